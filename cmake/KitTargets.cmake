@@ -1,0 +1,53 @@
+# Helpers shared by every folder of the kit.
+
+set(KIT_WARNINGS -Wall -Wextra)
+
+function(kit_apply_flags target)
+  target_compile_options(${target} PRIVATE ${KIT_WARNINGS})
+  if(KIT_SANITIZE)
+    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  endif()
+endfunction()
+
+# kit_add_library(NAME SOURCES ... [PUBLIC_INCLUDE dir...] [LINKS lib...])
+# A shared library of the kit. Sources may be globs resolved by the caller.
+function(kit_add_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_INCLUDE;PRIVATE_INCLUDE;LINKS;PRIVATE_LINKS" ${ARGN})
+  add_library(${name} SHARED ${ARG_SOURCES})
+  kit_apply_flags(${name})
+  target_include_directories(${name} PUBLIC ${ARG_PUBLIC_INCLUDE} PRIVATE ${ARG_PRIVATE_INCLUDE})
+  target_link_libraries(${name} PUBLIC ${ARG_LINKS} PRIVATE ${ARG_PRIVATE_LINKS})
+  # Catch missing symbols at link time rather than at dlopen.
+  target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  set_target_properties(${name} PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
+endfunction()
+
+# kit_add_test(NAME SOURCES ... LINKS lib...)
+# A GoogleTest program registered with CTest. Tests run from the build's lib
+# folder so fixtures written beside the kit's libraries are found.
+function(kit_add_test name)
+  if(NOT KIT_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS;INCLUDE" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  kit_apply_flags(${name})
+  target_include_directories(${name} PRIVATE ${ARG_INCLUDE})
+  target_link_libraries(${name} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "KIT_TEST_DATA=${CMAKE_SOURCE_DIR}/testdata;KIT_BUILD_DIR=${CMAKE_BINARY_DIR}")
+endfunction()
+
+# kit_add_bench(NAME SOURCES ... LINKS lib...)
+function(kit_add_bench name)
+  if(NOT KIT_BUILD_BENCH)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS;INCLUDE" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  kit_apply_flags(${name})
+  target_include_directories(${name} PRIVATE ${ARG_INCLUDE})
+  target_link_libraries(${name} PRIVATE ${ARG_LINKS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()

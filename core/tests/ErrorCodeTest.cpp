@@ -1,0 +1,54 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ostrune/ErrorCode.h"
+
+TEST(ErrorCode, KnownMessages)
+{
+    const struct { int code; const char* text; } cases[] = {
+        {0, "Successful."},
+        {-10000, "Unknown error."},
+        {-10002, "Null pointer."},
+        {-10022, "The PDF DLL is missing."},
+        {-10026, "Operation timeout."},
+        {-10030, "Json parse failed."},
+        {-10033, "Json value invalid or value out of range."},
+        {-10034, "The mandatory key \"Name\" is missing."},
+        {-10035, "The value of the key \"Name\" is duplicated."},
+        {-10036, "The template name invalid."},
+        {-10062, "Failed to call the function while capturing in progress."},
+        {-10065, "The module was not found."},
+        {-10066, "The api does not support multi-page files. Please use FileFetcher instead."},
+        {-10069, "The input ImageData object contains invalid parameter(s)."},
+        {-30009, "The barcode format is invalid."},
+        {-40100, "Character Model file is not found."},
+        {-50057, "The quardrilateral is invalid."},
+        {-90005, "Failed to preprocess the full code string."},
+    };
+    for (const auto& c : cases)
+        EXPECT_STREQ(OQ_GetErrorString(c.code), c.text) << c.code;
+}
+
+TEST(ErrorCode, UnlistedCodesAreUnknown)
+{
+    for (int code : {1, -1, -10009, -10003, -99999, 2147483647})
+        EXPECT_STREQ(OQ_GetErrorString(code), "Unknown error.") << code;
+}
+
+TEST(ErrorCode, EveryEnumeratorHasItsOwnMessage)
+{
+    // A code added to the enumeration without a row would read "Unknown error.".
+    for (int code : {EC_NO_MEMORY, EC_FILE_NOT_FOUND, EC_FILE_TYPE_NOT_SUPPORTED, EC_BPP_NOT_SUPPORTED,
+                     EC_INDEX_INVALID, EC_REGION_VALUE_INVALID, EC_IMAGE_READ_FAILED, EC_TIFF_READ_FAILED,
+                     EC_DIB_BUFFER_INVALID, EC_PDF_READ_FAILED, EC_PAGE_NUMBER_INVALID, EC_CUSTOM_SIZE_INVALID,
+                     EC_JSON_TYPE_INVALID, EC_JSON_KEY_INVALID, EC_JSON_NAME_REFERENCE_INVALID,
+                     EC_PARAMETER_VALUE_INVALID, EC_SET_MODE_ARGUMENT_ERROR, EC_GET_MODE_ARGUMENT_ERROR,
+                     EC_FILE_SAVE_FAILED, EC_STAGE_TYPE_INVALID, EC_IMAGE_ORIENTATION_INVALID,
+                     EC_COMPLEX_TEMPLATE, EC_NO_IMAGE_SOURCE, EC_READ_DIRECTORY_FAILED,
+                     EC_FILE_ALREADY_EXISTS, EC_CREATE_FILE_FAILED, EC_CUSTOM_MODULESIZE_INVALID,
+                     EC_FRAME_DECODING_THREAD_EXISTS, EC_STOP_DECODING_THREAD_FAILED,
+                     EC_RESOURCE_PATH_NOT_EXIST, EC_RESOURCE_LOAD_FAILED, EC_CODE_SPECIFICATION_NOT_FOUND,
+                     EC_SOURCE_STRING_EMPTY})
+        EXPECT_NE(std::string(OQ_GetErrorString(code)), "Unknown error.") << code;
+}
