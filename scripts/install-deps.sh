@@ -10,8 +10,11 @@ packages=(
   # libraries the kit links
   libopencv-dev libprotobuf-dev libpng-dev libjpeg-dev libtiff-dev libgif-dev
   zlib1g-dev libjsoncpp-dev libssl-dev libfreetype-dev libopenjp2-7-dev uuid-dev
+  # the stand-in PDF reader (platform/solvane)
+  libpoppler-cpp-dev libqpdf-dev
   # tools that make test data
-  zint qrencode dmtx-utils imagemagick libtiff-tools poppler-utils qpdf
+  zint qrencode dmtx-utils imagemagick libtiff-tools poppler-utils qpdf zbar-tools
+  libjpeg-turbo-progs
   fonts-dejavu-core
 )
 

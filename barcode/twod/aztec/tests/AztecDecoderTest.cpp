@@ -1,0 +1,266 @@
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "twod/aztec/Decoder.h"
+#include "twod/datamatrix/ECIDecoderResult.h"
+#include "twod/datamatrix/tests/SymbolTools.h"
+
+using namespace zxing;
+using namespace zxing::aztec;
+using symboltools::Grid;
+using veltrosan::VTRef;
+
+namespace {
+
+// What the module sampler would read from the mode message around the
+// bull's-eye: compact symbols have a light ring at distance 5 only when they
+// are full-size.
+struct ModeMessage {
+    bool compact;
+    int layers;
+    int dataCodewords;
+};
+
+std::vector<int> ringBits(const Grid& g, int radius, bool skipCentre)
+{
+    const int c = static_cast<int>(g.size()) / 2;
+    std::vector<int> span;
+    for (int d = -(radius - 2); d <= radius - 2; ++d)
+        if (!(skipCentre && d == 0))
+            span.push_back(d);
+    std::vector<int> bits;
+    auto at = [&](int x, int y) { return g[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] ? 1 : 0; };
+    for (int d : span)
+        bits.push_back(at(c + d, c - radius));
+    for (int d : span)
+        bits.push_back(at(c + radius, c + d));
+    for (int d : span)
+        bits.push_back(at(c - d, c + radius));
+    for (int d : span)
+        bits.push_back(at(c - radius, c - d));
+    return bits;
+}
+
+int value(const std::vector<int>& bits, int from, int count)
+{
+    int v = 0;
+    for (int i = from; i < from + count; ++i)
+        v = (v << 1) | bits[static_cast<std::size_t>(i)];
+    return v;
+}
+
+ModeMessage readModeMessage(const Grid& g)
+{
+    const int c = static_cast<int>(g.size()) / 2;
+    bool lightRing = true;
+    for (int d = -5; d <= 5; ++d)
+        lightRing = lightRing && !g[static_cast<std::size_t>(c - 5)][static_cast<std::size_t>(c + d)];
+    if (!lightRing) {
+        std::vector<int> bits = ringBits(g, 5, false);
+        return {true, value(bits, 0, 2) + 1, value(bits, 2, 6) + 1};
+    }
+    std::vector<int> bits = ringBits(g, 7, true);
+    return {false, value(bits, 0, 5) + 1, value(bits, 5, 11) + 1};
+}
+
+Grid zintGrid(const std::string& options, const std::string& data)
+{
+    return symboltools::parseZintDump(
+        symboltools::run("zint --dump " + options + " -d " + symboltools::shellQuote(data)));
+}
+
+VTRef<DecoderResult> decodeGrid(const Grid& grid, int* confidence = nullptr, int dataOverride = 0)
+{
+    const ModeMessage mode = readModeMessage(grid);
+    VTRef<AztecSamplerResult> sampled(new AztecSamplerResult(symboltools::toBitMatrix(grid), mode.compact,
+                                                             dataOverride ? dataOverride : mode.dataCodewords,
+                                                             mode.layers));
+    return AztecDecode(sampled, confidence);
+}
+
+std::string makeMessage(int length, unsigned seed)
+{
+    // Upper, lower, mixed, punctuation and digit characters and a few bytes
+    // that only Binary Shift carries.
+    static const std::string alphabet = "ABCXYZ abcxyz 0123456789 .,:!?[]{}@\\^_|~\r\n\x01\x7f\xe9\xff";
+    std::mt19937 random(seed);
+    std::string text;
+    for (int i = 0; i < length; ++i)
+        text += alphabet[random() % alphabet.size()];
+    return text;
+}
+
+// Latin-1 text as zint wants it on its command line.
+std::string toUtf8(const std::string& latin1)
+{
+    std::string out;
+    for (unsigned char c : latin1) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(AztecDecoderTest, CompactAndFullSymbolsOfEverySize)
+{
+    for (int version = 1; version <= 36; ++version) {
+        const bool compact = version <= 4;
+        const int layers = compact ? version : version - 4;
+        const int bits = compact ? Decoder::NB_BITS_COMPACT[layers] : Decoder::NB_BITS[layers];
+        // About a third of the capacity, so every layer carries data.
+        const std::string message = makeMessage(std::max(4, bits / 30), static_cast<unsigned>(version));
+        Grid grid = zintGrid("-b 92 --vers=" + std::to_string(version), toUtf8(message));
+        ASSERT_FALSE(grid.empty()) << version;
+        const ModeMessage mode = readModeMessage(grid);
+        ASSERT_EQ(mode.compact, compact) << version;
+        ASSERT_EQ(mode.layers, layers) << version;
+        int confidence = -1;
+        VTRef<DecoderResult> result = decodeGrid(grid, &confidence);
+        ASSERT_TRUE(result) << "version " << version;
+        EXPECT_EQ(result->getText(), message) << "version " << version;
+        const int total = compact ? Decoder::NB_DATABLOCK_COMPACT[layers] : Decoder::NB_DATABLOCK[layers];
+        EXPECT_EQ(result->getCodewordsNum(), total);
+        EXPECT_EQ(result->getErrorsCorrected(), 0);
+        EXPECT_GT(confidence, 0);
+        EXPECT_LE(confidence, 100);
+    }
+}
+
+TEST(AztecDecoderTest, DamagedModulesAreCorrected)
+{
+    const std::string message = "DAMAGE TEST 123 abc";
+    for (const char* version : {"2", "6"}) {
+        Grid grid = zintGrid(std::string("-b 92 --vers=") + version, message);
+        // Flip two modules in the outermost layer.
+        grid[0][3] = !grid[0][3];
+        grid[grid.size() - 1][5] = !grid[grid.size() - 1][5];
+        VTRef<DecoderResult> result = decodeGrid(grid);
+        ASSERT_TRUE(result) << version;
+        EXPECT_EQ(result->getText(), message);
+        EXPECT_GE(result->getErrorsCorrected(), 1);
+    }
+}
+
+TEST(AztecDecoderTest, NoCheckCodewordsFails)
+{
+    Grid grid = zintGrid("-b 92 --vers=1", "AB");
+    EXPECT_TRUE(decodeGrid(grid));
+    EXPECT_FALSE(decodeGrid(grid, nullptr, Decoder::NB_DATABLOCK_COMPACT[1]));
+}
+
+TEST(AztecDecoderTest, Runes)
+{
+    for (int rune : {0, 1, 25, 127, 200, 255}) {
+        Grid grid = zintGrid("-b 128", std::to_string(rune));
+        ASSERT_EQ(grid.size(), 11u);
+        VTRef<AztecSamplerResult> sampled(new AztecSamplerResult(symboltools::toBitMatrix(grid), true, 0, 0));
+        VTRef<DecoderResult> result = AztecDecode(sampled, nullptr);
+        ASSERT_TRUE(result) << rune;
+        EXPECT_EQ(result->getText(), std::to_string(rune));
+    }
+}
+
+TEST(AztecDecoderTest, GS1AndEciFlags)
+{
+    VTRef<DecoderResult> gs1 = decodeGrid(zintGrid("-b 92 --gs1", "[01]09501101530003[10]AB12[21]XYZ"));
+    ASSERT_TRUE(gs1);
+    EXPECT_EQ(gs1->getText(), "\x1d" "0109501101530003" "10AB12\x1d" "21XYZ");
+
+    struct Case {
+        int eci;
+        std::string utf8;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {7, "\xd0\x96 ok", "\xb6 ok"},
+        {26, "\xe2\x82\xac", "\xe2\x82\xac"},
+        {899, "AB", "AB"},
+        {123456, "AB", "AB"},
+    };
+    for (const Case& c : cases) {
+        VTRef<DecoderResult> result = decodeGrid(zintGrid("-b 92 --eci=" + std::to_string(c.eci), c.utf8));
+        ASSERT_TRUE(result) << c.eci;
+        EXPECT_EQ(result->getText(), c.bytes) << c.eci;
+        auto* eci = dynamic_cast<ECIDecoderResult*>(result.get());
+        ASSERT_NE(eci, nullptr);
+        ASSERT_EQ(eci->getECIDesignators().size(), 1u) << c.eci;
+        EXPECT_EQ(eci->getECI(), c.eci);
+        EXPECT_EQ(eci->getECIDesignators()[0].textOffset, 0);
+    }
+}
+
+namespace {
+// Codes written into a bit array most significant bit first.
+struct Stream {
+    std::vector<std::pair<int, int>> codes;  // value, bit count
+    VTRef<BitArray> bits() const
+    {
+        int size = 0;
+        for (const auto& c : codes)
+            size += c.second;
+        VTRef<BitArray> out(new BitArray(static_cast<std::size_t>(size)));
+        int at = 0;
+        for (const auto& c : codes)
+            for (int b = c.second - 1; b >= 0; --b, ++at)
+                if ((c.first >> b) & 1)
+                    out->set(static_cast<std::size_t>(at));
+        return out;
+    }
+};
+}  // namespace
+
+TEST(AztecDecoderTest, CharacterStreamFlagsShiftsAndBinaryRuns)
+{
+    // A decoder that has read a full 32-layer symbol knows a 12-bit codeword
+    // size and room for long streams.
+    const std::string message = makeMessage(100, 3);
+    Grid grid = zintGrid("-b 92 --vers=36", toUtf8(message));
+    const ModeMessage mode = readModeMessage(grid);
+    Decoder decoder;
+    VTRef<AztecSamplerResult> sampled(
+        new AztecSamplerResult(symboltools::toBitMatrix(grid), mode.compact, mode.dataCodewords, mode.layers));
+    ASSERT_TRUE(decoder.decode(sampled));
+
+    std::string text;
+    std::vector<ECIDecoderResult::Designator> designators;
+    // 'A', P/S, FLG(7): reserved.
+    Stream reserved{{{2, 5}, {0, 5}, {0, 5}, {7, 3}}};
+    EXPECT_FALSE(decoder.getEncodedData(*reserved.bits(), text, designators));
+
+    // 'A', P/S FLG(2) digits 1 2, 'B', P/S FLG(0), 'C'.
+    text.clear();
+    Stream flags{{{2, 5}, {0, 5}, {0, 5}, {2, 3}, {3, 4}, {4, 4}, {3, 5}, {0, 5}, {0, 5}, {0, 3}, {4, 5}}};
+    ASSERT_TRUE(decoder.getEncodedData(*flags.bits(), text, designators));
+    EXPECT_EQ(text, "AB\x1d" "C");
+    ASSERT_EQ(designators.size(), 1u);
+    EXPECT_EQ(designators[0].value, 12);
+    EXPECT_EQ(designators[0].textOffset, 1);
+
+    // B/S with 5-bit length 0 and 11-bit length 0: 31 bytes, then Upper again.
+    text.clear();
+    Stream binary{{{31, 5}, {0, 5}, {0, 11}}};
+    for (int i = 0; i < 31; ++i)
+        binary.codes.push_back({0xA0 + i, 8});
+    binary.codes.push_back({3, 5});
+    ASSERT_TRUE(decoder.getEncodedData(*binary.bits(), text, designators));
+    ASSERT_EQ(text.size(), 32u);
+    EXPECT_EQ(static_cast<unsigned char>(text[0]), 0xA0);
+    EXPECT_EQ(static_cast<unsigned char>(text[30]), 0xBE);
+    EXPECT_EQ(text[31], 'B');
+
+    // U/S from Lower reads one Upper code, then Lower resumes; a latch read as
+    // the shifted code does nothing.
+    text.clear();
+    Stream shifts{{{28, 5}, {2, 5}, {28, 5}, {3, 5}, {4, 5}, {28, 5}, {29, 5}, {5, 5}}};
+    ASSERT_TRUE(decoder.getEncodedData(*shifts.bits(), text, designators));
+    EXPECT_EQ(text, "aBcd");
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <vector>
+
+#include "twod/common/GlobalHistogramBinarizer.h"
+
+namespace zxing {
+
+// Local thresholds from the black points of square blocks, averaged over a
+// 5 x 5 block window; small images fall back to the global histogram. The
+// result is computed once, at construction.
+class HybridBinarizer : public GlobalHistogramBinarizer {
+public:
+    // blockSizePower 0 chooses blocks of 8 (either side below 1024) or 64.
+    HybridBinarizer(veltrosan::VTRef<veltrosan::VTMatrix> source, int blockSizePower = 0, bool colorInvert = false,
+                    bool imageMode = false);
+
+    bool getBlackRow(int y, veltrosan::VTRef<BitArray>& row) override;
+    veltrosan::VTRef<BitMatrix> getBlackMatrix() override;
+    veltrosan::VTRef<Binarizer> createBinarizer(veltrosan::VTRef<veltrosan::VTMatrix> source) override;
+
+    void SetColorInvert(bool value) { m_colorInvert = value; }
+    int getBlockSize() const { return m_blockSize; }
+
+private:
+    void binarizeEntireImage();
+    std::vector<int> calculateBlackPoints(int subWidth, int subHeight) const;
+    void calculateThresholdForBlock(int subWidth, int subHeight, const std::vector<int>& blackPoints);
+    void thresholdBlock(int xoffset, int yoffset, int threshold, veltrosan::VTMatrix* imageOut, BitMatrix* gridOut);
+
+    veltrosan::VTRef<BitMatrix> m_matrix;
+    int m_blockSizePower;
+    int m_blockSize;
+    int m_blockMask;
+    int m_minDimension;
+    bool m_colorInvert;
+};
+
+}  // namespace zxing

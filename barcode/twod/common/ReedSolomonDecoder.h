@@ -1,0 +1,31 @@
+#pragma once
+
+#include <vector>
+
+#include "ostrune/VTArray.h"
+#include "ostrune/VTRef.h"
+#include "twod/common/GenericGF.h"
+#include "twod/common/GenericGFPoly.h"
+
+namespace zxing {
+
+// Corrects a Reed-Solomon block in place (errors only, no erasures).
+class ReedSolomonDecoder {
+public:
+    explicit ReedSolomonDecoder(const GenericGF* field) : m_field(field) {}
+
+    // received: data codewords first, twoS check codewords last. On failure
+    // corrections made before the fault may remain in the array.
+    bool decode(veltrosan::VTArrayRef<int> received, int twoS, int* correctedCount = nullptr) const;
+
+private:
+    bool runEuclideanAlgorithm(veltrosan::VTRef<GenericGFPoly> a, veltrosan::VTRef<GenericGFPoly> b, int R,
+                               veltrosan::VTRef<GenericGFPoly>& sigma, veltrosan::VTRef<GenericGFPoly>& omega) const;
+    bool findErrorLocations(const GenericGFPoly& sigma, std::vector<int>& locations) const;
+    bool findErrorMagnitudes(const GenericGFPoly& omega, const std::vector<int>& locations,
+                             std::vector<int>& magnitudes) const;
+
+    const GenericGF* m_field;
+};
+
+}  // namespace zxing

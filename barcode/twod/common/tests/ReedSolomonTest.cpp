@@ -1,0 +1,237 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+#include <vector>
+
+#include "ostrune/VTArray.h"
+#include "twod/common/GenericGF.h"
+#include "twod/common/GenericGFPoly.h"
+#include "twod/common/ReedSolomonDecoder.h"
+
+namespace {
+
+using veltrosan::VTArrayRef;
+using veltrosan::VTRef;
+using zxing::GenericGF;
+using zxing::GenericGFPoly;
+using zxing::ReedSolomonDecoder;
+
+// Field arithmetic by shift and reduce, independent of the tables under test.
+int slowMultiply(int a, int b, int primitive, int size)
+{
+    int product = 0;
+    while (b) {
+        if (b & 1)
+            product ^= a;
+        b >>= 1;
+        a <<= 1;
+        if (a & size)
+            a ^= primitive;
+    }
+    return product;
+}
+
+int slowPower(int exponent, int primitive, int size)
+{
+    int value = 1;
+    for (int i = 0; i < exponent; ++i)
+        value = slowMultiply(value, 2, primitive, size);
+    return value;
+}
+
+// Systematic encoder: check codewords are the remainder of data * x^n by the
+// generator whose roots are alpha^base .. alpha^(base + n - 1).
+std::vector<int> encode(const std::vector<int>& data, int n, int primitive, int size, int base)
+{
+    std::vector<int> generator{1};
+    for (int i = 0; i < n; ++i) {
+        int root = slowPower(base + i, primitive, size);
+        std::vector<int> next(generator.size() + 1, 0);
+        for (std::size_t k = 0; k < generator.size(); ++k) {
+            next[k] ^= generator[k];
+            next[k + 1] ^= slowMultiply(generator[k], root, primitive, size);
+        }
+        generator = next;
+    }
+    std::vector<int> remainder(static_cast<std::size_t>(n), 0);
+    for (int d : data) {
+        int factor = d ^ remainder[0];
+        remainder.erase(remainder.begin());
+        remainder.push_back(0);
+        for (int k = 0; k < n; ++k)
+            remainder[static_cast<std::size_t>(k)] ^=
+                slowMultiply(generator[static_cast<std::size_t>(k + 1)], factor, primitive, size);
+    }
+    std::vector<int> out = data;
+    out.insert(out.end(), remainder.begin(), remainder.end());
+    return out;
+}
+
+VTArrayRef<int> toArray(const std::vector<int>& values)
+{
+    VTArrayRef<int> array(static_cast<int>(values.size()));
+    for (std::size_t i = 0; i < values.size(); ++i)
+        array[static_cast<int>(i)] = values[i];
+    return array;
+}
+
+std::vector<int> toVector(const VTArrayRef<int>& array)
+{
+    return std::vector<int>(array->begin(), array->end());
+}
+
+struct FieldCase {
+    const char* name;
+    const GenericGF* field;
+    int primitive;
+    int size;
+    int base;
+    int dataLength;
+    int checkLength;
+};
+
+std::vector<FieldCase> fields()
+{
+    return {
+        {"QR_CODE_FIELD", GenericGF::QR_CODE_FIELD, 0x11D, 256, 0, 30, 16},
+        {"QR_CODE_FIELD_256", GenericGF::QR_CODE_FIELD_256, 0x11D, 256, 0, 19, 7},
+        {"DATA_MATRIX_FIELD", GenericGF::DATA_MATRIX_FIELD, 0x12D, 256, 1, 22, 14},
+        {"DATA_MATRIX_FIELD_256", GenericGF::DATA_MATRIX_FIELD_256, 0x12D, 256, 1, 8, 10},
+        {"AZTEC_DATA_6", GenericGF::AZTEC_DATA_6, 0x43, 64, 1, 20, 10},
+        {"AZTEC_DATA_8", GenericGF::AZTEC_DATA_8, 0x12D, 256, 1, 40, 12},
+        {"AZTEC_DATA_10", GenericGF::AZTEC_DATA_10, 0x409, 1024, 1, 60, 20},
+        {"AZTEC_DATA_12", GenericGF::AZTEC_DATA_12, 0x1069, 4096, 1, 100, 24},
+        {"AZTEC_PARAM", GenericGF::AZTEC_PARAM, 0x13, 16, 1, 2, 5},
+        {"MAXICODE_FIELD_64", GenericGF::MAXICODE_FIELD_64, 0x43, 64, 1, 20, 20},
+    };
+}
+
+TEST(GenericGFTest, TablesMatchShiftAndReduceArithmetic)
+{
+    for (const FieldCase& f : fields()) {
+        SCOPED_TRACE(f.name);
+        ASSERT_EQ(f.field->getSize(), f.size);
+        EXPECT_EQ(f.field->getGeneratorBase(), f.base);
+        std::set<int> seen;
+        for (int i = 0; i < f.size - 1; ++i) {
+            int e = f.field->exp(i);
+            ASSERT_EQ(e, slowPower(i, f.primitive, f.size)) << i;
+            EXPECT_EQ(f.field->log(e), i);
+            seen.insert(e);
+        }
+        EXPECT_EQ(seen.size(), static_cast<std::size_t>(f.size - 1)) << "the generator is primitive";
+        std::mt19937 random(7);
+        for (int k = 0; k < 500; ++k) {
+            int a = static_cast<int>(random() % static_cast<unsigned>(f.size));
+            int b = static_cast<int>(random() % static_cast<unsigned>(f.size));
+            EXPECT_EQ(f.field->multiply(a, b), slowMultiply(a, b, f.primitive, f.size));
+            if (a != 0) {
+                EXPECT_EQ(f.field->multiply(a, f.field->inverse(a)), 1);
+            }
+        }
+    }
+    const GenericGF& qr = *GenericGF::QR_CODE_FIELD;
+    EXPECT_EQ(qr.exp(8), 0x1D);
+    EXPECT_EQ(qr.log(2), 1);
+    EXPECT_EQ(qr.inverse(1), 1);
+    EXPECT_EQ(qr.multiply(0x80, 2), 0x1D);
+    EXPECT_NE(GenericGF::QR_CODE_FIELD, GenericGF::QR_CODE_FIELD_256) << "instances are distinct objects";
+}
+
+TEST(GenericGFPolyTest, ConstructionAndOperations)
+{
+    const GenericGF* field = GenericGF::QR_CODE_FIELD;
+    VTRef<GenericGFPoly> p(new GenericGFPoly(field, toArray({0, 0, 5})));
+    EXPECT_EQ(p->getDegree(), 0);
+    EXPECT_EQ(p->getCoefficient(0), 5);
+    VTRef<GenericGFPoly> zero(new GenericGFPoly(field, toArray({0, 0, 0})));
+    EXPECT_TRUE(zero->isZero());
+    EXPECT_EQ(zero->getDegree(), 0);
+
+    EXPECT_FALSE(field->buildMonomial(-1, 3));
+    EXPECT_TRUE(field->buildMonomial(4, 0)->isZero());
+    VTRef<GenericGFPoly> mono = field->buildMonomial(2, 3);
+    EXPECT_EQ(mono->getDegree(), 2);
+    EXPECT_EQ(mono->description(), "Poly[3](3,0,0)");
+
+    VTRef<GenericGFPoly> a(new GenericGFPoly(field, toArray({1, 2, 3})));
+    VTRef<GenericGFPoly> b(new GenericGFPoly(field, toArray({1, 7})));
+    EXPECT_EQ(a->evaluateAt(0), 3);
+    EXPECT_EQ(a->evaluateAt(1), 1 ^ 2 ^ 3);
+    VTRef<GenericGFPoly> sum = a->addOrSubtract(b);
+    EXPECT_EQ(sum->description(), "Poly[3](1,3,4)");
+    VTRef<GenericGFPoly> product = a->multiply(b);
+    for (int x : {0, 1, 2, 77, 200})
+        EXPECT_EQ(product->evaluateAt(x), field->multiply(a->evaluateAt(x), b->evaluateAt(x)));
+    EXPECT_EQ(a->multiply(1).get(), a.get());
+    EXPECT_TRUE(a->multiply(0)->isZero());
+    EXPECT_FALSE(a->multiplyByMonomial(-1, 1));
+
+    VTRef<GenericGFPoly> other(new GenericGFPoly(GenericGF::QR_CODE_FIELD_256, toArray({1, 2})));
+    EXPECT_FALSE(a->addOrSubtract(other)) << "operands of different field objects";
+    EXPECT_FALSE(a->multiply(other));
+}
+
+TEST(ReedSolomonTest, WorkedExampleCorrectsUpToCapacity)
+{
+    // "01234567" as version 1-M: 16 data codewords and 10 check codewords.
+    const std::vector<int> data = {0x10, 0x20, 0x0C, 0x56, 0x61, 0x80, 0xEC, 0x11,
+                                   0xEC, 0x11, 0xEC, 0x11, 0xEC, 0x11, 0xEC, 0x11};
+    const std::vector<int> check = {0xA5, 0x24, 0xD4, 0xC1, 0xED, 0x36, 0xC7, 0x87, 0x2C, 0x55};
+    std::vector<int> block = encode(data, 10, 0x11D, 256, 0);
+    ASSERT_EQ(std::vector<int>(block.begin() + 16, block.end()), check);
+
+    ReedSolomonDecoder decoder(GenericGF::QR_CODE_FIELD);
+    int corrected = -5;
+    VTArrayRef<int> clean = toArray(block);
+    EXPECT_TRUE(decoder.decode(clean, 10, &corrected));
+    EXPECT_EQ(corrected, -5) << "an error-free block leaves the count alone";
+
+    const int positions[] = {0, 25, 7, 13, 19, 3};
+    for (int errors = 1; errors <= 5; ++errors) {
+        std::vector<int> damaged = block;
+        for (int k = 0; k < errors; ++k)
+            damaged[static_cast<std::size_t>(positions[k])] ^= 0x5A + k;
+        VTArrayRef<int> received = toArray(damaged);
+        ASSERT_TRUE(decoder.decode(received, 10, &corrected)) << errors;
+        EXPECT_EQ(corrected, errors);
+        EXPECT_EQ(toVector(received), block);
+    }
+    std::vector<int> tooMany = block;
+    for (int k = 0; k < 6; ++k)
+        tooMany[static_cast<std::size_t>(positions[k])] ^= 0x5A + k;
+    EXPECT_FALSE(decoder.decode(toArray(tooMany), 10, &corrected));
+}
+
+TEST(ReedSolomonTest, RoundTripThroughEveryField)
+{
+    std::mt19937 random(11);
+    for (const FieldCase& f : fields()) {
+        SCOPED_TRACE(f.name);
+        std::vector<int> data;
+        for (int i = 0; i < f.dataLength; ++i)
+            data.push_back(static_cast<int>(random() % static_cast<unsigned>(f.size)));
+        std::vector<int> block = encode(data, f.checkLength, f.primitive, f.size, f.base);
+        ReedSolomonDecoder decoder(f.field);
+        int capacity = f.checkLength / 2;
+        for (int errors : {1, capacity}) {
+            std::vector<int> damaged = block;
+            std::set<int> used;
+            while (static_cast<int>(used.size()) < errors) {
+                int position = static_cast<int>(random() % block.size());
+                if (!used.insert(position).second)
+                    continue;
+                damaged[static_cast<std::size_t>(position)] ^=
+                    1 + static_cast<int>(random() % static_cast<unsigned>(f.size - 1));
+            }
+            VTArrayRef<int> received = toArray(damaged);
+            int corrected = 0;
+            ASSERT_TRUE(decoder.decode(received, f.checkLength, &corrected)) << errors;
+            EXPECT_EQ(corrected, errors);
+            EXPECT_EQ(toVector(received), block);
+        }
+    }
+}
+
+}  // namespace

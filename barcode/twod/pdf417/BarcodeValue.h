@@ -1,0 +1,42 @@
+#pragma once
+
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "ostrune/VTObjectBase.h"
+#include "twod/pdf417/PDF417Common.h"
+
+namespace zxing {
+namespace pdf417 {
+
+using PositionList = std::vector<std::pair<int, int>>;
+
+// Vote table of one codeword position or one metadata item.
+class BarcodeValue : public veltrosan::VTObjectBase {
+public:
+    // Counts one reading of value at image position (x, y).
+    void setValue(std::pair<int, int> valuePattern, int x, int y);
+    // Adds the stored count of value into entry and stores entry.
+    void setValue(int value, std::pair<int, int>& entry, const PositionList* positions);
+    // Candidates with more than half of the best vote count, most votes first
+    // (ties in ascending value); fills out (and outPositions) when given,
+    // else returns the (value, pattern) pairs.
+    std::vector<std::pair<int, int>> getValue(CandidateList* out, std::vector<PositionList>* outPositions);
+    std::map<int, std::pair<int, int>> getCandidateValue() const;
+    int getConfidence(int value);
+    int getScore(int value);
+    int getScore(int value, int total);
+    void combineValues(const CandidateList& values);
+    void replaceMaxValue(int oldValue, int newValue);
+
+    const std::map<int, std::pair<int, int>>& getVotes() const { return m_votes; }
+    const PositionList& getPositions(int value) { return m_positions[value]; }
+
+private:
+    std::map<int, std::pair<int, int>> m_votes;
+    std::map<int, PositionList> m_positions;
+};
+
+}  // namespace pdf417
+}  // namespace zxing

@@ -1,0 +1,201 @@
+#include "twod/pdf417/MicroPDF417Detector.h"
+
+#include <algorithm>
+#include <array>
+
+#include "ostrune/VTLog.h"
+#include "twod/pdf417/MicroPDF417CodewordDecoder.h"
+
+namespace zxing {
+namespace pdf417 {
+
+using veltrosan::MakeRef;
+using veltrosan::VTRef;
+
+namespace {
+
+bool bandHasBar(const BinaryImage& image, int row, int from, int to)
+{
+    for (int x = from; x < to; ++x)
+        if (image.at(x, row) != 0)
+            return true;
+    return false;
+}
+
+// The outlier of three edge notes is replaced by the outer of the other two.
+int chooseEdge(std::array<int, 3> notes, bool left)
+{
+    std::sort(notes.begin(), notes.end());
+    if (left) {
+        // Rightmost note versus the next one.
+        if (notes[2] - notes[1] > notes[1] - notes[0])
+            return notes[0];
+        return notes[2];
+    }
+    if (notes[1] - notes[0] > notes[2] - notes[1])
+        return notes[2];
+    return notes[0];
+}
+
+}  // namespace
+
+bool MicroPDF417Detector::findRAPGuardPattern(const BinaryImage& image, int result[2], int column, int row, int limit,
+                                              bool backward, int n, std::vector<int>& counters, int* shapeCounts)
+{
+    if (row < 0 || row >= image.height() || image.width() < 2)
+        return false;
+    const int elements = backward ? n + 1 : n;
+    counters.assign(static_cast<std::size_t>(elements), 0);
+    const int w = image.width();
+    int x = std::max(0, std::min(column, w - 1));
+    auto isBar = [&](int pos) { return image.at(pos, row) != 0; };
+    while ((backward ? !isBar(x) : isBar(x)) && x > 0 && x > column - 3)
+        --x;
+    x = backward ? x : x + 1;
+    const int dir = backward ? -1 : 1;
+    auto inside = [&](int pos) { return backward ? pos > limit && pos >= 0 : pos < limit && pos < w; };
+    int start = x;
+    int position = 0;
+    bool bar = true;
+    int failures = 0;
+    for (; inside(x); x += dir) {
+        if (isBar(x) == bar) {
+            ++counters[static_cast<std::size_t>(position)];
+            continue;
+        }
+        if (position == elements - 1) {
+            if (MicroPDF417CodewordDecoder::IsAValidRap(counters, shapeCounts, backward)) {
+                result[0] = start;
+                result[1] = x;
+                return true;
+            }
+            if (++failures >= 5)
+                return false;
+            start += dir * (counters[0] + counters[1]);
+            for (int i = 2; i < elements; ++i)
+                counters[static_cast<std::size_t>(i - 2)] = counters[static_cast<std::size_t>(i)];
+            counters[static_cast<std::size_t>(elements - 2)] = 0;
+            counters[static_cast<std::size_t>(elements - 1)] = 0;
+            --position;
+        } else {
+            ++position;
+        }
+        counters[static_cast<std::size_t>(position)] = 1;
+        bar = !bar;
+    }
+    if (position == elements - 1 && MicroPDF417CodewordDecoder::IsAValidRap(counters, shapeCounts, backward)) {
+        result[0] = start;
+        result[1] = x - dir;
+        return true;
+    }
+    return false;
+}
+
+bool MicroPDF417Detector::findCorners(const BinaryImage& image, const int border[2], bool samplerFlag, int zoneMode,
+                                      PDF417DetectorResult::Points& corners, int& leftRapRows)
+{
+    const int w = image.width();
+    const int h = image.height();
+    const int bandFrom = w / 2 - w / 4;
+    const int bandTo = w / 2 + w / 4;
+    const int middle = std::max(0, std::min(h - 1, (border[0] + border[1]) / 2));
+    int top = 0;
+    for (int y = middle; y >= 0 && bandHasBar(image, y, bandFrom, bandTo); --y)
+        top = y;
+    int bottom = 0;
+    for (int y = h / 2; y < h && bandHasBar(image, y, bandFrom, bandTo); ++y)
+        bottom = y;
+    const int d = (border[1] - border[0]) / 5;
+    const std::array<int, 3> probes = {std::max(0, middle - d), middle, std::min(h - 1, middle + d)};
+
+    std::array<int, 3> leftNotes = {-1, -1, -1};
+    for (int x = w / 4; x >= 0; --x) {
+        for (int i = 0; i < 3; ++i)
+            if (x + 1 < w && image.at(x, probes[static_cast<std::size_t>(i)]) == 0 &&
+                image.at(x + 1, probes[static_cast<std::size_t>(i)]) != 0)
+                leftNotes[static_cast<std::size_t>(i)] = x;
+        int smallest = *std::min_element(leftNotes.begin(), leftNotes.end());
+        if (smallest >= 0 && smallest >= x + w / 5)
+            break;
+    }
+    leftRapRows = 0;
+    std::vector<int> counters;
+    for (int i = 0; i < 3; ++i) {
+        int& note = leftNotes[static_cast<std::size_t>(i)];
+        if (note < 0)
+            return false;
+        if (samplerFlag && zoneMode == 3)
+            continue;
+        int result[2];
+        if (findRAPGuardPattern(image, result, note, probes[static_cast<std::size_t>(i)], w / 2, false, 6, counters,
+                                nullptr)) {
+            // Only a pattern right at the edge counts as the left one.
+            if (result[0] <= note + 1)
+                ++leftRapRows;
+            note = result[0];
+        }
+    }
+    std::array<int, 3> rightNotes = {w, w, w};
+    for (int x = 3 * w / 4; x < w; ++x) {
+        for (int i = 0; i < 3; ++i)
+            if (x > 0 && image.at(x, probes[static_cast<std::size_t>(i)]) == 0 &&
+                image.at(x - 1, probes[static_cast<std::size_t>(i)]) != 0)
+                rightNotes[static_cast<std::size_t>(i)] = x;
+        int largest = *std::max_element(rightNotes.begin(), rightNotes.end());
+        if (largest < w && x >= largest + w / 5)
+            break;
+    }
+    for (int i = 0; i < 3; ++i) {
+        int& note = rightNotes[static_cast<std::size_t>(i)];
+        if (note >= w)
+            return false;
+        int result[2];
+        if (findRAPGuardPattern(image, result, note, probes[static_cast<std::size_t>(i)], w / 2, true, 6, counters,
+                                nullptr))
+            note = result[0];
+    }
+    const int left = chooseEdge(leftNotes, true);
+    const int right = chooseEdge(rightNotes, false);
+    if (top >= bottom || left >= right)
+        return false;
+    const float l = static_cast<float>(left), r = static_cast<float>(right);
+    const float t = static_cast<float>(top), b = static_cast<float>(bottom);
+    corners = {MakeRef<ResultPoint>(l, t), MakeRef<ResultPoint>(r, t), MakeRef<ResultPoint>(r, b),
+               MakeRef<ResultPoint>(l, b)};
+    return true;
+}
+
+VTRef<PDF417DetectorResult> MicroPDF417Detector::detect(const VTRef<BinaryImage>& image, bool, CImageParameters*,
+                                                        const int border[2], bool samplerFlag, int zoneMode)
+{
+    if (!image || image->empty() || !border)
+        return nullptr;
+    if (veltrosan::VTLog::m_instance.AllowLogging(9, veltrosan::kLogModeText))
+        veltrosan::VTLog::m_instance.WriteTextLog(9, "MicroPDF417Detector::detect, iw %d, ih %d, border %d, %d",
+                                                  image->width(), image->height(), border[0], border[1]);
+    PDF417DetectorResult::Points corners;
+    int leftRapRows = 0;
+    bool found = findCorners(*image, border, samplerFlag, zoneMode, corners, leftRapRows);
+    bool rotated = false;
+    // A symbol turned upside down shows its stop bar where the left row
+    // address pattern should be.
+    if ((!found || leftRapRows == 0) && !(samplerFlag && zoneMode == 3)) {
+        image->rotate180();
+        const int turned[2] = {image->height() - 1 - border[1], image->height() - 1 - border[0]};
+        PDF417DetectorResult::Points again;
+        int againRows = 0;
+        if (findCorners(*image, turned, samplerFlag, zoneMode, again, againRows) && againRows > 0) {
+            corners = again;
+            found = true;
+            rotated = true;
+        } else {
+            image->rotate180();
+        }
+    }
+    if (!found)
+        return nullptr;
+    return MakeRef<PDF417DetectorResult>(image, std::vector<PDF417DetectorResult::Points>{corners}, rotated, 0.0f);
+}
+
+}  // namespace pdf417
+}  // namespace zxing

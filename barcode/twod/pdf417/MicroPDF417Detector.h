@@ -1,0 +1,33 @@
+#pragma once
+
+#include <vector>
+
+#include "ostrune/VTRef.h"
+#include "twod/pdf417/BinaryImage.h"
+#include "twod/pdf417/DecodeUnitSettings.h"
+#include "twod/pdf417/PDF417DetectorResult.h"
+
+namespace zxing {
+namespace pdf417 {
+
+// Finds the corners of a MicroPDF417 symbol in a located zone from the
+// reach of its ink and its left and right row address patterns.
+class MicroPDF417Detector {
+public:
+    // border holds the zone's top and bottom rows. One list of corners:
+    // (left, top), (right, top), (right, bottom), (left, bottom). A symbol
+    // whose left edge carries no left row address pattern is looked for
+    // again in the image turned by 180 degrees (in place).
+    static veltrosan::VTRef<PDF417DetectorResult> detect(const veltrosan::VTRef<BinaryImage>& image, bool,
+                                                         CImageParameters*, const int border[2], bool samplerFlag,
+                                                         int zoneMode);
+    static bool findRAPGuardPattern(const BinaryImage& image, int result[2], int column, int row, int limit,
+                                    bool backward, int n, std::vector<int>& counters, int* shapeCounts);
+
+private:
+    static bool findCorners(const BinaryImage& image, const int border[2], bool samplerFlag, int zoneMode,
+                            PDF417DetectorResult::Points& corners, int& leftRapRows);
+};
+
+}  // namespace pdf417
+}  // namespace zxing

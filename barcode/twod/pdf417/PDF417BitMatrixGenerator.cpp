@@ -1,0 +1,117 @@
+#include "twod/pdf417/DetectionResult.h"
+#include "twod/pdf417/PDF417Common.h"
+#include "twod/pdf417/PDF417GridWriter.h"
+
+namespace zxing {
+namespace pdf417 {
+
+using veltrosan::MakeRef;
+using veltrosan::VTRef;
+
+namespace {
+
+const int START_WIDTHS[8] = {8, 1, 1, 1, 1, 1, 1, 3};
+const int STOP_WIDTHS[9] = {7, 1, 1, 3, 1, 1, 1, 2, 1};
+
+void putWidths(BitMatrix& grid, int& x, int y, const int* widths, int n)
+{
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < widths[i]; ++j, ++x)
+            if (i % 2 == 0)
+                grid.set(x, y);
+}
+
+int findIndicatorPattern(DetectionResult::ColumnRef column, int from, int value, int cluster)
+{
+    if (!column)
+        return 0;
+    auto& entries = column->getCodewords();
+    for (std::size_t i = static_cast<std::size_t>(from > 0 ? from : 0); i < entries.size(); ++i) {
+        const auto& c = entries[i];
+        if (c && c->pattern > 0 && c->value == value && c->bucket == cluster)
+            return c->pattern;
+    }
+    return 0;
+}
+
+}  // namespace
+
+void putPattern(BitMatrix& grid, int& x, int y, int pattern, int modules)
+{
+    for (int bit = modules - 1; bit >= 0; --bit, ++x)
+        if ((pattern >> bit) & 1)
+            grid.set(x, y);
+}
+
+int derivePattern(const CandidateRows& candidates, const CodewordList& codewords, std::size_t k, int row, int slot,
+                  int cluster)
+{
+    const int value = codewords[k].first;
+    if (codewords[k].second > 0)
+        return codewords[k].second;
+    if (candidates && row < candidates.size() && candidates[row]) {
+        const CandidateList& list = candidates[row][slot];
+        for (const auto& c : list)
+            if (c.first == value) {
+                if (c.second.second > 0)
+                    return c.second.second;
+                break;
+            }
+    }
+    return PDF417Common::getCodewordBits(value, cluster);
+}
+
+VTRef<BitMatrix> PDF417Common::GenBitMatrixByCodewords(DetectionResult* result, const CandidateRows& candidates,
+                                                       const CodewordList& codewords, int columns, int rows,
+                                                       int ecLevel, bool)
+{
+    if (columns < 1 || columns > 30 || rows < 3 || rows > 90 ||
+        static_cast<int>(codewords.size()) < columns * rows)
+        return nullptr;
+    DetectionResult::ColumnRef left;
+    DetectionResult::ColumnRef right;
+    int leftEntries = 0;
+    if (result) {
+        std::vector<DetectionResult::ColumnRef> all = result->getDetectionResultColumns();
+        left = all.front();
+        right = all.back();
+        leftEntries = left ? static_cast<int>(left->getCodewords().size()) : 0;
+    }
+    const int width = 17 * columns + 69;
+    auto grid = MakeRef<BitMatrix>(width, rows);
+    std::size_t k = 0;
+    for (int i = 0; i < rows; ++i) {
+        const int cluster = (3 * i) % 9;
+        int x = 0;
+        putWidths(*grid, x, i, START_WIDTHS, 8);
+        int v = getRowIndicatorValue(i, cluster, columns, rows, ecLevel, true);
+        int pattern = findIndicatorPattern(left, i * (leftEntries / rows), v, cluster);
+        putPattern(*grid, x, i, pattern ? pattern : getCodewordBits(v, cluster), 17);
+        for (int c = 0; c < columns; ++c, ++k)
+            putPattern(*grid, x, i, derivePattern(candidates, codewords, k, i, c + 1, cluster), 17);
+        v = getRowIndicatorValue(i, cluster, columns, rows, ecLevel, false);
+        pattern = findIndicatorPattern(right, 0, v, cluster);
+        putPattern(*grid, x, i, pattern ? pattern : getCodewordBits(v, cluster), 17);
+        putWidths(*grid, x, i, STOP_WIDTHS, 9);
+    }
+    return grid;
+}
+
+}  // namespace pdf417
+}  // namespace zxing
+
+extern "C" void GenPDF417BitMatrixByCodewords(zxing::pdf417::DetectionResult* result,
+                                              const zxing::pdf417::CandidateRows* candidates,
+                                              const zxing::pdf417::CodewordList* codewords, int columns, int rows,
+                                              int ecLevel, bool flag, veltrosan::VTObjectBase** out)
+{
+    if (!out || !candidates || !codewords)
+        return;
+    veltrosan::VTRef<zxing::BitMatrix> grid = zxing::pdf417::PDF417Common::GenBitMatrixByCodewords(
+        result, *candidates, *codewords, columns, rows, ecLevel, flag);
+    if (grid)
+        grid->retain();
+    if (*out)
+        (*out)->release();
+    *out = grid.get();
+}

@@ -1,0 +1,179 @@
+#include "twod/pdf417/PDF417CodewordDecoder.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+
+namespace zxing {
+namespace pdf417 {
+
+int PDF417CodewordDecoder::MODULES_TABLE[PDF417Common::NUMBER_OF_CODEWORDS_PATTERNS][8];
+bool PDF417CodewordDecoder::ratiosTableInited = false;
+
+namespace {
+struct RatiosTableInit {
+    RatiosTableInit() { PDF417CodewordDecoder::initRatiosTable(); }
+};
+const RatiosTableInit ratiosTableInit;
+}  // namespace
+
+void PDF417CodewordDecoder::initRatiosTable()
+{
+    if (ratiosTableInited)
+        return;
+    for (int i = 0; i < PDF417Common::NUMBER_OF_CODEWORDS_PATTERNS; ++i) {
+        std::vector<int> w = PDF417Common::getBitCountForCodeword(PDF417Common::SYMBOL_TABLE[i]);
+        for (int j = 0; j < 8; ++j)
+            MODULES_TABLE[i][j] = w[static_cast<std::size_t>(j)];
+    }
+    ratiosTableInited = true;
+}
+
+std::vector<int> PDF417CodewordDecoder::sampleBitCounts(const std::vector<float>& widths, bool isRAP, int* score)
+{
+    float sum = 0;
+    for (float w : widths)
+        sum += w;
+    if (sum <= 0)
+        return {};
+    const int modules = isRAP ? 10 : PDF417Common::MODULES_IN_CODEWORD;
+    const std::size_t elements = isRAP ? 6 : 8;
+    if (widths.size() < elements)
+        return {};
+    std::vector<int> counts(elements, 0);
+    float x = sum / modules;
+    std::size_t j = 0;
+    float before = 0;
+    for (int i = 0; i < modules; ++i) {
+        if (i * x + 0.5f * x >= before + widths[j] && j + 1 < elements) {
+            before += widths[j];
+            ++j;
+        }
+        ++counts[j];
+    }
+    if (score)
+        *score = getCodewordScore(widths, counts, x);
+    return counts;
+}
+
+int PDF417CodewordDecoder::getCodewordScore(const std::vector<float>& measured, const std::vector<int>& counts,
+                                            float moduleWidth)
+{
+    const std::size_t n = std::min(measured.size(), counts.size());
+    if (n == 0)
+        return 0;
+    long long sumD = 0;
+    int minD = INT_MAX;
+    float totalErr = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        int c = counts[i];
+        float expected = c * moduleWidth;
+        float weight = c == 1 ? 6.0f : (c == 2 ? 7.0f : 8.0f);
+        float err = std::fabs(measured[i] - expected) * weight * 0.125f;
+        float r = static_cast<float>(static_cast<int>(expected + 0.5f));
+        // An element narrower than half a pixel cannot be scored.
+        if (r <= 0)
+            return 0;
+        float q = (r - err) / r;
+        int d = static_cast<int>(q * 100 * q);
+        sumD += d;
+        minD = std::min(minD, d);
+        totalErr += err;
+    }
+    int base = (minD + static_cast<int>(sumD / static_cast<long long>(n))) / 2;
+    float penalty = totalErr / (moduleWidth * 3) * base * 0.5f;
+    return static_cast<int>(base - std::min(penalty, 0.5f * base));
+}
+
+int PDF417CodewordDecoder::getCodewordScore(const std::vector<float>& measured, const int* counts, float moduleWidth)
+{
+    return getCodewordScore(measured, std::vector<int>(counts, counts + 8), moduleWidth);
+}
+
+int PDF417CodewordDecoder::getBitValue(const std::vector<int>& counts)
+{
+    long long result = 0;
+    for (std::size_t i = 0; i < counts.size(); ++i)
+        for (int bit = 0; bit < counts[i]; ++bit)
+            result = (result << 1) | (i % 2 == 0 ? 1 : 0);
+    return static_cast<int>(result);
+}
+
+int PDF417CodewordDecoder::getDecodedCodewordValue(const std::vector<int>& counts)
+{
+    int pattern = getBitValue(counts);
+    return PDF417Common::getCodeword(pattern).first == -1 ? -1 : pattern;
+}
+
+std::vector<int> PDF417CodewordDecoder::getBitCountForCodeword(int pattern)
+{
+    return PDF417Common::getBitCountForCodeword(pattern);
+}
+
+int PDF417CodewordDecoder::getClosestDecodedValue(const std::vector<float>& widths, int* score, int* cluster)
+{
+    if (widths.size() < 8)
+        return PDF417Common::SYMBOL_TABLE[0];
+    float sum = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+        sum += widths[i];
+    float unit = sum / PDF417Common::MODULES_IN_CODEWORD;
+    int normalised[8];
+    for (int i = 0; i < 8; ++i)
+        normalised[i] = unit > 0 ? static_cast<int>(widths[static_cast<std::size_t>(i)] / unit + 0.5f) : 0;
+    float best = FLT_MAX;
+    int bestRow = -1;
+    for (int row = 0; row < PDF417Common::NUMBER_OF_CODEWORDS_PATTERNS; ++row) {
+        float distance = 0;
+        for (int i = 0; i < 8 && distance < best; ++i) {
+            int d = std::abs(MODULES_TABLE[row][i] - normalised[i]);
+            distance += d > 1 ? best : static_cast<float>(d);
+        }
+        if (distance < best) {
+            best = distance;
+            bestRow = row;
+        }
+    }
+    if (bestRow < 0)
+        bestRow = 0;
+    if (score)
+        *score = getCodewordScore(widths, MODULES_TABLE[bestRow], unit);
+    if (cluster) {
+        const int* w = MODULES_TABLE[bestRow];
+        *cluster = (w[0] - w[2] + w[4] - w[6] + 9) % 9;
+    }
+    return PDF417Common::SYMBOL_TABLE[bestRow];
+}
+
+int PDF417CodewordDecoder::getDecodedValue(const std::vector<float>& widths, int* score)
+{
+    std::vector<int> counts = sampleBitCounts(widths, false, score);
+    if (counts.empty())
+        return -1;
+    int pattern = getDecodedCodewordValue(counts);
+    if (pattern != -1)
+        return pattern;
+    return getClosestDecodedValue(widths, score, nullptr);
+}
+
+std::pair<int, int> PDF417CodewordDecoder::getCodeword(const std::vector<float>& widths, int& cluster, int* score,
+                                                       bool useClosest)
+{
+    std::vector<int> counts = sampleBitCounts(widths, false, score);
+    // Guarded here so callers need not prove that the widths were usable.
+    if (counts.size() < 8)
+        return {-1, -1};
+    int pattern = getBitValue(counts);
+    cluster = (counts[0] - counts[2] + counts[4] - counts[6] + 9) % 9;
+    std::pair<int, int> found = PDF417Common::getCodeword(pattern);
+    if (found.first != -1)
+        return found;
+    if (!useClosest)
+        return {pattern, -1};
+    int closest = getClosestDecodedValue(widths, score, &cluster);
+    return PDF417Common::getCodeword(closest);
+}
+
+}  // namespace pdf417
+}  // namespace zxing

@@ -1,0 +1,86 @@
+#include "twod/pdf417/PDF417Common.h"
+
+#include <algorithm>
+
+namespace zxing {
+namespace pdf417 {
+
+std::vector<int> PDF417Common::getBitCountForCodeword(int pattern)
+{
+    std::vector<int> widths(8, 0);
+    int previous = 0;
+    int element = 7;
+    // Bounded so that a pattern without a leading bar cannot loop forever.
+    for (int bit = 0; bit < 32; ++bit) {
+        if ((pattern & 1) != previous) {
+            previous = pattern & 1;
+            --element;
+            if (element < 0)
+                break;
+        }
+        ++widths[static_cast<std::size_t>(element)];
+        pattern >>= 1;
+    }
+    return widths;
+}
+
+int PDF417Common::getBitCountSum(const std::vector<int>& widths)
+{
+    int sum = 0;
+    for (int w : widths)
+        sum += w;
+    return sum;
+}
+
+int PDF417Common::getCodewordBucketNumber(int pattern)
+{
+    std::vector<int> w = getBitCountForCodeword(pattern);
+    return (w[0] - w[2] + w[4] - w[6] + 9) % 9;
+}
+
+int PDF417Common::findCodewordIndex(int pattern)
+{
+    const int* end = SYMBOL_TABLE + NUMBER_OF_CODEWORDS_PATTERNS;
+    const int* it = std::lower_bound(SYMBOL_TABLE, end, pattern);
+    if (it == end || *it != pattern)
+        return -1;
+    return static_cast<int>(it - SYMBOL_TABLE);
+}
+
+std::pair<int, int> PDF417Common::getCodeword(long pattern)
+{
+    int masked = static_cast<int>(pattern & 0x3FFFF);
+    int i = findCodewordIndex(masked);
+    if (i < 0)
+        return {-1, -1};
+    return {(CODEWORD_TABLE[i] - 1) % NUMBER_OF_CODEWORDS, masked};
+}
+
+int PDF417Common::getRowIndicatorValue(int row, int cluster, int columns, int rows, int ecLevel, bool isLeft)
+{
+    int base = (row / 3) * 30;
+    switch (cluster) {
+    case 0:
+        return base + (isLeft ? (rows - 1) / 3 : columns - 1);
+    case 3:
+        return base + (isLeft ? ecLevel * 3 + (rows - 1) % 3 : (rows - 1) / 3);
+    case 6:
+        return base + (isLeft ? columns - 1 : ecLevel * 3 + (rows - 1) % 3);
+    default:
+        return 0;
+    }
+}
+
+int PDF417Common::getCodewordBits(int value, int cluster)
+{
+    if (value < 0 || value >= NUMBER_OF_CODEWORDS)
+        return 0;
+    int key = value + (cluster / 3) * NUMBER_OF_CODEWORDS + 1;
+    for (int i = 0; i < NUMBER_OF_CODEWORDS_PATTERNS; ++i)
+        if (CODEWORD_TABLE[i] == key)
+            return SYMBOL_TABLE[i];
+    return 0;
+}
+
+}  // namespace pdf417
+}  // namespace zxing

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <vector>
+
+#include "ostrune/VTArray.h"
+#include "ostrune/VTObjectBase.h"
+#include "twod/pdf417/BarcodeValue.h"
+#include "twod/pdf417/PDF417Common.h"
+
+namespace zxing {
+
+// Per-cell candidates (and their image positions) of the last decode of a
+// symbol, kept for later attempts such as deblurring.
+class PDF417DecodeInfo : public veltrosan::VTObjectBase {
+public:
+    using PositionLists = std::vector<pdf417::PositionList>;
+
+    // Allocates rows x columns empty cells and the row pointers into them.
+    void allocate(int rows, int columns)
+    {
+        candidateStore = veltrosan::VTArrayRef<pdf417::CandidateList>(rows * columns);
+        candidateRows = pdf417::CandidateRows(rows);
+        positionStore = veltrosan::VTArrayRef<PositionLists>(rows * columns);
+        positionRows = veltrosan::VTArrayRef<PositionLists*>(rows);
+        for (int r = 0; r < rows; ++r) {
+            candidateRows[r] = candidateStore->data() + r * columns;
+            positionRows[r] = positionStore->data() + r * columns;
+        }
+    }
+
+    pdf417::CandidateRows candidateRows;
+    veltrosan::VTArrayRef<pdf417::CandidateList> candidateStore;
+    veltrosan::VTArrayRef<PositionLists*> positionRows;
+    veltrosan::VTArrayRef<PositionLists> positionStore;
+    bool isUpsideDown = false;
+};
+
+}  // namespace zxing

@@ -1,0 +1,414 @@
+#include "twod/pdf417/PDF417ScanningDecoder.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "twod/pdf417/AmbiguousCodewordSearch.h"
+#include "twod/pdf417/DecodedBitStreamParser.h"
+#include "twod/pdf417/ErrorCorrection.h"
+#include "twod/pdf417/PDF417ScoreHelpers.h"
+
+namespace zxing {
+namespace pdf417 {
+
+using veltrosan::AmbiguousIndexValuesInfo;
+using veltrosan::MakeRef;
+using veltrosan::VTRef;
+
+namespace {
+
+// The format allows at most this many codewords in a symbol.
+constexpr int kMaxCodewords = PDF417Common::MAX_CODEWORDS_IN_BARCODE;
+
+bool stopRequested(const DecodeUnitSettings* settings)
+{
+    return StopRequested(settings);
+}
+
+// Run lengths of a pattern's 17 modules, first module first.
+std::vector<int> expectedWidths(int pattern)
+{
+    return PDF417Common::getBitCountForCodeword(pattern);
+}
+
+int upsideDownMiddle(std::vector<int> rows, int n)
+{
+    std::sort(rows.begin(), rows.end());
+    return rows[static_cast<std::size_t>(n / 2)];
+}
+
+}  // namespace
+
+VTRef<DecoderResult> PDF417ScanningDecoder::decode(const VTRef<BinaryImage>& image, const Points& points,
+                                                   const VTRef<DetectionResult>& detectionResult,
+                                                   CodewordList& codewords, const VTRef<PDF417DecodeInfo>& decodeInfo,
+                                                   CImageParameters* imageParameters,
+                                                   const DecodeUnitSettings* decodeSettings,
+                                                   VTContourImg* contourImage)
+{
+    if (!detectionResult || !decodeInfo)
+        return nullptr;
+    const int columns = detectionResult->getBarcodeColumnCount();
+    const int rows = detectionResult->getBarcodeRowCount();
+    VTRef<DecoderResult> result =
+        createDecoderResult(image, *decodeInfo, codewords, rows, columns + 2, detectionResult->getBarcodeECLevel(),
+                            decodeSettings, -1, &detectionResult, nullptr, imageParameters, contourImage,
+                            detectionResult->getIsCompositeSymbol(), nullptr);
+    if (result)
+        return result;
+    const bool haveInnerCorner = (points.size() > 4 && points[4]) || (points.size() > 6 && points[6]);
+    if (!haveInnerCorner)
+        return nullptr;
+    // Row numbers that fall from top to bottom show a symbol read upside down.
+    DetectionResult::ColumnRef column = detectionResult->getDetectionResultColumn(0);
+    if (!column || column->getCodewords().empty())
+        column = detectionResult->getDetectionResultColumn(columns + 1);
+    if (!column || column->getCodewords().empty())
+        return nullptr;
+    std::vector<VTRef<Codeword>> entries = column->getCodewords();
+    const int n = std::max(5, static_cast<int>(0.1 * static_cast<double>(entries.size())));
+    std::vector<int> top(static_cast<std::size_t>(n), 0);
+    std::vector<int> bottom(static_cast<std::size_t>(n), 0);
+    int filled = 0;
+    for (std::size_t i = 0; i < entries.size() && filled < n; ++i)
+        if (entries[i] && entries[i]->pattern >= 0)
+            top[static_cast<std::size_t>(filled++)] = entries[i]->rowNumber;
+    filled = 0;
+    for (std::size_t i = entries.size(); i-- > 0 && filled < n;)
+        if (entries[i] && entries[i]->pattern >= 0)
+            bottom[static_cast<std::size_t>(filled++)] = entries[i]->rowNumber;
+    if (upsideDownMiddle(bottom, n) < upsideDownMiddle(top, n))
+        decodeInfo->isUpsideDown = true;
+    return nullptr;
+}
+
+bool PDF417ScanningDecoder::createBarcodeMatrix(DetectionResult& detectionResult, Matrix& matrixRows,
+                                                std::vector<BarcodeValue>& matrixStore,
+                                                const DecodeUnitSettings* decodeSettings)
+{
+    const int rowCount = detectionResult.getBarcodeRowCount();
+    const int columnCount = detectionResult.getBarcodeColumnCount() + 2;
+    if (rowCount <= 0 || columnCount < 3)
+        return false;
+    matrixStore.assign(static_cast<std::size_t>(rowCount * columnCount), BarcodeValue());
+    matrixRows.assign(static_cast<std::size_t>(rowCount), nullptr);
+    for (int r = 0; r < rowCount; ++r)
+        matrixRows[static_cast<std::size_t>(r)] = matrixStore.data() + r * columnCount;
+    if (!detectionResult.getIsMicro() &&
+        !detectionResult.adjustIndicatorColumnRowNumbers(detectionResult.getDetectionResultColumn(0),
+                                                         detectionResult.getDetectionResultColumn(columnCount - 1),
+                                                         rowCount))
+        return false;
+    if (stopRequested(decodeSettings))
+        return false;
+    int rowHeight = detectionResult.getRowHeight();
+    if (rowHeight < 1 && detectionResult.getBoundingBox())
+        rowHeight = (detectionResult.getBoundingBox()->getMaxY() - detectionResult.getBoundingBox()->getMinY()) / rowCount;
+    for (int i = 0; i < columnCount; ++i) {
+        DetectionResult::ColumnRef column = detectionResult.getDetectionResultColumn(i);
+        if (!column)
+            continue;
+        int counter = 0;
+        for (const auto& codeword : column->getCodewords()) {
+            ++counter;
+            if (counter % 3 == 0 && stopRequested(decodeSettings))
+                return false;
+            if (!codeword)
+                continue;
+            int row = codeword->rowNumber;
+            if (row >= 0 && row < rowCount) {
+                matrixRows[static_cast<std::size_t>(row)][i].setValue({codeword->value, codeword->pattern},
+                                                                      codeword->startX, codeword->imageRow);
+            } else if (rowHeight >= 1) {
+                int r = std::min(counter / rowHeight, rowCount - 1);
+                matrixRows[static_cast<std::size_t>(r)][i].setValue({codeword->pattern, -1}, codeword->startX,
+                                                                    codeword->imageRow);
+            }
+        }
+    }
+    return true;
+}
+
+bool PDF417ScanningDecoder::adjustCodewordCount(DetectionResult& detectionResult, Matrix& matrix)
+{
+    BarcodeValue& cell = matrix[0][1];
+    const int calculated = detectionResult.getBarcodeColumnCount() * detectionResult.getBarcodeRowCount() -
+                           getNumberOfECCodeWords(detectionResult.getBarcodeECLevel());
+    std::vector<std::pair<int, int>> candidates = cell.getValue(nullptr, nullptr);
+    if (candidates.empty()) {
+        if (calculated < 1 || calculated > kMaxCodewords)
+            return false;
+        cell.setValue({calculated, 0}, -1, -1);
+        return true;
+    }
+    if (cell.getScore(candidates[0].first) > 60)
+        return true;
+    if (candidates[0].first != calculated)
+        cell.replaceMaxValue(candidates[0].first, calculated);
+    return true;
+}
+
+VTRef<DecoderResult> PDF417ScanningDecoder::createDecoderResult(
+    const VTRef<BinaryImage>& image, PDF417DecodeInfo& decodeInfo, CodewordList& codewords, int rowCount,
+    int columnCount, int ecLevel, const DecodeUnitSettings* decodeSettings, int sampledRows,
+    const VTRef<DetectionResult>* detectionResult, Matrix* matrix, CImageParameters* imageParameters,
+    VTContourImg* contourImage, bool isComposite, const std::vector<std::vector<float>>* moduleWidths)
+{
+    Matrix ownRows;
+    std::vector<BarcodeValue> ownStore;
+    int voteDivisor = -1;
+    bool leftMissing = false;
+    if (detectionResult && *detectionResult) {
+        DetectionResult& dr = **detectionResult;
+        if (!createBarcodeMatrix(dr, ownRows, ownStore, decodeSettings) || !adjustCodewordCount(dr, ownRows))
+            return nullptr;
+        matrix = &ownRows;
+        leftMissing = !dr.getLeftToRight();
+    } else if (sampledRows > 0 && rowCount > 0) {
+        voteDivisor = sampledRows / rowCount;
+    }
+    if (!matrix || stopRequested(decodeSettings) || rowCount < 1 || columnCount < 3 ||
+        static_cast<int>(matrix->size()) < rowCount || ecLevel < 0 || ecLevel > 8)
+        return nullptr;
+    const int dataColumns = columnCount - 2;
+    if (rowCount * dataColumns > kMaxCodewords)
+        return nullptr;
+    codewords.resize(static_cast<std::size_t>(rowCount * dataColumns), {0, 0});
+    decodeInfo.allocate(rowCount, columnCount);
+    std::vector<int> erasures;
+    std::vector<int> ambiguousIndexes;
+    std::vector<AmbiguousIndexValuesInfo> infos;
+    int maxAmbiguity = 0;
+    for (int row = 0; row < rowCount; ++row) {
+        if (stopRequested(decodeSettings))
+            return nullptr;
+        for (int column = 0; column < dataColumns; ++column) {
+            if (imageParameters && stopRequested(decodeSettings))
+                return nullptr;
+            BarcodeValue& cell = (*matrix)[static_cast<std::size_t>(row)][column + 1];
+            CandidateList& candidates = decodeInfo.candidateRows[row][column + 1];
+            candidates.clear();
+            auto& positions = decodeInfo.positionRows[row][column + 1];
+            positions.clear();
+            cell.getValue(&candidates, &positions);
+            const int k = row * dataColumns + column;
+            auto& entry = codewords[static_cast<std::size_t>(k)];
+            if (candidates.empty()) {
+                if (entry.first == 0 && k > 0)
+                    erasures.push_back(k);
+                else
+                    entry.second = 0;
+            } else if (candidates.size() == 1) {
+                entry = {candidates[0].first, candidates[0].second.second};
+            } else {
+                entry = {candidates[0].first, candidates[0].second.second};
+                maxAmbiguity = std::max(maxAmbiguity, static_cast<int>(candidates.size()));
+                AmbiguousIndexValuesInfo info;
+                for (const auto& c : candidates)
+                    info.values.push_back(c.first);
+                info.confidence = candidates[1].second.first;
+                info.index = static_cast<int>(ambiguousIndexes.size());
+                ambiguousIndexes.push_back(k);
+                infos.push_back(info);
+            }
+        }
+    }
+    if (codewords[0].first == 0)
+        codewords[0].first = static_cast<int>(codewords.size()) - getNumberOfECCodeWords(ecLevel);
+    std::sort(infos.begin(), infos.end(), veltrosan::CmpByAmbiguousIndexValuesInfoConfidence());
+    VTRef<DecoderResult> result =
+        createDecoderResultFromAmbiguousValues(ecLevel, maxAmbiguity - 1, codewords, erasures, ambiguousIndexes, infos,
+                                               decodeSettings, imageParameters, contourImage, isComposite);
+    if (!result)
+        return nullptr;
+
+    // Confidence: how well each codeword's measured widths fit its pattern,
+    // weighed by how clearly it won its vote.
+    std::vector<int> scores(codewords.size(), 0);
+    for (std::size_t k = 0; k < codewords.size(); ++k) {
+        const int row = static_cast<int>(k) / dataColumns;
+        const int cellColumn = static_cast<int>(k) % dataColumns + 1;
+        BarcodeValue& cell = (*matrix)[static_cast<std::size_t>(row)][cellColumn];
+        const int value = codewords[k].first;
+        int pattern = codewords[k].second;
+        PositionList positions = cell.getPositions(value);
+        std::vector<std::pair<int, int>> keys;
+        for (const auto& v : cell.getVotes())
+            keys.push_back({v.first, v.second.first});
+        std::stable_sort(keys.begin(), keys.end(),
+                         [](const std::pair<int, int>& a, const std::pair<int, int>& b) { return a.second > b.second; });
+        if (pattern < 1) {
+            int key = value;
+            if (positions.empty()) {
+                if (keys.empty())
+                    continue;
+                key = keys[0].first == -1 && keys.size() > 1 ? keys[1].first : keys[0].first;
+                positions = cell.getPositions(key);
+            }
+            if (key < 0 || keys.empty())
+                continue;
+            auto it = cell.getVotes().find(key);
+            if (key == value && it != cell.getVotes().end() && it->second.second != 0)
+                pattern = it->second.second;
+            else
+                pattern = PDF417Common::getCodewordBits(value, (row % 3) * 3);
+        }
+        if (pattern < 0x10000)
+            continue;
+        const std::vector<int> expected = expectedWidths(pattern);
+        int multiRow = 0;
+        int vote = 0;
+        if (!moduleWidths) {
+            if (!image)
+                continue;
+            std::vector<std::size_t> picks;
+            if (positions.size() < 3) {
+                for (std::size_t i = 0; i < positions.size(); ++i)
+                    picks.push_back(i);
+            } else {
+                picks = {0, positions.size() / 2, positions.size() - 1};
+            }
+            int sum = 0;
+            bool shortMeasure = false;
+            for (std::size_t p : picks) {
+                int x = positions[p].first;
+                int y = positions[p].second;
+                if (x < 0 || y < 0)
+                    continue;
+                int total = 0;
+                std::vector<int> widths = PDF417ScoreHelpers::getModuleBitCount(*image, 0, image->width(), true,
+                                                                                x + (leftMissing ? 1 : 0), y, total);
+                if (widths.size() < 8) {
+                    if (positions.size() >= 3)
+                        shortMeasure = true;
+                    continue;
+                }
+                for (int& w : widths)
+                    w *= 100;
+                sum += PDF417ScoreHelpers::CalculateMatchScore(static_cast<int>(total * 100 / 17.0), widths, 8,
+                                                               expected, 0);
+            }
+            if (shortMeasure)
+                continue;
+            multiRow = sum != 0 ? PDF417ScoreHelpers::CalCodeWordScoreByMultiRows(
+                                      sum, std::min(static_cast<int>(positions.size()), 3))
+                                : 0;
+            vote = cell.getScore(value, voteDivisor);
+        } else {
+            if (k >= moduleWidths->size() || (*moduleWidths)[k].size() < 8)
+                continue;
+            const std::vector<float>& measured = (*moduleWidths)[k];
+            float total = 0;
+            for (std::size_t i = 0; i < 8; ++i)
+                total += measured[i];
+            std::vector<int> widths;
+            getUnpackedVector8(measured, widths, 100.0f);
+            int match = PDF417ScoreHelpers::CalculateMatchScore(static_cast<int>(total * 100 / 17.0f), widths, 8,
+                                                                expected, 0);
+            multiRow = match != 0 ? PDF417ScoreHelpers::CalCodeWordScoreByMultiRows(
+                                        match, std::min(static_cast<int>(keys.size()), 3))
+                                  : 0;
+            vote = cell.getScore(value, -1);
+        }
+        scores[k] = static_cast<int>(std::sqrt(static_cast<double>(multiRow) * vote));
+    }
+    const int codewordScore = PDF417ScoreHelpers::CalOneDorPDF417ScoreByCodeWordScore(scores, 0.65f);
+    int base = std::max(10, codewordScore);
+    const int erasureCount = result->getErasures();
+    const int errors = result->getErrorsCorrected() - erasureCount;
+    int weight;
+    if (erasureCount + 2 * errors > getNumberOfECCodeWords(ecLevel) - 2 - (errors < 3 ? 1 : 0)) {
+        if (codewordScore > 30)
+            base = static_cast<int>(base * 0.6);
+        weight = base > 30 ? -1 : 0;
+    } else {
+        weight = ecLevel;
+    }
+    const int final = PDF417ScoreHelpers::CalFinalScoreByCheckDigit(base, weight, 100 / base - 1, 8);
+    result->setScore(static_cast<float>(final));
+    result->setFinalScore(static_cast<float>(final));
+    return result;
+}
+
+VTRef<DecoderResult> PDF417ScanningDecoder::createDecoderResultFromAmbiguousValues(
+    int ecLevel, int maxAmbiguity, CodewordList& codewords, const std::vector<int>& erasures,
+    const std::vector<int>& ambiguousIndexes, const std::vector<AmbiguousIndexValuesInfo>& ambiguousInfos,
+    const DecodeUnitSettings* decodeSettings, CImageParameters*, VTContourImg*, bool isComposite)
+{
+    if (static_cast<int>(erasures.size()) > getNumberOfECCodeWords(ecLevel) - 2 ||
+        static_cast<int>(codewords.size()) > kMaxCodewords || stopRequested(decodeSettings))
+        return nullptr;
+    VTRef<DecoderResult> result = decodeCodewords(codewords, ecLevel, erasures, isComposite);
+    if (result || ambiguousIndexes.empty() || maxAmbiguity < 1)
+        return result;
+    return AmbiguousCodewordSearch::run(maxAmbiguity, codewords, ambiguousIndexes, ambiguousInfos, decodeSettings,
+                                        [&]() { return decodeCodewords(codewords, ecLevel, erasures, isComposite); });
+}
+
+VTRef<DecoderResult> PDF417ScanningDecoder::decodeCodewords(CodewordList& codewords, int ecLevel,
+                                                            const std::vector<int>& erasures, bool isComposite)
+{
+    if (codewords.empty())
+        return nullptr;
+    const int numEC = 1 << (ecLevel + 1);
+    // Work on a copy so that a failed attempt leaves the readings untouched.
+    CodewordList working = codewords;
+    int errorsCorrected = 0;
+    if (!correctErrors(working, erasures, numEC, errorsCorrected) || !verifyCodewordCount(working, numEC))
+        return nullptr;
+    VTRef<DecoderResult> result = DecodedBitStreamParser::decode(working, ecLevel, 0, false, isComposite, false);
+    if (!result)
+        return nullptr;
+    codewords = working;
+    result->setCodewordsNum(static_cast<int>(working.size()));
+    result->setErrorsCorrected(errorsCorrected);
+    result->setErasures(static_cast<int>(erasures.size()));
+    result->setDataCodewordsNum(static_cast<int>(working.size()) - numEC);
+    return result;
+}
+
+bool PDF417ScanningDecoder::correctErrors(CodewordList& codewords, const std::vector<int>& erasures,
+                                          int numECCodewords, int& errorsCorrected)
+{
+    if ((!erasures.empty() && static_cast<int>(erasures.size()) > numECCodewords / 2 + 3) || numECCodewords > 512 ||
+        numECCodewords < 0)
+        return false;
+    ErrorCorrection corrector(true);
+    return corrector.decode(codewords, numECCodewords, erasures, errorsCorrected);
+}
+
+bool PDF417ScanningDecoder::verifyCodewordCount(CodewordList& codewords, int numECCodewords)
+{
+    const int length = static_cast<int>(codewords.size());
+    if (length < 4)
+        return false;
+    const int descriptor = codewords[0].first;
+    if (descriptor > length)
+        return false;
+    if (descriptor != 0)
+        return true;
+    if (numECCodewords < length) {
+        codewords[0] = {length - numECCodewords, 0};
+        return true;
+    }
+    return false;
+}
+
+void PDF417ScanningDecoder::getUnpackedVector8(const std::vector<float>& widths, std::vector<int>& out, float factor)
+{
+    out.assign(8, 0);
+    for (std::size_t i = 0; i < 8 && i < widths.size(); ++i)
+        out[i] = static_cast<int>(factor * widths[i]);
+}
+
+void decodePDF417(const VTRef<BinaryImage>& image, const PDF417ScanningDecoder::Points& points,
+                  const VTRef<DetectionResult>& detectionResult, CodewordList& codewords,
+                  const VTRef<PDF417DecodeInfo>& decodeInfo, CImageParameters* imageParameters,
+                  const DecodeUnitSettings* decodeSettings, VTContourImg* contourImage, VTRef<DecoderResult>& result)
+{
+    result = PDF417ScanningDecoder::decode(image, points, detectionResult, codewords, decodeInfo, imageParameters,
+                                           decodeSettings, contourImage);
+}
+
+}  // namespace pdf417
+}  // namespace zxing

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <vector>
+
+#include "twod/pdf417/BinaryImage.h"
+
+namespace zxing {
+namespace pdf417 {
+
+// Scoring services the PDF417 decoders share with the linear-code and
+// module-sampling stages; kept here until those stages exist.
+class PDF417ScoreHelpers {
+public:
+    // Eight alternating runs walked along image row imageRow from
+    // startColumn, the first a bar when walking rightwards; empty when the
+    // row is outside the image or the walk leaves [minColumn, maxColumn]
+    // before the eighth run has begun.
+    static std::vector<int> getModuleBitCount(const BinaryImage& image, int minColumn, int maxColumn, bool leftToRight,
+                                              int startColumn, int imageRow, int& total);
+    // 0..100 fit of measured widths (x100) to reference module counts;
+    // moduleWidth is in hundredths of a pixel.
+    static int CalculateMatchScore(int moduleWidth, const std::vector<int>& widths, int count,
+                                   const std::vector<int>& reference, int tolerance);
+    static int CalCodeWordScoreByMultiRows(int sum, int rows);
+    static int CalOneDorPDF417ScoreByCodeWordScore(const std::vector<int>& scores, float weight);
+    static int CalFinalScoreByCheckDigit(int base, int weight, int factor, int divisor);
+};
+
+}  // namespace pdf417
+}  // namespace zxing

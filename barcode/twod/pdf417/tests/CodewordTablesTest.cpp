@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "twod/pdf417/MicroPDF417CodewordDecoder.h"
+#include "twod/pdf417/MicroPDF417Common.h"
+#include "twod/pdf417/PDF417CodewordDecoder.h"
+#include "twod/pdf417/PDF417Common.h"
+
+using namespace zxing::pdf417;
+
+namespace {
+
+std::vector<float> asFloats(const std::vector<int>& widths, float unit)
+{
+    std::vector<float> out;
+    for (int w : widths)
+        out.push_back(static_cast<float>(w) * unit);
+    return out;
+}
+
+TEST(PDF417CodewordTables, EveryPatternIsAValidSymbolCharacterOfItsCluster)
+{
+    std::set<int> perCluster[9];
+    for (int i = 0; i < PDF417Common::NUMBER_OF_CODEWORDS_PATTERNS; ++i) {
+        const int pattern = PDF417Common::SYMBOL_TABLE[i];
+        if (i > 0) {
+            ASSERT_LT(PDF417Common::SYMBOL_TABLE[i - 1], pattern);
+        }
+        std::vector<int> w = PDF417Common::getBitCountForCodeword(pattern);
+        ASSERT_EQ(17, PDF417Common::getBitCountSum(w)) << std::hex << pattern;
+        for (int width : w) {
+            ASSERT_GE(width, 1);
+            ASSERT_LE(width, 6);
+        }
+        const int cluster = (w[0] - w[2] + w[4] - w[6] + 9) % 9;
+        ASSERT_TRUE(cluster == 0 || cluster == 3 || cluster == 6) << std::hex << pattern;
+        ASSERT_EQ(cluster, PDF417Common::getCodewordBucketNumber(pattern));
+        const int entry = PDF417Common::CODEWORD_TABLE[i];
+        ASSERT_EQ(cluster / 3, (entry - 1) / 929);
+        perCluster[cluster].insert((entry - 1) % 929);
+        // The module table holds the same widths.
+        for (int j = 0; j < 8; ++j)
+            ASSERT_EQ(w[static_cast<std::size_t>(j)], PDF417CodewordDecoder::MODULES_TABLE[i][j]);
+    }
+    for (int c : {0, 3, 6})
+        EXPECT_EQ(929u, perCluster[c].size());
+    EXPECT_EQ(0x1025e, PDF417Common::SYMBOL_TABLE[0]);
+    EXPECT_EQ(0x1fbda, PDF417Common::SYMBOL_TABLE[PDF417Common::NUMBER_OF_CODEWORDS_PATTERNS - 1]);
+    EXPECT_EQ(2627, PDF417Common::CODEWORD_TABLE[0]);
+}
+
+TEST(PDF417CodewordTables, LooksUpValuesAndPatterns)
+{
+    EXPECT_EQ(std::make_pair(768, 0x1025e), PDF417Common::getCodeword(0x1025e));
+    EXPECT_EQ(std::make_pair(768, 0x1025e), PDF417Common::getCodeword(0x1025eL | (1L << 20)));
+    EXPECT_EQ(std::make_pair(-1, -1), PDF417Common::getCodeword(0x1025f));
+    struct Zero {
+        int cluster;
+        std::vector<int> widths;
+    };
+    for (const Zero& z : {Zero{0, {3, 1, 1, 1, 1, 1, 3, 6}}, Zero{3, {5, 1, 1, 1, 1, 1, 2, 5}},
+                          Zero{6, {2, 1, 1, 1, 1, 1, 5, 5}}})
+        EXPECT_EQ(z.widths, PDF417Common::getBitCountForCodeword(PDF417Common::getCodewordBits(0, z.cluster)));
+    EXPECT_EQ(0, PDF417Common::getCodewordBits(929, 0));
+    EXPECT_EQ(36, PDF417Common::getRowIndicatorValue(4, 3, 5, 10, 2, true));
+    EXPECT_EQ(0, PDF417Common::getRowIndicatorValue(4, 1, 5, 10, 2, true));
+}
+
+TEST(PDF417CodewordDecoder, SamplesExactAndDistortedWidths)
+{
+    const int pattern = PDF417Common::getCodewordBits(123, 3);
+    std::vector<int> widths = PDF417Common::getBitCountForCodeword(pattern);
+    int cluster = -1;
+    int score = 0;
+    // Exact widths at 2.5 pixels per module sample to the pattern directly.
+    std::pair<int, int> exact = PDF417CodewordDecoder::getCodeword(asFloats(widths, 2.5f), cluster, &score, false);
+    EXPECT_EQ(std::make_pair(123, pattern), exact);
+    EXPECT_EQ(3, cluster);
+    EXPECT_GT(score, 90);
+
+    std::vector<float> none(8, 0.0f);
+    score = -7;
+    EXPECT_TRUE(PDF417CodewordDecoder::sampleBitCounts(none, false, &score).empty());
+    EXPECT_EQ(-7, score);
+
+    // Widths far from every pattern fall back to the first table entry.
+    std::vector<float> far = {12, 1, 1, 1, 1, 1, 1, 1};
+    EXPECT_EQ(PDF417Common::SYMBOL_TABLE[0], PDF417CodewordDecoder::getClosestDecodedValue(far, nullptr, nullptr));
+
+    // One element off by a module: the nearest pattern, earliest in the table on ties.
+    std::vector<int> off = widths;
+    off[0] += 1;
+    off[1] -= (off[1] > 1 ? 1 : 0);
+    int closest = PDF417CodewordDecoder::getClosestDecodedValue(asFloats(off, 3.0f), nullptr, &cluster);
+    EXPECT_NE(-1, PDF417Common::findCodewordIndex(closest));
+    int distance = 0;
+    std::vector<int> got = PDF417Common::getBitCountForCodeword(closest);
+    for (int i = 0; i < 8; ++i)
+        distance += std::abs(got[static_cast<std::size_t>(i)] - off[static_cast<std::size_t>(i)]);
+    EXPECT_LE(distance, 2);
+    for (int i = 0; i < PDF417Common::NUMBER_OF_CODEWORDS_PATTERNS && PDF417Common::SYMBOL_TABLE[i] != closest; ++i) {
+        int d = 0;
+        for (int j = 0; j < 8; ++j) {
+            int e = std::abs(PDF417CodewordDecoder::MODULES_TABLE[i][j] - off[static_cast<std::size_t>(j)]);
+            d += e > 1 ? 100 : e;
+        }
+        EXPECT_GT(d, distance) << "earlier pattern " << i << " is as near";
+    }
+}
+
+TEST(MicroPDF417RowAddressPatterns, TablesAndNumbers)
+{
+    std::set<int> lr(MicroPDF417Common::LR_RAP_TABLE, MicroPDF417Common::LR_RAP_TABLE + 52);
+    std::set<int> centre(MicroPDF417Common::CENTER_RAP_TABLE, MicroPDF417Common::CENTER_RAP_TABLE + 52);
+    EXPECT_EQ(52u, lr.size());
+    EXPECT_EQ(52u, centre.size());
+    EXPECT_EQ(802, MicroPDF417Common::LR_RAP_TABLE[0]);
+    EXPECT_EQ(866, MicroPDF417Common::LR_RAP_TABLE[51]);
+    EXPECT_EQ(718, MicroPDF417Common::CENTER_RAP_TABLE[0]);
+    EXPECT_EQ(538, MicroPDF417Common::CENTER_RAP_TABLE[8]);
+    EXPECT_EQ(734, MicroPDF417Common::CENTER_RAP_TABLE[51]);
+    for (int p : lr)
+        EXPECT_TRUE((p >> 8) == 3) << p;  // left/right patterns open with a wide bar
+    for (int p : centre)
+        EXPECT_TRUE((p >> 8) == 2) << p;  // centre patterns with a one-module bar
+
+    EXPECT_EQ(std::make_pair(1, 802), MicroPDF417CodewordDecoder::GetRapNumber({2, 2, 1, 3, 1, 1}));
+    EXPECT_EQ(10, MicroPDF417CodewordDecoder::GetRapNumber({1, 3, 3, 1, 1, 1}).first);
+    // 2 1 1 1 1 4 has the left/right shape but is not in the table.
+    EXPECT_FALSE(MicroPDF417CodewordDecoder::IsAValidRap({4, 2, 2, 2, 2, 8}, nullptr, false));
+    EXPECT_FALSE(MicroPDF417CodewordDecoder::IsAValidRap({2, 2, 4, 4, 6, 2}, nullptr, false));  // centre shape
+    EXPECT_TRUE(MicroPDF417CodewordDecoder::IsAValidRap({6, 6, 3, 9, 3, 3}, nullptr, false));
+    // A backward scan reads the stop bar first and the pattern mirrored.
+    EXPECT_TRUE(MicroPDF417CodewordDecoder::IsAValidRap({3, 3, 3, 9, 3, 6, 6}, nullptr, true));
+    // Narrowest element below 60 % of a module.
+    EXPECT_FALSE(MicroPDF417CodewordDecoder::IsAValidRap({14, 12, 6, 18, 1, 9}, nullptr, false));
+
+    ASSERT_NE(nullptr, MicroPDF417Common::findSymbolSize(4, 44));
+    EXPECT_EQ(50, MicroPDF417Common::findSymbolSize(4, 44)->ecCodewords);
+    EXPECT_EQ(nullptr, MicroPDF417Common::findSymbolSize(3, 7));
+}
+
+}  // namespace

@@ -1,0 +1,332 @@
+#include <gtest/gtest.h>
+
+#include "TestSampler.h"
+#include "ZintSymbols.h"
+#include "twod/pdf417/BarcodeValue.h"
+#include "twod/pdf417/Detector.h"
+#include "twod/pdf417/MicroPDF417Common.h"
+#include "twod/pdf417/MicroPDF417ScanningDecoder.h"
+#include "twod/pdf417/PDF417ScanningDecoder.h"
+
+using namespace zxing::pdf417;
+using namespace pdf417test;
+using veltrosan::MakeRef;
+using veltrosan::VTRef;
+
+namespace {
+
+BarcodeValue votes(const std::vector<std::pair<int, int>>& counts)
+{
+    BarcodeValue v;
+    for (const auto& c : counts)
+        for (int i = 0; i < c.second; ++i)
+            v.setValue({c.first, 0x10000 + c.first}, i, i);
+    return v;
+}
+
+std::vector<int> keys(const std::map<int, std::pair<int, int>>& m)
+{
+    std::vector<int> out;
+    for (const auto& e : m)
+        out.push_back(e.first);
+    return out;
+}
+
+TEST(BarcodeValueVotes, CandidateValuesNeedMoreThanHalfOfTheBestCount)
+{
+    struct Case {
+        std::vector<std::pair<int, int>> counts;
+        std::vector<int> expected;
+    };
+    for (const Case& c : {Case{{{5, 1}}, {}}, Case{{{5, 2}, {7, 1}}, {5}}, Case{{{5, 3}, {7, 2}}, {5}},
+                          Case{{{5, 4}, {7, 3}}, {5, 7}}}) {
+        BarcodeValue v = votes(c.counts);
+        EXPECT_EQ(c.expected, keys(v.getCandidateValue()));
+    }
+}
+
+TEST(BarcodeValueVotes, ValuesOrderedByVotesThenValue)
+{
+    BarcodeValue v = votes({{12, 4}, {9, 4}, {30, 1}});
+    std::vector<std::pair<int, int>> got = v.getValue(nullptr, nullptr);
+    ASSERT_EQ(2u, got.size());
+    EXPECT_EQ(9, got[0].first);
+    EXPECT_EQ(12, got[1].first);
+    CandidateList out;
+    std::vector<PositionList> positions;
+    EXPECT_TRUE(v.getValue(&out, &positions).empty());
+    ASSERT_EQ(2u, out.size());
+    EXPECT_EQ(4, out[0].second.first);
+    ASSERT_EQ(2u, positions.size());
+    EXPECT_EQ(4u, positions[0].size());
+    EXPECT_EQ(50, v.getScore(12, 8));
+    EXPECT_EQ(44, v.getScore(12));
+
+    // A single entry counts only with a pattern; a vote without one stays out.
+    BarcodeValue single;
+    single.setValue({77, 0}, 1, 1);
+    EXPECT_TRUE(single.getValue(nullptr, nullptr).empty());
+}
+
+TEST(BarcodeValueVotes, CombineAndReplace)
+{
+    BarcodeValue v = votes({{5, 2}, {7, 1}});
+    v.combineValues({{5, {1, 0}}, {8, {3, 0}}});
+    EXPECT_EQ(22, v.getConfidence(5));
+    EXPECT_EQ(0, v.getConfidence(8));
+
+    BarcodeValue empty;
+    empty.combineValues({{4, {3, 0x10004}}});
+    EXPECT_EQ(3, empty.getConfidence(4));
+
+    BarcodeValue r = votes({{5, 3}});
+    r.replaceMaxValue(5, 6);
+    EXPECT_EQ(4, r.getConfidence(6));
+    EXPECT_EQ(3u, r.getPositions(6).size());
+    EXPECT_EQ(0u, r.getVotes().count(5));
+}
+
+TEST(BoundingBoxGeometry, CompletionValidityAndMissingRows)
+{
+    auto image = MakeRef<BinaryImage>(100, 200);
+    auto p = [](float x, float y) { return MakeRef<zxing::ResultPoint>(x, y); };
+    BoundingBox right(image, nullptr, nullptr, p(150, 10), p(150, 60));
+    ASSERT_TRUE(right.isValid());
+    EXPECT_EQ(0, right.getMinX());
+    EXPECT_EQ(0.0f, right.getTopLeft()->getX());
+    EXPECT_EQ(10, right.getMinY());
+    EXPECT_EQ(60, right.getMaxY());
+    BoundingBox broken(image, p(5, 5), nullptr, p(150, 10), p(150, 60));
+    EXPECT_FALSE(broken.isValid());
+    BoundingBox box(image, p(5, 5), p(5, 89), p(150, 10), p(150, 60));
+    VTRef<BoundingBox> grown = box.addMissingRows(0, 50, true);
+    EXPECT_EQ(99.0f, grown->getBottomLeft()->getY());
+    EXPECT_EQ(60.0f, grown->getBottomRight()->getY());
+}
+
+TEST(DetectionResultColumns, NearbyCodewordsAndIndicatorVotes)
+{
+    auto image = MakeRef<BinaryImage>(100, 200);
+    auto box = MakeRef<BoundingBox>(image, MakeRef<zxing::ResultPoint>(0.0f, 0.0f),
+                                    MakeRef<zxing::ResultPoint>(0.0f, 20.0f), nullptr, nullptr);
+    DetectionResultColumn column(box, 0, 20);
+    for (int y = 0; y <= 20; ++y)
+        column.setCodeword(y, MakeRef<Codeword>());
+    auto found = MakeRef<Codeword>(0, 16, 0, 9, 5, 90.0f, true, 0x1025e);
+    column.setCodeword(5, found);
+    EXPECT_EQ(found.get(), column.getCodewordNearby(9).get());
+    EXPECT_EQ(found.get(), column.getCodewordNearby(1).get());
+    EXPECT_NE(found.get(), column.getCodewordNearby(10).get());
+    auto above = MakeRef<Codeword>(0, 16, 0, 7, 3, 90.0f, true, 0x1027a);
+    column.setCodeword(3, above);
+    EXPECT_EQ(above.get(), column.getCodewordNearby(4).get());  // upper side first
+
+    // Right indicator codewords: value 36 in cluster 3 is row 4, whose
+    // (4 + 2) mod 3 = 0 makes it vote for the upper row count 6 * 3 + 1.
+    DetectionResultRowIndicatorColumn indicator(box, false, 0, 20);
+    for (int y = 0; y <= 20; ++y)
+        indicator.setCodeword(y, MakeRef<Codeword>());
+    for (int y : {0, 1})
+        indicator.setCodeword(y, MakeRef<Codeword>(0, 16, 3, 36, y, 90.0f, true, 0x1025e));
+    for (int y : {2, 3})  // row 5: value 40 mod 30 = 10 gives EC level 3 and lower row count 1
+        indicator.setCodeword(y, MakeRef<Codeword>(0, 16, 6, 40, y, 90.0f, true, 0x1027a));
+    for (int y : {4, 5})  // row 3: value 37 mod 30 = 7 gives 8 columns
+        indicator.setCodeword(y, MakeRef<Codeword>(0, 16, 0, 37, y, 90.0f, true, 0x1029e));
+    std::vector<std::map<int, std::pair<int, int>>> meta = indicator.getCandidateBarcodeMetadata();
+    EXPECT_EQ(4, indicator.getCodewords()[0]->rowNumber);
+    ASSERT_EQ(4u, meta.size());
+    EXPECT_EQ(std::vector<int>{8}, keys(meta[0]));
+    EXPECT_EQ(std::vector<int>{19}, keys(meta[1]));
+    EXPECT_EQ(std::vector<int>{1}, keys(meta[2]));
+    EXPECT_EQ(std::vector<int>{3}, keys(meta[3]));
+}
+
+// Decodes a rendered grid whose rows are rowHeight image rows tall.
+VTRef<zxing::DecoderResult> decodeRendered(const Grid& grid, int rowHeight, const DecodeUnitSettings* settings)
+{
+    const int quiet = 2;
+    const int w = static_cast<int>(grid[0].size());
+    const int h = static_cast<int>(grid.size());
+    auto image = render(grid, 1, rowHeight, quiet);
+    Points v(8);
+    const float bottom = static_cast<float>(quiet + rowHeight * h - 1);
+    v[4] = MakeRef<zxing::ResultPoint>(static_cast<float>(quiet + 17), static_cast<float>(quiet));
+    v[5] = MakeRef<zxing::ResultPoint>(static_cast<float>(quiet + 17), bottom);
+    v[6] = MakeRef<zxing::ResultPoint>(static_cast<float>(quiet + w - 18), static_cast<float>(quiet));
+    v[7] = MakeRef<zxing::ResultPoint>(static_cast<float>(quiet + w - 18), bottom);
+    VTRef<DetectionResult> detection = samplePdf417(image, v);
+    if (!detection)
+        return nullptr;
+    CodewordList codewords;
+    auto info = MakeRef<zxing::PDF417DecodeInfo>();
+    return PDF417ScanningDecoder::decode(image, v, detection, codewords, info, nullptr, settings, nullptr);
+}
+
+TEST(RowNumberRepair, SymbolRowsShorterThanAnImageRowFailTheDecode)
+{
+    Grid grid = trimPdf417(zintDump("-b 55", "Row height"), false);
+    // One image row per symbol row leaves the indicator span below the row
+    // count; the decode must fail instead of dividing by zero.
+    EXPECT_FALSE(decodeRendered(grid, 1, nullptr));
+    VTRef<zxing::DecoderResult> ok = decodeRendered(grid, 2, nullptr);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ("Row height", ok->getText());
+}
+
+TEST(ScanningDecoder, StopFlagEndsTheDecode)
+{
+    Grid grid = trimPdf417(zintDump("-b 55", "Stop"), false);
+    DecodeUnitSettings settings;
+    settings.exitFlag = true;
+    EXPECT_FALSE(decodeRendered(grid, 3, &settings));
+}
+
+TEST(ScanningDecoder, CorrectsDamagedCodewords)
+{
+    Grid grid = trimPdf417(zintDump("-b 55 --secure=4", "Damaged but readable"), false);
+    // Blot one data codeword in three different rows.
+    for (std::size_t row : {0u, 3u, 5u})
+        for (std::size_t x = 34; x < 51; ++x)
+            grid[row][x] = (x % 2) == 0;
+    VTRef<zxing::DecoderResult> r = decodeRendered(grid, 3, nullptr);
+    ASSERT_TRUE(r);
+    EXPECT_EQ("Damaged but readable", r->getText());
+    EXPECT_GE(r->getErrorsCorrected(), 1);
+}
+
+TEST(ModuleGrids, SizesAndInvalidSlotCounts)
+{
+    CodewordList codewords(6, {0, 0});
+    VTRef<zxing::BitMatrix> grid = PDF417Common::GenBitMatrixByCodewords(nullptr, CandidateRows(), codewords, 2, 3, 0);
+    ASSERT_TRUE(grid);
+    EXPECT_EQ(103u, grid->getWidth());
+    EXPECT_EQ(3u, grid->getHeight());
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 8; ++x)
+            EXPECT_TRUE(grid->get(x, y));
+        EXPECT_TRUE(grid->get(102, y));
+    }
+    // A known pattern is written as given even when it is not the value's.
+    codewords[0] = {5, 0x1025e};
+    grid = PDF417Common::GenBitMatrixByCodewords(nullptr, CandidateRows(), codewords, 2, 3, 0);
+    int written = 0;
+    for (int x = 0; x < 17; ++x)
+        written = written << 1 | (grid->get(34 + x, 0) ? 1 : 0);
+    EXPECT_EQ(0x1025e, written);
+
+    CodewordList micro(4 * 8, {0, 0});
+    EXPECT_EQ(82u, MicroPDF417Common::GenBitMatrixByCodewords(nullptr, CandidateRows(), micro, 4, 8, 0, 0x010101)
+                       ->getWidth());
+    EXPECT_EQ(38u, MicroPDF417Common::GenBitMatrixByCodewords(nullptr, CandidateRows(), micro, 1, 11, 0, 0x010101)
+                       ->getWidth());
+    // Slot counts no symbol has would write past the grid's rows.
+    for (int slots : {0, 3, 6, 9})
+        EXPECT_FALSE(MicroPDF417Common::GenBitMatrixByCodewords(nullptr, CandidateRows(), micro, slots, 8, 0, 0x010101));
+    VTRef<zxing::BitMatrix> start = MicroPDF417Common::GenBitMatrixByCodewords(nullptr, CandidateRows(), micro, 1, 11, 0,
+                                                                               0x010101);
+    int left = 0;
+    int right = 0;
+    for (int x = 0; x < 10; ++x) {
+        left = left << 1 | (start->get(x, 0) ? 1 : 0);
+        right = right << 1 | (start->get(27 + x, 0) ? 1 : 0);
+    }
+    EXPECT_EQ(MicroPDF417Common::LR_RAP_TABLE[0], left);
+    EXPECT_EQ(MicroPDF417Common::LR_RAP_TABLE[0], right);
+    EXPECT_TRUE(start->get(37, 0));
+
+    zxing::PDF417DecodeInfo info;
+    CodewordList out;
+    MicroPDF417ScanningDecoder::Matrix none;
+    EXPECT_FALSE(MicroPDF417ScanningDecoder::createDecoderResult(info, out, 8, 5, 14, nullptr, nullptr, &none, nullptr,
+                                                                 nullptr, false));
+}
+
+TEST(Pdf417Detector, FindsASymbolInTheRightHalfOfAWideImage)
+{
+    Grid grid = trimPdf417(zintDump("-b 55", "Right half"), false);
+    VTRef<BinaryImage> symbol = render(grid, 3, 3, 4);
+    auto wide = MakeRef<BinaryImage>(symbol->height(), symbol->width() * 4);
+    const int offset = symbol->width() * 3;
+    for (int y = 0; y < symbol->height(); ++y)
+        for (int x = 0; x < symbol->width(); ++x)
+            wide->set(offset + x, y, symbol->at(x, y));
+    KJQ_CodeArea area;
+    area.vertices[0] = {offset, 0};
+    area.vertices[1] = {offset + symbol->width() - 1, 0};
+    area.vertices[2] = {offset + symbol->width() - 1, symbol->height() - 1};
+    area.vertices[3] = {offset, symbol->height() - 1};
+    VTRef<PDF417DetectorResult> found = Detector::detect(wide, false, nullptr, &area, nullptr);
+    ASSERT_TRUE(found);
+    EXPECT_FALSE(found->getIsRotated());
+    Points v = found->getPoints().front();
+    ASSERT_TRUE(v[0] && v[2] && v[4] && v[6]);
+    EXPECT_EQ(static_cast<float>(offset + 12), v[0]->getX());
+    EXPECT_EQ(static_cast<float>(offset + 12 + 17 * 3), v[4]->getX());
+    EXPECT_EQ(static_cast<float>(offset + 12 + static_cast<int>(grid[0].size()) * 3), v[2]->getX());
+}
+
+TEST(Pdf417Detector, RejectsSymbolsTooShortToTrack)
+{
+    Grid grid = trimPdf417(zintDump("-b 55 --rows=3", "Short"), false);
+    ASSERT_EQ(3u, grid.size());
+    // Three rows of three image rows each: 9 rows between top and bottom.
+    VTRef<BinaryImage> image = render(grid, 3, 1, 4);
+    EXPECT_FALSE(Detector::detect(image, false, nullptr, nullptr, nullptr));
+    EXPECT_TRUE(Detector::detect(render(grid, 3, 3, 4), false, nullptr, nullptr, nullptr));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ScanningDecoder, TriesOtherCandidatesOfAmbiguousCodewords)
+{
+    Grid grid = trimPdf417(zintDump("-b 55 --secure=0 --cols=3", "Ambiguous votes"), false);
+    Points v;
+    VTRef<BinaryImage> image = render(grid, 1, 3, 2);
+    const int w = static_cast<int>(grid[0].size());
+    const float bottom = static_cast<float>(2 + 3 * static_cast<int>(grid.size()) - 1);
+    v = {nullptr, nullptr, nullptr, nullptr, MakeRef<zxing::ResultPoint>(19.0f, 2.0f),
+         MakeRef<zxing::ResultPoint>(19.0f, bottom), MakeRef<zxing::ResultPoint>(static_cast<float>(w - 16), 2.0f),
+         MakeRef<zxing::ResultPoint>(static_cast<float>(w - 16), bottom)};
+    VTRef<DetectionResult> detection = samplePdf417(image, v);
+    ASSERT_TRUE(detection);
+    CodewordList truth;
+    auto info = MakeRef<zxing::PDF417DecodeInfo>();
+    ASSERT_TRUE(PDF417ScanningDecoder::decode(image, v, detection, truth, info, nullptr, nullptr, nullptr));
+
+    const int rows = detection->getBarcodeRowCount();
+    const int columns = detection->getBarcodeColumnCount() + 2;
+    std::vector<BarcodeValue> store(static_cast<std::size_t>(rows * columns));
+    PDF417ScanningDecoder::Matrix matrix;
+    for (int r = 0; r < rows; ++r)
+        matrix.push_back(store.data() + r * columns);
+    const int dataColumns = columns - 2;
+    for (std::size_t k = 0; k < truth.size(); ++k) {
+        BarcodeValue& cell = matrix[k / static_cast<std::size_t>(dataColumns)][static_cast<int>(k) % dataColumns + 1];
+        for (int i = 0; i < 3; ++i)
+            cell.setValue({truth[k].first, 0x10000 + truth[k].first}, 1, 1);
+    }
+    // Three cells whose best vote is wrong, more than two check codewords mend.
+    for (std::size_t k : {3u, 7u, 11u}) {
+        BarcodeValue& cell = matrix[k / static_cast<std::size_t>(dataColumns)][static_cast<int>(k) % dataColumns + 1];
+        for (int i = 0; i < 5; ++i)
+            cell.setValue({(truth[k].first + 1) % 900, 0x10000}, 1, 1);
+    }
+    CodewordList codewords;
+    zxing::PDF417DecodeInfo fresh;
+    VTRef<zxing::DecoderResult> result =
+        PDF417ScanningDecoder::createDecoderResult(nullptr, fresh, codewords, rows, columns, 0, nullptr, -1, nullptr,
+                                                   &matrix, nullptr, nullptr, false, nullptr);
+    ASSERT_TRUE(result);
+    EXPECT_EQ("Ambiguous votes", result->getText());
+    for (std::size_t k = 0; k < truth.size(); ++k)
+        EXPECT_EQ(truth[k].first, codewords[k].first) << k;
+    // The decode information keeps both readings of an ambiguous cell, best first.
+    const CandidateList& kept = fresh.candidateRows[3 / dataColumns][3 % dataColumns + 1];
+    ASSERT_EQ(2u, kept.size());
+    EXPECT_EQ((truth[3].first + 1) % 900, kept[0].first);
+    EXPECT_EQ(truth[3].first, kept[1].first);
+}
+
+}  // namespace

@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "twod/pdf417/ErrorCorrection.h"
+#include "twod/pdf417/ModulusGF.h"
+
+using namespace zxing::pdf417;
+
+namespace {
+
+using Codewords = std::vector<std::pair<int, int>>;
+
+// Appends numEC check codewords so that the sequence vanishes at 3^1..3^numEC.
+Codewords encode(const std::vector<int>& data, int numEC, int modulus)
+{
+    ModulusGF& field = modulus == 929 ? ModulusGF::PDF417_GF : ModulusGF::DotCode_GF;
+    std::vector<int> generator{1};
+    for (int i = 1; i <= numEC; ++i) {
+        std::vector<int> next(generator.size() + 1, 0);
+        const int root = field.exp(i);
+        for (std::size_t j = 0; j < generator.size(); ++j) {
+            next[j] = field.add(next[j], generator[j]);
+            next[j + 1] = field.subtract(next[j + 1], field.multiply(generator[j], root));
+        }
+        generator = next;
+    }
+    std::vector<int> remainder(data);
+    remainder.resize(data.size() + static_cast<std::size_t>(numEC), 0);
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        int coef = remainder[i];
+        if (coef == 0)
+            continue;
+        for (std::size_t j = 1; j < generator.size(); ++j)
+            remainder[i + j] = field.subtract(remainder[i + j], field.multiply(coef, generator[j]));
+    }
+    Codewords out;
+    for (int v : data)
+        out.push_back({v, 0x10000 + v});
+    for (std::size_t i = data.size(); i < remainder.size(); ++i)
+        out.push_back({field.subtract(0, remainder[i]), 0x10000});
+    return out;
+}
+
+struct Damage {
+    int errors;
+    int erasures;
+};
+
+class PrimeFieldCorrection : public ::testing::TestWithParam<int> {
+protected:
+    Codewords make(std::mt19937& rng, int numEC)
+    {
+        std::uniform_int_distribution<int> value(0, 928);
+        std::vector<int> data(40);
+        for (int& v : data)
+            v = value(rng);
+        return encode(data, numEC, 929);
+    }
+};
+
+TEST_P(PrimeFieldCorrection, CorrectsWithinCapacityAndRefusesBeyond)
+{
+    const int numEC = GetParam();
+    std::mt19937 rng(static_cast<unsigned>(numEC));
+    for (int errors = 0; 2 * errors <= numEC; ++errors) {
+        for (int erasures : {0, numEC - 2 * errors}) {
+            SCOPED_TRACE(testing::Message() << "errors " << errors << " erasures " << erasures);
+            Codewords original = make(rng, numEC);
+            Codewords received = original;
+            std::vector<int> positions(original.size());
+            for (std::size_t i = 0; i < positions.size(); ++i)
+                positions[i] = static_cast<int>(i);
+            std::shuffle(positions.begin(), positions.end(), rng);
+            std::vector<int> erased(positions.begin(), positions.begin() + erasures);
+            for (int i = 0; i < erasures + errors; ++i) {
+                auto& cell = received[static_cast<std::size_t>(positions[static_cast<std::size_t>(i)])];
+                cell.first = (cell.first + 1 + i * 31) % 929;
+            }
+            int corrected = -1;
+            ErrorCorrection ec(true);
+            ASSERT_TRUE(ec.decode(received, numEC, erased, corrected));
+            for (std::size_t i = 0; i < original.size(); ++i)
+                EXPECT_EQ(original[i].first, received[i].first) << i;
+            if (errors + erasures > 0) {
+                EXPECT_EQ(errors + erasures, corrected);
+            }
+        }
+    }
+    // One error more than the code can hold is refused (or lands on another
+    // codeword, which the check then confirms); a refusal restores the values.
+    int refused = 0;
+    for (int trial = 0; trial < 20; ++trial) {
+        Codewords original = make(rng, numEC);
+        Codewords received = original;
+        const int errors = numEC / 2 + 1;
+        for (int i = 0; i < errors; ++i)
+            received[static_cast<std::size_t>(i * 2)].first = (received[static_cast<std::size_t>(i * 2)].first + 7) % 929;
+        Codewords before = received;
+        int corrected = 0;
+        ErrorCorrection ec(true);
+        if (!ec.decode(received, numEC, {}, corrected)) {
+            ++refused;
+            for (std::size_t i = 0; i < before.size(); ++i)
+                EXPECT_EQ(before[i].first, received[i].first);
+        } else {
+            EXPECT_NE(original, received);
+        }
+    }
+    EXPECT_GT(refused, 15);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, PrimeFieldCorrection, ::testing::Values(2, 4, 8, 16, 32));
+
+TEST(PrimeFieldCorrectionEdges, CodewordsAndLimits)
+{
+    Codewords clean = encode({1, 2, 3, 4, 5}, 8, 929);
+    Codewords copy = clean;
+    int corrected = 99;
+    ErrorCorrection ec(true);
+    EXPECT_TRUE(ec.decode(copy, 8, {}, corrected));
+    EXPECT_EQ(99, corrected);  // already a codeword: untouched
+    EXPECT_TRUE(ec.decode(copy, 0, {}, corrected));
+    Codewords empty;
+    EXPECT_FALSE(ec.decode(empty, 8, {}, corrected));
+    // Corrected positions carry tag 0.
+    copy[2].first = 700;
+    ASSERT_TRUE(ec.decode(copy, 8, {}, corrected));
+    EXPECT_EQ(clean[2].first, copy[2].first);
+    EXPECT_EQ(0, copy[2].second);
+    EXPECT_EQ(0, ModulusGF::PDF417_GF.multiply(-3, 5));
+    EXPECT_EQ(0, ModulusGF::PDF417_GF.divide(5, 0));
+}
+
+TEST(PrimeFieldCorrectionEdges, DotCodeFieldIgnoresErasures)
+{
+    Codewords clean = encode({10, 20, 30, 40, 50, 60}, 10, 113);
+    for (int position : {1, 7}) {
+        Codewords a = clean;
+        a[static_cast<std::size_t>(position)].first = (a[static_cast<std::size_t>(position)].first + 5) % 113;
+        a[12].first = (a[12].first + 9) % 113;
+        Codewords b = a;
+        int ca = 0;
+        int cb = 0;
+        ErrorCorrection ec(false);
+        EXPECT_TRUE(ec.decode(a, 10, {}, ca));
+        EXPECT_TRUE(ec.decode(b, 10, {0, 3}, cb));
+        EXPECT_EQ(a, b);
+        EXPECT_EQ(2, ca);
+        for (std::size_t i = 0; i < clean.size(); ++i)
+            EXPECT_EQ(clean[i].first, a[i].first);
+    }
+}
+
+}  // namespace

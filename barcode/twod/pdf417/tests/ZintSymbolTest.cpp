@@ -1,0 +1,265 @@
+#include <gtest/gtest.h>
+
+#include "TestSampler.h"
+#include "ZintSymbols.h"
+#include "twod/pdf417/Detector.h"
+#include "twod/pdf417/MicroPDF417Common.h"
+#include "twod/pdf417/MicroPDF417Detector.h"
+#include "twod/pdf417/MicroPDF417ScanningDecoder.h"
+#include "twod/pdf417/PDF417Common.h"
+#include "twod/pdf417/PDF417ScanningDecoder.h"
+
+using namespace pdf417test;
+using namespace zxing::pdf417;
+using veltrosan::MakeRef;
+using veltrosan::VTRef;
+
+namespace {
+
+struct Decoded {
+    VTRef<zxing::DecoderResult> result;
+    VTRef<DetectionResult> detection;
+    CodewordList codewords;
+    VTRef<zxing::PDF417DecodeInfo> info;
+};
+
+// Reads a PDF417 module grid through the sampler at one pixel per module.
+Decoded decodeGrid(const Grid& grid, bool compact)
+{
+    Decoded d;
+    const int quiet = 2;
+    const int w = static_cast<int>(grid[0].size());
+    const int h = static_cast<int>(grid.size());
+    auto image = render(grid, 1, 3, quiet);
+    Points v(8);
+    v[4] = MakeRef<zxing::ResultPoint>(static_cast<float>(quiet + 17), static_cast<float>(quiet));
+    v[5] = MakeRef<zxing::ResultPoint>(static_cast<float>(quiet + 17), static_cast<float>(quiet + 3 * h - 1));
+    if (!compact) {
+        v[6] = MakeRef<zxing::ResultPoint>(static_cast<float>(quiet + w - 18), static_cast<float>(quiet));
+        v[7] = MakeRef<zxing::ResultPoint>(static_cast<float>(quiet + w - 18), static_cast<float>(quiet + 3 * h - 1));
+    }
+    d.detection = samplePdf417(image, v);
+    if (!d.detection)
+        return d;
+    d.info = MakeRef<zxing::PDF417DecodeInfo>();
+    d.result = PDF417ScanningDecoder::decode(image, v, d.detection, d.codewords, d.info, nullptr, nullptr, nullptr);
+    return d;
+}
+
+struct Case {
+    const char* name;
+    std::string options;
+    std::string data;
+    std::string expected;
+};
+
+std::vector<Case> pdf417Cases()
+{
+    std::string digits;
+    for (int i = 0; i < 60; ++i)
+        digits += static_cast<char>('0' + (i * 7) % 10);
+    std::string bytes;
+    for (int i = 0; i < 40; ++i)
+        bytes += static_cast<char>(0x80 + (i * 37) % 128);
+    std::string bytesEscaped;
+    for (unsigned char c : bytes) {
+        char b[8];
+        std::snprintf(b, sizeof b, "\\x%02X", c);
+        bytesEscaped += b;
+    }
+    return {
+        {"Text", "-b 55", "Hello World", "Hello World"},
+        {"TextAllSubModes", "-b 55", "PDF417 text: a#b@c;d(e)f?g 123/ABC", "PDF417 text: a#b@c;d(e)f?g 123/ABC"},
+        {"Numeric", "-b 55", digits, digits},
+        {"Byte901", "-b 55 --esc --binary", bytesEscaped.substr(0, 4 * 11), bytes.substr(0, 11)},
+        {"Byte924", "-b 55 --esc --binary", bytesEscaped.substr(0, 4 * 36), bytes.substr(0, 36)},
+        {"Mixed", "-b 55", "ABC" + digits.substr(0, 20) + "xyz", "ABC" + digits.substr(0, 20) + "xyz"},
+        {"EciUtf8", "-b 55 --eci=26", "Gr\xc3\xbc\xc3\x9f" "e", "Gr\xc3\xbc\xc3\x9f" "e"},
+        {"EciLatin2", "-b 55 --eci=4", "\xc5\x81\xc3\xb3" "d\xc5\xba", "\xa3\xf3" "d" "\xbc"},
+        {"Compact", "-b 56", "Compact PDF417", "Compact PDF417"},
+        {"CompactNumeric", "-b 56", digits, digits},
+    };
+}
+
+TEST(ZintPdf417Grid, DecodesEveryCompactionModeAndRebuildsTheGrid)
+{
+    for (const Case& c : pdf417Cases()) {
+        SCOPED_TRACE(c.name);
+        const bool compact = c.options.find("-b 56") != std::string::npos;
+        Grid grid = trimPdf417(zintDump(c.options, c.data), compact);
+        ASSERT_FALSE(grid.empty());
+        Decoded d = decodeGrid(grid, compact);
+        ASSERT_TRUE(d.detection);
+        ASSERT_TRUE(d.result);
+        EXPECT_EQ(c.expected, d.result->getText());
+        EXPECT_EQ(0, d.result->getErrorsCorrected());
+        if (!compact) {
+            const int columns = d.detection->getBarcodeColumnCount();
+            const int rows = d.detection->getBarcodeRowCount();
+            VTRef<zxing::BitMatrix> rebuilt = PDF417Common::GenBitMatrixByCodewords(
+                nullptr, d.info->candidateRows, d.codewords, columns, rows, d.detection->getBarcodeECLevel());
+            ASSERT_TRUE(rebuilt);
+            EXPECT_TRUE(sameGrid(grid, *rebuilt));
+        }
+    }
+}
+
+TEST(ZintPdf417Grid, DecodesAtEveryErrorCorrectionLevel)
+{
+    for (int level = 0; level <= 8; ++level) {
+        SCOPED_TRACE(level);
+        std::string data = "Level " + std::to_string(level) + " of error correction";
+        Grid grid = trimPdf417(zintDump("-b 55 --secure=" + std::to_string(level), data), false);
+        Decoded d = decodeGrid(grid, false);
+        ASSERT_TRUE(d.result);
+        EXPECT_EQ(data, d.result->getText());
+        EXPECT_EQ(level, d.detection->getBarcodeECLevel());
+        EXPECT_EQ(std::to_string(level), d.result->getECLevel());
+        VTRef<zxing::BitMatrix> rebuilt = PDF417Common::GenBitMatrixByCodewords(
+            d.detection.get(), d.info->candidateRows, d.codewords, d.detection->getBarcodeColumnCount(),
+            d.detection->getBarcodeRowCount(), level);
+        ASSERT_TRUE(rebuilt);
+        EXPECT_TRUE(sameGrid(grid, *rebuilt));
+    }
+}
+
+TEST(ZintPdf417Grid, ReadsMacroPdf417ControlBlock)
+{
+    struct Macro {
+        std::string option;
+        int index;
+        int count;
+        bool last;
+    };
+    for (const Macro& m : {Macro{"--structapp=1,3,4711", 0, 3, false}, Macro{"--structapp=3,3,4711", 2, 3, true}}) {
+        SCOPED_TRACE(m.option);
+        Grid grid = trimPdf417(zintDump("-b 55 " + m.option, "Segment data"), false);
+        Decoded d = decodeGrid(grid, false);
+        ASSERT_TRUE(d.result);
+        EXPECT_EQ("Segment data", d.result->getText());
+        auto meta = d.result->getPDF417ResultMetadata();
+        ASSERT_TRUE(meta);
+        EXPECT_EQ(m.index, meta->getSegmentIndex());
+        EXPECT_EQ(m.count, meta->getSegmentCount());
+        EXPECT_EQ(m.last, meta->isLastSegment());
+        EXPECT_FALSE(meta->getFileId().empty());
+    }
+}
+
+}  // namespace
+
+namespace {
+
+struct MicroDecoded {
+    VTRef<zxing::DecoderResult> result;
+    VTRef<DetectionResult> detection;
+    CodewordList codewords;
+    VTRef<zxing::PDF417DecodeInfo> info;
+};
+
+MicroDecoded decodeMicro(const VTRef<BinaryImage>& image, const Points& corners)
+{
+    MicroDecoded d;
+    d.detection = sampleMicroPdf417(image, corners);
+    if (!d.detection)
+        return d;
+    d.info = MakeRef<zxing::PDF417DecodeInfo>();
+    d.result = MicroPDF417ScanningDecoder::decode(corners, d.detection, d.codewords, d.info, nullptr, nullptr, nullptr);
+    return d;
+}
+
+Points gridCorners(const Grid& grid, int quiet, int rowHeight)
+{
+    const float l = static_cast<float>(quiet);
+    const float r = static_cast<float>(quiet + static_cast<int>(grid[0].size()) - 1);
+    const float t = static_cast<float>(quiet);
+    const float b = static_cast<float>(quiet + static_cast<int>(grid.size()) * rowHeight - 1);
+    return {MakeRef<zxing::ResultPoint>(l, t), MakeRef<zxing::ResultPoint>(r, t), MakeRef<zxing::ResultPoint>(r, b),
+            MakeRef<zxing::ResultPoint>(l, b)};
+}
+
+TEST(ZintMicroPdf417Grid, DecodesOneToFourColumnsAndRebuildsTheGrid)
+{
+    const std::string text = "MicroPDF417 0123456789 abc";
+    for (int columns = 1; columns <= 4; ++columns) {
+        for (const std::string& data : {std::string("AB"), text, std::string("12345678901234567890123")}) {
+            SCOPED_TRACE(std::to_string(columns) + " " + data);
+            Grid grid = trimMicro(zintDump("-b 84 --cols=" + std::to_string(columns), data));
+            ASSERT_FALSE(grid.empty());
+            MicroDecoded d = decodeMicro(render(grid, 1, 2, 2), gridCorners(grid, 2, 2));
+            ASSERT_TRUE(d.detection);
+            ASSERT_TRUE(d.result);
+            EXPECT_EQ(data, d.result->getText());
+            const int slots = d.detection->getBarcodeColumnCount();
+            VTRef<zxing::BitMatrix> rebuilt = MicroPDF417Common::GenBitMatrixByCodewords(
+                d.detection.get(), d.info->candidateRows, d.codewords, slots, d.detection->getBarcodeRowCount(), 0, 0);
+            ASSERT_TRUE(rebuilt);
+            EXPECT_TRUE(sameGrid(grid, *rebuilt));
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+Decoded decodeImage(const VTRef<BinaryImage>& image, bool& rotated)
+{
+    Decoded d;
+    VTRef<PDF417DetectorResult> found = Detector::detect(image, false, nullptr, nullptr, nullptr);
+    if (!found || found->getPoints().empty())
+        return d;
+    rotated = found->getIsRotated();
+    Points v = found->getPoints().front();
+    d.detection = samplePdf417(found->getBits(), v);
+    if (!d.detection)
+        return d;
+    d.info = MakeRef<zxing::PDF417DecodeInfo>();
+    d.result = PDF417ScanningDecoder::decode(found->getBits(), v, d.detection, d.codewords, d.info, nullptr, nullptr,
+                                             nullptr);
+    return d;
+}
+
+TEST(ZintPdf417Image, DecodesUprightAndUpsideDownAtThreePixelsPerModule)
+{
+    for (const Case& c : pdf417Cases()) {
+        for (int rotation : {0, 180}) {
+            SCOPED_TRACE(std::string(c.name) + " rotated " + std::to_string(rotation));
+            VTRef<BinaryImage> image = zintPng(c.options, c.data, rotation);
+            ASSERT_TRUE(image);
+            bool rotated = false;
+            Decoded d = decodeImage(image, rotated);
+            ASSERT_TRUE(d.result);
+            EXPECT_EQ(c.expected, d.result->getText());
+            EXPECT_EQ(rotation == 180, rotated);
+            EXPECT_GT(d.result->getFinalScore(), 0.0f);
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ZintMicroPdf417Image, DecodesUprightAndUpsideDownAtThreePixelsPerModule)
+{
+    const std::vector<std::string> inputs = {"AB", "MicroPDF417 image 0123456789", "123456789012345678901234567890"};
+    for (int columns = 1; columns <= 4; ++columns) {
+        for (const std::string& data : inputs) {
+            for (int rotation : {0, 180}) {
+                SCOPED_TRACE(std::to_string(columns) + " " + data + " rotated " + std::to_string(rotation));
+                VTRef<BinaryImage> image = zintPng("-b 84 --cols=" + std::to_string(columns), data, rotation);
+                ASSERT_TRUE(image);
+                const int border[2] = {0, image->height() - 1};
+                VTRef<PDF417DetectorResult> found = MicroPDF417Detector::detect(image, false, nullptr, border, false, 0);
+                ASSERT_TRUE(found);
+                EXPECT_EQ(rotation == 180, found->getIsRotated());
+                MicroDecoded d = decodeMicro(found->getBits(), found->getPoints().front());
+                ASSERT_TRUE(d.result);
+                EXPECT_EQ(data, d.result->getText());
+            }
+        }
+    }
+}
+
+}  // namespace

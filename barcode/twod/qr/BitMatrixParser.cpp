@@ -1,0 +1,208 @@
+#include "twod/qr/BitMatrixParser.h"
+
+#include "twod/qr/DataMask.h"
+
+namespace zxing {
+namespace qrcode {
+
+using veltrosan::VTArrayRef;
+using veltrosan::VTRef;
+
+VTRef<BitMatrixParser> BitMatrixParser::createBitMatrixParser(const VTRef<BitMatrix>& bits, bool isQRM1,
+                                                              bool skipVersionInfo)
+{
+    if (!bits)
+        return VTRef<BitMatrixParser>();
+    std::size_t dimension = bits->getHeight();
+    // The codeword readers walk a square grid.
+    if (dimension < 21 || (dimension & 3) != 1 || bits->getWidth() != dimension)
+        return VTRef<BitMatrixParser>();
+    return veltrosan::MakeRef<BitMatrixParser>(bits, isQRM1, skipVersionInfo);
+}
+
+BitMatrixParser::BitMatrixParser(const VTRef<BitMatrix>& bits, bool isQRM1, bool skipVersionInfo)
+    : m_bitMatrix(bits), m_skipVersionInfo(skipVersionInfo), m_isQRM1(isQRM1)
+{
+}
+
+int BitMatrixParser::copyBit(int i, int j, int versionBits) const
+{
+    bool bit = m_mirror ? m_bitMatrix->get(j, i) : m_bitMatrix->get(i, j);
+    return bit ? (versionBits << 1) | 1 : versionBits << 1;
+}
+
+VTRef<FormatInformation> BitMatrixParser::readFormatInformation()
+{
+    if (m_parsedFormatInfo)
+        return m_parsedFormatInfo;
+    int first = 0;
+    for (int i = 0; i < 6; ++i)
+        first = copyBit(i, 8, first);
+    first = copyBit(7, 8, first);
+    first = copyBit(8, 8, first);
+    first = copyBit(8, 7, first);
+    for (int j = 5; j >= 0; --j)
+        first = copyBit(8, j, first);
+
+    int d = static_cast<int>(m_bitMatrix->getHeight());
+    int second = 0;
+    for (int j = d - 1; j >= d - 7; --j)
+        second = copyBit(8, j, second);
+    for (int i = d - 8; i < d; ++i)
+        second = copyBit(i, 8, second);
+
+    VTRef<FormatInformation> info = FormatInformation::decodeFormatInformation(first, second, m_isQRM1);
+    if (!info && m_isQRM1) {
+        info = FormatInformation::decodeFormatInformation(first, second, false);
+        if (info)
+            m_isQRM1 = false;
+    }
+    m_parsedFormatInfo = info;
+    return info;
+}
+
+QRVersion* BitMatrixParser::readVersion()
+{
+    if (m_parsedVersion)
+        return m_parsedVersion;
+    int d = static_cast<int>(m_bitMatrix->getHeight());
+    int provisional = (d - 17) >> 2;
+    if (provisional <= 6 || m_skipVersionInfo || m_isQRM1)
+        return QRVersion::getVersionForNumber(provisional, false, m_isQRM1);
+
+    int bits = 0;
+    for (int j = 5; j >= 0; --j)
+        for (int i = d - 9; i >= d - 11; --i)
+            bits = copyBit(i, j, bits);
+    QRVersion* version = QRVersion::decodeVersionInformation(static_cast<unsigned>(bits));
+    if (version && version->getDimensionForVersion() == d) {
+        m_parsedVersion = version;
+        return version;
+    }
+    bits = 0;
+    for (int i = 5; i >= 0; --i)
+        for (int j = d - 9; j >= d - 11; --j)
+            bits = copyBit(i, j, bits);
+    version = QRVersion::decodeVersionInformation(static_cast<unsigned>(bits));
+    if (version && version->getDimensionForVersion() == d) {
+        m_parsedVersion = version;
+        return version;
+    }
+    return nullptr;
+}
+
+VTArrayRef<std::uint8_t> BitMatrixParser::readCodewords()
+{
+    VTRef<FormatInformation> formatInfo = readFormatInformation();
+    if (!formatInfo)
+        return VTArrayRef<std::uint8_t>();
+    QRVersion* version = readVersion();
+    if (!version)
+        return VTArrayRef<std::uint8_t>();
+    int reference = formatInfo->getDataMask();
+    if (!DataMask::isValidReference(reference))
+        return VTArrayRef<std::uint8_t>();
+    int d = static_cast<int>(m_bitMatrix->getHeight());
+    unmask(reference);
+
+    VTRef<BitMatrix> functionPattern = version->buildFunctionPattern();
+    if (!functionPattern || static_cast<int>(functionPattern->getHeight()) != d)
+        return VTArrayRef<std::uint8_t>();
+    int total = version->getTotalCodewords();
+    VTArrayRef<std::uint8_t> result(total);
+    int resultOffset = 0;
+    int currentByte = 0;
+    int bitsRead = 0;
+    auto take = [&](int x, int y) {
+        if (functionPattern->get(x, y))
+            return;
+        ++bitsRead;
+        currentByte <<= 1;
+        if (m_bitMatrix->get(x, y))
+            currentByte |= 1;
+        if (bitsRead == 8) {
+            if (resultOffset < total)
+                result[resultOffset] = static_cast<std::uint8_t>(currentByte);
+            ++resultOffset;
+            bitsRead = 0;
+            currentByte = 0;
+        }
+    };
+
+    if (!m_isQRM1) {
+        bool readingUp = true;
+        for (int x = d - 1; x > 0; x -= 2) {
+            if (x == 6)
+                --x;
+            for (int count = 0; count < d; ++count) {
+                int y = readingUp ? d - 1 - count : count;
+                for (int col = 0; col < 2; ++col)
+                    take(x - col, y);
+            }
+            readingUp = !readingUp;
+        }
+    } else {
+        // The first codeword of Model 1 holds four bits only.
+        bitsRead = 4;
+        int width = 2;
+        int k = 0;
+        for (int x = d - 1; x >= 0;) {
+            if (x == 6) {
+                x = 5;
+                if (k == 2)
+                    width = 4;
+            } else {
+                if (k == 2)
+                    width = 4;
+                if (x == 8)
+                    width = 2;
+            }
+            for (int y = d - 1; y >= 0; --y)
+                for (int col = 0; col < width && x - col >= 0; ++col)
+                    take(x - col, y);
+            ++k;
+            x -= width;
+        }
+    }
+    if (resultOffset != total)
+        return VTArrayRef<std::uint8_t>();
+    return result;
+}
+
+void BitMatrixParser::unmask(int reference)
+{
+    remask();
+    DataMask::forReference(reference).unmaskBitMatrix(*m_bitMatrix, m_bitMatrix->getHeight());
+    m_unmaskedWith = reference;
+}
+
+bool BitMatrixParser::remask()
+{
+    if (m_unmaskedWith < 0)
+        return true;
+    DataMask::forReference(m_unmaskedWith).unmaskBitMatrix(*m_bitMatrix, m_bitMatrix->getHeight());
+    m_unmaskedWith = -1;
+    return true;
+}
+
+void BitMatrixParser::setMirror(bool mirror)
+{
+    m_parsedVersion = nullptr;
+    m_parsedFormatInfo = VTRef<FormatInformation>();
+    m_mirror = mirror;
+}
+
+void BitMatrixParser::mirror()
+{
+    int width = static_cast<int>(m_bitMatrix->getWidth());
+    int height = static_cast<int>(m_bitMatrix->getHeight());
+    for (int x = 0; x < width; ++x)
+        for (int y = x + 1; y < height && y < width; ++y)
+            if (m_bitMatrix->get(x, y) != m_bitMatrix->get(y, x)) {
+                m_bitMatrix->flip(y, x);
+                m_bitMatrix->flip(x, y);
+            }
+}
+
+}  // namespace qrcode
+}  // namespace zxing

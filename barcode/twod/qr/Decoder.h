@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+
+#include "ostrune/VTArray.h"
+#include "ostrune/VTRef.h"
+#include "twod/common/BitMatrix.h"
+#include "twod/common/DecoderResult.h"
+#include "twod/common/MirrorMode.h"
+#include "twod/common/ReedSolomonDecoder.h"
+#include "twod/qr/BitMatrixParser.h"
+
+namespace zxing {
+namespace qrcode {
+
+// Decodes a sampled QR (Model 2 or Model 1) module grid. The grid is changed
+// in place: unmasked and restored, and left transposed after a mirrored read.
+class Decoder {
+public:
+    Decoder(MirrorMode mode, bool isQRM1);
+    virtual ~Decoder() = default;
+
+    void SetIsWholeImgDecode(bool value) { m_isWholeImage = value; }
+    // Whether the last grid turned out to be Model 1.
+    bool isQRM1() const { return m_isQRM1; }
+
+    veltrosan::VTRef<DecoderResult> decode(const veltrosan::VTRef<BitMatrix>& bits, bool skipVersionInfo);
+    veltrosan::VTRef<DecoderResult> decode(veltrosan::VTRef<BitMatrixParser> parser);
+
+    // Corrects one block in place; the bytes stay as they were on failure.
+    bool correctErrors(veltrosan::VTArrayRef<std::uint8_t> codewordBytes, int numDataCodewords,
+                       int* errorsCorrected) const;
+
+protected:
+    ReedSolomonDecoder m_rsDecoder;
+    bool m_isWholeImage = false;
+    bool m_isQRM1;
+    MirrorMode m_mirrorMode;
+};
+
+void decodeQRCode(MirrorMode mode, const veltrosan::VTRef<BitMatrix>& bits, veltrosan::VTRef<DecoderResult>& result);
+
+}  // namespace qrcode
+}  // namespace zxing

@@ -1,0 +1,115 @@
+#include "twod/qr/MicroQRDecoder.h"
+
+#include "twod/qr/DataBlock.h"
+#include "twod/qr/MicroQRDecodedBitStreamParser.h"
+
+namespace zxing {
+namespace qrcode {
+
+using veltrosan::VTArrayRef;
+using veltrosan::VTRef;
+
+bool checkVersionAndECLevel(const ErrorCorrectionLevel& level, QRVersion& version)
+{
+    static const int kMaxSymbolNumber[4] = {0, 2, 4, 7};
+    int index = -version.getVersionNumber() - 1;
+    if (index < 0 || index > 3)
+        return false;
+    return level.bits() >= 0 && level.bits() <= kMaxSymbolNumber[index];
+}
+
+VTRef<DecoderResult> MicroQRDecoder::decode(VTRef<MicroQRBitMatrixParser> parser)
+{
+    QRVersion* version = parser->readVersion();
+    if (!version)
+        return VTRef<DecoderResult>();
+    VTRef<FormatInformation> formatInfo = parser->readFormatInformation();
+    if (!formatInfo)
+        return VTRef<DecoderResult>();
+    const ErrorCorrectionLevel& level = formatInfo->getErrorCorrectionLevel();
+    if (!checkVersionAndECLevel(level, *version))
+        return VTRef<DecoderResult>();
+    VTArrayRef<std::uint8_t> codewords = parser->readCodewords();
+    if (!codewords || codewords.size() == 0)
+        return VTRef<DecoderResult>();
+    std::vector<VTRef<DataBlock>> blocks = DataBlock::getDataBlocks(codewords, version, level);
+    if (blocks.empty())
+        return VTRef<DecoderResult>();
+
+    std::vector<std::uint8_t> data;
+    int errorsTotal = 0;
+    int codewordCount = 0;
+    for (const auto& block : blocks) {
+        VTArrayRef<std::uint8_t> blockBytes = block->getCodewords();
+        codewordCount += blockBytes.size();
+        int errors = 0;
+        if (!correctErrors(blockBytes, block->getNumDataCodewords(), &errors))
+            return VTRef<DecoderResult>();
+        errorsTotal += errors;
+        for (int i = 0; i < block->getNumDataCodewords(); ++i)
+            data.push_back(blockBytes[i]);
+    }
+    VTArrayRef<std::uint8_t> bytes(static_cast<int>(data.size()));
+    for (std::size_t i = 0; i < data.size(); ++i)
+        bytes[static_cast<int>(i)] = data[i];
+    VTRef<DecoderResult> result = MicroQRDecodedBitStreamParser::decode(bytes, version, level);
+    if (result) {
+        result->setCodewordsNum(codewordCount);
+        result->setErrorsCorrected(errorsTotal);
+    }
+    return result;
+}
+
+VTRef<DecoderResult> MicroQRDecoder::decode(const VTRef<BitMatrix>& bits)
+{
+    VTRef<MicroQRBitMatrixParser> parser = MicroQRBitMatrixParser::createBitMatrixParser(bits);
+    if (!parser)
+        return VTRef<DecoderResult>();
+
+    VTRef<DecoderResult> result;
+    switch (m_mirrorMode) {
+    case MM_NORMAL:
+        result = decode(parser);
+        break;
+    case MM_MIRROR:
+        parser->setMirror(true);
+        if (!parser->readVersion() || !parser->readFormatInformation())
+            return VTRef<DecoderResult>();
+        parser->mirror();
+        result = decode(parser);
+        break;
+    case MM_BOTH:
+        result = decode(parser);
+        if (!result) {
+            if (m_isWholeImage) {
+                parser->remask();
+                return VTRef<DecoderResult>();
+            }
+            if (!parser->remask())
+                return VTRef<DecoderResult>();
+            parser->setMirror(true);
+            if (!parser->readVersion() || !parser->readFormatInformation())
+                return VTRef<DecoderResult>();
+            parser->mirror();
+            result = decode(parser);
+        }
+        break;
+    default:
+        return VTRef<DecoderResult>();
+    }
+    parser->remask();
+    if (result)
+        result->setIsMirrored(parser->isMirror());
+    return result;
+}
+
+}  // namespace qrcode
+}  // namespace zxing
+
+void MicroQRDecode(veltrosan::VTRef<zxing::DecoderResult>& result, zxing::MirrorMode mode, bool wholeImage,
+                   const veltrosan::VTRef<zxing::BitMatrix>& bits)
+{
+    zxing::qrcode::MicroQRDecoder decoder(mode);
+    decoder.SetIsWholeImgDecode(wholeImage);
+    result = decoder.decode(bits);
+}

@@ -1,0 +1,259 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "SymbolGrids.h"
+#include "twod/qr/Decoder.h"
+#include "twod/qr/QRVersion.h"
+
+namespace {
+
+using namespace symbolgrids;
+using veltrosan::VTRef;
+using zxing::BitMatrix;
+using zxing::DecoderResult;
+using zxing::qrcode::Decoder;
+using zxing::qrcode::ErrorCorrectionLevel;
+using zxing::qrcode::QRVersion;
+
+enum class Content { Numeric, Alphanumeric, Byte, Kanji };
+
+const char* const kLevels[4] = {"L", "M", "Q", "H"};
+
+int dataCodewords(int version, int level)
+{
+    const ErrorCorrectionLevel* levels[4] = {&ErrorCorrectionLevel::L, &ErrorCorrectionLevel::M,
+                                             &ErrorCorrectionLevel::Q, &ErrorCorrectionLevel::H};
+    auto blocks = QRVersion::getVersionForNumber(version)->getECBlocksForLevel(*levels[level]);
+    int total = 0;
+    for (const auto& group : blocks->getECBlocks())
+        total += group->getCount() * group->getDataCodewords();
+    return total;
+}
+
+// Content filling about half of the symbol, so qrencode keeps the version.
+std::string makeContent(Content content, int dataBytes, int seed)
+{
+    std::string out;
+    int bits = dataBytes * 8 / 2;
+    if (content == Content::Numeric) {
+        for (int i = 0; i < bits * 3 / 10; ++i)
+            out += static_cast<char>('0' + (i * 7 + seed) % 10);
+    } else if (content == Content::Alphanumeric) {
+        const std::string chars = "ABCDEFGHIJKLMNOPQRSTUVWXYZ $%*+-./:";
+        for (int i = 0; i < bits * 2 / 11; ++i)
+            out += chars[static_cast<std::size_t>((i * 5 + seed) % chars.size())];
+    } else if (content == Content::Byte) {
+        for (int i = 0; i < bits / 8; ++i)
+            out += static_cast<char>(0x20 + (i * 13 + seed) % 0xDF);
+    } else {
+        // Shift JIS Kanji from both ranges the mode covers.
+        const unsigned char kanji[][2] = {{0x93, 0xFA}, {0x96, 0x7B}, {0x8C, 0xEA}, {0xE0, 0x40}, {0xEA, 0xA4}};
+        for (int i = 0; i < bits / 13; ++i) {
+            const auto& k = kanji[(i + seed) % 5];
+            out += static_cast<char>(k[0]);
+            out += static_cast<char>(k[1]);
+        }
+    }
+    if (out.empty())
+        out = "1";
+    return out;
+}
+
+std::string optionsFor(Content content, int version, int level)
+{
+    std::string options = "-v " + std::to_string(version) + " -l " + kLevels[level];
+    if (content == Content::Byte)
+        options += " -8";
+    if (content == Content::Kanji)
+        options += " -k";
+    return options;
+}
+
+struct Case {
+    int version;
+    int level;
+    Content content;
+};
+
+std::vector<Case> sampledCases()
+{
+    std::vector<Case> cases;
+    // Every version, with the level and mode rotating.
+    for (int v = 1; v <= 40; ++v)
+        cases.push_back({v, v % 4, static_cast<Content>((v / 4) % 4)});
+    // All level and mode pairs at the versions where count lengths and the
+    // version information change.
+    for (int v : {1, 7, 9, 10, 26, 27, 40})
+        for (int level = 0; level < 4; ++level)
+            for (int c = 0; c < 4; ++c)
+                cases.push_back({v, level, static_cast<Content>(c)});
+    return cases;
+}
+
+class QRDecoderTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = makeTempDir();
+        ASSERT_FALSE(m_dir.empty());
+    }
+    void TearDown() override { removeTempDir(m_dir); }
+    std::string m_dir;
+};
+
+TEST_F(QRDecoderTest, QrencodeSymbolsOfEveryVersionDecodeToTheirInput)
+{
+    for (const Case& c : sampledCases()) {
+        std::string input = makeContent(c.content, dataCodewords(c.version, c.level), c.version);
+        VTRef<BitMatrix> grid = qrencodeGrid(m_dir, input, optionsFor(c.content, c.version, c.level));
+        SCOPED_TRACE("version " + std::to_string(c.version) + " level " + kLevels[c.level] + " content " +
+                     std::to_string(static_cast<int>(c.content)));
+        ASSERT_TRUE(grid);
+        ASSERT_EQ(grid->getWidth(), static_cast<std::size_t>(4 * c.version + 17));
+        BitMatrix before(*grid);
+
+        Decoder decoder(zxing::MM_NORMAL, false);
+        VTRef<DecoderResult> result = decoder.decode(grid, false);
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->getText(), input);
+        EXPECT_EQ(result->getECLevel(), kLevels[c.level]);
+        EXPECT_EQ(result->getCodewordsNum(), QRVersion::getVersionForNumber(c.version)->getTotalCodewords());
+        EXPECT_EQ(result->getErrorsCorrected(), 0);
+        EXPECT_FALSE(result->getIsMirrored());
+        EXPECT_FALSE(decoder.isQRM1());
+        EXPECT_TRUE(sameGrid(*grid, before)) << "the grid is restored after decoding";
+    }
+}
+
+TEST_F(QRDecoderTest, MirroredGridsDecodeOnlyWhenMirroringIsAllowed)
+{
+    for (int version : {1, 6, 7, 22}) {
+        SCOPED_TRACE(version);
+        std::string input = "MIRROR TEST " + std::to_string(version);
+        VTRef<BitMatrix> upright = qrencodeGrid(m_dir, input, "-v " + std::to_string(version) + " -l Q");
+        ASSERT_TRUE(upright);
+        VTRef<BitMatrix> mirror = transposed(*upright);
+
+        struct Expect {
+            zxing::MirrorMode mode;
+            bool upright;
+            bool mirrored;
+        };
+        for (Expect e : {Expect{zxing::MM_NORMAL, true, false}, Expect{zxing::MM_MIRROR, false, true},
+                         Expect{zxing::MM_BOTH, true, true}}) {
+            Decoder uprightDecoder(e.mode, false);
+            VTRef<DecoderResult> a = uprightDecoder.decode(VTRef<BitMatrix>(new BitMatrix(*upright)), false);
+            EXPECT_EQ(static_cast<bool>(a), e.upright) << "mode " << e.mode;
+            if (a) {
+                EXPECT_EQ(a->getText(), input);
+                EXPECT_FALSE(a->getIsMirrored());
+            }
+            Decoder mirrorDecoder(e.mode, false);
+            VTRef<DecoderResult> b = mirrorDecoder.decode(VTRef<BitMatrix>(new BitMatrix(*mirror)), false);
+            EXPECT_EQ(static_cast<bool>(b), e.mirrored) << "mode " << e.mode;
+            if (b) {
+                EXPECT_EQ(b->getText(), input);
+                EXPECT_TRUE(b->getIsMirrored());
+            }
+        }
+        Decoder noMode(static_cast<zxing::MirrorMode>(0), false);
+        EXPECT_FALSE(noMode.decode(VTRef<BitMatrix>(new BitMatrix(*upright)), false));
+
+        // A whole-image decode does not try the mirror image, and leaves
+        // the caller's grid as it was.
+        Decoder whole(zxing::MM_BOTH, false);
+        whole.SetIsWholeImgDecode(true);
+        VTRef<BitMatrix> mirrorCopy(new BitMatrix(*mirror));
+        EXPECT_FALSE(whole.decode(mirrorCopy, false));
+        EXPECT_TRUE(sameGrid(*mirrorCopy, *mirror));
+    }
+}
+
+TEST_F(QRDecoderTest, CorrectsErrorsUpToCapacityAndRefusesMore)
+{
+    // Version 5-H: four blocks with 22 check codewords each (11 correctable).
+    std::string input = "ERROR CORRECTION 0123456789";
+    VTRef<BitMatrix> clean = qrencodeGrid(m_dir, input, "-v 5 -l H");
+    ASSERT_TRUE(clean);
+
+    // Flip whole rows of modules in the data area: row 20, columns 9..27,
+    // touches a few codewords in several blocks.
+    VTRef<BitMatrix> damaged(new BitMatrix(*clean));
+    for (int x = 9; x < 28; ++x)
+        damaged->flip(x, 20);
+    Decoder decoder(zxing::MM_NORMAL, false);
+    VTRef<DecoderResult> result = decoder.decode(damaged, false);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->getText(), input);
+    EXPECT_GT(result->getErrorsCorrected(), 0);
+
+    // Most of the data area destroyed: no partial result.
+    VTRef<BitMatrix> ruined(new BitMatrix(*clean));
+    for (int y = 9; y < 28; ++y)
+        for (int x = 9; x < 28; ++x)
+            if ((x * 3 + y) % 2 == 0)
+                ruined->flip(x, y);
+    EXPECT_FALSE(decoder.decode(ruined, false));
+}
+
+TEST_F(QRDecoderTest, WrongSizesAreRefused)
+{
+    for (int dimension : {0, 20, 22, 23, 24, 181}) {
+        VTRef<BitMatrix> grid(new BitMatrix(dimension));
+        Decoder decoder(zxing::MM_BOTH, false);
+        EXPECT_FALSE(decoder.decode(grid, false)) << dimension;
+    }
+    // A grid of a valid size but of another version's content.
+    VTRef<BitMatrix> v1 = qrencodeGrid(m_dir, "SIZE", "-v 1");
+    ASSERT_TRUE(v1);
+    VTRef<BitMatrix> padded(new BitMatrix(25));
+    for (int y = 0; y < 21; ++y)
+        for (int x = 0; x < 21; ++x)
+            if (v1->get(x, y))
+                padded->set(x, y);
+    Decoder decoder(zxing::MM_BOTH, false);
+    EXPECT_FALSE(decoder.decode(padded, false));
+    // Not square.
+    VTRef<BitMatrix> wide(new BitMatrix(25, 21));
+    EXPECT_FALSE(decoder.decode(wide, false));
+    EXPECT_FALSE(decoder.decode(VTRef<BitMatrix>(), false));
+}
+
+TEST_F(QRDecoderTest, Model1ExpectationFallsBackToModel2)
+{
+    VTRef<BitMatrix> grid = qrencodeGrid(m_dir, "MODEL TWO", "-v 2 -l M");
+    ASSERT_TRUE(grid);
+    Decoder decoder(zxing::MM_NORMAL, true);
+    VTRef<DecoderResult> result = decoder.decode(grid, false);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->getText(), "MODEL TWO");
+    EXPECT_FALSE(decoder.isQRM1());
+}
+
+TEST_F(QRDecoderTest, SkipVersionInformationTakesTheVersionFromTheDimension)
+{
+    VTRef<BitMatrix> grid = qrencodeGrid(m_dir, "VERSION INFO", "-v 12 -l L");
+    ASSERT_TRUE(grid);
+    // Spoil both version blocks; only a decode that skips them succeeds.
+    int d = static_cast<int>(grid->getWidth());
+    for (int i = 0; i < 6; ++i)
+        for (int j = d - 11; j < d - 8; ++j) {
+            grid->flip(j, i);
+            grid->flip(i, j);
+        }
+    BitMatrix spoiled(*grid);
+    Decoder decoder(zxing::MM_NORMAL, false);
+    EXPECT_FALSE(decoder.decode(grid, false));
+    // A failed upright reading that never unmasked leaves nothing to
+    // restore: the mirrored attempt must not flip the mask into the grid.
+    Decoder both(zxing::MM_BOTH, false);
+    EXPECT_FALSE(both.decode(grid, false));
+    EXPECT_TRUE(sameGrid(*grid, spoiled));
+    VTRef<DecoderResult> result = decoder.decode(grid, true);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->getText(), "VERSION INFO");
+}
+
+}  // namespace

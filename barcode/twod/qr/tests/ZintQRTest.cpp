@@ -1,0 +1,113 @@
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "SymbolGrids.h"
+#include "twod/qr/Decoder.h"
+
+namespace {
+
+using namespace symbolgrids;
+using veltrosan::VTRef;
+using zxing::BitMatrix;
+using zxing::DecoderResult;
+using zxing::qrcode::Decoder;
+
+class ZintQRTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = makeTempDir();
+        ASSERT_FALSE(m_dir.empty());
+    }
+    void TearDown() override { removeTempDir(m_dir); }
+
+    VTRef<DecoderResult> decodeZint(const std::string& data, const std::string& options)
+    {
+        VTRef<BitMatrix> grid = zintGrid(m_dir, data, "-b 58 " + options);
+        if (!grid)
+            return VTRef<DecoderResult>();
+        Decoder decoder(zxing::MM_BOTH, false);
+        return decoder.decode(grid, false);
+    }
+
+    std::string m_dir;
+};
+
+TEST_F(ZintQRTest, EciDesignatorsAreValidatedAndTheBytesKept)
+{
+    struct EciCase {
+        const char* options;
+        std::string input;     // UTF-8, as zint takes it
+        std::string expected;  // the symbol's bytes
+    };
+    const EciCase cases[] = {
+        {"--eci=26", "Gr\xc3\xbc\xc3\x9f" "e", "Gr\xc3\xbc\xc3\x9f" "e"},
+        {"--eci=3", "Gr\xc3\xbc\xc3\x9f" "e", "Gr\xfc\xdf" "e"},
+        {"--eci=7", "\xd0\x9f\xd1\x80\xd0\xb8", "\xbf\xe0\xd8"},
+    };
+    for (const EciCase& c : cases) {
+        SCOPED_TRACE(c.options);
+        VTRef<DecoderResult> result = decodeZint(c.input, c.options);
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->getText(), c.expected);
+        ASSERT_GE(result->getByteSegments().size(), 1);
+    }
+}
+
+TEST_F(ZintQRTest, EciWithoutCharacterSetIsRefused)
+{
+    VTRef<BitMatrix> grid = zintGrid(m_dir, "ABC", "-b 58 --eci=899 --binary");
+    ASSERT_TRUE(grid);
+    Decoder decoder(zxing::MM_NORMAL, false);
+    EXPECT_FALSE(decoder.decode(grid, false));
+    VTRef<BitMatrix> known = zintGrid(m_dir, "ABC", "-b 58 --eci=26");
+    ASSERT_TRUE(known);
+    EXPECT_TRUE(decoder.decode(known, false));
+}
+
+TEST_F(ZintQRTest, Gs1DataGivesElementStringWithGroupSeparators)
+{
+    VTRef<DecoderResult> fixed = decodeZint("[01]09501101530003[17]140704[10]AB-123", "--gs1");
+    ASSERT_TRUE(fixed);
+    EXPECT_EQ(fixed->getText(), "01095011015300031714070410AB-123");
+
+    // A variable-length field in the middle ends with a group separator.
+    VTRef<DecoderResult> variable = decodeZint("[10]ABC123[21]12345XY%", "--gs1");
+    ASSERT_TRUE(variable);
+    EXPECT_EQ(variable->getText(), "10ABC123\x1d" "2112345XY%");
+}
+
+TEST_F(ZintQRTest, StructuredAppendGivesPositionCountAndParity)
+{
+    VTRef<DecoderResult> result = decodeZint("PART TWO", "--structapp=2,3,5");
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->getText(), "PART TWO");
+    ASSERT_TRUE(result->getStructuredAppend());
+    EXPECT_EQ(result->getStructuredAppendParity(), 5);
+    int sequence = result->getStructuredAppendSequenceNumber();
+    EXPECT_EQ((sequence >> 8) & 0xF, 3) << "the first segment is the structured-append header";
+    EXPECT_EQ((sequence >> 4) & 0xF, 1) << "position 2 counted from 0";
+    EXPECT_EQ((sequence & 0xF) + 1, 3) << "three symbols";
+
+    VTRef<DecoderResult> plain = decodeZint("PLAIN", "");
+    ASSERT_TRUE(plain);
+    EXPECT_FALSE(plain->getStructuredAppend());
+    EXPECT_EQ(plain->getStructuredAppendParity(), -1);
+    EXPECT_EQ(plain->getStructuredAppendSequenceNumber() & 0xFF, 0xFF);
+}
+
+TEST_F(ZintQRTest, LargeZintSymbolsWithEveryMaskDecode)
+{
+    std::string data;
+    for (int i = 0; i < 300; ++i)
+        data += static_cast<char>('A' + i % 26);
+    for (int mask = 1; mask <= 8; ++mask) {
+        SCOPED_TRACE(mask);
+        VTRef<DecoderResult> result = decodeZint(data, "--vers=15 --mask=" + std::to_string(mask - 1));
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->getText(), data);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,102 @@
+#include "ostrune/IntermediateResultUnit.h"
+
+#include <algorithm>
+
+#include "ostrune/TransformMatrix.h"
+
+namespace veltrosan {
+namespace intermediate_results {
+
+CIntermediateResultUnit::CIntermediateResultUnit() : m_hasHashId(false), m_hasOriginalImageHashId(false)
+{
+    InitTransformMatrix(m_firstMatrix);
+    InitTransformMatrix(m_secondMatrix);
+}
+
+CIntermediateResultUnit::CIntermediateResultUnit(const CIntermediateResultUnit& other)
+    : m_hasHashId(other.m_hasHashId),
+      m_hashId(other.m_hashId),
+      m_hasOriginalImageHashId(other.m_hasOriginalImageHashId),
+      m_originalImageHashId(other.m_originalImageHashId),
+      m_originalImageTag(other.m_originalImageTag ? other.m_originalImageTag->Clone() : nullptr)
+{
+    std::copy(other.m_firstMatrix, other.m_firstMatrix + 9, m_firstMatrix);
+    std::copy(other.m_secondMatrix, other.m_secondMatrix + 9, m_secondMatrix);
+}
+
+CIntermediateResultUnit::~CIntermediateResultUnit() = default;
+
+const char* CIntermediateResultUnit::GetHashId() const
+{
+    return m_hasHashId ? m_hashId.c_str() : nullptr;
+}
+
+const char* CIntermediateResultUnit::GetOriginalImageHashId() const
+{
+    return m_hasOriginalImageHashId ? m_originalImageHashId.c_str() : nullptr;
+}
+
+void CIntermediateResultUnit::SetHashId(const char* hashId)
+{
+    if (!hashId)
+        return;
+    m_hashId = hashId;
+    m_hasHashId = true;
+}
+
+void CIntermediateResultUnit::SetOriginalImageHashId(const char* hashId)
+{
+    if (!hashId)
+        return;
+    m_originalImageHashId = hashId;
+    m_hasOriginalImageHashId = true;
+}
+
+void CIntermediateResultUnit::SetOriginalImageTag(const basic_structures::CImageTag* tag)
+{
+    if (tag)
+        m_originalImageTag.reset(tag->Clone());
+}
+
+void CIntermediateResultUnit::SetTransformMatrix(TransformMatrixType type, const double matrix[9])
+{
+    if (!matrix)
+        return;
+    switch (type) {
+    case TMT_FIRST_MATRIX:
+        std::copy(matrix, matrix + 9, m_firstMatrix);
+        break;
+    case TMT_FIRST_MATRIX_INVERSE:
+        InvertMatrix3_3(matrix, m_firstMatrix);
+        break;
+    case TMT_SECOND_MATRIX:
+        std::copy(matrix, matrix + 9, m_secondMatrix);
+        break;
+    case TMT_SECOND_MATRIX_INVERSE:
+        InvertMatrix3_3(matrix, m_secondMatrix);
+        break;
+    }
+}
+
+void CIntermediateResultUnit::GetTransformMatrix(TransformMatrixType type, double matrix[9]) const
+{
+    if (!matrix)
+        return;
+    switch (type) {
+    case TMT_FIRST_MATRIX:
+        std::copy(m_firstMatrix, m_firstMatrix + 9, matrix);
+        break;
+    case TMT_FIRST_MATRIX_INVERSE:
+        InvertMatrix3_3(m_firstMatrix, matrix);
+        break;
+    case TMT_SECOND_MATRIX:
+        std::copy(m_secondMatrix, m_secondMatrix + 9, matrix);
+        break;
+    case TMT_SECOND_MATRIX_INVERSE:
+        InvertMatrix3_3(m_secondMatrix, matrix);
+        break;
+    }
+}
+
+}  // namespace intermediate_results
+}  // namespace veltrosan

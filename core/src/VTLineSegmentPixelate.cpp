@@ -1,0 +1,107 @@
+// Rasterisation of working line segments.
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "ostrune/VTLineSegmentEnhanced.h"
+
+namespace veltrosan {
+
+namespace {
+
+VTPoint_<int> OnAxes(bool majorIsX, int major, int minor)
+{
+    return majorIsX ? VTPoint_<int>(major, minor) : VTPoint_<int>(minor, major);
+}
+
+// 4-connected chain: where the minor coordinate steps, one extra pixel joins
+// the two rows on the side the line passes.
+void PixelateConnected(const VTPoint_<int>& start, const VTPoint_<int>& end, std::vector<VTPoint_<int>>& out)
+{
+    const int dx = end.x - start.x;
+    const int dy = end.y - start.y;
+    if (dx == 0 && dy == 0) {
+        out.push_back(start);
+        return;
+    }
+    const bool majorIsX = std::abs(dx) > std::abs(dy);
+    const int majorStart = majorIsX ? start.x : start.y;
+    const int minorStart = majorIsX ? start.y : start.x;
+    const int majorDiff = majorIsX ? dx : dy;
+    const int minorDiff = majorIsX ? dy : dx;
+    const int steps = std::abs(majorDiff);
+    const int h = majorDiff > 0 ? 1 : -1;
+    const float slope = static_cast<float>(minorDiff) / steps;
+    out.push_back(start);
+    for (int i = 1; i <= steps; ++i) {
+        const int prev = static_cast<int>((i - 1) * slope + minorStart + 0.5);
+        const int cur = static_cast<int>(i * slope + minorStart + 0.5);
+        const int previousMajor = majorStart + (i - 1) * h;
+        const int currentMajor = majorStart + i * h;
+        if (cur != prev) {
+            const double v = (i - 0.5) * slope + minorStart;
+            const double mid = (prev + cur) * 0.5;
+            const bool passed = v == mid || (minorDiff > 0 ? v > mid : v < mid);
+            out.push_back(passed ? OnAxes(majorIsX, previousMajor, cur) : OnAxes(majorIsX, currentMajor, prev));
+        }
+        out.push_back(OnAxes(majorIsX, currentMajor, cur));
+    }
+}
+
+// Every step-th pixel of the Bresenham line, then the end point.
+void PixelateSampled(const VTPoint_<int>& start, const VTPoint_<int>& end, int step, int maxCount,
+                     std::vector<VTPoint_<int>>& out)
+{
+    if (step <= 0)
+        return;
+    const int adx = std::abs(end.x - start.x);
+    const int ady = std::abs(end.y - start.y);
+    const bool majorIsX = adx >= ady;
+    const int major = majorIsX ? adx : ady;
+    const int minor = majorIsX ? ady : adx;
+    const int sx = start.x < end.x ? 1 : -1;
+    const int sy = start.y < end.y ? 1 : -1;
+    auto full = [&out, maxCount]() { return maxCount != -1 && static_cast<int>(out.size()) >= maxCount; };
+
+    int x = start.x, y = start.y;
+    int e = 2 * minor - major;
+    const int blocks = major / step + 1;
+    for (int block = 0; block < blocks; ++block) {
+        out.emplace_back(x, y);
+        if (full())
+            return;
+        for (int s = 0; s < step; ++s) {
+            if (e > 0) {
+                if (majorIsX)
+                    y += sy;
+                else
+                    x += sx;
+                e -= 2 * major;
+            }
+            if (majorIsX)
+                x += sx;
+            else
+                y += sy;
+            e += 2 * minor;
+        }
+    }
+    if (out.empty() || !(out.back() == end))
+        out.push_back(end);
+}
+
+}  // namespace
+
+void VT_LineSegmentEnhanced::Pixelate(std::vector<VTPoint_<int>>& out, VT_Pixelate_Mode mode, int step,
+                                      int maxCount) const
+{
+    const std::size_t needed =
+        static_cast<std::size_t>(std::max(std::abs(endPoint.x - startPoint.x), std::abs(endPoint.y - startPoint.y))) + 1;
+    if (out.capacity() < needed)
+        out.reserve(needed);
+    if (mode == VPM_CONNECTED_LINE)
+        PixelateConnected(startPoint, endPoint, out);
+    else if (mode == VPM_SAMPLED_LINE)
+        PixelateSampled(startPoint, endPoint, step, maxCount, out);
+}
+
+}  // namespace veltrosan

@@ -1,0 +1,301 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "ostrune/VTLineSegmentEnhanced.h"
+
+using namespace veltrosan;
+
+namespace {
+
+using Pt = VTPoint_<int>;
+using Points = std::vector<Pt>;
+constexpr float kNone = VT_LineSegmentEnhanced::kUnsetFloat;
+
+VT_LineSegmentEnhanced Seg(int x1, int y1, int x2, int y2)
+{
+    return VT_LineSegmentEnhanced(Pt(x1, y1), Pt(x2, y2));
+}
+
+TEST(LineSegmentEnhanced, HorizontalAndVerticalBasics)
+{
+    VT_LineSegmentEnhanced flat = Seg(0, 0, 10, 0);
+    EXPECT_EQ(flat.CalcAngle(), 0);
+    EXPECT_FLOAT_EQ(flat.GetRealLength(), 10.0f);
+    EXPECT_EQ(flat.GetPixelLength(), 11);
+    EXPECT_FLOAT_EQ(flat.GetA(), 0.0f);
+    EXPECT_FLOAT_EQ(flat.GetB(), 1.0f);
+    EXPECT_FLOAT_EQ(flat.GetC(), 0.0f);
+    EXPECT_EQ(flat.CalcX(5), kNone);
+    EXPECT_FLOAT_EQ(flat.CalcY(3), 0.0f);
+    EXPECT_FALSE(flat.GetLineDirectionStatus());
+
+    VT_LineSegmentEnhanced steep = Seg(0, 0, 0, 10);
+    EXPECT_EQ(steep.CalcAngle(), 90);
+    EXPECT_FLOAT_EQ(steep.GetA(), 1.0f);
+    EXPECT_FLOAT_EQ(steep.GetB(), 0.0f);
+    EXPECT_FLOAT_EQ(steep.GetC(), 0.0f);
+    bool ok = true;
+    EXPECT_EQ(steep.CalcY(2, ok), kNone);
+    EXPECT_FALSE(ok);
+    EXPECT_FLOAT_EQ(steep.CalcX(7, ok), 0.0f);
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(steep.GetLineDirectionStatus());
+
+    // y = x / 2 + 3: normalised with b = 1.
+    VT_LineSegmentEnhanced sloped = Seg(0, 3, 10, 8);
+    EXPECT_FLOAT_EQ(sloped.CalcY(4), 5.0f);
+    EXPECT_FLOAT_EQ(sloped.CalcX(8), 10.0f);
+    float intercept = 0;
+    int angle = 0;
+    sloped.GetLineEquation(intercept, angle, VCA_Y_AXIS);
+    EXPECT_FLOAT_EQ(intercept, 3.0f);
+    EXPECT_EQ(angle, 27);
+    sloped.GetLineEquation(intercept, angle, VCA_X_AXIS);
+    EXPECT_FLOAT_EQ(intercept, -6.0f);
+}
+
+TEST(LineSegmentEnhanced, AnglesInAndOutsideTheLookupTable)
+{
+    const struct {
+        int dx, dy, angle;
+    } cases[] = {{1, 1, 45},     {0, -1, 270},    {-10, 0, 180},  {10, 10, 45},  {0, 0, 0},
+                 {100, 100, 45}, {0, -200, 270},  {-300, 1, 180}, {11, -11, 315}, {-5, 9, 119}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Seg(3, 4, 3 + c.dx, 4 + c.dy).CalcAngle(), c.angle) << c.dx << "," << c.dy;
+}
+
+TEST(LineSegmentEnhanced, ConstructionFromAngleKeepsCachedValues)
+{
+    VT_LineSegmentEnhanced down(Pt(2, 3), 90, 10);
+    EXPECT_EQ(down.endPoint, Pt(2, 13));
+    EXPECT_EQ(down.CalcAngle(), 90);
+
+    // Cached 30 degrees; the rounded end point alone would say 45.
+    VT_LineSegmentEnhanced shortOne(Pt(0, 0), 30, 1);
+    EXPECT_EQ(shortOne.endPoint, Pt(1, 1));
+    EXPECT_EQ(shortOne.CalcAngle(), 30);
+    shortOne.SwapVertices();
+    EXPECT_EQ(shortOne.CalcAngle(), 210);
+    EXPECT_EQ(shortOne.startPoint, Pt(1, 1));
+    shortOne.Init();
+    EXPECT_EQ(shortOne.CalcAngle(), 225);
+}
+
+TEST(LineSegmentEnhanced, PointClassification)
+{
+    VT_LineSegmentEnhanced s = Seg(0, 0, 10, 0);
+    EXPECT_EQ(s.CalcPointPositionStatus(Pt(5, 5), 1), 1);
+    EXPECT_EQ(s.CalcPointPositionStatus(Pt(5, -5), 1), 3);
+    EXPECT_EQ(s.CalcPointPositionStatus(Pt(5, 0), 1), 0);
+    EXPECT_EQ(s.CalcPointPositionStatus(Pt(5, 2), 3), 0);
+    EXPECT_EQ(s.CalcPointStatusOnLineEquation(Pt(5, 0)), 0);
+    // The normalised equation of (0,0)->(10,0) is -y = 0 after dividing by b = -10.
+    EXPECT_EQ(s.CalcPointStatusOnLineEquation(Pt(5, 4)), 1);
+    EXPECT_EQ(s.CalcPointStatusOnLineEquation(Pt(5, -4)), -1);
+    EXPECT_FLOAT_EQ(s.CalcDistanceToPoint(Pt(5, -4)), -4.0f);
+}
+
+TEST(LineSegmentEnhanced, AnglesBetweenLines)
+{
+    VT_LineSegmentEnhanced ten(Pt(0, 0), 10, 100);
+    VT_LineSegmentEnhanced threeFifty(Pt(0, 0), 350, 100);
+    EXPECT_EQ(ten.CalcAngleBetweenLines(threeFifty, VAD_360), 340);
+    EXPECT_EQ(ten.CalcAngleBetweenLines(threeFifty, VAD_180), 20);
+    EXPECT_EQ(ten.CalcAngleBetweenLines(threeFifty, VAD_90), 20);
+    const VT_LineSegment plain(threeFifty.startPoint, threeFifty.endPoint);
+    EXPECT_EQ(ten.CalcAngleBetweenLines(plain, VAD_180), 20);
+    EXPECT_EQ(ten.CalcAngleBetweenLines(threeFifty, static_cast<VT_Angle_Domain>(45)), 0);
+
+    EXPECT_EQ(Seg(0, 0, 100, 0).CalcPositionStatusOfInputLine(Seg(0, 5, -100, 8), 3), 0);
+    EXPECT_EQ(Seg(0, 0, 100, 0).CalcPositionStatusOfInputLine(Seg(0, 0, 2, 100), 3), 1);
+    EXPECT_EQ(Seg(0, 0, 100, 0).CalcPositionStatusOfInputLine(Seg(0, 0, 100, 100), 3), -1);
+}
+
+TEST(LineSegmentEnhanced, TranslationAndRotation)
+{
+    VT_LineSegmentEnhanced s = Seg(0, 0, 10, 0);
+    Pt out;
+    s.CalcTranslatedPoint(LSTD_RIGHT_NORMAL, 4, out);
+    EXPECT_EQ(out, Pt(5, 4));  // the right side of an eastward segment is down the image
+    s.CalcTranslatedPoint(LSTD_LEFT_NORMAL, 4, out);
+    EXPECT_EQ(out, Pt(5, -4));
+    s.CalcTranslatedPoint(LSTD_FORWARD, 3, out);
+    EXPECT_EQ(out, Pt(13, 0));
+    s.CalcTranslatedPoint(LSTD_BACKWARD, 3, out);
+    EXPECT_EQ(out, Pt(-3, 0));
+    s.CalcTranslatedPoint(LSTD_UP, 3, out);
+    EXPECT_EQ(out, Pt(0, 0));
+
+    s.TranslateBasedOnDirection(LSTD_DOWN, 2);
+    EXPECT_EQ(s.startPoint, Pt(0, 2));
+    EXPECT_FLOAT_EQ(s.CalcY(4), 2.0f);  // the equation followed the move
+    s.TranslateToPoint(Pt(20, 20), LSPA_MIDDLE_POINT);
+    EXPECT_EQ(s.startPoint, Pt(15, 20));
+    EXPECT_EQ(s.endPoint, Pt(25, 20));
+    s.SetOrigin(Pt(15, 20));
+    EXPECT_EQ(s.startPoint, Pt(0, 0));
+
+    EXPECT_FALSE(s.TranslateBasedOnAngle(0, 0));
+    EXPECT_TRUE(s.TranslateBasedOnAngle(90, 5));
+    EXPECT_EQ(s.startPoint, Pt(0, 5));
+
+    VT_LineSegmentEnhanced r = Seg(0, 0, 10, 0);
+    EXPECT_FLOAT_EQ(r.GetRealLength(), 10.0f);
+    EXPECT_FALSE(r.Rotate(LSPA_START_POINT, 0));
+    EXPECT_TRUE(r.Rotate(LSPA_START_POINT, 90));
+    EXPECT_EQ(r.endPoint, Pt(0, 10));
+    EXPECT_EQ(r.CalcAngle(), 90);
+    EXPECT_TRUE(r.Rotate(LSPA_MIDDLE_POINT, 90));
+    EXPECT_EQ(r.startPoint, Pt(5, 5));
+    EXPECT_EQ(r.endPoint, Pt(-5, 5));
+    r.Rotate(Pt(0, 0), 180);
+    EXPECT_EQ(r.startPoint, Pt(-5, -5));
+
+    VT_LineSegmentEnhanced tilt = Seg(0, 0, 10, 0);
+    tilt.RotateBasedOnDistance(3, true, LSPA_START_POINT);
+    EXPECT_EQ(tilt.startPoint, Pt(0, 0));
+    EXPECT_EQ(tilt.endPoint, Pt(10, -3));
+    tilt = Seg(0, 0, 10, 0);
+    tilt.RotateBasedOnDistance(3, false, LSPA_MIDDLE_POINT);
+    EXPECT_EQ(tilt.startPoint, Pt(0, -3));
+    EXPECT_EQ(tilt.endPoint, Pt(10, 3));
+}
+
+TEST(LineSegmentEnhanced, StretchLength)
+{
+    VT_LineSegmentEnhanced both = Seg(0, 0, 10, 0);
+    both.StretchLength(LSPA_MIDDLE_POINT, 2.0f, LSLTM_PIXELS);
+    EXPECT_EQ(both.startPoint, Pt(-1, 0));
+    EXPECT_EQ(both.endPoint, Pt(11, 0));
+    EXPECT_FLOAT_EQ(both.GetRealLength(), 12.0f);
+
+    VT_LineSegmentEnhanced end = Seg(0, 0, 10, 0);
+    end.StretchLength(LSPA_END_POINT, 0.5f, LSLTM_RATIO);
+    EXPECT_EQ(end.startPoint, Pt(0, 0));
+    EXPECT_EQ(end.endPoint, Pt(15, 0));
+
+    VT_LineSegmentEnhanced shrink = Seg(0, 0, 0, 20);
+    shrink.StretchLength(LSPA_START_POINT, -5.0f, LSLTM_PIXELS);
+    EXPECT_EQ(shrink.startPoint, Pt(0, 5));
+}
+
+TEST(LineSegmentEnhanced, Pixelate)
+{
+    const struct {
+        Pt from, to;
+        VT_Pixelate_Mode mode;
+        int step, maxCount;
+        Points expected;
+    } cases[] = {
+        {{0, 0}, {2, 1}, VPM_CONNECTED_LINE, 1, -1, {{0, 0}, {1, 0}, {1, 1}, {2, 1}}},
+        {{0, 0}, {0, 3}, VPM_CONNECTED_LINE, 1, -1, {{0, 0}, {0, 1}, {0, 2}, {0, 3}}},
+        {{4, 4}, {4, 4}, VPM_CONNECTED_LINE, 1, -1, {{4, 4}}},
+        {{2, 2}, {0, 0}, VPM_CONNECTED_LINE, 1, -1, {{2, 2}, {1, 2}, {1, 1}, {0, 1}, {0, 0}}},
+        {{0, 0}, {3, 0}, VPM_SAMPLED_LINE, 1, -1, {{0, 0}, {1, 0}, {2, 0}, {3, 0}}},
+        {{0, 0}, {3, 0}, VPM_SAMPLED_LINE, 2, -1, {{0, 0}, {2, 0}, {3, 0}}},
+        {{0, 0}, {3, 3}, VPM_SAMPLED_LINE, 1, -1, {{0, 0}, {1, 1}, {2, 2}, {3, 3}}},
+        {{0, 0}, {6, 0}, VPM_SAMPLED_LINE, 1, 3, {{0, 0}, {1, 0}, {2, 0}}},
+        {{0, 0}, {6, 0}, VPM_SAMPLED_LINE, 0, -1, {}},
+        {{0, 0}, {4, -2}, VPM_SAMPLED_LINE, 1, -1, {{0, 0}, {1, 0}, {2, -1}, {3, -1}, {4, -2}}},
+    };
+    for (const auto& c : cases) {
+        Points out;
+        VT_LineSegmentEnhanced(c.from, c.to).Pixelate(out, c.mode, c.step, c.maxCount);
+        EXPECT_EQ(out, c.expected) << c.from.x << "," << c.from.y << " -> " << c.to.x << "," << c.to.y << " mode "
+                                   << c.mode << " step " << c.step;
+    }
+    // Earlier content stays in front.
+    Points out = {{9, 9}};
+    Seg(0, 0, 1, 0).Pixelate(out, VPM_CONNECTED_LINE, 1, -1);
+    EXPECT_EQ(out, (Points{{9, 9}, {0, 0}, {1, 0}}));
+}
+
+TEST(LineSegmentEnhanced, BoundsRelativeCoordinatesAndProjection)
+{
+    EXPECT_FALSE(Seg(0, 0, 39, 19).IsOutOfBounds(40, 20));
+    EXPECT_TRUE(Seg(0, 0, 40, 19).IsOutOfBounds(40, 20));
+    EXPECT_TRUE(Seg(-1, 0, 10, 10).IsOutOfBounds(40, 20));
+
+    VT_LineSegmentEnhanced across = Seg(-10, 5, 50, 5);
+    across.MakeLineInBounds(40, 20);
+    EXPECT_EQ(across.startPoint, Pt(0, 5));
+    EXPECT_EQ(across.endPoint, Pt(39, 5));
+    VT_LineSegmentEnhanced diagonal = Seg(-10, -10, 30, 30);
+    diagonal.MakeLineInBounds(20, 20);
+    EXPECT_EQ(diagonal.startPoint, Pt(0, 0));
+    EXPECT_EQ(diagonal.endPoint, Pt(19, 19));
+    // A vertical line left of the image cannot be followed in: clamped instead.
+    VT_LineSegmentEnhanced outside = Seg(-5, -20, -5, 30);
+    outside.MakeLineInBounds(10, 10);
+    EXPECT_EQ(outside.startPoint, Pt(0, 0));
+    EXPECT_EQ(outside.endPoint, Pt(0, 9));
+
+    VT_LineSegmentEnhanced s = Seg(0, 0, 10, 5);
+    Pt p;
+    s.CalcPointFromRelativeCoord(0.5f, p);
+    EXPECT_EQ(p, Pt(5, 3));  // 2.5 rounds away from zero
+    EXPECT_FLOAT_EQ(s.CalcRelativeCoordFromPoint(Pt(4, 100)), 0.4f);
+    EXPECT_FLOAT_EQ(Seg(0, 0, 2, 8).CalcRelativeCoordFromPoint(Pt(100, 2)), 0.25f);
+    Seg(0, 0, 10, 0).CalcProjectionPtOfLine(Pt(3, 7), p);
+    EXPECT_EQ(p, Pt(3, 0));
+    Seg(0, 0, 10, 10).CalcProjectionPtOfLine(Pt(0, 10), p);
+    EXPECT_EQ(p, Pt(5, 5));
+    EXPECT_EQ(Seg(0, 0, 10, 0).CalcVectorCrossProductOfTwoLines(Seg(0, 0, 0, 10)), 100);
+    EXPECT_EQ(Seg(0, 0, 0, 10).CalcVectorCrossProductOfTwoLines(Seg(0, 0, 10, 0)), -100);
+}
+
+TEST(LineSegmentEnhanced, IntersectionOfTwoLines)
+{
+    Pt p;
+    EXPECT_TRUE(Seg(0, 0, 10, 10).CalcIntersectionOfTwoLines(Seg(0, 10, 10, 0), p, -1, -1, 0.0f));
+    EXPECT_EQ(p, Pt(5, 5));
+    EXPECT_FALSE(Seg(0, 0, 10, 0).CalcIntersectionOfTwoLines(Seg(0, 3, 10, 3), p, -1, -1, 0.0f));
+    // Lines crossing at (50, 50): outside a 20 x 20 image even with a 10 % margin.
+    EXPECT_FALSE(Seg(0, 0, 1, 1).CalcIntersectionOfTwoLines(Seg(50, 0, 50, 1), p, 20, 20, 0.1f));
+    EXPECT_EQ(p, Pt(50, 50));
+    EXPECT_TRUE(Seg(0, 0, 1, 1).CalcIntersectionOfTwoLines(Seg(50, 0, 50, 1), p, 20, 20, 2.0f));
+    VTPoint_<float> f;
+    EXPECT_TRUE(Seg(0, 0, 4, 1).CalcIntersectionOfTwoLines(Seg(1, 0, 1, 5), f, -1, -1, 0.0f));
+    EXPECT_FLOAT_EQ(f.x, 1.0f);
+    EXPECT_FLOAT_EQ(f.y, 0.25f);
+
+    const struct {
+        VT_LineSegmentEnhanced a, b;
+        VT_LS_Intersection_Status status;
+        Pt point;
+    } cases[] = {
+        {Seg(0, 0, 10, 10), Seg(0, 10, 10, 0), LSIS_ON_BOTH, {5, 5}},
+        {Seg(0, 0, 10, 0), Seg(5, 3, 5, 10), LSIS_ON_THIS_ONLY, {5, 0}},
+        {Seg(0, 0, 10, 0), Seg(20, -5, 20, 5), LSIS_ON_OTHER_ONLY, {20, 0}},
+        {Seg(0, 0, 10, 0), Seg(20, 3, 20, 9), LSIS_ON_NEITHER, {20, 0}},
+        {Seg(0, 0, 10, 0), Seg(0, 0, 0, 10), LSIS_ON_BOTH, {0, 0}},  // an end point is on the segment
+    };
+    for (const auto& c : cases) {
+        Pt out(-1, -1);
+        EXPECT_EQ(c.a.CalcIntersectionOfTwoLinesEnhanced(c.b, out), c.status);
+        EXPECT_EQ(out, c.point);
+    }
+    Pt untouched(7, 7);
+    EXPECT_EQ(Seg(0, 0, 10, 0).CalcIntersectionOfTwoLinesEnhanced(Seg(0, 4, 10, 4), untouched), LSIS_PARALLEL);
+    EXPECT_EQ(Seg(0, 0, 10, 0).CalcIntersectionOfTwoLinesEnhanced(Seg(20, 0, 30, 0), untouched), LSIS_SAME_LINE);
+    EXPECT_EQ(untouched, Pt(7, 7));
+}
+
+TEST(LineSegmentEnhanced, CopiesKeepCachesAndPlainBaseSwaps)
+{
+    VT_LineSegmentEnhanced s(Pt(0, 0), 30, 1);
+    VT_LineSegmentEnhanced copy(s);
+    EXPECT_EQ(copy.CalcAngle(), 30);
+    const VT_LineSegment plain(Pt(0, 0), Pt(3, 4));
+    VT_LineSegmentEnhanced fromPlain(plain);
+    EXPECT_FLOAT_EQ(fromPlain.GetRealLength(), 5.0f);
+    VT_LineSegment swapped(Pt(1, 2), Pt(3, 4));
+    swapped.SwapVertices();
+    Pt both[2];
+    swapped.GetVertices(both);
+    EXPECT_EQ(both[0], Pt(3, 4));
+    EXPECT_EQ(both[1], Pt(1, 2));
+}
+
+}  // namespace

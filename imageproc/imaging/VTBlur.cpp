@@ -1,0 +1,170 @@
+#include "falvex/VTBlur.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include "VTOpenCvGuard.h"
+
+namespace veltrosan {
+
+namespace {
+
+VTMatrix* NewMatrixOver(const cv::Mat& m, bool binary)
+{
+    VTMatrix* result = new VTMatrix();
+    result->SetBinaryImage(binary);
+    result->SetMat(m);
+    return result;
+}
+
+VTRef<VTMatrix> Morph(const VTMatrix* src, int op, const cv::Mat& kernel)
+{
+    VTRef<VTMatrix> result;
+    RunOpenCvGuarded("Morphology", [&] {
+        cv::Mat out;
+        cv::morphologyEx(src->GetMat(), out, op, kernel, cv::Point(-1, -1), 1, cv::BORDER_CONSTANT,
+                         cv::morphologyDefaultBorderValue());
+        result = NewMatrixOver(out, src->IsBinaryImage());
+    });
+    return result;
+}
+
+// Thinning patterns, neighbours from the top-left clockwise:
+// 0 must be foreground, 1 must be background, 2 either.
+const int kThinPatterns[4][8] = {
+    {2, 0, 2, 0, 2, 2, 1, 1},
+    {1, 2, 2, 0, 2, 0, 2, 1},
+    {1, 2, 0, 0, 2, 2, 1, 1},
+    {1, 2, 2, 0, 0, 2, 1, 1},
+};
+
+}  // namespace
+
+VTMatrix* VTBlur::Sharpen(const VTMatrix* src, int, int)
+{
+    if (!src)
+        return nullptr;
+    VTMatrix* result = nullptr;
+    RunOpenCvGuarded("Sharpen", [&] {
+        cv::Mat kernel(3, 3, CV_32FC1, cv::Scalar(-1.0f));
+        kernel.at<float>(1, 1) = 9.0f;
+        cv::Mat out;
+        cv::filter2D(src->GetMat(), out, src->GetMat().depth(), kernel, cv::Point(-1, -1), 0,
+                     cv::BORDER_REFLECT_101);
+        result = NewMatrixOver(out, false);
+    });
+    return result;
+}
+
+VTMatrix* VTBlur::GussianBlur(const VTMatrix* src, int kw, int kh, double sigmaX, double sigmaY)
+{
+    if (!src)
+        return nullptr;
+    VTMatrix* result = nullptr;
+    RunOpenCvGuarded("GussianBlur", [&] {
+        cv::Mat out;
+        cv::GaussianBlur(src->GetMat(), out, cv::Size(kw, kh), sigmaX, sigmaY, cv::BORDER_REPLICATE);
+        result = NewMatrixOver(out, false);
+    });
+    return result;
+}
+
+VTMatrix* VTBlur::blur(const VTMatrix* src, eBlurType type, int kw, int kh, double sigmaX, double sigmaY)
+{
+    if (type != VT_BLUR_GAUSSIAN)
+        return nullptr;
+    return GussianBlur(src, kw, kh, sigmaX, sigmaY);
+}
+
+VTRef<VTMatrix> VTBlur::Morphology(const VTMatrix* src, VTEnumMorphOperation op, VTEnumMorphShape shape, int kw,
+                                   int kh)
+{
+    if (!src)
+        return VTRef<VTMatrix>();
+    cv::Mat kernel;
+    if (!RunOpenCvGuarded("Morphology", [&] {
+            kernel = cv::getStructuringElement(shape, cv::Size(kw, kh), cv::Point(-1, -1));
+        }))
+        return VTRef<VTMatrix>();
+    return Morph(src, op, kernel);
+}
+
+VTRef<VTMatrix> VTBlur::MorphologyEx(const VTMatrix* src, VTEnumMorphOperation op, const VTRef<VTMatrix>& kernel)
+{
+    if (!src || !kernel)
+        return VTRef<VTMatrix>();
+    return Morph(src, op, kernel->GetMat());
+}
+
+void VTBlur::GetPixel8ConnArr(const cv::Mat& m, std::vector<unsigned char>& out, VTPoint_<int> p,
+                              VT_Binary_Color outside)
+{
+    out.assign(8, 0);
+    const int row = p.x;
+    const int col = p.y;
+    if (row < 0 || row >= m.rows || col < 0 || col >= m.cols)
+        return;
+    static const int kOffsets[8][2] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, 1}, {1, 1}, {1, 0}, {1, -1}, {0, -1}};
+    for (int k = 0; k < 8; ++k) {
+        const int r = row + kOffsets[k][0];
+        const int c = col + kOffsets[k][1];
+        out[static_cast<size_t>(k)] = (r >= 0 && r < m.rows && c >= 0 && c < m.cols)
+                                          ? m.at<unsigned char>(r, c)
+                                          : static_cast<unsigned char>(outside);
+    }
+}
+
+int VTBlur::ThinImage(VTMatrix& image, VT_Binary_Color foreground, int maxPasses)
+{
+    cv::Mat& m = image.GetMat();
+    const unsigned char fg = static_cast<unsigned char>(foreground);
+    const unsigned char bg = static_cast<unsigned char>(255 - foreground);
+    int passes = 0;
+    if (m.type() != CV_8UC1)
+        return passes;
+    int rotated[4][4][8];
+    for (int r = 0; r < 4; ++r)
+        for (int p = 0; p < 4; ++p)
+            for (int i = 0; i < 8; ++i)
+                rotated[r][p][(i + 2 * r) % 8] = kThinPatterns[p][i];
+
+    std::vector<unsigned char> neighbours(8);
+    std::vector<cv::Point> cleared;
+    for (;;) {
+        ++passes;
+        if (maxPasses != -1 && passes > maxPasses)
+            break;
+        bool changed = false;
+        for (int r = 0; r < 4; ++r) {
+            cleared.clear();
+            for (int y = 0; y < m.rows; ++y) {
+                for (int x = 0; x < m.cols; ++x) {
+                    if (m.at<unsigned char>(y, x) == bg)
+                        continue;
+                    GetPixel8ConnArr(m, neighbours, VTPoint_<int>(y, x), static_cast<VT_Binary_Color>(bg));
+                    for (int p = 0; p < 4; ++p) {
+                        bool match = true;
+                        for (int i = 0; i < 8 && match; ++i) {
+                            const int code = rotated[r][p][i];
+                            if (code == 0)
+                                match = neighbours[static_cast<size_t>(i)] == fg;
+                            else if (code == 1)
+                                match = neighbours[static_cast<size_t>(i)] != fg;
+                        }
+                        if (match) {
+                            cleared.emplace_back(x, y);
+                            break;
+                        }
+                    }
+                }
+            }
+            for (const cv::Point& pt : cleared)
+                m.at<unsigned char>(pt) = bg;
+            changed = changed || !cleared.empty();
+        }
+        if (!changed)
+            break;
+    }
+    return passes;
+}
+
+}  // namespace veltrosan

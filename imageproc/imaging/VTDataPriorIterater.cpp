@@ -1,0 +1,191 @@
+#include "falvex/VTDataPriorIterater.h"
+
+#include <algorithm>
+
+#include "falvex/VTSortCompare.h"
+
+namespace veltrosan {
+
+bool CmpByAmbiguousIndexValuesInfoConfidenceLargeToSmall(const AmbiguousIndexValuesInfo& a,
+                                                         const AmbiguousIndexValuesInfo& b)
+{
+    return a.confidence > b.confidence;
+}
+
+VTDataPriorIterater::VTDataPriorIterater()
+    : m_infos(nullptr),
+      m_curLevel(0),
+      m_levelCount(0),
+      m_deepLevel(0),
+      m_scanIndex(0),
+      m_levelSetUsable(true),
+      m_done(false),
+      m_track(false),
+      m_infoCount(0)
+{
+}
+
+VTDataPriorIterater::VTDataPriorIterater(int levelCount, std::vector<AmbiguousIndexValuesInfo>* infos)
+    : VTDataPriorIterater()
+{
+    Init(levelCount, infos, true, false);
+}
+
+void VTDataPriorIterater::Init(int levelCount, std::vector<AmbiguousIndexValuesInfo>* infos, bool sortByConfidence,
+                               bool trackChanges)
+{
+    m_infoCount = infos ? static_cast<int>(infos->size()) : 0;
+    VTDataPriorSelector prototype(m_infoCount);
+    for (int i = 0; i < levelCount; ++i)
+        m_selectors.push_back(prototype);
+    m_infos = infos;
+    m_levelCount = std::max(0, levelCount);
+    m_track = trackChanges;
+    m_curLevel = 0;
+    m_deepLevel = 0;
+    m_scanIndex = 0;
+    m_levelSetUsable = true;
+    m_done = false;
+    m_changes.clear();
+    if (infos) {
+        for (const AmbiguousIndexValuesInfo& info : *infos)
+            curWords.push_back(info.values.empty() ? 0 : info.values[0]);
+        // The words are laid down first: each info's position names the
+        // element it held before the reorder.
+        if (sortByConfidence)
+            std::sort(infos->begin(), infos->end(), CmpByAmbiguousIndexValuesInfoConfidenceLargeToSmall);
+    }
+    m_baseWords = curWords;
+}
+
+bool VTDataPriorIterater::Usable(int info, int candidate) const
+{
+    return static_cast<int>((*m_infos)[static_cast<size_t>(info)].values.size()) > candidate;
+}
+
+bool VTDataPriorIterater::SetUsable(const std::vector<int>& set, int candidate) const
+{
+    for (int i : set)
+        if (!Usable(i, candidate))
+            return false;
+    return true;
+}
+
+bool VTDataPriorIterater::InDeepSet(int info) const
+{
+    return m_deepLevel > m_curLevel && m_selectors[static_cast<size_t>(m_deepLevel)].IsContainedFixedIndex(info);
+}
+
+void VTDataPriorIterater::Write(int info, int candidate)
+{
+    const AmbiguousIndexValuesInfo& a = (*m_infos)[static_cast<size_t>(info)];
+    if (a.position < 0 || a.position >= static_cast<int>(curWords.size()))
+        return;
+    curWords[static_cast<size_t>(a.position)] = a.values[static_cast<size_t>(candidate)];
+    if (candidate > 0)
+        m_applied.push_back(info);
+    if (m_track)
+        m_changes.push_back(a.position);
+}
+
+void VTDataPriorIterater::RestoreAll()
+{
+    for (int info : m_applied) {
+        const int pos = (*m_infos)[static_cast<size_t>(info)].position;
+        if (pos < 0 || pos >= static_cast<int>(curWords.size()))
+            continue;
+        curWords[static_cast<size_t>(pos)] = m_baseWords[static_cast<size_t>(pos)];
+        if (m_track)
+            m_changes.push_back(pos);
+    }
+    m_applied.clear();
+}
+
+void VTDataPriorIterater::FinishChangeList()
+{
+    if (!m_track)
+        return;
+    // An element written an even number of times is back where it was.
+    std::sort(m_changes.begin(), m_changes.end());
+    std::vector<int> kept;
+    for (size_t i = 0; i < m_changes.size();) {
+        size_t j = i;
+        while (j < m_changes.size() && m_changes[j] == m_changes[i])
+            ++j;
+        if ((j - i) % 2 == 1)
+            kept.push_back(m_changes[i]);
+        i = j;
+    }
+    std::sort(kept.begin(), kept.end(), CmpLargeToSmall);
+    kept.push_back(-1);
+    m_changes.swap(kept);
+}
+
+bool VTDataPriorIterater::AdvanceDeepSet()
+{
+    for (;;) {
+        if (m_deepLevel > m_curLevel) {
+            VTDataPriorSelector& deep = m_selectors[static_cast<size_t>(m_deepLevel)];
+            while (!deep.UpdateFixedIndex())
+                if (SetUsable(deep.GetFixIndex(), m_deepLevel + 1))
+                    return true;
+            deep.RenewFullFixedIndexMark();
+        }
+        ++m_deepLevel;
+        if (m_deepLevel >= m_levelCount) {
+            ++m_curLevel;
+            if (m_curLevel >= m_levelCount)
+                return false;
+            m_deepLevel = m_curLevel;
+            return true;
+        }
+    }
+}
+
+bool VTDataPriorIterater::UpdateCurAmbiguousWordsArray()
+{
+    if (m_track)
+        m_changes.clear();
+    RestoreAll();
+    if (m_done || !m_infos || m_levelCount <= 0) {
+        m_done = true;
+        FinishChangeList();
+        return false;
+    }
+    for (;;) {
+        const int candidate = m_curLevel + 1;
+        VTDataPriorSelector& level = m_selectors[static_cast<size_t>(m_curLevel)];
+        if (m_levelSetUsable) {
+            while (m_scanIndex < m_infoCount) {
+                const int j = m_scanIndex++;
+                if (!Usable(j, candidate) || InDeepSet(j))
+                    continue;
+                if (m_deepLevel > m_curLevel)
+                    for (int i : m_selectors[static_cast<size_t>(m_deepLevel)].GetFixIndex())
+                        Write(i, m_deepLevel + 1);
+                for (int i : level.GetFixIndex())
+                    Write(i, candidate);
+                Write(j, candidate);
+                FinishChangeList();
+                return true;
+            }
+        }
+        if (!level.UpdateFixedIndex()) {
+            const std::vector<int>& set = level.GetFixIndex();
+            m_levelSetUsable = SetUsable(set, candidate) &&
+                               std::none_of(set.begin(), set.end(), [this](int i) { return InDeepSet(i); });
+            m_scanIndex = level.GetBeginIterateIndex();
+            continue;
+        }
+        level.RenewFullFixedIndexMark();
+        m_levelSetUsable = true;
+        m_scanIndex = 0;
+        if (!AdvanceDeepSet()) {
+            m_done = true;
+            FinishChangeList();
+            return false;
+        }
+    }
+}
+
+}  // namespace veltrosan

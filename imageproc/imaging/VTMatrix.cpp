@@ -1,0 +1,235 @@
+#include "falvex/VTMatrix.h"
+
+#include <algorithm>
+
+#include "VTOpenCvGuard.h"
+#include "ostrune/VTHashAlgorithm.h"
+
+namespace veltrosan {
+
+VTMatrix::VTMatrix() : m_binary(false) {}
+
+VTMatrix::VTMatrix(int rows, int cols, int type, int value, bool fill) : m_binary(false)
+{
+    RunOpenCvGuarded("VTMatrix", [&] {
+        cv::Mat m(rows, cols, type);
+        if (fill)
+            m.setTo(cv::Scalar(value, 0, 0, 0));
+        m_mat = m;
+    });
+    UpdateMatInfo();
+}
+
+VTMatrix::VTMatrix(const cv::Mat& m) : m_binary(false)
+{
+    RunOpenCvGuarded("VTMatrix", [&] { m_mat = m.clone(); });
+    UpdateMatInfo();
+}
+
+VTMatrix::VTMatrix(const VTMatrix& other)
+    : VTImageData(), m_binary(other.m_binary), m_mat(other.m_mat), m_wrapped(other.m_wrapped)
+{
+    UpdateMatInfo();
+}
+
+VTMatrix::VTMatrix(const VTMatrix& src, const VTRect_<int>& rect, bool copy) : m_binary(src.m_binary)
+{
+    const int W = src.m_mat.cols;
+    const int H = src.m_mat.rows;
+    const int x = std::max(rect.x, 0);
+    const int w = (rect.x + rect.width > W ? W - rect.x : rect.width) + std::min(rect.x, 0);
+    const int y = std::max(rect.y, 0);
+    const int h = (rect.y + rect.height > H ? H - rect.y : rect.height) + std::min(rect.y, 0);
+    // A rectangle outside the source leaves the matrix empty.
+    if (w > 0 && h > 0 && x < W && y < H) {
+        const cv::Rect roi(x, y, w, h);
+        if (copy) {
+            m_mat = src.m_mat(roi).clone();
+        } else {
+            m_mat = src.m_mat(roi);
+            m_wrapped = src.m_wrapped;
+        }
+    }
+    UpdateMatInfo();
+}
+
+VTMatrix::VTMatrix(VTRef<CImageDataWrapper> wrapper) : m_binary(false)
+{
+    CreateMat(wrapper);
+    UpdateMatInfo();
+}
+
+VTMatrix::~VTMatrix()
+{
+    // The pixels belong to cv::Mat or to the wrapped image, never to CImageData.
+    m_mat.release();
+    m_bytes = nullptr;
+    m_wrapped.reset();
+}
+
+VTMatrix& VTMatrix::operator=(const VTMatrix& other)
+{
+    if (this == &other)
+        return *this;
+    m_mat = other.m_mat;
+    m_wrapped = other.m_wrapped;
+    m_binary = other.m_binary;
+    UpdateMatInfo();
+    return *this;
+}
+
+VTMatrix VTMatrix::Clone() const
+{
+    VTMatrix copy;
+    copy.m_mat = m_mat.clone();
+    copy.m_binary = m_binary;
+    copy.UpdateMatInfo();
+    return copy;
+}
+
+void VTMatrix::CopyTo(VTMatrix* dst) const
+{
+    if (!dst || dst == this)
+        return;
+    dst->m_mat.release();
+    dst->m_mat = m_mat.clone();
+    dst->m_binary = m_binary;
+    dst->UpdateMatInfo();
+}
+
+void VTMatrix::SetMat(const cv::Mat& m)
+{
+    m_mat = m;
+    UpdateMatInfo();
+}
+
+void VTMatrix::CreateMat(int rows, int cols, int type)
+{
+    RunOpenCvGuarded("CreateMat", [&] {
+        m_mat.create(rows, cols, type);
+        m_mat.setTo(cv::Scalar::all(0));
+    });
+    UpdateMatInfo();
+}
+
+void VTMatrix::CreateMat(VTRef<CImageDataWrapper> wrapper)
+{
+    if (!wrapper || !wrapper->GetImageData())
+        return;
+    const basic_structures::CImageData* image = wrapper->GetImageData();
+    const int type = image->GetImagePixelFormat() == IPF_BGR24 ? CV_8UC3 : CV_8UC1;
+    const int width = image->GetWidth();
+    const int height = image->GetHeight();
+    const long long needed = static_cast<long long>(width) * height * CV_ELEM_SIZE(type);
+    // The image must be packed and hold every row the matrix will read.
+    if (width <= 0 || height <= 0 || !image->GetBytes() || image->GetBytesLength() < needed)
+        return;
+    m_binary = image->GetImagePixelFormat() == IPF_BINARY8;
+    m_mat = cv::Mat(height, width, type, const_cast<unsigned char*>(image->GetBytes()));
+    m_orientation = image->GetOrientation();
+    SetImageTag(image->GetImageTag());
+    m_wrapped = wrapper;
+    UpdateMatInfo();
+}
+
+int VTMatrix::GetWidthStep() const
+{
+    return m_mat.empty() ? 0 : static_cast<int>(m_mat.step[0]);
+}
+
+int VTMatrix::UpdateMatInfo()
+{
+    m_bytes = m_mat.data;
+    m_width = m_mat.cols;
+    m_height = m_mat.rows;
+    m_stride = GetWidthStep();
+    if (m_mat.type() == CV_8UC1)
+        m_format = m_binary ? IPF_BINARY8 : IPF_GRAYSCALE;
+    else if (m_mat.type() == CV_8UC3)
+        m_format = IPF_BGR24;
+    m_bytesLength = CalcBytesLength();
+    return m_bytesLength;
+}
+
+int VTMatrix::CalcBytesLength() const
+{
+    const long long rows = m_mat.rows;
+    const long long cols = m_mat.cols;
+    if (m_format == IPF_BINARY || m_format == IPF_BINARY_INVERTED)
+        return static_cast<int>(rows * (((cols + 31) / 32) * 4));
+    const long long bits = static_cast<long long>(m_mat.elemSize1()) * 8 * m_mat.channels();
+    long long rowSize = ((cols * bits + 7) / 8 + 3) / 4 * 4;
+    if (GetWidthStep() < rowSize)
+        rowSize = GetWidthStep();
+    return static_cast<int>(rows * rowSize);
+}
+
+void VTMatrix::SetOrientation(int exifOrientation)
+{
+    switch (exifOrientation) {
+    case 3:
+        m_orientation = 180;
+        break;
+    case 6:
+        m_orientation = 90;
+        break;
+    case 8:
+        m_orientation = 270;
+        break;
+    default:
+        m_orientation = 0;
+        break;
+    }
+}
+
+void VTMatrix::CalcHashID()
+{
+    if (HasHashId())
+        return;
+    long long length = CalcBytesLength();
+    // A view near the end of its parent must not hash past the parent's memory.
+    if (m_mat.data && m_mat.datalimit)
+        length = std::min<long long>(length, m_mat.datalimit - m_mat.data);
+    if (!m_mat.data)
+        length = 0;
+    const std::string id = VTHashAlgorithm::Generate_BKDRHash(m_mat.data, static_cast<unsigned>(length));
+    if (!id.empty())
+        SetHashIdText(id);
+}
+
+void VTMatrix::SetHashID(const std::string& id)
+{
+    if (id.empty() || HasHashId())
+        return;
+    SetHashIdText(id);
+}
+
+VTMatrix VTMatrix::operator*(const VTMatrix& other) const
+{
+    VTMatrix product;
+    RunOpenCvGuarded("VTMatrix::operator*", [&] { product.m_mat = cv::Mat(m_mat * other.m_mat); });
+    product.UpdateMatInfo();
+    return product;
+}
+
+void VTMatrix::Invert()
+{
+    RunOpenCvGuarded("Invert", [&] {
+        cv::Mat inverse;
+        cv::invert(m_mat, inverse, cv::DECOMP_LU);
+        m_mat = inverse;
+    });
+    UpdateMatInfo();
+}
+
+bool VTMatrix::IsValidColsRows() const
+{
+    return m_mat.cols >= 1 && m_mat.cols <= 99999 && m_mat.rows >= 1 && m_mat.rows <= 99999;
+}
+
+bool VTCheckHardwareSupportCPUSSE2()
+{
+    return cv::checkHardwareSupport(CV_CPU_SSE2);
+}
+
+}  // namespace veltrosan

@@ -1,0 +1,7 @@
+#include "falvex/VTOpencvRelease.h"
+
+namespace cv {
+
+void VT_ReleaseOpencvSysData() {}
+
+}  // namespace cv

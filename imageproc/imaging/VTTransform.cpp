@@ -1,0 +1,477 @@
+#include "falvex/VTTransform.h"
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+
+#include <opencv2/imgproc.hpp>
+
+#include "VTOpenCvGuard.h"
+#include "ostrune/VTLog.h"
+
+namespace veltrosan {
+
+namespace {
+
+// Processor time in ms for the function-end lines; 0 unless they are logged.
+int LogClockMs()
+{
+    if (!VTLog::m_instance.AllowLogging(1, 2))
+        return 0;
+    return static_cast<int>(static_cast<double>(std::clock()) / CLOCKS_PER_SEC * 1000.0);
+}
+
+bool IsOperateMat(const VTMatrix* m)
+{
+    return m && m->rows() == 3 && m->cols() == 3 && m->type() == CV_64FC1;
+}
+
+// m := step * m, m sharing the product.
+void LeftMultiply(VTMatrix* m, const cv::Mat& step)
+{
+    RunOpenCvGuarded("operate matrix", [&] { m->SetMat(cv::Mat(step * m->GetMat())); });
+}
+
+// dst takes the new pixels; with carry, also src's binary flag.
+void SetResult(VTMatrix* dst, const cv::Mat& out, const VTMatrix* src, bool carryBinary)
+{
+    dst->GetMat().release();
+    if (carryBinary)
+        dst->SetBinaryImage(src->IsBinaryImage());
+    dst->SetMat(out);
+}
+
+VTRef<VTMatrix> NewMatrix(const cv::Mat& m)
+{
+    VTRef<VTMatrix> result(new VTMatrix());
+    result->SetMat(m);
+    return result;
+}
+
+template <typename Pixel>
+cv::Mat QuarterTurn(const cv::Mat& src, int kind)
+{
+    const int W = src.cols;
+    const int H = src.rows;
+    cv::Mat out;
+    if (kind == 2) {
+        out.create(H, W, src.type());
+        for (int y = 0; y < H; ++y) {
+            const Pixel* s = src.ptr<Pixel>(y);
+            Pixel* d = out.ptr<Pixel>(H - 1 - y);
+            for (int x = 0; x < W; ++x)
+                d[W - 1 - x] = s[x];
+        }
+        return out;
+    }
+    out.create(W, H, src.type());
+    // Tiles keep the column reads of the source within the cache.
+    const int tile = 64;
+    const Pixel* rows[tile];
+    for (int y0 = 0; y0 < H; y0 += tile) {
+        const int n = std::min(H, y0 + tile) - y0;
+        for (int i = 0; i < n; ++i)
+            rows[i] = src.ptr<Pixel>(y0 + i);
+        for (int x = 0; x < W; ++x) {
+            if (kind == 1) {
+                // result(x' = y, y' = W-1-x) = src(x, y)
+                Pixel* d = out.ptr<Pixel>(W - 1 - x) + y0;
+                for (int i = 0; i < n; ++i)
+                    d[i] = rows[i][x];
+            } else {
+                // result(x' = H-1-y, y' = x) = src(x, y)
+                Pixel* d = out.ptr<Pixel>(x) + (H - 1 - y0);
+                for (int i = 0; i < n; ++i)
+                    d[-i] = rows[i][x];
+            }
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+VTRef<VTMatrix> VTTransform::GetIdentityMatrix()
+{
+    return NewMatrix(cv::Mat::eye(3, 3, CV_64FC1));
+}
+
+void VTTransform::AddShiftToOperateMat(VTMatrix* m, int x, int y)
+{
+    if (!IsOperateMat(m))
+        return;
+    cv::Mat step = cv::Mat::eye(3, 3, CV_64FC1);
+    step.at<double>(0, 2) = -x;
+    step.at<double>(1, 2) = -y;
+    LeftMultiply(m, step);
+}
+
+void VTTransform::AddScaleTimeToOperateMat(VTMatrix* m, double sx, double sy)
+{
+    if (!IsOperateMat(m))
+        return;
+    cv::Mat step = cv::Mat::eye(3, 3, CV_64FC1);
+    step.at<double>(0, 0) = sx;
+    step.at<double>(1, 1) = sy;
+    LeftMultiply(m, step);
+}
+
+void VTTransform::AddRotateMatToOperateMat(VTMatrix* m, const VTMatrix* r)
+{
+    if (!IsOperateMat(m) || !r || r->rows() != 2 || r->cols() != 3 || r->type() != CV_64FC1)
+        return;
+    cv::Mat step = cv::Mat::eye(3, 3, CV_64FC1);
+    r->GetMat().copyTo(step(cv::Rect(0, 0, 3, 2)));
+    LeftMultiply(m, step);
+}
+
+void VTTransform::AddPrespectiveMatToOperateMat(VTMatrix* m, VTMatrix* p)
+{
+    if (!IsOperateMat(m) || !IsOperateMat(p))
+        return;
+    LeftMultiply(m, p->GetMat());
+}
+
+template <typename P>
+void VTTransform::CalRotatePt(const P& p, P& out, const VTMatrix* m)
+{
+    if (!m || m->rows() < 2 || m->cols() < 3 || m->type() != CV_64FC1)
+        return;
+    const cv::Mat& t = m->GetMat();
+    const float x = static_cast<float>(p.x);
+    const float y = static_cast<float>(p.y);
+    const float nx = static_cast<float>(t.at<double>(0, 0) * x + t.at<double>(0, 1) * y + t.at<double>(0, 2));
+    const float ny = static_cast<float>(t.at<double>(1, 0) * x + t.at<double>(1, 1) * y + t.at<double>(1, 2));
+    out.x = static_cast<decltype(out.x)>(nx);
+    out.y = static_cast<decltype(out.y)>(ny);
+}
+
+template <typename P>
+void VTTransform::CalOperatePt(const P& p, P& out, const VTMatrix* m)
+{
+    if (!m)
+        return;
+    if (m->rows() == 2) {
+        CalRotatePt(p, out, m);
+        return;
+    }
+    RunOpenCvGuarded("CalOperatePt", [&] {
+        std::vector<cv::Point2f> in{cv::Point2f(static_cast<float>(p.x), static_cast<float>(p.y))};
+        std::vector<cv::Point2f> mapped;
+        cv::perspectiveTransform(in, mapped, m->GetMat());
+        out.x = static_cast<decltype(out.x)>(mapped[0].x);
+        out.y = static_cast<decltype(out.y)>(mapped[0].y);
+    });
+}
+
+template void VTTransform::CalOperatePt<VTPoint_<int>>(const VTPoint_<int>&, VTPoint_<int>&, const VTMatrix*);
+template void VTTransform::CalOperatePt<VTPoint_<float>>(const VTPoint_<float>&, VTPoint_<float>&, const VTMatrix*);
+template void VTTransform::CalRotatePt<VTPoint_<int>>(const VTPoint_<int>&, VTPoint_<int>&, const VTMatrix*);
+template void VTTransform::CalRotatePt<VTPoint_<float>>(const VTPoint_<float>&, VTPoint_<float>&, const VTMatrix*);
+
+void VTTransform::CalRotatePts(const VTPoint_<int>* in, VTPoint_<int>* out, int n, const VTMatrix* m)
+{
+    if (!in || !out)
+        return;
+    for (int i = 0; i < n; ++i)
+        CalRotatePt(in[i], out[i], m);
+}
+
+void VTTransform::CalOperatePts(const VTPoint_<int>* in, VTPoint_<int>* out, int n, const VTMatrix* m)
+{
+    if (!in || !out)
+        return;
+    for (int i = 0; i < n; ++i)
+        CalOperatePt(in[i], out[i], m);
+}
+
+void VTTransform::VTPerspectiveTransform(const VTPoint_<int>& p, VTPoint_<int>& out, const VTMatrix* m)
+{
+    CalOperatePt(p, out, m);
+}
+
+void VTTransform::VTPerspectiveTransform(const std::vector<VTPoint_<float>>& in, std::vector<VTPoint_<float>>& out,
+                                         const VTMatrix* m)
+{
+    if (!m || in.empty())
+        return;
+    RunOpenCvGuarded("VTPerspectiveTransform", [&] {
+        std::vector<cv::Point2f> src;
+        for (const auto& p : in)
+            src.emplace_back(p.x, p.y);
+        std::vector<cv::Point2f> mapped;
+        cv::perspectiveTransform(src, mapped, m->GetMat());
+        for (const auto& p : mapped)
+            out.emplace_back(p.x, p.y);
+    });
+}
+
+VTRef<VTMatrix> VTTransform::GetRotationMatrix(const VTPoint_<float>& centre, double angle, double scale)
+{
+    return NewMatrix(cv::getRotationMatrix2D(cv::Point2f(centre.x, centre.y), angle, scale));
+}
+
+VTRef<VTMatrix> VTTransform::CalRotateTransformMat(int width, int height, double angle, int* newWidth,
+                                                   int* newHeight)
+{
+    if (width < 1 || height < 1)
+        return VTRef<VTMatrix>();
+    const float radians = static_cast<float>(angle * 3.141592653 / 180.0);
+    const float s = std::fabs(std::sin(radians));
+    const float c = std::fabs(std::cos(radians));
+    const float w = static_cast<float>(width);
+    const float h = static_cast<float>(height);
+    const float spanW = w * c + h * s;
+    const float spanH = h * c + w * s;
+    const int nw = static_cast<int>(static_cast<double>(spanW) + 0.5);
+    const int nh = static_cast<int>(static_cast<double>(spanH) + 0.5);
+    cv::Mat t = cv::getRotationMatrix2D(cv::Point2f(width * 0.5f, height * 0.5f), angle, 1.0);
+    t.at<double>(0, 2) += static_cast<float>(nw - width) * 0.5;
+    t.at<double>(1, 2) += static_cast<float>(nh - height) * 0.5;
+    if (newWidth)
+        *newWidth = nw;
+    if (newHeight)
+        *newHeight = nh;
+    return NewMatrix(t);
+}
+
+VTRef<VTMatrix> VTTransform::CalRotateTransformMat(const VTMatrix* image, double angle, int* newWidth,
+                                                   int* newHeight)
+{
+    if (!image)
+        return VTRef<VTMatrix>();
+    return CalRotateTransformMat(image->cols(), image->rows(), angle, newWidth, newHeight);
+}
+
+VTRef<VTMatrix> VTTransform::GetRotateInvertedMatrix(VTMatrix* r)
+{
+    if (!r || r->rows() != 2 || r->cols() != 3 || r->type() != CV_64FC1)
+        return VTRef<VTMatrix>();
+    cv::Mat full = cv::Mat::eye(3, 3, CV_64FC1);
+    r->GetMat().copyTo(full(cv::Rect(0, 0, 3, 2)));
+    VTRef<VTMatrix> result = NewMatrix(full);
+    result->Invert();
+    return result;
+}
+
+VTRef<VTMatrix> VTTransform::GetPerspectiveTransform(const std::vector<VTPoint_<float>>& from,
+                                                     const std::vector<VTPoint_<float>>& to)
+{
+    VTRef<VTMatrix> result;
+    if (from.size() != 4 || to.size() != 4)
+        return result;
+    RunOpenCvGuarded("GetPerspectiveTransform", [&] {
+        std::vector<cv::Point2f> a;
+        std::vector<cv::Point2f> b;
+        for (size_t i = 0; i < 4; ++i) {
+            a.emplace_back(from[i].x, from[i].y);
+            b.emplace_back(to[i].x, to[i].y);
+        }
+        result = NewMatrix(cv::getPerspectiveTransform(a, b, cv::DECOMP_LU));
+    });
+    return result;
+}
+
+VTRef<VTMatrix> VTTransform::GetPerspectiveTransform(const VTPoint_<int>* from, const VTPoint_<int>* to, int n)
+{
+    if (!from || !to || n != 4)
+        return VTRef<VTMatrix>();
+    std::vector<VTPoint_<float>> a;
+    std::vector<VTPoint_<float>> b;
+    for (int i = 0; i < n; ++i) {
+        a.emplace_back(static_cast<float>(from[i].x), static_cast<float>(from[i].y));
+        b.emplace_back(static_cast<float>(to[i].x), static_cast<float>(to[i].y));
+    }
+    return GetPerspectiveTransform(a, b);
+}
+
+VTRef<VTMatrix> VTTransform::GetAffineTransform(const std::vector<VTPoint_<float>>& from,
+                                                const std::vector<VTPoint_<float>>& to)
+{
+    VTRef<VTMatrix> result;
+    if (from.size() != 3 || to.size() != 3)
+        return result;
+    RunOpenCvGuarded("GetAffineTransform", [&] {
+        std::vector<cv::Point2f> a;
+        std::vector<cv::Point2f> b;
+        for (size_t i = 0; i < 3; ++i) {
+            a.emplace_back(from[i].x, from[i].y);
+            b.emplace_back(to[i].x, to[i].y);
+        }
+        result = NewMatrix(cv::getAffineTransform(a, b));
+    });
+    return result;
+}
+
+void VTTransform::Scale(const VTMatrix* src, VTMatrix* dst, double fx, double fy, int interpolation)
+{
+    VTLog::m_instance.WriteFuncStartLog(1, "scale");
+    const int start = LogClockMs();
+    if (!src || !dst || src->cols() * fx < 1.0 || src->rows() * fy < 1.0)
+        return;
+    RunOpenCvGuarded("scale", [&] {
+        cv::Mat out;
+        cv::resize(src->GetMat(), out, cv::Size(0, 0), fx, fy, interpolation);
+        SetResult(dst, out, src, interpolation == cv::INTER_NEAREST);
+    });
+    VTLog::m_instance.WriteFuncEndLog(1, "scale", LogClockMs() - start);
+}
+
+void VTTransform::Rotate(const VTMatrix* src, VTMatrix* dst, double angle, int interpolation, VTMatrix* transform,
+                         int borderMode, int borderValue, VTRef<VTMatrix>*)
+{
+    if (!src || !dst || src->cols() <= 0 || src->rows() <= 0)
+        return;
+    const double quarters[4] = {0.0, 90.0, 180.0, 270.0};
+    for (int kind = 0; kind < 4; ++kind) {
+        if (std::fabs(angle - quarters[kind]) < 0.1) {
+            RotateFast(src, dst, kind, transform);
+            return;
+        }
+    }
+    int w = 0;
+    int h = 0;
+    VTRef<VTMatrix> t = CalRotateTransformMat(src, angle, &w, &h);
+    if (!t)
+        return;
+    RunOpenCvGuarded("Rotate", [&] {
+        cv::Mat out;
+        cv::warpAffine(src->GetMat(), out, t->GetMat(), cv::Size(w, h), interpolation, borderMode,
+                       cv::Scalar(borderValue, 0, 0, 0));
+        SetResult(dst, out, src, interpolation == cv::INTER_NEAREST);
+        if (transform)
+            transform->SetMat(t->GetMat());
+    });
+}
+
+void VTTransform::RotateFast(const VTMatrix* src, VTMatrix* dst, int kind, VTMatrix* transform)
+{
+    VTLog::m_instance.WriteFuncStartLog(1, "RotateFast");
+    const int start = LogClockMs();
+    if (!src || !dst || src->cols() <= 0 || src->rows() <= 0)
+        return;
+    const cv::Mat& s = src->GetMat();
+    const int W = s.cols;
+    const int H = s.rows;
+    const bool supported = s.type() == CV_8UC1 || s.type() == CV_8UC3;
+    cv::Mat out;
+    cv::Mat t;
+    switch (kind) {
+    case 0:
+        if (supported)
+            out = s.clone();
+        t = (cv::Mat_<double>(2, 3) << 1, 0, 0, 0, 1, 0);
+        break;
+    case 1:
+        t = (cv::Mat_<double>(2, 3) << 0, 1, 0, -1, 0, W - 1);
+        break;
+    case 2:
+        t = (cv::Mat_<double>(2, 3) << -1, 0, W - 1, 0, -1, H - 1);
+        break;
+    case 3:
+        t = (cv::Mat_<double>(2, 3) << 0, -1, H - 1, 1, 0, 0);
+        break;
+    default:
+        break;
+    }
+    if (supported && kind >= 1 && kind <= 3)
+        out = s.type() == CV_8UC1 ? QuarterTurn<unsigned char>(s, kind) : QuarterTurn<cv::Vec3b>(s, kind);
+    // The result is complete before dst lets go of its pixels, so src may be dst.
+    if (!out.empty())
+        dst->SetMat(out);
+    if (transform && !t.empty())
+        transform->SetMat(t);
+    dst->SetBinaryImage(src->IsBinaryImage());
+    dst->UpdateMatInfo();
+    VTLog::m_instance.WriteFuncEndLog(1, "RotateFast", LogClockMs() - start);
+}
+
+void VTTransform::VTWarpAffine(const VTMatrix* src, VTMatrix* dst, const VTMatrix* m, int width, int height,
+                               int interpolation)
+{
+    if (!src || !dst || !m)
+        return;
+    RunOpenCvGuarded("VTWarpAffine", [&] {
+        cv::Mat out;
+        cv::warpAffine(src->GetMat(), out, m->GetMat(), cv::Size(width, height), interpolation,
+                       cv::BORDER_CONSTANT, cv::Scalar(0));
+        SetResult(dst, out, src, interpolation == cv::INTER_NEAREST);
+    });
+}
+
+void VTTransform::VTWarpPerspective(const VTMatrix* src, VTMatrix* dst, const VTMatrix* m, int width, int height,
+                                    int interpolation, int borderValue)
+{
+    VTLog::m_instance.WriteFuncStartLog(1, "VTWarpPerspective");
+    const int start = LogClockMs();
+    if (!src || !dst || !m || width <= 0 || height <= 0)
+        return;
+    const cv::Scalar border = src->channels() == 3 ? cv::Scalar(borderValue, borderValue, borderValue, 0)
+                                                   : cv::Scalar(borderValue, 0, 0, 0);
+    const bool warped = RunOpenCvGuarded("VTWarpPerspective", [&] {
+        cv::Mat out;
+        cv::warpPerspective(src->GetMat(), out, m->GetMat(), cv::Size(width, height), interpolation,
+                            cv::BORDER_CONSTANT, border);
+        SetResult(dst, out, src, interpolation == cv::INTER_NEAREST);
+    });
+    if (warped)
+        VTLog::m_instance.WriteFuncEndLog(1, "VTWarpPerspective", LogClockMs() - start);
+}
+
+void VTTransform::MakeBorder(const VTMatrix* src, VTMatrix* dst, int top, int bottom, int left, int right,
+                             int borderType, int value)
+{
+    if (!src || !dst)
+        return;
+    RunOpenCvGuarded("MakeBorder", [&] {
+        cv::Mat out;
+        cv::copyMakeBorder(src->GetMat(), out, top, bottom, left, right, borderType, cv::Scalar(value, 0, 0, 0));
+        SetResult(dst, out, src, false);
+    });
+}
+
+VTRef<VTMatrix> VTTransform::GetAdjustBrightnessMat(const VTMatrix* src, int delta)
+{
+    if (!src || delta == 0 || src->IsBinaryImage())
+        return VTRef<VTMatrix>();
+    VTRef<VTMatrix> result(new VTMatrix());
+    src->CopyTo(result.get());
+    delta = std::max(-100, std::min(100, delta));
+    cv::Mat& m = result->GetMat();
+    if (m.depth() == CV_8U && (m.channels() == 1 || m.channels() == 3)) {
+        for (int y = 0; y < m.rows; ++y) {
+            unsigned char* row = m.ptr<unsigned char>(y);
+            for (int i = 0; i < m.cols * m.channels(); ++i)
+                row[i] = cv::saturate_cast<unsigned char>(row[i] + delta);
+        }
+    }
+    return result;
+}
+
+VTRef<VTMatrix> VTTransform::GetAdjustConstrastMat(const VTMatrix* src, int level)
+{
+    if (!src || level == 0 || src->IsBinaryImage())
+        return VTRef<VTMatrix>();
+    VTRef<VTMatrix> result(new VTMatrix());
+    src->CopyTo(result.get());
+    const int b = std::max(-100, std::min(100, level));
+    float k = static_cast<float>(std::abs(b)) / 100.0f;
+    if (level < 0)
+        k = static_cast<float>(1.0 - k * 0.5);
+    else
+        k = 1.0f + k;
+    const float offset = (1.0f - k) * 80.0f;
+    cv::Mat& m = result->GetMat();
+    if (m.depth() == CV_8U && (m.channels() == 1 || m.channels() == 3)) {
+        for (int y = 0; y < m.rows; ++y) {
+            unsigned char* row = m.ptr<unsigned char>(y);
+            for (int i = 0; i < m.cols * m.channels(); ++i) {
+                const float v = row[i] * k + offset;
+                row[i] = cv::saturate_cast<unsigned char>(static_cast<int>(std::nearbyint(v)));
+            }
+        }
+    }
+    return result;
+}
+
+}  // namespace veltrosan

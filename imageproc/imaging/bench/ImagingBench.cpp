@@ -1,0 +1,98 @@
+// Speed of the adaptive threshold and the rotations on a full-HD frame,
+// beside the OpenCV calls they stand in for.
+#include <benchmark/benchmark.h>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "falvex/VTThreshold.h"
+#include "falvex/VTTransform.h"
+
+using namespace veltrosan;
+
+namespace {
+
+const cv::Mat& Frame()
+{
+    static const cv::Mat frame = [] {
+        cv::Mat m(1080, 1920, CV_8UC1);
+        cv::RNG(7).fill(m, cv::RNG::UNIFORM, 0, 256);
+        cv::GaussianBlur(m, m, cv::Size(9, 9), 3);
+        return m;
+    }();
+    return frame;
+}
+
+void BM_AdaptiveThreshold(benchmark::State& state)
+{
+    VTMatrix src(Frame());
+    VTMatrix dst;
+    const int block = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        VTThreshold::AdaptiveThshold(&src, &dst, 255, 0, 1, block, block, 10, 0, nullptr, nullptr);
+        benchmark::DoNotOptimize(dst.data());
+    }
+    state.SetItemsProcessed(state.iterations() * Frame().total());
+}
+BENCHMARK(BM_AdaptiveThreshold)->Arg(15)->Arg(51)->Unit(benchmark::kMillisecond);
+
+void BM_OpenCvAdaptiveThreshold(benchmark::State& state)
+{
+    cv::Mat dst;
+    const int block = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        cv::adaptiveThreshold(Frame(), dst, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY_INV, block, 10);
+        benchmark::DoNotOptimize(dst.data);
+    }
+    state.SetItemsProcessed(state.iterations() * Frame().total());
+}
+BENCHMARK(BM_OpenCvAdaptiveThreshold)->Arg(15)->Arg(51)->Unit(benchmark::kMillisecond);
+
+void BM_RotateFast(benchmark::State& state)
+{
+    VTMatrix src(Frame());
+    VTMatrix dst;
+    const int kind = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        VTTransform::RotateFast(&src, &dst, kind, nullptr);
+        benchmark::DoNotOptimize(dst.data());
+    }
+}
+BENCHMARK(BM_RotateFast)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+
+void BM_OpenCvRotate(benchmark::State& state)
+{
+    const int codes[4] = {0, cv::ROTATE_90_COUNTERCLOCKWISE, cv::ROTATE_180, cv::ROTATE_90_CLOCKWISE};
+    cv::Mat dst;
+    for (auto _ : state) {
+        cv::rotate(Frame(), dst, codes[state.range(0)]);
+        benchmark::DoNotOptimize(dst.data);
+    }
+}
+BENCHMARK(BM_OpenCvRotate)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+
+void BM_RotateAnyAngle(benchmark::State& state)
+{
+    VTMatrix src(Frame());
+    VTMatrix dst;
+    for (auto _ : state) {
+        VTTransform::Rotate(&src, &dst, 30.0, cv::INTER_LINEAR, nullptr, cv::BORDER_CONSTANT, 0, nullptr);
+        benchmark::DoNotOptimize(dst.data());
+    }
+}
+BENCHMARK(BM_RotateAnyAngle)->Unit(benchmark::kMillisecond);
+
+void BM_OpenCvWarpAffine(benchmark::State& state)
+{
+    int w = 0;
+    int h = 0;
+    VTRef<VTMatrix> t = VTTransform::CalRotateTransformMat(Frame().cols, Frame().rows, 30.0, &w, &h);
+    cv::Mat dst;
+    for (auto _ : state) {
+        cv::warpAffine(Frame(), dst, t->GetMat(), cv::Size(w, h), cv::INTER_LINEAR, cv::BORDER_CONSTANT);
+        benchmark::DoNotOptimize(dst.data);
+    }
+}
+BENCHMARK(BM_OpenCvWarpAffine)->Unit(benchmark::kMillisecond);
+
+}  // namespace

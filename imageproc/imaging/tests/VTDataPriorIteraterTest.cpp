@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <vector>
+
+#include "falvex/VTDataPriorIterater.h"
+#include "falvex/VTDataPriorSelector.h"
+#include "falvex/VTScoreCalculator.h"
+
+using namespace veltrosan;
+
+namespace {
+
+// Infos whose candidate c for position p is 10 * p + c, so a word names its candidate.
+std::vector<AmbiguousIndexValuesInfo> MakeInfos(const std::vector<int>& candidateCounts)
+{
+    std::vector<AmbiguousIndexValuesInfo> infos;
+    for (size_t p = 0; p < candidateCounts.size(); ++p) {
+        std::vector<int> values;
+        for (int c = 0; c < candidateCounts[p]; ++c)
+            values.push_back(static_cast<int>(10 * p) + c);
+        infos.emplace_back(values, 0, static_cast<int>(p));
+    }
+    return infos;
+}
+
+std::vector<int> CandidatesOf(const std::vector<int>& words)
+{
+    std::vector<int> c;
+    for (int w : words)
+        c.push_back(w % 10);
+    return c;
+}
+
+std::vector<std::vector<int>> RunAll(int levels, std::vector<AmbiguousIndexValuesInfo>& infos)
+{
+    VTDataPriorIterater it(levels, &infos);
+    std::vector<std::vector<int>> steps;
+    while (it.UpdateCurAmbiguousWordsArray()) {
+        steps.push_back(CandidatesOf(it.curWords));
+        if (steps.size() > 1000)
+            break;
+    }
+    // After the end every position holds its first candidate again.
+    for (int c : CandidatesOf(it.curWords))
+        EXPECT_EQ(c, 0);
+    return steps;
+}
+
+}  // namespace
+
+TEST(VTDataPriorSelector, ProducesSetsBySizeThenLexicographically)
+{
+    VTDataPriorSelector s(3);
+    std::vector<std::vector<int>> sets;
+    while (!s.UpdateFixedIndex())
+        sets.push_back(s.GetFixIndex());
+    const std::vector<std::vector<int>> expected{{0}, {1}, {2}, {0, 1}, {0, 2}, {1, 2}};
+    EXPECT_EQ(sets, expected);
+    EXPECT_TRUE(s.IsFixedIndexFull());
+    EXPECT_TRUE(s.GetFixIndex().empty());
+
+    s.RenewFullFixedIndexMark();
+    EXPECT_FALSE(s.UpdateFixedIndex());
+    EXPECT_EQ(s.GetFixIndex(), std::vector<int>{0});
+
+    VTDataPriorSelector one(1);
+    EXPECT_TRUE(one.UpdateFixedIndex());
+}
+
+TEST(VTDataPriorIterater, OneLevelWalksSubsetsOfSecondCandidates)
+{
+    for (int levels : {1, 2}) {
+        auto infos = MakeInfos({2, 2, 2});
+        const auto steps = RunAll(levels, infos);
+        const std::vector<std::vector<int>> expected{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0},
+                                                     {1, 0, 1}, {0, 1, 1}, {1, 1, 1}};
+        EXPECT_EQ(steps, expected) << "levels " << levels;
+    }
+}
+
+TEST(VTDataPriorIterater, TwoLevelsCoverEveryAssignmentOnce)
+{
+    auto infos = MakeInfos({3, 3, 3});
+    const auto steps = RunAll(2, infos);
+    ASSERT_EQ(steps.size(), 26u);
+    EXPECT_EQ(steps[7], (std::vector<int>{2, 1, 0}));
+    EXPECT_EQ(steps.back(), (std::vector<int>{2, 2, 2}));
+    std::set<std::vector<int>> distinct(steps.begin(), steps.end());
+    EXPECT_EQ(distinct.size(), 26u);
+    EXPECT_EQ(distinct.count({0, 0, 0}), 0u);
+}
+
+TEST(VTDataPriorIterater, SmallCases)
+{
+    auto one = MakeInfos({3});
+    EXPECT_EQ(RunAll(2, one), (std::vector<std::vector<int>>{{1}, {2}}));
+
+    auto none = MakeInfos({2, 2});
+    VTDataPriorIterater zero(0, &none);
+    EXPECT_FALSE(zero.UpdateCurAmbiguousWordsArray());
+    EXPECT_EQ(zero.curWords, (std::vector<int>{0, 10}));
+
+    std::vector<AmbiguousIndexValuesInfo> empty;
+    VTDataPriorIterater it(2, &empty);
+    EXPECT_FALSE(it.UpdateCurAmbiguousWordsArray());
+}
+
+TEST(VTDataPriorIterater, ScansByConfidence)
+{
+    auto infos = MakeInfos({2, 2, 2});
+    infos[0].confidence = 5;
+    infos[1].confidence = 9;
+    infos[2].confidence = 7;
+    VTDataPriorIterater it(1, &infos);
+    std::vector<std::vector<int>> firstThree;
+    for (int i = 0; i < 3 && it.UpdateCurAmbiguousWordsArray(); ++i)
+        firstThree.push_back(CandidatesOf(it.curWords));
+    EXPECT_EQ(firstThree, (std::vector<std::vector<int>>{{0, 1, 0}, {0, 0, 1}, {1, 0, 0}}));
+}
+
+TEST(VTDataPriorIterater, TrackedChangesNameWrittenElements)
+{
+    auto infos = MakeInfos({2, 2, 2});
+    VTDataPriorIterater it;
+    it.Init(1, &infos, false, true);
+    ASSERT_TRUE(it.UpdateCurAmbiguousWordsArray());  // {0}
+    EXPECT_EQ(it.GetChangedIndexes(), (std::vector<int>{0, -1}));
+    ASSERT_TRUE(it.UpdateCurAmbiguousWordsArray());  // {1}: 0 restored, 1 changed
+    EXPECT_EQ(it.GetChangedIndexes(), (std::vector<int>{1, 0, -1}));
+}
+
+TEST(VTScoreCalculator, SumsTruncatedPercentagesOnce)
+{
+    VTScoreCalculator s;
+    s.AddSubScore(3, 4);
+    s.AddSubScore(1, 3);
+    EXPECT_EQ(s.GetScore(), 108);
+    s.AddSubScore(1, 1);
+    EXPECT_EQ(s.GetScore(), 108);
+    s.Init();
+    s.AddSubScore(1, 1);
+    EXPECT_EQ(s.GetScore(), 100);
+}

@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "TestImages.h"
+#include "falvex/VTBlur.h"
+#include "falvex/VTColor.h"
+#include "falvex/VTThreshold.h"
+
+using namespace veltrosan;
+
+namespace {
+
+bool SameMat(const cv::Mat& a, const cv::Mat& b)
+{
+    return a.size() == b.size() && a.type() == b.type() && cv::countNonZero(a.reshape(1) != b.reshape(1)) == 0;
+}
+
+}  // namespace
+
+TEST(VTThreshold, AdaptiveOnUniformImage)
+{
+    VTMatrix flat(40, 60, CV_8UC1, 128, true);
+    VTMatrix inverted;
+    VTThreshold::AdaptiveThshold(&flat, &inverted, 255, 0, 1, 15, 15, 0, 0, nullptr, nullptr);
+    EXPECT_EQ(cv::countNonZero(inverted.GetMat()), 40 * 60);
+    EXPECT_TRUE(inverted.IsBinaryImage());
+    EXPECT_EQ(inverted.GetImagePixelFormat(), IPF_BINARY8);
+    VTMatrix binary;
+    VTThreshold::AdaptiveThshold(&flat, &binary, 255, 0, 0, 15, 15, 0, 0, nullptr, nullptr);
+    EXPECT_EQ(cv::countNonZero(binary.GetMat()), 0);
+}
+
+TEST(VTThreshold, AdaptiveWindowClampAndRefusals)
+{
+    cv::Mat src(20, 100, CV_8UC1);
+    cv::RNG(1).fill(src, cv::RNG::UNIFORM, 0, 256);
+    VTMatrix image(src);
+    int used[2] = {0, 0};
+    VTMatrix dst;
+    VTThreshold::AdaptiveThshold(&image, &dst, 255, 0, 1, 25, 25, 0, 0, nullptr, used);
+    EXPECT_EQ(used[0], 19);
+    EXPECT_EQ(used[1], 19);
+    cv::Mat direct;
+    ASSERT_TRUE(VT_adaptiveThreshold_IntInsteadOfFloat(src, direct, 255, 0, 1, 19, 19, 0, 0, nullptr));
+    EXPECT_TRUE(SameMat(dst.GetMat(), direct));
+
+    VTThreshold::AdaptiveThshold(&image, &dst, 255, 0, 1, 4, 4, 0, 0, nullptr, used);
+    EXPECT_EQ(used[0], 4);
+    ASSERT_TRUE(VT_adaptiveThreshold_IntInsteadOfFloat(src, direct, 255, 0, 1, 5, 5, 0, 0, nullptr));
+    EXPECT_TRUE(SameMat(dst.GetMat(), direct));
+
+    // Images too thin to hold a window, unserved methods and types, and
+    // negative maxima leave dst as it was.
+    VTMatrix thin(cv::Mat(1, 50, CV_8UC1, cv::Scalar(3)));
+    struct Case {
+        VTMatrix* src;
+        double maxValue;
+        int method;
+        int type;
+    } refused[] = {{&thin, 255, 0, 1}, {&image, 255, 1, 1}, {&image, 255, 0, 2}, {&image, -1, 0, 0}};
+    for (const Case& c : refused) {
+        VTMatrix kept(2, 2, CV_8UC1, 7, true);
+        VTThreshold::AdaptiveThshold(c.src, &kept, c.maxValue, c.method, c.type, 5, 5, 0, 0, nullptr, nullptr);
+        EXPECT_EQ(kept.cols(), 2);
+        EXPECT_EQ(kept.GetMat().at<unsigned char>(0, 0), 7);
+    }
+}
+
+TEST(VTThreshold, ExactMeanComparison)
+{
+    // The 3 x 3 window around (2, 2) sums to 900 with the centre at 90.
+    cv::Mat src(5, 5, CV_8UC1, cv::Scalar(100));
+    src.at<unsigned char>(1, 1) = 110;
+    src.at<unsigned char>(2, 2) = 90;
+    cv::Mat dst;
+    cv::Mat sums;
+    ASSERT_TRUE(VT_adaptiveThreshold_IntInsteadOfFloat(src, dst, 255, 0, 1, 3, 3, 10.5, 0, &sums));
+    EXPECT_EQ(sums.at<int>(2, 2), 900);
+    EXPECT_EQ(dst.at<unsigned char>(2, 2), 255);
+    src.at<unsigned char>(2, 2) = 91;
+    ASSERT_TRUE(VT_adaptiveThreshold_IntInsteadOfFloat(src, dst, 255, 0, 1, 3, 3, 10.5, 0, nullptr));
+    EXPECT_EQ(dst.at<unsigned char>(2, 2), 0);
+
+    // Window sums repeat the edge pixels.
+    cv::Mat row = (cv::Mat_<unsigned char>(1, 3) << 10, 20, 30);
+    ASSERT_EQ(VT_BoxSum(row, sums, 3, 3, 0), 1);
+    EXPECT_EQ(sums.at<int>(0, 0), 120);
+    EXPECT_EQ(sums.at<int>(0, 1), 180);
+    EXPECT_EQ(sums.at<int>(0, 2), 240);
+}
+
+TEST(VTThreshold, AdaptiveAgreesWithOpenCvBeyondRounding)
+{
+    const cv::Mat photo = imaging_test::MakeQrPhoto("adaptive threshold peer");
+    if (photo.empty())
+        GTEST_SKIP() << "qrencode or convert not available";
+    const int window = 31;
+    const int c = 5;
+    for (int type : {0, 1}) {
+        cv::Mat ours;
+        cv::Mat sums;
+        ASSERT_TRUE(
+            VT_adaptiveThreshold_IntInsteadOfFloat(photo, ours, 255, 0, type, window, window, c, 0, &sums));
+        cv::Mat peer;
+        cv::adaptiveThreshold(photo, peer, 255, cv::ADAPTIVE_THRESH_MEAN_C,
+                              type == 0 ? cv::THRESH_BINARY : cv::THRESH_BINARY_INV, window, c);
+        // OpenCV compares with the mean rounded to a gray level; the results
+        // may differ only where p + c lies within half a level of the mean.
+        const long long n = static_cast<long long>(window) * window;
+        int differing = 0;
+        for (int y = 0; y < photo.rows; ++y) {
+            for (int x = 0; x < photo.cols; ++x) {
+                if (ours.at<unsigned char>(y, x) == peer.at<unsigned char>(y, x))
+                    continue;
+                ++differing;
+                const long long margin = n * (photo.at<unsigned char>(y, x) + c) - sums.at<int>(y, x);
+                ASSERT_LE(std::llabs(margin) * 2, n) << "at " << x << "," << y;
+            }
+        }
+        EXPECT_LT(differing, photo.rows * photo.cols / 100);
+    }
+}
+
+TEST(VTThreshold, TimeBudgetStopsOnWallClock)
+{
+    cv::Mat big(3000, 6600, CV_8UC1, cv::Scalar(1));
+    cv::Mat sums;
+    const int rows = VT_BoxSum(big, sums, 31, 31, 1);
+    EXPECT_LT(rows, big.rows);
+    EXPECT_EQ(cv::countNonZero(sums.row(big.rows - 1)), 0);
+
+    cv::Mat small(300, 200, CV_8UC1, cv::Scalar(1));
+    EXPECT_EQ(VT_BoxSum(small, sums, 31, 31, 60000), 300);
+    EXPECT_EQ(sums.at<int>(299, 199), 31 * 31);
+}
+
+TEST(VTThreshold, OtsuMatchesOpenCv)
+{
+    const cv::Mat photo = imaging_test::MakeQrPhoto("otsu peer");
+    if (photo.empty())
+        GTEST_SKIP() << "qrencode or convert not available";
+    VTMatrix image(photo);
+    cv::Mat peer;
+    const double expected = cv::threshold(photo, peer, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
+    VTMatrix out;
+    const double got = VTThreshold::Threshold(&image, &out, 0, 255,
+                                              static_cast<thresholdType>(VT_THRESH_BINARY | VT_THRESH_OTSU));
+    EXPECT_EQ(got, expected);
+    EXPECT_TRUE(SameMat(out.GetMat(), peer));
+    EXPECT_TRUE(out.IsBinaryImage());
+    const int own = VTThreshold::GetBlackWhiteThreshold(&image, VTRect_<int>(0, 0, photo.cols, photo.rows));
+    EXPECT_NEAR(own, expected, 1.0);
+
+    out.SetBinaryImage(true);
+    EXPECT_EQ(VTThreshold::GetBlackWhiteThreshold(&out, VTRect_<int>(0, 0, 5, 5)), 128);
+    EXPECT_EQ(VTThreshold::GetBlackWhiteThreshold(nullptr, VTRect_<int>(0, 0, 5, 5)), -1);
+    EXPECT_EQ(VTThreshold::Threshold(&image, nullptr, 10, 255, VT_THRESH_BINARY), 0.0);
+}
+
+TEST(VTBlur, ThinningAndNeighbours)
+{
+    VTMatrix empty(12, 12, CV_8UC1, 0, true);
+    EXPECT_EQ(VTBlur::ThinImage(empty, VT_BINARY_WHITE, -1), 1);
+    EXPECT_EQ(cv::countNonZero(empty.GetMat()), 0);
+
+    VTMatrix bar(20, 30, CV_8UC1, 0, true);
+    bar.GetMat()(cv::Rect(5, 8, 20, 5)).setTo(255);
+    VTMatrix limited = bar.Clone();
+    EXPECT_EQ(VTBlur::ThinImage(limited, VT_BINARY_WHITE, 0), 1);
+    EXPECT_EQ(cv::countNonZero(limited.GetMat()), 100);
+
+    const int passes = VTBlur::ThinImage(bar, VT_BINARY_WHITE, -1);
+    EXPECT_GE(passes, 2);
+    const int left = cv::countNonZero(bar.GetMat());
+    EXPECT_GT(left, 0);
+    EXPECT_LT(left, 100);
+    for (int x = 8; x < 22; ++x)
+        EXPECT_LE(cv::countNonZero(bar.GetMat().col(x)), 2) << "column " << x;
+
+    cv::Mat m = (cv::Mat_<unsigned char>(3, 3) << 1, 2, 3, 4, 5, 6, 7, 8, 9);
+    std::vector<unsigned char> n;
+    VTBlur::GetPixel8ConnArr(m, n, VTPoint_<int>(1, 1), VT_BINARY_BLACK);
+    EXPECT_EQ(n, (std::vector<unsigned char>{1, 2, 3, 6, 9, 8, 7, 4}));
+    VTBlur::GetPixel8ConnArr(m, n, VTPoint_<int>(0, 2), VT_BINARY_WHITE);
+    EXPECT_EQ(n, (std::vector<unsigned char>{255, 255, 255, 255, 255, 6, 5, 2}));
+    VTBlur::GetPixel8ConnArr(m, n, VTPoint_<int>(5, 5), VT_BINARY_WHITE);
+    EXPECT_EQ(n, std::vector<unsigned char>(8, 0));
+}
+
+TEST(VTBlur, FiltersAndMorphology)
+{
+    VTMatrix image(cv::Mat(9, 9, CV_8UC1, cv::Scalar(50)));
+    EXPECT_EQ(VTBlur::blur(&image, static_cast<eBlurType>(1), 3, 3, 0, 0), nullptr);
+    VTRef<VTMatrix> blurred(VTBlur::blur(&image, VT_BLUR_GAUSSIAN, 3, 3, 0, 0));
+    ASSERT_TRUE(blurred);
+    EXPECT_EQ(blurred->GetMat().at<unsigned char>(4, 4), 50);
+    VTRef<VTMatrix> sharp(VTBlur::Sharpen(&image, 0, 0));
+    ASSERT_TRUE(sharp);
+    EXPECT_EQ(sharp->GetMat().at<unsigned char>(0, 0), 50);
+
+    VTMatrix dot(9, 9, CV_8UC1, 0, true);
+    dot.GetMat().at<unsigned char>(4, 4) = 255;
+    dot.SetBinaryImage(true);
+    VTRef<VTMatrix> grown = VTBlur::Morphology(&dot, VT_MORPH_DILATE, VT_MORPH_RECT, 3, 3);
+    ASSERT_TRUE(grown);
+    EXPECT_EQ(cv::countNonZero(grown->GetMat()), 9);
+    EXPECT_TRUE(grown->IsBinaryImage());
+    EXPECT_FALSE(VTBlur::MorphologyEx(&dot, VT_MORPH_DILATE, VTRef<VTMatrix>()));
+    // A kernel OpenCV refuses gives no result instead of an exception.
+    EXPECT_FALSE(VTBlur::Morphology(&dot, VT_MORPH_DILATE, static_cast<VTEnumMorphShape>(2), -3, 3));
+}
+
+TEST(VTColor, GrayWeightsAndConversions)
+{
+    cv::Mat bgr(4, 5, CV_8UC3, cv::Scalar(10, 100, 200));
+    VTMatrix colour(bgr);
+    VTMatrix gray;
+    VTColor::Gray(&colour, &gray, 1000, 0, 0);
+    EXPECT_EQ(gray.GetMat().at<unsigned char>(0, 0), 10);
+    VTColor::Gray(&colour, &gray, 1000, 0, 1);
+    cv::Mat standard;
+    cv::cvtColor(bgr, standard, cv::COLOR_BGR2GRAY);
+    EXPECT_TRUE(SameMat(gray.GetMat(), standard));
+
+    VTMatrix red;
+    VTColor::GrayByOneChannel(&colour, &red, 2);
+    EXPECT_EQ(red.GetMat().at<unsigned char>(3, 4), 200);
+
+    VTMatrix copy;
+    VTColor::ConvertColor(&colour, &copy, cv::COLOR_GRAY2BGR);
+    EXPECT_TRUE(SameMat(copy.GetMat(), bgr));
+    VTMatrix wide(cv::Mat(1, 100000, CV_8UC3, cv::Scalar(1, 2, 3)));
+    VTMatrix untouched;
+    VTColor::ConvertColor(&wide, &untouched, cv::COLOR_BGR2GRAY);
+    EXPECT_TRUE(untouched.empty());
+
+    VTMatrix inverted;
+    gray.SetBinaryImage(true);
+    VTColor::InvertColor(&gray, &inverted);
+    EXPECT_TRUE(inverted.IsBinaryImage());
+
+    // OpenCV refuses a one-channel source here; nothing escapes and dst stays.
+    VTMatrix kept(2, 2, CV_8UC1, 4, true);
+    EXPECT_NO_THROW(VTColor::Gray(&gray, &kept, 300, 300, 400));
+    EXPECT_EQ(kept.cols(), 2);
+}

@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "falvex/VTTransform.h"
+
+using namespace veltrosan;
+
+namespace {
+
+cv::Mat RandomImage(int rows, int cols, int type, unsigned seed)
+{
+    cv::Mat m(rows, cols, type);
+    cv::RNG rng(seed);
+    rng.fill(m, cv::RNG::UNIFORM, 0, 256);
+    return m;
+}
+
+bool SameMat(const cv::Mat& a, const cv::Mat& b)
+{
+    return a.size() == b.size() && a.type() == b.type() && cv::countNonZero(a.reshape(1) != b.reshape(1)) == 0;
+}
+
+}  // namespace
+
+TEST(VTTransform, RotateFastMatchesOpenCvAndItsTransform)
+{
+    const int codes[4] = {-1, cv::ROTATE_90_COUNTERCLOCKWISE, cv::ROTATE_180, cv::ROTATE_90_CLOCKWISE};
+    for (int type : {CV_8UC1, CV_8UC3, CV_8UC1 + 1000}) {
+        // The last round takes a size spanning several of the rotation's tiles.
+        const bool large = type >= 1000;
+        type = large ? CV_8UC1 : type;
+        const cv::Mat src = large ? RandomImage(130, 70, type, 12) : RandomImage(7, 12, type, 11);
+        VTMatrix source(src);
+        source.SetBinaryImage(type == CV_8UC1);
+        source.UpdateMatInfo();
+        for (int kind = 0; kind < 4; ++kind) {
+            VTMatrix result;
+            VTMatrix transform;
+            VTTransform::RotateFast(&source, &result, kind, &transform);
+            cv::Mat expected = src.clone();
+            if (kind > 0)
+                cv::rotate(src, expected, codes[kind]);
+            ASSERT_TRUE(SameMat(result.GetMat(), expected)) << "kind " << kind << " type " << type;
+            EXPECT_EQ(result.IsBinaryImage(), type == CV_8UC1);
+            EXPECT_EQ(result.GetImagePixelFormat(), type == CV_8UC1 ? IPF_BINARY8 : IPF_BGR24);
+            // The transform carries every source pixel to where it landed.
+            for (int y = 0; y < src.rows; ++y) {
+                for (int x = 0; x < src.cols; ++x) {
+                    VTPoint_<int> mapped;
+                    VTTransform::CalRotatePt(VTPoint_<int>(x, y), mapped, &transform);
+                    ASSERT_TRUE(result.isValidPoint(mapped.x, mapped.y));
+                    if (type == CV_8UC1) {
+                        ASSERT_EQ(result.GetMat().at<unsigned char>(mapped.y, mapped.x), src.at<unsigned char>(y, x));
+                    }
+                }
+            }
+            // In place gives the same pixels.
+            VTMatrix inPlace(src);
+            VTTransform::RotateFast(&inPlace, &inPlace, kind, nullptr);
+            EXPECT_TRUE(SameMat(inPlace.GetMat(), expected)) << "in place kind " << kind;
+        }
+    }
+}
+
+TEST(VTTransform, RotateFastSmallCaseAndUnknownKind)
+{
+    cv::Mat src = (cv::Mat_<unsigned char>(2, 3) << 1, 2, 3, 4, 5, 6);
+    VTMatrix source(src);
+    VTMatrix result;
+    VTMatrix transform;
+    VTTransform::RotateFast(&source, &result, 1, &transform);
+    ASSERT_EQ(result.cols(), 2);
+    ASSERT_EQ(result.rows(), 3);
+    EXPECT_EQ(result.GetMat().at<unsigned char>(0, 0), 3);  // source (2, 0)
+    EXPECT_EQ(result.GetMat().at<unsigned char>(2, 1), 4);  // source (0, 1)
+    cv::Mat expectedT = (cv::Mat_<double>(2, 3) << 0, 1, 0, -1, 0, 2);
+    EXPECT_TRUE(SameMat(transform.GetMat(), expectedT));
+
+    source.SetBinaryImage(true);
+    VTMatrix untouched(src);
+    VTMatrix keep(2, 3, CV_64FC1, 5, true);
+    VTTransform::RotateFast(&source, &untouched, 4, &keep);
+    EXPECT_TRUE(SameMat(untouched.GetMat(), src));
+    EXPECT_EQ(keep.GetMat().at<double>(1, 2), 5.0);
+    EXPECT_TRUE(untouched.IsBinaryImage());
+}
+
+TEST(VTTransform, RotationCanvas)
+{
+    int w = 0;
+    int h = 0;
+    VTRef<VTMatrix> t = VTTransform::CalRotateTransformMat(100, 50, 90, &w, &h);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(w, 50);
+    EXPECT_EQ(h, 100);
+    t = VTTransform::CalRotateTransformMat(100, 50, 0, &w, &h);
+    EXPECT_EQ(w, 100);
+    EXPECT_EQ(h, 50);
+    cv::Mat identity = (cv::Mat_<double>(2, 3) << 1, 0, 0, 0, 1, 0);
+    EXPECT_LT(cv::norm(t->GetMat(), identity, cv::NORM_INF), 1e-12);
+    EXPECT_FALSE(VTTransform::CalRotateTransformMat(0, 50, 30, &w, &h));
+
+    // Near-quarter angles take the exact path; others warp into the canvas.
+    VTMatrix src(RandomImage(50, 100, CV_8UC1, 3));
+    VTMatrix exact;
+    VTMatrix fast;
+    VTTransform::Rotate(&src, &exact, 89.95, 1, nullptr, 0, 0, nullptr);
+    VTTransform::RotateFast(&src, &fast, 1, nullptr);
+    EXPECT_TRUE(SameMat(exact.GetMat(), fast.GetMat()));
+    VTMatrix warped;
+    VTMatrix transform;
+    VTTransform::Rotate(&src, &warped, 89.8, 1, &transform, 0, 0, nullptr);
+    EXPECT_NEAR(warped.cols(), 50, 1);
+    EXPECT_NEAR(warped.rows(), 100, 1);
+    EXPECT_EQ(transform.rows(), 2);
+}
+
+TEST(VTTransform, OperateMatrixCarriesPoints)
+{
+    VTRef<VTMatrix> m = VTTransform::GetIdentityMatrix();
+    VTTransform::AddShiftToOperateMat(m.get(), 10, 20);
+    VTTransform::AddScaleTimeToOperateMat(m.get(), 2, 2);
+    VTPoint_<int> out;
+    VTTransform::CalOperatePt(VTPoint_<int>(15, 25), out, m.get());
+    EXPECT_EQ(out.x, 10);
+    EXPECT_EQ(out.y, 10);
+
+    // A rotation added and then undone by its inverse.
+    VTRef<VTMatrix> r = VTTransform::GetRotationMatrix(VTPoint_<float>(5, 5), 30, 1.0);
+    VTTransform::AddRotateMatToOperateMat(m.get(), r.get());
+    VTRef<VTMatrix> back = VTTransform::GetRotateInvertedMatrix(r.get());
+    VTTransform::AddPrespectiveMatToOperateMat(m.get(), back.get());
+    VTPoint_<float> f;
+    VTTransform::CalOperatePt(VTPoint_<float>(15, 25), f, m.get());
+    EXPECT_NEAR(f.x, 10.0f, 1e-4);
+    EXPECT_NEAR(f.y, 10.0f, 1e-4);
+
+    VTPoint_<int> untouched(-7, -7);
+    VTTransform::CalOperatePt(VTPoint_<int>(1, 1), untouched, nullptr);
+    EXPECT_EQ(untouched.x, -7);
+}
+
+TEST(VTTransform, PerspectiveFromFourPoints)
+{
+    const VTPoint_<int> from[4] = {{0, 0}, {100, 0}, {100, 50}, {0, 50}};
+    const VTPoint_<int> to[4] = {{10, 10}, {210, 10}, {210, 110}, {10, 110}};
+    VTRef<VTMatrix> p = VTTransform::GetPerspectiveTransform(from, to, 4);
+    ASSERT_TRUE(p);
+    VTPoint_<int> out[4];
+    VTTransform::CalOperatePts(from, out, 4, p.get());
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(out[i].x, to[i].x, 1);
+        EXPECT_NEAR(out[i].y, to[i].y, 1);
+    }
+    EXPECT_FALSE(VTTransform::GetPerspectiveTransform(from, to, 3));
+
+    VTMatrix src(RandomImage(50, 100, CV_8UC1, 5));
+    VTMatrix dst;
+    VTTransform::VTWarpPerspective(&src, &dst, p.get(), 220, 120, 0, 0);
+    EXPECT_EQ(dst.cols(), 220);
+    EXPECT_EQ(dst.rows(), 120);
+}
+
+TEST(VTTransform, ScaleBorderAndRefusedInput)
+{
+    VTMatrix src(RandomImage(10, 200, CV_8UC1, 9));
+    VTMatrix dst(3, 3, CV_8UC1, 1, true);
+    VTTransform::Scale(&src, &dst, 0.004, 1.0, 1);
+    EXPECT_EQ(dst.cols(), 3);
+    VTTransform::Scale(&src, &dst, 0.5, 0.5, 0);
+    EXPECT_EQ(dst.cols(), 100);
+    EXPECT_EQ(dst.rows(), 5);
+
+    VTMatrix bordered;
+    VTTransform::MakeBorder(&src, &bordered, 1, 2, 3, 4, 0, 77);
+    EXPECT_EQ(bordered.cols(), 207);
+    EXPECT_EQ(bordered.rows(), 13);
+    EXPECT_EQ(bordered.GetMat().at<unsigned char>(0, 0), 77);
+
+    // A transform of the wrong size is refused without an exception.
+    VTMatrix wrong(4, 4, CV_64FC1, 0, true);
+    VTMatrix kept(2, 2, CV_8UC1, 9, true);
+    EXPECT_NO_THROW(VTTransform::VTWarpAffine(&src, &kept, &wrong, 10, 10, 1));
+    EXPECT_EQ(kept.cols(), 2);
+}
+
+TEST(VTTransform, BrightnessAndContrast)
+{
+    cv::Mat pixels = (cv::Mat_<unsigned char>(1, 4) << 200, 60, 80, 100);
+    VTMatrix src(pixels);
+    VTRef<VTMatrix> up = VTTransform::GetAdjustBrightnessMat(&src, 150);
+    ASSERT_TRUE(up);
+    EXPECT_EQ(up->GetMat().at<unsigned char>(0, 0), 255);
+    VTRef<VTMatrix> down = VTTransform::GetAdjustBrightnessMat(&src, -150);
+    EXPECT_EQ(down->GetMat().at<unsigned char>(0, 1), 0);
+    EXPECT_EQ(down->GetMat().at<unsigned char>(0, 0), 100);
+
+    VTRef<VTMatrix> more = VTTransform::GetAdjustConstrastMat(&src, 100);
+    EXPECT_EQ(more->GetMat().at<unsigned char>(0, 2), 80);
+    EXPECT_EQ(more->GetMat().at<unsigned char>(0, 3), 120);
+    cv::Mat black = (cv::Mat_<unsigned char>(1, 1) << 0);
+    VTMatrix dark(black);
+    VTRef<VTMatrix> less = VTTransform::GetAdjustConstrastMat(&dark, -100);
+    EXPECT_EQ(less->GetMat().at<unsigned char>(0, 0), 40);
+
+    src.SetBinaryImage(true);
+    EXPECT_FALSE(VTTransform::GetAdjustBrightnessMat(&src, 10));
+    EXPECT_FALSE(VTTransform::GetAdjustConstrastMat(&src, 10));
+    VTMatrix gray(pixels);
+    EXPECT_FALSE(VTTransform::GetAdjustBrightnessMat(&gray, 0));
+}

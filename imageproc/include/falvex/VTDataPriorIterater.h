@@ -1,0 +1,67 @@
+#pragma once
+
+#include <vector>
+
+#include "falvex/VTDataPriorSelector.h"
+#include "ostrune/VTExport.h"
+
+namespace veltrosan {
+
+// One ambiguous position: its candidates (best first), how sure the reading is,
+// and the element of the current array it writes.
+struct AmbiguousIndexValuesInfo {
+    std::vector<int> values;
+    int confidence = 0;
+    int position = 0;
+
+    AmbiguousIndexValuesInfo() = default;
+    AmbiguousIndexValuesInfo(std::vector<int> v, int conf, int pos)
+        : values(std::move(v)), confidence(conf), position(pos) {}
+};
+
+VT_API bool CmpByAmbiguousIndexValuesInfoConfidenceLargeToSmall(const AmbiguousIndexValuesInfo& a,
+                                                                const AmbiguousIndexValuesInfo& b);
+
+// Walks the variations of a reading in priority order: positions switched to
+// their second candidate (single positions, then pairs, ...), then third
+// candidates combined with second ones elsewhere, and so on.
+class VT_API VTDataPriorIterater {
+public:
+    VTDataPriorIterater();
+    VTDataPriorIterater(int levelCount, std::vector<AmbiguousIndexValuesInfo>* infos);
+
+    void Init(int levelCount, std::vector<AmbiguousIndexValuesInfo>* infos, bool sortByConfidence,
+              bool trackChanges);
+    // Moves to the next variation; false (all first candidates) when none is left.
+    bool UpdateCurAmbiguousWordsArray();
+
+    // With change tracking: the elements written by the last step, ended by -1.
+    const std::vector<int>& GetChangedIndexes() const { return m_changes; }
+
+    std::vector<int> curWords;
+
+private:
+    bool Usable(int info, int candidate) const;
+    bool SetUsable(const std::vector<int>& set, int candidate) const;
+    bool InDeepSet(int info) const;
+    bool AdvanceDeepSet();
+    void Write(int info, int candidate);
+    void RestoreAll();
+    void FinishChangeList();
+
+    std::vector<AmbiguousIndexValuesInfo>* m_infos;
+    std::vector<VTDataPriorSelector> m_selectors;
+    std::vector<int> m_baseWords;
+    std::vector<int> m_applied;  // infos currently away from their first candidate
+    std::vector<int> m_changes;
+    int m_curLevel;
+    int m_levelCount;
+    int m_deepLevel;
+    int m_scanIndex;
+    bool m_levelSetUsable;
+    bool m_done;
+    bool m_track;
+    int m_infoCount;
+};
+
+}  // namespace veltrosan

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <vector>
+
+#include "ostrune/VTExport.h"
+
+namespace veltrosan {
+
+// Enumerates index sets over 0 .. n-1: every single index, then every pair in
+// lexicographic order, then every triple ... up to the sets of n-1 indexes.
+class VT_API VTDataPriorSelector {
+public:
+    VTDataPriorSelector();
+    explicit VTDataPriorSelector(int n);
+
+    void Init(int n);
+    // Advances to the next set; true when the sets are used up.
+    bool UpdateFixedIndex();
+    bool FixedIndexRecurse(int i);
+    bool IsContainedFixedIndex(int v) const;
+
+    const std::vector<int>& GetFixIndex() const { return m_fixedIndex; }
+    int GetFixedIndexSize() const { return m_fixedSize; }
+    int GetBeginIterateIndex() const { return m_fixedIndex.empty() ? 0 : m_fixedIndex.back() + 1; }
+    bool IsFixedIndexFull() const { return m_full; }
+    bool IsThisSelectorDeleted() const { return m_deleted; }
+    void RenewFullFixedIndexMark();
+    void DeleteThisSelector() { m_deleted = true; }
+
+private:
+    int m_n;
+    int m_fixedSize;
+    int m_work;
+    std::vector<int> m_fixedIndex;
+    bool m_full;
+    bool m_deleted;
+};
+
+}  // namespace veltrosan
