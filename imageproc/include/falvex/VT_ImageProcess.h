@@ -4,6 +4,7 @@
 
 #include "falvex/FigureRegionInfo.h"
 #include "falvex/VTMatrix.h"
+#include "falvex/VTSpatialIndex.h"
 #include "ostrune/VTArray.h"
 #include "ostrune/VTExport.h"
 #include "ostrune/VTLineSegmentEnhanced.h"
@@ -79,15 +80,15 @@ public:
     static void BarcodeImgNormalized(VTMatrix* image, const VTPoint_<int>* corners, VTMatrix* rectified, int width,
                                      int height, VTMatrix* transform, VTPoint_<int>* targetCorners, int marginX,
                                      int marginY);
-    // Fills the quadrilateral with value. With blockExponent >= 0 and blocks
-    // given, the blocks of side 2^blockExponent touched are appended.
-    static void ClearPolygonRange(VTMatrix* image, const VTPoint_<int>* corners, int blockExponent,
+    // Fills the quadrilateral with value. With index and blocks given, the
+    // level-0 blocks of index touched are appended.
+    static void ClearPolygonRange(VTMatrix* image, const VTPoint_<int>* corners, VTSpatialIndex* index,
                                   std::vector<VTPoint_<int>>* blocks, int value);
     // mode 0 fills the rows spanned by the outline with value, mode 1 copies
     // them from source; rows not wholly inside the image are skipped. The
     // outline is sorted by row.
     static void ClearContourRange(VTMatrix* image, std::vector<VTPoint_<int>>& outline, int value, VTMatrix* source,
-                                  int mode, int blockExponent, std::vector<VTPoint_<int>>* blocks);
+                                  int mode, VTSpatialIndex* index, std::vector<VTPoint_<int>>* blocks);
 
     // --- projections and contour measures ---
     // Per column, the mean of 255 - gray over the rows (trimmed: the middle

@@ -134,7 +134,7 @@ private:
     const VTNamedMap<VT_TargetROIDef>& mapOf(VT_TargetROIDef*) const { return m_targetROIDefs; }
 
     template <typename T>
-    VTRef<T> newObject() 
+    VTRef<T> newObject()
     {
         VTRef<T> object = MakeRef<T>();
         if constexpr (std::is_base_of<VT_TaskSettingBase, T>::value)

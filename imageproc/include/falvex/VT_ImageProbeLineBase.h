@@ -1,0 +1,42 @@
+#pragma once
+
+#include <vector>
+
+#include "falvex/VTMatrix.h"
+#include "ostrune/VTLineSegmentEnhanced.h"
+
+namespace veltrosan {
+
+// A segment laid over an image that reads the pixels it passes through, with
+// offsets to parallel lines on both sides. The image must outlive the line.
+class VT_API VT_ImageProbeLineBase : public VT_LineSegmentEnhanced {
+public:
+    VT_ImageProbeLineBase(const VTMatrix* image, const VTPoint_<int>& start, const VTPoint_<int>& end);
+    VT_ImageProbeLineBase(const VT_ImageProbeLineBase&) = default;
+    VT_ImageProbeLineBase& operator=(const VT_ImageProbeLineBase&) = default;
+    ~VT_ImageProbeLineBase() override = default;
+
+    const std::vector<VTPoint_<int>>& GetSamplePixelsOnProbeLine() const { return m_samplePixels; }
+    // Pixels outside the image read as 0 with outside set.
+    unsigned char GetPixelColorSafe(const VTPoint_<int>& p, bool& outside) const;
+    int GetFirstPixelOffset() const { return m_firstPixelOffset; }
+
+protected:
+    bool IsPixelWithinImage(const VTPoint_<int>& p) const;
+    unsigned char ReadPixel(const VTPoint_<int>& p) const;
+    // relStart, relEnd in 1/10000 of the line.
+    void GenerateAuxiliaryVectors(int step, int auxCount, int relStart, int relEnd);
+
+    const VTMatrix* m_image;
+    int m_firstPixelOffset = 0;
+    std::vector<VTPoint_<int>> m_samplePixels;
+    std::vector<VTPoint_<int>> m_auxVectors;
+    bool m_allInside = false;
+};
+
+// The points where seg's line crosses the image border: out[0] on the side of
+// seg's start, out[1] on the side of its end. A line that misses the image
+// leaves seg's own end points.
+VT_API void CalcIntersectionWithImg(VT_LineSegmentEnhanced& seg, const VTMatrix* image, VTPoint_<int>* out);
+
+}  // namespace veltrosan
