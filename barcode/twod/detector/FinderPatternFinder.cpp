@@ -1,0 +1,362 @@
+#include "twod/detector/FinderPatternFinder.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "twod/detector/BinaryImageProbeLine.h"
+
+namespace zxing {
+namespace qrcode {
+
+using veltrosan::VTPoint_;
+using veltrosan::VTRef;
+
+namespace {
+
+// Ratio r folded into (0, 1]: how close the measured share is to the expected one.
+float fold(float r)
+{
+    return r > 1.0f ? 1.0f / r : r;
+}
+
+float bound(double factor, float size)
+{
+    return static_cast<float>(factor * size);
+}
+
+int coord(const VTPoint_<int>& p, int axis)
+{
+    return axis == 0 ? p.x : p.y;
+}
+
+// Offsets (in module sizes) and band tags of the nine confirming lines of an axis.
+const float kLineOffsets[9] = {0.0f, 1.0f, -1.0f, 2.2f, -2.1f, 0.6f, -0.6f, 1.9f, -1.8f};
+const int kLineTags[9] = {3, 4, 2, 5, 1, 4, 2, 5, 1};
+
+int offsetLine(int base, float offset, float moduleSize)
+{
+    int step = static_cast<int>(std::fabs(offset) * moduleSize + 0.5f);
+    return offset < 0 ? base - step : base + step;
+}
+
+char edgeModeFor(int start, int end, int last)
+{
+    if (start == 0)
+        return 1;
+    return end == last ? 2 : 0;
+}
+
+// Drops the entries whose module size is far from the 70th percentile one.
+void filterByModuleSize(std::vector<OneDimensionPatternInfo>& list)
+{
+    if (list.empty())
+        return;
+    std::sort(list.begin(), list.end(), CmpByOneDimensionPatternInfoModuleSize);
+    float reference = list[static_cast<size_t>(0.7 * static_cast<double>(list.size()))].moduleSize;
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [reference](const OneDimensionPatternInfo& e) {
+                                  return e.moduleSize < 0.92f * reference || e.moduleSize > 1.08f * reference;
+                              }),
+               list.end());
+}
+
+// Averages the strong entries of one axis into its record; true when one of
+// them crossed the dark core.
+bool combineAxis(const std::vector<OneDimensionPatternInfo>& list, OneDimensionPatternInfo& axis)
+{
+    float best = 0.0f;
+    for (const auto& e : list)
+        best = std::max(best, e.kind == 3 ? 0.9f * e.score : e.score);
+    float threshold = std::max(0.8f * best, 0.55f);
+    float scoreSum = 0.0f, sizeSum = 0.0f;
+    float centreSums[3] = {0.0f, 0.0f, 0.0f};
+    int centreCounts[3] = {0, 0, 0};
+    int contributors = 0;
+    bool anyFive = false;
+    for (const auto& e : list) {
+        if (e.score < threshold)
+            continue;
+        ++contributors;
+        scoreSum += e.score;
+        sizeSum += e.moduleSize;
+        for (int k = 0; k < 3; ++k) {
+            if (e.centres[k] > 0) {
+                centreSums[k] += e.centres[k];
+                ++centreCounts[k];
+            }
+        }
+        if (e.kind == 5)
+            anyFive = true;
+        if (!e.ringPoints.empty()) {
+            if (!axis.ringPoints.empty() && axis.ringPoints[0]->tag == -1)
+                axis.ringPoints[0] = e.ringPoints[0];
+            else
+                axis.ringPoints.push_back(e.ringPoints[0]);
+        }
+    }
+    if (contributors > 0) {
+        axis.score = scoreSum / static_cast<float>(contributors);
+        axis.moduleSize = sizeSum / static_cast<float>(contributors);
+    }
+    for (int k = 0; k < 3; ++k) {
+        axis.centreCounts[k] = centreCounts[k];
+        axis.centres[k] = centreCounts[k] > 0 ? centreSums[k] / static_cast<float>(centreCounts[k]) : 0.0f;
+    }
+    axis.kind = anyFive ? 5 : 3;
+    return anyFive;
+}
+
+float pointDistance(const VTPoint_<float>& a, float x, float y)
+{
+    float dx = a.x - x, dy = a.y - y;
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+}  // namespace
+
+FinderPatternFinder::FinderPatternFinder(const VTRef<veltrosan::VTMatrix>& image, bool isMicro)
+    : m_image(image), m_isMicro(isMicro)
+{
+    for (auto& list : m_pointLists)
+        list.reserve(20);
+}
+
+float FinderPatternFinder::FindProbeLineSatisifyQRPatternRatioIntervalPts(
+    const veltrosan::VT_LineSegmentEnhanced& line, float* centres, float& moduleSize, char& kind, float expectedSize,
+    int axis, char edgeMode, OneDimensionPatternInfo& info)
+{
+    VT_BinaryImageProbeLine probe(VT_BinaryImageProbeLine::ParameterObject(m_image.get(), line.startPoint, line.endPoint),
+                                  0);
+    auto& runs = probe.segments();
+    const auto& pixels = probe.pixels();
+    // A pattern cut by the far image border is closed with one light pixel.
+    if (edgeMode == 2 && !runs.empty() && runs.back().colour == 255) {
+        VT_BinaryImageProbeLine::SegmentInfo closing;
+        closing.index = runs.back().index + 1;
+        closing.length = 1;
+        closing.startPixelIndex = runs.back().endPixelIndex + 1;
+        closing.endPixelIndex = closing.startPixelIndex;
+        closing.startX = closing.startY = closing.endX = closing.endY = -1;
+        closing.colour = 0;
+        runs.push_back(closing);
+    }
+    const int n = static_cast<int>(runs.size());
+    if (n <= 4)
+        return 0.0f;
+    bool fiveAllowed = n > 6;
+    int s0 = 1;
+    if (probe.firstColour() != 0)
+        s0 = edgeMode == 1 ? 0 : 2;
+
+    const float coreLow = bound(0.2782, expectedSize), coreHigh = bound(0.642, expectedSize);
+    const float midLow = bound(0.4641, expectedSize), midHigh = bound(1.071, expectedSize);
+    const float widthLow = bound(0.65, expectedSize), widthHigh = bound(1.5, expectedSize);
+
+    float best = 0.0f;
+    int bestStart = -1;
+    int bestKind = 0;
+    for (int s = s0; s < n - 3; s += 2) {
+        if (fiveAllowed && s >= n - 5)
+            fiveAllowed = false;
+        if (fiveAllowed) {
+            const float l2 = static_cast<float>(runs[s + 2].length);
+            float total = 0.0f;
+            for (int k = 0; k < 5; ++k)
+                total += static_cast<float>(runs[s + k].length);
+            if (l2 >= coreLow && l2 <= coreHigh && total >= widthLow && total <= widthHigh) {
+                const float m = total / 7.0f;
+                const float core = fold(l2 / (3.0f * m));
+                float score = 0.0f;
+                if (core >= 0.69f) {
+                    score = core;
+                    for (int k : {0, 1, 3, 4})
+                        score += fold(static_cast<float>(runs[s + k].length) / m);
+                    score /= 5.0f;
+                }
+                if (score > best) {
+                    best = score;
+                    bestStart = s;
+                    bestKind = 5;
+                }
+            }
+            if (best > 0.85f)
+                break;
+        }
+        const float l0 = static_cast<float>(runs[s].length);
+        const float l1 = static_cast<float>(runs[s + 1].length);
+        const float l2 = static_cast<float>(runs[s + 2].length);
+        const float t3 = l0 + l1 + l2;
+        if (l1 >= midLow && l1 <= midHigh && t3 >= widthLow && t3 <= widthHigh) {
+            const float m = t3 / 7.0f;
+            const float score = (fold(l0 / m) + fold(l1 / (5.0f * m)) + fold(l2 / m)) / 3.0f;
+            if (score > best) {
+                best = score;
+                bestStart = s;
+                bestKind = 3;
+            }
+        }
+        if (best > 0.85f)
+            break;
+    }
+    kind = static_cast<char>(bestKind);
+    if (best < 0.55f || bestStart < 0)
+        return 0.0f;
+
+    const int s = bestStart, k = bestKind;
+    if (info.ringPoints.empty())
+        info.ringPoints.push_back(veltrosan::MakeRef<FinderPatternRingPoints>());
+    FinderPatternRingPoints& ring = *info.ringPoints[0];
+    ring.outerStart = pixels[static_cast<size_t>(runs[s].startPixelIndex)];
+    ring.outerEnd = pixels[static_cast<size_t>(runs[s + k].startPixelIndex - 1)];
+    ring.innerStart = VTPoint_<int>(runs[s + 1].startX, runs[s + 1].startY);
+    ring.innerEnd = VTPoint_<int>(runs[s + k - 2].endX, runs[s + k - 2].endY);
+    if (k == 5) {
+        ring.coreStart = VTPoint_<int>(runs[s + 2].startX, runs[s + 2].startY);
+        ring.coreEnd = VTPoint_<int>(runs[s + 2].endX, runs[s + 2].endY);
+    }
+    const int a = axis;
+    centres[0] = static_cast<float>(coord(ring.outerStart, a) + coord(ring.outerEnd, a) + 1) / 2.0f;
+    centres[1] = static_cast<float>(coord(ring.innerStart, a) + coord(ring.innerEnd, a) + 1) / 2.0f;
+    centres[2] = k == 5 ? static_cast<float>(coord(ring.coreStart, a) + coord(ring.coreEnd, a) + 1) / 2.0f : -1.0f;
+    moduleSize = static_cast<float>(coord(ring.outerEnd, a) - coord(ring.outerStart, a) + 1) / 7.0f;
+    return best;
+}
+
+float FinderPatternFinder::CheckIsQRPatternByVerOrHorScan(int y, int x, int size, float* centres, float& moduleSize,
+                                                          bool vertical, int low, int high)
+{
+    const int half = static_cast<int>((vertical ? 1.2f : 0.7f) * static_cast<float>(size) + 0.5f);
+    for (int k = 0; k < 3; ++k)
+        centres[k] = -1.0f;
+    moduleSize = -1.0f;
+    const float m0 = static_cast<float>(size) / 7.0f;
+    float threshold = 0.55f;
+    const int start = vertical ? std::max(y - half, low) : std::max(x - half, low);
+    const int end = vertical ? std::min(y + half, high) : std::min(x + half, high);
+    const int last = vertical ? height() - 1 : width() - 1;
+    const int acrossLimit = vertical ? width() : height();
+    const char edgeMode = edgeModeFor(start, end, last);
+    const int shifts[4] = {static_cast<int>(0.11 * size), -static_cast<int>(0.22 * size),
+                           static_cast<int>(0.39 * size), -static_cast<int>(0.571 * size)};
+    int across = vertical ? x : y;
+    for (int probe = 0; probe < 5; ++probe) {
+        if (across < 0 || across >= acrossLimit || start < 0 || end > last || start > end)
+            break;
+        veltrosan::VT_LineSegmentEnhanced line =
+            vertical ? veltrosan::VT_LineSegmentEnhanced(VTPoint_<int>(across, start), VTPoint_<int>(across, end))
+                     : veltrosan::VT_LineSegmentEnhanced(VTPoint_<int>(start, across), VTPoint_<int>(end, across));
+        OneDimensionPatternInfo info;
+        float probeCentres[3];
+        float probeSize = 0.0f;
+        char kind = 0;
+        const float score = FindProbeLineSatisifyQRPatternRatioIntervalPts(
+            line, probeCentres, probeSize, kind, static_cast<float>(size), vertical ? 1 : 0, edgeMode, info);
+        if (score > threshold && probeSize > 0.7f * m0 && probeSize < 1.5f * m0) {
+            threshold = score;
+            for (int k = 0; k < 3; ++k)
+                centres[k] = probeCentres[k];
+            moduleSize = probeSize;
+        }
+        if (score > 0.85f)
+            break;
+        if (probe < 4)
+            across += shifts[probe];
+    }
+    return centres[0] >= 0 ? threshold : 0.0f;
+}
+
+bool FinderPatternFinder::CheckIsQRPatternByCenterPtsAndMoudleSize(QRPatternInfoByHorVerScan& out, float cx, float cy,
+                                                                   float moduleSizeX, float moduleSizeY)
+{
+    const int w = width(), h = height();
+    auto clampTo = [](int v, int hi) { return std::min(std::max(v, 0), hi); };
+    const int left = clampTo(static_cast<int>(cx - 5.5f * moduleSizeX), w - 1);
+    const int right = clampTo(static_cast<int>(cx + 5.5f * moduleSizeX), w - 1);
+    const int top = clampTo(static_cast<int>(cy - 5.5f * moduleSizeY), h - 1);
+    const int bottom = clampTo(static_cast<int>(cy + 5.5f * moduleSizeY), h - 1);
+    const int row0 = static_cast<int>(cy + 0.5f);
+    const int column0 = static_cast<int>(cx + 0.5f);
+
+    std::vector<OneDimensionPatternInfo> lists[2];  // 0 horizontal, 1 vertical
+    auto probeLines = [&](int first, int last) {
+        for (int axis = 0; axis < 2; ++axis) {
+            const float ms = axis == 0 ? moduleSizeX : moduleSizeY;
+            const float expected = 7.0f * ms;
+            for (int l = first; l <= last; ++l) {
+                veltrosan::VT_LineSegmentEnhanced line;
+                char edgeMode = 0;
+                if (axis == 0) {
+                    const int row = offsetLine(row0, kLineOffsets[l], moduleSizeY);
+                    if (row < 0 || row >= h)
+                        continue;
+                    line = veltrosan::VT_LineSegmentEnhanced(VTPoint_<int>(left, row), VTPoint_<int>(right, row));
+                    edgeMode = edgeModeFor(left, right, w - 1);
+                } else {
+                    const int column = offsetLine(column0, kLineOffsets[l], moduleSizeX);
+                    if (column < 0 || column >= w)
+                        continue;
+                    line = veltrosan::VT_LineSegmentEnhanced(VTPoint_<int>(column, top), VTPoint_<int>(column, bottom));
+                    edgeMode = edgeModeFor(top, bottom, h - 1);
+                }
+                OneDimensionPatternInfo info;
+                char kind = 0;
+                info.score = FindProbeLineSatisifyQRPatternRatioIntervalPts(line, info.centres, info.moduleSize, kind,
+                                                                           expected, axis, edgeMode, info);
+                info.kind = static_cast<std::uint8_t>(kind);
+                if (info.score >= 0.55f && info.moduleSize >= 0.7f * ms && info.moduleSize <= 1.5f * ms) {
+                    info.ringPoints[0]->tag = kLineTags[l];
+                    lists[axis].push_back(info);
+                }
+            }
+        }
+    };
+
+    probeLines(0, 4);
+    if (lists[0].empty() || lists[1].empty())
+        return false;
+    filterByModuleSize(lists[0]);
+    filterByModuleSize(lists[1]);
+    if (lists[0].size() < 3 || lists[1].size() < 3) {
+        probeLines(5, 8);
+        if (lists[0].empty() || lists[1].empty())
+            return false;
+        filterByModuleSize(lists[0]);
+        filterByModuleSize(lists[1]);
+        const size_t nh = lists[0].size(), nv = lists[1].size();
+        const bool enough = (nh >= 3 && nv >= 3) || (nh >= 1 && nv >= 1 && nh + nv >= 5);
+        if (!enough)
+            return false;
+    }
+
+    const bool fiveH = combineAxis(lists[0], out.horizontal);
+    const bool fiveV = combineAxis(lists[1], out.vertical);
+    if (!fiveH && !fiveV)
+        return false;
+    for (int k = 0; k < 2; ++k)
+        out.centres[k] = VTPoint_<float>(out.horizontal.centres[k], out.vertical.centres[k]);
+    if (out.horizontal.centreCounts[2] > 0 && out.vertical.centreCounts[2] > 0)
+        out.centres[2] = VTPoint_<float>(out.horizontal.centres[2], out.vertical.centres[2]);
+    else
+        out.centres[2] = VTPoint_<float>(-1.0f, -1.0f);
+
+    int choice = pointDistance(out.centres[1], cx, cy) <= pointDistance(out.centres[0], cx, cy) ? 1 : 0;
+    if (pointDistance(out.centres[2], cx, cy) <= pointDistance(out.centres[choice], cx, cy))
+        choice = 2;
+    const float d = pointDistance(out.centres[choice], cx, cy);
+    const float limit = 0.6f * (out.horizontal.moduleSize + out.vertical.moduleSize);
+    if (d > limit) {
+        out.horizontal.Init();
+        out.vertical.Init();
+        return false;
+    }
+    const float rX = fold(out.horizontal.moduleSize / moduleSizeX);
+    const float rY = fold(out.vertical.moduleSize / moduleSizeY);
+    out.state = 1;
+    out.moduleSize = (out.horizontal.moduleSize + out.vertical.moduleSize) / 2.0f;
+    out.score = 0.4f * (1.0f - d / (2.0f * limit)) + 0.3f * (rX + rY) / 2.0f +
+                0.3f * (out.horizontal.score + out.vertical.score) / 2.0f;
+    return true;
+}
+
+}  // namespace qrcode
+}  // namespace zxing

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+#include "falvex/VTMatrix.h"
+#include "ostrune/VTLineSegmentEnhanced.h"
+#include "ostrune/VTPoint.h"
+#include "ostrune/VTRect.h"
+#include "ostrune/VTRef.h"
+#include "twod/detector/FinderPattern.h"
+#include "twod/detector/FinderPatternInfo.h"
+#include "twod/detector/QRLocationPattern.h"
+#include "twod/detector/QRPatternInfoByHorVerScan.h"
+
+namespace zxing {
+namespace qrcode {
+
+// Finds and measures QR (or Micro QR) finder patterns in a binary image
+// (255 dark, 0 light) with probe lines and pixel-run cross-checks.
+class FinderPatternFinder {
+public:
+    static constexpr int CENTER_QUORUM = 2;
+
+    FinderPatternFinder(const veltrosan::VTRef<veltrosan::VTMatrix>& image, bool isMicro);
+
+    // --- Probe-line checks ---
+    float FindProbeLineSatisifyQRPatternRatioIntervalPts(const veltrosan::VT_LineSegmentEnhanced& line, float* centres,
+                                                         float& moduleSize, char& kind, float expectedSize, int axis,
+                                                         char edgeMode, OneDimensionPatternInfo& info);
+    float CheckIsQRPatternByVerOrHorScan(int y, int x, int size, float* centres, float& moduleSize, bool vertical,
+                                         int low, int high);
+    bool CheckIsQRPatternByCenterPtsAndMoudleSize(QRPatternInfoByHorVerScan& out, float cx, float cy,
+                                                  float moduleSizeX, float moduleSizeY);
+
+    // --- Search on a located zone ---
+    // Bottom-left, top-left, top-right (Micro QR: one pattern); null when no
+    // usable set was found. directFlag, when given, is set once a weak record
+    // is taken over without confirmation.
+    veltrosan::VTRef<FinderPatternInfo> findEx(const KJQ_CodeArea* area, bool* directFlag);
+    void FindQRPatternInSpecifyArea(QRPatternInfoByHorVerScan& out, int top, int bottom, int left, int right,
+                                    float moduleSize);
+    bool UpdateLocRectByQRPatternInfo(QRPatternInfoByHorVerScan* slots, veltrosan::VTRect_<int>& rect,
+                                      float moduleSizeX, float moduleSizeY);
+
+    // --- Pixel-run cross-checks and candidate list ---
+    static bool foundPatternCross(const int* stateCount, std::pair<float, float>* result);
+    static float centerFromEnd(const int* stateCount, int end);
+    bool crossCheckVertical(size_t startI, size_t centerJ, int maxCount, int originalStateCountTotal, float& centre,
+                            bool checkRatio, std::pair<float, float>* result);
+    bool crossCheckHorizontal(size_t startJ, size_t centerI, int maxCount, int originalStateCountTotal, float& centre,
+                              std::pair<float, float>* result);
+    bool crossCheckDiagonal(size_t x, size_t y, int maxCount, int originalStateCountTotal);
+    bool isBlackBlockOneLine(int startX, int row, int length);
+    int findRowSkip() const { return 0; }
+    bool haveMultiplyConfirmedCenters() const;
+    static std::vector<veltrosan::VTRef<FinderPattern>> orderBestPatterns(
+        const std::vector<veltrosan::VTRef<FinderPattern>>& patterns);
+    static float distance(const veltrosan::VTRef<ResultPoint>& a, const veltrosan::VTRef<ResultPoint>& b);
+    bool appendLostPattern();
+
+    std::vector<veltrosan::VTRef<FinderPattern>>& candidates() { return m_candidates; }
+    std::vector<veltrosan::VTPoint_<int>>& pointList(int k) { return m_pointLists[k]; }
+
+private:
+    int width() const { return m_image->cols(); }
+    int height() const { return m_image->rows(); }
+    bool dark(int x, int y) const { return m_image->GetMat().ptr<unsigned char>(y)[x] != 0; }
+
+    veltrosan::VTRef<veltrosan::VTMatrix> m_image;
+    std::vector<veltrosan::VTRef<FinderPattern>> m_candidates;
+    std::vector<veltrosan::VTPoint_<int>> m_pointLists[4];
+    bool m_hasSkipped = false;
+    bool m_isMicro;
+};
+
+}  // namespace qrcode
+}  // namespace zxing

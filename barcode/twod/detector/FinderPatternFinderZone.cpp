@@ -1,0 +1,433 @@
+// The search of a located zone: confirm the locator's records, search the
+// corner windows for the missing ones, and assemble the pattern triple.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "twod/detector/FinderPatternFinder.h"
+
+namespace zxing {
+namespace qrcode {
+
+using veltrosan::VTPoint_;
+using veltrosan::VTRect_;
+using veltrosan::VTRef;
+
+namespace {
+
+float fold(float r)
+{
+    return r > 1.0f ? 1.0f / r : r;
+}
+
+int nearestCorner(float x, float y, int w, int h)
+{
+    const float corners[4][2] = {{0.0f, 0.0f},
+                                 {static_cast<float>(w), 0.0f},
+                                 {static_cast<float>(w), static_cast<float>(h)},
+                                 {0.0f, static_cast<float>(h)}};
+    int best = 0;
+    float bestDistance = 0.0f;
+    for (int c = 0; c < 4; ++c) {
+        const float dx = x - corners[c][0], dy = y - corners[c][1];
+        const float d = dx * dx + dy * dy;
+        if (c == 0 || d < bestDistance) {
+            best = c;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
+void takeOverRecord(QRPatternInfoByHorVerScan& slot, const QRLocationPattern& record)
+{
+    slot.centres[0] = VTPoint_<float>(record.centerX, record.centerY);
+    slot.moduleSize = record.moduleSize;
+    slot.state = 2;
+    slot.score = static_cast<float>(record.confidence) / 100.0f;
+}
+
+bool confirmed(const QRPatternInfoByHorVerScan& slot)
+{
+    return slot.score > 0 && slot.state == 1;
+}
+
+// One completed run of a row scan.
+struct Run {
+    int length;
+    int start;
+    bool dark;
+};
+
+}  // namespace
+
+VTRef<FinderPatternInfo> FinderPatternFinder::findEx(const KJQ_CodeArea* area, bool* directFlag)
+{
+    if (area == nullptr || !m_image || m_image->empty())
+        return VTRef<FinderPatternInfo>();
+    const int w = width(), h = height();
+    QRPatternInfoByHorVerScan slots[4];
+    int missingCount = 0, missingIndex = -1, confirmedCount = 0;
+    float sumX = 0.0f, sumY = 0.0f;
+
+    for (int k = 0; k < 4; ++k) {
+        const QRLocationPattern& record = area->qrPatterns[k];
+        if (record.confidence <= 54) {
+            ++missingCount;
+            missingIndex = k;
+            continue;
+        }
+        const int c = nearestCorner(record.centerX, record.centerY, w, h);
+        if (directFlag != nullptr && record.percentage <= 39) {
+            *directFlag = true;
+            takeOverRecord(slots[k], record);
+            continue;
+        }
+        if (CheckIsQRPatternByCenterPtsAndMoudleSize(slots[c], record.centerX, record.centerY, record.moduleSize,
+                                                     record.moduleSize)) {
+            ++confirmedCount;
+            sumX += slots[c].horizontal.moduleSize;
+            sumY += slots[c].vertical.moduleSize;
+        } else {
+            if (record.confidence > 74)
+                takeOverRecord(slots[c], record);
+            ++missingCount;
+            missingIndex = k;
+        }
+    }
+
+    const bool search = m_isMicro ? missingCount == 4 : missingCount != 1;
+    if (search) {
+        VTRect_<int> rect(area->vertices, 4);
+        // A zone reaching the image border is searched within the image.
+        const int right = std::min(rect.x + rect.width, w - 1);
+        const int bottom = std::min(rect.y + rect.height, h - 1);
+        rect.x = std::max(rect.x, 0);
+        rect.y = std::max(rect.y, 0);
+        rect.width = right - rect.x;
+        rect.height = bottom - rect.y;
+        if (rect.width <= 0 || rect.height <= 0)
+            return VTRef<FinderPatternInfo>();
+
+        float msX = 0.0f, msY = 0.0f, ms = -1.0f;
+        if (confirmedCount > 0) {
+            msX = sumX / static_cast<float>(confirmedCount);
+            msY = sumY / static_cast<float>(confirmedCount);
+            ms = (msX + msY) / 2.0f;
+        } else {
+            // Without a measured pattern the narrow dark runs give the module size.
+            std::vector<int> lengths;
+            const int step = std::max(rect.height / 16, 1);
+            for (int y = rect.y + step; y < rect.y + rect.height - step; y += step) {
+                const int spanEnd = rect.x + rect.width;
+                int first = rect.x;
+                while (first <= spanEnd && !dark(first, y))
+                    ++first;
+                int last = spanEnd;
+                while (last >= first && !dark(last, y))
+                    --last;
+                if (first > last)
+                    continue;
+                int run = 0;
+                for (int x = first; x <= last; ++x) {
+                    if (dark(x, y)) {
+                        ++run;
+                    } else if (run > 0) {
+                        lengths.push_back(run);
+                        run = 0;
+                    }
+                }
+            }
+            std::sort(lengths.begin(), lengths.end());
+            msX = msY = lengths.empty() ? 9999.0f : static_cast<float>(lengths[static_cast<size_t>(
+                                                        0.1 * static_cast<double>(lengths.size()))]);
+        }
+
+        if (!m_isMicro && missingCount == 2)
+            UpdateLocRectByQRPatternInfo(slots, rect, msX, msY);
+
+        const int margins[3] = {3, 17, 3};
+        for (int pass = 0; pass < 3; ++pass) {
+            const float m = static_cast<float>(margins[pass]);
+            const int left = std::max(static_cast<int>(static_cast<float>(rect.x) - m * msX), 0);
+            const int top = std::max(static_cast<int>(static_cast<float>(rect.y) - m * msY), 0);
+            const int right = static_cast<int>(
+                std::min(static_cast<float>(rect.x + rect.width) + m * msX, static_cast<float>(w)));
+            const int bottom = static_cast<int>(
+                std::min(static_cast<float>(rect.y + rect.height) + m * msY, static_cast<float>(h)));
+            const int cx = rect.x + rect.width / 2;
+            const int cy = rect.y + rect.height / 2;
+            const int wx = static_cast<int>((2.0f * m + 8.0f) * msX);
+            const int wy = static_cast<int>((2.0f * m + 8.0f) * msY);
+            int notFound = 0;
+            for (int c = 0; c < 4; ++c) {
+                if (confirmed(slots[c]))
+                    continue;
+                const bool upper = c == 0 || c == 1;
+                const bool leftSide = c == 0 || c == 3;
+                const int rowFrom = upper ? top : std::max(bottom - wy, cy);
+                const int rowTo = upper ? std::min(top + wy, cy) : bottom;
+                const int colFrom = leftSide ? left : std::max(right - wx, cx);
+                const int colTo = leftSide ? std::min(left + wx, cx) : right;
+                FindQRPatternInSpecifyArea(slots[c], rowFrom, rowTo, colFrom, colTo, ms);
+                if (slots[c].score < 0) {
+                    ++notFound;
+                    missingIndex = c;
+                }
+            }
+            missingCount = notFound;
+            if (notFound <= 1 || (m_isMicro && notFound == 3))
+                break;
+        }
+    }
+
+    if (m_isMicro) {
+        int best = 0;
+        float bestScore = 0.0f;
+        for (int c = 0; c < 4; ++c) {
+            if (slots[c].score > bestScore) {
+                bestScore = slots[c].score;
+                best = c;
+            }
+        }
+        const QRPatternInfoByHorVerScan& slot = slots[best];
+        auto pattern = veltrosan::MakeRef<FinderPattern>(
+            slot.horizontal.centres, slot.vertical.centres,
+            FinderPattern::ModuleSizes(slot.horizontal.moduleSize, slot.vertical.moduleSize));
+        return veltrosan::MakeRef<FinderPatternInfo>(std::vector<VTRef<FinderPattern>>{pattern}, true);
+    }
+
+    int missing = -1;
+    if (missingCount == 1) {
+        missing = missingIndex;
+    } else if (missingCount == 0) {
+        missing = 0;
+        float lowest = 1.0f;
+        for (int c = 0; c < 4; ++c) {
+            if (slots[c].score < lowest) {
+                lowest = slots[c].score;
+                missing = c;
+            }
+        }
+    } else {
+        return VTRef<FinderPatternInfo>();
+    }
+
+    std::vector<VTRef<FinderPattern>> patterns;
+    for (int step = 1; step <= 3; ++step) {
+        const QRPatternInfoByHorVerScan& slot = slots[(missing + step) % 4];
+        VTRef<FinderPattern> pattern;
+        if (slot.state == 1)
+            pattern = veltrosan::MakeRef<FinderPattern>(
+                slot.horizontal.centres, slot.vertical.centres,
+                FinderPattern::ModuleSizes(slot.horizontal.moduleSize, slot.vertical.moduleSize));
+        else
+            pattern = veltrosan::MakeRef<FinderPattern>(slot.centres[0].x, slot.centres[0].y,
+                                                        FinderPattern::ModuleSizes(slot.moduleSize, slot.moduleSize),
+                                                        -1, true);
+        auto& horizontal = pattern->horizontalRingPoints();
+        horizontal.insert(horizontal.end(), slot.horizontal.ringPoints.begin(), slot.horizontal.ringPoints.end());
+        auto& vertical = pattern->verticalRingPoints();
+        vertical.insert(vertical.end(), slot.vertical.ringPoints.begin(), slot.vertical.ringPoints.end());
+        patterns.push_back(pattern);
+    }
+    return veltrosan::MakeRef<FinderPatternInfo>(patterns, false);
+}
+
+void FinderPatternFinder::FindQRPatternInSpecifyArea(QRPatternInfoByHorVerScan& out, int top, int bottom, int left,
+                                                     int right, float moduleSize)
+{
+    const int w = width(), h = height();
+    bottom = std::min(bottom, h);
+    top = std::max(top, 0);
+    left = std::max(left, 0);
+    if (bottom <= top || left >= w)
+        return;
+    const int step = std::max((bottom - top) / 16, 1);
+    const int mid = (top + bottom) / 2;
+    const int scanEnd = left + std::min(w - 1 - left, std::abs(right - left));
+    const bool checkSize = moduleSize >= 0;
+    std::vector<QRPatternInfoByHorVerScan> found;
+
+    // Returns true when a candidate strong enough to end the search was found.
+    auto evaluate = [&](const Run* r, int held, int row) -> bool {
+        int total = 0;
+        for (int k = 0; k < held; ++k)
+            total += r[k].length;
+        bool five = false;
+        if (held == 5) {
+            int largest = 0;
+            for (int k = 1; k < 5; ++k)
+                if (r[k].length >= r[largest].length)
+                    largest = k;
+            five = largest == 2 && (!checkSize || static_cast<float>(r[2].length) > 1.5f * moduleSize);
+        }
+        const bool ring = held >= 3 && r[1].length > 2 * r[0].length && r[1].length > 2 * r[2].length &&
+                          (!checkSize || static_cast<float>(r[1].length) > 2.5f * moduleSize);
+        float patternWidth = 0.0f;
+        if (five) {
+            const float share = static_cast<float>(r[2].length) / static_cast<float>(total);
+            if (share > 0.328f && share < 0.528f) {
+                const float m = static_cast<float>(total) / 7.0f;
+                const float core = fold(static_cast<float>(r[2].length) / (3.0f * m));
+                if (core >= 0.74f) {
+                    float score = core;
+                    for (int k : {0, 1, 3, 4})
+                        score += fold(static_cast<float>(r[k].length) / m);
+                    if (score / 5.0f > 0.55f)
+                        patternWidth = static_cast<float>(total);
+                }
+            }
+        }
+        if (patternWidth == 0.0f && ring) {
+            const int t3 = r[0].length + r[1].length + r[2].length;
+            const float share = static_cast<float>(r[1].length) / static_cast<float>(t3);
+            if (share > 0.614f && share < 0.814f) {
+                const float m = static_cast<float>(t3) / 7.0f;
+                const float score = 0.9f *
+                                    (fold(static_cast<float>(r[0].length) / m) +
+                                     fold(static_cast<float>(r[1].length) / (5.0f * m)) +
+                                     fold(static_cast<float>(r[2].length) / m)) /
+                                    3.0f;
+                if (score > 0.55f)
+                    patternWidth = static_cast<float>(t3);
+            }
+        }
+        if (patternWidth == 0.0f)
+            return false;
+        const float cx = static_cast<float>(r[0].start) + patternWidth / 2.0f;
+        float centres[3];
+        float msY = 0.0f;
+        const int size = static_cast<int>(patternWidth);
+        if (CheckIsQRPatternByVerOrHorScan(row, static_cast<int>(cx + 0.5f), size, centres, msY, true, top,
+                                           bottom - 1) <= 0.55f)
+            return false;
+        QRPatternInfoByHorVerScan candidate;
+        if (!CheckIsQRPatternByCenterPtsAndMoudleSize(candidate, cx, centres[0], patternWidth / 7.0f, msY))
+            return false;
+        if (checkSize && !(candidate.moduleSize > 0.7f * moduleSize && candidate.moduleSize < 1.3f * moduleSize))
+            return false;
+        found.push_back(candidate);
+        return candidate.score > 0.7f;
+    };
+
+    bool done = false;
+    for (int n = 0; !done; ++n) {
+        const int offset = ((n + 1) / 2) * step;
+        const int row = n % 2 == 0 ? mid + offset : mid - offset;
+        if (row < top || row >= bottom)
+            break;
+        const unsigned char* pixels = m_image->GetMat().ptr<unsigned char>(row);
+        Run runs[5];
+        int held = 0;
+        int x = left;
+        while (x < scanEnd && pixels[x] == 0)
+            ++x;
+        if (x >= scanEnd)
+            continue;
+        bool runDark = true;
+        int runStart = x;
+        // Completes the current run; true when the search is to end.
+        auto complete = [&](int end) -> bool {
+            const Run run{end - runStart, runStart, runDark};
+            if (held < 5) {
+                runs[held++] = run;
+                return false;
+            }
+            bool stop = runs[0].dark && evaluate(runs, 5, row);
+            for (int k = 0; k < 4; ++k)
+                runs[k] = runs[k + 1];
+            runs[4] = run;
+            return stop;
+        };
+        for (; x < scanEnd && !done; ++x) {
+            const bool isDark = pixels[x] != 0;
+            if (isDark == runDark)
+                continue;
+            done = complete(x);
+            runDark = isDark;
+            runStart = x;
+        }
+        if (done)
+            break;
+        if (held == 5) {
+            done = complete(scanEnd);
+        } else {
+            if (runDark)
+                runs[held++] = Run{scanEnd - runStart, runStart, true};
+            if (held >= 3 && runs[0].dark)
+                done = evaluate(runs, held, row);
+        }
+    }
+    if (!found.empty())
+        out = *std::min_element(found.begin(), found.end(), CmpByPatternInfoScore);
+}
+
+bool FinderPatternFinder::UpdateLocRectByQRPatternInfo(QRPatternInfoByHorVerScan* slots, VTRect_<int>& rect,
+                                                       float moduleSizeX, float moduleSizeY)
+{
+    const float area = static_cast<float>(rect.width) * static_cast<float>(rect.height);
+    int i = -1, j = -1;
+    for (int c = 0; c < 4; ++c) {
+        if (slots[c].state == 0)
+            continue;
+        if (i < 0)
+            i = c;
+        else if (j < 0)
+            j = c;
+    }
+    if (j < 0)
+        return false;
+    const VTPoint_<float>& pi = slots[i].centres[0];
+    const VTPoint_<float>& pj = slots[j].centres[0];
+    const auto& p = [&](int c) -> const VTPoint_<float>& { return c == i ? pi : pj; };
+    float left = 0.0f, top = 0.0f, rw = 0.0f, rh = 0.0f;
+    if (std::abs(i - j) == 2) {
+        const float dx = std::fabs(pi.x - pj.x), dy = std::fabs(pi.y - pj.y);
+        if (dx * dy > area / 2.0f)
+            return false;
+        rw = dx + 16.0f * moduleSizeX;
+        rh = dy + 16.0f * moduleSizeY;
+        if (i == 0) {
+            left = p(0).x - 8.0f * moduleSizeX;
+            top = p(0).y - 8.0f * moduleSizeY;
+        } else {
+            left = p(3).x - 8.0f * moduleSizeX;
+            top = p(3).y - rh;
+        }
+    } else {
+        const float dx = pi.x - pj.x, dy = pi.y - pj.y;
+        const float d = std::sqrt(dx * dx + dy * dy);
+        if (d * d > area / 2.0f)
+            return false;
+        rw = d + 16.0f * moduleSizeX;
+        rh = d + 16.0f * moduleSizeY;
+        if (i == 0) {
+            left = p(0).x - 8.0f * moduleSizeX;
+            top = p(0).y - 8.0f * moduleSizeY;
+        } else if (i == 2 && j == 3) {
+            left = p(3).x - 8.0f * moduleSizeX;
+            top = p(3).y - rh;
+        } else {  // slots 1 and 2
+            left = std::min(p(1).x, p(2).x) - rw;
+            top = std::min(p(1).y, p(2).y) - 8.0f * moduleSizeY;
+        }
+    }
+    int l = std::max(static_cast<int>(left), 0);
+    int t = std::max(static_cast<int>(top), 0);
+    int rectW = static_cast<int>(rw), rectH = static_cast<int>(rh);
+    // Both sides are kept inside the image.
+    const int w = width(), h = height();
+    if (l + rectW > w)
+        rectW = w - 1 - l;
+    if (t + rectH > h)
+        rectH = h - 1 - t;
+    if (rectW > 20 && rectH > 20 && static_cast<float>(rectW) * static_cast<float>(rectH) <= area) {
+        rect = VTRect_<int>(l, t, rectW, rectH);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace qrcode
+}  // namespace zxing

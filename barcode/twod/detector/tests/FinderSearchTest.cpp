@@ -1,0 +1,276 @@
+#include <cmath>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "QrTestImages.h"
+#include "twod/detector/FinderPatternFinder.h"
+
+using namespace zxing::qrcode;
+using qrtest::kPixelsPerModule;
+
+namespace {
+
+struct SymbolCase {
+    int version;
+    double degrees;
+};
+
+std::string Name(const SymbolCase& c)
+{
+    return "version " + std::to_string(c.version) + " at " + std::to_string(static_cast<int>(c.degrees)) + " degrees";
+}
+
+// The zone a locator would report: the symbol's corners, optionally grown.
+KJQ_CodeArea ZoneOf(const qrtest::RotatedSymbol& symbol, float growModules = 0.0f)
+{
+    KJQ_CodeArea area;
+    const float n = static_cast<float>(symbol.dimension);
+    const float g = growModules;
+    const float corners[4][2] = {{-g, -g}, {n + g, -g}, {n + g, n + g}, {-g, n + g}};
+    for (int k = 0; k < 4; ++k) {
+        cv::Point2f p = symbol.modulePoint(corners[k][0], corners[k][1]);
+        area.vertices[k] = veltrosan::VTPoint_<int>(static_cast<int>(std::lround(p.x)),
+                                                    static_cast<int>(std::lround(p.y)));
+    }
+    return area;
+}
+
+// Bottom-left, top-left, top-right finder centres.
+void ExpectFinders(const qrtest::RotatedSymbol& symbol, const veltrosan::VTRef<FinderPatternInfo>& info,
+                   const std::string& what)
+{
+    ASSERT_TRUE(info) << what;
+    const float n = static_cast<float>(symbol.dimension);
+    const cv::Point2f truth[3] = {symbol.modulePoint(3.5f, n - 3.5f), symbol.modulePoint(3.5f, 3.5f),
+                                  symbol.modulePoint(n - 3.5f, 3.5f)};
+    const veltrosan::VTRef<FinderPattern> found[3] = {info->getBottomLeft(), info->getTopLeft(), info->getTopRight()};
+    const char* names[3] = {"bottom-left", "top-left", "top-right"};
+    const float tolerance = kPixelsPerModule / 2.0f;
+    for (int k = 0; k < 3; ++k) {
+        ASSERT_TRUE(found[k]) << what << ", " << names[k];
+        EXPECT_NEAR(truth[k].x, found[k]->getX(), tolerance) << what << ", " << names[k];
+        EXPECT_NEAR(truth[k].y, found[k]->getY(), tolerance) << what << ", " << names[k];
+        EXPECT_NEAR(kPixelsPerModule, found[k]->getEstimatedModuleSize(), 1.5f) << what << ", " << names[k];
+    }
+}
+
+const SymbolCase kCases[] = {{1, 0}, {1, 15}, {1, 30}, {4, 0}, {4, 15}, {4, 30}, {10, 0}, {10, 15}, {10, 30}};
+
+// Locator records at the true centres for the given vertex corners
+// (0 top-left, 1 top-right, 2 bottom-right, 3 bottom-left).
+void SetRecords(const qrtest::RotatedSymbol& symbol, KJQ_CodeArea& area, std::initializer_list<int> corners)
+{
+    const float n = static_cast<float>(symbol.dimension);
+    const float at[4][2] = {{3.5f, 3.5f}, {n - 3.5f, 3.5f}, {n - 3.5f, n - 3.5f}, {3.5f, n - 3.5f}};
+    for (int k : corners) {
+        cv::Point2f p = symbol.modulePoint(at[k][0], at[k][1]);
+        area.qrPatterns[k].centerX = p.x;
+        area.qrPatterns[k].centerY = p.y;
+        area.qrPatterns[k].moduleSize = kPixelsPerModule;
+        area.qrPatterns[k].confidence = 80;
+    }
+}
+
+}  // namespace
+
+TEST(QRFinderSearch, FindsAllThreeWithoutLocatorRecords)
+{
+    // Without records the module size comes from the narrowest dark runs,
+    // which only an upright symbol gives reliably.
+    for (int version : {1, 2, 4, 7, 10}) {
+        qrtest::RotatedSymbol symbol = qrtest::MakeSymbol(version, 0);
+        ASSERT_TRUE(symbol.image) << "qrencode failed";
+        ASSERT_EQ(version, symbol.version);
+        KJQ_CodeArea area = ZoneOf(symbol);
+        FinderPatternFinder finder(symbol.image, false);
+        ExpectFinders(symbol, finder.findEx(&area, nullptr), Name({version, 0}));
+    }
+}
+
+TEST(QRFinderSearch, SearchesTheCornersTwoRecordsMiss)
+{
+    // The corner windows are upright, so the search reaches a turned
+    // symbol's corner pattern reliably only for small turns.
+    for (const SymbolCase& c : {SymbolCase{1, 0}, SymbolCase{1, 15}, SymbolCase{4, 0}, SymbolCase{4, 15},
+                                SymbolCase{10, 0}, SymbolCase{10, 15}}) {
+        qrtest::RotatedSymbol symbol = qrtest::MakeSymbol(c.version, c.degrees);
+        ASSERT_TRUE(symbol.image);
+        KJQ_CodeArea area = ZoneOf(symbol);
+        SetRecords(symbol, area, {0, 3});
+        FinderPatternFinder finder(symbol.image, false);
+        ExpectFinders(symbol, finder.findEx(&area, nullptr), Name(c) + ", top-right searched");
+    }
+}
+
+TEST(QRFinderSearch, ConfirmsLocatorRecordsWithoutSearching)
+{
+    for (const SymbolCase& c : kCases) {
+        qrtest::RotatedSymbol symbol = qrtest::MakeSymbol(c.version, c.degrees);
+        ASSERT_TRUE(symbol.image);
+        const float n = static_cast<float>(symbol.dimension);
+        // Records in vertex order (top-left, top-right, bottom-right,
+        // bottom-left), each a little off; the bottom-right one is weak.
+        KJQ_CodeArea area = ZoneOf(symbol);
+        const float at[4][2] = {{3.5f, 3.5f}, {n - 3.5f, 3.5f}, {n - 3.5f, n - 3.5f}, {3.5f, n - 3.5f}};
+        for (int k = 0; k < 4; ++k) {
+            cv::Point2f p = symbol.modulePoint(at[k][0], at[k][1]);
+            area.qrPatterns[k].centerX = p.x + 1.0f;
+            area.qrPatterns[k].centerY = p.y - 1.0f;
+            area.qrPatterns[k].moduleSize = kPixelsPerModule;
+            area.qrPatterns[k].confidence = k == 2 ? 40 : 80;
+        }
+        // A zone box outside the image would stop a search: none must happen.
+        area.vertices[2] = veltrosan::VTPoint_<int>(symbol.image->cols() + 50, symbol.image->rows() + 50);
+        FinderPatternFinder finder(symbol.image, false);
+        ExpectFinders(symbol, finder.findEx(&area, nullptr), Name(c) + " with records");
+    }
+}
+
+TEST(QRFinderSearch, ZoneReachingTheImageBorderIsClamped)
+{
+    qrtest::RotatedSymbol symbol = qrtest::MakeSymbol(2, 0);
+    ASSERT_TRUE(symbol.image);
+    // A locator zone reaching beyond the image on every side.
+    KJQ_CodeArea area = ZoneOf(symbol, 6.0f);
+    ASSERT_LT(area.vertices[0].x, 0);
+    ASSERT_GT(area.vertices[2].y, symbol.image->rows());
+    FinderPatternFinder finder(symbol.image, false);
+    ExpectFinders(symbol, finder.findEx(&area, nullptr), "oversized zone");
+
+    // A zone whose box touches the last column and row exactly.
+    area.vertices[2] = veltrosan::VTPoint_<int>(symbol.image->cols() - 1, symbol.image->rows() - 1);
+    area.vertices[1].x = symbol.image->cols() - 1;
+    area.vertices[3].y = symbol.image->rows() - 1;
+    ExpectFinders(symbol, finder.findEx(&area, nullptr), "zone on the border");
+}
+
+TEST(QRFinderSearch, StrongRecordFailingConfirmationStillCounts)
+{
+    qrtest::RotatedSymbol symbol = qrtest::MakeSymbol(3, 0);
+    ASSERT_TRUE(symbol.image);
+    KJQ_CodeArea area = ZoneOf(symbol);
+    SetRecords(symbol, area, {0, 1, 2, 3});
+    // No finder pattern at the bottom-right record: the probe lines refuse
+    // it, but at confidence 80 its centre is kept; the three real ones make
+    // it the one missing corner.
+    FinderPatternFinder finder(symbol.image, false);
+    ExpectFinders(symbol, finder.findEx(&area, nullptr), "four strong records");
+
+    // Three confirmed records and a weak one: the weak corner is the missing one.
+    area.qrPatterns[2].confidence = 54;
+    ExpectFinders(symbol, finder.findEx(&area, nullptr), "one weak record");
+}
+
+TEST(QRFinderSearch, WeakPercentageRecordIsTakenOverDirectly)
+{
+    qrtest::RotatedSymbol symbol = qrtest::MakeSymbol(2, 0);
+    ASSERT_TRUE(symbol.image);
+    KJQ_CodeArea area = ZoneOf(symbol);
+    SetRecords(symbol, area, {0, 1, 3});
+    // Far off the pattern: only a take-over keeps this centre.
+    area.qrPatterns[0].centerX += 7.0f;
+    area.qrPatterns[0].percentage = 30;
+    const float expectedX = area.qrPatterns[0].centerX;
+
+    bool direct = false;
+    FinderPatternFinder finder(symbol.image, false);
+    auto info = finder.findEx(&area, &direct);
+    EXPECT_TRUE(direct);
+    ASSERT_TRUE(info);
+    ASSERT_TRUE(info->getTopLeft());
+    EXPECT_FLOAT_EQ(expectedX, info->getTopLeft()->getX());
+
+    // Without the flag the record has to be confirmed, which fails so far off;
+    // at confidence 80 its centre is still taken, as one missing corner of two.
+    info = finder.findEx(&area, nullptr);
+    ExpectFinders(symbol, info, "confirmation instead of take-over");
+}
+
+TEST(QRFinderSearch, NarrowedRectangleStaysInsideTheImage)
+{
+    FinderPatternFinder finder(qrtest::BlankImage(200, 200), false);
+    QRPatternInfoByHorVerScan slots[4];
+    slots[0].state = 1;
+    slots[0].centres[0] = veltrosan::VTPoint_<float>(120.0f, 120.0f);
+    slots[2].state = 1;
+    slots[2].centres[0] = veltrosan::VTPoint_<float>(170.0f, 170.0f);
+    veltrosan::VTRect_<int> rect(60, 60, 139, 139);
+    // Grown by eight modules around both patterns the box leaves the image
+    // to the right and at the bottom; both sides are cut back.
+    ASSERT_TRUE(finder.UpdateLocRectByQRPatternInfo(slots, rect, 4.0f, 4.0f));
+    EXPECT_EQ(88, rect.x);
+    EXPECT_EQ(88, rect.y);
+    EXPECT_LT(rect.x + rect.width, 200);
+    EXPECT_LT(rect.y + rect.height, 200);
+
+    // One filled slot, or two far apart for the zone, leave it unchanged.
+    slots[2].state = 0;
+    veltrosan::VTRect_<int> unchanged(60, 60, 139, 139);
+    EXPECT_FALSE(finder.UpdateLocRectByQRPatternInfo(slots, unchanged, 4.0f, 4.0f));
+    slots[2].state = 1;
+    veltrosan::VTRect_<int> small(100, 100, 40, 40);
+    EXPECT_FALSE(finder.UpdateLocRectByQRPatternInfo(slots, small, 4.0f, 4.0f));
+    EXPECT_EQ(40, small.width);
+}
+
+TEST(QRFinderSearch, EmptyZoneGivesNoPatterns)
+{
+    FinderPatternFinder finder(qrtest::BlankImage(200, 200), false);
+    KJQ_CodeArea area;
+    const veltrosan::VTPoint_<int> corners[4] = {{20, 20}, {180, 20}, {180, 180}, {20, 180}};
+    for (int k = 0; k < 4; ++k)
+        area.vertices[k] = corners[k];
+    EXPECT_FALSE(finder.findEx(&area, nullptr));
+    EXPECT_FALSE(finder.findEx(nullptr, nullptr));
+}
+
+TEST(MicroQRFinderSearch, FindsTheSinglePattern)
+{
+    for (int version = 1; version <= 4; ++version) {
+        for (double degrees : {0.0, 15.0, 30.0}) {
+            qrtest::RotatedSymbol symbol = qrtest::MakeSymbol(version, degrees, "12345", true);
+            ASSERT_TRUE(symbol.image);
+            const std::string what = "M" + std::to_string(version) + " at " + std::to_string(degrees);
+            const cv::Point2f truth = symbol.modulePoint(3.5f, 3.5f);
+            KJQ_CodeArea area = ZoneOf(symbol);
+            // From a locator record, a little off the centre.
+            area.qrPatterns[0].centerX = truth.x - 1.0f;
+            area.qrPatterns[0].centerY = truth.y + 1.0f;
+            area.qrPatterns[0].moduleSize = kPixelsPerModule;
+            area.qrPatterns[0].confidence = 70;
+            FinderPatternFinder finder(symbol.image, true);
+            auto info = finder.findEx(&area, nullptr);
+            ASSERT_TRUE(info) << what;
+            EXPECT_FALSE(info->getBottomLeft());
+            EXPECT_FALSE(info->getTopRight());
+            ASSERT_TRUE(info->getTopLeft()) << what;
+            EXPECT_NEAR(truth.x, info->getTopLeft()->getX(), kPixelsPerModule / 2.0f) << what;
+            EXPECT_NEAR(truth.y, info->getTopLeft()->getY(), kPixelsPerModule / 2.0f) << what;
+
+            // Without records the corner windows reach to the zone centre,
+            // which holds the whole pattern from M3 on; the module size then
+            // comes from the narrowest dark runs, reliable when upright.
+            if (version < 3 || degrees != 0.0)
+                continue;
+            KJQ_CodeArea bare = ZoneOf(symbol);
+            info = finder.findEx(&bare, nullptr);
+            ASSERT_TRUE(info && info->getTopLeft()) << what;
+            EXPECT_NEAR(truth.x, info->getTopLeft()->getX(), kPixelsPerModule / 2.0f) << what << " searched";
+            EXPECT_NEAR(truth.y, info->getTopLeft()->getY(), kPixelsPerModule / 2.0f) << what << " searched";
+        }
+    }
+}
+
+TEST(MicroQRFinderSearch, NothingFoundGivesAPatternOfSizeZero)
+{
+    FinderPatternFinder finder(qrtest::BlankImage(100, 100), true);
+    KJQ_CodeArea area;
+    const veltrosan::VTPoint_<int> corners[4] = {{20, 20}, {80, 20}, {80, 80}, {20, 80}};
+    for (int k = 0; k < 4; ++k)
+        area.vertices[k] = corners[k];
+    auto info = finder.findEx(&area, nullptr);
+    ASSERT_TRUE(info);
+    ASSERT_TRUE(info->getTopLeft());
+    EXPECT_EQ(0.0f, info->getTopLeft()->getEstimatedModuleSize());
+}
