@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "ostrune/VTArray.h"
 #include "twod/common/GenericGF.h"
@@ -230,7 +231,7 @@ VTRef<BitArray> Decoder::correctBits(const BitArray& rawbits, int* confidence, i
 }
 
 bool Decoder::getEncodedData(const BitArray& correctedBits, std::string& text,
-                             std::vector<ECIDecoderResult::Designator>& designators) const
+                             ECIDesignators& designators) const
 {
     const int endIndex = m_codewordSize * m_samplerResult->getNBDatablocks() - m_invertedBitCount;
     const int limit = std::min(endIndex, static_cast<int>(correctedBits.getSize()));
@@ -356,10 +357,11 @@ VTRef<DecoderResult> Decoder::decode(VTRef<AztecSamplerResult> samplerResult, in
     if (!corrected)
         return nullptr;
     std::string text;
-    std::vector<ECIDecoderResult::Designator> designators;
+    ECIDesignators designators;
     if (!getEncodedData(*corrected, text, designators) || text.empty())
         return nullptr;
-    VTRef<DecoderResult> result(new ECIDecoderResult(textBytes(text), text, -1, -1, designators));
+    auto result = MakeRef<DecoderResult>(textBytes(text), text);
+    result->setECIDesignators(std::move(designators));
     result->setCodewordsNum(m_numCodewords);
     result->setErrorsCorrected(errorsCorrected);
     return result;
@@ -396,7 +398,7 @@ VTRef<DecoderResult> Decoder::decodeRune(const BitMatrix& bits)
     if (!rsDecoder.decode(words, kCheckWords, &corrected))
         return nullptr;
     const std::string text = std::to_string((words[0] << 4) | words[1]);
-    VTRef<DecoderResult> result(new ECIDecoderResult(textBytes(text), text));
+    auto result = MakeRef<DecoderResult>(textBytes(text), text);
     result->setCodewordsNum(kWords);
     result->setErrorsCorrected(corrected);
     return result;

@@ -9,7 +9,6 @@
 #include "twod/common/BitArray.h"
 #include "twod/common/BitMatrix.h"
 #include "twod/common/DecoderResult.h"
-#include "twod/datamatrix/ECIDecoderResult.h"
 
 namespace zxing {
 namespace aztec {
@@ -32,7 +31,7 @@ public:
                                            int* errorsCorrected);
     // False when the stream holds a reserved flag or a malformed ECI.
     bool getEncodedData(const BitArray& correctedBits, std::string& text,
-                        std::vector<ECIDecoderResult::Designator>& designators) const;
+                        ECIDesignators& designators) const;
     static int readCode(const BitArray& bits, int start, int length);
 
     static Table getTable(char t);

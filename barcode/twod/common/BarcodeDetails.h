@@ -2,18 +2,14 @@
 
 #include <cstdint>
 
-// Symbology detail records and format bits that decode results carry.
-// Plain values; -1 means "not known".
+#include "falvex/BarcodeFormats.h"
+
+// Symbology detail records that decode results carry. Plain values; -1
+// means "not known". The format bits are Falvex's VTBarcodeFormat.
 namespace veltrosan {
 namespace kjq {
 
 using ALGBarcodeFormat = std::uint64_t;
-
-constexpr ALGBarcodeFormat BF_PDF417 = 0x2000000ull;
-constexpr ALGBarcodeFormat BF_QR_CODE = 0x4000000ull;
-constexpr ALGBarcodeFormat BF_DATAMATRIX = 0x8000000ull;
-constexpr ALGBarcodeFormat BF_AZTEC = 0x10000000ull;
-constexpr ALGBarcodeFormat BF_ONED_GROUP = 0x33FFFFull;
 
 class CBarcodeDetails {
 public:

@@ -28,6 +28,13 @@ DecoderResult::DecoderResult(VTArrayRef<std::uint8_t> rawBytes, const std::strin
 {
 }
 
+VTArrayRef<std::uint8_t> textBytes(const std::string& text)
+{
+    VTArrayRef<std::uint8_t> bytes(static_cast<int>(text.size()));
+    std::copy(text.begin(), text.end(), bytes->begin());
+    return bytes;
+}
+
 VTArrayRef<std::uint8_t> DecoderResult::getFullBytes() const
 {
     std::string prefix;
@@ -35,10 +42,7 @@ VTArrayRef<std::uint8_t> DecoderResult::getFullBytes() const
         prefix = "{" + m_pdf417Metadata->getFileId() + "_" + std::to_string(m_pdf417Metadata->getSegmentIndex()) + "_" +
                  std::to_string(m_pdf417Metadata->getSegmentCount()) + "}";
     }
-    std::string all = prefix + m_text;
-    VTArrayRef<std::uint8_t> bytes(static_cast<int>(all.size()));
-    std::copy(all.begin(), all.end(), bytes->begin());
-    return bytes;
+    return textBytes(prefix + m_text);
 }
 
 }  // namespace zxing

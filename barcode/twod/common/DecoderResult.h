@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ostrune/VTArray.h"
 #include "ostrune/VTObjectBase.h"
@@ -16,6 +18,17 @@ class DMVersion;
 }
 
 using ByteSegments = veltrosan::ArrayRef<veltrosan::VTArrayRef<std::uint8_t>>;
+
+// An ECI designator met in the data: its value and the text byte from which
+// it applies.
+struct ECIDesignator {
+    int textOffset;
+    int value;
+};
+using ECIDesignators = std::vector<ECIDesignator>;
+
+// The bytes of a text whose characters are byte values.
+veltrosan::VTArrayRef<std::uint8_t> textBytes(const std::string& text);
 
 // What a symbol decoder read from one module grid.
 class DecoderResult : public veltrosan::VTObjectBase {
@@ -69,6 +82,13 @@ public:
     int getDataCodewordsNum() const { return m_dataCodewordsNum; }
     void setDataCodewordsNum(int value) { m_dataCodewordsNum = value; }
 
+    // The ECI designators in the order the data gave them; the text keeps
+    // the symbol's bytes, so readers convert by these.
+    const ECIDesignators& getECIDesignators() const { return m_eciDesignators; }
+    void setECIDesignators(ECIDesignators value) { m_eciDesignators = std::move(value); }
+    // The first designator's value, -1 when the symbol has none.
+    int getECI() const { return m_eciDesignators.empty() ? -1 : m_eciDesignators.front().value; }
+
     // The text's bytes, preceded by "{fileId_segmentIndex_segmentCount}"
     // when Macro PDF417 data with a file id is present.
     veltrosan::VTArrayRef<std::uint8_t> getFullBytes() const;
@@ -91,6 +111,7 @@ private:
     float m_score = 0.0f;
     float m_finalScore = 0.0f;
     int m_dataCodewordsNum = 0;
+    ECIDesignators m_eciDesignators;
 };
 
 }  // namespace zxing

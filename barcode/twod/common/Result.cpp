@@ -3,6 +3,12 @@
 namespace zxing {
 
 using namespace veltrosan::kjq;
+using veltrosan::BF_AZTEC;
+using veltrosan::BF_DATAMATRIX;
+using veltrosan::BF_GS1_DATABAR;
+using veltrosan::BF_ONED;
+using veltrosan::BF_PDF417;
+using veltrosan::BF_QR_CODE;
 
 Result::Result(const std::string& text, Bytes rawBytes, Bytes fullBytes, const Points& points, ALGBarcodeFormat format,
                int moduleSize)
@@ -78,7 +84,8 @@ void* Result::getResultDetails()
     case BF_AZTEC:
         return &m_aztecDetails;
     default:
-        return (m_format & BF_ONED_GROUP) ? &m_oneDDetails : nullptr;
+        // Every linear format, the DataBar family included.
+        return (m_format & (BF_ONED | BF_GS1_DATABAR)) ? &m_oneDDetails : nullptr;
     }
 }
 

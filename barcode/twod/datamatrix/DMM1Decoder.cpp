@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "twod/datamatrix/ECIDecoderResult.h"
 #include "twod/datamatrix/ViterbiDecoder.h"
 
 namespace zxing {

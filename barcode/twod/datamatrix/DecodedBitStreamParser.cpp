@@ -1,6 +1,6 @@
 #include "twod/datamatrix/DecodedBitStreamParser.h"
 
-#include "twod/datamatrix/ECIDecoderResult.h"
+#include <utility>
 
 namespace zxing {
 namespace datamatrix {
@@ -73,8 +73,10 @@ VTRef<DecoderResult> DecodedBitStreamParser::decode(VTArrayRef<std::uint8_t> byt
     if (result.empty())
         return nullptr;
 
-    return VTRef<DecoderResult>(
-        new ECIDecoderResult(textBytes(result), result, extras.saParity, extras.saSequence, extras.designators));
+    auto decoded = MakeRef<DecoderResult>(textBytes(result), result, ByteSegments(), std::string(), extras.saParity,
+                                          extras.saSequence);
+    decoded->setECIDesignators(std::move(extras.designators));
+    return decoded;
 }
 
 bool DecodedBitStreamParser::decodeAsciiSegment(BitSource& bits, std::string& result, Extras& extras, Mode& next)

@@ -8,7 +8,6 @@
 #include "ostrune/VTRef.h"
 #include "twod/common/BitSource.h"
 #include "twod/common/DecoderResult.h"
-#include "twod/datamatrix/ECIDecoderResult.h"
 
 namespace zxing {
 namespace datamatrix {
@@ -32,7 +31,7 @@ private:
         std::string trailer;
         int saSequence = -1;
         int saParity = -1;
-        std::vector<ECIDecoderResult::Designator> designators;
+        ECIDesignators designators;
     };
 
     static bool decodeAsciiSegment(BitSource& bits, std::string& result, Extras& extras, Mode& next);

@@ -1,6 +1,7 @@
 #include "twod/maxicode/DecodedBitStreamParser.h"
 
 #include <string>
+#include <utility>
 
 namespace zxing {
 namespace maxicode {
@@ -113,7 +114,7 @@ int DecodedBitStreamParser::getServiceClass(const VTArrayRef<std::uint8_t>& data
 }
 
 bool DecodedBitStreamParser::getMessage(const VTArrayRef<std::uint8_t>& datawords, int start, int length,
-                                        std::string& text, std::vector<ECIDecoderResult::Designator>& designators)
+                                        std::string& text, ECIDesignators& designators)
 {
     const int end = start + length;
     if (start < 0 || end > datawords.size())
@@ -211,7 +212,7 @@ VTRef<DecoderResult> DecodedBitStreamParser::decode(VTArrayRef<std::uint8_t> dat
     if (!datawords)
         return nullptr;
     std::string text;
-    std::vector<ECIDecoderResult::Designator> designators;
+    ECIDesignators designators;
     switch (mode) {
     case 2:
     case 3: {
@@ -254,7 +255,9 @@ VTRef<DecoderResult> DecodedBitStreamParser::decode(VTArrayRef<std::uint8_t> dat
     default:
         break;
     }
-    return VTRef<DecoderResult>(new ECIDecoderResult(datawords, text, -1, -1, designators));
+    auto result = veltrosan::MakeRef<DecoderResult>(datawords, text);
+    result->setECIDesignators(std::move(designators));
+    return result;
 }
 
 }  // namespace maxicode

@@ -7,7 +7,6 @@
 #include "ostrune/VTArray.h"
 #include "ostrune/VTRef.h"
 #include "twod/common/DecoderResult.h"
-#include "twod/datamatrix/ECIDecoderResult.h"
 
 namespace zxing {
 namespace maxicode {
@@ -39,7 +38,7 @@ public:
     static veltrosan::VTRef<DecoderResult> decode(veltrosan::VTArrayRef<std::uint8_t> datawords, int mode);
 
     static bool getMessage(const veltrosan::VTArrayRef<std::uint8_t>& datawords, int start, int length,
-                           std::string& text, std::vector<ECIDecoderResult::Designator>& designators);
+                           std::string& text, ECIDesignators& designators);
     static int getBit(int position, const veltrosan::VTArrayRef<std::uint8_t>& datawords);
     static int getInt(const veltrosan::VTArrayRef<std::uint8_t>& datawords, const int* positions, int count);
     static int getPostCode2(const veltrosan::VTArrayRef<std::uint8_t>& datawords);

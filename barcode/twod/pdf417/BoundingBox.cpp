@@ -8,8 +8,8 @@ namespace pdf417 {
 using veltrosan::MakeRef;
 using veltrosan::VTRef;
 
-BoundingBox::BoundingBox(VTRef<BinaryImage> image, Point topLeft, Point bottomLeft, Point topRight, Point bottomRight,
-                         int topRowLimit, int bottomRowLimit)
+BoundingBox::BoundingBox(VTRef<veltrosan::VTMatrix> image, Point topLeft, Point bottomLeft, Point topRight,
+                         Point bottomRight, int topRowLimit, int bottomRowLimit)
 {
     init(image, topLeft, bottomLeft, topRight, bottomRight, topRowLimit, bottomRowLimit);
 }
@@ -31,8 +31,8 @@ BoundingBox::BoundingBox(const BoundingBox& other, int topRowLimit, int bottomRo
 {
 }
 
-void BoundingBox::init(VTRef<BinaryImage> image, Point topLeft, Point bottomLeft, Point topRight, Point bottomRight,
-                       int topRowLimit, int bottomRowLimit)
+void BoundingBox::init(VTRef<veltrosan::VTMatrix> image, Point topLeft, Point bottomLeft, Point topRight,
+                       Point bottomRight, int topRowLimit, int bottomRowLimit)
 {
     m_image = image;
     m_topRowLimit = topRowLimit;
@@ -55,7 +55,7 @@ void BoundingBox::calculateMinMaxValues()
         m_topLeft = MakeRef<ResultPoint>(0.0f, m_topRight->getY());
         m_bottomLeft = MakeRef<ResultPoint>(0.0f, m_bottomRight->getY());
     } else if (!m_topRight) {
-        const float right = static_cast<float>(m_image->width() - 1);
+        const float right = static_cast<float>(m_image->cols() - 1);
         m_topRight = MakeRef<ResultPoint>(right, m_topLeft->getY());
         m_bottomRight = MakeRef<ResultPoint>(right, m_bottomLeft->getY());
     }
@@ -93,8 +93,8 @@ VTRef<BoundingBox> BoundingBox::addMissingRows(int missingStartRows, int missing
         Point bottom = isLeft ? m_bottomLeft : m_bottomRight;
         if (bottom) {
             int y = static_cast<int>(bottom->getY()) + missingEndRows;
-            if (m_image && y >= m_image->height())
-                y = m_image->height() - 1;
+            if (m_image && y >= m_image->rows())
+                y = m_image->rows() - 1;
             Point moved = MakeRef<ResultPoint>(bottom->getX(), static_cast<float>(y));
             (isLeft ? newBottomLeft : newBottomRight) = moved;
         }

@@ -3,7 +3,7 @@
 #include "ostrune/VTObjectBase.h"
 #include "ostrune/VTRef.h"
 #include "twod/common/ResultPoint.h"
-#include "twod/pdf417/BinaryImage.h"
+#include "falvex/VTMatrix.h"
 
 namespace zxing {
 namespace pdf417 {
@@ -13,19 +13,19 @@ class BoundingBox : public veltrosan::VTObjectBase {
 public:
     using Point = veltrosan::VTRef<ResultPoint>;
 
-    BoundingBox(veltrosan::VTRef<BinaryImage> image, Point topLeft, Point bottomLeft, Point topRight,
+    BoundingBox(veltrosan::VTRef<veltrosan::VTMatrix> image, Point topLeft, Point bottomLeft, Point topRight,
                 Point bottomRight, int topRowLimit = -1, int bottomRowLimit = -1);
     BoundingBox(const BoundingBox& other, int topRowLimit, int bottomRowLimit);
 
-    void init(veltrosan::VTRef<BinaryImage> image, Point topLeft, Point bottomLeft, Point topRight, Point bottomRight,
-              int topRowLimit, int bottomRowLimit);
+    void init(veltrosan::VTRef<veltrosan::VTMatrix> image, Point topLeft, Point bottomLeft, Point topRight,
+              Point bottomRight, int topRowLimit, int bottomRowLimit);
     static veltrosan::VTRef<BoundingBox> merge(const veltrosan::VTRef<BoundingBox>& left,
                                                const veltrosan::VTRef<BoundingBox>& right);
     veltrosan::VTRef<BoundingBox> addMissingRows(int missingStartRows, int missingEndRows, bool isLeft) const;
     void setTopRight(Point p);
     void setBottomRight(Point p);
 
-    veltrosan::VTRef<BinaryImage> getImage() const { return m_image; }
+    veltrosan::VTRef<veltrosan::VTMatrix> getImage() const { return m_image; }
     Point getTopLeft() const { return m_topLeft; }
     Point getBottomLeft() const { return m_bottomLeft; }
     Point getTopRight() const { return m_topRight; }
@@ -41,7 +41,7 @@ public:
 private:
     void calculateMinMaxValues();
 
-    veltrosan::VTRef<BinaryImage> m_image;
+    veltrosan::VTRef<veltrosan::VTMatrix> m_image;
     Point m_topLeft;
     Point m_bottomLeft;
     Point m_topRight;

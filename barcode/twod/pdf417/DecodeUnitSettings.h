@@ -3,7 +3,10 @@
 #include <atomic>
 #include <cstdint>
 
-// The part of a decode attempt's settings that the PDF417 stages read: the
+namespace veltrosan {
+namespace kjq {
+
+// The part of a decode attempt's settings that the decoding core reads: the
 // stop flag the decode driver raises once another attempt has succeeded.
 // Stands in until the decode driver's own settings type exists.
 struct DecodeUnitSettings {
@@ -17,6 +20,15 @@ inline bool StopRequested(const DecodeUnitSettings* settings)
 {
     return settings != nullptr && settings->shouldStop();
 }
+
+}  // namespace kjq
+}  // namespace veltrosan
+
+namespace zxing {
+// The detectors and decoders take the driver's settings as they are.
+using veltrosan::kjq::DecodeUnitSettings;
+using veltrosan::kjq::StopRequested;
+}  // namespace zxing
 
 // Run-time image parameters and contour images are passed through untouched.
 class CImageParameters;

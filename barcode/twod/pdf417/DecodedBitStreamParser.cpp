@@ -119,7 +119,7 @@ veltrosan::VTRef<DecoderResult> DecodedBitStreamParser::decode(const Codewords& 
         mode = isComposite ? static_cast<int>(BASE928_COMPOSITE) : codewords[static_cast<std::size_t>(start)].first;
         next = start + 1;
     }
-    int eci = -1;
+    ECIDesignators designators;
     // The mode codeword itself lies inside the data, so a last data
     // codeword (or a malformed last control codeword) is still handled.
     while (next - 1 < end) {
@@ -154,13 +154,16 @@ veltrosan::VTRef<DecoderResult> DecodedBitStreamParser::decode(const Codewords& 
             break;
         case ECI_USER_DEFINED:
         case ECI_GENERAL_PURPOSE:
-        case ECI_CHARSET:
-            // The designator's arguments are not data; the ECI is validated
+        case ECI_CHARSET: {
+            // The designator's arguments are not data; the ECI is recorded
             // and the bytes are passed on unconverted.
+            int eci = -1;
             index = decodeECI(codewords, next - 1, end, eci);
             if (index < 0)
                 return none;
+            designators.push_back({static_cast<int>(out.size()), eci});
             break;
+        }
         default:
             --next;
             if (isMicro)
@@ -180,12 +183,12 @@ veltrosan::VTRef<DecoderResult> DecodedBitStreamParser::decode(const Codewords& 
     }
     if (out.empty())
         return none;
-    veltrosan::VTArrayRef<std::uint8_t> raw(static_cast<int>(out.size()));
-    std::copy(out.begin(), out.end(), raw->begin());
-    auto result = veltrosan::MakeRef<DecoderResult>(raw, out, ByteSegments(new veltrosan::Array<veltrosan::VTArrayRef<std::uint8_t>>()),
-                                                    std::to_string(ecLevel));
+    auto result = veltrosan::MakeRef<DecoderResult>(
+        textBytes(out), out, ByteSegments(new veltrosan::Array<veltrosan::VTArrayRef<std::uint8_t>>()),
+        std::to_string(ecLevel));
     result->setPDF417ResultMetadata(metadata);
     result->setIsComposite(composite);
+    result->setECIDesignators(std::move(designators));
     return result;
 }
 

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "falvex/VTTransform.h"
+
 namespace zxing {
 namespace pdf417 {
 
@@ -38,11 +40,11 @@ struct Line {
     std::vector<int> counters;
 };
 
-Match search(const BinaryImage& image, int row, int column, int limit, const int* pattern, int n, bool forward,
+Match search(const veltrosan::VTMatrix& image, int row, int column, int limit, const int* pattern, int n, bool forward,
              std::vector<int>* countersOut = nullptr)
 {
     Match m;
-    if (row < 0 || row >= image.height())
+    if (row < 0 || row >= image.rows())
         return m;
     std::vector<int> counters(static_cast<std::size_t>(n), 0);
     int result[2] = {-1, -1};
@@ -101,7 +103,7 @@ void dropOutliers(std::vector<Line*>& lines, bool byWidth, bool forward)
 
 }  // namespace
 
-VTRef<PDF417DetectorResult> Detector::detect(const VTRef<BinaryImage>& image, bool multiple,
+VTRef<PDF417DetectorResult> Detector::detect(const VTRef<veltrosan::VTMatrix>& image, bool multiple,
                                              CImageParameters* imageParameters, const KJQ_CodeArea* area,
                                              const DecodeUnitSettings* settings)
 {
@@ -111,7 +113,7 @@ VTRef<PDF417DetectorResult> Detector::detect(const VTRef<BinaryImage>& image, bo
     bool rotated = false;
     std::vector<Points> vertices = detect(multiple, image, imageParameters, area, settings, difference);
     if (vertices.empty() && !StopRequested(settings)) {
-        image->rotate180();
+        veltrosan::VTTransform::Rotate(image.get(), image.get(), 180, 1, nullptr, 0, 0, nullptr);
         difference = 0;
         vertices = detect(multiple, image, imageParameters, area, settings, difference);
         rotated = true;
@@ -121,7 +123,7 @@ VTRef<PDF417DetectorResult> Detector::detect(const VTRef<BinaryImage>& image, bo
     return MakeRef<PDF417DetectorResult>(image, vertices, rotated, difference);
 }
 
-std::vector<Detector::Points> Detector::detect(bool, const VTRef<BinaryImage>& image, CImageParameters*,
+std::vector<Detector::Points> Detector::detect(bool, const VTRef<veltrosan::VTMatrix>& image, CImageParameters*,
                                                const KJQ_CodeArea* area, const DecodeUnitSettings* settings,
                                                float& difference)
 {
@@ -136,14 +138,14 @@ std::vector<Detector::Points> Detector::detect(bool, const VTRef<BinaryImage>& i
     return found;
 }
 
-Detector::Points Detector::findVertices(const BinaryImage& image, int, int, const KJQ_CodeArea* area,
+Detector::Points Detector::findVertices(const veltrosan::VTMatrix& image, int, int, const KJQ_CodeArea* area,
                                         float& difference)
 {
     Points result(8);
     int x = 0;
     int y = 0;
-    int w = image.width();
-    int h = image.height();
+    int w = image.cols();
+    int h = image.rows();
     if (area) {
         int minX = INT_MAX, minY = INT_MAX, maxX = INT_MIN, maxY = INT_MIN;
         for (const auto& p : area->vertices) {
@@ -157,10 +159,10 @@ Detector::Points Detector::findVertices(const BinaryImage& image, int, int, cons
         w = maxX - minX + 1;
         h = maxY - minY + 1;
     }
-    const int left = std::max(0, std::min(x, image.width() - 1));
-    const int top = std::max(0, std::min(y, image.height() - 1));
-    const int right = std::min(x + w - 1, image.width() - 1);
-    const int bottom = std::max(0, std::min(y + h - 1, image.height() - 1));
+    const int left = std::max(0, std::min(x, image.cols() - 1));
+    const int top = std::max(0, std::min(y, image.rows() - 1));
+    const int right = std::min(x + w - 1, image.cols() - 1);
+    const int bottom = std::max(0, std::min(y + h - 1, image.rows() - 1));
     if (right <= left || bottom <= top)
         return result;
     // The middle of the area: the start pattern lies left of it and the stop
@@ -179,14 +181,14 @@ Detector::Points Detector::findVertices(const BinaryImage& image, int, int, cons
     return result;
 }
 
-Detector::Points Detector::findRowsWithPattern(const BinaryImage& image, int height, int width, int startRow,
+Detector::Points Detector::findRowsWithPattern(const veltrosan::VTMatrix& image, int height, int width, int startRow,
                                                int startColumn, const int* pattern, int patternLength,
                                                bool leftToRight)
 {
     Points result(static_cast<std::size_t>(std::max(4, patternLength)));
-    height = std::min(height, image.height() - 1);
-    if (width > image.width())
-        width = image.width() / 2;
+    height = std::min(height, image.rows() - 1);
+    if (width > image.cols())
+        width = image.cols() / 2;
     const int step = (height - startRow) / 6;
     if (step < 1)
         return result;
@@ -300,7 +302,7 @@ Detector::Points Detector::findRowsWithPattern(const BinaryImage& image, int hei
         }
     }
     misses = 0;
-    const int imageHeight = image.height();
+    const int imageHeight = image.rows();
     for (int y = bottomRow + 2; y < imageHeight; y += 2) {
         int tried = y;
         Match m = follow(y, bottomMatch);
@@ -337,31 +339,32 @@ Detector::Points Detector::findRowsWithPattern(const BinaryImage& image, int hei
     return result;
 }
 
-bool Detector::findGuardPattern(const BinaryImage& image, int result[2], int column, int row, int limit,
+bool Detector::findGuardPattern(const veltrosan::VTMatrix& image, int result[2], int column, int row, int limit,
                                 const int* pattern, int patternLength, std::vector<int>& counters, bool forward,
                                 int score)
 {
-    if (row < 0 || row >= image.height() || patternLength < 2)
+    if (row < 0 || row >= image.rows() || patternLength < 2)
         return false;
     counters.assign(static_cast<std::size_t>(patternLength), 0);
-    const int w = image.width();
+    const int w = image.cols();
     const int dir = forward ? 1 : -1;
     int x = std::max(0, std::min(column, w - 1));
     // Start at the beginning of a bar the column may have cut into.
     for (int back = 0; back < 3; ++back) {
         int prev = x - dir;
-        if (prev <= 0 || prev >= w - 1 || image.at(x, row) == 0 || image.at(prev, row) == 0)
+        if (prev <= 0 || prev >= w - 1 || image.GetMat().at<std::uint8_t>(row, x) == 0 ||
+            image.GetMat().at<std::uint8_t>(row, prev) == 0)
             break;
         x = prev;
     }
     auto inside = [&](int pos) { return forward ? pos < limit && pos < w : pos > limit && pos >= 0; };
-    while (inside(x) && image.at(x, row) == 0)
+    while (inside(x) && image.GetMat().at<std::uint8_t>(row, x) == 0)
         x += dir;
     int patternStart = x;
     int position = 0;
     bool bar = true;
     for (; inside(x); x += dir) {
-        const std::uint8_t v = image.at(x, row);
+        const std::uint8_t v = image.GetMat().at<std::uint8_t>(row, x);
         const bool same = bar ? v != 0 : v != 255;
         if (same) {
             ++counters[static_cast<std::size_t>(position)];

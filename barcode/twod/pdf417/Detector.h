@@ -4,13 +4,15 @@
 
 #include "ostrune/VTRef.h"
 #include "twod/common/ResultPoint.h"
-#include "twod/pdf417/BinaryImage.h"
+#include "falvex/VTMatrix.h"
 #include "twod/pdf417/DecodeUnitSettings.h"
 #include "twod/pdf417/KJQ_CodeArea.h"
 #include "twod/pdf417/PDF417DetectorResult.h"
 
 namespace zxing {
 namespace pdf417 {
+
+using veltrosan::kjq::KJQ_CodeArea;
 
 // Finds the start and stop patterns of a PDF417 symbol in a binary image
 // and returns the eight vertices of the symbol and of its codeword area.
@@ -24,17 +26,17 @@ public:
     static const int INDEXES_STOP_PATTERN[4];
 
     // Turns the image by 180 degrees in place when the first search fails.
-    static veltrosan::VTRef<PDF417DetectorResult> detect(const veltrosan::VTRef<BinaryImage>& image, bool multiple,
-                                                         CImageParameters* imageParameters, const KJQ_CodeArea* area,
-                                                         const DecodeUnitSettings* settings);
-    static std::vector<Points> detect(bool multiple, const veltrosan::VTRef<BinaryImage>& image,
+    static veltrosan::VTRef<PDF417DetectorResult> detect(const veltrosan::VTRef<veltrosan::VTMatrix>& image,
+                                                         bool multiple, CImageParameters* imageParameters,
+                                                         const KJQ_CodeArea* area, const DecodeUnitSettings* settings);
+    static std::vector<Points> detect(bool multiple, const veltrosan::VTRef<veltrosan::VTMatrix>& image,
                                       CImageParameters* imageParameters, const KJQ_CodeArea* area,
                                       const DecodeUnitSettings* settings, float& difference);
-    static Points findVertices(const BinaryImage& image, int row, int column, const KJQ_CodeArea* area,
+    static Points findVertices(const veltrosan::VTMatrix& image, int row, int column, const KJQ_CodeArea* area,
                                float& difference);
-    static Points findRowsWithPattern(const BinaryImage& image, int height, int width, int startRow, int startColumn,
-                                      const int* pattern, int patternLength, bool leftToRight);
-    static bool findGuardPattern(const BinaryImage& image, int result[2], int column, int row, int limit,
+    static Points findRowsWithPattern(const veltrosan::VTMatrix& image, int height, int width, int startRow,
+                                      int startColumn, const int* pattern, int patternLength, bool leftToRight);
+    static bool findGuardPattern(const veltrosan::VTMatrix& image, int result[2], int column, int row, int limit,
                                  const int* pattern, int patternLength, std::vector<int>& counters, bool forward,
                                  int score);
     static int patternMatchVariance(const std::vector<int>& counters, int n, const int* pattern,

@@ -2,8 +2,14 @@
 
 #include "ostrune/VTPoint.h"
 
+namespace veltrosan {
+namespace kjq {
+
 // A located barcode zone as the PDF417 detector reads it: its four vertices.
 // Stands in until the reader core's zone record exists.
 struct KJQ_CodeArea {
-    veltrosan::VTPoint_<int> vertices[4];
+    VTPoint_<int> vertices[4];
 };
+
+}  // namespace kjq
+}  // namespace veltrosan

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "falvex/VTTransform.h"
 #include "ostrune/VTLog.h"
 #include "twod/pdf417/MicroPDF417CodewordDecoder.h"
 
@@ -14,10 +15,10 @@ using veltrosan::VTRef;
 
 namespace {
 
-bool bandHasBar(const BinaryImage& image, int row, int from, int to)
+bool bandHasBar(const veltrosan::VTMatrix& image, int row, int from, int to)
 {
     for (int x = from; x < to; ++x)
-        if (image.at(x, row) != 0)
+        if (image.GetMat().at<std::uint8_t>(row, x) != 0)
             return true;
     return false;
 }
@@ -39,16 +40,17 @@ int chooseEdge(std::array<int, 3> notes, bool left)
 
 }  // namespace
 
-bool MicroPDF417Detector::findRAPGuardPattern(const BinaryImage& image, int result[2], int column, int row, int limit,
-                                              bool backward, int n, std::vector<int>& counters, int* shapeCounts)
+bool MicroPDF417Detector::findRAPGuardPattern(const veltrosan::VTMatrix& image, int result[2], int column, int row,
+                                              int limit, bool backward, int n, std::vector<int>& counters,
+                                              int* shapeCounts)
 {
-    if (row < 0 || row >= image.height() || image.width() < 2)
+    if (row < 0 || row >= image.rows() || image.cols() < 2)
         return false;
     const int elements = backward ? n + 1 : n;
     counters.assign(static_cast<std::size_t>(elements), 0);
-    const int w = image.width();
+    const int w = image.cols();
     int x = std::max(0, std::min(column, w - 1));
-    auto isBar = [&](int pos) { return image.at(pos, row) != 0; };
+    auto isBar = [&](int pos) { return image.GetMat().at<std::uint8_t>(row, pos) != 0; };
     while ((backward ? !isBar(x) : isBar(x)) && x > 0 && x > column - 3)
         --x;
     x = backward ? x : x + 1;
@@ -91,11 +93,11 @@ bool MicroPDF417Detector::findRAPGuardPattern(const BinaryImage& image, int resu
     return false;
 }
 
-bool MicroPDF417Detector::findCorners(const BinaryImage& image, const int border[2], bool samplerFlag, int zoneMode,
-                                      PDF417DetectorResult::Points& corners, int& leftRapRows)
+bool MicroPDF417Detector::findCorners(const veltrosan::VTMatrix& image, const int border[2], bool samplerFlag,
+                                      int zoneMode, PDF417DetectorResult::Points& corners, int& leftRapRows)
 {
-    const int w = image.width();
-    const int h = image.height();
+    const int w = image.cols();
+    const int h = image.rows();
     const int bandFrom = w / 2 - w / 4;
     const int bandTo = w / 2 + w / 4;
     const int middle = std::max(0, std::min(h - 1, (border[0] + border[1]) / 2));
@@ -111,8 +113,8 @@ bool MicroPDF417Detector::findCorners(const BinaryImage& image, const int border
     std::array<int, 3> leftNotes = {-1, -1, -1};
     for (int x = w / 4; x >= 0; --x) {
         for (int i = 0; i < 3; ++i)
-            if (x + 1 < w && image.at(x, probes[static_cast<std::size_t>(i)]) == 0 &&
-                image.at(x + 1, probes[static_cast<std::size_t>(i)]) != 0)
+            if (x + 1 < w && image.GetMat().at<std::uint8_t>(probes[static_cast<std::size_t>(i)], x) == 0 &&
+                image.GetMat().at<std::uint8_t>(probes[static_cast<std::size_t>(i)], x + 1) != 0)
                 leftNotes[static_cast<std::size_t>(i)] = x;
         int smallest = *std::min_element(leftNotes.begin(), leftNotes.end());
         if (smallest >= 0 && smallest >= x + w / 5)
@@ -138,8 +140,8 @@ bool MicroPDF417Detector::findCorners(const BinaryImage& image, const int border
     std::array<int, 3> rightNotes = {w, w, w};
     for (int x = 3 * w / 4; x < w; ++x) {
         for (int i = 0; i < 3; ++i)
-            if (x > 0 && image.at(x, probes[static_cast<std::size_t>(i)]) == 0 &&
-                image.at(x - 1, probes[static_cast<std::size_t>(i)]) != 0)
+            if (x > 0 && image.GetMat().at<std::uint8_t>(probes[static_cast<std::size_t>(i)], x) == 0 &&
+                image.GetMat().at<std::uint8_t>(probes[static_cast<std::size_t>(i)], x - 1) != 0)
                 rightNotes[static_cast<std::size_t>(i)] = x;
         int largest = *std::max_element(rightNotes.begin(), rightNotes.end());
         if (largest < w && x >= largest + w / 5)
@@ -165,14 +167,15 @@ bool MicroPDF417Detector::findCorners(const BinaryImage& image, const int border
     return true;
 }
 
-VTRef<PDF417DetectorResult> MicroPDF417Detector::detect(const VTRef<BinaryImage>& image, bool, CImageParameters*,
-                                                        const int border[2], bool samplerFlag, int zoneMode)
+VTRef<PDF417DetectorResult> MicroPDF417Detector::detect(const VTRef<veltrosan::VTMatrix>& image, bool,
+                                                        CImageParameters*, const int border[2], bool samplerFlag,
+                                                        int zoneMode)
 {
     if (!image || image->empty() || !border)
         return nullptr;
     if (veltrosan::VTLog::m_instance.AllowLogging(9, veltrosan::kLogModeText))
         veltrosan::VTLog::m_instance.WriteTextLog(9, "MicroPDF417Detector::detect, iw %d, ih %d, border %d, %d",
-                                                  image->width(), image->height(), border[0], border[1]);
+                                                  image->cols(), image->rows(), border[0], border[1]);
     PDF417DetectorResult::Points corners;
     int leftRapRows = 0;
     bool found = findCorners(*image, border, samplerFlag, zoneMode, corners, leftRapRows);
@@ -180,8 +183,8 @@ VTRef<PDF417DetectorResult> MicroPDF417Detector::detect(const VTRef<BinaryImage>
     // A symbol turned upside down shows its stop bar where the left row
     // address pattern should be.
     if ((!found || leftRapRows == 0) && !(samplerFlag && zoneMode == 3)) {
-        image->rotate180();
-        const int turned[2] = {image->height() - 1 - border[1], image->height() - 1 - border[0]};
+        veltrosan::VTTransform::Rotate(image.get(), image.get(), 180, 1, nullptr, 0, 0, nullptr);
+        const int turned[2] = {image->rows() - 1 - border[1], image->rows() - 1 - border[0]};
         PDF417DetectorResult::Points again;
         int againRows = 0;
         if (findCorners(*image, turned, samplerFlag, zoneMode, again, againRows) && againRows > 0) {
@@ -189,7 +192,7 @@ VTRef<PDF417DetectorResult> MicroPDF417Detector::detect(const VTRef<BinaryImage>
             found = true;
             rotated = true;
         } else {
-            image->rotate180();
+            veltrosan::VTTransform::Rotate(image.get(), image.get(), 180, 1, nullptr, 0, 0, nullptr);
         }
     }
     if (!found)

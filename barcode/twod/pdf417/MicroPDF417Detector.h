@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "ostrune/VTRef.h"
-#include "twod/pdf417/BinaryImage.h"
+#include "falvex/VTMatrix.h"
 #include "twod/pdf417/DecodeUnitSettings.h"
 #include "twod/pdf417/PDF417DetectorResult.h"
 
@@ -18,14 +18,14 @@ public:
     // (left, top), (right, top), (right, bottom), (left, bottom). A symbol
     // whose left edge carries no left row address pattern is looked for
     // again in the image turned by 180 degrees (in place).
-    static veltrosan::VTRef<PDF417DetectorResult> detect(const veltrosan::VTRef<BinaryImage>& image, bool,
+    static veltrosan::VTRef<PDF417DetectorResult> detect(const veltrosan::VTRef<veltrosan::VTMatrix>& image, bool,
                                                          CImageParameters*, const int border[2], bool samplerFlag,
                                                          int zoneMode);
-    static bool findRAPGuardPattern(const BinaryImage& image, int result[2], int column, int row, int limit,
+    static bool findRAPGuardPattern(const veltrosan::VTMatrix& image, int result[2], int column, int row, int limit,
                                     bool backward, int n, std::vector<int>& counters, int* shapeCounts);
 
 private:
-    static bool findCorners(const BinaryImage& image, const int border[2], bool samplerFlag, int zoneMode,
+    static bool findCorners(const veltrosan::VTMatrix& image, const int border[2], bool samplerFlag, int zoneMode,
                             PDF417DetectorResult::Points& corners, int& leftRapRows);
 };
 

@@ -135,7 +135,7 @@ VTRef<DecoderResult> MicroPDF417ScanningDecoder::decodeCodewords(CodewordList& c
 void MicroPdf417Decode(veltrosan::VTRef<zxing::DecoderResult>& result, const zxing::pdf417::MicroPDF417ScanningDecoder::Points& points,
                        const veltrosan::VTRef<zxing::pdf417::DetectionResult>& detectionResult,
                        const veltrosan::VTRef<zxing::PDF417DecodeInfo>& decodeInfo, CImageParameters* imageParameters,
-                       const DecodeUnitSettings* decodeSettings, VTContourImg* contourImage)
+                       const veltrosan::kjq::DecodeUnitSettings* decodeSettings, VTContourImg* contourImage)
 {
     zxing::pdf417::CodewordList codewords;
     result = zxing::pdf417::MicroPDF417ScanningDecoder::decode(points, detectionResult, codewords, decodeInfo,
@@ -145,7 +145,7 @@ void MicroPdf417Decode(veltrosan::VTRef<zxing::DecoderResult>& result, const zxi
 void decodeMicroPDF417(const zxing::pdf417::MicroPDF417ScanningDecoder::Points& points,
                        const veltrosan::VTRef<zxing::pdf417::DetectionResult>& detectionResult,
                        zxing::pdf417::CodewordList& codewords, const veltrosan::VTRef<zxing::PDF417DecodeInfo>& decodeInfo,
-                       CImageParameters* imageParameters, const DecodeUnitSettings* decodeSettings,
+                       CImageParameters* imageParameters, const veltrosan::kjq::DecodeUnitSettings* decodeSettings,
                        VTContourImg* contourImage, veltrosan::VTRef<zxing::DecoderResult>& result)
 {
     result = zxing::pdf417::MicroPDF417ScanningDecoder::decode(points, detectionResult, codewords, decodeInfo,

@@ -39,12 +39,11 @@ int upsideDownMiddle(std::vector<int> rows, int n)
 
 }  // namespace
 
-VTRef<DecoderResult> PDF417ScanningDecoder::decode(const VTRef<BinaryImage>& image, const Points& points,
+VTRef<DecoderResult> PDF417ScanningDecoder::decode(const VTRef<veltrosan::VTMatrix>& image, const Points& points,
                                                    const VTRef<DetectionResult>& detectionResult,
                                                    CodewordList& codewords, const VTRef<PDF417DecodeInfo>& decodeInfo,
                                                    CImageParameters* imageParameters,
-                                                   const DecodeUnitSettings* decodeSettings,
-                                                   VTContourImg* contourImage)
+                                                   const DecodeUnitSettings* decodeSettings, VTContourImg* contourImage)
 {
     if (!detectionResult || !decodeInfo)
         return nullptr;
@@ -149,7 +148,7 @@ bool PDF417ScanningDecoder::adjustCodewordCount(DetectionResult& detectionResult
 }
 
 VTRef<DecoderResult> PDF417ScanningDecoder::createDecoderResult(
-    const VTRef<BinaryImage>& image, PDF417DecodeInfo& decodeInfo, CodewordList& codewords, int rowCount,
+    const VTRef<veltrosan::VTMatrix>& image, PDF417DecodeInfo& decodeInfo, CodewordList& codewords, int rowCount,
     int columnCount, int ecLevel, const DecodeUnitSettings* decodeSettings, int sampledRows,
     const VTRef<DetectionResult>* detectionResult, Matrix* matrix, CImageParameters* imageParameters,
     VTContourImg* contourImage, bool isComposite, const std::vector<std::vector<float>>* moduleWidths)
@@ -276,7 +275,7 @@ VTRef<DecoderResult> PDF417ScanningDecoder::createDecoderResult(
                 if (x < 0 || y < 0)
                     continue;
                 int total = 0;
-                std::vector<int> widths = PDF417ScoreHelpers::getModuleBitCount(*image, 0, image->width(), true,
+                std::vector<int> widths = PDF417ScoreHelpers::getModuleBitCount(*image, 0, image->cols(), true,
                                                                                 x + (leftMissing ? 1 : 0), y, total);
                 if (widths.size() < 8) {
                     if (positions.size() >= 3)
@@ -401,7 +400,7 @@ void PDF417ScanningDecoder::getUnpackedVector8(const std::vector<float>& widths,
         out[i] = static_cast<int>(factor * widths[i]);
 }
 
-void decodePDF417(const VTRef<BinaryImage>& image, const PDF417ScanningDecoder::Points& points,
+void decodePDF417(const VTRef<veltrosan::VTMatrix>& image, const PDF417ScanningDecoder::Points& points,
                   const VTRef<DetectionResult>& detectionResult, CodewordList& codewords,
                   const VTRef<PDF417DecodeInfo>& decodeInfo, CImageParameters* imageParameters,
                   const DecodeUnitSettings* decodeSettings, VTContourImg* contourImage, VTRef<DecoderResult>& result)

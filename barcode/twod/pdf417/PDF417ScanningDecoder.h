@@ -8,7 +8,7 @@
 #include "twod/common/ResultPoint.h"
 #include "twod/pdf417/AmbiguousIndexValuesInfo.h"
 #include "twod/pdf417/BarcodeValue.h"
-#include "twod/pdf417/BinaryImage.h"
+#include "falvex/VTMatrix.h"
 #include "twod/pdf417/DecodeUnitSettings.h"
 #include "twod/pdf417/DetectionResult.h"
 #include "twod/pdf417/PDF417DecodeInfo.h"
@@ -24,16 +24,15 @@ public:
     // Row pointers into rowCount x columnCount vote cells.
     using Matrix = std::vector<BarcodeValue*>;
 
-    static veltrosan::VTRef<DecoderResult> decode(const veltrosan::VTRef<BinaryImage>& image, const Points& points,
-                                                  const veltrosan::VTRef<DetectionResult>& detectionResult,
-                                                  CodewordList& codewords,
-                                                  const veltrosan::VTRef<PDF417DecodeInfo>& decodeInfo,
-                                                  CImageParameters* imageParameters,
-                                                  const DecodeUnitSettings* decodeSettings, VTContourImg* contourImage);
+    static veltrosan::VTRef<DecoderResult>
+    decode(const veltrosan::VTRef<veltrosan::VTMatrix>& image, const Points& points,
+           const veltrosan::VTRef<DetectionResult>& detectionResult, CodewordList& codewords,
+           const veltrosan::VTRef<PDF417DecodeInfo>& decodeInfo, CImageParameters* imageParameters,
+           const DecodeUnitSettings* decodeSettings, VTContourImg* contourImage);
 
     // Votes come from detectionResult when given, else from matrix.
     static veltrosan::VTRef<DecoderResult> createDecoderResult(
-        const veltrosan::VTRef<BinaryImage>& image, PDF417DecodeInfo& decodeInfo, CodewordList& codewords,
+        const veltrosan::VTRef<veltrosan::VTMatrix>& image, PDF417DecodeInfo& decodeInfo, CodewordList& codewords,
         int rowCount, int columnCount, int ecLevel, const DecodeUnitSettings* decodeSettings, int sampledRows,
         const veltrosan::VTRef<DetectionResult>* detectionResult, Matrix* matrix, CImageParameters* imageParameters,
         VTContourImg* contourImage, bool isComposite, const std::vector<std::vector<float>>* moduleWidths);
@@ -56,7 +55,7 @@ public:
 };
 
 // Plain entry: the result (null on failure) goes into the last argument.
-void decodePDF417(const veltrosan::VTRef<BinaryImage>& image, const PDF417ScanningDecoder::Points& points,
+void decodePDF417(const veltrosan::VTRef<veltrosan::VTMatrix>& image, const PDF417ScanningDecoder::Points& points,
                   const veltrosan::VTRef<DetectionResult>& detectionResult, CodewordList& codewords,
                   const veltrosan::VTRef<PDF417DecodeInfo>& decodeInfo, CImageParameters* imageParameters,
                   const DecodeUnitSettings* decodeSettings, VTContourImg* contourImage,

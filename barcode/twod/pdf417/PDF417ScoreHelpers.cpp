@@ -6,21 +6,21 @@
 namespace zxing {
 namespace pdf417 {
 
-std::vector<int> PDF417ScoreHelpers::getModuleBitCount(const BinaryImage& image, int minColumn, int maxColumn,
+std::vector<int> PDF417ScoreHelpers::getModuleBitCount(const veltrosan::VTMatrix& image, int minColumn, int maxColumn,
                                                        bool leftToRight, int startColumn, int imageRow, int& total)
 {
     total = 0;
-    if (imageRow <= 0 || imageRow >= image.height())
+    if (imageRow <= 0 || imageRow >= image.rows())
         return {};
     minColumn = std::max(0, minColumn);
-    maxColumn = std::min(image.width() - 1, maxColumn);
+    maxColumn = std::min(image.cols() - 1, maxColumn);
     const int step = leftToRight ? 1 : -1;
     std::vector<int> runs(8, 0);
     int run = 0;
     bool bar = leftToRight;
     int x = startColumn;
     while (x >= minColumn && x <= maxColumn) {
-        bool pixelBar = image.at(x, imageRow) != 0;
+        bool pixelBar = image.GetMat().at<std::uint8_t>(imageRow, x) != 0;
         if (pixelBar != bar) {
             if (++run == 8)
                 break;

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "twod/pdf417/BinaryImage.h"
+#include "falvex/VTMatrix.h"
 
 namespace zxing {
 namespace pdf417 {
@@ -15,8 +15,8 @@ public:
     // startColumn, the first a bar when walking rightwards; empty when the
     // row is outside the image or the walk leaves [minColumn, maxColumn]
     // before the eighth run has begun.
-    static std::vector<int> getModuleBitCount(const BinaryImage& image, int minColumn, int maxColumn, bool leftToRight,
-                                              int startColumn, int imageRow, int& total);
+    static std::vector<int> getModuleBitCount(const veltrosan::VTMatrix& image, int minColumn, int maxColumn,
+                                              bool leftToRight, int startColumn, int imageRow, int& total);
     // 0..100 fit of measured widths (x100) to reference module counts;
     // moduleWidth is in hundredths of a pixel.
     static int CalculateMatchScore(int moduleWidth, const std::vector<int>& widths, int count,

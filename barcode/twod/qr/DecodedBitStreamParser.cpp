@@ -1,5 +1,7 @@
 #include "twod/qr/DecodedBitStreamParser.h"
 
+#include <utility>
+
 #include "twod/qr/Mode.h"
 
 namespace zxing {
@@ -228,6 +230,7 @@ VTRef<DecoderResult> DecodedBitStreamParser::decode(VTArrayRef<std::uint8_t> byt
     int parityByte = -1;
     bool fc1InEffect = false;
     common::CharacterSetECI* currentCharacterSet = nullptr;
+    ECIDesignators designators;
 
     while (source.available() > 3) {
         int modeBits = 0;
@@ -255,10 +258,11 @@ VTRef<DecoderResult> DecodedBitStreamParser::decode(VTArrayRef<std::uint8_t> byt
             int value = 0;
             if (!readEci(source, value))
                 return VTRef<DecoderResult>();
-            // Validated only: the text keeps the symbol's bytes.
+            // Validated and recorded: the text keeps the symbol's bytes.
             currentCharacterSet = common::CharacterSetECI::getCharacterSetECIByValue(value);
             if (!currentCharacterSet)
                 return VTRef<DecoderResult>();
+            designators.push_back({static_cast<int>(text.size()), value});
         } else if (mode == Mode::HANZI) {
             int subset = 0;
             int count = 0;
@@ -286,11 +290,11 @@ VTRef<DecoderResult> DecodedBitStreamParser::decode(VTArrayRef<std::uint8_t> byt
     if (text.empty())
         return VTRef<DecoderResult>();
 
-    VTArrayRef<std::uint8_t> raw(static_cast<int>(text.size()));
-    for (std::size_t i = 0; i < text.size(); ++i)
-        raw[static_cast<int>(i)] = static_cast<std::uint8_t>(text[i]);
     int sequence = (((firstByte >> 4) & 0xF) << 8) | (sequenceByte & 0xFF);
-    return veltrosan::MakeRef<DecoderResult>(raw, text, byteSegments, level.name(), parityByte, sequence);
+    auto result = veltrosan::MakeRef<DecoderResult>(textBytes(text), text, byteSegments, level.name(), parityByte,
+                                                    sequence);
+    result->setECIDesignators(std::move(designators));
+    return result;
 }
 
 }  // namespace qrcode

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "testsupport/ModuleGrids.h"
+#include "testsupport/ShellTools.h"
 #include "twod/aztec/Decoder.h"
-#include "twod/datamatrix/ECIDecoderResult.h"
-#include "twod/datamatrix/tests/SymbolTools.h"
 
 using namespace zxing;
 using namespace zxing::aztec;
@@ -190,8 +190,7 @@ TEST(AztecDecoderTest, GS1AndEciFlags)
         VTRef<DecoderResult> result = decodeGrid(zintGrid("-b 92 --eci=" + std::to_string(c.eci), c.utf8));
         ASSERT_TRUE(result) << c.eci;
         EXPECT_EQ(result->getText(), c.bytes) << c.eci;
-        auto* eci = dynamic_cast<ECIDecoderResult*>(result.get());
-        ASSERT_NE(eci, nullptr);
+        const DecoderResult* eci = result.get();
         ASSERT_EQ(eci->getECIDesignators().size(), 1u) << c.eci;
         EXPECT_EQ(eci->getECI(), c.eci);
         EXPECT_EQ(eci->getECIDesignators()[0].textOffset, 0);
@@ -231,7 +230,7 @@ TEST(AztecDecoderTest, CharacterStreamFlagsShiftsAndBinaryRuns)
     ASSERT_TRUE(decoder.decode(sampled));
 
     std::string text;
-    std::vector<ECIDecoderResult::Designator> designators;
+    zxing::ECIDesignators designators;
     // 'A', P/S, FLG(7): reserved.
     Stream reserved{{{2, 5}, {0, 5}, {0, 5}, {7, 3}}};
     EXPECT_FALSE(decoder.getEncodedData(*reserved.bits(), text, designators));

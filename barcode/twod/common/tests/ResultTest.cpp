@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "twod/common/DecoderResult.h"
@@ -14,6 +15,8 @@ using veltrosan::MakeRef;
 using veltrosan::VTArrayRef;
 using veltrosan::VTRef;
 using namespace veltrosan::kjq;
+using veltrosan::BF_AZTEC;
+using veltrosan::BF_QR_CODE;
 using zxing::DecoderResult;
 using zxing::Result;
 using zxing::ResultPoint;
@@ -123,6 +126,14 @@ TEST(ResultTest, DefaultsAndDetailsByFormat)
     EXPECT_EQ(linear.getResultDetails(), &linear.getOneDDetails());
     Result other("1", VTArrayRef<std::uint8_t>(1), VTArrayRef<std::uint8_t>(1), {}, 1ull << 40, 1);
     EXPECT_EQ(other.getResultDetails(), nullptr);
+    // The linear group takes the DataBar family in and leaves MicroPDF417 out.
+    const std::pair<unsigned long long, bool> linearGroup[] = {
+        {veltrosan::BF_GS1_DATABAR_LIMITED, true}, {veltrosan::BF_MSI_CODE, true}, {veltrosan::BF_PATCHCODE, false},
+        {veltrosan::BF_MICRO_PDF417, false}};
+    for (const auto& [format, linearDetails] : linearGroup) {
+        Result r("1", VTArrayRef<std::uint8_t>(1), VTArrayRef<std::uint8_t>(1), {}, format, 1);
+        EXPECT_EQ(r.getResultDetails() != nullptr, linearDetails) << std::hex << format;
+    }
 
     Result infoOnly(VTRef<veltrosan::VTObjectBase>(MakeRef<zxing::BitMatrix>(1)), 3);
     EXPECT_TRUE(infoOnly.GetIsOnlyDecodeInfo());

@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
 
-#include "SymbolTools.h"
+#include "DmtxPreview.h"
+#include "testsupport/ModuleGrids.h"
+#include "testsupport/ScratchDirTest.h"
+#include "testsupport/ShellTools.h"
 #include "twod/datamatrix/BitMatrixParser.h"
 #include "twod/datamatrix/DMVersion.h"
 #include "twod/datamatrix/DataBlock.h"
 #include "twod/datamatrix/Decoder.h"
-#include "twod/datamatrix/ECIDecoderResult.h"
 
 using namespace zxing;
 using namespace zxing::datamatrix;
@@ -20,14 +22,8 @@ using veltrosan::VTRef;
 
 namespace {
 
-class DataMatrixDecoderTest : public testing::Test {
+class DataMatrixDecoderTest : public symboltools::ScratchDirTest {
 protected:
-    void SetUp() override
-    {
-        m_dir = symboltools::makeTempDir();
-        ASSERT_FALSE(m_dir.empty());
-    }
-
     // dmtxwrite's module grid for a message in one encodation and size.
     Grid dmtxGrid(const std::string& message, char scheme, const std::string& size, bool* ok)
     {
@@ -69,8 +65,6 @@ protected:
         Decoder decoder(mode);
         return decoder.decode(symboltools::toBitMatrix(grid));
     }
-
-    std::string m_dir;
 };
 
 // A message of a given length over an alphabet, deterministic per seed.
@@ -141,7 +135,7 @@ TEST_F(DataMatrixDecoderTest, DmreSizesFromZint)
         VTRef<DecoderResult> result = decode(grid);
         ASSERT_TRUE(result) << number;
         EXPECT_EQ(result->getText(), message);
-        EXPECT_EQ(result->getDataMatrixVersion<DMVersion>()->getVersionNumber(), number);
+        EXPECT_EQ(result->getDataMatrixVersion()->getVersionNumber(), number);
     }
 }
 
@@ -216,8 +210,7 @@ TEST_F(DataMatrixDecoderTest, GS1AndEciFromZint)
         VTRef<DecoderResult> result = decode(zintGrid("--eci=" + std::to_string(c.eci), c.utf8));
         ASSERT_TRUE(result) << c.eci;
         EXPECT_EQ(result->getText(), c.bytes) << c.eci;
-        auto* eci = dynamic_cast<ECIDecoderResult*>(result.get());
-        ASSERT_NE(eci, nullptr);
+        const DecoderResult* eci = result.get();
         EXPECT_EQ(eci->getECI(), c.eci);
         ASSERT_EQ(eci->getECIDesignators().size(), 1u);
         EXPECT_EQ(eci->getECIDesignators()[0].textOffset, 0);

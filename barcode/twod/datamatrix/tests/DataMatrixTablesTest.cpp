@@ -6,7 +6,6 @@
 #include "twod/datamatrix/DMVersion.h"
 #include "twod/datamatrix/DataBlock.h"
 #include "twod/datamatrix/DecodedBitStreamParser.h"
-#include "twod/datamatrix/ECIDecoderResult.h"
 
 using namespace zxing;
 using namespace zxing::datamatrix;
@@ -151,8 +150,7 @@ TEST(DataMatrixTablesTest, StructuredAppendAndEciConsumeTheirArguments)
     for (const Case& c : cases) {
         VTRef<DecoderResult> result = DecodedBitStreamParser::decode(bytes(c.codewords));
         ASSERT_TRUE(result) << c.eci;
-        auto* eci = dynamic_cast<ECIDecoderResult*>(result.get());
-        ASSERT_NE(eci, nullptr);
+        const DecoderResult* eci = result.get();
         EXPECT_EQ(eci->getECI(), c.eci);
         EXPECT_EQ(result->getText().back(), c.codewords.back() - 1);
     }

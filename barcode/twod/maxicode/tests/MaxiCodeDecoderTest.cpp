@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "twod/datamatrix/ECIDecoderResult.h"
-#include "twod/datamatrix/tests/SymbolTools.h"
+#include "testsupport/ModuleGrids.h"
+#include "testsupport/ShellTools.h"
 #include "twod/maxicode/BitMatrixParser.h"
 #include "twod/maxicode/DecodedBitStreamParser.h"
 #include "twod/maxicode/Decoder.h"
@@ -137,8 +137,7 @@ TEST(MaxiCodeDecoderTest, EciIsADesignatorNotText)
         VTRef<DecoderResult> result = decodeGrid(zintGrid("--mode=4 --eci=" + std::to_string(eci), "AB"));
         ASSERT_TRUE(result) << eci;
         EXPECT_EQ(result->getText(), "AB");
-        auto* designated = dynamic_cast<ECIDecoderResult*>(result.get());
-        ASSERT_NE(designated, nullptr);
+        const DecoderResult* designated = result.get();
         EXPECT_EQ(designated->getECI(), eci);
     }
 }

@@ -69,6 +69,32 @@ TEST(PDF417BitStreamParser, EciArgumentsAreNotData)
     EXPECT_EQ("<null>", text({7 * 30 + 4, 927}));
 }
 
+TEST(PDF417BitStreamParser, EciDesignatorsAreRecordedWhereTheyApply)
+{
+    struct Case {
+        std::vector<int> data;
+        zxing::ECIDesignators expected;  // text offset, value
+    };
+    const Case cases[] = {
+        {{927, 26, 900, 7 * 30 + 4}, {{0, 26}}},
+        {{900, 7 * 30 + 4, 926, 10, 20, 11 * 30 + 11}, {{2, 900 * 11 + 20}}},
+        {{902, 1, 334, 925, 5}, {{3, 810905}}},
+        {{901, 65, 66, 927, 3, 901, 67, 927, 4, 901, 68}, {{2, 3}, {3, 4}}},
+        {{900, 7 * 30 + 4}, {}},
+    };
+    for (const Case& c : cases) {
+        auto result = DecodedBitStreamParser::decode(symbol(c.data), 2, 0, false, false);
+        ASSERT_TRUE(result);
+        const zxing::ECIDesignators& got = result->getECIDesignators();
+        ASSERT_EQ(c.expected.size(), got.size());
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(c.expected[i].textOffset, got[i].textOffset) << i;
+            EXPECT_EQ(c.expected[i].value, got[i].value) << i;
+        }
+        EXPECT_EQ(c.expected.empty() ? -1 : c.expected[0].value, result->getECI());
+    }
+}
+
 TEST(PDF417BitStreamParser, MacroControlBlock)
 {
     // Segment index 1 (as "1" + "001" -> 1001 = 1 * 900 + 101), file id 017 042.

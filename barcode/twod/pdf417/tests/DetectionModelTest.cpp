@@ -11,6 +11,8 @@
 using namespace zxing::pdf417;
 using namespace pdf417test;
 using veltrosan::MakeRef;
+using veltrosan::kjq::DecodeUnitSettings;
+using veltrosan::kjq::KJQ_CodeArea;
 using veltrosan::VTRef;
 
 namespace {
@@ -88,7 +90,7 @@ TEST(BarcodeValueVotes, CombineAndReplace)
 
 TEST(BoundingBoxGeometry, CompletionValidityAndMissingRows)
 {
-    auto image = MakeRef<BinaryImage>(100, 200);
+    auto image = MakeRef<veltrosan::VTMatrix>(100, 200, CV_8UC1, 0, true);
     auto p = [](float x, float y) { return MakeRef<zxing::ResultPoint>(x, y); };
     BoundingBox right(image, nullptr, nullptr, p(150, 10), p(150, 60));
     ASSERT_TRUE(right.isValid());
@@ -106,7 +108,7 @@ TEST(BoundingBoxGeometry, CompletionValidityAndMissingRows)
 
 TEST(DetectionResultColumns, NearbyCodewordsAndIndicatorVotes)
 {
-    auto image = MakeRef<BinaryImage>(100, 200);
+    auto image = MakeRef<veltrosan::VTMatrix>(100, 200, CV_8UC1, 0, true);
     auto box = MakeRef<BoundingBox>(image, MakeRef<zxing::ResultPoint>(0.0f, 0.0f),
                                     MakeRef<zxing::ResultPoint>(0.0f, 20.0f), nullptr, nullptr);
     DetectionResultColumn column(box, 0, 20);
@@ -244,17 +246,17 @@ TEST(ModuleGrids, SizesAndInvalidSlotCounts)
 TEST(Pdf417Detector, FindsASymbolInTheRightHalfOfAWideImage)
 {
     Grid grid = trimPdf417(zintDump("-b 55", "Right half"), false);
-    VTRef<BinaryImage> symbol = render(grid, 3, 3, 4);
-    auto wide = MakeRef<BinaryImage>(symbol->height(), symbol->width() * 4);
-    const int offset = symbol->width() * 3;
-    for (int y = 0; y < symbol->height(); ++y)
-        for (int x = 0; x < symbol->width(); ++x)
-            wide->set(offset + x, y, symbol->at(x, y));
+    VTRef<veltrosan::VTMatrix> symbol = render(grid, 3, 3, 4);
+    auto wide = MakeRef<veltrosan::VTMatrix>(symbol->rows(), symbol->cols() * 4, CV_8UC1, 0, true);
+    const int offset = symbol->cols() * 3;
+    for (int y = 0; y < symbol->rows(); ++y)
+        for (int x = 0; x < symbol->cols(); ++x)
+            wide->GetMat().at<std::uint8_t>(y, offset + x) = symbol->GetMat().at<std::uint8_t>(y, x);
     KJQ_CodeArea area;
     area.vertices[0] = {offset, 0};
-    area.vertices[1] = {offset + symbol->width() - 1, 0};
-    area.vertices[2] = {offset + symbol->width() - 1, symbol->height() - 1};
-    area.vertices[3] = {offset, symbol->height() - 1};
+    area.vertices[1] = {offset + symbol->cols() - 1, 0};
+    area.vertices[2] = {offset + symbol->cols() - 1, symbol->rows() - 1};
+    area.vertices[3] = {offset, symbol->rows() - 1};
     VTRef<PDF417DetectorResult> found = Detector::detect(wide, false, nullptr, &area, nullptr);
     ASSERT_TRUE(found);
     EXPECT_FALSE(found->getIsRotated());
@@ -270,7 +272,7 @@ TEST(Pdf417Detector, RejectsSymbolsTooShortToTrack)
     Grid grid = trimPdf417(zintDump("-b 55 --rows=3", "Short"), false);
     ASSERT_EQ(3u, grid.size());
     // Three rows of three image rows each: 9 rows between top and bottom.
-    VTRef<BinaryImage> image = render(grid, 3, 1, 4);
+    VTRef<veltrosan::VTMatrix> image = render(grid, 3, 1, 4);
     EXPECT_FALSE(Detector::detect(image, false, nullptr, nullptr, nullptr));
     EXPECT_TRUE(Detector::detect(render(grid, 3, 3, 4), false, nullptr, nullptr, nullptr));
 }
@@ -283,7 +285,7 @@ TEST(ScanningDecoder, TriesOtherCandidatesOfAmbiguousCodewords)
 {
     Grid grid = trimPdf417(zintDump("-b 55 --secure=0 --cols=3", "Ambiguous votes"), false);
     Points v;
-    VTRef<BinaryImage> image = render(grid, 1, 3, 2);
+    VTRef<veltrosan::VTMatrix> image = render(grid, 1, 3, 2);
     const int w = static_cast<int>(grid[0].size());
     const float bottom = static_cast<float>(2 + 3 * static_cast<int>(grid.size()) - 1);
     v = {nullptr, nullptr, nullptr, nullptr, MakeRef<zxing::ResultPoint>(19.0f, 2.0f),

@@ -23,16 +23,16 @@ struct Reading {
 };
 
 // n alternating runs from x along row y, the first a bar.
-bool readRuns(const BinaryImage& image, int& x, int y, int n, int limit, Reading& out)
+bool readRuns(const veltrosan::VTMatrix& image, int& x, int y, int n, int limit, Reading& out)
 {
-    while (x < limit && image.at(x, y) == 0)
+    while (x < limit && image.GetMat().at<std::uint8_t>(y, x) == 0)
         ++x;
     out.startX = x;
     out.widths.assign(static_cast<std::size_t>(n), 0.0f);
     int run = 0;
     bool bar = true;
     for (; x < limit; ++x) {
-        bool pixel = image.at(x, y) != 0;
+        bool pixel = image.GetMat().at<std::uint8_t>(y, x) != 0;
         if (pixel != bar) {
             if (++run == n)
                 break;
@@ -74,7 +74,7 @@ int bestOf(const std::map<int, std::pair<int, int>>& a, const std::map<int, std:
 
 }  // namespace
 
-VTRef<DetectionResult> samplePdf417(const VTRef<BinaryImage>& image, const Points& v)
+VTRef<DetectionResult> samplePdf417(const VTRef<veltrosan::VTMatrix>& image, const Points& v)
 {
     if (!image || v.size() < 8 || !v[4] || !v[5])
         return nullptr;
@@ -89,7 +89,7 @@ VTRef<DetectionResult> samplePdf417(const VTRef<BinaryImage>& image, const Point
         float t = static_cast<float>(y - top) / static_cast<float>(bottom - top);
         int x = static_cast<int>(v[4]->getX() + t * (v[5]->getX() - v[4]->getX()) + 0.5f);
         int limit = haveStop ? static_cast<int>(v[6]->getX() + t * (v[7]->getX() - v[6]->getX()) + 0.5f)
-                             : image->width();
+                             : image->cols();
         std::vector<VTRef<Codeword>> row;
         Reading r;
         while (x < limit - 8 && readRuns(*image, x, y, 8, limit, r)) {
@@ -160,7 +160,7 @@ VTRef<DetectionResult> samplePdf417(const VTRef<BinaryImage>& image, const Point
     return result;
 }
 
-VTRef<DetectionResult> sampleMicroPdf417(const VTRef<BinaryImage>& image, const Points& corners)
+VTRef<DetectionResult> sampleMicroPdf417(const VTRef<veltrosan::VTMatrix>& image, const Points& corners)
 {
     if (!image || corners.size() < 4)
         return nullptr;

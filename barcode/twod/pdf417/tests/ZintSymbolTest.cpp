@@ -51,6 +51,7 @@ struct Case {
     std::string options;
     std::string data;
     std::string expected;
+    int eci = -1;  // the designator the symbol carries
 };
 
 std::vector<Case> pdf417Cases()
@@ -74,8 +75,8 @@ std::vector<Case> pdf417Cases()
         {"Byte901", "-b 55 --esc --binary", bytesEscaped.substr(0, 4 * 11), bytes.substr(0, 11)},
         {"Byte924", "-b 55 --esc --binary", bytesEscaped.substr(0, 4 * 36), bytes.substr(0, 36)},
         {"Mixed", "-b 55", "ABC" + digits.substr(0, 20) + "xyz", "ABC" + digits.substr(0, 20) + "xyz"},
-        {"EciUtf8", "-b 55 --eci=26", "Gr\xc3\xbc\xc3\x9f" "e", "Gr\xc3\xbc\xc3\x9f" "e"},
-        {"EciLatin2", "-b 55 --eci=4", "\xc5\x81\xc3\xb3" "d\xc5\xba", "\xa3\xf3" "d" "\xbc"},
+        {"EciUtf8", "-b 55 --eci=26", "Gr\xc3\xbc\xc3\x9f" "e", "Gr\xc3\xbc\xc3\x9f" "e", 26},
+        {"EciLatin2", "-b 55 --eci=4", "\xc5\x81\xc3\xb3" "d\xc5\xba", "\xa3\xf3" "d" "\xbc", 4},
         {"Compact", "-b 56", "Compact PDF417", "Compact PDF417"},
         {"CompactNumeric", "-b 56", digits, digits},
     };
@@ -92,6 +93,7 @@ TEST(ZintPdf417Grid, DecodesEveryCompactionModeAndRebuildsTheGrid)
         ASSERT_TRUE(d.detection);
         ASSERT_TRUE(d.result);
         EXPECT_EQ(c.expected, d.result->getText());
+        EXPECT_EQ(c.eci, d.result->getECI());
         EXPECT_EQ(0, d.result->getErrorsCorrected());
         if (!compact) {
             const int columns = d.detection->getBarcodeColumnCount();
@@ -157,7 +159,7 @@ struct MicroDecoded {
     VTRef<zxing::PDF417DecodeInfo> info;
 };
 
-MicroDecoded decodeMicro(const VTRef<BinaryImage>& image, const Points& corners)
+MicroDecoded decodeMicro(const VTRef<veltrosan::VTMatrix>& image, const Points& corners)
 {
     MicroDecoded d;
     d.detection = sampleMicroPdf417(image, corners);
@@ -203,7 +205,7 @@ TEST(ZintMicroPdf417Grid, DecodesOneToFourColumnsAndRebuildsTheGrid)
 
 namespace {
 
-Decoded decodeImage(const VTRef<BinaryImage>& image, bool& rotated)
+Decoded decodeImage(const VTRef<veltrosan::VTMatrix>& image, bool& rotated)
 {
     Decoded d;
     VTRef<PDF417DetectorResult> found = Detector::detect(image, false, nullptr, nullptr, nullptr);
@@ -225,7 +227,7 @@ TEST(ZintPdf417Image, DecodesUprightAndUpsideDownAtThreePixelsPerModule)
     for (const Case& c : pdf417Cases()) {
         for (int rotation : {0, 180}) {
             SCOPED_TRACE(std::string(c.name) + " rotated " + std::to_string(rotation));
-            VTRef<BinaryImage> image = zintPng(c.options, c.data, rotation);
+            VTRef<veltrosan::VTMatrix> image = zintPng(c.options, c.data, rotation);
             ASSERT_TRUE(image);
             bool rotated = false;
             Decoded d = decodeImage(image, rotated);
@@ -248,9 +250,9 @@ TEST(ZintMicroPdf417Image, DecodesUprightAndUpsideDownAtThreePixelsPerModule)
         for (const std::string& data : inputs) {
             for (int rotation : {0, 180}) {
                 SCOPED_TRACE(std::to_string(columns) + " " + data + " rotated " + std::to_string(rotation));
-                VTRef<BinaryImage> image = zintPng("-b 84 --cols=" + std::to_string(columns), data, rotation);
+                VTRef<veltrosan::VTMatrix> image = zintPng("-b 84 --cols=" + std::to_string(columns), data, rotation);
                 ASSERT_TRUE(image);
-                const int border[2] = {0, image->height() - 1};
+                const int border[2] = {0, image->rows() - 1};
                 VTRef<PDF417DetectorResult> found = MicroPDF417Detector::detect(image, false, nullptr, border, false, 0);
                 ASSERT_TRUE(found);
                 EXPECT_EQ(rotation == 180, found->getIsRotated());

@@ -1,14 +1,10 @@
 #include <benchmark/benchmark.h>
 
-#include <array>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
+#include "testsupport/ModuleGrids.h"
+#include "testsupport/ShellTools.h"
 #include "twod/qr/Decoder.h"
 #include "twod/qr/MicroQRDecoder.h"
 
@@ -17,46 +13,18 @@ namespace {
 using veltrosan::VTRef;
 using zxing::BitMatrix;
 
-std::string run(const std::string& command)
-{
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return output;
-    std::array<char, 4096> chunk{};
-    std::size_t n = 0;
-    while ((n = fread(chunk.data(), 1, chunk.size(), pipe)) > 0)
-        output.append(chunk.data(), n);
-    pclose(pipe);
-    return output;
-}
-
-// A module grid from "qrencode -t ASCII -m 0" ("##" dark, "  " light).
+// A module grid of qrencode's output for the data; null when it fails.
 VTRef<BitMatrix> qrencode(const std::string& data, const std::string& options)
 {
-    char pattern[] = "/tmp/qrdecode-bench-XXXXXX";
-    int fd = mkstemp(pattern);
-    if (fd < 0)
+    const std::string dir = symboltools::makeTempDir(std::string(), "qrdecode-bench-");
+    if (dir.empty())
         return VTRef<BitMatrix>();
-    close(fd);
-    std::ofstream(pattern, std::ios::binary) << data;
-    std::string text = run("qrencode -t ASCII -m 0 " + options + " -r '" + pattern + "' -o -");
-    std::remove(pattern);
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line))
-        if (!line.empty())
-            lines.push_back(line);
-    if (lines.empty())
-        return VTRef<BitMatrix>();
-    int dimension = static_cast<int>(lines.size());
-    VTRef<BitMatrix> grid(new BitMatrix(dimension));
-    for (int y = 0; y < dimension; ++y)
-        for (int x = 0; x < dimension && 2 * x < static_cast<int>(lines[static_cast<std::size_t>(y)].size()); ++x)
-            if (lines[static_cast<std::size_t>(y)][static_cast<std::size_t>(2 * x)] == '#')
-                grid->set(x, y);
-    return grid;
+    const std::string input = symboltools::writeFile(dir, "input.bin", data);
+    const std::string text = symboltools::runChecked("qrencode -t ASCII -m 0 " + options + " -r " +
+                                                     symboltools::shellQuote(input) + " -o -");
+    symboltools::removeTempDir(dir);
+    symboltools::Grid grid = symboltools::parseQrencodeAscii(text);
+    return grid.empty() ? VTRef<BitMatrix>() : symboltools::toBitMatrix(grid);
 }
 
 // 1,000 grids cycling through versions 1..40 and the four levels.

@@ -14,16 +14,7 @@ using zxing::BitMatrix;
 using zxing::DecoderResult;
 using zxing::qrcode::MicroQRDecoder;
 
-class MicroQRDecoderTest : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        m_dir = makeTempDir();
-        ASSERT_FALSE(m_dir.empty());
-    }
-    void TearDown() override { removeTempDir(m_dir); }
-    std::string m_dir;
-};
+class MicroQRDecoderTest : public symboltools::ScratchDirTest {};
 
 struct MicroCase {
     int version;

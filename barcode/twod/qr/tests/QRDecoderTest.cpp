@@ -92,16 +92,7 @@ std::vector<Case> sampledCases()
     return cases;
 }
 
-class QRDecoderTest : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        m_dir = makeTempDir();
-        ASSERT_FALSE(m_dir.empty());
-    }
-    void TearDown() override { removeTempDir(m_dir); }
-    std::string m_dir;
-};
+class QRDecoderTest : public symboltools::ScratchDirTest {};
 
 TEST_F(QRDecoderTest, QrencodeSymbolsOfEveryVersionDecodeToTheirInput)
 {

@@ -13,15 +13,8 @@ using zxing::BitMatrix;
 using zxing::DecoderResult;
 using zxing::qrcode::Decoder;
 
-class ZintQRTest : public testing::Test {
+class ZintQRTest : public symboltools::ScratchDirTest {
 protected:
-    void SetUp() override
-    {
-        m_dir = makeTempDir();
-        ASSERT_FALSE(m_dir.empty());
-    }
-    void TearDown() override { removeTempDir(m_dir); }
-
     VTRef<DecoderResult> decodeZint(const std::string& data, const std::string& options)
     {
         VTRef<BitMatrix> grid = zintGrid(m_dir, data, "-b 58 " + options);
@@ -30,8 +23,6 @@ protected:
         Decoder decoder(zxing::MM_BOTH, false);
         return decoder.decode(grid, false);
     }
-
-    std::string m_dir;
 };
 
 TEST_F(ZintQRTest, EciDesignatorsAreValidatedAndTheBytesKept)
@@ -40,11 +31,12 @@ TEST_F(ZintQRTest, EciDesignatorsAreValidatedAndTheBytesKept)
         const char* options;
         std::string input;     // UTF-8, as zint takes it
         std::string expected;  // the symbol's bytes
+        int eci;
     };
     const EciCase cases[] = {
-        {"--eci=26", "Gr\xc3\xbc\xc3\x9f" "e", "Gr\xc3\xbc\xc3\x9f" "e"},
-        {"--eci=3", "Gr\xc3\xbc\xc3\x9f" "e", "Gr\xfc\xdf" "e"},
-        {"--eci=7", "\xd0\x9f\xd1\x80\xd0\xb8", "\xbf\xe0\xd8"},
+        {"--eci=26", "Gr\xc3\xbc\xc3\x9f" "e", "Gr\xc3\xbc\xc3\x9f" "e", 26},
+        {"--eci=3", "Gr\xc3\xbc\xc3\x9f" "e", "Gr\xfc\xdf" "e", 3},
+        {"--eci=7", "\xd0\x9f\xd1\x80\xd0\xb8", "\xbf\xe0\xd8", 7},
     };
     for (const EciCase& c : cases) {
         SCOPED_TRACE(c.options);
@@ -52,6 +44,9 @@ TEST_F(ZintQRTest, EciDesignatorsAreValidatedAndTheBytesKept)
         ASSERT_TRUE(result);
         EXPECT_EQ(result->getText(), c.expected);
         ASSERT_GE(result->getByteSegments().size(), 1);
+        EXPECT_EQ(result->getECI(), c.eci);
+        ASSERT_EQ(result->getECIDesignators().size(), 1u);
+        EXPECT_EQ(result->getECIDesignators()[0].textOffset, 0);
     }
 }
 

@@ -1,15 +1,10 @@
 #pragma once
 
-// Helpers shared by the two-dimensional decoder tests: running the Debian
-// symbol generators and turning their module dumps into bit grids.
+// Module grids as the Debian symbol generators print them (zint --dump,
+// qrencode -t ASCII) and their conversion into bit grids.
 
-#include <cstdio>
-#include <cstdlib>
-#include <functional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "ostrune/VTRef.h"
 #include "twod/common/BitMatrix.h"
@@ -18,50 +13,7 @@ namespace symboltools {
 
 using Grid = std::vector<std::vector<bool>>;  // [row][column], true = dark
 
-// Single-quotes a text for /bin/sh.
-inline std::string shellQuote(const std::string& text)
-{
-    std::string quoted = "'";
-    for (char c : text) {
-        if (c == '\'')
-            quoted += "'\\''";
-        else
-            quoted += c;
-    }
-    return quoted + "'";
-}
-
-// Runs a shell command and returns its standard output; ok tells whether it
-// exited with status 0.
-inline std::string run(const std::string& command, bool* ok = nullptr)
-{
-    std::string output;
-    FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
-    if (!pipe) {
-        if (ok)
-            *ok = false;
-        return output;
-    }
-    char buffer[4096];
-    std::size_t n = 0;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        output.append(buffer, n);
-    const int status = pclose(pipe);
-    if (ok)
-        *ok = status == 0;
-    return output;
-}
-
-// A fresh directory under the test temp folder for files the tools write.
-inline std::string makeTempDir()
-{
-    std::string pattern = testing::TempDir() + "symXXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    const char* made = mkdtemp(buffer.data());
-    return made ? std::string(made) : std::string();
-}
-
+// The lines of a text, without line ends; a last line without one counts.
 inline std::vector<std::string> lines(const std::string& text)
 {
     std::vector<std::string> result;
@@ -109,7 +61,8 @@ inline Grid parseZintDump(const std::string& dump, int width = 0)
     return grid;
 }
 
-// Hex digits per dumped row, to bound the width of a non-square symbol.
+// Bits per dumped row (whole hex digits), to bound the width of a symbol
+// that is not square.
 inline int dumpRowBits(const std::string& dump)
 {
     std::vector<std::string> all = lines(dump);
@@ -122,24 +75,18 @@ inline int dumpRowBits(const std::string& dump)
     return digits * 4;
 }
 
-// dmtxwrite --preview: each module is two characters ("XX" dark), after a
-// margin of two modules.
-inline Grid parseDmtxPreview(const std::string& preview)
+// qrencode -t ASCII -m 0: each module is two characters, "##" dark.
+inline Grid parseQrencodeAscii(const std::string& text)
 {
     Grid grid;
-    for (const std::string& line : lines(preview)) {
-        if (line.find('X') == std::string::npos)
+    for (const std::string& line : lines(text)) {
+        if (line.empty())
             continue;
         std::vector<bool> row;
-        for (std::size_t i = 4; i + 1 < line.size() + 1; i += 2)
-            row.push_back(line[i] == 'X');
+        for (std::size_t i = 0; i < line.size(); i += 2)
+            row.push_back(line[i] == '#');
         grid.push_back(row);
     }
-    std::size_t width = 0;
-    for (const auto& row : grid)
-        width = std::max(width, row.size());
-    for (auto& row : grid)
-        row.resize(width, false);
     return grid;
 }
 
@@ -149,18 +96,22 @@ inline veltrosan::VTRef<zxing::BitMatrix> toBitMatrix(const Grid& grid)
     const int width = height ? static_cast<int>(grid[0].size()) : 0;
     veltrosan::VTRef<zxing::BitMatrix> bits(new zxing::BitMatrix(width, height));
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
+        for (int x = 0; x < width && x < static_cast<int>(grid[static_cast<std::size_t>(y)].size()); ++x)
             if (grid[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)])
                 bits->set(x, y);
     return bits;
 }
 
-inline std::string bytesOf(const std::vector<int>& values)
+// True when the bit grid holds exactly the grid's modules.
+inline bool sameGrid(const Grid& grid, const zxing::BitMatrix& matrix)
 {
-    std::string text;
-    for (int v : values)
-        text += static_cast<char>(v);
-    return text;
+    if (grid.empty() || matrix.getHeight() != grid.size() || matrix.getWidth() != grid[0].size())
+        return false;
+    for (std::size_t y = 0; y < grid.size(); ++y)
+        for (std::size_t x = 0; x < grid[y].size(); ++x)
+            if (matrix.get(static_cast<int>(x), static_cast<int>(y)) != grid[y][x])
+                return false;
+    return true;
 }
 
 }  // namespace symboltools
