@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <string>
 #include <opencv2/core.hpp>
 #include "SolvaneReaderApi.h"
@@ -95,7 +96,7 @@ private:
     template <typename F>
     F Writer(F& slot, const char* function) { return Resolve(slot, m_writerModule, m_writerName, function); }
 
-    bool m_initialised = false;
+    std::atomic<bool> m_initialised{false};
     std::string m_readerName;
     std::string m_writerName;
     void* m_readerModule = nullptr;

@@ -1,11 +1,17 @@
 #pragma once
+#include "falvex/VTLX_PDFReadingModeStruct.h"
 #include "ostrune/VTExport.h"
 
 namespace veltrosan {
 namespace basic_structures {
 
-enum PDFReadingMode { PDFRM_VECTOR = 1, PDFRM_RASTER = 2 };
-enum RasterDataSource { RDS_RASTERIZED_PAGES = 0, RDS_EXTRACTED_IMAGES = 1 };
+// The template's PDF reading enums, shared with the public reading options.
+using veltrosan::PDFReadingMode;
+using veltrosan::PDFRM_RASTER;
+using veltrosan::PDFRM_VECTOR;
+using veltrosan::RasterDataSource;
+using veltrosan::RDS_EXTRACTED_IMAGES;
+using veltrosan::RDS_RASTERIZED_PAGES;
 
 // How PDF input is read: rendered pages at dpi (0: 72 dots per inch).
 class VT_API CPDFReadingParameter {

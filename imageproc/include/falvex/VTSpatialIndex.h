@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <deque>
 #include <vector>
 
 #include "ostrune/VTArray.h"
@@ -93,6 +95,21 @@ public:
     // Sets the children of a block that face a spreading direction.
     void CalcUsingSubBlockFlag(bool sub[2][2], int dir) const;
 
+    // Region growing over records with a flags byte: 0x80 spreaded, 0x40
+    // queued, 0x10 qualified, low nibble the direction that reached it
+    // (1 up, 2 down, 3 right, 4 left, 5..8 the diagonals).
+    template <typename T>
+    bool isBlockAvailable(int level, int row, int col, T*** grid, bool checkSpreading) const;
+    // Marks the block and all its descendants spreaded.
+    template <typename T>
+    void SetBlockSpreaded(int level, int row, int col, T*** grid) const;
+    template <typename T>
+    void SetBlockSpreading(int level, int row, int col, int dir, T*** grid) const;
+    // One step: pops (level, row, column), widens bounds {first row, last
+    // row, first column, last column, level}; mode 0 four, 1 eight neighbours.
+    template <typename T>
+    void Spreading(std::deque<int>& queue, int* bounds, T*** grid, int mode) const;
+
     VTArrayRef<int> levelTable;  // rows, cols per level
     int topLevelExp = 0;
     int blockExp = 0;
@@ -106,5 +123,114 @@ protected:
     // subclass then allocates its grid over the level table.
     void InitSpatialIndex(int rows, int cols, Spatial_Index_Data_Type kind, Spatial_Index_BlockSize blockExponent);
 };
+
+template <typename T>
+bool VTSpatialIndex::isBlockAvailable(int level, int row, int col, T*** grid, bool checkSpreading) const
+{
+    if (level < 0 || level > topLevelExp - blockExp || row < 0 || col < 0 || row >= GetLevelRowsByLevel(level) ||
+        col >= GetLevelColsByLevel(level))
+        return false;
+    const unsigned flags = grid[level][row][col].flags;
+    return (flags & 0x80) == 0 && (!checkSpreading || (flags & 0x40) == 0);
+}
+
+template <typename T>
+void VTSpatialIndex::SetBlockSpreaded(int level, int row, int col, T*** grid) const
+{
+    for (int i = 0; i <= level; ++i) {
+        const int s = level - i;
+        const int rEnd = std::min((row + 1) << s, GetLevelRowsByLevel(i));
+        const int cEnd = std::min((col + 1) << s, GetLevelColsByLevel(i));
+        for (int r = row << s; r < rEnd; ++r)
+            for (int c = col << s; c < cEnd; ++c) {
+                auto& flags = grid[i][r][c].flags;
+                flags = static_cast<unsigned char>((flags & 0x3F) | 0x80);
+            }
+    }
+}
+
+template <typename T>
+void VTSpatialIndex::SetBlockSpreading(int level, int row, int col, int dir, T*** grid) const
+{
+    auto& flags = grid[level][row][col].flags;
+    flags = static_cast<unsigned char>((flags & 0xF0) | (dir & 0x0F) | 0x40);
+}
+
+template <typename T>
+void VTSpatialIndex::Spreading(std::deque<int>& queue, int* b, T*** grid, int mode) const
+{
+    if (queue.size() < 3)
+        return;
+    const int l = queue.front();
+    queue.pop_front();
+    const int r = queue.front();
+    queue.pop_front();
+    const int c = queue.front();
+    queue.pop_front();
+    auto push = [&](int level, int row, int col, int dir) {
+        if (!isBlockAvailable(level, row, col, grid, true))
+            return;
+        queue.push_back(level);
+        queue.push_back(row);
+        queue.push_back(col);
+        SetBlockSpreading(level, row, col, dir, grid);
+    };
+    auto& flags = grid[l][r][c].flags;
+    if (flags & 0x10) {
+        SetBlockSpreaded(l, r, c, grid);
+        const int bl = b[4];
+        if (l == bl) {
+            b[0] = std::min(std::min(b[0], r), GetLevelRowsByLevel(l) - 1);
+            b[1] = std::min(std::max(b[1], r), GetLevelRowsByLevel(l) - 1);
+            b[2] = std::min(std::min(b[2], c), GetLevelColsByLevel(l) - 1);
+            b[3] = std::min(std::max(b[3], c), GetLevelColsByLevel(l) - 1);
+        } else if (l < bl) {
+            const int s = bl - l;
+            b[0] = std::min(std::min(r, b[0] << s), GetLevelRowsByLevel(l) - 1);
+            b[1] = std::min(std::max(((b[1] + 1) << s) - 1, r), GetLevelRowsByLevel(l) - 1);
+            b[2] = std::min(std::min(c, b[2] << s), GetLevelColsByLevel(l) - 1);
+            b[3] = std::min(std::max(((b[3] + 1) << s) - 1, c), GetLevelColsByLevel(l) - 1);
+            b[4] = l;
+        } else {
+            const int s = l - bl;
+            b[0] = std::min(std::min(b[0], r << s), GetLevelRowsByLevel(bl) - 1);
+            b[1] = std::min(std::max(b[1], ((r + 1) << s) - 1), GetLevelRowsByLevel(bl) - 1);
+            b[2] = std::min(std::min(b[2], c << s), GetLevelColsByLevel(bl) - 1);
+            b[3] = std::min(std::max(b[3], ((c + 1) << s) - 1), GetLevelColsByLevel(bl) - 1);
+        }
+        push(l, r + 1, c, 2);
+        push(l, r - 1, c, 1);
+        push(l, r, c - 1, 4);
+        push(l, r, c + 1, 3);
+        if (mode == 1) {
+            push(l, r + 1, c - 1, 5);
+            push(l, r + 1, c + 1, 6);
+            push(l, r - 1, c - 1, 7);
+            push(l, r - 1, c + 1, 8);
+        }
+    } else {
+        if (l == 0)
+            SetBlockSpreaded(0, r, c, grid);
+        const int d = flags & 0x0F;
+        const int cr = 2 * r, cc = 2 * c;
+        // Children at level l - 1 facing the side the block was reached from,
+        // then (mark-matrix kind) the far children.
+        static const int near[9][2][2] = {{{-1, -1}, {-1, -1}}, {{1, 1}, {1, 0}}, {{0, 1}, {0, 0}},
+                                          {{0, 0}, {1, 0}},     {{0, 1}, {1, 1}}, {{0, 1}, {-1, -1}},
+                                          {{0, 0}, {-1, -1}},   {{1, 1}, {-1, -1}}, {{1, 0}, {-1, -1}}};
+        static const int far[5][2][2] = {{{-1, -1}, {-1, -1}}, {{0, 1}, {0, 0}}, {{1, 1}, {1, 0}},
+                                         {{0, 1}, {1, 1}},     {{0, 0}, {1, 0}}};
+        if (l > 0 && d >= 1 && d <= 8) {
+            for (const auto& child : near[d])
+                if (child[0] >= 0)
+                    push(l - 1, cr + child[0], cc + child[1], d);
+            if (dataKind == SIDT_MARK_MATRIX && d <= 4)
+                for (const auto& child : far[d])
+                    if (isBlockAvailable(l - 1, cr + child[0], cc + child[1], grid, true))
+                        SetBlockSpreaded(l - 1, cr + child[0], cc + child[1], grid);
+        }
+    }
+    flags = static_cast<unsigned char>(flags & 0xB0);
+}
 
 }  // namespace veltrosan

@@ -73,6 +73,10 @@ public:
                                      VTRef<VTMatrix>& gray, VTRef<VTMatrix>& textureBinary, VTRef<VTMatrix>& enhanced,
                                      VTRef<VTMatrix>& binary, int& stripeWidth, int maxThreads, int timeBudget,
                                      int* blockSizeUsed);
+    // Whether the picture in a packed DIB holds texture: many runs along
+    // fifteen rows, or blobs of the expected size once lines are removed.
+    // largeSize and smallSize (pixels) set the window and the blob heights.
+    static bool ExsitTexture(unsigned char* dib, int dibSize, int largeSize, int smallSize);
 
     // --- code-area rectification and region clearing ---
     // corners: top-left, top-right, bottom-right, bottom-left. Negative
@@ -95,6 +99,12 @@ public:
     // values only). Ranges are inclusive and must lie inside the image.
     static VTArrayRef<double> GetImgGrayProjection(VTMatrix* image, int firstColumn, int lastColumn, int firstRow,
                                                    int lastRow, bool trimmed);
+    // A straight boundary inside rect from edge points along sample lines
+    // (rows with alongRows, else columns); line is left as it was when no
+    // collinear points are found. channel -1: one-channel image, else the
+    // channel of a three-channel image to use.
+    static void FindBoundaryByProjection(const VTMatrix* image, VTRect_<int> rect, VT_LineSegmentEnhanced& line,
+                                         bool alongRows, bool reversed, char channel);
     // Blocks of side 2^blockExponent covered by the sector of +-halfAngle
     // degrees and radius length from the segment's start.
     static void CalcSearchSpatialIndexs(std::vector<VTPoint_<int>>& blocks, const VT_LineSegmentEnhanced& segment,

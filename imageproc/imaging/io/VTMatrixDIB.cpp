@@ -1,0 +1,122 @@
+#include "falvex/VTMatrixDIB.h"
+
+#include <cstdint>
+#include <cstring>
+#include "falvex/KJQImgIOModuleLoader.h"
+#include "ostrune/CImageDataWrapper.h"
+#include "ostrune/ConvertData.h"
+#include "ostrune/ErrorCode.h"
+#include "ostrune/PixelConversion.h"
+
+namespace veltrosan {
+
+namespace {
+
+int32_t I32(const unsigned char* p) { int32_t v; std::memcpy(&v, p, 4); return v; }
+uint32_t U32(const unsigned char* p) { uint32_t v; std::memcpy(&v, p, 4); return v; }
+uint16_t U16(const unsigned char* p) { uint16_t v; std::memcpy(&v, p, 2); return v; }
+
+}  // namespace
+
+void GetMatrixByDIB(const void* dibIn, int dibSize, int& errorCode, int colourMode, VTMatrix* out)
+{
+    errorCode = EC_DIB_BUFFER_INVALID;
+    const unsigned char* dib = static_cast<const unsigned char*>(dibIn);
+    if (!dib || !out || dibSize < 40)
+        return;
+    const int32_t width = I32(dib + 4), height = I32(dib + 8);
+    const int bpp = U16(dib + 14);
+    const uint32_t compression = U32(dib + 16), used = U32(dib + 32);
+    if ((compression != 0 && compression != 3) || height <= 0 || width <= 0)
+        return;
+    if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
+        return;
+    if (compression == 3 && bpp != 16 && bpp != 32)
+        return;
+    if (colourMode != VTCM_GRAY && colourMode != VTCM_COLOUR && colourMode != VTCM_AUTO)
+        return;
+    // One palette count serves the size check, the gray table and the row
+    // offset, so a short palette can never be read past.
+    uint32_t entries = 0;
+    if (bpp <= 8) {
+        const uint32_t full = 1u << bpp;
+        if (used > full)
+            return;
+        entries = used ? used : full;
+    }
+    const long long rowSize = ((static_cast<long long>(width) * bpp + 31) / 32) * 4;
+    const long long headerBytes = compression == 3 ? 52 : 40;
+    const long long left = static_cast<long long>(dibSize) - headerBytes - 4ll * entries;
+    if (left < 0 || left < rowSize * height || rowSize * height > 0x7FFFFFFF)
+        return;
+    const unsigned char* palette = dib + headerBytes;
+    const unsigned char* rows = palette + 4 * entries;
+
+    ConvertData job;
+    job.bytes = rows;
+    job.width = width;
+    job.height = height;
+    job.stride = static_cast<int>(rowSize);
+    job.bitsPerPixel = bpp;
+    job.bottomUp = true;
+    job.isRGB565 = bpp == 16 && compression == 3 && U32(dib + 40) == 0xF800 && U32(dib + 44) == 0x07E0 &&
+                   U32(dib + 48) == 0x001F;
+    job.isSwappedOrder = false;
+    job.isYUV = false;
+    job.channelUsage = CCUT_UNSET;
+    job.bytesLength = left;
+    if (bpp <= 8) {
+        job.palette.assign(1u << bpp, 0);
+        for (uint32_t i = 0; i < entries; ++i) {
+            const unsigned char* q = palette + 4 * i;
+            job.palette[i] = static_cast<unsigned char>((q[1] * 38550 + q[2] * 19562 + q[0] * 7424) >> 16);
+        }
+        if (bpp == 1) {
+            const bool firstDarker = entries < 2 || job.palette[0] <= job.palette[1];
+            job.palette[0] = firstDarker ? 0 : 255;
+            job.palette[1] = firstDarker ? 255 : 0;
+        }
+    }
+    const bool gray = colourMode == VTCM_GRAY || (colourMode == VTCM_AUTO && bpp <= 8);
+    VTImageDataInner* converted = gray ? VT_ConvertToGrayscale(&job) : VT_ConvertToRGB(&job);
+    if (!converted)
+        return;
+    VTRef<CImageDataWrapper> wrapper(new CImageDataWrapper(converted));
+    VTMatrix made;
+    made.CreateMat(wrapper);
+    if (made.empty())
+        return;
+    *out = made;
+    errorCode = 0;
+}
+
+VTMatrix* ReadVTMatrixFromFile(const char* path, int& errorCode, int colourMode)
+{
+    VTMatrix* matrix = new VTMatrix();
+    errorCode = 0;
+    KJQImgIOModuleLoader& loader = KJQImgIOModuleLoader::m_Instance;
+    loader.Init();
+    int size = 0;
+    unsigned char* dib = loader.KJQ_DIBReadFromFile(path, size, errorCode);
+    if (errorCode != 0 || !dib) {
+        DeleteDIB(dib);
+        return matrix;
+    }
+    GetMatrixByDIB(dib, size, errorCode, colourMode, matrix);
+    DeleteDIB(dib);
+    return matrix;
+}
+
+int VTMatrixWriteToFile(const VTMatrix& matrix, const char* path)
+{
+    return KJQImgIOModuleLoader::m_Instance.KJQ_CVMatWriteToFile(matrix.GetMat(), matrix.GetImagePixelFormat(), path);
+}
+
+bool VTMatrixWrite(const void* image, const char* path)
+{
+    if (!image)
+        return false;
+    return VTMatrixWriteToFile(*static_cast<const VTMatrix*>(image), path) == 0;
+}
+
+}  // namespace veltrosan

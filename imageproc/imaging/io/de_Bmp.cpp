@@ -1,0 +1,137 @@
+#include "imaging/io/de_Bmp.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+namespace veltrosan {
+
+namespace {
+
+#pragma pack(push, 1)
+struct BmpFileHeader {
+    uint16_t type;
+    uint32_t size;
+    uint16_t reserved1;
+    uint16_t reserved2;
+    uint32_t offBits;
+};
+#pragma pack(pop)
+static_assert(sizeof(BmpFileHeader) == 14, "file header is 14 bytes");
+
+bool ReadAll(VTImageIO* s, void* buffer, size_t bytes) { return s->ReadStream(buffer, 1, bytes) == static_cast<long>(bytes); }
+
+// Reads the rows so the picture is stored bottom-up whatever the file order.
+bool ReadPixels(VTImageIO* s, VTImage* image, bool topDown)
+{
+    const int h = VTImage_GetHeight(image);
+    const size_t pitch = static_cast<size_t>(VTImage_GetPitch(image));
+    if (!topDown)
+        return ReadAll(s, VTImage_GetBits(image), pitch * h);
+    for (int row = h - 1; row >= 0; --row)
+        if (!ReadAll(s, VTImage_GetLineBits(image, row), pitch))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+VTImage* VT_BMPNode::Load()
+{
+    VTImageIO* s = m_stream.get();
+    if (!s)
+        return nullptr;
+    const long start = s->ftellStream();
+    BmpFileHeader fh;
+    if (!ReadAll(s, &fh, sizeof(fh)) || (fh.type != 0x4D42 && fh.type != 0x4141))
+        return nullptr;
+    uint32_t infoSize = 0;
+    if (!ReadAll(s, &infoSize, 4))
+        return nullptr;
+    s->SeekStream(-4, SEEK_CUR);
+    if (infoSize != 40 && infoSize != 52 && infoSize != 56 && infoSize != 108 && infoSize != 124)
+        return nullptr;
+    const long bitsAt = start + static_cast<long>(fh.offBits);
+    VTBitmapInfoHeader ih;
+    if (!ReadAll(s, &ih, sizeof(ih)) || ih.bitCount > 32 || ih.width <= 0 || ih.height == 0)
+        return nullptr;
+    const bool topDown = ih.height < 0;
+    const int bpp = ih.bitCount;
+    VTImage* image = nullptr;
+
+    if (bpp == 16 || bpp == 24 || bpp == 32) {
+        uint32_t masks[4] = {0, 0, 0, 0};
+        bool haveMasks = false;
+        if (ih.compression == 3 || ih.compression == 6 || infoSize >= 52) {
+            const size_t n = (ih.compression == 6 || (ih.compression != 3 && infoSize >= 56)) ? 16 : 12;
+            if (!ReadAll(s, masks, n))
+                return nullptr;
+            haveMasks = true;
+        }
+        if (bpp == 16 && (!haveMasks || ih.compression == 0)) {
+            masks[0] = 0x7C00;
+            masks[1] = 0x03E0;
+            masks[2] = 0x001F;
+        }
+        image = VTImage_CreateImage(ih.width, ih.height, bpp, 1, masks[0], masks[1], masks[2]);
+        if (!image)
+            return nullptr;
+        VTImage_SetDotsPerMeterX(image, ih.xPelsPerMeter);
+        VTImage_SetDotsPerMeterY(image, ih.yPelsPerMeter);
+        // A truncated file is a failed read, never a picture with blank rows.
+        if (s->SeekStream(bitsAt, SEEK_SET) < 0 || !ReadPixels(s, image, topDown)) {
+            VTImage_Free(image);
+            return nullptr;
+        }
+        if (VTImage_GetColorType(image) == VTCT_RGBALPHA)
+            VTImage_SetTransparent(image, true);
+        return image;
+    }
+    if (bpp == 1 || bpp == 4 || bpp == 8) {
+        const uint32_t full = 1u << bpp;
+        const uint32_t entries = (ih.clrUsed == 0 || ih.clrUsed > full) ? full : ih.clrUsed;
+        image = VTImage_CreateImage(ih.width, ih.height, bpp, 1, 0, 0, 0);
+        if (!image)
+            return nullptr;
+        VTImage_SetDotsPerMeterX(image, ih.xPelsPerMeter);
+        VTImage_SetDotsPerMeterY(image, ih.yPelsPerMeter);
+        if (infoSize > 40)
+            s->Skip(static_cast<long>(infoSize) - 40);
+        if (!ReadAll(s, VTImage_GetPalette(image), 4u * entries) || ih.compression != 0 ||
+            s->SeekStream(bitsAt, SEEK_SET) < 0 || !ReadPixels(s, image, topDown)) {
+            VTImage_Free(image);
+            return nullptr;
+        }
+        return image;
+    }
+    return nullptr;
+}
+
+int VT_BMPNode::Save(const VTImage* image)
+{
+    VTImageIO* s = m_stream.get();
+    if (!image || !s || !s->GetHandle() || s->GetKind() != VTImageIO::kFile || !VTImage_GetInfoHeader(image))
+        return 0;
+    const int bpp = VTImage_GetBpp(image);
+    const uint32_t colours = VTImage_GetInfoHeader(image)->clrUsed;
+    const uint32_t pitch = static_cast<uint32_t>(VTImage_GetPitch(image));
+    const uint32_t height = static_cast<uint32_t>(VTImage_GetHeight(image));
+    BmpFileHeader fh{};
+    fh.type = 0x4D42;
+    fh.offBits = 54 + 4 * colours + (bpp == 16 ? 12 : 0);
+    fh.size = fh.offBits + height * pitch;
+    VTBitmapInfoHeader ih = *VTImage_GetInfoHeader(image);
+    ih.compression = bpp == 16 ? 3 : 0;
+    if (s->WriteStream(&fh, sizeof(fh), 1) != 1 || s->WriteStream(&ih, sizeof(ih), 1) != 1)
+        return 0;
+    if (bpp == 16) {
+        const uint32_t masks[3] = {VTImage_GetRedMask(image), VTImage_GetGreenMask(image), VTImage_GetBlueMask(image)};
+        if (s->WriteStream(masks, 4, 3) != 3)
+            return 0;
+    }
+    if (bpp <= 8 && colours && s->WriteStream(VTImage_GetPalette(image), 4, colours) != static_cast<long>(colours))
+        return 0;
+    return s->WriteStream(VTImage_GetBits(image), static_cast<size_t>(pitch) * height, 1) == 1 ? 1 : 0;
+}
+
+}  // namespace veltrosan

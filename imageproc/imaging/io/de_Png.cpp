@@ -1,0 +1,296 @@
+#include "imaging/io/de_Png.h"
+
+#include <cstring>
+#include <vector>
+#include <png.h>
+#include <zlib.h>
+
+namespace veltrosan {
+
+namespace {
+
+void OnError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void OnWarning(png_structp, png_const_charp) {}
+
+void ReadFromStream(png_structp png, png_bytep data, png_size_t length)
+{
+    auto* s = static_cast<VTImageIO*>(png_get_io_ptr(png));
+    if (s->ReadStream(data, 1, length) != static_cast<long>(length))
+        png_error(png, "Read error: invalid or corrupted PNG file");
+}
+
+void WriteToStream(png_structp png, png_bytep data, png_size_t length)
+{
+    auto* s = static_cast<VTImageIO*>(png_get_io_ptr(png));
+    if (s->WriteStream(data, 1, length) != static_cast<long>(length))
+        png_error(png, "Write error");
+}
+
+void FlushStream(png_structp) {}
+
+// Requests the transforms for the file's layout; 0 refuses the file.
+int Configure(png_structp png, png_infop info)
+{
+    const int colour = png_get_color_type(png, info);
+    const int depth = png_get_bit_depth(png, info);
+    const int pixelDepth = depth * png_get_channels(png, info);
+    const bool trns = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    int type = 0;
+    switch (colour) {
+    case PNG_COLOR_TYPE_GRAY:
+        if (depth <= 8) {
+            if (pixelDepth == 2 || (pixelDepth < 8 && trns))
+                png_set_expand_gray_1_2_4_to_8(png);
+            type = 1;
+        } else if (depth == 16) {
+            if (trns) {
+                png_set_tRNS_to_alpha(png);
+                png_set_gray_to_rgb(png);
+                type = 10;
+            } else {
+                type = 2;
+            }
+            png_set_swap(png);
+        }
+        break;
+    case PNG_COLOR_TYPE_RGB:
+        if (depth == 8) {
+            if (trns)
+                png_set_tRNS_to_alpha(png);
+            png_set_bgr(png);
+            type = 1;
+        } else if (depth == 16) {
+            type = 9;
+            if (trns) {
+                png_set_tRNS_to_alpha(png);
+                type = 10;
+            }
+            png_set_swap(png);
+        }
+        break;
+    case PNG_COLOR_TYPE_PALETTE:
+        if (depth <= 8) {
+            if (pixelDepth == 2 || (pixelDepth < 8 && trns))
+                png_set_packing(png);
+            type = 1;
+        }
+        break;
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+        png_set_gray_to_rgb(png);
+        if (depth == 8) {
+            png_set_bgr(png);
+            type = 1;
+        } else if (depth == 16) {
+            png_set_swap(png);
+            type = 10;
+        }
+        break;
+    case PNG_COLOR_TYPE_RGB_ALPHA:
+        if (depth == 8) {
+            png_set_bgr(png);
+            type = 1;
+        } else if (depth == 16) {
+            png_set_swap(png);
+            type = 10;
+        }
+        break;
+    default:
+        break;
+    }
+    if (type == 0)
+        return 0;
+    double gamma = 0;
+    if (png_get_gAMA(png, info, &gamma))
+        png_set_gamma(png, 2.2, gamma);
+    png_read_update_info(png, info);
+    return type;
+}
+
+}  // namespace
+
+VTImage* VT_PNGNode::Load()
+{
+    VTImageIO* s = m_stream.get();
+    if (!s)
+        return nullptr;
+    unsigned char sig[8];
+    if (s->ReadStream(sig, 1, 8) != 8 || png_sig_cmp(sig, 0, 8) != 0)
+        return nullptr;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
+    if (!png)
+        return nullptr;
+    png_infop info = png_create_info_struct(png);
+    VTImage* volatile image = nullptr;
+    std::vector<png_bytep> rows;
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+        VTImage_Free(image);
+        return nullptr;
+    }
+    png_set_read_fn(png, s, ReadFromStream);
+    png_set_sig_bytes(png, 8);
+    png_read_info(png, info);
+    const int type = Configure(png, info);
+    if (type == 0) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return nullptr;
+    }
+    const int colour = png_get_color_type(png, info);
+    const int bpp = png_get_channels(png, info) * png_get_bit_depth(png, info);
+    const int w = static_cast<int>(png_get_image_width(png, info));
+    const int h = static_cast<int>(png_get_image_height(png, info));
+    image = VTImage_CreateImage(w, h, bpp, type, 0xFF0000, 0x00FF00, 0x0000FF);
+    if (!image) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return nullptr;
+    }
+    VTImage* pic = image;
+    if (colour == PNG_COLOR_TYPE_PALETTE) {
+        png_colorp plte = nullptr;
+        int n = 0;
+        if (png_get_PLTE(png, info, &plte, &n)) {
+            const int room = static_cast<int>(VTImage_GetInfoHeader(pic)->clrUsed);
+            for (int i = 0; i < n && i < room; ++i)
+                pic->palette[i] = VTRGBQuad{plte[i].blue, plte[i].green, plte[i].red, 0};
+        }
+    } else if (colour == PNG_COLOR_TYPE_GRAY && bpp <= 8) {
+        const int n = 1 << bpp;
+        for (int i = 0; i < n; ++i) {
+            const uint8_t g = static_cast<uint8_t>(i * 255 / (n - 1));
+            pic->palette[i] = VTRGBQuad{g, g, g, 0};
+        }
+    } else if (colour != PNG_COLOR_TYPE_RGB && colour != PNG_COLOR_TYPE_RGB_ALPHA &&
+               colour != PNG_COLOR_TYPE_GRAY && colour != PNG_COLOR_TYPE_GRAY_ALPHA) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        VTImage_Free(pic);
+        return nullptr;
+    }
+    if (png_get_valid(png, info, PNG_INFO_tRNS)) {
+        png_bytep alpha = nullptr;
+        int count = 0;
+        png_color_16p grey = nullptr;
+        png_get_tRNS(png, info, &alpha, &count, &grey);
+        if (colour == PNG_COLOR_TYPE_GRAY && grey && grey->gray < 256 && bpp <= 8) {
+            uint8_t table[256];
+            std::memset(table, 255, sizeof(table));
+            table[grey->gray] = 0;
+            VTImage_SetTransparencyTable(pic, table, 256);
+        } else if (colour == PNG_COLOR_TYPE_PALETTE && alpha) {
+            VTImage_SetTransparencyTable(pic, alpha, count);
+        }
+    }
+    png_color_16p bkgd = nullptr;
+    if (type == 1 && png_get_bKGD(png, info, &bkgd) && bkgd) {
+        VTRGBQuad c{uint8_t(bkgd->blue), uint8_t(bkgd->green), uint8_t(bkgd->red), 0};
+        VTImage_SetBkgColor(pic, &c);
+    }
+    png_uint_32 rx = 0, ry = 0;
+    int unit = 0;
+    if (png_get_pHYs(png, info, &rx, &ry, &unit) && unit == PNG_RESOLUTION_METER) {
+        VTImage_SetDotsPerMeterX(pic, static_cast<int>(rx));
+        VTImage_SetDotsPerMeterY(pic, static_cast<int>(ry));
+    }
+    png_charp iccName = nullptr;
+    int iccCompression = 0;
+    png_bytep iccData = nullptr;
+    png_uint_32 iccLength = 0;
+    if (png_get_iCCP(png, info, &iccName, &iccCompression, &iccData, &iccLength))
+        VTImage_CreateICCProfile(pic, iccData, iccLength);
+    rows.resize(h);
+    for (int y = 0; y < h; ++y)
+        rows[y] = VTImage_GetLineBits(pic, h - 1 - y);
+    png_set_benign_errors(png, 1);
+    png_read_image(png, rows.data());
+    if (bpp == 32 && type == 1 && VTImage_GetColorType(pic) == VTCT_RGBALPHA)
+        VTImage_SetTransparent(pic, true);
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return pic;
+}
+
+int VT_PNGNode::Save(const VTImage* image)
+{
+    VTImageIO* s = m_stream.get();
+    if (!image || !s || !s->GetHandle() || !VTImage_GetInfoHeader(image))
+        return 0;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
+    if (!png)
+        return 0;
+    png_infop info = png_create_info_struct(png);
+    std::vector<png_color> plte;
+    std::vector<unsigned char> line;
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, info ? &info : nullptr);
+        return 0;
+    }
+    png_set_write_fn(png, s, WriteToStream, FlushStream);
+    const int w = VTImage_GetWidth(image), h = VTImage_GetHeight(image);
+    const int bpp = VTImage_GetBpp(image);
+    const int imageType = VTImage_GetImageType(image);
+    if (VTImage_GetDotsPerMeterX(image) && VTImage_GetDotsPerMeterY(image))
+        png_set_pHYs(png, info, VTImage_GetDotsPerMeterX(image), VTImage_GetDotsPerMeterY(image), PNG_RESOLUTION_METER);
+    if (bpp > 16) {
+        png_set_compression_strategy(png, Z_FILTERED);
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE | PNG_FILTER_SUB | PNG_FILTER_PAETH);
+    }
+    const int depth = imageType == 1 ? (bpp < 9 ? bpp : 8) : 16;
+    const bool alphaTable = imageType == 1 && VTImage_IsTransparent(image) && VTImage_GetTransparencyCount(image) > 0;
+    const int ct = VTImage_GetColorType(image);
+    int pngColour;
+    if ((ct == VTCT_MINISWHITE || ct == VTCT_MINISBLACK) && !alphaTable && bpp <= 8) {
+        pngColour = PNG_COLOR_TYPE_GRAY;
+        if (ct == VTCT_MINISWHITE)
+            png_set_invert_mono(png);
+    } else if (bpp <= 8) {
+        pngColour = PNG_COLOR_TYPE_PALETTE;
+        const int n = 1 << depth;
+        plte.resize(n);
+        const VTRGBQuad* pal = VTImage_GetPalette(image);
+        for (int i = 0; i < n; ++i)
+            plte[i] = png_color{pal[i].red, pal[i].green, pal[i].blue};
+        png_set_PLTE(png, info, plte.data(), n);
+    } else if (ct == VTCT_RGBALPHA) {
+        pngColour = PNG_COLOR_TYPE_RGB_ALPHA;
+    } else {
+        pngColour = PNG_COLOR_TYPE_RGB;
+    }
+    if (imageType == 2)
+        pngColour = PNG_COLOR_TYPE_GRAY;
+    if (imageType == 1 && bpp > 8)
+        png_set_bgr(png);
+    png_set_IHDR(png, info, w, h, depth, pngColour, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    const VTICCProfile& icc = image->header.icc;
+    if (icc.size > 0 && icc.data)
+        png_set_iCCP(png, info, "Embedded Profile", 0, icc.data, icc.size);
+    if (alphaTable)
+        png_set_tRNS(png, info, image->header.transparencyTable, VTImage_GetTransparencyCount(image), nullptr);
+    VTRGBQuad bk;
+    if (VTImage_GetBkgColor(image, &bk)) {
+        png_color_16 c{};
+        c.red = bk.red;
+        c.green = bk.green;
+        c.blue = bk.blue;
+        c.index = bk.reserved;
+        png_set_bKGD(png, info, &c);
+    }
+    png_write_info(png, info);
+    if (depth == 16)
+        png_set_swap(png);
+    const bool drop4th = bpp == 32 && pngColour == PNG_COLOR_TYPE_RGB;
+    if (drop4th)
+        line.resize(static_cast<size_t>(w) * 3);
+    for (int y = h - 1; y >= 0; --y) {
+        unsigned char* row = VTImage_GetLineBits(image, y);
+        if (drop4th) {
+            VTImage_ConverLine32To24(line.data(), row, w);
+            row = line.data();
+        }
+        png_write_row(png, row);
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return 1;
+}
+
+}  // namespace veltrosan

@@ -1,0 +1,272 @@
+#include "imaging/io/de_Tiff.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+#include <tiffio.h>
+
+namespace veltrosan {
+
+namespace {
+
+VTImageIO* StreamOf(thandle_t h) { return static_cast<VTImageIO*>(h); }
+
+tmsize_t ReadProc(thandle_t h, void* buffer, tmsize_t size)
+{
+    return StreamOf(h)->ReadStream(buffer, 1, static_cast<size_t>(size));
+}
+tmsize_t WriteProc(thandle_t h, void* buffer, tmsize_t size)
+{
+    return StreamOf(h)->WriteStream(buffer, 1, static_cast<size_t>(size));
+}
+toff_t SeekProc(thandle_t h, toff_t offset, int origin)
+{
+    if (offset == 0xFFFFFFFFu)
+        return static_cast<toff_t>(-1);
+    if (StreamOf(h)->SeekStream(static_cast<long>(offset), origin) < 0)
+        return static_cast<toff_t>(-1);
+    return static_cast<toff_t>(StreamOf(h)->ftellStream());
+}
+int CloseProc(thandle_t) { return 0; }
+toff_t SizeProc(thandle_t h) { return static_cast<toff_t>(StreamOf(h)->GetSize()); }
+int MapProc(thandle_t, void**, toff_t*) { return 0; }
+void UnmapProc(thandle_t, void*, toff_t) {}
+
+struct Mirroring {
+    bool flipTB;
+    bool flipLR;
+    int recorded;
+};
+
+Mirroring MirroringFor(int tag)
+{
+    switch (tag) {
+    case 1: return {false, false, 1};
+    case 2: return {false, true, 1};
+    case 3: return {true, true, 1};
+    case 4: return {true, false, 1};
+    case 5: return {false, true, 8};
+    case 6: return {false, false, 6};
+    case 7: return {false, true, 6};
+    case 8: return {false, false, 8};
+    default: return {false, false, tag};
+    }
+}
+
+}  // namespace
+
+VT_TiffNode::~VT_TiffNode() { VTTIFFCleanup(); }
+
+tiff* VT_TiffNode::OpenOnStream()
+{
+    VTImageIO* s = m_stream.get();
+    if (!s || !s->GetHandle())
+        return nullptr;
+    s->SeekStream(0, SEEK_SET);
+    return TIFFClientOpen("TIFFIMAGE", "rb", s, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc, MapProc, UnmapProc);
+}
+
+int VT_TiffNode::GetPageCount(bool compute)
+{
+    if (m_pageCount >= 0 || !compute)
+        return m_pageCount;
+    if (!m_stream || !m_stream->GetHandle())
+        return 0;
+    const long here = m_stream->ftellStream();
+    TIFF* second = OpenOnStream();
+    if (!second)
+        return 0;
+    int count = 1;
+    while (TIFFReadDirectory(second))
+        ++count;
+    TIFFClose(second);
+    m_stream->SeekStream(here, SEEK_SET);
+    m_pageCount = count;
+    return count;
+}
+
+bool VT_TiffNode::VTOpenTiff()
+{
+    VTTIFFCleanup();
+    m_tiff = OpenOnStream();
+    m_currentIndex = -1;
+    return m_tiff != nullptr;
+}
+
+bool VT_TiffNode::VTTIFFReadDirectory() { return m_tiff && TIFFReadDirectory(m_tiff); }
+
+void VT_TiffNode::VTTIFFCleanup()
+{
+    if (m_tiff)
+        TIFFClose(m_tiff);
+    m_tiff = nullptr;
+}
+
+VTImage* VT_TiffNode::GetNextPage()
+{
+    if (!m_tiff && (m_currentIndex >= 0 || !VTOpenTiff()))
+        return nullptr;
+    ++m_currentIndex;
+    if (m_currentIndex > 0 && !VTTIFFReadDirectory()) {
+        if (m_pageCount < 0)
+            m_pageCount = m_currentIndex;
+        return nullptr;
+    }
+    return VTReadFromTiff();
+}
+
+int VT_TiffNode::GetPageDIB(int page, unsigned char*& dib, int& size)
+{
+    dib = nullptr;
+    size = 0;
+    if (page < 0 || (m_pageCount >= 0 && page >= m_pageCount))
+        return 0;
+    if (page < m_currentIndex || !m_tiff) {
+        if (!VTOpenTiff())
+            return 0;
+        m_currentIndex = 0;
+    }
+    while (m_currentIndex != page) {
+        ++m_currentIndex;
+        if (!VTTIFFReadDirectory()) {
+            m_pageCount = m_currentIndex;
+            return 0;
+        }
+    }
+    if (VTImage* picture = VTReadFromTiff()) {
+        dib = VTImage_GetDIB(picture, &size);
+        VTImage_Free(picture);
+    }
+    return 0;
+}
+
+VTImage* VT_TiffNode::VTReadFromTiff()
+{
+    TIFF* t = m_tiff;
+    if (!t)
+        return nullptr;
+    uint16_t bps = 1, spp = 1;
+    TIFFGetField(t, TIFFTAG_BITSPERSAMPLE, &bps);
+    TIFFGetField(t, TIFFTAG_SAMPLESPERPIXEL, &spp);
+    const bool rgba = spp >= 2 && spp <= 4;  // 16-bit samples too: libtiff scales them
+    if (spp == 1 && bps > 32)
+        return nullptr;
+    if (!rgba && spp != 1)
+        return nullptr;
+    const int bpp = rgba ? 32 : bps;
+    uint32_t w = 0, h = 0;
+    TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &w);
+    TIFFGetField(t, TIFFTAG_IMAGELENGTH, &h);
+    if (w == 0 || h == 0 || w > 0x7FFFFFFF || h > 0x7FFFFFFF)
+        return nullptr;
+    VTImage* image = bpp == 16 ? VTImage_CreateImage(w, h, 16, 1, 0xF800, 0x07E0, 0x001F)
+                               : VTImage_CreateImage(w, h, bpp, 1, 0xFF0000, 0x00FF00, 0x0000FF);
+    if (!image)
+        return nullptr;
+    const int H = static_cast<int>(h), W = static_cast<int>(w);
+    const size_t pitch = static_cast<size_t>(VTImage_GetPitch(image));
+    if (!rgba) {
+        uint32_t rps = 0;
+        if (!TIFFGetField(t, TIFFTAG_ROWSPERSTRIP, &rps) || rps < 1 || rps > h) {
+            rps = h;
+            TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, rps);
+        }
+        const size_t srcRow = (static_cast<size_t>(bps) * spp * w + 7) / 8;
+        const size_t stripSize = static_cast<size_t>(TIFFStripSize(t));
+        const size_t bufSize = 8 * std::max(std::min(stripSize, static_cast<size_t>(h) * spp * pitch), rps * pitch);
+        std::vector<unsigned char> buf(bufSize);
+        for (uint32_t r = 0; r < h; r += rps) {
+            const uint32_t n = std::min(rps, h - r);
+            std::fill(buf.begin(), buf.end(), 0);
+            if (TIFFReadEncodedStrip(t, TIFFComputeStrip(t, r, 0), buf.data(), static_cast<tmsize_t>(n * srcRow)) < 0) {
+                VTImage_Free(image);
+                return nullptr;
+            }
+            for (uint32_t k = 0; k < n; ++k)
+                std::memcpy(VTImage_GetLineBits(image, H - 1 - static_cast<int>(r + k)), buf.data() + k * srcRow,
+                            std::min(pitch, srcRow));
+        }
+    } else {
+        std::vector<uint32_t> raster(static_cast<size_t>(w) * h);
+        if (!TIFFReadRGBAImageOriented(t, w, h, raster.data(), ORIENTATION_TOPLEFT, 0)) {
+            VTImage_Free(image);
+            return nullptr;
+        }
+        for (int y = 0; y < H; ++y) {
+            unsigned char* d = VTImage_GetLineBits(image, H - 1 - y);
+            const uint32_t* s = raster.data() + static_cast<size_t>(y) * w;
+            for (int x = 0; x < W; ++x) {
+                d[4 * x + 0] = static_cast<unsigned char>(TIFFGetB(s[x]));
+                d[4 * x + 1] = static_cast<unsigned char>(TIFFGetG(s[x]));
+                d[4 * x + 2] = static_cast<unsigned char>(TIFFGetR(s[x]));
+                d[4 * x + 3] = static_cast<unsigned char>(TIFFGetA(s[x]));
+            }
+        }
+    }
+    uint16_t unit = RESUNIT_INCH;
+    float xr = 0, yr = 0;
+    TIFFGetField(t, TIFFTAG_RESOLUTIONUNIT, &unit);
+    const bool hasX = TIFFGetField(t, TIFFTAG_XRESOLUTION, &xr) != 0;
+    const bool hasY = TIFFGetField(t, TIFFTAG_YRESOLUTION, &yr) != 0;
+    if (hasX || hasY) {
+        if (!hasX)
+            xr = yr;
+        if (!hasY)
+            yr = xr;
+        auto toMetre = [unit](float v) {
+            return static_cast<int>(unit == RESUNIT_CENTIMETER ? std::floor(v * 100 + 0.5) : std::floor(v / 0.0254 + 0.5));
+        };
+        VTImage_SetDotsPerMeterX(image, toMetre(xr));
+        VTImage_SetDotsPerMeterY(image, toMetre(yr));
+    }
+    if (bpp <= 8) {
+        VTRGBQuad* pal = VTImage_GetPalette(image);
+        const int n = 1 << bpp;
+        uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
+        if (TIFFGetField(t, TIFFTAG_COLORMAP, &red, &green, &blue)) {
+            for (int i = 0; i < n; ++i)
+                pal[i] = VTRGBQuad{uint8_t(blue[i] >> 8), uint8_t(green[i] >> 8), uint8_t(red[i] >> 8), 0};
+        } else {
+            uint16_t photometric = 0, compression = COMPRESSION_NONE;
+            TIFFGetField(t, TIFFTAG_COMPRESSION, &compression);
+            if (!TIFFGetField(t, TIFFTAG_PHOTOMETRIC, &photometric)) {
+                const bool fax = compression == 2 || compression == 3 || compression == 4 || compression == 32771;
+                photometric = fax ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK;
+            }
+            if (bpp == 1) {
+                const VTRGBQuad black{0, 0, 0, 0}, white{255, 255, 255, 0};
+                if (photometric == PHOTOMETRIC_MINISWHITE) {
+                    pal[0] = white;
+                    pal[1] = black;
+                } else if (photometric == PHOTOMETRIC_MINISBLACK) {
+                    pal[0] = black;
+                    pal[1] = white;
+                } else {
+                    pal[0] = pal[1] = black;
+                }
+            } else {
+                const int step = 255 / (n - 1);
+                for (int i = 0; i < n; ++i) {
+                    const uint8_t v = static_cast<uint8_t>(photometric == PHOTOMETRIC_MINISBLACK ? step * i : 255 - step * i);
+                    pal[i] = VTRGBQuad{v, v, v, 0};
+                }
+            }
+        }
+    }
+    uint16_t orientation = 0;
+    if (TIFFGetField(t, TIFFTAG_ORIENTATION, &orientation)) {
+        const Mirroring m = MirroringFor(orientation);
+        // The RGBA reader has already turned the page upright-left; only the
+        // strip path still holds the rows in file order.
+        if (!rgba) {
+            if (m.flipTB)
+                VTImage_FlipTB(image, image);
+            if (m.flipLR)
+                VTImage_FlipLR(image, image);
+        }
+        VTImage_SetOrientation(image, m.recorded);
+    }
+    return image;
+}
+
+}  // namespace veltrosan

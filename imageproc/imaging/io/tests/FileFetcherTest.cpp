@@ -1,0 +1,284 @@
+#include <memory>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+#include <gtest/gtest.h>
+#include "IoTestSupport.h"
+#include "falvex/FileFetcher.h"
+#include "falvex/KJQImgIOModuleLoader.h"
+#include "falvex/VTMatrix.h"
+#include "falvex/VTMatrixDIB.h"
+#include "ostrune/ErrorCode.h"
+#include "ostrune/FileImageTag.h"
+
+using namespace veltrosan;
+using namespace veltrosan::basic_structures;
+
+namespace {
+
+struct Errors : CImageSourceErrorListener {
+    void OnErrorReceived(int code, const char* message) override
+    {
+        received.emplace_back(code, message ? message : "");
+    }
+    std::vector<std::pair<int, std::string>> received;
+};
+
+struct Fetched {
+    std::unique_ptr<CImageData> image;
+    const VTMatrix* matrix() const { return dynamic_cast<const VTMatrix*>(image.get()); }
+    const CFileImageTag* tag() const { return dynamic_cast<const CFileImageTag*>(image ? image->GetImageTag() : nullptr); }
+};
+
+Fetched Next(FileFetcher& f) { return Fetched{std::unique_ptr<CImageData>(f.GetImage())}; }
+
+void ExpectTag(const Fetched& got, const std::string& path, int page, int total)
+{
+    ASSERT_TRUE(got.image);
+    ASSERT_NE(got.tag(), nullptr);
+    EXPECT_EQ(std::string(got.tag()->GetFilePath()), path);
+    EXPECT_EQ(got.tag()->GetPageNumber(), page);
+    EXPECT_EQ(got.tag()->GetTotalPages(), total);
+}
+
+class Fetcher : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        dir = new std::string(iotest::MakeTempDir());
+        const std::string src = *dir + "source.png";
+        ASSERT_TRUE(iotest::MakeSource(src));
+        ASSERT_TRUE(iotest::Run("convert '" + src + "' -depth 8 -compress lzw '" + *dir + "a.tif'"));
+        ASSERT_TRUE(iotest::Run("convert '" + src + "' -colorspace gray -depth 8 '" + *dir + "b.tif'"));
+        ASSERT_TRUE(iotest::Run("convert '" + src + "' -monochrome -compress fax '" + *dir + "c.tif'"));
+        ASSERT_TRUE(iotest::Run("tiffcp '" + *dir + "a.tif' '" + *dir + "b.tif' '" + *dir + "c.tif' '" + *dir + "three.tif'"));
+        ASSERT_TRUE(iotest::Run("convert '" + src + "' '" + *dir + "one.jpg'"));
+        ASSERT_TRUE(iotest::Run("convert '" + src + "' '" + *dir + "one.png'"));
+        // A real symbol too, so the fetcher is seen to hand over barcode images intact.
+        ASSERT_TRUE(iotest::Run("zint -b 20 -d 'FETCH-1234' --scale=2 -o '" + *dir + "code.png'"));
+        iotest::WriteBytes(*dir + "five.pdf", iotest::MakePdf(5));
+    }
+    static void TearDownTestSuite() { delete dir; }
+    static std::string* dir;
+    CPDFReadingParameter raster;
+};
+std::string* Fetcher::dir = nullptr;
+
+}  // namespace
+
+TEST_F(Fetcher, WalksTiffPagesWithTags)
+{
+    FileFetcher f(raster);
+    const std::string path = *dir + "three.tif";
+    ASSERT_EQ(f.SetFile(path.c_str()), 0);
+    EXPECT_EQ(f.GetMaxPageCount(), 3);
+    for (int page = 0; page < 3; ++page) {
+        EXPECT_TRUE(f.HasNextImageToFetch());
+        Fetched got = Next(f);
+        ExpectTag(got, path, page, 3);
+        ASSERT_NE(got.matrix(), nullptr);
+        EXPECT_EQ(got.matrix()->cols(), 37);
+        EXPECT_EQ(got.matrix()->channels(), page == 0 ? 3 : 1);
+    }
+    EXPECT_FALSE(f.HasNextImageToFetch());
+    EXPECT_FALSE(Next(f).image);
+
+    // Only page 2: the first two fetches drop their pages.
+    const int pages[] = {2};
+    ASSERT_EQ(f.SetFile(path.c_str()), 0);
+    ASSERT_EQ(f.SetPages(pages, 1), 0);
+    EXPECT_FALSE(Next(f).image);
+    EXPECT_FALSE(Next(f).image);
+    ExpectTag(Next(f), path, 2, 3);
+
+    // A negative page is refused and the list stays {2}.
+    const int bad[] = {0, -1};
+    EXPECT_EQ(f.SetPages(bad, 2), EC_PAGE_NUMBER_INVALID);
+    ASSERT_EQ(f.SetFile(path.c_str()), 0);
+    EXPECT_FALSE(Next(f).image);
+    EXPECT_FALSE(Next(f).image);
+    ExpectTag(Next(f), path, 2, 3);
+
+    // The list does not apply to single-page files.
+    const int three[] = {3};
+    ASSERT_EQ(f.SetPages(three, 1), 0);
+    ASSERT_EQ(f.SetFile((*dir + "one.jpg").c_str()), 0);
+    ExpectTag(Next(f), *dir + "one.jpg", 0, 1);
+}
+
+TEST_F(Fetcher, InputErrorsAndMemoryInputs)
+{
+    FileFetcher f(raster);
+    EXPECT_EQ(f.SetFile(dir->c_str()), EC_FILE_TYPE_NOT_SUPPORTED);
+    EXPECT_EQ(f.SetFile((*dir + "missing.png").c_str()), EC_FILE_NOT_FOUND);
+    EXPECT_EQ(f.SetFile(static_cast<const char*>(nullptr)), EC_FILE_TYPE_NOT_SUPPORTED);
+    const unsigned char seven[7] = {'B', 'M', 1, 2, 3, 4, 5};
+    EXPECT_EQ(f.SetFile(seven, 7, false), EC_FILE_TYPE_NOT_SUPPORTED);
+    EXPECT_EQ(f.SetFile(static_cast<const unsigned char*>(nullptr), 10, false), EC_NULL_POINTER);
+    EXPECT_FALSE(f.HasNextImageToFetch());
+
+    // A PNG in memory, not copied: decoded from the caller's buffer.
+    const std::vector<unsigned char> png = iotest::ReadBytes(*dir + "code.png");
+    ASSERT_EQ(f.SetFile(png.data(), static_cast<int>(png.size()), false), 0);
+    Fetched got = Next(f);
+    ExpectTag(got, "", 0, 1);
+    int error = -1;
+    std::unique_ptr<VTMatrix> direct(ReadVTMatrixFromFile((*dir + "code.png").c_str(), error, 2));
+    ASSERT_EQ(error, 0);
+    EXPECT_EQ(cv::norm(got.matrix()->GetMat(), direct->GetMat(), cv::NORM_INF), 0);
+    EXPECT_FALSE(f.HasNextImageToFetch());
+
+    // An image input comes out once.
+    CImageData image(direct->GetBytesLength(), direct->GetBytes(), direct->GetWidth(), direct->GetHeight(),
+                     direct->GetStride(), direct->GetImagePixelFormat());
+    ASSERT_EQ(f.SetFile(&image, true), 0);
+    EXPECT_TRUE(f.HasNextImageToFetch());
+    Fetched once = Next(f);
+    ASSERT_TRUE(once.image);
+    EXPECT_EQ(once.image->GetWidth(), direct->GetWidth());
+    EXPECT_FALSE(f.HasNextImageToFetch());
+    EXPECT_FALSE(Next(f).image);
+}
+
+TEST_F(Fetcher, ReportsDecodeErrorsToTheListenerSlot)
+{
+    Errors errors;
+    CImageSourceErrorListener* slot = &errors;
+    FileFetcher f(&slot, raster);
+    const std::string path = *dir + "soon-broken.png";
+    ASSERT_TRUE(iotest::Run("convert -size 300x300 xc:gray +noise Random '" + path + "'"));
+    ASSERT_EQ(f.SetFile(path.c_str()), 0);
+    // The file is damaged after it was opened, well past what stdio buffered.
+    FILE* file = std::fopen(path.c_str(), "r+b");
+    ASSERT_NE(file, nullptr);
+    std::fseek(file, 0, SEEK_END);
+    std::fseek(file, std::ftell(file) / 2, SEEK_SET);
+    const std::string garbage(4096, '\x5A');
+    std::fwrite(garbage.data(), 1, garbage.size(), file);
+    std::fclose(file);
+    EXPECT_FALSE(Next(f).image);
+    ASSERT_EQ(errors.received.size(), 1u);
+    EXPECT_EQ(errors.received[0].first, EC_IMAGE_READ_FAILED);
+    EXPECT_EQ(errors.received[0].second, "(File: " + path + ", Page: 0)");
+
+    // A parameter refused by the setter is refused again, with nothing changed.
+    CPDFReadingParameter vector;
+    vector.mode = PDFRM_VECTOR;
+    EXPECT_EQ(f.SetPDFReadingParameter(vector), EC_PARAMETER_VALUE_INVALID);
+    slot = nullptr;  // reports are dropped now
+    ASSERT_EQ(f.SetFile(path.c_str()), 0);
+    EXPECT_FALSE(Next(f).image);
+    EXPECT_EQ(errors.received.size(), 1u);
+}
+
+TEST_F(Fetcher, WalksPdfPagesWithTagsAndResolution)
+{
+    Errors errors;
+    FileFetcher f(raster);
+    f.SetErrorListener(&errors);
+    const std::string path = *dir + "five.pdf";
+    ASSERT_EQ(f.SetFile(path.c_str()), 0);
+    EXPECT_EQ(f.GetMaxPageCount(), 5);
+    for (int page = 0; page < 5; ++page) {
+        Fetched got = Next(f);
+        ExpectTag(got, path, page, 5);
+        ASSERT_NE(got.matrix(), nullptr);
+        EXPECT_EQ(got.matrix()->cols(), 144);  // 72 dpi by default
+        const cv::Vec3b px = got.matrix()->GetMat().at<cv::Vec3b>(36, 20);
+        EXPECT_NEAR(px[1], page * 40, 1);
+    }
+    EXPECT_FALSE(f.HasNextImageToFetch());
+    EXPECT_TRUE(errors.received.empty());
+
+    // Chosen pages, a finer resolution, and the same document from memory.
+    CPDFReadingParameter fine;
+    fine.dpi = 144;
+    ASSERT_EQ(f.SetPDFReadingParameter(fine), 0);
+    const std::string bytes = iotest::MakePdf(5);
+    ASSERT_EQ(f.SetFile(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()), true), 0);
+    const int pages[] = {3, 1};
+    ASSERT_EQ(f.SetPages(pages, 2), 0);
+    std::vector<int> seen;
+    while (f.HasNextImageToFetch()) {
+        Fetched got = Next(f);
+        if (got.image) {
+            EXPECT_EQ(got.matrix()->cols(), 288);
+            seen.push_back(got.tag()->GetPageNumber());
+        }
+    }
+    EXPECT_EQ(seen, (std::vector<int>{1, 3}));
+}
+
+TEST_F(Fetcher, PdfFetchersDoNotWaitForEachOther)
+{
+    const std::string path = *dir + "five.pdf";
+    FileFetcher first(raster), second(raster);
+    ASSERT_EQ(first.SetFile(path.c_str()), 0);
+    ASSERT_EQ(second.SetFile(path.c_str()), 0);
+    ExpectTag(Next(first), path, 0, 5);
+    ExpectTag(Next(second), path, 0, 5);  // first still holds its reader
+    ExpectTag(Next(first), path, 1, 5);
+    // A new input for the first fetcher mid-document.
+    ASSERT_EQ(first.SetFile((*dir + "one.png").c_str()), 0);
+    ExpectTag(Next(first), *dir + "one.png", 0, 1);
+    ExpectTag(Next(second), path, 1, 5);
+}
+
+TEST_F(Fetcher, PdfFetchersOnSeveralThreadsAllFinish)
+{
+    const std::string path = *dir + "five.pdf";
+    std::vector<int> fetched(4, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t]() {
+            CPDFReadingParameter p;
+            FileFetcher f(p);
+            if (f.SetFile(path.c_str()) != 0)
+                return;
+            while (f.HasNextImageToFetch())
+                if (Next(f).image)
+                    ++fetched[t];
+        });
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(fetched, (std::vector<int>{5, 5, 5, 5}));
+}
+
+TEST_F(Fetcher, MissingPdfReaderGivesItsOwnError)
+{
+    KJQImgIOModuleLoader missing("SolvaneNotInstalled", "SolvaneCoreNotInstalled");
+    FileFetcher f(raster, missing);
+    EXPECT_EQ(f.SetFile((*dir + "five.pdf").c_str()), EC_PDF_DLL_MISSING);
+    const std::string bytes = iotest::MakePdf(2);
+    EXPECT_EQ(f.SetFile(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()), false),
+              EC_PDF_DLL_MISSING);
+    EXPECT_FALSE(f.HasNextImageToFetch());
+    // A damaged PDF with the reader present is a read failure.
+    FileFetcher g(raster);
+    const std::string fake = "%PDF-1.4 nothing else";
+    EXPECT_EQ(g.SetFile(reinterpret_cast<const unsigned char*>(fake.data()), static_cast<int>(fake.size()), false),
+              EC_PDF_READ_FAILED);
+}
+
+TEST_F(Fetcher, PlainEntryPoints)
+{
+    CImageSourceAdapter* adapter = FKW_CreateFileFetcher(nullptr);
+    ASSERT_NE(adapter, nullptr);
+    EXPECT_EQ(FKW_FileFetcherSetPath(adapter, (*dir + "three.tif").c_str()), 0);
+    EXPECT_EQ(FKW_FileFetcherGetMaxPageCount(adapter), 3);
+    const std::vector<unsigned char> png = iotest::ReadBytes(*dir + "one.png");
+    EXPECT_EQ(FKW_FileFetcherSetFileBytes(adapter, png.data(), static_cast<int>(png.size())), 0);
+    EXPECT_EQ(FKW_FileFetcherGetMaxPageCount(adapter), 1);
+    std::unique_ptr<CImageData> image(adapter->GetImage());
+    ASSERT_TRUE(image);
+    EXPECT_EQ(FKW_FileFetcherSetBufferBytes(adapter, nullptr), EC_NULL_POINTER);
+    FKW_DeleteFileFetcher(adapter);
+
+    CPDFReadingParameter vector;
+    vector.mode = PDFRM_VECTOR;
+    EXPECT_EQ(FKW_CreateFileFetcher(&vector), nullptr);
+    EXPECT_EQ(FKW_FileFetcherGetMaxPageCount(nullptr), 0);
+    EXPECT_EQ(FKW_FileFetcherSetPath(nullptr, "x"), 0);
+    FKW_DeleteFileFetcher(nullptr);
+}

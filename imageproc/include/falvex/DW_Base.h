@@ -1,0 +1,71 @@
+#pragma once
+
+#include <mutex>
+#include <string>
+
+#include <json/json.h>
+
+#include "ostrune/IntermediateResultExtraInfo.h"
+#include "ostrune/IntermediateResultReceiver.h"
+#include "ostrune/IntermediateResultUnit.h"
+#include "ostrune/VTObjectBase.h"
+
+namespace veltrosan {
+
+using intermediate_results::CIntermediateResultReceiver;
+using intermediate_results::CIntermediateResultUnit;
+using intermediate_results::IntermediateResultExtraInfo;
+
+// The graph's side of a data unit. A concrete unit derives first from its
+// public unit interface and second from this, so one object is both the
+// published unit and the link of a lazily computed chain.
+class VT_API DW_Base : public VTObjectBase {
+public:
+    DW_Base() = default;
+    ~DW_Base() override = default;
+    DW_Base(const DW_Base&) = delete;
+    DW_Base& operator=(const DW_Base&) = delete;
+
+    virtual IntermediateResultUnitType GetType() const = 0;
+    virtual void GenerateDataIfEmpty() = 0;
+    virtual void DeletePreData() = 0;
+    virtual void StageReceiverCallback(CIntermediateResultReceiver* receiver, const IntermediateResultExtraInfo* info) = 0;
+    // "Stage" and "HashId" of the unit.
+    virtual void OutputLogInfoToJSON(Json::Value& record);
+
+    // Finds this object's public unit view; false when it has none.
+    bool TransToCIntermediateResultUnitPtr();
+    CIntermediateResultUnit* GetUnitView() const { return m_unitView; }
+    // The data hash id the unit was made with; empty without a unit view.
+    std::string GetDataHashID() const;
+    // The hash id of the unit's source image, filled once.
+    const std::string& GetSourceHashID();
+
+    DW_Base* GetParentData() const { return m_parentData; }
+    void SetParentData(DW_Base* parent) { m_parentData = parent; }
+    void RemoveParentData() { m_parentData = nullptr; }
+    bool IsRequiredDataAvailable() const { return m_requiredDataAvailable; }
+    void SetRequiredDataAvailableFlag(bool available) { m_requiredDataAvailable = available; }
+    std::mutex& GetLinkLock() { return m_linkLock; }
+
+    // One more / one less reference to this unit in the process-wide pool.
+    void RetainCache(const char* key);
+    void ReleaseCache(const char* key);
+
+protected:
+    std::mutex m_linkLock;  // for nodes that link one unit from several threads
+    DW_Base* m_parentData = nullptr;
+    std::mutex m_generationLock;
+    std::mutex m_preDataLock;
+    bool m_requiredDataAvailable = false;
+    std::string m_sourceHashId;
+    bool m_hasSourceHashId = false;
+    CIntermediateResultUnit* m_unitView = nullptr;
+};
+
+// Whether receiver wants a unit of type (0: any) from the task named in info.
+VT_API bool NeedExecuteIntermediateResultCallback(CIntermediateResultReceiver* receiver,
+                                                  IntermediateResultUnitType type,
+                                                  const IntermediateResultExtraInfo* info);
+
+}  // namespace veltrosan

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <mutex>
+
+#include "falvex/DW_Base.h"
+#include "ostrune/VTRef.h"
+
+namespace veltrosan {
+
+// A data unit that owns the DP process computing its datum from the process
+// of its ParentDW unit. The process is created and run on first demand, once,
+// after the parent chain has generated.
+template <typename DP, typename ParentDW>
+class DW_BaseTemplate : public DW_Base {
+public:
+    using ProcessType = DP;
+    using ParentType = ParentDW;
+
+    DW_BaseTemplate() = default;
+    // A copy shares the process but starts unlinked and not ready.
+    DW_BaseTemplate(const DW_BaseTemplate& other) : DW_Base(), m_process(other.GetData(false)) {}
+    ~DW_BaseTemplate() override = default;
+
+    // The process, generated first when generate is set; may be null.
+    DP* GetData(bool generate)
+    {
+        if (generate)
+            GenerateDataIfEmpty();
+        std::lock_guard<std::mutex> guard(m_generationLock);
+        return m_process.get();
+    }
+    DP* GetData(bool generate) const { return const_cast<DW_BaseTemplate*>(this)->GetData(generate); }
+
+    void GenerateDataIfEmpty() override
+    {
+        {
+            std::lock_guard<std::mutex> guard(m_generationLock);
+            if (m_process || !m_requiredDataAvailable)
+                return;
+        }
+        // Parents generate first, outside our lock.
+        PrepareRequiredData();
+        std::lock_guard<std::mutex> guard(m_generationLock);
+        if (m_process)
+            return;
+        CreateData();
+        // Computed before the lock goes, so whoever finds the process finds its datum.
+        if (m_process)
+            m_process->GetEntityData(true);
+    }
+
+    void DeletePreData() override
+    {
+        std::lock_guard<std::mutex> guard(m_preDataLock);
+        VTRef<DP> process = CurrentProcess();
+        if (process)
+            process->DeletePreData();
+    }
+
+protected:
+    // Runs under the generation lock; stores the new process in m_process.
+    virtual void CreateData() = 0;
+    virtual void PrepareRequiredData()
+    {
+        if (m_parentData)
+            m_parentData->GenerateDataIfEmpty();
+    }
+    // The parent unit's process, without generating it.
+    typename ParentDW::ProcessType* GetParentProcess() const
+    {
+        ParentDW* parent = dynamic_cast<ParentDW*>(m_parentData);
+        return parent ? parent->GetData(false) : nullptr;
+    }
+    VTRef<DP> CurrentProcess()
+    {
+        std::lock_guard<std::mutex> guard(m_generationLock);
+        return m_process;
+    }
+
+    VTRef<DP> m_process;
+};
+
+}  // namespace veltrosan

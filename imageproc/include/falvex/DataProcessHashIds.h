@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+
+#include "falvex/DPTextureDetectResult.h"
+#include "falvex/VTLX_BinarizationModeStruct.h"
+#include "falvex/VTLX_ColourConversionModeStruct.h"
+#include "falvex/VTLX_GrayscaleEnhancementModeStruct.h"
+#include "falvex/VTLX_GrayscaleTransformationModeStruct.h"
+#include "ostrune/VTExport.h"
+
+namespace veltrosan {
+
+// Hash ids of stage outputs. A stage's id derives from its input's id and its
+// settings, so equal inputs under equal settings share an id and a stage that
+// changes nothing keeps its input's id. An empty result means the stage
+// produces nothing.
+
+// "BKDR_" and the decimal hash of the bytes.
+VT_API std::string GenerateHashId(const void* data, unsigned length);
+VT_API std::string GenerateHashId(const std::string& text);
+
+VT_API std::string UpdateImageHashByColourConversionMode(const std::string& text,
+                                                         const VTLX_ColourConversionModeStruct& mode, int channels);
+VT_API std::string UpdateImageHashByGrayscaleTransformationMode(const std::string& text,
+                                                                const VTLX_GrayscaleTransformationModeStruct& mode);
+VT_API std::string UpdateImageHashByGrayscaleEnhancementMode(const std::string& text,
+                                                             const VTLX_GrayscaleEnhancementModeStruct& mode);
+VT_API std::string UpdateImageHashByBinarizationMode(const std::string& text, const VTLX_BinarizationModeStruct& mode);
+VT_API std::string UpdateImageHashByScaleLevel(const std::string& text, int level);
+VT_API std::string UpdateImageHashByTextureResult(const std::string& text, const DPTextureDetectResult& result);
+VT_API std::string UpdateImageHashByTextureResultWithGrayscaleEnhancementMode(
+    const std::string& text, const DPTextureDetectResult& result, const VTLX_GrayscaleEnhancementModeStruct& mode);
+
+}  // namespace veltrosan
