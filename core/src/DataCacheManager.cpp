@@ -108,7 +108,7 @@ unsigned int DataCacheManager::UpdatePriority(Owner owner, unsigned int floor)
         }
     };
     bool any = false;
-    unsigned int smallest = static_cast<unsigned int>(std::numeric_limits<int>::max());
+    unsigned int smallest = std::numeric_limits<unsigned int>::max();
     ownEntries([&](VTSourceImageObject& source) {
         any = true;
         smallest = std::min(smallest, source.GetPriority());

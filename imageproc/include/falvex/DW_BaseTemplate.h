@@ -45,8 +45,10 @@ public:
             return;
         CreateData();
         // Computed before the lock goes, so whoever finds the process finds its datum.
-        if (m_process)
+        if (m_process) {
             m_process->GetEntityData(true);
+            OnDataGenerated();
+        }
     }
 
     void DeletePreData() override
@@ -60,13 +62,15 @@ public:
 protected:
     // Runs under the generation lock; stores the new process in m_process.
     virtual void CreateData() = 0;
+    // After the new process has computed, still under the generation lock.
+    virtual void OnDataGenerated() {}
     virtual void PrepareRequiredData()
     {
         if (m_parentData)
             m_parentData->GenerateDataIfEmpty();
     }
     // The parent unit's process, without generating it.
-    typename ParentDW::ProcessType* GetParentProcess() const
+    auto GetParentProcess() const
     {
         ParentDW* parent = dynamic_cast<ParentDW*>(m_parentData);
         return parent ? parent->GetData(false) : nullptr;

@@ -10,6 +10,9 @@
 #include "falvex/FileFetcher.h"
 #include "falvex/SimplifiedLumivexSettings.h"
 #include "ostrune/ColourChannelUsageType.h"
+// VT_GetLibVersion: every library exports its version under that one name;
+// this library's answers "2.0.31.5142".
+#include "ostrune/CoreModule.h"
 #include "ostrune/ImageData.h"
 #include "ostrune/ImagePixelFormat.h"
 #include "ostrune/QVLParameterBase.h"
@@ -25,9 +28,6 @@ class VTDependencyGraph;
 class VTMatrix;
 class SemanticProcessorGroup;
 }  // namespace veltrosan
-
-// "2.0.31.5142".
-VT_EXTERN_C VT_API const char* VT_GetLibVersion();
 
 // Always returns a set (a failed parse still gives a valid one); *errorCode
 // and the message tell whether the text was taken.

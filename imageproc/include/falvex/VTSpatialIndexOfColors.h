@@ -26,6 +26,20 @@ struct ColorsInfoForSpatialIndex {
     uint8_t mainValues[4] = {0, 0, 0, 0};
 };
 
+enum Sample_Direction : int {
+    SD_ALONG_X = 0,
+    SD_ALONG_Y = 1,
+};
+
+// Screen score of a gradient profile of n steps (entry n: the brightness term).
+VT_API int CalcScoreForCurrentBlockOfBeingScreen(const int* profile, int n);
+// a[i] += b[i] for the 257 entries of a block gradient histogram.
+VT_API void sumPixelDistribution(int* a, const int* b);
+// 11-bin window sums with the end bins repeated, weighted towards dark bins.
+VT_API void processColorDistribution(const int* hist, int* out, int n, int radius);
+// Clusters {first bin, last bin, peak bin, share %}: larger share first.
+VT_API bool colorClusterComperator(const std::vector<int>& a, const std::vector<int>& b);
+
 // What the colour index takes of a pixel-statistic mode.
 struct ColorStatisticSettings {
     int mode = 0;  // 0 binary, 1 gray, 2 colour, 3 hue
@@ -56,6 +70,20 @@ public:
     bool GetRegionOfInterest(int* bounds, int level);
     // Writes a block's facts from its distribution; the low byte of its score.
     int8_t setIndexBlockParameter(int level, int row, int col, int* hist);
+
+    // Screen test: marks level-0 blocks whose best probe scores 80 or more.
+    void CalcScoreForGridFeature();
+    // profile holds at least block size + 1 entries.
+    void getGradientOfSegment(const VTPoint_<int>& start, const VTPoint_<int>& end, int* profile,
+                              Sample_Direction dir) const;
+    // Strong-gradient share per level-0 block into the fourth score byte.
+    void CalcScoreForHighGradientFeature();
+    void CalcGradientScore(VTMatrix& gradient);
+    // hist: 256 gray bins and the strong-gradient score; false outside the grid.
+    bool CalcScoreOfHighGradientFeatureForCurrentBlock(const VTMatrix& gradient, int level, int row, int col,
+                                                       int* hist) const;
+    // Splits a 256-bin distribution into modes at its valleys.
+    static void colorClassify(const int* hist, std::vector<std::vector<int>>& clusters);
 
     static void PixelDistributionEnhanceInGray(int* hist, int radius);
     static void PixelDistributionEnhancedInHue(int* hist, int radius);

@@ -3,11 +3,8 @@
 #include <vector>
 
 #include "ostrune/VTLineSegment.h"
-#include "ostrune/VTLineSegmentEnhanced.h"
 
 namespace veltrosan {
-
-class VTMatrix;
 
 // y = c0 + c1 x + ... + c4 x^4 fitted by least squares; the end points bound
 // the fitted x range. Order -1 marks a curve that could not be fitted.
@@ -46,18 +43,6 @@ private:
     int m_lengthOfX = -1;
     int m_order = -1;
     float m_coefficients[5] = {0, 0, 0, 0, 0};
-};
-
-// Helpers on segments: a clipped line fit and clipped drawing.
-class VT_API VTLineSegmentAlgorithm {
-public:
-    // seg becomes the line fitted to the points (Welsch distance) clipped to
-    // [0, width-1] x [0, height-1]; unchanged for fewer than two points.
-    static void FitLine(VT_LineSegmentEnhanced& seg, const std::vector<VTPoint_<int>>& points, int width, int height);
-    static void Draw(const VT_LineSegmentEnhanced& seg, VTMatrix* image);
-
-private:
-    VTLineSegmentAlgorithm() = default;
 };
 
 }  // namespace veltrosan

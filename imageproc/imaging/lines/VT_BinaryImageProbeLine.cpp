@@ -1,0 +1,609 @@
+#include "falvex/VT_BinaryImageProbeLine.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cstdlib>
+
+namespace veltrosan {
+
+namespace {
+
+constexpr float kRatioUnset = 1.17549435e-38f;
+constexpr float kNoValue = 3.4028235e38f;
+
+// Bresenham walk from p towards target, step moves per position; calls
+// visit(q, s) for positions s = 1, 2, ... until it returns false or the walk
+// leaves the w x h image.
+template <typename Visit>
+void WalkTowards(VTPoint_<int> p, const VTPoint_<int>& target, int step, int w, int h, Visit visit)
+{
+    const int dx = std::abs(target.x - p.x), dy = std::abs(target.y - p.y);
+    const int sx = p.x < target.x ? 1 : -1, sy = p.y < target.y ? 1 : -1;
+    const bool xMajor = dx >= dy;
+    const int M = std::max(dx, dy), m = std::min(dx, dy);
+    int error = 2 * m - M;
+    step = std::max(1, step);
+    for (int s = 1; s <= M / step; ++s) {
+        for (int k = 0; k < step; ++k) {
+            if (error > 0) {
+                if (xMajor)
+                    p.y += sy;
+                else
+                    p.x += sx;
+                error -= 2 * M;
+            }
+            if (xMajor)
+                p.x += sx;
+            else
+                p.y += sy;
+            error += 2 * m;
+        }
+        if (p.x < 0 || p.x >= w || p.y < 0 || p.y >= h)
+            return;
+        if (!visit(p, s))
+            return;
+    }
+}
+
+}  // namespace
+
+VT_BinaryImageProbeLine::VT_BinaryImageProbeLine(const ParameterObject& params, int arg)
+    : VT_ImageProbeLineBase(params.image, params.start, params.end),
+      m_arg(arg),
+      m_binImg(params.image),
+      m_probeMode(params.probeMode),
+      m_firstSegmentColor(params.firstSegmentColor),
+      m_completeFirstSegment(params.completeFirstSegment),
+      m_step(params.step),
+      m_skipLastRun(params.skipLastRun),
+      m_whiteRatio(kRatioUnset),
+      m_voteMode(params.voteMode),
+      m_auxCount(params.auxiliaryCount)
+{
+    const int aux = m_probeMode == 0 ? 0 : (m_probeMode <= 2 ? 1 : m_auxCount);
+    GenerateAuxiliaryVectors(m_step, aux, params.relativeStart, params.relativeEnd);
+    if (!params.probeNow)
+        return;
+    if (params.expectedRuns > 0)
+        m_segments.reserve(static_cast<size_t>(params.expectedRuns));
+    if (m_probeMode == 2)
+        ProbeAndLogNoise(params.maxRuns, params.skipLastRun);
+    else if (m_probeMode <= 1)
+        Probe(params.maxRuns, params.skipLastRun);
+    else if (m_probeMode == 3)
+        MultiLineAntiNoiseProbe(params.maxRuns, params.skipLastRun);
+    m_probed = m_probeMode <= 3;
+    if (m_completeFirstSegment)
+        CompleteFirstSegment();
+}
+
+void VT_BinaryImageProbeLine::RunsChanged()
+{
+    m_sorted.clear();
+    m_whiteRatio = kRatioUnset;
+}
+
+VT_BinaryImageProbeLine::SegmentInfo VT_BinaryImageProbeLine::MakeRun(int index, int startIdx, int length,
+                                                                      int colour) const
+{
+    SegmentInfo run;
+    run.index = index;
+    run.length = length;
+    run.startPosition = startIdx + m_firstPixelOffset;
+    run.startPixel = m_samplePixels[static_cast<size_t>(startIdx)];
+    run.color = colour;
+    run.endPosition = startIdx + length - 1 + m_firstPixelOffset;
+    run.endPixel = m_samplePixels[static_cast<size_t>(startIdx + length - 1)];
+    return run;
+}
+
+bool VT_BinaryImageProbeLine::LookAcross(const VTPoint_<int>& p, int colour, bool outsideAsBlack) const
+{
+    for (const auto& a : m_auxVectors) {
+        for (int sign = 1; sign >= -1; sign -= 2) {
+            const VTPoint_<int> q(p.x + sign * a.x, p.y + sign * a.y);
+            if (IsPixelWithinImage(q)) {
+                if (ReadPixel(q) == colour)
+                    return true;
+            } else if (outsideAsBlack && colour == 0) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void VT_BinaryImageProbeLine::Probe(int maxRuns, bool skipLast)
+{
+    ProbeRuns(maxRuns, skipLast, false);
+}
+
+void VT_BinaryImageProbeLine::ProbeAndLogNoise(int maxRuns, bool skipLast)
+{
+    ProbeRuns(maxRuns, skipLast, true);
+}
+
+void VT_BinaryImageProbeLine::ProbeRuns(int maxRuns, bool skipLast, bool logNoise)
+{
+    const int n = static_cast<int>(m_samplePixels.size());
+    int i = 0;
+    while (i < n && !IsPixelWithinImage(m_samplePixels[static_cast<size_t>(i)]))
+        ++i;
+    if (i >= n)
+        return;
+    bool outside = false;
+    int c = GetPixelColorSafe(m_samplePixels[static_cast<size_t>(i)], outside);
+    if (m_firstSegmentColor == VBC_BLACK || m_firstSegmentColor == VBC_WHITE) {
+        while (c != m_firstSegmentColor && !outside) {
+            if (++i >= n)
+                return;
+            c = GetPixelColorSafe(m_samplePixels[static_cast<size_t>(i)], outside);
+        }
+    }
+    m_firstSegmentColor = c;
+    int k = 0;
+    int g = 1;
+    int r = c;
+    int bridged = 0;
+    NoisePixelInfo pending;
+    for (int j = i + 1; j < n; ++j) {
+        const VTPoint_<int>& p = m_samplePixels[static_cast<size_t>(j)];
+        int v = GetPixelColorSafe(p, outside);
+        if (outside)
+            break;
+        if (v == r) {
+            ++g;
+            if (logNoise && (bridged == 1 || bridged == 2))
+                m_noise.push_back(pending);
+            bridged = 0;
+            continue;
+        }
+        if (LookAcross(p, r, false)) {
+            ++g;
+            if (logNoise && bridged++ == 0)
+                pending = NoisePixelInfo{j + m_firstPixelOffset, k, p};
+            continue;
+        }
+        m_segments.push_back(MakeRun(k, i, g, r));
+        bridged = 0;
+        if (++k >= maxRuns)
+            return;
+        i = j;
+        g = 1;
+        r = v;
+    }
+    if (!skipLast)
+        m_segments.push_back(MakeRun(k, i, g, r));
+}
+
+unsigned char VT_BinaryImageProbeLine::GetTargetPixColor(const VTPoint_<int>& p, int* votes) const
+{
+    bool outside = false;
+    const unsigned char c = GetPixelColorSafe(p, outside);
+    if (votes)
+        *votes = 0;
+    if (m_auxVectors.empty())
+        return c;
+    int white = c == 255 ? 1 : 0;
+    int black = 1 - white;
+    for (const auto& a : m_auxVectors)
+        for (int sign = 1; sign >= -1; sign -= 2) {
+            const VTPoint_<int> q(p.x + sign * a.x, p.y + sign * a.y);
+            if (IsPixelWithinImage(q))
+                ++(ReadPixel(q) == 255 ? white : black);
+        }
+    if (votes)
+        *votes = std::max(white, black);
+    if (m_voteMode == 0)
+        return white > black ? 255 : 0;
+    if (m_voteMode == 1)
+        return white > 0 ? 255 : c;
+    return c;
+}
+
+void VT_BinaryImageProbeLine::MultiLineAntiNoiseProbe(int maxRuns, bool skipLast)
+{
+    const int n = static_cast<int>(m_samplePixels.size());
+    int i0 = 0;
+    while (i0 < n && !IsPixelWithinImage(m_samplePixels[static_cast<size_t>(i0)]))
+        ++i0;
+    if (i0 >= n)
+        return;
+    std::vector<int> votes;
+    if (!m_auxVectors.empty())
+        votes.assign(static_cast<size_t>(n), 0);
+    const int off = m_firstPixelOffset;
+    bool started = false;
+    bool stopped = false;
+    int k = 0;
+    SegmentInfo open;
+    for (int j = i0; j < n && !stopped; ++j) {
+        const VTPoint_<int>& p = m_samplePixels[static_cast<size_t>(j)];
+        if (!IsPixelWithinImage(p))
+            continue;
+        const int c = GetTargetPixColor(p, votes.empty() ? nullptr : &votes[static_cast<size_t>(j)]);
+        if (!started) {
+            if (c != m_firstSegmentColor && m_firstSegmentColor != VBC_ANY)
+                continue;
+            m_firstSegmentColor = c;
+            open = MakeRun(k, j, 1, c);
+            started = true;
+            continue;
+        }
+        if (c == open.color) {
+            open.length += 1;
+            open.endPosition = j + off;
+            open.endPixel = p;
+            continue;
+        }
+        m_segments.push_back(open);
+        if (++k >= maxRuns) {
+            stopped = true;
+            break;
+        }
+        open = MakeRun(k, j, 1, c);
+    }
+
+    for (size_t i = 1; i + 1 < m_segments.size();) {
+        if (3 * m_segments[i].length < m_segments[i - 1].length && 3 * m_segments[i].length < m_segments[i + 1].length)
+            MergeSegmentPreAndNext(m_segments, static_cast<int>(i));
+        else
+            ++i;
+    }
+
+    if (!votes.empty() && m_arg == 1) {
+        int prevWhiteEnd = -2;
+        for (size_t r = 0; r < m_segments.size(); ++r) {
+            SegmentInfo& run = m_segments[r];
+            if (run.color == 255) {
+                prevWhiteEnd = run.endPosition;
+                continue;
+            }
+            const int S = run.startPosition, E = run.endPosition;
+            int newStart = S, newEnd = E;
+            int ws = -1, we = -1;
+            for (int p = S; p <= E; ++p) {
+                const int idx = p - off;
+                const bool weak = idx >= 0 && idx < n && votes[static_cast<size_t>(idx)] < 3;
+                if (weak) {
+                    if (ws < 0)
+                        ws = p;
+                    we = p;
+                }
+                if (ws >= 0 && (p == E || !weak)) {
+                    if (ws - prevWhiteEnd == 1)
+                        newStart = we + 1;
+                    if (r + 1 < m_segments.size() && m_segments[r + 1].startPosition - we == 1)
+                        newEnd = ws - 1;
+                    ws = we = -1;
+                }
+            }
+            if (newEnd - newStart > 0) {
+                if (newStart > S && r > 0) {
+                    SegmentInfo& prev = m_segments[r - 1];
+                    prev.endPosition = newStart - 1;
+                    prev.endPixel = m_samplePixels[static_cast<size_t>(newStart - 1 - off)];
+                    prev.length = prev.endPosition - prev.startPosition + 1;
+                }
+                run.startPosition = newStart;
+                run.endPosition = newEnd;
+                run.startPixel = m_samplePixels[static_cast<size_t>(newStart - off)];
+                run.endPixel = m_samplePixels[static_cast<size_t>(newEnd - off)];
+                run.length = newEnd - newStart + 1;
+            }
+        }
+    }
+    if (started && !stopped && !skipLast)
+        m_segments.push_back(open);
+}
+
+void VT_BinaryImageProbeLine::CompleteFirstSegment()
+{
+    if (m_segments.empty() || (m_segments.size() == 1 && m_segments[0].length == 1) || m_samplePixels.empty() ||
+        m_samplePixels[0] != m_segments[0].startPixel || !m_binImg)
+        return;
+    VT_LineSegmentEnhanced copy(startPoint, endPoint);
+    VTPoint_<int> border[2];
+    CalcIntersectionWithImg(copy, m_binImg, border);
+    bool outside = false;
+    const int c0 = GetPixelColorSafe(startPoint, outside);
+    std::vector<VTPoint_<int>> added;
+    WalkTowards(startPoint, border[0], m_step, m_binImg->cols(), m_binImg->rows(),
+                [&](const VTPoint_<int>& q, int) {
+                    bool out = false;
+                    const int v = GetPixelColorSafe(q, out);
+                    if (v != c0 && !LookAcross(q, c0, true))
+                        return false;
+                    added.push_back(q);
+                    return true;
+                });
+    if (added.empty())
+        return;
+    const int m = static_cast<int>(added.size());
+    m_samplePixels.insert(m_samplePixels.begin(), added.rbegin(), added.rend());
+    SetVertices(added.back(), endPoint);
+    for (size_t i = 0; i < m_segments.size(); ++i) {
+        m_segments[i].endPosition += m;
+        if (i > 0)
+            m_segments[i].startPosition += m;
+    }
+    m_segments[0].startPosition = 0;
+    m_segments[0].startPixel = added.back();
+    m_segments[0].length += m;
+    RunsChanged();
+}
+
+void VT_BinaryImageProbeLine::ExtendProbeLine(int count)
+{
+    if (m_segments.empty())
+        return;
+    VT_LineSegmentEnhanced copy(startPoint, endPoint);
+    VTPoint_<int> border[2];
+    CalcIntersectionWithImg(copy, m_binImg, border);
+    if (!m_probed)
+        return;
+    if (m_probeMode <= 2) {
+        if (m_segments.size() >= 2) {
+            m_segments.pop_back();
+            count += 1;
+        }
+        const int keep = m_segments.back().endPosition - m_firstPixelOffset + 1;
+        if (keep >= 0 && keep < static_cast<int>(m_samplePixels.size()))
+            m_samplePixels.resize(static_cast<size_t>(keep));
+        if (m_probeMode == 2)
+            ProbeAndLogNoiseForExtend(border[1], count);
+        else
+            ProbeForExtend(border[1], count);
+    } else {
+        MultiLineProbeForExtend(border[1], count);
+    }
+    RunsChanged();
+}
+
+void VT_BinaryImageProbeLine::ProbeForExtend(VTPoint_<int>& target, int count)
+{
+    ExtendRuns(target, count, false);
+}
+
+void VT_BinaryImageProbeLine::ProbeAndLogNoiseForExtend(VTPoint_<int>& target, int count)
+{
+    ExtendRuns(target, count, true);
+}
+
+void VT_BinaryImageProbeLine::ExtendRuns(VTPoint_<int>& target, int count, bool logNoise)
+{
+    const int off = m_firstPixelOffset;
+    const int e = m_segments.back().endPosition;
+    const int base = e - off;
+    if (base < 0 || base >= static_cast<int>(m_samplePixels.size()) || !m_binImg)
+        return;
+    std::vector<VTPoint_<int>> seen;
+    SegmentInfo run;
+    bool open = false;
+    int closed = 0;
+    int bridged = 0;
+    NoisePixelInfo pending;
+    auto closeRun = [&]() {
+        run.endPosition = run.startPosition + run.length - 1;
+        run.endPixel = seen[static_cast<size_t>(run.endPosition - e - 1)];
+        m_segments.push_back(run);
+    };
+    WalkTowards(m_samplePixels[static_cast<size_t>(base)], target, m_step, m_binImg->cols(), m_binImg->rows(),
+                [&](const VTPoint_<int>& q, int s) {
+                    bool outside = false;
+                    const int v = GetPixelColorSafe(q, outside);
+                    seen.push_back(q);
+                    if (s == 1) {
+                        run = SegmentInfo();
+                        run.index = static_cast<int>(m_segments.size());
+                        run.startPosition = e + 1;
+                        run.startPixel = q;
+                        run.color = v;
+                        run.length = 1;
+                        open = true;
+                        return true;
+                    }
+                    if (v == run.color) {
+                        ++run.length;
+                        if (logNoise && (bridged == 1 || bridged == 2))
+                            m_noise.push_back(pending);
+                        bridged = 0;
+                        return true;
+                    }
+                    if (LookAcross(q, run.color, true)) {
+                        ++run.length;
+                        if (logNoise && bridged++ == 0)
+                            pending = NoisePixelInfo{base + s + off, run.index, q};
+                        return true;
+                    }
+                    closeRun();
+                    bridged = 0;
+                    if (++closed >= count) {
+                        seen.pop_back();
+                        open = false;
+                        return false;
+                    }
+                    run = SegmentInfo();
+                    run.index = static_cast<int>(m_segments.size());
+                    run.startPosition = e + s;
+                    run.startPixel = q;
+                    run.color = v;
+                    run.length = 1;
+                    return true;
+                });
+    if (open && !seen.empty())
+        closeRun();
+    if (seen.empty())
+        return;
+    m_samplePixels.insert(m_samplePixels.end(), seen.begin(), seen.end());
+    SetVertices(startPoint, m_samplePixels.back());
+}
+
+void VT_BinaryImageProbeLine::MultiLineProbeForExtend(VTPoint_<int>& target, int count)
+{
+    const int off = m_firstPixelOffset;
+    const int e = m_segments.back().endPosition;
+    const int base = e - off;
+    if (base < 0 || base >= static_cast<int>(m_samplePixels.size()) || !m_binImg)
+        return;
+    m_allInside = false;
+    const size_t oldCount = m_segments.size();
+    const int lastColour = m_segments.back().color;
+    std::vector<VTPoint_<int>> seen;
+    SegmentInfo run;
+    bool open = false;
+    int counted = 0;
+    auto closeRun = [&]() {
+        run.endPosition = run.startPosition + run.length - 1;
+        run.endPixel = seen[static_cast<size_t>(run.endPosition - e - 1)];
+        m_segments.push_back(run);
+    };
+    WalkTowards(m_samplePixels[static_cast<size_t>(base)], target, m_step, m_binImg->cols(), m_binImg->rows(),
+                [&](const VTPoint_<int>& q, int s) {
+                    const int v = GetTargetPixColor(q, nullptr);
+                    seen.push_back(q);
+                    if (s == 1 || !open) {
+                        run = SegmentInfo();
+                        run.index = static_cast<int>(m_segments.size());
+                        run.startPosition = e + s;
+                        run.startPixel = q;
+                        run.color = v;
+                        run.length = 1;
+                        open = true;
+                        return true;
+                    }
+                    if (v == run.color) {
+                        ++run.length;
+                        return true;
+                    }
+                    closeRun();
+                    if (counted > 0 || run.color != lastColour)
+                        ++counted;
+                    if (counted >= count) {
+                        seen.pop_back();
+                        open = false;
+                        return false;
+                    }
+                    run = SegmentInfo();
+                    run.index = static_cast<int>(m_segments.size());
+                    run.startPosition = e + s;
+                    run.startPixel = q;
+                    run.color = v;
+                    run.length = 1;
+                    return true;
+                });
+    if (open && !seen.empty())
+        closeRun();
+    if (m_segments.size() > oldCount && m_segments[oldCount].color == lastColour) {
+        SegmentInfo& last = m_segments[oldCount - 1];
+        last.endPosition = m_segments[oldCount].endPosition;
+        last.endPixel = m_segments[oldCount].endPixel;
+        last.length = last.endPosition - last.startPosition + 1;
+        m_segments.erase(m_segments.begin() + static_cast<long>(oldCount));
+        for (size_t i = oldCount; i < m_segments.size(); ++i)
+            m_segments[i].index = static_cast<int>(i);
+    }
+    if (seen.empty())
+        return;
+    m_samplePixels.insert(m_samplePixels.end(), seen.begin(), seen.end());
+    SetVertices(startPoint, m_samplePixels.back());
+}
+
+const std::vector<VT_BinaryImageProbeLine::SegmentInfo>& VT_BinaryImageProbeLine::GetSortedSegmentInfoVector() const
+{
+    if (m_sorted.empty() && !m_segments.empty()) {
+        m_sorted = m_segments;
+        std::sort(m_sorted.begin(), m_sorted.end());
+    }
+    return m_sorted;
+}
+
+int VT_BinaryImageProbeLine::CountWhitePixelNumber(int from, int to) const
+{
+    const int n = static_cast<int>(m_samplePixels.size());
+    if (from == INT_MIN)
+        from = 0;
+    if (to == INT_MAX)
+        to = n;
+    from = std::max(0, from);
+    to = std::min(to, n);
+    if (to < 1 || from >= to)
+        return 0;
+    const bool direct = m_allInside || (IsPixelWithinImage(m_samplePixels[static_cast<size_t>(from)]) &&
+                                        IsPixelWithinImage(m_samplePixels[static_cast<size_t>(to - 1)]));
+    int white = 0;
+    for (int i = from; i < to; ++i) {
+        const VTPoint_<int>& p = m_samplePixels[static_cast<size_t>(i)];
+        // Samples of one straight line between two inside pixels are inside too.
+        bool outside = false;
+        const int v = direct ? ReadPixel(p) : GetPixelColorSafe(p, outside);
+        white += v == 255 ? 1 : 0;
+    }
+    return white;
+}
+
+float VT_BinaryImageProbeLine::CalcWhitePixelRatio() const
+{
+    if (m_whiteRatio != kRatioUnset)
+        return m_whiteRatio;
+    if (m_probed) {
+        if (m_segments.empty())
+            return m_whiteRatio = kNoValue;
+        long long totals[2] = {0, 0};
+        const int first = m_firstSegmentColor != VBC_BLACK ? 0 : 1;  // 0: white total
+        for (size_t i = 0; i < m_segments.size(); ++i)
+            totals[(first + i) % 2] += m_segments[i].length;
+        m_whiteRatio = static_cast<float>(totals[0]) / static_cast<float>(totals[0] + totals[1]);
+    } else {
+        if (m_samplePixels.empty())
+            return m_whiteRatio = kNoValue;
+        m_whiteRatio = static_cast<float>(CountWhitePixelNumber(INT_MIN, INT_MAX)) /
+                       static_cast<float>(m_samplePixels.size());
+    }
+    return m_whiteRatio;
+}
+
+bool VT_BinaryImageProbeLine::IsValidInImgRange() const
+{
+    return IsPixelWithinImage(startPoint) && IsPixelWithinImage(endPoint);
+}
+
+void VT_BinaryImageProbeLine::MergeSegmentPreAndNext(std::vector<SegmentInfo>& runs, int i)
+{
+    if (i < 1 || i + 1 >= static_cast<int>(runs.size()))
+        return;
+    SegmentInfo& prev = runs[static_cast<size_t>(i - 1)];
+    prev.endPosition = runs[static_cast<size_t>(i + 1)].endPosition;
+    prev.endPixel = runs[static_cast<size_t>(i + 1)].endPixel;
+    prev.length = prev.endPosition - prev.startPosition + 1;
+    runs.erase(runs.begin() + i, runs.begin() + i + 2);
+}
+
+void VT_BinaryImageProbeLine::CalcNormalizedValueInSegmentInfoForOneDClassifier(bool dropBlackEnds)
+{
+    int c = 0;
+    if (dropBlackEnds && !m_segments.empty()) {
+        if (m_segments.front().color == 0) {
+            c = m_segments.front().length;
+            m_segments.erase(m_segments.begin());
+            m_firstSegmentColor = VBC_WHITE;
+        }
+        if (!m_segments.empty() && m_segments.back().color == 0)
+            m_segments.pop_back();
+    }
+    if (!m_segments.empty()) {
+        const SegmentInfo& first = m_segments.front();
+        const SegmentInfo& last = m_segments.back();
+        const int span = last.length + last.startPosition - first.startPosition;
+        if (span > 0)
+            for (size_t i = 0; i < m_segments.size(); ++i) {
+                SegmentInfo& run = m_segments[i];
+                run.index = static_cast<int>(i);
+                run.normalizedLength = static_cast<int>(static_cast<long long>(run.length) * 10000 / span);
+                run.normalizedStart = static_cast<int>(static_cast<long long>(run.startPosition - c) * 10000 / span);
+            }
+    }
+    RunsChanged();
+}
+
+}  // namespace veltrosan

@@ -1,0 +1,136 @@
+#include "falvex/VT_ImageProbeLineBase.h"
+
+#include <algorithm>
+
+namespace veltrosan {
+
+VT_ImageProbeLineBase::VT_ImageProbeLineBase(const VTMatrix* image, const VTPoint_<int>& start,
+                                             const VTPoint_<int>& end)
+    : VT_LineSegmentEnhanced(start, end), m_image(image)
+{
+}
+
+bool VT_ImageProbeLineBase::IsPixelWithinImage(const VTPoint_<int>& p) const
+{
+    return m_image && p.x >= 0 && p.y >= 0 && p.x < m_image->cols() && p.y < m_image->rows();
+}
+
+unsigned char VT_ImageProbeLineBase::ReadPixel(const VTPoint_<int>& p) const
+{
+    const cv::Mat& m = m_image->GetMat();
+    return m.data[static_cast<size_t>(p.y) * m.step[0] + static_cast<size_t>(p.x)];
+}
+
+unsigned char VT_ImageProbeLineBase::GetPixelColorSafe(const VTPoint_<int>& p, bool& outside) const
+{
+    outside = false;
+    if (!m_allInside && !IsPixelWithinImage(p)) {
+        outside = true;
+        return 0;
+    }
+    return ReadPixel(p);
+}
+
+void VT_ImageProbeLineBase::GenerateAuxiliaryVectors(int step, int auxCount, int relStart, int relEnd)
+{
+    VTPoint_<int> p1, p2;
+    CalcPointFromRelativeCoord(static_cast<float>(relStart) / 10000.0f, p1);
+    CalcPointFromRelativeCoord(static_cast<float>(relEnd) / 10000.0f, p2);
+    m_samplePixels.clear();
+    if (p1.x == p2.x) {
+        const int dy = p2.y >= p1.y ? 1 : -1;
+        for (int y = p1.y;; y += dy) {
+            m_samplePixels.emplace_back(p1.x, y);
+            if (y == p2.y)
+                break;
+        }
+    } else if (p1.y == p2.y) {
+        const int dx = p2.x >= p1.x ? 1 : -1;
+        for (int x = p1.x;; x += dx) {
+            m_samplePixels.emplace_back(x, p1.y);
+            if (x == p2.x)
+                break;
+        }
+    } else {
+        VT_LineSegmentEnhanced(p1, p2).Pixelate(m_samplePixels, VPM_SAMPLED_LINE, step, -1);
+    }
+    const bool steep = GetLineDirectionStatus();
+    const int delta = steep ? p1.y - startPoint.y : p1.x - startPoint.x;
+    const bool decreasing = steep ? endPoint.y < startPoint.y : endPoint.x < startPoint.x;
+    m_firstPixelOffset = decreasing ? -delta : delta;
+
+    m_auxVectors.clear();
+    const int k = std::min(auxCount, static_cast<int>(m_samplePixels.size()) - 1);
+    for (int i = 1; i <= k; ++i) {
+        const VTPoint_<int>& s0 = m_samplePixels[0];
+        const VTPoint_<int>& si = m_samplePixels[static_cast<size_t>(i)];
+        m_auxVectors.emplace_back(s0.y - si.y, si.x - s0.x);
+    }
+    m_allInside = !m_samplePixels.empty();
+    const VTPoint_<int> v = m_auxVectors.empty() ? VTPoint_<int>(0, 0) : m_auxVectors.back();
+    for (const VTPoint_<int>* p : {&m_samplePixels.front(), &m_samplePixels.back()}) {
+        if (!m_allInside)
+            break;
+        if (!IsPixelWithinImage(VTPoint_<int>(p->x - v.x, p->y - v.y)) ||
+            !IsPixelWithinImage(VTPoint_<int>(p->x + v.x, p->y + v.y)))
+            m_allInside = false;
+    }
+}
+
+void CalcIntersectionWithImg(VT_LineSegmentEnhanced& seg, const VTMatrix* image, VTPoint_<int>* out)
+{
+    out[0] = seg.startPoint;
+    out[1] = seg.endPoint;
+    if (!image || image->empty())
+        return;
+    const int w = image->cols(), h = image->rows();
+    const VT_LineSegmentEnhanced borders[4] = {
+        VT_LineSegmentEnhanced(VTPoint_<int>(0, 0), VTPoint_<int>(w - 1, 0)),
+        VT_LineSegmentEnhanced(VTPoint_<int>(w - 1, 0), VTPoint_<int>(w - 1, h - 1)),
+        VT_LineSegmentEnhanced(VTPoint_<int>(w - 1, h - 1), VTPoint_<int>(0, h - 1)),
+        VT_LineSegmentEnhanced(VTPoint_<int>(0, h - 1), VTPoint_<int>(0, 0))};
+    std::vector<VTPoint_<int>> points;
+    for (const auto& border : borders) {
+        VTPoint_<int> p;
+        const VT_LS_Intersection_Status status = seg.CalcIntersectionOfTwoLinesEnhanced<int>(border, p);
+        if (status != LSIS_PARALLEL && status != LSIS_SAME_LINE)
+            points.push_back(p);
+    }
+    auto inside = [&](const VTPoint_<int>& p) { return p.x >= 0 && p.y >= 0 && p.x < w && p.y < h; };
+    if (points.size() != 2)
+        for (size_t i = points.size(); i-- > 0;)
+            if (!inside(points[i]))
+                points.erase(points.begin() + static_cast<long>(i));
+    while (points.size() > 2) {
+        bool removed = false;
+        for (size_t pi = points.size() - 1; pi >= 1 && !removed; --pi) {
+            const VTPoint_<int> P = points[pi];
+            for (size_t qi = pi; qi-- > 0;) {
+                const VTPoint_<int>& Q = points[qi];
+                if (Q.x == P.x) {
+                    points.erase(points.begin() + static_cast<long>(P.y == 0 || P.y == h - 1 ? pi : qi));
+                    removed = true;
+                    break;
+                }
+                if (Q.y == P.y) {
+                    points.erase(points.begin() + static_cast<long>(P.x == 0 || P.x == w - 1 ? pi : qi));
+                    removed = true;
+                    break;
+                }
+            }
+        }
+        if (!removed)
+            break;
+    }
+    if (points.size() != 2)
+        return;
+    auto dist2 = [](const VTPoint_<int>& a, const VTPoint_<int>& b) {
+        const long long dx = a.x - b.x, dy = a.y - b.y;
+        return dx * dx + dy * dy;
+    };
+    const long long ds = dist2(points[0], seg.startPoint), de = dist2(points[0], seg.endPoint);
+    out[0] = de <= ds ? points[1] : points[0];
+    out[1] = ds <= de ? points[1] : points[0];
+}
+
+}  // namespace veltrosan

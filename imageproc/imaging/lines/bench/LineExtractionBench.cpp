@@ -1,0 +1,66 @@
+// Contour tracing plus line extraction and merging on a full-HD binary frame
+// of bars, boxes and tilted rectangles, the load the locators put on it.
+#include <benchmark/benchmark.h>
+
+#include <opencv2/imgproc.hpp>
+
+#include "falvex/ContourptsAndHierarchySet.h"
+#include "falvex/VTLineImgRegion.h"
+
+using namespace veltrosan;
+
+namespace {
+
+const cv::Mat& Frame()
+{
+    static const cv::Mat frame = [] {
+        cv::Mat m(1080, 1920, CV_8UC1, cv::Scalar(0));
+        cv::RNG rng(11);
+        for (int x = 100; x < 700; x += 9)  // a bar code of random widths
+            cv::rectangle(m, cv::Rect(x, 100, rng.uniform(2, 7), 300), cv::Scalar(255), cv::FILLED);
+        for (int i = 0; i < 400; ++i) {
+            const cv::Point2f c(rng.uniform(800.f, 1900.f), rng.uniform(20.f, 1060.f));
+            cv::Point2f corners[4];
+            cv::RotatedRect(c, cv::Size2f(rng.uniform(8.f, 60.f), rng.uniform(8.f, 60.f)), rng.uniform(0.f, 90.f))
+                .points(corners);
+            std::vector<cv::Point> poly;
+            for (const auto& p : corners)
+                poly.emplace_back(cvRound(p.x), cvRound(p.y));
+            cv::fillConvexPoly(m, poly, cv::Scalar(255));
+        }
+        cv::rectangle(m, cv::Rect(60, 500, 600, 500), cv::Scalar(255), 4);  // a document border
+        return m;
+    }();
+    return frame;
+}
+
+void BM_TraceAndExtractLines(benchmark::State& state)
+{
+    const bool merge = state.range(0) != 0;
+    size_t lines = 0;
+    for (auto _ : state) {
+        VTRef<VTMatrix> image(new VTMatrix(Frame()));
+        VTRef<ContourptsAndHierarchySet> contours(new ContourptsAndHierarchySet(image.get()));
+        VTRef<VTImgLineSet> set(new VTImgLineSet(contours));
+        VTLineImgRegion region(contours, set, 1, 0);
+        region.FindAllContourLines(false);
+        if (merge)
+            region.MergeLines(-1);
+        lines = region.GetLineSet().size();
+        benchmark::DoNotOptimize(lines);
+    }
+    state.counters["lines"] = static_cast<double>(lines);
+}
+BENCHMARK(BM_TraceAndExtractLines)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_TraceContoursOnly(benchmark::State& state)
+{
+    for (auto _ : state) {
+        VTRef<VTMatrix> image(new VTMatrix(Frame()));
+        VTRef<ContourptsAndHierarchySet> contours(new ContourptsAndHierarchySet(image.get()));
+        benchmark::DoNotOptimize(contours->GetContourSet(true).size());
+    }
+}
+BENCHMARK(BM_TraceContoursOnly)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include "falvex/VT_ContourLine.h"
+#include "falvex/VTLineSegmentAlgorithm.h"
+#include "falvex/VT_PolynomialCurve.h"
+
+using namespace veltrosan;
+
+namespace {
+
+// Contour of points (x, f(x)) for x = 0 .. n-1.
+template <typename F>
+std::vector<VTPoint_<int>> Stretch(int n, F f)
+{
+    std::vector<VTPoint_<int>> points;
+    for (int x = 0; x < n; ++x)
+        points.emplace_back(x, f(x));
+    return points;
+}
+
+}  // namespace
+
+TEST(ContourLine, IndexesWrapRoundTheContour)
+{
+    VT_ContourLine line(VTPoint_<int>(0, 0), VTPoint_<int>(9, 0), 95, 4, 100);
+    EXPECT_EQ(line.GetContourPixLength(), 10);
+    EXPECT_EQ(line.GetStartEndIndexsOfContour(LSPA_MIDDLE_POINT), -1);
+    int a = 0, b = 0;
+    line.GetStartEndContourIndexOutDir(a, b);
+    EXPECT_EQ(a, -1);
+    EXPECT_EQ(b, 1);
+    line.SetStartEndContourIds(3, 4);
+    line.SwapVertices();
+    EXPECT_EQ(line.GetStartIndexOfContour(), 4);
+    EXPECT_EQ(line.GetStartContourId(), 4);
+    EXPECT_EQ(line.startPoint.x, 9);
+    EXPECT_EQ(line.GetContourPixLength(), 10);
+}
+
+TEST(ContourLine, StraightnessTests)
+{
+    // Two points: nothing between the ends to sample.
+    const auto flat = Stretch(40, [](int) { return 10; });
+    VT_ContourLine pair(flat[0], flat[1], 0, 1, 40);
+    EXPECT_TRUE(pair.IsAliasingStrLine(flat, -1, false, true));
+    EXPECT_EQ(pair.GetDeviationStats()[1], 0);
+
+    VT_ContourLine straight(flat[0], flat[39], 0, 39, 40);
+    EXPECT_TRUE(straight.IsStraightLine(flat, -1, -1, true, false, true));
+
+    // Bulging two pixels to one side while the other stays on the line: a curve.
+    auto bulge = Stretch(40, [](int x) { return x > 12 && x < 28 ? 12 : 10; });
+    VT_ContourLine curve(bulge[0], bulge[39], 0, 39, 40);
+    EXPECT_FALSE(curve.IsAliasingStrLine(bulge, 3, false, true));
+    EXPECT_TRUE(curve.IsAliasingStrLine(bulge, 3, false, false));
+    EXPECT_EQ(curve.GetDeviationStats()[1], 2);
+
+    // Short lines get no deviation allowance.
+    const auto jag = Stretch(5, [](int x) { return x == 2 ? 1 : 0; });
+    VT_ContourLine tiny(jag[0], jag[4], 0, 4, 5);
+    EXPECT_FALSE(tiny.IsAliasingStrLine(jag, -1, false, false));
+
+    // Length tolerance only.
+    VT_ContourLine approx(flat[0], flat[29], 0, 39, 40);  // 40 points for a 30-pixel line
+    EXPECT_TRUE(approx.IsApproximateStrLine(flat, 10, 1, true));
+    VT_ContourLine far(flat[0], flat[18], 0, 39, 40);  // 21 more points than pixels
+    EXPECT_FALSE(far.IsApproximateStrLine(flat, 10, 1, true));
+}
+
+TEST(ContourLine, PolynomialCurves)
+{
+    const auto parabola = Stretch(50, [](int x) { return (x - 25) * (x - 25) / 25; });
+    VT_PolynomialCurve curve(parabola, 2);
+    EXPECT_EQ(curve.GetOrder(), 2);
+    EXPECT_EQ(curve.startPoint.x, 0);
+    EXPECT_EQ(curve.endPoint.x, 49);
+    EXPECT_NEAR(curve.CalcY(25), 0.0f, 1.0f);
+    EXPECT_NEAR(curve.CalcSecondDerivative(10), 2.0f / 25, 0.01f);
+
+    const auto line = Stretch(100, [](int x) { return 20 + x / 4; });
+    VT_PolynomialCurve lower(line, 1);
+    VT_PolynomialCurve upper(lower);
+    upper.TranslateOnDirectionY(-7);
+    EXPECT_EQ(lower.CalcDistanceToAnothrCurve(upper), -7);
+
+    const std::vector<VTPoint_<int>> steep{{0, 0}, {1, 50}, {2, 100}};
+    VT_PolynomialCurve invalid(steep, 1);
+    EXPECT_EQ(invalid.GetOrder(), -1);
+    EXPECT_EQ(invalid.CalcY(3), 3.4028235e38f);
+
+    VT_PolynomialCurve apart(Stretch(20, [](int) { return 5; }), 1);
+    VT_PolynomialCurve later(apart);
+    later.startPoint.x = 50;
+    later.endPoint.x = 60;
+    EXPECT_EQ(apart.CalcDistanceToAnothrCurve(later), -1);
+}
+
+TEST(ContourLine, FitLineClipsToTheImage)
+{
+    const auto row = Stretch(30, [](int) { return 7; });
+    VT_LineSegmentEnhanced seg;
+    VTLineSegmentAlgorithm::FitLine(seg, row, 100, 50);
+    EXPECT_EQ(seg.startPoint.x, 0);
+    EXPECT_EQ(seg.startPoint.y, 7);
+    EXPECT_EQ(seg.endPoint.x, 99);
+    EXPECT_EQ(seg.endPoint.y, 7);
+
+    const auto diagonal = Stretch(30, [](int x) { return 2 * x; });
+    VTLineSegmentAlgorithm::FitLine(seg, diagonal, 100, 50);
+    EXPECT_EQ(seg.endPoint.y, 49);  // leaves through the bottom
+    EXPECT_NEAR(seg.endPoint.x, 24, 1);
+}

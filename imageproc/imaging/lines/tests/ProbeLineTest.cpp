@@ -1,0 +1,278 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "LineTestSupport.h"
+#include "falvex/ProbeLineFeature.h"
+#include "falvex/VT_BinaryImageProbeLine.h"
+#include "falvex/VT_ScaleImageProbeLine.h"
+
+using namespace veltrosan;
+using Probe = VT_BinaryImageProbeLine;
+
+namespace {
+
+// One row image from a run pattern: each pair is (colour, length).
+VTMatrix RowImage(const std::vector<std::pair<int, int>>& runs, int rows = 3)
+{
+    int width = 0;
+    for (const auto& r : runs)
+        width += r.second;
+    VTMatrix img(rows, width, CV_8UC1, 0, true);
+    int x = 0;
+    for (const auto& r : runs) {
+        img.GetMat().colRange(x, x + r.second) = cv::Scalar(r.first);
+        x += r.second;
+    }
+    return img;
+}
+
+Probe::ParameterObject Row(const VTMatrix& img, int y = 1)
+{
+    return Probe::ParameterObject(&img, VTPoint_<int>(0, y), VTPoint_<int>(img.cols() - 1, y));
+}
+
+std::vector<int> Lengths(const Probe& line)
+{
+    std::vector<int> out;
+    for (const auto& s : line.GetSegmentInfoVector())
+        out.push_back(s.length);
+    return out;
+}
+
+}  // namespace
+
+TEST(ProbeLine, Code128RowGivesTheModulePatternTimesTheScale)
+{
+    const std::vector<int> modules = lines_test::ZintModules(20, "FALVEX-10");
+    ASSERT_GT(modules.size(), 100u) << "zint is needed";
+    const int scale = 3, quiet = 10;
+    VTMatrix img(lines_test::RenderRow(modules, scale, quiet, 60));
+
+    Probe row(Row(img, 30), 0);
+    std::vector<int> expected = lines_test::RunWidths(modules, quiet);
+    for (int& w : expected)
+        w *= scale;
+    EXPECT_EQ(Lengths(row), expected);
+    EXPECT_EQ(row.GetFirstSegmentColor(), VBC_BLACK);
+
+    // Two rows of one symbol match run for run.
+    Probe other(Row(img, 50), 0);
+    row.CalcNormalizedValueInSegmentInfoForOneDClassifier(true);
+    other.CalcNormalizedValueInSegmentInfoForOneDClassifier(true);
+    EXPECT_EQ(row.GetSegmentInfoVector().size(), expected.size() - 2);
+    EXPECT_EQ(Probe::GetSimilarityScoreForSegmet(row.GetSegmentInfoVector(), other.GetSegmentInfoVector(),
+                                                 row.GetSortedSegmentInfoVector(), {}, 0.1f, 0.2f, 1, true, false),
+              100);
+}
+
+TEST(ProbeLine, FeatureTypesOfRealAndRegularRows)
+{
+    const std::vector<int> modules = lines_test::ZintModules(20, "FALVEX-10");
+    ASSERT_GT(modules.size(), 100u) << "zint is needed";
+    VTMatrix img(lines_test::RenderRow(modules, 3, 10, 60));
+
+    // Code 128 mixes widths of one to four modules: a 20 % width tolerance
+    // finds no regular pattern in either half.
+    kjq::ProbeLineFeatureInfo info;
+    kjq::GetProbeLineFeatureType(Probe(Row(img, 30), 0), info, false);
+    EXPECT_EQ(info.type, kjq::PLFT_NONE);
+    EXPECT_LT(info.score, 70);
+
+    // A quiet-zone-only line: one run dominates and it starts with colour 0.
+    const Probe quietRow(Probe::ParameterObject(&img, VTPoint_<int>(0, 30), VTPoint_<int>(25, 30)), 0);
+    kjq::GetProbeLineFeatureType(quietRow, info, false);
+    EXPECT_EQ(info.type, kjq::PLFT_DOMINANT_RUN_BLACK_FIRST);
+
+    // Equal bars and spaces: regular along the whole line.
+    std::vector<std::pair<int, int>> comb;
+    for (int i = 0; i < 13; ++i)
+        comb.push_back({i % 2 ? 255 : 0, 6});
+    VTMatrix regular = RowImage(comb);
+    kjq::GetProbeLineFeatureType(Probe(Row(regular), 0), info, false);
+    EXPECT_EQ(info.type, kjq::PLFT_REGULAR);
+    EXPECT_EQ(info.score, 100);
+    EXPECT_FLOAT_EQ(info.moduleSize, 6.0f);
+
+    // Five equal runs: regular but few, the score halved.
+    VTMatrix few = RowImage({{0, 5}, {255, 5}, {0, 5}, {255, 5}, {0, 5}});
+    kjq::GetProbeLineFeatureType(Probe(Row(few), 0), info, false);
+    EXPECT_EQ(info.type, kjq::PLFT_REGULAR_FEW_RUNS);
+    EXPECT_EQ(info.score, 50);
+}
+
+TEST(ProbeLine, JudgeAndSplitExamples)
+{
+    VTMatrix img = RowImage({{255, 10}, {0, 10}, {255, 10}, {0, 10}, {255, 10}, {0, 10}, {255, 10}});
+    const Probe line(Row(img), 0);
+    VTArrayRef<int> a, b;
+    int na = 0, nb = 0;
+    EXPECT_EQ(kjq::GetBlackWhiteLengthByRelativePosition(line, a, b, na, nb, 0, 10000), 0);
+    EXPECT_EQ(na, 4);
+    EXPECT_EQ(nb, 3);
+
+    float module = 0;
+    int first[] = {4, 4, 4, 4, 9}, second[] = {4, 4, 4, 4, 4};
+    EXPECT_EQ(kjq::JudgeBlackWhiteFocus(line, first, second, 5, 5, module), 80);
+    EXPECT_FLOAT_EQ(module, 4.0f);
+    int mixed[] = {4, 4, 9, 9, 9, 4}, nines[] = {9, 9, 9, 9, 9, 9};
+    EXPECT_EQ(kjq::JudgeBlackWhiteFocus(line, mixed, nines, 6, 6, module), 60);
+    int small[] = {3, 3, 3}, large[] = {12, 12, 12};
+    EXPECT_EQ(kjq::JudgeBlackWhiteFocus(line, small, large, 3, 3, module), 0);
+
+    // A run of the first list covering more than 80 % of the span dominates.
+    VTMatrix blackFirst = RowImage({{0, 90}, {255, 2}, {0, 2}});
+    EXPECT_EQ(kjq::GetBlackWhiteLengthByRelativePosition(Probe(Row(blackFirst), 0), a, b, na, nb, 0, 10000), -1);
+    EXPECT_EQ(na, 2);  // the arrays exist anyway
+    VTMatrix whiteFirst = RowImage({{255, 90}, {0, 2}, {255, 2}});
+    EXPECT_EQ(kjq::GetBlackWhiteLengthByRelativePosition(Probe(Row(whiteFirst), 0), a, b, na, nb, 0, 10000), -2);
+    // Only the runs between: no dominance, but too few runs.
+    VTMatrix between = RowImage({{0, 2}, {255, 90}, {0, 2}});
+    EXPECT_EQ(kjq::GetBlackWhiteLengthByRelativePosition(Probe(Row(between), 0), a, b, na, nb, 0, 10000), -3);
+}
+
+TEST(ProbeLine, SimilarityEdgeCases)
+{
+    std::vector<std::pair<int, int>> ten;
+    for (int i = 0; i < 10; ++i)
+        ten.push_back({i % 2 ? 0 : 255, 10});
+    VTMatrix img = RowImage(ten);
+    Probe line(Row(img), 0);
+    line.CalcNormalizedValueInSegmentInfoForOneDClassifier(false);
+    const auto& runs = line.GetSegmentInfoVector();
+    EXPECT_EQ(Probe::GetSimilarityScoreForSegmet(runs, runs, line.GetSortedSegmentInfoVector(), {}, 0.1f, 0.2f, 1,
+                                                 false, false),
+              100);
+    EXPECT_EQ(Probe::GetSimilarityScoreForSegmet(runs, {runs[0]}, line.GetSortedSegmentInfoVector(), {}, 0.1f, 0.2f,
+                                                 1, false, false),
+              0);
+    EXPECT_EQ(Probe::GetSimilarityScoreForSegmet(runs, runs, line.GetSortedSegmentInfoVector(), {}, 0.1f, 0.2f, 11,
+                                                 false, false),
+              0);
+}
+
+TEST(ProbeLine, RunSegmentationRules)
+{
+    // Mode 1 bridges one black pixel when the pixel above it is white.
+    VTMatrix noisy(2, 5, CV_8UC1, 255, true);
+    noisy.GetMat().at<uint8_t>(1, 2) = 0;
+    EXPECT_EQ(Lengths(Probe(Row(noisy, 1), 0)), (std::vector<int>{2, 1, 2}));  // mode 0 has no parallel line
+    auto bridged = Row(noisy, 1);
+    bridged.probeMode = 1;
+    EXPECT_EQ(Lengths(Probe(bridged, 0)), std::vector<int>{5});
+
+    VTMatrix img = RowImage({{0, 3}, {255, 4}, {0, 2}, {255, 2}, {0, 5}});
+    auto white = Row(img);
+    white.firstSegmentColor = VBC_WHITE;
+    const Probe fromWhite(white, 0);
+    ASSERT_FALSE(fromWhite.GetSegmentInfoVector().empty());
+    EXPECT_EQ(fromWhite.GetSegmentInfoVector()[0].startPosition, 3);
+
+    auto two = Row(img);
+    two.maxRuns = 2;
+    EXPECT_EQ(Lengths(Probe(two, 0)), (std::vector<int>{3, 4}));
+
+    VTMatrix plain = RowImage({{255, 9}});
+    auto skip = Row(plain);
+    skip.skipLastRun = true;
+    EXPECT_TRUE(Probe(skip, 0).GetSegmentInfoVector().empty());
+
+    // A step-3 sloped line samples every third pixel plus its end; a flat one every pixel.
+    VTMatrix canvas(40, 40, CV_8UC1, 0, true);
+    auto sloped = Probe::ParameterObject(&canvas, VTPoint_<int>(0, 0), VTPoint_<int>(30, 10));
+    sloped.step = 3;
+    EXPECT_EQ(Probe(sloped, 0).GetSamplePixelsOnProbeLine().size(), 11u);
+    auto flat = Probe::ParameterObject(&canvas, VTPoint_<int>(0, 5), VTPoint_<int>(30, 5));
+    flat.step = 3;
+    EXPECT_EQ(Probe(flat, 0).GetSamplePixelsOnProbeLine().size(), 31u);
+}
+
+TEST(ProbeLine, NoiseLoggingAndMultiLineMerging)
+{
+    // Row 1 has isolated black pixels in a white run; row 0 is white above them.
+    VTMatrix img(3, 30, CV_8UC1, 255, true);
+    img.GetMat().at<uint8_t>(1, 5) = 0;
+    for (int x = 12; x < 15; ++x)
+        img.GetMat().at<uint8_t>(1, x) = 0;
+    auto params = Row(img, 1);
+    params.probeMode = 2;
+    const Probe logged(params, 0);
+    ASSERT_EQ(logged.GetNoisePixelInfoVector().size(), 1u);  // three in a row are not noise
+    EXPECT_EQ(logged.GetNoisePixelInfoVector()[0].position, 5);
+    EXPECT_EQ(logged.GetNoisePixelInfoVector()[0].runIndex, 0);
+
+    // Mode 3: a thin run between two long ones is swallowed.
+    VTMatrix thin = RowImage({{255, 12}, {0, 3}, {255, 12}, {0, 10}}, 5);
+    auto multi = Row(thin, 2);
+    multi.probeMode = 3;
+    multi.auxiliaryCount = 0;
+    EXPECT_EQ(Lengths(Probe(multi, 0)), (std::vector<int>{27, 10}));
+}
+
+TEST(ProbeLine, NormalisationRatiosAndCompletion)
+{
+    VTMatrix img = RowImage({{0, 5}, {255, 10}, {0, 20}, {255, 15}, {0, 4}});
+    Probe line(Row(img), 0);
+    line.CalcNormalizedValueInSegmentInfoForOneDClassifier(true);
+    const auto& runs = line.GetSegmentInfoVector();
+    ASSERT_EQ(runs.size(), 3u);
+    EXPECT_EQ(line.GetFirstSegmentColor(), VBC_WHITE);
+    EXPECT_EQ(runs[0].normalizedLength, 2222);
+    EXPECT_EQ(runs[1].normalizedLength, 4444);
+    EXPECT_EQ(runs[2].normalizedLength, 3333);
+    EXPECT_EQ(runs[2].normalizedStart, 6666);
+
+    VTMatrix ratio = RowImage({{255, 6}, {0, 2}, {255, 2}});
+    EXPECT_FLOAT_EQ(Probe(Row(ratio), 0).CalcWhitePixelRatio(), 0.8f);
+    EXPECT_EQ(Probe(Row(ratio), 0).CountWhitePixelNumber(INT_MIN, INT_MAX), 8);
+
+    // The first run grows back to the border over its own colour.
+    VTMatrix wide = RowImage({{255, 10}, {0, 10}, {255, 10}});
+    auto params = Probe::ParameterObject(&wide, VTPoint_<int>(4, 1), VTPoint_<int>(29, 1));
+    params.completeFirstSegment = true;
+    const Probe completed(params, 0);
+    EXPECT_EQ(completed.startPoint.x, 0);
+    EXPECT_EQ(Lengths(completed), (std::vector<int>{10, 10, 10}));
+    EXPECT_EQ(completed.GetSegmentInfoVector()[1].startPosition, 10);
+}
+
+TEST(ProbeLine, ExtensionRefreshesTheSortedCopyAndRatio)
+{
+    VTMatrix img = RowImage({{255, 4}, {0, 4}, {255, 4}, {0, 20}, {255, 30}});
+    auto params = Probe::ParameterObject(&img, VTPoint_<int>(0, 1), VTPoint_<int>(9, 1));
+    Probe line(params, 0);
+    EXPECT_EQ(Lengths(line), (std::vector<int>{4, 4, 2}));
+    EXPECT_EQ(line.GetSortedSegmentInfoVector().front().length, 4);
+    const float before = line.CalcWhitePixelRatio();
+    EXPECT_FLOAT_EQ(before, 0.6f);
+
+    // The open run is probed again; one more closed run then ends the extension.
+    line.ExtendProbeLine(1);
+    EXPECT_EQ(Lengths(line), (std::vector<int>{4, 4, 4, 20}));
+    EXPECT_EQ(line.endPoint.x, 31);
+    EXPECT_EQ(line.GetSortedSegmentInfoVector().size(), 4u);
+    EXPECT_EQ(line.GetSortedSegmentInfoVector().front().length, 20);
+    EXPECT_FLOAT_EQ(line.CalcWhitePixelRatio(), 8.0f / 32.0f);
+}
+
+TEST(ProbeLine, BorderCrossingsAndGrayAverages)
+{
+    VTMatrix square(50, 50, CV_8UC1, 0, true);
+    VTPoint_<int> out[2];
+    VT_LineSegmentEnhanced diagonal(VTPoint_<int>(40, 40), VTPoint_<int>(10, 10));
+    CalcIntersectionWithImg(diagonal, &square, out);
+    EXPECT_EQ(out[0].x, 49);  // on the start's side
+    EXPECT_EQ(out[0].y, 49);
+    EXPECT_EQ(out[1].x, 0);
+    EXPECT_EQ(out[1].y, 0);
+
+    VTMatrix gray(3, 10, CV_8UC1, 0, true);
+    gray.GetMat().row(0) = cv::Scalar(30);
+    gray.GetMat().row(1) = cv::Scalar(60);
+    gray.GetMat().row(2) = cv::Scalar(90);
+    VT_ScaleImageProbeLine band(&gray, VTPoint_<int>(0, 1), VTPoint_<int>(9, 1), 1);
+    ASSERT_EQ(band.GetAverageGreyScaleArrayRef().size(), 10);
+    EXPECT_EQ(band.GetAverageGreyScaleArrayRef()[4], 60);
+    VT_ScaleImageProbeLine edge(&gray, VTPoint_<int>(0, 0), VTPoint_<int>(9, 0), 1);
+    EXPECT_EQ(edge.GetAverageGreyScaleArrayRef()[4], 45);  // the row above is outside
+}

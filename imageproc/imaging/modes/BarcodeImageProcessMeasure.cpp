@@ -1,0 +1,116 @@
+#include "falvex/VT_ImageProcess.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "falvex/ContourptsAndHierarchySet.h"
+#include "ostrune/VTQuad.h"
+
+namespace veltrosan {
+
+VTArrayRef<double> VT_ImageProcess::GetImgGrayProjection(VTMatrix* image, int firstColumn, int lastColumn,
+                                                         int firstRow, int lastRow, bool trimmed)
+{
+    if (!image || image->type() != CV_8UC1 || firstColumn < 0 || firstRow < 0 || lastColumn >= image->cols() ||
+        lastRow >= image->rows() || firstColumn > lastColumn || firstRow > lastRow)
+        return VTArrayRef<double>();
+    const cv::Mat& m = image->GetMat();
+    const int count = lastRow - firstRow + 1;
+    VTArrayRef<double> out(lastColumn - firstColumn + 1);
+    std::vector<int> values(count);
+    int keep = count > 9 ? static_cast<int>(count * 0.8) : count - 2;
+    const int cut = (count - keep) / 2;
+    const int divisor = count - 2 * cut;
+    for (int x = firstColumn; x <= lastColumn; ++x) {
+        for (int y = firstRow; y <= lastRow; ++y)
+            values[y - firstRow] = 255 - m.at<unsigned char>(y, x);
+        double value = 0.0;
+        if (!trimmed) {
+            double sum = 0.0;
+            for (int v : values)
+                sum += v;
+            value = sum / count;
+        } else if (divisor > 0) {
+            std::sort(values.begin(), values.end());
+            double sum = 0.0;
+            for (int i = cut; i < count - cut; ++i)
+                sum += values[i];
+            value = sum / divisor;
+        }
+        out[x - firstColumn] = value;
+    }
+    return out;
+}
+
+void VT_ImageProcess::CalcSearchSpatialIndexs(std::vector<VTPoint_<int>>& blocks, const VT_LineSegmentEnhanced& segment,
+                                              int halfAngle, int length, int blockExponent, int width, int height)
+{
+    const int angle = segment.CalcAngle();
+    const VTPoint_<int> s = segment.startPoint;
+    auto rayEnd = [&](int degrees) {
+        const float radians = static_cast<float>(degrees * MathUtils::kPi / 180.0);
+        return VTPoint_<int>(static_cast<int>(s.x + length * std::cos(radians)),
+                             static_cast<int>(s.y + length * std::sin(radians)));
+    };
+    const VTPoint_<int> corners[4] = {s, rayEnd(angle - halfAngle), rayEnd(angle + halfAngle), s};
+    VT_Quad sector(corners);
+    sector.GetAllPixels(blocks, VPM_CONNECTED_LINE, blockExponent, width, height);
+}
+
+int VT_ImageProcess::CalcScoreOfContourPtsAssembledCircle(const VTRect_<int>& box,
+                                                          const std::vector<VTPoint_<int>>& contour,
+                                                          VTPoint_<int>& centre, float* radius)
+{
+    const float a = std::min(box.width, box.height) / 2.0f;
+    const float b = std::max(box.width, box.height) / 2.0f;
+    if (b <= 0.0f)
+        return 0;
+    const float roundness = a / b * 100.0f;
+    if (roundness < 45.0f)
+        return 0;
+    const int n = static_cast<int>(contour.size());
+    const float perimeter = (4.0f * (b - a) + 6.283185306f * a) * 0.87f;
+    const float agreement = 100.0f * (n > perimeter ? perimeter / n : n / perimeter);
+    const float required = roundness < 60 ? 92.0f : roundness < 70 ? 89.0f : roundness < 80 ? 86.0f
+                         : roundness < 90 ? 83.0f : 80.0f;
+    if (n <= 7 || required > agreement)
+        return 0;
+    centre = VTPoint_<int>(box.x + (box.width >> 1), box.y + (box.height >> 1));
+    double distances[8];
+    for (int i = 0; i < 8; ++i) {
+        const VTPoint_<int>& p = contour[static_cast<int>(i * 0.125 * n)];
+        const double dx = p.x - centre.x;
+        const double dy = p.y - centre.y;
+        distances[i] = std::sqrt(dx * dx + dy * dy);
+    }
+    std::sort(distances, distances + 8);
+    if (distances[7] <= 0.0)
+        return 0;
+    const float tightness = static_cast<float>(distances[0] / distances[7] * 100.0);
+    if (tightness < 45.0f)
+        return 0;
+    if (radius)
+        *radius = static_cast<float>(distances[4]);
+    return static_cast<int>(0.1f * roundness + 0.2f * agreement + 0.7f * tightness + 0.5f);
+}
+
+void VT_ImageProcess::GetFigureRegionInfoByMaskImg(std::vector<FigureRegionInfo>& regions, VTRef<VTMatrix>& mask)
+{
+    if (!mask)
+        return;
+    VTRef<ContourptsAndHierarchySet> set = MakeRef<ContourptsAndHierarchySet>(mask.get());
+    const std::vector<std::vector<VTPoint_<int>>>& contours = set->GetContourSet(true);
+    std::vector<ContourInfo>& infos = set->GetContourInfoSet();
+    for (size_t i = 0; i < contours.size() && i < infos.size(); ++i) {
+        set->GetContourLevelIdx(static_cast<int>(i));
+        if (infos[i].levelIdx % 2 != 0)
+            continue;
+        FigureRegionInfo info;
+        info.points = contours[i];
+        info.boundingRect = VTRect_<int>(info.points);
+        regions.push_back(std::move(info));
+    }
+}
+
+}  // namespace veltrosan

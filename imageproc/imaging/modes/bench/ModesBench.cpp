@@ -1,0 +1,64 @@
+// Speed of the mode-driven binarisation steps on a 2-megapixel page of
+// thick bars, and of the stripe test on a striped binary image.
+#include <benchmark/benchmark.h>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "falvex/BinBlockFillSpaceController.h"
+#include "falvex/VT_ImageProcess.h"
+
+using namespace veltrosan;
+
+namespace {
+
+const cv::Mat& Page()
+{
+    static const cv::Mat page = [] {
+        cv::Mat m(1200, 1600, CV_8UC1, cv::Scalar(210));
+        for (int x = 40; x + 60 < m.cols; x += 110)
+            m(cv::Rect(x, 60, 60, m.rows - 120)).setTo(35);
+        cv::Mat noise(m.size(), CV_8UC1);
+        cv::RNG(11).fill(noise, cv::RNG::NORMAL, 0, 6);
+        m += noise;
+        return m;
+    }();
+    return page;
+}
+
+void BM_BinImgWithFillInnerSpace(benchmark::State& state)
+{
+    VTMatrix gray(Page());
+    const int threads = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        VTMatrix binary;
+        benchmark::DoNotOptimize(
+            VT_ImageProcess::BinImgWithFillInnerSpace(&gray, &binary, 0, 0, 10, threads, true, 0, -1, -1));
+    }
+}
+BENCHMARK(BM_BinImgWithFillInnerSpace)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
+
+void BM_BinImgWithFillInnerSpace2(benchmark::State& state)
+{
+    VTMatrix gray(Page());
+    for (auto _ : state) {
+        VTMatrix binary;
+        benchmark::DoNotOptimize(BinImgWithFillInnerSpace2(&gray, &binary, 0, 0, 10, 1, true, 0));
+    }
+}
+BENCHMARK(BM_BinImgWithFillInnerSpace2)->Unit(benchmark::kMillisecond);
+
+void BM_isStripePhoto(benchmark::State& state)
+{
+    cv::Mat m(1000, 1000, CV_8UC1);
+    for (int x = 0; x < m.cols; ++x)
+        m.col(x).setTo(x % 6 < 3 ? 0 : 255);
+    VTMatrix binary(m);
+    for (auto _ : state) {
+        int width = 0;
+        benchmark::DoNotOptimize(VT_ImageProcess::isStripePhoto(&binary, width, 5));
+    }
+}
+BENCHMARK(BM_isStripePhoto)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <vector>
+
+#include "ostrune/VTLineSegmentEnhanced.h"
+
+namespace veltrosan {
+
+class VTMatrix;
+
+// Helpers on segments: a clipped line fit and clipped drawing.
+class VT_API VTLineSegmentAlgorithm {
+public:
+    // seg becomes the line fitted to the points (Welsch distance) clipped to
+    // [0, width-1] x [0, height-1]; unchanged for fewer than two points.
+    static void FitLine(VT_LineSegmentEnhanced& seg, const std::vector<VTPoint_<int>>& points, int width, int height);
+    static void Draw(const VT_LineSegmentEnhanced& seg, VTMatrix* image);
+
+private:
+    VTLineSegmentAlgorithm() = default;
+};
+
+}  // namespace veltrosan

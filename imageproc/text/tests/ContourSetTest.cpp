@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <opencv2/imgproc.hpp>
+
+#include "falvex/ContourptsAndHierarchySet.h"
+
+using namespace veltrosan;
+
+namespace {
+
+VTRef<ContourptsAndHierarchySet> MakeSet(const cv::Mat& binary)
+{
+    VTRef<VTMatrix> image(new VTMatrix(binary));
+    return VTRef<ContourptsAndHierarchySet>(new ContourptsAndHierarchySet(image.get()));
+}
+
+// Index of the contour whose bounding box has the given width.
+int ContourOfWidth(ContourptsAndHierarchySet& set, int width)
+{
+    auto& contours = set.GetContourSet(true);
+    for (size_t i = 0; i < contours.size(); ++i) {
+        const VTRect_<int> box(contours[i]);
+        if (box.width == width)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+}  // namespace
+
+// A filled square with a square hole holding a filled diamond, which has a hole too.
+TEST(ContourSet, NestedFigureGivesLevelsByDepth)
+{
+    cv::Mat img(200, 200, CV_8UC1, cv::Scalar(0));
+    cv::rectangle(img, cv::Rect(20, 20, 160, 160), cv::Scalar(255), cv::FILLED);
+    cv::rectangle(img, cv::Rect(40, 40, 120, 120), cv::Scalar(0), cv::FILLED);
+    const std::vector<cv::Point> diamond{{100, 50}, {150, 100}, {100, 150}, {50, 100}};
+    cv::fillConvexPoly(img, diamond, cv::Scalar(255));
+    cv::circle(img, cv::Point(100, 100), 10, cv::Scalar(0), cv::FILLED);
+    auto set = MakeSet(img);
+
+    EXPECT_TRUE(set->GetContourInfoSet().empty());  // not traced yet
+    auto& contours = set->GetContourSet(true);
+    ASSERT_EQ(contours.size(), 4u);
+    auto& infos = set->GetContourInfoSet();
+    ASSERT_EQ(infos.size(), 4u);
+
+    const int outer = ContourOfWidth(*set, 160);
+    const int hole = ContourOfWidth(*set, 122);  // the hole's boundary runs on the ring's inner pixels
+    const int rhombus = ContourOfWidth(*set, 101);
+    ASSERT_GE(outer, 0);
+    ASSERT_GE(hole, 0);
+    ASSERT_GE(rhombus, 0);
+    int innerHole = 0;
+    while (innerHole == outer || innerHole == hole || innerHole == rhombus)
+        ++innerHole;
+
+    // Asking the deepest first fills the whole chain.
+    set->GetContourLevelIdx(innerHole);
+    EXPECT_EQ(infos[innerHole].levelIdx, 3);
+    EXPECT_EQ(infos[rhombus].levelIdx, 2);
+    EXPECT_EQ(infos[hole].levelIdx, 1);
+    EXPECT_EQ(infos[outer].levelIdx, 0);
+
+    // The axis-parallel square is craggy: its vertices are the corner pixels,
+    // clockwise from the top left.
+    set->GetContourQuadVertices(outer);
+    const ContourInfo& sq = infos[outer];
+    EXPECT_TRUE(sq.quadReady);
+    EXPECT_TRUE(sq.quadFromCorners);
+    const int expected[4][2] = {{20, 20}, {179, 20}, {179, 179}, {20, 179}};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(sq.quadVertices[k].x, expected[k][0]) << k;
+        EXPECT_EQ(sq.quadVertices[k].y, expected[k][1]) << k;
+        const auto& p = contours[outer][sq.quadVertices[k].pointIdx];
+        EXPECT_EQ(p.x, sq.quadVertices[k].x);
+        EXPECT_EQ(p.y, sq.quadVertices[k].y);
+    }
+    EXPECT_EQ(sq.boundBox.width, 160);
+
+    // The diamond is not: its vertices are its extremes and its sides are measured.
+    set->GetContourQuadVertices(rhombus);
+    const ContourInfo& dm = infos[rhombus];
+    EXPECT_FALSE(dm.quadFromCorners);
+    EXPECT_EQ(dm.quadVertices[0].x, 50);
+    EXPECT_EQ(dm.quadVertices[0].y, 100);
+    EXPECT_EQ(dm.quadVertices[1].y, 50);
+    EXPECT_EQ(dm.quadVertices[2].x, 150);
+    EXPECT_EQ(dm.quadVertices[3].y, 150);
+    EXPECT_NEAR(dm.sideLengths[0], 50 * std::sqrt(2.0) + 1, 1.5);
+    float shortSide = 0, longSide = 0;
+    ContourInfo copy = dm;
+    CalculateShortAndLongOppositeSides(copy, shortSide, longSide);
+    EXPECT_NEAR(shortSide, longSide, 1.0);
+
+    const basic_structures::CContour* shells = nullptr;
+    const basic_structures::CVector4* tree = nullptr;
+    int count = 0;
+    EXPECT_EQ(set->OutputContours(&count, &shells, &tree), 0);
+    ASSERT_EQ(count, 4);
+    // The shell records are packed: read their fields by value.
+    const int shellCount = shells[outer].pointsCount;
+    const VTPoint_<int>* shellPoints = shells[outer].points;
+    EXPECT_EQ(shellCount, static_cast<int>(contours[outer].size()));
+    EXPECT_EQ(shellPoints, contours[outer].data());  // shared, not copied
+    const int parent = tree[hole][3];
+    EXPECT_EQ(parent, outer);
+}
+
+TEST(ContourSet, VerdictForcesTheVertexChoiceAndThinBoxesAreCraggy)
+{
+    cv::Mat img(100, 160, CV_8UC1, cv::Scalar(0));
+    cv::rectangle(img, cv::Rect(30, 20, 100, 50), cv::Scalar(255), cv::FILLED);
+    cv::rectangle(img, cv::Rect(10, 90, 140, 5), cv::Scalar(255), cv::FILLED);
+    auto set = MakeSet(img);
+    auto& contours = set->GetContourSet(true);
+    ASSERT_EQ(contours.size(), 2u);
+    const int rect = ContourOfWidth(*set, 100);
+    const int bar = ContourOfWidth(*set, 140);
+
+    ContourInfo forced;
+    bool notCraggy = false;
+    set->GetContourQuadVerticesByPointSet(contours[rect], forced, rect, false, &notCraggy);
+    EXPECT_FALSE(forced.quadFromCorners);
+    EXPECT_GT(forced.sideLengths[0], 0);
+
+    ContourInfo thin;
+    set->GetContourQuadVerticesByPointSet(contours[bar], thin, -1, true, nullptr);
+    EXPECT_TRUE(thin.quadFromCorners);  // 5 / 140 is below 0.1
+    EXPECT_LT(thin.sideLengths[0], 0);  // not measured
+
+    // A computed record is kept.
+    const int before = thin.quadVertices[0].x;
+    thin.sideStraightness[0] = 1;
+    set->GetContourQuadVerticesByPointSet(contours[rect], thin, rect, true, nullptr);
+    EXPECT_EQ(thin.quadVertices[0].x, before);
+    EXPECT_EQ(thin.sideStraightness[0], 1);
+}
+
+TEST(ContourSet, ChildTraversalListsDirectChildrenOnce)
+{
+    cv::Mat img(100, 200, CV_8UC1, cv::Scalar(0));
+    cv::rectangle(img, cv::Rect(5, 5, 190, 90), cv::Scalar(255), cv::FILLED);
+    cv::rectangle(img, cv::Rect(20, 20, 30, 30), cv::Scalar(0), cv::FILLED);
+    cv::rectangle(img, cv::Rect(80, 20, 60, 60), cv::Scalar(0), cv::FILLED);
+    auto set = MakeSet(img);
+    auto& contours = set->GetContourSet(true);
+    auto& infos = set->GetContourInfoSet();
+    const int outer = ContourOfWidth(*set, 190);
+    ASSERT_GE(outer, 0);
+    TraverseChildContour(infos, outer, contours, set->GetContourHierarchySet(), 10);
+    EXPECT_EQ(infos[outer].childCount, 2);
+    const int big = ContourOfWidth(*set, 62);
+    EXPECT_EQ(infos[outer].largestChild, big);
+    EXPECT_EQ(infos[outer].childPointSum,
+              static_cast<int>(contours[infos[outer].children[0]].size() + contours[infos[outer].children[1]].size()));
+
+    const int child = infos[outer].children[0];
+    TraverseChildContour(infos, child, contours, set->GetContourHierarchySet(), 1);
+    EXPECT_EQ(infos[child].childCount, 0);
+    EXPECT_EQ(infos[child].childPointSum, 0);
+    EXPECT_EQ(infos[child].pointsWithChildren, -1);
+}
