@@ -336,6 +336,15 @@ const VTPoint_<int>& VT_Quad::GetCentralPoint() const
     return m_centre;
 }
 
+void VT_Quad::CalcPointFromRelativeCoord(float u, float v, VTPoint_<int>& point) const
+{
+    const VTPoint_<int>* p = m_vertices;
+    const float x = (p[0].x * (1 - u) + p[1].x * u) * (1 - v) + (p[2].x * u + p[3].x * (1 - u)) * v;
+    const float y = (p[0].y * (1 - u) + p[1].y * u) * (1 - v) + (p[2].y * u + p[3].y * (1 - u)) * v;
+    point.x = MathUtils::round(x);
+    point.y = MathUtils::round(y);
+}
+
 std::string VT_Quad::toString() const
 {
     char text[128];

@@ -300,4 +300,21 @@ TEST(Quad, ClockwiseOrdering)
     EXPECT_EQ(VT_Quad::CalcLeftUpPtIndex(tie), 0);
 }
 
+TEST(Quad, PointFromRelativeCoordCornersCentreAndRounding)
+{
+    const Pt square[4] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    VT_Quad quad(square);
+    struct Case {
+        float u;
+        float v;
+        Pt expected;
+    };
+    const Case cases[] = {{0.5f, 0.5f, {5, 5}}, {1.0f, 0.0f, {10, 0}}, {-0.25f, 0.0f, {-3, 0}}, {1.0f, 1.0f, {10, 10}}};
+    for (const Case& c : cases) {
+        Pt p;
+        quad.CalcPointFromRelativeCoord(c.u, c.v, p);
+        EXPECT_EQ(p, c.expected) << c.u << "," << c.v;
+    }
+}
+
 }  // namespace

@@ -42,14 +42,7 @@ void VTLX_SectionImageParameterStruct::init()
     static const std::vector<int> minimums = {0};
     static const std::vector<int> maximums = {1};
     InitIntMembers(keys, {&continueWhenPartialResultsGenerated}, minimums, maximums);
-    RegisterReader("Section", [this](const Json::Value& object, std::string& errorText) {
-        int code = InitEnumMember(object, section, sVTSectionTypes, iVTSectionTypes, kSectionTypeCount, errorText,
-                                  "Section");
-        if (code == EC_OK)
-            return code;
-        return InitEnumMember(object, section, sVTSectionTypes_ST, iVTSectionTypes, kSectionTypeCount, errorText,
-                              "Section");
-    });
+    InitEnumMemberReader("Section", &section, sVTSectionTypes, sVTSectionTypes_ST, iVTSectionTypes, kSectionTypeCount);
 }
 
 Json::Value VTLX_SectionImageParameterStruct::GenerateJson(bool /*flag*/) const

@@ -69,14 +69,7 @@ const int kIntermediateResultUnitTypeCount = 28;
 void VTLX_TerminateSettingStruct::init()
 {
     // Only "Section" and "Stage".
-    RegisterReader("Section", [this](const Json::Value& object, std::string& errorText) {
-        int code = InitEnumMember(object, section, sVTSectionTypes, iVTSectionTypes, kSectionTypeCount, errorText,
-                                  "Section");
-        if (code == EC_OK)
-            return code;
-        return InitEnumMember(object, section, sVTSectionTypes_ST, iVTSectionTypes, kSectionTypeCount, errorText,
-                              "Section");
-    });
+    InitEnumMemberReader("Section", &section, sVTSectionTypes, sVTSectionTypes_ST, iVTSectionTypes, kSectionTypeCount);
     InitEnumMemberReader("Stage", &stage, sVTIntermediateResultUnitTypes, iVTIntermediateResultUnitTypes,
                          kIntermediateResultUnitTypeCount);
 }

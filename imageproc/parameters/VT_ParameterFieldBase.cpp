@@ -4,6 +4,33 @@
 
 namespace veltrosan {
 
+namespace {
+
+// Appends the elements of json[key] (absent: nothing) to out; a value that is
+// not an array, or an element that fails isType, is a type error.
+template <typename T, typename IsType, typename AsType>
+int ReadArrayOf(const VT_ParameterFieldBase& owner, const Json::Value& json, const std::string& key,
+                std::vector<T>& out, std::string& errorText, IsType isType, AsType asType)
+{
+    const Json::Value& value = json[key];
+    if (value.isNull())
+        return EC_OK;
+    if (!value.isArray()) {
+        errorText = owner.GetParaName() + ":" + key + " inValid";
+        return EC_JSON_TYPE_INVALID;
+    }
+    for (Json::ArrayIndex i = 0; i < value.size(); ++i) {
+        if (!isType(value[i])) {
+            errorText = owner.GetParaName() + ":" + key + "[" + std::to_string(i) + "]" + " inValid";
+            return EC_JSON_TYPE_INVALID;
+        }
+        out.push_back(asType(value[i]));
+    }
+    return EC_OK;
+}
+
+}  // namespace
+
 VT_ParameterFieldBase::VT_ParameterFieldBase() = default;
 
 VT_ParameterFieldBase::VT_ParameterFieldBase(const VT_ParameterFieldBase& other)
@@ -268,41 +295,15 @@ int VT_ParameterFieldBase::ReadString(const Json::Value& json, const std::string
 int VT_ParameterFieldBase::ReadIntArray(const Json::Value& json, const std::string& key, std::vector<int>& out,
                                         std::string& errorText) const
 {
-    const Json::Value& value = json[key];
-    if (value.isNull())
-        return EC_OK;
-    if (!value.isArray()) {
-        errorText = GetParaName() + ":" + key + " inValid";
-        return EC_JSON_TYPE_INVALID;
-    }
-    for (Json::ArrayIndex i = 0; i < value.size(); ++i) {
-        if (!value[i].isInt()) {
-            errorText = GetParaName() + ":" + key + "[" + std::to_string(i) + "]" + " inValid";
-            return EC_JSON_TYPE_INVALID;
-        }
-        out.push_back(value[i].asInt());
-    }
-    return EC_OK;
+    return ReadArrayOf(*this, json, key, out, errorText, [](const Json::Value& v) { return v.isInt(); },
+                       [](const Json::Value& v) { return v.asInt(); });
 }
 
 int VT_ParameterFieldBase::ReadStringArray(const Json::Value& json, const std::string& key,
                                            std::vector<std::string>& out, std::string& errorText) const
 {
-    const Json::Value& value = json[key];
-    if (value.isNull())
-        return EC_OK;
-    if (!value.isArray()) {
-        errorText = GetParaName() + ":" + key + " inValid";
-        return EC_JSON_TYPE_INVALID;
-    }
-    for (Json::ArrayIndex i = 0; i < value.size(); ++i) {
-        if (!value[i].isString()) {
-            errorText = GetParaName() + ":" + key + "[" + std::to_string(i) + "]" + " inValid";
-            return EC_JSON_TYPE_INVALID;
-        }
-        out.push_back(value[i].asString());
-    }
-    return EC_OK;
+    return ReadArrayOf(*this, json, key, out, errorText, [](const Json::Value& v) { return v.isString(); },
+                       [](const Json::Value& v) { return v.asString(); });
 }
 
 int VT_ParameterFieldBase::ReadMutiIntArray(const Json::Value& json, const std::string& key,

@@ -25,14 +25,8 @@ void VT_TaskSettingBase::init()
     static const std::vector<int> maximums = {m_threadUpperBound};
     InitIntMembers(keys, {&m_maxThreadsInOneTask}, minimums, maximums);
     initModeArray("SectionImageParameterArray", &m_sectionImageParameters, true);
-    RegisterReader("StartSection", [this](const Json::Value& object, std::string& errorText) {
-        int code = InitEnumMember(object, m_startSection, sVTSectionTypes, iVTSectionTypes, kSectionTypeCount,
-                                  errorText, "StartSection");
-        if (code == EC_OK)
-            return code;
-        return InitEnumMember(object, m_startSection, sVTSectionTypes_ST, iVTSectionTypes, kSectionTypeCount,
-                              errorText, "StartSection");
-    });
+    InitEnumMemberReader("StartSection", &m_startSection, sVTSectionTypes, sVTSectionTypes_ST, iVTSectionTypes,
+                         kSectionTypeCount);
     RegisterReader("TerminateSetting", [this](const Json::Value& object, std::string& errorText) {
         return m_terminateSetting.ReadJson(object["TerminateSetting"], errorText, VTSkipKeys());
     });

@@ -50,6 +50,24 @@ bool IsAxisParallel(int angle)
     return (a >= 75 && a <= 105) || a <= 15 || a >= 165;
 }
 
+// Whether two sides of the contour's quadrilateral are straight and axis
+// parallel; judgeSide(k) rates side k when it has not been rated yet.
+template <typename JudgeSide>
+bool HasTwoStraightAxisParallelSides(ContourInfo& info, JudgeSide judgeSide)
+{
+    int straightParallel = 0;
+    for (int k = 0; k < 4; ++k) {
+        if (info.sideStraightness[k] == 0)
+            judgeSide(k);
+        const ContourVertex& a = info.quadVertices[k];
+        const ContourVertex& b = info.quadVertices[(k + 1) % 4];
+        const VT_LineSegmentEnhanced side(VTPoint_<int>(a.x, a.y), VTPoint_<int>(b.x, b.y));
+        if (info.sideStraightness[k] == 1 && IsAxisParallel(side.CalcAngle()) && ++straightParallel >= 2)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 ContourptsAndHierarchySet::ContourptsAndHierarchySet(VTMatrix* binImg) : m_binImg(binImg) {}
@@ -248,35 +266,16 @@ bool ContourptsAndHierarchySet::IsContourCraggednessByDistribute(const VTPoint_<
 
 bool ContourptsAndHierarchySet::IsContourCraggednessByLine(int contour)
 {
-    ContourInfo& info = m_contourInfos[contour];
-    int straightParallel = 0;
-    for (int k = 0; k < 4; ++k) {
-        if (info.sideStraightness[k] == 0)
-            CalcContourVertexIsApproximateStrLine(contour, k);
-        const ContourVertex& a = info.quadVertices[k];
-        const ContourVertex& b = info.quadVertices[(k + 1) % 4];
-        const VT_LineSegmentEnhanced side(VTPoint_<int>(a.x, a.y), VTPoint_<int>(b.x, b.y));
-        if (info.sideStraightness[k] == 1 && IsAxisParallel(side.CalcAngle()) && ++straightParallel >= 2)
-            return true;
-    }
-    return false;
+    return HasTwoStraightAxisParallelSides(m_contourInfos[contour],
+                                           [&](int k) { CalcContourVertexIsApproximateStrLine(contour, k); });
 }
 
 bool ContourptsAndHierarchySet::IsContourCraggednessByLine(const std::vector<VTPoint_<int>>& points,
                                                            ContourInfo& info)
 {
     // Points outside the set have no place in the hierarchy: judged as an outer boundary.
-    int straightParallel = 0;
-    for (int k = 0; k < 4; ++k) {
-        if (info.sideStraightness[k] == 0)
-            CalcContourVertexIsApproximateStrLine(points, info, k, true);
-        const ContourVertex& a = info.quadVertices[k];
-        const ContourVertex& b = info.quadVertices[(k + 1) % 4];
-        const VT_LineSegmentEnhanced side(VTPoint_<int>(a.x, a.y), VTPoint_<int>(b.x, b.y));
-        if (info.sideStraightness[k] == 1 && IsAxisParallel(side.CalcAngle()) && ++straightParallel >= 2)
-            return true;
-    }
-    return false;
+    return HasTwoStraightAxisParallelSides(
+        info, [&](int k) { CalcContourVertexIsApproximateStrLine(points, info, k, true); });
 }
 
 void ContourptsAndHierarchySet::CalcContourVertexIsApproximateStrLine(int contour, int side)

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
-#include "twod/detector/BinaryImageProbeLine.h"
+#include "falvex/VT_BinaryImageProbeLine.h"
 
 namespace zxing {
 namespace qrcode {
@@ -125,19 +126,20 @@ float FinderPatternFinder::FindProbeLineSatisifyQRPatternRatioIntervalPts(
     const veltrosan::VT_LineSegmentEnhanced& line, float* centres, float& moduleSize, char& kind, float expectedSize,
     int axis, char edgeMode, OneDimensionPatternInfo& info)
 {
-    VT_BinaryImageProbeLine probe(VT_BinaryImageProbeLine::ParameterObject(m_image.get(), line.startPoint, line.endPoint),
-                                  0);
-    auto& runs = probe.segments();
-    const auto& pixels = probe.pixels();
+    using veltrosan::VT_BinaryImageProbeLine;
+    const VT_BinaryImageProbeLine probe(
+        VT_BinaryImageProbeLine::ParameterObject(m_image.get(), line.startPoint, line.endPoint), 0);
+    std::vector<VT_BinaryImageProbeLine::SegmentInfo> runs = probe.GetSegmentInfoVector();
+    const auto& pixels = probe.GetSamplePixelsOnProbeLine();
     // A pattern cut by the far image border is closed with one light pixel.
-    if (edgeMode == 2 && !runs.empty() && runs.back().colour == 255) {
+    if (edgeMode == 2 && !runs.empty() && runs.back().color == 255) {
         VT_BinaryImageProbeLine::SegmentInfo closing;
         closing.index = runs.back().index + 1;
         closing.length = 1;
-        closing.startPixelIndex = runs.back().endPixelIndex + 1;
-        closing.endPixelIndex = closing.startPixelIndex;
-        closing.startX = closing.startY = closing.endX = closing.endY = -1;
-        closing.colour = 0;
+        closing.startPosition = runs.back().endPosition + 1;
+        closing.endPosition = closing.startPosition;
+        closing.startPixel = closing.endPixel = VTPoint_<int>(-1, -1);
+        closing.color = 0;
         runs.push_back(closing);
     }
     const int n = static_cast<int>(runs.size());
@@ -145,7 +147,7 @@ float FinderPatternFinder::FindProbeLineSatisifyQRPatternRatioIntervalPts(
         return 0.0f;
     bool fiveAllowed = n > 6;
     int s0 = 1;
-    if (probe.firstColour() != 0)
+    if (probe.GetFirstSegmentColor() != veltrosan::VBC_BLACK)
         s0 = edgeMode == 1 ? 0 : 2;
 
     const float coreLow = bound(0.2782, expectedSize), coreHigh = bound(0.642, expectedSize);
@@ -206,13 +208,13 @@ float FinderPatternFinder::FindProbeLineSatisifyQRPatternRatioIntervalPts(
     if (info.ringPoints.empty())
         info.ringPoints.push_back(veltrosan::MakeRef<FinderPatternRingPoints>());
     FinderPatternRingPoints& ring = *info.ringPoints[0];
-    ring.outerStart = pixels[static_cast<size_t>(runs[s].startPixelIndex)];
-    ring.outerEnd = pixels[static_cast<size_t>(runs[s + k].startPixelIndex - 1)];
-    ring.innerStart = VTPoint_<int>(runs[s + 1].startX, runs[s + 1].startY);
-    ring.innerEnd = VTPoint_<int>(runs[s + k - 2].endX, runs[s + k - 2].endY);
+    ring.outerStart = pixels[static_cast<size_t>(runs[s].startPosition)];
+    ring.outerEnd = pixels[static_cast<size_t>(runs[s + k].startPosition - 1)];
+    ring.innerStart = runs[s + 1].startPixel;
+    ring.innerEnd = runs[s + k - 2].endPixel;
     if (k == 5) {
-        ring.coreStart = VTPoint_<int>(runs[s + 2].startX, runs[s + 2].startY);
-        ring.coreEnd = VTPoint_<int>(runs[s + 2].endX, runs[s + 2].endY);
+        ring.coreStart = runs[s + 2].startPixel;
+        ring.coreEnd = runs[s + 2].endPixel;
     }
     const int a = axis;
     centres[0] = static_cast<float>(coord(ring.outerStart, a) + coord(ring.outerEnd, a) + 1) / 2.0f;

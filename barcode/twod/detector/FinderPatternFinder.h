@@ -11,11 +11,13 @@
 #include "ostrune/VTRef.h"
 #include "twod/detector/FinderPattern.h"
 #include "twod/detector/FinderPatternInfo.h"
-#include "twod/detector/QRLocationPattern.h"
+#include "twod/common/KJQ_CodeArea.h"
 #include "twod/detector/QRPatternInfoByHorVerScan.h"
 
 namespace zxing {
 namespace qrcode {
+
+using veltrosan::kjq::KJQ_CodeArea;
 
 // Finds and measures QR (or Micro QR) finder patterns in a binary image
 // (255 dark, 0 light) with probe lines and pixel-run cross-checks.

@@ -85,6 +85,10 @@ public:
     float GetVerticalLength() const;
     void CalcCentralPoint() const;
     const VTPoint_<int>& GetCentralPoint() const;
+    // The point at relative coordinates (u, v): u runs from vertex 0 to vertex 1
+    // (and 3 to 2), v from vertex 0 to vertex 3 (and 1 to 2). Coordinates are
+    // rounded half away from zero.
+    void CalcPointFromRelativeCoord(float u, float v, VTPoint_<int>& point) const;
     void CalcHashID();
     // Appends the pixels covered by the quadrilateral on a grid reduced by
     // 2^shift; width or height -1 is no bound. Returns the longest span.

@@ -76,15 +76,9 @@ int Configure(png_structp png, png_infop info)
         }
         break;
     case PNG_COLOR_TYPE_GRAY_ALPHA:
+        // Expanded to colour with alpha, then read as such.
         png_set_gray_to_rgb(png);
-        if (depth == 8) {
-            png_set_bgr(png);
-            type = 1;
-        } else if (depth == 16) {
-            png_set_swap(png);
-            type = 10;
-        }
-        break;
+        [[fallthrough]];
     case PNG_COLOR_TYPE_RGB_ALPHA:
         if (depth == 8) {
             png_set_bgr(png);

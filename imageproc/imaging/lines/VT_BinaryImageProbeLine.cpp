@@ -45,6 +45,18 @@ void WalkTowards(VTPoint_<int> p, const VTPoint_<int>& target, int step, int w, 
     }
 }
 
+// A one-pixel run that the extension walks go on growing.
+VT_BinaryImageProbeLine::SegmentInfo OpenRun(int index, int position, const VTPoint_<int>& pixel, int colour)
+{
+    VT_BinaryImageProbeLine::SegmentInfo run;
+    run.index = index;
+    run.startPosition = position;
+    run.startPixel = pixel;
+    run.color = colour;
+    run.length = 1;
+    return run;
+}
+
 }  // namespace
 
 VT_BinaryImageProbeLine::VT_BinaryImageProbeLine(const ParameterObject& params, int arg)
@@ -394,12 +406,7 @@ void VT_BinaryImageProbeLine::ExtendRuns(VTPoint_<int>& target, int count, bool 
                     const int v = GetPixelColorSafe(q, outside);
                     seen.push_back(q);
                     if (s == 1) {
-                        run = SegmentInfo();
-                        run.index = static_cast<int>(m_segments.size());
-                        run.startPosition = e + 1;
-                        run.startPixel = q;
-                        run.color = v;
-                        run.length = 1;
+                        run = OpenRun(static_cast<int>(m_segments.size()), e + 1, q, v);
                         open = true;
                         return true;
                     }
@@ -423,12 +430,7 @@ void VT_BinaryImageProbeLine::ExtendRuns(VTPoint_<int>& target, int count, bool 
                         open = false;
                         return false;
                     }
-                    run = SegmentInfo();
-                    run.index = static_cast<int>(m_segments.size());
-                    run.startPosition = e + s;
-                    run.startPixel = q;
-                    run.color = v;
-                    run.length = 1;
+                    run = OpenRun(static_cast<int>(m_segments.size()), e + s, q, v);
                     return true;
                 });
     if (open && !seen.empty())
@@ -463,12 +465,7 @@ void VT_BinaryImageProbeLine::MultiLineProbeForExtend(VTPoint_<int>& target, int
                     const int v = GetTargetPixColor(q, nullptr);
                     seen.push_back(q);
                     if (s == 1 || !open) {
-                        run = SegmentInfo();
-                        run.index = static_cast<int>(m_segments.size());
-                        run.startPosition = e + s;
-                        run.startPixel = q;
-                        run.color = v;
-                        run.length = 1;
+                        run = OpenRun(static_cast<int>(m_segments.size()), e + s, q, v);
                         open = true;
                         return true;
                     }
@@ -484,12 +481,7 @@ void VT_BinaryImageProbeLine::MultiLineProbeForExtend(VTPoint_<int>& target, int
                         open = false;
                         return false;
                     }
-                    run = SegmentInfo();
-                    run.index = static_cast<int>(m_segments.size());
-                    run.startPosition = e + s;
-                    run.startPixel = q;
-                    run.color = v;
-                    run.length = 1;
+                    run = OpenRun(static_cast<int>(m_segments.size()), e + s, q, v);
                     return true;
                 });
     if (open && !seen.empty())

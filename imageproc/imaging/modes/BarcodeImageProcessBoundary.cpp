@@ -5,9 +5,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "falvex/VTFitLine.h"
+#include "falvex/VTLineSegmentAlgorithm.h"
 #include "falvex/VTStatisticalIndicator.h"
-#include "ostrune/MathUtils.h"
 
 namespace veltrosan {
 
@@ -17,45 +16,6 @@ struct EdgePoint {
     VTPoint_<int> p;
     int strength;
 };
-
-// Robust line through the points, spanning the working image from its left
-// to its right border (clipped to its rows).
-bool FitBoundaryLine(VT_LineSegmentEnhanced& line, const std::vector<EdgePoint>& points, int width, int height)
-{
-    std::vector<VTPoint_<int>> pts;
-    for (const EdgePoint& e : points)
-        pts.push_back(e.p);
-    double fit[4];
-    if (!VTFitLine::FitLine(pts, fit, 6, 0, 0.01, 0.01))
-        return false;
-    const double vx = fit[0], vy = fit[1], x0 = fit[2], y0 = fit[3];
-    double x1, y1, x2, y2;
-    if (vx == 0.0) {
-        x1 = x2 = x0;
-        y1 = 0;
-        y2 = height - 1;
-    } else {
-        const double k = vy / vx;
-        x1 = 0;
-        y1 = (0 - x0) * k + y0;
-        x2 = width - 1;
-        y2 = (width - 1 - x0) * k + y0;
-        auto clip = [&](double& x, double& y) {
-            if (y < 0) {
-                y = 0;
-                x = (0 - y0) / k + x0;
-            } else if (y >= height) {
-                y = height - 1;
-                x = (height - 1 - y0) / k + x0;
-            }
-        };
-        clip(x1, y1);
-        clip(x2, y2);
-    }
-    line.SetVertices(VTPoint_<int>(MathUtils::round(static_cast<float>(x1)), MathUtils::round(static_cast<float>(y1))),
-                     VTPoint_<int>(MathUtils::round(static_cast<float>(x2)), MathUtils::round(static_cast<float>(y2))));
-    return true;
-}
 
 // Drops the points whose strength strays far from the median strength.
 void TrimByStrength(std::vector<EdgePoint>& points)
@@ -217,9 +177,12 @@ void VT_ImageProcess::FindBoundaryByProjection(const VTMatrix* image, VTRect_<in
             TrimByStrength(points);
             if (points.size() <= 5 || !SelectCollinear(points))
                 continue;
+            std::vector<VTPoint_<int>> pts;
+            for (const EdgePoint& e : points)
+                pts.push_back(e.p);
+            // At least four collinear points are left, enough for the fit.
             VT_LineSegmentEnhanced fitted;
-            if (!FitBoundaryLine(fitted, points, work.cols, work.rows))
-                continue;
+            VTLineSegmentAlgorithm::FitLine(fitted, pts, work.cols, work.rows);
             if (channel >= 0)
                 fitted.SetOrigin(VTPoint_<int>(-origin.x, -origin.y));
             line.SetVertices(fitted.startPoint, fitted.endPoint);

@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "falvex/VTQuadRelativeCoord.h"
 #include "falvex/VTTransform.h"
-#include "ostrune/MathUtils.h"
 
 namespace veltrosan {
 
@@ -24,15 +22,6 @@ struct RowSpan {
 };
 
 }  // namespace
-
-void CalcQuadPointFromRelativeCoord(const VT_Quad& quad, float u, float v, VTPoint_<int>& point)
-{
-    const VTPoint_<int>* p = quad.GetVertices();
-    const float x = (p[0].x * (1 - u) + p[1].x * u) * (1 - v) + (p[2].x * u + p[3].x * (1 - u)) * v;
-    const float y = (p[0].y * (1 - u) + p[1].y * u) * (1 - v) + (p[2].y * u + p[3].y * (1 - u)) * v;
-    point.x = MathUtils::round(x);
-    point.y = MathUtils::round(y);
-}
 
 void VT_ImageProcess::BarcodeImgNormalized(VTMatrix* image, const VTPoint_<int>* corners, VTMatrix* rectified,
                                            int width, int height, VTMatrix* transform, VTPoint_<int>* targetCorners,

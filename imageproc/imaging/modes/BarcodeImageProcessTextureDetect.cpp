@@ -9,15 +9,36 @@
 #include "falvex/VTColor.h"
 #include "falvex/VTContour.h"
 #include "falvex/VTMatrixDIB.h"
-#include "falvex/VTQuadRelativeCoord.h"
 #include "falvex/VTRotatedRect.h"
-#include "imaging/modes/TextureProbeRuns.h"
+#include "falvex/VT_BinaryImageProbeLine.h"
 #include "ostrune/MathUtils.h"
 #include "ostrune/VTQuad.h"
 
 namespace veltrosan {
 
 namespace {
+
+// Runs of a plain probe line (step 1, whole line, any first colour) from
+// start to end over a binary image: all of them, and those of colour 255.
+struct ProbeRunCounts {
+    int runs = 0;
+    int whiteRuns = 0;
+};
+
+ProbeRunCounts CountProbeRuns(const VTMatrix* binary, const VTPoint_<int>& start, const VTPoint_<int>& end)
+{
+    ProbeRunCounts counts;
+    if (!binary)
+        return counts;
+    VT_BinaryImageProbeLine::ParameterObject parameters(binary, start, end);
+    VT_BinaryImageProbeLine line(parameters, 0);
+    for (const VT_BinaryImageProbeLine::SegmentInfo& run : line.GetSegmentInfoVector()) {
+        ++counts.runs;
+        if (run.color == VBC_WHITE)
+            ++counts.whiteRuns;
+    }
+    return counts;
+}
 
 bool IsElongated(float width, float height)
 {
@@ -42,7 +63,7 @@ bool HasManyRuns(const VTMatrix& image)
     int busy = 0;
     for (int k = 0; k < 15; ++k) {
         const int row = static_cast<int>((k * 0.0625 + 0.0625) * image.rows());
-        const int n = modes::CountProbeRuns(&image, VTPoint_<int>(0, row), VTPoint_<int>(image.cols() - 1, row)).runs;
+        const int n = CountProbeRuns(&image, VTPoint_<int>(0, row), VTPoint_<int>(image.cols() - 1, row)).runs;
         if (n > 60)
             ++busy;
         total += n;
@@ -74,9 +95,9 @@ bool ElongatedBlobShowsTexture(const VTMatrix& image, const VTRotatedRect& t)
         const float v = 0.2f * i + 0.2f;
         VTPoint_<int> a;
         VTPoint_<int> b;
-        CalcQuadPointFromRelativeCoord(quad, 0.0f, v, a);
-        CalcQuadPointFromRelativeCoord(quad, 1.0f, v, b);
-        if (modes::CountProbeRuns(&image, a, b).whiteRuns > 1)
+        quad.CalcPointFromRelativeCoord(0.0f, v, a);
+        quad.CalcPointFromRelativeCoord(1.0f, v, b);
+        if (CountProbeRuns(&image, a, b).whiteRuns > 1)
             return true;
     }
     return false;

@@ -5,6 +5,7 @@
 #include <opencv2/core.hpp>
 
 #include "falvex/VTMatrix.h"
+#include "falvex/VT_Binary_Color.h"
 #include "ostrune/VTExport.h"
 #include "ostrune/VTPoint.h"
 #include "ostrune/VTRef.h"
@@ -24,9 +25,6 @@ enum VTEnumMorphOperation {
     VT_MORPH_BLACKHAT = 6,
 };
 enum VTEnumMorphShape { VT_MORPH_RECT = 0, VT_MORPH_CROSS = 1, VT_MORPH_ELLIPSE = 2 };
-
-// Gray value of the foreground of a binary image.
-enum VT_Binary_Color { VT_BINARY_BLACK = 0, VT_BINARY_WHITE = 255 };
 
 // Sharpening, blur, morphology and thinning. Functions returning a raw
 // VTMatrix* hand over a matrix with no references yet; null when they cannot run.

@@ -3,16 +3,10 @@
 #include <climits>
 #include <vector>
 
+#include "falvex/VT_Binary_Color.h"
 #include "falvex/VT_ImageProbeLineBase.h"
 
 namespace veltrosan {
-
-// 0 and 255 are pixel colours; 2 lets any colour start the runs.
-enum VT_Binary_Color : int {
-    VBC_BLACK = 0,
-    VBC_ANY = 2,
-    VBC_WHITE = 255,
-};
 
 // A probe line over a binary image (255 white, 0 black, outside reads 0) that
 // cuts its pixels into alternating runs, bridging isolated noise pixels by

@@ -89,6 +89,10 @@ protected:
     // An enumeration key read by name through its tables.
     template <typename T, typename V>
     void InitEnumMemberReader(const std::string& key, T* member, const char* const* names, const V* values, int count);
+    // Accepts a name from either table; both list the values in the same order.
+    template <typename T, typename V>
+    void InitEnumMemberReader(const std::string& key, T* member, const char* const* names,
+                              const char* const* otherNames, const V* values, int count);
     void RegisterReader(const std::string& key, Reader reader);
     const Reader* FindReader(const std::string& key) const;
     // Empties the key table and runs init().
@@ -145,6 +149,19 @@ void VT_ParameterFieldBase::InitEnumMemberReader(const std::string& key, T* memb
 {
     RegisterReader(key, [this, key, member, names, values, count](const Json::Value& object, std::string& errorText) {
         return InitEnumMember(object, *member, names, values, count, errorText, key);
+    });
+}
+
+template <typename T, typename V>
+void VT_ParameterFieldBase::InitEnumMemberReader(const std::string& key, T* member, const char* const* names,
+                                                 const char* const* otherNames, const V* values, int count)
+{
+    RegisterReader(key, [this, key, member, names, otherNames, values, count](const Json::Value& object,
+                                                                              std::string& errorText) {
+        const int code = InitEnumMember(object, *member, names, values, count, errorText, key);
+        if (code == EC_OK)
+            return code;
+        return InitEnumMember(object, *member, otherNames, values, count, errorText, key);
     });
 }
 

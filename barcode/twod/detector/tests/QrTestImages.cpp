@@ -1,14 +1,13 @@
 #include "QrTestImages.h"
 
 #include <cmath>
-#include <cstdlib>
-#include <stdexcept>
 #include <string>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
+
+#include "testsupport/ShellTools.h"
 
 namespace qrtest {
 
@@ -16,24 +15,8 @@ namespace {
 
 const std::string& TempDirectory()
 {
-    static const std::string dir = [] {
-        std::string pattern = testing::TempDir() + "qrdetectXXXXXX";
-        char* made = mkdtemp(&pattern[0]);
-        return made != nullptr ? std::string(made) : std::string();
-    }();
+    static const std::string dir = symboltools::makeTempDir(testing::TempDir(), "qrdetect");
     return dir;
-}
-
-std::string ShellQuote(const std::string& text)
-{
-    std::string out = "'";
-    for (char c : text) {
-        if (c == '\'')
-            out += "'\\''";
-        else
-            out += c;
-    }
-    return out + "'";
 }
 
 }  // namespace
@@ -57,8 +40,10 @@ RotatedSymbol MakeSymbol(int version, double degrees, const std::string& text, b
     const std::string file = dir + (micro ? "/m" : "/v") + std::to_string(version) + ".png";
     const std::string command = "qrencode -s " + std::to_string(kPixelsPerModule) + " -m " +
                                 std::to_string(kMarginModules) + (micro ? " -M -l L" : " -l M") + " -v " + std::to_string(version) + " -o " +
-                                ShellQuote(file) + " " + ShellQuote(text);
-    if (std::system(command.c_str()) != 0)
+                                symboltools::shellQuote(file) + " " + symboltools::shellQuote(text);
+    bool ok = false;
+    symboltools::run(command, &ok);
+    if (!ok)
         return symbol;
     cv::Mat grey = cv::imread(file, cv::IMREAD_GRAYSCALE);
     if (grey.empty())

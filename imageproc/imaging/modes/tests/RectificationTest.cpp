@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "ModesTestSupport.h"
-#include "falvex/VTQuadRelativeCoord.h"
 #include "falvex/VTSpatialIndexOfContours.h"
 #include "falvex/VT_ImageProcess.h"
 
@@ -135,19 +134,3 @@ TEST(ClearContourRange, CopyModeNeedsASource)
     EXPECT_EQ(blocks, expected);
 }
 
-TEST(CalcQuadPointFromRelativeCoord, CornersCentreAndRounding)
-{
-    const VTPoint_<int> square[4] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
-    VT_Quad quad(square);
-    struct Case {
-        float u;
-        float v;
-        VTPoint_<int> expected;
-    };
-    const Case cases[] = {{0.5f, 0.5f, {5, 5}}, {1.0f, 0.0f, {10, 0}}, {-0.25f, 0.0f, {-3, 0}}, {1.0f, 1.0f, {10, 10}}};
-    for (const Case& c : cases) {
-        VTPoint_<int> p;
-        CalcQuadPointFromRelativeCoord(quad, c.u, c.v, p);
-        EXPECT_EQ(p, c.expected) << c.u << "," << c.v;
-    }
-}

@@ -1,0 +1,95 @@
+#include "falvex/DP_CommonBase.h"
+
+#include <opencv2/core.hpp>
+
+namespace veltrosan {
+
+namespace {
+
+VTRef<VTMatrix> Identity()
+{
+    return VTRef<VTMatrix>(new VTMatrix(cv::Mat::eye(3, 3, CV_64F)));
+}
+
+int ChannelsOf(VTSourceImageObject* sourceImage)
+{
+    const VTMatrix* matrix = sourceImage ? dynamic_cast<const VTMatrix*>(sourceImage->GetImage()) : nullptr;
+    return matrix ? matrix->channels() : 3;
+}
+
+}  // namespace
+
+DP_CommonBase::DP_CommonBase() : VTTimeoutChecker(nullptr), m_transform(Identity()) {}
+
+DP_CommonBase::DP_CommonBase(VTSourceImageObject* sourceImage)
+    : VTTimeoutChecker(sourceImage), m_transform(Identity()), m_channels(ChannelsOf(sourceImage))
+{
+    if (sourceImage)
+        m_hashId = sourceImage->GetHashID();
+}
+
+DP_CommonBase::DP_CommonBase(DP_CommonBase* parent)
+    : VTTimeoutChecker(parent ? parent->GetSourceImageObject() : nullptr)
+{
+    if (parent) {
+        m_maxThreads = parent->m_maxThreads;
+        m_hashId = parent->m_hashId;
+        m_channels = parent->m_channels;
+    }
+}
+
+DP_CommonBase::~DP_CommonBase() = default;
+
+VTMatrix* DP_CommonBase::GetTransformMatToSourceImage()
+{
+    if (m_inverseTransform)
+        return m_inverseTransform.get();
+    if (!m_transform)
+        return nullptr;
+    m_inverseTransform = VTRef<VTMatrix>(new VTMatrix(m_transform->Clone()));
+    m_inverseTransform->Invert();
+    return m_inverseTransform.get();
+}
+
+void DP_CommonBase::InheritTransformMatFromSourceImage(DP_CommonBase* other)
+{
+    if (!other)
+        return;
+    if (!GetSourceImageObject() && other->GetSourceImageObject())
+        ResetSourceImageObject(other->GetSourceImageObject());
+    if (!m_transform && other->m_transform)
+        m_transform = VTRef<VTMatrix>(new VTMatrix(other->m_transform->Clone()));
+}
+
+void DP_CommonBase::UpdateTransMatFromSrcImg(VTRef<VTMatrix> transform)
+{
+    m_inverseTransform.reset();
+    m_transform = std::move(transform);
+    UpdateTransformMatrix();
+}
+
+void DP_CommonBase::SetTransformMatrix(double* buffer)
+{
+    m_transformOutput = buffer;
+    UpdateTransformMatrix();
+}
+
+void DP_CommonBase::UpdateTransformMatrix()
+{
+    if (!m_transformOutput)
+        return;
+    VTMatrix* inverse = GetTransformMatToSourceImage();
+    if (!inverse || inverse->rows() != 3 || inverse->cols() != 3 || inverse->type() != CV_64F)
+        return;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            m_transformOutput[r * 3 + c] = inverse->GetMat().at<double>(r, c);
+}
+
+void DP_CommonBase::SetStatus(DataUnitResultStatus status)
+{
+    if (m_statusSlot)
+        *m_statusSlot = status;
+}
+
+}  // namespace veltrosan

@@ -1,0 +1,357 @@
+#include "falvex/VTDependencyGraphImp.h"
+
+#include <algorithm>
+#include <deque>
+#include <map>
+
+#include "falvex/VTMatrix.h"
+#include "falvex/VTTransform.h"
+#include "falvex/VT_LumivexSetting.h"
+#include "ostrune/ErrorCode.h"
+#include "ostrune/VTDataManagerPool.h"
+#include "ostrune/VTLog.h"
+#include "ostrune/VTRegionObject.h"
+#include "ostrune/VTTaskOutputAtomResult.h"
+
+namespace veltrosan {
+
+namespace {
+
+VTTargetROIDefImp* AsImp(VTTargetROIDef* node)
+{
+    // Every node of this graph is created here.
+    return static_cast<VTTargetROIDefImp*>(node);
+}
+
+// The template's definitions in the order its name array gives them.
+std::vector<VTRef<VT_TargetROIDef>> InTemplateOrder(std::vector<VTRef<VT_TargetROIDef>> definitions,
+                                                     const std::vector<std::string>& names)
+{
+    auto rank = [&names](const VTRef<VT_TargetROIDef>& d) {
+        return std::find(names.begin(), names.end(), d->GetName()) - names.begin();
+    };
+    std::stable_sort(definitions.begin(), definitions.end(),
+                     [&rank](const VTRef<VT_TargetROIDef>& a, const VTRef<VT_TargetROIDef>& b) {
+                         return rank(a) < rank(b);
+                     });
+    return definitions;
+}
+
+}  // namespace
+
+VTRef<VT_TargetROIDef> FindTargetROIDefByName(const std::vector<VTRef<VT_TargetROIDef>>& definitions,
+                                              const std::string& name)
+{
+    for (const VTRef<VT_TargetROIDef>& definition : definitions) {
+        if (definition && definition->GetName() == name)
+            return definition;
+    }
+    return VTRef<VT_TargetROIDef>();
+}
+
+void ProcessSourceImageRotation(VTSourceImageObject* sourceImage)
+{
+    auto* image = sourceImage ? dynamic_cast<VTMatrix*>(sourceImage->GetImage()) : nullptr;
+    if (!image)
+        return;
+    VTLog::m_instance.WriteTextLog(9, "ProcessSourceImageRotation before: orientation %d, width %d, height %d",
+                                   image->GetOrientation(), image->GetWidth(), image->GetHeight());
+    const int orientation = image->GetOrientation();
+    if (orientation != 90 && orientation != 180 && orientation != 270)
+        return;
+    // The id names the picture as loaded; turning it does not rename it.
+    const bool hadId = image->HasHashId();
+    const std::string id = image->GetHashIdText();
+    VTMatrix rotation;
+    VTTransform::RotateFast(image, image, (360 - orientation) / 90, &rotation);
+    VTRef<VTMatrix> toUpright = VTTransform::GetIdentityMatrix();
+    VTTransform::AddRotateMatToOperateMat(toUpright.get(), &rotation);
+    toUpright->Invert();
+    const cv::Mat& m = toUpright->GetMat();
+    if (m.rows == 3 && m.cols == 3 && m.type() == CV_64FC1) {
+        double nine[9];
+        for (int i = 0; i < 9; ++i)
+            nine[i] = m.at<double>(i / 3, i % 3);
+        image->SetRotationTransformMatrix(nine);
+    }
+    image->SetOrientationAngle(0);
+    if (hadId)
+        image->SetHashIdText(id);
+    VTLog::m_instance.WriteTextLog(9, "ProcessSourceImageRotation after: orientation %d, width %d, height %d",
+                                   image->GetOrientation(), image->GetWidth(), image->GetHeight());
+}
+
+VTDependencyGraphImp::VTDependencyGraphImp(const std::string& name)
+{
+    m_name = name;
+    m_beginNode = VTRef<VTTargetROIDef>(new VTTargetROIDefImp(this, kTargetROIDefBeginNodeName));
+    m_endNode = VTRef<VTTargetROIDef>(new VTTargetROIDefImp(this, kTargetROIDefEndNodeName));
+    m_loadCount = 0;
+    m_priorityStep = 1;
+    m_priorityCounter = 0;
+}
+
+VTDependencyGraphImp::~VTDependencyGraphImp()
+{
+    VTDataManagerPool::GetInstance()->GetCacheManager()->CleanAllCacheMap(this);
+}
+
+int VTDependencyGraphImp::CreateRegionDependencyGraph(VT_QVLParameter* parameter, const std::string& templateName,
+                                                      VTRef<VTDependencyGraph>& graph)
+{
+    if (!parameter || !parameter->GetParameter<VT_LumivexSetting>(templateName))
+        return EC_TEMPLATE_NAME_INVALID;
+    VTRef<VTDependencyGraphImp> built(new VTDependencyGraphImp(templateName));
+    const int code = InitRegionDependencyGraph(parameter, templateName, built.get());
+    if (code != 0)
+        return code;
+    graph = VTRef<VTDependencyGraph>(built.get());
+    return 0;
+}
+
+int VTDependencyGraphImp::InitRegionDependencyGraph(VT_QVLParameter* parameter, const std::string& templateName,
+                                                    VTDependencyGraphImp* graph)
+{
+    if (!graph)
+        return EC_NULL_POINTER;
+    VTRef<VT_LumivexSetting> setting =
+        parameter ? parameter->GetParameter<VT_LumivexSetting>(templateName) : VTRef<VT_LumivexSetting>();
+    if (!setting)
+        return EC_TEMPLATE_NAME_INVALID;
+    return graph->BuildFromDefinitions(
+        InTemplateOrder(parameter->GetTargetROIDefArray(templateName), setting->GetImageROIProcessingNameArray()),
+        parameter->GetTargetROIDefArray());
+}
+
+int VTDependencyGraphImp::BuildFromDefinitions(const std::vector<VTRef<VT_TargetROIDef>>& templateDefinitions,
+                                               const std::vector<VTRef<VT_TargetROIDef>>& allDefinitions)
+{
+    std::vector<std::string> names;
+    for (const VTRef<VT_TargetROIDef>& definition : templateDefinitions) {
+        if (!definition)
+            continue;
+        names.push_back(definition->GetName());
+        if (!AppendTargetROIDefRecursively(definition, allDefinitions))
+            return EC_PARAMETER_VALUE_INVALID;
+    }
+    ActivateGraphTasks(names);
+    ConnectBeginEndDefNodes();
+    SetOutputDefNodes(templateDefinitions);
+    return 0;
+}
+
+bool VTDependencyGraphImp::AppendTargetROIDefRecursively(VTRef<VT_TargetROIDef> definition,
+                                                         const std::vector<VTRef<VT_TargetROIDef>>& allDefinitions)
+{
+    if (!definition)
+        return true;
+    const std::string name = definition->GetName();
+    if (m_targetDefNodes.count(name) != 0)
+        return true;
+    // An entry without a node: the definition is still being appended further up.
+    if (m_referenceNames.count(name) != 0)
+        return false;
+
+    std::vector<VTTargetROIDef*> parents;
+    if (const VTRef<VT_ReferenceObjectFilter>& filter = definition->GetLocation().GetReferenceObjectFilter()) {
+        std::vector<std::string> references = filter->GetReferenceTargetROIDefNameArray();
+        // No names: every other definition of the document.
+        if (references.empty()) {
+            for (const VTRef<VT_TargetROIDef>& other : allDefinitions) {
+                if (other && other->GetName() != name)
+                    references.push_back(other->GetName());
+            }
+        }
+        for (const std::string& reference : references) {
+            VTRef<VT_TargetROIDef> referenced = FindTargetROIDefByName(allDefinitions, reference);
+            // The template check rejects unknown names; one that slips by is ignored.
+            if (!referenced)
+                continue;
+            m_referenceNames[name].push_back(reference);
+            if (!AppendTargetROIDefRecursively(referenced, allDefinitions))
+                return false;
+            auto node = m_targetDefNodes.find(reference);
+            if (node != m_targetDefNodes.end())
+                parents.push_back(node->second.get());
+        }
+    }
+    AddTargetROIDefNode(name, new VTTargetROIDefImp(this, definition, parents));
+    return true;
+}
+
+void VTDependencyGraphImp::ActivateGraphTasks(const std::vector<std::string>& definitionNames)
+{
+    m_activationVisited.clear();
+    for (const std::string& name : definitionNames) {
+        if (VTTargetROIDef* node = GetTargetROIDefNode(name)) {
+            node->ActivateAllTask();
+            ActivateTaskRecursively(name);
+        }
+    }
+    m_activationVisited.clear();
+}
+
+void VTDependencyGraphImp::ActivateTaskRecursively(const std::string& definitionName)
+{
+    // What a definition activates below it depends only on its own filter,
+    // so one visit per definition suffices (shared references would
+    // otherwise be walked once per path).
+    if (!m_activationVisited.insert(definitionName).second)
+        return;
+    auto entry = m_referenceNames.find(definitionName);
+    if (entry == m_referenceNames.end())
+        return;
+    VTTargetROIDef* node = GetTargetROIDefNode(definitionName);
+    auto* filter = node ? AsImp(node)->GetFilter() : nullptr;
+    if (!filter)
+        return;
+    bool flags[3] = {false, false, false};  // text, barcode, document
+    const std::vector<AtomicResultType> types = filter->GetAtomicResultTypeArray();
+    if (types.empty())
+        flags[0] = flags[1] = flags[2] = true;
+    for (AtomicResultType type : types) {
+        switch (type) {
+        case ART_TEXT_LINE: flags[0] = true; break;
+        case ART_BARCODE: flags[1] = true; break;
+        case ART_FRAME:
+        case ART_TABLE_CELL: flags[2] = true; break;
+        case ART_COLOUR_REGION: flags[0] = flags[1] = flags[2] = true; break;
+        default: break;
+        }
+    }
+    const std::vector<std::string> references = entry->second;
+    for (const std::string& reference : references) {
+        if (VTTargetROIDef* referenced = GetTargetROIDefNode(reference))
+            referenced->ActivateTaskByAtomicTypeFlag(flags);
+        ActivateTaskRecursively(reference);
+    }
+}
+
+void VTDependencyGraphImp::ConnectBeginEndDefNodes()
+{
+    VTTargetROIDef* begin = m_beginNode.get();
+    VTTargetROIDef* end = m_endNode.get();
+    for (auto& entry : m_targetDefNodes) {
+        VTTargetROIDef* node = entry.second.get();
+        if (node->GetParentDefNodes().empty()) {
+            node->AddParentDefNode(begin);
+            begin->RegisterListener(node);
+        }
+        if (node->GetChildDefNodes().empty())
+            node->AddChildDefNode(end);
+    }
+    ComputeTopologicalOrder();
+    m_priorityStep = static_cast<unsigned>((end->GetPriorityLevel() / 10) * 10 + 10);
+}
+
+void VTDependencyGraphImp::ComputeTopologicalOrder()
+{
+    // Longest path from the begin node, each node settled once all its
+    // parents are: linear in the edges, whatever the number of paths.
+    m_topologicalOrder.clear();
+    std::map<VTTargetROIDef*, std::size_t> waiting;
+    waiting[m_endNode.get()] = m_endNode->GetParentDefNodes().size();
+    for (auto& entry : m_targetDefNodes)
+        waiting[entry.second.get()] = entry.second->GetParentDefNodes().size();
+    std::deque<VTTargetROIDefImp*> ready{AsImp(m_beginNode.get())};
+    AsImp(m_beginNode.get())->UpdatePriorityLevel(0);
+    while (!ready.empty()) {
+        VTTargetROIDefImp* node = ready.front();
+        ready.pop_front();
+        m_topologicalOrder.push_back(node);
+        for (VTTargetROIDef* child : node->GetChildDefNodes()) {
+            AsImp(child)->UpdatePriorityLevel(node->GetPriorityLevel() + 1);
+            auto count = waiting.find(child);
+            if (count != waiting.end() && --count->second == 0)
+                ready.push_back(AsImp(child));
+        }
+    }
+}
+
+void VTDependencyGraphImp::SetOutputDefNodes(const std::vector<VTRef<VT_TargetROIDef>>& templateDefinitions)
+{
+    m_outputDefNodes.clear();
+    for (const VTRef<VT_TargetROIDef>& definition : templateDefinitions) {
+        auto node = definition ? m_targetDefNodes.find(definition->GetName()) : m_targetDefNodes.end();
+        if (node != m_targetDefNodes.end())
+            m_outputDefNodes.push_back(node->second.get());
+    }
+}
+
+VTTargetROIDef* VTDependencyGraphImp::GetTargetROIDefNode(const std::string& name)
+{
+    if (name == kTargetROIDefBeginNodeName)
+        return m_beginNode.get();
+    if (name == kTargetROIDefEndNodeName)
+        return m_endNode.get();
+    auto node = m_targetDefNodes.find(name);
+    return node == m_targetDefNodes.end() ? nullptr : node->second.get();
+}
+
+void VTDependencyGraphImp::SetOutputResultTypes()
+{
+    for (VTTargetROIDef* node : m_outputDefNodes)
+        AsImp(node)->InsertCapturedResultTypes(m_outputResultTypes);
+}
+
+void VTDependencyGraphImp::FillTargetDefPriorityLevel(VTSourceImageObject* sourceImage)
+{
+    for (auto& entry : m_targetDefNodes)
+        AsImp(entry.second.get())->FillTargetDefPriorityLevel(sourceImage);
+}
+
+void VTDependencyGraphImp::CreatePhaseCaches(SourceImagePhaseCache* cache) const
+{
+    std::map<std::string, VTRef<TargetROIDefPhaseCache>>& phases = cache->GetDefinitionPhases();
+    for (VTTargetROIDefImp* node : m_topologicalOrder) {
+        VTRef<TargetROIDefPhaseCache> phase = MakeRef<TargetROIDefPhaseCache>();
+        for (VTTargetROIDef* parent : node->GetParentDefNodes()) {
+            auto parentPhase = phases.find(parent->GetTargetDefName());
+            if (parentPhase != phases.end())
+                phase->GetParents().push_back(parentPhase->second.get());
+        }
+        phases[node->GetTargetDefName()] = phase;
+    }
+}
+
+bool VTDependencyGraphImp::LoadSourceImageToQueue(VTImageData* image, VTRef<VTTaskOutput>& output, int timeoutTicks)
+{
+    if (!image)
+        return false;
+    std::lock_guard<std::mutex> guard(m_lock);
+    const unsigned loadIndex = static_cast<unsigned>(++m_loadCount);
+    DataCacheManager* pool = VTDataManagerPool::GetInstance()->GetCacheManager();
+    if (pool->GetFromCacheMap(this, loadIndex))
+        return false;
+    // Wraps on purpose; CheckPriorityOverflow renormalises a negative counter.
+    m_priorityCounter = static_cast<int>(static_cast<unsigned>(m_priorityCounter) + m_priorityStep);
+
+    // The same picture loaded twice must get two ids. An id the image
+    // already carries (the application's, or an earlier load's) is kept.
+    image->CalcHashID();
+    const std::string hashId = image->GetHashIdText() + "[" + std::to_string(loadIndex) + "]";
+    image->SetHashIdText(hashId);
+
+    VTRef<VTSourceImageObject> sourceImage(
+        new VTSourceImageObject(image, loadIndex, static_cast<unsigned>(m_priorityCounter), timeoutTicks));
+    ProcessSourceImageRotation(sourceImage.get());
+    FillTargetDefPriorityLevel(sourceImage.get());
+
+    VTRef<VTRegionObject> wholeImage(new VTRegionObject(sourceImage, ROET_SOURCE_IMAGE));
+    wholeImage->SetTargetROIDefName(kTargetROIDefBeginNodeName);
+    output = VTRef<VTTaskOutput>(new VTTaskOutput(VTRef<VTRegionObject>(), wholeImage));
+    output->AddTaskResult(MakeRef<VTTaskOutputAtomResult>(wholeImage));
+    output->SetState(VTTaskOutput::kFinished);
+
+    VTRef<SourceImagePhaseCache> cache(new SourceImagePhaseCache(sourceImage));
+    CreatePhaseCaches(cache.get());
+    if (m_sectionGraphBuilder)
+        cache->SetSectionGraph(m_sectionGraphBuilder(m_beginNode.get(), cache.get()));
+    pool->AddToCacheMap(this, loadIndex, cache.get());
+
+    const std::string info = "[SourceHashID:" + hashId + "][LoadIndex:" + std::to_string(loadIndex) + "]";
+    VTLog::m_instance.WriteTextLog(9, "TaskPriorityInfo LoadSourceImage: %s", info.c_str());
+    return true;
+}
+
+}  // namespace veltrosan

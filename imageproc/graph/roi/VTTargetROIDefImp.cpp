@@ -1,0 +1,180 @@
+#include "falvex/VTTargetROIDefImp.h"
+
+#include "falvex/SourceImagePhaseCache.h"
+#include "falvex/TargetRegionFromReference.h"
+#include "falvex/VTParameterTreeGroup.h"
+#include "ostrune/TargetROIDefEvent.h"
+#include "ostrune/VTTargetTaskUnit.h"
+#include "ostrune/VTTaskOutput.h"
+
+namespace veltrosan {
+
+const char* const kTargetROIDefBeginNodeName = "TargetROIDef_Begin_Node";
+const char* const kTargetROIDefEndNodeName = "TargetROIDef_End_Node";
+
+VTTargetROIDefImp::VTTargetROIDefImp(VTDependencyGraph* graph, VTRef<VT_TargetROIDef> definition,
+                                     std::vector<VTTargetROIDef*>& parents)
+{
+    m_graph = graph;
+    m_priorityLevel = -1;
+    if (!definition)
+        return;
+    m_setting.name = definition->GetName();
+    VT_LocationStruct& location = definition->GetLocation();
+    if (const VTRef<VT_ReferenceObjectFilter>& filter = location.GetReferenceObjectFilter())
+        m_referenceFilter = VTRef<VTReferenceFilterBase>(new VTReferenceFilter(filter.get()));
+    m_offset = &location.GetOffset();
+    for (const std::string& taskName : definition->GetTaskSettingNameArray()) {
+        const TaskType type = definition->GetTaskType(taskName);
+        if (type == TT_UNKNOWN || m_setting.taskSettings.count(taskName) != 0)
+            continue;
+        m_setting.taskSettings.emplace(taskName, MakeRef<VTTargetTaskSetting>(taskName, type));
+    }
+    for (VTTargetROIDef* parent : parents) {
+        AddParentDefNode(parent);
+        parent->RegisterListener(this);
+    }
+}
+
+VTTargetROIDefImp::VTTargetROIDefImp(VTDependencyGraph* graph, const std::string& name)
+{
+    m_graph = graph;
+    m_setting.name = name;
+    m_priorityLevel = -1;
+}
+
+VTTargetROIDefImp::~VTTargetROIDefImp() = default;
+
+bool VTTargetROIDefImp::UpdatePriorityLevel(int level)
+{
+    if (level <= m_priorityLevel)
+        return false;
+    m_priorityLevel = level;
+    return true;
+}
+
+void VTTargetROIDefImp::FillTargetDefPriorityLevel(VTSourceImageObject* sourceImage)
+{
+    if (sourceImage)
+        sourceImage->GetDefinitionPriorities()[m_setting.name] =
+            sourceImage->GetPriority() - static_cast<unsigned>(m_priorityLevel);
+}
+
+void VTTargetROIDefImp::InsertCapturedResultTypes(std::set<CapturedResultItemType>& /*types*/)
+{
+    // The kinds of results come from the tree groups of the task objects the
+    // product libraries install; the core's task object base does not expose
+    // one, so a task object without a tree group adds nothing.
+}
+
+void VTTargetROIDefImp::InsertCapturedResultTypes(VTParameterTreeGroup* group,
+                                                  std::set<CapturedResultItemType>& types)
+{
+    if (!group || group->GetSectionTrees().empty() || !group->GetSectionTrees().back())
+        return;
+    switch (group->GetSectionTrees().back()->GetSectionType()) {
+    case ST_BARCODE_DECODING: types.insert(CRIT_DECODED_BARCODES); break;
+    case ST_TEXT_LINE_RECOGNITION: types.insert(CRIT_RECOGNIZED_TEXT_LINES); break;
+    case ST_DOCUMENT_DETECTION: types.insert(CRIT_DETECTED_QUADS); break;
+    case ST_DOCUMENT_NORMALIZATION: types.insert(CRIT_NORMALIZED_IMAGES); break;
+    default: break;
+    }
+}
+
+void VTTargetROIDefImp::CheckFinishStatus(SourceImageCacheBase* cache)
+{
+    auto* imageCache = dynamic_cast<SourceImagePhaseCache*>(cache);
+    TargetROIDefPhaseCache* phase = imageCache ? imageCache->GetDefinitionPhase(m_setting.name) : nullptr;
+    if (!phase || phase->IsFinished())
+        return;
+    if (!phase->IsInputComplete()) {
+        for (TargetROIDefPhaseCache* parent : phase->GetParents()) {
+            if (parent && !parent->IsFinished())
+                return;
+        }
+        phase->SetInputComplete();
+        if (SectionGraphLink* sections = imageCache->GetSectionGraph()) {
+            for (auto& task : phase->GetTaskPhases()) {
+                if (task.second && task.second->HasSections())
+                    sections->SetCompletedInput(task.second->GetFirstSectionId(), true);
+            }
+        }
+    }
+    if (!phase->GetOutputsInFlight().empty())
+        return;
+    phase->SetFinished();
+    if (m_setting.name == kTargetROIDefEndNodeName)
+        imageCache->SetCompleted();
+    // A child finished earlier returns at once, so the cascade costs one
+    // call per edge whatever the shape of the graph.
+    for (VTTargetROIDef* child : m_childDefNodes)
+        child->CheckFinishStatus(cache);
+}
+
+void VTTargetROIDefImp::RemoveTaskOutput(SourceImageCacheBase* cache, VTTaskOutput* output)
+{
+    auto* imageCache = dynamic_cast<SourceImagePhaseCache*>(cache);
+    if (TargetROIDefPhaseCache* phase = imageCache ? imageCache->GetDefinitionPhase(m_setting.name) : nullptr)
+        phase->GetOutputsInFlight().erase(output);
+}
+
+void VTTargetROIDefImp::NotifyListeners(TargetROIDefEvent* event)
+{
+    if (!event)
+        return;
+    for (TargetROIDefEventListener* listener : m_listeners) {
+        if (event->type == TRDE_SINGLE_REGION_COMPLETE)
+            listener->HandleSingleRegionCompeleteEvent(event);
+        else if (event->type == TRDE_TASK_UNIT_OUTPUT_COMPLETE)
+            listener->HandleTaskUnitOutputCompeleteEvent(event);
+    }
+}
+
+void VTTargetROIDefImp::HandleSingleRegionCompeleteEvent(TargetROIDefEvent* event)
+{
+    if (!event || !event->data)
+        return;
+    CalcLocationAndCreateTask(*static_cast<VTRef<VTRegionObject>*>(event->data), event->output);
+}
+
+void VTTargetROIDefImp::HandleTaskUnitOutputCompeleteEvent(TargetROIDefEvent* /*event*/) {}
+
+void VTTargetROIDefImp::CalcLocationAndCreateTask(VTRef<VTRegionObject> referenceRegion, EventOutputStruct* output)
+{
+    // Without the loop's queues nothing would keep a new output alive.
+    if (!referenceRegion || !m_offset || !output || !output->taskOutputs || !output->taskUnits)
+        return;
+    if (m_referenceFilter && !m_referenceFilter->FilterReference(referenceRegion.get()))
+        return;
+    VTRef<TargetRoiObject> target =
+        CreateTargetRegionFromReferenceRegion(referenceRegion.get(), m_setting.name, *m_offset);
+    if (!target)
+        return;
+    VTRef<SourceImagePhaseCache> cache =
+        SourceImagePhaseCache::GetFromCachePool(referenceRegion->GetSourceImageObject().get());
+    if (!cache)
+        return;
+    VTSourceImageObject* sourceImage = cache->GetSourceImage().get();
+    TargetROIDefPhaseCache* phase = cache->GetDefinitionPhase(m_setting.name);
+    if (!sourceImage || !phase)
+        return;
+    // Map entries stay put, so every unit may point at the priority.
+    unsigned* priority = &sourceImage->GetDefinitionPriorities()[m_setting.name];
+    VTRef<VTRegionObject> targetRegion(target.get());
+    for (auto& entry : m_setting.taskSettings) {
+        VTTargetTaskSetting* task = entry.second.get();
+        if (!task || !task->IsActivatedTask())
+            continue;
+        VTRef<VTTaskOutput> taskOutput(new VTTaskOutput(referenceRegion, targetRegion));
+        VTRef<VTTargetTaskUnit> unit(
+            new VTTargetTaskUnit(taskOutput.get(), task, output->semaphore, priority));
+        output->taskOutputs->push_back(taskOutput);
+        output->taskUnits->push_back(unit);
+        phase->GetOutputsInFlight().insert(taskOutput.get());
+        TaskPhaseCache* taskPhase = phase->GetTaskPhase(entry.first);
+        if (taskPhase && taskPhase->HasSections() && cache->GetSectionGraph())
+            cache->GetSectionGraph()->AddProcessingRegion(taskPhase->GetFirstSectionId(), target.get());
+    }
+}
+
+}  // namespace veltrosan

@@ -1,0 +1,160 @@
+#include "falvex/SectionNode.h"
+
+#include <algorithm>
+
+namespace veltrosan {
+
+namespace {
+
+bool HasId(const std::vector<VTRef<SectionNode>>& nodes, const std::string& id)
+{
+    return std::any_of(nodes.begin(), nodes.end(), [&](const VTRef<SectionNode>& n) { return n->GetSectionID() == id; });
+}
+
+}  // namespace
+
+SectionNode::SectionNode(const std::string& sectionId, VTRef<VTParameterTree> tree)
+    : m_sectionId(sectionId), m_tree(std::move(tree))
+{
+}
+
+SectionNode::~SectionNode() = default;
+
+void SectionNode::AddParent(VTRef<SectionNode> parent)
+{
+    if (parent && !HasId(m_parents, parent->GetSectionID()))
+        m_parents.push_back(std::move(parent));
+}
+
+void SectionNode::AddChild(VTRef<SectionNode> child)
+{
+    if (child && !HasId(m_children, child->GetSectionID()))
+        m_children.push_back(std::move(child));
+}
+
+const std::vector<SectionPath>* SectionNode::GetParaIdInPath(const std::string& parameterId) const
+{
+    auto it = m_inPaths.find(parameterId);
+    return it == m_inPaths.end() ? nullptr : &it->second;
+}
+
+void SectionNode::ClearParentsAndChildren()
+{
+    m_parents.clear();
+    m_children.clear();
+    m_inPaths.clear();
+    m_next.reset();
+}
+
+void SectionNode::AddData(const std::string& regionHashId, const std::string& dataId, int n, VTRef<DW_Base> unit)
+{
+    m_dataCache[regionHashId][dataId] = std::vector<VTRef<DW_Base>>(static_cast<size_t>(std::max(n, 0)), unit);
+}
+
+VTRef<DW_Base> SectionNode::GetData(const std::string& regionHashId, const std::string& dataId) const
+{
+    auto region = m_dataCache.find(regionHashId);
+    if (region == m_dataCache.end())
+        return VTRef<DW_Base>();
+    auto data = region->second.find(dataId);
+    if (data == region->second.end() || data->second.empty())
+        return VTRef<DW_Base>();
+    return data->second.back();
+}
+
+void SectionNode::DeleteData()
+{
+    if (!m_completedInput)
+        return;
+    std::set<std::string> inProcess;
+    for (const auto& region : m_processingRegions)
+        inProcess.insert(region->GetRegionHashId());
+    for (auto it = m_dataCache.begin(); it != m_dataCache.end();)
+        it = inProcess.count(it->first) ? std::next(it) : m_dataCache.erase(it);
+}
+
+void SectionNode::DeleteData(const std::string& regionHashId)
+{
+    auto region = m_dataCache.find(regionHashId);
+    if (region == m_dataCache.end())
+        return;
+    std::vector<std::string> ids;
+    for (const auto& data : region->second)
+        ids.push_back(data.first);
+    for (auto& child : m_children)
+        child->deleteChildrenData(regionHashId, ids);
+}
+
+void SectionNode::deleteChildrenData(const std::string& regionHashId, const std::vector<std::string>& dataIds)
+{
+    auto region = m_dataCache.find(regionHashId);
+    if (region != m_dataCache.end()) {
+        for (const std::string& id : dataIds) {
+            auto data = region->second.find(id);
+            if (data == region->second.end())
+                continue;
+            if (!data->second.empty())
+                data->second.pop_back();
+            if (data->second.empty())
+                region->second.erase(data);
+        }
+    }
+    for (auto& child : m_children)
+        child->deleteChildrenData(regionHashId, dataIds);
+}
+
+DW_Base* SectionNode::FindDataInCache(const std::string& dataId) const
+{
+    for (const auto& region : m_dataCache) {
+        auto data = region.second.find(dataId);
+        if (data != region.second.end() && !data->second.empty())
+            return data->second.front().get();
+    }
+    return nullptr;
+}
+
+bool SectionNode::RemoveProcessingRegion(const VTRef<VTRegionObject>& region)
+{
+    return m_processingRegions.erase(region) != 0;
+}
+
+void SectionNode::ReleaseRegionData(const std::string& regionHashId)
+{
+    auto region = m_dataCache.find(regionHashId);
+    if (region == m_dataCache.end())
+        return;
+    for (auto it = region->second.begin(); it != region->second.end();) {
+        if (!it->second.empty())
+            it->second.pop_back();
+        it = it->second.empty() ? region->second.erase(it) : std::next(it);
+    }
+}
+
+void SectionNode::SetIsCompletedInput(bool value)
+{
+    m_completedInput = value;
+    tryClear();
+}
+
+void SectionNode::SetIsFinished(bool value)
+{
+    m_finished = value;
+    if (value && m_next)
+        m_next->SetIsCompletedInput(true);
+}
+
+void SectionNode::tryClear()
+{
+    if (!m_completedInput || !m_processingRegions.empty() || m_finished)
+        return;
+    ClearCache();
+    SetIsFinished(true);
+}
+
+void SectionNode::ClearCache()
+{
+    m_dataCache.clear();
+    m_processingRegions.clear();
+}
+
+}  // namespace veltrosan

@@ -1,0 +1,247 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include <opencv2/core.hpp>
+
+#include "falvex/DP_NoneData.h"
+#include "falvex/DataProcessHashIds.h"
+#include "falvex/DataProcessHelpers.h"
+#include "falvex/ImageCacheManager.h"
+#include "falvex/ModeHashValue.h"
+
+using namespace veltrosan;
+
+namespace {
+
+VTRef<VTSourceImageObject> MakeSource(int channels, int timeoutTicks = 100)
+{
+    VTRef<VTMatrix> image(new VTMatrix(cv::Mat(4, 6, channels == 1 ? CV_8UC1 : CV_8UC3, cv::Scalar(7, 8, 9))));
+    return VTRef<VTSourceImageObject>(new VTSourceImageObject(image.get(), 1, 0, timeoutTicks));
+}
+
+// First stage: copies the source image and scales coordinates by two.
+class SourceStage : public DP_Template<VTMatrix, DP_NoneData> {
+public:
+    explicit SourceStage(VTSourceImageObject* source) : DP_Template<VTMatrix, DP_NoneData>(source) {}
+    void CalcEntityData() override
+    {
+        ++runs;
+        if (IsNeedExiting())
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // let a second caller arrive
+        VTMatrix* image = dynamic_cast<VTMatrix*>(GetSourceImageObject()->GetImage());
+        m_entity = VTRef<VTMatrix>(new VTMatrix(image->Clone()));
+        m_outputHashId = m_hashId;
+        cv::Mat scale = cv::Mat::eye(3, 3, CV_64F) * 2.0;
+        scale.at<double>(2, 2) = 1.0;
+        UpdateTransMatFromSrcImg(VTRef<VTMatrix>(new VTMatrix(scale)));
+    }
+    std::atomic<int> runs{0};
+};
+
+// Second stage: produces nothing when told its mode gives an empty id.
+class ChildStage : public DP_Template<VTMatrix, SourceStage> {
+public:
+    ChildStage(SourceStage* parent, bool produce) : DP_Template<VTMatrix, SourceStage>(parent), m_produce(produce) {}
+    void CalcEntityData() override
+    {
+        ++runs;
+        VTRef<SourceStage> parent = GetParentData();
+        if (!parent || !m_produce)
+            return;
+        InheritTransformMatFromSourceImage(parent.get());
+        m_entity = parent->GetEntityData(true);  // unchanged image, shared
+        m_outputHashId = parent->GetOutputHashId();
+    }
+    int runs = 0;
+
+private:
+    bool m_produce;
+};
+
+TEST(DataProcess, FreshProcessComputesNothingWithoutCalculate)
+{
+    VTRef<VTSourceImageObject> source = MakeSource(3);
+    VTRef<SourceStage> stage(new SourceStage(source.get()));
+    DataUnitResultStatus status = DURS_NOT_STARTED;
+    stage->InitResultStatus(&status);
+    EXPECT_FALSE(stage->GetEntityData(false));
+    EXPECT_EQ(stage->runs, 0);
+    EXPECT_EQ(status, DURS_NOT_STARTED);
+    EXPECT_EQ(stage->GetHashId(), source->GetHashID());
+    EXPECT_EQ(stage->GetChannels(), 3);
+    VTRef<SourceStage> gray(new SourceStage(MakeSource(1).get()));
+    EXPECT_EQ(gray->GetChannels(), 1);
+}
+
+TEST(DataProcess, TwoThreadsShareOneComputation)
+{
+    VTRef<VTSourceImageObject> source = MakeSource(3);
+    VTRef<SourceStage> stage(new SourceStage(source.get()));
+    VTRef<VTMatrix> seen[2];
+    std::thread a([&] { seen[0] = stage->GetEntityData(true); });
+    std::thread b([&] { seen[1] = stage->GetEntityData(true); });
+    a.join();
+    b.join();
+    EXPECT_EQ(stage->runs.load(), 1);
+    ASSERT_TRUE(seen[0]);
+    EXPECT_EQ(seen[0].get(), seen[1].get());
+}
+
+TEST(DataProcess, ChainComputesFromTheFirstMissingStageAndDropsParents)
+{
+    VTRef<VTSourceImageObject> source = MakeSource(3);
+    VTRef<SourceStage> first(new SourceStage(source.get()));
+    VTRef<ChildStage> child(new ChildStage(first.get(), true));
+    EXPECT_FALSE(child->GetTransformMatFromSourceImage());  // none until the stage has run
+    double buffer[9] = {0};
+    child->SetTransformMatrix(buffer);
+    EXPECT_EQ(buffer[0], 0.0);
+
+    DataUnitResultStatus status = DURS_NOT_STARTED;
+    child->InitResultStatus(&status);
+    VTRef<VTMatrix> entity = child->GetEntityData(true);
+    ASSERT_TRUE(entity);
+    EXPECT_EQ(entity.get(), first->GetEntityData(false).get());
+    EXPECT_EQ(child->GetOutputHashId(), source->GetHashID());
+    EXPECT_EQ(status, DURS_FINISHED_WITH_DATA);
+    EXPECT_FALSE(child->GetParentData());
+    EXPECT_EQ(first->runs.load(), 1);
+    // The inverse of the inherited scale by two lands in the buffer.
+    EXPECT_DOUBLE_EQ(buffer[0], 0.5);
+    EXPECT_DOUBLE_EQ(buffer[4], 0.5);
+    EXPECT_DOUBLE_EQ(buffer[8], 1.0);
+    ASSERT_TRUE(first->GetTransformMatToSourceImage());
+    EXPECT_DOUBLE_EQ(first->GetTransformMatToSourceImage()->GetMat().at<double>(0, 0), 0.5);
+}
+
+TEST(DataProcess, StageWithoutOutputIsNotRetried)
+{
+    VTRef<VTSourceImageObject> source = MakeSource(3);
+    VTRef<SourceStage> first(new SourceStage(source.get()));
+    VTRef<ChildStage> child(new ChildStage(first.get(), false));
+    DataUnitResultStatus status = DURS_NOT_STARTED;
+    child->InitResultStatus(&status);
+    EXPECT_FALSE(child->GetEntityData(true));
+    EXPECT_FALSE(child->GetEntityData(true));
+    EXPECT_EQ(child->runs, 1);
+    EXPECT_EQ(status, DURS_FINISHED_WITHOUT_DATA);
+    EXPECT_TRUE(child->GetOutputHashId().empty());
+}
+
+TEST(DataProcess, TimedOutImageLeavesNoEntity)
+{
+    VTRef<VTSourceImageObject> source = MakeSource(3, 0);
+    source->AddElapsedTick();
+    VTRef<SourceStage> stage(new SourceStage(source.get()));
+    EXPECT_FALSE(stage->GetEntityData(true));
+    EXPECT_EQ(stage->GetErrorCode(), -10026);
+}
+
+TEST(DataProcess, ParentConstructorInheritsButHasNoTransform)
+{
+    VTRef<VTSourceImageObject> source = MakeSource(1);
+    VTRef<SourceStage> first(new SourceStage(source.get()));
+    first->SetMaxThreads(4);
+    VTRef<ChildStage> child(new ChildStage(first.get(), true));
+    EXPECT_EQ(child->GetMaxThreads(), 4);
+    EXPECT_EQ(child->GetChannels(), 1);
+    EXPECT_EQ(child->GetHashId(), source->GetHashID());
+    EXPECT_EQ(child->GetSourceImageObject(), source.get());
+    EXPECT_EQ(child->GetTransformMatToSourceImage(), nullptr);
+
+    DP_NoneData none;
+    EXPECT_EQ(none.GetProcessName(), "DP_NoneData");
+    EXPECT_FALSE(none.GetTransformMatFromSourceImage());  // a null parent gives no transform either
+    EXPECT_FALSE(none.GetEntityData(true));
+}
+
+TEST(DataProcessHashIds, StageRules)
+{
+    const std::string in = "BKDR_123";
+    VTLX_GrayscaleTransformationModeStruct inverted(GTM_INVERTED);
+    VTLX_GrayscaleTransformationModeStruct original(GTM_ORIGINAL);
+    const std::string invertedHash = CalcHashValueOfMode(inverted);
+    EXPECT_EQ(invertedHash, GenerateHashId(inverted.ToString()));
+    EXPECT_EQ(UpdateImageHashByGrayscaleTransformationMode(in, inverted), GenerateHashId(in + invertedHash));
+    EXPECT_EQ(UpdateImageHashByGrayscaleTransformationMode(in, original), in);
+
+    EXPECT_EQ(UpdateImageHashByScaleLevel(in, 1), in);
+    EXPECT_EQ(UpdateImageHashByScaleLevel(in, 4), GenerateHashId(in + "ScaleLevel:4"));
+
+    VTLX_ColourConversionModeStruct skip;
+    skip.mode = CICM_SKIP;
+    VTLX_ColourConversionModeStruct general;
+    EXPECT_EQ(UpdateImageHashByColourConversionMode(in, skip, 1), in);
+    EXPECT_EQ(UpdateImageHashByColourConversionMode(in, skip, 3), "");
+    EXPECT_EQ(UpdateImageHashByColourConversionMode(in, general, 3),
+              GenerateHashId(in + CalcHashValueOfMode(general)));
+
+    VTLX_BinarizationModeStruct binSkip;
+    binSkip.mode = BM_SKIP;
+    EXPECT_EQ(UpdateImageHashByBinarizationMode(in, binSkip), "");
+    binSkip.GetLibFileName() = "libx.so";  // a library binarises whatever the mode
+    EXPECT_NE(UpdateImageHashByBinarizationMode(in, binSkip), "");
+
+    struct EnhancementCase {
+        GrayscaleEnhancementMode mode;
+        bool changes;
+    } cases[] = {{GEM_SKIP, false}, {GEM_AUTO, false}, {GEM_GENERAL, false},
+                 {GEM_GRAY_EQUALIZE, true}, {GEM_GRAY_SMOOTH, true}, {GEM_SHARPEN_SMOOTH, true}};
+    DPTextureDetectResult stripes;
+    stripes.stripesFound = true;
+    stripes.stripeSpacing = 6;
+    DPTextureDetectResult none;
+    for (const EnhancementCase& c : cases) {
+        VTLX_GrayscaleEnhancementModeStruct mode;
+        mode.mode = c.mode;
+        const std::string expected = c.changes ? GenerateHashId(in + CalcHashValueOfMode(mode)) : in;
+        EXPECT_EQ(UpdateImageHashByGrayscaleEnhancementMode(in, mode), expected) << c.mode;
+        const std::string stripeText = in + "_stripeSpace[6]";
+        EXPECT_EQ(UpdateImageHashByTextureResultWithGrayscaleEnhancementMode(in, stripes, mode),
+                  GenerateHashId(c.changes ? stripeText + "_" + CalcHashValueOfMode(mode) : stripeText));
+        EXPECT_EQ(UpdateImageHashByTextureResultWithGrayscaleEnhancementMode(in, none, mode), in);
+    }
+    EXPECT_EQ(UpdateImageHashByTextureResult(in, none), in);
+    EXPECT_EQ(UpdateImageHashByTextureResult(in, stripes), GenerateHashId(in + "_stripeSpace[6]"));
+
+    std::vector<VTLX_GrayscaleTransformationModeStruct> modes{inverted, original};
+    EXPECT_EQ(CalcHashValueOfModesVec(modes), GenerateHashId(invertedHash + CalcHashValueOfMode(original)));
+    EXPECT_EQ(GenerateHashId(std::string("ab")).rfind("BKDR_", 0), 0u);
+}
+
+TEST(ImageCache, GroupsAndRelease)
+{
+    ImageCacheManager cache;
+    VTRef<ImageCacheData> out;
+    EXPECT_FALSE(cache.GetFromTotalImageMap("g", "id", out));
+    cache.ClearTotalImageMap("g");  // leaves an empty group
+    EXPECT_FALSE(cache.GetFromTotalImageMap("g", "id", out));
+
+    VTRef<VTMatrix> kept(new VTMatrix(cv::Mat(2, 2, CV_8UC1, cv::Scalar(1))));
+    cache.AddToTotalImageMap("g", "kept", VTRef<ImageCacheData>(new ImageCacheData(kept)));
+    cache.AddToTotalImageMap("g", "loose",
+                             VTRef<ImageCacheData>(new ImageCacheData(VTRef<VTMatrix>(new VTMatrix(cv::Mat(2, 2, CV_8UC1))))));
+    ASSERT_TRUE(cache.GetFromTotalImageMap("g", "kept", out));
+    EXPECT_EQ(out->GetImage(), kept.get());
+    EXPECT_EQ(kept->GetHashIdText(), "kept");
+    out.reset();
+
+    EXPECT_TRUE(cache.UpdateTotalImageMap("g"));  // only the unused image goes
+    EXPECT_FALSE(cache.GetFromTotalImageMap("g", "loose", out));
+    EXPECT_TRUE(cache.GetFromTotalImageMap("g", "kept", out));
+    out.reset();
+    EXPECT_FALSE(cache.UpdateTotalImageMap("absent"));
+    kept.reset();
+    EXPECT_TRUE(cache.UpdateTotalImageMap(""));
+    EXPECT_FALSE(cache.GetFromTotalImageMap("g", "kept", out));
+
+    EXPECT_EQ(ImageCacheManager::GetInstance(), &ImageCacheManager::m_instance);
+    EXPECT_EQ(ImageCacheManager::SetInstance(nullptr), &ImageCacheManager::m_instance);
+}
+
+}  // namespace

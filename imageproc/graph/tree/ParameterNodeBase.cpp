@@ -1,0 +1,176 @@
+#include "falvex/ParameterNodeBase.h"
+
+#include <cstdio>
+
+#include "falvex/DataProcessHashIds.h"
+#include "falvex/SectionDependencyGraph.h"
+#include "falvex/SourceImagePhaseCache.h"
+#include "falvex/StageTypeName.h"
+#include "falvex/VTParameterTree.h"
+#include "ostrune/VTLog.h"
+
+namespace veltrosan {
+
+namespace {
+
+std::string StageText(IntermediateResultUnitType stage)
+{
+    char text[16];
+    std::snprintf(text, sizeof(text), "%d", static_cast<int>(stage));
+    return text;
+}
+
+}  // namespace
+
+ParameterNodeBase::ParameterNodeBase(IntermediateResultUnitType stage, VTParameterTree* tree)
+    : m_tree(tree), m_stage(stage), m_stageName(GetStageTypeName(stage))
+{
+}
+
+ParameterNodeBase::ParameterNodeBase(IntermediateResultUnitType stage, VTParameterTree* tree,
+                                     ParameterNodeBase* parent)
+    : ParameterNodeBase(stage, tree)
+{
+    m_parent = parent;
+    if (parent) {
+        m_ancestors = parent->m_ancestors;
+        m_ancestors[parent->m_stage] = parent;
+    }
+}
+
+ParameterNodeBase::~ParameterNodeBase()
+{
+    for (auto& entry : m_dataStore) {
+        if (entry.second)
+            entry.second->DeletePreData();
+    }
+}
+
+void ParameterNodeBase::CommonFillAllHashId()
+{
+    if (!m_parent || m_modeHash.empty())
+        return;
+    m_sectionUUID = GenerateHashId(m_parent->m_sectionUUID + m_modeHash) + "+" + StageText(m_stage);
+}
+
+std::string ParameterNodeBase::CalcDataHashId(VTRegionObject* region)
+{
+    if (!region)
+        return std::string();
+    const std::string regionId = region->GetRegionHashId();
+    if (regionId.empty() || m_sectionUUID.empty())
+        return std::string();
+    return GenerateHashId(regionId + m_sectionUUID) + "-" + StageText(m_stage);
+}
+
+VTRef<DW_Base> ParameterNodeBase::CalcData(const std::string&, VTRegionObject*, void*)
+{
+    return VTRef<DW_Base>();
+}
+
+void ParameterNodeBase::SetRequiredData(VTRegionObject*, void*, DW_Base* unit)
+{
+    if (unit && !unit->IsRequiredDataAvailable())
+        unit->SetRequiredDataAvailableFlag(true);
+}
+
+ParameterNodeBase* ParameterNodeBase::GetAncestorNode(IntermediateResultUnitType stage) const
+{
+    auto it = m_ancestors.find(stage);
+    return it == m_ancestors.end() ? nullptr : it->second;
+}
+
+void ParameterNodeBase::RemoveData(const std::string& regionHashId)
+{
+    if (regionHashId.empty())
+        return;
+    std::lock_guard<std::mutex> guard(m_storeLock);
+    auto it = m_dataStore.find(regionHashId);
+    if (it == m_dataStore.end())
+        return;
+    if (it->second)
+        it->second->DeletePreData();
+    m_dataStore.erase(it);
+}
+
+void ParameterNodeBase::RemoveDataBySourceID(const std::string& sourceHashId)
+{
+    if (sourceHashId.empty())
+        return;
+    std::lock_guard<std::mutex> guard(m_storeLock);
+    for (auto it = m_dataStore.begin(); it != m_dataStore.end();) {
+        if (it->second && it->second->GetSourceHashID() == sourceHashId) {
+            it->second->DeletePreData();
+            it = m_dataStore.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+VTRef<DW_Base> ParameterNodeBase::GetDataBase(DataUnitSourceType& source, VTRegionObject* region, void* context,
+                                              bool calculate)
+{
+    if (!region)
+        return VTRef<DW_Base>();
+    std::lock_guard<std::mutex> guard(m_storeLock);
+    const std::string regionId = region->GetRegionHashId();
+    auto stored = m_dataStore.find(regionId);
+    if (stored != m_dataStore.end()) {
+        source = DUST_NODE_STORE;
+        return stored->second;
+    }
+    if (!calculate)
+        return VTRef<DW_Base>();
+    const std::string dataId = CalcDataHashId(region);
+    VTSourceImageObject* sourceImage = region->GetSourceImageObject().get();
+    if (dataId.empty() || !sourceImage || sourceImage->IsTimeOut())
+        return VTRef<DW_Base>();
+    VTRef<DW_Base> unit;
+    if (!GetDataUnitFromCache(this, sourceImage, regionId, dataId, unit, region, context, &source) || !unit)
+        return VTRef<DW_Base>();
+    if (unit->GetType() != m_stage)
+        return VTRef<DW_Base>();
+    SetRequiredData(region, context, unit.get());
+    if (!unit->IsRequiredDataAvailable())
+        return VTRef<DW_Base>();  // stays in the section cache; a later request retries from there
+    m_dataStore[regionId] = unit;
+    return unit;
+}
+
+void ParameterNodeBase::DealIntermediateReceivers(DW_Base* unit, DataUnitSourceType source)
+{
+    IntermediateResultReceiverVector* receivers = m_tree ? m_tree->GetIntermediateResultReceivers() : nullptr;
+    if (!unit || !receivers || (source != DUST_CREATED && source != DUST_SECTION_CACHE))
+        return;
+    if (AllowLogging(9, kLogModeText)) {
+        // Workers publish at once: the record is built and written under the log's lock.
+        VTAutoLock<VTLog> logGuard(VTLog::m_instance);
+        Json::Value record;
+        unit->OutputLogInfoToJSON(record);
+        VTLog::m_instance.WriteJsonLog(9, record);
+    }
+    std::shared_lock<std::shared_mutex> guard(receivers->lock);
+    const auto* info = m_tree->GetIntermediateResultExtraInfo();
+    for (auto* receiver : receivers->receivers) {
+        if (NeedExecuteIntermediateResultCallback(receiver, unit->GetType(), info))
+            unit->StageReceiverCallback(receiver, info);
+    }
+}
+
+bool GetDataUnitFromCache(ParameterNodeBase* node, VTSourceImageObject* sourceImage, const std::string& regionHashId,
+                          const std::string& dataHashId, VTRef<DW_Base>& out, VTRegionObject* region, void* context,
+                          DataUnitSourceType* source)
+{
+    VTRef<SourceImagePhaseCache> phase = SourceImagePhaseCache::GetFromCachePool(sourceImage);
+    auto* graph = phase ? dynamic_cast<SectionDependencyGraph*>(phase->GetSectionGraph()) : nullptr;
+    if (!graph)
+        return false;
+    DataUnitSourceType found = DUST_NOT_FOUND;
+    out = graph->GetData(node, regionHashId, dataHashId, region, context, found);
+    if (source && out)
+        *source = found;
+    return true;
+}
+
+}  // namespace veltrosan

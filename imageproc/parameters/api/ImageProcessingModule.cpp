@@ -1,0 +1,25 @@
+#include "falvex/ImageProcessingModule.h"
+
+#include "falvex/FKW_Functions.h"
+
+namespace veltrosan {
+namespace fkw {
+
+namespace {
+constexpr const char kImageProcessingVersion[] = "2.0.31.5142";
+}
+
+const char* CImageProcessingModule::GetVersion()
+{
+    return kImageProcessingVersion;
+}
+
+}  // namespace fkw
+}  // namespace veltrosan
+
+// Every library of the kit exports its version under this one name; a
+// lookup in this library's handle finds this definition first.
+const char* VT_GetLibVersion()
+{
+    return veltrosan::fkw::CImageProcessingModule::GetVersion();
+}

@@ -1,0 +1,164 @@
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "ApiTestUtil.h"
+#include "falvex/VT_ImageSourceSetting.h"
+
+namespace {
+
+using namespace veltrosan;
+using apitest::Parse;
+
+const char kTemplate[] = R"({
+    "LumivexTemplates": [
+        {"Name": "first", "ImageROIProcessingNameArray": ["region"], "ImageSource": "files",
+         "OutputOriginalImage": 1, "MaxParallelTasks": 3, "Timeout": 700, "MinImageCaptureInterval": 20},
+        {"Name": "second", "ImageROIProcessingNameArray": ["region"]}],
+    "TargetROIDefOptions": [{"Name": "region", "TaskSettingNameArray": ["bt"]}],
+    "BarcodeReaderTaskSettingOptions": [{"Name": "bt"}],
+    "ImageSourceOptions": [{"Name": "files", "Type": "IST_DIRECTORY_FETCHER"}]
+})";
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string TempPath(const std::string& name)
+{
+    char pattern[] = "/tmp/fkw_api_XXXXXX";
+    const char* dir = mkdtemp(pattern);
+    return dir ? std::string(dir) + "/" + name : name;
+}
+
+TEST(CreateQVLParameter, ReportsCodeAndMessageAndAlwaysGivesASet)
+{
+    apitest::ParsedSet parsed = Parse(kTemplate);
+    ASSERT_TRUE(parsed.set);
+    EXPECT_EQ(0, parsed.code) << parsed.message;
+    EXPECT_EQ("Successful.", parsed.message);
+    EXPECT_EQ(1, parsed.set->GetReferenceCount()) << "handed out with no reference of its own";
+
+    int code = 1;
+    char message[64] = "untouched";
+    VTRef<VT_QVLParameter> defaults(FKW_CreateQVLParameter(&code, nullptr, message, sizeof(message)));
+    ASSERT_TRUE(defaults);
+    EXPECT_EQ(0, code);
+    EXPECT_STREQ("Successful.", message);
+    EXPECT_TRUE(defaults->GetParameter<VT_LumivexSetting>("Default"));
+
+    // A region naming a task setting that no section defines.
+    VTRef<VT_QVLParameter> unknown(FKW_CreateQVLParameter(&code, R"({
+        "LumivexTemplates": [{"Name": "t", "ImageROIProcessingNameArray": ["r"]}],
+        "TargetROIDefOptions": [{"Name": "r", "TaskSettingNameArray": ["nowhere"]}]})", message, sizeof(message)));
+    ASSERT_TRUE(unknown);
+    EXPECT_EQ(-10037, code);
+    EXPECT_NE(std::string::npos, std::string(message).find("nowhere")) << message;
+
+    VTRef<VT_QVLParameter> broken(FKW_CreateQVLParameter(&code, "{\"LumivexTemplates\": [", message, 20));
+    ASSERT_TRUE(broken);
+    EXPECT_EQ(-10030, code);
+    EXPECT_EQ(19u, std::string(message).size()) << "cut to fit and zero-terminated";
+}
+
+TEST(OutputQVLSettings, GivesZeroTerminatedTextOrUnknownError)
+{
+    apitest::ParsedSet parsed = Parse(kTemplate);
+    int code = 5;
+    char* text = FKW_OutputQVLSettings(parsed.set.get(), "second", &code);
+    ASSERT_NE(nullptr, text);
+    EXPECT_EQ(0, code) << "success is written too";
+    const std::string expected = parsed.set->GetTemplate("second");
+    EXPECT_EQ(expected, std::string(text));
+    FKW_FreeBuffer(reinterpret_cast<void**>(&text));
+    EXPECT_EQ(nullptr, text);
+    FKW_FreeBuffer(reinterpret_cast<void**>(&text));
+    FKW_FreeBuffer(nullptr);
+
+    code = 5;
+    EXPECT_EQ(nullptr, FKW_OutputQVLSettings(parsed.set.get(), "missing", &code));
+    EXPECT_EQ(-10000, code);
+    code = 5;
+    EXPECT_EQ(nullptr, FKW_OutputQVLSettings(nullptr, "second", &code));
+    EXPECT_EQ(5, code);
+    EXPECT_EQ(nullptr, FKW_OutputQVLSettings(parsed.set.get(), nullptr, &code));
+}
+
+TEST(OutputQVLSettingsToFile, WritesTheTextOrReportsWhyNot)
+{
+    apitest::ParsedSet parsed = Parse(kTemplate);
+    const std::string path = TempPath("out.json");
+    ASSERT_EQ(0, FKW_OutputQVLSettingsToFile(parsed.set.get(), "first", path.c_str()));
+    EXPECT_EQ(parsed.set->GetTemplate("first"), ReadFile(path));
+
+    // An unknown template does not touch the file.
+    EXPECT_EQ(-10036, FKW_OutputQVLSettingsToFile(parsed.set.get(), "missing", path.c_str()));
+    EXPECT_EQ(parsed.set->GetTemplate("first"), ReadFile(path));
+
+    const std::string missingDir = TempPath("no/such/dir/out.json");
+    EXPECT_EQ(-10058, FKW_OutputQVLSettingsToFile(parsed.set.get(), "first", missingDir.c_str()));
+    std::FILE* probe = std::fopen(missingDir.c_str(), "r");
+    EXPECT_EQ(nullptr, probe);
+    if (probe)
+        std::fclose(probe);
+
+    // The open succeeds but the data never reaches the device.
+    EXPECT_EQ(-10058, FKW_OutputQVLSettingsToFile(parsed.set.get(), "*", "/dev/full"));
+    EXPECT_EQ(-10058, FKW_OutputQVLSettingsToFile(parsed.set.get(), "first", nullptr));
+    EXPECT_EQ(-10000, FKW_OutputQVLSettingsToFile(nullptr, "first", path.c_str()));
+}
+
+TEST(TemplateQueries, LookUpByNameWithEmptyMeaningFirst)
+{
+    apitest::ParsedSet parsed = Parse(kTemplate);
+    QVLParameterBase* set = parsed.set.get();
+    EXPECT_STREQ("first", FKW_GetQVLSettingName(set, ""));
+    EXPECT_STREQ("second", FKW_GetQVLSettingName(set, "second"));
+    EXPECT_EQ(nullptr, FKW_GetQVLSettingName(set, "missing"));
+    EXPECT_EQ(nullptr, FKW_GetQVLSettingName(set, nullptr));
+    EXPECT_EQ(nullptr, FKW_GetQVLSettingName(nullptr, ""));
+
+    int raw = -7, parallel = -7, timeout = -7, interval = -7;
+    EXPECT_EQ(nullptr, FKW_GetQVLSettingInfos(set, "missing", &raw, &parallel, &timeout, &interval));
+    for (int untouched : {raw, parallel, timeout, interval})
+        EXPECT_EQ(-7, untouched) << "outputs left as the caller set them";
+    VT_LumivexSetting* first = FKW_GetQVLSettingInfos(set, "first", &raw, &parallel, &timeout, &interval);
+    ASSERT_NE(nullptr, first);
+    EXPECT_EQ(parsed.set->GetParameter<VT_LumivexSetting>("first").get(), first);
+    EXPECT_EQ(1, raw);
+    EXPECT_EQ(3, parallel);
+    EXPECT_EQ(700, timeout);
+    EXPECT_EQ(20, interval);
+
+    int type = -7;
+    VT_ImageSourceSetting* source = FKW_GetImageSourceSetting(set, first, &type);
+    ASSERT_NE(nullptr, source);
+    EXPECT_EQ("files", source->GetName());
+    EXPECT_EQ(static_cast<int>(source->GetType()), type);
+    type = -7;
+    VT_LumivexSetting* second = FKW_GetQVLSettingInfos(set, "second", &raw, &parallel, &timeout, &interval);
+    EXPECT_EQ(nullptr, FKW_GetImageSourceSetting(set, second, &type));
+    EXPECT_EQ(-7, type);
+}
+
+TEST(CreateDependencyGraph, ReportsThatNoGraphCanBeBuiltYet)
+{
+    apitest::ParsedSet parsed = Parse(kTemplate);
+    int code = 5;
+    EXPECT_EQ(nullptr, FKW_CreateDependencyGraph(parsed.set.get(), "first", &code));
+    EXPECT_EQ(-10000, code);
+    code = 5;
+    EXPECT_EQ(nullptr, FKW_CreateDependencyGraph(nullptr, "first", &code));
+    EXPECT_EQ(nullptr, FKW_CreateDependencyGraph(parsed.set.get(), nullptr, &code));
+    EXPECT_EQ(5, code);
+}
+
+}  // namespace
