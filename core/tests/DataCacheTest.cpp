@@ -2,32 +2,16 @@
 
 #include <vector>
 
-#include "ostrune/VTDataManagerPool.h"
-#include "ostrune/VTHashAlgorithm.h"
 #include "ostrune/VTTargetTaskUnit.h"
+
+#include "CacheTestDoubles.h"
 
 using namespace veltrosan;
 
 namespace {
 
-class PixelImage : public VTImageData {
-public:
-    explicit PixelImage(unsigned char fill)
-        : VTImageData(4, std::vector<unsigned char>(4, fill).data(), 2, 2, 2, IPF_GRAYSCALE)
-    {
-    }
-    void CalcHashID() override
-    {
-        if (!HasHashId())
-            SetHashIdText(VTHashAlgorithm::Generate_BKDRHash(GetBytes(), 4));
-    }
-};
-
-class Entry : public SourceImageCacheBase {
-public:
-    explicit Entry(VTRef<VTSourceImageObject> source) : SourceImageCacheBase(std::move(source)) {}
-    bool IsSourceImageCache() const override { return true; }
-};
+using cachetest::Entry;
+using cachetest::PixelImage;
 
 VTRef<VTSourceImageObject> Source(unsigned char fill, unsigned loadIndex, unsigned priority = 0)
 {

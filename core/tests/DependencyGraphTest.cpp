@@ -3,32 +3,16 @@
 #include <vector>
 
 #include "ostrune/SemanticProcessor.h"
-#include "ostrune/VTDataManagerPool.h"
 #include "ostrune/VTDependencyGraph.h"
-#include "ostrune/VTHashAlgorithm.h"
+
+#include "CacheTestDoubles.h"
 
 using namespace veltrosan;
 
 namespace {
 
-class PixelImage : public VTImageData {
-public:
-    explicit PixelImage(unsigned char fill)
-        : VTImageData(4, std::vector<unsigned char>(4, fill).data(), 2, 2, 2, IPF_GRAYSCALE)
-    {
-    }
-    void CalcHashID() override
-    {
-        if (!HasHashId())
-            SetHashIdText(VTHashAlgorithm::Generate_BKDRHash(GetBytes(), 4));
-    }
-};
-
-class Entry : public SourceImageCacheBase {
-public:
-    explicit Entry(VTRef<VTSourceImageObject> source) : SourceImageCacheBase(std::move(source)) {}
-    bool IsSourceImageCache() const override { return true; }
-};
+using cachetest::Entry;
+using cachetest::PixelImage;
 
 // Forwards events to its listeners the way the concrete node does.
 class Node : public VTTargetROIDef {

@@ -14,4 +14,16 @@ veltrosan::VTRef<veltrosan::VTMatrix> Binarizer::makeBinaryImage() const
     return image;
 }
 
+bool Binarizer::prepareBlackRow(int y, veltrosan::VTRef<BitArray>& row) const
+{
+    if (!hasGreySource() || y < 0 || y >= height())
+        return false;
+    std::size_t w = static_cast<std::size_t>(width());
+    if (!row || row->getSize() < w)
+        row = veltrosan::MakeRef<BitArray>(w);
+    else
+        row->clear();
+    return true;
+}
+
 }  // namespace zxing

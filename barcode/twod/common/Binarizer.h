@@ -31,6 +31,9 @@ protected:
     const unsigned char* sourceRow(int y) const { return m_source->GetMat().ptr<unsigned char>(y); }
     // A new all-light binary image of the source's size.
     veltrosan::VTRef<veltrosan::VTMatrix> makeBinaryImage() const;
+    // Checks the row index and hands back a cleared row at least width() long,
+    // reusing the caller's one when it is big enough.
+    bool prepareBlackRow(int y, veltrosan::VTRef<BitArray>& row) const;
 
     veltrosan::VTRef<veltrosan::VTMatrix> m_source;
     bool m_imageMode = false;

@@ -23,13 +23,9 @@ BinarizerToNothing::BinarizerToNothing(VTRef<VTMatrix> source, bool imageMode) :
 
 bool BinarizerToNothing::getBlackRow(int y, VTRef<BitArray>& row)
 {
-    if (!hasGreySource() || y < 0 || y >= height())
+    if (!prepareBlackRow(y, row))
         return false;
     int w = width();
-    if (!row || row->getSize() < static_cast<std::size_t>(w))
-        row = veltrosan::MakeRef<BitArray>(static_cast<std::size_t>(w));
-    else
-        row->clear();
     const unsigned char* pixels = sourceRow(y);
     for (int x = 1; x < w - 1; ++x)
         if (pixels[x] < THRESHOLD)

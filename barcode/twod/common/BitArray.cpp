@@ -63,40 +63,34 @@ int BitArray::numberOfTrailingZeros(std::uint32_t word)
     return n;
 }
 
-int BitArray::getNextSet(int from) const
+int BitArray::getNextWithValue(int from, bool value) const
 {
     int size = static_cast<int>(m_size);
     if (from < 0)
         from = 0;
     if (from >= size)
         return size;
+    // Looking for a clear bit is looking for a set bit in the complement.
+    const std::uint32_t flip = value ? 0u : ~0u;
     std::size_t k = static_cast<std::size_t>(from) >> 5;
-    std::uint32_t word = m_bits[k] & ~((1u << (from & 31)) - 1u);
+    std::uint32_t word = (m_bits[k] ^ flip) & ~((1u << (from & 31)) - 1u);
     while (word == 0) {
         if (++k == m_bits.size())
             return size;
-        word = m_bits[k];
+        word = m_bits[k] ^ flip;
     }
     int result = static_cast<int>(k * 32) + numberOfTrailingZeros(word);
     return result > size ? size : result;
 }
 
+int BitArray::getNextSet(int from) const
+{
+    return getNextWithValue(from, true);
+}
+
 int BitArray::getNextUnset(int from) const
 {
-    int size = static_cast<int>(m_size);
-    if (from < 0)
-        from = 0;
-    if (from >= size)
-        return size;
-    std::size_t k = static_cast<std::size_t>(from) >> 5;
-    std::uint32_t word = ~m_bits[k] & ~((1u << (from & 31)) - 1u);
-    while (word == 0) {
-        if (++k == m_bits.size())
-            return size;
-        word = ~m_bits[k];
-    }
-    int result = static_cast<int>(k * 32) + numberOfTrailingZeros(word);
-    return result > size ? size : result;
+    return getNextWithValue(from, false);
 }
 
 void BitArray::reverse()

@@ -36,6 +36,9 @@ public:
     static int wordsForBits(int bits) { return (bits + 31) / 32; }
 
 private:
+    // First position at or after `from` whose bit equals `value`; the size when none.
+    int getNextWithValue(int from, bool value) const;
+
     std::size_t m_size;
     std::vector<std::uint32_t> m_bits;
 };

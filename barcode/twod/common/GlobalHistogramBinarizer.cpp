@@ -52,13 +52,9 @@ bool GlobalHistogramBinarizer::estimateBlackPoint(const int (&buckets)[LUMINANCE
 
 bool GlobalHistogramBinarizer::getBlackRow(int y, VTRef<BitArray>& row)
 {
-    if (!hasGreySource() || y < 0 || y >= height())
+    if (!prepareBlackRow(y, row))
         return false;
     int w = width();
-    if (!row || row->getSize() < static_cast<std::size_t>(w))
-        row = veltrosan::MakeRef<BitArray>(static_cast<std::size_t>(w));
-    else
-        row->clear();
 
     clearHistogram();
     const unsigned char* pixels = sourceRow(y);

@@ -1,5 +1,7 @@
 #include "twod/datamatrix/DMVersion.h"
 
+#include <utility>
+
 namespace zxing {
 namespace datamatrix {
 
@@ -15,13 +17,6 @@ const int DATAMATRIX_DATAREGIONNUMBER[49] = {
 
 std::vector<VTRef<DMVersion>> VERSIONS;
 int N_VERSIONS = DMVersion::buildVersions();
-
-ECBlocks::ECBlocks(int ecCodewords, VTRef<ECB> first, VTRef<ECB> second) : m_ecCodewords(ecCodewords)
-{
-    m_ecBlocks.push_back(first);
-    if (second)
-        m_ecBlocks.push_back(second);
-}
 
 DMVersion::DMVersion(int versionNumber, int symbolSizeRows, int symbolSizeColumns, int dataRegionSizeRows,
                      int dataRegionSizeColumns, VTRef<ECBlocks> ecBlocks)
@@ -98,10 +93,11 @@ const SizeRow kSizes[] = {
 
 VTRef<DMVersion> makeVersion(int number, const SizeRow& row)
 {
-    VTRef<ECB> second;
+    // Only 144 x 144 has a second group.
+    std::vector<VTRef<ECB>> groups{MakeRef<ECB>(row.count1, row.data1)};
     if (row.count2 > 0)
-        second = MakeRef<ECB>(row.count2, row.data2);
-    VTRef<ECBlocks> blocks = MakeRef<ECBlocks>(row.ec, MakeRef<ECB>(row.count1, row.data1), second);
+        groups.push_back(MakeRef<ECB>(row.count2, row.data2));
+    VTRef<ECBlocks> blocks = MakeRef<ECBlocks>(row.ec, std::move(groups));
     return MakeRef<DMVersion>(number, row.rows, row.columns, row.regionRows, row.regionColumns, blocks);
 }
 

@@ -4,36 +4,10 @@
 
 #include "ostrune/VTObjectBase.h"
 #include "ostrune/VTRef.h"
+#include "twod/common/ECBlocks.h"
 
 namespace zxing {
 namespace datamatrix {
-
-// One group of equal Reed-Solomon blocks.
-class ECB : public veltrosan::VTObjectBase {
-public:
-    ECB(int count, int dataCodewords) : m_count(count), m_dataCodewords(dataCodewords) {}
-
-    int getCount() const { return m_count; }
-    int getDataCodewords() const { return m_dataCodewords; }
-
-private:
-    int m_count;
-    int m_dataCodewords;
-};
-
-// The block structure of one symbol size: every block carries the same
-// number of check codewords; only 144 x 144 has a second group.
-class ECBlocks : public veltrosan::VTObjectBase {
-public:
-    ECBlocks(int ecCodewords, veltrosan::VTRef<ECB> first, veltrosan::VTRef<ECB> second = nullptr);
-
-    int getECCodewords() const { return m_ecCodewords; }
-    const std::vector<veltrosan::VTRef<ECB>>& getECBlocks() const { return m_ecBlocks; }
-
-private:
-    int m_ecCodewords;
-    std::vector<veltrosan::VTRef<ECB>> m_ecBlocks;
-};
 
 // Data regions per size number; entry 0 is unused.
 extern const int DATAMATRIX_DATAREGIONNUMBER[49];

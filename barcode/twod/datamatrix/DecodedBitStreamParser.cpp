@@ -206,6 +206,26 @@ void DecodedBitStreamParser::parseTwoBytes(int first, int second, int values[3])
     values[2] = full % 40;
 }
 
+bool DecodedBitStreamParser::readTriple(BitSource& bits, int values[3], bool& ended)
+{
+    ended = false;
+    if (bits.available() == 8) {
+        ended = true;
+        return true;
+    }
+    int first = 0, second = 0;
+    if (!bits.readBits(8, first))
+        return false;
+    if (first == 254) {
+        ended = true;
+        return true;
+    }
+    if (!bits.readBits(8, second))
+        return false;
+    parseTwoBytes(first, second, values);
+    return true;
+}
+
 bool DecodedBitStreamParser::decodeC40OrTextSegment(BitSource& bits, std::string& result, bool text)
 {
     bool upperShift = false;
@@ -220,16 +240,11 @@ bool DecodedBitStreamParser::decodeC40OrTextSegment(BitSource& bits, std::string
     };
     const char* basic = text ? TEXT_BASIC_SET_CHARS : C40_BASIC_SET_CHARS;
     while (bits.available() > 0) {
-        if (bits.available() == 8)
-            return true;
-        int first = 0, second = 0;
-        if (!bits.readBits(8, first))
+        bool ended = false;
+        if (!readTriple(bits, values, ended))
             return false;
-        if (first == 254)
+        if (ended)
             return true;
-        if (!bits.readBits(8, second))
-            return false;
-        parseTwoBytes(first, second, values);
         for (int value : values) {
             switch (shift) {
             case 0:
@@ -276,16 +291,11 @@ bool DecodedBitStreamParser::decodeAnsiX12Segment(BitSource& bits, std::string& 
 {
     int values[3];
     while (bits.available() > 0) {
-        if (bits.available() == 8)
-            return true;
-        int first = 0, second = 0;
-        if (!bits.readBits(8, first))
+        bool ended = false;
+        if (!readTriple(bits, values, ended))
             return false;
-        if (first == 254)
+        if (ended)
             return true;
-        if (!bits.readBits(8, second))
-            return false;
-        parseTwoBytes(first, second, values);
         for (int value : values) {
             if (value == 0)
                 result += '\r';

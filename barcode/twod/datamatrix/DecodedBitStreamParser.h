@@ -42,6 +42,10 @@ private:
     static bool readStructuredAppend(BitSource& bits, Extras& extras);
     static bool readEci(BitSource& bits, const std::string& text, Extras& extras);
     static void parseTwoBytes(int first, int second, int values[3]);
+    // Reads the next codeword pair of a C40, Text or X12 segment into three
+    // values. False on a truncated stream; `ended` is set instead when the
+    // segment stops here (unlatch codeword, or a lone last codeword left).
+    static bool readTriple(BitSource& bits, int values[3], bool& ended);
     static int unrandomize255State(int value, int position);
 };
 

@@ -1,5 +1,7 @@
 #include "twod/pdf417/AmbiguousCodewordSearch.h"
 
+#include <algorithm>
+
 namespace zxing {
 namespace pdf417 {
 
@@ -66,6 +68,20 @@ veltrosan::VTRef<DecoderResult> AmbiguousCodewordSearch::run(int maxAmbiguity, C
         }
     }
     return nullptr;
+}
+
+void AmbiguousCodewordSearch::addAmbiguous(const CandidateList& candidates, int position,
+                                           std::vector<int>& ambiguousIndexes,
+                                           std::vector<veltrosan::AmbiguousIndexValuesInfo>& infos, int& maxAmbiguity)
+{
+    maxAmbiguity = std::max(maxAmbiguity, static_cast<int>(candidates.size()));
+    veltrosan::AmbiguousIndexValuesInfo info;
+    for (const auto& c : candidates)
+        info.values.push_back(c.first);
+    info.confidence = candidates[1].second.first;
+    info.index = static_cast<int>(ambiguousIndexes.size());
+    ambiguousIndexes.push_back(position);
+    infos.push_back(info);
 }
 
 }  // namespace pdf417

@@ -26,6 +26,10 @@ public:
                                                const std::vector<int>& ambiguousIndexes,
                                                const std::vector<veltrosan::AmbiguousIndexValuesInfo>& infos,
                                                const DecodeUnitSettings* settings, const Attempt& attempt);
+
+    // Notes codeword `position` with two or more candidates for the search.
+    static void addAmbiguous(const CandidateList& candidates, int position, std::vector<int>& ambiguousIndexes,
+                             std::vector<veltrosan::AmbiguousIndexValuesInfo>& infos, int& maxAmbiguity);
 };
 
 }  // namespace pdf417

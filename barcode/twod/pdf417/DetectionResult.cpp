@@ -225,6 +225,18 @@ int DetectionResult::adjustRowNumbersFromBothRI()
     return 0;
 }
 
+void DetectionResult::adjustFromIndicator(const Codeword& indicator, Codeword& codeword, int& invalid,
+                                          int& unadjusted)
+{
+    if (codeword.pattern <= 0) {
+        adjustRowNumberIfValid(indicator.rowNumber, invalid, codeword, m_isMicro, indicator.bucket);
+        return;
+    }
+    invalid = adjustRowNumberIfValid(indicator.rowNumber, invalid, codeword, m_isMicro, indicator.bucket);
+    if (!codeword.hasValidRowNumber())
+        ++unadjusted;
+}
+
 int DetectionResult::adjustRowNumbersFromLRI()
 {
     auto& columns = m_detectionResultColumns;
@@ -249,13 +261,7 @@ int DetectionResult::adjustRowNumbersFromLRI()
             Codeword* w = column->getCodewords()[static_cast<std::size_t>(i)].get();
             if (!w)
                 continue;
-            if (w->pattern <= 0) {
-                adjustRowNumberIfValid(indicator->rowNumber, invalid, *w, m_isMicro, indicator->bucket);
-            } else {
-                invalid = adjustRowNumberIfValid(indicator->rowNumber, invalid, *w, m_isMicro, indicator->bucket);
-                if (!w->hasValidRowNumber())
-                    ++unadjusted;
-            }
+            adjustFromIndicator(*indicator, *w, invalid, unadjusted);
         }
     }
     return unadjusted;
@@ -286,13 +292,7 @@ int DetectionResult::adjustRowNumbersFromRRI()
             Codeword* w = column->getCodewords()[static_cast<std::size_t>(index)].get();
             if (!w)
                 continue;
-            if (w->pattern <= 0) {
-                adjustRowNumberIfValid(indicator->rowNumber, invalid, *w, m_isMicro, indicator->bucket);
-            } else {
-                invalid = adjustRowNumberIfValid(indicator->rowNumber, invalid, *w, m_isMicro, indicator->bucket);
-                if (!w->hasValidRowNumber())
-                    ++unadjusted;
-            }
+            adjustFromIndicator(*indicator, *w, invalid, unadjusted);
         }
     }
     return unadjusted;

@@ -79,6 +79,10 @@ public:
 private:
     bool stopped() const { return StopRequested(m_settings); }
     void adjustByClusterProgression(const ColumnRef& column);
+    // One step of the walk from a row indicator across its row: codewords
+    // without a pattern take the row number but do not count towards
+    // `invalid` or `unadjusted`.
+    void adjustFromIndicator(const Codeword& indicator, Codeword& codeword, int& invalid, int& unadjusted);
 
     veltrosan::VTRef<BarcodeMetadata> m_barcodeMetadata;
     veltrosan::VTRef<BoundingBox> m_boundingBox;

@@ -68,16 +68,8 @@ VTRef<DecoderResult> MicroPDF417ScanningDecoder::createDecoderResult(
                 erasures.push_back(k);
             } else {
                 codewords[static_cast<std::size_t>(k)] = {candidates[0].first, candidates[0].second.second};
-                if (candidates.size() > 1) {
-                    maxAmbiguity = std::max(maxAmbiguity, static_cast<int>(candidates.size()));
-                    AmbiguousIndexValuesInfo info;
-                    for (const auto& c : candidates)
-                        info.values.push_back(c.first);
-                    info.confidence = candidates[1].second.first;
-                    info.index = static_cast<int>(ambiguousIndexes.size());
-                    ambiguousIndexes.push_back(k);
-                    infos.push_back(info);
-                }
+                if (candidates.size() > 1)
+                    AmbiguousCodewordSearch::addAmbiguous(candidates, k, ambiguousIndexes, infos, maxAmbiguity);
             }
             ++k;
         }

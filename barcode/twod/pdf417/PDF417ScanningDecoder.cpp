@@ -201,14 +201,7 @@ VTRef<DecoderResult> PDF417ScanningDecoder::createDecoderResult(
                 entry = {candidates[0].first, candidates[0].second.second};
             } else {
                 entry = {candidates[0].first, candidates[0].second.second};
-                maxAmbiguity = std::max(maxAmbiguity, static_cast<int>(candidates.size()));
-                AmbiguousIndexValuesInfo info;
-                for (const auto& c : candidates)
-                    info.values.push_back(c.first);
-                info.confidence = candidates[1].second.first;
-                info.index = static_cast<int>(ambiguousIndexes.size());
-                ambiguousIndexes.push_back(k);
-                infos.push_back(info);
+                AmbiguousCodewordSearch::addAmbiguous(candidates, k, ambiguousIndexes, infos, maxAmbiguity);
             }
         }
     }

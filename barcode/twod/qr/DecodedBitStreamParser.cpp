@@ -58,6 +58,34 @@ bool readEci(BitSource& source, int& value)
     return false;
 }
 
+// How a 13-bit value of a two-byte character mode maps back to its byte
+// pair: split by `radix`, then shift into one of two code ranges.
+struct DoubleByteLayout {
+    int radix;
+    int split;
+    int lowOffset;
+    int highOffset;
+};
+
+bool decodeDoubleByteSegment(BitSource& source, std::string& text, int& count, const DoubleByteLayout& layout)
+{
+    if (count < 0 || static_cast<long long>(count) * 13 > source.available()) {
+        count = -1;
+        return false;
+    }
+    std::string out;
+    int value = 0;
+    for (int i = 0; i < count; ++i) {
+        source.readBits(13, value);
+        int assembled = ((value / layout.radix) << 8) | (value % layout.radix);
+        assembled += assembled < layout.split ? layout.lowOffset : layout.highOffset;
+        out += static_cast<char>((assembled >> 8) & 0xFF);
+        out += static_cast<char>(assembled & 0xFF);
+    }
+    text += out;
+    return true;
+}
+
 }  // namespace
 
 void DecodedBitStreamParser::append(std::string& text, const std::uint8_t* bytes, std::size_t length)
@@ -177,40 +205,12 @@ bool DecodedBitStreamParser::decodeByteSegment(BitSource& source, std::string& t
 
 bool DecodedBitStreamParser::decodeKanjiSegment(BitSource& source, std::string& text, int& count)
 {
-    if (count < 0 || static_cast<long long>(count) * 13 > source.available()) {
-        count = -1;
-        return false;
-    }
-    std::string out;
-    int value = 0;
-    for (int i = 0; i < count; ++i) {
-        source.readBits(13, value);
-        int assembled = ((value / 0x0C0) << 8) | (value % 0x0C0);
-        assembled += assembled < 0x01F00 ? 0x08140 : 0x0C140;
-        out += static_cast<char>((assembled >> 8) & 0xFF);
-        out += static_cast<char>(assembled & 0xFF);
-    }
-    text += out;
-    return true;
+    return decodeDoubleByteSegment(source, text, count, {0x0C0, 0x01F00, 0x08140, 0x0C140});
 }
 
 bool DecodedBitStreamParser::decodeHanziSegment(BitSource& source, std::string& text, int& count)
 {
-    if (count < 0 || static_cast<long long>(count) * 13 > source.available()) {
-        count = -1;
-        return false;
-    }
-    std::string out;
-    int value = 0;
-    for (int i = 0; i < count; ++i) {
-        source.readBits(13, value);
-        int assembled = ((value / 0x060) << 8) | (value % 0x060);
-        assembled += assembled < 0x00A00 ? 0x0A1A1 : 0x0A6A1;
-        out += static_cast<char>((assembled >> 8) & 0xFF);
-        out += static_cast<char>(assembled & 0xFF);
-    }
-    text += out;
-    return true;
+    return decodeDoubleByteSegment(source, text, count, {0x060, 0x00A00, 0x0A1A1, 0x0A6A1});
 }
 
 VTRef<DecoderResult> DecodedBitStreamParser::decode(VTArrayRef<std::uint8_t> bytes, const QRVersion* version,

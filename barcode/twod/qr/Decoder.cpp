@@ -27,6 +27,30 @@ bool Decoder::correctErrors(VTArrayRef<std::uint8_t> codewordBytes, int numDataC
     return true;
 }
 
+bool Decoder::correctBlocks(const std::vector<VTRef<DataBlock>>& blocks, VTArrayRef<std::uint8_t>& data,
+                            int& errorsTotal, int& codewordCount) const
+{
+    int totalData = 0;
+    for (const auto& block : blocks)
+        totalData += block->getNumDataCodewords();
+    data = VTArrayRef<std::uint8_t>(totalData);
+    int offset = 0;
+    errorsTotal = 0;
+    codewordCount = 0;
+    for (const auto& block : blocks) {
+        VTArrayRef<std::uint8_t> blockBytes = block->getCodewords();
+        int numData = block->getNumDataCodewords();
+        int errors = 0;
+        if (!correctErrors(blockBytes, numData, &errors))
+            return false;
+        errorsTotal += errors;
+        codewordCount += blockBytes.size();
+        for (int i = 0; i < numData; ++i)
+            data[offset++] = blockBytes[i];
+    }
+    return true;
+}
+
 VTRef<DecoderResult> Decoder::decode(VTRef<BitMatrixParser> parser)
 {
     VTRef<FormatInformation> formatInfo = parser->readFormatInformation();
@@ -43,30 +67,27 @@ VTRef<DecoderResult> Decoder::decode(VTRef<BitMatrixParser> parser)
     if (blocks.empty())
         return VTRef<DecoderResult>();
 
-    int totalData = 0;
-    for (const auto& block : blocks)
-        totalData += block->getNumDataCodewords();
-    VTArrayRef<std::uint8_t> resultBytes(totalData);
-    int offset = 0;
+    VTArrayRef<std::uint8_t> resultBytes;
     int errorsTotal = 0;
     int codewordCount = 0;
-    for (const auto& block : blocks) {
-        VTArrayRef<std::uint8_t> blockBytes = block->getCodewords();
-        int numData = block->getNumDataCodewords();
-        int errors = 0;
-        if (!correctErrors(blockBytes, numData, &errors))
-            return VTRef<DecoderResult>();
-        errorsTotal += errors;
-        codewordCount += blockBytes.size();
-        for (int i = 0; i < numData; ++i)
-            resultBytes[offset++] = blockBytes[i];
-    }
+    if (!correctBlocks(blocks, resultBytes, errorsTotal, codewordCount))
+        return VTRef<DecoderResult>();
     VTRef<DecoderResult> result = DecodedBitStreamParser::decode(resultBytes, version, level);
     if (result) {
         result->setCodewordsNum(codewordCount);
         result->setErrorsCorrected(errorsTotal);
     }
     return result;
+}
+
+bool Decoder::decodeMirrored(const VTRef<BitMatrixParser>& parser, VTRef<DecoderResult>& result)
+{
+    parser->setMirror(true);
+    if (!parser->readFormatInformation() || !parser->readVersion())
+        return false;
+    parser->mirror();
+    result = decode(parser);
+    return true;
 }
 
 VTRef<DecoderResult> Decoder::decode(const VTRef<BitMatrix>& bits, bool skipVersionInfo)
@@ -81,11 +102,8 @@ VTRef<DecoderResult> Decoder::decode(const VTRef<BitMatrix>& bits, bool skipVers
         result = decode(parser);
         break;
     case MM_MIRROR:
-        parser->setMirror(true);
-        if (!parser->readFormatInformation() || !parser->readVersion())
+        if (!decodeMirrored(parser, result))
             return VTRef<DecoderResult>();
-        parser->mirror();
-        result = decode(parser);
         break;
     case MM_BOTH:
         result = decode(parser);
@@ -98,11 +116,8 @@ VTRef<DecoderResult> Decoder::decode(const VTRef<BitMatrix>& bits, bool skipVers
             }
             if (!parser->remask())
                 return VTRef<DecoderResult>();
-            parser->setMirror(true);
-            if (!parser->readFormatInformation() || !parser->readVersion())
+            if (!decodeMirrored(parser, result))
                 return VTRef<DecoderResult>();
-            parser->mirror();
-            result = decode(parser);
         }
         break;
     default:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "ostrune/VTArray.h"
 #include "ostrune/VTRef.h"
@@ -12,6 +13,8 @@
 
 namespace zxing {
 namespace qrcode {
+
+class DataBlock;
 
 // Decodes a sampled QR (Model 2 or Model 1) module grid. The grid is changed
 // in place: unmasked and restored, and left transposed after a mirrored read.
@@ -32,10 +35,20 @@ public:
                        int* errorsCorrected) const;
 
 protected:
+    // Corrects every block and joins their data codewords in block order;
+    // false when a block cannot be corrected.
+    bool correctBlocks(const std::vector<veltrosan::VTRef<DataBlock>>& blocks,
+                       veltrosan::VTArrayRef<std::uint8_t>& data, int& errorsTotal, int& codewordCount) const;
+
     ReedSolomonDecoder m_rsDecoder;
     bool m_isWholeImage = false;
     bool m_isQRM1;
     MirrorMode m_mirrorMode;
+
+private:
+    // Reads the grid again as its mirror image; false when its format or
+    // version cannot be read that way.
+    bool decodeMirrored(const veltrosan::VTRef<BitMatrixParser>& parser, veltrosan::VTRef<DecoderResult>& result);
 };
 
 void decodeQRCode(MirrorMode mode, const veltrosan::VTRef<BitMatrix>& bits, veltrosan::VTRef<DecoderResult>& result);

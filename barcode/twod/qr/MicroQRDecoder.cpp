@@ -36,28 +36,27 @@ VTRef<DecoderResult> MicroQRDecoder::decode(VTRef<MicroQRBitMatrixParser> parser
     if (blocks.empty())
         return VTRef<DecoderResult>();
 
-    std::vector<std::uint8_t> data;
+    VTArrayRef<std::uint8_t> bytes;
     int errorsTotal = 0;
     int codewordCount = 0;
-    for (const auto& block : blocks) {
-        VTArrayRef<std::uint8_t> blockBytes = block->getCodewords();
-        codewordCount += blockBytes.size();
-        int errors = 0;
-        if (!correctErrors(blockBytes, block->getNumDataCodewords(), &errors))
-            return VTRef<DecoderResult>();
-        errorsTotal += errors;
-        for (int i = 0; i < block->getNumDataCodewords(); ++i)
-            data.push_back(blockBytes[i]);
-    }
-    VTArrayRef<std::uint8_t> bytes(static_cast<int>(data.size()));
-    for (std::size_t i = 0; i < data.size(); ++i)
-        bytes[static_cast<int>(i)] = data[i];
+    if (!correctBlocks(blocks, bytes, errorsTotal, codewordCount))
+        return VTRef<DecoderResult>();
     VTRef<DecoderResult> result = MicroQRDecodedBitStreamParser::decode(bytes, version, level);
     if (result) {
         result->setCodewordsNum(codewordCount);
         result->setErrorsCorrected(errorsTotal);
     }
     return result;
+}
+
+bool MicroQRDecoder::decodeMirrored(const VTRef<MicroQRBitMatrixParser>& parser, VTRef<DecoderResult>& result)
+{
+    parser->setMirror(true);
+    if (!parser->readVersion() || !parser->readFormatInformation())
+        return false;
+    parser->mirror();
+    result = decode(parser);
+    return true;
 }
 
 VTRef<DecoderResult> MicroQRDecoder::decode(const VTRef<BitMatrix>& bits)
@@ -72,11 +71,8 @@ VTRef<DecoderResult> MicroQRDecoder::decode(const VTRef<BitMatrix>& bits)
         result = decode(parser);
         break;
     case MM_MIRROR:
-        parser->setMirror(true);
-        if (!parser->readVersion() || !parser->readFormatInformation())
+        if (!decodeMirrored(parser, result))
             return VTRef<DecoderResult>();
-        parser->mirror();
-        result = decode(parser);
         break;
     case MM_BOTH:
         result = decode(parser);
@@ -87,11 +83,8 @@ VTRef<DecoderResult> MicroQRDecoder::decode(const VTRef<BitMatrix>& bits)
             }
             if (!parser->remask())
                 return VTRef<DecoderResult>();
-            parser->setMirror(true);
-            if (!parser->readVersion() || !parser->readFormatInformation())
+            if (!decodeMirrored(parser, result))
                 return VTRef<DecoderResult>();
-            parser->mirror();
-            result = decode(parser);
         }
         break;
     default:

@@ -17,6 +17,12 @@ public:
 
     veltrosan::VTRef<DecoderResult> decode(const veltrosan::VTRef<BitMatrix>& bits);
     veltrosan::VTRef<DecoderResult> decode(veltrosan::VTRef<MicroQRBitMatrixParser> parser);
+
+private:
+    // Reads the grid again as its mirror image; false when its version or
+    // format cannot be read that way.
+    bool decodeMirrored(const veltrosan::VTRef<MicroQRBitMatrixParser>& parser,
+                        veltrosan::VTRef<DecoderResult>& result);
 };
 
 // Whether a symbol number fits the grid's version (a smaller one is read

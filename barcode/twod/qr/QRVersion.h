@@ -5,7 +5,7 @@
 #include "ostrune/VTObjectBase.h"
 #include "ostrune/VTRef.h"
 #include "twod/common/BitMatrix.h"
-#include "twod/qr/ECBlocks.h"
+#include "twod/common/ECBlocks.h"
 #include "twod/qr/ErrorCorrectionLevel.h"
 
 namespace zxing {

@@ -1,7 +1,6 @@
 #include "falvex/DP_BinarizeImage.h"
 
-#include "falvex/DataProcessHashIds.h"
-#include "falvex/VT_ImageProcess.h"
+#include "ModeBinarization.h"
 
 namespace veltrosan {
 
@@ -20,16 +19,12 @@ void DP_BinarizeImage::CalcEntityData()
     const std::string parentHash = parent ? parent->GetOutputHashId() : std::string();
     if (!enhanced || parentHash.empty())
         return;
-    const std::string hash = UpdateImageHashByBinarizationMode(parentHash, *m_mode);
-    if (hash.empty())
+    const ModeBinarization binarized = BinarizeByMode(*m_mode, enhanced, parentHash, m_maxThreads);
+    if (!binarized.binary)
         return;
-    VTRef<VTMatrix> binary;
-    int blockSize = 0;
-    if (!VT_ImageProcess::BinarizeImgByMode(m_mode, enhanced, binary, m_maxThreads, 0, &blockSize, nullptr) || !binary)
-        return;
-    m_blockSize.store(blockSize);
-    m_entity = binary;
-    m_outputHashId = hash;
+    m_blockSize.store(binarized.blockSize);
+    m_entity = binarized.binary;
+    m_outputHashId = binarized.hashId;
     InheritTransformMatFromSourceImage(parent.get());
 }
 

@@ -4,7 +4,7 @@
 
 #include "falvex/DataProcessHashIds.h"
 #include "falvex/VTBlur.h"
-#include "falvex/VT_ImageProcess.h"
+#include "ModeBinarization.h"
 
 namespace veltrosan {
 
@@ -89,16 +89,12 @@ void DP_BinarizeTextureImage::CalcEntityData()
     if (!image->IsBinaryImage()) {
         if (!m_mode)
             return;
-        const std::string hash = UpdateImageHashByBinarizationMode(parentHash, *m_mode);
-        if (hash.empty())
+        const ModeBinarization binarized = BinarizeByMode(*m_mode, image, parentHash, m_maxThreads);
+        if (!binarized.binary)
             return;
-        VTRef<VTMatrix> binary;
-        int blockSize = 0;
-        if (!VT_ImageProcess::BinarizeImgByMode(m_mode, image, binary, m_maxThreads, 0, &blockSize, nullptr) || !binary)
-            return;
-        m_blockSize.store(blockSize);
-        m_entity = binary;
-        m_outputHashId = hash;
+        m_blockSize.store(binarized.blockSize);
+        m_entity = binarized.binary;
+        m_outputHashId = binarized.hashId;
         return;
     }
     VTRef<DP_BinarizeImage> binarize = GetBinarizeImageData();

@@ -5,6 +5,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "RegionChainModes.h"
 #include "falvex/DP_BinarizeTextureImage.h"
 #include "falvex/DataProcessHashIds.h"
 #include "falvex/ModeHashValue.h"
@@ -14,16 +15,9 @@ using namespace veltrosan;
 namespace {
 
 // A whole-image region of a picture and every stage of one chain over it.
-struct StageChain {
-    explicit StageChain(const cv::Mat& picture, int threshold = 0)
+struct StageChain : RegionChainModes {
+    explicit StageChain(const cv::Mat& picture, int threshold = 0) : RegionChainModes(picture)
     {
-        VTRef<VTMatrix> image(new VTMatrix(picture));
-        source = VTRef<VTSourceImageObject>(new VTSourceImageObject(image.get(), 1, 0, 100000));
-        region = VTRef<VTRegionObject>(new VTRegionObject(source, ROET_SOURCE_IMAGE));
-        CalcHashValueOfMode(conversion);
-        CalcHashValueOfMode(transformation);
-        CalcHashValueOfMode(enhancement);
-        CalcHashValueOfMode(binarization);
         colour = MakeRef<DP_ColourImage>(region.get());
         scaled = MakeRef<DP_ScalingDownImage>(colour.get(), threshold);
         gray = MakeRef<DP_ColourConvertImage>(scaled.get(), &conversion);
@@ -39,13 +33,6 @@ struct StageChain {
         binaryTexture->SetBinarizeImageData(binary.get());
     }
 
-    VTLX_ColourConversionModeStruct conversion;
-    VTLX_GrayscaleTransformationModeStruct transformation{GTM_ORIGINAL};
-    VTLX_GrayscaleEnhancementModeStruct enhancement;
-    VTLX_BinarizationModeStruct binarization;
-    std::vector<VTLX_TextureDetectionModeStruct> textureModes{VTLX_TextureDetectionModeStruct()};
-    VTRef<VTSourceImageObject> source;
-    VTRef<VTRegionObject> region;
     VTRef<DP_ColourImage> colour;
     VTRef<DP_ScalingDownImage> scaled;
     VTRef<DP_ColourConvertImage> gray;

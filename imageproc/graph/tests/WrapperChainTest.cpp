@@ -3,6 +3,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "RegionChainModes.h"
 #include "falvex/DW_TextureRemovedBinaryImage.h"
 #include "falvex/ModeHashValue.h"
 
@@ -12,16 +13,9 @@ using namespace veltrosan::intermediate_results;
 namespace {
 
 // Every image unit of one region, linked as the stage nodes link them.
-struct UnitChain {
-    explicit UnitChain(const cv::Mat& picture)
+struct UnitChain : RegionChainModes {
+    explicit UnitChain(const cv::Mat& picture) : RegionChainModes(picture)
     {
-        VTRef<VTMatrix> image(new VTMatrix(picture));
-        source = VTRef<VTSourceImageObject>(new VTSourceImageObject(image.get(), 1, 0, 100000));
-        region = VTRef<VTRegionObject>(new VTRegionObject(source, ROET_SOURCE_IMAGE));
-        CalcHashValueOfMode(conversion);
-        CalcHashValueOfMode(transformation);
-        CalcHashValueOfMode(enhancement);
-        CalcHashValueOfMode(binarization);
         VTImageData* src = source->GetImage();
         colour = MakeRef<DW_ColourImage>("c", region);
         scaled = MakeRef<DW_ColourImageAfterScalingDown>("s", src, 0);
@@ -46,13 +40,6 @@ struct UnitChain {
         textureBinary->SetBinaryImage(binary.get());
     }
 
-    VTLX_ColourConversionModeStruct conversion;
-    VTLX_GrayscaleTransformationModeStruct transformation{GTM_ORIGINAL};
-    VTLX_GrayscaleEnhancementModeStruct enhancement;
-    VTLX_BinarizationModeStruct binarization;
-    std::vector<VTLX_TextureDetectionModeStruct> textureModes{VTLX_TextureDetectionModeStruct()};
-    VTRef<VTSourceImageObject> source;
-    VTRef<VTRegionObject> region;
     VTRef<DW_ColourImage> colour;
     VTRef<DW_ColourImageAfterScalingDown> scaled;
     VTRef<DW_GrayscaleImage> gray;

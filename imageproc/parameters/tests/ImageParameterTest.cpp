@@ -9,15 +9,6 @@ using namespace veltrosan;
 
 namespace {
 
-int Read(VT_ImageParameter& parameter, const std::string& json, std::string* errorText = nullptr)
-{
-    std::string text;
-    int code = parameter.ReadJson(ParseJson(json), text);
-    if (errorText)
-        *errorText = text;
-    return code;
-}
-
 TEST(ImageParameter, BuiltInDefaults)
 {
     VT_ImageParameter p;

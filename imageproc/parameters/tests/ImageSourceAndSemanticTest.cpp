@@ -10,15 +10,6 @@ using namespace veltrosan;
 
 namespace {
 
-int Read(VT_ParameterFieldBase& object, const std::string& json, std::string* errorText = nullptr)
-{
-    std::string text;
-    int code = object.ReadJson(ParseJson(json), text);
-    if (errorText)
-        *errorText = text;
-    return code;
-}
-
 TEST(DirectoryFetcherSetting, Defaults)
 {
     VT_DirectoryFetcherSetting fetcher;

@@ -9,15 +9,6 @@ using namespace veltrosan;
 
 namespace {
 
-int Read(VT_LumivexSetting& setting, const std::string& json, std::string* errorText = nullptr)
-{
-    std::string text;
-    int code = setting.ReadJson(ParseJson(json), text);
-    if (errorText)
-        *errorText = text;
-    return code;
-}
-
 TEST(LumivexSetting, NameOnlyGivesTheDefaults)
 {
     VT_LumivexSetting setting;

@@ -19,17 +19,6 @@ using namespace veltrosan;
 
 namespace {
 
-// Reads a mode of class T from a JSON text.
-template <typename T>
-int Read(T& mode, const std::string& json, std::string* errorText = nullptr)
-{
-    std::string text;
-    int code = mode.ReadJson(ParseJson(json), text);
-    if (errorText)
-        *errorText = text;
-    return code;
-}
-
 struct BoundCase {
     const char* json;
     int code;

@@ -25,3 +25,14 @@ inline Json::Value ThroughText(const Json::Value& value)
     Json::StreamWriterBuilder builder;
     return ParseJson(Json::writeString(builder, value));
 }
+
+// Reads a settings object from a JSON text; errorText, when given, receives the reader's message.
+template <typename T>
+int Read(T& object, const std::string& json, std::string* errorText = nullptr)
+{
+    std::string text;
+    int code = object.ReadJson(ParseJson(json), text);
+    if (errorText)
+        *errorText = text;
+    return code;
+}

@@ -10,15 +10,6 @@ using namespace veltrosan;
 
 namespace {
 
-int Read(VT_ReferenceObjectFilter& filter, const std::string& json, std::string* errorText = nullptr)
-{
-    std::string text;
-    int code = filter.ReadJson(ParseJson(json), text);
-    if (errorText)
-        *errorText = text;
-    return code;
-}
-
 TEST(ReferenceObjectFilter, EmptyObjectGivesDefaults)
 {
     VT_ReferenceObjectFilter filter;

@@ -12,15 +12,6 @@ namespace {
 
 using Records = std::vector<std::vector<int>>;
 
-int Read(VTLX_RegionPredetectionModeStruct& mode, const std::string& json, std::string* errorText = nullptr)
-{
-    std::string text;
-    int code = mode.ReadJson(ParseJson(json), text);
-    if (errorText)
-        *errorText = text;
-    return code;
-}
-
 TEST(RegionPredetectionMode, Defaults)
 {
     VTLX_RegionPredetectionModeStruct mode;

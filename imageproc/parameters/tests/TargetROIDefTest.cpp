@@ -9,15 +9,6 @@ using namespace veltrosan;
 
 namespace {
 
-int Read(VT_ParameterFieldBase& object, const std::string& json, std::string* errorText = nullptr)
-{
-    std::string text;
-    int code = object.ReadJson(ParseJson(json), text);
-    if (errorText)
-        *errorText = text;
-    return code;
-}
-
 TEST(TargetROIDef, NameAndOneTaskGiveTheDefaults)
 {
     VT_TargetROIDef def;

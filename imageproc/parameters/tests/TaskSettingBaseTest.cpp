@@ -13,15 +13,6 @@ using testdoubles::LabelTaskSetting;
 
 namespace {
 
-int Read(VT_TaskSettingBase& setting, const std::string& json, std::string* errorText = nullptr)
-{
-    std::string text;
-    int code = setting.ReadJson(ParseJson(json), text);
-    if (errorText)
-        *errorText = text;
-    return code;
-}
-
 std::vector<std::pair<SectionType, std::string>> Sections(VT_TaskSettingBase& setting)
 {
     std::vector<std::pair<SectionType, std::string>> out;

@@ -10,6 +10,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "testsupport/TempDir.h"
 #include "falvex/KJQ_PredetectRegionsOfInterest.h"
 #include "falvex/VTMatrix.h"
 
@@ -18,23 +19,9 @@ namespace predetect_test {
 using namespace veltrosan;
 
 // A fresh directory under the test temp dir, removed with its files.
-class TempDir {
+class TempDir : public testsupport::TempDir {
 public:
-    TempDir()
-    {
-        std::string pattern = testing::TempDir() + "predetect_XXXXXX";
-        const char* made = mkdtemp(&pattern[0]);
-        m_path = made ? made : "";
-    }
-    ~TempDir()
-    {
-        if (!m_path.empty())
-            std::system(("rm -rf '" + m_path + "'").c_str());
-    }
-    std::string File(const std::string& name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
+    TempDir() : testsupport::TempDir("predetect") {}
 };
 
 // A symbol rendered by zint as a gray image, empty when zint fails.

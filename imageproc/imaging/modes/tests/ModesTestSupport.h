@@ -13,6 +13,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "testsupport/TempDir.h"
 #include "falvex/VTMatrix.h"
 #include "ostrune/VTRef.h"
 
@@ -22,24 +23,9 @@ using veltrosan::VTMatrix;
 using veltrosan::VTRef;
 
 // A fresh directory under the test temp dir, removed with its files.
-class TempDir {
+class TempDir : public testsupport::TempDir {
 public:
-    TempDir()
-    {
-        std::string pattern = testing::TempDir() + "modes_XXXXXX";
-        const char* made = mkdtemp(&pattern[0]);
-        m_path = made ? made : "";
-    }
-    ~TempDir()
-    {
-        if (!m_path.empty())
-            std::system(("rm -rf '" + m_path + "'").c_str());
-    }
-    const std::string& path() const { return m_path; }
-    std::string File(const std::string& name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
+    TempDir() : testsupport::TempDir("modes") {}
 };
 
 // Output of a shell command; ok is false when it exits non-zero.

@@ -1,14 +1,14 @@
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "ostrune/VTObjectBase.h"
 #include "ostrune/VTRef.h"
 
 namespace zxing {
-namespace qrcode {
 
-// A group of error-correction blocks of equal size.
+// A group of Reed-Solomon blocks of equal size.
 class ECB : public veltrosan::VTObjectBase {
 public:
     ECB(int count, int dataCodewords) : m_count(count), m_dataCodewords(dataCodewords) {}
@@ -20,8 +20,9 @@ private:
     int m_dataCodewords;
 };
 
-// The block structure of one level of one version; with two groups the
-// shorter blocks come first.
+// The block structure of one symbol (size and level): every block carries
+// the same number of check codewords; with two groups the shorter blocks
+// come first.
 class ECBlocks : public veltrosan::VTObjectBase {
 public:
     ECBlocks(int ecCodewords, std::vector<veltrosan::VTRef<ECB>> ecBlocks)
@@ -36,5 +37,4 @@ private:
     std::vector<veltrosan::VTRef<ECB>> m_ecBlocks;
 };
 
-}  // namespace qrcode
 }  // namespace zxing
