@@ -27,28 +27,40 @@ bool Decoder::correctErrors(VTArrayRef<std::uint8_t> codewordBytes, int numDataC
     return true;
 }
 
-bool Decoder::correctBlocks(const std::vector<VTRef<DataBlock>>& blocks, VTArrayRef<std::uint8_t>& data,
-                            int& errorsTotal, int& codewordCount) const
+VTRef<DecoderResult> Decoder::decodeCodewords(VTArrayRef<std::uint8_t> codewords, const QRVersion* version,
+                                              const ErrorCorrectionLevel& level, BitStreamParse parse) const
 {
+    if (!codewords || codewords.size() == 0)
+        return VTRef<DecoderResult>();
+    std::vector<VTRef<DataBlock>> blocks = DataBlock::getDataBlocks(codewords, version, level);
+    if (blocks.empty())
+        return VTRef<DecoderResult>();
+
     int totalData = 0;
     for (const auto& block : blocks)
         totalData += block->getNumDataCodewords();
-    data = VTArrayRef<std::uint8_t>(totalData);
+    VTArrayRef<std::uint8_t> data(totalData);
     int offset = 0;
-    errorsTotal = 0;
-    codewordCount = 0;
+    int errorsTotal = 0;
+    int codewordCount = 0;
     for (const auto& block : blocks) {
         VTArrayRef<std::uint8_t> blockBytes = block->getCodewords();
         int numData = block->getNumDataCodewords();
         int errors = 0;
         if (!correctErrors(blockBytes, numData, &errors))
-            return false;
+            return VTRef<DecoderResult>();
         errorsTotal += errors;
         codewordCount += blockBytes.size();
         for (int i = 0; i < numData; ++i)
             data[offset++] = blockBytes[i];
     }
-    return true;
+
+    VTRef<DecoderResult> result = parse(data, version, level);
+    if (result) {
+        result->setCodewordsNum(codewordCount);
+        result->setErrorsCorrected(errorsTotal);
+    }
+    return result;
 }
 
 VTRef<DecoderResult> Decoder::decode(VTRef<BitMatrixParser> parser)
@@ -60,24 +72,7 @@ VTRef<DecoderResult> Decoder::decode(VTRef<BitMatrixParser> parser)
     if (!version)
         return VTRef<DecoderResult>();
     const ErrorCorrectionLevel& level = formatInfo->getErrorCorrectionLevel();
-    VTArrayRef<std::uint8_t> codewords = parser->readCodewords();
-    if (!codewords || codewords.size() == 0)
-        return VTRef<DecoderResult>();
-    std::vector<VTRef<DataBlock>> blocks = DataBlock::getDataBlocks(codewords, version, level);
-    if (blocks.empty())
-        return VTRef<DecoderResult>();
-
-    VTArrayRef<std::uint8_t> resultBytes;
-    int errorsTotal = 0;
-    int codewordCount = 0;
-    if (!correctBlocks(blocks, resultBytes, errorsTotal, codewordCount))
-        return VTRef<DecoderResult>();
-    VTRef<DecoderResult> result = DecodedBitStreamParser::decode(resultBytes, version, level);
-    if (result) {
-        result->setCodewordsNum(codewordCount);
-        result->setErrorsCorrected(errorsTotal);
-    }
-    return result;
+    return decodeCodewords(parser->readCodewords(), version, level, &DecodedBitStreamParser::decode);
 }
 
 bool Decoder::decodeMirrored(const VTRef<BitMatrixParser>& parser, VTRef<DecoderResult>& result)

@@ -35,10 +35,16 @@ public:
                        int* errorsCorrected) const;
 
 protected:
-    // Corrects every block and joins their data codewords in block order;
-    // false when a block cannot be corrected.
-    bool correctBlocks(const std::vector<veltrosan::VTRef<DataBlock>>& blocks,
-                       veltrosan::VTArrayRef<std::uint8_t>& data, int& errorsTotal, int& codewordCount) const;
+    using BitStreamParse = veltrosan::VTRef<DecoderResult> (*)(veltrosan::VTArrayRef<std::uint8_t> bytes,
+                                                                const QRVersion* version,
+                                                                const ErrorCorrectionLevel& level);
+
+    // Splits the codewords into blocks, corrects each, and hands their data
+    // codewords in block order to parse; the result carries the codeword and
+    // correction counts. Null when any step fails.
+    veltrosan::VTRef<DecoderResult> decodeCodewords(veltrosan::VTArrayRef<std::uint8_t> codewords,
+                                                    const QRVersion* version, const ErrorCorrectionLevel& level,
+                                                    BitStreamParse parse) const;
 
     ReedSolomonDecoder m_rsDecoder;
     bool m_isWholeImage = false;

@@ -1,6 +1,5 @@
 #include "twod/qr/MicroQRDecoder.h"
 
-#include "twod/qr/DataBlock.h"
 #include "twod/qr/MicroQRDecodedBitStreamParser.h"
 
 namespace zxing {
@@ -29,24 +28,7 @@ VTRef<DecoderResult> MicroQRDecoder::decode(VTRef<MicroQRBitMatrixParser> parser
     const ErrorCorrectionLevel& level = formatInfo->getErrorCorrectionLevel();
     if (!checkVersionAndECLevel(level, *version))
         return VTRef<DecoderResult>();
-    VTArrayRef<std::uint8_t> codewords = parser->readCodewords();
-    if (!codewords || codewords.size() == 0)
-        return VTRef<DecoderResult>();
-    std::vector<VTRef<DataBlock>> blocks = DataBlock::getDataBlocks(codewords, version, level);
-    if (blocks.empty())
-        return VTRef<DecoderResult>();
-
-    VTArrayRef<std::uint8_t> bytes;
-    int errorsTotal = 0;
-    int codewordCount = 0;
-    if (!correctBlocks(blocks, bytes, errorsTotal, codewordCount))
-        return VTRef<DecoderResult>();
-    VTRef<DecoderResult> result = MicroQRDecodedBitStreamParser::decode(bytes, version, level);
-    if (result) {
-        result->setCodewordsNum(codewordCount);
-        result->setErrorsCorrected(errorsTotal);
-    }
-    return result;
+    return decodeCodewords(parser->readCodewords(), version, level, &MicroQRDecodedBitStreamParser::decode);
 }
 
 bool MicroQRDecoder::decodeMirrored(const VTRef<MicroQRBitMatrixParser>& parser, VTRef<DecoderResult>& result)
