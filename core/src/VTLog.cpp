@@ -190,17 +190,16 @@ void VTLog::WriteJsonLog(int level, Json::Value& entry)
 {
     if (m_level.load() < level || entry.isNull())
         return;
+    VTAutoLock<SyncObject> hold(*this);
     m_jsonLog.append(entry);
 }
 
 void VTLog::OutputJsonLog()
 {
+    VTAutoLock<SyncObject> hold(*this);
     if (m_jsonLog.isNull())
         return;
-    {
-        VTAutoLock<SyncObject> hold(*this);
-        AppendToFile(m_jsonLogFile, m_jsonLog.toStyledString() + "\n");
-    }
+    AppendToFile(m_jsonLogFile, m_jsonLog.toStyledString() + "\n");
     m_jsonLog = Json::Value();
 }
 

@@ -319,6 +319,18 @@ float VT_Quad::GetVerticalLength() const
     return VT_LineSegmentEnhanced(m_edges[0].CalcMiddlePointCoord(), m_edges[2].CalcMiddlePointCoord()).GetRealLength();
 }
 
+int VT_Quad::GetOrientationAngle() const
+{
+    const VT_LineSegmentEnhanced axis(m_edges[3].CalcMiddlePointCoord(), m_edges[1].CalcMiddlePointCoord());
+    return axis.CalcAngle() % 360;
+}
+
+void VT_Quad::GetVertices(VTPoint_<int>* out, int count) const
+{
+    for (int i = 0; out != nullptr && i < count && i < 4; ++i)
+        out[i] = m_vertices[i];
+}
+
 void VT_Quad::CalcCentralPoint() const
 {
     int64_t sumX = 0, sumY = 0;

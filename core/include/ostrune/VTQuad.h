@@ -83,6 +83,10 @@ public:
     void ReorderVertices(VT_Quad_Vertex_Index first);
     float GetOrientationLength() const;
     float GetVerticalLength() const;
+    // Direction (0 to 359) from the middle of edge 3 to the middle of edge 1.
+    int GetOrientationAngle() const;
+    // Copies up to four vertices.
+    void GetVertices(VTPoint_<int>* out, int count) const;
     void CalcCentralPoint() const;
     const VTPoint_<int>& GetCentralPoint() const;
     // The point at relative coordinates (u, v): u runs from vertex 0 to vertex 1

@@ -1,5 +1,7 @@
 #include "falvex/TargetRoiObject.h"
 
+#include "falvex/RegionCropGeometry.h"
+
 namespace veltrosan {
 
 TargetRoiObject::TargetRoiObject(VTRef<VTSourceImageObject> sourceImage, const VT_Quad& quad)
@@ -10,5 +12,10 @@ TargetRoiObject::TargetRoiObject(VTRef<VTSourceImageObject> sourceImage, const V
 }
 
 TargetRoiObject::~TargetRoiObject() = default;
+
+bool TargetRoiObject::GetCropROITransMat(VTImageData* transform, int& width, int& height)
+{
+    return CalcRegionCropTransMat(*this, transform, width, height);
+}
 
 }  // namespace veltrosan

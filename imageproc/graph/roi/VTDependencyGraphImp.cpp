@@ -4,6 +4,7 @@
 #include <deque>
 #include <map>
 
+#include "falvex/SectionDependencyGraph.h"
 #include "falvex/VTMatrix.h"
 #include "falvex/VTTransform.h"
 #include "falvex/VT_LumivexSetting.h"
@@ -89,6 +90,8 @@ VTDependencyGraphImp::VTDependencyGraphImp(const std::string& name)
     m_loadCount = 0;
     m_priorityStep = 1;
     m_priorityCounter = 0;
+    // Every image gets its section graph unless a caller installs another builder.
+    m_sectionGraphBuilder = &SectionDependencyGraph::CreateForImage;
 }
 
 VTDependencyGraphImp::~VTDependencyGraphImp()

@@ -3,6 +3,7 @@
 #include "falvex/SourceImagePhaseCache.h"
 #include "falvex/TargetRegionFromReference.h"
 #include "falvex/VTParameterTreeGroup.h"
+#include "falvex/VT_CommonTaskObject.h"
 #include "ostrune/TargetROIDefEvent.h"
 #include "ostrune/VTTargetTaskUnit.h"
 #include "ostrune/VTTaskOutput.h"
@@ -60,11 +61,17 @@ void VTTargetROIDefImp::FillTargetDefPriorityLevel(VTSourceImageObject* sourceIm
             sourceImage->GetPriority() - static_cast<unsigned>(m_priorityLevel);
 }
 
-void VTTargetROIDefImp::InsertCapturedResultTypes(std::set<CapturedResultItemType>& /*types*/)
+void VTTargetROIDefImp::InsertCapturedResultTypes(std::set<CapturedResultItemType>& types)
 {
-    // The kinds of results come from the tree groups of the task objects the
-    // product libraries install; the core's task object base does not expose
-    // one, so a task object without a tree group adds nothing.
+    for (auto& entry : m_setting.taskSettings) {
+        VTTargetTaskSetting* task = entry.second.get();
+        if (!task || !task->IsActivatedTask())
+            continue;
+        // Product task objects build their section trees through the common
+        // task object; any other kind of task object has none to report.
+        if (auto* common = dynamic_cast<VT_CommonTaskObject*>(task->GetTaskObject()))
+            InsertCapturedResultTypes(common->GetTreeGroup(), types);
+    }
 }
 
 void VTTargetROIDefImp::InsertCapturedResultTypes(VTParameterTreeGroup* group,

@@ -1,8 +1,13 @@
 #include "falvex/SectionDependencyGraph.h"
 
 #include <algorithm>
+#include <deque>
 
+#include "falvex/SourceImagePhaseCache.h"
+#include "falvex/VT_CommonTaskObject.h"
+#include "graph/section/SectionPathCounter.h"
 #include "ostrune/VTLog.h"
+#include "ostrune/VTTargetROIDef.h"
 
 namespace veltrosan {
 
@@ -15,14 +20,6 @@ std::string LoggedDataId()
 {
     std::lock_guard<std::mutex> guard(g_logDataIdLock);
     return g_logDataId;
-}
-
-bool SamePath(const SectionPath& a, const SectionPath& b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [](const VTRef<SectionNode>& x, const VTRef<SectionNode>& y) {
-                                                  return x.get() == y.get();
-                                              });
 }
 
 }  // namespace
@@ -38,6 +35,115 @@ SectionDependencyGraph::~SectionDependencyGraph()
     // Parents and children hold each other: break the cycles first.
     for (auto& section : m_sections)
         section.second->ClearParentsAndChildren();
+}
+
+VTRef<SectionGraphLink> SectionDependencyGraph::CreateForImage(VTTargetROIDef* beginNode, SourceImagePhaseCache* cache)
+{
+    VTRef<SectionDependencyGraph> graph(new SectionDependencyGraph());
+    if (!graph->BuildGraph(beginNode, cache))
+        return VTRef<SectionGraphLink>();
+    return VTRef<SectionGraphLink>(graph.get());
+}
+
+bool SectionDependencyGraph::BuildGraph(VTTargetROIDef* beginNode, SourceImagePhaseCache* cache)
+{
+    if (!beginNode || !cache)
+        return false;
+    m_owner = cache;
+    // Parents before children, each definition once however many paths
+    // lead to it: the definition graph is rebuilt here for every image.
+    std::map<VTTargetROIDef*, std::size_t> waiting;
+    std::deque<VTTargetROIDef*> pending{beginNode};
+    std::set<VTTargetROIDef*> reached{beginNode};
+    while (!pending.empty()) {
+        VTTargetROIDef* definition = pending.front();
+        pending.pop_front();
+        for (VTTargetROIDef* child : definition->GetChildDefNodes()) {
+            ++waiting[child];
+            if (reached.insert(child).second)
+                pending.push_back(child);
+        }
+    }
+    std::deque<VTTargetROIDef*> ready{beginNode};
+    while (!ready.empty()) {
+        VTTargetROIDef* definition = ready.front();
+        ready.pop_front();
+        addVertex(definition);
+        for (VTTargetROIDef* child : definition->GetChildDefNodes()) {
+            addVertex(child);
+            addEdge(definition, child);
+            if (--waiting[child] == 0)
+                ready.push_back(child);
+        }
+    }
+    FinishSharedDataNodes();
+    return true;
+}
+
+void SectionDependencyGraph::addVertex(VTTargetROIDef* definition)
+{
+    if (!definition || !m_owner)
+        return;
+    const std::string& name = definition->GetTargetDefName();
+    auto& phases = m_owner->GetDefinitionPhases();
+    VTRef<TargetROIDefPhaseCache>& phase = phases[name];
+    if (!phase)
+        phase = MakeRef<TargetROIDefPhaseCache>();
+    if (m_taskChains.count(name) != 0)
+        return;
+    std::vector<std::vector<VTRef<SectionNode>>>& chains = m_taskChains[name];
+    for (auto& entry : definition->GetTargetDefSetting()->taskSettings) {
+        VTTargetTaskSetting* task = entry.second.get();
+        auto* object = task ? dynamic_cast<VT_CommonTaskObject*>(task->GetTaskObject()) : nullptr;
+        VTParameterTreeGroup* group = object ? object->GetTreeGroup() : nullptr;
+        if (!group)
+            continue;
+        std::vector<VTRef<SectionNode>> chain;
+        std::vector<std::string> ids;
+        for (const VTRef<VTParameterTree>& tree : group->GetSectionTrees()) {
+            if (!tree)
+                continue;
+            VTRef<SectionNode> section(new SectionNode(tree->GetTreeName(), tree));
+            addVertex(section);
+            if (!chain.empty()) {
+                chain.back()->SetNextNodeInSameTask(section);
+                addEdge(chain.back(), section);
+            }
+            chain.push_back(section);
+            ids.push_back(section->GetSectionID());
+        }
+        phase->GetTaskPhases()[entry.first] = MakeRef<TaskPhaseCache>(ids);
+        if (!chain.empty())
+            chains.push_back(chain);
+    }
+}
+
+void SectionDependencyGraph::addEdge(VTTargetROIDef* parent, VTTargetROIDef* child)
+{
+    if (!parent || !child || !m_owner)
+        return;
+    TargetROIDefPhaseCache* parentPhase = m_owner->GetDefinitionPhase(parent->GetTargetDefName());
+    TargetROIDefPhaseCache* childPhase = m_owner->GetDefinitionPhase(child->GetTargetDefName());
+    if (parentPhase && childPhase) {
+        std::vector<TargetROIDefPhaseCache*>& parents = childPhase->GetParents();
+        if (std::find(parents.begin(), parents.end(), parentPhase) == parents.end())
+            parents.push_back(parentPhase);
+    }
+    auto parentChains = m_taskChains.find(parent->GetTargetDefName());
+    auto childChains = m_taskChains.find(child->GetTargetDefName());
+    if (parentChains == m_taskChains.end() || childChains == m_taskChains.end())
+        return;
+    for (const auto& from : parentChains->second) {
+        for (const auto& to : childChains->second)
+            addEdge(from.back(), to.front());
+    }
+}
+
+const std::vector<std::vector<VTRef<SectionNode>>>* SectionDependencyGraph::GetTaskChains(
+    const std::string& definitionName) const
+{
+    auto it = m_taskChains.find(definitionName);
+    return it == m_taskChains.end() ? nullptr : &it->second;
 }
 
 void SectionDependencyGraph::addVertex(VTRef<SectionNode> section)
@@ -76,26 +182,22 @@ void SectionDependencyGraph::FinishSharedDataNodes()
     for (auto it = m_sharedNodes.begin(); it != m_sharedNodes.end();)
         it = it->second.size() < 2 ? m_sharedNodes.erase(it) : std::next(it);
     for (const auto& shared : m_sharedNodes) {
-        std::set<SectionNode*> holders;
-        for (ParameterNodeBase* node : shared.second) {
-            if (SectionNode* section = node->GetTree() ? Find(node->GetTree()->GetTreeName()) : nullptr)
-                holders.insert(section);
-        }
-        for (ParameterNodeBase* node : shared.second) {
-            auto found = m_sections.find(node->GetTree() ? node->GetTree()->GetTreeName() : std::string());
-            if (found == m_sections.end())
-                continue;
-            std::vector<SectionPath> paths;
-            getAllInPaths(paths, SectionPath(), found->second);
-            for (const SectionPath& path : paths) {
-                const auto inPath = std::count_if(path.begin(), path.end(), [&](const VTRef<SectionNode>& s) {
-                    return holders.count(s.get()) != 0;
-                });
-                if (inPath > 1)
-                    found->second->AddInPath(shared.first, path);
-            }
+        const std::set<SectionNode*> holders = SectionsHoldingNodes(shared.second, m_sections);
+        SectionPathCounter counter(holders);
+        for (SectionNode* section : holders) {
+            if (counter.HasHolderAbove(section))
+                section->AddInPath(shared.first);
         }
     }
+}
+
+std::size_t SectionDependencyGraph::CountReferences(SectionNode* section, const std::string& parameterId) const
+{
+    auto shared = m_sharedNodes.find(parameterId);
+    if (!section || shared == m_sharedNodes.end() || !section->HasInPaths(parameterId))
+        return 1;
+    const std::set<SectionNode*> holders = SectionsHoldingNodes(shared->second, m_sections);
+    return SectionPathCounter(holders).CountPrefixes(section);
 }
 
 SectionNode* SectionDependencyGraph::Find(const std::string& sectionId) const
@@ -164,8 +266,10 @@ VTRef<DW_Base> SectionDependencyGraph::GetData(ParameterNodeBase* node, const st
     if (!node || !node->GetTree())
         return VTRef<DW_Base>();
     const std::string sectionId = node->GetTree()->GetTreeName();
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
+    const auto key = std::make_pair(regionHashId, dataId);
+    const std::thread::id self = std::this_thread::get_id();
+    std::unique_lock<std::mutex> guard(m_lock);
+    for (;;) {
         SectionNode* section = Find(sectionId);
         if (!section)
             return VTRef<DW_Base>();
@@ -173,17 +277,46 @@ VTRef<DW_Base> SectionDependencyGraph::GetData(ParameterNodeBase* node, const st
             source = DUST_SECTION_CACHE;
             return cached;
         }
+        auto busy = m_inFlight.find(key);
+        if (busy == m_inFlight.end() || busy->second == self)
+            break;
+        // Waiting holds only locks of nodes below this datum; its creator
+        // needs the locks of nodes above it, so the wait always ends.
+        m_created.wait(guard);
     }
+    const bool claimed = m_inFlight.emplace(key, self).second;
+    guard.unlock();
+
+    // Given up however the creation ends, so that waiters never hang.
+    struct Claim {
+        SectionDependencyGraph* graph;
+        const std::pair<std::string, std::string>& key;
+        bool held;
+        ~Claim()
+        {
+            if (!held)
+                return;
+            std::lock_guard<std::mutex> relock(graph->m_lock);
+            graph->m_inFlight.erase(key);
+            graph->m_created.notify_all();
+        }
+    } claim{this, key, claimed};
+
     // Created without our lock: the node's creation may look up other data of
     // this image, and other threads keep using the cache meanwhile.
     VTRef<DW_Base> unit = node->CalcData(dataId, region, context);
+    if (unit)
+        unit->TransToCIntermediateResultUnitPtr();
+    guard.lock();
+    if (claim.held) {
+        m_inFlight.erase(key);
+        m_created.notify_all();
+        claim.held = false;
+    }
     if (!unit)
         return VTRef<DW_Base>();
-    unit->TransToCIntermediateResultUnitPtr();
-    std::lock_guard<std::mutex> guard(m_lock);
-    SectionNode* section = Find(sectionId);
-    if (section) {
-        // Another thread may have cached the same datum while we created ours: share theirs.
+    if (SectionNode* section = Find(sectionId)) {
+        // A nested request of this thread may have cached the datum meanwhile: share it.
         if (VTRef<DW_Base> cached = section->GetData(regionHashId, dataId)) {
             source = DUST_SECTION_CACHE;
             return cached;
@@ -204,25 +337,9 @@ void SectionDependencyGraph::CacheData(ParameterNodeBase* node, const std::strin
         SectionNode* section = holder->GetTree() ? Find(holder->GetTree()->GetTreeName()) : nullptr;
         if (!section || *section->GetIsFinished())
             continue;
-        int n = 1;
-        if (const std::vector<SectionPath>* paths = section->GetParaIdInPath(shared->first)) {
-            std::vector<SectionPath> counted;
-            for (const SectionPath& path : *paths) {
-                SectionPath prefix;
-                for (const auto& step : path) {
-                    if (*step->GetIsFinished())
-                        break;
-                    prefix.push_back(step);
-                }
-                if (prefix.empty())
-                    continue;
-                if (std::none_of(counted.begin(), counted.end(), [&](const SectionPath& p) { return SamePath(p, prefix); }))
-                    counted.push_back(prefix);
-            }
-            n = static_cast<int>(counted.size());
-        }
+        const std::size_t n = CountReferences(section, shared->first);
         if (n >= 1)
-            section->AddData(regionHashId, dataId, n, unit);
+            section->AddData(regionHashId, dataId, static_cast<int>(n), unit);
     }
 }
 

@@ -13,6 +13,8 @@ bool HasId(const std::vector<VTRef<SectionNode>>& nodes, const std::string& id)
 
 }  // namespace
 
+const std::size_t SectionNode::kMaxPathCount = 1u << 20;
+
 SectionNode::SectionNode(const std::string& sectionId, VTRef<VTParameterTree> tree)
     : m_sectionId(sectionId), m_tree(std::move(tree))
 {
@@ -30,12 +32,6 @@ void SectionNode::AddChild(VTRef<SectionNode> child)
 {
     if (child && !HasId(m_children, child->GetSectionID()))
         m_children.push_back(std::move(child));
-}
-
-const std::vector<SectionPath>* SectionNode::GetParaIdInPath(const std::string& parameterId) const
-{
-    auto it = m_inPaths.find(parameterId);
-    return it == m_inPaths.end() ? nullptr : &it->second;
 }
 
 void SectionNode::ClearParentsAndChildren()
@@ -62,6 +58,15 @@ VTRef<DW_Base> SectionNode::GetData(const std::string& regionHashId, const std::
     return data->second.back();
 }
 
+std::size_t SectionNode::GetDataCount(const std::string& regionHashId, const std::string& dataId) const
+{
+    auto region = m_dataCache.find(regionHashId);
+    if (region == m_dataCache.end())
+        return 0;
+    auto data = region->second.find(dataId);
+    return data == region->second.end() ? 0 : data->second.size();
+}
+
 void SectionNode::DeleteData()
 {
     if (!m_completedInput)
@@ -81,26 +86,52 @@ void SectionNode::DeleteData(const std::string& regionHashId)
     std::vector<std::string> ids;
     for (const auto& data : region->second)
         ids.push_back(data.first);
-    for (auto& child : m_children)
-        child->deleteChildrenData(regionHashId, ids);
-}
 
-void SectionNode::deleteChildrenData(const std::string& regionHashId, const std::vector<std::string>& dataIds)
-{
-    auto region = m_dataCache.find(regionHashId);
-    if (region != m_dataCache.end()) {
-        for (const std::string& id : dataIds) {
-            auto data = region->second.find(id);
-            if (data == region->second.end())
-                continue;
-            if (!data->second.empty())
-                data->second.pop_back();
-            if (data->second.empty())
-                region->second.erase(data);
+    // Every later section loses one reference per path from here, as a walk
+    // down every path would take them; the paths are counted in topological
+    // order instead, so shared descendants cost one visit.
+    std::vector<SectionNode*> postOrder;
+    std::set<SectionNode*> seen{this};
+    std::vector<std::pair<SectionNode*, std::size_t>> stack{{this, 0}};
+    while (!stack.empty()) {
+        SectionNode* node = stack.back().first;
+        const std::size_t next = stack.back().second++;
+        if (next < node->m_children.size()) {
+            SectionNode* child = node->m_children[next].get();
+            if (seen.insert(child).second)
+                stack.emplace_back(child, 0);
+        } else {
+            postOrder.push_back(node);
+            stack.pop_back();
         }
     }
-    for (auto& child : m_children)
-        child->deleteChildrenData(regionHashId, dataIds);
+    std::map<SectionNode*, std::size_t> paths{{this, 1}};
+    for (auto it = postOrder.rbegin(); it != postOrder.rend(); ++it) {
+        const std::size_t here = paths[*it];
+        for (auto& child : (*it)->m_children) {
+            std::size_t& count = paths[child.get()];
+            count = std::min(kMaxPathCount, count + here);
+        }
+        if (*it != this)
+            (*it)->deleteChildrenData(regionHashId, ids, here);
+    }
+}
+
+void SectionNode::deleteChildrenData(const std::string& regionHashId, const std::vector<std::string>& dataIds,
+                                     std::size_t times)
+{
+    auto region = m_dataCache.find(regionHashId);
+    if (region == m_dataCache.end())
+        return;
+    for (const std::string& id : dataIds) {
+        auto data = region->second.find(id);
+        if (data == region->second.end())
+            continue;
+        const std::size_t drop = std::min(times, data->second.size());
+        data->second.resize(data->second.size() - drop);
+        if (data->second.empty())
+            region->second.erase(data);
+    }
 }
 
 DW_Base* SectionNode::FindDataInCache(const std::string& dataId) const

@@ -4,24 +4,13 @@
 #include <cstdio>
 
 #include "falvex/DataProcessHashIds.h"
-#include "falvex/PN_TextureRemovedBinaryImage.h"
+#include "falvex/PN_TextRemovedBinaryImage.h"
+#include "falvex/PredetectRegionSectionTree.h"
 #include "falvex/SectionTreeModes.h"
 #include "falvex/VT_ImageParameter.h"
 #include "ostrune/ErrorCode.h"
 
 namespace veltrosan {
-
-namespace {
-
-// Adds node to tree; the node when accepted, else null (the reference drops it).
-template <typename Node>
-Node* Push(VTParameterTree* tree, Node* node)
-{
-    VTRef<ParameterNodeBase> held(node);
-    return tree->PushBackNode(held) ? node : nullptr;
-}
-
-}  // namespace
 
 VT_CommonTaskObject::VT_CommonTaskObject()
 {
@@ -113,12 +102,11 @@ VTRef<VTParameterTreeGroup> VT_CommonTaskObject::InitParameterTreeGroup(void* se
     return group;
 }
 
-VTRef<VTParameterTree> VT_CommonTaskObject::CreatePredetectRegionSectionTree(VT_TaskSettingBase*, const std::string&,
-                                                                             const std::string&)
+VTRef<VTParameterTree> VT_CommonTaskObject::CreatePredetectRegionSectionTree(VT_TaskSettingBase* setting,
+                                                                             const std::string& targetDefName,
+                                                                             const std::string& taskName)
 {
-    // The predetection tree needs the predetected-regions node, which is not
-    // part of this library yet.
-    return VTRef<VTParameterTree>();
+    return BuildPredetectRegionSectionTree(setting, targetDefName, taskName);
 }
 
 VTRef<VTParameterTree> BuildPart2TreeBeforeBinNodes(VT_ImageParameter& parameter, const std::string& targetDefName,
@@ -127,27 +115,27 @@ VTRef<VTParameterTree> BuildPart2TreeBeforeBinNodes(VT_ImageParameter& parameter
     std::vector<VTLX_GrayscaleTransformationModeStruct> transformations;
     FilterGrayscaleTransformationMode(parameter.GetGrayscaleTransformationModes(), transformations);
     VTRef<VTParameterTree> tree(new VTParameterTree(targetDefName, taskName, section));
-    PN_ColourImage* root = Push(tree.get(), new PN_ColourImage(tree.get()));
+    PN_ColourImage* root = PushNewNode(tree.get(), new PN_ColourImage(tree.get()));
     if (!root)
         return VTRef<VTParameterTree>();
     tree->SetRootNode(root);
-    auto* scaled = Push(tree.get(), new PN_ColourImageAfterScalingDown(tree.get(), root, parameter.GetScaleDownThreshold()));
+    auto* scaled = PushNewNode(tree.get(), new PN_ColourImageAfterScalingDown(tree.get(), root, parameter.GetScaleDownThreshold()));
     if (!scaled)
         return VTRef<VTParameterTree>();
     for (const auto& colourMode : parameter.GetColourConversionModes()) {
         if (colourMode.mode == CICM_SKIP)
             continue;
-        auto* gray = Push(tree.get(), new PN_GrayscaleImage(tree.get(), scaled, colourMode));
+        auto* gray = PushNewNode(tree.get(), new PN_GrayscaleImage(tree.get(), scaled, colourMode));
         if (!gray)
             continue;
         for (const auto& transformation : transformations) {
-            auto* transformed = Push(tree.get(), new PN_TransformedGrayscaleImage(tree.get(), gray, transformation));
+            auto* transformed = PushNewNode(tree.get(), new PN_TransformedGrayscaleImage(tree.get(), gray, transformation));
             if (!transformed)
                 continue;
             for (const auto& enhancement : parameter.GetGrayscaleEnhancementModes()) {
                 if (enhancement.mode == GEM_SKIP)
                     continue;
-                auto* enhanced = Push(tree.get(), new PN_EnhancedGrayscaleImage(tree.get(), transformed, enhancement));
+                auto* enhanced = PushNewNode(tree.get(), new PN_EnhancedGrayscaleImage(tree.get(), transformed, enhancement));
                 if (enhanced)
                     tree->GetEnhanceNodesRelation().push_back(VTRef<ParamNodeRelation>(new ParamNodeRelation(enhanced)));
             }
@@ -157,11 +145,13 @@ VTRef<VTParameterTree> BuildPart2TreeBeforeBinNodes(VT_ImageParameter& parameter
 }
 
 void AddBinNodesFromImageParameter(VT_ImageParameter& parameter, VTParameterTree* tree,
-                                   const std::vector<VTLX_BinarizationModeStruct>& modes, int maxThreads)
+                                   const std::vector<VTLX_BinarizationModeStruct>& modes, int maxThreads,
+                                   bool eraseTextZone, unsigned long long formatMask)
 {
     std::vector<std::vector<VTLX_BinarizationModeStruct>> groups;
     ExtandBinarizationMode(modes, groups);
     const auto& textureModes = parameter.GetTextureDetectionModes();
+    const VTLX_TextDetectionModeStruct& textMode = *parameter.GetTextDetectionMode();
     for (const auto& relation : tree->GetEnhanceNodesRelation()) {
         auto* enhanced = static_cast<PN_EnhancedGrayscaleImage*>(relation->GetSelfNode());
         const VTLX_GrayscaleEnhancementModeStruct enhancement = enhanced->GetGrayscaleEnhancementMode();
@@ -170,16 +160,21 @@ void AddBinNodesFromImageParameter(VT_ImageParameter& parameter, VTParameterTree
             for (const auto& mode : group) {
                 if (mode.mode == BM_SKIP)
                     continue;
-                auto* binary = Push(tree, new PN_BinaryImage(tree, enhanced, mode, maxThreads));
+                auto* binary = PushNewNode(tree, new PN_BinaryImage(tree, enhanced, mode, maxThreads));
                 if (!binary)
                     continue;
                 relations.push_back(VTRef<ParamNodeRelation>(new ParamNodeRelation(binary)));
-                auto* texture = Push(tree, new PN_TextureDetectionResult(tree, binary, textureModes));
+                auto* texture = PushNewNode(tree, new PN_TextureDetectionResult(tree, binary, textureModes));
                 auto* textureGray =
-                    texture ? Push(tree, new PN_TextureRemovedGrayscaleImage(tree, texture, enhancement)) : nullptr;
-                if (textureGray)
-                    Push(tree, new PN_TextureRemovedBinaryImage(tree, textureGray, mode, maxThreads));
-                // The text-zone and text-removed binary stages hang below here once they exist.
+                    texture ? PushNewNode(tree, new PN_TextureRemovedGrayscaleImage(tree, texture, enhancement)) : nullptr;
+                auto* textureBinary =
+                    textureGray ? PushNewNode(tree, new PN_TextureRemovedBinaryImage(tree, textureGray, mode, maxThreads))
+                                : nullptr;
+                auto* zones = textureBinary
+                                  ? PushNewNode(tree, new PN_TextZone(tree, textureBinary, textMode, formatMask, maxThreads))
+                                  : nullptr;
+                if (zones)
+                    PushNewNode(tree, new PN_TextRemovedBinaryImage(tree, zones, eraseTextZone, nullptr));
             }
             if (!relations.empty())
                 tree->GetBinNodeGroups().push_back(ParamNodeGroup(relations));
@@ -201,13 +196,14 @@ VTRef<VTParameterTree> VT_CommonTaskObject::CreateSectionPart2TreeBeforeBinNodes
 VTRef<VTParameterTree> VT_CommonTaskObject::AddBinNodesToPart2Tree(VT_TaskSettingBase* setting, SectionType section,
                                                                    VTRef<VTParameterTree> tree,
                                                                    const std::vector<VTLX_BinarizationModeStruct>& modes,
-                                                                   bool /*eraseTextZone*/,
-                                                                   unsigned long long /*formatMask*/)
+                                                                   bool eraseTextZone,
+                                                                   unsigned long long formatMask)
 {
     VTRef<VT_ImageParameter> parameter = setting ? setting->GetImageParameter(section) : nullptr;
     if (!parameter || !tree)
         return VTRef<VTParameterTree>();
-    AddBinNodesFromImageParameter(*parameter, tree.get(), modes, setting->GetMaxThreadsInOneTask());
+    AddBinNodesFromImageParameter(*parameter, tree.get(), modes, setting->GetMaxThreadsInOneTask(), eraseTextZone,
+                                  formatMask);
     return tree;
 }
 

@@ -23,6 +23,22 @@ void VTSpatialIndexOfContours::InsertContourToSpatialIndex(const std::vector<std
             At(b.first.y, b.first.x).ids.push_back(id);
 }
 
+void VTSpatialIndexOfContours::InsertContourToSpatialIndex(const std::vector<VTPoint_<int>>& points, int id)
+{
+    if (invalid)
+        return;
+    std::vector<std::pair<VTPoint_<int>, bool>> blocks;
+    blocks.reserve(points.size());
+    for (const VTPoint_<int>& p : points)
+        blocks.emplace_back(VTPoint_<int>(p.x >> blockExp, p.y >> blockExp), false);
+    std::sort(blocks.begin(), blocks.end(), [](const auto& a, const auto& b) {
+        return a.first.x != b.first.x ? a.first.x < b.first.x : a.first.y < b.first.y;
+    });
+    for (size_t i = 1; i < blocks.size(); ++i)
+        blocks[i].second = blocks[i].first.x == blocks[i - 1].first.x && blocks[i].first.y == blocks[i - 1].first.y;
+    InsertContourToSpatialIndex(blocks, id);
+}
+
 void VTSpatialIndexOfContours::InsetIdsVec(const std::vector<int>& ids, int row, int col)
 {
     if (invalid || !Inside(row, col))

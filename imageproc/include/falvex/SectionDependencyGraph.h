@@ -1,9 +1,13 @@
 #pragma once
 
+#include <condition_variable>
+#include <cstddef>
 #include <map>
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "falvex/DataUnitSourceType.h"
@@ -13,6 +17,7 @@
 namespace veltrosan {
 
 class SourceImagePhaseCache;
+class VTTargetROIDef;
 
 // The sections of every task of one source image, linked into one graph, with
 // the per-section, per-region cache of data units later sections reuse.
@@ -23,14 +28,35 @@ public:
     SectionDependencyGraph(const SectionDependencyGraph&) = delete;
     SectionDependencyGraph& operator=(const SectionDependencyGraph&) = delete;
 
+    // A new graph built for the image of cache; the builder every definition
+    // graph installs.
+    static VTRef<SectionGraphLink> CreateForImage(VTTargetROIDef* beginNode, SourceImagePhaseCache* cache);
+
     // Building, on the loading thread before the image is shared.
+    // Links the sections of every task of every definition reachable from
+    // beginNode, each definition once, parents before children; false for a
+    // null argument. Phase caches the owner already has are kept.
+    bool BuildGraph(VTTargetROIDef* beginNode, SourceImagePhaseCache* cache);
     void SetOwner(SourceImagePhaseCache* owner) { m_owner = owner; }
+    // The definition's phase cache, task phases and section chains (once).
+    void addVertex(VTTargetROIDef* definition);
     void addVertex(VTRef<SectionNode> section);
+    // Parent phase below child's, and the last section of each parent task
+    // before the first section of each child task.
+    void addEdge(VTTargetROIDef* parent, VTTargetROIDef* child);
     void addEdge(VTRef<SectionNode> parent, VTRef<SectionNode> child);
-    // Keeps only parameter ids held by two or more data nodes and records, per
-    // section, the upward paths on which such an id occurs more than once.
+    // Keeps only parameter ids held by two or more data nodes and marks the
+    // sections with an upward path on which such an id occurs more than once.
     void FinishSharedDataNodes();
+    // Every upward path from section, each starting with it. Exponential on
+    // diamond-shaped graphs: for inspection of small graphs only.
     static void getAllInPaths(std::vector<SectionPath>& paths, SectionPath current, VTRef<SectionNode> section);
+    // The number of references a unit of parameterId cached in section gets:
+    // the distinct upward paths on which the id occurs more than once, each
+    // cut before its first finished section (1 without such paths).
+    std::size_t CountReferences(SectionNode* section, const std::string& parameterId) const;
+    // The section chain of each task of the definition, in task-name order.
+    const std::vector<std::vector<VTRef<SectionNode>>>* GetTaskChains(const std::string& definitionName) const;
 
     void AddProcessingRegion(const std::string& sectionId, VTRegionObject* region) override;
     void AddProcessingRegion(const std::string& sectionId, VTRef<VTRegionObject> region)
@@ -42,7 +68,9 @@ public:
     bool GetIsFinished(const std::string& sectionId);
     // The unit cached for the region and data id in node's section, or one the
     // node creates. The node creates it without the graph's lock held, so a
-    // creation may itself ask this graph for other data.
+    // creation may itself ask this graph for other data; a thread asking for
+    // a datum another thread is creating waits for that unit, so each datum
+    // is created once.
     VTRef<DW_Base> GetData(ParameterNodeBase* node, const std::string& regionHashId, const std::string& dataId,
                            VTRegionObject* region, void* context, DataUnitSourceType& source);
     void ClearSection(const std::string& sectionId);
@@ -62,8 +90,12 @@ private:
     void LogLine(const char* what, const std::string& sectionId, const std::string& suffix = std::string()) const;
 
     std::map<std::string, VTRef<SectionNode>> m_sections;
+    std::map<std::string, std::vector<std::vector<VTRef<SectionNode>>>> m_taskChains;
     std::map<std::string, std::set<ParameterNodeBase*>> m_sharedNodes;
     SourceImagePhaseCache* m_owner = nullptr;
+    // Data being created, by region hash id and data id, with the creating thread.
+    std::map<std::pair<std::string, std::string>, std::thread::id> m_inFlight;
+    std::condition_variable m_created;
     mutable std::mutex m_lock;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <set>
 #include <string>
@@ -20,6 +21,9 @@ using SectionPath = std::vector<VTRef<SectionNode>>;
 // one reference per outstanding consumer.
 class VT_API SectionNode : public VTObjectBase {
 public:
+    // Path counts saturate here; no real template comes near it.
+    static const std::size_t kMaxPathCount;
+
     SectionNode(const std::string& sectionId, VTRef<VTParameterTree> tree);
     ~SectionNode() override;
 
@@ -37,19 +41,27 @@ public:
     bool* GetIsFinished() { return &m_finished; }
     bool* GetIsCompletedInput() { return &m_completedInput; }
     bool IsEmptyRegions() const { return m_processingRegions.empty(); }
-    void AddInPath(const std::string& parameterId, const SectionPath& path) { m_inPaths[parameterId].push_back(path); }
-    // The in-paths recorded for parameterId; null when none.
-    const std::vector<SectionPath>* GetParaIdInPath(const std::string& parameterId) const;
+    // Marks that parameterId occurs in more than one section on some upward
+    // path from this one. The paths themselves are not kept: on diamond-shaped
+    // graphs there are exponentially many.
+    void AddInPath(const std::string& parameterId) { m_inPaths.insert(parameterId); }
+    bool HasInPaths(const std::string& parameterId) const { return m_inPaths.count(parameterId) != 0; }
     void ClearParentsAndChildren();
 
     // n references to unit, replacing what was cached under the two ids.
     void AddData(const std::string& regionHashId, const std::string& dataId, int n, VTRef<DW_Base> unit);
     VTRef<DW_Base> GetData(const std::string& regionHashId, const std::string& dataId) const;
+    // The references cached for the region and data id (0 when none).
+    std::size_t GetDataCount(const std::string& regionHashId, const std::string& dataId) const;
     // With input complete: drops the data of regions no longer in process.
     void DeleteData();
-    // The region's data ids, released once in every later section.
+    // The region's data ids, released in every later section once per path
+    // from here to it (counted, not walked).
     void DeleteData(const std::string& regionHashId);
-    void deleteChildrenData(const std::string& regionHashId, const std::vector<std::string>& dataIds);
+    // Drops up to times references of each listed data id of the region here;
+    // vectors left empty are erased.
+    void deleteChildrenData(const std::string& regionHashId, const std::vector<std::string>& dataIds,
+                            std::size_t times = 1);
     DW_Base* FindDataInCache(const std::string& dataId) const;
 
     void AddProcessingRegion(VTRef<VTRegionObject> region) { m_processingRegions.insert(std::move(region)); }
@@ -76,7 +88,7 @@ private:
     VTRef<SectionNode> m_next;
     std::map<std::string, std::map<std::string, std::vector<VTRef<DW_Base>>>> m_dataCache;
     std::set<VTRef<VTRegionObject>, ByIdentity> m_processingRegions;
-    std::map<std::string, std::vector<SectionPath>> m_inPaths;
+    std::set<std::string> m_inPaths;
     bool m_completedInput = false;
     bool m_finished = false;
 };

@@ -12,6 +12,9 @@ class VT_API TargetRoiObject : public VTRegionObject {
 public:
     TargetRoiObject(VTRef<VTSourceImageObject> sourceImage, const VT_Quad& quad);
     ~TargetRoiObject() override;
+
+    // The crop of the region out of its source image's matrix.
+    bool GetCropROITransMat(VTImageData* transform, int& width, int& height) override;
 };
 
 }  // namespace veltrosan

@@ -60,6 +60,8 @@ public:
     void SetOutputResultTypes() override;
     void FillTargetDefPriorityLevel(VTSourceImageObject* sourceImage);
 
+    // The image section graph's own builder is installed at construction;
+    // an empty builder leaves images without a section graph.
     void SetSectionGraphBuilder(SectionGraphBuilder builder) { m_sectionGraphBuilder = std::move(builder); }
     const std::map<std::string, std::vector<std::string>>& GetReferenceNames() const { return m_referenceNames; }
     // Begin node, definitions, end node: every node after all its parents.

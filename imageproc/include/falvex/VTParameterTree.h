@@ -61,4 +61,13 @@ private:
     SectionType m_sectionType;
 };
 
+// Hands a freshly created node to tree; the node when accepted, else null
+// (the tree's refusal drops the only reference).
+template <typename Node>
+Node* PushNewNode(VTParameterTree* tree, Node* node)
+{
+    VTRef<ParameterNodeBase> held(node);
+    return tree->PushBackNode(held) ? node : nullptr;
+}
+
 }  // namespace veltrosan

@@ -20,6 +20,9 @@ public:
     ContoursInfoForSpatialIndex*** GetGrid() { return invalid ? nullptr : m_grid.Root(); }
     // Appends id to every block (x = column, y = row) not marked as a duplicate.
     void InsertContourToSpatialIndex(const std::vector<std::pair<VTPoint_<int>, bool>>& blocks, int id);
+    // Appends id once to every block the pixel points fall in, however often
+    // the contour leaves and re-enters a block.
+    void InsertContourToSpatialIndex(const std::vector<VTPoint_<int>>& points, int id);
     void InsetIdsVec(const std::vector<int>& ids, int row, int col);
     void removeDuplicateIdx(int row, int col, int level);
     void DeleteGivenContour(const VTPoint_<int>& pixel, int id);

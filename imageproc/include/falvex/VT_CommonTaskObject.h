@@ -75,6 +75,7 @@ VT_API VTRef<VTParameterTree> BuildPart2TreeBeforeBinNodes(VT_ImageParameter& pa
                                                            const std::string& targetDefName,
                                                            const std::string& taskName, SectionType section);
 VT_API void AddBinNodesFromImageParameter(VT_ImageParameter& parameter, VTParameterTree* tree,
-                                          const std::vector<VTLX_BinarizationModeStruct>& modes, int maxThreads);
+                                          const std::vector<VTLX_BinarizationModeStruct>& modes, int maxThreads,
+                                          bool eraseTextZone = false, unsigned long long formatMask = 0);
 
 }  // namespace veltrosan

@@ -5,6 +5,7 @@
 
 #include "ApiBoundary.h"
 #include "falvex/FKW_Functions.h"
+#include "falvex/VTDependencyGraphImp.h"
 #include "falvex/VT_QVLParameter.h"
 #include "ostrune/ErrorCode.h"
 
@@ -131,11 +132,17 @@ VT_ImageSourceSetting* FKW_GetImageSourceSetting(QVLParameterBase* base, VT_Lumi
 VTDependencyGraph* FKW_CreateDependencyGraph(QVLParameterBase* base, const char* templateName, int* errorCode)
 {
     return CallGuarded<VTDependencyGraph*>("FKW_CreateDependencyGraph", nullptr, [&]() -> VTDependencyGraph* {
-        if (!AsParameterSet(base) || !HasName(templateName))
+        VT_QVLParameter* set = AsParameterSet(base);
+        if (!set || !HasName(templateName))
             return nullptr;
-        // The processing graph is not part of this build yet.
-        setCode(errorCode, EC_UNKNOWN);
-        return nullptr;
+        // Held without a reference until it is handed out: the caller takes
+        // the first one. The graph builds each image's section graph itself.
+        std::unique_ptr<VTDependencyGraphImp> graph(new VTDependencyGraphImp(templateName));
+        const int code = VTDependencyGraphImp::InitRegionDependencyGraph(set, templateName, graph.get());
+        setCode(errorCode, code);
+        if (code != EC_OK)
+            return nullptr;
+        return graph.release();
     });
 }
 

@@ -7,13 +7,6 @@
 namespace predetect_test {
 namespace {
 
-VTLX_RegionPredetectionModeStruct Mode(RegionPredetectionMode m)
-{
-    VTLX_RegionPredetectionModeStruct mode;
-    mode.mode = m;
-    return mode;
-}
-
 // Gray image with two dark squares on a light, slightly noisy page.
 cv::Mat TwoSquares(int rows, int cols)
 {

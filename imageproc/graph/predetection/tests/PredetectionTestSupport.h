@@ -12,11 +12,19 @@
 
 #include "testsupport/TempDir.h"
 #include "falvex/KJQ_PredetectRegionsOfInterest.h"
+#include "falvex/VTLX_RegionPredetectionModeStruct.h"
 #include "falvex/VTMatrix.h"
 
 namespace predetect_test {
 
 using namespace veltrosan;
+
+inline VTLX_RegionPredetectionModeStruct Mode(RegionPredetectionMode m)
+{
+    VTLX_RegionPredetectionModeStruct mode;
+    mode.mode = m;
+    return mode;
+}
 
 // A fresh directory under the test temp dir, removed with its files.
 class TempDir : public testsupport::TempDir {

@@ -9,6 +9,7 @@
 #include "RoiTestHelpers.h"
 #include "falvex/VTDependencyGraphImp.h"
 #include "falvex/VTParameterTreeGroup.h"
+#include "falvex/VT_CommonTaskObject.h"
 #include "falvex/VT_QVLParameter.h"
 #include "ostrune/ErrorCode.h"
 
@@ -247,6 +248,21 @@ TEST(DependencyGraphBuild, FromTheTemplateDocument)
     EXPECT_EQ(TT_BARCODE, graph->GetTargetROIDefNode("a_first")->GetTargetDefSetting()->taskSettings.at("bt")->GetTaskType());
 }
 
+TEST(DependencyGraphBuild, CyclicTemplateGivesNoGraph)
+{
+    VT_QVLParameter parameter;
+    std::string error;
+    ASSERT_EQ(0, parameter.InitParameterFromString(R"({
+        "LumivexTemplates": [{"Name": "cap", "ImageROIProcessingNameArray": ["a"]}],
+        "TargetROIDefOptions": [
+            {"Name": "a", "Location": {"ReferenceObjectFilter": {"ReferenceTargetROIDefNameArray": ["b"]}}},
+            {"Name": "b", "Location": {"ReferenceObjectFilter": {"ReferenceTargetROIDefNameArray": ["a"]}}}]
+    })", error)) << error;
+    VTRef<VTDependencyGraph> graph;
+    EXPECT_EQ(-10038, VTDependencyGraphImp::CreateRegionDependencyGraph(&parameter, "cap", graph));
+    EXPECT_FALSE(graph);
+}
+
 }  // namespace
 }  // namespace veltrosan
 
@@ -274,6 +290,86 @@ TEST(OutputResultTypes, LastSectionOfATaskDecidesItsResultKind)
         VTTargetROIDefImp::InsertCapturedResultTypes(group.get(), types);
         EXPECT_EQ(c.expected, types) << c.sections.size();
     }
+}
+
+// A product task of the given sections, each with an (empty) tree.
+class SectionsTask : public VT_CommonTaskObject {
+public:
+    explicit SectionsTask(std::vector<SectionType> sections) : m_sections(std::move(sections)) {}
+    int ExecuteTask(VTTaskOutput*, VTSemaphore*) override { return 0; }
+    std::vector<SectionType> GetTaskAllSections() override { return m_sections; }
+    VTRef<VTParameterTree> CreateLocalizedBarcodeSectionTree(VT_TaskSettingBase*, const std::string& def,
+                                                             const std::string& task) override
+    {
+        return Tree(def, task, ST_BARCODE_LOCALIZATION);
+    }
+    VTRef<VTParameterTree> CreateDecodeBarcodeSectionTree(VT_TaskSettingBase*, const std::string& def,
+                                                          const std::string& task) override
+    {
+        return Tree(def, task, ST_BARCODE_DECODING);
+    }
+    VTRef<VTParameterTree> CreateLocalizedTextLineSectionTree(VT_TaskSettingBase*, const std::string& def,
+                                                              const std::string& task) override
+    {
+        return Tree(def, task, ST_TEXT_LINE_LOCALIZATION);
+    }
+    VTRef<VTParameterTree> CreateRecognizeTextLineSectionTree(VT_TaskSettingBase*, const std::string& def,
+                                                              const std::string& task) override
+    {
+        return Tree(def, task, ST_TEXT_LINE_RECOGNITION);
+    }
+    VTRef<VTParameterTree> CreateDetectQuadsSectionTree(VT_TaskSettingBase*, const std::string& def,
+                                                        const std::string& task) override
+    {
+        return Tree(def, task, ST_DOCUMENT_DETECTION);
+    }
+
+private:
+    static VTRef<VTParameterTree> Tree(const std::string& def, const std::string& task, SectionType section)
+    {
+        return VTRef<VTParameterTree>(new VTParameterTree(def, task, section));
+    }
+    std::vector<SectionType> m_sections;
+};
+
+// A task object that does not build section trees.
+class TreelessTask : public VT_TaskObjectBase {
+public:
+    int ExecuteTask(VTTaskOutput*, VTSemaphore*) override { return 0; }
+    int InitTaskSetting(void*, const std::string&, const std::string&) override { return 0; }
+};
+
+class AnySetting : public VT_TaskSettingBase {
+public:
+    int GetSimplifiedSettings(void*) override { return 0; }
+    int UpdateSettings(void*, char*, int) override { return 0; }
+    std::vector<SectionType> getAllSectionTypes() const override { return {}; }
+};
+
+TEST(OutputResultTypes, ActiveTasksOfTheOutputDefinitionsDecide)
+{
+    // "out" is the template's; "base" only serves it with barcodes, so its
+    // text task stays inactive, and it is no output definition anyway.
+    Defs defs{MakeDefinition("base", {{"codes", TT_BARCODE}, {"doc", TT_TABLE}}),
+              MakeDefinition("out", {{"read", TT_BARCODE}, {"ocr", TT_TEXT}, {"plain", TT_TABLE}}, true, {"base"},
+                             {ART_BARCODE})};
+    VTDependencyGraphImp graph("capture");
+    ASSERT_EQ(0, Build(graph, {defs[1]}, defs));
+    AnySetting setting;
+    auto install = [&](const std::string& def, const std::string& task, VT_TaskObjectBase* object) {
+        VTTargetTaskSetting* entry = graph.GetTargetROIDefNode(def)->GetTargetDefSetting()->taskSettings.at(task).get();
+        entry->SetTaskObject(VTRef<VT_TaskObjectBase>(object));
+        EXPECT_EQ(0, object->InitTaskSetting(&setting, def, task)) << def << "/" << task;
+    };
+    install("out", "read", new SectionsTask({ST_BARCODE_LOCALIZATION, ST_BARCODE_DECODING}));
+    install("out", "ocr", new SectionsTask({ST_TEXT_LINE_LOCALIZATION, ST_TEXT_LINE_RECOGNITION}));
+    install("out", "plain", new TreelessTask);
+    install("base", "codes", new SectionsTask({ST_BARCODE_LOCALIZATION, ST_BARCODE_DECODING}));
+    install("base", "doc", new SectionsTask({ST_DOCUMENT_DETECTION}));
+
+    graph.SetOutputResultTypes();
+    EXPECT_EQ((std::set<CapturedResultItemType>{CRIT_DECODED_BARCODES, CRIT_RECOGNIZED_TEXT_LINES}),
+              graph.GetOutputResultTypes());
 }
 
 }  // namespace

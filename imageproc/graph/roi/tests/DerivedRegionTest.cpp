@@ -360,5 +360,53 @@ TEST(CreateTasks, ParentRegionsBecomeTaskUnitsOfTheChild)
     EXPECT_EQ(3u, units.size());
 }
 
+TEST(CreateTasks, RefusedTargetRegionsCreateNoTaskAndHoldNothingUp)
+{
+    // On a 400 x 300 image, offsets in pixels from the barcode's first vertex (100, 100).
+    const struct {
+        Point points[4];
+        std::size_t units;
+        const char* what;
+    } cases[] = {
+        {{{0, 0}, {50, 0}, {50, 50}, {0, 50}}, 1, "inside"},
+        {{{-101, 0}, {0, 0}, {0, 10}, {-101, 10}}, 0, "x below 0"},
+        {{{0, 0}, {10, 0}, {10, 200}, {0, 200}}, 0, "y equal to the height"},
+        {{{0, 0}, {0, 10}, {10, 10}, {10, 0}}, 0, "counter-clockwise"},
+    };
+    for (const auto& c : cases) {
+        VTRef<VT_TargetROIDef> codes = MakeDefinition("codes", {{"read", TT_BARCODE}});
+        VTRef<VT_TargetROIDef> child = MakeDefinition("child", {{"ocr", TT_TEXT}}, true, {"codes"});
+        child->GetLocation().GetOffset() = Offset(ROST_WHOLE_IMAGE, false, c.points);
+        Defs defs{codes, child};
+        VTDependencyGraphImp graph("capture");
+        ASSERT_EQ(0, graph.BuildFromDefinitions({child}, defs));
+        VTRef<VTMatrix> image = MakeImage(400, 300);
+        VTRef<VTTaskOutput> first;
+        ASSERT_TRUE(graph.LoadSourceImageToQueue(image.get(), first, 100));
+        VTRef<SourceImagePhaseCache> cache = SourceImagePhaseCache::GetFromCachePool(&graph, 1);
+        ASSERT_TRUE(cache);
+
+        VTRef<VTSourceImageObject> source = first->GetTargetRegion()->GetSourceImageObject();
+        const Point found[4] = {{100, 100}, {300, 100}, {300, 200}, {100, 200}};
+        VTRef<VTRegionObject> barcode(new VTRegionObject(source, ROET_DECODED_BARCODE));
+        barcode->InitVTRegionObject(ROET_DECODED_BARCODE, image.get(), VT_Quad(found));
+        barcode->SetTargetROIDefName("codes");
+        std::deque<VTRef<VTTaskOutput>> outputs;
+        std::deque<VTRef<VTTargetTaskUnit>> units;
+        VTSemaphore semaphore;
+        EventOutputStruct queues{&outputs, &units, &semaphore};
+        VTTargetROIDef* codesNode = graph.GetTargetROIDefNode("codes");
+        TargetROIDefEvent event(TRDE_SINGLE_REGION_COMPLETE, codesNode, &barcode, &queues);
+        codesNode->NotifyListeners(&event);
+
+        EXPECT_EQ(c.units, units.size()) << c.what;
+        EXPECT_EQ(c.units, outputs.size()) << c.what;
+        EXPECT_EQ(c.units, cache->GetDefinitionPhase("child")->GetOutputsInFlight().size()) << c.what;
+        // Nothing refused stays in flight, so the image completes once its parents have.
+        graph.GetBeginNode()->CheckFinishStatus(cache.get());
+        EXPECT_EQ(c.units == 0, cache->IsCompleted()) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace veltrosan

@@ -4,10 +4,20 @@
 #include <sstream>
 #include <string>
 
+#include <dlfcn.h>
+
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "ApiTestUtil.h"
+#include "falvex/SectionDependencyGraph.h"
+#include "falvex/SourceImagePhaseCache.h"
+#include "falvex/VTMatrix.h"
+#include "falvex/VT_CommonTaskObject.h"
 #include "falvex/VT_ImageSourceSetting.h"
+#include "ostrune/VTDependencyGraph.h"
+#include "ostrune/VTTaskOutput.h"
 
 namespace {
 
@@ -149,16 +159,99 @@ TEST(TemplateQueries, LookUpByNameWithEmptyMeaningFirst)
     EXPECT_EQ(-7, type);
 }
 
-TEST(CreateDependencyGraph, ReportsThatNoGraphCanBeBuiltYet)
+const char kGraphTemplate[] = R"({
+    "LumivexTemplates": [
+        {"Name": "capture", "ImageROIProcessingNameArray": ["labels"]},
+        {"Name": "loop", "ImageROIProcessingNameArray": ["p"]}],
+    "TargetROIDefOptions": [
+        {"Name": "codes", "TaskSettingNameArray": ["bt"]},
+        {"Name": "labels", "TaskSettingNameArray": ["bt"],
+         "Location": {"ReferenceObjectFilter": {"ReferenceTargetROIDefNameArray": ["codes"]}}},
+        {"Name": "p", "Location": {"ReferenceObjectFilter": {"ReferenceTargetROIDefNameArray": ["q"]}}},
+        {"Name": "q", "Location": {"ReferenceObjectFilter": {"ReferenceTargetROIDefNameArray": ["p"]}}}],
+    "BarcodeReaderTaskSettingOptions": [{"Name": "bt"}]
+})";
+
+// A task with one empty localisation tree.
+class LocalizingTask : public VT_CommonTaskObject {
+public:
+    int ExecuteTask(VTTaskOutput*, VTSemaphore*) override { return 0; }
+    std::vector<SectionType> GetTaskAllSections() override { return {ST_BARCODE_LOCALIZATION}; }
+    VTRef<VTParameterTree> CreateLocalizedBarcodeSectionTree(VT_TaskSettingBase*, const std::string& definition,
+                                                             const std::string& task) override
+    {
+        return VTRef<VTParameterTree>(new VTParameterTree(definition, task, ST_BARCODE_LOCALIZATION));
+    }
+};
+
+using CreateGraphFunction = VTDependencyGraph* (*)(QVLParameterBase*, const char*, int*);
+
+// The function as the router binds it: by name from the library file.
+CreateGraphFunction BindCreateDependencyGraph()
 {
-    apitest::ParsedSet parsed = Parse(kTemplate);
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&FKW_CreateQVLParameter), &info) == 0)
+        return nullptr;
+    const std::string linked = info.dli_fname;
+    void* handle = dlopen((linked.substr(0, linked.rfind('/') + 1) + "libFalvex.so").c_str(), RTLD_NOW);
+    return handle ? reinterpret_cast<CreateGraphFunction>(dlsym(handle, "FKW_CreateDependencyGraph")) : nullptr;
+}
+
+TEST(CreateDependencyGraph, BuildsTheTemplateGraphWithImageSectionGraphs)
+{
+    CreateGraphFunction create = BindCreateDependencyGraph();
+    ASSERT_NE(nullptr, create);
+    apitest::ParsedSet parsed = Parse(kGraphTemplate);
+    ASSERT_EQ(0, parsed.code) << parsed.message;
+
     int code = 5;
-    EXPECT_EQ(nullptr, FKW_CreateDependencyGraph(parsed.set.get(), "first", &code));
-    EXPECT_EQ(-10000, code);
+    VTRef<VTDependencyGraph> graph(create(parsed.set.get(), "capture", &code));
+    ASSERT_TRUE(graph);
+    EXPECT_EQ(0, code);
+    EXPECT_EQ(1, graph->GetReferenceCount()) << "handed out with no reference of its own";
+    VTTargetROIDef* labels = graph->GetTargetROIDefNode("labels");
+    ASSERT_NE(nullptr, labels);
+    EXPECT_EQ(std::vector<VTTargetROIDef*>{graph->GetTargetROIDefNode("codes")}, labels->GetParentDefNodes());
+    EXPECT_EQ(std::vector<VTTargetROIDef*>{labels}, graph->GetOutputDefNodes());
+    EXPECT_EQ(3, graph->GetTargetROIDefNode("TargetROIDef_End_Node")->GetPriorityLevel());
     code = 5;
-    EXPECT_EQ(nullptr, FKW_CreateDependencyGraph(nullptr, "first", &code));
+    VTRef<VTDependencyGraph> firstTemplate(create(parsed.set.get(), "", &code));
+    EXPECT_EQ(0, code) << "the empty name is the first template";
+    ASSERT_TRUE(firstTemplate);
+    EXPECT_NE(nullptr, firstTemplate->GetTargetROIDefNode("labels"));
+
+    // Each loaded image gets its section graph, with the sections of the tasks.
+    VTRef<testdoubles::BarcodeTaskSetting> setting = MakeRef<testdoubles::BarcodeTaskSetting>();
+    VTRef<LocalizingTask> task(new LocalizingTask);
+    ASSERT_EQ(0, task->InitTaskSetting(setting.get(), "labels", "bt"));
+    labels->GetTargetDefSetting()->taskSettings.at("bt")->SetTaskObject(VTRef<VT_TaskObjectBase>(task.get()));
+    VTRef<VTMatrix> image(new VTMatrix(cv::Mat(20, 30, CV_8UC1, cv::Scalar(7))));
+    VTRef<VTTaskOutput> first;
+    ASSERT_TRUE(graph->LoadSourceImageToQueue(image.get(), first, 100));
+    VTRef<SourceImagePhaseCache> cache = SourceImagePhaseCache::GetFromCachePool(graph.get(), 1);
+    ASSERT_TRUE(cache);
+    auto* sections = dynamic_cast<SectionDependencyGraph*>(cache->GetSectionGraph());
+    ASSERT_NE(nullptr, sections);
+    EXPECT_NE(nullptr, sections->GetSection("[labels][bt][BARCODE_LOCALIZATION]"));
+    ASSERT_NE(nullptr, cache->GetDefinitionPhase("labels")->GetTaskPhase("bt"));
+    EXPECT_EQ("[labels][bt][BARCODE_LOCALIZATION]",
+              cache->GetDefinitionPhase("labels")->GetTaskPhase("bt")->GetFirstSectionId());
+}
+
+TEST(CreateDependencyGraph, FailuresGiveNoGraphAndTheirCode)
+{
+    apitest::ParsedSet parsed = Parse(kGraphTemplate);
+    ASSERT_EQ(0, parsed.code) << parsed.message;
+    int code = 5;
+    EXPECT_EQ(nullptr, FKW_CreateDependencyGraph(parsed.set.get(), "loop", &code));
+    EXPECT_EQ(-10038, code) << "p and q reference each other";
+    code = 5;
+    EXPECT_EQ(nullptr, FKW_CreateDependencyGraph(parsed.set.get(), "missing", &code));
+    EXPECT_EQ(-10036, code);
+    code = 5;
+    EXPECT_EQ(nullptr, FKW_CreateDependencyGraph(nullptr, "capture", &code));
     EXPECT_EQ(nullptr, FKW_CreateDependencyGraph(parsed.set.get(), nullptr, &code));
-    EXPECT_EQ(5, code);
+    EXPECT_EQ(5, code) << "not written for null arguments";
 }
 
 }  // namespace
