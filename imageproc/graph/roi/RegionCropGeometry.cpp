@@ -15,11 +15,6 @@ namespace {
 
 constexpr double kPi = 3.141592653;
 
-int Clamp(int v, int low, int high)
-{
-    return std::max(low, std::min(v, high));
-}
-
 // Inclusive box [left, right] x [top, bottom].
 struct Box {
     int left;
@@ -97,8 +92,8 @@ VT_Quad GetRelativeQuad(VTRef<VTMatrix> image, const VT_Quad& relative, const VT
         const VTPoint_<int> upright(MathUtils::round(static_cast<float>(p.x / 100.0 * width + origin.x)),
                                     MathUtils::round(static_cast<float>(p.y / 100.0 * height + origin.y)));
         VTTransform::CalRotatePts(&upright, &points[i], 1, back.get());
-        points[i].x = Clamp(points[i].x, 0, cols - 1);
-        points[i].y = Clamp(points[i].y, 0, rows - 1);
+        points[i].x = std::clamp(points[i].x, 0, cols - 1);
+        points[i].y = std::clamp(points[i].y, 0, rows - 1);
     }
     return VT_Quad(points);
 }
