@@ -45,6 +45,8 @@ public:
     void DealWithBoundaryNonStandardBlocks(int* rect) const;
     bool DealWithColBoundaryNonStandardBlocksStrictly(int* rect) const;
     bool DealWithRowBoundaryNonStandardBlocksStrictly(int* rect) const;
+    int MatchedBlocksInRow(int y, int c0, int c1) const;
+    int MatchedBlocksInColumn(int x, int r0, int r1) const;
     void OriginCombineLocation(RegionOfInterestGroups& out, int dist);
     void BinaryCombineLocation(RegionList& v);
 

@@ -121,58 +121,69 @@ void KJQStatisticLocatorBasedOnPixelValue::IdentifyUsedSpatialBlockByAraePts(con
         }
 }
 
+int KJQStatisticLocatorBasedOnPixelValue::MatchedBlocksInRow(int y, int c0, int c1) const
+{
+    int n = 0;
+    for (int x = c0; x <= c1; ++x)
+        n += (m_levelGrid[0][y][x].matchBits & Bit()) ? 1 : 0;
+    return n;
+}
+
+int KJQStatisticLocatorBasedOnPixelValue::MatchedBlocksInColumn(int x, int r0, int r1) const
+{
+    int n = 0;
+    for (int y = r0; y <= r1; ++y)
+        n += (m_levelGrid[0][y][x].matchBits & Bit()) ? 1 : 0;
+    return n;
+}
+
+namespace {
+
+// Walks the lines from `from` to `to` (step +1 or -1) until `needed` dense
+// lines follow each other; the edge moves just past every sparse line met.
+template <typename Dense>
+int EdgeAfterSparseLines(int edge, int from, int to, int step, int needed, Dense dense)
+{
+    int run = 0;
+    for (int i = from; step > 0 ? i <= to : i >= to; i += step) {
+        if (!dense(i)) {
+            edge = i + step;
+            run = 0;
+        } else if (++run >= needed) {
+            break;
+        }
+    }
+    return edge;
+}
+
+// Drops sparse lines from both ends of [low, high]; true when any went.
+template <typename Sparse>
+bool TrimSparseEnds(int& low, int& high, Sparse sparse)
+{
+    bool trimmed = false;
+    while (low <= high && sparse(low)) {
+        ++low;
+        trimmed = true;
+    }
+    while (high >= low && sparse(high)) {
+        --high;
+        trimmed = true;
+    }
+    return trimmed;
+}
+
+}  // namespace
+
 void KJQStatisticLocatorBasedOnPixelValue::DealWithBoundaryNonStandardBlocks(int* rect) const
 {
     const int r0 = rect[0], r1 = rect[1], c0 = rect[2], c1 = rect[3];
-    auto rowDense = [&](int y) {
-        int n = 0;
-        for (int x = c0; x <= c1; ++x)
-            n += (m_levelGrid[0][y][x].matchBits & Bit()) ? 1 : 0;
-        return n > ((c1 - c0 + 1) >> 2);
-    };
-    auto colDense = [&](int x) {
-        int n = 0;
-        for (int y = r0; y <= r1; ++y)
-            n += (m_levelGrid[0][y][x].matchBits & Bit()) ? 1 : 0;
-        return n > ((r1 - r0 + 1) >> 2);
-    };
+    auto rowDense = [&](int y) { return MatchedBlocksInRow(y, c0, c1) > ((c1 - c0 + 1) >> 2); };
+    auto colDense = [&](int x) { return MatchedBlocksInColumn(x, r0, r1) > ((r1 - r0 + 1) >> 2); };
     const int needRows = r1 - r0 > 9 ? 3 : 2;
-    int dense = 0;
-    for (int y = r0; y <= r1; ++y) {
-        if (!rowDense(y)) {
-            rect[0] = y + 1;
-            dense = 0;
-        } else if (++dense >= needRows) {
-            break;
-        }
-    }
-    dense = 0;
-    for (int y = r1; y >= r0; --y) {
-        if (!rowDense(y)) {
-            rect[1] = y - 1;
-            dense = 0;
-        } else if (++dense >= needRows) {
-            break;
-        }
-    }
-    dense = 0;
-    for (int x = c0; x <= c1; ++x) {
-        if (!colDense(x)) {
-            rect[2] = x + 1;
-            dense = 0;
-        } else if (++dense >= 2) {
-            break;
-        }
-    }
-    dense = 0;
-    for (int x = c1; x >= c0; --x) {
-        if (!colDense(x)) {
-            rect[3] = x - 1;
-            dense = 0;
-        } else if (++dense >= 2) {
-            break;
-        }
-    }
+    rect[0] = EdgeAfterSparseLines(rect[0], r0, r1, 1, needRows, rowDense);
+    rect[1] = EdgeAfterSparseLines(rect[1], r1, r0, -1, needRows, rowDense);
+    rect[2] = EdgeAfterSparseLines(rect[2], c0, c1, 1, 2, colDense);
+    rect[3] = EdgeAfterSparseLines(rect[3], c1, c0, -1, 2, colDense);
     if (rect[1] < rect[0] || rect[3] < rect[2]) {
         rect[0] = r0;
         rect[1] = r1;
@@ -184,43 +195,13 @@ void KJQStatisticLocatorBasedOnPixelValue::DealWithBoundaryNonStandardBlocks(int
 bool KJQStatisticLocatorBasedOnPixelValue::DealWithColBoundaryNonStandardBlocksStrictly(int* rect) const
 {
     const int n = static_cast<int>((rect[1] - rect[0] + 1) * 0.72);
-    auto count = [&](int x) {
-        int k = 0;
-        for (int y = rect[0]; y <= rect[1]; ++y)
-            k += (m_levelGrid[0][y][x].matchBits & Bit()) ? 1 : 0;
-        return k;
-    };
-    bool trimmed = false;
-    while (rect[2] <= rect[3] && count(rect[2]) <= n) {
-        ++rect[2];
-        trimmed = true;
-    }
-    while (rect[3] >= rect[2] && count(rect[3]) <= n) {
-        --rect[3];
-        trimmed = true;
-    }
-    return trimmed;
+    return TrimSparseEnds(rect[2], rect[3], [&](int x) { return MatchedBlocksInColumn(x, rect[0], rect[1]) <= n; });
 }
 
 bool KJQStatisticLocatorBasedOnPixelValue::DealWithRowBoundaryNonStandardBlocksStrictly(int* rect) const
 {
     const int n = static_cast<int>((rect[3] - rect[2] + 1) * 0.25);
-    auto count = [&](int y) {
-        int k = 0;
-        for (int x = rect[2]; x <= rect[3]; ++x)
-            k += (m_levelGrid[0][y][x].matchBits & Bit()) ? 1 : 0;
-        return k;
-    };
-    bool trimmed = false;
-    while (rect[0] <= rect[1] && count(rect[0]) <= n) {
-        ++rect[0];
-        trimmed = true;
-    }
-    while (rect[1] >= rect[0] && count(rect[1]) <= n) {
-        --rect[1];
-        trimmed = true;
-    }
-    return trimmed;
+    return TrimSparseEnds(rect[0], rect[1], [&](int y) { return MatchedBlocksInRow(y, rect[2], rect[3]) <= n; });
 }
 
 void KJQStatisticLocatorBasedOnPixelValue::OriginCombineLocation(RegionOfInterestGroups& out, int dist)
