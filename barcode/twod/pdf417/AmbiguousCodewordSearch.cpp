@@ -2,71 +2,53 @@
 
 #include <algorithm>
 
+#include "falvex/VTDataPriorIterater.h"
+
 namespace zxing {
 namespace pdf417 {
 
-namespace {
-
-// Next subset of {0 .. n-1} of the same size in lexicographic order; false
-// after the last one.
-bool nextSubset(std::vector<int>& subset, int n)
-{
-    const int k = static_cast<int>(subset.size());
-    for (int i = k - 1; i >= 0; --i) {
-        if (subset[static_cast<std::size_t>(i)] < n - k + i) {
-            ++subset[static_cast<std::size_t>(i)];
-            for (int j = i + 1; j < k; ++j)
-                subset[static_cast<std::size_t>(j)] = subset[static_cast<std::size_t>(j - 1)] + 1;
-            return true;
-        }
-    }
-    return false;
-}
-
-}  // namespace
-
-veltrosan::VTRef<DecoderResult> AmbiguousCodewordSearch::run(int maxAmbiguity, CodewordList& codewords,
+veltrosan::VTRef<DecoderResult> AmbiguousCodewordSearch::run(int levelCount, CodewordList& codewords,
                                                              const std::vector<int>& ambiguousIndexes,
                                                              const std::vector<veltrosan::AmbiguousIndexValuesInfo>& infos,
                                                              const DecodeUnitSettings* settings, const Attempt& attempt)
 {
-    const int n = static_cast<int>(infos.size());
-    int failures = 0;
-    for (int level = 0; level < maxAmbiguity; ++level) {
-        // Only codewords with a candidate at this level take part.
-        std::vector<int> usable;
-        for (int i = 0; i < n; ++i)
-            if (static_cast<int>(infos[static_cast<std::size_t>(i)].values.size()) > level + 1)
-                usable.push_back(i);
-        const int m = static_cast<int>(usable.size());
-        for (int size = 1; size <= m; ++size) {
-            std::vector<int> subset(static_cast<std::size_t>(size));
-            for (int i = 0; i < size; ++i)
-                subset[static_cast<std::size_t>(i)] = i;
-            do {
-                if (StopRequested(settings))
-                    return nullptr;
-                std::vector<std::pair<int, std::pair<int, int>>> saved;
-                for (int member : subset) {
-                    const auto& info = infos[static_cast<std::size_t>(usable[static_cast<std::size_t>(member)])];
-                    if (info.index < 0 || info.index >= static_cast<int>(ambiguousIndexes.size()))
-                        continue;
-                    int position = ambiguousIndexes[static_cast<std::size_t>(info.index)];
-                    if (position < 0 || position >= static_cast<int>(codewords.size()))
-                        continue;
-                    saved.push_back({position, codewords[static_cast<std::size_t>(position)]});
-                    codewords[static_cast<std::size_t>(position)] = {info.values[static_cast<std::size_t>(level + 1)], 0};
-                }
-                veltrosan::VTRef<DecoderResult> result = attempt();
-                if (result)
-                    return result;
-                for (auto it = saved.rbegin(); it != saved.rend(); ++it)
-                    codewords[static_cast<std::size_t>(it->first)] = it->second;
-                if (++failures > kFailureBudget)
-                    return nullptr;
-            } while (nextSubset(subset, m));
-        }
+    // The iterator writes element j for info j (the infos come in priority
+    // order already); each element then goes to its codeword.
+    std::vector<veltrosan::AmbiguousIndexValuesInfo> order;
+    std::vector<std::size_t> targets;
+    CodewordList originals;
+    for (const auto& info : infos) {
+        if (info.values.empty() || info.position < 0 || info.position >= static_cast<int>(ambiguousIndexes.size()))
+            continue;
+        const int target = ambiguousIndexes[static_cast<std::size_t>(info.position)];
+        if (target < 0 || target >= static_cast<int>(codewords.size()))
+            continue;
+        order.emplace_back(info.values, info.confidence, static_cast<int>(order.size()));
+        targets.push_back(static_cast<std::size_t>(target));
+        originals.push_back(codewords[static_cast<std::size_t>(target)]);
     }
+    auto restore = [&]() {
+        for (std::size_t j = 0; j < targets.size(); ++j)
+            codewords[targets[j]] = originals[j];
+    };
+    veltrosan::VTDataPriorIterater iterator;
+    iterator.Init(levelCount, &order, false, false);
+    int failures = 0;
+    while (iterator.UpdateCurAmbiguousWordsArray()) {
+        if (StopRequested(settings))
+            break;
+        // A substituted candidate has no sampled pattern.
+        for (std::size_t j = 0; j < targets.size(); ++j) {
+            const int word = iterator.curWords[j];
+            codewords[targets[j]] = word == order[j].values[0] ? originals[j] : std::make_pair(word, 0);
+        }
+        veltrosan::VTRef<DecoderResult> result = attempt();
+        if (result)
+            return result;
+        if (++failures > kFailureBudget)
+            break;
+    }
+    restore();
     return nullptr;
 }
 
@@ -79,7 +61,7 @@ void AmbiguousCodewordSearch::addAmbiguous(const CandidateList& candidates, int 
     for (const auto& c : candidates)
         info.values.push_back(c.first);
     info.confidence = candidates[1].second.first;
-    info.index = static_cast<int>(ambiguousIndexes.size());
+    info.position = static_cast<int>(ambiguousIndexes.size());
     ambiguousIndexes.push_back(position);
     infos.push_back(info);
 }

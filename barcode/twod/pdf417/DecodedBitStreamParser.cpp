@@ -60,6 +60,9 @@ struct Powers900 {
 };
 const Powers900 sEXP900;
 
+// The bit buffer of base-928 data ends here.
+constexpr int kBase928MaxBits = 1600;
+
 void appendSixBytes(std::string& out, std::uint64_t value)
 {
     for (int j = 5; j >= 0; --j)
@@ -475,11 +478,96 @@ bool DecodedBitStreamParser::decodeMacroBlock(const Codewords& codewords, int in
     return true;
 }
 
-int DecodedBitStreamParser::decodeBase928(const Codewords&, std::string&, int)
+bool DecodedBitStreamParser::putBits(std::vector<std::uint16_t>& words, int position, int length, int value)
 {
-    // GS1 composite general-purpose decoding is provided by the
-    // one-dimensional decoding stage, which this library does not hold yet.
-    return -1;
+    if (position < 0 || position > kBase928MaxBits || length < 0 || length > 16)
+        return false;
+    const std::size_t needed = static_cast<std::size_t>((position + length + 15) / 16);
+    if (words.size() < needed)
+        words.resize(needed, 0);
+    for (int i = 0; i < length; ++i) {
+        if (((value >> (length - 1 - i)) & 1) == 0)
+            continue;
+        const int bit = position + i;
+        words[static_cast<std::size_t>(bit / 16)] |= static_cast<std::uint16_t>(0x8000u >> (bit % 16));
+    }
+    return true;
+}
+
+int DecodedBitStreamParser::splitBase928(const Codewords& codewords, int count, int& method, std::string& bits)
+{
+    bits.clear();
+    count = std::min(count, static_cast<int>(codewords.size()));
+    if (count < 1)
+        return -1;
+    std::vector<std::uint16_t> words;
+    int written = 0;
+    for (int first = 0; first < count; first += 7) {
+        const int n = std::min(7, count - first);
+        // The group's value in three 32-bit limbs, least significant first:
+        // 928^7 needs 70 bits.
+        std::uint64_t limbs[3] = {0, 0, 0};
+        for (int i = first; i < first + n; ++i) {
+            const int digit = codewords[static_cast<std::size_t>(i)].first;
+            if (digit < 0 || digit >= 928)
+                return -1;
+            std::uint64_t carry = static_cast<std::uint64_t>(digit);
+            for (std::uint64_t& limb : limbs) {
+                const std::uint64_t v = limb * 928 + carry;
+                limb = v & 0xFFFFFFFFu;
+                carry = v >> 32;
+            }
+        }
+        const int length = 10 * n - 1;
+        // A group of n codewords holds 10n - 1 bits; a larger value is no
+        // base-928 data.
+        for (int b = length; b < 96; ++b)
+            if ((limbs[b / 32] >> (b % 32)) & 1)
+                return -1;
+        for (int b = length; b > 0;) {
+            const int chunk = std::min(16, b);
+            b -= chunk;
+            int value = 0;
+            for (int k = chunk - 1; k >= 0; --k)
+                value = (value << 1) | static_cast<int>((limbs[(b + k) / 32] >> ((b + k) % 32)) & 1);
+            if (!putBits(words, written, chunk, value))
+                return -1;
+            written += chunk;
+        }
+    }
+    auto bitAt = [&](int i) {
+        const std::size_t w = static_cast<std::size_t>(i / 16);
+        return w < words.size() && (words[w] & (0x8000u >> (i % 16))) != 0;
+    };
+    // '0' general-purpose data, '10' and '11' the two compressed methods.
+    int prefix = 1;
+    method = 0;
+    if (bitAt(0)) {
+        prefix = 2;
+        method = bitAt(1) ? 11 : 10;
+    }
+    // The text is as long as the data written; it never reads more words
+    // than there are codewords.
+    const int end = std::min(prefix + written, 16 * count);
+    bits.reserve(static_cast<std::size_t>(std::max(0, end - prefix)));
+    for (int i = prefix; i < end; ++i)
+        bits.push_back(bitAt(i) ? '1' : '0');
+    return written;
+}
+
+int DecodedBitStreamParser::decodeBase928(const Codewords& codewords, std::string& out, int count)
+{
+    int method = 0;
+    std::string bits;
+    const int written = splitBase928(codewords, count, method, bits);
+    if (written < 0)
+        return -1;
+    // The element string comes from the GS1 decodation of `bits` by method
+    // (general-purpose data, method 10 or method 11), which the
+    // one-dimensional decoders provide; until it is wired in here the
+    // component decodes to nothing.
+    out.clear();
+    return written;
 }
 
 }  // namespace pdf417

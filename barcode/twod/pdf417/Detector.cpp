@@ -101,6 +101,11 @@ void dropOutliers(std::vector<Line*>& lines, bool byWidth, bool forward)
     }
 }
 
+bool hasStopPattern(const std::vector<Detector::Points>& vertices)
+{
+    return !vertices.empty() && (vertices.front()[2] || vertices.front()[3]);
+}
+
 }  // namespace
 
 VTRef<PDF417DetectorResult> Detector::detect(const VTRef<veltrosan::VTMatrix>& image, bool multiple,
@@ -112,11 +117,20 @@ VTRef<PDF417DetectorResult> Detector::detect(const VTRef<veltrosan::VTMatrix>& i
     float difference = 0;
     bool rotated = false;
     std::vector<Points> vertices = detect(multiple, image, imageParameters, area, settings, difference);
-    if (vertices.empty() && !StopRequested(settings)) {
+    // A start pattern without a stop pattern may be a run of data codewords
+    // that happens to look like one in a turned symbol: the turned image is
+    // searched as well and wins when it shows the stop pattern.
+    if (!hasStopPattern(vertices) && !StopRequested(settings)) {
         veltrosan::VTTransform::Rotate(image.get(), image.get(), 180, 1, nullptr, 0, 0, nullptr);
-        difference = 0;
-        vertices = detect(multiple, image, imageParameters, area, settings, difference);
-        rotated = true;
+        float turnedDifference = 0;
+        std::vector<Points> turned = detect(multiple, image, imageParameters, area, settings, turnedDifference);
+        if (vertices.empty() || hasStopPattern(turned)) {
+            vertices = std::move(turned);
+            difference = turnedDifference;
+            rotated = true;
+        } else {
+            veltrosan::VTTransform::Rotate(image.get(), image.get(), 180, 1, nullptr, 0, 0, nullptr);
+        }
     }
     if (vertices.empty())
         return nullptr;

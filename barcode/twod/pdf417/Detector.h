@@ -25,7 +25,8 @@ public:
     static const int INDEXES_START_PATTERN[4];
     static const int INDEXES_STOP_PATTERN[4];
 
-    // Turns the image by 180 degrees in place when the first search fails.
+    // Turns the image by 180 degrees in place when the first search finds no
+    // stop pattern and the turned image shows one (or the first finds nothing).
     static veltrosan::VTRef<PDF417DetectorResult> detect(const veltrosan::VTRef<veltrosan::VTMatrix>& image,
                                                          bool multiple, CImageParameters* imageParameters,
                                                          const KJQ_CodeArea* area, const DecodeUnitSettings* settings);

@@ -74,7 +74,7 @@ VTRef<DecoderResult> MicroPDF417ScanningDecoder::createDecoderResult(
             ++k;
         }
     }
-    std::sort(infos.begin(), infos.end(), veltrosan::CmpByAmbiguousIndexValuesInfoConfidence());
+    std::sort(infos.begin(), infos.end(), veltrosan::CmpByAmbiguousIndexValuesInfoConfidenceLargeToSmall);
     return createDecoderResultFromAmbiguousValues(numECCodewords, maxAmbiguity - 1, codewords, erasures,
                                                   ambiguousIndexes, infos, decodeSettings, imageParameters,
                                                   contourImage, isComposite, false);
@@ -86,7 +86,7 @@ VTRef<DecoderResult> MicroPDF417ScanningDecoder::createDecoderResultFromAmbiguou
     const DecodeUnitSettings* decodeSettings, CImageParameters* imageParameters, VTContourImg*, bool isComposite,
     bool reserved)
 {
-    if (static_cast<int>(erasures.size()) > numECCodewords - 2)
+    if (static_cast<int>(erasures.size()) > numECCodewords - 2 || numECCodewords >= static_cast<int>(codewords.size()))
         return nullptr;
     if (decodeSettings && imageParameters && StopRequested(decodeSettings))
         return nullptr;

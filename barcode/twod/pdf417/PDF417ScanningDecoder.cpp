@@ -207,7 +207,7 @@ VTRef<DecoderResult> PDF417ScanningDecoder::createDecoderResult(
     }
     if (codewords[0].first == 0)
         codewords[0].first = static_cast<int>(codewords.size()) - getNumberOfECCodeWords(ecLevel);
-    std::sort(infos.begin(), infos.end(), veltrosan::CmpByAmbiguousIndexValuesInfoConfidence());
+    std::sort(infos.begin(), infos.end(), veltrosan::CmpByAmbiguousIndexValuesInfoConfidenceLargeToSmall);
     VTRef<DecoderResult> result =
         createDecoderResultFromAmbiguousValues(ecLevel, maxAmbiguity - 1, codewords, erasures, ambiguousIndexes, infos,
                                                decodeSettings, imageParameters, contourImage, isComposite);
@@ -327,7 +327,11 @@ VTRef<DecoderResult> PDF417ScanningDecoder::createDecoderResultFromAmbiguousValu
     const std::vector<int>& ambiguousIndexes, const std::vector<AmbiguousIndexValuesInfo>& ambiguousInfos,
     const DecodeUnitSettings* decodeSettings, CImageParameters*, VTContourImg*, bool isComposite)
 {
-    if (static_cast<int>(erasures.size()) > getNumberOfECCodeWords(ecLevel) - 2 ||
+    // A symbol needs more codewords than error-correction codewords; a
+    // misread level that says otherwise cannot be corrected, however the
+    // ambiguous codewords are read.
+    const int numEC = getNumberOfECCodeWords(ecLevel);
+    if (static_cast<int>(erasures.size()) > numEC - 2 || numEC >= static_cast<int>(codewords.size()) ||
         static_cast<int>(codewords.size()) > kMaxCodewords || stopRequested(decodeSettings))
         return nullptr;
     VTRef<DecoderResult> result = decodeCodewords(codewords, ecLevel, erasures, isComposite);
@@ -363,7 +367,7 @@ bool PDF417ScanningDecoder::correctErrors(CodewordList& codewords, const std::ve
                                           int numECCodewords, int& errorsCorrected)
 {
     if ((!erasures.empty() && static_cast<int>(erasures.size()) > numECCodewords / 2 + 3) || numECCodewords > 512 ||
-        numECCodewords < 0)
+        numECCodewords < 0 || numECCodewords >= static_cast<int>(codewords.size()))
         return false;
     ErrorCorrection corrector(true);
     return corrector.decode(codewords, numECCodewords, erasures, errorsCorrected);

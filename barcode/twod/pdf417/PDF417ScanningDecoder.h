@@ -6,7 +6,7 @@
 #include "ostrune/VTRef.h"
 #include "twod/common/DecoderResult.h"
 #include "twod/common/ResultPoint.h"
-#include "twod/pdf417/AmbiguousIndexValuesInfo.h"
+#include "falvex/AmbiguousIndexValuesInfo.h"
 #include "twod/pdf417/BarcodeValue.h"
 #include "falvex/VTMatrix.h"
 #include "twod/pdf417/DecodeUnitSettings.h"

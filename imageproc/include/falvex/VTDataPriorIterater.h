@@ -2,25 +2,11 @@
 
 #include <vector>
 
+#include "falvex/AmbiguousIndexValuesInfo.h"
 #include "falvex/VTDataPriorSelector.h"
 #include "ostrune/VTExport.h"
 
 namespace veltrosan {
-
-// One ambiguous position: its candidates (best first), how sure the reading is,
-// and the element of the current array it writes.
-struct AmbiguousIndexValuesInfo {
-    std::vector<int> values;
-    int confidence = 0;
-    int position = 0;
-
-    AmbiguousIndexValuesInfo() = default;
-    AmbiguousIndexValuesInfo(std::vector<int> v, int conf, int pos)
-        : values(std::move(v)), confidence(conf), position(pos) {}
-};
-
-VT_API bool CmpByAmbiguousIndexValuesInfoConfidenceLargeToSmall(const AmbiguousIndexValuesInfo& a,
-                                                                const AmbiguousIndexValuesInfo& b);
 
 // Walks the variations of a reading in priority order: positions switched to
 // their second candidate (single positions, then pairs, ...), then third

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "TestSampler.h"
 #include "ZintSymbols.h"
+#include "falvex/VTDataPriorIterater.h"
+#include "twod/pdf417/AmbiguousCodewordSearch.h"
 #include "twod/pdf417/BarcodeValue.h"
 #include "twod/pdf417/Detector.h"
 #include "twod/pdf417/MicroPDF417Common.h"
@@ -281,54 +285,150 @@ TEST(Pdf417Detector, RejectsSymbolsTooShortToTrack)
 
 namespace {
 
+// A symbol's codewords voted three times into a matrix of its own, so that
+// cells can be given other readings.
+struct VotedSymbol {
+    CodewordList truth;
+    int rows = 0;
+    int columns = 0;
+    std::vector<BarcodeValue> store;
+    PDF417ScanningDecoder::Matrix matrix;
+
+    VotedSymbol(const std::string& options, const std::string& data)
+    {
+        Grid grid = trimPdf417(zintDump(options, data), false);
+        VTRef<veltrosan::VTMatrix> image = render(grid, 1, 3, 2);
+        const int w = static_cast<int>(grid[0].size());
+        const float bottom = static_cast<float>(2 + 3 * static_cast<int>(grid.size()) - 1);
+        Points v = {nullptr, nullptr, nullptr, nullptr, MakeRef<zxing::ResultPoint>(19.0f, 2.0f),
+                    MakeRef<zxing::ResultPoint>(19.0f, bottom),
+                    MakeRef<zxing::ResultPoint>(static_cast<float>(w - 16), 2.0f),
+                    MakeRef<zxing::ResultPoint>(static_cast<float>(w - 16), bottom)};
+        VTRef<DetectionResult> detection = samplePdf417(image, v);
+        auto info = MakeRef<zxing::PDF417DecodeInfo>();
+        if (!detection || !PDF417ScanningDecoder::decode(image, v, detection, truth, info, nullptr, nullptr, nullptr))
+            return;
+        rows = detection->getBarcodeRowCount();
+        columns = detection->getBarcodeColumnCount() + 2;
+        store.assign(static_cast<std::size_t>(rows * columns), BarcodeValue());
+        for (int r = 0; r < rows; ++r)
+            matrix.push_back(store.data() + r * columns);
+        for (std::size_t k = 0; k < truth.size(); ++k)
+            vote(k, truth[k].first, 3);
+    }
+    BarcodeValue& cell(std::size_t k)
+    {
+        const std::size_t dataColumns = static_cast<std::size_t>(columns - 2);
+        return matrix[k / dataColumns][static_cast<int>(k % dataColumns) + 1];
+    }
+    void vote(std::size_t k, int value, int times)
+    {
+        for (int i = 0; i < times; ++i)
+            cell(k).setValue({value, 0x10000 + value}, 1, 1);
+    }
+    VTRef<zxing::DecoderResult> decode(zxing::PDF417DecodeInfo& info, CodewordList& codewords, int ecLevel)
+    {
+        return PDF417ScanningDecoder::createDecoderResult(nullptr, info, codewords, rows, columns, ecLevel, nullptr, -1,
+                                                          nullptr, &matrix, nullptr, nullptr, false, nullptr);
+    }
+    // Decodes at level 0 and expects the text and every codeword of the symbol.
+    void expectRead(const std::string& text, zxing::PDF417DecodeInfo& info)
+    {
+        CodewordList codewords;
+        VTRef<zxing::DecoderResult> result = decode(info, codewords, 0);
+        ASSERT_TRUE(result);
+        EXPECT_EQ(text, result->getText());
+        for (std::size_t k = 0; k < truth.size(); ++k)
+            EXPECT_EQ(truth[k].first, codewords[k].first) << k;
+    }
+};
+
 TEST(ScanningDecoder, TriesOtherCandidatesOfAmbiguousCodewords)
 {
-    Grid grid = trimPdf417(zintDump("-b 55 --secure=0 --cols=3", "Ambiguous votes"), false);
-    Points v;
-    VTRef<veltrosan::VTMatrix> image = render(grid, 1, 3, 2);
-    const int w = static_cast<int>(grid[0].size());
-    const float bottom = static_cast<float>(2 + 3 * static_cast<int>(grid.size()) - 1);
-    v = {nullptr, nullptr, nullptr, nullptr, MakeRef<zxing::ResultPoint>(19.0f, 2.0f),
-         MakeRef<zxing::ResultPoint>(19.0f, bottom), MakeRef<zxing::ResultPoint>(static_cast<float>(w - 16), 2.0f),
-         MakeRef<zxing::ResultPoint>(static_cast<float>(w - 16), bottom)};
-    VTRef<DetectionResult> detection = samplePdf417(image, v);
-    ASSERT_TRUE(detection);
-    CodewordList truth;
-    auto info = MakeRef<zxing::PDF417DecodeInfo>();
-    ASSERT_TRUE(PDF417ScanningDecoder::decode(image, v, detection, truth, info, nullptr, nullptr, nullptr));
-
-    const int rows = detection->getBarcodeRowCount();
-    const int columns = detection->getBarcodeColumnCount() + 2;
-    std::vector<BarcodeValue> store(static_cast<std::size_t>(rows * columns));
-    PDF417ScanningDecoder::Matrix matrix;
-    for (int r = 0; r < rows; ++r)
-        matrix.push_back(store.data() + r * columns);
-    const int dataColumns = columns - 2;
-    for (std::size_t k = 0; k < truth.size(); ++k) {
-        BarcodeValue& cell = matrix[k / static_cast<std::size_t>(dataColumns)][static_cast<int>(k) % dataColumns + 1];
-        for (int i = 0; i < 3; ++i)
-            cell.setValue({truth[k].first, 0x10000 + truth[k].first}, 1, 1);
-    }
+    VotedSymbol symbol("-b 55 --secure=0 --cols=3", "Ambiguous votes");
+    ASSERT_FALSE(symbol.truth.empty());
+    const CodewordList& truth = symbol.truth;
     // Three cells whose best vote is wrong, more than two check codewords mend.
-    for (std::size_t k : {3u, 7u, 11u}) {
-        BarcodeValue& cell = matrix[k / static_cast<std::size_t>(dataColumns)][static_cast<int>(k) % dataColumns + 1];
-        for (int i = 0; i < 5; ++i)
-            cell.setValue({(truth[k].first + 1) % 900, 0x10000}, 1, 1);
-    }
-    CodewordList codewords;
+    for (std::size_t k : {3u, 7u, 11u})
+        symbol.vote(k, (truth[k].first + 1) % 900, 5);
     zxing::PDF417DecodeInfo fresh;
-    VTRef<zxing::DecoderResult> result =
-        PDF417ScanningDecoder::createDecoderResult(nullptr, fresh, codewords, rows, columns, 0, nullptr, -1, nullptr,
-                                                   &matrix, nullptr, nullptr, false, nullptr);
-    ASSERT_TRUE(result);
-    EXPECT_EQ("Ambiguous votes", result->getText());
-    for (std::size_t k = 0; k < truth.size(); ++k)
-        EXPECT_EQ(truth[k].first, codewords[k].first) << k;
+    symbol.expectRead("Ambiguous votes", fresh);
     // The decode information keeps both readings of an ambiguous cell, best first.
+    const int dataColumns = symbol.columns - 2;
     const CandidateList& kept = fresh.candidateRows[3 / dataColumns][3 % dataColumns + 1];
     ASSERT_EQ(2u, kept.size());
     EXPECT_EQ((truth[3].first + 1) % 900, kept[0].first);
     EXPECT_EQ(truth[3].first, kept[1].first);
+}
+
+TEST(ScanningDecoder, CombinesSecondAndThirdCandidates)
+{
+    VotedSymbol symbol("-b 55 --secure=0 --cols=3", "Two ambiguity levels");
+    ASSERT_FALSE(symbol.truth.empty());
+    const CodewordList& truth = symbol.truth;
+    // Two cells read right only at their third candidate, two at their
+    // second: every reading from one level alone leaves two errors.
+    for (std::size_t k : {4u, 9u}) {
+        symbol.vote(k, (truth[k].first + 1) % 900, 5);
+        symbol.vote(k, (truth[k].first + 2) % 900, 4);
+    }
+    for (std::size_t k : {6u, 13u})
+        symbol.vote(k, (truth[k].first + 1) % 900, 5);
+    zxing::PDF417DecodeInfo info;
+    symbol.expectRead("Two ambiguity levels", info);
+}
+
+TEST(AmbiguousSearch, VisitsEveryMixOfTwoLevelsInPriorityOrder)
+{
+    // Three codewords with three candidates each, the most confident last.
+    std::vector<veltrosan::AmbiguousIndexValuesInfo> infos;
+    std::vector<int> positions = {0, 1, 2};
+    for (int p = 0; p < 3; ++p)
+        infos.emplace_back(std::vector<int>{10 * p, 10 * p + 1, 10 * p + 2}, p, p);
+    std::sort(infos.begin(), infos.end(), veltrosan::CmpByAmbiguousIndexValuesInfoConfidenceLargeToSmall);
+    CodewordList codewords = {{0, 7}, {10, 7}, {20, 7}};
+    std::vector<std::string> seen;
+    auto record = [&]() {
+        std::string candidates;
+        for (const auto& c : codewords)
+            candidates += static_cast<char>('0' + c.first % 10);
+        seen.push_back(candidates);
+        return VTRef<zxing::DecoderResult>();
+    };
+    EXPECT_FALSE(AmbiguousCodewordSearch::run(2, codewords, positions, infos, nullptr, record));
+    // Every assignment but the first reading, singles before pairs, the most
+    // confident codeword (the last) first; the eighth mixes both levels.
+    ASSERT_EQ(26u, seen.size());
+    EXPECT_EQ((std::set<std::string>(seen.begin(), seen.end()).size()), 26u);
+    EXPECT_EQ("001", seen[0]);
+    EXPECT_EQ("010", seen[1]);
+    EXPECT_EQ("012", seen[7]);
+    EXPECT_EQ("222", seen[25]);
+    EXPECT_EQ((CodewordList{{0, 7}, {10, 7}, {20, 7}}), codewords);
+}
+
+TEST(ScanningDecoder, RefusesMoreCheckCodewordsThanCodewords)
+{
+    // Level 8 has 512 check codewords: no symbol of 203 codewords has them.
+    CodewordList zeros(203, {0, 0});
+    int corrected = 0;
+    EXPECT_FALSE(PDF417ScanningDecoder::correctErrors(zeros, {}, 512, corrected));
+    EXPECT_FALSE(PDF417ScanningDecoder::correctErrors(zeros, {}, 203, corrected));
+    EXPECT_TRUE(PDF417ScanningDecoder::correctErrors(zeros, {}, 128, corrected));
+
+    VotedSymbol symbol("-b 55 --secure=0 --cols=3", "Misread level");
+    ASSERT_FALSE(symbol.truth.empty());
+    CodewordList truth = symbol.truth;
+    EXPECT_TRUE(PDF417ScanningDecoder::correctErrors(truth, {}, 2, corrected));
+    EXPECT_FALSE(PDF417ScanningDecoder::correctErrors(truth, {}, static_cast<int>(truth.size()), corrected));
+    // The same symbol said to carry more check codewords than it has
+    // codewords fails at once, ambiguous cells or not.
+    symbol.vote(5, (symbol.truth[5].first + 1) % 900, 5);
+    CodewordList codewords;
+    zxing::PDF417DecodeInfo info;
+    const int level = 5;
+    ASSERT_LE(static_cast<int>(symbol.truth.size()), 2 << level);
+    EXPECT_FALSE(symbol.decode(info, codewords, level));
 }
 
 }  // namespace

@@ -239,6 +239,23 @@ TEST(ZintPdf417Image, DecodesUprightAndUpsideDownAtThreePixelsPerModule)
     }
 }
 
+TEST(ZintPdf417Image, TurnedSymbolWhoseDataLookLikeAStartPattern)
+{
+    // In these turned symbols a run of data codewords matches the start
+    // pattern on enough scan lines, but no stop pattern is found with it.
+    for (const std::string data : {"2LauixL,As6m5Jz3ztAgMao1vyCCB9UDxUeC1It", "Bt-.XsmkdyXABzYQ8h89uiIlUg",
+                                   "/m/cySZH:.f:E P/Z 0gN-RIl9tru0Bhdv:-LY0p"}) {
+        SCOPED_TRACE(data);
+        VTRef<veltrosan::VTMatrix> image = zintPng("-b 55", data, 180);
+        ASSERT_TRUE(image);
+        bool rotated = false;
+        Decoded d = decodeImage(image, rotated);
+        ASSERT_TRUE(d.result);
+        EXPECT_EQ(data, d.result->getText());
+        EXPECT_TRUE(rotated);
+    }
+}
+
 }  // namespace
 
 namespace {
