@@ -55,13 +55,8 @@ cv::Mat QuarterTurn(const cv::Mat& src, int kind)
     const int H = src.rows;
     cv::Mat out;
     if (kind == 2) {
-        out.create(H, W, src.type());
-        for (int y = 0; y < H; ++y) {
-            const Pixel* s = src.ptr<Pixel>(y);
-            Pixel* d = out.ptr<Pixel>(H - 1 - y);
-            for (int x = 0; x < W; ++x)
-                d[W - 1 - x] = s[x];
-        }
+        // Both axes mirrored: the vectorised flip does the same.
+        cv::flip(src, out, -1);
         return out;
     }
     out.create(W, H, src.type());

@@ -9,7 +9,11 @@ void BarcodeValue::setValue(std::pair<int, int> valuePattern, int x, int y)
     ++entry.first;
     if (entry.second == 0)
         entry.second = valuePattern.second;
-    m_positions[valuePattern.first].push_back({x, y});
+    PositionList& positions = m_positions[valuePattern.first];
+    // A value is usually read on several image rows.
+    if (positions.empty())
+        positions.reserve(8);
+    positions.push_back({x, y});
 }
 
 void BarcodeValue::setValue(int value, std::pair<int, int>& entry, const PositionList* positions)

@@ -362,23 +362,23 @@ bool Detector::findGuardPattern(const veltrosan::VTMatrix& image, int result[2],
     counters.assign(static_cast<std::size_t>(patternLength), 0);
     const int w = image.cols();
     const int dir = forward ? 1 : -1;
+    const std::uint8_t* pixels = image.GetMat().ptr<std::uint8_t>(row);
     int x = std::max(0, std::min(column, w - 1));
     // Start at the beginning of a bar the column may have cut into.
     for (int back = 0; back < 3; ++back) {
         int prev = x - dir;
-        if (prev <= 0 || prev >= w - 1 || image.GetMat().at<std::uint8_t>(row, x) == 0 ||
-            image.GetMat().at<std::uint8_t>(row, prev) == 0)
+        if (prev <= 0 || prev >= w - 1 || pixels[x] == 0 || pixels[prev] == 0)
             break;
         x = prev;
     }
     auto inside = [&](int pos) { return forward ? pos < limit && pos < w : pos > limit && pos >= 0; };
-    while (inside(x) && image.GetMat().at<std::uint8_t>(row, x) == 0)
+    while (inside(x) && pixels[x] == 0)
         x += dir;
     int patternStart = x;
     int position = 0;
     bool bar = true;
     for (; inside(x); x += dir) {
-        const std::uint8_t v = image.GetMat().at<std::uint8_t>(row, x);
+        const std::uint8_t v = pixels[x];
         const bool same = bar ? v != 0 : v != 255;
         if (same) {
             ++counters[static_cast<std::size_t>(position)];

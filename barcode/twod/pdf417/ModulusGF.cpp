@@ -20,13 +20,6 @@ ModulusGF::ModulusGF(int modulus, int generator)
         m_log[static_cast<std::size_t>(m_exp[static_cast<std::size_t>(i)])] = i;
 }
 
-int ModulusGF::multiply(int a, int b) const
-{
-    if (a <= 0 || b <= 0)
-        return 0;
-    return exp((log(a) + log(b)) % (m_size - 1));
-}
-
 int ModulusGF::divide(int a, int b) const
 {
     if (a == 0 || b == 0)

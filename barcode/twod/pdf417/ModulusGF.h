@@ -10,7 +10,8 @@ namespace pdf417 {
 
 class ModulusPoly;
 
-// Arithmetic in the prime field of a modulus, through exponent and log tables.
+// Arithmetic in the prime field of a modulus; division, inverses and powers
+// of the generator go through exponent and log tables.
 class ModulusGF : public veltrosan::VTObjectBase {
 public:
     ModulusGF(int modulus, int generator);
@@ -23,7 +24,8 @@ public:
     int exp(int i) const { return m_exp[static_cast<std::size_t>(i)]; }
     int log(int a) const { return m_log[static_cast<std::size_t>(a)]; }
     int inverse(int a) const { return exp(m_size - log(a) - 1); }
-    int multiply(int a, int b) const;
+    // A plain product: faster than the tables, and the same in a prime field.
+    int multiply(int a, int b) const { return a <= 0 || b <= 0 ? 0 : a * b % m_size; }
     int divide(int a, int b) const;
     int pow(int a, int n) const;
     int getSize() const { return m_size; }

@@ -33,6 +33,22 @@ int ModulusPoly::getCoefficient(int degree) const
     return m_coefficients[static_cast<std::size_t>(index)].first;
 }
 
+namespace {
+
+// Horner's rule with one reduction a step; a modulus known at compile time
+// (Known, 0 for none) spares a division a step.
+template <int Known>
+int horner(const ModulusPoly::Coefficients& coefficients, int a, int modulus)
+{
+    const int m = Known != 0 ? Known : modulus;
+    int result = coefficients[0].first;
+    for (std::size_t i = 1; i < coefficients.size(); ++i)
+        result = (a * result + coefficients[i].first) % m;
+    return result;
+}
+
+}  // namespace
+
 int ModulusPoly::evaluateAt(int a) const
 {
     if (m_coefficients.empty())
@@ -45,10 +61,8 @@ int ModulusPoly::evaluateAt(int a) const
             sum = m_field->add(sum, c.first);
         return sum;
     }
-    int result = m_coefficients[0].first;
-    for (std::size_t i = 1; i < m_coefficients.size(); ++i)
-        result = m_field->add(m_field->multiply(a, result), m_coefficients[i].first);
-    return result;
+    const int modulus = m_field->getSize();
+    return modulus == 929 ? horner<929>(m_coefficients, a, modulus) : horner<0>(m_coefficients, a, modulus);
 }
 
 ModulusPoly::Ref ModulusPoly::add(const Ref& other)

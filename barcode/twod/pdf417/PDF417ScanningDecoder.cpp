@@ -223,19 +223,21 @@ VTRef<DecoderResult> PDF417ScanningDecoder::createDecoderResult(
         BarcodeValue& cell = (*matrix)[static_cast<std::size_t>(row)][cellColumn];
         const int value = codewords[k].first;
         int pattern = codewords[k].second;
-        PositionList positions = cell.getPositions(value);
-        std::vector<std::pair<int, int>> keys;
-        for (const auto& v : cell.getVotes())
-            keys.push_back({v.first, v.second.first});
-        std::stable_sort(keys.begin(), keys.end(),
-                         [](const std::pair<int, int>& a, const std::pair<int, int>& b) { return a.second > b.second; });
+        const PositionList* samples = &cell.getPositions(value);
         if (pattern < 1) {
+            // The cell's keys by vote count, highest first.
+            std::vector<std::pair<int, int>> keys;
+            for (const auto& v : cell.getVotes())
+                keys.push_back({v.first, v.second.first});
+            std::stable_sort(keys.begin(), keys.end(), [](const std::pair<int, int>& a, const std::pair<int, int>& b) {
+                return a.second > b.second;
+            });
             int key = value;
-            if (positions.empty()) {
+            if (samples->empty()) {
                 if (keys.empty())
                     continue;
                 key = keys[0].first == -1 && keys.size() > 1 ? keys[1].first : keys[0].first;
-                positions = cell.getPositions(key);
+                samples = &cell.getPositions(key);
             }
             if (key < 0 || keys.empty())
                 continue;
@@ -253,6 +255,7 @@ VTRef<DecoderResult> PDF417ScanningDecoder::createDecoderResult(
         if (!moduleWidths) {
             if (!image)
                 continue;
+            const PositionList& positions = *samples;
             std::vector<std::size_t> picks;
             if (positions.size() < 3) {
                 for (std::size_t i = 0; i < positions.size(); ++i)
@@ -298,7 +301,7 @@ VTRef<DecoderResult> PDF417ScanningDecoder::createDecoderResult(
             int match = PDF417ScoreHelpers::CalculateMatchScore(static_cast<int>(total * 100 / 17.0f), widths, 8,
                                                                 expected, 0);
             multiRow = match != 0 ? PDF417ScoreHelpers::CalCodeWordScoreByMultiRows(
-                                        match, std::min(static_cast<int>(keys.size()), 3))
+                                        match, std::min(static_cast<int>(cell.getVotes().size()), 3))
                                   : 0;
             vote = cell.getScore(value, -1);
         }

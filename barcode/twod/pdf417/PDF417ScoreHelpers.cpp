@@ -15,24 +15,28 @@ std::vector<int> PDF417ScoreHelpers::getModuleBitCount(const veltrosan::VTMatrix
     minColumn = std::max(0, minColumn);
     maxColumn = std::min(image.cols() - 1, maxColumn);
     const int step = leftToRight ? 1 : -1;
-    std::vector<int> runs(8, 0);
+    // Counted in locals: the walk is the hot loop of the confidence score.
+    int runs[8] = {0, 0, 0, 0, 0, 0, 0, 0};
     int run = 0;
+    int count = 0;
     bool bar = leftToRight;
     int x = startColumn;
+    const std::uint8_t* pixels = image.GetMat().ptr<std::uint8_t>(imageRow);
     while (x >= minColumn && x <= maxColumn) {
-        bool pixelBar = image.GetMat().at<std::uint8_t>(imageRow, x) != 0;
+        bool pixelBar = pixels[x] != 0;
         if (pixelBar != bar) {
             if (++run == 8)
                 break;
             bar = !bar;
         }
-        ++runs[static_cast<std::size_t>(run)];
-        ++total;
+        ++runs[run];
+        ++count;
         x += step;
     }
+    total = count;
     if (run < 7)
         return {};
-    return runs;
+    return std::vector<int>(runs, runs + 8);
 }
 
 int PDF417ScoreHelpers::CalculateMatchScore(int moduleWidth, const std::vector<int>& widths, int count,

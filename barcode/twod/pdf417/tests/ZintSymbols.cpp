@@ -1,10 +1,6 @@
 #include "ZintSymbols.h"
 
 #include <algorithm>
-#include <cstdlib>
-
-#include <gtest/gtest.h>
-#include <opencv2/imgcodecs.hpp>
 
 #include "testsupport/ShellTools.h"
 
@@ -64,31 +60,6 @@ veltrosan::VTRef<veltrosan::VTMatrix> render(const Grid& grid, int scale, int ro
         for (int x = 0; x < w * scale; ++x)
             if (grid[static_cast<std::size_t>(y / (rowHeight * scale))][static_cast<std::size_t>(x / scale)])
                 image->GetMat().at<std::uint8_t>(y + quiet * scale, x + quiet * scale) = 255;
-    return image;
-}
-
-veltrosan::VTRef<veltrosan::VTMatrix> zintPng(const std::string& options, const std::string& data, int rotate)
-{
-    // One directory for the whole program, removed when it ends.
-    struct ScratchDir {
-        std::string path = symboltools::makeTempDir(testing::TempDir(), "pdf417");
-        ~ScratchDir() { symboltools::removeTempDir(path); }
-    };
-    static const ScratchDir dir;
-    static int counter = 0;
-    std::string path = dir.path + "/symbol" + std::to_string(counter++) + ".png";
-    std::string command = "zint " + options + " --quietzones --scale=1.5 --rotate=" + std::to_string(rotate) + " -o " + path +
-                          " -d " + symboltools::shellQuote(data) + " >/dev/null 2>&1";
-    if (std::system(command.c_str()) != 0)
-        return nullptr;
-    cv::Mat grey = cv::imread(path, cv::IMREAD_GRAYSCALE);
-    if (grey.empty())
-        return nullptr;
-    auto image = veltrosan::MakeRef<veltrosan::VTMatrix>(grey.rows, grey.cols, CV_8UC1, 0, true);
-    for (int y = 0; y < grey.rows; ++y)
-        for (int x = 0; x < grey.cols; ++x)
-            if (grey.at<unsigned char>(y, x) < 128)
-                image->GetMat().at<std::uint8_t>(y, x) = 255;
     return image;
 }
 
