@@ -128,6 +128,7 @@ public:
     }
 
     int GetLiveCount() const { return m_live.load(); }
+    bool IsStopping() const { return m_stop.load(); }
 
     int GetWaitingCount() const
     {

@@ -15,24 +15,29 @@ namespace routerstub {
 using namespace veltrosan;
 using namespace veltrosan::basic_structures;
 
+// Internal linkage: every stub module keeps its own records.
+namespace {
+
 // How often each exported function of this module was called.
-inline std::map<std::string, int>& Calls()
+std::map<std::string, int>& Calls()
 {
     static std::map<std::string, int> calls;
     return calls;
 }
 
-inline std::mutex& CallsLock()
+std::mutex& CallsLock()
 {
     static std::mutex lock;
     return lock;
 }
 
-inline void Record(const char* function)
+void Record(const char* function)
 {
     std::lock_guard<std::mutex> hold(CallsLock());
     ++Calls()[function];
 }
+
+}  // namespace
 
 class StubItem : public CCapturedResultItem, public QVLItemBase {
 public:
