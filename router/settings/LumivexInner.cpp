@@ -85,16 +85,16 @@ void LumivexInner::DropOptions()
 
 int LumivexInner::InitSettingsFromString(const char* content, char* buffer, int length)
 {
-    std::lock_guard<std::mutex> api(m_apiMutex);
-    if (m_capturing.load())
+    ApiLock::Scope api(m_apiLock);
+    if (api.Refused() || m_capturing.load())
         return ReturnErrorCodeWithBuffer(EC_CALL_REJECTED_WHEN_CAPTURING, buffer, length);
     return ReplaceSettings(content, buffer, length);
 }
 
 int LumivexInner::InitSettingsFromFile(const char* path, char* buffer, int length)
 {
-    std::lock_guard<std::mutex> api(m_apiMutex);
-    if (m_capturing.load())
+    ApiLock::Scope api(m_apiLock);
+    if (api.Refused() || m_capturing.load())
         return ReturnErrorCodeWithBuffer(EC_CALL_REJECTED_WHEN_CAPTURING, buffer, length);
     std::ifstream file;
     if (path)
@@ -109,8 +109,8 @@ int LumivexInner::InitSettingsFromFile(const char* path, char* buffer, int lengt
 
 int LumivexInner::ResetSettings()
 {
-    std::lock_guard<std::mutex> api(m_apiMutex);
-    if (m_capturing.load())
+    ApiLock::Scope api(m_apiLock);
+    if (api.Refused() || m_capturing.load())
         return EC_CALL_REJECTED_WHEN_CAPTURING;
     return ReplaceSettings(nullptr, nullptr, 0);
 }
@@ -195,7 +195,12 @@ int LumivexInner::CreateParameters(const std::string& name, char* buffer, int le
 
 char* LumivexInner::OutputSettings(const char* templateName, int* errorCode)
 {
-    std::lock_guard<std::mutex> api(m_apiMutex);
+    ApiLock::Scope api(m_apiLock);
+    if (api.Refused()) {
+        if (errorCode)
+            *errorCode = EC_CALL_REJECTED_WHEN_CAPTURING;
+        return nullptr;
+    }
     const std::string name = TransformTemplateName(templateName);
     int code = CreateParameters(name, nullptr, 0);
     char* text = nullptr;
@@ -208,7 +213,9 @@ char* LumivexInner::OutputSettings(const char* templateName, int* errorCode)
 
 int LumivexInner::OutputSettingsToFile(const char* templateName, const char* path)
 {
-    std::lock_guard<std::mutex> api(m_apiMutex);
+    ApiLock::Scope api(m_apiLock);
+    if (api.Refused())
+        return EC_CALL_REJECTED_WHEN_CAPTURING;
     const std::string name = TransformTemplateName(templateName);
     const int code = CreateParameters(name, nullptr, 0);
     if (code != EC_OK)
@@ -218,7 +225,9 @@ int LumivexInner::OutputSettingsToFile(const char* templateName, const char* pat
 
 int LumivexInner::GetSimplifiedSettings(const char* templateName, tagSimplifiedLumivexSettings* simplified)
 {
-    std::lock_guard<std::mutex> api(m_apiMutex);
+    ApiLock::Scope api(m_apiLock);
+    if (api.Refused())
+        return EC_CALL_REJECTED_WHEN_CAPTURING;
     const std::string name = TransformTemplateName(templateName);
     const int code = CreateParameters(name, nullptr, 0);
     if (code != EC_OK)
@@ -229,8 +238,8 @@ int LumivexInner::GetSimplifiedSettings(const char* templateName, tagSimplifiedL
 int LumivexInner::UpdateSettings(const char* templateName, const tagSimplifiedLumivexSettings* simplified,
                                  char* buffer, int length)
 {
-    std::lock_guard<std::mutex> api(m_apiMutex);
-    if (m_capturing.load())
+    ApiLock::Scope api(m_apiLock);
+    if (api.Refused() || m_capturing.load())
         return ReturnErrorCodeWithBuffer(EC_CALL_REJECTED_WHEN_CAPTURING, buffer, length);
     const std::string name = TransformTemplateName(templateName);
     CreateParameters(name, nullptr, 0);
@@ -250,15 +259,17 @@ int LumivexInner::ContainsTask(const char* templateName, bool& barcode, bool& te
 {
     // Locked although nothing changes: the settings object may be replaced
     // meanwhile.
-    std::lock_guard<std::mutex> api(m_apiMutex);
+    ApiLock::Scope api(m_apiLock);
+    if (api.Refused())
+        return EC_CALL_REJECTED_WHEN_CAPTURING;
     const std::string name = TransformTemplateName(templateName);
     return CheckTaskType(name, barcode, textLine, document, codeParser, nullptr, 0);
 }
 
 int LumivexInner::AppendParameterContent(const char* content)
 {
-    std::lock_guard<std::mutex> api(m_apiMutex);
-    if (m_capturing.load())
+    ApiLock::Scope api(m_apiLock);
+    if (api.Refused() || m_capturing.load())
         return EC_CALL_REJECTED_WHEN_CAPTURING;
     if (!m_settings)
         return EC_NULL_POINTER;
@@ -269,8 +280,8 @@ int LumivexInner::AppendParameterContent(const char* content)
 
 int LumivexInner::InitParameter()
 {
-    std::lock_guard<std::mutex> api(m_apiMutex);
-    if (m_capturing.load())
+    ApiLock::Scope api(m_apiLock);
+    if (api.Refused() || m_capturing.load())
         return EC_CALL_REJECTED_WHEN_CAPTURING;
     if (!m_settings)
         return EC_NULL_POINTER;

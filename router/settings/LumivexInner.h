@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "ApiLock.h"
 #include "LumivexOptions.h"
 #include "engine/QVLReader.h"
 #include "ostrune/QVLParameterBase.h"
@@ -25,8 +26,9 @@ int ReturnErrorCodeWithBuffer(int code, char* buffer, int length);
 
 // The router behind CLumivexRouter: the settings object with its
 // per-template options, the engine and the worker pool. Every settings
-// operation holds the API mutex; those that change the settings are refused
-// with -10062 while a capture runs.
+// operation holds the API lock; those that change the settings are refused
+// with -10062 while a capture runs, and every one is refused with -10062
+// when called on a thread that holds the lock already.
 class LumivexInner {
 public:
     LumivexInner();
@@ -48,10 +50,10 @@ public:
     int AppendParameterContent(const char* content);
     int InitParameter();
 
-    // The rest serves the capture operations; callers hold the API mutex
+    // The rest serves the capture operations; callers hold the API lock
     // unless said otherwise.
 
-    std::mutex& GetApiMutex() { return m_apiMutex; }
+    ApiLock& GetApiLock() { return m_apiLock; }
     // The preset-template settings object, when there is none.
     int InitDefaultQVLParameter();
     // A preset short name ("read-barcodes") unless the settings define a
@@ -94,7 +96,7 @@ private:
     std::atomic<bool> m_capturing;
     std::condition_variable m_terminated;
     std::mutex m_terminationMutex;
-    std::mutex m_apiMutex;
+    ApiLock m_apiLock;
     unsigned int m_threadCount;
     std::atomic<std::thread::id> m_captureThreadId;
 };

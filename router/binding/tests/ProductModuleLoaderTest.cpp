@@ -241,3 +241,19 @@ TEST(ProductModuleManager, BindsTheKitModulesByTheirNames)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ProductModuleManager, LoadingAllModulesReportsTheImageProcessingLibrary)
+{
+    QVL_ProductModuleManager& manager = QVL_ProductModuleManager::m_Instance;
+    EXPECT_TRUE(ZKR_LoadRuntimeDlls());
+    EXPECT_TRUE(manager.GetImageProcessLoader().IsLoaded());
+    EXPECT_FALSE(manager.GetDocumentLoader().IsLoaded());  // not part of this build
+    // Loaded once: a second round searches nothing.
+    const int lookups = manager.GetImageProcessLoader().GetLookupCount();
+    EXPECT_TRUE(ZKR_LoadRuntimeDlls());
+    EXPECT_EQ(lookups, manager.GetImageProcessLoader().GetLookupCount());
+}
+
+}  // namespace

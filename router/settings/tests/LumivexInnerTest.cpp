@@ -182,6 +182,42 @@ TEST_F(LumivexInnerTest, ChangingOperationsAreRefusedWhileCapturing)
     EXPECT_EQ(0, m_inner.ResetSettings());
 }
 
+TEST_F(LumivexInnerTest, OperationsCalledWhileThisThreadHoldsTheApiLockAreRefused)
+{
+    ASSERT_EQ(0, Init(kTemplates)) << m_message;
+    tagSimplifiedLumivexSettings simplified{};
+    bool barcode = false, textLine = false, document = false, codeParser = false;
+    // As an application callback would, inside an operation that holds the lock.
+    ApiLock::Scope outer(m_inner.GetApiLock());
+    ASSERT_FALSE(outer.Refused());
+    const struct {
+        const char* operation;
+        std::function<int()> call;
+    } operations[] = {
+        {"InitSettings", [&] { return m_inner.InitSettingsFromString("{}", nullptr, 0); }},
+        {"InitSettingsFromFile", [&] { return m_inner.InitSettingsFromFile("/nonexistent", nullptr, 0); }},
+        {"ResetSettings", [&] { return m_inner.ResetSettings(); }},
+        {"OutputSettingsToFile", [&] { return m_inner.OutputSettingsToFile("lines", "/nonexistent/x.json"); }},
+        {"GetSimplifiedSettings", [&] { return m_inner.GetSimplifiedSettings("lines", &simplified); }},
+        {"UpdateSettings", [&] { return m_inner.UpdateSettings("lines", &simplified, nullptr, 0); }},
+        {"ContainsTask", [&] { return m_inner.ContainsTask("lines", barcode, textLine, document, codeParser); }},
+        {"AppendParameterContent", [&] { return m_inner.AppendParameterContent("{}"); }},
+        {"InitParameter", [&] { return m_inner.InitParameter(); }},
+        {"OutputSettings",
+         [&] {
+             int code = 0;
+             EXPECT_EQ(nullptr, m_inner.OutputSettings("lines", &code));
+             return code;
+         }},
+    };
+    for (const auto& c : operations)
+        EXPECT_EQ(EC_CALL_REJECTED_WHEN_CAPTURING, c.call()) << c.operation;
+    // Other threads wait for the lock instead.
+    EXPECT_TRUE(m_inner.GetApiLock().HeldByThisThread());
+    std::thread other([&] { EXPECT_FALSE(m_inner.GetApiLock().HeldByThisThread()); });
+    other.join();
+}
+
 TEST_F(LumivexInnerTest, AppendingAndRebuildingForgetTheCachedOptions)
 {
     ASSERT_EQ(0, Init(kTemplates)) << m_message;
