@@ -233,6 +233,28 @@ TEST(ThreadPool, ShutdownEndsBusyWorkersWithoutStartingQueuedUnits)
     EXPECT_EQ(6, journal.released.load());  // the five queued and the late one
 }
 
+TEST(ThreadPool, EveryUnitRunsOnceWhileThePoolIsResized)
+{
+    Journal journal;
+    Pool pool;
+    pool.Init(4);
+    const int sizes[] = {2, 6, 1, 3, 5};
+    constexpr int kUnits = 400;
+    for (int id = 0; id < kUnits; ++id) {
+        Enqueue(pool, journal, id, static_cast<unsigned int>((id * 7919) % 13));
+        if (id % 80 == 79)
+            pool.Init(sizes[id / 80]);
+    }
+    journal.WaitFinished(kUnits);
+    std::vector<int> ran = journal.Ran();
+    std::sort(ran.begin(), ran.end());
+    ASSERT_EQ(static_cast<size_t>(kUnits), ran.size());
+    for (int id = 0; id < kUnits; ++id)
+        EXPECT_EQ(id, ran[static_cast<size_t>(id)]);
+    pool.WaitUntilIdle();
+    EXPECT_EQ(5, pool.GetLiveCount());
+}
+
 TEST(ThreadPool, RealTaskUnitsSignalTheirSemaphoreOncePerUnit)
 {
     routertest::SourceFixture fixture;  // no task object: the unit only reports
