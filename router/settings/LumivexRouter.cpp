@@ -1,15 +1,9 @@
 #include "marshan/LumivexRouter.h"
 
 #include "LumivexInner.h"
-#include "marshan/LumivexRouterModule.h"
-#include "ostrune/CoreModule.h"
 
 namespace veltrosan {
 namespace zkr {
-
-namespace {
-constexpr const char kRouterVersion[] = "2.0.31.5142";
-}
 
 CLumivexRouter::CLumivexRouter() : m_inner(new LumivexInner()) {}
 
@@ -75,16 +69,5 @@ int CLumivexRouterEx::InitParameter()
     return m_inner->InitParameter();
 }
 
-const char* CLumivexRouterModule::GetVersion()
-{
-    return kRouterVersion;
-}
-
 }  // namespace zkr
 }  // namespace veltrosan
-
-// Every library of the kit exports its version under this one name.
-const char* VT_GetLibVersion()
-{
-    return veltrosan::zkr::CLumivexRouterModule::GetVersion();
-}
