@@ -84,11 +84,10 @@ public:
     // Releases the queued units without running them.
     void ClearQueue()
     {
-        {
-            std::lock_guard<std::mutex> counters(m_counterLock);
-            m_queue.clear();
-        }
-        m_countsChanged.notify_all();
+        std::lock_guard<std::mutex> counters(m_counterLock);
+        m_queue.clear();
+        if (m_countWatchers > 0)
+            m_countsChanged.notify_all();
     }
 
     int GetFreeCount() const
@@ -115,16 +114,20 @@ public:
     void WaitForFreeWorker() const
     {
         std::unique_lock<std::mutex> counters(m_counterLock);
+        ++m_countWatchers;
         m_countsChanged.wait(counters, [this] {
             return m_live.load() == 0 || m_free > static_cast<int>(m_queue.size());
         });
+        --m_countWatchers;
     }
 
     // Blocks until every live worker waits for work.
     void WaitUntilIdle() const
     {
         std::unique_lock<std::mutex> counters(m_counterLock);
+        ++m_countWatchers;
         m_countsChanged.wait(counters, [this] { return m_waiting == m_live.load(); });
+        --m_countWatchers;
     }
 
     int GetLiveCount() const { return m_live.load(); }
@@ -151,13 +154,13 @@ public:
     }
 
 private:
+    // Wakes the threads waiting for the counts, if any.
     void AddToCount(int& count, int delta)
     {
-        {
-            std::lock_guard<std::mutex> counters(m_counterLock);
-            count += delta;
-        }
-        m_countsChanged.notify_all();
+        std::lock_guard<std::mutex> counters(m_counterLock);
+        count += delta;
+        if (m_countWatchers > 0)
+            m_countsChanged.notify_all();
     }
 
     void WorkerLoop(int index)
@@ -215,6 +218,7 @@ private:
     std::vector<int> m_retiredSlots;
     int m_free = 0;
     int m_waiting = 0;
+    mutable int m_countWatchers = 0;  // threads waiting on m_countsChanged
     mutable std::mutex m_counterLock;
     mutable std::condition_variable m_countsChanged;
 };
