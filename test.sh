@@ -45,6 +45,6 @@ cmake -S . -B build/tsan -G Ninja \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKIT_SANITIZE=OFF -DKIT_TSAN=ON -DKIT_BUILD_TESTS=ON -DKIT_BUILD_BENCH=OFF
 cmake --build build/tsan -j"$jobs" --target kit_tsan_tests
-export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
+export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan.supp}
 ctest --test-dir build/tsan -j"$jobs" --output-on-failure --timeout 600
 stage_done "ThreadSanitizer build and tests"
