@@ -8,7 +8,26 @@ function(kit_apply_flags target)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
   endif()
+  if(KIT_TSAN)
+    target_compile_options(${target} PRIVATE -fsanitize=thread -fno-omit-frame-pointer)
+    target_link_options(${target} PRIVATE -fsanitize=thread)
+  endif()
 endfunction()
+
+# True in out when the test program name is one of KIT_TSAN_TEST_PROGRAMS.
+function(kit_is_threaded_test out name)
+  set(found FALSE)
+  foreach(pattern ${KIT_TSAN_TEST_PROGRAMS})
+    if(name MATCHES "${pattern}")
+      set(found TRUE)
+    endif()
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+if(KIT_TSAN AND KIT_BUILD_TESTS AND NOT TARGET kit_tsan_tests)
+  add_custom_target(kit_tsan_tests)
+endif()
 
 # kit_add_library(NAME SOURCES ... [PUBLIC_INCLUDE dir...] [LINKS lib...])
 # A shared library of the kit. Sources may be globs resolved by the caller.
@@ -35,6 +54,16 @@ function(kit_add_test name)
   kit_apply_flags(${name})
   target_include_directories(${name} PRIVATE ${ARG_INCLUDE})
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gmock GTest::gtest_main)
+  if(KIT_TSAN)
+    # The other programs are still defined (folders may refer to them) but
+    # neither built by kit_tsan_tests nor registered.
+    kit_is_threaded_test(threaded ${name})
+    if(NOT threaded)
+      set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL TRUE)
+      return()
+    endif()
+    add_dependencies(kit_tsan_tests ${name})
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "KIT_TEST_DATA=${CMAKE_SOURCE_DIR}/testdata;KIT_BUILD_DIR=${CMAKE_BINARY_DIR}")

@@ -4,24 +4,25 @@
 
 namespace veltrosan {
 
-void ActiveTaskUnitManager::LoadActiveTaskUnit(VTTargetTaskUnit* unit)
+void ActiveTaskUnitManager::LoadActiveTaskUnit(Owner owner, VTTargetTaskUnit* unit)
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    m_activeUnits.insert(unit);
+    m_activeUnits.emplace(owner, unit);
 }
 
-void ActiveTaskUnitManager::UnloadActiveTaskUnit(VTTargetTaskUnit* unit)
+void ActiveTaskUnitManager::UnloadActiveTaskUnit(Owner owner, VTTargetTaskUnit* unit)
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    m_activeUnits.erase(unit);
+    m_activeUnits.erase({owner, unit});
 }
 
-void ActiveTaskUnitManager::AddTimeCheckCountForActiveTaskUnit()
+void ActiveTaskUnitManager::AddTimeCheckCountForActiveTaskUnit(Owner owner)
 {
     std::lock_guard<std::mutex> guard(m_lock);
     std::set<VTSourceImageObject*> images;
-    for (VTTargetTaskUnit* unit : m_activeUnits) {
-        VTTaskOutput* output = unit ? unit->GetOutput() : nullptr;
+    for (auto it = m_activeUnits.lower_bound({owner, nullptr}); it != m_activeUnits.end() && it->first == owner;
+         ++it) {
+        VTTaskOutput* output = it->second ? it->second->GetOutput() : nullptr;
         if (output && output->GetTargetRegion() && output->GetTargetRegion()->GetSourceImageObject())
             images.insert(output->GetTargetRegion()->GetSourceImageObject().get());
     }

@@ -8,6 +8,8 @@ namespace veltrosan {
 
 namespace {
 
+thread_local DataCacheManager::Owner t_currentOwner = nullptr;
+
 std::string HashOf(const SourceImageCacheBase& entry)
 {
     const VTRef<VTSourceImageObject>& source = entry.GetSourceImage();
@@ -64,6 +66,33 @@ VTRef<SourceImageCacheBase> DataCacheManager::GetFromCacheMap(const VTSourceImag
     return nullptr;
 }
 
+DataCacheManager::Owner DataCacheManager::GetOwnerOf(const VTSourceImageObject* sourceImage) const
+{
+    if (sourceImage == nullptr)
+        return nullptr;
+    std::lock_guard<std::mutex> guard(m_lock);
+    for (const auto& entry : m_entriesById) {
+        if (entry.second->GetSourceImage().get() == sourceImage)
+            return entry.first.first;
+    }
+    return nullptr;
+}
+
+DataCacheManager::CurrentOwnerScope::CurrentOwnerScope(Owner owner) : m_previous(t_currentOwner)
+{
+    t_currentOwner = owner;
+}
+
+DataCacheManager::CurrentOwnerScope::~CurrentOwnerScope()
+{
+    t_currentOwner = m_previous;
+}
+
+DataCacheManager::Owner DataCacheManager::GetCurrentOwner()
+{
+    return t_currentOwner;
+}
+
 VTRef<VTImageData> DataCacheManager::GetSourceImage(Owner owner, const char* hashId) const
 {
     if (hashId == nullptr)
@@ -97,29 +126,64 @@ bool DataCacheManager::UpdateCacheMap(Owner owner)
     return !dropped.empty();
 }
 
+template <typename Visit>
+void DataCacheManager::VisitOwnImages(Owner owner, Visit visit)
+{
+    for (auto it = m_entriesById.lower_bound(Key(owner, 0)); it != m_entriesById.end() && it->first.first == owner;
+         ++it) {
+        if (it->second->GetSourceImage())
+            visit(*it->second->GetSourceImage());
+    }
+}
+
+namespace {
+
+void LowerPriorities(VTSourceImageObject& source, unsigned int d)
+{
+    source.SetPriority(source.GetPriority() - d);
+    for (auto& definition : source.GetDefinitionPriorities())
+        definition.second -= d;
+}
+
+}  // namespace
+
 unsigned int DataCacheManager::UpdatePriority(Owner owner, unsigned int floor)
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    const auto begin = m_entriesById.lower_bound(Key(owner, 0));
-    auto ownEntries = [&](auto visit) {
-        for (auto it = begin; it != m_entriesById.end() && it->first.first == owner; ++it) {
-            if (it->second->GetSourceImage())
-                visit(*it->second->GetSourceImage());
-        }
-    };
     bool any = false;
     unsigned int smallest = std::numeric_limits<unsigned int>::max();
-    ownEntries([&](VTSourceImageObject& source) {
+    VisitOwnImages(owner, [&](VTSourceImageObject& source) {
         any = true;
         smallest = std::min(smallest, source.GetPriority());
     });
     if (!any || smallest <= floor)
         return 0;
     const unsigned int d = smallest - floor;
-    ownEntries([d](VTSourceImageObject& source) {
-        source.SetPriority(source.GetPriority() - d);
-        for (auto& definition : source.GetDefinitionPriorities())
-            definition.second -= d;
+    VisitOwnImages(owner, [d](VTSourceImageObject& source) { LowerPriorities(source, d); });
+    return d;
+}
+
+unsigned int DataCacheManager::ClosePriorityGap(Owner owner, unsigned int top, unsigned int step)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    std::set<unsigned int> priorities{top};
+    VisitOwnImages(owner, [&](VTSourceImageObject& source) { priorities.insert(source.GetPriority()); });
+    unsigned int widest = 0;
+    unsigned int above = 0;
+    // Only gaps up to top: top is lowered with whatever lies above the gap.
+    for (auto it = std::next(priorities.begin()); it != priorities.end() && *it <= top; ++it) {
+        const unsigned int gap = *it - *std::prev(it);
+        if (gap > widest) {
+            widest = gap;
+            above = *it;
+        }
+    }
+    if (widest <= step)
+        return 0;
+    const unsigned int d = widest - step;
+    VisitOwnImages(owner, [&](VTSourceImageObject& source) {
+        if (source.GetPriority() >= above)
+            LowerPriorities(source, d);
     });
     return d;
 }

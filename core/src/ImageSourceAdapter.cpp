@@ -32,7 +32,8 @@ CImageData* CImageSourceAdapter::GetImage()
     if (!image)
         return nullptr;
     int code = 0;
-    std::unique_ptr<CImageData> converted(VT_ConvertImageData(image.get(), m_inner->colourChannelUsage.load(), &code));
+    std::unique_ptr<CImageData> converted(
+        VT_ConvertImageDataWithErrorCode(image.get(), m_inner->colourChannelUsage.load(), &code));
     if (converted)
         return converted.release();
     if (code != 0)

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,29 @@ namespace {
 
 // Its address identifies the library that holds this code.
 void emptyFunc() {}
+
+// The core's own directory, with a trailing "/", fixed while the library is
+// being loaded: the loader may report the name it was opened by, which can be
+// relative ("./libOstrune.so", a relative LD_LIBRARY_PATH entry), and only now
+// is that name still relative to the directory it was found in. Plain storage,
+// so that no static constructor of the core can find it unset; empty when the
+// directory could not be resolved.
+char g_coreDirectory[PATH_MAX + 1];
+
+__attribute__((constructor(101))) void ResolveCoreDirectory()
+{
+    Dl_info info;
+    if (dladdr(reinterpret_cast<void*>(&emptyFunc), &info) == 0 || !info.dli_fname)
+        return;
+    char resolved[PATH_MAX];
+    if (!realpath(info.dli_fname, resolved))
+        return;
+    char* slash = std::strrchr(resolved, '/');
+    if (!slash)
+        return;
+    slash[1] = '\0';
+    std::memcpy(g_coreDirectory, resolved, std::strlen(resolved) + 1);
+}
 
 bool HasPdfMagic(const unsigned char* data)
 {
@@ -93,20 +117,9 @@ std::string PathHelper::GetFileNameFromFilePath(std::string& path)
 
 bool PathHelper::GetDLLDirectory(const std::string&, std::string& directory)
 {
-    Dl_info info;
-    if (dladdr(reinterpret_cast<void*>(&emptyFunc), &info) == 0 || !info.dli_fname)
+    if (g_coreDirectory[0] != '/')
         return false;
-    // The loader reports the name the library was opened by, which may be
-    // relative; resolve it so that modules are only ever opened by absolute path.
-    char* resolved = realpath(info.dli_fname, nullptr);
-    if (!resolved)
-        return false;
-    std::string file(resolved);
-    std::free(resolved);
-    size_t slash = file.rfind('/');
-    if (slash == std::string::npos)
-        return false;
-    directory = file.substr(0, slash + 1);
+    directory = g_coreDirectory;
     return true;
 }
 

@@ -340,7 +340,13 @@ bool HoldsItsRows(const CImageData& image)
 
 }  // namespace
 
-VTImageDataInner* VT_ConvertImageData(const CImageData* image, ColourChannelUsageType usage, int* errorCode)
+VTImageDataInner* VT_ConvertImageData(const CImageData* image, ColourChannelUsageType usage)
+{
+    return VT_ConvertImageDataWithErrorCode(image, usage, nullptr);
+}
+
+VTImageDataInner* VT_ConvertImageDataWithErrorCode(const CImageData* image, ColourChannelUsageType usage,
+                                                   int* errorCode)
 {
     Fail(errorCode, EC_OK);
     if (image == nullptr) {

@@ -3,23 +3,10 @@
 #include <cmath>
 #include <cstdint>
 
+#include "HeronArea.h"
+
 namespace veltrosan {
 namespace basic_structures {
-
-namespace {
-
-// Heron's formula on rounded integer sides; a product that rounding drove
-// negative counts as a degenerate triangle.
-int TriangleArea(int side1, int side2, int diagonal)
-{
-    const int64_t s = (side1 + side2 + diagonal) >> 1;
-    const int64_t product = s * (s - diagonal) * (s - side1) * (s - side2);
-    if (product <= 0)
-        return 0;
-    return static_cast<int>(std::sqrt(static_cast<double>(product)));
-}
-
-}  // namespace
 
 bool IsPointAtRightOfLine(const CPoint& a, const CPoint& b, const CPoint& p)
 {
@@ -52,12 +39,11 @@ int CQuadrilateral::GetArea() const
     for (int i = 0; i < 4; ++i)
         e[i] = CalcDistanceOfPoints(points[i], points[(i + 1) % 4]);
     const int diagonal = CalcDistanceOfPoints(points[0], points[2]);
-    const int area1 = TriangleArea(e[0], e[1], diagonal);
-    const int area2 = TriangleArea(e[2], e[3], diagonal);
     // Vertices 1 and 3 on one side of the diagonal: one triangle holds the other.
-    if (IsPointAtRightOfLine(points[0], points[2], points[1]) != IsPointAtRightOfLine(points[0], points[2], points[3]))
-        return area1 + area2;
-    return area1 > area2 ? area1 - area2 : area2 - area1;
+    const bool sameSide =
+        IsPointAtRightOfLine(points[0], points[2], points[1]) == IsPointAtRightOfLine(points[0], points[2], points[3]);
+    return heron::QuadrilateralArea(heron::TriangleArea(e[0], e[1], diagonal), heron::TriangleArea(e[2], e[3], diagonal),
+                                    sameSide);
 }
 
 }  // namespace basic_structures

@@ -8,4 +8,12 @@ SJKTaskObject::~SJKTaskObject()
         m_releaseUserData(m_userData);
 }
 
+void SJKTaskObject::SetUserData(void* data, ReleaseUserDataFunction release)
+{
+    if (m_userData && m_userData != data && m_releaseUserData)
+        m_releaseUserData(m_userData);
+    m_userData = data;
+    m_releaseUserData = release;
+}
+
 }  // namespace veltrosan

@@ -24,9 +24,18 @@ void VTDependencyGraph::CheckPriorityOverflow()
         m_priorityCounter = 0;
         return;
     }
-    const unsigned int d = cache->UpdatePriority(this, m_priorityStep);
+    unsigned int d = cache->UpdatePriority(this, m_priorityStep);
     if (d != 0)
         m_priorityCounter = static_cast<int>(static_cast<unsigned int>(m_priorityCounter) - d);
+    // An image still cached from long ago holds the smallest priority at the
+    // step: shrink the span between it and the newer ones instead, or the
+    // counter would stay negative and wrap onto the old priorities.
+    while (m_priorityCounter < 0) {
+        d = cache->ClosePriorityGap(this, static_cast<unsigned int>(m_priorityCounter), m_priorityStep);
+        if (d == 0)
+            break;
+        m_priorityCounter = static_cast<int>(static_cast<unsigned int>(m_priorityCounter) - d);
+    }
 }
 
 int VTDependencyGraph::GetPriorityCounter() const

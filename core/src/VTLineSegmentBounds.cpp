@@ -1,7 +1,9 @@
 // Bounds, relative positions and projections of working line segments.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 
 #include "ostrune/VTLineSegmentEnhanced.h"
 
@@ -80,24 +82,27 @@ float VT_LineSegmentEnhanced::CalcRelativeCoordFromPoint(const VTPoint_<int>& p)
 
 void VT_LineSegmentEnhanced::CalcProjectionPtOfLine(const VTPoint_<int>& p, VTPoint_<int>& out) const
 {
-    const int dx = endPoint.x - startPoint.x;
-    const int dy = endPoint.y - startPoint.y;
-    const int squared = dx * dx + dy * dy;
+    // 64-bit: the squares of a 50000-pixel segment do not fit an int.
+    const int64_t dx = int64_t{endPoint.x} - startPoint.x;
+    const int64_t dy = int64_t{endPoint.y} - startPoint.y;
+    const int64_t squared = dx * dx + dy * dy;
     if (squared == 0) {
         out = startPoint;
         return;
     }
-    const float t = static_cast<float>((p.x - startPoint.x) * dx + (p.y - startPoint.y) * dy) / squared;
+    const float t = static_cast<float>((p.x - startPoint.x) * dx + (p.y - startPoint.y) * dy) / static_cast<float>(squared);
     out = VTPoint_<int>(startPoint.x + round(dx * t), startPoint.y + round(dy * t));
 }
 
 int VT_LineSegmentEnhanced::CalcVectorCrossProductOfTwoLines(const VT_LineSegment& other) const
 {
-    const int dx = endPoint.x - startPoint.x;
-    const int dy = endPoint.y - startPoint.y;
-    const int otherDx = other.endPoint.x - other.startPoint.x;
-    const int otherDy = other.endPoint.y - other.startPoint.y;
-    return dx * otherDy - otherDx * dy;
+    const int64_t dx = int64_t{endPoint.x} - startPoint.x;
+    const int64_t dy = int64_t{endPoint.y} - startPoint.y;
+    const int64_t otherDx = int64_t{other.endPoint.x} - other.startPoint.x;
+    const int64_t otherDy = int64_t{other.endPoint.y} - other.startPoint.y;
+    // Long segments give products beyond int: keep the sign and saturate.
+    return static_cast<int>(std::clamp<int64_t>(dx * otherDy - otherDx * dy, std::numeric_limits<int>::min(),
+                                                std::numeric_limits<int>::max()));
 }
 
 bool VT_LineSegmentEnhanced::CoversOnMajorAxis(double px, double py) const

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <utility>
 
@@ -193,9 +194,9 @@ int VT_LineSegmentEnhanced::CalcPointStatusOnLineEquation(const VTPoint_<int>& p
 
 int VT_LineSegmentEnhanced::CalcPointPositionStatus(const VTPoint_<int>& p, int tolerance) const
 {
-    const int dx = endPoint.x - startPoint.x;
-    const int dy = endPoint.y - startPoint.y;
-    const int cross = (p.y - startPoint.y) * dx - (p.x - startPoint.x) * dy;
+    const int64_t dx = int64_t{endPoint.x} - startPoint.x;
+    const int64_t dy = int64_t{endPoint.y} - startPoint.y;
+    const int64_t cross = (p.y - startPoint.y) * dx - (p.x - startPoint.x) * dy;
     const double length = std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy);
     if (tolerance > std::abs(static_cast<double>(cross)) / length)
         return 0;

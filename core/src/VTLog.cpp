@@ -249,9 +249,18 @@ std::string VTLog::WriteImgLog(VTSaveImageFunction saveImage, void* image, const
     if (fd >= 0)
         close(fd);
     saveImage(image, path.c_str());
-    struct stat status;
-    if (fd >= 0 && stat(path.c_str(), &status) == 0 && status.st_size == 0)
-        unlink(path.c_str());  // the writer wrote nothing: leave no empty file
+    // Writers that replace the file (the kit's own renames a finished
+    // temporary file over it) bring their own mode: make the final file
+    // private whatever it was written with.
+    const int written = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (written >= 0) {
+        struct stat status;
+        const bool empty = fstat(written, &status) == 0 && S_ISREG(status.st_mode) && status.st_size == 0;
+        fchmod(written, 0600);
+        close(written);
+        if (empty && fd >= 0)
+            unlink(path.c_str());  // the writer wrote nothing: leave no empty file
+    }
     return path;
 }
 

@@ -1,5 +1,9 @@
 #include "ostrune/VTModuleLoaderBase.h"
 
+#include <sys/stat.h>
+
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include "ostrune/PathHelper.h"
@@ -14,11 +18,32 @@ bool IsModuleNameCharacter(char c)
            c == '-';
 }
 
-void* TryDirectory(const std::string& directory, const std::string& fileName)
+bool IsBelow(const std::string& path, const std::string& directory)
+{
+    return !directory.empty() && directory[0] == '/' && path.compare(0, directory.size(), directory) == 0;
+}
+
+// Opens fileName in directory. A symbolic link there (as the kit's own
+// unversioned library names are) must lead into one of the kit's two
+// directories; one leading anywhere else is refused, and an accepted one is
+// opened by the path it leads to, so it cannot be swapped in between.
+void* TryDirectory(const std::string& directory, const std::string& fileName, const std::string& libraryDirectory,
+                   const std::string& executableDirectory)
 {
     if (directory.empty() || directory[0] != '/')
         return nullptr;
-    return LoadLibrary((directory + fileName).c_str());
+    const std::string candidate = directory + fileName;
+    struct stat status;
+    if (lstat(candidate.c_str(), &status) != 0)
+        return nullptr;
+    if (!S_ISLNK(status.st_mode))
+        return LoadLibrary(candidate.c_str());
+    char target[PATH_MAX];
+    if (!realpath(candidate.c_str(), target))
+        return nullptr;
+    if (!IsBelow(target, libraryDirectory) && !IsBelow(target, executableDirectory))
+        return nullptr;
+    return LoadLibrary(target);
 }
 
 }  // namespace
@@ -53,13 +78,14 @@ int VTModuleLoaderBase::LoadModule(const std::string& moduleName, void*& handle,
 
     if (m_libraryDirectory.empty())
         PathHelper::GetDLLDirectory("Ostrune", m_libraryDirectory);
-    handle = TryDirectory(m_libraryDirectory, fileName);
-    if (handle)
-        return 0;
-
+    // Both directories are known before the first attempt: a link in either
+    // may lead into the other.
     if (m_executableDirectory.empty())
         PathHelper::GetEXEDirectory(m_executableDirectory);
-    handle = TryDirectory(m_executableDirectory, fileName);
+    handle = TryDirectory(m_libraryDirectory, fileName, m_libraryDirectory, m_executableDirectory);
+    if (handle)
+        return 0;
+    handle = TryDirectory(m_executableDirectory, fileName, m_libraryDirectory, m_executableDirectory);
     return handle ? 0 : -1;
 }
 

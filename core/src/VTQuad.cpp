@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "HeronArea.h"
 #include "ostrune/MathUtils.h"
 #include "ostrune/VTHashAlgorithm.h"
 
@@ -21,16 +22,6 @@ int64_t Cross(const VTPoint_<int>& u, const VTPoint_<int>& w)
 VTPoint_<int> Minus(const VTPoint_<int>& a, const VTPoint_<int>& b)
 {
     return VTPoint_<int>(a.x - b.x, a.y - b.y);
-}
-
-int HeronArea(int side1, int side2, int diagonal)
-{
-    const int64_t s = (int64_t{side1} + side2 + diagonal) >> 1;
-    const int64_t product = s * (s - side1) * (s - side2) * (s - diagonal);
-    // Rounded sides can make a flat triangle's product negative: it has no area.
-    if (product <= 0)
-        return 0;
-    return static_cast<int>(std::sqrt(static_cast<double>(product)));
 }
 
 }  // namespace
@@ -188,11 +179,10 @@ int VT_Quad::GetArea() const
     int e[4];
     for (int i = 0; i < 4; ++i)
         e[i] = MathUtils::round(m_edges[i].GetRealLength());
-    const int area1 = HeronArea(e[0], e[1], diagonal);
-    const int area2 = HeronArea(e[2], e[3], diagonal);
     const bool sameSide =
         diagonalSegment.CalcPointPositionStatus(m_vertices[1], 1) == diagonalSegment.CalcPointPositionStatus(m_vertices[3], 1);
-    m_area = sameSide ? std::abs(area1 - area2) : area1 + area2;
+    m_area = heron::QuadrilateralArea(heron::TriangleArea(e[0], e[1], diagonal),
+                                      heron::TriangleArea(e[2], e[3], diagonal), sameSide);
     return m_area;
 }
 

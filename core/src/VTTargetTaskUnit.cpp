@@ -1,7 +1,9 @@
 #include "ostrune/VTTargetTaskUnit.h"
 
+#include <new>
 #include <sstream>
 
+#include "ostrune/ErrorCode.h"
 #include "ostrune/VTDataManagerPool.h"
 #include "ostrune/VTLog.h"
 
@@ -23,19 +25,27 @@ VTSourceImageObject* SourceOf(const VTTaskOutput* output)
     return output->GetTargetRegion()->GetSourceImageObject().get();
 }
 
-// Keeps the unit registered as running for exactly the span of the task.
+// Keeps the unit registered as running, under its capture's owner, for
+// exactly the span of the task, and names that capture to the code the task
+// runs on this thread.
 class ActiveUnitScope {
 public:
-    explicit ActiveUnitScope(VTTargetTaskUnit* unit) : m_unit(unit)
+    ActiveUnitScope(DataCacheManager::Owner owner, VTTargetTaskUnit* unit)
+        : m_owner(owner), m_unit(unit), m_current(owner)
     {
-        VTDataManagerPool::GetInstance()->GetActiveTaskUnitManager()->LoadActiveTaskUnit(m_unit);
+        VTDataManagerPool::GetInstance()->GetActiveTaskUnitManager()->LoadActiveTaskUnit(m_owner, m_unit);
     }
-    ~ActiveUnitScope() { VTDataManagerPool::GetInstance()->GetActiveTaskUnitManager()->UnloadActiveTaskUnit(m_unit); }
+    ~ActiveUnitScope()
+    {
+        VTDataManagerPool::GetInstance()->GetActiveTaskUnitManager()->UnloadActiveTaskUnit(m_owner, m_unit);
+    }
     ActiveUnitScope(const ActiveUnitScope&) = delete;
     ActiveUnitScope& operator=(const ActiveUnitScope&) = delete;
 
 private:
+    DataCacheManager::Owner m_owner;
     VTTargetTaskUnit* m_unit;
+    DataCacheManager::CurrentOwnerScope m_current;
 };
 
 }  // namespace
@@ -72,8 +82,17 @@ void VTTargetTaskUnit::Process()
         return;
     int code = 0;
     {
-        ActiveUnitScope running(this);
-        code = task->ExecuteTask(m_output, m_semaphore);
+        // The capture the image belongs to: the owner of its cache entry.
+        ActiveUnitScope running(VTDataManagerPool::GetInstance()->GetCacheManager()->GetOwnerOf(source), this);
+        // A product's task runs on a worker thread: an exception must not
+        // end the worker, it fails this task like a returned error.
+        try {
+            code = task->ExecuteTask(m_output, m_semaphore);
+        } catch (const std::bad_alloc&) {
+            code = EC_NO_MEMORY;
+        } catch (...) {
+            code = EC_UNKNOWN;
+        }
     }
     if (code != 0)
         source->AddErrorCodeInfo(static_cast<ErrorCode>(code), task->GetTargetROIDefName().c_str(),

@@ -147,6 +147,19 @@ TEST(Geometry, QuadrilateralContainsAndArea)
     EXPECT_EQ(dart.GetArea(), 91);
 }
 
+TEST(Geometry, LargeQuadrilateralAreaSaturates)
+{
+    const auto area = [](int side) {
+        CQuadrilateral square;
+        const CPoint corners[4] = {{0, 0}, {side, 0}, {side, side}, {0, side}};
+        std::copy(corners, corners + 4, square.points);
+        return square.GetArea();
+    };
+    EXPECT_NEAR(area(40000), 1.6e9, 1.6e9 * 1e-4);
+    EXPECT_EQ(area(60000), 2147483647);
+    EXPECT_EQ(area(1000000), 2147483647);
+}
+
 TEST(Vector4, IndexAndSet)
 {
     CVector4 v(1, 2, 3, 4);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 #include "ostrune/VTTargetTaskUnit.h"
@@ -144,19 +145,75 @@ TEST(ActiveTaskUnits, OneTickPerDistinctRunningImage)
     for (int i = 0; i < 4; ++i) {
         outputs.emplace_back(new VTTaskOutput(nullptr, i < 3 ? firstRegion : secondRegion));
         units.emplace_back(new VTTargetTaskUnit(outputs.back().get(), nullptr, nullptr, nullptr));
-        manager.LoadActiveTaskUnit(units.back().get());
+        manager.LoadActiveTaskUnit(A, units.back().get());
     }
-    manager.LoadActiveTaskUnit(units[0].get());  // registered once
-    manager.AddTimeCheckCountForActiveTaskUnit();
+    manager.LoadActiveTaskUnit(A, units[0].get());  // registered once
+    manager.AddTimeCheckCountForActiveTaskUnit(A);
     EXPECT_EQ(first->GetElapsedTicks(), 1);
     EXPECT_EQ(second->GetElapsedTicks(), 1);
-    manager.UnloadActiveTaskUnit(units[3].get());
-    manager.UnloadActiveTaskUnit(units[3].get());
-    manager.AddTimeCheckCountForActiveTaskUnit();
+    manager.UnloadActiveTaskUnit(A, units[3].get());
+    manager.UnloadActiveTaskUnit(A, units[3].get());
+    manager.AddTimeCheckCountForActiveTaskUnit(A);
     EXPECT_EQ(first->GetElapsedTicks(), 2);
     EXPECT_EQ(second->GetElapsedTicks(), 1);
     for (auto& unit : units)
-        manager.UnloadActiveTaskUnit(unit.get());
+        manager.UnloadActiveTaskUnit(A, unit.get());
+}
+
+TEST(ActiveTaskUnits, OwnersAgeOnlyTheirOwnImages)
+{
+    VTRef<VTSourceImageObject> mine = Source(1, 1);
+    VTRef<VTSourceImageObject> theirs = Source(2, 1);  // the same load index in another capture
+    VTRef<VTTaskOutput> myOutput(new VTTaskOutput(nullptr, VTRef<VTRegionObject>(new VTRegionObject(mine, ROET_SOURCE_IMAGE))));
+    VTRef<VTTaskOutput> theirOutput(
+        new VTTaskOutput(nullptr, VTRef<VTRegionObject>(new VTRegionObject(theirs, ROET_SOURCE_IMAGE))));
+    VTRef<VTTargetTaskUnit> myUnit(new VTTargetTaskUnit(myOutput.get(), nullptr, nullptr, nullptr));
+    VTRef<VTTargetTaskUnit> theirUnit(new VTTargetTaskUnit(theirOutput.get(), nullptr, nullptr, nullptr));
+    ActiveTaskUnitManager manager;
+    manager.LoadActiveTaskUnit(A, myUnit.get());
+    manager.LoadActiveTaskUnit(B, theirUnit.get());
+    manager.AddTimeCheckCountForActiveTaskUnit(A);
+    manager.AddTimeCheckCountForActiveTaskUnit(A);
+    manager.AddTimeCheckCountForActiveTaskUnit(B);
+    EXPECT_EQ(mine->GetElapsedTicks(), 2);
+    EXPECT_EQ(theirs->GetElapsedTicks(), 1);
+    manager.UnloadActiveTaskUnit(B, myUnit.get());  // not B's: stays registered under A
+    manager.AddTimeCheckCountForActiveTaskUnit(A);
+    EXPECT_EQ(mine->GetElapsedTicks(), 3);
+    manager.UnloadActiveTaskUnit(A, myUnit.get());
+    manager.UnloadActiveTaskUnit(B, theirUnit.get());
+    manager.AddTimeCheckCountForActiveTaskUnit(A);
+    manager.AddTimeCheckCountForActiveTaskUnit(B);
+    EXPECT_EQ(mine->GetElapsedTicks(), 3);
+    EXPECT_EQ(theirs->GetElapsedTicks(), 1);
+}
+
+TEST(DataCache, OwnerOfAnImageAndTheThreadsCurrentOwner)
+{
+    DataCacheManager cache;
+    VTRef<Entry> mine(new Entry(Source(1, 5)));
+    VTRef<Entry> theirs(new Entry(Source(1, 5)));
+    cache.AddToCacheMap(A, 5, mine.get());
+    cache.AddToCacheMap(B, 5, theirs.get());
+    EXPECT_EQ(cache.GetOwnerOf(mine->GetSourceImage().get()), A);
+    EXPECT_EQ(cache.GetOwnerOf(theirs->GetSourceImage().get()), B);
+    EXPECT_EQ(cache.GetOwnerOf(Source(1, 5).get()), nullptr);
+    EXPECT_EQ(cache.GetOwnerOf(nullptr), nullptr);
+
+    EXPECT_EQ(DataCacheManager::GetCurrentOwner(), nullptr);
+    {
+        DataCacheManager::CurrentOwnerScope outer(A);
+        EXPECT_EQ(DataCacheManager::GetCurrentOwner(), A);
+        std::thread([] { EXPECT_EQ(DataCacheManager::GetCurrentOwner(), nullptr); }).join();
+        {
+            DataCacheManager::CurrentOwnerScope inner(B);
+            EXPECT_EQ(DataCacheManager::GetCurrentOwner(), B);
+        }
+        EXPECT_EQ(DataCacheManager::GetCurrentOwner(), A);
+    }
+    EXPECT_EQ(DataCacheManager::GetCurrentOwner(), nullptr);
+    cache.CleanAllCacheMap(A);
+    cache.CleanAllCacheMap(B);
 }
 
 TEST(DataManagerPool, InstanceCanBeReplaced)

@@ -221,6 +221,30 @@ TEST_F(PriorityOverflow, CachedImagesShiftDownToTheStep)
     EXPECT_EQ(graph.GetPriorityCounter(), static_cast<int>(0x40u + 10u - 0x20u));
 }
 
+TEST_F(PriorityOverflow, AnOldImageAtTheStepDoesNotKeepTheCounterNegative)
+{
+    // Priorities 5 and 10 are already at or below the step of 10: shifting
+    // everything down cannot help, the span up to the newer images must shrink.
+    for (unsigned stuck : {5u, 10u}) {
+        Graph graph(10, static_cast<int>(0x80000040u));
+        VTRef<Entry> old = Cache(&graph, 1, stuck);
+        VTRef<Entry> recent = Cache(&graph, 2, 0x80000020u);
+        VTRef<Entry> newest = Cache(&graph, 3, 0x80000030u);
+        VTRef<Entry> foreign = Cache(&other, 1, 0x80000000u);
+        graph.CheckPriorityOverflow();
+        EXPECT_GE(graph.GetPriorityCounter(), 0) << stuck;
+        EXPECT_EQ(old->GetSourceImage()->GetPriority(), stuck);
+        EXPECT_EQ(recent->GetSourceImage()->GetPriority(), stuck + 10u);
+        EXPECT_EQ(newest->GetSourceImage()->GetPriority(), stuck + 10u + 0x10u);
+        EXPECT_EQ(newest->GetSourceImage()->GetDefinitionPriorities()["roi"], stuck + 10u + 0x13u);
+        EXPECT_EQ(old->GetSourceImage()->GetDefinitionPriorities()["roi"], stuck + 3u);
+        EXPECT_EQ(static_cast<unsigned>(graph.GetPriorityCounter()), stuck + 10u + 0x20u);
+        EXPECT_EQ(foreign->GetSourceImage()->GetPriority(), 0x80000000u);
+        cache->CleanAllCacheMap(&graph);
+        cache->CleanAllCacheMap(&other);
+    }
+}
+
 int g_released = 0;
 void ReleaseCounted(void* data)
 {
@@ -248,6 +272,25 @@ TEST(SemanticProcessing, TaskObjectReleasesItsUserDataOnce)
         task->SetUserData(&handle, nullptr);  // nothing to call
     }
     EXPECT_EQ(g_released, 1);
+}
+
+TEST(SemanticProcessing, ReplacedUserDataIsReleased)
+{
+    int first = 42;
+    int second = 42;
+    g_released = 0;
+    {
+        VTRef<SJKTaskObject> task(new SJKTaskObject("parse", "{}"));
+        task->SetUserData(&first, &ReleaseCounted);
+        task->SetUserData(&first, &ReleaseCounted);  // the same handle again: still held
+        EXPECT_EQ(g_released, 0);
+        task->SetUserData(&second, &ReleaseCounted);
+        EXPECT_EQ(g_released, 1);
+        EXPECT_EQ(task->GetUserData(), &second);
+        task->SetUserData(nullptr, nullptr);
+        EXPECT_EQ(g_released, 2);
+    }
+    EXPECT_EQ(g_released, 2);
 }
 
 }  // namespace

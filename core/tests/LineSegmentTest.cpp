@@ -245,6 +245,26 @@ TEST(LineSegmentEnhanced, BoundsRelativeCoordinatesAndProjection)
     EXPECT_EQ(Seg(0, 0, 0, 10).CalcVectorCrossProductOfTwoLines(Seg(0, 0, 10, 0)), -100);
 }
 
+TEST(LineSegmentEnhanced, LongSegmentsProjectAndCompareWithoutOverflow)
+{
+    // 50000-pixel segments: their squared lengths and cross products exceed an int.
+    Pt p;
+    Seg(0, 0, 50000, 0).CalcProjectionPtOfLine(Pt(30000, 777), p);
+    EXPECT_EQ(p, Pt(30000, 0));
+    Seg(0, 0, 50000, 50000).CalcProjectionPtOfLine(Pt(0, 50000), p);
+    EXPECT_EQ(p, Pt(25000, 25000));
+    Seg(-25000, 40000, 25000, 40000).CalcProjectionPtOfLine(Pt(-20000, -3), p);
+    EXPECT_EQ(p, Pt(-20000, 40000));
+
+    const VT_LineSegmentEnhanced longRow = Seg(0, 0, 50000, 0);
+    EXPECT_EQ(longRow.CalcPointPositionStatus(Pt(25000, 40000), 1), 1);
+    EXPECT_EQ(longRow.CalcPointPositionStatus(Pt(25000, -40000), 1), 3);
+    EXPECT_EQ(longRow.CalcPointPositionStatus(Pt(49000, 0), 1), 0);
+    EXPECT_GT(longRow.CalcVectorCrossProductOfTwoLines(Seg(0, 0, 0, 50000)), 0);
+    EXPECT_LT(Seg(0, 0, 0, 50000).CalcVectorCrossProductOfTwoLines(longRow), 0);
+    EXPECT_EQ(Seg(0, 0, 40000, 0).CalcVectorCrossProductOfTwoLines(Seg(0, 0, 0, 50000)), 2000000000);
+}
+
 TEST(LineSegmentEnhanced, IntersectionOfTwoLines)
 {
     Pt p;

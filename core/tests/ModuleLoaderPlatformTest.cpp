@@ -68,6 +68,14 @@ TEST(PlatformShims, InterlockedCountersAreAtomic)
     EXPECT_EQ(InterlockedDecrement(&counter), 40000);
 }
 
+// ThreadSanitizer stops at a deliberate unlock of a mutex nobody holds, the
+// misuse whose refusal two tests check.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kUnderThreadSanitizer = true;
+#else
+constexpr bool kUnderThreadSanitizer = false;
+#endif
+
 TEST(PlatformShims, CriticalSectionsAreRecursiveAndReportErrors)
 {
     pthread_mutex_t mutex;
@@ -77,7 +85,9 @@ TEST(PlatformShims, CriticalSectionsAreRecursiveAndReportErrors)
     EXPECT_EQ(LeaveCriticalSection(&mutex), 0);
     EXPECT_EQ(LeaveCriticalSection(&mutex), 0);
     // Unlocking a recursive mutex the caller does not hold is refused.
-    EXPECT_NE(LeaveCriticalSection(&mutex), 0);
+    if (!kUnderThreadSanitizer) {
+        EXPECT_NE(LeaveCriticalSection(&mutex), 0);
+    }
     EXPECT_EQ(DeleteCriticalSection(&mutex), 0);
     EXPECT_NE(InitializeCriticalSection(nullptr), 0);
     EXPECT_NE(EnterCriticalSection(nullptr), 0);
@@ -124,6 +134,8 @@ TEST(SyncObject, RecursiveLockExcludesOtherThreads)
 
 TEST(SyncObject, UnlockWithoutLockThrows)
 {
+    if (kUnderThreadSanitizer)
+        GTEST_SKIP() << "the unlock without a lock is what ThreadSanitizer stops at";
     const SyncObject sync;
     EXPECT_THROW(sync.unlock(), std::system_error);
     sync.lock();

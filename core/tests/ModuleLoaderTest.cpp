@@ -3,7 +3,9 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +21,34 @@ using VersionFunction = const char* (*)();
 const std::string kLibraryDir = KIT_TEST_LIBRARY_DIR;
 const std::string kExecutableDir = KIT_TEST_EXECUTABLE_DIR;
 const std::string kSearchOnlyDir = KIT_TEST_SEARCH_ONLY_DIR;
+const std::string kPlantedDir = KIT_TEST_PLANTED_DIR;
+
+std::string MakeTempDir()
+{
+    std::string pattern = testing::TempDir() + "loader-XXXXXX";
+    return mkdtemp(pattern.data()) ? pattern : std::string();
+}
+
+bool CopyFile(const std::string& from, const std::string& to)
+{
+    std::ifstream in(from, std::ios::binary);
+    std::ofstream out(to, std::ios::binary);
+    out << in.rdbuf();
+    return in && out;
+}
+
+// Standard output of a command run through the shell.
+std::string Output(const std::string& command)
+{
+    std::string text;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
+            text.append(buffer, got);
+        pclose(pipe);
+    }
+    return text;
+}
 
 std::string Origin(void* symbol)
 {
@@ -122,6 +152,56 @@ TEST(ModuleLoaderDeathTest, ModuleOnlyOnSearchPathIsNotLoaded)
         setenv("LD_LIBRARY_PATH", saved.c_str(), 1);
     else
         unsetenv("LD_LIBRARY_PATH");
+}
+
+// A host that opened the core as "./libOstrune.so" and then changed
+// directory: the loader keeps using the real core's directory, whether the new
+// working directory holds nothing or a planted core name and module.
+TEST(ModuleLoader, CoreOpenedByRelativeNameKeepsItsDirectory)
+{
+    const std::string empty = MakeTempDir();
+    const std::string planted = MakeTempDir();
+    ASSERT_FALSE(empty.empty());
+    ASSERT_FALSE(planted.empty());
+    std::ofstream(planted + "/libOstrune.so") << "not a library";
+    ASSERT_TRUE(CopyFile(kPlantedDir + "/libKitTestPlanted.so", planted + "/libKitTestCoreOnly.so"));
+    for (const std::string& workingDirectory : {empty, planted}) {
+        const std::string lines = Output("'" + kExecutableDir + "/KitRelativeCoreProbe' '" + kLibraryDir + "' '" +
+                                         workingDirectory + "' KitTestCoreOnly KitTestExeOnly KitTestPlanted");
+        EXPECT_EQ(lines,
+                  "KitTestCoreOnly=library-directory\n"
+                  "KitTestExeOnly=executable-directory\n"
+                  "KitTestPlanted=<not found>\n")
+            << workingDirectory;
+    }
+    std::system(("rm -rf '" + empty + "' '" + planted + "'").c_str());
+}
+
+// Links in the kit's directories may lead into either of them (the kit's own
+// unversioned library names are links), never elsewhere.
+TEST(ModuleLoader, LinksLeadingOutOfTheKitDirectoriesAreRefused)
+{
+    const struct {
+        const char* name;
+        std::string target;
+        const char* origin;
+    } links[] = {
+        {"KitTestLinkOut", kPlantedDir + "/libKitTestPlanted.so", "<null>"},
+        {"KitTestLinkUp", "../testmodules/planted/libKitTestPlanted.so", "<null>"},
+        {"KitTestLinkIn", "libKitTestCoreOnly.so", "library-directory"},
+        {"KitTestLinkExe", kExecutableDir + "/libKitTestExeOnly.so", "executable-directory"},
+    };
+    for (const auto& link : links) {
+        const std::string path = kLibraryDir + "/lib" + link.name + ".so";
+        unlink(path.c_str());
+        ASSERT_EQ(symlink(link.target.c_str(), path.c_str()), 0) << path;
+        VTModuleLoaderBase loader;
+        void* handle = nullptr;
+        const int result = loader.LoadModule(link.name, handle, 0, false, "Ostrune");
+        EXPECT_EQ(result, handle ? 0 : -1) << link.name;
+        EXPECT_EQ(Origin(handle ? GetProcAddress(handle, "VT_GetLibVersion") : nullptr), link.origin) << link.name;
+        unlink(path.c_str());
+    }
 }
 
 TEST(ModuleLoader, ConcurrentFirstCallsLoadOnce)

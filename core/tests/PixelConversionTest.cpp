@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <opencv2/core.hpp>
@@ -95,7 +97,7 @@ int MaxDifference(const cv::Mat& a, const cv::Mat& b)
 
 std::unique_ptr<VTImageDataInner> Convert(const CImageData& image, ColourChannelUsageType usage, int* code = nullptr)
 {
-    return std::unique_ptr<VTImageDataInner>(VT_ConvertImageData(&image, usage, code));
+    return std::unique_ptr<VTImageDataInner>(VT_ConvertImageDataWithErrorCode(&image, usage, code));
 }
 
 std::unique_ptr<VTImageDataInner> ToGray(const Frame& f, ImagePixelFormat format,
@@ -389,18 +391,18 @@ TEST(PixelConversion, ImagesInTheAlgorithmsFormAreNotConverted)
     std::vector<unsigned char> bytes(4 * 3 * 4, 7);
     int code = -1;
     CImageData gray(16, bytes.data(), 4, 4, 4, IPF_GRAYSCALE);
-    EXPECT_EQ(VT_ConvertImageData(&gray, CCUT_FULL_CHANNEL, &code), nullptr);
+    EXPECT_EQ(VT_ConvertImageDataWithErrorCode(&gray, CCUT_FULL_CHANNEL, &code), nullptr);
     EXPECT_EQ(code, EC_OK);
     CImageData binary(16, bytes.data(), 4, 4, 4, IPF_BINARY8);
     code = -1;
-    EXPECT_EQ(VT_ConvertImageData(&binary, CCUT_R_CHANNEL_ONLY, &code), nullptr);
+    EXPECT_EQ(VT_ConvertImageDataWithErrorCode(&binary, CCUT_R_CHANNEL_ONLY, &code), nullptr);
     EXPECT_EQ(code, EC_OK);
     CImageData bgr(48, bytes.data(), 4, 4, 12, IPF_BGR24);
     code = -1;
-    EXPECT_EQ(VT_ConvertImageData(&bgr, CCUT_FULL_CHANNEL, &code), nullptr);
+    EXPECT_EQ(VT_ConvertImageDataWithErrorCode(&bgr, CCUT_FULL_CHANNEL, &code), nullptr);
     EXPECT_EQ(code, EC_OK);
     code = -1;
-    EXPECT_EQ(VT_ConvertImageData(&bgr, CCUT_UNSET, &code), nullptr);
+    EXPECT_EQ(VT_ConvertImageDataWithErrorCode(&bgr, CCUT_UNSET, &code), nullptr);
     EXPECT_EQ(code, EC_OK);
 }
 
@@ -429,12 +431,12 @@ TEST(PixelConversion, InvalidBuffersAreRefused)
     for (const Case& c : cases) {
         CImageData image(c.length, c.data, c.width, c.height, c.stride, c.format);
         int code = 0;
-        EXPECT_EQ(VT_ConvertImageData(&image, CCUT_FULL_CHANNEL, &code), nullptr) << c.what;
+        EXPECT_EQ(VT_ConvertImageDataWithErrorCode(&image, CCUT_FULL_CHANNEL, &code), nullptr) << c.what;
         EXPECT_EQ(code, c.code) << c.what;
         EXPECT_STREQ(OQ_GetErrorString(code), "The input ImageData object contains invalid parameter(s).");
     }
     int code = 0;
-    EXPECT_EQ(VT_ConvertImageData(nullptr, CCUT_FULL_CHANNEL, &code), nullptr);
+    EXPECT_EQ(VT_ConvertImageDataWithErrorCode(nullptr, CCUT_FULL_CHANNEL, &code), nullptr);
     EXPECT_EQ(code, EC_NULL_POINTER);
 
     // The low-level converters check the rows they are told about too.
@@ -507,6 +509,34 @@ TEST(PixelConversion, BottomUpRowsAndPalettes)
     ASSERT_TRUE(colour);
     EXPECT_EQ(colour->GetBytes()[0], 4 * 15);  // nibbles scale to 0..225, no palette
     EXPECT_EQ(colour->GetBytes()[3 * 7], 3 * 15);
+}
+
+// The plain-C form a caller built against the two-argument declaration uses.
+using PlainConvert = VTImageDataInner* (*)(const CImageData*, ColourChannelUsageType);
+using ConvertWithCode = VTImageDataInner* (*)(const CImageData*, ColourChannelUsageType, int*);
+static_assert(std::is_same_v<decltype(&VT_ConvertImageData), PlainConvert>,
+              "VT_ConvertImageData keeps its two-argument plain-C signature");
+
+TEST(PixelConversion, PlainCEntryPointsByUnmangledName)
+{
+    const auto plain = reinterpret_cast<PlainConvert>(dlsym(RTLD_DEFAULT, "VT_ConvertImageData"));
+    const auto withCode = reinterpret_cast<ConvertWithCode>(dlsym(RTLD_DEFAULT, "VT_ConvertImageDataWithErrorCode"));
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(withCode, nullptr);
+    std::vector<unsigned char> bytes(4 * 2 * 3);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<unsigned char>(i * 11);
+    CImageData image(24, bytes.data(), 4, 2, 12, IPF_RGB24);
+    std::unique_ptr<VTImageDataInner> first(plain(&image, CCUT_FULL_CHANNEL));
+    int code = -1;
+    std::unique_ptr<VTImageDataInner> second(withCode(&image, CCUT_FULL_CHANNEL, &code));
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(code, EC_OK);
+    EXPECT_EQ(std::vector<unsigned char>(first->GetBytes(), first->GetBytes() + first->GetBytesLength()),
+              std::vector<unsigned char>(second->GetBytes(), second->GetBytes() + second->GetBytesLength()));
+    EXPECT_EQ(plain(nullptr, CCUT_FULL_CHANNEL), nullptr);
+    EXPECT_EQ(withCode(nullptr, CCUT_FULL_CHANNEL, nullptr), nullptr);
 }
 
 TEST(PixelConversion, ResultKeepsTagAndOrientation)

@@ -107,6 +107,25 @@ TEST(Quad, SquareGeometry)
     EXPECT_FALSE(concave.IsClockwise());
 }
 
+TEST(Quad, LargeQuadrilateralsKeepTheirArea)
+{
+    // Side, then the true area's relative tolerance (Heron on rounded sides).
+    const struct {
+        int side;
+        double tolerance;
+    } cases[] = {{1000, 1e-3}, {40000, 1e-4}, {46000, 1e-4}};
+    for (const auto& c : cases) {
+        const double exact = static_cast<double>(c.side) * c.side;
+        EXPECT_NEAR(Square(-c.side / 2, 7, c.side).GetArea(), exact, exact * c.tolerance) << c.side;
+    }
+    // 3.6e9 does not fit the int result: it stays the largest int instead of wrapping negative.
+    EXPECT_EQ(Square(0, 0, 60000).GetArea(), 2147483647);
+    EXPECT_EQ(Square(-500000, -500000, 1000000).GetArea(), 2147483647);
+    // A thin sliver of a huge quadrilateral is still measured, not zero or negative.
+    const int sliver = Quad({0, 0}, {200000, 0}, {200000, 10}, {0, 10}).GetArea();
+    EXPECT_NEAR(sliver, 2000000, 2000000 * 0.05);
+}
+
 TEST(Quad, PointPositionCodes)
 {
     const VT_Quad square = Square(0, 0, 10);

@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <exception>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -10,6 +12,8 @@
 #include "ostrune/VTLog.h"
 #include "ostrune/VTSemaphore.h"
 #include "ostrune/VTTargetTaskUnit.h"
+
+#include "CacheTestDoubles.h"
 
 using namespace veltrosan;
 using Clock = std::chrono::steady_clock;
@@ -42,7 +46,7 @@ public:
         // Running units age their image.
         VTSourceImageObject* source = output->GetTargetRegion()->GetSourceImageObject().get();
         const int before = source->GetElapsedTicks();
-        VTDataManagerPool::GetInstance()->GetActiveTaskUnitManager()->AddTimeCheckCountForActiveTaskUnit();
+        VTDataManagerPool::GetInstance()->GetActiveTaskUnitManager()->AddTimeCheckCountForActiveTaskUnit(nullptr);
         ticksWhileRunning = source->GetElapsedTicks() - before;
         for (int i = 0; i < m_regions; ++i) {
             VTRef<VTRegionObject> region(new VTRegionObject(ROET_LOCALIZED_BARCODE, output->GetTargetRegion()->GetImage().get()));
@@ -119,8 +123,101 @@ TEST(TaskUnit, ResultsEachSignalAndErrorsAreRecorded)
     // The unit was registered only while its task ran.
     EXPECT_EQ(f.task->ticksWhileRunning, 1);
     const int after = f.source->GetElapsedTicks();
-    VTDataManagerPool::GetInstance()->GetActiveTaskUnitManager()->AddTimeCheckCountForActiveTaskUnit();
+    VTDataManagerPool::GetInstance()->GetActiveTaskUnitManager()->AddTimeCheckCountForActiveTaskUnit(nullptr);
     EXPECT_EQ(f.source->GetElapsedTicks(), after);
+}
+
+// A product's task that fails by throwing.
+template <typename Exception>
+class ThrowingTask : public VT_TaskObjectBase {
+public:
+    int InitTaskSetting(void*, const std::string&, const std::string&) override { return 0; }
+    int ExecuteTask(VTTaskOutput*, VTSemaphore*) override { throw Exception(); }
+};
+
+struct BadTask : std::exception {};
+
+TEST(TaskUnit, ExceptionsFromTheTaskFailItWithACode)
+{
+    const auto run = [](VT_TaskObjectBase* thrower) {
+        Fixture f(10);
+        f.setting->SetTaskObject(VTRef<VT_TaskObjectBase>(thrower));
+        VTRef<VTTargetTaskUnit> unit(new VTTargetTaskUnit(f.output.get(), f.setting.get(), &f.semaphore, &f.priority));
+        EXPECT_NO_THROW(unit->Process());
+        unit->FinishTask();
+        EXPECT_EQ(f.output->GetState(), VTTaskOutput::kFinished);
+        // No longer registered as running once the task has failed.
+        const int ticks = f.source->GetElapsedTicks();
+        VTDataManagerPool::GetInstance()->GetActiveTaskUnitManager()->AddTimeCheckCountForActiveTaskUnit(nullptr);
+        EXPECT_EQ(f.source->GetElapsedTicks(), ticks);
+        const auto errors = f.source->GetErrorCodeInfos();
+        EXPECT_EQ(errors.size(), 1u);
+        return f.source->GetErrorCode();
+    };
+    EXPECT_EQ(run(new ThrowingTask<std::bad_alloc>()), EC_NO_MEMORY);
+    EXPECT_EQ(run(new ThrowingTask<BadTask>()), EC_UNKNOWN);
+    EXPECT_EQ(run(new ThrowingTask<int>()), EC_UNKNOWN);
+}
+
+// Holds its task open until released, so units of two captures run at once;
+// records which capture the task's thread was running for.
+class HeldTask : public VT_TaskObjectBase {
+public:
+    int InitTaskSetting(void*, const std::string&, const std::string&) override { return 0; }
+    int ExecuteTask(VTTaskOutput*, VTSemaphore*) override
+    {
+        owner = DataCacheManager::GetCurrentOwner();
+        started = true;
+        while (!released)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return 0;
+    }
+    std::atomic<const void*> owner{nullptr};
+    std::atomic<bool> started{false};
+    std::atomic<bool> released{false};
+};
+
+TEST(TaskUnit, EachCapturesTimeCheckerAgesOnlyItsOwnImages)
+{
+    DataCacheManager* cache = VTDataManagerPool::GetInstance()->GetCacheManager();
+    ActiveTaskUnitManager* active = VTDataManagerPool::GetInstance()->GetActiveTaskUnitManager();
+    const int captures[2] = {0, 0};  // their addresses are the two owners
+    struct Capture {
+        Fixture f{1000};
+        VTRef<HeldTask> task{new HeldTask()};
+        VTRef<VTTargetTaskUnit> unit;
+    } running[2];
+    for (int i = 0; i < 2; ++i) {
+        Capture& c = running[i];
+        VTRef<cachetest::Entry> entry(new cachetest::Entry(c.f.source));
+        cache->AddToCacheMap(&captures[i], 3, entry.get());  // both captures' first image has index 3
+        c.f.setting->SetTaskObject(VTRef<VT_TaskObjectBase>(c.task.get()));
+        c.unit = VTRef<VTTargetTaskUnit>(
+            new VTTargetTaskUnit(c.f.output.get(), c.f.setting.get(), &c.f.semaphore, &c.f.priority));
+    }
+    std::vector<std::thread> workers;
+    for (Capture& c : running)
+        workers.emplace_back([&c] { c.unit->Process(); });
+    for (Capture& c : running)
+        while (!c.task->started)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+    for (int tick = 0; tick < 3; ++tick)
+        active->AddTimeCheckCountForActiveTaskUnit(&captures[0]);
+    active->AddTimeCheckCountForActiveTaskUnit(&captures[1]);
+    active->AddTimeCheckCountForActiveTaskUnit(nullptr);  // no capture of that name runs
+    EXPECT_EQ(running[0].f.source->GetElapsedTicks(), 3);
+    EXPECT_EQ(running[1].f.source->GetElapsedTicks(), 1);
+
+    for (Capture& c : running)
+        c.task->released = true;
+    for (std::thread& worker : workers)
+        worker.join();
+    EXPECT_EQ(running[0].task->owner.load(), &captures[0]);
+    EXPECT_EQ(running[1].task->owner.load(), &captures[1]);
+    EXPECT_EQ(DataCacheManager::GetCurrentOwner(), nullptr);
+    for (const int& capture : captures)
+        cache->CleanAllCacheMap(&capture);
 }
 
 TEST(TaskUnit, LogTagIsFixedAtConstruction)

@@ -78,7 +78,8 @@ void VTMatrix::GetMatrixByBuffer(const unsigned char* bytes, int width, int heig
     }
     const BorrowedImage borrowed(bytes, static_cast<int>(needed), width, height, stride, format);
     int convertError = 0;
-    std::unique_ptr<basic_structures::CImageData> image(VT_ConvertImageData(&borrowed, usage, &convertError));
+    std::unique_ptr<basic_structures::CImageData> image(
+        VT_ConvertImageDataWithErrorCode(&borrowed, usage, &convertError));
     if (!image) {
         if (convertError != 0) {
             errorCode = convertError;

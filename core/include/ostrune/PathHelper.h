@@ -22,8 +22,10 @@ public:
     // dir/sub/image.v1.png -> image.v1 (both "/" and "\" separate).
     static std::string GetFileNameFromFilePath(std::string& path);
 
-    // Directory of the core library, ending in "/". moduleName is not used on
-    // this platform. False (directory unchanged) when it cannot be found.
+    // Directory of the core library, ending in "/", as resolved to an absolute
+    // path while the core was being loaded (a later change of the working
+    // directory cannot move it). moduleName is not used on this platform.
+    // False (directory unchanged) when it could not be resolved.
     static bool GetDLLDirectory(const std::string& moduleName, std::string& directory);
     static bool GetKJQDLLDirectory(std::string& directory);
     // Directory of the running program, ending in "/".

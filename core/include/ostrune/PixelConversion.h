@@ -16,11 +16,16 @@ VT_EXTERN_C VT_API veltrosan::VTImageDataInner* VT_ConvertToGrayscale(veltrosan:
 // or an unknown depth.
 VT_EXTERN_C VT_API veltrosan::VTImageDataInner* VT_ConvertToRGB(veltrosan::ConvertData* data);
 
-// Converts image for the channel usage. A null result means either that the
-// image is already in a form the algorithms take (*errorCode = 0) or that it
-// cannot be used (*errorCode < 0: -10002 for a null image, -10069 when the
-// image's buffer, size, stride or format is invalid, -10007 when the depth has
-// no form for this usage). errorCode may be null.
+// Converts image for the channel usage; null when the image is null, needs no
+// conversion or cannot be converted. Its plain-C form has these two arguments
+// only: callers built against it pass nothing more.
 VT_EXTERN_C VT_API veltrosan::VTImageDataInner* VT_ConvertImageData(const veltrosan::basic_structures::CImageData* image,
-                                                                   ColourChannelUsageType usage,
-                                                                   int* errorCode = nullptr);
+                                                                   ColourChannelUsageType usage);
+
+// The same conversion, telling why the result is null: *errorCode is 0 when
+// the image is already in a form the algorithms take, and negative when it
+// cannot be used (-10002 for a null image, -10069 when the image's buffer,
+// size, stride or format is invalid, -10007 when the depth has no form for
+// this usage). errorCode may be null.
+VT_EXTERN_C VT_API veltrosan::VTImageDataInner* VT_ConvertImageDataWithErrorCode(
+    const veltrosan::basic_structures::CImageData* image, ColourChannelUsageType usage, int* errorCode);

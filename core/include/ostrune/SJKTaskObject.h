@@ -22,11 +22,8 @@ public:
 
     void* GetUserData() const { return m_userData; }
     // Takes over data; release (may be null) is called on it at destruction.
-    void SetUserData(void* data, ReleaseUserDataFunction release)
-    {
-        m_userData = data;
-        m_releaseUserData = release;
-    }
+    // A handle held before is released first, unless it is data itself.
+    void SetUserData(void* data, ReleaseUserDataFunction release);
     const std::string& GetTaskName() const { return m_taskName; }
     const std::string& GetParserSettings() const { return m_parserSettings; }
 

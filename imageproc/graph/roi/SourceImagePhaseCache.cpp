@@ -41,6 +41,14 @@ VTRef<SourceImagePhaseCache> SourceImagePhaseCache::GetFromCachePool(DataCacheMa
     return AsPhaseCache(VTDataManagerPool::GetInstance()->GetCacheManager()->GetFromCacheMap(owner, loadIndex));
 }
 
+VTRef<SourceImagePhaseCache> SourceImagePhaseCache::GetFromCachePool(unsigned int loadIndex)
+{
+    const DataCacheManager::Owner owner = DataCacheManager::GetCurrentOwner();
+    if (!owner)
+        return VTRef<SourceImagePhaseCache>();
+    return GetFromCachePool(owner, loadIndex);
+}
+
 VTRef<SourceImagePhaseCache> SourceImagePhaseCache::GetFromCachePool(const VTSourceImageObject* sourceImage)
 {
     if (!sourceImage)

@@ -377,7 +377,7 @@ CImageData* FileFetcher::FileFetcherInner::GetImage(ColourChannelUsageType usage
     if (m_source->kind == SourceData::kImage) {
         const CImageData* image = m_source->image;
         int error = 0;
-        VTImageDataInner* converted = VT_ConvertImageData(image, usage, &error);
+        VTImageDataInner* converted = VT_ConvertImageDataWithErrorCode(image, usage, &error);
         CImageData* use = converted;
         if (!use && error == 0)
             use = new CImageData(image->GetBytesLength(), image->GetBytes(), image->GetWidth(), image->GetHeight(),

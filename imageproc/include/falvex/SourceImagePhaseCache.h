@@ -31,6 +31,10 @@ public:
 
     // The owner's entry under loadIndex in the process-wide data cache.
     static VTRef<SourceImagePhaseCache> GetFromCachePool(DataCacheManager::Owner owner, unsigned int loadIndex);
+    // The entry under loadIndex of the capture whose task this thread is
+    // running (the product libraries know their image only by its index);
+    // null outside a task, or when that capture has no such entry.
+    static VTRef<SourceImagePhaseCache> GetFromCachePool(unsigned int loadIndex);
     // The entry holding that image object, whichever capture owns it.
     static VTRef<SourceImagePhaseCache> GetFromCachePool(const VTSourceImageObject* sourceImage);
 

@@ -38,7 +38,7 @@ VTMatrix* FKW_ConvertCImageData(CImageData* image, ColourChannelUsageType usage)
         // The caller hands the image over: it lives on in the matrix or dies here.
         std::unique_ptr<CImageData> owned(image);
         int code = EC_OK;
-        std::unique_ptr<CImageData> converted(VT_ConvertImageData(owned.get(), usage, &code));
+        std::unique_ptr<CImageData> converted(VT_ConvertImageDataWithErrorCode(owned.get(), usage, &code));
         if (code != EC_OK)
             return nullptr;
         if (converted)

@@ -15,6 +15,10 @@ extern "C" {
 #  define SOLVANE_API __attribute__((visibility("default")))
 #endif
 
+// The stand-in's version text, under the name every library of the kit
+// answers its version by.
+SOLVANE_API const char* VT_GetLibVersion(void);
+
 // Reader results besides 0.
 enum SolvaneResult {
     SOLVANE_ERR_ARGUMENT = 1,

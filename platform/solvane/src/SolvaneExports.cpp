@@ -19,6 +19,8 @@ float DpiOf(const float* resolution) { return resolution && *resolution > 0 ? *r
 
 extern "C" {
 
+const char* VT_GetLibVersion(void) { return SOLVANE_VERSION; }
+
 void* InitPdfReader(void) { return new (std::nothrow) PdfReaderInstance(); }
 
 void DestroyPdfReader(void* instance) { delete AsInstance(instance); }

@@ -132,6 +132,16 @@ TEST_F(LoadedGraph, TwoGraphsKeepTheirOwnImages)
     ASSERT_TRUE(other.LoadSourceImageToQueue(image2.get(), out2, 100));
     EXPECT_EQ(image1.get(), SourceImagePhaseCache::GetFromCachePool(&graph, 1)->GetSourceImage()->GetImage());
     EXPECT_EQ(image2.get(), SourceImagePhaseCache::GetFromCachePool(&other, 1)->GetSourceImage()->GetImage());
+
+    // By index alone, as the product libraries ask: the capture whose task
+    // this thread runs decides which of the two index-1 images is meant.
+    EXPECT_FALSE(SourceImagePhaseCache::GetFromCachePool(1u));
+    for (VTDependencyGraphImp* owner : {&graph, &other}) {
+        DataCacheManager::CurrentOwnerScope running(owner);
+        EXPECT_EQ(SourceImagePhaseCache::GetFromCachePool(1u).get(),
+                  SourceImagePhaseCache::GetFromCachePool(owner, 1).get());
+        EXPECT_FALSE(SourceImagePhaseCache::GetFromCachePool(2u));
+    }
 }
 
 TEST_F(LoadedGraph, ConcurrentLoadsGetDistinctIndexesAndIds)

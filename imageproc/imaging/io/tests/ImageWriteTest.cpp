@@ -1,4 +1,5 @@
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <sys/stat.h>
 #include <gtest/gtest.h>
@@ -6,6 +7,7 @@
 #include "falvex/VTImageDecode.h"
 #include "falvex/VTMatrixDIB.h"
 #include "ostrune/ErrorCode.h"
+#include "ostrune/VTLog.h"
 
 using namespace veltrosan;
 
@@ -117,6 +119,30 @@ TEST(ImageWrite, MatrixWriterReportsTheRealResult)
     EXPECT_FALSE(VTMatrixWrite(&m, (dir + "bad.gif").c_str()));
     EXPECT_FALSE(VTMatrixWrite(nullptr, (dir + "null.bmp").c_str()));
     EXPECT_EQ(VTMatrixWriteToFile(m, (dir + "ok2.png").c_str()), 0);
+}
+
+// The image log hands its file to the kit's own saver, which renames a
+// finished temporary file over it: the logged image must still be private.
+TEST(ImageWrite, LoggedImagesStayPrivate)
+{
+    const std::string dir = iotest::MakeTempDir();
+    const std::string config = dir + "log.ini";
+    std::ofstream(config) << "[BARCODECONFIG]\nPath=" << dir << "\nLevel=9\nMode=3\nOutputMode=0\n";
+    const mode_t previous = umask(022);
+    VTLog log;
+    log.InitLog(config.c_str());
+    log.AddDirLayer("stage");
+    VTMatrix m(Pattern());
+    const std::string saved = log.WriteImgLog(VTMatrixWrite, &m, "img.png", 1);
+    umask(previous);
+    ASSERT_EQ(saved, dir + "stage/img.png");
+    struct stat status;
+    ASSERT_EQ(stat(saved.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+    int error = -1;
+    auto back = ReadBack(saved, VTCM_COLOUR, error);
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(MaxDiff(back->GetMat(), Pattern()), 0);
 }
 
 namespace {
