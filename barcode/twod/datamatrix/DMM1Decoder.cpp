@@ -60,6 +60,7 @@ DMM1Decoder::DMM1Decoder(unsigned mirrorMode) : m_mirrorMode(mirrorMode) {}
 
 const std::uint16_t* DMM1Decoder::getPlacement(int n)
 {
+    // One table per odd data-area size 7 to 47 (symbols 9 x 9 to 49 x 49).
     static const std::uint16_t* const kTables[] = {
         PLACEMENT7.data(),  PLACEMENT9.data(),  PLACEMENT11.data(), PLACEMENT13.data(), PLACEMENT15.data(),
         PLACEMENT17.data(), PLACEMENT19.data(), PLACEMENT21.data(), PLACEMENT23.data(), PLACEMENT25.data(),
