@@ -1,11 +1,38 @@
 #include "twod/datamatrix/BitMatrixParser.h"
 
+#include <algorithm>
+
 namespace zxing {
 namespace datamatrix {
 
 using veltrosan::MakeRef;
 using veltrosan::VTArrayRef;
 using veltrosan::VTRef;
+
+namespace {
+
+// count (1 to 32) bits of a packed row from bit from on, first bit lowest.
+std::uint32_t readBits(const std::uint32_t* row, int from, int count)
+{
+    const int word = from >> 5;
+    const int shift = from & 31;
+    std::uint64_t value = row[word] >> shift;
+    if (shift + count > 32)
+        value |= static_cast<std::uint64_t>(row[word + 1]) << (32 - shift);
+    return count == 32 ? static_cast<std::uint32_t>(value)
+                       : static_cast<std::uint32_t>(value) & ((1u << count) - 1u);
+}
+
+void orBits(std::uint32_t* row, int at, std::uint32_t bits, int count)
+{
+    const int word = at >> 5;
+    const int shift = at & 31;
+    row[word] |= bits << shift;
+    if (shift + count > 32)
+        row[word + 1] |= bits >> (32 - shift);
+}
+
+}  // namespace
 
 BitMatrixParser::BitMatrixParser(VTRef<BitMatrix> bits) : m_bitMatrix(bits)
 {
@@ -85,11 +112,20 @@ VTRef<BitMatrix> BitMatrixParser::extractDataRegion(const BitMatrix& bits) const
         for (int k = 0; k < regionRows; ++k) {
             const int p = 1 + i * (regionRows + 2) + k;
             std::uint32_t* targetRow = target + (i * regionRows + k) * targetStride;
+            if (!m_mirrored) {
+                // As printed, each region row is a run of one grid row.
+                for (int j = 0; j < regionsAcross; ++j)
+                    for (int l = 0; l < regionColumns; l += 32) {
+                        const int count = std::min(32, regionColumns - l);
+                        orBits(targetRow, j * regionColumns + l,
+                               readBits(source + p * sourceStride, 1 + j * (regionColumns + 2) + l, count), count);
+                    }
+                continue;
+            }
             for (int j = 0; j < regionsAcross; ++j)
                 for (int l = 0; l < regionColumns; ++l) {
                     const int q = 1 + j * (regionColumns + 2) + l;
-                    const std::uint32_t dark =
-                        m_mirrored ? sourceBit(symbolRows - 1 - p, symbolColumns - 1 - q) : sourceBit(q, p);
+                    const std::uint32_t dark = sourceBit(symbolRows - 1 - p, symbolColumns - 1 - q);
                     const int x = j * regionColumns + l;
                     targetRow[x >> 5] |= dark << (x & 31);
                 }
