@@ -12,16 +12,10 @@ bool ReedSolomonDecoder::decode(VTArrayRef<int> received, int twoS, int* correct
 {
     if (!received || received.size() == 0 || twoS < 1)
         return twoS == 0;
-    VTRef<GenericGFPoly> poly = MakeRef<GenericGFPoly>(m_field, received);
-    int base = m_field->getGeneratorBase();
     VTArrayRef<int> syndromes(twoS);
     bool noError = true;
-    for (int i = 0; i < twoS; ++i) {
-        int s = poly->evaluateAt(m_field->exp(i + base));
-        syndromes[twoS - 1 - i] = s;
-        if (s != 0)
-            noError = false;
-    }
+    if (!computeSyndromes(received, syndromes, noError))
+        return false;
     if (noError)
         return true;
 
@@ -47,6 +41,50 @@ bool ReedSolomonDecoder::decode(VTArrayRef<int> received, int twoS, int* correct
     }
     if (correctedCount)
         *correctedCount = static_cast<int>(locations.size());
+    return true;
+}
+
+bool ReedSolomonDecoder::computeSyndromes(const VTArrayRef<int>& received, VTArrayRef<int>& syndromes,
+                                          bool& noError) const
+{
+    // Syndrome i is the received word at alpha^(base + i): the XOR of the
+    // terms c_j alpha^((base + i) p_j), p_j the power of term j. Summed in
+    // the log domain the terms are independent, and each exponent advances
+    // by p_j from one syndrome to the next.
+    const int size = m_field->getSize();
+    const int order = size - 1;
+    const int length = received.size();
+    const int twoS = syndromes.size();
+    const std::vector<int>& expTable = m_field->getExpTable();
+    const std::vector<int>& logTable = m_field->getLogTable();
+    const long long base = m_field->getGeneratorBase() % order;
+    std::vector<int> exponent;
+    std::vector<int> advance;
+    exponent.reserve(static_cast<std::size_t>(length));
+    advance.reserve(static_cast<std::size_t>(length));
+    for (int j = 0; j < length; ++j) {
+        const int c = received[j];
+        if (c < 0 || c >= size)
+            return false;
+        if (c == 0)
+            continue;
+        const int power = (length - 1 - j) % order;
+        advance.push_back(power);
+        exponent.push_back(static_cast<int>((logTable[static_cast<std::size_t>(c)] + base * power) % order));
+    }
+    noError = true;
+    const std::size_t terms = exponent.size();
+    for (int i = 0; i < twoS; ++i) {
+        int s = 0;
+        for (std::size_t k = 0; k < terms; ++k) {
+            s ^= expTable[static_cast<std::size_t>(exponent[k])];
+            const int next = exponent[k] + advance[k];
+            exponent[k] = next >= order ? next - order : next;
+        }
+        syndromes[twoS - 1 - i] = s;
+        if (s != 0)
+            noError = false;
+    }
     return true;
 }
 

@@ -19,6 +19,9 @@ public:
     bool decode(veltrosan::VTArrayRef<int> received, int twoS, int* correctedCount = nullptr) const;
 
 private:
+    // False when a received value lies outside the field.
+    bool computeSyndromes(const veltrosan::VTArrayRef<int>& received, veltrosan::VTArrayRef<int>& syndromes,
+                          bool& noError) const;
     bool runEuclideanAlgorithm(veltrosan::VTRef<GenericGFPoly> a, veltrosan::VTRef<GenericGFPoly> b, int R,
                                veltrosan::VTRef<GenericGFPoly>& sigma, veltrosan::VTRef<GenericGFPoly>& omega) const;
     bool findErrorLocations(const GenericGFPoly& sigma, std::vector<int>& locations) const;

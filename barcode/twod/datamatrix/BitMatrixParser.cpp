@@ -1,11 +1,38 @@
 #include "twod/datamatrix/BitMatrixParser.h"
 
+#include <algorithm>
+
 namespace zxing {
 namespace datamatrix {
 
 using veltrosan::MakeRef;
 using veltrosan::VTArrayRef;
 using veltrosan::VTRef;
+
+namespace {
+
+// count (1 to 32) bits of a packed row from bit from on, first bit lowest.
+std::uint32_t readBits(const std::uint32_t* row, int from, int count)
+{
+    const int word = from >> 5;
+    const int shift = from & 31;
+    std::uint64_t value = row[word] >> shift;
+    if (shift + count > 32)
+        value |= static_cast<std::uint64_t>(row[word + 1]) << (32 - shift);
+    return count == 32 ? static_cast<std::uint32_t>(value)
+                       : static_cast<std::uint32_t>(value) & ((1u << count) - 1u);
+}
+
+void orBits(std::uint32_t* row, int at, std::uint32_t bits, int count)
+{
+    const int word = at >> 5;
+    const int shift = at & 31;
+    row[word] |= bits << shift;
+    if (shift + count > 32)
+        row[word + 1] |= bits >> (32 - shift);
+}
+
+}  // namespace
 
 BitMatrixParser::BitMatrixParser(VTRef<BitMatrix> bits) : m_bitMatrix(bits)
 {
@@ -23,6 +50,9 @@ bool BitMatrixParser::InitBitMatrixParser()
     m_version = nullptr;
     m_mappingBitMatrix = nullptr;
     m_readMappingMatrix = nullptr;
+    m_mappingWords = nullptr;
+    m_readWords = nullptr;
+    m_wordsPerRow = 0;
     if (!m_bitMatrix)
         return false;
     const int width = static_cast<int>(m_bitMatrix->getWidth());
@@ -43,6 +73,9 @@ bool BitMatrixParser::InitBitMatrixParser()
     }
     m_readMappingMatrix = MakeRef<BitMatrix>(static_cast<int>(m_mappingBitMatrix->getWidth()),
                                              static_cast<int>(m_mappingBitMatrix->getHeight()));
+    m_mappingWords = m_mappingBitMatrix->getBits()->data();
+    m_readWords = m_readMappingMatrix->getBits()->data();
+    m_wordsPerRow = static_cast<int>(m_mappingBitMatrix->getRowSize());
     return true;
 }
 
@@ -67,17 +100,36 @@ VTRef<BitMatrix> BitMatrixParser::extractDataRegion(const BitMatrix& bits) const
     const int regionsDown = symbolRows / regionRows;
     const int regionsAcross = symbolColumns / regionColumns;
     VTRef<BitMatrix> result = MakeRef<BitMatrix>(regionColumns * regionsAcross, regionRows * regionsDown);
+    // Straight on the packed words: this runs once per module of every grid.
+    const VTArrayRef<std::uint32_t> sourceWords = bits.getBits();
+    const std::uint32_t* source = sourceWords->data();
+    const int sourceStride = static_cast<int>(bits.getRowSize());
+    const VTArrayRef<std::uint32_t> targetWords = result->getBits();
+    std::uint32_t* target = targetWords->data();
+    const int targetStride = static_cast<int>(result->getRowSize());
+    auto sourceBit = [&](int x, int y) { return (source[y * sourceStride + (x >> 5)] >> (x & 31)) & 1u; };
     for (int i = 0; i < regionsDown; ++i)
-        for (int j = 0; j < regionsAcross; ++j)
-            for (int k = 0; k < regionRows; ++k) {
-                const int p = 1 + i * (regionRows + 2) + k;
+        for (int k = 0; k < regionRows; ++k) {
+            const int p = 1 + i * (regionRows + 2) + k;
+            std::uint32_t* targetRow = target + (i * regionRows + k) * targetStride;
+            if (!m_mirrored) {
+                // As printed, each region row is a run of one grid row.
+                for (int j = 0; j < regionsAcross; ++j)
+                    for (int l = 0; l < regionColumns; l += 32) {
+                        const int count = std::min(32, regionColumns - l);
+                        orBits(targetRow, j * regionColumns + l,
+                               readBits(source + p * sourceStride, 1 + j * (regionColumns + 2) + l, count), count);
+                    }
+                continue;
+            }
+            for (int j = 0; j < regionsAcross; ++j)
                 for (int l = 0; l < regionColumns; ++l) {
                     const int q = 1 + j * (regionColumns + 2) + l;
-                    const bool dark = m_mirrored ? bits.get(symbolRows - 1 - p, symbolColumns - 1 - q) : bits.get(q, p);
-                    if (dark)
-                        result->set(j * regionColumns + l, i * regionRows + k);
+                    const std::uint32_t dark = sourceBit(symbolRows - 1 - p, symbolColumns - 1 - q);
+                    const int x = j * regionColumns + l;
+                    targetRow[x >> 5] |= dark << (x & 31);
                 }
-            }
+        }
     return result;
 }
 
@@ -95,8 +147,10 @@ bool BitMatrixParser::readModule(int row, int column, int numRows, int numColumn
         row -= numRows;
     if (row < 0 || row >= numRows || column < 0 || column >= numColumns)
         return false;
-    m_readMappingMatrix->set(column, row);
-    return m_mappingBitMatrix->get(column, row);
+    const int word = row * m_wordsPerRow + (column >> 5);
+    const std::uint32_t mask = 1u << (column & 31);
+    m_readWords[word] |= mask;
+    return (m_mappingWords[word] & mask) != 0;
 }
 
 int BitMatrixParser::readShape(const int (*modules)[2], int numRows, int numColumns)
@@ -161,7 +215,8 @@ VTArrayRef<std::uint8_t> BitMatrixParser::readCodewords()
         ++offset;
     };
     auto unread = [&](int r, int c) {
-        return r >= 0 && r < numRows && c >= 0 && c < numColumns && !m_readMappingMatrix->get(c, r);
+        return r >= 0 && r < numRows && c >= 0 && c < numColumns &&
+               !((m_readWords[r * m_wordsPerRow + (c >> 5)] >> (c & 31)) & 1u);
     };
 
     int row = 4;

@@ -40,6 +40,11 @@ private:
     veltrosan::VTRef<BitMatrix> m_bitMatrix;
     veltrosan::VTRef<DMVersion> m_version;
     veltrosan::VTRef<BitMatrix> m_readMappingMatrix;
+    // The packed words of the two matrices above (same row size), read
+    // module by module for every codeword.
+    const std::uint32_t* m_mappingWords = nullptr;
+    std::uint32_t* m_readWords = nullptr;
+    int m_wordsPerRow = 0;
     bool m_mirrored = false;
     bool m_invalid = true;
 };

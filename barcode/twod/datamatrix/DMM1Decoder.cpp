@@ -60,8 +60,17 @@ DMM1Decoder::DMM1Decoder(unsigned mirrorMode) : m_mirrorMode(mirrorMode) {}
 
 const std::uint16_t* DMM1Decoder::getPlacement(int n)
 {
-    // Only the 7 x 7 data area's placement is held; larger sizes are refused.
-    return n == 7 ? PLACEMENT7 : nullptr;
+    // One table per odd data-area size 7 to 47 (symbols 9 x 9 to 49 x 49).
+    static const std::uint16_t* const kTables[] = {
+        PLACEMENT7.data(),  PLACEMENT9.data(),  PLACEMENT11.data(), PLACEMENT13.data(), PLACEMENT15.data(),
+        PLACEMENT17.data(), PLACEMENT19.data(), PLACEMENT21.data(), PLACEMENT23.data(), PLACEMENT25.data(),
+        PLACEMENT27.data(), PLACEMENT29.data(), PLACEMENT31.data(), PLACEMENT33.data(), PLACEMENT35.data(),
+        PLACEMENT37.data(), PLACEMENT39.data(), PLACEMENT41.data(), PLACEMENT43.data(), PLACEMENT45.data(),
+        PLACEMENT47.data(),
+    };
+    if (n < 7 || n > 47 || n % 2 == 0)
+        return nullptr;
+    return kTables[(n - 7) / 2];
 }
 
 int DMM1Decoder::getBit(const VTArrayRef<std::uint8_t>& stream, int i)
@@ -107,7 +116,7 @@ VTArrayRef<std::uint8_t> DMM1Decoder::getBitStream(const BitMatrix& bits, bool m
 
 bool DMM1Decoder::unRandomizeBits(VTArrayRef<std::uint8_t> stream)
 {
-    if (stream.size() > kMasterRandomBitsKnown)
+    if (stream.size() > kMasterRandomBytes)
         return false;
     for (int i = 0; i < stream.size(); ++i)
         stream[i] ^= MASTER_RANDOM_BITS[i];

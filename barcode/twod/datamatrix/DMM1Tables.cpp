@@ -3,12 +3,100 @@
 namespace zxing {
 namespace datamatrix {
 
-const std::uint16_t PLACEMENT7[49] = {
-    2,  45, 10, 38, 24, 21, 1,  12, 40, 26, 5,  33, 19, 47, 22, 31, 29, 15, 43, 8,  36, 34, 20, 48, 13,
-    41, 27, 6,  44, 9,  37, 23, 17, 30, 16, 39, 25, 4,  32, 18, 46, 11, 0,  28, 14, 42, 7,  35, 3,
-};
+namespace {
 
-const std::uint8_t MASTER_RANDOM_BITS[kMasterRandomBitsKnown] = {0x05, 0xFF, 0xC7, 0x31, 0x88, 0xA8, 0x83, 0x9C};
+constexpr std::uint32_t bitReversed(std::uint32_t v)
+{
+    std::uint32_t r = 0;
+    for (int b = 0; b < 32; ++b, v >>= 1)
+        r = (r << 1) | (v & 1);
+    return r;
+}
+
+// Every placement follows one rule. The row indices are ordered by their
+// bit-reversed values; stream bit i goes to row n - 1 - y and column
+// (p + 2y) mod n, with y the (i mod n)-th index of that order and p the rank
+// of i / n in it. Bits 0 to 3 then trade places with the bits on the bottom
+// left, top right, top left and bottom right corners, in that order.
+template <int N>
+constexpr std::array<std::uint16_t, N * N> makePlacement()
+{
+    std::array<int, N> order{};
+    for (int i = 0; i < N; ++i)
+        order[i] = i;
+    for (int i = 1; i < N; ++i)
+        for (int j = i; j > 0 && bitReversed(static_cast<std::uint32_t>(order[j])) <
+                                     bitReversed(static_cast<std::uint32_t>(order[j - 1]));
+             --j) {
+            const int t = order[j];
+            order[j] = order[j - 1];
+            order[j - 1] = t;
+        }
+    std::array<int, N> rank{};
+    for (int i = 0; i < N; ++i)
+        rank[order[i]] = i;
+
+    std::array<std::uint16_t, N * N> table{};
+    for (int bit = 0; bit < N * N; ++bit) {
+        const int y = order[bit % N];
+        const int p = rank[bit / N];
+        table[(N - 1 - y) * N + (p + 2 * y) % N] = static_cast<std::uint16_t>(bit);
+    }
+    const int corners[4] = {(N - 1) * N, N - 1, 0, N * N - 1};
+    for (int bit = 0; bit < 4; ++bit) {
+        int at = 0;
+        while (table[at] != bit)
+            ++at;
+        table[at] = table[corners[bit]];
+        table[corners[bit]] = static_cast<std::uint16_t>(bit);
+    }
+    return table;
+}
+
+}  // namespace
+
+constexpr std::array<std::uint16_t, 49> PLACEMENT7 = makePlacement<7>();
+constexpr std::array<std::uint16_t, 81> PLACEMENT9 = makePlacement<9>();
+constexpr std::array<std::uint16_t, 121> PLACEMENT11 = makePlacement<11>();
+constexpr std::array<std::uint16_t, 169> PLACEMENT13 = makePlacement<13>();
+constexpr std::array<std::uint16_t, 225> PLACEMENT15 = makePlacement<15>();
+constexpr std::array<std::uint16_t, 289> PLACEMENT17 = makePlacement<17>();
+constexpr std::array<std::uint16_t, 361> PLACEMENT19 = makePlacement<19>();
+constexpr std::array<std::uint16_t, 441> PLACEMENT21 = makePlacement<21>();
+constexpr std::array<std::uint16_t, 529> PLACEMENT23 = makePlacement<23>();
+constexpr std::array<std::uint16_t, 625> PLACEMENT25 = makePlacement<25>();
+constexpr std::array<std::uint16_t, 729> PLACEMENT27 = makePlacement<27>();
+constexpr std::array<std::uint16_t, 841> PLACEMENT29 = makePlacement<29>();
+constexpr std::array<std::uint16_t, 961> PLACEMENT31 = makePlacement<31>();
+constexpr std::array<std::uint16_t, 1089> PLACEMENT33 = makePlacement<33>();
+constexpr std::array<std::uint16_t, 1225> PLACEMENT35 = makePlacement<35>();
+constexpr std::array<std::uint16_t, 1369> PLACEMENT37 = makePlacement<37>();
+constexpr std::array<std::uint16_t, 1521> PLACEMENT39 = makePlacement<39>();
+constexpr std::array<std::uint16_t, 1681> PLACEMENT41 = makePlacement<41>();
+constexpr std::array<std::uint16_t, 1849> PLACEMENT43 = makePlacement<43>();
+constexpr std::array<std::uint16_t, 2025> PLACEMENT45 = makePlacement<45>();
+constexpr std::array<std::uint16_t, 2209> PLACEMENT47 = makePlacement<47>();
+
+const std::uint8_t MASTER_RANDOM_BITS[kMasterRandomBytes] = {
+    0x05, 0xFF, 0xC7, 0x31, 0x88, 0xA8, 0x83, 0x9C, 0x64, 0x87, 0x9F, 0x64, 0xB3, 0xE0, 0x4D, 0x9C,
+    0x80, 0x29, 0x3A, 0x90, 0xB3, 0x8B, 0x9E, 0x90, 0x45, 0xBF, 0xF5, 0x68, 0x4B, 0x08, 0xCF, 0x44,
+    0xB8, 0xD4, 0x4C, 0x5B, 0xA0, 0xAB, 0x72, 0x52, 0x1C, 0xE4, 0xD2, 0x74, 0xA4, 0xDA, 0x8A, 0x08,
+    0xFA, 0xA7, 0xC7, 0xDD, 0x00, 0x30, 0xA9, 0xE6, 0x64, 0xAB, 0xD5, 0x8B, 0xED, 0x9C, 0x79, 0xF8,
+    0x08, 0xD1, 0x8B, 0xC6, 0x22, 0x64, 0x0B, 0x33, 0x43, 0xD0, 0x80, 0xD4, 0x44, 0x95, 0x2E, 0x6F,
+    0x5E, 0x13, 0x8D, 0x47, 0x62, 0x06, 0xEB, 0x80, 0x82, 0xC9, 0x41, 0xD5, 0x73, 0x8A, 0x30, 0x23,
+    0x24, 0xE3, 0x7F, 0xB2, 0xA8, 0x0B, 0xED, 0x38, 0x42, 0x4C, 0xD7, 0xB0, 0xCE, 0x98, 0xBD, 0xE1,
+    0xD5, 0xE4, 0xC3, 0x1D, 0x15, 0x4A, 0xCF, 0xD1, 0x1F, 0x39, 0x26, 0x18, 0x93, 0xFC, 0x19, 0xB2,
+    0x2D, 0xAB, 0xF2, 0x6E, 0xA1, 0x9F, 0xAF, 0xD0, 0x8A, 0x2B, 0xA0, 0x56, 0xB0, 0x41, 0x6D, 0x43,
+    0xA4, 0x63, 0xF3, 0xAA, 0x7D, 0xAF, 0x35, 0x57, 0xC2, 0x94, 0x4A, 0x65, 0x0B, 0x41, 0xDE, 0xB8,
+    0xE2, 0x30, 0x12, 0x27, 0x9B, 0x66, 0x2B, 0x34, 0x5B, 0xB8, 0x99, 0xE8, 0x28, 0x71, 0xD0, 0x95,
+    0x6B, 0x07, 0x4D, 0x3C, 0x7A, 0xB3, 0xE5, 0x29, 0xB3, 0xBA, 0x8C, 0xCC, 0x2D, 0xE0, 0xC9, 0xC0,
+    0x22, 0xEC, 0x4C, 0xDE, 0xF8, 0x58, 0x07, 0xFC, 0x19, 0xF2, 0x64, 0xE2, 0xC3, 0xE2, 0xD8, 0xB9,
+    0xFD, 0x67, 0xA0, 0xBC, 0xF5, 0x2E, 0xC9, 0x49, 0x75, 0x62, 0x82, 0x27, 0x10, 0xF4, 0x19, 0x6F,
+    0x49, 0xF7, 0xB3, 0x84, 0x14, 0xEA, 0xEB, 0xE1, 0x2A, 0x31, 0xAB, 0x47, 0x7D, 0x08, 0x29, 0xAC,
+    0xBB, 0x72, 0xFA, 0xFA, 0x62, 0xB8, 0xC8, 0xD3, 0x86, 0x89, 0x95, 0xFD, 0xDF, 0xCC, 0x9C, 0xAD,
+    0xF1, 0xD4, 0x6C, 0x64, 0x23, 0x24, 0x2A, 0x56, 0x1F, 0x36, 0xEB, 0xB7, 0xD6, 0xFF, 0xDA, 0x57,
+    0xF4, 0x50, 0x79, 0x08, 0x00,
+};
 
 const int ECC_BIT_FIELD[5] = {126, 229432, 229831, 229887, 233023};
 

@@ -1,7 +1,6 @@
 #include "twod/datamatrix/ViterbiDecoder.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 namespace zxing {
 namespace datamatrix {
@@ -65,53 +64,76 @@ int ViterbiDecoder::readNextWord()
     return word;
 }
 
+int ViterbiDecoder::findState(int state)
+{
+    const std::size_t mask = m_slotState.size() - 1;
+    std::size_t slot = (static_cast<std::size_t>(state) * 0x9E3779B1u) & mask;
+    while (m_slotStamp[slot] == m_stamp && m_slotState[slot] != state)
+        slot = (slot + 1) & mask;
+    if (m_slotStamp[slot] != m_stamp) {
+        m_slotStamp[slot] = m_stamp;
+        m_slotState[slot] = state;
+        m_slotIndex[slot] = -1;
+    }
+    return static_cast<int>(slot);
+}
+
 void ViterbiDecoder::extendLines(int word, int step)
 {
     // Candidates in path order, then input order; per state the smaller
     // metric wins and an equal one keeps the earlier candidate.
-    std::vector<TransitionLine> next;
-    std::unordered_map<int, std::size_t> byState;
-    next.reserve(m_lines.size() << m_inputBits);
-    byState.reserve(m_lines.size() << m_inputBits);
     const int inputs = 1 << m_inputBits;
+    const std::size_t most = m_lines.size() << m_inputBits;
+    if (m_slotState.size() < 2 * most) {
+        std::size_t slots = 1;
+        while (slots < 2 * most)
+            slots <<= 1;
+        m_slotState.assign(slots, 0);
+        m_slotIndex.assign(slots, -1);
+        m_slotStamp.assign(slots, 0);
+        m_stamp = 0;
+    }
+    ++m_stamp;
+    m_next.clear();
     for (const TransitionLine& line : m_lines) {
         for (int i = 0; i < inputs; ++i) {
             const int reg = (i << m_stateBits) | line.state;
             const int metric = line.metric + getHMDistance(getOutput(reg), word);
             const int state = reg >> m_inputBits;
-            auto found = byState.find(state);
-            if (found != byState.end() && next[found->second].metric <= metric)
+            const int slot = findState(state);
+            int& index = m_slotIndex[static_cast<std::size_t>(slot)];
+            if (index >= 0 && m_next[static_cast<std::size_t>(index)].metric <= metric)
                 continue;
-            TransitionLine candidate;
+            if (index < 0) {
+                index = static_cast<int>(m_next.size());
+                m_next.emplace_back();
+            }
+            TransitionLine& candidate = m_next[static_cast<std::size_t>(index)];
             candidate.inactive = false;
             candidate.metric = metric;
             candidate.step = step;
             candidate.state = state;
             candidate.node = static_cast<int>(m_nodes.size());
             m_nodes.emplace_back(line.node, static_cast<std::uint8_t>(i));
-            if (found != byState.end()) {
-                next[found->second] = std::move(candidate);
-            } else {
-                byState.emplace(state, next.size());
-                next.push_back(std::move(candidate));
-            }
         }
     }
-    if (static_cast<int>(next.size()) > kMaxPaths) {
-        std::vector<std::size_t> order(next.size());
-        for (std::size_t i = 0; i < order.size(); ++i)
-            order[i] = i;
-        std::stable_sort(order.begin(), order.end(),
-                         [&](std::size_t a, std::size_t b) { return next[a].metric < next[b].metric; });
-        order.resize(kMaxPaths);
-        std::sort(order.begin(), order.end());
-        std::vector<TransitionLine> kept;
-        kept.reserve(kMaxPaths);
-        for (std::size_t i : order)
-            kept.push_back(std::move(next[i]));
-        next = std::move(kept);
+    if (static_cast<int>(m_next.size()) > kMaxPaths) {
+        // The kMaxPaths smallest metrics, the earlier candidate first among
+        // equals, kept in candidate order.
+        m_order.resize(m_next.size());
+        for (std::size_t i = 0; i < m_order.size(); ++i)
+            m_order[i] = i;
+        auto before = [&](std::size_t a, std::size_t b) {
+            return m_next[a].metric < m_next[b].metric || (m_next[a].metric == m_next[b].metric && a < b);
+        };
+        std::nth_element(m_order.begin(), m_order.begin() + kMaxPaths, m_order.end(), before);
+        m_order.resize(kMaxPaths);
+        std::sort(m_order.begin(), m_order.end());
+        for (std::size_t i = 0; i < m_order.size(); ++i)
+            m_next[i] = m_next[m_order[i]];
+        m_next.resize(kMaxPaths);
     }
-    m_lines = std::move(next);
+    m_lines.swap(m_next);
 }
 
 void ViterbiDecoder::setBits(std::vector<std::uint8_t>& out, int& bitIndex, int symbol, int width)

@@ -44,6 +44,8 @@ public:
 private:
     int readNextWord();
     void extendLines(int word, int step);
+    // Slot of the state in this step's table, claimed when new.
+    int findState(int state);
     static void setBits(std::vector<std::uint8_t>& out, int& bitIndex, int symbol, int width);
 
     veltrosan::VTArrayRef<std::uint8_t> m_stream;
@@ -58,6 +60,15 @@ private:
     std::vector<TransitionLine> m_lines;
     // Trellis nodes: the previous node and the symbol taken.
     std::vector<std::pair<int, std::uint8_t>> m_nodes;
+    // Per step, kept across steps to spare allocations: the candidates, an
+    // open-addressing table from state to candidate (a slot counts when its
+    // stamp is the step's) and the survivors' order.
+    std::vector<TransitionLine> m_next;
+    std::vector<int> m_slotState;
+    std::vector<int> m_slotIndex;
+    std::vector<unsigned> m_slotStamp;
+    unsigned m_stamp = 0;
+    std::vector<std::size_t> m_order;
 };
 
 }  // namespace datamatrix

@@ -202,6 +202,11 @@ TEST(ReedSolomonTest, WorkedExampleCorrectsUpToCapacity)
     for (int k = 0; k < 6; ++k)
         tooMany[static_cast<std::size_t>(positions[k])] ^= 0x5A + k;
     EXPECT_FALSE(decoder.decode(toArray(tooMany), 10, &corrected));
+
+    // A value outside the field is refused, not looked up in its tables.
+    std::vector<int> outside = block;
+    outside[3] = 0x100;
+    EXPECT_FALSE(decoder.decode(toArray(outside), 10, &corrected));
 }
 
 TEST(ReedSolomonTest, RoundTripThroughEveryField)

@@ -7,196 +7,20 @@
 #include "twod/datamatrix/DMM1Decoder.h"
 #include "twod/datamatrix/DMM1Tables.h"
 #include "twod/datamatrix/ViterbiDecoder.h"
+#include "DMM1TestEncoder.h"
 
 using namespace zxing;
 using namespace zxing::datamatrix;
 using veltrosan::VTArrayRef;
 using veltrosan::VTRef;
 
+using namespace dmm1test;
+
 namespace {
-
-// A small ECC 000-140 encoder built from the same tables: the unprotected
-// bit stream, the convolutional codes and the 9 x 9 symbol layout.
-struct Bits {
-    std::vector<int> v;
-    void msbFirst(int value, int width)
-    {
-        for (int b = width - 1; b >= 0; --b)
-            v.push_back((value >> b) & 1);
-    }
-    void lsbFirst(long long value, int width)
-    {
-        for (int b = 0; b < width; ++b)
-            v.push_back(static_cast<int>((value >> b) & 1));
-    }
-    VTArrayRef<std::uint8_t> pack(int totalBits) const
-    {
-        VTArrayRef<std::uint8_t> bytes((totalBits + 7) / 8);
-        for (int i = 0; i < totalBits && i < static_cast<int>(v.size()); ++i)
-            if (v[static_cast<std::size_t>(i)])
-                bytes[i / 8] = static_cast<std::uint8_t>(bytes[i / 8] | (0x80 >> (i % 8)));
-        return bytes;
-    }
-};
-
-int valueOf(int format, char c)
-{
-    if (c == ' ')
-        return 0;
-    if (format == 1)
-        return c - '0' + 1;
-    if (c >= 'A' && c <= 'Z')
-        return c - 'A' + 1;
-    if (c >= '0' && c <= '9')
-        return c - '0' + 27;
-    return std::string(".,-/").find(c) + 37;
-}
-
-struct Format {
-    int format;
-    int base;
-    int groupSize;
-    int row;
-};
-const Format kFormats[] = {{1, 11, 6, 0}, {2, 27, 5, 1}, {3, 41, 4, 3}, {4, 37, 4, 2}, {5, 0, 0, 0}, {6, 0, 0, 0}};
-
-std::uint16_t expectedCrc(int format, const std::string& text)
-{
-    std::uint16_t crc = 0;
-    auto feed = [&crc](std::uint8_t byte) {
-        crc ^= byte;
-        for (int i = 0; i < 8; ++i)
-            crc = (crc & 1) ? static_cast<std::uint16_t>((crc >> 1) ^ 0x8408) : static_cast<std::uint16_t>(crc >> 1);
-    };
-    feed(static_cast<std::uint8_t>(format));
-    feed(0);
-    for (char c : text)
-        feed(static_cast<std::uint8_t>(c));
-    std::uint16_t reversed = 0;
-    for (int i = 0; i < 16; ++i)
-        if (crc & (1u << i))
-            reversed = static_cast<std::uint16_t>(reversed | (1u << (15 - i)));
-    return reversed;
-}
-
-// Format, CRC, length and data; crcFlip spoils the CRC field.
-Bits unprotected(int format, const std::string& text, int crcFlip = 0)
-{
-    Bits bits;
-    bits.msbFirst(format - 1, 5);
-    bits.msbFirst(expectedCrc(format, text) ^ crcFlip, 16);
-    bits.lsbFirst(static_cast<long long>(text.size()), 9);
-    const Format& f = kFormats[format - 1];
-    if (f.base == 0) {
-        for (char c : text)
-            bits.lsbFirst(static_cast<unsigned char>(c), format == 5 ? 7 : 8);
-        return bits;
-    }
-    for (std::size_t at = 0; at < text.size(); at += static_cast<std::size_t>(f.groupSize)) {
-        const int count = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(f.groupSize), text.size() - at));
-        long long value = 0;
-        for (int i = count - 1; i >= 0; --i)
-            value = value * f.base + valueOf(format, text[at + static_cast<std::size_t>(i)]);
-        bits.lsbFirst(value, count == f.groupSize ? BITS_LENGTH[f.row][0] : BITS_LENGTH[f.row][count]);
-    }
-    return bits;
-}
-
-struct Code {
-    int n, k, stateBits;
-    const int* masks;
-};
-Code codeOf(int level)
-{
-    switch (level) {
-    case ECC_050:
-        return {4, 3, 9, ECC_050_POLY};
-    case ECC_080:
-        return {3, 2, 22, ECC_080_POLY};
-    case ECC_100:
-        return {2, 1, 15, ECC_100_POLY};
-    default:
-        return {4, 1, 13, ECC_140_POLY};
-    }
-}
-
-int parity(long long v)
-{
-    int p = 0;
-    for (; v; v >>= 1)
-        p ^= static_cast<int>(v & 1);
-    return p;
-}
-
-// Header and convolutionally coded stream; the input is flushed with zeros.
-Bits protect(int level, const Bits& ubs)
-{
-    const Code code = codeOf(level);
-    Bits out;
-    out.msbFirst(ECC_BIT_FIELD[level - 1], 19);
-    std::vector<int> input = ubs.v;
-    while (input.size() % static_cast<std::size_t>(code.k))
-        input.push_back(0);
-    input.insert(input.end(), static_cast<std::size_t>(code.stateBits + 2 * code.k), 0);
-    long long state = 0;
-    for (std::size_t at = 0; at < input.size(); at += static_cast<std::size_t>(code.k)) {
-        int symbol = 0;
-        for (int b = 0; b < code.k; ++b)
-            symbol = (symbol << 1) | input[at + static_cast<std::size_t>(b)];
-        const long long reg = (static_cast<long long>(symbol) << code.stateBits) | state;
-        for (int j = 0; j < code.n; ++j)
-            out.v.push_back(parity(reg & code.masks[j]));
-        state = reg >> code.k;
-    }
-    return out;
-}
-
-// A printed 9 x 9 ECC 000 symbol holding a stream of 49 bits.
-VTRef<BitMatrix> symbol9(const Bits& stream)
-{
-    VTArrayRef<std::uint8_t> bytes = stream.pack(49);
-    for (int i = 0; i < bytes.size(); ++i)
-        bytes[i] ^= MASTER_RANDOM_BITS[i];
-    bytes[6] &= 0x80;
-    VTRef<BitMatrix> grid(new BitMatrix(9, 9));
-    for (int i = 0; i < 9; ++i) {
-        grid->set(0, i);
-        grid->set(i, 8);
-        if (i % 2 == 0)
-            grid->set(i, 0);
-        if (i % 2 == 0)
-            grid->set(8, i);
-    }
-    for (int r = 1; r <= 7; ++r)
-        for (int c = 1; c <= 7; ++c) {
-            const int g = PLACEMENT7[(r - 1) * 7 + (c - 1)];
-            const bool dark = (bytes[g / 8] >> (7 - g % 8)) & 1;
-            if (g == 3)
-                EXPECT_TRUE(dark) << "bit 3 must match the dark corner";
-            else if (dark)
-                grid->set(c, r);
-        }
-    return grid;
-}
 
 Bits ecc000(int format, const std::string& text, int crcFlip = 0)
 {
-    Bits stream;
-    stream.msbFirst(ECC_BIT_FIELD[0], 7);
-    Bits ubs = unprotected(format, text, crcFlip);
-    stream.v.insert(stream.v.end(), ubs.v.begin(), ubs.v.end());
-    return stream;
-}
-
-VTRef<BitMatrix> mirrored(const BitMatrix& printed)
-{
-    const int n = static_cast<int>(printed.getHeight());
-    VTRef<BitMatrix> out(new BitMatrix(n, n));
-    for (int y = 0; y < n; ++y)
-        for (int x = 0; x < n; ++x)
-            if (printed.get(n - 1 - y, n - 1 - x))
-                out->set(x, y);
-    return out;
+    return stream(ECC_000, unprotected(format, text, crcFlip));
 }
 
 }  // namespace
@@ -213,7 +37,7 @@ TEST(DMM1DecoderTest, PlacementTableIsAPermutationWithFixedCorners)
     EXPECT_EQ(PLACEMENT7[6], 1);
     EXPECT_EQ(PLACEMENT7[42], 0);
     EXPECT_EQ(PLACEMENT7[48], 3);
-    EXPECT_EQ(DMM1Decoder::getPlacement(7), PLACEMENT7);
+    EXPECT_EQ(DMM1Decoder::getPlacement(7), PLACEMENT7.data());
     EXPECT_EQ(DMM1Decoder::getPlacement(8), nullptr);
 }
 
@@ -225,7 +49,7 @@ TEST(DMM1DecoderTest, Ecc000RoundTripInEveryFormat)
     };
     const Case cases[] = {{1, "7 1"}, {2, "OK"}, {3, "A/"}, {4, "Z9"}, {5, "~"}, {6, "\xe9"}};
     for (const Case& c : cases) {
-        VTRef<BitMatrix> grid = symbol9(ecc000(c.format, c.text));
+        VTRef<BitMatrix> grid = symbol(7, ecc000(c.format, c.text));
         DMM1Decoder decoder(MM_NORMAL);
         VTRef<DecoderResult> result = decoder.decode(grid);
         ASSERT_TRUE(result) << c.format;
@@ -239,11 +63,11 @@ TEST(DMM1DecoderTest, Ecc000RoundTripInEveryFormat)
 
 TEST(DMM1DecoderTest, CrcMismatchAndMirrorModes)
 {
-    VTRef<BitMatrix> bad = symbol9(ecc000(2, "OK", 0x0001));
+    VTRef<BitMatrix> bad = symbol(7, ecc000(2, "OK", 0x0001));
     for (unsigned mode : {MM_NORMAL, MM_MIRROR, MM_BOTH})
         EXPECT_FALSE(DMM1Decoder(mode).decode(bad)) << mode;
 
-    VTRef<BitMatrix> printed = symbol9(ecc000(4, "Q7"));
+    VTRef<BitMatrix> printed = symbol(7, ecc000(4, "Q7"));
     VTRef<BitMatrix> mirror = mirrored(*printed);
     EXPECT_FALSE(DMM1Decoder(MM_NORMAL).decode(mirror));
     EXPECT_FALSE(DMM1Decoder(MM_MIRROR).decode(printed));
@@ -255,8 +79,8 @@ TEST(DMM1DecoderTest, CrcMismatchAndMirrorModes)
     }
 
     // Sizes without a placement table are refused.
-    EXPECT_FALSE(DMM1Decoder(MM_BOTH).decode(VTRef<BitMatrix>(new BitMatrix(11, 11))));
-    EXPECT_FALSE(DMM1Decoder(MM_BOTH).decode(VTRef<BitMatrix>(new BitMatrix(10, 10))));
+    for (int size : {7, 10, 51})
+        EXPECT_FALSE(DMM1Decoder(MM_BOTH).decode(VTRef<BitMatrix>(new BitMatrix(size, size)))) << size;
 }
 
 TEST(DMM1DecoderTest, ConvolutionalLevelsRoundTripAndCorrect)
@@ -270,8 +94,8 @@ TEST(DMM1DecoderTest, ConvolutionalLevelsRoundTripAndCorrect)
                           {4, "ABCD123"},       {5, "Mixed Case!"}, {6, std::string("\x00\xff\x80 b", 5)}};
     for (int level : {ECC_050, ECC_080, ECC_100, ECC_140}) {
         for (const Case& c : cases) {
-            Bits coded = protect(level, unprotected(c.format, c.text));
-            const int total = static_cast<int>(coded.v.size());
+            Bits coded = stream(level, unprotected(c.format, c.text));
+            const int total = coded.size();
             for (int errors : {0, 1}) {
                 Bits sent = coded;
                 if (errors)
@@ -317,4 +141,160 @@ TEST(DMM1DecoderTest, ShortBaseStreamsAndUnknownFormatsFail)
     decoder.readECCLevel(sevenBytes);
     decoder.deConstructionUBS(sevenBytes);
     EXPECT_FALSE(decoder.decodeDataBits(sevenBytes, text));
+}
+
+TEST(DMM1DecoderTest, PlacementTablesFollowTheRuleAtEverySize)
+{
+    const std::uint16_t kPlacement7[49] = {
+        2,  45, 10, 38, 24, 21, 1,  12, 40, 26, 5,  33, 19, 47, 22, 31, 29, 15, 43, 8,  36, 34, 20, 48, 13,
+        41, 27, 6,  44, 9,  37, 23, 17, 30, 16, 39, 25, 4,  32, 18, 46, 11, 0,  28, 14, 42, 7,  35, 3,
+    };
+    for (int i = 0; i < 49; ++i)
+        EXPECT_EQ(PLACEMENT7[static_cast<std::size_t>(i)], kPlacement7[i]) << i;
+    const std::uint16_t kFirstRow9[9] = {2, 19, 55, 10, 46, 28, 64, 73, 1};
+    const std::uint16_t kLastRow9[9] = {0, 72, 36, 18, 54, 9, 45, 27, 3};
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_EQ(PLACEMENT9[static_cast<std::size_t>(i)], kFirstRow9[i]) << i;
+        EXPECT_EQ(PLACEMENT9[static_cast<std::size_t>(72 + i)], kLastRow9[i]) << i;
+    }
+    for (int n = 7; n <= 47; n += 2) {
+        const std::uint16_t* table = DMM1Decoder::getPlacement(n);
+        ASSERT_NE(table, nullptr) << n;
+        std::vector<bool> seen(static_cast<std::size_t>(n * n), false);
+        for (int i = 0; i < n * n; ++i) {
+            ASSERT_LT(table[i], n * n) << n;
+            EXPECT_FALSE(seen[table[i]]) << n << " " << i;
+            seen[table[i]] = true;
+        }
+        EXPECT_EQ(table[0], 2) << n;
+        EXPECT_EQ(table[n - 1], 1) << n;
+        EXPECT_EQ(table[(n - 1) * n], 0) << n;
+        EXPECT_EQ(table[n * n - 1], 3) << n;
+    }
+    EXPECT_EQ(DMM1Decoder::getPlacement(49), nullptr);
+    EXPECT_EQ(DMM1Decoder::getPlacement(5), nullptr);
+}
+
+TEST(DMM1DecoderTest, MasterRandomStreamCoversTheLargestArea)
+{
+    EXPECT_EQ(kMasterRandomBytes, (47 * 47 + 7) / 8);
+    const std::uint8_t kFirst[8] = {0x05, 0xFF, 0xC7, 0x31, 0x88, 0xA8, 0x83, 0x9C};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(MASTER_RANDOM_BITS[i], kFirst[i]) << i;
+    EXPECT_EQ(MASTER_RANDOM_BITS[211], 0xBC);
+    EXPECT_EQ(MASTER_RANDOM_BITS[kMasterRandomBytes - 1], 0x00);
+}
+
+namespace {
+
+// A text of the format's characters, as long as the symbol holds with the
+// coder's flush (at most the 511 characters of the length field).
+std::string fillingText(int n, int level, int format, unsigned seed)
+{
+    const int room = capacity(n, level) - 30;
+    int length = 0;
+    while (length < 511 && dataBits(format, length + 1) <= room)
+        ++length;
+    std::string text;
+    for (int i = 0; i < length; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const unsigned r = seed >> 16;
+        const Format& f = formatOf(format);
+        if (f.alphabet)
+            text += f.alphabet[r % static_cast<unsigned>(f.base)];
+        else
+            text += static_cast<char>(1 + r % (format == 5 ? 127u : 255u));
+    }
+    return text;
+}
+
+}  // namespace
+
+TEST(DMM1DecoderTest, EverySizeAndLevelDecodesAlsoMirrored)
+{
+    struct Level {
+        int level;
+        const char* name;
+    };
+    const Level kLevels[] = {{ECC_000, "0"}, {ECC_050, "1"}, {ECC_080, "2"}, {ECC_100, "3"}, {ECC_140, "4"}};
+    for (int size = 9; size <= 49; size += 2) {
+        const int n = size - 2;
+        for (const Level& l : kLevels) {
+            // The formats take turns; where the turn's characters do not
+            // fit, Base 11 with its 4-bit final group may.
+            int format = 1 + (n + l.level) % 6;
+            std::string text = fillingText(n, l.level, format, static_cast<unsigned>(size * 10 + l.level));
+            if (text.empty()) {
+                format = 1;
+                text = fillingText(n, l.level, format, static_cast<unsigned>(size * 10 + l.level));
+            }
+            const std::string where = std::to_string(size) + "x" + std::to_string(size) + " level " + l.name +
+                                      " format " + std::to_string(format);
+            if (text.empty()) {
+                // No room for one character of any format: the smaller
+                // sizes carry only the lower levels.
+                EXPECT_LT(capacity(n, l.level), 30 + dataBits(1, 1)) << where;
+                EXPECT_GE(l.level, ECC_050) << where;
+                EXPECT_LE(size, 15) << where;
+                continue;
+            }
+            const Bits bits = stream(l.level, unprotected(format, text));
+            // Bit 3, read from the dark corner, is dark after randomising.
+            ASSERT_EQ(bits.v[3] ^ ((MASTER_RANDOM_BITS[0] >> 4) & 1), 1) << where;
+            VTRef<BitMatrix> printed = symbol(n, bits);
+
+            DMM1Decoder decoder(MM_NORMAL);
+            VTRef<DecoderResult> result = decoder.decode(printed);
+            ASSERT_TRUE(result) << where;
+            EXPECT_EQ(result->getText(), text) << where;
+            EXPECT_EQ(result->getECLevel(), l.name) << where;
+            EXPECT_FALSE(result->getIsMirrored()) << where;
+            EXPECT_EQ(decoder.getLevel(), l.level) << where;
+
+            VTRef<BitMatrix> back = mirrored(*printed);
+            EXPECT_FALSE(DMM1Decoder(MM_NORMAL).decode(back)) << where;
+            for (unsigned mode : {MM_MIRROR, MM_BOTH}) {
+                VTRef<DecoderResult> turned = DMM1Decoder(mode).decode(back);
+                ASSERT_TRUE(turned) << where << " mode " << mode;
+                EXPECT_EQ(turned->getText(), text) << where;
+                EXPECT_TRUE(turned->getIsMirrored()) << where;
+            }
+
+            if (l.level != ECC_000) {
+                // A wrong module in mid-stream is corrected.
+                VTRef<DecoderResult> corrected = DMM1Decoder(MM_NORMAL).decode(symbol(n, bits, {n * n / 2}));
+                ASSERT_TRUE(corrected) << where;
+                EXPECT_EQ(corrected->getText(), text) << where;
+            }
+
+            // A spoilt CRC field fails in both readings.
+            const Bits spoilt = stream(l.level, unprotected(format, text, 0x0100));
+            EXPECT_FALSE(DMM1Decoder(MM_BOTH).decode(symbol(n, spoilt))) << where;
+        }
+    }
+}
+
+TEST(DMM1DecoderTest, Ecc050WorkedExampleDecodesWithBitErrors)
+{
+    const Bits unprotectedBits =
+        Bits::parse("000101001101010101110011000000001001011110110011111011111111110");
+    const Bits protectedBits = Bits::parse("000010101011111110101010101000000100001101101000010100011000000011101010100110"
+                                           "101001100001001010");
+    ASSERT_EQ(convolve(ECC_050, unprotectedBits).v, protectedBits.v);
+
+    const std::vector<std::vector<int>> kErrors = {
+        {}, {0}, {95}, {17, 64}, {3, 40, 81}, {8, 30, 52, 74}, {1, 15, 43, 58, 70}, {6, 23, 47, 61, 77, 91},
+    };
+    for (const std::vector<int>& errors : kErrors) {
+        Bits received = protectedBits;
+        for (int at : errors)
+            received.v[static_cast<std::size_t>(at)] ^= 1;
+        ViterbiDecoder viterbi(received.pack(received.size()), 0, ECC_050);
+        VTArrayRef<std::uint8_t> ubs = viterbi.decode();
+        // 24 steps of 3 bits: the 63 bits and the 9 zeros of the flush.
+        ASSERT_EQ(ubs.size(), 9) << errors.size();
+        for (int i = 0; i < 72; ++i)
+            EXPECT_EQ(DMM1Decoder::getBit(ubs, i), i < 63 ? unprotectedBits.v[static_cast<std::size_t>(i)] : 0)
+                << errors.size() << " errors, bit " << i;
+    }
 }

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
 
-#include "DmtxPreview.h"
+#include "testsupport/DmtxPreview.h"
 #include "testsupport/ModuleGrids.h"
 #include "testsupport/ScratchDirTest.h"
 #include "testsupport/ShellTools.h"

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "testsupport/GridDecodeBench.h"
 #include "testsupport/ModuleGrids.h"
 #include "testsupport/ShellTools.h"
 #include "twod/qr/Decoder.h"
@@ -56,20 +57,10 @@ void BM_DecodeThousandMixedQRGrids(benchmark::State& state)
         state.SkipWithError("qrencode did not produce the grids");
         return;
     }
-    for (auto _ : state) {
-        int decoded = 0;
-        for (const auto& grid : grids) {
-            zxing::qrcode::Decoder decoder(zxing::MM_NORMAL, false);
-            if (decoder.decode(grid, false))
-                ++decoded;
-        }
-        if (decoded != 1000) {
-            state.SkipWithError("a grid failed to decode");
-            return;
-        }
-        benchmark::DoNotOptimize(decoded);
-    }
-    state.SetItemsProcessed(state.iterations() * 1000);
+    symboltools::decodeEveryGrid(state, grids, [](const VTRef<BitMatrix>& grid) {
+        zxing::qrcode::Decoder decoder(zxing::MM_NORMAL, false);
+        return static_cast<bool>(decoder.decode(grid, false));
+    });
 }
 BENCHMARK(BM_DecodeThousandMixedQRGrids)->Unit(benchmark::kMillisecond);
 
