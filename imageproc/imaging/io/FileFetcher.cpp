@@ -4,7 +4,9 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <vector>
 #include "falvex/KJQImgIOModuleLoader.h"
@@ -23,10 +25,9 @@ namespace basic_structures {
 
 namespace {
 
-bool IsAcceptedParameter(const CPDFReadingParameter& p)
+bool IsKnownRasterSource(RasterDataSource source)
 {
-    return p.mode == PDFRM_RASTER &&
-           (p.rasterDataSource == RDS_RASTERIZED_PAGES || p.rasterDataSource == RDS_EXTRACTED_IMAGES);
+    return source == RDS_RASTERIZED_PAGES || source == RDS_EXTRACTED_IMAGES;
 }
 
 struct SourceData {
@@ -47,11 +48,8 @@ class FileFetcher::FileFetcherInner {
 public:
     FileFetcherInner(std::function<CImageSourceErrorListener*()> listener, const CPDFReadingParameter& p,
                      KJQImgIOModuleLoader& loader)
-        : m_listener(std::move(listener)), m_loader(loader)
+        : m_listener(std::move(listener)), m_loader(loader), m_parameter(p)
     {
-        // A parameter the setter would refuse is not taken from the constructor either.
-        if (IsAcceptedParameter(p))
-            m_parameter = p;
     }
     ~FileFetcherInner()
     {
@@ -87,6 +85,8 @@ private:
     int OpenReader();
     int CountPdfPages();
     void GetNextData();
+    // Decodes page `page` into the current image; errors go to error and message.
+    void DecodePage(int page, bool wanted, int& error, std::string& message);
     void GetDataFromDIB(const unsigned char* dib, int size, int pageIndex, int orientation, bool hasOrientation);
     void Report(int code, const std::string& message);
     std::string PageMessage(int page) const
@@ -282,7 +282,7 @@ int FileFetcher::FileFetcherInner::SetPages(const int* pages, int count)
 
 int FileFetcher::FileFetcherInner::SetPDFReadingParameter(const CPDFReadingParameter& p)
 {
-    if (!IsAcceptedParameter(p))
+    if (p.mode == PDFRM_VECTOR)
         return EC_PARAMETER_VALUE_INVALID;
     std::lock_guard<std::mutex> hold(m_lock);
     m_parameter = p;
@@ -316,39 +316,11 @@ void FileFetcher::FileFetcherInner::GetNextData()
     const bool wanted = m_pages.empty() || std::find(m_pages.begin(), m_pages.end(), page) != m_pages.end();
     int error = 0;
     std::string message;
-    if (m_isPdf) {
-        if (m_parameter.mode != PDFRM_RASTER) {
-            error = EC_PARAMETER_VALUE_INVALID;
-            message = std::string("CPDFReadingParameter:Mode:") + OQ_GetErrorString(error);
-        } else if (wanted && m_reader) {
-            const int mode = m_parameter.rasterDataSource == RDS_RASTERIZED_PAGES ? 1 : 2;
-            PdfPageData data;
-            const int dpi = m_parameter.dpi > 0 ? m_parameter.dpi : 72;
-            const int r = m_loader.PdfReaderReadPdfPageToImage(m_reader, page, dpi, mode, &data, PdfPageReadFunc,
-                                                               nullptr, nullptr);
-            if (r != 0 || !data.bytes) {
-                error = r == EC_PDF_DLL_MISSING ? r : EC_PDF_READ_FAILED;
-            } else {
-                GetDataFromDIB(data.bytes, static_cast<int>(data.length), page, 0, false);
-            }
-            delete[] data.bytes;
-        }
-    } else if (m_node) {
-        VTImage* picture = m_node->GetNextPage();
-        if (m_node->IsMultiPage() && !wanted) {
-            VTImage_Free(picture);
-        } else if (!picture) {
-            error = EC_IMAGE_READ_FAILED;
-        } else {
-            int size = 0;
-            unsigned char* dib = VTImage_GetDIB(picture, &size);
-            if (dib)
-                GetDataFromDIB(dib, size, page, VTImage_GetOrientation(picture), true);
-            else
-                error = EC_IMAGE_READ_FAILED;
-            DeleteDIB(dib);
-            VTImage_Free(picture);
-        }
+    try {
+        DecodePage(page, wanted, error, message);
+    } catch (const std::bad_alloc&) {
+        m_current.reset();
+        error = EC_NO_MEMORY;
     }
     ++m_nextPage;
     if (m_isPdf && m_nextPage == m_pageCount)
@@ -358,6 +330,41 @@ void FileFetcher::FileFetcherInner::GetNextData()
             (error == EC_PDF_READ_FAILED || error == EC_IMAGE_READ_FAILED || error == EC_PDF_DLL_MISSING))
             message = PageMessage(page);
         Report(error, message);
+    }
+}
+
+void FileFetcher::FileFetcherInner::DecodePage(int page, bool wanted, int& error, std::string& message)
+{
+    if (m_isPdf) {
+        if (m_parameter.mode != PDFRM_RASTER) {
+            error = EC_PARAMETER_VALUE_INVALID;
+            message = std::string("CPDFReadingParameter:Mode:") + OQ_GetErrorString(error);
+        } else if (wanted && m_reader && IsKnownRasterSource(m_parameter.rasterDataSource)) {
+            const int mode = m_parameter.rasterDataSource == RDS_RASTERIZED_PAGES ? 1 : 2;
+            PdfPageData data;
+            const int dpi = m_parameter.dpi > 0 ? m_parameter.dpi : 72;
+            const int r = m_loader.PdfReaderReadPdfPageToImage(m_reader, page, dpi, mode, &data, PdfPageReadFunc,
+                                                               nullptr, nullptr);
+            const std::unique_ptr<unsigned char[]> bytes(data.bytes);
+            if (r != 0 || !bytes)
+                error = r == EC_PDF_DLL_MISSING ? r : EC_PDF_READ_FAILED;
+            else
+                GetDataFromDIB(bytes.get(), static_cast<int>(data.length), page, 0, false);
+        }
+    } else if (m_node) {
+        const std::unique_ptr<VTImage, void (*)(VTImage*)> picture(m_node->GetNextPage(), VTImage_Free);
+        if (m_node->IsMultiPage() && !wanted)
+            return;
+        if (!picture) {
+            error = EC_IMAGE_READ_FAILED;
+            return;
+        }
+        int size = 0;
+        const std::unique_ptr<unsigned char[]> dib(VTImage_GetDIB(picture.get(), &size));
+        if (dib)
+            GetDataFromDIB(dib.get(), size, page, VTImage_GetOrientation(picture.get()), true);
+        else
+            error = EC_IMAGE_READ_FAILED;
     }
 }
 
@@ -446,15 +453,9 @@ FileFetcher* AsFetcher(CImageSourceAdapter* adapter) { return dynamic_cast<FileF
 
 CImageSourceAdapter* FKW_CreateFileFetcher(const veltrosan::basic_structures::CPDFReadingParameter* parameter)
 {
-    veltrosan::basic_structures::CPDFReadingParameter defaults;
-    if (parameter) {
-        veltrosan::basic_structures::CPDFReadingParameter probe = *parameter;
-        if (probe.mode != veltrosan::basic_structures::PDFRM_RASTER ||
-            (probe.rasterDataSource != veltrosan::basic_structures::RDS_RASTERIZED_PAGES &&
-             probe.rasterDataSource != veltrosan::basic_structures::RDS_EXTRACTED_IMAGES))
-            return nullptr;
-    }
-    return new FileFetcher(parameter ? *parameter : defaults);
+    // The parameter is taken as the constructor takes it: a mode the fetcher
+    // cannot read is reported for each PDF page it is asked for.
+    return new FileFetcher(parameter ? *parameter : veltrosan::basic_structures::CPDFReadingParameter());
 }
 
 void FKW_DeleteFileFetcher(CImageSourceAdapter* adapter)

@@ -1,5 +1,7 @@
 #include "falvex/VTImage.h"
 
+#include <atomic>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -15,7 +17,18 @@ size_t AlignUp(size_t v, size_t a) { return (v + a - 1) / a * a; }
 
 int PitchOf(int bpp, int width) { return static_cast<int>(((static_cast<long long>(bpp) * width + 31) / 32) * 4); }
 
+std::atomic<long long> g_maxPixels{kVTImageDefaultMaxPixels};
+
 }  // namespace
+
+void VTImage_SetMaxPixelCount(long long pixels) { g_maxPixels = pixels > 0 ? pixels : kVTImageDefaultMaxPixels; }
+
+long long VTImage_GetMaxPixelCount() { return g_maxPixels; }
+
+bool VTImage_IsSizeAllowed(long long width, long long height)
+{
+    return width > 0 && height > 0 && width <= g_maxPixels / height;
+}
 
 void* VT_MallocAlignment(size_t size, size_t alignment)
 {
@@ -48,9 +61,12 @@ VTImage::~VTImage()
 VTImage* VTImage_CreateImage(int width, int height, int bitsPerPixel, int imageType, uint32_t redMask,
                              uint32_t greenMask, uint32_t blueMask)
 {
+    // INT_MIN has no absolute value; no file can mean it.
+    if (width == INT_MIN || height == INT_MIN)
+        return nullptr;
     width = std::abs(width);
     height = std::abs(height);
-    if (width == 0 || height == 0 || imageType < 1 || imageType > 12)
+    if (width == 0 || height == 0 || imageType < 1 || imageType > 12 || !VTImage_IsSizeAllowed(width, height))
         return nullptr;
     int bpp = bitsPerPixel;
     bool useMasks = false;

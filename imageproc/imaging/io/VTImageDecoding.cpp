@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include "falvex/VTImageDecode.h"
 #include "falvex/VTImageNode.h"
 #include "imaging/io/de_Tiff.h"
@@ -132,10 +133,17 @@ unsigned char* DIBReadFromFile(const char* path, int& size, int& error)
     error = VTImage_GetImgNode(path, node);
     if (error != 0)
         return nullptr;
-    VTImage* picture = node->GetNextPage();
-    node.reset();
-    unsigned char* dib = picture ? VTImage_GetDIB(picture, &size) : nullptr;
-    VTImage_Free(picture);
+    std::unique_ptr<VTImage, void (*)(VTImage*)> picture(nullptr, VTImage_Free);
+    unsigned char* dib = nullptr;
+    try {
+        picture.reset(node->GetNextPage());
+        node.reset();
+        dib = picture ? VTImage_GetDIB(picture.get(), &size) : nullptr;
+    } catch (const std::exception&) {
+        size = 0;
+        error = EC_NO_MEMORY;
+        return nullptr;
+    }
     if (!dib) {
         size = 0;
         error = EC_IMAGE_READ_FAILED;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include "falvex/KJQImgIOModuleLoader.h"
 #include "ostrune/CImageDataWrapper.h"
 #include "ostrune/ConvertData.h"
@@ -100,9 +101,15 @@ VTMatrix* ReadVTMatrixFromFile(const char* path, int& errorCode, int colourMode)
     unsigned char* dib = loader.KJQ_DIBReadFromFile(path, size, errorCode);
     if (errorCode != 0 || !dib) {
         DeleteDIB(dib);
+        if (errorCode == 0)
+            errorCode = EC_IMAGE_READ_FAILED;
         return matrix;
     }
-    GetMatrixByDIB(dib, size, errorCode, colourMode, matrix);
+    try {
+        GetMatrixByDIB(dib, size, errorCode, colourMode, matrix);
+    } catch (const std::bad_alloc&) {
+        errorCode = EC_NO_MEMORY;
+    }
     DeleteDIB(dib);
     return matrix;
 }

@@ -1,5 +1,6 @@
 #include "imaging/io/de_Bmp.h"
 
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -53,7 +54,9 @@ VTImage* VT_BMPNode::Load()
         return nullptr;
     const long bitsAt = start + static_cast<long>(fh.offBits);
     VTBitmapInfoHeader ih;
-    if (!ReadAll(s, &ih, sizeof(ih)) || ih.bitCount > 32 || ih.width <= 0 || ih.height == 0)
+    // A height of INT_MIN has no top-down row count.
+    if (!ReadAll(s, &ih, sizeof(ih)) || ih.bitCount > 32 || ih.width <= 0 || ih.height == 0 || ih.height == INT_MIN ||
+        !VTImage_IsSizeAllowed(ih.width, std::abs(static_cast<long long>(ih.height))))
         return nullptr;
     const bool topDown = ih.height < 0;
     const int bpp = ih.bitCount;

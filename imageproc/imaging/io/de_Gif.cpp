@@ -1,5 +1,6 @@
 #include "imaging/io/de_Gif.h"
 
+#include <cstdio>
 #include <cstring>
 #include <gif_lib.h>
 
@@ -14,6 +15,50 @@ int ReadFromStream(GifFileType* gif, GifByteType* buffer, int length)
         return -1;
     long n = s->ReadStream(buffer, 1, static_cast<size_t>(length));
     return n < 0 ? -1 : static_cast<int>(n);
+}
+
+bool ReadByte(VTImageIO* s, unsigned char& b) { return s->ReadStream(&b, 1, 1) == 1; }
+
+// Skips a chain of data sub-blocks; false at the end of the stream.
+bool SkipSubBlocks(VTImageIO* s)
+{
+    unsigned char n = 0;
+    while (ReadByte(s, n) && n > 0)
+        if (s->Skip(n) < 0)
+            return false;
+    return n == 0;
+}
+
+// giflib allocates every frame of the file while slurping it, so each
+// frame's declared size is checked first. Damage is left to giflib.
+bool FramesWithinLimit(VTImageIO* s)
+{
+    unsigned char head[13];
+    if (s->ReadStream(head, 1, sizeof(head)) != static_cast<long>(sizeof(head)))
+        return true;
+    if (head[10] & 0x80)
+        s->Skip(3l << ((head[10] & 7) + 1));
+    unsigned char kind = 0;
+    while (ReadByte(s, kind)) {
+        if (kind == 0x2C) {
+            unsigned char d[9];
+            if (s->ReadStream(d, 1, sizeof(d)) != static_cast<long>(sizeof(d)))
+                return true;
+            const int w = d[4] | d[5] << 8, h = d[6] | d[7] << 8;
+            if (w > 0 && h > 0 && !VTImage_IsSizeAllowed(w, h))
+                return false;
+            if (d[8] & 0x80)
+                s->Skip(3l << ((d[8] & 7) + 1));
+            if (s->Skip(1) < 0 || !SkipSubBlocks(s))
+                return true;
+        } else if (kind == 0x21) {
+            if (s->Skip(1) < 0 || !SkipSubBlocks(s))
+                return true;
+        } else {
+            return true;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -35,6 +80,10 @@ VTImage* VT_GIFNode::Load()
 {
     VTImageIO* s = m_stream.get();
     if (!s || !s->GetHandle())
+        return nullptr;
+    const long start = s->ftellStream();
+    const bool allowed = FramesWithinLimit(s);
+    if (!allowed || s->SeekStream(start, SEEK_SET) < 0)
         return nullptr;
     int error = 0;
     GifFileType* gif = DGifOpen(s, ReadFromStream, &error);

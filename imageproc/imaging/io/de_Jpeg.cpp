@@ -143,6 +143,10 @@ VTImage* VT_JPEGNode::Load()
         jpeg_destroy_decompress(&d);
         return nullptr;
     }
+    if (!VTImage_IsSizeAllowed(d.output_width, d.output_height)) {
+        jpeg_destroy_decompress(&d);
+        return nullptr;
+    }
     const int w = static_cast<int>(d.output_width), h = static_cast<int>(d.output_height);
     image = VTImage_CreateImage(w, h, comps == 1 ? 8 : 32, 1, 0xFF0000, 0x00FF00, 0x0000FF);
     if (!image) {

@@ -1,6 +1,7 @@
 #include "imaging/io/de_Png.h"
 
 #include <cstring>
+#include <new>
 #include <vector>
 #include <png.h>
 #include <zlib.h>
@@ -27,6 +28,37 @@ void WriteToStream(png_structp png, png_bytep data, png_size_t length)
 }
 
 void FlushStream(png_structp) {}
+
+// One channel of a masked 16-bit pixel, scaled to 8 bits.
+struct MaskChannel {
+    uint32_t mask = 0;
+    int shift = 0;
+    uint32_t top = 0;  // largest value of the channel
+    explicit MaskChannel(uint32_t m) : mask(m & 0xFFFF)
+    {
+        if (!mask)
+            return;
+        while (!(mask >> shift & 1))
+            ++shift;
+        top = mask >> shift;
+    }
+    unsigned char Of(uint32_t pixel) const
+    {
+        return top ? static_cast<unsigned char>((((pixel & mask) >> shift) * 255 + top / 2) / top) : 0;
+    }
+};
+
+// Masked 16-bit pixels to blue-green-red bytes.
+void ConvertLine16To24(unsigned char* dst, const unsigned char* src, int pixels, const VTImage* image)
+{
+    const MaskChannel r(VTImage_GetRedMask(image)), g(VTImage_GetGreenMask(image)), b(VTImage_GetBlueMask(image));
+    for (int x = 0; x < pixels; ++x) {
+        const uint32_t v = src[2 * x] | uint32_t(src[2 * x + 1]) << 8;
+        dst[3 * x] = b.Of(v);
+        dst[3 * x + 1] = g.Of(v);
+        dst[3 * x + 2] = r.Of(v);
+    }
+}
 
 // Requests the transforms for the file's layout; 0 refuses the file.
 int Configure(png_structp png, png_infop info)
@@ -124,7 +156,9 @@ VTImage* VT_PNGNode::Load()
     png_set_read_fn(png, s, ReadFromStream);
     png_set_sig_bytes(png, 8);
     png_read_info(png, info);
-    const int type = Configure(png, info);
+    const int type = VTImage_IsSizeAllowed(png_get_image_width(png, info), png_get_image_height(png, info))
+                         ? Configure(png, info)
+                         : 0;
     if (type == 0) {
         png_destroy_read_struct(&png, &info, nullptr);
         return nullptr;
@@ -190,7 +224,13 @@ VTImage* VT_PNGNode::Load()
     png_uint_32 iccLength = 0;
     if (png_get_iCCP(png, info, &iccName, &iccCompression, &iccData, &iccLength))
         VTImage_CreateICCProfile(pic, iccData, iccLength);
-    rows.resize(h);
+    try {
+        rows.resize(h);
+    } catch (const std::bad_alloc&) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        VTImage_Free(pic);
+        return nullptr;
+    }
     for (int y = 0; y < h; ++y)
         rows[y] = VTImage_GetLineBits(pic, h - 1 - y);
     png_set_benign_errors(png, 1);
@@ -271,13 +311,19 @@ int VT_PNGNode::Save(const VTImage* image)
     png_write_info(png, info);
     if (depth == 16)
         png_set_swap(png);
+    // Rows that are not already 8-bit samples in the file's layout go
+    // through a 24-bit line: 32-bit pixels without alpha, masked 16-bit ones.
     const bool drop4th = bpp == 32 && pngColour == PNG_COLOR_TYPE_RGB;
-    if (drop4th)
+    const bool unmask16 = imageType == 1 && bpp == 16;
+    if (drop4th || unmask16)
         line.resize(static_cast<size_t>(w) * 3);
     for (int y = h - 1; y >= 0; --y) {
         unsigned char* row = VTImage_GetLineBits(image, y);
         if (drop4th) {
             VTImage_ConverLine32To24(line.data(), row, w);
+            row = line.data();
+        } else if (unmask16) {
+            ConvertLine16To24(line.data(), row, w, image);
             row = line.data();
         }
         png_write_row(png, row);

@@ -1,9 +1,12 @@
 #include "imaging/io/de_Tiff.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 #include <tiffio.h>
+#include "imaging/io/TiffSampleRows.h"
 
 namespace veltrosan {
 
@@ -149,49 +152,57 @@ VTImage* VT_TiffNode::VTReadFromTiff()
     TIFFGetField(t, TIFFTAG_BITSPERSAMPLE, &bps);
     TIFFGetField(t, TIFFTAG_SAMPLESPERPIXEL, &spp);
     const bool rgba = spp >= 2 && spp <= 4;  // 16-bit samples too: libtiff scales them
-    if (spp == 1 && bps > 32)
+    if (spp == 1 && (bps < 1 || bps > 32))
         return nullptr;
     if (!rgba && spp != 1)
         return nullptr;
-    const int bpp = rgba ? 32 : bps;
+    // Depths a picture cannot hold (2, 12 bits ...) are widened to 8 bits.
+    const bool widen = !rgba && !IsStoredTiffDepth(bps);
+    const int bpp = rgba ? 32 : (widen ? 8 : bps);
     uint32_t w = 0, h = 0;
     TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &w);
     TIFFGetField(t, TIFFTAG_IMAGELENGTH, &h);
-    if (w == 0 || h == 0 || w > 0x7FFFFFFF || h > 0x7FFFFFFF)
+    if (!VTImage_IsSizeAllowed(w, h) || w > 0x7FFFFFFF || h > 0x7FFFFFFF)
         return nullptr;
-    VTImage* image = bpp == 16 ? VTImage_CreateImage(w, h, 16, 1, 0xF800, 0x07E0, 0x001F)
-                               : VTImage_CreateImage(w, h, bpp, 1, 0xFF0000, 0x00FF00, 0x0000FF);
+    std::unique_ptr<VTImage, void (*)(VTImage*)> made(
+        bpp == 16 ? VTImage_CreateImage(w, h, 16, 1, 0xF800, 0x07E0, 0x001F)
+                  : VTImage_CreateImage(w, h, bpp, 1, 0xFF0000, 0x00FF00, 0x0000FF),
+        VTImage_Free);
+    VTImage* image = made.get();
     if (!image)
         return nullptr;
     const int H = static_cast<int>(h), W = static_cast<int>(w);
-    const size_t pitch = static_cast<size_t>(VTImage_GetPitch(image));
+    uint16_t* colourMap[3] = {nullptr, nullptr, nullptr};
+    const bool hasColourMap = TIFFGetField(t, TIFFTAG_COLORMAP, &colourMap[0], &colourMap[1], &colourMap[2]) != 0;
+    uint16_t photometric = 0, compression = COMPRESSION_NONE;
+    TIFFGetField(t, TIFFTAG_COMPRESSION, &compression);
+    if (!TIFFGetField(t, TIFFTAG_PHOTOMETRIC, &photometric)) {
+        const bool fax = compression == 2 || compression == 3 || compression == 4 || compression == 32771;
+        photometric = fax ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK;
+    }
+    // The file's own orientation is asked of libtiff's RGBA reader so that
+    // both paths hold the rows in file order and share one mirroring step.
+    uint16_t orientation = 0;
+    const bool hasOrientation = TIFFGetField(t, TIFFTAG_ORIENTATION, &orientation) != 0;
+    const bool indices = widen && hasColourMap && bps <= 8;
     if (!rgba) {
-        uint32_t rps = 0;
-        if (!TIFFGetField(t, TIFFTAG_ROWSPERSTRIP, &rps) || rps < 1 || rps > h) {
-            rps = h;
-            TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, rps);
-        }
-        const size_t srcRow = (static_cast<size_t>(bps) * spp * w + 7) / 8;
-        const size_t stripSize = static_cast<size_t>(TIFFStripSize(t));
-        const size_t bufSize = 8 * std::max(std::min(stripSize, static_cast<size_t>(h) * spp * pitch), rps * pitch);
-        std::vector<unsigned char> buf(bufSize);
-        for (uint32_t r = 0; r < h; r += rps) {
-            const uint32_t n = std::min(rps, h - r);
-            std::fill(buf.begin(), buf.end(), 0);
-            if (TIFFReadEncodedStrip(t, TIFFComputeStrip(t, r, 0), buf.data(), static_cast<tmsize_t>(n * srcRow)) < 0) {
-                VTImage_Free(image);
-                return nullptr;
-            }
-            for (uint32_t k = 0; k < n; ++k)
-                std::memcpy(VTImage_GetLineBits(image, H - 1 - static_cast<int>(r + k)), buf.data() + k * srcRow,
-                            std::min(pitch, srcRow));
-        }
-    } else {
-        std::vector<uint32_t> raster(static_cast<size_t>(w) * h);
-        if (!TIFFReadRGBAImageOriented(t, w, h, raster.data(), ORIENTATION_TOPLEFT, 0)) {
-            VTImage_Free(image);
+        const size_t pitch = static_cast<size_t>(VTImage_GetPitch(image));
+        const size_t srcRow = (static_cast<size_t>(bps) * w + 7) / 8;
+        const bool minIsWhite = photometric == PHOTOMETRIC_MINISWHITE;
+        const bool ok = ReadTiffSampleRows(t, w, h, bps, [&](uint32_t row, const unsigned char* bytes) {
+            unsigned char* d = VTImage_GetLineBits(image, H - 1 - static_cast<int>(row));
+            if (widen)
+                ExpandTiffSamples(d, bytes, w, bps, indices, minIsWhite);
+            else
+                std::memcpy(d, bytes, std::min(pitch, srcRow));
+        });
+        if (!ok)
             return nullptr;
-        }
+    } else {
+        const int asked = hasOrientation && orientation >= 1 && orientation <= 8 ? orientation : ORIENTATION_TOPLEFT;
+        std::vector<uint32_t> raster(static_cast<size_t>(w) * h);
+        if (!TIFFReadRGBAImageOriented(t, w, h, raster.data(), asked, 0))
+            return nullptr;
         for (int y = 0; y < H; ++y) {
             unsigned char* d = VTImage_GetLineBits(image, H - 1 - y);
             const uint32_t* s = raster.data() + static_cast<size_t>(y) * w;
@@ -221,52 +232,42 @@ VTImage* VT_TiffNode::VTReadFromTiff()
     }
     if (bpp <= 8) {
         VTRGBQuad* pal = VTImage_GetPalette(image);
-        const int n = 1 << bpp;
-        uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
-        if (TIFFGetField(t, TIFFTAG_COLORMAP, &red, &green, &blue)) {
+        // Entries the file describes: a colour map holds 2^bits per sample.
+        const int n = 1 << std::min<int>(bpp, bps);
+        if (hasColourMap && (!widen || indices)) {
             for (int i = 0; i < n; ++i)
-                pal[i] = VTRGBQuad{uint8_t(blue[i] >> 8), uint8_t(green[i] >> 8), uint8_t(red[i] >> 8), 0};
-        } else {
-            uint16_t photometric = 0, compression = COMPRESSION_NONE;
-            TIFFGetField(t, TIFFTAG_COMPRESSION, &compression);
-            if (!TIFFGetField(t, TIFFTAG_PHOTOMETRIC, &photometric)) {
-                const bool fax = compression == 2 || compression == 3 || compression == 4 || compression == 32771;
-                photometric = fax ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK;
-            }
-            if (bpp == 1) {
-                const VTRGBQuad black{0, 0, 0, 0}, white{255, 255, 255, 0};
-                if (photometric == PHOTOMETRIC_MINISWHITE) {
-                    pal[0] = white;
-                    pal[1] = black;
-                } else if (photometric == PHOTOMETRIC_MINISBLACK) {
-                    pal[0] = black;
-                    pal[1] = white;
-                } else {
-                    pal[0] = pal[1] = black;
-                }
+                pal[i] = VTRGBQuad{uint8_t(colourMap[2][i] >> 8), uint8_t(colourMap[1][i] >> 8),
+                                   uint8_t(colourMap[0][i] >> 8), 0};
+        } else if (widen) {
+            // Widened samples are grey levels already; the creation palette stays.
+        } else if (bpp == 1) {
+            const VTRGBQuad black{0, 0, 0, 0}, white{255, 255, 255, 0};
+            if (photometric == PHOTOMETRIC_MINISWHITE) {
+                pal[0] = white;
+                pal[1] = black;
+            } else if (photometric == PHOTOMETRIC_MINISBLACK) {
+                pal[0] = black;
+                pal[1] = white;
             } else {
-                const int step = 255 / (n - 1);
-                for (int i = 0; i < n; ++i) {
-                    const uint8_t v = static_cast<uint8_t>(photometric == PHOTOMETRIC_MINISBLACK ? step * i : 255 - step * i);
-                    pal[i] = VTRGBQuad{v, v, v, 0};
-                }
+                pal[0] = pal[1] = black;
+            }
+        } else {
+            const int step = 255 / (n - 1);
+            for (int i = 0; i < n; ++i) {
+                const uint8_t v = static_cast<uint8_t>(photometric == PHOTOMETRIC_MINISBLACK ? step * i : 255 - step * i);
+                pal[i] = VTRGBQuad{v, v, v, 0};
             }
         }
     }
-    uint16_t orientation = 0;
-    if (TIFFGetField(t, TIFFTAG_ORIENTATION, &orientation)) {
+    if (hasOrientation) {
         const Mirroring m = MirroringFor(orientation);
-        // The RGBA reader has already turned the page upright-left; only the
-        // strip path still holds the rows in file order.
-        if (!rgba) {
-            if (m.flipTB)
-                VTImage_FlipTB(image, image);
-            if (m.flipLR)
-                VTImage_FlipLR(image, image);
-        }
+        if (m.flipTB)
+            VTImage_FlipTB(image, image);
+        if (m.flipLR)
+            VTImage_FlipLR(image, image);
         VTImage_SetOrientation(image, m.recorded);
     }
-    return image;
+    return made.release();
 }
 
 }  // namespace veltrosan

@@ -70,6 +70,17 @@ public:
 VT_API void* VT_MallocAlignment(size_t size, size_t alignment);
 VT_API void VT_FreeAlignment(void* p);
 
+// Decoders refuse a file whose declared width x height exceeds this many
+// pixels before they allocate anything, so a tiny file cannot claim
+// gigabytes. The default (2^28) holds a 600-dpi A3 scan several times over.
+constexpr long long kVTImageDefaultMaxPixels = 1ll << 28;
+// A count of 0 or less restores the default. Process-wide.
+VT_EXTERN_C VT_API void VTImage_SetMaxPixelCount(long long pixels);
+VT_EXTERN_C VT_API long long VTImage_GetMaxPixelCount(void);
+// Whether a picture of this size may be made: both sides positive and the
+// product within the limit.
+VT_API bool VTImage_IsSizeAllowed(long long width, long long height);
+
 VT_API VTImage* VTImage_CreateImage(int width, int height, int bitsPerPixel, int imageType, uint32_t redMask,
                                     uint32_t greenMask, uint32_t blueMask);
 inline VTImage* VTImageCreate(int width, int height, int bitsPerPixel, int imageType, uint32_t redMask,

@@ -62,7 +62,11 @@ unsigned char* FKW_DIBReadFromFile(const char* filePath, int* dibLength, int* er
         }
         KJQImgIOModuleLoader& loader = KJQImgIOModuleLoader::m_Instance;
         loader.Init();
-        return loader.KJQ_DIBReadFromFile(filePath, *dibLength, *errorCode);
+        unsigned char* dib = loader.KJQ_DIBReadFromFile(filePath, *dibLength, *errorCode);
+        // No image is never a success.
+        if (!dib && *errorCode == EC_OK)
+            *errorCode = EC_IMAGE_READ_FAILED;
+        return dib;
     });
 }
 

@@ -17,13 +17,7 @@ using namespace veltrosan::basic_structures;
 
 namespace {
 
-struct Errors : CImageSourceErrorListener {
-    void OnErrorReceived(int code, const char* message) override
-    {
-        received.emplace_back(code, message ? message : "");
-    }
-    std::vector<std::pair<int, std::string>> received;
-};
+using iotest::Errors;
 
 struct Fetched {
     std::unique_ptr<CImageData> image;
@@ -275,10 +269,38 @@ TEST_F(Fetcher, PlainEntryPoints)
     EXPECT_EQ(FKW_FileFetcherSetBufferBytes(adapter, nullptr), EC_NULL_POINTER);
     FKW_DeleteFileFetcher(adapter);
 
-    CPDFReadingParameter vector;
-    vector.mode = PDFRM_VECTOR;
-    EXPECT_EQ(FKW_CreateFileFetcher(&vector), nullptr);
     EXPECT_EQ(FKW_FileFetcherGetMaxPageCount(nullptr), 0);
     EXPECT_EQ(FKW_FileFetcherSetPath(nullptr, "x"), 0);
     FKW_DeleteFileFetcher(nullptr);
+}
+
+// A vector-mode parameter given at creation is kept by the class and by the
+// plain entry point alike; each PDF page then reports the mode as invalid.
+TEST_F(Fetcher, VectorModeFromCreationIsReportedForEveryPdfPage)
+{
+    CPDFReadingParameter vector;
+    vector.mode = PDFRM_VECTOR;
+    const std::string path = *dir + "five.pdf";
+    const std::string expected = std::string("CPDFReadingParameter:Mode:") + OQ_GetErrorString(EC_PARAMETER_VALUE_INVALID);
+    FileFetcher direct(vector);
+    std::unique_ptr<CImageSourceAdapter> plain(FKW_CreateFileFetcher(&vector));
+    ASSERT_TRUE(plain);
+    for (CImageSourceAdapter* f : {static_cast<CImageSourceAdapter*>(&direct), plain.get()}) {
+        Errors errors;
+        f->SetErrorListener(&errors);
+        ASSERT_EQ(FKW_FileFetcherSetPath(f, path.c_str()), 0);
+        int images = 0;
+        while (f->HasNextImageToFetch())
+            images += std::unique_ptr<CImageData>(f->GetImage()) != nullptr;
+        EXPECT_EQ(images, 0);
+        ASSERT_EQ(errors.received.size(), 5u);
+        for (const auto& e : errors.received) {
+            EXPECT_EQ(e.first, EC_PARAMETER_VALUE_INVALID);
+            EXPECT_EQ(e.second, expected);
+        }
+        // Images still come through: the mode only concerns PDF input.
+        ASSERT_EQ(FKW_FileFetcherSetPath(f, (*dir + "one.png").c_str()), 0);
+        EXPECT_TRUE(std::unique_ptr<CImageData>(f->GetImage()));
+        f->SetErrorListener(nullptr);
+    }
 }

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <gtest/gtest.h>
 #include "IoTestSupport.h"
+#include "falvex/VTImage.h"
 #include "falvex/VTImageDecode.h"
+#include "falvex/VTImageNode.h"
 #include "falvex/VTMatrixDIB.h"
 #include "ostrune/ErrorCode.h"
 #include "ostrune/VTLog.h"
@@ -237,4 +239,27 @@ TEST(MatrixFromDib, PalettesAndMasks)
     ASSERT_EQ(error, 0);
     EXPECT_GE(m.GetMat().at<cv::Vec3b>(0, 0)[1], 248);
     EXPECT_GE(m.GetMat().at<cv::Vec3b>(0, 0)[2], 8);
+}
+
+// Masked 16-bit pictures are written as 8-bit RGB rows; the writer must widen
+// each row first instead of reading three bytes per two-byte pixel.
+TEST(ImageWrite, SixteenBitBmpPicturesSaveAsPng)
+{
+    const std::string dir = iotest::MakeTempDir();
+    ASSERT_TRUE(iotest::MakeSource(dir + "source.png"));
+    for (const char* subtype : {"RGB565", "RGB555"}) {
+        SCOPED_TRACE(subtype);
+        const std::string bmp = dir + subtype + ".bmp", png = dir + subtype + ".png";
+        ASSERT_TRUE(iotest::Run("convert '" + dir + "source.png' -define bmp:subtype=" + subtype + " '" + bmp + "'"));
+        VTRef<VTImageNode> node;
+        ASSERT_EQ(VTImage_GetImgNode(bmp.c_str(), node), 0);
+        std::unique_ptr<VTImage, void (*)(VTImage*)> picture(node->GetNextPage(), VTImage_Free);
+        ASSERT_TRUE(picture);
+        ASSERT_EQ(VTImage_GetBpp(picture.get()), 16);
+        ASSERT_EQ(VTImageWriteToFile(picture.get(), png.c_str()), 0);
+        int error = -1;
+        auto back = ReadBack(png, VTCM_COLOUR, error);
+        ASSERT_EQ(error, 0);
+        EXPECT_LE(iotest::MaxDifference(*back, iotest::MagickPixels(bmp, "rgb", dir)), 1);
+    }
 }

@@ -4,12 +4,23 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
 #include "falvex/VTMatrix.h"
+#include "ostrune/ImageSourceErrorListener.h"
 
 namespace iotest {
+
+// Collects the errors an image source reports.
+struct Errors : veltrosan::basic_structures::CImageSourceErrorListener {
+    void OnErrorReceived(int code, const char* message) override
+    {
+        received.emplace_back(code, message ? message : "");
+    }
+    std::vector<std::pair<int, std::string>> received;
+};
 
 inline bool Run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
 
