@@ -102,6 +102,36 @@ int ReadError(const std::string& path)
     return error;
 }
 
+#if !defined(__SANITIZE_ADDRESS__)
+// Reads a file with the process's address space limited to 600 MB above
+// what it uses now; returns the number of read paths that did not report
+// the failure as an error.
+int FailuresUnderAddressLimit(const std::string& path)
+{
+    VTImage_SetMaxPixelCount(1ll << 40);
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    const rlim_t room = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + (600u << 20);
+    const rlimit limit{room, room};
+    setrlimit(RLIMIT_AS, &limit);
+    int failures = 0;
+    int size = 0, error = 0;
+    unsigned char* dib = FKW_DIBReadFromFile(path.c_str(), &size, &error);
+    failures += dib != nullptr || error == 0;
+    DeleteDIB(dib);
+    error = 0;
+    std::unique_ptr<VTMatrix> m(ReadVTMatrixFromFile(path.c_str(), error, VTCM_AUTO));
+    failures += error == 0;
+    iotest::Errors errors;
+    basic_structures::FileFetcher fetcher{basic_structures::CPDFReadingParameter()};
+    fetcher.SetErrorListener(&errors);
+    failures += fetcher.SetFile(path.c_str()) != 0;
+    std::unique_ptr<basic_structures::CImageData> image(fetcher.GetImage());
+    failures += image != nullptr || errors.received.empty() || errors.received[0].first == 0;
+    return failures;
+}
+#endif
+
 }  // namespace
 
 TEST_F(CodecLimits, TinyFilesDeclaringHugePicturesAreRefusedBeforeAllocating)
@@ -183,30 +213,6 @@ TEST_F(CodecLimits, AllocationFailuresAreReportedAsErrors)
     const std::string path = *dir + "deflate.tif";
     Save(path, HugeTiff(20000, 20000));
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            VTImage_SetMaxPixelCount(1ll << 40);
-            long pages = 0;
-            std::ifstream("/proc/self/statm") >> pages;
-            const rlim_t room = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + (600u << 20);
-            const rlimit limit{room, room};
-            setrlimit(RLIMIT_AS, &limit);
-            int failures = 0;
-            int size = 0, error = 0;
-            unsigned char* dib = FKW_DIBReadFromFile(path.c_str(), &size, &error);
-            failures += dib != nullptr || error == 0;
-            DeleteDIB(dib);
-            error = 0;
-            std::unique_ptr<VTMatrix> m(ReadVTMatrixFromFile(path.c_str(), error, VTCM_AUTO));
-            failures += error == 0;
-            iotest::Errors errors;
-            basic_structures::FileFetcher fetcher{basic_structures::CPDFReadingParameter()};
-            fetcher.SetErrorListener(&errors);
-            failures += fetcher.SetFile(path.c_str()) != 0;
-            std::unique_ptr<basic_structures::CImageData> image(fetcher.GetImage());
-            failures += image != nullptr || errors.received.empty() || errors.received[0].first == 0;
-            std::_Exit(failures);
-        },
-        testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(std::_Exit(FailuresUnderAddressLimit(path)), testing::ExitedWithCode(0), "");
 #endif
 }
