@@ -27,10 +27,13 @@ enum SolvaneResult {
     SOLVANE_ERR_RENDER = 4,
     SOLVANE_ERR_MERGE = 5,
     SOLVANE_ERR_NO_DOCUMENT = 6,
-    SOLVANE_ERR_UNSUPPORTED_MODE = 7
+    SOLVANE_ERR_UNSUPPORTED_MODE = 7,
+    SOLVANE_ERR_NO_IMAGE = 8  // mode 2 on a page that places no image
 };
 
-// Rendering modes of PdfReaderReadPdfPageToImage and GetConvertPageToImageData.
+// Rendering modes of PdfReaderReadPdfPageToImage and GetConvertPageToImageData:
+// the whole page, or only the images placed on it, each where the page puts
+// it, on a white page of the same size.
 enum SolvanePageMode { SOLVANE_MODE_RENDER = 1, SOLVANE_MODE_PLACED_IMAGES = 2 };
 
 // Called once per delivered image with its packed DIB; the bytes are only

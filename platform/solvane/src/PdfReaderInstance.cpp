@@ -13,6 +13,7 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include "PlacedImages.h"
 #include "SolvaneReaderApi.h"
 
 namespace solvane {
@@ -113,6 +114,27 @@ std::vector<unsigned char> RenderPageToDIB(poppler::document& document, int page
     return dib;
 }
 
+std::vector<unsigned char> RenderPlacedImagesToDIB(const std::vector<char>& pdf, int page, const char* password,
+                                                   float dpi, int& width, int& height, int& result)
+{
+    int images = 0;
+    const std::vector<char> placed = KeepPlacedImages(pdf, page, password, images);
+    std::vector<unsigned char> dib;
+    if (placed.empty()) {
+        result = SOLVANE_ERR_PAGE;
+        return dib;
+    }
+    if (images == 0) {
+        result = SOLVANE_ERR_NO_IMAGE;
+        return dib;
+    }
+    std::unique_ptr<poppler::document> document = OpenDocument(placed, nullptr);
+    if (document)
+        dib = RenderPageToDIB(*document, 0, dpi, width, height);
+    result = dib.empty() ? SOLVANE_ERR_RENDER : 0;
+    return dib;
+}
+
 PdfReaderInstance::PdfReaderInstance() = default;
 PdfReaderInstance::~PdfReaderInstance() = default;
 
@@ -122,6 +144,7 @@ int PdfReaderInstance::Load(const unsigned char* data, unsigned int length, cons
     if (!ReadPdfSource(data, length, m_bytes))
         return SOLVANE_ERR_LOAD;
     m_document = OpenDocument(m_bytes, password);
+    m_password = password ? password : "";
     return m_document ? 0 : SOLVANE_ERR_LOAD;
 }
 
@@ -147,6 +170,20 @@ std::vector<unsigned char> PdfReaderInstance::RenderPage(int page, float dpi, in
     dib = RenderPageToDIB(*m_document, page, dpi, width, height);
     result = dib.empty() ? SOLVANE_ERR_RENDER : 0;
     return dib;
+}
+
+std::vector<unsigned char> PdfReaderInstance::RenderPlacedImages(int page, float dpi, int& width, int& height,
+                                                                 int& result)
+{
+    if (!m_document) {
+        result = SOLVANE_ERR_NO_DOCUMENT;
+        return {};
+    }
+    if (page < 0 || page >= m_document->pages()) {
+        result = SOLVANE_ERR_PAGE;
+        return {};
+    }
+    return RenderPlacedImagesToDIB(m_bytes, page, m_password.c_str(), dpi, width, height, result);
 }
 
 int PdfReaderInstance::CreateMergeDocument()

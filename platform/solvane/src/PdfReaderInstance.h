@@ -16,6 +16,10 @@ bool ReadPdfSource(const unsigned char* data, unsigned int length, std::vector<c
 // Packed 24-bit DIB of a poppler page rendered at dpi; empty on failure.
 std::vector<unsigned char> RenderPageToDIB(poppler::document& document, int page, float dpi, int& width, int& height);
 
+// Packed DIB of the images placed on a page; result 0 or a reader error.
+std::vector<unsigned char> RenderPlacedImagesToDIB(const std::vector<char>& pdf, int page, const char* password,
+                                                   float dpi, int& width, int& height, int& result);
+
 // Opens a poppler document over bytes, which must outlive it.
 std::unique_ptr<poppler::document> OpenDocument(const std::vector<char>& bytes, const char* password);
 
@@ -32,6 +36,9 @@ public:
     int Load(const unsigned char* data, unsigned int length, const char* password);
     int PageCount(int& count) const;
     std::vector<unsigned char> RenderPage(int page, float dpi, int& width, int& height, int& result);
+    // The page's images alone, each where the page places it, on a white
+    // page of the page's size.
+    std::vector<unsigned char> RenderPlacedImages(int page, float dpi, int& width, int& height, int& result);
 
     int CreateMergeDocument();
     int MergePages(int page, const unsigned char* data, unsigned int length);
@@ -40,6 +47,7 @@ public:
 
 private:
     std::vector<char> m_bytes;
+    std::string m_password;
     std::unique_ptr<poppler::document> m_document;
     std::unique_ptr<QPDF> m_merged;
     // Merge sources stay open until the merged document is written, since

@@ -44,10 +44,13 @@ int PdfReaderReadPdfPageToImage(void* instance, int page, const float* resolutio
 {
     if (!instance || !pageCallback)
         return SOLVANE_ERR_ARGUMENT;
-    if (mode != SOLVANE_MODE_RENDER)
-        return SOLVANE_ERR_UNSUPPORTED_MODE;  // placed images are not extracted by this reader
+    if (mode != SOLVANE_MODE_RENDER && mode != SOLVANE_MODE_PLACED_IMAGES)
+        return SOLVANE_ERR_UNSUPPORTED_MODE;
     int width = 0, height = 0, result = 0;
-    std::vector<unsigned char> dib = AsInstance(instance)->RenderPage(page, DpiOf(resolution), width, height, result);
+    PdfReaderInstance& reader = *AsInstance(instance);
+    std::vector<unsigned char> dib = mode == SOLVANE_MODE_RENDER
+                                         ? reader.RenderPage(page, DpiOf(resolution), width, height, result)
+                                         : reader.RenderPlacedImages(page, DpiOf(resolution), width, height, result);
     if (result != 0)
         return result;
     return pageCallback(page, context, dib.data(), static_cast<unsigned int>(dib.size()), width, height);
@@ -98,7 +101,7 @@ int GetConvertPageToImageData(const unsigned char* data, unsigned int length, in
         return SOLVANE_ERR_ARGUMENT;
     *bytes = nullptr;
     *bytesLength = 0;
-    if (mode != SOLVANE_MODE_RENDER)
+    if (mode != SOLVANE_MODE_RENDER && mode != SOLVANE_MODE_PLACED_IMAGES)
         return SOLVANE_ERR_UNSUPPORTED_MODE;
     std::vector<char> source;
     if (!solvane::ReadPdfSource(data, length, source))
@@ -108,10 +111,14 @@ int GetConvertPageToImageData(const unsigned char* data, unsigned int length, in
         return SOLVANE_ERR_LOAD;
     if (page < 0 || page >= doc->pages())
         return SOLVANE_ERR_PAGE;
-    int width = 0, height = 0;
-    std::vector<unsigned char> dib = solvane::RenderPageToDIB(*doc, page, resolution > 0 ? resolution : 72.0f, width, height);
+    int width = 0, height = 0, result = 0;
+    const float dpi = resolution > 0 ? resolution : 72.0f;
+    std::vector<unsigned char> dib =
+        mode == SOLVANE_MODE_RENDER
+            ? solvane::RenderPageToDIB(*doc, page, dpi, width, height)
+            : solvane::RenderPlacedImagesToDIB(source, page, password, dpi, width, height, result);
     if (dib.empty())
-        return SOLVANE_ERR_RENDER;
+        return result != 0 ? result : SOLVANE_ERR_RENDER;
     *bytes = new (std::nothrow) unsigned char[dib.size()];
     if (!*bytes)
         return SOLVANE_ERR_RENDER;

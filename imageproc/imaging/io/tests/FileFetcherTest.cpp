@@ -52,6 +52,8 @@ protected:
         // A real symbol too, so the fetcher is seen to hand over barcode images intact.
         ASSERT_TRUE(iotest::Run("zint -b 20 -d 'FETCH-1234' --scale=2 -o '" + *dir + "code.png'"));
         iotest::WriteBytes(*dir + "five.pdf", iotest::MakePdf(5));
+        ASSERT_TRUE(iotest::Run("convert '" + src + "' -depth 8 -density 72 -units PixelsPerInch '" + *dir +
+                                "picture.tif' && tiff2pdf -o '" + *dir + "picture.pdf' '" + *dir + "picture.tif'"));
     }
     static void TearDownTestSuite() { delete dir; }
     static std::string* dir;
@@ -303,4 +305,28 @@ TEST_F(Fetcher, VectorModeFromCreationIsReportedForEveryPdfPage)
         EXPECT_TRUE(std::unique_ptr<CImageData>(f->GetImage()));
         f->SetErrorListener(nullptr);
     }
+}
+
+// Extracted images: a page that places a picture gives it at the page's
+// size; a page of vector content alone has no image to give.
+TEST_F(Fetcher, ExtractedImagesOfPdfPages)
+{
+    CPDFReadingParameter extracted;
+    extracted.rasterDataSource = RDS_EXTRACTED_IMAGES;
+    Errors errors;
+    FileFetcher f(extracted);
+    f.SetErrorListener(&errors);
+    const std::string picture = *dir + "picture.pdf";
+    ASSERT_EQ(f.SetFile(picture.c_str()), 0);
+    Fetched got = Next(f);
+    ExpectTag(got, picture, 0, 1);
+    ASSERT_NE(got.matrix(), nullptr);
+    EXPECT_EQ(got.matrix()->cols(), 37);
+    EXPECT_EQ(got.matrix()->rows(), 23);
+    EXPECT_TRUE(errors.received.empty());
+    ASSERT_EQ(f.SetFile((*dir + "five.pdf").c_str()), 0);
+    while (f.HasNextImageToFetch())
+        EXPECT_FALSE(Next(f).image);
+    ASSERT_EQ(errors.received.size(), 5u);
+    EXPECT_EQ(errors.received[0].first, EC_PDF_READ_FAILED);
 }

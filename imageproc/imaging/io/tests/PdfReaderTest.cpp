@@ -1,5 +1,7 @@
 #include <memory>
 #include <string>
+#include <vector>
+#include <opencv2/core.hpp>
 #include <gtest/gtest.h>
 #include "IoTestSupport.h"
 #include "falvex/KJQImgIOModuleLoader.h"
@@ -19,17 +21,35 @@ struct Reader {
     void* handle;
 };
 
-// Renders one page and returns it as a gray matrix.
-VTMatrix RenderPage(Reader& r, int page, int dpi)
+// Reads one page in a reader mode (1 rendered, 2 placed images) as a matrix.
+VTMatrix ReadPage(Reader& r, int page, int dpi, int mode, int colourMode)
 {
     PdfPageData data;
-    EXPECT_EQ(r.loader.PdfReaderReadPdfPageToImage(r.handle, page, dpi, 1, &data, PdfPageReadFunc, nullptr, nullptr), 0);
+    EXPECT_EQ(r.loader.PdfReaderReadPdfPageToImage(r.handle, page, dpi, mode, &data, PdfPageReadFunc, nullptr, nullptr),
+              0);
     VTMatrix m;
     int error = -1;
-    GetMatrixByDIB(data.bytes, static_cast<int>(data.length), error, VTCM_GRAY, &m);
+    GetMatrixByDIB(data.bytes, static_cast<int>(data.length), error, colourMode, &m);
     EXPECT_EQ(error, 0);
     delete[] data.bytes;
     return m;
+}
+
+// Renders one page and returns it as a gray matrix.
+VTMatrix RenderPage(Reader& r, int page, int dpi) { return ReadPage(r, page, dpi, 1, VTCM_GRAY); }
+
+int MaxDiff(const cv::Mat& a, const cv::Mat& b)
+{
+    if (a.empty() || a.size() != b.size() || a.type() != b.type())
+        return 1000;
+    return static_cast<int>(cv::norm(a, b, cv::NORM_INF));
+}
+
+cv::Mat ColourOf(const std::string& path)
+{
+    int error = -1;
+    std::unique_ptr<VTMatrix> m(ReadVTMatrixFromFile(path.c_str(), error, VTCM_COLOUR));
+    return error == 0 ? m->GetMat().clone() : cv::Mat();
 }
 
 int PageCountOf(KJQImgIOModuleLoader& loader, const std::string& pdf)
@@ -168,4 +188,86 @@ TEST(PdfOutput, MergeAppendsOrLeavesEverythingAlone)
     EXPECT_EQ(CVMatWriteToFile(cv::Mat(4, 4, CV_8UC3, cv::Scalar(1, 2, 3)), 6, (dir + "new.PDF").c_str()),
               EC_PDF_DLL_MISSING);
     EXPECT_TRUE(iotest::ReadBytes(dir + "new.PDF").empty());
+}
+
+// Reads a page at four times 72 dpi, where the renderer repeats image
+// pixels without smoothing them, and takes the middle pixel of every 4 x 4
+// block, away from the edges a renderer may round either way.
+cv::Mat PlacedImagesAt72(Reader& r, int page)
+{
+    const cv::Mat fine = ReadPage(r, page, 288, 2, VTCM_COLOUR).GetMat().clone();
+    cv::Mat out(fine.rows / 4, fine.cols / 4, CV_8UC3);
+    for (int y = 0; y < out.rows; ++y)
+        for (int x = 0; x < out.cols; ++x)
+            out.at<cv::Vec3b>(y, x) = fine.at<cv::Vec3b>(4 * y + 2, 4 * x + 2);
+    return out;
+}
+
+// Mode 2 paints only the images a page places, each where the page puts it:
+// a PDF made from a PNG gives its picture back, and a page qpdf assembled
+// from a vector page with one image under and one over it gives the two
+// pictures without the vector content. The pictures are compared with what
+// poppler's own image extractor takes out of the files.
+TEST(PdfReader, PlacedImagesModeKeepsTheImagesWhereThePagePutsThem)
+{
+    const std::string dir = iotest::MakeTempDir();
+    ASSERT_TRUE(iotest::MakeSource(dir + "source.png"));
+    ASSERT_TRUE(iotest::Run("convert '" + dir + "source.png' -resize 36x72! '" + dir + "a.png'"));
+    ASSERT_TRUE(iotest::Run("convert '" + dir + "source.png' -flop -resize 144x36! '" + dir + "b.png'"));
+    // ImageMagick may not write PDF here (its security policy), so its
+    // picture goes through TIFF and libtiff's converter; 72 dpi keeps one
+    // pixel per point.
+    for (const std::string name : {"a", "b"})
+        ASSERT_TRUE(iotest::Run("convert '" + dir + name + ".png' -depth 8 -density 72 -units PixelsPerInch '" + dir +
+                                name + ".tif' && tiff2pdf -o '" + dir + name + ".pdf' '" + dir + name + ".tif' && " +
+                                "pdfimages -png '" + dir + name + ".pdf' '" + dir + name + "-image'"));
+    iotest::WriteBytes(dir + "vector.pdf", iotest::MakePdf(1));  // a black square over the left half
+    const std::string two = dir + "two.pdf";
+    ASSERT_TRUE(iotest::Run("qpdf '" + dir + "vector.pdf' --underlay '" + dir + "b.pdf' -- --overlay '" + dir +
+                            "a.pdf' -- '" + two + "'"));
+    const cv::Mat a = ColourOf(dir + "a-image-000.png"), b = ColourOf(dir + "b-image-000.png");
+    ASSERT_FALSE(a.empty());
+    ASSERT_FALSE(b.empty());
+
+    Reader r(Kit());
+    ASSERT_NE(r.handle, nullptr);
+    const std::string one = dir + "a.pdf";
+    ASSERT_EQ(Kit().PdfReaderLoadPdfDocument(r.handle, reinterpret_cast<const unsigned char*>(one.c_str()), 0, nullptr),
+              0);
+    EXPECT_LE(MaxDiff(PlacedImagesAt72(r, 0), a), 1);
+
+    // qpdf centres both pages on the 144 x 72 page: b across the middle band, a in the middle column.
+    cv::Mat expected(72, 144, CV_8UC3, cv::Scalar(255, 255, 255));
+    b.copyTo(expected(cv::Rect(0, 18, 144, 36)));
+    a.copyTo(expected(cv::Rect(54, 0, 36, 72)));
+    ASSERT_EQ(Kit().PdfReaderLoadPdfDocument(r.handle, reinterpret_cast<const unsigned char*>(two.c_str()), 0, nullptr),
+              0);
+    EXPECT_LE(MaxDiff(PlacedImagesAt72(r, 0), expected), 1);
+    const cv::Mat rendered = ReadPage(r, 0, 72, 1, VTCM_COLOUR).GetMat().clone();
+    ASSERT_EQ(rendered.size(), expected.size());
+    EXPECT_EQ(rendered.at<cv::Vec3b>(5, 10), cv::Vec3b(0, 0, 0));  // the vector square is only in mode 1
+
+    // Without an instance.
+    const std::vector<unsigned char> bytes = iotest::ReadBytes(two);
+    unsigned char* dib = nullptr;
+    unsigned int length = 0;
+    ASSERT_EQ(Kit().GetConvertPageToImgData(bytes.data(), static_cast<unsigned>(bytes.size()), 0, 144.0f, 2, nullptr,
+                                            &dib, &length),
+              0);
+    VTMatrix fine;
+    int error = -1;
+    GetMatrixByDIB(dib, static_cast<int>(length), error, VTCM_COLOUR, &fine);
+    Kit().PdfFreeImageData(dib);
+    ASSERT_EQ(error, 0);
+    EXPECT_EQ(fine.cols(), 288);
+    EXPECT_EQ(fine.GetMat().at<cv::Vec3b>(10, 20), cv::Vec3b(255, 255, 255));
+
+    // A page that places no image has nothing to deliver.
+    const std::string vector = dir + "vector.pdf";
+    ASSERT_EQ(Kit().PdfReaderLoadPdfDocument(r.handle, reinterpret_cast<const unsigned char*>(vector.c_str()), 0,
+                                             nullptr),
+              0);
+    PdfPageData none;
+    EXPECT_NE(Kit().PdfReaderReadPdfPageToImage(r.handle, 0, 72, 2, &none, PdfPageReadFunc, nullptr, nullptr), 0);
+    EXPECT_EQ(none.bytes, nullptr);
 }
