@@ -1,5 +1,6 @@
 #include "imaging/io/de_Jpeg.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -138,6 +139,16 @@ VTImage* VT_JPEGNode::Load()
     d.scale_denom = 1;
     jpeg_calc_output_dimensions(&d);
     const int comps = d.output_components;
+#ifdef JCS_EXTENSIONS
+    // Colour scanlines can come straight out as blue-green-red-x pixels.
+    const bool direct = comps == 3 && d.out_color_space == JCS_RGB;
+    if (direct) {
+        d.out_color_space = JCS_EXT_BGRX;
+        jpeg_calc_output_dimensions(&d);
+    }
+#else
+    const bool direct = false;
+#endif
     const bool cmyk = d.jpeg_color_space == JCS_CMYK || d.jpeg_color_space == JCS_YCCK;
     if (!((comps == 4 && cmyk) || comps == 1 || comps == 3)) {
         jpeg_destroy_decompress(&d);
@@ -153,12 +164,32 @@ VTImage* VT_JPEGNode::Load()
         jpeg_destroy_decompress(&d);
         return nullptr;
     }
-    row.resize(static_cast<size_t>(w) * comps);
+    if (!direct && comps != 1)
+        row.resize(static_cast<size_t>(w) * comps);
     if (comps > 1)
         d.quantize_colors = FALSE;
     jpeg_start_decompress(&d);
     VTImage_SetOrientation(image, GetOrientation(&d));
-    for (int i = 0; i < h; ++i) {
+    if (direct || comps == 1) {
+        // Scanlines land in the picture's rows; the x byte of colour pixels is cleared after each batch.
+        JSAMPROW rows[16];
+        for (int i = 0; i < h;) {
+            const int want = std::min(16, h - i);
+            for (int k = 0; k < want; ++k)
+                rows[k] = VTImage_GetLineBits(image, h - 1 - i - k);
+            const int got = static_cast<int>(jpeg_read_scanlines(&d, rows, static_cast<JDIMENSION>(want)));
+            if (got < 1) {
+                jpeg_destroy_decompress(&d);
+                VTImage_Free(image);
+                return nullptr;
+            }
+            for (int k = 0; direct && k < got; ++k)
+                for (int x = 0; x < w; ++x)
+                    rows[k][4 * x + 3] = 0;
+            i += got;
+        }
+    }
+    for (int i = 0; !direct && comps != 1 && i < h; ++i) {
         JSAMPROW rp = row.data();
         if (jpeg_read_scanlines(&d, &rp, 1) != 1) {
             jpeg_destroy_decompress(&d);
@@ -166,9 +197,7 @@ VTImage* VT_JPEGNode::Load()
             return nullptr;
         }
         unsigned char* out = VTImage_GetLineBits(image, h - 1 - i);
-        if (comps == 1) {
-            std::memcpy(out, row.data(), w);
-        } else if (comps == 3) {
+        if (comps == 3) {
             for (int x = 0; x < w; ++x) {
                 out[4 * x + 2] = row[3 * x];
                 out[4 * x + 1] = row[3 * x + 1];

@@ -1,0 +1,105 @@
+// Speed of reading image files into a matrix beside OpenCV's imread of the
+// same file. The files are written once, into the temporary folder.
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <benchmark/benchmark.h>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "falvex/VTImage.h"
+#include "falvex/VTImageNode.h"
+#include "falvex/VTMatrixDIB.h"
+
+using namespace veltrosan;
+
+namespace {
+
+// A full-HD photo-like frame: smooth gradients with fine noise, so the JPEG
+// carries the detail of a real capture.
+cv::Mat Frame()
+{
+    cv::Mat m(1080, 1920, CV_8UC3);
+    cv::RNG(11).fill(m, cv::RNG::UNIFORM, 0, 256);
+    cv::GaussianBlur(m, m, cv::Size(0, 0), 2.5);
+    for (int y = 0; y < m.rows; ++y)
+        for (int x = 0; x < m.cols; ++x)
+            m.at<cv::Vec3b>(y, x) += cv::Vec3b(uchar(x / 15), uchar(y / 9), uchar((x + y) / 24));
+    return m;
+}
+
+const std::string& FileOf(const char* extension)
+{
+    static const cv::Mat frame = Frame();
+    static std::string paths[4];
+    static const char* names[4] = {"jpg", "png", "bmp", "gray.jpg"};
+    for (int i = 0; i < 4; ++i)
+        if (std::string(extension) == names[i]) {
+            if (paths[i].empty()) {
+                paths[i] = "/tmp/falvex-read-bench." + std::string(names[i]);
+                if (i == 3) {
+                    cv::Mat gray;
+                    cv::cvtColor(frame, gray, cv::COLOR_BGR2GRAY);
+                    cv::imwrite(paths[i], gray);
+                } else {
+                    cv::imwrite(paths[i], frame);
+                }
+            }
+            return paths[i];
+        }
+    static const std::string none;
+    return none;
+}
+
+const char* const kFiles[] = {"jpg", "gray.jpg", "png", "bmp"};
+
+void BM_ReadVTMatrixFromFile(benchmark::State& state)
+{
+    const char* kind = kFiles[state.range(0)];
+    const std::string& path = FileOf(kind);
+    const int mode = std::string(kind) == "gray.jpg" ? VTCM_GRAY : VTCM_COLOUR;
+    for (auto _ : state) {
+        int error = 0;
+        std::unique_ptr<VTMatrix> m(ReadVTMatrixFromFile(path.c_str(), error, mode));
+        if (error != 0)
+            state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(m->data());
+    }
+    state.SetLabel(kind);
+}
+BENCHMARK(BM_ReadVTMatrixFromFile)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+// The decoder alone: the file into a picture, without the DIB and the matrix.
+void BM_DecodePicture(benchmark::State& state)
+{
+    const char* kind = kFiles[state.range(0)];
+    const std::string& path = FileOf(kind);
+    for (auto _ : state) {
+        VTRef<VTImageNode> node;
+        if (VTImage_GetImgNode(path.c_str(), node) != 0)
+            state.SkipWithError("no node");
+        std::unique_ptr<VTImage, void (*)(VTImage*)> picture(node->GetNextPage(), VTImage_Free);
+        benchmark::DoNotOptimize(picture.get());
+    }
+    state.SetLabel(kind);
+}
+BENCHMARK(BM_DecodePicture)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+void BM_OpenCvImread(benchmark::State& state)
+{
+    const char* kind = kFiles[state.range(0)];
+    const std::string& path = FileOf(kind);
+    const int flags = std::string(kind) == "gray.jpg" ? cv::IMREAD_GRAYSCALE : cv::IMREAD_COLOR;
+    for (auto _ : state) {
+        cv::Mat m = cv::imread(path, flags);
+        if (m.empty())
+            state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(m.data);
+    }
+    state.SetLabel(kind);
+}
+BENCHMARK(BM_OpenCvImread)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
