@@ -1,4 +1,5 @@
 #include <memory>
+#include <new>
 
 #include "ApiBoundary.h"
 #include "falvex/FKW_Functions.h"
@@ -107,7 +108,11 @@ void FKW_ReadDIB(void* dib, int dibLength, int* errorCode, int colourMode)
             return;
         VTMatrix scratch;
         int code = EC_OK;
-        GetMatrixByDIB(dib, dibLength, code, colourMode, &scratch);
+        try {
+            GetMatrixByDIB(dib, dibLength, code, colourMode, &scratch);
+        } catch (const std::bad_alloc&) {
+            code = EC_NO_MEMORY;
+        }
         *errorCode = code;
     });
 }
