@@ -98,17 +98,22 @@ TEST(CorruptFiles, DecodeOrFailCleanlyWithBoundedMemory)
         for (const Bytes& copy : DamagedCopies(original, seed++)) {
             SCOPED_TRACE(name + " damaged copy of " + std::to_string(copy.size()) + " bytes");
             if (name == "a.pdf") {
-                basic_structures::FileFetcher fetcher{basic_structures::CPDFReadingParameter()};
-                iotest::Errors errors;
-                fetcher.SetErrorListener(&errors);
-                const int set = fetcher.SetFile(copy.data(), static_cast<int>(copy.size()), false);
-                int images = 0;
-                while (set == 0 && fetcher.HasNextImageToFetch())
-                    images += std::unique_ptr<basic_structures::CImageData>(fetcher.GetImage()) != nullptr;
-                (set == 0 && images > 0 ? decoded : failed)++;
-                EXPECT_TRUE(set == 0 || IsKnownFailure(set)) << set;
-                for (const auto& e : errors.received)
-                    EXPECT_TRUE(IsKnownFailure(e.first)) << e.first;
+                // Rendered pages and extracted images alike.
+                for (const auto source : {basic_structures::RDS_RASTERIZED_PAGES, basic_structures::RDS_EXTRACTED_IMAGES}) {
+                    basic_structures::CPDFReadingParameter parameter;
+                    parameter.rasterDataSource = source;
+                    basic_structures::FileFetcher fetcher{parameter};
+                    iotest::Errors errors;
+                    fetcher.SetErrorListener(&errors);
+                    const int set = fetcher.SetFile(copy.data(), static_cast<int>(copy.size()), false);
+                    int images = 0;
+                    while (set == 0 && fetcher.HasNextImageToFetch())
+                        images += std::unique_ptr<basic_structures::CImageData>(fetcher.GetImage()) != nullptr;
+                    (set == 0 && images > 0 ? decoded : failed)++;
+                    EXPECT_TRUE(set == 0 || IsKnownFailure(set)) << set;
+                    for (const auto& e : errors.received)
+                        EXPECT_TRUE(IsKnownFailure(e.first)) << e.first;
+                }
                 continue;
             }
             Pages pages;
