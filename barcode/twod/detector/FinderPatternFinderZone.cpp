@@ -72,7 +72,8 @@ VTRef<FinderPatternInfo> FinderPatternFinder::findEx(const KJQ_CodeArea* area, b
 
     for (int k = 0; k < 4; ++k) {
         const QRLocationPattern& record = area->qrPatterns[k];
-        if (record.confidence <= 54) {
+        // A record beyond the image border cannot be a pattern of it.
+        if (record.confidence <= 54 || !insideImage(VTPoint_<float>(record.centerX, record.centerY))) {
             ++missingCount;
             missingIndex = k;
             continue;
@@ -245,7 +246,10 @@ void FinderPatternFinder::FindQRPatternInSpecifyArea(QRPatternInfoByHorVerScan& 
         return;
     const int step = std::max((bottom - top) / 16, 1);
     const int mid = (top + bottom) / 2;
-    const int scanEnd = left + std::min(w - 1 - left, std::abs(right - left));
+    // A range that reaches the last image column classifies it too, so a
+    // pattern touching the right border keeps its full outer run.
+    const int reach = left + std::abs(right - left);
+    const int scanEnd = reach >= w - 1 ? w : reach;
     const bool checkSize = moduleSize >= 0;
     std::vector<QRPatternInfoByHorVerScan> found;
 
@@ -305,6 +309,8 @@ void FinderPatternFinder::FindQRPatternInSpecifyArea(QRPatternInfoByHorVerScan& 
         QRPatternInfoByHorVerScan candidate;
         if (!CheckIsQRPatternByCenterPtsAndMoudleSize(candidate, cx, centres[0], patternWidth / 7.0f, msY))
             return false;
+        if (!insideImage(candidate.centres[0]))
+            return false;
         if (checkSize && !(candidate.moduleSize > 0.7f * moduleSize && candidate.moduleSize < 1.3f * moduleSize))
             return false;
         found.push_back(candidate);
@@ -352,6 +358,9 @@ void FinderPatternFinder::FindQRPatternInSpecifyArea(QRPatternInfoByHorVerScan& 
             break;
         if (held == 5) {
             done = complete(scanEnd);
+            // The row's last five runs: a pattern ending at the border.
+            if (!done && runs[0].dark)
+                done = evaluate(runs, 5, row);
         } else {
             if (runDark)
                 runs[held++] = Run{scanEnd - runStart, runStart, true};

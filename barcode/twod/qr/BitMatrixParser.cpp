@@ -117,9 +117,7 @@ VTArrayRef<std::uint8_t> BitMatrixParser::readCodewords()
         if (functionPattern->get(x, y))
             return;
         ++bitsRead;
-        currentByte <<= 1;
-        if (m_bitMatrix->get(x, y))
-            currentByte |= 1;
+        currentByte = (currentByte << 1) | static_cast<int>(m_bitMatrix->get(x, y));
         if (bitsRead == 8) {
             if (resultOffset < total)
                 result[resultOffset] = static_cast<std::uint8_t>(currentByte);
