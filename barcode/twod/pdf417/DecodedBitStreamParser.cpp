@@ -192,6 +192,14 @@ veltrosan::VTRef<DecoderResult> DecodedBitStreamParser::decode(const Codewords& 
     result->setPDF417ResultMetadata(metadata);
     result->setIsComposite(composite);
     result->setECIDesignators(std::move(designators));
+    result->setSymbologyIdentifier("]L2");
+    if (metadata->getSegmentIndex() >= 0) {
+        StructuredAppend info;
+        info.index = metadata->getSegmentIndex();
+        info.count = metadata->getSegmentCount();
+        info.id = metadata->getFileId();
+        result->setStructuredAppendInfo(std::move(info));
+    }
     return result;
 }
 
