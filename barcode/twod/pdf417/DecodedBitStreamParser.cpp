@@ -417,7 +417,7 @@ bool DecodedBitStreamParser::decodeMacroBlock(const Codewords& codewords, int in
     index += 2;
     std::string fileId;
     while (index < count && at(index) < TEXT_COMPACTION_MODE_LATCH) {
-        char digits[4];
+        char digits[12];
         std::snprintf(digits, sizeof digits, "%03d", at(index));
         fileId += digits;
         ++index;
