@@ -150,19 +150,23 @@ TEST(QRFinderSearch, FindsPatternsTouchingTheImageBorder)
 {
     // Symbols drawn without a quiet zone, or with a one-module one, and no
     // locator records: the corner patterns lie on the image border. Every
-    // pattern found lies inside the image, at its true place.
+    // version, the level rotating, and at every tenth version all levels;
+    // every pattern found lies inside the image, at its true place.
+    const char levels[4] = {'L', 'M', 'Q', 'H'};
     for (int margin : {0, 1}) {
-        for (int version : {1, 11, 21, 31, 40}) {
-            for (char level : {'L', 'H'}) {
+        for (int version = 1; version <= 40; ++version) {
+            for (int level = 0; level < 4; ++level) {
+                if (level != version % 4 && version % 10 != 1 && version != 40)
+                    continue;
                 qrtest::SymbolStyle style;
                 style.pixelsPerModule = 3;
                 style.marginModules = margin;
-                style.level = level;
+                style.level = levels[level];
                 qrtest::RotatedSymbol symbol = qrtest::MakeSymbol(version, 0, "EDGE", false, style);
                 ASSERT_TRUE(symbol.image) << "qrencode failed";
                 ASSERT_EQ(version, symbol.version);
-                const std::string what = "version " + std::to_string(version) + "-" + level + " with margin " +
-                                         std::to_string(margin);
+                const std::string what = "version " + std::to_string(version) + "-" + levels[level] +
+                                         " with margin " + std::to_string(margin);
                 KJQ_CodeArea area = ZoneOf(symbol);
                 FinderPatternFinder finder(symbol.image, false);
                 ExpectFinders(symbol, finder.findEx(&area, nullptr), what);
