@@ -230,14 +230,50 @@ VTRef<BitArray> Decoder::correctBits(const BitArray& rawbits, int* confidence, i
     return result;
 }
 
-bool Decoder::getEncodedData(const BitArray& correctedBits, std::string& text,
-                             ECIDesignators& designators) const
+std::size_t Decoder::readStructuredAppendHeader(const std::string& text, StructuredAppend& info)
+{
+    std::size_t at = 0;
+    std::string id;
+    if (!text.empty() && text[0] == ' ') {
+        const std::size_t end = text.find(' ', 1);
+        if (end == std::string::npos)
+            return 0;
+        id = text.substr(1, end - 1);
+        at = end + 1;
+    }
+    if (text.size() < at + 2)
+        return 0;
+    const char position = text[at], count = text[at + 1];
+    if (position < 'A' || position > 'Z' || count < 'A' || count > 'Z' || position > count)
+        return 0;
+    info.index = position - 'A';
+    info.count = count - 'A' + 1;
+    info.id = id;
+    return at + 2;
+}
+
+bool Decoder::getEncodedData(const BitArray& correctedBits, std::string& text, ECIDesignators& designators,
+                             StreamMarks* marks) const
 {
     const int endIndex = m_codewordSize * m_samplerResult->getNBDatablocks() - m_invertedBitCount;
     const int limit = std::min(endIndex, static_cast<int>(correctedBits.getSize()));
     Table latched = UPPER;
     int index = 0;
     auto available = [&](int n) { return limit - index >= n; };
+    // A stream that opens with M/L then U/L carries a structured-append
+    // header before its data.
+    const std::size_t textStart = text.size();
+    const bool appendHeader = available(10) && readCode(correctedBits, 0, 5) == 29 &&
+                              readCode(correctedBits, 5, 5) == 29;
+    Fnc1Position leadingFnc1 = Fnc1Position::None;
+    // Where the data begin in text: after the header once it is complete.
+    auto dataStart = [&]() -> std::size_t {
+        if (!appendHeader)
+            return textStart;
+        StructuredAppend unused;
+        const std::size_t header = readStructuredAppendHeader(text.substr(textStart), unused);
+        return header > 0 ? textStart + header : std::string::npos;
+    };
 
     // Returns false to stop decoding; sets failed for a malformed stream.
     auto binaryShift = [&]() {
@@ -266,7 +302,14 @@ bool Decoder::getEncodedData(const BitArray& correctedBits, std::string& text,
         const int n = readCode(correctedBits, index, 3);
         index += 3;
         if (n == 0) {
-            text += kGS;
+            const std::size_t start = dataStart();
+            const Fnc1Position at = leadingFnc1 == Fnc1Position::None && start != std::string::npos
+                                        ? fnc1Position(text.substr(start))
+                                        : Fnc1Position::Elsewhere;
+            if (at == Fnc1Position::Elsewhere)
+                text += kGS;
+            else
+                leadingFnc1 = at;
             return true;
         }
         if (n == kReservedFlag) {
@@ -329,7 +372,23 @@ bool Decoder::getEncodedData(const BitArray& correctedBits, std::string& text,
                 break;
         }
     }
-    return !failed;
+    if (failed)
+        return false;
+    StructuredAppend structuredAppend;
+    const std::size_t header =
+        appendHeader ? readStructuredAppendHeader(text.substr(textStart), structuredAppend) : 0;
+    if (header > 0) {
+        text.erase(textStart, header);
+        const int start = static_cast<int>(textStart), length = static_cast<int>(header);
+        for (auto& designator : designators)
+            if (designator.textOffset > start)
+                designator.textOffset = start + std::max(0, designator.textOffset - start - length);
+    }
+    if (marks) {
+        marks->structuredAppend = structuredAppend;
+        marks->leadingFnc1 = leadingFnc1;
+    }
+    return true;
 }
 
 VTRef<DecoderResult> Decoder::decode(VTRef<AztecSamplerResult> samplerResult, int* confidence)
@@ -358,10 +417,14 @@ VTRef<DecoderResult> Decoder::decode(VTRef<AztecSamplerResult> samplerResult, in
         return nullptr;
     std::string text;
     ECIDesignators designators;
-    if (!getEncodedData(*corrected, text, designators) || text.empty())
+    StreamMarks marks;
+    if (!getEncodedData(*corrected, text, designators, &marks) || text.empty())
         return nullptr;
     auto result = MakeRef<DecoderResult>(textBytes(text), text);
     result->setECIDesignators(std::move(designators));
+    result->setSymbologyIdentifier(
+        symbologyIdentifier('z', marks.structuredAppend.isPresent() ? '6' : '0', marks.leadingFnc1));
+    result->setStructuredAppendInfo(std::move(marks.structuredAppend));
     result->setCodewordsNum(m_numCodewords);
     result->setErrorsCorrected(errorsCorrected);
     return result;
@@ -399,6 +462,7 @@ VTRef<DecoderResult> Decoder::decodeRune(const BitMatrix& bits)
         return nullptr;
     const std::string text = std::to_string((words[0] << 4) | words[1]);
     auto result = MakeRef<DecoderResult>(textBytes(text), text);
+    result->setSymbologyIdentifier("]zC");
     result->setCodewordsNum(kWords);
     result->setErrorsCorrected(corrected);
     return result;

@@ -9,6 +9,7 @@
 #include "twod/common/BitArray.h"
 #include "twod/common/BitMatrix.h"
 #include "twod/common/DecoderResult.h"
+#include "twod/common/Fnc1Position.h"
 
 namespace zxing {
 namespace aztec {
@@ -29,9 +30,20 @@ public:
     static veltrosan::VTRef<BitMatrix> removeDashedLines(const BitMatrix& bits);
     veltrosan::VTRef<BitArray> correctBits(const BitArray& rawbits, int* confidence, int* codewordsNum,
                                            int* errorsCorrected);
-    // False when the stream holds a reserved flag or a malformed ECI.
-    bool getEncodedData(const BitArray& correctedBits, std::string& text,
-                        ECIDesignators& designators) const;
+    // What the character stream says about its text besides the text.
+    struct StreamMarks {
+        StructuredAppend structuredAppend;
+        Fnc1Position leadingFnc1 = Fnc1Position::None;
+    };
+
+    // False when the stream holds a reserved flag or a malformed ECI. A
+    // structured-append header is taken off the text into marks.
+    bool getEncodedData(const BitArray& correctedBits, std::string& text, ECIDesignators& designators,
+                        StreamMarks* marks = nullptr) const;
+    // The length of the structured-append header at the start of text (an
+    // optional message id between spaces, then the position and the count
+    // as letters A to Z), filling info; 0 when text does not begin with one.
+    static std::size_t readStructuredAppendHeader(const std::string& text, StructuredAppend& info);
     static int readCode(const BitArray& bits, int start, int length);
 
     static Table getTable(char t);

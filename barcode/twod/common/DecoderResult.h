@@ -10,6 +10,7 @@
 #include "ostrune/VTRef.h"
 #include "twod/common/Array.h"
 #include "twod/common/PDF417ResultMetadata.h"
+#include "twod/common/StructuredAppend.h"
 
 namespace zxing {
 
@@ -89,6 +90,17 @@ public:
     // The first designator's value, -1 when the symbol has none.
     int getECI() const { return m_eciDesignators.empty() ? -1 : m_eciDesignators.front().value; }
 
+    // The symbol's place in a structured-append series, whatever its
+    // symbology; not present for a symbol that stands alone.
+    const StructuredAppend& getStructuredAppendInfo() const { return m_structuredAppend; }
+    void setStructuredAppendInfo(StructuredAppend value) { m_structuredAppend = std::move(value); }
+
+    // The AIM symbology identifier of the text ("]Q3", "]d2", ...): its
+    // modifier tells an FNC1 in first or second position, which the text
+    // then does not carry. Empty when the decoder sets none.
+    const std::string& getSymbologyIdentifier() const { return m_symbologyIdentifier; }
+    void setSymbologyIdentifier(const std::string& value) { m_symbologyIdentifier = value; }
+
     // The text's bytes, preceded by "{fileId_segmentIndex_segmentCount}"
     // when Macro PDF417 data with a file id is present.
     veltrosan::VTArrayRef<std::uint8_t> getFullBytes() const;
@@ -112,6 +124,8 @@ private:
     float m_finalScore = 0.0f;
     int m_dataCodewordsNum = 0;
     ECIDesignators m_eciDesignators;
+    StructuredAppend m_structuredAppend;
+    std::string m_symbologyIdentifier;
 };
 
 }  // namespace zxing

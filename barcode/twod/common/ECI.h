@@ -6,6 +6,10 @@ namespace common {
 // An Extended Channel Interpretation value.
 class ECI {
 public:
+    // 8-bit binary data: a valid designator of no character set, taken by
+    // every decoder and recorded like any other.
+    static constexpr int BINARY = 899;
+
     explicit ECI(int value) : m_value(value) {}
     virtual ~ECI() = default;
 

@@ -23,6 +23,13 @@ GenericGF::GenericGF(int primitive, int size, int generatorBase)
     }
     for (int i = 0; i < size - 1; ++i)
         m_logTable[static_cast<std::size_t>(m_expTable[static_cast<std::size_t>(i)])] = i;
+
+    const int order = size - 1;
+    m_zeroLogTable = m_logTable;
+    m_zeroLogTable[0] = 2 * order;
+    m_wideExpTable.assign(static_cast<std::size_t>(3 * order), 0);
+    for (int i = 0; i < 2 * order; ++i)
+        m_wideExpTable[static_cast<std::size_t>(i)] = m_expTable[static_cast<std::size_t>(i % order)];
 }
 
 VTRef<GenericGFPoly> GenericGF::getZero() const

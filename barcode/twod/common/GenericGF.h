@@ -32,6 +32,11 @@ public:
     int getGeneratorBase() const { return m_generatorBase; }
     const std::vector<int>& getExpTable() const { return m_expTable; }
     const std::vector<int>& getLogTable() const { return m_logTable; }
+    // Products without a test for zero, for the decoders' inner loops:
+    // wideExp(zeroLog(a) + log(b)) = a * b for any a and nonzero b, as
+    // zeroLog(0) lies past every sum of two logarithms and maps to 0.
+    const int* zeroLogTable() const { return m_zeroLogTable.data(); }
+    const int* wideExpTable() const { return m_wideExpTable.data(); }
 
     veltrosan::VTRef<GenericGFPoly> getZero() const;
     veltrosan::VTRef<GenericGFPoly> getOne() const;
@@ -52,6 +57,8 @@ public:
 private:
     std::vector<int> m_expTable;
     std::vector<int> m_logTable;
+    std::vector<int> m_zeroLogTable;
+    std::vector<int> m_wideExpTable;
     int m_size;
     int m_generatorBase;
 };

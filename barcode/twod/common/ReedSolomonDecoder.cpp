@@ -1,6 +1,7 @@
 #include "twod/common/ReedSolomonDecoder.h"
 
 #include <utility>
+#include <vector>
 
 namespace zxing {
 
@@ -47,42 +48,36 @@ bool ReedSolomonDecoder::decode(VTArrayRef<int> received, int twoS, int* correct
 bool ReedSolomonDecoder::computeSyndromes(const VTArrayRef<int>& received, VTArrayRef<int>& syndromes,
                                           bool& noError) const
 {
-    // Syndrome i is the received word at alpha^(base + i): the XOR of the
-    // terms c_j alpha^((base + i) p_j), p_j the power of term j. Summed in
-    // the log domain the terms are independent, and each exponent advances
-    // by p_j from one syndrome to the next.
+    // Syndrome i is the received word at alpha^(base + i), by Horner's rule
+    // in the log domain. Most words are read without errors, so this is the
+    // decoder's usual cost: the roots advance side by side, each step
+    // independent of the others, codeword by codeword, with no test for zero.
     const int size = m_field->getSize();
-    const int order = size - 1;
     const int length = received.size();
     const int twoS = syndromes.size();
-    const std::vector<int>& expTable = m_field->getExpTable();
-    const std::vector<int>& logTable = m_field->getLogTable();
-    const long long base = m_field->getGeneratorBase() % order;
-    std::vector<int> exponent;
-    std::vector<int> advance;
-    exponent.reserve(static_cast<std::size_t>(length));
-    advance.reserve(static_cast<std::size_t>(length));
-    for (int j = 0; j < length; ++j) {
-        const int c = received[j];
-        if (c < 0 || c >= size)
+    const int* const r = received->data();
+    for (int j = 0; j < length; ++j)
+        if (r[j] < 0 || r[j] >= size)
             return false;
-        if (c == 0)
-            continue;
-        const int power = (length - 1 - j) % order;
-        advance.push_back(power);
-        exponent.push_back(static_cast<int>((logTable[static_cast<std::size_t>(c)] + base * power) % order));
+    const int* const logTable = m_field->getLogTable().data();
+    const int* const zeroLog = m_field->zeroLogTable();
+    const int* const wideExp = m_field->wideExpTable();
+    const int base = m_field->getGeneratorBase();
+    std::vector<int> rootLogs(static_cast<std::size_t>(twoS));
+    std::vector<int> values(static_cast<std::size_t>(twoS), r[0]);
+    for (int i = 0; i < twoS; ++i)
+        rootLogs[static_cast<std::size_t>(i)] = logTable[m_field->exp((i + base) % (size - 1))];
+    int* const running = values.data();
+    const int* const roots = rootLogs.data();
+    for (int k = 1; k < length; ++k) {
+        const int c = r[k];
+        for (int i = 0; i < twoS; ++i)
+            running[i] = wideExp[zeroLog[running[i]] + roots[i]] ^ c;
     }
     noError = true;
-    const std::size_t terms = exponent.size();
     for (int i = 0; i < twoS; ++i) {
-        int s = 0;
-        for (std::size_t k = 0; k < terms; ++k) {
-            s ^= expTable[static_cast<std::size_t>(exponent[k])];
-            const int next = exponent[k] + advance[k];
-            exponent[k] = next >= order ? next - order : next;
-        }
-        syndromes[twoS - 1 - i] = s;
-        if (s != 0)
+        syndromes[twoS - 1 - i] = running[i];
+        if (running[i] != 0)
             noError = false;
     }
     return true;

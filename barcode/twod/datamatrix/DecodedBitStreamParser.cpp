@@ -76,6 +76,8 @@ VTRef<DecoderResult> DecodedBitStreamParser::decode(VTArrayRef<std::uint8_t> byt
     auto decoded = MakeRef<DecoderResult>(textBytes(result), result, ByteSegments(), std::string(), extras.saParity,
                                           extras.saSequence);
     decoded->setECIDesignators(std::move(extras.designators));
+    decoded->setStructuredAppendInfo(std::move(extras.structuredAppend));
+    decoded->setSymbologyIdentifier(symbologyIdentifier('d', '1', extras.leadingFnc1));
     return decoded;
 }
 
@@ -113,9 +115,15 @@ bool DecodedBitStreamParser::decodeAsciiSegment(BitSource& bits, std::string& re
         case 231:
             next = BASE256_ENCODE;
             return true;
-        case 232:
-            result += kGS;
+        case 232: {
+            const Fnc1Position at =
+                extras.leadingFnc1 == Fnc1Position::None ? fnc1Position(result) : Fnc1Position::Elsewhere;
+            if (at == Fnc1Position::Elsewhere)
+                result += kGS;
+            else
+                extras.leadingFnc1 = at;
             break;
+        }
         case 233:
             // Structured append: position/total and a two-codeword file id.
             if (!readStructuredAppend(bits, extras))
@@ -170,6 +178,9 @@ bool DecodedBitStreamParser::readStructuredAppend(BitSource& bits, Extras& extra
         return false;
     extras.saSequence = ((position - 1) << 4) | (total - 1);
     extras.saParity = (file1 << 8) | file2;
+    extras.structuredAppend.index = position - 1;
+    extras.structuredAppend.count = total;
+    extras.structuredAppend.id = std::to_string(extras.saParity);
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "ostrune/VTRef.h"
 #include "twod/common/BitSource.h"
 #include "twod/common/DecoderResult.h"
+#include "twod/common/Fnc1Position.h"
 
 namespace zxing {
 namespace datamatrix {
@@ -31,7 +32,9 @@ private:
         std::string trailer;
         int saSequence = -1;
         int saParity = -1;
+        StructuredAppend structuredAppend;
         ECIDesignators designators;
+        Fnc1Position leadingFnc1 = Fnc1Position::None;
     };
 
     static bool decodeAsciiSegment(BitSource& bits, std::string& result, Extras& extras, Mode& next);

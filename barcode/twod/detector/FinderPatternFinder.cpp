@@ -346,7 +346,8 @@ bool FinderPatternFinder::CheckIsQRPatternByCenterPtsAndMoudleSize(QRPatternInfo
         choice = 2;
     const float d = pointDistance(out.centres[choice], cx, cy);
     const float limit = 0.6f * (out.horizontal.moduleSize + out.vertical.moduleSize);
-    if (d > limit) {
+    // A pattern cut by the border can measure a centre beyond it.
+    if (d > limit || !insideImage(out.centres[0])) {
         out.horizontal.Init();
         out.vertical.Init();
         return false;

@@ -69,6 +69,13 @@ private:
     int width() const { return m_image->cols(); }
     int height() const { return m_image->rows(); }
     bool dark(int x, int y) const { return m_image->GetMat().ptr<unsigned char>(y)[x] != 0; }
+    // Pixel centres are at integers; a centre may lie up to half a pixel
+    // beyond the outermost ones.
+    bool insideImage(const veltrosan::VTPoint_<float>& p) const
+    {
+        return p.x >= -0.5f && p.y >= -0.5f && p.x <= static_cast<float>(width()) - 0.5f &&
+               p.y <= static_cast<float>(height()) - 0.5f;
+    }
 
     veltrosan::VTRef<veltrosan::VTMatrix> m_image;
     std::vector<veltrosan::VTRef<FinderPattern>> m_candidates;

@@ -72,7 +72,8 @@ VTRef<FinderPatternInfo> FinderPatternFinder::findEx(const KJQ_CodeArea* area, b
 
     for (int k = 0; k < 4; ++k) {
         const QRLocationPattern& record = area->qrPatterns[k];
-        if (record.confidence <= 54) {
+        // A record beyond the image border cannot be a pattern of it.
+        if (record.confidence <= 54 || !insideImage(VTPoint_<float>(record.centerX, record.centerY))) {
             ++missingCount;
             missingIndex = k;
             continue;
@@ -149,12 +150,14 @@ VTRef<FinderPatternInfo> FinderPatternFinder::findEx(const KJQ_CodeArea* area, b
         const int margins[3] = {3, 17, 3};
         for (int pass = 0; pass < 3; ++pass) {
             const float m = static_cast<float>(margins[pass]);
-            const int left = std::max(static_cast<int>(static_cast<float>(rect.x) - m * msX), 0);
-            const int top = std::max(static_cast<int>(static_cast<float>(rect.y) - m * msY), 0);
-            const int right = static_cast<int>(
-                std::min(static_cast<float>(rect.x + rect.width) + m * msX, static_cast<float>(w)));
-            const int bottom = static_cast<int>(
-                std::min(static_cast<float>(rect.y + rect.height) + m * msY, static_cast<float>(h)));
+            // The windows keep their place against the zone: where the margin
+            // reaches beyond the image the border cuts a window short instead
+            // of moving it, so a symbol without a quiet zone still has its
+            // corner patterns at the middle rows of their windows.
+            const int left = static_cast<int>(static_cast<float>(rect.x) - m * msX);
+            const int top = static_cast<int>(static_cast<float>(rect.y) - m * msY);
+            const int right = static_cast<int>(static_cast<float>(rect.x + rect.width) + m * msX);
+            const int bottom = static_cast<int>(static_cast<float>(rect.y + rect.height) + m * msY);
             const int cx = rect.x + rect.width / 2;
             const int cy = rect.y + rect.height / 2;
             const int wx = static_cast<int>((2.0f * m + 8.0f) * msX);
@@ -165,10 +168,10 @@ VTRef<FinderPatternInfo> FinderPatternFinder::findEx(const KJQ_CodeArea* area, b
                     continue;
                 const bool upper = c == 0 || c == 1;
                 const bool leftSide = c == 0 || c == 3;
-                const int rowFrom = upper ? top : std::max(bottom - wy, cy);
-                const int rowTo = upper ? std::min(top + wy, cy) : bottom;
-                const int colFrom = leftSide ? left : std::max(right - wx, cx);
-                const int colTo = leftSide ? std::min(left + wx, cx) : right;
+                const int rowFrom = upper ? std::max(top, 0) : std::max(bottom - wy, cy);
+                const int rowTo = upper ? std::min(top + wy, cy) : std::min(bottom, h);
+                const int colFrom = leftSide ? std::max(left, 0) : std::max(right - wx, cx);
+                const int colTo = leftSide ? std::min(left + wx, cx) : std::min(right, w);
                 FindQRPatternInSpecifyArea(slots[c], rowFrom, rowTo, colFrom, colTo, ms);
                 if (slots[c].score < 0) {
                     ++notFound;
@@ -245,7 +248,10 @@ void FinderPatternFinder::FindQRPatternInSpecifyArea(QRPatternInfoByHorVerScan& 
         return;
     const int step = std::max((bottom - top) / 16, 1);
     const int mid = (top + bottom) / 2;
-    const int scanEnd = left + std::min(w - 1 - left, std::abs(right - left));
+    // A range that reaches the last image column classifies it too, so a
+    // pattern touching the right border keeps its full outer run.
+    const int reach = left + std::abs(right - left);
+    const int scanEnd = reach >= w - 1 ? w : reach;
     const bool checkSize = moduleSize >= 0;
     std::vector<QRPatternInfoByHorVerScan> found;
 
@@ -305,10 +311,14 @@ void FinderPatternFinder::FindQRPatternInSpecifyArea(QRPatternInfoByHorVerScan& 
         QRPatternInfoByHorVerScan candidate;
         if (!CheckIsQRPatternByCenterPtsAndMoudleSize(candidate, cx, centres[0], patternWidth / 7.0f, msY))
             return false;
+        if (!insideImage(candidate.centres[0]))
+            return false;
         if (checkSize && !(candidate.moduleSize > 0.7f * moduleSize && candidate.moduleSize < 1.3f * moduleSize))
             return false;
         found.push_back(candidate);
-        return candidate.score > 0.7f;
+        // Without a module size to hold candidates to, a pattern-like patch
+        // of data can score well too: the whole window is searched then.
+        return checkSize && candidate.score > 0.7f;
     };
 
     bool done = false;
@@ -352,6 +362,12 @@ void FinderPatternFinder::FindQRPatternInSpecifyArea(QRPatternInfoByHorVerScan& 
             break;
         if (held == 5) {
             done = complete(scanEnd);
+            // The row's last five runs, and its last three as a line through
+            // the outer ring: a pattern ending at the border.
+            if (!done && runs[0].dark)
+                done = evaluate(runs, 5, row);
+            if (!done && runs[2].dark)
+                done = evaluate(runs + 2, 3, row);
         } else {
             if (runDark)
                 runs[held++] = Run{scanEnd - runStart, runStart, true};

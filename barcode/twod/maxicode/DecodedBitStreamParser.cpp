@@ -32,6 +32,8 @@ std::string zeroFilled(long long value, int width)
 
 // Postal codes longer than this are not a carrier's code.
 constexpr int kMaxPostCodeLength = 15;
+// PAD in Code Set A.
+constexpr int kPadCodeword = 33;
 }  // namespace
 
 // Code sets A to E: character values 0-255 or a function code.
@@ -207,12 +209,32 @@ bool DecodedBitStreamParser::getMessage(const VTArrayRef<std::uint8_t>& dataword
     return true;
 }
 
+StructuredAppend DecodedBitStreamParser::readStructuredAppend(const VTArrayRef<std::uint8_t>& datawords, int& start,
+                                                              int& length)
+{
+    // PAD, then position - 1 in the high three bits and count - 1 in the
+    // low three; a message never opens with PAD otherwise.
+    StructuredAppend info;
+    if (length < 2 || start + 1 >= datawords.size() || (datawords[start] & 0x3F) != kPadCodeword)
+        return info;
+    const int value = datawords[start + 1] & 0x3F;
+    const int index = value >> 3, count = (value & 7) + 1;
+    if (count < 2 || index >= count)
+        return info;
+    info.index = index;
+    info.count = count;
+    start += 2;
+    length -= 2;
+    return info;
+}
+
 VTRef<DecoderResult> DecodedBitStreamParser::decode(VTArrayRef<std::uint8_t> datawords, int mode)
 {
     if (!datawords)
         return nullptr;
     std::string text;
     ECIDesignators designators;
+    StructuredAppend structuredAppend;
     switch (mode) {
     case 2:
     case 3: {
@@ -233,7 +255,9 @@ VTRef<DecoderResult> DecodedBitStreamParser::decode(VTArrayRef<std::uint8_t> dat
                                    static_cast<char>(kGS) + zeroFilled(getServiceClass(datawords), 3) +
                                    static_cast<char>(kGS);
         std::string message;
-        if (!getMessage(datawords, 10, 84, message, designators))
+        int start = 10, length = 84;
+        structuredAppend = readStructuredAppend(datawords, start, length);
+        if (!getMessage(datawords, start, length, message, designators))
             return nullptr;
         const std::string header = std::string("[)>") + static_cast<char>(kRS) + "01" + static_cast<char>(kGS);
         const std::size_t at = message.compare(0, header.size(), header) == 0 ? 9 : 0;
@@ -245,18 +269,21 @@ VTRef<DecoderResult> DecodedBitStreamParser::decode(VTArrayRef<std::uint8_t> dat
         break;
     }
     case 4:
-        if (!getMessage(datawords, 1, 93, text, designators))
+    case 5: {
+        int start = 1, length = mode == 4 ? 93 : 77;
+        structuredAppend = readStructuredAppend(datawords, start, length);
+        if (!getMessage(datawords, start, length, text, designators))
             return nullptr;
         break;
-    case 5:
-        if (!getMessage(datawords, 1, 77, text, designators))
-            return nullptr;
-        break;
+    }
     default:
         break;
     }
     auto result = veltrosan::MakeRef<DecoderResult>(datawords, text);
     result->setECIDesignators(std::move(designators));
+    result->setStructuredAppendInfo(std::move(structuredAppend));
+    // Modes 2 and 3 carry a structured carrier message.
+    result->setSymbologyIdentifier(mode == 2 || mode == 3 ? "]U1" : "]U0");
     return result;
 }
 

@@ -40,6 +40,10 @@ public:
     static bool getMessage(const veltrosan::VTArrayRef<std::uint8_t>& datawords, int start, int length,
                            std::string& text, ECIDesignators& designators);
     static int getBit(int position, const veltrosan::VTArrayRef<std::uint8_t>& datawords);
+    // The structured-append indicator at the start of a message, which
+    // start and length then pass; not present when there is none.
+    static StructuredAppend readStructuredAppend(const veltrosan::VTArrayRef<std::uint8_t>& datawords, int& start,
+                                                 int& length);
     static int getInt(const veltrosan::VTArrayRef<std::uint8_t>& datawords, const int* positions, int count);
     static int getPostCode2(const veltrosan::VTArrayRef<std::uint8_t>& datawords);
     static int getPostCode2Length(const veltrosan::VTArrayRef<std::uint8_t>& datawords);

@@ -192,6 +192,14 @@ veltrosan::VTRef<DecoderResult> DecodedBitStreamParser::decode(const Codewords& 
     result->setPDF417ResultMetadata(metadata);
     result->setIsComposite(composite);
     result->setECIDesignators(std::move(designators));
+    result->setSymbologyIdentifier("]L2");
+    if (metadata->getSegmentIndex() >= 0) {
+        StructuredAppend info;
+        info.index = metadata->getSegmentIndex();
+        info.count = metadata->getSegmentCount();
+        info.id = metadata->getFileId();
+        result->setStructuredAppendInfo(std::move(info));
+    }
     return result;
 }
 
@@ -409,7 +417,7 @@ bool DecodedBitStreamParser::decodeMacroBlock(const Codewords& codewords, int in
     index += 2;
     std::string fileId;
     while (index < count && at(index) < TEXT_COMPACTION_MODE_LATCH) {
-        char digits[4];
+        char digits[12];
         std::snprintf(digits, sizeof digits, "%03d", at(index));
         fileId += digits;
         ++index;

@@ -110,19 +110,27 @@ VTArrayRef<std::uint8_t> BitMatrixParser::readCodewords()
         return VTArrayRef<std::uint8_t>();
     int total = version->getTotalCodewords();
     VTArrayRef<std::uint8_t> result(total);
+    std::uint8_t* const out = result->data();
+    // Both grids have the same layout; plain word pointers keep the module
+    // reads out of reach of the byte stores.
+    const std::uint32_t* const functionWords = functionPattern->getBits()->data();
+    const std::uint32_t* const words = m_bitMatrix->getBits()->data();
+    const int rowSize = static_cast<int>(m_bitMatrix->getRowSize());
+    if (static_cast<int>(functionPattern->getRowSize()) != rowSize)
+        return VTArrayRef<std::uint8_t>();
     int resultOffset = 0;
     int currentByte = 0;
     int bitsRead = 0;
     auto take = [&](int x, int y) {
-        if (functionPattern->get(x, y))
+        const int word = y * rowSize + (x >> 5);
+        const int shift = x & 31;
+        if ((functionWords[word] >> shift) & 1u)
             return;
         ++bitsRead;
-        currentByte <<= 1;
-        if (m_bitMatrix->get(x, y))
-            currentByte |= 1;
+        currentByte = (currentByte << 1) | static_cast<int>((words[word] >> shift) & 1u);
         if (bitsRead == 8) {
             if (resultOffset < total)
-                result[resultOffset] = static_cast<std::uint8_t>(currentByte);
+                out[resultOffset] = static_cast<std::uint8_t>(currentByte);
             ++resultOffset;
             bitsRead = 0;
             currentByte = 0;

@@ -1,11 +1,16 @@
 #include "twod/qr/DataMask.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace zxing {
 namespace qrcode {
 
 std::vector<veltrosan::VTRef<DataMask>> DataMask::DATA_MASKS;
 
 namespace {
+
+constexpr int kRowPeriod = 12;
 
 class DataMask000 : public DataMask {
     bool isMasked(int i, int j) const override { return ((i + j) & 1) == 0; }
@@ -41,11 +46,25 @@ const MaskBuilder kBuildAtLoad;
 
 void DataMask::unmaskBitMatrix(BitMatrix& bits, std::size_t dimension) const
 {
-    int d = static_cast<int>(dimension);
-    for (int i = 0; i < d; ++i)
+    const int d = static_cast<int>(std::min({dimension, bits.getWidth(), bits.getHeight()}));
+    if (d <= 0)
+        return;
+    // Every mask repeats after 12 rows (its terms depend on i mod 2, 3 or 4),
+    // so 12 packed row patterns flip the whole square word by word.
+    const std::size_t rowSize = bits.getRowSize();
+    const int period = std::min(d, kRowPeriod);
+    std::vector<std::uint32_t> patterns(rowSize * static_cast<std::size_t>(period), 0u);
+    for (int i = 0; i < period; ++i)
         for (int j = 0; j < d; ++j)
             if (isMasked(i, j))
-                bits.flip(j, i);
+                patterns[static_cast<std::size_t>(i) * rowSize + static_cast<std::size_t>(j >> 5)] |= 1u << (j & 31);
+    std::uint32_t* words = bits.getBits()->data();
+    for (int i = 0; i < d; ++i) {
+        const std::uint32_t* pattern = &patterns[static_cast<std::size_t>(i % kRowPeriod) * rowSize];
+        std::uint32_t* row = words + static_cast<std::size_t>(i) * rowSize;
+        for (std::size_t w = 0; w < rowSize; ++w)
+            row[w] ^= pattern[w];
+    }
 }
 
 const DataMask& DataMask::forReference(int reference)

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "twod/common/ECI.h"
 #include "twod/qr/Mode.h"
 
 namespace zxing {
@@ -229,6 +230,7 @@ VTRef<DecoderResult> DecodedBitStreamParser::decode(VTArrayRef<std::uint8_t> byt
     int sequenceByte = -1;
     int parityByte = -1;
     bool fc1InEffect = false;
+    char modifier = version->isModel1() ? '0' : '1';
     common::CharacterSetECI* currentCharacterSet = nullptr;
     ECIDesignators designators;
 
@@ -244,8 +246,10 @@ VTRef<DecoderResult> DecodedBitStreamParser::decode(VTArrayRef<std::uint8_t> byt
             break;
         if (mode == Mode::FNC1_FIRST_POSITION) {
             fc1InEffect = true;
+            modifier = '3';
         } else if (mode == Mode::FNC1_SECOND_POSITION) {
             fc1InEffect = true;
+            modifier = '5';
             int indicator = 0;
             if (!source.readBits(8, indicator) || !appendApplicationIndicator(indicator, text))
                 return VTRef<DecoderResult>();
@@ -259,8 +263,9 @@ VTRef<DecoderResult> DecodedBitStreamParser::decode(VTArrayRef<std::uint8_t> byt
             if (!readEci(source, value))
                 return VTRef<DecoderResult>();
             // Validated and recorded: the text keeps the symbol's bytes.
+            // Binary data (899) names no character set but is valid.
             currentCharacterSet = common::CharacterSetECI::getCharacterSetECIByValue(value);
-            if (!currentCharacterSet)
+            if (!currentCharacterSet && value != common::ECI::BINARY)
                 return VTRef<DecoderResult>();
             designators.push_back({static_cast<int>(text.size()), value});
         } else if (mode == Mode::HANZI) {
@@ -294,6 +299,14 @@ VTRef<DecoderResult> DecodedBitStreamParser::decode(VTArrayRef<std::uint8_t> byt
     auto result = veltrosan::MakeRef<DecoderResult>(textBytes(text), text, byteSegments, level.name(), parityByte,
                                                     sequence);
     result->setECIDesignators(std::move(designators));
+    result->setSymbologyIdentifier(std::string("]Q") + modifier);
+    if (parityByte >= 0) {
+        StructuredAppend info;
+        info.index = (sequenceByte >> 4) & 0xF;
+        info.count = (sequenceByte & 0xF) + 1;
+        info.id = std::to_string(parityByte);
+        result->setStructuredAppendInfo(std::move(info));
+    }
     return result;
 }
 

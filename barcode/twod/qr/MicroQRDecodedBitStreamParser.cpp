@@ -74,7 +74,10 @@ VTRef<DecoderResult> MicroQRDecodedBitStreamParser::decode(VTArrayRef<std::uint8
     VTArrayRef<std::uint8_t> raw(static_cast<int>(text.size()));
     for (std::size_t i = 0; i < text.size(); ++i)
         raw[static_cast<int>(i)] = static_cast<std::uint8_t>(text[i]);
-    return veltrosan::MakeRef<DecoderResult>(raw, text, byteSegments, level.name(), -1, -1);
+    auto result = veltrosan::MakeRef<DecoderResult>(raw, text, byteSegments, level.name(), -1, -1);
+    // Micro QR has no FNC1, ECI or structured-append modes.
+    result->setSymbologyIdentifier("]Q1");
+    return result;
 }
 
 }  // namespace qrcode

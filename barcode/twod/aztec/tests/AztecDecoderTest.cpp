@@ -6,6 +6,7 @@
 
 #include "testsupport/ModuleGrids.h"
 #include "testsupport/ShellTools.h"
+#include "testsupport/StructuredAppendCase.h"
 #include "twod/aztec/Decoder.h"
 
 using namespace zxing;
@@ -173,7 +174,9 @@ TEST(AztecDecoderTest, GS1AndEciFlags)
 {
     VTRef<DecoderResult> gs1 = decodeGrid(zintGrid("-b 92 --gs1", "[01]09501101530003[10]AB12[21]XYZ"));
     ASSERT_TRUE(gs1);
-    EXPECT_EQ(gs1->getText(), "\x1d" "0109501101530003" "10AB12\x1d" "21XYZ");
+    // The leading FNC1 is told by the symbology identifier, not by the text.
+    EXPECT_EQ(gs1->getText(), "0109501101530003" "10AB12\x1d" "21XYZ");
+    EXPECT_EQ(gs1->getSymbologyIdentifier(), "]z1");
 
     struct Case {
         int eci;
@@ -195,6 +198,18 @@ TEST(AztecDecoderTest, GS1AndEciFlags)
         EXPECT_EQ(eci->getECI(), c.eci);
         EXPECT_EQ(eci->getECIDesignators()[0].textOffset, 0);
     }
+}
+
+TEST(AztecDecoderTest, StructuredAppendIsReadNotText)
+{
+    const symboltools::StructuredAppendCase cases[] = {
+        {"--structapp=1,3,ID42", "HELLO", "HELLO", 0, 3, "ID42", "]z6"},
+        {"--structapp=2,3", "hello 42", "hello 42", 1, 3, "", "]z6"},
+        {"--structapp=26,26,X", "LAST", "LAST", 25, 26, "X", "]z6"},
+        {"", " ID42 AC", " ID42 AC", -1, -1, "", "]z0"},
+    };
+    for (const auto& c : cases)
+        symboltools::ExpectStructuredAppend(decodeGrid(zintGrid("-b 92 " + c.options, c.data)).get(), c);
 }
 
 namespace {
@@ -262,4 +277,24 @@ TEST(AztecDecoderTest, CharacterStreamFlagsShiftsAndBinaryRuns)
     Stream shifts{{{28, 5}, {2, 5}, {28, 5}, {3, 5}, {4, 5}, {28, 5}, {29, 5}, {5, 5}}};
     ASSERT_TRUE(decoder.getEncodedData(*shifts.bits(), text, designators));
     EXPECT_EQ(text, "aBcd");
+
+    // M/L U/L, position B of D, then FNC1 and GS1 data: the FNC1 after the
+    // structured-append header stands in first position.
+    text.clear();
+    designators.clear();
+    Stream appended{{{29, 5}, {29, 5}, {3, 5}, {5, 5}, {0, 5}, {0, 5}, {0, 3}, {30, 5}, {2, 4}, {3, 4}}};
+    Decoder::StreamMarks marks;
+    ASSERT_TRUE(decoder.getEncodedData(*appended.bits(), text, designators, &marks));
+    EXPECT_EQ(text, "01");
+    EXPECT_EQ(marks.structuredAppend.index, 1);
+    EXPECT_EQ(marks.structuredAppend.count, 4);
+    EXPECT_TRUE(marks.leadingFnc1 == zxing::Fnc1Position::First);
+
+    // FNC1 after one letter stands in second position; after two, it is GS.
+    text.clear();
+    Stream second{{{2, 5}, {0, 5}, {0, 5}, {0, 3}, {3, 5}, {0, 5}, {0, 5}, {0, 3}, {4, 5}}};
+    ASSERT_TRUE(decoder.getEncodedData(*second.bits(), text, designators, &marks));
+    EXPECT_EQ(text, "AB\x1d" "C");
+    EXPECT_TRUE(marks.leadingFnc1 == zxing::Fnc1Position::Second);
+    EXPECT_FALSE(marks.structuredAppend.isPresent());
 }

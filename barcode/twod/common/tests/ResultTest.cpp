@@ -6,6 +6,7 @@
 
 #include "twod/common/DecoderResult.h"
 #include "twod/common/GetFinalScore.h"
+#include "twod/common/Reader.h"
 #include "twod/common/Result.h"
 #include "twod/common/ResultPoint.h"
 
@@ -144,4 +145,49 @@ TEST(ResultTest, DefaultsAndDetailsByFormat)
     EXPECT_FALSE(infoOnly.GetDataMatrixInfo<veltrosan::VTObjectBase>());
 }
 
+// A format reader in the shape the decode driver holds them: it keeps the
+// second image as its sampling and reads a result only from a dark one.
+class DarkImageReader : public Reader {
+public:
+    explicit DarkImageReader(int* destroyed) : m_destroyed(destroyed) {}
+    ~DarkImageReader() override { ++*m_destroyed; }
+
+    VTRef<Result> decodeVTMatrix(VTRef<veltrosan::VTMatrix> image, VTRef<veltrosan::VTMatrix> binaryImage,
+                                 VTRef<veltrosan::VTMatrix>& sampled) override
+    {
+        if (!image || !binaryImage)
+            return VTRef<Result>();
+        sampled = binaryImage;
+        if (image->GetMat().at<unsigned char>(0, 0) == 0)
+            return VTRef<Result>();
+        return MakeRef<Result>("DARK", VTArrayRef<std::uint8_t>(0), VTArrayRef<std::uint8_t>(0), Result::Points(),
+                               BF_QR_CODE, 1);
+    }
+
+private:
+    int* m_destroyed;
+};
+
+TEST(ReaderTest, FormatReadersAreUsedThroughTheBase)
+{
+    int destroyed = 0;
+    {
+        VTRef<Reader> reader(MakeRef<DarkImageReader>(&destroyed));
+        auto dark = MakeRef<veltrosan::VTMatrix>(4, 4, 0, 255, true);
+        auto light = MakeRef<veltrosan::VTMatrix>(4, 4, 0, 0, true);
+        VTRef<veltrosan::VTMatrix> sampled;
+        VTRef<Result> result = reader->decodeVTMatrix(dark, light, sampled);
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->getText(), "DARK");
+        EXPECT_EQ(sampled.get(), light.get());
+
+        VTRef<veltrosan::VTMatrix> none;
+        EXPECT_FALSE(reader->decodeVTMatrix(light, dark, none));
+        EXPECT_EQ(none.get(), dark.get());
+        EXPECT_EQ(destroyed, 0);
+    }
+    EXPECT_EQ(destroyed, 1) << "the last reference deletes the reader through the base";
+}
+
 }  // namespace
+

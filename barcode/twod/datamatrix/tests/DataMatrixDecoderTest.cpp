@@ -193,7 +193,9 @@ TEST_F(DataMatrixDecoderTest, GS1AndEciFromZint)
 {
     VTRef<DecoderResult> gs1 = decode(zintGrid("--gs1", "[01]09501101530003[17]201231[10]AB12[21]XYZ"));
     ASSERT_TRUE(gs1);
-    EXPECT_EQ(gs1->getText(), "\x1d" "0109501101530003" "17201231" "10AB12\x1d" "21XYZ");
+    // The leading FNC1 is told by the symbology identifier, not by the text.
+    EXPECT_EQ(gs1->getText(), "0109501101530003" "17201231" "10AB12\x1d" "21XYZ");
+    EXPECT_EQ(gs1->getSymbologyIdentifier(), "]d2");
 
     struct Case {
         int eci;
@@ -226,6 +228,11 @@ TEST_F(DataMatrixDecoderTest, StructuredAppendFromZint)
     // Position 2 of 3 in the high and low nibble.
     EXPECT_EQ(result->getStructuredAppendSequenceNumber(), (1 << 4) | 2);
     EXPECT_GE(result->getStructuredAppendParity(), 0);
+    const zxing::StructuredAppend& info = result->getStructuredAppendInfo();
+    EXPECT_EQ(info.index, 1);
+    EXPECT_EQ(info.count, 3);
+    EXPECT_EQ(info.id, std::to_string(result->getStructuredAppendParity()));
+    EXPECT_EQ(result->getSymbologyIdentifier(), "]d1");
 }
 
 namespace {

@@ -119,7 +119,11 @@ TEST(DataMatrixTablesTest, AsciiCodewords)
     EXPECT_EQ(parse({139, 140}), "0910");
     EXPECT_EQ(parse({235, 66}), "\xc1");
     EXPECT_EQ(parse({66, 129, 67, 68}), "A");          // pad ends the data
-    EXPECT_EQ(parse({232, 50, 232}), "\x1d" "1\x1d");  // FNC1
+    // FNC1: first and second position give no character, elsewhere GS.
+    EXPECT_EQ(parse({232, 50, 232}), "1\x1d");
+    EXPECT_EQ(parse({66, 232, 50}), "A1");
+    EXPECT_EQ(parse({142, 232, 50}), "121");
+    EXPECT_EQ(parse({66, 67, 232, 50}), "AB\x1d" "1");
     EXPECT_EQ(parse({236, 66}), "[)>\x1e" "05\x1d" "A\x1e\x04");
     EXPECT_EQ(parse({0}), "<null>");
     EXPECT_EQ(parse({242}), "<null>");

@@ -46,12 +46,13 @@ void ExpectFinders(const qrtest::RotatedSymbol& symbol, const veltrosan::VTRef<F
                                   symbol.modulePoint(n - 3.5f, 3.5f)};
     const veltrosan::VTRef<FinderPattern> found[3] = {info->getBottomLeft(), info->getTopLeft(), info->getTopRight()};
     const char* names[3] = {"bottom-left", "top-left", "top-right"};
-    const float tolerance = kPixelsPerModule / 2.0f;
+    const float pixels = static_cast<float>(symbol.pixelsPerModule);
+    const float tolerance = pixels / 2.0f;
     for (int k = 0; k < 3; ++k) {
         ASSERT_TRUE(found[k]) << what << ", " << names[k];
         EXPECT_NEAR(truth[k].x, found[k]->getX(), tolerance) << what << ", " << names[k];
         EXPECT_NEAR(truth[k].y, found[k]->getY(), tolerance) << what << ", " << names[k];
-        EXPECT_NEAR(kPixelsPerModule, found[k]->getEstimatedModuleSize(), 1.5f) << what << ", " << names[k];
+        EXPECT_NEAR(pixels, found[k]->getEstimatedModuleSize(), 1.5f) << what << ", " << names[k];
     }
 }
 
@@ -143,6 +144,54 @@ TEST(QRFinderSearch, ZoneReachingTheImageBorderIsClamped)
     area.vertices[1].x = symbol.image->cols() - 1;
     area.vertices[3].y = symbol.image->rows() - 1;
     ExpectFinders(symbol, finder.findEx(&area, nullptr), "zone on the border");
+}
+
+TEST(QRFinderSearch, FindsPatternsTouchingTheImageBorder)
+{
+    // Symbols drawn without a quiet zone, or with a one-module one, and no
+    // locator records: the corner patterns lie on the image border. Every
+    // version, the level rotating, and at every tenth version all levels;
+    // every pattern found lies inside the image, at its true place.
+    const char levels[4] = {'L', 'M', 'Q', 'H'};
+    for (int margin : {0, 1}) {
+        for (int version = 1; version <= 40; ++version) {
+            for (int level = 0; level < 4; ++level) {
+                if (level != version % 4 && version % 10 != 1 && version != 40)
+                    continue;
+                qrtest::SymbolStyle style;
+                style.pixelsPerModule = 3;
+                style.marginModules = margin;
+                style.level = levels[level];
+                qrtest::RotatedSymbol symbol = qrtest::MakeSymbol(version, 0, "EDGE", false, style);
+                ASSERT_TRUE(symbol.image) << "qrencode failed";
+                ASSERT_EQ(version, symbol.version);
+                const std::string what = "version " + std::to_string(version) + "-" + levels[level] +
+                                         " with margin " + std::to_string(margin);
+                KJQ_CodeArea area = ZoneOf(symbol);
+                FinderPatternFinder finder(symbol.image, false);
+                ExpectFinders(symbol, finder.findEx(&area, nullptr), what);
+            }
+        }
+    }
+}
+
+TEST(QRFinderSearch, RecordsOutsideTheImageAreRefused)
+{
+    qrtest::RotatedSymbol symbol = qrtest::MakeSymbol(2, 0);
+    ASSERT_TRUE(symbol.image);
+    KJQ_CodeArea area = ZoneOf(symbol);
+    SetRecords(symbol, area, {0, 1, 3});
+    // A bottom-left record a little below the last row, to be taken over
+    // without confirmation: it would become a pattern outside the image.
+    area.qrPatterns[3].centerY = static_cast<float>(symbol.image->rows()) + 1.5f;
+    area.qrPatterns[3].percentage = 30;
+    bool direct = false;
+    FinderPatternFinder finder(symbol.image, false);
+    ExpectFinders(symbol, finder.findEx(&area, &direct), "bottom-left searched instead");
+
+    // The same with confirmation: nothing of it is kept.
+    area.qrPatterns[3].percentage = 100;
+    ExpectFinders(symbol, finder.findEx(&area, nullptr), "bottom-left searched after a failed confirmation");
 }
 
 TEST(QRFinderSearch, StrongRecordFailingConfirmationStillCounts)

@@ -24,23 +24,28 @@ const std::string& TempDirectory()
 cv::Point2f RotatedSymbol::modulePoint(float moduleX, float moduleY) const
 {
     // Pixel index coordinates have pixel centres at integers.
-    const double x = (kMarginModules + moduleX) * kPixelsPerModule - 0.5;
-    const double y = (kMarginModules + moduleY) * kPixelsPerModule - 0.5;
+    const double x = (marginModules + moduleX) * pixelsPerModule - 0.5;
+    const double y = (marginModules + moduleY) * pixelsPerModule - 0.5;
     const double rx = transform.at<double>(0, 0) * x + transform.at<double>(0, 1) * y + transform.at<double>(0, 2);
     const double ry = transform.at<double>(1, 0) * x + transform.at<double>(1, 1) * y + transform.at<double>(1, 2);
     return cv::Point2f(static_cast<float>(rx + 0.5), static_cast<float>(ry + 0.5));
 }
 
-RotatedSymbol MakeSymbol(int version, double degrees, const std::string& text, bool micro)
+RotatedSymbol MakeSymbol(int version, double degrees, const std::string& text, bool micro, const SymbolStyle& style)
 {
     RotatedSymbol symbol;
+    symbol.pixelsPerModule = style.pixelsPerModule;
+    symbol.marginModules = style.marginModules;
     const std::string dir = TempDirectory();
     if (dir.empty())
         return symbol;
-    const std::string file = dir + (micro ? "/m" : "/v") + std::to_string(version) + ".png";
-    const std::string command = "qrencode -s " + std::to_string(kPixelsPerModule) + " -m " +
-                                std::to_string(kMarginModules) + (micro ? " -M -l L" : " -l M") + " -v " + std::to_string(version) + " -o " +
-                                symboltools::shellQuote(file) + " " + symboltools::shellQuote(text);
+    const std::string level(1, micro ? 'L' : style.level);
+    const std::string file = dir + (micro ? "/m" : "/v") + std::to_string(version) + "-" + level + "-" +
+                             std::to_string(style.marginModules) + "-" + std::to_string(style.pixelsPerModule) + ".png";
+    const std::string command = "qrencode -s " + std::to_string(style.pixelsPerModule) + " -m " +
+                                std::to_string(style.marginModules) + (micro ? " -M" : "") + " -l " + level + " -v " +
+                                std::to_string(version) + " -o " + symboltools::shellQuote(file) + " " +
+                                symboltools::shellQuote(text);
     bool ok = false;
     symboltools::run(command, &ok);
     if (!ok)
@@ -48,7 +53,7 @@ RotatedSymbol MakeSymbol(int version, double degrees, const std::string& text, b
     cv::Mat grey = cv::imread(file, cv::IMREAD_GRAYSCALE);
     if (grey.empty())
         return symbol;
-    symbol.dimension = grey.cols / kPixelsPerModule - 2 * kMarginModules;
+    symbol.dimension = grey.cols / style.pixelsPerModule - 2 * style.marginModules;
     symbol.version = micro ? (symbol.dimension - 9) / 2 : (symbol.dimension - 17) / 4;
 
     // Turn about the centre onto a canvas large enough for the whole image.

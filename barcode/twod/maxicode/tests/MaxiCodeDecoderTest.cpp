@@ -6,6 +6,7 @@
 
 #include "testsupport/ModuleGrids.h"
 #include "testsupport/ShellTools.h"
+#include "testsupport/StructuredAppendCase.h"
 #include "twod/maxicode/BitMatrixParser.h"
 #include "twod/maxicode/DecodedBitStreamParser.h"
 #include "twod/maxicode/Decoder.h"
@@ -133,13 +134,28 @@ TEST(MaxiCodeDecoderTest, Modes4And5KeepLatin1UnderTheCLocale)
 
 TEST(MaxiCodeDecoderTest, EciIsADesignatorNotText)
 {
-    for (int eci : {7, 26, 1000, 20000}) {
+    for (int eci : {7, 26, 899, 1000, 20000}) {
         VTRef<DecoderResult> result = decodeGrid(zintGrid("--mode=4 --eci=" + std::to_string(eci), "AB"));
         ASSERT_TRUE(result) << eci;
         EXPECT_EQ(result->getText(), "AB");
         const DecoderResult* designated = result.get();
         EXPECT_EQ(designated->getECI(), eci);
     }
+}
+
+TEST(MaxiCodeDecoderTest, StructuredAppendIsReadNotText)
+{
+    const symboltools::StructuredAppendCase cases[] = {
+        {"--mode=4 --structapp=2,3", "PART TWO", "PART TWO", 1, 3, "", "]U0"},
+        {"--mode=5 --structapp=8,8", "last", "last", 7, 8, "", "]U0"},
+        {"--mode=2 --primary=152382802840001 --structapp=1,2", "HELLO",
+         "152382802" + GS + "840" + GS + "001" + GS + "HELLO", 0, 2, "", "]U1"},
+        {"--mode=2 --primary=000001234840001 --structapp=3,4", "[)>\\R01\\G96TRACK",
+         "[)>" + RS + "01" + GS + "96" + "000001234" + GS + "840" + GS + "001" + GS + "TRACK", 2, 4, "", "]U1"},
+        {"--mode=4", "ALONE", "ALONE", -1, -1, "", "]U0"},
+    };
+    for (const auto& c : cases)
+        symboltools::ExpectStructuredAppend(decodeGrid(zintGrid(c.options, c.data)).get(), c);
 }
 
 TEST(MaxiCodeDecoderTest, ErrorsAreCorrectedAndMode6IsRefused)

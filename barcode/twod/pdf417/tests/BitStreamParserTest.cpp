@@ -118,6 +118,11 @@ TEST(PDF417BitStreamParser, MacroControlBlock)
     ASSERT_TRUE(r);
     EXPECT_EQ(5, r->getPDF417ResultMetadata()->getSegmentCount());
     EXPECT_FALSE(r->getPDF417ResultMetadata()->isLastSegment());
+    // The same place in the series in the form of every symbology.
+    EXPECT_EQ(1, r->getStructuredAppendInfo().index);
+    EXPECT_EQ(5, r->getStructuredAppendInfo().count);
+    EXPECT_EQ("017042", r->getStructuredAppendInfo().id);
+    EXPECT_FALSE(decode({7 * 30 + 4})->getStructuredAppendInfo().isPresent());
 
     // A second optional field is parsed by its designator and does not end the block.
     std::vector<int> two = head;

@@ -77,6 +77,7 @@ std::vector<Case> pdf417Cases()
         {"Mixed", "-b 55", "ABC" + digits.substr(0, 20) + "xyz", "ABC" + digits.substr(0, 20) + "xyz"},
         {"EciUtf8", "-b 55 --eci=26", "Gr\xc3\xbc\xc3\x9f" "e", "Gr\xc3\xbc\xc3\x9f" "e", 26},
         {"EciLatin2", "-b 55 --eci=4", "\xc5\x81\xc3\xb3" "d\xc5\xba", "\xa3\xf3" "d" "\xbc", 4},
+        {"EciBinary", "-b 55 --eci=899 --esc --binary", "A\\x00\\xff", std::string("A\x00\xff", 3), 899},
         {"Compact", "-b 56", "Compact PDF417", "Compact PDF417"},
         {"CompactNumeric", "-b 56", digits, digits},
     };
@@ -94,6 +95,7 @@ TEST(ZintPdf417Grid, DecodesEveryCompactionModeAndRebuildsTheGrid)
         ASSERT_TRUE(d.result);
         EXPECT_EQ(c.expected, d.result->getText());
         EXPECT_EQ(c.eci, d.result->getECI());
+        EXPECT_EQ("]L2", d.result->getSymbologyIdentifier());
         EXPECT_EQ(0, d.result->getErrorsCorrected());
         if (!compact) {
             const int columns = d.detection->getBarcodeColumnCount();
@@ -199,6 +201,17 @@ TEST(ZintMicroPdf417Grid, DecodesOneToFourColumnsAndRebuildsTheGrid)
             EXPECT_TRUE(sameGrid(grid, *rebuilt));
         }
     }
+}
+
+TEST(ZintMicroPdf417Grid, BinaryEciIsRecordedAndTheBytesKept)
+{
+    Grid grid = trimMicro(zintDump("-b 84 --eci=899 --esc --binary", "A\\x00\\xff"));
+    ASSERT_FALSE(grid.empty());
+    MicroDecoded d = decodeMicro(render(grid, 1, 2, 2), gridCorners(grid, 2, 2));
+    ASSERT_TRUE(d.result);
+    EXPECT_EQ(std::string("A\x00\xff", 3), d.result->getText());
+    EXPECT_EQ(899, d.result->getECI());
+    EXPECT_EQ("]L2", d.result->getSymbologyIdentifier());
 }
 
 }  // namespace

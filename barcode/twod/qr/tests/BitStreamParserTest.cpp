@@ -185,10 +185,15 @@ TEST(DecodedBitStreamParserTest, KanjiHanziAndEci)
         ASSERT_TRUE(result) << eci;
         EXPECT_EQ(result->getText(), "\xc3\xa9");
     }
-    for (int eci : {14, 899}) {
+    // Without a character set a designator is refused, but for 899, binary.
+    for (int eci : {14, 900, 899}) {
         BitWriter w;
         w.put(7, 4).put(0x80 | (eci >> 8), 8).put(eci & 0xFF, 8).put(4, 4).put(1, 8).put('A', 8).put(0, 4);
-        EXPECT_FALSE(parse(w)) << eci;
+        VTRef<DecoderResult> result = parse(w);
+        EXPECT_EQ(static_cast<bool>(result), eci == 899) << eci;
+        if (result) {
+            EXPECT_EQ(result->getECI(), 899);
+        }
     }
     BitWriter badForm;
     badForm.put(7, 4).put(0xE0, 8).put(4, 4).put(1, 8).put('A', 8);

@@ -53,6 +53,7 @@ TEST_F(MicroQRDecoderTest, QrencodeSymbolsM1ToM4Decode)
         EXPECT_EQ(result->getErrorsCorrected(), 0);
         EXPECT_EQ(result->getStructuredAppendParity(), -1);
         EXPECT_EQ(result->getStructuredAppendSequenceNumber(), -1);
+        EXPECT_EQ(result->getSymbologyIdentifier(), "]Q1");
         EXPECT_TRUE(sameGrid(*grid, before));
     }
 }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "SymbolGrids.h"
+#include "twod/qr/BitMatrixParser.h"
+#include "twod/qr/DataBlock.h"
 #include "twod/qr/Decoder.h"
 #include "twod/qr/QRVersion.h"
 
@@ -159,6 +161,164 @@ TEST_F(QRDecoderTest, MirroredGridsDecodeOnlyWhenMirroringIsAllowed)
         VTRef<BitMatrix> mirrorCopy(new BitMatrix(*mirror));
         EXPECT_FALSE(whole.decode(mirrorCopy, false));
         EXPECT_TRUE(sameGrid(*mirrorCopy, *mirror));
+    }
+}
+
+// The symbol's codewords in reading order, read from a copy of the grid.
+veltrosan::VTArrayRef<std::uint8_t> readCodewords(const BitMatrix& grid)
+{
+    VTRef<BitMatrix> copy(new BitMatrix(grid));
+    VTRef<zxing::qrcode::BitMatrixParser> parser =
+        zxing::qrcode::BitMatrixParser::createBitMatrixParser(copy, false, false);
+    if (!parser || !parser->readFormatInformation() || !parser->readVersion())
+        return veltrosan::VTArrayRef<std::uint8_t>();
+    return parser->readCodewords();
+}
+
+// For each block, the reading-order indices of its codewords (data first).
+std::vector<std::vector<int>> blockIndices(int codewordCount, const QRVersion* version,
+                                           const ErrorCorrectionLevel& level)
+{
+    // Interleaving moves codewords, not values: two passes with the low and
+    // the high byte of each index give where every codeword lands.
+    std::vector<std::vector<int>> indices;
+    for (int pass = 0; pass < 2; ++pass) {
+        veltrosan::VTArrayRef<std::uint8_t> marks(codewordCount);
+        for (int i = 0; i < codewordCount; ++i)
+            marks[i] = static_cast<std::uint8_t>(pass == 0 ? i & 0xFF : i >> 8);
+        auto blocks = zxing::qrcode::DataBlock::getDataBlocks(marks, version, level);
+        indices.resize(blocks.size());
+        for (std::size_t b = 0; b < blocks.size(); ++b) {
+            auto codewords = blocks[b]->getCodewords();
+            indices[b].resize(static_cast<std::size_t>(codewords.size()));
+            for (int k = 0; k < codewords.size(); ++k)
+                indices[b][static_cast<std::size_t>(k)] |= codewords[k] << (pass * 8);
+        }
+    }
+    return indices;
+}
+
+// One module of each codeword: flipping it changes that codeword alone.
+std::vector<std::pair<int, int>> moduleOfEachCodeword(const BitMatrix& grid)
+{
+    veltrosan::VTArrayRef<std::uint8_t> clean = readCodewords(grid);
+    std::vector<std::pair<int, int>> modules(static_cast<std::size_t>(clean.size()), {-1, -1});
+    BitMatrix probe(grid);
+    const int n = static_cast<int>(grid.getWidth());
+    for (int y = 0; y < n; ++y) {
+        for (int x = 0; x < n; ++x) {
+            probe.flip(x, y);
+            veltrosan::VTArrayRef<std::uint8_t> changed = readCodewords(probe);
+            probe.flip(x, y);
+            int which = -1, count = 0;
+            for (int i = 0; changed && i < clean.size(); ++i) {
+                if (changed[i] != clean[i]) {
+                    which = i;
+                    ++count;
+                }
+            }
+            if (count == 1 && modules[static_cast<std::size_t>(which)].first < 0)
+                modules[static_cast<std::size_t>(which)] = {x, y};
+        }
+    }
+    return modules;
+}
+
+// count codeword positions spread over a block of the given length.
+std::vector<int> spreadPositions(int count, int length)
+{
+    std::vector<int> positions;
+    for (int k = 0; k < count; ++k)
+        positions.push_back(k * length / count);
+    return positions;
+}
+
+const ErrorCorrectionLevel* const kLevelObjects[4] = {&ErrorCorrectionLevel::L, &ErrorCorrectionLevel::M,
+                                                      &ErrorCorrectionLevel::Q, &ErrorCorrectionLevel::H};
+
+TEST_F(QRDecoderTest, EveryBlockCorrectsItsCapacityAndNotOneMore)
+{
+    // Whole symbols, damaged through their modules: each block in turn gets
+    // as many wrong codewords as its check codewords can correct, then one
+    // more. One more must fail, or at least not give a different text.
+    const std::pair<int, int> symbols[] = {{1, 0}, {2, 3}, {5, 3}, {8, 1}, {13, 2}};
+    for (const auto& [version, level] : symbols) {
+        const std::string input = makeContent(Content::Alphanumeric, dataCodewords(version, level), version);
+        VTRef<BitMatrix> grid = qrencodeGrid(m_dir, input, optionsFor(Content::Alphanumeric, version, level));
+        SCOPED_TRACE("version " + std::to_string(version) + "-" + kLevels[level]);
+        ASSERT_TRUE(grid);
+        const QRVersion* qrVersion = QRVersion::getVersionForNumber(version);
+        const auto modules = moduleOfEachCodeword(*grid);
+        const auto blocks = blockIndices(static_cast<int>(modules.size()), qrVersion, *kLevelObjects[level]);
+        ASSERT_FALSE(blocks.empty());
+        const int checkWords = qrVersion->getECBlocksForLevel(*kLevelObjects[level])->getECCodewords();
+        for (std::size_t b = 0; b < blocks.size(); ++b) {
+            for (int extra : {0, 1}) {
+                const int wrong = checkWords / 2 + extra;
+                VTRef<BitMatrix> damaged(new BitMatrix(*grid));
+                for (int p : spreadPositions(wrong, static_cast<int>(blocks[b].size()))) {
+                    const auto& m = modules[static_cast<std::size_t>(blocks[b][static_cast<std::size_t>(p)])];
+                    ASSERT_GE(m.first, 0);
+                    damaged->flip(m.first, m.second);
+                }
+                Decoder decoder(zxing::MM_NORMAL, false);
+                VTRef<DecoderResult> result = decoder.decode(damaged, false);
+                const std::string what = "block " + std::to_string(b) + " with " + std::to_string(wrong) + " errors";
+                if (extra == 0) {
+                    ASSERT_TRUE(result) << what;
+                    EXPECT_EQ(result->getText(), input) << what;
+                    EXPECT_EQ(result->getErrorsCorrected(), wrong) << what;
+                } else {
+                    EXPECT_TRUE(!result || result->getText() == input) << what << " miscorrected";
+                }
+            }
+        }
+    }
+}
+
+TEST_F(QRDecoderTest, EveryBlockOfLargeSymbolsCorrectsItsCapacityAndNotOneMore)
+{
+    // The same on the codewords of large symbols, block by block through the
+    // decoder's correction step, with many-bit errors in data and check words.
+    for (int version : {14, 22, 31, 40}) {
+        for (int level = 0; level < 4; ++level) {
+            const std::string input = makeContent(Content::Byte, dataCodewords(version, level), version);
+            VTRef<BitMatrix> grid = qrencodeGrid(m_dir, input, optionsFor(Content::Byte, version, level));
+            SCOPED_TRACE("version " + std::to_string(version) + "-" + kLevels[level]);
+            ASSERT_TRUE(grid);
+            const QRVersion* qrVersion = QRVersion::getVersionForNumber(version);
+            auto blocks = zxing::qrcode::DataBlock::getDataBlocks(readCodewords(*grid), qrVersion,
+                                                                  *kLevelObjects[level]);
+            ASSERT_FALSE(blocks.empty());
+            const int checkWords = qrVersion->getECBlocksForLevel(*kLevelObjects[level])->getECCodewords();
+            Decoder decoder(zxing::MM_NORMAL, false);
+            for (std::size_t b = 0; b < blocks.size(); ++b) {
+                const auto clean = blocks[b]->getCodewords();
+                const int numData = blocks[b]->getNumDataCodewords();
+                for (int extra : {0, 1}) {
+                    const int wrong = checkWords / 2 + extra;
+                    veltrosan::VTArrayRef<std::uint8_t> damaged(clean.size());
+                    for (int i = 0; i < clean.size(); ++i)
+                        damaged[i] = clean[i];
+                    int k = 0;
+                    for (int p : spreadPositions(wrong, clean.size()))
+                        damaged[p] = static_cast<std::uint8_t>(damaged[p] ^ (((++k * 37 + static_cast<int>(b)) & 0xFF) | 1));
+                    int corrected = 0;
+                    const bool ok = decoder.correctErrors(damaged, numData, &corrected);
+                    bool sameData = true;
+                    for (int i = 0; i < numData; ++i)
+                        sameData = sameData && damaged[i] == clean[i];
+                    const std::string what = "block " + std::to_string(b) + " with " + std::to_string(wrong) + " errors";
+                    if (extra == 0) {
+                        EXPECT_TRUE(ok && sameData) << what;
+                        EXPECT_EQ(corrected, wrong) << what;
+                    } else {
+                        EXPECT_FALSE(ok && !sameData) << what << " miscorrected";
+                        EXPECT_FALSE(ok) << what;
+                    }
+                }
+            }
+        }
     }
 }
 

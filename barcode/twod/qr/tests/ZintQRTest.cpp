@@ -50,12 +50,22 @@ TEST_F(ZintQRTest, EciDesignatorsAreValidatedAndTheBytesKept)
     }
 }
 
-TEST_F(ZintQRTest, EciWithoutCharacterSetIsRefused)
+TEST_F(ZintQRTest, EciWithoutCharacterSetIsRefusedExceptBinary)
 {
-    VTRef<BitMatrix> grid = zintGrid(m_dir, "ABC", "-b 58 --eci=899 --binary");
-    ASSERT_TRUE(grid);
     Decoder decoder(zxing::MM_NORMAL, false);
-    EXPECT_FALSE(decoder.decode(grid, false));
+    VTRef<BitMatrix> unassigned = zintGrid(m_dir, "ABC", "-b 58 --eci=900 --binary");
+    ASSERT_TRUE(unassigned);
+    EXPECT_FALSE(decoder.decode(unassigned, false));
+
+    // 899 is binary data, taken and recorded as every symbology does.
+    VTRef<BitMatrix> binary = zintGrid(m_dir, std::string("A\x00\xff", 3), "-b 58 --eci=899 --binary");
+    ASSERT_TRUE(binary);
+    VTRef<DecoderResult> result = decoder.decode(binary, false);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->getText(), std::string("A\x00\xff", 3));
+    EXPECT_EQ(result->getECI(), 899);
+    EXPECT_EQ(result->getSymbologyIdentifier(), "]Q1");
+
     VTRef<BitMatrix> known = zintGrid(m_dir, "ABC", "-b 58 --eci=26");
     ASSERT_TRUE(known);
     EXPECT_TRUE(decoder.decode(known, false));
@@ -66,6 +76,7 @@ TEST_F(ZintQRTest, Gs1DataGivesElementStringWithGroupSeparators)
     VTRef<DecoderResult> fixed = decodeZint("[01]09501101530003[17]140704[10]AB-123", "--gs1");
     ASSERT_TRUE(fixed);
     EXPECT_EQ(fixed->getText(), "01095011015300031714070410AB-123");
+    EXPECT_EQ(fixed->getSymbologyIdentifier(), "]Q3");
 
     // A variable-length field in the middle ends with a group separator.
     VTRef<DecoderResult> variable = decodeZint("[10]ABC123[21]12345XY%", "--gs1");
@@ -84,12 +95,18 @@ TEST_F(ZintQRTest, StructuredAppendGivesPositionCountAndParity)
     EXPECT_EQ((sequence >> 8) & 0xF, 3) << "the first segment is the structured-append header";
     EXPECT_EQ((sequence >> 4) & 0xF, 1) << "position 2 counted from 0";
     EXPECT_EQ((sequence & 0xF) + 1, 3) << "three symbols";
+    const zxing::StructuredAppend& info = result->getStructuredAppendInfo();
+    EXPECT_EQ(info.index, 1);
+    EXPECT_EQ(info.count, 3);
+    EXPECT_EQ(info.id, "5");
 
     VTRef<DecoderResult> plain = decodeZint("PLAIN", "");
     ASSERT_TRUE(plain);
     EXPECT_FALSE(plain->getStructuredAppend());
     EXPECT_EQ(plain->getStructuredAppendParity(), -1);
     EXPECT_EQ(plain->getStructuredAppendSequenceNumber() & 0xFF, 0xFF);
+    EXPECT_FALSE(plain->getStructuredAppendInfo().isPresent());
+    EXPECT_EQ(plain->getSymbologyIdentifier(), "]Q1");
 }
 
 TEST_F(ZintQRTest, LargeZintSymbolsWithEveryMaskDecode)
