@@ -75,9 +75,10 @@ int KJQImgIOModuleLoader::KJQ_DecodeStream(const unsigned char* data, unsigned i
     return VTImage_DecodeFuncStream(data, length, context, onPageCount, onPage, onEnd, pageCount, pageFilter, flag);
 }
 
-int KJQImgIOModuleLoader::KJQ_CVMatWriteToFile(const cv::Mat& matrix, int pixelFormat, const char* path)
+int KJQImgIOModuleLoader::KJQ_CVMatWriteToFile(const cv::Mat& matrix, int pixelFormat, const char* path,
+                                               bool noReplace)
 {
-    return CVMatWriteToFile(matrix, pixelFormat, path);
+    return CVMatWriteToFile(matrix, pixelFormat, path, noReplace);
 }
 
 unsigned char* KJQImgIOModuleLoader::KJQ_DIBReadFromFile(const char* path, int& size, int& error)

@@ -47,11 +47,26 @@ FILE* CreateSiblingTemp(const std::string& path, std::string& tempPath)
     return nullptr;
 }
 
-// Renames the finished temporary file over path, or removes it.
-int Commit(bool written, const std::string& tempPath, const char* path, int failure)
+// Renames the finished temporary file over path, or removes it. With
+// noReplace an entry at path (even one made after the caller looked) stays.
+int Commit(bool written, const std::string& tempPath, const char* path, int failure, bool noReplace = false)
 {
-    if (written && std::rename(tempPath.c_str(), path) == 0)
-        return 0;
+    if (written) {
+        int renamed = noReplace ? ::renameat2(AT_FDCWD, tempPath.c_str(), AT_FDCWD, path, RENAME_NOREPLACE)
+                                : std::rename(tempPath.c_str(), path);
+        // File systems without the flag: a hard link also refuses to replace.
+        if (renamed != 0 && noReplace && (errno == EINVAL || errno == ENOSYS)) {
+            renamed = ::link(tempPath.c_str(), path);
+            if (renamed == 0) {
+                ::unlink(tempPath.c_str());
+                return 0;
+            }
+        }
+        if (renamed == 0)
+            return 0;
+        if (noReplace && errno == EEXIST)
+            failure = EC_FILE_ALREADY_EXISTS;
+    }
     ::unlink(tempPath.c_str());
     return failure;
 }
@@ -102,7 +117,7 @@ int VTImage_SaveToHandle(int format, const VTImage* image, FILE* file)
     return saved;
 }
 
-int VTImageWriteToFile(const VTImage* image, const char* path)
+int VTImageWriteToFile(const VTImage* image, const char* path, bool noReplace)
 {
     if (!path)
         return EC_CREATE_FILE_FAILED;
@@ -129,7 +144,7 @@ int VTImageWriteToFile(const VTImage* image, const char* path)
     if (!file)
         return EC_CREATE_FILE_FAILED;
     const int saved = VTImage_SaveToHandle(format, image, file);
-    return Commit(saved == 1, temp, path, EC_IMAGE_DATA_INVALID);
+    return Commit(saved == 1, temp, path, EC_IMAGE_DATA_INVALID, noReplace);
 }
 
 int WriteToLocalFile(const char* path, const char* data, size_t length)
@@ -210,12 +225,13 @@ int CVMatWriteToPDF(const VTImage* image, const char* path)
     return WritePictureToPDF(image, path, KJQImgIOModuleLoader::m_Instance);
 }
 
-int CVMatWriteToFile(const cv::Mat& matrix, int pixelFormat, const char* path)
+int CVMatWriteToFile(const cv::Mat& matrix, int pixelFormat, const char* path, bool noReplace)
 {
     if (!path)
         return EC_CREATE_FILE_FAILED;
     VTImage* picture = CVMatConvertToVTImage(matrix, pixelFormat);
-    const int result = LowerExtension(path) == "pdf" ? CVMatWriteToPDF(picture, path) : VTImageWriteToFile(picture, path);
+    const int result = LowerExtension(path) == "pdf" ? CVMatWriteToPDF(picture, path)
+                                                     : VTImageWriteToFile(picture, path, noReplace);
     VTImage_Free(picture);
     return result;
 }

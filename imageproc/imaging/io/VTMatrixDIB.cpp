@@ -114,9 +114,10 @@ VTMatrix* ReadVTMatrixFromFile(const char* path, int& errorCode, int colourMode)
     return matrix;
 }
 
-int VTMatrixWriteToFile(const VTMatrix& matrix, const char* path)
+int VTMatrixWriteToFile(const VTMatrix& matrix, const char* path, bool noReplace)
 {
-    return KJQImgIOModuleLoader::m_Instance.KJQ_CVMatWriteToFile(matrix.GetMat(), matrix.GetImagePixelFormat(), path);
+    return KJQImgIOModuleLoader::m_Instance.KJQ_CVMatWriteToFile(matrix.GetMat(), matrix.GetImagePixelFormat(), path,
+                                                                 noReplace);
 }
 
 bool VTMatrixWrite(const void* image, const char* path)

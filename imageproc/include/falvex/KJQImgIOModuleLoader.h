@@ -58,7 +58,7 @@ public:
     int KJQ_DecodeStream(const unsigned char* data, unsigned int length, void* context,
                          VTDecodePageCountCallback onPageCount, VTDecodePageCallback onPage,
                          VTDecodeEndCallback onEnd, int* pageCount, VTDecodePageFilterCallback pageFilter, int flag);
-    int KJQ_CVMatWriteToFile(const cv::Mat& matrix, int pixelFormat, const char* path);
+    int KJQ_CVMatWriteToFile(const cv::Mat& matrix, int pixelFormat, const char* path, bool noReplace = false);
     unsigned char* KJQ_DIBReadFromFile(const char* path, int& size, int& error);
 
     // PDF reader. InitPdfReader gives a new instance owned by the caller

@@ -30,10 +30,13 @@ VT_EXTERN_C VT_API int VTImage_DecodeFuncStream(const unsigned char* data, unsig
 // -10006 or -10012.
 VT_API unsigned char* DIBReadFromFile(const char* path, int& size, int& error);
 // Writes a matrix as BMP, JPEG, PNG or PDF by the path's extension.
-VT_API int CVMatWriteToFile(const cv::Mat& matrix, int pixelFormat, const char* path);
+// noReplace: see VTImageWriteToFile (PDF pages are still merged).
+VT_API int CVMatWriteToFile(const cv::Mat& matrix, int pixelFormat, const char* path, bool noReplace = false);
 // Writes a picture as BMP, JPEG or PNG through a temporary file renamed over
-// path on success, so a failed save never leaves a partial file.
-VT_API int VTImageWriteToFile(const VTImage* image, const char* path);
+// path on success, so a failed save never leaves a partial file. With
+// noReplace the final rename refuses to replace an entry that appeared at
+// path meanwhile: -10067, nothing changed.
+VT_API int VTImageWriteToFile(const VTImage* image, const char* path, bool noReplace = false);
 VT_API int VTImage_SaveToHandle(int format, const VTImage* image, FILE* file);
 // Appends a picture as a page to the PDF at path (created when missing).
 VT_API int CVMatWriteToPDF(const VTImage* image, const char* path);

@@ -17,8 +17,9 @@ VT_API void GetMatrixByDIB(const void* dib, int dibSize, int& errorCode, int col
 VT_API VTMatrix* ReadVTMatrixFromFile(const char* path, int& errorCode, int colourMode);
 
 // Writes matrix to an image or PDF file chosen by the extension; 0 or the
-// writer's error code.
-VT_API int VTMatrixWriteToFile(const VTMatrix& matrix, const char* path);
+// writer's error code. noReplace: the image file is never put over an
+// existing entry (-10067).
+VT_API int VTMatrixWriteToFile(const VTMatrix& matrix, const char* path, bool noReplace = false);
 
 // Image writer for the core's image log: true when the file was written.
 VT_API bool VTMatrixWrite(const void* image, const char* path);
