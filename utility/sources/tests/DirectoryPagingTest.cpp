@@ -1,4 +1,6 @@
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -201,6 +203,32 @@ TEST_F(Paging, ReadingModes)
     const std::string text = std::string("CPDFReadingParameter:Mode:") + OQ_GetErrorString(EC_PARAMETER_VALUE_INVALID);
     EXPECT_EQ(errors.Received(), (std::vector<std::pair<int, std::string>>{{EC_PARAMETER_VALUE_INVALID, text},
                                                                             {EC_PARAMETER_VALUE_INVALID, text}}));
+}
+
+// Settings and queries from the controlling thread while the fetch thread
+// reads: no data race (the ThreadSanitizer build runs this too), and the
+// query answers without waiting for a page to be rendered.
+TEST_F(Paging, SettingsWhileFetching)
+{
+    CDirectoryFetcher f;
+    f.SetMaxImageCount(2);
+    ASSERT_EQ(f.SetDirectory(dir->c_str(), "*.pdf;*.tif", false), 0);
+    f.StartFetching();
+    CPDFReadingParameter fine;
+    fine.dpi = 72;
+    int images = 0;
+    for (int round = 0; f.HasNextImageToFetch(); ++round) {
+        fine.dpi = round % 2 ? 72 : 96;
+        EXPECT_EQ(f.SetPDFReadingParameter(fine), 0);
+        const int all[] = {0, 1, 2, 3, 4, 5};
+        EXPECT_EQ(f.SetPages(all, 6), 0);
+        if (std::unique_ptr<CImageData>(f.GetImage()))
+            ++images;
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    f.StopFetching();
+    EXPECT_EQ(images, 3 + 3 + 5 + 6);
 }
 
 }  // namespace
