@@ -1,7 +1,7 @@
+#include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +12,7 @@
 #include "falvex/VTMatrix.h"
 #include "falvex/VTMatrixDIB.h"
 #include "grellow/ImageManager.h"
+#include "grellow/UtilityModule.h"
 #include "ostrune/ErrorCode.h"
 
 using namespace veltrosan::basic_structures;
@@ -116,8 +117,11 @@ TEST_F(Saving, PathsAndFailures)
     EXPECT_NE(stat((dir + "x.tif").c_str(), &entry), 0);
 
     // Without the PDF writer library a PDF cannot be made.
-    const char* build = std::getenv("KIT_BUILD_DIR");
-    if (build && access((std::string(build) + "/lib/libSolvaneCore.so").c_str(), F_OK) != 0) {
+    Dl_info info;
+    ASSERT_TRUE(dladdr(reinterpret_cast<void*>(&veltrosan::utility::CUtilityModule::GetVersion), &info));
+    const std::string library(info.dli_fname);
+    const std::string writer = library.substr(0, library.rfind('/') + 1) + "libSolvaneCore.so";
+    if (access(writer.c_str(), F_OK) != 0) {
         EXPECT_EQ(manager.SaveToFile(colour.image.get(), (dir + "x.pdf").c_str(), false), EC_PDF_DLL_MISSING);
     }
 }

@@ -1,7 +1,6 @@
 #include <dlfcn.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -48,9 +47,11 @@ class Exports : public testing::Test {
 protected:
     void SetUp() override
     {
-        const char* build = std::getenv("KIT_BUILD_DIR");
-        const std::string path = std::string(build ? build : ".") + "/lib/libGrellow.so";
-        handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        // The file the library was loaded from, found through one of its symbols.
+        Dl_info info;
+        ASSERT_TRUE(dladdr(reinterpret_cast<void*>(&veltrosan::utility::CUtilityModule::GetVersion), &info));
+        ASSERT_NE(std::string(info.dli_fname).find("libGrellow.so"), std::string::npos) << info.dli_fname;
+        handle = dlopen(info.dli_fname, RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(handle, nullptr) << dlerror();
         create = reinterpret_cast<CreateFunction>(dlsym(handle, "CreateDirectoryFetcher"));
         destroy = reinterpret_cast<DeleteFunction>(dlsym(handle, "DeleteDirectoryFetcher"));
