@@ -2,6 +2,10 @@
 // beside the OpenCV calls they stand in for.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <limits>
+
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -21,6 +25,27 @@ const cv::Mat& Frame()
         return m;
     }();
     return frame;
+}
+
+// Runs ours and the peer in turn and reports the ratio of their best times,
+// which a busy machine disturbs far less than either time alone.
+template <typename Ours, typename Peer>
+void ReportRatio(benchmark::State& state, Ours ours, Peer peer)
+{
+    using Clock = std::chrono::steady_clock;
+    double best[2] = {std::numeric_limits<double>::max(), std::numeric_limits<double>::max()};
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        ours();
+        const auto t1 = Clock::now();
+        peer();
+        const auto t2 = Clock::now();
+        best[0] = std::min(best[0], std::chrono::duration<double>(t1 - t0).count());
+        best[1] = std::min(best[1], std::chrono::duration<double>(t2 - t1).count());
+    }
+    state.counters["ours_ms"] = best[0] * 1e3;
+    state.counters["peer_ms"] = best[1] * 1e3;
+    state.counters["ratio"] = best[0] / best[1];
 }
 
 void BM_AdaptiveThreshold(benchmark::State& state)
@@ -48,6 +73,26 @@ void BM_OpenCvAdaptiveThreshold(benchmark::State& state)
 }
 BENCHMARK(BM_OpenCvAdaptiveThreshold)->Arg(15)->Arg(51)->Unit(benchmark::kMillisecond);
 
+// Target: ratio <= 1.0.
+void BM_AdaptiveThresholdVsOpenCv(benchmark::State& state)
+{
+    VTMatrix src(Frame());
+    VTMatrix dst;
+    cv::Mat peer;
+    const int block = static_cast<int>(state.range(0));
+    ReportRatio(
+        state,
+        [&] {
+            VTThreshold::AdaptiveThshold(&src, &dst, 255, 0, 1, block, block, 10, 0, nullptr, nullptr);
+            benchmark::DoNotOptimize(dst.data());
+        },
+        [&] {
+            cv::adaptiveThreshold(Frame(), peer, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY_INV, block, 10);
+            benchmark::DoNotOptimize(peer.data);
+        });
+}
+BENCHMARK(BM_AdaptiveThresholdVsOpenCv)->Arg(15)->Arg(51)->Iterations(200)->Unit(benchmark::kMillisecond);
+
 void BM_RotateFast(benchmark::State& state)
 {
     VTMatrix src(Frame());
@@ -70,6 +115,27 @@ void BM_OpenCvRotate(benchmark::State& state)
     }
 }
 BENCHMARK(BM_OpenCvRotate)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+
+// Target: ratio <= 1.2 for the quarter turns.
+void BM_RotateFastVsOpenCv(benchmark::State& state)
+{
+    const int codes[4] = {0, cv::ROTATE_90_COUNTERCLOCKWISE, cv::ROTATE_180, cv::ROTATE_90_CLOCKWISE};
+    const int kind = static_cast<int>(state.range(0));
+    VTMatrix src(Frame());
+    VTMatrix dst;
+    cv::Mat peer;
+    ReportRatio(
+        state,
+        [&] {
+            VTTransform::RotateFast(&src, &dst, kind, nullptr);
+            benchmark::DoNotOptimize(dst.data());
+        },
+        [&] {
+            cv::rotate(Frame(), peer, codes[kind]);
+            benchmark::DoNotOptimize(peer.data);
+        });
+}
+BENCHMARK(BM_RotateFastVsOpenCv)->Arg(1)->Arg(2)->Arg(3)->Iterations(200)->Unit(benchmark::kMillisecond);
 
 void BM_RotateAnyAngle(benchmark::State& state)
 {

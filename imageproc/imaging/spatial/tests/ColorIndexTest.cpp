@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
+#include <tuple>
+#include <vector>
 
 #include <opencv2/imgproc.hpp>
 
@@ -10,6 +11,18 @@
 using namespace veltrosan;
 
 namespace {
+
+// Field by field: the record has padding bytes that hold anything.
+bool SameRecord(const ColorsInfoForSpatialIndex& a, const ColorsInfoForSpatialIndex& b)
+{
+    auto fields = [](const ColorsInfoForSpatialIndex& r) {
+        return std::make_tuple(r.flags, r.matchBits, std::vector<int8_t>(r.scores, r.scores + 8), r.arrivalDirection,
+                               r.quadrantOrdinal, r.dominantHue, r.regionLabel, r.singleCodeVerdict, r.erosionFlags,
+                               r.roundBits, r.cutOffStep, r.regionNumber,
+                               std::vector<uint8_t>(r.mainValues, r.mainValues + 4));
+    };
+    return fields(a) == fields(b);
+}
 
 ColorStatisticSettings Settings(int mode, int exponent)
 {
@@ -74,7 +87,7 @@ TEST(ColorIndex, HueBlocksFindTheirColour)
     EXPECT_NE(grid[0][0][0].matchBits & 1, 0);
     // Too few counted hues: the record stays zero.
     ColorsInfoForSpatialIndex zero;
-    EXPECT_EQ(std::memcmp(&grid[0][0][1], &zero, sizeof zero), 0);
+    EXPECT_TRUE(SameRecord(grid[0][0][1], zero));
 }
 
 TEST(ColorIndex, LevelsAndGrayFallback)
@@ -95,9 +108,7 @@ TEST(ColorIndex, LevelsAndGrayFallback)
     for (int l = 0; l < 6; ++l)
         for (int r = 0; r < expected[l]; ++r)
             for (int c = 0; c < expected[l]; ++c)
-                ASSERT_EQ(std::memcmp(&gray.GetGrid()[l][r][c], &colour.GetGrid()[l][r][c],
-                                      sizeof(ColorsInfoForSpatialIndex)),
-                          0);
+                ASSERT_TRUE(SameRecord(gray.GetGrid()[l][r][c], colour.GetGrid()[l][r][c])) << l << r << c;
 
     // Without specifications every block matches by its own gathering score.
     for (int r = 0; r < 19; ++r)
