@@ -48,42 +48,6 @@ VTRef<VTMatrix> NewMatrix(const cv::Mat& m)
     return result;
 }
 
-template <typename Pixel>
-cv::Mat QuarterTurn(const cv::Mat& src, int kind)
-{
-    const int W = src.cols;
-    const int H = src.rows;
-    cv::Mat out;
-    if (kind == 2) {
-        // Both axes mirrored: the vectorised flip does the same.
-        cv::flip(src, out, -1);
-        return out;
-    }
-    out.create(W, H, src.type());
-    // Tiles keep the column reads of the source within the cache.
-    const int tile = 64;
-    const Pixel* rows[tile];
-    for (int y0 = 0; y0 < H; y0 += tile) {
-        const int n = std::min(H, y0 + tile) - y0;
-        for (int i = 0; i < n; ++i)
-            rows[i] = src.ptr<Pixel>(y0 + i);
-        for (int x = 0; x < W; ++x) {
-            if (kind == 1) {
-                // result(x' = y, y' = W-1-x) = src(x, y)
-                Pixel* d = out.ptr<Pixel>(W - 1 - x) + y0;
-                for (int i = 0; i < n; ++i)
-                    d[i] = rows[i][x];
-            } else {
-                // result(x' = H-1-y, y' = x) = src(x, y)
-                Pixel* d = out.ptr<Pixel>(x) + (H - 1 - y0);
-                for (int i = 0; i < n; ++i)
-                    d[-i] = rows[i][x];
-            }
-        }
-    }
-    return out;
-}
-
 }  // namespace
 
 VTRef<VTMatrix> VTTransform::GetIdentityMatrix()
@@ -369,8 +333,10 @@ void VTTransform::RotateFast(const VTMatrix* src, VTMatrix* dst, int kind, VTMat
     default:
         break;
     }
+    // Kind 1 turns counter-clockwise, kind 3 clockwise.
+    const int codes[4] = {0, cv::ROTATE_90_COUNTERCLOCKWISE, cv::ROTATE_180, cv::ROTATE_90_CLOCKWISE};
     if (supported && kind >= 1 && kind <= 3)
-        out = s.type() == CV_8UC1 ? QuarterTurn<unsigned char>(s, kind) : QuarterTurn<cv::Vec3b>(s, kind);
+        RunOpenCvGuarded("RotateFast", [&] { cv::rotate(s, out, codes[kind]); });
     // The result is complete before dst lets go of its pixels, so src may be dst.
     if (!out.empty())
         dst->SetMat(out);
