@@ -1,6 +1,7 @@
 #include "falvex/VT_ImageProcess.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <thread>
@@ -329,8 +330,14 @@ int VT_ImageProcess::BinImgWithFillInnerSpace(VTMatrix* gray, VTMatrix* binary, 
     }
     VTMatrix sums;
     int used[2] = {0, 0};
+    const auto start = std::chrono::steady_clock::now();
     BinarizeImage(gray, binary, blockSizeX, blockSizeY, compensation, timeBudget, ninth, tenth,
                   fillSpace ? &sums : nullptr, used);
+    // A spent budget leaves the binary image unfinished: filling it is wasted.
+    const auto spent =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    if (timeBudget > 0 && spent >= timeBudget)
+        fillSpace = false;
     if (VTLog::m_instance.AllowLogging(9, kLogModeText))
         VTLog::m_instance.WriteTextLog(9, "fillSpace : %d", fillSpace ? 1 : 0);
     const int result = used[0];
