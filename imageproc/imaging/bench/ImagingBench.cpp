@@ -2,7 +2,6 @@
 // beside the OpenCV calls they stand in for.
 #include <benchmark/benchmark.h>
 
-
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
