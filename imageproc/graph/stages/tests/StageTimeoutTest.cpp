@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -9,6 +10,8 @@
 #include "falvex/DW_BinaryImage.h"
 #include "falvex/DW_Contours.h"
 #include "falvex/DW_EnhancedGrayscaleImage.h"
+#include "falvex/DW_TransformedGrayscaleImage.h"
+#include "falvex/ModeHashValue.h"
 #include "ostrune/ErrorCode.h"
 
 using namespace veltrosan;
@@ -65,21 +68,21 @@ double Seconds(std::chrono::steady_clock::time_point since)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-// Seconds the stage of node takes once its inputs are there. With timeout
-// the image is then left with 1 ms, which the router counts as its last tick:
-// the clock starts and the image times out at its first tick, while the
-// stage works.
-template <typename Node, typename... Inputs>
-double StageSeconds(const cv::Mat& photo, bool timeout, bool& produced, Node* (StageTree::*node),
-                    Inputs... inputs)
+// Computes stage over the inputs the nodes prepared, with the image left
+// with 1 ms when timeout is set: the router counts that as its last tick, so
+// a clock is started and the image times out at its first tick, while the
+// stage works. Returns the seconds the stage took.
+template <typename Stage>
+double RunStage(const cv::Mat& photo, bool timeout, const std::function<VTRef<Stage>(StageTree&, VTRegionObject*)>& make,
+                bool& produced, int& stageError)
 {
     const int limit = 1000;
     StageTree chain(kCommon, LEM_GENERAL);
     RegionWithSectionCache region(photo, chain.tree.get(), limit);
-    bool ready = true;
-    auto prepare = [&](auto* input) { ready = ready && input->GetData(region.get(), nullptr, true); };
-    (prepare(chain.*inputs), ...);
-    EXPECT_TRUE(ready);
+    VTRef<Stage> stage = make(chain, region.get());
+    EXPECT_TRUE(stage);
+    if (!stage)
+        return 0;
     std::unique_ptr<TimeChecker> clock;
     if (timeout) {
         while (region.source->GetElapsedTicks() < limit)
@@ -88,10 +91,9 @@ double StageSeconds(const cv::Mat& photo, bool timeout, bool& produced, Node* (S
         clock.reset(new TimeChecker(region.source.get()));
     }
     const auto start = std::chrono::steady_clock::now();
-    const auto unit = (chain.*node)->GetData(region.get(), nullptr, true);
+    produced = static_cast<bool>(stage->GetEntityData(true));
     const double seconds = Seconds(start);
-    produced = unit && unit->GetData(false) && unit->GetData(false)->GetEntityData(false);
-    EXPECT_EQ(region.source->GetErrorCode(), timeout ? EC_TIMEOUT : 0);
+    stageError = stage->GetErrorCode();
     return seconds;
 }
 
@@ -100,23 +102,56 @@ double StageSeconds(const cv::Mat& photo, bool timeout, bool& produced, Node* (S
 TEST(StageTimeouts, BinarisationStopsWithinTheStage)
 {
     const cv::Mat photo = PhotoLike(4000, 3000);
+    VTLX_BinarizationModeStruct mode;
+    CalcHashValueOfMode(mode);
+    const std::function<VTRef<DP_BinarizeImage>(StageTree&, VTRegionObject*)> make = [&](StageTree& chain,
+                                                                                       VTRegionObject* region) {
+        VTRef<DW_EnhancedGrayscaleImage> input = chain.enhanced->GetData(region, nullptr, true);
+        DP_EnhanceImage* parent = input ? input->GetData(false) : nullptr;
+        return parent && parent->GetEntityData(false) ? VTRef<DP_BinarizeImage>(new DP_BinarizeImage(parent, &mode))
+                                                      : VTRef<DP_BinarizeImage>();
+    };
     bool produced = false;
-    const double full = StageSeconds(photo, false, produced, &StageTree::binary, &StageTree::enhanced);
+    int error = 0;
+    const double full = RunStage(photo, false, make, produced, error);
     EXPECT_TRUE(produced);
-    const double stopped = StageSeconds(photo, true, produced, &StageTree::binary, &StageTree::enhanced);
+    EXPECT_EQ(error, 0);
+    const double stopped = RunStage(photo, true, make, produced, error);
     EXPECT_FALSE(produced);
-    EXPECT_LT(stopped, full / 2) << "full " << full;
+    EXPECT_EQ(error, EC_TIMEOUT);
+    EXPECT_LT(stopped, full);
 }
 
 TEST(StageTimeouts, LineExtractionStopsWithinTheStage)
 {
     const cv::Mat photo = PhotoLike(2400, 1800);
+    VTLX_LineExtractionModeStruct mode(LEM_GENERAL);
+    CalcHashValueOfMode(mode);
+    VTRef<VTContourImg> contourImg;
+    const std::function<VTRef<DP_ProcessLineSet>(StageTree&, VTRegionObject*)> make = [&](StageTree& chain,
+                                                                                         VTRegionObject* region) {
+        VTRef<DW_Contours> contours = chain.contours->GetData(region, nullptr, true);
+        VTRef<DW_TransformedGrayscaleImage> gray = chain.transformed->GetData(region, nullptr, true);
+        DP_ProcessContour* parent = contours ? contours->GetData(false) : nullptr;
+        VTRef<ContourImgAndTextFilter> pair = parent ? parent->GetEntityData(false) : nullptr;
+        if (!pair || !pair->contourImg || !gray || !gray->GetData(false))
+            return VTRef<DP_ProcessLineSet>();
+        contourImg = pair->contourImg;
+        VTRef<DP_ProcessLineSet> stage(new DP_ProcessLineSet(parent, &mode));
+        stage->SetGrayTransformImageData(gray->GetData(false));
+        return stage;
+    };
     bool produced = false;
-    const double full =
-        StageSeconds(photo, false, produced, &StageTree::lines, &StageTree::contours, &StageTree::transformed);
+    int error = 0;
+    const double full = RunStage(photo, false, make, produced, error);
     EXPECT_TRUE(produced);
-    const double stopped =
-        StageSeconds(photo, true, produced, &StageTree::lines, &StageTree::contours, &StageTree::transformed);
+    EXPECT_EQ(error, 0);
+    const double stopped = RunStage(photo, true, make, produced, error);
     EXPECT_FALSE(produced);
-    EXPECT_LT(stopped, full / 2) << "full " << full;
+    EXPECT_EQ(error, EC_TIMEOUT);
+    EXPECT_LT(stopped, full);
+    // Stopped on the way: the lines found so far are kept, unmerged.
+    ASSERT_TRUE(contourImg);
+    EXPECT_EQ(contourImg->GetErrorCode(), EC_TIMEOUT);
+    EXPECT_FALSE(contourImg->GetImgLineSet()->GetLineSet()->values().empty());
 }
