@@ -90,7 +90,9 @@ void VTSpatialIndexOfColors::InsertStatisticsToSpatialIndex(int maxThreads)
     const int levels = std::min(GetLevelCount(), 12);
     if (levels <= 0)
         return;
-    std::vector<std::vector<int>> scratch(static_cast<size_t>(std::max(1, maxThreads)) * 3, std::vector<int>(len));
+    // The blocks are counted one after another, so one scratch set serves;
+    // maxThreads is only logged.
+    std::vector<std::vector<int>> scratch(3, std::vector<int>(len));
     int* first[3] = {scratch[0].data(), scratch[1].data(), scratch[2].data()};
     if (VTLog::m_instance.AllowLogging(9, kLogModeText))
         VTLog::m_instance.WriteTextLog(9, "InsertStatisticsToSpatialIndex maxThreads %d", maxThreads);

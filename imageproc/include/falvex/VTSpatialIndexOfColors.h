@@ -76,7 +76,7 @@ public:
     const VTRef<VTMatrix>& GetLuminanceImage() const { return m_luminanceImage; }
 
     // Builds the statistics of every level from the pixels once; the
-    // constructor runs it. maxThreads sizes the scratch space only.
+    // constructor runs it. maxThreads is only logged.
     void InsertStatisticsToSpatialIndex(int maxThreads);
     // Levels 0 to 2 from the pixels through scratch histograms (scratch[0]
     // level 0, [1] level 1, [2] level 2), each block's facts written on the way.
