@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "VTOpenCvGuard.h"
+#include "falvex/VTMatrixDIB.h"
 #include "ostrune/VTHashAlgorithm.h"
 
 namespace veltrosan {
@@ -220,6 +221,21 @@ void VTMatrix::Invert()
         m_mat = inverse;
     });
     UpdateMatInfo();
+}
+
+void VTMatrix::GetMatrixByDIB(const void* dib, int dibSize, int& errorCode, int colourMode, VTMatrix* out)
+{
+    veltrosan::GetMatrixByDIB(dib, dibSize, errorCode, colourMode, out);
+}
+
+VTMatrix* VTMatrix::ReadVTMatrixFromFile(const char* path, int& errorCode, int colourMode)
+{
+    return veltrosan::ReadVTMatrixFromFile(path, errorCode, colourMode);
+}
+
+int VTMatrix::WriteToFile(const char* path) const
+{
+    return VTMatrixWriteToFile(*this, path);
 }
 
 bool VTMatrix::IsValidColsRows() const

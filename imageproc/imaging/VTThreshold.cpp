@@ -1,7 +1,6 @@
 #include "falvex/VTThreshold.h"
 
 #include <algorithm>
-#include <chrono>
 #include <climits>
 #include <cmath>
 #include <vector>
@@ -9,97 +8,86 @@
 #include <opencv2/imgproc.hpp>
 
 #include "VTOpenCvGuard.h"
+#include "falvex/VT_BoxFilter.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace veltrosan {
 
 namespace {
 
-// Rows between two looks at the clock, by processed width.
-int RowsPerClockCheck(int width)
-{
-    if (width < 2500)
-        return 1 << 10;
-    if (width < 4500)
-        return 1 << 9;
-    if (width < 6500)
-        return 1 << 8;
-    return 1 << 7;
-}
-
-inline int Clamp(int v, int hi)
-{
-    return v < 0 ? 0 : (v > hi ? hi : v);
-}
-
-// Horizontal window sums of one row; ext holds the row with radius
-// replicated pixels on each side.
-void RowSum(const unsigned char* src, unsigned char* ext, int* dst, int width, int radius)
-{
-    std::fill(ext, ext + radius, src[0]);
-    std::copy(src, src + width, ext + radius);
-    std::fill(ext + radius + width, ext + 2 * radius + width, src[width - 1]);
-    int sum = 0;
-    for (int i = 0; i <= 2 * radius; ++i)
-        sum += ext[i];
-    dst[0] = sum;
-    const unsigned char* leaving = ext;
-    const unsigned char* entering = ext + 2 * radius + 1;
-    for (int x = 1; x < width; ++x) {
-        sum += entering[x - 1] - leaving[x - 1];
-        dst[x] = sum;
-    }
-}
-
-// Window sums (replicated border, anchor at the centre) handed out row by
-// row to onRow(y, sums); each source row is summed once and kept in a ring
-// of windowHeight + 1 rows. Returns the rows produced: fewer than the
-// image's when the wall-clock budget ran out.
-template <typename OnRow>
-int BoxSumRows(const cv::Mat& src, int windowWidth, int windowHeight, int timeBudgetMs, OnRow onRow)
-{
-    const auto start = std::chrono::steady_clock::now();
-    const int W = src.cols;
-    const int H = src.rows;
-    if (W <= 0 || H <= 0)
-        return 0;
-    const int rx = windowWidth / 2;
-    const int ry = windowHeight / 2;
-    const int ringRows = std::min(H, windowHeight + 1);
-    std::vector<int> ring(static_cast<size_t>(ringRows) * static_cast<size_t>(W));
-    std::vector<unsigned char> extended(static_cast<size_t>(W + 2 * rx));
-    int rowsSummed = 0;
-    auto rowOf = [&](int r) {
-        while (rowsSummed <= r) {
-            RowSum(src.ptr<unsigned char>(rowsSummed), extended.data(),
-                   ring.data() + static_cast<size_t>(rowsSummed % ringRows) * W, W, rx);
-            ++rowsSummed;
+// Sets a pixel where its window sum s is below N * (p + d), that is where
+// p + d exceeds the exact window mean.
+class MeanComparison {
+public:
+    MeanComparison(long long area, long long offset, unsigned char whenBelow, unsigned char otherwise)
+        : m_whenBelow(whenBelow), m_otherwise(otherwise)
+    {
+        // Limits saturated to the int range the sums live in keep the test exact.
+        for (int p = 0; p < 256; ++p) {
+            const long long l = area * (p + offset);
+            m_limit[p] = static_cast<int>(std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, l)));
         }
-        return ring.data() + static_cast<size_t>(r % ringRows) * W;
-    };
-    std::vector<int> column(static_cast<size_t>(W), 0);
-    for (int j = -ry; j <= ry; ++j) {
-        const int* row = rowOf(Clamp(j, H - 1));
-        for (int x = 0; x < W; ++x)
-            column[static_cast<size_t>(x)] += row[x];
+        // Single precision forms N * p and N * d exactly while both, and
+        // their sum, stay below 2^24.
+        const long long exact = 1LL << 24;
+        m_exactInFloat = area * 255 < exact && std::llabs(area * offset) < exact &&
+                         std::llabs(area * (255 + offset)) < exact;
+        m_area = static_cast<float>(area);
+        m_areaTimesOffset = static_cast<float>(area * offset);
     }
-    const int checkEvery = RowsPerClockCheck(W);
-    for (int y = 0; y < H; ++y) {
-        if (timeBudgetMs > 0 && y > 0 && y % checkEvery == 0) {
-            const auto elapsed =
-                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-            if (elapsed.count() > timeBudgetMs)
-                return y;
+
+    void Row(const unsigned char* p, const int* sums, unsigned char* out, int width) const
+    {
+        int x = 0;
+#if defined(__SSE2__)
+        if (m_exactInFloat) {
+            const __m128i zero = _mm_setzero_si128();
+            const __m128 area = _mm_set1_ps(m_area);
+            const __m128 shift = _mm_set1_ps(m_areaTimesOffset);
+            const __m128i below = _mm_set1_epi8(static_cast<char>(m_whenBelow));
+            const __m128i other = _mm_set1_epi8(static_cast<char>(m_otherwise));
+            auto lessThanLimit = [&](__m128i pixels32, const int* s) {
+                const __m128 limit = _mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(pixels32), area), shift);
+                return _mm_cmplt_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)),
+                                       _mm_cvtps_epi32(limit));
+            };
+            for (; x + 16 <= width; x += 16) {
+                const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + x));
+                const __m128i lo = _mm_unpacklo_epi8(px, zero);
+                const __m128i hi = _mm_unpackhi_epi8(px, zero);
+                const __m128i m0 = lessThanLimit(_mm_unpacklo_epi16(lo, zero), sums + x);
+                const __m128i m1 = lessThanLimit(_mm_unpackhi_epi16(lo, zero), sums + x + 4);
+                const __m128i m2 = lessThanLimit(_mm_unpacklo_epi16(hi, zero), sums + x + 8);
+                const __m128i m3 = lessThanLimit(_mm_unpackhi_epi16(hi, zero), sums + x + 12);
+                const __m128i mask = _mm_packs_epi16(_mm_packs_epi32(m0, m1), _mm_packs_epi32(m2, m3));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                                 _mm_or_si128(_mm_and_si128(mask, below), _mm_andnot_si128(mask, other)));
+            }
         }
-        onRow(y, column.data());
-        if (y + 1 < H) {
-            const int* in = rowOf(Clamp(y + 1 + ry, H - 1));
-            const int* out = rowOf(Clamp(y - ry, H - 1));
-            int* c = column.data();
-            for (int x = 0; x < W; ++x)
-                c[x] += in[x] - out[x];
-        }
+#endif
+        for (; x < width; ++x)
+            out[x] = sums[x] < m_limit[p[x]] ? m_whenBelow : m_otherwise;
     }
-    return H;
+
+private:
+    int m_limit[256];
+    bool m_exactInFloat = false;
+    float m_area = 0;
+    float m_areaTimesOffset = 0;
+    unsigned char m_whenBelow;
+    unsigned char m_otherwise;
+};
+
+cv::Ptr<VT_FilterEngine> WindowSumEngine(int windowWidth, int windowHeight, int timeBudgetMs)
+{
+    cv::Ptr<VT_FilterEngine> engine = VT_createBoxFilter(CV_8UC1, CV_32SC1, cv::Size(windowWidth, windowHeight),
+                                                         cv::Point(-1, -1), false, cv::BORDER_REPLICATE);
+    if (engine)
+        engine->SetTimeBudget(timeBudgetMs);
+    return engine;
 }
 
 }  // namespace
@@ -108,11 +96,11 @@ int VT_BoxSum(const cv::Mat& src, cv::Mat& sums, int windowWidth, int windowHeig
 {
     sums.create(src.rows, src.cols, CV_32SC1);
     sums.setTo(cv::Scalar::all(0));
-    if (src.type() != CV_8UC1)
+    cv::Ptr<VT_FilterEngine> engine = WindowSumEngine(windowWidth, windowHeight, timeBudgetMs);
+    if (src.type() != CV_8UC1 || src.empty() || !engine)
         return 0;
-    return BoxSumRows(src, windowWidth, windowHeight, timeBudgetMs, [&](int y, const int* row) {
-        std::copy(row, row + src.cols, sums.ptr<int>(y));
-    });
+    engine->apply(src, sums);
+    return src.rows - engine->remainingOutputRows();
 }
 
 bool VT_adaptiveThreshold_IntInsteadOfFloat(const cv::Mat& src, cv::Mat& dst, double maxValue, int method, int type,
@@ -130,31 +118,42 @@ bool VT_adaptiveThreshold_IntInsteadOfFloat(const cv::Mat& src, cv::Mat& dst, do
         return false;
     const unsigned char maxByte = cv::saturate_cast<unsigned char>(std::lround(maxValue));
     const long long d = type == 0 ? static_cast<long long>(std::ceil(offset)) : static_cast<long long>(std::floor(offset));
-    // Exact comparison without a division: p + d exceeds the mean s / N
-    // exactly when s < N * (p + d). The limits are saturated to the int range
-    // the sums live in, which keeps the test exact.
-    int limit[256];
-    for (int p = 0; p < 256; ++p) {
-        const long long l = n * (p + d);
-        limit[p] = static_cast<int>(std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, l)));
-    }
-    const unsigned char whenBelow = type == 0 ? maxByte : 0;
-    const unsigned char otherwise = type == 0 ? 0 : maxByte;
+    const MeanComparison compare(n, d, type == 0 ? maxByte : 0, type == 0 ? 0 : maxByte);
+    cv::Ptr<VT_FilterEngine> engine = WindowSumEngine(w, h, timeBudgetMs);
+    if (!engine)
+        return false;
+    // Rows the budget leaves without sums stay 0.
     cv::Mat out(src.rows, src.cols, CV_8UC1, cv::Scalar(0));
     cv::Mat s;
     if (sums) {
         s.create(src.rows, src.cols, CV_32SC1);
         s.setTo(cv::Scalar::all(0));
     }
-    // Rows the budget leaves without sums stay 0.
-    BoxSumRows(src, w, h, timeBudgetMs, [&](int y, const int* sum) {
-        const unsigned char* p = src.ptr<unsigned char>(y);
-        unsigned char* o = out.ptr<unsigned char>(y);
-        for (int x = 0; x < src.cols; ++x)
-            o[x] = sum[x] < limit[p[x]] ? whenBelow : otherwise;
-        if (sums)
-            std::copy(sum, sum + src.cols, s.ptr<int>(y));
-    });
+    // Without sums to hand out, the sums live in a strip of rows that stays in
+    // the cache; the last source row completes up to h / 2 + 1 rows at once.
+    const int strip = 32;
+    cv::Mat buffer;
+    if (!sums)
+        buffer.create(std::min(src.rows, strip + h / 2 + 1), src.cols, CV_32SC1);
+    const int first = engine->start(src, cv::Rect(0, 0, src.cols, src.rows));
+    const unsigned char* in = src.ptr(first);
+    int left = engine->remainingInputRows();
+    int y = 0;
+    while (engine->remainingOutputRows() > 0 && !engine->TimedOut()) {
+        const int feed = std::min(strip, left);
+        cv::Mat& target = sums ? s : buffer;
+        const int at = sums ? y : 0;
+        const int made = engine->proceed(in, static_cast<int>(src.step), feed, target.ptr(at),
+                                         static_cast<int>(target.step));
+        in += static_cast<size_t>(feed) * src.step;
+        left -= feed;
+        for (int i = 0; i < made; ++i)
+            compare.Row(src.ptr<unsigned char>(y + i), target.ptr<int>(at + i), out.ptr<unsigned char>(y + i),
+                        src.cols);
+        y += made;
+        if (feed == 0 && made == 0)
+            break;
+    }
     dst = out;
     if (sums)
         *sums = s;

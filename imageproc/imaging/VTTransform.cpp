@@ -48,19 +48,15 @@ VTRef<VTMatrix> NewMatrix(const cv::Mat& m)
     return result;
 }
 
+// A clockwise quarter turn, result(x' = H-1-y, y' = x) = src(x, y), over
+// tiles of source rows that keep the column reads within the cache. It beats
+// OpenCV's transpose and horizontal flip; the other turns are theirs.
 template <typename Pixel>
-cv::Mat QuarterTurn(const cv::Mat& src, int kind)
+cv::Mat ClockwiseTurn(const cv::Mat& src)
 {
     const int W = src.cols;
     const int H = src.rows;
-    cv::Mat out;
-    if (kind == 2) {
-        // Both axes mirrored: the vectorised flip does the same.
-        cv::flip(src, out, -1);
-        return out;
-    }
-    out.create(W, H, src.type());
-    // Tiles keep the column reads of the source within the cache.
+    cv::Mat out(W, H, src.type());
     const int tile = 64;
     const Pixel* rows[tile];
     for (int y0 = 0; y0 < H; y0 += tile) {
@@ -68,17 +64,9 @@ cv::Mat QuarterTurn(const cv::Mat& src, int kind)
         for (int i = 0; i < n; ++i)
             rows[i] = src.ptr<Pixel>(y0 + i);
         for (int x = 0; x < W; ++x) {
-            if (kind == 1) {
-                // result(x' = y, y' = W-1-x) = src(x, y)
-                Pixel* d = out.ptr<Pixel>(W - 1 - x) + y0;
-                for (int i = 0; i < n; ++i)
-                    d[i] = rows[i][x];
-            } else {
-                // result(x' = H-1-y, y' = x) = src(x, y)
-                Pixel* d = out.ptr<Pixel>(x) + (H - 1 - y0);
-                for (int i = 0; i < n; ++i)
-                    d[-i] = rows[i][x];
-            }
+            Pixel* d = out.ptr<Pixel>(x) + (H - 1 - y0);
+            for (int i = 0; i < n; ++i)
+                d[-i] = rows[i][x];
         }
     }
     return out;
@@ -369,8 +357,12 @@ void VTTransform::RotateFast(const VTMatrix* src, VTMatrix* dst, int kind, VTMat
     default:
         break;
     }
-    if (supported && kind >= 1 && kind <= 3)
-        out = s.type() == CV_8UC1 ? QuarterTurn<unsigned char>(s, kind) : QuarterTurn<cv::Vec3b>(s, kind);
+    if (supported && kind == 3)
+        out = s.type() == CV_8UC1 ? ClockwiseTurn<unsigned char>(s) : ClockwiseTurn<cv::Vec3b>(s);
+    else if (supported && (kind == 1 || kind == 2))
+        RunOpenCvGuarded("RotateFast", [&] {
+            cv::rotate(s, out, kind == 1 ? cv::ROTATE_90_COUNTERCLOCKWISE : cv::ROTATE_180);
+        });
     // The result is complete before dst lets go of its pixels, so src may be dst.
     if (!out.empty())
         dst->SetMat(out);

@@ -51,9 +51,15 @@ void VTContourImg::ExtractContourLineSet(bool extract, int mergeLength, LineExtr
         m_imgLineSet->SetGrayImg(grayImg);
         m_imgLineSet->SetOriginalGrayImg(fullGrayImg);
         m_imgLineSet->SetScaleLevelForMargin(scaleLevel);
+        // The extraction works under this image's remaining time; a time-out
+        // keeps the lines found so far, unmerged, and is reported here.
         VTLineImgRegion region(m_contourSet, m_imgLineSet, m_maxThreadCount, static_cast<int>(GetRemainTime()));
+        region.ResetSourceImageObject(GetSourceImageObject());
         region.FindAllContourLines(false);
-        region.MergeLines(mergeLength);
+        if (region.IsNeedExiting())
+            SetErrorCode(region.GetErrorCode());
+        else
+            region.MergeLines(mergeLength);
     }
     m_imgLineSet->SetExtracted(true);
 }

@@ -1,5 +1,6 @@
 #include "falvex/VTTimeoutChecker.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "ostrune/ErrorCode.h"
@@ -75,13 +76,22 @@ bool VTTimeoutChecker::IsNeedExiting()
 
 long VTTimeoutChecker::GetRemainTime() const
 {
-    if (m_timeOutVal == INT_MAX)
+    if (m_timeOutVal == INT_MAX && !m_sourceImage)
         return 0;
-    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
-                             std::chrono::steady_clock::now() - m_budgetStart)
-                             .count();
-    const long left = static_cast<long>(m_timeOutVal) - static_cast<long>(elapsed);
-    return left < 1 ? 1 : left;
+    long long left = INT_MAX;
+    if (m_timeOutVal != INT_MAX) {
+        const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::chrono::steady_clock::now() - m_budgetStart)
+                                 .count();
+        left = std::min<long long>(left, static_cast<long long>(m_timeOutVal) - elapsed);
+    }
+    if (m_sourceImage) {
+        // The image times out once its ticks exceed the limit.
+        const long long ticks =
+            static_cast<long long>(m_sourceImage->GetTimeoutTicks()) + 1 - m_sourceImage->GetElapsedTicks();
+        left = std::min(left, ticks * VTSourceImageObject::kMillisecondsPerTick);
+    }
+    return static_cast<long>(std::max<long long>(1, left));
 }
 
 void VTTimeoutChecker::SetTimeOutVal(int ms)

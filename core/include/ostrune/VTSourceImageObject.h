@@ -42,6 +42,9 @@ public:
     // Priorities per target ROI definition; the processing graph fills them.
     std::map<std::string, unsigned>& GetDefinitionPriorities() { return m_definitionPriorities; }
 
+    // The router's time checker adds one tick after every sleep of this length.
+    static constexpr int kMillisecondsPerTick = 10;
+
     int GetTimeoutTicks() const { return m_timeoutTicks; }
     int GetElapsedTicks() const { return m_elapsedTicks.load(std::memory_order_relaxed); }
     void AddElapsedTick() { m_elapsedTicks.fetch_add(1, std::memory_order_relaxed); }

@@ -61,14 +61,7 @@ bool KJQStatisticLocatorBasedOnPixelValue::PrepareRun(const VTMatrix* image, con
     m_transform = param.transform;
     m_minSeedScore = m_isBinaryMode ? 55 : 70;
     m_startSeedScore = static_cast<int8_t>(m_isBinaryMode ? 80 : 90);
-    ColorStatisticSettings settings;
-    settings.mode = param.mode;
-    settings.blockSizeExponent = param.blockSizeExponent;
-    settings.maxThreads = param.maxThreads;
-    settings.colours = param.colours;
-    settings.acceptSinglePeak = param.acceptSinglePeak;
-    settings.findAccurateBoundary = param.findAccurateBoundary;
-    m_spatialIndex = VTRef<VTSpatialIndexOfColors>(new VTSpatialIndexOfColors(m_image, settings));
+    m_spatialIndex = VTRef<VTSpatialIndexOfColors>(new VTSpatialIndexOfColors(m_image, param));
     if (m_spatialIndex->IsInvalid())
         return false;
     m_levelGrid = m_spatialIndex->GetGrid();

@@ -6,7 +6,7 @@
 #include "falvex/KJQ_PredetectRegionsOfInterest.h"
 #include "falvex/VTMatrix.h"
 #include "falvex/VT_RegionOfInterest.h"
-#include "graph/predetection/PixelStatisticModeParameter.h"
+#include "falvex/PixelStatisticModeParameter.h"
 #include "falvex/VTSpatialIndexOfColors.h"
 #include "ostrune/VTPoint.h"
 #include "ostrune/VTRect.h"

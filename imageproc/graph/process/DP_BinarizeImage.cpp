@@ -19,7 +19,7 @@ void DP_BinarizeImage::CalcEntityData()
     const std::string parentHash = parent ? parent->GetOutputHashId() : std::string();
     if (!enhanced || parentHash.empty())
         return;
-    const ModeBinarization binarized = BinarizeByMode(*m_mode, enhanced, parentHash, m_maxThreads);
+    const ModeBinarization binarized = BinarizeByMode(*m_mode, enhanced, parentHash, m_maxThreads, *this);
     if (!binarized.binary)
         return;
     m_blockSize.store(binarized.blockSize);

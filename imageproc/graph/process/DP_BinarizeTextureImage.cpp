@@ -89,7 +89,7 @@ void DP_BinarizeTextureImage::CalcEntityData()
     if (!image->IsBinaryImage()) {
         if (!m_mode)
             return;
-        const ModeBinarization binarized = BinarizeByMode(*m_mode, image, parentHash, m_maxThreads);
+        const ModeBinarization binarized = BinarizeByMode(*m_mode, image, parentHash, m_maxThreads, *this);
         if (!binarized.binary)
             return;
         m_blockSize.store(binarized.blockSize);

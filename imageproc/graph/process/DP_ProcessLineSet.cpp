@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "falvex/VTSpatialIndexOfContours.h"
+#include "ostrune/ErrorCode.h"
 
 namespace veltrosan {
 
@@ -77,15 +78,27 @@ void DP_ProcessLineSet::CalcEntityData()
         spaceSet->GetContourSet(true);
         VTRef<VTContourImg> own(new VTContourImg(spaceSet));
         own->SetMaxThreadCount(m_maxThreads);
+        own->ResetSourceImageObject(GetSourceImageObject());
         own->ExtractContourLineSet(true, 1, LEM_MARGIN_BASED, scaled.get(), gray.get(), level);
-        m_entity = own;
+        if (!TimedOut(*own))
+            m_entity = own;
         return;
     }
     // The text filter's character length tunes the merging once it exists;
     // without it lines merge by their default length.
     const bool extract = mode != LEM_SKIP;
+    contourImg->ResetSourceImageObject(GetSourceImageObject());
     contourImg->ExtractContourLineSet(extract, -1, LEM_GENERAL, extract ? gray.get() : nullptr, nullptr, 1);
-    m_entity = contourImg;
+    if (!TimedOut(*contourImg))
+        m_entity = contourImg;
+}
+
+bool DP_ProcessLineSet::TimedOut(const VTContourImg& extracted)
+{
+    if (extracted.GetErrorCode() != EC_TIMEOUT && !IsNeedExiting())
+        return false;
+    SetErrorCode(EC_TIMEOUT);
+    return true;
 }
 
 int DP_ProcessLineSet::GetInitialScaleLevel(const VTMatrix* image, int unit)

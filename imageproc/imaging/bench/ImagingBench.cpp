@@ -7,8 +7,10 @@
 
 #include "falvex/VTThreshold.h"
 #include "falvex/VTTransform.h"
+#include "testsupport/BenchRatio.h"
 
 using namespace veltrosan;
+using testsupport::ReportRatio;
 
 namespace {
 
@@ -48,6 +50,26 @@ void BM_OpenCvAdaptiveThreshold(benchmark::State& state)
 }
 BENCHMARK(BM_OpenCvAdaptiveThreshold)->Arg(15)->Arg(51)->Unit(benchmark::kMillisecond);
 
+// Target: ratio <= 1.0.
+void BM_AdaptiveThresholdVsOpenCv(benchmark::State& state)
+{
+    VTMatrix src(Frame());
+    VTMatrix dst;
+    cv::Mat peer;
+    const int block = static_cast<int>(state.range(0));
+    ReportRatio(
+        state,
+        [&] {
+            VTThreshold::AdaptiveThshold(&src, &dst, 255, 0, 1, block, block, 10, 0, nullptr, nullptr);
+            benchmark::DoNotOptimize(dst.data());
+        },
+        [&] {
+            cv::adaptiveThreshold(Frame(), peer, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY_INV, block, 10);
+            benchmark::DoNotOptimize(peer.data);
+        });
+}
+BENCHMARK(BM_AdaptiveThresholdVsOpenCv)->Arg(15)->Arg(51)->Iterations(200)->Unit(benchmark::kMillisecond);
+
 void BM_RotateFast(benchmark::State& state)
 {
     VTMatrix src(Frame());
@@ -70,6 +92,27 @@ void BM_OpenCvRotate(benchmark::State& state)
     }
 }
 BENCHMARK(BM_OpenCvRotate)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+
+// Target: ratio <= 1.2 for the quarter turns.
+void BM_RotateFastVsOpenCv(benchmark::State& state)
+{
+    const int codes[4] = {0, cv::ROTATE_90_COUNTERCLOCKWISE, cv::ROTATE_180, cv::ROTATE_90_CLOCKWISE};
+    const int kind = static_cast<int>(state.range(0));
+    VTMatrix src(Frame());
+    VTMatrix dst;
+    cv::Mat peer;
+    ReportRatio(
+        state,
+        [&] {
+            VTTransform::RotateFast(&src, &dst, kind, nullptr);
+            benchmark::DoNotOptimize(dst.data());
+        },
+        [&] {
+            cv::rotate(Frame(), peer, codes[kind]);
+            benchmark::DoNotOptimize(peer.data);
+        });
+}
+BENCHMARK(BM_RotateFastVsOpenCv)->Arg(1)->Arg(2)->Arg(3)->Iterations(200)->Unit(benchmark::kMillisecond);
 
 void BM_RotateAnyAngle(benchmark::State& state)
 {

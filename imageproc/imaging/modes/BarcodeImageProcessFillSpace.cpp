@@ -1,8 +1,10 @@
 #include "falvex/VT_ImageProcess.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include "falvex/VTColor.h"
@@ -198,30 +200,57 @@ private:
         }
     }
 
+    // A component belongs to the band of its lowest row. A band reads the
+    // binary image only outside the candidates, where no band writes, so the
+    // bands run at once and their fills are applied after all have finished.
     void FillBands(int maxThreads)
     {
         const int rows = m_gray.rows;
         int bands = rows < 256 ? 1 : rows < 512 ? 2 : rows < 1024 ? 3 : 4;
         bands = std::min(bands, std::max(maxThreads, 1));
         const int h = rows / bands;
+        std::vector<std::vector<cv::Point>> fills(static_cast<size_t>(bands));
+        auto runBand = [&](int b) {
+            const int first = b * h;
+            FillBand(first, b == bands - 1 ? rows - 1 : first + h - 1, fills[static_cast<size_t>(b)]);
+        };
+        {
+            std::vector<std::thread> workers;
+            struct Joiner {
+                std::vector<std::thread>& threads;
+                ~Joiner()
+                {
+                    for (std::thread& t : threads)
+                        t.join();
+                }
+            } joiner{workers};
+            workers.reserve(static_cast<size_t>(bands - 1));
+            for (int b = 1; b < bands; ++b)
+                workers.emplace_back(runBand, b);
+            runBand(0);
+        }
+        for (const std::vector<cv::Point>& fill : fills)
+            for (const cv::Point& p : fill)
+                m_binary.ptr<unsigned char>(p.y)[p.x] = 255;
+    }
+
+    void FillBand(int first, int last, std::vector<cv::Point>& fill) const
+    {
+        MatrixMark visited(m_gray.rows, m_gray.cols);
         std::vector<cv::Point> component;
         component.reserve(4096);
-        for (int b = 0; b < bands; ++b) {
-            const int first = b * h;
-            const int last = b == bands - 1 ? rows - 1 : first + h - 1;
-            MatrixMark visited(rows, m_gray.cols);
-            for (int y = first; y <= last; ++y) {
-                const unsigned char* w = m_work.ptr<unsigned char>(y);
-                for (int x = 0; x < m_gray.cols; ++x)
-                    if (w[x] == 255 && !visited.Test(x, y))
-                        GrowAndFill(x, y, last, visited, component);
-            }
+        for (int y = first; y <= last; ++y) {
+            const unsigned char* w = m_work.ptr<unsigned char>(y);
+            for (int x = 0; x < m_gray.cols; ++x)
+                if (w[x] == 255 && !visited.Test(x, y))
+                    GrowAndFill(x, y, last, visited, component, fill);
         }
     }
 
     bool IsCandidate(int x, int y) const { return m_work.ptr<unsigned char>(y)[x] == 255; }
 
-    void GrowAndFill(int sx, int sy, int lastRow, MatrixMark& visited, std::vector<cv::Point>& component)
+    void GrowAndFill(int sx, int sy, int lastRow, MatrixMark& visited, std::vector<cv::Point>& component,
+                     std::vector<cv::Point>& fill) const
     {
         component.clear();
         component.emplace_back(sx, sy);
@@ -268,7 +297,7 @@ private:
         for (const cv::Point& p : component) {
             const int g = m_gray.ptr<unsigned char>(p.y)[p.x];
             if (whole || static_cast<long long>(g - 15) * m_area < m_sums.ptr<int>(p.y)[p.x])
-                m_binary.ptr<unsigned char>(p.y)[p.x] = 255;
+                fill.push_back(p);
         }
     }
 
@@ -301,8 +330,14 @@ int VT_ImageProcess::BinImgWithFillInnerSpace(VTMatrix* gray, VTMatrix* binary, 
     }
     VTMatrix sums;
     int used[2] = {0, 0};
+    const auto start = std::chrono::steady_clock::now();
     BinarizeImage(gray, binary, blockSizeX, blockSizeY, compensation, timeBudget, ninth, tenth,
                   fillSpace ? &sums : nullptr, used);
+    // A spent budget leaves the binary image unfinished: filling it is wasted.
+    const auto spent =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    if (timeBudget > 0 && spent >= timeBudget)
+        fillSpace = false;
     if (VTLog::m_instance.AllowLogging(9, kLogModeText))
         VTLog::m_instance.WriteTextLog(9, "fillSpace : %d", fillSpace ? 1 : 0);
     const int result = used[0];

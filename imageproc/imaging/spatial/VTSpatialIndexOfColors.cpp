@@ -23,14 +23,22 @@ int Penalty(int d)
     return std::max(d, 4) - 4;
 }
 
+constexpr int kLuminanceSteps = 23;
+
+// 22 / 255 in single precision; the half is added in double precision.
+int LuminanceStep(int value)
+{
+    return static_cast<int>(static_cast<double>(static_cast<float>(value) * 0.08627451f) + 0.5);
+}
+
 }  // namespace
 
-VTSpatialIndexOfColors::VTSpatialIndexOfColors(const VTMatrix* image, const ColorStatisticSettings& settings)
+VTSpatialIndexOfColors::VTSpatialIndexOfColors(const VTMatrix* image, const PixelStatisticModeParameter& param)
     : m_image(image)
 {
-    m_mode = settings.mode;
-    m_singlePeakMatching = settings.acceptSinglePeak;
-    m_rejectTwoPeaks = settings.findAccurateBoundary;
+    m_mode = param.mode;
+    m_singlePeakMatching = param.acceptSinglePeak;
+    m_rejectTwoPeaks = param.findAccurateBoundary;
     m_singleChannel = image && image->channels() == 1;
     if (m_mode == 2 && m_singleChannel)
         m_mode = 1;
@@ -38,69 +46,172 @@ VTSpatialIndexOfColors::VTSpatialIndexOfColors(const VTMatrix* image, const Colo
         invalid = true;
         return;
     }
-    InitSpatialIndex(image->rows(), image->cols(), SIDT_COLORS,
-                     static_cast<Spatial_Index_BlockSize>(settings.blockSizeExponent));
+    const bool luminance = m_mode == PixelStatisticModeParameter::kLuminance;
+    InitSpatialIndex(image->rows(), image->cols(), luminance ? SIDT_COLOR_CLUSTERS : SIDT_COLORS,
+                     static_cast<Spatial_Index_BlockSize>(param.blockSizeExponent));
     if (invalid)
         return;
+    if (luminance)
+        m_clusterGrid.Allocate(levelTable->data(), GetLevelCount());
+    else
+        m_grid.Allocate(levelTable->data(), GetLevelCount());
     const int levels = std::min(GetLevelCount(), 12);
     m_levelSizes[0] = blockSize;
     for (int l = 1; l < levels; ++l)
         m_levelSizes[l] = m_levelSizes[l - 1] * 4;
     for (int l = 0; l < levels; ++l) {
         const double side = static_cast<double>(blockSize) * (1 << l);
-        m_quarterAreas[l] = static_cast<int>(side * side * 0.25);
-        m_tenthAreas[l] = static_cast<int>(side * side * 0.1);
+        if (m_mode == 3) {
+            m_quarterAreas[l] = static_cast<int>(side * side * 0.25);
+            m_tenthAreas[l] = static_cast<int>(side * side * 0.1);
+        } else if (luminance) {
+            m_sixTenthAreas[l] = static_cast<int>(side * side * 0.6);
+        }
     }
-    m_colours = settings.colours;
+    if (luminance)
+        m_luminanceImage = VTRef<VTMatrix>(new VTMatrix(image->rows(), image->cols(), CV_8UC1, 255, true));
+    m_colours = param.colours;
     m_colourCount = m_colours.empty() ? 1 : std::min<int>(8, static_cast<int>(m_colours.size()));
-    m_histLength = m_mode == 0 ? 2 : (m_mode == 2 ? 1536 : 512);
-    m_grid.Allocate(levelTable->data(), GetLevelCount());
-    if (m_mode >= 0 && m_mode <= 3)
-        InsertStatisticsToSpatialIndex(settings.maxThreads);
+    switch (m_mode) {
+    case 0: m_histLength = 2; break;
+    case 2: m_histLength = 1536; break;
+    case 6: m_histLength = kLuminanceSteps; break;
+    default: m_histLength = 512; break;
+    }
+    if ((m_mode >= 0 && m_mode <= 3) || luminance)
+        InsertStatisticsToSpatialIndex(param.maxThreads);
 }
+
+VTSpatialIndexOfColors::~VTSpatialIndexOfColors() = default;
 
 void VTSpatialIndexOfColors::InsertStatisticsToSpatialIndex(int maxThreads)
 {
+    const size_t len = static_cast<size_t>(m_histLength);
+    const int levels = std::min(GetLevelCount(), 12);
+    if (levels <= 0)
+        return;
+    // The blocks are counted one after another, so one scratch set serves;
+    // maxThreads is only logged.
+    std::vector<std::vector<int>> scratch(3, std::vector<int>(len));
+    int* first[3] = {scratch[0].data(), scratch[1].data(), scratch[2].data()};
     if (VTLog::m_instance.AllowLogging(9, kLogModeText))
         VTLog::m_instance.WriteTextLog(9, "InsertStatisticsToSpatialIndex maxThreads %d", maxThreads);
-    // Each level's histograms are sums of its children's (the smoothing is
-    // linear too), so only two levels are held at a time.
-    const size_t len = static_cast<size_t>(m_histLength);
-    std::vector<int> below, current;
-    const int levels = std::min(GetLevelCount(), 12);
-    for (int l = 0; l < levels; ++l) {
-        const int rows = GetLevelRowsByLevel(l), cols = GetLevelColsByLevel(l);
-        current.assign(static_cast<size_t>(rows) * cols * len, 0);
-        for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < cols; ++c) {
-                int* h = current.data() + (static_cast<size_t>(r) * cols + c) * len;
-                if (l == 0) {
-                    StatisticPixelDistribution(h, r, c, blockSize);
-                } else {
-                    const int belowRows = GetLevelRowsByLevel(l - 1), belowCols = GetLevelColsByLevel(l - 1);
-                    for (int dr = 0; dr < 2; ++dr)
-                        for (int dc = 0; dc < 2; ++dc) {
-                            const int cr = 2 * r + dr, cc = 2 * c + dc;
-                            if (cr >= belowRows || cc >= belowCols)
-                                continue;
-                            const int* child = below.data() + (static_cast<size_t>(cr) * belowCols + cc) * len;
-                            for (size_t k = 0; k < len; ++k)
-                                h[k] += child[k];
-                        }
-                }
-                setIndexBlockParameter(l, r, c, h);
+    const int* top = nullptr;
+    std::vector<std::vector<int>> stored;
+    if (levels < 4) {
+        // A small image: its single top block straight from the pixels.
+        const int l = levels - 1;
+        for (int r = 0; r < GetLevelRowsByLevel(l); ++r)
+            for (int c = 0; c < GetLevelColsByLevel(l); ++c) {
+                if (l == 0)
+                    setL0PixelDistribution(r, c, first[0]);
+                else if (l == 1)
+                    setL1PixelDistribution(r, c, first);
+                else
+                    setL2PixelDistribution(r, c, first);
             }
-        below.swap(current);
+        top = first[l];
+    } else {
+        // Levels 0 to 2 pass through the scratch histograms; levels 3 and
+        // above are sums of their children's stored histograms.
+        stored.resize(static_cast<size_t>(levels));
+        for (int l = 3; l < levels; ++l)
+            stored[static_cast<size_t>(l)].assign(
+                static_cast<size_t>(GetLevelRowsByLevel(l)) * GetLevelColsByLevel(l) * len, 0);
+        auto hist = [&](int l, int r, int c) {
+            return stored[static_cast<size_t>(l)].data() + (static_cast<size_t>(r) * GetLevelColsByLevel(l) + c) * len;
+        };
+        for (int r = 0; r < GetLevelRowsByLevel(3); ++r)
+            for (int c = 0; c < GetLevelColsByLevel(3); ++c) {
+                int* h = hist(3, r, c);
+                const int children[4][2] = {{2 * r, 2 * c}, {2 * r, 2 * c + 1}, {2 * r + 1, 2 * c}, {2 * r + 1, 2 * c + 1}};
+                for (const auto& child : children) {
+                    setL2PixelDistribution(child[0], child[1], first);
+                    AddLowerToUpperLayer(first[2], h);
+                }
+                setIndexBlockParameter(3, r, c, h);
+            }
+        for (int l = 4; l < levels; ++l) {
+            const int belowRows = GetLevelRowsByLevel(l - 1), belowCols = GetLevelColsByLevel(l - 1);
+            for (int r = 0; r < GetLevelRowsByLevel(l); ++r)
+                for (int c = 0; c < GetLevelColsByLevel(l); ++c) {
+                    int* h = hist(l, r, c);
+                    const bool secondRow = 2 * r + 1 < belowRows;
+                    AddLowerToUpperLayer(hist(l - 1, 2 * r, 2 * c), h);
+                    if (secondRow)
+                        AddLowerToUpperLayer(hist(l - 1, 2 * r + 1, 2 * c), h);
+                    if (2 * c + 1 < belowCols) {
+                        if (secondRow)
+                            AddLowerToUpperLayer(hist(l - 1, 2 * r + 1, 2 * c + 1), h);
+                        AddLowerToUpperLayer(hist(l - 1, 2 * r, 2 * c + 1), h);
+                    }
+                    setIndexBlockParameter(l, r, c, h);
+                }
+        }
+        top = hist(levels - 1, 0, 0);
+    }
+    if (m_mode == PixelStatisticModeParameter::kLuminance) {
+        m_topDistribution = VTArrayRef<int>(kLuminanceSteps);
+        std::copy(top, top + kLuminanceSteps, m_topDistribution->data());
     }
 }
 
-void VTSpatialIndexOfColors::StatisticPixelDistribution(int* h, int row, int col, int size) const
+void VTSpatialIndexOfColors::setL0PixelDistribution(int row, int col, int* hist)
+{
+    std::fill(hist, hist + m_histLength, 0);
+    if (row < 0 || col < 0 || row >= GetLevelRowsByLevel(0) || col >= GetLevelColsByLevel(0))
+        return;
+    StatisticPixelDistribution(hist, row, col, blockSize);
+    setIndexBlockParameter(0, row, col, hist);
+}
+
+void VTSpatialIndexOfColors::setL1PixelDistribution(int row, int col, int** scratch)
+{
+    std::fill(scratch[1], scratch[1] + m_histLength, 0);
+    if (row < 0 || col < 0 || row >= GetLevelRowsByLevel(1) || col >= GetLevelColsByLevel(1))
+        return;
+    const int children[4][2] = {{2 * row, 2 * col}, {2 * row, 2 * col + 1}, {2 * row + 1, 2 * col}, {2 * row + 1, 2 * col + 1}};
+    for (const auto& child : children) {
+        setL0PixelDistribution(child[0], child[1], scratch[0]);
+        AddLowerToUpperLayer(scratch[0], scratch[1]);
+    }
+    setIndexBlockParameter(1, row, col, scratch[1]);
+    AddLowerToUpperLayer(scratch[1], scratch[2]);
+}
+
+void VTSpatialIndexOfColors::setL2PixelDistribution(int row, int col, int** scratch)
+{
+    std::fill(scratch[2], scratch[2] + m_histLength, 0);
+    if (row < 0 || col < 0 || row >= GetLevelRowsByLevel(2) || col >= GetLevelColsByLevel(2))
+        return;
+    const int children[4][2] = {{2 * row, 2 * col}, {2 * row, 2 * col + 1}, {2 * row + 1, 2 * col}, {2 * row + 1, 2 * col + 1}};
+    for (const auto& child : children)
+        setL1PixelDistribution(child[0], child[1], scratch);
+    setIndexBlockParameter(2, row, col, scratch[2]);
+}
+
+void VTSpatialIndexOfColors::AddLowerToUpperLayer(const int* lower, int* upper) const
+{
+    for (int k = 0; k < m_histLength; ++k)
+        upper[k] += lower[k];
+}
+
+void VTSpatialIndexOfColors::StatisticPixelDistribution(int* h, int row, int col, int size)
 {
     const cv::Mat& m = m_image->GetMat();
     const int x0 = col * size, y0 = row * size;
     const int y1 = std::min(y0 + size, m.rows);
     const int width = x0 + size > m.cols ? m.cols - x0 : size;
     const int channels = m.channels();
+    if (m_mode == 3) {
+        StatisticHSV(y0, x0, y1, width, h);
+        PixelDistributionEnhancedInHue(h, 5);
+        return;
+    }
+    if (m_mode == PixelStatisticModeParameter::kLuminance && channels >= 3) {
+        StatisticLuminanceInRGBImg(y0, x0, y1, width, h);
+        return;
+    }
     for (int y = y0; y < y1; ++y) {
         const uint8_t* p = m.ptr<uint8_t>(y) + static_cast<size_t>(x0) * channels;
         for (int x = 0; x < width; ++x, p += channels) {
@@ -112,26 +223,10 @@ void VTSpatialIndexOfColors::StatisticPixelDistribution(int* h, int row, int col
                 ++h[512 + p[1]];
                 ++h[1024 + p[2]];
                 break;
-            case 3: {
-                if (channels < 3)
-                    break;
-                const float B = p[0] / 255.0f, G = p[1] / 255.0f, R = p[2] / 255.0f;
-                const float V = std::max(R, std::max(G, B));
-                const float delta = V - std::min(R, std::min(G, B));
-                float S = 0, H = 0;
-                if (delta >= 0.00001f) {
-                    S = delta / V;
-                    if (V == R)
-                        H = 60 * (G - B) / delta;
-                    else if (V == G)
-                        H = 60 * (B - R) / delta + 120;
-                    else
-                        H = 60 * (R - G) / delta + 240;
-                    if (H < 0)
-                        H += 360;
-                }
-                if (static_cast<int>(V * 255 + 0.5f) > 50 && static_cast<int>(S * 255 + 0.5f) > 70)
-                    ++h[std::min(255, static_cast<int>(H * 255 / 360 + 0.5f))];
+            case PixelStatisticModeParameter::kLuminance: {
+                const int step = LuminanceStep(p[0]);
+                m_luminanceImage->GetMat().ptr<uint8_t>(y)[x0 + x] = static_cast<uint8_t>(step);
+                ++h[step];
                 break;
             }
             default: break;
@@ -142,12 +237,66 @@ void VTSpatialIndexOfColors::StatisticPixelDistribution(int* h, int row, int col
         PixelDistributionEnhanceInGray(h, 5);
     else if (m_mode == 2)
         PixelDistributionEnhancedInRGB(h, 5);
-    else if (m_mode == 3)
-        PixelDistributionEnhancedInHue(h, 5);
+}
+
+void VTSpatialIndexOfColors::StatisticHSV(int y0, int x0, int y1, int width, int* h) const
+{
+    const cv::Mat& m = m_image->GetMat();
+    const int channels = m.channels();
+    if (channels < 3)
+        return;
+    for (int y = y0; y < y1; ++y) {
+        const uint8_t* p = m.ptr<uint8_t>(y) + static_cast<size_t>(x0) * channels;
+        for (int x = 0; x < width; ++x, p += channels) {
+            const float B = p[0] / 255.0f, G = p[1] / 255.0f, R = p[2] / 255.0f;
+            const float V = std::max(R, std::max(G, B));
+            const float delta = V - std::min(R, std::min(G, B));
+            float S = 0, H = 0;
+            if (delta >= 0.00001f) {
+                S = delta / V;
+                if (V == R)
+                    H = 60 * (G - B) / delta;
+                else if (V == G)
+                    H = 60 * (B - R) / delta + 120;
+                else
+                    H = 60 * (R - G) / delta + 240;
+                if (H < 0)
+                    H += 360;
+            }
+            if (static_cast<int>(V * 255 + 0.5f) > 50 && static_cast<int>(S * 255 + 0.5f) > 70)
+                ++h[std::min(255, static_cast<int>(H * 255 / 360 + 0.5f))];
+        }
+    }
+}
+
+void VTSpatialIndexOfColors::StatisticLuminanceInRGBImg(int y0, int x0, int y1, int width, int* h)
+{
+    const cv::Mat& m = m_image->GetMat();
+    const int channels = m.channels();
+    if (channels < 3)
+        return;
+    cv::Mat& steps = m_luminanceImage->GetMat();
+    for (int y = y0; y < y1; ++y) {
+        const uint8_t* p = m.ptr<uint8_t>(y) + static_cast<size_t>(x0) * channels;
+        uint8_t* out = steps.ptr<uint8_t>(y) + x0;
+        for (int x = 0; x < width; ++x, p += channels) {
+            const int d = std::max(p[0], std::max(p[1], p[2]));
+            const int least = std::min(p[0], std::min(p[1], p[2]));
+            // Too colourful to stand for a luminance.
+            if (d > 10 && static_cast<float>(d - least) / static_cast<float>(d) >= 0.2f)
+                continue;
+            const int step = LuminanceStep(d);
+            out[x] = static_cast<uint8_t>(step);
+            ++h[step];
+        }
+    }
 }
 
 int8_t VTSpatialIndexOfColors::setIndexBlockParameter(int l, int r, int c, int* h)
 {
+    // The luminance mode keeps its results outside the records.
+    if (m_mode < 0 || m_mode > 3)
+        return 0;
     ColorsInfoForSpatialIndex& rec = m_grid.Root()[l][r][c];
     if (m_mode == 0) {
         const int zeros = h[0], others = h[1];
@@ -196,8 +345,10 @@ int8_t VTSpatialIndexOfColors::setIndexBlockParameter(int l, int r, int c, int* 
             total += h[j];
         if (total < m_tenthAreas[l])
             return 0;
-        int p1 = -1, p2 = -1;
-        const int score = VTStatisticalIndicator::CalcGatheringScoreByHueDistribution(h + 256, p1, p2, m_levelSizes[l]);
+        ChannelDistributionPeaksGatherInfo info;
+        info.score = VTStatisticalIndicator::CalcGatheringScoreByHueDistribution(h + 256, info.firstPeak,
+                                                                                 info.secondPeak, m_levelSizes[l]);
+        const int p1 = info.firstPeak, p2 = info.secondPeak;
         const int p = p2 != -1 && p1 >= 0 && h[256 + p2] > h[256 + p1] ? p2 : p1;
         if (p >= 0) {
             int best = 0, bestHue = -1;
@@ -212,7 +363,7 @@ int8_t VTSpatialIndexOfColors::setIndexBlockParameter(int l, int r, int c, int* 
                 rec.dominantHue = static_cast<uint8_t>(bestHue);
         }
         for (int k = 0; k < m_colourCount && k < static_cast<int>(m_colours.size()); ++k) {
-            int m = CalcColorBlockScoreBySpecifyColorMatch(score, p1, p2, m_colours[static_cast<size_t>(k)],
+            int m = CalcColorBlockScoreBySpecifyColorMatch(info, m_colours[static_cast<size_t>(k)],
                                                            total >= m_quarterAreas[l]);
             if (m > 69)
                 rec.matchBits |= Stats_IndexBlockMask[k];
@@ -220,14 +371,15 @@ int8_t VTSpatialIndexOfColors::setIndexBlockParameter(int l, int r, int c, int* 
                 m = l + 90;
             rec.scores[k] = static_cast<int8_t>(m);
         }
-        return static_cast<int8_t>(score);
+        return static_cast<int8_t>(info.score);
     }
     return 0;
 }
 
-int VTSpatialIndexOfColors::CalcColorBlockScoreBySpecifyColorMatch(int score, int p1, int p2,
+int VTSpatialIndexOfColors::CalcColorBlockScoreBySpecifyColorMatch(const ChannelDistributionPeaksGatherInfo& info,
                                                                    const std::vector<int>& spec, bool wide) const
 {
+    const int p1 = info.firstPeak, p2 = info.secondPeak;
     if (spec.size() < 3 || spec[2] <= 0)
         return 0;
     const int h1 = spec[0], h2 = spec[1], tol = spec[2];
@@ -255,7 +407,7 @@ int VTSpatialIndexOfColors::CalcColorBlockScoreBySpecifyColorMatch(int score, in
     }
     if (x <= 0)
         return 0;
-    return static_cast<int>(x * static_cast<float>(static_cast<int8_t>(score)) + 0.5f);
+    return static_cast<int>(x * static_cast<float>(static_cast<int8_t>(info.score)) + 0.5f);
 }
 
 bool VTSpatialIndexOfColors::GetRegionOfInterest(int* bounds, int level)

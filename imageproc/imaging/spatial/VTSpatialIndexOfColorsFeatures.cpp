@@ -144,7 +144,9 @@ void VTSpatialIndexOfColors::CalcScoreForGridFeature()
     if (invalid || !m_image)
         return;
     std::vector<int> profile(static_cast<size_t>(blockSize) + 1, 0);
-    auto*** grid = m_grid.Root();
+    auto*** grid = GetGrid();  // none in the luminance mode
+    if (!grid)
+        return;
     const int rows = m_image->rows(), cols = m_image->cols();
     for (int r = 0; r < GetLevelRowsByLevel(0); ++r)
         for (int c = 0; c < GetLevelColsByLevel(0); ++c) {
@@ -200,7 +202,9 @@ void VTSpatialIndexOfColors::CalcGradientScore(VTMatrix& G)
         }
     G.GetMat() = out;
     G.UpdateMatInfo();
-    auto*** grid = m_grid.Root();
+    auto*** grid = GetGrid();  // none in the luminance mode
+    if (!grid)
+        return;
     for (int r = 0; r < GetLevelRowsByLevel(0); ++r)
         for (int c = 0; c < GetLevelColsByLevel(0); ++c) {
             const int x0 = c * blockSize, y0 = r * blockSize;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "TestImages.h"
 #include "falvex/VTMatrix.h"
 #include "ostrune/ErrorCode.h"
 
@@ -265,4 +266,52 @@ TEST(VTMatrix, WrapsPublicImageWithoutCopy)
     auto* shortImage = new basic_structures::CImageData(5, pixels.data(), 4, 3, 4, IPF_GRAYSCALE, 0, nullptr);
     VTMatrix refused{VTRef<CImageDataWrapper>(new CImageDataWrapper(shortImage))};
     EXPECT_TRUE(refused.empty());
+}
+
+TEST(VTMatrix, FileAndDibMembersReadWhatWasWritten)
+{
+    const std::string dir = imaging_test::MakeTempDir();
+    ASSERT_FALSE(dir.empty());
+    cv::Mat colour(23, 37, CV_8UC3);
+    cv::randu(colour, 0, 256);
+    const VTMatrix written(colour);
+    const std::string path = dir + "/members.png";
+    ASSERT_EQ(written.WriteToFile(path.c_str()), 0);
+
+    int error = -1;
+    std::unique_ptr<VTMatrix> read(VTMatrix::ReadVTMatrixFromFile(path.c_str(), error, 1));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(error, 0);
+    EXPECT_TRUE(SameMat(read->GetMat(), colour));
+
+    std::unique_ptr<VTMatrix> missing(VTMatrix::ReadVTMatrixFromFile((dir + "/none.png").c_str(), error, 2));
+    ASSERT_NE(missing, nullptr);
+    EXPECT_TRUE(missing->empty());
+    EXPECT_EQ(error, EC_FILE_NOT_FOUND);
+    EXPECT_NE(written.WriteToFile((dir + "/x.gif").c_str()), 0);
+
+    // A 2 x 1 8-bit DIB with a two-entry palette (black, white): gray in the
+    // automatic mode, the raw indexes in colour mode.
+    std::vector<unsigned char> dib(40 + 8 + 4, 0);
+    const int32_t header[] = {40, 2, 1};
+    std::memcpy(dib.data(), header, sizeof header);
+    dib[12] = 1;
+    dib[14] = 8;
+    dib[32] = 2;
+    std::memset(dib.data() + 44, 255, 3);
+    dib[48] = 1;
+    dib[49] = 0;
+    VTMatrix gray;
+    VTMatrix::GetMatrixByDIB(dib.data(), static_cast<int>(dib.size()), error, 2, &gray);
+    ASSERT_EQ(error, 0);
+    ASSERT_EQ(gray.channels(), 1);
+    EXPECT_EQ(gray.GetMat().at<unsigned char>(0, 0), 255);
+    EXPECT_EQ(gray.GetMat().at<unsigned char>(0, 1), 0);
+    VTMatrix raw;
+    VTMatrix::GetMatrixByDIB(dib.data(), static_cast<int>(dib.size()), error, 1, &raw);
+    ASSERT_EQ(error, 0);
+    EXPECT_EQ(raw.GetMat().at<cv::Vec3b>(0, 0), cv::Vec3b(1, 1, 1));
+    VTMatrix::GetMatrixByDIB(dib.data(), 39, error, 2, &raw);
+    EXPECT_EQ(error, EC_DIB_BUFFER_INVALID);
+    EXPECT_EQ(raw.channels(), 3);
 }

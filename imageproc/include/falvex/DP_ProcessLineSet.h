@@ -35,6 +35,9 @@ public:
     static VTRef<VTMatrix> GetSpaceBasedBinImg(VTRef<ContourptsAndHierarchySet> set, int level);
 
 private:
+    // Whether the extraction ran out of the image's time; sets -10026 then.
+    bool TimedOut(const VTContourImg& extracted);
+
     VTLX_LineExtractionModeStruct* m_mode;
     VTRef<DP_GrayTransformImage> m_gray;
 };

@@ -57,6 +57,15 @@ public:
     static void GetMatrixByBuffer(const unsigned char* bytes, int width, int height, int stride,
                                   ImagePixelFormat format, int& errorCode, int colourMode, VTMatrix* out,
                                   ColourChannelUsageType usage, int bytesLength = -1);
+    // The packed-DIB and file forms of the image readers and writer (colour
+    // mode 0 gray, 1 colour, 2 automatic); errorCode as the free functions
+    // GetMatrixByDIB and ReadVTMatrixFromFile report it.
+    static void GetMatrixByDIB(const void* dib, int dibSize, int& errorCode, int colourMode, VTMatrix* out);
+    // Always a new matrix the caller owns, empty on failure.
+    static VTMatrix* ReadVTMatrixFromFile(const char* path, int& errorCode, int colourMode);
+    // Writes an image or PDF file chosen by the extension; 0 or the writer's error code.
+    int WriteToFile(const char* path) const;
+
     // With allocate, buffer receives a new[] array the caller delete[]s.
     void ConvertToBuffer(unsigned char*& buffer, int& length, int& width, int& height, int& stride,
                          ImagePixelFormat& format, bool allocate) const;

@@ -21,8 +21,9 @@ public:
 
     // True (and the error code -10026) once the image's or the own budget is spent.
     bool IsNeedExiting();
-    // Milliseconds left of the own budget, at least 1 while one is set; 0 means
-    // "no budget" (none was set).
+    // Milliseconds left of the source image's ticks (at the router's tick
+    // length) and of the own budget, whichever ends first; at least 1 while
+    // either applies; 0 means "no budget" (no image and no own budget).
     long GetRemainTime() const;
 
     // Starts an own budget of ms milliseconds from now; INT_MAX or less than 0 removes it.

@@ -61,3 +61,22 @@ TEST(VTTimeoutChecker, OwnBudgetRunsOnTheSteadyClock)
     spent.SetTimeOutVal(INT_MAX);
     EXPECT_EQ(spent.GetRemainTime(), 0);
 }
+
+TEST(VTTimeoutChecker, RemainingTimeFollowsTheImageTicks)
+{
+    // Limit 5: the image times out at its sixth tick, 60 ms ahead.
+    VTRef<VTSourceImageObject> image(new VTSourceImageObject(nullptr, 0, 0, 5));
+    VTTimeoutChecker checker(image.get());
+    EXPECT_EQ(checker.GetRemainTime(), 6 * VTSourceImageObject::kMillisecondsPerTick);
+    image->AddElapsedTick();
+    EXPECT_EQ(checker.GetRemainTime(), 5 * VTSourceImageObject::kMillisecondsPerTick);
+    // A shorter own budget ends first.
+    checker.SetTimeOutVal(20);
+    EXPECT_LE(checker.GetRemainTime(), 20);
+    EXPECT_GE(checker.GetRemainTime(), 1);
+    checker.SetTimeOutVal(INT_MAX);
+    for (int i = 0; i < 5; ++i)
+        image->AddElapsedTick();
+    EXPECT_TRUE(checker.IsNeedExiting());
+    EXPECT_EQ(checker.GetRemainTime(), 1);  // spent, yet still a budget
+}

@@ -29,9 +29,9 @@ struct StageTree {
         auto* gray = add(new PN_GrayscaleImage(tree.get(), scaled, VTLX_ColourConversionModeStruct()));
         transformed = add(new PN_TransformedGrayscaleImage(tree.get(), gray,
                                                            VTLX_GrayscaleTransformationModeStruct(GTM_ORIGINAL)));
-        auto* enhanced =
+        enhanced =
             add(new PN_EnhancedGrayscaleImage(tree.get(), transformed, VTLX_GrayscaleEnhancementModeStruct()));
-        auto* binary = add(new PN_BinaryImage(tree.get(), enhanced, VTLX_BinarizationModeStruct(), maxThreads));
+        binary = add(new PN_BinaryImage(tree.get(), enhanced, VTLX_BinarizationModeStruct(), maxThreads));
         auto* texture = add(new PN_TextureDetectionResult(tree.get(), binary, {VTLX_TextureDetectionModeStruct()}));
         auto* textureGray =
             add(new PN_TextureRemovedGrayscaleImage(tree.get(), texture, VTLX_GrayscaleEnhancementModeStruct()));
@@ -47,6 +47,8 @@ struct StageTree {
     VTRef<VTParameterTree> tree;
     PN_ColourImage* colour;
     PN_TransformedGrayscaleImage* transformed;
+    PN_EnhancedGrayscaleImage* enhanced;
+    PN_BinaryImage* binary;
     PN_TextureRemovedBinaryImage* textureBinary;
     PN_TextZone* zones;
     PN_TextRemovedBinaryImage* textRemoved;
@@ -58,10 +60,10 @@ struct StageTree {
 // and cache registered, so the stage nodes can obtain units for it.
 class RegionWithSectionCache {
 public:
-    RegionWithSectionCache(const cv::Mat& picture, VTParameterTree* tree)
+    RegionWithSectionCache(const cv::Mat& picture, VTParameterTree* tree, int timeoutTicks = 100000)
     {
         VTRef<VTMatrix> image(new VTMatrix(picture));
-        source = VTRef<VTSourceImageObject>(new VTSourceImageObject(image.get(), 1, 0, 100000));
+        source = VTRef<VTSourceImageObject>(new VTSourceImageObject(image.get(), 1, 0, timeoutTicks));
         region = VTRef<VTRegionObject>(new VTRegionObject(source, ROET_SOURCE_IMAGE));
         VTRef<SectionNode> section(new SectionNode(tree->GetTreeName(), VTRef<VTParameterTree>(tree)));
         graph = VTRef<SectionDependencyGraph>(new SectionDependencyGraph());

@@ -7,6 +7,7 @@
 
 #include "falvex/BinBlockFillSpaceController.h"
 #include "falvex/VT_ImageProcess.h"
+#include "testsupport/BenchRatio.h"
 
 using namespace veltrosan;
 
@@ -26,6 +27,24 @@ const cv::Mat& Page()
     return page;
 }
 
+// A 2-megapixel sheet of small hollow squares: many components, each inside one band.
+const cv::Mat& Sheet()
+{
+    static const cv::Mat sheet = [] {
+        cv::Mat m(1200, 1600, CV_8UC1, cv::Scalar(210));
+        for (int y = 20; y + 40 < m.rows; y += 56)
+            for (int x = 20; x + 40 < m.cols; x += 56) {
+                m(cv::Rect(x, y, 40, 40)).setTo(35);
+                m(cv::Rect(x + 12, y + 12, 16, 16)).setTo(120);
+            }
+        cv::Mat noise(m.size(), CV_8UC1);
+        cv::RNG(12).fill(noise, cv::RNG::NORMAL, 0, 6);
+        m += noise;
+        return m;
+    }();
+    return sheet;
+}
+
 void BM_BinImgWithFillInnerSpace(benchmark::State& state)
 {
     VTMatrix gray(Page());
@@ -37,6 +56,20 @@ void BM_BinImgWithFillInnerSpace(benchmark::State& state)
     }
 }
 BENCHMARK(BM_BinImgWithFillInnerSpace)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
+
+// Four bands against one; ratio below 1 is the gain. Page 0 has bars as tall
+// as the page, which only the lowest band can decide; page 1 small squares.
+void BM_FillInnerSpaceFourThreadsVsOne(benchmark::State& state)
+{
+    VTMatrix gray(state.range(0) == 0 ? Page() : Sheet());
+    auto run = [&](int threads) {
+        VTMatrix binary;
+        benchmark::DoNotOptimize(
+            VT_ImageProcess::BinImgWithFillInnerSpace(&gray, &binary, 0, 0, 10, threads, true, 0, -1, -1));
+    };
+    testsupport::ReportRatio(state, [&] { run(4); }, [&] { run(1); });
+}
+BENCHMARK(BM_FillInnerSpaceFourThreadsVsOne)->Arg(0)->Arg(1)->Iterations(60)->Unit(benchmark::kMillisecond);
 
 void BM_BinImgWithFillInnerSpace2(benchmark::State& state)
 {

@@ -43,7 +43,7 @@ TEST(BlockFeatures, ScreenTestMarksStripedBlocks)
         img.GetMat().col(x) = cv::Scalar(20);
     for (int y = 0; y < 64; y += 6)
         img.GetMat().row(y).colRange(0, 64) = cv::Scalar(20);
-    ColorStatisticSettings s;
+    PixelStatisticModeParameter s;
     s.mode = 1;
     s.blockSizeExponent = 6;
     VTSpatialIndexOfColors index(&img, s);
@@ -64,7 +64,7 @@ TEST(BlockFeatures, GradientScoresAndHistograms)
 {
     VTMatrix img(64, 64, CV_8UC1, 0, true);
     img.GetMat().colRange(0, 16) = cv::Scalar(255);  // one strong vertical edge in block (0, 0)
-    ColorStatisticSettings s;
+    PixelStatisticModeParameter s;
     s.mode = 1;
     s.blockSizeExponent = 5;
     VTSpatialIndexOfColors index(&img, s);

@@ -9,7 +9,8 @@ namespace veltrosan {
 
 // How the block statistics of an image are taken and searched.
 struct PixelStatisticModeParameter {
-    enum Mode : int { kBinary = 0, kGray = 1, kColour = 2, kHsv = 3 };
+    // kLuminance: near-gray pixels counted in 23 luminance steps (colour index only).
+    enum Mode : int { kBinary = 0, kGray = 1, kColour = 2, kHsv = 3, kLuminance = 6 };
 
     int mode = kBinary;
     int blockSizeExponent = 5;  // a level-0 block is 2^value pixels square
