@@ -64,9 +64,9 @@ function(kit_add_test name)
     endif()
     add_dependencies(kit_tsan_tests ${name})
   endif()
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "KIT_TEST_DATA=${CMAKE_SOURCE_DIR}/testdata;KIT_BUILD_DIR=${CMAKE_BINARY_DIR}")
+  # Tests find the kit's libraries through the core's own directory; they
+  # need no environment of their own.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
 endfunction()
 
 # kit_add_bench(NAME SOURCES ... LINKS lib...)
