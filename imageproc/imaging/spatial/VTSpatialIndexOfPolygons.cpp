@@ -50,13 +50,13 @@ void VTSpatialIndexOfPolygons::InsertBlocksToSpatialIndex(const std::vector<Code
     if (VTLog::m_instance.AllowLogging(9, kLogModeText))
         VTLog::m_instance.WriteTextLog(9, "RecodePointTypeCenterPoint %d", static_cast<int>(mode));
     auto takesPart = [&](const CodeConnBlock& b) {
-        return b.contourIndex < 0 || b.contourIndex >= static_cast<int>(infos.size()) ||
-               !infos[static_cast<size_t>(b.contourIndex)].setAside;
+        return b.contourIdx < 0 || b.contourIdx >= static_cast<int>(infos.size()) ||
+               !infos[static_cast<size_t>(b.contourIdx)].setAside;
     };
     auto registerBlock = [&](const CodeConnBlock& b, int id) {
-        const VTPoint_<int>* p = b.corners;
+        const VTPoint_<int>* p = b.vertices;
         switch (mode) {
-        case RPT_CENTRE_POINT: AddId(b.centre, id); break;
+        case RPT_CENTRE_POINT: AddId(b.center, id); break;
         case RPT_FIRST_BOUND_EDGE_MIDDLE:
             AddId(b.firstEdgePairBound ? Middle(p[0], p[1]) : Middle(p[1], p[2]), id);
             break;

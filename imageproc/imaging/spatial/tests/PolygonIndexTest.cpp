@@ -9,12 +9,12 @@ namespace {
 CodeConnBlock Block(int x, int y, int half, int contour = -1)
 {
     CodeConnBlock b;
-    b.contourIndex = contour;
-    b.corners[0] = {x - half, y - half};
-    b.corners[1] = {x + half, y - half};
-    b.corners[2] = {x + half, y + half};
-    b.corners[3] = {x - half, y + half};
-    b.centre = {x, y};
+    b.contourIdx = contour;
+    b.vertices[0] = {x - half, y - half};
+    b.vertices[1] = {x + half, y - half};
+    b.vertices[2] = {x + half, y + half};
+    b.vertices[3] = {x - half, y + half};
+    b.center = {x, y};
     return b;
 }
 
