@@ -114,5 +114,13 @@ inline bool DiagonalsFillBox(const ContourInfo& r)
     return d / (static_cast<double>(r.boundBox.width) * r.boundBox.height) >= 0.7;
 }
 
+// Length of a DataBar block from the distance across its ragged side and
+// the bar direction; with bars along an image axis the distance is the length.
+inline int DataBarBlockLength(double dist, int angle)
+{
+    const double sine = std::sin(angle / 180.0 * 3.141592653);
+    return std::fabs(sine) < 1e-3 ? static_cast<int>(std::fabs(dist)) : static_cast<int>(dist / sine);
+}
+
 }  // namespace classifier_geometry
 }  // namespace veltrosan

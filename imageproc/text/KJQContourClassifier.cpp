@@ -325,10 +325,7 @@ void KJQContourClassifier::ClassifyContour(int i, Slot& slot, bool& exit)
                     block.width = static_cast<int>(s[0] + s[2]) / 2;
                     dist = distancePointToLine(block.vertices[1], block.vertices[0], block.vertices[2]);
                 }
-                // Bars across the image axis: the distance is the length itself.
-                const double sine = std::sin(angle / 180.0 * 3.141592653);
-                block.length = std::fabs(sine) < 1e-3 ? static_cast<int>(std::fabs(dist))
-                                                      : static_cast<int>(dist / sine);
+                block.length = DataBarBlockLength(dist, angle);
                 slot.dataBar.push_back(block);
             }
         }
