@@ -1,5 +1,6 @@
 #include "falvex/KJQMaxicodeContourClassifier.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 
@@ -151,6 +152,156 @@ void KJQMaxicodeContourClassifier::IntegrateMaxicodeCircleBlocks(std::vector<Con
             if (erased <= p)
                 --p;
             break;
+        }
+    }
+}
+
+namespace {
+
+// Crossings of the six scan lines, sorted per line; false at a fifth one.
+bool CollectCrossings(const ContourInfo& r, const std::vector<VTPoint_<int>>& points, std::vector<int> crossings[6])
+{
+    const VTRect_<int>& b = r.boundBox;
+    const int lines[6] = {b.x + b.width / 4,  b.x + b.width / 2,  b.x + static_cast<int>(b.width * 0.75),
+                          b.y + b.height / 4, b.y + b.height / 2, b.y + static_cast<int>(b.height * 0.75)};
+    int lastVertical = -2, lastHorizontal = -2;
+    for (int k = 0; k < static_cast<int>(points.size()); ++k) {
+        const VTPoint_<int>& p = points[k];
+        for (int l = 0; l < 3; ++l) {
+            if (p.x != lines[l])
+                continue;
+            if (k != lastVertical + 1) {
+                if (crossings[l].size() == 4)
+                    return false;
+                crossings[l].push_back(p.y);
+            }
+            lastVertical = k;
+        }
+        for (int l = 3; l < 6; ++l) {
+            if (p.y != lines[l])
+                continue;
+            if (k != lastHorizontal + 1) {
+                if (crossings[l].size() == 4)
+                    return false;
+                crossings[l].push_back(p.x);
+            }
+            lastHorizontal = k;
+        }
+    }
+    for (int l = 0; l < 6; ++l)
+        std::sort(crossings[l].begin(), crossings[l].end());
+    return true;
+}
+
+}  // namespace
+
+float KJQMaxicodeContourClassifier::VerifyMaxicodeCrescentBlock(ContourInfo& r, std::vector<VTPoint_<int>>& points)
+{
+    r.typeFlags &= ~CTF_MAXICODE_RING;
+    std::vector<int> crossings[6];
+    if (!CollectCrossings(r, points, crossings))
+        return 0;
+    int ringLines = 0;
+    float ringWidth = 0;
+    std::vector<float> walls;
+    for (const std::vector<int>& c : crossings) {
+        if (c.size() == 4) {
+            const float a = static_cast<float>(c[1] - c[0] + 1), b = static_cast<float>(c[3] - c[2] + 1);
+            const float g = static_cast<float>(c[2] - c[1] + 1);
+            const float wider = std::max(a, b), narrower = std::min(a, b), half = wider / 2;
+            const bool gapFits = half > 5 ? half <= g : g >= 5;
+            if (gapFits && narrower / wider > 0.6f) {
+                const float width = (a + b) / 2;
+                ringWidth = ringLines == 0 ? width : (ringWidth + width) / 2;
+                ++ringLines;
+            } else if (g >= std::max(5.0f, 4 * narrower)) {
+                walls.push_back(wider);
+            }
+        } else if (c.size() == 2) {
+            walls.push_back(static_cast<float>(c[1] - c[0] + 1));
+        } else if (c.size() == 3) {
+            const float u = static_cast<float>(c[1] - c[0] + 1), v = static_cast<float>(c[2] - c[1] + 1);
+            if (std::max(u, v) >= std::max(5.0f, 2 * std::min(u, v)))
+                walls.push_back(std::min(u, v));
+        }
+    }
+    if (ringLines >= 2) {
+        r.typeFlags |= CTF_MAXICODE_RING;
+        return ringWidth;
+    }
+    if (ringLines == 1) {
+        int close = 0;
+        for (float w : walls)
+            if (std::min(w, ringWidth) / std::max(w, ringWidth) > 0.6f)
+                ++close;
+        if (close >= 3)
+            r.typeFlags |= CTF_MAXICODE_RING;
+        return ringWidth;
+    }
+    if (walls.size() == 6) {
+        std::sort(walls.begin(), walls.end());
+        if (walls[1] / walls[4] > 0.6f) {
+            r.typeFlags |= CTF_MAXICODE_RING;
+            return -(walls[1] + walls[2] + walls[3] + walls[4]) / 4;
+        }
+    }
+    return -1;
+}
+
+void KJQMaxicodeContourClassifier::InterateMaxicodeCrescentBlocks(std::vector<ContourInfo>&,
+                                                                  const std::vector<std::vector<VTPoint_<int>>>&,
+                                                                  std::vector<cv::Vec4i>& hierarchy,
+                                                                  std::vector<CodeConnBlock>& out,
+                                                                  std::vector<CodeConnBlock>* lists, int listCount)
+{
+    auto parentOf = [&hierarchy](int contour) {
+        return contour >= 0 && contour < static_cast<int>(hierarchy.size()) ? hierarchy[contour][3] : -1;
+    };
+    for (int li = 0; li < listCount; ++li) {
+        for (CodeConnBlock& b : lists[li]) {
+            if (b.score != 20)
+                continue;
+            const float r = b.sizeEstimate;
+            CodeConnBlock acc = b;
+            int count = 1;
+            bool turned = false;
+            for (int lj = 0; lj < listCount; ++lj) {
+                for (CodeConnBlock& d : lists[lj]) {
+                    if (d.contourIdx == b.contourIdx)
+                        continue;
+                    if (!b.outerBoundary && parentOf(b.contourIdx) != parentOf(d.contourIdx))
+                        continue;
+                    if (std::min(r, d.sizeEstimate) / std::max(r, d.sizeEstimate) <= 0.6f)
+                        continue;
+                    if (b.outerBoundary && Distance(b.center, d.center) >= 8 * r)
+                        continue;
+                    // The union box of the accumulator and d, given to both.
+                    const int left = std::min(std::min(acc.vertices[0].x, acc.vertices[3].x),
+                                              std::min(d.vertices[0].x, d.vertices[3].x));
+                    const int top = std::min(std::min(acc.vertices[0].y, acc.vertices[1].y),
+                                             std::min(d.vertices[0].y, d.vertices[1].y));
+                    const int right = std::max(std::max(acc.vertices[1].x, acc.vertices[2].x),
+                                               std::max(d.vertices[1].x, d.vertices[2].x));
+                    const int bottom = std::max(std::max(acc.vertices[2].y, acc.vertices[3].y),
+                                                std::max(d.vertices[2].y, d.vertices[3].y));
+                    const VTPoint_<int> box[4] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
+                    for (int k = 0; k < 4; ++k)
+                        acc.vertices[k] = d.vertices[k] = box[k];
+                    const VTPoint_<int> centre((box[0].x + box[2].x) / 2, (box[0].y + box[2].y) / 2);
+                    acc.center = d.center = centre;
+                    if (d.score == 20) {
+                        d.score = 10;
+                        turned = true;
+                    }
+                    if (d.length > acc.length)
+                        acc = d;
+                    ++count;
+                }
+            }
+            const bool strong = count > 2 || turned;
+            acc.extraInfo = b.outerBoundary ? (strong ? 5 : 3) : (strong ? 4 : 2);
+            if (!(b.outerBoundary && count == 1))
+                out.push_back(acc);
         }
     }
 }

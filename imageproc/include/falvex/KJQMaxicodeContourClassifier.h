@@ -22,6 +22,15 @@ public:
     void IntegrateMaxicodeCircleBlocks(std::vector<ContourInfo>& records,
                                        const std::vector<std::vector<VTPoint_<int>>>& contours,
                                        std::vector<cv::Vec4i>& hierarchy, std::vector<CodeConnBlock>& blocks);
+    // Ring test by scan lines through the box: the ring width (bit set), a
+    // wall width given as a negative value, 0 for a line crossed more than
+    // four times, or -1.
+    float VerifyMaxicodeCrescentBlock(ContourInfo& record, std::vector<VTPoint_<int>>& points);
+    // Merges the ring parts (blocks of score 20) of the lists into out.
+    void InterateMaxicodeCrescentBlocks(std::vector<ContourInfo>& records,
+                                        const std::vector<std::vector<VTPoint_<int>>>& contours,
+                                        std::vector<cv::Vec4i>& hierarchy, std::vector<CodeConnBlock>& out,
+                                        std::vector<CodeConnBlock>* lists, int listCount);
 };
 
 }  // namespace kjq
