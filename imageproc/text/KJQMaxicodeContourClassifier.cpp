@@ -164,28 +164,19 @@ bool CollectCrossings(const ContourInfo& r, const std::vector<VTPoint_<int>>& po
     const VTRect_<int>& b = r.boundBox;
     const int lines[6] = {b.x + b.width / 4,  b.x + b.width / 2,  b.x + static_cast<int>(b.width * 0.75),
                           b.y + b.height / 4, b.y + b.height / 2, b.y + static_cast<int>(b.height * 0.75)};
-    int lastVertical = -2, lastHorizontal = -2;
+    int lastHit[2] = {-2, -2};  // last point on any vertical, any horizontal line
     for (int k = 0; k < static_cast<int>(points.size()); ++k) {
         const VTPoint_<int>& p = points[k];
-        for (int l = 0; l < 3; ++l) {
-            if (p.x != lines[l])
+        for (int l = 0; l < 6; ++l) {
+            const int kind = l < 3 ? 0 : 1;
+            if ((kind == 0 ? p.x : p.y) != lines[l])
                 continue;
-            if (k != lastVertical + 1) {
+            if (k != lastHit[kind] + 1) {
                 if (crossings[l].size() == 4)
                     return false;
-                crossings[l].push_back(p.y);
+                crossings[l].push_back(kind == 0 ? p.y : p.x);
             }
-            lastVertical = k;
-        }
-        for (int l = 3; l < 6; ++l) {
-            if (p.y != lines[l])
-                continue;
-            if (k != lastHorizontal + 1) {
-                if (crossings[l].size() == 4)
-                    return false;
-                crossings[l].push_back(p.x);
-            }
-            lastHorizontal = k;
+            lastHit[kind] = k;
         }
     }
     for (int l = 0; l < 6; ++l)
