@@ -94,7 +94,8 @@ bool sortConnBlockByLenght(CodeConnBlock a, CodeConnBlock b)
 double distancePointToLine(VTPoint_<int> a, VTPoint_<int> b, VTPoint_<int> p)
 {
     const int cross = (p.x - a.x) * (b.y - a.y) - (p.y - a.y) * (b.x - a.x);
-    return cross / Distance(a, b);
+    const double length = Distance(a, b);
+    return length > 0 ? cross / length : 0.0;  // no line through one point
 }
 
 void KJQContourClassifier::MakeOneDBlock(int i, CodeConnBlock& block)

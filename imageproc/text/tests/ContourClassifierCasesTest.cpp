@@ -258,4 +258,6 @@ TEST(ContourClassifierCases, DataBarLengthAtAngleZero)
     EXPECT_EQ(DataBarBlockLength(-120.0, 0), 120);
     EXPECT_EQ(DataBarBlockLength(120.0, 90), 120);
     EXPECT_EQ(DataBarBlockLength(100.0, 30), 200);
+    EXPECT_DOUBLE_EQ(kjq::distancePointToLine({0, 0}, {10, 0}, {3, -4}), 4.0);
+    EXPECT_DOUBLE_EQ(kjq::distancePointToLine({5, 5}, {5, 5}, {3, -4}), 0.0);
 }
