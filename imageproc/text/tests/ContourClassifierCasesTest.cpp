@@ -185,6 +185,53 @@ TEST(ContourClassifierCases, NoFormatsGiveNoBlocks)
     }
 }
 
+// Colour mode 0 looks at holes (odd levels) only: of a QR finder and bars
+// drawn dark on light, only the light bars inside a dark frame are found.
+TEST(ContourClassifierCases, ColourModeZeroExaminesHolesOnly)
+{
+    cv::Mat img(300, 400, CV_8UC1, cv::Scalar(0));
+    cv::rectangle(img, cv::Rect(40, 40, 70, 70), cv::Scalar(255), cv::FILLED);
+    cv::rectangle(img, cv::Rect(50, 50, 50, 50), cv::Scalar(0), cv::FILLED);
+    cv::rectangle(img, cv::Rect(60, 60, 30, 30), cv::Scalar(255), cv::FILLED);
+    cv::rectangle(img, cv::Rect(150, 150, 200, 120), cv::Scalar(255), cv::FILLED);
+    for (int b = 0; b < 6; ++b)
+        cv::rectangle(img, cv::Rect(170 + b * 25, 170, 5, 80), cv::Scalar(0), cv::FILLED);
+    for (int mode : {1, 0, 0x20}) {
+        SCOPED_TRACE(mode);
+        VTRef<VTContourImg> contourImg = ImageOf(img);
+        contourImg->SetOptionBarcodeFormat(BF_ALL);
+        contourImg->SetBarcodeColourModeMixValue(mode);
+        contourImg->ClassifyContours();
+        EXPECT_EQ(contourImg->GetQRConnBlockSet().size(), mode == 1 ? 1u : 0u);
+        size_t holes = 0;
+        for (const CodeConnBlock& b : contourImg->GetOnedPdf417ConnBlockSet())
+            holes += b.outerBoundary ? 0 : 1;
+        EXPECT_EQ(holes, mode == 1 ? 0u : 6u);
+    }
+}
+
+// Postal formats let contours below the small-contour size in only down to
+// max(8, 1.5 % of the smaller side): a 12-point bar counts in a 600-pixel
+// image, not in a 2000-pixel one.
+TEST(ContourClassifierCases, SmallContoursOnlyForPostalFormats)
+{
+    struct Case {
+        int side;
+        uint64_t formats;
+        bool listed;
+    } cases[] = {{600, BF_POSTALCODE, true}, {600, BF_CODE_128, false}, {2000, BF_POSTALCODE, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.side) + " " + std::to_string(c.formats));
+        cv::Mat img(c.side, c.side, CV_8UC1, cv::Scalar(0));
+        cv::rectangle(img, cv::Rect(100, 100, 2, 6), cv::Scalar(255), cv::FILLED);  // 12 boundary points
+        VTRef<VTContourImg> contourImg = ImageOf(img);
+        contourImg->SetOptionBarcodeFormat(c.formats);
+        contourImg->ClassifyContours();
+        EXPECT_EQ(contourImg->GetPostalCodeShortestBlockSet().size(), c.listed ? 1u : 0u);
+        EXPECT_TRUE(contourImg->GetOutContourIdxSet().empty());  // small contours are no candidates
+    }
+}
+
 // DataMatrix limits follow the dominant character size only above 200
 // character contours.
 TEST(ContourClassifierCases, DataMatrixLimitsTunedAboveTwoHundredCharacters)
