@@ -131,6 +131,8 @@ public:
     }
 
     int GetLiveCount() const { return m_live.load(); }
+    // Whether the calling thread is one of this pool's workers.
+    bool IsWorkerThread() const { return CurrentPool() == this; }
     bool IsStopping() const { return m_stop.load(); }
 
     int GetWaitingCount() const
@@ -163,8 +165,15 @@ private:
             m_countsChanged.notify_all();
     }
 
+    static const VTThreadPool*& CurrentPool()
+    {
+        static thread_local const VTThreadPool* pool = nullptr;
+        return pool;
+    }
+
     void WorkerLoop(int index)
     {
+        CurrentPool() = this;
         AddToCount(m_free, 1);
         for (;;) {
             if (m_stop.load()) {

@@ -13,12 +13,12 @@
 namespace veltrosan {
 namespace zkr {
 
-namespace {
-
 QVL_ImageProcessModuleLoader& imageProcessing()
 {
     return QVL_ProductModuleManager::m_Instance.GetImageProcessLoader();
 }
+
+namespace {
 
 struct ShortTemplateName {
     const char* shortName;
@@ -50,15 +50,17 @@ LumivexInner::LumivexInner()
       m_captureThreadId(std::thread::id())
 {
     InitLogFromDLL("Marshan");
+    // Pool workers run units for a synchronous capture that holds the API
+    // lock: their callbacks must not wait for it.
+    m_apiLock.SetWorksForHolder([this] { return m_workerPool.IsWorkerThread(); });
+    ResetSettingToReader();
     InitDefaultQVLParameter();
 }
 
 LumivexInner::~LumivexInner()
 {
-    if (m_capturing.load()) {
-        m_engine->RequestStop();
-        WaitForCaptureEnd();
-    }
+    StopLumivex(false, true);
+    ReapCaptureThread();
     VTLog::m_instance.OutputJsonLog();
     // Workers signal the engine's semaphore: they end before the engine.
     m_workerPool.ClearQueue();
@@ -305,15 +307,14 @@ void LumivexInner::CacheOptions(const std::string& name, VTRef<LumivexOptions> o
 void LumivexInner::MarkCaptureStarted()
 {
     std::lock_guard<std::mutex> hold(m_terminationMutex);
-    m_engine->ClearStopRequest();
     m_capturing.store(true);
+    m_engine->SetStart(true);
 }
 
 void LumivexInner::NotifyCaptureEnded()
 {
     std::lock_guard<std::mutex> hold(m_terminationMutex);
     m_capturing.store(false);
-    m_captureThreadId.store(std::thread::id());
     m_terminated.notify_all();
 }
 

@@ -53,6 +53,89 @@ void CLumivexRouter::FreeString(char* content)
     delete[] content;
 }
 
+int CLumivexRouter::StartCapturing(const char* templateName, bool waitForThreadExit, char* errorMsgBuffer,
+                                   int errorMsgBufferLen)
+{
+    return m_inner->StartLumivex(templateName, waitForThreadExit, errorMsgBuffer, errorMsgBufferLen);
+}
+
+void CLumivexRouter::StopCapturing(bool waitForRemainingTasks, bool waitForThreadExit)
+{
+    m_inner->StopLumivex(waitForRemainingTasks, waitForThreadExit);
+}
+
+basic_structures::CCapturedResult* CLumivexRouter::Capture(const char* filePath, const char* templateName)
+{
+    return m_inner->CaptureFile(filePath, templateName);
+}
+
+basic_structures::CCapturedResult* CLumivexRouter::Capture(const unsigned char* fileBytes, int fileSize,
+                                                           const char* templateName)
+{
+    return m_inner->CaptureFileBytes(fileBytes, fileSize, templateName);
+}
+
+basic_structures::CCapturedResult* CLumivexRouter::Capture(const basic_structures::CImageData* imageData,
+                                                           const char* templateName)
+{
+    return m_inner->CaptureBuffer(imageData, templateName);
+}
+
+int CLumivexRouter::AddResultReceiver(basic_structures::CCapturedResultReceiver* receiver)
+{
+    return m_inner->AddResultReceiver(receiver);
+}
+
+int CLumivexRouter::RemoveResultReceiver(basic_structures::CCapturedResultReceiver* receiver)
+{
+    return m_inner->RemoveResultReceiver(receiver);
+}
+
+int CLumivexRouter::AddResultFilter(basic_structures::CCapturedResultFilter* filter)
+{
+    return m_inner->AddResultFilter(filter);
+}
+
+int CLumivexRouter::RemoveResultFilter(basic_structures::CCapturedResultFilter* filter)
+{
+    return m_inner->RemoveResultFilter(filter);
+}
+
+int CLumivexRouter::AddImageSourceStateListener(CImageSourceStateListener* listener)
+{
+    return m_inner->AddISAStateListener(listener);
+}
+
+int CLumivexRouter::RemoveImageSourceStateListener(CImageSourceStateListener* listener)
+{
+    return m_inner->RemoveISAStateListener(listener);
+}
+
+int CLumivexRouter::AddCaptureStateListener(CCaptureStateListener* listener)
+{
+    return m_inner->AddZKRStateListener(listener);
+}
+
+int CLumivexRouter::RemoveCaptureStateListener(CCaptureStateListener* listener)
+{
+    return m_inner->RemoveZKRStateListener(listener);
+}
+
+int CLumivexRouter::SetInput(basic_structures::CImageSourceAdapter* adapter)
+{
+    return m_inner->SetImageSourceAdapter(adapter);
+}
+
+basic_structures::CImageSourceAdapter* CLumivexRouter::GetInput()
+{
+    return m_inner->GetImageSourceAdapter();
+}
+
+intermediate_results::CIntermediateResultManager* CLumivexRouter::GetIntermediateResultManager()
+{
+    return m_inner->GetIntermediateResultManager();
+}
+
 int CLumivexRouterEx::ContainsTask(const char* templateName, bool& barcode, bool& textLine, bool& document,
                                    bool& codeParser)
 {

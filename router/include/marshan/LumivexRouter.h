@@ -1,5 +1,13 @@
 #pragma once
 
+#include "marshan/CaptureStateListener.h"
+#include "marshan/ImageSourceStateListener.h"
+#include "marshan/IntermediateResultManager.h"
+#include "ostrune/CapturedResult.h"
+#include "ostrune/CapturedResultFilter.h"
+#include "ostrune/CapturedResultReceiver.h"
+#include "ostrune/ImageData.h"
+#include "ostrune/ImageSourceAdapter.h"
 #include "ostrune/VTExport.h"
 
 // The simplified-settings record (falvex/SimplifiedLumivexSettings.h).
@@ -40,6 +48,43 @@ public:
 
     // Frees a text returned by OutputSettings; null is ignored.
     static void FreeString(char* content);
+
+    // Starts a continuous capture with a template. With
+    // waitForThreadExit the call returns when the capture has ended; a
+    // template with a negative parallel-task count always runs it on the
+    // calling thread. -10062 while a capture runs, -10036 for a template the
+    // settings lack.
+    int StartCapturing(const char* templateName, bool waitForThreadExit = false, char* errorMsgBuffer = nullptr,
+                       int errorMsgBufferLen = 0);
+    // Ends the capture: finishing the images already taken, or dropping
+    // them; may be called from a callback (then it does not wait).
+    void StopCapturing(bool waitForRemainingTasks = true, bool waitForThreadExit = false);
+
+    // One file, in-memory file or image, on the calling thread. Never null:
+    // a failure is a result with only an error code and text. The caller
+    // releases the result (it is reference counted).
+    basic_structures::CCapturedResult* Capture(const char* filePath, const char* templateName = "");
+    basic_structures::CCapturedResult* Capture(const unsigned char* fileBytes, int fileSize,
+                                               const char* templateName = "");
+    basic_structures::CCapturedResult* Capture(const basic_structures::CImageData* imageData,
+                                               const char* templateName = "");
+
+    // The application's objects, kept by pointer and never freed here. 0, or
+    // -10002 for null; adding twice keeps one entry.
+    int AddResultReceiver(basic_structures::CCapturedResultReceiver* receiver);
+    int RemoveResultReceiver(basic_structures::CCapturedResultReceiver* receiver);
+    int AddResultFilter(basic_structures::CCapturedResultFilter* filter);
+    int RemoveResultFilter(basic_structures::CCapturedResultFilter* filter);
+    int AddImageSourceStateListener(CImageSourceStateListener* listener);
+    int RemoveImageSourceStateListener(CImageSourceStateListener* listener);
+    int AddCaptureStateListener(CCaptureStateListener* listener);
+    int RemoveCaptureStateListener(CCaptureStateListener* listener);
+    // The image source of the next capture (null: the template's own);
+    // -10062 while a capture runs.
+    int SetInput(basic_structures::CImageSourceAdapter* adapter);
+    // The source the capture holds now; null between captures.
+    basic_structures::CImageSourceAdapter* GetInput();
+    intermediate_results::CIntermediateResultManager* GetIntermediateResultManager();
 
 protected:
     LumivexInner* m_inner;

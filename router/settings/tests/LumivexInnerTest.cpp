@@ -323,7 +323,7 @@ TEST(LumivexInnerLifetime, DestroyingStopsARunningCaptureAndWaitsForIt)
         // A capture loop: one count per pass until asked to stop.
         do
             engine.GetLoopSemaphore().Consume();
-        while (!engine.IsStopRequested());
+        while (engine.IsRunning());
         inner->NotifyCaptureEnded();
     });
     delete inner;  // must not free the engine under the loop
