@@ -1,9 +1,22 @@
 // A product library's plain-C functions with plain behaviour: a template
 // whose name contains "FailProduct" is refused, a task named "missing" has
-// no setting, everything made carries the module's item kind.
+// no setting, everything made carries the module's item kind. A task's name
+// chooses what it does on a region:
+//   "found..."   appends one region of the module's result kind;
+//   "slow..."    takes 200 ms;
+//   "gated..."   waits until the test opens the gate;
+//   "publish..." calls each intermediate-result receiver once.
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <shared_mutex>
+#include <thread>
 
 #include "StubObjects.h"
+#include "falvex/IntermediateResultReceiverVector.h"
+#include "ostrune/VTSemaphore.h"
+#include "ostrune/VTTaskOutput.h"
 
 #define STUB_CONCAT2(a, b) a##_##b
 #define STUB_CONCAT(a, b) STUB_CONCAT2(a, b)
@@ -16,9 +29,66 @@ using namespace routerstub;
 namespace {
 constexpr CapturedResultItemType kItemKind = static_cast<CapturedResultItemType>(STUB_ITEM_KIND);
 
+RegionObjectElementType RegionKind()
+{
+    switch (kItemKind) {
+    case CRIT_DECODED_BARCODES:
+        return ROET_DECODED_BARCODE;
+    case CRIT_RECOGNIZED_TEXT_LINES:
+        return ROET_RECOGNIZED_TEXT_LINE;
+    default:
+        return ROET_DETECTED_QUAD;
+    }
+}
+
+// The gate the "gated" tasks wait at, and how many have reached it.
+struct Gate {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool open = false;
+    int started = 0;
+};
+
+Gate& TheGate()
+{
+    static Gate gate;
+    return gate;
+}
+
+bool Named(const std::string& name, const char* prefix)
+{
+    return name.compare(0, std::strlen(prefix), prefix) == 0;
+}
+
 class StubTask : public VT_TaskObjectBase {
 public:
-    int ExecuteTask(VTTaskOutput*, VTSemaphore*) override { return 0; }
+    int ExecuteTask(VTTaskOutput* output, VTSemaphore* semaphore) override
+    {
+        Record("ExecuteTask");
+        if (Named(m_taskName, "found") && output && output->GetTargetRegion()) {
+            VTRef<VTSourceImageObject> source = output->GetTargetRegion()->GetSourceImageObject();
+            VTRef<VTRegionObject> region(new VTRegionObject(source, RegionKind()));
+            region->SetTargetROIDefName(m_targetROIDefName);
+            output->AddTaskResult(VTRef<VTTaskOutputAtomResult>(new VTTaskOutputAtomResult(region)));
+            semaphore->Produce();
+        } else if (Named(m_taskName, "slow")) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        } else if (Named(m_taskName, "gated")) {
+            Gate& gate = TheGate();
+            std::unique_lock<std::mutex> hold(gate.lock);
+            ++gate.started;
+            gate.changed.notify_all();
+            gate.changed.wait(hold, [&gate] { return gate.open; });
+        } else if (Named(m_taskName, "publish")) {
+            auto* receivers = static_cast<IntermediateResultReceiverVector*>(GetContext());
+            if (receivers) {
+                std::shared_lock<std::shared_mutex> hold(receivers->lock);
+                for (auto* receiver : receivers->receivers)
+                    receiver->OnTaskResultsReceived(nullptr, nullptr);
+            }
+        }
+        return 0;
+    }
     int InitTaskSetting(void*, const std::string& targetROIDefName, const std::string& taskName) override
     {
         m_targetROIDefName = targetROIDefName;
@@ -27,6 +97,25 @@ public:
     }
 };
 }  // namespace
+
+// Opens (1) or closes (0) the gate; closing also forgets who came.
+VT_EXTERN_C VT_API void KitTestRouterStub_SetGate(int open)
+{
+    Gate& gate = TheGate();
+    std::lock_guard<std::mutex> hold(gate.lock);
+    gate.open = open != 0;
+    if (!gate.open)
+        gate.started = 0;
+    gate.changed.notify_all();
+}
+
+// Returns once count gated tasks have reached the gate.
+VT_EXTERN_C VT_API void KitTestRouterStub_WaitAtGate(int count)
+{
+    Gate& gate = TheGate();
+    std::unique_lock<std::mutex> hold(gate.lock);
+    gate.changed.wait(hold, [&gate, count] { return gate.started >= count; });
+}
 
 VT_EXTERN_C VT_API int STUB_NAME(CreateParameters)(QVLParameterBase*, const char* templateName, char* buffer,
                                                     int length)

@@ -37,4 +37,27 @@ inline int CallCount(const std::string& moduleName, const char* function)
     return calls;
 }
 
+// A function of a stub module, loading the module as the router would
+// (same file, so the same instance); null when it cannot be found.
+template <typename F>
+F StubFunction(const std::string& moduleName, const char* function)
+{
+    void* handle = dlopen(ModulePath(moduleName).c_str(), RTLD_NOW);
+    return handle ? reinterpret_cast<F>(dlsym(handle, function)) : nullptr;
+}
+
+// The gate of a product stub's "gated" tasks.
+inline void SetGate(const std::string& moduleName, bool open)
+{
+    if (auto set = StubFunction<void (*)(int)>(moduleName, "KitTestRouterStub_SetGate"))
+        set(open ? 1 : 0);
+}
+
+// Returns once count gated tasks wait at the gate.
+inline void WaitAtGate(const std::string& moduleName, int count)
+{
+    if (auto wait = StubFunction<void (*)(int)>(moduleName, "KitTestRouterStub_WaitAtGate"))
+        wait(count);
+}
+
 }  // namespace routerstub

@@ -60,6 +60,8 @@ public:
                         captured ? captured->GetOriginalImageTag() : nullptr),
           m_kind(kind)
     {
+        // The public face handed to filters and receivers is the object.
+        SetCProductResultPtr(static_cast<ResultImpBase*>(this));
         if (items) {
             for (auto& item : *items)
                 AddResultItem(item);
