@@ -1,14 +1,37 @@
-// The kit's sample program: loads each of the kit's libraries by module name,
-// the way the router does, and prints the version each one reports.
-//   KitSample [IMAGE] [TEMPLATE]
+// The kit's sample program: captures one image through the router and prints
+// every captured result item as one JSON object per line.
+//   KitSample [--intermediate] [IMAGE] [TEMPLATE]
+// IMAGE defaults to the sample page kept beside this file, TEMPLATE to the
+// preset templates ("default"). With --intermediate the intermediate results
+// of the processing stages are printed too. The library versions go to the
+// error stream; a failed capture prints its error there and exits with 1.
 #include <dlfcn.h>
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <string>
 
+#include "falvex/SimplifiedLumivexSettings.h"
+#include "marshan/LumivexRouter.h"
+#include "ostrune/BinaryImageUnit.h"
+#include "ostrune/ContoursUnit.h"
+#include "ostrune/EnhancedGrayscaleImageUnit.h"
+#include "ostrune/GrayscaleImageUnit.h"
+#include "ostrune/IntermediateResultReceiver.h"
+#include "ostrune/LineSegmentsUnit.h"
+#include "ostrune/OriginalImageResultItem.h"
+#include "ostrune/PredetectedRegionsUnit.h"
+#include "ostrune/TextZonesUnit.h"
+#include "ostrune/TransformedGrayscaleImageUnit.h"
 #include "ostrune/VTModuleLoaderBase.h"
+#include "ostrune/VTObjectBase.h"
 
 namespace {
+
+using namespace veltrosan;
+using namespace veltrosan::basic_structures;
+using namespace veltrosan::intermediate_results;
 
 using VersionFunction = const char* (*)();
 
@@ -31,26 +54,167 @@ bool DefinedIn(void* symbol, const char* moduleName)
            std::strncmp(file + 3 + length, ".so", 3) == 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+void ReportVersions()
 {
-    veltrosan::VTModuleLoaderBase loader;
+    VTModuleLoaderBase loader;
     for (const char* name : kModules) {
         void* handle = nullptr;
         void* symbol = loader.VeltricLoadDllFunc(handle, name, "VT_GetLibVersion", 0, false, "Ostrune");
         if (!handle)
-            std::printf("%-12s not found\n", name);
+            std::fprintf(stderr, "%-12s not found\n", name);
         else if (!symbol || !DefinedIn(symbol, name))
-            std::printf("%-12s loaded, but it exports no VT_GetLibVersion of its own\n", name);
+            std::fprintf(stderr, "%-12s loaded, but it exports no VT_GetLibVersion of its own\n", name);
         else
-            std::printf("%-12s %s\n", name, reinterpret_cast<VersionFunction>(symbol)());
+            std::fprintf(stderr, "%-12s %s\n", name, reinterpret_cast<VersionFunction>(symbol)());
     }
-    if (argc > 1) {
-        std::printf("Capture is not available yet: image %s", argv[1]);
-        if (argc > 2)
-            std::printf(", template %s", argv[2]);
-        std::printf(" not read.\n");
+}
+
+std::string JsonText(const char* text)
+{
+    std::string out = "\"";
+    for (const char* c = text ? text : ""; *c; ++c) {
+        const unsigned char u = static_cast<unsigned char>(*c);
+        if (u == '"' || u == '\\') {
+            out += '\\';
+            out += *c;
+        } else if (u < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof(escaped), "\\u%04x", u);
+            out += escaped;
+        } else {
+            out += *c;
+        }
     }
-    return 0;
+    return out + "\"";
+}
+
+const char* KindName(CapturedResultItemType kind)
+{
+    switch (kind) {
+    case CRIT_ORIGINAL_IMAGE_RESULT:
+        return "OriginalImage";
+    case CRIT_DECODED_BARCODES:
+        return "Barcode";
+    case CRIT_RECOGNIZED_TEXT_LINES:
+        return "TextLine";
+    case CRIT_DETECTED_QUADS:
+        return "DetectedQuad";
+    case CRIT_NORMALIZED_IMAGES:
+        return "NormalizedImage";
+    case CRIT_PARSED_RESULTS:
+        return "ParsedResult";
+    }
+    return "Unknown";
+}
+
+// The item as one JSON line. Format, text and bytes come from the product
+// item kinds; the original image has none and is located by its corners.
+void PrintItem(const CCapturedResultItem& item)
+{
+    int corners[4][2] = {{0, 0}, {0, 0}, {0, 0}, {0, 0}};
+    if (item.GetType() == CRIT_ORIGINAL_IMAGE_RESULT) {
+        const CImageData* image = static_cast<const COriginalImageResultItem&>(item).GetImageData();
+        const int width = image ? image->GetWidth() : 0;
+        const int height = image ? image->GetHeight() : 0;
+        const int points[4][2] = {{0, 0}, {width - 1, 0}, {width - 1, height - 1}, {0, height - 1}};
+        std::memcpy(corners, points, sizeof(corners));
+    }
+    std::printf("{\"kind\":%s,\"format\":%s,\"text\":%s,\"bytes\":%s,\"location\":[", JsonText(KindName(item.GetType())).c_str(),
+                JsonText("").c_str(), JsonText("").c_str(), JsonText("").c_str());
+    for (int i = 0; i < 4; ++i)
+        std::printf("%s{\"x\":%d,\"y\":%d}", i ? "," : "", corners[i][0], corners[i][1]);
+    std::printf("]}\n");
+}
+
+// Prints the intermediate results of the image stages, one line each; the
+// stages may publish from several workers at once.
+class PrintingIntermediateReceiver : public CIntermediateResultReceiver {
+public:
+    void OnPredetectedRegionsReceived(CPredetectedRegionsUnit* unit, const IntermediateResultExtraInfo*) override
+    {
+        Print("PredetectedRegions", unit);
+    }
+    void OnGrayscaleImageUnitReceived(CGrayscaleImageUnit* unit, const IntermediateResultExtraInfo*) override
+    {
+        Print("GrayscaleImage", unit);
+    }
+    void OnTransformedGrayscaleImageUnitReceived(CTransformedGrayscaleImageUnit* unit,
+                                                 const IntermediateResultExtraInfo*) override
+    {
+        Print("TransformedGrayscaleImage", unit);
+    }
+    void OnEnhancedGrayscaleImageUnitReceived(CEnhancedGrayscaleImageUnit* unit,
+                                              const IntermediateResultExtraInfo*) override
+    {
+        Print("EnhancedGrayscaleImage", unit);
+    }
+    void OnBinaryImageUnitReceived(CBinaryImageUnit* unit, const IntermediateResultExtraInfo*) override
+    {
+        Print("BinaryImage", unit);
+    }
+    void OnContoursUnitReceived(CContoursUnit* unit, const IntermediateResultExtraInfo*) override
+    {
+        Print("Contours", unit);
+    }
+    void OnLineSegmentsUnitReceived(CLineSegmentsUnit* unit, const IntermediateResultExtraInfo*) override
+    {
+        Print("LineSegments", unit);
+    }
+    void OnTextZonesUnitReceived(CTextZonesUnit* unit, const IntermediateResultExtraInfo*) override
+    {
+        Print("TextZones", unit);
+    }
+
+private:
+    void Print(const char* unitName, const CIntermediateResultUnit* unit)
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        std::printf("{\"kind\":\"Intermediate\",\"unit\":%s,\"originalImageHashId\":%s}\n", JsonText(unitName).c_str(),
+                    JsonText(unit ? unit->GetOriginalImageHashId() : "").c_str());
+    }
+
+    std::mutex m_lock;
+};
+
+// The template also delivers the original image, so that an image without
+// any recognised item still shows up.
+void AskForTheOriginalImage(zkr::CLumivexRouter& router, const char* templateName)
+{
+    tagSimplifiedLumivexSettings settings{};
+    if (router.GetSimplifiedSettings(templateName, &settings) != 0)
+        return;
+    settings.capturedResultItemTypes |= CRIT_ORIGINAL_IMAGE_RESULT;
+    router.UpdateSettings(templateName, &settings);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    int first = 1;
+    const bool intermediate = argc > 1 && std::strcmp(argv[1], "--intermediate") == 0;
+    if (intermediate)
+        ++first;
+    const char* image = argc > first ? argv[first] : KIT_SAMPLE_IMAGE;
+    const char* templateName = argc > first + 1 ? argv[first + 1] : "default";
+    ReportVersions();
+
+    zkr::CLumivexRouter router;
+    AskForTheOriginalImage(router, templateName);
+    PrintingIntermediateReceiver printer;
+    if (intermediate)
+        router.GetIntermediateResultManager()->AddResultReceiver(&printer);
+    CCapturedResult* result = router.Capture(image, templateName);
+    const int code = result->GetErrorCode();
+    if (code != 0) {
+        std::fprintf(stderr, "error %d: %s\n", code, result->GetErrorString());
+    } else {
+        for (int i = 0; i < result->GetItemsCount(); ++i) {
+            if (const CCapturedResultItem* item = result->GetItem(i))
+                PrintItem(*item);
+        }
+    }
+    router.GetIntermediateResultManager()->RemoveResultReceiver(&printer);
+    dynamic_cast<VTObjectBase*>(result)->release();
+    return code == 0 ? 0 : 1;
 }
