@@ -4,6 +4,7 @@
 // chooses what it does on a region:
 //   "found..."   appends one region of the module's result kind;
 //   "slow..."    takes 200 ms;
+//   "nap..."     takes 1 ms (appending one region like "found");
 //   "gated..."   waits until the test opens the gate;
 //   "publish..." calls each intermediate-result receiver once.
 #include <chrono>
@@ -65,7 +66,9 @@ public:
     int ExecuteTask(VTTaskOutput* output, VTSemaphore* semaphore) override
     {
         Record("ExecuteTask");
-        if (Named(m_taskName, "found") && output && output->GetTargetRegion()) {
+        if (Named(m_taskName, "nap"))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if ((Named(m_taskName, "found") || Named(m_taskName, "nap")) && output && output->GetTargetRegion()) {
             VTRef<VTSourceImageObject> source = output->GetTargetRegion()->GetSourceImageObject();
             VTRef<VTRegionObject> region(new VTRegionObject(source, RegionKind()));
             region->SetTargetROIDefName(m_targetROIDefName);
