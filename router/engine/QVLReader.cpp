@@ -40,11 +40,15 @@ bool AllResultsHandled(const VTTaskOutput& output)
 
 }  // namespace
 
-QVLReader::QVLReader() = default;
+QVLReader::QVLReader()
+{
+    m_ticker.StartCheckTime();
+}
 
 QVLReader::~QVLReader()
 {
     m_stateCallbacks.StopCallback();
+    m_ticker.StopCheckTime();
 }
 
 void QVLReader::SetThreadPool(VTThreadPool<VTTargetTaskUnit>* pool, bool inlineUnits)

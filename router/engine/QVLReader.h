@@ -44,7 +44,11 @@ public:
 
     VTSemaphore& GetLoopSemaphore() { return m_loopSemaphore; }
 
-    void SetDependencyGraph(VTDependencyGraph* graph) { m_graph = graph; }
+    void SetDependencyGraph(VTDependencyGraph* graph)
+    {
+        m_graph = graph;
+        m_ticker.SetOwner(graph);
+    }
     void SetCapturedResultManager(QVLCapturedResultManager* manager) { m_resultManager = manager; }
     void SetResultFilters(ResultFilters* registry) { m_filters = registry; }
     void SetResultReceivers(ResultReceivers* registry) { m_receivers = registry; }
@@ -105,7 +109,7 @@ private:
     std::atomic<ResultReceivers*> m_receivers{nullptr};
     std::atomic<ImageSourceStateListeners*> m_stateListeners{nullptr};
     std::atomic<int> m_timeout{INT_MAX};
-    QVLTimeChecker::Lease m_ticker;
+    QVLTimeChecker m_ticker;
     bool m_useCallbackThread = true;
     QVLImageStateCallbackManager m_stateCallbacks;
     ColourChannelUsageType m_savedColourChannelUsage = CCUT_UNSET;

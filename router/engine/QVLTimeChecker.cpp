@@ -11,18 +11,6 @@ namespace {
 
 constexpr std::chrono::milliseconds kTickPeriod(10);
 
-std::mutex& LeaseLock()
-{
-    static std::mutex lock;
-    return lock;
-}
-
-int& LeaseCount()
-{
-    static int count = 0;
-    return count;
-}
-
 }  // namespace
 
 void QVLTimeChecker::StartCheckTime()
@@ -60,31 +48,11 @@ void QVLTimeChecker::CheckFunc()
             break;
         next += kTickPeriod;
         hold.unlock();
-        VTDataManagerPool::GetInstance()->GetActiveTaskUnitManager()->AddTimeCheckCountForActiveTaskUnit();
+        if (const void* owner = m_owner.load())
+            VTDataManagerPool::GetInstance()->GetActiveTaskUnitManager()->AddTimeCheckCountForActiveTaskUnit(owner);
         hold.lock();
     }
     m_stopped.store(true);
-}
-
-QVLTimeChecker& QVLTimeChecker::Shared()
-{
-    // Never destroyed: an engine may outlive the statics at process exit.
-    static QVLTimeChecker* shared = new QVLTimeChecker();
-    return *shared;
-}
-
-QVLTimeChecker::Lease::Lease()
-{
-    std::lock_guard<std::mutex> hold(LeaseLock());
-    if (LeaseCount()++ == 0)
-        Shared().StartCheckTime();
-}
-
-QVLTimeChecker::Lease::~Lease()
-{
-    std::lock_guard<std::mutex> hold(LeaseLock());
-    if (--LeaseCount() == 0)
-        Shared().StopCheckTime();
 }
 
 }  // namespace zkr

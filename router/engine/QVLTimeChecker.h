@@ -8,10 +8,10 @@
 namespace veltrosan {
 namespace zkr {
 
-// Every 10 ms adds one tick to each image that has a task unit running. The
-// units it ages are process-wide, so one ticker serves every engine: each
-// engine holds a Lease, the first lease starts the ticker and the last one
-// stops it. Two routers alive therefore do not age images twice as fast.
+// Every 10 ms adds one tick to each image of its capture that has a task
+// unit running. Running units are registered under their capture's owner
+// (its dependency graph), so with two routers alive each ticker ages only
+// its own images and no image ages twice as fast.
 class QVLTimeChecker {
 public:
     QVLTimeChecker() = default;
@@ -21,23 +21,16 @@ public:
 
     // A second start while the thread runs starts nothing.
     void StartCheckTime();
+    // The capture whose images are aged (null: none).
+    void SetOwner(const void* owner) { m_owner.store(owner); }
     // Returns once the tick thread has ended; at once when none runs.
     void StopCheckTime();
     bool IsRunning() const { return !m_stopped.load(); }
 
-    class Lease {
-    public:
-        Lease();
-        ~Lease();
-        Lease(const Lease&) = delete;
-        Lease& operator=(const Lease&) = delete;
-    };
-    // The process-wide ticker the leases drive.
-    static QVLTimeChecker& Shared();
-
 private:
     void CheckFunc();
 
+    std::atomic<const void*> m_owner{nullptr};
     std::atomic<bool> m_stopped{true};
     std::atomic<bool> m_stopRequest{false};
     std::mutex m_lock;
