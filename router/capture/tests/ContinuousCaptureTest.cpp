@@ -245,6 +245,64 @@ TEST_F(ContinuousCaptureTest, AReceiverMayChangeItsOwnRegistryFromItsCallback)
     m_router.RemoveResultReceiver(&receiver.added);
 }
 
+// Writes what it is given into a log shared with a receiver.
+class EventLog {
+public:
+    void Add(const std::string& event)
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_events.push_back(event);
+    }
+    std::vector<std::string> Events()
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return m_events;
+    }
+
+private:
+    std::mutex m_lock;
+    std::vector<std::string> m_events;
+};
+
+class LoggingFilter : public CCapturedResultFilter {
+public:
+    explicit LoggingFilter(EventLog& log) : m_log(log) {}
+    void OnOriginalImageResultReceived(COriginalImageResultItem*) override { m_log.Add("filter image"); }
+    void ClearStatus() override { m_log.Add("filter cleared"); }
+
+private:
+    EventLog& m_log;
+};
+
+class LoggingReceiver : public CCapturedResultReceiver {
+public:
+    explicit LoggingReceiver(EventLog& log) : m_log(log) {}
+    void OnOriginalImageResultReceived(COriginalImageResultItem*) override { m_log.Add("receiver image"); }
+    void OnCapturedResultReceived(CCapturedResult*) override { m_log.Add("receiver result"); }
+
+private:
+    EventLog& m_log;
+};
+
+TEST_F(ContinuousCaptureTest, OriginalImagesReachFiltersBeforeReceiversAndFiltersAreClearedAtTheEnd)
+{
+    EventLog log;
+    LoggingFilter filter(log);
+    LoggingReceiver receiver(log);
+    ASSERT_EQ(0, m_router.AddResultFilter(&filter));
+    ASSERT_EQ(0, m_router.AddResultFilter(&filter));  // kept once
+    ASSERT_EQ(0, m_router.AddResultReceiver(&receiver));
+    EXPECT_EQ(EC_NULL_POINTER, m_router.AddResultFilter(nullptr));
+    ScriptedSource source(2);
+    ASSERT_EQ(0, CaptureAll(source, "inline")) << m_message;
+    const std::vector<std::string> expected = {"filter image", "receiver image", "receiver result",
+                                               "filter image", "receiver image", "receiver result",
+                                               "filter cleared"};
+    EXPECT_EQ(expected, log.Events());
+    ASSERT_EQ(0, m_router.RemoveResultFilter(&filter));
+    ASSERT_EQ(0, m_router.RemoveResultReceiver(&receiver));
+}
+
 TEST(CaptureLifetime, DestroyingTheRouterStopsItsCapture)
 {
     ASSERT_TRUE(kModulesChosen);
