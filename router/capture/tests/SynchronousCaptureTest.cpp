@@ -108,13 +108,38 @@ TEST_F(SynchronousCaptureTest, RefusedInputsGiveErrorResults)
     }
 }
 
+// Ends the synchronous capture it serves, dropping the image in flight.
+class DiscardingReceiver : public intermediate_results::CIntermediateResultReceiver {
+public:
+    explicit DiscardingReceiver(CLumivexRouter& router) : m_router(router) {}
+    void OnTaskResultsReceived(intermediate_results::CIntermediateResult*,
+                               const intermediate_results::IntermediateResultExtraInfo*) override
+    {
+        m_router.StopCapturing(false, false);
+    }
+
+private:
+    CLumivexRouter& m_router;
+};
+
 TEST_F(SynchronousCaptureTest, CapturingNothingIsAnError)
 {
+    // The fetcher reports why it gave nothing.
     const std::string path = m_dir.File("broken.png");
     std::ofstream(path, std::ios::binary) << "\x89PNG\r\n\x1a\n not really";
-    Held result(m_router.Capture(path.c_str(), "inline"));
-    EXPECT_NE(0, result->GetErrorCode());
-    EXPECT_EQ(0, result->GetItemsCount());
+    Held broken(m_router.Capture(path.c_str(), "inline"));
+    EXPECT_EQ(EC_IMAGE_READ_FAILED, broken->GetErrorCode());
+    EXPECT_EQ(0, broken->GetItemsCount());
+
+    // Nothing reported and nothing delivered is still a failure.
+    DiscardingReceiver discarding(m_router);
+    ASSERT_EQ(0, m_router.GetIntermediateResultManager()->AddResultReceiver(&discarding));
+    std::vector<unsigned char> pixels(64, 7);
+    CImageData image(64, pixels.data(), 8, 8, 8, IPF_GRAYSCALE);
+    Held dropped(m_router.Capture(&image, "publishInline"));
+    EXPECT_EQ(EC_IMAGE_READ_FAILED, dropped->GetErrorCode());
+    EXPECT_STREQ("Failed to read the image.", dropped->GetErrorString());
+    ASSERT_EQ(0, m_router.GetIntermediateResultManager()->RemoveResultReceiver(&discarding));
 }
 
 // Calls a router operation from inside an intermediate-result callback.
