@@ -40,10 +40,27 @@ public:
         }
     }
     void SetMore(bool more) { m_more.store(more); }
+    // Notes when each image was taken.
+    CImageData* GetImage() override
+    {
+        CImageData* image = CImageSourceAdapter::GetImage();
+        if (image) {
+            std::lock_guard<std::mutex> hold(m_lock);
+            m_taken.push_back(std::chrono::steady_clock::now());
+        }
+        return image;
+    }
+    std::vector<std::chrono::steady_clock::time_point> TakenTimes()
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return m_taken;
+    }
 
 private:
     int m_images;
     std::atomic<bool> m_more;
+    std::mutex m_lock;
+    std::vector<std::chrono::steady_clock::time_point> m_taken;
 };
 
 // Waits, without a time limit, until a count reaches a value.
@@ -96,10 +113,6 @@ public:
     }
     void OnOriginalImageResultReceived(COriginalImageResultItem*) override
     {
-        {
-            std::lock_guard<std::mutex> hold(m_lock);
-            m_originalTimes.push_back(std::chrono::steady_clock::now());
-        }
         originals.Add();
     }
     void OnDecodedBarcodesReceived(kjq::CDecodedBarcodesResult* result) override
@@ -111,11 +124,6 @@ public:
     {
         std::lock_guard<std::mutex> hold(m_lock);
         return m_records;
-    }
-    std::vector<std::chrono::steady_clock::time_point> OriginalTimes()
-    {
-        std::lock_guard<std::mutex> hold(m_lock);
-        return m_originalTimes;
     }
     std::vector<const void*> BarcodeResults()
     {
@@ -129,7 +137,6 @@ public:
 private:
     std::mutex m_lock;
     std::vector<Record> m_records;
-    std::vector<std::chrono::steady_clock::time_point> m_originalTimes;
     std::vector<const void*> m_barcodeResults;
 };
 

@@ -69,6 +69,17 @@ TEST_F(ContinuousCaptureTest, EveryImageGivesOneResultInlineAndOnWorkers)
     }
 }
 
+TEST_F(ContinuousCaptureTest, RestartingATemplateReusesItsTaskEntities)
+{
+    const int before = routerstub::CallCount(capturetest::kBarcodeModule, "CreateTaskAlgEntity");
+    for (int round = 0; round < 2; ++round) {
+        ScriptedSource source(1);
+        ASSERT_EQ(0, CaptureAll(source, "pooled")) << m_message;
+        EXPECT_EQ(before + 1, routerstub::CallCount(capturetest::kBarcodeModule, "CreateTaskAlgEntity")) << round;
+    }
+    EXPECT_EQ(2, m_receiver.results.Get());
+}
+
 TEST_F(ContinuousCaptureTest, ImagesRunningPastTheirTimeoutCarryTheTimeoutError)
 {
     // A second router alive must not age the images twice as fast.
@@ -111,8 +122,9 @@ TEST_F(ContinuousCaptureTest, MinimumIntervalSpacesTheImages)
 {
     ScriptedSource source(3);
     ASSERT_EQ(0, CaptureAll(source, "spaced")) << m_message;
-    const auto times = m_receiver.OriginalTimes();
+    const auto times = source.TakenTimes();
     ASSERT_EQ(3u, times.size());
+    EXPECT_EQ(3, m_receiver.originals.Get());
     for (size_t i = 1; i < times.size(); ++i)
         EXPECT_GE(times[i] - times[i - 1], std::chrono::milliseconds(50)) << i;
 }
@@ -131,7 +143,7 @@ TEST_F(ContinuousCaptureTest, FinishingStopDeliversTheImagesInFlightDiscardingSt
         m_router.StopCapturing(finish, false);
         routerstub::SetGate(capturetest::kBarcodeModule, true);
         m_router.StopCapturing(finish, true);
-        EXPECT_EQ(1, states.stopped.Get());
+        states.stopped.WaitFor(1);  // told after the capturing flag is down
         EXPECT_EQ(finish ? 3u : 0u, receiver.Records().size()) << finish;
         routerstub::SetGate(capturetest::kBarcodeModule, false);
         ASSERT_EQ(0, m_router.RemoveResultReceiver(&receiver));
