@@ -109,7 +109,9 @@ CCapturedResult* LumivexInner::RunSynchronousCapture(const char* templateName, b
     m_engine->SetResultFilters(nullptr);
     m_engine->SetISAStateListeners(&stateListeners);
     m_engine->SetStart(false);
+    m_synchronousCapture.store(true);
     m_engine->StartWorking();
+    m_synchronousCapture.store(false);
     EndProcess();
     ResetSettingToReader();
     if (kept)

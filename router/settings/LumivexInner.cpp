@@ -52,14 +52,17 @@ LumivexInner::LumivexInner()
     InitLogFromDLL("Marshan");
     // Pool workers run units for a synchronous capture that holds the API
     // lock: their callbacks must not wait for it.
-    m_apiLock.SetWorksForHolder([this] { return m_workerPool.IsWorkerThread(); });
+    m_apiLock.SetWorksForHolder([this] { return m_synchronousCapture.load() && m_workerPool.IsWorkerThread(); });
     ResetSettingToReader();
     InitDefaultQVLParameter();
 }
 
 LumivexInner::~LumivexInner()
 {
-    StopLumivex(false, true);
+    // Between captures the engine may still hold the application's source,
+    // which need not be alive any more: only a running capture is stopped.
+    if (m_capturing.load())
+        StopLumivex(false, true);
     ReapCaptureThread();
     VTLog::m_instance.OutputJsonLog();
     // Workers signal the engine's semaphore: they end before the engine.

@@ -158,6 +158,7 @@ private:
     VTThreadPool<VTTargetTaskUnit> m_workerPool;
     bool m_singleThread;
     std::atomic<bool> m_capturing;
+    std::atomic<bool> m_synchronousCapture{false};  // set for the span of one
     std::condition_variable m_terminated;
     std::mutex m_terminationMutex;
     ApiLock m_apiLock;
