@@ -13,10 +13,12 @@ inline bool ChooseModules()
     return modules.GetBarcodeLoader().SetSearchedModuleName("KitTestRouterBarcode") &&
            modules.GetTextLineLoader().SetSearchedModuleName("KitTestRouterTextLine") &&
            modules.GetDocumentLoader().SetSearchedModuleName("KitTestRouterDocument") &&
-           modules.GetCodeParserLoader().SetSearchedModuleName("KitTestRouterNoCodeParser");
+           modules.GetCodeParserLoader().SetSearchedModuleName("KitTestRouterNoCodeParser") &&
+           modules.GetDirectoryFetcherLoader().SetSearchedModuleName("KitTestRouterDirectory");
 }
 
 constexpr char kBarcodeModule[] = "KitTestRouterBarcode";
+constexpr char kDirectoryModule[] = "KitTestRouterDirectory";
 
 constexpr char kTemplates[] = R"({
     "LumivexTemplates": [
@@ -29,7 +31,9 @@ constexpr char kTemplates[] = R"({
          "MinImageCaptureInterval": 50, "OutputOriginalImage": 1},
         {"Name": "parsing", "ImageROIProcessingNameArray": ["f"], "SemanticProcessingNameArray": ["sem"]},
         {"Name": "publishInline", "ImageROIProcessingNameArray": ["p"], "MaxParallelTasks": 0},
-        {"Name": "publishPooled", "ImageROIProcessingNameArray": ["p"], "MaxParallelTasks": 2}],
+        {"Name": "publishPooled", "ImageROIProcessingNameArray": ["p"], "MaxParallelTasks": 2},
+        {"Name": "directory", "ImageROIProcessingNameArray": ["f"], "ImageSource": "files"}],
+    "ImageSourceOptions": [{"Name": "files", "Type": "IST_DIRECTORY_FETCHER", "DirectoryPath": "/in"}],
     "TargetROIDefOptions": [
         {"Name": "f", "TaskSettingNameArray": ["found"]},
         {"Name": "s", "TaskSettingNameArray": ["slow"]},

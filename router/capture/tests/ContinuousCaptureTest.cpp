@@ -80,6 +80,26 @@ TEST_F(ContinuousCaptureTest, RestartingATemplateReusesItsTaskEntities)
     EXPECT_EQ(2, m_receiver.results.Get());
 }
 
+TEST_F(ContinuousCaptureTest, TheApplicationsSourceGoesBeforeTheTemplatesOwn)
+{
+    FinishingStateListener finisher(m_router);
+    ASSERT_EQ(0, m_router.AddImageSourceStateListener(&finisher));
+    ScriptedSource source(1);
+    ASSERT_EQ(0, m_router.SetInput(&source));
+    ASSERT_EQ(0, m_router.StartCapturing("directory", true));
+    EXPECT_EQ(1, m_receiver.results.Get());
+    EXPECT_EQ(1, routerstub::CallCount(capturetest::kDirectoryModule, "CreateDirectoryFetcher"));
+    EXPECT_EQ((std::vector<int>{ISS_EXHAUSTED}), finisher.TakeStates());
+
+    // Without it the template's (empty) directory source is read.
+    ASSERT_EQ(0, m_router.SetInput(nullptr));
+    ASSERT_EQ(0, m_router.StartCapturing("directory", true));
+    EXPECT_EQ(1, m_receiver.results.Get());
+    EXPECT_EQ((std::vector<int>{ISS_EXHAUSTED}), finisher.TakeStates());
+    EXPECT_EQ(1, routerstub::CallCount(capturetest::kDirectoryModule, "CreateDirectoryFetcher"));  // kept
+    ASSERT_EQ(0, m_router.RemoveImageSourceStateListener(&finisher));
+}
+
 TEST_F(ContinuousCaptureTest, ImagesRunningPastTheirTimeoutCarryTheTimeoutError)
 {
     // A second router alive must not age the images twice as fast.
