@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -82,13 +83,15 @@ TEST_F(ContinuousCaptureTest, RestartingATemplateReusesItsTaskEntities)
 
 TEST_F(ContinuousCaptureTest, TheApplicationsSourceGoesBeforeTheTemplatesOwn)
 {
+    // -1 until the module is loaded.
+    const int made = std::max(0, routerstub::CallCount(capturetest::kDirectoryModule, "CreateDirectoryFetcher"));
     FinishingStateListener finisher(m_router);
     ASSERT_EQ(0, m_router.AddImageSourceStateListener(&finisher));
     ScriptedSource source(1);
     ASSERT_EQ(0, m_router.SetInput(&source));
     ASSERT_EQ(0, m_router.StartCapturing("directory", true));
     EXPECT_EQ(1, m_receiver.results.Get());
-    EXPECT_EQ(1, routerstub::CallCount(capturetest::kDirectoryModule, "CreateDirectoryFetcher"));
+    EXPECT_EQ(made + 1, routerstub::CallCount(capturetest::kDirectoryModule, "CreateDirectoryFetcher"));
     EXPECT_EQ((std::vector<int>{ISS_EXHAUSTED}), finisher.TakeStates());
 
     // Without it the template's (empty) directory source is read.
@@ -96,7 +99,7 @@ TEST_F(ContinuousCaptureTest, TheApplicationsSourceGoesBeforeTheTemplatesOwn)
     ASSERT_EQ(0, m_router.StartCapturing("directory", true));
     EXPECT_EQ(1, m_receiver.results.Get());
     EXPECT_EQ((std::vector<int>{ISS_EXHAUSTED}), finisher.TakeStates());
-    EXPECT_EQ(1, routerstub::CallCount(capturetest::kDirectoryModule, "CreateDirectoryFetcher"));  // kept
+    EXPECT_EQ(made + 1, routerstub::CallCount(capturetest::kDirectoryModule, "CreateDirectoryFetcher"));  // kept
     ASSERT_EQ(0, m_router.RemoveImageSourceStateListener(&finisher));
 }
 
