@@ -111,7 +111,10 @@ void LumivexInner::ReapCaptureThread()
 void LumivexInner::StopLumivex(bool waitForRemainingTasks, bool waitForThreadExit)
 {
     m_engine->StopLumivex(waitForRemainingTasks);
-    if (waitForThreadExit && m_captureThreadId.load() != std::this_thread::get_id())
+    // From a callback the end cannot be waited for: the capture waits for
+    // that callback to return.
+    if (waitForThreadExit && m_captureThreadId.load() != std::this_thread::get_id() &&
+        !m_engine->IsStateCallbackThread())
         WaitForCaptureEnd();
 }
 
@@ -221,10 +224,9 @@ int LumivexInner::GetRegionDependencyTree(const std::string& templateName, VTRef
     return code;
 }
 
-int LumivexInner::InitDependencyGraphTaskAndReferenceSetting(std::string& errorText, const std::string& templateName,
+int LumivexInner::InitDependencyGraphTaskAndReferenceSetting(std::string& errorText, const std::string& /*templateName*/,
                                                              VTDependencyGraph* graph)
 {
-    (void)templateName;
     QVLParameterBase* settings = m_settings.get();
     for (auto& node : graph->GetTargetDefNodesMap()) {
         VTTargetROIDef* def = node.second.get();

@@ -15,6 +15,7 @@ void QVLImageStateCallbackManager::StartCallback(ImageSourceStateListeners* regi
         return;
     m_stopRequest.store(false);
     m_thread = std::thread(&QVLImageStateCallbackManager::WorkFunc, this, registry);
+    m_threadId.store(m_thread.get_id());
 }
 
 bool QVLImageStateCallbackManager::AppendState(ImageSourceState state)
@@ -37,6 +38,7 @@ void QVLImageStateCallbackManager::StopCallback()
     }
     m_wake.notify_all();
     m_thread.join();
+    m_threadId.store(std::thread::id());
     m_states.clear();
 }
 

@@ -33,6 +33,8 @@ public:
     // Drops the states not yet taken and joins the thread, which first ends
     // the callback it is making, if any.
     void StopCallback();
+    // Whether the caller is the callback thread (a listener's call).
+    bool IsCallbackThread() const { return m_threadId.load() == std::this_thread::get_id(); }
 
 private:
     void WorkFunc(ImageSourceStateListeners* registry);
@@ -42,6 +44,7 @@ private:
     std::condition_variable m_wake;
     std::atomic<bool> m_stopRequest{false};
     std::thread m_thread;
+    std::atomic<std::thread::id> m_threadId{std::thread::id()};
 };
 
 }  // namespace zkr

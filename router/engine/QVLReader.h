@@ -79,6 +79,9 @@ public:
     // waitForRemainingTasks the images taken are finished and delivered,
     // without it they are dropped at the loop's next pass.
     void StopLumivex(bool waitForRemainingTasks);
+    // Whether the caller is the thread that tells the state listeners: the
+    // capture joins it, so it must not wait for the capture's end.
+    bool IsStateCallbackThread() const { return m_stateCallbacks.IsCallbackThread(); }
 
     // Delivers a finished image to the filters and receivers.
     void DealCapturedResult(VTSourceImageObject* sourceImage);

@@ -144,8 +144,10 @@ private:
 // exhausted, and may tell the source to stop at its first empty buffer.
 class FinishingStateListener : public zkr::CImageSourceStateListener {
 public:
-    FinishingStateListener(zkr::CLumivexRouter& router, ScriptedSource* exhaustOnEmpty = nullptr)
-        : m_router(router), m_source(exhaustOnEmpty)
+    // waitForExit: the stop is also asked to wait for the capture's end.
+    FinishingStateListener(zkr::CLumivexRouter& router, ScriptedSource* exhaustOnEmpty = nullptr,
+                           bool waitForExit = false)
+        : m_router(router), m_source(exhaustOnEmpty), m_waitForExit(waitForExit)
     {
     }
     void OnImageSourceStateReceived(zkr::ImageSourceState state) override
@@ -157,7 +159,7 @@ public:
         if (state == zkr::ISS_BUFFER_EMPTY && m_source)
             m_source->SetMore(false);
         if (state == zkr::ISS_EXHAUSTED)
-            m_router.StopCapturing(true, false);
+            m_router.StopCapturing(true, m_waitForExit);
     }
     std::vector<int> TakeStates()
     {
@@ -170,6 +172,7 @@ public:
 private:
     zkr::CLumivexRouter& m_router;
     ScriptedSource* m_source;
+    bool m_waitForExit;
     std::mutex m_lock;
     std::vector<int> m_states;
 };

@@ -130,8 +130,9 @@ TEST_F(ContinuousCaptureTest, SourceStatesArriveOnceEachInOrderInBackToBackCaptu
 {
     for (int round = 0; round < 2; ++round) {
         ScriptedSource source(1, true);
-        // Empty buffer: the source is told to stop; exhausted: the capture ends.
-        FinishingStateListener listener(m_router, &source);
+        // Empty buffer: the source is told to stop; exhausted: the capture
+        // ends, by a stop that may not wait from the listener's thread.
+        FinishingStateListener listener(m_router, &source, round == 1);
         ASSERT_EQ(0, m_router.AddImageSourceStateListener(&listener));
         ASSERT_EQ(0, m_router.SetInput(&source));
         ASSERT_EQ(0, m_router.StartCapturing("pooled", true));
