@@ -112,9 +112,9 @@ void LumivexInner::StopLumivex(bool waitForRemainingTasks, bool waitForThreadExi
 {
     m_engine->StopLumivex(waitForRemainingTasks);
     // From a callback the end cannot be waited for: the capture waits for
-    // that callback to return.
+    // that callback to return (capture thread, state thread, pool workers).
     if (waitForThreadExit && m_captureThreadId.load() != std::this_thread::get_id() &&
-        !m_engine->IsStateCallbackThread())
+        !m_engine->IsStateCallbackThread() && !m_workerPool.IsWorkerThread())
         WaitForCaptureEnd();
 }
 

@@ -9,6 +9,7 @@
 #include "CaptureTemplates.h"
 #include "binding/tests/stubs/StubAccess.h"
 #include "ostrune/ErrorCode.h"
+#include "ostrune/IntermediateResultReceiver.h"
 #include "settings/LumivexInner.h"
 #include "testsupport/CaptureFixtures.h"
 
@@ -337,6 +338,34 @@ TEST_F(ContinuousCaptureTest, OriginalImagesReachFiltersBeforeReceiversAndFilter
     EXPECT_EQ(expected, log.Events());
     ASSERT_EQ(0, m_router.RemoveResultFilter(&filter));
     ASSERT_EQ(0, m_router.RemoveResultReceiver(&receiver));
+}
+
+// Stops the capture from a worker, asking to wait for its end.
+class StoppingIntermediateReceiver : public intermediate_results::CIntermediateResultReceiver {
+public:
+    explicit StoppingIntermediateReceiver(CLumivexRouter& router) : m_router(router) {}
+    void OnTaskResultsReceived(intermediate_results::CIntermediateResult*,
+                               const intermediate_results::IntermediateResultExtraInfo*) override
+    {
+        m_router.StopCapturing(false, true);
+        returned.Add();
+    }
+    Counter returned;
+
+private:
+    CLumivexRouter& m_router;
+};
+
+TEST_F(ContinuousCaptureTest, AStopFromAWorkerDoesNotWaitForTheCaptureItServes)
+{
+    StoppingIntermediateReceiver stopper(m_router);
+    ASSERT_EQ(0, m_router.GetIntermediateResultManager()->AddResultReceiver(&stopper));
+    ScriptedSource source(1, true);  // never ends by itself
+    ASSERT_EQ(0, m_router.SetInput(&source));
+    ASSERT_EQ(0, m_router.StartCapturing("publishPooled", true));  // returns once stopped
+    EXPECT_EQ(1, stopper.returned.Get());
+    EXPECT_EQ(0, m_receiver.results.Get());  // the discarding stop delivers nothing
+    ASSERT_EQ(0, m_router.GetIntermediateResultManager()->RemoveResultReceiver(&stopper));
 }
 
 TEST(CaptureLifetime, DestroyingTheRouterStopsItsCapture)
