@@ -68,7 +68,7 @@ const std::vector<std::string>& rangeKeys()
 
 void VTLX_BarcodeFilteringConditionStruct::init()
 {
-    InitStringMembers({"BarcodeTextRegExPattern"}, {&barcodeTextRegExPattern});
+    InitPatternMembers({"BarcodeTextRegExPattern"}, {&barcodeTextRegExPattern});
     InitEnumMemberReader("RegionState", &regionState, kRegionStateNames, kRegionStateValues, kRegionStateCount);
 }
 
@@ -129,7 +129,7 @@ Json::Value VTLX_TableCellFilteringConditionStruct::GenerateJson(bool /*flag*/) 
 void VTLX_TextLineFilteringConditionStruct::init()
 {
     VT_NUMBER_STRING_READER("LineNumbers", lineNumbers);
-    InitStringMembers({"LineStringRegExPattern"}, {&lineStringRegExPattern});
+    InitPatternMembers({"LineStringRegExPattern"}, {&lineStringRegExPattern});
     InitEnumMemberReader("RegionState", &regionState, kRegionStateNames, kRegionStateValues, kRegionStateCount);
 }
 

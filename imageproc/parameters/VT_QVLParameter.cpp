@@ -21,14 +21,23 @@ const std::string& key(VT_TemplateJsonKey id)
     return keys[id];
 }
 
-// Parses with comments allowed; the reader's messages go to errors.
+// Parses with comments allowed and nothing but blanks after the value; the
+// reader's messages go to errors. The reader throws on nesting deeper than
+// its limit, which counts as a failed parse.
 bool parseJson(const char* content, Json::Value& value, std::string& errors)
 {
     Json::CharReaderBuilder builder;
     builder["allowComments"] = true;
+    builder["failIfExtra"] = true;
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     const std::string text(content);
-    return reader->parse(text.data(), text.data() + text.size(), &value, &errors);
+    try {
+        return reader->parse(text.data(), text.data() + text.size(), &value, &errors);
+    } catch (const Json::Exception& error) {
+        value = Json::Value();
+        errors = error.what();
+        return false;
+    }
 }
 
 // A present section that is neither the wanted type nor null.

@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -71,6 +72,32 @@ TEST(TemplateDocument, TopLevelShapes)
 
     Parsed comments = Parse("// a template\n{ /* nothing */ }");
     EXPECT_EQ(0, comments.code);
+}
+
+// Nested deeper than the JSON reader's limit, which makes the reader throw.
+std::string DeeplyNested()
+{
+    return "{\"LumivexTemplates\": " + std::string(5000, '[') + std::string(5000, ']') + "}";
+}
+
+TEST(TemplateDocument, UnreadableTextsFailAsParseErrors)
+{
+    const std::string deep = DeeplyNested();
+    for (const std::string& json : {deep, std::string(R"({}{"LumivexTemplates": 3})"), std::string("{} x")}) {
+        Parsed p = Parse(json);
+        EXPECT_EQ(-10030, p.code) << json.substr(0, 40);
+        EXPECT_EQ(0u, p.text.find("Json parse failed.:")) << p.text;
+        EXPECT_GT(p.text.size(), std::string("Json parse failed.:").size()) << "the reader says why";
+        // The document is still usable.
+        EXPECT_TRUE(p.doc->GetParameter<VT_LumivexSetting>("Default"));
+        std::string text;
+        EXPECT_EQ(0, p.doc->InitParameterFromString("{} // a comment may follow", text)) << text;
+
+        VTRef<VT_QVLParameter> doc = MakeRef<VT_QVLParameter>();
+        const Json::Value before = doc->GetRoot();
+        EXPECT_EQ(-10030, doc->AppendParameterContent(json.c_str()));
+        EXPECT_EQ(before, doc->GetRoot());
+    }
 }
 
 TEST(TemplateDocument, SectionOfTheWrongTypeNamesItsKey)
@@ -171,6 +198,42 @@ TEST(TemplateDocument, BaseNameFailures)
         EXPECT_EQ(c.code, p.code) << c.json;
         EXPECT_EQ(c.text, p.text) << c.json;
     }
+}
+
+TEST(TemplateDocument, LongBaseChainsAreReadInLinearTime)
+{
+    // Each entry is based on the next; listed last first, so that creation
+    // in name order starts at the far end of the chain.
+    const int length = 100000;
+    auto name = [](int i) {
+        char text[16];
+        std::snprintf(text, sizeof(text), "r%06d", i);
+        return std::string(text);
+    };
+    std::string json = "{\"TargetROIDefOptions\": [";
+    for (int i = length - 1; i >= 0; --i) {
+        json += "{\"Name\": \"" + name(i) + "\"";
+        if (i + 1 < length)
+            json += ", \"BaseTargetROIDefName\": \"" + name(i + 1) + "\"";
+        else
+            json += ", \"PauseFlag\": 1";
+        json += i ? "}," : "}";
+    }
+    json += "]}";
+    Parsed p = Parse(json);
+    ASSERT_EQ(0, p.code) << p.text;
+    VTRef<VT_TargetROIDef> first = p.doc->GetParameter<VT_TargetROIDef>(name(0));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(1, first->GetPauseFlag()) << "inherited down the whole chain";
+    EXPECT_EQ(name(1), first->GetBaseName());
+    EXPECT_EQ(static_cast<std::size_t>(length) + 1, p.doc->GetTargetROIDefs().size()) << "with roi_default";
+
+    // The same chain closed into a ring is refused.
+    const std::string last = "\"PauseFlag\": 1";
+    json.replace(json.find(last), last.size(), "\"BaseTargetROIDefName\": \"" + name(0) + "\"");
+    Parsed ring = Parse(json);
+    EXPECT_EQ(-10038, ring.code);
+    EXPECT_EQ("TargetROIDefOptions: invalid baseName", ring.text);
 }
 
 TEST(TemplateDocument, EntryNamesOfInheritingSections)
