@@ -146,8 +146,8 @@ Json::Value VTLX_TextLineFilteringConditionStruct::GenerateJson(bool /*flag*/) c
 
 void VTLX_ColourRegionFilteringConditionStruct::init()
 {
-    InitEnumMemberReader("RegionPredetectionMode", &regionPredetectionMode, modetables::kRegionPredetectionModeNames,
-                         modetables::kRegionPredetectionModeValues, modetables::kRegionPredetectionModeCount);
+    InitEnumMemberReader("RegionPredetectionMode", &regionPredetectionMode, modetables::sVTRegionPredtctionModes,
+                         modetables::iVTRegionPredtctionModes, modetables::VT_REGIONPREDETECTIONMODE_KEY_COUNT);
     InitIntArrayMembers(rangeKeys(), {&imageDimensionRange, &aspectRatioRange, &widthRange, &heightRange},
                         rangeMinimums(), rangeMaximums());
 }
@@ -156,8 +156,8 @@ Json::Value VTLX_ColourRegionFilteringConditionStruct::GenerateJson(bool flag) c
 {
     Json::Value out(Json::objectValue);
     out["RegionPredetectionMode"] = VT_CommonFunc::ConvertEnumToJsonValue<int>(
-        regionPredetectionMode, modetables::kRegionPredetectionModeNames, modetables::kRegionPredetectionModeCount,
-        modetables::kRegionPredetectionModeValues);
+        regionPredetectionMode, modetables::sVTRegionPredtctionModes, modetables::VT_REGIONPREDETECTIONMODE_KEY_COUNT,
+        modetables::iVTRegionPredtctionModes);
     out["ImageDimensionRange"] = VT_ParameterFieldBase::GenerateJson<int>(imageDimensionRange, flag);
     out["AspectRatioRange"] = VT_ParameterFieldBase::GenerateJson<int>(aspectRatioRange, flag);
     out["WidthRange"] = VT_ParameterFieldBase::GenerateJson<int>(widthRange, flag);

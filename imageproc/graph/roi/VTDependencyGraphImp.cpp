@@ -1,7 +1,6 @@
 #include "falvex/VTDependencyGraphImp.h"
 
 #include <algorithm>
-#include <deque>
 #include <map>
 
 #include "falvex/SectionDependencyGraph.h"
@@ -85,8 +84,8 @@ void ProcessSourceImageRotation(VTSourceImageObject* sourceImage)
 VTDependencyGraphImp::VTDependencyGraphImp(const std::string& name)
 {
     m_name = name;
-    m_beginNode = VTRef<VTTargetROIDef>(new VTTargetROIDefImp(this, kTargetROIDefBeginNodeName));
-    m_endNode = VTRef<VTTargetROIDef>(new VTTargetROIDefImp(this, kTargetROIDefEndNodeName));
+    m_beginNode = VTRef<VTTargetROIDef>(new VTTargetROIDefImp(this, BeginTargetROIDefName));
+    m_endNode = VTRef<VTTargetROIDef>(new VTTargetROIDefImp(this, EndTargetROIDefName));
     m_loadCount = 0;
     m_priorityStep = 1;
     m_priorityCounter = 0;
@@ -249,26 +248,18 @@ void VTDependencyGraphImp::ConnectBeginEndDefNodes()
 
 void VTDependencyGraphImp::ComputeTopologicalOrder()
 {
-    // Longest path from the begin node, each node settled once all its
-    // parents are: linear in the edges, whatever the number of paths.
+    // Every node lies below the begin node, and each edge leads to a higher
+    // level, so ordering by level puts every node after its parents.
+    AsImp(m_beginNode.get())->UpdatePriorityLevelRecursively(0);
     m_topologicalOrder.clear();
-    std::map<VTTargetROIDef*, std::size_t> waiting;
-    waiting[m_endNode.get()] = m_endNode->GetParentDefNodes().size();
+    m_topologicalOrder.push_back(AsImp(m_beginNode.get()));
     for (auto& entry : m_targetDefNodes)
-        waiting[entry.second.get()] = entry.second->GetParentDefNodes().size();
-    std::deque<VTTargetROIDefImp*> ready{AsImp(m_beginNode.get())};
-    AsImp(m_beginNode.get())->UpdatePriorityLevel(0);
-    while (!ready.empty()) {
-        VTTargetROIDefImp* node = ready.front();
-        ready.pop_front();
-        m_topologicalOrder.push_back(node);
-        for (VTTargetROIDef* child : node->GetChildDefNodes()) {
-            AsImp(child)->UpdatePriorityLevel(node->GetPriorityLevel() + 1);
-            auto count = waiting.find(child);
-            if (count != waiting.end() && --count->second == 0)
-                ready.push_back(AsImp(child));
-        }
-    }
+        m_topologicalOrder.push_back(AsImp(entry.second.get()));
+    m_topologicalOrder.push_back(AsImp(m_endNode.get()));
+    std::stable_sort(m_topologicalOrder.begin(), m_topologicalOrder.end(),
+                     [](const VTTargetROIDefImp* a, const VTTargetROIDefImp* b) {
+                         return a->GetPriorityLevel() < b->GetPriorityLevel();
+                     });
 }
 
 void VTDependencyGraphImp::SetOutputDefNodes(const std::vector<VTRef<VT_TargetROIDef>>& templateDefinitions)
@@ -283,9 +274,9 @@ void VTDependencyGraphImp::SetOutputDefNodes(const std::vector<VTRef<VT_TargetRO
 
 VTTargetROIDef* VTDependencyGraphImp::GetTargetROIDefNode(const std::string& name)
 {
-    if (name == kTargetROIDefBeginNodeName)
+    if (name == BeginTargetROIDefName)
         return m_beginNode.get();
-    if (name == kTargetROIDefEndNodeName)
+    if (name == EndTargetROIDefName)
         return m_endNode.get();
     auto node = m_targetDefNodes.find(name);
     return node == m_targetDefNodes.end() ? nullptr : node->second.get();
@@ -341,7 +332,7 @@ bool VTDependencyGraphImp::LoadSourceImageToQueue(VTImageData* image, VTRef<VTTa
     FillTargetDefPriorityLevel(sourceImage.get());
 
     VTRef<VTRegionObject> wholeImage(new VTRegionObject(sourceImage, ROET_SOURCE_IMAGE));
-    wholeImage->SetTargetROIDefName(kTargetROIDefBeginNodeName);
+    wholeImage->SetTargetROIDefName(BeginTargetROIDefName);
     output = VTRef<VTTaskOutput>(new VTTaskOutput(VTRef<VTRegionObject>(), wholeImage));
     output->AddTaskResult(MakeRef<VTTaskOutputAtomResult>(wholeImage));
     output->SetState(VTTaskOutput::kFinished);

@@ -194,7 +194,7 @@ void SectionDependencyGraph::FinishSharedDataNodes()
 std::size_t SectionDependencyGraph::CountReferences(SectionNode* section, const std::string& parameterId) const
 {
     auto shared = m_sharedNodes.find(parameterId);
-    if (!section || shared == m_sharedNodes.end() || !section->HasInPaths(parameterId))
+    if (!section || shared == m_sharedNodes.end() || section->GetParaIdInPath().count(parameterId) == 0)
         return 1;
     const std::set<SectionNode*> holders = SectionsHoldingNodes(shared->second, m_sections);
     return SectionPathCounter(holders).CountPrefixes(section);
