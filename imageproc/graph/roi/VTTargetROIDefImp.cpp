@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <map>
-#include <set>
 #include <vector>
 
 #include "falvex/SourceImagePhaseCache.h"
+#include "falvex/TargetROIDefWalk.h"
 #include "falvex/TargetRegionFromReference.h"
 #include "falvex/VTParameterTreeGroup.h"
 #include "falvex/VT_CommonTaskObject.h"
@@ -56,18 +56,7 @@ void VTTargetROIDefImp::UpdatePriorityLevelRecursively(int level)
     // Walked without recursion, each node below once all its parents below
     // this one are done: linear in the edges however deep or diamond-shaped
     // the graph, where a call per child would walk every path.
-    std::map<VTTargetROIDef*, std::size_t> waiting;
-    std::vector<VTTargetROIDef*> pending{this};
-    std::set<VTTargetROIDef*> reached{this};
-    while (!pending.empty()) {
-        VTTargetROIDef* node = pending.back();
-        pending.pop_back();
-        for (VTTargetROIDef* child : node->GetChildDefNodes()) {
-            ++waiting[child];
-            if (reached.insert(child).second)
-                pending.push_back(child);
-        }
-    }
+    std::map<VTTargetROIDef*, std::size_t> waiting = CountParentLinksBelow(this);
     m_priorityLevel = std::max(m_priorityLevel, level);
     std::vector<VTTargetROIDefImp*> ready{this};
     while (!ready.empty()) {
