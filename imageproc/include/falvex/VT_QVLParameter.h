@@ -143,7 +143,7 @@ private:
     }
 
     int readSections(const char* content, std::string& errorText);
-    int checkReferences(const std::vector<std::string>& taskNames, std::string& errorText);
+    int checkReferences(std::string& errorText);
 
     Json::Value m_root;
     VTNamedMap<VT_LumivexSetting> m_lumivexSettings;

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,14 +31,6 @@ struct TaskFlags {
     }
 };
 
-void appendNew(std::vector<std::string>& names, const std::vector<std::string>& more)
-{
-    for (const std::string& name : more) {
-        if (std::find(names.begin(), names.end(), name) == names.end())
-            names.push_back(name);
-    }
-}
-
 void checkTaskType(const VT_QVLParameter& set, const char* templateName, const TaskFlags& flags,
                    bool* hasCodeParserTask)
 {
@@ -55,6 +48,7 @@ void checkTaskType(const VT_QVLParameter& set, const char* templateName, const T
     if (!captureTemplate)
         return;
     std::vector<std::string> names = captureTemplate->GetImageROIProcessingNameArray();
+    std::set<std::string> listed(names.begin(), names.end());
     for (const std::string& semanticName : captureTemplate->GetSemanticProcessingNameArray()) {
         VTRef<VT_SemanticSetting> semantic = set.GetParameter<VT_SemanticSetting>(semanticName);
         if (!semantic)
@@ -62,7 +56,7 @@ void checkTaskType(const VT_QVLParameter& set, const char* templateName, const T
         if (!semantic->GetTaskSettingNameArray().empty())
             *hasCodeParserTask = true;
         if (VTRef<VT_ReferenceObjectFilter> filter = semantic->GetReferenceObjectFilter())
-            appendNew(names, filter->GetReferenceTargetROIDefNameArray());
+            addNames(names, listed, filter->GetReferenceTargetROIDefNameArray());
     }
     // Names appended here are walked too: every region reached through a
     // chain of reference filters counts.
@@ -71,7 +65,7 @@ void checkTaskType(const VT_QVLParameter& set, const char* templateName, const T
         if (!region)
             continue;
         if (const VTRef<VT_ReferenceObjectFilter>& filter = region->GetLocation().GetReferenceObjectFilter())
-            appendNew(names, filter->GetReferenceTargetROIDefNameArray());
+            addNames(names, listed, filter->GetReferenceTargetROIDefNameArray());
     }
     for (const std::string& name : names) {
         VTRef<VT_TargetROIDef> region = set.GetParameter<VT_TargetROIDef>(name);

@@ -236,6 +236,34 @@ TEST(TemplateDocument, LongBaseChainsAreReadInLinearTime)
     EXPECT_EQ("TargetROIDefOptions: invalid baseName", ring.text);
 }
 
+TEST(TemplateDocument, LongReferenceChainsAreCheckedInLinearTime)
+{
+    // Each definition takes its regions from the one before; the template
+    // names the last one.
+    const int length = 100000;
+    auto name = [](int i) {
+        char text[16];
+        std::snprintf(text, sizeof(text), "r%06d", i);
+        return std::string(text);
+    };
+    std::string json = "{\"LumivexTemplates\": [{\"Name\": \"T\", \"ImageROIProcessingNameArray\": [\"" +
+                       name(length - 1) + "\"]}], \"BarcodeReaderTaskSettingOptions\": [{\"Name\": \"bt\"}], " +
+                       "\"TargetROIDefOptions\": [";
+    for (int i = 0; i < length; ++i) {
+        json += "{\"Name\": \"" + name(i) + "\", \"TaskSettingNameArray\": [\"bt\"]";
+        if (i > 0)
+            json += ", \"Location\": {\"ReferenceObjectFilter\": {\"ReferenceTargetROIDefNameArray\": [\"" +
+                    name(i - 1) + "\"]}}";
+        json += i + 1 < length ? "}," : "}";
+    }
+    json += "]}";
+    Parsed p = Parse(json);
+    ASSERT_EQ(0, p.code) << p.text;
+    char message[256] = {0};
+    ASSERT_EQ(0, testdoubles::KJQ_CreateParameters(p.doc.get(), nullptr, message, sizeof message)) << message;
+    EXPECT_EQ(static_cast<std::size_t>(length), p.doc->GetTaskSettings("T", TT_BARCODE).size()) << "one per region";
+}
+
 TEST(TemplateDocument, EntryNamesOfInheritingSections)
 {
     const struct {

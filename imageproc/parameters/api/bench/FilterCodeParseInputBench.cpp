@@ -33,4 +33,29 @@ void BM_FilterCodeParseInput(benchmark::State& state)
 }
 BENCHMARK(BM_FilterCodeParseInput);
 
+// A nested repetition that a backtracking engine takes exponential time
+// for, on a text of growing length that fails only at its last character.
+void BM_FilterCodeParseInputNestedRepetition(benchmark::State& state)
+{
+    int code = 0;
+    VTRef<VT_QVLParameter> set(FKW_CreateQVLParameter(&code, R"({
+        "LumivexTemplates": [{"Name": "t", "ImageROIProcessingNameArray": ["lines"]}],
+        "TargetROIDefOptions": [{"Name": "lines", "TaskSettingNameArray": ["lt"]}],
+        "LabelRecognizerTaskSettingOptions": [{"Name": "lt"}],
+        "SemanticProcessingOptions": [{"Name": "ids", "ReferenceObjectFilter": {
+            "ReferenceTargetROIDefNameArray": ["lines"], "TextLineFilteringCondition":
+            {"LineStringRegExPattern": "([A-Z0-9]+-?)+"}}}]})", nullptr, 0));
+    if (code != 0) {
+        state.SkipWithError("template refused");
+        return;
+    }
+    VT_SemanticSetting* setting = set->GetParameter<VT_SemanticSetting>("ids").get();
+    const std::string line = std::string(static_cast<std::size_t>(state.range(0)), 'A') + "!";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            FKW_FilterCodeParseInput(ROET_RECOGNIZED_TEXT_LINE, "lines", 1, line.c_str(), setting));
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_FilterCodeParseInputNestedRepetition)->RangeMultiplier(4)->Range(28, 7168)->Complexity();
+
 }  // namespace
