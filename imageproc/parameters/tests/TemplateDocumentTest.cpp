@@ -200,21 +200,24 @@ TEST(TemplateDocument, BaseNameFailures)
     }
 }
 
+// Names of the entries of a long chain, in the order of their numbers.
+std::string ChainName(int i)
+{
+    char text[16];
+    std::snprintf(text, sizeof(text), "r%06d", i);
+    return text;
+}
+
 TEST(TemplateDocument, LongBaseChainsAreReadInLinearTime)
 {
     // Each entry is based on the next; listed last first, so that creation
     // in name order starts at the far end of the chain.
     const int length = 100000;
-    auto name = [](int i) {
-        char text[16];
-        std::snprintf(text, sizeof(text), "r%06d", i);
-        return std::string(text);
-    };
     std::string json = "{\"TargetROIDefOptions\": [";
     for (int i = length - 1; i >= 0; --i) {
-        json += "{\"Name\": \"" + name(i) + "\"";
+        json += "{\"Name\": \"" + ChainName(i) + "\"";
         if (i + 1 < length)
-            json += ", \"BaseTargetROIDefName\": \"" + name(i + 1) + "\"";
+            json += ", \"BaseTargetROIDefName\": \"" + ChainName(i + 1) + "\"";
         else
             json += ", \"PauseFlag\": 1";
         json += i ? "}," : "}";
@@ -222,15 +225,15 @@ TEST(TemplateDocument, LongBaseChainsAreReadInLinearTime)
     json += "]}";
     Parsed p = Parse(json);
     ASSERT_EQ(0, p.code) << p.text;
-    VTRef<VT_TargetROIDef> first = p.doc->GetParameter<VT_TargetROIDef>(name(0));
+    VTRef<VT_TargetROIDef> first = p.doc->GetParameter<VT_TargetROIDef>(ChainName(0));
     ASSERT_TRUE(first);
     EXPECT_EQ(1, first->GetPauseFlag()) << "inherited down the whole chain";
-    EXPECT_EQ(name(1), first->GetBaseName());
+    EXPECT_EQ(ChainName(1), first->GetBaseName());
     EXPECT_EQ(static_cast<std::size_t>(length) + 1, p.doc->GetTargetROIDefs().size()) << "with roi_default";
 
     // The same chain closed into a ring is refused.
     const std::string last = "\"PauseFlag\": 1";
-    json.replace(json.find(last), last.size(), "\"BaseTargetROIDefName\": \"" + name(0) + "\"");
+    json.replace(json.find(last), last.size(), "\"BaseTargetROIDefName\": \"" + ChainName(0) + "\"");
     Parsed ring = Parse(json);
     EXPECT_EQ(-10038, ring.code);
     EXPECT_EQ("TargetROIDefOptions: invalid baseName", ring.text);
@@ -241,19 +244,14 @@ TEST(TemplateDocument, LongReferenceChainsAreCheckedInLinearTime)
     // Each definition takes its regions from the one before; the template
     // names the last one.
     const int length = 100000;
-    auto name = [](int i) {
-        char text[16];
-        std::snprintf(text, sizeof(text), "r%06d", i);
-        return std::string(text);
-    };
     std::string json = "{\"LumivexTemplates\": [{\"Name\": \"T\", \"ImageROIProcessingNameArray\": [\"" +
-                       name(length - 1) + "\"]}], \"BarcodeReaderTaskSettingOptions\": [{\"Name\": \"bt\"}], " +
+                       ChainName(length - 1) + "\"]}], \"BarcodeReaderTaskSettingOptions\": [{\"Name\": \"bt\"}], " +
                        "\"TargetROIDefOptions\": [";
     for (int i = 0; i < length; ++i) {
-        json += "{\"Name\": \"" + name(i) + "\", \"TaskSettingNameArray\": [\"bt\"]";
+        json += "{\"Name\": \"" + ChainName(i) + "\", \"TaskSettingNameArray\": [\"bt\"]";
         if (i > 0)
             json += ", \"Location\": {\"ReferenceObjectFilter\": {\"ReferenceTargetROIDefNameArray\": [\"" +
-                    name(i - 1) + "\"]}}";
+                    ChainName(i - 1) + "\"]}}";
         json += i + 1 < length ? "}," : "}";
     }
     json += "]}";
