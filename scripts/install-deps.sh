@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # libraries the kit links
   libopencv-dev libprotobuf-dev libpng-dev libjpeg-dev libtiff-dev libgif-dev
-  zlib1g-dev libjsoncpp-dev libssl-dev libfreetype-dev libopenjp2-7-dev uuid-dev
+  zlib1g-dev libjsoncpp-dev libssl-dev libfreetype-dev libopenjp2-7-dev uuid-dev libre2-dev
   # the stand-in PDF reader (platform/solvane)
   libpoppler-cpp-dev libqpdf-dev
   # tools that make test data

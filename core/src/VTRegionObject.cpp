@@ -1,5 +1,7 @@
 #include "ostrune/VTRegionObject.h"
 
+#include <mutex>
+
 #include "ostrune/TransformMatrix.h"
 #include "ostrune/VTHashAlgorithm.h"
 
@@ -62,6 +64,7 @@ void VTRegionObject::InitVTRegionObject(RegionObjectElementType type, VTImageDat
     m_elementType = type;
     m_image = image;
     m_regionHashId.clear();  // new geometry: any earlier id is stale
+    m_regionHashIdReady.store(false, std::memory_order_release);
     ClearHashId();
     m_isWholeImage = true;
     const int right = image ? image->GetWidth() - 1 : -1;
@@ -77,6 +80,7 @@ void VTRegionObject::InitVTRegionObject(RegionObjectElementType type, VTImageDat
     m_elementType = type;
     m_image = image;
     m_regionHashId.clear();
+    m_regionHashIdReady.store(false, std::memory_order_release);
     ClearHashId();
     CloneQuad(quad);
     m_isWholeImage = IsImageBorder(image, m_vertices);
@@ -101,8 +105,16 @@ void VTRegionObject::CalcRegionHashId()
 
 const std::string& VTRegionObject::GetRegionHashId()
 {
+    if (m_regionHashIdReady.load(std::memory_order_acquire))
+        return m_regionHashId;
+    // One lock for all regions: regions of one image share the image, whose
+    // own id the computation may fill in as well.
+    static std::mutex computing;
+    std::lock_guard<std::mutex> hold(computing);
     if (m_regionHashId.empty())
         CalcRegionHashId();
+    if (!m_regionHashId.empty())
+        m_regionHashIdReady.store(true, std::memory_order_release);
     return m_regionHashId;
 }
 

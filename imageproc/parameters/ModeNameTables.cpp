@@ -8,56 +8,56 @@ namespace modetables {
 
 #define VT_TABLE_COUNT(names) static_cast<int>(sizeof(names) / sizeof(names[0]))
 
-const char* const kColourConversionModeNames[] = {"CICM_SKIP", "CICM_GENERAL", "CICM_HSV"};
-const int kColourConversionModeValues[] = {CICM_SKIP, CICM_GENERAL, CICM_HSV};
-const int kColourConversionModeCount = VT_TABLE_COUNT(kColourConversionModeValues);
+const char* const sVTColourConversionModes[] = {"CICM_SKIP", "CICM_GENERAL", "CICM_HSV"};
+const int iVTColourConversionModes[] = {CICM_SKIP, CICM_GENERAL, CICM_HSV};
+const int VT_COLOURCONVERSIONMODE_KEY_COUNT = VT_TABLE_COUNT(iVTColourConversionModes);
 
-const char* const kHSVChannelNames[] = {"H_CHANNEL", "S_CHANNEL", "V_CHANNEL"};
-const int kHSVChannelValues[] = {VTLX_H_CHANNEL, VTLX_S_CHANNEL, VTLX_V_CHANNEL};
-const int kHSVChannelCount = VT_TABLE_COUNT(kHSVChannelValues);
+const char* const sVTHSVChannels[] = {"H_CHANNEL", "S_CHANNEL", "V_CHANNEL"};
+const int iVTHSVChannels[] = {VTLX_H_CHANNEL, VTLX_S_CHANNEL, VTLX_V_CHANNEL};
+const int VT_HSVCHANNEL_KEY_COUNT = VT_TABLE_COUNT(iVTHSVChannels);
 
-const char* const kGrayscaleTransformationModeNames[] = {"GTM_INVERTED", "GTM_ORIGINAL", "GTM_AUTO", "GTM_REV",
+const char* const sVTGrayscaleTransformationModes[] = {"GTM_INVERTED", "GTM_ORIGINAL", "GTM_AUTO", "GTM_REV",
                                                          "GTM_SKIP"};
-const int kGrayscaleTransformationModeValues[] = {GTM_INVERTED, GTM_ORIGINAL, GTM_AUTO, GTM_REV, GTM_SKIP};
-const int kGrayscaleTransformationModeCount = VT_TABLE_COUNT(kGrayscaleTransformationModeValues);
+const int iVTGrayscaleTransformationModes[] = {GTM_INVERTED, GTM_ORIGINAL, GTM_AUTO, GTM_REV, GTM_SKIP};
+const int VT_GRAYSCALETRANSFORMATIONMODE_KEY_COUNT = VT_TABLE_COUNT(iVTGrayscaleTransformationModes);
 
-const char* const kGrayscaleEnhancementModeNames[] = {"GEM_AUTO",        "GEM_GENERAL",        "GEM_GRAY_EQUALIZE",
+const char* const sVTGrayscaleEnhancementModes[] = {"GEM_AUTO",        "GEM_GENERAL",        "GEM_GRAY_EQUALIZE",
                                                       "GEM_GRAY_SMOOTH", "GEM_SHARPEN_SMOOTH", "GEM_REV",
                                                       "GEM_SKIP"};
-const int kGrayscaleEnhancementModeValues[] = {GEM_AUTO,           GEM_GENERAL, GEM_GRAY_EQUALIZE, GEM_GRAY_SMOOTH,
+const int iVTGrayscaleEnhancementModes[] = {GEM_AUTO,           GEM_GENERAL, GEM_GRAY_EQUALIZE, GEM_GRAY_SMOOTH,
                                                GEM_SHARPEN_SMOOTH, GEM_REV,     GEM_SKIP};
-const int kGrayscaleEnhancementModeCount = VT_TABLE_COUNT(kGrayscaleEnhancementModeValues);
+const int VT_GRAYSCALEENHANCEMENTMODE_KEY_COUNT = VT_TABLE_COUNT(iVTGrayscaleEnhancementModes);
 
-const char* const kBinarizationModeNames[] = {"BM_AUTO", "BM_LOCAL_BLOCK", "BM_THRESHOLD", "BM_REV", "BM_SKIP"};
-const int kBinarizationModeValues[] = {BM_AUTO, BM_LOCAL_BLOCK, BM_THRESHOLD, BM_REV, BM_SKIP};
-const int kBinarizationModeCount = VT_TABLE_COUNT(kBinarizationModeValues);
+const char* const sVTBinarizationModes[] = {"BM_AUTO", "BM_LOCAL_BLOCK", "BM_THRESHOLD", "BM_REV", "BM_SKIP"};
+const int iVTBinarizationModes[] = {BM_AUTO, BM_LOCAL_BLOCK, BM_THRESHOLD, BM_REV, BM_SKIP};
+const int VT_BINARIZATIONMODE_KEY_COUNT = VT_TABLE_COUNT(iVTBinarizationModes);
 
-const char* const kMorphShapeNames[] = {"Rectangle", "Cross", "Ellipse"};
-const int kMorphShapeValues[] = {VTLX_MS_RECTANGLE, VTLX_MS_CROSS, VTLX_MS_ELLIPSE};
-const int kMorphShapeCount = VT_TABLE_COUNT(kMorphShapeValues);
+const char* const sVTMorphShapes[] = {"Rectangle", "Cross", "Ellipse"};
+const int iVTMorphShapes[] = {VTLX_MS_RECTANGLE, VTLX_MS_CROSS, VTLX_MS_ELLIPSE};
+const int VT_MORPHSHAPE_KEY_COUNT = VT_TABLE_COUNT(iVTMorphShapes);
 
-const char* const kTextureDetectionModeNames[] = {"TDM_AUTO", "TDM_GENERAL_WIDTH_CONCENTRATION", "TDM_REV", "TDM_SKIP"};
-const int kTextureDetectionModeValues[] = {TDM_AUTO, TDM_GENERAL_WIDTH_CONCENTRATION, TDM_REV, TDM_SKIP};
-const int kTextureDetectionModeCount = VT_TABLE_COUNT(kTextureDetectionModeValues);
+const char* const sVTTextureDetectionModes[] = {"TDM_AUTO", "TDM_GENERAL_WIDTH_CONCENTRATION", "TDM_REV", "TDM_SKIP"};
+const int iVTTextureDetectionModes[] = {TDM_AUTO, TDM_GENERAL_WIDTH_CONCENTRATION, TDM_REV, TDM_SKIP};
+const int VT_TEXTUREDETECTIONMODE_KEY_COUNT = VT_TABLE_COUNT(iVTTextureDetectionModes);
 
-const char* const kScaleUpModeNames[] = {"SUM_SKIP", "SUM_AUTO", "SUM_LINEAR_INTERPOLATION",
+const char* const sScaleUpModes[] = {"SUM_SKIP", "SUM_AUTO", "SUM_LINEAR_INTERPOLATION",
                                          "SUM_NEAREST_NEIGHBOUR_INTERPOLATION"};
-const int kScaleUpModeValues[] = {SUM_SKIP, SUM_AUTO, SUM_LINEAR_INTERPOLATION, SUM_NEAREST_NEIGHBOUR_INTERPOLATION};
-const int kScaleUpModeCount = VT_TABLE_COUNT(kScaleUpModeValues);
+const int iScaleUpModes[] = {SUM_SKIP, SUM_AUTO, SUM_LINEAR_INTERPOLATION, SUM_NEAREST_NEIGHBOUR_INTERPOLATION};
+const int SCALEUPMODE_KEY_COUNT = VT_TABLE_COUNT(iScaleUpModes);
 
-const char* const kTextDetectionModeNames[] = {"TTDM_SKIP", "TTDM_WORD", "TTDM_LINE", "TTDM_LAYOUT"};
-const int kTextDetectionModeValues[] = {TTDM_SKIP, TTDM_WORD, TTDM_LINE, TTDM_LAYOUT};
-const int kTextDetectionModeCount = VT_TABLE_COUNT(kTextDetectionModeValues);
+const char* const sVTTextDetectionModes[] = {"TTDM_SKIP", "TTDM_WORD", "TTDM_LINE", "TTDM_LAYOUT"};
+const int iVTTextDetectionModes[] = {TTDM_SKIP, TTDM_WORD, TTDM_LINE, TTDM_LAYOUT};
+const int VT_TEXTDETECTIONMODE_KEY_COUNT = VT_TABLE_COUNT(iVTTextDetectionModes);
 
-const char* const kTextDetectionDirectionNames[] = {"HORIZONTAL", "VERTICAL", "OBLIQUE", "UNKNOWN"};
-const int kTextDetectionDirectionValues[] = {TDD_HORIZONTAL, TDD_VERTICAL, TDD_OBLIQUE, TDD_UNKNOWN};
-const int kTextDetectionDirectionCount = VT_TABLE_COUNT(kTextDetectionDirectionValues);
+const char* const sVTTextDetectionDirections[] = {"HORIZONTAL", "VERTICAL", "OBLIQUE", "UNKNOWN"};
+const int iVTTextDetectionDirections[] = {TDD_HORIZONTAL, TDD_VERTICAL, TDD_OBLIQUE, TDD_UNKNOWN};
+const int VT_TEXTDETECTIONDIRECTION_KEY_COUNT = VT_TABLE_COUNT(iVTTextDetectionDirections);
 
-const char* const kLineExtractionModeNames[] = {"LEM_GENERAL", "LEM_MARGIN_BASED", "LEM_SKIP"};
-const int kLineExtractionModeValues[] = {LEM_GENERAL, LEM_MARGIN_BASED, LEM_SKIP};
-const int kLineExtractionModeCount = VT_TABLE_COUNT(kLineExtractionModeValues);
+const char* const sVTLineExtractionTypes[] = {"LEM_GENERAL", "LEM_MARGIN_BASED", "LEM_SKIP"};
+const int iVTLineExtractionTypes[] = {LEM_GENERAL, LEM_MARGIN_BASED, LEM_SKIP};
+const int VT_LINEEXTRACTIONTYPE_KEY_COUNT = VT_TABLE_COUNT(iVTLineExtractionTypes);
 
-const char* const kRegionPredetectionModeNames[] = {"RPM_AUTO",
+const char* const sVTRegionPredtctionModes[] = {"RPM_AUTO",
                                                     "RPM_GENERAL",
                                                     "RPM_GENERAL_RGB_CONTRAST",
                                                     "RPM_GENERAL_GRAY_CONTRAST",
@@ -65,7 +65,7 @@ const char* const kRegionPredetectionModeNames[] = {"RPM_AUTO",
                                                     "RPM_MANUAL_SPECIFICATION",
                                                     "RPM_REV",
                                                     "RPM_SKIP"};
-const int kRegionPredetectionModeValues[] = {RPM_AUTO,
+const int iVTRegionPredtctionModes[] = {RPM_AUTO,
                                              RPM_GENERAL,
                                              RPM_GENERAL_RGB_CONTRAST,
                                              RPM_GENERAL_GRAY_CONTRAST,
@@ -73,7 +73,7 @@ const int kRegionPredetectionModeValues[] = {RPM_AUTO,
                                              RPM_MANUAL_SPECIFICATION,
                                              RPM_REV,
                                              RPM_SKIP};
-const int kRegionPredetectionModeCount = VT_TABLE_COUNT(kRegionPredetectionModeValues);
+const int VT_REGIONPREDETECTIONMODE_KEY_COUNT = VT_TABLE_COUNT(iVTRegionPredtctionModes);
 
 #undef VT_TABLE_COUNT
 

@@ -6,53 +6,53 @@
 namespace veltrosan {
 namespace modetables {
 
-extern const char* const kColourConversionModeNames[];
-extern const int kColourConversionModeValues[];
-extern const int kColourConversionModeCount;
+extern const char* const sVTColourConversionModes[];
+extern const int iVTColourConversionModes[];
+extern const int VT_COLOURCONVERSIONMODE_KEY_COUNT;
 
-extern const char* const kHSVChannelNames[];
-extern const int kHSVChannelValues[];
-extern const int kHSVChannelCount;
+extern const char* const sVTHSVChannels[];
+extern const int iVTHSVChannels[];
+extern const int VT_HSVCHANNEL_KEY_COUNT;
 
-extern const char* const kGrayscaleTransformationModeNames[];
-extern const int kGrayscaleTransformationModeValues[];
-extern const int kGrayscaleTransformationModeCount;
+extern const char* const sVTGrayscaleTransformationModes[];
+extern const int iVTGrayscaleTransformationModes[];
+extern const int VT_GRAYSCALETRANSFORMATIONMODE_KEY_COUNT;
 
-extern const char* const kGrayscaleEnhancementModeNames[];
-extern const int kGrayscaleEnhancementModeValues[];
-extern const int kGrayscaleEnhancementModeCount;
+extern const char* const sVTGrayscaleEnhancementModes[];
+extern const int iVTGrayscaleEnhancementModes[];
+extern const int VT_GRAYSCALEENHANCEMENTMODE_KEY_COUNT;
 
-extern const char* const kBinarizationModeNames[];
-extern const int kBinarizationModeValues[];
-extern const int kBinarizationModeCount;
+extern const char* const sVTBinarizationModes[];
+extern const int iVTBinarizationModes[];
+extern const int VT_BINARIZATIONMODE_KEY_COUNT;
 
-extern const char* const kMorphShapeNames[];
-extern const int kMorphShapeValues[];
-extern const int kMorphShapeCount;
+extern const char* const sVTMorphShapes[];
+extern const int iVTMorphShapes[];
+extern const int VT_MORPHSHAPE_KEY_COUNT;
 
-extern const char* const kTextureDetectionModeNames[];
-extern const int kTextureDetectionModeValues[];
-extern const int kTextureDetectionModeCount;
+extern const char* const sVTTextureDetectionModes[];
+extern const int iVTTextureDetectionModes[];
+extern const int VT_TEXTUREDETECTIONMODE_KEY_COUNT;
 
-extern const char* const kScaleUpModeNames[];
-extern const int kScaleUpModeValues[];
-extern const int kScaleUpModeCount;
+extern const char* const sScaleUpModes[];
+extern const int iScaleUpModes[];
+extern const int SCALEUPMODE_KEY_COUNT;
 
-extern const char* const kTextDetectionModeNames[];
-extern const int kTextDetectionModeValues[];
-extern const int kTextDetectionModeCount;
+extern const char* const sVTTextDetectionModes[];
+extern const int iVTTextDetectionModes[];
+extern const int VT_TEXTDETECTIONMODE_KEY_COUNT;
 
-extern const char* const kTextDetectionDirectionNames[];
-extern const int kTextDetectionDirectionValues[];
-extern const int kTextDetectionDirectionCount;
+extern const char* const sVTTextDetectionDirections[];
+extern const int iVTTextDetectionDirections[];
+extern const int VT_TEXTDETECTIONDIRECTION_KEY_COUNT;
 
-extern const char* const kLineExtractionModeNames[];
-extern const int kLineExtractionModeValues[];
-extern const int kLineExtractionModeCount;
+extern const char* const sVTLineExtractionTypes[];
+extern const int iVTLineExtractionTypes[];
+extern const int VT_LINEEXTRACTIONTYPE_KEY_COUNT;
 
-extern const char* const kRegionPredetectionModeNames[];
-extern const int kRegionPredetectionModeValues[];
-extern const int kRegionPredetectionModeCount;
+extern const char* const sVTRegionPredtctionModes[];
+extern const int iVTRegionPredtctionModes[];
+extern const int VT_REGIONPREDETECTIONMODE_KEY_COUNT;
 
 }  // namespace modetables
 }  // namespace veltrosan

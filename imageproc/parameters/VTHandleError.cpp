@@ -26,4 +26,12 @@ void addNames(std::vector<std::string>& names, const std::vector<std::string>& m
         addName(names, name);
 }
 
+void addNames(std::vector<std::string>& names, std::set<std::string>& seen, const std::vector<std::string>& more)
+{
+    for (const std::string& name : more) {
+        if (seen.insert(name).second)
+            names.push_back(name);
+    }
+}
+
 }  // namespace veltrosan

@@ -32,10 +32,10 @@ VTLX_BinarizationModeStruct::VTLX_BinarizationModeStruct(BinarizationMode mode, 
 void VTLX_BinarizationModeStruct::init()
 {
     VT_ParameterFieldBase::init();
-    InitEnumMemberReader("Mode", &mode, kBinarizationModeNames, kBinarizationModeValues, kBinarizationModeCount);
+    InitEnumMemberReader("Mode", &mode, sVTBinarizationModes, iVTBinarizationModes, VT_BINARIZATIONMODE_KEY_COUNT);
     InitEnumMemberReader("MorphOperation", &morphOperation, PARAEXPORT_sVTMorphOperations,
                          PARAEXPORT_iVTMorphOperations, PARAEXPORT_MORPH_OPERATION_COUNT);
-    InitEnumMemberReader("MorphShape", &morphShape, kMorphShapeNames, kMorphShapeValues, kMorphShapeCount);
+    InitEnumMemberReader("MorphShape", &morphShape, sVTMorphShapes, iVTMorphShapes, VT_MORPHSHAPE_KEY_COUNT);
     static const std::vector<std::string> keys = {"BlockSizeX",
                                                   "BlockSizeY",
                                                   "EnableFillBinaryVacancy",
@@ -56,12 +56,12 @@ void VTLX_BinarizationModeStruct::init()
 Json::Value VTLX_BinarizationModeStruct::GenerateJson(bool /*flag*/) const
 {
     Json::Value out(Json::objectValue);
-    out["Mode"] = VT_CommonFunc::ConvertEnumToJsonValue<int>(mode, kBinarizationModeNames, kBinarizationModeCount,
-                                                            kBinarizationModeValues);
+    out["Mode"] = VT_CommonFunc::ConvertEnumToJsonValue<int>(mode, sVTBinarizationModes, VT_BINARIZATIONMODE_KEY_COUNT,
+                                                            iVTBinarizationModes);
     out["MorphOperation"] = VT_CommonFunc::ConvertEnumToJsonValue<int>(
         morphOperation, PARAEXPORT_sVTMorphOperations, PARAEXPORT_MORPH_OPERATION_COUNT, PARAEXPORT_iVTMorphOperations);
     out["MorphShape"] =
-        VT_CommonFunc::ConvertEnumToJsonValue<int>(morphShape, kMorphShapeNames, kMorphShapeCount, kMorphShapeValues);
+        VT_CommonFunc::ConvertEnumToJsonValue<int>(morphShape, sVTMorphShapes, VT_MORPHSHAPE_KEY_COUNT, iVTMorphShapes);
     out["BlockSizeX"] = blockSizeX;
     out["BlockSizeY"] = blockSizeY;
     out["EnableFillBinaryVacancy"] = enableFillBinaryVacancy;

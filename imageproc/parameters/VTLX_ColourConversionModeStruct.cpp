@@ -21,9 +21,9 @@ VTLX_ColourConversionModeStruct::VTLX_ColourConversionModeStruct(ColourConversio
 void VTLX_ColourConversionModeStruct::init()
 {
     VT_ParameterFieldBase::init();
-    InitEnumMemberReader("Mode", &mode, kColourConversionModeNames, kColourConversionModeValues,
-                         kColourConversionModeCount);
-    InitEnumMemberReader("ReferChannel", &referChannel, kHSVChannelNames, kHSVChannelValues, kHSVChannelCount);
+    InitEnumMemberReader("Mode", &mode, sVTColourConversionModes, iVTColourConversionModes,
+                         VT_COLOURCONVERSIONMODE_KEY_COUNT);
+    InitEnumMemberReader("ReferChannel", &referChannel, sVTHSVChannels, iVTHSVChannels, VT_HSVCHANNEL_KEY_COUNT);
     static const std::vector<std::string> keys = {"BlueChannelWeight", "GreenChannelWeight", "RedChannelWeight"};
     static const std::vector<int> minimums = {-1, -1, -1};
     static const std::vector<int> maximums = {1000, 1000, 1000};
@@ -33,10 +33,10 @@ void VTLX_ColourConversionModeStruct::init()
 Json::Value VTLX_ColourConversionModeStruct::GenerateJson(bool /*flag*/) const
 {
     Json::Value out(Json::objectValue);
-    out["Mode"] = VT_CommonFunc::ConvertEnumToJsonValue<int>(mode, kColourConversionModeNames,
-                                                            kColourConversionModeCount, kColourConversionModeValues);
+    out["Mode"] = VT_CommonFunc::ConvertEnumToJsonValue<int>(mode, sVTColourConversionModes,
+                                                            VT_COLOURCONVERSIONMODE_KEY_COUNT, iVTColourConversionModes);
     out["ReferChannel"] =
-        VT_CommonFunc::ConvertEnumToJsonValue<int>(referChannel, kHSVChannelNames, kHSVChannelCount, kHSVChannelValues);
+        VT_CommonFunc::ConvertEnumToJsonValue<int>(referChannel, sVTHSVChannels, VT_HSVCHANNEL_KEY_COUNT, iVTHSVChannels);
     out["BlueChannelWeight"] = blueChannelWeight;
     out["GreenChannelWeight"] = greenChannelWeight;
     out["RedChannelWeight"] = redChannelWeight;

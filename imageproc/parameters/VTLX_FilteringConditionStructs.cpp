@@ -68,7 +68,7 @@ const std::vector<std::string>& rangeKeys()
 
 void VTLX_BarcodeFilteringConditionStruct::init()
 {
-    InitStringMembers({"BarcodeTextRegExPattern"}, {&barcodeTextRegExPattern});
+    InitPatternMembers({"BarcodeTextRegExPattern"}, {&barcodeTextRegExPattern});
     InitEnumMemberReader("RegionState", &regionState, kRegionStateNames, kRegionStateValues, kRegionStateCount);
 }
 
@@ -129,7 +129,7 @@ Json::Value VTLX_TableCellFilteringConditionStruct::GenerateJson(bool /*flag*/) 
 void VTLX_TextLineFilteringConditionStruct::init()
 {
     VT_NUMBER_STRING_READER("LineNumbers", lineNumbers);
-    InitStringMembers({"LineStringRegExPattern"}, {&lineStringRegExPattern});
+    InitPatternMembers({"LineStringRegExPattern"}, {&lineStringRegExPattern});
     InitEnumMemberReader("RegionState", &regionState, kRegionStateNames, kRegionStateValues, kRegionStateCount);
 }
 
@@ -146,8 +146,8 @@ Json::Value VTLX_TextLineFilteringConditionStruct::GenerateJson(bool /*flag*/) c
 
 void VTLX_ColourRegionFilteringConditionStruct::init()
 {
-    InitEnumMemberReader("RegionPredetectionMode", &regionPredetectionMode, modetables::kRegionPredetectionModeNames,
-                         modetables::kRegionPredetectionModeValues, modetables::kRegionPredetectionModeCount);
+    InitEnumMemberReader("RegionPredetectionMode", &regionPredetectionMode, modetables::sVTRegionPredtctionModes,
+                         modetables::iVTRegionPredtctionModes, modetables::VT_REGIONPREDETECTIONMODE_KEY_COUNT);
     InitIntArrayMembers(rangeKeys(), {&imageDimensionRange, &aspectRatioRange, &widthRange, &heightRange},
                         rangeMinimums(), rangeMaximums());
 }
@@ -156,8 +156,8 @@ Json::Value VTLX_ColourRegionFilteringConditionStruct::GenerateJson(bool flag) c
 {
     Json::Value out(Json::objectValue);
     out["RegionPredetectionMode"] = VT_CommonFunc::ConvertEnumToJsonValue<int>(
-        regionPredetectionMode, modetables::kRegionPredetectionModeNames, modetables::kRegionPredetectionModeCount,
-        modetables::kRegionPredetectionModeValues);
+        regionPredetectionMode, modetables::sVTRegionPredtctionModes, modetables::VT_REGIONPREDETECTIONMODE_KEY_COUNT,
+        modetables::iVTRegionPredtctionModes);
     out["ImageDimensionRange"] = VT_ParameterFieldBase::GenerateJson<int>(imageDimensionRange, flag);
     out["AspectRatioRange"] = VT_ParameterFieldBase::GenerateJson<int>(aspectRatioRange, flag);
     out["WidthRange"] = VT_ParameterFieldBase::GenerateJson<int>(widthRange, flag);

@@ -36,8 +36,8 @@ VTLX_GrayscaleEnhancementModeStruct::VTLX_GrayscaleEnhancementModeStruct(Graysca
 void VTLX_GrayscaleEnhancementModeStruct::init()
 {
     VT_ParameterFieldBase::init();
-    InitEnumMemberReader("Mode", &mode, kGrayscaleEnhancementModeNames, kGrayscaleEnhancementModeValues,
-                         kGrayscaleEnhancementModeCount);
+    InitEnumMemberReader("Mode", &mode, sVTGrayscaleEnhancementModes, iVTGrayscaleEnhancementModes,
+                         VT_GRAYSCALEENHANCEMENTMODE_KEY_COUNT);
     static const std::vector<std::string> keys = {"Sensitivity", "SharpenBlockSizeX", "SharpenBlockSizeY",
                                                   "SmoothBlockSizeX", "SmoothBlockSizeY"};
     static const std::vector<int> minimums = {1, 0, 0, 0, 0};
@@ -49,9 +49,9 @@ void VTLX_GrayscaleEnhancementModeStruct::init()
 Json::Value VTLX_GrayscaleEnhancementModeStruct::GenerateJson(bool /*flag*/) const
 {
     Json::Value out(Json::objectValue);
-    out["Mode"] = VT_CommonFunc::ConvertEnumToJsonValue<int>(mode, kGrayscaleEnhancementModeNames,
-                                                            kGrayscaleEnhancementModeCount,
-                                                            kGrayscaleEnhancementModeValues);
+    out["Mode"] = VT_CommonFunc::ConvertEnumToJsonValue<int>(mode, sVTGrayscaleEnhancementModes,
+                                                            VT_GRAYSCALEENHANCEMENTMODE_KEY_COUNT,
+                                                            iVTGrayscaleEnhancementModes);
     out["Sensitivity"] = sensitivity;
     out["SharpenBlockSizeX"] = sharpenBlockSizeX;
     out["SharpenBlockSizeY"] = sharpenBlockSizeY;

@@ -10,16 +10,16 @@ using namespace modetables;
 void VTLX_GrayscaleTransformationModeStruct::init()
 {
     VT_ParameterFieldBase::init();
-    InitEnumMemberReader("Mode", &mode, kGrayscaleTransformationModeNames, kGrayscaleTransformationModeValues,
-                         kGrayscaleTransformationModeCount);
+    InitEnumMemberReader("Mode", &mode, sVTGrayscaleTransformationModes, iVTGrayscaleTransformationModes,
+                         VT_GRAYSCALETRANSFORMATIONMODE_KEY_COUNT);
 }
 
 Json::Value VTLX_GrayscaleTransformationModeStruct::GenerateJson(bool /*flag*/) const
 {
     Json::Value out(Json::objectValue);
-    out["Mode"] = VT_CommonFunc::ConvertEnumToJsonValue<int>(mode, kGrayscaleTransformationModeNames,
-                                                            kGrayscaleTransformationModeCount,
-                                                            kGrayscaleTransformationModeValues);
+    out["Mode"] = VT_CommonFunc::ConvertEnumToJsonValue<int>(mode, sVTGrayscaleTransformationModes,
+                                                            VT_GRAYSCALETRANSFORMATIONMODE_KEY_COUNT,
+                                                            iVTGrayscaleTransformationModes);
     return out;
 }
 

@@ -10,15 +10,15 @@ using namespace modetables;
 void VTLX_LineExtractionModeStruct::init()
 {
     VT_ParameterFieldBase::init();
-    InitEnumMemberReader("Mode", &mode, kLineExtractionModeNames, kLineExtractionModeValues,
-                         kLineExtractionModeCount);
+    InitEnumMemberReader("Mode", &mode, sVTLineExtractionTypes, iVTLineExtractionTypes,
+                         VT_LINEEXTRACTIONTYPE_KEY_COUNT);
 }
 
 Json::Value VTLX_LineExtractionModeStruct::GenerateJson(bool /*flag*/) const
 {
     Json::Value out(Json::objectValue);
-    out["Mode"] = VT_CommonFunc::ConvertEnumToJsonValue<int>(mode, kLineExtractionModeNames, kLineExtractionModeCount,
-                                                            kLineExtractionModeValues);
+    out["Mode"] = VT_CommonFunc::ConvertEnumToJsonValue<int>(mode, sVTLineExtractionTypes, VT_LINEEXTRACTIONTYPE_KEY_COUNT,
+                                                            iVTLineExtractionTypes);
     return out;
 }
 

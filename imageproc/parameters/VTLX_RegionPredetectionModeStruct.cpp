@@ -55,8 +55,8 @@ VTLX_RegionPredetectionModeStruct::VTLX_RegionPredetectionModeStruct(RegionPrede
 void VTLX_RegionPredetectionModeStruct::init()
 {
     VT_ParameterFieldBase::init();
-    InitEnumMemberReader("Mode", &mode, kRegionPredetectionModeNames, kRegionPredetectionModeValues,
-                         kRegionPredetectionModeCount);
+    InitEnumMemberReader("Mode", &mode, sVTRegionPredtctionModes, iVTRegionPredtctionModes,
+                         VT_REGIONPREDETECTIONMODE_KEY_COUNT);
     static const std::vector<std::string> keys = {"MeasuredByPercentage", "FindAccurateBoundary", "MinImageDimension",
                                                   "Sensitivity", "SpatialIndexBlockSize"};
     static const std::vector<int> minimums = {0, 0, 16384, 1, 1};
@@ -172,8 +172,8 @@ std::string VTLX_RegionPredetectionModeStruct::GenerateString(const std::vector<
 Json::Value VTLX_RegionPredetectionModeStruct::GenerateJson(bool flag) const
 {
     Json::Value out(Json::objectValue);
-    out["Mode"] = VT_CommonFunc::ConvertEnumToJsonValue<int>(mode, kRegionPredetectionModeNames,
-                                                            kRegionPredetectionModeCount, kRegionPredetectionModeValues);
+    out["Mode"] = VT_CommonFunc::ConvertEnumToJsonValue<int>(mode, sVTRegionPredtctionModes,
+                                                            VT_REGIONPREDETECTIONMODE_KEY_COUNT, iVTRegionPredtctionModes);
     out["Sensitivity"] = sensitivity;
     out["MinImageDimension"] = minImageDimension;
     out["SpatialIndexBlockSize"] = spatialIndexBlockSize;

@@ -21,7 +21,7 @@ VTLX_ScaleUpModeStruct::VTLX_ScaleUpModeStruct(ScaleUpMode mode, int acuteAngleW
 void VTLX_ScaleUpModeStruct::init()
 {
     VT_ParameterFieldBase::init();
-    InitEnumMemberReader("Mode", &mode, kScaleUpModeNames, kScaleUpModeValues, kScaleUpModeCount);
+    InitEnumMemberReader("Mode", &mode, sScaleUpModes, iScaleUpModes, SCALEUPMODE_KEY_COUNT);
     static const std::vector<std::string> keys = {"AcuteAngleWithXThreshold", "ModuleSizeThreshold",
                                                   "TargetModuleSize", "LetterHeightThreshold", "TargetLetterHeight"};
     static const std::vector<int> minimums = {-1, 0, 0, 0, 0};
@@ -36,7 +36,7 @@ Json::Value VTLX_ScaleUpModeStruct::GenerateJson(bool /*flag*/) const
 {
     Json::Value out(Json::objectValue);
     out["Mode"] =
-        VT_CommonFunc::ConvertEnumToJsonValue<int>(mode, kScaleUpModeNames, kScaleUpModeCount, kScaleUpModeValues);
+        VT_CommonFunc::ConvertEnumToJsonValue<int>(mode, sScaleUpModes, SCALEUPMODE_KEY_COUNT, iScaleUpModes);
     out["AcuteAngleWithXThreshold"] = acuteAngleWithXThreshold;
     out["ModuleSizeThreshold"] = moduleSizeThreshold;
     out["TargetModuleSize"] = targetModuleSize;

@@ -12,9 +12,9 @@ VTLX_TextDetectionModeStruct::VTLX_TextDetectionModeStruct(TextDetectionMode mod
 void VTLX_TextDetectionModeStruct::init()
 {
     VT_ParameterFieldBase::init();
-    InitEnumMemberReader("Mode", &mode, kTextDetectionModeNames, kTextDetectionModeValues, kTextDetectionModeCount);
-    InitEnumMemberReader("Direction", &direction, kTextDetectionDirectionNames, kTextDetectionDirectionValues,
-                         kTextDetectionDirectionCount);
+    InitEnumMemberReader("Mode", &mode, sVTTextDetectionModes, iVTTextDetectionModes, VT_TEXTDETECTIONMODE_KEY_COUNT);
+    InitEnumMemberReader("Direction", &direction, sVTTextDetectionDirections, iVTTextDetectionDirections,
+                         VT_TEXTDETECTIONDIRECTION_KEY_COUNT);
     static const std::vector<std::string> keys = {"MaxSpacingInALine", "Sensitivity"};
     static const std::vector<int> minimums = {0, 1};
     static const std::vector<int> maximums = {2147483647, 9};
@@ -36,10 +36,10 @@ int VTLX_TextDetectionModeStruct::checkMembers(std::string& errorText)
 Json::Value VTLX_TextDetectionModeStruct::GenerateJson(bool flag) const
 {
     Json::Value out(Json::objectValue);
-    out["Mode"] = VT_CommonFunc::ConvertEnumToJsonValue<int>(mode, kTextDetectionModeNames, kTextDetectionModeCount,
-                                                            kTextDetectionModeValues);
+    out["Mode"] = VT_CommonFunc::ConvertEnumToJsonValue<int>(mode, sVTTextDetectionModes, VT_TEXTDETECTIONMODE_KEY_COUNT,
+                                                            iVTTextDetectionModes);
     out["Direction"] = VT_CommonFunc::ConvertEnumToJsonValue<int>(
-        direction, kTextDetectionDirectionNames, kTextDetectionDirectionCount, kTextDetectionDirectionValues);
+        direction, sVTTextDetectionDirections, VT_TEXTDETECTIONDIRECTION_KEY_COUNT, iVTTextDetectionDirections);
     out["CharHeightRange"] = VT_ParameterFieldBase::GenerateJson<int>(charHeightRange, flag);
     out["MaxSpacingInALine"] = maxSpacingInALine;
     out["Sensitivity"] = sensitivity;

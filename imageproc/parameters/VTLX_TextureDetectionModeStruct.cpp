@@ -15,8 +15,8 @@ VTLX_TextureDetectionModeStruct::VTLX_TextureDetectionModeStruct(TextureDetectio
 void VTLX_TextureDetectionModeStruct::init()
 {
     VT_ParameterFieldBase::init();
-    InitEnumMemberReader("Mode", &mode, kTextureDetectionModeNames, kTextureDetectionModeValues,
-                         kTextureDetectionModeCount);
+    InitEnumMemberReader("Mode", &mode, sVTTextureDetectionModes, iVTTextureDetectionModes,
+                         VT_TEXTUREDETECTIONMODE_KEY_COUNT);
     static const std::vector<std::string> keys = {"Sensitivity"};
     static const std::vector<int> minimums = {1};
     static const std::vector<int> maximums = {9};
@@ -26,8 +26,8 @@ void VTLX_TextureDetectionModeStruct::init()
 Json::Value VTLX_TextureDetectionModeStruct::GenerateJson(bool /*flag*/) const
 {
     Json::Value out(Json::objectValue);
-    out["Mode"] = VT_CommonFunc::ConvertEnumToJsonValue<int>(mode, kTextureDetectionModeNames,
-                                                            kTextureDetectionModeCount, kTextureDetectionModeValues);
+    out["Mode"] = VT_CommonFunc::ConvertEnumToJsonValue<int>(mode, sVTTextureDetectionModes,
+                                                            VT_TEXTUREDETECTIONMODE_KEY_COUNT, iVTTextureDetectionModes);
     out["Sensitivity"] = sensitivity;
     return out;
 }

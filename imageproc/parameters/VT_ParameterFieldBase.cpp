@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "falvex/VTRegexPattern.h"
+
 namespace veltrosan {
 
 namespace {
@@ -194,6 +196,34 @@ int VT_ParameterFieldBase::InitStringMembers(const std::vector<std::string>& key
                 return code;
             }
             *member = value;
+            return static_cast<int>(EC_OK);
+        });
+    }
+    return EC_OK;
+}
+
+
+int VT_ParameterFieldBase::InitPatternMembers(const std::vector<std::string>& keys,
+                                              const std::vector<std::string*>& members)
+{
+    const int code = InitStringMembers(keys, members);
+    if (code != EC_OK)
+        return code;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const std::string key = keys[i];
+        std::string* member = members[i];
+        // The plain string reader first, then the pattern check.
+        const Reader readString = *FindReader(key);
+        RegisterReader(key, [this, key, member, readString](const Json::Value& object, std::string& errorText) {
+            std::string before = *member;
+            const int read = readString(object, errorText);
+            if (read != EC_OK)
+                return read;
+            if (!member->empty() && !VTRegexPattern::IsValidPattern(*member)) {
+                *member = std::move(before);
+                errorText = GetParaName() + " " + key + ":" + " : Value out of range;";
+                return static_cast<int>(EC_JSON_VALUE_INVALID);
+            }
             return static_cast<int>(EC_OK);
         });
     }

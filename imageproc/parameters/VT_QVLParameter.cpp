@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 
 #include "ostrune/PathHelper.h"
@@ -21,14 +22,23 @@ const std::string& key(VT_TemplateJsonKey id)
     return keys[id];
 }
 
-// Parses with comments allowed; the reader's messages go to errors.
+// Parses with comments allowed and nothing but blanks after the value; the
+// reader's messages go to errors. The reader throws on nesting deeper than
+// its limit, which counts as a failed parse.
 bool parseJson(const char* content, Json::Value& value, std::string& errors)
 {
     Json::CharReaderBuilder builder;
     builder["allowComments"] = true;
+    builder["failIfExtra"] = true;
     std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
     const std::string text(content);
-    return reader->parse(text.data(), text.data() + text.size(), &value, &errors);
+    try {
+        return reader->parse(text.data(), text.data() + text.size(), &value, &errors);
+    } catch (const Json::Exception& error) {
+        value = Json::Value();
+        errors = error.what();
+        return false;
+    }
 }
 
 // A present section that is neither the wanted type nor null.
@@ -209,7 +219,8 @@ int VT_QVLParameter::readSections(const char* content, std::string& errorText)
         return VTHandleError(EC_JSON_TYPE_INVALID, key(TJK_LUMIVEX_TEMPLATES), "", errorText);
     }
 
-    std::vector<std::string> taskNames;
+    // Looked up once per task name a definition or setting names.
+    std::set<std::string> taskNames;
     const Json::Value& definitions = root[key(TJK_TARGET_ROI_DEF_OPTIONS)];
     if (definitions.isArray()) {
         code = CreateTargetROIDefs(definitions, errorText);
@@ -218,12 +229,14 @@ int VT_QVLParameter::readSections(const char* content, std::string& errorText)
         for (VT_TemplateJsonKey section : {TJK_BARCODE_READER_TASK_SETTING_OPTIONS, TJK_LABEL_RECOGNIZER_TASK_SETTING_OPTIONS,
                                            TJK_DOCUMENT_NORMALIZER_TASK_SETTING_OPTIONS,
                                            TJK_CODE_PARSER_TASK_SETTING_OPTIONS}) {
-            if (root.isMember(key(section)))
-                addNames(taskNames, GetTaskNames(root[key(section)]));
+            if (root.isMember(key(section))) {
+                const std::vector<std::string> names = GetTaskNames(root[key(section)]);
+                taskNames.insert(names.begin(), names.end());
+            }
         }
         for (const auto& named : m_targetROIDefs) {
             for (const std::string& task : named.second->GetTaskSettingNameArray()) {
-                if (std::find(taskNames.begin(), taskNames.end(), task) == taskNames.end()) {
+                if (taskNames.count(task) == 0) {
                     errorText = "Task name : " + task + " referenced in TargetROIDef : " + named.first + " is undefined";
                     return EC_JSON_NAME_REFERENCE_INVALID;
                 }
@@ -240,7 +253,7 @@ int VT_QVLParameter::readSections(const char* content, std::string& errorText)
             return code;
         for (const auto& named : m_semanticSettings) {
             for (const std::string& task : named.second->GetTaskSettingNameArray()) {
-                if (std::find(taskNames.begin(), taskNames.end(), task) == taskNames.end()) {
+                if (taskNames.count(task) == 0) {
                     errorText =
                         "Task name : " + task + " referenced in Semantic Setting : " + named.first + " is undefined";
                     return EC_JSON_NAME_REFERENCE_INVALID;
@@ -269,47 +282,56 @@ int VT_QVLParameter::readSections(const char* content, std::string& errorText)
         return VTHandleError(EC_JSON_TYPE_INVALID, key(TJK_CODE_PARSER_TASK_SETTING_OPTIONS), "", errorText);
     }
 
-    return checkReferences(taskNames, errorText);
+    return checkReferences(errorText);
 }
 
-int VT_QVLParameter::checkReferences(const std::vector<std::string>& /*taskNames*/, std::string& errorText)
+int VT_QVLParameter::checkReferences(std::string& errorText)
 {
-    std::vector<std::string> referenced;
+    // Names are checked in the order they are collected in, so the first
+    // unknown one is reported; none is looked for in a list.
+    const std::string& builtIn = VT_TargetROIDef::GetDefaultName();
+    bool builtInReferenced = false;
+    bool anyUnknown = false;
+    std::string unknown;
+    auto checkDefinitions = [&](const std::vector<std::string>& names) {
+        for (const std::string& name : names) {
+            builtInReferenced = builtInReferenced || name == builtIn;
+            if (!anyUnknown && m_targetROIDefs.find(name) == m_targetROIDefs.end()) {
+                anyUnknown = true;
+                unknown = name;
+            }
+        }
+    };
     for (const auto& named : m_lumivexSettings) {
         const std::string& source = named.second->GetImageSourceName();
         if (!source.empty() && m_imageSources.find(source) == m_imageSources.end()) {
             errorText = source + " is an invalid ImageSource name";
             return EC_NO_IMAGE_SOURCE;
         }
-        addNames(referenced, named.second->GetImageROIProcessingNameArray());
+        checkDefinitions(named.second->GetImageROIProcessingNameArray());
     }
     for (const auto& named : m_semanticSettings) {
         if (VTRef<VT_ReferenceObjectFilter> filter = named.second->GetReferenceObjectFilter())
-            addNames(referenced, filter->GetReferenceTargetROIDefNameArray());
+            checkDefinitions(filter->GetReferenceTargetROIDefNameArray());
     }
     for (const auto& named : m_targetROIDefs) {
         if (const VTRef<VT_ReferenceObjectFilter>& filter = named.second->GetLocation().GetReferenceObjectFilter())
-            addNames(referenced, filter->GetReferenceTargetROIDefNameArray());
+            checkDefinitions(filter->GetReferenceTargetROIDefNameArray());
     }
-    for (const std::string& name : referenced) {
-        if (m_targetROIDefs.find(name) == m_targetROIDefs.end()) {
-            errorText = name + " is an invalid TargetROIDef name.";
-            return EC_JSON_NAME_REFERENCE_INVALID;
-        }
+    if (anyUnknown) {
+        errorText = unknown + " is an invalid TargetROIDef name.";
+        return EC_JSON_NAME_REFERENCE_INVALID;
     }
-    const std::string& builtIn = VT_TargetROIDef::GetDefaultName();
     auto roi = m_targetROIDefs.find(builtIn);
-    if (roi != m_targetROIDefs.end() && roi->second->IsDefault() &&
-        std::find(referenced.begin(), referenced.end(), builtIn) == referenced.end())
+    if (roi != m_targetROIDefs.end() && roi->second->IsDefault() && !builtInReferenced)
         m_targetROIDefs.erase(roi);
 
-    std::vector<std::string> semanticNames;
-    for (const auto& named : m_lumivexSettings)
-        addNames(semanticNames, named.second->GetSemanticProcessingNameArray());
-    for (const std::string& name : semanticNames) {
-        if (m_semanticSettings.find(name) == m_semanticSettings.end()) {
-            errorText = name + " is an invalid SemanticSetting name.";
-            return EC_JSON_NAME_REFERENCE_INVALID;
+    for (const auto& named : m_lumivexSettings) {
+        for (const std::string& name : named.second->GetSemanticProcessingNameArray()) {
+            if (m_semanticSettings.find(name) == m_semanticSettings.end()) {
+                errorText = name + " is an invalid SemanticSetting name.";
+                return EC_JSON_NAME_REFERENCE_INVALID;
+            }
         }
     }
     return EC_OK;
@@ -329,9 +351,10 @@ std::vector<VTRef<VT_TargetROIDef>> VT_QVLParameter::GetTargetROIDefArray(const 
     VTRef<VT_LumivexSetting> setting = GetParameter<VT_LumivexSetting>(templateName);
     if (!setting)
         return out;
-    const std::vector<std::string>& names = setting->GetImageROIProcessingNameArray();
+    const std::vector<std::string>& listed = setting->GetImageROIProcessingNameArray();
+    const std::set<std::string> names(listed.begin(), listed.end());
     for (const auto& named : m_targetROIDefs) {
-        if (std::find(names.begin(), names.end(), named.first) != names.end())
+        if (names.count(named.first) != 0)
             out.push_back(named.second);
     }
     return out;
@@ -345,12 +368,13 @@ VTParameterList VT_QVLParameter::GetTaskSettings(const std::string& templateName
     if (!setting || !tasks)
         return out;
     std::vector<std::string> names = setting->GetImageROIProcessingNameArray();
+    std::set<std::string> listed(names.begin(), names.end());
     for (std::size_t i = 0; i < names.size(); ++i) {
         auto it = m_targetROIDefs.find(names[i]);
         if (it == m_targetROIDefs.end())
             continue;
         if (const VTRef<VT_ReferenceObjectFilter>& filter = it->second->GetLocation().GetReferenceObjectFilter())
-            addNames(names, filter->GetReferenceTargetROIDefNameArray());
+            addNames(names, listed, filter->GetReferenceTargetROIDefNameArray());
     }
     for (const std::string& name : names) {
         auto it = m_targetROIDefs.find(name);

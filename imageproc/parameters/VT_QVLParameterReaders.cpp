@@ -89,17 +89,25 @@ bool VT_QVLParameter::CheckIsValidBaseName(const Json::Value& value, const std::
             return false;
         bases[name] = base;
     }
+    // Each name is walked once: a walk stops at a name an earlier walk
+    // finished, and fails at one the current walk has passed.
+    enum class Walk { kOnPath, kDone };
+    std::map<std::string, Walk> state;
+    std::vector<const std::string*> path;
     for (const auto& start : bases) {
-        std::set<std::string> passed;
-        std::string current = start.first;
-        while (true) {
-            if (!passed.insert(current).second)
-                return false;
-            auto next = bases.find(current);
-            if (next == bases.end())
+        path.clear();
+        for (auto current = bases.find(start.first); current != bases.end(); current = bases.find(current->second)) {
+            auto seen = state.find(current->first);
+            if (seen != state.end()) {
+                if (seen->second == Walk::kOnPath)
+                    return false;
                 break;
-            current = next->second;
+            }
+            state.emplace(current->first, Walk::kOnPath);
+            path.push_back(&current->first);
         }
+        for (const std::string* passed : path)
+            state[*passed] = Walk::kDone;
     }
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <string>
 
 #include "ostrune/VTImageData.h"
@@ -46,6 +47,7 @@ public:
     void InitVTRegionObject(RegionObjectElementType type, VTImageData* image);
     void InitVTRegionObject(RegionObjectElementType type, VTImageData* image, const VT_Quad& quad);
 
+    // Computed on first use; safe to call from several threads at once.
     const std::string& GetRegionHashId();
     RegionObjectElementType GetRegionType() const { return m_elementType; }
     VT_Quad& GetRegionQuad() { return *this; }
@@ -72,6 +74,7 @@ protected:
     VTRef<VTImageData> m_image;
     bool m_isWholeImage;
     std::string m_regionHashId;
+    std::atomic<bool> m_regionHashIdReady{false};  // set once m_regionHashId is final
     VTRef<VTRegionObject> m_referenceRegion;
     void* m_element;  // the public element object, set by derived product classes; not owned
 };

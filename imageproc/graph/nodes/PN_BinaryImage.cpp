@@ -20,7 +20,8 @@ VTRef<DW_Base> PN_BinaryImage::CalcData(const std::string& dataHashId, VTRegionO
 
 void PN_BinaryImage::SetRequiredData(VTRegionObject* region, void* context, DW_Base* unit)
 {
-    if (!unit->IsRequiredDataAvailable())
+    DW_Base::LinkStep step(*unit);
+    if (!step.Linked())
         LinkParent(region, context, unit);
 }
 

@@ -17,7 +17,8 @@ VTRef<DW_Base> PN_Contours::CalcData(const std::string& dataHashId, VTRegionObje
 
 void PN_Contours::SetRequiredData(VTRegionObject* region, void* context, DW_Base* unit)
 {
-    if (!unit->IsRequiredDataAvailable())
+    DW_Base::LinkStep step(*unit);
+    if (!step.Linked())
         LinkParent(region, context, unit);
 }
 

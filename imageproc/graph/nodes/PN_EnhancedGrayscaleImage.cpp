@@ -19,7 +19,8 @@ VTRef<DW_Base> PN_EnhancedGrayscaleImage::CalcData(const std::string& dataHashId
 
 void PN_EnhancedGrayscaleImage::SetRequiredData(VTRegionObject* region, void* context, DW_Base* unit)
 {
-    if (!unit->IsRequiredDataAvailable())
+    DW_Base::LinkStep step(*unit);
+    if (!step.Linked())
         LinkParent(region, context, unit);
 }
 

@@ -19,7 +19,8 @@ VTRef<DW_Base> PN_GrayscaleImage::CalcData(const std::string& dataHashId, VTRegi
 
 void PN_GrayscaleImage::SetRequiredData(VTRegionObject* region, void* context, DW_Base* unit)
 {
-    if (!unit->IsRequiredDataAvailable())
+    DW_Base::LinkStep step(*unit);
+    if (!step.Linked())
         LinkParent(region, context, unit);
 }
 

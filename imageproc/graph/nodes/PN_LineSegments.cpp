@@ -22,7 +22,8 @@ VTRef<DW_Base> PN_LineSegments::CalcData(const std::string& dataHashId, VTRegion
 
 void PN_LineSegments::SetRequiredData(VTRegionObject* region, void* context, DW_Base* unit)
 {
-    if (unit->IsRequiredDataAvailable())
+    DW_Base::LinkStep step(*unit);
+    if (step.Linked())
         return;
     auto* transformedNode =
         static_cast<PN_TransformedGrayscaleImage*>(GetAncestorNode(IRUT_TRANSFORMED_GRAYSCALE_IMAGE));

@@ -28,7 +28,8 @@ VTRef<DW_Base> PN_PredetectedRegions::CalcData(const std::string& dataHashId, VT
 
 void PN_PredetectedRegions::SetRequiredData(VTRegionObject* region, void* context, DW_Base* unit)
 {
-    if (unit->IsRequiredDataAvailable())
+    DW_Base::LinkStep step(*unit);
+    if (step.Linked())
         return;
     auto* own = static_cast<DW_PredetectedRegions*>(unit);
     PN_ColourImageAfterScalingDown* scaledNode = ScaledDownNode();

@@ -26,7 +26,8 @@ VTRef<DW_Base> PN_TextRemovedBinaryImage::CalcData(const std::string& dataHashId
 
 void PN_TextRemovedBinaryImage::SetRequiredData(VTRegionObject* region, void* context, DW_Base* unit)
 {
-    if (unit->IsRequiredDataAvailable())
+    DW_Base::LinkStep step(*unit);
+    if (step.Linked())
         return;
     PN_TextZone* parent = GetPreviousNode();
     VTRef<DW_TextZone> zones = parent ? parent->GetData(region, context, false) : nullptr;

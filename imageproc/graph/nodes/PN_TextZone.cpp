@@ -22,7 +22,8 @@ VTRef<DW_Base> PN_TextZone::CalcData(const std::string& dataHashId, VTRegionObje
 
 void PN_TextZone::SetRequiredData(VTRegionObject* region, void* context, DW_Base* unit)
 {
-    if (!unit->IsRequiredDataAvailable())
+    DW_Base::LinkStep step(*unit);
+    if (!step.Linked())
         LinkParent(region, context, unit);
 }
 

@@ -19,7 +19,8 @@ VTRef<DW_Base> PN_TextureDetectionResult::CalcData(const std::string& dataHashId
 
 void PN_TextureDetectionResult::SetRequiredData(VTRegionObject* region, void* context, DW_Base* unit)
 {
-    if (!unit->IsRequiredDataAvailable())
+    DW_Base::LinkStep step(*unit);
+    if (!step.Linked())
         LinkParent(region, context, unit);
 }
 

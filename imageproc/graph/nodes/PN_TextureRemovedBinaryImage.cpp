@@ -24,7 +24,8 @@ VTRef<DW_Base> PN_TextureRemovedBinaryImage::CalcData(const std::string& dataHas
 
 void PN_TextureRemovedBinaryImage::SetRequiredData(VTRegionObject* region, void* context, DW_Base* unit)
 {
-    if (unit->IsRequiredDataAvailable())
+    DW_Base::LinkStep step(*unit);
+    if (step.Linked())
         return;
     auto* textureNode = static_cast<PN_TextureDetectionResult*>(GetAncestorNode(IRUT_TEXTURE_DETECTION_RESULT));
     VTRef<DW_TextureDetectionResult> texture = textureNode ? textureNode->GetData(region, context, false) : nullptr;

@@ -23,7 +23,8 @@ VTRef<DW_Base> PN_TextureRemovedGrayscaleImage::CalcData(const std::string& data
 
 void PN_TextureRemovedGrayscaleImage::SetRequiredData(VTRegionObject* region, void* context, DW_Base* unit)
 {
-    if (unit->IsRequiredDataAvailable())
+    DW_Base::LinkStep step(*unit);
+    if (step.Linked())
         return;
     auto* enhancedNode = static_cast<PN_EnhancedGrayscaleImage*>(GetAncestorNode(IRUT_ENHANCED_GRAYSCALE_IMAGE));
     VTRef<DW_EnhancedGrayscaleImage> enhanced = enhancedNode ? enhancedNode->GetData(region, context, false) : nullptr;

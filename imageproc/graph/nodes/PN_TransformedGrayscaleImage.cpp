@@ -19,7 +19,8 @@ VTRef<DW_Base> PN_TransformedGrayscaleImage::CalcData(const std::string& dataHas
 
 void PN_TransformedGrayscaleImage::SetRequiredData(VTRegionObject* region, void* context, DW_Base* unit)
 {
-    if (!unit->IsRequiredDataAvailable())
+    DW_Base::LinkStep step(*unit);
+    if (!step.Linked())
         LinkParent(region, context, unit);
 }
 

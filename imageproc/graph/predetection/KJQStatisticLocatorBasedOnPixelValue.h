@@ -3,6 +3,7 @@
 #include <deque>
 #include <vector>
 
+#include "falvex/KJQBarcodeRegionStatisticConst.h"
 #include "falvex/KJQ_PredetectRegionsOfInterest.h"
 #include "falvex/VTMatrix.h"
 #include "falvex/VT_RegionOfInterest.h"
@@ -101,11 +102,16 @@ private:
     std::vector<int> CollectBlockValues(const int* rect) const;
     bool IsRegionBlock(const ColorsInfoForSpatialIndex& b) const { return b.regionNumber == m_regionCounter; }
     uint8_t Label() const { return static_cast<uint8_t>(m_colourIndex + 1); }
-    uint8_t Bit() const { return static_cast<uint8_t>(1u << m_colourIndex); }
+    uint8_t Bit() const { return KJQBarcodeRegionStatisticConst::Stats_IndexBlockMask[m_colourIndex]; }
     int Score(const ColorsInfoForSpatialIndex& b) const { return b.scores[m_colourIndex]; }
     void BoxOfRect(const int* rect, int margin, VTPoint_<int>* box) const;
-    int HueCountRow(int row, int x0, int count, int lo, int hi) const;
-    int HueCountCol(int col, int y0, int y1, int lo, int hi) const;
+    // Pixels of a row segment (count from x0) or a column segment (y0 to y1
+    // inclusive) whose hue lies in [lo, hi] (wrapping when hi < lo).
+    int CalcGoodHuePixelNumWhenUsingRow(int row, int x0, int count, int lo, int hi) const;
+    int CalcGoodHuePixelNumWhenUsingCol(int col, int y0, int y1, int lo, int hi) const;
+    // Adds the three channel values of such a segment to sums.
+    void CalcTotPixelValueWhenUsingRow(int row, int x0, int count, int* sums) const;
+    void CalcTotPixelValueWhenUsingCol(int col, int y0, int y1, int* sums) const;
     void CalcHueThresholdInSpecifiedArea(int hues[2][2], const int* rect) const;
     // Whether a refined hue region of the size limits may be kept as it is,
     // possibly with sides moved; false drops it.

@@ -51,7 +51,7 @@ int KJQStatisticLocatorBasedOnPixelValue::CalcHueValue(float r, float g, float b
     return static_cast<int>(hue * 255.0f / 360.0f + 0.5f);
 }
 
-int KJQStatisticLocatorBasedOnPixelValue::HueCountRow(int row, int x0, int count, int lo, int hi) const
+int KJQStatisticLocatorBasedOnPixelValue::CalcGoodHuePixelNumWhenUsingRow(int row, int x0, int count, int lo, int hi) const
 {
     const cv::Mat& m = m_image->GetMat();
     if (row < 0 || row >= m.rows)
@@ -65,7 +65,7 @@ int KJQStatisticLocatorBasedOnPixelValue::HueCountRow(int row, int x0, int count
     return n;
 }
 
-int KJQStatisticLocatorBasedOnPixelValue::HueCountCol(int col, int y0, int y1, int lo, int hi) const
+int KJQStatisticLocatorBasedOnPixelValue::CalcGoodHuePixelNumWhenUsingCol(int col, int y0, int y1, int lo, int hi) const
 {
     const cv::Mat& m = m_image->GetMat();
     if (col < 0 || col >= m.cols)
@@ -76,6 +76,30 @@ int KJQStatisticLocatorBasedOnPixelValue::HueCountCol(int col, int y0, int y1, i
         n += InWindow(CalcHueValue(px[2] / 255.0f, px[1] / 255.0f, px[0] / 255.0f), lo, hi) ? 1 : 0;
     }
     return n;
+}
+
+void KJQStatisticLocatorBasedOnPixelValue::CalcTotPixelValueWhenUsingRow(int row, int x0, int count, int* sums) const
+{
+    const cv::Mat& m = m_image->GetMat();
+    if (row < 0 || row >= m.rows)
+        return;
+    const unsigned char* p = m.ptr<unsigned char>(row);
+    for (int x = std::max(0, x0); x < std::min(m.cols, x0 + count); ++x) {
+        for (int c = 0; c < 3; ++c)
+            sums[c] += p[3 * x + c];
+    }
+}
+
+void KJQStatisticLocatorBasedOnPixelValue::CalcTotPixelValueWhenUsingCol(int col, int y0, int y1, int* sums) const
+{
+    const cv::Mat& m = m_image->GetMat();
+    if (col < 0 || col >= m.cols)
+        return;
+    for (int y = std::max(0, y0); y <= std::min(m.rows - 1, y1); ++y) {
+        const unsigned char* px = m.ptr<unsigned char>(y) + 3 * col;
+        for (int c = 0; c < 3; ++c)
+            sums[c] += px[c];
+    }
 }
 
 void KJQStatisticLocatorBasedOnPixelValue::CalcHueThresholdInSpecifiedArea(int hues[2][2], const int* rect) const
@@ -118,7 +142,7 @@ bool KJQStatisticLocatorBasedOnPixelValue::FindBoundaryInHSVMode(VTPoint_<int>* 
         auto count = [&](int pos, int lo, int hi) {
             if (pos < 0 || pos >= limit)
                 return 0;
-            return rows ? HueCountRow(pos, left, width, lo, hi) : HueCountCol(pos, top, bottom, lo, hi);
+            return rows ? CalcGoodHuePixelNumWhenUsingRow(pos, left, width, lo, hi) : CalcGoodHuePixelNumWhenUsingCol(pos, top, bottom, lo, hi);
         };
         for (int attempt = 0;; ++attempt) {
             const int need = rows ? rowNeed : colNeed;
@@ -211,17 +235,6 @@ void KJQStatisticLocatorBasedOnPixelValue::EvaluateBoundaryInHSVMode(VTPoint_<in
     VT_LineSegmentEnhanced top(P[0], P[1]), bottom(P[2], P[3]), left(P[3], P[0]), right(P[1], P[2]);
     const int H = P[2].y - P[0].y + 1, W = P[2].x - P[0].x + 1;
     const int rowStep = (H >> 5) > 1 ? H >> 5 : 2, colStep = (W >> 5) > 1 ? W >> 5 : 2;
-    auto channelSums = [&](bool column, int line, int from, int to, long long* sums) {
-        sums[0] = sums[1] = sums[2] = 0;
-        for (int k = std::max(0, from); k <= to; ++k) {
-            const int y = column ? k : line, x = column ? line : k;
-            if (y < 0 || y >= img.rows || x < 0 || x >= img.cols)
-                continue;
-            const unsigned char* px = img.ptr<unsigned char>(y) + 3 * x;
-            for (int c = 0; c < 3; ++c)
-                sums[c] += px[c];
-        }
-    };
     auto clampPoint = [&](VTPoint_<int>& p) {
         p.x = std::min(std::max(p.x, 0), img.cols - 1);
         p.y = std::min(std::max(p.y, 0), img.rows - 1);
@@ -238,15 +251,15 @@ void KJQStatisticLocatorBasedOnPixelValue::EvaluateBoundaryInHSVMode(VTPoint_<in
             int q = H >> 2, need = static_cast<int>(q * 0.35);
             int m, o, a = 0, b = 0;
             if (columns) {
-                m = HueCountCol(l, P[0].y, P[0].y + q - 1, lo, hi);
-                o = HueCountCol(l, P[2].y - q + 1, P[2].y, lo, hi);
+                m = CalcGoodHuePixelNumWhenUsingCol(l, P[0].y, P[0].y + q - 1, lo, hi);
+                o = CalcGoodHuePixelNumWhenUsingCol(l, P[2].y - q + 1, P[2].y, lo, hi);
             } else {
                 a = static_cast<int>(left.CalcX(l));
                 b = static_cast<int>(right.CalcX(l));
                 q = (b - a + 1) >> 2;
                 need = static_cast<int>(q * 0.35);
-                m = HueCountRow(l, a, q, lo, hi);
-                o = HueCountRow(l, b - q + 1, q, lo, hi);
+                m = CalcGoodHuePixelNumWhenUsingRow(l, a, q, lo, hi);
+                o = CalcGoodHuePixelNumWhenUsingRow(l, b - q + 1, q, lo, hi);
             }
             const int as = std::abs(s);
             if (!((m < need || o < need) && as <= h && h < limit - as))
@@ -254,16 +267,22 @@ void KJQStatisticLocatorBasedOnPixelValue::EvaluateBoundaryInHSVMode(VTPoint_<in
             const int span = columns ? H : b - a + 1;
             for (int k = 0; k < 3; ++k) {
                 l += s;
-                const int n = columns ? HueCountCol(l, P[0].y, P[2].y, lo, hi) : HueCountRow(l, a, span, lo, hi);
+                const int n = columns ? CalcGoodHuePixelNumWhenUsingCol(l, P[0].y, P[2].y, lo, hi) : CalcGoodHuePixelNumWhenUsingRow(l, a, span, lo, hi);
                 if (n >= span / 2)
                     break;
             }
             h -= s;
-            long long inner[3], outer[3];
-            channelSums(columns, l, columns ? P[0].y : a, columns ? P[2].y : b, inner);
-            channelSums(columns, h, columns ? P[0].y : a, columns ? P[2].y : b, outer);
-            const long long d0 = std::llabs(inner[0] - outer[0]), d1 = std::llabs(inner[1] - outer[1]),
-                            d2 = std::llabs(inner[2] - outer[2]);
+            int inner[3] = {0, 0, 0};
+            int outer[3] = {0, 0, 0};
+            if (columns) {
+                CalcTotPixelValueWhenUsingCol(l, P[0].y, P[2].y, inner);
+                CalcTotPixelValueWhenUsingCol(h, P[0].y, P[2].y, outer);
+            } else {
+                CalcTotPixelValueWhenUsingRow(l, a, b - a + 1, inner);
+                CalcTotPixelValueWhenUsingRow(h, a, b - a + 1, outer);
+            }
+            const int d0 = std::abs(inner[0] - outer[0]), d1 = std::abs(inner[1] - outer[1]),
+                      d2 = std::abs(inner[2] - outer[2]);
             const int c = (d2 > d0 && d2 > d1) ? 2 : (d1 > d0 ? 1 : 0);
             const VTPoint_<int> corners[2] = {columns ? VTPoint_<int>(h, P[0].y) : VTPoint_<int>(a, h),
                                               columns ? VTPoint_<int>(l, P[2].y) : VTPoint_<int>(b, l)};
@@ -327,7 +346,7 @@ bool KJQStatisticLocatorBasedOnPixelValue::DealWithHsvModeUpBoundary(const VTRec
         return false;
     int gap = -1;
     for (int f = R.y + step; f < R.y + R.height / 2; f += step) {
-        if (HueCountRow(f, R.x, R.width, g - 4, g + 4) <= minGood) {
+        if (CalcGoodHuePixelNumWhenUsingRow(f, R.x, R.width, g - 4, g + 4) <= minGood) {
             gap = f;
             break;
         }
@@ -352,7 +371,7 @@ bool KJQStatisticLocatorBasedOnPixelValue::CheckHsvModeMiddleExistBackground(con
     int o = -1;
     for (double k : {0.5, 0.4, 0.6, 0.75, 0.25}) {
         const int col = static_cast<int>(R.x + k * R.width);
-        if (HueCountCol(col, R.y, R.y + R.height - 1, g - 4, g + 4) <= minGood) {
+        if (CalcGoodHuePixelNumWhenUsingCol(col, R.y, R.y + R.height - 1, g - 4, g + 4) <= minGood) {
             o = col;
             break;
         }

@@ -112,9 +112,8 @@ void DP_DetectROIs::AddManualRegion(const VTRef<VTMatrix>& image, std::vector<Pr
         if (!image->isValidPoint(p.x, p.y))
             return;
     }
-    // Points given the other way round describe no region of the image.
-    if (!IsPointsClockWise(points))
-        return;
+    // Taken in the order given: a counter-clockwise quadrilateral is the
+    // user's and still names an area of the image.
     regions.emplace_back(image, VT_Quad(points), RPM_MANUAL_SPECIFICATION);
 }
 

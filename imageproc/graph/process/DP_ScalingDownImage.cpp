@@ -38,21 +38,6 @@ VTRef<VTMatrix> DP_ScalingDownImage::WhitePointFilter(const VTRef<VTMatrix>& ima
     return filtered;
 }
 
-VTRef<VTMatrix> DP_ScalingDownImage::ScalingImage(VTRef<VTMatrix>& image, int scale)
-{
-    if (!image)
-        return nullptr;
-    if (scale < 2)
-        return image;
-    const float factor = 1.0f / static_cast<float>(scale);
-    VTRef<VTMatrix> scaled(new VTMatrix());
-    const bool binary = image->IsBinaryImage();
-    VTTransform::Scale(image.get(), scaled.get(), factor, factor, binary ? 0 : 1);
-    scaled->SetBinaryImage(binary);
-    scaled->UpdateMatInfo();
-    return scaled;
-}
-
 void DP_ScalingDownImage::CalcEntityData()
 {
     ProcessLogScope log("DP_ScalingDownImage_CalcEntityData");

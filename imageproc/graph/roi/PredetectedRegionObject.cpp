@@ -82,9 +82,9 @@ void PredetectedRegionObject::BindElement()
 
 std::string PredetectedRegionObject::GetModeNameOf(int mode)
 {
-    return VT_CommonFunc::ConvertEnumToJsonValue(mode, modetables::kRegionPredetectionModeNames,
-                                                 modetables::kRegionPredetectionModeCount,
-                                                 modetables::kRegionPredetectionModeValues);
+    return VT_CommonFunc::ConvertEnumToJsonValue(mode, modetables::sVTRegionPredtctionModes,
+                                                 modetables::VT_REGIONPREDETECTIONMODE_KEY_COUNT,
+                                                 modetables::iVTRegionPredtctionModes);
 }
 
 basic_structures::CQuadrilateral PredetectedRegionObject::GetLocation() const

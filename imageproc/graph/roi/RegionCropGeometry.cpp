@@ -129,8 +129,14 @@ bool GetCropROIImageTransMat(const VTRef<VTMatrix>& source, const VTRegionObject
     if (box.Width() <= 1 || box.Height() <= 1)
         return false;
 
-    if (QuadNeedPerspective(quad))
-        return Rectify(v, transform, width, height);
+    if (QuadNeedPerspective(quad)) {
+        // Rectified from corners moved into the image: the quadrilateral they
+        // span lies inside it, so every pixel of the crop is the image's.
+        VTPoint_<int> inside[4];
+        for (int i = 0; i < 4; ++i)
+            inside[i] = VTPoint_<int>(std::clamp(v[i].x, 0, cols - 1), std::clamp(v[i].y, 0, rows - 1));
+        return Rectify(inside, transform, width, height);
+    }
 
     const bool rotate = QuadNeedRotate(quad);
     if (rotate) {

@@ -1,7 +1,6 @@
 #include "falvex/VTDependencyGraphImp.h"
 
 #include <algorithm>
-#include <deque>
 #include <map>
 
 #include "falvex/SectionDependencyGraph.h"
@@ -85,8 +84,8 @@ void ProcessSourceImageRotation(VTSourceImageObject* sourceImage)
 VTDependencyGraphImp::VTDependencyGraphImp(const std::string& name)
 {
     m_name = name;
-    m_beginNode = VTRef<VTTargetROIDef>(new VTTargetROIDefImp(this, kTargetROIDefBeginNodeName));
-    m_endNode = VTRef<VTTargetROIDef>(new VTTargetROIDefImp(this, kTargetROIDefEndNodeName));
+    m_beginNode = VTRef<VTTargetROIDef>(new VTTargetROIDefImp(this, BeginTargetROIDefName));
+    m_endNode = VTRef<VTTargetROIDef>(new VTTargetROIDefImp(this, EndTargetROIDefName));
     m_loadCount = 0;
     m_priorityStep = 1;
     m_priorityCounter = 0;
@@ -129,12 +128,13 @@ int VTDependencyGraphImp::InitRegionDependencyGraph(VT_QVLParameter* parameter, 
 int VTDependencyGraphImp::BuildFromDefinitions(const std::vector<VTRef<VT_TargetROIDef>>& templateDefinitions,
                                                const std::vector<VTRef<VT_TargetROIDef>>& allDefinitions)
 {
+    const DefinitionIndex index = IndexByName(allDefinitions);
     std::vector<std::string> names;
     for (const VTRef<VT_TargetROIDef>& definition : templateDefinitions) {
         if (!definition)
             continue;
         names.push_back(definition->GetName());
-        if (!AppendTargetROIDefRecursively(definition, allDefinitions))
+        if (!appendDefinition(definition, allDefinitions, index))
             return EC_PARAMETER_VALUE_INVALID;
     }
     ActivateGraphTasks(names);
@@ -143,42 +143,96 @@ int VTDependencyGraphImp::BuildFromDefinitions(const std::vector<VTRef<VT_Target
     return 0;
 }
 
+VTDependencyGraphImp::DefinitionIndex VTDependencyGraphImp::IndexByName(
+    const std::vector<VTRef<VT_TargetROIDef>>& definitions)
+{
+    DefinitionIndex index;
+    for (const VTRef<VT_TargetROIDef>& definition : definitions) {
+        if (definition)
+            index.emplace(definition->GetName(), definition);
+    }
+    return index;
+}
+
 bool VTDependencyGraphImp::AppendTargetROIDefRecursively(VTRef<VT_TargetROIDef> definition,
                                                          const std::vector<VTRef<VT_TargetROIDef>>& allDefinitions)
 {
-    if (!definition)
-        return true;
-    const std::string name = definition->GetName();
-    if (m_targetDefNodes.count(name) != 0)
-        return true;
-    // An entry without a node: the definition is still being appended further up.
-    if (m_referenceNames.count(name) != 0)
-        return false;
+    return appendDefinition(definition, allDefinitions, IndexByName(allDefinitions));
+}
 
-    std::vector<VTTargetROIDef*> parents;
-    if (const VTRef<VT_ReferenceObjectFilter>& filter = definition->GetLocation().GetReferenceObjectFilter()) {
-        std::vector<std::string> references = filter->GetReferenceTargetROIDefNameArray();
-        // No names: every other definition of the document.
-        if (references.empty()) {
-            for (const VTRef<VT_TargetROIDef>& other : allDefinitions) {
-                if (other && other->GetName() != name)
-                    references.push_back(other->GetName());
+bool VTDependencyGraphImp::appendDefinition(VTRef<VT_TargetROIDef> definition,
+                                            const std::vector<VTRef<VT_TargetROIDef>>& allDefinitions,
+                                            const DefinitionIndex& index)
+{
+    // One frame per definition being appended: its references, the next one
+    // to look at, and the nodes of those done so far.
+    struct Frame {
+        VTRef<VT_TargetROIDef> definition;
+        std::string name;
+        std::vector<std::string> references;
+        std::size_t next = 0;
+        bool awaiting = false;  // the reference at next is being appended above
+        std::vector<VTTargetROIDef*> parents;
+    };
+    std::vector<Frame> stack;
+    // False when the definition is being appended further down the stack.
+    auto enter = [&](const VTRef<VT_TargetROIDef>& entered) {
+        const std::string name = entered->GetName();
+        if (m_targetDefNodes.count(name) != 0)
+            return true;
+        // An entry without a node: the definition is still being appended.
+        if (m_referenceNames.count(name) != 0)
+            return false;
+        Frame frame;
+        frame.definition = entered;
+        frame.name = name;
+        if (const VTRef<VT_ReferenceObjectFilter>& filter = entered->GetLocation().GetReferenceObjectFilter()) {
+            frame.references = filter->GetReferenceTargetROIDefNameArray();
+            // No names: every other definition of the document.
+            if (frame.references.empty()) {
+                for (const VTRef<VT_TargetROIDef>& other : allDefinitions) {
+                    if (other && other->GetName() != name)
+                        frame.references.push_back(other->GetName());
+                }
             }
         }
-        for (const std::string& reference : references) {
-            VTRef<VT_TargetROIDef> referenced = FindTargetROIDefByName(allDefinitions, reference);
-            // The template check rejects unknown names; one that slips by is ignored.
-            if (!referenced)
-                continue;
-            m_referenceNames[name].push_back(reference);
-            if (!AppendTargetROIDefRecursively(referenced, allDefinitions))
-                return false;
-            auto node = m_targetDefNodes.find(reference);
-            if (node != m_targetDefNodes.end())
-                parents.push_back(node->second.get());
+        stack.push_back(std::move(frame));
+        return true;
+    };
+    if (!definition)
+        return true;
+    if (!enter(definition))
+        return false;
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        if (top.next == top.references.size()) {
+            AddTargetROIDefNode(top.name, new VTTargetROIDefImp(this, top.definition, top.parents));
+            stack.pop_back();
+            continue;
         }
+        const std::string& reference = top.references[top.next];
+        if (!top.awaiting) {
+            auto referenced = index.find(reference);
+            // The template check rejects unknown names; one that slips by is ignored.
+            if (referenced == index.end()) {
+                ++top.next;
+                continue;
+            }
+            m_referenceNames[top.name].push_back(reference);
+            top.awaiting = true;
+            const std::size_t depth = stack.size();
+            if (!enter(referenced->second))
+                return false;
+            if (stack.size() != depth)
+                continue;  // top is no longer valid: the new frame runs first
+        }
+        Frame& done = stack.back();
+        done.awaiting = false;
+        auto node = m_targetDefNodes.find(done.references[done.next]);
+        if (node != m_targetDefNodes.end())
+            done.parents.push_back(node->second.get());
+        ++done.next;
     }
-    AddTargetROIDefNode(name, new VTTargetROIDefImp(this, definition, parents));
     return true;
 }
 
@@ -198,35 +252,40 @@ void VTDependencyGraphImp::ActivateTaskRecursively(const std::string& definition
 {
     // What a definition activates below it depends only on its own filter,
     // so one visit per definition suffices (shared references would
-    // otherwise be walked once per path).
-    if (!m_activationVisited.insert(definitionName).second)
-        return;
-    auto entry = m_referenceNames.find(definitionName);
-    if (entry == m_referenceNames.end())
-        return;
-    VTTargetROIDef* node = GetTargetROIDefNode(definitionName);
-    auto* filter = node ? AsImp(node)->GetFilter() : nullptr;
-    if (!filter)
-        return;
-    bool flags[3] = {false, false, false};  // text, barcode, document
-    const std::vector<AtomicResultType> types = filter->GetAtomicResultTypeArray();
-    if (types.empty())
-        flags[0] = flags[1] = flags[2] = true;
-    for (AtomicResultType type : types) {
-        switch (type) {
-        case ART_TEXT_LINE: flags[0] = true; break;
-        case ART_BARCODE: flags[1] = true; break;
-        case ART_FRAME:
-        case ART_TABLE_CELL: flags[2] = true; break;
-        case ART_COLOUR_REGION: flags[0] = flags[1] = flags[2] = true; break;
-        default: break;
+    // otherwise be walked once per path); a stack of names stands in for
+    // recursion along long reference chains.
+    std::vector<std::string> pending{definitionName};
+    while (!pending.empty()) {
+        const std::string name = std::move(pending.back());
+        pending.pop_back();
+        if (!m_activationVisited.insert(name).second)
+            continue;
+        auto entry = m_referenceNames.find(name);
+        if (entry == m_referenceNames.end())
+            continue;
+        VTTargetROIDef* node = GetTargetROIDefNode(name);
+        auto* filter = node ? AsImp(node)->GetFilter() : nullptr;
+        if (!filter)
+            continue;
+        bool flags[3] = {false, false, false};  // text, barcode, document
+        const std::vector<AtomicResultType> types = filter->GetAtomicResultTypeArray();
+        if (types.empty())
+            flags[0] = flags[1] = flags[2] = true;
+        for (AtomicResultType type : types) {
+            switch (type) {
+            case ART_TEXT_LINE: flags[0] = true; break;
+            case ART_BARCODE: flags[1] = true; break;
+            case ART_FRAME:
+            case ART_TABLE_CELL: flags[2] = true; break;
+            case ART_COLOUR_REGION: flags[0] = flags[1] = flags[2] = true; break;
+            default: break;
+            }
         }
-    }
-    const std::vector<std::string> references = entry->second;
-    for (const std::string& reference : references) {
-        if (VTTargetROIDef* referenced = GetTargetROIDefNode(reference))
-            referenced->ActivateTaskByAtomicTypeFlag(flags);
-        ActivateTaskRecursively(reference);
+        for (const std::string& reference : entry->second) {
+            if (VTTargetROIDef* referenced = GetTargetROIDefNode(reference))
+                referenced->ActivateTaskByAtomicTypeFlag(flags);
+            pending.push_back(reference);
+        }
     }
 }
 
@@ -249,26 +308,18 @@ void VTDependencyGraphImp::ConnectBeginEndDefNodes()
 
 void VTDependencyGraphImp::ComputeTopologicalOrder()
 {
-    // Longest path from the begin node, each node settled once all its
-    // parents are: linear in the edges, whatever the number of paths.
+    // Every node lies below the begin node, and each edge leads to a higher
+    // level, so ordering by level puts every node after its parents.
+    AsImp(m_beginNode.get())->UpdatePriorityLevelRecursively(0);
     m_topologicalOrder.clear();
-    std::map<VTTargetROIDef*, std::size_t> waiting;
-    waiting[m_endNode.get()] = m_endNode->GetParentDefNodes().size();
+    m_topologicalOrder.push_back(AsImp(m_beginNode.get()));
     for (auto& entry : m_targetDefNodes)
-        waiting[entry.second.get()] = entry.second->GetParentDefNodes().size();
-    std::deque<VTTargetROIDefImp*> ready{AsImp(m_beginNode.get())};
-    AsImp(m_beginNode.get())->UpdatePriorityLevel(0);
-    while (!ready.empty()) {
-        VTTargetROIDefImp* node = ready.front();
-        ready.pop_front();
-        m_topologicalOrder.push_back(node);
-        for (VTTargetROIDef* child : node->GetChildDefNodes()) {
-            AsImp(child)->UpdatePriorityLevel(node->GetPriorityLevel() + 1);
-            auto count = waiting.find(child);
-            if (count != waiting.end() && --count->second == 0)
-                ready.push_back(AsImp(child));
-        }
-    }
+        m_topologicalOrder.push_back(AsImp(entry.second.get()));
+    m_topologicalOrder.push_back(AsImp(m_endNode.get()));
+    std::stable_sort(m_topologicalOrder.begin(), m_topologicalOrder.end(),
+                     [](const VTTargetROIDefImp* a, const VTTargetROIDefImp* b) {
+                         return a->GetPriorityLevel() < b->GetPriorityLevel();
+                     });
 }
 
 void VTDependencyGraphImp::SetOutputDefNodes(const std::vector<VTRef<VT_TargetROIDef>>& templateDefinitions)
@@ -283,9 +334,9 @@ void VTDependencyGraphImp::SetOutputDefNodes(const std::vector<VTRef<VT_TargetRO
 
 VTTargetROIDef* VTDependencyGraphImp::GetTargetROIDefNode(const std::string& name)
 {
-    if (name == kTargetROIDefBeginNodeName)
+    if (name == BeginTargetROIDefName)
         return m_beginNode.get();
-    if (name == kTargetROIDefEndNodeName)
+    if (name == EndTargetROIDefName)
         return m_endNode.get();
     auto node = m_targetDefNodes.find(name);
     return node == m_targetDefNodes.end() ? nullptr : node->second.get();
@@ -341,7 +392,7 @@ bool VTDependencyGraphImp::LoadSourceImageToQueue(VTImageData* image, VTRef<VTTa
     FillTargetDefPriorityLevel(sourceImage.get());
 
     VTRef<VTRegionObject> wholeImage(new VTRegionObject(sourceImage, ROET_SOURCE_IMAGE));
-    wholeImage->SetTargetROIDefName(kTargetROIDefBeginNodeName);
+    wholeImage->SetTargetROIDefName(BeginTargetROIDefName);
     output = VTRef<VTTaskOutput>(new VTTaskOutput(VTRef<VTRegionObject>(), wholeImage));
     output->AddTaskResult(MakeRef<VTTaskOutputAtomResult>(wholeImage));
     output->SetState(VTTaskOutput::kFinished);

@@ -1,6 +1,11 @@
 #include "falvex/VTTargetROIDefImp.h"
 
+#include <algorithm>
+#include <map>
+#include <vector>
+
 #include "falvex/SourceImagePhaseCache.h"
+#include "falvex/TargetROIDefWalk.h"
 #include "falvex/TargetRegionFromReference.h"
 #include "falvex/VTParameterTreeGroup.h"
 #include "falvex/VT_CommonTaskObject.h"
@@ -10,8 +15,8 @@
 
 namespace veltrosan {
 
-const char* const kTargetROIDefBeginNodeName = "TargetROIDef_Begin_Node";
-const char* const kTargetROIDefEndNodeName = "TargetROIDef_End_Node";
+const char* const BeginTargetROIDefName = "TargetROIDef_Begin_Node";
+const char* const EndTargetROIDefName = "TargetROIDef_End_Node";
 
 VTTargetROIDefImp::VTTargetROIDefImp(VTDependencyGraph* graph, VTRef<VT_TargetROIDef> definition,
                                      std::vector<VTTargetROIDef*>& parents)
@@ -46,12 +51,24 @@ VTTargetROIDefImp::VTTargetROIDefImp(VTDependencyGraph* graph, const std::string
 
 VTTargetROIDefImp::~VTTargetROIDefImp() = default;
 
-bool VTTargetROIDefImp::UpdatePriorityLevel(int level)
+void VTTargetROIDefImp::UpdatePriorityLevelRecursively(int level)
 {
-    if (level <= m_priorityLevel)
-        return false;
-    m_priorityLevel = level;
-    return true;
+    // Walked without recursion, each node below once all its parents below
+    // this one are done: linear in the edges however deep or diamond-shaped
+    // the graph, where a call per child would walk every path.
+    std::map<VTTargetROIDef*, std::size_t> waiting = CountParentLinksBelow(this);
+    m_priorityLevel = std::max(m_priorityLevel, level);
+    std::vector<VTTargetROIDefImp*> ready{this};
+    while (!ready.empty()) {
+        VTTargetROIDefImp* node = ready.back();
+        ready.pop_back();
+        for (VTTargetROIDef* child : node->GetChildDefNodes()) {
+            auto* below = static_cast<VTTargetROIDefImp*>(child);
+            below->m_priorityLevel = std::max(below->m_priorityLevel, node->m_priorityLevel + 1);
+            if (--waiting[child] == 0)
+                ready.push_back(below);
+        }
+    }
 }
 
 void VTTargetROIDefImp::FillTargetDefPriorityLevel(VTSourceImageObject* sourceImage)
@@ -110,7 +127,7 @@ void VTTargetROIDefImp::CheckFinishStatus(SourceImageCacheBase* cache)
     if (!phase->GetOutputsInFlight().empty())
         return;
     phase->SetFinished();
-    if (m_setting.name == kTargetROIDefEndNodeName)
+    if (m_setting.name == EndTargetROIDefName)
         imageCache->SetCompleted();
     // A child finished earlier returns at once, so the cascade costs one
     // call per edge whatever the shape of the graph.

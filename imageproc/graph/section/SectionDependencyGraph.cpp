@@ -4,6 +4,7 @@
 #include <deque>
 
 #include "falvex/SourceImagePhaseCache.h"
+#include "falvex/TargetROIDefWalk.h"
 #include "falvex/VT_CommonTaskObject.h"
 #include "graph/section/SectionPathCounter.h"
 #include "ostrune/VTLog.h"
@@ -52,18 +53,7 @@ bool SectionDependencyGraph::BuildGraph(VTTargetROIDef* beginNode, SourceImagePh
     m_owner = cache;
     // Parents before children, each definition once however many paths
     // lead to it: the definition graph is rebuilt here for every image.
-    std::map<VTTargetROIDef*, std::size_t> waiting;
-    std::deque<VTTargetROIDef*> pending{beginNode};
-    std::set<VTTargetROIDef*> reached{beginNode};
-    while (!pending.empty()) {
-        VTTargetROIDef* definition = pending.front();
-        pending.pop_front();
-        for (VTTargetROIDef* child : definition->GetChildDefNodes()) {
-            ++waiting[child];
-            if (reached.insert(child).second)
-                pending.push_back(child);
-        }
-    }
+    std::map<VTTargetROIDef*, std::size_t> waiting = CountParentLinksBelow(beginNode);
     std::deque<VTTargetROIDef*> ready{beginNode};
     while (!ready.empty()) {
         VTTargetROIDef* definition = ready.front();
@@ -194,7 +184,7 @@ void SectionDependencyGraph::FinishSharedDataNodes()
 std::size_t SectionDependencyGraph::CountReferences(SectionNode* section, const std::string& parameterId) const
 {
     auto shared = m_sharedNodes.find(parameterId);
-    if (!section || shared == m_sharedNodes.end() || !section->HasInPaths(parameterId))
+    if (!section || shared == m_sharedNodes.end() || section->GetParaIdInPath().count(parameterId) == 0)
         return 1;
     const std::set<SectionNode*> holders = SectionsHoldingNodes(shared->second, m_sections);
     return SectionPathCounter(holders).CountPrefixes(section);

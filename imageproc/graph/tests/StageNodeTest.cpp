@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <mutex>
 #include <thread>
 
 #include <opencv2/core.hpp>
@@ -18,8 +21,8 @@ namespace {
 
 // The common image chain of one section, built as a tree builder does.
 struct ImageTree {
-    ImageTree(SectionType section, int maxThreads)
-        : tree(new VTParameterTree("roi", "task", section))
+    ImageTree(SectionType section, int maxThreads, const char* task = "task")
+        : tree(new VTParameterTree("roi", task, section))
     {
         auto add = [this](auto* node) {
             tree->PushBackNode(VTRef<ParameterNodeBase>(node));
@@ -150,6 +153,84 @@ TEST_F(StageNodes, TwoThreadsGetOneDatum)
     EXPECT_EQ(seen[0]->GetImageData(), seen[1]->GetImageData());
     EXPECT_NE(seen[0]->GetImageData(), nullptr);
     EXPECT_EQ(binaryOnly.binary.size(), 1u);  // published once
+}
+
+// Two tasks whose trees have the same settings share every unit through the
+// image's section cache; each task asks its own nodes.
+class TwoTasks : public StageNodes {
+protected:
+    void SetUp() override
+    {
+        StageNodes::SetUp();
+        cv::Mat picture(300, 400, CV_8UC3, cv::Scalar(200, 200, 200));
+        cv::circle(picture, cv::Point(200, 150), 60, cv::Scalar(10, 10, 10), cv::FILLED);
+        VTRef<VTMatrix> image(new VTMatrix(picture));
+        shared = VTRef<VTSourceImageObject>(new VTSourceImageObject(image.get(), 2, 0, 100000));
+        sections = VTRef<SectionDependencyGraph>(new SectionDependencyGraph());
+        for (ImageTree* tree : {&first, &second})
+            sections->addVertex(VTRef<SectionNode>(new SectionNode(tree->tree->GetTreeName(), tree->tree)));
+        sections->FinishSharedDataNodes();
+        sharedCache = VTRef<SourceImagePhaseCache>(new SourceImagePhaseCache(shared));
+        sharedCache->SetSectionGraph(sections);
+        VTDataManagerPool::GetInstance()->GetCacheManager()->AddToCacheMap(this, 2, sharedCache.get());
+    }
+    // A region whose hash id is first computed when a node asks for it.
+    VTRef<VTRegionObject> LazyRegion(int x)
+    {
+        const VTPoint_<int> four[4] = {{x, 20}, {x + 200, 20}, {x + 200, 260}, {x, 260}};
+        VTRef<VTRegionObject> region(new VTRegionObject(ROET_SOURCE_IMAGE, shared->GetImage(), VT_Quad(four)));
+        region->SetSourceImageObject(shared);
+        return region;
+    }
+
+    ImageTree second{ST_BARCODE_LOCALIZATION, 1, "other task"};
+    VTRef<VTSourceImageObject> shared;
+    VTRef<SectionDependencyGraph> sections;
+    VTRef<SourceImagePhaseCache> sharedCache;
+};
+
+TEST_F(TwoTasks, BothLinkTheSharedDatumOnce)
+{
+    ASSERT_EQ(first.binary->GetSectionUUID(), second.binary->GetSectionUUID());
+    for (int round = 0; round < 12; ++round) {
+        VTRef<VTRegionObject> region = LazyRegion(10 * round);
+        std::promise<void> go;
+        std::shared_future<void> start = go.get_future().share();
+        VTRef<DW_BinaryImage> seen[2];
+        std::thread a([&] {
+            start.wait();
+            seen[0] = first.binary->GetData(region.get(), nullptr, true);
+        });
+        std::thread b([&] {
+            start.wait();
+            seen[1] = second.binary->GetData(region.get(), nullptr, true);
+        });
+        go.set_value();
+        a.join();
+        b.join();
+        ASSERT_TRUE(seen[0]) << round;
+        EXPECT_EQ(seen[0].get(), seen[1].get()) << round;
+        ASSERT_NE(seen[0]->GetImageData(), nullptr);
+        VTRef<DW_EnhancedGrayscaleImage> enhanced = first.enhanced->GetData(region.get(), nullptr, false);
+        ASSERT_TRUE(enhanced);
+        EXPECT_EQ(seen[0]->GetParentData(), enhanced.get()) << round;
+        EXPECT_EQ(second.enhanced->GetData(region.get(), nullptr, false).get(), enhanced.get()) << round;
+    }
+}
+
+TEST_F(TwoTasks, ALinkStepWaitsForTheUnitsLinkLock)
+{
+    VTRef<VTRegionObject> region = LazyRegion(50);
+    VTRef<DW_BinaryImage> unit = first.binary->GetData(region.get(), nullptr, true);
+    ASSERT_TRUE(unit);
+    std::future<VTRef<DW_BinaryImage>> later;
+    {
+        std::lock_guard<std::mutex> held(unit->GetLinkLock());
+        later = std::async(std::launch::async, [&] { return second.binary->GetData(region.get(), nullptr, true); });
+        EXPECT_EQ(std::future_status::timeout, later.wait_for(std::chrono::milliseconds(200)))
+            << "the second task's node linked the unit without its link lock";
+    }
+    EXPECT_EQ(later.get().get(), unit.get());
 }
 
 TEST_F(StageNodes, TimedOutImageGivesNothingAndOneRecord)

@@ -70,7 +70,10 @@ VTRef<DW_Base> ParameterNodeBase::CalcData(const std::string&, VTRegionObject*, 
 
 void ParameterNodeBase::SetRequiredData(VTRegionObject*, void*, DW_Base* unit)
 {
-    if (unit && !unit->IsRequiredDataAvailable())
+    if (!unit)
+        return;
+    DW_Base::LinkStep step(*unit);
+    if (!step.Linked())
         unit->SetRequiredDataAvailableFlag(true);
 }
 

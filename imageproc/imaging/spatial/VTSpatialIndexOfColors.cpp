@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "falvex/KJQBarcodeRegionStatisticConst.h"
 #include "falvex/VTStatisticalIndicator.h"
 #include "ostrune/VTLog.h"
 
 namespace veltrosan {
 
 namespace {
-
-const uint8_t Stats_IndexBlockMask[8] = {1, 2, 4, 8, 16, 32, 64, 128};
 
 int CircularDistance(int d)
 {
@@ -306,7 +305,7 @@ int8_t VTSpatialIndexOfColors::setIndexBlockParameter(int l, int r, int c, int* 
         const int score = static_cast<int>(ratio * 1.42);
         rec.scores[0] = static_cast<int8_t>(score > 79 ? l + 80 : score);
         if (score > 54)
-            rec.matchBits |= Stats_IndexBlockMask[0];
+            rec.matchBits |= KJQBarcodeRegionStatisticConst::Stats_IndexBlockMask[0];
         return rec.scores[0];
     }
     if (m_mode == 1 || m_mode == 2) {
@@ -333,7 +332,7 @@ int8_t VTSpatialIndexOfColors::setIndexBlockParameter(int l, int r, int c, int* 
             }
             rec.scores[k] = static_cast<int8_t>(s);
             if (s > 69)
-                rec.matchBits |= Stats_IndexBlockMask[k];
+                rec.matchBits |= KJQBarcodeRegionStatisticConst::Stats_IndexBlockMask[k];
             if (s >= 90)
                 rec.scores[k] = static_cast<int8_t>(l + 90);
         }
@@ -366,7 +365,7 @@ int8_t VTSpatialIndexOfColors::setIndexBlockParameter(int l, int r, int c, int* 
             int m = CalcColorBlockScoreBySpecifyColorMatch(info, m_colours[static_cast<size_t>(k)],
                                                            total >= m_quarterAreas[l]);
             if (m > 69)
-                rec.matchBits |= Stats_IndexBlockMask[k];
+                rec.matchBits |= KJQBarcodeRegionStatisticConst::Stats_IndexBlockMask[k];
             if (m > 89)
                 m = l + 90;
             rec.scores[k] = static_cast<int8_t>(m);

@@ -3,11 +3,12 @@
 #include <atomic>
 
 #include "falvex/DP_ColourImage.h"
+#include "falvex/DP_ScaleImageBase.h"
 
 namespace veltrosan {
 
 // The colour image halved until its shorter side is at most the threshold.
-class VT_API DP_ScalingDownImage : public DP_Template<VTMatrix, DP_ColourImage> {
+class VT_API DP_ScalingDownImage : public DP_Template<VTMatrix, DP_ColourImage>, public DP_ScaleImageBase {
 public:
     DP_ScalingDownImage(DP_ColourImage* parent, int threshold);
 
@@ -19,8 +20,6 @@ public:
     // A binary image with isolated single-pixel specks flipped, as a new
     // matrix: the input may be the application's own image.
     static VTRef<VTMatrix> WhitePointFilter(const VTRef<VTMatrix>& image);
-    // The same object below scale 2, else a copy resized by 1/scale.
-    static VTRef<VTMatrix> ScalingImage(VTRef<VTMatrix>& image, int scale);
 
 private:
     std::atomic<int> m_scaleFactor{-1};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <mutex>
 #include <string>
 
@@ -44,20 +45,42 @@ public:
     DW_Base* GetParentData() const { return m_parentData; }
     void SetParentData(DW_Base* parent) { m_parentData = parent; }
     void RemoveParentData() { m_parentData = nullptr; }
-    bool IsRequiredDataAvailable() const { return m_requiredDataAvailable; }
-    void SetRequiredDataAvailableFlag(bool available) { m_requiredDataAvailable = available; }
+    // Set after the links it stands for, so that a thread seeing it set sees
+    // the links too.
+    bool IsRequiredDataAvailable() const { return m_requiredDataAvailable.load(std::memory_order_acquire); }
+    void SetRequiredDataAvailableFlag(bool available)
+    {
+        m_requiredDataAvailable.store(available, std::memory_order_release);
+    }
     std::mutex& GetLinkLock() { return m_linkLock; }
+
+    // One link step of a stage node's SetRequiredData, under the unit's link
+    // lock. Units are shared between the trees of several tasks, whose nodes
+    // may link one unit at once: the first links it, the others find it
+    // linked. Only ancestors' held units (GetData without preparing) may be
+    // fetched during the step.
+    class LinkStep {
+    public:
+        explicit LinkStep(DW_Base& unit) : m_hold(unit.m_linkLock), m_unit(unit) {}
+        LinkStep(const LinkStep&) = delete;
+        LinkStep& operator=(const LinkStep&) = delete;
+        bool Linked() const { return m_unit.IsRequiredDataAvailable(); }
+
+    private:
+        std::lock_guard<std::mutex> m_hold;
+        const DW_Base& m_unit;
+    };
 
     // One more / one less reference to this unit in the process-wide pool.
     void RetainCache(const char* key);
     void ReleaseCache(const char* key);
 
 protected:
-    std::mutex m_linkLock;  // for nodes that link one unit from several threads
+    std::mutex m_linkLock;  // taken by every link step (LinkStep)
     DW_Base* m_parentData = nullptr;
     std::mutex m_generationLock;
     std::mutex m_preDataLock;
-    bool m_requiredDataAvailable = false;
+    std::atomic<bool> m_requiredDataAvailable{false};
     std::string m_sourceHashId;
     bool m_hasSourceHashId = false;
     CIntermediateResultUnit* m_unitView = nullptr;

@@ -45,7 +45,8 @@ public:
     // path from this one. The paths themselves are not kept: on diamond-shaped
     // graphs there are exponentially many.
     void AddInPath(const std::string& parameterId) { m_inPaths.insert(parameterId); }
-    bool HasInPaths(const std::string& parameterId) const { return m_inPaths.count(parameterId) != 0; }
+    // The parameter ids marked by AddInPath.
+    const std::set<std::string>& GetParaIdInPath() const { return m_inPaths; }
     void ClearParentsAndChildren();
 
     // n references to unit, replacing what was cached under the two ids.

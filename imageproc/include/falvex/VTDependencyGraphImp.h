@@ -46,9 +46,14 @@ public:
     int BuildFromDefinitions(const std::vector<VTRef<VT_TargetROIDef>>& templateDefinitions,
                              const std::vector<VTRef<VT_TargetROIDef>>& allDefinitions);
 
+    // Adds the definition's node after the nodes of all it references
+    // (directly or not); false for a reference cycle. Walked with a stack
+    // of its own, so a long chain of references costs no call stack.
     bool AppendTargetROIDefRecursively(VTRef<VT_TargetROIDef> definition,
                                        const std::vector<VTRef<VT_TargetROIDef>>& allDefinitions);
     void ActivateGraphTasks(const std::vector<std::string>& definitionNames);
+    // Activates what the definition's filter asks of the definitions it
+    // references, and so on down; each definition is walked once.
     void ActivateTaskRecursively(const std::string& definitionName);
     void ConnectBeginEndDefNodes();
     void SetOutputDefNodes(const std::vector<VTRef<VT_TargetROIDef>>& templateDefinitions);
@@ -68,6 +73,11 @@ public:
     const std::vector<VTTargetROIDefImp*>& GetTopologicalOrder() const { return m_topologicalOrder; }
 
 private:
+    // Definitions by name; the first of a repeated name.
+    using DefinitionIndex = std::map<std::string, VTRef<VT_TargetROIDef>>;
+    static DefinitionIndex IndexByName(const std::vector<VTRef<VT_TargetROIDef>>& definitions);
+    bool appendDefinition(VTRef<VT_TargetROIDef> definition, const std::vector<VTRef<VT_TargetROIDef>>& allDefinitions,
+                          const DefinitionIndex& index);
     void ComputeTopologicalOrder();
     void CreatePhaseCaches(SourceImagePhaseCache* cache) const;
 

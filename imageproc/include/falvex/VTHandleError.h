@@ -1,5 +1,6 @@
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,5 +15,8 @@ VT_API int VTHandleError(int code, const std::string& subject, const std::string
 // Ordered lists of distinct names: a name is appended only once.
 VT_API bool addName(std::vector<std::string>& names, const std::string& name);
 VT_API void addNames(std::vector<std::string>& names, const std::vector<std::string>& more);
+// The same for lists that may grow long: seen holds the names of names.
+VT_API void addNames(std::vector<std::string>& names, std::set<std::string>& seen,
+                     const std::vector<std::string>& more);
 
 }  // namespace veltrosan

@@ -18,8 +18,8 @@
 namespace veltrosan {
 
 // Names of the nodes that frame every definition graph.
-VT_API extern const char* const kTargetROIDefBeginNodeName;  // "TargetROIDef_Begin_Node"
-VT_API extern const char* const kTargetROIDefEndNodeName;    // "TargetROIDef_End_Node"
+VT_API extern const char* const BeginTargetROIDefName;  // "TargetROIDef_Begin_Node"
+VT_API extern const char* const EndTargetROIDefName;    // "TargetROIDef_End_Node"
 
 // A target ROI definition of a capture: derives target regions from its
 // parents' regions and creates the task units on them. Events, finishing and
@@ -44,8 +44,9 @@ public:
 
     void CalcLocationAndCreateTask(VTRef<VTRegionObject> referenceRegion, EventOutputStruct* output);
 
-    // Raises the level to at least level; true when it changed.
-    bool UpdatePriorityLevel(int level);
+    // Raises this node's level to at least level and every descendant's to
+    // at least its parent's level + 1: levels become longest-path lengths.
+    void UpdatePriorityLevelRecursively(int level);
     // Stores image priority - level as this definition's priority for the image.
     void FillTargetDefPriorityLevel(VTSourceImageObject* sourceImage);
     void InsertCapturedResultTypes(std::set<CapturedResultItemType>& types);

@@ -80,6 +80,9 @@ protected:
     int InitIntMembers(const std::vector<std::string>& keys, const std::vector<int*>& members,
                        const std::vector<int>& minimums, const std::vector<int>& maximums);
     int InitStringMembers(const std::vector<std::string>& keys, const std::vector<std::string*>& members);
+    // Strings holding a regular expression (VTRegexPattern); one that does
+    // not compile fails the read with -10033.
+    int InitPatternMembers(const std::vector<std::string>& keys, const std::vector<std::string*>& members);
     int InitStringArrayMembers(const std::vector<std::string>& keys, const std::vector<std::vector<std::string>*>& members,
                                const std::vector<bool>& allowEmpty);
     int InitIntArrayMembers(const std::vector<std::string>& keys, const std::vector<std::vector<int>*>& members,

@@ -143,7 +143,7 @@ private:
     }
 
     int readSections(const char* content, std::string& errorText);
-    int checkReferences(const std::vector<std::string>& taskNames, std::string& errorText);
+    int checkReferences(std::string& errorText);
 
     Json::Value m_root;
     VTNamedMap<VT_LumivexSetting> m_lumivexSettings;
@@ -208,31 +208,41 @@ int VT_QVLParameter::CreateParameter(const std::string& name, const std::map<std
                                      std::string& errorText, Map& map, const std::string& baseNameKey,
                                      const std::string& sectionKey)
 {
-    auto found = entries.find(name);
-    if (found == entries.end())
-        return VTHandleError(EC_JSON_VALUE_INVALID, name, OQ_GetErrorString(EC_JSON_VALUE_INVALID), errorText);
-    const Json::Value& entry = found->second;
-    const Json::Value& baseName = entry[baseNameKey];
-    const T* base = nullptr;
-    if (baseName.isString() && !baseName.asString().empty()) {
-        // The cycle check ran first, so this recursion ends.
-        if (map.find(baseName.asString()) == map.end()) {
-            const int code = CreateParameter<T>(baseName.asString(), entries, errorText, map, baseNameKey, sectionKey);
-            if (code != EC_OK)
-                return code;
-        }
-        base = dynamic_cast<const T*>(map[baseName.asString()].get());
-    } else if (!baseName.isNull() && !baseName.isString()) {
-        return VTHandleError(EC_JSON_TYPE_INVALID, sectionKey + "[" + name + "]." + baseNameKey,
-                             OQ_GetErrorString(EC_JSON_TYPE_INVALID), errorText);
+    // The entry and the bases it still needs, each base after the entry based
+    // on it; walked in a loop so that a long chain costs no stack. The chain
+    // can hold each entry once: a longer one has come back to itself.
+    std::vector<std::map<std::string, Json::Value>::const_iterator> chain;
+    for (std::string current = name;;) {
+        auto found = entries.find(current);
+        if (found == entries.end())
+            return VTHandleError(EC_JSON_VALUE_INVALID, current, OQ_GetErrorString(EC_JSON_VALUE_INVALID), errorText);
+        if (chain.size() == entries.size())
+            return VTHandleError(EC_PARAMETER_VALUE_INVALID, sectionKey, " invalid baseName", errorText);
+        chain.push_back(found);
+        const Json::Value& baseName = found->second[baseNameKey];
+        if (!baseName.isString() || baseName.asString().empty() || map.find(baseName.asString()) != map.end())
+            break;
+        current = baseName.asString();
     }
-    VTRef<T> object = base ? MakeRef<T>(*base) : newObject<T>();
-    if constexpr (std::is_base_of<VT_TaskSettingBase, T>::value)
-        object->SetQVLParameter(this);
-    const int code = object->ReadJson(entry, errorText, VTSkipKeys());
-    if (code != EC_OK)
-        return code;
-    map[name] = object;
+    for (auto link = chain.rbegin(); link != chain.rend(); ++link) {
+        const std::string& entryName = (*link)->first;
+        const Json::Value& entry = (*link)->second;
+        const Json::Value& baseName = entry[baseNameKey];
+        const T* base = nullptr;
+        if (baseName.isString() && !baseName.asString().empty()) {
+            base = dynamic_cast<const T*>(map[baseName.asString()].get());
+        } else if (!baseName.isNull() && !baseName.isString()) {
+            return VTHandleError(EC_JSON_TYPE_INVALID, sectionKey + "[" + entryName + "]." + baseNameKey,
+                                 OQ_GetErrorString(EC_JSON_TYPE_INVALID), errorText);
+        }
+        VTRef<T> object = base ? MakeRef<T>(*base) : newObject<T>();
+        if constexpr (std::is_base_of<VT_TaskSettingBase, T>::value)
+            object->SetQVLParameter(this);
+        const int code = object->ReadJson(entry, errorText, VTSkipKeys());
+        if (code != EC_OK)
+            return code;
+        map[entryName] = object;
+    }
     return EC_OK;
 }
 

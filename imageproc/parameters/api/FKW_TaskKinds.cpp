@@ -1,12 +1,14 @@
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "ApiBoundary.h"
-#include "CodeParseInputPattern.h"
 #include "falvex/FKW_Functions.h"
 #include "falvex/SemanticProcessorGroup.h"
+#include "falvex/VTReferenceFilter.h"
+#include "falvex/VTRegexPattern.h"
 #include "falvex/VT_QVLParameter.h"
 
 using namespace veltrosan;
@@ -29,14 +31,6 @@ struct TaskFlags {
     }
 };
 
-void appendNew(std::vector<std::string>& names, const std::vector<std::string>& more)
-{
-    for (const std::string& name : more) {
-        if (std::find(names.begin(), names.end(), name) == names.end())
-            names.push_back(name);
-    }
-}
-
 void checkTaskType(const VT_QVLParameter& set, const char* templateName, const TaskFlags& flags,
                    bool* hasCodeParserTask)
 {
@@ -54,6 +48,7 @@ void checkTaskType(const VT_QVLParameter& set, const char* templateName, const T
     if (!captureTemplate)
         return;
     std::vector<std::string> names = captureTemplate->GetImageROIProcessingNameArray();
+    std::set<std::string> listed(names.begin(), names.end());
     for (const std::string& semanticName : captureTemplate->GetSemanticProcessingNameArray()) {
         VTRef<VT_SemanticSetting> semantic = set.GetParameter<VT_SemanticSetting>(semanticName);
         if (!semantic)
@@ -61,7 +56,7 @@ void checkTaskType(const VT_QVLParameter& set, const char* templateName, const T
         if (!semantic->GetTaskSettingNameArray().empty())
             *hasCodeParserTask = true;
         if (VTRef<VT_ReferenceObjectFilter> filter = semantic->GetReferenceObjectFilter())
-            appendNew(names, filter->GetReferenceTargetROIDefNameArray());
+            addNames(names, listed, filter->GetReferenceTargetROIDefNameArray());
     }
     // Names appended here are walked too: every region reached through a
     // chain of reference filters counts.
@@ -70,7 +65,7 @@ void checkTaskType(const VT_QVLParameter& set, const char* templateName, const T
         if (!region)
             continue;
         if (const VTRef<VT_ReferenceObjectFilter>& filter = region->GetLocation().GetReferenceObjectFilter())
-            appendNew(names, filter->GetReferenceTargetROIDefNameArray());
+            addNames(names, listed, filter->GetReferenceTargetROIDefNameArray());
     }
     for (const std::string& name : names) {
         VTRef<VT_TargetROIDef> region = set.GetParameter<VT_TargetROIDef>(name);
@@ -91,8 +86,10 @@ SemanticProcessorGroup* createSemanticProcessors(const VT_QVLParameter& set, con
         VTRef<VT_SemanticSetting> setting = set.GetParameter<VT_SemanticSetting>(name);
         if (!setting)
             continue;
-        // The reference filter is the processing graph's to attach.
         VTRef<SemanticProcessor> processor = MakeRef<SemanticProcessor>(name, setting.get());
+        // The setting owns the filter settings and outlives the group.
+        if (VTRef<VT_ReferenceObjectFilter> filter = setting->GetReferenceObjectFilter())
+            processor->SetReferenceFilter(MakeRef<VTReferenceFilter>(filter.get()));
         if (!parserSettings.empty()) {
             for (const std::string& task : setting->GetTaskSettingNameArray())
                 processor->GetTaskObjects().push_back(MakeRef<SJKTaskObject>(task, parserSettings));
@@ -100,31 +97,6 @@ SemanticProcessorGroup* createSemanticProcessors(const VT_QVLParameter& set, con
         group->GetProcessors().push_back(processor);
     }
     return group.release();
-}
-
-// Which element types each atomic result type stands for.
-bool matchesElementType(AtomicResultType atomic, RegionObjectElementType element)
-{
-    switch (atomic) {
-    case ART_TEXT_LINE:
-        return element == ROET_RECOGNIZED_TEXT_LINE;
-    case ART_BARCODE:
-        return element == ROET_DECODED_BARCODE;
-    case ART_FRAME:
-        return element == ROET_DETECTED_QUAD || element == ROET_NORMALIZED_IMAGE;
-    case ART_COLOUR_REGION:
-        return element == ROET_PREDETECTED_REGION;
-    default:
-        return false;
-    }
-}
-
-// An empty list takes every element type.
-bool matchesAtomicTypes(RegionObjectElementType element, const std::vector<AtomicResultType>& types)
-{
-    return types.empty() || std::any_of(types.begin(), types.end(), [element](AtomicResultType type) {
-               return matchesElementType(type, element);
-           });
 }
 
 bool filterCodeParseInput(RegionObjectElementType elementType, const char* targetROIDefName, int lineNumber,
@@ -136,7 +108,7 @@ bool filterCodeParseInput(RegionObjectElementType elementType, const char* targe
     const std::vector<std::string>& names = filter->GetReferenceTargetROIDefNameArray();
     if (std::find(names.begin(), names.end(), targetROIDefName) == names.end())
         return false;
-    if (!matchesAtomicTypes(elementType, filter->GetAtomicResultTypeArray()))
+    if (!VTReferenceFilter::MatchAtomicTypes(elementType, filter->GetAtomicResultTypeArray()))
         return false;
     VTRef<VTLX_TextLineFilteringConditionStruct> condition = filter->GetTextLineFilteringCondition();
     if (!condition)
@@ -145,7 +117,8 @@ bool filterCodeParseInput(RegionObjectElementType elementType, const char* targe
     if (!lines.empty() && std::find(lines.begin(), lines.end(), lineNumber) == lines.end())
         return false;
     const std::string& pattern = condition->lineStringRegExPattern;
-    if (!pattern.empty() && !fkw::MatchesWholeText(pattern, text ? text : ""))
+    // Compiled per call; RE2 compiles a line pattern in microseconds.
+    if (!pattern.empty() && !VTRegexPattern(pattern).MatchesWholeText(text ? text : ""))
         return false;
     return true;
 }

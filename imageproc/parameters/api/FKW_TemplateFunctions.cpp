@@ -39,14 +39,20 @@ bool writeTextFile(const char* path, const std::string& text)
 VT_QVLParameter* FKW_CreateQVLParameter(int* errorCode, const char* settingsJson, char* errorMessage,
                                         int errorMessageLength)
 {
+    auto report = [&](int code, const std::string& message) {
+        setCode(errorCode, code);
+        if (errorMessage)
+            QVLParameterBase::CopyStringToBuffer(message, errorMessage, errorMessageLength);
+    };
     return CallGuarded<VT_QVLParameter*>("FKW_CreateQVLParameter", nullptr, [&]() -> VT_QVLParameter* {
+        // Written first so that a failure nothing below expects still leaves
+        // a code and a message for the caller.
+        report(EC_UNKNOWN, OQ_GetErrorString(EC_UNKNOWN));
         // Held without a reference: the caller takes the first one.
         std::unique_ptr<VT_QVLParameter> set(new VT_QVLParameter());
         std::string message = OQ_GetErrorString(EC_OK);
         const int code = settingsJson ? set->InitParameterFromString(settingsJson, message) : EC_OK;
-        setCode(errorCode, code);
-        if (errorMessage)
-            QVLParameterBase::CopyStringToBuffer(message, errorMessage, errorMessageLength);
+        report(code, message);
         return set.release();
     });
 }

@@ -62,6 +62,11 @@ TEST(ReferenceObjectFilter, ReadCodes)
          "ReferenceObjectFilter:BarcodeFilteringCondition invalid"},
         {R"({"ColourRegionFilteringCondition": {"RegionPredetectionMode": "RPM_NOPE"}})", EC_JSON_VALUE_INVALID,
          "ReferenceObjectFilter:ColourRegionFilteringCondition invalid"},
+        // Patterns the matching engine cannot compile, refused when read.
+        {R"({"TextLineFilteringCondition": {"LineStringRegExPattern": "([A-Z"}})", EC_JSON_VALUE_INVALID,
+         "ReferenceObjectFilter:TextLineFilteringCondition invalid"},
+        {R"({"BarcodeFilteringCondition": {"BarcodeTextRegExPattern": "(\\d)\\1"}})", EC_JSON_VALUE_INVALID,
+         "ReferenceObjectFilter:BarcodeFilteringCondition invalid"},
     };
     for (const Case& c : cases) {
         VT_ReferenceObjectFilter filter;
@@ -69,6 +74,16 @@ TEST(ReferenceObjectFilter, ReadCodes)
         EXPECT_EQ(c.code, Read(filter, c.json, &errorText)) << c.json;
         EXPECT_EQ(c.text, errorText) << c.json;
     }
+}
+
+TEST(ReferenceObjectFilter, AnUncompilablePatternIsRefusedAndTheOldOneKept)
+{
+    VTLX_TextLineFilteringConditionStruct line;
+    std::string errorText;
+    ASSERT_EQ(EC_OK, Read(line, R"({"LineStringRegExPattern": "^[A-Z]{2}$"})", &errorText)) << errorText;
+    EXPECT_EQ(EC_JSON_VALUE_INVALID, Read(line, R"({"LineStringRegExPattern": "(?<=A)B"})", &errorText));
+    EXPECT_EQ("TextLineFilteringCondition:LineStringRegExPattern invalid", errorText);
+    EXPECT_EQ("^[A-Z]{2}$", line.lineStringRegExPattern);
 }
 
 TEST(ReferenceObjectFilter, AtomicTypesByNameAndUnknownNameKeepsList)

@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -71,6 +72,32 @@ TEST(TemplateDocument, TopLevelShapes)
 
     Parsed comments = Parse("// a template\n{ /* nothing */ }");
     EXPECT_EQ(0, comments.code);
+}
+
+// Nested deeper than the JSON reader's limit, which makes the reader throw.
+std::string DeeplyNested()
+{
+    return "{\"LumivexTemplates\": " + std::string(5000, '[') + std::string(5000, ']') + "}";
+}
+
+TEST(TemplateDocument, UnreadableTextsFailAsParseErrors)
+{
+    const std::string deep = DeeplyNested();
+    for (const std::string& json : {deep, std::string(R"({}{"LumivexTemplates": 3})"), std::string("{} x")}) {
+        Parsed p = Parse(json);
+        EXPECT_EQ(-10030, p.code) << json.substr(0, 40);
+        EXPECT_EQ(0u, p.text.find("Json parse failed.:")) << p.text;
+        EXPECT_GT(p.text.size(), std::string("Json parse failed.:").size()) << "the reader says why";
+        // The document is still usable.
+        EXPECT_TRUE(p.doc->GetParameter<VT_LumivexSetting>("Default"));
+        std::string text;
+        EXPECT_EQ(0, p.doc->InitParameterFromString("{} // a comment may follow", text)) << text;
+
+        VTRef<VT_QVLParameter> doc = MakeRef<VT_QVLParameter>();
+        const Json::Value before = doc->GetRoot();
+        EXPECT_EQ(-10030, doc->AppendParameterContent(json.c_str()));
+        EXPECT_EQ(before, doc->GetRoot());
+    }
 }
 
 TEST(TemplateDocument, SectionOfTheWrongTypeNamesItsKey)
@@ -171,6 +198,68 @@ TEST(TemplateDocument, BaseNameFailures)
         EXPECT_EQ(c.code, p.code) << c.json;
         EXPECT_EQ(c.text, p.text) << c.json;
     }
+}
+
+// Names of the entries of a long chain, in the order of their numbers.
+std::string ChainName(int i)
+{
+    char text[16];
+    std::snprintf(text, sizeof(text), "r%06d", i);
+    return text;
+}
+
+TEST(TemplateDocument, LongBaseChainsAreReadInLinearTime)
+{
+    // Each entry is based on the next; listed last first, so that creation
+    // in name order starts at the far end of the chain.
+    const int length = 100000;
+    std::string json = "{\"TargetROIDefOptions\": [";
+    for (int i = length - 1; i >= 0; --i) {
+        json += "{\"Name\": \"" + ChainName(i) + "\"";
+        if (i + 1 < length)
+            json += ", \"BaseTargetROIDefName\": \"" + ChainName(i + 1) + "\"";
+        else
+            json += ", \"PauseFlag\": 1";
+        json += i ? "}," : "}";
+    }
+    json += "]}";
+    Parsed p = Parse(json);
+    ASSERT_EQ(0, p.code) << p.text;
+    VTRef<VT_TargetROIDef> first = p.doc->GetParameter<VT_TargetROIDef>(ChainName(0));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(1, first->GetPauseFlag()) << "inherited down the whole chain";
+    EXPECT_EQ(ChainName(1), first->GetBaseName());
+    EXPECT_EQ(static_cast<std::size_t>(length) + 1, p.doc->GetTargetROIDefs().size()) << "with roi_default";
+
+    // The same chain closed into a ring is refused.
+    const std::string last = "\"PauseFlag\": 1";
+    json.replace(json.find(last), last.size(), "\"BaseTargetROIDefName\": \"" + ChainName(0) + "\"");
+    Parsed ring = Parse(json);
+    EXPECT_EQ(-10038, ring.code);
+    EXPECT_EQ("TargetROIDefOptions: invalid baseName", ring.text);
+}
+
+TEST(TemplateDocument, LongReferenceChainsAreCheckedInLinearTime)
+{
+    // Each definition takes its regions from the one before; the template
+    // names the last one.
+    const int length = 100000;
+    std::string json = "{\"LumivexTemplates\": [{\"Name\": \"T\", \"ImageROIProcessingNameArray\": [\"" +
+                       ChainName(length - 1) + "\"]}], \"BarcodeReaderTaskSettingOptions\": [{\"Name\": \"bt\"}], " +
+                       "\"TargetROIDefOptions\": [";
+    for (int i = 0; i < length; ++i) {
+        json += "{\"Name\": \"" + ChainName(i) + "\", \"TaskSettingNameArray\": [\"bt\"]";
+        if (i > 0)
+            json += ", \"Location\": {\"ReferenceObjectFilter\": {\"ReferenceTargetROIDefNameArray\": [\"" +
+                    ChainName(i - 1) + "\"]}}";
+        json += i + 1 < length ? "}," : "}";
+    }
+    json += "]}";
+    Parsed p = Parse(json);
+    ASSERT_EQ(0, p.code) << p.text;
+    char message[256] = {0};
+    ASSERT_EQ(0, testdoubles::KJQ_CreateParameters(p.doc.get(), nullptr, message, sizeof message)) << message;
+    EXPECT_EQ(static_cast<std::size_t>(length), p.doc->GetTaskSettings("T", TT_BARCODE).size()) << "one per region";
 }
 
 TEST(TemplateDocument, EntryNamesOfInheritingSections)

@@ -54,7 +54,9 @@ TEST_F(DetectROIs, ModesThatNeedNoSearch)
          "RPM_MANUAL_SPECIFICATION"},
         {RPM_MANUAL_SPECIFICATION, {{100, 80}, {1300, 80}, {700, 500}, {100, 500}}, 0, {}, "off the image"},
         {RPM_MANUAL_SPECIFICATION, {{0, 0}, {-1, 0}, {100, 100}, {0, 100}}, 1, {}, "a negative percentage"},
-        {RPM_MANUAL_SPECIFICATION, {{0, 0}, {0, 100}, {100, 100}, {100, 0}}, 1, {}, "counter-clockwise"},
+        // Counter-clockwise points are kept as given.
+        {RPM_MANUAL_SPECIFICATION, {{0, 0}, {0, 100}, {100, 100}, {100, 0}}, 1,
+         {{{0, 0}, {0, 449}, {599, 449}, {599, 0}}}, "RPM_MANUAL_SPECIFICATION"},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -168,6 +168,43 @@ TEST_F(RegionCrop, OtherQuadrilateralsAreRectified)
     EXPECT_NEAR(third.y, 205, 1);
 }
 
+TEST_F(RegionCrop, RectifiedCropsTakeOnlyImagePixels)
+{
+    cv::Mat small(100, 200, CV_8UC3, cv::Scalar(40, 40, 40));
+    VTRef<VTMatrix> image(new VTMatrix(small));
+    source = VTRef<VTSourceImageObject>(new VTSourceImageObject(image.get(), 3, 0, 1000));
+    const struct {
+        VT_Quad quad;
+        const char* name;
+    } cases[] = {
+        {Quad({{-40, 10}, {150, 0}, {170, 95}, {-20, 85}}), "past the left border"},
+        {Quad({{20, -30}, {230, 10}, {190, 130}, {10, 90}}), "past three borders"},
+        {Quad({{30, 10}, {150, 20}, {170, 95}, {20, 85}}), "inside"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QuadNeedPerspective(c.quad));
+        VTRef<VTMatrix> transform = VTTransform::GetIdentityMatrix();
+        int width = 0, height = 0;
+        ASSERT_TRUE(Region(c.quad)->GetCropROITransMat(transform.get(), width, height));
+        ASSERT_GT(width, 1);
+        ASSERT_GT(height, 1);
+        // Every crop pixel, mapped back, falls on the image (half a pixel
+        // of rounding allowed).
+        const cv::Mat back = transform->GetMat().inv();
+        int outside = 0;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const cv::Mat p = back * (cv::Mat_<double>(3, 1) << x, y, 1);
+                const double sx = p.at<double>(0) / p.at<double>(2);
+                const double sy = p.at<double>(1) / p.at<double>(2);
+                outside += sx < -0.5 || sy < -0.5 || sx > 199.5 || sy > 99.5;
+            }
+        }
+        EXPECT_EQ(0, outside) << "of " << width * height;
+    }
+}
+
 TEST(QuadShape, RotationAndPerspectiveTests)
 {
     EXPECT_FALSE(QuadNeedRotate(Box(10, 10, 200, 80)));

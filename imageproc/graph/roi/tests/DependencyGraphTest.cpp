@@ -82,6 +82,36 @@ TEST(DependencyGraphLevels, ChainLengthSetsThePriorityStep)
     }
 }
 
+TEST(DependencyGraphLevels, LongReferenceChainsBuildInLinearTime)
+{
+    // Each definition references the one before; the template names the
+    // last, so building walks the whole chain from there.
+    const int length = 100000;
+    auto name = [](int i) {
+        char text[16];
+        std::snprintf(text, sizeof(text), "d%06d", i);
+        return std::string(text);
+    };
+    Defs defs;
+    defs.push_back(MakeDefinition(name(0), {{"bt", TT_BARCODE}}));
+    for (int i = 1; i < length; ++i)
+        defs.push_back(MakeDefinition(name(i), {{"bt", TT_BARCODE}}, true, {name(i - 1)}, {ART_BARCODE}));
+    VTDependencyGraphImp graph("chain");
+    ASSERT_EQ(0, Build(graph, {defs.back()}, defs));
+    EXPECT_EQ(static_cast<std::size_t>(length), graph.GetTargetDefNodesMap().size());
+    EXPECT_EQ(1, graph.GetTargetROIDefNode(name(0))->GetPriorityLevel());
+    EXPECT_EQ(length, graph.GetTargetROIDefNode(name(length - 1))->GetPriorityLevel());
+    EXPECT_EQ(length + 1, graph.GetEndNode()->GetPriorityLevel());
+    // The barcode results each definition asks for activate the one before.
+    EXPECT_TRUE(IsActive(graph, name(0), "bt"));
+    EXPECT_TRUE(IsActive(graph, name(length / 2), "bt"));
+
+    // Closed into a ring the chain fails to build.
+    defs[0] = MakeDefinition(name(0), {{"bt", TT_BARCODE}}, true, {name(length - 1)}, {ART_BARCODE});
+    VTDependencyGraphImp ring("ring");
+    EXPECT_EQ(-10038, Build(ring, {defs.back()}, defs));
+}
+
 TEST(DependencyGraphLevels, LevelIsTheLongestPathFromTheBeginNode)
 {
     // c references a directly and through b.

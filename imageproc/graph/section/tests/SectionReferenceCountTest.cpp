@@ -106,7 +106,7 @@ TEST(SectionReferences, DeepDiamondsAreBuiltAndFinishedOnceNodeByNode)
     ASSERT_FALSE(testing::Test::HasFatalFailure());
     SectionNode* bottom = capture.Section("zbottom", ST_BARCODE_LOCALIZATION);
     ASSERT_NE(nullptr, bottom);
-    EXPECT_TRUE(bottom->HasInPaths("shared"));
+    EXPECT_EQ(1u, bottom->GetParaIdInPath().count("shared"));
     EXPECT_EQ(capture.sections->CountReferences(bottom, "shared"), SectionNode::kMaxPathCount);
     EXPECT_EQ(capture.cache->GetDefinitionPhase("zbottom")->GetParents().size(), 2u);
     EXPECT_EQ(bottom->GetParents().size(), 2u);

@@ -1,9 +1,13 @@
+#include <pthread.h>
+
 #include <string>
 
 #include <gtest/gtest.h>
+#include <json/json.h>
 
 #include "ApiTestUtil.h"
 #include "falvex/SemanticProcessorGroup.h"
+#include "falvex/VTReferenceFilter.h"
 
 namespace {
 
@@ -95,7 +99,9 @@ TEST(CreateSemanticProcessors, OneProcessorPerSettingWithItsParserTasks)
                               "SemanticProcessingNameArray": ["second", "first"]}],
         "TargetROIDefOptions": [{"Name": "r", "TaskSettingNameArray": ["lt"]}],
         "LabelRecognizerTaskSettingOptions": [{"Name": "lt"}],
-        "SemanticProcessingOptions": [{"Name": "first", "TaskSettingNameArray": ["cp1", "cp2"]},
+        "SemanticProcessingOptions": [{"Name": "first", "TaskSettingNameArray": ["cp1", "cp2"],
+                                       "ReferenceObjectFilter": {"ReferenceTargetROIDefNameArray": ["r"],
+                                                                 "AtomicResultTypeArray": ["ART_TEXT_LINE"]}},
                                       {"Name": "second", "TaskSettingNameArray": ["cp2"]}],
         "CodeParserTaskSettingOptions": [{"Name": "cp1"}, {"Name": "cp2"}]})");
     ASSERT_EQ(0, parsed.code) << parsed.message;
@@ -112,6 +118,15 @@ TEST(CreateSemanticProcessors, OneProcessorPerSettingWithItsParserTasks)
     EXPECT_EQ("cp2", task.GetTaskName());
     EXPECT_FALSE(task.GetParserSettings().empty());
     EXPECT_EQ(parsed.set->GetCodeParserSetting(), task.GetParserSettings());
+
+    // The reference filter is built from the setting's filter.
+    EXPECT_EQ(nullptr, processors[0]->GetReferenceFilter());
+    auto* filter = dynamic_cast<VTReferenceFilter*>(processors[1]->GetReferenceFilter());
+    ASSERT_NE(nullptr, filter);
+    VTRef<VT_SemanticSetting> first = parsed.set->GetParameter<VT_SemanticSetting>("first");
+    EXPECT_EQ(first->GetReferenceObjectFilter().get(), filter->GetSettings());
+    EXPECT_EQ(std::vector<AtomicResultType>{ART_TEXT_LINE}, filter->GetAtomicResultTypeArray());
+    EXPECT_EQ(1, filter->GetReferenceCount()) << "held by the processor alone";
 
     // Without code-parser settings there is nothing to parse with.
     apitest::ParsedSet bare = Parse(R"({
@@ -145,8 +160,8 @@ protected:
                  "TextLineFilteringCondition": {"LineNumbers": "1,3"}}},
                 {"Name": "pattern", "ReferenceObjectFilter": {"ReferenceTargetROIDefNameArray": ["lines"],
                  "TextLineFilteringCondition": {"LineStringRegExPattern": "[A-Z]{2}"}}},
-                {"Name": "broken", "ReferenceObjectFilter": {"ReferenceTargetROIDefNameArray": ["lines"],
-                 "TextLineFilteringCondition": {"LineStringRegExPattern": "([A-Z"}}},
+                {"Name": "runaway", "ReferenceObjectFilter": {"ReferenceTargetROIDefNameArray": ["lines"],
+                 "TextLineFilteringCondition": {"LineStringRegExPattern": "([A-Z0-9]+-?)+"}}},
                 {"Name": "repeat", "ReferenceObjectFilter": {"ReferenceTargetROIDefNameArray": ["lines"],
                  "TextLineFilteringCondition": {"LineStringRegExPattern": "(A|B)*"}}},
                 {"Name": "unconditioned", "ReferenceObjectFilter": {"ReferenceTargetROIDefNameArray": ["lines"]}},
@@ -164,7 +179,7 @@ protected:
 TEST_F(FilterCodeParseInput, AppliesRegionTypeLineAndWholeTextPattern)
 {
     const std::string longest(2048, 'A');
-    const std::string tooLong(2049, 'A');
+    const std::string tooLong(100000, 'A');
     const struct {
         const char* setting;
         RegionObjectElementType type;
@@ -181,11 +196,10 @@ TEST_F(FilterCodeParseInput, AppliesRegionTypeLineAndWholeTextPattern)
         {"pattern", ROET_RECOGNIZED_TEXT_LINE, "lines", 0, "ABC", false},  // the whole text must match
         {"pattern", ROET_RECOGNIZED_TEXT_LINE, "lines", 0, "xAB", false},
         {"pattern", ROET_RECOGNIZED_TEXT_LINE, "lines", 0, nullptr, false},  // null is the empty text
-        {"pattern", ROET_RECOGNIZED_TEXT_LINE, "lines", 0, "AB", true},  // compiled pattern reused
-        {"broken", ROET_RECOGNIZED_TEXT_LINE, "lines", 0, "AB", false},
+        {"pattern", ROET_RECOGNIZED_TEXT_LINE, "lines", 0, "AB", true},
         {"unconditioned", ROET_RECOGNIZED_TEXT_LINE, "lines", 0, "AB", false},
         {"repeat", ROET_RECOGNIZED_TEXT_LINE, "lines", 0, longest.c_str(), true},
-        {"repeat", ROET_RECOGNIZED_TEXT_LINE, "lines", 0, tooLong.c_str(), false},  // refused, not recursed
+        {"repeat", ROET_RECOGNIZED_TEXT_LINE, "lines", 0, tooLong.c_str(), true},  // no length limit
         {"unfiltered", ROET_RECOGNIZED_TEXT_LINE, "lines", 0, "AB", false},
     };
     for (const auto& c : cases) {
@@ -195,6 +209,77 @@ TEST_F(FilterCodeParseInput, AppliesRegionTypeLineAndWholeTextPattern)
     }
     EXPECT_FALSE(FKW_FilterCodeParseInput(ROET_RECOGNIZED_TEXT_LINE, nullptr, 0, "AB", Setting("pattern")));
     EXPECT_FALSE(FKW_FilterCodeParseInput(ROET_RECOGNIZED_TEXT_LINE, "lines", 0, "AB", nullptr));
+}
+
+// Runs body on a thread with a small stack, as a host's worker may have.
+template <typename Body>
+void OnSmallStack(Body body)
+{
+    pthread_attr_t attributes;
+    ASSERT_EQ(0, pthread_attr_init(&attributes));
+    ASSERT_EQ(0, pthread_attr_setstacksize(&attributes, 256 * 1024));
+    pthread_t thread;
+    auto run = [](void* argument) -> void* {
+        (*static_cast<Body*>(argument))();
+        return nullptr;
+    };
+    ASSERT_EQ(0, pthread_create(&thread, &attributes, run, &body));
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+}
+
+TEST_F(FilterCodeParseInput, NestedRepetitionOnLongTextEndsQuickly)
+{
+    // A backtracking engine tries every split of the letters before the
+    // final "!" fails, and recurses once per character.
+    const std::string failing = std::string(2047, 'A') + "!";
+    const std::string matching = std::string(1000, 'A') + "-" + std::string(1047, '7');
+    const std::string shortFailing = std::string(28, 'A') + "!";
+    VT_SemanticSetting* runaway = Setting("runaway");
+    bool results[3] = {true, false, true};
+    OnSmallStack([&] {
+        results[0] = FKW_FilterCodeParseInput(ROET_RECOGNIZED_TEXT_LINE, "lines", 0, failing.c_str(), runaway);
+        results[1] = FKW_FilterCodeParseInput(ROET_RECOGNIZED_TEXT_LINE, "lines", 0, matching.c_str(), runaway);
+        results[2] = FKW_FilterCodeParseInput(ROET_RECOGNIZED_TEXT_LINE, "lines", 0, shortFailing.c_str(), runaway);
+    });
+    EXPECT_FALSE(results[0]);
+    EXPECT_TRUE(results[1]);
+    EXPECT_FALSE(results[2]);
+}
+
+TEST(TemplatePatterns, PatternsTheEngineCannotCompileAreRefusedWhenRead)
+{
+    const struct {
+        const char* condition;
+        const char* key;
+        const char* pattern;
+        int code;
+    } cases[] = {
+        {"TextLineFilteringCondition", "LineStringRegExPattern", "([A-Z", -10033},
+        {"TextLineFilteringCondition", "LineStringRegExPattern", "(a)\\1", -10033},  // back-reference
+        {"TextLineFilteringCondition", "LineStringRegExPattern", "(?=A)A", -10033},  // look-ahead
+        {"BarcodeFilteringCondition", "BarcodeTextRegExPattern", "[z-a]", -10033},
+        {"BarcodeFilteringCondition", "BarcodeTextRegExPattern", "^\\d{3}-[A-Z]+$", 0},
+        {"TextLineFilteringCondition", "LineStringRegExPattern", "", 0},
+    };
+    for (const auto& c : cases) {
+        Json::Value root;
+        root["LumivexTemplates"][0]["Name"] = "t";
+        root["LumivexTemplates"][0]["ImageROIProcessingNameArray"][0] = "lines";
+        root["TargetROIDefOptions"][0]["Name"] = "lines";
+        root["TargetROIDefOptions"][0]["TaskSettingNameArray"][0] = "lt";
+        root["LabelRecognizerTaskSettingOptions"][0]["Name"] = "lt";
+        Json::Value& semantic = root["SemanticProcessingOptions"][0];
+        semantic["Name"] = "s";
+        semantic["ReferenceObjectFilter"]["ReferenceTargetROIDefNameArray"][0] = "lines";
+        semantic["ReferenceObjectFilter"][c.condition][c.key] = c.pattern;
+        apitest::ParsedSet parsed = Parse(root.toStyledString().c_str());
+        EXPECT_EQ(c.code, parsed.code) << c.pattern << ": " << parsed.message;
+        // The framework names the outermost failing key.
+        if (c.code != 0) {
+            EXPECT_EQ("SemanticSetting:ReferenceObjectFilter invalid", parsed.message);
+        }
+    }
 }
 
 }  // namespace
