@@ -54,6 +54,22 @@ VTRegionObject::VTRegionObject(const VTRegionObject& other)
 
 VTRegionObject::~VTRegionObject() = default;
 
+void VTRegionObject::AssignRegion(const VTRegionObject& other)
+{
+    if (this == &other)
+        return;
+    VT_Quad::operator=(other);
+    m_elementType = other.m_elementType;
+    m_targetROIDefName = other.m_targetROIDefName;
+    m_sourceImage = other.m_sourceImage;
+    m_image = other.m_image;
+    m_isWholeImage = other.m_isWholeImage;
+    m_regionHashId = other.m_regionHashId;
+    // Readers mark the id final on their next look.
+    m_regionHashIdReady.store(false, std::memory_order_release);
+    m_referenceRegion = other.m_referenceRegion;
+}
+
 bool VTRegionObject::GetCropROITransMat(VTImageData*, int&, int&)
 {
     return false;

@@ -1,4 +1,4 @@
-#include "parameters/ModeTextForm.h"
+#include "falvex/ModeTextForm.h"
 
 namespace veltrosan {
 namespace modetext {

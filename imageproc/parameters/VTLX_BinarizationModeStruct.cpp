@@ -2,7 +2,7 @@
 
 #include "falvex/ModeArgumentKeys.h"
 #include "parameters/ModeNameTables.h"
-#include "parameters/ModeTextForm.h"
+#include "falvex/ModeTextForm.h"
 
 namespace veltrosan {
 

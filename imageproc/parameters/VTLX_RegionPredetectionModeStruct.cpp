@@ -3,7 +3,7 @@
 #include <climits>
 
 #include "parameters/ModeNameTables.h"
-#include "parameters/ModeTextForm.h"
+#include "falvex/ModeTextForm.h"
 
 namespace veltrosan {
 

@@ -1,7 +1,7 @@
 #include "falvex/VTLX_ScaleUpModeStruct.h"
 
 #include "parameters/ModeNameTables.h"
-#include "parameters/ModeTextForm.h"
+#include "falvex/ModeTextForm.h"
 
 namespace veltrosan {
 

@@ -1,7 +1,7 @@
 #include "falvex/VT_CommonFunc.h"
 
-#include <climits>
-#include <sstream>
+#include <charconv>
+#include <system_error>
 
 #include "ostrune/ErrorCode.h"
 
@@ -22,24 +22,22 @@ int VT_CommonFunc::ConvertStringToInt(const std::string& text, int defaultValue)
 {
     if (text.empty())
         return defaultValue;
-    std::string rest = Trim(text);
-    bool negative = false;
-    if (!rest.empty() && rest[0] == '-') {
-        negative = true;
-        rest.erase(0, 1);
+    // One optional sign, then digits to the end: "--5" and "- 5" are not
+    // numbers, and every int (INT_MIN included) reads as itself.
+    const std::string rest = Trim(text);
+    const char* first = rest.data();
+    const char* last = rest.data() + rest.size();
+    // from_chars reads a '-' but not a '+'; after a '+' a digit must follow.
+    if (first != last && *first == '+') {
+        ++first;
+        if (first == last || !std::isdigit(static_cast<unsigned char>(*first)))
+            return kInvalidNumber;
     }
-    if (rest.empty())
+    int value = 0;
+    const std::from_chars_result read = std::from_chars(first, last, value);
+    if (read.ec != std::errc() || read.ptr != last)
         return kInvalidNumber;
-    std::istringstream stream(rest);
-    long long value = 0;
-    stream >> value;
-    if (stream.fail() || !stream.eof())
-        return kInvalidNumber;
-    if (negative)
-        value = -value;
-    if (value < INT_MIN || value > INT_MAX)
-        return kInvalidNumber;
-    return static_cast<int>(value);
+    return value;
 }
 
 int VT_CommonFunc::ParseNumberStringToIntArray(const std::string& text, std::vector<int>& out, std::size_t maxCount)

@@ -132,15 +132,6 @@ int VT_ImageParameter::SetScaleDownThreshold(int threshold)
 namespace {
 
 template <typename T>
-Json::Value modesJson(const std::vector<T>& modes, bool flag)
-{
-    Json::Value out(Json::nullValue);
-    for (const T& mode : modes)
-        out.append(mode.GenerateJson(flag));
-    return out;
-}
-
-template <typename T>
 void appendTexts(std::string& out, const std::vector<T>& modes)
 {
     for (const T& mode : modes)
@@ -155,13 +146,13 @@ Json::Value VT_ImageParameter::GenerateJson(bool flag) const
     out["ScaleDownThreshold"] = m_scaleDownThreshold;
     out["IfEraseTextZone"] = m_ifEraseTextZone;
     out["BaseImageParameterName"] = m_baseImageParameterName;
-    out["BinarizationModes"] = modesJson(m_binarizationModes, flag);
-    out["ColourConversionModes"] = modesJson(m_colourConversionModes, flag);
-    out["ScaleUpModes"] = modesJson(m_scaleUpModes, flag);
-    out["GrayscaleEnhancementModes"] = modesJson(m_grayscaleEnhancementModes, flag);
-    out["GrayscaleTransformationModes"] = modesJson(m_grayscaleTransformationModes, flag);
-    out["TextureDetectionModes"] = modesJson(m_textureDetectionModes, flag);
-    out["RegionPredetectionModes"] = modesJson(m_regionPredetectionModes, flag);
+    out["BinarizationModes"] = GenerateRecordListJson(m_binarizationModes, flag);
+    out["ColourConversionModes"] = GenerateRecordListJson(m_colourConversionModes, flag);
+    out["ScaleUpModes"] = GenerateRecordListJson(m_scaleUpModes, flag);
+    out["GrayscaleEnhancementModes"] = GenerateRecordListJson(m_grayscaleEnhancementModes, flag);
+    out["GrayscaleTransformationModes"] = GenerateRecordListJson(m_grayscaleTransformationModes, flag);
+    out["TextureDetectionModes"] = GenerateRecordListJson(m_textureDetectionModes, flag);
+    out["RegionPredetectionModes"] = GenerateRecordListJson(m_regionPredetectionModes, flag);
     out["TextDetectionMode"] = m_textDetectionMode.GenerateJson(flag);
     return out;
 }

@@ -11,7 +11,7 @@
 #include "ostrune/VTRef.h"
 #include "twod/detector/FinderPattern.h"
 #include "twod/detector/FinderPatternInfo.h"
-#include "twod/common/KJQ_CodeArea.h"
+#include "api/KJQ_CodeArea.h"
 #include "twod/detector/QRPatternInfoByHorVerScan.h"
 
 namespace zxing {

@@ -71,7 +71,7 @@ VTRef<FinderPatternInfo> FinderPatternFinder::findEx(const KJQ_CodeArea* area, b
     float sumX = 0.0f, sumY = 0.0f;
 
     for (int k = 0; k < 4; ++k) {
-        const QRLocationPattern& record = area->qrPatterns[k];
+        const QRLocationPattern& record = area->qrFinderPatterns[k];
         // A record beyond the image border cannot be a pattern of it.
         if (record.confidence <= 54 || !insideImage(VTPoint_<float>(record.centerX, record.centerY))) {
             ++missingCount;
@@ -99,7 +99,7 @@ VTRef<FinderPatternInfo> FinderPatternFinder::findEx(const KJQ_CodeArea* area, b
 
     const bool search = m_isMicro ? missingCount == 4 : missingCount != 1;
     if (search) {
-        VTRect_<int> rect(area->vertices, 4);
+        VTRect_<int> rect(area->GetVertices(), 4);
         // A zone reaching the image border is searched within the image.
         const int right = std::min(rect.x + rect.width, w - 1);
         const int bottom = std::min(rect.y + rect.height, h - 1);

@@ -162,7 +162,8 @@ Detector::Points Detector::findVertices(const veltrosan::VTMatrix& image, int, i
     int h = image.rows();
     if (area) {
         int minX = INT_MAX, minY = INT_MAX, maxX = INT_MIN, maxY = INT_MIN;
-        for (const auto& p : area->vertices) {
+        for (int k = 0; k < 4; ++k) {
+            const veltrosan::VTPoint_<int>& p = area->GetVertex(k);
             minX = std::min(minX, p.x);
             maxX = std::max(maxX, p.x);
             minY = std::min(minY, p.y);

@@ -6,7 +6,7 @@
 #include "twod/common/ResultPoint.h"
 #include "falvex/VTMatrix.h"
 #include "twod/pdf417/DecodeUnitSettings.h"
-#include "twod/common/KJQ_CodeArea.h"
+#include "api/KJQ_CodeArea.h"
 #include "twod/pdf417/PDF417DetectorResult.h"
 
 namespace zxing {

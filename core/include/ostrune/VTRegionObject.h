@@ -68,6 +68,11 @@ public:
     void* ConvertReferenceRegionToElement() const;
 
 protected:
+    // Takes every region member of other but the element pointer, which
+    // names this object's own public element. For derived records that are
+    // assigned as a whole.
+    void AssignRegion(const VTRegionObject& other);
+
     RegionObjectElementType m_elementType;
     std::string m_targetROIDefName;
     VTRef<VTSourceImageObject> m_sourceImage;

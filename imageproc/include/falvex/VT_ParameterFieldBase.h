@@ -67,6 +67,15 @@ public:
             out.append(Json::Value(element));
         return out;
     }
+    // Array of the records' own JSON objects; an empty list gives null.
+    template <typename T>
+    static Json::Value GenerateRecordListJson(const std::vector<T>& list, bool flag)
+    {
+        Json::Value out(Json::nullValue);
+        for (const T& element : list)
+            out.append(element.GenerateJson(flag));
+        return out;
+    }
     // Sets json[keys[i]] to the array of lists[i] (null for an empty list).
     static void AppendArrayJson(const std::vector<std::string>& keys, const std::vector<std::vector<int>>& lists,
                                 Json::Value& json);

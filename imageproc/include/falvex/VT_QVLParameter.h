@@ -91,6 +91,7 @@ public:
     const Json::Value& GetRoot() const { return m_root; }
     VTParameterMap& GetTextLineSpecificationMap() { return m_textLineSpecifications; }
     VTParameterMap& GetBarcodeFormatSpecificationMap() { return m_barcodeFormatSpecifications; }
+    const VTParameterMap& GetBarcodeFormatSpecificationMap() const { return m_barcodeFormatSpecifications; }
     VTParameterMap& GetCharacterModelMap() { return m_characterModels; }
     VTParameterList& GetDefaultTextLineSpecifications() { return m_defaultTextLineSpecifications; }
     VTParameterList& GetDefaultBarcodeFormatSpecifications() { return m_defaultBarcodeFormatSpecifications; }
@@ -116,6 +117,10 @@ public:
     template <typename T, typename Map>
     int CreateParameter(const std::string& name, const std::map<std::string, Json::Value>& entries,
                         std::string& errorText, Map& map, const std::string& baseNameKey, const std::string& sectionKey);
+    // A product library's reader of its own section for its type T: each
+    // product library defines the specialisations it needs.
+    template <typename T>
+    int CreateParameters(std::string& errorText);
     // One entry without inheritance, stored under the name it reads.
     template <typename T, typename Map>
     int CreateParameter(const Json::Value& entry, std::string& errorText, Map& map);

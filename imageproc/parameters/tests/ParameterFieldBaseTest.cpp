@@ -297,6 +297,12 @@ TEST(CommonFunc, ConvertStringToInt)
         {"2147483648", VT_CommonFunc::kInvalidNumber},
         {"1 2", VT_CommonFunc::kInvalidNumber},
         {"   ", VT_CommonFunc::kInvalidNumber},
+        // One sign only, and it must touch the digits.
+        {"--5", VT_CommonFunc::kInvalidNumber},
+        {"- 5", VT_CommonFunc::kInvalidNumber},
+        {"+-5", VT_CommonFunc::kInvalidNumber},
+        {"-+5", VT_CommonFunc::kInvalidNumber},
+        {"-", VT_CommonFunc::kInvalidNumber},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.expected, VT_CommonFunc::ConvertStringToInt(c.text, 7)) << '"' << c.text << '"';

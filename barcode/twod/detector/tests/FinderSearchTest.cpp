@@ -21,17 +21,25 @@ std::string Name(const SymbolCase& c)
     return "version " + std::to_string(c.version) + " at " + std::to_string(static_cast<int>(c.degrees)) + " degrees";
 }
 
+void SetVertex(KJQ_CodeArea& area, int k, const veltrosan::VTPoint_<int>& p)
+{
+    veltrosan::VTPoint_<int> v[4];
+    area.GetVertices(v, 4);
+    v[k] = p;
+    area.SetVertices(v);
+}
+
 // The zone a locator would report: the symbol's corners, optionally grown.
 KJQ_CodeArea ZoneOf(const qrtest::RotatedSymbol& symbol, float growModules = 0.0f)
 {
-    KJQ_CodeArea area;
+    KJQ_CodeArea area(symbol.image->cols(), symbol.image->rows());
     const float n = static_cast<float>(symbol.dimension);
     const float g = growModules;
     const float corners[4][2] = {{-g, -g}, {n + g, -g}, {n + g, n + g}, {-g, n + g}};
     for (int k = 0; k < 4; ++k) {
         cv::Point2f p = symbol.modulePoint(corners[k][0], corners[k][1]);
-        area.vertices[k] = veltrosan::VTPoint_<int>(static_cast<int>(std::lround(p.x)),
-                                                    static_cast<int>(std::lround(p.y)));
+        SetVertex(area, k, veltrosan::VTPoint_<int>(static_cast<int>(std::lround(p.x)),
+                                                    static_cast<int>(std::lround(p.y))));
     }
     return area;
 }
@@ -66,10 +74,10 @@ void SetRecords(const qrtest::RotatedSymbol& symbol, KJQ_CodeArea& area, std::in
     const float at[4][2] = {{3.5f, 3.5f}, {n - 3.5f, 3.5f}, {n - 3.5f, n - 3.5f}, {3.5f, n - 3.5f}};
     for (int k : corners) {
         cv::Point2f p = symbol.modulePoint(at[k][0], at[k][1]);
-        area.qrPatterns[k].centerX = p.x;
-        area.qrPatterns[k].centerY = p.y;
-        area.qrPatterns[k].moduleSize = kPixelsPerModule;
-        area.qrPatterns[k].confidence = 80;
+        area.qrFinderPatterns[k].centerX = p.x;
+        area.qrFinderPatterns[k].centerY = p.y;
+        area.qrFinderPatterns[k].moduleSize = kPixelsPerModule;
+        area.qrFinderPatterns[k].confidence = 80;
     }
 }
 
@@ -116,13 +124,13 @@ TEST(QRFinderSearch, ConfirmsLocatorRecordsWithoutSearching)
         const float at[4][2] = {{3.5f, 3.5f}, {n - 3.5f, 3.5f}, {n - 3.5f, n - 3.5f}, {3.5f, n - 3.5f}};
         for (int k = 0; k < 4; ++k) {
             cv::Point2f p = symbol.modulePoint(at[k][0], at[k][1]);
-            area.qrPatterns[k].centerX = p.x + 1.0f;
-            area.qrPatterns[k].centerY = p.y - 1.0f;
-            area.qrPatterns[k].moduleSize = kPixelsPerModule;
-            area.qrPatterns[k].confidence = k == 2 ? 40 : 80;
+            area.qrFinderPatterns[k].centerX = p.x + 1.0f;
+            area.qrFinderPatterns[k].centerY = p.y - 1.0f;
+            area.qrFinderPatterns[k].moduleSize = kPixelsPerModule;
+            area.qrFinderPatterns[k].confidence = k == 2 ? 40 : 80;
         }
         // A zone box outside the image would stop a search: none must happen.
-        area.vertices[2] = veltrosan::VTPoint_<int>(symbol.image->cols() + 50, symbol.image->rows() + 50);
+        SetVertex(area, 2, veltrosan::VTPoint_<int>(symbol.image->cols() + 50, symbol.image->rows() + 50));
         FinderPatternFinder finder(symbol.image, false);
         ExpectFinders(symbol, finder.findEx(&area, nullptr), Name(c) + " with records");
     }
@@ -134,15 +142,15 @@ TEST(QRFinderSearch, ZoneReachingTheImageBorderIsClamped)
     ASSERT_TRUE(symbol.image);
     // A locator zone reaching beyond the image on every side.
     KJQ_CodeArea area = ZoneOf(symbol, 6.0f);
-    ASSERT_LT(area.vertices[0].x, 0);
-    ASSERT_GT(area.vertices[2].y, symbol.image->rows());
+    ASSERT_LT(area.GetVertex(0).x, 0);
+    ASSERT_GT(area.GetVertex(2).y, symbol.image->rows());
     FinderPatternFinder finder(symbol.image, false);
     ExpectFinders(symbol, finder.findEx(&area, nullptr), "oversized zone");
 
     // A zone whose box touches the last column and row exactly.
-    area.vertices[2] = veltrosan::VTPoint_<int>(symbol.image->cols() - 1, symbol.image->rows() - 1);
-    area.vertices[1].x = symbol.image->cols() - 1;
-    area.vertices[3].y = symbol.image->rows() - 1;
+    SetVertex(area, 2, veltrosan::VTPoint_<int>(symbol.image->cols() - 1, symbol.image->rows() - 1));
+    SetVertex(area, 1, veltrosan::VTPoint_<int>(symbol.image->cols() - 1, area.GetVertex(1).y));
+    SetVertex(area, 3, veltrosan::VTPoint_<int>(area.GetVertex(3).x, symbol.image->rows() - 1));
     ExpectFinders(symbol, finder.findEx(&area, nullptr), "zone on the border");
 }
 
@@ -183,14 +191,14 @@ TEST(QRFinderSearch, RecordsOutsideTheImageAreRefused)
     SetRecords(symbol, area, {0, 1, 3});
     // A bottom-left record a little below the last row, to be taken over
     // without confirmation: it would become a pattern outside the image.
-    area.qrPatterns[3].centerY = static_cast<float>(symbol.image->rows()) + 1.5f;
-    area.qrPatterns[3].percentage = 30;
+    area.qrFinderPatterns[3].centerY = static_cast<float>(symbol.image->rows()) + 1.5f;
+    area.qrFinderPatterns[3].percentage = 30;
     bool direct = false;
     FinderPatternFinder finder(symbol.image, false);
     ExpectFinders(symbol, finder.findEx(&area, &direct), "bottom-left searched instead");
 
     // The same with confirmation: nothing of it is kept.
-    area.qrPatterns[3].percentage = 100;
+    area.qrFinderPatterns[3].percentage = 100;
     ExpectFinders(symbol, finder.findEx(&area, nullptr), "bottom-left searched after a failed confirmation");
 }
 
@@ -207,7 +215,7 @@ TEST(QRFinderSearch, StrongRecordFailingConfirmationStillCounts)
     ExpectFinders(symbol, finder.findEx(&area, nullptr), "four strong records");
 
     // Three confirmed records and a weak one: the weak corner is the missing one.
-    area.qrPatterns[2].confidence = 54;
+    area.qrFinderPatterns[2].confidence = 54;
     ExpectFinders(symbol, finder.findEx(&area, nullptr), "one weak record");
 }
 
@@ -218,9 +226,9 @@ TEST(QRFinderSearch, WeakPercentageRecordIsTakenOverDirectly)
     KJQ_CodeArea area = ZoneOf(symbol);
     SetRecords(symbol, area, {0, 1, 3});
     // Far off the pattern: only a take-over keeps this centre.
-    area.qrPatterns[0].centerX += 7.0f;
-    area.qrPatterns[0].percentage = 30;
-    const float expectedX = area.qrPatterns[0].centerX;
+    area.qrFinderPatterns[0].centerX += 7.0f;
+    area.qrFinderPatterns[0].percentage = 30;
+    const float expectedX = area.qrFinderPatterns[0].centerX;
 
     bool direct = false;
     FinderPatternFinder finder(symbol.image, false);
@@ -266,10 +274,9 @@ TEST(QRFinderSearch, NarrowedRectangleStaysInsideTheImage)
 TEST(QRFinderSearch, EmptyZoneGivesNoPatterns)
 {
     FinderPatternFinder finder(qrtest::BlankImage(200, 200), false);
-    KJQ_CodeArea area;
+    KJQ_CodeArea area(200, 200);
     const veltrosan::VTPoint_<int> corners[4] = {{20, 20}, {180, 20}, {180, 180}, {20, 180}};
-    for (int k = 0; k < 4; ++k)
-        area.vertices[k] = corners[k];
+    area.SetVertices(corners);
     EXPECT_FALSE(finder.findEx(&area, nullptr));
     EXPECT_FALSE(finder.findEx(nullptr, nullptr));
 }
@@ -284,10 +291,10 @@ TEST(MicroQRFinderSearch, FindsTheSinglePattern)
             const cv::Point2f truth = symbol.modulePoint(3.5f, 3.5f);
             KJQ_CodeArea area = ZoneOf(symbol);
             // From a locator record, a little off the centre.
-            area.qrPatterns[0].centerX = truth.x - 1.0f;
-            area.qrPatterns[0].centerY = truth.y + 1.0f;
-            area.qrPatterns[0].moduleSize = kPixelsPerModule;
-            area.qrPatterns[0].confidence = 70;
+            area.qrFinderPatterns[0].centerX = truth.x - 1.0f;
+            area.qrFinderPatterns[0].centerY = truth.y + 1.0f;
+            area.qrFinderPatterns[0].moduleSize = kPixelsPerModule;
+            area.qrFinderPatterns[0].confidence = 70;
             FinderPatternFinder finder(symbol.image, true);
             auto info = finder.findEx(&area, nullptr);
             ASSERT_TRUE(info) << what;
@@ -314,10 +321,9 @@ TEST(MicroQRFinderSearch, FindsTheSinglePattern)
 TEST(MicroQRFinderSearch, NothingFoundGivesAPatternOfSizeZero)
 {
     FinderPatternFinder finder(qrtest::BlankImage(100, 100), true);
-    KJQ_CodeArea area;
+    KJQ_CodeArea area(100, 100);
     const veltrosan::VTPoint_<int> corners[4] = {{20, 20}, {80, 20}, {80, 80}, {20, 80}};
-    for (int k = 0; k < 4; ++k)
-        area.vertices[k] = corners[k];
+    area.SetVertices(corners);
     auto info = finder.findEx(&area, nullptr);
     ASSERT_TRUE(info);
     ASSERT_TRUE(info->getTopLeft());

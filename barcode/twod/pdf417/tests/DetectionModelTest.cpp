@@ -256,11 +256,11 @@ TEST(Pdf417Detector, FindsASymbolInTheRightHalfOfAWideImage)
     for (int y = 0; y < symbol->rows(); ++y)
         for (int x = 0; x < symbol->cols(); ++x)
             wide->GetMat().at<std::uint8_t>(y, offset + x) = symbol->GetMat().at<std::uint8_t>(y, x);
-    KJQ_CodeArea area;
-    area.vertices[0] = {offset, 0};
-    area.vertices[1] = {offset + symbol->cols() - 1, 0};
-    area.vertices[2] = {offset + symbol->cols() - 1, symbol->rows() - 1};
-    area.vertices[3] = {offset, symbol->rows() - 1};
+    KJQ_CodeArea area(symbol->cols() + offset, symbol->rows());
+    const veltrosan::VTPoint_<int> vertices[4] = {
+        {offset, 0}, {offset + symbol->cols() - 1, 0}, {offset + symbol->cols() - 1, symbol->rows() - 1},
+        {offset, symbol->rows() - 1}};
+    area.SetVertices(vertices);
     VTRef<PDF417DetectorResult> found = Detector::detect(wide, false, nullptr, &area, nullptr);
     ASSERT_TRUE(found);
     EXPECT_FALSE(found->getIsRotated());

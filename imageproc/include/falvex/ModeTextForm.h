@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "ostrune/VTExport.h"
+
 // Pieces of the mode text forms that stages hash into image ids. Equal
 // settings must give equal texts and different settings different texts.
 namespace veltrosan {
@@ -13,12 +15,12 @@ struct Label {
 };
 
 // "[value]".
-void AppendInt(std::string& out, long long value);
+VT_API void AppendInt(std::string& out, long long value);
 // "[text]", with '\', '[' and ']' escaped so that no text can imitate the
 // item boundaries of a neighbour.
-void AppendText(std::string& out, const std::string& text);
+VT_API void AppendText(std::string& out, const std::string& text);
 // "[NAME]" for a value of the table; "[value]" for any other value.
-void AppendLabel(std::string& out, int value, const Label* labels, int count);
+VT_API void AppendLabel(std::string& out, int value, const Label* labels, int count);
 
 }  // namespace modetext
 }  // namespace veltrosan

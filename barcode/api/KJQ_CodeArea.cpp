@@ -1,0 +1,469 @@
+#include "api/KJQ_CodeArea.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "falvex/VTDraw.h"
+#include "falvex/VTTransform.h"
+#include "twod/common/Result.h"
+#include "twod/datamatrix/DataMatrixDecodeInfo.h"
+#include "twod/pdf417/PDF417DecodeInfo.h"
+
+namespace veltrosan {
+namespace kjq {
+
+namespace {
+
+constexpr int kUnsetLength = static_cast<int>(0x80000000);
+
+bool isNearRightAngle(int degrees, int tolerance)
+{
+    return degrees >= 90 - tolerance && degrees <= 90 + tolerance;
+}
+
+// Maps one point; float points go through the float overload so that
+// truncation happens once, at the end.
+VTPoint_<int> mapped(const VTPoint_<int>& p, const VTMatrix* m)
+{
+    VTPoint_<int> out = p;
+    VTTransform::CalOperatePt(p, out, m);
+    return out;
+}
+
+VTPoint_<float> mapped(const VTPoint_<float>& p, const VTMatrix* m)
+{
+    VTPoint_<float> out = p;
+    VTTransform::CalOperatePt(p, out, m);
+    return out;
+}
+
+void mapAll(VTPoint_<int>* points, int n, const VTMatrix* m)
+{
+    for (int i = 0; i < n; ++i)
+        points[i] = mapped(points[i], m);
+}
+
+int sideLength(const VTPoint_<int>* v, int k)
+{
+    const VTPoint_<int>& a = v[k];
+    const VTPoint_<int>& b = v[(k + 1) % 4];
+    return static_cast<int>(std::hypot(static_cast<double>(b.x - a.x), static_cast<double>(b.y - a.y)) + 0.5);
+}
+
+double perimeter(const VTPoint_<int>* v)
+{
+    double sum = 0;
+    for (int k = 0; k < 4; ++k)
+        sum += std::hypot(static_cast<double>(v[(k + 1) % 4].x - v[k].x), static_cast<double>(v[(k + 1) % 4].y - v[k].y));
+    return sum;
+}
+
+// |a - b| / min(a, b), counting a zero side as far off square.
+bool sidesDifferTooMuch(double a, double b)
+{
+    const double shorter = std::min(a, b);
+    if (shorter <= 0)
+        return true;
+    return std::fabs(a - b) / shorter > 0.25;
+}
+
+}  // namespace
+
+BarcodeFormatContainer::BarcodeFormatContainer(const BarcodeFormatContainer& other)
+    : VTObjectBase(other), locatedType(other.locatedType)
+{
+    std::copy(other.formatScores, other.formatScores + kScoreSlots, formatScores);
+}
+
+BarcodeFormatContainer& BarcodeFormatContainer::operator=(const BarcodeFormatContainer& other)
+{
+    locatedType = other.locatedType;
+    std::copy(other.formatScores, other.formatScores + kScoreSlots, formatScores);
+    return *this;
+}
+
+int BarcodeFormatContainer::GetIndex(int format)
+{
+    if (format & 1)
+        return 0;
+    switch (format) {
+    case LBF_PDF417: return 1;
+    case LBF_DATAMATRIX: return 2;
+    case LBF_QR_CODE: return 3;
+    case LBF_AZTEC: return 4;
+    case LBF_GS1_DATABAR: return 5;
+    case LBF_MAXICODE: return 6;
+    case LBF_MICRO_PDF417: return 7;
+    case LBF_MICRO_QR: return 8;
+    case LBF_POSTALCODE: return 9;
+    case LBF_DOTCODE: return 10;
+    default: return -1;
+    }
+}
+
+int BarcodeFormatContainer::GetFormatScore(int format) const
+{
+    const int slot = GetIndex(format);
+    return slot < 0 ? 0 : formatScores[slot];
+}
+
+void BarcodeFormatContainer::SetFormatScore(int format, int score)
+{
+    const int slot = GetIndex(format);
+    if (slot >= 0)
+        formatScores[slot] = static_cast<std::int8_t>(score);
+}
+
+KJQ_CodeArea::KJQ_CodeArea(int width, int height) : imageWidth(width), imageHeight(height) {}
+
+KJQ_CodeArea::KJQ_CodeArea(const KJQ_CodeArea& other) : VTRegionObject(other), imageWidth(0), imageHeight(0)
+{
+    copyCodeArea(*this, other);
+}
+
+KJQ_CodeArea& KJQ_CodeArea::operator=(const KJQ_CodeArea& other)
+{
+    if (this != &other) {
+        AssignRegion(other);
+        copyCodeArea(*this, other);
+    }
+    return *this;
+}
+
+KJQ_CodeArea::~KJQ_CodeArea() = default;
+
+// Every member after the region part; lists are copied, references shared.
+void copyCodeArea(KJQ_CodeArea& to, const KJQ_CodeArea& from)
+{
+    to.formatContainer = from.formatContainer;
+    to.isFormatConfirmed = from.isFormatConfirmed;
+    to.orientation = from.orientation;
+    to.oneDInfo = from.oneDInfo;
+    to.pdf417Info = from.pdf417Info;
+    to.maxiCodeInfo = from.maxiCodeInfo;
+    to.postalBarPoints = from.postalBarPoints;
+    to.postalBarStates = from.postalBarStates;
+    to.detailFlag1 = from.detailFlag1;
+    std::copy(from.sideModules, from.sideModules + 4, to.sideModules);
+    std::copy(from.sideValues, from.sideValues + 4, to.sideValues);
+    std::copy(from.sideFlags, from.sideFlags + 4, to.sideFlags);
+    to.detailValue1 = from.detailValue1;
+    to.detailValue2 = from.detailValue2;
+    to.detailFlag2 = from.detailFlag2;
+    to.dataMatrixEcc000To140Enabled = from.dataMatrixEcc000To140Enabled;
+    to.qrModel1Enabled = from.qrModel1Enabled;
+    to.aztecModuleSize = from.aztecModuleSize;
+    std::copy(from.aztecCentre, from.aztecCentre + 2, to.aztecCentre);
+    std::copy(from.aztecCorners, from.aztecCorners + 4, to.aztecCorners);
+    to.aztecValue = from.aztecValue;
+    to.aztecState = from.aztecState;
+    std::copy(from.qrFinderPatterns, from.qrFinderPatterns + 4, to.qrFinderPatterns);
+    std::copy(from.qrTimingPatterns, from.qrTimingPatterns + 8, to.qrTimingPatterns);
+    to.markMatrixInfo = from.markMatrixInfo;
+    std::copy(from.dataBarFlags, from.dataBarFlags + 5, to.dataBarFlags);
+    to.dataBarPattern1 = from.dataBarPattern1;
+    to.dataBarPatternValue1 = from.dataBarPatternValue1;
+    to.dataBarPattern2 = from.dataBarPattern2;
+    to.dataBarPatternValue2 = from.dataBarPatternValue2;
+    to.dataBarExtent = from.dataBarExtent;
+    std::copy(from.dataBarRows, from.dataBarRows + 11, to.dataBarRows);
+    to.dataBarRowCount = from.dataBarRowCount;
+    to.dataBarValue1 = from.dataBarValue1;
+    to.dataBarValue2 = from.dataBarValue2;
+    to.dataBarScore = from.dataBarScore;
+    std::copy(from.dataBarBytes, from.dataBarBytes + 4, to.dataBarBytes);
+    to.oneDReferencePoint = from.oneDReferencePoint;
+    to.oneDValues1 = from.oneDValues1;
+    to.oneDValues2 = from.oneDValues2;
+    to.locationMode = from.locationMode;
+    to.directScanFlag = from.directScanFlag;
+    to.locatorValue1 = from.locatorValue1;
+    to.locatorValue2 = from.locatorValue2;
+    std::copy(from.sideBoundFound, from.sideBoundFound + 4, to.sideBoundFound);
+    std::copy(from.boundStates, from.boundStates + 8, to.boundStates);
+    to.isBoundFound = from.isBoundFound;
+    to.pdf417DecodeInfos = from.pdf417DecodeInfos;
+    to.dataMatrixDecodeInfos = from.dataMatrixDecodeInfos;
+    to.locatedImage = from.locatedImage;
+    to.bestDecodeConfidence = from.bestDecodeConfidence;
+    to.formatFilter = from.formatFilter;
+    to.imageWidth = from.imageWidth;
+    to.imageHeight = from.imageHeight;
+    to.moduleSize = from.moduleSize;
+    to.angle = from.angle;
+    to.isDeformationResisted = from.isDeformationResisted;
+    to.barAxis = from.barAxis;
+    to.blockIds = from.blockIds;
+    to.isRectified = from.isRectified;
+    to.status = from.status;
+    to.isCompositeComponent = from.isCompositeComponent;
+    to.compositeColumnCount = from.compositeColumnCount;
+    to.oneDConfirmation = from.oneDConfirmation;
+    to.textureVerdict = from.textureVerdict;
+    to.oneDRunCount = from.oneDRunCount;
+    to.pdf417EndConfidence = from.pdf417EndConfidence;
+    to.isBoundaryComplete = from.isBoundaryComplete;
+    to.assemblyScore = from.assemblyScore;
+    to.unevenEnds = from.unevenEnds;
+    to.polarityFlag = from.polarityFlag;
+    to.ecc000_140Candidate = from.ecc000_140Candidate;
+    to.m_longestBorderLength = from.m_longestBorderLength;
+}
+
+VTRef<KJQ_CodeArea> KJQ_CodeArea::Clone() const
+{
+    VTRef<KJQ_CodeArea> copy = MakeRef<KJQ_CodeArea>(imageWidth, imageHeight);
+    *copy = *this;
+    return copy;
+}
+
+void KJQ_CodeArea::CopyTo(KJQ_CodeArea* destination) const
+{
+    // Assignment never touches a reference count, so the destination's
+    // holders stay as they were.
+    if (destination)
+        *destination = *this;
+}
+
+void KJQ_CodeArea::Init()
+{
+    m_longestBorderLength = kUnsetLength;
+}
+
+void KJQ_CodeArea::CalcIntersectionsOfEdges()
+{
+    VT_Quad::CalcIntersectionsOfEdges();
+    auto clamp = [](int v, int size) {
+        if (v <= 0)
+            return 1;
+        if (v >= size - 1)
+            return size - 2;
+        return v;
+    };
+    VTPoint_<int> vertices[4];
+    for (int k = 0; k < 4; ++k)
+        vertices[k] = VTPoint_<int>(clamp(m_vertices[k].x, imageWidth), clamp(m_vertices[k].y, imageHeight));
+    SetVertices(vertices);
+}
+
+std::string KJQ_CodeArea::toString() const
+{
+    char text[160];
+    std::snprintf(text, sizeof(text), "(%d,%d) (%d,%d) (%d,%d) (%d,%d), %.2f, format %d", m_vertices[0].x,
+                  m_vertices[0].y, m_vertices[1].x, m_vertices[1].y, m_vertices[2].x, m_vertices[2].y, m_vertices[3].x,
+                  m_vertices[3].y, moduleSize, formatContainer.locatedType);
+    return text;
+}
+
+int KJQ_CodeArea::GetLongestBorderLength()
+{
+    if (m_longestBorderLength < 0) {
+        for (int k = 0; k < 4; ++k)
+            m_longestBorderLength = std::max(m_longestBorderLength, sideLength(m_vertices, k));
+    }
+    return m_longestBorderLength;
+}
+
+bool KJQ_CodeArea::IsVerticesInImage() const
+{
+    for (const VTPoint_<int>& v : m_vertices) {
+        if (v.x < 0 || v.x >= imageWidth || v.y < 0 || v.y >= imageHeight)
+            return false;
+    }
+    return true;
+}
+
+bool KJQ_CodeArea::NeedToDoPersPective() const
+{
+    const int t = formatContainer.locatedType;
+    const int* a = GetInteriorAngles();
+    bool need = true;
+    bool allSidesFound = true;
+    int maxDeviation = 0;
+    for (int k = 0; k < 4; ++k) {
+        if (!(t & (LBF_ONED | LBF_PDF417)) && isNearRightAngle(a[k], 2) && isNearRightAngle(a[(k + 1) % 4], 2))
+            need = false;
+        maxDeviation = std::max(maxDeviation, std::abs(a[k] - 90));
+        if (!sideBoundFound[k])
+            allSidesFound = false;
+    }
+    double s[4];
+    for (int k = 0; k < 4; ++k)
+        s[k] = std::hypot(static_cast<double>(m_vertices[(k + 1) % 4].x - m_vertices[k].x),
+                          static_cast<double>(m_vertices[(k + 1) % 4].y - m_vertices[k].y));
+    if (t & LBF_QR_CODE) {
+        if (std::fabs(s[0] - s[3]) > 5 * moduleSize || !isNearRightAngle(a[0], 2))
+            need = true;
+        else
+            need = need || allSidesFound;
+    } else if ((t & LBF_MICRO_QR) && isNearRightAngle(a[0], 1)) {
+        need = false;
+    }
+    if (!need)
+        return false;
+    const bool skewed = maxDeviation > ((t & LBF_ONED) ? 10 : 3) || sidesDifferTooMuch(s[0], s[2]) ||
+                        sidesDifferTooMuch(s[1], s[3]);
+    return skewed && t != LBF_GS1_DATABAR && !(t & (LBF_MAXICODE | LBF_POSTALCODE));
+}
+
+VTRef<KJQ_CodeArea> KJQ_CodeArea::WarpPerspective(const VTMatrix* m) const
+{
+    if (!m || m->rows() != 3 || m->cols() != 3)
+        return VTRef<KJQ_CodeArea>();
+    VTRef<KJQ_CodeArea> out = Clone();
+    KJQ_CodeArea& copy = *out;
+
+    VTPoint_<int> vertices[4];
+    VTTransform::CalOperatePts(m_vertices, vertices, 4, m);
+    copy.SetVertices(vertices);
+    copy.Init();
+    copy.angle = copy.GetOrientationAngle();
+    copy.orientation = std::abs(copy.angle % 180 - 90) < 45 ? 2 : 1;
+
+    const double sourcePerimeter = perimeter(m_vertices);
+    const float s = sourcePerimeter > 0 ? static_cast<float>(perimeter(vertices) / sourcePerimeter) : 1.0f;
+    copy.moduleSize = s * moduleSize;
+    copy.oneDReferencePoint = mapped(oneDReferencePoint, m);
+
+    const int t = formatContainer.locatedType;
+    if (t == LBF_POSTALCODE)
+        mapAll(copy.postalBarPoints.data(), static_cast<int>(copy.postalBarPoints.size()), m);
+    if (t & LBF_GS1_DATABAR) {
+        for (DataBarFindPattern* pattern : {&copy.dataBarPattern1, &copy.dataBarPattern2}) {
+            pattern->startPoint = mapped(pattern->startPoint, m);
+            pattern->endPoint = mapped(pattern->endPoint, m);
+        }
+    }
+    if (t == LBF_AZTEC) {
+        const VTPoint_<int> centre = mapped(
+            VTPoint_<int>(static_cast<int>(aztecCentre[0]), static_cast<int>(aztecCentre[1])), m);
+        copy.aztecCentre[0] = static_cast<float>(centre.x);
+        copy.aztecCentre[1] = static_cast<float>(centre.y);
+        mapAll(copy.aztecCorners, 4, m);
+        copy.aztecModuleSize = aztecModuleSize * s;
+    }
+    if (t == LBF_QR_CODE || t == LBF_MICRO_QR) {
+        for (int k = 0; k < 4; ++k) {
+            QRLocationPattern& pattern = copy.qrFinderPatterns[k];
+            if (pattern.moduleSize > 0) {
+                const VTPoint_<float> centre = mapped(VTPoint_<float>(pattern.centerX, pattern.centerY), m);
+                pattern.centerX = centre.x;
+                pattern.centerY = centre.y;
+                pattern.moduleSize *= s;
+                for (VTPoint_<int>& corner : pattern.corners)
+                    corner = VTPoint_<int>(mapped(VTPoint_<float>(corner), m));
+            }
+            for (int j = 2 * k; j < 2 * k + 2; ++j) {
+                QRTimingPatternInfo& timing = copy.qrTimingPatterns[j];
+                if (timing.count >= 0) {
+                    timing.start = mapped(timing.start, m);
+                    timing.end = mapped(timing.end, m);
+                    timing.moduleSize *= s;
+                }
+            }
+        }
+    }
+    if (t == LBF_DATAMATRIX) {
+        for (SideModule& side : copy.sideModules)
+            side.width *= s;
+    }
+    if (t == LBF_MAXICODE) {
+        MaxiCodeInfo& maxi = copy.maxiCodeInfo;
+        maxi.point2 = maxi.point1;
+        maxi.scale = static_cast<int>(s);
+        maxi.point1 = mapped(maxiCodeInfo.point1, m);
+        maxi.point2 = mapped(maxiCodeInfo.point1, m);
+        maxi.size = maxiCodeInfo.size * s;
+        maxi.value1 = static_cast<int>(maxiCodeInfo.value1 * s);
+        maxi.value2 = static_cast<int>(maxiCodeInfo.value2 * s);
+        mapAll(maxi.corners, 4, m);
+        VTRef<VTMatrix> transform = MakeRef<VTMatrix>(m->Clone());
+        transform->Invert();
+        if (s != 1.0f)
+            VTTransform::AddScaleTimeToOperateMat(transform.get(), s, s);
+        transform->Invert();
+        maxi.transform = transform;
+        maxi.value64 = 0;
+    }
+    if (t == LBF_PDF417) {
+        Pdf417LocationInfo& pdf = copy.pdf417Info;
+        if (pdf.hasStartPattern)
+            mapAll(pdf.startLine, 2, m);
+        if (pdf.hasStopPattern)
+            mapAll(pdf.stopLine, 2, m);
+        if (pdf.minCodewordWidth > 0)
+            pdf.minCodewordWidth *= s;
+        if (pdf.maxCodewordWidth > 0)
+            pdf.maxCodewordWidth *= s;
+        if (pdf.minCodewordWidth > pdf.maxCodewordWidth)
+            std::swap(pdf.minCodewordWidth, pdf.maxCodewordWidth);
+    }
+    if (markMatrixInfo.value >= 0) {
+        MarkMatrixBarcodeInfo& marks = copy.markMatrixInfo;
+        marks.scale = static_cast<int>(s);
+        for (int& size : marks.sizes)
+            size = static_cast<int>(size * s);
+        mapAll(marks.points.data(), static_cast<int>(marks.points.size()), m);
+        mapAll(marks.corners, 4, m);
+        marks.referencePoint = mapped(marks.referencePoint, m);
+    }
+    return out;
+}
+
+bool IsSimilar1DBarcodeFormat(const BarcodeFormatContainer& container)
+{
+    const int t = container.locatedType;
+    return (t & 0xA3) != 0 && (t & ~0x4A3) == 0;
+}
+
+bool IsSimilarPDF417BarcodeFormat(const BarcodeFormatContainer& container)
+{
+    const int t = container.locatedType;
+    return (t & 0x82) != 0 && (t & ~0x82) == 0;
+}
+
+bool IsSimilarQRBarcodeFormat(const BarcodeFormatContainer& container)
+{
+    const int t = container.locatedType;
+    return (t & 0x108) != 0 && (t & ~0x108) == 0;
+}
+
+void GetCodeAreaColor(const BarcodeFormatContainer& container, int& first, int& second, int& third)
+{
+    switch (container.locatedType) {
+    case LBF_ONED: first = 0, second = 255, third = 0; break;
+    case LBF_PDF417: first = 255, second = 0, third = 0; break;
+    case LBF_QR_CODE: first = 0, second = 0, third = 255; break;
+    case LBF_DATAMATRIX: first = 255, second = 255, third = 0; break;
+    case LBF_AZTEC: first = 0, second = 255, third = 255; break;
+    default: first = 177, second = 66, third = 33; break;
+    }
+}
+
+void DrawKJQCodeArea(VTMatrix* image, KJQ_CodeArea& zone, int scale)
+{
+    if (!image)
+        return;
+    VTPoint_<int> points[4];
+    for (int k = 0; k < 4; ++k)
+        points[k] = VTPoint_<int>(zone.GetVertex(k).x * scale, zone.GetVertex(k).y * scale);
+    int first = 0, second = 0, third = 0;
+    GetCodeAreaColor(zone.formatContainer, first, second, third);
+    VTDraw::DrawPolygon(image, points, 4, first, second, third, false);
+    for (int k = 0; k < 4; ++k)
+        VTDraw::DrawTextStr(image, k, points[k], 0.5f, 0, 255, 0);
+}
+
+KJQCodeAreaUnit::KJQCodeAreaUnit(VTRef<KJQ_CodeArea>& zone, int tag) : codeArea(zone), tag(tag) {}
+
+KJQCodeAreaUnit::KJQCodeAreaUnit(int width, int height, int tag)
+    : codeArea(MakeRef<KJQ_CodeArea>(width, height)), tag(tag)
+{
+}
+
+KJQCodeAreaUnit::~KJQCodeAreaUnit() = default;
+
+}  // namespace kjq
+}  // namespace veltrosan

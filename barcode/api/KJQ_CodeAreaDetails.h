@@ -1,0 +1,102 @@
+#pragma once
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "falvex/VTMatrix.h"
+#include "ostrune/VTPoint.h"
+#include "ostrune/VTRef.h"
+
+// The per-symbology detail blocks of a located zone. Which stage fills
+// which member is told where the stage is built; these are their types and
+// initial values.
+namespace veltrosan {
+namespace kjq {
+
+// A one-dimensional format candidate of a zone and its judge's score.
+struct OnedFormatInfo {
+    std::uint64_t format = 0;
+    int score = 0;
+};
+
+struct OneDBarcodeInfo {
+    int level = 2;  // 1 marks a weak one-dimensional zone
+    int value1 = 0;
+    int value2 = -1;
+    std::vector<OnedFormatInfo> formats;
+    bool flag1 = true;
+    bool flag2 = false;
+    std::vector<std::vector<int>> decodedRows;  // rows the direct scan already read
+    std::vector<int> values;
+    std::vector<std::pair<VTPoint_<int>, VTPoint_<int>>> pointPairs;
+    int value3 = 2;
+    bool flag3 = false;
+    std::int8_t score = 0;
+};
+
+struct Pdf417LocationInfo {
+    bool hasStartPattern = false;
+    bool hasStopPattern = false;
+    float minCodewordWidth = -1.0f;
+    float maxCodewordWidth = -1.0f;
+    bool isRotated180 = false;
+    bool flag2 = false;
+    bool flag3 = false;
+    int value1 = 0;
+    // Non-zero lets a MicroPDF417 zone on to decoding without its re-judge.
+    int value2 = -1;
+    VTPoint_<int> startLine[2] = {{-1, 0}, {0, 0}};  // outer point, inner point
+    VTPoint_<int> stopLine[2] = {{-1, 0}, {0, 0}};
+};
+
+struct MaxiCodeInfo {
+    VTPoint_<int> point1;
+    float size = 0.0f;
+    int value1 = 0;
+    int value2 = 0;
+    VTPoint_<int> corners[4];
+    VTPoint_<int> point2;
+    int scale = 1;
+    VTRef<VTMatrix> transform;
+    std::uint64_t value64 = 0;
+};
+
+// One timing line of a QR finder pattern; ignored while count is below 0.
+struct QRTimingPatternInfo {
+    VTPoint_<int> start;
+    VTPoint_<int> end;
+    float moduleSize = -1.0f;
+    int count = -1;
+};
+
+// The dot- and mark-matrix record of the statistic locators; valid while
+// value is 0 or more.
+struct MarkMatrixBarcodeInfo {
+    int value = -1;
+    int scale = 1;
+    int sizes[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    std::vector<VTPoint_<int>> points;
+    VTPoint_<int> corners[4];
+    VTPoint_<int> referencePoint;
+};
+
+// One DataBar finder-pattern slot.
+struct DataBarFindPattern {
+    std::uint8_t rowPositions[5] = {0, 0, 0, 0, 0};
+    std::uint8_t selectedRowIndex = 255;
+    VTPoint_<int> startPoint{-1, -1};
+    VTPoint_<int> endPoint{-1, -1};
+    int startPosition = 0;
+    int endPosition = 0;
+};
+
+// One row of a stacked DataBar zone.
+struct DataBarRow {
+    bool flags[2] = {false, false};
+    DataBarFindPattern patterns[11];
+    std::uint8_t count = 0;
+};
+
+}  // namespace kjq
+}  // namespace veltrosan

@@ -1,0 +1,248 @@
+#include <cmath>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <opencv2/imgproc.hpp>
+
+#include "api/KJQ_CodeArea.h"
+#include "falvex/VTMatrixDIB.h"
+#include "falvex/VTTransform.h"
+#include "testsupport/ScratchDirTest.h"
+#include "testsupport/ShellTools.h"
+#include "twod/detector/FinderPatternFinder.h"
+
+namespace {
+
+using namespace veltrosan;
+using namespace veltrosan::kjq;
+using symboltools::run;
+using symboltools::shellQuote;
+
+void SetSquare(KJQ_CodeArea& zone, int left, int top, int size)
+{
+    const VTPoint_<int> v[4] = {{left, top}, {left + size, top}, {left + size, top + size}, {left, top + size}};
+    zone.SetVertices(v);
+}
+
+TEST(CodeArea, RecordBasics)
+{
+    KJQ_CodeArea zone(200, 100);
+    SetSquare(zone, 10, 20, 30);
+    EXPECT_EQ("(10,20) (40,20) (40,50) (10,50), -1.00, format 0", zone.toString());
+    EXPECT_EQ(30, zone.GetLongestBorderLength());
+    EXPECT_TRUE(zone.IsVerticesInImage());
+
+    // Copies share references and keep their own counts.
+    zone.formatContainer.locatedType = LBF_QR_CODE;
+    zone.formatContainer.SetFormatScore(LBF_QR_CODE, 77);
+    zone.moduleSize = 3.5f;
+    zone.postalBarStates = {1, 2, 3};
+    VTRef<KJQ_CodeArea> clone = zone.Clone();
+    EXPECT_EQ(1, clone->GetReferenceCount());
+    EXPECT_EQ(zone.toString(), clone->toString());
+    EXPECT_EQ(77, clone->formatContainer.GetFormatScore(LBF_QR_CODE));
+    VTRef<KJQ_CodeArea> held = MakeRef<KJQ_CodeArea>(1, 1);
+    VTRef<KJQ_CodeArea> second = held;
+    zone.CopyTo(held.get());
+    EXPECT_EQ(2, held->GetReferenceCount());
+    EXPECT_EQ(200, held->imageWidth);
+    EXPECT_EQ((std::vector<int>{1, 2, 3}), held->postalBarStates);
+
+    // Scores live in slots; a kind without a slot scores 0 and stays 0.
+    BarcodeFormatContainer container(0x1FFFF);
+    EXPECT_EQ(0xFFF, container.locatedType);
+    container.SetFormatScore(LBF_ONED_UNCONFIRMED, 50);
+    EXPECT_EQ(0, container.GetFormatScore(LBF_ONED_UNCONFIRMED));
+    container.SetFormatScore(LBF_DOTCODE, 9);
+    EXPECT_EQ(9, container.formatScores[10]);
+    EXPECT_EQ(0, BarcodeFormatContainer::GetIndex(0x401));
+    EXPECT_EQ(-1, BarcodeFormatContainer::GetIndex(0x6));
+}
+
+TEST(CodeArea, SimilarFormatsAndColours)
+{
+    struct Case {
+        int type;
+        bool oneD, pdf417, qr;
+    } const cases[] = {
+        {0x8, false, false, true},   {0x100, false, false, true}, {0x108, false, false, true},
+        {0x109, false, false, false}, {0x401, true, false, false}, {0x400, false, false, false},
+        {0x21, true, false, false},  {0x82, true, true, false},   {0x84, false, false, false},
+    };
+    for (const Case& c : cases) {
+        const BarcodeFormatContainer container(c.type);
+        EXPECT_EQ(c.oneD, IsSimilar1DBarcodeFormat(container)) << std::hex << c.type;
+        EXPECT_EQ(c.pdf417, IsSimilarPDF417BarcodeFormat(container)) << std::hex << c.type;
+        EXPECT_EQ(c.qr, IsSimilarQRBarcodeFormat(container)) << std::hex << c.type;
+    }
+    int r = 0, g = 0, b = 0;
+    GetCodeAreaColor(BarcodeFormatContainer(LBF_QR_CODE), r, g, b);
+    EXPECT_EQ(255, b);
+    GetCodeAreaColor(BarcodeFormatContainer(0x9), r, g, b);
+    EXPECT_EQ(177, r);
+}
+
+TEST(CodeArea, EdgeIntersectionsStayInsideTheImage)
+{
+    KJQ_CodeArea zone(100, 80);
+    const VTPoint_<int> v[4] = {{0, 5}, {99, 5}, {99, 79}, {0, 79}};
+    zone.SetVertices(v);
+    zone.CalcIntersectionsOfEdges();
+    EXPECT_EQ(1, zone.GetVertex(0).x);
+    EXPECT_EQ(98, zone.GetVertex(1).x);
+    EXPECT_EQ(78, zone.GetVertex(2).y);
+    EXPECT_EQ(5, zone.GetVertex(1).y);
+}
+
+TEST(CodeArea, PerspectiveNeedAndIdentityWarp)
+{
+    KJQ_CodeArea zone(400, 400);
+    zone.formatContainer.locatedType = LBF_DATAMATRIX;
+    zone.moduleSize = 4;
+    SetSquare(zone, 50, 50, 100);
+    EXPECT_FALSE(zone.NeedToDoPersPective());
+
+    // One side collapsed to a point: far from square, and no division by zero.
+    const VTPoint_<int> collapsed[4] = {{50, 50}, {150, 60}, {150, 60}, {40, 150}};
+    zone.SetVertices(collapsed);
+    EXPECT_TRUE(zone.NeedToDoPersPective());
+    zone.formatContainer.locatedType = LBF_GS1_DATABAR;
+    EXPECT_FALSE(zone.NeedToDoPersPective());
+
+    SetSquare(zone, 50, 50, 100);
+    zone.formatContainer.locatedType = LBF_DATAMATRIX;
+    zone.sideModules[0].width = 2.0f;
+    VTRef<VTMatrix> identity = VTTransform::GetIdentityMatrix();
+    VTRef<KJQ_CodeArea> same = zone.WarpPerspective(identity.get());
+    ASSERT_TRUE(same);
+    EXPECT_FLOAT_EQ(4.0f, same->moduleSize);
+    EXPECT_FLOAT_EQ(2.0f, same->sideModules[0].width);
+    EXPECT_EQ(1, same->orientation);
+    EXPECT_EQ(0, same->angle);
+    VTMatrix notSquare(2, 3, CV_64FC1, 0, true);
+    EXPECT_FALSE(zone.WarpPerspective(&notSquare));
+    EXPECT_FALSE(zone.WarpPerspective(nullptr));
+}
+
+// Dark modules as 255, as the finder reads them.
+VTRef<VTMatrix> ReadBinary(const std::string& path)
+{
+    int code = 0;
+    VTRef<VTMatrix> gray(ReadVTMatrixFromFile(path.c_str(), code, 0));
+    if (!gray)
+        return gray;
+    if (gray->GetMat().channels() != 1)
+        cv::cvtColor(gray->GetMat(), gray->GetMat(), cv::COLOR_BGR2GRAY);
+    cv::threshold(gray->GetMat(), gray->GetMat(), 128, 255, cv::THRESH_BINARY_INV);
+    return gray;
+}
+
+class CodeAreaOnRealSymbols : public symboltools::ScratchDirTest {};
+
+// A zone with the finder patterns the finder reports on an upright QR code,
+// mapped with the homography ImageMagick warped the picture with, lands on
+// the patterns the finder reports on the warped picture.
+TEST_F(CodeAreaOnRealSymbols, WarpedZoneFollowsTheWarpedQRCode)
+{
+    const std::string upright = m_dir + "/up.png";
+    const std::string warped = m_dir + "/warped.png";
+    // Version 3 (29 modules) at 4 px, a 4-module margin and 40 px more.
+    bool ok = false;
+    run("qrencode -v 3 -s 4 -m 4 -o " + shellQuote(upright + ".raw.png") + " 'WARPED ZONE 123'", &ok);
+    ASSERT_TRUE(ok);
+    run("convert " + shellQuote(upright + ".raw.png") + " -bordercolor white -border 40 " + shellQuote(upright), &ok);
+    ASSERT_TRUE(ok);
+    const VTPoint_<int> from[4] = {{56, 56}, {172, 56}, {172, 172}, {56, 172}};
+    const VTPoint_<int> to[4] = {{66, 50}, {186, 70}, {170, 196}, {48, 160}};
+    std::string pairs;
+    for (int k = 0; k < 4; ++k)
+        pairs += std::to_string(from[k].x) + "," + std::to_string(from[k].y) + " " + std::to_string(to[k].x) + "," +
+                 std::to_string(to[k].y) + " ";
+    run("convert " + shellQuote(upright) + " -virtual-pixel white -distort Perspective " + shellQuote(pairs) + " " +
+            shellQuote(warped),
+        &ok);
+    ASSERT_TRUE(ok);
+    VTRef<VTMatrix> up = ReadBinary(upright);
+    VTRef<VTMatrix> down = ReadBinary(warped);
+    ASSERT_TRUE(up && down);
+
+    KJQ_CodeArea zone(up->cols(), up->rows());
+    zone.SetVertices(from);
+    zone.formatContainer.locatedType = LBF_QR_CODE;
+    zone.moduleSize = 4;
+    VTRef<zxing::qrcode::FinderPatternInfo> found = zxing::qrcode::FinderPatternFinder(up, false).findEx(&zone, nullptr);
+    ASSERT_TRUE(found);
+    const VTRef<zxing::qrcode::FinderPattern> patterns[4] = {found->getTopLeft(), found->getTopRight(), nullptr,
+                                                             found->getBottomLeft()};
+    for (int k = 0; k < 4; ++k) {
+        if (!patterns[k])
+            continue;
+        zone.qrFinderPatterns[k].centerX = patterns[k]->getX();
+        zone.qrFinderPatterns[k].centerY = patterns[k]->getY();
+        zone.qrFinderPatterns[k].moduleSize = patterns[k]->getEstimatedModuleSize();
+    }
+    EXPECT_FALSE(zone.NeedToDoPersPective());
+
+    VTRef<VTMatrix> homography = VTTransform::GetPerspectiveTransform(from, to, 4);
+    ASSERT_TRUE(homography);
+    VTRef<KJQ_CodeArea> mapped = zone.WarpPerspective(homography.get());
+    ASSERT_TRUE(mapped);
+    EXPECT_TRUE(mapped->NeedToDoPersPective());
+    for (int k = 0; k < 4; ++k)
+        EXPECT_NEAR(to[k].x, mapped->GetVertex(k).x, 1) << k;
+    double perimeter = 0, sourcePerimeter = 0;
+    for (int k = 0; k < 4; ++k) {
+        perimeter += std::hypot(to[(k + 1) % 4].x - to[k].x, to[(k + 1) % 4].y - to[k].y);
+        sourcePerimeter += std::hypot(from[(k + 1) % 4].x - from[k].x, from[(k + 1) % 4].y - from[k].y);
+    }
+    EXPECT_NEAR(4 * perimeter / sourcePerimeter, mapped->moduleSize, 1e-3);
+
+    KJQ_CodeArea search = *mapped;
+    for (QRLocationPattern& pattern : search.qrFinderPatterns)
+        pattern.moduleSize = -1;  // let the finder search for itself
+    search.imageWidth = down->cols();
+    search.imageHeight = down->rows();
+    VTRef<zxing::qrcode::FinderPatternInfo> again =
+        zxing::qrcode::FinderPatternFinder(down, false).findEx(&search, nullptr);
+    ASSERT_TRUE(again);
+    const VTRef<zxing::qrcode::FinderPattern> seen[4] = {again->getTopLeft(), again->getTopRight(), nullptr,
+                                                         again->getBottomLeft()};
+    for (int k = 0; k < 4; ++k) {
+        if (!seen[k])
+            continue;
+        EXPECT_NEAR(seen[k]->getX(), mapped->qrFinderPatterns[k].centerX, 1.0) << k;
+        EXPECT_NEAR(seen[k]->getY(), mapped->qrFinderPatterns[k].centerY, 1.0) << k;
+        EXPECT_NEAR(seen[k]->getEstimatedModuleSize(), mapped->qrFinderPatterns[k].moduleSize, 0.6) << k;
+    }
+}
+
+// The Aztec centre and corners travel with the zone as the picture does.
+TEST_F(CodeAreaOnRealSymbols, WarpedZoneCarriesTheAztecCentreAndCorners)
+{
+    KJQ_CodeArea zone(300, 300);
+    zone.formatContainer.locatedType = LBF_AZTEC;
+    SetSquare(zone, 40, 40, 120);
+    zone.aztecCentre[0] = 100;
+    zone.aztecCentre[1] = 100;
+    zone.aztecModuleSize = 5;
+    zone.moduleSize = 5;
+    const VTPoint_<int> corners[4] = {{40, 40}, {160, 40}, {160, 160}, {40, 160}};
+    std::copy(corners, corners + 4, zone.aztecCorners);
+    const VTPoint_<int> to[4] = {{60, 30}, {200, 60}, {180, 220}, {30, 170}};
+    VTRef<VTMatrix> homography = VTTransform::GetPerspectiveTransform(corners, to, 4);
+    VTRef<KJQ_CodeArea> mapped = zone.WarpPerspective(homography.get());
+    ASSERT_TRUE(mapped);
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_NEAR(to[k].x, mapped->aztecCorners[k].x, 1) << k;
+        EXPECT_NEAR(to[k].y, mapped->aztecCorners[k].y, 1) << k;
+    }
+    const cv::Mat& h = homography->GetMat();
+    const double w = h.at<double>(2, 0) * 100 + h.at<double>(2, 1) * 100 + h.at<double>(2, 2);
+    EXPECT_NEAR((h.at<double>(0, 0) * 100 + h.at<double>(0, 1) * 100 + h.at<double>(0, 2)) / w, mapped->aztecCentre[0], 1);
+    EXPECT_NEAR((h.at<double>(1, 0) * 100 + h.at<double>(1, 1) * 100 + h.at<double>(1, 2)) / w, mapped->aztecCentre[1], 1);
+    // Both module sizes scale by the same side ratio.
+    EXPECT_GT(mapped->moduleSize, 5.0f);
+    EXPECT_FLOAT_EQ(mapped->moduleSize, mapped->aztecModuleSize);
+}
+
+}  // namespace

@@ -1,0 +1,164 @@
+#include "sections/ZoneFormatChecks.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "falvex/BarcodeFormats.h"
+#include "ostrune/MathUtils.h"
+
+namespace veltrosan {
+namespace kjq {
+
+namespace {
+
+const std::vector<std::uint64_t> kOneDFormats = {
+    BF_CODABAR, BF_CODE_128,  BF_CODE_39, BF_CODE_39_EXTENDED,    BF_CODE_93,  BF_EAN_13,     BF_EAN_8,    BF_INDUSTRIAL_25,
+    BF_ITF,     BF_UPC_A,     BF_UPC_E,   BF_MSI_CODE,            BF_GS1_DATABAR_LIMITED, BF_CODE_11, BF_MATRIX_25, BF_CODE_32};
+const std::vector<std::uint64_t> kDataBarFormats = {
+    BF_GS1_DATABAR_OMNIDIRECTIONAL,         BF_GS1_DATABAR_TRUNCATED, BF_GS1_DATABAR_STACKED,
+    BF_GS1_DATABAR_STACKED_OMNIDIRECTIONAL, BF_GS1_DATABAR_EXPANDED,  BF_GS1_DATABAR_EXPANDED_STACKED,
+    BF_GS1_DATABAR_LIMITED};
+const std::vector<std::uint64_t> kPostalFormats = {BF_USPSINTELLIGENTMAIL, BF_POSTNET, BF_PLANET,
+                                                   BF_AUSTRALIANPOST,     BF_RM4SCC,  BF_PHARMACODE_TWO_TRACK};
+const std::vector<std::uint64_t> kNonstandardFormats = {BF_NONSTANDARD_BARCODE};
+
+const std::uint64_t kPriority[] = {
+    BF_CODE_39, BF_CODE_128, BF_ITF, BF_UPC_A, BF_EAN_13, BF_EAN_8, BF_UPC_E, BF_CODE_93, BF_CODABAR, BF_INDUSTRIAL_25,
+    BF_GS1_DATABAR_OMNIDIRECTIONAL, BF_GS1_DATABAR_STACKED_OMNIDIRECTIONAL, BF_GS1_DATABAR_EXPANDED,
+    BF_GS1_DATABAR_EXPANDED_STACKED, BF_GS1_DATABAR_LIMITED, BF_PDF417, BF_MICRO_PDF417, BF_QR_CODE, BF_MICRO_QR,
+    BF_DATAMATRIX, BF_AZTEC, BF_MAXICODE};
+
+// Postal codes with the two-track pharmacode, decoded together.
+constexpr std::uint64_t kPostalGroup = BF_POSTALCODE | BF_PHARMACODE_TWO_TRACK;
+// A linear zone is also tried as Code 32, Matrix 2 of 5 and DataBar Limited.
+constexpr std::uint64_t kOneDZoneFormats = BF_ONED | BF_CODE_32 | BF_MATRIX_25 | BF_GS1_DATABAR_LIMITED;
+constexpr int kLinearAndDataBar = LBF_ONED | LBF_GS1_DATABAR;
+
+double distance(const VTPoint_<int>& a, const VTPoint_<int>& b)
+{
+    return std::hypot(static_cast<double>(a.x - b.x), static_cast<double>(a.y - b.y));
+}
+
+template <typename Range>
+bool anyRangeHolds(const std::vector<Range>& ranges, int value, int tolerance, bool isAngle)
+{
+    if (ranges.empty())
+        return true;
+    for (const Range& range : ranges) {
+        // The stored values: the template's -1 reads as no bound here.
+        const int min = range.minValue;
+        const int max = range.maxValue;
+        long long low, high;
+        if (isAngle) {
+            low = min <= 3 ? 0 : min - 3;
+            high = (max > 356 || max < 0) ? 360 : max + 3;
+        } else {
+            low = min <= 0 ? 0 : std::max<long long>(static_cast<long long>(min) - tolerance, 0);
+            high = max <= 0 ? LLONG_MAX : static_cast<long long>(max) + tolerance;
+            if (max > 0 && high > INT_MAX)
+                high = max;  // past the int range the tolerance is dropped
+        }
+        if (value >= low && value <= high)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void GetFormatByLocateType(const BarcodeFormatContainer& container, std::uint64_t& format)
+{
+    static const std::pair<int, std::uint64_t> order[] = {
+        {LBF_DOTCODE, BF_DOTCODE},   {LBF_POSTALCODE, kPostalGroup}, {LBF_MICRO_QR, BF_MICRO_QR},
+        {LBF_MICRO_PDF417, BF_MICRO_PDF417}, {LBF_MAXICODE, BF_MAXICODE}, {LBF_GS1_DATABAR, BF_GS1_DATABAR},
+        {LBF_AZTEC, BF_AZTEC},       {LBF_PDF417, BF_PDF417},        {LBF_DATAMATRIX, BF_DATAMATRIX},
+        {LBF_QR_CODE, BF_QR_CODE},   {LBF_ONED, BF_ONED}};
+    format = 0;
+    for (const auto& entry : order) {
+        if (container.locatedType & entry.first) {
+            format = entry.second;
+            return;
+        }
+    }
+}
+
+int GetCodeFormatPriority(std::uint64_t format)
+{
+    const std::uint64_t* end = kPriority + sizeof(kPriority) / sizeof(kPriority[0]);
+    const std::uint64_t* found = std::find(kPriority, end, format);
+    return found == end ? 0 : static_cast<int>(found - kPriority);
+}
+
+void GetALLParameters(std::vector<KJQ_BarcodeFormatSpecification*>& out,
+                      const std::vector<KJQ_BarcodeFormatSpecification*>& specifications,
+                      const std::vector<std::uint64_t>& formatList)
+{
+    for (std::uint64_t format : formatList) {
+        for (KJQ_BarcodeFormatSpecification* specification : specifications) {
+            if (specification && (specification->GetBarcodeFormatIds() & format))
+                out.push_back(specification);
+        }
+    }
+}
+
+bool JudgeisCodeAreaValid(VTRef<KJQ_CodeArea> zone,
+                          const std::vector<KJQ_BarcodeFormatSpecification*>* specifications, int scale,
+                          std::uint64_t& formats, std::uint64_t taskFormats)
+{
+    if (!zone)
+        return false;
+    VTPoint_<int> v[4];
+    for (int k = 0; k < 4; ++k)
+        v[k] = VTPoint_<int>(zone->GetVertex(k).x * scale, zone->GetVertex(k).y * scale);
+    const int width = MathUtils::round(static_cast<float>((distance(v[0], v[1]) + distance(v[2], v[3])) / 2));
+    const int height = MathUtils::round(static_cast<float>((distance(v[0], v[3]) + distance(v[1], v[2])) / 2));
+
+    static const std::vector<KJQ_BarcodeFormatSpecification*> none;
+    const std::vector<KJQ_BarcodeFormatSpecification*>& all = specifications ? *specifications : none;
+    std::vector<KJQ_BarcodeFormatSpecification*> collected;
+    const int type = zone->formatContainer.locatedType;
+    if (type == kLinearAndDataBar) {
+        // Assigned like every other branch: adding to the caller's value
+        // would try a deblur caller's all-ones start as every format.
+        formats = BF_ONED | BF_GS1_DATABAR;
+        GetALLParameters(collected, all, kOneDFormats);
+        GetALLParameters(collected, all, kDataBarFormats);
+    } else {
+        GetFormatByLocateType(zone->formatContainer, formats);
+        if (formats == BF_ONED) {
+            formats = kOneDZoneFormats;
+            GetALLParameters(collected, all, kOneDFormats);
+            if (taskFormats & BF_NONSTANDARD_BARCODE) {
+                formats |= BF_NONSTANDARD_BARCODE;
+                GetALLParameters(collected, all, kNonstandardFormats);
+            }
+            if (taskFormats & BF_PHARMACODE_ONE_TRACK) {
+                formats |= BF_PHARMACODE_ONE_TRACK;
+                GetALLParameters(collected, all, {BF_PHARMACODE_ONE_TRACK});
+            }
+        } else if (formats == BF_GS1_DATABAR) {
+            GetALLParameters(collected, all, kDataBarFormats);
+        } else if (formats & BF_POSTALCODE) {
+            GetALLParameters(collected, all, kPostalFormats);
+        } else if (formats != 0) {
+            GetALLParameters(collected, all, {formats});
+        }
+    }
+    if (collected.empty())
+        return formats != 0;
+
+    const KJQ_BarcodeFormatSpecification& first = *collected.front();
+    const float t = 5 * zone->moduleSize;
+    const int widthTolerance = static_cast<int>(std::max(t, static_cast<float>(width / 10)));
+    const int heightTolerance = static_cast<int>(std::max(t, static_cast<float>(height / 10)));
+    const bool fits = anyRangeHolds(first.GetBarcodeAngleRangeArray(), zone->angle, 0, true) &&
+                      anyRangeHolds(first.GetBarcodeWidthRangeArray(), width, widthTolerance, false) &&
+                      anyRangeHolds(first.GetBarcodeHeightRangeArray(), height, heightTolerance, false);
+    if (!fits)
+        formats &= ~first.GetBarcodeFormatIds();
+    return formats != 0;
+}
+
+}  // namespace kjq
+}  // namespace veltrosan

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "api/KJQ_BarcodeFormatSpecification.h"
+#include "api/KJQ_CodeArea.h"
+
+// Which formats a located zone stands for, which format wins a tie, and
+// whether a zone's size and angle fit the task's format specifications.
+namespace veltrosan {
+namespace kjq {
+
+// The one format group a zone's located type is decoded as, by the
+// priority of its located bits.
+VT_API void GetFormatByLocateType(const BarcodeFormatContainer& container, std::uint64_t& format);
+// The place of a format in the tie-break order (lower first); 0 when the
+// format has none.
+VT_API int GetCodeFormatPriority(std::uint64_t format);
+// Computes the zone's possible formats into formats (a zone of located
+// type exactly 0x21 adds to what the caller passes, every other zone
+// assigns) and tells whether any remains after the first applying
+// specification's angle, width and height ranges.
+VT_API bool JudgeisCodeAreaValid(VTRef<KJQ_CodeArea> zone,
+                                 const std::vector<KJQ_BarcodeFormatSpecification*>* specifications, int scale,
+                                 std::uint64_t& formats, std::uint64_t taskFormats);
+// Appends, for each format of formatList and then each specification, every
+// specification covering that format (one may be appended more than once).
+VT_API void GetALLParameters(std::vector<KJQ_BarcodeFormatSpecification*>& out,
+                             const std::vector<KJQ_BarcodeFormatSpecification*>& specifications,
+                             const std::vector<std::uint64_t>& formatList);
+
+}  // namespace kjq
+}  // namespace veltrosan

@@ -1,0 +1,113 @@
+#include <climits>
+
+#include <gtest/gtest.h>
+
+#include "ParameterTestUtil.h"
+#include "falvex/BarcodeFormats.h"
+#include "sections/ZoneFormatChecks.h"
+
+namespace {
+
+using namespace veltrosan;
+using namespace veltrosan::kjq;
+
+VTRef<KJQ_CodeArea> Zone(int type, int width, int height, int angle = 0)
+{
+    VTRef<KJQ_CodeArea> zone = MakeRef<KJQ_CodeArea>(2000, 2000);
+    const VTPoint_<int> v[4] = {{100, 100}, {100 + width, 100}, {100 + width, 100 + height}, {100, 100 + height}};
+    zone->SetVertices(v);
+    zone->formatContainer.locatedType = type;
+    zone->angle = angle;
+    zone->moduleSize = 1;
+    return zone;
+}
+
+VTRef<KJQ_BarcodeFormatSpecification> Spec(const std::string& json)
+{
+    VTRef<KJQ_BarcodeFormatSpecification> spec = MakeRef<KJQ_BarcodeFormatSpecification>();
+    std::string text;
+    EXPECT_EQ(0, spec->ReadJson(ParseJson(json), text)) << text;
+    return spec;
+}
+
+TEST(ZoneFormatChecks, FormatOfALocatedType)
+{
+    struct Case {
+        int type;
+        std::uint64_t format;
+    } const cases[] = {
+        {0x801, BF_DOTCODE}, {0x200, BF_POSTALCODE | BF_PHARMACODE_TWO_TRACK}, {0x108, BF_MICRO_QR},
+        {0x82, BF_MICRO_PDF417}, {0x21, BF_GS1_DATABAR}, {0x6, BF_PDF417}, {0xC, BF_DATAMATRIX},
+        {0x9, BF_QR_CODE}, {0x401, BF_ONED}, {0x400, 0}, {0, 0},
+    };
+    for (const Case& c : cases) {
+        std::uint64_t format = 123;
+        GetFormatByLocateType(BarcodeFormatContainer(c.type), format);
+        EXPECT_EQ(c.format, format) << std::hex << c.type;
+    }
+    EXPECT_EQ(0, GetCodeFormatPriority(BF_CODE_39));
+    EXPECT_EQ(17, GetCodeFormatPriority(BF_QR_CODE));
+    EXPECT_EQ(21, GetCodeFormatPriority(BF_MAXICODE));
+    EXPECT_EQ(0, GetCodeFormatPriority(BF_DOTCODE));
+}
+
+TEST(ZoneFormatChecks, RangesOfTheFirstApplyingSpecification)
+{
+    VTRef<KJQ_BarcodeFormatSpecification> angles =
+        Spec(R"({"BarcodeFormatIds": ["BF_QR_CODE"], "BarcodeAngleRangeArray": [{"MinValue": 0, "MaxValue": 10}]})");
+    std::vector<KJQ_BarcodeFormatSpecification*> list{angles.get()};
+    std::uint64_t formats = 0;
+    EXPECT_TRUE(JudgeisCodeAreaValid(Zone(LBF_QR_CODE, 80, 80, 12), &list, 1, formats, BF_DEFAULT));
+    EXPECT_EQ(BF_QR_CODE, formats);
+    EXPECT_FALSE(JudgeisCodeAreaValid(Zone(LBF_QR_CODE, 80, 80, 14), &list, 1, formats, BF_DEFAULT));
+    EXPECT_EQ(0u, formats);
+
+    // No upper end (-1), the lower end less max(5 x module, width / 10).
+    VTRef<KJQ_BarcodeFormatSpecification> widths = Spec(
+        R"({"BarcodeFormatIds": ["BF_DATAMATRIX"], "BarcodeWidthRangeArray": [{"MinValue": 100, "MaxValue": -1}]})");
+    list = {widths.get()};
+    EXPECT_TRUE(JudgeisCodeAreaValid(Zone(LBF_DATAMATRIX, 91, 40), &list, 1, formats, BF_DEFAULT));
+    EXPECT_TRUE(JudgeisCodeAreaValid(Zone(LBF_DATAMATRIX, 5000, 40), &list, 1, formats, BF_DEFAULT));
+    EXPECT_FALSE(JudgeisCodeAreaValid(Zone(LBF_DATAMATRIX, 89, 40), &list, 1, formats, BF_DEFAULT));
+    // A range reaching the int limit keeps its own maximum.
+    VTRef<KJQ_BarcodeFormatSpecification> huge = Spec(
+        R"({"BarcodeFormatIds": ["BF_DATAMATRIX"], "BarcodeHeightRangeArray": [{"MinValue": 10, "MaxValue": 2147483647}]})");
+    list = {huge.get()};
+    EXPECT_TRUE(JudgeisCodeAreaValid(Zone(LBF_DATAMATRIX, 40, 400), &list, 1, formats, BF_DEFAULT));
+
+    // Specifications not covering the zone: nothing collected, still valid.
+    list = {angles.get()};
+    EXPECT_TRUE(JudgeisCodeAreaValid(Zone(LBF_AZTEC, 80, 80, 90), &list, 1, formats, BF_DEFAULT));
+    EXPECT_EQ(BF_AZTEC, formats);
+    EXPECT_FALSE(JudgeisCodeAreaValid(Zone(0, 80, 80), &list, 1, formats, BF_DEFAULT));
+}
+
+TEST(ZoneFormatChecks, RejectedSpecificationRemovesOnlyItsOwnFormats)
+{
+    VTRef<KJQ_BarcodeFormatSpecification> narrow = Spec(
+        R"({"BarcodeFormatIds": ["BF_CODE_128"], "BarcodeAngleRangeArray": [{"MinValue": 0, "MaxValue": 5}]})");
+    std::vector<KJQ_BarcodeFormatSpecification*> list{narrow.get()};
+    std::uint64_t formats = 0;
+    EXPECT_TRUE(JudgeisCodeAreaValid(Zone(LBF_ONED, 200, 40, 45), &list, 1, formats, BF_DEFAULT));
+    EXPECT_EQ((BF_ONED | BF_CODE_32 | BF_MATRIX_25 | BF_GS1_DATABAR_LIMITED) & ~BF_CODE_128, formats);
+
+    // 0x21 assigns like every other type, whatever the caller started with.
+    formats = ~0ULL;
+    EXPECT_TRUE(JudgeisCodeAreaValid(Zone(0x21, 200, 40, 45), &list, 1, formats, BF_DEFAULT));
+    EXPECT_EQ((BF_ONED | BF_GS1_DATABAR) & ~BF_CODE_128, formats);
+    formats = 0;
+    EXPECT_TRUE(JudgeisCodeAreaValid(Zone(0x21, 200, 40, 2), &list, 1, formats, BF_DEFAULT));
+    EXPECT_EQ(BF_ONED | BF_GS1_DATABAR, formats);
+
+    // The task's nonstandard and one-track pharmacode formats join a linear zone.
+    EXPECT_TRUE(JudgeisCodeAreaValid(Zone(LBF_ONED, 200, 40, 2), &list, 1, formats,
+                                     BF_NONSTANDARD_BARCODE | BF_PHARMACODE_ONE_TRACK));
+    EXPECT_TRUE(formats & BF_NONSTANDARD_BARCODE);
+    EXPECT_TRUE(formats & BF_PHARMACODE_ONE_TRACK);
+
+    std::vector<KJQ_BarcodeFormatSpecification*> collected;
+    GetALLParameters(collected, {narrow.get(), nullptr}, {BF_CODE_128, BF_CODE_39, BF_CODE_128});
+    EXPECT_EQ(2u, collected.size());
+}
+
+}  // namespace
