@@ -21,6 +21,20 @@ bool IsCharInPossibleStr(const std::vector<std::string>& strings, char c)
     return false;
 }
 
+bool SortPositionsAndScoreInfo(const RegexCharMatchPositionsAndScoreInfo& a,
+                               const RegexCharMatchPositionsAndScoreInfo& b)
+{
+    if (a.positions.size() != b.positions.size())
+        return a.positions.size() > b.positions.size();
+    return a.score > b.score;
+}
+
+bool SortPositionAndRankAndDiffCmpToRegex(const PositionAndRankAndDiffCmpToRegex& a,
+                                          const PositionAndRankAndDiffCmpToRegex& b)
+{
+    return a.position < b.position;
+}
+
 namespace {
 
 // Depth-first over the choices, pruned to prefixes some string still has;

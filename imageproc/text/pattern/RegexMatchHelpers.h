@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "falvex/RegexElement.h"
+#include "falvex/RegexMatchRecords.h"
 
 namespace veltrosan {
 
@@ -28,6 +29,13 @@ inline int lenMax(const RegexElement& e) { return e.candidateLength * e.maxRepea
 // letter with 4, any other character with 8.
 bool IsCharInInterval(int kind, char c);
 bool IsCharInPossibleStr(const std::vector<std::string>& strings, char c);
+
+// More positions first, then the higher score.
+bool SortPositionsAndScoreInfo(const RegexCharMatchPositionsAndScoreInfo& a,
+                               const RegexCharMatchPositionsAndScoreInfo& b);
+// Ascending line position.
+bool SortPositionAndRankAndDiffCmpToRegex(const PositionAndRankAndDiffCmpToRegex& a,
+                                          const PositionAndRankAndDiffCmpToRegex& b);
 
 // Chooses one candidate per character (first character outermost, ranks in
 // order) so that the choice begins some expected string; ranks receives the

@@ -6,23 +6,6 @@
 
 namespace veltrosan {
 
-namespace {
-
-bool morePositionsThenHigherScore(const RegexCharMatchPositionsAndScoreInfo& a,
-                                  const RegexCharMatchPositionsAndScoreInfo& b)
-{
-    if (a.positions.size() != b.positions.size())
-        return a.positions.size() > b.positions.size();
-    return a.score > b.score;
-}
-
-bool byPosition(const PositionAndRankAndDiffCmpToRegex& a, const PositionAndRankAndDiffCmpToRegex& b)
-{
-    return a.position < b.position;
-}
-
-}  // namespace
-
 bool VTRegex::CalcMatchStringResult(const RegexElement& anchor, MatchNodes& nodes, int position,
                                     RegexCharMatchNode* parent)
 {
@@ -235,7 +218,7 @@ void VTRegex::GetAllPossiblePositionsAndRanksByRegexTree(Results& results, const
             result.maxDiff = std::max(result.maxDiff, step->match.diffCmpToRegex);
             result.score += shiftDown(shiftDown(step->score, step->match.diffCmpToRegex), step->match.maxRank);
         }
-        std::stable_sort(result.positions.begin(), result.positions.end(), byPosition);
+        std::stable_sort(result.positions.begin(), result.positions.end(), SortPositionAndRankAndDiffCmpToRegex);
         results.push_back(std::move(result));
     }
 }
@@ -264,7 +247,7 @@ bool VTRegex::JudgePositionsMatchRegex(RegexCharMatchPositionsAndScoreInfo& resu
                                        bool record)
 {
     if (record && start < result.positions.size())
-        std::stable_sort(result.positions.begin() + static_cast<long>(start), result.positions.end(), byPosition);
+        std::stable_sort(result.positions.begin() + static_cast<long>(start), result.positions.end(), SortPositionAndRankAndDiffCmpToRegex);
     std::vector<RegexElement> sorted = units[unit].elements;
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](const RegexElement& a, const RegexElement& b) { return a.leafIndex < b.leafIndex; });
@@ -337,7 +320,7 @@ void VTRegex::computeUnitContent(int unit)
     for (auto& node : content.matchNodes)
         GetAllPossiblePositionsAndRanksByRegexTree(results, *node);
 
-    std::stable_sort(results.begin(), results.end(), morePositionsThenHigherScore);
+    std::stable_sort(results.begin(), results.end(), SortPositionsAndScoreInfo);
     while (!results.empty() && results.back().positions.size() < unitAnchors.size())
         results.pop_back();
     if (!absoluteMode)

@@ -11,14 +11,6 @@ namespace {
 
 using Node = RegexCombinationIndexNode;
 
-bool morePositionsThenHigherScore(const RegexCharMatchPositionsAndScoreInfo& a,
-                                  const RegexCharMatchPositionsAndScoreInfo& b)
-{
-    if (a.positions.size() != b.positions.size())
-        return a.positions.size() > b.positions.size();
-    return a.score > b.score;
-}
-
 bool overlapsUsed(const RegexCombinationUnit& c, const std::vector<int>& used,
                   const std::vector<RegexCombinationUnit>& units)
 {
@@ -258,7 +250,7 @@ bool VTRegex::ExecuteCorrection(const RecognitionResult& line, bool absolute)
             continue;
         if (!absoluteMode)
             UpdateDiffCmpToRegExToRelativePosition(results);
-        std::stable_sort(results.begin(), results.end(), morePositionsThenHigherScore);
+        std::stable_sort(results.begin(), results.end(), SortPositionsAndScoreInfo);
         if (!absoluteMode)
             root.score = results[0].combinedScore;
         bool complete = false;
