@@ -12,6 +12,9 @@ VTRegExCorrector::~VTRegExCorrector() = default;
 std::vector<std::pair<int, int>> VTRegExCorrector::SetRegExStr(const std::string& pattern, std::vector<int>& counts)
 {
     std::vector<std::pair<int, int>> ranges;
+    // No pattern: every line is accepted as it is.
+    if (pattern.empty())
+        return ranges;
     // Every top-level "|" separates alternatives, whatever stands between.
     const std::vector<std::string> alternatives = SplitTopLevelAlternatives(pattern);
     for (size_t i = 0; i < alternatives.size(); ++i) {

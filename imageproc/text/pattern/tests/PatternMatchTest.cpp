@@ -75,8 +75,14 @@ TEST(PatternMatch, PerfectLineScoresFullWithoutCorrections)
     EXPECT_FLOAT_EQ(corrector.ExecuteCorrection(line("AB12"), items, true), 100.0f);
     EXPECT_TRUE(items.empty());
     EXPECT_EQ(corrector.currentIndex, 0);
-    VTRegExCorrector empty;
-    EXPECT_FLOAT_EQ(empty.ExecuteCorrection(line("AB12"), items, true), 100.0f);
+    for (const char* none : {static_cast<const char*>(""), static_cast<const char*>(nullptr)}) {
+        VTRegExCorrector empty;
+        if (none) {
+            EXPECT_TRUE(empty.SetRegExStr(none, counts).empty());
+        }
+        EXPECT_FLOAT_EQ(empty.ExecuteCorrection(line("AB12"), items, true), 100.0f);
+        EXPECT_TRUE(empty.GetPatterns().empty());
+    }
 }
 
 TEST(PatternMatch, LetterONextToDigitsCountsHalf)
