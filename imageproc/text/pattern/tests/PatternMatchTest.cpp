@@ -215,3 +215,21 @@ TEST(PatternMatch, MachineReadableZoneLinesAreCorrected)
         EXPECT_EQ(corrected(recognised, items), c.specimen) << text;
     }
 }
+
+TEST(PatternMatch, RelativeModeFindsTheTextAnywhereAndCutsItOut)
+{
+    VTRef<VTRegex> r = matcher("AB\\d{2}");
+    RecognitionResult recognised = line("xxAB12yy");
+    ASSERT_TRUE(r->ExecuteCorrection(recognised, false));
+    EXPECT_FALSE(r->IsAbsoluteMode());
+    const auto& best = r->GetRegexCharMatchPositionsAndScore()[0];
+    ASSERT_EQ(best.positions.size(), 2u);
+    EXPECT_EQ(best.positions[0].position, 2);
+    EXPECT_EQ(best.maxDiff, 0);
+    // Two leading characters go, and the text ends after four.
+    EXPECT_EQ(r->CheckRecognitionResultStartEndPositionByFixedRegEx(best, 4), std::make_pair(2, 6));
+
+    // In absolute mode the anchors are only looked for near their offsets.
+    ASSERT_TRUE(r->ExecuteCorrection(line("xxxxxAB12"), true));
+    EXPECT_TRUE(r->GetRegexCharMatchPositionsAndScore()[0].positions.empty());
+}
