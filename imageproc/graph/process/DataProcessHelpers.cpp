@@ -1,5 +1,6 @@
 #include "falvex/DataProcessHelpers.h"
 
+#include "falvex/ClassificationLoader.h"
 #include "falvex/VTOpencvRelease.h"
 
 namespace veltrosan {
@@ -39,11 +40,7 @@ void CopySourceInfoFromImage(VTImageData* image, intermediate_results::CIntermed
 void ReleaseMemory()
 {
     cv::VT_ReleaseOpencvSysData();
-    // Still to add, after the line above: the classification loader's plain
-    // release entry, ReleaseClassificationLoader(), which shuts protobuf down
-    // and frees the loader's model pool. The library has no classification
-    // loader and links no protobuf yet, so OpenCV's thread data is all the
-    // process-wide state there is to free.
+    ::ReleaseClassificationLoader();
 }
 
 }  // namespace veltrosan

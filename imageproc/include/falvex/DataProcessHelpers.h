@@ -16,7 +16,9 @@ VT_API VTRef<VTMatrix> GetSourceImageObjectMatrix(VTRef<VTSourceImageObject>& so
 VT_API void CopyIntermediateResultUnit(const intermediate_results::CIntermediateResultUnit* from, intermediate_results::CIntermediateResultUnit* to);
 // The unit's original image hash id, tag and second transform from image.
 VT_API void CopySourceInfoFromImage(VTImageData* image, intermediate_results::CIntermediateResultUnit* unit);
-// Frees process-wide state of the imaging stack; for embedding code.
+// Frees process-wide state of the imaging stack (OpenCV thread data, the
+// classifier pool and protobuf); for embedding code at the end of use: no
+// network can be read afterwards.
 VT_API void ReleaseMemory();
 
 }  // namespace veltrosan

@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "falvex/VTRegExCorrector.h"
+#include "falvex/VTRegex.h"
+#include "ostrune/VTRef.h"
+
+using namespace veltrosan;
+
+namespace {
+
+// A line of certain characters; alternates[i] adds a second candidate (and
+// a third) at position i with lower scores.
+RecognitionResult line(const std::string& text, const std::map<int, std::string>& alternates = {})
+{
+    RecognitionResult result;
+    for (size_t i = 0; i < text.size(); ++i) {
+        RecognitionCharResult c;
+        c.characters.push_back(text[i]);
+        c.scores.push_back(90);
+        auto more = alternates.find(static_cast<int>(i));
+        if (more != alternates.end())
+            for (char alt : more->second) {
+                c.characters.push_back(alt);
+                c.scores.push_back(60);
+            }
+        result.chars.push_back(c);
+    }
+    return result;
+}
+
+// The line with every correction item applied.
+std::string corrected(const RecognitionResult& recognised, const std::vector<UnMatchRegExCharPositionInfo>& items)
+{
+    std::string text;
+    for (const auto& c : recognised.chars)
+        text.push_back(c.characters[0]);
+    for (const auto& item : items)
+        if (!item.ranks.empty())
+            text[item.position] = recognised.chars[item.position].characters[item.ranks[0]];
+    return text;
+}
+
+VTRef<VTRegex> matcher(const std::string& pattern)
+{
+    return VTRef<VTRegex>(new VTRegex(pattern, 0));
+}
+
+}  // namespace
+
+TEST(PatternMatch, PerfectLineScoresFullWithoutCorrections)
+{
+    VTRef<VTRegex> r = matcher("AB\\d{2}");
+    ASSERT_TRUE(r->ExecuteCorrection(line("AB12"), true));
+    const auto& results = r->GetRegexCharMatchPositionsAndScore();
+    ASSERT_FALSE(results.empty());
+    const auto& best = results[0];
+    ASSERT_EQ(best.positions.size(), 2u);
+    EXPECT_EQ(best.positions[0].position, 0);
+    EXPECT_EQ(best.positions[1].position, 1);
+    EXPECT_EQ(best.maxDiff, 0);
+    EXPECT_EQ(best.positions[0].ranks, std::vector<int>{0});
+    // The pair unit matched completely, so no other unit was tried.
+    EXPECT_EQ(r->GetBestUnit(), 0);
+    std::vector<UnMatchRegExCharPositionInfo> items;
+    EXPECT_FLOAT_EQ(r->CheckRecognitionResultUsingRegEx(best, items), 100.0f);
+    EXPECT_TRUE(items.empty());
+
+    VTRegExCorrector corrector;
+    std::vector<int> counts;
+    corrector.SetRegExStr("AB\\d{2}", counts);
+    EXPECT_FLOAT_EQ(corrector.ExecuteCorrection(line("AB12"), items, true), 100.0f);
+    EXPECT_TRUE(items.empty());
+    EXPECT_EQ(corrector.currentIndex, 0);
+    for (const char* none : {static_cast<const char*>(""), static_cast<const char*>(nullptr)}) {
+        VTRegExCorrector empty;
+        if (none) {
+            EXPECT_TRUE(empty.SetRegExStr(none, counts).empty());
+        }
+        EXPECT_FLOAT_EQ(empty.ExecuteCorrection(line("AB12"), items, true), 100.0f);
+        EXPECT_TRUE(empty.GetPatterns().empty());
+    }
+}
+
+TEST(PatternMatch, LetterONextToDigitsCountsHalf)
+{
+    struct Case {
+        const char* text;
+        bool found;
+    } cases[] = {{"O0XA123", true}, {"OOXA123", false}, {"X0OA123", true}, {"XXOA123", false}, {"123A456", true}};
+    for (const Case& c : cases) {
+        VTRef<VTRegex> r = matcher("\\d{3}A\\d{3}");
+        ASSERT_TRUE(r->ExecuteCorrection(line(c.text), true));
+        EXPECT_EQ(!r->GetRegexCharMatchPositionsAndScore()[0].positions.empty(), c.found) << c.text;
+    }
+}
+
+TEST(PatternMatch, GapFourTooLongCountsAllItsCharacters)
+{
+    VTRef<VTRegex> r = matcher("A\\d{2}B");
+    ASSERT_TRUE(r->ExecuteCorrection(line("A123456B"), true));
+    std::vector<UnMatchRegExCharPositionInfo> items;
+    // Seven characters after the anchor A are errors: (8 - 7) / 8 halved,
+    // plus A alone of the two fixed characters in place.
+    EXPECT_FLOAT_EQ(r->CheckRecognitionResultUsingRegEx(r->GetRegexCharMatchPositionsAndScore()[0], items), 31.25f);
+    EXPECT_TRUE(items.empty());
+}
+
+TEST(PatternMatch, LowRankCandidatesAreCorrectedInGaps)
+{
+    VTRef<VTRegex> r = matcher("AB\\d{3}");
+    RecognitionResult recognised = line("ABO2I", {{2, "0"}, {4, "71"}});
+    ASSERT_TRUE(r->ExecuteCorrection(recognised, true));
+    std::vector<UnMatchRegExCharPositionInfo> items;
+    const float score = r->CheckRecognitionResultUsingRegEx(r->GetRegexCharMatchPositionsAndScore()[0], items);
+    EXPECT_EQ(corrected(recognised, items), "AB027");
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].position, 2);
+    EXPECT_EQ(items[1].ranks, std::vector<int>{1});
+    EXPECT_FLOAT_EQ(score, 80.0f);
+}
+
+TEST(PatternMatch, PunctuationLeavesReachTheEngineSafely)
+{
+    // A ")" leaf in a gap and a lone "\" leaf: compiled, matched, no throw.
+    for (const char* pattern : {"A\\d)\\dB", "A\\d\\\\\\dB", "A[(1-12)]B"}) {
+        VTRef<VTRegex> r = matcher(pattern);
+        RecognitionResult recognised = line(std::string(pattern) == "A[(1-12)]B" ? "A07B" : "A1X2B");
+        ASSERT_TRUE(r->ExecuteCorrection(recognised, true)) << pattern;
+        std::vector<UnMatchRegExCharPositionInfo> items;
+        const float score = r->CheckRecognitionResultUsingRegEx(r->GetRegexCharMatchPositionsAndScore()[0], items);
+        if (std::string(pattern) == "A[(1-12)]B") {
+            EXPECT_FLOAT_EQ(score, 100.0f);
+            EXPECT_TRUE(items.empty());
+        } else {
+            EXPECT_LT(score, 100.0f) << pattern;
+            ASSERT_FALSE(items.empty()) << pattern;
+            EXPECT_EQ(items[0].position, 2) << pattern;
+            EXPECT_TRUE(items[0].ranks.empty()) << pattern;
+        }
+    }
+}
+
+TEST(PatternMatch, DeferredAlternativesAreTriedLast)
+{
+    VTRegExCorrector corrector;
+    std::vector<int> counts;
+    corrector.SetRegExStr("(AB\\d{2})|(AB\\d{2})", counts);
+    std::vector<UnMatchRegExCharPositionInfo> items;
+    std::vector<int> deferred{0};
+    EXPECT_FLOAT_EQ(corrector.ExecuteCorrection(line("AB12"), items, true, &deferred), 100.0f);
+    EXPECT_EQ(corrector.currentIndex, 1);
+    corrector.currentIndex = -1;
+    EXPECT_FLOAT_EQ(corrector.ExecuteCorrection(line("AB12"), items, true), 100.0f);
+    EXPECT_EQ(corrector.currentIndex, 0);
+}
+
+TEST(PatternMatch, UnplacedCharactersNameTheLeavesBetweenTheirNeighbours)
+{
+    VTRef<VTRegex> r = matcher("AB\\d{2}C");
+    ASSERT_TRUE(r->ExecuteCorrection(line("AB1yC"), true));
+    std::vector<RegexCharUnMatchPositionsInfo> out;
+    r->GetRegexCharUnMatchPositionsInfo(out);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].position, 2);
+    EXPECT_EQ(out[0].leafIndices, std::vector<int>{2});
+    EXPECT_EQ(out[1].position, 3);
+    EXPECT_EQ(out[1].leafIndices, std::vector<int>{2});
+    EXPECT_EQ(out[0].rank, -1);
+
+    // Without the anchors that would bound them, the characters share out
+    // the leaves between the nearest placed ones, the last taking the last.
+    ASSERT_TRUE(r->ExecuteCorrection(line("ABxyC"), true));
+    out.clear();
+    r->GetRegexCharUnMatchPositionsInfo(out);
+    ASSERT_EQ(out.size(), 4u);
+    EXPECT_EQ(out[0].leafIndices, std::vector<int>{1});
+    EXPECT_EQ(out[1].leafIndices, std::vector<int>{1});
+    EXPECT_EQ(out[2].leafIndices, std::vector<int>{2});
+    EXPECT_EQ(out[3].leafIndices, std::vector<int>{3});
+}
+
+// ICAO 9303 specimen lines with look-alike characters put in; an MRZ
+// pattern puts them back.
+TEST(PatternMatch, MachineReadableZoneLinesAreCorrected)
+{
+    struct Case {
+        const char* pattern;
+        const char* specimen;
+        std::map<int, char> damage;
+    } cases[] = {
+        {"[A-Z0-9<]{9}\\d[A-Z<]{3}\\d{7}[MF<]\\d{7}[A-Z0-9<]{14}\\d{2}",
+         "L898902C36UTO7408122F1204159ZE184226B<<<<<10", {{12, '0'}, {15, 'O'}}},
+        {"\\d{7}[MF<]\\d{7}[A-Z<]{3}[A-Z0-9<]{11}\\d", "7408122F1204159UTO<<<<<<<<<<<6", {{2, 'O'}, {8, 'I'}}},
+        {"[A-Z][A-Z<][A-Z<]{3}[A-Z0-9<]{9}\\d[A-Z0-9<]{15}", "I<UTOD231458907<<<<<<<<<<<<<<<", {{4, '0'}}},
+        {"\\d{7}[MF<]\\d{7}[A-Z<]{3}[A-Z0-9<]{11}\\d", "7408122F1204159UTO<<<<<<<<<<<6", {{3, 'B'}, {16, '0'}}},
+    };
+    for (const Case& c : cases) {
+        std::string text = c.specimen;
+        std::map<int, std::string> alternates;
+        for (const auto& d : c.damage) {
+            alternates[d.first] = std::string(1, text[d.first]);
+            text[d.first] = d.second;
+        }
+        RecognitionResult recognised = line(text, alternates);
+        VTRegExCorrector corrector;
+        std::vector<int> counts;
+        corrector.SetRegExStr(c.pattern, counts);
+        std::vector<UnMatchRegExCharPositionInfo> items;
+        const float score = corrector.ExecuteCorrection(recognised, items, true);
+        EXPECT_GE(score, 35.0f) << text;
+        EXPECT_EQ(corrected(recognised, items), c.specimen) << text;
+    }
+}
+
+TEST(PatternMatch, RelativeModeFindsTheTextAnywhereAndCutsItOut)
+{
+    VTRef<VTRegex> r = matcher("AB\\d{2}");
+    RecognitionResult recognised = line("xxAB12yy");
+    ASSERT_TRUE(r->ExecuteCorrection(recognised, false));
+    EXPECT_FALSE(r->IsAbsoluteMode());
+    const auto& best = r->GetRegexCharMatchPositionsAndScore()[0];
+    ASSERT_EQ(best.positions.size(), 2u);
+    EXPECT_EQ(best.positions[0].position, 2);
+    EXPECT_EQ(best.maxDiff, 0);
+    // Two leading characters go, and the text ends after four.
+    EXPECT_EQ(r->CheckRecognitionResultStartEndPositionByFixedRegEx(best, 4), std::make_pair(2, 6));
+
+    // In absolute mode the anchors are only looked for near their offsets.
+    ASSERT_TRUE(r->ExecuteCorrection(line("xxxxxAB12"), true));
+    EXPECT_TRUE(r->GetRegexCharMatchPositionsAndScore()[0].positions.empty());
+}
