@@ -273,15 +273,19 @@ void* LocateWithTwoModes(TestLoader& loader, ZoneList& zones, const std::string&
 
 TEST(KJQModuleLoaderExtension, TwoModesNamingOneLibraryLoadItOnce)
 {
-    TestLoader loader;
-    ZoneList zones;
-    void* handle = LocateWithTwoModes(loader, zones, "KitTestBarcodeLocator");
-    ASSERT_NE(handle, nullptr);
-    EXPECT_EQ(loader.CacheSize(), 1u);
-    ASSERT_EQ(zones.size(), 2u);
-    EXPECT_EQ(zones[1]->GetVertices()[2], VTPoint_<int>(40, 30));
+    void* handle = nullptr;
+    {
+        TestLoader loader;
+        ZoneList zones;
+        handle = LocateWithTwoModes(loader, zones, "KitTestBarcodeLocator");
+        ASSERT_NE(handle, nullptr);
+        EXPECT_EQ(loader.CacheSize(), 1u);
+        ASSERT_EQ(zones.size(), 2u);
+        EXPECT_EQ(zones[1]->GetVertices()[2], VTPoint_<int>(40, 30));
+    }
 
-    // The library came from beside the kit and stays loaded.
+    // The library came from beside the kit and stays loaded after the
+    // loader is gone.
     void* resident = dlopen((kLibraryDir + "/libKitTestBarcodeLocator.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
     EXPECT_EQ(resident, handle);
     if (resident)
