@@ -5,10 +5,12 @@
 namespace zxing {
 namespace qrcode {
 
+const MicroQRMode MicroQRMode::TERMINATOR(0, 0, 0, 0, 0x00, "TERMINATOR");
 const MicroQRMode MicroQRMode::NUMERIC(3, 4, 5, 6, 0x01, "NUMERIC");
 const MicroQRMode MicroQRMode::ALPHANUMERIC(-1, 3, 4, 5, 0x02, "ALPHANUMERIC");
 const MicroQRMode MicroQRMode::BYTE(-1, -1, 4, 5, 0x04, "BYTE");
 const MicroQRMode MicroQRMode::KANJI(-1, -1, 3, 4, 0x08, "KANJI");
+const MicroQRMode MicroQRMode::HANZI(-1, -1, 3, 4, 0x0D, "HANZI");
 const int MicroQRMode::TERMINATOR_LENGTH[4] = {3, 5, 7, 9};
 
 int MicroQRMode::index(const QRVersion* version)

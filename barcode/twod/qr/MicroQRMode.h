@@ -25,10 +25,14 @@ public:
 
     static const MicroQRMode& forBits(int bits, bool& ok);
 
+    // The symbol's segment modes are the four that forBits reads; TERMINATOR
+    // and HANZI exist for callers that name the QR indicators.
+    static const MicroQRMode TERMINATOR;
     static const MicroQRMode NUMERIC;
     static const MicroQRMode ALPHANUMERIC;
     static const MicroQRMode BYTE;
     static const MicroQRMode KANJI;
+    static const MicroQRMode HANZI;
     static const int TERMINATOR_LENGTH[4];
 
 private:

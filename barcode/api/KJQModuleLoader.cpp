@@ -1,0 +1,80 @@
+#include "api/KJQModuleLoader.h"
+
+#include "api/LocalizationModeStruct.h"
+#include "twod/aztec/Decoder.h"
+#include "twod/maxicode/Decoder.h"
+#include "twod/pdf417/MicroPDF417Common.h"
+#include "twod/pdf417/MicroPDF417ScanningDecoder.h"
+#include "twod/qr/MicroQRDecoder.h"
+
+namespace veltrosan {
+namespace kjq {
+
+KJQModuleLoader KJQModuleLoader::m_Instance;
+
+KJQModuleLoader::KJQModuleLoader() = default;
+
+KJQModuleLoader::~KJQModuleLoader() = default;
+
+namespace {
+
+// The decoding core's functions in the table's argument order.
+void MaxiCodeDecodeEntry(entry::DecoderResultRef& result, entry::BitMatrixRef bits)
+{
+    zxing::maxicode::MaxiCodeDecode(bits, result);
+}
+
+void AztecDecodeEntry(entry::DecoderResultRef& result, entry::AztecResultRef samplerResult, int* confidence)
+{
+    result = zxing::aztec::AztecDecode(samplerResult, confidence);
+}
+
+void GenMicroPDF417BitMatrixEntry(zxing::pdf417::DetectionResult* detectionResult,
+                                  const zxing::pdf417::CandidateRows* candidates,
+                                  const zxing::pdf417::CodewordList* codewords, int columns, int rows, int ecLevel,
+                                  int rapStartNumbers, entry::BitMatrixRef& bits)
+{
+    VTObjectBase* made = nullptr;
+    GenMicroPDF417BitMatrixByCodewords(detectionResult, candidates, codewords, columns, rows, ecLevel,
+                                       rapStartNumbers, &made);
+    // The plain entry hands over one reference of its own.
+    bits = static_cast<zxing::BitMatrix*>(made);
+    if (made)
+        made->release();
+}
+
+}  // namespace
+
+void KJQModuleLoader::BindEntries(KJQModuleEntries& entries)
+{
+    entries.MaxiCodeDecode = &MaxiCodeDecodeEntry;
+    entries.AztecDecode = &AztecDecodeEntry;
+    entries.MicroQRDecode = &::MicroQRDecode;
+    entries.MicroPdf417Decode = &::MicroPdf417Decode;
+    entries.GenMicroPDF417BitMatrixByCodewords = &GenMicroPDF417BitMatrixEntry;
+}
+
+void KJQModuleLoader::Init()
+{
+    if (m_initialised.load(std::memory_order_acquire))
+        return;
+    VTAutoLock<SyncObject> hold(*this);
+    if (m_initialised.load(std::memory_order_relaxed))
+        return;
+    BindEntries(m_entries);
+    m_initialised.store(true, std::memory_order_release);
+}
+
+void KJQModuleLoader::KJQ_LocatedCodeAreaByExtendModule(VTContourImg* contourImage, entry::ZoneList& zones,
+                                                        const LocalizationModeStruct& mode)
+{
+    const std::string& library = mode.GetLibFileName();
+    if (library.empty() || !IsValidModuleName(library))
+        return;
+    auto locate = GetExtendModeTargetFunc<ExtendModuleFunction>(library, kExtendModuleFunction);
+    if (locate)
+        locate(contourImage, zones, mode);
+}
+
+}  // namespace kjq
+}  // namespace veltrosan

@@ -1,0 +1,9 @@
+#include "oned/Code32Table.h"
+
+namespace veltrosan {
+namespace kjq {
+
+const char* const Code32Table = "0123456789BCDFGHJKLMNPQRSTUVWXYZ";
+
+}  // namespace kjq
+}  // namespace veltrosan
