@@ -2,6 +2,7 @@
 
 #include "api/BarcodeModes.h"
 #include "falvex/BarcodeFormats.h"
+#include "falvex/VTTransform.h"
 #include "sections/DP_BarcodeLocaterBase.h"
 
 namespace {
@@ -252,6 +253,37 @@ TEST_F(BoundarySearch, PartitionOutcomes)
     EXPECT_EQ(1, locater.PartitionBarcodeZone(MakeRef<KJQCodeAreaUnit>(scanned, -1), lowConfidence,
                                               VTRef<VTMatrix>()));
     EXPECT_EQ(calls, g_detector.calls);
+}
+
+// Refuses zones whose source-image position lies left of x = 100.
+class PositionCheckingLocater : public DP_BarcodeLocaterBase {
+public:
+    PositionCheckingLocater() : DP_BarcodeLocaterBase(BF_DEFAULT, nullptr) {}
+    bool IsCodeAreaPostionValidAccordingToSucessDecodeResult(VT_Quad& quad) override
+    {
+        asked.push_back(quad.GetVertex(0));
+        return quad.GetVertex(0).x >= 100;
+    }
+    std::vector<VTPoint_<int>> asked;
+};
+
+TEST_F(BoundarySearch, PositionsAreCheckedInSourceImageCoordinates)
+{
+    PositionCheckingLocater checking;
+    // The zones lie on an image scaled to half the source's size.
+    VTRef<VTMatrix> toZones = VTTransform::GetIdentityMatrix();
+    VTTransform::AddScaleTimeToOperateMat(toZones.get(), 0.5, 0.5);
+    VTRef<KJQ_CodeArea> left = Zone(LBF_QR_CODE, 40, 40, 20, 20);
+    VTRef<KJQ_CodeArea> right = Zone(LBF_QR_CODE, 60, 40, 20, 20);
+    VTRef<KJQ_CodeArea> fixed = Zone(LBF_QR_CODE, 10, 10, 20, 20);
+    fixed->isBoundFound = true;
+    candidates = {left, right, fixed};
+    checking.FindBoundaryBySuspectedArea(candidates, VTRef<VTMatrix>(), toZones.get(), found, lowConfidence, nullptr);
+    EXPECT_EQ((std::vector<VTPoint_<int>>{{80, 80}, {120, 80}}), checking.asked);
+    ASSERT_EQ(2u, candidates.size());
+    EXPECT_EQ(right.get(), candidates[0].get());
+    EXPECT_EQ(fixed.get(), candidates[1].get());
+    ExpectAligned();
 }
 
 TEST(CodeAreaBoundDetector, LocatedTypeOfAFormatMask)

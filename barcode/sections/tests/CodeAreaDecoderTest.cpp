@@ -74,6 +74,8 @@ public:
         if (!element)
             return -1;
         attempts.push_back({element->formatContainer.locatedType, element->GetBasedOnLocBinAndDeepAnalysisFlag()});
+        if (raisesOneDLevel)
+            element->oneDInfo.level = 2;
         if (element->formatContainer.locatedType == decodes) {
             element->formatContainer.SetFormatScore(decodes, 99);
             element->SetDecodeResult<VTObjectBase>(MakeRef<FakeDecoded>(*element, BF_QR_CODE, 80));
@@ -97,6 +99,7 @@ public:
 
     std::vector<Attempt> attempts;
     int decodes = -1;
+    bool raisesOneDLevel = false;
     int cleaned = 0;
 };
 
@@ -249,6 +252,19 @@ VT_Quad QuadOfArea(int area)
     }
     ADD_FAILURE() << "no quadrilateral of area " << area;
     return Box(0, 0, 0, 0);
+}
+
+TEST_F(CodeAreaDecoder, FastScanZonesKeepAConfirmedLevelWithoutADecode)
+{
+    for (int mode : {LM_ONED_FAST_SCAN, LM_LINES}) {
+        Reset(image);
+        section->raisesOneDLevel = true;
+        VTRef<LocalizedBarcodeObject> element = Element(LBF_ONED);
+        element->locationMode = mode;
+        element->oneDInfo.level = 1;
+        EXPECT_EQ(1u, Decode(element).size());
+        EXPECT_EQ(mode == LM_ONED_FAST_SCAN ? 2 : 1, element->oneDInfo.level) << mode;
+    }
 }
 
 TEST_F(CodeAreaDecoder, DecodedRegionsCoverZonesFromArea20)
