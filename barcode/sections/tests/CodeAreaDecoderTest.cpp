@@ -9,6 +9,9 @@
 #include "api/KJQParameterReaders.h"
 #include "falvex/BarcodeFormats.h"
 #include "falvex/KJQPdf417ContourClassifier.h"
+#include "falvex/PN_ColourImageAfterScalingDown.h"
+#include "falvex/PN_TransformedGrayscaleImage.h"
+#include "falvex/SectionDependencyGraph.h"
 #include "falvex/VTTransform.h"
 #include "localization/KJQ1DContourLocator.h"
 #include "ostrune/VTDataManagerPool.h"
@@ -60,7 +63,10 @@ VT_Quad Box(int x, int y, int width, int height)
 // Records what reaches decoding; decodes the attempts of one located type.
 class FakeDecodeSection : public BarcodeDecodeSectionProcesser {
 public:
-    FakeDecodeSection() : BarcodeDecodeSectionProcesser(nullptr, nullptr, nullptr, nullptr) {}
+    explicit FakeDecodeSection(VTParameterTree* tree = nullptr)
+        : BarcodeDecodeSectionProcesser(nullptr, tree, nullptr, nullptr)
+    {
+    }
 
     struct Attempt {
         int type;
@@ -411,6 +417,47 @@ TEST_F(CodeAreaDecoder, ZonesNearTheBorderAreSkipped)
     EXPECT_EQ(1u, Decode(Element(LBF_QR_CODE, Box(-40, 10, 100, 100))).size());
     Reset(image);
     EXPECT_EQ(0u, Decode(Element(LBF_QR_CODE, Box(-41, 10, 100, 100))).size());
+}
+
+TEST_F(CodeAreaDecoder, GrayImageBeforeScaleComesFromTheDecodeTree)
+{
+    VTRef<VTParameterTree> tree(new VTParameterTree("roi", "task", ST_BARCODE_DECODING));
+    auto add = [&tree](auto* node) {
+        EXPECT_TRUE(tree->PushBackNode(VTRef<ParameterNodeBase>(node)));
+        return node;
+    };
+    auto* colour = add(new PN_ColourImage(tree.get()));
+    tree->SetRootNode(colour);
+    auto* scaled = add(new PN_ColourImageAfterScalingDown(tree.get(), colour, 0));
+    auto* gray = add(new PN_GrayscaleImage(tree.get(), scaled, VTLX_ColourConversionModeStruct()));
+    add(new PN_TransformedGrayscaleImage(tree.get(), gray, VTLX_GrayscaleTransformationModeStruct(GTM_ORIGINAL)));
+
+    cv::Mat picture(120, 160, CV_8UC3, cv::Scalar(90, 90, 90));
+    Reset(MakeRef<VTMatrix>(picture));
+    VTRef<SectionDependencyGraph> graph(new SectionDependencyGraph());
+    graph->addVertex(VTRef<SectionNode>(new SectionNode(tree->GetTreeName(), tree)));
+    graph->FinishSharedDataNodes();
+    cache->SetSectionGraph(graph);
+    VTRef<VTRegionObject> region(new VTRegionObject(source, ROET_SOURCE_IMAGE));
+
+    // Without a decode tree nothing is set.
+    decoder->CalcGrayImgBeforeScale(region.get());
+    EXPECT_FALSE(decoder->grayImageBeforeScale);
+
+    FakeDecodeSection withTree(tree.get());
+    decoder->decodeProcessor = &withTree;
+    decoder->CalcGrayImgBeforeScale(region.get());
+    ASSERT_TRUE(decoder->grayImageBeforeScale);
+    EXPECT_EQ(160, decoder->grayImageBeforeScale->cols());
+    EXPECT_EQ(120, decoder->grayImageBeforeScale->rows());
+    EXPECT_EQ(1, decoder->grayImageBeforeScale->GetMat().channels());
+    ASSERT_TRUE(decoder->grayImageBeforeScaleTransMat);
+
+    // Computed once.
+    VTRef<VTMatrix> first = decoder->grayImageBeforeScale;
+    decoder->CalcGrayImgBeforeScale(region.get());
+    EXPECT_EQ(first.get(), decoder->grayImageBeforeScale.get());
+    decoder->decodeProcessor = section.get();
 }
 
 // Code 128 "ABC" has 19 bars: start, three characters and the check
