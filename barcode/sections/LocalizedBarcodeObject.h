@@ -45,8 +45,7 @@ public:
     VTImageData* GetImageData() const { return m_image.get(); }
     intermediate_results::CLocalizedBarcodeElement* ConvertToCLocalizedBarcodeElement();
 
-    // 0 none; 2 decode with the localization binary image; 3 also with deep
-    // analysis.
+    // One of LocBinDecodeFlag.
     void SetBasedOnLocBinAndDeepAnalysisFlag(int flag) { m_basedOnLocBinAndDeepAnalysis = flag; }
     int GetBasedOnLocBinAndDeepAnalysisFlag() const { return m_basedOnLocBinAndDeepAnalysis; }
     template <typename T = DecodeBarcodeObject>

@@ -1,0 +1,445 @@
+#include "sections/KJQ_CodeAreaDecoder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "decode/BarcodeImageProcess.h"
+#include "decode/BarcodeZoneSettingChecks.h"
+#include "falvex/DP_GrayTransformImage.h"
+#include "falvex/KJQPdf417ContourClassifier.h"
+#include "falvex/PN_TransformedGrayscaleImage.h"
+#include "falvex/SectionDependencyGraph.h"
+#include "falvex/VTBlur.h"
+#include "falvex/VTContourImg.h"
+#include "falvex/VTParameterTree.h"
+#include "falvex/VTTransform.h"
+#include "falvex/VT_BinaryImageProbeLine.h"
+#include "falvex/VT_ImageProcess.h"
+#include "localization/KJQ1DContourLocator.h"
+#include "sections/LocBinDecodeFlag.h"
+#include "sections/ZoneFormatChecks.h"
+#include "strigon/DecodedBarcodeElement.h"
+
+namespace veltrosan {
+namespace kjq {
+
+namespace {
+
+using intermediate_results::CDecodedBarcodeElement;
+
+// Decoded formats that never make another zone a duplicate: add-ons and
+// pharmacodes.
+constexpr std::uint64_t kNeverCovering = 0xC00C00000ULL;
+// Decoded localized zones of these formats (PatchCode and two more), and of
+// any pharmacode, do not cover later zones either.
+constexpr std::uint64_t kUncoveringLocalized[] = {0x40000ULL, 0x400000ULL, 0x800000ULL};
+constexpr std::uint64_t kPharmacodes = 0xC00000000ULL;
+// A decoded region must be larger than this to cover a zone.
+constexpr int kMinCoveringArea = 19;
+// Above this a handed-off zone's decode covers later zones.
+constexpr int kMinCoveringConfidence = 15;
+// A zone whose one-dimensional score is above this skips the re-judge.
+constexpr int kSureOneDScore = 74;
+
+const CDecodedBarcodeElement* decodedElement(const VTObjectBase* object)
+{
+    return object ? dynamic_cast<const CDecodedBarcodeElement*>(object) : nullptr;
+}
+
+bool isInside(const VT_Quad& quad, const VTPoint_<int>& p)
+{
+    return quad.CalcPointPositionRelation(p, 1) != VT_Quad::kPositionOutside;
+}
+
+bool covers(const VT_Quad& a, const VT_Quad& b)
+{
+    return isInside(a, b.GetCentralPoint()) || isInside(b, a.GetCentralPoint());
+}
+
+double distance(const VTPoint_<int>& a, const VTPoint_<int>& b)
+{
+    return std::hypot(static_cast<double>(a.x - b.x), static_cast<double>(a.y - b.y));
+}
+
+double matrixValue(const VTMatrix& m, int row, int col)
+{
+    const cv::Mat& mat = m.GetMat();
+    if (mat.rows <= row || mat.cols <= col)
+        return 1.0;
+    return mat.depth() == CV_64F ? mat.at<double>(row, col) : mat.at<float>(row, col);
+}
+
+// Closes the gaps of a crop that is small against its image, so the
+// contours of thin bars hold together.
+VTRef<VTMatrix> closedIfThin(VTRef<VTMatrix> binary, const VTMatrix& image, const KJQ_CodeArea& window, float module)
+{
+    const VTPoint_<int>& v0 = window.GetVertex(0);
+    const VTPoint_<int>& v1 = window.GetVertex(1);
+    const int extent = std::abs(v1.x - v0.x) > std::abs(v1.y - v0.y) ? image.rows() : image.cols();
+    const int side =
+        static_cast<int>(std::min(distance(v0, v1), distance(window.GetVertex(1), window.GetVertex(2))));
+    if (extent * 0.02 > side && module > 2) {
+        const int kernel = std::max(3, static_cast<int>(0.5 * module));
+        VTRef<VTMatrix> closed = VTBlur::Morphology(binary.get(), VT_MORPH_CLOSE, VT_MORPH_RECT, kernel, kernel);
+        if (closed)
+            return closed;
+    }
+    return binary;
+}
+
+VTRef<VTMatrix> binarizedCrop(const VTMatrix* gray, KJQ_CodeArea& window, float module, VTMatrix* transform,
+                              int maxThreads)
+{
+    VTMatrix crop;
+    if (!BarcodeImageProcess::CropBarcodeRegion(gray, window, 1, &crop, -1, 0, transform, nullptr, 1, false))
+        return VTRef<VTMatrix>();
+    VTRef<VTMatrix> binary = MakeRef<VTMatrix>();
+    const int block = static_cast<int>(module * 7 + 0.5f);
+    VT_ImageProcess::BinImgWithFillInnerSpace(&crop, binary.get(), block, block, 10, maxThreads, false, -1, -1, -1);
+    return binary;
+}
+
+VTRef<VTMatrix> plainCrop(const VTMatrix* image, KJQ_CodeArea& window, VTMatrix* transform)
+{
+    VTRef<VTMatrix> crop = MakeRef<VTMatrix>();
+    if (!BarcodeImageProcess::CropBarcodeRegion(image, window, 1, crop.get(), -1, 0, transform, nullptr, 1, false))
+        return VTRef<VTMatrix>();
+    return crop;
+}
+
+void mapVertices(KJQ_CodeArea& zone, const VTMatrix* m)
+{
+    VTPoint_<int> corners[4];
+    zone.GetVertices(corners, 4);
+    VTTransform::CalOperatePts(corners, corners, 4, m);
+    zone.SetVertices(corners);
+}
+
+}  // namespace
+
+KJQ_CodeAreaDecoder::KJQ_CodeAreaDecoder() = default;
+
+KJQ_CodeAreaDecoder::~KJQ_CodeAreaDecoder() = default;
+
+VTRef<SourceImagePhaseCache> KJQ_CodeAreaDecoder::phaseCache() const
+{
+    return SourceImagePhaseCache::GetFromCachePool(sourceImage.get());
+}
+
+void KJQ_CodeAreaDecoder::DecodeArea(VTRef<LocalizedBarcodeObject> element, VTRef<SectionResultUnitBase>& result)
+{
+    if (!element)
+        return;
+    VTRef<SourceImagePhaseCache> cache = phaseCache();
+    std::vector<DecodeFormatInfo> attempts;
+    GetNeedTryDecodeFormatInfo(element.get(), attempts);
+    const BarcodeFormatContainer kept = element->formatContainer;
+    for (const DecodeFormatInfo& planned : attempts) {
+        std::uint64_t mask = 0;
+        GetFormatByLocateType(element->formatContainer, mask);
+        VTRef<LocalizedBarcodeObject> attempt = MakeRef<LocalizedBarcodeObject>(*element, mask, nullptr);
+        attempt->formatContainer = kept;
+        attempt->formatContainer.locatedType = planned.type;
+        if (planned.basedOnLocBin)
+            attempt->SetBasedOnLocBinAndDeepAnalysisFlag(planned.deepAnalysis ? LBDF_LOC_BIN_WITH_DEEP_ANALYSIS
+                                                                              : LBDF_LOC_BIN_ONLY);
+        TryDecodeLocation(attempt, cache, result);
+        if (element->locationMode == LM_ONED_FAST_SCAN && attempt->oneDInfo.level == 2)
+            element->oneDInfo.level = 2;
+        if (attempt->GetDecodeResult<VTObjectBase>()) {
+            element->SetDecodeResult(attempt->GetDecodeResult<VTObjectBase>());
+            element->formatContainer = attempt->formatContainer;
+            return;
+        }
+    }
+}
+
+bool KJQ_CodeAreaDecoder::IsDuplicatedCodearea(LocalizedBarcodeObject* element, int* basedOnLocBinMask,
+                                               int* sameImageMask)
+{
+    VTRef<SourceImagePhaseCache> cache = phaseCache();
+    if (!element || !cache)
+        return false;
+    VTRegionObjectManager& regions = cache->GetRegionManager();
+    const VTPoint_<int> centre = element->GetCentralPoint();
+    for (VTRef<VTRegionObject>& decoded : regions.GetCertainTypeRegions(ROET_DECODED_BARCODE)) {
+        const CDecodedBarcodeElement* facts = decodedElement(decoded.get());
+        if (facts && (facts->GetFormat() & kNeverCovering))
+            continue;
+        if (decoded->GetRegionHashId() == element->GetSameCodeRegionHashId())
+            continue;
+        if (decoded->GetArea() > kMinCoveringArea && (isInside(*decoded, centre) || isInside(*element, decoded->GetCentralPoint())))
+            return true;
+    }
+    // The fast scan reads along lines others have located: never a repeat.
+    if (element->locationMode == LM_ONED_FAST_SCAN)
+        return false;
+    for (VTRef<VTRegionObject>& region : regions.GetCertainTypeRegions(ROET_LOCALIZED_BARCODE)) {
+        auto* localized = dynamic_cast<LocalizedBarcodeObject*>(region.get());
+        if (!localized)
+            continue;
+        const CDecodedBarcodeElement* facts = decodedElement(localized->GetDecodeResult<VTObjectBase>().get());
+        if (facts) {
+            const std::uint64_t format = facts->GetFormat();
+            const bool excluded = std::find(std::begin(kUncoveringLocalized), std::end(kUncoveringLocalized), format) !=
+                                      std::end(kUncoveringLocalized) ||
+                                  (format & kPharmacodes);
+            if (!excluded && facts->GetConfidence() > kMinCoveringConfidence) {
+                if (covers(*localized, *element))
+                    return true;
+                continue;
+            }
+        }
+        if (!basedOnLocBinMask || !sameImageMask || !isInside(*localized, centre))
+            continue;
+        KJQ_CodeArea handedOff(0, 0);
+        handedOff.SetVertices(localized->GetVertices());
+        handedOff.formatContainer = element->formatContainer;
+        bool same = false;
+        if (!BarcodeImageProcess::IsDuplicatedCodeArea(handedOff, *element, 5, 5, &same, true))
+            continue;
+        const int type = localized->formatContainer.locatedType;
+        if (same && type == element->formatContainer.locatedType)
+            return true;
+        *basedOnLocBinMask |= type;
+        if (localized->GetLocalBinImage().get() == element->GetLocalBinImage().get())
+            *sameImageMask |= type;
+    }
+    return false;
+}
+
+void KJQ_CodeAreaDecoder::GetNeedTryDecodeFormatInfo(LocalizedBarcodeObject* element,
+                                                     std::vector<DecodeFormatInfo>& out)
+{
+    out.clear();
+    if (!element)
+        return;
+    int basedOnLocBinMask = 0;
+    int sameImageMask = 0;
+    if (IsDuplicatedCodearea(element, &basedOnLocBinMask, &sameImageMask))
+        return;
+    const int type = element->formatContainer.locatedType;
+    std::vector<int> order;
+    if (type & LBF_POSTALCODE)
+        order.push_back(LBF_POSTALCODE);
+    if (type & LBF_PDF417)
+        order.push_back(LBF_PDF417);
+    bool weakOneDLast = false;
+    if (type & LBF_GS1_DATABAR) {
+        order.push_back((type & LBF_ONED) ? (LBF_ONED | LBF_GS1_DATABAR) : LBF_GS1_DATABAR);
+    } else if (type & LBF_ONED) {
+        // A weak linear zone is tried once everything else failed.
+        if (element->oneDInfo.level == 1)
+            weakOneDLast = true;
+        else
+            order.push_back(LBF_ONED);
+    }
+    for (int kind : {LBF_MICRO_PDF417, LBF_DATAMATRIX, LBF_QR_CODE, LBF_AZTEC, LBF_MAXICODE, LBF_MICRO_QR, LBF_DOTCODE}) {
+        if (type & kind)
+            order.push_back(kind);
+    }
+    if (weakOneDLast)
+        order.push_back(LBF_ONED);
+    for (int kind : order) {
+        DecodeFormatInfo info;
+        info.type = kind;
+        if (basedOnLocBinMask > 0) {
+            info.basedOnLocBin = (basedOnLocBinMask & kind) != 0;
+            info.deepAnalysis = !((sameImageMask & kind) > 0);
+        }
+        out.push_back(info);
+    }
+}
+
+void KJQ_CodeAreaDecoder::TryDecodeLocation(VTRef<LocalizedBarcodeObject> attempt, VTRef<SourceImagePhaseCache> cache,
+                                            VTRef<SectionResultUnitBase>& result)
+{
+    if (!attempt)
+        return;
+    VTImageData* imageData = attempt->GetImageData();
+    const int width = imageData ? imageData->GetWidth() : 0;
+    const int height = imageData ? imageData->GetHeight() : 0;
+    VTRef<KJQ_CodeArea> zone(attempt.get());
+    if (!JudgeIsValidByBarcodeZoneMinDistanceToImageBorders(zone, setting, width, height))
+        return;
+    const int type = attempt->formatContainer.locatedType;
+    if ((type & (LBF_ONED | LBF_GS1_DATABAR)) && !passesOneDTests(*attempt))
+        return;
+    if ((attempt->formatContainer.locatedType & LBF_MICRO_PDF417) && attempt->pdf417Info.value2 == 0 &&
+        !ReJudgeMicroPdf417Area(attempt.get()))
+        return;
+
+    VTRef<VTRegionObject> region(attempt.get());
+    if (localizationResult)
+        localizationResult->AddElement(region);
+    if (sectionOutput)
+        sectionOutput->sectionRegions[section].push_back(region);
+    if (!decodeProcessor)
+        return;
+    SectionDependencyGraph* graph =
+        cache ? dynamic_cast<SectionDependencyGraph*>(cache->GetSectionGraph()) : nullptr;
+    decodeProcessor->AddPendingRegionToSection(graph, region);
+    decodeProcessor->ExecuteSection(region, result, sectionOutput, false);
+    CalcGrayImgBeforeScale(attempt.get());
+    std::vector<VTRef<VTRegionObject>> none;
+    decodeProcessor->CleanExeCacheData(region, result ? result->GetElementsVec() : none);
+}
+
+int KJQ_CodeAreaDecoder::scaleTo(const VTMatrix* image) const
+{
+    if (!grayImageBeforeScale || !image || image->cols() <= 0)
+        return 1;
+    return grayImageBeforeScale->cols() / image->cols();
+}
+
+bool KJQ_CodeAreaDecoder::isScaledDown() const
+{
+    if (!grayImageBeforeScaleTransMat)
+        return false;
+    return matrixValue(*grayImageBeforeScaleTransMat, 0, 0) < 1 || matrixValue(*grayImageBeforeScaleTransMat, 1, 1) < 1;
+}
+
+bool KJQ_CodeAreaDecoder::passesOneDTests(LocalizedBarcodeObject& attempt)
+{
+    int barMin = 0;
+    int barMax = 0;
+    if (!JudgeIsValidByMinRatioOfBarcodeZoneWidthToHeight(VTRef<KJQ_CodeArea>(&attempt), setting, barMin, barMax))
+        return false;
+    VTMatrix* image = attempt.locatedImage ? attempt.locatedImage.get() : binaryImage.get();
+    if (!image)
+        return true;
+    if (attempt.oneDInfo.score <= kSureOneDScore && !rejudgeOneD(attempt, image))
+        return false;
+    if (barMin > 0 && barMax > 0 && !barCountFits(attempt, image, barMin, barMax))
+        return false;
+    return true;
+}
+
+bool KJQ_CodeAreaDecoder::rejudgeOneD(LocalizedBarcodeObject& attempt, VTMatrix* image)
+{
+    if (!attempt.oneDInfo.flag1)
+        return false;
+    const int scale = scaleTo(image);
+    const bool scaledDown = isScaledDown();
+    const float module = attempt.moduleSize;
+    const int maxThreads = setting ? setting->GetMaxThreadsInOneTask() : 1;
+    VTImageData* imageData = attempt.GetImageData();
+    VTRef<KJQ_CodeArea> window = attempt.Clone();
+    VTRef<VTMatrix> binary;
+    if (!scaledDown && scale > 1 && module < 10) {
+        binary = binarizedCrop(grayImageBeforeScale.get(), *window, module, nullptr, maxThreads);
+    } else {
+        if (!(scale <= 1 && !scaledDown && imageData && image->cols() == imageData->GetWidth()))
+            window = attempt.GetLocalCodeArea();
+        if (window)
+            binary = plainCrop(image, *window, nullptr);
+    }
+    if (!binary || !binary->IsValidColsRows() || !window)
+        return true;
+    binary = closedIfThin(binary, *image, *window, module);
+    VTContourImg contours(binary);
+    VTRef<KJQ1DContourLocator> locator = KJQ1DContourLocator::Create(&contours, maxThreads);
+    // Without a locator nothing speaks against the zone.
+    if (!locator || locator->RejudgeOneDCodeBlock(-1))
+        return true;
+    int& type = attempt.formatContainer.locatedType;
+    if (type & LBF_ONED) {
+        type &= ~LBF_ONED;
+    } else if (type & LBF_GS1_DATABAR) {
+        const int rowHeight = (window->GetEdge(1).GetPixelLength() + window->GetEdge(3).GetPixelLength()) / 4;
+        if (rowHeight < attempt.dataBarExtent)
+            type &= ~LBF_GS1_DATABAR;
+    }
+    return type != 0;
+}
+
+bool KJQ_CodeAreaDecoder::barCountFits(LocalizedBarcodeObject& attempt, VTMatrix* image, int barMin, int barMax) const
+{
+    VTRef<KJQ_CodeArea> local = attempt.GetLocalCodeArea();
+    if (!local)
+        return false;
+    int total = 0;
+    for (float t : {0.25f, 0.5f, 0.75f}) {
+        VTPoint_<int> from;
+        VTPoint_<int> to;
+        local->CalcPointFromRelativeCoord(0, t, from);
+        local->CalcPointFromRelativeCoord(1, t, to);
+        VT_BinaryImageProbeLine line(VT_BinaryImageProbeLine::ParameterObject(image, from, to), 0);
+        total += (static_cast<int>(line.GetSegmentInfoVector().size()) + 1) / 2;
+    }
+    const int bars = total / 3;
+    return bars >= barMin && bars <= barMax;
+}
+
+bool KJQ_CodeAreaDecoder::ReJudgeMicroPdf417Area(LocalizedBarcodeObject* element)
+{
+    if (!element)
+        return false;
+    VTMatrix* image = element->locatedImage ? element->locatedImage.get() : binaryImage.get();
+    if (!image)
+        return false;
+    const int scale = scaleTo(image);
+    const bool scaledDown = isScaledDown();
+    const int module = element->GetModuleSize();
+    const int maxThreads = setting ? setting->GetMaxThreadsInOneTask() : 1;
+    VTRef<KJQ_CodeArea> window = element->Clone();
+    VTRef<VTMatrix> toCrop = VTTransform::GetIdentityMatrix();
+    VTRef<VTMatrix> binary;
+    if (!scaledDown && scale >= 2 && module < 10) {
+        binary = binarizedCrop(grayImageBeforeScale.get(), *window, static_cast<float>(module), toCrop.get(),
+                               maxThreads);
+    } else {
+        if (scaledDown || scale >= 2)
+            window = element->GetLocalCodeArea();
+        if (window)
+            binary = plainCrop(image, *window, toCrop.get());
+    }
+    if (!binary || !binary->IsValidColsRows() || !window)
+        return true;
+    mapVertices(*window, toCrop.get());
+    window->moduleSize = static_cast<float>(module);
+    binary = closedIfThin(binary, *image, *window, static_cast<float>(module));
+
+    VTContourImg contours(binary);
+    KJQPdf417ContourClassifier classifier(&contours);
+    std::vector<std::vector<VTPoint_<int>>>& set = contours.GetContourSet(true);
+    std::vector<ContourInfo>& infos = contours.GetContourInfoSet();
+    ContourptsAndHierarchySet& details = *contours.GetContourptsAndHierarchySet();
+    const VTPoint_<int>* v = window->GetVertices();
+    const int size = std::max(v[2].x - v[1].x, v[3].y - v[0].y);
+    int angle = window->angle;
+    bool found = false;
+    for (int i = 0; i < static_cast<int>(set.size()) && i < static_cast<int>(infos.size()); ++i) {
+        ContourInfo& info = infos[i];
+        if (info.levelIdx < 0)
+            details.GetContourLevelIdx(i);
+        if (!info.quadReady)
+            details.GetContourQuadVertices(i);
+        if (info.pointCount < 0)
+            info.pointCount = static_cast<int>(set[i].size());
+        ContourInfoCalcSideLengths(info);
+        classifier.VerifyPDF417Block(infos, i, set, angle, size);
+        found = found || (info.typeFlags & CTF_PDF417_BLOCK) != 0;
+    }
+    return found;
+}
+
+void KJQ_CodeAreaDecoder::CalcGrayImgBeforeScale(VTRegionObject* region)
+{
+    if (grayImageBeforeScale || !decodeProcessor || !decodeProcessor->GetTree())
+        return;
+    std::vector<ParameterNodeBase*>& nodes = decodeProcessor->GetTree()->GetNodesFromMap(IRUT_TRANSFORMED_GRAYSCALE_IMAGE);
+    auto* node = nodes.empty() ? nullptr : dynamic_cast<PN_TransformedGrayscaleImage*>(nodes.front());
+    if (!node)
+        return;
+    VTRef<DW_TransformedGrayscaleImage> unit = node->GetData(region, nullptr, true);
+    DP_GrayTransformImage* processor = unit ? unit->GetData(false) : nullptr;
+    if (!processor)
+        return;
+    grayImageBeforeScale = processor->GetEntityData(false);
+    grayImageBeforeScaleTransMat = processor->GetTransformMatFromSourceImage();
+}
+
+}  // namespace kjq
+}  // namespace veltrosan
