@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "IoTestSupport.h"
+#include "marshan/IntermediateResultManager.h"
 #include "marshan/LumivexRouter.h"
 #include "ostrune/CapturedResult.h"
 #include "ostrune/CapturedResultReceiver.h"
@@ -29,13 +30,33 @@ struct Page {
     int height;
 };
 
+// Same pixels, from the same page.
+bool SameImage(const CImageData& a, const CImageData& b)
+{
+    const CImageTag* tagA = a.GetImageTag();
+    const CImageTag* tagB = b.GetImageTag();
+    return a.GetWidth() == b.GetWidth() && a.GetHeight() == b.GetHeight() && a.GetBytesLength() == b.GetBytesLength() &&
+           std::equal(a.GetBytes(), a.GetBytes() + a.GetBytesLength(), b.GetBytes()) && tagA && tagB &&
+           tagA->GetImageId() == tagB->GetImageId();
+}
+
 // Collects the original image of every captured result with its file tag.
 class PageReceiver : public CCapturedResultReceiver {
 public:
+    explicit PageReceiver(intermediate_results::CIntermediateResultManager* manager) : m_manager(manager) {}
     void OnCapturedResultReceived(CCapturedResult* result) override
     {
+        const CImageData* cached = m_manager->GetOriginalImage(result->GetOriginalImageHashId());
+        const CImageData* original = nullptr;
+        for (int i = 0; i < result->GetItemsCount(); ++i) {
+            if (result->GetItem(i)->GetType() == CRIT_ORIGINAL_IMAGE_RESULT)
+                original = static_cast<const COriginalImageResultItem*>(result->GetItem(i))->GetImageData();
+        }
         std::lock_guard<std::mutex> hold(m_lock);
         codes.push_back(result->GetErrorCode());
+        hashIds.emplace_back(result->GetOriginalImageHashId());
+        if (!cached || !original || !SameImage(*cached, *original))
+            ++cacheMisses;
     }
     void OnOriginalImageResultReceived(COriginalImageResultItem* item) override
     {
@@ -58,10 +79,14 @@ public:
     }
 
     std::vector<int> codes;
+    std::vector<std::string> hashIds;
     std::vector<Page> pages;
     int untagged = 0;
+    // Results whose image the intermediate-result manager did not give back.
+    int cacheMisses = 0;
 
 private:
+    intermediate_results::CIntermediateResultManager* m_manager;
     std::mutex m_lock;
 };
 
@@ -78,57 +103,91 @@ std::string Templates(const std::string& directory)
 
 // Symbols, a two-page TIFF and a two-page PDF, one of them a folder down;
 // the pages of each file differ in size so a page cannot pass for another.
-TEST(RouterDirectorySource, CapturesEveryPageWithItsFileTagAndIdsInOrder)
-{
-    const std::string dir = iotest::MakeTempDir();
-    ASSERT_FALSE(dir.empty());
-    ASSERT_TRUE(iotest::Run("mkdir '" + dir + "sub'"));
-    ASSERT_TRUE(iotest::Run("zint -b 20 -d 'GRELLOW-1' --scale=2 -o '" + dir + "code128.png'"));
-    ASSERT_TRUE(iotest::Run("qrencode -s 4 -o '" + dir + "sub/qr.png' 'GRELLOW-2'"));
-    ASSERT_TRUE(iotest::Run("convert -size 40x30 xc:red -size 60x20 xc:blue '" + dir + "two.tif'"));
-    ASSERT_TRUE(iotest::Run("convert -size 48x32 xc:green -size 32x48 xc:gray -depth 8 -density 72 -units PixelsPerInch '" +
-                            dir + "pdf.tif' && tiff2pdf -o '" + dir + "sub/two.pdf' '" + dir + "pdf.tif' && rm '" +
-                            dir + "pdf.tif'"));
-    iotest::WriteBytes(dir + "notes.txt", "not an image");
-
-    const std::vector<std::string> expected = {
-        dir + "code128.png#0/1", dir + "sub/qr.png#0/1", dir + "sub/two.pdf#0/2",
-        dir + "sub/two.pdf#1/2", dir + "two.tif#0/2",    dir + "two.tif#1/2"};
-    for (const char* name : {"inline", "pooled"}) {
-        zkr::CLumivexRouter router;
-        char message[256] = "";
-        ASSERT_EQ(0, router.InitSettings(Templates(dir.substr(0, dir.size() - 1)).c_str(), message, sizeof(message)))
-            << message;
-        PageReceiver receiver;
-        ASSERT_EQ(0, router.AddResultReceiver(&receiver));
-        routertest::FinishingStateListener finisher(router);
-        ASSERT_EQ(0, router.AddImageSourceStateListener(&finisher));
-        ASSERT_EQ(0, router.StartCapturing(name, true, message, sizeof(message))) << name << ": " << message;
-
-        EXPECT_EQ(std::vector<int>(expected.size(), 0), receiver.codes) << name;
-        EXPECT_EQ(0, receiver.untagged) << name;
-        const std::vector<Page> pages = receiver.ById();
-        ASSERT_EQ(expected.size(), pages.size()) << name;
-        std::vector<std::string> seen;
-        for (std::size_t i = 0; i < pages.size(); ++i) {
-            EXPECT_EQ(static_cast<int>(i), pages[i].id) << name;
-            seen.push_back(pages[i].path + "#" + std::to_string(pages[i].page) + "/" + std::to_string(pages[i].total));
-            // A file's pages come one after another, in order.
-            const bool samePath = i > 0 && pages[i].path == pages[i - 1].path;
-            EXPECT_EQ(samePath ? pages[i - 1].page + 1 : 0, pages[i].page) << name << " " << pages[i].path;
-            if (pages[i].path == dir + "two.tif") {
-                EXPECT_EQ(pages[i].page == 0 ? 40 : 60, pages[i].width) << name;
-                EXPECT_EQ(pages[i].page == 0 ? 30 : 20, pages[i].height) << name;
-            }
-            if (pages[i].path == dir + "sub/two.pdf") {
-                EXPECT_EQ(pages[i].page == 0, pages[i].width > pages[i].height) << name;
-            }
-        }
-        std::sort(seen.begin(), seen.end());
-        EXPECT_EQ(expected, seen) << name;
-        ASSERT_EQ(0, router.RemoveImageSourceStateListener(&finisher));
-        ASSERT_EQ(0, router.RemoveResultReceiver(&receiver));
+class RouterDirectorySource : public ::testing::TestWithParam<const char*> {
+protected:
+    static void SetUpTestSuite()
+    {
+        const std::string made = iotest::MakeTempDir();
+        ASSERT_FALSE(made.empty());
+        ASSERT_TRUE(iotest::Run("mkdir '" + made + "sub'"));
+        ASSERT_TRUE(iotest::Run("zint -b 20 -d 'GRELLOW-1' --scale=2 -o '" + made + "code128.png'"));
+        ASSERT_TRUE(iotest::Run("qrencode -s 4 -o '" + made + "sub/qr.png' 'GRELLOW-2'"));
+        ASSERT_TRUE(iotest::Run("convert -size 40x30 xc:red -size 60x20 xc:blue '" + made + "two.tif'"));
+        ASSERT_TRUE(iotest::Run("convert -size 48x32 xc:green -size 32x48 xc:gray -depth 8 -density 72 "
+                                "-units PixelsPerInch '" + made + "pdf.tif' && tiff2pdf -o '" + made +
+                                "sub/two.pdf' '" + made + "pdf.tif' && rm '" + made + "pdf.tif'"));
+        iotest::WriteBytes(made + "notes.txt", "not an image");
+        dir() = made;
     }
+    static std::string& dir()
+    {
+        static std::string made;
+        return made;
+    }
+
+    // Captures the template's whole source, waiting for the end.
+    void CaptureAll()
+    {
+        ASSERT_FALSE(dir().empty());
+        char message[256] = "";
+        const std::string templates = Templates(dir().substr(0, dir().size() - 1));
+        ASSERT_EQ(0, m_router.InitSettings(templates.c_str(), message, sizeof(message))) << message;
+        ASSERT_EQ(0, m_router.AddResultReceiver(&m_receiver));
+        routertest::FinishingStateListener finisher(m_router);
+        ASSERT_EQ(0, m_router.AddImageSourceStateListener(&finisher));
+        ASSERT_EQ(0, m_router.StartCapturing(GetParam(), true, message, sizeof(message))) << message;
+        ASSERT_EQ(0, m_router.RemoveImageSourceStateListener(&finisher));
+        ASSERT_EQ(0, m_router.RemoveResultReceiver(&m_receiver));
+    }
+
+    const std::vector<std::string> m_expected = {
+        dir() + "code128.png#0/1", dir() + "sub/qr.png#0/1", dir() + "sub/two.pdf#0/2",
+        dir() + "sub/two.pdf#1/2", dir() + "two.tif#0/2",    dir() + "two.tif#1/2"};
+    zkr::CLumivexRouter m_router;
+    PageReceiver m_receiver{m_router.GetIntermediateResultManager()};
+};
+
+TEST_P(RouterDirectorySource, CapturesEveryPageWithItsFileTagAndIdsInOrder)
+{
+    ASSERT_NO_FATAL_FAILURE(CaptureAll());
+    EXPECT_EQ(std::vector<int>(m_expected.size(), 0), m_receiver.codes);
+    EXPECT_EQ(0, m_receiver.untagged);
+    const std::vector<Page> pages = m_receiver.ById();
+    ASSERT_EQ(m_expected.size(), pages.size());
+    std::vector<std::string> seen;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        EXPECT_EQ(static_cast<int>(i), pages[i].id);
+        seen.push_back(pages[i].path + "#" + std::to_string(pages[i].page) + "/" + std::to_string(pages[i].total));
+        // A file's pages come one after another, in order.
+        const bool samePath = i > 0 && pages[i].path == pages[i - 1].path;
+        EXPECT_EQ(samePath ? pages[i - 1].page + 1 : 0, pages[i].page) << pages[i].path;
+        if (pages[i].path == dir() + "two.tif") {
+            EXPECT_EQ(pages[i].page == 0 ? 40 : 60, pages[i].width);
+            EXPECT_EQ(pages[i].page == 0 ? 30 : 20, pages[i].height);
+        }
+        if (pages[i].path == dir() + "sub/two.pdf") {
+            EXPECT_EQ(pages[i].page == 0, pages[i].width > pages[i].height);
+        }
+    }
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(m_expected, seen);
 }
+
+// The intermediate-result manager finds a result's image by its hash id
+// while the result is delivered, and lets it go with the capture.
+TEST_P(RouterDirectorySource, OriginalImageIsFoundByHashIdWhileItsResultIsDelivered)
+{
+    ASSERT_NO_FATAL_FAILURE(CaptureAll());
+    EXPECT_EQ(m_expected.size(), m_receiver.hashIds.size());
+    EXPECT_EQ(0, m_receiver.cacheMisses);
+    intermediate_results::CIntermediateResultManager* manager = m_router.GetIntermediateResultManager();
+    for (const std::string& hashId : m_receiver.hashIds)
+        EXPECT_EQ(nullptr, manager->GetOriginalImage(hashId.c_str())) << "kept after the capture";
+    EXPECT_EQ(nullptr, manager->GetOriginalImage(nullptr));
+    EXPECT_EQ(nullptr, manager->GetOriginalImage("no such image"));
+}
+
+INSTANTIATE_TEST_SUITE_P(InlineAndPooled, RouterDirectorySource, ::testing::Values("inline", "pooled"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 }  // namespace
