@@ -184,6 +184,7 @@ INSTANTIATE_TEST_SUITE_P(Products, EveryProduct, ::testing::ValuesIn(kProducts),
 
 TEST(ProductModuleLoader, MissingFunctionOfALoadedModuleIsLookedUpAgain)
 {
+    const int readsBefore = std::max(0, routerstub::CallCount("KitTestRouterPartial", "CreateParameters"));
     QVL_ProductModuleLoader loader("Strigon");
     ASSERT_TRUE(loader.SetSearchedModuleName("KitTestRouterPartial"));
     EXPECT_EQ(EC_OK, loader.CreateParameters("KJQ_CreateParameters", nullptr, "t", nullptr, 0));
@@ -196,7 +197,7 @@ TEST(ProductModuleLoader, MissingFunctionOfALoadedModuleIsLookedUpAgain)
         EXPECT_EQ(1 + call, loader.GetLookupCount());
     }
     EXPECT_FALSE(loader.isLoadFailed());  // the module is there
-    EXPECT_EQ(1, routerstub::CallCount("KitTestRouterPartial", "CreateParameters"));
+    EXPECT_EQ(readsBefore + 1, routerstub::CallCount("KitTestRouterPartial", "CreateParameters"));
 }
 
 TEST(ProductModuleLoader, ConcurrentFirstCallsAllGetTheFunction)
@@ -236,16 +237,24 @@ TEST(ProductModuleManager, BindsTheKitModulesByTheirNames)
     // Nothing is loaded before an operation needs it.
     EXPECT_FALSE(manager.GetDocumentLoader().IsLoaded());
     EXPECT_FALSE(manager.GetCodeParserLoader().IsLoaded());
-    EXPECT_TRUE(manager.GetBarcodeLoader().SetSearchedModuleName("KitTestRouterBarcode"));
-    EXPECT_FALSE(manager.GetBarcodeLoader().SetSearchedModuleName("../evil"));
+    // A loader not yet loaded takes another plain module name.
+    QVL_ProductModuleManager fresh;
+    EXPECT_TRUE(fresh.GetBarcodeLoader().SetSearchedModuleName("KitTestRouterBarcode"));
+    EXPECT_FALSE(fresh.GetBarcodeLoader().SetSearchedModuleName("../evil"));
+    EXPECT_EQ("Strigon", fresh.GetBarcodeLoader().GetModuleName());
 }
 
 }  // namespace
 
 namespace {
 
+// The process-wide loaders bind the stub barcode module, once.
+const bool kStubBarcodeChosen =
+    QVL_ProductModuleManager::m_Instance.GetBarcodeLoader().SetSearchedModuleName("KitTestRouterBarcode");
+
 TEST(ProductModuleManager, LoadingAllModulesReportsTheImageProcessingLibrary)
 {
+    ASSERT_TRUE(kStubBarcodeChosen);
     QVL_ProductModuleManager& manager = QVL_ProductModuleManager::m_Instance;
     EXPECT_TRUE(ZKR_LoadRuntimeDlls());
     EXPECT_TRUE(manager.GetImageProcessLoader().IsLoaded());

@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -113,6 +114,7 @@ TEST(ImageProcessModuleLoader, WithoutTheLibraryEveryCallGivesItsMissingValueAnd
 
 TEST(CodeParserModuleLoader, ForwardsToTheParserAndFillsEachPosition)
 {
+    const int destroyedBefore = std::max(0, routerstub::CallCount("KitTestRouterCodeParser", "SJK_DestroyInstance"));
     QVL_CodeParserModuleLoader loader("Vornex");
     ASSERT_TRUE(loader.SetSearchedModuleName("KitTestRouterCodeParser"));
     ASSERT_TRUE(loader.LoadDll());
@@ -144,7 +146,7 @@ TEST(CodeParserModuleLoader, ForwardsToTheParserAndFillsEachPosition)
         loader.DestroyCodeParser(parser);
     }
     EXPECT_EQ(6, loader.GetLookupCount());
-    EXPECT_EQ(2, routerstub::CallCount("KitTestRouterCodeParser", "SJK_DestroyInstance"));
+    EXPECT_EQ(destroyedBefore + 2, routerstub::CallCount("KitTestRouterCodeParser", "SJK_DestroyInstance"));
 }
 
 TEST(CodeParserModuleLoader, FailedLoadIsNotRetriedByLoadDll)
@@ -178,6 +180,7 @@ TEST(CodeParserModuleLoader, FailedLoadIsNotRetriedByLoadDll)
 
 TEST(DirectoryFetcherLoader, CreatesAndDeletesThroughTheUtilityOrGivesNull)
 {
+    const int deletedBefore = std::max(0, routerstub::CallCount("KitTestRouterDirectory", "DeleteDirectoryFetcher"));
     QVL_DirectoryFetcherLoader loader("Grellow");
     ASSERT_TRUE(loader.SetSearchedModuleName("KitTestRouterDirectory"));
     int errorCode = 1;
@@ -188,7 +191,7 @@ TEST(DirectoryFetcherLoader, CreatesAndDeletesThroughTheUtilityOrGivesNull)
     ASSERT_NE(nullptr, fetcher);
     EXPECT_EQ(EC_OK, errorCode);
     loader.DeleteFetcher(fetcher);
-    EXPECT_EQ(1, routerstub::CallCount("KitTestRouterDirectory", "DeleteDirectoryFetcher"));
+    EXPECT_EQ(deletedBefore + 1, routerstub::CallCount("KitTestRouterDirectory", "DeleteDirectoryFetcher"));
 
     QVL_DirectoryFetcherLoader absent("Grellow");
     ASSERT_TRUE(absent.SetSearchedModuleName("KitTestRouterNoUtility"));

@@ -241,13 +241,14 @@ TEST_F(LumivexInnerTest, AbsentBarcodeModuleIsReportedOnceAndThenDropsFromTheDef
 {
     ASSERT_EQ(0, Init(kTemplates)) << m_message;
     bool barcode = false, textLine = false, document = false, codeParser = false;
-    // Before any attempt to load it, the default template still has its barcode task.
+    // Before any attempt to load it, the default template still has its barcode
+    // task (the process-wide loader has tried already when the test is repeated).
+    QVL_ProductModuleLoader& loader = QVL_ProductModuleManager::m_Instance.GetBarcodeLoader();
     EXPECT_EQ(0, m_inner.ContainsTask("default", barcode, textLine, document, codeParser));
-    EXPECT_TRUE(barcode);
+    EXPECT_EQ(!loader.isLoadFailed(), barcode);
 
     // Reading the barcode parts of a template with a missing module is no error.
     EXPECT_EQ(0, m_inner.CreateParameters("barcodes", nullptr, 0));
-    QVL_ProductModuleLoader& loader = QVL_ProductModuleManager::m_Instance.GetBarcodeLoader();
     EXPECT_TRUE(loader.isLoadFailed());
     const int lookups = loader.GetLookupCount();
 
