@@ -216,19 +216,40 @@ TEST_F(CodeAreaOnRealSymbols, WarpedZoneFollowsTheWarpedQRCode)
     }
 }
 
-// The Aztec centre and corners travel with the zone as the picture does.
+// The Aztec centre and corners travel with the zone as the picture does:
+// the mapped centre lands on the bull's eye's middle square of a zint
+// Aztec code that ImageMagick warped with the same corner pairs.
 TEST_F(CodeAreaOnRealSymbols, WarpedZoneCarriesTheAztecCentreAndCorners)
 {
-    KJQ_CodeArea zone(300, 300);
+    const std::string upright = m_dir + "/aztec.png";
+    const std::string warped = m_dir + "/aztec-warped.png";
+    bool ok = false;
+    // A compact 15x15 symbol at 4 px a module, 40 px of white around it.
+    run("zint -b 92 --scale=2 -d 'AZTEC ZONE' -o " + shellQuote(upright + ".raw.png"), &ok);
+    ASSERT_TRUE(ok);
+    run("convert " + shellQuote(upright + ".raw.png") + " -bordercolor white -border 40 " + shellQuote(upright), &ok);
+    ASSERT_TRUE(ok);
+    const VTPoint_<int> corners[4] = {{40, 40}, {100, 40}, {100, 100}, {40, 100}};
+    const VTPoint_<int> to[4] = {{50, 35}, {115, 50}, {105, 118}, {38, 100}};
+    std::string pairs;
+    for (int k = 0; k < 4; ++k)
+        pairs += std::to_string(corners[k].x) + "," + std::to_string(corners[k].y) + " " + std::to_string(to[k].x) +
+                 "," + std::to_string(to[k].y) + " ";
+    run("convert " + shellQuote(upright) + " -virtual-pixel white -distort Perspective " + shellQuote(pairs) + " " +
+            shellQuote(warped),
+        &ok);
+    ASSERT_TRUE(ok);
+    VTRef<VTMatrix> down = ReadBinary(warped);
+    ASSERT_TRUE(down);
+
+    KJQ_CodeArea zone(140, 140);
     zone.formatContainer.locatedType = LBF_AZTEC;
-    SetSquare(zone, 40, 40, 120);
-    zone.aztecCentre[0] = 100;
-    zone.aztecCentre[1] = 100;
-    zone.aztecModuleSize = 5;
-    zone.moduleSize = 5;
-    const VTPoint_<int> corners[4] = {{40, 40}, {160, 40}, {160, 160}, {40, 160}};
+    zone.SetVertices(corners);
+    zone.aztecCentre[0] = 70;  // the middle of module (7, 7)
+    zone.aztecCentre[1] = 70;
+    zone.aztecModuleSize = 4;
+    zone.moduleSize = 4;
     std::copy(corners, corners + 4, zone.aztecCorners);
-    const VTPoint_<int> to[4] = {{60, 30}, {200, 60}, {180, 220}, {30, 170}};
     VTRef<VTMatrix> homography = VTTransform::GetPerspectiveTransform(corners, to, 4);
     VTRef<KJQ_CodeArea> mapped = zone.WarpPerspective(homography.get());
     ASSERT_TRUE(mapped);
@@ -236,12 +257,18 @@ TEST_F(CodeAreaOnRealSymbols, WarpedZoneCarriesTheAztecCentreAndCorners)
         EXPECT_NEAR(to[k].x, mapped->aztecCorners[k].x, 1) << k;
         EXPECT_NEAR(to[k].y, mapped->aztecCorners[k].y, 1) << k;
     }
-    const cv::Mat& h = homography->GetMat();
-    const double w = h.at<double>(2, 0) * 100 + h.at<double>(2, 1) * 100 + h.at<double>(2, 2);
-    EXPECT_NEAR((h.at<double>(0, 0) * 100 + h.at<double>(0, 1) * 100 + h.at<double>(0, 2)) / w, mapped->aztecCentre[0], 1);
-    EXPECT_NEAR((h.at<double>(1, 0) * 100 + h.at<double>(1, 1) * 100 + h.at<double>(1, 2)) / w, mapped->aztecCentre[1], 1);
+    // The dark middle square of the bull's eye on the warped picture.
+    cv::Mat labels, stats, centroids;
+    cv::connectedComponentsWithStats(down->GetMat(), labels, stats, centroids, 4);
+    const int cx = static_cast<int>(mapped->aztecCentre[0]);
+    const int cy = static_cast<int>(mapped->aztecCentre[1]);
+    const int label = labels.at<int>(cy, cx);
+    ASSERT_GT(label, 0) << "the mapped centre is not on a dark module";
+    EXPECT_LT(stats.at<int>(label, cv::CC_STAT_AREA), 60);  // one module, not a ring
+    EXPECT_NEAR(centroids.at<double>(label, 0) + 0.5, mapped->aztecCentre[0], 1.0);
+    EXPECT_NEAR(centroids.at<double>(label, 1) + 0.5, mapped->aztecCentre[1], 1.0);
     // Both module sizes scale by the same side ratio.
-    EXPECT_GT(mapped->moduleSize, 5.0f);
+    EXPECT_GT(mapped->moduleSize, 4.0f);
     EXPECT_FLOAT_EQ(mapped->moduleSize, mapped->aztecModuleSize);
 }
 
