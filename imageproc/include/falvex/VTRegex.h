@@ -46,6 +46,25 @@ public:
 
     int GetLocalizationNotConsistInFixElementNum() const;
 
+    // Alternative anchor and unit builders beside the ones a pattern uses.
+    // Appends to the anchors every element that stands for one string, or
+    // only for strings of two or more characters, exactly once, and looks
+    // inside the groups of the others.
+    void ExtractFixedCharacterElements(const std::vector<RegexElement>& list);
+    // Appends one unit per run of anchors on neighbouring leaves, and the
+    // two parts of every split of such a run, each scored by the sum of its
+    // anchors; then orders the units as the pattern's own units are ordered.
+    void CalcFixedRegexCombinationVec();
+    // 20 per entry of the anchor list of the best result (end markers
+    // included) minus 200, scaled down for a line of a length outside the
+    // character range; -1 when the length is far off.
+    int CalcMatchScore();
+    // Orders the result's positions by line position and drops every one
+    // whose leaf lies before the leaf of the last position kept, so that
+    // the leaves ascend. A result without one leaf per position is left
+    // as it is.
+    void DealWithPositionsAndScoreInfo(RegexCharMatchPositionsAndScoreInfo& result) const;
+
     const std::vector<RegexElement>& GetElements() const { return elements; }
     const std::vector<RegexElement>& GetLeaves() const { return leaves; }
     const std::vector<RegexElement>& GetAnchors() const { return anchors; }
@@ -71,6 +90,7 @@ private:
     void CalcCombinationUnits();
     int TryCombine(size_t next, int score, RegexCombinationUnit& unit);
     int CalculateCombinationElementsScore(int score, size_t anchor, const RelativePosition& offsets) const;
+    void sortUnits();
 
     // Anchors of one unit in the line.
     void FindCharPositionInRecognitionResult(MatchNodes& nodes, const RegexElement& first);
@@ -107,6 +127,10 @@ private:
                                                 std::vector<UnMatchRegExCharPositionInfo>& items);
     bool ReduceCharNumToMatch(int count, int position, const RegexElement& leaf, int chunk,
                               std::vector<UnMatchRegExCharPositionInfo>& items, std::vector<int>& ignored) const;
+    bool lengthFits(int n) const { return n >= minChars && n <= maxChars; }
+    // For a length outside the range: 1 less the distance to the nearer
+    // bound relative to the range's middle.
+    float lengthFactor(int n) const;
     // The engine's expression of leaves [firstLeaf, endLeaf), built from
     // their parsed candidates and repetition; compiled once.
     const VTRegexPattern& leafExpression(int firstLeaf, int endLeaf);

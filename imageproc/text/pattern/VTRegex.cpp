@@ -74,6 +74,19 @@ void VTRegex::CalcTotSubRegexElements(const std::vector<RegexElement>& list)
     }
 }
 
+void VTRegex::ExtractFixedCharacterElements(const std::vector<RegexElement>& list)
+{
+    for (const RegexElement& e : list) {
+        const bool longStrings =
+            !e.candidates.empty() &&
+            std::all_of(e.candidates.begin(), e.candidates.end(), [](const std::string& c) { return c.size() >= 2; });
+        if ((e.candidates.size() == 1 || longStrings) && e.minRepeat == 1 && e.maxRepeat == 1)
+            anchors.push_back(e);
+        else
+            ExtractFixedCharacterElements(e.subElements);
+    }
+}
+
 int VTRegex::GetLocalizationNotConsistInFixElementNum() const
 {
     int count = 0;
@@ -250,6 +263,38 @@ void VTRegex::CalcCombinationUnits()
             TryCombine(i + 2, d, unit);
         }
     }
+    sortUnits();
+}
+
+void VTRegex::CalcFixedRegexCombinationVec()
+{
+    auto unitOf = [](std::vector<RegexElement>::const_iterator from, std::vector<RegexElement>::const_iterator to) {
+        RegexCombinationUnit unit;
+        unit.elements.assign(from, to);
+        unit.firstIndex = from->leafIndex;
+        unit.lastIndex = (to - 1)->leafIndex;
+        for (const RegexElement& e : unit.elements)
+            unit.score += e.score;
+        return unit;
+    };
+    for (size_t begin = 0; begin < anchors.size();) {
+        size_t end = begin + 1;
+        while (end < anchors.size() && anchors[end].leafIndex == anchors[end - 1].leafIndex + 1)
+            ++end;
+        const auto first = anchors.cbegin() + static_cast<long>(begin);
+        const auto last = anchors.cbegin() + static_cast<long>(end);
+        units.push_back(unitOf(first, last));
+        for (auto split = first + 1; split < last; ++split) {
+            units.push_back(unitOf(first, split));
+            units.push_back(unitOf(split, last));
+        }
+        begin = end;
+    }
+    sortUnits();
+}
+
+void VTRegex::sortUnits()
+{
     std::stable_sort(units.begin(), units.end(),
                      [](const RegexCombinationUnit& a, const RegexCombinationUnit& b) { return a.score > b.score; });
     for (RegexCombinationUnit& unit : units)

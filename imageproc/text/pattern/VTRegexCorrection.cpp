@@ -224,12 +224,19 @@ float VTRegex::CheckRecognitionResultUsingRegEx(const RegexCharMatchPositionsAnd
         }
         score = sum / static_cast<float>(fixedAnchors) * 100.0f * 0.5f + score * 0.5f;
     }
-    if (n < minChars || n > maxChars) {
-        const float f = 1.0f - static_cast<float>(std::min(std::abs(n - maxChars), std::abs(n - minChars))) /
-                                   (static_cast<float>(minChars + maxChars) * 0.5f);
+    if (!lengthFits(n)) {
+        const float f = lengthFactor(n);
         score = f < 0.5f ? -1.0f : score * f;
     }
     return score;
+}
+
+float VTRegex::lengthFactor(int n) const
+{
+    if (minChars + maxChars <= 0)
+        return 0.0f;
+    return 1.0f - static_cast<float>(std::min(std::abs(n - maxChars), std::abs(n - minChars))) /
+                      (static_cast<float>(minChars + maxChars) * 0.5f);
 }
 
 int VTRegex::CheckNonFixedRegExInfoBetweenFixedRegEx(const PositionAndRankAndRegExIndex& first,

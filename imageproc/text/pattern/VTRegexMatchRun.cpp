@@ -1,9 +1,11 @@
 #include <algorithm>
 #include <climits>
 #include <memory>
+#include <utility>
 
 #include "RegexMatchHelpers.h"
 #include "falvex/VTRegex.h"
+#include "ostrune/MathUtils.h"
 
 namespace veltrosan {
 
@@ -224,7 +226,7 @@ void VTRegex::CalcAllPossiblePositionsAndScoreByRootNode(const Node& node, Resul
 bool VTRegex::ExecuteCorrection(const RecognitionResult& line, bool absolute)
 {
     const int n = static_cast<int>(line.chars.size());
-    if (absolute && (n < minChars || n > maxChars))
+    if (absolute && !lengthFits(n))
         return false;
     recognisedChars = line.chars;
     absoluteMode = absolute;
@@ -286,6 +288,37 @@ bool VTRegex::ExecuteCorrection(const RecognitionResult& line, bool absolute)
         }
     }
     return true;
+}
+
+int VTRegex::CalcMatchScore()
+{
+    Anchors list;
+    CalcFixedPositionAndRankAndRegExIndexVec(GetRegexCharMatchPositionsAndScore()[0], list);
+    const int score = 20 * static_cast<int>(list.size()) - 200;
+    const int n = static_cast<int>(recognisedChars.size());
+    if (lengthFits(n))
+        return score;
+    const float f = lengthFactor(n);
+    return f < 0.5f ? -1 : MathUtils::round(f * static_cast<float>(score));
+}
+
+void VTRegex::DealWithPositionsAndScoreInfo(RegexCharMatchPositionsAndScoreInfo& result) const
+{
+    if (result.positions.size() != result.leafIndices.size())
+        return;
+    std::vector<std::pair<PositionAndRankAndDiffCmpToRegex, int>> pairs;
+    for (size_t i = 0; i < result.positions.size(); ++i)
+        pairs.emplace_back(result.positions[i], result.leafIndices[i]);
+    std::stable_sort(pairs.begin(), pairs.end(),
+                     [](const auto& a, const auto& b) { return a.first.position < b.first.position; });
+    result.positions.clear();
+    result.leafIndices.clear();
+    for (auto& pair : pairs) {
+        if (!result.leafIndices.empty() && pair.second < result.leafIndices.back())
+            continue;
+        result.positions.push_back(std::move(pair.first));
+        result.leafIndices.push_back(pair.second);
+    }
 }
 
 std::vector<RegexCharMatchPositionsAndScoreInfo>& VTRegex::GetRegexCharMatchPositionsAndScore()

@@ -216,6 +216,82 @@ TEST(PatternMatch, MachineReadableZoneLinesAreCorrected)
     }
 }
 
+TEST(PatternMatch, MatchScoreCountsTheAnchorListAndTheLineLength)
+{
+    struct Case {
+        const char* pattern;
+        const char* text;
+        bool absolute;
+        int minChars, maxChars;
+        int score;
+    } cases[] = {
+        // Start marker, A, B, end marker.
+        {"AB\\d{2}", "AB12", true, 0, 9999, -120},
+        {"ABCDEFGHIJ", "ABCDEFGHIJ", true, 0, 9999, 40},
+        // One character too many for 10: 40 x 0.9.
+        {"ABCDEFGHIJ", "ABCDEFGHIJK", false, 10, 10, 36},
+        // -120 x (1 - 1/16) = -112.5, rounded away from zero.
+        {"AB\\d{2}", "AB123456789012345", false, 16, 16, -113},
+        // Nine characters for 4: the factor falls below one half.
+        {"AB\\d{2}", "AB1234567", false, 4, 4, -1},
+    };
+    for (const Case& c : cases) {
+        VTRef<VTRegex> r = matcher(c.pattern);
+        r->SetCharRange(c.minChars, c.maxChars);
+        ASSERT_TRUE(r->ExecuteCorrection(line(c.text), c.absolute)) << c.text;
+        EXPECT_EQ(r->CalcMatchScore(), c.score) << c.pattern << " on " << c.text;
+    }
+    // Before any line: only the two markers.
+    EXPECT_EQ(matcher("AB")->CalcMatchScore(), -160);
+}
+
+TEST(PatternMatch, PositionsKeepOnlyAscendingLeaves)
+{
+    struct Case {
+        std::vector<int> positions, leaves;
+        std::vector<int> keptPositions, keptLeaves;
+    } cases[] = {
+        {{5, 1, 3, 7}, {2, 0, 3, 1}, {1, 3}, {0, 3}},
+        // Compared with the last position kept, not the dropped neighbour.
+        {{0, 1, 2, 3}, {0, 5, 3, 4}, {0, 1}, {0, 5}},
+        {{4, 2, 0}, {2, 2, 1}, {0, 2, 4}, {1, 2, 2}},
+        {{0, 3, 6}, {0, 1, 2}, {0, 3, 6}, {0, 1, 2}},
+        // Not recorded (no leaf per position): left as it is.
+        {{6, 2}, {}, {6, 2}, {}},
+        {{}, {}, {}, {}},
+    };
+    VTRegex r("", 0);
+    for (const Case& c : cases) {
+        RegexCharMatchPositionsAndScoreInfo result;
+        for (int p : c.positions) {
+            PositionAndRankAndDiffCmpToRegex pos;
+            pos.position = p;
+            pos.ranks = {p % 3};
+            pos.diffCmpToRegex = p;
+            result.positions.push_back(pos);
+        }
+        result.leafIndices = c.leaves;
+        r.DealWithPositionsAndScoreInfo(result);
+        std::vector<int> positions;
+        for (const auto& pos : result.positions) {
+            positions.push_back(pos.position);
+            // The rest of each record travels with its position.
+            EXPECT_EQ(pos.ranks, std::vector<int>{pos.position % 3});
+            EXPECT_EQ(pos.diffCmpToRegex, pos.position);
+        }
+        EXPECT_EQ(positions, c.keptPositions);
+        EXPECT_EQ(result.leafIndices, c.keptLeaves);
+    }
+    // A recorded result of a run is already in order.
+    VTRef<VTRegex> ab = matcher("AB\\d{2}");
+    ASSERT_TRUE(ab->ExecuteCorrection(line("AB12"), true));
+    RegexCharMatchPositionsAndScoreInfo best = ab->GetRegexCharMatchPositionsAndScore()[0];
+    ASSERT_EQ(best.leafIndices, (std::vector<int>{0, 1}));
+    ab->DealWithPositionsAndScoreInfo(best);
+    EXPECT_EQ(best.leafIndices, (std::vector<int>{0, 1}));
+    EXPECT_EQ(best.positions.size(), 2u);
+}
+
 TEST(PatternMatch, RelativeModeFindsTheTextAnywhereAndCutsItOut)
 {
     VTRef<VTRegex> r = matcher("AB\\d{2}");

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "RegexEngineExpression.h"
@@ -166,6 +168,79 @@ TEST(PatternAnchors, AnchorsOffsetsAndUnits)
     EXPECT_TRUE(none->ExecuteCorrection(line, true));
     ASSERT_EQ(none->GetRegexCharMatchPositionsAndScore().size(), 1u);
     EXPECT_TRUE(none->GetRegexCharMatchPositionsAndScore()[0].positions.empty());
+}
+
+TEST(PatternAnchors, FixedCharacterElementsOfAnElementList)
+{
+    struct Case {
+        const char* pattern;
+        std::vector<std::string> texts;
+    } cases[] = {
+        {"AB\\d{2}", {"A", "B"}},
+        // Alternatives and numeric lists of two-character strings, once.
+        {"(AB|CD)X{2}", {"(AB|CD)"}},
+        {"[(10-12)]A?", {"[(10-12)]"}},
+        // Strings of mixed lengths, several single characters, repetition.
+        {"(AB|C)[XY]Z+", {}},
+        // Groups without alternatives are looked into, however deep.
+        {"((A)\\dB)-", {"A", "B", "-"}},
+        {"(\\d{3}[A-Z]){(4,5)}7", {"7"}},
+    };
+    for (const Case& c : cases) {
+        VTRef<VTRegex> source = matcher(c.pattern);
+        VTRef<VTRegex> r = matcher("");
+        r->ExtractFixedCharacterElements(source->GetElements());
+        std::vector<std::string> texts;
+        for (const RegexElement& a : r->GetAnchors())
+            texts.push_back(a.text);
+        EXPECT_EQ(texts, c.texts) << c.pattern;
+    }
+    // Appended after the anchors already there, as full copies.
+    VTRef<VTRegex> twice = matcher("A\\d");
+    twice->ExtractFixedCharacterElements(twice->GetElements());
+    ASSERT_EQ(twice->GetAnchors().size(), 2u);
+    EXPECT_EQ(twice->GetAnchors()[1].candidates, std::vector<std::string>{"A"});
+    EXPECT_EQ(twice->GetAnchors()[1].score, 100);
+}
+
+TEST(PatternAnchors, UnitsFromRunsOfNeighbouringAnchorsAndTheirSplits)
+{
+    // Leaves: (AB|CD) 99, E 100, \d{1,3}, F G H 98 each.
+    VTRef<VTRegex> r = matcher("");
+    r->ExtractFixedCharacterElements(matcher("(AB|CD)E\\d{1,3}FGH")->GetElements());
+    ASSERT_EQ(r->GetAnchors().size(), 5u);
+    r->CalcFixedRegexCombinationVec();
+    using Unit = std::tuple<int, int, int, size_t>;  // score, first, last, anchors
+    std::vector<Unit> units;
+    for (const RegexCombinationUnit& u : r->GetUnits())
+        units.emplace_back(u.score, u.firstIndex, u.lastIndex, u.elements.size());
+    for (size_t i = 1; i < units.size(); ++i)
+        EXPECT_GE(std::get<0>(units[i - 1]), std::get<0>(units[i]));
+    std::sort(units.begin(), units.end());
+    std::vector<Unit> expected = {
+        {294, 3, 5, 3},                                   // F G H
+        {196, 3, 4, 2}, {98, 5, 5, 1},                    // split after G
+        {98, 3, 3, 1},  {196, 4, 5, 2},                   // split after F
+        {199, 0, 1, 2}, {99, 0, 0, 1},  {100, 1, 1, 1},   // (AB|CD) E and its split
+    };
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(units, expected);
+    // Inside a unit the anchors are ordered by score: E before the group.
+    const auto pair = std::find_if(r->GetUnits().begin(), r->GetUnits().end(),
+                                   [](const RegexCombinationUnit& u) { return u.score == 199; });
+    ASSERT_NE(pair, r->GetUnits().end());
+    EXPECT_EQ(pair->elements[0].text, "E");
+
+    // No anchors, no units; units already there stay.
+    VTRef<VTRegex> none = matcher("\\d{3}\\d{2}");
+    none->CalcFixedRegexCombinationVec();
+    EXPECT_TRUE(none->GetUnits().empty());
+    VTRef<VTRegex> ab = matcher("AB\\d{2}");
+    ab->CalcFixedRegexCombinationVec();
+    std::vector<int> scores;
+    for (const auto& unit : ab->GetUnits())
+        scores.push_back(unit.score);
+    EXPECT_EQ(scores, (std::vector<int>{200, 110, 100, 100, 100, 100}));
 }
 
 TEST(PatternEngine, ExpressionsComeFromTheParsedLeaves)
