@@ -10,9 +10,11 @@
 #include "falvex/VTTransform.h"
 #include "sections/BarcodeResultClarity.h"
 #include "sections/DecodeBarcodeObject.h"
+#include "testsupport/AztecModeMessage.h"
 #include "testsupport/ModuleGrids.h"
 #include "testsupport/ScratchDirTest.h"
 #include "testsupport/ShellTools.h"
+#include "twod/aztec/Decoder.h"
 #include "twod/common/DecoderResult.h"
 #include "twod/datamatrix/Decoder.h"
 #include "twod/datamatrix/tests/DmtxPreview.h"
@@ -50,6 +52,10 @@ VTRef<zxing::Result> readerResult(const VTRef<zxing::DecoderResult>& decoded, AL
         result->setResultDetails(format, CQRCodeDetails(height, width, 2, (width - 17) / 4, 2));
     if (format == BF_DATAMATRIX)
         result->setResultDetails(format, CDataMatrixDetails(height, width));
+    if (format == BF_AZTEC) {
+        const symboltools::ModeMessage mode = symboltools::readModeMessage(grid);
+        result->setResultDetails(format, CAztecDetails(height, width, mode.compact ? -mode.layers : mode.layers));
+    }
     result->setSamplingResult(symboltools::toBitMatrix(grid));
     return result;
 }
@@ -87,12 +93,23 @@ protected:
             decoded = zxing::qrcode::Decoder(zxing::MM_NORMAL, false).decode(symboltools::toBitMatrix(grid), false);
         else if (format == BF_DATAMATRIX)
             decoded = zxing::datamatrix::Decoder().decode(symboltools::toBitMatrix(grid));
+        else if (format == BF_AZTEC)
+            decoded = aztec(grid);
         else
             decoded = zxing::maxicode::Decoder().decode(symboltools::toBitMatrix(grid));
         ASSERT_TRUE(decoded);
         m_element = DecodeBarcodeObject::Create(m_image, readerResult(decoded, format, grid), 0);
         ASSERT_TRUE(m_element);
         m_item = MakeRef<BarcodeResultItemImp>(m_element->ConvertToCDecodedBarcodeElement());
+    }
+
+    static VTRef<zxing::DecoderResult> aztec(const Grid& grid)
+    {
+        const symboltools::ModeMessage mode = symboltools::readModeMessage(grid);
+        return zxing::aztec::AztecDecode(MakeRef<zxing::aztec::AztecSamplerResult>(symboltools::toBitMatrix(grid),
+                                                                                    mode.compact, mode.dataCodewords,
+                                                                                    mode.layers),
+                                         nullptr);
     }
 
     VTRef<VTMatrix> m_image = MakeRef<VTMatrix>(200, 200, CV_8UC1, 255, true);
@@ -128,6 +145,15 @@ TEST_F(DecodedFromSymbols, TextFormatAndDetailsReachTheItem)
     ASSERT_NE(nullptr, dm);
     EXPECT_EQ(18, dm->rows);
     EXPECT_EQ(18, dm->columns);
+
+    element(zint("AZTEC 99", "-b 92 --vers=2"), BF_AZTEC);
+    ASSERT_TRUE(m_item);
+    EXPECT_STREQ("AZTEC 99", m_item->GetText());
+    EXPECT_STREQ("AZTEC", m_item->GetFormatString());
+    const auto* aztec = dynamic_cast<const CAztecDetails*>(m_item->GetDetails());
+    ASSERT_NE(nullptr, aztec);
+    EXPECT_EQ(19, aztec->rows);
+    EXPECT_EQ(-2, aztec->layerNumber);
 
     element(zint("MAXI 7", "-b 57 --mode=4", 30), BF_MAXICODE);
     ASSERT_TRUE(m_item);
