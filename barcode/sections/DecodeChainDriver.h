@@ -1,0 +1,51 @@
+#pragma once
+
+#include "api/BarcodeModes.h"
+#include "api/DeformationResistingModeStruct.h"
+#include "api/KJQ_BarcodeReaderTaskSetting.h"
+#include "api/KJQ_CodeArea.h"
+#include "falvex/VTLX_ScaleUpModeStruct.h"
+#include "falvex/VTMatrix.h"
+#include "twod/common/Result.h"
+
+class VTContourImg;
+
+namespace veltrosan {
+namespace kjq {
+
+// What the decode chain's image stages ask of the zone decoder: straighten
+// or re-crop a zone, enlarge it, complete its finder patterns. The zone
+// decoder installs its implementation once, before the first task runs;
+// without one, no stage can make an image and the chain yields nothing.
+class VT_API DecodeChainDriver {
+public:
+    virtual ~DecodeChainDriver() = default;
+
+    // Straightens the zone out of gray into image (left empty when the
+    // mode does not apply), updating area and transform; may decode it.
+    virtual void CalcResistDeformImgInfo(VTRef<VTMatrix> gray, VTRef<VTMatrix>& image, VTRef<KJQ_CodeArea>& area,
+                                         VTMatrix* transform, KJQ_BarcodeReaderTaskSetting* setting,
+                                         const DeformationResistingModeStruct& mode, VTRef<zxing::Result>& result,
+                                         VTContourImg* contour) = 0;
+    // Crops the zone out of gray into image; false when none can be made.
+    virtual bool ReCropStdImg(VTRef<KJQ_CodeArea>& area, VTRef<VTMatrix>& gray, VTRef<VTMatrix>& image,
+                              VTRef<VTMatrix>& transform) = 0;
+    // May enlarge source into image (empty when not), scaling area and
+    // transform and setting scale.
+    virtual void ScaleUpImage(const VTLX_ScaleUpModeStruct& mode, VTRef<VTMatrix>& source, VTRef<VTMatrix>& image,
+                              VTRef<VTMatrix>& transform, DeblurMode deblurMode, VTRef<KJQ_CodeArea> area,
+                              float& scale) = 0;
+    // Completes the finder and timing patterns (QR) or border parts
+    // (DataMatrix) of the zone, writing them into the zone.
+    virtual void QRComplement(VTRef<VTMatrix> image, KJQ_CodeArea* area, VTContourImg* contour,
+                              float moduleSize) = 0;
+    virtual void DMComplement(VTRef<VTMatrix> image, KJQ_CodeArea* area, VTContourImg* contour,
+                              float moduleSize) = 0;
+
+    // The installed driver, or null. Install replaces it (null removes it).
+    static DecodeChainDriver* Get();
+    static void Install(DecodeChainDriver* driver);
+};
+
+}  // namespace kjq
+}  // namespace veltrosan

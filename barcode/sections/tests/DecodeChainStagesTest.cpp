@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "falvex/VTTransform.h"
+#include "sections/DP_ScaleUpBarcodeImage.h"
+#include "sections/DecodeChainDriver.h"
+
+namespace {
+
+using namespace veltrosan;
+using namespace veltrosan::kjq;
+
+// The zone decoder as the chain stages see it: records what it is asked
+// and answers as told.
+class DriverDouble : public DecodeChainDriver {
+public:
+    DriverDouble() { Install(this); }
+    ~DriverDouble() override { Install(nullptr); }
+
+    void CalcResistDeformImgInfo(VTRef<VTMatrix>, VTRef<VTMatrix>& image, VTRef<KJQ_CodeArea>& area, VTMatrix*,
+                                 KJQ_BarcodeReaderTaskSetting*, const DeformationResistingModeStruct&,
+                                 VTRef<zxing::Result>& result, VTContourImg*) override
+    {
+        resistedArea = area->GetVertex(0);
+        if (straighten)
+            image = MakeRef<VTMatrix>(30, 30, CV_8UC1, 0, true);
+        result = decodedWhileResisting;
+    }
+    bool ReCropStdImg(VTRef<KJQ_CodeArea>&, VTRef<VTMatrix>& gray, VTRef<VTMatrix>& image,
+                      VTRef<VTMatrix>&) override
+    {
+        if (cropFails)
+            return false;
+        image = MakeRef<VTMatrix>(gray->Clone());
+        return true;
+    }
+    void ScaleUpImage(const VTLX_ScaleUpModeStruct&, VTRef<VTMatrix>&, VTRef<VTMatrix>& image, VTRef<VTMatrix>&,
+                      DeblurMode, VTRef<KJQ_CodeArea>, float& scale) override
+    {
+        ++scaleCalls;
+        if (enlarge) {
+            image = MakeRef<VTMatrix>(80, 80, CV_8UC1, 0, true);
+            scale = 2.0f;
+        }
+    }
+    void QRComplement(VTRef<VTMatrix>, KJQ_CodeArea*, VTContourImg*, float) override { complemented.push_back(8); }
+    void DMComplement(VTRef<VTMatrix>, KJQ_CodeArea*, VTContourImg*, float moduleSize) override
+    {
+        complemented.push_back(4);
+        dmModuleSize = moduleSize;
+    }
+
+    bool straighten = false;
+    bool cropFails = false;
+    bool enlarge = false;
+    VTRef<zxing::Result> decodedWhileResisting;
+    VTPoint_<int> resistedArea;
+    int scaleCalls = 0;
+    std::vector<int> complemented;
+    float dmModuleSize = 0.0f;
+};
+
+// One localized zone carrying its own grayscale image (half the source's
+// size) and the three stages over it.
+class DecodeChainStages : public testing::Test {
+protected:
+    VTRef<LocalizedBarcodeObject> zone(int locatedType, int locationMode = 0)
+    {
+        VTRef<KJQ_CodeArea> area = MakeRef<KJQ_CodeArea>(200, 200);
+        const VTPoint_<int> v[4] = {{40, 40}, {120, 40}, {120, 120}, {40, 120}};
+        area->SetVertices(v);
+        area->formatContainer.locatedType = locatedType;
+        area->locationMode = locationMode;
+        area->moduleSize = 5.0f;
+        VTRef<VTMatrix> half = VTTransform::GetIdentityMatrix();
+        VTTransform::AddScaleTimeToOperateMat(half.get(), 0.5, 0.5);
+        return MakeRef<LocalizedBarcodeObject>(m_sourceObject, area.get(), m_localBin, VTTransform::GetIdentityMatrix(),
+                                               m_gray, half);
+    }
+    VTRef<KJQCodeAreaInfo> run(VTRef<LocalizedBarcodeObject> z, BarcodeComplementMode complement = BCM_GENERAL)
+    {
+        m_complementMode = BarcodeComplementModeStruct(complement);
+        m_resisted = MakeRef<DP_DeformationResistedBarcodeImage>(nullptr, &m_deformationMode, z, nullptr);
+        m_complemented = MakeRef<DP_ComplementedBarcodeImage>(m_resisted.get(), &m_complementMode);
+        m_scaled = MakeRef<DP_ScaleUpBarcodeImage>(m_complemented.get(), &m_scaleUpMode);
+        // The parent links go once computed; the stages keep their records.
+        m_resisted->GetEntityData(true);
+        m_complemented->GetEntityData(true);
+        return m_scaled->GetEntityData(true);
+    }
+
+    DriverDouble m_driver;
+    VTRef<VTMatrix> m_source = MakeRef<VTMatrix>(200, 200, CV_8UC1, 128, true);
+    VTRef<VTSourceImageObject> m_sourceObject = MakeRef<VTSourceImageObject>(m_source.get(), 1, 0, 100000);
+    VTRef<VTMatrix> m_gray = MakeRef<VTMatrix>(100, 100, CV_8UC1, 128, true);
+    VTRef<VTMatrix> m_localBin = MakeRef<VTMatrix>(200, 200, CV_8UC1, 255, true);
+    DeformationResistingModeStruct m_deformationMode;
+    BarcodeComplementModeStruct m_complementMode;
+    VTLX_ScaleUpModeStruct m_scaleUpMode;
+    VTRef<DP_DeformationResistedBarcodeImage> m_resisted;
+    VTRef<DP_ComplementedBarcodeImage> m_complemented;
+    VTRef<DP_ScaleUpBarcodeImage> m_scaled;
+};
+
+TEST_F(DecodeChainStages, ZonesTheDirectScanReadOrDpmZonesPassThrough)
+{
+    VTRef<LocalizedBarcodeObject> scanned = zone(LBF_ONED);
+    scanned->oneDInfo.decodedRows = {{3, 4}};
+    VTRef<KJQCodeAreaInfo> record = run(scanned);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(m_localBin.get(), m_resisted->OutputImageData());
+    EXPECT_EQ(m_localBin.get(), record->image.get());
+    EXPECT_EQ(m_gray.get(), record->grayImage.get());
+    EXPECT_EQ(scanned.get(), m_resisted->GetEntityData(false)->codeArea.get());
+    EXPECT_EQ(0, m_driver.scaleCalls);
+
+    VTRef<LocalizedBarcodeObject> dpm = zone(LBF_DATAMATRIX);
+    dpm->SetDPMImages(MakeRef<VTMatrix>(10, 10, CV_8UC1, 0, true), MakeRef<VTMatrix>(10, 10, CV_8UC1, 0, true));
+    record = run(dpm);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(0, dpm->formatContainer.locatedType);
+    EXPECT_EQ(m_localBin.get(), record->image.get());
+    EXPECT_TRUE(m_driver.complemented.empty());
+    EXPECT_EQ(0, m_driver.scaleCalls);
+}
+
+TEST_F(DecodeChainStages, FastScanZonesAreClonedOthersWarped)
+{
+    run(zone(LBF_ONED, LM_ONED_FAST_SCAN));
+    EXPECT_EQ(40, m_driver.resistedArea.x);
+    run(zone(LBF_ONED));
+    EXPECT_EQ(20, m_driver.resistedArea.x);
+}
+
+TEST_F(DecodeChainStages, ComplementingOnlyGeneralModeAndExactlyQrOrDataMatrix)
+{
+    struct Case {
+        BarcodeComplementMode mode;
+        int locatedType;
+        std::vector<int> calls;
+    } const cases[] = {
+        {BCM_GENERAL, LBF_QR_CODE, {8}},
+        {BCM_GENERAL, LBF_DATAMATRIX, {4}},
+        {BCM_GENERAL, LBF_QR_CODE | LBF_DATAMATRIX, {}},
+        {BCM_GENERAL, LBF_ONED, {}},
+        {BCM_SKIP, LBF_QR_CODE, {}},
+    };
+    for (const Case& c : cases) {
+        m_driver.complemented.clear();
+        VTRef<LocalizedBarcodeObject> z = zone(c.locatedType);
+        VTRef<KJQCodeAreaInfo> record = run(z, c.mode);
+        ASSERT_TRUE(record);
+        EXPECT_EQ(c.calls, m_driver.complemented) << c.locatedType;
+        // Each stage holds its own zone.
+        EXPECT_NE(m_resisted->GetEntityData(false)->codeArea.get(), m_complemented->GetEntityData(false)->codeArea.get());
+        EXPECT_EQ(z.get(), record->originalCodeArea.get());
+    }
+    EXPECT_EQ(2.5f, m_driver.dmModuleSize);  // the zone's module size in the half-size image
+}
+
+TEST_F(DecodeChainStages, ARecordWithAResultIsNeitherComplementedNorScaled)
+{
+    m_driver.decodedWhileResisting = MakeRef<zxing::Result>("X", VTArrayRef<std::uint8_t>(), VTArrayRef<std::uint8_t>(),
+                                                           zxing::Result::Points(), 0, 1);
+    m_driver.straighten = true;
+    m_driver.enlarge = true;
+    VTRef<KJQCodeAreaInfo> record = run(zone(LBF_QR_CODE));
+    ASSERT_TRUE(record);
+    EXPECT_EQ(m_driver.decodedWhileResisting.get(), record->result.get());
+    EXPECT_TRUE(m_driver.complemented.empty());
+    EXPECT_EQ(0, m_driver.scaleCalls);
+    EXPECT_EQ(0, m_resisted->GetEntityData(false)->codeArea->angle);  // straightened
+    EXPECT_EQ(m_resisted->OutputImageData(), record->image.get());
+}
+
+TEST_F(DecodeChainStages, ScaledUpImageOrTheParentsAndNoRecordWithoutACrop)
+{
+    VTRef<KJQCodeAreaInfo> record = run(zone(LBF_QR_CODE));
+    ASSERT_TRUE(record);
+    EXPECT_EQ(1, m_driver.scaleCalls);
+    EXPECT_EQ(m_complemented->OutputImageData(), m_scaled->OutputImageData());
+    EXPECT_EQ(1.0f, record->scale);
+
+    m_driver.enlarge = true;
+    record = run(zone(LBF_QR_CODE));
+    ASSERT_TRUE(record);
+    EXPECT_EQ(80, record->image->cols());
+    EXPECT_EQ(2.0f, record->scale);
+
+    m_driver.cropFails = true;
+    EXPECT_FALSE(run(zone(LBF_QR_CODE)));
+    EXPECT_EQ(nullptr, m_resisted->OutputImageData());
+    EXPECT_EQ(0, m_complemented->OutputLocation().points[2].x);
+}
+
+}  // namespace
