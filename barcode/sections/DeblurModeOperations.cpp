@@ -7,6 +7,7 @@
 #include "falvex/DataProcessHashIds.h"
 #include "falvex/ModeHashValue.h"
 #include "ostrune/MathUtils.h"
+#include "sections/DecodeChainDriver.h"
 #include "sections/ZoneFormatChecks.h"
 #include "twod/common/DecoderResult.h"
 
@@ -44,6 +45,52 @@ void placeOnZone(zxing::Result& result, const KJQ_CodeArea& zone)
             static_cast<int>(std::atan2(b.getY() - a.getY(), b.getX() - a.getX()) / 3.141592653 * 180 + 360);
         result.setAngle(MathUtils::round(static_cast<float>(degrees % 360)));
         result.setModuleSize(MathUtils::round(zone.moduleSize));
+    }
+}
+
+// The binarization parameter the judgement reads with; false when the
+// list it comes from is empty.
+bool firstBinParameter(DeblurMode mode, bool useThresholdValues, const std::vector<int>& blockSizes,
+                       const std::vector<int>& thresholds, float moduleSize, int& parameter)
+{
+    if (mode == DM_THRESHOLD_BINARIZATION && useThresholdValues) {
+        if (thresholds.empty())
+            return false;
+        parameter = thresholds[0];
+        return true;
+    }
+    if (blockSizes.empty())
+        return false;
+    parameter = blockSizes[0];
+    for (int exponent : blockSizes) {
+        if (exponent >= 0 && exponent < 31 && static_cast<float>(1 << exponent) > moduleSize) {
+            parameter = exponent;
+            break;
+        }
+    }
+    return true;
+}
+
+// Folds what earlier modes read for the candidates into the new scores of
+// the zone's scan direction d.
+void mergeWithPrevious(std::vector<OnedFormatInfo>& candidates, const std::vector<OnedFormatInfo>& previous, int d)
+{
+    if (previous.empty() || (d != 0 && d != 1))
+        return;
+    for (OnedFormatInfo& n : candidates) {
+        if (n.scores[0] < 0 && n.scores[1] < 0)
+            continue;
+        for (const OnedFormatInfo& o : previous) {
+            if (n.format == o.format || (n.format & o.format) != 0) {
+                if (n.format & kUpcEan)
+                    n.scores[d] = static_cast<int>(n.scores[d] * 0.2 + o.confidence * 0.8);
+                else
+                    n.scores[d] = static_cast<int>(n.scores[d] * 0.8 + o.confidence * 0.2);
+            } else {
+                n.scores[d] = std::max(n.scores[0], n.scores[1]) + (n.scores[0] == n.scores[1] ? 1 : 0);
+            }
+            n.scores[1 - d] = -1;
+        }
     }
 }
 
@@ -109,6 +156,80 @@ void DeblurModeOperations::AdjustResult(DeblurMode mode, std::vector<MultiThread
         if (result.getBarcodeFormat() & kPackedFormats)
             result.setPackIndex(static_cast<int>(packs.size()) - 1);
     }
+}
+
+bool DeblurModeOperations::JudgeOnedPossibleFormats(
+    VTContourImg* contour, DeblurMode mode, std::vector<int>& blockSizes, std::vector<int>& thresholds,
+    VTRef<VTMatrix>& image, VTRef<KJQ_CodeArea> zone, std::map<int, VTRef<VTMatrix>>& binImages,
+    std::map<int, oneDAllDecodeRowInfo>& rowInfos, oneDAllDecodeRowInfo& rowInfo,
+    ThresholdBinarizationInfo& thresholdInfo, std::uint64_t formats, bool useThresholdValues,
+    const std::vector<KJQ_BarcodeFormatSpecification*>* specifications)
+{
+    if (!zone)
+        return true;
+    const int located = zone->formatContainer.locatedType;
+    if ((located & (LBF_ONED | LBF_GS1_DATABAR)) == 0)
+        return true;
+    int parameter = 0;
+    if (!firstBinParameter(mode, useThresholdValues, blockSizes, thresholds, zone->moduleSize, parameter))
+        return true;
+    if (parameter < 1 && mode != DM_BASED_ON_LOC_BIN)
+        return true;
+    DecodeChainDriver* driver = DecodeChainDriver::Get();
+    if (!driver)
+        return true;
+    VTRef<VTMatrix> binary = image;
+    if (mode != DM_BASED_ON_LOC_BIN) {
+        DecodeUnitSettings settings;
+        settings.formats = formats;
+        binary = driver->GetBinVTMatrix(parameter, mode, settings, image, binImages, rowInfos, zone, thresholdInfo,
+                                        useThresholdValues, 0);
+    }
+    if (!binary)
+        return true;
+    if (mode == DM_THRESHOLD_BINARIZATION && !useThresholdValues) {
+        const bool present = std::find(blockSizes.begin(), blockSizes.end(), parameter) != blockSizes.end();
+        blockSizes.assign(present ? 1 : 0, parameter);
+    }
+    const auto stored = rowInfos.find(parameter);
+    const oneDAllDecodeRowInfo last = stored != rowInfos.end() ? stored->second : oneDAllDecodeRowInfo();
+    if (driver->CheckBinImgProbeInfoSimilarity(rowInfo, last, zone) && mode != DM_SMOOTHING)
+        return true;
+    if (rowInfo.count != 0)
+        zone->oneDInfo.formats.clear();
+
+    std::vector<OnedFormatInfo> candidates;
+    VTRef<KJQ_CodeArea> copy = zone->Clone();
+    int judgedType = 0;
+    if (located == LBF_ONED)
+        judgedType = LBF_ONED;
+    else if (located & LBF_GS1_DATABAR)
+        judgedType = located == LBF_GS1_DATABAR ? LBF_GS1_DATABAR : (LBF_ONED | LBF_GS1_DATABAR);
+    if (judgedType != 0) {
+        bool stop = false;
+        driver->JudgeMultiFormatOneDandDatabar(candidates, contour, copy.get(), specifications, binary,
+                                               BarcodeFormatContainer(judgedType), formats, &stop);
+        if (stop)
+            return false;
+    }
+    // A UPC/EAN candidate is tried as each of the three.
+    const auto upcEan = std::find_if(candidates.begin(), candidates.end(),
+                                     [](const OnedFormatInfo& c) { return (c.format & 0xE0) != 0; });
+    if (upcEan != candidates.end()) {
+        const OnedFormatInfo found = *upcEan;
+        candidates.erase(upcEan);
+        for (std::uint64_t format : {BF_EAN_13, BF_EAN_8, BF_UPC_A}) {
+            OnedFormatInfo expanded = found;
+            expanded.format = format;
+            candidates.push_back(expanded);
+        }
+    }
+    mergeWithPrevious(candidates, zone->oneDInfo.formats, zone->oneDInfo.value3);
+    std::stable_sort(candidates.begin(), candidates.end(),
+              [driver](const OnedFormatInfo& a, const OnedFormatInfo& b) { return driver->CompareFormatInfo(a, b); });
+    zone->oneDInfo.formats = candidates;
+    rowInfo = last;
+    return true;
 }
 
 bool ThreadUnitCompare(const MultiThreadUnit& a, const MultiThreadUnit& b)

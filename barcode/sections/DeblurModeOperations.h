@@ -1,13 +1,19 @@
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include "api/BarcodeModeStructs.h"
+#include "api/KJQ_BarcodeFormatSpecification.h"
 #include "sections/MultiThreadUnit.h"
+
+class VTContourImg;
 
 namespace veltrosan {
 namespace kjq {
+
+struct ThresholdBinarizationInfo;
 
 // The steps the deblur-mode computation runs once per deblur mode around
 // the decode attempts, apart from the processor's state.
@@ -24,6 +30,16 @@ public:
     // (with a copy of transform).
     static void AdjustResult(DeblurMode mode, std::vector<MultiThreadUnit>& units, std::vector<ResultPack>& packs,
                              bool eanToUpcA, const VTMatrix* transform);
+    // Judges the one-dimensional candidates of the zone for the first
+    // binarization of the mode; false only when the judge asks to stop.
+    // Missing inputs (no parameter, no binary image) go on.
+    static bool JudgeOnedPossibleFormats(VTContourImg* contour, DeblurMode mode, std::vector<int>& blockSizes,
+                                         std::vector<int>& thresholds, VTRef<VTMatrix>& image,
+                                         VTRef<KJQ_CodeArea> zone, std::map<int, VTRef<VTMatrix>>& binImages,
+                                         std::map<int, oneDAllDecodeRowInfo>& rowInfos,
+                                         oneDAllDecodeRowInfo& rowInfo, ThresholdBinarizationInfo& thresholdInfo,
+                                         std::uint64_t formats, bool useThresholdValues,
+                                         const std::vector<KJQ_BarcodeFormatSpecification*>* specifications);
 };
 
 // Attempt order: higher score, then at the same binarization parameter

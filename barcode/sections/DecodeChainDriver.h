@@ -1,14 +1,25 @@
 #pragma once
 
+#include <map>
+#include <vector>
+
 #include "api/BarcodeModes.h"
 #include "api/DeformationResistingModeStruct.h"
 #include "api/KJQ_BarcodeReaderTaskSetting.h"
+#include "api/KJQ_BarcodeFormatSpecification.h"
 #include "api/KJQ_CodeArea.h"
 #include "falvex/VTLX_ScaleUpModeStruct.h"
 #include "falvex/VTMatrix.h"
+#include "sections/MultiThreadUnit.h"
 #include "twod/common/Result.h"
 
 class VTContourImg;
+
+namespace veltrosan {
+namespace kjq {
+struct ThresholdBinarizationInfo;
+}  // namespace kjq
+}  // namespace veltrosan
 
 namespace veltrosan {
 namespace kjq {
@@ -41,6 +52,26 @@ public:
                               float moduleSize) = 0;
     virtual void DMComplement(VTRef<VTMatrix> image, KJQ_CodeArea* area, VTContourImg* contour,
                               float moduleSize) = 0;
+
+    // The binary image of the zone for one binarization parameter, cached
+    // in binImages with its probe rows in rowInfos; empty when none.
+    virtual VTRef<VTMatrix> GetBinVTMatrix(int parameter, int mode, DecodeUnitSettings& settings,
+                                           VTRef<VTMatrix>& image, std::map<int, VTRef<VTMatrix>>& binImages,
+                                           std::map<int, oneDAllDecodeRowInfo>& rowInfos, VTRef<KJQ_CodeArea> zone,
+                                           ThresholdBinarizationInfo& thresholdInfo, bool useThresholdValues,
+                                           int flag) = 0;
+    // True when the two probe-row records describe similar binary images.
+    virtual bool CheckBinImgProbeInfoSimilarity(const oneDAllDecodeRowInfo& a, const oneDAllDecodeRowInfo& b,
+                                                VTRef<KJQ_CodeArea> zone) = 0;
+    // The candidate one-dimensional formats of the zone into out; stop
+    // when the judge asks to stop.
+    virtual void JudgeMultiFormatOneDandDatabar(std::vector<OnedFormatInfo>& out, VTContourImg* contour,
+                                                KJQ_CodeArea* zone,
+                                                const std::vector<KJQ_BarcodeFormatSpecification*>* specifications,
+                                                VTRef<VTMatrix>& binImage, BarcodeFormatContainer container,
+                                                std::uint64_t formats, bool* stop) = 0;
+    // The order of a zone's one-dimensional candidates.
+    virtual bool CompareFormatInfo(const OnedFormatInfo& a, const OnedFormatInfo& b) = 0;
 
     // The installed driver, or null. Install replaces it (null removes it).
     static DecodeChainDriver* Get();

@@ -5,6 +5,7 @@
 
 #include <opencv2/imgcodecs.hpp>
 
+#include "DecodeChainDriverDouble.h"
 #include "falvex/BarcodeFormats.h"
 #include "falvex/DataProcessHashIds.h"
 #include "falvex/VTTransform.h"
@@ -192,6 +193,133 @@ TEST(DeblurModes, BinaryCheckSamplesEverySixteenthOfTheRows)
     EXPECT_TRUE(DeblurModeOperations::IsOriginalCodeAreaBinImg(image, area));
     image->GetMat().at<unsigned char>(8, 40) = 128;
     EXPECT_FALSE(DeblurModeOperations::IsOriginalCodeAreaBinImg(image, area));
+}
+
+// The judgement's inputs for one zone; the driver double plays the zone
+// decoder.
+class OnedJudgement : public testing::Test {
+protected:
+    OnedJudgement()
+    {
+        zone->formatContainer.locatedType = LBF_ONED;
+        zone->moduleSize = 5.0f;
+    }
+    bool judge(DeblurMode mode, bool useThresholdValues = false)
+    {
+        return DeblurModeOperations::JudgeOnedPossibleFormats(nullptr, mode, blockSizes, thresholds, image, zone,
+                                                              binImages, rowInfos, rowInfo, *thresholdInfo(),
+                                                              BF_ONED, useThresholdValues, nullptr);
+    }
+    static ThresholdBinarizationInfo* thresholdInfo()
+    {
+        // Only passed through to the zone decoder, which the double is.
+        static char storage[64];
+        return reinterpret_cast<ThresholdBinarizationInfo*>(storage);
+    }
+    static OnedFormatInfo candidate(std::uint64_t format, int first, int second, int confidence = 0)
+    {
+        OnedFormatInfo info;
+        info.format = format;
+        info.scores[0] = first;
+        info.scores[1] = second;
+        info.confidence = confidence;
+        return info;
+    }
+    static std::vector<std::uint64_t> candidateFormats(const KJQ_CodeArea& zone)
+    {
+        std::vector<std::uint64_t> out;
+        for (const OnedFormatInfo& info : zone.oneDInfo.formats)
+            out.push_back(info.format);
+        return out;
+    }
+
+    DriverDouble driver;
+    VTRef<KJQ_CodeArea> zone = MakeRef<KJQ_CodeArea>(100, 100);
+    std::vector<int> blockSizes = {2, 3, 4};
+    std::vector<int> thresholds = {120, 140};
+    VTRef<VTMatrix> image = MakeRef<VTMatrix>(10, 10, CV_8UC1, 0, true);
+    std::map<int, VTRef<VTMatrix>> binImages;
+    std::map<int, oneDAllDecodeRowInfo> rowInfos;
+    oneDAllDecodeRowInfo rowInfo;
+};
+
+TEST_F(OnedJudgement, ExhaustedInputsGoOn)
+{
+    zone->formatContainer.locatedType = LBF_QR_CODE;
+    EXPECT_TRUE(judge(DM_DIRECT_BINARIZATION));
+    zone->formatContainer.locatedType = LBF_ONED;
+    blockSizes.clear();
+    EXPECT_TRUE(judge(DM_DIRECT_BINARIZATION));
+    thresholds.clear();
+    EXPECT_TRUE(judge(DM_THRESHOLD_BINARIZATION, true));
+    blockSizes = {0};
+    EXPECT_TRUE(judge(DM_DIRECT_BINARIZATION));
+    EXPECT_TRUE(driver.binParameters.empty());
+    blockSizes = {3};
+    driver.binarize = false;
+    EXPECT_TRUE(judge(DM_DIRECT_BINARIZATION));
+    EXPECT_TRUE(driver.judgedTypes.empty());
+}
+
+TEST_F(OnedJudgement, ParameterIsTheFirstBlockLargerThanAModuleOrTheFirstThreshold)
+{
+    driver.similar = true;
+    EXPECT_TRUE(judge(DM_DIRECT_BINARIZATION));
+    EXPECT_TRUE(judge(DM_THRESHOLD_BINARIZATION, true));
+    zone->moduleSize = 40.0f;
+    EXPECT_TRUE(judge(DM_THRESHOLD_BINARIZATION));
+    EXPECT_EQ((std::vector<int>{3, 120, 2}), driver.binParameters);
+    EXPECT_EQ(BF_ONED, driver.binFormats);
+    // Threshold binarization without threshold values keeps only its block size.
+    EXPECT_EQ(std::vector<int>{2}, blockSizes);
+    // Similar probe rows: the earlier judgement holds.
+    EXPECT_TRUE(driver.judgedTypes.empty());
+    EXPECT_TRUE(judge(DM_SMOOTHING));
+    EXPECT_EQ(std::vector<int>{LBF_ONED}, driver.judgedTypes);
+}
+
+TEST_F(OnedJudgement, CandidatesExpandedMergedAndSorted)
+{
+    driver.probeRows.count = 3;
+    driver.judged = {candidate(BF_CODE_39, 40, 40), candidate(BF_EAN_13, 50, 30), candidate(BF_CODE_128, 50, 30)};
+    zone->oneDInfo.value3 = 0;
+    zone->oneDInfo.formats = {candidate(BF_CODE_128, 0, 0, 90)};
+    EXPECT_TRUE(judge(DM_DIRECT_BINARIZATION));
+    // Code 128 matches the earlier read: 50 * 0.8 + 90 * 0.2; the others
+    // take their larger score (plus one on a tie); UPC/EAN as all three.
+    const std::vector<std::uint64_t> expected = {BF_CODE_128, BF_EAN_13, BF_EAN_8, BF_UPC_A, BF_CODE_39};
+    EXPECT_EQ(expected, candidateFormats(*zone));
+    ASSERT_EQ(5u, zone->oneDInfo.formats.size());
+    EXPECT_EQ(58, zone->oneDInfo.formats[0].scores[0]);
+    EXPECT_EQ(-1, zone->oneDInfo.formats[0].scores[1]);
+    EXPECT_EQ(41, zone->oneDInfo.formats[4].scores[0]);
+    EXPECT_EQ(3, rowInfo.count);
+
+    // Without earlier probe rows the old list is merged (a UPC/EAN match
+    // leans on the earlier confidence); with them it is dropped first.
+    driver.judged = {candidate(BF_EAN_13, 50, 30)};
+    zone->oneDInfo.formats = {candidate(BF_EAN_13, 0, 0, 90)};
+    rowInfo.count = 0;
+    EXPECT_TRUE(judge(DM_SMOOTHING));
+    EXPECT_EQ(82, zone->oneDInfo.formats[0].scores[0]);
+    rowInfo.count = 1;
+    EXPECT_TRUE(judge(DM_SMOOTHING));
+    EXPECT_EQ(50, zone->oneDInfo.formats[0].scores[0]);
+}
+
+TEST_F(OnedJudgement, JudgedByLocatedTypeAndStopsWhenTheJudgeDoes)
+{
+    for (int located : {int(LBF_ONED), int(LBF_GS1_DATABAR), LBF_ONED | LBF_GS1_DATABAR, LBF_ONED | LBF_PDF417}) {
+        zone->formatContainer.locatedType = located;
+        zone->oneDInfo.formats = {candidate(BF_CODE_39, 1, 1)};
+        EXPECT_TRUE(judge(DM_DIRECT_BINARIZATION));
+    }
+    EXPECT_EQ((std::vector<int>{LBF_ONED, LBF_GS1_DATABAR, LBF_ONED | LBF_GS1_DATABAR}), driver.judgedTypes);
+    // No judgement for a zone that is also another kind: no candidates.
+    EXPECT_TRUE(zone->oneDInfo.formats.empty());
+    driver.judgeStops = true;
+    zone->formatContainer.locatedType = LBF_ONED;
+    EXPECT_FALSE(judge(DM_DIRECT_BINARIZATION));
 }
 
 }  // namespace

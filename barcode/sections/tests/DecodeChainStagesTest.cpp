@@ -4,62 +4,12 @@
 
 #include "falvex/VTTransform.h"
 #include "sections/DP_ScaleUpBarcodeImage.h"
-#include "sections/DecodeChainDriver.h"
+#include "DecodeChainDriverDouble.h"
 
 namespace {
 
 using namespace veltrosan;
 using namespace veltrosan::kjq;
-
-// The zone decoder as the chain stages see it: records what it is asked
-// and answers as told.
-class DriverDouble : public DecodeChainDriver {
-public:
-    DriverDouble() { Install(this); }
-    ~DriverDouble() override { Install(nullptr); }
-
-    void CalcResistDeformImgInfo(VTRef<VTMatrix>, VTRef<VTMatrix>& image, VTRef<KJQ_CodeArea>& area, VTMatrix*,
-                                 KJQ_BarcodeReaderTaskSetting*, const DeformationResistingModeStruct&,
-                                 VTRef<zxing::Result>& result, VTContourImg*) override
-    {
-        resistedArea = area->GetVertex(0);
-        if (straighten)
-            image = MakeRef<VTMatrix>(30, 30, CV_8UC1, 0, true);
-        result = decodedWhileResisting;
-    }
-    bool ReCropStdImg(VTRef<KJQ_CodeArea>&, VTRef<VTMatrix>& gray, VTRef<VTMatrix>& image,
-                      VTRef<VTMatrix>&) override
-    {
-        if (cropFails)
-            return false;
-        image = MakeRef<VTMatrix>(gray->Clone());
-        return true;
-    }
-    void ScaleUpImage(const VTLX_ScaleUpModeStruct&, VTRef<VTMatrix>&, VTRef<VTMatrix>& image, VTRef<VTMatrix>&,
-                      DeblurMode, VTRef<KJQ_CodeArea>, float& scale) override
-    {
-        ++scaleCalls;
-        if (enlarge) {
-            image = MakeRef<VTMatrix>(80, 80, CV_8UC1, 0, true);
-            scale = 2.0f;
-        }
-    }
-    void QRComplement(VTRef<VTMatrix>, KJQ_CodeArea*, VTContourImg*, float) override { complemented.push_back(8); }
-    void DMComplement(VTRef<VTMatrix>, KJQ_CodeArea*, VTContourImg*, float moduleSize) override
-    {
-        complemented.push_back(4);
-        dmModuleSize = moduleSize;
-    }
-
-    bool straighten = false;
-    bool cropFails = false;
-    bool enlarge = false;
-    VTRef<zxing::Result> decodedWhileResisting;
-    VTPoint_<int> resistedArea;
-    int scaleCalls = 0;
-    std::vector<int> complemented;
-    float dmModuleSize = 0.0f;
-};
 
 // One localized zone carrying its own grayscale image (half the source's
 // size) and the three stages over it.
