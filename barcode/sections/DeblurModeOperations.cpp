@@ -7,6 +7,7 @@
 #include "falvex/DataProcessHashIds.h"
 #include "falvex/ModeHashValue.h"
 #include "ostrune/MathUtils.h"
+#include "ostrune/VTLog.h"
 #include "sections/DecodeChainDriver.h"
 #include "sections/ZoneFormatChecks.h"
 #include "twod/common/DecoderResult.h"
@@ -92,6 +93,21 @@ void mergeWithPrevious(std::vector<OnedFormatInfo>& candidates, const std::vecto
             n.scores[1 - d] = -1;
         }
     }
+}
+
+// Fast-scan zones keep at most three candidates, or five when one of the
+// first three is UPC/EAN.
+void limitFastScanCandidates(KJQ_CodeArea& zone)
+{
+    std::vector<OnedFormatInfo>& candidates = zone.oneDInfo.formats;
+    if (zone.locationMode != LM_ONED_FAST_SCAN || candidates.size() <= 3)
+        return;
+    bool upcEan = false;
+    for (std::size_t i = 0; i < 3; ++i)
+        upcEan = upcEan || (candidates[i].format & (BF_EAN_13 | BF_EAN_8 | BF_UPC_A)) != 0;
+    const std::size_t kept = upcEan ? 5 : 3;
+    for (std::size_t i = kept; i < candidates.size(); ++i)
+        candidates[i].scores[0] = candidates[i].scores[1] = -1;
 }
 
 }  // namespace
@@ -230,6 +246,53 @@ bool DeblurModeOperations::JudgeOnedPossibleFormats(
     zone->oneDInfo.formats = candidates;
     rowInfo = last;
     return true;
+}
+
+void DeblurModeOperations::InitBinParam(
+    VTContourImg* contour, DeblurMode mode, std::vector<MultiThreadUnit>& units, std::vector<int>& blockSizes,
+    std::vector<int>& thresholds, std::vector<char>& flags, KJQ_CodeArea* zone, VTRef<VTMatrix> image,
+    std::map<int, VTRef<VTMatrix>>& binImages, std::map<int, oneDAllDecodeRowInfo>& rowInfos,
+    oneDAllDecodeRowInfo& rowInfo, ThresholdBinarizationInfo& thresholdInfo, std::uint64_t& zoneFormats,
+    std::uint64_t formats, const std::vector<KJQ_BarcodeFormatSpecification*>* specifications,
+    bool useThresholdValues, bool judgeFormats, float scale)
+{
+    DecodeChainDriver* driver = DecodeChainDriver::Get();
+    if (!driver || !zone)
+        return;
+    const bool binarizing = mode != DM_DEEP_ANALYSIS && mode != DM_BASED_ON_LOC_BIN;
+    int count = 1;
+    if (binarizing) {
+        binImages.clear();
+        rowInfos.clear();
+        if (mode == DM_THRESHOLD_BINARIZATION && useThresholdValues)
+            count = driver->CalcThresholdValueInfo(image, zone, blockSizes, thresholds, flags, thresholdInfo);
+        else
+            count = driver->CalcBinBlockSizeInfo(mode, image, zone, blockSizes, scale);
+        count = std::max(count, 1);
+    }
+    if (judgeFormats) {
+        VTRef<KJQ_CodeArea> judged(zone);
+        const bool goOn = JudgeOnedPossibleFormats(contour, mode, blockSizes, thresholds, image, judged, binImages,
+                                                   rowInfos, rowInfo, thresholdInfo, formats, useThresholdValues,
+                                                   specifications);
+        VTLog::m_instance.WriteTextLog(9, "JudgeOnedPossibleFormats result %d, possible count %d", goOn ? 1 : 0,
+                                       static_cast<int>(zone->oneDInfo.formats.size()));
+        if (!goOn)
+            zone->isBoundFound = true;
+    }
+    limitFastScanCandidates(*zone);
+    if (mode == DM_THRESHOLD_BINARIZATION && !useThresholdValues)
+        count = 1;
+    else if ((zone->formatContainer.locatedType & LBF_ONED) && binarizing && mode != DM_DIRECT_BINARIZATION &&
+             mode != DM_THRESHOLD_BINARIZATION)
+        count = 2;
+    for (int i = 0; i < count; ++i)
+        driver->CreateDecodeUnit(units, mode, i, image, zone, blockSizes, thresholds, flags, useThresholdValues,
+                                 zoneFormats, formats, specifications);
+    // The order mixes keys, so it is no strict weak order: a merge sort
+    // stays within the attempts whatever it meets.
+    std::stable_sort(units.begin(), units.end(), ThreadUnitCompare);
+    AjustUPCEANOrder(units, 0, static_cast<int>(units.size()) - 1);
 }
 
 bool ThreadUnitCompare(const MultiThreadUnit& a, const MultiThreadUnit& b)

@@ -40,6 +40,16 @@ public:
                                          oneDAllDecodeRowInfo& rowInfo, ThresholdBinarizationInfo& thresholdInfo,
                                          std::uint64_t formats, bool useThresholdValues,
                                          const std::vector<KJQ_BarcodeFormatSpecification*>* specifications);
+    // Makes the mode's decode attempts on the zone, one binarization after
+    // the other, in the order they are tried. scale: how much the image is
+    // enlarged against the zone's module size.
+    static void InitBinParam(VTContourImg* contour, DeblurMode mode, std::vector<MultiThreadUnit>& units,
+                             std::vector<int>& blockSizes, std::vector<int>& thresholds, std::vector<char>& flags,
+                             KJQ_CodeArea* zone, VTRef<VTMatrix> image, std::map<int, VTRef<VTMatrix>>& binImages,
+                             std::map<int, oneDAllDecodeRowInfo>& rowInfos, oneDAllDecodeRowInfo& rowInfo,
+                             ThresholdBinarizationInfo& thresholdInfo, std::uint64_t& zoneFormats,
+                             std::uint64_t formats, const std::vector<KJQ_BarcodeFormatSpecification*>* specifications,
+                             bool useThresholdValues, bool judgeFormats, float scale);
 };
 
 // Attempt order: higher score, then at the same binarization parameter

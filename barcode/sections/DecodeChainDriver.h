@@ -73,6 +73,22 @@ public:
     // The order of a zone's one-dimensional candidates.
     virtual bool CompareFormatInfo(const OnedFormatInfo& a, const OnedFormatInfo& b) = 0;
 
+    // Refills blockSizes with the block-size exponents to try; their
+    // number, at least 1.
+    virtual int CalcBinBlockSizeInfo(int mode, VTRef<VTMatrix>& image, KJQ_CodeArea* zone,
+                                     std::vector<int>& blockSizes, float scale) = 0;
+    // Fills the threshold values to try; their number.
+    virtual int CalcThresholdValueInfo(VTRef<VTMatrix>& image, KJQ_CodeArea* zone, std::vector<int>& blockSizes,
+                                       std::vector<int>& thresholds, std::vector<char>& flags,
+                                       ThresholdBinarizationInfo& thresholdInfo) = 0;
+    // Appends one decode attempt per applicable format for binarization
+    // binIndex.
+    virtual void CreateDecodeUnit(std::vector<MultiThreadUnit>& units, DeblurMode mode, int binIndex,
+                                  VTRef<VTMatrix> image, KJQ_CodeArea* zone, std::vector<int> blockSizes,
+                                  std::vector<int> thresholds, std::vector<char> flags, bool useThresholdValues,
+                                  std::uint64_t& zoneFormats, std::uint64_t formats,
+                                  const std::vector<KJQ_BarcodeFormatSpecification*>* specifications) = 0;
+
     // The installed driver, or null. Install replaces it (null removes it).
     static DecodeChainDriver* Get();
     static void Install(DecodeChainDriver* driver);

@@ -322,4 +322,76 @@ TEST_F(OnedJudgement, JudgedByLocatedTypeAndStopsWhenTheJudgeDoes)
     EXPECT_FALSE(judge(DM_DIRECT_BINARIZATION));
 }
 
+class BinarizationAttempts : public OnedJudgement {
+protected:
+    std::vector<MultiThreadUnit> make(DeblurMode mode, bool useThresholdValues = false, bool judgeFormats = false)
+    {
+        std::vector<MultiThreadUnit> units;
+        std::vector<char> flags;
+        std::uint64_t zoneFormats = BF_ONED;
+        DeblurModeOperations::InitBinParam(nullptr, mode, units, blockSizes, thresholds, flags, zone.get(), image,
+                                           binImages, rowInfos, rowInfo, *thresholdInfo(), zoneFormats, BF_ONED,
+                                           nullptr, useThresholdValues, judgeFormats, 1.5f);
+        return units;
+    }
+};
+
+TEST_F(BinarizationAttempts, CountsByModeAndZone)
+{
+    driver.attemptFormats = {BF_CODE_39};
+    struct Case {
+        DeblurMode mode;
+        bool thresholdValues;
+        int locatedType;
+        std::size_t attempts;
+    } const cases[] = {
+        {DM_DIRECT_BINARIZATION, false, LBF_ONED, 3},   {DM_THRESHOLD_BINARIZATION, true, LBF_ONED, 2},
+        {DM_THRESHOLD_BINARIZATION, false, LBF_ONED, 1}, {DM_SMOOTHING, false, LBF_ONED, 2},
+        {DM_SMOOTHING, false, LBF_QR_CODE, 3},           {DM_DEEP_ANALYSIS, false, LBF_QR_CODE, 1},
+        {DM_BASED_ON_LOC_BIN, false, LBF_ONED, 1},
+    };
+    for (const Case& c : cases) {
+        zone->formatContainer.locatedType = c.locatedType;
+        binImages[7] = image;
+        const std::vector<MultiThreadUnit> units = make(c.mode, c.thresholdValues);
+        EXPECT_EQ(c.attempts, units.size()) << c.mode << " " << c.locatedType;
+        // Binarizing modes start with empty caches.
+        const bool binarizing = c.mode != DM_DEEP_ANALYSIS && c.mode != DM_BASED_ON_LOC_BIN;
+        EXPECT_EQ(binarizing, binImages.empty()) << c.mode;
+    }
+    EXPECT_EQ(1.5f, driver.scales.front());
+}
+
+TEST_F(BinarizationAttempts, SortedThenInterleavedAndJudgedZonesMarked)
+{
+    driver.attemptFormats = {BF_CODE_128, BF_UPC_A, BF_CODE_39, BF_EAN_13};
+    driver.attemptScores = {1, 8, 1, 9};
+    const std::vector<MultiThreadUnit> units = make(DM_DEEP_ANALYSIS);
+    EXPECT_EQ((std::vector<std::uint64_t>{BF_EAN_13, BF_CODE_39, BF_UPC_A, BF_CODE_128}), formats(units));
+
+    driver.judgeStops = true;
+    EXPECT_FALSE(zone->isBoundFound);
+    make(DM_DIRECT_BINARIZATION, false, true);
+    EXPECT_TRUE(zone->isBoundFound);
+}
+
+TEST_F(BinarizationAttempts, FastScanZonesKeepThreeCandidatesOrFiveWithUpcEan)
+{
+    zone->locationMode = LM_ONED_FAST_SCAN;
+    const std::vector<std::uint64_t> plain = {BF_CODE_39, BF_CODE_128, BF_ITF, BF_CODE_93, BF_CODABAR, BF_CODE_11};
+    struct Case {
+        std::uint64_t third;
+        std::size_t kept;
+    } const cases[] = {{BF_ITF, 3}, {BF_UPC_A, 5}};
+    for (const Case& c : cases) {
+        zone->oneDInfo.formats.clear();
+        for (std::uint64_t format : plain)
+            zone->oneDInfo.formats.push_back(candidate(format, 10, 10));
+        zone->oneDInfo.formats[2].format = c.third;
+        make(DM_DIRECT_BINARIZATION);
+        for (std::size_t i = 0; i < plain.size(); ++i)
+            EXPECT_EQ(i < c.kept ? 10 : -1, zone->oneDInfo.formats[i].scores[0]) << i;
+    }
+}
+
 }  // namespace

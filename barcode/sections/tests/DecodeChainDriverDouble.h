@@ -87,6 +87,39 @@ public:
         return std::max(a.scores[0], a.scores[1]) > std::max(b.scores[0], b.scores[1]);
     }
 
+    int CalcBinBlockSizeInfo(int, VTRef<VTMatrix>&, KJQ_CodeArea*, std::vector<int>& sizes, float scale) override
+    {
+        sizes = blockSizesToTry;
+        scales.push_back(scale);
+        return static_cast<int>(sizes.size());
+    }
+    int CalcThresholdValueInfo(VTRef<VTMatrix>&, KJQ_CodeArea*, std::vector<int>&, std::vector<int>& values,
+                               std::vector<char>& flags, ThresholdBinarizationInfo&) override
+    {
+        values = thresholdsToTry;
+        flags.assign(values.size(), 0);
+        return static_cast<int>(values.size());
+    }
+    // One attempt per binarization for each format of attemptFormats, scored
+    // by attemptScores.
+    void CreateDecodeUnit(std::vector<MultiThreadUnit>& units, DeblurMode mode, int binIndex, VTRef<VTMatrix>,
+                          KJQ_CodeArea* zone, std::vector<int>, std::vector<int>, std::vector<char>, bool,
+                          std::uint64_t&, std::uint64_t, const std::vector<KJQ_BarcodeFormatSpecification*>*) override
+    {
+        for (std::size_t i = 0; i < attemptFormats.size(); ++i) {
+            MultiThreadUnit unit(zone, false, 0, false, mode);
+            unit.format = attemptFormats[i];
+            unit.score = i < attemptScores.size() ? attemptScores[i] : 0;
+            unit.binIndex = binIndex;
+            units.push_back(unit);
+        }
+    }
+
+    std::vector<int> blockSizesToTry = {3, 4, 5};
+    std::vector<int> thresholdsToTry = {100, 150};
+    std::vector<float> scales;
+    std::vector<std::uint64_t> attemptFormats;
+    std::vector<int> attemptScores;
     bool binarize = true;
     bool similar = false;
     bool judgeStops = false;
