@@ -3,7 +3,9 @@
 #include <vector>
 
 #include "falvex/VTTransform.h"
+#include "ostrune/IntermediateResultReceiver.h"
 #include "sections/DP_ScaleUpBarcodeImage.h"
+#include "sections/DW_ScaleUpBarcodeImage.h"
 #include "DecodeChainDriverDouble.h"
 
 namespace {
@@ -142,6 +144,69 @@ TEST_F(DecodeChainStages, ScaledUpImageOrTheParentsAndNoRecordWithoutACrop)
     EXPECT_FALSE(run(zone(LBF_QR_CODE)));
     EXPECT_EQ(nullptr, m_resisted->OutputImageData());
     EXPECT_EQ(0, m_complemented->OutputLocation().points[2].x);
+}
+
+// Counts the units the chain's wrappers hand over.
+class StageReceiver : public CIntermediateResultReceiver {
+public:
+    void OnDeformationResistedBarcodeImageUnitReceived(kjq::intermediate_results::CDeformationResistedBarcodeImageUnit* unit,
+                                                       const IntermediateResultExtraInfo*) override
+    {
+        units.push_back(unit);
+    }
+    void OnComplementedBarcodeImageUnitReceived(kjq::intermediate_results::CComplementedBarcodeImageUnit* unit,
+                                                const IntermediateResultExtraInfo*) override
+    {
+        units.push_back(unit);
+    }
+    void OnScaledUpBarcodeImageUnitReceived(kjq::intermediate_results::CScaledUpBarcodeImageUnit* unit,
+                                            const IntermediateResultExtraInfo*) override
+    {
+        units.push_back(unit);
+    }
+    std::vector<veltrosan::intermediate_results::CIntermediateResultUnit*> units;
+};
+
+TEST_F(DecodeChainStages, WrappersPublishTheirStagesImagesAndZone)
+{
+    m_driver.enlarge = true;
+    VTRef<LocalizedBarcodeObject> z = zone(LBF_QR_CODE);
+    VTRef<DW_DeformationResistedBarcodeImage> resisted =
+        MakeRef<DW_DeformationResistedBarcodeImage>("d", m_source.get(), &m_deformationMode, z, nullptr);
+    VTRef<DW_ComplementedBarcodeImage> complemented =
+        MakeRef<DW_ComplementedBarcodeImage>("c", m_source.get(), &m_complementMode);
+    VTRef<DW_ScaleUpBarcodeImage> scaled = MakeRef<DW_ScaleUpBarcodeImage>("s", m_source.get(), &m_scaleUpMode);
+    // The zone brings its own grayscale image: ready without a parent.
+    resisted->SetRequiredDataAvailableFlag(true);
+    complemented->SetParentData(resisted.get());
+    complemented->SetRequiredDataAvailableFlag(true);
+    scaled->SetParentData(complemented.get());
+    scaled->SetRequiredDataAvailableFlag(true);
+    scaled->GenerateDataIfEmpty();
+
+    EXPECT_EQ(IRUT_DEFORMATION_RESISTED_BARCODE_IMAGE, resisted->GetType());
+    EXPECT_EQ(IRUT_COMPLEMENTED_BARCODE_IMAGE, complemented->GetType());
+    EXPECT_EQ(IRUT_SCALED_UP_BARCODE_IMAGE, scaled->GetType());
+    ASSERT_NE(nullptr, resisted->GetImageData());
+    EXPECT_EQ(m_gray->GetWidth(), resisted->GetImageData()->GetWidth());
+    ASSERT_NE(nullptr, scaled->GetImageData());
+    EXPECT_EQ(80, scaled->GetImageData()->GetWidth());
+    // The zone in the half-size grayscale image.
+    EXPECT_EQ(60, complemented->GetLocation().points[2].x);
+
+    StageReceiver receiver;
+    resisted->StageReceiverCallback(&receiver, nullptr);
+    complemented->StageReceiverCallback(&receiver, nullptr);
+    scaled->StageReceiverCallback(&receiver, nullptr);
+    ASSERT_EQ(3u, receiver.units.size());
+    EXPECT_EQ(static_cast<veltrosan::intermediate_results::CIntermediateResultUnit*>(scaled.get()), receiver.units[2]);
+
+    // Without a linked parent the later stages make nothing.
+    VTRef<DW_ComplementedBarcodeImage> alone = MakeRef<DW_ComplementedBarcodeImage>("a", m_source.get(), &m_complementMode);
+    alone->SetRequiredDataAvailableFlag(true);
+    alone->GenerateDataIfEmpty();
+    EXPECT_EQ(nullptr, alone->GetImageData());
+    EXPECT_EQ(0, alone->GetLocation().points[1].x);
 }
 
 }  // namespace
