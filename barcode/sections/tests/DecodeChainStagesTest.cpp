@@ -5,6 +5,7 @@
 #include "falvex/VTTransform.h"
 #include "ostrune/IntermediateResultReceiver.h"
 #include "sections/DP_ScaleUpBarcodeImage.h"
+#include "sections/DW_DeblurModes.h"
 #include "sections/DW_ScaleUpBarcodeImage.h"
 #include "DecodeChainDriverDouble.h"
 
@@ -164,6 +165,11 @@ public:
     {
         units.push_back(unit);
     }
+    void OnDecodedBarcodesReceived(kjq::intermediate_results::CDecodedBarcodesUnit* unit,
+                                   const IntermediateResultExtraInfo*) override
+    {
+        units.push_back(unit);
+    }
     std::vector<veltrosan::intermediate_results::CIntermediateResultUnit*> units;
 };
 
@@ -207,6 +213,42 @@ TEST_F(DecodeChainStages, WrappersPublishTheirStagesImagesAndZone)
     alone->GenerateDataIfEmpty();
     EXPECT_EQ(nullptr, alone->GetImageData());
     EXPECT_EQ(0, alone->GetLocation().points[1].x);
+}
+
+TEST_F(DecodeChainStages, DecodedBarcodesUnitPublishesTheZonesBarcodeOnceSet)
+{
+    VTRef<LocalizedBarcodeObject> z = zone(LBF_QR_CODE);
+    std::vector<DeblurModeStruct> modes = {DeblurModeStruct(DM_BASED_ON_LOC_BIN)};
+    VTRef<DW_DeblurModes> unit =
+        MakeRef<DW_DeblurModes>("b", nullptr, m_source.get(), 9, &modes, nullptr, BF_QR_CODE, 4, z, 0);
+    unit->SetCodeAreaInLocBin(m_localBin, z->GetLocalCodeArea(), z->GetTransMatFromSrcImage());
+    unit->SetRequiredDataAvailableFlag(true);
+    EXPECT_EQ(IRUT_DECODED_BARCODES, unit->GetType());
+    EXPECT_EQ(0, unit->GetCount());
+    unit->GenerateDataIfEmpty();
+    DP_DeblurModes* process = unit->GetData(false);
+    ASSERT_NE(nullptr, process);
+    ASSERT_TRUE(process->GetCodeAreaInLocBin());
+    EXPECT_EQ(m_localBin.get(), process->GetCodeAreaInLocBin()->image.get());
+    EXPECT_EQ(&modes, process->GetModes());
+    EXPECT_EQ(0, unit->GetCount());
+    EXPECT_EQ(nullptr, unit->GetDecodedBarcode(0));
+
+    zxing::Result::Points points = {MakeRef<zxing::ResultPoint>(0.0f, 0.0f), MakeRef<zxing::ResultPoint>(9.0f, 0.0f),
+                                    MakeRef<zxing::ResultPoint>(9.0f, 9.0f), MakeRef<zxing::ResultPoint>(0.0f, 9.0f)};
+    VTRef<DecodeBarcodeObject> barcode = DecodeBarcodeObject::Create(
+        m_localBin, MakeRef<zxing::Result>("Q", VTArrayRef<std::uint8_t>(), VTArrayRef<std::uint8_t>(), points,
+                                           BF_QR_CODE, 1),
+        0);
+    process->SetDecodedBarcode(barcode);
+    EXPECT_EQ(1, unit->GetCount());
+    EXPECT_EQ(static_cast<const kjq::intermediate_results::CDecodedBarcodeElement*>(barcode.get()),
+              unit->GetDecodedBarcode(0));
+    EXPECT_EQ(nullptr, unit->GetDecodedBarcode(1));
+    StageReceiver receiver;
+    unit->StageReceiverCallback(&receiver, nullptr);
+    ASSERT_EQ(1u, receiver.units.size());
+    EXPECT_EQ(1, unit->GetCount());
 }
 
 }  // namespace
