@@ -19,6 +19,7 @@
 #include "twod/datamatrix/Decoder.h"
 #include "twod/datamatrix/tests/DmtxPreview.h"
 #include "twod/maxicode/Decoder.h"
+#include "twod/pdf417/tests/Pdf417GridDecoding.h"
 #include "twod/qr/Decoder.h"
 
 namespace {
@@ -160,6 +161,29 @@ TEST_F(DecodedFromSymbols, TextFormatAndDetailsReachTheItem)
     EXPECT_NE(nullptr, std::strstr(m_item->GetText(), "MAXI 7"));
     EXPECT_STREQ("Maxicode", m_item->GetFormatString());
     EXPECT_EQ(nullptr, m_item->GetDetails());
+}
+
+TEST_F(DecodedFromSymbols, Pdf417DetailsFromTheScanningDecoder)
+{
+    const Grid grid = pdf417test::trimPdf417(pdf417test::zintDump("-b 55 --cols=3 --secure=2", "PDF417 ITEM"), false);
+    ASSERT_FALSE(grid.empty());
+    pdf417test::Decoded decoded = pdf417test::decodeGrid(grid, false);
+    ASSERT_TRUE(decoded.result);
+    ASSERT_TRUE(decoded.detection);
+    VTRef<zxing::Result> result = readerResult(decoded.result, BF_PDF417, grid);
+    const int rows = decoded.detection->getBarcodeRowCount();
+    result->setResultDetails(BF_PDF417, CPDF417Details(rows, decoded.detection->getBarcodeColumnCount(),
+                                                       decoded.detection->getBarcodeECLevel(), 1, 1));
+    VTRef<DecodeBarcodeObject> element = DecodeBarcodeObject::Create(m_image, result, 0);
+    ASSERT_TRUE(element);
+    BarcodeResultItemImp item(element->ConvertToCDecodedBarcodeElement());
+    EXPECT_STREQ("PDF417 ITEM", item.GetText());
+    EXPECT_STREQ("PDF417", item.GetFormatString());
+    const auto* details = dynamic_cast<const CPDF417Details*>(item.GetDetails());
+    ASSERT_NE(nullptr, details);
+    EXPECT_EQ(3, details->columns);
+    EXPECT_EQ(static_cast<int>(grid.size()), details->rows);
+    EXPECT_EQ(2, details->errorCorrectionLevel);
 }
 
 TEST_F(DecodedFromSymbols, NulBytesStayInTheBytesButLeaveTheText)
