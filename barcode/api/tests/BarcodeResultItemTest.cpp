@@ -53,7 +53,7 @@ public:
 
     ALGBarcodeFormat format = BF_QR_CODE;
     std::string text = "TEXT";
-    std::vector<unsigned char> bytes = {'T', 'E', 'X', 'T'};
+    std::vector<unsigned char> bytes{text.begin(), text.end()};
     const CBarcodeDetails* details = nullptr;
 };
 
