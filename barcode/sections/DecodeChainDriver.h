@@ -89,6 +89,12 @@ public:
                                   std::uint64_t& zoneFormats, std::uint64_t formats,
                                   const std::vector<KJQ_BarcodeFormatSpecification*>* specifications) = 0;
 
+    // Runs the attempts of batch in order (the deblur loop's batches);
+    // found is set once one decodes. next: where in all the later attempts
+    // start.
+    virtual void TryDecode(std::vector<MultiThreadUnit>& batch, int threads, bool& found, int flag, int next,
+                           std::vector<MultiThreadUnit>& all, VTRef<VTMatrix>* image) = 0;
+
     // The installed driver, or null. Install replaces it (null removes it).
     static DecodeChainDriver* Get();
     static void Install(DecodeChainDriver* driver);

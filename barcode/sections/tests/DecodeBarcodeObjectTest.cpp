@@ -275,6 +275,13 @@ TEST(DecodeBarcodeObject, RebasedElementInSourceCoordinates)
     EXPECT_EQ(18, rebased.GetExtendedBarcodeResult(1)->GetLocation().points[1].x);
     EXPECT_EQ(6, rebased.GetExtendedBarcodeResult(1)->GetModuleSize());
 
+    // A copy with another type keeps the location as it is.
+    ExtendedDecodeBarcodeObject candidate(source, rebased.GetExtendedResults()[0].get(), EBRT_CANDIDATE_RESULT);
+    EXPECT_EQ(EBRT_CANDIDATE_RESULT, candidate.GetExtendedBarcodeResultType());
+    EXPECT_EQ(100, candidate.GetLocation().points[2].x);
+    EXPECT_EQ(6, candidate.GetModuleSize());
+    EXPECT_EQ(sourceImage.get(), candidate.GetImage().get());
+
     // Half away from zero: 2.5 modules of 3 pixels -> 7.5 -> 8.
     VTRef<VTMatrix> byTwoAndAHalf = VTTransform::GetIdentityMatrix();
     VTTransform::AddScaleTimeToOperateMat(byTwoAndAHalf.get(), 2.5, 2.5);

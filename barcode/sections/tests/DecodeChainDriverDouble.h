@@ -115,6 +115,11 @@ public:
         }
     }
 
+    void TryDecode(std::vector<MultiThreadUnit>&, int, bool&, int, int, std::vector<MultiThreadUnit>&,
+                   VTRef<VTMatrix>*) override
+    {
+    }
+
     std::vector<int> blockSizesToTry = {3, 4, 5};
     std::vector<int> thresholdsToTry = {100, 150};
     std::vector<float> scales;
