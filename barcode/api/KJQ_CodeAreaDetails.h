@@ -14,10 +14,14 @@
 namespace veltrosan {
 namespace kjq {
 
-// A one-dimensional format candidate of a zone and its judge's score.
+// A one-dimensional format candidate of a zone: its judge's score in each
+// of the zone's two scan directions (-1 disables it) and the confidence of
+// what was read for it so far.
 struct OnedFormatInfo {
+    int scores[2] = {0, 0};
     std::uint64_t format = 0;
-    int score = 0;
+    int confidence = 0;
+    std::int8_t flag = 0;  // handed to the attempts that follow the candidate
 };
 
 struct OneDBarcodeInfo {

@@ -40,14 +40,22 @@ public:
         return nullptr;
     }
     RegionObjectElementType GetElementType() const override { return ROET_DECODED_BARCODE; }
-    std::uint64_t GetFormat() const override { return m_format; }
+    ALGBarcodeFormat GetFormat() const override { return m_format; }
     const char* GetFormatString() const override { return ""; }
     const char* GetText() const override { return ""; }
-    unsigned char* GetBytes() const override { return nullptr; }
+    const unsigned char* GetBytes() const override { return nullptr; }
     int GetBytesLength() const override { return 0; }
+    const CBarcodeDetails* GetDetails() const override { return nullptr; }
+    bool IsDPM() const override { return false; }
+    bool IsMirrored() const override { return false; }
     int GetAngle() const override { return 0; }
     int GetModuleSize() const override { return 0; }
     int GetConfidence() const override { return m_confidence; }
+    int GetExtendedBarcodeResultsCount() const override { return 0; }
+    const kjq::intermediate_results::CExtendedBarcodeResult* GetExtendedBarcodeResult(int) const override
+    {
+        return nullptr;
+    }
 
 private:
     std::uint64_t m_format;

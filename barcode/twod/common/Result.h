@@ -55,6 +55,7 @@ public:
     Points& getResultPoints() { return m_points; }
     const Points& getResultPoints() const { return m_points; }
     veltrosan::kjq::ALGBarcodeFormat getBarcodeFormat() const { return m_format; }
+    void setBarcodeFormat(veltrosan::kjq::ALGBarcodeFormat value) { m_format = value; }
 
     int getModuleSize() const { return m_moduleSize; }
     void setModuleSize(int value) { m_moduleSize = value; }
@@ -120,6 +121,10 @@ public:
     void setIsDPM(bool value) { m_isDPM = value; }
     bool getIsMirrored() const { return m_isMirrored; }
     void setIsMirrored(bool value) { m_isMirrored = value; }
+    // The result's place among the results of one decoding, kept for
+    // linear codes.
+    int getPackIndex() const { return m_packIndex; }
+    void setPackIndex(int value) { m_packIndex = value; }
     int getDuplicateCount() const { return m_duplicateCount; }
     void setDuplicateCount(int value) { m_duplicateCount = value; }
 
@@ -174,6 +179,7 @@ private:
     bool m_isDPM = false;
     bool m_isMirrored = false;
     int m_duplicateCount = 1;
+    int m_packIndex = -1;
     veltrosan::kjq::CQRCodeDetails m_qrDetails;
     veltrosan::kjq::CPDF417Details m_pdf417Details;
     veltrosan::kjq::CDataMatrixDetails m_dataMatrixDetails;

@@ -10,6 +10,16 @@ namespace kjq {
 // stop flag the decode driver raises once another attempt has succeeded.
 // Stands in until the decode driver's own settings type exists.
 struct DecodeUnitSettings {
+    DecodeUnitSettings() = default;
+    // Decode attempts are copied as values; the copy takes the flag's state.
+    DecodeUnitSettings(const DecodeUnitSettings& other) : formats(other.formats), exitFlag(other.shouldStop()) {}
+    DecodeUnitSettings& operator=(const DecodeUnitSettings& other)
+    {
+        formats = other.formats;
+        exitFlag.store(other.shouldStop(), std::memory_order_relaxed);
+        return *this;
+    }
+
     std::uint64_t formats = 0;
     std::atomic<bool> exitFlag{false};
 

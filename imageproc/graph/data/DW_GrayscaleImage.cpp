@@ -1,6 +1,6 @@
 #include "falvex/DW_GrayscaleImage.h"
 
-#include "WrapperLogScope.h"
+#include "falvex/WrapperLogScope.h"
 
 namespace veltrosan {
 

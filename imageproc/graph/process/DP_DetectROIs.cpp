@@ -5,7 +5,7 @@
 #include "falvex/KJQ_PredetectRegionsOfInterest.h"
 #include "falvex/RegionCropGeometry.h"
 #include "falvex/VTTransform.h"
-#include "ProcessLogScope.h"
+#include "falvex/ProcessLogScope.h"
 
 namespace veltrosan {
 

@@ -2,7 +2,7 @@
 
 #include "falvex/DataProcessHashIds.h"
 #include "falvex/VT_ImageProcess.h"
-#include "ProcessLogScope.h"
+#include "falvex/ProcessLogScope.h"
 
 namespace veltrosan {
 

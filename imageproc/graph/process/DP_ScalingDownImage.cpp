@@ -4,7 +4,7 @@
 
 #include "falvex/DataProcessHashIds.h"
 #include "falvex/VTTransform.h"
-#include "ProcessLogScope.h"
+#include "falvex/ProcessLogScope.h"
 
 namespace veltrosan {
 

@@ -7,7 +7,7 @@
 #include "falvex/DataProcessHelpers.h"
 #include "falvex/PN_PredetectedRegions.h"
 #include "falvex/SourceImagePhaseCache.h"
-#include "graph/process/ProcessLogScope.h"
+#include "falvex/ProcessLogScope.h"
 #include "ostrune/ErrorCode.h"
 #include "ostrune/VTLog.h"
 #include "ostrune/VTTaskOutputAtomResult.h"

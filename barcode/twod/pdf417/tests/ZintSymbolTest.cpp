@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Pdf417GridDecoding.h"
 #include "TestSampler.h"
 #include "ZintSymbols.h"
 #include "twod/pdf417/Detector.h"
@@ -15,36 +16,6 @@ using veltrosan::MakeRef;
 using veltrosan::VTRef;
 
 namespace {
-
-struct Decoded {
-    VTRef<zxing::DecoderResult> result;
-    VTRef<DetectionResult> detection;
-    CodewordList codewords;
-    VTRef<zxing::PDF417DecodeInfo> info;
-};
-
-// Reads a PDF417 module grid through the sampler at one pixel per module.
-Decoded decodeGrid(const Grid& grid, bool compact)
-{
-    Decoded d;
-    const int quiet = 2;
-    const int w = static_cast<int>(grid[0].size());
-    const int h = static_cast<int>(grid.size());
-    auto image = render(grid, 1, 3, quiet);
-    Points v(8);
-    v[4] = MakeRef<zxing::ResultPoint>(static_cast<float>(quiet + 17), static_cast<float>(quiet));
-    v[5] = MakeRef<zxing::ResultPoint>(static_cast<float>(quiet + 17), static_cast<float>(quiet + 3 * h - 1));
-    if (!compact) {
-        v[6] = MakeRef<zxing::ResultPoint>(static_cast<float>(quiet + w - 18), static_cast<float>(quiet));
-        v[7] = MakeRef<zxing::ResultPoint>(static_cast<float>(quiet + w - 18), static_cast<float>(quiet + 3 * h - 1));
-    }
-    d.detection = samplePdf417(image, v);
-    if (!d.detection)
-        return d;
-    d.info = MakeRef<zxing::PDF417DecodeInfo>();
-    d.result = PDF417ScanningDecoder::decode(image, v, d.detection, d.codewords, d.info, nullptr, nullptr, nullptr);
-    return d;
-}
 
 struct Case {
     const char* name;

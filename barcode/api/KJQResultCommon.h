@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+
+#include "ostrune/VTArray.h"
+#include "strigon/BarcodeDetails.h"
+
+namespace veltrosan {
+namespace kjq {
+
+// The data of one decoded barcode, shared by the result items and the
+// decoded elements of the decoding section. The details pointer always
+// names one of the block's own detail members (by the format) or is null.
+struct KJQResultCommon {
+    KJQResultCommon() = default;
+    // The bytes are shared; the details pointer is set by the copy's format.
+    KJQResultCommon(const KJQResultCommon& other);
+    KJQResultCommon& operator=(const KJQResultCommon& other);
+
+    // Points details at the member the format selects, or null.
+    void SelectDetailsByFormat();
+
+    ALGBarcodeFormat format = 0;
+    std::string formatString;
+    std::string text;
+    VTArrayRef<unsigned char> bytes;
+    int confidence = 0;
+    int moduleSize = 0;
+    bool isDPM = false;
+    bool isMirrored = false;
+    COneDCodeDetails oneDDetails;
+    CQRCodeDetails qrDetails;
+    CPDF417Details pdf417Details;
+    CDataMatrixDetails dataMatrixDetails;
+    CAztecDetails aztecDetails;
+    CBarcodeDetails* details = nullptr;
+};
+
+}  // namespace kjq
+}  // namespace veltrosan

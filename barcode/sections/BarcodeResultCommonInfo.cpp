@@ -1,0 +1,162 @@
+#include "sections/BarcodeResultCommonInfo.h"
+
+#include <algorithm>
+
+#include "api/BarcodeFormatNames.h"
+#include "falvex/BarcodeFormats.h"
+#include "falvex/VTTransform.h"
+#include "ostrune/MathUtils.h"
+#include "sections/LocalizedBarcodeObject.h"
+
+namespace veltrosan {
+namespace kjq {
+
+namespace {
+
+// The text without the NUL characters some symbols carry; the raw bytes
+// keep them.
+std::string withoutNuls(const std::string& text)
+{
+    std::string out = text;
+    out.erase(std::remove(out.begin(), out.end(), '\0'), out.end());
+    return out;
+}
+
+void copyOneDDetails(zxing::Result& result, COneDCodeDetails& details)
+{
+    const zxing::OneDResultDetails& source = result.getOneDDetails();
+    COneDCodeDetails copy;
+    if (source.startCharacter != 0) {
+        copy.startCharsBytes = new unsigned char[1]{source.startCharacter};
+        copy.startCharsBytesLength = 1;
+    }
+    if (source.stopCharacter != 0) {
+        copy.stopCharsBytes = new unsigned char[1]{source.stopCharacter};
+        copy.stopCharsBytesLength = 1;
+    }
+    for (int k = 0; k < 2; ++k) {
+        copy.startPatternRange[k] = source.startPatternRange[k];
+        copy.middlePatternRange[k] = source.middlePatternRange[k];
+        copy.endPatternRange[k] = source.endPatternRange[k];
+    }
+    details = copy;
+}
+
+}  // namespace
+
+BarcodeResultCommonInfo::BarcodeResultCommonInfo(VTRef<VTMatrix> image, VTRef<zxing::Result> result)
+{
+    VTPoint_<int> vertices[4];
+    if (result) {
+        const zxing::Result::Points& points = result->getResultPoints();
+        for (std::size_t k = 0; k < 4 && k < points.size(); ++k) {
+            if (points[k])
+                vertices[k] = VTPoint_<int>(static_cast<int>(points[k]->getX()), static_cast<int>(points[k]->getY()));
+        }
+    }
+    InitVTRegionObject(ROET_DECODED_BARCODE, image.get(), VT_Quad(vertices));
+    if (!result)
+        return;
+    m_common.format = result->getBarcodeFormat();
+    if (m_common.format != 0)
+        m_common.formatString = GetBarcodeFormatString(m_common.format);
+    m_common.text = withoutNuls(result->getText());
+    m_common.bytes = result->getRawBytes();
+    m_common.confidence = result->getConfScore();
+    m_common.moduleSize = result->getModuleSize();
+    m_common.isDPM = result->getIsDPM();
+    m_common.isMirrored = result->getIsMirrored();
+    if (m_common.format & BF_ONED)
+        copyOneDDetails(*result, m_common.oneDDetails);
+    else if (m_common.format & BF_QR_CODE)
+        m_common.qrDetails = result->getQRCodeDetails();
+    else if (m_common.format & BF_PDF417)
+        m_common.pdf417Details = result->getPDF417Details();
+    else if (m_common.format & BF_DATAMATRIX)
+        m_common.dataMatrixDetails = result->getDataMatrixDetails();
+    else if (m_common.format & BF_AZTEC)
+        m_common.aztecDetails = result->getAztecDetails();
+    m_common.SelectDetailsByFormat();
+}
+
+BarcodeResultCommonInfo::BarcodeResultCommonInfo(VTRef<VTSourceImageObject>& sourceImage,
+                                                 const BarcodeResultCommonInfo* other, const VTMatrix* transform)
+    : m_common(other->m_common)
+{
+    VTPoint_<int> from[4];
+    VTPoint_<int> to[4];
+    for (int k = 0; k < 4; ++k)
+        from[k] = other->GetVertex(k);
+    VTTransform::CalOperatePts(from, to, 4, transform);
+    InitVTRegionObject(ROET_DECODED_BARCODE, sourceImage ? sourceImage->GetImage() : nullptr, VT_Quad(to));
+    SetSourceImageObject(sourceImage);
+    m_common.moduleSize =
+        MathUtils::round(GetScaleLevelFromTransformMat(transform) * static_cast<float>(other->m_common.moduleSize));
+}
+
+BarcodeResultCommonInfo::BarcodeResultCommonInfo(VTRef<VTSourceImageObject>& sourceImage,
+                                                 const BarcodeResultCommonInfo* other)
+    : m_common(other->m_common)
+{
+    InitVTRegionObject(ROET_DECODED_BARCODE, sourceImage ? sourceImage->GetImage() : nullptr,
+                       other->GetRegionQuad());
+    SetSourceImageObject(sourceImage);
+}
+
+BarcodeResultCommonInfo::~BarcodeResultCommonInfo() = default;
+
+bool BarcodeResultCommonInfo::HasLocation(const zxing::Result* result)
+{
+    if (!result || result->getResultPoints().size() < 4)
+        return false;
+    for (std::size_t k = 0; k < 4; ++k) {
+        if (!result->getResultPoints()[k])
+            return false;
+    }
+    return true;
+}
+
+void BarcodeResultCommonInfo::SetFormat(ALGBarcodeFormat format)
+{
+    m_common.format = format;
+    m_common.formatString = format != 0 ? GetBarcodeFormatString(format) : "";
+    m_common.SelectDetailsByFormat();
+}
+
+int BarcodeResultCommonInfo::GetWidth() const
+{
+    return static_cast<int>((GetVertex(0).DistanceTo(GetVertex(1)) + GetVertex(2).DistanceTo(GetVertex(3))) / 2);
+}
+
+int BarcodeResultCommonInfo::GetHeight() const
+{
+    return static_cast<int>((GetVertex(0).DistanceTo(GetVertex(3)) + GetVertex(1).DistanceTo(GetVertex(2))) / 2);
+}
+
+basic_structures::CQuadrilateral BarcodeResultCommonInfo::locationQuad() const
+{
+    basic_structures::CQuadrilateral quad;
+    for (int k = 0; k < 4; ++k)
+        quad.points[k] = GetVertex(k);
+    return quad;
+}
+
+int BarcodeResultCommonInfo::firstEdgeAngle() const
+{
+    const int angle = GetEdge(0).CalcAngle() % 360;
+    return angle < 0 ? angle + 360 : angle;
+}
+
+const unsigned char* BarcodeResultCommonInfo::bytesData() const
+{
+    return m_common.bytes ? m_common.bytes->data() : nullptr;
+}
+
+void BarcodeResultCommonInfo::setPublicElement(intermediate_results::CDecodedBarcodeElement* element)
+{
+    m_publicElement = element;
+    m_element = static_cast<veltrosan::intermediate_results::CRegionObjectElement*>(element);
+}
+
+}  // namespace kjq
+}  // namespace veltrosan

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <string>
+
+#include "api/KJQResultCommon.h"
+#include "falvex/VTMatrix.h"
+#include "ostrune/Quadrilateral.h"
+#include "ostrune/VTRegionObject.h"
+#include "strigon/DecodedBarcodeElement.h"
+#include "twod/common/Result.h"
+
+namespace veltrosan {
+namespace kjq {
+
+// What a decoded element and its extended results share: the barcode's
+// location (a decoded-barcode region) and its data.
+class VT_API BarcodeResultCommonInfo : public VTRegionObject {
+public:
+    // From a decoder result on the image it was decoded in. The location
+    // takes the result's first four points (see HasLocation).
+    BarcodeResultCommonInfo(VTRef<VTMatrix> image, VTRef<zxing::Result> result);
+    // other re-based onto the source image through transform (other's image
+    // to the source image).
+    BarcodeResultCommonInfo(VTRef<VTSourceImageObject>& sourceImage, const BarcodeResultCommonInfo* other,
+                            const VTMatrix* transform);
+    // other on the source image with its location unchanged.
+    BarcodeResultCommonInfo(VTRef<VTSourceImageObject>& sourceImage, const BarcodeResultCommonInfo* other);
+    ~BarcodeResultCommonInfo() override;
+
+    virtual bool IsExtendedResult() const = 0;
+
+    // A result gives a location only with four points or more.
+    static bool HasLocation(const zxing::Result* result);
+
+    const KJQResultCommon& GetResultCommon() const { return m_common; }
+    const std::string& GetTextStr() const { return m_common.text; }
+    void SetTextStr(const std::string& text) { m_common.text = text; }
+    // Also renames the format, so a result turned into an add-on shows the
+    // add-on's name.
+    void SetFormat(ALGBarcodeFormat format);
+    void SetConfidence(int confidence) { m_common.confidence = confidence; }
+    void SetRawBytes(VTArrayRef<unsigned char> bytes) { m_common.bytes = bytes; }
+    // int((d(0,1) + d(2,3)) / 2) and int((d(0,3) + d(1,2)) / 2).
+    int GetWidth() const;
+    int GetHeight() const;
+
+protected:
+    basic_structures::CQuadrilateral locationQuad() const;
+    int firstEdgeAngle() const;
+    const unsigned char* bytesData() const;
+    // Names the public face that stands for this object.
+    void setPublicElement(intermediate_results::CDecodedBarcodeElement* element);
+
+    intermediate_results::CDecodedBarcodeElement* m_publicElement = nullptr;  // this object's own face
+    KJQResultCommon m_common;
+};
+
+}  // namespace kjq
+}  // namespace veltrosan

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <vector>
+
+#include "api/BarcodeModeStructs.h"
+#include "api/KJQ_BarcodeFormatSpecification.h"
+#include "sections/DP_ScaleUpBarcodeImage.h"
+#include "sections/DecodeBarcodeObject.h"
+#include "sections/DeblurModeOperations.h"
+
+namespace veltrosan {
+namespace kjq {
+
+// Holds the barcode decoded in one zone by the deblur modes; the unit's
+// deblur loop computes it with the steps of DeblurModeOperations.
+class VT_API DP_DeblurModes : public DP_Template<DecodeBarcodeObject, DP_ScaleUpBarcodeImage>,
+                              public DeblurModeOperations {
+public:
+    DP_DeblurModes(int deblurLevel, const std::vector<DeblurModeStruct>* modes,
+                   const std::vector<KJQ_BarcodeFormatSpecification*>* specifications, std::uint64_t formats,
+                   VTRef<LocalizedBarcodeObject> zone);
+
+    // The loop computes the datum; nothing to do here.
+    void CalcEntityData() override {}
+    void SetCodeAreaInLocBin(VTRef<KJQCodeAreaInfo> record, VTRef<VTMatrix> transform);
+    // The deblur loop's result.
+    void SetDecodedBarcode(VTRef<DecodeBarcodeObject> barcode);
+
+    int GetDeblurLevel() const { return m_deblurLevel; }
+    const std::vector<DeblurModeStruct>* GetModes() const { return m_modes; }
+    const std::vector<KJQ_BarcodeFormatSpecification*>* GetSpecifications() const { return m_specifications; }
+    std::uint64_t GetFormats() const { return m_formats; }
+    VTRef<KJQCodeAreaInfo> GetCodeAreaInLocBin() const { return m_locBinRecord; }
+    VTRef<VTMatrix> GetLocBinTransform() const { return m_locBinTransform; }
+    VTRef<LocalizedBarcodeObject> GetZone() const { return m_zone; }
+
+private:
+    int m_deblurLevel;
+    const std::vector<DeblurModeStruct>* m_modes;  // the node's list
+    const std::vector<KJQ_BarcodeFormatSpecification*>* m_specifications;
+    std::uint64_t m_formats;
+    VTRef<KJQCodeAreaInfo> m_locBinRecord;
+    VTRef<VTMatrix> m_locBinTransform;
+    VTRef<LocalizedBarcodeObject> m_zone;
+};
+
+}  // namespace kjq
+}  // namespace veltrosan

@@ -1,0 +1,66 @@
+#include "sections/DW_DeblurModes.h"
+
+#include "falvex/WrapperLogScope.h"
+#include "ostrune/IntermediateResultReceiver.h"
+
+namespace veltrosan {
+namespace kjq {
+
+DW_DeblurModes::DW_DeblurModes(const std::string& dataId, PN_ScaleUpBarcodeImage* parentNode,
+                               VTImageData* sourceImage, int deblurLevel, std::vector<DeblurModeStruct>* modes,
+                               const std::vector<KJQ_BarcodeFormatSpecification*>* specifications,
+                               std::uint64_t formats, int maxThreads, VTRef<LocalizedBarcodeObject> zone,
+                               int returnZoneClarity)
+    : DW_UnitTemplate(dataId, sourceImage),
+      m_parentNode(parentNode),
+      m_deblurLevel(deblurLevel),
+      m_modes(modes),
+      m_specifications(specifications),
+      m_formats(formats),
+      m_maxThreads(maxThreads),
+      m_zone(zone),
+      m_returnZoneClarity(returnZoneClarity)
+{
+}
+
+int DW_DeblurModes::GetCount() const
+{
+    DP_DeblurModes* process = GetData(false);
+    return process && process->GetEntityData(false) ? 1 : 0;
+}
+
+const intermediate_results::CDecodedBarcodeElement* DW_DeblurModes::GetDecodedBarcode(int index) const
+{
+    DP_DeblurModes* process = GetData(false);
+    VTRef<DecodeBarcodeObject> barcode = process ? process->GetEntityData(false) : VTRef<DecodeBarcodeObject>();
+    if (index != 0 || !barcode)
+        return nullptr;
+    return barcode->ConvertToCDecodedBarcodeElement();
+}
+
+void DW_DeblurModes::StageReceiverCallback(CIntermediateResultReceiver* receiver,
+                                           const IntermediateResultExtraInfo* info)
+{
+    GenerateDataIfEmpty();
+    if (DP_DeblurModes* process = GetData(false))
+        process->GetEntityData(true);
+    if (receiver)
+        receiver->OnDecodedBarcodesReceived(this, info);
+}
+
+void DW_DeblurModes::SetCodeAreaInLocBin(VTRef<VTMatrix> image, VTRef<KJQ_CodeArea> area, VTRef<VTMatrix> transform)
+{
+    m_locBinRecord = MakeRef<KJQCodeAreaInfo>(image, area, VTRef<VTMatrix>(), VTRef<KJQ_CodeArea>(), VTRef<VTMatrix>());
+    m_locBinTransform = transform;
+}
+
+void DW_DeblurModes::CreateData()
+{
+    WrapperLogScope log("DW_DeblurModes_CreateData");
+    DP_DeblurModes* process = new DP_DeblurModes(m_deblurLevel, m_modes, m_specifications, m_formats, m_zone);
+    process->SetCodeAreaInLocBin(m_locBinRecord, m_locBinTransform);
+    AttachProcess(process);
+}
+
+}  // namespace kjq
+}  // namespace veltrosan

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "sections/DP_DeblurModes.h"
+#include "sections/DW_ScaleUpBarcodeImage.h"
+#include "strigon/DecodedBarcodesUnit.h"
+
+namespace veltrosan {
+namespace kjq {
+
+class PN_ScaleUpBarcodeImage;
+
+// The decoded-barcodes unit of one localized zone: publishes the barcode
+// the deblur modes decoded there.
+class VT_API DW_DeblurModes : public DW_UnitTemplate<DW_DeblurModes, intermediate_results::CDecodedBarcodesUnit,
+                                                     DP_DeblurModes, DW_ScaleUpBarcodeImage> {
+public:
+    DW_DeblurModes(const std::string& dataId, PN_ScaleUpBarcodeImage* parentNode, VTImageData* sourceImage,
+                   int deblurLevel, std::vector<DeblurModeStruct>* modes,
+                   const std::vector<KJQ_BarcodeFormatSpecification*>* specifications, std::uint64_t formats,
+                   int maxThreads, VTRef<LocalizedBarcodeObject> zone, int returnZoneClarity);
+    DW_DeblurModes(const DW_DeblurModes& other) = default;
+
+    IntermediateResultUnitType GetType() const override { return IRUT_DECODED_BARCODES; }
+    // 1 once the zone's barcode is decoded (never computes it).
+    int GetCount() const override;
+    const intermediate_results::CDecodedBarcodeElement* GetDecodedBarcode(int index) const override;
+    void StageReceiverCallback(CIntermediateResultReceiver* receiver, const IntermediateResultExtraInfo* info) override;
+
+    // The zone in its local binary image, for the mode that decodes there.
+    void SetCodeAreaInLocBin(VTRef<VTMatrix> image, VTRef<KJQ_CodeArea> area, VTRef<VTMatrix> transform);
+
+    PN_ScaleUpBarcodeImage* GetParentNode() const { return m_parentNode; }
+    int GetMaxThreads() const { return m_maxThreads; }
+    int GetReturnZoneClarity() const { return m_returnZoneClarity; }
+
+protected:
+    void CreateData() override;
+
+private:
+    PN_ScaleUpBarcodeImage* m_parentNode;
+    int m_deblurLevel;
+    std::vector<DeblurModeStruct>* m_modes;
+    const std::vector<KJQ_BarcodeFormatSpecification*>* m_specifications;
+    std::uint64_t m_formats;
+    int m_maxThreads;
+    VTRef<LocalizedBarcodeObject> m_zone;
+    int m_returnZoneClarity;
+    VTRef<KJQCodeAreaInfo> m_locBinRecord;
+    VTRef<VTMatrix> m_locBinTransform;
+};
+
+}  // namespace kjq
+}  // namespace veltrosan

@@ -1,0 +1,107 @@
+#include "sections/DecodeBarcodeObject.h"
+
+#include "api/BarcodeFormatNames.h"
+#include "sections/BarcodeResultClarity.h"
+#include "twod/common/BitMatrixConversion.h"
+
+namespace veltrosan {
+namespace kjq {
+
+DecodeBarcodeObject::DecodeBarcodeObject(VTRef<VTMatrix> image, VTRef<zxing::Result> result, int calcClarity)
+    : DecodedElementFace(image, result)
+{
+    setPublicElement(this);
+    if (!result)
+        return;
+    m_resultPriority = result->getResultPriority();
+    m_dupliCount = result->getDuplicateCount();
+    m_isCompositeCode = result->getIsCompositeCode();
+    // One-dimensional deblurring marks its results with a bar index.
+    m_isOnedDeblurDecode = result->getOneDDetails().lastBarIndex >= 0;
+
+    VTRef<ExtendedDecodeBarcodeObject> standard =
+        MakeRef<ExtendedDecodeBarcodeObject>(image, result, EBRT_STANDARD_RESULT);
+    if (VTRef<zxing::BitMatrix> grid = result->getSamplingResult()) {
+        standard->SetSamplingImage(zxing::BitMatrixSampleConvertToVTMatrix(*grid, 1));
+        if (calcClarity != 0)
+            standard->SetClarity(CalcBarcodeResultClarity(*result));
+    }
+    m_extendedResults.push_back(standard);
+    for (const VTRef<zxing::Result>& candidate : result->getCandidateResults()) {
+        if (HasLocation(candidate.get()))
+            m_extendedResults.push_back(MakeRef<ExtendedDecodeBarcodeObject>(image, candidate, EBRT_CANDIDATE_RESULT));
+    }
+}
+
+DecodeBarcodeObject::DecodeBarcodeObject(VTRef<VTSourceImageObject>& sourceImage, const DecodeBarcodeObject* other,
+                                         const VTMatrix* transform)
+    : DecodedElementFace(sourceImage, other, transform),
+      m_resultPriority(other->m_resultPriority),
+      m_isOnedDeblurDecode(other->m_isOnedDeblurDecode),
+      m_dupliCount(other->m_dupliCount),
+      m_isCompositeCode(other->m_isCompositeCode)
+{
+    setPublicElement(this);
+    for (const VTRef<ExtendedDecodeBarcodeObject>& extended : other->m_extendedResults)
+        m_extendedResults.push_back(MakeRef<ExtendedDecodeBarcodeObject>(sourceImage, extended.get(), transform));
+}
+
+DecodeBarcodeObject::~DecodeBarcodeObject() = default;
+
+VTRef<DecodeBarcodeObject> DecodeBarcodeObject::Create(VTRef<VTMatrix> image, VTRef<zxing::Result> result,
+                                                       int calcClarity)
+{
+    if (!HasLocation(result.get()))
+        return VTRef<DecodeBarcodeObject>();
+    return MakeRef<DecodeBarcodeObject>(image, result, calcClarity);
+}
+
+const veltrosan::intermediate_results::CRegionObjectElement* DecodeBarcodeObject::GetReferencedElement() const
+{
+    return static_cast<const veltrosan::intermediate_results::CRegionObjectElement*>(
+        ConvertReferenceRegionToElement());
+}
+
+const intermediate_results::CExtendedBarcodeResult* DecodeBarcodeObject::GetExtendedBarcodeResult(int index) const
+{
+    if (index < 0 || index >= GetExtendedBarcodeResultsCount())
+        return nullptr;
+    return m_extendedResults[static_cast<std::size_t>(index)].get();
+}
+
+intermediate_results::CDecodedBarcodeElement* DecodeBarcodeObject::ConvertToCDecodedBarcodeElement()
+{
+    if (!m_publicElement)
+        setPublicElement(this);
+    return this;
+}
+
+void DecodeBarcodeObject::DefaultValue()
+{
+    m_common.format = 0;
+    m_common.confidence = 100;
+    m_common.moduleSize = 0;
+    m_common.isDPM = false;
+    m_common.isMirrored = false;
+    m_common.SelectDetailsByFormat();
+    m_resultPriority = 0;
+    m_isOnedDeblurDecode = false;
+    m_dupliCount = 1;
+    m_isCompositeCode = false;
+}
+
+void DecodeBarcodeObject::UpdateForCompositeResult(VTRef<VTSourceImageObject>& sourceImage, const std::string& text,
+                                                   VTArrayRef<unsigned char> bytes, const VT_Quad& quad,
+                                                   ALGBarcodeFormat format, int moduleSize)
+{
+    InitVTRegionObject(ROET_DECODED_BARCODE, sourceImage ? sourceImage->GetImage() : nullptr, quad);
+    SetSourceImageObject(sourceImage);
+    DefaultValue();
+    SetFormat(format);
+    m_common.text = text;
+    m_common.bytes = bytes;
+    m_common.moduleSize = moduleSize;
+}
+
+}  // namespace kjq
+}  // namespace veltrosan

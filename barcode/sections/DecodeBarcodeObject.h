@@ -1,0 +1,60 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "sections/ExtendedDecodeBarcodeObject.h"
+#include "strigon/DecodedBarcodeElement.h"
+
+namespace veltrosan {
+namespace kjq {
+
+// A decoded barcode as it leaves the decode tree, with its standard reading
+// and the candidates the decoder kept (its extended results).
+class VT_API DecodeBarcodeObject : public DecodedElementFace<intermediate_results::CDecodedBarcodeElement> {
+public:
+    // calcClarity != 0 measures the standard reading's clarity when the
+    // result has a sampled grid. Call only for results with a location
+    // (Create checks that).
+    DecodeBarcodeObject(VTRef<VTMatrix> image, VTRef<zxing::Result> result, int calcClarity);
+    // other re-based onto the source image through transform (other's image
+    // to the source image), extended results included.
+    DecodeBarcodeObject(VTRef<VTSourceImageObject>& sourceImage, const DecodeBarcodeObject* other,
+                        const VTMatrix* transform);
+    ~DecodeBarcodeObject() override;
+
+    // Null for a result without four location points: it cannot be placed.
+    static VTRef<DecodeBarcodeObject> Create(VTRef<VTMatrix> image, VTRef<zxing::Result> result, int calcClarity);
+
+    const veltrosan::intermediate_results::CRegionObjectElement* GetReferencedElement() const override;
+    int GetExtendedBarcodeResultsCount() const override { return static_cast<int>(m_extendedResults.size()); }
+    const intermediate_results::CExtendedBarcodeResult* GetExtendedBarcodeResult(int index) const override;
+    bool IsExtendedResult() const override { return false; }
+
+    intermediate_results::CDecodedBarcodeElement* ConvertToCDecodedBarcodeElement();
+    int GetResultPriority() const { return m_resultPriority; }
+    bool IsOnedDeblurDecode() const { return m_isOnedDeblurDecode; }
+    bool IsCompositeCode() const { return m_isCompositeCode; }
+    int GetDupliCount() const { return m_dupliCount; }
+    void AddDupliCount() { ++m_dupliCount; }
+    const std::vector<VTRef<ExtendedDecodeBarcodeObject>>& GetExtendedResults() const { return m_extendedResults; }
+    void AddExtendedResult(VTRef<ExtendedDecodeBarcodeObject> extended) { m_extendedResults.push_back(extended); }
+
+    // Format 0, confidence 100, module size 0, no flags, priority 0,
+    // duplicate count 1.
+    void DefaultValue();
+    // The element becomes a composite result on the source image.
+    void UpdateForCompositeResult(VTRef<VTSourceImageObject>& sourceImage, const std::string& text,
+                                  VTArrayRef<unsigned char> bytes, const VT_Quad& quad, ALGBarcodeFormat format,
+                                  int moduleSize);
+
+private:
+    std::vector<VTRef<ExtendedDecodeBarcodeObject>> m_extendedResults;
+    int m_resultPriority = 0;
+    bool m_isOnedDeblurDecode = false;
+    int m_dupliCount = 1;
+    bool m_isCompositeCode = false;
+};
+
+}  // namespace kjq
+}  // namespace veltrosan
