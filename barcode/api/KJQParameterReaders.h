@@ -16,7 +16,7 @@ namespace veltrosan {
 template <>
 int VT_QVLParameter::CreateParameters<KJQ_BarcodeFormatSpecification>(std::string& errorText);
 // Reads the task settings, registers "kjq_task_default", binds every
-// setting to the document and checks the specification names it gives.
+// setting to the document and checks the format specification names it gives.
 // Reads only while the document holds none; a failure leaves none.
 template <>
 int VT_QVLParameter::CreateParameters<KJQ_BarcodeReaderTaskSetting>(std::string& errorText);
