@@ -223,6 +223,31 @@ void VTTextDetection::GetCenterPointSet(VTPoint_<int>* centre, VTPoint_<int>* st
                                    m_pretreatmentCode);
 }
 
+void VTTextDetection::PrepareCandidateGeometry(std::vector<ContourInfo>& records)
+{
+    const std::vector<int>& candidates = contourImg->GetOutContourIdxSet();
+    if (m_outerRectSet.size() != candidates.size()) {
+        m_outerRectSet.clear();
+        for (int idx : candidates)
+            m_outerRectSet.push_back(records[static_cast<size_t>(idx)].boundBox);
+    }
+    if (m_peakSide0 == -1)
+        m_sideCode = CountAllContourWith4Vertices(records, m_peakSide0, m_peakSide3);
+    if (m_gridCells == -1)
+        GetImageSpaceSize();
+}
+
+CenterPointSetStruct VTTextDetection::CenterPoints()
+{
+    const size_t n = contourImg->GetOutContourIdxSet().size();
+    CenterPointSetStruct points;
+    points.centre.resize(n);
+    points.start.resize(n);
+    points.end.resize(n);
+    GetCenterPointSet(points.centre.data(), points.start.data(), points.end.data());
+    return points;
+}
+
 void VTTextDetection::GetCharStringAngleRange(int angle)
 {
     m_charStringAngleRange = CharStringAngleRangeOf(angle);

@@ -53,20 +53,8 @@ void VTTextDetection::StatisticDirectionOfCharContours(std::vector<ContourInfo>&
         return;
     const std::vector<int>& candidates = contourImg->GetOutContourIdxSet();
     const size_t n = candidates.size();
-    if (m_peakSide0 == -1)
-        m_sideCode = CountAllContourWith4Vertices(records, m_peakSide0, m_peakSide3);
-    if (m_outerRectSet.size() != n) {
-        m_outerRectSet.clear();
-        for (int idx : candidates)
-            m_outerRectSet.push_back(records[static_cast<size_t>(idx)].boundBox);
-    }
-    CenterPointSetStruct points;
-    points.centre.resize(n);
-    points.start.resize(n);
-    points.end.resize(n);
-    GetCenterPointSet(points.centre.data(), points.start.data(), points.end.data());
-    if (m_gridCells == -1)
-        GetImageSpaceSize();
+    PrepareCandidateGeometry(records);
+    CenterPointSetStruct points = CenterPoints();
     if (m_gridCells <= 0)
         return;
     std::vector<char> visited(n, 0), blockDone(static_cast<size_t>(m_gridCells), 0);

@@ -54,11 +54,23 @@ void TextDetection_ResetCharInfo(VTRef<VTObjectBase> ref)
         d->ResetCharInfo();
 }
 
-// One-dimensional protection, string extension and underline filtering
-// mark nothing until characters are detected.
-void TextDetection_ProtectedOneDContour(VTRef<VTObjectBase>, std::vector<ContourInfo>&, char*) {}
-void TextDetection_ExtendCharString(VTRef<VTObjectBase>, char*) {}
-void TextDetection_FilterUnderLineChar(VTRef<VTObjectBase>, char*, bool) {}
+void TextDetection_ProtectedOneDContour(VTRef<VTObjectBase> ref, std::vector<ContourInfo>& records, char* mask)
+{
+    if (VTTextDetection* d = Detection(ref))
+        Guarded("ProtectedOneDContour", [&] { d->ProtectedOneDContour(records, mask); });
+}
+
+void TextDetection_ExtendCharString(VTRef<VTObjectBase> ref, char* mask)
+{
+    if (VTTextDetection* d = Detection(ref))
+        Guarded("ExtendCharString", [&] { d->ExtendCharString(mask, false); });
+}
+
+void TextDetection_FilterUnderLineChar(VTRef<VTObjectBase> ref, char* mask, bool flag)
+{
+    if (VTTextDetection* d = Detection(ref))
+        Guarded("FilterUnderLineChar", [&] { d->FilterUnderLineChar(mask, flag); });
+}
 
 int TextDetection_GetPeakCharLenght(VTRef<VTObjectBase> ref)
 {

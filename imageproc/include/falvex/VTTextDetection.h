@@ -43,6 +43,24 @@ public:
                                            unsigned char* blockDirection, float& ratio, int& width, int& height,
                                            bool statisticMode);
 
+    // Marks the character strings of the image, each extended along its own
+    // line across the image, in mask (one byte per candidate position).
+    void ExtendCharString(char* mask, bool fillMissing);
+    // Records the horizontal strings only; no mask survives.
+    void JustHorExtendCharString();
+    // Adds underline-like strokes of large contours to the mask.
+    void FilterUnderLineChar(char* mask, bool vertical);
+    // Marks chains of one-dimensional bars and what lines up with them.
+    void ProtectedOneDContour(std::vector<ContourInfo>& records, char* mask);
+    float RecalucCharWidthOrHeightRatio(int& width, int& height, int contour, int& peakWidth, int& peakHeight);
+    // The axis of an elongated contour: the midpoints of its two shorter sides.
+    void GetLeftRightCenterPoint(int contour, VTPoint_<int>* axis);
+    void EraseByLineChar(std::vector<IdxDisUint>& entries, char* mask, bool vertical, int& width, int& height);
+    void DropOutIdxDisRectWithDiffFather(std::vector<IdxDisUint>& entries);
+    void FillPossibleMissingTextRects(std::vector<int>& string, int step, char* mask);
+    const std::vector<std::vector<VTPoint_<int>>>& GetStringPoints() const { return m_stringPoints; }
+    const std::vector<std::vector<int>>& GetStringMembers() const { return m_stringMembers; }
+
     int GetPeakCharLenght() const { return std::max(m_peakCharWidth, m_peakCharHeight); }
     int GetCharBlockPretreatmentCode() const { return m_pretreatmentCode; }
     int GetPeakCharWidth() const { return m_peakCharWidth; }
@@ -73,6 +91,16 @@ public:
     void SetRecordStrings(bool on) { m_recordStrings = on; }
 
 private:
+    struct Walk;
+    // Outer rectangles of the candidates (unless already listed), the peak
+    // side lengths and the grid size, each once.
+    void PrepareCandidateGeometry(std::vector<ContourInfo>& records);
+    CenterPointSetStruct CenterPoints();
+    void AcrossCharString(std::vector<int>& string, VTPoint_<int>* axis, char* mask, std::vector<char>& visited,
+                          int& width, int& height, bool single);
+    std::vector<IdxDisUint> GetAcrossRectIdxDisUnit(Walk& walk, char* mask);
+    std::vector<IdxDisUint> GetAcrossSingleRectIdxDisUnit(Walk& walk, char* mask);
+    bool SizeFits(int contourPos, float size, bool horizontal);
     void RejudgeCharDirection(const std::vector<AngleRectSizeStruct>& pairs);
     void ResetFields();
 
