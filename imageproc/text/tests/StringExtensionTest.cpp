@@ -65,6 +65,28 @@ TEST(StringExtension, ShortStringNeedsTheMinimumLength)
     }
 }
 
+// A contour three times as wide as high is a word: alone it is extended on
+// its own and picks up the characters along its line; a lone contour twice
+// as wide as high is no string.
+TEST(StringExtension, WideContourIsExtendedAsAWord)
+{
+    struct Case {
+        int width;
+        int neighbours;
+        char marked;
+    };
+    for (const Case c : {Case{62, 2, 1}, Case{62, 0, 1}, Case{40, 0, 0}}) {
+        cv::Mat img(480, 640, CV_8UC1, cv::Scalar(0));
+        cv::rectangle(img, cv::Rect(100, 200, c.width, 20), cv::Scalar(255), cv::FILLED);
+        for (int i = 0; i < c.neighbours; ++i)
+            cv::rectangle(img, cv::Rect(100 + c.width + 12 + i * 22, 200, 14, 20), cv::Scalar(255), cv::FILLED);
+        VTRef<VTContourImg> contourImg = Classified(img, BF_QR_CODE);
+        ASSERT_EQ(contourImg->GetOutContourIdxSet().size(), static_cast<size_t>(1 + c.neighbours));
+        const std::vector<char> mask = ExtendAsTextZone(contourImg.get(), 2);
+        EXPECT_EQ(mask, std::vector<char>(mask.size(), c.marked)) << c.width << " wide, " << c.neighbours;
+    }
+}
+
 TEST(StringExtension, UnderlineOfTwelveHeights)
 {
     cv::Mat img(480, 640, CV_8UC1, cv::Scalar(0));

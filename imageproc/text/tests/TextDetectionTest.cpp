@@ -240,6 +240,53 @@ TEST(TextDetection, CombineCharOnSameLine)
     EXPECT_TRUE(grow(at(60, 300), true).empty());
 }
 
+// Length of the line grown from the first rectangle, with no block
+// direction decided beforehand.
+size_t GrownLength(const std::vector<cv::Rect>& rects)
+{
+    cv::Mat img(480, 640, CV_8UC1, cv::Scalar(0));
+    for (const cv::Rect& r : rects)
+        cv::rectangle(img, r, cv::Scalar(255), cv::FILLED);
+    VTRef<VTContourImg> contourImg = Classified(img, BF_QR_CODE);
+    VTTextDetection detection(contourImg.get());
+    detection.InsertOuterRectsAndSpatialIndex();
+    detection.SetHorDirectionOfCharContours();
+    const std::vector<VTRect_<int>>& outer = *detection.GetOuterRectSet();
+    const size_t n = outer.size();
+    EXPECT_EQ(n, rects.size());
+    int start = -1;
+    for (size_t p = 0; p < n; ++p)
+        if (outer[p].x == rects[0].x && outer[p].y == rects[0].y)
+            start = static_cast<int>(p);
+    if (start < 0)
+        return 0;
+    CenterPointSetStruct points;
+    points.centre.resize(n);
+    points.start.resize(n);
+    points.end.resize(n);
+    detection.GetCenterPointSet(points.centre.data(), points.start.data(), points.end.data());
+    std::vector<char> visited(n, 0), done(200, 0);
+    std::vector<unsigned char> dir(200, 0xFF);
+    float ratio = 0;
+    int w = 14, h = 20;
+    return detection.CombineCharOnSameLine(start, points, visited.data(), done.data(), dir.data(), ratio, w, h, false)
+        .size();
+}
+
+// Steps as long across as along decide no direction: the walk ends with the
+// seventh member. A row that turns by 45 degrees after its fifth member is
+// cut there.
+TEST(TextDetection, CombineWithoutDecidedDirection)
+{
+    std::vector<cv::Rect> diagonal, bent;
+    for (int i = 0; i < 9; ++i)
+        diagonal.emplace_back(40 + 20 * i, 40 + 20 * i, 12, 12);
+    for (int i = 0; i < 9; ++i)
+        bent.emplace_back(40 + 20 * i, 300 + (i < 5 ? 0 : 20 * (i - 4)), 14, 20);
+    EXPECT_EQ(GrownLength(diagonal), 7u);
+    EXPECT_EQ(GrownLength(bent), 5u);
+}
+
 TEST(TextDetection, EmptyImageGivesNeutralResults)
 {
     auto& loader = kjq::VTTextDetectionModuleLoader::GetInstance();
