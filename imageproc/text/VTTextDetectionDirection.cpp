@@ -51,6 +51,8 @@ void VTTextDetection::StatisticDirectionOfCharContours(std::vector<ContourInfo>&
 {
     if (!contourImg || !contourImg->GetSpatialIndexOfContours() || contourImg->GetSpatialIndexOfContours()->IsInvalid())
         return;
+    if (m_peakCharWidth <= 0 || m_peakCharHeight <= 0)
+        return;  // no character size to measure strings with
     const std::vector<int>& candidates = contourImg->GetOutContourIdxSet();
     const size_t n = candidates.size();
     PrepareCandidateGeometry(records);

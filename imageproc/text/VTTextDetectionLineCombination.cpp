@@ -79,8 +79,8 @@ std::vector<int> VTTextDetection::CombineCharOnSameLine(int start, CenterPointSe
     const int code = m_pretreatmentCode, rw = width, rh = height;
     const std::vector<VTPoint_<int>>& centre = points.centre;
     const size_t n = centre.size();
-    if (m_outerRectSet.size() < n)
-        return line;
+    if (m_outerRectSet.size() < n || rw <= 0 || rh <= 0)
+        return line;  // no geometry or no reference size
 
     int s = 0, g = 0, d = 0;
     if (code == 1) {

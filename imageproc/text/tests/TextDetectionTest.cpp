@@ -108,7 +108,8 @@ TEST_P(RenderedText, CodePeakAndDirection)
 
 INSTANTIATE_TEST_SUITE_P(Fonts, RenderedText,
                          ::testing::Values(RenderCase{"DejaVu-Sans", 24, 0}, RenderCase{"DejaVu-Sans", 36, 0},
-                                           RenderCase{"DejaVu-Serif", 28, 0}, RenderCase{"DejaVu-Sans", 28, 15},
+                                           RenderCase{"DejaVu-Serif", 28, 0}, RenderCase{"OCR-B-Regular", 26, 0},
+                                           RenderCase{"OCR-B-Regular", 26, 30}, RenderCase{"DejaVu-Sans", 28, 15},
                                            RenderCase{"DejaVu-Serif", 28, 30}, RenderCase{"DejaVu-Sans", 28, 90}));
 
 TEST(TextDetection, AngleRanges)
