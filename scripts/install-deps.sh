@@ -15,7 +15,7 @@ packages=(
   # tools that make test data
   zint qrencode dmtx-utils imagemagick libtiff-tools poppler-utils qpdf zbar-tools
   libjpeg-turbo-progs
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-ocr-b
 )
 
 missing=()

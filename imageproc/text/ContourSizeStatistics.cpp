@@ -6,16 +6,36 @@
 
 namespace veltrosan {
 
+namespace {
+
+// The most common raw value inside the window of the highest smoothed sum:
+// a box window's maximum drifts towards a smaller neighbouring cluster (a
+// spike of 115 at 21 beside 4 at 25 sums highest at 23) and along the
+// plateau of a lone spike, while the size that is meant is the spike.
+int RawPeakInWindow(const int* src, int n, int centre, int radius)
+{
+    const int r = radius <= 0 || n <= 2 ? 0 : std::min(radius, (n - 1) / 2);
+    int best = centre;
+    for (int j = std::max(0, centre - r); j <= std::min(n - 1, centre + r); ++j)
+        if (src[j] > src[best])
+            best = j;
+    return best;
+}
+
+}  // namespace
+
 void StatisticPeakValue(int* src, int* dst, int n, int& peak, int radius)
 {
     VTStatisticalIndicator::EnhanceArray<int>(src, dst, n, radius, false);
-    int best = 0;
+    int best = 0, first = -1;
     for (int i = 0; i < n; ++i) {
         if (dst[i] > best) {
             best = dst[i];
-            peak = i;
+            first = i;
         }
     }
+    if (first >= 0)
+        peak = RawPeakInWindow(src, n, first, radius);
 }
 
 void StatisticPeakValues(int* src, int* dst, int n, std::vector<int>& peaks, int radius)
@@ -32,6 +52,8 @@ void StatisticPeakValues(int* src, int* dst, int n, std::vector<int>& peaks, int
                 runPeak = i;
             continue;
         }
+        if (runPeak >= 0)
+            runPeak = RawPeakInWindow(src, n, runPeak, radius);
         if (runPeak > 0)
             peaks.push_back(runPeak);
         runPeak = -1;

@@ -1,8 +1,8 @@
 #include "falvex/KJQContourClassifier.h"
+#include "TextLogClock.h"
 
 #include <algorithm>
 #include <cmath>
-#include <ctime>
 
 #include "ClassifierGeometry.h"
 #include "falvex/BarcodeFormats.h"
@@ -26,12 +26,6 @@ constexpr uint64_t kPdf417Group = 0x2080000ULL;
 constexpr uint64_t kQRGroup = 0x44000000ULL;
 constexpr uint64_t kDataBarGroup = 0x3F800ULL;
 
-int ProcessorMs()
-{
-    if (!VTLog::m_instance.AllowLogging(1, kLogModeText))
-        return 0;
-    return static_cast<int>(static_cast<double>(clock()) / CLOCKS_PER_SEC * 1000);
-}
 
 VTPoint_<int> BoxCentre(const VTRect_<int>& box)
 {
@@ -390,7 +384,7 @@ void KJQContourClassifier::ClassifyContour(int i, Slot& slot, bool& exit)
 void KJQContourClassifier::ClassifyImgContours()
 {
     VTLog::m_instance.WriteFuncStartLog(1, "ClassifyContours");
-    const int start = ProcessorMs();
+    const long long start = TextLogMs();
     std::vector<std::vector<VTPoint_<int>>>& contours = contourImg->GetContourSet(true);
     std::vector<ContourInfo>& records = contourImg->GetContourInfoSet();
     std::vector<cv::Vec4i>& hierarchy = contourImg->GetContourHierarchySet();
@@ -452,7 +446,7 @@ void KJQContourClassifier::ClassifyImgContours()
                 contourImg->SetSmallContourSize(16);
         }
     }
-    VTLog::m_instance.WriteFuncEndLog(1, "ClassifyContours", ProcessorMs() - start);
+    VTLog::m_instance.WriteFuncEndLog(1, "ClassifyContours", static_cast<int>(TextLogMs() - start));
 }
 
 bool KJQContourClassifier::GetMinDatamatrixSize(std::vector<ContourInfo>& records, int& minPointCount, int& minSide,

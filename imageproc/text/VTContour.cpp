@@ -1,6 +1,6 @@
 #include "falvex/VTContour.h"
+#include "TextLogClock.h"
 
-#include <ctime>
 
 #include <opencv2/imgproc.hpp>
 
@@ -14,12 +14,6 @@ namespace {
 constexpr int kMaxSide = 99999;
 constexpr const char* kFindContoursName = "VTContour::FindContours";
 
-int ProcessorMs()
-{
-    if (!VTLog::m_instance.AllowLogging(1, kLogModeText))
-        return 0;
-    return static_cast<int>(static_cast<double>(clock()) / CLOCKS_PER_SEC * 1000);
-}
 
 }  // namespace
 
@@ -31,7 +25,7 @@ bool VTContour::FindContours(const VTMatrix* binImg, int mode, int method,
         binImg->rows() > kMaxSide)
         return false;
     VTLog::m_instance.WriteFuncStartLog(1, kFindContoursName);
-    const int start = ProcessorMs();
+    const long long start = TextLogMs();
     {
         VTMatrix copy;
         binImg->CopyTo(&copy);
@@ -47,7 +41,7 @@ bool VTContour::FindContours(const VTMatrix* binImg, int mode, int method,
             }
         }
     }
-    VTLog::m_instance.WriteFuncEndLog(1, kFindContoursName, ProcessorMs() - start);
+    VTLog::m_instance.WriteFuncEndLog(1, kFindContoursName, static_cast<int>(TextLogMs() - start));
     return true;
 }
 

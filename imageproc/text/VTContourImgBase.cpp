@@ -118,11 +118,14 @@ void VTContourImgBase::CreateContourSpatialIndex()
     if (!m_contourSpatialIndex)
         m_contourSpatialIndex =
             VTRef<VTSpatialIndexOfContours>(new VTSpatialIndexOfContours(m_binImgHeight, m_binImgWidth, SIBS_64));
+    else
+        m_contourSpatialIndex->Clear();  // filled again after a reset: no id twice in a block
     if (!m_outContourIdxSet.empty()) {
         const std::vector<std::vector<VTPoint_<int>>>& contours = GetContourSet(true);
         std::vector<ContourInfo>& infos = GetContourInfoSet();
         for (int idx : m_outContourIdxSet) {
             ContourInfo& info = infos[idx];
+            info.spatialCells.clear();
             bool first = true;
             VTPoint_<int> last;
             for (const VTPoint_<int>& p : contours[idx]) {

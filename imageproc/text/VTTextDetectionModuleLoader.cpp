@@ -1,8 +1,11 @@
 #include "falvex/VTTextDetectionModuleLoader.h"
 
+#include <opencv2/core.hpp>
+
 #include "falvex/VTContourImg.h"
 #include "falvex/VTTextDetection.h"
 #include "ostrune/SyncObject.h"
+#include "ostrune/VTLog.h"
 
 namespace veltrosan {
 
@@ -11,6 +14,19 @@ namespace {
 VTTextDetection* Detection(const VTRef<VTObjectBase>& ref)
 {
     return dynamic_cast<VTTextDetection*>(ref.get());
+}
+
+// Runs one detection step; an OpenCV failure inside it is logged and ends
+// the step, keeping what it built, so no exception leaves the library.
+template <typename Step>
+void Guarded(const char* name, Step step)
+{
+    try {
+        step();
+    } catch (const cv::Exception& e) {
+        if (VTLog::m_instance.AllowLogging(1, kLogModeText))
+            VTLog::m_instance.WriteTextLog(1, "%s failed: %s", name, e.what());
+    }
 }
 
 }  // namespace
@@ -23,13 +39,13 @@ void InitTextDetection(VTRef<VTObjectBase>& ref, VTContourImgBase* img)
 void TextDetection_PretreatmentCharContour(VTRef<VTObjectBase> ref)
 {
     if (VTTextDetection* d = Detection(ref))
-        d->PretreatmentCharContour();
+        Guarded("PretreatmentCharContour", [d] { d->PretreatmentCharContour(); });
 }
 
 void TextDetection_StatisticDirectionOfCharContours(VTRef<VTObjectBase> ref, std::vector<ContourInfo>& records)
 {
     if (VTTextDetection* d = Detection(ref))
-        d->StatisticDirectionOfCharContours(records);
+        Guarded("StatisticDirectionOfCharContours", [d, &records] { d->StatisticDirectionOfCharContours(records); });
 }
 
 void TextDetection_ResetCharInfo(VTRef<VTObjectBase> ref)
@@ -38,11 +54,23 @@ void TextDetection_ResetCharInfo(VTRef<VTObjectBase> ref)
         d->ResetCharInfo();
 }
 
-// One-dimensional protection, string extension and underline filtering
-// mark nothing until characters are detected.
-void TextDetection_ProtectedOneDContour(VTRef<VTObjectBase>, std::vector<ContourInfo>&, char*) {}
-void TextDetection_ExtendCharString(VTRef<VTObjectBase>, char*) {}
-void TextDetection_FilterUnderLineChar(VTRef<VTObjectBase>, char*, bool) {}
+void TextDetection_ProtectedOneDContour(VTRef<VTObjectBase> ref, std::vector<ContourInfo>& records, char* mask)
+{
+    if (VTTextDetection* d = Detection(ref))
+        Guarded("ProtectedOneDContour", [&] { d->ProtectedOneDContour(records, mask); });
+}
+
+void TextDetection_ExtendCharString(VTRef<VTObjectBase> ref, char* mask)
+{
+    if (VTTextDetection* d = Detection(ref))
+        Guarded("ExtendCharString", [&] { d->ExtendCharString(mask, false); });
+}
+
+void TextDetection_FilterUnderLineChar(VTRef<VTObjectBase> ref, char* mask, bool flag)
+{
+    if (VTTextDetection* d = Detection(ref))
+        Guarded("FilterUnderLineChar", [&] { d->FilterUnderLineChar(mask, flag); });
+}
 
 int TextDetection_GetPeakCharLenght(VTRef<VTObjectBase> ref)
 {

@@ -245,10 +245,10 @@ TEST(ContourClassifierCases, DataMatrixLimitsTunedAboveTwoHundredCharacters)
         contourImg->SetOptionBarcodeFormat(0);
         contourImg->ClassifyContours();
         ASSERT_EQ(contourImg->GetCharConnBlockIdxSet().size(), static_cast<size_t>(count));
-        // Both sizes uniform; the smoothed peaks (radius 2) start at widths
-        // 12 and heights 8: 4 x (12 + 8) points, sides of 20.
-        EXPECT_EQ(contourImg->GetMinimalDataMatrixSize(), count > 200 ? 80 : 30);
-        EXPECT_EQ(contourImg->GetSmallDatamatrixWidthOrHeight(), count > 200 ? 20 : 0);
+        // Both sizes uniform; the peaks are the sizes themselves, 14 and 10:
+        // 4 x (14 + 10) points, sides of 24.
+        EXPECT_EQ(contourImg->GetMinimalDataMatrixSize(), count > 200 ? 96 : 30);
+        EXPECT_EQ(contourImg->GetSmallDatamatrixWidthOrHeight(), count > 200 ? 24 : 0);
     }
 }
 
@@ -292,9 +292,9 @@ TEST(ContourClassifierCases, TextDetectionTableFilledFromTheStart)
     EXPECT_NE(loader.KJQ_TextDetection_GetCharIdxSet(detection), nullptr);
     loader.Init();
     EXPECT_NE(loader.KJQ_TextDetection_GetCharIdxSet(detection), nullptr);
-    ContourInfo record;
+    ContourInfo record;  // a one-pixel quadrilateral: judged, and not sticky
     loader.KJQ_TextDetection_VerifyStickyText(detection, record);
-    EXPECT_EQ(record.stickyTextDir, -1);
+    EXPECT_EQ(record.stickyTextDir, 0);
 }
 
 // A DataBar block whose bars run along an image axis takes the distance as

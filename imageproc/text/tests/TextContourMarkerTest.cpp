@@ -69,6 +69,22 @@ TEST(ContourSizeStatistics, PeaksOfHighRuns)
     int ramp[5] = {1, 2, 3, 4, 5};
     StatisticPeakValue(ramp, dst, 5, peak, 1);
     EXPECT_EQ(peak, 4);  // sums 5, 6, 9, 12, 13
+
+    // The peak is the size itself: a lone spike smoothed with radius 2 is a
+    // plateau of five equal sums, and a small cluster beside a large one
+    // pulls the highest sum away from the large one.
+    struct Case {
+        std::vector<int> hist;
+        int peak;
+    } cases[] = {{{0, 0, 0, 0, 0, 0, 0, 9, 0, 0, 0, 0}, 7}, {{0, 0, 0, 0, 0, 115, 0, 0, 0, 4, 0, 0}, 5}};
+    for (Case& c : cases) {
+        std::vector<int> smoothed(c.hist.size());
+        StatisticPeakValue(c.hist.data(), smoothed.data(), 12, peak, 2);
+        EXPECT_EQ(peak, c.peak);
+        peaks.clear();
+        StatisticPeakValues(c.hist.data(), smoothed.data(), 12, peaks, 2);
+        EXPECT_EQ(peaks, std::vector<int>{c.peak});
+    }
 }
 
 // Uniformity codes for band shares F_W and F_H.

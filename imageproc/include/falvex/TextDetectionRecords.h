@@ -1,0 +1,40 @@
+#pragma once
+
+#include <vector>
+
+#include "ostrune/VTPoint.h"
+
+namespace veltrosan {
+
+// A measured string direction: angle in degrees modulo 180, weighted by size.
+struct AngleRectSizeStruct {
+    int angle = 0;
+    int size = 0;
+};
+
+// Centre, start and end point of every candidate position.
+struct CenterPointSetStruct {
+    std::vector<VTPoint_<int>> centre;
+    std::vector<VTPoint_<int>> start;
+    std::vector<VTPoint_<int>> end;
+};
+
+// A candidate position with a distance and a position along a searched line.
+struct IdxDisUint {
+    int idx = 0;
+    int distance = 0;
+    int position = 0;
+};
+
+struct IdxRectCenterPointStruct {
+    int idx = 0;
+    int cx = 0;
+    int cy = 0;
+};
+
+struct fatherIdxCountUnit {
+    int fatherIdx = 0;
+    int count = 0;
+};
+
+}  // namespace veltrosan
