@@ -9,6 +9,7 @@
 #include "falvex/KJQImgIOModuleLoader.h"
 #include "falvex/VTImageNode.h"
 #include "imaging/io/de_Jpeg.h"
+#include "imaging/io/de_Png.h"
 #include "ostrune/CImageDataWrapper.h"
 #include "ostrune/ConvertData.h"
 #include "ostrune/ErrorCode.h"
@@ -35,11 +36,12 @@ unsigned char* MatrixRows(void* context, int width, int height, int components, 
     }
 }
 
-// A JPEG whose samples libjpeg delivers as the matrix keeps them (colour
+// A file whose pixels its decoder delivers as the matrix keeps them (colour
 // into a colour matrix, grey into a gray one) is decoded straight into the
 // matrix: the picture, its DIB and the conversion would only copy the same
 // bytes twice. False when the file needs the general path.
-bool ReadJpegIntoMatrix(VT_JPEGNode& node, int colourMode, VTMatrix& matrix, int& errorCode)
+template <typename Node>
+bool ReadRowsIntoMatrix(Node& node, int colourMode, VTMatrix& matrix, int& errorCode)
 {
     if (colourMode != VTCM_GRAY && colourMode != VTCM_COLOUR && colourMode != VTCM_AUTO)
         return false;
@@ -173,8 +175,10 @@ VTMatrix* ReadVTMatrixFromFile(const char* path, int& errorCode, int colourMode)
     errorCode = VTImage_GetImgNode(path, node);
     if (errorCode != 0)
         return matrix;
-    if (node->GetFormat() == VTIF_JPEG && ReadJpegIntoMatrix(static_cast<VT_JPEGNode&>(*node), colourMode, *matrix,
-                                                               errorCode))
+    const int format = node->GetFormat();
+    if (format == VTIF_JPEG && ReadRowsIntoMatrix(static_cast<VT_JPEGNode&>(*node), colourMode, *matrix, errorCode))
+        return matrix;
+    if (format == VTIF_PNG && ReadRowsIntoMatrix(static_cast<VT_PNGNode&>(*node), colourMode, *matrix, errorCode))
         return matrix;
     ReadPictureIntoMatrix(node, colourMode, *matrix, errorCode);
     return matrix;

@@ -148,7 +148,7 @@ bool ReadScanlines(jpeg_decompress_struct& d, unsigned char* top, std::ptrdiff_t
 
 }  // namespace
 
-int VT_JPEGNode::LoadRows(bool colour, bool grey, RowTarget target, void* context)
+int VT_JPEGNode::LoadRows(bool colour, bool grey, VTRowTarget target, void* context)
 {
     VTImageIO* s = m_stream.get();
     if (!s || !s->GetHandle() || !target)

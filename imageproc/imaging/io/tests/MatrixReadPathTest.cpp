@@ -88,8 +88,12 @@ TEST(MatrixReadPath, EveryFormatAndModeMatchesThePackedPath)
         {"grey.jpg", "-colorspace gray"},
         {"cmyk.jpg", "-colorspace cmyk"},
         {"exif6.jpg", "-orient RightTop"},
-        {"colour.png", ""},
+        {"colour.png", "PNG24:"},
+        {"gamma.png", "-gamma 0.7 -define png:include-chunk=gAMA PNG24:"},
+        {"interlaced.png", "-interlace PNG PNG24:"},
         {"grey.png", "-colorspace gray"},
+        {"grey2.png", "-colorspace gray -depth 2"},
+        {"grey-trns.png", "-colorspace gray -depth 8 -transparent white PNG8:"},
         {"deep.png", "-depth 16"},
         {"palette.png", "-colors 7 PNG8:"},
         {"alpha.png", "-alpha set -channel A -evaluate set 50% +channel"},
@@ -111,6 +115,9 @@ TEST(MatrixReadPath, EveryFormatAndModeMatchesThePackedPath)
     const std::vector<unsigned char> whole = iotest::ReadBytes(dir + "colour.jpg");
     paths.push_back(dir + "cut.jpg");
     iotest::WriteBytes(paths.back(), std::string(whole.begin(), whole.begin() + whole.size() / 2));
+    const std::vector<unsigned char> png = iotest::ReadBytes(dir + "colour.png");
+    paths.push_back(dir + "cut.png");
+    iotest::WriteBytes(paths.back(), std::string(png.begin(), png.begin() + png.size() / 2));
     paths.push_back(dir + "missing.jpg");
 
     for (const std::string& path : paths)
@@ -121,12 +128,13 @@ TEST(MatrixReadPath, EveryFormatAndModeMatchesThePackedPath)
 }
 
 // Large enough for several scanline batches and a full-size matrix.
-TEST(MatrixReadPath, FullSizeJpegsMatchThePackedPath)
+TEST(MatrixReadPath, FullSizeFilesMatchThePackedPath)
 {
     const std::string dir = iotest::MakeTempDir();
     ASSERT_TRUE(iotest::Run("cd '" + dir + "' && convert -seed 3 -size 1283x517 plasma:fractal colour.jpg && "
-                            "convert colour.jpg -colorspace gray grey.jpg"));
-    for (const char* name : {"colour.jpg", "grey.jpg"})
+                            "convert colour.jpg -colorspace gray grey.jpg && convert colour.jpg PNG24:colour.png && "
+                            "convert grey.jpg grey.png"));
+    for (const char* name : {"colour.jpg", "grey.jpg", "colour.png", "grey.png"})
         for (int mode : {VTCM_GRAY, VTCM_COLOUR, VTCM_AUTO}) {
             SCOPED_TRACE(std::string(name) + " mode " + std::to_string(mode));
             const Outcome want = ThroughDib(dir + name, mode);
