@@ -8,6 +8,7 @@
 #include <new>
 #include "falvex/KJQImgIOModuleLoader.h"
 #include "falvex/VTImageNode.h"
+#include "imaging/io/de_Bmp.h"
 #include "imaging/io/de_Jpeg.h"
 #include "imaging/io/de_Png.h"
 #include "ostrune/CImageDataWrapper.h"
@@ -179,6 +180,8 @@ VTMatrix* ReadVTMatrixFromFile(const char* path, int& errorCode, int colourMode)
     if (format == VTIF_JPEG && ReadRowsIntoMatrix(static_cast<VT_JPEGNode&>(*node), colourMode, *matrix, errorCode))
         return matrix;
     if (format == VTIF_PNG && ReadRowsIntoMatrix(static_cast<VT_PNGNode&>(*node), colourMode, *matrix, errorCode))
+        return matrix;
+    if (format == VTIF_BMP && ReadRowsIntoMatrix(static_cast<VT_BMPNode&>(*node), colourMode, *matrix, errorCode))
         return matrix;
     ReadPictureIntoMatrix(node, colourMode, *matrix, errorCode);
     return matrix;

@@ -1,6 +1,7 @@
 // ReadVTMatrixFromFile skips the packed DIB (and, for plain JPEGs, the
 // picture too); what it returns must be what the packed path gives: the file
 // decoded into a DIB and the DIB into a matrix.
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -118,6 +119,23 @@ TEST(MatrixReadPath, EveryFormatAndModeMatchesThePackedPath)
     const std::vector<unsigned char> png = iotest::ReadBytes(dir + "colour.png");
     paths.push_back(dir + "cut.png");
     iotest::WriteBytes(paths.back(), std::string(png.begin(), png.begin() + png.size() / 2));
+    // 24-bit rows are padded to 4 bytes: a file one byte short loses only
+    // the padding of its last row. A negative height stores rows top first.
+    const std::vector<unsigned char> bmp = iotest::ReadBytes(dir + "colour.bmp");
+    ASSERT_GT(bmp.size(), 54u);
+    paths.push_back(dir + "short.bmp");
+    iotest::WriteBytes(paths.back(), std::string(bmp.begin(), bmp.end() - 1));
+    std::string topDown(bmp.begin(), bmp.end());
+    int32_t height = 0, offset = 0;
+    std::memcpy(&offset, topDown.data() + 10, 4);
+    std::memcpy(&height, topDown.data() + 22, 4);
+    const size_t pitch = (topDown.size() - offset) / height;
+    for (int32_t y = 0; y < height; ++y)
+        std::memcpy(&topDown[offset + y * pitch], &bmp[offset + (height - 1 - y) * pitch], pitch);
+    height = -height;
+    std::memcpy(&topDown[22], &height, 4);
+    paths.push_back(dir + "topdown.bmp");
+    iotest::WriteBytes(paths.back(), topDown);
     paths.push_back(dir + "missing.jpg");
 
     for (const std::string& path : paths)
@@ -133,8 +151,8 @@ TEST(MatrixReadPath, FullSizeFilesMatchThePackedPath)
     const std::string dir = iotest::MakeTempDir();
     ASSERT_TRUE(iotest::Run("cd '" + dir + "' && convert -seed 3 -size 1283x517 plasma:fractal colour.jpg && "
                             "convert colour.jpg -colorspace gray grey.jpg && convert colour.jpg PNG24:colour.png && "
-                            "convert grey.jpg grey.png"));
-    for (const char* name : {"colour.jpg", "grey.jpg", "colour.png", "grey.png"})
+                            "convert grey.jpg grey.png && convert colour.jpg BMP3:colour.bmp"));
+    for (const char* name : {"colour.jpg", "grey.jpg", "colour.png", "grey.png", "colour.bmp"})
         for (int mode : {VTCM_GRAY, VTCM_COLOUR, VTCM_AUTO}) {
             SCOPED_TRACE(std::string(name) + " mode " + std::to_string(mode));
             const Outcome want = ThroughDib(dir + name, mode);
