@@ -315,11 +315,7 @@ unsigned char* VTImage_GetDIB(const VTImage* image, int* size)
 {
     if (!image)
         return nullptr;
-    VTImage* converted = nullptr;
-    if (image->header.imageType == 9 || image->header.imageType == 10)
-        converted = VTImage_ConvertTo32(image);
-    else if (image->header.imageType == 2)
-        converted = VTImage_ConvertTo8(image);
+    VTImage* converted = VTImage_ConvertForDIB(image);
     const VTImage* src = converted ? converted : image;
     unsigned char* dib = nullptr;
     if (src->header.imageType == 1 && src->info) {
@@ -343,6 +339,17 @@ unsigned char* VTImage_GetDIB(const VTImage* image, int* size)
 }
 
 void DeleteDIB(unsigned char* dib) { delete[] dib; }
+
+VTImage* VTImage_ConvertForDIB(const VTImage* image)
+{
+    if (!image)
+        return nullptr;
+    if (image->header.imageType == 9 || image->header.imageType == 10)
+        return VTImage_ConvertTo32(image);
+    if (image->header.imageType == 2)
+        return VTImage_ConvertTo8(image);
+    return nullptr;
+}
 
 VTImage* VTImage_ConvertTo32(const VTImage* image)
 {

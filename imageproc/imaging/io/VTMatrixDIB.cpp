@@ -1,9 +1,16 @@
 #include "falvex/VTMatrixDIB.h"
 
 #include <cstdint>
+#include <cstddef>
 #include <cstring>
+#include <exception>
+#include <memory>
 #include <new>
 #include "falvex/KJQImgIOModuleLoader.h"
+#include "falvex/VTImageNode.h"
+#include "imaging/io/de_Bmp.h"
+#include "imaging/io/de_Jpeg.h"
+#include "imaging/io/de_Png.h"
 #include "ostrune/CImageDataWrapper.h"
 #include "ostrune/ConvertData.h"
 #include "ostrune/ErrorCode.h"
@@ -17,12 +24,46 @@ int32_t I32(const unsigned char* p) { int32_t v; std::memcpy(&v, p, 4); return v
 uint32_t U32(const unsigned char* p) { uint32_t v; std::memcpy(&v, p, 4); return v; }
 uint16_t U16(const unsigned char* p) { uint16_t v; std::memcpy(&v, p, 2); return v; }
 
-}  // namespace
+// The matrix a JPEG decodes into when its rows need no conversion.
+unsigned char* MatrixRows(void* context, int width, int height, int components, std::ptrdiff_t* step)
+{
+    try {
+        cv::Mat& rows = *static_cast<cv::Mat*>(context);
+        rows.create(height, width, components == 3 ? CV_8UC3 : CV_8UC1);
+        *step = static_cast<std::ptrdiff_t>(rows.step[0]);
+        return rows.data;
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
 
-void GetMatrixByDIB(const void* dibIn, int dibSize, int& errorCode, int colourMode, VTMatrix* out)
+// A file whose pixels its decoder delivers as the matrix keeps them (colour
+// into a colour matrix, grey into a gray one) is decoded straight into the
+// matrix: the picture, its DIB and the conversion would only copy the same
+// bytes twice. False when the file needs the general path.
+template <typename Node>
+bool ReadRowsIntoMatrix(Node& node, int colourMode, VTMatrix& matrix, int& errorCode)
+{
+    if (colourMode != VTCM_GRAY && colourMode != VTCM_COLOUR && colourMode != VTCM_AUTO)
+        return false;
+    cv::Mat rows;
+    const int done = node.LoadRows(colourMode != VTCM_GRAY, colourMode != VTCM_COLOUR, MatrixRows, &rows);
+    if (done == 0)
+        return false;
+    if (done < 0)
+        errorCode = EC_IMAGE_READ_FAILED;
+    else
+        matrix.SetMat(rows);
+    return true;
+}
+
+// A DIB whose header, masks and palette lie at dib (size bytes) and whose
+// rows follow the palette, or lie apart at rowsApart (rowsApartLength bytes)
+// as in a decoded picture.
+void MatrixFromBitmap(const unsigned char* dib, long long dibSize, const unsigned char* rowsApart,
+                      long long rowsApartLength, int& errorCode, int colourMode, VTMatrix* out)
 {
     errorCode = EC_DIB_BUFFER_INVALID;
-    const unsigned char* dib = static_cast<const unsigned char*>(dibIn);
     if (!dib || !out || dibSize < 40)
         return;
     const int32_t width = I32(dib + 4), height = I32(dib + 8);
@@ -47,11 +88,12 @@ void GetMatrixByDIB(const void* dibIn, int dibSize, int& errorCode, int colourMo
     }
     const long long rowSize = ((static_cast<long long>(width) * bpp + 31) / 32) * 4;
     const long long headerBytes = compression == 3 ? 52 : 40;
-    const long long left = static_cast<long long>(dibSize) - headerBytes - 4ll * entries;
-    if (left < 0 || left < rowSize * height || rowSize * height > 0x7FFFFFFF)
+    const long long afterPalette = dibSize - headerBytes - 4ll * entries;
+    const long long left = rowsApart ? rowsApartLength : afterPalette;
+    if (afterPalette < 0 || left < 0 || left < rowSize * height || rowSize * height > 0x7FFFFFFF)
         return;
     const unsigned char* palette = dib + headerBytes;
-    const unsigned char* rows = palette + 4 * entries;
+    const unsigned char* rows = rowsApart ? rowsApart : palette + 4 * entries;
 
     ConvertData job;
     job.bytes = rows;
@@ -91,26 +133,57 @@ void GetMatrixByDIB(const void* dibIn, int dibSize, int& errorCode, int colourMo
     errorCode = 0;
 }
 
-VTMatrix* ReadVTMatrixFromFile(const char* path, int& errorCode, int colourMode)
+// The first page of the file as a picture, taken into the matrix where it
+// lies: a packed copy of it would only be read once and thrown away.
+void ReadPictureIntoMatrix(VTRef<VTImageNode>& node, int colourMode, VTMatrix& matrix, int& errorCode)
 {
-    VTMatrix* matrix = new VTMatrix();
-    errorCode = 0;
-    KJQImgIOModuleLoader& loader = KJQImgIOModuleLoader::m_Instance;
-    loader.Init();
-    int size = 0;
-    unsigned char* dib = loader.KJQ_DIBReadFromFile(path, size, errorCode);
-    if (errorCode != 0 || !dib) {
-        DeleteDIB(dib);
-        if (errorCode == 0)
-            errorCode = EC_IMAGE_READ_FAILED;
-        return matrix;
-    }
+    std::unique_ptr<VTImage, void (*)(VTImage*)> picture(nullptr, VTImage_Free);
+    std::unique_ptr<VTImage, void (*)(VTImage*)> converted(nullptr, VTImage_Free);
     try {
-        GetMatrixByDIB(dib, size, errorCode, colourMode, matrix);
+        picture.reset(node->GetNextPage());
+        node.reset();
+        converted.reset(VTImage_ConvertForDIB(picture.get()));
+    } catch (const std::exception&) {
+        errorCode = EC_NO_MEMORY;
+        return;
+    }
+    const VTImage* source = converted ? converted.get() : picture.get();
+    if (!source || source->header.imageType != 1 || !source->info) {
+        errorCode = EC_IMAGE_READ_FAILED;
+        return;
+    }
+    const long long rowsLength = static_cast<long long>(VTImage_GetPitch(source)) * VTImage_GetHeight(source);
+    try {
+        MatrixFromBitmap(source->block, source->bits - source->block, source->bits, rowsLength, errorCode,
+                         colourMode, &matrix);
     } catch (const std::bad_alloc&) {
         errorCode = EC_NO_MEMORY;
     }
-    DeleteDIB(dib);
+}
+
+}  // namespace
+
+void GetMatrixByDIB(const void* dib, int dibSize, int& errorCode, int colourMode, VTMatrix* out)
+{
+    MatrixFromBitmap(static_cast<const unsigned char*>(dib), dibSize, nullptr, 0, errorCode, colourMode, out);
+}
+
+VTMatrix* ReadVTMatrixFromFile(const char* path, int& errorCode, int colourMode)
+{
+    VTMatrix* matrix = new VTMatrix();
+    KJQImgIOModuleLoader::m_Instance.Init();
+    VTRef<VTImageNode> node;
+    errorCode = VTImage_GetImgNode(path, node);
+    if (errorCode != 0)
+        return matrix;
+    const int format = node->GetFormat();
+    if (format == VTIF_JPEG && ReadRowsIntoMatrix(static_cast<VT_JPEGNode&>(*node), colourMode, *matrix, errorCode))
+        return matrix;
+    if (format == VTIF_PNG && ReadRowsIntoMatrix(static_cast<VT_PNGNode&>(*node), colourMode, *matrix, errorCode))
+        return matrix;
+    if (format == VTIF_BMP && ReadRowsIntoMatrix(static_cast<VT_BMPNode&>(*node), colourMode, *matrix, errorCode))
+        return matrix;
+    ReadPictureIntoMatrix(node, colourMode, *matrix, errorCode);
     return matrix;
 }
 

@@ -1,6 +1,7 @@
 #include "imaging/io/de_Bmp.h"
 
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -35,42 +36,97 @@ bool ReadPixels(VTImageIO* s, VTImage* image, bool topDown)
     return true;
 }
 
+// What the headers say, read up to the palette or the pixels.
+struct BmpLayout {
+    VTBitmapInfoHeader ih;
+    uint32_t infoSize = 0;
+    uint32_t masks[4] = {0, 0, 0, 0};
+    bool haveMasks = false;
+    long bitsAt = 0;
+    bool topDown = false;
+};
+
+// File and info headers, and the masks of 16- to 32-bit files; false for a
+// file this reader refuses.
+bool ReadLayout(VTImageIO* s, BmpLayout& l)
+{
+    const long start = s->ftellStream();
+    BmpFileHeader fh;
+    if (!ReadAll(s, &fh, sizeof(fh)) || (fh.type != 0x4D42 && fh.type != 0x4141))
+        return false;
+    if (!ReadAll(s, &l.infoSize, 4))
+        return false;
+    s->SeekStream(-4, SEEK_CUR);
+    const uint32_t infoSize = l.infoSize;
+    if (infoSize != 40 && infoSize != 52 && infoSize != 56 && infoSize != 108 && infoSize != 124)
+        return false;
+    l.bitsAt = start + static_cast<long>(fh.offBits);
+    VTBitmapInfoHeader& ih = l.ih;
+    // A height of INT_MIN has no top-down row count.
+    if (!ReadAll(s, &ih, sizeof(ih)) || ih.bitCount > 32 || ih.width <= 0 || ih.height == 0 || ih.height == INT_MIN ||
+        !VTImage_IsSizeAllowed(ih.width, std::abs(static_cast<long long>(ih.height))))
+        return false;
+    l.topDown = ih.height < 0;
+    const int bpp = ih.bitCount;
+    if ((bpp == 16 || bpp == 24 || bpp == 32) && (ih.compression == 3 || ih.compression == 6 || infoSize >= 52)) {
+        const size_t n = (ih.compression == 6 || (ih.compression != 3 && infoSize >= 56)) ? 16 : 12;
+        if (!ReadAll(s, l.masks, n))
+            return false;
+        l.haveMasks = true;
+    }
+    return true;
+}
+
 }  // namespace
+
+int VT_BMPNode::LoadRows(bool colour, bool, VTRowTarget target, void* context)
+{
+    VTImageIO* s = m_stream.get();
+    if (!s || !target)
+        return -1;
+    const long start = s->ftellStream();
+    BmpLayout l;
+    if (!ReadLayout(s, l))
+        return -1;
+    const long long w = l.ih.width, h = std::abs(static_cast<long long>(l.ih.height));
+    // Sizes near the picture's own limits take the picture path, so both
+    // paths refuse exactly the same files.
+    if (!colour || l.ih.bitCount != 24 || 4 * w * h + 4096 > 0x7FFFFFFF)
+        return s->SeekStream(start, SEEK_SET) < 0 ? -1 : 0;
+    std::ptrdiff_t step = 0;
+    unsigned char* top = target(context, static_cast<int>(w), static_cast<int>(h), 3, &step);
+    if (!top || s->SeekStream(l.bitsAt, SEEK_SET) < 0)
+        return -1;
+    // Each stored row is padded to 4 bytes; a file cut inside the padding
+    // of its last row is as truncated as one cut inside the pixels.
+    const size_t line = static_cast<size_t>(w) * 3, pad = (4 - line % 4) % 4;
+    unsigned char padding[4];
+    for (long long i = 0; i < h; ++i) {
+        unsigned char* row = top + (l.topDown ? i : h - 1 - i) * step;
+        if (!ReadAll(s, row, line) || (pad && !ReadAll(s, padding, pad)))
+            return -1;
+    }
+    return 1;
+}
 
 VTImage* VT_BMPNode::Load()
 {
     VTImageIO* s = m_stream.get();
     if (!s)
         return nullptr;
-    const long start = s->ftellStream();
-    BmpFileHeader fh;
-    if (!ReadAll(s, &fh, sizeof(fh)) || (fh.type != 0x4D42 && fh.type != 0x4141))
+    BmpLayout l;
+    if (!ReadLayout(s, l))
         return nullptr;
-    uint32_t infoSize = 0;
-    if (!ReadAll(s, &infoSize, 4))
-        return nullptr;
-    s->SeekStream(-4, SEEK_CUR);
-    if (infoSize != 40 && infoSize != 52 && infoSize != 56 && infoSize != 108 && infoSize != 124)
-        return nullptr;
-    const long bitsAt = start + static_cast<long>(fh.offBits);
-    VTBitmapInfoHeader ih;
-    // A height of INT_MIN has no top-down row count.
-    if (!ReadAll(s, &ih, sizeof(ih)) || ih.bitCount > 32 || ih.width <= 0 || ih.height == 0 || ih.height == INT_MIN ||
-        !VTImage_IsSizeAllowed(ih.width, std::abs(static_cast<long long>(ih.height))))
-        return nullptr;
-    const bool topDown = ih.height < 0;
+    const VTBitmapInfoHeader& ih = l.ih;
+    const uint32_t infoSize = l.infoSize;
+    const long bitsAt = l.bitsAt;
+    const bool topDown = l.topDown;
     const int bpp = ih.bitCount;
     VTImage* image = nullptr;
 
     if (bpp == 16 || bpp == 24 || bpp == 32) {
-        uint32_t masks[4] = {0, 0, 0, 0};
-        bool haveMasks = false;
-        if (ih.compression == 3 || ih.compression == 6 || infoSize >= 52) {
-            const size_t n = (ih.compression == 6 || (ih.compression != 3 && infoSize >= 56)) ? 16 : 12;
-            if (!ReadAll(s, masks, n))
-                return nullptr;
-            haveMasks = true;
-        }
+        uint32_t* masks = l.masks;
+        const bool haveMasks = l.haveMasks;
         if (bpp == 16 && (!haveMasks || ih.compression == 0)) {
             masks[0] = 0x7C00;
             masks[1] = 0x03E0;

@@ -1,6 +1,7 @@
 #include "imaging/io/de_Jpeg.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -107,6 +108,100 @@ int VT_JPEGNode::GetOrientation(jpeg_decompress_struct* d)
     return -1;
 }
 
+namespace {
+
+// Source, markers and header, shared by both readers; libjpeg errors leave
+// through the caller's jump. False for a stream kind libjpeg cannot read.
+bool ReadHeader(VTImageIO* s, jpeg_decompress_struct& d)
+{
+    jpeg_create_decompress(&d);
+    if (s->GetKind() == VTImageIO::kFile)
+        jpeg_stdio_src(&d, static_cast<FILE*>(s->GetHandle()));
+    else if (s->GetKind() == VTImageIO::kMemory)
+        jpeg_mem_src(&d, static_cast<const unsigned char*>(s->GetHandle()), static_cast<unsigned long>(s->GetSize()));
+    else
+        return false;
+    jpeg_save_markers(&d, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_read_header(&d, TRUE);
+    d.scale_num = 1;
+    d.scale_denom = 1;
+    jpeg_calc_output_dimensions(&d);
+    return true;
+}
+
+// Reads every scanline into rows from top to bottom; false when libjpeg
+// stops delivering.
+bool ReadScanlines(jpeg_decompress_struct& d, unsigned char* top, std::ptrdiff_t step, int h)
+{
+    JSAMPROW rows[16];
+    for (int i = 0; i < h;) {
+        const int want = std::min(16, h - i);
+        for (int k = 0; k < want; ++k)
+            rows[k] = top + (i + k) * step;
+        const int got = static_cast<int>(jpeg_read_scanlines(&d, rows, static_cast<JDIMENSION>(want)));
+        if (got < 1)
+            return false;
+        i += got;
+    }
+    return true;
+}
+
+}  // namespace
+
+int VT_JPEGNode::LoadRows(bool colour, bool grey, VTRowTarget target, void* context)
+{
+    VTImageIO* s = m_stream.get();
+    if (!s || !s->GetHandle() || !target)
+        return -1;
+    s->SeekStream(0, SEEK_SET);
+    jpeg_decompress_struct d;
+    ErrorJump err;
+    d.err = jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = ExitOnError;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&d);
+        return -1;
+    }
+    if (!ReadHeader(s, d)) {
+        jpeg_destroy_decompress(&d);
+        return -1;
+    }
+#ifdef JCS_EXTENSIONS
+    const bool asColour = colour && d.output_components == 3 && d.out_color_space == JCS_RGB;
+#else
+    const bool asColour = false;
+#endif
+    const bool asGrey = grey && d.output_components == 1;
+    const long long w = d.output_width, h = d.output_height;
+    // Sizes near the picture's own limits take the picture path, so both
+    // paths refuse exactly the same files.
+    if ((!asColour && !asGrey) || !VTImage_IsSizeAllowed(w, h) || 4 * w * h + 4096 > 0x7FFFFFFF) {
+        jpeg_destroy_decompress(&d);
+        return VTImage_IsSizeAllowed(w, h) ? 0 : -1;
+    }
+#ifdef JCS_EXTENSIONS
+    if (asColour) {
+        d.out_color_space = JCS_EXT_BGR;
+        d.quantize_colors = FALSE;
+        jpeg_calc_output_dimensions(&d);
+    }
+#endif
+    std::ptrdiff_t step = 0;
+    unsigned char* top = target(context, static_cast<int>(w), static_cast<int>(h), asColour ? 3 : 1, &step);
+    if (!top) {
+        jpeg_destroy_decompress(&d);
+        return -1;
+    }
+    jpeg_start_decompress(&d);
+    if (!ReadScanlines(d, top, step, static_cast<int>(h))) {
+        jpeg_destroy_decompress(&d);
+        return -1;
+    }
+    jpeg_finish_decompress(&d);
+    jpeg_destroy_decompress(&d);
+    return 1;
+}
+
 VTImage* VT_JPEGNode::Load()
 {
     VTImageIO* s = m_stream.get();
@@ -124,20 +219,10 @@ VTImage* VT_JPEGNode::Load()
         VTImage_Free(image);
         return nullptr;
     }
-    jpeg_create_decompress(&d);
-    if (s->GetKind() == VTImageIO::kFile)
-        jpeg_stdio_src(&d, static_cast<FILE*>(s->GetHandle()));
-    else if (s->GetKind() == VTImageIO::kMemory)
-        jpeg_mem_src(&d, static_cast<const unsigned char*>(s->GetHandle()), static_cast<unsigned long>(s->GetSize()));
-    else {
+    if (!ReadHeader(s, d)) {
         jpeg_destroy_decompress(&d);
         return nullptr;
     }
-    jpeg_save_markers(&d, JPEG_APP0 + 1, 0xFFFF);
-    jpeg_read_header(&d, TRUE);
-    d.scale_num = 1;
-    d.scale_denom = 1;
-    jpeg_calc_output_dimensions(&d);
     const int comps = d.output_components;
 #ifdef JCS_EXTENSIONS
     // Colour scanlines can come straight out as blue-green-red-x pixels.

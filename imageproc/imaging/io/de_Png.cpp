@@ -1,5 +1,6 @@
 #include "imaging/io/de_Png.h"
 
+#include <cstddef>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -132,15 +133,85 @@ int Configure(png_structp png, png_infop info)
     return type;
 }
 
+// Signature, header and transforms, shared by both readers; libpng errors
+// leave through the caller's jump. The image type, 0 for a refused file.
+int ReadHeader(png_structp png, png_infop info, VTImageIO* s)
+{
+    png_set_read_fn(png, s, ReadFromStream);
+    png_set_sig_bytes(png, 8);
+    png_read_info(png, info);
+    return VTImage_IsSizeAllowed(png_get_image_width(png, info), png_get_image_height(png, info)) ? Configure(png, info)
+                                                                                                 : 0;
+}
+
+bool HasSignature(VTImageIO* s)
+{
+    unsigned char sig[8];
+    return s->ReadStream(sig, 1, 8) == 8 && png_sig_cmp(sig, 0, 8) == 0;
+}
+
 }  // namespace
+
+int VT_PNGNode::LoadRows(bool colour, bool grey, VTRowTarget target, void* context)
+{
+    VTImageIO* s = m_stream.get();
+    if (!s || !target)
+        return -1;
+    const long start = s->ftellStream();
+    if (!HasSignature(s))
+        return -1;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
+    if (!png)
+        return -1;
+    png_infop info = png_create_info_struct(png);
+    std::vector<png_bytep> rows;
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+        return -1;
+    }
+    const int type = ReadHeader(png, info, s);
+    const long long w = png_get_image_width(png, info), h = png_get_image_height(png, info);
+    if (type == 0) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return -1;
+    }
+    const int layout = png_get_color_type(png, info);
+    const int bpp = png_get_channels(png, info) * png_get_bit_depth(png, info);
+    const bool asColour = colour && type == 1 && layout == PNG_COLOR_TYPE_RGB && bpp == 24;
+    const bool asGrey = grey && type == 1 && layout == PNG_COLOR_TYPE_GRAY && bpp == 8;
+    // Sizes near the picture's own limits take the picture path, so both
+    // paths refuse exactly the same files.
+    if ((!asColour && !asGrey) || 4 * w * h + 4096 > 0x7FFFFFFF) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return s->SeekStream(start, SEEK_SET) < 0 ? -1 : 0;
+    }
+    std::ptrdiff_t step = 0;
+    unsigned char* top = target(context, static_cast<int>(w), static_cast<int>(h), asColour ? 3 : 1, &step);
+    try {
+        if (top)
+            rows.resize(static_cast<size_t>(h));
+    } catch (const std::bad_alloc&) {
+        top = nullptr;
+    }
+    if (!top) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return -1;
+    }
+    for (long long y = 0; y < h; ++y)
+        rows[static_cast<size_t>(y)] = top + y * step;
+    png_set_benign_errors(png, 1);
+    png_read_image(png, rows.data());
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return 1;
+}
 
 VTImage* VT_PNGNode::Load()
 {
     VTImageIO* s = m_stream.get();
     if (!s)
         return nullptr;
-    unsigned char sig[8];
-    if (s->ReadStream(sig, 1, 8) != 8 || png_sig_cmp(sig, 0, 8) != 0)
+    if (!HasSignature(s))
         return nullptr;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
     if (!png)
@@ -153,12 +224,7 @@ VTImage* VT_PNGNode::Load()
         VTImage_Free(image);
         return nullptr;
     }
-    png_set_read_fn(png, s, ReadFromStream);
-    png_set_sig_bytes(png, 8);
-    png_read_info(png, info);
-    const int type = VTImage_IsSizeAllowed(png_get_image_width(png, info), png_get_image_height(png, info))
-                         ? Configure(png, info)
-                         : 0;
+    const int type = ReadHeader(png, info, s);
     if (type == 0) {
         png_destroy_read_struct(&png, &info, nullptr);
         return nullptr;

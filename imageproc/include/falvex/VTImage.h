@@ -132,6 +132,9 @@ VT_API int VTImage_GetColorType(const VTImage* image);
 // bits), rows bottom-up. Released with DeleteDIB (array delete).
 VT_EXTERN_C VT_API unsigned char* VTImage_GetDIB(const VTImage* image, int* size);
 VT_EXTERN_C VT_API void DeleteDIB(unsigned char* dib);
+// The type-1 picture a DIB of image is taken from: a new one the caller
+// frees for 16-bit grey and 48- or 64-bit colour, else null (image serves).
+VT_API VTImage* VTImage_ConvertForDIB(const VTImage* image);
 
 VT_API VTImage* VTImage_ConvertTo32(const VTImage* image);
 VT_API VTImage* VTImage_ConvertTo8(const VTImage* image);
