@@ -38,8 +38,12 @@ public:
             m_slots.resize(static_cast<size_t>(m_target));
         for (size_t i = 0; i < m_slots.size() && m_live.load() < m_target; ++i) {
             if (!m_slots[i].joinable()) {
-                m_slots[i] = std::thread(&VTThreadPool::WorkerLoop, this, static_cast<int>(i));
+                // Free from now on, not from when the thread first runs: a
+                // caller asking for a free worker right after Init must not
+                // see fewer than it started.
+                AddToCount(m_free, 1);
                 m_live.fetch_add(1);
+                m_slots[i] = std::thread(&VTThreadPool::WorkerLoop, this, static_cast<int>(i));
             }
         }
         if (m_target < m_live.load()) {
@@ -174,7 +178,6 @@ private:
     void WorkerLoop(int index)
     {
         CurrentPool() = this;
-        AddToCount(m_free, 1);
         for (;;) {
             if (m_stop.load()) {
                 m_live.fetch_sub(1);
