@@ -48,8 +48,8 @@ void DW_LineSegments::PrepareRequiredData()
 {
     if (m_parentData)
         m_parentData->GenerateDataIfEmpty();
-    if (m_transformed)
-        m_transformed->GetData(true);
+    if (auto* transformed = ReadLink(m_transformed))
+        transformed->GetData(true);
 }
 
 void DW_LineSegments::CreateData()

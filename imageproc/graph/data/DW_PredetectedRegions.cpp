@@ -59,8 +59,8 @@ void DW_PredetectedRegions::PrepareRequiredData()
         if (auto* parent = dynamic_cast<DW_TransformedGrayscaleImage*>(m_parentData))
             parent->GetData(true);
     }
-    if (m_scaledDown)
-        m_scaledDown->GetData(true);
+    if (auto* scaledDown = ReadLink(m_scaledDown))
+        scaledDown->GetData(true);
 }
 
 void DW_PredetectedRegions::CreateData()

@@ -25,10 +25,10 @@ void DW_TextureRemovedBinaryImage::PrepareRequiredData()
 {
     if (m_parentData)
         m_parentData->GenerateDataIfEmpty();
-    if (m_texture)
-        m_texture->GenerateDataIfEmpty();
-    if (m_binary)
-        m_binary->GenerateDataIfEmpty();
+    if (DW_TextureDetectionResult* texture = ReadLink(m_texture))
+        texture->GenerateDataIfEmpty();
+    if (DW_BinaryImage* binary = ReadLink(m_binary))
+        binary->GenerateDataIfEmpty();
 }
 
 void DW_TextureRemovedBinaryImage::CreateData()

@@ -24,10 +24,10 @@ void DW_TextureRemovedGrayscaleImage::PrepareRequiredData()
 {
     if (m_parentData)
         m_parentData->GenerateDataIfEmpty();
-    if (m_enhanced)
-        m_enhanced->GenerateDataIfEmpty();
-    if (m_transformed)
-        m_transformed->GenerateDataIfEmpty();
+    if (auto* enhanced = ReadLink(m_enhanced))
+        enhanced->GenerateDataIfEmpty();
+    if (auto* transformed = ReadLink(m_transformed))
+        transformed->GenerateDataIfEmpty();
 }
 
 void DW_TextureRemovedGrayscaleImage::CreateData()

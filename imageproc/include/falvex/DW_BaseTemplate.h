@@ -75,6 +75,14 @@ protected:
         ParentDW* parent = dynamic_cast<ParentDW*>(m_parentData);
         return parent ? parent->GetData(false) : nullptr;
     }
+    // A link to a sibling unit that CreateData clears: read under the
+    // generation lock, as another thread may be creating the datum.
+    template <typename U>
+    U* ReadLink(U* const& link)
+    {
+        std::lock_guard<std::mutex> guard(m_generationLock);
+        return link;
+    }
     VTRef<DP> CurrentProcess()
     {
         std::lock_guard<std::mutex> guard(m_generationLock);
