@@ -97,6 +97,23 @@ double RunStage(const cv::Mat& photo, bool timeout, const std::function<VTRef<St
     return seconds;
 }
 
+// Without a limit the stage completes; with the image's time spent it ends
+// itself with -10026, keeps no entity and takes less time.
+template <typename Stage>
+void ExpectStopsWithinTheStage(const cv::Mat& photo,
+                               const std::function<VTRef<Stage>(StageTree&, VTRegionObject*)>& make)
+{
+    bool produced = false;
+    int error = 0;
+    const double full = RunStage(photo, false, make, produced, error);
+    EXPECT_TRUE(produced);
+    EXPECT_EQ(error, 0);
+    const double stopped = RunStage(photo, true, make, produced, error);
+    EXPECT_FALSE(produced);
+    EXPECT_EQ(error, EC_TIMEOUT);
+    EXPECT_LT(stopped, full);
+}
+
 }  // namespace
 
 TEST(StageTimeouts, BinarisationStopsWithinTheStage)
@@ -111,15 +128,7 @@ TEST(StageTimeouts, BinarisationStopsWithinTheStage)
         return parent && parent->GetEntityData(false) ? VTRef<DP_BinarizeImage>(new DP_BinarizeImage(parent, &mode))
                                                       : VTRef<DP_BinarizeImage>();
     };
-    bool produced = false;
-    int error = 0;
-    const double full = RunStage(photo, false, make, produced, error);
-    EXPECT_TRUE(produced);
-    EXPECT_EQ(error, 0);
-    const double stopped = RunStage(photo, true, make, produced, error);
-    EXPECT_FALSE(produced);
-    EXPECT_EQ(error, EC_TIMEOUT);
-    EXPECT_LT(stopped, full);
+    ExpectStopsWithinTheStage(photo, make);
 }
 
 TEST(StageTimeouts, LineExtractionStopsWithinTheStage)
@@ -141,15 +150,7 @@ TEST(StageTimeouts, LineExtractionStopsWithinTheStage)
         stage->SetGrayTransformImageData(gray->GetData(false));
         return stage;
     };
-    bool produced = false;
-    int error = 0;
-    const double full = RunStage(photo, false, make, produced, error);
-    EXPECT_TRUE(produced);
-    EXPECT_EQ(error, 0);
-    const double stopped = RunStage(photo, true, make, produced, error);
-    EXPECT_FALSE(produced);
-    EXPECT_EQ(error, EC_TIMEOUT);
-    EXPECT_LT(stopped, full);
+    ExpectStopsWithinTheStage(photo, make);
     // Stopped on the way: the lines found so far are kept, unmerged.
     ASSERT_TRUE(contourImg);
     EXPECT_EQ(contourImg->GetErrorCode(), EC_TIMEOUT);
