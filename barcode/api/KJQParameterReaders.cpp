@@ -12,9 +12,9 @@ const char* const kSpecificationKind = "BarcodeFormatSpecification";
 const char* const kTaskSettingKind = "BarcodeReaderTaskSetting";
 constexpr int kMaxDefaultNameTries = 100;
 
-// The first free name among "<name>", "<name><epoch seconds>", then that
-// with "_1", "_2", ...; empty when all tries are taken.
-std::string freeDefaultName(const VTParameterMap& map, const std::string& name)
+}  // namespace
+
+std::string FreeDefaultParameterName(const VTParameterMap& map, const std::string& name)
 {
     if (!map.count(name))
         return name;
@@ -26,8 +26,6 @@ std::string freeDefaultName(const VTParameterMap& map, const std::string& name)
     }
     return std::string();
 }
-
-}  // namespace
 
 KJQ_BarcodeFormatSpecification* FindBarcodeFormatSpecification(const VT_QVLParameter* document,
                                                                const std::string& name)
@@ -87,7 +85,7 @@ int VT_QVLParameter::CreateParameters<KJQ_BarcodeFormatSpecification>(std::strin
 
     const char* const builtInNames[] = {"bfs1_default", "bfs2_default"};
     for (int i = 0; i < 2; ++i) {
-        const std::string name = freeDefaultName(map, builtInNames[i]);
+        const std::string name = FreeDefaultParameterName(map, builtInNames[i]);
         if (name.empty())
             return fail(VTHandleError(EC_JSON_NAME_VALUE_DUPLICATED, sectionKey + " invalid name", "", errorText));
         VTRef<KJQ_BarcodeFormatSpecification> builtIn = MakeRef<KJQ_BarcodeFormatSpecification>();

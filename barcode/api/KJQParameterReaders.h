@@ -34,4 +34,8 @@ VTRef<KJQ_BarcodeFormatSpecification> VT_QVLParameter::GetParameter<KJQ_BarcodeF
 KJQ_BarcodeFormatSpecification* FindBarcodeFormatSpecification(const VT_QVLParameter* document,
                                                                const std::string& name);
 
+// The first name the map does not hold among "<name>", "<name><epoch
+// seconds>", then that with "_1", "_2", ...; empty when all are taken.
+std::string FreeDefaultParameterName(const VTParameterMap& map, const std::string& name);
+
 }  // namespace veltrosan

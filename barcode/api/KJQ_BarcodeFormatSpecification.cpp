@@ -161,22 +161,29 @@ Json::Value KJQ_BarcodeFormatSpecification::GenerateJson(bool flag) const
 
 int KJQ_BarcodeFormatSpecification::SetMinResultConfidence(int confidence)
 {
-    if (confidence < 0)
+    if (!AcceptsMinResultConfidence(confidence))
         return EC_PARAMETER_VALUE_INVALID;
     m_minResultConfidence = confidence;
     return EC_OK;
 }
 
-int KJQ_BarcodeFormatSpecification::SetMinBarcodeTextLength(int length)
+bool KJQ_BarcodeFormatSpecification::AcceptsMinBarcodeTextLength(int length) const
 {
     if (length < 0)
-        return EC_PARAMETER_VALUE_INVALID;
+        return false;
     // A minimum above a maximum would reject every result; the JSON reader
     // refuses such a range too.
     for (const BarcodeTextLengthRange& range : m_textLengthRanges) {
         if (length > range.GetMaxValue())
-            return EC_PARAMETER_VALUE_INVALID;
+            return false;
     }
+    return true;
+}
+
+int KJQ_BarcodeFormatSpecification::SetMinBarcodeTextLength(int length)
+{
+    if (!AcceptsMinBarcodeTextLength(length))
+        return EC_PARAMETER_VALUE_INVALID;
     if (m_textLengthRanges.empty())
         m_textLengthRanges.emplace_back(0, INT_MAX);
     for (BarcodeTextLengthRange& range : m_textLengthRanges)

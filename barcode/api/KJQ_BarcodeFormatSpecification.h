@@ -87,6 +87,9 @@ public:
     void SetMinQuietZoneWidth(int width) { m_minQuietZoneWidth = width; }
     // -10038 for a negative confidence, which changes nothing.
     int SetMinResultConfidence(int confidence);
+    // Whether the setters below would take the value.
+    static bool AcceptsMinResultConfidence(int confidence) { return confidence >= 0; }
+    bool AcceptsMinBarcodeTextLength(int length) const;
     // Sets the minimum of every text-length range (adding 0..INT_MAX when
     // there is none); -10038, changing nothing, for a negative length or
     // one above a range's maximum.

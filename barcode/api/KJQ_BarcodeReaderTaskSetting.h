@@ -10,6 +10,7 @@
 #include "api/DeformationResistingModeStruct.h"
 #include "api/KJQ_BarcodeFormatSpecification.h"
 #include "api/LocalizationModeStruct.h"
+#include "falvex/SimplifiedLumivexSettings.h"
 #include "falvex/VTLX_BarcodeFormatStruct.h"
 #include "falvex/VT_TaskSettingBase.h"
 
@@ -59,6 +60,9 @@ public:
     int GetReturnBarcodeZoneClarity() const { return m_returnBarcodeZoneClarity; }
 
 private:
+    // -10038 with a message for a mode value no table names.
+    static int checkModes(const SimplifiedBarcodeReaderSettings& settings, char* errorMessage, int errorMessageLength);
+
     const std::pair<int, int> m_expectedCountBounds;
     int m_expectedBarcodesCount = 0;
     VTLX_BarcodeFormatStruct m_formats{BF_DEFAULT};

@@ -4,7 +4,10 @@
 #include <climits>
 #include <cstring>
 
+#include "api/BarcodeModeTables.h"
 #include "api/KJQ_BarcodeReaderTaskSetting.h"
+#include "falvex/ModeValueChecks.h"
+#include "falvex/VTRegexPattern.h"
 #include "falvex/SimplifiedLumivexSettings.h"
 #include "ostrune/QVLParameterBase.h"
 
@@ -74,16 +77,46 @@ int KJQ_BarcodeReaderTaskSetting::UpdateSettings(void* record, char* errorMessag
         return EC_NULL_POINTER;
     }
     const auto& settings = *static_cast<const SimplifiedBarcodeReaderSettings*>(record);
-    m_formats.formats = settings.barcodeFormatIds;
+
+    // Everything is checked before anything changes: a refused record leaves
+    // the setting, its image parameter and its specifications as they were.
+    int checked = 0;
     std::string text = "SimplifiedBarcodeReaderSettings::expectedBarcodesCount ";
-    int code = readIntFromSimplifiedSettings(settings.expectedBarcodesCount, m_expectedBarcodesCount,
-                                             m_expectedCountBounds, text, errorMessage, errorMessageLength);
+    int code = readIntFromSimplifiedSettings(settings.expectedBarcodesCount, checked, m_expectedCountBounds, text,
+                                             errorMessage, errorMessageLength);
     if (code != EC_OK)
         return code;
     VTRef<VT_ImageParameter> image = getImageParaForSimplifiedSetting();
     if (!image)
         return EC_COMPLEX_TEMPLATE;
+    code = checkModes(settings, errorMessage, errorMessageLength);
+    if (code != EC_OK)
+        return code;
+    text = "SimplifiedBarcodeReaderSettings::maxThreadsInOneTask ";
+    code = readIntFromSimplifiedSettings(settings.maxThreadsInOneTask, checked, {m_threadLowerBound, m_threadUpperBound},
+                                         text, errorMessage, errorMessageLength);
+    if (code != EC_OK)
+        return code;
+    // The record's pattern field need not hold a zero.
+    const char* field = settings.barcodeTextRegExPattern;
+    const std::string pattern(field, strnlen(field, kPatternBytes));
+    std::string patternError;
+    if (!pattern.empty() && !VTRegexPattern::IsValidPattern(pattern, &patternError)) {
+        QVLParameterBase::CopyStringToBuffer("SimplifiedBarcodeReaderSettings::barcodeTextRegExPattern " + patternError,
+                                             errorMessage, errorMessageLength);
+        return EC_PARAMETER_VALUE_INVALID;
+    }
+    const std::vector<KJQ_BarcodeFormatSpecification*>& specifications = GetBarcodeFormatSpecificationArray();
+    for (const KJQ_BarcodeFormatSpecification* specification : specifications) {
+        if (!specification->AcceptsMinResultConfidence(settings.minResultConfidence) ||
+            !specification->AcceptsMinBarcodeTextLength(settings.minBarcodeTextLength))
+            return EC_PARAMETER_VALUE_INVALID;
+    }
+    if (!image->AcceptsScaleDownThreshold(settings.scaleDownThreshold))
+        return EC_PARAMETER_VALUE_INVALID;
 
+    m_formats.formats = settings.barcodeFormatIds;
+    m_expectedBarcodesCount = settings.expectedBarcodesCount;
     readModesFromSimplifiedSettings(typedModes<GrayscaleEnhancementMode>(settings.grayscaleEnhancementModes).data(), 8,
                                     GEM_SKIP, image->GetGrayscaleEnhancementModes());
     readModesFromSimplifiedSettings(
@@ -92,26 +125,43 @@ int KJQ_BarcodeReaderTaskSetting::UpdateSettings(void* record, char* errorMessag
     readModesFromSimplifiedSettings(typedModes<LocalizationMode>(settings.localizationModes).data(), 8, LM_SKIP,
                                     m_localizationModes);
     readModesFromSimplifiedSettings(typedModes<DeblurMode>(settings.deblurModes).data(), 10, DM_SKIP, m_deblurModes);
-
-    text = "SimplifiedBarcodeReaderSettings::maxThreadsInOneTask ";
-    code = readIntFromSimplifiedSettings(settings.maxThreadsInOneTask, m_maxThreadsInOneTask,
-                                         {m_threadLowerBound, m_threadUpperBound}, text, errorMessage,
-                                         errorMessageLength);
-    if (code != EC_OK)
-        return code;
-
-    // The record's pattern field need not hold a zero.
-    const char* field = settings.barcodeTextRegExPattern;
-    const std::string pattern(field, std::find(field, field + kPatternBytes, '\0'));
-    for (KJQ_BarcodeFormatSpecification* specification : GetBarcodeFormatSpecificationArray()) {
-        code = specification->SetMinResultConfidence(settings.minResultConfidence);
-        if (code == EC_OK)
-            code = specification->SetMinBarcodeTextLength(settings.minBarcodeTextLength);
-        if (code != EC_OK)
-            return code;
+    m_maxThreadsInOneTask = settings.maxThreadsInOneTask;
+    for (KJQ_BarcodeFormatSpecification* specification : specifications) {
+        specification->SetMinResultConfidence(settings.minResultConfidence);
+        specification->SetMinBarcodeTextLength(settings.minBarcodeTextLength);
         specification->SetBarcodeTextRegExPattern(pattern.c_str());
     }
     return image->SetScaleDownThreshold(settings.scaleDownThreshold);
+}
+
+int KJQ_BarcodeReaderTaskSetting::checkModes(const SimplifiedBarcodeReaderSettings& settings, char* errorMessage,
+                                             int errorMessageLength)
+{
+    // A value no mode table names would make a setting that cannot be
+    // written back as a template.
+    auto refuse = [&](const char* field) {
+        QVLParameterBase::CopyStringToBuffer(std::string("SimplifiedBarcodeReaderSettings::") + field + " " +
+                                                 OQ_GetErrorString(EC_PARAMETER_VALUE_INVALID),
+                                             errorMessage, errorMessageLength);
+        return EC_PARAMETER_VALUE_INVALID;
+    };
+    for (int value : settings.localizationModes) {
+        if (value != 0 && !kjqtables::FindName(kjqtables::kLocalizationModes, value))
+            return refuse("localizationModes");
+    }
+    for (int value : settings.deblurModes) {
+        if (value != 0 && !kjqtables::FindName(kjqtables::kDeblurModes, value))
+            return refuse("deblurModes");
+    }
+    for (int value : settings.grayscaleEnhancementModes) {
+        if (value != 0 && !IsGrayscaleEnhancementModeValue(value))
+            return refuse("grayscaleEnhancementModes");
+    }
+    for (int value : settings.grayscaleTransformationModes) {
+        if (value != 0 && !IsGrayscaleTransformationModeValue(value))
+            return refuse("grayscaleTransformationModes");
+    }
+    return EC_OK;
 }
 
 }  // namespace veltrosan

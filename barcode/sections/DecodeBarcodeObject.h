@@ -37,6 +37,10 @@ public:
     bool IsCompositeCode() const { return m_isCompositeCode; }
     int GetDupliCount() const { return m_dupliCount; }
     void AddDupliCount() { ++m_dupliCount; }
+    // Set once the task's success check has judged the element, so a later
+    // check passes over it.
+    bool IsSuccessChecked() const { return m_successChecked; }
+    void SetSuccessChecked() { m_successChecked = true; }
     const std::vector<VTRef<ExtendedDecodeBarcodeObject>>& GetExtendedResults() const { return m_extendedResults; }
     void AddExtendedResult(VTRef<ExtendedDecodeBarcodeObject> extended) { m_extendedResults.push_back(extended); }
 
@@ -54,6 +58,7 @@ private:
     bool m_isOnedDeblurDecode = false;
     int m_dupliCount = 1;
     bool m_isCompositeCode = false;
+    bool m_successChecked = false;
 };
 
 }  // namespace kjq

@@ -123,7 +123,7 @@ void VT_ImageParameter::InitValue(TaskType task)
 
 int VT_ImageParameter::SetScaleDownThreshold(int threshold)
 {
-    if (threshold < 512)
+    if (!AcceptsScaleDownThreshold(threshold))
         return EC_PARAMETER_VALUE_INVALID;
     m_scaleDownThreshold = threshold;
     return EC_OK;

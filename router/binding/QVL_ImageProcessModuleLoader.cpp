@@ -1,6 +1,6 @@
 #include "QVL_ImageProcessModuleLoader.h"
 
-#include "common/FunctionLogScope.h"
+#include "ostrune/FunctionLogScope.h"
 #include "falvex/VT_QVLParameter.h"
 #include "ostrune/ErrorCode.h"
 

@@ -1,10 +1,18 @@
 #include "QVL_ProductModuleLoader.h"
 
+#include <type_traits>
+
 #include "ostrune/ErrorCode.h"
 #include "ostrune/VTLog.h"
+#include "strigon/StrigonExports.h"
 
 namespace veltrosan {
 namespace zkr {
+
+// The barcode library's exports must keep the shapes the router calls them by.
+static_assert(std::is_same<productfunc::CreateTaskAlgEntity, decltype(&KJQ_CreateTaskAlgEntity)>::value, "");
+static_assert(std::is_same<productfunc::CreateResultItem, decltype(&KJQ_CreateBarcodeResultItem)>::value, "");
+static_assert(std::is_same<productfunc::CreateResult, decltype(&KJQ_CreateDecodedBarcodesResult)>::value, "");
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "binding/QVL_ProductModuleManager.h"
-#include "common/FunctionLogScope.h"
+#include "ostrune/FunctionLogScope.h"
 #include "falvex/VT_CommonTaskObject.h"
 #include "ostrune/ErrorCode.h"
 #include "ostrune/VTLog.h"

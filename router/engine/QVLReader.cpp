@@ -3,7 +3,7 @@
 #include <climits>
 
 #include "binding/QVL_ProductModuleManager.h"
-#include "common/FunctionLogScope.h"
+#include "ostrune/FunctionLogScope.h"
 #include "falvex/VTMatrix.h"
 #include "ostrune/EventOutputStruct.h"
 #include "ostrune/TargetROIDefEvent.h"

@@ -5,7 +5,7 @@
 
 #include "binding/ModuleNames.h"
 #include "binding/QVL_ProductModuleManager.h"
-#include "common/FunctionLogScope.h"
+#include "ostrune/FunctionLogScope.h"
 #include "marshan/PresetTemplate.h"
 #include "ostrune/ErrorCode.h"
 #include "ostrune/VTLog.h"

@@ -1,3 +1,4 @@
+#include <cstddef>
 #include <cstring>
 #include <string>
 
@@ -94,20 +95,51 @@ TEST(BarcodeSimplifiedSettings, UpdateRebuildsListsKeepsArgumentsAndStopsAtTheFi
     ASSERT_EQ(0, doc.task->GetSimplifiedSettings(&back));
     EXPECT_EQ(255u, std::strlen(back.barcodeTextRegExPattern));
 
-    // The first refusal stops the update; earlier steps stay applied.
-    record.barcodeFormatIds = BF_QR_CODE;
-    record.maxThreadsInOneTask = 0;
-    EXPECT_EQ(-10038, doc.task->UpdateSettings(&record, message, sizeof(message)));
-    EXPECT_STREQ("SimplifiedBarcodeReaderSettings::maxThreadsInOneTask The parameter value invalid or out of range.",
-                 message);
-    EXPECT_EQ(BF_QR_CODE, doc.task->GetBarcodeFormatIds());
-    record.maxThreadsInOneTask = 4;
-    record.expectedBarcodesCount = -1;
-    EXPECT_EQ(-10038, doc.task->UpdateSettings(&record, message, sizeof(message)));
-    record.expectedBarcodesCount = 0;
-    record.minResultConfidence = -1;
-    record.scaleDownThreshold = 100;
-    EXPECT_EQ(-10038, doc.task->UpdateSettings(&record, message, sizeof(message)));
+    // A refused record changes nothing, whichever field is refused.
+    SimplifiedBarcodeReaderSettings before;
+    std::memset(&before, 0, sizeof(before));
+    ASSERT_EQ(0, doc.task->GetSimplifiedSettings(&before));
+    struct Refusal {
+        const char* what;
+        void (*spoil)(SimplifiedBarcodeReaderSettings&);
+        const char* message;  // null: the buffer is not written
+    };
+    const Refusal refusals[] = {
+        {"threads", [](SimplifiedBarcodeReaderSettings& r) { r.maxThreadsInOneTask = 0; },
+         "SimplifiedBarcodeReaderSettings::maxThreadsInOneTask The parameter value invalid or out of range."},
+        {"expected count", [](SimplifiedBarcodeReaderSettings& r) { r.expectedBarcodesCount = -1; },
+         "SimplifiedBarcodeReaderSettings::expectedBarcodesCount The parameter value invalid or out of range."},
+        {"confidence", [](SimplifiedBarcodeReaderSettings& r) { r.minResultConfidence = -1; }, nullptr},
+        {"text length", [](SimplifiedBarcodeReaderSettings& r) { r.minBarcodeTextLength = -3; }, nullptr},
+        {"scale-down", [](SimplifiedBarcodeReaderSettings& r) { r.scaleDownThreshold = 100; }, nullptr},
+        {"localization mode", [](SimplifiedBarcodeReaderSettings& r) { r.localizationModes[3] = 12345; },
+         "SimplifiedBarcodeReaderSettings::localizationModes The parameter value invalid or out of range."},
+        {"grayscale mode", [](SimplifiedBarcodeReaderSettings& r) { r.grayscaleEnhancementModes[0] = 3; },
+         "SimplifiedBarcodeReaderSettings::grayscaleEnhancementModes The parameter value invalid or out of range."},
+        {"pattern", [](SimplifiedBarcodeReaderSettings& r) { std::strcpy(r.barcodeTextRegExPattern, "([0-9]"); },
+         nullptr},
+    };
+    for (const Refusal& refusal : refusals) {
+        SCOPED_TRACE(refusal.what);
+        SimplifiedBarcodeReaderSettings spoiled = before;
+        spoiled.barcodeFormatIds = BF_QR_CODE;  // would be applied first
+        spoiled.expectedBarcodesCount = before.expectedBarcodesCount + 3;
+        spoiled.localizationModes[0] = 8;
+        spoiled.deblurModes[1] = 2;
+        refusal.spoil(spoiled);
+        std::strcpy(message, "untouched");
+        EXPECT_EQ(-10038, doc.task->UpdateSettings(&spoiled, message, sizeof(message)));
+        if (refusal.message) {
+            EXPECT_STREQ(refusal.message, message);
+        } else if (std::strcmp(refusal.what, "pattern") != 0) {
+            EXPECT_STREQ("untouched", message);
+        }
+        SimplifiedBarcodeReaderSettings after;
+        std::memset(&after, 0, sizeof(after));
+        ASSERT_EQ(0, doc.task->GetSimplifiedSettings(&after));
+        EXPECT_EQ(0, std::memcmp(&before, &after, offsetof(SimplifiedBarcodeReaderSettings, reserved)));
+        EXPECT_EQ(9, doc.task->GetLocalizationModes()[1].scanStride);
+    }
     EXPECT_EQ(-10002, doc.task->UpdateSettings(nullptr, message, sizeof(message)));
     EXPECT_STREQ("SimplifiedBarcodeReaderSettings Null pointer.", message);
 }

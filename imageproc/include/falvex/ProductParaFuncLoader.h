@@ -10,6 +10,8 @@
 
 namespace veltrosan {
 
+class VT_QVLParameter;
+
 // Finds each product library's simplified-task factory by module name on
 // first use. A module that failed to load is never tried again.
 //
@@ -17,9 +19,10 @@ namespace veltrosan {
 // router does, under its settings lock).
 class VT_API ProductParaFuncLoader : public VTModuleLoaderBase {
 public:
-    // (set, record part, error code, message buffer, buffer length).
-    using SimplifiedTaskFactory = void* (*)(void* set, void* settingsPart, int& errorCode, char* errorMessage,
-                                            int errorMessageLength);
+    // (set, record part, error code, message buffer, buffer length): the
+    // shape every product library exports.
+    using SimplifiedTaskFactory = void* (*)(VT_QVLParameter* set, void* settingsPart, int* errorCode,
+                                            char* errorMessage, int errorMessageLength);
 
     static ProductParaFuncLoader* GetInstance();
 

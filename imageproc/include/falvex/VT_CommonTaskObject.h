@@ -37,6 +37,8 @@ public:
                                                                   const std::string&);
 
     VTParameterTreeGroup* GetTreeGroup() const { return m_treeGroup.get(); }
+    // The setting given to InitTaskSetting; null before.
+    VT_TaskSettingBase* GetTaskSetting() const { return static_cast<VT_TaskSettingBase*>(m_setting); }
     const intermediate_results::IntermediateResultExtraInfo* GetTaskExtraInfo() const { return &m_extraInfo; }
     // Set before InitTaskSetting: the trees take the list while they are built.
     void SetIntermediateResultReceivers(IntermediateResultReceiverVector* receivers) { m_receivers = receivers; }

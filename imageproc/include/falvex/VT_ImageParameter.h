@@ -45,6 +45,8 @@ public:
     int GetScaleDownThreshold() const { return ValueOrDefault(m_scaleDownThreshold, kDefaultScaleDownThreshold); }
     // -10038 below 512 (nothing changed).
     int SetScaleDownThreshold(int threshold);
+    // Whether SetScaleDownThreshold takes the value (512 or more).
+    static bool AcceptsScaleDownThreshold(int threshold) { return threshold >= 512; }
     // -1 ("not given") gives the default: no erasing.
     bool GetIfEraseTextZone() const { return ValueOrDefault(m_ifEraseTextZone, 0) != 0; }
 

@@ -1,9 +1,16 @@
 #include "falvex/ProductParaFuncLoader.h"
 
+#include <type_traits>
+
+#include "falvex/VT_QVLParameter.h"
 #include "ostrune/ErrorCode.h"
 #include "ostrune/QVLParameterBase.h"
+#include "strigon/StrigonExports.h"
 
 namespace veltrosan {
+
+static_assert(std::is_same<ProductParaFuncLoader::SimplifiedTaskFactory, decltype(&KJQ_CreateSimplifiedTask)>::value,
+              "the loader calls the barcode library's factory by its exported shape");
 
 namespace {
 
@@ -108,7 +115,8 @@ void* ProductParaFuncLoader::CreateSimplifiedTask(TaskType type, void* set, void
     if (!factory->second)
         return fail(EC_MODULE_NOT_FOUND, std::string(product->factoryName) + " was not found in " + moduleName + ".",
                     errorCode, errorMessage, errorMessageLength);
-    return factory->second(set, settingsPart, errorCode, errorMessage, errorMessageLength);
+    return factory->second(static_cast<VT_QVLParameter*>(set), settingsPart, &errorCode, errorMessage,
+                           errorMessageLength);
 }
 
 }  // namespace veltrosan

@@ -5,9 +5,8 @@
 #include "ostrune/VTLog.h"
 
 namespace veltrosan {
-namespace zkr {
 
-// "FuncStart"/"FuncEnd" lines around a router operation, on every exit; the
+// "FuncStart"/"FuncEnd" lines around an operation, on every exit; the
 // end line carries the elapsed milliseconds.
 class FunctionLogScope {
 public:
@@ -37,5 +36,4 @@ private:
     std::chrono::steady_clock::time_point m_start;
 };
 
-}  // namespace zkr
 }  // namespace veltrosan

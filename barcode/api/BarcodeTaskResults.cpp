@@ -1,0 +1,264 @@
+// What the barcode task does with the decoded barcodes of one run: the
+// success check the section processors call, duplicate removal and the hand
+// over to the task output.
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "api/KJQImage.h"
+#include "api/KJQ_BarcodeReaderTaskSetting.h"
+#include "falvex/BarcodeFormats.h"
+#include "ostrune/VTLog.h"
+#include "ostrune/VTTaskOutput.h"
+#include "sections/DecodeBarcodeObject.h"
+
+namespace veltrosan {
+namespace kjq {
+
+namespace {
+
+constexpr int kCountedConfidence = 14;  // results above it count towards the expected number
+constexpr int kShortOneDText = 3;       // 1D texts this short are kept whatever the mask says
+
+using RegionList = std::vector<VTRef<VTRegionObject>>;
+
+DecodeBarcodeObject* decoded(const VTRef<VTRegionObject>& region)
+{
+    return dynamic_cast<DecodeBarcodeObject*>(region.get());
+}
+
+// A list accepts when it is empty or one of its ranges holds the value.
+template <typename Range>
+bool inRanges(const std::vector<Range>& ranges, long long value)
+{
+    if (ranges.empty())
+        return true;
+    for (const Range& range : ranges) {
+        if (range.GetMinValue() <= value && value <= range.GetMaxValue())
+            return true;
+    }
+    return false;
+}
+
+// The bytes as text: a counted array without terminator, read up to its
+// first zero.
+std::string bytesText(const DecodeBarcodeObject& element)
+{
+    const unsigned char* bytes = element.GetBytes();
+    const int length = element.GetBytesLength();
+    if (!bytes || length <= 0)
+        return std::string();
+    const auto* chars = reinterpret_cast<const char*>(bytes);
+    const void* zero = std::memchr(chars, '\0', static_cast<std::size_t>(length));
+    return std::string(chars, zero ? static_cast<const char*>(zero) : chars + length);
+}
+
+bool meetsSpecification(const DecodeBarcodeObject& element, const KJQ_BarcodeFormatSpecification& specification)
+{
+    const std::string& text = element.GetTextStr();
+    const int width = element.GetWidth();
+    const int height = element.GetHeight();
+    if (!inRanges(specification.GetBarcodeBytesLengthRangeArray(), element.GetBytesLength()) ||
+        !inRanges(specification.GetBarcodeTextLengthRangeArray(), static_cast<long long>(text.size())) ||
+        !inRanges(specification.GetModuleSizeRangeArray(), element.GetModuleSize()) ||
+        !inRanges(specification.GetBarcodeAngleRangeArray(), element.GetAngle()) ||
+        !inRanges(specification.GetBarcodeWidthRangeArray(), width) ||
+        !inRanges(specification.GetBarcodeHeightRangeArray(), height))
+        return false;
+    const int minRatio = specification.GetMinRatioOfBarcodeZoneWidthToHeight();
+    // A zone without height has no finite ratio: it cannot fall below.
+    if (minRatio > 0 && height > 0 && static_cast<long long>(width * 100.0 / height) < minRatio)
+        return false;
+    if (specification.GetBarcodeTextRegExPattern().empty())
+        return true;
+    const VTRegexPattern* pattern = specification.GetRegEx();
+    if (!pattern)
+        return false;  // a pattern that does not compile matches nothing
+    return pattern->MatchesWholeText(text) || pattern->MatchesWholeText(bytesText(element));
+}
+
+// Whether the task keeps the element.
+bool isAccepted(const DecodeBarcodeObject& element, KJQ_BarcodeReaderTaskSetting& setting)
+{
+    const ALGBarcodeFormat format = element.GetFormat();
+    const std::string& text = element.GetTextStr();
+    if (format == BF_INDUSTRIAL_25 && text.size() <= 4 && element.GetHeight() > 0 &&
+        static_cast<float>(element.GetWidth()) / static_cast<float>(element.GetHeight()) > 4.0f)
+        return false;
+    KJQ_BarcodeFormatSpecification* specification = setting.GetBarcodeFormatSpecification(format);
+    if (specification && !meetsSpecification(element, *specification))
+        return false;
+    const std::uint64_t mask = setting.GetBarcodeFormatIds();
+    const bool shortOneD = (format & BF_ONED) != 0 && text.size() <= static_cast<std::size_t>(kShortOneDText);
+    if (!shortOneD && (format & mask) == 0)
+        return false;
+    if (mask == BF_UPC_A && format == BF_EAN_13)
+        return false;
+    const int minConfidence =
+        specification ? specification->GetMinResultConfidence() : KJQ_BarcodeFormatSpecification::kDefaultMinResultConfidence;
+    return element.GetConfidence() >= minConfidence;
+}
+
+int minConfidenceOf(const DecodeBarcodeObject& element, KJQ_BarcodeReaderTaskSetting* setting)
+{
+    KJQ_BarcodeFormatSpecification* specification =
+        setting ? setting->GetBarcodeFormatSpecification(element.GetFormat()) : nullptr;
+    return specification ? specification->GetMinResultConfidence()
+                         : KJQ_BarcodeFormatSpecification::kDefaultMinResultConfidence;
+}
+
+bool isPatchCode(const DecodeBarcodeObject& element)
+{
+    return (element.GetFormat() & BF_PATCHCODE) != 0;
+}
+
+bool isPharmacode(const DecodeBarcodeObject& element)
+{
+    return (element.GetFormat() & BF_PHARMACODE) != 0;
+}
+
+bool startsAtOrigin(const DecodeBarcodeObject& element)
+{
+    const VTPoint_<int>& first = element.GetVertex(0);
+    return first.x == 0 && first.y == 0;
+}
+
+bool reachesMinimum(const DecodeBarcodeObject& element, KJQ_BarcodeReaderTaskSetting* setting)
+{
+    return element.GetConfidence() >= minConfidenceOf(element, setting);
+}
+
+// Which of a duplicated pair goes: true for the first (i), false for j.
+bool removeFirstOfPair(const DecodeBarcodeObject& i, const DecodeBarcodeObject& j, KJQ_BarcodeReaderTaskSetting* setting)
+{
+    if (isPatchCode(i) || isPatchCode(j))
+        return isPatchCode(i);
+    if (isPharmacode(i) != isPharmacode(j)) {
+        // The non-pharmacode reading wins once it is confident enough.
+        if (isPharmacode(i) && reachesMinimum(j, setting))
+            return true;
+        if (isPharmacode(j) && reachesMinimum(i, setting))
+            return false;
+    }
+    const ALGBarcodeFormat fi = i.GetFormat();
+    const ALGBarcodeFormat fj = j.GetFormat();
+    if (fi == BF_PHARMACODE_ONE_TRACK && fj == BF_PHARMACODE_TWO_TRACK && reachesMinimum(j, setting))
+        return true;
+    if (fi == BF_PHARMACODE_TWO_TRACK && fj == BF_PHARMACODE_ONE_TRACK && reachesMinimum(i, setting))
+        return false;
+    return j.GetConfidence() + j.GetDupliCount() >= i.GetConfidence() + i.GetDupliCount();
+}
+
+long long sizeMeasure(const VTPoint_<int>* four)
+{
+    auto distance = [](const VTPoint_<int>& a, const VTPoint_<int>& b) {
+        return std::hypot(static_cast<double>(a.x - b.x), static_cast<double>(a.y - b.y));
+    };
+    return static_cast<long long>(distance(four[0], four[1]) * distance(four[1], four[2]));
+}
+
+}  // namespace
+
+bool CheckSuccessCodeSuitableBarocdeMatch(SectionOutputStruct* output, VT_TaskSettingBase* base)
+{
+    if (!output)
+        return false;
+    if (output->flag)
+        return true;
+    auto* setting = dynamic_cast<KJQ_BarcodeReaderTaskSetting*>(base);
+    if (!setting)
+        return false;
+    RegionList& list = output->sectionRegions[ST_BARCODE_DECODING];
+    for (auto it = list.begin(); it != list.end();) {
+        DecodeBarcodeObject* element = decoded(*it);
+        if (!element || element->IsSuccessChecked()) {
+            ++it;
+            continue;
+        }
+        element->SetSuccessChecked();
+        it = isAccepted(*element, *setting) ? it + 1 : list.erase(it);
+    }
+    const int expected = setting->GetExpectedBarcodesCount();
+    if (expected <= 0)
+        return false;
+    int confident = 0;
+    for (const VTRef<VTRegionObject>& region : list) {
+        const DecodeBarcodeObject* element = decoded(region);
+        if (element && element->GetConfidence() > kCountedConfidence)
+            ++confident;
+    }
+    if (confident < expected)
+        return false;
+    output->flag = true;
+    return true;
+}
+
+bool KJQImage::IsResultsDuplicatedLoction(const VTPoint_<int>* first, const VTPoint_<int>* second)
+{
+    // On equal measures the second is the small one.
+    const bool firstIsSmall = sizeMeasure(first) < sizeMeasure(second);
+    const VTPoint_<int>* small = firstIsSmall ? first : second;
+    const VT_Quad big(firstIsSmall ? second : first);
+    VTPoint_<int> centre(0, 0);
+    for (int k = 0; k < 4; ++k) {
+        centre.x += small[k].x;
+        centre.y += small[k].y;
+    }
+    centre.x /= 4;
+    centre.y /= 4;
+    for (int k = 0; k < 4; ++k) {
+        if (big.CalcPointPositionRelation(small[k], 1) == VT_Quad::kPositionOutside)
+            return big.CalcPointPositionRelation(centre, 1) == VT_Quad::kPositionInside;
+    }
+    return true;
+}
+
+void KJQImage::DealResult(SectionOutputStruct* output) const
+{
+    if (!output)
+        return;
+    auto found = output->sectionRegions.find(ST_BARCODE_DECODING);
+    if (found == output->sectionRegions.end())
+        return;
+    RegionList& list = found->second;
+    auto* setting = dynamic_cast<KJQ_BarcodeReaderTaskSetting*>(GetTaskSetting());
+    for (std::size_t i = 0; i + 1 < list.size();) {
+        bool removedFirst = false;
+        for (std::size_t j = i + 1; j < list.size();) {
+            DecodeBarcodeObject* a = decoded(list[i]);
+            DecodeBarcodeObject* b = decoded(list[j]);
+            if (!a || !b || ((isPatchCode(*a) || isPatchCode(*b)) && (startsAtOrigin(*a) || startsAtOrigin(*b))) ||
+                !IsResultsDuplicatedLoction(a->GetVertices(), b->GetVertices())) {
+                ++j;
+                continue;
+            }
+            VTLog::m_instance.WriteTextLog(9, "decode result postions duplicated");
+            if (removeFirstOfPair(*a, *b, setting)) {
+                list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+                removedFirst = true;
+                break;
+            }
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(j));
+        }
+        // The element that moved into position i is compared afresh.
+        if (!removedFirst)
+            ++i;
+    }
+}
+
+void KJQImage::GenerateResul(SectionOutputStruct* output)
+{
+    if (!output || !output->taskOutput)
+        return;
+    auto found = output->sectionRegions.find(ST_BARCODE_DECODING);
+    if (found == output->sectionRegions.end())
+        return;
+    for (VTRef<VTRegionObject>& region : found->second) {
+        output->taskOutput->AddTaskResult(MakeRef<VTTaskOutputAtomResult>(region));
+        if (output->semaphore)
+            output->semaphore->Produce();
+    }
+}
+
+}  // namespace kjq
+}  // namespace veltrosan
