@@ -5,22 +5,12 @@
 
 #include "api/BarcodeModeTables.h"
 #include "api/GenericModeLists.h"
-#include "api/GenericModeMessages.h"
+#include "api/RunTimeParameterChecks.h"
 #include "api/RunTimeNameForms.h"
 
 using namespace veltrosan;
 
 namespace {
-
-// Stores value into target when it lies in minimum..maximum.
-template <typename T>
-int storeChecked(int value, int minimum, int maximum, T& target)
-{
-    if (value < minimum || value > maximum)
-        return kjqgeneric::kInvalidValueCode;
-    target = static_cast<T>(value);
-    return 0;
-}
 
 int smallestMinimum(const std::vector<SRange>& ranges)
 {
@@ -162,62 +152,62 @@ int CFormatParameters::getBarcodeFormatFromAllBarcodeFormatByIndex(int index) co
 
 int CFormatParameters::setRequireStartStopChars(int value, int)
 {
-    return storeChecked(value, 0, 1, m_requireStartStopChars);
+    return kjqgeneric::StoreInRange(value, 0, 1, m_requireStartStopChars);
 }
 
 int CFormatParameters::setReturnPartialBarcodeValue(int value, int)
 {
-    return storeChecked(value, 0, 1, m_returnPartialBarcodeValue);
+    return kjqgeneric::StoreInRange(value, 0, 1, m_returnPartialBarcodeValue);
 }
 
 int CFormatParameters::setFindUnevenModuleBarcode(int value, int)
 {
-    return storeChecked(value, 0, 1, m_findUnevenModuleBarcode);
+    return kjqgeneric::StoreInRange(value, 0, 1, m_findUnevenModuleBarcode);
 }
 
 int CFormatParameters::setEnableDataMatrixECC000_140(int value, int)
 {
-    return storeChecked(value, 0, 1, m_enableDataMatrixECC000_140);
+    return kjqgeneric::StoreInRange(value, 0, 1, m_enableDataMatrixECC000_140);
 }
 
 int CFormatParameters::setEnableQRCodeModel_1(int value, int)
 {
-    return storeChecked(value, 0, 1, m_enableQRCodeModel1);
+    return kjqgeneric::StoreInRange(value, 0, 1, m_enableQRCodeModel1);
 }
 
 int CFormatParameters::setMinQuietZoneWidth(int width, int)
 {
-    return storeChecked(width, 0, INT_MAX, m_minQuietZoneWidth);
+    return kjqgeneric::StoreInRange(width, 0, INT_MAX, m_minQuietZoneWidth);
 }
 
 int CFormatParameters::setAllModuleDeviation(int deviation, int)
 {
-    return storeChecked(deviation, 0, INT_MAX, m_allModuleDeviation);
+    return kjqgeneric::StoreInRange(deviation, 0, INT_MAX, m_allModuleDeviation);
 }
 
 int CFormatParameters::setBarcodeZoneMinDistanceToImageBorders(int distance, int)
 {
-    return storeChecked(distance, 0, INT_MAX, m_minDistanceToImageBorders);
+    return kjqgeneric::StoreInRange(distance, 0, INT_MAX, m_minDistanceToImageBorders);
 }
 
 int CFormatParameters::setMinResultConfidence(int confidence, int)
 {
-    return storeChecked(confidence, 0, 100, m_minResultConfidence);
+    return kjqgeneric::StoreInRange(confidence, 0, 100, m_minResultConfidence);
 }
 
 int CFormatParameters::setMinRatioOfBarcodeZoneWidthToHeight(int ratio, int)
 {
-    return storeChecked(ratio, 0, 10000, m_minRatioOfWidthToHeight);
+    return kjqgeneric::StoreInRange(ratio, 0, 10000, m_minRatioOfWidthToHeight);
 }
 
 int CFormatParameters::setPartitionModes(int modes, int)
 {
-    return storeChecked(modes, 1, 3, m_partitionModes);
+    return kjqgeneric::StoreInRange(modes, 1, 3, m_partitionModes);
 }
 
 int CFormatParameters::setVerifyCheckDigit(int verify, int)
 {
-    return storeChecked(verify, 0, 1, m_verifyCheckDigit);
+    return kjqgeneric::StoreInRange(verify, 0, 1, m_verifyCheckDigit);
 }
 
 int CFormatParameters::setAustralianPostEncodingTable(const std::string& table, int)

@@ -6,23 +6,11 @@
 #include <cstdint>
 
 #include "api/BarcodeModeTables.h"
-#include "api/GenericModeMessages.h"
+#include "api/RunTimeParameterChecks.h"
 #include "api/RunTimeNameForms.h"
 #include "falvex/BarcodeFormats.h"
 
 using namespace veltrosan;
-
-namespace {
-
-int storeChecked(int value, int minimum, int maximum, int& target)
-{
-    if (value < minimum || value > maximum)
-        return kjqgeneric::kInvalidValueCode;
-    target = value;
-    return 0;
-}
-
-}  // namespace
 
 CImageParameters::CImageParameters()
     : m_barcodeFormat(static_cast<int>(static_cast<std::uint32_t>(BF_DEFAULT)))
@@ -121,32 +109,32 @@ CImageParameters* CImageParameters::cloneForRegion(const std::string& /*regionNa
 
 int CImageParameters::setTimeout(int value, int)
 {
-    return storeChecked(value, 0, INT_MAX, m_timeout);
+    return kjqgeneric::StoreInRange(value, 0, INT_MAX, m_timeout);
 }
 
 int CImageParameters::setPDFRasterDPI(int value, int)
 {
-    return storeChecked(value, 100, 600, m_pdfRasterDPI);
+    return kjqgeneric::StoreInRange(value, 100, 600, m_pdfRasterDPI);
 }
 
 int CImageParameters::setMaxAlgorithmThreadCount(int value, int)
 {
-    return storeChecked(value, 1, INT_MAX, m_maxAlgorithmThreadCount);
+    return kjqgeneric::StoreInRange(value, 1, INT_MAX, m_maxAlgorithmThreadCount);
 }
 
 int CImageParameters::setExpectedBarcodeCount(int value, int)
 {
-    return storeChecked(value, 0, INT_MAX, m_expectedBarcodeCount);
+    return kjqgeneric::StoreInRange(value, 0, INT_MAX, m_expectedBarcodeCount);
 }
 
 int CImageParameters::setScaleDownThreshold(int value, int)
 {
-    return storeChecked(value, 8, INT_MAX, m_scaleDownThreshold);
+    return kjqgeneric::StoreInRange(value, 8, INT_MAX, m_scaleDownThreshold);
 }
 
 int CImageParameters::setReturnBarcodeZoneClarity(int value, int)
 {
-    return storeChecked(value, 0, 1, m_returnBarcodeZoneClarity);
+    return kjqgeneric::StoreInRange(value, 0, 1, m_returnBarcodeZoneClarity);
 }
 
 int CImageParameters::setBarcodeFormat(const std::vector<std::string>& names, int)

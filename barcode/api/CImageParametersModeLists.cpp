@@ -2,7 +2,7 @@
 
 #include "api/CImageParameters.h"
 #include "api/GenericModeLists.h"
-#include "api/GenericModeMessages.h"
+#include "api/RunTimeParameterChecks.h"
 
 // The generic mode forms of the run-time image parameters.
 using namespace veltrosan;

@@ -4,7 +4,7 @@
 #include <climits>
 #include <initializer_list>
 
-#include "api/GenericModeMessages.h"
+#include "api/RunTimeParameterChecks.h"
 #include "falvex/ImageProcessingModes.h"
 
 namespace veltrosan {

@@ -3,7 +3,7 @@
 #include <initializer_list>
 
 #include "api/GenericModeLists.h"
-#include "api/GenericModeMessages.h"
+#include "api/RunTimeParameterChecks.h"
 #include "api/ModeValueText.h"
 
 // Generic form of the region predetection modes. The contrast modes hold

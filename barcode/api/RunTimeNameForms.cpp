@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "api/GenericModeMessages.h"
+#include "api/RunTimeParameterChecks.h"
 #include "falvex/VTLX_BarcodeFormatStruct.h"
 #include "falvex/VT_CommonFunc.h"
 

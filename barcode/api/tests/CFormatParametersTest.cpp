@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "api/CFormatParameters.h"
+#include "RunTimeParameterTestUtil.h"
 
 namespace {
 
@@ -62,14 +63,7 @@ TEST(CFormatParameters, SmallestLengthMinimum)
 
 TEST(CFormatParameters, CheckedSetters)
 {
-    struct Case {
-        const char* name;
-        std::function<int(CFormatParameters&, int)> set;
-        std::function<int(const CFormatParameters&)> get;
-        std::vector<int> accepted;
-        std::vector<int> refused;
-    };
-    const Case cases[] = {
+    ExpectCheckedSetters<CFormatParameters>({
         {"confidence", [](CFormatParameters& f, int v) { return f.setMinResultConfidence(v, 0); },
          [](const CFormatParameters& f) { return f.getMinResultConfidence(); }, {0, 100}, {-1, 101}},
         {"partition", [](CFormatParameters& f, int v) { return f.setPartitionModes(v, 0); },
@@ -94,19 +88,7 @@ TEST(CFormatParameters, CheckedSetters)
          [](const CFormatParameters& f) { return f.getEnableDataMatrixECC000_140(0); }, {1, 0}, {3}},
         {"model 1", [](CFormatParameters& f, int v) { return f.setEnableQRCodeModel_1(v, 0); },
          [](const CFormatParameters& f) { return f.getEnableQRCodeModel_1(0); }, {1, 0}, {5}},
-    };
-    for (const Case& c : cases) {
-        CFormatParameters format;
-        for (int value : c.accepted) {
-            EXPECT_EQ(0, c.set(format, value)) << c.name << " " << value;
-            EXPECT_EQ(value, c.get(format)) << c.name;
-        }
-        const int kept = c.get(format);
-        for (int value : c.refused) {
-            EXPECT_EQ(-10033, c.set(format, value)) << c.name << " " << value;
-            EXPECT_EQ(kept, c.get(format)) << c.name;
-        }
-    }
+    });
     CFormatParameters format;
     format.setMinResultConfidence(-1);
     EXPECT_EQ(-1, format.getMinResultConfidence());

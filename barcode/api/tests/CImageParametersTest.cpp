@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "api/CImageParameters.h"
+#include "RunTimeParameterTestUtil.h"
 #include "ostrune/VTRef.h"
 
 namespace {
@@ -46,14 +47,7 @@ TEST(CImageParameters, DefinedStartingValues)
 
 TEST(CImageParameters, ValidatingSetters)
 {
-    struct Case {
-        const char* name;
-        std::function<int(CImageParameters&, int)> set;
-        std::function<int(const CImageParameters&)> get;
-        std::vector<int> accepted;
-        std::vector<int> refused;
-    };
-    const Case cases[] = {
+    ExpectCheckedSetters<CImageParameters>({
         {"dpi", [](CImageParameters& p, int v) { return p.setPDFRasterDPI(v, 0); },
          [](const CImageParameters& p) { return p.getPDFRasterDPI(0); }, {100, 600}, {99, 601}},
         {"scale down", [](CImageParameters& p, int v) { return p.setScaleDownThreshold(v, 0); },
@@ -66,19 +60,7 @@ TEST(CImageParameters, ValidatingSetters)
          [](const CImageParameters& p) { return p.getMaxAlgorithmThreadCount(0); }, {1, 64}, {0, -4}},
         {"clarity", [](CImageParameters& p, int v) { return p.setReturnBarcodeZoneClarity(v, 0); },
          [](const CImageParameters& p) { return p.getReturnBarcodeZoneClarity(0); }, {1, 0}, {2, -1}},
-    };
-    for (const Case& c : cases) {
-        CImageParameters parameters;
-        for (int value : c.accepted) {
-            EXPECT_EQ(0, c.set(parameters, value)) << c.name << " " << value;
-            EXPECT_EQ(value, c.get(parameters)) << c.name;
-        }
-        const int kept = c.get(parameters);
-        for (int value : c.refused) {
-            EXPECT_EQ(-10033, c.set(parameters, value)) << c.name << " " << value;
-            EXPECT_EQ(kept, c.get(parameters)) << c.name;
-        }
-    }
+    });
     CImageParameters parameters;
     parameters.setPDFRasterDPI(-5);
     parameters.setScaleDownThreshold(1);

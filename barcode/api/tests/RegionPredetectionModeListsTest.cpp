@@ -5,21 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "api/CImageParameters.h"
+#include "RunTimeParameterTestUtil.h"
 
 namespace {
 
 using namespace veltrosan;
-
-ModeStruct Contrast(int mode, std::vector<std::pair<int, int>> ints, std::vector<std::pair<int, std::string>> texts)
-{
-    ModeStruct record;
-    record.mode = mode;
-    for (const auto& slot : ints)
-        record.intArguments[slot.first] = slot.second;
-    for (const auto& slot : texts)
-        record.textArguments[slot.first] = slot.second;
-    return record;
-}
 
 struct Case {
     int mode;
@@ -79,7 +69,7 @@ TEST(RegionPredetectionModeLists, ChecksTheContrastArguments)
     for (const Case& c : cases) {
         CImageParameters parameters;
         std::string message = "untouched";
-        const int code = parameters.setRegionPredetectionModes({Contrast(c.mode, c.ints, c.texts)}, message);
+        const int code = parameters.setRegionPredetectionModes({M(c.mode, c.ints, c.texts)}, message);
         const std::string label = std::to_string(c.mode) + (c.texts.empty() ? "" : " " + c.texts[0].second);
         if (c.message) {
             EXPECT_EQ(-10033, code) << label;
@@ -98,10 +88,10 @@ TEST(RegionPredetectionModeLists, FillsTheTypedRecords)
     CImageParameters parameters;
     std::string message;
     const std::vector<ModeStruct> modes = {
-        Contrast(2, {{0, 5}, {1, 99}, {9, 0}}, {{2, "garbage"}}),
-        Contrast(4, {{1, 3}, {10, 1}}, {{2, "[1,2,3,4,5];[6,7,8,9,10]"}, {4, "[2,3]"}}),
-        Contrast(16, {{0, 20000}, {9, 32}, {10, 1}}, {{3, "[-1,360,0];[0,0,0]"}, {6, "[7,8]"}}),
-        Contrast(16, {}, {}),
+        M(2, {{0, 5}, {1, 99}, {9, 0}}, {{2, "garbage"}}),
+        M(4, {{1, 3}, {10, 1}}, {{2, "[1,2,3,4,5];[6,7,8,9,10]"}, {4, "[2,3]"}}),
+        M(16, {{0, 20000}, {9, 32}, {10, 1}}, {{3, "[-1,360,0];[0,0,0]"}, {6, "[7,8]"}}),
+        M(16, {}, {}),
     };
     ASSERT_EQ(0, parameters.setRegionPredetectionModes(modes, message)) << message;
     const std::vector<VTLX_RegionPredetectionModeStruct>& stored = parameters.getRegionPredetectionModes();
@@ -159,9 +149,9 @@ TEST(RegionPredetectionModeLists, ARefusedRecordKeepsTheStoredList)
 {
     CImageParameters parameters;
     std::string message;
-    ASSERT_EQ(0, parameters.setRegionPredetectionModes({Contrast(8, {{1, 4}}, {})}, message));
+    ASSERT_EQ(0, parameters.setRegionPredetectionModes({M(8, {{1, 4}}, {})}, message));
     EXPECT_EQ(-10033, parameters.setRegionPredetectionModes(
-                          {Contrast(1, {}, {}), Contrast(4, {}, {}), Contrast(4, {{0, 100}}, {})}, message));
+                          {M(1, {}, {}), M(4, {}, {}), M(4, {{0, 100}}, {})}, message));
     EXPECT_EQ("[2]->MinImageDimension", message);
     ASSERT_EQ(1u, parameters.getRegionPredetectionModes().size());
     EXPECT_EQ(4, parameters.getRegionPredetectionModes()[0].sensitivity);

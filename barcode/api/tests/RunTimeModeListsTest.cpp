@@ -7,6 +7,7 @@
 
 #include "api/CFormatParameters.h"
 #include "api/CImageParameters.h"
+#include "RunTimeParameterTestUtil.h"
 
 namespace {
 
@@ -15,18 +16,6 @@ using namespace veltrosan;
 constexpr int kRev = static_cast<int>(0x80000000u);
 constexpr int kInvalid = -10033;
 const char kDuplicate[] = "There are duplicate elements in this array.";
-
-ModeStruct M(int mode, std::vector<std::pair<int, int>> ints = {},
-             std::vector<std::pair<int, std::string>> texts = {})
-{
-    ModeStruct record;
-    record.mode = mode;
-    for (const auto& slot : ints)
-        record.intArguments[slot.first] = slot.second;
-    for (const auto& slot : texts)
-        record.textArguments[slot.first] = slot.second;
-    return record;
-}
 
 bool SameRecord(const ModeStruct& a, const ModeStruct& b)
 {

@@ -5,7 +5,7 @@
 
 #include "ostrune/ErrorCode.h"
 
-// Refusals of the generic mode forms of the run-time parameters.
+// Refusals of the checked and generic forms of the run-time parameters.
 namespace veltrosan {
 namespace kjqgeneric {
 
@@ -16,6 +16,17 @@ constexpr const char kDuplicateMessage[] = "There are duplicate elements in this
 inline std::string IndexedMessage(std::size_t index, const char* suffix)
 {
     return "[" + std::to_string(index) + "]" + suffix;
+}
+
+// Stores value into target when it lies in minimum..maximum: 0, else
+// kInvalidValueCode with target untouched.
+template <typename T>
+int StoreInRange(int value, int minimum, int maximum, T& target)
+{
+    if (value < minimum || value > maximum)
+        return kInvalidValueCode;
+    target = static_cast<T>(value);
+    return 0;
 }
 
 }  // namespace kjqgeneric
