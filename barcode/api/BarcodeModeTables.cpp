@@ -64,6 +64,12 @@ const int kMSIValues[] = {MSICCDC_NO_CHECK_DIGIT, MSICCDC_MOD_10, MSICCDC_MOD_11
 const char* const kPartitionNames[] = {"PM_WHOLE_BARCODE", "PM_ALIGNMENT_PARTITION"};
 const int kPartitionValues[] = {PM_WHOLE_BARCODE, PM_ALIGNMENT_PARTITION};
 
+const char* const kTerminatePhaseNames[] = {"TP_REGION_PREDETECTED", "TP_IMAGE_PREPROCESSED",
+                                           "TP_IMAGE_BINARIZED",    "TP_BARCODE_LOCALIZED",
+                                           "TP_BARCODE_TYPE_DETERMINED", "TP_BARCODE_RECOGNIZED"};
+const int kTerminatePhaseValues[] = {TP_REGION_PREDETECTED, TP_IMAGE_PREPROCESSED,      TP_IMAGE_BINARIZED,
+                                     TP_BARCODE_LOCALIZED,  TP_BARCODE_TYPE_DETERMINED, TP_BARCODE_RECOGNIZED};
+
 }  // namespace
 
 const ModeTable kDeblurModes = table(kDeblurNames, kDeblurValues);
@@ -76,6 +82,7 @@ const ModeTable kBarcodeColourModes = table(kColourNames, kColourValues);
 const ModeTable kMirrorModes = table(kMirrorNames, kMirrorValues);
 const ModeTable kMSICodeCheckDigitCalculations = table(kMSINames, kMSIValues);
 const ModeTable kPartitionModes = table(kPartitionNames, kPartitionValues);
+const ModeTable kTerminatePhases = table(kTerminatePhaseNames, kTerminatePhaseValues);
 
 const char* FindName(const ModeTable& table, int value)
 {

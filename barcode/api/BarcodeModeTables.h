@@ -22,6 +22,7 @@ extern const ModeTable kBarcodeColourModes;
 extern const ModeTable kMirrorModes;
 extern const ModeTable kMSICodeCheckDigitCalculations;
 extern const ModeTable kPartitionModes;
+extern const ModeTable kTerminatePhases;
 
 // The table's name of value, or nullptr when the table has none.
 const char* FindName(const ModeTable& table, int value);

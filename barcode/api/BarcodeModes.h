@@ -83,4 +83,21 @@ enum PartitionMode : int {
     PM_ALIGNMENT_PARTITION = 2,
 };
 
+// The stage after which the direct reader stops.
+enum TerminatePhase : int {
+    TP_REGION_PREDETECTED = 1,
+    TP_IMAGE_PREPROCESSED = 2,
+    TP_IMAGE_BINARIZED = 4,
+    TP_BARCODE_LOCALIZED = 8,
+    TP_BARCODE_TYPE_DETERMINED = 16,
+    TP_BARCODE_RECOGNIZED = 32,
+};
+
+// How the direct reader gives result points: in pixels or in percent of
+// the image size.
+enum ResultCoordinateType : int {
+    RCT_PIXEL = 1,
+    RCT_PERCENTAGE = 2,
+};
+
 }  // namespace veltrosan
