@@ -84,6 +84,7 @@ TEST(CandidateZonesNode, EachModeAsksOnlyForTheStagesItReads)
         {LM_SCAN_DIRECTLY, true, false, false},
         {LM_CONNECTED_BLOCKS, true, true, false},
         {LM_STATISTICS, true, true, true},
+        {LM_LINES, true, true, true},
     };
     for (const Case& c : cases) {
         ZoneStages s(Page(320, 240), c.mode);
@@ -96,31 +97,47 @@ TEST(CandidateZonesNode, EachModeAsksOnlyForTheStagesItReads)
     }
 }
 
+// Zint and dmtxwrite symbols and a text paragraph on a 1920x1080 page.
+struct StatisticsPage {
+    explicit StatisticsPage(const std::string& dir)
+    {
+        struct Symbol {
+            const char* name;
+            cv::Mat picture;
+            cv::Point at;
+        } symbols[] = {
+            {"code128", loctest::Zint(dir, "c128", 20, "STRIGON-0042", "--scale 2 --height 50"), {120, 120}},
+            {"qr", loctest::Zint(dir, "qr", 58, "https://example.org/statistics", "--scale 4"), {1400, 140}},
+            {"datamatrix", loctest::DataMatrix(dir, "dm", "Statistics mode 0123456789"), {160, 640}},
+            {"pdf417", loctest::Zint(dir, "pdf", 55, "Statistics mode PDF417"), {1200, 700}},
+        };
+        const cv::Mat text = loctest::TextParagraph(dir, "text", 20);
+        cv::Mat gray = loctest::TexturedPage(1920, 1080, 3);
+        for (const Symbol& s : symbols) {
+            if (s.picture.empty() || text.empty())
+                return;
+            names.push_back(s.name);
+            placed.push_back(loctest::Paste(gray, s.picture, s.at));
+        }
+        textRect = loctest::Paste(gray, text, {700, 420});
+        cv::cvtColor(gray, page, cv::COLOR_GRAY2BGR);
+    }
+
+    cv::Mat page;
+    std::vector<const char*> names;
+    std::vector<cv::Rect> placed;
+    cv::Rect textRect;
+};
+
 class StatisticsMode : public symboltools::ScratchDirTest {};
 
 TEST_F(StatisticsMode, CodesOnATexturedPageGetZonesAndTextGetsNone)
 {
-    struct Symbol {
-        const char* name;
-        cv::Mat picture;
-        cv::Point at;
-    } symbols[] = {
-        {"code128", loctest::Zint(m_dir, "c128", 20, "STRIGON-0042", "--scale 2 --height 50"), {120, 120}},
-        {"qr", loctest::Zint(m_dir, "qr", 58, "https://example.org/statistics", "--scale 4"), {1400, 140}},
-        {"datamatrix", loctest::DataMatrix(m_dir, "dm", "Statistics mode 0123456789"), {160, 640}},
-        {"pdf417", loctest::Zint(m_dir, "pdf", 55, "Statistics mode PDF417"), {1200, 700}},
-    };
-    const cv::Mat text = loctest::TextParagraph(m_dir, "text", 20);
-    ASSERT_FALSE(text.empty());
-    cv::Mat gray = loctest::TexturedPage(1920, 1080, 3);
-    std::vector<cv::Rect> placed;
-    for (const Symbol& s : symbols) {
-        ASSERT_FALSE(s.picture.empty()) << s.name;
-        placed.push_back(loctest::Paste(gray, s.picture, s.at));
-    }
-    const cv::Rect textRect = loctest::Paste(gray, text, {700, 420});
-    cv::Mat page;
-    cv::cvtColor(gray, page, cv::COLOR_GRAY2BGR);
+    const StatisticsPage sheet(m_dir);
+    ASSERT_FALSE(sheet.page.empty()) << "a symbol generator failed";
+    const std::vector<cv::Rect>& placed = sheet.placed;
+    const cv::Rect& textRect = sheet.textRect;
+    const cv::Mat& page = sheet.page;
 
     ZoneStages s(page, LM_STATISTICS);
     VTRef<DW_CandidateBarcodeZones> unit = s.Candidates();
@@ -147,7 +164,7 @@ TEST_F(StatisticsMode, CodesOnATexturedPageGetZonesAndTextGetsNone)
             const VTPoint_<int> c = inSource(zone->GetVertex(2));
             held = held || (a.x <= code.x + 8 && a.y <= code.y + 8 && c.x >= code.br().x - 8 && c.y >= code.br().y - 8);
         }
-        EXPECT_TRUE(held) << symbols[i].name << " " << code;
+        EXPECT_TRUE(held) << sheet.names[i] << " " << code;
     }
     for (const VTRef<KJQ_CodeArea>& zone : zones->values()) {
         const VTPoint_<int> centre = inSource(zone->GetCentralPoint());
@@ -157,6 +174,64 @@ TEST_F(StatisticsMode, CodesOnATexturedPageGetZonesAndTextGetsNone)
     basic_structures::CQuadrilateral quad;
     ASSERT_EQ(0, unit->GetCandidateBarcodeZone(0, &quad));
     EXPECT_EQ(zones->values()[0]->GetVertex(2), quad.points[2]);
+
+    Json::Value record;
+    unit->OutputLogInfoToJSON(record);
+    EXPECT_EQ(LocalizationModeStruct(LM_STATISTICS).ToString(), record["Mode"].asString());
+    EXPECT_EQ(zones->values().size(), record["BarcodeAreas"].size());
+    EXPECT_EQ(zones->values()[0]->toString(), record["BarcodeAreas"][0].asString());
+}
+
+class AcceptingDetector : public CodeAreaBoundDetector {
+public:
+    bool DetectBound(BoundStatus& status) override
+    {
+        status.state = 2;
+        return true;
+    }
+    void ClassifyBarcodeFormat() override {}
+    bool IsValidCodeArea() override { return true; }
+};
+VTRef<CodeAreaBoundDetector> MakeAccepting(AreaBoundsInfo*, VTMatrix*, VTMatrix*, const VTMatrix*, std::uint64_t,
+                                           VT_TaskSettingBase*)
+{
+    return MakeRef<AcceptingDetector>();
+}
+
+TEST_F(StatisticsMode, TypedZonesTakeEveryCandidateAndEmptyTheCandidateList)
+{
+    const StatisticsPage sheet(m_dir);
+    ASSERT_FALSE(sheet.page.empty()) << "a symbol generator failed";
+    CodeAreaBoundDetector::SetFactory(&MakeAccepting);
+    ZoneStages s(sheet.page, LM_STATISTICS);
+    VTRef<DW_TypedBarcodeZones> typed = s.typed->GetData(s.region.get(), s.decoder.get(), true);
+    CodeAreaBoundDetector::SetFactory(nullptr);
+    ASSERT_TRUE(typed);
+    EXPECT_EQ(IRUT_LOCALIZED_BARCODES, typed->GetType());
+    const int count = typed->GetCount();
+    EXPECT_GE(count, static_cast<int>(sheet.placed.size()));
+    ASSERT_TRUE(typed->GetLocalizedBarcode(0));
+    EXPECT_EQ(nullptr, typed->GetLocalizedBarcode(-1));
+    EXPECT_EQ(nullptr, typed->GetLocalizedBarcode(count));
+    // Each element keeps the zone's coordinates on the image it was found on.
+    const auto* first = dynamic_cast<const LocalizedBarcodeObject*>(typed->GetLocalizedBarcode(0));
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->locatedImage);
+    EXPECT_EQ(LM_STATISTICS, first->locationMode);
+
+    // The candidate unit (and a clone of it) now reports no zones.
+    VTRef<DW_CandidateBarcodeZones> candidates = s.candidates->GetData(s.region.get(), s.decoder.get(), false);
+    ASSERT_TRUE(candidates);
+    EXPECT_EQ(0, candidates->GetCount());
+    basic_structures::CQuadrilateral quad;
+    EXPECT_EQ(EC_INDEX_INVALID, candidates->GetCandidateBarcodeZone(0, &quad));
+    VTRef<DW_CandidateBarcodeZones> cloned(dynamic_cast<DW_CandidateBarcodeZones*>(candidates->Clone()));
+    ASSERT_TRUE(cloned);
+    EXPECT_EQ(0, cloned->GetCount());
+
+    Json::Value record;
+    typed->OutputLogInfoToJSON(record);
+    EXPECT_EQ(static_cast<unsigned>(count), record["BarcodeAreas"].size());
 }
 
 }  // namespace
