@@ -64,9 +64,7 @@ void DP_CandidateBarcodeZones::LocateBarcodesByConnectBlock()
     }
     if (!contours)
         return;
-    VTRef<VTMatrix> binary = textFilterBinary(true);
-    if (!binary && contours->GetBinImg())
-        binary = VTRef<VTMatrix>(contours->GetBinImg());
+    VTRef<VTMatrix> binary = workBinary(contours.get(), true);
 
     contours->SetOptionBarcodeFormat(formats);
     contours->ClassifyContours();

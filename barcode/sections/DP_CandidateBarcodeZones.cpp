@@ -139,6 +139,14 @@ VTRef<VTMatrix> DP_CandidateBarcodeZones::textFilterBinary(bool compute)
     return VTRef<VTMatrix>(entity->contourImg->GetBinImg());
 }
 
+VTRef<VTMatrix> DP_CandidateBarcodeZones::workBinary(VTContourImg* contours, bool compute)
+{
+    VTRef<VTMatrix> binary = textFilterBinary(compute);
+    if (!binary && contours && contours->GetBinImg())
+        binary = VTRef<VTMatrix>(contours->GetBinImg());
+    return binary;
+}
+
 VTContourImg* DP_CandidateBarcodeZones::lineSetContours()
 {
     VTRef<DP_ProcessLineSet> parent = GetParentData();
@@ -153,12 +161,17 @@ bool DP_CandidateBarcodeZones::CheckSuccessCodeSuitableBarocdeMatch()
     return m_decoder->decodeProcessor->CheckSuccessCodeSuitableBarocdeMatch(m_decoder->sectionOutput);
 }
 
+bool IsQuadFreeOfDecodedCodes(KJQ_CodeAreaDecoder* decoder, VT_Quad& quad)
+{
+    if (!decoder || !decoder->decodeProcessor)
+        return true;
+    VTRef<SourceImagePhaseCache> cache = SourceImagePhaseCache::GetFromCachePool(decoder->sourceImage.get());
+    return decoder->decodeProcessor->IsCodeAreaPostionValidAccordingToSucessDecodeResult(cache, &quad);
+}
+
 bool DP_CandidateBarcodeZones::IsCodeAreaPostionValidAccordingToSucessDecodeResult(VT_Quad& quad)
 {
-    if (!m_decoder || !m_decoder->decodeProcessor)
-        return true;
-    VTRef<SourceImagePhaseCache> cache = SourceImagePhaseCache::GetFromCachePool(m_decoder->sourceImage.get());
-    return m_decoder->decodeProcessor->IsCodeAreaPostionValidAccordingToSucessDecodeResult(cache, &quad);
+    return IsQuadFreeOfDecodedCodes(m_decoder.get(), quad);
 }
 
 void DP_CandidateBarcodeZones::DecodeArea(VTRef<LocalizedBarcodeObject> object, VTRef<SectionResultUnitBase>& result)
@@ -218,11 +231,8 @@ void DP_CandidateBarcodeZones::LocateBarcodesByStatistic()
     VTRef<DP_ProcessLineSet> parent = GetParentData();
     inheritTransforms(parent.get());
     VTRef<VTMatrix> binary = textFilterBinary(true);
-    if (!binary) {
-        VTContourImg* contours = lineSetContours();
-        if (contours && contours->GetBinImg())
-            binary = VTRef<VTMatrix>(contours->GetBinImg());
-    }
+    if (!binary)
+        binary = workBinary(lineSetContours(), false);
     if (!binary || binary->empty())
         return;
 
@@ -272,9 +282,7 @@ void DP_CandidateBarcodeZones::LocateBarcodesByLines()
     inheritTransforms(parent.get());
     if (!contours)
         return;
-    VTRef<VTMatrix> binary = textFilterBinary(false);
-    if (!binary && contours->GetBinImg())
-        binary = VTRef<VTMatrix>(contours->GetBinImg());
+    VTRef<VTMatrix> binary = workBinary(contours, false);
     contours->SetOptionBarcodeFormat(formats);
     std::vector<VTRef<KJQ_CodeArea>>& zones = m_entity->values();
     const std::size_t before = zones.size();

@@ -20,6 +20,10 @@ namespace kjq {
 
 using CandidateZoneList = VTVector<VTRef<KJQ_CodeArea>>;
 
+// Whether a zone at quad may still be searched: false when it repeats a
+// code the decoder's decode section already read in the image.
+VT_API bool IsQuadFreeOfDecodedCodes(KJQ_CodeAreaDecoder* decoder, VT_Quad& quad);
+
 // Computes the candidate barcode zones of one region under one
 // localization mode; several modes hand each zone to decoding as they go.
 class VT_API DP_CandidateBarcodeZones : public DP_Template<CandidateZoneList, DP_ProcessLineSet>,
@@ -68,6 +72,8 @@ private:
     bool handOff(VTRef<KJQ_CodeArea> zone, VTRef<VTMatrix> binary);
     VTContourImg* lineSetContours();
     VTRef<VTMatrix> textFilterBinary(bool compute);
+    // The text-filtering stage's binary image, else that of contours.
+    VTRef<VTMatrix> workBinary(VTContourImg* contours, bool compute);
     void blockCandidates(int group, VTContourImg& contours, VTMatrix* binary,
                          std::vector<VTRef<KJQ_CodeArea>>& zones);
 

@@ -84,10 +84,7 @@ VTRef<LocalizedBarcodeList> DP_TypedBarcodeZones::Elements()
 
 bool DP_TypedBarcodeZones::IsCodeAreaPostionValidAccordingToSucessDecodeResult(VT_Quad& quad)
 {
-    if (!m_decoder || !m_decoder->decodeProcessor)
-        return true;
-    VTRef<SourceImagePhaseCache> cache = SourceImagePhaseCache::GetFromCachePool(m_decoder->sourceImage.get());
-    return m_decoder->decodeProcessor->IsCodeAreaPostionValidAccordingToSucessDecodeResult(cache, &quad);
+    return IsQuadFreeOfDecodedCodes(m_decoder.get(), quad);
 }
 
 void DP_TypedBarcodeZones::CalcEntityData()

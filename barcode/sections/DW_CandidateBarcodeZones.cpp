@@ -97,18 +97,10 @@ void DW_CandidateBarcodeZones::OutputLogInfoToJSON(Json::Value& record)
     DW_Base::OutputLogInfoToJSON(record);
     if (m_mode)
         record["Mode"] = m_mode->ToString();
-    Json::Value areas(Json::arrayValue);
-    std::vector<const VT_Quad*> quads;
-    for (const VTRef<KJQ_CodeArea>& zone : zones->values()) {
-        if (!zone)
-            continue;
-        areas.append(zone->toString());
-        quads.push_back(zone.get());
-    }
-    record["BarcodeAreas"] = areas;
-    const VTRef<KJQ_CodeArea>& first = zones->values().front();
-    record["path"] = WriteZonesPicture(first ? first->locatedImage.get() : nullptr, quads,
-                                       "[CandidateAreasImg]%s.png", GetHashId());
+    std::vector<const KJQ_CodeArea*> listed;
+    for (const VTRef<KJQ_CodeArea>& zone : zones->values())
+        listed.push_back(zone.get());
+    WriteZoneListLog(record, listed, "[CandidateAreasImg]%s.png", GetHashId());
 }
 
 }  // namespace kjq

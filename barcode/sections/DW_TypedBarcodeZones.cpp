@@ -69,18 +69,10 @@ void DW_TypedBarcodeZones::OutputLogInfoToJSON(Json::Value& record)
     if (!list || list->values().empty())
         return;
     DW_Base::OutputLogInfoToJSON(record);
-    Json::Value areas(Json::arrayValue);
-    std::vector<const VT_Quad*> quads;
-    for (const VTRef<LocalizedBarcodeObject>& element : list->values()) {
-        if (!element)
-            continue;
-        areas.append(element->toString());
-        quads.push_back(element.get());
-    }
-    record["BarcodeAreas"] = areas;
-    const VTRef<LocalizedBarcodeObject>& first = list->values().front();
-    record["path"] =
-        WriteZonesPicture(first ? first->locatedImage.get() : nullptr, quads, "[LocatedImg]%s.png", GetHashId());
+    std::vector<const KJQ_CodeArea*> listed;
+    for (const VTRef<LocalizedBarcodeObject>& element : list->values())
+        listed.push_back(element.get());
+    WriteZoneListLog(record, listed, "[LocatedImg]%s.png", GetHashId());
 }
 
 }  // namespace kjq

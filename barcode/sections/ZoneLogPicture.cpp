@@ -8,6 +8,8 @@
 namespace veltrosan {
 namespace kjq {
 
+namespace {
+
 std::string WriteZonesPicture(const VTMatrix* image, const std::vector<const VT_Quad*>& zones,
                               const char* nameFormat, const char* hashId)
 {
@@ -22,6 +24,24 @@ std::string WriteZonesPicture(const VTMatrix* image, const std::vector<const VT_
         VTDraw::DrawTextStr(&picture, static_cast<int>(i), zones[i]->GetCentralPoint(), 0.5f, 0, 255, 0);
     }
     return WriteImgLog(VTMatrixWrite, &picture, 9, nameFormat, hashId ? hashId : "");
+}
+
+}  // namespace
+
+void WriteZoneListLog(Json::Value& record, const std::vector<const KJQ_CodeArea*>& zones, const char* nameFormat,
+                      const char* hashId)
+{
+    Json::Value areas(Json::arrayValue);
+    std::vector<const VT_Quad*> quads;
+    for (const KJQ_CodeArea* zone : zones) {
+        if (!zone)
+            continue;
+        areas.append(zone->toString());
+        quads.push_back(zone);
+    }
+    record["BarcodeAreas"] = areas;
+    const KJQ_CodeArea* first = zones.empty() ? nullptr : zones.front();
+    record["path"] = WriteZonesPicture(first ? first->locatedImage.get() : nullptr, quads, nameFormat, hashId);
 }
 
 }  // namespace kjq

@@ -3,16 +3,18 @@
 #include <string>
 #include <vector>
 
+#include <json/json.h>
+
 #include "api/KJQ_CodeArea.h"
 
 namespace veltrosan {
 namespace kjq {
 
-// The debug picture of a zone list at image-log level 9: a colour copy of
-// image with each zone's outline and its index; returns the file's path
-// (empty when image logging is off).
-VT_API std::string WriteZonesPicture(const VTMatrix* image, const std::vector<const VT_Quad*>& zones,
-                                     const char* nameFormat, const char* hashId);
+// Sets "BarcodeAreas" to the zones' text forms and "path" to their debug
+// picture at image-log level 9 (empty when image logging is off): a colour
+// copy of the first zone's image with each zone's outline and index.
+VT_API void WriteZoneListLog(Json::Value& record, const std::vector<const KJQ_CodeArea*>& zones,
+                             const char* nameFormat, const char* hashId);
 
 }  // namespace kjq
 }  // namespace veltrosan

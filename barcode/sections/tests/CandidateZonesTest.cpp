@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "AcceptingBoundDetector.h"
 #include "LocalizationImages.h"
 #include "StageTreeFixture.h"
 #include "api/KJQ_BarcodeReaderTaskSetting.h"
@@ -182,27 +183,11 @@ TEST_F(StatisticsMode, CodesOnATexturedPageGetZonesAndTextGetsNone)
     EXPECT_EQ(zones->values()[0]->toString(), record["BarcodeAreas"][0].asString());
 }
 
-class AcceptingDetector : public CodeAreaBoundDetector {
-public:
-    bool DetectBound(BoundStatus& status) override
-    {
-        status.state = 2;
-        return true;
-    }
-    void ClassifyBarcodeFormat() override {}
-    bool IsValidCodeArea() override { return true; }
-};
-VTRef<CodeAreaBoundDetector> MakeAccepting(AreaBoundsInfo*, VTMatrix*, VTMatrix*, const VTMatrix*, std::uint64_t,
-                                           VT_TaskSettingBase*)
-{
-    return MakeRef<AcceptingDetector>();
-}
-
 TEST_F(StatisticsMode, TypedZonesTakeEveryCandidateAndEmptyTheCandidateList)
 {
     const StatisticsPage sheet(m_dir);
     ASSERT_FALSE(sheet.page.empty()) << "a symbol generator failed";
-    CodeAreaBoundDetector::SetFactory(&MakeAccepting);
+    CodeAreaBoundDetector::SetFactory(&loctest::AcceptingBoundDetector::Make);
     ZoneStages s(sheet.page, LM_STATISTICS);
     VTRef<DW_TypedBarcodeZones> typed = s.typed->GetData(s.region.get(), s.decoder.get(), true);
     CodeAreaBoundDetector::SetFactory(nullptr);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "AcceptingBoundDetector.h"
 #include "LocalizationImages.h"
 #include "StageTreeFixture.h"
 #include "api/KJQ_BarcodeReaderTaskSetting.h"
@@ -50,22 +51,6 @@ public:
     int decodes = -1;
     bool complete = false;
 };
-
-class AcceptingDetector : public CodeAreaBoundDetector {
-public:
-    bool DetectBound(BoundStatus& status) override
-    {
-        status.state = 2;
-        return true;
-    }
-    void ClassifyBarcodeFormat() override {}
-    bool IsValidCodeArea() override { return true; }
-};
-VTRef<CodeAreaBoundDetector> MakeAccepting(AreaBoundsInfo*, VTMatrix*, VTMatrix*, const VTMatrix*, std::uint64_t,
-                                           VT_TaskSettingBase*)
-{
-    return MakeRef<AcceptingDetector>();
-}
 
 // What the locator doubles were asked and give.
 struct LocatorScript {
@@ -129,7 +114,7 @@ protected:
         locators.assembleQR = &AssembleQR;
         locators.dataMatrixBlocks = &DataMatrixBlocks;
         SetConnectBlockLocators(locators);
-        CodeAreaBoundDetector::SetFactory(&MakeAccepting);
+        CodeAreaBoundDetector::SetFactory(&loctest::AcceptingBoundDetector::Make);
     }
     void TearDown() override
     {
