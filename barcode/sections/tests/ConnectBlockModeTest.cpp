@@ -146,6 +146,8 @@ protected:
         EXPECT_TRUE(unit);
         DP_CandidateBarcodeZones* process = unit ? unit->GetData(false) : nullptr;
         VTRef<CandidateZoneList> zones = process ? process->Zones() : nullptr;
+        m_handedRegions =
+            static_cast<int>(region.cache->GetRegionManager().GetCertainTypeRegions(ROET_LOCALIZED_BARCODE).size());
         return zones ? zones->values() : std::vector<VTRef<KJQ_CodeArea>>();
     }
 
@@ -162,6 +164,7 @@ protected:
 
     KJQ_BarcodeReaderTaskSetting m_setting;
     ScriptedDecodeSection m_section;
+    int m_handedRegions = -1;  // localized barcodes in the image's region manager
 };
 
 TEST_F(ConnectBlockMode, OnlyTheGroupsOfWantedFormatsRun)
@@ -182,8 +185,9 @@ TEST_F(ConnectBlockMode, DataMatrixCandidatesMustPassTheRangeJudgementAztecOnesN
     EXPECT_EQ(VTPoint_<int>(g_locators.dataMatrix.x, g_locators.dataMatrix.y), zones[1]->GetVertex(0));
     EXPECT_EQ(12, zones[2]->angle);
     EXPECT_FLOAT_EQ(6.0f, zones[2]->moduleSize);
-    // A localization-only task decodes nothing.
+    // A localization-only task decodes nothing and records no region.
     EXPECT_TRUE(m_section.handed.empty());
+    EXPECT_EQ(0, m_handedRegions);
 }
 
 TEST_F(ConnectBlockMode, LowConfidenceZonesGetTheirTurnAfterASuccess)
@@ -197,6 +201,7 @@ TEST_F(ConnectBlockMode, LowConfidenceZonesGetTheirTurnAfterASuccess)
     EXPECT_EQ(std::vector<int>({LBF_QR_CODE, LBF_ONED}), Types(zones));
     ASSERT_FALSE(m_section.handed.empty());
     EXPECT_EQ(LBF_QR_CODE, m_section.handed.front());
+    EXPECT_GE(m_handedRegions, 1);
 }
 
 }  // namespace
