@@ -11,6 +11,7 @@ class VT_API PN_TextureRemovedBinaryImage
 public:
     PN_TextureRemovedBinaryImage(VTParameterTree* tree, PN_TextureRemovedGrayscaleImage* parent,
                                  const VTLX_BinarizationModeStruct& mode, int maxThreads);
+    const VTLX_BinarizationModeStruct& GetBinarizationMode() const { return m_mode; }
 
 private:
     VTRef<DW_Base> CalcData(const std::string& dataHashId, VTRegionObject* region, void* context) override;

@@ -1,0 +1,305 @@
+#include "sections/CodeRangeJudgement.h"
+
+#include <algorithm>
+
+namespace veltrosan {
+namespace kjq {
+
+namespace {
+
+constexpr int kColumnStep = 4;
+constexpr int kDenseRow = 60;   // density of a row inside a code
+constexpr int kCodeRow = 30;    // density of a row that still belongs to it
+constexpr int kMinBestScore = 120;
+
+// The first bin holding the most entries.
+int firstPeak(const std::vector<int>& histogram)
+{
+    return static_cast<int>(std::max_element(histogram.begin(), histogram.end()) - histogram.begin());
+}
+
+int binSum(const std::vector<int>& histogram, int from, int to)
+{
+    int sum = 0;
+    for (int k = std::max(from, 0); k <= to && k < static_cast<int>(histogram.size()); ++k)
+        sum += histogram[k];
+    return sum;
+}
+
+RowRunStatistics scanRow(const unsigned char* row, int x0, int x1, int width)
+{
+    RowRunStatistics s;
+    int run = 0;
+    for (int x = x0; x < x1; ++x) {
+        if (x == x0 || row[x] != row[x - 1])
+            ++s.transitions;
+        if (row[x] == 255) {
+            ++run;
+        } else if (run > 0) {
+            s.runs.push_back(run);
+            s.total += run;
+            s.longest = std::max(s.longest, run);
+            run = 0;
+        }
+    }
+    s.density = static_cast<int>(60.0 / (width * 0.3) * s.total);
+    return s;
+}
+
+// The trimmed column range: columns sampled every 4 pixels, cut where
+// their dark counts fall below a tenth of the usual count.
+void trimColumns(const VTMatrix& image, int& x0, int& x1, int y0, int y1)
+{
+    const cv::Mat& m = image.GetMat();
+    std::vector<int> cols;
+    for (int x = x0; x <= x1; x += kColumnStep) {
+        int count = 0;
+        for (int y = y0; y <= y1; ++y)
+            count += m.at<unsigned char>(y, x) == 255 ? 1 : 0;
+        cols.push_back(count);
+    }
+    const int n = static_cast<int>(cols.size());
+    if (n == 0 || y1 - y0 + 1 < 0)
+        return;
+    std::vector<int> bins((y1 - y0 + 17) / 16, 0);
+    for (int c : cols)
+        if (c > 0)
+            ++bins[c / 16];
+    const int best = firstPeak(bins);
+    int sum = 0;
+    int held = 0;
+    for (int c : cols) {
+        if (c > 0 && c / 16 == best) {
+            sum += c;
+            ++held;
+        }
+    }
+    const double mean = held > 0 ? static_cast<double>(sum) / held : 0.0;
+    const int threshold = std::max(static_cast<int>(mean * 0.1), 1);
+    int first = -1;
+    int last = -1;
+    for (int k = 0; k < n; ++k) {
+        if (cols[k] >= threshold) {
+            if (first < 0)
+                first = k;
+            last = k;
+        }
+    }
+    if (first < 0)
+        return;
+    const int s = first > 0 ? first - 1 : 0;
+    const int e = last < n - 1 ? last + 1 : n - 1;
+    x1 = x0 + kColumnStep * e;
+    x0 = x0 + kColumnStep * s;
+}
+
+bool anyDense(const std::vector<RowRunStatistics>& rows, int p, int step, int direction)
+{
+    for (int k = 0; k < 4; ++k) {
+        const int q = p + direction * k * step;
+        if (q >= 0 && q < static_cast<int>(rows.size()) && rows[q].density > kCodeRow)
+            return true;
+    }
+    return false;
+}
+
+int scaleLevelOf(const std::vector<int>& histogram, int longest, int runCount)
+{
+    std::vector<StatisticPeakInfo> peaks;
+    const int limit = std::min(longest, 100);
+    for (int k = 0; k < limit && k < static_cast<int>(histogram.size()); ++k) {
+        bool peak = true;
+        for (int j = std::max(k - 5, 0); j <= k + 5 && j < static_cast<int>(histogram.size()); ++j)
+            peak = peak && histogram[j] <= histogram[k];
+        if (peak)
+            peaks.push_back({k, histogram[k]});
+    }
+    std::stable_sort(peaks.begin(), peaks.end(), ComparePeakInfo);
+    for (const StatisticPeakInfo& p : peaks) {
+        if (p.index <= 10)
+            continue;
+        if (runCount / 2 > binSum(histogram, 0, 9))
+            return static_cast<int>(p.index / 10.0 + 0.5);
+        break;
+    }
+    return 1;
+}
+
+}  // namespace
+
+bool ComparePeakInfo(const StatisticPeakInfo& a, const StatisticPeakInfo& b)
+{
+    return a.count > b.count;
+}
+
+void CalBlackRationScore(const std::vector<RowRunStatistics>& rows, int width, int scores[5])
+{
+    int dark = 0;
+    for (const RowRunStatistics& r : rows)
+        dark += static_cast<float>(r.total) / static_cast<float>(width) > 0.3f ? 1 : 0;
+    const int pct = 100 * dark / static_cast<int>(rows.size());
+    for (int k = 0; k < 4; ++k)
+        scores[k] += pct;
+    scores[4] += 100 - pct;
+}
+
+void CalBlackWhiteChangeCountScore(const std::vector<RowRunStatistics>& rows, int scores[5])
+{
+    std::vector<int> counts;
+    for (const RowRunStatistics& r : rows)
+        if (r.transitions > 1)
+            counts.push_back(r.transitions);
+    int sum = 0;
+    for (int c : counts)
+        sum += c;
+    if (counts.empty() || sum / static_cast<int>(counts.size()) <= 5) {
+        scores[3] += 100;
+        scores[4] += 100;
+        return;
+    }
+    std::vector<int> histogram(*std::max_element(counts.begin(), counts.end()), 0);
+    for (int c : counts)
+        ++histogram[c - 1];
+    const int peak = firstPeak(histogram);
+    const int d = binSum(histogram, peak - 5, peak + 5) * 100 / static_cast<int>(rows.size());
+    scores[0] += d;
+    scores[1] += static_cast<int>(0.9 * d);
+    scores[2] += static_cast<int>(0.8 * d);
+    scores[3] += static_cast<int>(0.7 * d);
+    scores[4] += static_cast<int>(0.6 * d);
+}
+
+void CalBlackDisStatisticScore(const std::vector<RowRunStatistics>& rows, int scores[5], std::vector<int>& histogram)
+{
+    int longest = 0;
+    int runCount = 0;
+    for (const RowRunStatistics& r : rows) {
+        longest = std::max(longest, r.longest);
+        runCount += static_cast<int>(r.runs.size());
+    }
+    histogram.assign(longest, 0);
+    for (const RowRunStatistics& r : rows)
+        for (int run : r.runs)
+            ++histogram[run - 1];
+    if (histogram.empty())
+        return;
+    const int peak = firstPeak(histogram);
+    if (histogram[peak] <= 0)
+        return;
+    const float d = static_cast<float>(binSum(histogram, peak - 2, peak + 2) * 100.0 / runCount);
+    scores[0] += static_cast<int>(d);
+    scores[1] += static_cast<int>(0.95 * d);
+    scores[2] += static_cast<int>(0.9 * d);
+    scores[3] += static_cast<int>(0.8 * d);
+    if (histogram[peak] <= 4)
+        scores[4] += static_cast<int>(1.2 * d);
+}
+
+void CalPerRowMaxBlackDisScore(const std::vector<RowRunStatistics>& rows, int width, int scores[5])
+{
+    const int limit = static_cast<int>(width * 0.3);
+    int wide = 0;
+    for (const RowRunStatistics& r : rows)
+        wide += r.longest > limit ? 1 : 0;
+    const int p = 100 * wide / static_cast<int>(rows.size());
+    scores[3] += p;
+    for (int k : {0, 1, 2, 4})
+        scores[k] += 100 - p;
+}
+
+bool IsCodeByRangeScores(const int scores[5])
+{
+    const int best = static_cast<int>(std::max_element(scores, scores + 5) - scores);
+    return scores[best] > kMinBestScore && best <= 2;
+}
+
+bool ScaleDownRangeToCode(const VTMatrix* image, VTRect_<int> rect, VTRect_<int>& outRect, int& scaleLevel,
+                          bool fromBlockCandidate)
+{
+    outRect = rect;
+    scaleLevel = 1;
+    if (!image || image->rows() <= 0 || image->cols() <= 0 || image->GetMat().type() != CV_8UC1 || rect.width <= 0 ||
+        rect.height <= 0)
+        return false;
+    const int rows = image->rows();
+    const int columns = image->cols();
+    // A rectangle left of the image is read from column 0 on.
+    int x0 = std::max(rect.x, 0);
+    int x1 = std::min(rect.x + rect.width, columns) - 1;
+    const int y0 = std::clamp(rect.y, 0, rows - 1);
+    const int y1 = std::max(std::min(rect.y + rect.height, rows) - 1, 0);
+    if (x1 < x0 || y1 < y0)
+        return false;
+    trimColumns(*image, x0, x1, y0, y1);
+    const int width = x1 - x0 + 1;
+    if (width <= 0)
+        return false;
+
+    const int height = y1 - y0 + 1;
+    const int step = height <= 49 ? 1 : (height <= 99 ? 2 : 4);
+    std::vector<RowRunStatistics> sampled;
+    const cv::Mat& m = image->GetMat();
+    for (int y = y0; y < y1; y += step)
+        sampled.push_back(scanRow(m.ptr<unsigned char>(y), x0, x1, width));
+    const int count = static_cast<int>(sampled.size());
+
+    int core = -1;
+    for (int k = 0; k + 3 < count && core < 0; ++k) {
+        if (sampled[k].density > kDenseRow && sampled[k + 1].density > kDenseRow &&
+            sampled[k + 2].density > kDenseRow && sampled[k + 3].density > kDenseRow)
+            core = k;
+    }
+    if (core < 0)
+        return false;
+
+    int a = core;
+    int b = core;
+    if (fromBlockCandidate) {
+        for (int k = 0; k < count; ++k) {
+            if (sampled[k].density > kCodeRow) {
+                a = std::min(a, k);
+                b = std::max(b, k);
+            }
+        }
+    } else {
+        const int reach = std::max((y1 - y0) / 20 / step, 1);
+        for (int p = core; p >= 0 && anyDense(sampled, p, reach, -1); --p)
+            a = p;
+        for (int p = core; p < count && anyDense(sampled, p, reach, 1); ++p)
+            b = p;
+    }
+
+    const std::vector<RowRunStatistics> range(sampled.begin() + a, sampled.begin() + b + 1);
+    int scores[5] = {0, 0, 0, 0, 0};
+    std::vector<int> histogram;
+    CalBlackRationScore(range, width, scores);
+    CalBlackWhiteChangeCountScore(range, scores);
+    CalBlackDisStatisticScore(range, scores, histogram);
+    CalPerRowMaxBlackDisScore(range, width, scores);
+    if (!IsCodeByRangeScores(scores))
+        return false;
+
+    const int margin = static_cast<int>((b - a) * step * 0.25);
+    const int top = std::max(step * a + y0 - margin, rect.y);
+    const int bottom = std::min(step * b + y0 + margin, rect.y + rect.height - 1);
+    const int side = static_cast<int>(width * 0.1);
+    const int left = std::max(x0 - side, rect.x);
+    const int right = std::min(x1 + side, rect.x + rect.width - 1);
+    outRect = VTRect_<int>(left, top, right - left + 1, bottom - top + 1);
+
+    const int shorter = std::min(outRect.width, outRect.height);
+    const int longer = std::max(outRect.width, outRect.height);
+    if (shorter > 500 && longer < 4 * shorter) {
+        int longest = 0;
+        int runCount = 0;
+        for (const RowRunStatistics& r : range) {
+            longest = std::max(longest, r.longest);
+            runCount += static_cast<int>(r.runs.size());
+        }
+        scaleLevel = scaleLevelOf(histogram, longest, runCount);
+    }
+    return true;
+}
+
+}  // namespace kjq
+}  // namespace veltrosan

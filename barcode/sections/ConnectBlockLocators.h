@@ -1,0 +1,50 @@
+#pragma once
+
+#include <vector>
+
+#include "api/KJQModuleEntryTypes.h"
+#include "falvex/CodeConnBlock.h"
+#include "falvex/VTContourImg.h"
+
+namespace veltrosan {
+namespace kjq {
+
+// The contour zone locators the connected-block mode runs, installed by the
+// zone localization when it loads; a slot still empty locates nothing.
+struct ConnectBlockLocators {
+    // The element count of a linear block (postal blocks follow the linear
+    // ones in the numbering).
+    int (*blockElementCount)(VTContourImg* contours, int block) = nullptr;
+    // Grows a group of linear blocks from block index (one-dimensional or
+    // postal); flag 1 admits short blocks.
+    void (*iteratedAssemble)(VTContourImg* contours, int index, std::vector<int>& group, int flag,
+                             std::vector<unsigned char>& used) = nullptr;
+    // Whether a group of linear blocks looks like a postal code.
+    bool (*isCodeAreaPostCode)(VTContourImg* contours, const std::vector<int>& group) = nullptr;
+    // Appends the postal zones of a group; resultFlag may be null.
+    void (*assemblePostal)(VTContourImg* contours, entry::ZoneList& zones, const std::vector<int>& group,
+                           std::vector<unsigned char>& used, bool notShort, bool* resultFlag) = nullptr;
+    // Appends the one-dimensional and PDF417 zones of a group.
+    void (*assembleOneDAndPdf417)(VTContourImg* contours, entry::ZoneList& zones, int index,
+                                  const std::vector<int>& group, std::vector<unsigned char>& used) = nullptr;
+    // Appends the assembled QR zones.
+    void (*assembleQR)(VTContourImg* contours, entry::ZoneList& zones) = nullptr;
+    // The DataMatrix block candidates.
+    void (*dataMatrixBlocks)(VTContourImg* contours, std::vector<CodeConnBlock>& blocks) = nullptr;
+    // Puts a zone list in the locators' order.
+    void (*sortSuspectedArea)(entry::ZoneList& zones) = nullptr;
+};
+
+// The contour image as the decoder entry table's routines take it: the
+// table names it by a handle type of its own.
+inline ::VTContourImg* EntryContours(VTContourImg* contours)
+{
+    return reinterpret_cast<::VTContourImg*>(contours);
+}
+
+// The installed locators; set once at load time (tests set their own).
+VT_API const ConnectBlockLocators& GetConnectBlockLocators();
+VT_API void SetConnectBlockLocators(const ConnectBlockLocators& locators);
+
+}  // namespace kjq
+}  // namespace veltrosan

@@ -1,0 +1,306 @@
+#include "sections/DP_CandidateBarcodeZones.h"
+
+#include <algorithm>
+
+#include "api/KJQModuleLoader.h"
+#include "falvex/KJQ_PredetectRegionsOfInterest.h"
+#include "falvex/VTColor.h"
+#include "falvex/VTMatrixDIB.h"
+#include "falvex/VTTransform.h"
+#include "ostrune/VTLog.h"
+#include "sections/CodeRangeJudgement.h"
+#include "sections/ConnectBlockLocators.h"
+
+namespace veltrosan {
+namespace kjq {
+
+namespace {
+
+// Every located kind: the statistics locator knows only that a code is there.
+constexpr int kAllLocatedKinds = 0x3FF;
+
+VTRef<VTMatrix> copyOf(const VTRef<VTMatrix>& m)
+{
+    return m && !m->empty() ? VTRef<VTMatrix>(new VTMatrix(m->Clone())) : VTRef<VTMatrix>();
+}
+
+}  // namespace
+
+DP_CandidateBarcodeZones::DP_CandidateBarcodeZones(DP_ProcessLineSet* parent, const LocalizationModeStruct* mode,
+                                                   std::uint64_t formats, VT_TaskSettingBase* setting)
+    : DP_Template(parent), DP_BarcodeLocaterBase(formats, setting), m_mode(mode)
+{
+    m_processName = "DP_CandidateBarcodeZones";
+}
+
+DP_CandidateBarcodeZones::~DP_CandidateBarcodeZones() = default;
+
+void DP_CandidateBarcodeZones::SetRequiredData(DP_ProcessContour* contour, DP_TextFilteringImage* textFilter,
+                                               DP_EnhanceTextureImage* texture, DP_EnhanceImage* enhancedGray,
+                                               DP_DetectTextZone* textZone,
+                                               VTLX_BinarizationModeStruct* binarizationMode)
+{
+    std::lock_guard<std::mutex> guard(m_preDataLock);
+    m_contour = VTRef<DP_ProcessContour>(contour);
+    m_textFilter = VTRef<DP_TextFilteringImage>(textFilter);
+    m_texture = VTRef<DP_EnhanceTextureImage>(texture);
+    m_enhancedGray = VTRef<DP_EnhanceImage>(enhancedGray);
+    m_textZone = VTRef<DP_DetectTextZone>(textZone);
+    m_binarizationMode = binarizationMode;
+}
+
+void DP_CandidateBarcodeZones::SetDecoder(VTRef<KJQ_CodeAreaDecoder> decoder)
+{
+    m_decoder = decoder;
+    ResetSourceImageObject(decoder ? decoder->sourceImage.get() : nullptr);
+}
+
+void DP_CandidateBarcodeZones::CalcPreData()
+{
+    VTRef<DP_DetectTextZone> textZone;
+    VTRef<DP_EnhanceImage> enhanced;
+    {
+        std::lock_guard<std::mutex> guard(m_preDataLock);
+        textZone = m_textZone;
+        enhanced = m_enhancedGray;
+    }
+    const int mode = m_mode ? static_cast<int>(m_mode->mode) : 0;
+    if (mode == LM_SCAN_DIRECTLY) {
+        if (textZone)
+            textZone->GetEntityData(true);
+    } else if (mode == LM_ONED_FAST_SCAN) {
+        if (enhanced)
+            enhanced->GetEntityData(true);
+    } else {
+        DP_Template::CalcPreData();
+    }
+}
+
+void DP_CandidateBarcodeZones::CalcEntityData()
+{
+    m_entity = MakeRef<CandidateZoneList>();
+    switch (m_mode ? static_cast<int>(m_mode->mode) : 0) {
+    case LM_CONNECTED_BLOCKS:
+        LocateBarcodesByConnectBlock();
+        break;
+    case LM_STATISTICS:
+        LocateBarcodesByStatistic();
+        break;
+    case LM_LINES:
+        LocateBarcodesByLines();
+        break;
+    default:
+        // The scan-based modes (direct and fast scan, statistic marks,
+        // postal codes, patch codes) come with their own routines; until
+        // then, and for every other value, the list stays empty.
+        break;
+    }
+}
+
+void DP_CandidateBarcodeZones::DeletePreData()
+{
+    std::lock_guard<std::mutex> guard(m_preDataLock);
+    m_parent.reset();
+    m_contour.reset();
+    m_textFilter.reset();
+    m_texture.reset();
+    m_enhancedGray.reset();
+    m_binarizationMode = nullptr;
+}
+
+VTRef<CandidateZoneList> DP_CandidateBarcodeZones::Zones()
+{
+    return GetEntityData(false);
+}
+
+void DP_CandidateBarcodeZones::ClearZones()
+{
+    VTRef<CandidateZoneList> zones = Zones();
+    if (zones)
+        zones->values().clear();
+}
+
+VTMatrix* DP_CandidateBarcodeZones::GetBinImg()
+{
+    VTRef<VTMatrix> binary = textFilterBinary(false);
+    return binary.get();
+}
+
+VTRef<VTMatrix> DP_CandidateBarcodeZones::textFilterBinary(bool compute)
+{
+    VTRef<DP_TextFilteringImage> filter;
+    {
+        std::lock_guard<std::mutex> guard(m_preDataLock);
+        filter = m_textFilter;
+    }
+    VTRef<ContourImgAndTextFilter> entity = filter ? filter->GetEntityData(compute) : nullptr;
+    if (!entity || !entity->contourImg || !entity->contourImg->GetBinImg())
+        return VTRef<VTMatrix>();
+    return VTRef<VTMatrix>(entity->contourImg->GetBinImg());
+}
+
+VTRef<VTMatrix> DP_CandidateBarcodeZones::workBinary(VTContourImg* contours, bool compute)
+{
+    VTRef<VTMatrix> binary = textFilterBinary(compute);
+    if (!binary && contours && contours->GetBinImg())
+        binary = VTRef<VTMatrix>(contours->GetBinImg());
+    return binary;
+}
+
+VTContourImg* DP_CandidateBarcodeZones::lineSetContours()
+{
+    VTRef<DP_ProcessLineSet> parent = GetParentData();
+    VTRef<VTContourImg> contours = parent ? parent->GetEntityData(true) : nullptr;
+    return contours.get();
+}
+
+bool DP_CandidateBarcodeZones::CheckSuccessCodeSuitableBarocdeMatch()
+{
+    if (!m_decoder || !m_decoder->decodeProcessor)
+        return false;
+    return m_decoder->decodeProcessor->CheckSuccessCodeSuitableBarocdeMatch(m_decoder->sectionOutput);
+}
+
+bool IsQuadFreeOfDecodedCodes(KJQ_CodeAreaDecoder* decoder, VT_Quad& quad)
+{
+    if (!decoder || !decoder->decodeProcessor)
+        return true;
+    VTRef<SourceImagePhaseCache> cache = SourceImagePhaseCache::GetFromCachePool(decoder->sourceImage.get());
+    return decoder->decodeProcessor->IsCodeAreaPostionValidAccordingToSucessDecodeResult(cache, &quad);
+}
+
+bool DP_CandidateBarcodeZones::IsCodeAreaPostionValidAccordingToSucessDecodeResult(VT_Quad& quad)
+{
+    return IsQuadFreeOfDecodedCodes(m_decoder.get(), quad);
+}
+
+void DP_CandidateBarcodeZones::DecodeArea(VTRef<LocalizedBarcodeObject> object, VTRef<SectionResultUnitBase>& result)
+{
+    if (!m_decoder || !m_decoder->decodeProcessor || !object)
+        return;
+    m_decoder->DecodeArea(object, result);
+    VTRef<SourceImagePhaseCache> cache = SourceImagePhaseCache::GetFromCachePool(m_decoder->sourceImage.get());
+    // Zones the direct scan already read stay out of the region manager.
+    if (cache && object->oneDInfo.decodedRows.empty())
+        cache->GetRegionManager().AddRegionObject(object.get());
+}
+
+VTRef<VTMatrix>& DP_CandidateBarcodeZones::GetGrayImgBeforeScale()
+{
+    return m_decoder ? m_decoder->grayImageBeforeScale : m_noImage;
+}
+
+VTRef<VTMatrix>& DP_CandidateBarcodeZones::GetGrayImgBeforeScaleTransMat()
+{
+    return m_decoder ? m_decoder->grayImageBeforeScaleTransMat : m_noImage;
+}
+
+void DP_CandidateBarcodeZones::inheritTransforms(DP_CommonBase* process)
+{
+    if (process)
+        InheritTransformMatFromSourceImage(process);
+    if (locaterTransform || !m_transform || m_transform->empty())
+        return;
+    VTRef<DP_DetectTextZone> textZone;
+    {
+        std::lock_guard<std::mutex> guard(m_preDataLock);
+        textZone = m_textZone;
+    }
+    VTRef<VTMatrix> zoneTransform = textZone ? copyOf(textZone->GetTransformMatFromSourceImage()) : nullptr;
+    if (!zoneTransform)
+        return;
+    zoneTransform->Invert();
+    VTTransform::AddPrespectiveMatToOperateMat(zoneTransform.get(), m_transform.get());
+    locaterTransform = zoneTransform;
+}
+
+bool DP_CandidateBarcodeZones::handOff(VTRef<KJQ_CodeArea> zone, VTRef<VTMatrix> binary)
+{
+    if (!m_decoder || !zone)
+        return false;
+    VTRef<LocalizedBarcodeObject> object =
+        MakeRef<LocalizedBarcodeObject>(m_decoder->sourceImage, zone.get(), binary, m_transform,
+                                        GetGrayImgBeforeScale(), GetGrayImgBeforeScaleTransMat());
+    VTRef<SectionResultUnitBase> result;
+    DecodeArea(object, result);
+    return result && !result->GetElementsVec().empty() && CheckSuccessCodeSuitableBarocdeMatch();
+}
+
+void DP_CandidateBarcodeZones::LocateBarcodesByStatistic()
+{
+    VTRef<DP_ProcessLineSet> parent = GetParentData();
+    inheritTransforms(parent.get());
+    VTRef<VTMatrix> binary = textFilterBinary(true);
+    if (!binary)
+        binary = workBinary(lineSetContours(), false);
+    if (!binary || binary->empty())
+        return;
+
+    RegionOfInterestGroups regions;
+    RegionOutParameterStruct param{1, 0};
+    KJQ_PredetectRegionsOfInterest(binary.get(), regions, param, VTLX_RegionPredetectionModeStruct());
+    std::vector<VTRef<KJQ_CodeArea>> suspected;
+    if (!regions.empty()) {
+        for (const VTRef<VT_RegionOfInterest>& region : regions.front()) {
+            if (!region)
+                continue;
+            VTRef<KJQ_CodeArea> zone = MakeRef<KJQ_CodeArea>(binary->cols(), binary->rows());
+            zone->SetVertices(region->GetVertices());
+            suspected.push_back(zone);
+        }
+    }
+    VTLog::m_instance.WriteTextLog(9, "Statistic Suspected CodeRegion Count %d", static_cast<int>(suspected.size()));
+
+    for (std::size_t i = 0; i < suspected.size(); ++i) {
+        if (IsNeedExiting())
+            return;
+        KJQ_CodeArea& zone = *suspected[i];
+        const VTRect_<int> rect(zone.GetVertices(), 4);
+        VTRect_<int> out;
+        int scaleLevel = 1;
+        const bool code = ScaleDownRangeToCode(binary.get(), rect, out, scaleLevel, false);
+        VTLog::m_instance.WriteTextLog(9, "blackblock_idx %d judge code range x:%d, y:%d, w:%d, h:%d, moreScaleLevel:%d",
+                                       static_cast<int>(i), out.x, out.y, out.width, out.height, scaleLevel);
+        const VTPoint_<int> corners[4] = {{out.x, out.y},
+                                          {out.x + out.width - 1, out.y},
+                                          {out.x + out.width - 1, out.y + out.height - 1},
+                                          {out.x, out.y + out.height - 1}};
+        zone.SetVertices(corners);
+        zone.formatContainer.locatedType = kAllLocatedKinds;
+        zone.locationMode = LM_STATISTICS;
+        if (!code)
+            continue;
+        zone.locatedImage = binary;
+        m_entity->values().push_back(suspected[i]);
+    }
+}
+
+void DP_CandidateBarcodeZones::LocateBarcodesByLines()
+{
+    VTContourImg* contours = lineSetContours();
+    VTRef<DP_ProcessLineSet> parent = GetParentData();
+    inheritTransforms(parent.get());
+    if (!contours)
+        return;
+    VTRef<VTMatrix> binary = workBinary(contours, false);
+    contours->SetOptionBarcodeFormat(formats);
+    std::vector<VTRef<KJQ_CodeArea>>& zones = m_entity->values();
+    const std::size_t before = zones.size();
+    KJQModuleLoader::m_Instance.KJQ_AssembleLinesToCodeArea(EntryContours(contours), zones, static_cast<int>(formats), false);
+    for (std::size_t i = before; i < zones.size(); ++i)
+        if (zones[i])
+            zones[i]->locatedImage = binary;
+    if (binary && AllowLogging(1, kLogModeImage)) {
+        VTMatrix picture;
+        VTColor::ConvertColor(binary.get(), &picture, 8);
+        for (VTRef<KJQ_CodeArea>& zone : zones)
+            if (zone)
+                DrawKJQCodeArea(&picture, *zone, 1);
+        const std::string name = "[D270]Lines_Assembled_Zones.png";
+        VTLog::m_instance.WriteImgLog(VTMatrixWrite, &picture, name.c_str(), 1);
+        VTLog::m_instance.WriteTextLog(1, "%s", name.c_str());
+    }
+}
+
+}  // namespace kjq
+}  // namespace veltrosan

@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include "LocalizationImages.h"
+#include "falvex/VTMatrix.h"
+#include "sections/CodeRangeJudgement.h"
+#include "testsupport/ScratchDirTest.h"
+
+namespace {
+
+using namespace veltrosan;
+using namespace veltrosan::kjq;
+
+bool Holds(const VTRect_<int>& outer, const cv::Rect& inner)
+{
+    return outer.x <= inner.x && outer.y <= inner.y && outer.x + outer.width >= inner.x + inner.width &&
+           outer.y + outer.height >= inner.y + inner.height;
+}
+
+bool Within(const VTRect_<int>& inner, const VTRect_<int>& outer)
+{
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
+           inner.y + inner.height <= outer.y + outer.height;
+}
+
+class CodeRange : public symboltools::ScratchDirTest {
+protected:
+    // The picture pasted on a white page with a wide margin, judged in a
+    // rectangle padded by kPad pixels around it.
+    bool Judge(const cv::Mat& picture, cv::Rect& placed, VTRect_<int>& out)
+    {
+        cv::Mat page(picture.rows + 4 * kPad, picture.cols + 4 * kPad, CV_8UC1, cv::Scalar(255));
+        placed = loctest::Paste(page, picture, cv::Point(2 * kPad, 2 * kPad));
+        VTMatrix binary(loctest::Binarized(page));
+        const VTRect_<int> rect(placed.x - kPad, placed.y - kPad, placed.width + 2 * kPad, placed.height + 2 * kPad);
+        int scale = 0;
+        const bool code = ScaleDownRangeToCode(&binary, rect, out, scale, false);
+        EXPECT_TRUE(Within(out, rect));
+        EXPECT_GE(scale, 1);
+        return code;
+    }
+    static constexpr int kPad = 80;
+};
+
+TEST_F(CodeRange, SymbolsOfEachKindAreCodesInATightenedRectangle)
+{
+    struct Case {
+        const char* name;
+        cv::Mat picture;
+    } cases[] = {
+        {"datamatrix", loctest::DataMatrix(m_dir, "dm", "Strigon range judgement 0123456789")},
+        {"code128", loctest::Zint(m_dir, "c128", 20, "KIT-0042-RANGE", "--scale 2 --height 60")},
+        {"pdf417", loctest::Zint(m_dir, "pdf", 55, "Strigon PDF417 range judgement")},
+        {"qr", loctest::Zint(m_dir, "qr", 58, "https://example.org/range", "--scale 4")},
+    };
+    for (const Case& c : cases) {
+        ASSERT_FALSE(c.picture.empty()) << c.name;
+        cv::Rect placed;
+        VTRect_<int> out;
+        EXPECT_TRUE(Judge(c.picture, placed, out)) << c.name;
+        // Tightened from the padded rectangle, the symbol still inside.
+        EXPECT_TRUE(Holds(out, placed)) << c.name << " " << out.x << "," << out.y << " " << out.width << "x"
+                                        << out.height;
+        EXPECT_LT(out.width * out.height, (placed.width + 2 * kPad) * (placed.height + 2 * kPad)) << c.name;
+    }
+}
+
+TEST_F(CodeRange, TextBlankAndSolidAreasAreNoCodes)
+{
+    const cv::Mat text = loctest::TextParagraph(m_dir, "text");
+    ASSERT_FALSE(text.empty());
+    struct Case {
+        const char* name;
+        cv::Mat picture;
+    } cases[] = {
+        {"text", text},
+        {"blank", cv::Mat(200, 300, CV_8UC1, cv::Scalar(255))},
+        {"solid", cv::Mat(200, 300, CV_8UC1, cv::Scalar(0))},
+    };
+    for (const Case& c : cases) {
+        cv::Rect placed;
+        VTRect_<int> out;
+        EXPECT_FALSE(Judge(c.picture, placed, out)) << c.name;
+    }
+}
+
+// Vertical bars 3 pixels wide every 6 pixels over height rows: rows of
+// code-like runs however many there are.
+VTMatrix Bars(int width, int height)
+{
+    cv::Mat m(height, width, CV_8UC1, cv::Scalar(0));
+    for (int x = 0; x + 3 < width; x += 6)
+        m.colRange(x, x + 3).setTo(255);
+    return VTMatrix(m);
+}
+
+TEST(CodeRangeRows, ShortRangesFailAndTallOnesAreSampledSparsely)
+{
+    // 4 dense sampled rows make the core: 3 rows give none, whatever the step.
+    struct Case {
+        int height;
+        bool code;
+    } cases[] = {{3, false}, {4, false}, {5, true}, {49, true}, {50, true}, {100, true}};
+    for (const Case& c : cases) {
+        VTMatrix bars = Bars(120, c.height);
+        VTRect_<int> out;
+        int scale = 0;
+        EXPECT_EQ(c.code, ScaleDownRangeToCode(&bars, VTRect_<int>(0, 0, 120, c.height), out, scale, true))
+            << c.height;
+    }
+    // Rows 0..7 dense under a sparse rest: 49 rows sampled every row find
+    // 7 of them (the last row is never scanned), 50 every second row 4,
+    // 100 every fourth row 2, which is no core.
+    struct Step {
+        int height;
+        bool code;
+    } steps[] = {{49, true}, {50, true}, {100, false}};
+    for (const Step& s : steps) {
+        cv::Mat m(s.height, 120, CV_8UC1, cv::Scalar(0));
+        Bars(120, 8).GetMat().copyTo(m.rowRange(0, 8));
+        VTMatrix image(m);
+        VTRect_<int> out;
+        int scale = 0;
+        EXPECT_EQ(s.code, ScaleDownRangeToCode(&image, VTRect_<int>(0, 0, 120, s.height), out, scale, true))
+            << s.height;
+    }
+}
+
+TEST(CodeRangeRows, EmptyInputsAndClippedRectanglesAnswerFalse)
+{
+    VTMatrix bars = Bars(120, 60);
+    VTMatrix empty;
+    const VTRect_<int> rect(0, 0, 120, 60);
+    struct Case {
+        const char* name;
+        const VTMatrix* image;
+        VTRect_<int> rect;
+    } cases[] = {
+        {"empty image", &empty, rect},
+        {"no width", &bars, VTRect_<int>(0, 0, 0, 60)},
+        {"no height", &bars, VTRect_<int>(0, 0, 120, 0)},
+        {"right of the image", &bars, VTRect_<int>(120, 0, 40, 60)},
+        {"far right", &bars, VTRect_<int>(500, 0, 40, 60)},
+    };
+    for (const Case& c : cases) {
+        VTRect_<int> out(1, 2, 3, 4);
+        int scale = 7;
+        EXPECT_FALSE(ScaleDownRangeToCode(c.image, c.rect, out, scale, false)) << c.name;
+        EXPECT_EQ(c.rect.x, out.x) << c.name;
+        EXPECT_EQ(c.rect.width, out.width) << c.name;
+        EXPECT_EQ(1, scale) << c.name;
+    }
+}
+
+TEST(CodeRangeScores, BestScoreMustExceed120AndBeACodeScore)
+{
+    struct Case {
+        int s[5];
+        bool code;
+    } cases[] = {
+        {{120, 100, 90, 80, 70}, false},  // exactly 120
+        {{121, 100, 90, 80, 70}, true},
+        {{100, 100, 130, 130, 0}, true},  // s2/s3 tie: s2 first
+        {{100, 100, 129, 130, 0}, false},
+        {{100, 100, 100, 90, 200}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.code, IsCodeByRangeScores(c.s)) << c.s[0] << " " << c.s[2] << " " << c.s[3];
+}
+
+TEST(CodeRangeScores, PeaksSortLargestCountFirst)
+{
+    std::vector<StatisticPeakInfo> peaks = {{1, 3}, {2, 9}, {3, 5}};
+    std::stable_sort(peaks.begin(), peaks.end(), ComparePeakInfo);
+    EXPECT_EQ(2, peaks[0].index);
+    EXPECT_EQ(3, peaks[1].index);
+    EXPECT_FALSE(ComparePeakInfo({0, 4}, {1, 4}));
+}
+
+}  // namespace
