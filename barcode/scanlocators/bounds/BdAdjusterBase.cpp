@@ -208,6 +208,8 @@ bool BdAdjusterBase::JudgeBorderConf_Common(BdProbeLineWithNeighbour& line, int 
 
 float BdAdjusterBase::CalcSimilar1DModuleSize(const int sides[2], int* maxRunLength)
 {
+    if (!binImage || binImage->empty())
+        return -1.0f;
     VT_LineSegmentEnhanced* edges = boundsInfo->GetEdges();
     VT_LineSegmentEnhanced a = edges[sides[0]];
     VT_LineSegmentEnhanced b = edges[sides[1]];
