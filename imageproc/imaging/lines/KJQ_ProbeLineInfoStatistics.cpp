@@ -30,7 +30,8 @@ int KJQ_ProbeLineInfoStatistics::GetFilterNoiseSegment2(std::vector<VT_BinaryIma
         absorb(previous, runs[i]);
         if (i + 1 < runs.size()) {
             absorb(previous, runs[i + 1]);
-            runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(i), runs.begin() + static_cast<std::ptrdiff_t>(i + 2));
+            const auto at = runs.begin() + static_cast<std::ptrdiff_t>(i);
+            runs.erase(at, at + 2);
         } else {
             runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(i));
         }

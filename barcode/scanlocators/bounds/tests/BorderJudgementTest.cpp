@@ -13,20 +13,19 @@ using namespace veltrosan::kjq;
 // record.
 class DarkSquare : public ::testing::Test {
 protected:
-    DarkSquare() : image(boundtest::squareImage(200, 200, 40, 40, 79, 79))
+    static const VTPoint_<int>* Vertices()
     {
-        const VTPoint_<int> v[4] = {{40, 40}, {79, 40}, {79, 79}, {40, 79}};
-        zone = boundtest::zoneOn(200, 200, v);
-        zone->formatContainer.locatedType = LBF_QR_CODE;
-        bounds.reset(new AreaBoundsInfo(zone.get()));
-        adjuster.reset(new BdAdjusterBase(bounds.get(), &image));
+        static const VTPoint_<int> v[4] = {{40, 40}, {79, 40}, {79, 79}, {40, 79}};
+        return v;
     }
+
+    DarkSquare() : square(boundtest::squareImage(200, 200, 40, 40, 79, 79), Vertices(), LBF_QR_CODE, -1.0f) {}
 
     // Side k's edge moved by shift pixels outward (negative: inward).
     BdProbeLineWithNeighbour SideLine(int k, int shift)
     {
-        VT_LineSegmentEnhanced edge = zone->GetEdge(k);
-        const SearchDirection dir = bounds->searchDirs[k];
+        VT_LineSegmentEnhanced edge = square.zone->GetEdge(k);
+        const SearchDirection dir = square.bounds->searchDirs[k];
         const int d = (dir == SD_DOWN || dir == SD_RIGHT) ? shift : -shift;
         VTPoint_<int> a = edge.startPoint, b = edge.endPoint;
         if (dir == SD_UP || dir == SD_DOWN) {
@@ -36,13 +35,11 @@ protected:
             a.x += d;
             b.x += d;
         }
-        return BdProbeLineWithNeighbour(a, b, dir, 2, &image, 1);
+        return BdProbeLineWithNeighbour(a, b, dir, 2, &square.image, 1);
     }
 
-    VTMatrix image;
-    VTRef<KJQ_CodeArea> zone;
-    std::unique_ptr<AreaBoundsInfo> bounds;
-    VTRef<BdAdjusterBase> adjuster;
+    boundtest::JudgedZone square;
+    VTRef<BdAdjusterBase>& adjuster = square.adjuster;
 };
 
 TEST_F(DarkSquare, EachSideIsAConfidentBorder)
@@ -75,7 +72,7 @@ TEST_F(DarkSquare, OuterContentOnOneHalfGivesARotationHint)
 {
     // Six ink pixels at the start of the outer row above side 0, whose
     // halves hold 20 samples each.
-    cv::Mat m = image.GetMat();
+    cv::Mat m = square.image.GetMat();
     cv::line(m, cv::Point(40, 39), cv::Point(45, 39), cv::Scalar(255));
     BdProbeLineWithNeighbour line = SideLine(0, 0);
     EXPECT_FALSE(adjuster->JudgeBorderConf(line, 0, nullptr));
@@ -102,13 +99,12 @@ TEST_F(DarkSquare, ThinLineWithEmptyInsideNeedsContentOnItself)
     };
     const Case cases[] = {{2.0f, 40, 1}, {2.0f, 17, 1}, {2.0f, 16, 3}, {3.0f, 33, 1}, {3.0f, 32, 3}};
     for (const Case& c : cases) {
-        zone->moduleSize = c.moduleSize;
+        square.zone->moduleSize = c.moduleSize;
         m.setTo(0);
         cv::rectangle(m, cv::Point(40, 40), cv::Point(79, 79), cv::Scalar(255), 1);
         if (c.inkPixels < 40)
             cv::line(m, cv::Point(40 + c.inkPixels, 40), cv::Point(79, 40), cv::Scalar(0));
-        image = VTMatrix(m);
-        adjuster.reset(new BdAdjusterBase(bounds.get(), &image));
+        square.SetImage(VTMatrix(m));
         BdProbeLineWithNeighbour line = SideLine(0, 0);
         adjuster->CalLineBoundStatus(line, 0);
         EXPECT_EQ(line.boundInfo.status, c.status) << c.moduleSize << " " << c.inkPixels;
@@ -125,12 +121,11 @@ TEST_F(DarkSquare, TextureOutsideIsNotTakenForContent)
     for (int y = 20; y < 60; ++y)
         for (int x = 40 + (y % 2); x < 120; x += 2)
             m.at<unsigned char>(y, x) = 255;
-    image = VTMatrix(m);
-    adjuster.reset(new BdAdjusterBase(bounds.get(), &image));
-    BdProbeLineWithNeighbour line(VTPoint_<int>(40, 60), VTPoint_<int>(119, 60), SD_UP, 2, &image, 1);
+    square.SetImage(VTMatrix(m));
+    BdProbeLineWithNeighbour line(VTPoint_<int>(40, 60), VTPoint_<int>(119, 60), SD_UP, 2, &square.image, 1);
     EXPECT_TRUE(adjuster->IsBoundaryLineOnTexture(line));
     // A plain code edge is not texture.
-    BdProbeLineWithNeighbour plain(VTPoint_<int>(40, 140), VTPoint_<int>(119, 140), SD_DOWN, 2, &image, 1);
+    BdProbeLineWithNeighbour plain(VTPoint_<int>(40, 140), VTPoint_<int>(119, 140), SD_DOWN, 2, &square.image, 1);
     EXPECT_FALSE(adjuster->IsBoundaryLineOnTexture(plain));
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 #include "scanlocators/bounds/BdAdjusterBase.h"
@@ -17,40 +18,44 @@ VTPoint_<int> Rounded(const cv::Point2f& p)
     return VTPoint_<int>(static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y)));
 }
 
-// A DataMatrix symbol at 4 pixels per module, turned by quarter turns, with
-// its zone on the true corners: sides 0 and 1 are the dashed ones.
+// A DataMatrix symbol at 4 pixels per module, turned by quarter turns.
+symboltools::SymbolPage DataMatrixSymbol(int turns)
+{
+    symboltools::SymbolPageRequest request;
+    request.tool = "dmtxwrite";
+    request.data = "BOUNDS47";
+    request.moduleSize = 4;
+    request.turns = turns;
+    return symboltools::makeSymbolPage(request);
+}
+
+// Its zone on the true corners: sides 0 and 1 are the dashed ones.
 struct DataMatrixPage {
     explicit DataMatrixPage(int turns)
+        : page(DataMatrixSymbol(turns)), judged(Binary(page), Corners(page).data(), LBF_DATAMATRIX, 4.0f)
     {
-        symboltools::SymbolPageRequest request;
-        request.tool = "dmtxwrite";
-        request.data = "BOUNDS47";
-        request.moduleSize = 4;
-        request.turns = turns;
-        page = symboltools::makeSymbolPage(request);
-        if (page.page.empty())
-            return;
-        image = VTMatrix(symboltools::binarize(page.page));
-        VTPoint_<int> v[4];
-        for (int i = 0; i < 4; ++i)
-            v[i] = Rounded(page.corners[i]);
-        zone = boundtest::zoneOn(image.cols(), image.rows(), v);
-        zone->formatContainer.locatedType = LBF_DATAMATRIX;
-        zone->moduleSize = 4.0f;
-        bounds.reset(new AreaBoundsInfo(zone.get()));
-        adjuster.reset(new BdAdjusterBase(bounds.get(), &image));
     }
 
-    BdProbeLineWithNeighbour SideLine(int k) const
+    static VTMatrix Binary(const symboltools::SymbolPage& page)
     {
-        return BdProbeLineWithNeighbour(zone->GetEdge(k), bounds->searchDirs[k], 2, &image, 1);
+        return page.page.empty() ? VTMatrix(cv::Mat(8, 8, CV_8UC1, cv::Scalar(0)))
+                                 : VTMatrix(symboltools::binarize(page.page));
     }
+    static std::array<VTPoint_<int>, 4> Corners(const symboltools::SymbolPage& page)
+    {
+        std::array<VTPoint_<int>, 4> v;
+        for (int i = 0; i < 4; ++i)
+            v[static_cast<size_t>(i)] = Rounded(page.corners[i]);
+        return v;
+    }
+
+    BdProbeLineWithNeighbour SideLine(int k) const { return judged.SideLine(k); }
 
     symboltools::SymbolPage page;
-    VTMatrix image;
-    VTRef<KJQ_CodeArea> zone;
-    std::unique_ptr<AreaBoundsInfo> bounds;
-    VTRef<BdAdjusterBase> adjuster;
+    boundtest::JudgedZone judged;
+    VTMatrix& image = judged.image;
+    VTRef<KJQ_CodeArea>& zone = judged.zone;
+    VTRef<BdAdjusterBase>& adjuster = judged.adjuster;
 };
 
 TEST(DataMatrixBorder, DashedAndSolidSidesInFourTurns)
@@ -97,20 +102,16 @@ TEST(DataMatrixBorder, FeatureOffsetsOfModuleSizeTwoAreProbedOnce)
 TEST(DataMatrixBorder, SideWithoutDashesHasNoFeature)
 {
     // A plain dark square judged as a DataMatrix: no dashed offset scores.
-    const VTMatrix image = boundtest::squareImage(200, 200, 40, 40, 99, 99);
     const VTPoint_<int> v[4] = {{40, 40}, {99, 40}, {99, 99}, {40, 99}};
-    auto zone = boundtest::zoneOn(200, 200, v);
-    zone->formatContainer.locatedType = LBF_DATAMATRIX;
-    zone->moduleSize = 4.0f;
-    AreaBoundsInfo bounds(zone.get());
-    VTRef<BdAdjusterBase> adjuster(new BdAdjusterBase(&bounds, &image));
-    BdProbeLineWithNeighbour top(zone->GetEdge(0), bounds.searchDirs[0], 2, &image, 1);
+    boundtest::JudgedZone dm(boundtest::squareImage(200, 200, 40, 40, 99, 99), v, LBF_DATAMATRIX, 4.0f);
+    BdProbeLineWithNeighbour top = dm.SideLine(0);
+    VTRef<BdAdjusterBase>& adjuster = dm.adjuster;
     adjuster->CalcFeatureScore(top, 0);
     EXPECT_EQ(top.boundInfo.featureScore, 0);
     EXPECT_FLOAT_EQ(top.boundInfo.featureSpacing, -1.0f);
     EXPECT_FALSE(adjuster->CheckIsAtBarcodeFeatureBound(top, 0));
     // The solid sides of the square are solid borders.
-    BdProbeLineWithNeighbour left(zone->GetEdge(3), bounds.searchDirs[3], 2, &image, 1);
+    BdProbeLineWithNeighbour left = dm.SideLine(3);
     EXPECT_EQ(adjuster->JudgeBorderConf_DM(left, 3, nullptr), 1);
     EXPECT_GT(left.boundInfo.featureScore, 70);
 }
@@ -161,14 +162,11 @@ TEST(DataMatrixBorder, PollutionCountsOnlyAfterAFarMove)
 {
     // Content everywhere inside the top side: polluted once the adjuster
     // has moved far, for DataMatrix sides 0 and 1 only.
-    const VTMatrix image = boundtest::squareImage(200, 200, 40, 40, 159, 159);
     const VTPoint_<int> v[4] = {{40, 40}, {159, 40}, {159, 159}, {40, 159}};
-    auto zone = boundtest::zoneOn(200, 200, v);
-    zone->formatContainer.locatedType = LBF_DATAMATRIX;
-    zone->moduleSize = 4.0f;
-    AreaBoundsInfo bounds(zone.get());
-    VTRef<BdAdjusterBase> adjuster(new BdAdjusterBase(&bounds, &image));
-    BdProbeLineWithNeighbour top(zone->GetEdge(0), bounds.searchDirs[0], 2, &image, 1);
+    boundtest::JudgedZone dm(boundtest::squareImage(200, 200, 40, 40, 159, 159), v, LBF_DATAMATRIX, 4.0f);
+    BdProbeLineWithNeighbour top = dm.SideLine(0);
+    VTRef<BdAdjusterBase>& adjuster = dm.adjuster;
+    VTRef<KJQ_CodeArea>& zone = dm.zone;
     EXPECT_FALSE(adjuster->CheckIsOutsidePixTooMuchPollution(top, 0));
     adjuster->movedFar = true;
     EXPECT_TRUE(adjuster->CheckIsOutsidePixTooMuchPollution(top, 0));

@@ -47,21 +47,18 @@ TEST(SymbolPageBorder, DistortedQRSidesAreBorders)
         for (int i = 0; i < 4; ++i)
             v[i] = VTPoint_<int>(static_cast<int>(std::lround(page.corners[i].x)),
                                  static_cast<int>(std::lround(page.corners[i].y)));
-        auto zone = boundtest::zoneOn(image.cols(), image.rows(), v);
-        zone->formatContainer.locatedType = LBF_QR_CODE;
-        AreaBoundsInfo bounds(zone.get());
-        VTRef<BdAdjusterBase> adjuster(new BdAdjusterBase(&bounds, &image));
+        boundtest::JudgedZone qr(image, v, LBF_QR_CODE, -1.0f);
         for (int k = 0; k < 4; ++k) {
-            BdProbeLineWithNeighbour line(zone->GetEdge(k), bounds.searchDirs[k], 2, &image, 1);
-            adjuster->CalLineBoundStatus(line, k);
+            BdProbeLineWithNeighbour line = qr.SideLine(k);
+            qr.adjuster->CalLineBoundStatus(line, k);
             EXPECT_EQ(line.boundInfo.status, 1) << c.name << " side " << k;
             EXPECT_GE(line.boundInfo.pixScore, 190) << c.name << " side " << k;
             EXPECT_EQ(line.boundInfo.rotateHint, k == 2 ? -1 : 0) << c.name << " side " << k;
 
-            VT_LineSegmentEnhanced away = zone->GetEdge(k);
+            VT_LineSegmentEnhanced away = qr.zone->GetEdge(k);
             away.TranslateBasedOnDirection(LSTD_LEFT_NORMAL, 12);
-            BdProbeLineWithNeighbour outside(away, bounds.searchDirs[k], 2, &image, 1);
-            adjuster->CalLineBoundStatus(outside, k);
+            BdProbeLineWithNeighbour outside(away, qr.bounds->searchDirs[k], 2, &qr.image, 1);
+            qr.adjuster->CalLineBoundStatus(outside, k);
             EXPECT_EQ(outside.boundInfo.status, 3) << c.name << " side " << k;
         }
     }
