@@ -266,6 +266,14 @@ int KJQ_CodeArea::GetLongestBorderLength()
     return m_longestBorderLength;
 }
 
+int KJQ_CodeArea::GetValidQRPatternNumber() const
+{
+    int count = 0;
+    for (const QRLocationPattern& pattern : qrFinderPatterns)
+        count += pattern.confidence >= 0 ? 1 : 0;
+    return count;
+}
+
 bool KJQ_CodeArea::IsVerticesInImage() const
 {
     for (const VTPoint_<int>& v : m_vertices) {

@@ -80,6 +80,11 @@ public:
     std::string toString() const override;
 
     int GetLongestBorderLength();
+    // The edges for the bound adjusters to move; vertices follow through
+    // CalcIntersectionsOfEdges.
+    VT_LineSegmentEnhanced* GetEdges() { return m_edges; }
+    // Finder-pattern records with a confidence of 0 or more.
+    int GetValidQRPatternNumber() const;
     bool IsVerticesInImage() const;
     // Whether the zone must be rectified by a perspective transform before
     // its modules are sampled.

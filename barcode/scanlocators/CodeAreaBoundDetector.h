@@ -5,16 +5,10 @@
 #include "api/KJQ_CodeArea.h"
 #include "falvex/VT_TaskSettingBase.h"
 #include "scanlocators/AreaBoundsInfo.h"
+#include "scanlocators/BoundTypes.h"
 
 namespace veltrosan {
 namespace kjq {
-
-// What one bound detection found; state is 0 failed, 1 adjusted, 2 all four
-// sides confirmed.
-struct BoundStatus {
-    int state = 0;
-    int sidesConfirmed = 0;
-};
 
 // Moves a zone's edges onto the borders of the code it holds and classifies
 // the code. Detectors are installed by the scan locators; until one is

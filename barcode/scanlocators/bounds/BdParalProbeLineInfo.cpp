@@ -1,0 +1,34 @@
+#include "scanlocators/bounds/BdParalProbeLineInfo.h"
+
+#include <cstdio>
+
+namespace veltrosan {
+namespace kjq {
+
+void BdParalProbeLineInfo::Init()
+{
+    for (int& v : line)
+        v = -1;
+    contentFirstHalf = contentSecondHalf = contentMiddle = 0;
+    for (int k = 0; k < 3; ++k) {
+        contentByThird[k] = 0;
+        ratioByThird[k] = 0.0f;
+    }
+    ratioFirstHalf = ratioSecondHalf = 0.0f;
+    changesFirstHalf = changesSecondHalf = 0;
+    segmentCount = contentCount = 0;
+    borderModeFlag = 0;
+    meanRunLength = 0.0f;
+    runLengths.clear();
+    firstColor = -128;
+}
+
+std::string GetLinePosId(const VTPoint_<int>& p1, const VTPoint_<int>& p2)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%d,%d,%d,%d", p1.x, p1.y, p2.x, p2.y);
+    return text;
+}
+
+}  // namespace kjq
+}  // namespace veltrosan

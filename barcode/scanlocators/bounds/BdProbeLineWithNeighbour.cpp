@@ -1,0 +1,353 @@
+#include "scanlocators/bounds/BdProbeLineWithNeighbour.h"
+
+#include <algorithm>
+
+namespace veltrosan {
+namespace kjq {
+
+namespace {
+
+constexpr int kTableSize = 10;
+constexpr int kBaseOffsets[kTableSize - 1] = {-1, 1, -2, -4, -8, 2, 4, 8, 0};
+
+inline bool ReadInside(const VTMatrix* image, const VTPoint_<int>& p, unsigned char& out)
+{
+    if (p.x < 0 || p.y < 0 || p.x >= image->cols() || p.y >= image->rows())
+        return false;
+    out = image->GetMat().ptr<unsigned char>(p.y)[p.x];
+    return true;
+}
+
+}  // namespace
+
+bool GetTarPosColor_SingleLine(const VTMatrix* image, const void* source, int, int i, unsigned char& out)
+{
+    const PixelList& pixels = *static_cast<const PixelList*>(source);
+    return ReadInside(image, pixels[static_cast<size_t>(i)], out);
+}
+
+bool GetTarPosColor_MultiLines(const VTMatrix* image, const void* source, int lineCount, int i, unsigned char& out)
+{
+    const PixelList* const* lists = static_cast<const PixelList* const*>(source);
+    for (int k = 0; k < lineCount; ++k) {
+        const PixelList& pixels = *lists[k];
+        unsigned char v = 0;
+        if (static_cast<size_t>(i) < pixels.size() && ReadInside(image, pixels[static_cast<size_t>(i)], v) &&
+            v == 255) {
+            out = 255;
+            return true;
+        }
+    }
+    return false;
+}
+
+BdProbeLineWithNeighbour::BdProbeLineWithNeighbour(const VT_LineSegmentEnhanced& line, SearchDirection direction,
+                                                   int neighbour, const VTMatrix* image, int unit)
+    : VT_LineSegmentEnhanced(line)
+{
+    StoreArguments(direction, neighbour, image, unit);
+}
+
+BdProbeLineWithNeighbour::BdProbeLineWithNeighbour(const VTPoint_<int>* twoPoints, SearchDirection direction,
+                                                   int neighbour, const VTMatrix* image, int unit)
+    : VT_LineSegmentEnhanced(twoPoints[0], twoPoints[1])
+{
+    StoreArguments(direction, neighbour, image, unit);
+}
+
+BdProbeLineWithNeighbour::BdProbeLineWithNeighbour(const VTPoint_<int>& p1, const VTPoint_<int>& p2,
+                                                   SearchDirection direction, int neighbour, const VTMatrix* image,
+                                                   int unit)
+    : VT_LineSegmentEnhanced(p1, p2)
+{
+    StoreArguments(direction, neighbour, image, unit);
+}
+
+void BdProbeLineWithNeighbour::Reset(const VTPoint_<int>& p1, const VTPoint_<int>& p2, SearchDirection direction,
+                                     int neighbour, const VTMatrix* image, int unit)
+{
+    SetVertices(p1, p2);
+    StoreArguments(direction, neighbour, image, unit);
+}
+
+void BdProbeLineWithNeighbour::Reset(const VTPoint_<int>* twoPoints, SearchDirection direction, int neighbour,
+                                     const VTMatrix* image, int unit)
+{
+    Reset(twoPoints[0], twoPoints[1], direction, neighbour, image, unit);
+}
+
+void BdProbeLineWithNeighbour::StoreArguments(SearchDirection direction, int neighbour, const VTMatrix* image,
+                                              int unit)
+{
+    boundInfo.line[0] = startPoint.x;
+    boundInfo.line[1] = startPoint.y;
+    boundInfo.line[2] = endPoint.x;
+    boundInfo.line[3] = endPoint.y;
+    neighbourOffset = neighbour;
+    binImage = image;
+    offsetUnit = unit;
+    InitProbeInfo(direction);
+}
+
+void BdProbeLineWithNeighbour::InitProbeInfo(SearchDirection direction)
+{
+    pixelStep = 1;
+    moveAxis = (direction == SD_UP || direction == SD_DOWN) ? 1 : 0;
+    outwardSign = (direction == SD_DOWN || direction == SD_RIGHT) ? 1 : -1;
+    const double dx = endPoint.x - startPoint.x;
+    const double dy = endPoint.y - startPoint.y;
+    if (moveAxis == 1)
+        slope = dx != 0.0 ? dy / dx : 0.0;
+    else
+        slope = dy != 0.0 ? dx / dy : 0.0;
+    imageWidth = binImage ? binImage->cols() : 0;
+    imageHeight = binImage ? binImage->rows() : 0;
+    linePixels.clear();
+
+    boundInfo.featureSpacing = -1.0f;
+    boundInfo.pixScore = 0;
+    boundInfo.featureScore = -1;
+
+    if (boundInfo.paralInfos.size() < kTableSize)
+        boundInfo.paralInfos.resize(kTableSize);
+    for (BdParalProbeLineInfo& info : boundInfo.paralInfos)
+        info.Init();
+    if (probed.size() < kTableSize)
+        probed.resize(kTableSize);
+    if (toProbe.size() < kTableSize)
+        toProbe.resize(kTableSize);
+    std::fill(probed.begin(), probed.end(), false);
+    std::fill(toProbe.begin(), toProbe.end(), false);
+    if (neighbourPixels.size() < kTableSize)
+        neighbourPixels.resize(kTableSize);
+    for (PixelList& pixels : neighbourPixels)
+        pixels.clear();
+
+    const int limit = moveAxis == 1 ? imageHeight : imageWidth;
+    const int shift = neighbourOffset * outwardSign;
+    const int a = (moveAxis == 1 ? startPoint.y : startPoint.x) + shift;
+    const int b = (moveAxis == 1 ? endPoint.y : endPoint.x) + shift;
+    if (a < 0 || b < 0 || a >= limit || b >= limit)
+        neighbourOffset = 1;
+
+    probeOffsets.assign(kBaseOffsets, kBaseOffsets + kTableSize - 1);
+    probeOffsets.push_back(0);
+    neighbourIndex = kTableSize - 1;
+    for (int i = 0; i < kTableSize - 1; ++i) {
+        if (probeOffsets[static_cast<size_t>(i)] == neighbourOffset) {
+            neighbourIndex = i;
+            break;
+        }
+    }
+    if (neighbourIndex == kTableSize - 1)
+        probeOffsets[kTableSize - 1] = neighbourOffset;
+    for (int& offset : probeOffsets)
+        offset *= offsetUnit;
+
+    probeCount = 0;
+    probedPixelTotal = 0;
+}
+
+void BdProbeLineWithNeighbour::SampleLine()
+{
+    if (!linePixels.empty())
+        return;
+    pixelStep = (GetPixelLength() >> 8) + 1;
+    Pixelate(linePixels, VPM_SAMPLED_LINE, pixelStep, -1);
+}
+
+void BdProbeLineWithNeighbour::ProbeLine(int index)
+{
+    toProbe[static_cast<size_t>(index)] = true;
+    ProbeNeighbourLines();
+}
+
+void BdProbeLineWithNeighbour::ProbeLines(const int* indices, int count)
+{
+    for (int k = 0; k < count; ++k)
+        toProbe[static_cast<size_t>(indices[k])] = true;
+    ProbeNeighbourLines();
+}
+
+void BdProbeLineWithNeighbour::ProbeNeighbour3Lines()
+{
+    const int indices[3] = {0, 1, neighbourIndex};
+    ProbeLines(indices, 3);
+}
+
+void BdProbeLineWithNeighbour::ProbeTexureLines(int out[6])
+{
+    const int indices[6] = {2, 3, 4, 5, 6, 7};
+    ProbeLines(indices, 6);
+    for (int k = 0; k < 6; ++k)
+        out[k] = ProbeLineInfo(indices[k]).segmentCount;
+}
+
+int BdProbeLineWithNeighbour::ProbeCustomPos(int offset)
+{
+    auto found = std::find(probeOffsets.begin(), probeOffsets.end(), offset);
+    int index = static_cast<int>(found - probeOffsets.begin());
+    if (found == probeOffsets.end()) {
+        probeOffsets.push_back(offset);
+        const size_t n = probeOffsets.size();
+        if (probed.size() < n) {
+            probed.push_back(false);
+            toProbe.push_back(false);
+        } else {
+            probed[n - 1] = false;
+            toProbe[n - 1] = false;
+        }
+        if (neighbourPixels.size() < n)
+            neighbourPixels.emplace_back();
+        else
+            neighbourPixels[n - 1].clear();
+        if (boundInfo.paralInfos.size() < n)
+            boundInfo.paralInfos.emplace_back();
+        else
+            boundInfo.paralInfos[n - 1].Init();
+    }
+    ProbeLine(index);
+    return index;
+}
+
+void BdProbeLineWithNeighbour::ProbeNeighbourLines()
+{
+    SampleLine();
+    const int n = static_cast<int>(linePixels.size());
+    pixelCount = n;
+    halfLength = n / 2;
+    restHalfLength = n - n / 2;
+    lastThirdLength = n - 2 * (n / 3);
+    for (size_t i = 0; i < probeOffsets.size(); ++i) {
+        if (!toProbe[i] || probed[i])
+            continue;
+        BdParalProbeLineInfo& info = boundInfo.paralInfos[i];
+        const double f = static_cast<double>(probeOffsets[i]) * outwardSign;
+        const int along = static_cast<int>(f);
+        const int across = static_cast<int>(-slope * f);
+        if (moveAxis == 1) {
+            info.line[0] = startPoint.x + across;
+            info.line[1] = startPoint.y + along;
+            info.line[2] = endPoint.x + across;
+            info.line[3] = endPoint.y + along;
+        } else {
+            info.line[0] = startPoint.x + along;
+            info.line[1] = startPoint.y + across;
+            info.line[2] = endPoint.x + along;
+            info.line[3] = endPoint.y + across;
+        }
+        const PixelList& pixels = GetNeighbourPixelPts(static_cast<int>(i));
+        StatisticProbleLineContentPixCountAndSegmentCount(binImage, &pixels, 1, GetTarPosColor_SingleLine, info);
+        probed[i] = true;
+    }
+}
+
+const PixelList& BdProbeLineWithNeighbour::GetNeighbourPixelPts(int index)
+{
+    SampleLine();
+    const int d = probeOffsets[static_cast<size_t>(index)];
+    if (d == 0)
+        return linePixels;
+    PixelList& pixels = neighbourPixels[static_cast<size_t>(index)];
+    if (pixels.empty()) {
+        const int shift = d * outwardSign;
+        pixels = linePixels;
+        for (VTPoint_<int>& p : pixels)
+            (moveAxis == 1 ? p.y : p.x) += shift;
+    }
+    return pixels;
+}
+
+void BdProbeLineWithNeighbour::ProbeCombineLines(const int* indices, int count, BdParalProbeLineInfo& out)
+{
+    if (count <= 0)
+        return;
+    if (combineBuffer.size() < count)
+        combineBuffer = VTArrayRef<const PixelList*>(count);
+    for (int k = 0; k < count; ++k)
+        combineBuffer[k] = &GetNeighbourPixelPts(indices[k]);
+    StatisticProbleLineContentPixCountAndSegmentCount(binImage, combineBuffer.get()->data(), count,
+                                                      GetTarPosColor_MultiLines, out);
+}
+
+void BdProbeLineWithNeighbour::StatisticProbleLineContentPixCountAndSegmentCount(const VTMatrix* image,
+                                                                                const void* source, int lineCount,
+                                                                                TarPosColorFunc colour,
+                                                                                BdParalProbeLineInfo& out)
+{
+    const PixelList& first = lineCount > 1 ? **static_cast<const PixelList* const*>(source)
+                                           : *static_cast<const PixelList*>(source);
+    const int n = static_cast<int>(first.size());
+    const int c = (n + 1) / 2;
+    const int t = n / 3;
+    out.contentFirstHalf = out.contentSecondHalf = out.contentMiddle = 0;
+    out.contentByThird[0] = out.contentByThird[1] = out.contentByThird[2] = 0;
+    out.changesFirstHalf = out.changesSecondHalf = 0;
+    out.segmentCount = out.contentCount = 0;
+    out.meanRunLength = 0.0f;
+    out.runLengths.clear();
+    if (out.runLengths.capacity() < 64)
+        out.runLengths.reserve(64);
+    out.firstColor = -128;
+
+    int changes = 0;
+    int runStart = -1;
+    long long runSum = 0;
+    int previous = -1;
+    if (image) {
+        for (int i = 0; i < n; ++i) {
+            unsigned char v = 0;
+            if (!colour(image, source, lineCount, i, v))
+                continue;
+            if (v == 255) {
+                ++out.contentCount;
+                if (i < c)
+                    ++out.contentFirstHalf;
+                if (i >= n - c)
+                    ++out.contentSecondHalf;
+                if (i < t) {
+                    ++out.contentByThird[0];
+                } else if (i < n - t) {
+                    ++out.contentByThird[1];
+                    ++out.contentMiddle;
+                } else {
+                    ++out.contentByThird[2];
+                }
+            }
+            if (previous >= 0 && v != previous) {
+                ++changes;
+                out.runLengths.push_back(i - runStart);
+                runSum += i - runStart;
+                if (i < c)
+                    ++out.changesFirstHalf;
+                else if (i > c)
+                    ++out.changesSecondHalf;
+                runStart = i;
+            }
+            if (out.firstColor == -128)
+                out.firstColor = static_cast<std::int8_t>(v);
+            if (runStart < 0)
+                runStart = i;
+            previous = v;
+        }
+    }
+    // A line without one usable pixel has no run at all.
+    if (runStart >= 0) {
+        out.runLengths.push_back(n - runStart);
+        runSum += n - runStart;
+        ++out.changesSecondHalf;
+        out.segmentCount = changes + 1;
+        out.meanRunLength = static_cast<float>(static_cast<double>(runSum) / out.segmentCount);
+    }
+    // A ratio over an empty part is 0.
+    auto ratio = [](int count, int divisor) { return divisor > 0 ? static_cast<float>(count) / divisor : 0.0f; };
+    out.ratioFirstHalf = ratio(out.contentFirstHalf, c);
+    out.ratioSecondHalf = ratio(out.contentSecondHalf, c);
+    for (int k = 0; k < 3; ++k)
+        out.ratioByThird[k] = ratio(out.contentByThird[k], t);
+    probedPixelTotal += n;
+    ++probeCount;
+}
+
+}  // namespace kjq
+}  // namespace veltrosan

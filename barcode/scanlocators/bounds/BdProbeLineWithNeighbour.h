@@ -1,0 +1,107 @@
+#pragma once
+
+#include <vector>
+
+#include "falvex/VTMatrix.h"
+#include "ostrune/VTArray.h"
+#include "ostrune/VTLineSegmentEnhanced.h"
+#include "scanlocators/BoundTypes.h"
+#include "scanlocators/bounds/BdParalProbeLineInfo.h"
+
+namespace veltrosan {
+namespace kjq {
+
+using PixelList = std::vector<VTPoint_<int>>;
+
+// Reads the colour at position i of a pixel source; false when i is not
+// usable there.
+using TarPosColorFunc = bool (*)(const VTMatrix* image, const void* source, int lineCount, int i,
+                                 unsigned char& out);
+
+// Source: one PixelList. Usable inside the image; the pixel value.
+VT_API bool GetTarPosColor_SingleLine(const VTMatrix* image, const void* source, int lineCount, int i,
+                                      unsigned char& out);
+// Source: lineCount PixelList pointers. Usable only where some list holds
+// content (255) at i; the value is then 255.
+VT_API bool GetTarPosColor_MultiLines(const VTMatrix* image, const void* source, int lineCount, int i,
+                                      unsigned char& out);
+
+// A border line with a table of parallel probe lines at signed offsets
+// (positive outside the code area, negative inside) that are measured in the
+// binary image on first request, once per initialisation. Indexes: 0 inner
+// (-1), 1 outer (+1), 2..4 inner -2/-4/-8, 5..7 outer +2/+4/+8, 8 the line,
+// 9 the neighbour unless an earlier entry equals it; entries are multiplied
+// by the offset unit. The image must outlive the line.
+class VT_API BdProbeLineWithNeighbour : public VT_LineSegmentEnhanced {
+public:
+    BdProbeLineWithNeighbour() = default;
+    BdProbeLineWithNeighbour(const VT_LineSegmentEnhanced& line, SearchDirection direction, int neighbourOffset,
+                             const VTMatrix* binImage, int offsetUnit);
+    BdProbeLineWithNeighbour(const VTPoint_<int>* twoPoints, SearchDirection direction, int neighbourOffset,
+                             const VTMatrix* binImage, int offsetUnit);
+    BdProbeLineWithNeighbour(const VTPoint_<int>& p1, const VTPoint_<int>& p2, SearchDirection direction,
+                             int neighbourOffset, const VTMatrix* binImage, int offsetUnit);
+    BdProbeLineWithNeighbour(const BdProbeLineWithNeighbour&) = default;
+    BdProbeLineWithNeighbour& operator=(const BdProbeLineWithNeighbour&) = default;
+    ~BdProbeLineWithNeighbour() override = default;
+
+    void Reset(const VTPoint_<int>& p1, const VTPoint_<int>& p2, SearchDirection direction, int neighbourOffset,
+               const VTMatrix* binImage, int offsetUnit);
+    void Reset(const VTPoint_<int>* twoPoints, SearchDirection direction, int neighbourOffset,
+               const VTMatrix* binImage, int offsetUnit);
+    void InitProbeInfo(SearchDirection direction);
+
+    // Valid until the next initialisation or until an appended offset grows
+    // the record list.
+    BdParalProbeLineInfo& ProbeLineInfo(int index) { return boundInfo.paralInfos[static_cast<size_t>(index)]; }
+    bool AlreadyProbe(int index) const { return probed[static_cast<size_t>(index)]; }
+    void ProbeLine(int index);
+    void ProbeLines(const int* indices, int count);
+    void ProbeNeighbour3Lines();
+    void ProbeExternOutsideLine() { ProbeLine(5); }
+    void ProbeSelf() { ProbeLine(8); }
+    // Indexes 2 to 7; out receives their run counts in that order.
+    void ProbeTexureLines(int out[6]);
+    // The index of an offset in pixels, appended when absent, measured.
+    int ProbeCustomPos(int offset);
+    void ProbeNeighbourLines();
+    const PixelList& GetNeighbourPixelPts(int index);
+    // Content statistics of the union of measured probe lines.
+    void ProbeCombineLines(const int* indices, int count, BdParalProbeLineInfo& out);
+    void StatisticProbleLineContentPixCountAndSegmentCount(const VTMatrix* image, const void* source, int lineCount,
+                                                          TarPosColorFunc colour, BdParalProbeLineInfo& out);
+
+    int GetProbeOffset(int index) const { return probeOffsets[static_cast<size_t>(index)]; }
+    int GetProbeOffsetCount() const { return static_cast<int>(probeOffsets.size()); }
+
+    int pixelCount = 0;
+    int halfLength = 0;
+    int restHalfLength = 0;
+    int lastThirdLength = 0;
+    int neighbourIndex = 9;
+    int neighbourOffset = 0;
+    VtBoundLineInfo boundInfo;
+    int pixelStep = 1;
+    int probeCount = 0;
+    int probedPixelTotal = 0;
+    const VTMatrix* binImage = nullptr;
+    int imageWidth = 0;
+    int imageHeight = 0;
+    PixelList linePixels;
+    std::vector<bool> probed;
+    std::vector<bool> toProbe;
+    std::vector<PixelList> neighbourPixels;
+    int moveAxis = 1;  // 0 x, 1 y
+    int outwardSign = 1;
+    double slope = 0.0;
+    std::vector<int> probeOffsets;
+    int offsetUnit = 1;
+    VTArrayRef<const PixelList*> combineBuffer;
+
+private:
+    void SampleLine();
+    void StoreArguments(SearchDirection direction, int neighbour, const VTMatrix* image, int unit);
+};
+
+}  // namespace kjq
+}  // namespace veltrosan

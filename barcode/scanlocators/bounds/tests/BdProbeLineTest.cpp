@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "scanlocators/bounds/BdProbeLineWithNeighbour.h"
+
+#include "BoundTestSupport.h"
+
+namespace {
+
+using namespace veltrosan;
+using namespace veltrosan::kjq;
+
+std::vector<int> Offsets(const BdProbeLineWithNeighbour& line)
+{
+    std::vector<int> offsets;
+    for (int i = 0; i < line.GetProbeOffsetCount(); ++i)
+        offsets.push_back(line.GetProbeOffset(i));
+    return offsets;
+}
+
+struct TableCase {
+    const char* name;
+    VTPoint_<int> p1, p2;
+    SearchDirection direction;
+    int neighbour;
+    int unit;
+    std::vector<int> offsets;
+    int neighbourIndex;
+    int neighbourOffset;
+};
+
+TEST(BdProbeLine, OffsetTableAndNeighbourPlace)
+{
+    const TableCase cases[] = {
+        {"offset 2 found at +2", {20, 50}, {80, 50}, SD_UP, 2, 1, {-1, 1, -2, -4, -8, 2, 4, 8, 0, 0}, 5, 2},
+        {"offset 3 appended", {20, 50}, {80, 50}, SD_UP, 3, 1, {-1, 1, -2, -4, -8, 2, 4, 8, 0, 3}, 9, 3},
+        {"top border falls back to 1", {20, 1}, {80, 1}, SD_UP, 2, 1, {-1, 1, -2, -4, -8, 2, 4, 8, 0, 0}, 1, 1},
+        {"right border falls back to 1", {98, 20}, {98, 80}, SD_RIGHT, 2, 1, {-1, 1, -2, -4, -8, 2, 4, 8, 0, 0}, 1,
+         1},
+        {"unit 3", {20, 50}, {80, 50}, SD_DOWN, 2, 3, {-3, 3, -6, -12, -24, 6, 12, 24, 0, 0}, 5, 2},
+        {"unit 3 appended neighbour", {20, 50}, {80, 50}, SD_DOWN, 5, 3, {-3, 3, -6, -12, -24, 6, 12, 24, 0, 15}, 9,
+         5},
+    };
+    const VTMatrix image = boundtest::squareImage(100, 100, 0, 0, -1, -1);
+    for (const TableCase& c : cases) {
+        BdProbeLineWithNeighbour line(c.p1, c.p2, c.direction, c.neighbour, &image, c.unit);
+        EXPECT_EQ(Offsets(line), c.offsets) << c.name;
+        EXPECT_EQ(line.neighbourIndex, c.neighbourIndex) << c.name;
+        EXPECT_EQ(line.neighbourOffset, c.neighbourOffset) << c.name;
+    }
+}
+
+TEST(BdProbeLine, CustomPositionsAreFoundOrAppended)
+{
+    const VTMatrix image = boundtest::squareImage(100, 100, 0, 0, -1, -1);
+    BdProbeLineWithNeighbour line(VTPoint_<int>(20, 50), VTPoint_<int>(80, 50), SD_DOWN, 2, &image, 3);
+    EXPECT_EQ(line.ProbeCustomPos(6), 5);
+    EXPECT_EQ(line.ProbeCustomPos(7), 10);
+    EXPECT_EQ(line.ProbeCustomPos(7), 10);
+    EXPECT_EQ(line.GetProbeOffsetCount(), 11);
+    EXPECT_TRUE(line.AlreadyProbe(10));
+    EXPECT_EQ(line.ProbeLineInfo(10).line[1], 57);
+    // A reset drops the appended offsets.
+    line.Reset(VTPoint_<int>(20, 40), VTPoint_<int>(80, 40), SD_DOWN, 2, &image, 1);
+    EXPECT_EQ(line.GetProbeOffsetCount(), 10);
+    EXPECT_FALSE(line.AlreadyProbe(5));
+}
+
+TEST(BdProbeLine, NeighbourThreeLinesMeasureInnerOuterAndNeighbour)
+{
+    // Content below y = 50; the line at y = 50 looks up.
+    const VTMatrix image = boundtest::squareImage(100, 100, 0, 50, 99, 99);
+    BdProbeLineWithNeighbour line(VTPoint_<int>(20, 50), VTPoint_<int>(79, 50), SD_UP, 2, &image, 1);
+    line.ProbeNeighbour3Lines();
+    EXPECT_TRUE(line.AlreadyProbe(0));
+    EXPECT_TRUE(line.AlreadyProbe(1));
+    EXPECT_TRUE(line.AlreadyProbe(5));
+    EXPECT_FALSE(line.AlreadyProbe(8));
+    EXPECT_EQ(line.probeCount, 3);
+    EXPECT_EQ(line.pixelCount, 60);
+    EXPECT_EQ(line.halfLength, 30);
+    EXPECT_EQ(line.lastThirdLength, 20);
+    // Inner at y 51 is full, outer at y 49 and 48 empty.
+    const BdParalProbeLineInfo& inner = line.ProbeLineInfo(0);
+    EXPECT_EQ(inner.line[1], 51);
+    EXPECT_EQ(inner.contentCount, 60);
+    EXPECT_FLOAT_EQ(inner.ratioFirstHalf, 1.0f);
+    EXPECT_EQ(inner.segmentCount, 1);
+    EXPECT_FLOAT_EQ(inner.meanRunLength, 60.0f);
+    EXPECT_EQ(line.ProbeLineInfo(1).line[1], 49);
+    EXPECT_EQ(line.ProbeLineInfo(1).contentCount, 0);
+    EXPECT_EQ(line.ProbeLineInfo(5).line[1], 48);
+    EXPECT_EQ(line.probedPixelTotal, 180);
+}
+
+TEST(BdProbeLine, ShiftedRecordLinesFollowTheSlope)
+{
+    const VTMatrix image = boundtest::squareImage(200, 200, 0, 0, -1, -1);
+    struct Case {
+        VTPoint_<int> p1, p2;
+        SearchDirection direction;
+        int index;
+        int line[4];
+    };
+    const Case cases[] = {
+        // A horizontal line moved out by 4 keeps its x.
+        {{20, 50}, {80, 50}, SD_DOWN, 6, {20, 54, 80, 54}},
+        {{20, 50}, {80, 50}, SD_UP, 6, {20, 46, 80, 46}},
+        // Slope 0.5: y moves by f, x by -0.5 f.
+        {{20, 50}, {80, 80}, SD_UP, 7, {24, 42, 84, 72}},
+        // A vertical side moves along x.
+        {{60, 20}, {60, 90}, SD_RIGHT, 3, {56, 20, 56, 90}},
+    };
+    for (const Case& c : cases) {
+        BdProbeLineWithNeighbour line(c.p1, c.p2, c.direction, 2, &image, 1);
+        line.ProbeLine(c.index);
+        const BdParalProbeLineInfo& info = line.ProbeLineInfo(c.index);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(info.line[k], c.line[k]) << "index " << c.index << " coordinate " << k;
+    }
+}
+
+TEST(BdProbeLine, AlternatingPixelsGiveRunsOfOne)
+{
+    cv::Mat m(20, 20, CV_8UC1, cv::Scalar(0));
+    for (int x = 0; x < 10; x += 2)
+        m.at<unsigned char>(5, x) = 255;
+    const VTMatrix image(m);
+    BdProbeLineWithNeighbour line(VTPoint_<int>(0, 5), VTPoint_<int>(9, 5), SD_UP, 2, &image, 1);
+    line.ProbeSelf();
+    const BdParalProbeLineInfo& self = line.ProbeLineInfo(8);
+    EXPECT_EQ(self.segmentCount, 10);
+    EXPECT_EQ(self.runLengths, std::vector<int>(10, 1));
+    EXPECT_FLOAT_EQ(self.meanRunLength, 1.0f);
+    EXPECT_EQ(self.contentCount, 5);
+    EXPECT_EQ(self.firstColor, static_cast<std::int8_t>(255));
+    // c = 5: changes at 1..4 in the first half, 6..9 in the second plus the closing run.
+    EXPECT_EQ(self.changesFirstHalf, 4);
+    EXPECT_EQ(self.changesSecondHalf, 5);
+    EXPECT_EQ(self.contentByThird[0], 2);
+    EXPECT_EQ(self.contentMiddle, 2);
+    EXPECT_EQ(self.contentByThird[2], 1);
+    EXPECT_FLOAT_EQ(self.ratioByThird[0], 2.0f / 3.0f);
+}
+
+TEST(BdProbeLine, MeasuredIndexIsNotMeasuredAgain)
+{
+    const VTMatrix image = boundtest::squareImage(100, 100, 10, 10, 60, 60);
+    BdProbeLineWithNeighbour line(VTPoint_<int>(10, 10), VTPoint_<int>(60, 10), SD_UP, 2, &image, 1);
+    line.ProbeLine(0);
+    line.ProbeLine(0);
+    line.ProbeNeighbour3Lines();
+    EXPECT_EQ(line.probeCount, 3);
+    line.ProbeLines(std::vector<int>{0, 1, 5}.data(), 3);
+    EXPECT_EQ(line.probeCount, 3);
+    line.InitProbeInfo(SD_UP);
+    line.ProbeLine(0);
+    EXPECT_EQ(line.probeCount, 1);
+}
+
+TEST(BdProbeLine, LinesOffTheImageHaveNoRun)
+{
+    const VTMatrix image = boundtest::squareImage(50, 50, 0, 0, 49, 49);
+    BdProbeLineWithNeighbour line(VTPoint_<int>(10, 60), VTPoint_<int>(40, 60), SD_DOWN, 2, &image, 1);
+    line.ProbeSelf();
+    const BdParalProbeLineInfo& self = line.ProbeLineInfo(8);
+    EXPECT_EQ(self.segmentCount, 0);
+    EXPECT_FLOAT_EQ(self.meanRunLength, 0.0f);
+    EXPECT_TRUE(self.runLengths.empty());
+    EXPECT_EQ(self.changesSecondHalf, 0);
+    EXPECT_EQ(self.firstColor, -128);
+
+    // Half outside: the part outside counts neither way and breaks no run.
+    BdProbeLineWithNeighbour half(VTPoint_<int>(30, 20), VTPoint_<int>(69, 20), SD_DOWN, 2, &image, 1);
+    half.ProbeSelf();
+    EXPECT_EQ(half.ProbeLineInfo(8).contentCount, 20);
+    EXPECT_EQ(half.ProbeLineInfo(8).segmentCount, 1);
+    EXPECT_EQ(half.ProbeLineInfo(8).runLengths, std::vector<int>{40});
+}
+
+TEST(BdProbeLine, ShortLinesHaveZeroThirdRatios)
+{
+    const VTMatrix image = boundtest::squareImage(50, 50, 0, 0, 49, 49);
+    BdProbeLineWithNeighbour line(VTPoint_<int>(10, 20), VTPoint_<int>(11, 20), SD_UP, 2, &image, 1);
+    line.ProbeSelf();
+    const BdParalProbeLineInfo& self = line.ProbeLineInfo(8);
+    EXPECT_EQ(self.contentCount, 2);
+    EXPECT_FLOAT_EQ(self.ratioFirstHalf, 1.0f);
+    for (float r : self.ratioByThird)
+        EXPECT_FLOAT_EQ(r, 0.0f);
+}
+
+TEST(BdProbeLine, LongLinesAreSampledAtMostAbout256Times)
+{
+    const VTMatrix image = boundtest::squareImage(1200, 20, 0, 0, 1199, 19);
+    BdProbeLineWithNeighbour line(VTPoint_<int>(0, 10), VTPoint_<int>(1099, 10), SD_UP, 2, &image, 1);
+    line.ProbeSelf();
+    EXPECT_EQ(line.pixelStep, 5);
+    EXPECT_GE(line.pixelCount, 220);
+    EXPECT_LE(line.pixelCount, 256);
+}
+
+TEST(BdProbeLine, CombinedLinesCountContentOfAnyLine)
+{
+    // Outer rows 49 (first half ink) and 47 (second half ink) above a line at 50.
+    cv::Mat m(100, 100, CV_8UC1, cv::Scalar(0));
+    cv::line(m, cv::Point(20, 49), cv::Point(49, 49), cv::Scalar(255));
+    cv::line(m, cv::Point(50, 47), cv::Point(79, 47), cv::Scalar(255));
+    cv::line(m, cv::Point(20, 47), cv::Point(29, 47), cv::Scalar(255));
+    const VTMatrix image(m);
+    BdProbeLineWithNeighbour line(VTPoint_<int>(20, 50), VTPoint_<int>(79, 50), SD_UP, 2, &image, 1);
+    const int indices[2] = {line.ProbeCustomPos(1), line.ProbeCustomPos(3)};
+    BdParalProbeLineInfo combined;
+    line.ProbeCombineLines(indices, 2, combined);
+    EXPECT_EQ(combined.contentCount, 60);
+    EXPECT_EQ(combined.contentFirstHalf, 30);
+    EXPECT_EQ(combined.contentSecondHalf, 30);
+    EXPECT_EQ(line.ProbeLineInfo(indices[1]).contentCount, 40);
+}
+
+TEST(BdProbeLine, PositionKey)
+{
+    EXPECT_EQ(GetLinePosId(VTPoint_<int>(3, -4), VTPoint_<int>(120, 7)), "3,-4,120,7");
+}
+
+}  // namespace

@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "falvex/KJQ_ProbeLineInfoStatistics.h"
+
+namespace {
+
+using veltrosan::VT_BinaryImageProbeLine;
+using veltrosan::kjq::KJQ_ProbeLineInfoStatistics;
+using Segment = VT_BinaryImageProbeLine::SegmentInfo;
+
+// Runs of alternating colour from first, normalised widths 100 per pixel.
+std::vector<Segment> Runs(const std::vector<int>& lengths, int first = 255)
+{
+    std::vector<Segment> runs;
+    int colour = first;
+    for (size_t i = 0; i < lengths.size(); ++i) {
+        Segment run;
+        run.index = static_cast<int>(i);
+        run.length = lengths[i];
+        run.normalizedLength = lengths[i] * 100;
+        run.color = colour;
+        runs.push_back(run);
+        colour = 255 - colour;
+    }
+    return runs;
+}
+
+struct FilterCase {
+    const char* name;
+    std::vector<int> lengths;
+    int first;
+    int minOther, min255;
+    int noise;
+    std::vector<int> expected;
+    std::vector<int> colours;
+};
+
+TEST(NoiseSegmentFilter, MergesNoiseRunsIntoTheirNeighbours)
+{
+    const std::vector<FilterCase> cases = {
+        {"only run is noise", {1}, 255, 2, 2, 1, {}, {}},
+        // The first noise run takes its follower along into the long run.
+        {"two noise runs after a long run", {9, 1, 1, 7}, 255, 2, 2, 1, {11, 7}, {255, 0}},
+        {"noise between runs of one colour", {6, 1, 8}, 0, 2, 2, 1, {15}, {0}},
+        {"no noise", {4, 3, 5}, 255, 2, 3, 0, {4, 3, 5}, {255, 0, 255}},
+        {"leading noise goes to the second run", {1, 5, 6}, 0, 2, 2, 1, {6, 6}, {255, 0}},
+        {"trailing noise goes to the run before", {5, 6, 1}, 255, 2, 2, 1, {5, 7}, {255, 0}},
+        // Thresholds per colour: a 2-wide bar is noise at 3, a 2-wide space is not.
+        {"per colour thresholds", {5, 2, 2, 5}, 0, 2, 3, 1, {9, 5}, {0, 255}},
+    };
+    for (const FilterCase& c : cases) {
+        std::vector<Segment> runs = Runs(c.lengths, c.first);
+        EXPECT_EQ(KJQ_ProbeLineInfoStatistics::GetFilterNoiseSegment2(runs, c.minOther, c.min255), c.noise)
+            << c.name;
+        std::vector<int> lengths, normalized, colours;
+        for (const Segment& run : runs) {
+            lengths.push_back(run.length);
+            normalized.push_back(run.normalizedLength / 100);
+            colours.push_back(run.color);
+        }
+        EXPECT_EQ(lengths, c.expected) << c.name;
+        EXPECT_EQ(normalized, c.expected) << c.name;
+        EXPECT_EQ(colours, c.colours) << c.name;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <vector>
+
+#include "falvex/VT_BinaryImageProbeLine.h"
+
+namespace veltrosan {
+namespace kjq {
+
+// Run statistics over binary probe lines for the row decoders.
+class VT_API KJQ_ProbeLineInfoStatistics {
+public:
+    // Merges runs narrower than a module could be (below minWidth255 for
+    // colour 255, below minWidthOther for the other colour) into their
+    // neighbours, in place: a leading one into the next run, any other one
+    // with its follower into the run before it. Only widths and normalised
+    // widths change; returns the number of noise runs.
+    static int GetFilterNoiseSegment2(std::vector<VT_BinaryImageProbeLine::SegmentInfo>& runs, int minWidthOther,
+                                      int minWidth255);
+};
+
+}  // namespace kjq
+}  // namespace veltrosan
