@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <initializer_list>
 #include <string>
 
 #include "api/KJQ_BarcodeFormatSpecification.h"
@@ -35,6 +36,21 @@ bool OnlyIn(std::uint64_t format, std::uint64_t mask)
 void Append(std::vector<int>& to, const std::vector<int>& from)
 {
     to.insert(to.end(), from.begin(), from.end());
+}
+
+// Mean of the positive values of the given fields over quarters from..to;
+// 0 when there is none.
+float QuarterAverage(const float (&quarters)[4][6], int from, int to, std::initializer_list<int> fields)
+{
+    float sum = 0.0f;
+    int count = 0;
+    for (int q = from; q <= to; ++q)
+        for (int field : fields)
+            if (quarters[q][field] > 0.0f) {
+                sum += quarters[q][field];
+                ++count;
+            }
+    return count > 0 ? sum / static_cast<float>(count) : 0.0f;
 }
 
 std::vector<int> Joined(const std::vector<int>& a, const std::vector<int>& b)
@@ -338,41 +354,23 @@ void KJQOnedDecoderBase::StatisticOnedModuleSize(bool byColour, int* status, boo
 
 float KJQOnedDecoderBase::GetAverModuleSize(int selector, int) const
 {
-    float sum = 0.0f;
-    int count = 0;
-    auto add = [&](int from, int to, int field) {
-        for (int q = from; q <= to; ++q)
-            if (mQuarterModuleSizes[q][field] > 0.0f) {
-                sum += mQuarterModuleSizes[q][field];
-                ++count;
-            }
-    };
+    int spaceField = kSpaceModule;
+    int barField = kBarModule;
     if (mBarcodeFormat & kTwoWidthAveragingFormats) {
+        spaceField = kSpaceNarrow;
+        barField = kBarNarrow;
+        // Only bar widths are measured for Industrial 2 of 5.
         if (mBarcodeFormat == BF_INDUSTRIAL_25) {
-            // Only bar widths are measured for Industrial 2 of 5.
             if (selector == 0)
                 return 0.0f;
-            if (selector == 1)
-                add(2, 3, kBarNarrow);
-            else
-                add(0, 3, kBarNarrow);
-        } else if (selector == 0) {
-            add(0, 1, kSpaceNarrow);
-        } else if (selector == 1) {
-            add(2, 3, kBarNarrow);
-        } else {
-            add(0, 3, kSpaceNarrow);
-            add(0, 3, kBarNarrow);
+            spaceField = barField;
         }
-    } else if (selector == 0) {
-        add(0, 1, kSpaceModule);
-    } else if (selector == 1) {
-        add(2, 3, kBarModule);
-    } else {
-        add(0, 3, kSpaceModule);
-        add(0, 3, kBarModule);
     }
-    return count > 0 ? sum / static_cast<float>(count) : 0.0f;
+    if (selector == 0)
+        return QuarterAverage(mQuarterModuleSizes, 0, 1, {spaceField});
+    if (selector == 1)
+        return QuarterAverage(mQuarterModuleSizes, 2, 3, {barField});
+    return QuarterAverage(mQuarterModuleSizes, 0, 3, {spaceField, barField});
 }
 
 float KJQOnedDecoderBase::GetPatternMatchModuleSize(bool normalised, int selector, int)
@@ -403,14 +401,7 @@ void KJQOnedDecoderBase::GetAmendedVal()
     const int spaceField = twoWidth ? kSpaceNarrow : kSpaceModule;
     const int barField = twoWidth ? kBarNarrow : kBarModule;
     auto average = [&](int from, int to, int field) {
-        float sum = 0.0f;
-        int count = 0;
-        for (int q = from; q <= to; ++q)
-            if (mQuarterModuleSizes[q][field] > 0.0f) {
-                sum += mQuarterModuleSizes[q][field];
-                ++count;
-            }
-        return count > 0 ? sum / static_cast<float>(count) : -1.0f;
+        return QuarterAverage(mQuarterModuleSizes, from, to, {field});
     };
     const float s1 = average(0, 1, spaceField), b1 = average(0, 1, barField);
     const float s2 = average(2, 3, spaceField), b2 = average(2, 3, barField);
@@ -531,24 +522,9 @@ bool KJQOnedDecoderBase::SetNonStandardBarcodeInfo()
     const KJQ_BarcodeFormatSpecification* spec = GetBarcodeFormatSpecificationByFormat(BF_NONSTANDARD_BARCODE);
     if (spec == nullptr)
         return false;
-    static const char* const kNames[18] = {"BF_CODE_39",
-                                           "BF_CODE_128",
-                                           "BF_CODE_93",
-                                           "BF_CODABAR",
-                                           "BF_ITF",
-                                           "BF_EAN_13",
-                                           "BF_EAN_8",
-                                           "BF_UPC_A",
-                                           "BF_UPC_E",
-                                           "BF_INDUSTRIAL_25",
-                                           "BF_CODE_39_EXTENDED",
-                                           "BF_GS1_DATABAR_OMNIDIRECTIONAL",
-                                           "BF_GS1_DATABAR_TRUNCATED",
-                                           "BF_GS1_DATABAR_STACKED",
-                                           "BF_GS1_DATABAR_STACKED_OMNIDIRECTIONAL",
-                                           "BF_GS1_DATABAR_EXPANDED",
-                                           "BF_GS1_DATABAR_EXPANDED_STACKED",
-                                           "BF_GS1_DATABAR_LIMITED"};
+    // The format names from "BF_CODE_39" (bit 0) to "BF_GS1_DATABAR_LIMITED"
+    // (bit 17) follow the five group names in the format table.
+    const char* const* kNames = PARAEXPORT_sVTBarcodeFormats + 5;
     std::string name = spec->GetStandardFormat();
     for (char& c : name)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

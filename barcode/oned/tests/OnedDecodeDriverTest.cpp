@@ -8,6 +8,7 @@
 #include "falvex/BarcodeFormats.h"
 #include "oned/KJQIFragmentDecoder.h"
 #include "oned/KJQOnedDecoder.h"
+#include "oned/tests/OnedFragmentDecoderDouble.h"
 #include "ostrune/VTLog.h"
 #include "testsupport/ScratchDirTest.h"
 
@@ -16,30 +17,7 @@ using namespace veltrosan::kjq;
 
 namespace {
 
-// A symbology double: hands out a recognisable pattern table.
-class TableOnlyFragmentDecoder : public KJQIFragmentDecoder {
-public:
-    bool DecodeFragmentInner(DecodeFragmentInfo&, int*, int*, bool&, bool&, int&, OnedUnit&, OnedUnit&) override
-    {
-        return false;
-    }
-    bool TableMatchInner(DecodeFragmentInfo&, std::vector<OnedPattern>&, std::vector<OnedPattern>&, OnedPattern&,
-                         int*, int*, int, int*, int, bool*) override
-    {
-        return false;
-    }
-    void GetPatternTab(PatternTable& out, bool second, bool) override
-    {
-        out.patternCount = second ? 10 : 20;
-        out.elementCount = 4;
-        out.tableFormat = 0x1E0;
-        ++(second ? secondCalls : firstCalls);
-    }
-    void SetStartOrEndPattern(DecodeFragmentInfo&, OnedPattern&, bool) override {}
-
-    int firstCalls = 0;
-    int secondCalls = 0;
-};
+using TableOnlyFragmentDecoder = onedtest::FragmentDecoderDouble;
 
 struct InnerCall {
     bool reverse;

@@ -276,3 +276,64 @@ TEST(OnedRowRenormalise, SegmentsBetweenReferenceUnitsFollowTheirScale)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(OnedRowReset, PartialScaleRenormalisesTheMargins)
+{
+    KJQOnedDecoder decoder(nullptr, nullptr);
+    VTRef<KJQOnedRowDecoder> row = decoder.CreateRowDecoder(std::vector<int>(20, 10), false);
+    // The new points span segments 4 (a bar from x 40) to 14 (a bar to x 149)
+    // and stand for 2000..8000 of the scale.
+    const VTPoint_<int> pts[2] = {{149, 0}, {40, 0}};
+    row->ResetSegment(pts, 2000, 8000, false, false);
+    const auto& s = row->segments;
+    EXPECT_EQ(s[4].startPosition, 37);  // 2000 * 110 / 6000
+    EXPECT_EQ(s[4].normalizedStart, 2000);
+    EXPECT_EQ(s[4].normalizedLength, 545);  // 10 * 6000 / 110
+    EXPECT_EQ(s[5].normalizedStart, 2545);
+    EXPECT_EQ(s[5].startPosition, 47);
+    // Margins of (110 / 0.6 - 110) / 2 = 36 pixels on each side.
+    EXPECT_EQ(s[3].normalizedLength, 556);
+    EXPECT_EQ(s[3].normalizedStart, 1444);
+    EXPECT_EQ(s[3].startPosition, 27);
+    EXPECT_EQ(s[0].normalizedStart, 0);
+    EXPECT_EQ(s[15].normalizedStart, 8001);
+    EXPECT_EQ(s[16].normalizedStart, 8557);
+    EXPECT_EQ(row->firstSeg, 0);
+    EXPECT_EQ(row->lastSeg, 18);  // never past the last bar
+    EXPECT_EQ(row->startPt.x, 40);
+    EXPECT_EQ(row->endPt.x, 149);
+    ASSERT_EQ(row->unitSet.size(), 1u);
+    EXPECT_EQ(decoder.mUnitPool[static_cast<size_t>(row->unitSet[0])].endIdx, 18);
+}
+
+TEST(OnedRowReset, KeptStartAndStopUnitsFrameTheNewGap)
+{
+    KJQOnedDecoder decoder(nullptr, nullptr);
+    VTRef<KJQOnedRowDecoder> row = decoder.CreateRowDecoder(std::vector<int>(20, 10), false);
+    int start = -1, stop = -1;
+    OnedUnit* s = decoder.GetFirstFreeOnedUnit(start);
+    s->status = OUS_START;
+    s->startIdx = 2;
+    s->endIdx = 4;
+    OnedUnit* e = decoder.GetFirstFreeOnedUnit(stop);
+    e->status = OUS_STOP;
+    e->startIdx = 14;
+    e->endIdx = 16;
+    row->startUnitIdx = start;
+    row->endUnitIdx = stop;
+    const VTPoint_<int> pts[2] = {{20, 0}, {169, 0}};
+    row->ResetSegment(pts, 0, 10000, true, false);
+    EXPECT_EQ(row->firstSeg, 2);
+    EXPECT_EQ(row->lastSeg, 16);
+    ASSERT_EQ(row->unitSet.size(), 3u);
+    EXPECT_EQ(row->unitSet.front(), start);
+    EXPECT_EQ(row->unitSet.back(), stop);
+    const OnedUnit& gap = decoder.mUnitPool[static_cast<size_t>(row->unitSet[1])];
+    EXPECT_EQ(gap.startIdx, 5);
+    EXPECT_EQ(gap.endIdx, 13);
+    EXPECT_EQ(row->segments[2].normalizedStart, 0);
+}
+
+}  // namespace

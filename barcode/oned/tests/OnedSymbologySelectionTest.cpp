@@ -5,26 +5,14 @@
 #include "oned/FragmentDecoderFamilies.h"
 #include "oned/KJQIFragmentDecoder.h"
 #include "oned/KJQOnedDecoder.h"
+#include "oned/tests/OnedFragmentDecoderDouble.h"
 
 using namespace veltrosan;
 using namespace veltrosan::kjq;
 
 namespace {
 
-class FamilyDouble : public KJQIFragmentDecoder {
-public:
-    bool DecodeFragmentInner(DecodeFragmentInfo&, int*, int*, bool&, bool&, int&, OnedUnit&, OnedUnit&) override
-    {
-        return false;
-    }
-    bool TableMatchInner(DecodeFragmentInfo&, std::vector<OnedPattern>&, std::vector<OnedPattern>&, OnedPattern&,
-                         int*, int*, int, int*, int, bool*) override
-    {
-        return false;
-    }
-    void GetPatternTab(PatternTable&, bool, bool) override {}
-    void SetStartOrEndPattern(DecodeFragmentInfo&, OnedPattern&, bool) override {}
-};
+using FamilyDouble = onedtest::FragmentDecoderDouble;
 
 // Registers one double per family for the tests and takes them out again.
 class OnedSelection : public testing::Test {
