@@ -53,6 +53,32 @@ float QuarterAverage(const float (&quarters)[4][6], int from, int to, std::initi
     return count > 0 ? sum / static_cast<float>(count) : 0.0f;
 }
 
+// Normalised lengths of a row's delimited segments over their new total;
+// starts either chained from 0 or scaled from the pixel starts.
+void RenormaliseDelimited(KJQOnedRowDecoder& row, bool chainStarts)
+{
+    long long sum = 0;
+    for (int i = row.firstSeg; i <= row.lastSeg; ++i)
+        sum += row.segments[static_cast<size_t>(i)].length;
+    if (sum <= 0)
+        return;
+    auto scaled = [sum](long long v) {
+        return MathUtils::round(static_cast<float>(static_cast<double>(v) * 10000.0 / static_cast<double>(sum)));
+    };
+    for (int i = row.firstSeg; i <= row.lastSeg; ++i) {
+        auto& s = row.segments[static_cast<size_t>(i)];
+        s.normalizedLength = scaled(s.length);
+        if (!chainStarts) {
+            s.normalizedStart = scaled(s.startPosition);
+        } else if (i == row.firstSeg) {
+            s.normalizedStart = 0;
+        } else {
+            const auto& prev = row.segments[static_cast<size_t>(i - 1)];
+            s.normalizedStart = prev.normalizedStart + prev.normalizedLength;
+        }
+    }
+}
+
 std::vector<int> Joined(const std::vector<int>& a, const std::vector<int>& b)
 {
     std::vector<int> r = a;
@@ -588,22 +614,7 @@ bool KJQOnedDecoderBase::SetNonStandardModuleDeviation()
                     return false;
             }
         }
-        long long sum = 0;
-        for (int i = row->firstSeg; i <= row->lastSeg; ++i)
-            sum += row->segments[static_cast<size_t>(i)].length;
-        if (sum <= 0)
-            continue;
-        for (int i = row->firstSeg; i <= row->lastSeg; ++i) {
-            auto& s = row->segments[static_cast<size_t>(i)];
-            s.normalizedLength =
-                MathUtils::round(static_cast<float>(static_cast<double>(s.length) * 10000.0 / static_cast<double>(sum)));
-            if (i == row->firstSeg) {
-                s.normalizedStart = 0;
-            } else {
-                const auto& prev = row->segments[static_cast<size_t>(i - 1)];
-                s.normalizedStart = prev.normalizedStart + prev.normalizedLength;
-            }
-        }
+        RenormaliseDelimited(*row, true);
     }
     return true;
 }
@@ -635,17 +646,7 @@ void KJQOnedDecoderBase::StatisticOnedLengthInfo()
                     row->segments[static_cast<size_t>(i + 1)].startPosition -= d;
             }
         }
-        long long sum = 0;
-        for (int i = row->firstSeg; i <= row->lastSeg; ++i)
-            sum += row->segments[static_cast<size_t>(i)].length;
-        if (sum <= 0)
-            continue;
-        for (int i = row->firstSeg; i <= row->lastSeg; ++i) {
-            auto& s = row->segments[static_cast<size_t>(i)];
-            s.normalizedLength = MathUtils::round(static_cast<float>(static_cast<double>(s.length) * 10000.0 / sum));
-            s.normalizedStart =
-                MathUtils::round(static_cast<float>(static_cast<double>(s.startPosition) * 10000.0 / sum));
-        }
+        RenormaliseDelimited(*row, false);
     }
 }
 

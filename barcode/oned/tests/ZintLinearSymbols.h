@@ -11,6 +11,7 @@
 #include "falvex/VTMatrix.h"
 #include "falvex/VT_ImageProcess.h"
 #include "ostrune/VTRef.h"
+#include "testsupport/ModuleGrids.h"
 #include "testsupport/ShellTools.h"
 
 namespace onedtest {
@@ -25,21 +26,11 @@ struct LinearSymbol {
 // last byte are dropped (every linear symbol ends with a bar).
 inline std::vector<int> ModuleRunsFromDump(const std::string& dump)
 {
-    std::vector<int> bits;
-    for (char c : dump) {
-        int v = -1;
-        if (c >= '0' && c <= '9')
-            v = c - '0';
-        else if (c >= 'A' && c <= 'F')
-            v = c - 'A' + 10;
-        else if (c == '\n')
-            break;
-        if (v < 0)
-            continue;
-        for (int b = 3; b >= 0; --b)
-            bits.push_back((v >> b) & 1);
-    }
-    while (!bits.empty() && bits.back() == 0)
+    const symboltools::Grid grid = symboltools::parseZintDump(dump, symboltools::dumpRowBits(dump));
+    if (grid.empty())
+        return {};
+    std::vector<bool> bits = grid.front();
+    while (!bits.empty() && !bits.back())
         bits.pop_back();
     std::vector<int> runs;
     for (size_t i = 0; i < bits.size(); ++i) {
