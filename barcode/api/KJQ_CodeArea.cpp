@@ -209,6 +209,7 @@ void copyCodeArea(KJQ_CodeArea& to, const KJQ_CodeArea& from)
     to.unevenEnds = from.unevenEnds;
     to.polarityFlag = from.polarityFlag;
     to.ecc000_140Candidate = from.ecc000_140Candidate;
+    to.useProbeMode1 = from.useProbeMode1;
     to.m_longestBorderLength = from.m_longestBorderLength;
 }
 

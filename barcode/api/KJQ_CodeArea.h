@@ -176,6 +176,7 @@ public:
     bool unevenEnds = false;
     int polarityFlag = 0;  // 32: the seed block was a hole contour
     bool ecc000_140Candidate = false;
+    bool useProbeMode1 = false;  // scan rows across the zone probe in mode 1
 
 private:
     int m_longestBorderLength = static_cast<int>(0x80000000);

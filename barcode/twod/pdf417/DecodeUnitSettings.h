@@ -2,8 +2,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 namespace veltrosan {
+class KJQ_BarcodeFormatSpecification;
 namespace kjq {
 
 // The part of a decode attempt's settings that the decoding core reads: the
@@ -12,16 +14,22 @@ namespace kjq {
 struct DecodeUnitSettings {
     DecodeUnitSettings() = default;
     // Decode attempts are copied as values; the copy takes the flag's state.
-    DecodeUnitSettings(const DecodeUnitSettings& other) : formats(other.formats), exitFlag(other.shouldStop()) {}
+    DecodeUnitSettings(const DecodeUnitSettings& other)
+        : formats(other.formats), exitFlag(other.shouldStop()), formatSpecifications(other.formatSpecifications)
+    {
+    }
     DecodeUnitSettings& operator=(const DecodeUnitSettings& other)
     {
         formats = other.formats;
+        formatSpecifications = other.formatSpecifications;
         exitFlag.store(other.shouldStop(), std::memory_order_relaxed);
         return *this;
     }
 
     std::uint64_t formats = 0;
     std::atomic<bool> exitFlag{false};
+    // The task's format specifications (not owned; may be null).
+    const std::vector<KJQ_BarcodeFormatSpecification*>* formatSpecifications = nullptr;
 
     bool shouldStop() const { return exitFlag.load(std::memory_order_relaxed); }
 };

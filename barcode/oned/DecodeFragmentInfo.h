@@ -1,0 +1,40 @@
+#pragma once
+
+#include <vector>
+
+#include "falvex/VT_BinaryImageProbeLine.h"
+#include "ostrune/VTArray.h"
+
+namespace veltrosan {
+namespace kjq {
+
+class KJQOnedDecoderBase;
+struct PatternTable;
+struct PatternFormatInfo;
+struct DeblurResultBar;
+
+// Units of a row's segment widths (the normalised-length field): rows a
+// KJQOnedDecoderBase builds carry 1/10000 of the row's span, rows of the
+// driver's width-list decoding carry tenths of a pixel. Matchers must not
+// assume either: they compare widths only as ratios to each other.
+enum class OnedSegmentUnit {
+    SpanTenThousandths,
+    PixelTenths,
+};
+
+// The arguments of one fragment-decoder call.
+struct DecodeFragmentInfo {
+    KJQOnedDecoderBase* decoder = nullptr;
+    std::vector<VT_BinaryImageProbeLine::SegmentInfo>* segments = nullptr;
+    const std::vector<DeblurResultBar>* bars = nullptr;  // may be null or empty
+    PatternTable* table = nullptr;
+    PatternFormatInfo* formatInfo = nullptr;
+    // Non-standard start and stop module ratios and whether to use them.
+    VTArrayRef<int> customStart;
+    VTArrayRef<int> customStop;
+    bool useCustomPatterns = false;
+    int customStartChar = -1;  // Code 128 start subset: 3 A, 4 B, 5 C
+};
+
+}  // namespace kjq
+}  // namespace veltrosan

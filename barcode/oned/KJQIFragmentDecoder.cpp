@@ -1,0 +1,35 @@
+#include "oned/KJQIFragmentDecoder.h"
+
+#include "oned/KJQOnedDecoderBase.h"
+
+namespace veltrosan {
+namespace kjq {
+
+bool KJQIFragmentDecoder::JudgeDecodeResultsLength(void* decoder)
+{
+    auto* d = static_cast<KJQOnedDecoderBase*>(decoder);
+    if (d == nullptr || d->mDecodeResultUnits.empty())
+        return false;
+    return d->mDecodeResultUnits.front()->status == OUS_START && d->mDecodeResultUnits.back()->status == OUS_STOP;
+}
+
+void KJQIFragmentDecoder::updateAllCandidatePatterns(std::vector<OnedPattern>&, DecodeFragmentInfo&,
+                                                     const std::vector<DeblurResultBar>&, int*, int, int, int*,
+                                                     float*, bool)
+{
+}
+
+void KJQIFragmentDecoder::PatternToChar(OnedPattern& p, int, bool, char)
+{
+    p.ch = static_cast<char>('0' + p.charIdx % 10);
+}
+
+bool KJQIFragmentDecoder::ResultCheckSuccess(void*, std::string&, int)
+{
+    return true;
+}
+
+void KJQIFragmentDecoder::CalStartAndEndId(Segments&, std::vector<std::pair<int, int>>) {}
+
+}  // namespace kjq
+}  // namespace veltrosan

@@ -1,0 +1,216 @@
+#include "oned/KJQOnedDecoderBase.h"
+
+#include "api/KJQ_CodeArea.h"
+#include "falvex/BarcodeFormats.h"
+#include "oned/KJQIFragmentDecoder.h"
+#include "ostrune/VTLog.h"
+
+namespace veltrosan {
+namespace kjq {
+
+namespace {
+
+constexpr std::uint64_t kEanUpcFullMask = BF_EAN_13 | BF_EAN_8 | BF_UPC_A;  // 0xE0
+// Formats whose reversed pass keeps the full probe-row ratio.
+constexpr std::uint64_t kKeepRatioMask = kEanUpcFullMask | BF_GS1_DATABAR_STACKED | BF_GS1_DATABAR_EXPANDED_STACKED;
+// Formats that may carry an add-on and get the large-interval retry.
+constexpr std::uint64_t kAddOnHostMask = kEanUpcFullMask | BF_UPC_E | BF_TWO_DIGIT_ADD_ON;  // 0x4001E0
+constexpr std::uint64_t kAddOnFormat = BF_TWO_DIGIT_ADD_ON | BF_FIVE_DIGIT_ADD_ON;
+
+}  // namespace
+
+KJQOnedDecoderBase::KJQOnedDecoderBase(VTContourImg* contour, const KJQ_CodeArea* area,
+                                       const CImageParameters* params, const DecodeUnitSettings* settings)
+    : mContourImg(contour)
+{
+    Init(area, params, settings);
+    TakeWholeResultUnit();
+}
+
+KJQOnedDecoderBase::KJQOnedDecoderBase(VTContourImg* contour, const CImageParameters* params,
+                                       const DecodeUnitSettings* settings)
+    : mContourImg(contour)
+{
+    Init(nullptr, params, settings);
+}
+
+void KJQOnedDecoderBase::Init(const KJQ_CodeArea* area, const CImageParameters* params,
+                              const DecodeUnitSettings* settings)
+{
+    ClearModuleStatistics();
+    mUnitPool.reserve(96);
+    mSeekPts.resize(4);
+    for (int i = 0; i < 4; ++i)
+        mSeekPts[static_cast<size_t>(i)].number = i;
+    // The run-time parameters carry no format of their own here; the
+    // attempt's settings name it.
+    if (params != nullptr && settings != nullptr)
+        mBarcodeFormat = settings->formats;
+    mImageParameters = params;
+    mDecodeUnitSettings = settings;
+    mCodeArea = area;
+}
+
+void KJQOnedDecoderBase::ClearModuleStatistics()
+{
+    for (auto& quarter : mQuarterModuleSizes)
+        for (float& v : quarter)
+            v = -1.0f;
+    mModuleSizeStatus = 0;
+    mBarSpaceAmend[0] = mBarSpaceAmend[1] = 0.0f;
+    mBarSpaceAmendNormalized[0] = mBarSpaceAmendNormalized[1] = 0;
+}
+
+void KJQOnedDecoderBase::TakeWholeResultUnit()
+{
+    int index = -1;
+    OnedUnit* unit = GetFirstFreeOnedUnit(index);
+    unit->status = OUS_UNDECODED;
+    unit->startIdx = 0;
+    unit->endIdx = 10000;
+    mDecodeResultUnitIndexes.assign(1, index);
+}
+
+void KJQOnedDecoderBase::ResetAllDecodeInfo(bool keepModuleSizes)
+{
+    mDecodeRows.clear();
+    mDecodeResultUnitIndexes.clear();
+    mDecodeResultUnits.clear();
+    mUnitPool.clear();
+    mUsedUnitCount = 0;
+    if (!keepModuleSizes)
+        ClearModuleStatistics();
+    TakeWholeResultUnit();
+    mSeekPts.assign(4, SeekUnitStartPt());
+    for (int i = 0; i < 4; ++i) {
+        mSeekPts[static_cast<size_t>(i)].number = i;
+        mSeekPtCriticalUnit[i] = -1;
+        mOutsideExtendUnits[i] = -1;
+        mSeekPtAlignedPts[i].clear();
+    }
+    mHalfCharCounts[0] = mHalfCharCounts[1] = 0;
+    mFewWideElements = false;
+}
+
+bool KJQOnedDecoderBase::IsDecodeComplete()
+{
+    if (mDecodeResultUnitIndexes.size() < 3)
+        return false;
+    if (mBarcodeFormat == kAddOnFormat) {
+        const size_t n = mDecodeResultUnitIndexes.size();
+        if ((n == 7 || n == 4) && mUnitPool[static_cast<size_t>(mDecodeResultUnitIndexes.back())].status == 0)
+            mDecodeResultUnitIndexes.pop_back();
+        if (mUnitPool[static_cast<size_t>(mDecodeResultUnitIndexes.back())].endIdx < 6000)
+            return false;
+    }
+    for (int index : mDecodeResultUnitIndexes)
+        if (mUnitPool[static_cast<size_t>(index)].status == OUS_UNDECODED)
+            return false;
+    return true;
+}
+
+bool KJQOnedDecoderBase::GiveUpDecode() const
+{
+    return mImageParameters != nullptr && StopRequested(mDecodeUnitSettings);
+}
+
+VTMatrix* KJQOnedDecoderBase::GetCodeAreaBinImage() const
+{
+    if (mFromVectorData && mVectorDataImage != nullptr)
+        return mVectorDataImage;
+    return mBinImage.get();
+}
+
+VTRef<zxing::Result> KJQOnedDecoderBase::DecodeInner(bool, bool)
+{
+    return {};
+}
+
+VTRef<zxing::Result> KJQOnedDecoderBase::DecodeInnerForFastLocation(bool, int*)
+{
+    return {};
+}
+
+bool KJQOnedDecoderBase::JudgeLargeIntervalInBarRegion(VTArrayRef<int>&, bool&, bool)
+{
+    return false;
+}
+
+VTRef<zxing::Result> KJQOnedDecoderBase::DecodeEanUpcAddOnCode(VTRef<zxing::Result>& result, bool)
+{
+    return result;
+}
+
+VTRef<zxing::Result> KJQOnedDecoderBase::Decode(CImageParameters* params, int* passModes, float probeRowRatio)
+{
+    VTRef<zxing::Result> result;
+    if (!mBinImage || mFragmentDecoder == nullptr || passModes == nullptr)
+        return result;
+
+    mProbeRowRatio = probeRowRatio;
+    if (mDecodeUnitSettings != nullptr && (mDecodeUnitSettings->formats & BF_NONSTANDARD_BARCODE) == 0)
+        mBarcodeFormat = mDecodeUnitSettings->formats;
+    mImageParameters = params;
+    CalQuietAreaFactor(~0ULL);
+
+    if (mBarcodeFormat & BF_CODE_39_EXTENDED) {
+        mIsCode39Extended = true;
+        mBarcodeFormat = BF_CODE_39;
+    } else if (mBarcodeFormat & BF_CODE_32) {
+        mBarcodeFormat = BF_CODE_39;
+    }
+
+    mFragmentDecoder->GetPatternTab(mPatternTable, false, false);
+    if (mBarcodeFormat & kEanUpcFullMask)
+        mFragmentDecoder->GetPatternTab(mSecondPatternTable, true, false);
+
+    const bool allowNoStartStop = mIgnoreStartStop;
+    const int passes = allowNoStartStop ? 2 : 1;
+    int failed = 0;
+    bool gaveUp = false;
+    for (int p = 0; p < passes && !gaveUp; ++p) {
+        mIgnoreStartStop = p == 1 && allowNoStartStop;
+        for (int j = 0; j < 2; ++j) {
+            if (passModes[j] != 0 && passModes[j] != 1)
+                continue;
+            if (StopRequested(mDecodeUnitSettings)) {
+                gaveUp = true;
+                break;
+            }
+            if (j == 1 && !allowNoStartStop && (mBarcodeFormat & kKeepRatioMask) == 0)
+                mProbeRowRatio *= 0.5f;
+            if (p == 1 && j == 1)
+                mProbeRowRatio *= 0.5f;
+            const bool reverse = passModes[j] == 1;
+            ResetAllDecodeInfo(false);
+            result = DecodeInner(reverse, false);
+            if (result) {
+                bool reverseOut = false;
+                if ((mBarcodeFormat & kAddOnHostMask) &&
+                    JudgeLargeIntervalInBarRegion(mBarRegionRange, reverseOut, (mBarcodeFormat >> 22) & 1))
+                    result = DecodeEanUpcAddOnCode(result, reverseOut);
+                return result;
+            }
+            ++failed;
+            if (mBarcodeFormat & BF_GS1_DATABAR)
+                UpdateGroupRowsInfo(reverse);
+        }
+        if (mBarcodeFormat & kAddOnHostMask) {
+            // One more inner decode over the narrowed bar region, unless the
+            // driver asked to stop.
+            bool reverseOut = false;
+            if (gaveUp || !JudgeLargeIntervalInBarRegion(mBarRegionRange, reverseOut, (mBarcodeFormat >> 22) & 1))
+                return {};
+            ResetAllDecodeInfo(false);
+            result = DecodeInner(reverseOut, false);
+            return DecodeEanUpcAddOnCode(result, reverseOut);
+        }
+    }
+    if (VTLog::m_instance.AllowLogging(9, kLogModeText))
+        VTLog::m_instance.WriteTextLog(9, "KJQOnedDecoderBase::Decode DecodeInnerCount %d, mBarcodeFormat %d", failed,
+                                       static_cast<int>(mBarcodeFormat));
+    return {};
+}
+
+}  // namespace kjq
+}  // namespace veltrosan

@@ -1,0 +1,195 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "falvex/VTMatrix.h"
+#include "falvex/VT_BinaryImageProbeLine.h"
+#include "oned/DataBarInfo.h"
+#include "oned/DecodeFragmentInfo.h"
+#include "oned/KJQOnedDecoderRecords.h"
+#include "oned/KJQOnedRowDecoder.h"
+#include "oned/OnedUnit.h"
+#include "oned/PatternTable.h"
+#include "ostrune/VTArray.h"
+#include "ostrune/VTObjectBase.h"
+#include "ostrune/VTPoint.h"
+#include "ostrune/VTRef.h"
+#include "twod/common/Result.h"
+#include "twod/pdf417/DecodeUnitSettings.h"
+
+namespace veltrosan {
+class KJQ_BarcodeFormatSpecification;
+namespace kjq {
+
+class KJQ_CodeArea;
+class KJQIFragmentDecoder;
+struct DataBarGroupInfo;
+
+// The multi-row decoder of one located linear zone: it lays probe rows over
+// the zone's binary image (bars 255), keeps the pool of decoded units and the
+// result's unit list, and hands the finished units to the symbology's
+// fragment decoder. The virtual operations keep their slot order.
+class KJQOnedDecoderBase : public VTObjectBase {
+public:
+    using SegmentInfo = VT_BinaryImageProbeLine::SegmentInfo;
+    using SpecificationList = std::vector<KJQ_BarcodeFormatSpecification*>;
+
+    KJQOnedDecoderBase(VTContourImg* contour, const KJQ_CodeArea* area, const CImageParameters* params,
+                       const DecodeUnitSettings* settings);
+    KJQOnedDecoderBase(VTContourImg* contour, const CImageParameters* params, const DecodeUnitSettings* settings);
+    ~KJQOnedDecoderBase() override = default;
+
+    virtual bool IsConnected(int, int) { return false; }
+    virtual bool ExtendSingleRowOutside(VTRef<KJQOnedRowDecoder>&, SeekUnitStartPt&, SeekUnitStartPt&, int*)
+    {
+        return false;
+    }
+    // Single-line decoding and judging (filled with the single-line decoder).
+    virtual VTRef<zxing::Result> DecodeSingleLine(std::vector<SegmentInfo>&, int, bool) { return {}; }
+    virtual bool JugdeSingleLine(std::vector<SegmentInfo>&, int, std::uint64_t, bool, int) { return false; }
+    virtual std::vector<int> GetBitMatrix(const std::vector<int>&) { return {}; }
+    virtual void UpdateGroupRowsInfo(bool) {}
+    virtual VTRef<zxing::Result> DecodeInner(bool reverse, bool secondFlag);
+    virtual VTRef<zxing::Result> DecodeInnerForFastLocation(bool reverse, int*);
+    virtual void DealStartAndEnd(int) {}
+    virtual bool FindBarcodeBound(VTPoint_<int>*, int, bool, bool) { return false; }
+    virtual int GetExtendSegPos(SeekUnitStartPt& seekPt, VTRef<KJQOnedRowDecoder>& row);
+    virtual bool GetHasStartOrEndRows(std::vector<int>&, std::vector<int>&, int) { return false; }
+    virtual bool GetUnitByLessRows() { return false; }
+    virtual bool GetFinderPatternInfo(std::vector<int>&, std::vector<VTRef<KJQOnedRowDecoder>>&, DataBarGroupInfo&)
+    {
+        return false;
+    }
+    virtual bool IsDecodeComplete();
+    virtual bool IsBeyondBoundary(SeekUnitStartPt seekPt, VTRef<KJQOnedRowDecoder>& row, int& position, int& reached,
+                                  int count);
+    virtual void ResetAllDecodeInfo(bool keepModuleSizes);
+
+    // Decode driver. passModes: two entries, 0 forward, 1 reversed, 2+ skipped.
+    VTRef<zxing::Result> Decode(CImageParameters* params, int* passModes, float probeRowRatio);
+    bool GiveUpDecode() const;
+    VTMatrix* GetCodeAreaBinImage() const;
+
+    // Rows and the unit pool.
+    void CreateDecodeRows(bool reverse, int maxRows);
+    VTRef<KJQOnedRowDecoder> CreateRowDecoder(int rowNo, bool reverse);
+    VTRef<KJQOnedRowDecoder> CreateRowDecoder(const std::vector<int>& widths, bool reverse);
+    VTRef<KJQOnedRowDecoder> CreateRowDecoderForDeblur(int length, std::vector<SegmentInfo>& segments);
+    static void RowToSegments(std::vector<int> widths, std::vector<SegmentInfo>& segments, int& position);
+    int GetRowByRowNo(int rowNo) const;
+    // Hands out the next pool record; refer to it by index once another may be taken.
+    OnedUnit* GetFirstFreeOnedUnit(int& index);
+    bool FreeOnedUnit();
+    void ResetAllUnitInfoAtGivenCrticalPt(SeekUnitStartPt& seekPt);
+    void ResetAllLastExtendUnitInfoAtGivenCriticalPt(SeekUnitStartPt& seekPt);
+
+    // Symbology selection and format settings.
+    KJQIFragmentDecoder* GetFragmentDecoder(unsigned long long force);
+    PatternTable* GetCurrentPatternTable(bool second, int charType, int side);
+    KJQ_BarcodeFormatSpecification* GetBarcodeFormatSpecification() const;
+    KJQ_BarcodeFormatSpecification* GetBarcodeFormatSpecificationByFormat(unsigned long long format) const;
+    void CalQuietAreaFactor(unsigned long long format);
+    void SetBarcodeFormat(unsigned long long format);
+    void SetNonStandardBarcodeInfo(DecodeFragmentInfo& info) const;
+
+    // Module-size statistics and non-standard symbol settings.
+    void StatisticModuleSizeForSingleSegmentSet(const std::vector<int>& widths, float& size, bool useLowerBound,
+                                                int percent, bool fromTop, float minWidth, bool updateHint);
+    bool JudgeIfTwoSegmentSetHasUniformModuleSize(const std::vector<int>& a, const std::vector<int>& b, float& sizeA,
+                                                  float& sizeB, bool updateHint, bool useLowerBound);
+    bool StatisticWideAndNarrowPeekLength(const std::vector<int>& widths, float& narrow, float& wide,
+                                          bool updateHint);
+    void StatisticOnedModuleSize(bool byColour, int* status, bool checkOneModuleBars, int* oneModuleResult,
+                                 bool quick);
+    float GetAverModuleSize(int selector, int) const;
+    float GetPatternMatchModuleSize(bool normalised, int selector, int);
+    bool IsBlackWhiteModuleSizeDiff() const { return (mModuleSizeStatus & 1) != 0; }
+    void GetAmendedVal();
+    void* GetBlackWhiteAmendedVal(bool normalised);
+    float StatisticBlackWhiteVarNormalized();
+    int CalcModuleSize(int unitStatus) const;
+    void AdjustFinalScoreByModuleSize(int& score, const std::vector<int>& moduleCounts);
+    bool SetNonStandardBarcodeInfo();
+    bool SetNonStandardModuleDeviation();
+    void StatisticOnedLengthInfo();
+
+    KJQIFragmentDecoder* mFragmentDecoder = nullptr;
+    std::vector<VTRef<KJQOnedRowDecoder>> mProbeRows;
+    float mProbeRowRatio = 1.0f;
+    float mScoreFactor = 1.0f;
+    bool mIgnoreStartStop = false;
+    std::vector<OnedUnit*> mDecodeResultUnits;
+    const SpecificationList* mFormatSpecifications = nullptr;
+    VTContourImg* mContourImg = nullptr;
+    VTRef<VTMatrix> mBinImage;
+    std::uint64_t mBarcodeFormat = 0xFE3BFFFFULL;
+    const KJQ_CodeArea* mCodeArea = nullptr;
+    std::vector<VTRef<KJQOnedRowDecoder>> mDecodeRows;
+    std::vector<SeekUnitStartPt> mSeekPts;
+    int mHalfCharCounts[2] = {0, 0};
+    int mSeekPtCriticalUnit[4] = {-1, -1, -1, -1};
+    std::vector<OnedAlignedPtInfo> mSeekPtAlignedPts[4];
+    std::vector<int> mDecodeResultUnitIndexes;
+    std::vector<int> mProbeLineRowNos;
+    std::vector<int> mProbeLinePositions;
+    std::vector<VTRef<KJQOnedRowDecoder>> mRowsByRowNo;
+    int mLastAddedRowIndex = -1;
+    // Per quarter: space module, bar module, space wide, bar wide, space narrow, bar narrow.
+    float mQuarterModuleSizes[4][6];
+    int mModuleSizeStatus = 0;
+    float mBarSpaceAmend[2] = {0.0f, 0.0f};
+    int mBarSpaceAmendNormalized[2] = {0, 0};
+    const CImageParameters* mImageParameters = nullptr;
+    PatternTable mPatternTable;
+    PatternTable mSecondPatternTable;
+    VTArrayRef<int> mBarRegionRange;
+    int mMidUnitIndex = -1;
+    std::vector<OnedUnit> mUnitPool;
+    int mUsedUnitCount = 0;
+    int mNormalizeLength = 0;
+    bool mFewWideElements = false;
+    int mMinQuietZoneWidth = -1;
+    int mNextVectorRowNo = 0;
+    bool mIsCode39Extended = false;
+    VTMatrix* mVectorDataImage = nullptr;
+    KJQ_CodeArea* mVectorDataCodeArea = nullptr;
+    bool mFromVectorData = false;
+    int mStartPatternBound = 0;
+    int mEndPatternBound = 10000;
+    int mOutsideExtendUnits[4] = {-1, -1, -1, -1};
+    DataBarInfo mDataBarInfo;
+    int mDataBarRowCount = 0;
+    VTArrayRef<int> mHeadModuleRatio;
+    VTArrayRef<int> mTailModuleRatio;
+    bool mHasNonStandardInfo = false;
+    int mCode128StartSubset = -1;
+    int mModuleDeviation = 0;
+    const DecodeUnitSettings* mDecodeUnitSettings = nullptr;
+
+protected:
+    // Steps of the decode that their own components fill; until then they
+    // find nothing.
+    virtual bool JudgeLargeIntervalInBarRegion(VTArrayRef<int>& barRegion, bool& reverseOut, bool addOn);
+    virtual VTRef<zxing::Result> DecodeEanUpcAddOnCode(VTRef<zxing::Result>& result, bool reverse);
+
+    void TakeWholeResultUnit();
+    void ClearModuleStatistics();
+
+private:
+    void Init(const KJQ_CodeArea* area, const CImageParameters* params, const DecodeUnitSettings* settings);
+    // Fills the module or two-width fields of quarters [from, to).
+    void WriteModule(int from, int to, float spaceSize, float barSize);
+    void WriteTwoWidth(int from, int to, const std::vector<int>& bars, const std::vector<int>& spaces,
+                       std::uint64_t formats = 0x1000200219ULL);
+};
+
+// x of a segment's centre along its row (the row runs right to left when reversed).
+int CalcSegmentCenterPos(const VT_BinaryImageProbeLine::SegmentInfo& segment, bool reversed);
+// Centre of the first bar of a row's start (or stop) pattern; returns its
+// pixel length, -1 when the row has no bar.
+int GetStartEndPatternFirstSegmentCenterPt(KJQOnedDecoderBase* decoder, VTRef<KJQOnedRowDecoder>& row, bool stopSide,
+                                           bool reversed, VTPoint_<int>& point);
+
+}  // namespace kjq
+}  // namespace veltrosan

@@ -1,0 +1,196 @@
+#include <algorithm>
+
+#include "oned/KJQOnedDecoderBase.h"
+#include "ostrune/MathUtils.h"
+
+namespace veltrosan {
+namespace kjq {
+
+void KJQOnedDecoderBase::CreateDecodeRows(bool reverse, int maxRows)
+{
+    mProbeRows.clear();
+    mRowsByRowNo.clear();
+    for (int rowNo : mProbeLineRowNos) {
+        if (maxRows > 0 && static_cast<int>(mProbeRows.size()) >= maxRows)
+            break;
+        VTRef<KJQOnedRowDecoder> row = CreateRowDecoder(rowNo, reverse);
+        row->segmentCount = static_cast<int>(row->segments.size());
+        int bars = 0;
+        for (const auto& s : row->segments)
+            if (s.color == 255)
+                bars += s.length;
+        row->barLengthSum = bars;
+        mProbeRows.push_back(row);
+        mRowsByRowNo.push_back(row);
+    }
+    std::stable_sort(mRowsByRowNo.begin(), mRowsByRowNo.end(),
+                     [](const VTRef<KJQOnedRowDecoder>& a, const VTRef<KJQOnedRowDecoder>& b) {
+                         return a->rowNo < b->rowNo;
+                     });
+}
+
+VTRef<KJQOnedRowDecoder> KJQOnedDecoderBase::CreateRowDecoder(int rowNo, bool reverse)
+{
+    int x0 = 0;
+    int x1 = 0;
+    if (mBarRegionRange.size() >= 2) {
+        x0 = mBarRegionRange[0];
+        x1 = mBarRegionRange[1];
+    } else if (mBinImage) {
+        x1 = mBinImage->cols() - 1;
+    }
+    const VTPoint_<int> pts[2] = {{x0, rowNo}, {x1, rowNo}};
+    VTRef<KJQOnedRowDecoder> row(new KJQOnedRowDecoder(this, pts, reverse));
+    row->SetRowNo(rowNo);
+    return row;
+}
+
+void KJQOnedDecoderBase::RowToSegments(std::vector<int> widths, std::vector<SegmentInfo>& segments, int& position)
+{
+    long long total = 0;
+    for (int w : widths)
+        total += w;
+    const float scale = total > 0 ? 10000.0f / static_cast<float>(total) : 0.0f;
+    for (size_t i = 0; i < widths.size(); ++i) {
+        const int w = widths[i];
+        SegmentInfo s;
+        s.index = static_cast<int>(segments.size());
+        s.length = w;
+        s.normalizedLength = MathUtils::round(static_cast<float>(w) * scale);
+        s.startPosition = position;
+        s.normalizedStart = MathUtils::round(static_cast<float>(position) * scale);
+        s.startPixel = VTPoint_<int>(position, 1);
+        s.color = i % 2 == 0 ? 255 : 0;
+        s.endPosition = position + w - 1;
+        s.endPixel = VTPoint_<int>(position + w - 1, 1);
+        segments.push_back(s);
+        position += w;
+    }
+}
+
+VTRef<KJQOnedRowDecoder> KJQOnedDecoderBase::CreateRowDecoder(const std::vector<int>& widths, bool reverse)
+{
+    std::vector<SegmentInfo> segments;
+    int length = 0;
+    RowToSegments(widths, segments, length);
+    VTPoint_<int> pts[2] = {{0, 0}, {length - 1, 0}};
+    if (reverse)
+        std::swap(pts[0], pts[1]);
+    mNormalizeLength += length;
+    VTRef<KJQOnedRowDecoder> row(new KJQOnedRowDecoder(this, pts, segments));
+    row->SetRowNo(mNextVectorRowNo++);
+    return row;
+}
+
+VTRef<KJQOnedRowDecoder> KJQOnedDecoderBase::CreateRowDecoderForDeblur(int length, std::vector<SegmentInfo>& segments)
+{
+    const VTPoint_<int> pts[2] = {{0, 0}, {length, 0}};
+    return VTRef<KJQOnedRowDecoder>(new KJQOnedRowDecoder(this, pts, segments));
+}
+
+int KJQOnedDecoderBase::GetRowByRowNo(int rowNo) const
+{
+    for (size_t i = 0; i < mDecodeRows.size(); ++i)
+        if (mDecodeRows[i]->rowNo == rowNo)
+            return static_cast<int>(i);
+    return -1;
+}
+
+OnedUnit* KJQOnedDecoderBase::GetFirstFreeOnedUnit(int& index)
+{
+    // The pool grows by one record per call, also when a freed record is
+    // handed out again, so every handed-out index stays inside it.
+    mUnitPool.emplace_back();
+    OnedUnit& unit = mUnitPool[static_cast<size_t>(mUsedUnitCount)];
+    unit.poolIndex = mUsedUnitCount;
+    index = mUsedUnitCount++;
+    return &unit;
+}
+
+bool KJQOnedDecoderBase::FreeOnedUnit()
+{
+    // Nothing to free at 0: the record below the first does not exist.
+    if (mUsedUnitCount <= 0)
+        return false;
+    --mUsedUnitCount;
+    mUnitPool[static_cast<size_t>(mUsedUnitCount)].ResetUnit();
+    return true;
+}
+
+int KJQOnedDecoderBase::GetExtendSegPos(SeekUnitStartPt& seekPt, VTRef<KJQOnedRowDecoder>& row)
+{
+    if (!row || seekPt.number < 0 || seekPt.number > 3)
+        return -1;
+    const int u = row->anchorUnits[seekPt.number];
+    if (u < 0 || u >= static_cast<int>(mUnitPool.size()))
+        return -1;
+    const OnedUnit& unit = mUnitPool[static_cast<size_t>(u)];
+    return seekPt.direction == 1 ? unit.endIdx + 1 : unit.startIdx - 1;
+}
+
+bool KJQOnedDecoderBase::IsBeyondBoundary(SeekUnitStartPt seekPt, VTRef<KJQOnedRowDecoder>& row, int& position,
+                                          int& reached, int count)
+{
+    bool inside = false;
+    if (seekPt.direction == 1) {
+        reached = position + count - 1;
+        inside = reached > position && reached <= row->lastSeg;
+    } else {
+        reached = position - count + 1;
+        inside = reached < position && reached >= row->firstSeg;
+    }
+    return !inside;
+}
+
+void KJQOnedDecoderBase::ResetAllUnitInfoAtGivenCrticalPt(SeekUnitStartPt& seekPt)
+{
+    if (seekPt.number < 0 || seekPt.number > 3)
+        return;
+    for (auto& row : mDecodeRows)
+        row->triedMarkers[seekPt.number] = -2;
+}
+
+void KJQOnedDecoderBase::ResetAllLastExtendUnitInfoAtGivenCriticalPt(SeekUnitStartPt& seekPt)
+{
+    if (seekPt.number < 0 || seekPt.number > 3)
+        return;
+    for (auto& row : mDecodeRows)
+        row->anchorUnits[seekPt.number] = -1;
+}
+
+int CalcSegmentCenterPos(const VT_BinaryImageProbeLine::SegmentInfo& segment, bool reversed)
+{
+    return reversed ? segment.startPixel.x - segment.length / 2 : segment.startPixel.x + segment.length / 2;
+}
+
+int GetStartEndPatternFirstSegmentCenterPt(KJQOnedDecoderBase* decoder, VTRef<KJQOnedRowDecoder>& row,
+                                           bool stopSide, bool reversed, VTPoint_<int>& point)
+{
+    int seg = -1;
+    const int unitIdx = stopSide ? row->endUnitIdx : row->startUnitIdx;
+    if (unitIdx >= 0 && unitIdx < static_cast<int>(decoder->mUnitPool.size())) {
+        const OnedUnit& unit = decoder->mUnitPool[static_cast<size_t>(unitIdx)];
+        seg = stopSide ? unit.endIdx : unit.startIdx;
+    } else {
+        const int n = static_cast<int>(row->segments.size());
+        for (int k = 0; k < n && seg < 0; ++k) {
+            const int i = stopSide ? n - 1 - k : k;
+            if (row->segments[static_cast<size_t>(i)].color == 255)
+                seg = i;
+        }
+        if (seg < 0) {
+            point = VTPoint_<int>(0, row->rowNo);
+            return -1;
+        }
+    }
+    if (seg < 0 || seg >= static_cast<int>(row->segments.size())) {
+        point = VTPoint_<int>(0, row->rowNo);
+        return -1;
+    }
+    const auto& s = row->segments[static_cast<size_t>(seg)];
+    point = VTPoint_<int>(CalcSegmentCenterPos(s, reversed), row->rowNo);
+    return s.length;
+}
+
+}  // namespace kjq
+}  // namespace veltrosan

@@ -1,0 +1,425 @@
+#include "oned/KJQOnedRowDecoder.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+
+#include "api/KJQ_CodeArea.h"
+#include "oned/KJQOnedDecoderBase.h"
+#include "falvex/KJQ_ProbeLineInfoStatistics.h"
+#include "ostrune/MathUtils.h"
+#include "ostrune/VTLineSegmentEnhanced.h"
+
+namespace veltrosan {
+namespace kjq {
+
+namespace {
+
+using SegmentInfo = KJQOnedRowDecoder::SegmentInfo;
+
+int RoundDiv(long long numerator, double denominator)
+{
+    return MathUtils::round(static_cast<float>(static_cast<double>(numerator) / denominator));
+}
+
+// Image x of a segment's last pixel along its row.
+int EndX(const SegmentInfo& s, bool reversed)
+{
+    return reversed ? s.startPixel.x - s.length + 1 : s.startPixel.x + s.length - 1;
+}
+
+}  // namespace
+
+KJQOnedRowDecoder::KJQOnedRowDecoder(KJQOnedDecoderBase* owner, const VTPoint_<int>* pts,
+                                     const std::vector<SegmentInfo>& segs)
+    : decoder(owner), segments(segs)
+{
+    InitCommon();
+    rowNo = 0;
+    startPt = pts[0];
+    endPt = pts[1];
+    InitUnits();
+}
+
+KJQOnedRowDecoder::KJQOnedRowDecoder(KJQOnedDecoderBase* owner, const VTPoint_<int>* pts, bool reversed)
+    : decoder(owner)
+{
+    InitCommon();
+    const VTPoint_<int> from = reversed ? pts[1] : pts[0];
+    const VTPoint_<int> to = reversed ? pts[0] : pts[1];
+    const VTMatrix* image = decoder->GetCodeAreaBinImage();
+    if (image != nullptr && !image->empty()) {
+        VT_BinaryImageProbeLine::ParameterObject params(image, from, to);
+        params.expectedRuns = ExpectedRuns();
+        VT_BinaryImageProbeLine line(params, 0);
+        segments = line.GetSegmentInfoVector();
+    }
+    int span = std::abs(pts[0].x - pts[1].x) + 1;
+    const KJQ_CodeArea* area = decoder->mCodeArea;
+    if (area != nullptr && !segments.empty()) {
+        const int covered = segments.back().startPosition + segments.back().length;
+        if (std::fabs(static_cast<float>(span - covered)) < 2.0f * area->moduleSize || span < covered)
+            span = covered;
+    }
+    for (size_t i = 0; i < segments.size(); ++i) {
+        SegmentInfo& s = segments[i];
+        s.normalizedLength = RoundDiv(static_cast<long long>(s.length) * 10000, span);
+        s.normalizedStart = i == 0 ? RoundDiv(static_cast<long long>(s.startPosition) * 10000, span)
+                                   : segments[i - 1].normalizedStart + segments[i - 1].normalizedLength;
+    }
+    startPt = from;
+    endPt = to;
+    InitUnits();
+}
+
+KJQOnedRowDecoder::KJQOnedRowDecoder(KJQOnedDecoderBase* owner, const VTMatrix* image, const KJQ_CodeArea* area,
+                                     bool reversed, float t)
+    : decoder(owner)
+{
+    InitCommon();
+    if (area != nullptr && image != nullptr && !image->empty()) {
+        const VTPoint_<int>* v = area->GetVertices();
+        const VTPoint_<int> a = v[0], b = v[1], c = v[2], d = v[3];
+        const VTPoint_<int> start(MathUtils::round(static_cast<float>(a.x + (d.x - a.x) * t)),
+                                  MathUtils::round(static_cast<float>(a.y + (d.y - a.y) * t)));
+        const VTPoint_<int> end(MathUtils::round(static_cast<float>(b.x + (c.x - b.x) * t)),
+                                MathUtils::round(static_cast<float>(b.y + (c.y - b.y) * t)));
+        VT_LineSegmentEnhanced line(start, end);
+        if (area->angle != INT_MIN) {
+            const int own = ((line.CalcAngle() % 360) + 360) % 360;
+            const int zone = ((area->angle % 360) + 360) % 360;
+            if (own != zone)
+                line.Rotate(LSPA_START_POINT, zone - own);
+        }
+        line.StretchLength(LSPA_MIDDLE_POINT, 0.05f, LSLTM_RATIO);
+        VTPoint_<int> ends[2];
+        line.GetVertices(ends);
+        VT_BinaryImageProbeLine::ParameterObject params(image, reversed ? ends[1] : ends[0],
+                                                        reversed ? ends[0] : ends[1]);
+        params.expectedRuns = ExpectedRuns();
+        params.probeMode = area->useProbeMode1 ? 1 : 0;
+        VT_BinaryImageProbeLine probe(params, 0);
+        segments = probe.GetSegmentInfoVector();
+        startPt = params.start;
+        endPt = params.end;
+    }
+    // The code runs from its first bar to its last.
+    if (segments.size() >= 2 && segments.front().color != 255)
+        segments.erase(segments.begin());
+    if (segments.size() >= 2 && segments.back().color != 255)
+        segments.pop_back();
+    if (!segments.empty()) {
+        startPt = segments.front().startPixel;
+        endPt = segments.back().endPixel;
+        long long sum = 0;
+        for (const auto& s : segments)
+            sum += s.length;
+        const int base = segments.front().startPosition;
+        for (size_t i = 0; i < segments.size(); ++i) {
+            SegmentInfo& s = segments[i];
+            s.index = static_cast<int>(i);
+            s.startPosition -= base;
+            s.normalizedLength = RoundDiv(static_cast<long long>(s.length) * 10000, static_cast<double>(sum));
+            s.normalizedStart = RoundDiv(static_cast<long long>(s.startPosition) * 10000, static_cast<double>(sum));
+        }
+    }
+    InitUnits();
+}
+
+void KJQOnedRowDecoder::InitCommon()
+{
+    format = decoder->mBarcodeFormat;
+}
+
+void KJQOnedRowDecoder::InitUnits()
+{
+    firstSeg = 0;
+    lastSeg = static_cast<int>(segments.size()) - 1;
+    int index = -1;
+    OnedUnit* unit = decoder->GetFirstFreeOnedUnit(index);
+    unit->status = OUS_UNDECODED;
+    unit->startIdx = 0;
+    unit->endIdx = lastSeg;
+    unitSet.assign(1, index);
+}
+
+int KJQOnedRowDecoder::ExpectedRuns() const
+{
+    const KJQ_CodeArea* area = decoder->mCodeArea;
+    const VTMatrix* image = decoder->GetCodeAreaBinImage();
+    if (area != nullptr && area->moduleSize > 0.1f && image != nullptr)
+        return std::min(512, static_cast<int>(static_cast<float>(image->cols()) / area->moduleSize * 0.5f));
+    return 20;
+}
+
+int KJQOnedRowDecoder::FindAnchorSegment(int x, bool lastSide, bool reversed) const
+{
+    const int n = static_cast<int>(segments.size());
+    if (n == 0)
+        return -1;
+    auto key = [&](int i) {
+        const SegmentInfo& s = segments[static_cast<size_t>(i)];
+        return lastSide ? EndX(s, reversed) : s.startPixel.x;
+    };
+    int containing = -1;
+    for (int i = 0; i < n; ++i) {
+        if (key(i) == x)
+            return i;
+        const SegmentInfo& s = segments[static_cast<size_t>(i)];
+        const int lo = std::min(s.startPixel.x, EndX(s, reversed));
+        const int hi = std::max(s.startPixel.x, EndX(s, reversed));
+        if (containing < 0 && lo <= x && x <= hi)
+            containing = i;
+    }
+    if (containing < 0)
+        return -1;
+    int best = -1;
+    for (int i = std::max(0, containing - 1); i <= std::min(n - 1, containing + 1); ++i) {
+        if (segments[static_cast<size_t>(i)].color != 255)
+            continue;
+        if (best < 0 || std::abs(key(i) - x) < std::abs(key(best) - x))
+            best = i;
+    }
+    return best;
+}
+
+void KJQOnedRowDecoder::ResetSegment(const VTPoint_<int>* pts, int normFrom, int normTo, bool keepUnits,
+                                     bool reversed)
+{
+    startFree = endFree = true;
+    if (!keepUnits)
+        startUnitIdx = endUnitIdx = middleGuardUnitIdx = -1;
+    VTPoint_<int> p0 = pts[0];
+    VTPoint_<int> p1 = pts[1];
+    if (p1.x < p0.x)
+        std::swap(p0, p1);
+
+    int first = FindAnchorSegment(reversed ? p1.x : p0.x, false, reversed);
+    int last = FindAnchorSegment(reversed ? p0.x : p1.x, true, reversed);
+    const int range = normTo - normFrom;
+    const bool full = range == 10000;
+    if (!full && !segments.empty()) {
+        // Ends that were not refined move onto the outer bars.
+        const int rowStartX = std::min(startPt.x, endPt.x);
+        const int rowEndX = std::max(startPt.x, endPt.x);
+        int firstBar = -1, lastBar = -1;
+        for (int i = 0; i < static_cast<int>(segments.size()); ++i)
+            if (segments[static_cast<size_t>(i)].color == 255) {
+                if (firstBar < 0)
+                    firstBar = i;
+                lastBar = i;
+            }
+        if (lastBar >= 0 && p1.x == rowEndX)
+            p1 = segments[static_cast<size_t>(lastBar)].endPixel;
+        if (firstBar >= 0 && p0.x == rowStartX)
+            p0 = segments[static_cast<size_t>(firstBar)].endPixel;
+    }
+
+    if (first >= 0 && last >= first && range > 0 && !(first == firstSeg && last == lastSeg)) {
+        SegmentInfo& f = segments[static_cast<size_t>(first)];
+        const SegmentInfo& l = segments[static_cast<size_t>(last)];
+        int p = std::abs(p0.x - p1.x) + 1;
+        const int c = std::abs(f.startPixel.x - l.startPixel.x) + l.length;
+        const KJQ_CodeArea* area = decoder->mCodeArea;
+        const int anchorX = reversed ? p1.x : p0.x;
+        if (area != nullptr && (std::fabs(static_cast<float>(p - c)) < 2.0f * area->moduleSize || c > p)) {
+            p = c;
+            f.startPosition = full ? 0 : RoundDiv(static_cast<long long>(normFrom) * c, range);
+        } else {
+            f.startPosition = full ? std::abs(f.startPixel.x - anchorX)
+                                   : RoundDiv(static_cast<long long>(normFrom) * p, range);
+        }
+        for (int i = first; i <= last; ++i) {
+            SegmentInfo& s = segments[static_cast<size_t>(i)];
+            if (i > first) {
+                const SegmentInfo& prev = segments[static_cast<size_t>(i - 1)];
+                s.startPosition = prev.startPosition + prev.length;
+                s.normalizedStart = prev.normalizedStart + prev.normalizedLength;
+            } else {
+                s.normalizedStart = full ? RoundDiv(static_cast<long long>(s.startPosition) * 10000, p) : normFrom;
+            }
+            s.normalizedLength = RoundDiv(static_cast<long long>(s.length) * range, p);
+        }
+        int newFirst = first;
+        int newLast = last;
+        const int m = (static_cast<int>(c / (range / 10000.0)) - c) / 2;
+        if (!full && m > 0) {
+            int lastBar = last;
+            for (int i = static_cast<int>(segments.size()) - 1; i > last; --i)
+                if (segments[static_cast<size_t>(i)].color == 255) {
+                    lastBar = i;
+                    break;
+                }
+            const int fx = segments[static_cast<size_t>(first)].startPixel.x;
+            const int lx = segments[static_cast<size_t>(last)].startPixel.x;
+            newFirst = std::max(0, first - 8);
+            while (newFirst > 0 && std::abs(fx - segments[static_cast<size_t>(newFirst - 1)].startPixel.x) < m)
+                --newFirst;
+            newLast = std::min(lastBar, last + 8);
+            while (newLast < lastBar && std::abs(segments[static_cast<size_t>(newLast + 1)].startPixel.x - lx) < m)
+                ++newLast;
+            for (int i = first - 1; i >= newFirst; --i) {
+                SegmentInfo& s = segments[static_cast<size_t>(i)];
+                const SegmentInfo& next = segments[static_cast<size_t>(i + 1)];
+                s.startPosition = next.startPosition - s.length;
+                s.normalizedLength = RoundDiv(static_cast<long long>(normFrom) * s.length, m);
+                s.normalizedStart = std::max(0, next.normalizedStart - s.normalizedLength);
+            }
+            for (int i = last + 1; i <= newLast; ++i) {
+                SegmentInfo& s = segments[static_cast<size_t>(i)];
+                const SegmentInfo& prev = segments[static_cast<size_t>(i - 1)];
+                s.startPosition = prev.startPosition + prev.length;
+                s.normalizedLength = RoundDiv(static_cast<long long>(s.length) * (10000 - normTo), m);
+                s.normalizedStart = i == last + 1 ? normTo + 1 : prev.normalizedStart + prev.normalizedLength;
+            }
+        }
+        firstSeg = newFirst;
+        lastSeg = newLast;
+    }
+
+    startPt = reversed ? p1 : p0;
+    endPt = reversed ? p0 : p1;
+    unitSet.clear();
+    if (lastSeg <= firstSeg)
+        return;
+    // Kept start and stop units stay at the ends; one gap covers the rest.
+    int gapFrom = firstSeg;
+    int gapTo = lastSeg;
+    const int poolSize = static_cast<int>(decoder->mUnitPool.size());
+    const bool keepStart = keepUnits && startUnitIdx >= 0 && startUnitIdx < poolSize;
+    const bool keepStop = keepUnits && endUnitIdx >= 0 && endUnitIdx < poolSize;
+    if (keepStart)
+        gapFrom = decoder->mUnitPool[static_cast<size_t>(startUnitIdx)].endIdx + 1;
+    if (keepStop)
+        gapTo = decoder->mUnitPool[static_cast<size_t>(endUnitIdx)].startIdx - 1;
+    if (keepStart)
+        unitSet.push_back(startUnitIdx);
+    if (gapTo >= gapFrom) {
+        int index = -1;
+        OnedUnit* gap = decoder->GetFirstFreeOnedUnit(index);
+        gap->status = OUS_UNDECODED;
+        gap->startIdx = gapFrom;
+        gap->endIdx = gapTo;
+        unitSet.push_back(index);
+    }
+    if (keepStop)
+        unitSet.push_back(endUnitIdx);
+}
+
+void KJQOnedRowDecoder::ReCalculateSegments(int count, int mode)
+{
+    if (triedMarkers[0] != -2 && triedMarkers[3] != -2)
+        return;
+    int leftSlot = -1, rightSlot = -1;
+    if (mode == 0 || mode == 3) {
+        leftSlot = 0;
+        rightSlot = 3;
+    } else if (mode == 1) {
+        leftSlot = 0;
+        rightSlot = 1;
+    } else if (mode == 2) {
+        leftSlot = 2;
+        rightSlot = 3;
+    } else {
+        return;
+    }
+    const int n = static_cast<int>(segments.size());
+    const int poolSize = static_cast<int>(decoder->mUnitPool.size());
+    auto unitAt = [&](int slot) -> const OnedUnit* {
+        const int u = anchorUnits[slot];
+        if (u < 0 || u >= poolSize)
+            return nullptr;
+        const OnedUnit* unit = &decoder->mUnitPool[static_cast<size_t>(u)];
+        return unit->startIdx >= 0 && unit->endIdx < n ? unit : nullptr;
+    };
+    const OnedUnit* L = unitAt(leftSlot);
+    const OnedUnit* R = unitAt(rightSlot);
+    const SegmentInfo* ls = L ? &segments[static_cast<size_t>(L->endIdx)] : nullptr;
+    const SegmentInfo* rs = R ? &segments[static_cast<size_t>(R->startIdx)] : nullptr;
+
+    const int normLeft = ls ? ls->normalizedStart + ls->normalizedLength + 1 : 0;
+    const int normRight = rs ? rs->normalizedStart - 1 : 10000;
+    const int pixLeft = ls ? ls->startPosition + ls->length + 1 : 0;
+    const int pixelSpan = std::abs(startPt.x - endPt.x);
+    const int pixRight = rs ? rs->startPosition - 1 : pixelSpan;
+    if (pixRight < pixLeft)
+        return;
+    const int from = L ? L->endIdx + 1 : firstSeg;
+    const int to = R ? R->startIdx - 1 : lastSeg;
+    if (to - from + 1 < count)
+        return;
+    const float ratio = static_cast<float>(normRight - normLeft + 1) / static_cast<float>(pixRight - pixLeft + 1);
+    if (ratio < 0.0f)
+        return;
+    if (mode == 0 || mode == 2) {
+        const int baseNorm = ls ? ls->normalizedStart : 0;
+        const int basePos = ls ? ls->startPosition : 0;
+        for (int i = from; i <= std::min(from + count - 1, lastSeg); ++i) {
+            SegmentInfo& s = segments[static_cast<size_t>(i)];
+            s.normalizedStart = baseNorm + MathUtils::round(static_cast<float>(s.startPosition - basePos) * ratio);
+            s.normalizedLength = MathUtils::round(static_cast<float>(s.length) * ratio);
+        }
+    } else {
+        const int baseNorm = rs ? rs->normalizedStart : 10000;
+        const int basePos = rs ? rs->startPosition : pixelSpan;
+        for (int i = to; i >= std::max(to - count + 1, firstSeg); --i) {
+            SegmentInfo& s = segments[static_cast<size_t>(i)];
+            s.normalizedStart = baseNorm - MathUtils::round(static_cast<float>(basePos - s.startPosition) * ratio);
+            s.normalizedLength = MathUtils::round(static_cast<float>(s.length) * ratio);
+        }
+    }
+}
+
+int KJQOnedRowDecoder::FilterSegmentNoise(int minSpace, int minBar)
+{
+    const int merged = KJQ_ProbeLineInfoStatistics::GetFilterNoiseSegment2(segments, minSpace, minBar);
+    const int n = static_cast<int>(segments.size());
+    for (int i = 0; i < n; ++i)
+        segments[static_cast<size_t>(i)].index = i;
+    lastSeg = n - 1;
+    if (unitSet.size() == 1 && unitSet[0] >= 0 && unitSet[0] < static_cast<int>(decoder->mUnitPool.size()))
+        decoder->mUnitPool[static_cast<size_t>(unitSet[0])].endIdx = n - 1;
+    return merged;
+}
+
+float KJQOnedRowDecoder::QuarterWidth(int kind, int slot, int spaceField, int barField, bool normalise,
+                                      bool rawBarSlot) const
+{
+    if (kind < 0 || kind > 2 || slot < -1 || slot > 3)
+        return -1.0f;
+    if (rawBarSlot && kind == 1 && slot >= 0)
+        return decoder->mQuarterModuleSizes[slot][barField];
+    float sum = 0.0f;
+    int count = 0;
+    for (int q = slot < 0 ? 0 : slot; q <= (slot < 0 ? 3 : slot); ++q) {
+        const float* values = decoder->mQuarterModuleSizes[q];
+        if (kind != 1 && values[spaceField] > 0.0f) {
+            sum += values[spaceField];
+            ++count;
+        }
+        if (kind != 0 && values[barField] > 0.0f) {
+            sum += values[barField];
+            ++count;
+        }
+    }
+    if (count == 0)
+        return -1.0f;
+    float result = sum / static_cast<float>(count);
+    if (normalise)
+        result = result / static_cast<float>(std::abs(startPt.x - endPt.x) + 1) * 10000.0f;
+    return result;
+}
+
+float KJQOnedRowDecoder::GetWideBarLength(int kind, int slot, bool normalise) const
+{
+    return QuarterWidth(kind, slot, 2, 3, normalise, true);
+}
+
+float KJQOnedRowDecoder::GetNarrowBarLength(int kind, int slot, bool normalise) const
+{
+    return QuarterWidth(kind, slot, 4, 5, normalise, false);
+}
+
+}  // namespace kjq
+}  // namespace veltrosan

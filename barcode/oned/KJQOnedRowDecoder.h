@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "falvex/VTMatrix.h"
+#include "falvex/VT_BinaryImageProbeLine.h"
+#include "oned/ContinousOnedUnit.h"
+#include "oned/DecodeFragmentInfo.h"
+#include "oned/OnedPattern.h"
+#include "oned/OnedUnit.h"
+#include "ostrune/VTObjectBase.h"
+#include "ostrune/VTPoint.h"
+#include "ostrune/VTRef.h"
+
+namespace veltrosan {
+namespace kjq {
+
+class KJQOnedDecoderBase;
+class KJQ_CodeArea;
+
+// One scan row of a one-dimensional zone: its bar and space runs and the
+// units (pool indexes of its decoder) that partition them. The normalised
+// lengths and starts of a row's segments are 1/10000 of the row's span
+// (OnedSegmentUnit::SpanTenThousandths).
+class KJQOnedRowDecoder : public VTObjectBase {
+public:
+    using SegmentInfo = VT_BinaryImageProbeLine::SegmentInfo;
+    static constexpr OnedSegmentUnit kSegmentUnit = OnedSegmentUnit::SpanTenThousandths;
+
+    // Over ready, already normalised segments; pts holds the two end points.
+    KJQOnedRowDecoder(KJQOnedDecoderBase* decoder, const VTPoint_<int>* pts, const std::vector<SegmentInfo>& segs);
+    // Probes the decoder's code-area image from pts[0] to pts[1] (back when reversed).
+    KJQOnedRowDecoder(KJQOnedDecoderBase* decoder, const VTPoint_<int>* pts, bool reversed);
+    // Probes image across the zone at t (0..1) between its two long edges.
+    KJQOnedRowDecoder(KJQOnedDecoderBase* decoder, const VTMatrix* image, const KJQ_CodeArea* area, bool reversed,
+                      float t);
+    ~KJQOnedRowDecoder() override = default;
+
+    int GetRowNo() const { return rowNo; }
+    void SetRowNo(int no) { rowNo = no; }
+
+    // Re-anchors the row on new end points spanning normFrom..normTo of the scale.
+    void ResetSegment(const VTPoint_<int>* pts, int normFrom, int normTo, bool keepUnits, bool reversed);
+    // Re-normalises count segments between the reference units of mode.
+    void ReCalculateSegments(int count, int mode);
+    // Merges too-short runs away; returns the number of merges.
+    int FilterSegmentNoise(int minSpace, int minBar);
+    // Expected element widths: kind 0 spaces, 1 bars, 2 both; slot -1 all quarters.
+    float GetWideBarLength(int kind, int slot, bool normalise) const;
+    float GetNarrowBarLength(int kind, int slot, bool normalise) const;
+
+    static bool sortByPatternScore1(const OnedPattern& a, const OnedPattern& b) { return a.score > b.score; }
+
+    int rowNo = -1;
+    int startUnitIdx = -1;
+    int endUnitIdx = -1;
+    bool startFree = true;
+    bool endFree = true;
+    std::vector<int> unitSet;
+    bool startKnown = false;
+    bool endKnown = false;
+    int firstSeg = -1;
+    int lastSeg = -1;
+    VTPoint_<int> startPt;
+    VTPoint_<int> endPt;
+    std::uint64_t format = 0;
+    int anchorUnits[4] = {-1, -1, -1, -1};
+    int triedMarkers[4] = {-2, -2, -2, -2};
+    bool hasStart = false;
+    bool hasStop = false;
+    bool aligned = false;
+    std::vector<OnedUnit*> resultUnits;
+    KJQOnedDecoderBase* decoder;
+    std::vector<SegmentInfo> segments;
+    int middleGuardUnitIdx = -1;
+    std::vector<VTRef<ContinousOnedUnit>> continuousRuns;
+    std::vector<VTRef<ContinousOnedUnit>> continuousRuns2;
+
+    // Filled by the decoder when the row becomes a probe row.
+    int segmentCount = 0;
+    int barLengthSum = 0;
+
+private:
+    void InitCommon();
+    void InitUnits();
+    int ExpectedRuns() const;
+    float QuarterWidth(int kind, int slot, int spaceField, int barField, bool normalise, bool rawBarSlot) const;
+    int FindAnchorSegment(int x, bool fromEnd, bool reversed) const;
+};
+
+}  // namespace kjq
+}  // namespace veltrosan

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "oned/OnedPattern.h"
+
+namespace veltrosan {
+namespace kjq {
+
+// Unit status bits.
+enum OnedUnitStatus : int {
+    OUS_UNDECODED = 0,
+    OUS_CHARACTER = 0x1,
+    OUS_START = 0x2,
+    OUS_STOP = 0x4,
+    OUS_MIDDLE = 0x8,
+    OUS_ITF_BAR_DIGIT = 0x11,
+    OUS_ITF_SPACE_DIGIT = 0x21,
+    OUS_FURTHER_CHARACTER = 0x81,
+};
+
+// One decoded (or still undecoded) position of a row or of a result. A row's
+// units address its segments by index; result units hold positions 0..10000
+// of the decoder's normalise length.
+struct OnedUnit {
+    static constexpr int kCandidateSlots = 6;  // two sets of three, best first
+
+    int startIdx = 0;
+    int endIdx = 0;
+    int score = 0;
+    int status = OUS_UNDECODED;
+    OnedPattern candidates[kCandidateSlots];
+
+    int rowNumber = -1;
+    int rowValues[2] = {-1, -1};
+    bool isValid = true;
+    bool flags[7] = {false, false, false, false, false, false, false};
+    int auxValues[3] = {-1, -1, -1};
+    int poolIndex = -1;
+    bool extraFlags[2] = {false, false};
+    int insertOutcome = 0;  // 1 inserted, 2 refused
+    bool lastFlag = false;
+    int runId = -1;  // the continuous run (DataBar position code) it was decoded for
+
+    // Clears range, score, status and the bookkeeping; candidates, row values,
+    // the valid flag and the run id stay.
+    void ResetUnit()
+    {
+        startIdx = endIdx = score = 0;
+        status = OUS_UNDECODED;
+        rowNumber = -1;
+        for (bool& f : flags)
+            f = false;
+        for (int& v : auxValues)
+            v = -1;
+        poolIndex = -1;
+        extraFlags[0] = extraFlags[1] = false;
+        insertOutcome = 0;
+    }
+
+    bool ContainIndicatedPos(int p) const { return startIdx <= p && p <= endIdx; }
+};
+
+}  // namespace kjq
+}  // namespace veltrosan

@@ -1,0 +1,93 @@
+// Probing 32 rows and their module statistics over a binarised 1200 x 300
+// EAN-13 zone, against zbar scanning the same image: the rows and the
+// statistics should cost at most a quarter of zbar's scan.
+#include <benchmark/benchmark.h>
+
+#include <zbar.h>
+
+#include <opencv2/imgcodecs.hpp>
+
+#include "falvex/BarcodeFormats.h"
+#include "falvex/VT_ImageProcess.h"
+#include "oned/KJQOnedDecoder.h"
+#include "testsupport/ShellTools.h"
+
+using namespace veltrosan;
+using namespace veltrosan::kjq;
+
+namespace {
+
+struct Zone {
+    cv::Mat grey;
+    VTRef<VTMatrix> binary;
+};
+
+const Zone& Ean13Zone()
+{
+    static const Zone zone = [] {
+        Zone z;
+        const std::string dir = symboltools::makeTempDir();
+        const std::string raw = dir + "/raw.png", out = dir + "/zone.png";
+        symboltools::run("zint -b 13 --notext --scale=2 -o " + symboltools::shellQuote(raw) + " -d 590123412345");
+        symboltools::run("convert " + symboltools::shellQuote(raw) +
+                         " -colorspace Gray -bordercolor white -border 20 -filter point -resize 1200x300! " +
+                         symboltools::shellQuote(out));
+        z.grey = cv::imread(out, cv::IMREAD_GRAYSCALE);
+        symboltools::removeTempDir(dir);
+        if (!z.grey.empty()) {
+            VTMatrix source(z.grey);
+            z.binary = MakeRef<VTMatrix>();
+            VT_ImageProcess::BinarizeImage(&source, z.binary.get(), 0, 0, 10, 0, 0, 0, nullptr, nullptr);
+        }
+        return z;
+    }();
+    return zone;
+}
+
+void BM_ProbeRowsAndModuleStatistics(benchmark::State& state)
+{
+    const Zone& zone = Ean13Zone();
+    if (!zone.binary) {
+        state.SkipWithError("zint or ImageMagick missing");
+        return;
+    }
+    for (auto _ : state) {
+        KJQOnedDecoder decoder(nullptr, nullptr);
+        decoder.mBinImage = zone.binary;
+        decoder.mBarcodeFormat = BF_EAN_13;
+        for (int i = 0; i < 32; ++i)
+            decoder.mProbeLineRowNos.push_back(20 + i * 8);
+        decoder.CreateDecodeRows(false, 0);
+        decoder.StatisticOnedModuleSize(true, &decoder.mModuleSizeStatus, false, nullptr, false);
+        benchmark::DoNotOptimize(decoder.GetAverModuleSize(-1, -1));
+    }
+}
+BENCHMARK(BM_ProbeRowsAndModuleStatistics)->Unit(benchmark::kMicrosecond);
+
+void BM_ZbarScan(benchmark::State& state)
+{
+    const Zone& zone = Ean13Zone();
+    if (zone.grey.empty()) {
+        state.SkipWithError("zint or ImageMagick missing");
+        return;
+    }
+    zbar::zbar_image_scanner_t* scanner = zbar::zbar_image_scanner_create();
+    zbar::zbar_image_scanner_set_config(scanner, zbar::ZBAR_NONE, zbar::ZBAR_CFG_ENABLE, 0);
+    zbar::zbar_image_scanner_set_config(scanner, zbar::ZBAR_EAN13, zbar::ZBAR_CFG_ENABLE, 1);
+    int found = 0;
+    for (auto _ : state) {
+        zbar::zbar_image_t* image = zbar::zbar_image_create();
+        zbar::zbar_image_set_format(image, zbar_fourcc('Y', '8', '0', '0'));
+        zbar::zbar_image_set_size(image, static_cast<unsigned>(zone.grey.cols), static_cast<unsigned>(zone.grey.rows));
+        zbar::zbar_image_set_data(image, zone.grey.data, zone.grey.total(), nullptr);
+        found = zbar::zbar_scan_image(scanner, image);
+        zbar::zbar_image_destroy(image);
+        benchmark::DoNotOptimize(found);
+    }
+    zbar::zbar_image_scanner_destroy(scanner);
+    if (found < 1)
+        state.SkipWithError("zbar read nothing");
+}
+BENCHMARK(BM_ZbarScan)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

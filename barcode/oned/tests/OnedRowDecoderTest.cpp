@@ -1,0 +1,339 @@
+#include <gtest/gtest.h>
+
+#include "falvex/BarcodeFormats.h"
+#include "oned/KJQOnedDecoder.h"
+#include "oned/tests/OnedTestDecoder.h"
+#include "oned/tests/ZintLinearSymbols.h"
+#include "testsupport/ScratchDirTest.h"
+
+using namespace veltrosan;
+using namespace veltrosan::kjq;
+using onedtest::DecoderOver;
+
+namespace {
+
+std::vector<int> Scaled(const std::vector<int>& modules, int factor)
+{
+    std::vector<int> r;
+    for (int m : modules)
+        r.push_back(m * factor);
+    return r;
+}
+
+TEST(OnedRowFromWidths, SegmentsCarryPixelAndNormalisedPositions)
+{
+    KJQOnedDecoder decoder(nullptr, nullptr);
+    VTRef<KJQOnedRowDecoder> row = decoder.CreateRowDecoder(std::vector<int>{2, 1, 3}, false);
+    ASSERT_EQ(row->segments.size(), 3u);
+    const int starts[] = {0, 2, 3}, ends[] = {1, 2, 5}, colours[] = {255, 0, 255}, norms[] = {3333, 1667, 5000};
+    for (int i = 0; i < 3; ++i) {
+        const auto& s = row->segments[static_cast<size_t>(i)];
+        EXPECT_EQ(s.startPosition, starts[i]) << i;
+        EXPECT_EQ(s.endPosition, ends[i]) << i;
+        EXPECT_EQ(s.color, colours[i]) << i;
+        EXPECT_EQ(s.normalizedLength, norms[i]) << i;
+        EXPECT_EQ(s.startPixel.x, starts[i]) << i;
+    }
+    EXPECT_EQ(row->startPt.x, 0);
+    EXPECT_EQ(row->endPt.x, 5);
+    EXPECT_EQ(row->startPt.y, 0);
+    EXPECT_EQ(row->endPt.y, 0);
+    EXPECT_EQ(decoder.mNormalizeLength, 6);
+    // One gap unit over the whole row, rows numbered in creation order.
+    ASSERT_EQ(row->unitSet.size(), 1u);
+    const OnedUnit& gap = decoder.mUnitPool[static_cast<size_t>(row->unitSet[0])];
+    EXPECT_EQ(gap.status, OUS_UNDECODED);
+    EXPECT_EQ(gap.startIdx, 0);
+    EXPECT_EQ(gap.endIdx, 2);
+    EXPECT_EQ(row->rowNo, 0);
+    EXPECT_EQ(decoder.CreateRowDecoder(std::vector<int>{1, 1, 1}, true)->rowNo, 1);
+    VTRef<KJQOnedRowDecoder> reversed = decoder.CreateRowDecoder(std::vector<int>{2, 1, 3}, true);
+    EXPECT_EQ(reversed->startPt.x, 5);
+    EXPECT_EQ(reversed->endPt.x, 0);
+}
+
+TEST(OnedRowLookup, FirstRowWithTheNumberWins)
+{
+    KJQOnedDecoder decoder(nullptr, nullptr);
+    for (int no : {4, 7, 4}) {
+        VTRef<KJQOnedRowDecoder> row = decoder.CreateRowDecoder(std::vector<int>{1, 1, 1}, false);
+        row->SetRowNo(no);
+        decoder.mDecodeRows.push_back(row);
+    }
+    EXPECT_EQ(decoder.GetRowByRowNo(4), 0);
+    EXPECT_EQ(decoder.GetRowByRowNo(7), 1);
+    EXPECT_EQ(decoder.GetRowByRowNo(5), -1);
+}
+
+class OnedZintRows : public symboltools::ScratchDirTest {};
+
+TEST_F(OnedZintRows, ProbeRowRunsAreModuleMultiples)
+{
+    const onedtest::LinearSymbol symbol = onedtest::RenderLinear(m_dir, 20, "ABC123", 3);
+    ASSERT_TRUE(symbol.binary);
+    ASSERT_GT(symbol.moduleRuns.size(), 30u);
+    VTRef<KJQOnedDecoder> decoder = DecoderOver(symbol.binary, BF_CODE_128);
+    const int middle = symbol.binary->rows() / 2;
+    decoder->mProbeLineRowNos = {middle, middle - 10, middle + 10};
+    decoder->CreateDecodeRows(false, 0);
+    ASSERT_EQ(decoder->mProbeRows.size(), 3u);
+    for (const auto& row : decoder->mProbeRows) {
+        // Quiet zone, the symbol's runs, quiet zone.
+        ASSERT_EQ(row->segments.size(), symbol.moduleRuns.size() + 2);
+        EXPECT_EQ(row->segments.front().color, 0);
+        EXPECT_EQ(onedtest::Lengths(*row, 1, static_cast<int>(symbol.moduleRuns.size())),
+                  Scaled(symbol.moduleRuns, 3));
+        EXPECT_EQ(row->segmentCount, static_cast<int>(row->segments.size()));
+        int bars = 0;
+        for (size_t i = 0; i < symbol.moduleRuns.size(); i += 2)
+            bars += 3 * symbol.moduleRuns[i];
+        EXPECT_EQ(row->barLengthSum, bars);
+        // The whole image width is the span.
+        int sum = 0;
+        for (const auto& s : row->segments)
+            sum += s.normalizedLength;
+        EXPECT_NEAR(sum, 10000, static_cast<int>(row->segments.size()));
+    }
+    // Rows sorted by number; at most maxRows.
+    EXPECT_EQ(decoder->mRowsByRowNo.front()->rowNo, middle - 10);
+    EXPECT_EQ(decoder->mRowsByRowNo.back()->rowNo, middle + 10);
+    decoder->CreateDecodeRows(false, 2);
+    EXPECT_EQ(decoder->mProbeRows.size(), 2u);
+}
+
+TEST_F(OnedZintRows, ProbeAcrossZoneDropsOuterSpaces)
+{
+    const onedtest::LinearSymbol symbol = onedtest::RenderLinear(m_dir, 20, "ABC123", 3);
+    ASSERT_TRUE(symbol.binary);
+    const int w = symbol.binary->cols(), h = symbol.binary->rows();
+    KJQ_CodeArea area(w, h);
+    const VTPoint_<int> corners[4] = {{8, 25}, {w - 9, 25}, {w - 9, h - 26}, {8, h - 26}};
+    area.SetVertices(corners);
+    area.moduleSize = 3.0f;
+    area.angle = 0;
+    VTRef<KJQOnedDecoder> decoder = DecoderOver(symbol.binary, BF_CODE_128, &area);
+    for (bool reversed : {false, true}) {
+        for (float t : {0.2f, 0.5f, 0.8f}) {
+            KJQOnedRowDecoder row(decoder.get(), symbol.binary.get(), &area, reversed, t);
+            ASSERT_EQ(row.segments.size(), symbol.moduleRuns.size()) << t;
+            EXPECT_EQ(row.segments.front().color, 255);
+            EXPECT_EQ(row.segments.back().color, 255);
+            std::vector<int> expected = Scaled(symbol.moduleRuns, 3);
+            if (reversed)
+                std::reverse(expected.begin(), expected.end());
+            EXPECT_EQ(onedtest::Lengths(row, 0, row.lastSeg), expected);
+            EXPECT_EQ(row.segments.front().normalizedStart, 0);
+            EXPECT_EQ(row.segments.front().startPosition, 0);
+            const auto& last = row.segments.back();
+            EXPECT_NEAR(last.normalizedStart + last.normalizedLength, 10000, 2);
+            for (size_t i = 0; i < row.segments.size(); ++i)
+                EXPECT_EQ(row.segments[i].index, static_cast<int>(i));
+            EXPECT_EQ(row.rowNo, -1);
+            EXPECT_EQ(row.startPt.x, reversed ? w - 1 - symbol.border : symbol.border);
+        }
+    }
+}
+
+TEST_F(OnedZintRows, ProbeBetweenPointsNormalisesByCoveredLength)
+{
+    const onedtest::LinearSymbol symbol = onedtest::RenderLinear(m_dir, 20, "ABC123", 3);
+    ASSERT_TRUE(symbol.binary);
+    const int w = symbol.binary->cols(), h = symbol.binary->rows();
+    KJQ_CodeArea area(w, h);
+    area.moduleSize = 3.0f;
+    VTRef<KJQOnedDecoder> decoder = DecoderOver(symbol.binary, BF_CODE_128, &area);
+    // The probe ends one pixel short of the image: the covered runs reach
+    // one pixel further than the span, so they set the scale.
+    const VTPoint_<int> pts[2] = {{0, h / 2}, {w - 3, h / 2}};
+    KJQOnedRowDecoder row(decoder.get(), pts, false);
+    ASSERT_GT(row.segments.size(), 2u);
+    const auto& last = row.segments.back();
+    const int covered = last.startPosition + last.length;
+    EXPECT_EQ(covered, w - 2);
+    EXPECT_NEAR(last.normalizedStart + last.normalizedLength, 10000, static_cast<int>(row.segments.size()));
+    // Without a code area the pixel span is the scale.
+    VTRef<KJQOnedDecoder> plain = DecoderOver(symbol.binary, BF_CODE_128);
+    const VTPoint_<int> wide[2] = {{0, h / 2}, {w - 1, h / 2}};
+    KJQOnedRowDecoder whole(plain.get(), wide, false);
+    EXPECT_EQ(whole.segments.front().normalizedLength,
+              MathUtils::round(static_cast<float>(whole.segments.front().length) * 10000.0f / static_cast<float>(w)));
+}
+
+TEST_F(OnedZintRows, ResetSegmentKeepsBoundariesAndPicksNearestBar)
+{
+    const onedtest::LinearSymbol symbol = onedtest::RenderLinear(m_dir, 20, "ABC123", 3);
+    ASSERT_TRUE(symbol.binary);
+    const int w = symbol.binary->cols(), h = symbol.binary->rows();
+    VTRef<KJQOnedDecoder> decoder = DecoderOver(symbol.binary, BF_CODE_128);
+    const VTPoint_<int> pts[2] = {{0, h / 2}, {w - 1, h / 2}};
+    const int n = static_cast<int>(symbol.moduleRuns.size());
+
+    struct Case {
+        int dxStart, dxEnd;  // offsets into the first and last bar of the symbol
+    };
+    for (const Case c : {Case{0, 0}, Case{1, -1}, Case{-1, 1}}) {
+        KJQOnedRowDecoder row(decoder.get(), pts, false);
+        row.startUnitIdx = 5;
+        const int firstBarX = row.segments[1].startPixel.x;
+        const auto& lastBar = row.segments[static_cast<size_t>(n)];
+        const int lastBarX = lastBar.startPixel.x + lastBar.length - 1;
+        const VTPoint_<int> anchors[2] = {{lastBarX + c.dxEnd, h / 2}, {firstBarX + c.dxStart, h / 2}};
+        row.ResetSegment(anchors, 0, 10000, false, false);
+        // Exact boundaries keep their runs; points inside runs (a bar or
+        // the quiet zone next to it) pick the symbol's outer bars.
+        EXPECT_EQ(row.firstSeg, 1) << c.dxStart;
+        EXPECT_EQ(row.lastSeg, n) << c.dxEnd;
+        EXPECT_EQ(row.startUnitIdx, -1);
+        // Full scale: positions count from the start point over the points' span.
+        const int span = (lastBarX + c.dxEnd) - (firstBarX + c.dxStart) + 1;
+        const int covered = lastBarX - firstBarX + 1;
+        EXPECT_EQ(row.segments[1].startPosition, std::abs(c.dxStart));
+        EXPECT_EQ(row.segments[1].normalizedStart, MathUtils::round(std::abs(c.dxStart) * 10000.0f / span));
+        EXPECT_EQ(row.startPt.x, firstBarX + c.dxStart);
+        EXPECT_EQ(row.endPt.x, lastBarX + c.dxEnd);
+        ASSERT_EQ(row.unitSet.size(), 1u);
+        const OnedUnit& gap = decoder->mUnitPool[static_cast<size_t>(row.unitSet[0])];
+        EXPECT_EQ(gap.startIdx, 1);
+        EXPECT_EQ(gap.endIdx, n);
+        int sum = 0;
+        for (int i = 1; i <= n; ++i)
+            sum += row.segments[static_cast<size_t>(i)].normalizedLength;
+        EXPECT_NEAR(sum, 10000 * covered / span, n);
+    }
+}
+
+TEST(OnedRowNoise, FilterMergesShortRunsAndKeepsTheSingleUnitAtTheEnd)
+{
+    KJQOnedDecoder decoder(nullptr, nullptr);
+    VTRef<KJQOnedRowDecoder> row = decoder.CreateRowDecoder(std::vector<int>{6, 1, 6, 6, 6, 1, 6}, false);
+    EXPECT_EQ(row->FilterSegmentNoise(2, 2), 2);
+    ASSERT_EQ(row->segments.size(), 3u);
+    EXPECT_EQ(onedtest::Lengths(*row, 0, 2), (std::vector<int>{13, 6, 13}));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(row->segments[static_cast<size_t>(i)].index, i);
+    EXPECT_EQ(row->lastSeg, 2);
+    EXPECT_EQ(decoder.mUnitPool[static_cast<size_t>(row->unitSet[0])].endIdx, 2);
+    EXPECT_EQ(row->FilterSegmentNoise(2, 2), 0);
+}
+
+TEST(OnedRowWidths, QuarterValuesAveragedAndNormalised)
+{
+    KJQOnedDecoder decoder(nullptr, nullptr);
+    VTRef<KJQOnedRowDecoder> row = decoder.CreateRowDecoder(std::vector<int>(10, 10), false);  // span 100
+    // space wide, bar wide, space narrow, bar narrow per quarter
+    const float values[4][4] = {{30, 32, 10, 12}, {-1, 34, 10, 14}, {30, 36, -1, 16}, {30, 38, 10, -1}};
+    for (int q = 0; q < 4; ++q)
+        for (int f = 0; f < 4; ++f)
+            decoder.mQuarterModuleSizes[q][2 + f] = values[q][f];
+    EXPECT_FLOAT_EQ(row->GetNarrowBarLength(0, -1, false), 10.0f);
+    EXPECT_FLOAT_EQ(row->GetNarrowBarLength(1, -1, false), 14.0f);
+    EXPECT_FLOAT_EQ(row->GetNarrowBarLength(2, -1, false), 12.0f);
+    EXPECT_FLOAT_EQ(row->GetNarrowBarLength(2, -1, true), 1200.0f);
+    EXPECT_FLOAT_EQ(row->GetNarrowBarLength(2, 2, false), 16.0f);  // the missing space is skipped
+    EXPECT_FLOAT_EQ(row->GetWideBarLength(2, 1, true), 3400.0f);
+    // One quarter's bar wide width is handed out as stored.
+    EXPECT_FLOAT_EQ(row->GetWideBarLength(1, 3, true), 38.0f);
+    EXPECT_FLOAT_EQ(row->GetWideBarLength(0, -1, true), 3000.0f);
+    EXPECT_FLOAT_EQ(row->GetWideBarLength(3, -1, false), -1.0f);
+    for (int q = 0; q < 4; ++q)
+        decoder.mQuarterModuleSizes[q][4] = -1.0f;
+    EXPECT_FLOAT_EQ(row->GetNarrowBarLength(0, -1, true), -1.0f);
+}
+
+TEST(OnedRowRenormalise, SegmentsBetweenReferenceUnitsFollowTheirScale)
+{
+    KJQOnedDecoder decoder(nullptr, nullptr);
+    VTRef<KJQOnedRowDecoder> row = decoder.CreateRowDecoder(std::vector<int>(10, 10), false);
+    // Reference units on segments 0..1 and 8..9; the right one starts at 9000
+    // although its pixels start at 80 of 100.
+    int left = -1, right = -1;
+    OnedUnit* l = decoder.GetFirstFreeOnedUnit(left);
+    l->startIdx = 0;
+    l->endIdx = 1;
+    OnedUnit* r = decoder.GetFirstFreeOnedUnit(right);
+    r->startIdx = 8;
+    r->endIdx = 9;
+    row->segments[8].normalizedStart = 9000;
+    row->anchorUnits[0] = left;
+    row->anchorUnits[3] = right;
+    row->ReCalculateSegments(3, 0);
+    // ratio (8999 - 2001 + 1) / (79 - 21 + 1): every 10 pixels ~ 1186.3
+    const float ratio = 6999.0f / 59.0f;
+    for (int i = 2; i <= 4; ++i) {
+        EXPECT_EQ(row->segments[static_cast<size_t>(i)].normalizedStart,
+                  1000 + MathUtils::round(static_cast<float>(i * 10 - 10) * ratio))
+            << i;
+        EXPECT_EQ(row->segments[static_cast<size_t>(i)].normalizedLength, MathUtils::round(10 * ratio));
+    }
+    EXPECT_EQ(row->segments[5].normalizedStart, 5000);  // beyond count
+    row->ReCalculateSegments(2, 3);
+    EXPECT_EQ(row->segments[7].normalizedStart, 9000 - MathUtils::round(10 * ratio));
+    // Once both the start and the stop search ran nothing changes.
+    row->triedMarkers[0] = row->triedMarkers[3] = -1;
+    row->segments[5].normalizedStart = 1;
+    row->ReCalculateSegments(8, 0);
+    EXPECT_EQ(row->segments[5].normalizedStart, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(OnedRowReset, PartialScaleRenormalisesTheMargins)
+{
+    KJQOnedDecoder decoder(nullptr, nullptr);
+    VTRef<KJQOnedRowDecoder> row = decoder.CreateRowDecoder(std::vector<int>(20, 10), false);
+    // The new points span segments 4 (a bar from x 40) to 14 (a bar to x 149)
+    // and stand for 2000..8000 of the scale.
+    const VTPoint_<int> pts[2] = {{149, 0}, {40, 0}};
+    row->ResetSegment(pts, 2000, 8000, false, false);
+    const auto& s = row->segments;
+    EXPECT_EQ(s[4].startPosition, 37);  // 2000 * 110 / 6000
+    EXPECT_EQ(s[4].normalizedStart, 2000);
+    EXPECT_EQ(s[4].normalizedLength, 545);  // 10 * 6000 / 110
+    EXPECT_EQ(s[5].normalizedStart, 2545);
+    EXPECT_EQ(s[5].startPosition, 47);
+    // Margins of (110 / 0.6 - 110) / 2 = 36 pixels on each side.
+    EXPECT_EQ(s[3].normalizedLength, 556);
+    EXPECT_EQ(s[3].normalizedStart, 1444);
+    EXPECT_EQ(s[3].startPosition, 27);
+    EXPECT_EQ(s[0].normalizedStart, 0);
+    EXPECT_EQ(s[15].normalizedStart, 8001);
+    EXPECT_EQ(s[16].normalizedStart, 8557);
+    EXPECT_EQ(row->firstSeg, 0);
+    EXPECT_EQ(row->lastSeg, 18);  // never past the last bar
+    EXPECT_EQ(row->startPt.x, 40);
+    EXPECT_EQ(row->endPt.x, 149);
+    ASSERT_EQ(row->unitSet.size(), 1u);
+    EXPECT_EQ(decoder.mUnitPool[static_cast<size_t>(row->unitSet[0])].endIdx, 18);
+}
+
+TEST(OnedRowReset, KeptStartAndStopUnitsFrameTheNewGap)
+{
+    KJQOnedDecoder decoder(nullptr, nullptr);
+    VTRef<KJQOnedRowDecoder> row = decoder.CreateRowDecoder(std::vector<int>(20, 10), false);
+    int start = -1, stop = -1;
+    OnedUnit* s = decoder.GetFirstFreeOnedUnit(start);
+    s->status = OUS_START;
+    s->startIdx = 2;
+    s->endIdx = 4;
+    OnedUnit* e = decoder.GetFirstFreeOnedUnit(stop);
+    e->status = OUS_STOP;
+    e->startIdx = 14;
+    e->endIdx = 16;
+    row->startUnitIdx = start;
+    row->endUnitIdx = stop;
+    const VTPoint_<int> pts[2] = {{20, 0}, {169, 0}};
+    row->ResetSegment(pts, 0, 10000, true, false);
+    EXPECT_EQ(row->firstSeg, 2);
+    EXPECT_EQ(row->lastSeg, 16);
+    ASSERT_EQ(row->unitSet.size(), 3u);
+    EXPECT_EQ(row->unitSet.front(), start);
+    EXPECT_EQ(row->unitSet.back(), stop);
+    const OnedUnit& gap = decoder.mUnitPool[static_cast<size_t>(row->unitSet[1])];
+    EXPECT_EQ(gap.startIdx, 5);
+    EXPECT_EQ(gap.endIdx, 13);
+    EXPECT_EQ(row->segments[2].normalizedStart, 0);
+}
+
+}  // namespace

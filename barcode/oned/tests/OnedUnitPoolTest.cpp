@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include "oned/KJQOnedDecoder.h"
+
+using namespace veltrosan;
+using namespace veltrosan::kjq;
+
+namespace {
+
+TEST(OnedUnitPool, TakeAndFreeCycle)
+{
+    KJQOnedDecoder decoder(nullptr, nullptr);
+    int a = -1, b = -1;
+    OnedUnit* first = decoder.GetFirstFreeOnedUnit(a);
+    first->status = OUS_CHARACTER;
+    first->score = 80;
+    first->startIdx = 3;
+    first->candidates[0].score = 77;
+    decoder.GetFirstFreeOnedUnit(b);
+    EXPECT_EQ(a, 0);
+    EXPECT_EQ(b, 1);
+    EXPECT_EQ(decoder.mUnitPool[1].poolIndex, 1);
+    EXPECT_EQ(decoder.mUsedUnitCount, 2);
+
+    EXPECT_TRUE(decoder.FreeOnedUnit());
+    EXPECT_TRUE(decoder.FreeOnedUnit());
+    EXPECT_EQ(decoder.mUsedUnitCount, 0);
+    // A freed record is reset, but keeps its candidates until refilled.
+    EXPECT_EQ(decoder.mUnitPool[0].status, OUS_UNDECODED);
+    EXPECT_EQ(decoder.mUnitPool[0].score, 0);
+    EXPECT_EQ(decoder.mUnitPool[0].startIdx, 0);
+    EXPECT_EQ(decoder.mUnitPool[0].poolIndex, -1);
+    EXPECT_EQ(decoder.mUnitPool[0].candidates[0].score, 77);
+
+    // Nothing left to free: the count stays at 0.
+    EXPECT_FALSE(decoder.FreeOnedUnit());
+    EXPECT_EQ(decoder.mUsedUnitCount, 0);
+
+    int again = -1;
+    OnedUnit* reused = decoder.GetFirstFreeOnedUnit(again);
+    EXPECT_EQ(again, 0);
+    EXPECT_EQ(reused, &decoder.mUnitPool[0]);
+    EXPECT_EQ(reused->poolIndex, 0);
+    // Every call grows the pool, so it may hold more records than are in use.
+    EXPECT_EQ(decoder.mUnitPool.size(), 3u);
+    EXPECT_EQ(decoder.mUsedUnitCount, 1);
+}
+
+TEST(OnedUnitPool, IndexesStayValidPastTheReservedSize)
+{
+    KJQOnedDecoder decoder(nullptr, nullptr);
+    std::vector<int> indexes;
+    for (int i = 0; i < 300; ++i) {
+        int index = -1;
+        OnedUnit* unit = decoder.GetFirstFreeOnedUnit(index);
+        unit->startIdx = i;
+        unit->endIdx = i + 1000;
+        indexes.push_back(index);
+    }
+    ASSERT_GT(decoder.mUnitPool.size(), 96u);
+    for (int i = 0; i < 300; ++i) {
+        const OnedUnit& unit = decoder.mUnitPool[static_cast<size_t>(indexes[static_cast<size_t>(i)])];
+        EXPECT_EQ(unit.startIdx, i);
+        EXPECT_EQ(unit.endIdx, i + 1000);
+        EXPECT_EQ(unit.poolIndex, i);
+    }
+}
+
+TEST(OnedUnitPool, ResetKeepsWhatTheRecordSays)
+{
+    OnedUnit unit;
+    unit.status = OUS_ITF_BAR_DIGIT;
+    unit.rowValues[0] = 4;
+    unit.isValid = false;
+    unit.runId = 9;
+    unit.rowNumber = 12;
+    unit.insertOutcome = 2;
+    unit.flags[3] = true;
+    unit.ResetUnit();
+    EXPECT_EQ(unit.status, 0);
+    EXPECT_EQ(unit.rowNumber, -1);
+    EXPECT_EQ(unit.insertOutcome, 0);
+    EXPECT_FALSE(unit.flags[3]);
+    EXPECT_EQ(unit.rowValues[0], 4);
+    EXPECT_FALSE(unit.isValid);
+    EXPECT_EQ(unit.runId, 9);
+    unit.startIdx = 2;
+    unit.endIdx = 5;
+    EXPECT_TRUE(unit.ContainIndicatedPos(2));
+    EXPECT_TRUE(unit.ContainIndicatedPos(5));
+    EXPECT_FALSE(unit.ContainIndicatedPos(6));
+}
+
+TEST(OnedRowProgress, ExtendPositionAndBoundary)
+{
+    KJQOnedDecoder decoder(nullptr, nullptr);
+    VTRef<KJQOnedRowDecoder> row = decoder.CreateRowDecoder(std::vector<int>(12, 2), false);
+    row->firstSeg = 1;
+    row->lastSeg = 10;
+    int index = -1;
+    OnedUnit* unit = decoder.GetFirstFreeOnedUnit(index);
+    unit->startIdx = 4;
+    unit->endIdx = 6;
+    SeekUnitStartPt toStop;
+    toStop.number = 2;
+    toStop.direction = 1;
+    SeekUnitStartPt toStart;
+    toStart.number = 1;
+    toStart.direction = 0;
+    EXPECT_EQ(decoder.GetExtendSegPos(toStop, row), -1);
+    row->anchorUnits[2] = index;
+    row->anchorUnits[1] = index;
+    EXPECT_EQ(decoder.GetExtendSegPos(toStop, row), 7);
+    EXPECT_EQ(decoder.GetExtendSegPos(toStart, row), 3);
+
+    struct Case {
+        SeekUnitStartPt* seek;
+        int position, count, reached;
+        bool beyond;
+    };
+    const std::vector<Case> cases = {
+        {&toStop, 7, 4, 10, false}, {&toStop, 8, 4, 11, true}, {&toStop, 7, 1, 7, true},
+        {&toStart, 4, 4, 1, false}, {&toStart, 3, 4, 0, true},
+    };
+    for (const Case& c : cases) {
+        int position = c.position, reached = -1;
+        EXPECT_EQ(decoder.IsBeyondBoundary(*c.seek, row, position, reached, c.count), c.beyond) << c.position;
+        EXPECT_EQ(reached, c.reached);
+    }
+
+    decoder.mDecodeRows.push_back(row);
+    row->triedMarkers[2] = 5;
+    decoder.ResetAllUnitInfoAtGivenCrticalPt(toStop);
+    EXPECT_EQ(row->triedMarkers[2], -2);
+    decoder.ResetAllLastExtendUnitInfoAtGivenCriticalPt(toStop);
+    EXPECT_EQ(row->anchorUnits[2], -1);
+    EXPECT_EQ(row->anchorUnits[1], index);
+    SeekUnitStartPt none;
+    decoder.ResetAllLastExtendUnitInfoAtGivenCriticalPt(none);
+    EXPECT_EQ(row->anchorUnits[1], index);
+}
+
+TEST(OnedRowProgress, FirstBarCentreOfStartAndStopSide)
+{
+    KJQOnedDecoder decoder(nullptr, nullptr);
+    VTRef<KJQOnedRowDecoder> row = decoder.CreateRowDecoder(std::vector<int>{3, 2, 5, 1, 7}, false);
+    row->SetRowNo(40);
+    VTPoint_<int> point;
+    EXPECT_EQ(GetStartEndPatternFirstSegmentCenterPt(&decoder, row, false, false, point), 3);
+    EXPECT_EQ(point.x, 1);
+    EXPECT_EQ(point.y, 40);
+    EXPECT_EQ(GetStartEndPatternFirstSegmentCenterPt(&decoder, row, true, false, point), 7);
+    EXPECT_EQ(point.x, 11 + 3);
+    // With a stop unit its last segment counts; reversed rows centre leftwards.
+    int index = -1;
+    OnedUnit* stop = decoder.GetFirstFreeOnedUnit(index);
+    stop->startIdx = 1;
+    stop->endIdx = 2;
+    row->endUnitIdx = index;
+    EXPECT_EQ(GetStartEndPatternFirstSegmentCenterPt(&decoder, row, true, true, point), 5);
+    EXPECT_EQ(point.x, 5 - 2);
+    VTRef<KJQOnedRowDecoder> empty = decoder.CreateRowDecoder(std::vector<int>{}, false);
+    EXPECT_EQ(GetStartEndPatternFirstSegmentCenterPt(&decoder, empty, false, false, point), -1);
+    EXPECT_EQ(point.x, 0);
+}
+
+TEST(ContinousOnedUnit, RunBounds)
+{
+    KJQOnedDecoder decoder(nullptr, nullptr);
+    ContinousOnedUnit run;
+    int begin = 7, end = 8;
+    run.GetBeginEndPos(&decoder, begin, end);
+    EXPECT_EQ(begin, 7);
+    EXPECT_EQ(run.GetLastOnedUnit(), -1);
+    run.RemoveLastOnedUnit();
+    for (auto [from, to] : {std::pair<int, int>{10, 15}, {16, 21}, {22, 27}}) {
+        int index = -1;
+        OnedUnit* unit = decoder.GetFirstFreeOnedUnit(index);
+        unit->startIdx = from;
+        unit->endIdx = to;
+        run.units.push_back(index);
+    }
+    run.GetBeginEndPos(&decoder, begin, end);
+    EXPECT_EQ(begin, 10);
+    EXPECT_EQ(end, 27);
+    EXPECT_EQ(run.GetLastOnedUnit(), 2);
+    run.RemoveLastOnedUnit();
+    EXPECT_EQ(run.GetLastOnedUnit(), 1);
+}
+
+}  // namespace
