@@ -25,6 +25,9 @@ public:
     int ExecuteTask(VTTaskOutput* taskOutput, VTSemaphore* semaphore) override;
     // Region predetection, barcode localization, barcode decoding.
     std::vector<SectionType> GetTaskAllSections() override;
+    VTRef<VTParameterTree> CreateLocalizedBarcodeSectionTree(VT_TaskSettingBase* setting,
+                                                             const std::string& targetDefName,
+                                                             const std::string& taskName) override;
     VTRef<VTParameterTree> CreateDecodeBarcodeSectionTree(VT_TaskSettingBase* setting, const std::string& targetDefName,
                                                           const std::string& taskName) override;
 
