@@ -128,8 +128,8 @@ int BarcodeLocalizationSectionProcesser::ExecuteSection(VTRef<VTRegionObject> re
             typedNode->GetAncestorNode(IRUT_TRANSFORMED_GRAYSCALE_IMAGE));
         VTRef<DW_TransformedGrayscaleImage> gray =
             grayNode ? grayNode->GetData(region.get(), nullptr, true) : VTRef<DW_TransformedGrayscaleImage>();
-        if (!gray && timedOut(source))
-            return BranchEnd::TimeOut;
+        if (grayNode && !gray)
+            return timedOut(source) ? BranchEnd::TimeOut : BranchEnd::Next;
         VTRef<VTMatrix> grayImage;
         VTRef<VTMatrix> grayTransform;
         if (gray)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include <opencv2/imgcodecs.hpp>
@@ -10,6 +11,8 @@
 #include "api/KJQ_BarcodeReaderTaskSetting.h"
 #include "falvex/BarcodeFormats.h"
 #include "falvex/DataProcessHashIds.h"
+#include "falvex/PredetectRegionSectionTree.h"
+#include "falvex/VT_ImageParameter.h"
 #include "falvex/SectionNode.h"
 #include "falvex/SourceImagePhaseCache.h"
 #include "falvex/VTTransform.h"
@@ -71,6 +74,8 @@ public:
     {
         ++fetches;
         this->userData = userData;
+        if (onFetch)
+            onFetch(userData);
         if (fetch == Fetch::TimeOut) {
             VTSourceImageObject* source = region->GetSourceImageObject().get();
             while (!source->IsTimeOut())
@@ -81,6 +86,7 @@ public:
     int mode;
     Fetch fetch = Fetch::Data;
     VTRef<Unit> unit{new Unit()};
+    std::function<void(void*)> onFetch;
     int fetches = 0;
     void* userData = nullptr;
 };
@@ -172,10 +178,21 @@ protected:
         ScratchDirTest::TearDown();
     }
 
-    void Load(const cv::Mat& picture, bool withCache = true)
+    // scaleDownThreshold > 0: the tree's common part (colour image, its
+    // scaled-down copy, grey and transformed grey images) comes first.
+    void Load(const cv::Mat& picture, bool withCache = true, int scaleDownThreshold = 0)
     {
         VTDataManagerPool::GetInstance()->GetCacheManager()->CleanAllCacheMap(this);
-        tree = MakeRef<VTParameterTree>("roi", "task", ST_BARCODE_LOCALIZATION);
+        if (scaleDownThreshold > 0) {
+            VT_ImageParameter parameter;
+            parameter.GetColourConversionModes() = {VTLX_ColourConversionModeStruct()};
+            parameter.GetGrayscaleTransformationModes().clear();
+            parameter.GetGrayscaleTransformationModes().emplace_back(GTM_ORIGINAL);
+            parameter.SetScaleDownThreshold(scaleDownThreshold);
+            tree = InitPredetectRegionSectionTree(&parameter, 1, "roi", "task", ST_BARCODE_LOCALIZATION);
+        } else {
+            tree = MakeRef<VTParameterTree>("roi", "task", ST_BARCODE_LOCALIZATION);
+        }
         tree->SetIntermediateResultReceivers(&receivers);
         receivers.receivers = {&receiver};
         image = MakeRef<VTMatrix>(picture);
@@ -198,7 +215,9 @@ protected:
     // the source image scaled by scale.
     FakeTypedNode* Branch(int mode, std::vector<VT_Quad> quads, float scale = 1.0f, int locatedType = LBF_QR_CODE)
     {
-        candidates.push_back(std::make_unique<FakeCandidateNode>(IRUT_CANDIDATE_BARCODE_ZONES, tree.get(), nullptr, mode));
+        const auto& grays = tree->GetNodesFromMap(IRUT_TRANSFORMED_GRAYSCALE_IMAGE);
+        ParameterNodeBase* gray = grays.empty() ? nullptr : grays.front();
+        candidates.push_back(std::make_unique<FakeCandidateNode>(IRUT_CANDIDATE_BARCODE_ZONES, tree.get(), gray, mode));
         typed.push_back(std::make_unique<FakeTypedNode>(IRUT_LOCALIZED_BARCODES, tree.get(), candidates.back().get(), 0));
         FakeTypedNode* node = typed.back().get();
         relation->GetChildNodes(static_cast<int>(IRUT_LOCALIZED_BARCODES)).push_back(node);
@@ -413,6 +432,37 @@ TEST_F(LocalizationSection, AnEmptyFetchWithoutTimeOutSkipsOnlyThatBranch)
     ASSERT_EQ(decode.decoded.size(), 1u);
     EXPECT_EQ(decode.decoded[0]->GetVertex(0).x, 400);
     ASSERT_EQ(receiver.units.size(), 1u);
+}
+
+// The branch's transformed grey image reaches the decoder; it is the image
+// before scale-down only when the tree did not scale the region down.
+TEST_F(LocalizationSection, TheBranchGreyImageReachesTheDecoder)
+{
+    // The shorter side halves while above the threshold: 1200 -> 300 under 512.
+    for (int threshold : {2048, 512}) {
+        cv::Mat page(1200, 1600, CV_8UC3, cv::Scalar(255, 255, 255));
+        Load(page, true, threshold);
+        typed.clear();
+        candidates.clear();
+        FakeTypedNode* node = Branch(LM_LINES, {Box(10, 10, 60, 60)});
+        VTRef<VTMatrix> transformed;
+        VTRef<VTMatrix> beforeScale;
+        candidates[0]->onFetch = [&](void* userData) {
+            auto* decoder = static_cast<KJQ_CodeAreaDecoder*>(userData);
+            transformed = decoder->transformedGrayImage;
+            beforeScale = decoder->grayImageBeforeScale;
+        };
+        FakeDecodeSection decode;
+        ASSERT_EQ(Run(&decode, nullptr, R"({"ExpectedBarcodesCount": 1})"), 0) << threshold;
+        EXPECT_EQ(node->fetches, 1);
+        ASSERT_TRUE(transformed) << threshold;
+        EXPECT_EQ(transformed->cols(), threshold == 2048 ? 1600 : 400);
+        EXPECT_EQ(static_cast<bool>(beforeScale), threshold == 2048);
+        ASSERT_EQ(decode.decoded.size(), 1u);
+        auto* localized = dynamic_cast<LocalizedBarcodeObject*>(decode.decoded[0].get());
+        ASSERT_NE(localized, nullptr);
+        EXPECT_EQ(static_cast<bool>(localized->GetGrayImageBeforeScale()), threshold == 2048);
+    }
 }
 
 // Zones found on a half-size image come back on the source image.
