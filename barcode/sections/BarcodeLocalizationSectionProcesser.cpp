@@ -150,9 +150,9 @@ int BarcodeLocalizationSectionProcesser::ExecuteSection(VTRef<VTRegionObject> re
         const int mode = nodes.localizationMode(candidateNode);
         if (m_next) {
             if (mode != LM_ONED_FAST_SCAN) {
-                auto* binaryNode = candidateNode ? dynamic_cast<PN_TextureRemovedBinaryImage*>(
-                                                       candidateNode->GetAncestorNode(IRUT_TEXTURE_REMOVED_BINARY_IMAGE))
-                                                 : nullptr;
+                ParameterNodeBase* ancestor =
+                    candidateNode ? candidateNode->GetAncestorNode(IRUT_TEXTURE_REMOVED_BINARY_IMAGE) : nullptr;
+                auto* binaryNode = dynamic_cast<PN_TextureRemovedBinaryImage*>(ancestor);
                 for (int pass = 0; pass < 2 && binaryNode; ++pass) {
                     VTRef<DW_TextureRemovedBinaryImage> binary = binaryNode->GetData(region.get(), nullptr, true);
                     if (!binary) {

@@ -218,7 +218,8 @@ protected:
         const auto& grays = tree->GetNodesFromMap(IRUT_TRANSFORMED_GRAYSCALE_IMAGE);
         ParameterNodeBase* gray = grays.empty() ? nullptr : grays.front();
         candidates.push_back(std::make_unique<FakeCandidateNode>(IRUT_CANDIDATE_BARCODE_ZONES, tree.get(), gray, mode));
-        typed.push_back(std::make_unique<FakeTypedNode>(IRUT_LOCALIZED_BARCODES, tree.get(), candidates.back().get(), 0));
+        typed.push_back(
+            std::make_unique<FakeTypedNode>(IRUT_LOCALIZED_BARCODES, tree.get(), candidates.back().get(), 0));
         FakeTypedNode* node = typed.back().get();
         relation->GetChildNodes(static_cast<int>(IRUT_LOCALIZED_BARCODES)).push_back(node);
         VTRef<VTMatrix> transform = VTTransform::GetIdentityMatrix();
