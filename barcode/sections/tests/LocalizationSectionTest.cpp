@@ -435,6 +435,19 @@ TEST_F(LocalizationSection, AnEmptyFetchWithoutTimeOutSkipsOnlyThatBranch)
     ASSERT_EQ(receiver.units.size(), 1u);
 }
 
+TEST_F(LocalizationSection, DirectScanCandidatesAreMadeReadyBeforeTheTypedZones)
+{
+    Branch(LM_SCAN_DIRECTLY, {Box(10, 10, 60, 60)});
+    Branch(LM_LINES, {Box(200, 10, 60, 60)});
+    FakeDecodeSection decode;
+    ASSERT_EQ(Run(&decode, nullptr, R"({"ExpectedBarcodesCount": 1})"), 0);
+    EXPECT_EQ(candidates[0]->fetches, 1);
+    EXPECT_EQ(candidates[0]->unit->generated, 1);
+    EXPECT_EQ(candidates[1]->fetches, 1);
+    EXPECT_EQ(candidates[1]->unit->generated, 0);
+    EXPECT_EQ(decode.decoded.size(), 2u);
+}
+
 // The branch's transformed grey image reaches the decoder; it is the image
 // before scale-down only when the tree did not scale the region down.
 TEST_F(LocalizationSection, TheBranchGreyImageReachesTheDecoder)
