@@ -203,13 +203,11 @@ void copyCodeArea(KJQ_CodeArea& to, const KJQ_CodeArea& from)
     to.oneDConfirmation = from.oneDConfirmation;
     to.textureVerdict = from.textureVerdict;
     to.oneDRunCount = from.oneDRunCount;
-    to.pdf417EndConfidence = from.pdf417EndConfidence;
-    to.isBoundaryComplete = from.isBoundaryComplete;
     to.assemblyScore = from.assemblyScore;
     to.unevenEnds = from.unevenEnds;
     to.polarityFlag = from.polarityFlag;
-    to.ecc000_140Candidate = from.ecc000_140Candidate;
     to.useProbeMode1 = from.useProbeMode1;
+    to.postalCodeCharacter = from.postalCodeCharacter;
     to.m_longestBorderLength = from.m_longestBorderLength;
 }
 

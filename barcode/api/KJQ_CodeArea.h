@@ -170,13 +170,18 @@ public:
     int oneDConfirmation = 2;  // 0 and 1: bars confirmed; 2 not confirmed
     int textureVerdict = 0;
     int oneDRunCount = 0;
-    int pdf417EndConfidence = 0;  // 100 or 0
-    bool isBoundaryComplete = false;
     int assemblyScore = 0;
     bool unevenEnds = false;
     int polarityFlag = 0;  // 32: the seed block was a hole contour
-    bool ecc000_140Candidate = false;
     bool useProbeMode1 = false;  // scan rows across the zone probe in mode 1
+    // 0 or 2 from the postal direct scan; 3 for a composite's postal attempt.
+    int postalCodeCharacter = 0;
+    // Some members above carry more than one role: isFormatConfirmed is also
+    // "the boundary is complete" (both PDF417 patterns, all QR finder
+    // patterns, the DataMatrix border settled), detailFlag2 the ECC 000-140
+    // candidate mark, pdf417Info.value2 the PDF417 end confidence (100 or 0),
+    // isBoundFound "skip decoding", boundStates[0..3] the per-side bound
+    // confidence and sideModules the DataMatrix border records.
 
 private:
     int m_longestBorderLength = static_cast<int>(0x80000000);

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "api/KJQ_CodeArea.h"
+#include "localization/PixBoundDetector.h"
 #include "falvex/VT_TaskSettingBase.h"
 #include "scanlocators/AreaBoundsInfo.h"
 #include "scanlocators/BoundTypes.h"
@@ -36,6 +37,16 @@ public:
     // and MaxiCode out.
     static bool ConvertExternalBarcodeFormat(std::uint64_t formats, BarcodeFormatContainer& out,
                                              bool withoutMicroKinds);
+    // The share of value along line (PixBoundDetector's); ratio, when given,
+    // receives it too.
+    static float CalcLineBlackWhiteRatio(const VTMatrix* image, const VT_LineSegmentEnhanced& line,
+                                         unsigned char value, bool band, int distance, float* ratio)
+    {
+        const float share = PixBoundDetector::CalcLineBlackWhiteRatio(image, line, value, band, distance);
+        if (ratio)
+            *ratio = share;
+        return share;
+    }
 };
 
 }  // namespace kjq

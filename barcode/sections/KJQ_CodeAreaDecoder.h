@@ -49,6 +49,8 @@ public:
     VTRef<SectionResultUnitBase> localizationResult;
     VTRef<VTMatrix> grayImageBeforeScale;
     VTRef<VTMatrix> grayImageBeforeScaleTransMat;
+    VTRef<VTMatrix> transformedGrayImage;  // set whenever the tree scales the image down
+    VTRef<VTMatrix> transformedGrayImageTransMat;
     VTRef<VTMatrix> binaryImage;  // used for zones without a located image
     VTRef<VTMatrix> binaryImageTransMat;
     VTRef<VTMatrix> boundaryImage;  // handed to the typed zones' boundary search

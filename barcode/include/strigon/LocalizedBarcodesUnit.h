@@ -7,11 +7,12 @@ namespace veltrosan {
 namespace kjq {
 namespace intermediate_results {
 
-// The localized barcodes of a region under one colour mode.
+// The localized barcodes of a region (one colour mode's, or the whole
+// section's).
 class VT_API CLocalizedBarcodesUnit : public veltrosan::intermediate_results::CIntermediateResultUnit {
 public:
     virtual int GetCount() const = 0;
-    // Owned by the unit; null for an index without an element.
+    // Null for an index outside 0 .. count - 1.
     virtual const CLocalizedBarcodeElement* GetLocalizedBarcode(int index) const = 0;
 };
 
