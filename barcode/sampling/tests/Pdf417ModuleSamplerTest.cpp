@@ -134,16 +134,9 @@ TEST(Pdf417ModuleSampler, CodewordWidthsFromThePatternWidths)
     EXPECT_EQ(51, KJQ_PDF417_ModuleSampler::getMinCodewordWidth(points));
 }
 
-// zint's rows of a PDF417 symbol.
-int zintRows(const std::string& options, const std::string& data, bool compact)
-{
-    return static_cast<int>(pdf417test::trimPdf417(pdf417test::zintDump(options, data), compact).size());
-}
-
 struct Symbol {
     std::string options;
     std::string data;
-    int columns;
     int level;
 };
 
@@ -156,8 +149,11 @@ void expectRead(const Symbol& s, int pixels, const std::string& convert, bool co
     ASSERT_FALSE(read.detections.empty());
     ASSERT_TRUE(read.result);
     EXPECT_EQ(s.data, read.result->getText());
-    EXPECT_EQ(s.columns, read.decoded->getBarcodeColumnCount());
-    EXPECT_EQ(zintRows(s.options, s.data, compact), read.decoded->getBarcodeRowCount());
+    // zint's own rows and columns (it widens a symbol whose rows would not do).
+    const pdf417test::Grid grid = pdf417test::trimPdf417(pdf417test::zintDump(s.options, s.data), compact);
+    const int columns = (static_cast<int>(grid[0].size()) - (compact ? 35 : 69)) / 17;
+    EXPECT_EQ(columns, read.decoded->getBarcodeColumnCount());
+    EXPECT_EQ(static_cast<int>(grid.size()), read.decoded->getBarcodeRowCount());
     EXPECT_EQ(s.level, read.decoded->getBarcodeECLevel());
 }
 
@@ -165,7 +161,96 @@ TEST(Pdf417ModuleSamplerImages, EveryColumnCountUpright)
 {
     for (int columns = 1; columns <= 30; ++columns) {
         std::string data = "Columns " + std::to_string(columns) + " of PDF417";
-        expectRead({"-b 55 --cols=" + std::to_string(columns), data, columns, 2}, 3, "");
+        expectRead({"-b 55 --cols=" + std::to_string(columns), data, 2}, 3, "");
     }
+}
+TEST(Pdf417ModuleSamplerImages, EveryLevelAtTwoToFourPixels)
+{
+    for (int level = 0; level <= 8; ++level)
+        for (int pixels = 2; pixels <= 4; ++pixels) {
+            std::string data = "Level " + std::to_string(level) + " read at " + std::to_string(pixels);
+            expectRead({"-b 55 --cols=4 --secure=" + std::to_string(level), data, level}, pixels, "");
+        }
+}
+
+TEST(Pdf417ModuleSamplerImages, CompactAndMacroSymbols)
+{
+    expectRead({"-b 56 --cols=3", "Compact PDF417 symbol", 2}, 3, "", true);
+    expectRead({"-b 56 --cols=6 --secure=4", "Compact at 2 px", 4}, 2, "", true);
+    expectRead({"-b 55 --cols=5 --structapp=2,3,4711", "Macro segment two", 2}, 3, "");
+}
+
+TEST(Pdf417ModuleSamplerImages, TurnedBlurredAndNoisy)
+{
+    const Symbol s{"-b 55 --cols=6 --secure=3", "Turned, blurred and noisy PDF417", 3};
+    for (const char* convert : {"-rotate 4", "-rotate -4", "-rotate 180", "-blur 0x0.8",
+                                "-distort Perspective '0,0 3,2 400,0 395,6 0,100 2,97 400,100 398,100'",
+                                "-attenuate 0.4 +noise Gaussian", "-rotate 3 -blur 0x0.8"})
+        for (int pixels : {3, 4})
+            expectRead(s, pixels, convert);
+}
+TEST(Pdf417ModuleSamplerImages, StartOnlyAndStopOnlyOutlines)
+{
+    const Symbol s{"-b 55 --cols=5", "One pattern cropped off", 2};
+    // At 3 px the quiet zone and the stop pattern take 60 px on the right;
+    // the quiet zone and the start pattern without its last space 52 px on
+    // the left.
+    struct Crop {
+        const char* convert;
+        bool leftIndicator;
+    };
+    for (const Crop& c : {Crop{"-gravity East -chop 60x0 -splice 6x0", true},
+                          Crop{"-gravity West -chop 52x0 -splice 6x0", false}}) {
+        SCOPED_TRACE(c.convert);
+        VTRef<VTMatrix> image = symbolImage(s.options, s.data, 3, c.convert);
+        ASSERT_TRUE(image);
+        Read read = readPdf417(image);
+        ASSERT_FALSE(read.detections.empty());
+        const auto points = read.detector->getPoints().front();
+        EXPECT_EQ(c.leftIndicator, static_cast<bool>(points[4]));
+        EXPECT_EQ(!c.leftIndicator, static_cast<bool>(points[6]));
+        const VTRef<zxing::pdf417::DetectionResult>& detection = read.detections.front();
+        // Columns run away from the indicator that was found.
+        EXPECT_EQ(c.leftIndicator, detection->getLeftToRight());
+        EXPECT_TRUE(detection->getDetectionResultColumn(0));
+        EXPECT_TRUE(detection->getDetectionResultColumn(detection->getBarcodeColumnCount() + 1));
+        ASSERT_TRUE(read.result);
+        EXPECT_EQ(s.data, read.result->getText());
+    }
+}
+// Whether the peer reader finds the text in the PNG.
+bool peerReads(const std::string& png, const std::string& text)
+{
+    bool ok = false;
+    const std::string out = symboltools::run("ZXingReader -format PDF417 " + png + " 2>&1", &ok);
+    return out.find("Text:       \"" + text + "\"") != std::string::npos;
+}
+
+TEST(Pdf417ModuleSamplerImages, ReadsAtLeastWhatThePeerReaderReads)
+{
+    int ours = 0;
+    int peer = 0;
+    int images = 0;
+    for (int columns : {2, 7, 12})
+        for (int pixels : {2, 3, 4})
+            for (const char* convert : {"", "-rotate 4", "-rotate -4", "-rotate 180", "-blur 0x0.8",
+                                        "-attenuate 0.4 +noise Gaussian",
+                                        "-distort Perspective '0,0 4,3 300,0 296,0 0,80 0,80 300,80 297,76'"}) {
+                const std::string data = "Peer " + std::to_string(columns) + " " + std::to_string(pixels) + convert +
+                                         " read by both readers 0123456789 0123456789";
+                std::string png;
+                VTRef<VTMatrix> image =
+                    symbolImage("-b 55 --cols=" + std::to_string(columns), data, pixels, convert, &png);
+                ASSERT_TRUE(image);
+                ++images;
+                Read read = readPdf417(image);
+                const bool oursRead = read.result && read.result->getText() == data;
+                const bool peerRead = peerReads(png, data);
+                ours += oursRead ? 1 : 0;
+                peer += peerRead ? 1 : 0;
+                if (peerRead && !oursRead)
+                    ADD_FAILURE() << "only the peer reads " << data;
+            }
+    EXPECT_GE(ours, peer) << "of " << images;
 }
 }  // namespace
