@@ -253,7 +253,7 @@ TEST(ZintMicroPdf417Image, DecodesUprightAndUpsideDownAtThreePixelsPerModule)
                 SCOPED_TRACE(std::to_string(columns) + " " + data + " rotated " + std::to_string(rotation));
                 VTRef<veltrosan::VTMatrix> image = zintPng("-b 84 --cols=" + std::to_string(columns), data, rotation);
                 ASSERT_TRUE(image);
-                const int border[2] = {0, image->rows() - 1};
+                const int border[4] = {0, image->rows() - 1, 0, image->cols() - 1};
                 VTRef<PDF417DetectorResult> found = MicroPDF417Detector::detect(image, false, nullptr, border, false, 0);
                 ASSERT_TRUE(found);
                 EXPECT_EQ(rotation == 180, found->getIsRotated());
