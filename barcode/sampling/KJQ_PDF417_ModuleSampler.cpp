@@ -59,10 +59,7 @@ std::vector<KJQ_PDF417_ModuleSampler::ResultRef> KJQ_PDF417_ModuleSampler::scan(
             continue;
         const int a = getMinCodewordWidth(points);
         const int b = getMaxCodewordWidth(points);
-        // Without a single pattern width there is nothing to size codewords by.
-        if (a == INT_MAX || b <= 0)
-            continue;
-        moduleWidth = static_cast<float>((a + b) / 34.0);
+        moduleWidth = a == INT_MAX ? 0.0f : static_cast<float>((a + b) / 34.0);
         int startRowLimit = -1;
         int endRowLimit = -1;
         if (!points[4] || !points[6]) {
@@ -99,6 +96,9 @@ KJQ_PDF417_ModuleSampler::ResultRef KJQ_PDF417_ModuleSampler::generateDetectionR
     const VTRef<VTMatrix>& image, Points& points, VTRef<PDF417DecodeInfo>& decodeInfo, int a, int b,
     int startRowLimit, int endRowLimit)
 {
+    // Without a single pattern width there is nothing to size codewords by.
+    if (a == INT_MAX || b <= 0)
+        return nullptr;
     auto box = MakeRef<BoundingBox>(image, points[4], points[5], points[6], points[7], startRowLimit, endRowLimit);
     if (!box->isValid())
         return nullptr;

@@ -6,6 +6,8 @@
 #include "ZintSymbols.h"
 #include "api/KJQ_CodeArea.h"
 #include "sampling/KJQ_MicroPDF417_ModuleSampler.h"
+
+using veltrosan::kjq::KJQ_MicroPDF417_ModuleSampler;
 #include "twod/pdf417/MicroPDF417Common.h"
 #include "twod/pdf417/PDF417Common.h"
 
@@ -147,6 +149,91 @@ TEST(CompositeComponentSampling, CcaAndCcbComponentsGiveTheDumpsCodewords)
             detection->getDetectionResultColumns();
             EXPECT_EQ(c.codewords, votedCodewords(*detection));
         }
+}
+
+TEST(CompositeComponentSampling, CccComponentThroughThePdf417Sampler)
+{
+    for (const std::string data : {"[21]A12345678", "[10]ABCDEF[21]01234567890123456789[91]CC-C COMPONENT 0123456789"}) {
+        SCOPED_TRACE(data);
+        const Grid grid = pdf417test::zintDump("-b 131 --mode=3 --primary=[01]12345678901231", data);
+        ASSERT_FALSE(grid.empty());
+        // The CC-C rows are those that begin with the start pattern.
+        int left = 0;
+        while (!grid[0][static_cast<std::size_t>(left)])
+            ++left;
+        int right = static_cast<int>(grid[0].size()) - 1;
+        while (!grid[0][static_cast<std::size_t>(right)])
+            --right;
+        const int columns = (right - left + 1 - 69) / 17;
+        ASSERT_GT(columns, 0);
+        std::vector<int> expected;
+        int rows = 0;
+        while (rows < static_cast<int>(grid.size()) && bits(grid, rows, left, 17) == 0x1FEA8) {
+            for (int c = 0; c < columns; ++c)
+                expected.push_back(PDF417Common::getCodeword(bits(grid, rows, left + 34 + 17 * c, 17)).first);
+            ++rows;
+        }
+        ASSERT_GT(rows, 2);
+        Read read = readPdf417(pdf417test::render(grid, 3, 3, 4));
+        ASSERT_FALSE(read.detections.empty());
+        const auto& detection = read.detections.front();
+        EXPECT_EQ(columns, detection->getBarcodeColumnCount());
+        EXPECT_EQ(rows, detection->getBarcodeRowCount());
+        EXPECT_EQ(expected, votedCodewords(*detection));
+    }
+}
+
+struct Rendered {
+    Grid grid;
+    Component component;
+    VTRef<VTMatrix> image;
+    VTRef<KJQ_CodeArea> zone;
+};
+
+Rendered renderComposite(const std::string& options)
+{
+    Rendered r;
+    r.grid = pdf417test::zintDump(options, "[21]A12345678");
+    r.component = microComponent(r.grid);
+    r.image = pdf417test::render(r.grid, 3, 2, 4);
+    r.zone = zoneOf(r.image, r.component.left, r.component.width, r.component.rows, 3, 2, 4, r.component.columns);
+    return r;
+}
+
+TEST(CompositeComponentSampling, ColumnCountsWithoutSizesGiveNoResult)
+{
+    Rendered r = renderComposite("-b 130 --mode=1 --primary=331234567890");
+    for (int columns : {0, 5, -1}) {
+        SCOPED_TRACE(columns);
+        r.zone->compositeColumnCount = columns;
+        Read read = readMicroPdf417(r.image, true, r.zone.get());
+        EXPECT_TRUE(read.detections.empty());
+        EXPECT_FALSE(read.detector);
+    }
+    // The component's own count reads.
+    r.zone->compositeColumnCount = r.component.columns;
+    EXPECT_FALSE(readMicroPdf417(r.image, true, r.zone.get()).detections.empty());
+}
+
+TEST(CompositeComponentSampling, CandidateWithoutTopRightReadsWithTheLeftWidths)
+{
+    Rendered r = renderComposite("-b 130 --mode=2 --primary=331234567890");
+    Read read = readMicroPdf417(r.image, true, r.zone.get());
+    ASSERT_FALSE(read.detections.empty());
+    KJQ_MicroPDF417_ModuleSampler::Points points = read.detector->getPoints().front();
+    points[1] = nullptr;
+    points[2] = nullptr;
+    KJQ_MicroPDF417_ModuleSampler sampler(nullptr);
+    sampler.isCompositeSymbol = true;
+    sampler.compositeColumnCount = r.component.columns;
+    VTRef<zxing::PDF417DecodeInfo> info;
+    VTRef<zxing::pdf417::DetectionResult> result = sampler.generateDetectionResult(r.image, points, info);
+    ASSERT_TRUE(result);
+    // Three pixels a module: a codeword is 51 pixels wide.
+    EXPECT_GE(result->getMinCodewordWidth(), 45);
+    EXPECT_LE(result->getMaxCodewordWidth(), 57);
+    EXPECT_FALSE(result->getDetectionResultColumn(result->getBarcodeColumnCount() + 1) &&
+                 result->getRowIndicatorColumn().second);
 }
 
 }  // namespace

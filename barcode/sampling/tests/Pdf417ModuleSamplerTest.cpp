@@ -134,6 +134,24 @@ TEST(Pdf417ModuleSampler, CodewordWidthsFromThePatternWidths)
     EXPECT_EQ(51, KJQ_PDF417_ModuleSampler::getMinCodewordWidth(points));
 }
 
+TEST(Pdf417ModuleSampler, OutlineWithoutPatternWidthsGivesNoResult)
+{
+    // Only the codeword-area corners: no pattern width sizes the codewords.
+    VTRef<VTMatrix> image = symbolImage("-b 55 --cols=3", "No widths", 3, "");
+    ASSERT_TRUE(image);
+    auto p = [](float x, float y) { return MakeRef<zxing::ResultPoint>(x, y); };
+    KJQ_PDF417_ModuleSampler::Points points(8);
+    points[4] = p(57, 6);
+    points[5] = p(57, image->rows() - 7.0f);
+    points[6] = p(image->cols() - 60.0f, 6);
+    points[7] = p(image->cols() - 60.0f, image->rows() - 7.0f);
+    KJQ_PDF417_ModuleSampler sampler(nullptr);
+    VTRef<zxing::PDF417DecodeInfo> info;
+    EXPECT_FALSE(sampler.generateDetectionResult(image, points, info, KJQ_PDF417_ModuleSampler::getMinCodewordWidth(points),
+                                                 KJQ_PDF417_ModuleSampler::getMaxCodewordWidth(points), -1, -1));
+    EXPECT_FALSE(info);
+}
+
 struct Symbol {
     std::string options;
     std::string data;
