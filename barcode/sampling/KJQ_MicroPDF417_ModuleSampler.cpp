@@ -26,11 +26,6 @@ using zxing::pdf417::PDF417DetectorResult;
 
 namespace {
 
-bool recognised(const VTRef<Codeword>& c)
-{
-    return c && c->pattern >= 0;
-}
-
 int clampInt(int v, int low, int high)
 {
     return std::max(low, std::min(v, high));
@@ -45,6 +40,17 @@ void clampPoint(VTRef<ResultPoint>& p, int left, int right, int top, int bottom)
     const float y = std::max(static_cast<float>(top), std::min(p->getY(), static_cast<float>(bottom)));
     if (x != p->getX() || y != p->getY())
         p = MakeRef<ResultPoint>(x, y);
+}
+
+// Scores are gathered on one row in step + 1.
+bool nextIsScoreRow(int& counter, int step)
+{
+    if (counter < step) {
+        ++counter;
+        return false;
+    }
+    counter = 0;
+    return true;
 }
 
 }  // namespace
@@ -196,17 +202,11 @@ KJQ_MicroPDF417_ModuleSampler::ResultRef KJQ_MicroPDF417_ModuleSampler::generate
                 }
                 s = previousStart;
             }
-            bool scoreRow = false;
-            if (scoreCounter < scoreStep) {
-                ++scoreCounter;
-            } else {
-                scoreCounter = 0;
-                scoreRow = true;
-            }
+            const bool scoreRow = nextIsScoreRow(scoreCounter, scoreStep);
             VTRef<Codeword> cw = detectCodeword(image, box->getMinX(), box->getMaxX(), leftToRight, s, y, a, b,
                                                 scoreRow, rap ? kRapResultColumn : kData);
             column->setCodeword(y, cw);
-            if (!recognised(cw))
+            if (!isRecognised(cw))
                 continue;
             if (scoreRow) {
                 scoreSum = static_cast<int>(static_cast<float>(scoreSum) + cw->score);
@@ -258,16 +258,10 @@ KJQ_MicroPDF417_ModuleSampler::IndicatorRef KJQ_MicroPDF417_ModuleSampler::getRA
     for (int increment : {1, -1}) {
         int x = static_cast<int>(startPoint->getX());
         for (int y = increment > 0 ? y0 : y0 - 1; y >= box->getMinY() && y <= box->getMaxY(); y += increment) {
-            bool scoreRow = false;
-            if (scoreCounter < scoreStep) {
-                ++scoreCounter;
-            } else {
-                scoreCounter = 0;
-                scoreRow = true;
-            }
+            const bool scoreRow = nextIsScoreRow(scoreCounter, scoreStep);
             VTRef<Codeword> cw = detectCodeword(image, 0, image->cols(), isLeft, x, y, a, b, scoreRow, kRapColumn);
             column->setCodeword(y, cw);
-            if (!recognised(cw))
+            if (!isRecognised(cw))
                 continue;
             if (scoreRow) {
                 scoreSum = static_cast<int>(static_cast<float>(scoreSum) + cw->score);

@@ -85,6 +85,11 @@ public:
     VTRef<zxing::pdf417::BoundingBox> adjustBoundingBox(const IndicatorRef& column) const;
 
     static bool isValidBarcodeColumn(const ResultRef& detectionResult, int barcodeColumn);
+    // A codeword was read (its pattern is known).
+    static bool isRecognised(const VTRef<zxing::pdf417::Codeword>& codeword)
+    {
+        return codeword && codeword->pattern >= 0;
+    }
     // Codeword width bounds from the start (one codeword) and stop
     // (18 modules) pattern widths of a candidate's eight points.
     static int getMaxCodewordWidth(const Points& points);

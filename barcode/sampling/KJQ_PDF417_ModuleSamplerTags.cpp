@@ -13,11 +13,6 @@ using zxing::pdf417::Codeword;
 
 namespace {
 
-bool recognised(const VTRef<Codeword>& c)
-{
-    return c && c->pattern >= 0;
-}
-
 // Which metadata item a row indicator of this row carries: 0 the upper row
 // count, 1 the level and lower row count, 2 the column count; -1 for none.
 int indicatorKind(const Codeword& c, bool isLeft)
@@ -29,7 +24,7 @@ int indicatorKind(const Codeword& c, bool isLeft)
 
 bool hasRow(const SPDF417Tag& tag, int rowCount)
 {
-    return recognised(tag.codeword) && tag.codeword->rowNumber >= 0 && tag.codeword->rowNumber < rowCount &&
+    return KJQ_PDF417_ModuleSampler::isRecognised(tag.codeword) && tag.codeword->rowNumber >= 0 && tag.codeword->rowNumber < rowCount &&
            tag.codeword->hasValidRowNumber();
 }
 
@@ -47,7 +42,7 @@ VTRef<BarcodeMetadata> KJQ_PDF417_ModuleSampler::getMetadata(std::vector<SPDF417
     };
     auto collect = [&](const std::vector<SPDF417Tag>& tags, bool isLeft) {
         for (const SPDF417Tag& tag : tags) {
-            if (!recognised(tag.codeword))
+            if (!isRecognised(tag.codeword))
                 continue;
             const Codeword& c = *tag.codeword;
             const int v = c.value % 30;
@@ -81,7 +76,7 @@ void KJQ_PDF417_ModuleSampler::RemoveIncorrect(std::vector<SPDF417Tag>& tags, co
                                                bool isLeft)
 {
     for (SPDF417Tag& tag : tags) {
-        if (!recognised(tag.codeword))
+        if (!isRecognised(tag.codeword))
             continue;
         const Codeword& c = *tag.codeword;
         const int v = c.value % 30;
@@ -134,7 +129,7 @@ int KJQ_PDF417_ModuleSampler::adjustRowNumbers(std::vector<std::vector<SPDF417Ta
             return;
         const std::vector<SPDF417Tag>& source = columns[static_cast<std::size_t>(indicator)];
         for (SPDF417Tag& tag : columns[static_cast<std::size_t>(neighbour)]) {
-            if (!recognised(tag.codeword) || hasRow(tag, rowCount))
+            if (!isRecognised(tag.codeword) || hasRow(tag, rowCount))
                 continue;
             int k = findFrontOrBackRow(source, tag.startRow, tag.rowSpan, 0.8f, true);
             if (k < 0)
@@ -156,7 +151,7 @@ int KJQ_PDF417_ModuleSampler::adjustRowNumbers(std::vector<std::vector<SPDF417Ta
         const int m = static_cast<int>(column.size());
         for (int i = 0; i < m; ++i) {
             SPDF417Tag& tag = column[static_cast<std::size_t>(i)];
-            if (!recognised(tag.codeword) || hasRow(tag, rowCount))
+            if (!isRecognised(tag.codeword) || hasRow(tag, rowCount))
                 continue;
             const int bucket = tag.codeword->bucket;
             int found = -1;
