@@ -137,6 +137,26 @@ TEST(MicroPdf417ModuleSampler, CcaSizesFromMeasuredRows)
     EXPECT_EQ(-1, sampler.CheckIsCCASymbol(13, 2, 1, 51));
 }
 
+TEST(MicroPdf417ModuleSampler, DataColumnsFromTheWidthBetweenTheRowAddresses)
+{
+    // Codewords 51 pixels wide, row addresses 30: a box 214 pixels wide
+    // leaves exactly three codewords between the outer row addresses.
+    auto image = MakeRef<VTMatrix>(10, 400, CV_8UC1, 0, true);
+    auto p = [](float x, float y) { return MakeRef<zxing::ResultPoint>(x, y); };
+    for (int extra : {0, 1}) {
+        SCOPED_TRACE(extra);
+        const float right = 214.0f + static_cast<float>(extra);
+        auto box = MakeRef<BoundingBox>(image, p(0, 0), p(0, 7), p(right, 0), p(right, 7));
+        Sampler sampler(nullptr);
+        VTRef<DetectionResultRowIndicatorColumn> left = rapColumn({1, 2, 3, 4, 5, 6, 7, 8}, true);
+        auto metadata = sampler.getBarcodeMetadata(left, rapColumn({1, 2, 3, 4, 5, 6, 7, 8}, false), box, 51, 51);
+        ASSERT_TRUE(metadata);
+        // Two data columns; three with the centre row address column make four.
+        EXPECT_EQ(extra == 0 ? 2 : 4, metadata->getColumnCount());
+        EXPECT_EQ(8, metadata->getRowCount());
+    }
+}
+
 // Sizes zint makes for one column count, by data length.
 std::map<int, std::string> dataForEverySize(int columns)
 {
