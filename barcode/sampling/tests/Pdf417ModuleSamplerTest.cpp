@@ -152,6 +152,22 @@ TEST(Pdf417ModuleSampler, OutlineWithoutPatternWidthsGivesNoResult)
     EXPECT_FALSE(info);
 }
 
+TEST(Pdf417ModuleSampler, StopRequestEndsTheScan)
+{
+    VTRef<VTMatrix> image = symbolImage("-b 55 --cols=3", "Stopped early", 3, "");
+    ASSERT_TRUE(image);
+    veltrosan::kjq::DecodeUnitSettings settings;
+    for (bool stop : {false, true}) {
+        SCOPED_TRACE(stop);
+        settings.exitFlag = stop;
+        KJQ_PDF417_ModuleSampler sampler(&settings);
+        VTRef<zxing::pdf417::PDF417DetectorResult> found;
+        VTRef<zxing::PDF417DecodeInfo> info;
+        EXPECT_EQ(stop, sampler.scan(found, image, nullptr, nullptr, nullptr, false, info).empty());
+        EXPECT_EQ(stop, !info);
+    }
+}
+
 struct Symbol {
     std::string options;
     std::string data;
