@@ -17,6 +17,8 @@ packages=(
   # tools that make test data
   zint qrencode dmtx-utils imagemagick libtiff-tools poppler-utils qpdf zbar-tools
   libjpeg-turbo-progs
+  # the peer PDF417 reader the sampler tests and benchmark compare with
+  zxing-cpp-tools libzxing-dev
   fonts-dejavu-core fonts-ocr-b
 )
 

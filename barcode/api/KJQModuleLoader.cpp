@@ -1,6 +1,7 @@
 #include "api/KJQModuleLoader.h"
 
 #include "api/LocalizationModeStruct.h"
+#include "sampling/KJQ_MicroPDF417_ModuleSampler.h"
 #include "twod/aztec/Decoder.h"
 #include "twod/maxicode/Decoder.h"
 #include "twod/pdf417/MicroPDF417Common.h"
@@ -43,6 +44,18 @@ void GenMicroPDF417BitMatrixEntry(zxing::pdf417::DetectionResult* detectionResul
         made->release();
 }
 
+// The table passes the image and the detector result untyped.
+void MicroPdf417SamplingEntry(std::vector<entry::DetectionResultRef>& detectionResults, entry::ObjectRef& detectorResult,
+                              VTMatrix* image, CImageParameters* imageParameters, const DecodeUnitSettings* settings,
+                              VTContourImg* contourImage, KJQ_CodeArea* zone, bool detectorFlag,
+                              entry::DecodeInfoRef& decodeInfo, bool isComposite)
+{
+    VTRef<zxing::pdf417::PDF417DetectorResult> found;
+    MicroPdf417Sampling(detectionResults, found, VTRef<VTMatrix>(image), imageParameters, settings, contourImage, zone,
+                        detectorFlag, decodeInfo, isComposite);
+    detectorResult = found;
+}
+
 }  // namespace
 
 void KJQModuleLoader::BindEntries(KJQModuleEntries& entries)
@@ -52,6 +65,8 @@ void KJQModuleLoader::BindEntries(KJQModuleEntries& entries)
     entries.MicroQRDecode = &::MicroQRDecode;
     entries.MicroPdf417Decode = &::MicroPdf417Decode;
     entries.GenMicroPDF417BitMatrixByCodewords = &GenMicroPDF417BitMatrixEntry;
+    entries.MicroPdf417Sampling = &MicroPdf417SamplingEntry;
+    entries.MicroPdf417getRAPStartValue = &::MicroPdf417getRAPStartValue;
 }
 
 void KJQModuleLoader::Init()

@@ -74,6 +74,9 @@ public:
     void setRapStartNumbers(int v) { m_rapStartNumbers = v; }
     bool getLeftToRight() const { return m_leftToRight; }
     void setLeftToRight(bool v) { m_leftToRight = v; }
+    // The longest run of equal clusters the sampler met down a column.
+    int getLongestBucketRun() const { return m_longestBucketRun; }
+    void setLongestBucketRun(int v) { m_longestBucketRun = v; }
     const DecodeUnitSettings* getSettings() const { return m_settings; }
 
 private:
@@ -109,6 +112,7 @@ private:
     const DecodeUnitSettings* m_settings = nullptr;
     int m_rapStartNumbers = 0;
     bool m_leftToRight = true;
+    int m_longestBucketRun = 0;
 };
 
 }  // namespace pdf417

@@ -101,6 +101,67 @@ void dropOutliers(std::vector<Line*>& lines, bool byWidth, bool forward)
     }
 }
 
+// The lines whose matches confirm the pattern; empty when none do.
+std::vector<Line*> confirmPattern(const veltrosan::VTMatrix& image, std::vector<Line>& lines, int limit,
+                                  const int* pattern, int patternLength, bool leftToRight, int delta)
+{
+    // Each pass moves every line to its next match; a group of lines whose
+    // matches line up (three, or two that are not neighbours) confirms the
+    // pattern. Otherwise the earliest match is passed over.
+    std::vector<Line*> group;
+    const int count = static_cast<int>(lines.size());
+    for (int pass = 0; pass < 200; ++pass) {
+        for (Line& line : lines)
+            if (!line.exhausted && !line.match.found) {
+                line.match = search(image, line.row, line.scan, limit, pattern, patternLength, leftToRight,
+                                    &line.counters);
+                if (!line.match.found)
+                    line.exhausted = true;
+            }
+        group.clear();
+        int bestOuter = 0;
+        for (int k = 0; k < count; ++k) {
+            const Line& anchor = lines[static_cast<std::size_t>(k)];
+            if (!anchor.match.found)
+                continue;
+            std::vector<Line*> members;
+            int lowest = count;
+            int highest = -1;
+            for (int j = 0; j < count; ++j) {
+                Line& other = lines[static_cast<std::size_t>(j)];
+                if (other.match.found &&
+                    std::abs(outerOf(other.match, leftToRight) - outerOf(anchor.match, leftToRight)) <= std::abs(delta) &&
+                    std::abs(other.match.width() - anchor.match.width()) <= std::abs(delta)) {
+                    members.push_back(&other);
+                    lowest = std::min(lowest, j);
+                    highest = std::max(highest, j);
+                }
+            }
+            bool enough = members.size() >= 3 || highest - lowest >= 2;
+            int outer = outerOf(anchor.match, leftToRight) * (leftToRight ? 1 : -1);
+            if (enough && (group.empty() || outer < bestOuter)) {
+                group = members;
+                bestOuter = outer;
+            }
+        }
+        if (!group.empty())
+            break;
+        // Pass over the earliest match in the scan direction.
+        Line* earliest = nullptr;
+        for (Line& line : lines)
+            if (line.match.found &&
+                (!earliest || outerOf(line.match, leftToRight) * (leftToRight ? 1 : -1) <
+                                  outerOf(earliest->match, leftToRight) * (leftToRight ? 1 : -1)))
+                earliest = &line;
+        if (!earliest)
+            return {};
+        int skip = earliest->counters.size() >= 2 ? earliest->counters[0] + earliest->counters[1] : 1;
+        earliest->scan = outerOf(earliest->match, leftToRight) + (leftToRight ? skip : -skip);
+        earliest->match = Match();
+    }
+    return group;
+}
+
 bool hasStopPattern(const std::vector<Detector::Points>& vertices)
 {
     return !vertices.empty() && (vertices.front()[2] || vertices.front()[3]);
@@ -204,69 +265,25 @@ Detector::Points Detector::findRowsWithPattern(const veltrosan::VTMatrix& image,
     height = std::min(height, image.rows() - 1);
     if (width > image.cols())
         width = image.cols() / 2;
-    const int step = (height - startRow) / 6;
-    if (step < 1)
-        return result;
+    // Scan lines spread over the area; a short symbol in a tall area (a
+    // wide symbol turned a little) may cross too few of them, so a second,
+    // denser set is tried when the first confirms nothing.
     const int delta = leftToRight ? 20 : -20;
     const int limit = width;
-
-    std::vector<Line> lines(kScanLines);
-    for (int k = 0; k < kScanLines; ++k) {
-        lines[static_cast<std::size_t>(k)].row = startRow + (k + 1) * step;
-        lines[static_cast<std::size_t>(k)].scan = startColumn;
-    }
-    // Each pass moves every line to its next match; a group of lines whose
-    // matches line up (three, or two that are not neighbours) confirms the
-    // pattern. Otherwise the earliest match is passed over.
+    std::vector<Line> lines;
     std::vector<Line*> group;
-    for (int pass = 0; pass < 200; ++pass) {
-        for (Line& line : lines)
-            if (!line.exhausted && !line.match.found) {
-                line.match = search(image, line.row, line.scan, limit, pattern, patternLength, leftToRight,
-                                    &line.counters);
-                if (!line.match.found)
-                    line.exhausted = true;
-            }
-        group.clear();
-        int bestOuter = 0;
-        for (int k = 0; k < kScanLines; ++k) {
-            const Line& anchor = lines[static_cast<std::size_t>(k)];
-            if (!anchor.match.found)
-                continue;
-            std::vector<Line*> members;
-            int lowest = kScanLines;
-            int highest = -1;
-            for (int j = 0; j < kScanLines; ++j) {
-                Line& other = lines[static_cast<std::size_t>(j)];
-                if (other.match.found &&
-                    std::abs(outerOf(other.match, leftToRight) - outerOf(anchor.match, leftToRight)) <= std::abs(delta) &&
-                    std::abs(other.match.width() - anchor.match.width()) <= std::abs(delta)) {
-                    members.push_back(&other);
-                    lowest = std::min(lowest, j);
-                    highest = std::max(highest, j);
-                }
-            }
-            bool enough = members.size() >= 3 || highest - lowest >= 2;
-            int outer = outerOf(anchor.match, leftToRight) * (leftToRight ? 1 : -1);
-            if (enough && (group.empty() || outer < bestOuter)) {
-                group = members;
-                bestOuter = outer;
-            }
+    for (int lineCount : {kScanLines, 2 * kScanLines + 1}) {
+        const int step = (height - startRow) / (lineCount + 1);
+        if (step < 1)
+            break;
+        lines.assign(static_cast<std::size_t>(lineCount), Line());
+        for (int k = 0; k < lineCount; ++k) {
+            lines[static_cast<std::size_t>(k)].row = startRow + (k + 1) * step;
+            lines[static_cast<std::size_t>(k)].scan = startColumn;
         }
+        group = confirmPattern(image, lines, limit, pattern, patternLength, leftToRight, delta);
         if (!group.empty())
             break;
-        // Pass over the earliest match in the scan direction.
-        Line* earliest = nullptr;
-        for (Line& line : lines)
-            if (line.match.found &&
-                (!earliest || outerOf(line.match, leftToRight) * (leftToRight ? 1 : -1) <
-                                  outerOf(earliest->match, leftToRight) * (leftToRight ? 1 : -1)))
-                earliest = &line;
-        if (!earliest)
-            return result;
-        int skip = earliest->counters.size() >= 2 ? earliest->counters[0] + earliest->counters[1] : 1;
-        earliest->scan = outerOf(earliest->match, leftToRight) + (leftToRight ? skip : -skip);
-        earliest->match = Match();
     }
     if (group.empty())
         return result;

@@ -93,31 +93,42 @@ bool MicroPDF417Detector::findRAPGuardPattern(const veltrosan::VTMatrix& image, 
     return false;
 }
 
-bool MicroPDF417Detector::findCorners(const veltrosan::VTMatrix& image, const int border[2], bool samplerFlag,
+bool MicroPDF417Detector::findCorners(const veltrosan::VTMatrix& image, const int bounds[4], bool samplerFlag,
                                       int zoneMode, PDF417DetectorResult::Points& corners, int& leftRapRows)
 {
-    const int w = image.cols();
+    const int* border = bounds;
     const int h = image.rows();
-    const int bandFrom = w / 2 - w / 4;
-    const int bandTo = w / 2 + w / 4;
+    // The columns searched: the zone's, which a composite component shares
+    // with a wider linear symbol.
+    // The zone's edges may lie on the symbol's outer bars: the edges are
+    // searched a little beyond them.
+    const int span = std::max(1, bounds[3] - bounds[2] + 1);
+    const int first = std::max(0, std::min(bounds[2] - 2, image.cols() - 1));
+    const int w = std::max(first + 1, std::min(bounds[3] + 3, image.cols()));
+    const int bandFrom = bounds[2] + span / 4;
+    const int bandTo = std::min(image.cols(), bounds[2] + span / 2 + span / 4);
     const int middle = std::max(0, std::min(h - 1, (border[0] + border[1]) / 2));
+    // The ink's reach up and down from the zone's middle row, within the
+    // zone: a composite component shares its columns with a linear symbol.
+    const int highest = std::max(0, std::min(border[0], h - 1));
+    const int lowest = std::max(highest, std::min(border[1], h - 1));
     int top = 0;
-    for (int y = middle; y >= 0 && bandHasBar(image, y, bandFrom, bandTo); --y)
+    for (int y = middle; y >= highest && bandHasBar(image, y, bandFrom, bandTo); --y)
         top = y;
     int bottom = 0;
-    for (int y = h / 2; y < h && bandHasBar(image, y, bandFrom, bandTo); ++y)
+    for (int y = middle; y <= lowest && bandHasBar(image, y, bandFrom, bandTo); ++y)
         bottom = y;
     const int d = (border[1] - border[0]) / 5;
     const std::array<int, 3> probes = {std::max(0, middle - d), middle, std::min(h - 1, middle + d)};
 
     std::array<int, 3> leftNotes = {-1, -1, -1};
-    for (int x = w / 4; x >= 0; --x) {
+    for (int x = bounds[2] + span / 4; x >= first; --x) {
         for (int i = 0; i < 3; ++i)
             if (x + 1 < w && image.GetMat().at<std::uint8_t>(probes[static_cast<std::size_t>(i)], x) == 0 &&
                 image.GetMat().at<std::uint8_t>(probes[static_cast<std::size_t>(i)], x + 1) != 0)
                 leftNotes[static_cast<std::size_t>(i)] = x;
         int smallest = *std::min_element(leftNotes.begin(), leftNotes.end());
-        if (smallest >= 0 && smallest >= x + w / 5)
+        if (smallest >= 0 && smallest >= x + span / 5)
             break;
     }
     leftRapRows = 0;
@@ -129,8 +140,8 @@ bool MicroPDF417Detector::findCorners(const veltrosan::VTMatrix& image, const in
         if (samplerFlag && zoneMode == 3)
             continue;
         int result[2];
-        if (findRAPGuardPattern(image, result, note, probes[static_cast<std::size_t>(i)], w / 2, false, 6, counters,
-                                nullptr)) {
+        if (findRAPGuardPattern(image, result, note, probes[static_cast<std::size_t>(i)], bounds[2] + span / 2, false, 6,
+                                counters, nullptr)) {
             // Only a pattern right at the edge counts as the left one.
             if (result[0] <= note + 1)
                 ++leftRapRows;
@@ -138,13 +149,13 @@ bool MicroPDF417Detector::findCorners(const veltrosan::VTMatrix& image, const in
         }
     }
     std::array<int, 3> rightNotes = {w, w, w};
-    for (int x = 3 * w / 4; x < w; ++x) {
+    for (int x = bounds[2] + span / 2 + span / 4; x < w; ++x) {
         for (int i = 0; i < 3; ++i)
             if (x > 0 && image.GetMat().at<std::uint8_t>(probes[static_cast<std::size_t>(i)], x) == 0 &&
                 image.GetMat().at<std::uint8_t>(probes[static_cast<std::size_t>(i)], x - 1) != 0)
                 rightNotes[static_cast<std::size_t>(i)] = x;
         int largest = *std::max_element(rightNotes.begin(), rightNotes.end());
-        if (largest < w && x >= largest + w / 5)
+        if (largest < w && x >= largest + span / 5)
             break;
     }
     for (int i = 0; i < 3; ++i) {
@@ -152,8 +163,8 @@ bool MicroPDF417Detector::findCorners(const veltrosan::VTMatrix& image, const in
         if (note >= w)
             return false;
         int result[2];
-        if (findRAPGuardPattern(image, result, note, probes[static_cast<std::size_t>(i)], w / 2, true, 6, counters,
-                                nullptr))
+        if (findRAPGuardPattern(image, result, note, probes[static_cast<std::size_t>(i)], bounds[2] + span / 2, true, 6,
+                                counters, nullptr))
             note = result[0];
     }
     const int left = chooseEdge(leftNotes, true);
@@ -168,23 +179,25 @@ bool MicroPDF417Detector::findCorners(const veltrosan::VTMatrix& image, const in
 }
 
 VTRef<PDF417DetectorResult> MicroPDF417Detector::detect(const VTRef<veltrosan::VTMatrix>& image, bool,
-                                                        CImageParameters*, const int border[2], bool samplerFlag,
+                                                        CImageParameters*, const int bounds[4], bool samplerFlag,
                                                         int zoneMode)
 {
-    if (!image || image->empty() || !border)
+    if (!image || image->empty() || !bounds)
         return nullptr;
+    const int* border = bounds;
     if (veltrosan::VTLog::m_instance.AllowLogging(9, veltrosan::kLogModeText))
         veltrosan::VTLog::m_instance.WriteTextLog(9, "MicroPDF417Detector::detect, iw %d, ih %d, border %d, %d",
                                                   image->cols(), image->rows(), border[0], border[1]);
     PDF417DetectorResult::Points corners;
     int leftRapRows = 0;
-    bool found = findCorners(*image, border, samplerFlag, zoneMode, corners, leftRapRows);
+    bool found = findCorners(*image, bounds, samplerFlag, zoneMode, corners, leftRapRows);
     bool rotated = false;
     // A symbol turned upside down shows its stop bar where the left row
     // address pattern should be.
     if ((!found || leftRapRows == 0) && !(samplerFlag && zoneMode == 3)) {
         veltrosan::VTTransform::Rotate(image.get(), image.get(), 180, 1, nullptr, 0, 0, nullptr);
-        const int turned[2] = {image->rows() - 1 - border[1], image->rows() - 1 - border[0]};
+        const int turned[4] = {image->rows() - 1 - border[1], image->rows() - 1 - border[0],
+                               image->cols() - 1 - bounds[3], image->cols() - 1 - bounds[2]};
         PDF417DetectorResult::Points again;
         int againRows = 0;
         if (findCorners(*image, turned, samplerFlag, zoneMode, again, againRows) && againRows > 0) {

@@ -14,18 +14,19 @@ namespace pdf417 {
 // reach of its ink and its left and right row address patterns.
 class MicroPDF417Detector {
 public:
-    // border holds the zone's top and bottom rows. One list of corners:
+    // bounds holds the zone's top, bottom, left and right pixel (inclusive).
+    // One list of corners:
     // (left, top), (right, top), (right, bottom), (left, bottom). A symbol
     // whose left edge carries no left row address pattern is looked for
     // again in the image turned by 180 degrees (in place).
     static veltrosan::VTRef<PDF417DetectorResult> detect(const veltrosan::VTRef<veltrosan::VTMatrix>& image, bool,
-                                                         CImageParameters*, const int border[2], bool samplerFlag,
+                                                         CImageParameters*, const int bounds[4], bool samplerFlag,
                                                          int zoneMode);
     static bool findRAPGuardPattern(const veltrosan::VTMatrix& image, int result[2], int column, int row, int limit,
                                     bool backward, int n, std::vector<int>& counters, int* shapeCounts);
 
 private:
-    static bool findCorners(const veltrosan::VTMatrix& image, const int border[2], bool samplerFlag, int zoneMode,
+    static bool findCorners(const veltrosan::VTMatrix& image, const int bounds[4], bool samplerFlag, int zoneMode,
                             PDF417DetectorResult::Points& corners, int& leftRapRows);
 };
 

@@ -33,6 +33,14 @@ public:
     veltrosan::VTArrayRef<PositionLists*> positionRows;
     veltrosan::VTArrayRef<PositionLists> positionStore;
     bool isUpsideDown = false;
+    // What the module sampler read: the symbol's size and level, the mean
+    // codeword width in pixels, and which indicators it found (bit 1 the
+    // start side, bit 0 the stop side).
+    int rowCount = -1;
+    int columnCount = -1;
+    int ecLevel = -1;
+    float averageCodewordWidth = -1.0f;
+    int indicatorSides = 0;
 };
 
 }  // namespace zxing

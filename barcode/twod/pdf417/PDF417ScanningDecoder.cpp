@@ -6,6 +6,7 @@
 #include "twod/pdf417/AmbiguousCodewordSearch.h"
 #include "twod/pdf417/DecodedBitStreamParser.h"
 #include "twod/pdf417/ErrorCorrection.h"
+#include "sampling/KJQ_PDF417_ModuleSampler.h"
 #include "twod/pdf417/PDF417ScoreHelpers.h"
 
 namespace zxing {
@@ -271,8 +272,8 @@ VTRef<DecoderResult> PDF417ScanningDecoder::createDecoderResult(
                 if (x < 0 || y < 0)
                     continue;
                 int total = 0;
-                std::vector<int> widths = PDF417ScoreHelpers::getModuleBitCount(*image, 0, image->cols(), true,
-                                                                                x + (leftMissing ? 1 : 0), y, total);
+                std::vector<int> widths = veltrosan::kjq::KJQ_PDF417_ModuleSampler::getModuleBitCount(
+                    image, 0, image->cols(), true, x + (leftMissing ? 1 : 0), y, total);
                 if (widths.size() < 8) {
                     if (positions.size() >= 3)
                         shortMeasure = true;

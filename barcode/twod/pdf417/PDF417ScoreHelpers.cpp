@@ -6,39 +6,6 @@
 namespace zxing {
 namespace pdf417 {
 
-std::vector<int> PDF417ScoreHelpers::getModuleBitCount(const veltrosan::VTMatrix& image, int minColumn, int maxColumn,
-                                                       bool leftToRight, int startColumn, int imageRow, int& total)
-{
-    total = 0;
-    if (imageRow <= 0 || imageRow >= image.rows())
-        return {};
-    minColumn = std::max(0, minColumn);
-    maxColumn = std::min(image.cols() - 1, maxColumn);
-    const int step = leftToRight ? 1 : -1;
-    // Counted in locals: the walk is the hot loop of the confidence score.
-    int runs[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-    int run = 0;
-    int count = 0;
-    bool bar = leftToRight;
-    int x = startColumn;
-    const std::uint8_t* pixels = image.GetMat().ptr<std::uint8_t>(imageRow);
-    while (x >= minColumn && x <= maxColumn) {
-        bool pixelBar = pixels[x] != 0;
-        if (pixelBar != bar) {
-            if (++run == 8)
-                break;
-            bar = !bar;
-        }
-        ++runs[run];
-        ++count;
-        x += step;
-    }
-    total = count;
-    if (run < 7)
-        return {};
-    return std::vector<int>(runs, runs + 8);
-}
-
 int PDF417ScoreHelpers::CalculateMatchScore(int moduleWidth, const std::vector<int>& widths, int count,
                                             const std::vector<int>& reference, int tolerance)
 {

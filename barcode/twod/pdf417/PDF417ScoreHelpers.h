@@ -11,12 +11,6 @@ namespace pdf417 {
 // module-sampling stages; kept here until those stages exist.
 class PDF417ScoreHelpers {
 public:
-    // Eight alternating runs walked along image row imageRow from
-    // startColumn, the first a bar when walking rightwards; empty when the
-    // row is outside the image or the walk leaves [minColumn, maxColumn]
-    // before the eighth run has begun.
-    static std::vector<int> getModuleBitCount(const veltrosan::VTMatrix& image, int minColumn, int maxColumn,
-                                              bool leftToRight, int startColumn, int imageRow, int& total);
     // 0..100 fit of measured widths (x100) to reference module counts;
     // moduleWidth is in hundredths of a pixel.
     static int CalculateMatchScore(int moduleWidth, const std::vector<int>& widths, int count,

@@ -6,6 +6,7 @@
 
 #include "TestSampler.h"
 #include "ZintSymbols.h"
+#include "sampling/KJQ_PDF417_ModuleSampler.h"
 #include "twod/pdf417/Detector.h"
 #include "twod/pdf417/ErrorCorrection.h"
 #include "twod/pdf417/ModulusGF.h"
@@ -153,13 +154,15 @@ void BM_DecodePdf417Symbols(benchmark::State& state)
     std::vector<Sampled> sampled;
     for (const Symbol& s : symbols()) {
         VTRef<VTMatrix> image = copyOf(*s.image);
-        VTRef<PDF417DetectorResult> found = Detector::detect(image, false, nullptr, nullptr, nullptr);
-        if (!found || found->getPoints().empty())
+        veltrosan::kjq::KJQ_PDF417_ModuleSampler sampler(nullptr);
+        VTRef<PDF417DetectorResult> found;
+        VTRef<zxing::PDF417DecodeInfo> info;
+        std::vector<VTRef<DetectionResult>> detections =
+            sampler.scan(found, image, nullptr, nullptr, nullptr, false, info);
+        if (!found || detections.empty())
             continue;
-        PDF417ScanningDecoder::Points points = found->getPoints().front();
-        VTRef<DetectionResult> detection = pdf417test::samplePdf417(found->getBits(), points);
-        if (detection)
-            sampled.push_back({found->getBits(), points, detection, s.text});
+        detections.front()->getDetectionResultColumns();
+        sampled.push_back({found->getBits(), found->getPoints().front(), detections.front(), s.text});
     }
     int decoded = 0;
     float score = 0;

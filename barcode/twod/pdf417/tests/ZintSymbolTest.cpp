@@ -3,9 +3,10 @@
 #include "Pdf417GridDecoding.h"
 #include "TestSampler.h"
 #include "ZintSymbols.h"
+#include "sampling/KJQ_MicroPDF417_ModuleSampler.h"
+#include "sampling/KJQ_PDF417_ModuleSampler.h"
 #include "twod/pdf417/Detector.h"
 #include "twod/pdf417/MicroPDF417Common.h"
-#include "twod/pdf417/MicroPDF417Detector.h"
 #include "twod/pdf417/MicroPDF417ScanningDecoder.h"
 #include "twod/pdf417/PDF417Common.h"
 #include "twod/pdf417/PDF417ScanningDecoder.h"
@@ -189,20 +190,24 @@ TEST(ZintMicroPdf417Grid, BinaryEciIsRecordedAndTheBytesKept)
 
 namespace {
 
+// The image is read as the PDF417 reader reads it: the module sampler runs
+// the detector and samples its outline.
 Decoded decodeImage(const VTRef<veltrosan::VTMatrix>& image, bool& rotated)
 {
     Decoded d;
-    VTRef<PDF417DetectorResult> found = Detector::detect(image, false, nullptr, nullptr, nullptr);
-    if (!found || found->getPoints().empty())
+    veltrosan::kjq::KJQ_PDF417_ModuleSampler sampler(nullptr);
+    VTRef<PDF417DetectorResult> found;
+    VTRef<zxing::PDF417DecodeInfo> info;
+    std::vector<VTRef<DetectionResult>> detections =
+        sampler.scan(found, image, nullptr, nullptr, nullptr, false, info);
+    if (!found || detections.empty())
         return d;
     rotated = found->getIsRotated();
-    Points v = found->getPoints().front();
-    d.detection = samplePdf417(found->getBits(), v);
-    if (!d.detection)
-        return d;
+    d.detection = detections.front();
+    d.detection->getDetectionResultColumns();
     d.info = MakeRef<zxing::PDF417DecodeInfo>();
-    d.result = PDF417ScanningDecoder::decode(found->getBits(), v, d.detection, d.codewords, d.info, nullptr, nullptr,
-                                             nullptr);
+    d.result = PDF417ScanningDecoder::decode(found->getBits(), found->getPoints().front(), d.detection, d.codewords,
+                                             d.info, nullptr, nullptr, nullptr);
     return d;
 }
 
@@ -253,13 +258,20 @@ TEST(ZintMicroPdf417Image, DecodesUprightAndUpsideDownAtThreePixelsPerModule)
                 SCOPED_TRACE(std::to_string(columns) + " " + data + " rotated " + std::to_string(rotation));
                 VTRef<veltrosan::VTMatrix> image = zintPng("-b 84 --cols=" + std::to_string(columns), data, rotation);
                 ASSERT_TRUE(image);
-                const int border[2] = {0, image->rows() - 1};
-                VTRef<PDF417DetectorResult> found = MicroPDF417Detector::detect(image, false, nullptr, border, false, 0);
+                VTRef<PDF417DetectorResult> found;
+                VTRef<zxing::PDF417DecodeInfo> info;
+                std::vector<VTRef<DetectionResult>> detections;
+                MicroPdf417Sampling(detections, found, image, nullptr, nullptr, nullptr, nullptr, false, info, false);
                 ASSERT_TRUE(found);
+                ASSERT_FALSE(detections.empty());
                 EXPECT_EQ(rotation == 180, found->getIsRotated());
-                MicroDecoded d = decodeMicro(found->getBits(), found->getPoints().front());
-                ASSERT_TRUE(d.result);
-                EXPECT_EQ(data, d.result->getText());
+                detections.front()->getDetectionResultColumns();
+                CodewordList codewords;
+                VTRef<zxing::DecoderResult> result = MicroPDF417ScanningDecoder::decode(
+                    found->getPoints().front(), detections.front(), codewords, MakeRef<zxing::PDF417DecodeInfo>(),
+                    nullptr, nullptr, nullptr);
+                ASSERT_TRUE(result);
+                EXPECT_EQ(data, result->getText());
             }
         }
     }

@@ -1,0 +1,227 @@
+// How the PDF417 sampler reads one codeword along one image row.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "ostrune/MathUtils.h"
+#include "sampling/KJQ_PDF417_ModuleSampler.h"
+#include "twod/pdf417/PDF417CodewordDecoder.h"
+#include "twod/pdf417/PDF417Common.h"
+
+namespace veltrosan {
+namespace kjq {
+
+using zxing::pdf417::Codeword;
+using zxing::pdf417::PDF417Common;
+
+namespace {
+
+// The single-precision 0.06 of the width tolerances, used in double arithmetic.
+const double kWidthShare = static_cast<double>(0.06f);
+
+bool isDark(const VTMatrix& image, int x, int y)
+{
+    return image.GetMat().ptr<std::uint8_t>(y)[x] != 0;
+}
+
+}  // namespace
+
+VTRef<Codeword> KJQ_PDF417_ModuleSampler::detectCodeword(const VTRef<VTMatrix>& image, int minColumn, int maxColumn,
+                                                         bool leftToRight, int startColumn, int imageRow, int a, int b,
+                                                         bool isRowIndicator, bool isLastColumn)
+{
+    if (imageRow < 0 || imageRow >= image->rows())
+        return MakeRef<Codeword>();
+    const int s =
+        adjustCodewordStartColumn(image, minColumn, maxColumn, leftToRight, startColumn, imageRow, 0, false);
+    int value = -1;
+    int pattern = -1;
+    int width = 0;
+    int bucket = -1;
+    if (!GetCodewordValueByFastSample(*image, minColumn, maxColumn, leftToRight, s, imageRow, a, b, value, pattern,
+                                      width, bucket)) {
+        std::vector<int> counts = getModuleBitCount(image, minColumn, maxColumn, leftToRight, s, imageRow, width);
+        if (counts.empty() || counts[7] == 0)
+            return MakeRef<Codeword>();
+        if (isLastColumn) {
+            const int tolerance = std::max(skewSize, static_cast<int>((a + b) * 0.5 * kWidthShare + 0.5));
+            if (width - b > tolerance) {
+                counts[7] -= width - (a + b) / 2;
+                if (counts[7] < 1)
+                    return MakeRef<Codeword>();
+            }
+        }
+        width = PDF417Common::getBitCountSum(counts);
+        if (!checkCodewordSkew(width, a, b))
+            return MakeRef<Codeword>();
+        if (!leftToRight)
+            std::reverse(counts.begin(), counts.end());
+        std::vector<float> widths(counts.begin(), counts.end());
+        std::pair<int, int> found =
+            zxing::pdf417::PDF417CodewordDecoder::getCodeword(widths, bucket, nullptr, isRowIndicator);
+        value = found.first;
+        pattern = found.second;
+    }
+    const int startX = leftToRight ? s : s - width;
+    const int endX = leftToRight ? s + width : s;
+    const bool skewOk = a - skewSize <= width && width <= b + skewSize;
+    return MakeRef<Codeword>(startX, endX, bucket, value, imageRow, -1.0f, skewOk, pattern);
+}
+
+bool KJQ_PDF417_ModuleSampler::GetCodewordValueByFastSample(const VTMatrix& image, int minColumn, int maxColumn,
+                                                            bool leftToRight, int s, int imageRow, int a, int b,
+                                                            int& value, int& pattern, int& width, int& bucket) const
+{
+    if (moduleWidth <= 0 || imageRow < 0 || imageRow >= image.rows())
+        return false;
+    minColumn = std::max(0, minColumn);
+    maxColumn = std::min(image.cols(), maxColumn);
+    const float step = leftToRight ? moduleWidth : -moduleWidth;
+    float p = static_cast<float>(s) + step * 0.5f;
+    bool bar = leftToRight;
+    int element = 0;
+    int counts[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    int bits = 0;
+    for (int m = 0; m < 17; ++m) {
+        const int x = MathUtils::round(p);
+        if (x < minColumn || x >= maxColumn)
+            return false;
+        if (isDark(image, x, imageRow) != bar) {
+            if (++element == 8)
+                return false;
+            bar = !bar;
+        }
+        ++counts[element];
+        bits = bits << 1 | (bar ? 1 : 0);
+        p += step;
+    }
+    // The eighth element's colour is the opposite of the first's.
+    const bool lastBar = !leftToRight;
+    if (element != 7)
+        return false;
+    int x = MathUtils::round(p);
+    if (x < minColumn || x >= maxColumn || isDark(image, x, imageRow) == lastBar)
+        return false;
+    const int back = MathUtils::round(moduleWidth);
+    const int dir = leftToRight ? -1 : 1;
+    bool met = false;
+    for (int i = 0; i < back; ++i) {
+        x += dir;
+        if (x < minColumn || x >= maxColumn)
+            break;
+        if (isDark(image, x, imageRow) == lastBar) {
+            met = true;
+            break;
+        }
+    }
+    if (!met)
+        return false;
+    width = static_cast<int>(std::abs(x - s) + 1);
+    if (!checkCodewordSkew(width, a, b))
+        return false;
+    if (leftToRight) {
+        bucket = (counts[0] - counts[2] + counts[4] - counts[6] + 9) % 9;
+    } else {
+        bucket = (counts[7] - counts[5] + counts[3] - counts[1] + 9) % 9;
+        int reversed = 0;
+        for (int i = 0; i < 17; ++i)
+            reversed |= ((bits >> i) & 1) << (16 - i);
+        bits = reversed;
+    }
+    std::pair<int, int> found = PDF417Common::getCodeword(bits);
+    if (found.first < 0)
+        return false;
+    value = found.first;
+    pattern = found.second;
+    return true;
+}
+
+std::vector<int> KJQ_PDF417_ModuleSampler::getModuleBitCount(const VTRef<VTMatrix>& image, int minColumn,
+                                                             int maxColumn, bool leftToRight, int startColumn,
+                                                             int imageRow, int& width, int)
+{
+    if (!image || imageRow < 1 || imageRow >= image->rows())
+        return {};
+    minColumn = std::max(0, minColumn);
+    maxColumn = std::min(image->cols(), maxColumn);
+    const std::uint8_t* pixels = image->GetMat().ptr<std::uint8_t>(imageRow);
+    // Counted in locals: this is the hot loop of sampling and of scoring.
+    int counts[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    int element = 0;
+    bool dark = leftToRight;
+    int x = startColumn;
+    const int step = leftToRight ? 1 : -1;
+    while ((leftToRight ? x < maxColumn : x >= minColumn) && element < 8) {
+        if (x < 0 || x >= image->cols())
+            break;
+        if ((pixels[x] != 0) == dark) {
+            ++counts[element];
+            x += step;
+        } else {
+            ++element;
+            dark = !dark;
+        }
+    }
+    const bool complete = element == 8 || (leftToRight && element == 7 && x >= maxColumn);
+    if (!complete)
+        return {};
+    width = leftToRight ? x - startColumn : startColumn - x;
+    return std::vector<int>(counts, counts + 8);
+}
+
+int KJQ_PDF417_ModuleSampler::getCodewordBucketNumber(const std::vector<int>& c)
+{
+    return (c[0] - c[2] + c[4] - c[6] + 9) % 9;
+}
+
+int KJQ_PDF417_ModuleSampler::getCodewordBucketNumber(int codeword)
+{
+    return PDF417Common::getCodewordBucketNumber(codeword);
+}
+
+std::vector<int> KJQ_PDF417_ModuleSampler::getBitCountForCodeword(int codeword)
+{
+    return PDF417Common::getBitCountForCodeword(codeword);
+}
+
+bool KJQ_PDF417_ModuleSampler::checkCodewordSkew(int codewordSize, int minCodewordWidth, int maxCodewordWidth) const
+{
+    const double t = (minCodewordWidth + maxCodewordWidth) * 0.5 * kWidthShare + 0.5;
+    const int tolerance = t > skewSize ? static_cast<int>(t) : skewSize;
+    return minCodewordWidth - tolerance <= codewordSize && codewordSize <= maxCodewordWidth + tolerance;
+}
+
+int KJQ_PDF417_ModuleSampler::adjustCodewordStartColumn(const VTRef<VTMatrix>& image, int minColumn, int maxColumn,
+                                                        bool leftToRight, int c0, int imageRow, int,
+                                                        bool darkFirst) const
+{
+    const int w = image->cols();
+    if (imageRow < 0 || imageRow >= image->rows())
+        return std::max(0, std::min(c0, w));
+    int c = c0;
+    bool forward = leftToRight;  // pass 1 walks against the reading direction
+    bool targetDark = leftToRight || darkFirst;
+    for (int pass = 0; pass < 2; ++pass) {
+        const int dir = forward ? -1 : 1;
+        auto inRange = [&](int x) { return forward ? x >= minColumn : x < maxColumn; };
+        while (inRange(c) && c >= 0 && c < w && isDark(*image, c, imageRow) == targetDark) {
+            if (std::abs(c0 - c) > skewSize)
+                return c0;
+            c += dir;
+            if (c < 0) {
+                c = 0;
+                break;
+            }
+            if (c >= w) {
+                c = maxColumn <= w ? maxColumn - 1 : w;
+                break;
+            }
+        }
+        forward = !forward;
+        targetDark = !targetDark;
+    }
+    return std::max(0, std::min(c, w));
+}
+
+}  // namespace kjq
+}  // namespace veltrosan

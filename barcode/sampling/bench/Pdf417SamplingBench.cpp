@@ -1,0 +1,74 @@
+#include <benchmark/benchmark.h>
+
+#include <ZXing/DecodeHints.h>
+#include <ZXing/ImageView.h>
+#include <ZXing/ReadBarcode.h>
+
+#include "ZintSymbols.h"
+#include "sampling/KJQ_PDF417_ModuleSampler.h"
+
+using veltrosan::MakeRef;
+using veltrosan::VTMatrix;
+using veltrosan::VTRef;
+
+namespace {
+
+// A 10-column, 20-row PDF417 at 3 px a module, rows 3 modules tall.
+const VTRef<VTMatrix>& symbol()
+{
+    static const VTRef<VTMatrix> image = [] {
+        std::string text;
+        for (int k = 0; k < 150; ++k)
+            text += static_cast<char>(k % 3 == 0 ? '0' + k % 10 : 'a' + (k * 7) % 26);
+        pdf417test::Grid grid =
+            pdf417test::trimPdf417(pdf417test::zintDump("-b 55 --cols=10 --rows=20", text), false);
+        return grid.empty() ? VTRef<VTMatrix>() : pdf417test::render(grid, 3, 3, 2);
+    }();
+    return image;
+}
+
+void BM_SamplerScan(benchmark::State& state)
+{
+    const VTRef<VTMatrix>& image = symbol();
+    if (!image) {
+        state.SkipWithError("zint made no symbol");
+        return;
+    }
+    int results = 0;
+    for (auto _ : state) {
+        veltrosan::kjq::KJQ_PDF417_ModuleSampler sampler(nullptr);
+        VTRef<zxing::pdf417::PDF417DetectorResult> found;
+        VTRef<zxing::PDF417DecodeInfo> info;
+        results = static_cast<int>(sampler.scan(found, image, nullptr, nullptr, nullptr, false, info).size());
+        benchmark::DoNotOptimize(results);
+    }
+    state.counters["results"] = results;
+}
+BENCHMARK(BM_SamplerScan)->Unit(benchmark::kMicrosecond);
+
+// The peer reader's whole read of the same image (dark modules low).
+void BM_PeerReadBarcode(benchmark::State& state)
+{
+    const VTRef<VTMatrix>& image = symbol();
+    if (!image) {
+        state.SkipWithError("zint made no symbol");
+        return;
+    }
+    std::vector<std::uint8_t> grey(static_cast<std::size_t>(image->rows() * image->cols()));
+    for (int y = 0; y < image->rows(); ++y)
+        for (int x = 0; x < image->cols(); ++x)
+            grey[static_cast<std::size_t>(y * image->cols() + x)] =
+                static_cast<std::uint8_t>(255 - image->GetMat().at<std::uint8_t>(y, x));
+    const ZXing::ImageView view(grey.data(), image->cols(), image->rows(), ZXing::ImageFormat::Lum);
+    const ZXing::DecodeHints hints = ZXing::DecodeHints().setFormats(ZXing::BarcodeFormat::PDF417);
+    bool read = false;
+    for (auto _ : state) {
+        ZXing::Result result = ZXing::ReadBarcode(view, hints);
+        read = result.isValid();
+        benchmark::DoNotOptimize(read);
+    }
+    state.counters["read"] = read ? 1 : 0;
+}
+BENCHMARK(BM_PeerReadBarcode)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
