@@ -1,17 +1,21 @@
 #include "sections/BarcodeSectionProcessors.h"
 
+#include "sections/BarcodeLocalizationResultUnit.h"
+#include "sections/BarcodeLocalizationSectionProcesser.h"
+
 namespace veltrosan {
 namespace kjq {
 
-// The section processors join here as their sections are built; until then
-// a task's chain ends before them.
-VTRef<VTSectionProcessorBase> CreateBarcodeLocalizationSectionProcessor(VT_TaskSettingBase*, VTParameterTree*,
-                                                                        VTSectionProcessorBase*,
-                                                                        VTSectionProcessorBase::StopCallback)
+VTRef<VTSectionProcessorBase> CreateBarcodeLocalizationSectionProcessor(VT_TaskSettingBase* setting,
+                                                                        VTParameterTree* tree,
+                                                                        VTSectionProcessorBase* next,
+                                                                        VTSectionProcessorBase::StopCallback stop)
 {
-    return VTRef<VTSectionProcessorBase>();
+    return MakeRef<BarcodeLocalizationSectionProcesser>(setting, tree, next, stop);
 }
 
+// The decode section's processor joins here once the section is built;
+// until then a task's chain ends after localization.
 VTRef<VTSectionProcessorBase> CreateBarcodeDecodeSectionProcessor(VT_TaskSettingBase*, VTParameterTree*,
                                                                   VTSectionProcessorBase*,
                                                                   VTSectionProcessorBase::StopCallback)
@@ -19,8 +23,11 @@ VTRef<VTSectionProcessorBase> CreateBarcodeDecodeSectionProcessor(VT_TaskSetting
     return VTRef<VTSectionProcessorBase>();
 }
 
-VTRef<SectionResultUnitBase> CreateBarcodeSectionResultUnit(SectionType, const std::string&, VTRef<VTMatrix>)
+VTRef<SectionResultUnitBase> CreateBarcodeSectionResultUnit(SectionType section, const std::string& hashId,
+                                                            VTRef<VTMatrix> sourceImage)
 {
+    if (section == ST_BARCODE_LOCALIZATION)
+        return MakeRef<BarcodeLocalizationResultUnit>(hashId, sourceImage);
     return VTRef<SectionResultUnitBase>();
 }
 

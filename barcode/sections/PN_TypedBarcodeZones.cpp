@@ -5,9 +5,28 @@
 #include "falvex/PN_ColourImage.h"
 #include "falvex/PN_GrayscaleImage.h"
 #include "falvex/PN_TextureDetectionResult.h"
+#include "sections/LocalizationBranchNodes.h"
 
 namespace veltrosan {
 namespace kjq {
+
+namespace {
+
+int localizationModeOf(const PN_CandidateBarcodeZones& node)
+{
+    return static_cast<int>(node.GetLocalizationMode().GetMode());
+}
+
+// The localization section reaches its branches through these two node
+// types; installed when the library loads.
+[[maybe_unused]] const bool g_branchNodesInstalled = [] {
+    SetLocalizationBranchNodes(LocalizationBranchNodeBinding<PN_TypedBarcodeZones, DW_TypedBarcodeZones,
+                                                             PN_CandidateBarcodeZones, DW_CandidateBarcodeZones,
+                                                             &localizationModeOf>::Make());
+    return true;
+}();
+
+}  // namespace
 
 namespace {
 
