@@ -1,6 +1,7 @@
 #include "api/KJQModuleLoader.h"
 
 #include "api/LocalizationModeStruct.h"
+#include "sampling/KJQMicroQRModuleSampler.h"
 #include "twod/aztec/Decoder.h"
 #include "twod/maxicode/Decoder.h"
 #include "twod/pdf417/MicroPDF417Common.h"
@@ -43,6 +44,21 @@ void GenMicroPDF417BitMatrixEntry(zxing::pdf417::DetectionResult* detectionResul
         made->release();
 }
 
+// Images come as plain pointers the caller keeps; the sampler holds counted
+// headers over the same pixels. The sampling image receives the module grey
+// values.
+void MicroQRSamplingEntry(std::vector<entry::ObjectRef>& samplerResults, VTMatrix* binary, VTMatrix* gray,
+                          VTMatrix* sampling, KJQ_CodeArea* zone, const DecodeUnitSettings* settings)
+{
+    auto share = [](VTMatrix* m) { return m && !m->empty() ? MakeRef<VTMatrix>(*m) : VTRef<VTMatrix>(); };
+    VTRef<VTMatrix> greyOut = share(sampling);
+    std::vector<VTRef<KJQSamplerResult>> results;
+    MicroQRSampling(results, share(binary), share(gray), greyOut, zone, settings);
+    samplerResults.assign(results.begin(), results.end());
+    if (sampling && greyOut)
+        *sampling = *greyOut;
+}
+
 }  // namespace
 
 void KJQModuleLoader::BindEntries(KJQModuleEntries& entries)
@@ -52,6 +68,7 @@ void KJQModuleLoader::BindEntries(KJQModuleEntries& entries)
     entries.MicroQRDecode = &::MicroQRDecode;
     entries.MicroPdf417Decode = &::MicroPdf417Decode;
     entries.GenMicroPDF417BitMatrixByCodewords = &GenMicroPDF417BitMatrixEntry;
+    entries.MicroQRSampling = &MicroQRSamplingEntry;
 }
 
 void KJQModuleLoader::Init()
