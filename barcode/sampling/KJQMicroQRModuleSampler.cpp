@@ -117,17 +117,24 @@ std::vector<VTRef<KJQSamplerResult>> KJQMicroQRModuleSampler::SupplementLocation
             L = {c[0], c[2], c[1], MakeRef<ResultPoint>(x, y, true)};
         }
     }
-    if (L.empty()) {
+    // Size in modules of the box; -1 when smaller than any symbol.
+    auto measure = [ms](const std::vector<VTRef<ResultPoint>>& c) {
+        const float a = ((ResultPoint::distance(*c[0], *c[1]) + ResultPoint::distance(*c[2], *c[3])) / ms) * 0.5f + 0.5f;
+        const float b = ((ResultPoint::distance(*c[0], *c[2]) + ResultPoint::distance(*c[1], *c[3])) / ms) * 0.5f + 0.5f;
+        return dimensionForMeasuredSize(a, b);
+    };
+    int dimension = L.empty() ? -1 : measure(L);
+    // A search starting inside the finder pattern's light separator closes
+    // on the finder alone (always so for M1 centred in its image): grow the
+    // box from the finder pattern then as well.
+    if (dimension < 0) {
         findSymbolBorder(pattern, ms, left, right, top, bottom);
         if (left < 0 || top < 0 || right >= cols || bottom >= rows)
             return results;
         L = {MakeRef<ResultPoint>(left, top), MakeRef<ResultPoint>(right, top), MakeRef<ResultPoint>(left, bottom),
              MakeRef<ResultPoint>(right, bottom)};
+        dimension = measure(L);
     }
-
-    const float a = ((ResultPoint::distance(*L[0], *L[1]) + ResultPoint::distance(*L[2], *L[3])) / ms) * 0.5f + 0.5f;
-    const float b = ((ResultPoint::distance(*L[0], *L[2]) + ResultPoint::distance(*L[1], *L[3])) / ms) * 0.5f + 0.5f;
-    const int dimension = dimensionForMeasuredSize(a, b);
     if (dimension < 0)
         return results;
     VTRef<VTMatrix> transform = createTransform(L[0], L[1], L[2], L[3], dimension, dimension);

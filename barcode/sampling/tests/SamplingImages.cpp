@@ -112,7 +112,7 @@ SymbolImage Finish(const std::string& source, veltrosan::VTRef<zxing::BitMatrix>
     if (grey.empty())
         return SymbolImage();
     g.degrees = d.degrees;
-    const double rad = std::fabs(d.degrees) >= 30.0 ? 0.0 : d.degrees * CV_PI / 180.0;
+    const double rad = std::fabs(d.degrees) >= 30.0 && !d.keepTurn ? 0.0 : d.degrees * CV_PI / 180.0;
     symbol.runFactor = std::max(std::fabs(std::cos(rad)), std::fabs(std::sin(rad)));
     g.turnedSize = grey.size();
 
@@ -134,7 +134,7 @@ SymbolImage Finish(const std::string& source, veltrosan::VTRef<zxing::BitMatrix>
     // The decode driver hands a sampler zones turned upright (the finder
     // search expects the top-left pattern near the top-left corner): turn
     // large angles back as it does, quarter turns without interpolation.
-    if (std::fabs(d.degrees) >= 30.0) {
+    if (std::fabs(d.degrees) >= 30.0 && !d.keepTurn) {
         const double back = -a;
         const bool quarter = std::fmod(std::fabs(d.degrees), 90.0) == 0.0;
         const double cb = std::cos(back), sb = std::sin(back);

@@ -20,6 +20,7 @@ struct Degradation {
     double barrel = 0.0;       // -distort Barrel "0 0 barrel"
     bool blur = false;         // -blur 0x1
     bool noise = false;        // +noise Gaussian
+    bool keepTurn = false;     // hand large turns over as they are (not turned upright)
     bool clean() const { return !blur && !noise && barrel == 0.0; }
     std::string describe() const;
 };
