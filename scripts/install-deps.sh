@@ -12,6 +12,8 @@ packages=(
   zlib1g-dev libjsoncpp-dev libssl-dev libfreetype-dev libopenjp2-7-dev uuid-dev libre2-dev
   # the stand-in PDF reader (platform/solvane)
   libpoppler-cpp-dev libqpdf-dev
+  # the peer reader the sampling benchmarks compare with
+  libzxing-dev
   # tools that make test data
   zint qrencode dmtx-utils imagemagick libtiff-tools poppler-utils qpdf zbar-tools
   libjpeg-turbo-progs
