@@ -1,6 +1,8 @@
 #include "sampling/KJQBarocdeModuleSampler.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 
 #include "falvex/VTTransform.h"
 
@@ -41,6 +43,34 @@ bool majorityDark(const cv::Mat& m, int cx, int cy)
 
 }  // namespace
 
+bool KJQBarocdeModuleSampler::mapGridRow(const VTMatrix& transform, int xFrom, int count, int y,
+                                         std::vector<VTPoint_<float>>& out)
+{
+    const cv::Mat& m = transform.GetMat();
+    if (m.rows != 3 || m.cols != 3 || m.channels() != 1)
+        return false;
+    double h[9];
+    for (int k = 0; k < 9; ++k)
+        h[k] = m.depth() == CV_64F ? m.at<double>(k / 3, k % 3) : static_cast<double>(m.at<float>(k / 3, k % 3));
+    // Along a row the homogeneous coordinates grow linearly with x: one
+    // division per point, no per-point matrix product.
+    const double gy = y + 0.5;
+    const double x0 = xFrom + 0.5;
+    double nx = h[0] * x0 + h[1] * gy + h[2];
+    double ny = h[3] * x0 + h[4] * gy + h[5];
+    double w = h[6] * x0 + h[7] * gy + h[8];
+    out.resize(static_cast<std::size_t>(std::max(count, 0)));
+    for (int i = 0; i < count; ++i) {
+        // A point at infinity maps to the origin, as the library transform does.
+        const double inv = std::fabs(w) > DBL_EPSILON ? 1.0 / w : 0.0;
+        out[static_cast<std::size_t>(i)] = VTPoint_<float>(static_cast<float>(nx * inv), static_cast<float>(ny * inv));
+        nx += h[0];
+        ny += h[3];
+        w += h[6];
+    }
+    return true;
+}
+
 KJQBarocdeModuleSampler::KJQBarocdeModuleSampler(const VTRef<VTMatrix>& image, const VTRef<VTMatrix>& greyImage,
                                                  const DecodeUnitSettings* settings)
     : image(image), greyImage(greyImage), settings(settings)
@@ -53,29 +83,35 @@ bool KJQBarocdeModuleSampler::checkAndNudgePointsForDMMatrix(const VTRef<VTMatri
 {
     if (!image)
         return false;
+    const double colLimit = image->cols() + 1.0;
+    const double rowLimit = image->rows() + 1.0;
     const int cols = image->cols();
     const int rows = image->rows();
+    const double shift = truncate ? 0.0 : 0.5;
     for (VTPoint_<float>& p : points) {
-        const double tx = pixelPosition(p.x, truncate);
-        const double ty = pixelPosition(p.y, truncate);
+        const double tx = static_cast<double>(p.x) + shift;
+        const double ty = static_cast<double>(p.y) + shift;
         // Truncation toward zero: xi < -1 means t <= -2, xi > cols means
         // t >= cols + 1 (NaN fails both tests).
-        if (!(tx > -2.0 && tx < cols + 1.0 && ty > -2.0 && ty < rows + 1.0)) {
+        if (!(tx > -2.0 && tx < colLimit && ty > -2.0 && ty < rowLimit)) {
             if (!markOutside)
                 return false;
             p.x = -1.0f;
             continue;
         }
-        const int xi = static_cast<int>(tx);
-        const int yi = static_cast<int>(ty);
-        if (xi == -1)
-            p.x = 0.0f;
-        else if (xi == cols)
-            p.x = static_cast<float>(cols - 1);
-        if (yi == -1)
-            p.y = 0.0f;
-        else if (yi == rows)
-            p.y = static_cast<float>(rows - 1);
+        // Only points within a pixel of the border move.
+        if (tx < 0.0 || tx >= cols || ty < 0.0 || ty >= rows) {
+            const int xi = static_cast<int>(tx);
+            const int yi = static_cast<int>(ty);
+            if (xi == -1)
+                p.x = 0.0f;
+            else if (xi == cols)
+                p.x = static_cast<float>(cols - 1);
+            if (yi == -1)
+                p.y = 0.0f;
+            else if (yi == rows)
+                p.y = static_cast<float>(rows - 1);
+        }
     }
     return true;
 }
@@ -113,19 +149,30 @@ VTRef<zxing::BitMatrix> KJQBarocdeModuleSampler::GridSampling(const VTRef<VTMatr
     const float half = target ? 0.5f : 0.0f;
     const int bitOffsetX = target ? startX : 0;
 
-    std::vector<VTPoint_<float>> gridRow(static_cast<std::size_t>(width));
     std::vector<VTPoint_<float>> mapped;
     mapped.reserve(static_cast<std::size_t>(width));
     for (int r = 0; r < height; ++r) {
         const int y = startY + r;
-        for (int i = 0; i < width; ++i)
-            gridRow[static_cast<std::size_t>(i)] = VTPoint_<float>(startX + i + 0.5f, y + 0.5f);
-        mapped.clear();
-        VTTransform::VTPerspectiveTransform(gridRow, mapped, transform.get());
-        if (mapped.size() != gridRow.size() ||
+        if (!mapGridRow(*transform, startX, width, y, mapped) ||
             !checkAndNudgePointsForDMMatrix(binary, mapped, truncate, tolerateOutside))
             return VTRef<zxing::BitMatrix>();
 
+        if (!greyDst && !majorityVote) {
+            // The plain path: one binary pixel a module.
+            const double shift = truncate ? 0.0 : 0.5;
+            for (int i = 0; i < width; ++i) {
+                const VTPoint_<float>& f = mapped[static_cast<std::size_t>(i)];
+                if (f.x < 0.0f)
+                    continue;
+                const int px = static_cast<int>(f.x + shift);
+                const int py = static_cast<int>(f.y + shift);
+                const int bx = bitOffsetX + i;
+                if (px < bin.cols && py >= 0 && py < bin.rows && bin.ptr<unsigned char>(py)[px * bin.channels()] == 255 &&
+                    result->isPositionValid(static_cast<std::size_t>(bx), static_cast<std::size_t>(y)))
+                    result->set(bx, y);
+            }
+            continue;
+        }
         const bool greyRowInside = greyDst && y >= 0 && y < greyDst->rows;
         for (int i = 0; i < width; ++i) {
             const float fx = mapped[static_cast<std::size_t>(i)].x;

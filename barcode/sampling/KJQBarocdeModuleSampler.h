@@ -63,6 +63,10 @@ public:
     const DecodeUnitSettings* settings;
 
 protected:
+    // Maps the module centres (xFrom + i + 0.5, y + 0.5), i < count, of one
+    // grid row through the 3x3 transform into out (replaced); false for a
+    // transform that is not 3x3.
+    static bool mapGridRow(const VTMatrix& transform, int xFrom, int count, int y, std::vector<VTPoint_<float>>& out);
     // Whether the grey image can give module grey values.
     bool hasGrey() const { return greyImage && !greyImage->empty() && greyImage->GetMat().depth() == CV_8U; }
     // A zeroed grey output of at least rows x cols, kept when large enough.

@@ -161,7 +161,6 @@ VTRef<zxing::BitMatrix> KJQQRModuleSampler::QRGridSamplingEx(const VTRef<VTMatri
         return VTPoint_<float>(std::fabs(v.x), v.y);
     };
 
-    std::vector<VTPoint_<float>> gridRow;
     std::vector<VTPoint_<float>> mapped;
     for (const std::vector<int>& b : blocks) {
         const int r0 = b[0], r1 = b[1], c0 = b[2], c1 = b[3];
@@ -181,12 +180,8 @@ VTRef<zxing::BitMatrix> KJQQRModuleSampler::QRGridSamplingEx(const VTRef<VTMatri
         if (xTo <= xFrom)
             continue;
         for (int y = yFrom; y < yTo; ++y) {
-            gridRow.clear();
-            for (int x = xFrom; x < xTo; ++x)
-                gridRow.emplace_back(x + 0.5f, y + 0.5f);
-            mapped.clear();
-            VTTransform::VTPerspectiveTransform(gridRow, mapped, transform.get());
-            if (mapped.size() != gridRow.size() || !checkAndNudgePointsForDMMatrix(binary, mapped, false, false))
+            if (!mapGridRow(*transform, xFrom, xTo - xFrom, y, mapped) ||
+                !checkAndNudgePointsForDMMatrix(binary, mapped, false, false))
                 return VTRef<zxing::BitMatrix>();
             for (int x = xFrom; x < xTo; ++x) {
                 const VTPoint_<float>& m = mapped[static_cast<std::size_t>(x - xFrom)];

@@ -76,6 +76,17 @@ public:
     void DetectBestReferenceBlock(int row, int column, int n, const std::vector<VTPoint_<float>>& centres,
                                   std::vector<int>& block);
 
+    // Module size along the line between two finder centres from the
+    // dark-light-dark runs through both (7 modules each way); -1 when no
+    // run pair is complete.
+    float calculateModuleSizeOneWay(const zxing::ResultPoint& pattern, const zxing::ResultPoint& otherPattern);
+    // Length of the dark, light, dark runs from (fromX, fromY) towards
+    // (toX, toY); -1 when the walk ends before the second dark run.
+    float sizeOfBlackWhiteBlackRun(int fromX, int fromY, int toX, int toY);
+    // The same towards (toX, toY) and mirrored away from it, the start pixel
+    // counted once.
+    float sizeOfBlackWhiteBlackRunBothWays(int fromX, int fromY, int toX, int toY);
+
     // Alignment positions of the table row (version - 2); empty when none.
     static const std::vector<int>& alignmentPositions(int tableIndex);
 

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
@@ -223,4 +224,29 @@ TEST(QRLocationSupplement, TransformFormsDifferByHalfAPixelAtTheAlignment)
     const VTPoint_<float> origin = Map(sampler->createTransform(tl, tr, bl, ap, d, d), 3.5f, 3.5f);
     EXPECT_NEAR(20.0f, origin.x, 1e-3f);
     EXPECT_NEAR(20.0f, origin.y, 1e-3f);
+}
+
+TEST(QRLocationSupplement, RunLengthModuleSizeBetweenFinders)
+{
+    VTRef<zxing::BitMatrix> grid = samplingtest::QrencodeGrid("RUNS", 2, 'M', false);
+    ASSERT_TRUE(grid);
+    for (int pixels : {3, 5, 8}) {
+        const GridImage image = samplingtest::RenderGrid(*grid, pixels);
+        auto sampler = MakeRef<KJQQRModuleSampler>(image.binary, image.grey, nullptr, false);
+        const float c = image.quiet + 3.5f * pixels;
+        const float far = image.quiet + (25 - 3.5f) * pixels;
+        const zxing::ResultPoint topLeft(c, c), topRight(far, c), bottomLeft(c, far);
+        EXPECT_NEAR(pixels, sampler->calculateModuleSizeOneWay(topLeft, topRight), 0.35f) << pixels;
+        EXPECT_NEAR(pixels, sampler->calculateModuleSizeOneWay(topLeft, bottomLeft), 0.35f) << pixels;
+        // Diagonally the runs cross the pattern corner to corner.
+        EXPECT_NEAR(pixels * std::sqrt(2.0f), sampler->calculateModuleSizeOneWay(topRight, bottomLeft), 0.6f) << pixels;
+        // From the centre towards the right: 1.5 modules of core, 1 light, 1 dark.
+        EXPECT_NEAR(3.5f * pixels, sampler->sizeOfBlackWhiteBlackRun(static_cast<int>(c), static_cast<int>(c),
+                                                                    static_cast<int>(far), static_cast<int>(c)),
+                    1.0f);
+    }
+    // A walk that ends in the quiet zone completes no run pair.
+    const GridImage image = samplingtest::RenderGrid(*grid, 4);
+    auto sampler = MakeRef<KJQQRModuleSampler>(image.binary, image.grey, nullptr, false);
+    EXPECT_FLOAT_EQ(-1.0f, sampler->sizeOfBlackWhiteBlackRun(1, 1, 1, 6));
 }
