@@ -55,8 +55,10 @@ void MicroQRSamplingEntry(std::vector<entry::ObjectRef>& samplerResults, VTMatri
     std::vector<VTRef<KJQSamplerResult>> results;
     MicroQRSampling(results, share(binary), share(gray), greyOut, zone, settings);
     samplerResults.assign(results.begin(), results.end());
-    if (sampling && greyOut)
-        *sampling = *greyOut;
+    // SetMat, not assignment: assignment would restart the caller's
+    // reference count.
+    if (sampling && greyOut && greyOut.get() != sampling)
+        sampling->SetMat(greyOut->GetMat());
 }
 
 }  // namespace

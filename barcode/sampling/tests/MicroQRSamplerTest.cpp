@@ -177,10 +177,14 @@ TEST(MicroQRSampling, EntryTableSamplesThroughPlainPointers)
     ASSERT_TRUE(symbol.ok());
     VTMatrix binary = *symbol.binary;
     VTMatrix grey = *symbol.grey;
-    VTMatrix sampling;
+    // Held by a reference, as the reader holds it: the call must leave its
+    // count alone.
+    auto samplingRef = MakeRef<VTMatrix>();
+    VTMatrix& sampling = *samplingRef;
     const KJQ_CodeArea area = symbol.zone(false);
     std::vector<entry::ObjectRef> objects;
     table.KJQ_MicroQRSampling(objects, &binary, &grey, &sampling, const_cast<KJQ_CodeArea*>(&area), nullptr);
+    EXPECT_EQ(1, samplingRef->GetReferenceCount());
     ASSERT_EQ(1u, objects.size());
     auto* result = dynamic_cast<KJQSamplerResult*>(objects.front().get());
     ASSERT_NE(nullptr, result);

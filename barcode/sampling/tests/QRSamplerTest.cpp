@@ -129,6 +129,8 @@ TEST(QRModuleSampling, DegradedSymbolsDecodeAtLeastAsOftenAsZXing)
         if (!decoded)
             missed += " v" + std::to_string(version) + " (" + d.describe() + ")";
     }
+    RecordProperty("decoded", ours);
+    RecordProperty("zxing", theirs);
     EXPECT_GE(ours, theirs) << "missed:" << missed;
     EXPECT_GE(ours * 10, cases * 8) << "missed:" << missed;
 }
