@@ -273,23 +273,31 @@ int KJQBarocdeModuleSampler::contrastScore(const VTMatrix& greyModules, const zx
     const cv::Mat& g = greyModules.GetMat();
     if (width < 1 || height < 1 || g.cols < width || g.rows < height)
         return 0;
+    // Plain copies of the bits and grey values keep the neighbour loop cheap.
+    std::vector<unsigned char> dark(static_cast<std::size_t>(width) * height);
+    std::vector<int> value(dark.size());
+    for (int y = 0; y < height; ++y) {
+        const unsigned char* row = g.ptr<unsigned char>(y);
+        const int step = g.channels();
+        for (int x = 0; x < width; ++x) {
+            dark[static_cast<std::size_t>(y) * width + x] = bits.get(x, y) ? 1 : 0;
+            value[static_cast<std::size_t>(y) * width + x] = row[x * step];
+        }
+    }
     long long total = 0;
     for (int x = 0; x < width; ++x) {
         for (int y = 0; y < height; ++y) {
-            const bool dark = bits.get(x, y);
-            const int v = pixel(g, x, y);
+            const std::size_t at = static_cast<std::size_t>(y) * width + x;
+            const unsigned char colour = dark[at];
             int sum = 0;
             int n = 0;
-            for (int dy = -1; dy <= 1; ++dy) {
-                for (int dx = -1; dx <= 1; ++dx) {
-                    const int nx = x + dx;
-                    const int ny = y + dy;
-                    if ((dx == 0 && dy == 0) || nx < 0 || ny < 0 || nx >= width || ny >= height)
-                        continue;
-                    if (bits.get(nx, ny) != dark) {
-                        sum += pixel(g, nx, ny);
-                        ++n;
-                    }
+            for (int ny = std::max(y - 1, 0); ny <= std::min(y + 1, height - 1); ++ny) {
+                for (int nx = std::max(x - 1, 0); nx <= std::min(x + 1, width - 1); ++nx) {
+                    // Branch-free: module colours change unpredictably.
+                    const std::size_t k = static_cast<std::size_t>(ny) * width + nx;
+                    const int differs = dark[k] ^ colour;
+                    sum += value[k] & -differs;
+                    n += differs;
                 }
             }
             if (n == 0) {
@@ -297,7 +305,8 @@ int KJQBarocdeModuleSampler::contrastScore(const VTMatrix& greyModules, const zx
                 continue;
             }
             const int a = sum / n;
-            const int d = dark ? a - v : v - a;
+            const int v = value[at];
+            const int d = colour ? a - v : v - a;
             if (d > 0)
                 total += std::min(100, (d * d * 500) >> 16);
         }

@@ -64,13 +64,23 @@ const Version10& Symbol()
     return symbol;
 }
 
-void BM_GridSamplingVersion10(benchmark::State& state)
+// The symbol, or null with the benchmark marked as skipped.
+const Version10* Ready(benchmark::State& state)
 {
     const Version10& s = Symbol();
     if (!s.ok) {
         state.SkipWithError("no version-10 candidate");
-        return;
+        return nullptr;
     }
+    return &s;
+}
+
+void BM_GridSamplingVersion10(benchmark::State& state)
+{
+    const Version10* ready = Ready(state);
+    if (!ready)
+        return;
+    const Version10& s = *ready;
     auto sampler = MakeRef<KJQQRModuleSampler>(s.binary, VTRef<VTMatrix>(), nullptr, false);
     for (auto _ : state) {
         VTRef<VTMatrix> greyOut;
@@ -85,11 +95,10 @@ BENCHMARK(BM_GridSamplingVersion10);
 
 void BM_WarpPerspectiveNearestTo57(benchmark::State& state)
 {
-    const Version10& s = Symbol();
-    if (!s.ok) {
-        state.SkipWithError("no version-10 candidate");
+    const Version10* ready = Ready(state);
+    if (!ready)
         return;
-    }
+    const Version10& s = *ready;
     // Grid pixel (i, j) reads the image at the module centre (i + 0.5, j + 0.5).
     cv::Mat shift = (cv::Mat_<double>(3, 3) << 1, 0, 0.5, 0, 1, 0.5, 0, 0, 1);
     const cv::Mat gridToImage = s.candidate->getTransform()->GetMat() * shift;
@@ -104,11 +113,10 @@ BENCHMARK(BM_WarpPerspectiveNearestTo57);
 
 void BM_SupplementAndSampleVersion10(benchmark::State& state)
 {
-    const Version10& s = Symbol();
-    if (!s.ok) {
-        state.SkipWithError("no version-10 candidate");
+    const Version10* ready = Ready(state);
+    if (!ready)
         return;
-    }
+    const Version10& s = *ready;
     for (auto _ : state) {
         auto sampler = MakeRef<KJQQRModuleSampler>(s.binary, s.greyImage, nullptr, false);
         SamplerResultList candidates = sampler->SupplementLocationInfo(&s.area, false, kQRPartitionWholeBarcode);
@@ -122,11 +130,10 @@ BENCHMARK(BM_SupplementAndSampleVersion10);
 #ifdef KIT_HAVE_ZXING
 void BM_ZXingReadBarcodeVersion10(benchmark::State& state)
 {
-    const Version10& s = Symbol();
-    if (!s.ok) {
-        state.SkipWithError("no version-10 candidate");
+    const Version10* ready = Ready(state);
+    if (!ready)
         return;
-    }
+    const Version10& s = *ready;
     const ZXing::ImageView view(s.grey.data, s.grey.cols, s.grey.rows, ZXing::ImageFormat::Lum,
                                 static_cast<int>(s.grey.step));
     const ZXing::DecodeHints hints = ZXing::DecodeHints().setFormats(ZXing::BarcodeFormat::QRCode);
