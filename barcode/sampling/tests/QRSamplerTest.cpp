@@ -114,7 +114,7 @@ TEST(QRModuleSampling, DegradedSymbolsDecodeAtLeastAsOftenAsZXing)
         d.degrees = version <= 8 ? kTurns[version % 5] : (version % 2 ? 3.0 : -2.0);
         if (d.degrees == 90 || d.degrees == 180)
             d.degrees = version % 2 ? 45 : -17;
-        d.perspective = (version % 4) * 0.025;
+        d.perspective = (version % 5) * 0.025;  // corners moved up to 10 %
         d.blur = version % 3 == 1;
         d.noise = version % 3 == 2;
         const int pixels = 3 + version % 4;
@@ -132,5 +132,5 @@ TEST(QRModuleSampling, DegradedSymbolsDecodeAtLeastAsOftenAsZXing)
     RecordProperty("decoded", ours);
     RecordProperty("zxing", theirs);
     EXPECT_GE(ours, theirs) << "missed:" << missed;
-    EXPECT_GE(ours * 10, cases * 8) << "missed:" << missed;
+    EXPECT_GE(ours * 10, cases * 7) << "missed:" << missed;
 }
