@@ -154,6 +154,13 @@ TEST(GridSampling, TargetReceivesBlocksAtTheirGridPlaces)
     EXPECT_TRUE(bits->get(2, 1));
     EXPECT_FALSE(bits->get(3, 1));
     EXPECT_FALSE(bits->get(1, 1));  // outside the block, untouched
+
+    // With keepTarget the fresh bits go to a block-sized scratch matrix,
+    // where absolute places beyond it are dropped instead of written past it.
+    VTRef<VTMatrix> greyKept = Image(4, 4, 0);
+    VTRef<zxing::BitMatrix> kept = sampler->GridSampling(sampler->image, greyKept, 2, 1, ScaleShift(2, 0, 0), score,
+                                                         false, false, false, 2, 1, target, true);
+    EXPECT_EQ(target.get(), kept.get());
 }
 
 TEST(GridSampling, KeepTargetScoresTheTargetAgainstFreshGreyValues)
