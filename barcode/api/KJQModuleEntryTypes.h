@@ -131,8 +131,8 @@ using AztecSupplementLocationInfoEx = void (*)(ObjectRef sampler, AztecResultRef
 using AztecSampling = bool (*)(ObjectRef sampler, AztecResultRef samplerResult, MatrixRef& image);
 using GetAztecSampleData = void (*)(AztecResultRef samplerResult, bool& compact, int& dataBlocks, int& layers,
                                     float& moduleSize);
-using MicroQRSampling = void (*)(std::vector<ObjectRef>& samplerResults, VTMatrix* gray, VTMatrix* binary,
-                                 VTMatrix* located, KJQ_CodeArea* zone, const DecodeUnitSettings* settings);
+using MicroQRSampling = void (*)(std::vector<ObjectRef>& samplerResults, VTMatrix* binary, VTMatrix* gray,
+                                 VTMatrix* sampling, KJQ_CodeArea* zone, const DecodeUnitSettings* settings);
 using MicroPdf417Sampling = void (*)(std::vector<DetectionResultRef>& detectionResults, ObjectRef& detectorResult,
                                      VTMatrix* image, CImageParameters* imageParameters,
                                      const DecodeUnitSettings* settings, VTContourImg* contourImage,

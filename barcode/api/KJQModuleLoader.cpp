@@ -2,6 +2,7 @@
 
 #include "api/LocalizationModeStruct.h"
 #include "sampling/KJQ_MicroPDF417_ModuleSampler.h"
+#include "sampling/KJQMicroQRModuleSampler.h"
 #include "twod/aztec/Decoder.h"
 #include "twod/maxicode/Decoder.h"
 #include "twod/pdf417/MicroPDF417Common.h"
@@ -54,6 +55,21 @@ void MicroPdf417SamplingEntry(std::vector<entry::DetectionResultRef>& detectionR
     MicroPdf417Sampling(detectionResults, found, VTRef<VTMatrix>(image), imageParameters, settings, contourImage, zone,
                         detectorFlag, decodeInfo, isComposite);
     detectorResult = found;
+// Images come as plain pointers the caller keeps; the sampler holds counted
+// headers over the same pixels. The sampling image receives the module grey
+// values.
+void MicroQRSamplingEntry(std::vector<entry::ObjectRef>& samplerResults, VTMatrix* binary, VTMatrix* gray,
+                          VTMatrix* sampling, KJQ_CodeArea* zone, const DecodeUnitSettings* settings)
+{
+    auto share = [](VTMatrix* m) { return m && !m->empty() ? MakeRef<VTMatrix>(*m) : VTRef<VTMatrix>(); };
+    VTRef<VTMatrix> greyOut = share(sampling);
+    std::vector<VTRef<KJQSamplerResult>> results;
+    MicroQRSampling(results, share(binary), share(gray), greyOut, zone, settings);
+    samplerResults.assign(results.begin(), results.end());
+    // SetMat, not assignment: assignment would restart the caller's
+    // reference count.
+    if (sampling && greyOut && greyOut.get() != sampling)
+        sampling->SetMat(greyOut->GetMat());
 }
 
 }  // namespace
@@ -67,6 +83,7 @@ void KJQModuleLoader::BindEntries(KJQModuleEntries& entries)
     entries.GenMicroPDF417BitMatrixByCodewords = &GenMicroPDF417BitMatrixEntry;
     entries.MicroPdf417Sampling = &MicroPdf417SamplingEntry;
     entries.MicroPdf417getRAPStartValue = &::MicroPdf417getRAPStartValue;
+    entries.MicroQRSampling = &MicroQRSamplingEntry;
 }
 
 void KJQModuleLoader::Init()

@@ -156,8 +156,8 @@ public:
     bool KJQ_AztecSampling(entry::ObjectRef sampler, entry::AztecResultRef samplerResult, entry::MatrixRef& image);
     void KJQ_GetAztecSampleData(entry::AztecResultRef samplerResult, bool& compact, int& dataBlocks, int& layers,
                                 float& moduleSize);
-    void KJQ_MicroQRSampling(std::vector<entry::ObjectRef>& samplerResults, VTMatrix* gray, VTMatrix* binary,
-                             VTMatrix* located, KJQ_CodeArea* zone, const DecodeUnitSettings* settings);
+    void KJQ_MicroQRSampling(std::vector<entry::ObjectRef>& samplerResults, VTMatrix* binary, VTMatrix* gray,
+                             VTMatrix* sampling, KJQ_CodeArea* zone, const DecodeUnitSettings* settings);
     void KJQ_MicroPdf417Sampling(std::vector<entry::DetectionResultRef>& detectionResults,
                                  entry::ObjectRef& detectorResult, VTMatrix* image, CImageParameters* imageParameters,
                                  const DecodeUnitSettings* settings, ::VTContourImg* contourImage, KJQ_CodeArea* zone,

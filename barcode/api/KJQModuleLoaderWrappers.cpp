@@ -269,11 +269,11 @@ void KJQModuleLoader::KJQ_GetAztecSampleData(AztecResultRef samplerResult, bool&
         f(samplerResult, compact, dataBlocks, layers, moduleSize);
 }
 
-void KJQModuleLoader::KJQ_MicroQRSampling(std::vector<ObjectRef>& samplerResults, VTMatrix* gray, VTMatrix* binary,
-                                          VTMatrix* located, KJQ_CodeArea* zone, const DecodeUnitSettings* settings)
+void KJQModuleLoader::KJQ_MicroQRSampling(std::vector<ObjectRef>& samplerResults, VTMatrix* binary, VTMatrix* gray,
+                                          VTMatrix* sampling, KJQ_CodeArea* zone, const DecodeUnitSettings* settings)
 {
     if (auto f = m_entries.MicroQRSampling)
-        f(samplerResults, gray, binary, located, zone, settings);
+        f(samplerResults, binary, gray, sampling, zone, settings);
 }
 
 void KJQModuleLoader::KJQ_MicroPdf417Sampling(std::vector<DetectionResultRef>& detectionResults,

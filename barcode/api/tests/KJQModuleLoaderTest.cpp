@@ -59,6 +59,7 @@ void ExpectOnlyDecoderEntriesBound(const KJQModuleEntries& e)
     EXPECT_NE(e.MicroQRDecode, nullptr);
     EXPECT_NE(e.MicroPdf417Decode, nullptr);
     EXPECT_NE(e.GenMicroPDF417BitMatrixByCodewords, nullptr);
+    EXPECT_NE(e.MicroQRSampling, nullptr);
     // Entries of stages still to come stay empty.
     EXPECT_EQ(e.GetDataBarAreasByConnectBlock, nullptr);
     EXPECT_EQ(e.CalcScanRowCodeCharacter, nullptr);

@@ -1,0 +1,327 @@
+#include "sampling/KJQBarocdeModuleSampler.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include "falvex/VTTransform.h"
+
+namespace veltrosan {
+namespace kjq {
+
+namespace {
+
+inline unsigned char pixel(const cv::Mat& m, int x, int y)
+{
+    return m.ptr<unsigned char>(y)[x * m.channels()];
+}
+
+// Integer pixel position of a coordinate: truncated, or rounded by +0.5 and
+// truncation. Computed in double so that far-off values compare safely.
+inline double pixelPosition(float v, bool truncate)
+{
+    return truncate ? static_cast<double>(v) : static_cast<double>(v) + 0.5;
+}
+
+// Dark when 6 of the 9 pixels around (cx, cy) are; pixels off the image are
+// light. Stops as soon as either answer is settled.
+bool majorityDark(const cv::Mat& m, int cx, int cy)
+{
+    int dark = 0;
+    int light = 0;
+    for (int x = cx - 1; x <= cx + 1; ++x) {
+        for (int y = cy - 1; y <= cy + 1; ++y) {
+            const bool isDark = x >= 0 && y >= 0 && x < m.cols && y < m.rows && pixel(m, x, y) == 255;
+            if (isDark && ++dark >= 6)
+                return true;
+            if (!isDark && ++light >= 4)
+                return false;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool KJQBarocdeModuleSampler::mapGridRow(const VTMatrix& transform, int xFrom, int count, int y,
+                                         std::vector<VTPoint_<float>>& out)
+{
+    const cv::Mat& m = transform.GetMat();
+    if (m.rows != 3 || m.cols != 3 || m.channels() != 1)
+        return false;
+    double h[9];
+    for (int k = 0; k < 9; ++k)
+        h[k] = m.depth() == CV_64F ? m.at<double>(k / 3, k % 3) : static_cast<double>(m.at<float>(k / 3, k % 3));
+    // Along a row the homogeneous coordinates grow linearly with x: one
+    // division per point, no per-point matrix product.
+    const double gy = y + 0.5;
+    const double x0 = xFrom + 0.5;
+    double nx = h[0] * x0 + h[1] * gy + h[2];
+    double ny = h[3] * x0 + h[4] * gy + h[5];
+    double w = h[6] * x0 + h[7] * gy + h[8];
+    out.resize(static_cast<std::size_t>(std::max(count, 0)));
+    for (int i = 0; i < count; ++i) {
+        // A point at infinity maps to the origin, as the library transform does.
+        const double inv = std::fabs(w) > DBL_EPSILON ? 1.0 / w : 0.0;
+        out[static_cast<std::size_t>(i)] = VTPoint_<float>(static_cast<float>(nx * inv), static_cast<float>(ny * inv));
+        nx += h[0];
+        ny += h[3];
+        w += h[6];
+    }
+    return true;
+}
+
+KJQBarocdeModuleSampler::KJQBarocdeModuleSampler(const VTRef<VTMatrix>& image, const VTRef<VTMatrix>& greyImage,
+                                                 const DecodeUnitSettings* settings)
+    : image(image), greyImage(greyImage), settings(settings)
+{
+}
+
+bool KJQBarocdeModuleSampler::checkAndNudgePointsForDMMatrix(const VTRef<VTMatrix>& image,
+                                                             std::vector<VTPoint_<float>>& points, bool truncate,
+                                                             bool markOutside)
+{
+    if (!image)
+        return false;
+    const double colLimit = image->cols() + 1.0;
+    const double rowLimit = image->rows() + 1.0;
+    const int cols = image->cols();
+    const int rows = image->rows();
+    const double shift = truncate ? 0.0 : 0.5;
+    for (VTPoint_<float>& p : points) {
+        const double tx = static_cast<double>(p.x) + shift;
+        const double ty = static_cast<double>(p.y) + shift;
+        // Truncation toward zero: xi < -1 means t <= -2, xi > cols means
+        // t >= cols + 1 (NaN fails both tests).
+        if (!(tx > -2.0 && tx < colLimit && ty > -2.0 && ty < rowLimit)) {
+            if (!markOutside)
+                return false;
+            p.x = -1.0f;
+            continue;
+        }
+        // Only points within a pixel of the border move.
+        if (tx < 0.0 || tx >= cols || ty < 0.0 || ty >= rows) {
+            const int xi = static_cast<int>(tx);
+            const int yi = static_cast<int>(ty);
+            if (xi == -1)
+                p.x = 0.0f;
+            else if (xi == cols)
+                p.x = static_cast<float>(cols - 1);
+            if (yi == -1)
+                p.y = 0.0f;
+            else if (yi == rows)
+                p.y = static_cast<float>(rows - 1);
+        }
+    }
+    return true;
+}
+
+void KJQBarocdeModuleSampler::prepareGreyOut(VTRef<VTMatrix>& greyOut, int rows, int cols) const
+{
+    if (!hasGrey())
+        return;
+    if (!greyOut || greyOut->rows() < rows || greyOut->cols() < cols)
+        greyOut = MakeRef<VTMatrix>(rows, cols, greyImage->type(), 0, true);
+}
+
+VTRef<zxing::BitMatrix> KJQBarocdeModuleSampler::GridSampling(const VTRef<VTMatrix>& binary,
+                                                              VTRef<VTMatrix>& greyOut, int width, int height,
+                                                              VTRef<VTMatrix> transform, int& score,
+                                                              bool majorityVote, bool truncate, bool tolerateOutside,
+                                                              int startX, int startY, VTRef<zxing::BitMatrix> target,
+                                                              bool keepTarget)
+{
+    score = 100;
+    if (width < 1 || height < 1 || !binary || binary->empty() || !transform)
+        return VTRef<zxing::BitMatrix>();
+
+    VTRef<zxing::BitMatrix> result;
+    if (target && !keepTarget)
+        result = target;
+    else
+        result = MakeRef<zxing::BitMatrix>(width, height);
+    prepareGreyOut(greyOut, height, width);
+
+    const cv::Mat& bin = binary->GetMat();
+    const bool grey = hasGrey();
+    const cv::Mat* greySrc = grey ? &greyImage->GetMat() : nullptr;
+    cv::Mat* greyDst = grey && greyOut ? &greyOut->GetMat() : nullptr;
+    const float half = target ? 0.5f : 0.0f;
+    const int bitOffsetX = target ? startX : 0;
+
+    std::vector<VTPoint_<float>> mapped;
+    mapped.reserve(static_cast<std::size_t>(width));
+    for (int r = 0; r < height; ++r) {
+        const int y = startY + r;
+        if (!mapGridRow(*transform, startX, width, y, mapped) ||
+            !checkAndNudgePointsForDMMatrix(binary, mapped, truncate, tolerateOutside))
+            return VTRef<zxing::BitMatrix>();
+
+        if (!greyDst && !majorityVote) {
+            // The plain path: one binary pixel a module.
+            const double shift = truncate ? 0.0 : 0.5;
+            for (int i = 0; i < width; ++i) {
+                const VTPoint_<float>& f = mapped[static_cast<std::size_t>(i)];
+                if (f.x < 0.0f)
+                    continue;
+                const int px = static_cast<int>(f.x + shift);
+                const int py = static_cast<int>(f.y + shift);
+                const int bx = bitOffsetX + i;
+                if (px < bin.cols && py >= 0 && py < bin.rows && bin.ptr<unsigned char>(py)[px * bin.channels()] == 255 &&
+                    result->isPositionValid(static_cast<std::size_t>(bx), static_cast<std::size_t>(y)))
+                    result->set(bx, y);
+            }
+            continue;
+        }
+        const bool greyRowInside = greyDst && y >= 0 && y < greyDst->rows;
+        for (int i = 0; i < width; ++i) {
+            const float fx = mapped[static_cast<std::size_t>(i)].x;
+            const float fy = mapped[static_cast<std::size_t>(i)].y;
+            const bool greyInside = greyRowInside && i < greyDst->cols;
+            if (fx < 0.0f) {
+                // Marked outside, or left of the image by less than a pixel.
+                if (greyInside)
+                    greyDst->ptr<unsigned char>(y)[i * greyDst->channels()] = 0;
+                continue;
+            }
+            const int px = static_cast<int>(pixelPosition(fx, truncate));
+            const int py = static_cast<int>(pixelPosition(fy, truncate));
+            if (greySrc && greyInside) {
+                VTPoint_<int> g(px, py);
+                if (greyTransform)
+                    VTTransform::CalOperatePt(g, g, greyTransform);
+                if (g.x < 0 || g.y < 0 || g.x >= greySrc->cols || g.y >= greySrc->rows)
+                    g = VTPoint_<int>(0, 0);
+                greyDst->ptr<unsigned char>(y)[i * greyDst->channels()] = pixel(*greySrc, g.x, g.y);
+            }
+            bool dark;
+            if (majorityVote)
+                dark = majorityDark(bin, static_cast<int>(fx + half), static_cast<int>(fy + half));
+            else
+                dark = px >= 0 && py >= 0 && px < bin.cols && py < bin.rows && pixel(bin, px, py) == 255;
+            // A block of a larger grid lands at its absolute place; bits off
+            // the matrix (a block beyond a scratch matrix) are dropped.
+            const int bx = bitOffsetX + i;
+            if (dark && result->isPositionValid(static_cast<std::size_t>(bx), static_cast<std::size_t>(y)))
+                result->set(bx, y);
+        }
+    }
+
+    if (greyOut) {
+        if (keepTarget && target)
+            result = target;
+        score = getSamplingScore(greyOut, result);
+    }
+    return result;
+}
+
+VTRef<zxing::BitMatrix> KJQBarocdeModuleSampler::GridSamplingEx(const VTRef<VTMatrix>& binary, int width,
+                                                                int height, VTRef<VTMatrix> transform,
+                                                                const ResultPointList& columnPoints,
+                                                                const ResultPointList& rowPoints)
+{
+    if (width < 1 || height < 1 || !binary || binary->empty() || !transform)
+        return VTRef<zxing::BitMatrix>();
+    // Fewer reference points than modules would leave grid positions unknown.
+    if (columnPoints.size() < static_cast<std::size_t>(width) || rowPoints.size() < static_cast<std::size_t>(height))
+        return VTRef<zxing::BitMatrix>();
+    for (int i = 0; i < width; ++i)
+        if (!columnPoints[static_cast<std::size_t>(i)])
+            return VTRef<zxing::BitMatrix>();
+    for (int j = 0; j < height; ++j)
+        if (!rowPoints[static_cast<std::size_t>(j)])
+            return VTRef<zxing::BitMatrix>();
+
+    VTMatrix inverse = transform->Clone();
+    inverse.Invert();
+    std::vector<VTPoint_<float>> refs;
+    for (int i = 0; i < width; ++i)
+        refs.emplace_back(columnPoints[static_cast<std::size_t>(i)]->getX(),
+                          columnPoints[static_cast<std::size_t>(i)]->getY());
+    for (int j = 0; j < height; ++j)
+        refs.emplace_back(rowPoints[static_cast<std::size_t>(j)]->getX(), rowPoints[static_cast<std::size_t>(j)]->getY());
+    std::vector<VTPoint_<float>> grid;
+    VTTransform::VTPerspectiveTransform(refs, grid, &inverse);
+    if (grid.size() != refs.size())
+        return VTRef<zxing::BitMatrix>();
+
+    auto bits = MakeRef<zxing::BitMatrix>(width, height);
+    const cv::Mat& bin = binary->GetMat();
+    std::vector<VTPoint_<float>> gridRow(static_cast<std::size_t>(width));
+    std::vector<VTPoint_<float>> mapped;
+    for (int j = 0; j < height; ++j) {
+        const float gy = grid[static_cast<std::size_t>(width + j)].y;
+        for (int i = 0; i < width; ++i)
+            gridRow[static_cast<std::size_t>(i)] = VTPoint_<float>(grid[static_cast<std::size_t>(i)].x, gy);
+        mapped.clear();
+        VTTransform::VTPerspectiveTransform(gridRow, mapped, transform.get());
+        if (mapped.size() != gridRow.size() || !checkAndNudgePointsForDMMatrix(binary, mapped, false, false))
+            return VTRef<zxing::BitMatrix>();
+        for (int i = 0; i < width; ++i) {
+            const int px = static_cast<int>(mapped[static_cast<std::size_t>(i)].x + 0.5f);
+            const int py = static_cast<int>(mapped[static_cast<std::size_t>(i)].y + 0.5f);
+            if (px >= 0 && py >= 0 && px < bin.cols && py < bin.rows && pixel(bin, px, py) != 0)
+                bits->set(i, j);
+        }
+    }
+    return bits;
+}
+
+int KJQBarocdeModuleSampler::contrastScore(const VTMatrix& greyModules, const zxing::BitMatrix& bits, int width,
+                                           int height)
+{
+    const cv::Mat& g = greyModules.GetMat();
+    if (width < 1 || height < 1 || g.cols < width || g.rows < height)
+        return 0;
+    // Plain copies of the bits and grey values keep the neighbour loop cheap.
+    std::vector<unsigned char> dark(static_cast<std::size_t>(width) * height);
+    std::vector<int> value(dark.size());
+    for (int y = 0; y < height; ++y) {
+        const unsigned char* row = g.ptr<unsigned char>(y);
+        const int step = g.channels();
+        for (int x = 0; x < width; ++x) {
+            dark[static_cast<std::size_t>(y) * width + x] = bits.get(x, y) ? 1 : 0;
+            value[static_cast<std::size_t>(y) * width + x] = row[x * step];
+        }
+    }
+    long long total = 0;
+    for (int x = 0; x < width; ++x) {
+        for (int y = 0; y < height; ++y) {
+            const std::size_t at = static_cast<std::size_t>(y) * width + x;
+            const unsigned char colour = dark[at];
+            int sum = 0;
+            int n = 0;
+            for (int ny = std::max(y - 1, 0); ny <= std::min(y + 1, height - 1); ++ny) {
+                for (int nx = std::max(x - 1, 0); nx <= std::min(x + 1, width - 1); ++nx) {
+                    // Branch-free: module colours change unpredictably.
+                    const std::size_t k = static_cast<std::size_t>(ny) * width + nx;
+                    const int differs = dark[k] ^ colour;
+                    sum += value[k] & -differs;
+                    n += differs;
+                }
+            }
+            if (n == 0) {
+                total += 100;
+                continue;
+            }
+            const int a = sum / n;
+            const int v = value[at];
+            const int d = colour ? a - v : v - a;
+            if (d > 0)
+                total += std::min(100, (d * d * 500) >> 16);
+        }
+    }
+    return static_cast<int>(std::min<long long>(100, total / (static_cast<long long>(width) * height)));
+}
+
+int KJQBarocdeModuleSampler::getSamplingScore(VTRef<VTMatrix>& greyModules, VTRef<zxing::BitMatrix>& bits)
+{
+    if (!greyModules || !bits || greyModules->GetMat().depth() != CV_8U ||
+        greyModules->cols() != static_cast<int>(bits->getWidth()) ||
+        greyModules->rows() != static_cast<int>(bits->getHeight()))
+        return 0;
+    return contrastScore(*greyModules, *bits, greyModules->cols(), greyModules->rows());
+}
+
+}  // namespace kjq
+}  // namespace veltrosan

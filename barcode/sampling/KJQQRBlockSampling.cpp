@@ -1,0 +1,212 @@
+// Module sampling of QR candidates: whole-symbol, and block-wise between
+// confirmed alignment patterns.
+#include <algorithm>
+#include <cmath>
+
+#include "falvex/VTTransform.h"
+#include "sampling/KJQQRModuleSampler.h"
+
+namespace veltrosan {
+namespace kjq {
+
+namespace {
+
+struct Block {
+    int r0, r1, c0, c1, kind;
+    int area() const { return (r1 - r0) * (c1 - c0); }
+};
+
+}  // namespace
+
+void KJQQRModuleSampler::BarcodeModuleSampling(VTRef<KJQSamplerResult>& result, VTRef<VTMatrix>& greyOut,
+                                               bool keepOnFail)
+{
+    if (!result)
+        return;
+    int score = 0;
+    VTRef<zxing::BitMatrix> bits;
+    if (result->alignTableIndex < 0) {
+        const int d = result->dimension;
+        bits = GridSampling(image, greyOut, d, d, result->transform, score, result->moduleSize >= 5.0f, true,
+                            result->allowOutside, 0, 0, VTRef<zxing::BitMatrix>(), false);
+    } else {
+        bits = QRGridSamplingEx(image, greyOut, result, score);
+    }
+    if (bits) {
+        result->setBits(bits);
+        result->setConfScore(score);
+    } else if (!keepOnFail) {
+        result.reset();
+    }
+}
+
+void KJQQRModuleSampler::BarcodeModuleSampling(SamplerResultList& results, VTRef<VTMatrix>& greyOut)
+{
+    for (auto it = results.begin(); it != results.end();) {
+        VTRef<KJQSamplerResult>& result = *it;
+        int score = 0;
+        VTRef<zxing::BitMatrix> bits;
+        if (result) {
+            const int d = result->dimension;
+            bits = GridSampling(image, greyOut, d, d, result->transform, score, result->moduleSize >= 5.0f, true,
+                                result->allowOutside, 0, 0, VTRef<zxing::BitMatrix>(), false);
+        }
+        if (!bits) {
+            it = results.erase(it);
+            continue;
+        }
+        result->setBits(bits);
+        result->setConfScore(score);
+        ++it;
+    }
+}
+
+void KJQQRModuleSampler::DetectBestReferenceBlock(int row, int column, int n,
+                                                  const std::vector<VTPoint_<float>>& centres,
+                                                  std::vector<int>& block)
+{
+    block.clear();
+    if (n < 2 || centres.size() < static_cast<std::size_t>(n * n))
+        return;
+    auto usable = [&](int i, int j) { return centres[static_cast<std::size_t>(i * n + j)].x >= 0.0f; };
+    std::vector<Block> candidates;
+    for (int r0 = row; r0 >= -1; --r0) {
+        for (int c0 = column; c0 >= -1; --c0) {
+            if (!(r0 == -1 || c0 == -1 || usable(r0, c0)))
+                continue;
+            for (int c1 = column + 1; c1 <= n; ++c1) {
+                if (!(r0 == -1 || c1 == n || usable(r0, c1)))
+                    continue;
+                for (int r1 = row + 1; r1 <= n; ++r1) {
+                    bool take;
+                    if (r1 == n)
+                        take = r0 != -1 && !(c0 == -1 && c1 == n);
+                    else if (c1 == n)
+                        take = c0 != -1 && usable(r1, c0);
+                    else
+                        take = usable(r1, c1) && (c0 == -1 || usable(r1, c0));
+                    if (!take)
+                        continue;
+                    const int kind = r0 != -1 && c0 != -1 && c1 != n && r1 != n ? 1 : -1;
+                    candidates.push_back({r0, r1, c0, c1, kind});
+                }
+            }
+        }
+    }
+    if (candidates.empty())
+        return;
+    // Inner blocks first, then the smaller; equal ones keep their order.
+    std::stable_sort(candidates.begin(), candidates.end(), [](const Block& a, const Block& b) {
+        if (a.kind != b.kind)
+            return a.kind > b.kind;
+        return a.area() < b.area();
+    });
+    const Block& best = candidates.front();
+    block = {best.r0, best.r1, best.c0, best.c1, best.kind};
+}
+
+void KJQQRModuleSampler::getUsefullBlocks(const VTRef<KJQSamplerResult>& result,
+                                          std::vector<std::vector<int>>& blocks)
+{
+    if (!result)
+        return;
+    const int n = static_cast<int>(alignmentPositions(result->alignTableIndex).size());
+    if (n < 2)
+        return;
+    const int cells = n - 1;
+    std::vector<bool> open(static_cast<std::size_t>(cells * cells), true);
+    for (int i = 0; i < cells; ++i) {
+        for (int j = 0; j < cells; ++j) {
+            if (!open[static_cast<std::size_t>(i * cells + j)])
+                continue;
+            std::vector<int> block;
+            DetectBestReferenceBlock(i, j, n, result->alignmentCentres, block);
+            if (block.size() != 5)
+                continue;
+            blocks.push_back(block);
+            for (int r = std::max(block[0], 0); r < std::min(block[1], n - 1); ++r)
+                for (int c = std::max(block[2], 0); c < std::min(block[3], n - 1); ++c)
+                    open[static_cast<std::size_t>(r * cells + c)] = false;
+        }
+    }
+}
+
+VTRef<zxing::BitMatrix> KJQQRModuleSampler::QRGridSamplingEx(const VTRef<VTMatrix>& binary,
+                                                             VTRef<VTMatrix>& greyOut,
+                                                             VTRef<KJQSamplerResult>& result, int& score)
+{
+    if (!result || result->alignTableIndex < 0 || !binary || binary->empty())
+        return VTRef<zxing::BitMatrix>();
+    const std::vector<int>& p = alignmentPositions(result->alignTableIndex);
+    const int n = static_cast<int>(p.size());
+    const int d = result->dimension;
+    if (n < 2 || d < 1 || result->alignmentCentres.size() < static_cast<std::size_t>(n * n))
+        return VTRef<zxing::BitMatrix>();
+    const int last = n - 1;
+
+    std::vector<std::vector<int>> blocks;
+    getUsefullBlocks(result, blocks);
+    prepareGreyOut(greyOut, d, d);
+    auto bits = MakeRef<zxing::BitMatrix>(d, d);
+
+    const cv::Mat& bin = binary->GetMat();
+    const bool grey = hasGrey();
+    const cv::Mat* greySrc = grey ? &greyImage->GetMat() : nullptr;
+    cv::Mat* greyDst = grey && greyOut ? &greyOut->GetMat() : nullptr;
+    auto pos = [&](int k) { return static_cast<float>(p[static_cast<std::size_t>(k)]) + 0.5f; };
+    auto centre = [&](int r, int c) {
+        // A border block's clamped corner may be an unconfirmed position:
+        // its expected place is the stored one with x made positive again.
+        const VTPoint_<float>& v = result->alignmentCentres[static_cast<std::size_t>(r * n + c)];
+        return VTPoint_<float>(std::fabs(v.x), v.y);
+    };
+
+    std::vector<VTPoint_<float>> mapped;
+    for (const std::vector<int>& b : blocks) {
+        const int r0 = b[0], r1 = b[1], c0 = b[2], c1 = b[3];
+        const int R0 = std::max(r0, 0), R1 = std::min(r1, last);
+        const int C0 = std::max(c0, 0), C1 = std::min(c1, last);
+        const std::vector<VTPoint_<float>> gridCorners = {
+            {pos(C0), pos(R0)}, {pos(C1), pos(R0)}, {pos(C1), pos(R1)}, {pos(C0), pos(R1)}};
+        const std::vector<VTPoint_<float>> imageCorners = {centre(R0, C0), centre(R0, C1), centre(R1, C1),
+                                                           centre(R1, C0)};
+        VTRef<VTMatrix> transform = VTTransform::GetPerspectiveTransform(gridCorners, imageCorners);
+        if (!transform)
+            return VTRef<zxing::BitMatrix>();
+        const int xFrom = c0 <= 0 ? 0 : p[static_cast<std::size_t>(C0)];
+        const int xTo = c1 >= last ? d : p[static_cast<std::size_t>(C1)];
+        const int yFrom = r0 <= 0 ? 0 : p[static_cast<std::size_t>(R0)];
+        const int yTo = r1 >= last ? d : p[static_cast<std::size_t>(R1)];
+        if (xTo <= xFrom)
+            continue;
+        for (int y = yFrom; y < yTo; ++y) {
+            if (!mapGridRow(*transform, xFrom, xTo - xFrom, y, mapped) ||
+                !checkAndNudgePointsForDMMatrix(binary, mapped, false, false))
+                return VTRef<zxing::BitMatrix>();
+            for (int x = xFrom; x < xTo; ++x) {
+                const VTPoint_<float>& m = mapped[static_cast<std::size_t>(x - xFrom)];
+                int px = static_cast<int>(m.x + 0.5f);
+                int py = static_cast<int>(m.y + 0.5f);
+                px = std::min(std::max(px, 0), bin.cols - 1);
+                py = std::min(std::max(py, 0), bin.rows - 1);
+                if (greySrc && greyDst && y < greyDst->rows && x < greyDst->cols) {
+                    VTPoint_<int> g(px, py);
+                    if (greyTransform)
+                        VTTransform::CalOperatePt(g, g, greyTransform);
+                    if (g.x < 0 || g.y < 0 || g.x >= greySrc->cols || g.y >= greySrc->rows)
+                        g = VTPoint_<int>(0, 0);
+                    greyDst->ptr<unsigned char>(y)[x * greyDst->channels()] =
+                        greySrc->ptr<unsigned char>(g.y)[g.x * greySrc->channels()];
+                }
+                if (bin.ptr<unsigned char>(py)[px * bin.channels()] == 255 && x < d && y < d)
+                    bits->set(x, y);
+            }
+        }
+    }
+    if (greyOut)
+        score = std::min(100, contrastScore(*greyOut, *bits, d, d));
+    return bits;
+}
+
+}  // namespace kjq
+}  // namespace veltrosan

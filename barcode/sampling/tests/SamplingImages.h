@@ -1,0 +1,65 @@
+#pragma once
+
+#include <string>
+
+#include <opencv2/core.hpp>
+
+#include "api/KJQ_CodeArea.h"
+#include "falvex/VTMatrix.h"
+#include "ostrune/VTRef.h"
+#include "twod/common/BitMatrix.h"
+
+// Symbols drawn by qrencode or zint, degraded by ImageMagick, binarised by
+// the kit's own binariser, with the transform that carries symbol module
+// coordinates into the final image.
+namespace samplingtest {
+
+struct Degradation {
+    double degrees = 0.0;      // -rotate, clockwise
+    double perspective = 0.0;  // corners moved inwards by up to this share of a side
+    double barrel = 0.0;       // -distort Barrel "0 0 barrel"
+    bool blur = false;         // -blur 0x1
+    bool noise = false;        // +noise Gaussian
+    bool keepTurn = false;     // hand large turns over as they are (not turned upright)
+    bool clean() const { return !blur && !noise && barrel == 0.0; }
+    std::string describe() const;
+};
+
+struct SymbolImage {
+    veltrosan::VTRef<veltrosan::VTMatrix> grey;
+    veltrosan::VTRef<veltrosan::VTMatrix> binary;
+    veltrosan::VTRef<zxing::BitMatrix> modules;  // the generator's own module grid
+    cv::Mat transform;                           // 3x3, source image to final image (pixel edges at integers)
+    std::string file;                            // the final PNG
+    int dimension = 0;
+    int pixelsPerModule = 0;
+    int margin = 0;  // quiet zone in pixels
+    double runFactor = 1.0;  // module size over the run length across a turned module
+
+    bool ok() const { return binary && modules && dimension > 0; }
+    // Final image position of a point in module units from the symbol's
+    // top-left corner.
+    cv::Point2f modulePoint(float x, float y) const;
+    // The zone a locator would report: the four corners and, for QR, the
+    // three finder records.
+    veltrosan::kjq::KJQ_CodeArea zone(bool qrRecords) const;
+};
+
+// qrencode -v version -l level (micro: -M); text is encoded as given.
+SymbolImage MakeQrencode(const std::string& text, int version, char level, int pixelsPerModule, bool micro,
+                         const Degradation& degradation);
+// zint with the given symbology options (such as "-b 58" or "-b 97").
+SymbolImage MakeZint(const std::string& text, const std::string& options, int pixelsPerModule,
+                     const Degradation& degradation);
+
+// Whether zxing-cpp's command-line reader decodes the image to text.
+bool ZXingReads(const std::string& file, const std::string& format, const std::string& text);
+
+// Number of modules in which two grids of one size differ; -1 when the
+// sizes differ.
+int DifferingModules(const zxing::BitMatrix& a, const zxing::BitMatrix& b);
+
+// The grid turned clockwise by quarter turns.
+veltrosan::VTRef<zxing::BitMatrix> Turned(const zxing::BitMatrix& grid, int quarterTurns);
+
+}  // namespace samplingtest
