@@ -55,6 +55,8 @@ void MicroPdf417SamplingEntry(std::vector<entry::DetectionResultRef>& detectionR
     MicroPdf417Sampling(detectionResults, found, VTRef<VTMatrix>(image), imageParameters, settings, contourImage, zone,
                         detectorFlag, decodeInfo, isComposite);
     detectorResult = found;
+}
+
 // Images come as plain pointers the caller keeps; the sampler holds counted
 // headers over the same pixels. The sampling image receives the module grey
 // values.
