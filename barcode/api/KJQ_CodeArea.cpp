@@ -209,6 +209,7 @@ void copyCodeArea(KJQ_CodeArea& to, const KJQ_CodeArea& from)
     to.unevenEnds = from.unevenEnds;
     to.polarityFlag = from.polarityFlag;
     to.ecc000_140Candidate = from.ecc000_140Candidate;
+    to.maxiCodeSourceImage = from.maxiCodeSourceImage;
     to.m_longestBorderLength = from.m_longestBorderLength;
 }
 

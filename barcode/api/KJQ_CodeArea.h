@@ -172,6 +172,11 @@ public:
     int polarityFlag = 0;  // 32: the seed block was a hole contour
     bool ecc000_140Candidate = false;
 
+    // The decode driver's transfer records.
+    // The image a MaxiCode zone's inner points were last transferred from
+    // (borrowed), beside the centre, scale and transform in maxiCodeInfo.
+    const VTMatrix* maxiCodeSourceImage = nullptr;
+
 private:
     int m_longestBorderLength = static_cast<int>(0x80000000);
 
