@@ -20,16 +20,11 @@ namespace {
 
 constexpr const char* kCropName = "CropBarcodeRegion";
 
-VTPoint_<int> mapped(const VTPoint_<int>& p, const VTMatrix* m)
+// An int point is mapped as ints (truncated once), a float one as floats.
+template <typename P>
+P mapped(const P& p, const VTMatrix* m)
 {
-    VTPoint_<int> out = p;
-    VTTransform::CalOperatePt(p, out, m);
-    return out;
-}
-
-VTPoint_<float> mapped(const VTPoint_<float>& p, const VTMatrix* m)
-{
-    VTPoint_<float> out = p;
+    P out = p;
     VTTransform::CalOperatePt(p, out, m);
     return out;
 }
