@@ -354,7 +354,12 @@ void BarcodeImageProcess::GetSuccessResultClearRange(VTRef<zxing::Result>& resul
         quad[i].x = truncatedOrMin((static_cast<double>(truncatedOrMin(p.getX())) - offsetX) / scale);
         quad[i].y = truncatedOrMin((static_cast<double>(truncatedOrMin(p.getY())) - offsetY) / scale);
     }
-    if ((result->getBarcodeFormat() & BF_ONED) == 0) {
+    // A corner with no int form is only clamped: growing the quadrilateral
+    // around it means nothing.
+    const bool representable = std::none_of(quad, quad + 4, [](const VTPoint_<int>& p) {
+        return p.x == INT_MIN || p.y == INT_MIN;
+    });
+    if ((result->getBarcodeFormat() & BF_ONED) == 0 && representable) {
         VT_Quad grown(quad);
         float shortest = length(quad[0], quad[1]);
         for (int k = 1; k < 4; ++k)

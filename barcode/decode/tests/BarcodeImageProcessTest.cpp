@@ -425,6 +425,11 @@ TEST(GetSuccessResultClearRange, GrowsTwoDimensionalResults)
     EXPECT_EQ(VTPoint_<int>(10, 10), quad[0]);
     EXPECT_EQ(VTPoint_<int>(99, 10), quad[1]);
     EXPECT_EQ(VTPoint_<int>(99, 40), quad[2]);
+    // A point past the int range reads as the smallest int, then clamps.
+    VTRef<zxing::Result> far = resultAt(BF_QR_CODE, {{3e9f, 10}, {60, 10}, {60, 60}, {10, 60}});
+    BarcodeImageProcess::GetSuccessResultClearRange(far, quad, 1.0f, 0, 0, 100, 100);
+    EXPECT_EQ(VTPoint_<int>(0, 10), quad[0]);
+    EXPECT_EQ(VTPoint_<int>(60, 60), quad[2]);
     // Too few points: nothing to clear.
     VTRef<zxing::Result> partial = resultAt(BF_QR_CODE, {{1, 1}, {2, 2}});
     VTPoint_<int> untouched[4] = {{7, 7}, {7, 7}, {7, 7}, {7, 7}};
