@@ -208,6 +208,7 @@ void copyCodeArea(KJQ_CodeArea& to, const KJQ_CodeArea& from)
     to.polarityFlag = from.polarityFlag;
     to.useProbeMode1 = from.useProbeMode1;
     to.postalCodeCharacter = from.postalCodeCharacter;
+    to.maxiCodeSourceImage = from.maxiCodeSourceImage;
     to.m_longestBorderLength = from.m_longestBorderLength;
 }
 

@@ -183,6 +183,11 @@ public:
     // isBoundFound "skip decoding", boundStates[0..3] the per-side bound
     // confidence and sideModules the DataMatrix border records.
 
+    // The decode driver's transfer records.
+    // The image a MaxiCode zone's inner points were last transferred from
+    // (borrowed), beside the centre, scale and transform in maxiCodeInfo.
+    const VTMatrix* maxiCodeSourceImage = nullptr;
+
 private:
     int m_longestBorderLength = static_cast<int>(0x80000000);
 

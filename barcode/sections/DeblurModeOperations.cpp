@@ -23,7 +23,7 @@ constexpr std::uint64_t kPackedFormats = BF_ONED | BF_CODE_32 | BF_MATRIX_25;
 
 bool isUpcEan(const MultiThreadUnit& unit)
 {
-    return (unit.format & kUpcEan) != 0;
+    return (unit.barcodeFormat & kUpcEan) != 0;
 }
 
 // The zone's corners as the result's points, turned clockwise when the
@@ -150,7 +150,7 @@ void DeblurModeOperations::AdjustResult(DeblurMode mode, std::vector<MultiThread
                                         std::vector<ResultPack>& packs, bool eanToUpcA, const VTMatrix* transform)
 {
     for (MultiThreadUnit& unit : units) {
-        if (!unit.decoded || !unit.result)
+        if (!unit.isDecoded || !unit.result)
             continue;
         zxing::Result& result = *unit.result;
         const std::string& text = result.getText();
@@ -160,14 +160,14 @@ void DeblurModeOperations::AdjustResult(DeblurMode mode, std::vector<MultiThread
             result.setRawBytes(zxing::textBytes(upcA));
             result.setBarcodeFormat(BF_UPC_A);
         }
-        if (unit.zone && !result.GetIsOnlyDecodeInfo() && mode == DM_DEEP_ANALYSIS) {
-            const int located = unit.zone->formatContainer.locatedType;
+        if (unit.codeArea && !result.GetIsOnlyDecodeInfo() && mode == DM_DEEP_ANALYSIS) {
+            const int located = unit.codeArea->formatContainer.locatedType;
             if ((located & (LBF_ONED | LBF_GS1_DATABAR)) == 0 && located != LBF_AZTEC)
-                placeOnZone(result, *unit.zone);
+                placeOnZone(result, *unit.codeArea);
         }
         result.setResultPriority(unit.binIndex);
         VTRef<VTMatrix> ownTransform = transform ? MakeRef<VTMatrix>(transform->Clone()) : VTRef<VTMatrix>();
-        VTRef<VTMatrix> image(unit.image);
+        VTRef<VTMatrix> image(unit.grayImage);
         packs.push_back(ResultPack{unit.result, image, ownTransform});
         if (result.getBarcodeFormat() & kPackedFormats)
             result.setPackIndex(static_cast<int>(packs.size()) - 1);
@@ -197,7 +197,7 @@ bool DeblurModeOperations::JudgeOnedPossibleFormats(
     VTRef<VTMatrix> binary = image;
     if (mode != DM_BASED_ON_LOC_BIN) {
         DecodeUnitSettings settings;
-        settings.formats = formats;
+        settings.barcodeFormat = formats;
         binary = driver->GetBinVTMatrix(parameter, mode, settings, image, binImages, rowInfos, zone, thresholdInfo,
                                         useThresholdValues, 0);
     }
@@ -297,10 +297,10 @@ void DeblurModeOperations::InitBinParam(
 
 bool ThreadUnitCompare(const MultiThreadUnit& a, const MultiThreadUnit& b)
 {
-    if (a.score != b.score)
-        return a.score > b.score;
-    if (a.binParameter == b.binParameter)
-        return GetCodeFormatPriority(a.format) < GetCodeFormatPriority(b.format);
+    if (a.onedMaxRowScore != b.onedMaxRowScore)
+        return a.onedMaxRowScore > b.onedMaxRowScore;
+    if (a.binParam == b.binParam)
+        return GetCodeFormatPriority(a.barcodeFormat) < GetCodeFormatPriority(b.barcodeFormat);
     return a.binIndex < b.binIndex;
 }
 
@@ -328,7 +328,7 @@ void AjustUPCEANOrder(std::vector<MultiThreadUnit>& units, int first, int last)
         runFirst = runLast = -1;
     }
     std::stable_partition(units.begin(), units.end(),
-                          [](const MultiThreadUnit& unit) { return unit.format != BF_PHARMACODE_ONE_TRACK; });
+                          [](const MultiThreadUnit& unit) { return unit.barcodeFormat != BF_PHARMACODE_ONE_TRACK; });
 }
 
 }  // namespace kjq

@@ -1,11 +1,9 @@
 #include "sections/ZoneFormatChecks.h"
 
 #include <algorithm>
-#include <climits>
-#include <cmath>
 
+#include "decode/ZoneRangeTest.h"
 #include "falvex/BarcodeFormats.h"
-#include "ostrune/MathUtils.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -34,36 +32,6 @@ constexpr std::uint64_t kPostalGroup = BF_POSTALCODE | BF_PHARMACODE_TWO_TRACK;
 // A linear zone is also tried as Code 32, Matrix 2 of 5 and DataBar Limited.
 constexpr std::uint64_t kOneDZoneFormats = BF_ONED | BF_CODE_32 | BF_MATRIX_25 | BF_GS1_DATABAR_LIMITED;
 constexpr int kLinearAndDataBar = LBF_ONED | LBF_GS1_DATABAR;
-
-double distance(const VTPoint_<int>& a, const VTPoint_<int>& b)
-{
-    return std::hypot(static_cast<double>(a.x - b.x), static_cast<double>(a.y - b.y));
-}
-
-template <typename Range>
-bool anyRangeHolds(const std::vector<Range>& ranges, int value, int tolerance, bool isAngle)
-{
-    if (ranges.empty())
-        return true;
-    for (const Range& range : ranges) {
-        // The stored values: the template's -1 reads as no bound here.
-        const int min = range.minValue;
-        const int max = range.maxValue;
-        long long low, high;
-        if (isAngle) {
-            low = min <= 3 ? 0 : min - 3;
-            high = (max > 356 || max < 0) ? 360 : max + 3;
-        } else {
-            low = min <= 0 ? 0 : std::max<long long>(static_cast<long long>(min) - tolerance, 0);
-            high = max <= 0 ? LLONG_MAX : static_cast<long long>(max) + tolerance;
-            if (max > 0 && high > INT_MAX)
-                high = max;  // past the int range the tolerance is dropped
-        }
-        if (value >= low && value <= high)
-            return true;
-    }
-    return false;
-}
 
 }  // namespace
 
@@ -108,11 +76,7 @@ bool JudgeisCodeAreaValid(VTRef<KJQ_CodeArea> zone,
 {
     if (!zone)
         return false;
-    VTPoint_<int> v[4];
-    for (int k = 0; k < 4; ++k)
-        v[k] = VTPoint_<int>(zone->GetVertex(k).x * scale, zone->GetVertex(k).y * scale);
-    const int width = MathUtils::round(static_cast<float>((distance(v[0], v[1]) + distance(v[2], v[3])) / 2));
-    const int height = MathUtils::round(static_cast<float>((distance(v[0], v[3]) + distance(v[1], v[2])) / 2));
+    const ZoneRangeMeasure measure = MeasureZoneForRanges(*zone, scale);
 
     static const std::vector<KJQ_BarcodeFormatSpecification*> none;
     const std::vector<KJQ_BarcodeFormatSpecification*>& all = specifications ? *specifications : none;
@@ -149,12 +113,8 @@ bool JudgeisCodeAreaValid(VTRef<KJQ_CodeArea> zone,
         return formats != 0;
 
     const KJQ_BarcodeFormatSpecification& first = *collected.front();
-    const float t = 5 * zone->moduleSize;
-    const int widthTolerance = static_cast<int>(std::max(t, static_cast<float>(width / 10)));
-    const int heightTolerance = static_cast<int>(std::max(t, static_cast<float>(height / 10)));
-    const bool fits = anyRangeHolds(first.GetBarcodeAngleRangeArray(), zone->angle, 0, true) &&
-                      anyRangeHolds(first.GetBarcodeWidthRangeArray(), width, widthTolerance, false) &&
-                      anyRangeHolds(first.GetBarcodeHeightRangeArray(), height, heightTolerance, false);
+    const bool fits = ZoneFitsRanges(measure, first.GetBarcodeAngleRangeArray(), first.GetBarcodeWidthRangeArray(),
+                                     first.GetBarcodeHeightRangeArray());
     if (!fits)
         formats &= ~first.GetBarcodeFormatIds();
     return formats != 0;

@@ -301,7 +301,7 @@ void VTTransform::Scale(const VTMatrix* src, VTMatrix* dst, double fx, double fy
 }
 
 void VTTransform::Rotate(const VTMatrix* src, VTMatrix* dst, double angle, int interpolation, VTMatrix* transform,
-                         int borderMode, int borderValue, VTRef<VTMatrix>*)
+                         int borderMode, int borderValue, VTRef<VTMatrix>* mask)
 {
     if (!src || !dst || src->cols() <= 0 || src->rows() <= 0)
         return;
@@ -309,6 +309,9 @@ void VTTransform::Rotate(const VTMatrix* src, VTMatrix* dst, double angle, int i
     for (int kind = 0; kind < 4; ++kind) {
         if (std::fabs(angle - quarters[kind]) < 0.1) {
             RotateFast(src, dst, kind, transform);
+            // A quarter turn keeps every pixel.
+            if (mask && !dst->empty())
+                *mask = MakeRef<VTMatrix>(dst->rows(), dst->cols(), CV_8UC1, 255, true);
             return;
         }
     }
@@ -324,6 +327,14 @@ void VTTransform::Rotate(const VTMatrix* src, VTMatrix* dst, double angle, int i
         SetResult(dst, out, src, interpolation == cv::INTER_NEAREST);
         if (transform)
             transform->SetMat(t->GetMat());
+        // 255 where the rotated image shows the source, 0 on the border fill.
+        if (mask) {
+            cv::Mat covered;
+            cv::warpAffine(cv::Mat(src->rows(), src->cols(), CV_8UC1, cv::Scalar(255)), covered, t->GetMat(),
+                           cv::Size(w, h), cv::INTER_NEAREST, cv::BORDER_CONSTANT, cv::Scalar(0));
+            *mask = MakeRef<VTMatrix>(covered);
+            (*mask)->SetBinaryImage(true);
+        }
     });
 }
 

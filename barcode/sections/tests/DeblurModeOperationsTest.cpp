@@ -9,6 +9,7 @@
 #include "falvex/BarcodeFormats.h"
 #include "falvex/DataProcessHashIds.h"
 #include "falvex/VTTransform.h"
+#include "decode/ThresholdBinarizationInfo.h"
 #include "sections/DeblurModeOperations.h"
 #include "testsupport/ScratchDirTest.h"
 #include "testsupport/ShellTools.h"
@@ -22,9 +23,9 @@ using namespace veltrosan::kjq;
 MultiThreadUnit attempt(std::uint64_t format, int score = 0, int binParameter = 0, int binIndex = 0)
 {
     MultiThreadUnit unit(nullptr, false, 0, false, DM_DIRECT_BINARIZATION);
-    unit.format = format;
-    unit.score = score;
-    unit.binParameter = binParameter;
+    unit.barcodeFormat = format;
+    unit.onedMaxRowScore = score;
+    unit.binParam = binParameter;
     unit.binIndex = binIndex;
     return unit;
 }
@@ -33,7 +34,7 @@ std::vector<std::uint64_t> formats(const std::vector<MultiThreadUnit>& units)
 {
     std::vector<std::uint64_t> out;
     for (const MultiThreadUnit& unit : units)
-        out.push_back(unit.format);
+        out.push_back(unit.barcodeFormat);
     return out;
 }
 
@@ -113,10 +114,10 @@ TEST(DeblurModes, AdjustedResults)
         MultiThreadUnit unit(zone.get(), true, 0, false, DM_DEEP_ANALYSIS);
         unit.result = decodedResult(text, format);
         unit.binIndex = static_cast<int>(units.size()) + 4;
-        unit.image = image.get();
+        unit.grayImage = image.get();
         units.push_back(unit);
     }
-    units[2].decoded = false;
+    units[2].isDecoded = false;
     std::vector<ResultPack> packs;
     DeblurModeOperations::AdjustResult(DM_DEEP_ANALYSIS, units, packs, true, transform.get());
 
@@ -213,8 +214,8 @@ protected:
     static ThresholdBinarizationInfo* thresholdInfo()
     {
         // Only passed through to the zone decoder, which the double is.
-        static char storage[64];
-        return reinterpret_cast<ThresholdBinarizationInfo*>(storage);
+        static ThresholdBinarizationInfo info;
+        return &info;
     }
     static OnedFormatInfo candidate(std::uint64_t format, int first, int second, int confidence = 0)
     {

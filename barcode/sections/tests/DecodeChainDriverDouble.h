@@ -63,7 +63,7 @@ public:
                                    VTRef<KJQ_CodeArea>, ThresholdBinarizationInfo&, bool, int) override
     {
         binParameters.push_back(parameter);
-        binFormats = settings.formats;
+        binFormats = settings.barcodeFormat;
         if (!binarize)
             return VTRef<VTMatrix>();
         rowInfos[parameter] = probeRows;
@@ -108,8 +108,8 @@ public:
     {
         for (std::size_t i = 0; i < attemptFormats.size(); ++i) {
             MultiThreadUnit unit(zone, false, 0, false, mode);
-            unit.format = attemptFormats[i];
-            unit.score = i < attemptScores.size() ? attemptScores[i] : 0;
+            unit.barcodeFormat = attemptFormats[i];
+            unit.onedMaxRowScore = i < attemptScores.size() ? attemptScores[i] : 0;
             unit.binIndex = binIndex;
             units.push_back(unit);
         }

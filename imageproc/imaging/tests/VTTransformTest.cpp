@@ -117,6 +117,39 @@ TEST(VTTransform, RotationCanvas)
     EXPECT_EQ(transform.rows(), 2);
 }
 
+TEST(VTTransform, RotationMaskMarksTheSourcePixels)
+{
+    VTMatrix src(RandomImage(50, 100, CV_8UC1, 5));
+    VTMatrix turned;
+    VTMatrix transform;
+    VTRef<VTMatrix> mask;
+    VTTransform::Rotate(&src, &turned, 30, 1, &transform, 0, 0, &mask);
+    ASSERT_TRUE(mask);
+    ASSERT_EQ(turned.rows(), mask->rows());
+    ASSERT_EQ(turned.cols(), mask->cols());
+    EXPECT_TRUE(mask->IsBinaryImage());
+    // The canvas corners are border fill; the centre and every mapped source
+    // corner show the source.
+    const cv::Mat& m = mask->GetMat();
+    EXPECT_EQ(0, m.at<unsigned char>(0, 0));
+    EXPECT_EQ(0, m.at<unsigned char>(m.rows - 1, m.cols - 1));
+    EXPECT_EQ(255, m.at<unsigned char>(m.rows / 2, m.cols / 2));
+    for (const VTPoint_<float>& corner : {VTPoint_<float>(1, 1), VTPoint_<float>(98, 1), VTPoint_<float>(98, 48),
+                                          VTPoint_<float>(1, 48)}) {
+        VTPoint_<float> p;
+        VTTransform::CalRotatePt(corner, p, &transform);
+        EXPECT_EQ(255, m.at<unsigned char>(cvRound(p.y), cvRound(p.x))) << corner.x << "," << corner.y;
+    }
+    const int covered = cv::countNonZero(m);
+    EXPECT_NEAR(50 * 100, covered, 0.02 * 50 * 100);
+
+    // A quarter turn keeps every pixel.
+    VTTransform::Rotate(&src, &turned, 90, 0, nullptr, 0, 0, &mask);
+    ASSERT_TRUE(mask);
+    EXPECT_EQ(100, mask->rows());
+    EXPECT_EQ(50 * 100, cv::countNonZero(mask->GetMat()));
+}
+
 TEST(VTTransform, OperateMatrixCarriesPoints)
 {
     VTRef<VTMatrix> m = VTTransform::GetIdentityMatrix();

@@ -50,8 +50,10 @@ public:
                                               const std::vector<VTPoint_<float>>& to);
 
     static void Scale(const VTMatrix* src, VTMatrix* dst, double fx, double fy, int interpolation);
+    // mask, when given, receives 255 where the rotated image shows src and 0
+    // on the border fill.
     static void Rotate(const VTMatrix* src, VTMatrix* dst, double angle, int interpolation, VTMatrix* transform,
-                       int borderMode, int borderValue, VTRef<VTMatrix>* extraOutput);
+                       int borderMode, int borderValue, VTRef<VTMatrix>* mask);
     // Exact quarter turns of 8-bit images: 0 none, 1 90 degrees
     // counter-clockwise, 2 180 degrees, 3 90 degrees clockwise.
     static void RotateFast(const VTMatrix* src, VTMatrix* dst, int kind, VTMatrix* transform);

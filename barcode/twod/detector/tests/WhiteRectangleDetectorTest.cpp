@@ -89,7 +89,7 @@ TEST(WhiteRectangleDetector, StopFlagEndsTheGrowth)
     auto image = ImageWithBox(120, 100, cv::Rect(30, 25, 50, 40));
     auto detector = WhiteRectangleDetector::create(image);
     zxing::DecodeUnitSettings settings;
-    settings.exitFlag = true;
+    settings.needToStop = true;
     int left, right, up, down;
     EXPECT_FALSE(detector->detectRectBound(left, right, up, down, &settings, 0, false));
     EXPECT_EQ(50, left);  // the start square, untouched

@@ -183,7 +183,7 @@ TEST(ScanningDecoder, StopFlagEndsTheDecode)
 {
     Grid grid = trimPdf417(zintDump("-b 55", "Stop"), false);
     DecodeUnitSettings settings;
-    settings.exitFlag = true;
+    settings.needToStop = true;
     EXPECT_FALSE(decodeRendered(grid, 3, &settings));
 }
 
