@@ -105,6 +105,14 @@ int SmallStepBoundAdjuster::AdjustTargetBoundSmallStep(VT_LineSegmentEnhanced& l
         lineLength = std::abs(dy);
         lineSpan = std::abs(dx);
     }
+    // The left normal is outward for the clockwise sides of a zone; a single
+    // line of a record without zone may run either way, so its search
+    // direction decides.
+    {
+        const int ox = dir == SD_LEFT ? -1 : (dir == SD_RIGHT ? 1 : 0);
+        const int oy = dir == SD_UP ? -1 : (dir == SD_DOWN ? 1 : 0);
+        normalSign_ = dy * ox - dx * oy >= 0 ? 1 : -1;
+    }
     const double t = 0.22 * lineLength;
     orientationTolerance_ = t <= 3.0 ? 3 : static_cast<int>(t);
     if (lineSpan > lineLength)
@@ -291,7 +299,7 @@ void SmallStepBoundAdjuster::CalCurrentIterBdLine()
         if (step != 0) {
             accumulatedStep += step;
             VT_LineSegmentEnhanced moved = baseLine;
-            moved.TranslateBasedOnDirection(LSTD_LEFT_NORMAL, accumulatedStep);
+            moved.TranslateBasedOnDirection(LSTD_LEFT_NORMAL, normalSign_ * accumulatedStep);
             const VTPoint_<int> s(static_cast<int>(exactLine[0]), static_cast<int>(exactLine[1]));
             const VTPoint_<int> e(static_cast<int>(exactLine[2]), static_cast<int>(exactLine[3]));
             if (moved.startPoint != s || moved.endPoint != e) {
@@ -332,7 +340,7 @@ void SmallStepBoundAdjuster::CalCurrentIterBdLine()
             if (r > 0.0 && t * t <= r * r) {
                 const double v = std::sqrt(r * r - t * t);
                 const double co = (v * v - t * t) / (r * r);
-                const double si = 2.0 * t * v / (r * r);
+                const double si = normalSign_ * 2.0 * t * v / (r * r);
                 for (int k = 0; k < 4; k += 2) {
                     const double x = exactLine[k] - px;
                     const double y = exactLine[k + 1] - py;

@@ -126,6 +126,7 @@ protected:
 
     bool RunSearch();
 
+    int normalSign_ = 1;  // -1: the line's left normal points inward
     int orientationTolerance_ = 3;
     int slowDownDistance_ = 0;
     int rotationLimit_ = 15;

@@ -168,11 +168,235 @@ TEST(SmallStepAdjuster, SidesOfSquaresAndSymbolsEndOnTheCode)
                     EXPECT_LE(offLine(edge, page.corners[k], page.corners[(k + 1) % 4]), tolerance) << where;
                     // QR sides 1 and 2 hold a finder pattern along one half only: their
                     // confidence is the complete-code rule's, with the patterns known.
-                    if (page.format != LBF_QR_CODE || k == 0 || k == 3)
+                    if (page.format != LBF_QR_CODE || k == 0 || k == 3) {
                         EXPECT_EQ(z.bounds->GetBdsConf()[k], 1) << where;
+                    }
                 }
             }
         }
+    }
+}
+
+
+// The PDF417 deblurring stage's use: a record without zone on one vertical
+// line, moved onto the left edge of the start pattern's wide bar from 3 px
+// outside it and from 3 px inside it.
+TEST(SmallStepAdjuster, SingleLineRecordFindsThePdf417StartBar)
+{
+    symboltools::SymbolPageRequest request;
+    request.tool = "zint";
+    request.data = "deblur column";
+    request.options = "-b 55";
+    request.pageWidth = 520;
+    request.pageHeight = 200;
+    request.left = 30;
+    request.top = 20;
+    const symboltools::SymbolPage page = symboltools::makeSymbolPage(request);
+    ASSERT_FALSE(page.page.empty()) << "zint or convert failed";
+    const int top = static_cast<int>(page.corners[0].y) - 6;
+    const int bottom = static_cast<int>(page.corners[3].y) + 6;
+    const cv::Mat crop = symboltools::binarize(page.page)(cv::Range(top, bottom + 1), cv::Range::all()).clone();
+    const VTMatrix image(crop);
+    const int barEdge = static_cast<int>(std::lround(page.corners[0].x));
+    for (int x : {barEdge - 3, barEdge + 3}) {
+        const VT_LineSegmentEnhanced start(VTPoint_<int>(x, 5), VTPoint_<int>(x, image.rows() - 6));
+        AreaBoundsInfo record(start, SD_LEFT);
+        OpenAdjuster adjuster(&record, &image);
+        adjuster.AdjustTargetBound(0, 1, 1);
+        const VT_LineSegmentEnhanced& edge = record.GetEdges()[0];
+        EXPECT_LE(std::abs(edge.startPoint.x - barEdge), 1) << "from x " << x;
+        EXPECT_LE(std::abs(edge.endPoint.x - barEdge), 1) << "from x " << x;
+        // No zone: smallest neighbour spacing, the full iteration budget.
+        EXPECT_EQ(adjuster.minSpace, 1);
+        EXPECT_EQ(adjuster.maxIterCount, 999);
+    }
+}
+
+// A side started outside the code moves in by its whole step; the
+// unhalvable-step limit becomes 30. Started inside it stays 25.
+TEST(SmallStepAdjuster, OutsideStartKeepsItsStepAndRaisesTheLimit)
+{
+    const VTMatrix image = boundtest::squareImage(200, 200, 60, 60, 140, 140);
+    const VTPoint_<int> v[4] = {{60, 60}, {140, 60}, {140, 140}, {60, 140}};
+    struct Case {
+        int offset;  // outward
+        int limit;
+    } cases[] = {{12, 30}, {-12, 25}};
+    for (const Case& c : cases) {
+        AdjustedZone z(image, v, 0, -1.0f);
+        VT_LineSegmentEnhanced line = z.zone->GetEdge(0);
+        line.TranslateBasedOnDirection(LSTD_LEFT_NORMAL, c.offset);
+        z.adjuster->AdjustTargetBoundSmallStep(line, 0, 4, -1, -1, 4);
+        EXPECT_EQ(z.adjuster->minStepLimit, c.limit) << c.offset;
+        EXPECT_EQ(z.bounds->GetEdges()[0].startPoint.y, 60) << c.offset;
+        EXPECT_EQ(z.bounds->GetEdges()[0].endPoint.y, 60) << c.offset;
+    }
+    // The first step from outside is the full step: one iteration on the
+    // set-up line, then 4 px in.
+    AdjustedZone z(image, v, 0, -1.0f);
+    z.adjuster->Reset();
+    VT_LineSegmentEnhanced line = z.zone->GetEdge(0);
+    line.TranslateBasedOnDirection(LSTD_LEFT_NORMAL, 12);
+    z.adjuster->AdjustTargetBoundSmallStep(line, 0, 4, 3, -1, 4);
+    // maxExtend 3 stops nothing that moves inward from outside.
+    EXPECT_EQ(z.bounds->GetEdges()[0].startPoint.y, 60);
+}
+
+// Content running into the left image edge: the line is pushed back to
+// x = 1 and the search ends there.
+TEST(SmallStepAdjuster, LinePushedAgainstTheLeftEdgeStaysAtOne)
+{
+    const VTMatrix image = boundtest::squareImage(200, 200, 0, 60, 140, 140);
+    const VTPoint_<int> v[4] = {{20, 60}, {140, 60}, {140, 140}, {20, 140}};
+    AdjustedZone z(image, v, 0, -1.0f);
+    z.adjuster->AdjustTargetBound(3, 4, 4);
+    const VT_LineSegmentEnhanced& edge = z.bounds->GetEdges()[3];
+    EXPECT_EQ(edge.startPoint.x, 1);
+    EXPECT_EQ(edge.endPoint.x, 1);
+    EXPECT_GE(z.adjuster->borderResets_, 1);
+    EXPECT_LE(z.adjuster->borderResets_, 6);
+}
+
+// maxExtend 5: a line whose middle passes 5 px from the given line's
+// middle is moved inward while outside and otherwise ends the search.
+TEST(SmallStepAdjuster, MaxExtendFiveLimitsOutwardMoves)
+{
+    const VTMatrix image = boundtest::squareImage(200, 200, 60, 60, 140, 140);
+    const VTPoint_<int> v[4] = {{60, 60}, {140, 60}, {140, 140}, {60, 140}};
+    {
+        AdjustedZone z(image, v, 0, -1.0f);
+        VT_LineSegmentEnhanced line = z.zone->GetEdge(0);
+        line.TranslateBasedOnDirection(LSTD_RIGHT_NORMAL, 20);  // 20 px inside
+        z.adjuster->AdjustTargetBoundSmallStep(line, 0, 2, 5, -1, 2);
+        EXPECT_EQ(z.adjuster->maxMiddleExtend, 5);
+        EXPECT_EQ(z.adjuster->maxAxisExtend, 5);
+        // Lines at 80, 78, 76, then 74: 6 px from the start ends the search,
+        // with the best line seen so far.
+        EXPECT_EQ(z.adjuster->iterCount, 4);
+        EXPECT_GE(z.bounds->GetEdges()[0].startPoint.y, 74);
+    }
+    {
+        AdjustedZone z(image, v, 0, -1.0f);
+        VT_LineSegmentEnhanced line = z.zone->GetEdge(0);
+        line.TranslateBasedOnDirection(LSTD_LEFT_NORMAL, 20);  // 20 px outside
+        z.adjuster->AdjustTargetBoundSmallStep(line, 0, 2, 5, -1, 2);
+        EXPECT_LE(std::abs(z.bounds->GetEdges()[0].startPoint.y - 60), 1);
+        EXPECT_EQ(z.bounds->GetBdsConf()[0], 1);
+    }
+}
+
+// The search by rotation with range 8, unit 1, factor 1 reaches a free end
+// 8 px away and no farther, and keeps a line that nothing beats.
+TEST(SmallStepAdjuster, RotationSearchTriesSixteenOffsets)
+{
+    const VTPoint_<int> v[4] = {{60, 60}, {140, 60}, {140, 140}, {60, 140}};
+    struct Case {
+        int lift;      // the square's top-right corner sits this far above y 60
+        int expected;  // the best free end's y
+    } cases[] = {{0, 60}, {6, 54}, {8, 52}, {12, 52}};
+    for (const Case& c : cases) {
+        cv::Mat m(200, 200, CV_8UC1, cv::Scalar(0));
+        const cv::Point poly[4] = {{60, 60}, {140, 60 - c.lift}, {140, 140}, {60, 140}};
+        cv::fillConvexPoly(m, poly, 4, cv::Scalar(255));
+        AdjustedZone z(VTMatrix(m), v, 0, -1.0f);
+        BdProbeLineWithNeighbour line(VTPoint_<int>(60, 60), VTPoint_<int>(140, 60), SD_UP, 0, &z.image, 1);
+        BdProbeLineWithNeighbour best;
+        z.adjuster->SearchForBestBoundLineByRotation(line, 0, SD_UP, best, 8, 1.0f, 1, 1);
+        EXPECT_EQ(best.startPoint, VTPoint_<int>(60, 60)) << c.lift;
+        // Rasterised, the lifted edge's best end may lie one pixel higher;
+        // past the range nothing farther than 8 px is tried.
+        EXPECT_LE(std::abs(best.endPoint.y - c.expected), c.lift == 6 ? 1 : 0) << c.lift;
+    }
+}
+
+// The rotation score weighs the second half of the line by the weight.
+TEST(SmallStepAdjuster, RotationScoreWeighsTheSecondHalf)
+{
+    const VTPoint_<int> v[4] = {{20, 60}, {180, 60}, {180, 140}, {20, 140}};
+    struct Case {
+        int x0, x1;  // the content strip just inside the line
+    } cases[] = {{20, 99}, {101, 180}};
+    const float expected[2][2] = {{1.0f, 1.0f}, {1.0f, 3.0f}};
+    for (int i = 0; i < 2; ++i) {
+        const VTMatrix image = boundtest::squareImage(200, 200, cases[i].x0, 61, cases[i].x1, 140);
+        AdjustedZone z(image, v, 0, -1.0f);
+        BdProbeLineWithNeighbour a(VTPoint_<int>(20, 60), VTPoint_<int>(180, 60), SD_UP, 0, &z.image, 1);
+        BdProbeLineWithNeighbour b = a;
+        EXPECT_NEAR(z.adjuster->CalcProbeLineScore(a, 1), expected[i][0], 0.05f) << i;
+        EXPECT_NEAR(z.adjuster->CalcProbeLineScore(b, 3), expected[i][1], 0.15f) << i;
+    }
+}
+
+// A rotation whose chord is longer than the line's diameter leaves the line
+// where it is instead of producing NaN end points.
+TEST(SmallStepAdjuster, ChordLongerThanTheDiameterIsRefused)
+{
+    const VTMatrix image = boundtest::squareImage(200, 200, 60, 60, 140, 140);
+    const VTPoint_<int> v[4] = {{60, 60}, {140, 60}, {140, 140}, {60, 140}};
+    AdjustedZone z(image, v, 0, -1.0f);
+    // A short call sets the search up on a 10 px line.
+    VT_LineSegmentEnhanced shortLine(VTPoint_<int>(95, 60), VTPoint_<int>(105, 60));
+    z.adjuster->AdjustTargetBoundSmallStep(shortLine, 0, 1, -1, 1, 1);
+    z.adjuster->exactLine[0] = 95;
+    z.adjuster->exactLine[1] = 60;
+    z.adjuster->exactLine[2] = 105;
+    z.adjuster->exactLine[3] = 60;
+    for (int rotate : {11, -40, 1000}) {
+        InitStepAdjustAmount(z.adjuster->curAmount);
+        z.adjuster->curAmount.rotate = rotate;
+        z.adjuster->CalCurrentIterBdLine();
+        EXPECT_EQ(z.adjuster->curLine.startPoint, VTPoint_<int>(95, 60)) << rotate;
+        EXPECT_EQ(z.adjuster->curLine.endPoint, VTPoint_<int>(105, 60)) << rotate;
+    }
+    // A chord that fits turns it: both ends about the middle.
+    InitStepAdjustAmount(z.adjuster->curAmount);
+    z.adjuster->curAmount.rotate = 4;
+    z.adjuster->CalCurrentIterBdLine();
+    EXPECT_EQ(z.adjuster->curLine.startPoint.y + z.adjuster->curLine.endPoint.y, 120);
+    EXPECT_NE(z.adjuster->curLine.startPoint.y, 60);
+}
+
+// DataMatrix side 0 at its finder border, its distance to side 2 within a
+// fifth of side 2's length: from here the line may move out by at most 1.5
+// modules (at least 3 px) and never in.
+TEST(SmallStepAdjuster, DataMatrixFeatureBorderOpensTheOutwardWindow)
+{
+    const VTMatrix image = boundtest::squareImage(200, 200, 60, 60, 140, 140);
+    const VTPoint_<int> v[4] = {{60, 60}, {140, 60}, {140, 140}, {60, 140}};
+    struct Case {
+        float module;
+        int offset;  // of the feature line, outward from side 0
+        int budget;  // -1: window stays shut
+    } cases[] = {{4.0f, 0, 6}, {1.0f, 0, 3}, {4.0f, -30, -1}};
+    for (const Case& c : cases) {
+        AdjustedZone z(image, v, LBF_DATAMATRIX, c.module);
+        VT_LineSegmentEnhanced line = z.zone->GetEdge(0);
+        z.adjuster->AdjustTargetBoundSmallStep(line, 0, 2, -1, -1, 2);
+        VT_LineSegmentEnhanced at = z.zone->GetEdge(0);
+        at.TranslateBasedOnDirection(LSTD_LEFT_NORMAL, c.offset);
+        z.adjuster->curLine.Reset(at.startPoint, at.endPoint, SD_UP, 1, &z.image, 1);
+        z.adjuster->curLine.boundInfo.rotateHint = 0;
+        z.adjuster->stepBudgetIn = z.adjuster->stepBudgetOut = 99999;
+        z.adjuster->stepAmount = 2;
+        z.adjuster->outsideSeen = false;
+        EXPECT_FALSE(z.adjuster->CalNextIterAtFeatureCodeBoundary_DM());
+        EXPECT_EQ(z.adjuster->curAmount.step, 2);
+        if (c.budget < 0) {
+            EXPECT_EQ(z.adjuster->stepBudgetIn, 99999);
+            continue;
+        }
+        EXPECT_EQ(z.adjuster->stepBudgetIn, 0);
+        EXPECT_EQ(z.adjuster->stepBudgetOut, c.budget);
+        // An inward step now counts as too far at once.
+        z.adjuster->stepBudgetIn += -1;
+        bool s = false, e = false;
+        EXPECT_TRUE(z.adjuster->CheckWhetherExtendTooFar(s, e));
+        // Outward steps use the window up.
+        z.adjuster->stepBudgetIn = 1 + c.budget;
+        z.adjuster->stepBudgetOut = 0;
+        EXPECT_TRUE(z.adjuster->CheckWhetherExtendTooFar(s, e));
+        z.adjuster->stepBudgetOut = 1;
+        EXPECT_FALSE(z.adjuster->CheckWhetherExtendTooFar(s, e));
     }
 }
 
