@@ -20,6 +20,7 @@ public:
     using SmallStepBoundAdjuster::SmallStepBoundAdjuster;
     using SmallStepBoundAdjuster::CalCurrentIterBdLine;
     using SmallStepBoundAdjuster::CalNextIterAtFeatureCodeBoundary_DM;
+    using SmallStepBoundAdjuster::ChooseFinalBdResult_Maxicode;
     using SmallStepBoundAdjuster::CheckWhetherExtendTooFar;
     using SmallStepBoundAdjuster::borderResets_;
 };
@@ -398,6 +399,82 @@ TEST(SmallStepAdjuster, DataMatrixFeatureBorderOpensTheOutwardWindow)
         z.adjuster->stepBudgetOut = 1;
         EXPECT_FALSE(z.adjuster->CheckWhetherExtendTooFar(s, e));
     }
+}
+
+
+// A QR side 2 whose start strayed by more than a tenth of its length is
+// re-placed parallel to the line through the finder patterns of corners 1
+// and 0, through the given end point; a side on the code is kept.
+TEST(SmallStepAdjuster, CompleteQRReplacesAStrayedSide)
+{
+    for (double degrees : {0.0, 10.0}) {
+        const Page page = symbolPage("QR", "zint", "-b 58", LBF_QR_CODE, degrees);
+        ASSERT_FALSE(page.image.empty()) << "zint or convert failed";
+        VTPoint_<int> v[4];
+        for (int i = 0; i < 4; ++i)
+            v[i] = toPoint(page.corners[i]);
+        AdjustedZone z(page.image, v, LBF_QR_CODE, 4.0f);
+        // Finder patterns at corners 0, 1 and 3, 3.5 modules in from them.
+        const cv::Point2f centre = (page.corners[0] + page.corners[2]) * 0.5f;
+        for (int c : {0, 1, 3}) {
+            QRLocationPattern& p = z.zone->qrFinderPatterns[c];
+            const cv::Point2f towards = centre - page.corners[c];
+            const float n = std::sqrt(towards.dot(towards));
+            const cv::Point2f at = page.corners[c] + towards * (13.5f * std::sqrt(2.0f) / n);
+            p.moduleSize = 4.0f;
+            p.centerX = at.x;
+            p.centerY = at.y;
+            p.confidence = 80;
+            p.corners[0] = v[c];
+        }
+        ASSERT_EQ(z.zone->GetValidQRPatternNumber(), 3);
+        VT_LineSegmentEnhanced given = z.zone->GetEdge(2);
+        const std::string where = std::to_string(degrees) + " degrees";
+
+        z.adjuster->ChooseBestBdForCompleteQR(2, &given);
+        EXPECT_LE(offLine(z.bounds->GetEdges()[2], page.corners[2], page.corners[3]), 1.5) << where << ", kept";
+
+        // The start strays 16 px outward over a side of about 84 px.
+        VT_LineSegmentEnhanced strayed = given;
+        VTPoint_<int> start = strayed.startPoint;
+        start.y += static_cast<int>(std::lround(16 * std::cos(degrees * M_PI / 180.0)));
+        start.x -= static_cast<int>(std::lround(16 * std::sin(degrees * M_PI / 180.0)));
+        z.bounds->GetEdges()[2].SetVertices(start, strayed.endPoint);
+        z.adjuster->ChooseBestBdForCompleteQR(2, &given);
+        const VT_LineSegmentEnhanced& edge = z.bounds->GetEdges()[2];
+        EXPECT_LE(offLine(edge, page.corners[2], page.corners[3]), 1.5) << where;
+        EXPECT_LE(std::abs(edge.endPoint.x - given.endPoint.x) + std::abs(edge.endPoint.y - given.endPoint.y), 2)
+            << where;
+    }
+}
+
+// MaxiCode: a confident border moves one module out when the line there is
+// confident too, and stays where the quiet zone begins. (The ink box of a
+// zint MaxiCode is not a confident border: its hexagon rows are sparse.)
+TEST(SmallStepAdjuster, MaxiCodeFinalChoiceTriesOneModuleOut)
+{
+    // A thin rule 4 px above a solid block: both tops are borders.
+    cv::Mat m(200, 200, CV_8UC1, cv::Scalar(0));
+    cv::rectangle(m, cv::Point(60, 61), cv::Point(140, 140), cv::Scalar(255), cv::FILLED);
+    cv::rectangle(m, cv::Point(60, 57), cv::Point(140, 57), cv::Scalar(255), cv::FILLED);
+    const VTPoint_<int> v[4] = {{60, 61}, {140, 61}, {140, 140}, {60, 140}};
+    AdjustedZone ruled(VTMatrix(m), v, LBF_MAXICODE, 4.0f);
+    ruled.adjuster->boundIndex = 0;
+    ruled.adjuster->resultLine.Reset(v[0], v[1], SD_UP, 2, &ruled.image, 1);
+    ruled.adjuster->ChooseFinalBdResult_Maxicode();
+    EXPECT_EQ(ruled.bounds->GetBdsConf()[0], 1);
+    EXPECT_EQ(ruled.adjuster->resultLine.startPoint.y, 57);
+    EXPECT_EQ(ruled.adjuster->resultLine.endPoint.y, 57);
+
+    // Without the rule the line one module out lies in the quiet zone.
+    const VTMatrix block = boundtest::squareImage(200, 200, 60, 61, 140, 140);
+    AdjustedZone plain(block, v, LBF_MAXICODE, 4.0f);
+    plain.adjuster->boundIndex = 0;
+    plain.adjuster->resultLine.Reset(v[0], v[1], SD_UP, 2, &plain.image, 1);
+    plain.adjuster->ChooseFinalBdResult_Maxicode();
+    EXPECT_EQ(plain.bounds->GetBdsConf()[0], 1);
+    EXPECT_EQ(plain.adjuster->resultLine.startPoint, v[0]);
+    EXPECT_EQ(plain.adjuster->resultLine.endPoint, v[1]);
 }
 
 }  // namespace
