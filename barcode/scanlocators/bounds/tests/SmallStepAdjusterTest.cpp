@@ -449,7 +449,7 @@ TEST(SmallStepAdjuster, CompleteQRReplacesAStrayedSide)
 }
 
 // MaxiCode: a confident border moves one module out when the line there is
-// confident too, and stays where the quiet zone begins. (The ink box of a
+// confident too, and stays where other ink lies there. (The ink box of a
 // zint MaxiCode is not a confident border: its hexagon rows are sparse.)
 TEST(SmallStepAdjuster, MaxiCodeFinalChoiceTriesOneModuleOut)
 {
@@ -466,9 +466,11 @@ TEST(SmallStepAdjuster, MaxiCodeFinalChoiceTriesOneModuleOut)
     EXPECT_EQ(ruled.adjuster->resultLine.startPoint.y, 57);
     EXPECT_EQ(ruled.adjuster->resultLine.endPoint.y, 57);
 
-    // Without the rule the line one module out lies in the quiet zone.
-    const VTMatrix block = boundtest::squareImage(200, 200, 60, 61, 140, 140);
-    AdjustedZone plain(block, v, LBF_MAXICODE, 4.0f);
+    // With other ink right above it the line one module out is no border.
+    cv::Mat crowded(200, 200, CV_8UC1, cv::Scalar(0));
+    cv::rectangle(crowded, cv::Point(60, 61), cv::Point(140, 140), cv::Scalar(255), cv::FILLED);
+    cv::rectangle(crowded, cv::Point(60, 45), cv::Point(140, 56), cv::Scalar(255), cv::FILLED);
+    AdjustedZone plain(VTMatrix(crowded), v, LBF_MAXICODE, 4.0f);
     plain.adjuster->boundIndex = 0;
     plain.adjuster->resultLine.Reset(v[0], v[1], SD_UP, 2, &plain.image, 1);
     plain.adjuster->ChooseFinalBdResult_Maxicode();
