@@ -15,19 +15,19 @@ constexpr int kInner = 0;
 constexpr int kOuter = 1;
 constexpr int kSecondOuter = 5;
 
-double PointDistance(const VTPoint_<int>& a, const VTPoint_<int>& b)
-{
-    const double dx = a.x - b.x;
-    const double dy = a.y - b.y;
-    return std::sqrt(dx * dx + dy * dy);
-}
-
 int Round(double v)
 {
     return static_cast<int>(v + 0.5);
 }
 
 }  // namespace
+
+double SmallStepBoundAdjuster::PointDistance(const VTPoint_<int>& a, const VTPoint_<int>& b)
+{
+    const double dx = a.x - b.x;
+    const double dy = a.y - b.y;
+    return std::sqrt(dx * dx + dy * dy);
+}
 
 SmallStepBoundAdjuster::SmallStepBoundAdjuster(AreaBoundsInfo* info, const VTMatrix* binaryImage)
     : BdAdjusterBase(info, binaryImage)
@@ -54,6 +54,7 @@ void SmallStepBoundAdjuster::Reset()
     maxChangeCountA = maxChangeCountB = 0;
     maxStartDeviation = maxEndDeviation = -1;
     pixBestLine.boundInfo.pixScore = 0;
+    pixBestIter = 0;
     featureBestLine.boundInfo.featureScore = 0;
     const float m = ModuleSize();
     if (m > 0.0f)
@@ -243,12 +244,7 @@ bool SmallStepBoundAdjuster::RunSearch()
                     } else {
                         stepAmount = std::max(1, stepAmount / 2);
                         minSpace /= 2;
-                        curAmount.step = 0;
-                        curAmount.rotate = 0;
-                        curAmount.targetLine[0] = restartLine.startPoint.x;
-                        curAmount.targetLine[1] = restartLine.startPoint.y;
-                        curAmount.targetLine[2] = restartLine.endPoint.x;
-                        curAmount.targetLine[3] = restartLine.endPoint.y;
+                        JumpToLine(restartLine);
                         accumulatedStep = denseSavedStep_;
                         denseCount_ = 0;
                         denseDistance_ = 0;
@@ -285,6 +281,16 @@ bool SmallStepBoundAdjuster::RunSearch()
     }
     ChooseCurrentBestBdLine();
     return true;
+}
+
+void SmallStepBoundAdjuster::JumpToLine(const VT_LineSegmentEnhanced& line)
+{
+    curAmount.step = 0;
+    curAmount.rotate = 0;
+    curAmount.targetLine[0] = line.startPoint.x;
+    curAmount.targetLine[1] = line.startPoint.y;
+    curAmount.targetLine[2] = line.endPoint.x;
+    curAmount.targetLine[3] = line.endPoint.y;
 }
 
 void SmallStepBoundAdjuster::CalCurrentIterBdLine()

@@ -95,9 +95,12 @@ public:
     int visitedRotations = 0;
 
 protected:
+    static double PointDistance(const VTPoint_<int>& a, const VTPoint_<int>& b);
     int GetLocalizationMode() const { return boundsInfo->GetLocalizationMode(); }
     // The search's own steps; the large-distance extension reuses them.
     void CalCurrentIterBdLine();
+    // The next iteration goes to the line directly.
+    void JumpToLine(const VT_LineSegmentEnhanced& line);
     bool CalcNextIter();
     bool ApplyStatusRule();
     void OutsideRule();

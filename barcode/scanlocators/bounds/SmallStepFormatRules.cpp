@@ -15,13 +15,6 @@ namespace {
 constexpr int kInner = 0;
 constexpr int kOuter = 1;
 
-double PointDistance(const VTPoint_<int>& a, const VTPoint_<int>& b)
-{
-    const double dx = a.x - b.x;
-    const double dy = a.y - b.y;
-    return std::sqrt(dx * dx + dy * dy);
-}
-
 }  // namespace
 
 bool SmallStepBoundAdjuster::CalNextIterInSideCodeBoundary_1D()
@@ -55,12 +48,7 @@ bool SmallStepBoundAdjuster::CalNextIterInSideCodeBoundary_1D()
         BdProbeLineWithNeighbour copy = curLine;
         BdProbeLineWithNeighbour best;
         SearchForBestBoundLineByRotation(copy, fixed, searchDirs[boundIndex], best, 8, 1.0f, 1, 1);
-        curAmount.step = 0;
-        curAmount.rotate = 0;
-        curAmount.targetLine[0] = best.startPoint.x;
-        curAmount.targetLine[1] = best.startPoint.y;
-        curAmount.targetLine[2] = best.endPoint.x;
-        curAmount.targetLine[3] = best.endPoint.y;
+        JumpToLine(best);
         VTLog::m_instance.WriteTextLog(9, "CalNextIterInSideCodeBoundary_1D: fixedVertex %d", fixed);
         return false;
     }
