@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -23,6 +24,8 @@ public:
     using SmallStepBoundAdjuster::ChooseFinalBdResult_Maxicode;
     using SmallStepBoundAdjuster::CheckWhetherExtendTooFar;
     using SmallStepBoundAdjuster::borderResets_;
+    using SmallStepBoundAdjuster::RunSearch;
+    using SmallStepBoundAdjuster::triedRotations_;
 };
 
 // A zone on a binary image with its bound record and a small-step adjuster.
@@ -256,6 +259,20 @@ TEST(SmallStepAdjuster, LinePushedAgainstTheLeftEdgeStaysAtOne)
     EXPECT_EQ(edge.endPoint.x, 1);
     EXPECT_GE(z.adjuster->borderResets_, 1);
     EXPECT_LE(z.adjuster->borderResets_, 6);
+    // Pushed straight, the line comes back to one position: the third
+    // visit ends the search before the push limit. The limit itself: the
+    // sixth push ends the search at once, the fifth does not.
+    for (int before : {5, 4}) {
+        z.adjuster->borderResets_ = before;
+        z.adjuster->iterCount = 0;
+        z.adjuster->triedRotations_.clear();
+        const double line[4] = {-3, 140, -3, 60};
+        std::copy(line, line + 4, z.adjuster->exactLine);
+        InitStepAdjustAmount(z.adjuster->curAmount);
+        z.adjuster->RunSearch();
+        EXPECT_EQ(z.adjuster->iterCount == 1, before == 5) << before;
+        EXPECT_GE(z.adjuster->borderResets_, before + 1) << before;
+    }
 }
 
 // maxExtend 5: a line whose middle passes 5 px from the given line's
