@@ -221,27 +221,31 @@ float BdAdjusterBase::CalcSimilar1DModuleSize(const int sides[2], int* maxRunLen
         bool ok = true;
         if (p.x < 0) {
             p.x = 0;
-            p.y = static_cast<int>(edge.CalcY(0, ok));
-            if (!ok)
+            const float v = edge.CalcY(0, ok);
+            if (!ok || !(std::fabs(v) < 2.0e9f))
                 return false;
+            p.y = static_cast<int>(v);
         }
         if (p.y < 0) {
             p.y = 0;
-            p.x = static_cast<int>(edge.CalcX(0, ok));
-            if (!ok)
+            const float v = edge.CalcX(0, ok);
+            if (!ok || !(std::fabs(v) < 2.0e9f))
                 return false;
+            p.x = static_cast<int>(v);
         }
         if (p.x >= imageWidth) {
             p.x = imageWidth - 1;
-            p.y = static_cast<int>(edge.CalcY(imageWidth - 1, ok));
-            if (!ok)
+            const float v = edge.CalcY(imageWidth - 1, ok);
+            if (!ok || !(std::fabs(v) < 2.0e9f))
                 return false;
+            p.y = static_cast<int>(v);
         }
         if (p.y >= imageHeight) {
             p.y = imageHeight - 1;
-            p.x = static_cast<int>(edge.CalcX(imageHeight - 1, ok));
-            if (!ok)
+            const float v = edge.CalcX(imageHeight - 1, ok);
+            if (!ok || !(std::fabs(v) < 2.0e9f))
                 return false;
+            p.x = static_cast<int>(v);
         }
         return true;
     };
