@@ -1,5 +1,8 @@
 #include "sections/BarcodeSectionProcessors.h"
 
+#include "sections/BarcodeDecodeResultUnit.h"
+#include "sections/BarcodeDecodeSectionProcesser.h"
+
 namespace veltrosan {
 namespace kjq {
 
@@ -12,15 +15,18 @@ VTRef<VTSectionProcessorBase> CreateBarcodeLocalizationSectionProcessor(VT_TaskS
     return VTRef<VTSectionProcessorBase>();
 }
 
-VTRef<VTSectionProcessorBase> CreateBarcodeDecodeSectionProcessor(VT_TaskSettingBase*, VTParameterTree*,
-                                                                  VTSectionProcessorBase*,
-                                                                  VTSectionProcessorBase::StopCallback)
+VTRef<VTSectionProcessorBase> CreateBarcodeDecodeSectionProcessor(VT_TaskSettingBase* setting, VTParameterTree* tree,
+                                                                  VTSectionProcessorBase* next,
+                                                                  VTSectionProcessorBase::StopCallback stop)
 {
-    return VTRef<VTSectionProcessorBase>();
+    return VTRef<VTSectionProcessorBase>(new BarcodeDecodeSectionProcesser(setting, tree, next, stop));
 }
 
-VTRef<SectionResultUnitBase> CreateBarcodeSectionResultUnit(SectionType, const std::string&, VTRef<VTMatrix>)
+VTRef<SectionResultUnitBase> CreateBarcodeSectionResultUnit(SectionType section, const std::string& hashId,
+                                                            VTRef<VTMatrix> sourceImage)
 {
+    if (section == ST_BARCODE_DECODING)
+        return VTRef<SectionResultUnitBase>(new BarcodeDecodeResultUnit(hashId, sourceImage));
     return VTRef<SectionResultUnitBase>();
 }
 
