@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "api/BarcodeModes.h"
+#include "api/KJQ_BarcodeFormatSpecification.h"
 #include "api/KJQ_CodeArea.h"
+#include "falvex/VTLX_ScaleUpModeStruct.h"
 #include "falvex/VTMatrix.h"
 #include "twod/common/Result.h"
 #include "twod/pdf417/DecodeUnitSettings.h"
@@ -49,6 +51,13 @@ struct MultiThreadUnit {
     std::vector<VTRef<zxing::DataMatrixDecodeInfo>>* zoneDataMatrixInfos = nullptr;
     int* zoneBestConfidence = nullptr;
     std::uint64_t* zoneFormatFilter = nullptr;
+    // Set by the deblur loop for the driver.
+    bool zoneRectified = false;
+    VTLX_ScaleUpModeStruct scaleUpMode;
+    KJQ_BarcodeFormatSpecification* specification = nullptr;  // borrowed
+    const std::vector<KJQ_BarcodeFormatSpecification*>* specifications = nullptr;
+    VTMatrix* referenceImage = nullptr;  // borrowed; deep analysis only
+    float referenceScale = 1.0f;
 };
 
 // A decoded result with the image it was read in and that image's
