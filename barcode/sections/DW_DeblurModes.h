@@ -35,6 +35,12 @@ public:
 
     // The default mode list of a zone of located class zoneClass.
     void InitDecodePrecess(int zoneClass, std::vector<DeblurModeStruct>& modes) const;
+    // The zone's modes: its localization-binary flag's, else the default list.
+    void ModeList(std::vector<DeblurModeStruct>& modes) const;
+    // Whether a mode applies to a zone of located class located: MaxiCode
+    // runs only the plain binarizations and smoothing, postal codes no deep
+    // analysis, one-track pharmacode tasks one threshold pass.
+    static bool ModeRunsOn(DeblurMode mode, int located, bool pendingThreshold, std::uint64_t formats);
     // The first specification sharing a bit with formats; null for none.
     KJQ_BarcodeFormatSpecification* GetBarcodeFormatSpecification(std::uint64_t formats) const;
     // The zone's decode: the shortcuts, then the deblur modes one after

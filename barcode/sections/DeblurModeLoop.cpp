@@ -151,6 +151,29 @@ void DW_DeblurModes::InitDecodePrecess(int zoneClass, std::vector<DeblurModeStru
         add(DM_MORPHING);
 }
 
+void DW_DeblurModes::ModeList(std::vector<DeblurModeStruct>& modes) const
+{
+    const int flag = m_zone ? m_zone->GetBasedOnLocBinAndDeepAnalysisFlag() : LBDF_NONE;
+    if (flag == LBDF_LOC_BIN_ONLY || flag == LBDF_LOC_BIN_WITH_DEEP_ANALYSIS) {
+        modes.assign(1, DeblurModeStruct(DM_BASED_ON_LOC_BIN));
+        if (flag == LBDF_LOC_BIN_WITH_DEEP_ANALYSIS)
+            modes.emplace_back(DM_DEEP_ANALYSIS);
+        return;
+    }
+    InitDecodePrecess(m_zone ? m_zone->formatContainer.locatedType : 0, modes);
+}
+
+bool DW_DeblurModes::ModeRunsOn(DeblurMode mode, int located, bool pendingThreshold, std::uint64_t formats)
+{
+    if (located == LBF_MAXICODE && mode != DM_DIRECT_BINARIZATION && mode != DM_THRESHOLD_BINARIZATION &&
+        mode != DM_SMOOTHING)
+        return false;
+    if ((located & LBF_POSTALCODE) && mode == DM_DEEP_ANALYSIS)
+        return false;
+    return !(mode == DM_THRESHOLD_BINARIZATION && !pendingThreshold && (located & LBF_ONED) &&
+             (formats & BF_PHARMACODE_ONE_TRACK));
+}
+
 void DW_DeblurModes::keep(DP_DeblurModes& process, VTRef<VTMatrix> image, VTRef<zxing::Result> result,
                           VTRef<VTMatrix> transform)
 {
@@ -264,7 +287,7 @@ void DW_DeblurModes::CalBasedOnLocBinImg(const VTLX_ScaleUpModeStruct& scaleUp, 
     VTRef<VTMatrix> cropTransform = VTTransform::GetIdentityMatrix();
     const int angle = area.angle;
     const bool cropped = BarcodeImageProcess::CropBarcodeRegion(m_locBinRecord->image.get(), area, 1, crop.get(), -1,
-                                                                0, cropTransform.get(), nullptr, 1, true);
+                                                                0, cropTransform.get(), nullptr, 1, false);
     area.angle = angle;
     if (!cropped || crop->rows() < 1 || crop->cols() < 1)
         return;
@@ -322,14 +345,7 @@ void DW_DeblurModes::runModes(DP_DeblurModes& process)
     LocalizedBarcodeObject& zone = *m_zone;
     ::VTContourImg* contour = nullptr;
     std::vector<DeblurModeStruct> modes;
-    const int flag = zone.GetBasedOnLocBinAndDeepAnalysisFlag();
-    if (flag == LBDF_LOC_BIN_ONLY || flag == LBDF_LOC_BIN_WITH_DEEP_ANALYSIS) {
-        modes.emplace_back(DM_BASED_ON_LOC_BIN);
-        if (flag == LBDF_LOC_BIN_WITH_DEEP_ANALYSIS)
-            modes.emplace_back(DM_DEEP_ANALYSIS);
-    } else {
-        InitDecodePrecess(zone.formatContainer.locatedType, modes);
-    }
+    ModeList(modes);
     const float scaleOfZone = zoneScale(m_locBinTransform.get());
     const VTLX_ScaleUpModeStruct scaleUp = m_parentNode ? m_parentNode->GetScaleUpMode() : VTLX_ScaleUpModeStruct();
     DecodeChainDriver* driver = DecodeChainDriver::Get();
@@ -401,14 +417,7 @@ void DW_DeblurModes::runModes(DP_DeblurModes& process)
         if (!area || !image)
             continue;
 
-        const int located = area->formatContainer.locatedType;
-        if (located == LBF_MAXICODE && mode != DM_DIRECT_BINARIZATION && mode != DM_THRESHOLD_BINARIZATION &&
-            mode != DM_SMOOTHING)
-            continue;
-        if ((located & LBF_POSTALCODE) && mode == DM_DEEP_ANALYSIS)
-            continue;
-        if (mode == DM_THRESHOLD_BINARIZATION && !pendingThreshold && (located & LBF_ONED) &&
-            (m_formats & BF_PHARMACODE_ONE_TRACK))
+        if (!ModeRunsOn(mode, area->formatContainer.locatedType, pendingThreshold, m_formats))
             continue;
         if (mode == DM_GRAY_EQUALIZATION && DeblurModeOperations::IsOriginalCodeAreaBinImg(image, area))
             continue;
