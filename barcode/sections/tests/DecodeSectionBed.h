@@ -160,6 +160,7 @@ public:
     // False when the tree cannot be built.
     bool start(int timeoutTicks = 100000)
     {
+        dropCache();
         image = MakeRef<VTMatrix>(page);
         localBin = MakeRef<VTMatrix>(binary);
         source = MakeRef<VTSourceImageObject>(image.get(), 1, 0, timeoutTicks);
