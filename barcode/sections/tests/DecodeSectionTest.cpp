@@ -249,9 +249,44 @@ TEST_F(DecodeSection, ATimedOutImageEndsTheZoneWithItsError)
     VTRef<KJQDecodeResultAndTransformMat> best;
     EXPECT_EQ(EC_TIMEOUT, decodeSection->DecodeCodeArea(z, best, true));
     EXPECT_FALSE(best);
+    EXPECT_EQ(EC_TIMEOUT, source->GetErrorCode());
     EXPECT_EQ(EC_OK, execute(z, unit));
     EXPECT_EQ(0, dynamic_cast<BarcodeDecodeResultUnit*>(unit.get())->GetCount());
     EXPECT_TRUE(driver.batchSizes.empty());
+}
+
+TEST_F(DecodeSection, FastScanZonesStopAtASureFirstReading)
+{
+    for (int confidence : {70, 50}) {
+        start();
+        // A second chain; the fast-scan rows are read by the first only.
+        std::vector<DeblurModeStruct> second = {DeblurModeStruct(DM_SMOOTHING)};
+        ASSERT_NE(nullptr, PushNewNode(tree.get(), new PN_DeblurModes(tree.get(), scaleUp, 9, second, nullptr, ~0ULL,
+                                                                      1, 0)));
+        driver.batchSizes.clear();
+        driver.fastScanResult = reading("5901234123457", BF_EAN_13, box(0, 0, 1, 1), confidence);
+        driver.fastScanResult->getResultPoints().clear();
+        VTRef<LocalizedBarcodeObject> z = zone(box(300, 300, 120, 60));
+        z->locationMode = LM_ONED_FAST_SCAN;
+        z->formatContainer.locatedType = LBF_ONED;
+        z->moduleSize = 3.0f;
+        z->oneDInfo.decodedRows = {{1, 2, 3, 4, 5, 6}};
+        VTRef<SectionResultUnitBase> unit;
+        EXPECT_EQ(EC_OK, execute(z, unit));
+        auto* decoded = dynamic_cast<BarcodeDecodeResultUnit*>(unit.get());
+        ASSERT_NE(nullptr, decoded);
+        if (confidence == 70) {
+            ASSERT_EQ(1, decoded->GetCount());
+            EXPECT_STREQ("5901234123457", decoded->GetDecodedBarcode(0)->GetText());
+            EXPECT_TRUE(driver.batchSizes.empty()) << "the second chain never ran";
+        } else {
+            // The second chain reads without the rows, finds nothing, and
+            // the zone ends empty.
+            EXPECT_EQ(0, decoded->GetCount());
+            EXPECT_FALSE(driver.batchSizes.empty());
+            EXPECT_TRUE(z->oneDInfo.decodedRows.empty());
+        }
+    }
 }
 
 // The deblur-mode unit of one zone on its own, without a scaled-up stage.
