@@ -181,7 +181,10 @@ void DW_DeblurModes::keep(DP_DeblurModes& process, VTRef<VTMatrix> image, VTRef<
     if (!barcode)
         return;
     process.StoreComputedBarcode(barcode);
-    process.UpdateTransMatFromSrcImg(transform);
+    // Packs of the scaled-up image carry no transform of their own: the
+    // processor keeps the one it inherited from that stage.
+    if (transform)
+        process.UpdateTransMatFromSrcImg(transform);
 }
 
 void DW_DeblurModes::CalcEntityData(DP_DeblurModes& process)
