@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "api/BarcodeModes.h"
+#include "api/KJQ_BarcodeFormatSpecification.h"
 #include "api/KJQ_CodeArea.h"
 #include "decode/DecodeUnitSettings.h"
+#include "falvex/VTLX_ScaleUpModeStruct.h"
 #include "falvex/VTMatrix.h"
 #include "twod/common/Result.h"
 
@@ -53,6 +55,13 @@ struct MultiThreadUnit {
     std::vector<VTRef<zxing::DataMatrixDecodeInfo>>* dataMatrixDecodeInfos = nullptr;
     int* bestConfidence = nullptr;
     std::uint64_t* recordedFormat = nullptr;  // 0 while no confident result
+    // Set by the deblur-mode loop for the driver.
+    bool zoneRectified = false;
+    VTLX_ScaleUpModeStruct scaleUpMode;
+    KJQ_BarcodeFormatSpecification* specification = nullptr;  // borrowed
+    const std::vector<KJQ_BarcodeFormatSpecification*>* specifications = nullptr;
+    VTMatrix* referenceImage = nullptr;  // borrowed; deep analysis only
+    float referenceScale = 1.0f;
 };
 
 }  // namespace kjq

@@ -1,5 +1,7 @@
 #include "sections/BarcodeSectionProcessors.h"
 
+#include "sections/BarcodeDecodeResultUnit.h"
+#include "sections/BarcodeDecodeSectionProcesser.h"
 #include "sections/BarcodeLocalizationResultUnit.h"
 #include "sections/BarcodeLocalizationSectionProcesser.h"
 
@@ -14,13 +16,11 @@ VTRef<VTSectionProcessorBase> CreateBarcodeLocalizationSectionProcessor(VT_TaskS
     return MakeRef<BarcodeLocalizationSectionProcesser>(setting, tree, next, stop);
 }
 
-// The decode section's processor joins here once the section is built;
-// until then a task's chain ends after localization.
-VTRef<VTSectionProcessorBase> CreateBarcodeDecodeSectionProcessor(VT_TaskSettingBase*, VTParameterTree*,
-                                                                  VTSectionProcessorBase*,
-                                                                  VTSectionProcessorBase::StopCallback)
+VTRef<VTSectionProcessorBase> CreateBarcodeDecodeSectionProcessor(VT_TaskSettingBase* setting, VTParameterTree* tree,
+                                                                  VTSectionProcessorBase* next,
+                                                                  VTSectionProcessorBase::StopCallback stop)
 {
-    return VTRef<VTSectionProcessorBase>();
+    return MakeRef<BarcodeDecodeSectionProcesser>(setting, tree, next, stop);
 }
 
 VTRef<SectionResultUnitBase> CreateBarcodeSectionResultUnit(SectionType section, const std::string& hashId,
@@ -28,6 +28,8 @@ VTRef<SectionResultUnitBase> CreateBarcodeSectionResultUnit(SectionType section,
 {
     if (section == ST_BARCODE_LOCALIZATION)
         return MakeRef<BarcodeLocalizationResultUnit>(hashId, sourceImage);
+    if (section == ST_BARCODE_DECODING)
+        return MakeRef<BarcodeDecodeResultUnit>(hashId, sourceImage);
     return VTRef<SectionResultUnitBase>();
 }
 

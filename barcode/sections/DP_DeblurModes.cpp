@@ -22,6 +22,14 @@ void DP_DeblurModes::SetCodeAreaInLocBin(VTRef<KJQCodeAreaInfo> record, VTRef<VT
     m_locBinTransform = transform;
 }
 
+void DP_DeblurModes::CalcEntityData()
+{
+    std::function<void(DP_DeblurModes&)> computation = std::move(m_computation);
+    m_computation = nullptr;
+    if (computation)
+        computation(*this);
+}
+
 void DP_DeblurModes::SetDecodedBarcode(VTRef<DecodeBarcodeObject> barcode)
 {
     std::lock_guard<std::mutex> guard(m_entityLock);

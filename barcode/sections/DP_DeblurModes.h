@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "api/BarcodeModeStructs.h"
@@ -20,8 +21,13 @@ public:
                    const std::vector<KJQ_BarcodeFormatSpecification*>* specifications, std::uint64_t formats,
                    VTRef<LocalizedBarcodeObject> zone);
 
-    // The loop computes the datum; nothing to do here.
-    void CalcEntityData() override {}
+    // The deblur loop the unit installs (once; dropped after it ran). It
+    // runs under the processor's compute-once lock and leaves its result
+    // with StoreComputedBarcode.
+    void SetComputation(std::function<void(DP_DeblurModes&)> computation) { m_computation = std::move(computation); }
+    void CalcEntityData() override;
+    // For the computation only: the slot is already locked.
+    void StoreComputedBarcode(VTRef<DecodeBarcodeObject> barcode) { m_entity = std::move(barcode); }
     void SetCodeAreaInLocBin(VTRef<KJQCodeAreaInfo> record, VTRef<VTMatrix> transform);
     // The deblur loop's result.
     void SetDecodedBarcode(VTRef<DecodeBarcodeObject> barcode);
@@ -42,6 +48,7 @@ private:
     VTRef<KJQCodeAreaInfo> m_locBinRecord;
     VTRef<VTMatrix> m_locBinTransform;
     VTRef<LocalizedBarcodeObject> m_zone;
+    std::function<void(DP_DeblurModes&)> m_computation;
 };
 
 }  // namespace kjq

@@ -59,6 +59,9 @@ void DW_DeblurModes::CreateData()
     WrapperLogScope log("DW_DeblurModes_CreateData");
     DP_DeblurModes* process = new DP_DeblurModes(m_deblurLevel, m_modes, m_specifications, m_formats, m_zone);
     process->SetCodeAreaInLocBin(m_locBinRecord, m_locBinTransform);
+    // The loop runs when the processor computes, under its lock, while
+    // this unit is generating it.
+    process->SetComputation([this](DP_DeblurModes& p) { CalcEntityData(p); });
     AttachProcess(process);
 }
 

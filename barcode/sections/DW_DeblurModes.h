@@ -33,10 +33,34 @@ public:
     int GetMaxThreads() const { return m_maxThreads; }
     int GetReturnZoneClarity() const { return m_returnZoneClarity; }
 
+    // The default mode list of a zone of located class zoneClass.
+    void InitDecodePrecess(int zoneClass, std::vector<DeblurModeStruct>& modes) const;
+    // The zone's modes: its localization-binary flag's, else the default list.
+    void ModeList(std::vector<DeblurModeStruct>& modes) const;
+    // Whether a mode applies to a zone of located class located: MaxiCode
+    // runs only the plain binarizations and smoothing, postal codes no deep
+    // analysis, one-track pharmacode tasks one threshold pass.
+    static bool ModeRunsOn(DeblurMode mode, int located, bool pendingThreshold, std::uint64_t formats);
+    // The first specification sharing a bit with formats; null for none.
+    KJQ_BarcodeFormatSpecification* GetBarcodeFormatSpecification(std::uint64_t formats) const;
+    // The zone's decode: the shortcuts, then the deblur modes one after
+    // another until a confident result; the result goes to process.
+    void CalcEntityData(DP_DeblurModes& process);
+
 protected:
     void CreateData() override;
 
 private:
+    // The mode's image: none skips the mode.
+    void PreProcessImg(DeblurMode mode, KJQ_CodeArea& area, const VTLX_ScaleUpModeStruct& scaleUp, bool& binarize,
+                       VTRef<VTMatrix> image, VTRef<VTMatrix>& prepared, VTMatrix* auxiliary, float& scale);
+    void CalBasedOnLocBinImg(const VTLX_ScaleUpModeStruct& scaleUp, VTRef<VTMatrix>& prepared, KJQ_CodeArea& area,
+                             VTMatrix* auxiliary, float& scale);
+    // The shortcuts that bypass the modes; true when one applied.
+    bool decodeShortcuts(DP_DeblurModes& process);
+    void runModes(DP_DeblurModes& process);
+    void keep(DP_DeblurModes& process, VTRef<VTMatrix> image, VTRef<zxing::Result> result, VTRef<VTMatrix> transform);
+
     PN_ScaleUpBarcodeImage* m_parentNode;
     int m_deblurLevel;
     std::vector<DeblurModeStruct>* m_modes;

@@ -16,6 +16,48 @@ DecodeChainDriver* DecodeChainDriver::Get()
     return g_driver.load(std::memory_order_acquire);
 }
 
+void DecodeChainDriver::PrepareModeImage(DeblurMode, KJQ_CodeArea&, const KJQ_CodeArea*, VTRef<VTMatrix>,
+                                         VTRef<VTMatrix>&, float&, VTMatrix*)
+{
+}
+
+void DecodeChainDriver::SetBinairizeImg(DeblurMode, MultiThreadUnit&, ThresholdBinarizationInfo&,
+                                        std::map<int, VTRef<VTMatrix>>&, std::map<int, oneDAllDecodeRowInfo>&)
+{
+}
+
+VTRef<zxing::Result> DecodeChainDriver::TryDecodeDPM(VTRef<VTMatrix>, VTRef<VTMatrix>, VTContourImg*, KJQ_CodeArea&)
+{
+    return VTRef<zxing::Result>();
+}
+
+void DecodeChainDriver::JudgeOnedBarcodeFormatByVecData(const std::vector<std::vector<int>>&,
+                                                        const std::vector<KJQ_BarcodeFormatSpecification*>*,
+                                                        std::uint64_t, std::vector<std::uint64_t>[2])
+{
+}
+
+VTRef<zxing::Result> DecodeChainDriver::Decode1DByVecDataForSure(
+    const std::vector<std::vector<int>>&, std::vector<int>, const std::vector<std::uint64_t>&, int,
+    const std::vector<KJQ_BarcodeFormatSpecification*>*, int& count)
+{
+    count = 0;
+    return VTRef<zxing::Result>();
+}
+
+VTRef<zxing::Result> DecodeChainDriver::DecodeOneDForFastLocation(VTRef<VTMatrix>, const KJQ_CodeArea&,
+                                                                  std::uint64_t,
+                                                                  const std::vector<KJQ_BarcodeFormatSpecification*>*)
+{
+    return VTRef<zxing::Result>();
+}
+
+VTRef<zxing::Result> DecodeChainDriver::DecodePostBarcodeByFastLocation(VTRef<VTMatrix>, const KJQ_CodeArea&,
+                                                                        const DecodeUnitSettings&)
+{
+    return VTRef<zxing::Result>();
+}
+
 void DecodeChainDriver::Install(DecodeChainDriver* driver)
 {
     g_driver.store(driver, std::memory_order_release);

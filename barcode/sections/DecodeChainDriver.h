@@ -95,6 +95,42 @@ public:
     virtual void TryDecode(std::vector<MultiThreadUnit>& batch, int threads, bool& found, int flag, int next,
                            std::vector<MultiThreadUnit>& all, VTRef<VTMatrix>* image) = 0;
 
+    // The deblur loop's reads of the driver. Each answers "nothing" until a
+    // driver supplies it.
+
+    // The image the deblur mode decodes in (equalised, smoothed, morphed,
+    // sharpened, or prepared for deep analysis); empty when there is none.
+    // area follows the image; scale and auxiliary (the transform from the
+    // source image) follow when the image is resized or rectified.
+    virtual void PrepareModeImage(DeblurMode mode, KJQ_CodeArea& area, const KJQ_CodeArea* zoneArea,
+                                  VTRef<VTMatrix> image, VTRef<VTMatrix>& prepared, float& scale,
+                                  VTMatrix* auxiliary);
+    // Gives an attempt its binarised image.
+    virtual void SetBinairizeImg(DeblurMode mode, MultiThreadUnit& unit, ThresholdBinarizationInfo& thresholdInfo,
+                                 std::map<int, VTRef<VTMatrix>>& binImages,
+                                 std::map<int, oneDAllDecodeRowInfo>& rowInfos);
+    // Direct part marks: a result or null.
+    virtual VTRef<zxing::Result> TryDecodeDPM(VTRef<VTMatrix> binary, VTRef<VTMatrix> gray, VTContourImg* contour,
+                                              KJQ_CodeArea& area);
+    // The two candidate-format lists of fast-scan rows.
+    virtual void JudgeOnedBarcodeFormatByVecData(const std::vector<std::vector<int>>& rows,
+                                                 const std::vector<KJQ_BarcodeFormatSpecification*>* specifications,
+                                                 std::uint64_t mask, std::vector<std::uint64_t> lists[2]);
+    // A fast-scan reading of rows as formats: a result or null; count
+    // receives how many rows agreed.
+    virtual VTRef<zxing::Result> Decode1DByVecDataForSure(const std::vector<std::vector<int>>& rows,
+                                                          std::vector<int> rowIndexes,
+                                                          const std::vector<std::uint64_t>& formats, int pass,
+                                                          const std::vector<KJQ_BarcodeFormatSpecification*>* specifications,
+                                                          int& count);
+    // Linear zones read along the rows of another fast locator.
+    virtual VTRef<zxing::Result> DecodeOneDForFastLocation(VTRef<VTMatrix> binary, const KJQ_CodeArea& area,
+                                                           std::uint64_t formats,
+                                                           const std::vector<KJQ_BarcodeFormatSpecification*>* specifications);
+    // Postal codes read from the rows of the postal fast location.
+    virtual VTRef<zxing::Result> DecodePostBarcodeByFastLocation(VTRef<VTMatrix> binary, const KJQ_CodeArea& area,
+                                                                 const DecodeUnitSettings& settings);
+
     // The installed driver, or null. Install replaces it (null removes it).
     static DecodeChainDriver* Get();
     static void Install(DecodeChainDriver* driver);

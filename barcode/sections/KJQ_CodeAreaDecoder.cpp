@@ -28,9 +28,6 @@ namespace {
 
 using intermediate_results::CDecodedBarcodeElement;
 
-// Decoded formats that never make another zone a duplicate: add-ons and
-// pharmacodes.
-constexpr std::uint64_t kNeverCovering = 0xC00C00000ULL;
 // Decoded localized zones of these formats (PatchCode and two more), and of
 // any pharmacode, do not cover later zones either.
 constexpr std::uint64_t kUncoveringLocalized[] = {0x40000ULL, 0x400000ULL, 0x800000ULL};
@@ -165,7 +162,7 @@ bool KJQ_CodeAreaDecoder::IsDuplicatedCodearea(LocalizedBarcodeObject* element, 
     const VTPoint_<int> centre = element->GetCentralPoint();
     for (VTRef<VTRegionObject>& decoded : regions.GetCertainTypeRegions(ROET_DECODED_BARCODE)) {
         const CDecodedBarcodeElement* facts = decodedElement(decoded.get());
-        if (facts && (facts->GetFormat() & kNeverCovering))
+        if (facts && DecodedResultNeverHidesZone(facts->GetFormat(), facts->GetText()))
             continue;
         if (decoded->GetRegionHashId() == element->GetSameCodeRegionHashId())
             continue;

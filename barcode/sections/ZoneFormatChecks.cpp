@@ -120,5 +120,12 @@ bool JudgeisCodeAreaValid(VTRef<KJQ_CodeArea> zone,
     return formats != 0;
 }
 
+bool DecodedResultNeverHidesZone(std::uint64_t format, const std::string& text)
+{
+    constexpr std::uint64_t kPharmacodes = BF_PHARMACODE_ONE_TRACK | BF_PHARMACODE_TWO_TRACK;
+    constexpr std::uint64_t kAddOns = BF_TWO_DIGIT_ADD_ON | BF_FIVE_DIGIT_ADD_ON;
+    return (format & kPharmacodes) != 0 || ((format & kAddOns) != 0 && text.size() <= 5);
+}
+
 }  // namespace kjq
 }  // namespace veltrosan

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "api/KJQ_BarcodeFormatSpecification.h"
@@ -29,6 +30,10 @@ VT_API bool JudgeisCodeAreaValid(VTRef<KJQ_CodeArea> zone,
 VT_API void GetALLParameters(std::vector<KJQ_BarcodeFormatSpecification*>& out,
                              const std::vector<KJQ_BarcodeFormatSpecification*>& specifications,
                              const std::vector<std::uint64_t>& formatList);
+// Whether a decoded barcode leaves the zones under it to be decoded: a
+// pharmacode, or an add-on of at most five characters (an EAN/UPC joined
+// with its add-on takes the add-on's format yet hides its own zones).
+VT_API bool DecodedResultNeverHidesZone(std::uint64_t format, const std::string& text);
 
 }  // namespace kjq
 }  // namespace veltrosan

@@ -89,4 +89,17 @@ void* Result::getResultDetails()
     }
 }
 
+void Result::setResultPoints(const veltrosan::VTPoint_<int> corners[4])
+{
+    if (m_points.empty()) {
+        for (int k = 0; k < 4; ++k)
+            m_points.push_back(veltrosan::MakeRef<ResultPoint>(corners[k].x, corners[k].y));
+        return;
+    }
+    for (std::size_t k = 0; k < 4 && k < m_points.size(); ++k) {
+        m_points[k]->setX(static_cast<float>(corners[k].x));
+        m_points[k]->setY(static_cast<float>(corners[k].y));
+    }
+}
+
 }  // namespace zxing

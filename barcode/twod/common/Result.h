@@ -54,6 +54,9 @@ public:
     Bytes getFullBytes() const { return m_fullBytes; }
     Points& getResultPoints() { return m_points; }
     const Points& getResultPoints() const { return m_points; }
+    // The four corners: appended when the result has no points, else
+    // written into its first four.
+    void setResultPoints(const veltrosan::VTPoint_<int> corners[4]);
     veltrosan::kjq::ALGBarcodeFormat getBarcodeFormat() const { return m_format; }
     void setBarcodeFormat(veltrosan::kjq::ALGBarcodeFormat value) { m_format = value; }
 

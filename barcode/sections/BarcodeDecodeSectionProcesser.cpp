@@ -1,0 +1,253 @@
+#include "sections/BarcodeDecodeSectionProcesser.h"
+
+#include <chrono>
+#include <mutex>
+#include <shared_mutex>
+#include <system_error>
+
+#include "api/KJQ_BarcodeReaderTaskSetting.h"
+#include "falvex/DataProcessHelpers.h"
+#include "falvex/SectionDependencyGraph.h"
+#include "falvex/VTParameterTree.h"
+#include "ostrune/ErrorCode.h"
+#include "ostrune/VTLog.h"
+#include "sections/BarcodeDecodeResultUnit.h"
+#include "sections/PN_DeblurModes.h"
+#include "sections/ZoneFormatChecks.h"
+
+namespace veltrosan {
+namespace kjq {
+
+namespace {
+
+const char kExecuteName[] = "BarcodeDecodeSectionProcesser::ExecuteSection";
+const char kDirectScanNode[] = "FOR_DIRECTLY_SCAN";
+// Above this a result ends the node loop of an ordinary zone.
+constexpr int kConfidentResult = 30;
+
+SectionDependencyGraph* sectionGraph(const VTRef<SourceImagePhaseCache>& cache)
+{
+    return cache ? dynamic_cast<SectionDependencyGraph*>(cache->GetSectionGraph()) : nullptr;
+}
+
+const DecodeBarcodeObject* decodedObject(VTRegionObject* region)
+{
+    return region ? dynamic_cast<const DecodeBarcodeObject*>(region) : nullptr;
+}
+
+}  // namespace
+
+int BarcodeDecodeSectionProcesser::ExecuteSection(VTRef<VTRegionObject> region, VTRef<SectionResultUnitBase>& result,
+                                                  SectionOutputStruct* output, bool flag)
+{
+    VTLog::m_instance.WriteFuncStartLog(1, kExecuteName);
+    const bool timing = AllowLogging(1, kLogModeText);
+    const auto start = timing ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point();
+
+    bool skip = CheckSuccessCodeSuitableBarocdeMatch(output);
+    VTRef<VTSourceImageObject> source = region ? region->GetSourceImageObject() : VTRef<VTSourceImageObject>();
+    VTRef<BarcodeDecodeResultUnit> unit =
+        MakeRef<BarcodeDecodeResultUnit>(CalcSectionUnitHashId(region.get()), GetSourceImageObjectMatrix(source));
+    result = VTRef<SectionResultUnitBase>(unit.get());
+    if (!m_tree || !region)
+        return EC_PARAMETER_VALUE_INVALID;
+    VTRef<SourceImagePhaseCache> cache = SourceImagePhaseCache::GetFromCachePool(source.get());
+    if (!cache)
+        return EC_UNKNOWN;
+
+    VTRef<LocalizedBarcodeObject> zone(dynamic_cast<LocalizedBarcodeObject*>(region.get()));
+    if (!skip) {
+        const std::string sameCode = zone ? zone->GetSameCodeRegionHashId() : std::string();
+        for (VTRef<VTRegionObject>& decoded : cache->GetRegionManager().GetCertainTypeRegions(ROET_DECODED_BARCODE)) {
+            if (!decoded || (!sameCode.empty() && decoded->GetRegionHashId() == sameCode))
+                continue;
+            if (IsDuplicatedBarcodeRegion(decoded.get(), region.get())) {
+                skip = true;
+                break;
+            }
+        }
+    }
+    SectionDependencyGraph* graph = sectionGraph(cache);
+    if (graph)
+        graph->ClearSection(m_tree->GetTreeName());
+
+    if (!skip && zone) {
+        VTRef<KJQDecodeResultAndTransformMat> best;
+        DecodeCodeArea(zone, best, flag);
+        VTRef<DecodeBarcodeObject> final;
+        // Composite codes and two-track pharmacodes are completed here once
+        // their readers join.
+        if (best && best->result)
+            final = MakeRef<DecodeBarcodeObject>(source, best->result.get(), best->transform.get());
+        if (final) {
+            VTRef<VTRegionObject> asRegion(final.get());
+            if (output) {
+                final->SetTargetROIDefName(output->targetROIDefName);
+                output->sectionRegions[m_tree->GetSectionType()].push_back(asRegion);
+            }
+            unit->AddElement(asRegion);
+            if (output && output->taskOutput) {
+                VTRef<VTRegionObject> reference = output->taskOutput->GetReferenceRegion();
+                final->SetReferenceRegion(reference);
+            }
+            cache->GetRegionManager().AddRegionObject(final.get());
+            zone->SetDecodeResult(final);
+        }
+    }
+
+    publish(unit.get());
+    if (flag)
+        CleanExeCacheData(region, unit->GetElementsVec());
+    const int elapsed =
+        timing ? static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                      std::chrono::steady_clock::now() - start)
+                                      .count())
+               : 0;
+    VTLog::m_instance.WriteFuncEndLog(1, kExecuteName, elapsed);
+    return EC_OK;
+}
+
+void BarcodeDecodeSectionProcesser::publish(intermediate_results::CDecodedBarcodesUnit* unit)
+{
+    IntermediateResultReceiverVector* receivers = m_tree->GetIntermediateResultReceivers();
+    if (!receivers)
+        return;
+    std::shared_lock<std::shared_mutex> guard(receivers->lock, std::defer_lock);
+    try {
+        guard.lock();
+    } catch (const std::system_error& error) {
+        // A worker that cannot take the lock skips the receivers; the
+        // zone's result stands.
+        VTLog::m_instance.WriteTextLog(1, "decoded barcodes not published: %s", error.what());
+        return;
+    }
+    for (CIntermediateResultReceiver* receiver : receivers->receivers) {
+        if (receiver && NeedExecuteIntermediateResultCallback(receiver, IRUT_DECODED_BARCODES, &m_extraInfo))
+            receiver->OnDecodedBarcodesReceived(unit, &m_extraInfo);
+    }
+}
+
+bool BarcodeDecodeSectionProcesser::CheckSuccessCodeSuitableBarocdeMatch(SectionOutputStruct* output)
+{
+    return m_stop && m_stop(output, m_setting);
+}
+
+bool BarcodeDecodeSectionProcesser::IsDuplicatedBarcodeRegion(VTRegionObject* decoded, const VT_Quad* quad)
+{
+    if (!decoded || !quad)
+        return false;
+    if (const DecodeBarcodeObject* barcode = decodedObject(decoded)) {
+        if (DecodedResultNeverHidesZone(barcode->GetFormat(), barcode->GetTextStr()))
+            return false;
+    }
+    int x = 0;
+    int y = 0;
+    for (int k = 0; k < 4; ++k) {
+        x += quad->GetVertex(k).x;
+        y += quad->GetVertex(k).y;
+    }
+    const VTPoint_<int> centre(x / 4, y / 4);
+    return decoded->GetRegionQuad().CalcPointPositionRelation(centre, 1) == VT_Quad::kPositionInside;
+}
+
+bool BarcodeDecodeSectionProcesser::IsCodeAreaPostionValidAccordingToSucessDecodeResult(
+    VTRef<SourceImagePhaseCache> cache, VT_Quad* quad)
+{
+    if (!cache)
+        return true;
+    for (VTRef<VTRegionObject>& decoded : cache->GetRegionManager().GetCertainTypeRegions(ROET_DECODED_BARCODE)) {
+        if (IsDuplicatedBarcodeRegion(decoded.get(), quad))
+            return false;
+    }
+    return true;
+}
+
+void BarcodeDecodeSectionProcesser::CleanExeCacheData(VTRef<VTRegionObject> region,
+                                                      std::vector<VTRef<VTRegionObject>>& elements)
+{
+    if (!region || !m_tree)
+        return;
+    VTRef<SourceImagePhaseCache> cache = SourceImagePhaseCache::GetFromCachePool(region->GetSourceImageObject().get());
+    m_tree->RemoveData(region->GetRegionHashId());
+    SectionDependencyGraph* graph = sectionGraph(cache);
+    if (!graph)
+        return;
+    ClearCacheAfterSection(graph, region, elements);
+    graph->RemoveProcessingRegion(m_tree->GetTreeName(), region);
+}
+
+int BarcodeDecodeSectionProcesser::DecodeCodeArea(VTRef<LocalizedBarcodeObject> zone,
+                                                  VTRef<KJQDecodeResultAndTransformMat>& best, bool flag)
+{
+    if (!zone || !m_tree)
+        return EC_OK;
+    auto* setting = dynamic_cast<KJQ_BarcodeReaderTaskSetting*>(m_setting);
+    std::uint64_t formats = 0;
+    if (!JudgeisCodeAreaValid(VTRef<KJQ_CodeArea>(zone.get()),
+                              setting ? &setting->GetBarcodeFormatSpecificationArray() : nullptr, 1, formats,
+                              setting ? setting->GetBarcodeFormatIds() : ~0ULL))
+        return EC_OK;
+    // Looked up, never inserted: other task runs read the same tree.
+    const auto& byStage = m_tree->GetNodesMap();
+    const auto entry = byStage.find(IRUT_DECODED_BARCODES);
+    const std::vector<ParameterNodeBase*> nodes =
+        entry == byStage.end() ? std::vector<ParameterNodeBase*>() : entry->second;
+    const std::string zoneId = zone->GetRegionHashId();
+    VTSourceImageObject* source = zone->GetSourceImageObject().get();
+    const bool fastScan = zone->locationMode == LM_ONED_FAST_SCAN;
+
+    std::vector<VTRef<KJQDecodeResultAndTransformMat>> collected;
+    for (std::size_t k = 0; k < nodes.size(); ++k) {
+        auto* node = dynamic_cast<PN_DeblurModes*>(nodes[k]);
+        if (!node)
+            continue;
+        if (fastScan) {
+            if (k == 0 && zone->oneDInfo.decodedRows.empty())
+                continue;
+            if (k > 0)
+                zone->oneDInfo.decodedRows.clear();
+        } else if ((node->GetNodeName() == kDirectScanNode) != zone->directScanFlag) {
+            continue;
+        }
+        VTRef<DW_DeblurModes> data = node->GetData(zone.get(), nullptr, true);
+        DP_DeblurModes* process = data ? data->GetData(true) : nullptr;
+        if (!process) {
+            if (source && source->IsTimeOut()) {
+                if (flag)
+                    m_tree->RemoveData(zoneId);
+                return EC_TIMEOUT;
+            }
+            continue;
+        }
+        VTRef<DecodeBarcodeObject> element = process->GetEntityData(true);
+        if (!element) {
+            if (fastScan) {
+                collected.clear();
+                break;
+            }
+            continue;
+        }
+        VTRef<VTMatrix> toSource = MakeRef<VTMatrix>();
+        if (const VTMatrix* m = process->GetTransformMatToSourceImage())
+            toSource = MakeRef<VTMatrix>(m->Clone());
+        VTRef<KJQDecodeResultAndTransformMat> pair = MakeRef<KJQDecodeResultAndTransformMat>(element, toSource);
+        const int confidence = element->GetConfidence();
+        if (!fastScan || collected.empty()) {
+            collected.push_back(pair);
+            const bool stop = fastScan ? (k == 0 && !zone->oneDInfo.decodedRows.empty() && confidence >= 56 &&
+                                          zone->GetModuleSize() >= 2)
+                                       : confidence > kConfidentResult;
+            if (stop)
+                break;
+        } else if (confidence + 30 >= collected.front()->result->GetConfidence()) {
+            collected.front() = pair;
+        }
+    }
+    best = ChooseBestResult(collected, zone->formatContainer);
+    if (flag)
+        m_tree->RemoveData(zoneId);
+    return EC_OK;
+}
+
+}  // namespace kjq
+}  // namespace veltrosan

@@ -1,0 +1,509 @@
+// The deblur-mode loop of one zone: DW_DeblurModes computing its
+// processor's decoded barcode.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "decode/BarcodeImageProcess.h"
+#include "falvex/BarcodeFormats.h"
+#include "falvex/VTTransform.h"
+#include "ostrune/VTLog.h"
+#include "sections/DW_DeblurModes.h"
+#include "sections/DecodeChainDriver.h"
+#include "sections/LocBinDecodeFlag.h"
+#include "sections/PN_ScaleUpBarcodeImage.h"
+#include "sections/ThresholdBinarizationInfo.h"
+#include "sections/ZoneFormatChecks.h"
+#include "twod/common/DecoderResult.h"
+
+namespace veltrosan {
+namespace kjq {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kConfidentResult = 30;
+// The fast-scan rows agree too little below this share: the fast scan is
+// told so through the zone's status word.
+constexpr double kFastScanAgreement = 0.3;
+constexpr std::uint64_t kAddOns = BF_TWO_DIGIT_ADD_ON | BF_FIVE_DIGIT_ADD_ON;
+constexpr std::size_t kAddOnMaxLength = 5;
+// SUM_AUTO scales a localization-binary crop only past both of these.
+constexpr float kAutoScaleModuleSize = 10.0f;
+constexpr int kAutoScaleSide = 1000;
+// The driver raises its stop flag after a result only below this word.
+constexpr int kStopWord = 100;
+
+int elapsedMs(Clock::time_point since)
+{
+    return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count());
+}
+
+const char* locationModeName(int mode)
+{
+    switch (mode) {
+    case LM_CONNECTED_BLOCKS:
+        return "LM_CONNECTED_BLOCKS";
+    case LM_STATISTICS:
+        return "LM_STATISTICS";
+    case LM_LINES:
+        return "LM_LINES";
+    case LM_SCAN_DIRECTLY:
+        return "LM_SCAN_DIRECTLY";
+    default:
+        return "unkown";
+    }
+}
+
+VTRef<VTMatrix> copyOf(const VTRef<VTMatrix>& m)
+{
+    return m ? MakeRef<VTMatrix>(m->Clone()) : VTTransform::GetIdentityMatrix();
+}
+
+double at(const VTMatrix& m, int row, int col)
+{
+    const cv::Mat& mat = m.GetMat();
+    if (mat.rows <= row || mat.cols <= col)
+        return row == col ? 1.0 : 0.0;
+    return mat.depth() == CV_64F ? mat.at<double>(row, col) : mat.at<float>(row, col);
+}
+
+// How many source pixels one pixel of the zone's image spans.
+float zoneScale(const VTMatrix* transform)
+{
+    if (!transform)
+        return 1.0f;
+    VTPoint_<float> a(0.0f, 0.0f), b(0.0f, 100.0f);
+    VTTransform::CalOperatePt(a, a, transform);
+    VTTransform::CalOperatePt(b, b, transform);
+    const double d = std::hypot(static_cast<double>(a.x - b.x), static_cast<double>(a.y - b.y));
+    return d > 0 ? static_cast<float>(100.0 / d) : 1.0f;
+}
+
+// Drops the short add-on readings once a joined one is there.
+void finishPacks(std::vector<ResultPack>& packs)
+{
+    std::stable_sort(packs.begin(), packs.end(), [](const ResultPack& a, const ResultPack& b) {
+        return a.result->getConfScore() > b.result->getConfScore();
+    });
+    const auto joined = [](const ResultPack& p) {
+        return (p.result->getBarcodeFormat() & kAddOns) && p.result->getText().size() > kAddOnMaxLength;
+    };
+    if (std::any_of(packs.begin(), packs.end(), joined)) {
+        packs.erase(std::remove_if(packs.begin(), packs.end(),
+                                   [](const ResultPack& p) {
+                                       return (p.result->getBarcodeFormat() & kAddOns) &&
+                                              p.result->getText().size() <= kAddOnMaxLength;
+                                   }),
+                    packs.end());
+    }
+}
+
+}  // namespace
+
+KJQ_BarcodeFormatSpecification* DW_DeblurModes::GetBarcodeFormatSpecification(std::uint64_t formats) const
+{
+    if (!formats || !m_specifications)
+        return nullptr;
+    for (KJQ_BarcodeFormatSpecification* specification : *m_specifications) {
+        if (specification && (specification->GetBarcodeFormatIds() & formats))
+            return specification;
+    }
+    return nullptr;
+}
+
+void DW_DeblurModes::InitDecodePrecess(int zoneClass, std::vector<DeblurModeStruct>& modes) const
+{
+    if (m_modes && !m_modes->empty()) {
+        modes = *m_modes;
+        return;
+    }
+    modes.clear();
+    const auto add = [&modes](DeblurMode mode) { modes.emplace_back(mode); };
+    const int level = m_deblurLevel;
+    add(DM_BASED_ON_LOC_BIN);
+    add(DM_THRESHOLD_BINARIZATION);
+    if (zoneClass == LBF_PDF417) {
+        if (level > 0)
+            add(DM_DIRECT_BINARIZATION);
+        if (level > 3)
+            add(DM_SMOOTHING);
+        if (level > 6)
+            add(DM_GRAY_EQUALIZATION);
+        if (level > 8) {
+            add(DM_MORPHING);
+            add(DM_DEEP_ANALYSIS);
+        }
+        return;
+    }
+    if (zoneClass & LBF_ONED)
+        add(DM_THRESHOLD_BINARIZATION);
+    if (level > 0)
+        add(DM_DIRECT_BINARIZATION);
+    if (level > 8)
+        add(DM_DEEP_ANALYSIS);
+    if (level > 3)
+        add(DM_SMOOTHING);
+    if (level > 6)
+        add(DM_GRAY_EQUALIZATION);
+    if (level > 8)
+        add(DM_MORPHING);
+}
+
+void DW_DeblurModes::ModeList(std::vector<DeblurModeStruct>& modes) const
+{
+    const int flag = m_zone ? m_zone->GetBasedOnLocBinAndDeepAnalysisFlag() : LBDF_NONE;
+    if (flag == LBDF_LOC_BIN_ONLY || flag == LBDF_LOC_BIN_WITH_DEEP_ANALYSIS) {
+        modes.assign(1, DeblurModeStruct(DM_BASED_ON_LOC_BIN));
+        if (flag == LBDF_LOC_BIN_WITH_DEEP_ANALYSIS)
+            modes.emplace_back(DM_DEEP_ANALYSIS);
+        return;
+    }
+    InitDecodePrecess(m_zone ? m_zone->formatContainer.locatedType : 0, modes);
+}
+
+bool DW_DeblurModes::ModeRunsOn(DeblurMode mode, int located, bool pendingThreshold, std::uint64_t formats)
+{
+    if (located == LBF_MAXICODE && mode != DM_DIRECT_BINARIZATION && mode != DM_THRESHOLD_BINARIZATION &&
+        mode != DM_SMOOTHING)
+        return false;
+    if ((located & LBF_POSTALCODE) && mode == DM_DEEP_ANALYSIS)
+        return false;
+    return !(mode == DM_THRESHOLD_BINARIZATION && !pendingThreshold && (located & LBF_ONED) &&
+             (formats & BF_PHARMACODE_ONE_TRACK));
+}
+
+void DW_DeblurModes::keep(DP_DeblurModes& process, VTRef<VTMatrix> image, VTRef<zxing::Result> result,
+                          VTRef<VTMatrix> transform)
+{
+    VTRef<DecodeBarcodeObject> barcode = DecodeBarcodeObject::Create(image, result, m_returnZoneClarity);
+    if (!barcode)
+        return;
+    process.StoreComputedBarcode(barcode);
+    // Packs of the scaled-up image carry no transform of their own: the
+    // processor keeps the one it inherited from that stage.
+    if (transform)
+        process.UpdateTransMatFromSrcImg(transform);
+}
+
+void DW_DeblurModes::CalcEntityData(DP_DeblurModes& process)
+{
+    const char* name = "DP_DeblurModes_CalcEntityData";
+    VTLog::m_instance.WriteFuncStartLog(1, name);
+    const Clock::time_point start = Clock::now();
+    if (!m_zone)
+        return;
+    LocalizedBarcodeObject& zone = *m_zone;
+    if (AllowLogging(1, kLogModeText))
+        VTLog::m_instance.WriteTextLog(1, "Decode CodeArea %s, locationMode %s, maxThreads %d",
+                                       zone.toString().c_str(), locationModeName(zone.locationMode), m_maxThreads);
+    std::uint64_t formats = ~0ULL;
+    if (!JudgeisCodeAreaValid(VTRef<KJQ_CodeArea>(&zone), m_specifications, 1, formats, m_formats))
+        return;
+    if (!decodeShortcuts(process))
+        runModes(process);
+    VTLog::m_instance.WriteFuncEndLog(1, name, AllowLogging(1, kLogModeText) ? elapsedMs(start) : 0);
+}
+
+bool DW_DeblurModes::decodeShortcuts(DP_DeblurModes& process)
+{
+    LocalizedBarcodeObject& zone = *m_zone;
+    DecodeChainDriver* driver = DecodeChainDriver::Get();
+    // Contour images of zones are not built yet: the readers go without.
+    ::VTContourImg* contour = nullptr;
+    VTRef<VTMatrix> toSource = zone.GetTransMatFromSrcImage();
+    if (VTRef<VTMatrix> dpm = zone.GetDPMBinImg()) {
+        VTRef<KJQ_CodeArea> local = zone.GetLocalCodeArea();
+        VTRef<zxing::Result> result =
+            driver && local ? driver->TryDecodeDPM(dpm, zone.GetDPMGrayImg(), contour, *local) : VTRef<zxing::Result>();
+        if (result) {
+            zone.formatContainer.locatedType |= LBF_DATAMATRIX;
+            keep(process, dpm, result, toSource);
+        }
+        return true;
+    }
+    const std::vector<std::vector<int>>& rows = zone.oneDInfo.decodedRows;
+    VTRef<KJQ_CodeArea> locBinArea = m_locBinRecord ? m_locBinRecord->codeArea : VTRef<KJQ_CodeArea>();
+    if (!rows.empty()) {
+        VTRef<zxing::Result> result;
+        if (zone.locationMode == LM_ONED_FAST_SCAN) {
+            std::vector<std::uint64_t> lists[2];
+            if (driver)
+                driver->JudgeOnedBarcodeFormatByVecData(rows, m_specifications, 0x33FFFF, lists);
+            int largest = 0;
+            for (int pass = 0; pass < 2 && driver && !result; ++pass) {
+                for (std::uint64_t& entry : lists[pass])
+                    entry = (entry & 1) ? (m_formats & 0x401) : (entry & m_formats);
+                int count = 0;
+                result = driver->Decode1DByVecDataForSure(rows, zone.oneDInfo.values, lists[pass], pass,
+                                                          m_specifications, count);
+                largest = std::max(largest, count);
+            }
+            if (result && result->getBarcodeFormat() == BF_EAN_13 && (m_formats & BF_UPC_A) &&
+                !result->getText().empty() && result->getText()[0] == '0') {
+                const std::string upcA = result->getText().substr(1);
+                result->setText(upcA);
+                result->setBarcodeFormat(BF_UPC_A);
+                result->setRawBytes(zxing::textBytes(upcA));
+            }
+            if (!rows.front().empty() && static_cast<double>(largest) / rows.front().size() < kFastScanAgreement)
+                zone.oneDInfo.level = 2;
+            if (result) {
+                static const int kForward[4] = {0, 1, 2, 3};
+                static const int kReversed[4] = {2, 3, 0, 1};
+                const int* order = result->getOndDReverse() ? kReversed : kForward;
+                VTPoint_<int> corners[4];
+                for (int k = 0; k < 4; ++k)
+                    corners[k] = zone.GetVertex(order[k]);
+                result->setResultPoints(corners);
+                result->setModuleSize(zone.GetModuleSize());
+                result->setAngle(VT_Quad(corners).GetOrientationAngle());
+            }
+        } else if (driver && locBinArea) {
+            result = driver->DecodeOneDForFastLocation(zone.GetLocalBinImage(), *locBinArea, m_formats,
+                                                       m_specifications);
+        }
+        if (result)
+            keep(process, zone.GetLocalBinImage(), result, toSource);
+        return true;
+    }
+    if (!zone.postalBarPoints.empty()) {
+        DecodeUnitSettings settings;
+        settings.formats = m_formats;
+        VTRef<zxing::Result> result =
+            driver && locBinArea ? driver->DecodePostBarcodeByFastLocation(zone.GetLocalBinImage(), *locBinArea, settings)
+                                 : VTRef<zxing::Result>();
+        if (result)
+            keep(process, zone.GetLocalBinImage(), result, toSource);
+        return true;
+    }
+    return false;
+}
+
+void DW_DeblurModes::CalBasedOnLocBinImg(const VTLX_ScaleUpModeStruct& scaleUp, VTRef<VTMatrix>& prepared,
+                                         KJQ_CodeArea& area, VTMatrix* auxiliary, float& scale)
+{
+    if (!m_locBinRecord || !m_locBinRecord->image)
+        return;
+    VTRef<VTMatrix> crop = MakeRef<VTMatrix>();
+    VTRef<VTMatrix> cropTransform = VTTransform::GetIdentityMatrix();
+    const int angle = area.angle;
+    const bool cropped = BarcodeImageProcess::CropBarcodeRegion(m_locBinRecord->image.get(), area, 1, crop.get(), -1,
+                                                                0, cropTransform.get(), nullptr, 1, false);
+    area.angle = angle;
+    if (!cropped || crop->rows() < 1 || crop->cols() < 1)
+        return;
+    VTPoint_<int> corners[4];
+    area.GetVertices(corners, 4);
+    VTTransform::CalOperatePts(corners, corners, 4, cropTransform.get());
+    area.SetVertices(corners);
+    const bool large = area.moduleSize > kAutoScaleModuleSize && std::max(crop->rows(), crop->cols()) > kAutoScaleSide;
+    DecodeChainDriver* driver = DecodeChainDriver::Get();
+    if (driver && (scaleUp.mode != SUM_AUTO || large)) {
+        VTRef<VTMatrix> scaled;
+        VTRef<KJQ_CodeArea> held(&area);
+        driver->ScaleUpImage(scaleUp, crop, scaled, cropTransform, DM_BASED_ON_LOC_BIN, held, scale);
+        if (scaled)
+            crop = scaled;
+    }
+    if (auxiliary)
+        VTTransform::AddPrespectiveMatToOperateMat(auxiliary, cropTransform.get());
+    prepared = crop;
+}
+
+void DW_DeblurModes::PreProcessImg(DeblurMode mode, KJQ_CodeArea& area, const VTLX_ScaleUpModeStruct& scaleUp,
+                                   bool& binarize, VTRef<VTMatrix> image, VTRef<VTMatrix>& prepared,
+                                   VTMatrix* auxiliary, float& scale)
+{
+    binarize = true;
+    switch (mode) {
+    case DM_DIRECT_BINARIZATION:
+    case DM_THRESHOLD_BINARIZATION:
+        prepared = image;
+        return;
+    case DM_BASED_ON_LOC_BIN:
+        CalBasedOnLocBinImg(scaleUp, prepared, area, auxiliary, scale);
+        return;
+    case DM_DEEP_ANALYSIS:
+        binarize = false;
+        [[fallthrough]];
+    case DM_GRAY_EQUALIZATION:
+    case DM_SMOOTHING:
+    case DM_MORPHING:
+    case DM_SHARPENING:
+    case DM_SHARPENING_SMOOTHING:
+        if (DecodeChainDriver* driver = DecodeChainDriver::Get()) {
+            const KJQ_CodeArea* zoneArea = m_locBinRecord ? m_locBinRecord->codeArea.get() : nullptr;
+            driver->PrepareModeImage(mode, area, zoneArea, image, prepared, scale, auxiliary);
+        }
+        return;
+    default:
+        return;
+    }
+}
+
+void DW_DeblurModes::runModes(DP_DeblurModes& process)
+{
+    LocalizedBarcodeObject& zone = *m_zone;
+    ::VTContourImg* contour = nullptr;
+    std::vector<DeblurModeStruct> modes;
+    ModeList(modes);
+    const float scaleOfZone = zoneScale(m_locBinTransform.get());
+    const VTLX_ScaleUpModeStruct scaleUp = m_parentNode ? m_parentNode->GetScaleUpMode() : VTLX_ScaleUpModeStruct();
+    DecodeChainDriver* driver = DecodeChainDriver::Get();
+    std::vector<ResultPack> packs;
+    std::vector<OnedFormatInfo> savedOneD;
+    VTMatrix* referenceImage = nullptr;
+    float referenceScale = 1.0f;
+    bool pendingThreshold = true;
+    VTRef<KJQCodeAreaInfo> record;
+    DP_ScaleUpBarcodeImage* scaleUpProcess = nullptr;
+    VTRef<DW_ScaleUpBarcodeImage> scaleUpUnit;  // keeps the record's images alive
+    const int threads = std::max(1, m_maxThreads);
+    const int batchSize = threads == 1 ? 1 : 2 * threads;
+    std::map<int, VTRef<VTMatrix>> binImages;
+    std::map<int, oneDAllDecodeRowInfo> rowInfos;
+    oneDAllDecodeRowInfo rowInfo;
+    ThresholdBinarizationInfo thresholdInfo;
+    bool gaveUp = false;
+
+    for (std::size_t i = 0; i < modes.size() && !gaveUp; ++i) {
+        const DeblurMode mode = modes[i].GetMode();
+        if (mode == DM_SKIP)
+            continue;
+        const Clock::time_point modeStart = Clock::now();
+        VTRef<KJQ_CodeArea> area;
+        VTRef<VTMatrix> image;
+        VTRef<VTMatrix> auxiliary;
+        if (mode == DM_BASED_ON_LOC_BIN) {
+            if (!m_locBinRecord || !m_locBinRecord->codeArea)
+                continue;
+            area = m_locBinRecord->codeArea->Clone();
+            image = m_locBinRecord->image;
+            auxiliary = copyOf(m_locBinTransform);
+        } else {
+            if (!record) {
+                scaleUpUnit = m_parentNode ? m_parentNode->GetData(&zone, nullptr, true) : VTRef<DW_ScaleUpBarcodeImage>();
+                scaleUpProcess = scaleUpUnit ? scaleUpUnit->GetData(true) : nullptr;
+                record = scaleUpProcess ? scaleUpProcess->GetEntityData(true) : VTRef<KJQCodeAreaInfo>();
+                // Without the scaled-up record (a timed-out image) the loop
+                // ends with what the earlier modes found.
+                if (!record)
+                    break;
+                if (record->result) {
+                    VTRef<DecodeBarcodeObject> barcode =
+                        DecodeBarcodeObject::Create(record->image, record->result, m_returnZoneClarity);
+                    if (barcode) {
+                        process.StoreComputedBarcode(barcode);
+                        process.InheritTransformMatFromSourceImage(scaleUpProcess);
+                    }
+                    return;
+                }
+            }
+            if (!record->codeArea)
+                continue;
+            if (record->codeArea->isRectified || mode != DM_DEEP_ANALYSIS) {
+                process.InheritTransformMatFromSourceImage(scaleUpProcess);
+                area = record->codeArea->Clone();
+                image = record->image;
+            } else {
+                image = record->grayImage;
+                auxiliary = copyOf(record->transformMatrix);
+                const VTMatrix& t = *auxiliary;
+                const KJQ_CodeArea* original = record->originalCodeArea ? record->originalCodeArea.get()
+                                                                          : record->codeArea.get();
+                const bool plain = at(t, 0, 0) >= 1 && at(t, 1, 1) >= 1 && at(t, 0, 2) == 0 && at(t, 1, 2) == 0;
+                area = plain ? original->Clone() : original->WarpPerspective(auxiliary.get());
+            }
+        }
+        if (!area || !image)
+            continue;
+
+        if (!ModeRunsOn(mode, area->formatContainer.locatedType, pendingThreshold, m_formats))
+            continue;
+        if (mode == DM_GRAY_EQUALIZATION && DeblurModeOperations::IsOriginalCodeAreaBinImg(image, area))
+            continue;
+
+        float modeScale = mode == DM_BASED_ON_LOC_BIN ? 1.0f : record->scale;
+        bool binarize = true;
+        VTRef<VTMatrix> prepared;
+        PreProcessImg(mode, *area, scaleUp, binarize, image, prepared, auxiliary.get(), modeScale);
+        if (!prepared)
+            continue;
+        std::vector<VTRef<VTMatrix>> slots(static_cast<std::size_t>(threads));
+
+        const bool useOneDInfo = i == 0 || mode == DM_DIRECT_BINARIZATION || mode == DM_THRESHOLD_BINARIZATION ||
+                                 mode == DM_SMOOTHING || mode == DM_BASED_ON_LOC_BIN ||
+                                 mode == DM_SHARPENING_SMOOTHING;
+        area->oneDInfo.formats = savedOneD;
+        std::vector<MultiThreadUnit> units;
+        std::vector<int> blockSizes, thresholds;
+        std::vector<char> flags;
+        std::uint64_t zoneFormats = 0;
+        const bool boundBefore = area->isBoundFound;
+        area->isBoundFound = false;
+        DeblurModeOperations::InitBinParam(contour, mode, units, blockSizes, thresholds, flags, area.get(), prepared,
+                                           binImages, rowInfos, rowInfo, thresholdInfo, zoneFormats, m_formats,
+                                           m_specifications, pendingThreshold, useOneDInfo, modeScale);
+        // The attempt builder found no plausible linear format: stop here.
+        const bool skipDecoding = area->isBoundFound;
+        area->isBoundFound = boundBefore;
+        if (skipDecoding)
+            break;
+        if (useOneDInfo)
+            savedOneD = area->oneDInfo.formats;
+
+        bool stop = false;
+        std::vector<MultiThreadUnit> batch;
+        for (std::size_t k = 0; k < units.size();) {
+            batch.clear();
+            const std::size_t first = k;
+            for (; k < units.size() && batch.size() < static_cast<std::size_t>(batchSize); ++k) {
+                MultiThreadUnit& unit = units[k];
+                unit.batchIndex = static_cast<int>(k);
+                unit.transform = auxiliary;
+                unit.pdf417DecodeInfos = &zone.pdf417DecodeInfos;
+                unit.dataMatrixDecodeInfos = &zone.dataMatrixDecodeInfos;
+                unit.bestConfidence = &zone.bestDecodeConfidence;
+                unit.recordedFormat = &zone.formatFilter;
+                unit.zoneRectified = area->isRectified;
+                if (driver && binarize)
+                    driver->SetBinairizeImg(mode, unit, thresholdInfo, binImages, rowInfos);
+                unit.scaleUpMode = scaleUp;
+                unit.specification = GetBarcodeFormatSpecification(unit.barcodeFormat);
+                unit.specifications = m_specifications;
+                unit.unitId = static_cast<int>(k) + 256 * static_cast<int>(i);
+                if (!unit.grayImage)
+                    unit.grayImage = prepared.get();
+                if ((!referenceImage || mode == DM_BASED_ON_LOC_BIN) && unit.grayImage) {
+                    referenceImage = unit.grayImage;
+                    referenceScale = modeScale;
+                }
+                if (mode == DM_DEEP_ANALYSIS) {
+                    unit.referenceImage = referenceImage;
+                    unit.referenceScale = scaleOfZone * modeScale / referenceScale;
+                }
+                batch.push_back(unit);
+            }
+            if (driver)
+                driver->TryDecode(batch, threads, stop, kStopWord, static_cast<int>(first), units, slots.data());
+            DeblurModeOperations::AdjustResult(mode, batch, packs, (m_formats & BF_UPC_A) != 0, auxiliary.get());
+            if (!packs.empty() && zone.bestDecodeConfidence > kConfidentResult)
+                break;
+        }
+        VTLog::m_instance.WriteTextLog(9, "try DeblurMode cost %d, modeId %d, threadUnits size %d",
+                                       elapsedMs(modeStart), static_cast<int>(i), static_cast<int>(units.size()));
+        if (mode == DM_THRESHOLD_BINARIZATION)
+            pendingThreshold = false;
+        if (!packs.empty() && zone.bestDecodeConfidence > kConfidentResult)
+            break;
+    }
+
+    finishPacks(packs);
+    if (!packs.empty() && !packs.front().result->GetIsOnlyDecodeInfo())
+        keep(process, packs.front().image, packs.front().result, packs.front().transformMatrix);
+}
+
+}  // namespace kjq
+}  // namespace veltrosan

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "falvex/VTMatrix.h"
+#include "sections/DecodeBarcodeObject.h"
+
+namespace veltrosan {
+namespace kjq {
+
+// One candidate result of a zone, in the coordinates of the image it was
+// decoded in, with that image's transform to the source image.
+class VT_API KJQDecodeResultAndTransformMat : public VTObjectBase {
+public:
+    KJQDecodeResultAndTransformMat(VTRef<DecodeBarcodeObject> result_, VTRef<VTMatrix> transform_)
+        : result(std::move(result_)), transform(std::move(transform_))
+    {
+    }
+    ~KJQDecodeResultAndTransformMat() override = default;
+
+    VTRef<DecodeBarcodeObject> result;
+    VTRef<VTMatrix> transform;
+};
+
+}  // namespace kjq
+}  // namespace veltrosan
