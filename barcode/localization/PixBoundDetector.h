@@ -129,6 +129,8 @@ protected:
     bool AlongY() const { return m_direction == SD_UP || m_direction == SD_DOWN; }
     unsigned char TargetValue(bool darkMarks) const { return darkMarks ? 0 : 255; }
     int PixelAt(int x, int y) const;
+    // The tilt of a line measured on the edge: -1, 0 or +1.
+    static int TiltOnEdge(const BoundLineInfo& record);
     // The fallback of a line that travelled too far: a quiet line between
     // the given and the current line, else a wider limit, else the first line.
     void FallBackToQuietLineOrFirstLine(bool& done);

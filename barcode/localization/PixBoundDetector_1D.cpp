@@ -14,7 +14,7 @@ void PixBoundDetector_1D::LimitMaxExtendDistance()
                       m_zone->locationMode != 4;
     if (!m_extendLimited)
         return;
-    float b = m_maxExtend;
+    float b = m_extendLimit;
     VT_LineSegmentEnhanced* edges = m_zone->GetEdges();
     for (int k = 0; k < 4; ++k) {
         // A side the zone's owner marked as unused does not limit the travel.

@@ -17,9 +17,11 @@ void SetRatios(BdProbeLineResultInfo& probe, int half, int n)
         n - half > 0 ? static_cast<float>(probe.secondHalfCount) / static_cast<float>(n - half) : 0.0f;
 }
 
-// The tilt of a line on the edge: toward the half that still sees code
-// outward, else toward the fuller inward half.
-int EdgeTilt(const BoundLineInfo& r)
+}  // namespace
+
+// Toward the half that still sees code outward, else toward the fuller
+// inward half.
+int PixBoundDetector::TiltOnEdge(const BoundLineInfo& r)
 {
     const BdProbeLineResultInfo& o = r.outward;
     const BdProbeLineResultInfo& i = r.inward;
@@ -33,8 +35,6 @@ int EdgeTilt(const BoundLineInfo& r)
         return -1;
     return 0;
 }
-
-}  // namespace
 
 int PixBoundDetector::PixelAt(int x, int y) const
 {
@@ -214,7 +214,7 @@ void PixBoundDetector::CalculateLineInfoRelatedToBoundary(BoundLineInfo& record,
         auto edgeTest = [&]() {
             if (in.firstHalfCount + in.secondHalfCount >= 0.2f * n) {
                 result = LPS_ON_BOUNDARY;
-                tilt = EdgeTilt(record);
+                tilt = TiltOnEdge(record);
             } else {
                 result = LPS_OUTSIDE_CODE;
             }

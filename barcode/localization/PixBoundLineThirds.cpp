@@ -93,15 +93,7 @@ void PixBoundDetector::CalculateLineInfoRelatedToBoundaryForOneDLongerBound(
     auto edgeTest = [&]() {
         if (in.firstHalfCount + in.secondHalfCount >= 0.2f * n) {
             status = LPS_ON_BOUNDARY;
-            const BdProbeLineResultInfo& o = out;
-            if (o.firstHalfRatio > 1.5f * o.secondHalfRatio + 0.08f)
-                tilt = 1;
-            else if (o.secondHalfRatio > 1.5f * o.firstHalfRatio + 0.08f)
-                tilt = -1;
-            else if (in.firstHalfRatio > 1.5f * in.secondHalfRatio)
-                tilt = 1;
-            else if (in.secondHalfRatio > 1.5f * in.firstHalfRatio)
-                tilt = -1;
+            tilt = TiltOnEdge(record);
         } else {
             status = LPS_OUTSIDE_CODE;
         }

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "localization/KJQBoundDetectorBase.h"
-#include "testsupport/SymbolPage.h"
+#include "testsupport/TurnedSymbolPage.h"
 
 namespace {
 
@@ -19,18 +19,9 @@ TEST(BoundLineSymbols, EverySideOfATurnedDataMatrixIsFound)
         symboltools::SymbolPageRequest request;
         request.data = "BOUND40";
         request.moduleSize = 4;
-        request.distort = true;
         request.blurSigma = 0.8;
-        // The ink box of the 14 x 14 symbol is 56 px; its corners turned about
-        // the page centre.
-        const double a = degrees * M_PI / 180.0;
-        const cv::Point2f centre(128.0f, 128.0f);
-        const cv::Point2f box[4] = {{100, 100}, {156, 100}, {156, 156}, {100, 156}};
-        for (int i = 0; i < 4; ++i) {
-            const cv::Point2f d = box[i] - centre;
-            request.targets[i] = centre + cv::Point2f(static_cast<float>(d.x * std::cos(a) - d.y * std::sin(a)),
-                                                      static_cast<float>(d.x * std::sin(a) + d.y * std::cos(a)));
-        }
+        // The ink box of the 14 x 14 symbol is 56 px.
+        symboltools::turnInkBox(request, 56, degrees);
         const symboltools::SymbolPage page = symboltools::makeSymbolPage(request);
         ASSERT_FALSE(page.page.empty()) << "dmtxwrite or convert failed";
         ASSERT_EQ(page.inkSize, cv::Size(56, 56));
