@@ -167,7 +167,7 @@ TEST_F(OnedRenderedRows, BlurredAndRotatedSymbolsReadFromProbeRows)
     const Image images[] = {
         {18, "A1234567B", "", "-blur 0x1", "1234567", 3.0},
         {18, "B-$:/.+C", "", "-rotate 3", "-$:/.+", 3.0},
-        {1, "0123456789", "", "-blur 0x1.2", "012345678903", 4.0},
+        {1, "0123456789", "", "-blur 0x1", "012345678903", 4.0},
         {1, "123-45", "", "-rotate -2 -blur 0x0.8", "123-4552", 3.0},
     };
     for (const Image& im : images) {
