@@ -3,14 +3,6 @@
 namespace veltrosan {
 namespace kjq {
 
-int KJQCalculatorCommon::CalcuOneSegmentScore(int expected, int deviation, int coefficient)
-{
-    if (expected <= 0)
-        return 0;
-    const float x = static_cast<float>(expected - ((deviation * coefficient) >> 3)) / static_cast<float>(expected);
-    return static_cast<int>(static_cast<double>(x) * static_cast<double>(x) * 100.0);
-}
-
 void KJQCalculatorCommon::CalcOneSegmentVarCoefficient(int modules, int unit, int& tolerance, int& coefficient)
 {
     switch (modules) {

@@ -132,7 +132,7 @@ bool KJQCodaBarFragmentDecoder::DecodeFragmentInner(DecodeFragmentInfo& info, in
 }
 
 bool KJQCodaBarFragmentDecoder::TableMatchInner(DecodeFragmentInfo& info, std::vector<OnedPattern>& candidates,
-                                                std::vector<OnedPattern>&, OnedPattern&, int* widths,
+                                                std::vector<OnedPattern>& scratch, OnedPattern&, int* widths,
                                                 int* barWidths, int count, int* order, int, bool* fullSearch)
 {
     if (fullSearch != nullptr)
@@ -164,14 +164,14 @@ bool KJQCodaBarFragmentDecoder::TableMatchInner(DecodeFragmentInfo& info, std::v
     row.refPattern = CODABAR_ALL_PATTERNS + (4 + entry) * kCodabarElements;
     row.elementCount = kCodabarElements;
     row.charIdx = 4 + entry;
-    std::vector<OnedPattern> found;
+    scratch.clear();
     const bool hit = info.formatInfo->deblurred
-                         ? DeblurPatternMatch(info, widths, barWidths, count, 0, &row, found, 2, false)
-                         : PatternMatch(info, widths, count, 0, &row, found, 2);
+                         ? DeblurPatternMatch(info, widths, barWidths, count, 0, &row, scratch, 2, false)
+                         : PatternMatch(info, widths, count, 0, &row, scratch, 2);
     if (!hit)
         return false;
-    found.front().charIdx = 4 + entry;
-    candidates.assign(1, found.front());
+    scratch.front().charIdx = 4 + entry;
+    candidates.assign(1, scratch.front());
     return true;
 }
 

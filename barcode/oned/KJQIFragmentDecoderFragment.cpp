@@ -21,15 +21,17 @@ bool IsEanUpc(std::uint64_t format)
     return format != 0 && (format & ~0x1E0ULL) == 0;
 }
 
-// Moves unit into a fresh pool record and appends its index to run.
-void AppendToPool(KJQOnedDecoderBase& decoder, const OnedUnit& unit, ContinousOnedUnit& run)
+// A fresh pool record for the next character: decoding into the pool saves
+// copying every unit there. A record handed out again after a free is cleared.
+int TakeFreshUnit(KJQOnedDecoderBase& decoder, int runId)
 {
     int index = -1;
-    OnedUnit* slot = decoder.GetFirstFreeOnedUnit(index);
-    *slot = unit;
-    slot->poolIndex = index;
-    slot->runId = run.positionCode;
-    run.units.push_back(index);
+    OnedUnit* unit = decoder.GetFirstFreeOnedUnit(index);
+    if (index + 1 != static_cast<int>(decoder.mUnitPool.size()))
+        *unit = OnedUnit();
+    unit->poolIndex = index;
+    unit->runId = runId;
+    return index;
 }
 
 void SetSpan(OnedUnit& unit, int from, int to)
@@ -93,6 +95,7 @@ bool KJQIFragmentDecoder::DecodeFragment(DecodeFragmentInfo& info, bool reversed
     const bool regenerates = withBars && (format == BF_CODE_128 || IsEanUpc(format));
     int previous = 100;
     int charCount = 0;
+    OnedUnit spare;  // the second unit of one-character steps, never kept
     bool appended = false;
 
     while (window >= first && window + e - 1 <= last) {
@@ -145,9 +148,18 @@ bool KJQIFragmentDecoder::DecodeFragment(DecodeFragmentInfo& info, bool reversed
             }
         }
 
-        OnedUnit unit;
-        OnedUnit second;
-        unit.runId = run.positionCode;
+        // Fresh records for this step; given back when the step adds nothing.
+        // The step's decoding must take no pool records itself: these
+        // references would not survive the pool growing.
+        const int unitIndex = TakeFreshUnit(*decoder, run.positionCode);
+        const int secondIndex = pairs ? TakeFreshUnit(*decoder, run.positionCode) : -1;
+        const auto release = [&]() {
+            if (pairs)
+                decoder->FreeOnedUnit();
+            decoder->FreeOnedUnit();
+        };
+        OnedUnit& unit = decoder->mUnitPool[static_cast<size_t>(unitIndex)];
+        OnedUnit& second = pairs ? decoder->mUnitPool[static_cast<size_t>(secondIndex)] : spare;
         bool parity = false;
         bool moduleEstimated = false;
         bool fallback = false;
@@ -169,8 +181,10 @@ bool KJQIFragmentDecoder::DecodeFragment(DecodeFragmentInfo& info, bool reversed
                     fallback = true;
                 }
             }
-            if (!fallback)
+            if (!fallback) {
+                release();
                 break;
+            }
         }
         if (moduleEstimated)
             f->moduleSize = entryModule;
@@ -178,8 +192,10 @@ bool KJQIFragmentDecoder::DecodeFragment(DecodeFragmentInfo& info, bool reversed
         const int from = window;
         int to = window + e - 1;
         if (gap) {
-            if (to + 1 > last)
+            if (to + 1 > last) {
+                release();
                 break;
+            }
             ++to;
         } else if (addOn) {
             to = to + 2 < runCount ? to + 2 : to;
@@ -192,17 +208,19 @@ bool KJQIFragmentDecoder::DecodeFragment(DecodeFragmentInfo& info, bool reversed
             unit.score = second.score = mean;
             SetOneUnitAndCandidatePatternsInfo(unit, previous, true, false, false);
             SetOneUnitAndCandidatePatternsInfo(second, previous, false, true, false);
-            AppendToPool(*decoder, unit, run);
-            AppendToPool(*decoder, second, run);
+            run.units.push_back(unitIndex);
+            run.units.push_back(secondIndex);
             appended = true;
             previous = mean;
         } else {
             SetSpan(unit, from, to);
             unit.score = unit.candidates[0].score;
             SetOneUnitAndCandidatePatternsInfo(unit, previous, false, false, parity);
-            if (unit.endIdx > last + (addOn ? 2 : 0))
+            if (unit.endIdx > last + (addOn ? 2 : 0)) {
+                release();
                 break;
-            AppendToPool(*decoder, unit, run);
+            }
+            run.units.push_back(unitIndex);
             appended = true;
             previous = unit.score;
         }

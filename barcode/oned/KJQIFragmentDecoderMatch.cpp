@@ -52,8 +52,22 @@ int BarSpan(const std::vector<DeblurResultBar>* bars, int from, int to, bool fli
 
 void KJQIFragmentDecoder::SortPatternsByScore(std::vector<OnedPattern>& patterns, size_t from)
 {
-    if (from < patterns.size())
+    if (from >= patterns.size())
+        return;
+    // Candidate lists are short: an insertion sort is stable and needs no buffer.
+    if (patterns.size() - from > 16) {
         std::stable_sort(patterns.begin() + static_cast<std::ptrdiff_t>(from), patterns.end(), ComparePatternsScore);
+        return;
+    }
+    for (size_t i = from + 1; i < patterns.size(); ++i) {
+        if (!ComparePatternsScore(patterns[i], patterns[i - 1]))
+            continue;
+        OnedPattern moving = patterns[i];
+        size_t j = i;
+        for (; j > from && ComparePatternsScore(moving, patterns[j - 1]); --j)
+            patterns[j] = patterns[j - 1];
+        patterns[j] = moving;
+    }
 }
 
 bool KJQIFragmentDecoder::ComparePatternsScore(const OnedPattern& a, const OnedPattern& b)
@@ -181,8 +195,11 @@ bool KJQIFragmentDecoder::PatternTableMatch(DecodeFragmentInfo& info, int* barWi
     const PatternTable* table = info.table;
     if (table == nullptr || table->patterns == nullptr || table->patternCount <= 0)
         return false;
-    std::vector<OnedPattern> candidates;
-    std::vector<OnedPattern> scratch;
+    // Per-thread scratch lists: a character match allocates nothing once warm.
+    thread_local std::vector<OnedPattern> candidates;
+    thread_local std::vector<OnedPattern> scratch;
+    candidates.clear();
+    scratch.clear();
     OnedPattern pattern;
     bool fullSearch = false;
     if (!TableMatchInner(info, candidates, scratch, pattern, widths, barWidths, count, order, key, &fullSearch))
@@ -221,9 +238,12 @@ bool KJQIFragmentDecoder::PatternTableMatch(DecodeFragmentInfo& info, int* barWi
 
 void KJQIFragmentDecoder::SortIdx(const int* values, int n, int* order)
 {
-    for (int i = 0; i < n; ++i)
-        order[i] = i;
-    std::stable_sort(order, order + n, [values](int a, int b) { return values[a] > values[b]; });
+    for (int i = 0; i < n; ++i) {
+        int j = i;
+        for (; j > 0 && values[i] > values[order[j - 1]]; --j)
+            order[j] = order[j - 1];
+        order[j] = i;
+    }
 }
 
 void KJQIFragmentDecoder::SortedBarAndSpaceIdx(const int* widths, int bars, int spaces, int* order)

@@ -180,10 +180,15 @@ bool KJQIFragmentDecoder::FindStartOrEnd(DecodeFragmentInfo& info, int first, in
     }
 
     const int spread = static_cast<int>(f->pixelScale * (isStart ? f->startSpread : f->stopSpread));
-    std::vector<int> widths;
-    std::vector<int> distance;
-    widths.reserve(static_cast<size_t>(i - j + 1));
-    distance.reserve(static_cast<size_t>(i - j + 1));
+    // Per-thread work lists: a warm search allocates nothing.
+    thread_local std::vector<int> widths;
+    thread_local std::vector<int> distance;
+    thread_local std::vector<int> barWidths;
+    thread_local std::vector<OnedPattern> found;
+    widths.clear();
+    distance.clear();
+    barWidths.clear();
+    found.clear();
     for (int r = j; r <= i; ++r) {
         const int w = run(r).color == kBar ? run(r).normalizedLength + spread : run(r).normalizedLength - spread;
         if (w < 1)
@@ -196,7 +201,6 @@ bool KJQIFragmentDecoder::FindStartOrEnd(DecodeFragmentInfo& info, int first, in
         return false;
     const int count = static_cast<int>(widths.size());
 
-    std::vector<int> barWidths;
     const bool withBars = info.bars != nullptr && !info.bars->empty();
     if (withBars) {
         const int nb = static_cast<int>(info.bars->size());
@@ -211,7 +215,6 @@ bool KJQIFragmentDecoder::FindStartOrEnd(DecodeFragmentInfo& info, int first, in
     OnedPattern pattern;
     pattern.refPattern = isStart ? &START_PATTERNS[0][0] : &END_PATTERNS[0][0];
     SetStartOrEndPattern(info, pattern, isStart);
-    std::vector<OnedPattern> found;
     // The size tables are only read.
     int* sizes = const_cast<int*>(isStart ? allStartPatternSize : allEndPatternSize);
     int* rows = const_cast<int*>(isStart ? &START_PATTERNS[0][0] : &END_PATTERNS[0][0]);
