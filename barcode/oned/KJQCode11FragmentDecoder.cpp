@@ -141,16 +141,12 @@ bool KJQCode11FragmentDecoder::TryGetDecodeResultStr(void* decoderPtr, std::stri
 {
     text.clear();
     widthsOut.clear();
+    const std::vector<int>* list = ResultUnitIndexes(decoderPtr);
+    if (list == nullptr)
+        return false;
     auto* decoder = static_cast<KJQOnedDecoderBase*>(decoderPtr);
-    if (decoder == nullptr)
-        return false;
-    const std::vector<int>& indexes = decoder->mDecodeResultUnitIndexes;
+    const std::vector<int>& indexes = *list;
     const int n = static_cast<int>(indexes.size());
-    if (n < 3)
-        return false;
-    for (int index : indexes)
-        if (index < 0 || index >= static_cast<int>(decoder->mUnitPool.size()))
-            return false;
     const auto unitAt = [&](int k) -> OnedUnit& {
         return decoder->mUnitPool[static_cast<size_t>(indexes[static_cast<size_t>(k)])];
     };

@@ -103,9 +103,16 @@ public:
     static int RangeHigh(long long range) { return static_cast<int>(range >> 32); }
 
 protected:
+    // The decoder's result units when there are at least three and every
+    // index lies in its pool, else null.
+    static const std::vector<int>* ResultUnitIndexes(void* decoder);
     // The candidate slot a result takes for unit: the next entry of choices
     // when the unit has more than one candidate (slot 0 for an entry beyond them).
     static int ChooseCandidateSlot(const OnedUnit& unit, const std::vector<int>* choices, size_t& cursor);
+
+private:
+    bool SlideReference(DecodeFragmentInfo& info, int* widths, int count, int start, OnedPattern* pattern,
+                        std::vector<OnedPattern>& found, int step, bool guard);
 };
 
 // Formats sharing behaviour across the fragment decoders.

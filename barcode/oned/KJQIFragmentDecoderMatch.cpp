@@ -85,8 +85,9 @@ const int* KJQIFragmentDecoder::getMIDDLE_PATTERN()
     return MIDDLE_PATTERN;
 }
 
-bool KJQIFragmentDecoder::PatternMatch(DecodeFragmentInfo& info, int* widths, int count, int start,
-                                       OnedPattern* pattern, std::vector<OnedPattern>& found, int step)
+bool KJQIFragmentDecoder::SlideReference(DecodeFragmentInfo& info, int* widths, int count, int start,
+                                         OnedPattern* pattern, std::vector<OnedPattern>& found, int step,
+                                         bool guard)
 {
     if (pattern == nullptr || pattern->refPattern == nullptr || widths == nullptr || step == 0)
         return false;
@@ -95,33 +96,9 @@ bool KJQIFragmentDecoder::PatternMatch(DecodeFragmentInfo& info, int* widths, in
         return false;
     if (step < 0)
         start -= k - 1;
-    const bool byEdges = FormatOf(info) == BF_CODE_128;
-    const size_t base = found.size();
-    for (int p = start; p >= 0 && p <= count - k; p += step) {
-        const int s = byEdges ? patternMatchVarianceByEdges(info, widths + p, k, pattern->refPattern)
-                              : patternMatchVariance(info, widths + p, k, pattern->refPattern);
-        if (s <= 0)
-            continue;
-        OnedPattern m = MatchedPattern(*pattern, k, p);
-        m.score = m.matchScore = std::min(s, 100);
-        found.push_back(m);
-    }
-    SortPatternsByScore(found, base);
-    return found.size() > base;
-}
-
-bool KJQIFragmentDecoder::StartEndPatternMatch(DecodeFragmentInfo& info, int* widths, int count, int start,
-                                               OnedPattern* pattern, std::vector<OnedPattern>& found, int step)
-{
-    if (pattern == nullptr || pattern->refPattern == nullptr || widths == nullptr || step == 0)
-        return false;
-    const int k = pattern->elementCount;
-    if (k <= 0 || k > OnedPattern::kMaxElements)
-        return false;
-    if (step < 0)
-        start -= k - 1;
-    const bool byEdges =
-        FormatOf(info) == BF_CODE_128 && !(info.formatInfo != nullptr && info.formatInfo->deblurred);
+    // Guards of deblurred Code 128 rows score by variance: their edges come from the bars.
+    const bool byEdges = FormatOf(info) == BF_CODE_128 &&
+                         !(guard && info.formatInfo != nullptr && info.formatInfo->deblurred);
     const size_t base = found.size();
     for (int p = start; p >= 0 && p <= count - k; p += step) {
         const int s = byEdges ? patternMatchVarianceByEdges(info, widths + p, k, pattern->refPattern)
@@ -130,11 +107,24 @@ bool KJQIFragmentDecoder::StartEndPatternMatch(DecodeFragmentInfo& info, int* wi
             continue;
         OnedPattern m = MatchedPattern(*pattern, k, p);
         m.matchScore = std::min(s, 100);
-        m.score = CalcStartEndPatternMatchScore(info, m.matchScore, std::abs(p - start), count);
+        // A guard found farther from the search origin ranks lower.
+        m.score = guard ? CalcStartEndPatternMatchScore(info, m.matchScore, std::abs(p - start), count) : m.matchScore;
         found.push_back(m);
     }
     SortPatternsByScore(found, base);
     return found.size() > base;
+}
+
+bool KJQIFragmentDecoder::PatternMatch(DecodeFragmentInfo& info, int* widths, int count, int start,
+                                       OnedPattern* pattern, std::vector<OnedPattern>& found, int step)
+{
+    return SlideReference(info, widths, count, start, pattern, found, step, false);
+}
+
+bool KJQIFragmentDecoder::StartEndPatternMatch(DecodeFragmentInfo& info, int* widths, int count, int start,
+                                               OnedPattern* pattern, std::vector<OnedPattern>& found, int step)
+{
+    return SlideReference(info, widths, count, start, pattern, found, step, true);
 }
 
 bool KJQIFragmentDecoder::DeblurPatternMatch(DecodeFragmentInfo& info, int* widths, int* barWidths, int count,

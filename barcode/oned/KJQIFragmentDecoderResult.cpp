@@ -25,6 +25,21 @@ int GuardWidthCount(std::uint64_t format, bool start)
 
 }  // namespace
 
+const std::vector<int>* KJQIFragmentDecoder::ResultUnitIndexes(void* decoderPtr)
+{
+    const auto* decoder = static_cast<const KJQOnedDecoderBase*>(decoderPtr);
+    if (decoder == nullptr)
+        return nullptr;
+    const std::vector<int>& indexes = decoder->mDecodeResultUnitIndexes;
+    // Start and stop alone carry no character to average over.
+    if (indexes.size() < 3)
+        return nullptr;
+    for (int index : indexes)
+        if (index < 0 || index >= static_cast<int>(decoder->mUnitPool.size()))
+            return nullptr;
+    return &indexes;
+}
+
 int KJQIFragmentDecoder::ChooseCandidateSlot(const OnedUnit& unit, const std::vector<int>* choices, size_t& cursor)
 {
     int candidates = 1;
@@ -44,17 +59,12 @@ bool KJQIFragmentDecoder::TryGetDecodeResultStr(void* decoderPtr, std::string& t
 {
     text.clear();
     widthsOut.clear();
+    const std::vector<int>* list = ResultUnitIndexes(decoderPtr);
+    if (list == nullptr)
+        return false;
     auto* decoder = static_cast<KJQOnedDecoderBase*>(decoderPtr);
-    if (decoder == nullptr)
-        return false;
-    const std::vector<int>& indexes = decoder->mDecodeResultUnitIndexes;
+    const std::vector<int>& indexes = *list;
     const int n = static_cast<int>(indexes.size());
-    // Start and stop alone carry no character to average over.
-    if (n < 3)
-        return false;
-    for (int index : indexes)
-        if (index < 0 || index >= static_cast<int>(decoder->mUnitPool.size()))
-            return false;
     const auto unitAt = [&](int k) -> OnedUnit& { return decoder->mUnitPool[static_cast<size_t>(indexes[static_cast<size_t>(k)])]; };
 
     const std::uint64_t format = decoder->mBarcodeFormat;

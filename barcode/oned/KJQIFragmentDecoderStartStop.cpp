@@ -163,22 +163,6 @@ bool KJQIFragmentDecoder::FindStartOrEnd(DecodeFragmentInfo& info, int first, in
         f->fixedWidthMode = 1;
     }
 
-    if (decoder->mIgnoreStartStop) {
-        // The symbology's own table serves for this call only.
-        PatternTable table;
-        GetPatternTab(table, false, false);
-        DecodeFragmentInfo local = info;
-        local.table = &table;
-        ContinousOnedUnit found;
-        if (!DecodeFragment(local, reversed, first, last, found, isStart ? 1 : -1, 1, false))
-            return false;
-        for (int index : found.units) {
-            decoder->mUnitPool[static_cast<size_t>(index)].status = isStart ? OUS_START : OUS_STOP;
-            unitsOut.push_back(index);
-        }
-        return !found.units.empty();
-    }
-
     const int spread = static_cast<int>(f->pixelScale * (isStart ? f->startSpread : f->stopSpread));
     // Per-thread work lists: a warm search allocates nothing.
     thread_local std::vector<int> widths;
@@ -200,6 +184,22 @@ bool KJQIFragmentDecoder::FindStartOrEnd(DecodeFragmentInfo& info, int first, in
     if ((isStart && static_cast<int>(widths.size()) < total) || widths.empty())
         return false;
     const int count = static_cast<int>(widths.size());
+
+    if (decoder->mIgnoreStartStop) {
+        // The symbology's own table serves for this call only.
+        PatternTable table;
+        GetPatternTab(table, false, false);
+        DecodeFragmentInfo local = info;
+        local.table = &table;
+        ContinousOnedUnit decoded;
+        if (!DecodeFragment(local, reversed, first, last, decoded, isStart ? 1 : -1, 1, false))
+            return false;
+        for (int index : decoded.units) {
+            decoder->mUnitPool[static_cast<size_t>(index)].status = isStart ? OUS_START : OUS_STOP;
+            unitsOut.push_back(index);
+        }
+        return !decoded.units.empty();
+    }
 
     const bool withBars = info.bars != nullptr && !info.bars->empty();
     if (withBars) {
