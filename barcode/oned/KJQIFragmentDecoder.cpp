@@ -8,9 +8,14 @@ namespace kjq {
 bool KJQIFragmentDecoder::JudgeDecodeResultsLength(void* decoder)
 {
     auto* d = static_cast<KJQOnedDecoderBase*>(decoder);
-    if (d == nullptr || d->mDecodeResultUnits.empty())
+    if (d == nullptr || d->mDecodeResultUnitIndexes.empty())
         return false;
-    return d->mDecodeResultUnits.front()->status == OUS_START && d->mDecodeResultUnits.back()->status == OUS_STOP;
+    const auto status = [d](int index) {
+        return index >= 0 && index < static_cast<int>(d->mUnitPool.size()) ? d->mUnitPool[static_cast<size_t>(index)].status
+                                                                          : OUS_UNDECODED;
+    };
+    return status(d->mDecodeResultUnitIndexes.front()) == OUS_START &&
+           status(d->mDecodeResultUnitIndexes.back()) == OUS_STOP;
 }
 
 void KJQIFragmentDecoder::updateAllCandidatePatterns(std::vector<OnedPattern>&, DecodeFragmentInfo&,

@@ -62,7 +62,68 @@ public:
     // appending the pool indexes of the new units to run.
     bool DecodeFragment(DecodeFragmentInfo& info, bool reversed, int first, int last, ContinousOnedUnit& run,
                         int direction, int stopCount, bool continueAfterFirst);
+
+    // Fills unit's candidate slots from the table (pre-selection, then a full
+    // scan when the pre-selection asks for one).
+    bool PatternTableMatch(DecodeFragmentInfo& info, int* barWidths, int* widths, int count, OnedUnit& unit,
+                           int* order, int key);
+    // Slide pattern's reference row over widths from start by step.
+    bool PatternMatch(DecodeFragmentInfo& info, int* widths, int count, int start, OnedPattern* pattern,
+                      std::vector<OnedPattern>& found, int step);
+    bool StartEndPatternMatch(DecodeFragmentInfo& info, int* widths, int count, int start, OnedPattern* pattern,
+                              std::vector<OnedPattern>& found, int step);
+    bool DeblurPatternMatch(DecodeFragmentInfo& info, int* widths, int* barWidths, int count, int start,
+                            OnedPattern* pattern, std::vector<OnedPattern>& found, int step, bool isStartStop);
+    // Scores 0..100 of count widths against one reference row (0 = reject).
+    int patternMatchVariance(DecodeFragmentInfo& info, int* widths, int count, const int* reference);
+    int patternMatchVarianceByEdges(DecodeFragmentInfo& info, int* widths, int count, const int* reference);
+    int GetPatternMatchScore(DecodeFragmentInfo& info, int* widths, int patternIndex);
+    // Score of widths against reference at a fixed module.
+    static int CalculateMatchScore(int module, int* widths, int count, const int* reference, int maxOutliers);
+    // True when the character does not fit the pattern's key features.
+    static bool FilterPattern(const int* keyFeature, const int* order, const int* reference, bool tolerant);
+    static void SortIdx(const int* values, int n, int* order);
+    static void SortedBarAndSpaceIdx(const int* widths, int bars, int spaces, int* order);
+    static bool CompareCounters(const std::pair<int, int>& a, const std::pair<int, int>& b);
+    static bool ComparePatternsScore(const OnedPattern& a, const OnedPattern& b);
+    // Stable sort by descending score: equal scores keep insertion order.
+    static void SortPatternsByScore(std::vector<OnedPattern>& patterns, size_t from = 0);
+    void SetOneUnitAndCandidatePatternsInfo(OnedUnit& unit, int previousScore, bool itfFirst, bool itfSecond,
+                                            bool parity);
+    static const int* getMIDDLE_PATTERN();
+    bool GetCandidateIdx(void*, int&, int&, std::vector<int>*) { return false; }
+
+    // Packing of GetStartOrEndPatternRange's answer.
+    static long long PackRange(int low, int high)
+    {
+        return static_cast<long long>(static_cast<unsigned int>(low)) |
+               static_cast<long long>(static_cast<unsigned long long>(static_cast<unsigned int>(high)) << 32);
+    }
+    static int RangeLow(long long range) { return static_cast<int>(static_cast<unsigned int>(range & 0xFFFFFFFFLL)); }
+    static int RangeHigh(long long range) { return static_cast<int>(range >> 32); }
+
+protected:
+    // The decoder's result units when there are at least three and every
+    // index lies in its pool, else null.
+    static const std::vector<int>* ResultUnitIndexes(void* decoder);
+    // The candidate slot a result takes for unit: the next entry of choices
+    // when the unit has more than one candidate (slot 0 for an entry beyond them).
+    static int ChooseCandidateSlot(const OnedUnit& unit, const std::vector<int>* choices, size_t& cursor);
+
+private:
+    bool SlideReference(DecodeFragmentInfo& info, int* widths, int count, int start, OnedPattern* pattern,
+                        std::vector<OnedPattern>& found, int step, bool guard);
 };
+
+// Formats sharing behaviour across the fragment decoders.
+constexpr std::uint64_t kTwoWidthFormats = 0x1000200219ULL;  // Code 39, Codabar, ITF, Ind. 2 of 5, Code 11, Matrix 2 of 5
+constexpr std::uint64_t kGapFormats = 0x1000200009ULL;       // characters separated by a gap
+constexpr std::uint64_t kAddOnFormats = 0xC00000ULL;
+
+int CalcPatternVarScore(unsigned v);
+// A guard's score lowered by how far from the search origin it lies.
+int CalcStartEndPatternMatchScore(DecodeFragmentInfo& info, int score, int distance, int range);
+int CacUnitMatchScore(int average, int minimum, float weight, float deviation);
 
 }  // namespace kjq
 }  // namespace veltrosan

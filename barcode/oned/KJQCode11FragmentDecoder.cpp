@@ -1,0 +1,217 @@
+#include "oned/KJQCode11FragmentDecoder.h"
+
+#include <algorithm>
+
+#include "api/KJQ_BarcodeFormatSpecification.h"
+#include "oned/FragmentDecoderFamilies.h"
+#include "oned/KJQOnedDecoderBase.h"
+#include "oned/PatternFormatInfo.h"
+
+namespace veltrosan {
+namespace kjq {
+
+const int CODE11_PATTERNS[kCode11Rows * kCode11Elements] = {
+    1, 1, 1, 1, 3,  // 0
+    3, 1, 1, 1, 3,  // 1
+    1, 3, 1, 1, 3,  // 2
+    3, 3, 1, 1, 1,  // 3
+    1, 1, 3, 1, 3,  // 4
+    3, 1, 3, 1, 1,  // 5
+    1, 3, 3, 1, 1,  // 6
+    1, 1, 1, 3, 3,  // 7
+    3, 1, 1, 3, 1,  // 8
+    3, 1, 1, 1, 1,  // 9
+    1, 1, 3, 1, 1,  // -
+};
+
+namespace {
+
+// The Code 11 and MSI tables carry format 4.
+const PatternTable kCode11Table = {CODE11_PATTERNS, kCode11Rows, kCode11Elements, 4,
+                                   nullptr,         nullptr,     nullptr,         nullptr};
+
+constexpr int kStartRow = 10;
+constexpr int kStopRow = 8;
+constexpr int kCandidateFloor = 55;
+
+KJQCode11FragmentDecoder* MakeCode11()
+{
+    static KJQCode11FragmentDecoder decoder;
+    RegisterFamilyFragmentDecoder(FragmentDecoderFamily::Code11, &decoder);
+    return &decoder;
+}
+
+int ValueOf(char c)
+{
+    return c == '-' ? 10 : c - '0';
+}
+
+// Weighted sum mod 11 of text[0..count), weights 1..maxWeight from the right.
+int CheckValue(const std::string& text, size_t count, int maxWeight)
+{
+    int sum = 0;
+    int weight = 1;
+    for (size_t i = count; i-- > 0;) {
+        sum += weight * ValueOf(text[i]);
+        weight = weight == maxWeight ? 1 : weight + 1;
+    }
+    return sum % 11;
+}
+
+OnedPattern RowCandidate(int row, int score, const int* widths)
+{
+    OnedPattern p;
+    p.score = p.matchScore = score;
+    p.elementCount = kCode11Elements;
+    p.refPattern = CODE11_PATTERNS + row * kCode11Elements;
+    p.charIdx = row;
+    for (int e = 0; e < kCode11Elements; ++e)
+        p.widths[e] = widths[e];
+    return p;
+}
+
+}  // namespace
+
+KJQCode11FragmentDecoder* const Code11FragmentDecoder = MakeCode11();
+
+void KJQCode11FragmentDecoder::GetPatternTab(PatternTable& out, bool, bool)
+{
+    out = kCode11Table;
+}
+
+void KJQCode11FragmentDecoder::SetStartOrEndPattern(DecodeFragmentInfo&, OnedPattern& p, bool isStart)
+{
+    p.charIdx = isStart ? kStartRow : kStopRow;
+}
+
+bool KJQCode11FragmentDecoder::DecodeFragmentInner(DecodeFragmentInfo& info, int*, int* widths, bool&, bool&,
+                                                   int& charCount, OnedUnit& unit, OnedUnit&)
+{
+    PatternFormatInfo* f = info.formatInfo;
+    if (f == nullptr)
+        return false;
+    std::vector<OnedPattern> candidates;
+    for (int row = 0; row < kCode11Rows; ++row) {
+        const int* reference = CODE11_PATTERNS + row * kCode11Elements;
+        const int s = patternMatchVariance(info, widths, kCode11Elements, reference);
+        if (s > kCandidateFloor)
+            candidates.push_back(RowCandidate(row, s, reference));
+    }
+    if (candidates.empty()) {
+        // Retry '0' and '-' against a wide width of three narrow ones.
+        const int wide = f->wideWidth;
+        f->wideWidth = 3 * f->narrowWidth;
+        static const int kZero[kCode11Elements] = {1, 1, 1, 1, 3};
+        static const int kDash[kCode11Elements] = {1, 1, 3, 1, 1};
+        int s = patternMatchVariance(info, widths, kCode11Elements, CODE11_PATTERNS);
+        if (s > 0) {
+            candidates.push_back(RowCandidate(0, s, kZero));
+        } else {
+            s = patternMatchVariance(info, widths, kCode11Elements, CODE11_PATTERNS + 10 * kCode11Elements);
+            if (s > 0)
+                candidates.push_back(RowCandidate(10, s, kDash));
+        }
+        f->wideWidth = wide;
+    }
+    if (candidates.empty())
+        return false;
+    SortPatternsByScore(candidates);
+    const int best = candidates.front().score;
+    for (size_t s = 0; s < 3 && s < candidates.size() && candidates[s].score > (best >> 1); ++s)
+        unit.candidates[s] = candidates[s];
+    unit.status = OUS_CHARACTER;
+    unit.score = best;
+    ++charCount;
+    return true;
+}
+
+void KJQCode11FragmentDecoder::PatternToChar(OnedPattern& p, int, bool, char)
+{
+    if (p.charIdx >= 0 && p.charIdx <= 9)
+        p.ch = static_cast<char>('0' + p.charIdx);
+    else if (p.charIdx == 10)
+        p.ch = '-';
+    else
+        p.ch = '\n';
+}
+
+bool KJQCode11FragmentDecoder::TryGetDecodeResultStr(void* decoderPtr, std::string& text, std::string& rawText,
+                                                     std::vector<int>* choices, std::vector<int>& widthsOut, bool&,
+                                                     int& confidence, int& averageScore)
+{
+    text.clear();
+    widthsOut.clear();
+    const std::vector<int>* list = ResultUnitIndexes(decoderPtr);
+    if (list == nullptr)
+        return false;
+    auto* decoder = static_cast<KJQOnedDecoderBase*>(decoderPtr);
+    const std::vector<int>& indexes = *list;
+    const int n = static_cast<int>(indexes.size());
+    const auto unitAt = [&](int k) -> OnedUnit& {
+        return decoder->mUnitPool[static_cast<size_t>(indexes[static_cast<size_t>(k)])];
+    };
+
+    int minimum = std::min(unitAt(0).score, unitAt(n - 1).score);
+    decoder->mScoreFactor = 1.5f;
+    const OnedPattern& start = unitAt(0).candidates[0];
+    widthsOut.push_back(start.widths[0]);
+    widthsOut.push_back(start.widths[1]);
+
+    size_t cursor = 0;
+    int sum = 0;
+    int lastScore = 0;
+    for (int k = 1; k <= n - 2; ++k) {
+        OnedUnit& unit = unitAt(k);
+        if (unit.candidates[0].score == 0)
+            continue;
+        OnedPattern& chosen = unit.candidates[ChooseCandidateSlot(unit, choices, cursor)];
+        PatternToChar(chosen, 0, false, '\0');
+        minimum = std::min(minimum, chosen.score);
+        sum += chosen.score;
+        if (k == n - 2)
+            lastScore = chosen.score;
+        for (int e = 0; e < kCode11Elements; ++e)
+            widthsOut.push_back(chosen.widths[e]);
+        if (chosen.ch != '\n')
+            text.push_back(chosen.ch);
+    }
+    if (!ResultCheckSuccess(decoder, text, 0) || minimum <= 14) {
+        widthsOut.clear();
+        return false;
+    }
+    decoder->mScoreFactor = (lastScore / 100.0f * 0.33f + 0.67f) * 1.5f;
+    rawText = text;
+    const OnedPattern& stop = unitAt(n - 1).candidates[0];
+    for (int e = 0; e < 3; ++e)
+        widthsOut.push_back(stop.widths[e]);
+    const int average = sum / (n - 2);
+    averageScore = average;
+    confidence = static_cast<int>(0.3 * average + 0.7 * minimum);
+    return !text.empty();
+}
+
+bool KJQCode11FragmentDecoder::ResultCheckSuccess(void* decoderPtr, std::string& text, int)
+{
+    auto* decoder = static_cast<KJQOnedDecoderBase*>(decoderPtr);
+    const KJQ_BarcodeFormatSpecification* spec = decoder != nullptr ? decoder->GetBarcodeFormatSpecification() : nullptr;
+    if (spec == nullptr || !spec->GetVerifyCheckDigit())
+        return true;
+    return CheckDigitsHold(text);
+}
+
+bool KJQCode11FragmentDecoder::CheckDigitsHold(const std::string& text)
+{
+    const size_t length = text.size();
+    if (length < 2)
+        return false;
+    for (char c : text)
+        if (c != '-' && (c < '0' || c > '9'))
+            return false;
+    if (length < 12)
+        return CheckValue(text, length - 1, 10) == ValueOf(text[length - 1]);
+    return CheckValue(text, length - 2, 10) == ValueOf(text[length - 2]) &&
+           CheckValue(text, length - 1, 9) == ValueOf(text[length - 1]);
+}
+
+}  // namespace kjq
+}  // namespace veltrosan

@@ -1,0 +1,238 @@
+// Decoding of consecutive characters between two runs of a row.
+#include <algorithm>
+
+#include "falvex/BarcodeFormats.h"
+#include "oned/ContinousOnedUnit.h"
+#include "oned/DeblurResultBar.h"
+#include "oned/KJQIFragmentDecoder.h"
+#include "oned/KJQOnedDecoderBase.h"
+#include "oned/PatternFormatInfo.h"
+
+namespace veltrosan {
+namespace kjq {
+
+namespace {
+
+constexpr int kBar = 255;
+constexpr int kMaxStepElements = 2 * OnedPattern::kMaxElements;
+
+bool IsEanUpc(std::uint64_t format)
+{
+    return format != 0 && (format & ~0x1E0ULL) == 0;
+}
+
+// A fresh pool record for the next character: decoding into the pool saves
+// copying every unit there. A record handed out again after a free is cleared.
+int TakeFreshUnit(KJQOnedDecoderBase& decoder, int runId)
+{
+    int index = -1;
+    OnedUnit* unit = decoder.GetFirstFreeOnedUnit(index);
+    if (index + 1 != static_cast<int>(decoder.mUnitPool.size()))
+        *unit = OnedUnit();
+    unit->poolIndex = index;
+    unit->runId = runId;
+    return index;
+}
+
+void SetSpan(OnedUnit& unit, int from, int to)
+{
+    unit.startIdx = from;
+    unit.endIdx = to;
+    for (int s = 0; s < 3; ++s)
+        if (unit.candidates[s].score > 0) {
+            unit.candidates[s].startIdx = from;
+            unit.candidates[s].endIdx = to;
+        }
+}
+
+}  // namespace
+
+bool KJQIFragmentDecoder::DecodeFragment(DecodeFragmentInfo& info, bool reversed, int first, int last,
+                                         ContinousOnedUnit& run, int direction, int stopCount,
+                                         bool continueAfterFirst)
+{
+    Segments* runs = info.segments;
+    PatternFormatInfo* f = info.formatInfo;
+    KJQOnedDecoderBase* decoder = info.decoder;
+    if (runs == nullptr || info.table == nullptr || f == nullptr || decoder == nullptr)
+        return false;
+    const int runCount = static_cast<int>(runs->size());
+    if (first < 0 || first >= runCount || last <= 0 || last >= runCount ||
+        (*runs)[static_cast<size_t>(first)].length == 0)
+        return false;
+    const auto seg = [runs](int r) -> const VT_BinaryImageProbeLine::SegmentInfo& { return (*runs)[static_cast<size_t>(r)]; };
+
+    const std::uint64_t format = decoder->mBarcodeFormat;
+    f->format = format;
+    if (format & kTwoWidthFormats) {
+        if (f->narrowWidth <= 0 || f->wideWidth <= 0)
+            return false;
+        f->fixedWidthMode = 1;
+        f->pixelScale = seg(first).normalizedLength / seg(first).length;
+    }
+    const bool pairs = format == BF_ITF || format == BF_INDUSTRIAL_25;
+    const int e = info.table->elementCount * (pairs ? 2 : 1);
+    if (e <= 0 || e > kMaxStepElements)
+        return false;
+    const bool gap = (format & kGapFormats) != 0;
+    const bool addOn = (format & kAddOnFormats) != 0 && (format & ~kAddOnFormats) == 0;
+    const int skip = gap ? 1 : (addOn ? 2 : 0);
+    int window = 0;
+    int step = 0;
+    if (direction == 1) {
+        window = first;
+        step = e + skip;
+    } else if (direction == -1) {
+        window = last - e + 1 - skip;
+        step = -(e + skip);
+    } else {
+        return false;
+    }
+
+    const int entryModule = f->moduleSize;
+    const float averModule = decoder->GetAverModuleSize(2, -1);
+    const bool withBars = info.bars != nullptr && !info.bars->empty();
+    const bool regenerates = withBars && (format == BF_CODE_128 || IsEanUpc(format));
+    int previous = 100;
+    int charCount = 0;
+    OnedUnit spare;  // the second unit of one-character steps, never kept
+    bool appended = false;
+
+    while (window >= first && window + e - 1 <= last) {
+        int widths[kMaxStepElements];
+        int count = 0;
+        for (int r = window; r < window + e; ++r) {
+            int w = seg(r).normalizedLength;
+            if (seg(r).color == kBar) {
+                if (f->barCorrection >= 0 || static_cast<float>(seg(r).length) >= averModule)
+                    w += f->barCorrection;
+            } else {
+                w -= f->spaceCorrection;
+            }
+            if (w > 0)
+                widths[count++] = w;
+        }
+        if (count < e)
+            break;
+
+        int barWidths[kMaxStepElements] = {};
+        float pairWidths[kMaxStepElements] = {};
+        if (withBars) {
+            const int nb = static_cast<int>(info.bars->size());
+            const auto bar = [&](int r) -> const DeblurResultBar* {
+                const int b = reversed ? nb - 1 - r : r;
+                return b >= 0 && b < nb ? &(*info.bars)[static_cast<size_t>(b)] : nullptr;
+            };
+            int nbw = 0;
+            if (format == BF_CODE_128) {
+                const DeblurResultBar* lo = bar(window);
+                const DeblurResultBar* hi = bar(window + e - 1);
+                const float span = lo != nullptr && hi != nullptr ? hi->rightEdge - lo->leftEdge : 0.0f;
+                f->deblurModuleSize = static_cast<int>(span * 10.0f / 11.0f);
+                for (int r = window; r + 1 < window + e; ++r) {
+                    const DeblurResultBar* a = bar(r);
+                    const DeblurResultBar* b = bar(r + 1);
+                    if (a != nullptr && b != nullptr) {
+                        barWidths[nbw] = static_cast<int>((b->rightEdge - a->leftEdge) * 10.0f);
+                        pairWidths[nbw] = span > 0.0f ? (b->rightEdge - a->leftEdge) / (span / 11.0f) : 0.0f;
+                        ++nbw;
+                    }
+                }
+            } else {
+                for (int r = window; r < window + e; ++r) {
+                    const DeblurResultBar* b = bar(r);
+                    const int w = b != nullptr ? static_cast<int>((b->rightEdge - b->leftEdge) * 10.0f) : 0;
+                    if (w > 0)
+                        barWidths[nbw++] = w;
+                }
+            }
+        }
+
+        // Fresh records for this step; given back when the step adds nothing.
+        // The step's decoding must take no pool records itself: these
+        // references would not survive the pool growing.
+        const int unitIndex = TakeFreshUnit(*decoder, run.positionCode);
+        const int secondIndex = pairs ? TakeFreshUnit(*decoder, run.positionCode) : -1;
+        const auto release = [&]() {
+            if (pairs)
+                decoder->FreeOnedUnit();
+            decoder->FreeOnedUnit();
+        };
+        OnedUnit& unit = decoder->mUnitPool[static_cast<size_t>(unitIndex)];
+        OnedUnit& second = pairs ? decoder->mUnitPool[static_cast<size_t>(secondIndex)] : spare;
+        bool parity = false;
+        bool moduleEstimated = false;
+        bool fallback = false;
+        if (!DecodeFragmentInner(info, withBars ? barWidths : nullptr, widths, parity, moduleEstimated, charCount,
+                                 unit, second)) {
+            if (regenerates) {
+                std::vector<OnedPattern> candidates;
+                updateAllCandidatePatterns(candidates, info, *info.bars, widths, e, 30, nullptr, pairWidths,
+                                           reversed);
+                if (!candidates.empty()) {
+                    SortPatternsByScore(candidates);
+                    for (size_t s = 0; s < candidates.size() && s < OnedUnit::kCandidateSlots; ++s) {
+                        unit.candidates[s] = candidates[s];
+                        unit.candidates[s].startIdx = window;
+                        unit.candidates[s].endIdx = window + e - 1;
+                    }
+                    unit.status = OUS_CHARACTER;
+                    unit.score = candidates.front().score;
+                    fallback = true;
+                }
+            }
+            if (!fallback) {
+                release();
+                break;
+            }
+        }
+        if (moduleEstimated)
+            f->moduleSize = entryModule;
+
+        const int from = window;
+        int to = window + e - 1;
+        if (gap) {
+            if (to + 1 > last) {
+                release();
+                break;
+            }
+            ++to;
+        } else if (addOn) {
+            to = to + 2 < runCount ? to + 2 : to;
+        }
+
+        if (pairs) {
+            SetSpan(unit, window, window + e - 1);
+            SetSpan(second, window, window + e - 1);
+            const int mean = (unit.score + second.score) / 2;
+            unit.score = second.score = mean;
+            SetOneUnitAndCandidatePatternsInfo(unit, previous, true, false, false);
+            SetOneUnitAndCandidatePatternsInfo(second, previous, false, true, false);
+            run.units.push_back(unitIndex);
+            run.units.push_back(secondIndex);
+            appended = true;
+            previous = mean;
+        } else {
+            SetSpan(unit, from, to);
+            unit.score = unit.candidates[0].score;
+            SetOneUnitAndCandidatePatternsInfo(unit, previous, false, false, parity);
+            if (unit.endIdx > last + (addOn ? 2 : 0)) {
+                release();
+                break;
+            }
+            run.units.push_back(unitIndex);
+            appended = true;
+            previous = unit.score;
+        }
+
+        if (!continueAfterFirst)
+            break;
+        window += step;
+        if (charCount == stopCount)
+            break;
+    }
+    return appended;
+}
+
+}  // namespace kjq
+}  // namespace veltrosan

@@ -1,0 +1,295 @@
+// Sliding reference rows over widths, the table match and the orderings its
+// pre-selection uses.
+#include <algorithm>
+#include <cstdlib>
+
+#include "falvex/BarcodeFormats.h"
+#include "oned/DeblurResultBar.h"
+#include "oned/KJQIFragmentDecoder.h"
+#include "oned/KJQOnedDecoderBase.h"
+#include "oned/OnedStartStopPatterns.h"
+#include "oned/PatternFormatInfo.h"
+
+namespace veltrosan {
+namespace kjq {
+
+namespace {
+
+std::uint64_t FormatOf(const DecodeFragmentInfo& info)
+{
+    if (info.formatInfo != nullptr && info.formatInfo->format != 0)
+        return info.formatInfo->format;
+    return info.decoder != nullptr ? info.decoder->mBarcodeFormat : 0;
+}
+
+OnedPattern MatchedPattern(const OnedPattern& pattern, int k, int p)
+{
+    OnedPattern m;
+    for (int e = 0; e < k && e < OnedPattern::kMaxElements; ++e)
+        m.widths[e] = pattern.refPattern[e];
+    m.elementCount = k;
+    m.refPattern = pattern.refPattern;
+    m.charIdx = pattern.charIdx;
+    m.startIdx = p;
+    m.endIdx = p + k - 1;
+    return m;
+}
+
+// Width of the deblurred bars at row positions from..to, the bar list read
+// from its far end when flipped; -1 when outside the list.
+int BarSpan(const std::vector<DeblurResultBar>* bars, int from, int to, bool flipped)
+{
+    if (bars == nullptr || from < 0 || to < from || to >= static_cast<int>(bars->size()))
+        return -1;
+    const int last = static_cast<int>(bars->size()) - 1;
+    const int lo = flipped ? last - to : from;
+    const int hi = flipped ? last - from : to;
+    return static_cast<int>(((*bars)[static_cast<size_t>(hi)].rightEdge - (*bars)[static_cast<size_t>(lo)].leftEdge) *
+                            10.0f);
+}
+
+}  // namespace
+
+void KJQIFragmentDecoder::SortPatternsByScore(std::vector<OnedPattern>& patterns, size_t from)
+{
+    if (from >= patterns.size())
+        return;
+    // Candidate lists are short: an insertion sort is stable and needs no buffer.
+    if (patterns.size() - from > 16) {
+        std::stable_sort(patterns.begin() + static_cast<std::ptrdiff_t>(from), patterns.end(), ComparePatternsScore);
+        return;
+    }
+    for (size_t i = from + 1; i < patterns.size(); ++i) {
+        if (!ComparePatternsScore(patterns[i], patterns[i - 1]))
+            continue;
+        OnedPattern moving = patterns[i];
+        size_t j = i;
+        for (; j > from && ComparePatternsScore(moving, patterns[j - 1]); --j)
+            patterns[j] = patterns[j - 1];
+        patterns[j] = moving;
+    }
+}
+
+bool KJQIFragmentDecoder::ComparePatternsScore(const OnedPattern& a, const OnedPattern& b)
+{
+    return a.score > b.score;
+}
+
+bool KJQIFragmentDecoder::CompareCounters(const std::pair<int, int>& a, const std::pair<int, int>& b)
+{
+    return a.first > b.first;
+}
+
+const int* KJQIFragmentDecoder::getMIDDLE_PATTERN()
+{
+    return MIDDLE_PATTERN;
+}
+
+bool KJQIFragmentDecoder::SlideReference(DecodeFragmentInfo& info, int* widths, int count, int start,
+                                         OnedPattern* pattern, std::vector<OnedPattern>& found, int step,
+                                         bool guard)
+{
+    if (pattern == nullptr || pattern->refPattern == nullptr || widths == nullptr || step == 0)
+        return false;
+    const int k = pattern->elementCount;
+    if (k <= 0 || k > OnedPattern::kMaxElements)
+        return false;
+    if (step < 0)
+        start -= k - 1;
+    // Guards of deblurred Code 128 rows score by variance: their edges come from the bars.
+    const bool byEdges = FormatOf(info) == BF_CODE_128 &&
+                         !(guard && info.formatInfo != nullptr && info.formatInfo->deblurred);
+    const size_t base = found.size();
+    for (int p = start; p >= 0 && p <= count - k; p += step) {
+        const int s = byEdges ? patternMatchVarianceByEdges(info, widths + p, k, pattern->refPattern)
+                              : patternMatchVariance(info, widths + p, k, pattern->refPattern);
+        if (s <= 0)
+            continue;
+        OnedPattern m = MatchedPattern(*pattern, k, p);
+        m.matchScore = std::min(s, 100);
+        // A guard found farther from the search origin ranks lower.
+        m.score = guard ? CalcStartEndPatternMatchScore(info, m.matchScore, std::abs(p - start), count) : m.matchScore;
+        found.push_back(m);
+    }
+    SortPatternsByScore(found, base);
+    return found.size() > base;
+}
+
+bool KJQIFragmentDecoder::PatternMatch(DecodeFragmentInfo& info, int* widths, int count, int start,
+                                       OnedPattern* pattern, std::vector<OnedPattern>& found, int step)
+{
+    return SlideReference(info, widths, count, start, pattern, found, step, false);
+}
+
+bool KJQIFragmentDecoder::StartEndPatternMatch(DecodeFragmentInfo& info, int* widths, int count, int start,
+                                               OnedPattern* pattern, std::vector<OnedPattern>& found, int step)
+{
+    return SlideReference(info, widths, count, start, pattern, found, step, true);
+}
+
+bool KJQIFragmentDecoder::DeblurPatternMatch(DecodeFragmentInfo& info, int* widths, int* barWidths, int count,
+                                             int start, OnedPattern* pattern, std::vector<OnedPattern>& found,
+                                             int step, bool isStartStop)
+{
+    if (pattern == nullptr || pattern->refPattern == nullptr || widths == nullptr || step == 0)
+        return false;
+    const int k = pattern->elementCount;
+    if (k <= 0 || k > OnedPattern::kMaxElements)
+        return false;
+    PatternFormatInfo* f = info.formatInfo;
+    const bool backward = step < 0;
+    if (backward)
+        start -= k - 1;
+    const std::uint64_t format = FormatOf(info);
+    const bool code128 = format == BF_CODE_128 && f != nullptr && f->deblurred;
+    const bool rescore = f != nullptr && f->deblurred && !f->estimateModule && format != BF_CODE_128 &&
+                         f->fixedWidthMode == 0 && barWidths != nullptr;
+    const size_t base = found.size();
+    for (int p = start; p >= 0 && p <= count - k; p += step) {
+        int s = 0;
+        if (code128) {
+            if (isStartStop) {
+                const bool flipped = backward != f->barsReversed;
+                const int span = BarSpan(info.bars, p, p + k - 1, flipped);
+                if (span > 0)
+                    f->deblurModuleSize = span / (backward ? 13 : 11);  // span is in tenths
+            }
+            const int runs = patternMatchVariance(info, widths + p, k, pattern->refPattern);
+            const int edges = barWidths != nullptr
+                                  ? patternMatchVarianceByEdges(info, barWidths + p, k, pattern->refPattern)
+                                  : 0;
+            s = static_cast<int>(0.5f * runs + 0.5f * edges);
+        } else {
+            s = patternMatchVariance(info, widths + p, k, pattern->refPattern);
+        }
+        if (s <= 0)
+            continue;
+        if (rescore) {
+            f->exactOnce = true;
+            s = patternMatchVariance(info, barWidths + p, k, pattern->refPattern);
+            f->exactOnce = false;
+        }
+        OnedPattern m = MatchedPattern(*pattern, k, p);
+        m.matchScore = std::min(s, 100);
+        m.score = isStartStop ? CalcStartEndPatternMatchScore(info, m.matchScore, std::abs(p - start), count)
+                              : m.matchScore;
+        found.push_back(m);
+    }
+    SortPatternsByScore(found, base);
+    return found.size() > base;
+}
+
+bool KJQIFragmentDecoder::PatternTableMatch(DecodeFragmentInfo& info, int* barWidths, int* widths, int count,
+                                            OnedUnit& unit, int* order, int key)
+{
+    const PatternTable* table = info.table;
+    if (table == nullptr || table->patterns == nullptr || table->patternCount <= 0)
+        return false;
+    // Per-thread scratch lists: a character match allocates nothing once warm.
+    thread_local std::vector<OnedPattern> candidates;
+    thread_local std::vector<OnedPattern> scratch;
+    candidates.clear();
+    scratch.clear();
+    OnedPattern pattern;
+    bool fullSearch = false;
+    if (!TableMatchInner(info, candidates, scratch, pattern, widths, barWidths, count, order, key, &fullSearch))
+        return false;
+    const bool deblurred = info.formatInfo != nullptr && info.formatInfo->deblurred;
+    if (fullSearch) {
+        const int k = table->elementCount;
+        for (int i = 0; i < table->patternCount; ++i) {
+            OnedPattern row;
+            row.refPattern = table->patterns + i * k;
+            row.elementCount = k;
+            row.charIdx = i;
+            scratch.clear();
+            const bool hit = deblurred ? DeblurPatternMatch(info, widths, barWidths, count, 0, &row, scratch, 2, false)
+                                       : PatternMatch(info, widths, count, 0, &row, scratch, 2);
+            if (hit) {
+                scratch.front().charIdx = i;
+                candidates.push_back(scratch.front());
+            }
+        }
+    }
+    if (candidates.empty())
+        return false;
+    SortPatternsByScore(candidates);
+    const bool trimAfterFullScan = fullSearch && FormatOf(info) == BF_CODE_128;
+    const int best = candidates.front().score;
+    for (size_t s = 0; s < 3 && s < candidates.size(); ++s) {
+        if (trimAfterFullScan && candidates[s].score < best - 5)
+            break;
+        unit.candidates[s] = candidates[s];
+    }
+    unit.status = OUS_CHARACTER;
+    unit.score = best;
+    return true;
+}
+
+void KJQIFragmentDecoder::SortIdx(const int* values, int n, int* order)
+{
+    for (int i = 0; i < n; ++i) {
+        int j = i;
+        for (; j > 0 && values[i] > values[order[j - 1]]; --j)
+            order[j] = order[j - 1];
+        order[j] = i;
+    }
+}
+
+void KJQIFragmentDecoder::SortedBarAndSpaceIdx(const int* widths, int bars, int spaces, int* order)
+{
+    int values[9] = {};
+    int idx[9] = {};
+    for (int b = 0; b < bars && b < 9; ++b)
+        values[b] = widths[2 * b];
+    SortIdx(values, std::min(bars, 9), idx);
+    for (int b = 0; b < bars && b < 9; ++b)
+        order[b] = 2 * idx[b];
+    for (int s = 0; s < spaces && s < 9; ++s)
+        values[s] = widths[2 * s + 1];
+    SortIdx(values, std::min(spaces, 9), idx);
+    for (int s = 0; s < spaces && s < 9; ++s)
+        order[bars + s] = 2 * idx[s] + 1;
+}
+
+bool KJQIFragmentDecoder::FilterPattern(const int* keyFeature, const int* order, const int* reference, bool tolerant)
+{
+    // Groups: widest bar, narrowest bar, widest space, narrowest space.
+    const int element[4] = {order[0], order[2], order[3], order[5]};
+    bool decisive[4] = {true, true, true, true};
+    if (tolerant) {
+        const auto r = [&](int k) { return reference[order[k]]; };
+        decisive[0] = r(0) == 4 || r(0) - r(1) >= 2;
+        decisive[1] = r(0) == 4 || r(1) - r(2) >= 2;
+        decisive[2] = r(3) == 4 || r(3) - r(4) >= 2;
+        decisive[3] = r(3) == 4 || r(4) - r(5) >= 2;
+    }
+    for (int g = 0; g < 4; ++g) {
+        const int type = keyFeature[3 * g];
+        const int a = keyFeature[3 * g + 1];
+        const int b = keyFeature[3 * g + 2];
+        if (type < 0 || !decisive[g])
+            continue;
+        const bool fits = (tolerant || type == 0) ? (element[g] == a || element[g] == b) : element[g] == a;
+        if (!fits)
+            return true;
+    }
+    return false;
+}
+
+void KJQIFragmentDecoder::SetOneUnitAndCandidatePatternsInfo(OnedUnit& unit, int previousScore, bool itfFirst,
+                                                             bool itfSecond, bool parity)
+{
+    unit.score = static_cast<int>(unit.score - (100 - previousScore) * 0.1);
+    if (itfFirst)
+        unit.status = OUS_ITF_BAR_DIGIT;
+    if (itfSecond)
+        unit.status = OUS_ITF_SPACE_DIGIT;
+    if (parity)
+        unit.status = OUS_FURTHER_CHARACTER;
+    if (unit.score < 0)
+        unit.status = OUS_UNDECODED;
+}
+
+}  // namespace kjq
+}  // namespace veltrosan

@@ -1,0 +1,147 @@
+// Default assembly of a result text from the decoder's chosen units.
+#include <algorithm>
+
+#include "falvex/BarcodeFormats.h"
+#include "oned/KJQIFragmentDecoder.h"
+#include "oned/KJQOnedDecoderBase.h"
+
+namespace veltrosan {
+namespace kjq {
+
+namespace {
+
+int GuardWidthCount(std::uint64_t format, bool start)
+{
+    if (format == BF_CODABAR)
+        return 7;
+    if (!start)
+        return 3;
+    if (format == BF_ITF)
+        return 4;
+    if (format == BF_MATRIX_25)
+        return 5;
+    return 3;
+}
+
+}  // namespace
+
+const std::vector<int>* KJQIFragmentDecoder::ResultUnitIndexes(void* decoderPtr)
+{
+    const auto* decoder = static_cast<const KJQOnedDecoderBase*>(decoderPtr);
+    if (decoder == nullptr)
+        return nullptr;
+    const std::vector<int>& indexes = decoder->mDecodeResultUnitIndexes;
+    // Start and stop alone carry no character to average over.
+    if (indexes.size() < 3)
+        return nullptr;
+    for (int index : indexes)
+        if (index < 0 || index >= static_cast<int>(decoder->mUnitPool.size()))
+            return nullptr;
+    return &indexes;
+}
+
+int KJQIFragmentDecoder::ChooseCandidateSlot(const OnedUnit& unit, const std::vector<int>* choices, size_t& cursor)
+{
+    int candidates = 1;
+    if (unit.candidates[1].score > 0)
+        ++candidates;
+    if (unit.candidates[2].score > 0)
+        ++candidates;
+    if (candidates <= 1 || choices == nullptr || cursor >= choices->size())
+        return 0;
+    const int wanted = (*choices)[cursor++];
+    return wanted >= 0 && wanted < candidates ? wanted : 0;
+}
+
+bool KJQIFragmentDecoder::TryGetDecodeResultStr(void* decoderPtr, std::string& text, std::string& rawText,
+                                                std::vector<int>* choices, std::vector<int>& widthsOut, bool&,
+                                                int& confidence, int& averageScore)
+{
+    text.clear();
+    widthsOut.clear();
+    const std::vector<int>* list = ResultUnitIndexes(decoderPtr);
+    if (list == nullptr)
+        return false;
+    auto* decoder = static_cast<KJQOnedDecoderBase*>(decoderPtr);
+    const std::vector<int>& indexes = *list;
+    const int n = static_cast<int>(indexes.size());
+    const auto unitAt = [&](int k) -> OnedUnit& { return decoder->mUnitPool[static_cast<size_t>(indexes[static_cast<size_t>(k)])]; };
+
+    const std::uint64_t format = decoder->mBarcodeFormat;
+    const bool spaced = format == BF_CODABAR || format == BF_MATRIX_25;
+    const OnedPattern& start = unitAt(0).candidates[0];
+    const OnedPattern& stop = unitAt(n - 1).candidates[0];
+    const int startScore = start.score;
+    const int stopScore = stop.score;
+    int minimum = std::min(startScore, stopScore);
+
+    const int startWidths = GuardWidthCount(format, true);
+    for (int e = 0; e < startWidths && e < OnedPattern::kMaxElements; ++e)
+        widthsOut.push_back(start.widths[e]);
+    if (spaced)
+        widthsOut.push_back(1);
+
+    size_t choice = 0;
+    size_t pairStart = 0;
+    int sum = 0;
+    int low = 0;
+    char prev = '\0';
+    for (int k = 1; k <= n - 2; ++k) {
+        OnedUnit& unit = unitAt(k);
+        if (unit.candidates[0].score == 0) {
+            widthsOut.clear();
+            return false;
+        }
+        OnedPattern& chosen = unit.candidates[ChooseCandidateSlot(unit, choices, choice)];
+        PatternToChar(chosen, 0, false, prev);
+        minimum = std::min(minimum, chosen.score);
+        const int count = std::min(chosen.elementCount, OnedPattern::kMaxElements);
+        if (unit.status == OUS_ITF_BAR_DIGIT) {
+            pairStart = widthsOut.size();
+            for (int e = 0; e < count; ++e) {
+                widthsOut.push_back(chosen.widths[e]);
+                widthsOut.push_back(0);
+            }
+        } else if (unit.status == OUS_ITF_SPACE_DIGIT) {
+            for (int e = 0; e < count; ++e) {
+                const size_t at = pairStart + 2 * static_cast<size_t>(e) + 1;
+                if (at < widthsOut.size())
+                    widthsOut[at] = chosen.widths[e];
+            }
+        } else {
+            for (int e = 0; e < count; ++e)
+                widthsOut.push_back(chosen.widths[e]);
+        }
+        if (spaced)
+            widthsOut.push_back(1);
+        if (chosen.ch != '\n') {
+            text.push_back(chosen.ch);
+            prev = chosen.ch;
+        }
+        sum += chosen.score;
+        if (chosen.score < 50)
+            ++low;
+    }
+
+    if (!ResultCheckSuccess(decoder, text, 0)) {
+        widthsOut.clear();
+        return false;
+    }
+    rawText = text;
+    const int characters = n - 2;
+    const int average = sum / characters;
+    averageScore = average;
+    int c = 0;
+    if (format == BF_ITF || format == BF_INDUSTRIAL_25)
+        c = static_cast<int>(0.8 * minimum + 0.2 * average);
+    else
+        c = static_cast<int>(0.4 * minimum + 0.3 * average + 0.3 * ((startScore + stopScore) >> 1));
+    confidence = static_cast<int>(c - c * (static_cast<double>(low) / characters) * 0.5);
+    const int stopWidths = GuardWidthCount(format, false);
+    for (int e = 0; e < stopWidths && e < OnedPattern::kMaxElements; ++e)
+        widthsOut.push_back(stop.widths[e]);
+    return !text.empty();
+}
+
+}  // namespace kjq
+}  // namespace veltrosan

@@ -1,0 +1,322 @@
+// Width-variance scores of the fragment decoders. Widths come in whatever
+// unit the row carries; every score divides deviations by an expected width
+// or module of the same unit, so only ratios matter.
+#include <algorithm>
+#include <cstdlib>
+
+#include "api/KJQ_CodeArea.h"
+#include "falvex/BarcodeFormats.h"
+#include "localization/KJQCalculatorCommon.h"
+#include "oned/KJQIFragmentDecoder.h"
+#include "oned/KJQOnedDecoderBase.h"
+#include "oned/PatternFormatInfo.h"
+
+namespace veltrosan {
+namespace kjq {
+
+namespace {
+
+struct ElementTally {
+    int sum = 0;
+    int minimum = 100;
+    int deviationSum = 0;
+
+    void Add(int score)
+    {
+        if (score > 0) {
+            sum += score;
+            minimum = std::min(minimum, score);
+        }
+    }
+};
+
+// Scores element i (deviation d from expected e) into tally; references of
+// 10 and more are tenths of a module and may be paired with a neighbour.
+void ScoreElement(int module, const int* widths, int n, const int* reference, int i, int e, int d, int& coefficient,
+                  ElementTally& tally)
+{
+    if (reference[i] < 10) {
+        tally.deviationSum += d + 1;
+        tally.Add(KJQCalculatorCommon::CalcuOneSegmentScore(e, d, coefficient));
+        return;
+    }
+    if (i > 1 && reference[i - 1] == 10 && widths[i - 1] < 10 * module && reference[i] == 10)
+        d = static_cast<int>(d / 1.5);
+    tally.deviationSum += d + 1;
+    if (reference[i] == 10 && widths[i] < 10 * module) {
+        tally.Add(100);
+        return;
+    }
+    int score = KJQCalculatorCommon::CalcuOneSegmentScore(e, std::min(d, e), coefficient);
+    if (n > 1 && static_cast<float>(widths[i]) / static_cast<float>(module) > 22.0f) {
+        const bool last = i + 1 >= n;
+        const int j = last ? i - 1 : i + 1;
+        coefficient += last ? 6 : 1;
+        const int pairExpected = (reference[i] + reference[j]) * module;
+        const int pairDeviation = std::abs(widths[i] + widths[j] - pairExpected);
+        const int pair = KJQCalculatorCommon::CalcuOneSegmentScore(pairExpected, std::min(pairDeviation, pairExpected),
+                                                                   coefficient);
+        score = std::min(score, pair);
+    }
+    tally.Add(score);
+}
+
+int DeviationScale(const int* reference, int n)
+{
+    if (reference[0] < 10)
+        return 10;
+    return n < 6 ? 50 : 80;
+}
+
+// One pixel in the row's width unit: the allowed outlier excess.
+int OnePixel(const PatternFormatInfo* f)
+{
+    return f != nullptr && f->pixelScale > 0 ? f->pixelScale : 10;
+}
+
+// Weight of the minimum against the mean for small modules of the code area.
+float AreaWeight(const DecodeFragmentInfo& info)
+{
+    if (info.decoder == nullptr || info.decoder->mCodeArea == nullptr)
+        return -1.0f;
+    const float ms = info.decoder->mCodeArea->moduleSize;
+    if (ms > 0.0f && ms < 4.0f)
+        return 0.5f - (4.0f - ms) / 10.0f;
+    return -1.0f;
+}
+
+int SumOf(const int* values, int n)
+{
+    int s = 0;
+    for (int i = 0; i < n; ++i)
+        s += values[i];
+    return s;
+}
+
+}  // namespace
+
+int CalcPatternVarScore(unsigned v)
+{
+    return 100 - static_cast<int>(v);
+}
+
+int CacUnitMatchScore(int average, int minimum, float weight, float deviation)
+{
+    const float f = weight <= 0.0f ? static_cast<float>((average >> 1) + (minimum >> 1))
+                                   : static_cast<float>(static_cast<int>(minimum * (1.0f - weight) + average * weight));
+    return static_cast<int>(f - std::min(f * deviation * 0.5f, 0.5f * f));
+}
+
+int CalcStartEndPatternMatchScore(DecodeFragmentInfo& info, int score, int distance, int range)
+{
+    if (range <= 0)
+        return 0;
+    const bool sharp = (info.formatInfo != nullptr && info.formatInfo->deblurred) ||
+                       (info.decoder != nullptr && info.decoder->mFromVectorData);
+    const float k = sharp ? 0.9f : 0.6f;
+    const int near = score - score * distance / range;
+    if (info.decoder != nullptr && info.decoder->mBarcodeFormat == BF_UPC_E && distance > 3)
+        info.decoder->mScoreFactor = 1.3f;
+    return static_cast<int>(near * k + (1.0f - k) * score);
+}
+
+int KJQIFragmentDecoder::CalculateMatchScore(int module, int* widths, int count, const int* reference,
+                                             int maxOutliers)
+{
+    if (module <= 0 || count <= 0 || widths == nullptr || reference == nullptr)
+        return 0;
+    ElementTally tally;
+    int coefficient = 8;
+    int outliers = 0;
+    for (int i = 0; i < count; ++i) {
+        const int e = module * reference[i];
+        const int d = std::abs(widths[i] - e);
+        int tolerance = 0;
+        KJQCalculatorCommon::CalcOneSegmentVarCoefficient(reference[i], module, tolerance, coefficient);
+        if (d > tolerance && ++outliers > maxOutliers)
+            return 0;
+        ScoreElement(module, widths, count, reference, i, e, d, coefficient, tally);
+    }
+    const float deviation =
+        static_cast<float>(tally.deviationSum) / static_cast<float>(module * DeviationScale(reference, count));
+    return CacUnitMatchScore(tally.sum / count, tally.minimum, -1.0f, deviation);
+}
+
+int KJQIFragmentDecoder::patternMatchVariance(DecodeFragmentInfo& info, int* widths, int count, const int* reference)
+{
+    if (count <= 0 || widths == nullptr || reference == nullptr)
+        return 0;
+    PatternFormatInfo* f = info.formatInfo;
+    const float weight = AreaWeight(info);
+    ElementTally tally;
+
+    if (f != nullptr && f->fixedWidthMode == 1) {
+        const int coefficient = f->estimateModule ? 6 : 8;
+        const int g = f->wideWidth - f->narrowWidth;
+        if (g <= 0 || f->narrowWidth <= 0)
+            return 0;
+        const int b = static_cast<int>(1.5f * f->pixelScale);
+        int h = std::max(b, g >> 1);
+        if (f->format & BF_CODE_39)
+            h = 0.7f * g > b ? static_cast<int>(0.7f * g) : b;
+        for (int i = 0; i < count; ++i) {
+            const bool narrow = reference[i] <= 1;
+            const int target = narrow ? f->narrowWidth : f->wideWidth;
+            const int w = widths[i];
+            const bool perfect = narrow ? (w < target && target - w < (g >> 1)) : (w > target && w - target < g);
+            const int d = std::abs(w - target);
+            if (!perfect && d > h)
+                return 0;
+            tally.deviationSum += d + 1;
+            tally.Add(perfect ? 100 : KJQCalculatorCommon::CalcuOneSegmentScore(target, d, coefficient));
+        }
+        return CacUnitMatchScore(tally.sum / count, tally.minimum, weight,
+                                 static_cast<float>(tally.deviationSum) / static_cast<float>(g * 10));
+    }
+
+    const int refSum = SumOf(reference, count);
+    if (refSum <= 0)
+        return 0;
+    int m = 0;
+    if (f == nullptr || f->estimateModule) {
+        m = SumOf(widths, count) / refSum;
+        if (f != nullptr && f->moduleSize > 0 && (m > 2.5f * f->moduleSize || m < 0.3f * f->moduleSize))
+            return 0;
+    } else {
+        m = f->moduleSize;
+    }
+    if (f != nullptr && f->deblurred)
+        m = f->exactOnce ? SumOf(widths, count) / refSum : 10;
+    if (m <= 0)
+        return 0;
+
+    const bool exact = f != nullptr && f->exactOnce;
+    int coefficient = 8;
+    bool outlierUsed = false;
+    for (int i = 0; i < count; ++i) {
+        if (f != nullptr && f->deblurred && f->format == BF_MSI_CODE && widths[i] > 2 * m)
+            widths[i] = 2 * m;
+        const int e = reference[i] * m;
+        int d = std::abs(widths[i] - e);
+        int tolerance = e;
+        if (exact) {
+            coefficient = 8;
+        } else {
+            KJQCalculatorCommon::CalcOneSegmentVarCoefficient(reference[i], m, tolerance, coefficient);
+            if (f == nullptr || !f->estimateModule)
+                coefficient = 8;
+        }
+        if (d > tolerance) {
+            if (f == nullptr)
+                return 0;
+            if (exact) {
+                d = e;
+            } else if (f->allowOneOutlier && !outlierUsed && d <= OnePixel(f)) {
+                outlierUsed = true;
+            } else {
+                return 0;
+            }
+        }
+        ScoreElement(m, widths, count, reference, i, e, d, coefficient, tally);
+    }
+    const int result =
+        CacUnitMatchScore(tally.sum / count, tally.minimum, weight,
+                          static_cast<float>(tally.deviationSum) / static_cast<float>(m * DeviationScale(reference, count)));
+    if (result <= 0)
+        return 0;
+    if (f != nullptr)
+        f->exactOnce = false;
+    return result;
+}
+
+int KJQIFragmentDecoder::patternMatchVarianceByEdges(DecodeFragmentInfo& info, int* widths, int count,
+                                                     const int* reference)
+{
+    PatternFormatInfo* f = info.formatInfo;
+    if (f == nullptr || count < 3 || widths == nullptr || reference == nullptr)
+        return 0;
+    float a = 0.0f;
+    if (f->deblurred) {
+        a = static_cast<float>(f->deblurModuleSize);
+    } else if (f->estimateModule) {
+        const int refSum = SumOf(reference, count);
+        a = refSum > 0 ? static_cast<float>(SumOf(widths, count) / refSum) : 0.0f;
+        if (f->moduleSize > 0 && (a > 2.5f * f->moduleSize || 0.3f * f->moduleSize > a))
+            a = 0.0f;
+    } else {
+        a = static_cast<float>(f->moduleSize);
+    }
+    if (a <= 0.0f)
+        return 0;
+
+    if (!f->estimateModule && !f->deblurred) {
+        int misfits = 0;
+        for (int i = 0; i < count; ++i) {
+            const float d = std::abs(widths[i] - a * reference[i]);
+            const int r = reference[i];
+            const float limit = (r == 1 || r == 2 || r == 4) ? 0.7f * a : (r == 3 ? 0.9f * a : a);
+            if (d >= limit && ++misfits >= 2)
+                return 0;
+        }
+    }
+
+    static const float kPairLimit[9] = {1.4f, 0.6f, 0.8f, 0.8f, 0.9f, 1.0f, 1.1f, 1.2f, 1.3f};
+    int sum = 0;
+    int minimum = 100;
+    float total = 0.0f;
+    bool outlierUsed = false;
+    const int pairs = count - 2;
+    for (int i = 0; i < pairs; ++i) {
+        const int measured = f->deblurred ? widths[i] : widths[i] + widths[i + 1];
+        const int h = reference[i] + reference[i + 1];
+        const int m = static_cast<int>(a * h);
+        const int d = std::abs(m - measured);
+        float limit = (h >= 1 && h <= 8 ? kPairLimit[h] : kPairLimit[0]) * a;
+        if (f->deblurred && !f->estimateModule)
+            limit = static_cast<float>(m);
+        if (d > limit) {
+            if (f->allowOneOutlier && !f->estimateModule && !outlierUsed && d < 1.4f * a)
+                outlierUsed = true;
+            else
+                return 0;
+        }
+        if (m < 1)
+            return 0;
+        const int kept = m - std::min(d, m);
+        const int v = static_cast<int>(static_cast<long long>(kept) * kept * 100 / (static_cast<long long>(m) * m));
+        sum += v;
+        minimum = std::min(minimum, v);
+        total += static_cast<float>(d);
+    }
+    const float k = f->estimateModule ? 0.5f : 0.8f;
+    const int s = static_cast<int>(static_cast<float>(sum / pairs) * (1.0f - k) + minimum * k);
+    const float p = static_cast<float>(static_cast<int>(1.5f * total)) / (10.0f * a) * s * 0.5f;
+    return static_cast<int>(s - std::min(p, 0.5f * s));
+}
+
+int KJQIFragmentDecoder::GetPatternMatchScore(DecodeFragmentInfo& info, int* widths, int patternIndex)
+{
+    const PatternTable* table = info.table;
+    if (table == nullptr || table->patterns == nullptr || patternIndex < 0 || patternIndex >= table->patternCount)
+        return 0;
+    const int n = table->elementCount;
+    const int* reference = table->patterns + patternIndex * n;
+    const std::uint64_t format = info.formatInfo != nullptr ? info.formatInfo->format : 0;
+    int modules = 0;
+    if (format == BF_CODE_128)
+        modules = 11;
+    else if (format == BF_CODE_93)
+        modules = 9;
+    else if (format != 0 && (format & ~0x1E0ULL) == 0)
+        modules = 7;
+    else if (format == BF_MSI_CODE)
+        modules = 12;
+    if (modules > 0 && info.formatInfo != nullptr)
+        info.formatInfo->moduleSize = SumOf(widths, n) / modules;
+    if (format == BF_CODE_128)
+        return patternMatchVarianceByEdges(info, widths, n, reference);
+    return patternMatchVariance(info, widths, n, reference);
+}
+
+}  // namespace kjq
+}  // namespace veltrosan

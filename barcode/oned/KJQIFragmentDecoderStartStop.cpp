@@ -1,0 +1,321 @@
+// Start and stop search of the fragment framework.
+#include <algorithm>
+#include <cmath>
+
+#include "falvex/BarcodeFormats.h"
+#include "oned/ContinousOnedUnit.h"
+#include "oned/DeblurResultBar.h"
+#include "oned/KJQIFragmentDecoder.h"
+#include "oned/KJQOnedDecoderBase.h"
+#include "oned/OneDIntermediateResultInfo.h"
+#include "oned/OnedStartStopPatterns.h"
+#include "oned/PatternFormatInfo.h"
+
+namespace veltrosan {
+namespace kjq {
+
+namespace {
+
+constexpr int kBar = 255;
+
+bool IsAddOn(std::uint64_t format)
+{
+    return (format & kAddOnFormats) != 0 && (format & ~kAddOnFormats) == 0;
+}
+
+int RoundDiv(int a, int b)
+{
+    return static_cast<int>(std::lround(static_cast<double>(a) / b));
+}
+
+// Score of the first (or last) count widths of a row against a guard row.
+int GuardScore(const KJQIFragmentDecoder::Segments& runs, const int* guard, int count, bool atEnd)
+{
+    if (count <= 0 || static_cast<int>(runs.size()) < count)
+        return 0;
+    int widths[kGuardPatternWidth];
+    const int from = atEnd ? static_cast<int>(runs.size()) - count : 0;
+    for (int i = 0; i < count; ++i)
+        widths[i] = runs[static_cast<size_t>(from + i)].normalizedLength;
+    return KJQIFragmentDecoder::CalculateMatchScore(10, widths, count, guard, 1);
+}
+
+}  // namespace
+
+long long KJQIFragmentDecoder::GetStartOrEndPatternRange(const Segments& runs, int first, int last, bool fromStart,
+                                                         std::uint64_t format, int divisor)
+{
+    const int n = last - first + 1;
+    if (IsAddOn(format) && n <= 19)
+        divisor = 2;
+    if (n <= 2 || divisor <= 0 || first < 0 || last >= static_cast<int>(runs.size()))
+        return PackRange(-1, -1);
+    const int f = RoundDiv(10000, divisor);
+    if (fromStart) {
+        int g = -1;
+        for (int r = first; r <= last && g < 0; ++r)
+            if (runs[static_cast<size_t>(r)].normalizedStart > f)
+                g = r;
+        int h = first + RoundDiv(n, divisor);
+        if (format == BF_MATRIX_25)
+            h = std::max(h, first + 8);
+        const int high = g < 0 ? h : std::max(g, h);
+        return PackRange(first, std::min(high, last));
+    }
+    int g = -1;
+    for (int r = last; r >= first && g < 0; --r)
+        if (runs[static_cast<size_t>(r)].normalizedStart < 10000 - f)
+            g = r;
+    int h = last - RoundDiv(n, divisor);
+    if (format == BF_MATRIX_25 && h >= last - 7)
+        h = last - 8;
+    const int low = g < 0 ? h : std::min(g, h);
+    return PackRange(std::max(low, first), last);
+}
+
+void KJQIFragmentDecoder::CalculateStartAndEndScore(Segments& runs, oneDIntermediateResultInfo& info,
+                                                    std::uint64_t format)
+{
+    if (format == BF_GS1_DATABAR_LIMITED)
+        return;
+    int startRow = -1, startCount = 0, endRow = -1, endCount = 0;
+    switch (format) {
+    case BF_CODE_128: {
+        int best = 0;
+        for (int row = 3; row <= 5; ++row)
+            best = std::max(best, GuardScore(runs, START_PATTERNS[row], 6, false));
+        info.startEndScore = (best + GuardScore(runs, END_PATTERNS[3], 7, true)) >> 1;
+        return;
+    }
+    case BF_CODE_39:
+    case BF_CODE_39_EXTENDED:
+    case BF_CODE_39 | BF_CODE_39_EXTENDED:
+        startRow = 7, startCount = 9, endRow = 5, endCount = 9;
+        break;
+    case BF_CODE_93:
+        startRow = 2, startCount = 6, endRow = 2, endCount = 7;
+        break;
+    case BF_EAN_13:
+    case BF_EAN_8:
+    case BF_UPC_A:
+    case BF_EAN_13 | BF_EAN_8 | BF_UPC_A:
+        startRow = 0, startCount = 3, endRow = 0, endCount = 3;
+        break;
+    case BF_UPC_E:
+        startRow = 1, startCount = 3, endRow = 1, endCount = 6;
+        break;
+    case BF_ITF:
+        startRow = 6, startCount = 4, endRow = 4, endCount = 3;
+        break;
+    case BF_INDUSTRIAL_25:
+        startRow = 8, startCount = 3, endRow = 6, endCount = 3;
+        break;
+    case BF_MSI_CODE:
+        startRow = 9, startCount = 2, endRow = 7, endCount = 3;
+        break;
+    case BF_CODE_11:
+        startRow = 10, startCount = 5, endRow = 8, endCount = 5;
+        break;
+    case BF_MATRIX_25:
+        startRow = 11, startCount = 5, endRow = 9, endCount = 5;
+        break;
+    default:
+        info.startEndScore = 0;
+        return;
+    }
+    info.startEndScore = (GuardScore(runs, START_PATTERNS[startRow], startCount, false) +
+                          GuardScore(runs, END_PATTERNS[endRow], endCount, true)) >>
+                         1;
+}
+
+bool KJQIFragmentDecoder::FindStartOrEnd(DecodeFragmentInfo& info, int first, int last, std::vector<int>& unitsOut,
+                                         std::vector<int>&, bool isStart, bool reversed)
+{
+    Segments* runs = info.segments;
+    PatternFormatInfo* f = info.formatInfo;
+    KJQOnedDecoderBase* decoder = info.decoder;
+    if (runs == nullptr || info.table == nullptr || f == nullptr || decoder == nullptr || first < 0 ||
+        last >= static_cast<int>(runs->size()) || first > last)
+        return false;
+    const auto run = [runs](int r) -> const VT_BinaryImageProbeLine::SegmentInfo& { return (*runs)[static_cast<size_t>(r)]; };
+
+    int j = first;
+    while (j <= last && run(j).color != kBar)
+        ++j;
+    int i = last;
+    while (i >= 1 && i >= first && run(i).color != kBar)
+        --i;
+    if (j > last || i < 1 || i < j)
+        return false;
+
+    const std::uint64_t format = decoder->mBarcodeFormat;
+    f->estimateModule = true;
+    f->format = format;
+    int scaleRun = j;
+    while (scaleRun <= i && run(scaleRun).length == 0)
+        ++scaleRun;
+    if (scaleRun > i)
+        return false;
+    f->pixelScale = run(scaleRun).normalizedLength / run(scaleRun).length;
+    if (format & kTwoWidthFormats) {
+        if (f->narrowWidth <= 0 || f->wideWidth <= 0)
+            return false;
+        f->fixedWidthMode = 1;
+    }
+
+    const int spread = static_cast<int>(f->pixelScale * (isStart ? f->startSpread : f->stopSpread));
+    // Per-thread work lists: a warm search allocates nothing.
+    thread_local std::vector<int> widths;
+    thread_local std::vector<int> distance;
+    thread_local std::vector<int> barWidths;
+    thread_local std::vector<OnedPattern> found;
+    widths.clear();
+    distance.clear();
+    barWidths.clear();
+    found.clear();
+    for (int r = j; r <= i; ++r) {
+        const int w = run(r).color == kBar ? run(r).normalizedLength + spread : run(r).normalizedLength - spread;
+        if (w < 1)
+            continue;
+        widths.push_back(w);
+        distance.push_back(r - j);
+    }
+    const int total = i - j + 1;
+    if ((isStart && static_cast<int>(widths.size()) < total) || widths.empty())
+        return false;
+    const int count = static_cast<int>(widths.size());
+
+    if (decoder->mIgnoreStartStop) {
+        // The symbology's own table serves for this call only.
+        PatternTable table;
+        GetPatternTab(table, false, false);
+        DecodeFragmentInfo local = info;
+        local.table = &table;
+        ContinousOnedUnit decoded;
+        if (!DecodeFragment(local, reversed, first, last, decoded, isStart ? 1 : -1, 1, false))
+            return false;
+        for (int index : decoded.units) {
+            decoder->mUnitPool[static_cast<size_t>(index)].status = isStart ? OUS_START : OUS_STOP;
+            unitsOut.push_back(index);
+        }
+        return !decoded.units.empty();
+    }
+
+    const bool withBars = info.bars != nullptr && !info.bars->empty();
+    if (withBars) {
+        const int nb = static_cast<int>(info.bars->size());
+        for (int k = 0; k < count; ++k) {
+            const int pos = j + distance[static_cast<size_t>(k)];
+            const int b = reversed ? nb - 1 - pos : pos;
+            const DeblurResultBar* bar = b >= 0 && b < nb ? &(*info.bars)[static_cast<size_t>(b)] : nullptr;
+            barWidths.push_back(bar != nullptr ? static_cast<int>((bar->rightEdge - bar->leftEdge) * 10.0f) : 0);
+        }
+    }
+
+    OnedPattern pattern;
+    pattern.refPattern = isStart ? &START_PATTERNS[0][0] : &END_PATTERNS[0][0];
+    SetStartOrEndPattern(info, pattern, isStart);
+    // The size tables are only read.
+    int* sizes = const_cast<int*>(isStart ? allStartPatternSize : allEndPatternSize);
+    int* rows = const_cast<int*>(isStart ? &START_PATTERNS[0][0] : &END_PATTERNS[0][0]);
+    if (!FindStartOrEndInner(info, widths.data(), withBars ? barWidths.data() : nullptr, count, pattern, found,
+                             isStart ? 1 : -1, isStart, sizes, rows))
+        return false;
+
+    const bool gap = (format & kGapFormats) != 0;
+    bool any = false;
+    for (OnedPattern candidate : found) {
+        if (isStart && gap)
+            ++candidate.endIdx;
+        if (candidate.startIdx < 0 || candidate.endIdx >= count)
+            continue;
+        candidate.startIdx = j + distance[static_cast<size_t>(candidate.startIdx)];
+        candidate.endIdx = j + distance[static_cast<size_t>(candidate.endIdx)];
+        int index = -1;
+        OnedUnit* unit = decoder->GetFirstFreeOnedUnit(index);
+        unit->poolIndex = index;
+        unit->status = isStart ? OUS_START : OUS_STOP;
+        unit->score = candidate.matchScore;
+        unit->startIdx = candidate.startIdx;
+        unit->endIdx = candidate.endIdx;
+        unit->candidates[0] = candidate;
+        unitsOut.push_back(index);
+        any = true;
+    }
+    return any;
+}
+
+bool KJQIFragmentDecoder::FindStartOrEndInner(DecodeFragmentInfo& info, int* widths, int* barWidths, int count,
+                                              OnedPattern& pattern, std::vector<OnedPattern>& found, int direction,
+                                              bool isStart, int* sizes, int*)
+{
+    if (info.useCustomPatterns) {
+        const VTArrayRef<int>& custom = isStart ? info.customStart : info.customStop;
+        if (custom.size() <= 0 || custom.size() > OnedPattern::kMaxElements)
+            return false;
+        pattern.refPattern = &custom[0];
+        pattern.elementCount = custom.size();
+    } else {
+        const int rowCount = isStart ? kStartPatternCount : kEndPatternCount;
+        if (pattern.refPattern == nullptr || sizes == nullptr || pattern.charIdx < 0 || pattern.charIdx >= rowCount)
+            return false;
+        pattern.refPattern += pattern.charIdx * kGuardPatternWidth;
+        pattern.elementCount = sizes[pattern.charIdx];
+    }
+    const int origin = direction > 0 ? 0 : count - 1;
+    const int step = 2 * (direction > 0 ? 1 : -1);
+    if (info.formatInfo != nullptr && info.formatInfo->deblurred)
+        return DeblurPatternMatch(info, widths, barWidths, count, origin, &pattern, found, step, true);
+    return StartEndPatternMatch(info, widths, count, origin, &pattern, found, step);
+}
+
+bool KJQIFragmentDecoder::FindAllstartOrEnd(const Segments& runs, void* decoderPtr, int first, int last,
+                                            std::vector<int>& unitsOut, bool isStart)
+{
+    auto* decoder = static_cast<KJQOnedDecoderBase*>(decoderPtr);
+    if (decoder == nullptr || first < 0 || last >= static_cast<int>(runs.size()) || first > last)
+        return false;
+    const bool upcEStop = !isStart && decoder->mBarcodeFormat == BF_UPC_E;
+    const int k = upcEStop ? 6 : 3;
+    const int* guard = upcEStop ? END_PATTERNS[1] : START_PATTERNS[0];
+    const int n = last - first + 1;
+    bool any = false;
+    for (int l = 0; l <= n - k; l += 2) {
+        const int from = first + (isStart ? l : n - k - l);
+        int widths[6];
+        int sum = 0;
+        for (int e = 0; e < k; ++e) {
+            widths[e] = runs[static_cast<size_t>(from + e)].normalizedLength;
+            sum += widths[e];
+        }
+        const int module = decoder->mFromVectorData ? sum / k : 10;
+        const int s = CalculateMatchScore(module, widths, k, guard, 1);
+        if (s <= 0)
+            continue;
+        OnedPattern p;
+        const int m = std::min(s, 100);
+        p.matchScore = m;
+        p.score = static_cast<int>((m - m * l / n) * 0.9 + m * 0.1);
+        for (int e = 0; e < k; ++e)
+            p.widths[e] = guard[e];
+        p.elementCount = k;
+        p.refPattern = guard;
+        p.charIdx = 0;
+        p.startIdx = from;
+        p.endIdx = from + k - 1;
+        int index = -1;
+        OnedUnit* unit = decoder->GetFirstFreeOnedUnit(index);
+        unit->poolIndex = index;
+        unit->status = isStart ? OUS_START : OUS_STOP;
+        unit->score = p.matchScore;
+        unit->startIdx = p.startIdx;
+        unit->endIdx = p.endIdx;
+        unit->candidates[0] = p;
+        unitsOut.push_back(index);
+        any = true;
+    }
+    return any;
+}
+
+}  // namespace kjq
+}  // namespace veltrosan

@@ -1,0 +1,487 @@
+#include <gtest/gtest.h>
+
+#include "falvex/BarcodeFormats.h"
+#include "localization/KJQCalculatorCommon.h"
+#include "oned/KJQCode11FragmentDecoder.h"
+#include "oned/OnedStartStopPatterns.h"
+#include "oned/tests/FragmentRowFixtures.h"
+
+using namespace veltrosan;
+using namespace veltrosan::kjq;
+using namespace onedtest;
+
+namespace {
+
+TEST(OnedScorePrimitives, ElementToleranceAndCoefficientByWidth)
+{
+    struct Case {
+        int modules, tolerance, coefficient;
+    };
+    // Unit 20; a coefficient of 3 going in shows which widths keep it.
+    const Case cases[] = {{1, 14, 5},  {2, 16, 6},  {3, 18, 7},  {4, 20, 3},  {5, 20, 3},   {6, 20, 3},
+                          {7, 20, 3},  {8, 20, 3},  {9, 20, 3},  {10, 200, 8}, {15, 200, 9}, {20, 200, 10},
+                          {25, 200, 12}, {30, 200, 14}, {11, 200, 3}};
+    for (const Case& c : cases) {
+        int tolerance = -1, coefficient = 3;
+        KJQCalculatorCommon::CalcOneSegmentVarCoefficient(c.modules, 20, tolerance, coefficient);
+        EXPECT_EQ(tolerance, c.tolerance) << c.modules;
+        EXPECT_EQ(coefficient, c.coefficient) << c.modules;
+    }
+    EXPECT_EQ(KJQCalculatorCommon::CalcuOneSegmentScore(10, 0, 5), 100);
+    EXPECT_EQ(KJQCalculatorCommon::CalcuOneSegmentScore(0, 0, 5), 0);
+    EXPECT_EQ(KJQCalculatorCommon::CalcuOneSegmentScore(10, 8, 5), 25);
+    EXPECT_EQ(KJQCalculatorCommon::CalcuOneSegmentScore(-4, 0, 5), 0);
+}
+
+TEST(OnedScorePrimitives, UnitAndStartEndScores)
+{
+    struct Unit {
+        int average, minimum;
+        float weight, deviation;
+        int expected;
+    };
+    const Unit units[] = {
+        {80, 60, -1.0f, 0.0f, 70},  // halves of mean and minimum
+        {80, 60, 0.0f, 0.2f, 63},   // 70 less 70 * 0.2 / 2
+        {80, 60, 0.3f, 0.5f, 49},   // int(60 * 0.7 + 80 * 0.3) = 66, less 16.5
+        {80, 60, 0.3f, 2.0f, 33},   // the deduction stops at half
+    };
+    for (const Unit& u : units)
+        EXPECT_EQ(CacUnitMatchScore(u.average, u.minimum, u.weight, u.deviation), u.expected) << u.expected;
+
+    KJQOnedDecoder decoder(nullptr, nullptr);
+    PatternFormatInfo f;
+    DecodeFragmentInfo info;
+    info.decoder = &decoder;
+    info.formatInfo = &f;
+    decoder.mBarcodeFormat = BF_CODE_39;
+    // 90 at distance 3 of 10: 63 nearby, weighted 0.6 on run rows.
+    EXPECT_EQ(CalcStartEndPatternMatchScore(info, 90, 3, 10), 73);
+    f.deblurred = true;
+    EXPECT_EQ(CalcStartEndPatternMatchScore(info, 90, 3, 10), 65);
+    f.deblurred = false;
+    decoder.mFromVectorData = true;
+    EXPECT_EQ(CalcStartEndPatternMatchScore(info, 90, 3, 10), 65);
+    EXPECT_EQ(CalcStartEndPatternMatchScore(info, 90, 3, 0), 0);
+    decoder.mFromVectorData = false;
+    decoder.mBarcodeFormat = BF_UPC_E;
+    decoder.mScoreFactor = 1.0f;
+    CalcStartEndPatternMatchScore(info, 90, 3, 10);
+    EXPECT_EQ(decoder.mScoreFactor, 1.0f);
+    CalcStartEndPatternMatchScore(info, 90, 4, 10);
+    EXPECT_EQ(decoder.mScoreFactor, 1.3f);
+    EXPECT_EQ(CalcPatternVarScore(30), 70);
+}
+
+TEST(OnedScorePrimitives, GuardRowsMatchTheirOwnWidths)
+{
+    const auto check = [](const int* row, int n, const char* what) {
+        for (int px = 2; px <= 6; ++px) {
+            const int module = 10 * px;
+            int widths[kGuardPatternWidth];
+            for (int i = 0; i < n; ++i)
+                widths[i] = row[i] * module;
+            // Each element adds one to the deviation sum, so a perfect row
+            // stays a little below 100.
+            const int perfect = KJQIFragmentDecoder::CalculateMatchScore(module, widths, n, row, 1);
+            EXPECT_GE(perfect, 97) << what << " px " << px;
+            widths[0] += module / 2;
+            EXPECT_LT(KJQIFragmentDecoder::CalculateMatchScore(module, widths, n, row, 1), perfect) << what;
+            if (n < 2)
+                continue;
+            widths[0] = row[0] * module + 2 * module;  // beyond tolerance
+            EXPECT_GT(KJQIFragmentDecoder::CalculateMatchScore(module, widths, n, row, 1), 0) << what;
+            widths[n - 1] = row[n - 1] * module + 2 * module;
+            EXPECT_EQ(KJQIFragmentDecoder::CalculateMatchScore(module, widths, n, row, 1), 0) << what;
+        }
+    };
+    for (int r = 0; r < kStartPatternCount; ++r)
+        check(START_PATTERNS[r], allStartPatternSize[r], "start");
+    for (int r = 0; r < kEndPatternCount; ++r)
+        check(END_PATTERNS[r], allEndPatternSize[r], "end");
+    EXPECT_EQ(KJQIFragmentDecoder::CalculateMatchScore(0, nullptr, 0, START_PATTERNS[0], 1), 0);
+    int widths[3] = {30, 30, 30};
+    EXPECT_EQ(KJQIFragmentDecoder::CalculateMatchScore(0, widths, 3, START_PATTERNS[0], 1), 0);
+}
+
+Segments PlainRun(int count, int width = 30)
+{
+    std::vector<int> pixels(static_cast<size_t>(count), width / 10);
+    return SegmentsOf(pixels, OnedSegmentUnit::PixelTenths);
+}
+
+TEST(OnedStartStopRange, RangesBySymbology)
+{
+    KJQCode11FragmentDecoder& base = *Code11FragmentDecoder;
+    using F = KJQIFragmentDecoder;
+    Segments runs = PlainRun(40);
+    EXPECT_EQ(base.GetStartOrEndPatternRange(runs, 5, 6, true, BF_CODE_11, 4), F::PackRange(-1, -1));
+    EXPECT_EQ(F::RangeLow(F::PackRange(-1, -1)), -1);
+    EXPECT_EQ(F::RangeHigh(F::PackRange(-1, -1)), -1);
+    // 40 equal runs: position 2500 is run 10; the first beyond it is 11.
+    long long r = base.GetStartOrEndPatternRange(runs, 0, 39, true, BF_CODE_11, 4);
+    EXPECT_EQ(F::RangeLow(r), 0);
+    EXPECT_EQ(F::RangeHigh(r), 11);
+    // No normalised position beyond 2500 within the range: first + round(n / 4).
+    r = base.GetStartOrEndPatternRange(runs, 0, 9, true, BF_CODE_11, 4);
+    EXPECT_EQ(F::RangeHigh(r), 3);  // round(2.5) away from zero
+    r = base.GetStartOrEndPatternRange(runs, 30, 39, false, BF_CODE_11, 4);
+    EXPECT_EQ(F::RangeLow(r), 36);  // no position below 7500 in the range: last - round(10 / 4)
+    r = base.GetStartOrEndPatternRange(runs, 28, 39, false, BF_CODE_11, 4);
+    EXPECT_EQ(F::RangeLow(r), 29);  // the last run below 7500
+    // Matrix 2 of 5 reaches run 8 and starts at the latest at last - 8.
+    r = base.GetStartOrEndPatternRange(runs, 0, 9, true, BF_MATRIX_25, 4);
+    EXPECT_EQ(F::RangeHigh(r), 8);
+    r = base.GetStartOrEndPatternRange(runs, 30, 39, false, BF_MATRIX_25, 4);
+    EXPECT_EQ(F::RangeLow(r), 31);
+    EXPECT_EQ(F::RangeHigh(r), 39);
+    // Add-ons of at most 19 runs halve the row.
+    r = base.GetStartOrEndPatternRange(runs, 0, 15, true, BF_TWO_DIGIT_ADD_ON, 4);
+    EXPECT_EQ(F::RangeHigh(r), 8);
+}
+
+TEST(OnedPreselection, OrdersAreStableAndFiltersUseKeyFeatures)
+{
+    const int values[6] = {3, 5, 3, 5, 1, 3};
+    int order[6];
+    KJQIFragmentDecoder::SortIdx(values, 6, order);
+    const int expected[6] = {1, 3, 0, 2, 5, 4};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(order[i], expected[i]) << i;
+
+    const int widths[6] = {20, 40, 30, 10, 30, 40};
+    int split[6];
+    KJQIFragmentDecoder::SortedBarAndSpaceIdx(widths, 3, 3, split);
+    const int bars[6] = {2, 4, 0, 1, 5, 3};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(split[i], bars[i]) << i;
+
+    // Widest bar 2 (or 4), narrowest bar 0, widest space 1, narrowest space 3.
+    const int reference[6] = {1, 3, 3, 1, 3, 2};
+    const int fits[12] = {0, 2, 4, 1, 0, 4, 1, 1, 5, 1, 3, 5};
+    const int wrongSpace[12] = {0, 2, 4, 1, 0, 4, 1, 5, 1, 1, 3, 5};
+    const int loose[12] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, 1, 3, 5};
+    EXPECT_FALSE(KJQIFragmentDecoder::FilterPattern(fits, split, reference, false));
+    EXPECT_TRUE(KJQIFragmentDecoder::FilterPattern(wrongSpace, split, reference, false));
+    EXPECT_FALSE(KJQIFragmentDecoder::FilterPattern(loose, split, reference, false));
+    // Tolerant: the widest space group is not decisive (3 vs 2), the others are.
+    EXPECT_FALSE(KJQIFragmentDecoder::FilterPattern(wrongSpace, split, reference, true));
+}
+
+// A symbology of 4-element rows whose characters score what the test says.
+class ScriptedDecoder : public KJQIFragmentDecoder {
+public:
+    bool DecodeFragmentInner(DecodeFragmentInfo& info, int* barWidths, int* widths, bool&, bool&, int& charCount,
+                             OnedUnit& unit, OnedUnit&) override
+    {
+        int order[4];
+        SortedBarAndSpaceIdx(widths, 2, 2, order);
+        if (!PatternTableMatch(info, barWidths, widths, 4, unit, order, 0))
+            return false;
+        ++charCount;
+        return true;
+    }
+    bool TableMatchInner(DecodeFragmentInfo&, std::vector<OnedPattern>& candidates, std::vector<OnedPattern>&,
+                         OnedPattern&, int*, int*, int, int*, int, bool* fullSearch) override
+    {
+        if (equalCandidates > 0) {
+            for (int i = 0; i < equalCandidates; ++i) {
+                OnedPattern p;
+                p.charIdx = i;
+                p.score = p.matchScore = 60;
+                p.elementCount = 4;
+                candidates.push_back(p);
+            }
+            return true;
+        }
+        *fullSearch = true;
+        return true;
+    }
+    void GetPatternTab(PatternTable& out, bool, bool) override
+    {
+        out.patterns = rows;
+        out.patternCount = 2;
+        out.elementCount = 4;
+    }
+    void SetStartOrEndPattern(DecodeFragmentInfo&, OnedPattern& p, bool) override { p.charIdx = 0; }
+
+    int rows[8] = {1, 1, 2, 2, 2, 2, 1, 1};
+    int equalCandidates = 0;
+};
+
+struct ScriptedRow {
+    ScriptedRow()
+    {
+        decoder.mBarcodeFormat = BF_CODE_93;  // neither two-width nor gapped
+        fragment.GetPatternTab(table, false, false);
+        // Three characters 1 1 2 2 at 3 px a module.
+        segments = SegmentsOf({30, 3, 3, 6, 6, 3, 3, 6, 6, 3, 3, 6, 6, 30}, OnedSegmentUnit::PixelTenths);
+        info.decoder = &decoder;
+        info.segments = &segments;
+        info.table = &table;
+        info.formatInfo = &format;
+        format.estimateModule = true;
+    }
+    ScriptedDecoder fragment;
+    KJQOnedDecoder decoder{nullptr, nullptr};
+    PatternTable table;
+    Segments segments;
+    PatternFormatInfo format;
+    DecodeFragmentInfo info;
+};
+
+TEST(OnedDecodeFragment, ContinuationStopCountAndDirection)
+{
+    struct Case {
+        int direction, stopCount;
+        bool continueAfterFirst;
+        int units, firstStart;
+    };
+    const Case cases[] = {
+        {1, -1, true, 3, 1}, {1, -1, false, 1, 1}, {1, 2, true, 2, 1}, {-1, -1, true, 3, 9}, {-1, -1, false, 1, 9},
+        {0, -1, true, 0, -1},
+    };
+    for (const Case& c : cases) {
+        ScriptedRow row;
+        ContinousOnedUnit run;
+        run.positionCode = 7;
+        EXPECT_EQ(row.fragment.DecodeFragment(row.info, false, 1, 12, run, c.direction, c.stopCount,
+                                              c.continueAfterFirst),
+                  c.units > 0);
+        ASSERT_EQ(static_cast<int>(run.units.size()), c.units) << c.direction << c.stopCount;
+        if (c.units == 0)
+            continue;
+        const OnedUnit& u = row.decoder.mUnitPool[static_cast<size_t>(run.units[0])];
+        EXPECT_EQ(u.startIdx, c.firstStart);
+        EXPECT_EQ(u.endIdx, c.firstStart + 3);
+        EXPECT_EQ(u.candidates[0].charIdx, 0);
+        EXPECT_EQ(u.candidates[0].startIdx, c.firstStart);
+        EXPECT_EQ(u.poolIndex, run.units[0]);
+        EXPECT_EQ(u.runId, 7);
+        EXPECT_EQ(u.status, OUS_CHARACTER);
+    }
+    // Missing inputs or indices outside the row take nothing from the pool.
+    ScriptedRow row;
+    ContinousOnedUnit run;
+    const int before = row.decoder.mUsedUnitCount;
+    EXPECT_FALSE(row.fragment.DecodeFragment(row.info, false, -1, 12, run, 1, -1, true));
+    EXPECT_FALSE(row.fragment.DecodeFragment(row.info, false, 1, 14, run, 1, -1, true));
+    row.info.table = nullptr;
+    EXPECT_FALSE(row.fragment.DecodeFragment(row.info, false, 1, 12, run, 1, -1, true));
+    EXPECT_EQ(row.decoder.mUsedUnitCount, before);
+}
+
+TEST(OnedDecodeFragment, WeakCharacterLowersTheNextAndNegativeKeepsStatusZero)
+{
+    KJQOnedDecoder decoder(nullptr, nullptr);
+    ScriptedDecoder fragment;
+    OnedUnit unit;
+    unit.status = OUS_CHARACTER;
+    unit.score = 80;
+    fragment.SetOneUnitAndCandidatePatternsInfo(unit, 40, false, false, false);
+    EXPECT_EQ(unit.score, 74);
+    EXPECT_EQ(unit.status, OUS_CHARACTER);
+    fragment.SetOneUnitAndCandidatePatternsInfo(unit, 40, true, false, true);
+    EXPECT_EQ(unit.status, OUS_FURTHER_CHARACTER);  // later flags win
+    unit.score = 3;
+    fragment.SetOneUnitAndCandidatePatternsInfo(unit, 0, true, false, false);
+    EXPECT_EQ(unit.score, -7);
+    EXPECT_EQ(unit.status, OUS_UNDECODED);
+
+    // In a fragment: a poor first character drags the second below zero; it stays in the run.
+    ScriptedRow row;
+    row.segments = SegmentsOf({30, 3, 4, 5, 6, 3, 3, 6, 6, 30}, OnedSegmentUnit::PixelTenths);
+    ContinousOnedUnit run;
+    ASSERT_TRUE(row.fragment.DecodeFragment(row.info, false, 1, 8, run, 1, -1, true));
+    ASSERT_EQ(run.units.size(), 2u);
+    const OnedUnit& second = row.decoder.mUnitPool[static_cast<size_t>(run.units[1])];
+    const OnedUnit& first = row.decoder.mUnitPool[static_cast<size_t>(run.units[0])];
+    EXPECT_LT(first.score, 90);
+    EXPECT_EQ(second.score, static_cast<int>(second.candidates[0].score - (100 - first.score) * 0.1));
+    EXPECT_LT(second.score, second.candidates[0].score);
+}
+
+TEST(OnedPatternTableMatch, EqualScoresKeepInsertionOrder)
+{
+    ScriptedRow row;
+    row.fragment.equalCandidates = 16;
+    OnedUnit unit;
+    int widths[4] = {30, 30, 60, 60};
+    int order[4];
+    KJQIFragmentDecoder::SortedBarAndSpaceIdx(widths, 2, 2, order);
+    ASSERT_TRUE(row.fragment.PatternTableMatch(row.info, nullptr, widths, 4, unit, order, 0));
+    for (int s = 0; s < 3; ++s)
+        EXPECT_EQ(unit.candidates[s].charIdx, s);
+    EXPECT_EQ(unit.candidates[3].score, 0);
+    EXPECT_EQ(unit.score, 60);
+    // The full scan ranks the rows: 1 1 2 2 before 2 2 1 1.
+    row.fragment.equalCandidates = 0;
+    OnedUnit scanned;
+    ASSERT_TRUE(row.fragment.PatternTableMatch(row.info, nullptr, widths, 4, scanned, order, 0));
+    EXPECT_EQ(scanned.candidates[0].charIdx, 0);
+    EXPECT_GT(scanned.candidates[0].score, scanned.candidates[1].score);
+}
+
+TEST(OnedResultAssembly, NeedsCharactersThatScore)
+{
+    ScriptedRow row;
+    ContinousOnedUnit run;
+    ASSERT_TRUE(row.fragment.DecodeFragment(row.info, false, 1, 12, run, 1, -1, true));
+    KJQOnedDecoder& d = row.decoder;
+    int start = -1, stop = -1;
+    OnedUnit* s = d.GetFirstFreeOnedUnit(start);
+    s->status = OUS_START;
+    s->candidates[0].score = 90;
+    OnedUnit* e = d.GetFirstFreeOnedUnit(stop);
+    e->status = OUS_STOP;
+    e->candidates[0].score = 70;
+    std::string text, raw;
+    std::vector<int> widths;
+    bool flag = false;
+    int confidence = 0, average = 0;
+
+    // Start and stop alone: nothing to average over.
+    d.mDecodeResultUnitIndexes = {start, stop};
+    EXPECT_FALSE(row.fragment.TryGetDecodeResultStr(&d, text, raw, nullptr, widths, flag, confidence, average));
+    EXPECT_TRUE(widths.empty());
+    EXPECT_FALSE(Code11FragmentDecoder->TryGetDecodeResultStr(&d, text, raw, nullptr, widths, flag, confidence,
+                                                              average));
+    EXPECT_TRUE(row.fragment.JudgeDecodeResultsLength(&d));
+
+    d.mDecodeResultUnitIndexes = {start, run.units[0], run.units[1], run.units[2], stop};
+    ASSERT_TRUE(row.fragment.TryGetDecodeResultStr(&d, text, raw, nullptr, widths, flag, confidence, average));
+    EXPECT_EQ(text, "000");
+    EXPECT_EQ(raw, text);
+    EXPECT_EQ(widths.size(), 3u + 12u + 3u);
+    EXPECT_GT(confidence, 0);
+    EXPECT_LE(confidence, 100);
+
+    d.mUnitPool[static_cast<size_t>(run.units[1])].candidates[0].score = 0;
+    EXPECT_FALSE(row.fragment.TryGetDecodeResultStr(&d, text, raw, nullptr, widths, flag, confidence, average));
+    EXPECT_TRUE(widths.empty());
+    d.mDecodeResultUnitIndexes = {run.units[0], stop};
+    EXPECT_FALSE(row.fragment.JudgeDecodeResultsLength(&d));
+}
+
+TEST(OnedFindStartOrEnd, ThinRunBlocksAStartButNotAStop)
+{
+    const std::vector<int> modules = ZintModuleRuns(1, "123-45", "--vers=1");
+    std::vector<int> pixels = PixelRow(modules, 2.0, 0.0, 1);
+    pixels[10] = 1;  // a space in the second character
+    Segments segments = SegmentsOf(pixels, OnedSegmentUnit::PixelTenths);
+    KJQOnedDecoder decoder(nullptr, nullptr);
+    decoder.mBarcodeFormat = BF_CODE_11;
+    PatternFormatInfo f;
+    NarrowAndWide(segments, modules, 1, f.narrowWidth, f.wideWidth);
+    f.startSpread = f.stopSpread = 1.2f;  // 12 tenths: the 1 px space vanishes
+    PatternTable table;
+    Code11FragmentDecoder->GetPatternTab(table, false, false);
+    DecodeFragmentInfo info;
+    info.decoder = &decoder;
+    info.segments = &segments;
+    info.table = &table;
+    info.formatInfo = &f;
+    const int last = static_cast<int>(segments.size()) - 1;
+    std::vector<int> units, extra;
+    EXPECT_FALSE(Code11FragmentDecoder->FindStartOrEnd(info, 0, last, units, extra, true, false));
+    EXPECT_TRUE(units.empty());
+    ASSERT_TRUE(Code11FragmentDecoder->FindStartOrEnd(info, 0, last, units, extra, false, false));
+    const OnedUnit& stop = decoder.mUnitPool[static_cast<size_t>(units.front())];
+    EXPECT_EQ(stop.status, OUS_STOP);
+    EXPECT_EQ(stop.endIdx, last - 1);
+    EXPECT_EQ(stop.poolIndex, units.front());
+    // Two-width symbologies need both widths.
+    f.wideWidth = -1;
+    units.clear();
+    EXPECT_FALSE(Code11FragmentDecoder->FindStartOrEnd(info, 0, last, units, extra, false, false));
+}
+
+TEST(OnedFindStartOrEnd, WithoutStartStopTheFirstCharactersServe)
+{
+    const std::vector<int> modules = ZintModuleRuns(1, "123-45", "--vers=1");
+    Segments segments = SegmentsOf(PixelRow(modules, 3.0, 0.0, 2), OnedSegmentUnit::PixelTenths);
+    KJQOnedDecoder decoder(nullptr, nullptr);
+    decoder.mBarcodeFormat = BF_CODE_11;
+    decoder.mIgnoreStartStop = true;
+    PatternFormatInfo f;
+    NarrowAndWide(segments, modules, 1, f.narrowWidth, f.wideWidth);
+    PatternTable none;  // the decoder's own table stands in for the call
+    none.patternCount = 1;
+    none.elementCount = 5;
+    DecodeFragmentInfo info;
+    info.decoder = &decoder;
+    info.segments = &segments;
+    info.table = &none;
+    info.formatInfo = &f;
+    std::vector<int> units, extra;
+    // From the first character after the start: '1'.
+    ASSERT_TRUE(Code11FragmentDecoder->FindStartOrEnd(info, 7, 30, units, extra, true, false));
+    ASSERT_EQ(units.size(), 1u);
+    const OnedUnit& first = decoder.mUnitPool[static_cast<size_t>(units[0])];
+    EXPECT_EQ(first.status, OUS_START);
+    EXPECT_EQ(first.candidates[0].charIdx, 1);
+    EXPECT_EQ(info.table, &none);
+}
+
+TEST(OnedWidthUnits, Code128RowMatchesAlikeInTenthsAndSpanUnits)
+{
+    // Code 128 start B and stop found through the framework's guard search,
+    // characters scored by edges against their own module widths.
+    class Code128Guards : public ScriptedDecoder {
+    public:
+        void SetStartOrEndPattern(DecodeFragmentInfo&, OnedPattern& p, bool isStart) override
+        {
+            p.charIdx = isStart ? 4 : 3;
+        }
+    } guards;
+    const std::vector<int> modules = ZintModuleRuns(20, "Ab1234");
+    ASSERT_EQ(modules.size() % 6, 1u);
+    int startAt[2] = {}, stopAt[2] = {}, startScore[2] = {}, stopScore[2] = {};
+    std::vector<int> characterScores[2];
+    const OnedSegmentUnit units[2] = {OnedSegmentUnit::PixelTenths, OnedSegmentUnit::SpanTenThousandths};
+    for (int u = 0; u < 2; ++u) {
+        Segments segments = SegmentsOf(PixelRow(modules, 3.0, 0.0, 3), units[u]);
+        KJQOnedDecoder decoder(nullptr, nullptr);
+        decoder.mBarcodeFormat = BF_CODE_128;
+        PatternFormatInfo f;
+        PatternTable table;
+        guards.GetPatternTab(table, false, false);
+        DecodeFragmentInfo info;
+        info.decoder = &decoder;
+        info.segments = &segments;
+        info.table = &table;
+        info.formatInfo = &f;
+        const int last = static_cast<int>(segments.size()) - 1;
+        std::vector<int> starts, stops, extra;
+        ASSERT_TRUE(guards.FindStartOrEnd(info, 0, 12, starts, extra, true, false));
+        ASSERT_TRUE(guards.FindStartOrEnd(info, last - 12, last, stops, extra, false, false));
+        const OnedUnit& start = decoder.mUnitPool[static_cast<size_t>(starts[0])];
+        const OnedUnit& stop = decoder.mUnitPool[static_cast<size_t>(stops[0])];
+        startAt[u] = start.startIdx;
+        stopAt[u] = stop.endIdx;
+        startScore[u] = start.score;
+        stopScore[u] = stop.score;
+        EXPECT_EQ(start.endIdx, 6);
+        EXPECT_EQ(stop.startIdx, last - 7);
+        for (size_t c = 6; c + 7 < modules.size(); c += 6) {
+            int widths[6], reference[6];
+            for (int e = 0; e < 6; ++e) {
+                widths[e] = segments[c + 1 + static_cast<size_t>(e)].normalizedLength;
+                reference[e] = modules[c + static_cast<size_t>(e)];
+            }
+            characterScores[u].push_back(guards.patternMatchVarianceByEdges(info, widths, 6, reference));
+        }
+    }
+    EXPECT_EQ(startAt[0], 1);
+    EXPECT_EQ(startAt[1], startAt[0]);
+    EXPECT_EQ(stopAt[1], stopAt[0]);
+    EXPECT_NEAR(startScore[1], startScore[0], 3);
+    EXPECT_NEAR(stopScore[1], stopScore[0], 3);
+    ASSERT_EQ(characterScores[0].size(), characterScores[1].size());
+    for (size_t c = 0; c < characterScores[0].size(); ++c) {
+        EXPECT_GT(characterScores[0][c], 60) << c;
+        EXPECT_NEAR(characterScores[1][c], characterScores[0][c], 5) << c;
+    }
+}
+
+}  // namespace
