@@ -45,8 +45,8 @@ std::vector<int> VTTextContourMarker::ClassifyProcessedContours(VTRef<Contourpts
     return ids;
 }
 
-std::vector<std::pair<int, int>> VTTextContourMarker::PeakStatisticHelper(std::vector<int>& values, int maxValue,
-                                                                          VTArrayRef<int>& histogram, int radius)
+std::vector<std::pair<int, int>> SizeHistogramPeaks(std::vector<int>& values, int maxValue,
+                                                    VTArrayRef<int>& histogram, int radius)
 {
     if (maxValue < 0)
         return {};
@@ -60,6 +60,30 @@ std::vector<std::pair<int, int>> VTTextContourMarker::PeakStatisticHelper(std::v
     indicator.CalcPeaksOrValleys(-1, 3, PVCM_PEAK);
     indicator.SortPeaksOrValleysInfoByValue(PVCM_PEAK, true);
     return indicator.peaks;
+}
+
+void MarkDominantSizeBands(const std::vector<std::pair<int, int>>& peaks, const VTArrayRef<int>& histogram,
+                           int largest, size_t total, std::vector<char>& marks)
+{
+    if (!histogram)
+        return;
+    for (const auto& peak : peaks) {
+        const int p = peak.first;
+        const int lo = p * 0.65 < largest ? static_cast<int>(p * 0.65) : largest;
+        const int hi = p * 1.35 + 0.5 < largest ? static_cast<int>(p * 1.35 + 0.5) : largest;
+        int sum = 0;
+        for (int k = lo; k <= hi; ++k)
+            sum += (*histogram)[k];
+        if (static_cast<float>(sum) / static_cast<float>(total) < 0.3f)
+            return;
+        std::fill(marks.begin() + lo, marks.begin() + hi + 1, 1);
+    }
+}
+
+std::vector<std::pair<int, int>> VTTextContourMarker::PeakStatisticHelper(std::vector<int>& values, int maxValue,
+                                                                          VTArrayRef<int>& histogram, int radius)
+{
+    return SizeHistogramPeaks(values, maxValue, histogram, radius);
 }
 
 void VTTextContourMarker::MarkSuspectTextContours(VTRef<ContourptsAndHierarchySet>& set, int maxThreads)
@@ -82,24 +106,8 @@ void VTTextContourMarker::MarkSuspectTextContours(VTRef<ContourptsAndHierarchySe
     const auto heightPeaks = PeakStatisticHelper(heights, largest, heightHist, 2);
     const auto widthPeaks = PeakStatisticHelper(widths, largest, widthHist, 2);
     std::vector<char> heightMark(static_cast<size_t>(largest) + 1, 0), widthMark(heightMark);
-    auto markBands = [&](const std::vector<std::pair<int, int>>& peaks, VTArrayRef<int>& hist,
-                         std::vector<char>& marks) {
-        for (const auto& peak : peaks) {
-            const int p = peak.first;
-            const int lo = p * 0.65 < largest ? static_cast<int>(p * 0.65) : largest;
-            const int hi = p * 1.35 + 0.5 < largest ? static_cast<int>(p * 1.35 + 0.5) : largest;
-            int sum = 0;
-            for (int k = lo; k <= hi; ++k)
-                sum += (*hist)[k];
-            if (static_cast<float>(sum) / static_cast<float>(total) < 0.3f)
-                return;
-            std::fill(marks.begin() + lo, marks.begin() + hi + 1, 1);
-        }
-    };
-    if (heightHist)
-        markBands(heightPeaks, heightHist, heightMark);
-    if (widthHist)
-        markBands(widthPeaks, widthHist, widthMark);
+    MarkDominantSizeBands(heightPeaks, heightHist, largest, total, heightMark);
+    MarkDominantSizeBands(widthPeaks, widthHist, largest, total, widthMark);
     std::vector<std::vector<VTPoint_<int>>>& contours = set->GetContourSet(true);
     std::vector<cv::Vec4i>& hierarchy = set->GetContourHierarchySet();
     for (size_t k = 0; k < ids.size(); ++k) {

@@ -25,4 +25,13 @@ public:
                                                          VTArrayRef<int>& histogram, int radius);
 };
 
+// Histogram of values (0..maxValue) and its peaks, highest first; none when
+// a value is negative.
+VT_API std::vector<std::pair<int, int>> SizeHistogramPeaks(std::vector<int>& values, int maxValue,
+                                                           VTArrayRef<int>& histogram, int radius);
+// Marks every size within +-35 % of the given peaks, in their order, until a
+// band holds less than 30 % of total; marks has largest + 1 entries.
+VT_API void MarkDominantSizeBands(const std::vector<std::pair<int, int>>& peaks, const VTArrayRef<int>& histogram,
+                                  int largest, size_t total, std::vector<char>& marks);
+
 }  // namespace veltrosan
