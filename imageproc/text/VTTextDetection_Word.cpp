@@ -4,6 +4,7 @@
 
 #include "falvex/VTTextContourMarker.h"
 #include "falvex/VTTextDetection.h"
+#include "imaging/VTOpenCvGuard.h"
 
 namespace veltrosan {
 
@@ -32,6 +33,13 @@ std::vector<int> VTTextDetection_Word::CombineCharOnSameLine(int, CenterPointSet
 }
 
 void VTTextDetection_Word::ClassifyCharContours(int* heightRange, int level, std::vector<int>& out)
+{
+    // The symbology classifiers work with OpenCV; its failure ends the
+    // classification with the output as it was.
+    RunOpenCvGuarded("ClassifyCharContours", [&] { ClassifyContours(heightRange, level, out); });
+}
+
+void VTTextDetection_Word::ClassifyContours(int* heightRange, int level, std::vector<int>& out)
 {
     VTContourImg* img = m_contourImg.get();
     if (img == nullptr || img->GetContourptsAndHierarchySet() == nullptr || img->IsNeedExiting())

@@ -40,6 +40,8 @@ public:
     std::vector<int>& GetTextContourIdxSet() { return m_textContours; }
 
 protected:
+    void ClassifyContours(int* heightRange, int level, std::vector<int>& out);
+
     VTRef<VTContourImg> m_contourImg;
     VTTextZoneExtractParam* m_param;
     std::vector<int> m_textContours;

@@ -534,6 +534,27 @@ TEST(CharRectTypeFilter, WordsAndTolerances)
     EXPECT_EQ(VTCharRectTypeFilter::CalcWordTolerance(4, 1), 1);
 }
 
+TEST(CharRectTypeFilter, WordGroupsTakeTheTypeTheirNeighboursAgreeOn)
+{
+    // Tall seed, undecided box, and a right seed that agrees (tall) or not
+    // (short a line lower).
+    for (bool agree : {true, false}) {
+        std::vector<VTRect_<int>> rects = Row({{0, 30}, {10, 20}, agree ? std::make_pair(0, 30) : std::make_pair(20, 20)});
+        VTCharRectTypeFilter f(rects);
+        auto& infos = f.GetCharRectInfos();
+        infos[0].type = CRT_TALL;
+        infos[2].type = agree ? CRT_TALL : CRT_SHORT;
+        std::vector<VTCharRectInfoStruct*> word = {&infos[0], &infos[1], &infos[2]};
+        EXPECT_TRUE(f.ConfirmRectInfosOfWord(word, 3, 3, 5, false));
+        EXPECT_EQ(infos[1].type, agree ? CRT_SHORT : CRT_UNDECIDED) << agree;
+        EXPECT_EQ(infos[2].type, agree ? CRT_TALL : CRT_SHORT);
+    }
+    std::vector<VTCharRectInfoStruct*> empty;
+    std::vector<VTRect_<int>> none;
+    VTCharRectTypeFilter f(none);
+    EXPECT_FALSE(f.ConfirmRectInfosOfWord(empty, 3, 3, 5, false));
+}
+
 TEST(CharRectTypeFilter, UniformRowStaysUndecided)
 {
     std::vector<VTRect_<int>> rects = Row({{10, 20}, {10, 20}, {11, 20}, {10, 20}, {10, 20}, {10, 20}, {10, 20},
@@ -573,6 +594,27 @@ TEST(CharRectTypeFilter, RenderedLettersAreTypedAsTheySay)
         EXPECT_EQ(f.GetRectTypeFromBaseLines(x), CRT_SHORT) << c.font;
         EXPECT_EQ(f.GetRectTypeFromBaseLines(h), CRT_TALL) << c.font;
     }
+}
+
+// A row whose every type is given still gets its guide lines, so later
+// rectangles can be typed.
+TEST(CharRectTypeFilter, FullyTypedRowFitsItsGuideLines)
+{
+    std::vector<VTRect_<int>> boxes = RenderedGlyphBoxes("DejaVu-Sans", 48, "Hxgpb");
+    ASSERT_EQ(boxes.size(), 5u);
+    VTCharRectTypeFilter f(boxes);
+    std::vector<VTCharRectType> types = {CRT_TALL, CRT_SHORT, CRT_DESCENDER, CRT_DESCENDER, CRT_TALL};
+    const std::vector<VTCharRectType> given = types;
+    VTRef<VT_PolynomialCurve> curves[4];
+    f.ConfirmCharRectType(types, curves, 2, 1, 0.6f);
+    EXPECT_EQ(types, given);
+    ASSERT_TRUE(f.BaseLinesFitted());
+    for (int k = 0; k < 4; ++k)
+        EXPECT_TRUE(curves[k]) << k;
+    VTRect_<int> x = boxes[1], g = boxes[2];
+    x.x = g.x = boxes[4].x + boxes[4].width + 6;
+    EXPECT_EQ(f.GetRectTypeFromBaseLines(x), CRT_SHORT);
+    EXPECT_EQ(f.GetRectTypeFromBaseLines(g), CRT_DESCENDER);
 }
 
 TEST(CharRectTypeFilter, CorrectTypesFromSeedsAndCandidates)
