@@ -54,8 +54,12 @@ void VTCharRectTypeFilter::ConfirmCharRectType(std::vector<VTCharRectType>& type
         for (VTCharRectInfoStruct* info : word)
             SetRectInfoTopBottomPoint(info);
     int unknown = GetUnknownCharNum();
-    if (unknown == 0)
-        FitGuideLinesOfTypedRow(curveParam);
+    if (unknown == 0) {
+        // Nothing to type, but later rectangles are typed from the lines.
+        std::vector<VTPoint_<int>> points[4];
+        FitGuideLinesFromTypes(points, curveParam);
+        m_baseLinesFitted = true;
+    }
     while (unknown > 0) {
         IteralConfirmCharRectInfo(curveParam);
         const int now = GetUnknownCharNum();
@@ -70,16 +74,14 @@ void VTCharRectTypeFilter::ConfirmCharRectType(std::vector<VTCharRectType>& type
         curves[k] = m_baseEdgeCurves[k];
 }
 
-void VTCharRectTypeFilter::FitGuideLinesOfTypedRow(int curveParam)
+void VTCharRectTypeFilter::FitGuideLinesFromTypes(std::vector<VTPoint_<int>>* points, int curveParam)
 {
     for (auto& word : m_words)
         SetBaseLinePointsByCharType(word);
     CalcOffsetHeight(m_offsetHeights);
     for (auto& word : m_words)
         SupplementBaseLinePoints(word, m_offsetHeights);
-    std::vector<VTPoint_<int>> points[4];
     GetBaseLinePointsAndFitCurves(points, m_baseEdgeCurves, curveParam);
-    m_baseLinesFitted = true;
 }
 
 void VTCharRectTypeFilter::FitCharRectEdgeLines(std::vector<VTCharRectType>& types, VTRef<VT_PolynomialCurve>* curves,
@@ -260,13 +262,8 @@ void VTCharRectTypeFilter::IteralConfirmCharRectInfo(int curveParam)
             line.insert(line.end(), word.begin(), word.end());
         ConfirmRectInfosOfWord(line, tol, tol, m_gapDelta, true);
     }
-    for (auto& word : m_words)
-        SetBaseLinePointsByCharType(word);
-    CalcOffsetHeight(m_offsetHeights);
-    for (auto& word : m_words)
-        SupplementBaseLinePoints(word, m_offsetHeights);
     std::vector<VTPoint_<int>> points[4];
-    GetBaseLinePointsAndFitCurves(points, m_baseEdgeCurves, curveParam);
+    FitGuideLinesFromTypes(points, curveParam);
     while (CheckUnknownCharByBaseLines(points, curveParam, tol)) {
     }
     m_baseLinesFitted = true;

@@ -141,30 +141,11 @@ void VTTextDetection_Word::JustMarkSuspectTextContours()
     const size_t total = m_textContours.size();
     if (p.detectionLevel > 7 || total < 128)
         return;
-    std::vector<ContourInfo>& records = m_contourImg->GetContourInfoSet();
-    std::vector<int> widths, heights;
-    int largest = 0;
-    for (int i : m_textContours) {
-        const VTRect_<int>& box = records[static_cast<size_t>(i)].boundBox;
-        widths.push_back(box.width);
-        heights.push_back(box.height);
-        largest = std::max({largest, box.width, box.height});
-    }
-    VTArrayRef<int> heightHist, widthHist;
-    const auto heightPeaks = SizeHistogramPeaks(heights, largest, heightHist, 2);
-    const auto widthPeaks = SizeHistogramPeaks(widths, largest, widthHist, 2);
-    std::vector<char> heightOk(static_cast<size_t>(largest) + 1, 0), widthOk(heightOk);
-    MarkDominantSizeBands(heightPeaks, heightHist, largest, total, heightOk);
-    MarkDominantSizeBands(widthPeaks, widthHist, largest, total, widthOk);
+    const std::vector<char> keep = DominantSizeContours(m_contourImg->GetContourInfoSet(), m_textContours);
     std::vector<int> kept;
-    for (size_t k = 0; k < total; ++k) {
-        if (!widthOk[static_cast<size_t>(widths[k])] && !heightOk[static_cast<size_t>(heights[k])])
-            continue;
-        float shortSide = 0, longSide = 0;
-        CalculateShortAndLongOppositeSides(records[static_cast<size_t>(m_textContours[k])], shortSide, longSide);
-        if (longSide <= 20 * shortSide)
+    for (size_t k = 0; k < total; ++k)
+        if (keep[k])
             kept.push_back(m_textContours[k]);
-    }
     m_textContours.swap(kept);
 }
 

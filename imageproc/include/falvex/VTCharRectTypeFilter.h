@@ -117,8 +117,9 @@ public:
     bool CheckUnknownCharByBaseLines(std::vector<VTPoint_<int>>* points, int degree, int tol);
 
 private:
-    // Guide lines from the types alone, for a row that has no undecided rectangle.
-    void FitGuideLinesOfTypedRow(int curveParam);
+    // Line points from the types, completed by the line distances, and the
+    // guide lines fitted to them.
+    void FitGuideLinesFromTypes(std::vector<VTPoint_<int>>* points, int curveParam);
     int ReferenceCharWidth(float blankRatio, bool setBlank);
 
     // Line mode.

@@ -25,13 +25,9 @@ public:
                                                          VTArrayRef<int>& histogram, int radius);
 };
 
-// Histogram of values (0..maxValue) and its peaks, highest first; none when
-// a value is negative.
-VT_API std::vector<std::pair<int, int>> SizeHistogramPeaks(std::vector<int>& values, int maxValue,
-                                                           VTArrayRef<int>& histogram, int radius);
-// Marks every size within +-35 % of the given peaks, in their order, until a
-// band holds less than 30 % of total; marks has largest + 1 entries.
-VT_API void MarkDominantSizeBands(const std::vector<std::pair<int, int>>& peaks, const VTArrayRef<int>& histogram,
-                                  int largest, size_t total, std::vector<char>& marks);
+// For each listed contour: whether its width or height lies within +-35 %
+// of a dominant size of all listed contours (peaks highest first, while a
+// band holds 30 % of them) and its long side is at most 20 times its short.
+VT_API std::vector<char> DominantSizeContours(std::vector<ContourInfo>& infos, const std::vector<int>& ids);
 
 }  // namespace veltrosan
