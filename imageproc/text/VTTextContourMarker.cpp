@@ -45,8 +45,6 @@ std::vector<int> VTTextContourMarker::ClassifyProcessedContours(VTRef<Contourpts
     return ids;
 }
 
-namespace {
-
 std::vector<std::pair<int, int>> SizeHistogramPeaks(std::vector<int>& values, int maxValue,
                                                     VTArrayRef<int>& histogram, int radius)
 {
@@ -63,6 +61,8 @@ std::vector<std::pair<int, int>> SizeHistogramPeaks(std::vector<int>& values, in
     indicator.SortPeaksOrValleysInfoByValue(PVCM_PEAK, true);
     return indicator.peaks;
 }
+
+namespace {
 
 void MarkDominantSizeBands(const std::vector<std::pair<int, int>>& peaks, const VTArrayRef<int>& histogram,
                            int largest, size_t total, std::vector<char>& marks)
