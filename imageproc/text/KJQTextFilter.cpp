@@ -91,7 +91,9 @@ VTRef<VTContourImg> KJQTextFilter::ExecuteTextFilter(int protectBars, VTRef<VTMa
     const int range = Loader().KJQ_TextDetection_GetCharStringAngleRange(textDetection);
     if (range == 2 || range == 4) {
         const int a = Loader().KJQ_TextDetection_GetMostCharAngle(textDetection);
-        const int turn = Loader().KJQ_TextDetection_GetCharStringIsHor(textDetection) ? (a > 90 ? 180 : 90) - a : a;
+        // Rotate turns counter-clockwise: strings at a degrees (y down) end
+        // level after a turn by a, or by a - 180 when they rise to the right.
+        const int turn = Loader().KJQ_TextDetection_GetCharStringIsHor(textDetection) ? (a > 90 ? a - 180 : a) : a;
         RotateImg(turn, rotation);
     }
     textRemovedImage = RemoveText(protectBars);

@@ -106,3 +106,58 @@ TEST(TextFilter, TextMustCoverOnePercentOfTheImage)
         EXPECT_EQ(static_cast<bool>(filter->GetTextRemovedImage()), covered) << size;
     }
 }
+
+namespace {
+
+// Most character angle and string angle range of a fresh detection.
+std::pair<int, int> DirectionOf(VTRef<VTContourImg> img)
+{
+    kjq::VTTextDetectionModuleLoader& loader = kjq::VTTextDetectionModuleLoader::GetInstance();
+    VTRef<VTObjectBase> detection;
+    img->ClassifyContours();
+    loader.KJQ_InitTextDetection(detection, img.get());
+    std::vector<VTRect_<int>>* boxes = nullptr;
+    loader.KJQ_TextDetection_GetOuterRectSet(detection, &boxes);
+    for (int idx : img->GetOutContourIdxSet())
+        boxes->push_back(img->GetContourInfoSet()[idx].boundBox);
+    loader.KJQ_TextDetection_PretreatmentCharContour(detection);
+    if (!img->GetAlreadyInsertContoursToSpatialIndex())
+        img->CreateContourSpatialIndex();
+    loader.KJQ_TextDetection_StatisticDirectionOfCharContours(detection, img->GetContourInfoSet());
+    return {loader.KJQ_TextDetection_GetMostCharAngle(detection),
+            loader.KJQ_TextDetection_GetCharStringAngleRange(detection)};
+}
+
+}  // namespace
+
+// Text at a slant is turned level before it is erased; the turn leaves the
+// strings horizontal whichever way they lean.
+TEST(TextFilter, SlantedTextIsTurnedLevel)
+{
+    for (int slant : {30, -30}) {
+        testsupport::TempDir dir("slant");
+        const std::string file = dir.File("page.png");
+        std::string text;
+        for (size_t i = 0; i < kLabelText.size(); ++i)
+            text += (i ? "\\n" : "") + kLabelText[i] + "  " + kLabelText[kLabelText.size() - 1 - i];
+        const std::string cmd = "convert -size 1400x1400 xc:white \\( -background white -font DejaVu-Sans "
+                                "-pointsize 22 -interline-spacing 10 label:'" + text + "' -rotate " +
+                                std::to_string(slant) + " \\) -gravity center -composite -colorspace Gray '" + file +
+                                "' >/dev/null 2>&1";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        cv::Mat binary;
+        cv::threshold(cv::imread(file, cv::IMREAD_GRAYSCALE), binary, 128, 255, cv::THRESH_BINARY_INV);
+        VTRef<VTContourImg> img = ContourImageOf(binary);
+        const std::pair<int, int> before = DirectionOf(ContourImageOf(binary));
+        VTRef<kjq::KJQTextFilter> filter(new kjq::KJQTextFilter(img));
+        VTRef<VTMatrix> rotation;
+        VTRef<VTContourImg> turned = filter->ExecuteTextFilter(1, rotation);
+        ASSERT_TRUE(rotation) << "slant " << slant << " angle " << before.first << " range " << before.second << " chars " << img->GetCharConnBlockIdxSet().size() << " candidates " << img->GetOutContourIdxSet().size();
+        ASSERT_NE(turned.get(), img.get());
+        const std::pair<int, int> after = DirectionOf(VTRef<VTContourImg>(
+            new VTContourImg(VTRef<VTMatrix>(new VTMatrix(turned->GetBinImg()->GetMat())))));
+        EXPECT_EQ(after.second, 1) << "slant " << slant << " angle before " << before.first << " after "
+                                   << after.first;
+        EXPECT_TRUE(filter->GetTextRemovedImage());
+    }
+}
