@@ -278,6 +278,10 @@ void VTTextZoneExtractor::FindCharRectsByTextDetector(float spacingRatio)
 {
     if (!textDetector || !contourImage)
         return;
+    // The detector records its strings cumulatively: a second run starts
+    // from a fresh one, as the candidate lists are not extended again.
+    if (charFlags)
+        textDetector = VTRef<VTTextDetection>(new VTTextDetection(contourImage.get()));
     VTTextDetection& d = *textDetector;
     d.InitClassifyInfo();
     contourImage->SetCharLargerSize(contourImage->GetBinImgHeight());
