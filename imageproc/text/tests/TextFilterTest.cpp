@@ -161,3 +161,61 @@ TEST(TextFilter, SlantedTextIsTurnedLevel)
         EXPECT_TRUE(filter->GetTextRemovedImage());
     }
 }
+
+// Characters two levels below a QR-like ring are left in place while the
+// text around it is erased; the widened boxes stay inside the image.
+TEST(TextFilter, TextInsideAQrRingStays)
+{
+    TextLinesPage page;
+    contour_test::MakeTextLinesPage(page, "DejaVu-Sans", 24, kLabelText);
+    ASSERT_FALSE(page.binary.empty());
+    cv::Mat binary = page.binary.clone();
+    const cv::Rect ring(700, 100, 420, 120);
+    cv::rectangle(binary, ring, cv::Scalar(255), 8);
+    cv::putText(binary, "INSIDE 12345", cv::Point(730, 180), cv::FONT_HERSHEY_SIMPLEX, 1.2, cv::Scalar(255), 3);
+    VTRef<VTContourImg> img = ContourImageOf(binary);
+    img->ClassifyContours();
+    int frame = -1;
+    const std::vector<ContourInfo>& infos = img->GetContourInfoSet();
+    for (size_t i = 0; i < infos.size(); ++i)
+        if (std::abs(infos[i].boundBox.x - ring.x) <= 4 && std::abs(infos[i].boundBox.y - ring.y) <= 4 &&
+            infos[i].boundBox.width > 400 && img->GetContourHierarchySet()[i][3] < 0)
+            frame = static_cast<int>(i);
+    ASSERT_GE(frame, 0);
+    img->GetContourInfoSet()[static_cast<size_t>(frame)].typeFlags |= 0x8;
+
+    VTRef<kjq::KJQTextFilter> filter(new kjq::KJQTextFilter(img));
+    VTRef<VTMatrix> rotation;
+    filter->ExecuteTextFilter(1, rotation);
+    ASSERT_TRUE(filter->GetTextRemovedImage());
+    const cv::Mat removed = filter->GetTextRemovedImage()->GetMat();
+    EXPECT_EQ(cv::countNonZero(removed(ring) != binary(ring)), 0) << "text inside the ring was erased";
+    const cv::Rect text(40, 40, 520, 640);
+    EXPECT_LT(cv::countNonZero(removed(text)), cv::countNonZero(binary(text)) / 10);
+}
+
+// Text blocks are counted into the line index once, and again after a reset.
+TEST(TextFilter, TextBlocksCountedOncePerReset)
+{
+    TextLinesPage page;
+    contour_test::MakeTextLinesPage(page, "DejaVu-Sans", 24, kLabelText);
+    ASSERT_FALSE(page.binary.empty());
+    VTRef<VTContourImg> img = ContourImageOf(page.binary);
+    VTRef<kjq::KJQTextFilter> filter(new kjq::KJQTextFilter(img));
+    auto total = [&img]() {
+        VTRef<VTSpatialIndexOfLines>& index = img->GetSpatialIndexOfLines(static_cast<Spatial_Index_BlockSize>(4));
+        long sum = 0;
+        for (int r = 0; r < index->GetLevelRowsByLevel(0); ++r)
+            for (int c = 0; c < index->GetLevelColsByLevel(0); ++c)
+                sum += index->GetGrid()[0][r][c].counter;
+        return sum;
+    };
+    filter->InsertTextBlockToLineSpatialIndex();
+    const long once = total();
+    EXPECT_GT(once, 100);
+    filter->InsertTextBlockToLineSpatialIndex();
+    EXPECT_EQ(total(), once);
+    filter->ResetCharInfo();
+    filter->InsertTextBlockToLineSpatialIndex();
+    EXPECT_EQ(total(), 2 * once);
+}

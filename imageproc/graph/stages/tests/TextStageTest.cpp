@@ -116,3 +116,55 @@ TEST(TextStages, TextRemovedImageDiffersOnlyWhereTheTextWas)
     VTRef<DW_LineSegments> lines = chain.lines->GetData(region.get(), nullptr, true);
     ASSERT_TRUE(lines);
 }
+
+TEST(TextStages, ExtractParamFromTheMode)
+{
+    struct Case {
+        std::vector<int> range;
+        int spacing;
+        int minHeight, maxHeight;
+        float spacingRatio, capped;
+    };
+    const Case cases[] = {
+        {{10, 40, 0}, -1, 10, 40, 2.0f, 2.0f},     // pixels
+        {{20, 100, 1}, 300, 12, 60, 3.0f, 2.0f},   // per mille of 600 rows
+        {{20, 100, 1, 5, 9, 0}, 150, -1, -1, 1.5f, 1.5f},  // two ranges: no height range
+    };
+    for (const Case& c : cases) {
+        VTLX_TextDetectionModeStruct mode(TTDM_LINE);
+        mode.charHeightRange = c.range;
+        mode.maxSpacingInALine = c.spacing;
+        const VTTextZoneExtractParam p = DP_DetectTextZone::ExtractParamOf(mode, 600);
+        EXPECT_EQ(p.minCharHeight, c.minHeight);
+        EXPECT_EQ(p.maxCharHeight, c.maxHeight);
+        EXPECT_FLOAT_EQ(p.maxSpacingRatio, c.spacingRatio);
+        EXPECT_FLOAT_EQ(p.cappedSpacingRatio, c.capped);
+        EXPECT_EQ(p.minRowCharCount, -1);
+        EXPECT_EQ(p.detectionLevel, 9);
+    }
+}
+
+TEST(TextStages, EraseTextZoneClearsMarkedQuadsInACopy)
+{
+    cv::Mat pixels(100, 100, CV_8UC1, cv::Scalar(0));
+    cv::rectangle(pixels, cv::Rect(10, 10, 20, 20), cv::Scalar(255), cv::FILLED);
+    cv::rectangle(pixels, cv::Rect(0, 60, 30, 40), cv::Scalar(255), cv::FILLED);  // at the border
+    cv::rectangle(pixels, cv::Rect(60, 10, 20, 20), cv::Scalar(255), cv::FILLED);
+    VTRef<VTMatrix> binary(new VTMatrix(pixels));
+    VTRef<ContourptsAndHierarchySet> set(new ContourptsAndHierarchySet(binary.get()));
+    VTRef<VTMatrix> image = binary;
+    EXPECT_FALSE(DP_TextFilteringImage::EraseTextZoneOnBinImage(image, set)) << "nothing marked";
+    EXPECT_EQ(image.get(), binary.get());
+    const std::vector<std::vector<VTPoint_<int>>>& contours = set->GetContourSet(true);
+    std::vector<ContourInfo>& infos = set->GetContourInfoSet();
+    ASSERT_EQ(infos.size(), 3u);
+    for (size_t i = 0; i < infos.size(); ++i) {
+        set->GetContourQuadVertices(static_cast<int>(i));
+        infos[i].suspectTextMark = contours[i][0].x < 50;
+    }
+    ASSERT_TRUE(DP_TextFilteringImage::EraseTextZoneOnBinImage(image, set));
+    ASSERT_NE(image.get(), binary.get());
+    EXPECT_EQ(cv::countNonZero(binary->GetMat()), cv::countNonZero(pixels)) << "the input was changed";
+    EXPECT_EQ(cv::countNonZero(image->GetMat()(cv::Rect(0, 0, 50, 100))), 0);
+    EXPECT_EQ(cv::countNonZero(image->GetMat()(cv::Rect(50, 0, 50, 100))), 400);
+}
