@@ -54,6 +54,23 @@ public:
     std::vector<LineInfo>& GetLineInfos() { return m_lineInfos; }
     std::vector<SegInfo>& GetSegInfos() { return m_segInfos; }
 
+    // Line-mode segments and pairwise typing.
+    int GetFontSize(int i) const;
+    void CreateSegments(int line);
+    // (first, last) positions of runs of one segment font; (0, -1) when empty.
+    void SplitLineByFont(int line, std::vector<std::pair<int, int>>& ranges) const;
+    void GetAlignInfo(int target, int ref, int yOffset, AlignInfo& out) const;
+    static std::pair<VTCharRectType, VTCharRectType> GetTypeByAlign_WORef(AlignInfo align);
+    static VTCharRectType GetTypeByAlign_Ref(VTCharRectType refType, AlignInfo align);
+    void SetRectType(int i, VTCharRectType t, std::vector<int> refs, bool propagate);
+    void SetHomo(int a, int b);
+    void SetFailedRef(int a, int ref);
+    void ResetRect(int i);
+    // Smallest centre y of the line's rectangles centred in [x0, x1]; INT_MAX if none.
+    int GetLineMinY(int line, int x0, int x1) const;
+    // Lines with initialised heights near line, above or below, nearest first.
+    void FindRefLine(int line, bool above, std::vector<int>& out) const;
+
     // Word-mode typing. The given types seed the typing; undecided entries
     // receive the result, and curves[0..3] the fitted guide lines.
     void ConfirmCharRectType(std::vector<VTCharRectType>& types, VTRef<VT_PolynomialCurve>* curves, int heightMode,
