@@ -14,7 +14,7 @@ packages=(
   libpoppler-cpp-dev libqpdf-dev
   # tools that make test data
   zint qrencode dmtx-utils imagemagick libtiff-tools poppler-utils qpdf zbar-tools
-  libjpeg-turbo-progs
+  libjpeg-turbo-progs zxing-cpp-tools tesseract-ocr tesseract-ocr-eng
   fonts-dejavu-core fonts-ocr-b
 )
 

@@ -169,30 +169,16 @@ void VTCharRectTypeFilter::SetRectType(int i, VTCharRectType t, std::vector<int>
     }
     r.typeRefs.insert(refs.begin(), refs.end());
     r.type = t;
-    switch (t) {
-    case CRT_TALL:
-        r.topLine = 1;
-        r.bottomLine = 3;
-        break;
-    case CRT_SHORT:
-        r.topLine = 2;
-        r.bottomLine = 3;
-        break;
-    case CRT_DESCENDER:
-        r.topLine = 2;
-        r.bottomLine = 4;
-        break;
-    case CRT_TALL_DESCENDER:
-        r.topLine = 1;
-        r.bottomLine = -1;
-        break;
-    case CRT_ON_BASE_LINE:
+    // Top and bottom guide line of each typed kind (1 top, 2 mean, 3 base,
+    // 4 descender line, -1 none); undecided kinds keep theirs.
+    static const int kLines[][2] = {{1, 3}, {2, 3}, {2, 4}, {1, -1}};
+    if (t >= CRT_TALL && t <= CRT_TALL_DESCENDER) {
+        r.topLine = kLines[t][0];
+        r.bottomLine = kLines[t][1];
+    } else if (t == CRT_ON_BASE_LINE) {
         r.topLine = -1;
         r.bottomLine = 3;
         r.failCount = 99;
-        break;
-    default:
-        break;
     }
 }
 
