@@ -19,6 +19,8 @@ packages=(
   libjpeg-turbo-progs
   # the peer PDF417 reader the sampler tests and benchmark compare with
   zxing-cpp-tools libzxing-dev
+  # the OCR the text-zone tests take word boxes from
+  tesseract-ocr tesseract-ocr-eng
   fonts-dejavu-core fonts-ocr-b
 )
 

@@ -45,8 +45,8 @@ std::vector<int> VTTextContourMarker::ClassifyProcessedContours(VTRef<Contourpts
     return ids;
 }
 
-std::vector<std::pair<int, int>> VTTextContourMarker::PeakStatisticHelper(std::vector<int>& values, int maxValue,
-                                                                          VTArrayRef<int>& histogram, int radius)
+std::vector<std::pair<int, int>> SizeHistogramPeaks(std::vector<int>& values, int maxValue,
+                                                    VTArrayRef<int>& histogram, int radius)
 {
     if (maxValue < 0)
         return {};
@@ -62,6 +62,61 @@ std::vector<std::pair<int, int>> VTTextContourMarker::PeakStatisticHelper(std::v
     return indicator.peaks;
 }
 
+namespace {
+
+void MarkDominantSizeBands(const std::vector<std::pair<int, int>>& peaks, const VTArrayRef<int>& histogram,
+                           int largest, size_t total, std::vector<char>& marks)
+{
+    if (!histogram)
+        return;
+    for (const auto& peak : peaks) {
+        const int p = peak.first;
+        const int lo = p * 0.65 < largest ? static_cast<int>(p * 0.65) : largest;
+        const int hi = p * 1.35 + 0.5 < largest ? static_cast<int>(p * 1.35 + 0.5) : largest;
+        int sum = 0;
+        for (int k = lo; k <= hi; ++k)
+            sum += (*histogram)[k];
+        if (static_cast<float>(sum) / static_cast<float>(total) < 0.3f)
+            return;
+        std::fill(marks.begin() + lo, marks.begin() + hi + 1, 1);
+    }
+}
+
+}  // namespace
+
+std::vector<char> DominantSizeContours(std::vector<ContourInfo>& infos, const std::vector<int>& ids)
+{
+    const size_t total = ids.size();
+    std::vector<int> widths, heights;
+    int largest = 0;
+    for (int id : ids) {
+        widths.push_back(infos[static_cast<size_t>(id)].boundBox.width);
+        heights.push_back(infos[static_cast<size_t>(id)].boundBox.height);
+        largest = std::max(largest, std::max(widths.back(), heights.back()));
+    }
+    VTArrayRef<int> heightHist, widthHist;
+    const auto heightPeaks = SizeHistogramPeaks(heights, largest, heightHist, 2);
+    const auto widthPeaks = SizeHistogramPeaks(widths, largest, widthHist, 2);
+    std::vector<char> heightMark(static_cast<size_t>(largest) + 1, 0), widthMark(heightMark);
+    MarkDominantSizeBands(heightPeaks, heightHist, largest, total, heightMark);
+    MarkDominantSizeBands(widthPeaks, widthHist, largest, total, widthMark);
+    std::vector<char> keep(total, 0);
+    for (size_t k = 0; k < total; ++k) {
+        if (!widthMark[static_cast<size_t>(widths[k])] && !heightMark[static_cast<size_t>(heights[k])])
+            continue;
+        float shortSide = 0, longSide = 0;
+        CalculateShortAndLongOppositeSides(infos[static_cast<size_t>(ids[k])], shortSide, longSide);
+        keep[k] = longSide <= 20 * shortSide;
+    }
+    return keep;
+}
+
+std::vector<std::pair<int, int>> VTTextContourMarker::PeakStatisticHelper(std::vector<int>& values, int maxValue,
+                                                                          VTArrayRef<int>& histogram, int radius)
+{
+    return SizeHistogramPeaks(values, maxValue, histogram, radius);
+}
+
 void VTTextContourMarker::MarkSuspectTextContours(VTRef<ContourptsAndHierarchySet>& set, int maxThreads)
 {
     if (!set)
@@ -71,45 +126,13 @@ void VTTextContourMarker::MarkSuspectTextContours(VTRef<ContourptsAndHierarchySe
     if (total < 128)
         return;
     std::vector<ContourInfo>& infos = set->GetContourInfoSet();
-    std::vector<int> widths, heights;
-    int largest = 0;
-    for (int id : ids) {
-        widths.push_back(infos[id].boundBox.width);
-        heights.push_back(infos[id].boundBox.height);
-        largest = std::max(largest, std::max(widths.back(), heights.back()));
-    }
-    VTArrayRef<int> heightHist, widthHist;
-    const auto heightPeaks = PeakStatisticHelper(heights, largest, heightHist, 2);
-    const auto widthPeaks = PeakStatisticHelper(widths, largest, widthHist, 2);
-    std::vector<char> heightMark(static_cast<size_t>(largest) + 1, 0), widthMark(heightMark);
-    auto markBands = [&](const std::vector<std::pair<int, int>>& peaks, VTArrayRef<int>& hist,
-                         std::vector<char>& marks) {
-        for (const auto& peak : peaks) {
-            const int p = peak.first;
-            const int lo = p * 0.65 < largest ? static_cast<int>(p * 0.65) : largest;
-            const int hi = p * 1.35 + 0.5 < largest ? static_cast<int>(p * 1.35 + 0.5) : largest;
-            int sum = 0;
-            for (int k = lo; k <= hi; ++k)
-                sum += (*hist)[k];
-            if (static_cast<float>(sum) / static_cast<float>(total) < 0.3f)
-                return;
-            std::fill(marks.begin() + lo, marks.begin() + hi + 1, 1);
-        }
-    };
-    if (heightHist)
-        markBands(heightPeaks, heightHist, heightMark);
-    if (widthHist)
-        markBands(widthPeaks, widthHist, widthMark);
+    const std::vector<char> keep = DominantSizeContours(infos, ids);
     std::vector<std::vector<VTPoint_<int>>>& contours = set->GetContourSet(true);
     std::vector<cv::Vec4i>& hierarchy = set->GetContourHierarchySet();
     for (size_t k = 0; k < ids.size(); ++k) {
-        if (!widthMark[static_cast<size_t>(widths[k])] && !heightMark[static_cast<size_t>(heights[k])])
+        if (!keep[k])
             continue;
         ContourInfo& info = infos[ids[k]];
-        float shortSide = 0, longSide = 0;
-        CalculateShortAndLongOppositeSides(info, shortSide, longSide);
-        if (longSide > 20 * shortSide)
-            continue;
         info.suspectTextMark = true;
         if (hierarchy[ids[k]][2] >= 0) {
             TraverseChildContour(infos, ids[k], contours, hierarchy, INT_MAX);

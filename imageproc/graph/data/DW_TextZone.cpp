@@ -10,15 +10,32 @@ DW_TextZone::DW_TextZone(const std::string& dataId, VTImageData* sourceImage, VT
 {
 }
 
-// Text rows come from the text-zone extraction; the stage has none without it.
-int DW_TextZone::GetCount() const
+namespace {
+
+VTTextZoneExtractor* ExtractorOf(DP_DetectTextZone* process)
 {
-    return 0;
+    return process ? process->GetEntityData(false).get() : nullptr;
 }
 
-int DW_TextZone::GetTextZone(int, basic_structures::CQuadrilateral* quad) const
+}  // namespace
+
+int DW_TextZone::GetCount() const
 {
-    return quad ? EC_INDEX_INVALID : EC_NULL_POINTER;
+    VTTextZoneExtractor* extractor = ExtractorOf(GetData(false));
+    return extractor ? static_cast<int>(extractor->Rows().size()) : 0;
+}
+
+int DW_TextZone::GetTextZone(int index, basic_structures::CQuadrilateral* quad) const
+{
+    if (!quad)
+        return EC_NULL_POINTER;
+    VTTextZoneExtractor* extractor = ExtractorOf(GetData(false));
+    if (!extractor || index < 0 || index >= static_cast<int>(extractor->Rows().size()))
+        return EC_INDEX_INVALID;
+    const VT_Quad& q = extractor->Rows()[static_cast<size_t>(index)].quad;
+    for (int k = 0; k < 4; ++k)
+        quad->points[k] = q.GetVertex(k);
+    return EC_OK;
 }
 
 void DW_TextZone::StageReceiverCallback(CIntermediateResultReceiver* receiver, const IntermediateResultExtraInfo* info)

@@ -1,12 +1,34 @@
 #include "falvex/DP_DetectTextZone.h"
 
+#include <algorithm>
+
 namespace veltrosan {
 
 DP_DetectTextZone::DP_DetectTextZone(DP_BinarizeTextureImage* parent, VTLX_TextDetectionModeStruct* mode,
                                      unsigned long long extractorValue)
-    : DP_Template<VTContourImg, DP_BinarizeTextureImage>(parent), m_mode(mode), m_extractorValue(extractorValue)
+    : DP_Template<VTTextZoneExtractor, DP_BinarizeTextureImage>(parent), m_mode(mode), m_extractorValue(extractorValue)
 {
     m_processName = "DP_DetectTextZone";
+}
+
+VTTextZoneExtractParam DP_DetectTextZone::ExtractParamOf(const VTLX_TextDetectionModeStruct& mode, int imageRows)
+{
+    VTTextZoneExtractParam param;
+    const std::vector<int>& range = mode.charHeightRange;
+    if (range.size() == 3) {
+        if (range[2] == 1) {
+            param.minCharHeight = static_cast<int>(static_cast<float>(range[0]) / 1000.0f * imageRows);
+            param.maxCharHeight = static_cast<int>(static_cast<float>(range[1]) / 1000.0f * imageRows);
+        } else {
+            param.minCharHeight = range[0];
+            param.maxCharHeight = range[1];
+        }
+    }
+    if (mode.maxSpacingInALine > 0) {
+        param.maxSpacingRatio = static_cast<float>(mode.maxSpacingInALine) / 100.0f;
+        param.cappedSpacingRatio = std::min(param.maxSpacingRatio, 2.0f);
+    }
+    return param;
 }
 
 void DP_DetectTextZone::CalcEntityData()
@@ -15,12 +37,18 @@ void DP_DetectTextZone::CalcEntityData()
     VTRef<VTMatrix> binary = parent ? parent->GetEntityData(true) : nullptr;
     if (!binary || IsNeedExiting())
         return;
-    m_entity = VTRef<VTContourImg>(new VTContourImg(binary));
-    m_entity->SetBinBlockSize(parent->GetBinBlockSize());
-    m_entity->SetMaxThreadCount(m_maxThreads);
-    // Marking text contours and grouping them into rows by the mode is the
-    // text-zone extraction's work; without it the contour image goes on
-    // untouched and the stage reports no rows.
+    VTRef<VTContourImg> contourImg(new VTContourImg(binary));
+    contourImg->SetBinBlockSize(parent->GetBinBlockSize());
+    contourImg->ResetSourceImageObject(GetSourceImageObject());
+    VTRef<VTTextZoneExtractor> extractor(new VTTextZoneExtractor(contourImg, m_maxThreads, m_extractorValue));
+    const int mode = GetTextDetectionMode();
+    if (mode == TTDM_WORD) {
+        extractor->JustMarkSuspectTextContours();
+    } else if (mode == TTDM_LINE && m_mode->GetSensitivity() > 6) {
+        VTTextZoneExtractParam param = ExtractParamOf(*m_mode, binary->rows());
+        extractor->ExtractAllRowRects(true, &param);
+    }
+    m_entity = extractor;
     InheritTransformMatFromSourceImage(parent.get());
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "falvex/VTSpatialIndexOfContours.h"
+#include "falvex/VTTextDetectionModuleLoader.h"
 #include "ostrune/ErrorCode.h"
 
 namespace veltrosan {
@@ -84,11 +85,19 @@ void DP_ProcessLineSet::CalcEntityData()
             m_entity = own;
         return;
     }
-    // The text filter's character length tunes the merging once it exists;
-    // without it lines merge by their default length.
+    // The text filter keeps lines off its text blocks and lends its peak
+    // character length to the merging; without it lines merge by default.
     const bool extract = mode != LEM_SKIP;
+    int charLength = -1;
+    if (extract && pair->textFilter) {
+        pair->textFilter->InsertTextBlockToLineSpatialIndex();
+        kjq::VTTextDetectionModuleLoader& loader = kjq::VTTextDetectionModuleLoader::GetInstance();
+        const VTRef<VTObjectBase>& detection = pair->textFilter->GetTextDetection();
+        if (loader.KJQ_TextDetection_GetCharBlockPretreatmentCode(detection) >= 1)
+            charLength = loader.KJQ_TextDetection_GetPeakCharLenght(detection);
+    }
     contourImg->ResetSourceImageObject(GetSourceImageObject());
-    contourImg->ExtractContourLineSet(extract, -1, LEM_GENERAL, extract ? gray.get() : nullptr, nullptr, 1);
+    contourImg->ExtractContourLineSet(extract, charLength, LEM_GENERAL, extract ? gray.get() : nullptr, nullptr, 1);
     if (!TimedOut(*contourImg))
         m_entity = contourImg;
 }

@@ -1,5 +1,10 @@
 #include "falvex/DP_TextFilteringImage.h"
 
+#include <algorithm>
+
+#include "falvex/VTTransform.h"
+#include "falvex/VT_ImageProcess.h"
+
 namespace veltrosan {
 
 DP_TextFilteringImage::DP_TextFilteringImage(DP_DetectTextZone* parent, bool eraseText, bool useBrother)
@@ -30,15 +35,20 @@ void DP_TextFilteringImage::DeletePreData()
 
 VTMatrix* DP_TextFilteringImage::OutputImageData() const
 {
-    if (!m_entity || !m_entity->contourImg)
+    if (!m_entity)
         return nullptr;
-    return m_entity->contourImg->GetBinImg();
+    if (m_entity->textFilter && m_entity->textFilter->GetTextRemovedImage())
+        return m_entity->textFilter->GetTextRemovedImage().get();
+    return m_entity->contourImg ? m_entity->contourImg->GetBinImg() : nullptr;
 }
 
 void DP_TextFilteringImage::CalcEntityData()
 {
     VTRef<DP_DetectTextZone> parent = GetParentData();
-    VTRef<VTContourImg> contourImg = parent ? parent->GetEntityData(true) : nullptr;
+    VTRef<VTTextZoneExtractor> extractor = parent ? parent->GetEntityData(true) : nullptr;
+    if (!extractor)
+        return;
+    VTRef<VTContourImg> contourImg = extractor->ContourImage();
     if (!contourImg || IsNeedExiting())
         return;
     InheritTransformMatFromSourceImage(parent.get());
@@ -50,11 +60,49 @@ void DP_TextFilteringImage::CalcEntityData()
             m_entity = shared;
             return;
         }
+        m_entity = VTRef<ContourImgAndTextFilter>(new ContourImgAndTextFilter());
+        m_entity->contourImg = contourImg;
+        return;
     }
-    // Erasing text needs the rows of the text-zone extraction and the text
-    // filter; until they exist the text stays and the contour image goes on.
-    m_entity = VTRef<ContourImgAndTextFilter>(new ContourImgAndTextFilter());
-    m_entity->contourImg = contourImg;
+    VTRef<ContourImgAndTextFilter> pair(new ContourImgAndTextFilter());
+    if (m_eraseText && parent->GetTextDetectionMode() != TTDM_SKIP) {
+        pair->textFilter = VTRef<kjq::KJQTextFilter>(new kjq::KJQTextFilter(contourImg));
+        VTRef<VTMatrix> rotation;
+        pair->contourImg = pair->textFilter->ExecuteTextFilter(1, rotation);
+        if (rotation && !rotation->empty())
+            VTTransform::AddRotateMatToOperateMat(GetTransformMatFromSourceImage().get(), rotation.get());
+    } else {
+        pair->contourImg = contourImg;
+    }
+    m_entity = pair;
+}
+
+bool DP_TextFilteringImage::EraseTextZoneOnBinImage(VTRef<VTMatrix>& binary, VTRef<ContourptsAndHierarchySet>& set)
+{
+    if (!binary || binary->empty() || !set)
+        return false;
+    const int width = binary->cols(), height = binary->rows();
+    VTRef<VTMatrix> copy;
+    for (const ContourInfo& info : set->GetContourInfoSet()) {
+        // The text mark selects; the quadrilateral must have been computed.
+        if (!info.suspectTextMark || !info.quadReady)
+            continue;
+        const ContourVertex* q = info.quadVertices;
+        const VTPoint_<int> corners[4] = {
+            VTPoint_<int>(std::max(q[0].x - 1, 0), std::max(q[0].y - 1, 0)),
+            VTPoint_<int>(std::min(q[1].x + 1, width - 1), std::max(q[1].y - 1, 0)),
+            VTPoint_<int>(std::min(q[2].x + 1, width - 1), std::min(q[2].y + 1, height - 1)),
+            VTPoint_<int>(std::max(q[3].x - 1, 0), std::min(q[3].y + 1, height - 1))};
+        if (!copy) {
+            copy = VTRef<VTMatrix>(new VTMatrix(binary->Clone()));
+            copy->SetBinaryImage(binary->IsBinaryImage());
+        }
+        VT_ImageProcess::ClearPolygonRange(copy.get(), corners, nullptr, nullptr, 0);
+    }
+    if (!copy)
+        return false;
+    binary = copy;
+    return true;
 }
 
 }  // namespace veltrosan

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "falvex/KJQTextFilter.h"
 #include "falvex/VTContourImg.h"
 #include "ostrune/VTObjectBase.h"
 #include "ostrune/VTRef.h"
@@ -7,8 +8,8 @@
 namespace veltrosan {
 
 // What the text-filtering stage hands to the contour and line stages: the
-// contour image they work on. The text filter that erases text from it
-// joins this pair together with the text-zone extraction.
+// contour image they work on and the text filter that erased text from it
+// (empty when none ran).
 class VT_API ContourImgAndTextFilter : public VTObjectBase {
 public:
     ContourImgAndTextFilter() = default;
@@ -17,6 +18,7 @@ public:
     ContourImgAndTextFilter& operator=(const ContourImgAndTextFilter&) = delete;
 
     VTRef<VTContourImg> contourImg;
+    VTRef<kjq::KJQTextFilter> textFilter;
 };
 
 }  // namespace veltrosan

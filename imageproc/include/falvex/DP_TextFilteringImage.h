@@ -20,6 +20,9 @@ public:
     bool IsUseBrother() const { return m_useBrother; }
 
     void SetBrotherData(DP_TextFilteringImage* brother);
+    // Clears the widened quadrilateral of every text-marked contour of set
+    // in a copy of binary, which then replaces it; false when nothing was.
+    static bool EraseTextZoneOnBinImage(VTRef<VTMatrix>& binary, VTRef<ContourptsAndHierarchySet>& set);
     VTRef<DP_TextFilteringImage> GetBrotherData();
 
 private:

@@ -1,10 +1,14 @@
 #pragma once
 
 #include <climits>
+#include <set>
 #include <utility>
+#include <vector>
 
+#include "falvex/VT_PolynomialCurve.h"
 #include "ostrune/VTPoint.h"
 #include "ostrune/VTRect.h"
+#include "ostrune/VTRef.h"
 
 namespace veltrosan {
 
@@ -30,6 +34,91 @@ struct VTCharRectInfoStruct {
     VTPoint_<int> topPoint;
     VTPoint_<int> bottomPoint;
     VTRect_<int>* rect = nullptr;
+};
+
+// Line mode: one input rectangle (a copy) with its type and references.
+struct RectInfo {
+    VTCharRectType type = CRT_UNDECIDED;
+    int topLine = -1;  // guide-line numbers 1 to 4
+    int bottomLine = -1;
+    VTPoint_<int> topPoint;
+    VTPoint_<int> bottomPoint;
+    int segId = -1;
+    VTRect_<int> rect;
+    std::set<int> failedRefs;  // references that disagreed with this rectangle
+    std::set<int> typeRefs;    // references this rectangle's type rests on
+    int failCount = 0;         // from 3 on no longer used as a reference
+};
+
+// A piece of a line in one font.
+struct SegInfo {
+    SegInfo() = default;
+    SegInfo(std::vector<int> ids, int line, float dispersion, int font)
+        : rectIds(std::move(ids)), lineId(line), gapDispersion(dispersion), fontSize(font)
+    {
+    }
+    std::vector<int> rectIds;  // left to right
+    int prevSegId = -1;
+    int nextSegId = -1;
+    int lineId = -1;
+    float gapDispersion = 0.0f;  // smaller is more regular
+    std::vector<std::set<int>> homoGroups;
+    int fontSize = -1;  // 0 the line's font, 1 another, -1 undecided
+    int shortHeight = -1;
+    int tallHeight = -1;
+    int refHeight = -1;
+    int medianWidth = -1;
+    int upperQuartileWidth = -1;
+};
+
+// Line mode: one text line. -3952 marks a size not computed yet; every test
+// treats a negative size as unset.
+struct LineInfo {
+    static constexpr int kUnset = -3952;
+    std::vector<int> rectIds;  // left to right
+    int shortHeight = kUnset;
+    int tallHeight = kUnset;
+    int refHeight = kUnset;
+    int medianWidth = kUnset;
+    int upperQuartileWidth = kUnset;
+    int rectGap = kUnset;
+    std::vector<int> linesAbove;  // nearest first
+    std::vector<int> linesBelow;
+    bool heightsInited = false;
+    VTRef<VT_PolynomialCurve> curve;
+    VTRef<VT_PolynomialCurve> lineCurves[4];
+
+    // 0 when h belongs to the line's font (within 0.85 of its short or tall
+    // height, bounds exclusive), else -1.
+    int getFontSize(int h) const
+    {
+        const double a = shortHeight > 0 ? shortHeight : refHeight;
+        const double b = tallHeight > 0 ? tallHeight : refHeight;
+        const auto fits = [h](double r) { return h > 0.85 * r && h < r / 0.85; };
+        return fits(a) || fits(b) ? 0 : -1;
+    }
+};
+
+// Alignment results of the line-mode pair typing.
+struct YOffsetInfo {
+    int topOffset = 0;
+    int bottomOffset = 0;
+};
+
+struct AlignInfo {
+    int topAlign = 0;
+    int bottomAlign = 0;
+};
+
+// One rectangle of a word for the word-edge filters of text detection.
+struct RectTopBottomEdgeStruct {
+    VTRect_<int>* rect = nullptr;
+    int topValid = 0;     // 1: topPoint lies on the upper text line
+    int bottomValid = 0;  // 1: bottomPoint lies on the lower text line
+    VTPoint_<int> topPoint;
+    VTPoint_<int> bottomPoint;
+    int edgeClass = 4;  // 4 undecided, 1 short, 2 top only, 0 bottom only
+    int auxValue = INT_MIN;
 };
 
 }  // namespace veltrosan

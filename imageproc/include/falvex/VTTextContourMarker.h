@@ -25,4 +25,14 @@ public:
                                                          VTArrayRef<int>& histogram, int radius);
 };
 
+// Peaks of the histogram of values (0..maxValue) smoothed over radius,
+// highest first; none for a negative value or maximum.
+VT_API std::vector<std::pair<int, int>> SizeHistogramPeaks(std::vector<int>& values, int maxValue,
+                                                           VTArrayRef<int>& histogram, int radius);
+
+// For each listed contour: whether its width or height lies within +-35 %
+// of a dominant size of all listed contours (peaks highest first, while a
+// band holds 30 % of them) and its long side is at most 20 times its short.
+VT_API std::vector<char> DominantSizeContours(std::vector<ContourInfo>& infos, const std::vector<int>& ids);
+
 }  // namespace veltrosan

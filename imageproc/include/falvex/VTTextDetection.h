@@ -5,6 +5,8 @@
 
 #include "falvex/ContourInfo.h"
 #include "falvex/TextDetectionRecords.h"
+#include "falvex/VTCharRectTypeRecords.h"
+#include "falvex/VT_PolynomialCurve.h"
 #include "falvex/VTContourTypeClassifierBase.h"
 #include "ostrune/VTArray.h"
 #include "ostrune/VTRect.h"
@@ -89,6 +91,19 @@ public:
         m_sizeRatioHigh = high;
     }
     void SetRecordStrings(bool on) { m_recordStrings = on; }
+
+    // Word edges of a text row: which tops lie on the mean line and which
+    // bottoms on the base line, and one curve through each (0 upper, 1 lower).
+    static void SegmentRectsByWords(std::vector<VTRect_<int>*>& rects,
+                                    std::vector<std::vector<RectTopBottomEdgeStruct>>& words, int gap);
+    static void FilterRectEdgesOfWord(std::vector<RectTopBottomEdgeStruct>& word, int refHeight, int alignTol,
+                                      int heightTol, int maxWidth, bool useClass);
+    // Completes the missing edge of rectangles with one valid edge, lineGap
+    // below or above it (the mean height of the complete ones when negative).
+    static void SupplementEdgePointsOfWord(std::vector<RectTopBottomEdgeStruct>& word, int lineGap);
+    static void IteralFilterCharEdgeInfo(std::vector<std::vector<RectTopBottomEdgeStruct>>& words,
+                                         VTRef<VT_PolynomialCurve>* curves, int refHeight, int altHeight,
+                                         int charWidth, int degree, bool useClass);
 
 private:
     struct Walk;

@@ -91,7 +91,7 @@ TEST(LineStages, SegmentsOfDrawnLinesAndTheSharedContourImage)
     ASSERT_TRUE(pair);
     EXPECT_EQ(contours->GetData(false)->GetEntityData(false).get(), pair.get());
     EXPECT_EQ(lines->GetData(false)->GetEntityData(false).get(), pair->contourImg.get());
-    EXPECT_EQ(zones->GetData(false)->GetEntityData(false).get(), pair->contourImg.get());
+    EXPECT_EQ(zones->GetData(false)->GetEntityData(false)->ContourImage().get(), pair->contourImg.get());
     EXPECT_TRUE(zones->GetData(false)->GetOutputHashId().empty());
 }
 

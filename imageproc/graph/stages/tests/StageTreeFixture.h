@@ -16,7 +16,8 @@ namespace veltrosan {
 // product hangs its contour and line stages below the common part-2 chain.
 struct StageTree {
     StageTree(ContourExtractModeStruct contourMode, LineExtractionMode lineMode, int maxThreads = 1,
-              unsigned long long formatMask = 0)
+              unsigned long long formatMask = 0,
+              VTLX_TextDetectionModeStruct textMode = VTLX_TextDetectionModeStruct(TTDM_WORD))
         : tree(new VTParameterTree("roi", "task", ST_BARCODE_LOCALIZATION))
     {
         auto add = [this](auto* node) {
@@ -37,8 +38,7 @@ struct StageTree {
             add(new PN_TextureRemovedGrayscaleImage(tree.get(), texture, VTLX_GrayscaleEnhancementModeStruct()));
         textureBinary =
             add(new PN_TextureRemovedBinaryImage(tree.get(), textureGray, VTLX_BinarizationModeStruct(), maxThreads));
-        zones = add(new PN_TextZone(tree.get(), textureBinary, VTLX_TextDetectionModeStruct(TTDM_WORD), formatMask,
-                                    maxThreads));
+        zones = add(new PN_TextZone(tree.get(), textureBinary, textMode, formatMask, maxThreads));
         textRemoved = add(new PN_TextRemovedBinaryImage(tree.get(), zones, true, nullptr));
         contours = add(new PN_Contours(tree.get(), textRemoved, contourMode));
         lines = add(new PN_LineSegments(tree.get(), contours, VTLX_LineExtractionModeStruct(lineMode), maxThreads));
