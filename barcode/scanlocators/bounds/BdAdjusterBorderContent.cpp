@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "localization/PixBoundDetector.h"
 #include "ostrune/MathUtils.h"
 #include "ostrune/VTLog.h"
 #include "scanlocators/bounds/BdAdjusterBase.h"
-#include "scanlocators/bounds/BorderFeatureScores.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -42,11 +42,11 @@ bool JudgeIsBorderRelatedToBorderMode(BdProbeLineWithNeighbour& line, int offset
     score = 0;
     spacing = 0.0f;
     if (solidMode == 0) {
-        score = BorderFeatureScores::CalDashBorderFeatureScore(
+        score = PixBoundDetector::CalDashBorderFeatureScore(
             &info.runLengths, 0, static_cast<int>(info.runLengths.size()) - 1, 1.5f, 5, &spacing, true);
     } else {
         const bool firstIsInk = static_cast<unsigned char>(info.firstColor) == 255;
-        score = BorderFeatureScores::CalSolidBorderFeatureScore(&info.runLengths, firstIsInk);
+        score = PixBoundDetector::CalSolidBorderFeatureScore(&info.runLengths, firstIsInk);
     }
     spacing *= static_cast<float>(line.pixelStep);
     if (solidMode == 0)

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "falvex/VT_BinaryImageProbeLine.h"
+#include "localization/PixBoundDetector.h"
 #include "scanlocators/bounds/BdAdjusterBase.h"
-#include "scanlocators/bounds/BorderFeatureScores.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -112,7 +112,7 @@ VTPoint_<int> BdAdjusterBase::ExtendSolidBorderToEnd(const VT_LineSegmentEnhance
             if (bandRuns.empty())
                 continue;
             const std::vector<int> lengths = Lengths(bandRuns);
-            if (BorderFeatureScores::CalSolidBorderFeatureScore(&lengths, bandRuns.front().color == 255) > 70)
+            if (PixBoundDetector::CalSolidBorderFeatureScore(&lengths, bandRuns.front().color == 255) > 70)
                 ++solid;
         }
         if (solid < (moduleSize - 2.0f) / 2.0f)
