@@ -59,7 +59,8 @@ void DP_CandidateBarcodeZones::LocateBarcodesByConnectBlock()
             std::lock_guard<std::mutex> guard(m_preDataLock);
             textZone = m_textZone;
         }
-        contours = textZone ? textZone->GetEntityData(true) : nullptr;
+        VTRef<VTTextZoneExtractor> extractor = textZone ? textZone->GetEntityData(true) : nullptr;
+        contours = extractor ? extractor->ContourImage() : nullptr;
         inheritTransforms(textZone.get());
     }
     if (!contours)
