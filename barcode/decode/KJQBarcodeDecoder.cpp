@@ -15,7 +15,6 @@
 #include "falvex/VT_ImageProcess.h"
 #include "ostrune/VTLineSegmentEnhanced.h"
 #include "ostrune/VTLog.h"
-#include "twod/common/BinarizerToNothing.h"
 #include "twod/common/BitMatrixConversion.h"
 #include "twod/common/HybridBinarizer.h"
 
@@ -222,17 +221,17 @@ void KJQBarcodeDecoder::GenerateLocalBlockBinaryImage(const VTRef<VTMatrix>& src
     dst = VTRef<VTMatrix>();
     if (!src || src->empty())
         return;
-    VTRef<zxing::BitMatrix> bits;
+    // A binary image already holds 255 for dark; zxing's pass-through
+    // binarizer reads dark below its threshold and would invert it.
     if (src->IsBinaryImage()) {
-        zxing::BinarizerToNothing passThrough(src);
-        bits = passThrough.getBlackMatrix();
-    } else {
-        int power = 0;
-        while (b > 1 && (1 << (power + 1)) <= b)
-            ++power;
-        zxing::HybridBinarizer hybrid(src, power);
-        bits = hybrid.getBlackMatrix();
+        dst = src;
+        return;
     }
+    int power = 0;
+    while (b > 1 && (1 << (power + 1)) <= b)
+        ++power;
+    zxing::HybridBinarizer hybrid(src, power);
+    VTRef<zxing::BitMatrix> bits = hybrid.getBlackMatrix();
     if (!bits)
         return;
     dst = zxing::BitMatrixConvertToVTMatrix(*bits);
