@@ -7,6 +7,7 @@
 
 #include "decode/BarcodeImageProcess.h"
 #include "decode/QRStandardizerHook.h"
+#include "decode/ZoneGeometry.h"
 #include "falvex/VTTransform.h"
 #include "falvex/VT_ImageProcess.h"
 #include "ostrune/VTLineSegmentEnhanced.h"
@@ -16,17 +17,6 @@ namespace veltrosan {
 namespace kjq {
 
 namespace {
-
-bool isLinearType(int type)
-{
-    return type == LBF_ONED || type == LBF_GS1_DATABAR || type == (LBF_ONED | LBF_GS1_DATABAR) ||
-           type == LBF_POSTALCODE;
-}
-
-double distance(const VTPoint_<int>& a, const VTPoint_<int>& b)
-{
-    return std::hypot(static_cast<double>(b.x - a.x), static_cast<double>(b.y - a.y));
-}
 
 VTPoint_<int> scaled(const VTPoint_<int>& p, float f, const VTPoint_<int>& o)
 {
@@ -48,18 +38,6 @@ VTPoint_<int> mapped(const VTPoint_<int>& p, const VTMatrix* m)
 VTPoint_<int> truncated(const VTPoint_<float>& p)
 {
     return VTPoint_<int>(static_cast<int>(p.x), static_cast<int>(p.y));
-}
-
-// The horizontal extent of the zone's bounding rectangle.
-int boundingWidth(const KJQ_CodeArea& area)
-{
-    const VTPoint_<int>* v = area.GetVertices();
-    int lo = v[0].x, hi = v[0].x;
-    for (int k = 1; k < 4; ++k) {
-        lo = std::min(lo, v[k].x);
-        hi = std::max(hi, v[k].x);
-    }
-    return hi - lo;
 }
 
 void composeLeft(VTRef<VTMatrix>& operateMatrix, VTMatrix* step)
@@ -115,7 +93,7 @@ VTRef<VTMatrix> standardize(KJQ_CodeArea& area, VTMatrix* src, VTRef<VTMatrix>& 
             for (VTPoint_<int>& c : pattern.corners)
                 c = mapped(c, perspective.get());
             for (int j = 0; j < 4; ++j)
-                perimeter += distance(pattern.corners[j], pattern.corners[(j + 1) % 4]);
+                perimeter += zonegeometry::Distance(pattern.corners[j], pattern.corners[(j + 1) % 4]);
             pattern.moduleSize = static_cast<float>(perimeter * 0.25 / 7);
         }
     }
@@ -233,9 +211,9 @@ double CodeAreaDecodeUnit::CalcScaleUpImageRatio(const VTLX_ScaleUpModeStruct& m
     if (mode.mode == SUM_SKIP)
         return -1;
     double r = -1;
-    if (isLinearType(type)) {
+    if (zonegeometry::IsLinearType(type)) {
         if (deblurMode == DM_GRAY_EQUALIZATION) {
-            const double modules = area.moduleSize > 0 ? boundingWidth(area) / area.moduleSize : 0;
+            const double modules = area.moduleSize > 0 ? zonegeometry::BoundingWidth(area) / area.moduleSize : 0;
             if (m > 0 && modules > 20 && modules < 200 && m < 5)
                 r = 6.0 / m;
         } else if (m > 10) {
@@ -310,8 +288,8 @@ VTRef<VTMatrix> CodeAreaDecodeUnit::CalPerspectiveDeskewedImg(VTRef<KJQ_CodeArea
                 std::swap(v[0], v[2]);
                 std::swap(v[1], v[3]);
             }
-            const double w = (distance(v[0], v[1]) + distance(v[2], v[3])) / 2;
-            const double h = (distance(v[0], v[3]) + distance(v[1], v[2])) / 2;
+            const double w = (zonegeometry::Distance(v[0], v[1]) + zonegeometry::Distance(v[2], v[3])) / 2;
+            const double h = (zonegeometry::Distance(v[0], v[3]) + zonegeometry::Distance(v[1], v[2])) / 2;
             const int margin = type == LBF_DOTCODE && a.moduleSize > 0 ? static_cast<int>(a.moduleSize) + 10 : -1;
             result = MakeRef<VTMatrix>();
             perspective = MakeRef<VTMatrix>();
@@ -333,9 +311,9 @@ VTRef<VTMatrix> CodeAreaDecodeUnit::CalPerspectiveDeskewedImg(VTRef<KJQ_CodeArea
                         for (VTPoint_<int>& q : pdf.stopLine)
                             q = mapped(q, p);
                     if (pdf.minCodewordWidth > 0)
-                        pdf.minCodewordWidth = static_cast<float>(distance(pdf.startLine[0], pdf.startLine[1]));
+                        pdf.minCodewordWidth = static_cast<float>(zonegeometry::Distance(pdf.startLine[0], pdf.startLine[1]));
                     if (pdf.maxCodewordWidth > 0)
-                        pdf.maxCodewordWidth = static_cast<float>(distance(pdf.stopLine[0], pdf.stopLine[1]));
+                        pdf.maxCodewordWidth = static_cast<float>(zonegeometry::Distance(pdf.stopLine[0], pdf.stopLine[1]));
                     if (pdf.minCodewordWidth > pdf.maxCodewordWidth)
                         std::swap(pdf.minCodewordWidth, pdf.maxCodewordWidth);
                 } else if (type == LBF_MICRO_QR && a.dataBarFlags[2]) {
@@ -373,10 +351,10 @@ bool CodeAreaDecodeUnit::ReCropStdImg(VTRef<KJQ_CodeArea>& area, VTRef<VTMatrix>
         const int type = a.formatContainer.locatedType;
         bool need = a.NeedToDoPersPective();
         if (type == LBF_DATAMATRIX || type == LBF_QR_CODE) {
-            const double e0 = distance(a.GetVertex(0), a.GetVertex(1));
-            const double e1 = distance(a.GetVertex(1), a.GetVertex(2));
-            const double e2 = distance(a.GetVertex(2), a.GetVertex(3));
-            const double e3 = distance(a.GetVertex(3), a.GetVertex(0));
+            const double e0 = zonegeometry::Distance(a.GetVertex(0), a.GetVertex(1));
+            const double e1 = zonegeometry::Distance(a.GetVertex(1), a.GetVertex(2));
+            const double e2 = zonegeometry::Distance(a.GetVertex(2), a.GetVertex(3));
+            const double e3 = zonegeometry::Distance(a.GetVertex(3), a.GetVertex(0));
             const double x = e0 + e2, y = e1 + e3;
             if (std::max(x, y) > 4 * std::min(x, y))
                 need = false;

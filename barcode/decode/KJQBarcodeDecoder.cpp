@@ -7,6 +7,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "decode/CodeAreaDecodeUnit.h"
+#include "decode/ZoneGeometry.h"
 #include "falvex/VTBlur.h"
 #include "falvex/VTHistogram.h"
 #include "falvex/VTLX_ScaleUpModeStruct.h"
@@ -45,28 +46,6 @@ VTRef<VTMatrix> gaussian(const VTMatrix* src)
     return adopt(VTBlur::blur(src, VT_BLUR_GAUSSIAN, 3, 3, 0, 0));
 }
 
-double distance(const VTPoint_<int>& a, const VTPoint_<int>& b)
-{
-    return std::hypot(static_cast<double>(b.x - a.x), static_cast<double>(b.y - a.y));
-}
-
-bool isLinearType(int type)
-{
-    return type == LBF_ONED || type == LBF_GS1_DATABAR || type == (LBF_ONED | LBF_GS1_DATABAR) ||
-           type == LBF_POSTALCODE;
-}
-
-int boundingWidth(const KJQ_CodeArea& area)
-{
-    const VTPoint_<int>* v = area.GetVertices();
-    int lo = v[0].x, hi = v[0].x;
-    for (int k = 1; k < 4; ++k) {
-        lo = std::min(lo, v[k].x);
-        hi = std::max(hi, v[k].x);
-    }
-    return hi - lo;
-}
-
 bool closeAngles(int a, int b)
 {
     const int d = a - b;
@@ -87,10 +66,10 @@ void KJQBarcodeDecoder::CalEqualizedGrayImg(KJQ_CodeArea* area, VTRef<KJQ_CodeAr
         return;
     VTRef<VTMatrix> work = src;
     double d = -1;
-    if (ratio > 0.9f && ratio < 1.1f && locatedArea && isLinearType(locatedArea->formatContainer.locatedType)) {
+    if (ratio > 0.9f && ratio < 1.1f && locatedArea && zonegeometry::IsLinearType(locatedArea->formatContainer.locatedType)) {
         const float m = locatedArea->moduleSize;
         if (m > 0 && m < 5) {
-            const double modules = boundingWidth(*locatedArea) / m;
+            const double modules = zonegeometry::BoundingWidth(*locatedArea) / m;
             if (modules > 20 && modules < 200)
                 d = 6.0 / m;
         }
@@ -170,8 +149,8 @@ void KJQBarcodeDecoder::PrepareDeblurGrayImg(KJQ_CodeArea* area, VTRef<VTMatrix>
     } else if (src && !src->empty()) {
         VTPoint_<int> v[4];
         area->GetVertices(v, 4);
-        int w = static_cast<int>(std::max(distance(v[0], v[1]), distance(v[2], v[3])));
-        int h = static_cast<int>(std::max(distance(v[1], v[2]), distance(v[0], v[3])));
+        int w = static_cast<int>(std::max(zonegeometry::Distance(v[0], v[1]), zonegeometry::Distance(v[2], v[3])));
+        int h = static_cast<int>(std::max(zonegeometry::Distance(v[1], v[2]), zonegeometry::Distance(v[0], v[3])));
         if (type == LBF_DATAMATRIX && h > 0 && w / static_cast<double>(h) > 0.9 && w / static_cast<double>(h) < 1.1)
             w = h = std::max(w, h);
         if (type == LBF_QR_CODE || type == LBF_MICRO_QR || type == LBF_AZTEC)

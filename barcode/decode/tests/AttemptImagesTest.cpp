@@ -16,13 +16,6 @@ namespace {
 using namespace veltrosan;
 using namespace veltrosan::kjq;
 
-VTRef<VTMatrix> noise(int w, int h)
-{
-    cv::Mat m(h, w, CV_8UC1);
-    cv::randu(m, 0, 255);
-    return MakeRef<VTMatrix>(m);
-}
-
 TEST(AttemptImages, EqualizationEnlargesSmallLinearModulesOnce)
 {
     for (float start : {1.0f, 2.0f}) {
@@ -30,7 +23,7 @@ TEST(AttemptImages, EqualizationEnlargesSmallLinearModulesOnce)
         VTRef<KJQ_CodeArea> located = BoxZone(LBF_ONED, 10, 10, 100, 30);
         located->moduleSize = 2;
         VTRef<KJQ_CodeArea> area = located->Clone();
-        VTRef<VTMatrix> src = noise(120, 50), dst;
+        VTRef<VTMatrix> src = NoiseImage(120, 50), dst;
         VTRef<VTMatrix> m = VTTransform::GetIdentityMatrix();
         float ratio = start;
         KJQBarcodeDecoder::CalEqualizedGrayImg(area.get(), located, src, dst, ratio, m);
@@ -63,7 +56,7 @@ TEST(AttemptImages, SmoothingGateOnModulesAlongTheLongestBorder)
         SCOPED_TRACE(std::to_string(c.type) + " " + std::to_string(c.module));
         VTRef<KJQ_CodeArea> area = BoxZone(c.type, 0, 0, 400, 400);
         area->moduleSize = c.module;
-        VTRef<VTMatrix> src = noise(64, 64), dst = noise(2, 2);
+        VTRef<VTMatrix> src = NoiseImage(64, 64), dst = NoiseImage(2, 2);
         KJQBarcodeDecoder::CalSmoothedImg(area.get(), src, dst, c.force);
         EXPECT_EQ(c.made, static_cast<bool>(dst));
         if (dst) {
@@ -73,7 +66,7 @@ TEST(AttemptImages, SmoothingGateOnModulesAlongTheLongestBorder)
         }
     }
     VTRef<KJQ_CodeArea> area = BoxZone(LBF_ONED, 0, 0, 40, 40);
-    VTRef<VTMatrix> empty, dst = noise(2, 2);
+    VTRef<VTMatrix> empty, dst = NoiseImage(2, 2);
     KJQBarcodeDecoder::CalSmoothedImg(area.get(), empty, dst, true);
     EXPECT_FALSE(dst);
 }
@@ -101,7 +94,7 @@ TEST(AttemptImages, MorphologyGrowsDarkByHalfTheModule)
         EXPECT_EQ(c.side, box.width);
     }
     VTRef<KJQ_CodeArea> area = BoxZone(LBF_QR_CODE, 0, 0, 40, 40);
-    VTRef<VTMatrix> grey = noise(10, 10), dst = noise(2, 2);
+    VTRef<VTMatrix> grey = NoiseImage(10, 10), dst = NoiseImage(2, 2);
     KJQBarcodeDecoder::CalMorphImg(area.get(), grey, dst);
     EXPECT_FALSE(dst);
 }
@@ -109,7 +102,7 @@ TEST(AttemptImages, MorphologyGrowsDarkByHalfTheModule)
 TEST(AttemptImages, SharpenThenSmooth)
 {
     VTRef<KJQ_CodeArea> area = BoxZone(LBF_QR_CODE, 0, 0, 40, 40);
-    VTRef<VTMatrix> src = noise(50, 40), sharp, both, enhanced;
+    VTRef<VTMatrix> src = NoiseImage(50, 40), sharp, both, enhanced;
     KJQBarcodeDecoder::CalSharppenGrayImg(area.get(), src, sharp);
     KJQBarcodeDecoder::CalSharppenSmoothGrayImg(area.get(), src, both);
     KJQBarcodeDecoder::CalEnhanceImg(area.get(), src, enhanced);
@@ -135,7 +128,7 @@ TEST(AttemptImages, DeblurImageSquaresNearSquareDataMatrix)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.type) + " " + std::to_string(c.h));
         VTRef<KJQ_CodeArea> area = BoxZone(c.type, 50, 40, c.w, c.h);
-        VTRef<VTMatrix> src = noise(300, 300), dst;
+        VTRef<VTMatrix> src = NoiseImage(300, 300), dst;
         VTRef<VTMatrix> m = VTTransform::GetIdentityMatrix();
         KJQBarcodeDecoder::PrepareDeblurGrayImg(area.get(), src, dst, m);
         ASSERT_TRUE(dst);
@@ -149,7 +142,7 @@ TEST(AttemptImages, DeblurImageSquaresNearSquareDataMatrix)
         EXPECT_NEAR(v[0].y, p.y, 1);
     }
     VTRef<KJQ_CodeArea> oned = BoxZone(LBF_ONED, 5, 5, 50, 20);
-    VTRef<VTMatrix> src = noise(80, 40), dst;
+    VTRef<VTMatrix> src = NoiseImage(80, 40), dst;
     VTRef<VTMatrix> m = VTTransform::GetIdentityMatrix();
     KJQBarcodeDecoder::PrepareDeblurGrayImg(oned.get(), src, dst, m);
     EXPECT_EQ(src.get(), dst.get());

@@ -19,13 +19,6 @@ namespace {
 using namespace veltrosan;
 using namespace veltrosan::kjq;
 
-VTRef<VTMatrix> greyImage(int w, int h)
-{
-    cv::Mat m(h, w, CV_8UC1);
-    cv::randu(m, 0, 255);
-    return MakeRef<VTMatrix>(m);
-}
-
 bool isIdentity(const VTMatrix& m)
 {
     return cv::norm(m.GetMat(), cv::Mat::eye(3, 3, CV_64F), cv::NORM_INF) == 0;
@@ -66,7 +59,7 @@ TEST(CodeAreaScaleUp, AutoModeRatioByTypeAndModule)
         SCOPED_TRACE(std::to_string(c.type) + " module " + std::to_string(c.module));
         VTRef<KJQ_CodeArea> zone = BoxZone(c.type, 40, 40, 100, 100);
         zone->moduleSize = c.module;
-        VTRef<VTMatrix> src = greyImage(200, 200);
+        VTRef<VTMatrix> src = NoiseImage(200, 200);
         VTRef<VTMatrix> dst;
         VTRef<VTMatrix> m = VTTransform::GetIdentityMatrix();
         float ratio = 1;
@@ -94,7 +87,7 @@ TEST(CodeAreaScaleUp, ExplicitModeUsesTheTargetModuleSize)
     zone->moduleSize = 3;
     zone->angle = 5;
     VTLX_ScaleUpModeStruct mode(SUM_NEAREST_NEIGHBOUR_INTERPOLATION, -1, 4, 8, 0);
-    VTRef<VTMatrix> src = greyImage(80, 80), dst;
+    VTRef<VTMatrix> src = NoiseImage(80, 80), dst;
     VTRef<VTMatrix> m = VTTransform::GetIdentityMatrix();
     float ratio = 1;
     CodeAreaDecodeUnit::ScaleUpImage(mode, src, dst, m, DM_DIRECT_BINARIZATION, zone, ratio);
@@ -112,7 +105,7 @@ TEST(CodeAreaScaleUp, MissingLibraryLeavesImageAndPointsConsistent)
     zone->moduleSize = 2;
     VTLX_ScaleUpModeStruct mode;
     mode.GetLibFileName() = "NoSuchScaleUpLibrary";
-    VTRef<VTMatrix> src = greyImage(200, 200), dst;
+    VTRef<VTMatrix> src = NoiseImage(200, 200), dst;
     VTRef<VTMatrix> m = VTTransform::GetIdentityMatrix();
     float ratio = 1;
     CodeAreaDecodeUnit::ScaleUpImage(mode, src, dst, m, DM_DIRECT_BINARIZATION, zone, ratio);
@@ -175,7 +168,7 @@ TEST(CodeAreaPreProImgInfo, CopyKeepsGeometryWithoutPixels)
 {
     CodeAreaPreProImgInfo info;
     EXPECT_TRUE(info.OperateIsUnitMat());
-    info.image = greyImage(10, 10);
+    info.image = NoiseImage(10, 10);
     info.codeArea = BoxZone(LBF_QR_CODE, 1, 2, 3, 4);
     VTTransform::AddShiftToOperateMat(info.operateMatrix.get(), -5, -6);
     EXPECT_FALSE(info.OperateIsUnitMat());
@@ -321,32 +314,34 @@ protected:
     }
 };
 
-TEST_F(PreparedZones, WarpedQRIsDeskewedUprightAndRead)
+TEST_F(PreparedZones, WarpedSymbolsAreDeskewedUprightAndRead)
 {
-    const symboltools::SymbolPage page = warpedPage("qrencode", "UNIT58 QR", "-v 4 -l M", 3);
-    ASSERT_FALSE(page.page.empty());
-    VTRef<KJQ_CodeArea> zone = zoneOn(page, LBF_QR_CODE);
-    const std::string path = prepare(page, zone, 3.5f);
-    EXPECT_EQ(1, g_rectifierCalls);
-    ASSERT_FALSE(path.empty());
-    EXPECT_NE(std::string::npos, symboltools::runChecked("ZXingReader -ispure " + path).find("UNIT58 QR"));
-}
-
-TEST_F(PreparedZones, WarpedDataMatrixIsDeskewedUprightAndRead)
-{
-    const symboltools::SymbolPage page = warpedPage("dmtxwrite", "UNIT58 DM", "", 4);
-    ASSERT_FALSE(page.page.empty());
-    VTRef<KJQ_CodeArea> zone = zoneOn(page, LBF_DATAMATRIX);
-    const std::string path = prepare(page, zone, 3.5f);
-    EXPECT_EQ(1, g_rectifierCalls);
-    ASSERT_FALSE(path.empty());
-    EXPECT_NE(std::string::npos, symboltools::runChecked("dmtxread " + path).find("UNIT58 DM"));
+    struct Case {
+        const char* tool;
+        const char* data;
+        const char* options;
+        int module;
+        int type;
+        const char* reader;
+    } const cases[] = {{"qrencode", "UNIT58 QR", "-v 4 -l M", 3, LBF_QR_CODE, "ZXingReader -ispure "},
+                       {"dmtxwrite", "UNIT58 DM", "", 4, LBF_DATAMATRIX, "dmtxread "}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tool);
+        g_rectifierCalls = 0;
+        const symboltools::SymbolPage page = warpedPage(c.tool, c.data, c.options, c.module);
+        ASSERT_FALSE(page.page.empty());
+        VTRef<KJQ_CodeArea> zone = zoneOn(page, c.type);
+        const std::string path = prepare(page, zone, 3.5f);
+        EXPECT_EQ(1, g_rectifierCalls);
+        ASSERT_FALSE(path.empty());
+        EXPECT_NE(std::string::npos, symboltools::runChecked(c.reader + path).find(c.data));
+    }
 }
 
 // Opposite edges four times apart: cropped upright, never deskewed.
 TEST_F(PreparedZones, ElongatedDataMatrixIsCroppedNotDeskewed)
 {
-    VTRef<VTMatrix> src = greyImage(400, 300);
+    VTRef<VTMatrix> src = NoiseImage(400, 300);
     VTRef<KJQ_CodeArea> zone =
         Zone(LBF_DATAMATRIX, {{50, 50}, {300, 60}, {300, 100}, {40, 90}});
     zone->moduleSize = 4;
@@ -367,7 +362,7 @@ TEST_F(PreparedZones, ElongatedDataMatrixIsCroppedNotDeskewed)
 TEST_F(PreparedZones, DeskewWithoutRectifierFails)
 {
     SetQRStandardizer(nullptr);
-    VTRef<VTMatrix> src = greyImage(400, 300);
+    VTRef<VTMatrix> src = NoiseImage(400, 300);
     VTRef<KJQ_CodeArea> zone = Zone(LBF_QR_CODE, {{50, 50}, {200, 70}, {190, 220}, {40, 200}});
     zone->moduleSize = 4;
     VTRef<VTMatrix> dst;
