@@ -12,6 +12,7 @@
 #include "falvex/VT_ImageProcess.h"
 #include "ostrune/VTLineSegmentEnhanced.h"
 #include "ostrune/VTLog.h"
+#include "ostrune/VTRect.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -389,6 +390,53 @@ bool CodeAreaDecodeUnit::ReCropStdImg(VTRef<KJQ_CodeArea>& area, VTRef<VTMatrix>
     }
     VTLog::m_instance.WriteFuncEndLog(1, "ReCropStdImg", 0);
     return ok;
+}
+
+bool CodeAreaDecodeUnit::IsOriginalCodeAreaBinImg(VTMatrix* image, KJQ_CodeArea* area)
+{
+    if (!image || image->empty() || !area || image->type() != CV_8UC1)
+        return false;
+    const VTRect_<int> box(area->GetVertices(), 4);
+    const int width = image->cols(), height = image->rows();
+    const int top = std::max(0, box.y), left = std::max(0, box.x);
+    const int bottom = box.y + box.height < height - 1 ? box.y + box.height : height - 1;
+    const int right = box.x + box.width < width ? box.x + box.width : width - 1;
+    const int step = std::max(1, box.height / 16);
+    const cv::Mat& m = image->GetMat();
+    for (int y = top; y < bottom; y += step) {
+        const unsigned char* row = m.ptr<unsigned char>(y);
+        for (int x = left; x < right; ++x)
+            if (row[x] != 0 && row[x] != 255)
+                return false;
+    }
+    return true;
+}
+
+bool CodeAreaDecodeUnit::CheckBinImgProbeInfoSimilarity(const oneDAllDecodeRowInfo& a, const oneDAllDecodeRowInfo& b,
+                                                        VTRef<KJQ_CodeArea> area)
+{
+    if (a.count == 0 || b.count == 0 || !area)
+        return false;
+    const int type = area->formatContainer.locatedType;
+    const int n = a.count;
+    const int rows = std::min({n, b.count, static_cast<int>(std::min(a.rows.size(), b.rows.size())),
+                               static_cast<int>(std::min(a.decodeRows.size(), b.decodeRows.size()))});
+    const int tolerance = static_cast<int>(2 * area->moduleSize);
+    int k = 0;
+    double factor = 0;
+    if (type & LBF_ONED) {
+        for (int i = 0; i < rows; ++i)
+            if (std::abs(a.rows[i] - b.rows[i]) < tolerance && a.decodeRows[i] == b.decodeRows[i])
+                ++k;
+        factor = 0.7;
+    }
+    if (type & LBF_POSTALCODE) {
+        for (int i = 0; i < rows; ++i)
+            if (a.decodeRows[i] == b.decodeRows[i])
+                ++k;
+        factor = 0.9;
+    }
+    return factor > 0 && k > n * factor;
 }
 
 }  // namespace kjq

@@ -2,6 +2,7 @@
 
 #include "api/BarcodeModes.h"
 #include "api/KJQ_CodeArea.h"
+#include "sections/MultiThreadUnit.h"
 #include "falvex/VTLX_ScaleUpModeStruct.h"
 #include "falvex/VTMatrix.h"
 #include "ostrune/VTObjectBase.h"
@@ -59,6 +60,14 @@ public:
     // dst := the zone deskewed when its shape needs it, else cropped upright.
     static bool ReCropStdImg(VTRef<KJQ_CodeArea>& area, VTRef<VTMatrix>& src, VTRef<VTMatrix>& dst,
                              VTRef<VTMatrix>& operateMatrix);
+    // Whether the zone's pixels are all 0 or 255 (about 16 rows sampled).
+    static bool IsOriginalCodeAreaBinImg(VTMatrix* image, KJQ_CodeArea* area);
+    // Whether two binary images probe alike: more than 70 % of the rows
+    // (90 % for postal zones) agree in foreground length (within two
+    // modules) and element count. rows: foreground lengths, decodeRows:
+    // element counts. An empty record matches nothing.
+    static bool CheckBinImgProbeInfoSimilarity(const oneDAllDecodeRowInfo& a, const oneDAllDecodeRowInfo& b,
+                                               VTRef<KJQ_CodeArea> area);
 };
 
 }  // namespace kjq

@@ -415,3 +415,63 @@ TEST_F(PreparedZones, TurnedCode128IsCroppedAndDeskewedUpright)
 }
 
 }  // namespace
+
+namespace {
+
+using namespace veltrosan;
+using namespace veltrosan::kjq;
+
+oneDAllDecodeRowInfo rowsOf(std::vector<int> lengths, std::vector<int> elements)
+{
+    oneDAllDecodeRowInfo info;
+    info.count = static_cast<int>(lengths.size());
+    info.rows = std::move(lengths);
+    info.decodeRows = std::move(elements);
+    return info;
+}
+
+TEST(DecodeRowSimilarity, SharesOfMatchingRows)
+{
+    const oneDAllDecodeRowInfo base = rowsOf({100, 100, 100, 100, 100, 100, 100, 100, 100, 100},
+                                             {30, 30, 30, 30, 30, 30, 30, 30, 30, 30});
+    // How many of the ten rows differ (in element count).
+    auto differing = [&](int n) {
+        oneDAllDecodeRowInfo other = base;
+        for (int i = 0; i < n; ++i)
+            other.decodeRows[i] = 31;
+        return other;
+    };
+    VTRef<KJQ_CodeArea> oned = BoxZone(LBF_ONED, 0, 0, 100, 40);
+    oned->moduleSize = 2;
+    VTRef<KJQ_CodeArea> postal = BoxZone(LBF_POSTALCODE, 0, 0, 100, 40);
+    postal->moduleSize = 2;
+    EXPECT_TRUE(CodeAreaDecodeUnit::CheckBinImgProbeInfoSimilarity(base, differing(2), oned));   // 8 > 7
+    EXPECT_FALSE(CodeAreaDecodeUnit::CheckBinImgProbeInfoSimilarity(base, differing(3), oned));  // 7 = 7
+    EXPECT_TRUE(CodeAreaDecodeUnit::CheckBinImgProbeInfoSimilarity(base, differing(0), postal));
+    EXPECT_FALSE(CodeAreaDecodeUnit::CheckBinImgProbeInfoSimilarity(base, differing(1), postal));  // 9 = 9
+    // Foreground lengths within two modules (4 px) agree; 4 px does not.
+    oneDAllDecodeRowInfo shifted = base;
+    for (int i = 0; i < 3; ++i)
+        shifted.rows[i] = 103;
+    EXPECT_TRUE(CodeAreaDecodeUnit::CheckBinImgProbeInfoSimilarity(base, shifted, oned));
+    for (int i = 0; i < 3; ++i)
+        shifted.rows[i] = 104;
+    EXPECT_FALSE(CodeAreaDecodeUnit::CheckBinImgProbeInfoSimilarity(base, shifted, oned));
+    EXPECT_FALSE(CodeAreaDecodeUnit::CheckBinImgProbeInfoSimilarity(base, oneDAllDecodeRowInfo(), oned));
+    EXPECT_FALSE(CodeAreaDecodeUnit::CheckBinImgProbeInfoSimilarity(oneDAllDecodeRowInfo(), base, oned));
+}
+
+TEST(BinaryZoneCheck, AnyGreyPixelInTheZoneMakesItGrey)
+{
+    cv::Mat m = cv::Mat::zeros(100, 100, CV_8UC1);
+    m(cv::Rect(20, 20, 30, 30)).setTo(255);
+    VTMatrix image(m);
+    VTRef<KJQ_CodeArea> zone = BoxZone(LBF_QR_CODE, 10, 10, 60, 60);
+    EXPECT_TRUE(CodeAreaDecodeUnit::IsOriginalCodeAreaBinImg(&image, zone.get()));
+    image.GetMat().at<unsigned char>(10, 40) = 128;  // on the first sampled row
+    EXPECT_FALSE(CodeAreaDecodeUnit::IsOriginalCodeAreaBinImg(&image, zone.get()));
+    VTRef<KJQ_CodeArea> elsewhere = BoxZone(LBF_QR_CODE, 50, 50, 40, 40);
+    EXPECT_TRUE(CodeAreaDecodeUnit::IsOriginalCodeAreaBinImg(&image, elsewhere.get()));
+}
+
+}  // namespace
