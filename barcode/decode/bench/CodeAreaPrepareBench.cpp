@@ -11,6 +11,7 @@
 #include "decode/CodeAreaDecodeUnit.h"
 #include "decode/KJQBarcodeDecoder.h"
 #include "falvex/VTTransform.h"
+#include "falvex/VT_ImageProcess.h"
 #include "testsupport/BenchRatio.h"
 
 using namespace veltrosan;
@@ -44,7 +45,11 @@ void PrepareOurs(VTRef<VTMatrix>& page, const KJQ_CodeArea& located)
     VTRef<VTMatrix> eq, smooth, morph, sharp, both, deblur, bin;
     KJQBarcodeDecoder::CalEqualizedGrayImg(zone.get(), zone, grey, eq, ratio, m);
     KJQBarcodeDecoder::CalSmoothedImg(zone.get(), grey, smooth, true);
-    KJQBarcodeDecoder::GenerateLocalBlockBinaryImage(grey, bin, 8);
+    // The morphing reads a binary image; a fixed threshold keeps the
+    // comparison to the same OpenCV call.
+    bin = VT_ImageProcess::BinarizeImageByThresholdValue(grey.get(), 128, -1);
+    if (bin)
+        bin->SetBinaryImage(true);
     KJQBarcodeDecoder::CalMorphImg(zone.get(), bin, morph);
     KJQBarcodeDecoder::CalSharppenGrayImg(zone.get(), grey, sharp);
     KJQBarcodeDecoder::CalSharppenSmoothGrayImg(zone.get(), grey, both);
@@ -64,7 +69,7 @@ void PrepareOpenCv(const cv::Mat& page, const cv::Rect& box)
     cv::resize(crop, scaled, cv::Size(), 4 / kModule, 4 / kModule, cv::INTER_LINEAR);
     cv::equalizeHist(scaled, eq);
     cv::GaussianBlur(scaled, smooth, cv::Size(3, 3), 0, 0, cv::BORDER_REPLICATE);
-    cv::adaptiveThreshold(scaled, bin, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY_INV, 9, 0);
+    cv::threshold(scaled, bin, 128, 255, cv::THRESH_BINARY_INV);
     cv::dilate(bin, morph, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3)));
     cv::Mat kernel(3, 3, CV_32F, cv::Scalar(-1));
     kernel.at<float>(1, 1) = 9;
