@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include <opencv2/core.hpp>
+
 #include "api/KJQ_CodeArea.h"
+#include "falvex/VTMatrix.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -23,6 +26,14 @@ inline VTRef<KJQ_CodeArea> Zone(int type, std::initializer_list<VTPoint_<int>> c
 inline VTRef<KJQ_CodeArea> BoxZone(int type, int x, int y, int w, int h)
 {
     return Zone(type, {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}});
+}
+
+// A w x h grey image of uniform noise.
+inline VTRef<VTMatrix> NoiseImage(int w, int h)
+{
+    cv::Mat m(h, w, CV_8UC1);
+    cv::randu(m, 0, 255);
+    return MakeRef<VTMatrix>(m);
 }
 
 }  // namespace kjq

@@ -1,0 +1,290 @@
+#include "decode/KJQBarcodeDecoder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include <opencv2/imgproc.hpp>
+
+#include "decode/CodeAreaDecodeUnit.h"
+#include "decode/ZoneGeometry.h"
+#include "falvex/VTBlur.h"
+#include "falvex/VTHistogram.h"
+#include "falvex/VTLX_ScaleUpModeStruct.h"
+#include "falvex/VTMatrixDIB.h"
+#include "falvex/VTTransform.h"
+#include "falvex/VT_ImageProcess.h"
+#include "ostrune/VTLineSegmentEnhanced.h"
+#include "ostrune/VTLog.h"
+#include "twod/common/BitMatrixConversion.h"
+#include "twod/common/HybridBinarizer.h"
+
+namespace veltrosan {
+namespace kjq {
+
+std::atomic<int> KJQBarcodeDecoder::imageIndex{0};
+
+namespace {
+
+void logImage(VTMatrix* image, int level, const char* format)
+{
+    if (!image || image->empty() || !AllowLogging(level, kLogModeImage))
+        return;
+    const int index = KJQBarcodeDecoder::imageIndex.fetch_add(1);
+    WriteImgLog(VTMatrixWrite, image, level, format, "", index);
+    if (AllowLogging(level, kLogModeText))
+        VTLog::m_instance.WriteTextLog(level, format, "", index);
+}
+
+VTRef<VTMatrix> adopt(VTMatrix* raw)
+{
+    return raw ? VTRef<VTMatrix>(raw) : VTRef<VTMatrix>();
+}
+
+VTRef<VTMatrix> gaussian(const VTMatrix* src)
+{
+    return adopt(VTBlur::blur(src, VT_BLUR_GAUSSIAN, 3, 3, 0, 0));
+}
+
+bool closeAngles(int a, int b)
+{
+    const int d = a - b;
+    return std::abs(d) < 10 || std::abs(d) > 170;
+}
+
+int segmentAngle(const VTPoint_<int>& a, const VTPoint_<int>& b)
+{
+    return ((VT_LineSegmentEnhanced(a, b).CalcAngle() % 180) + 180) % 180;
+}
+
+}  // namespace
+
+void KJQBarcodeDecoder::CalEqualizedGrayImg(KJQ_CodeArea* area, VTRef<KJQ_CodeArea> locatedArea, VTRef<VTMatrix>& src,
+                                            VTRef<VTMatrix>& dst, float& ratio, VTRef<VTMatrix>& operateMatrix)
+{
+    if (!src || src->empty())
+        return;
+    VTRef<VTMatrix> work = src;
+    double d = -1;
+    if (ratio > 0.9f && ratio < 1.1f && locatedArea && zonegeometry::IsLinearType(locatedArea->formatContainer.locatedType)) {
+        const float m = locatedArea->moduleSize;
+        if (m > 0 && m < 5) {
+            const double modules = zonegeometry::BoundingWidth(*locatedArea) / m;
+            if (modules > 20 && modules < 200)
+                d = 6.0 / m;
+        }
+    }
+    if (d > 0 && d < 1024) {
+        const float m = locatedArea->moduleSize;
+        VTLX_ScaleUpModeStruct mode;
+        VTRef<VTMatrix> larger = MakeRef<VTMatrix>();
+        VT_ImageProcess::ScaleUpImg(&mode, src, larger, m < src->cols() ? d : 1, m < src->rows() ? d : 1,
+                                    src->IsBinaryImage() ? cv::INTER_NEAREST : cv::INTER_LINEAR);
+        if (larger && !larger->empty()) {
+            work = larger;
+            VTTransform::AddScaleTimeToOperateMat(operateMatrix.get(), d, d);
+            if (area)
+                CodeAreaDecodeUnit::DealCodeAreaScaleUp(*area, static_cast<float>(d), VTPoint_<int>(0, 0));
+            ratio = static_cast<float>(ratio * d);
+        }
+    }
+    VTRef<VTMatrix> out = MakeRef<VTMatrix>();
+    VTHistogram::EqualizeHist(work.get(), out.get(), 10, 245);
+    dst = out;
+    logImage(dst.get(), 5, "[%s]Decode_EqualizedGrayImg_%d.png");
+}
+
+void KJQBarcodeDecoder::CalSmoothedImg(KJQ_CodeArea* area, VTRef<VTMatrix> src, VTRef<VTMatrix>& dst, bool force)
+{
+    dst = VTRef<VTMatrix>();
+    if (!src || src->empty() || !area)
+        return;
+    if (!force && !(area->formatContainer.locatedType & LBF_ONED)) {
+        if (!(area->moduleSize > 0) || area->GetLongestBorderLength() / area->moduleSize >= 200)
+            return;
+    }
+    dst = gaussian(src.get());
+    logImage(dst.get(), 5, "[%s]Decode_SmoothImg_%d.png");
+}
+
+void KJQBarcodeDecoder::CalMorphImg(KJQ_CodeArea* area, VTRef<VTMatrix> src, VTRef<VTMatrix>& dst)
+{
+    dst = VTRef<VTMatrix>();
+    if (!src || src->empty() || !src->IsBinaryImage() || !area)
+        return;
+    const int k = std::max(3, static_cast<int>(static_cast<int>(area->moduleSize) * 0.5));
+    dst = VTBlur::Morphology(src.get(), VT_MORPH_DILATE, VT_MORPH_RECT, k, k);
+    if (!dst)
+        return;
+    dst->SetBinaryImage(true);
+    logImage(dst.get(), 5, "[%s]Decode_MorphImg_%d.png");
+}
+
+void KJQBarcodeDecoder::CalSharppenGrayImg(KJQ_CodeArea*, VTRef<VTMatrix> src, VTRef<VTMatrix>& dst)
+{
+    dst = src ? adopt(VTBlur::Sharpen(src.get(), -1, 4)) : VTRef<VTMatrix>();
+    logImage(dst.get(), 5, "[%s]Decode_SharppenImg_%d.png");
+}
+
+void KJQBarcodeDecoder::CalSharppenSmoothGrayImg(KJQ_CodeArea*, VTRef<VTMatrix> src, VTRef<VTMatrix>& dst)
+{
+    VTRef<VTMatrix> sharp = src ? adopt(VTBlur::Sharpen(src.get(), -1, 4)) : VTRef<VTMatrix>();
+    dst = sharp ? gaussian(sharp.get()) : VTRef<VTMatrix>();
+}
+
+void KJQBarcodeDecoder::CalEnhanceImg(KJQ_CodeArea* area, VTRef<VTMatrix> src, VTRef<VTMatrix>& dst)
+{
+    CalSharppenSmoothGrayImg(area, src, dst);
+    logImage(dst.get(), 5, "[%s]Decode_ProEnhancedImg_%d.png");
+}
+
+void KJQBarcodeDecoder::PrepareDeblurGrayImg(KJQ_CodeArea* area, VTRef<VTMatrix> src, VTRef<VTMatrix>& dst,
+                                             VTRef<VTMatrix>& operateMatrix)
+{
+    VTLog::m_instance.WriteFuncStartLog(1, "PrepareDeblurGrayImg");
+    const int type = area ? area->formatContainer.locatedType : 0;
+    if (type != LBF_DATAMATRIX && type != LBF_QR_CODE && type != LBF_AZTEC && type != LBF_MICRO_QR &&
+        type != LBF_DOTCODE) {
+        dst = src;
+    } else if (src && !src->empty()) {
+        VTPoint_<int> v[4];
+        area->GetVertices(v, 4);
+        int w = static_cast<int>(std::max(zonegeometry::Distance(v[0], v[1]), zonegeometry::Distance(v[2], v[3])));
+        int h = static_cast<int>(std::max(zonegeometry::Distance(v[1], v[2]), zonegeometry::Distance(v[0], v[3])));
+        if (type == LBF_DATAMATRIX && h > 0 && w / static_cast<double>(h) > 0.9 && w / static_cast<double>(h) < 1.1)
+            w = h = std::max(w, h);
+        if (type == LBF_QR_CODE || type == LBF_MICRO_QR || type == LBF_AZTEC)
+            w = h = std::max(w, h);
+        VTRef<VTMatrix> out = MakeRef<VTMatrix>();
+        VTRef<VTMatrix> p = MakeRef<VTMatrix>();
+        VTPoint_<int> corners[4];
+        VT_ImageProcess::BarcodeImgNormalized(src.get(), v, out.get(), w, h, p.get(), corners, -1, -1);
+        dst = out;
+        if (!out->empty() && p->rows() == 3 && p->cols() == 3) {
+            if (operateMatrix)
+                VTTransform::AddPrespectiveMatToOperateMat(operateMatrix.get(), p.get());
+            area->SetVertices(corners);
+            if (type == LBF_AZTEC)
+                VTTransform::CalOperatePts(area->aztecCorners, area->aztecCorners, 4, p.get());
+        }
+        logImage(dst.get(), 2, "[%s]CodeAreaPreProImg_Deblur_%d.png");
+    }
+    VTLog::m_instance.WriteFuncEndLog(1, "PrepareDeblurGrayImg", 0);
+}
+
+VTRef<VTMatrix> KJQBarcodeDecoder::UnEvenLightCompensate(VTMatrix* image, int b)
+{
+    if (!image || image->empty() || image->channels() != 1 || image->type() != CV_8UC1 || b <= 0)
+        return VTRef<VTMatrix>();
+    const int height = image->rows(), width = image->cols();
+    const float g = CalcGrayImgMean(image, -1, -1, -1, -1);
+    const int rowsB = (height + b - 1) / b, colsB = (width + b - 1) / b;
+    cv::Mat blocks(rowsB, colsB, CV_32FC1);
+    for (int i = 0; i < rowsB; ++i)
+        for (int j = 0; j < colsB; ++j) {
+            const int y0 = i * b, y1 = std::min(i * b + b, height - 1);
+            const int x0 = j * b, x1 = std::min(j * b + b, width - 1);
+            blocks.at<float>(i, j) = CalcGrayImgMean(image, x0, std::max(x0, x1), y0, std::max(y0, y1)) - g;
+        }
+    cv::Mat excess;
+    cv::resize(blocks, excess, cv::Size(width, height), 0, 0, cv::INTER_CUBIC);
+    cv::Mat source;
+    image->GetMat().convertTo(source, CV_32FC1);
+    cv::Mat out;
+    cv::Mat(source - excess).convertTo(out, CV_8UC1);
+    return MakeRef<VTMatrix>(out);
+}
+
+void KJQBarcodeDecoder::GenerateLocalBlockBinaryImage(const VTRef<VTMatrix>& src, VTRef<VTMatrix>& dst, int b)
+{
+    dst = VTRef<VTMatrix>();
+    if (!src || src->empty())
+        return;
+    // A binary image already holds 255 for dark; zxing's pass-through
+    // binarizer reads dark below its threshold and would invert it.
+    if (src->IsBinaryImage()) {
+        dst = src;
+        return;
+    }
+    int power = 0;
+    while (b > 1 && (1 << (power + 1)) <= b)
+        ++power;
+    zxing::HybridBinarizer hybrid(src, power);
+    VTRef<zxing::BitMatrix> bits = hybrid.getBlackMatrix();
+    if (!bits)
+        return;
+    dst = zxing::BitMatrixConvertToVTMatrix(*bits);
+    if (dst)
+        dst->SetBinaryImage(true);
+}
+
+float KJQBarcodeDecoder::CalcGrayImgMean(VTMatrix* image, int x0, int x1, int y0, int y1)
+{
+    if (!image || image->empty())
+        return 0;
+    if (x0 < 0)
+        x0 = 0;
+    if (x1 < 0)
+        x1 = image->cols() - 1;
+    if (y0 < 0)
+        y0 = 0;
+    if (y1 < 0)
+        y1 = image->rows() - 1;
+    x1 = std::min(x1, image->cols() - 1);
+    y1 = std::min(y1, image->rows() - 1);
+    if (x1 < x0 || y1 < y0)
+        return 0;
+    const cv::Mat& m = image->GetMat();
+    double sum = 0;
+    for (int y = y0; y <= y1; ++y) {
+        const unsigned char* row = m.ptr<unsigned char>(y);
+        for (int x = x0; x <= x1; ++x)
+            sum += row[x];
+    }
+    return static_cast<float>(sum / ((x1 - x0 + 1) * static_cast<double>(y1 - y0 + 1)));
+}
+
+int KJQBarcodeDecoder::CalcAngleByPoints(VTPoint_<int>* points, int n, bool& reliable, bool prune)
+{
+    std::vector<int> angles;
+    for (int i = 0; i < n; ++i)
+        for (int j = i + 1; j < n; ++j)
+            if (points[i].x != -1 && points[j].x != -1)
+                angles.push_back(segmentAngle(points[i], points[j]));
+    if (angles.empty())
+        return -1;
+    std::sort(angles.begin(), angles.end());
+    const int count = static_cast<int>(angles.size());
+    const int mid = count / 2;
+    const int median = angles[mid];
+    int hi = mid, lo = mid;
+    while (hi + 1 < count && closeAngles(angles[hi + 1], median))
+        ++hi;
+    while (lo > 0 && closeAngles(angles[lo - 1], median))
+        --lo;
+    const int k = hi - lo + 1;
+    if (prune && k < count) {
+        for (int l = 0; l < n; ++l) {
+            if (points[l].x == -1)
+                continue;
+            int off = 0;
+            for (int m = 0; m < n; ++m) {
+                if (m == l || points[m].x == -1)
+                    continue;
+                if (!closeAngles(segmentAngle(points[l], points[m]), median) && ++off >= 0.3 * n) {
+                    points[l].x = -1;
+                    break;
+                }
+            }
+        }
+    }
+    if (k > 9 && angles[hi] - angles[lo] <= 4) {
+        reliable = true;
+        return median;
+    }
+    reliable = false;
+    return k > 0.7 * count ? median : -1;
+}
+
+}  // namespace kjq
+}  // namespace veltrosan
