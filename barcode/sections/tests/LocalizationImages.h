@@ -76,4 +76,37 @@ inline cv::Mat Binarized(const cv::Mat& gray)
     return binary;
 }
 
+// Zint and dmtxwrite symbols and a text paragraph on a 1920x1080 page.
+struct StatisticsPage {
+    explicit StatisticsPage(const std::string& dir)
+    {
+        struct Symbol {
+            const char* name;
+            cv::Mat picture;
+            cv::Point at;
+        } symbols[] = {
+            {"code128", loctest::Zint(dir, "c128", 20, "STRIGON-0042", "--scale 2 --height 50"), {120, 120}},
+            {"qr", loctest::Zint(dir, "qr", 58, "https://example.org/statistics", "--scale 4"), {1400, 140}},
+            {"datamatrix", loctest::DataMatrix(dir, "dm", "Statistics mode 0123456789"), {160, 640}},
+            {"pdf417", loctest::Zint(dir, "pdf", 55, "Statistics mode PDF417"), {1200, 700}},
+        };
+        const cv::Mat text = loctest::TextParagraph(dir, "text", 20);
+        cv::Mat gray = loctest::TexturedPage(1920, 1080, 3);
+        for (const Symbol& s : symbols) {
+            if (s.picture.empty() || text.empty())
+                return;
+            names.push_back(s.name);
+            placed.push_back(loctest::Paste(gray, s.picture, s.at));
+        }
+        textRect = loctest::Paste(gray, text, {700, 420});
+        cv::cvtColor(gray, page, cv::COLOR_GRAY2BGR);
+    }
+
+    cv::Mat page;
+    std::vector<const char*> names;
+    std::vector<cv::Rect> placed;
+    cv::Rect textRect;
+};
+
+
 }  // namespace loctest

@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include "AcceptingBoundDetector.h"
+#include "LocalizationImages.h"
+#include "api/KJQImage.h"
+#include "api/KJQParameterReaders.h"
+#include "falvex/SectionDependencyGraph.h"
+#include "falvex/SourceImagePhaseCache.h"
+#include "falvex/VTDataManagerPool.h"
+#include "ostrune/VTTaskOutputAtomResult.h"
+#include "sections/LocalizedBarcodeObject.h"
+#include "testsupport/ScratchDirTest.h"
+
+namespace {
+
+using namespace veltrosan;
+using namespace veltrosan::kjq;
+
+// One run of a barcode task entity on a page, set up as a capture sets it
+// up: the entity's trees in the image's section graph and phase cache.
+class BarcodeTaskRun : public symboltools::ScratchDirTest {
+protected:
+    void TearDown() override
+    {
+        CodeAreaBoundDetector::SetFactory(nullptr);
+        VTDataManagerPool::GetInstance()->GetCacheManager()->CleanAllCacheMap(this);
+        symboltools::ScratchDirTest::TearDown();
+    }
+
+    // Initialises the entity from the task of the template; false when the
+    // trees could not be built.
+    bool Init(const std::string& task)
+    {
+        std::string text;
+        const std::string json = R"({"BarcodeReaderTaskSettingOptions": [)" + task + "]}";
+        if (document->InitParameterFromString(json.c_str(), text) != 0 ||
+            document->CreateParameters<KJQ_BarcodeFormatSpecification>(text) != 0 ||
+            document->CreateParameters<KJQ_BarcodeReaderTaskSetting>(text) != 0) {
+            ADD_FAILURE() << text;
+            return false;
+        }
+        setting = document->GetParameter<KJQ_BarcodeReaderTaskSetting>("t");
+        return setting && entity->InitTaskSetting(setting.get(), "roi", "t") == 0;
+    }
+
+    int Run(const cv::Mat& page, bool cached = true)
+    {
+        VTRef<VTMatrix> image = MakeRef<VTMatrix>(page);
+        source = MakeRef<VTSourceImageObject>(image.get(), 11, 0, 1000000);
+        VTRef<VTRegionObject> whole = MakeRef<VTRegionObject>(source, ROET_SOURCE_IMAGE);
+        VTRef<SectionDependencyGraph> graph = MakeRef<SectionDependencyGraph>();
+        for (VTRef<VTParameterTree>& tree : entity->GetTreeGroup()->GetSectionTrees())
+            graph->addVertex(MakeRef<SectionNode>(tree->GetTreeName(), tree));
+        graph->FinishSharedDataNodes();
+        graph->AddProcessingRegion(entity->GetTreeGroup()->GetSectionTrees().front()->GetTreeName(), whole);
+        if (cached) {
+            VTRef<SourceImagePhaseCache> cache = MakeRef<SourceImagePhaseCache>(source);
+            cache->SetSectionGraph(graph);
+            VTDataManagerPool::GetInstance()->GetCacheManager()->AddToCacheMap(this, 11, cache.get());
+        }
+        output = MakeRef<VTTaskOutput>(VTRef<VTRegionObject>(), whole);
+        return entity->ExecuteTask(output.get(), &semaphore);
+    }
+
+    VTRef<VT_QVLParameter> document = MakeRef<VT_QVLParameter>();
+    VTRef<KJQ_BarcodeReaderTaskSetting> setting;
+    VTRef<KJQImage> entity = MakeRef<KJQImage>();
+    VTRef<VTSourceImageObject> source;
+    VTRef<VTTaskOutput> output;
+    VTSemaphore semaphore;
+};
+
+TEST_F(BarcodeTaskRun, LocalizationOnlyTaskHandsEveryZoneToTheTaskOutput)
+{
+    const loctest::StatisticsPage sheet(m_dir);
+    ASSERT_FALSE(sheet.page.empty()) << "a symbol generator failed";
+    ASSERT_TRUE(Init(R"({"Name": "t", "LocalizationModes": [{"Mode": "LM_STATISTICS"}],
+                         "TerminateSetting": {"Section": "ST_BARCODE_LOCALIZATION"}})"));
+    ASSERT_EQ(2u, entity->GetTreeGroup()->GetSectionTrees().size());
+    CodeAreaBoundDetector::SetFactory(&loctest::AcceptingBoundDetector::Make);
+    ASSERT_EQ(0, Run(sheet.page));
+
+    // Every code on the page is held by a localized zone in source
+    // coordinates, and each zone was signalled once.
+    const int count = output->GetResultCount();
+    EXPECT_EQ(count, semaphore.GetValue());
+    for (std::size_t i = 0; i < sheet.placed.size(); ++i) {
+        const cv::Rect code = sheet.placed[i];
+        bool held = false;
+        for (int k = 0; k < count; ++k) {
+            const VTRef<VTRegionObject>& region = output->GetTaskResult(k)->GetRegion();
+            ASSERT_TRUE(region);
+            EXPECT_EQ(ROET_LOCALIZED_BARCODE, region->GetRegionType());
+            const VTPoint_<int> centre = region->GetCentralPoint();
+            held = held || code.contains(cv::Point(centre.x, centre.y));
+        }
+        EXPECT_TRUE(held) << sheet.names[i] << " " << code;
+    }
+}
+
+TEST_F(BarcodeTaskRun, RunsWithoutAPhaseCacheOrOutputAreRefused)
+{
+    ASSERT_TRUE(Init(R"({"Name": "t", "LocalizationModes": [{"Mode": "LM_STATISTICS"}]})"));
+    EXPECT_EQ(-10000, Run(cv::Mat(200, 200, CV_8UC3, cv::Scalar::all(255)), false));
+    EXPECT_EQ(-10002, entity->ExecuteTask(nullptr, &semaphore));
+    VTRef<VTTaskOutput> empty = MakeRef<VTTaskOutput>(VTRef<VTRegionObject>(), VTRef<VTRegionObject>());
+    EXPECT_EQ(-10002, entity->ExecuteTask(empty.get(), &semaphore));
+}
+
+}  // namespace
