@@ -107,8 +107,10 @@ bool DMSampler::calcDimensionPoint(const VTRef<ResultPoint>& a, const VTRef<Resu
     int sum = 0;
     for (int i = 1; i + 1 < dimension; ++i) {
         sum += runs[static_cast<std::size_t>(i - 1)];
-        const float t = (static_cast<float>(sum) + 0.5f * static_cast<float>(runs[static_cast<std::size_t>(i)])) *
-                        scale;
+        // Pixel indexes stand for pixel centres: a run's centre lies half a
+        // pixel short of half its length.
+        const float t =
+            (static_cast<float>(sum) + 0.5f * static_cast<float>(runs[static_cast<std::size_t>(i)] - 1)) * scale;
         out.push_back(MakeRef<ResultPoint>(origin->getX() + ux * t, origin->getY() + uy * t, true));
     }
     out.push_back(far);

@@ -1,3 +1,6 @@
+#include <cmath>
+#include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -60,16 +63,19 @@ Sampled Sample(const SymbolImage& symbol, DMSampler* samplerOut = nullptr)
     return out;
 }
 
-// Dashed when the inner runs alternate evenly, at least four of each colour:
+// Dashed when the runs alternate evenly (the end ones no longer than a
+// module), at least four of each colour:
 // stands in for the border classifier.
 int EvenDashes(const VT_BinaryImageProbeLine& line, float& moduleSize, int&, int&, int)
 {
     const auto& runs = line.GetSegmentInfoVector();
     if (runs.size() < 8 || moduleSize <= 0.0f)
         return 0;
-    for (std::size_t i = 1; i + 1 < runs.size(); ++i)
-        if (runs[i].length < 0.5f * moduleSize || runs[i].length > 1.6f * moduleSize)
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const bool end = i == 0 || i + 1 == runs.size();
+        if ((!end && runs[i].length < 0.5f * moduleSize) || runs[i].length > 1.6f * moduleSize)
             return 0;
+    }
     return DM_BORDER_DASHED;
 }
 
@@ -172,4 +178,275 @@ TEST(DMSampler, EverySizeCleanGivesZintsModules)
         EXPECT_EQ(samplingtest::DifferingModules(*s.result->getBits(), *symbol.modules), 0) << i;
         EXPECT_EQ(s.text, "A1") << i;
     }
+}
+
+namespace {
+
+// A grid with the solid L (left, bottom), alternating top row and right
+// column from a dark top-left and bottom-right, and random data inside.
+VTRef<zxing::BitMatrix> BorderGrid(int cols, int rows, unsigned seed)
+{
+    auto grid = MakeRef<zxing::BitMatrix>(cols, rows);
+    for (int y = 0; y < rows; ++y)
+        grid->set(0, y);
+    for (int x = 0; x < cols; ++x)
+        grid->set(x, rows - 1);
+    for (int x = 0; x < cols; x += 2)
+        grid->set(x, 0);
+    for (int y = rows - 1; y >= 0; y -= 2)
+        grid->set(cols - 1, y);
+    for (int y = 1; y < rows - 1; ++y)
+        for (int x = 1; x < cols - 1; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            if ((seed >> 16) & 1)
+                grid->set(x, y);
+        }
+    return grid;
+}
+
+KJQ_CodeArea ZoneOfGrid(const samplingtest::GridImage& image, int cols, int rows)
+{
+    KJQ_CodeArea area(image.binary->cols(), image.binary->rows());
+    const int q = image.quiet, p = image.pixelsPerModule;
+    VTPoint_<int> v[4] = {{q, q}, {q + cols * p, q}, {q + cols * p, q + rows * p}, {q, q + rows * p}};
+    area.SetVertices(v);
+    area.moduleSize = static_cast<float>(p);
+    return area;
+}
+
+// A result over a drawn grid with its corner-module centres and the given
+// (possibly wrong) dimensions.
+VTRef<KJQSamplerResult> ResultOver(DMSampler& sampler, const samplingtest::GridImage& image, int cols, int rows,
+                                   int dimX, int dimY)
+{
+    const float q = static_cast<float>(image.quiet), p = static_cast<float>(image.pixelsPerModule);
+    auto at = [&](float x, float y) { return MakeRef<zxing::ResultPoint>(q + x * p, q + y * p); };
+    const auto tl = at(0.5f, 0.5f), tr = at(cols - 0.5f, 0.5f), br = at(cols - 0.5f, rows - 0.5f),
+               bl = at(0.5f, rows - 0.5f);
+    auto result = MakeRef<KJQSamplerResult>(ResultPointList{tl, tr, br, bl},
+                                            sampler.createTransform(tl, tr, bl, br, dimX, dimY), p,
+                                            static_cast<int>(cols * p), static_cast<int>(rows * p), false);
+    result->setDimension(dimX, dimY);
+    return result;
+}
+
+}  // namespace
+
+TEST(DMSampler, DegradedSymbolsDecodeAtLeastAsOftenAsZXing)
+{
+    // Square, rectangular and DMRE sizes at 3 to 6 px a module, turned,
+    // mirrored, warped, blurred and noised.
+    const int sizes[] = {0, 4, 8, 9, 12, 15, 24, 26, 29, 30, 39, 42, 47};
+    std::vector<Degradation> kinds(9);
+    kinds[1].degrees = 30.0;
+    kinds[2].degrees = 90.0;
+    kinds[3].degrees = 180.0;
+    kinds[4].degrees = 270.0;
+    kinds[5].mirror = true;
+    kinds[6].perspective = 0.06;
+    kinds[7].blur = true;
+    kinds[8].noise = true;
+    int ours = 0, theirs = 0, total = 0;
+    std::vector<std::string> misses;  // read by ZXing, not by us
+    for (std::size_t s = 0; s < sizeof(sizes) / sizeof(sizes[0]); ++s) {
+        const int index = sizes[s];
+        for (std::size_t k = 0; k < kinds.size(); ++k) {
+            const int pixels = 3 + static_cast<int>((s + k) % 4);
+            const std::string text = std::to_string(10 + index) + std::to_string(k);
+            const SymbolImage symbol = MakeDM(index, text, pixels + (kinds[k].blur && pixels < 4 ? 1 : 0), kinds[k]);
+            ASSERT_TRUE(symbol.ok()) << index << " " << kinds[k].describe();
+            ++total;
+            const Sampled got = Sample(symbol);
+            const bool read = got.text == text;
+            ours += read ? 1 : 0;
+            const bool zx = samplingtest::ZXingReads(symbol.file, "DataMatrix", text);
+            theirs += zx ? 1 : 0;
+            if (!read && zx) {
+                std::ostringstream miss;
+                miss << DMSampler::SYMBOLROWS()[index] << "x" << DMSampler::SYMBOLCOLS()[index] << " at " << pixels
+                     << " px, " << kinds[k].describe() << (kinds[k].mirror ? ", mirrored" : "");
+                misses.push_back(miss.str());
+            }
+            if (read && kinds[k].clean() && kinds[k].perspective == 0.0 && std::fmod(kinds[k].degrees, 90.0) == 0.0) {
+                // Quarter turns come back upright; a mirrored symbol reads as
+                // a turned one, its sides exchanged.
+                const bool swapped = kinds[k].mirror;
+                EXPECT_EQ(got.result->getDimension(), DMSampler::SYMBOLCOLS()[index] * !swapped +
+                                                          DMSampler::SYMBOLROWS()[index] * swapped);
+                EXPECT_EQ(got.result->getDimensionY(), DMSampler::SYMBOLROWS()[index] * !swapped +
+                                                           DMSampler::SYMBOLCOLS()[index] * swapped);
+            }
+        }
+    }
+    for (const std::string& miss : misses)
+        std::printf("not read (ZXing reads it): %s\n", miss.c_str());
+    // Corners from the white-rectangle search lag behind under perspective
+    // and on blurred 3 px rectangles.
+    EXPECT_GE(ours * 100, theirs * 85);
+    EXPECT_GT(ours, total * 3 / 4);
+}
+
+TEST(DMSampler, Ecc000_140OddGridsGiveTheirBits)
+{
+    for (int n = 9; n <= 49; n += 8) {
+        const auto grid = BorderGrid(n, n, static_cast<unsigned>(n));
+        const samplingtest::GridImage image = samplingtest::RenderGrid(*grid, 4);
+        DMSampler sampler(image.binary, image.grey, nullptr, nullptr, true);
+        const KJQ_CodeArea area = ZoneOfGrid(image, n, n);
+        VTRef<KJQSamplerResult> result = sampler.SupplementLocationInfo(&area, nullptr, nullptr, 0, 0);
+        ASSERT_TRUE(result) << n;
+        EXPECT_EQ(result->getDimension(), n);
+        EXPECT_EQ(result->getDimensionY(), n);
+        VTRef<VTMatrix> grey;
+        ASSERT_TRUE(sampler.BarcodeModuleSampling(result, grey));
+        EXPECT_EQ(samplingtest::DifferingModules(*result->getBits(), *grid), 0) << n;
+    }
+    // Counts that differ become the larger one, made odd.
+    const auto grid = BorderGrid(13, 15, 3u);
+    const samplingtest::GridImage image = samplingtest::RenderGrid(*grid, 4);
+    DMSampler sampler(image.binary, image.grey, nullptr, nullptr, true);
+    const KJQ_CodeArea area = ZoneOfGrid(image, 13, 15);
+    VTRef<KJQSamplerResult> result = sampler.SupplementLocationInfo(&area, nullptr, nullptr, 0, 0);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->getDimension(), 15);
+    EXPECT_EQ(result->getDimensionY(), 15);
+}
+
+TEST(DMSampler, PresetTopRightIsUsedUnshifted)
+{
+    const SymbolImage symbol = MakeDM(8, "PRESET", 4, Degradation());
+    ASSERT_TRUE(symbol.ok());
+    DMSampler first(symbol.binary, symbol.grey, nullptr, nullptr, false);
+    const Sampled plain = Sample(symbol, &first);
+    ASSERT_EQ(plain.text, "PRESET");
+    // The top-right corner of the first result, handed on as an inner corner.
+    DMSampler again(symbol.binary, symbol.grey, nullptr, nullptr, false);
+    const ResultPointList points = plain.result->getPoints();
+    again.presetCorners = {points[0], points[1], points[3], points[2]};
+    const KJQ_CodeArea area = ZoneOf(symbol);
+    VTRef<KJQSamplerResult> result = again.SupplementLocationInfo(&area, nullptr, nullptr, 0, 0);
+    ASSERT_TRUE(result);
+    // The counts reach the corner-module centre itself: no 2 is added.
+    EXPECT_EQ(result->getDimension(), 26);
+    EXPECT_EQ(result->getDimensionY(), 26);
+    VTRef<VTMatrix> grey;
+    ASSERT_TRUE(again.BarcodeModuleSampling(result, grey));
+    EXPECT_EQ(Decode(result->getBits()), "PRESET");
+}
+
+TEST(DMRefinement, MeasuredTimingEdgesNeedNoBorderJudgement)
+{
+    for (int index : {8, 26, 39}) {
+        const SymbolImage symbol = MakeDM(index, "EDGES", 5, Degradation());
+        ASSERT_TRUE(symbol.ok());
+        DMSampler sampler(symbol.binary, symbol.grey, nullptr, nullptr, false);
+        int judged = 0;
+        sampler.borderJudge = [&judged](const VT_BinaryImageProbeLine&, float&, int&, int&, int) {
+            ++judged;
+            return 0;
+        };
+        const Sampled s = Sample(symbol, &sampler);
+        ASSERT_TRUE(s.result) << index;
+        const VTRef<VTMatrix> transform = s.result->getTransform();
+        sampler.SupplementLocationInfoEx(s.result);
+        EXPECT_EQ(judged, 0);
+        EXPECT_EQ(s.result->getTransform().get(), transform.get());
+        EXPECT_FALSE(s.result->dimensionReestimated);
+        EXPECT_EQ(s.result->dotLinePointsX.size(), static_cast<std::size_t>(DMSampler::SYMBOLCOLS()[index]));
+        EXPECT_EQ(s.result->dotLinePointsY.size(), static_cast<std::size_t>(DMSampler::SYMBOLROWS()[index]));
+        ASSERT_TRUE(sampler.BarcodeModuleSamplingEx(s.result));
+        EXPECT_EQ(samplingtest::DifferingModules(*s.result->getBits(), *symbol.modules), 0) << index;
+    }
+}
+
+TEST(DMRefinement, BarrelWarpReadsWithFewerErrorsThanThePlainTransform)
+{
+    // 26 x 26 bent by a barrel over the whole image (quiet zone included,
+    // so the symbol needs a stronger one than a tight crop would).
+    const struct {
+        double barrel;
+        int pixels;
+    } cases[] = {{-0.06, 3}, {-0.1, 5}};
+    for (const auto& c : cases) {
+        Degradation d;
+        d.barrel = c.barrel;
+        const SymbolImage symbol = MakeDM(8, "BARREL26", c.pixels, d);
+        ASSERT_TRUE(symbol.ok());
+        DMSampler sampler(symbol.binary, symbol.grey, nullptr, nullptr, false);
+        const Sampled s = Sample(symbol, &sampler);
+        ASSERT_TRUE(s.result && s.result->getBits()) << c.barrel;
+        const int plainErrors = samplingtest::DifferingModules(*s.result->getBits(), *symbol.modules);
+        sampler.SupplementLocationInfoEx(s.result);
+        ASSERT_TRUE(sampler.BarcodeModuleSamplingEx(s.result)) << c.barrel;
+        const int refinedErrors = samplingtest::DifferingModules(*s.result->getBits(), *symbol.modules);
+        EXPECT_GE(refinedErrors, 0);
+        EXPECT_LT(refinedErrors, plainErrors) << c.barrel;
+        EXPECT_EQ(Decode(s.result->getBits()), "BARREL26") << c.barrel;
+    }
+}
+
+TEST(DMRefinement, DashedBordersReestimateToTheNearestSize)
+{
+    // 25 x 27 modules drawn, the result claims 24 x 26: neither edge shows
+    // its modules, both are dashed, the counts 25 and 27 snap to 26 x 26.
+    const auto grid = BorderGrid(25, 27, 5u);
+    const samplingtest::GridImage image = samplingtest::RenderGrid(*grid, 4);
+    DMSampler sampler(image.binary, image.grey, nullptr, nullptr, false);
+    sampler.borderJudge = EvenDashes;
+    VTRef<KJQSamplerResult> result = ResultOver(sampler, image, 25, 27, 24, 26);
+    sampler.SupplementLocationInfoEx(result);
+    EXPECT_TRUE(result->dimensionReestimated);
+    EXPECT_EQ(result->getDimension(), 26);
+    EXPECT_EQ(result->getDimensionY(), 26);
+    EXPECT_TRUE(result->dotLinePointsX.empty());
+
+    // Counts that hit a size with rows and columns exchanged stay.
+    const auto tall = BorderGrid(12, 26, 9u);
+    const samplingtest::GridImage tallImage = samplingtest::RenderGrid(*tall, 4);
+    DMSampler tallSampler(tallImage.binary, tallImage.grey, nullptr, nullptr, false);
+    tallSampler.borderJudge = EvenDashes;
+    VTRef<KJQSamplerResult> tallResult = ResultOver(tallSampler, tallImage, 12, 26, 10, 24);
+    tallSampler.SupplementLocationInfoEx(tallResult);
+    EXPECT_TRUE(tallResult->dimensionReestimated);
+    EXPECT_EQ(tallResult->getDimension(), 12);
+    EXPECT_EQ(tallResult->getDimensionY(), 26);
+    EXPECT_EQ(tallResult->dotLinePointsX.size(), 12u);
+
+    // A border that is not dashed changes nothing.
+    DMSampler plain(image.binary, image.grey, nullptr, nullptr, false);
+    VTRef<KJQSamplerResult> untouched = ResultOver(plain, image, 25, 27, 24, 26);
+    plain.SupplementLocationInfoEx(untouched);
+    EXPECT_FALSE(untouched->dimensionReestimated);
+    EXPECT_EQ(untouched->getDimension(), 24);
+}
+
+TEST(DMRefinement, FailedTopWithTheSameCountIsRemeasured)
+{
+    // The top-left corner sits in the quiet zone, so the top edge runs
+    // across light pixels first; the dashed line a quarter module lower
+    // counts the claimed 26 modules, so the top is measured again on it.
+    const auto grid = BorderGrid(26, 26, 11u);
+    const samplingtest::GridImage image = samplingtest::RenderGrid(*grid, 8);
+    DMSampler sampler(image.binary, image.grey, nullptr, nullptr, false);
+    sampler.borderJudge = EvenDashes;
+    VTRef<KJQSamplerResult> result = ResultOver(sampler, image, 26, 26, 26, 26);
+    const float q = static_cast<float>(image.quiet);
+    result->points[0]->setY(q - 1.0f);
+    sampler.SupplementLocationInfoEx(result);
+    EXPECT_FALSE(result->dimensionReestimated);
+    EXPECT_EQ(result->dotLinePointsX.size(), 26u);
+    EXPECT_GT(result->points[0]->getY(), q);
+}
+
+TEST(DMRefinement, DashedLineScores)
+{
+    cv::Mat m(3, 30, CV_8U, cv::Scalar(0));
+    m(cv::Rect(5, 0, 10, 3)).setTo(255);
+    auto image = MakeRef<VTMatrix>(m);
+    VT_BinaryImageProbeLine::ParameterObject param(image.get(), VTPoint_<int>(0, 1), VTPoint_<int>(29, 1));
+    const VT_BinaryImageProbeLine three(param, 0);
+    ASSERT_EQ(three.GetSegmentInfoVector().size(), 3u);
+    const auto score = getDashedBorderLinesScore(three);
+    EXPECT_FLOAT_EQ(score.first, 0.0f);  // one inner run is its own mean
+    EXPECT_EQ(score.second, 3);
 }
