@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "falvex/VTTransform.h"
+#include "sampling/DMLineWalk.h"
 #include "ostrune/MathUtils.h"
 #include "twod/datamatrix/DMVersion.h"
 #include "twod/detector/WhiteRectangleDetector.h"
@@ -352,75 +353,66 @@ int DMSampler::transitionsBetween(const VTRef<VTMatrix>& binary, const VTRef<Res
         return 0;
     const cv::Mat& m = binary->GetMat();
     const int w = m.cols, h = m.rows;
-    int fromX = std::clamp(static_cast<int>(from->getX()), 0, w - 1);
-    int fromY = std::clamp(static_cast<int>(from->getY()), 0, h - 1);
-    int toX = std::clamp(static_cast<int>(to->getX()), 0, w - 1);
-    int toY = std::clamp(static_cast<int>(to->getY()), 0, h - 1);
-    const bool steep = std::abs(toY - fromY) > std::abs(toX - fromX);
-    if (steep) {
-        std::swap(fromX, fromY);
-        std::swap(toX, toY);
-    }
-    const int majorExtent = steep ? h : w;
-    const int minorExtent = steep ? w : h;
-    const int dx = std::abs(toX - fromX);
-    const int dy = std::abs(toY - fromY);
-    int error = static_cast<int>(std::floor(-dx / 2.0));
-    const int xstep = fromX < toX ? 1 : -1;
-    const int ystep = fromY < toY ? 1 : -1;
-    auto pixel = [&](int x, int y) {
-        const int px = steep ? y : x, py = steep ? x : y;
-        return m.ptr<unsigned char>(py)[px * m.channels()] == 255 ? 255 : 0;
-    };
-    int colour = pixel(fromX, fromY);
+    const int fromX = std::clamp(static_cast<int>(from->getX()), 0, w - 1);
+    const int fromY = std::clamp(static_cast<int>(from->getY()), 0, h - 1);
+    const int toX = std::clamp(static_cast<int>(to->getX()), 0, w - 1);
+    const int toY = std::clamp(static_cast<int>(to->getY()), 0, h - 1);
+    bool colour = m.ptr<unsigned char>(fromY)[fromX * m.channels()] == 255;
     if (startColor)
-        *startColor = colour;
-    const int end = xstep > 0 ? std::min(toX, majorExtent) : std::max(toX, 0);
+        *startColor = colour ? 255 : 0;
     int transitions = 0, run = 0;
-    for (int x = fromX, y = fromY; x != end; x += xstep) {
-        const int c = pixel(x, y);
-        if (c != colour) {
+    const bool inside = WalkDMLine(m, fromX, fromY, toX, toY, false, [&](bool dark) {
+        if (dark != colour) {
             ++transitions;
             if (runs && transitions >= 2)
                 runs->push_back(run);
             run = 0;
-            colour = c;
+            colour = dark;
         }
         ++run;
-        error += dy;
-        if (error > 0) {
-            if (y == toY)
-                break;
-            y += ystep;
-            error -= dx;
-            if (y < 0 || y >= minorExtent)
-                return 0;
-        }
-    }
+    });
+    if (!inside)
+        return 0;
     return transitions;
 }
+
+namespace {
+
+// The top-right corner pushed one module outward along the top edge (c1)
+// and along the right edge (c2). The corners are module centres, so a side
+// spans one module less than its count. False for a missing point, a count
+// below 1 or a side of zero length.
+bool correctionCandidates(const VTRef<ResultPoint>& bl, const VTRef<ResultPoint>& br, const VTRef<ResultPoint>& tl,
+                          const VTRef<ResultPoint>& tr, int dimTop, int dimRight, VTRef<ResultPoint>& c1,
+                          VTRef<ResultPoint>& c2)
+{
+    if (!bl || !br || !tl || !tr || dimTop < 1 || dimRight < 1)
+        return false;
+    const int len1 = DMSampler::distance(tl, tr), len2 = DMSampler::distance(br, tr);
+    if (len1 == 0 || len2 == 0)
+        return false;
+    auto push = [&tr](const VTRef<ResultPoint>& back, float corr, int len) {
+        return MakeRef<ResultPoint>(tr->getX() + corr * (tr->getX() - back->getX()) / static_cast<float>(len),
+                                    tr->getY() + corr * (tr->getY() - back->getY()) / static_cast<float>(len), true);
+    };
+    c1 = push(tl, static_cast<float>(DMSampler::distance(bl, br)) / static_cast<float>(std::max(1, dimTop - 1)),
+              len1);
+    c2 = push(br, static_cast<float>(DMSampler::distance(bl, tl)) / static_cast<float>(std::max(1, dimRight - 1)),
+              len2);
+    return true;
+}
+
+}  // namespace
 
 VTRef<ResultPoint> DMSampler::correctTopRight(const VTRef<ResultPoint>& bl, const VTRef<ResultPoint>& br,
                                               const VTRef<ResultPoint>& tl, const VTRef<ResultPoint>& tr,
                                               int dimension) const
 {
-    if (!bl || !br || !tl || !tr || dimension < 1)
+    VTRef<ResultPoint> c1, c2;
+    if (!correctionCandidates(bl, br, tl, tr, dimension, dimension, c1, c2))
         return VTRef<ResultPoint>();
-    // The corners are module centres: a side spans dimension - 1 modules.
-    float corr = static_cast<float>(distance(bl, br)) / static_cast<float>(std::max(1, dimension - 1));
-    const int len1 = distance(tl, tr);
-    if (len1 == 0)
-        return VTRef<ResultPoint>();
-    auto c1 = MakeRef<ResultPoint>(tr->getX() + corr * (tr->getX() - tl->getX()) / static_cast<float>(len1),
-                                   tr->getY() + corr * (tr->getY() - tl->getY()) / static_cast<float>(len1), true);
-    corr = static_cast<float>(distance(bl, tl)) / static_cast<float>(std::max(1, dimension - 1));
-    const int len2 = distance(br, tr);
-    if (len2 == 0)
-        return VTRef<ResultPoint>();
-    auto c2 = MakeRef<ResultPoint>(tr->getX() + corr * (tr->getX() - br->getX()) / static_cast<float>(len2),
-                                   tr->getY() + corr * (tr->getY() - br->getY()) / static_cast<float>(len2), true);
     if (!isValid(c1))
-        return isValid(c2) ? VTRef<ResultPoint>(c2) : VTRef<ResultPoint>();
+        return isValid(c2) ? c2 : VTRef<ResultPoint>();
     if (!isValid(c2))
         return c1;
     const int t1 = transitionsBetween(tl, c1), t2 = transitionsBetween(br, c1);
@@ -438,21 +430,9 @@ VTRef<ResultPoint> DMSampler::correctTopRightRectangular(const VTRef<ResultPoint
                                                          const VTRef<ResultPoint>& tl, const VTRef<ResultPoint>& tr,
                                                          int dimTop, int dimRight) const
 {
-    if (!bl || !br || !tl || !tr || dimTop < 1 || dimRight < 1)
+    VTRef<ResultPoint> c1, c2;
+    if (!correctionCandidates(bl, br, tl, tr, dimTop, dimRight, c1, c2))
         return VTRef<ResultPoint>();
-    float corr = static_cast<float>(distance(bl, br)) / static_cast<float>(std::max(1, dimTop - 1));
-    const int len1 = distance(tl, tr);
-    if (len1 == 0)
-        return VTRef<ResultPoint>();
-    auto c1 = MakeRef<ResultPoint>(tr->getX() + corr * (tr->getX() - tl->getX()) / static_cast<float>(len1),
-                                   tr->getY() + corr * (tr->getY() - tl->getY()) / static_cast<float>(len1), true);
-    corr = static_cast<float>(distance(bl, tl)) / static_cast<float>(std::max(1, dimRight - 1));
-    const int len2 = distance(br, tr);
-    if (len2 == 0)
-        return VTRef<ResultPoint>();
-    VTRef<ResultPoint> c2 =
-        MakeRef<ResultPoint>(tr->getX() + corr * (tr->getX() - br->getX()) / static_cast<float>(len2),
-                             tr->getY() + corr * (tr->getY() - br->getY()) / static_cast<float>(len2), true);
     if (!isValid(c1))
         return isValid(c2) ? c2 : VTRef<ResultPoint>();
     if (!isValid(c2))

@@ -5,6 +5,7 @@
 
 #include "ostrune/MathUtils.h"
 #include "ostrune/VTLineSegmentEnhanced.h"
+#include "sampling/DMLineWalk.h"
 #include "sampling/DMSampler.h"
 
 namespace veltrosan {
@@ -48,45 +49,24 @@ bool DMSampler::calcDimensionPoint(const VTRef<ResultPoint>& a, const VTRef<Resu
         return false;
     const cv::Mat& m = image->GetMat();
     const int w = m.cols, h = m.rows;
-    int fromX = std::clamp(MathUtils::round(a->getX()), 0, w - 1);
-    int fromY = std::clamp(MathUtils::round(a->getY()), 0, h - 1);
-    int toX = std::clamp(MathUtils::round(b->getX()), 0, w - 1);
-    int toY = std::clamp(MathUtils::round(b->getY()), 0, h - 1);
-    const bool steep = std::abs(toY - fromY) > std::abs(toX - fromX);
-    if (steep) {
-        std::swap(fromX, fromY);
-        std::swap(toX, toY);
-    }
-    const int majorExtent = steep ? h : w, minorExtent = steep ? w : h;
-    const int dx = std::abs(toX - fromX), dy = std::abs(toY - fromY);
-    int error = static_cast<int>(std::floor(-dx / 2.0));
-    const int xstep = fromX < toX ? 1 : -1, ystep = fromY < toY ? 1 : -1;
-    const int end = xstep > 0 ? std::min(toX + 1, majorExtent) : std::max(toX, 1) - 1;
-    auto pixel = [&](int x, int y) {
-        const int px = steep ? y : x, py = steep ? x : y;
-        return m.ptr<unsigned char>(py)[px * m.channels()] == 255;
-    };
+    const int fromX = std::clamp(MathUtils::round(a->getX()), 0, w - 1);
+    const int fromY = std::clamp(MathUtils::round(a->getY()), 0, h - 1);
+    const int toX = std::clamp(MathUtils::round(b->getX()), 0, w - 1);
+    const int toY = std::clamp(MathUtils::round(b->getY()), 0, h - 1);
+    const int dx = std::max(std::abs(toX - fromX), std::abs(toY - fromY));
     std::vector<int> runs;
-    bool colour = pixel(fromX, fromY);
+    bool colour = m.ptr<unsigned char>(fromY)[fromX * m.channels()] == 255;
     int run = 0;
-    for (int x = fromX, y = fromY; x != end; x += xstep) {
-        const bool c = pixel(x, y);
-        if (c != colour) {
+    const bool inside = WalkDMLine(m, fromX, fromY, toX, toY, true, [&](bool dark) {
+        if (dark != colour) {
             runs.push_back(run);
             run = 0;
-            colour = c;
+            colour = dark;
         }
         ++run;
-        error += dy;
-        if (error > 0) {
-            if (y == toY)
-                continue;
-            y += ystep;
-            error -= dx;
-            if (y < 0 || y >= minorExtent)
-                return false;
-        }
-    }
+    });
+    if (!inside)
+        return false;
     runs.push_back(run);
     if (static_cast<int>(runs.size()) != dimension)
         return false;
