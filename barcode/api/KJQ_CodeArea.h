@@ -171,6 +171,11 @@ public:
     bool unevenEnds = false;
     int polarityFlag = 0;  // 32: the seed block was a hole contour
     bool ecc000_140Candidate = false;
+    // DataMatrix completion: module counts along x and y (0 unknown) and,
+    // per edge (top, right, bottom, left), whether it was completed rather
+    // than found.
+    int dataMatrixModuleCounts[2] = {0, 0};
+    bool dataMatrixEdgeCompleted[4] = {false, false, false, false};
 
 private:
     int m_longestBorderLength = static_cast<int>(0x80000000);

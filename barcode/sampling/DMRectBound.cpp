@@ -73,9 +73,9 @@ void DMSampler::detectRectBound(int& left, int& right, int& top, int& bottom, in
                         top = std::max(0, static_cast<int>(lastTiming - period / 3));
                     else
                         top = y;
+                    found = true;
                     if (y <= top0)
                         break;
-                    found = true;
                 }
             } else {
                 inLight = false;
@@ -143,9 +143,9 @@ void DMSampler::detectRectBound(int& left, int& right, int& top, int& bottom, in
                         right = std::min(static_cast<int>(lastTiming + period / 3), w - 1);
                     else
                         right = x;
+                    found = true;
                     if (x >= right0)
                         break;
-                    found = true;
                 }
             } else {
                 inLight = false;

@@ -122,6 +122,12 @@ public:
                            VT_BinaryImageProbeLine::ParameterObject& param,
                            std::vector<std::pair<float, int>>& scores, float step, float moduleSize, bool isTop);
 
+    // The top-right module is light: where the gap closing the top timing
+    // row and the one opening the right timing column disagree, moves the
+    // top or the right bound out by at most half a module.
+    void judgeBorderByTRModule(int& left, int& right, int& top, int& bottom, int dimX, int dimY, int timingRow,
+                               int timingColumn);
+
     const VTRef<VTMatrix>& getImage() const { return image; }
 
     int noiseRunLimit = 0;         // runs up to this long are noise in the timing test
@@ -131,7 +137,7 @@ public:
     ResultPointList presetCorners; // inner corners TL, TR, BL, BR of an earlier result
     DMBorderJudge borderJudge;     // the border classifier; empty: no border is dashed
 
-private:
+protected:
     int cols() const { return image ? image->cols() : 0; }
     int rows() const { return image ? image->rows() : 0; }
     bool darkAt(int x, int y) const;

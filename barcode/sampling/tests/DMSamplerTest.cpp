@@ -8,6 +8,7 @@
 
 #include "GridImages.h"
 #include "SamplingImages.h"
+#include "sampling/DMOrthoSampler.h"
 #include "sampling/DMSampler.h"
 #include "twod/datamatrix/DMVersion.h"
 #include "twod/datamatrix/Decoder.h"
@@ -449,4 +450,76 @@ TEST(DMRefinement, DashedLineScores)
     const auto score = getDashedBorderLinesScore(three);
     EXPECT_FLOAT_EQ(score.first, 0.0f);  // one inner run is its own mean
     EXPECT_EQ(score.second, 3);
+}
+
+TEST(DMOrthoSampler, UprightCropsWithAndWithoutEdgeHints)
+{
+    for (int index : {0, 8, 12, 24, 26, 29, 39}) {
+        const SymbolImage symbol = MakeDM(index, "123", 4 + index % 3, Degradation());
+        ASSERT_TRUE(symbol.ok()) << index;
+        const int cols = DMSampler::SYMBOLCOLS()[index], rows = DMSampler::SYMBOLROWS()[index];
+        for (bool hints : {false, true}) {
+            KJQ_CodeArea area = ZoneOf(symbol);
+            if (hints) {
+                // The completion reports the light lines around the symbol.
+                const VTPoint_<int>* q = area.GetVertices();
+                VTPoint_<int> v[4] = {{q[0].x - 1, q[0].y - 1}, {q[1].x, q[1].y - 1}, {q[2].x, q[2].y},
+                                      {q[3].x - 1, q[3].y}};
+                area.SetVertices(v);
+                area.dataMatrixModuleCounts[0] = cols;
+                area.dataMatrixModuleCounts[1] = rows;
+            }
+            DMOrthoSampler sampler(symbol.binary, symbol.grey, nullptr, nullptr, false);
+            VTRef<KJQSamplerResult> result = sampler.SupplementLocationInfo(&area, nullptr);
+            ASSERT_TRUE(result) << rows << "x" << cols << (hints ? " with hints" : "");
+            EXPECT_EQ(result->getDimension(), cols);
+            EXPECT_EQ(result->getDimensionY(), rows);
+            EXPECT_EQ(result->allowOutside, hints);
+            VTRef<VTMatrix> grey;
+            ASSERT_TRUE(sampler.BarcodeModuleSampling(result, grey));
+            EXPECT_EQ(samplingtest::DifferingModules(*result->getBits(), *symbol.modules), 0)
+                << rows << "x" << cols << (hints ? " with hints" : "");
+            EXPECT_EQ(Decode(result->getBits()), "123");
+            if (!hints) {
+                // An exact size hands its inner corners on.
+                EXPECT_EQ(result->areaPoints.size(), 4u);
+            }
+        }
+    }
+}
+
+TEST(DMOrthoSampler, Ecc000_140OddGridsGiveTheirBits)
+{
+    for (int n = 9; n <= 49; n += 4) {
+        const auto grid = BorderGrid(n, n, static_cast<unsigned>(3 * n));
+        const samplingtest::GridImage image = samplingtest::RenderGrid(*grid, 5);
+        DMOrthoSampler sampler(image.binary, image.grey, nullptr, nullptr, true);
+        const KJQ_CodeArea area = ZoneOfGrid(image, n, n);
+        VTRef<KJQSamplerResult> result = sampler.SupplementLocationInfo(&area, nullptr);
+        EXPECT_TRUE(result) << n;
+        if (!result)
+            continue;
+        EXPECT_EQ(result->getDimension(), n);
+        EXPECT_EQ(result->getDimensionY(), n);
+        VTRef<VTMatrix> grey;
+        ASSERT_TRUE(sampler.BarcodeModuleSampling(result, grey));
+        EXPECT_EQ(samplingtest::DifferingModules(*result->getBits(), *grid), 0) << n;
+        EXPECT_TRUE(result->areaPoints.empty());
+    }
+}
+
+TEST(DMOrthoSampler, TopRightGapOfZeroMovesAtMostHalfAModule)
+{
+    // The right timing column starts dark right at the top bound: the gap
+    // comparison must not divide by it.
+    cv::Mat m(60, 60, CV_8U, cv::Scalar(0));
+    m(cv::Rect(10, 10, 40, 40)).setTo(255);
+    m(cv::Rect(40, 11, 9, 1)).setTo(0);  // light end of the timing row
+    auto image = MakeRef<VTMatrix>(m);
+    DMSampler sampler(image, VTRef<VTMatrix>(), nullptr, nullptr, false);
+    int left = 9, right = 50, top = 10, bottom = 50;
+    sampler.judgeBorderByTRModule(left, right, top, bottom, 10, 10, 11, 49);
+    EXPECT_EQ(right, 50);
+    EXPECT_LT(top, 10);
+    EXPECT_GE(top, 8);  // half of a 4 px module
 }
