@@ -58,19 +58,9 @@ VTRef<KJQSamplerResult> DMOrthoSampler::SupplementLocationInfo(const KJQ_CodeAre
     } else {
         c = findCornersAndDimension(dimX, dimY, ms, params, nullptr, false, area);
     }
-    if (c.size() != 4 || dimX < 1 || dimY < 1)
-        return VTRef<KJQSamplerResult>();
-    const VTRef<ResultPoint>&tl = c[0], &tr = c[1], &bl = c[2], &br = c[3];
-    VTRef<VTMatrix> transform = createTransform(tl, tr, bl, br, dimX, dimY);
-    if (!transform)
-        return VTRef<KJQSamplerResult>();
-    const int moduleSize =
-        std::min(static_cast<int>(ResultPoint::distance(*tl, *tr) / static_cast<float>(dimX) + 0.5f),
-                 static_cast<int>(ResultPoint::distance(*tr, *br) / static_cast<float>(dimY) + 0.5f));
-    auto result = MakeRef<KJQSamplerResult>(ResultPointList{tl, tr, br, bl}, transform,
-                                            static_cast<float>(moduleSize), distance(bl, br), distance(bl, tl),
-                                            edgesGiven);
-    result->setDimension(dimX, dimY);
+    VTRef<KJQSamplerResult> result = resultFromCorners(c, dimX, dimY, edgesGiven);
+    if (!result)
+        return result;
     result->areaPoints = presetCorners;
     return result;
 }
@@ -242,15 +232,7 @@ ResultPointList DMOrthoSampler::findCornersAndDimension(int& dimX, int& dimY, in
         if (findSize(r, c) >= 0) {
             exact = true;
         } else {
-            const int costLimit = edgesGiven ? 4 : INT_MAX;
-            int best = -1, bestCost = INT_MAX;
-            for (int i = 0; i < SIZE_COUNT; ++i) {
-                const int cost = std::abs(c - SYMBOLCOLS()[i]) + std::abs(r - SYMBOLROWS()[i]);
-                if (cost < costLimit && cost < bestCost) {
-                    best = i;
-                    bestCost = cost;
-                }
-            }
+            const int best = nearestSize(r, c, edgesGiven ? 4 : INT_MAX);
             if (best < 0)
                 return none;
             rowsCount = tall ? SYMBOLCOLS()[best] : SYMBOLROWS()[best];

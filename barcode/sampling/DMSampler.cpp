@@ -53,6 +53,19 @@ int DMSampler::findSize(int rows, int columns)
     return -1;
 }
 
+int DMSampler::nearestSize(int rows, int columns, int costLimit)
+{
+    int best = -1, bestCost = costLimit;
+    for (int i = 0; i < SIZE_COUNT; ++i) {
+        const int cost = std::abs(rows - SYMBOLROWS()[i]) + std::abs(columns - SYMBOLCOLS()[i]);
+        if (cost < bestCost) {
+            best = i;
+            bestCost = cost;
+        }
+    }
+    return best;
+}
+
 DMSampler::DMSampler(const VTRef<VTMatrix>& binaryImage, const VTRef<VTMatrix>& grayImage,
                      const DecodeUnitSettings* decodeUnitSettings, VTContourImg* contour, bool ecc000_140)
     : KJQBarocdeModuleSampler(binaryImage, grayImage, decodeUnitSettings),
@@ -92,19 +105,23 @@ VTRef<KJQSamplerResult> DMSampler::SupplementLocationInfo(const KJQ_CodeArea* co
         findCornersAndDimension(dimX, dimY, codeArea->moduleSize, imageParameters, decodeUnitSettings, codeArea);
     if (c.size() != 4)
         return VTRef<KJQSamplerResult>();
-    const VTRef<ResultPoint>& tl = c[0];
-    const VTRef<ResultPoint>& tr = c[1];
-    const VTRef<ResultPoint>& bl = c[2];
-    const VTRef<ResultPoint>& br = c[3];
+    return resultFromCorners(c, dimX, dimY, false);
+}
+
+VTRef<KJQSamplerResult> DMSampler::resultFromCorners(const ResultPointList& c, int dimX, int dimY, bool allowOutside)
+{
+    if (c.size() != 4 || dimX < 1 || dimY < 1)
+        return VTRef<KJQSamplerResult>();
+    const VTRef<ResultPoint>&tl = c[0], &tr = c[1], &bl = c[2], &br = c[3];
     VTRef<VTMatrix> transform = createTransform(tl, tr, bl, br, dimX, dimY);
     if (!transform)
         return VTRef<KJQSamplerResult>();
     const int moduleSize =
         std::min(static_cast<int>(ResultPoint::distance(*tl, *tr) / static_cast<float>(dimX) + 0.5f),
                  static_cast<int>(ResultPoint::distance(*tr, *br) / static_cast<float>(dimY) + 0.5f));
-    const ResultPointList points = {tl, tr, br, bl};
-    auto result = MakeRef<KJQSamplerResult>(points, transform, static_cast<float>(moduleSize), distance(bl, br),
-                                            distance(bl, tl), false);
+    auto result = MakeRef<KJQSamplerResult>(ResultPointList{tl, tr, br, bl}, transform,
+                                            static_cast<float>(moduleSize), distance(bl, br), distance(bl, tl),
+                                            allowOutside);
     result->setDimension(dimX, dimY);
     return result;
 }

@@ -30,6 +30,9 @@ public:
     static const std::array<int, SIZE_COUNT>& SYMBOLCOLS();
     // Index of the size rows x columns in the table; -1 when absent.
     static int findSize(int rows, int columns);
+    // The first size nearest to rows x columns (summed differences below
+    // costLimit); -1 when none is that near.
+    static int nearestSize(int rows, int columns, int costLimit);
 
     DMSampler(const VTRef<VTMatrix>& binaryImage, const VTRef<VTMatrix>& grayImage,
               const DecodeUnitSettings* decodeUnitSettings, VTContourImg* contourImage, bool isEcc000_140);
@@ -138,6 +141,11 @@ public:
     DMBorderJudge borderJudge;     // the border classifier; empty: no border is dashed
 
 protected:
+    // The result of corner-module points TL, TR, BL, BR: this sampler's
+    // transform, the smaller module size of the two timing edges, corners
+    // stored clockwise from top-left. Null without a transform.
+    VTRef<KJQSamplerResult> resultFromCorners(const ResultPointList& corners, int dimX, int dimY,
+                                              bool allowOutside);
     int cols() const { return image ? image->cols() : 0; }
     int rows() const { return image ? image->rows() : 0; }
     bool darkAt(int x, int y) const;

@@ -239,15 +239,9 @@ void DMSampler::SupplementLocationInfoEx(VTRef<KJQSamplerResult> result)
     }
     if (result->dimensionReestimated) {
         if (!isEcc000_140) {
-            if (findSize(dimX, dimY) < 0) {
-                int best = 0, bestCost = INT_MAX;
-                for (int i = 0; i < SIZE_COUNT; ++i) {
-                    const int cost = std::abs(dimY - SYMBOLROWS()[i]) + std::abs(dimX - SYMBOLCOLS()[i]);
-                    if (cost < bestCost) {
-                        bestCost = cost;
-                        best = i;
-                    }
-                }
+            // A pair found with rows and columns exchanged stays as it is.
+            const int best = findSize(dimX, dimY) < 0 ? nearestSize(dimY, dimX, INT_MAX) : -1;
+            if (best >= 0) {
                 dimY = SYMBOLROWS()[best];
                 dimX = SYMBOLCOLS()[best];
             }
