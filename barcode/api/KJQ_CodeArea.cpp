@@ -209,6 +209,10 @@ void copyCodeArea(KJQ_CodeArea& to, const KJQ_CodeArea& from)
     to.useProbeMode1 = from.useProbeMode1;
     to.postalCodeCharacter = from.postalCodeCharacter;
     to.maxiCodeSourceImage = from.maxiCodeSourceImage;
+    for (int i = 0; i < 2; ++i)
+        to.dataMatrixModuleCounts[i] = from.dataMatrixModuleCounts[i];
+    for (int i = 0; i < 4; ++i)
+        to.dataMatrixEdgeCompleted[i] = from.dataMatrixEdgeCompleted[i];
     to.m_longestBorderLength = from.m_longestBorderLength;
 }
 

@@ -187,6 +187,11 @@ public:
     // The image a MaxiCode zone's inner points were last transferred from
     // (borrowed), beside the centre, scale and transform in maxiCodeInfo.
     const VTMatrix* maxiCodeSourceImage = nullptr;
+    // DataMatrix completion: module counts along x and y (0 unknown) and,
+    // per edge (top, right, bottom, left), whether it was completed rather
+    // than found.
+    int dataMatrixModuleCounts[2] = {0, 0};
+    bool dataMatrixEdgeCompleted[4] = {false, false, false, false};
 
 private:
     int m_longestBorderLength = static_cast<int>(0x80000000);

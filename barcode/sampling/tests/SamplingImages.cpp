@@ -69,15 +69,27 @@ SymbolImage Finish(const std::string& source, veltrosan::VTRef<zxing::BitMatrix>
     cv::Mat plain = cv::imread(source, cv::IMREAD_GRAYSCALE);
     if (plain.empty() || !modules)
         return symbol;
+    if (d.mirror) {
+        auto mirrored = veltrosan::MakeRef<zxing::BitMatrix>(modules->getWidth(), modules->getHeight());
+        const int w = static_cast<int>(modules->getWidth());
+        for (int y = 0; y < static_cast<int>(modules->getHeight()); ++y)
+            for (int x = 0; x < w; ++x)
+                if (modules->get(x, y))
+                    mirrored->set(w - 1 - x, y);
+        modules = mirrored;
+    }
     symbol.modules = modules;
     symbol.dimension = static_cast<int>(modules->getWidth());
+    if (modules->getHeight() != modules->getWidth())
+        symbol.dimensionY = static_cast<int>(modules->getHeight());
     symbol.pixelsPerModule = pixelsPerModule;
     symbol.margin = 4 * pixelsPerModule;
 
     Geometry g;
     g.size = cv::Size(plain.cols + 2 * symbol.margin, plain.rows + 2 * symbol.margin);
     std::ostringstream cmd;
-    cmd << "convert " << symboltools::shellQuote(source) << " -colorspace Gray -bordercolor white -border "
+    cmd << "convert " << symboltools::shellQuote(source) << (d.mirror ? " -flop" : "")
+        << " -colorspace Gray -bordercolor white -border "
         << symbol.margin << " -virtual-pixel white";
     if (d.perspective > 0.0) {
         const double w = g.size.width, h = g.size.height, p = d.perspective;
@@ -199,7 +211,8 @@ veltrosan::kjq::KJQ_CodeArea SymbolImage::zone(bool qrRecords) const
 {
     veltrosan::kjq::KJQ_CodeArea area(binary->cols(), binary->rows());
     const float n = static_cast<float>(dimension);
-    const float corners[4][2] = {{0, 0}, {n, 0}, {n, n}, {0, n}};
+    const float ny = static_cast<float>(dimensionY > 0 ? dimensionY : dimension);
+    const float corners[4][2] = {{0, 0}, {n, 0}, {n, ny}, {0, ny}};
     veltrosan::VTPoint_<int> v[4];
     for (int k = 0; k < 4; ++k) {
         const cv::Point2f p = modulePoint(corners[k][0], corners[k][1]);
@@ -242,10 +255,16 @@ SymbolImage MakeQrencode(const std::string& text, int version, char level, int p
 SymbolImage MakeZint(const std::string& text, const std::string& options, int pixelsPerModule,
                      const Degradation& degradation)
 {
+    return MakeZint(text, options, pixelsPerModule, 0, degradation);
+}
+
+SymbolImage MakeZint(const std::string& text, const std::string& options, int pixelsPerModule, int width,
+                     const Degradation& degradation)
+{
     if (TempDirectory().empty())
         return SymbolImage();
     const symboltools::Grid grid = symboltools::parseZintDump(
-        symboltools::runChecked("zint " + options + " --dump -d " + symboltools::shellQuote(text)));
+        symboltools::runChecked("zint " + options + " --dump -d " + symboltools::shellQuote(text)), width);
     const std::string png = NextFile("zint");
     std::ostringstream scale;
     scale << pixelsPerModule / 2.0;

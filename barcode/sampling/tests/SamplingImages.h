@@ -21,6 +21,7 @@ struct Degradation {
     bool blur = false;         // -blur 0x1
     bool noise = false;        // +noise Gaussian
     bool keepTurn = false;     // hand large turns over as they are (not turned upright)
+    bool mirror = false;       // -flop before anything else (the module grid is mirrored too)
     bool clean() const { return !blur && !noise && barrel == 0.0; }
     std::string describe() const;
 };
@@ -32,6 +33,7 @@ struct SymbolImage {
     cv::Mat transform;                           // 3x3, source image to final image (pixel edges at integers)
     std::string file;                            // the final PNG
     int dimension = 0;
+    int dimensionY = 0;  // rows of a grid that is not square; 0: dimension
     int pixelsPerModule = 0;
     int margin = 0;  // quiet zone in pixels
     double runFactor = 1.0;  // module size over the run length across a turned module
@@ -50,6 +52,9 @@ SymbolImage MakeQrencode(const std::string& text, int version, char level, int p
                          const Degradation& degradation);
 // zint with the given symbology options (such as "-b 58" or "-b 97").
 SymbolImage MakeZint(const std::string& text, const std::string& options, int pixelsPerModule,
+                     const Degradation& degradation);
+// The same for a symbol of width modules a row (rectangular DataMatrix).
+SymbolImage MakeZint(const std::string& text, const std::string& options, int pixelsPerModule, int width,
                      const Degradation& degradation);
 
 // Whether zxing-cpp's command-line reader decodes the image to text.

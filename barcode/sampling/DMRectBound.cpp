@@ -1,0 +1,160 @@
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+#include "sampling/DMSampler.h"
+
+namespace veltrosan {
+namespace kjq {
+
+void DMSampler::detectRectBound(int& left, int& right, int& top, int& bottom, int margin, const KJQ_CodeArea* codeArea)
+{
+    if (!codeArea || !image || image->empty()) {
+        left = right = top = bottom = 0;
+        return;
+    }
+    const int w = cols(), h = rows();
+    const VTPoint_<int>* q = codeArea->GetVertices();
+    const int top0 = std::clamp((q[0].y + q[1].y) / 2, 0, h - 1);
+    const int bottom0 = std::clamp((q[2].y + q[3].y) / 2, 0, h - 1);
+    const int left0 = std::clamp((q[3].x + q[0].x) / 2, 0, w - 1);
+    const int right0 = std::clamp((q[2].x + q[1].x) / 2, 0, w - 1);
+    top = top0, bottom = bottom0, left = left0, right = right0;
+
+    const int width = right0 - left0, height = bottom0 - top0;
+    const float ms = codeArea->moduleSize;
+    const int lightMax = ms <= 5.0f ? 5 : std::max(5, static_cast<int>(ms));
+    const int thrW = std::max(4, static_cast<int>(0.15 * width + 0.5));
+    const int thrH = std::max(4, static_cast<int>(0.3 * height + 0.5));
+    const int m = margin;
+    const int xa = std::min(left0 + m, w - 1), xb = std::max(right0 - m, 0);
+    const int ya = std::min(top0 + m, h - 1), yb = std::max(bottom0 - m, 0);
+    std::vector<int> runs;
+    runs.reserve(50);
+    float period = 0.0f;
+
+    // Dark count of a row (or column) over [from, to], with the runs that a
+    // timing edge shows between a and b.
+    auto scan = [&](int fixed, bool alongRow, int from, int to, int a, int b, bool wantRuns, int& dark) {
+        dark = 0;
+        runs.clear();
+        if (from > to)
+            return;
+        int colour = alongRow ? (darkAt(from, fixed) ? 255 : 0) : (darkAt(fixed, from) ? 255 : 0);
+        int run = 0;
+        for (int v = from; v <= to; ++v) {
+            const bool d = alongRow ? darkAt(v, fixed) : darkAt(fixed, v);
+            dark += d ? 1 : 0;
+            const int c = d ? 255 : 0;
+            if (c != colour) {
+                if (wantRuns && ((a < v && v <= b) || (v > b && v - run >= a && v - run <= b)))
+                    runs.push_back(run);
+                run = 0;
+                colour = c;
+            }
+            ++run;
+        }
+    };
+
+    // Top edge: rows upward from inside the zone.
+    {
+        int lastTiming = 0;
+        bool found = false, inLight = false;
+        for (int y = std::min(top0 + m, h - 1); y >= std::max(top0 - m, 0); --y) {
+            int dark = 0;
+            scan(y, true, left0, right0, xa, xb, true, dark);
+            const int first = darkAt(xa, y) ? 255 : 0;
+            if (JudgeIsTimingPatternByBlackModules(runs, 0, first, noiseRunLimit, period))
+                lastTiming = y;
+            if (dark < lightMax) {
+                if (!inLight) {
+                    inLight = true;
+                    if (lastTiming != 0 && std::abs(lastTiming - y) > period)
+                        top = std::max(0, static_cast<int>(lastTiming - period / 3));
+                    else
+                        top = y;
+                    found = true;
+                    if (y <= top0)
+                        break;
+                }
+            } else {
+                inLight = false;
+            }
+        }
+        if (!found && lastTiming != 0)
+            top = std::max(0, static_cast<int>(lastTiming - period / 3));
+    }
+    // Bottom edge: rows downward; a solid row raises the light threshold.
+    {
+        int threshold = lightMax;
+        bool inLight = false;
+        for (int y = std::max(bottom0 - m, 0); y <= std::min(bottom0 + m, h - 1); ++y) {
+            int dark = 0;
+            scan(y, true, left0, right0, 0, 0, false, dark);
+            if (dark > 0.9 * width)
+                threshold = 2 * thrW;
+            if (dark < threshold) {
+                if (!inLight) {
+                    inLight = true;
+                    bottom = y;
+                    if (y >= bottom0)
+                        break;
+                }
+            } else {
+                inLight = false;
+            }
+        }
+    }
+    // Left edge: columns leftward; a solid column raises the threshold.
+    {
+        int threshold = lightMax;
+        bool inLight = false;
+        for (int x = std::min(left0 + m, w - 1); x >= std::max(left0 - m, 0); --x) {
+            int dark = 0;
+            scan(x, false, top0, bottom0, 0, 0, false, dark);
+            if (dark > 0.9 * height)
+                threshold = thrH;
+            if (dark < threshold) {
+                if (!inLight) {
+                    inLight = true;
+                    left = x;
+                    if (x <= left0)
+                        break;
+                }
+            } else {
+                inLight = false;
+            }
+        }
+    }
+    // Right edge: the second timing edge, along columns.
+    {
+        int lastTiming = 0;
+        bool found = false, inLight = false;
+        for (int x = std::max(right0 - m, 0); x <= std::min(right0 + m, w - 1); ++x) {
+            int dark = 0;
+            scan(x, false, top0, bottom0, ya, yb, true, dark);
+            const int first = darkAt(x, ya) ? 255 : 0;
+            if (JudgeIsTimingPatternByBlackModules(runs, 0, first, noiseRunLimit, period))
+                lastTiming = x;
+            if (dark < lightMax) {
+                if (!inLight) {
+                    inLight = true;
+                    if (lastTiming != 0 && std::abs(x - lastTiming) > period)
+                        right = std::min(static_cast<int>(lastTiming + period / 3), w - 1);
+                    else
+                        right = x;
+                    found = true;
+                    if (x >= right0)
+                        break;
+                }
+            } else {
+                inLight = false;
+            }
+        }
+        if (!found && lastTiming != 0)
+            right = std::min(static_cast<int>(lastTiming + period / 3), w - 1);
+    }
+}
+
+}  // namespace kjq
+}  // namespace veltrosan

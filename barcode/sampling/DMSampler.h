@@ -1,0 +1,162 @@
+#pragma once
+
+#include <array>
+#include <utility>
+#include <vector>
+
+#include "api/KJQ_CodeArea.h"
+#include "falvex/VT_BinaryImageProbeLine.h"
+#include "sampling/DMBorderJudge.h"
+#include "sampling/KJQBarocdeModuleSampler.h"
+#include "sampling/ResultPointsAndTransitions.h"
+
+namespace veltrosan {
+
+class VTContourImg;
+
+namespace kjq {
+
+// DataMatrix module sampler: the solid L and the two timing edges of a
+// located zone give the four corner-module centres and the symbol size; the
+// grid is sampled through one transform, or, after a refinement along the
+// timing edges, through one measured position per column and row. Binary
+// image: 255 dark.
+class DMSampler : public KJQBarocdeModuleSampler {
+public:
+    static constexpr int SIZE_COUNT = 48;
+    // Rows and columns of the ECC 200 sizes in the order of DMVersion's
+    // table: 24 square, 6 rectangular, 18 rectangular-extension sizes.
+    static const std::array<int, SIZE_COUNT>& SYMBOLROWS();
+    static const std::array<int, SIZE_COUNT>& SYMBOLCOLS();
+    // Index of the size rows x columns in the table; -1 when absent.
+    static int findSize(int rows, int columns);
+    // The first size nearest to rows x columns (summed differences below
+    // costLimit); -1 when none is that near.
+    static int nearestSize(int rows, int columns, int costLimit);
+
+    DMSampler(const VTRef<VTMatrix>& binaryImage, const VTRef<VTMatrix>& grayImage,
+              const DecodeUnitSettings* decodeUnitSettings, VTContourImg* contourImage, bool isEcc000_140);
+    ~DMSampler() override = default;
+
+    // Corners and size of the zone's symbol: a result with the corners
+    // top-left, top-right, bottom-right, bottom-left, the transform and the
+    // dimensions (columns, rows); null when nothing was found. dimX and dimY
+    // are not read.
+    VTRef<KJQSamplerResult> SupplementLocationInfo(const KJQ_CodeArea* codeArea,
+                                                   const CImageParameters* imageParameters,
+                                                   const DecodeUnitSettings* decodeUnitSettings, int dimX, int dimY);
+    // Samples the result's grid through its transform; false for a null
+    // result or a failed sampling.
+    bool BarcodeModuleSampling(VTRef<KJQSamplerResult> result, VTRef<VTMatrix>& greyModules);
+    // Samples through the reference points SupplementLocationInfoEx found.
+    bool BarcodeModuleSamplingEx(VTRef<KJQSamplerResult> result);
+    // Measures every module centre of the two timing edges; where an edge
+    // does not show the expected modules, a dashed border near it may move
+    // its corners or replace the dimension. Success leaves reference points.
+    void SupplementLocationInfoEx(VTRef<KJQSamplerResult> result);
+
+    // Corner-module centres top-left, top-right, bottom-left, bottom-right,
+    // or an empty list; dimX is the column count, dimY the row count.
+    ResultPointList findCornersAndDimension(int& dimX, int& dimY, float moduleSize,
+                                            const CImageParameters* imageParameters,
+                                            const DecodeUnitSettings* decodeUnitSettings,
+                                            const KJQ_CodeArea* codeArea);
+    // The light-bordered rectangle around the zone's symbol, searched
+    // within margin of the zone's box; always writes all four bounds.
+    void detectRectBound(int& left, int& right, int& top, int& bottom, int margin, const KJQ_CodeArea* codeArea);
+
+    // Whether runs from start, alternating from firstColor (255 dark), form
+    // a timing pattern: at least four even dark runs between even light
+    // ones. period receives the mean dark run.
+    static bool JudgeIsTimingPatternByBlackModules(std::vector<int>& runs, int start, int firstColor,
+                                                   int noiseRunLimit, float& period);
+    // Folds runs of at most limit pixels into their neighbours where the
+    // merged run fits a module of referenceLength; flips *firstColor when
+    // the first run goes.
+    static void deNoiseInFinderPattern(std::vector<int>& runs, int limit, float referenceLength, int start,
+                                       int* firstColor);
+
+    // Colour changes along the Bresenham line; runs receives the inner run
+    // lengths and startColor the first pixel's colour (both optional).
+    int transitionsBetween(const VTRef<VTMatrix>& binary, const VTRef<zxing::ResultPoint>& from,
+                           const VTRef<zxing::ResultPoint>& to, std::vector<int>* runs = nullptr,
+                           int* startColor = nullptr) const;
+    int transitionsBetween(const VTRef<zxing::ResultPoint>& from, const VTRef<zxing::ResultPoint>& to) const
+    {
+        return transitionsBetween(image, from, to);
+    }
+
+    VTRef<zxing::ResultPoint> correctTopRight(const VTRef<zxing::ResultPoint>& bottomLeft,
+                                              const VTRef<zxing::ResultPoint>& bottomRight,
+                                              const VTRef<zxing::ResultPoint>& topLeft,
+                                              const VTRef<zxing::ResultPoint>& topRight, int dimension) const;
+    VTRef<zxing::ResultPoint> correctTopRightRectangular(const VTRef<zxing::ResultPoint>& bottomLeft,
+                                                         const VTRef<zxing::ResultPoint>& bottomRight,
+                                                         const VTRef<zxing::ResultPoint>& topLeft,
+                                                         const VTRef<zxing::ResultPoint>& topRight, int dimTop,
+                                                         int dimRight) const;
+
+    bool isValid(const VTRef<zxing::ResultPoint>& p) const;
+    static int distance(const VTRef<zxing::ResultPoint>& a, const VTRef<zxing::ResultPoint>& b);
+    static int compare(const VTRef<ResultPointsAndTransitions>& a, const VTRef<ResultPointsAndTransitions>& b)
+    {
+        return a->getTransitions() - b->getTransitions();
+    }
+    // Stable: neighbour swaps until a pass swaps nothing.
+    static void insertionSort(std::vector<VTRef<ResultPointsAndTransitions>>& sides);
+
+    // Module centres (0.5, 0.5), (dimX - 0.5, 0.5), (0.5, dimY - 0.5),
+    // (dimX - 0.5, dimY - 0.5) onto p0 (top-left), p1 (top-right), p2
+    // (bottom-left), p3 (bottom-right).
+    VTRef<VTMatrix> createTransform(const VTRef<zxing::ResultPoint>& p0, const VTRef<zxing::ResultPoint>& p1,
+                                    const VTRef<zxing::ResultPoint>& p2, const VTRef<zxing::ResultPoint>& p3,
+                                    int dimX, int dimY) override;
+
+    // dimension module positions along a timing edge from a to b: the
+    // origin corner, the inner run centres, the far corner (right edge
+    // from b = top-right down to a = bottom-right).
+    bool calcDimensionPoint(const VTRef<zxing::ResultPoint>& a, const VTRef<zxing::ResultPoint>& b, int dimension,
+                            bool isTop, ResultPointList& out) const;
+    // Probes the edge (lines[0]) and four parallels for a dashed border;
+    // moves the edge's corners onto the most even one and puts its module
+    // count into scores[0].second.
+    bool JudegDashedBorder(ResultPointList& corners, VTPoint_<int>* cornersInt,
+                           std::vector<VT_BinaryImageProbeLine>& probeLines,
+                           VT_BinaryImageProbeLine::ParameterObject& param,
+                           std::vector<std::pair<float, int>>& scores, float step, float moduleSize, bool isTop);
+
+    // The top-right module is light: where the gap closing the top timing
+    // row and the one opening the right timing column disagree, moves the
+    // top or the right bound out by at most half a module.
+    void judgeBorderByTRModule(int& left, int& right, int& top, int& bottom, int dimX, int dimY, int timingRow,
+                               int timingColumn);
+
+    const VTRef<VTMatrix>& getImage() const { return image; }
+
+    int noiseRunLimit = 0;         // runs up to this long are noise in the timing test
+    float moduleSizeHint = 0.0f;   // for the axis-aligned corner search
+    VTContourImg* contourImage;    // borrowed; may be null
+    bool isEcc000_140;             // odd square ECC 000-140 sizes instead of ECC 200
+    ResultPointList presetCorners; // inner corners TL, TR, BL, BR of an earlier result
+    DMBorderJudge borderJudge;     // the border classifier; empty: no border is dashed
+
+protected:
+    // The result of corner-module points TL, TR, BL, BR: this sampler's
+    // transform, the smaller module size of the two timing edges, corners
+    // stored clockwise from top-left. Null without a transform.
+    VTRef<KJQSamplerResult> resultFromCorners(const ResultPointList& corners, int dimX, int dimY,
+                                              bool allowOutside);
+    int cols() const { return image ? image->cols() : 0; }
+    int rows() const { return image ? image->rows() : 0; }
+    bool darkAt(int x, int y) const;
+};
+
+// Folds run index into its neighbours: the first into the second, the last
+// into its predecessor, an inner one with its successor into its predecessor.
+void deleteNoise(std::vector<int>& runs, int index);
+// Evenness of a probe line's inner runs (smaller is more even) and its
+// module count.
+std::pair<float, int> getDashedBorderLinesScore(const VT_BinaryImageProbeLine& line);
+
+}  // namespace kjq
+}  // namespace veltrosan

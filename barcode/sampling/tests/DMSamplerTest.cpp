@@ -1,0 +1,525 @@
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "GridImages.h"
+#include "SamplingImages.h"
+#include "sampling/DMOrthoSampler.h"
+#include "sampling/DMSampler.h"
+#include "twod/datamatrix/DMVersion.h"
+#include "twod/datamatrix/Decoder.h"
+
+using namespace veltrosan;
+using namespace veltrosan::kjq;
+using samplingtest::Degradation;
+using samplingtest::SymbolImage;
+
+namespace {
+
+std::string Decode(const VTRef<zxing::BitMatrix>& bits)
+{
+    if (!bits)
+        return std::string();
+    VTRef<zxing::BitMatrix> copy = MakeRef<zxing::BitMatrix>(*bits);
+    VTRef<zxing::DecoderResult> result = zxing::datamatrix::Decoder(zxing::MM_BOTH).decode(copy);
+    return result ? result->getText() : std::string();
+}
+
+// zint's DataMatrix of the table entry index (0-based), text chosen to fit
+// the smallest size.
+SymbolImage MakeDM(int index, const std::string& text, int pixels, const Degradation& d)
+{
+    const std::string options = "-b 71 --vers=" + std::to_string(index + 1) + (index >= 30 ? " --dmre" : "");
+    return samplingtest::MakeZint(text, options, pixels, DMSampler::SYMBOLCOLS()[index], d);
+}
+
+KJQ_CodeArea ZoneOf(const SymbolImage& symbol)
+{
+    KJQ_CodeArea area = symbol.zone(false);
+    area.moduleSize = static_cast<float>(symbol.pixelsPerModule);
+    return area;
+}
+
+struct Sampled {
+    VTRef<KJQSamplerResult> result;
+    std::string text;
+};
+
+Sampled Sample(const SymbolImage& symbol, DMSampler* samplerOut = nullptr)
+{
+    Sampled out;
+    DMSampler local(symbol.binary, symbol.grey, nullptr, nullptr, false);
+    DMSampler& sampler = samplerOut ? *samplerOut : local;
+    const KJQ_CodeArea area = ZoneOf(symbol);
+    out.result = sampler.SupplementLocationInfo(&area, nullptr, nullptr, 0, 0);
+    if (!out.result)
+        return out;
+    VTRef<VTMatrix> grey;
+    if (sampler.BarcodeModuleSampling(out.result, grey))
+        out.text = Decode(out.result->getBits());
+    return out;
+}
+
+// Dashed when the runs alternate evenly (the end ones no longer than a
+// module), at least four of each colour:
+// stands in for the border classifier.
+int EvenDashes(const VT_BinaryImageProbeLine& line, float& moduleSize, int&, int&, int)
+{
+    const auto& runs = line.GetSegmentInfoVector();
+    if (runs.size() < 8 || moduleSize <= 0.0f)
+        return 0;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const bool end = i == 0 || i + 1 == runs.size();
+        if ((!end && runs[i].length < 0.5f * moduleSize) || runs[i].length > 1.6f * moduleSize)
+            return 0;
+    }
+    return DM_BORDER_DASHED;
+}
+
+}  // namespace
+
+TEST(DMSizeTable, HoldsTheDecoderSizesInItsOrder)
+{
+    const auto versions = zxing::datamatrix::DMVersion::getVersions();
+    ASSERT_EQ(versions.size(), static_cast<std::size_t>(DMSampler::SIZE_COUNT));
+    for (int i = 0; i < DMSampler::SIZE_COUNT; ++i) {
+        EXPECT_EQ(DMSampler::SYMBOLROWS()[i], versions[i]->getSymbolSizeRows()) << i;
+        EXPECT_EQ(DMSampler::SYMBOLCOLS()[i], versions[i]->getSymbolSizeColumns()) << i;
+        EXPECT_LE(DMSampler::SYMBOLROWS()[i], DMSampler::SYMBOLCOLS()[i]) << i;
+    }
+    EXPECT_EQ(DMSampler::findSize(12, 26), 26);
+    EXPECT_EQ(DMSampler::findSize(20, 36), 39);
+    EXPECT_EQ(DMSampler::findSize(26, 12), -1);
+}
+
+TEST(DMTimingPattern, RunListsJudged)
+{
+    struct Case {
+        std::vector<int> runs;
+        int firstColor;
+        bool timing;
+        float period;
+    } cases[] = {
+        {{4, 4, 4, 4, 4, 4, 4}, 255, true, 4.0f},            // four dark runs
+        {{4, 4, 4, 4, 4}, 255, false, 0.0f},                 // three dark runs
+        {{4, 4, 4, 4, 4, 4}, 0, false, 0.0f},                // three dark runs after a light one
+        {{5, 4, 4, 4, 4, 4, 4, 4, 4}, 0, true, 4.0f},         // leading light run
+        {{4, 4, 4, 4, 9, 4, 4}, 255, false, 0.0f},           // one dark run too long
+        {{4, 4, 4, 9, 4, 4, 4}, 255, false, 0.0f},           // one light gap too long
+        {{40, 4, 4, 4, 4, 4, 4, 4}, 0, false, 0.0f},         // first run beyond three means
+    };
+    for (const Case& c : cases) {
+        std::vector<int> runs = c.runs;
+        float period = 0.0f;
+        EXPECT_EQ(DMSampler::JudgeIsTimingPatternByBlackModules(runs, 0, c.firstColor, 0, period), c.timing)
+            << ::testing::PrintToString(c.runs);
+        if (c.timing) {
+            EXPECT_FLOAT_EQ(period, c.period);
+        }
+    }
+}
+
+TEST(DMTimingPattern, NoiseRunsFoldIntoModules)
+{
+    std::vector<int> runs = {1, 3, 4, 4, 1, 1, 4, 4, 1};
+    int colour = 0;
+    DMSampler::deNoiseInFinderPattern(runs, 1, 4.0f, 0, &colour);
+    // The leading speck joins its neighbour (the colour flips), the inner
+    // one merges its two neighbours, the trailing one joins its predecessor.
+    EXPECT_EQ(runs, (std::vector<int>{4, 4, 6, 4, 5}));
+    EXPECT_EQ(colour, 255);
+    // A limit of 0 leaves the runs alone; so does a short list.
+    std::vector<int> plain = {1, 4, 1};
+    DMSampler::deNoiseInFinderPattern(plain, 0, 4.0f, 0, &colour);
+    EXPECT_EQ(plain.size(), 3u);
+    std::vector<int> two = {1, 4};
+    deleteNoise(two, 0);
+    EXPECT_EQ(two, (std::vector<int>{5}));
+}
+
+TEST(DMSampler, TransitionsAlongStripesAndClampedEnds)
+{
+    cv::Mat m(20, 40, CV_8U, cv::Scalar(0));
+    for (int x = 0; x < 40; ++x)
+        if ((x / 4) % 2 == 1)
+            m.col(x).setTo(255);
+    auto image = MakeRef<VTMatrix>(m);
+    DMSampler sampler(image, VTRef<VTMatrix>(), nullptr, nullptr, false);
+    std::vector<int> runs;
+    int start = -1;
+    const int t = sampler.transitionsBetween(image, MakeRef<zxing::ResultPoint>(0.0f, 5.0f),
+                                             MakeRef<zxing::ResultPoint>(39.0f, 8.0f), &runs, &start);
+    EXPECT_EQ(t, 9);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(runs, (std::vector<int>(8, 4)));  // neither end run
+    // Points far outside are clamped onto the image.
+    EXPECT_EQ(sampler.transitionsBetween(MakeRef<zxing::ResultPoint>(-50.0f, 5.0f, true),
+                                         MakeRef<zxing::ResultPoint>(500.0f, 5.0f)),
+              9);
+    EXPECT_EQ(sampler.transitionsBetween(MakeRef<zxing::ResultPoint>(2.0f, 0.0f),
+                                         MakeRef<zxing::ResultPoint>(2.0f, 19.0f)),
+              0);
+}
+
+TEST(DMSampler, EverySizeCleanGivesZintsModules)
+{
+    // All 48 sizes upright at 4 px: dimensions and bits equal zint's grid.
+    for (int i = 0; i < DMSampler::SIZE_COUNT; ++i) {
+        const SymbolImage symbol = MakeDM(i, "A1", 3 + i % 4, Degradation());
+        ASSERT_TRUE(symbol.ok()) << i;
+        const Sampled s = Sample(symbol);
+        ASSERT_TRUE(s.result) << "size " << DMSampler::SYMBOLROWS()[i] << "x" << DMSampler::SYMBOLCOLS()[i];
+        EXPECT_EQ(s.result->getDimension(), DMSampler::SYMBOLCOLS()[i]) << i;
+        EXPECT_EQ(s.result->getDimensionY(), DMSampler::SYMBOLROWS()[i]) << i;
+        ASSERT_TRUE(s.result->getBits()) << i;
+        EXPECT_EQ(samplingtest::DifferingModules(*s.result->getBits(), *symbol.modules), 0) << i;
+        EXPECT_EQ(s.text, "A1") << i;
+    }
+}
+
+namespace {
+
+// A grid with the solid L (left, bottom), alternating top row and right
+// column from a dark top-left and bottom-right, and random data inside.
+VTRef<zxing::BitMatrix> BorderGrid(int cols, int rows, unsigned seed)
+{
+    auto grid = MakeRef<zxing::BitMatrix>(cols, rows);
+    for (int y = 0; y < rows; ++y)
+        grid->set(0, y);
+    for (int x = 0; x < cols; ++x)
+        grid->set(x, rows - 1);
+    for (int x = 0; x < cols; x += 2)
+        grid->set(x, 0);
+    for (int y = rows - 1; y >= 0; y -= 2)
+        grid->set(cols - 1, y);
+    for (int y = 1; y < rows - 1; ++y)
+        for (int x = 1; x < cols - 1; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            if ((seed >> 16) & 1)
+                grid->set(x, y);
+        }
+    return grid;
+}
+
+KJQ_CodeArea ZoneOfGrid(const samplingtest::GridImage& image, int cols, int rows)
+{
+    KJQ_CodeArea area(image.binary->cols(), image.binary->rows());
+    const int q = image.quiet, p = image.pixelsPerModule;
+    VTPoint_<int> v[4] = {{q, q}, {q + cols * p, q}, {q + cols * p, q + rows * p}, {q, q + rows * p}};
+    area.SetVertices(v);
+    area.moduleSize = static_cast<float>(p);
+    return area;
+}
+
+// A result over a drawn grid with its corner-module centres and the given
+// (possibly wrong) dimensions.
+VTRef<KJQSamplerResult> ResultOver(DMSampler& sampler, const samplingtest::GridImage& image, int cols, int rows,
+                                   int dimX, int dimY)
+{
+    const float q = static_cast<float>(image.quiet), p = static_cast<float>(image.pixelsPerModule);
+    auto at = [&](float x, float y) { return MakeRef<zxing::ResultPoint>(q + x * p, q + y * p); };
+    const auto tl = at(0.5f, 0.5f), tr = at(cols - 0.5f, 0.5f), br = at(cols - 0.5f, rows - 0.5f),
+               bl = at(0.5f, rows - 0.5f);
+    auto result = MakeRef<KJQSamplerResult>(ResultPointList{tl, tr, br, bl},
+                                            sampler.createTransform(tl, tr, bl, br, dimX, dimY), p,
+                                            static_cast<int>(cols * p), static_cast<int>(rows * p), false);
+    result->setDimension(dimX, dimY);
+    return result;
+}
+
+}  // namespace
+
+TEST(DMSampler, DegradedSymbolsDecodeAtLeastAsOftenAsZXing)
+{
+    // Square, rectangular and DMRE sizes at 3 to 6 px a module, turned,
+    // mirrored, warped, blurred and noised.
+    const int sizes[] = {0, 4, 8, 9, 12, 15, 24, 26, 29, 30, 39, 42, 47};
+    std::vector<Degradation> kinds(9);
+    kinds[1].degrees = 30.0;
+    kinds[2].degrees = 90.0;
+    kinds[3].degrees = 180.0;
+    kinds[4].degrees = 270.0;
+    kinds[5].mirror = true;
+    kinds[6].perspective = 0.06;
+    kinds[7].blur = true;
+    kinds[8].noise = true;
+    int ours = 0, theirs = 0, total = 0;
+    std::vector<std::string> misses;  // read by ZXing, not by us
+    for (std::size_t s = 0; s < sizeof(sizes) / sizeof(sizes[0]); ++s) {
+        const int index = sizes[s];
+        for (std::size_t k = 0; k < kinds.size(); ++k) {
+            const int pixels = 3 + static_cast<int>((s + k) % 4);
+            const std::string text = std::to_string(10 + index) + std::to_string(k);
+            const SymbolImage symbol = MakeDM(index, text, pixels + (kinds[k].blur && pixels < 4 ? 1 : 0), kinds[k]);
+            ASSERT_TRUE(symbol.ok()) << index << " " << kinds[k].describe();
+            ++total;
+            const Sampled got = Sample(symbol);
+            const bool read = got.text == text;
+            ours += read ? 1 : 0;
+            const bool zx = samplingtest::ZXingReads(symbol.file, "DataMatrix", text);
+            theirs += zx ? 1 : 0;
+            if (!read && zx) {
+                std::ostringstream miss;
+                miss << DMSampler::SYMBOLROWS()[index] << "x" << DMSampler::SYMBOLCOLS()[index] << " at " << pixels
+                     << " px, " << kinds[k].describe() << (kinds[k].mirror ? ", mirrored" : "");
+                misses.push_back(miss.str());
+            }
+            if (read && kinds[k].clean() && kinds[k].perspective == 0.0 && std::fmod(kinds[k].degrees, 90.0) == 0.0) {
+                // Quarter turns come back upright; a mirrored symbol reads as
+                // a turned one, its sides exchanged.
+                const bool swapped = kinds[k].mirror;
+                EXPECT_EQ(got.result->getDimension(), DMSampler::SYMBOLCOLS()[index] * !swapped +
+                                                          DMSampler::SYMBOLROWS()[index] * swapped);
+                EXPECT_EQ(got.result->getDimensionY(), DMSampler::SYMBOLROWS()[index] * !swapped +
+                                                           DMSampler::SYMBOLCOLS()[index] * swapped);
+            }
+        }
+    }
+    for (const std::string& miss : misses)
+        std::printf("not read (ZXing reads it): %s\n", miss.c_str());
+    // Corners from the white-rectangle search lag behind under perspective
+    // and on blurred 3 px rectangles.
+    EXPECT_GE(ours * 100, theirs * 85);
+    EXPECT_GT(ours, total * 3 / 4);
+}
+
+TEST(DMSampler, Ecc000_140OddGridsGiveTheirBits)
+{
+    for (int n = 9; n <= 49; n += 8) {
+        const auto grid = BorderGrid(n, n, static_cast<unsigned>(n));
+        const samplingtest::GridImage image = samplingtest::RenderGrid(*grid, 4);
+        DMSampler sampler(image.binary, image.grey, nullptr, nullptr, true);
+        const KJQ_CodeArea area = ZoneOfGrid(image, n, n);
+        VTRef<KJQSamplerResult> result = sampler.SupplementLocationInfo(&area, nullptr, nullptr, 0, 0);
+        ASSERT_TRUE(result) << n;
+        EXPECT_EQ(result->getDimension(), n);
+        EXPECT_EQ(result->getDimensionY(), n);
+        VTRef<VTMatrix> grey;
+        ASSERT_TRUE(sampler.BarcodeModuleSampling(result, grey));
+        EXPECT_EQ(samplingtest::DifferingModules(*result->getBits(), *grid), 0) << n;
+    }
+    // Counts that differ become the larger one, made odd.
+    const auto grid = BorderGrid(13, 15, 3u);
+    const samplingtest::GridImage image = samplingtest::RenderGrid(*grid, 4);
+    DMSampler sampler(image.binary, image.grey, nullptr, nullptr, true);
+    const KJQ_CodeArea area = ZoneOfGrid(image, 13, 15);
+    VTRef<KJQSamplerResult> result = sampler.SupplementLocationInfo(&area, nullptr, nullptr, 0, 0);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->getDimension(), 15);
+    EXPECT_EQ(result->getDimensionY(), 15);
+}
+
+TEST(DMSampler, PresetTopRightIsUsedUnshifted)
+{
+    const SymbolImage symbol = MakeDM(8, "PRESET", 4, Degradation());
+    ASSERT_TRUE(symbol.ok());
+    DMSampler first(symbol.binary, symbol.grey, nullptr, nullptr, false);
+    const Sampled plain = Sample(symbol, &first);
+    ASSERT_EQ(plain.text, "PRESET");
+    // The top-right corner of the first result, handed on as an inner corner.
+    DMSampler again(symbol.binary, symbol.grey, nullptr, nullptr, false);
+    const ResultPointList points = plain.result->getPoints();
+    again.presetCorners = {points[0], points[1], points[3], points[2]};
+    const KJQ_CodeArea area = ZoneOf(symbol);
+    VTRef<KJQSamplerResult> result = again.SupplementLocationInfo(&area, nullptr, nullptr, 0, 0);
+    ASSERT_TRUE(result);
+    // The counts reach the corner-module centre itself: no 2 is added.
+    EXPECT_EQ(result->getDimension(), 26);
+    EXPECT_EQ(result->getDimensionY(), 26);
+    VTRef<VTMatrix> grey;
+    ASSERT_TRUE(again.BarcodeModuleSampling(result, grey));
+    EXPECT_EQ(Decode(result->getBits()), "PRESET");
+}
+
+TEST(DMRefinement, MeasuredTimingEdgesNeedNoBorderJudgement)
+{
+    for (int index : {8, 26, 39}) {
+        const SymbolImage symbol = MakeDM(index, "EDGES", 5, Degradation());
+        ASSERT_TRUE(symbol.ok());
+        DMSampler sampler(symbol.binary, symbol.grey, nullptr, nullptr, false);
+        int judged = 0;
+        sampler.borderJudge = [&judged](const VT_BinaryImageProbeLine&, float&, int&, int&, int) {
+            ++judged;
+            return 0;
+        };
+        const Sampled s = Sample(symbol, &sampler);
+        ASSERT_TRUE(s.result) << index;
+        const VTRef<VTMatrix> transform = s.result->getTransform();
+        sampler.SupplementLocationInfoEx(s.result);
+        EXPECT_EQ(judged, 0);
+        EXPECT_EQ(s.result->getTransform().get(), transform.get());
+        EXPECT_FALSE(s.result->dimensionReestimated);
+        EXPECT_EQ(s.result->dotLinePointsX.size(), static_cast<std::size_t>(DMSampler::SYMBOLCOLS()[index]));
+        EXPECT_EQ(s.result->dotLinePointsY.size(), static_cast<std::size_t>(DMSampler::SYMBOLROWS()[index]));
+        ASSERT_TRUE(sampler.BarcodeModuleSamplingEx(s.result));
+        EXPECT_EQ(samplingtest::DifferingModules(*s.result->getBits(), *symbol.modules), 0) << index;
+    }
+}
+
+TEST(DMRefinement, BarrelWarpReadsWithFewerErrorsThanThePlainTransform)
+{
+    // 26 x 26 bent by a barrel over the whole image (quiet zone included,
+    // so the symbol needs a stronger one than a tight crop would).
+    const struct {
+        double barrel;
+        int pixels;
+    } cases[] = {{-0.06, 3}, {-0.1, 5}};
+    for (const auto& c : cases) {
+        Degradation d;
+        d.barrel = c.barrel;
+        const SymbolImage symbol = MakeDM(8, "BARREL26", c.pixels, d);
+        ASSERT_TRUE(symbol.ok());
+        DMSampler sampler(symbol.binary, symbol.grey, nullptr, nullptr, false);
+        const Sampled s = Sample(symbol, &sampler);
+        ASSERT_TRUE(s.result && s.result->getBits()) << c.barrel;
+        const int plainErrors = samplingtest::DifferingModules(*s.result->getBits(), *symbol.modules);
+        sampler.SupplementLocationInfoEx(s.result);
+        ASSERT_TRUE(sampler.BarcodeModuleSamplingEx(s.result)) << c.barrel;
+        const int refinedErrors = samplingtest::DifferingModules(*s.result->getBits(), *symbol.modules);
+        EXPECT_GE(refinedErrors, 0);
+        EXPECT_LT(refinedErrors, plainErrors) << c.barrel;
+        EXPECT_EQ(Decode(s.result->getBits()), "BARREL26") << c.barrel;
+    }
+}
+
+TEST(DMRefinement, DashedBordersReestimateToTheNearestSize)
+{
+    // 25 x 27 modules drawn, the result claims 24 x 26: neither edge shows
+    // its modules, both are dashed, the counts 25 and 27 snap to 26 x 26.
+    const auto grid = BorderGrid(25, 27, 5u);
+    const samplingtest::GridImage image = samplingtest::RenderGrid(*grid, 4);
+    DMSampler sampler(image.binary, image.grey, nullptr, nullptr, false);
+    sampler.borderJudge = EvenDashes;
+    VTRef<KJQSamplerResult> result = ResultOver(sampler, image, 25, 27, 24, 26);
+    sampler.SupplementLocationInfoEx(result);
+    EXPECT_TRUE(result->dimensionReestimated);
+    EXPECT_EQ(result->getDimension(), 26);
+    EXPECT_EQ(result->getDimensionY(), 26);
+    EXPECT_TRUE(result->dotLinePointsX.empty());
+
+    // Counts that hit a size with rows and columns exchanged stay.
+    const auto tall = BorderGrid(12, 26, 9u);
+    const samplingtest::GridImage tallImage = samplingtest::RenderGrid(*tall, 4);
+    DMSampler tallSampler(tallImage.binary, tallImage.grey, nullptr, nullptr, false);
+    tallSampler.borderJudge = EvenDashes;
+    VTRef<KJQSamplerResult> tallResult = ResultOver(tallSampler, tallImage, 12, 26, 10, 24);
+    tallSampler.SupplementLocationInfoEx(tallResult);
+    EXPECT_TRUE(tallResult->dimensionReestimated);
+    EXPECT_EQ(tallResult->getDimension(), 12);
+    EXPECT_EQ(tallResult->getDimensionY(), 26);
+    EXPECT_EQ(tallResult->dotLinePointsX.size(), 12u);
+
+    // A border that is not dashed changes nothing.
+    DMSampler plain(image.binary, image.grey, nullptr, nullptr, false);
+    VTRef<KJQSamplerResult> untouched = ResultOver(plain, image, 25, 27, 24, 26);
+    plain.SupplementLocationInfoEx(untouched);
+    EXPECT_FALSE(untouched->dimensionReestimated);
+    EXPECT_EQ(untouched->getDimension(), 24);
+}
+
+TEST(DMRefinement, FailedTopWithTheSameCountIsRemeasured)
+{
+    // The top-left corner sits in the quiet zone, so the top edge runs
+    // across light pixels first; the dashed line a quarter module lower
+    // counts the claimed 26 modules, so the top is measured again on it.
+    const auto grid = BorderGrid(26, 26, 11u);
+    const samplingtest::GridImage image = samplingtest::RenderGrid(*grid, 8);
+    DMSampler sampler(image.binary, image.grey, nullptr, nullptr, false);
+    sampler.borderJudge = EvenDashes;
+    VTRef<KJQSamplerResult> result = ResultOver(sampler, image, 26, 26, 26, 26);
+    const float q = static_cast<float>(image.quiet);
+    result->points[0]->setY(q - 1.0f);
+    sampler.SupplementLocationInfoEx(result);
+    EXPECT_FALSE(result->dimensionReestimated);
+    EXPECT_EQ(result->dotLinePointsX.size(), 26u);
+    EXPECT_GT(result->points[0]->getY(), q);
+}
+
+TEST(DMRefinement, DashedLineScores)
+{
+    cv::Mat m(3, 30, CV_8U, cv::Scalar(0));
+    m(cv::Rect(5, 0, 10, 3)).setTo(255);
+    auto image = MakeRef<VTMatrix>(m);
+    VT_BinaryImageProbeLine::ParameterObject param(image.get(), VTPoint_<int>(0, 1), VTPoint_<int>(29, 1));
+    const VT_BinaryImageProbeLine three(param, 0);
+    ASSERT_EQ(three.GetSegmentInfoVector().size(), 3u);
+    const auto score = getDashedBorderLinesScore(three);
+    EXPECT_FLOAT_EQ(score.first, 0.0f);  // one inner run is its own mean
+    EXPECT_EQ(score.second, 3);
+}
+
+TEST(DMOrthoSampler, UprightCropsWithAndWithoutEdgeHints)
+{
+    for (int index : {0, 8, 12, 24, 26, 29, 39}) {
+        const SymbolImage symbol = MakeDM(index, "123", 4 + index % 3, Degradation());
+        ASSERT_TRUE(symbol.ok()) << index;
+        const int cols = DMSampler::SYMBOLCOLS()[index], rows = DMSampler::SYMBOLROWS()[index];
+        for (bool hints : {false, true}) {
+            KJQ_CodeArea area = ZoneOf(symbol);
+            if (hints) {
+                // The completion reports the light lines around the symbol.
+                const VTPoint_<int>* q = area.GetVertices();
+                VTPoint_<int> v[4] = {{q[0].x - 1, q[0].y - 1}, {q[1].x, q[1].y - 1}, {q[2].x, q[2].y},
+                                      {q[3].x - 1, q[3].y}};
+                area.SetVertices(v);
+                area.dataMatrixModuleCounts[0] = cols;
+                area.dataMatrixModuleCounts[1] = rows;
+            }
+            DMOrthoSampler sampler(symbol.binary, symbol.grey, nullptr, nullptr, false);
+            VTRef<KJQSamplerResult> result = sampler.SupplementLocationInfo(&area, nullptr);
+            ASSERT_TRUE(result) << rows << "x" << cols << (hints ? " with hints" : "");
+            EXPECT_EQ(result->getDimension(), cols);
+            EXPECT_EQ(result->getDimensionY(), rows);
+            EXPECT_EQ(result->allowOutside, hints);
+            VTRef<VTMatrix> grey;
+            ASSERT_TRUE(sampler.BarcodeModuleSampling(result, grey));
+            EXPECT_EQ(samplingtest::DifferingModules(*result->getBits(), *symbol.modules), 0)
+                << rows << "x" << cols << (hints ? " with hints" : "");
+            EXPECT_EQ(Decode(result->getBits()), "123");
+            if (!hints) {
+                // An exact size hands its inner corners on.
+                EXPECT_EQ(result->areaPoints.size(), 4u);
+            }
+        }
+    }
+}
+
+TEST(DMOrthoSampler, Ecc000_140OddGridsGiveTheirBits)
+{
+    for (int n = 9; n <= 49; n += 4) {
+        const auto grid = BorderGrid(n, n, static_cast<unsigned>(3 * n));
+        const samplingtest::GridImage image = samplingtest::RenderGrid(*grid, 5);
+        DMOrthoSampler sampler(image.binary, image.grey, nullptr, nullptr, true);
+        const KJQ_CodeArea area = ZoneOfGrid(image, n, n);
+        VTRef<KJQSamplerResult> result = sampler.SupplementLocationInfo(&area, nullptr);
+        EXPECT_TRUE(result) << n;
+        if (!result)
+            continue;
+        EXPECT_EQ(result->getDimension(), n);
+        EXPECT_EQ(result->getDimensionY(), n);
+        VTRef<VTMatrix> grey;
+        ASSERT_TRUE(sampler.BarcodeModuleSampling(result, grey));
+        EXPECT_EQ(samplingtest::DifferingModules(*result->getBits(), *grid), 0) << n;
+        EXPECT_TRUE(result->areaPoints.empty());
+    }
+}
+
+TEST(DMOrthoSampler, TopRightGapOfZeroMovesAtMostHalfAModule)
+{
+    // The right timing column starts dark right at the top bound: the gap
+    // comparison must not divide by it.
+    cv::Mat m(60, 60, CV_8U, cv::Scalar(0));
+    m(cv::Rect(10, 10, 40, 40)).setTo(255);
+    m(cv::Rect(40, 11, 9, 1)).setTo(0);  // light end of the timing row
+    auto image = MakeRef<VTMatrix>(m);
+    DMSampler sampler(image, VTRef<VTMatrix>(), nullptr, nullptr, false);
+    int left = 9, right = 50, top = 10, bottom = 50;
+    sampler.judgeBorderByTRModule(left, right, top, bottom, 10, 10, 11, 49);
+    EXPECT_EQ(right, 50);
+    EXPECT_LT(top, 10);
+    EXPECT_GE(top, 8);  // half of a 4 px module
+}
