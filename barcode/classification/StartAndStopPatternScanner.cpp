@@ -88,6 +88,23 @@ VTPoint_<int> RelativePoint(const VT_Quad& quad, float a, float b)
     return p;
 }
 
+Slice MakeSlice(int type, int assembled, int barStart, int barEnd, const VTPoint_<int>& outer,
+                const VTPoint_<int>& inner, double m, int lineLength, int lineIndex, bool isEdgeLine)
+{
+    Slice slice;
+    slice.type = type;
+    slice.isBarAssembled = assembled;
+    slice.barStart = barStart;
+    slice.barEnd = barEnd;
+    slice.outerPoint = outer;
+    slice.innerPoint = inner;
+    slice.moduleSize = static_cast<float>(m);
+    slice.lineLength = lineLength;
+    slice.lineIndex = lineIndex;
+    slice.isEdgeLine = isEdgeLine;
+    return slice;
+}
+
 }  // namespace
 
 Scanner::StartAndStopPatternScanner(const VTMatrix* image, VT_Quad quad) : image(image), searchQuad(quad) {}
@@ -150,18 +167,10 @@ void Scanner::IdentifyPdf417StartPattern(const VT_BinaryImageProbeLine& line, in
         score -= EvennessPenalty(src[first + 1].length, src[first + 3].length, src[first + 5].length, m);
         if (score <= 89)
             continue;
-        Slice slice;
-        slice.type = PDF417_START_PATTERN;
-        slice.isBarAssembled = 0;
-        slice.barStart = LengthBefore(src, first);
-        slice.barEnd = slice.barStart + src[first].length;
-        slice.outerPoint = src[first].startPixel;
-        slice.innerPoint = src[first + 7].endPixel;
-        slice.moduleSize = static_cast<float>(m);
-        slice.lineLength = lineLength;
-        slice.lineIndex = lineIndex;
-        slice.isEdgeLine = isEdgeLine;
-        slices.push_back(slice);
+        const int barStart = LengthBefore(src, first);
+        slices.push_back(MakeSlice(PDF417_START_PATTERN, 0, barStart, barStart + src[first].length,
+                                   src[first].startPixel, src[first + 7].endPixel, m, lineLength, lineIndex,
+                                   isEdgeLine));
     }
 
     // The wide bar broken into pieces: find the seven narrow elements first
@@ -196,18 +205,8 @@ void Scanner::IdentifyPdf417StartPattern(const VT_BinaryImageProbeLine& line, in
             }
             if (sum < lo || sum > hi || static_cast<float>(gaps) / static_cast<float>(sum) >= 0.55f)
                 continue;
-            Slice slice;
-            slice.type = PDF417_START_PATTERN;
-            slice.isBarAssembled = 1;
-            slice.barEnd = barEnd;
-            slice.barStart = barEnd - sum;
-            slice.outerPoint = runs[f - 7].startPixel;
-            slice.innerPoint = runs[f].endPixel;
-            slice.moduleSize = mf;
-            slice.lineLength = lineLength;
-            slice.lineIndex = lineIndex;
-            slice.isEdgeLine = isEdgeLine;
-            slices.push_back(slice);
+            slices.push_back(MakeSlice(PDF417_START_PATTERN, 1, barEnd - sum, barEnd, runs[f - 7].startPixel,
+                                       runs[f].endPixel, m, lineLength, lineIndex, isEdgeLine));
         }
     }
 }
@@ -231,18 +230,10 @@ void Scanner::IdentifyPdf417ReverseStopPattern(const VT_BinaryImageProbeLine& li
         }
         if (score <= 99)
             continue;
-        Slice slice;
-        slice.type = PDF417_REVERSE_STOP_PATTERN;
-        slice.isBarAssembled = 0;
-        slice.barStart = LengthBefore(runs, r);
-        slice.barEnd = slice.barStart + runs[r].length;
-        slice.outerPoint = runs[r - 8].startPixel;
-        slice.innerPoint = runs[r].endPixel;
-        slice.moduleSize = static_cast<float>(m);
-        slice.lineLength = line.GetPixelLength();
-        slice.lineIndex = lineIndex;
-        slice.isEdgeLine = isEdgeLine;
-        slices.push_back(slice);
+        const int barStart = LengthBefore(runs, r);
+        slices.push_back(MakeSlice(PDF417_REVERSE_STOP_PATTERN, 0, barStart, barStart + runs[r].length,
+                                   runs[r - 8].startPixel, runs[r].endPixel, m, line.GetPixelLength(), lineIndex,
+                                   isEdgeLine));
     }
 }
 
