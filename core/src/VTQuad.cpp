@@ -263,6 +263,20 @@ void VT_Quad::TranslateEdge(VT_Quad_Edge_Index edge, VT_Quad_Edge_Translating_Di
     m_edges[edge].TranslateBasedOnDirection(segmentDirection, distance);
 }
 
+void VT_Quad::GetTranslatedEdge(VT_Quad_Edge_Index edge, VT_Quad_Edge_Translating_Direction direction,
+                                int distance, VT_LineSegment& out) const
+{
+    if (edge < VQEI_EDGE_0 || edge > VQEI_EDGE_3)
+        return;
+    VT_LineSegmentEnhanced moved(m_edges[edge]);
+    moved.TranslateBasedOnDirection(direction == VQETD_INWARD ? LSTD_RIGHT_NORMAL : LSTD_LEFT_NORMAL, distance);
+    VTPoint_<int> first = moved.startPoint;
+    VTPoint_<int> second = moved.endPoint;
+    moved.CalcIntersectionOfTwoLines(m_edges[(edge + 3) % 4], first, -1, -1, 0.0f);
+    moved.CalcIntersectionOfTwoLines(m_edges[(edge + 1) % 4], second, -1, -1, 0.0f);
+    out.SetVertices(first, second);
+}
+
 void VT_Quad::ExpandQuad(int distance)
 {
     ExpandQuad(distance, distance);

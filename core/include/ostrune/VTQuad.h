@@ -77,6 +77,13 @@ public:
     int CalcPointPositionRelation(const VTPoint_<int>& p, int tolerance) const;
     bool IsOverlapWithOtherQuad(const VT_Quad& other, float expandRatio) const;
     void TranslateEdge(VT_Quad_Edge_Index edge, VT_Quad_Edge_Translating_Direction direction, int distance);
+    // A copy of edge moved by distance along its right normal (direction 0,
+    // inwards on a clockwise quadrilateral) or its left normal, cut by the
+    // lines of the two neighbouring edges: out runs from the cut with edge
+    // (edge + 3) mod 4 to the cut with edge (edge + 1) mod 4. A parallel
+    // neighbour leaves that end where the moved edge's own vertex lies.
+    void GetTranslatedEdge(VT_Quad_Edge_Index edge, VT_Quad_Edge_Translating_Direction direction, int distance,
+                           VT_LineSegment& out) const;
     void ExpandQuad(int distance);
     // Edges 1 and 3 move by a, edges 0 and 2 by b.
     void ExpandQuad(int a, int b);

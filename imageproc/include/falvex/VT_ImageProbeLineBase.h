@@ -20,6 +20,7 @@ public:
     // Pixels outside the image read as 0 with outside set.
     unsigned char GetPixelColorSafe(const VTPoint_<int>& p, bool& outside) const;
     int GetFirstPixelOffset() const { return m_firstPixelOffset; }
+    const VTMatrix* GetImage() const { return m_image; }
 
 protected:
     bool IsPixelWithinImage(const VTPoint_<int>& p) const;
