@@ -2,9 +2,7 @@
 
 #include <string>
 
-#ifdef KIT_HAVE_ZXING
 #include <ZXing/ReadBarcode.h>
-#endif
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -127,7 +125,6 @@ void BM_SupplementAndSampleVersion10(benchmark::State& state)
 }
 BENCHMARK(BM_SupplementAndSampleVersion10);
 
-#ifdef KIT_HAVE_ZXING
 void BM_ZXingReadBarcodeVersion10(benchmark::State& state)
 {
     const Version10* ready = Ready(state);
@@ -143,6 +140,5 @@ void BM_ZXingReadBarcodeVersion10(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ZXingReadBarcodeVersion10);
-#endif
 
 }  // namespace
