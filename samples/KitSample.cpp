@@ -1,10 +1,12 @@
 // The kit's sample program: captures one image through the router and prints
 // every captured result item as one JSON object per line.
-//   KitSample [--intermediate] [IMAGE] [TEMPLATE]
+//   KitSample [--intermediate | --raw] [IMAGE] [TEMPLATE]
 // IMAGE defaults to the sample page kept beside this file, TEMPLATE to the
 // preset templates ("default"). With --intermediate the intermediate results
-// of the processing stages are printed too. The library versions go to the
-// error stream; a failed capture prints its error there and exits with 1.
+// of the processing stages are printed too. With --raw only the bytes of each
+// barcode are printed, each followed by a newline, and nothing else. The
+// library versions go to the error stream; a failed capture prints its error
+// there and exits with 1.
 #include <dlfcn.h>
 
 #include <cstdio>
@@ -26,6 +28,7 @@
 #include "ostrune/TransformedGrayscaleImageUnit.h"
 #include "ostrune/VTModuleLoaderBase.h"
 #include "ostrune/VTObjectBase.h"
+#include "strigon/BarcodeResultItem.h"
 
 namespace {
 
@@ -107,23 +110,61 @@ const char* KindName(CapturedResultItemType kind)
     return "Unknown";
 }
 
-// The item as one JSON line. Format, text and bytes come from the product
-// item kinds; the original image has none and is located by its corners.
+std::string Hex(const unsigned char* bytes, int length)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (int i = 0; bytes && i < length; ++i) {
+        out += digits[bytes[i] >> 4];
+        out += digits[bytes[i] & 15];
+    }
+    return out;
+}
+
+// The item as one JSON line. A barcode carries its format, text, bytes and
+// corners; the original image is located by its own corners.
 void PrintItem(const CCapturedResultItem& item)
 {
     int corners[4][2] = {{0, 0}, {0, 0}, {0, 0}, {0, 0}};
+    std::string format = JsonText(""), text = JsonText(""), bytes = JsonText("");
+    int confidence = 0;
     if (item.GetType() == CRIT_ORIGINAL_IMAGE_RESULT) {
         const CImageData* image = static_cast<const COriginalImageResultItem&>(item).GetImageData();
         const int width = image ? image->GetWidth() : 0;
         const int height = image ? image->GetHeight() : 0;
         const int points[4][2] = {{0, 0}, {width - 1, 0}, {width - 1, height - 1}, {0, height - 1}};
         std::memcpy(corners, points, sizeof(corners));
+    } else if (item.GetType() == CRIT_DECODED_BARCODES) {
+        const auto& barcode = static_cast<const kjq::CBarcodeResultItem&>(item);
+        format = JsonText(barcode.GetFormatString());
+        text = JsonText(barcode.GetText());
+        bytes = JsonText(Hex(barcode.GetBytes(), barcode.GetBytesLength()).c_str());
+        confidence = barcode.GetConfidence();
+        const CQuadrilateral location = barcode.GetLocation();
+        for (int i = 0; i < 4; ++i) {
+            corners[i][0] = location.points[i].x;
+            corners[i][1] = location.points[i].y;
+        }
     }
-    std::printf("{\"kind\":%s,\"format\":%s,\"text\":%s,\"bytes\":%s,\"location\":[", JsonText(KindName(item.GetType())).c_str(),
-                JsonText("").c_str(), JsonText("").c_str(), JsonText("").c_str());
+    std::printf("{\"kind\":%s,\"format\":%s,\"text\":%s,\"bytes\":%s,\"confidence\":%d,\"location\":[",
+                JsonText(KindName(item.GetType())).c_str(), format.c_str(), text.c_str(), bytes.c_str(), confidence);
     for (int i = 0; i < 4; ++i)
         std::printf("%s{\"x\":%d,\"y\":%d}", i ? "," : "", corners[i][0], corners[i][1]);
     std::printf("]}\n");
+}
+
+// The bytes of a barcode as they are, for tools that compare them with the
+// expected content.
+void PrintRaw(const CCapturedResultItem& item)
+{
+    if (item.GetType() != CRIT_DECODED_BARCODES)
+        return;
+    const auto& barcode = static_cast<const kjq::CBarcodeResultItem&>(item);
+    if (barcode.GetBytes() && barcode.GetBytesLength() > 0)
+        std::fwrite(barcode.GetBytes(), 1, static_cast<std::size_t>(barcode.GetBytesLength()), stdout);
+    else if (const char* text = barcode.GetText())
+        std::fputs(text, stdout);
+    std::fputc('\n', stdout);
 }
 
 // Prints the intermediate results of the image stages, one line each; the
@@ -193,14 +234,17 @@ int main(int argc, char** argv)
 {
     int first = 1;
     const bool intermediate = argc > 1 && std::strcmp(argv[1], "--intermediate") == 0;
-    if (intermediate)
+    const bool raw = argc > 1 && std::strcmp(argv[1], "--raw") == 0;
+    if (intermediate || raw)
         ++first;
     const char* image = argc > first ? argv[first] : KIT_SAMPLE_IMAGE;
     const char* templateName = argc > first + 1 ? argv[first + 1] : "default";
-    ReportVersions();
+    if (!raw)
+        ReportVersions();
 
     zkr::CLumivexRouter router;
-    AskForTheOriginalImage(router, templateName);
+    if (!raw)
+        AskForTheOriginalImage(router, templateName);
     PrintingIntermediateReceiver printer;
     if (intermediate)
         router.GetIntermediateResultManager()->AddResultReceiver(&printer);
@@ -211,7 +255,7 @@ int main(int argc, char** argv)
     } else {
         for (int i = 0; i < result->GetItemsCount(); ++i) {
             if (const CCapturedResultItem* item = result->GetItem(i))
-                PrintItem(*item);
+                raw ? PrintRaw(*item) : PrintItem(*item);
         }
     }
     router.GetIntermediateResultManager()->RemoveResultReceiver(&printer);
