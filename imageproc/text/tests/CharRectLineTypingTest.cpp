@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -10,6 +11,8 @@
 #include <opencv2/imgproc.hpp>
 
 #include "falvex/VTCharRectTypeFilter.h"
+#include "falvex/VTContourImg.h"
+#include "falvex/VTMatrix.h"
 #include "testsupport/TempDir.h"
 
 using namespace veltrosan;
@@ -368,4 +371,60 @@ TEST(CharRectLineTyping, GuideLinesAndSamplesOfATypedLine)
         EXPECT_LT(p.y, static_cast<int>(line.lineCurves[2]->CalcY(p.x)) + 3);
     }
     EXPECT_GE(samples[0].size() + missing[0].size(), line.rectIds.size());
+}
+
+// The tail of a Q hangs below the base line and would make it look like a
+// descender: the rectangle is cut to the bowl, the other letters stay.
+TEST(CharRectLineTyping, TailOfAQIsCutOff)
+{
+    testsupport::TempDir dir("split_q");
+    const std::string file = dir.path() + "/q.png";
+    const std::string cmd = "convert -background white -fill black -font DejaVu-Sans -pointsize 48 label:'Queen runs "
+                            "on' -bordercolor white -border 20 -threshold 50% '" + file + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    cv::Mat gray = cv::imread(file, cv::IMREAD_GRAYSCALE), bin;
+    ASSERT_FALSE(gray.empty());
+    cv::threshold(gray, bin, 128, 255, cv::THRESH_BINARY_INV);
+    VTRef<VTContourImg> image(new VTContourImg(VTRef<VTMatrix>(new VTMatrix(bin))));
+    std::vector<std::vector<VTPoint_<int>>>& contours = image->GetContourSet(true);
+    const std::vector<cv::Vec4i>& hierarchy = image->GetContourHierarchySet();
+    std::vector<std::pair<VTRect_<int>, int>> outer;
+    for (size_t i = 0; i < contours.size(); ++i) {
+        if (hierarchy[i][3] >= 0)
+            continue;
+        int x0 = INT_MAX, y0 = INT_MAX, x1 = INT_MIN, y1 = INT_MIN;
+        for (const VTPoint_<int>& p : contours[i]) {
+            x0 = std::min(x0, p.x);
+            y0 = std::min(y0, p.y);
+            x1 = std::max(x1, p.x);
+            y1 = std::max(y1, p.y);
+        }
+        outer.emplace_back(VTRect_<int>(x0, y0, x1 - x0 + 1, y1 - y0 + 1), static_cast<int>(i));
+    }
+    std::sort(outer.begin(), outer.end(), [](const std::pair<VTRect_<int>, int>& a,
+                                             const std::pair<VTRect_<int>, int>& b) { return a.first.x < b.first.x; });
+    ASSERT_EQ(outer.size(), 11u);  // Q u e e n r u n s o n
+    std::vector<VTRect_<int>> rects;
+    std::vector<int> ids;
+    image->GetOutContourIdxSet().clear();
+    for (size_t i = 0; i < outer.size(); ++i) {
+        rects.push_back(outer[i].first);
+        ids.push_back(static_cast<int>(i));
+        image->GetOutContourIdxSet().push_back(outer[i].second);
+    }
+    VTCharRectTypeFilter f(rects, std::vector<std::vector<int>>{ids});
+    int widths[2];
+    f.GetRefW(ids, widths);
+    f.GetLineInfos()[0].upperQuartileWidth = widths[1];
+    f.SplitQ(0);  // without an image nothing happens
+    EXPECT_EQ(f.GetRectInfos()[0].rect.height, rects[0].height);
+    f.SetImage(image.get());
+    f.SplitQ(0);
+    const VTRect_<int>& q = f.GetRectInfos()[0].rect;
+    const VTRect_<int>& e = rects[2];
+    EXPECT_LT(q.height, rects[0].height);
+    // The bowl ends on the base line, within a pixel or two of the "e".
+    EXPECT_NEAR(q.y + q.height - 1, e.y + e.height - 1, 2);
+    for (size_t i = 1; i < rects.size(); ++i)
+        EXPECT_EQ(f.GetRectInfos()[i].rect.height, rects[i].height) << i;
 }
