@@ -4,24 +4,17 @@
 #include <map>
 
 #include "falvex/VTCharRectTypeFilter.h"
+#include "CharRectRows.h"
 
 namespace veltrosan {
 
 namespace {
 
+using namespace char_rect_rows;
+
 constexpr int kNoFont = -623751;
 constexpr int kNoNeighbourLine = -418;
 constexpr int kNoNeighbours = -4954;
-
-int TopRow(const VTRect_<int>& r)
-{
-    return r.y;
-}
-
-int BottomRow(const VTRect_<int>& r)
-{
-    return r.y + r.height - 1;
-}
 
 }  // namespace
 

@@ -6,29 +6,23 @@
 
 #include "falvex/VTCharRectTypeFilter.h"
 #include "falvex/VTContourImg.h"
+#include "CharRectRows.h"
 
 namespace veltrosan {
 
 namespace {
 
+using char_rect_rows::CentreX;
+using char_rect_rows::FitsHeight;
+
 int TopRow(const RectInfo& r)
 {
-    return r.rect.y;
+    return char_rect_rows::TopRow(r.rect);
 }
 
 int BottomRow(const RectInfo& r)
 {
-    return r.rect.y + r.rect.height - 1;
-}
-
-int CentreX(const VTRect_<int>& r)
-{
-    return r.x + r.width / 2;
-}
-
-bool FitsHeight(int h, int r)
-{
-    return h > 0.85 * r && h < r / 0.85;
+    return char_rect_rows::BottomRow(r.rect);
 }
 
 // Box spanned by two corner points.
