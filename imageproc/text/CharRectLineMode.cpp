@@ -6,15 +6,13 @@
 #include <cstdlib>
 
 #include "falvex/VTCharRectTypeFilter.h"
+#include "CharRectRows.h"
 
 namespace veltrosan {
 
 namespace {
 
-int CentreX(const VTRect_<int>& r)
-{
-    return r.x + r.width / 2;
-}
+using namespace char_rect_rows;
 
 // 0 aligned, 1 one step with a positive difference, 2 with a negative
 // one, -1 neither.

@@ -3,16 +3,13 @@
 
 #include "falvex/VTCharRectTypeFilter.h"
 #include "falvex/VTStatisticalIndicator.h"
+#include "CharRectRows.h"
 
 namespace veltrosan {
 
 namespace {
 
-// h lies in the open 0.85 band of the reference height r.
-bool FitsHeight(int h, int r)
-{
-    return h > 0.85 * r && h < r / 0.85;
-}
+using namespace char_rect_rows;
 
 int MedianAt(std::vector<int>& values, size_t index)
 {

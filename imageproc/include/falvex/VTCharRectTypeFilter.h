@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <utility>
 #include <vector>
 
 #include "falvex/CharRectHeightStatistics.h"
@@ -70,6 +72,37 @@ public:
     int GetLineMinY(int line, int x0, int x1) const;
     // Lines with initialised heights near line, above or below, nearest first.
     void FindRefLine(int line, bool above, std::vector<int>& out) const;
+    // Shortens wide rectangles whose right half hangs below the left (a Q's tail).
+    void SplitQ(int line);
+    // Vertical corrections for comparing the rectangle at pos of seg with
+    // rectangle ref, cheapest first; empty when they lie too far apart.
+    void GetYCalibDelta(int seg, int pos, int ref, bool secondPhase, std::vector<YOffsetInfo>& out);
+    // Adds the vote of refs[0] to types and answers the majority of all votes.
+    VTCharRectType GetTypeByRef(int seg, int pos, const std::vector<int>& refs, bool secondPhase,
+                                std::vector<VTCharRectType>& types, float& confidence);
+    bool VerifyTypeByRefH(int i, VTCharRectType t) const;
+    // The nearest line above or below that spans x1..x2; -1 if none.
+    int GetRefLineId(int line, int x1, int x2, bool above) const;
+    // Neighbours of rectangle i's x in another line: pairs[0] on its mean
+    // line, pairs[1] on its base line; (-1, -1) when missing.
+    void GetLRRectId(int i, int line, std::pair<int, int>* pairs) const;
+
+    // Line-mode typing of every rectangle without given types.
+    void GetAllRectType();
+    // The typed (or, with includeUndecided, any) rectangles near the one at
+    // pos of seg, nearest first: 0 a typed one was found, 1 none but a
+    // rectangle too often refuted was met, 2 none.
+    int GetRefRectIds(int pos, int seg, std::vector<int>& out, bool includeUndecided, bool unlimited) const;
+    void SetBadSegFontSize(int seg);
+    void SplitBadSeg(int seg);
+
+    // Line geometry; sentinels -623751 (no font), -418 (no neighbour line)
+    // and -4954 (no neighbours in it).
+    int GetDistToAdjLine(int i, bool above) const;
+    void CalcLine4line(int line, int degree);
+    void GetLineSamplePts(int line, std::vector<std::vector<VTPoint_<int>>>& samples,
+                          std::vector<std::vector<int>>& missingX, std::vector<std::vector<int>>& widths,
+                          std::vector<std::array<int, 2>>& heights, std::vector<int>& fonts) const;
 
     // Word-mode typing. The given types seed the typing; undecided entries
     // receive the result, and curves[0..3] the fitted guide lines.
@@ -134,6 +167,11 @@ public:
     bool CheckUnknownCharByBaseLines(std::vector<VTPoint_<int>>* points, int degree, int tol);
 
 private:
+    // Row y at x on the straight line through the top (top rows) or bottom
+    // points of rectangles a and b.
+    int RowAtX(int a, int b, int x, bool topRows, float* slope = nullptr) const;
+    const SegInfo* SegmentOf(int i) const;
+
     // Line points from the types, completed by the line distances, and the
     // guide lines fitted to them.
     void FitGuideLinesFromTypes(std::vector<VTPoint_<int>>* points, int curveParam);

@@ -99,12 +99,14 @@ struct LineInfo {
     }
 };
 
-// Alignment results of the line-mode pair typing.
+// A vertical correction for comparing two rectangles of a slanted or bent
+// line: add yOffset to the target's rows; a smaller cost is more trustworthy.
 struct YOffsetInfo {
-    int topOffset = 0;
-    int bottomOffset = 0;
+    int yOffset = 0;
+    int cost = 0;
 };
 
+// Alignment codes of a target against a reference (see GetAlignInfo).
 struct AlignInfo {
     int topAlign = 0;
     int bottomAlign = 0;
