@@ -160,42 +160,37 @@ bool LargeDisBdExtendProbeLines::CalculateIntersectionPointWithImageBound(const 
                                                                           SearchDirection dir,
                                                                           VTPoint_<int>& out) const
 {
-    const VTPoint_<int>& a = pair[0];
-    const VTPoint_<int>& p = pair[1];
-    if (a == p) {
+    if (pair[0] == pair[1]) {
         out = VTPoint_<int>(-1, -1);
         return false;
     }
-    const int w = imageWidth, h = imageHeight;
-    if (dir == SD_LEFT || dir == SD_RIGHT) {
-        if (p.x == a.x) {
-            out = VTPoint_<int>(p.x, dir == SD_LEFT ? 0 : h - 1);
-            return true;
-        }
-        const int x = dir == SD_LEFT ? 0 : w - 1;
-        const long long y = a.y + static_cast<long long>(x - a.x) * (p.y - a.y) / (p.x - a.x);
-        if (y < 0 || y >= h) {
-            const int ty = y < 0 ? 0 : h - 1;
-            const long long tx = p.y == a.y ? x : a.x + static_cast<long long>(ty - a.y) * (p.x - a.x) / (p.y - a.y);
-            out = VTPoint_<int>(static_cast<int>(tx), ty);
-        } else {
-            out = VTPoint_<int>(x, static_cast<int>(y));
-        }
+    // Worked on axes (u, v): u is the axis the target edge cuts, x for left
+    // and right, y for up and down.
+    const bool acrossX = dir == SD_LEFT || dir == SD_RIGHT;
+    const auto u = [acrossX](const VTPoint_<int>& p) { return acrossX ? p.x : p.y; };
+    const auto v = [acrossX](const VTPoint_<int>& p) { return acrossX ? p.y : p.x; };
+    const auto make = [acrossX](long long pu, long long pv) {
+        return acrossX ? VTPoint_<int>(static_cast<int>(pu), static_cast<int>(pv))
+                       : VTPoint_<int>(static_cast<int>(pv), static_cast<int>(pu));
+    };
+    const int uSize = acrossX ? imageWidth : imageHeight, vSize = acrossX ? imageHeight : imageWidth;
+    const bool towardZero = dir == SD_LEFT || dir == SD_UP;
+    const VTPoint_<int>& a = pair[0];
+    const VTPoint_<int>& p = pair[1];
+    const long long au = u(a), av = v(a), du = u(p) - au, dv = v(p) - av;
+    if (du == 0) {
+        // Parallel to the target edge: it ends on the other axis' border.
+        out = make(u(p), towardZero ? 0 : vSize - 1);
         return true;
     }
-    if (p.y == a.y) {
-        out = VTPoint_<int>(dir == SD_UP ? 0 : w - 1, p.y);
+    const long long tu = towardZero ? 0 : uSize - 1;
+    const long long tv = av + (tu - au) * dv / du;
+    if (tv >= 0 && tv < vSize) {
+        out = make(tu, tv);
         return true;
     }
-    const int y = dir == SD_UP ? 0 : h - 1;
-    const long long x = a.x + static_cast<long long>(y - a.y) * (p.x - a.x) / (p.y - a.y);
-    if (x < 0 || x >= w) {
-        const int tx = x < 0 ? 0 : w - 1;
-        const long long ty = p.x == a.x ? y : a.y + static_cast<long long>(tx - a.x) * (p.y - a.y) / (p.x - a.x);
-        out = VTPoint_<int>(tx, static_cast<int>(ty));
-    } else {
-        out = VTPoint_<int>(static_cast<int>(x), y);
-    }
+    const long long cv = tv < 0 ? 0 : vSize - 1;
+    out = make(dv == 0 ? tu : au + (cv - av) * du / dv, cv);
     return true;
 }
 

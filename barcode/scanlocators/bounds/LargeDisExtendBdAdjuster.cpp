@@ -288,6 +288,19 @@ void LargeDisExtendBdAdjuster::RotateLineByMinAngle(VT_LineSegmentEnhanced& line
         line.Rotate(LSPA_MIDDLE_POINT, a);
 }
 
+int LargeDisExtendBdAdjuster::CapExtendDistance(int D, int otherSides, int sideLength, int maxStep, bool& keepReference)
+{
+    if (otherSides > 0 && D > otherSides * (otherSides < sideLength ? 3 : 2) && otherSides < 3 * sideLength) {
+        D = 2 * otherSides;
+        keepReference = false;
+    }
+    if (maxStep > 0 && maxStep < D) {
+        D = maxStep;
+        keepReference = false;
+    }
+    return D;
+}
+
 int LargeDisExtendBdAdjuster::SearchFrom(VT_LineSegmentEnhanced line, int side)
 {
     AdjustTargetBoundSmallStep(line, side, 2, 2 * maxExtendStep[side], -1, -1);
@@ -410,15 +423,8 @@ int LargeDisExtendBdAdjuster::PerpExtendBound(int side, VT_LineSegmentEnhanced* 
     if (!accepted)
         return 0;
 
-    const int a = MeanLengthOfSides(notNeedExtendSides), e = RoundedLength(E);
-    if (a > 0 && D > a * (a < e ? 3 : 2) && a < 3 * e) {
-        D = 2 * a;
-        hasReference = false;
-    }
-    if (maxExtendStep[side] > 0 && maxExtendStep[side] < D) {
-        D = maxExtendStep[side];
-        hasReference = false;
-    }
+    D = CapExtendDistance(D, MeanLengthOfSides(notNeedExtendSides), RoundedLength(E), maxExtendStep[side],
+                          hasReference);
     VTLog::m_instance.WriteTextLog(5, "maxDistance result %d", D);
 
     int dx = 0, dy = 0;

@@ -36,6 +36,10 @@ public:
                                  int to, int& line, int& distance, VTPoint_<int>* points);
     // Pairs (first, last line) of groups of close distances.
     static void DivideLine(std::vector<std::pair<int, int>>& pairs, ExtensionDisInfo* const* sorted, int count);
+    // A jump of D is kept within the zone's proportions (the mean length of
+    // the sides not extended against the side's own) and the side's limit;
+    // a capped jump drops the reference direction.
+    static int CapExtendDistance(int D, int otherSides, int sideLength, int maxStep, bool& keepReference);
     // Turns line about its middle to run parallel to reference.
     static void RotateLineByMinAngle(VT_LineSegmentEnhanced& line, const VT_LineSegmentEnhanced& reference);
 

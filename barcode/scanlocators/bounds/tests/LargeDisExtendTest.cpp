@@ -272,6 +272,27 @@ TEST(LargeDisExtend, NoiseRunsAndDistanceSorting)
     EXPECT_EQ(line, -1);
 }
 
+TEST(LargeDisExtend, JumpsKeepTheZoneInProportion)
+{
+    struct Case {
+        int D, other, side, maxStep, expected;
+        bool keeps;
+    } cases[] = {
+        {160, 50, 100, -1, 100, false},  // beyond three times the other sides
+        {140, 50, 100, -1, 140, true},
+        {120, 50, 40, -1, 100, false},   // a long side: twice is the limit
+        {160, 50, 10, -1, 160, true},    // the other sides are long against it
+        {160, 0, 100, -1, 160, true},
+        {90, 50, 100, 60, 60, false},    // the side's own limit
+    };
+    for (const Case& c : cases) {
+        bool keep = true;
+        EXPECT_EQ(LargeDisExtendBdAdjuster::CapExtendDistance(c.D, c.other, c.side, c.maxStep, keep), c.expected)
+            << c.D << " " << c.other << " " << c.side;
+        EXPECT_EQ(keep, c.keeps) << c.D;
+    }
+}
+
 TEST(LargeDisExtend, LinesTurnParallelToTheReference)
 {
     for (int angle : {5, 30, 60, 85, 120, 175, 200, 300}) {
