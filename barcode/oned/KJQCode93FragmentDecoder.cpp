@@ -1,7 +1,6 @@
 #include "oned/KJQCode93FragmentDecoder.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "falvex/BarcodeFormats.h"
 #include "oned/FragmentDecoderFamilies.h"
@@ -184,10 +183,27 @@ KJQCode93FragmentDecoder* MakeCode93()
     return &decoder;
 }
 
+struct CharacterValues {
+    std::array<signed char, 128> values{};
+};
+
+constexpr CharacterValues MakeCharacterValues()
+{
+    CharacterValues v;
+    for (auto& value : v.values)
+        value = -1;
+    for (int i = 0; i < kCode93Rows; ++i)
+        v.values[static_cast<size_t>(kCode93Characters[i])] = static_cast<signed char>(i);
+    return v;
+}
+
+constexpr CharacterValues kCharacterValues = MakeCharacterValues();
+
+// The value 0..46 of a character of kCode93Characters, -1 for any other.
 int ValueOf(char c)
 {
-    const char* at = c != '\0' ? std::strchr(kCode93Characters, c) : nullptr;
-    return at != nullptr ? static_cast<int>(at - kCode93Characters) : -1;
+    const auto u = static_cast<unsigned char>(c);
+    return u < 128 ? kCharacterValues.values[u] : -1;
 }
 
 // The Full ASCII prefix a shift character stands for.
@@ -320,8 +336,15 @@ bool KJQCode93FragmentDecoder::TryGetDecodeResultStr(void* decoderPtr, std::stri
         widthsOut.push_back(start.candidates[0].widths[e]);
     start.candidates[0].ch = stop.candidates[0].ch = '*';
 
-    thread_local std::vector<int> slots;
-    slots.assign(static_cast<size_t>(n), -1);
+    // The slot each data character took; rows rarely hold more than 64 units.
+    int inlineSlots[64];
+    std::vector<int> heapSlots;
+    int* slots = inlineSlots;
+    if (n > 64) {
+        heapSlots.resize(static_cast<size_t>(n));
+        slots = heapSlots.data();
+    }
+    std::fill(slots, slots + n, -1);
     size_t cursor = 0;
     int sum = 0;
     int low = 0;
@@ -340,7 +363,7 @@ bool KJQCode93FragmentDecoder::TryGetDecodeResultStr(void* decoderPtr, std::stri
             widthsOut.push_back(p.widths[e]);
         PatternToChar(p, 0, false, '\0');
         if (i < n - 3)
-            slots[static_cast<size_t>(i)] = slot;
+            slots[i] = slot;
         if (i == n - 2) {
             check = p.charIdx;
             break;
@@ -358,16 +381,16 @@ bool KJQCode93FragmentDecoder::TryGetDecodeResultStr(void* decoderPtr, std::stri
     // The data without C and K, each shift resolved with the character after it.
     text.clear();
     for (int i = 1; i <= n - 4; ++i) {
-        const int slot = slots[static_cast<size_t>(i)];
+        const int slot = slots[i];
         if (slot < 0)
             continue;
         OnedPattern& p = unitAt(i).candidates[slot];
         PatternToChar(p, 0, false, '\0');
         int next = i + 1;
-        while (next <= n - 4 && slots[static_cast<size_t>(next)] < 0)
+        while (next <= n - 4 && slots[next] < 0)
             ++next;
         if (p.charIdx >= kFirstShift && next <= n - 4) {
-            OnedPattern& q = unitAt(next).candidates[slots[static_cast<size_t>(next)]];
+            OnedPattern& q = unitAt(next).candidates[slots[next]];
             PatternToChar(q, 0, false, p.ch);
             text.push_back(q.ch);
             i = next;

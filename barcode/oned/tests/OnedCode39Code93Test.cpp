@@ -3,12 +3,16 @@
 #include <set>
 
 #include "api/CImageParameters.h"
+#include "api/KJQ_BarcodeFormatSpecification.h"
 #include "falvex/BarcodeFormats.h"
+#include "json/json.h"
 #include "oned/FragmentDecoderFamilies.h"
 #include "oned/FullAsciiPairs.h"
 #include "oned/KJQCode39FragmentDecoder.h"
 #include "oned/KJQCode93FragmentDecoder.h"
 #include "oned/tests/FragmentRowFixtures.h"
+#include "oned/tests/OnedTestDecoder.h"
+#include "testsupport/ScratchDirTest.h"
 
 using namespace veltrosan;
 using namespace veltrosan::kjq;
@@ -417,6 +421,210 @@ TEST(OnedFragmentAssembly, TooFewUnitsReadNothing)
         int confidence = 0, average = 0;
         EXPECT_FALSE(fragment->TryGetDecodeResultStr(&decoder, text, raw, nullptr, widths, flag, confidence, average));
         EXPECT_TRUE(widths.empty());
+    }
+}
+
+
+// Format settings for Code 39 and Code 39 Extended; -1 leaves a format without one.
+struct StartStopSettings {
+    StartStopSettings(int plainRequires, int extendedRequires)
+    {
+        Add("BF_CODE_39", plainRequires, specs[0]);
+        Add("BF_CODE_39_EXTENDED", extendedRequires, specs[1]);
+    }
+    void Add(const char* format, int requires, KJQ_BarcodeFormatSpecification& spec)
+    {
+        if (requires < 0)
+            return;
+        Json::Value json;
+        json["Name"] = format;
+        json["BarcodeFormatIds"].append(format);
+        json["RequireStartStopChars"] = requires;
+        std::string error;
+        EXPECT_EQ(spec.ReadJson(json, error), 0) << error;
+        list.push_back(&spec);
+    }
+    KJQ_BarcodeFormatSpecification specs[2];
+    std::vector<KJQ_BarcodeFormatSpecification*> list;
+};
+
+TEST(OnedCode39Interpretation, FromFormatsOrFromStartStopSettings)
+{
+    const struct {
+        bool optional;
+        std::uint64_t formats;       // run-time image parameters
+        int plainRequires, extendedRequires;  // settings, -1 none
+        bool extendedBefore;
+        bool fullAscii, plain, automatic, extendedAfter;
+    } cases[] = {
+        {false, BF_CODE_39 | BF_CODE_39_EXTENDED, -1, -1, false, true, false, true, true},
+        {false, BF_CODE_39_EXTENDED, -1, -1, false, true, false, false, false},
+        {false, BF_CODE_39, -1, -1, false, false, true, false, false},
+        {false, BF_CODE_39, -1, -1, true, true, true, false, true},
+        {false, BF_CODE_39 | BF_CODE_32, -1, -1, false, false, false, false, false},
+        {true, 0, -1, -1, true, false, false, false, false},
+        {true, 0, -1, 0, true, true, false, false, true},
+        {true, 0, 0, -1, true, false, false, false, false},
+        {true, 0, 0, 0, false, true, false, true, false},
+        {true, 0, 1, 0, true, true, false, false, true},
+        {true, 0, 0, 1, true, false, true, false, false},
+        {true, 0, 1, 1, true, false, false, false, false},
+    };
+    for (const auto& c : cases) {
+        StartStopSettings settings(c.plainRequires, c.extendedRequires);
+        Code39Reader reader(c.formats);
+        reader.decoder.mIgnoreStartStop = c.optional;
+        reader.decoder.mIsCode39Extended = c.extendedBefore;
+        reader.decoder.mFormatSpecifications = &settings.list;
+        const Code39Interpretation r = KJQCode39FragmentDecoder::Interpret(reader.decoder);
+        const std::string where = std::to_string(&c - cases);
+        EXPECT_EQ(r.fullAscii, c.fullAscii) << where;
+        EXPECT_EQ(r.plain, c.plain) << where;
+        EXPECT_EQ(r.automatic, c.automatic) << where;
+        EXPECT_EQ(reader.decoder.mIsCode39Extended, c.extendedAfter) << where;
+    }
+}
+
+// The first and last characters of a row printed without start/stop
+// characters are found as its start and stop and belong to its text.
+TEST(OnedCode39Interpretation, RowsWithoutStartStopKeepTheirOuterCharacters)
+{
+    const struct {
+        const char* data;
+        int extendedRequires;
+        std::string text;
+    } cases[] = {{"ABC", -1, "ABC"}, {"ABC", 0, "ABC"}, {"$A+B", -1, "$A+B"}, {"$A+B", 0, "\x01" "b"},
+                 {"XY$", 0, "XY$"}, {"%UY", 0, std::string("\0Y", 2)}};
+    for (const auto& c : cases) {
+        std::vector<int> modules = ZintModuleRuns(kZintCode39, c.data);
+        modules.erase(modules.begin(), modules.begin() + 10);  // start and its gap
+        modules.erase(modules.end() - 10, modules.end());      // gap and stop
+        Segments segments = SegmentsOf(PixelRow(modules, 3.0, 0.05, 3), OnedSegmentUnit::PixelTenths);
+        StartStopSettings settings(-1, c.extendedRequires);
+        KJQOnedDecoder decoder(nullptr, nullptr);
+        decoder.mBarcodeFormat = BF_CODE_39;
+        decoder.mIgnoreStartStop = true;
+        decoder.mFormatSpecifications = &settings.list;
+        PatternFormatInfo f;
+        NarrowAndWide(segments, modules, 1, f.narrowWidth, f.wideWidth);
+        PatternTable table;
+        Code39FragmentDecoder->GetPatternTab(table, false, false);
+        DecodeFragmentInfo info;
+        info.decoder = &decoder;
+        info.segments = &segments;
+        info.table = &table;
+        info.formatInfo = &f;
+        const int last = static_cast<int>(segments.size()) - 1;
+        std::vector<int> starts, stops, extra;
+        ASSERT_TRUE(Code39FragmentDecoder->FindStartOrEnd(info, 1, last, starts, extra, true, false)) << c.data;
+        ASSERT_TRUE(Code39FragmentDecoder->FindStartOrEnd(info, 1, last, stops, extra, false, false)) << c.data;
+        const OnedUnit& start = decoder.mUnitPool[static_cast<size_t>(starts.front())];
+        const OnedUnit& stop = decoder.mUnitPool[static_cast<size_t>(stops.front())];
+        ContinousOnedUnit run;
+        Code39FragmentDecoder->DecodeFragment(info, false, start.endIdx + 1, stop.startIdx - 1, run, 1, -1, true);
+        decoder.mDecodeResultUnitIndexes = {starts.front()};
+        decoder.mDecodeResultUnitIndexes.insert(decoder.mDecodeResultUnitIndexes.end(), run.units.begin(),
+                                                run.units.end());
+        decoder.mDecodeResultUnitIndexes.push_back(stops.front());
+        ASSERT_EQ(decoder.mDecodeResultUnitIndexes.size(), std::strlen(c.data)) << c.data;
+        std::string text, raw;
+        std::vector<int> widths;
+        bool flag = false;
+        int confidence = 0, average = 0;
+        ASSERT_TRUE(Code39FragmentDecoder->TryGetDecodeResultStr(&decoder, text, raw, nullptr, widths, flag,
+                                                                 confidence, average))
+            << c.data;
+        EXPECT_EQ(text, c.text) << c.data;
+        EXPECT_EQ(raw, c.data);
+    }
+}
+
+TEST(OnedCode39Characters, WideElementsMustStandOut)
+{
+    PatternFormatInfo f;
+    f.fixedWidthMode = 1;
+    f.narrowWidth = 30;
+    f.wideWidth = 90;
+    f.pixelScale = 10;
+    f.format = BF_CODE_39;
+    KJQOnedDecoder decoder(nullptr, nullptr);
+    decoder.mBarcodeFormat = BF_CODE_39;
+    PatternTable table;
+    Code39FragmentDecoder->GetPatternTab(table, false, false);
+    DecodeFragmentInfo info;
+    info.decoder = &decoder;
+    info.formatInfo = &f;
+    info.table = &table;
+    const struct {
+        int widths[9];
+        char ch;  // '\0': not decoded
+    } cases[] = {
+        {{90, 30, 30, 30, 30, 90, 30, 30, 90}, 'A'},
+        {{30, 90, 30, 90, 30, 90, 30, 30, 30}, '$'},  // three wide spaces
+        {{90, 30, 30, 30, 30, 90, 30, 80, 90}, '\0'},  // widest spaces 90 and 80
+        {{90, 30, 30, 30, 80, 90, 30, 30, 90}, '\0'},  // third bar close to the wide ones
+        {{60, 60, 60, 60, 30, 30, 30, 30, 30}, '\0'},  // bars and spaces tie
+        {{30, 90, 30, 90, 30, 90, 30, 80, 30}, '\0'},  // a fourth space nearly wide
+    };
+    for (const auto& c : cases) {
+        int widths[9];
+        std::copy(c.widths, c.widths + 9, widths);
+        OnedUnit unit, second;
+        bool parity = false, estimated = false;
+        int count = 0;
+        const bool ok =
+            Code39FragmentDecoder->DecodeFragmentInner(info, nullptr, widths, parity, estimated, count, unit, second);
+        EXPECT_EQ(ok, c.ch != '\0') << c.ch << " " << (&c - cases);
+        if (ok) {
+            Code39FragmentDecoder->PatternToChar(unit.candidates[0], 0, false, ' ');
+            EXPECT_EQ(unit.candidates[0].ch, c.ch);
+            EXPECT_EQ(unit.candidates[1].score, 0);  // the only candidate
+            EXPECT_EQ(count, 1);
+        }
+    }
+}
+
+class OnedCode39Code93Images : public symboltools::ScratchDirTest {};
+
+TEST_F(OnedCode39Code93Images, BlurredAndRotatedSymbolsReadFromProbeRows)
+{
+    const struct {
+        int type;
+        const char* data;
+        const char* magick;
+        double pixelsPerModule;
+        std::uint64_t format;
+        const char* text;
+    } images[] = {
+        {kZintCode39, "CODE 39-A", "-blur 0x0.7", 3.0, BF_CODE_39, "CODE 39-A"},
+        {kZintCode39Extended, "Ab$1", "-rotate 3", 4.0, BF_CODE_39_EXTENDED, "Ab$1"},
+        {kZintCode32, "12345678", "-blur 0x0.8", 3.0, BF_CODE_32, "A123456788"},
+        {kZintCode93, "Code 93 %x", "-blur 0x1", 3.0, BF_CODE_93, "Code 93 %x"},
+        {kZintCode93, "KJQ-93", "-rotate -2 -blur 0x0.6", 4.0, BF_CODE_93, "KJQ-93"},
+    };
+    for (const auto& im : images) {
+        const std::string dir = m_dir + "/" + std::to_string(&im - images);
+        symboltools::run("mkdir -p " + symboltools::shellQuote(dir));
+        const LinearSymbol symbol = RenderLinear(dir, im.type, im.data, im.pixelsPerModule, im.magick);
+        ASSERT_TRUE(symbol.binary) << im.data;
+        const bool code93 = im.format == BF_CODE_93;
+        VTRef<KJQOnedDecoder> decoder = DecoderOver(symbol.binary, code93 ? BF_CODE_93 : BF_CODE_39);
+        CImageParameters params;
+        params.setBarcodeFormat(static_cast<int>(im.format));
+        decoder->mImageParameters = &params;
+        decoder->mProbeLineRowNos = {symbol.binary->rows() / 2};
+        decoder->CreateDecodeRows(false, 0);
+        ASSERT_EQ(decoder->mProbeRows.size(), 1u);
+        Segments segments = decoder->mProbeRows[0]->segments;
+        ASSERT_EQ(segments.size(), symbol.moduleRuns.size() + 2) << im.data;
+        PatternFormatInfo f;
+        NarrowAndWide(segments, symbol.moduleRuns, 1, f.narrowWidth, f.wideWidth);
+        CompensateInkSpread(segments, symbol.moduleRuns, 1, f);
+        KJQIFragmentDecoder& fragment = code93 ? static_cast<KJQIFragmentDecoder&>(*Code93FragmentDecoder)
+                                               : static_cast<KJQIFragmentDecoder&>(*Code39FragmentDecoder);
+        const RowOutcome out = DecodeRow(fragment, *decoder, segments, f);
+        EXPECT_TRUE(out.assembled && out.complete) << im.data << " " << im.magick;
+        EXPECT_EQ(out.text, im.text) << im.data << " " << im.magick;
     }
 }
 
