@@ -187,18 +187,11 @@ bool KJQCode39FragmentDecoder::TableMatchInner(DecodeFragmentInfo& info, std::ve
     const int row = mask > 448 ? -1 : RowOfWideMask(mask);
     if (row < 0)
         return false;
-    OnedPattern reference;
-    reference.refPattern = CODE39_MIDDLE_PATTERNS + row * kCode39Elements;
-    reference.elementCount = kCode39Elements;
-    reference.charIdx = row;
-    scratch.clear();
-    const bool hit = info.formatInfo->deblurred
-                         ? DeblurPatternMatch(info, widths, barWidths, count, 0, &reference, scratch, 2, false)
-                         : PatternMatch(info, widths, count, 0, &reference, scratch, 2);
-    if (!hit)
+    OnedPattern match;
+    if (!MatchTableRow(info, widths, barWidths, count, CODE39_MIDDLE_PATTERNS + row * kCode39Elements,
+                       kCode39Elements, row, scratch, match))
         return false;
-    scratch.front().charIdx = row;
-    candidates.assign(1, scratch.front());
+    candidates.assign(1, match);
     return true;
 }
 

@@ -38,15 +38,16 @@ int DoubledDigitSum(int d)
 // printed without start/stop characters lent its first or last character.
 bool GuardIsDataCharacter(OnedPattern& guard)
 {
-    if (guard.elementCount != kCode39Elements)
+    const int row = guard.elementCount == kCode39Elements
+                        ? KJQIFragmentDecoder::TableRowOf(CODE39_MIDDLE_PATTERNS, kCode39Rows, kCode39Elements,
+                                                          guard.widths)
+                        : -1;
+    if (row < 0) {
+        guard.ch = '*';
         return false;
-    for (int row = 0; row < kCode39Rows; ++row)
-        if (std::equal(guard.widths, guard.widths + kCode39Elements, CODE39_MIDDLE_PATTERNS + row * kCode39Elements)) {
-            guard.charIdx = row;
-            return true;
-        }
-    guard.ch = '*';
-    return false;
+    }
+    guard.charIdx = row;
+    return true;
 }
 
 // Full ASCII reading of one character after pending (0 for none): a prefix
@@ -111,19 +112,15 @@ bool KJQCode39FragmentDecoder::TryGetDecodeResultStr(void* decoderPtr, std::stri
     text.clear();
     rawText.clear();
     widthsOut.clear();
-    const std::vector<int>* list = ResultUnitIndexes(decoderPtr);
-    if (list == nullptr)
+    const ResultUnits units(decoderPtr);
+    if (units.empty())
         return false;
-    auto* decoder = static_cast<KJQOnedDecoderBase*>(decoderPtr);
-    const std::vector<int>& indexes = *list;
-    const int n = static_cast<int>(indexes.size());
-    const auto unitAt = [&](int k) -> OnedUnit& {
-        return decoder->mUnitPool[static_cast<size_t>(indexes[static_cast<size_t>(k)])];
-    };
+    KJQOnedDecoderBase* decoder = units.decoder();
+    const int n = units.size();
 
     Code39Interpretation mode = Interpret(*decoder);
-    OnedUnit& first = unitAt(0);
-    OnedUnit& last = unitAt(n - 1);
+    OnedUnit& first = units[0];
+    OnedUnit& last = units[n - 1];
     int minimum = std::min(first.score, last.score);
     for (int e = 0; e < kCode39Elements; ++e)
         widthsOut.push_back(first.candidates[0].widths[e]);
@@ -141,7 +138,7 @@ bool KJQCode39FragmentDecoder::TryGetDecodeResultStr(void* decoderPtr, std::stri
         if (leading != nullptr && !visit(*leading, nullptr))
             return;
         for (int k = 1; k <= n - 2; ++k) {
-            OnedUnit& unit = unitAt(k);
+            OnedUnit& unit = units[k];
             if (unit.candidates[0].score == 0)
                 continue;
             if (!visit(unit.candidates[ChooseCandidateSlot(unit, choices, cursor)], &unit))

@@ -285,17 +285,9 @@ bool KJQCode93FragmentDecoder::TableMatchInner(DecodeFragmentInfo& info, std::ve
         const int* reference = CODE93_MIDDLE_PATTERNS + row * kCode93Elements;
         if (FilterPattern(code93_KeyFeature.data() + row * 12, order, reference, tolerant))
             continue;
-        OnedPattern p;
-        p.refPattern = reference;
-        p.elementCount = kCode93Elements;
-        p.charIdx = row;
-        scratch.clear();
-        const bool hit = info.formatInfo->deblurred
-                             ? DeblurPatternMatch(info, widths, barWidths, count, 0, &p, scratch, 2, false)
-                             : PatternMatch(info, widths, count, 0, &p, scratch, 2);
-        if (hit) {
-            scratch.front().charIdx = row;
-            candidates.push_back(scratch.front());
+        OnedPattern match;
+        if (MatchTableRow(info, widths, barWidths, count, reference, kCode93Elements, row, scratch, match)) {
+            candidates.push_back(match);
             *fullSearch = false;
         }
     }
@@ -318,18 +310,14 @@ bool KJQCode93FragmentDecoder::TryGetDecodeResultStr(void* decoderPtr, std::stri
     text.clear();
     rawText.clear();
     widthsOut.clear();
-    const std::vector<int>* list = ResultUnitIndexes(decoderPtr);
-    if (list == nullptr)
+    const ResultUnits units(decoderPtr);
+    if (units.empty())
         return false;
-    auto* decoder = static_cast<KJQOnedDecoderBase*>(decoderPtr);
-    const std::vector<int>& indexes = *list;
-    const int n = static_cast<int>(indexes.size());
-    const auto unitAt = [&](int k) -> OnedUnit& {
-        return decoder->mUnitPool[static_cast<size_t>(indexes[static_cast<size_t>(k)])];
-    };
+    KJQOnedDecoderBase* decoder = units.decoder();
+    const int n = units.size();
 
-    OnedUnit& start = unitAt(0);
-    OnedUnit& stop = unitAt(n - 1);
+    OnedUnit& start = units[0];
+    OnedUnit& stop = units[n - 1];
     int minimum = std::min(start.score, stop.score);
     decoder->mScoreFactor = 2.0f;
     for (int e = 0; e < kCode93Elements; ++e)
@@ -350,7 +338,7 @@ bool KJQCode93FragmentDecoder::TryGetDecodeResultStr(void* decoderPtr, std::stri
     int low = 0;
     int check = -1;
     for (int i = 1; i <= n - 2; ++i) {
-        OnedUnit& unit = unitAt(i);
+        OnedUnit& unit = units[i];
         if (unit.candidates[0].score <= 0)
             continue;
         const int slot = ChooseCandidateSlot(unit, choices, cursor);
@@ -384,13 +372,13 @@ bool KJQCode93FragmentDecoder::TryGetDecodeResultStr(void* decoderPtr, std::stri
         const int slot = slots[i];
         if (slot < 0)
             continue;
-        OnedPattern& p = unitAt(i).candidates[slot];
+        OnedPattern& p = units[i].candidates[slot];
         PatternToChar(p, 0, false, '\0');
         int next = i + 1;
         while (next <= n - 4 && slots[next] < 0)
             ++next;
         if (p.charIdx >= kFirstShift && next <= n - 4) {
-            OnedPattern& q = unitAt(next).candidates[slots[next]];
+            OnedPattern& q = units[next].candidates[slots[next]];
             PatternToChar(q, 0, false, p.ch);
             text.push_back(q.ch);
             i = next;
@@ -434,12 +422,7 @@ bool KJQCode93FragmentDecoder::CODE93CheckSum(void*, const std::string& text, in
 
 int KJQCode93FragmentDecoder::GetPatternMatchedCharIdx(const int* modules, int)
 {
-    if (modules == nullptr)
-        return -1;
-    for (int row = 0; row < kCode93Rows; ++row)
-        if (std::equal(modules, modules + kCode93Elements, CODE93_MIDDLE_PATTERNS + row * kCode93Elements))
-            return row;
-    return -1;
+    return TableRowOf(CODE93_MIDDLE_PATTERNS, kCode93Rows, kCode93Elements, modules);
 }
 
 }  // namespace kjq
