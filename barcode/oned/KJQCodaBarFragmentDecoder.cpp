@@ -160,18 +160,12 @@ bool KJQCodaBarFragmentDecoder::TableMatchInner(DecodeFragmentInfo& info, std::v
     const int entry = CODABAR_MIDDLE_HASH[mask / 3];
     if (entry < 0)
         return false;
-    OnedPattern row;
-    row.refPattern = CODABAR_ALL_PATTERNS + (4 + entry) * kCodabarElements;
-    row.elementCount = kCodabarElements;
-    row.charIdx = 4 + entry;
-    scratch.clear();
-    const bool hit = info.formatInfo->deblurred
-                         ? DeblurPatternMatch(info, widths, barWidths, count, 0, &row, scratch, 2, false)
-                         : PatternMatch(info, widths, count, 0, &row, scratch, 2);
-    if (!hit)
+    const int row = 4 + entry;
+    OnedPattern match;
+    if (!MatchTableRow(info, widths, barWidths, count, CODABAR_ALL_PATTERNS + row * kCodabarElements,
+                       kCodabarElements, row, scratch, match))
         return false;
-    scratch.front().charIdx = 4 + entry;
-    candidates.assign(1, scratch.front());
+    candidates.assign(1, match);
     return true;
 }
 

@@ -141,19 +141,15 @@ bool KJQCode11FragmentDecoder::TryGetDecodeResultStr(void* decoderPtr, std::stri
 {
     text.clear();
     widthsOut.clear();
-    const std::vector<int>* list = ResultUnitIndexes(decoderPtr);
-    if (list == nullptr)
+    const ResultUnits units(decoderPtr);
+    if (units.empty())
         return false;
-    auto* decoder = static_cast<KJQOnedDecoderBase*>(decoderPtr);
-    const std::vector<int>& indexes = *list;
-    const int n = static_cast<int>(indexes.size());
-    const auto unitAt = [&](int k) -> OnedUnit& {
-        return decoder->mUnitPool[static_cast<size_t>(indexes[static_cast<size_t>(k)])];
-    };
+    KJQOnedDecoderBase* decoder = units.decoder();
+    const int n = units.size();
 
-    int minimum = std::min(unitAt(0).score, unitAt(n - 1).score);
+    int minimum = std::min(units[0].score, units[n - 1].score);
     decoder->mScoreFactor = 1.5f;
-    const OnedPattern& start = unitAt(0).candidates[0];
+    const OnedPattern& start = units[0].candidates[0];
     widthsOut.push_back(start.widths[0]);
     widthsOut.push_back(start.widths[1]);
 
@@ -161,7 +157,7 @@ bool KJQCode11FragmentDecoder::TryGetDecodeResultStr(void* decoderPtr, std::stri
     int sum = 0;
     int lastScore = 0;
     for (int k = 1; k <= n - 2; ++k) {
-        OnedUnit& unit = unitAt(k);
+        OnedUnit& unit = units[k];
         if (unit.candidates[0].score == 0)
             continue;
         OnedPattern& chosen = unit.candidates[ChooseCandidateSlot(unit, choices, cursor)];
@@ -181,7 +177,7 @@ bool KJQCode11FragmentDecoder::TryGetDecodeResultStr(void* decoderPtr, std::stri
     }
     decoder->mScoreFactor = (lastScore / 100.0f * 0.33f + 0.67f) * 1.5f;
     rawText = text;
-    const OnedPattern& stop = unitAt(n - 1).candidates[0];
+    const OnedPattern& stop = units[n - 1].candidates[0];
     for (int e = 0; e < 3; ++e)
         widthsOut.push_back(stop.widths[e]);
     const int average = sum / (n - 2);

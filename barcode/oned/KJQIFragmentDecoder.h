@@ -16,6 +16,7 @@ namespace veltrosan {
 namespace kjq {
 
 class ContinousOnedUnit;
+class KJQOnedDecoderBase;
 struct oneDIntermediateResultInfo;
 
 // The character decoder of one symbology family: a stateless process-wide
@@ -92,6 +93,8 @@ public:
                                             bool parity);
     static const int* getMIDDLE_PATTERN();
     bool GetCandidateIdx(void*, int&, int&, std::vector<int>*) { return false; }
+    // The first of rowCount rows (elements module widths each) equal to modules, -1 for none.
+    static int TableRowOf(const int* rows, int rowCount, int elements, const int* modules);
 
     // Packing of GetStartOrEndPatternRange's answer.
     static long long PackRange(int low, int high)
@@ -109,6 +112,27 @@ protected:
     // The candidate slot a result takes for unit: the next entry of choices
     // when the unit has more than one candidate (slot 0 for an entry beyond them).
     static int ChooseCandidateSlot(const OnedUnit& unit, const std::vector<int>* choices, size_t& cursor);
+
+    // The decoder's result units by position (start 0, stop size() - 1):
+    // empty unless ResultUnitIndexes accepts them.
+    class ResultUnits {
+    public:
+        explicit ResultUnits(void* decoder);
+        bool empty() const { return indexes_ == nullptr; }
+        int size() const { return indexes_ != nullptr ? static_cast<int>(indexes_->size()) : 0; }
+        OnedUnit& operator[](int k) const;
+        KJQOnedDecoderBase* decoder() const { return decoder_; }
+
+    private:
+        KJQOnedDecoderBase* decoder_ = nullptr;
+        const std::vector<int>* indexes_ = nullptr;
+    };
+
+    // Slides table row `row` (elements module widths at reference) over a
+    // character's widths from position 0, by the deblurred form when the
+    // info says so; the best match, charIdx the row, goes to match.
+    bool MatchTableRow(DecodeFragmentInfo& info, int* widths, int* barWidths, int count, const int* reference,
+                       int elements, int row, std::vector<OnedPattern>& scratch, OnedPattern& match);
 
 private:
     bool SlideReference(DecodeFragmentInfo& info, int* widths, int count, int start, OnedPattern* pattern,

@@ -194,22 +194,12 @@ bool KJQIFragmentDecoder::PatternTableMatch(DecodeFragmentInfo& info, int* barWi
     bool fullSearch = false;
     if (!TableMatchInner(info, candidates, scratch, pattern, widths, barWidths, count, order, key, &fullSearch))
         return false;
-    const bool deblurred = info.formatInfo != nullptr && info.formatInfo->deblurred;
     if (fullSearch) {
         const int k = table->elementCount;
-        for (int i = 0; i < table->patternCount; ++i) {
-            OnedPattern row;
-            row.refPattern = table->patterns + i * k;
-            row.elementCount = k;
-            row.charIdx = i;
-            scratch.clear();
-            const bool hit = deblurred ? DeblurPatternMatch(info, widths, barWidths, count, 0, &row, scratch, 2, false)
-                                       : PatternMatch(info, widths, count, 0, &row, scratch, 2);
-            if (hit) {
-                scratch.front().charIdx = i;
-                candidates.push_back(scratch.front());
-            }
-        }
+        OnedPattern match;
+        for (int i = 0; i < table->patternCount; ++i)
+            if (MatchTableRow(info, widths, barWidths, count, table->patterns + i * k, k, i, scratch, match))
+                candidates.push_back(match);
     }
     if (candidates.empty())
         return false;
@@ -223,6 +213,25 @@ bool KJQIFragmentDecoder::PatternTableMatch(DecodeFragmentInfo& info, int* barWi
     }
     unit.status = OUS_CHARACTER;
     unit.score = best;
+    return true;
+}
+
+bool KJQIFragmentDecoder::MatchTableRow(DecodeFragmentInfo& info, int* widths, int* barWidths, int count,
+                                        const int* reference, int elements, int row,
+                                        std::vector<OnedPattern>& scratch, OnedPattern& match)
+{
+    OnedPattern pattern;
+    pattern.refPattern = reference;
+    pattern.elementCount = elements;
+    pattern.charIdx = row;
+    scratch.clear();
+    const bool deblurred = info.formatInfo != nullptr && info.formatInfo->deblurred;
+    const bool hit = deblurred ? DeblurPatternMatch(info, widths, barWidths, count, 0, &pattern, scratch, 2, false)
+                               : PatternMatch(info, widths, count, 0, &pattern, scratch, 2);
+    if (!hit)
+        return false;
+    match = scratch.front();
+    match.charIdx = row;
     return true;
 }
 

@@ -40,6 +40,28 @@ const std::vector<int>* KJQIFragmentDecoder::ResultUnitIndexes(void* decoderPtr)
     return &indexes;
 }
 
+KJQIFragmentDecoder::ResultUnits::ResultUnits(void* decoder)
+    : indexes_(ResultUnitIndexes(decoder))
+{
+    if (indexes_ != nullptr)
+        decoder_ = static_cast<KJQOnedDecoderBase*>(decoder);
+}
+
+OnedUnit& KJQIFragmentDecoder::ResultUnits::operator[](int k) const
+{
+    return decoder_->mUnitPool[static_cast<size_t>((*indexes_)[static_cast<size_t>(k)])];
+}
+
+int KJQIFragmentDecoder::TableRowOf(const int* rows, int rowCount, int elements, const int* modules)
+{
+    if (rows == nullptr || modules == nullptr || elements <= 0)
+        return -1;
+    for (int row = 0; row < rowCount; ++row)
+        if (std::equal(modules, modules + elements, rows + row * elements))
+            return row;
+    return -1;
+}
+
 int KJQIFragmentDecoder::ChooseCandidateSlot(const OnedUnit& unit, const std::vector<int>* choices, size_t& cursor)
 {
     int candidates = 1;
@@ -59,18 +81,16 @@ bool KJQIFragmentDecoder::TryGetDecodeResultStr(void* decoderPtr, std::string& t
 {
     text.clear();
     widthsOut.clear();
-    const std::vector<int>* list = ResultUnitIndexes(decoderPtr);
-    if (list == nullptr)
+    const ResultUnits units(decoderPtr);
+    if (units.empty())
         return false;
-    auto* decoder = static_cast<KJQOnedDecoderBase*>(decoderPtr);
-    const std::vector<int>& indexes = *list;
-    const int n = static_cast<int>(indexes.size());
-    const auto unitAt = [&](int k) -> OnedUnit& { return decoder->mUnitPool[static_cast<size_t>(indexes[static_cast<size_t>(k)])]; };
+    KJQOnedDecoderBase* decoder = units.decoder();
+    const int n = units.size();
 
     const std::uint64_t format = decoder->mBarcodeFormat;
     const bool spaced = format == BF_CODABAR || format == BF_MATRIX_25;
-    const OnedPattern& start = unitAt(0).candidates[0];
-    const OnedPattern& stop = unitAt(n - 1).candidates[0];
+    const OnedPattern& start = units[0].candidates[0];
+    const OnedPattern& stop = units[n - 1].candidates[0];
     const int startScore = start.score;
     const int stopScore = stop.score;
     int minimum = std::min(startScore, stopScore);
@@ -87,7 +107,7 @@ bool KJQIFragmentDecoder::TryGetDecodeResultStr(void* decoderPtr, std::string& t
     int low = 0;
     char prev = '\0';
     for (int k = 1; k <= n - 2; ++k) {
-        OnedUnit& unit = unitAt(k);
+        OnedUnit& unit = units[k];
         if (unit.candidates[0].score == 0) {
             widthsOut.clear();
             return false;
