@@ -6,6 +6,7 @@
 
 #include "classification/ConstraintLines.h"
 #include "classification/QuadProbeLines.h"
+#include "classification/SliceGroupMembers.h"
 #include "falvex/ProbeLineFeature.h"
 #include "ostrune/MathUtils.h"
 
@@ -77,13 +78,8 @@ Slice::PotentialAztecCodeFinderPatternSlice(StatusOfAztecCodeFinderPatternProbeL
     const Runs& runs = line.GetSegmentInfoVector();
     const int n = static_cast<int>(runs.size());
     segments.assign(runs.begin() + std::max(0, firstSegment - 2), runs.begin() + std::min(n, endSegment + 2));
-    patternLength = 0;
-    for (int k = firstSegment; k < endSegment; ++k)
-        patternLength += runs[static_cast<size_t>(k)].length;
+    MeasureRunWindow(line, firstSegment, endSegment, patternLength, startPosition, centerPosition);
     moduleSize = static_cast<float>(patternLength) / static_cast<float>(moduleCount);
-    const int pixels = line.GetPixelLength();
-    startPosition = runs[static_cast<size_t>(firstSegment)].startPosition * 10000 / pixels;
-    centerPosition = startPosition + patternLength * 5000 / pixels;
 }
 
 AztecCodeClassifier::AztecCodeClassifier(VTMatrix* image, const KJQ_CodeArea& zone) : SingleFormatClassifier(image, zone)
@@ -154,17 +150,9 @@ bool Group::IsSameGroup(const Slices& slices, int sliceIndex, int horizontalLeng
     const Slice& first = slices[static_cast<size_t>(horizontalMembers.front())];
     const Slice& last = slices[static_cast<size_t>(horizontalMembers.back())];
     const float g = meanModuleSize;
-    if (s.isHorizontal) {
-        if (s.lineIndex == last.lineIndex)
-            return false;
-        if (std::fabs(static_cast<float>(s.patternLength) - s.moduleCount * g) > 2.0f * g)
-            return false;
-        if (static_cast<float>(std::abs(s.centerPosition - meanCenterPosition)) > 2.0f * g * 10000.0f / horizontalLength)
-            return false;
-        const float f = 4.0f * g * 10000.0f / verticalLength;
-        return static_cast<float>(std::abs(s.linePosition - first.linePosition)) <= f &&
-               static_cast<float>(std::abs(s.linePosition - last.linePosition)) <= f;
-    }
+    if (s.isHorizontal)
+        return FitsParallelMembers(s, first, last, meanCenterPosition, g, s.moduleCount, horizontalLength,
+                                   verticalLength);
     if (!verticalMembers.empty() && s.lineIndex == slices[static_cast<size_t>(verticalMembers.back())].lineIndex)
         return false;
     const float length = static_cast<float>(s.patternLength);
@@ -183,12 +171,7 @@ void Group::AddMember(const Slices& slices, int sliceIndex)
         verticalMembers.push_back(sliceIndex);
         return;
     }
-    const int n = static_cast<int>(horizontalMembers.size());
-    auto at = std::find_if(horizontalMembers.begin(), horizontalMembers.end(),
-                           [&](int k) { return slices[static_cast<size_t>(k)].linePosition > s.linePosition; });
-    if (at == horizontalMembers.begin())
-        firstLinePosition = s.linePosition;
-    horizontalMembers.insert(at, sliceIndex);
+    const int n = InsertByLinePosition(horizontalMembers, slices, sliceIndex, firstLinePosition);
     meanCenterPosition = (meanCenterPosition * n + s.centerPosition) / (n + 1);
     meanModuleSize = (static_cast<float>(n) * meanModuleSize + s.moduleSize) / static_cast<float>(n + 1);
     status = std::min(status, s.status);
@@ -321,16 +304,10 @@ bool Group::CheckIsValidPattern(const VTMatrix& image, const VT_Quad& zone,
         const float right = static_cast<float>((M + a) / 10000.0 - 1.0 / minH);
         const float top = static_cast<float>((cy - b) / 10000.0);
         const float bottom = static_cast<float>((cy + b) / 10000.0 - 1.0 / minV);
-        out.vertices[0] = FramePoint(zone, left, top);
-        out.vertices[1] = FramePoint(zone, right, top);
-        out.vertices[2] = FramePoint(zone, right, bottom);
-        out.vertices[3] = FramePoint(zone, left, bottom);
-        float sides = 0.0f;
-        for (int v = 0; v < 4; ++v)
-            sides += VT_LineSegmentEnhanced(out.vertices[v], out.vertices[(v + 1) % 4]).GetRealLength();
+        FrameRectangle(zone, left, top, right, bottom, out.vertices);
         // The square spans 2k + 1 modules; dividing by the eye's window (7
         // or 11) would make the module 9/7 or 13/11 too large.
-        out.moduleSize = (sides * 0.25f + 1.0f) / static_cast<float>(2 * k + 1);
+        out.moduleSize = ModuleSizeOfSquare(out.vertices, 2 * k + 1);
         out.score = totalScore;
         out.patternType = full ? AZTEC_FULL_RANGE : AZTEC_COMPACT;
         return true;

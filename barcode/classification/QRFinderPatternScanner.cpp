@@ -7,6 +7,7 @@
 #include "classification/ConstraintLines.h"
 #include "classification/QRCodeClassifier.h"
 #include "classification/QuadProbeLines.h"
+#include "classification/SliceGroupMembers.h"
 #include "ostrune/MathUtils.h"
 
 namespace veltrosan {
@@ -47,12 +48,7 @@ Slice::PotentialQRCodeFinderPatternSlice(StatusOfQRCodeFinderPatternProbeLine st
 {
     const Runs& runs = line.GetSegmentInfoVector();
     segments.assign(runs.begin() + firstSegment, runs.begin() + endSegment);
-    patternLength = 0;
-    for (const auto& run : segments)
-        patternLength += run.length;
-    const int pixels = line.GetPixelLength();
-    startPosition = runs[static_cast<size_t>(firstSegment)].startPosition * 10000 / pixels;
-    centerPosition = startPosition + patternLength * 5000 / pixels;
+    MeasureRunWindow(line, firstSegment, endSegment, patternLength, startPosition, centerPosition);
 }
 
 Scanner::FinderPatternScanner(const VTMatrix* image, const VT_Quad& quad) : image(image), searchQuad(quad) {}
@@ -127,12 +123,7 @@ void Group::AddMember(const Slices& slices, int index)
         crossMembers.push_back(index);
         return;
     }
-    const int n = static_cast<int>(primaryMembers.size());
-    auto at = std::find_if(primaryMembers.begin(), primaryMembers.end(),
-                           [&](int k) { return slices[static_cast<size_t>(k)].linePosition > s.linePosition; });
-    if (at == primaryMembers.begin())
-        firstLinePosition = s.linePosition;
-    primaryMembers.insert(at, index);
+    const int n = InsertByLinePosition(primaryMembers, slices, index, firstLinePosition);
     meanCenterPosition = (meanCenterPosition * n + s.centerPosition) / (n + 1);
     meanModuleSize = (meanModuleSize * 7.0f * static_cast<float>(n) + static_cast<float>(s.patternLength)) /
                      (7.0f * static_cast<float>(n + 1));
@@ -145,17 +136,8 @@ bool Group::IsSameGroup(const Slices& slices, int index, int lengthA, int length
     const Slice& first = slices[static_cast<size_t>(primaryMembers.front())];
     const Slice& last = slices[static_cast<size_t>(primaryMembers.back())];
     const float M = meanModuleSize;
-    if (s.isPrimary) {
-        if (s.lineIndex == last.lineIndex)
-            return false;
-        if (std::fabs(static_cast<float>(s.patternLength) - 7.0f * M) > 2.0f * M)
-            return false;
-        if (static_cast<float>(std::abs(s.centerPosition - meanCenterPosition)) > 2.0f * 10000.0f * M / lengthA)
-            return false;
-        const float reach = 4.0f * 10000.0f * M / lengthB;
-        return static_cast<float>(std::abs(s.linePosition - first.linePosition)) <= reach &&
-               static_cast<float>(std::abs(s.linePosition - last.linePosition)) <= reach;
-    }
+    if (s.isPrimary)
+        return FitsParallelMembers(s, first, last, meanCenterPosition, M, 7, lengthA, lengthB);
     if (!crossMembers.empty() && s.lineIndex == slices[static_cast<size_t>(crossMembers.back())].lineIndex)
         return false;
     const float length = static_cast<float>(s.patternLength);
@@ -267,15 +249,9 @@ bool Group::CheckIsValidPattern(const VTMatrix& image, const VT_Quad& quad, bool
             const float b1 = b + static_cast<float>(h - 1) / static_cast<float>(minB);
             pattern.centerX = static_cast<float>(centre.x);
             pattern.centerY = static_cast<float>(centre.y);
-            pattern.vertices[0] = FramePoint(quad, a0, b0);
-            pattern.vertices[1] = FramePoint(quad, a1, b0);
-            pattern.vertices[2] = FramePoint(quad, a1, b1);
-            pattern.vertices[3] = FramePoint(quad, a0, b1);
+            FrameRectangle(quad, a0, b0, a1, b1, pattern.vertices);
             pattern.innerVertexIndex = 2;
-            float sides = 0.0f;
-            for (int v = 0; v < 4; ++v)
-                sides += VT_LineSegmentEnhanced(pattern.vertices[v], pattern.vertices[(v + 1) % 4]).GetRealLength();
-            pattern.moduleSize = (sides * 0.25f + 1.0f) / 7.0f;
+            pattern.moduleSize = ModuleSizeOfSquare(pattern.vertices, 7);
             pattern.score = reliabilityScore;
             return true;
         }
