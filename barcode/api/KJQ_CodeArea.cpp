@@ -274,7 +274,7 @@ int KJQ_CodeArea::GetValidQRPatternNumber() const
 {
     int count = 0;
     for (const QRLocationPattern& pattern : qrFinderPatterns)
-        count += pattern.confidence >= 0 ? 1 : 0;
+        count += pattern.score >= 0 ? 1 : 0;
     return count;
 }
 
@@ -364,14 +364,14 @@ VTRef<KJQ_CodeArea> KJQ_CodeArea::WarpPerspective(const VTMatrix* m) const
                 pattern.centerX = centre.x;
                 pattern.centerY = centre.y;
                 pattern.moduleSize *= s;
-                for (VTPoint_<int>& corner : pattern.corners)
+                for (VTPoint_<int>& corner : pattern.vertices)
                     corner = VTPoint_<int>(mapped(VTPoint_<float>(corner), m));
             }
             for (int j = 2 * k; j < 2 * k + 2; ++j) {
                 QRTimingPatternInfo& timing = copy.qrTimingPatterns[j];
-                if (timing.count >= 0) {
-                    timing.start = mapped(timing.start, m);
-                    timing.end = mapped(timing.end, m);
+                if (timing.score >= 0) {
+                    timing.startPoint = mapped(timing.startPoint, m);
+                    timing.endPoint = mapped(timing.endPoint, m);
                     timing.moduleSize *= s;
                 }
             }

@@ -66,12 +66,13 @@ struct MaxiCodeInfo {
     std::uint64_t value64 = 0;
 };
 
-// One timing line of a QR finder pattern; ignored while count is below 0.
+// One timing line of a QR finder pattern, probed from start to end; empty
+// while score is below 0 (present above 0).
 struct QRTimingPatternInfo {
-    VTPoint_<int> start;
-    VTPoint_<int> end;
+    VTPoint_<int> startPoint{-1, -1};
+    VTPoint_<int> endPoint{-1, -1};
     float moduleSize = -1.0f;
-    int count = -1;
+    int score = -1;
 };
 
 // The dot- and mark-matrix record of the statistic locators; valid while

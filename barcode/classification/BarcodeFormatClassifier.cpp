@@ -1,7 +1,9 @@
 #include "classification/BarcodeFormatClassifier.h"
 
+#include "classification/AztecCodeClassifier.h"
 #include "classification/OneDBarcodeClassifier.h"
 #include "classification/PDF417Classifier.h"
+#include "classification/QRCodeClassifier.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -11,11 +13,13 @@ const int BarcodeFormatClassifier::SUPPORTED_FORMATS[kSlotCount] = {
 };
 
 VTRef<SingleFormatClassifier> CreateClassifier(VTMatrix* image, KJQ_LocatedBarcodeFormat format, KJQ_CodeArea& zone,
-                                               unsigned long long formats, VT_TaskSettingBase* /*setting*/)
+                                               unsigned long long formats, VT_TaskSettingBase* setting)
 {
     switch (format) {
     case LBF_ONED: return MakeRef<OneDBarcodeClassifier>(image, zone, formats);
     case LBF_PDF417: return MakeRef<PDF417Classifier>(image, zone);
+    case LBF_AZTEC: return MakeRef<AztecCodeClassifier>(image, zone);
+    case LBF_QR_CODE: return MakeRef<QRCodeClassifier>(image, zone, setting);
     default: return nullptr;
     }
 }

@@ -113,16 +113,16 @@ void transferQR(KJQ_CodeArea& area, const VTMatrix* t, int s)
         pattern.centerX = centre.x;
         pattern.centerY = centre.y;
         pattern.moduleSize *= s;
-        for (VTPoint_<int>& corner : pattern.corners) {
+        for (VTPoint_<int>& corner : pattern.vertices) {
             const VTPoint_<float> p = mapped(VTPoint_<float>(static_cast<float>(corner.x), static_cast<float>(corner.y)), t);
             corner = VTPoint_<int>(static_cast<int>(p.x), static_cast<int>(p.y));
         }
         for (int j = 2 * k; j < 2 * k + 2; ++j) {
             QRTimingPatternInfo& line = area.qrTimingPatterns[j];
-            if (line.count < 0)
+            if (line.score < 0)
                 continue;
-            line.start = mapped(line.start, t);
-            line.end = mapped(line.end, t);
+            line.startPoint = mapped(line.startPoint, t);
+            line.endPoint = mapped(line.endPoint, t);
             line.moduleSize *= s;
         }
     }

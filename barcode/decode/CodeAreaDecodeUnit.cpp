@@ -88,13 +88,13 @@ VTRef<VTMatrix> standardize(KJQ_CodeArea& area, VTMatrix* src, VTRef<VTMatrix>& 
     area.SetVertices(corners);
     if (!dataMatrix) {
         for (QRLocationPattern& pattern : area.qrFinderPatterns) {
-            if (pattern.confidence < 0)
+            if (pattern.score < 0)
                 continue;
             double perimeter = 0;
-            for (VTPoint_<int>& c : pattern.corners)
+            for (VTPoint_<int>& c : pattern.vertices)
                 c = mapped(c, perspective.get());
             for (int j = 0; j < 4; ++j)
-                perimeter += zonegeometry::Distance(pattern.corners[j], pattern.corners[(j + 1) % 4]);
+                perimeter += zonegeometry::Distance(pattern.vertices[j], pattern.vertices[(j + 1) % 4]);
             pattern.moduleSize = static_cast<float>(perimeter * 0.25 / 7);
         }
     }
@@ -177,16 +177,16 @@ void CodeAreaDecodeUnit::DealCodeAreaScaleUp(KJQ_CodeArea& area, float f, VTPoin
             pattern.moduleSize *= f;
             pattern.centerX = scaled(pattern.centerX, f, static_cast<float>(o.x));
             pattern.centerY = scaled(pattern.centerY, f, static_cast<float>(o.y));
-            for (VTPoint_<int>& c : pattern.corners)
+            for (VTPoint_<int>& c : pattern.vertices)
                 c = scaled(c, f, o);
         }
         if (type == LBF_QR_CODE)
             for (QRTimingPatternInfo& line : area.qrTimingPatterns) {
-                if (line.count < 0)
+                if (line.score < 0)
                     continue;
                 line.moduleSize *= f;
-                line.start = scaled(line.start, f, o);
-                line.end = scaled(line.end, f, o);
+                line.startPoint = scaled(line.startPoint, f, o);
+                line.endPoint = scaled(line.endPoint, f, o);
             }
     } else if (type == LBF_AZTEC) {
         area.aztecModuleSize *= f;
@@ -319,7 +319,7 @@ VTRef<VTMatrix> CodeAreaDecodeUnit::CalPerspectiveDeskewedImg(VTRef<KJQ_CodeArea
                         std::swap(pdf.minCodewordWidth, pdf.maxCodewordWidth);
                 } else if (type == LBF_MICRO_QR && a.dataBarFlags[2]) {
                     for (QRLocationPattern& pattern : a.qrFinderPatterns) {
-                        if (pattern.confidence < 0)
+                        if (pattern.score < 0)
                             continue;
                         const VTPoint_<int> c = mapped(
                             VTPoint_<int>(static_cast<int>(pattern.centerX), static_cast<int>(pattern.centerY)), p);

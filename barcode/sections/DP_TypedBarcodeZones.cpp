@@ -333,12 +333,12 @@ void DP_TypedBarcodeZones::RejudgeCodeAreaWithQRFinderPattern(KJQ_CodeArea& zone
     float along = -1;
     int strong = 0;
     for (const QRLocationPattern& p : zone.qrFinderPatterns) {
-        if (p.confidence < 0)
+        if (p.score < 0)
             continue;
-        const VT_Quad quad(p.corners);
+        const VT_Quad quad(p.vertices);
         across = std::max(across, (edge(quad, 1) + edge(quad, 3)) / 2);
         along = std::max(along, (edge(quad, 0) + edge(quad, 2)) / 2);
-        strong += p.confidence > minScore ? 1 : 0;
+        strong += p.score > minScore ? 1 : 0;
     }
     if (strong == 0) {
         type &= ~kQRKinds;
@@ -353,7 +353,7 @@ void DP_TypedBarcodeZones::RejudgeCodeAreaWithQRFinderPattern(KJQ_CodeArea& zone
             return;
         const QRLocationPattern* best = nullptr;
         for (const QRLocationPattern& p : zone.qrFinderPatterns)
-            if (p.confidence > 0 && (!best || p.confidence > best->confidence))
+            if (p.score > 0 && (!best || p.score > best->score))
                 best = &p;
         if (!best)
             return;

@@ -331,20 +331,20 @@ TEST(TransferCodeAreaInnerPts, FollowsTheTransformByKind)
     qr->qrFinderPatterns[0].moduleSize = 2;
     qr->qrFinderPatterns[0].centerX = 17.5f;
     qr->qrFinderPatterns[0].centerY = 17.25f;
-    qr->qrFinderPatterns[0].corners[2] = VTPoint_<int>(24, 25);
-    qr->qrTimingPatterns[0].count = 0;
-    qr->qrTimingPatterns[0].start = VTPoint_<int>(20, 14);
+    qr->qrFinderPatterns[0].vertices[2] = VTPoint_<int>(24, 25);
+    qr->qrTimingPatterns[0].score = 0;
+    qr->qrTimingPatterns[0].startPoint = VTPoint_<int>(20, 14);
     qr->qrTimingPatterns[0].moduleSize = 2;
-    qr->qrTimingPatterns[1].start = VTPoint_<int>(20, 14);  // count -1: not a line
+    qr->qrTimingPatterns[1].startPoint = VTPoint_<int>(20, 14);  // score -1: not a line
     qr->qrFinderPatterns[1].centerX = 30;                   // module size -1: not a finder
     BarcodeImageProcess::TransferCodeAreaInnerPts(*qr, t.get(), 2, &image);
     EXPECT_FLOAT_EQ(25.0f, qr->qrFinderPatterns[0].centerX);
     EXPECT_FLOAT_EQ(14.5f, qr->qrFinderPatterns[0].centerY);
     EXPECT_FLOAT_EQ(4.0f, qr->qrFinderPatterns[0].moduleSize);
-    EXPECT_EQ(VTPoint_<int>(38, 30), qr->qrFinderPatterns[0].corners[2]);
-    EXPECT_EQ(VTPoint_<int>(30, 8), qr->qrTimingPatterns[0].start);
+    EXPECT_EQ(VTPoint_<int>(38, 30), qr->qrFinderPatterns[0].vertices[2]);
+    EXPECT_EQ(VTPoint_<int>(30, 8), qr->qrTimingPatterns[0].startPoint);
     EXPECT_FLOAT_EQ(4.0f, qr->qrTimingPatterns[0].moduleSize);
-    EXPECT_EQ(VTPoint_<int>(20, 14), qr->qrTimingPatterns[1].start);
+    EXPECT_EQ(VTPoint_<int>(20, 14), qr->qrTimingPatterns[1].startPoint);
     EXPECT_FLOAT_EQ(30.0f, qr->qrFinderPatterns[1].centerX);
     EXPECT_EQ(VTPoint_<int>(10, 10), qr->GetVertex(0));
 

@@ -123,20 +123,20 @@ TEST(CodeAreaGeometry, ScaleUpMovesEveryRecordOfTheZone)
     qr->qrFinderPatterns[0].moduleSize = 2;
     qr->qrFinderPatterns[0].centerX = 15;
     qr->qrFinderPatterns[0].centerY = 25;
-    qr->qrFinderPatterns[0].corners[2] = VTPoint_<int>(21, 31);
+    qr->qrFinderPatterns[0].vertices[2] = VTPoint_<int>(21, 31);
     qr->qrFinderPatterns[1].moduleSize = -1;  // absent: stays
     qr->qrFinderPatterns[1].centerX = 7;
-    qr->qrTimingPatterns[0].count = 3;
-    qr->qrTimingPatterns[0].end = VTPoint_<int>(40, 22);
+    qr->qrTimingPatterns[0].score = 3;
+    qr->qrTimingPatterns[0].endPoint = VTPoint_<int>(40, 22);
     CodeAreaDecodeUnit::DealCodeAreaScaleUp(*qr, 1.5f, VTPoint_<int>(10, 20));
     EXPECT_EQ(VTPoint_<int>(0, 0), qr->GetVertex(0));
     EXPECT_EQ(VTPoint_<int>(45, 45), qr->GetVertex(2));
     EXPECT_EQ(3, qr->moduleSize);
     EXPECT_EQ(3, qr->qrFinderPatterns[0].moduleSize);
     EXPECT_EQ(7, qr->qrFinderPatterns[0].centerX);  // 7.5 truncated
-    EXPECT_EQ(VTPoint_<int>(16, 16), qr->qrFinderPatterns[0].corners[2]);
+    EXPECT_EQ(VTPoint_<int>(16, 16), qr->qrFinderPatterns[0].vertices[2]);
     EXPECT_EQ(7, qr->qrFinderPatterns[1].centerX);
-    EXPECT_EQ(VTPoint_<int>(45, 3), qr->qrTimingPatterns[0].end);
+    EXPECT_EQ(VTPoint_<int>(45, 3), qr->qrTimingPatterns[0].endPoint);
 
     VTRef<KJQ_CodeArea> pdf = BoxZone(LBF_PDF417, 0, 0, 50, 20);
     pdf->pdf417Info.minCodewordWidth = 4;

@@ -44,7 +44,7 @@ veltrosan::kjq::KJQ_CodeArea GridImage::zone(bool qr) const
         area.qrFinderPatterns[k].centerX = quiet + centres[k][0] * pixelsPerModule;
         area.qrFinderPatterns[k].centerY = quiet + centres[k][1] * pixelsPerModule;
         area.qrFinderPatterns[k].moduleSize = static_cast<float>(pixelsPerModule);
-        area.qrFinderPatterns[k].confidence = 80;
+        area.qrFinderPatterns[k].score = 80;
     }
     return area;
 }

@@ -228,7 +228,7 @@ veltrosan::kjq::KJQ_CodeArea SymbolImage::zone(bool qrRecords) const
         area.qrFinderPatterns[k].centerY = p.y;
         // A run across a turned module is longer than the module.
         area.qrFinderPatterns[k].moduleSize = static_cast<float>(pixelsPerModule / runFactor);
-        area.qrFinderPatterns[k].confidence = 80;
+        area.qrFinderPatterns[k].score = 80;
     }
     return area;
 }

@@ -369,8 +369,8 @@ void SmallStepBoundAdjuster::CalCurrentIterBdLine()
     if (area && LocatedFormat() == LBF_QR_CODE && minSpace > 1) {
         const QRLocationPattern& a = area->qrFinderPatterns[boundIndex];
         const QRLocationPattern& b = area->qrFinderPatterns[(boundIndex + 1) % 4];
-        if ((a.moduleSize > 0.0f && PointDistance(s, a.corners[0]) <= minSpace) ||
-            (b.moduleSize > 0.0f && PointDistance(e, b.corners[0]) <= minSpace))
+        if ((a.moduleSize > 0.0f && PointDistance(s, a.vertices[0]) <= minSpace) ||
+            (b.moduleSize > 0.0f && PointDistance(e, b.vertices[0]) <= minSpace))
             neighbour = 1;
     }
     curLine.Reset(s, e, searchDirs[boundIndex], neighbour, binImage, probeOffsetUnit);

@@ -21,13 +21,13 @@ VTRef<KJQ_CodeArea> Box(int type, int width, int height, int imageSize = 400)
 void Pattern(KJQ_CodeArea& zone, int k, int x, int y, int size, int confidence)
 {
     QRLocationPattern& p = zone.qrFinderPatterns[k];
-    p.corners[0] = {x, y};
-    p.corners[1] = {x + size, y};
-    p.corners[2] = {x + size, y + size};
-    p.corners[3] = {x, y + size};
+    p.vertices[0] = {x, y};
+    p.vertices[1] = {x + size, y};
+    p.vertices[2] = {x + size, y + size};
+    p.vertices[3] = {x, y + size};
     p.centerX = x + size / 2.0f;
     p.centerY = y + size / 2.0f;
-    p.confidence = confidence;
+    p.score = confidence;
 }
 
 TEST(QRFinderPatternRejudge, ZoneSizeAgainstPatternSizeKeepsOneQRKind)

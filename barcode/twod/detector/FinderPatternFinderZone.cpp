@@ -44,7 +44,7 @@ void takeOverRecord(QRPatternInfoByHorVerScan& slot, const QRLocationPattern& re
     slot.centres[0] = VTPoint_<float>(record.centerX, record.centerY);
     slot.moduleSize = record.moduleSize;
     slot.state = 2;
-    slot.score = static_cast<float>(record.confidence) / 100.0f;
+    slot.score = static_cast<float>(record.score) / 100.0f;
 }
 
 bool confirmed(const QRPatternInfoByHorVerScan& slot)
@@ -73,7 +73,7 @@ VTRef<FinderPatternInfo> FinderPatternFinder::findEx(const KJQ_CodeArea* area, b
     for (int k = 0; k < 4; ++k) {
         const QRLocationPattern& record = area->qrFinderPatterns[k];
         // A record beyond the image border cannot be a pattern of it.
-        if (record.confidence <= 54 || !insideImage(VTPoint_<float>(record.centerX, record.centerY))) {
+        if (record.score <= 54 || !insideImage(VTPoint_<float>(record.centerX, record.centerY))) {
             ++missingCount;
             missingIndex = k;
             continue;
@@ -90,7 +90,7 @@ VTRef<FinderPatternInfo> FinderPatternFinder::findEx(const KJQ_CodeArea* area, b
             sumX += slots[c].horizontal.moduleSize;
             sumY += slots[c].vertical.moduleSize;
         } else {
-            if (record.confidence > 74)
+            if (record.score > 74)
                 takeOverRecord(slots[c], record);
             ++missingCount;
             missingIndex = k;

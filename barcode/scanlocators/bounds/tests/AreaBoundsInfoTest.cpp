@@ -86,8 +86,8 @@ TEST(AreaBoundsInfo, ValidQRPatternsAreThoseWithAConfidence)
     const VTPoint_<int> v[4] = {{10, 10}, {50, 10}, {50, 50}, {10, 50}};
     auto zone = boundtest::zoneOn(100, 100, v);
     EXPECT_EQ(zone->GetValidQRPatternNumber(), 0);
-    zone->qrFinderPatterns[0].confidence = 0;
-    zone->qrFinderPatterns[2].confidence = 80;
+    zone->qrFinderPatterns[0].score = 0;
+    zone->qrFinderPatterns[2].score = 80;
     EXPECT_EQ(zone->GetValidQRPatternNumber(), 2);
 }
 

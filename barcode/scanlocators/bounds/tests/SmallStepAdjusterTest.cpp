@@ -441,8 +441,8 @@ TEST(SmallStepAdjuster, CompleteQRReplacesAStrayedSide)
             p.moduleSize = 4.0f;
             p.centerX = at.x;
             p.centerY = at.y;
-            p.confidence = 80;
-            p.corners[0] = v[c];
+            p.score = 80;
+            p.vertices[0] = v[c];
         }
         ASSERT_EQ(z.zone->GetValidQRPatternNumber(), 3);
         VT_LineSegmentEnhanced given = z.zone->GetEdge(2);

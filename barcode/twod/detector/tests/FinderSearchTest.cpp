@@ -77,7 +77,7 @@ void SetRecords(const qrtest::RotatedSymbol& symbol, KJQ_CodeArea& area, std::in
         area.qrFinderPatterns[k].centerX = p.x;
         area.qrFinderPatterns[k].centerY = p.y;
         area.qrFinderPatterns[k].moduleSize = kPixelsPerModule;
-        area.qrFinderPatterns[k].confidence = 80;
+        area.qrFinderPatterns[k].score = 80;
     }
 }
 
@@ -127,7 +127,7 @@ TEST(QRFinderSearch, ConfirmsLocatorRecordsWithoutSearching)
             area.qrFinderPatterns[k].centerX = p.x + 1.0f;
             area.qrFinderPatterns[k].centerY = p.y - 1.0f;
             area.qrFinderPatterns[k].moduleSize = kPixelsPerModule;
-            area.qrFinderPatterns[k].confidence = k == 2 ? 40 : 80;
+            area.qrFinderPatterns[k].score = k == 2 ? 40 : 80;
         }
         // A zone box outside the image would stop a search: none must happen.
         SetVertex(area, 2, veltrosan::VTPoint_<int>(symbol.image->cols() + 50, symbol.image->rows() + 50));
@@ -215,7 +215,7 @@ TEST(QRFinderSearch, StrongRecordFailingConfirmationStillCounts)
     ExpectFinders(symbol, finder.findEx(&area, nullptr), "four strong records");
 
     // Three confirmed records and a weak one: the weak corner is the missing one.
-    area.qrFinderPatterns[2].confidence = 54;
+    area.qrFinderPatterns[2].score = 54;
     ExpectFinders(symbol, finder.findEx(&area, nullptr), "one weak record");
 }
 
@@ -294,7 +294,7 @@ TEST(MicroQRFinderSearch, FindsTheSinglePattern)
             area.qrFinderPatterns[0].centerX = truth.x - 1.0f;
             area.qrFinderPatterns[0].centerY = truth.y + 1.0f;
             area.qrFinderPatterns[0].moduleSize = kPixelsPerModule;
-            area.qrFinderPatterns[0].confidence = 70;
+            area.qrFinderPatterns[0].score = 70;
             FinderPatternFinder finder(symbol.image, true);
             auto info = finder.findEx(&area, nullptr);
             ASSERT_TRUE(info) << what;
