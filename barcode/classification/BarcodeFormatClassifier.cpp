@@ -1,5 +1,6 @@
 #include "classification/BarcodeFormatClassifier.h"
 
+#include "classification/DataBarClassifier.h"
 #include "classification/OneDBarcodeClassifier.h"
 #include "classification/PDF417Classifier.h"
 
@@ -16,6 +17,7 @@ VTRef<SingleFormatClassifier> CreateClassifier(VTMatrix* image, KJQ_LocatedBarco
     switch (format) {
     case LBF_ONED: return MakeRef<OneDBarcodeClassifier>(image, zone, formats);
     case LBF_PDF417: return MakeRef<PDF417Classifier>(image, zone);
+    case LBF_GS1_DATABAR: return MakeRef<DataBarClassifier>(image, zone, formats);
     default: return nullptr;
     }
 }
