@@ -104,9 +104,9 @@ void DataBarClassifier::Classify()
     const float w = quad.GetEdge(0).GetRealLength() + quad.GetEdge(2).GetRealLength();
     const float h = quad.GetEdge(1).GetRealLength() + quad.GetEdge(3).GetRealLength();
 
-    for (int pass = 0; pass < 2 && result != DBI_SURE_DATABAR; ++pass) {
+    for (int pass = 0; pass < 2; ++pass) {
         const bool weak = pass == 1;
-        if (weak && (!(dataBarOnly || (notYetClassified && !isFound) || zoneStacked) || w > 10.0f * h))
+        if (weak && (result == DBI_SURE_DATABAR || !(dataBarOnly || (notYetClassified && !isFound) || zoneStacked) || w > 10.0f * h))
             break;
         std::vector<PassScanner> kept;
         kept.push_back({FinderPatternScanner(m_image, quad, largeModules, nullptr, scanModule), turn});
