@@ -364,3 +364,38 @@ TEST_F(DataBarClassifierTest, ConcurrentClassificationsAgreeWithOneThread)
 }
 
 }  // namespace
+
+namespace {
+
+// The first pass sees one finder pattern (half a symbol across two of its
+// rows); a whole symbol sits between its rows, where only the weak pass's
+// bands find it. The weak pass must judge its own list, not the first one.
+TEST_F(DataBarClassifierTest, TheWeakPassJudgesItsOwnList)
+{
+    BinaryCrop half = renderZint(m_dir, "-b 29 --notext --height=80", kOmniData, "", "half");
+    BinaryCrop whole = renderZint(m_dir, "-b 29 --notext --height=32", kOmniData, "", "whole");
+    ASSERT_TRUE(half.ok && whole.ok);
+    const int x0 = 10, y0 = 10, width = 192, height = 400;
+    cv::Mat page = cv::Mat::zeros(height + 2 * y0, width + 2 * x0, CV_8UC1);
+    auto paste = [&](const BinaryCrop& crop, int columns, int top) {
+        const cv::Rect from(crop.corners[0].x, crop.corners[0].y, columns, crop.corners[3].y - crop.corners[0].y + 1);
+        crop.image(from).copyTo(page(cv::Rect(x0, top, from.width, from.height)));
+    };
+    paste(whole, whole.corners[1].x - whole.corners[0].x + 1, y0 + height * 12 / 100);  // 0.12 to 0.28
+    paste(half, 48 * 2, y0 + height * 40 / 100);                                        // 0.4 to 0.8
+    VTMatrix image(page);
+    auto zone = MakeRef<KJQ_CodeArea>(page.cols, page.rows);
+    const VTPoint_<int> corners[4] = {{x0, y0}, {x0 + width, y0}, {x0 + width, y0 + height}, {x0, y0 + height}};
+    zone->SetVertices(corners);
+    zone->formatContainer.locatedType = LBF_GS1_DATABAR;
+    DataBarClassifier cls(&image, *zone, ~0ULL);
+    cls.Classify();
+    const auto& lists = cls.GetFinderPatternLists();
+    ASSERT_EQ(lists.size(), 2u);
+    EXPECT_EQ(lists[0].size(), 1u);
+    EXPECT_GE(lists[1].size(), 2u);
+    EXPECT_EQ(cls.GetResult(), DBI_SURE_DATABAR);
+    EXPECT_GE(cls.GetGroup().layers.size(), 1u);
+}
+
+}  // namespace
