@@ -83,6 +83,8 @@ public:
                                       DataBarcodeIndicator& indicator, float& confidence);
 
         const VT_Quad& GetScanQuad() const { return scanQuad; }
+        // The part of quad between relative heights from and to.
+        static VT_Quad GetBandQuad(const VT_Quad& quad, float from, float to);
 
         const VTMatrix* image;
         VT_Quad scanQuad;

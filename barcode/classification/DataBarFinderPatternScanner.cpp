@@ -59,6 +59,16 @@ VTRef<VT_BinaryImageProbeLine> Scanner::ProbeRow(const VTPoint_<int>& start, con
     return line;
 }
 
+VT_Quad Scanner::GetBandQuad(const VT_Quad& quad, float from, float to)
+{
+    VTPoint_<int> corners[4];
+    quad.CalcPointFromRelativeCoord(0.0f, from, corners[0]);
+    quad.CalcPointFromRelativeCoord(1.0f, from, corners[1]);
+    quad.CalcPointFromRelativeCoord(1.0f, to, corners[2]);
+    quad.CalcPointFromRelativeCoord(0.0f, to, corners[3]);
+    return VT_Quad(corners);
+}
+
 bool Scanner::ScanForFinderPattern(std::vector<DataBarFinderPattern>& out)
 {
     GetProbeLinesInRange(scanRows, scanQuad);

@@ -210,11 +210,8 @@ bool Scanner::ExtendProbeLineSetLeftRight(std::vector<ScanRowLine>& rows, bool r
             continue;
         }
         const VTPoint_<int> from = right ? s : t, to = right ? t : s;
-        VT_BinaryImageProbeLine::ParameterObject parameters(image, from, to);
-        parameters.probeMode = largeModules ? 1 : 0;
-        parameters.maxRuns = 200;
-        parameters.firstSegmentColor = VBC_ANY;
-        VT_BinaryImageProbeLine probe(parameters, 0);
+        const auto probeRef = ProbeRow(from, to, largeModules ? 1u : 0u);
+        VT_BinaryImageProbeLine& probe = *probeRef;
         const auto& runs = probe.GetSegmentInfoVector();
         const int r = static_cast<int>(runs.size());
         if (r > 0)
@@ -271,12 +268,8 @@ bool Scanner::ExtendProbeLineSetLeftRight(std::vector<ScanRowLine>& rows, bool r
         const VTPoint_<int> from = right ? rowStart : start, to = right ? start : rowStart;
         if (from.x == to.x && from.y == to.y)
             continue;
-        VT_BinaryImageProbeLine::ParameterObject parameters(image, from, to);
-        parameters.probeMode = largeModules ? 1 : 0;
-        parameters.maxRuns = 200;
-        parameters.firstSegmentColor = VBC_ANY;
-        VT_BinaryImageProbeLine offsetLine(parameters, 0);
-        const auto& offsetRuns = offsetLine.GetSegmentInfoVector();
+        const auto offsetLine = ProbeRow(from, to, largeModules ? 1u : 0u);
+        const auto& offsetRuns = offsetLine->GetSegmentInfoVector();
         if (offsetRuns.empty())
             continue;
         if (right) {

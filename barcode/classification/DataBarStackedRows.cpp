@@ -131,12 +131,7 @@ bool DataBarClassifier::DoubleCheckStackedDataBar(FinderPatternScanner* scanner,
             const float v1 = std::min(1.0f, static_cast<float>((b + 1) * s) / areaHeight);
             if (v1 <= v0)
                 break;
-            VTPoint_<int> corners[4];
-            neighbour.CalcPointFromRelativeCoord(0.0f, v0, corners[0]);
-            neighbour.CalcPointFromRelativeCoord(1.0f, v0, corners[1]);
-            neighbour.CalcPointFromRelativeCoord(1.0f, v1, corners[2]);
-            neighbour.CalcPointFromRelativeCoord(0.0f, v1, corners[3]);
-            const VT_Quad band(corners);
+            const VT_Quad band = FinderPatternScanner::GetBandQuad(neighbour, v0, v1);
             OneDBarcodeScanner oned(m_image, band, formats, locatedAsOneD, noBounds);
             oned.RoughScan();
             if (oned.rejectedLines <= 3 && oned.CountSparseLines() <= 2)

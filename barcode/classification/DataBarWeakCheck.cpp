@@ -82,12 +82,7 @@ bool Scanner::DoubleCheckWeaklyDataBar(std::vector<DataBarFinderPattern>& out, b
             step = bandEnd - top;
             largest = std::max(largest, step);
             ++tried;
-            VTPoint_<int> corners[4];
-            scanQuad.CalcPointFromRelativeCoord(0.0f, top, corners[0]);
-            scanQuad.CalcPointFromRelativeCoord(1.0f, top, corners[1]);
-            scanQuad.CalcPointFromRelativeCoord(1.0f, bandEnd, corners[2]);
-            scanQuad.CalcPointFromRelativeCoord(0.0f, bandEnd, corners[3]);
-            const VT_Quad bandQuad(corners);
+            const VT_Quad bandQuad = GetBandQuad(scanQuad, top, bandEnd);
             const auto& sorted = topLine->GetSortedSegmentInfoVector();
             if (!sorted.empty()) {
                 const int narrow = sorted[static_cast<size_t>(0.7f * static_cast<float>(sorted.size()))].length;

@@ -10,6 +10,7 @@
 #include "classification/BarcodeFormatClassifier.h"
 #include "classification/DataBarClassifier.h"
 #include "testsupport/ScratchDirTest.h"
+#include "DataBarSymbols.h"
 #include "ZintCrops.h"
 
 namespace {
@@ -18,9 +19,6 @@ using namespace veltrosan;
 using namespace veltrosan::kjq;
 using namespace classificationtest;
 using Scanner = DataBarClassifier::FinderPatternScanner;
-
-const char kOmniData[] = "0950110153000";
-const char kExpandedData[] = "[01]98898765432106[3202]012345[15]991231";
 
 int DumpRows(const std::string& zintArgs, const std::string& data)
 {

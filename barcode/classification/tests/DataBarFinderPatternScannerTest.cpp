@@ -5,6 +5,7 @@
 
 #include "classification/DataBarClassifier.h"
 #include "testsupport/ScratchDirTest.h"
+#include "DataBarSymbols.h"
 #include "ZintCrops.h"
 
 namespace {
@@ -13,9 +14,6 @@ using namespace veltrosan;
 using namespace veltrosan::kjq;
 using namespace classificationtest;
 using Scanner = DataBarClassifier::FinderPatternScanner;
-
-const char kOmniData[] = "0950110153000";
-const char kExpandedData[] = "[01]98898765432106[3202]012345[15]991231";
 
 VT_Quad QuadOf(const VTPoint_<int>* corners)
 {
