@@ -9,6 +9,7 @@
 
 #include "classification/BarcodeFormatClassifier.h"
 #include "classification/DataBarClassifier.h"
+#include "classification/DataBarPatternTables.h"
 #include "testsupport/ScratchDirTest.h"
 #include "DataBarSymbols.h"
 #include "ZintCrops.h"
@@ -394,6 +395,66 @@ TEST_F(DataBarClassifierTest, TheWeakPassJudgesItsOwnList)
     EXPECT_GE(lists[1].size(), 2u);
     EXPECT_EQ(cls.GetResult(), DBI_SURE_DATABAR);
     EXPECT_GE(cls.GetGroup().layers.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DataBarLayout, SequencesLaidOutInRowsAndLayersPlacedInThem)
+{
+    // Sequence 10 holds eleven finders: in rows of four the last row has three.
+    std::vector<int> layout;
+    int lastRowLength = -7, rowCount = 0;
+    GetExpandedDatabarStackedPatternMode(FINDER_PATTERN_SEQUNECE[9], 4, lastRowLength, rowCount, layout);
+    const std::vector<int> expected = {0, 1, 2, 3, -1, 4, 7, 6, 9, -1, 8, 11, 10};
+    EXPECT_EQ(layout, expected);
+    EXPECT_EQ(lastRowLength, 3);
+    EXPECT_EQ(rowCount, 3);
+    GetExpandedDatabarStackedPatternMode(FINDER_PATTERN_SEQUNECE[2], 2, lastRowLength, rowCount, layout);
+    EXPECT_EQ(layout, (std::vector<int>{0, 5, -1, 2, 7, -1}));
+    EXPECT_EQ(lastRowLength, 2);
+    EXPECT_EQ(rowCount, 2);
+
+    auto layerOf = [](std::initializer_list<int> values) {
+        std::vector<DataBarFinderPattern> patterns;
+        for (int v : values) {
+            DataBarFinderPattern p;
+            p.value = v;
+            patterns.push_back(p);
+        }
+        DataBarLayer layer(patterns.front());
+        layer.patterns = patterns;
+        return layer;
+    };
+    GetExpandedDatabarStackedPatternMode(FINDER_PATTERN_SEQUNECE[9], 4, lastRowLength, rowCount, layout);
+    struct Case {
+        DataBarLayer layer;
+        bool fits;
+        int span, row;
+    } cases[] = {
+        {layerOf({6, 4, 9, 7}), true, 4, 1},  // the whole second row, in any order
+        {layerOf({8, 11, 10}), true, 3, 2},   // the short last row
+        {layerOf({1, 2}), true, -99, 0},      // neither end of the row: -1 - 99 + 1
+        {layerOf({3, 4}), false, 0, 0},       // across two rows
+        {layerOf({5}), false, 0, 0},          // not in the sequence
+    };
+    for (const Case& c : cases) {
+        int span = 0, row = -1;
+        EXPECT_EQ(IsDatabarLayerMatchPatternMode(c.layer, layout, span, row), c.fits);
+        if (c.fits) {
+            EXPECT_EQ(row, c.row);
+            EXPECT_EQ(span, c.span);
+        }
+    }
+
+    // Distances between finders in the sequences that hold both values.
+    std::vector<int> distances;
+    DataBarClassifier::StatisticPatternsDistance({0, 2}, distances);
+    EXPECT_EQ(distances, (std::vector<int>{2}));
+    distances.clear();
+    DataBarClassifier::StatisticPatternsDistance({2, 7}, distances);
+    EXPECT_EQ(distances, (std::vector<int>{1, 5, 3}));  // sequences 3 to 6, 7, 10
 }
 
 }  // namespace
