@@ -12,7 +12,7 @@ packages=(
   zlib1g-dev libjsoncpp-dev libssl-dev libfreetype-dev libopenjp2-7-dev uuid-dev libre2-dev
   # the stand-in PDF reader (platform/solvane)
   libpoppler-cpp-dev libqpdf-dev
-  # the one-dimensional benchmarks' comparison scanner
+  # the one-dimensional and DataBar classification benchmarks' comparison scanner
   libzbar-dev
   # tools that make test data
   zint qrencode dmtx-utils imagemagick libtiff-tools poppler-utils qpdf zbar-tools

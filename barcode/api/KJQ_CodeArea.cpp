@@ -162,18 +162,7 @@ void copyCodeArea(KJQ_CodeArea& to, const KJQ_CodeArea& from)
     std::copy(from.qrFinderPatterns, from.qrFinderPatterns + 4, to.qrFinderPatterns);
     std::copy(from.qrTimingPatterns, from.qrTimingPatterns + 8, to.qrTimingPatterns);
     to.markMatrixInfo = from.markMatrixInfo;
-    std::copy(from.dataBarFlags, from.dataBarFlags + 5, to.dataBarFlags);
-    to.dataBarPattern1 = from.dataBarPattern1;
-    to.dataBarPatternValue1 = from.dataBarPatternValue1;
-    to.dataBarPattern2 = from.dataBarPattern2;
-    to.dataBarPatternValue2 = from.dataBarPatternValue2;
-    to.dataBarExtent = from.dataBarExtent;
-    std::copy(from.dataBarRows, from.dataBarRows + 11, to.dataBarRows);
-    to.dataBarRowCount = from.dataBarRowCount;
-    to.dataBarValue1 = from.dataBarValue1;
-    to.dataBarValue2 = from.dataBarValue2;
-    to.dataBarScore = from.dataBarScore;
-    std::copy(from.dataBarBytes, from.dataBarBytes + 4, to.dataBarBytes);
+    to.dataBarInfo = from.dataBarInfo;
     to.oneDReferencePoint = from.oneDReferencePoint;
     to.oneDValues1 = from.oneDValues1;
     to.oneDValues2 = from.oneDValues2;
@@ -343,7 +332,7 @@ VTRef<KJQ_CodeArea> KJQ_CodeArea::WarpPerspective(const VTMatrix* m) const
     if (t == LBF_POSTALCODE)
         mapAll(copy.postalBarPoints.data(), static_cast<int>(copy.postalBarPoints.size()), m);
     if (t & LBF_GS1_DATABAR) {
-        for (DataBarFindPattern* pattern : {&copy.dataBarPattern1, &copy.dataBarPattern2}) {
+        for (DataBarFindPattern* pattern : {&copy.dataBarInfo.upperRowPattern, &copy.dataBarInfo.lowerRowPattern}) {
             pattern->startPoint = mapped(pattern->startPoint, m);
             pattern->endPoint = mapped(pattern->endPoint, m);
         }

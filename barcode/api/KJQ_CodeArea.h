@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "api/KJQ_CodeAreaDetails.h"
+#include "oned/DataBarInfo.h"
 #include "falvex/VTMatrix.h"
 #include "ostrune/VTRegionObject.h"
 #include "twod/common/QRLocationPattern.h"
@@ -123,21 +124,9 @@ public:
     // towards the previous one.
     QRTimingPatternInfo qrTimingPatterns[8];
     MarkMatrixBarcodeInfo markMatrixInfo;
-    // Flags 0 to 4: is a DataBar, flipped, classified, stacked, upper row
-    // found. A zone of exactly LBF_GS1_DATABAR with flags 0 and 3 both
-    // false is a weak one.
-    bool dataBarFlags[5] = {false, false, false, false, false};
-    DataBarFindPattern dataBarPattern1;  // upper row pattern
-    std::uint8_t dataBarPatternValue1 = 0;  // lower row found
-    DataBarFindPattern dataBarPattern2;  // lower row pattern
-    std::uint8_t dataBarPatternValue2 = 0;  // side area confirmed
-    int dataBarExtent = -1;  // row height
-    DataBarRow dataBarRows[11];
-    std::uint8_t dataBarRowCount = 0;
-    int dataBarValue1 = 0;
-    int dataBarValue2 = -1;
-    float dataBarScore = -1.0f;
-    std::uint8_t dataBarBytes[4] = {0, 0, 0, 0};  // [1] rows of full width, [3] rows complete
+    // A zone of exactly LBF_GS1_DATABAR that is neither a DataBar nor
+    // stacked is a weak one.
+    DataBarInfo dataBarInfo;
     VTPoint_<int> oneDReferencePoint;
     std::vector<int> oneDValues1;
     std::vector<int> oneDValues2;

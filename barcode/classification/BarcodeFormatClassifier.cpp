@@ -1,6 +1,7 @@
 #include "classification/BarcodeFormatClassifier.h"
 
 #include "classification/AztecCodeClassifier.h"
+#include "classification/DataBarClassifier.h"
 #include "classification/OneDBarcodeClassifier.h"
 #include "classification/PDF417Classifier.h"
 #include "classification/QRCodeClassifier.h"
@@ -20,6 +21,7 @@ VTRef<SingleFormatClassifier> CreateClassifier(VTMatrix* image, KJQ_LocatedBarco
     case LBF_PDF417: return MakeRef<PDF417Classifier>(image, zone);
     case LBF_AZTEC: return MakeRef<AztecCodeClassifier>(image, zone);
     case LBF_QR_CODE: return MakeRef<QRCodeClassifier>(image, zone, setting);
+    case LBF_GS1_DATABAR: return MakeRef<DataBarClassifier>(image, zone, formats);
     default: return nullptr;
     }
 }

@@ -52,7 +52,7 @@ bool isLinearLike(int type, bool dataBarClassified)
 int defaultMargin(const KJQ_CodeArea& area, const VTRect_<int>& box, int r)
 {
     const int type = area.formatContainer.locatedType;
-    const bool classified = area.dataBarFlags[2];
+    const bool classified = area.dataBarInfo.isClassified;
     if (isLinearLike(type, classified)) {
         const int shorter = MathUtils::round(static_cast<float>(std::min(box.width, box.height)) / r);
         return std::max(5, std::min(32, shorter / 8));
@@ -82,7 +82,7 @@ bool needsRotation(const KJQ_CodeArea& area)
         theta <= 359)
         return true;
     const bool stacked = type == LBF_PDF417 || type == LBF_MICRO_PDF417 || type == LBF_AZTEC ||
-                         ((type & LBF_GS1_DATABAR) && area.dataBarFlags[2]);
+                         ((type & LBF_GS1_DATABAR) && area.dataBarInfo.isClassified);
     return stacked && theta >= 1 && theta <= 359;
 }
 
@@ -91,7 +91,7 @@ bool needsRotation(const KJQ_CodeArea& area)
 bool keepsZoneRows(const KJQ_CodeArea& area)
 {
     const int type = area.formatContainer.locatedType;
-    return isLinearLike(type, area.dataBarFlags[2]) || type == LBF_GS1_DATABAR ||
+    return isLinearLike(type, area.dataBarInfo.isClassified) || type == LBF_GS1_DATABAR ||
            (type == LBF_MICRO_PDF417 && area.isCompositeComponent);
 }
 

@@ -317,7 +317,7 @@ VTRef<VTMatrix> CodeAreaDecodeUnit::CalPerspectiveDeskewedImg(VTRef<KJQ_CodeArea
                         pdf.maxCodewordWidth = static_cast<float>(zonegeometry::Distance(pdf.stopLine[0], pdf.stopLine[1]));
                     if (pdf.minCodewordWidth > pdf.maxCodewordWidth)
                         std::swap(pdf.minCodewordWidth, pdf.maxCodewordWidth);
-                } else if (type == LBF_MICRO_QR && a.dataBarFlags[2]) {
+                } else if (type == LBF_MICRO_QR && a.dataBarInfo.isClassified) {
                     for (QRLocationPattern& pattern : a.qrFinderPatterns) {
                         if (pattern.score < 0)
                             continue;

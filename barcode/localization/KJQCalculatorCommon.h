@@ -3,8 +3,12 @@
 namespace veltrosan {
 namespace kjq {
 
+struct OnedPattern;
+
 // Element-width scores shared by the bar-pattern matchers (finder patterns,
-// guards and characters of linear codes).
+// guards and characters of linear codes), and the DataBar finder-pattern
+// matcher built on them. Stateless; the pattern tables are the callers'.
+// A pattern table is an array of five-int rows: element widths in modules.
 class KJQCalculatorCommon {
 public:
     // How well one element matches: 100 for no deviation, falling with the
@@ -21,6 +25,29 @@ public:
     // unit. Widths of 4 to 9 modules (and other unlisted ones) keep the
     // caller's coefficient, so it carries over from the previous element.
     static void CalcOneSegmentVarCoefficient(int modules, int unit, int& tolerance, int& coefficient);
+
+    // 0..100: how well count measured widths match one pattern at the given
+    // unit; 0 as soon as one element is beyond its tolerance, or for a unit
+    // below 1. The last argument is not read.
+    static int CalcuFindPatternScore(int unit, const int* widths, int count, const int* pattern, int* ignored);
+    // Index of the best-scoring five-element table row (the first of equals),
+    // or -1 when its score is below 40; on a match result takes the score and
+    // the row's widths.
+    static int CalculateFinderPattenCheckSum(const int* patterns, int patternCount, int unit, const int* widths,
+                                             OnedPattern& result);
+    // Widths of 2 * pairs elements from the sums of neighbouring pairs, the
+    // narrowest even element brought to 1; returns the shift applied.
+    static int GetElementsWidths(const int* pairSums, int* elements, int total, int pairs);
+    // A finder pattern of the table among five measured widths; result gets
+    // the unit, the table index (doubled for the six-row Expanded table) and
+    // a score blended with previousScore. False for a unit below 1.
+    static bool FindFindPattern(const int* patterns, int patternCount, int unit, const int* widths, int previousScore,
+                                OnedPattern& result);
+    // FindFindPattern on the widths as measured or, failing the bar ratio
+    // check, reversed. For the Expanded table the value is made even when
+    // evenIndex, odd otherwise.
+    static bool MatchDatabarFindPattern(const int* patterns, int patternCount, int unit, const int* widths,
+                                        OnedPattern& result, bool evenIndex, bool& reversed);
 };
 
 }  // namespace kjq

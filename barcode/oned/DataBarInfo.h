@@ -7,21 +7,29 @@
 namespace veltrosan {
 namespace kjq {
 
-// DataBar state of a one-dimensional decoder; the caller sets a counter
-// before decoding and copies the whole record out afterwards.
+// The DataBar record of a zone: the classifier's verdict and the finder
+// patterns of each symbol row, read by the bound detection and the DataBar
+// decoder (which also keeps one of its own while decoding).
 struct DataBarInfo {
-    std::uint8_t leadFlags[5] = {0, 0, 0, 0, 0};
-    DataBarFindPattern patternA;
-    std::uint8_t byteA = 0;
-    DataBarFindPattern patternB;
-    std::uint8_t byteB = 0;
-    int indexA = -1;
-    DataBarRow groups[11];  // one per symbol row
-    std::uint8_t byteC = 0;  // group count
-    int bestGroupScore = 0;
-    int groupIndex = -1;
-    float auxValue = -1.0f;
-    std::uint8_t tailFlags[4] = {0, 0, 0, 0};
+    bool isDataBar = false;
+    bool isFlipped = false;  // read from the zone's opposite side
+    bool isClassified = false;
+    bool isStacked = false;
+    bool upperRowFound = false;
+    DataBarFindPattern upperRowPattern;  // beyond edge 0 (edge 2 when flipped)
+    bool lowerRowFound = false;
+    DataBarFindPattern lowerRowPattern;
+    bool sideAreaConfirmed = false;  // patterns confirmed by extending the rows sideways
+    int rowHeight = -1;
+    DataBarRow rowPatterns[11];  // one per symbol row
+    std::uint8_t rowCount = 0;
+    int decoderValue1 = 0;
+    int decoderValue2 = -1;
+    float confidence = -1.0f;
+    bool reservedFlag0 = false;
+    bool rowsFullWidth = false;  // every layer spans a full row of the expanded-stacked layout
+    bool reservedFlag2 = false;
+    bool rowsComplete = false;  // every layer spans a complete row, the last one at its own length
 };
 
 }  // namespace kjq

@@ -284,11 +284,11 @@ int DP_BarcodeLocaterBase::PartitionBarcodeZone(VTRef<KJQCodeAreaUnit> unit,
                     outcome = lowConfidence();
                 break;
             case LBF_GS1_DATABAR:
-                if (!zone.dataBarFlags[0] && !zone.dataBarFlags[3])
+                if (!zone.dataBarInfo.isDataBar && !zone.dataBarInfo.isStacked)
                     outcome = lowConfidence();
                 break;
             case LBF_ONED | LBF_GS1_DATABAR:
-                if (weakOneD && !zone.dataBarFlags[0])
+                if (weakOneD && !zone.dataBarInfo.isDataBar)
                     outcome = lowConfidence();
                 break;
             default: break;

@@ -345,7 +345,7 @@ bool KJQ_CodeAreaDecoder::rejudgeOneD(LocalizedBarcodeObject& attempt, VTMatrix*
         type &= ~LBF_ONED;
     } else if (type & LBF_GS1_DATABAR) {
         const int rowHeight = (window->GetEdge(1).GetPixelLength() + window->GetEdge(3).GetPixelLength()) / 4;
-        if (rowHeight < attempt.dataBarExtent)
+        if (rowHeight < attempt.dataBarInfo.rowHeight)
             type &= ~LBF_GS1_DATABAR;
     }
     return type != 0;

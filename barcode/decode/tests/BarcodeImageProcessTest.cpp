@@ -254,7 +254,7 @@ TEST(CropBarcodeRegion, WhichZonesAreTurnedUpright)
     // A classified DataBar turns like a stacked code.
     VTRef<KJQ_CodeArea> dataBar = BoxZone(LBF_GS1_DATABAR, 150, 100, 100, 80);
     dataBar->angle = 2;
-    dataBar->dataBarFlags[2] = true;
+    dataBar->dataBarInfo.isClassified = true;
     EXPECT_TRUE(BlankCrop(*dataBar).turned());
 }
 
@@ -287,7 +287,7 @@ TEST(CropBarcodeRegion, MarginsByKindOfZone)
     }
     // A classified linear-and-DataBar zone keeps 10.
     VTRef<KJQ_CodeArea> classified = BoxZone(LBF_ONED | LBF_GS1_DATABAR, 40, 50, 159, 99);
-    classified->dataBarFlags[2] = true;
+    classified->dataBarInfo.isClassified = true;
     classified->angle = 0;
     EXPECT_EQ(30, -at(*BlankCrop(*classified).m, 0, 2));
     // Located in a half-size image: the margin of the small image, doubled.

@@ -305,9 +305,9 @@ void BdAdjusterBase::JudgeDatabarLeftRightBdStatus(KJQ_CodeArea* area, int statu
     const float ms = area->moduleSize;
     int minPos = 99999, maxPos = 0;
     VTPoint_<int> minPoint, maxPoint;
-    const int rows = std::min<int>(area->dataBarRowCount, 11);
+    const int rows = std::min<int>(area->dataBarInfo.rowCount, 11);
     for (int r = 0; r < rows; ++r) {
-        const DataBarRow& row = area->dataBarRows[r];
+        const DataBarRow& row = area->dataBarInfo.rowPatterns[r];
         for (int p = 0; p < std::min<int>(row.count, 11); ++p) {
             const DataBarFindPattern& pattern = row.patterns[p];
             const std::pair<int, VTPoint_<int>> ends[2] = {{pattern.startPosition, pattern.startPoint},
@@ -326,7 +326,7 @@ void BdAdjusterBase::JudgeDatabarLeftRightBdStatus(KJQ_CodeArea* area, int statu
     }
     if (minPos >= 99999 || maxPos <= 0)
         return;
-    const bool reversed = area->dataBarFlags[1];
+    const bool reversed = area->dataBarInfo.isFlipped;
     for (int k = 0; k < 2; ++k) {
         const int edgeIndex = k == 0 ? 1 : 3;
         if (!area->sideFlags[edgeIndex])

@@ -29,10 +29,10 @@ double Distance(const VTPoint_<int>& a, const VTPoint_<int>& b)
 // What the DataBar classification exports onto a zone.
 struct DataBarMarks {
     explicit DataBarMarks(const KJQ_CodeArea& zone)
-        : isDataBar(zone.dataBarFlags[0]),
-          exported(zone.dataBarFlags[2]),
-          upperRow(zone.dataBarFlags[4]),
-          lowerRow(zone.dataBarPatternValue1 != 0)
+        : isDataBar(zone.dataBarInfo.isDataBar),
+          exported(zone.dataBarInfo.isClassified),
+          upperRow(zone.dataBarInfo.upperRowFound),
+          lowerRow(zone.dataBarInfo.lowerRowFound)
     {
         for (int k = 0; k < 4; ++k)
             edge[k] = zone.sideFlags[k];

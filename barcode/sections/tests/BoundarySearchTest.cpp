@@ -238,7 +238,7 @@ TEST_F(BoundarySearch, PartitionOutcomes)
         lowConfidence.clear();
         VTRef<KJQ_CodeArea> zone = Zone(c.type, 100, 100, c.width, c.height, c.mode);
         zone->oneDInfo.level = c.level;
-        zone->dataBarFlags[0] = c.dataBarFlag0;
+        zone->dataBarInfo.isDataBar = c.dataBarFlag0;
         EXPECT_EQ(c.outcome, locater.PartitionBarcodeZone(MakeRef<KJQCodeAreaUnit>(zone, -1), lowConfidence,
                                                           VTRef<VTMatrix>()))
             << c.name;

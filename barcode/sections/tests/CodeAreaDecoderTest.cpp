@@ -358,7 +358,7 @@ TEST_F(CodeAreaDecoder, LinearZonesBelowScore75AreReJudged)
         VTRef<LocalizedBarcodeObject> element = Element(c.type);
         element->oneDInfo.score = static_cast<std::int8_t>(c.score);
         element->oneDInfo.flag1 = c.flag1;
-        element->dataBarExtent = c.dataBarExtent;
+        element->dataBarInfo.rowHeight = c.dataBarExtent;
         element->moduleSize = 3;
         EXPECT_EQ(c.decoded ? 1u : 0u, Decode(element).size()) << c.name;
     }

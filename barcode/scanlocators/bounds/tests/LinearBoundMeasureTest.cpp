@@ -106,9 +106,9 @@ TEST(LinearBoundMeasure, DataBarLeftRightStatusByFinderDistance)
         const VTPoint_<int> v[4] = {{20, 20}, {300, 20}, {300, 60}, {20, 60}};
         auto zone = boundtest::zoneOn(400, 100, v);
         zone->moduleSize = 2.0f;
-        zone->dataBarFlags[1] = c.reversed;
-        zone->dataBarRowCount = 1;
-        DataBarRow& row = zone->dataBarRows[0];
+        zone->dataBarInfo.isFlipped = c.reversed;
+        zone->dataBarInfo.rowCount = 1;
+        DataBarRow& row = zone->dataBarInfo.rowPatterns[0];
         row.count = 2;
         row.patterns[0].startPosition = 10;
         row.patterns[0].startPoint = VTPoint_<int>(50, 40);
@@ -132,12 +132,12 @@ TEST(LinearBoundMeasure, DataBarStatusNeedsModuleSizeAndSideFlags)
 {
     const VTPoint_<int> v[4] = {{20, 20}, {300, 20}, {300, 60}, {20, 60}};
     auto zone = boundtest::zoneOn(400, 100, v);
-    zone->dataBarRowCount = 1;
-    zone->dataBarRows[0].count = 1;
-    zone->dataBarRows[0].patterns[0].startPosition = 5;
-    zone->dataBarRows[0].patterns[0].startPoint = VTPoint_<int>(60, 40);
-    zone->dataBarRows[0].patterns[0].endPosition = 9;
-    zone->dataBarRows[0].patterns[0].endPoint = VTPoint_<int>(250, 40);
+    zone->dataBarInfo.rowCount = 1;
+    zone->dataBarInfo.rowPatterns[0].count = 1;
+    zone->dataBarInfo.rowPatterns[0].patterns[0].startPosition = 5;
+    zone->dataBarInfo.rowPatterns[0].patterns[0].startPoint = VTPoint_<int>(60, 40);
+    zone->dataBarInfo.rowPatterns[0].patterns[0].endPosition = 9;
+    zone->dataBarInfo.rowPatterns[0].patterns[0].endPoint = VTPoint_<int>(250, 40);
     const VTMatrix image = boundtest::squareImage(400, 100, 0, 0, -1, -1);
     AreaBoundsInfo bounds(zone.get());
     VTRef<BdAdjusterBase> adjuster(new BdAdjusterBase(&bounds, &image));

@@ -1,0 +1,173 @@
+#include <algorithm>
+#include <cmath>
+
+#include "classification/DataBarClassifier.h"
+#include "ostrune/MathUtils.h"
+
+namespace veltrosan {
+namespace kjq {
+
+namespace {
+
+// Signed distance of p beyond an edge of a clockwise quad (positive outside).
+float DistanceOutside(const VT_Quad& q, int edge, const VTPoint_<int>& p)
+{
+    const VT_LineSegmentEnhanced& e = q.GetEdge(edge);
+    const float d = e.CalcDistanceToPoint(p);
+    const float inside = e.CalcDistanceToPoint(q.GetVertex((edge + 2) % 4));
+    return inside > 0 ? -d : d;
+}
+
+int RunCount(const VTMatrix* image, const VT_LineSegment& segment)
+{
+    VT_BinaryImageProbeLine::ParameterObject parameters(image, segment.GetStartPoint(), segment.GetEndPoint());
+    parameters.firstSegmentColor = VBC_ANY;
+    VT_BinaryImageProbeLine line(parameters, 0);
+    return static_cast<int>(line.GetSegmentInfoVector().size());
+}
+
+}  // namespace
+
+// Looks for a further row of the symbol beyond edge 2, then beyond edge 0 of
+// the scanner's quad.
+bool DataBarClassifier::DoubleCheckStackedDataBar(FinderPatternScanner* scanner, bool flipped, int rowHeightHint,
+                                                  std::vector<DataBarFinderPattern>* patterns)
+{
+    if (finderPatternLists.empty() && rowHeightHint < 0)
+        return false;
+    VT_Quad q = scanner->GetScanQuad();
+    float widen[2] = {0.0f, 0.0f};  // beyond edge 1, beyond edge 3
+    if (patterns)
+        for (const auto& p : *patterns) {
+            const float right = DistanceOutside(q, 1, p.endPoint);
+            const float left = DistanceOutside(q, 3, p.startPoint);
+            if (right > 0)
+                widen[0] = std::max(widen[0], right + p.moduleSize);
+            if (left > 0)
+                widen[1] = std::max(widen[1], left + p.moduleSize);
+        }
+    if (widen[0] > 0)
+        q.TranslateEdge(VQEI_EDGE_1, VQETD_OUTWARD, static_cast<int>(widen[0]));
+    if (widen[1] > 0)
+        q.TranslateEdge(VQEI_EDGE_3, VQETD_OUTWARD, static_cast<int>(widen[1]));
+    if (widen[0] > 0 || widen[1] > 0)
+        q.InitQuad();
+
+    const float h = (q.GetEdge(1).GetRealLength() + q.GetEdge(3).GetRealLength()) / 2.0f;
+    const float w = (q.GetEdge(0).GetRealLength() + q.GetEdge(2).GetRealLength()) / 2.0f;
+    if (w > 16.7f * h)
+        return false;
+    int usedRowHeight = rowHeightHint < 1 ? MathUtils::round(h) : rowHeightHint;
+    float m = m_zone.moduleSize;
+    if (patterns && !patterns->empty()) {
+        float sum = 0.0f;
+        for (const auto& p : *patterns)
+            sum += p.moduleSize;
+        m = sum / static_cast<float>(patterns->size());
+    }
+    int nearOffset, from, to;
+    if (m <= 0.0f) {
+        nearOffset = static_cast<int>(h + 0.1f * static_cast<float>(usedRowHeight));
+        from = to = static_cast<int>(0.9f * static_cast<float>(usedRowHeight));
+    } else {
+        nearOffset = static_cast<int>(h + 4.0f * m);
+        from = static_cast<int>(12.0f * m);
+        to = std::max(usedRowHeight, static_cast<int>(32.0f * m));
+    }
+    const int step = std::max(2, static_cast<int>(2.0f * m));
+
+    const bool noBounds[4] = {false, false, false, false};
+    bool confirmed = false;
+    for (const int area : {-1, +1}) {
+        const VT_Quad_Edge_Index nearEdge = area < 0 ? VQEI_EDGE_2 : VQEI_EDGE_0;
+        const VT_Quad_Edge_Index farEdge = area < 0 ? VQEI_EDGE_0 : VQEI_EDGE_2;
+        // Give up on a side whose rows beyond the edge stay empty.
+        VT_LineSegment probe;
+        q.GetTranslatedEdge(nearEdge, VQETD_INWARD, step, probe);
+        const int reference = RunCount(m_image, probe);
+        int empties = 0;
+        bool blank = false;
+        for (int k = 1; k <= 6 && !blank; ++k) {
+            q.GetTranslatedEdge(nearEdge, VQETD_OUTWARD, k * step, probe);
+            if (static_cast<float>(RunCount(m_image, probe)) < 0.1f * static_cast<float>(reference)) {
+                if (++empties > 3)
+                    blank = true;
+            } else {
+                empties = 0;
+            }
+        }
+        if (blank)
+            continue;
+        bool haveArea = false;
+        VT_Quad neighbour;
+        for (int d = to; d >= from && !haveArea; d -= step) {
+            VT_LineSegment nearLine, farLine;
+            // Both edges move towards the area: the zone's far edge past the
+            // near one, the near edge out by d.
+            q.GetTranslatedEdge(farEdge, VQETD_INWARD, nearOffset, nearLine);
+            q.GetTranslatedEdge(nearEdge, VQETD_OUTWARD, d, farLine);
+            VT_LineSegmentEnhanced edges[4] = {q.GetEdge(0), q.GetEdge(1), q.GetEdge(2), q.GetEdge(3)};
+            edges[farEdge] = VT_LineSegmentEnhanced(nearLine);
+            edges[nearEdge] = VT_LineSegmentEnhanced(farLine);
+            VT_Quad candidate(edges);
+            if (!candidate.IsConvex())
+                continue;
+            bool inside = true;
+            for (int v = 0; v < 4; ++v)
+                inside = inside && CheckIsVaildPoint(candidate.GetVertex(v).x, candidate.GetVertex(v).y);
+            if (!inside)
+                continue;
+            neighbour = area < 0 ? candidate : VT_Quad(candidate, VQVI_VERTEX_2);
+            haveArea = true;
+        }
+        if (!haveArea)
+            continue;
+
+        const int s = m <= 0.1f ? 20 : static_cast<int>(10.0f * m);
+        const float areaHeight = (neighbour.GetEdge(1).GetRealLength() + neighbour.GetEdge(3).GetRealLength()) / 2.0f;
+        const int count = s > 0 ? static_cast<int>((areaHeight + 0.2f * static_cast<float>(s)) / static_cast<float>(s)) : 0;
+        for (int b = 0; b < count; ++b) {
+            const float v0 = std::min(1.0f, static_cast<float>(b * s) / areaHeight);
+            const float v1 = std::min(1.0f, static_cast<float>((b + 1) * s) / areaHeight);
+            if (v1 <= v0)
+                break;
+            const VT_Quad band = FinderPatternScanner::GetBandQuad(neighbour, v0, v1);
+            OneDBarcodeScanner oned(m_image, band, formats, locatedAsOneD, noBounds);
+            oned.RoughScan();
+            if (oned.rejectedLines <= 3 && oned.CountSparseLines() <= 2)
+                oned.DoubleCheck(textureMarked);
+            if (!oned.isOned)
+                continue;
+            VT_LineSegmentEnhanced top(band.GetEdge(0)), bottom(band.GetEdge(2));
+            std::vector<DataBarFinderPattern> found;
+            scanner->DoubleCheckTopBottomArea(top, bottom, found);
+            if (found.empty())
+                continue;
+            std::vector<DataBarFinderPattern> all = patterns ? *patterns : std::vector<DataBarFinderPattern>();
+            all.insert(all.end(), found.begin(), found.end());
+            float unusedConfidence = 0.0f;
+            bool unusedStacked = false;
+            if (!CheckIsSameCodeFinderPatterns(all, unusedConfidence, unusedStacked, nullptr))
+                continue;
+            if (patterns)
+                patterns->insert(patterns->end(), found.begin(), found.end());
+            if ((area > 0) != flipped) {
+                upperRowPattern = found.front();
+                upperRowFound = true;
+            } else {
+                lowerRowPattern = found.front();
+                lowerRowFound = true;
+            }
+            confirmed = true;
+            break;
+        }
+    }
+    if (confirmed) {
+        isStacked = true;
+        rowHeight = usedRowHeight;
+    }
+    return confirmed;
+}
+
+}  // namespace kjq
+}  // namespace veltrosan
