@@ -111,6 +111,10 @@ protected:
     static int ChooseCandidateSlot(const OnedUnit& unit, const std::vector<int>* choices, size_t& cursor);
 
 private:
+    // Checks the units a deblurred decode appended against the runs' module
+    // counts and re-ranks those whose best candidate does not fit them.
+    void VerifyDeblurredUnits(DecodeFragmentInfo& info, bool reversed, ContinousOnedUnit& run, size_t firstAppended,
+                              const std::vector<int>& fallbacks);
     bool SlideReference(DecodeFragmentInfo& info, int* widths, int count, int start, OnedPattern* pattern,
                         std::vector<OnedPattern>& found, int step, bool guard);
 };
