@@ -316,8 +316,17 @@ void KJQIFragmentDecoder::VerifyDeblurredUnits(DecodeFragmentInfo& info, bool re
             int count = 0;
             Code128PairWidths(info, reversed, unit.startIdx, 6, barWidths, pairWidths, count);
         }
+        // The regeneration measures against the character's own module, as
+        // when a character fails during the decode.
+        const int elements = info.table->elementCount;
+        int sum = 0;
+        for (int e = 0; e < elements && e < 6; ++e)
+            sum += scaled[e];
+        const int entryModule = info.formatInfo->moduleSize;
+        info.formatInfo->moduleSize = sum / (format == BF_CODE_128 ? 11 : 7);
         updateAllCandidatePatterns(ranked, info, *info.bars, scaled, 6, unit.candidates[0].score, existing,
                                    format == BF_CODE_128 ? pairWidths : nullptr, reversed);
+        info.formatInfo->moduleSize = entryModule;
         SortPatternsByScore(ranked);
         for (const OnedPattern& p : ranked) {
             bool exact = p.elementCount > 0;
