@@ -7,6 +7,8 @@
 #include "oned/KJQEanUpcFragmentDecoder.h"
 #include "oned/tests/EanUpcRowFixtures.h"
 #include "oned/tests/FragmentRowFixtures.h"
+#include "testsupport/ScratchDirTest.h"
+#include "testsupport/ShellTools.h"
 
 using namespace veltrosan;
 using namespace veltrosan::kjq;
@@ -297,6 +299,40 @@ TEST(OnedEanUpcTables, KeyBucketsOfTheDigitRows)
     for (int d = 0; d < 10; ++d)
         for (int e = 0; e < 4; ++e)
             EXPECT_EQ(UPCEAN_L_G_PATTERNS[(10 + d) * 4 + e], UPCEAN_R_PATTERNS[d * 4 + 3 - e]);
+}
+
+class OnedZbarFixtures : public symboltools::ScratchDirTest {};
+
+TEST_F(OnedZbarFixtures, ZbarReadsTheSymbolsTheRowsComeFrom)
+{
+    // zbar reports UPC-A and UPC-E as EAN-13 (UPC-E expanded) and an add-on
+    // as a symbol of its own, Code 128 GS1 with byte 29 between its fields.
+    const struct {
+        int type;
+        const char* data;
+        const char* read;
+    } symbols[] = {
+        {13, "4006381333931", "4006381333931\n"},
+        {13, "9638507", "96385074\n"},
+        {34, "03600029145", "0036000291452\n"},
+        {37, "0425261", "0042100005264\n"},
+        {13, "978020137962+12", "12\n9780201379624\n"},
+        {13, "978020137962+52495", "52495\n9780201379624\n"},
+        {20, "x\x1fy\x7f" "1234567890abc", "x\x1fy\x7f" "1234567890abc\n"},
+        {20, "00010203040506070809", "00010203040506070809\n"},
+        {16, "[01]09501101530003[10]ABC123[21]XYZ", "0109501101530003" "10ABC123" "\x1d" "21XYZ\n"},
+    };
+    for (const auto& s : symbols) {
+        const std::string png = m_dir + "/symbol.png";
+        ASSERT_FALSE(symboltools::runChecked("zint -b " + std::to_string(s.type) + " --scale=2 -o " +
+                                             symboltools::shellQuote(png) + " -d " + symboltools::shellQuote(s.data) +
+                                             " && echo ok")
+                         .empty())
+            << s.data;
+        const std::string read = symboltools::run("zbarimg -q --raw -Sean2.enable -Sean5.enable " +
+                                                  symboltools::shellQuote(png));
+        EXPECT_EQ(read, s.read) << s.data;
+    }
 }
 
 TEST(OnedFragmentSingletons, EanUpcRegisteredAtLoadWithTheirTables)
