@@ -98,6 +98,7 @@ bool KJQCode128FragmentDecoder::TryGetDecodeResultStr(void* decoderPtr, std::str
     const OnedPattern& start = startUnit.candidates[0];
     const OnedPattern& stop = unitAt(n - 1).candidates[0];
     int minimum = std::min(start.score, stop.score);
+    widthsOut.reserve(static_cast<size_t>(kCode128Elements * (n - 1) + 7));
     for (int e = 0; e < kCode128Elements; ++e)
         widthsOut.push_back(start.widths[e]);
 

@@ -65,6 +65,7 @@ bool KJQEanUpcFragmentDecoder::TryGetDecodeResultStr(void* decoderPtr, std::stri
     int minimum = std::min(start.score, last.score);
     if (format != BF_UPC_E || decoder->mScoreFactor < 1.2f)
         decoder->mScoreFactor = 1.7f;
+    widthsOut.reserve(static_cast<size_t>(6 * considered + 6));
     for (int e = 0; e < 3; ++e)
         widthsOut.push_back(start.widths[e]);
     if (format & BF_EAN_13) {

@@ -148,9 +148,12 @@ bool KJQIFragmentDecoder::DecodeFragment(DecodeFragmentInfo& info, bool reversed
         if (count < e)
             break;
 
-        int barWidths[kMaxStepElements] = {};
-        float pairWidths[kMaxStepElements] = {};
+        // Read only with deblurred bars.
+        int barWidths[kMaxStepElements];
+        float pairWidths[kMaxStepElements];
         if (withBars) {
+            std::fill(barWidths, barWidths + kMaxStepElements, 0);
+            std::fill(pairWidths, pairWidths + kMaxStepElements, 0.0f);
             int nbw = 0;
             if (format == BF_CODE_128) {
                 f->deblurModuleSize = Code128PairWidths(info, reversed, window, e, barWidths, pairWidths, nbw);

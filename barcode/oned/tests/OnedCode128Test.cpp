@@ -232,11 +232,13 @@ TEST(OnedCode128Characters, FullSearchDropsWhatABucketSearchKeeps)
         ASSERT_TRUE(
             Code128FragmentDecoder->DecodeFragmentInner(info, nullptr, widths, parity, estimated, count, unit, second));
         EXPECT_EQ(unit.candidates[0].score, c.bestScore);
-        if (c.best >= 0)
+        if (c.best >= 0) {
             EXPECT_EQ(unit.candidates[0].charIdx, c.best);
+        }
         EXPECT_EQ(unit.candidates[1].score, c.secondScore);
-        if (c.second >= 0)
+        if (c.second >= 0) {
             EXPECT_EQ(unit.candidates[1].charIdx, c.second);
+        }
     }
 }
 
