@@ -8,6 +8,7 @@
 #include "oned/FragmentDecoderFamilies.h"
 #include "oned/OnedStartStopPatterns.h"
 #include "oned/PatternFormatInfo.h"
+#include "oned/RegeneratedCandidates.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -27,17 +28,6 @@ KJQCode128FragmentDecoder* MakeCode128()
 const int* RowOf(const PatternTable& table, int row)
 {
     return table.patterns + row * table.elementCount;
-}
-
-OnedPattern RowPattern(const PatternTable& table, int row)
-{
-    OnedPattern p;
-    p.refPattern = RowOf(table, row);
-    p.elementCount = table.elementCount;
-    p.charIdx = row;
-    for (int e = 0; e < table.elementCount && e < OnedPattern::kMaxElements; ++e)
-        p.widths[e] = p.refPattern[e];
-    return p;
 }
 
 // Sets each guard match's module from its own widths.
@@ -212,7 +202,7 @@ bool KJQCode128FragmentDecoder::TableMatchInner(DecodeFragmentInfo& info, std::v
                     continue;
                 if (patternMatchVariance(info, widths, kCode128Elements, reference) <= 0)
                     continue;
-                OnedPattern added = RowPattern(*table, j);
+                OnedPattern added = TableRowPattern(*table, j);
                 added.score = added.matchScore = o;
                 added.startIdx = best.startIdx;
                 added.endIdx = best.endIdx;
@@ -265,39 +255,13 @@ void KJQCode128FragmentDecoder::updateAllCandidatePatterns(std::vector<OnedPatte
         }
         if (!fits)
             continue;
-        OnedPattern p;
-        p.refPattern = row;
-        p.elementCount = kCode128Elements;
-        p.charIdx = i;
-        for (int e = 0; e < kCode128Elements; ++e)
-            p.widths[e] = row[e];
-        if (hadCandidate) {
-            p.score = first.score;
-            p.matchScore = first.matchScore;
-            p.startIdx = first.startIdx;
-            p.endIdx = first.endIdx;
-        } else {
-            p.score = p.matchScore = fallbackScore;
-        }
-        candidates.push_back(p);
+        candidates.push_back(RegeneratedCandidate(Code128Table, i, hadCandidate ? &first : nullptr, fallbackScore));
     }
 
     // Widths here are tenths of a module.
-    const auto isMisread = [](int measured, int reference) {
-        return (measured == 20 && reference == 1) || (measured == 10 && reference == 2);
-    };
     for (OnedPattern& c : candidates) {
         const int s = c.score;
-        int penalised = s;
-        for (int j = 0; j + 1 < kCode128Elements; ++j) {
-            const bool exactJ = c.widths[j] * 10 == widths[j];
-            const bool exactNext = c.widths[j + 1] * 10 == widths[j + 1];
-            if ((exactJ && isMisread(widths[j + 1], c.widths[j + 1])) ||
-                (exactNext && isMisread(widths[j], c.widths[j]))) {
-                penalised = s - 2;
-                break;
-            }
-        }
+        const int penalised = HasMisreadPair(c, widths, kCode128Elements) ? s - 2 : s;
         int adjusted = penalised;
         if (pairWidths != nullptr) {
             float d = 0.0f;

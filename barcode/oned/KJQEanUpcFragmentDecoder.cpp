@@ -7,6 +7,7 @@
 #include "oned/KJQOnedDecoderBase.h"
 #include "oned/OnedStartStopPatterns.h"
 #include "oned/PatternFormatInfo.h"
+#include "oned/RegeneratedCandidates.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -32,17 +33,6 @@ KJQEanUpcAddOnFragmentDecoder* MakeEanUpcAddOn()
 std::uint64_t DecoderFormat(const DecodeFragmentInfo& info)
 {
     return info.decoder != nullptr ? info.decoder->mBarcodeFormat : 0;
-}
-
-OnedPattern RowPattern(const PatternTable& table, int row)
-{
-    OnedPattern p;
-    p.refPattern = table.patterns + row * table.elementCount;
-    p.elementCount = table.elementCount;
-    p.charIdx = row;
-    for (int e = 0; e < table.elementCount && e < OnedPattern::kMaxElements; ++e)
-        p.widths[e] = p.refPattern[e];
-    return p;
 }
 
 // Slots 0..2 of a table match, each row once (the better score kept).
@@ -151,7 +141,7 @@ bool KJQEanUpcFragmentDecoder::TableMatchInner(DecodeFragmentInfo& info, std::ve
     const bool deblurred = info.formatInfo != nullptr && info.formatInfo->deblurred;
     const int* rows = table->hash + bucket * kUpcEanBucketInts;
     for (int e = 1; e <= rows[0]; ++e) {
-        OnedPattern row = RowPattern(*table, rows[e]);
+        OnedPattern row = TableRowPattern(*table, rows[e]);
         scratch.clear();
         const bool hit = deblurred ? DeblurPatternMatch(info, widths, barWidths, count, 0, &row, scratch, 2, false)
                                    : PatternMatch(info, widths, count, 0, &row, scratch, 2);
@@ -192,30 +182,12 @@ void KJQEanUpcFragmentDecoder::updateAllCandidatePatterns(std::vector<OnedPatter
         }
         if (sum >= 11)
             continue;
-        OnedPattern p = RowPattern(*table, i);
-        if (hadCandidate) {
-            p.score = first.score;
-            p.matchScore = first.matchScore;
-            p.startIdx = first.startIdx;
-            p.endIdx = first.endIdx;
-        } else {
-            p.score = p.matchScore = defaultScore;
-        }
-        candidates.push_back(p);
+        candidates.push_back(RegeneratedCandidate(*table, i, hadCandidate ? &first : nullptr, defaultScore));
     }
-    const auto isMisread = [](int measured, int reference) {
-        return (measured == 20 && reference == 1) || (measured == 10 && reference == 2);
-    };
     for (OnedPattern& c : candidates)
-        for (int j = 0; j + 1 < kUpcEanElements; ++j) {
-            const bool exactJ = c.widths[j] * 10 == widths[j];
-            const bool exactNext = c.widths[j + 1] * 10 == widths[j + 1];
-            if ((exactJ && isMisread(widths[j + 1], c.widths[j + 1])) ||
-                (exactNext && isMisread(widths[j], c.widths[j]))) {
-                c.score -= 2;
-                c.matchScore -= 2;
-                break;
-            }
+        if (HasMisreadPair(c, widths, kUpcEanElements)) {
+            c.score -= 2;
+            c.matchScore -= 2;
         }
 }
 
@@ -286,7 +258,7 @@ bool KJQEanUpcAddOnFragmentDecoder::FindStartOrEndInner(DecodeFragmentInfo& info
         PatternMatch(info, widths, count, origin, &guard, found, step);
     } else {
         for (int row = 0; row < kUpcEanLeftRows; ++row) {
-            OnedPattern digit = RowPattern(UPCEANLeftTable, row);
+            OnedPattern digit = TableRowPattern(UPCEANLeftTable, row);
             PatternMatch(info, widths, count, origin, &digit, found, step);
         }
     }
