@@ -106,15 +106,19 @@ bool KJQEanUpcFragmentDecoder::DecodeFragmentInner(DecodeFragmentInfo& info, int
             bound = s;
         }
     }
+    if (borderline < 0 || averModule > 3.0f || f->deblurred) {
+        // One key: the table match ranks the unit's slots itself.
+        if (!PatternTableMatch(info, barWidths, widths, kUpcEanElements, unit, nullptr, key))
+            return false;
+        ++charCount;
+        return true;
+    }
     thread_local std::vector<OnedPattern> collected;
     collected.clear();
-    OnedUnit trial;
-    if (PatternTableMatch(info, barWidths, widths, kUpcEanElements, trial, nullptr, key))
-        Collect(trial, collected);
-    if (borderline >= 0 && averModule <= 3.0f && !f->deblurred) {
-        OnedUnit other;
-        if (PatternTableMatch(info, barWidths, widths, kUpcEanElements, other, nullptr, key | (1 << borderline)))
-            Collect(other, collected);
+    for (int k : {key, key | (1 << borderline)}) {
+        OnedUnit trial;
+        if (PatternTableMatch(info, barWidths, widths, kUpcEanElements, trial, nullptr, k))
+            Collect(trial, collected);
     }
     if (collected.empty())
         return false;
