@@ -135,6 +135,10 @@ protected:
                        int elements, int row, std::vector<OnedPattern>& scratch, OnedPattern& match);
 
 private:
+    // Checks the units a deblurred decode appended against the runs' module
+    // counts and re-ranks those whose best candidate does not fit them.
+    void VerifyDeblurredUnits(DecodeFragmentInfo& info, bool reversed, ContinousOnedUnit& run, size_t firstAppended,
+                              const std::vector<int>& fallbacks);
     bool SlideReference(DecodeFragmentInfo& info, int* widths, int count, int start, OnedPattern* pattern,
                         std::vector<OnedPattern>& found, int step, bool guard);
 };

@@ -1,5 +1,6 @@
 // Decoding of consecutive characters between two runs of a row.
 #include <algorithm>
+#include <cstdlib>
 
 #include "falvex/BarcodeFormats.h"
 #include "oned/ContinousOnedUnit.h"
@@ -32,6 +33,36 @@ int TakeFreshUnit(KJQOnedDecoderBase& decoder, int runId)
     unit->poolIndex = index;
     unit->runId = runId;
     return index;
+}
+
+// The deblurred bar at row position r (counted from the end when reversed).
+const DeblurResultBar* BarAt(const DecodeFragmentInfo& info, bool reversed, int r)
+{
+    const int nb = static_cast<int>(info.bars->size());
+    const int b = reversed ? nb - 1 - r : r;
+    return b >= 0 && b < nb ? &(*info.bars)[static_cast<size_t>(b)] : nullptr;
+}
+
+// Adjacent-pair widths (tenths) of a Code 128 window from the deblurred
+// bars, and the same pairs in modules of the window's span / 11; returns
+// the window's module in tenths.
+int Code128PairWidths(const DecodeFragmentInfo& info, bool reversed, int window, int e, int* barWidths,
+                      float* pairWidths, int& count)
+{
+    const DeblurResultBar* lo = BarAt(info, reversed, window);
+    const DeblurResultBar* hi = BarAt(info, reversed, window + e - 1);
+    const float span = lo != nullptr && hi != nullptr ? hi->rightEdge - lo->leftEdge : 0.0f;
+    count = 0;
+    for (int r = window; r + 1 < window + e; ++r) {
+        const DeblurResultBar* a = BarAt(info, reversed, r);
+        const DeblurResultBar* b = BarAt(info, reversed, r + 1);
+        if (a != nullptr && b != nullptr) {
+            barWidths[count] = static_cast<int>((b->rightEdge - a->leftEdge) * 10.0f);
+            pairWidths[count] = span > 0.0f ? (b->rightEdge - a->leftEdge) / (span / 11.0f) : 0.0f;
+            ++count;
+        }
+    }
+    return static_cast<int>(span * 10.0f / 11.0f);
 }
 
 void SetSpan(OnedUnit& unit, int from, int to)
@@ -97,6 +128,8 @@ bool KJQIFragmentDecoder::DecodeFragment(DecodeFragmentInfo& info, bool reversed
     int charCount = 0;
     OnedUnit spare;  // the second unit of one-character steps, never kept
     bool appended = false;
+    const size_t firstAppended = run.units.size();
+    std::vector<int> fallbacks;  // pool indexes of units regenerated from the bars
 
     while (window >= first && window + e - 1 <= last) {
         int widths[kMaxStepElements];
@@ -115,32 +148,18 @@ bool KJQIFragmentDecoder::DecodeFragment(DecodeFragmentInfo& info, bool reversed
         if (count < e)
             break;
 
-        int barWidths[kMaxStepElements] = {};
-        float pairWidths[kMaxStepElements] = {};
+        // Read only with deblurred bars.
+        int barWidths[kMaxStepElements];
+        float pairWidths[kMaxStepElements];
         if (withBars) {
-            const int nb = static_cast<int>(info.bars->size());
-            const auto bar = [&](int r) -> const DeblurResultBar* {
-                const int b = reversed ? nb - 1 - r : r;
-                return b >= 0 && b < nb ? &(*info.bars)[static_cast<size_t>(b)] : nullptr;
-            };
+            std::fill(barWidths, barWidths + kMaxStepElements, 0);
+            std::fill(pairWidths, pairWidths + kMaxStepElements, 0.0f);
             int nbw = 0;
             if (format == BF_CODE_128) {
-                const DeblurResultBar* lo = bar(window);
-                const DeblurResultBar* hi = bar(window + e - 1);
-                const float span = lo != nullptr && hi != nullptr ? hi->rightEdge - lo->leftEdge : 0.0f;
-                f->deblurModuleSize = static_cast<int>(span * 10.0f / 11.0f);
-                for (int r = window; r + 1 < window + e; ++r) {
-                    const DeblurResultBar* a = bar(r);
-                    const DeblurResultBar* b = bar(r + 1);
-                    if (a != nullptr && b != nullptr) {
-                        barWidths[nbw] = static_cast<int>((b->rightEdge - a->leftEdge) * 10.0f);
-                        pairWidths[nbw] = span > 0.0f ? (b->rightEdge - a->leftEdge) / (span / 11.0f) : 0.0f;
-                        ++nbw;
-                    }
-                }
+                f->deblurModuleSize = Code128PairWidths(info, reversed, window, e, barWidths, pairWidths, nbw);
             } else {
                 for (int r = window; r < window + e; ++r) {
-                    const DeblurResultBar* b = bar(r);
+                    const DeblurResultBar* b = BarAt(info, reversed, r);
                     const int w = b != nullptr ? static_cast<int>((b->rightEdge - b->leftEdge) * 10.0f) : 0;
                     if (w > 0)
                         barWidths[nbw++] = w;
@@ -223,6 +242,8 @@ bool KJQIFragmentDecoder::DecodeFragment(DecodeFragmentInfo& info, bool reversed
             run.units.push_back(unitIndex);
             appended = true;
             previous = unit.score;
+            if (fallback)
+                fallbacks.push_back(unitIndex);
         }
 
         if (!continueAfterFirst)
@@ -231,7 +252,98 @@ bool KJQIFragmentDecoder::DecodeFragment(DecodeFragmentInfo& info, bool reversed
         if (charCount == stopCount)
             break;
     }
+    if (regenerates && appended)
+        VerifyDeblurredUnits(info, reversed, run, firstAppended, fallbacks);
     return appended;
+}
+
+void KJQIFragmentDecoder::VerifyDeblurredUnits(DecodeFragmentInfo& info, bool reversed, ContinousOnedUnit& run,
+                                               size_t firstAppended, const std::vector<int>& fallbacks)
+{
+    const Segments& runs = *info.segments;
+    KJQOnedDecoderBase& decoder = *info.decoder;
+    const std::uint64_t format = decoder.mBarcodeFormat;
+    const int runCount = static_cast<int>(runs.size());
+    // Module counts of the runs a pattern spans against its widths.
+    const auto difference = [&](const OnedPattern& p) {
+        int d = 0;
+        for (int k = 0; k < p.elementCount && k < OnedPattern::kMaxElements; ++k) {
+            const int r = p.startIdx + k;
+            if (r >= 0 && r < runCount)
+                d += std::abs(p.widths[k] - runs[static_cast<size_t>(r)].length);
+        }
+        return d;
+    };
+    // The left half of a whole EAN-13 / UPC-A row is checked by its parity.
+    const size_t skipped = (format & (BF_EAN_13 | BF_UPC_A)) != 0 && run.units.size() == 13 ? 7 : 0;
+    for (size_t k = std::max(firstAppended, skipped); k < run.units.size(); ++k) {
+        const int index = run.units[k];
+        OnedUnit& unit = decoder.mUnitPool[static_cast<size_t>(index)];
+        if (unit.status == OUS_MIDDLE || std::find(fallbacks.begin(), fallbacks.end(), index) != fallbacks.end())
+            continue;
+        int total = 0;
+        for (int s = 0; s < 3; ++s) {
+            OnedPattern& p = unit.candidates[s];
+            if (p.score <= 0)
+                continue;
+            total += difference(p);
+            if (total > 1)
+                p.score = 0;
+        }
+        if (difference(unit.candidates[0]) == 0)
+            continue;
+
+        // Re-rank: the slots close to the module counts, then every row near them.
+        std::vector<OnedPattern> ranked;
+        int existing[3] = {-1, -1, -1};
+        total = 0;
+        for (int s = 0; s < 3; ++s) {
+            OnedPattern& p = unit.candidates[s];
+            if (p.score <= 0)
+                continue;
+            total += difference(p);
+            if (total >= 2)
+                continue;
+            p.score = p.matchScore = 50;
+            existing[ranked.size()] = p.charIdx;
+            ranked.push_back(p);
+        }
+        int scaled[kMaxStepElements] = {};
+        for (int e = 0; e < 6; ++e) {
+            const int r = unit.startIdx + e;
+            scaled[e] = r >= 0 && r < runCount ? runs[static_cast<size_t>(r)].normalizedLength : 0;
+        }
+        float pairWidths[kMaxStepElements] = {};
+        if (format == BF_CODE_128) {
+            int barWidths[kMaxStepElements] = {};
+            int count = 0;
+            Code128PairWidths(info, reversed, unit.startIdx, 6, barWidths, pairWidths, count);
+        }
+        // The regeneration measures against the character's own module, as
+        // when a character fails during the decode.
+        const int elements = info.table->elementCount;
+        int sum = 0;
+        for (int e = 0; e < elements && e < 6; ++e)
+            sum += scaled[e];
+        const int entryModule = info.formatInfo->moduleSize;
+        info.formatInfo->moduleSize = sum / (format == BF_CODE_128 ? 11 : 7);
+        updateAllCandidatePatterns(ranked, info, *info.bars, scaled, 6, unit.candidates[0].score, existing,
+                                   format == BF_CODE_128 ? pairWidths : nullptr, reversed);
+        info.formatInfo->moduleSize = entryModule;
+        SortPatternsByScore(ranked);
+        for (const OnedPattern& p : ranked) {
+            bool exact = p.elementCount > 0;
+            for (int e = 0; e < p.elementCount && exact; ++e)
+                exact = p.widths[e] * 10 == scaled[e];
+            if (exact) {
+                const OnedPattern only = p;
+                ranked.assign(1, only);
+                break;
+            }
+        }
+        for (int s = 0; s < OnedUnit::kCandidateSlots; ++s)
+            unit.candidates[s] = s < static_cast<int>(ranked.size()) ? ranked[static_cast<size_t>(s)] : OnedPattern();
+    }
 }
 
 }  // namespace kjq

@@ -186,8 +186,13 @@ bool KJQIFragmentDecoder::PatternTableMatch(DecodeFragmentInfo& info, int* barWi
     if (table == nullptr || table->patterns == nullptr || table->patternCount <= 0)
         return false;
     // Per-thread scratch lists: a character match allocates nothing once warm.
-    thread_local std::vector<OnedPattern> candidates;
-    thread_local std::vector<OnedPattern> scratch;
+    struct Lists {
+        std::vector<OnedPattern> candidates;
+        std::vector<OnedPattern> scratch;
+    };
+    thread_local Lists lists;
+    std::vector<OnedPattern>& candidates = lists.candidates;
+    std::vector<OnedPattern>& scratch = lists.scratch;
     candidates.clear();
     scratch.clear();
     OnedPattern pattern;

@@ -95,6 +95,7 @@ bool KJQIFragmentDecoder::TryGetDecodeResultStr(void* decoderPtr, std::string& t
     const int stopScore = stop.score;
     int minimum = std::min(startScore, stopScore);
 
+    widthsOut.reserve(static_cast<size_t>(8 * n + 8));
     const int startWidths = GuardWidthCount(format, true);
     for (int e = 0; e < startWidths && e < OnedPattern::kMaxElements; ++e)
         widthsOut.push_back(start.widths[e]);

@@ -159,14 +159,22 @@ int KJQIFragmentDecoder::patternMatchVariance(DecodeFragmentInfo& info, int* wid
         int h = std::max(b, g >> 1);
         if (f->format & BF_CODE_39)
             h = 0.7f * g > b ? static_cast<int>(0.7f * g) : b;
-        for (int i = 0; i < count; ++i) {
+        const auto judge = [&](int i, int& target, int& d) {
             const bool narrow = reference[i] <= 1;
-            const int target = narrow ? f->narrowWidth : f->wideWidth;
+            target = narrow ? f->narrowWidth : f->wideWidth;
             const int w = widths[i];
-            const bool perfect = narrow ? (w < target && target - w < (g >> 1)) : (w > target && w - target < g);
-            const int d = std::abs(w - target);
-            if (!perfect && d > h)
+            d = std::abs(w - target);
+            return narrow ? (w < target && target - w < (g >> 1)) : (w > target && w - target < g);
+        };
+        // Most slid positions fail on some element: find out before scoring any.
+        for (int i = 0; i < count; ++i) {
+            int target = 0, d = 0;
+            if (!judge(i, target, d) && d > h)
                 return 0;
+        }
+        for (int i = 0; i < count; ++i) {
+            int target = 0, d = 0;
+            const bool perfect = judge(i, target, d);
             tally.deviationSum += d + 1;
             tally.Add(perfect ? 100 : KJQCalculatorCommon::CalcuOneSegmentScore(target, d, coefficient));
         }
@@ -283,7 +291,10 @@ int KJQIFragmentDecoder::patternMatchVarianceByEdges(DecodeFragmentInfo& info, i
         if (m < 1)
             return 0;
         const int kept = m - std::min(d, m);
-        const int v = static_cast<int>(static_cast<long long>(kept) * kept * 100 / (static_cast<long long>(m) * m));
+        // 32-bit arithmetic while m * m * 100 fits.
+        const int v = m < 4600 ? kept * kept * 100 / (m * m)
+                               : static_cast<int>(static_cast<long long>(kept) * kept * 100 /
+                                                  (static_cast<long long>(m) * m));
         sum += v;
         minimum = std::min(minimum, v);
         total += static_cast<float>(d);

@@ -165,10 +165,17 @@ bool KJQIFragmentDecoder::FindStartOrEnd(DecodeFragmentInfo& info, int first, in
 
     const int spread = static_cast<int>(f->pixelScale * (isStart ? f->startSpread : f->stopSpread));
     // Per-thread work lists: a warm search allocates nothing.
-    thread_local std::vector<int> widths;
-    thread_local std::vector<int> distance;
-    thread_local std::vector<int> barWidths;
-    thread_local std::vector<OnedPattern> found;
+    struct Lists {
+        std::vector<int> widths;
+        std::vector<int> distance;
+        std::vector<int> barWidths;
+        std::vector<OnedPattern> found;
+    };
+    thread_local Lists lists;
+    std::vector<int>& widths = lists.widths;
+    std::vector<int>& distance = lists.distance;
+    std::vector<int>& barWidths = lists.barWidths;
+    std::vector<OnedPattern>& found = lists.found;
     widths.clear();
     distance.clear();
     barWidths.clear();

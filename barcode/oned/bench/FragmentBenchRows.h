@@ -18,9 +18,10 @@ using onedtest::Segments;
 constexpr int kRows = 10000;
 
 // Eight jittered rows of each data text at 3 pixels a module, ink spread
-// alternating between +-0.1 module, with the widths the decoders are given.
+// alternating between +-0.1 module, with the widths the decoders are given
+// (narrow and wide ones only for the two-width symbologies).
 struct WidthRows {
-    WidthRows(int zintType, std::initializer_list<const char*> data)
+    WidthRows(int zintType, std::initializer_list<const char*> data, bool twoWidths = true)
     {
         for (const char* d : data) {
             const std::vector<int> modules = onedtest::ZintModuleRuns(zintType, d);
@@ -28,7 +29,8 @@ struct WidthRows {
                 pixels.push_back(onedtest::PixelRow(modules, 3.0, seed % 2 ? 0.1 : -0.1, seed));
                 Segments segments = onedtest::SegmentsOf(pixels.back(), veltrosan::kjq::OnedSegmentUnit::PixelTenths);
                 veltrosan::kjq::PatternFormatInfo f;
-                onedtest::NarrowAndWide(segments, modules, 1, f.narrowWidth, f.wideWidth);
+                if (twoWidths)
+                    onedtest::NarrowAndWide(segments, modules, 1, f.narrowWidth, f.wideWidth);
                 onedtest::CompensateInkSpread(segments, modules, 1, f);
                 rows.push_back(segments);
                 formats.push_back(f);
@@ -52,7 +54,7 @@ inline void RunZbarDecodeWidth(benchmark::State& state, zbar::zbar_symbol_type_t
             const std::vector<int>& widths = rows.pixels[static_cast<size_t>(i) % rows.pixels.size()];
             zbar::zbar_decoder_new_scan(decoder);
             for (int w : widths)
-                if (zbar::zbar_decode_width(decoder, static_cast<unsigned>(w) * 10u) == symbology)
+                if (zbar::zbar_decode_width(decoder, static_cast<unsigned>(w) * 10u) > zbar::ZBAR_PARTIAL)
                     ++read;
             zbar::zbar_decode_width(decoder, 1000u);
         }

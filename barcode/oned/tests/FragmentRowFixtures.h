@@ -153,7 +153,11 @@ inline RowOutcome DecodeRow(veltrosan::kjq::KJQIFragmentDecoder& fragment, veltr
     const int last = static_cast<int>(segments.size()) - 1;
     const long long startRange = fragment.GetStartOrEndPatternRange(segments, 0, last, true, decoder.mBarcodeFormat, 4);
     const long long stopRange = fragment.GetStartOrEndPatternRange(segments, 0, last, false, decoder.mBarcodeFormat, 4);
-    std::vector<int> starts, stops, extra;
+    // Lists kept between rows, as a row decoder keeps them.
+    thread_local std::vector<int> starts, stops, extra;
+    starts.clear();
+    stops.clear();
+    extra.clear();
     if (!fragment.FindStartOrEnd(info, KJQIFragmentDecoder::RangeLow(startRange),
                                  KJQIFragmentDecoder::RangeHigh(startRange), starts, extra, true, false) ||
         !fragment.FindStartOrEnd(info, KJQIFragmentDecoder::RangeLow(stopRange),
@@ -163,7 +167,8 @@ inline RowOutcome DecodeRow(veltrosan::kjq::KJQIFragmentDecoder& fragment, veltr
     out.stopUnit = stops.front();
     const int from = decoder.mUnitPool[static_cast<size_t>(out.startUnit)].endIdx + 1;
     const int to = decoder.mUnitPool[static_cast<size_t>(out.stopUnit)].startIdx - 1;
-    ContinousOnedUnit run;
+    thread_local ContinousOnedUnit run;
+    run.units.clear();
     fragment.DecodeFragment(info, false, from, to, run, 1, -1, true);
     out.characters = run.units;
     decoder.mDecodeResultUnitIndexes.assign(1, out.startUnit);
