@@ -398,7 +398,7 @@ int KJQBarcodeZoneLocatorBase::FilterDenseLinearClusters(std::vector<IdAndDistan
             for (; k >= -1 && g - B(k) >= 6 && closeBreak(g); --k)
                 g = B(k);
             clusters.emplace_back(g + 1, h);
-            i = k;
+            i = k + 1;  // the segment the extension stopped at
         }
         for (int i = right; i < nB - 1;) {
             const int g = B(i);

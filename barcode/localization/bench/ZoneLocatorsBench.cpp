@@ -3,8 +3,6 @@
 // detector on the same page. Goal: ratio at most 0.5.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-#include <string>
 #include <vector>
 
 #include <opencv2/barcode.hpp>
@@ -12,7 +10,7 @@
 
 #include "LinearZoneDriver.h"
 #include "testsupport/BenchRatio.h"
-#include "testsupport/SymbolPage.h"
+#include "TurnedZintPage.h"
 
 using namespace veltrosan;
 using namespace veltrosan::kjq;
@@ -33,41 +31,18 @@ const Symbol kSymbols[] = {
     {"-b 84", "MICRO 0123"},
 };
 
-// One symbol turned by degrees in the middle of a 480x360 cell.
-cv::Mat Cell(const Symbol& symbol, double degrees)
-{
-    symboltools::SymbolPageRequest request;
-    request.tool = "zint";
-    request.options = symbol.options;
-    request.data = symbol.data;
-    request.moduleSize = 2;
-    request.pageWidth = 480;
-    request.pageHeight = 360;
-    const symboltools::SymbolPage plain = symboltools::makeSymbolPage(request);
-    if (plain.page.empty())
-        return cv::Mat(360, 480, CV_8UC1, cv::Scalar(255));
-    const float w = static_cast<float>(plain.inkSize.width), h = static_cast<float>(plain.inkSize.height);
-    request.left = static_cast<int>(240 - w / 2);
-    request.top = static_cast<int>(180 - h / 2);
-    const cv::Point2f centre(240, 180);
-    const cv::Point2f box[4] = {{-w / 2, -h / 2}, {w / 2, -h / 2}, {w / 2, h / 2}, {-w / 2, h / 2}};
-    const double a = degrees * M_PI / 180.0;
-    for (int i = 0; i < 4; ++i)
-        request.targets[i] = centre + cv::Point2f(static_cast<float>(box[i].x * std::cos(a) - box[i].y * std::sin(a)),
-                                                  static_cast<float>(box[i].x * std::sin(a) + box[i].y * std::cos(a)));
-    request.distort = true;
-    request.noise = 0.3;
-    return symboltools::makeSymbolPage(request).page;
-}
-
 const cv::Mat& Page()
 {
     static const cv::Mat page = [] {
         cv::Mat p(1080, 1920, CV_8UC1, cv::Scalar(255));
         const double angles[] = {0, 30, 90, 150, 20, 120};
         for (int k = 0; k < 12; ++k) {
-            const cv::Mat cell = Cell(kSymbols[k % 6], angles[(k + k / 6) % 6]);
-            cell.copyTo(p(cv::Rect((k % 4) * 480, (k / 4) * 360, 480, 360)));
+            const Symbol& symbol = kSymbols[k % 6];
+            const cv::Mat cell =
+                locator_test::TurnedZintPage(symbol.options, symbol.data, 2, 480, 360, angles[(k + k / 6) % 6], false)
+                    .page;
+            if (!cell.empty())
+                cell.copyTo(p(cv::Rect((k % 4) * 480, (k / 4) * 360, 480, 360)));
         }
         return p;
     }();

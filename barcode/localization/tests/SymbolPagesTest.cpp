@@ -8,14 +8,13 @@
 #include <opencv2/imgproc.hpp>
 
 #include "LinearZoneDriver.h"
-#include "testsupport/SymbolPage.h"
+#include "TurnedZintPage.h"
 
 namespace {
 
 using namespace veltrosan;
 using namespace veltrosan::kjq;
 using symboltools::SymbolPage;
-using symboltools::SymbolPageRequest;
 
 struct Symbol {
     const char* name;
@@ -35,35 +34,6 @@ const Symbol kSymbols[] = {
     {"PDF417", "-b 55 --cols=2", "Zone locators on connected blocks 0123456789", 0x2000000, true},
     {"MicroPDF417", "-b 84", "MICRO PDF417 0123", 0x80000, true},
 };
-
-// A symbol page with the ink box turned by degrees about its centre and,
-// with perspective, its right side shrunk to 80 %.
-SymbolPage MakePage(const Symbol& symbol, double degrees, bool perspective)
-{
-    SymbolPageRequest request;
-    request.tool = "zint";
-    request.options = symbol.options;
-    request.data = symbol.data;
-    request.moduleSize = 4;
-    request.pageWidth = 1280;
-    request.pageHeight = 960;
-    request.noise = 0.3;  // a grainy page
-    const SymbolPage plain = symboltools::makeSymbolPage(request);
-    if (plain.page.empty())
-        return plain;
-    const float w = static_cast<float>(plain.inkSize.width), h = static_cast<float>(plain.inkSize.height);
-    request.left = static_cast<int>(640 - w / 2);
-    request.top = static_cast<int>(480 - h / 2);
-    const cv::Point2f centre(640, 480);
-    const float shrink = perspective ? 0.1f * h : 0.0f;
-    const cv::Point2f box[4] = {{-w / 2, -h / 2}, {w / 2, -h / 2 + shrink}, {w / 2, h / 2 - shrink}, {-w / 2, h / 2}};
-    const double a = degrees * M_PI / 180.0;
-    for (int i = 0; i < 4; ++i)
-        request.targets[i] = centre + cv::Point2f(static_cast<float>(box[i].x * std::cos(a) - box[i].y * std::sin(a)),
-                                                  static_cast<float>(box[i].x * std::sin(a) + box[i].y * std::cos(a)));
-    request.distort = true;
-    return symboltools::makeSymbolPage(request);
-}
 
 std::vector<cv::Point2f> Polygon(const KJQ_CodeArea& zone)
 {
@@ -97,7 +67,7 @@ PageResult CheckPage(const Symbol& symbol, double degrees, bool perspective)
     PageResult result;
     const std::string name = std::string(symbol.name) + " at " + std::to_string(static_cast<int>(degrees)) +
                              (perspective ? " in perspective" : "");
-    const SymbolPage page = MakePage(symbol, degrees, perspective);
+    const SymbolPage page = locator_test::TurnedZintPage(symbol.options, symbol.data, 4, 1280, 960, degrees, perspective);
     if (page.page.empty()) {
         ADD_FAILURE() << name << ": zint or ImageMagick failed";
         return result;

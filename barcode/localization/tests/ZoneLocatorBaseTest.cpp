@@ -287,6 +287,20 @@ TEST(ZoneLocatorBase, DenseClustersFollowTheBreaks)
     ASSERT_EQ(clusters.size(), 2u);
     EXPECT_EQ(clusters[0], std::make_pair(0, 9));
     EXPECT_EQ(clusters[1], std::make_pair(12, 19));
+
+    // Three runs of 6 left of the main run: the middle two join over a near
+    // break into one side cluster, the first stands alone.
+    gaps.assign(41, 1.0f);
+    gaps[6] = 50.0f;
+    gaps[13] = 15.0f;
+    gaps[20] = 50.0f;
+    gaps[40] = big;
+    records = Records(gaps);
+    EXPECT_EQ(base.FilterDenseLinearClusters(records, clusters, 3, 10.0f), 2);
+    ASSERT_EQ(clusters.size(), 3u);
+    EXPECT_EQ(clusters[0], std::make_pair(21, 40));
+    EXPECT_EQ(clusters[1], std::make_pair(7, 20));
+    EXPECT_EQ(clusters[2], std::make_pair(0, 6));
 }
 
 TEST(ZoneLocatorBase, CentreLineRunsBetweenBordersOrSimilarBars)
