@@ -99,9 +99,10 @@ PageResult CheckPage(const Symbol& symbol, double degrees, bool perspective)
         } else {
             EXPECT_TRUE(type & LBF_ONED) << name << " type " << type;
         }
-        // Across the bars: the reading direction up to its sense.
+        // Across the bars: the reading direction, its sense settled by the
+        // PDF417 start and stop ends.
         const int expected = static_cast<int>(std::lround(degrees)) % 360;
-        EXPECT_LE(AngleGap(best->angle, expected, 180), 3) << name << " angle " << best->angle;
+        EXPECT_LE(AngleGap(best->angle, expected, symbol.stacked ? 360 : 180), 3) << name << " angle " << best->angle;
         result.located = bestIoU >= 0.8;
     }
 
