@@ -14,6 +14,8 @@ packages=(
   libpoppler-cpp-dev libqpdf-dev
   # the one-dimensional and DataBar classification benchmarks' comparison scanner
   libzbar-dev
+  # the barcode detector the zone locator tests and benchmark compare with
+  libopencv-contrib-dev
   # tools that make test data
   zint qrencode dmtx-utils imagemagick libtiff-tools poppler-utils qpdf zbar-tools
   libjpeg-turbo-progs
