@@ -10,6 +10,7 @@
 #include "api/KJQ_BarcodeReaderTaskSetting.h"
 #include "api/KJQ_CodeArea.h"
 #include "decode/DecodeUnitSettings.h"
+#include "decode/OnedDivideLines.h"
 #include "decode/ThresholdBinarizationInfo.h"
 #include "deformation/GridPointPositionInfo.h"
 #include "sections/MultiThreadUnit.h"
@@ -126,6 +127,93 @@ public:
     bool CheckBinImgProbeInfoSimilarity(const oneDAllDecodeRowInfo& a, const oneDAllDecodeRowInfo& b,
                                         BarcodeFormatContainer formats) const;
 
+    // Binarization of an attempt. Levels are block-size exponents of the
+    // local-block binarization (blocks of 2^level pixels); threshold
+    // candidates are grey levels. The unit forms read the unit's images,
+    // zone copy, threshold record and caches.
+    static int CalcBinBlockSizeInfo(DeblurMode mode, VTRef<VTMatrix>& image, KJQ_CodeArea* zone,
+                                    std::vector<int>& levels, float scaleFactor);
+    int CalcBinBlockSizeInfo(DeblurMode mode);
+    static void CalDecodeBinBlockSize(int rows, int cols, std::vector<int>& levels, KJQ_CodeArea* zone,
+                                      float scaleFactor);
+    void CalDecodeBinBlockSize(int rows, int cols, std::vector<int>& levels);
+    // Fills info, the candidates and one morph flag per candidate (0 for
+    // the first, 1 erode above it, 2 dilate at or below); their number.
+    static int CalcThresholdValueInfo(VTRef<VTMatrix>& gray, KJQ_CodeArea* zone, std::vector<int>& unused,
+                                      std::vector<int>& thresholds, std::vector<char>& morphFlags,
+                                      ThresholdBinarizationInfo& info);
+    int CalcThresholdValueInfo();
+    // The binary image of one parameter, cached per parameter; null for
+    // deep analysis, a mode without image or an image that repeats one.
+    static VTRef<VTMatrix> GetBinVTMatrix(int binParam, DeblurMode mode, DecodeUnitSettings& settings,
+                                          VTRef<VTMatrix>& gray, std::map<int, VTRef<VTMatrix>>& binImages,
+                                          std::map<int, oneDAllDecodeRowInfo>& rowInfos, VTRef<KJQ_CodeArea> zone,
+                                          ThresholdBinarizationInfo& info, bool thresholdFlag, int morphFlag);
+    VTRef<VTMatrix> GetBinVTMatrix(int binParam, DeblurMode mode, DecodeUnitSettings& settings, int morphFlag);
+    // Splits bars the local-block image merged, along the divide lines the
+    // two threshold images give.
+    static void DealWithBinDMMatrixByThresholdAndLocalBlockBinarization(VTRef<VTMatrix>& gray,
+                                                                        VTRef<VTMatrix>& localBlock,
+                                                                        VTRef<VTMatrix>& low, VTRef<VTMatrix>& high,
+                                                                        KJQ_CodeArea* zone,
+                                                                        ThresholdBinarizationInfo& info);
+    void DealWithBinDMMatrixByThresholdAndLocalBlockBinarization(VTRef<VTMatrix>& gray, VTRef<VTMatrix>& localBlock,
+                                                                 VTRef<VTMatrix>& low, VTRef<VTMatrix>& high);
+    // Paints back thin bars a small-module code lost.
+    static void DealWithSmallModuleSizeAndBackgoundTooBlur(VTRef<VTMatrix>& bin, KJQ_CodeArea* zone,
+                                                           VTRef<VTMatrix>& threshold,
+                                                           ThresholdBinarizationInfo& info);
+    void DealWithSmallModuleSizeAndBackgoundTooBlur(VTRef<VTMatrix>& bin, VTRef<VTMatrix>& threshold);
+
+    // Divide lines of linear codes; each unit form reads thresholdInfo.
+    // Bar angle (0 to 179, 90 upright, -1 none) of the bar whose last pixel
+    // in row is column.
+    static int CalcBarAngleByOneDBar(const VTMatrix& bin, const ThresholdBinarizationInfo& info, int row, int column,
+                                     int width, bool forward, int colour);
+    int CalcBarAngleByOneDBar(const VTMatrix& bin, int row, int column, int width, bool forward, int colour) const;
+    // The divide lines of the black run [runStart, runEnd) of the middle
+    // row rm of the light-level image; sets the single- and thin-bar widths
+    // when it decides on them.
+    static void CalcDivideLinesVecThroughThresholdImg(const VTMatrix& gray, const VTMatrix& dark, const VTMatrix& light,
+                                                      const VTMatrix& localBlock,
+                                                      const ThresholdBinarizationInfo& info, int runStart, int runEnd,
+                                                      int rm, int m, int angle,
+                                                      std::vector<VT_LineSegmentEnhanced>& lines, bool thick,
+                                                      int& singleWidth, int& thinWidth);
+    void CalcDivideLinesVecThroughThresholdImg(const VTMatrix& gray, const VTMatrix& dark, const VTMatrix& light,
+                                               const VTMatrix& localBlock, int runStart, int runEnd, int rm, int m,
+                                               int angle, std::vector<VT_LineSegmentEnhanced>& lines, bool thick,
+                                               int& singleWidth, int& thinWidth) const;
+    static void GenerateDividiLinesByPts(const VTMatrix& bin, std::vector<VT_LineSegmentEnhanced>& lines,
+                                         std::vector<DivideRowRecord>& records, const ThresholdBinarizationInfo& info,
+                                         int count, int angle, int rm, bool thick, int m, int runStart, int runEnd,
+                                         bool startLine);
+    void GenerateDividiLinesByPts(const VTMatrix& bin, std::vector<VT_LineSegmentEnhanced>& lines,
+                                  std::vector<DivideRowRecord>& records, int count, int angle, int rm, bool thick,
+                                  int m, int runStart, int runEnd, bool startLine) const;
+    // The two edge lines of one bar, or nothing.
+    static void CalcStartDividLineInSpecify(const VTMatrix& bin, const ThresholdBinarizationInfo& info, int runStart,
+                                            int runEnd, int rm, int m, int angle,
+                                            std::vector<VT_LineSegmentEnhanced>& lines);
+    void CalcStartDividLineInSpecify(const VTMatrix& bin, int runStart, int runEnd, int rm, int m, int angle,
+                                     std::vector<VT_LineSegmentEnhanced>& lines) const;
+    // Whether the grey strip between the lines is one featureless middle
+    // grey (bars to paint back).
+    static bool JudgeIsNeedComplementBarsBetweenDivideLine(const VTMatrix& gray, const VT_LineSegmentEnhanced& left,
+                                                           const VT_LineSegmentEnhanced& right,
+                                                           const ThresholdBinarizationInfo& info, int m);
+    bool JudgeIsNeedComplementBarsBetweenDivideLine(const VTMatrix& gray, const VT_LineSegmentEnhanced& left,
+                                                    const VT_LineSegmentEnhanced& right, int m) const;
+    // Repaints the strip of each line pair as bars of module width.
+    static void DealWithLocalBlockBinImgByDivideLines(VTMatrix& bin, std::vector<VT_LineSegmentEnhanced>& lines,
+                                                      const ThresholdBinarizationInfo& info, int rm, int m,
+                                                      int singleWidth, int thinWidth);
+    void DealWithLocalBlockBinImgByDivideLines(VTMatrix& bin, std::vector<VT_LineSegmentEnhanced>& lines, int rm,
+                                               int m, int singleWidth, int thinWidth) const;
+    static bool JudgeIsFirstOrLastBar(const VTMatrix& bin, const ThresholdBinarizationInfo& info, int column,
+                                      bool first);
+    bool JudgeIsFirstOrLastBar(const VTMatrix& bin, int column, bool first) const;
+
     VTLX_ScaleUpModeStruct scaleUpMode;
     bool scaleUpDone = false;
     bool scaledImageMade = false;
@@ -183,6 +271,10 @@ public:
     oneDAllDecodeRowInfo rowInfo;
 
 private:
+    static VTRef<VTMatrix> MakeBinImage(int binParam, DeblurMode mode, const VTRef<VTMatrix>& src,
+                                        KJQ_CodeArea& zone, ThresholdBinarizationInfo& info, bool thresholdFlag,
+                                        int morphFlag);
+    VTRef<VTMatrix> ModeImage(DeblurMode mode) const;
     static double ScaleUpZone(const VTLX_ScaleUpModeStruct& mode, VTRef<VTMatrix>& src, VTRef<VTMatrix>& dst,
                               VTRef<VTMatrix>& operateMatrix, DeblurMode deblurMode, KJQ_CodeArea& area, float moduleSize,
                               float& ratio);
