@@ -8,6 +8,7 @@
 #include "ZoneFixtures.h"
 #include "api/CImageParameters.h"
 #include "decode/CodeAreaDecodeUnit.h"
+#include "decode/KJQBarcodeDecoder.h"
 #include "falvex/BarcodeFormats.h"
 #include "falvex/VTContourImg.h"
 #include "falvex/VTTransform.h"
@@ -276,6 +277,86 @@ TEST_F(CodeAreaDecodeUnitPrepared, OnedExtentFollowsTheBars)
     EXPECT_NEAR(h / 2 + h - 1, hi, tolerance);
     EXPECT_EQ(0, extent.GetVertex(0).x);
     EXPECT_EQ(strip.cols - 1, extent.GetVertex(1).x);
+}
+
+// The unit's deblur image: a DataMatrix zone of 100 x 104 pixels (at the
+// unit's scale 2) is rectified to a square of 104; nothing for formats the read
+// does not ask for, or once splitting gave a confident result.
+TEST(CodeAreaDecodeUnitImages, DeblurImageOfTheUnit)
+{
+    const cv::Mat page(600, 800, CV_8UC1, cv::Scalar(200));
+    VTRef<VTContourImg> contour = contourOn(page, VTRect_<int>(0, 0, 800, 600));
+    VTRef<CImageParameters> params = MakeRef<CImageParameters>();
+    params->setBarcodeFormat(static_cast<int>(BF_DATAMATRIX));
+    struct Case {
+        bool askFormat;
+        int splitConfidence;
+        bool made;
+    } const cases[] = {{true, 0, true}, {false, 0, false}, {true, 31, false}};
+    for (const Case& c : cases) {
+        VTRef<KJQ_CodeArea> zone = BoxZone(LBF_DATAMATRIX, 50, 50, 50, 52);
+        zone->SetVertices(std::vector<VTPoint_<int>>{{50, 50}, {100, 50}, {100, 102}, {50, 102}}.data());
+        zone->moduleSize = 3;
+        std::uint64_t formats = BF_DATAMATRIX;
+        CodeAreaDecodeUnit unit(contour.get(), c.askFormat ? params.get() : nullptr, zone, 2, 30, formats, "t");
+        unit.splitConfidence = c.splitConfidence;
+        KJQBarcodeDecoder::PrepareDeblurGrayImg(&unit);
+        ASSERT_EQ(c.made, static_cast<bool>(unit.deblurGrayImage)) << c.askFormat << " " << c.splitConfidence;
+        if (!c.made)
+            continue;
+        // Square: 104 x 104 inside the normalization's margin.
+        const VTPoint_<int> v0 = unit.workArea.GetVertex(0), v2 = unit.workArea.GetVertex(2);
+        EXPECT_EQ(unit.deblurGrayImage->cols(), unit.deblurGrayImage->rows());
+        EXPECT_EQ(104, unit.deblurGrayImage->cols() - 2 * v0.x);
+        EXPECT_NEAR(104, v2.x - v0.x, 1);
+        EXPECT_NEAR(104, v2.y - v0.y, 1);
+        EXPECT_FLOAT_EQ(3, unit.workArea.moduleSize);
+        ASSERT_TRUE(unit.deblurOperateMatrix);
+        VTPoint_<float> corner;
+        VTTransform::CalOperatePt(VTPoint_<float>(200, 204), corner, unit.deblurOperateMatrix.get());
+        EXPECT_NEAR(v2.x, corner.x, 1.5);
+        EXPECT_NEAR(v2.y, corner.y, 1.5);
+    }
+}
+
+// The located binary image's crop: the zone in the crop's coordinates,
+// rescaled only for large modules under the automatic mode.
+TEST(CodeAreaDecodeUnitImages, LocatedBinaryCrop)
+{
+    const cv::Mat page(600, 800, CV_8UC1, cv::Scalar(200));
+    VTRef<VTContourImg> contour = contourOn(page, VTRect_<int>(0, 0, 800, 600));
+    cv::Mat bin(600, 800, CV_8UC1, cv::Scalar(0));
+    bin(cv::Rect(120, 100, 200, 60)).setTo(255);
+    contour->SetBinImg(MakeRef<VTMatrix>(bin));
+    VTRef<KJQ_CodeArea> zone = BoxZone(LBF_ONED, 120, 100, 200, 60);
+    zone->moduleSize = 3;
+    zone->angle = 0;
+    std::uint64_t formats = BF_CODE_128;
+    CodeAreaDecodeUnit unit(contour.get(), nullptr, zone, 1, 30, formats, "t");
+    KJQBarcodeDecoder::CalBasedOnLocBinImg(VTLX_ScaleUpModeStruct(), &unit);
+    ASSERT_TRUE(unit.locBinImage);
+    EXPECT_TRUE(unit.locBinImage->IsBinaryImage());
+    const VTPoint_<int> v0 = unit.workArea.GetVertex(0);
+    EXPECT_EQ(255, unit.locBinImage->GetMat().at<unsigned char>(v0.y + 1, v0.x + 1));
+    EXPECT_EQ(0, unit.locBinImage->GetMat().at<unsigned char>(v0.y - 2, v0.x - 2));
+    VTPoint_<float> mapped;
+    VTTransform::CalOperatePt(VTPoint_<float>(120, 100), mapped, unit.locBinOperateMatrix.get());
+    EXPECT_NEAR(v0.x, mapped.x, 0.5);
+    EXPECT_NEAR(v0.y, mapped.y, 0.5);
+    EXPECT_FLOAT_EQ(1, unit.scaleUpRatio);
+    // The unit's binary image of a direct attempt is the crop's own
+    // binarization, cached until the next mode's levels.
+    unit.GetCroppedImage();
+    unit.GetScaleUpImage(DM_DIRECT_BINARIZATION);
+    DecodeUnitSettings settings;
+    EXPECT_LE(1, unit.CalcBinBlockSizeInfo(DM_DIRECT_BINARIZATION));
+    VTRef<VTMatrix> first = unit.GetBinVTMatrix(3, DM_DIRECT_BINARIZATION, settings, 0);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first.get(), unit.GetBinVTMatrix(3, DM_DIRECT_BINARIZATION, settings, 0).get());
+    EXPECT_EQ(1u, unit.rowInfos.count(3));
+    unit.CalcBinBlockSizeInfo(DM_SMOOTHING);
+    EXPECT_TRUE(unit.binImages.empty());
+    EXPECT_TRUE(unit.rowInfos.empty());
 }
 
 }  // namespace
