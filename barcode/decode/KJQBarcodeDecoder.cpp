@@ -338,6 +338,15 @@ void KJQBarcodeDecoder::GenerateLocalBlockBinaryImage(const VTRef<VTMatrix>& src
     int power = 0;
     while (b > 1 && (1 << (power + 1)) <= b)
         ++power;
+    // The binarizer's image form writes the pixels directly; the bit
+    // matrix and its conversion remain for what that form leaves out.
+    zxing::HybridBinarizer direct(src, power, false, true);
+    VTRef<VTMatrix> image = direct.GetBinVTMatrix();
+    if (image && !image->empty()) {
+        dst = image;
+        dst->SetBinaryImage(true);
+        return;
+    }
     zxing::HybridBinarizer hybrid(src, power);
     VTRef<zxing::BitMatrix> bits = hybrid.getBlackMatrix();
     if (!bits)

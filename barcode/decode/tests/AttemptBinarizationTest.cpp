@@ -11,6 +11,8 @@
 #include "decode/KJQBarcodeDecoder.h"
 #include "testsupport/ScratchDirTest.h"
 #include "testsupport/ShellTools.h"
+#include "twod/common/BitMatrixConversion.h"
+#include "twod/common/HybridBinarizer.h"
 
 namespace {
 
@@ -88,6 +90,22 @@ TEST(BinarizationImages, ThresholdMorphologyAndCache)
     EXPECT_FALSE(CodeAreaDecodeUnit::GetBinVTMatrix(3, DM_DEEP_ANALYSIS, settings, src, images, rows, zone, info, true, 0));
     EXPECT_FALSE(CodeAreaDecodeUnit::GetBinVTMatrix(3, DM_BASED_ON_LOC_BIN, settings, src, images, rows, zone, info,
                                                     true, 0));
+}
+
+// The local-block image is the hybrid binarizer's, pixel for pixel.
+TEST(BinarizationImages, LocalBlockImageIsTheBinarizersBitMatrix)
+{
+    for (cv::Size size : {cv::Size(400, 300), cv::Size(30, 20)}) {
+        VTRef<VTMatrix> src = NoiseImage(size.width, size.height);
+        cv::GaussianBlur(src->GetMat(), src->GetMat(), cv::Size(9, 9), 3);
+        VTRef<VTMatrix> ours;
+        KJQBarcodeDecoder::GenerateLocalBlockBinaryImage(src, ours, 8);
+        ASSERT_TRUE(ours);
+        zxing::HybridBinarizer hybrid(src, 3);
+        VTRef<VTMatrix> bits = zxing::BitMatrixConvertToVTMatrix(*hybrid.getBlackMatrix());
+        EXPECT_EQ(0, cv::norm(ours->GetMat(), bits->GetMat(), cv::NORM_INF)) << size;
+        EXPECT_TRUE(ours->IsBinaryImage());
+    }
 }
 
 // Inner rows spanning 10 rows leave the local-block image alone, however
