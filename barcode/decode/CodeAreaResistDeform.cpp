@@ -94,26 +94,25 @@ bool straighten(KJQ_CodeArea& area, StraightenRun& run)
     bool done = false;
     int status = 0;
     if (run.mode == DRM_AUTO || run.mode == DRM_BROAD_WARP || run.mode == DRM_DEWRINKLE) {
-        VTRef<VTMatrix> out;
+        const auto resist = [&](auto& resister, auto straightenCall) {
+            VTRef<VTMatrix> out;
+            done = straightenCall(resister, out);
+            status = resister.GetStatus();
+            if (!done)
+                return;
+            takeCorners(run, resister.GetOutputCorners());
+            run.grid = resister.GetGridPositionInfo();
+            run.straightened = out;
+        };
         if (dataMatrix) {
             ResistDeformationDataMatrix resister(run.crop, m, &area, g, run.mode, EntryContours(run.contour), run.params);
-            done = resister.Straighten(&area, out, g, 10);
-            status = resister.GetStatus();
-            if (done) {
-                takeCorners(run, resister.GetOutputCorners());
-                run.grid = resister.GetGridPositionInfo();
-            }
+            resist(resister, [&](ResistDeformationDataMatrix& r, VTRef<VTMatrix>& out) {
+                return r.Straighten(&area, out, g, 10);
+            });
         } else {
             ResistDeformationQRCode resister(run.crop, m, &area, g, run.mode, EntryContours(run.contour), run.params);
-            done = resister.Straighten(&area, out, g);
-            status = resister.GetStatus();
-            if (done) {
-                takeCorners(run, resister.GetOutputCorners());
-                run.grid = resister.GetGridPositionInfo();
-            }
+            resist(resister, [&](ResistDeformationQRCode& r, VTRef<VTMatrix>& out) { return r.Straighten(&area, out, g); });
         }
-        if (done)
-            run.straightened = out;
     }
     if (!done && (status == 4 || run.mode == DRM_LOCAL_REFERENCE)) {
         // Module splitting reads the enlarged crop with the zone enlarged
@@ -132,27 +131,25 @@ bool straighten(KJQ_CodeArea& area, StraightenRun& run)
                 pattern.centerX *= static_cast<float>(g);
                 pattern.centerY *= static_cast<float>(g);
             }
-        VTRef<VTMatrix> out;
         KJQ_CodeArea* target = run.splitTarget ? run.splitTarget : &area;
-        if (dataMatrix) {
-            VTModuleSplitter splitter(run.crop, m, enlarged, run.cropTransform.get(), run.settings, EntryContours(run.contour),
-                                      run.params);
+        const auto split = [&](VTModuleSplitter& splitter) {
+            VTRef<VTMatrix> out;
             done = splitter.Split(target, out, g);
-            if (done) {
-                run.result = splitter.GetResult();
-                takeCorners(run, splitter.GetOutputCorners());
-            }
-        } else {
-            QRModuleSplitter splitter(run.crop, m, enlarged, run.cropTransform.get(), run.settings, EntryContours(run.contour),
-                                      run.params);
-            done = splitter.Split(target, out, g);
-            if (done) {
-                run.result = splitter.GetResult();
-                takeCorners(run, splitter.GetOutputCorners());
-            }
-        }
-        if (done)
+            if (!done)
+                return;
+            run.result = splitter.GetResult();
+            takeCorners(run, splitter.GetOutputCorners());
             run.straightened = out;
+        };
+        if (dataMatrix) {
+            VTModuleSplitter splitter(run.crop, m, enlarged, run.cropTransform.get(), run.settings,
+                                      EntryContours(run.contour), run.params);
+            split(splitter);
+        } else {
+            QRModuleSplitter splitter(run.crop, m, enlarged, run.cropTransform.get(), run.settings,
+                                      EntryContours(run.contour), run.params);
+            split(splitter);
+        }
     }
     if (!done)
         return false;

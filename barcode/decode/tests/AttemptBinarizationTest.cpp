@@ -9,6 +9,7 @@
 #include "ZoneFixtures.h"
 #include "decode/CodeAreaDecodeUnit.h"
 #include "decode/KJQBarcodeDecoder.h"
+#include "oned/tests/ZintLinearSymbols.h"
 #include "testsupport/ScratchDirTest.h"
 #include "testsupport/ShellTools.h"
 #include "twod/common/BitMatrixConversion.h"
@@ -127,47 +128,27 @@ TEST(BinarizationRepair, ShortZonesAreNotRepaired)
     EXPECT_EQ(0, cv::countNonZero(local->GetMat()));
 }
 
-// zint's module pattern of a symbol: one character per module.
-std::string modulePattern(const std::string& options, const std::string& data)
+// zint's module runs of a symbol, bar first.
+std::vector<int> moduleRuns(const std::string& options, const std::string& data)
 {
-    std::string line = symboltools::runChecked("zint " + options + " --dump -d " + symboltools::shellQuote(data));
-    line = line.substr(0, line.find('\n'));
-    // zint dumps linear symbols as hex digits, or as 0 and 1 when nothing else appears.
-    const bool hex = line.find_first_not_of("01 ") != std::string::npos;
-    std::string bits;
-    for (char c : line) {
-        if (!std::isxdigit(static_cast<unsigned char>(c)))
-            continue;
-        if (!hex) {
-            bits += c;
-            continue;
-        }
-        const int v = std::stoi(std::string(1, c), nullptr, 16);
-        for (int b = 3; b >= 0; --b)
-            bits += (v >> b) & 1 ? '1' : '0';
-    }
-    return bits;
-}
-
-std::vector<int> runs(const std::string& bits)
-{
-    std::vector<int> out;
-    for (size_t i = 0; i < bits.size(); ++i) {
-        if (i == 0 || bits[i] != bits[i - 1])
-            out.push_back(0);
-        ++out.back();
-    }
-    return out;
+    return onedtest::ModuleRunsFromDump(
+        symboltools::runChecked("zint " + options + " --notext --dump -d " + symboltools::shellQuote(data)));
 }
 
 // Runs of a binary row between its first and last dark pixel.
 std::vector<int> rowRuns(const cv::Mat& bin, int y, int from, int to)
 {
-    std::string bits;
-    for (int x = from; x <= to; ++x)
-        bits += bin.at<unsigned char>(y, x) == 255 ? '1' : '0';
-    const size_t a = bits.find('1'), b = bits.rfind('1');
-    return a == std::string::npos ? std::vector<int>() : runs(bits.substr(a, b - a + 1));
+    while (from <= to && bin.at<unsigned char>(y, from) != 255)
+        ++from;
+    while (to >= from && bin.at<unsigned char>(y, to) != 255)
+        --to;
+    std::vector<int> out;
+    for (int x = from; x <= to; ++x) {
+        if (x == from || bin.at<unsigned char>(y, x) != bin.at<unsigned char>(y, x - 1))
+            out.push_back(0);
+        ++out.back();
+    }
+    return out;
 }
 
 class BinarizationOnSymbols : public symboltools::ScratchDirTest {
@@ -234,7 +215,7 @@ TEST_F(BinarizationOnSymbols, ThresholdCandidatesOnALowContrastPage)
     VTRef<VTMatrix> bin = CodeAreaDecodeUnit::GetBinVTMatrix(thresholds[0], DM_THRESHOLD_BINARIZATION, settings, gray,
                                                              images, rows, zone, info, true, flags[0]);
     ASSERT_TRUE(bin);
-    const std::vector<int> expected = runs(modulePattern("-b 20", "CU60-THRESH"));
+    const std::vector<int> expected = moduleRuns("-b 20", "CU60-THRESH");
     EXPECT_EQ(expected.size(), rowRuns(bin->GetMat(), page.rows / 2, 0, page.cols - 1).size());
     EXPECT_EQ(1u, rows.count(thresholds[0]));  // a linear zone records its rows
 }
@@ -270,7 +251,7 @@ TEST_F(BinarizationOnSymbols, MergedBarsAreSplitAlongDivideLines)
         CodeAreaDecodeUnit::CalcThresholdValueInfo(gray, zone.get(), unused, thresholds, flags, info);
         std::vector<int> levels;
         CodeAreaDecodeUnit::CalcBinBlockSizeInfo(DM_THRESHOLD_BINARIZATION, gray, zone.get(), levels, 1);
-        const std::vector<int> modules = runs(modulePattern(c.options, c.data));
+        const std::vector<int> modules = moduleRuns(c.options, c.data);
         const int row = (info.innerTop + info.innerBottom) / 2;
         int beforeTotal = 0, afterTotal = 0;
         bool readOnlyRepaired = false;
