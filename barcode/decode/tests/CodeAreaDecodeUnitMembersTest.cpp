@@ -170,6 +170,37 @@ TEST_F(CodeAreaDecodeUnitPrepared, CropAndScaleUpKeepZoneAndImageTogether)
     expectOnCorners(unit, 10);
 }
 
+// The unit's deskew reads the region image at the unit's scale; the
+// perspective it returns maps zone coordinates onto the deskewed image.
+TEST_F(CodeAreaDecodeUnitPrepared, MemberDeskewMapsZoneCoordinates)
+{
+    std::uint64_t formats = BF_CODE_128;
+    VTRef<CImageParameters> params = MakeRef<CImageParameters>();
+    params->setBarcodeFormat(static_cast<int>(BF_DATAMATRIX));
+    CodeAreaDecodeUnit refused(contour.get(), params.get(), zone, 2, 30, formats, "t");
+    VTRef<VTMatrix> p;
+    EXPECT_FALSE(refused.CalPerspectiveDeskewedImg(p));  // the read asks for no linear format
+    params->setBarcodeFormat(static_cast<int>(BF_CODE_128));
+    CodeAreaDecodeUnit unit(contour.get(), params.get(), zone, 2, 30, formats, "t");
+    VTRef<VTMatrix> deskewed = unit.CalPerspectiveDeskewedImg(p);
+    ASSERT_TRUE(deskewed);
+    ASSERT_TRUE(p);
+    for (int k = 0; k < 4; ++k) {
+        VTPoint_<float> there;
+        VTTransform::CalOperatePt(VTPoint_<float>(static_cast<float>(zone->GetVertex(k).x),
+                                                  static_cast<float>(zone->GetVertex(k).y)),
+                                  there, p.get());
+        EXPECT_NEAR(unit.workArea.GetVertex(k).x, there.x, 1.0) << k;
+        EXPECT_NEAR(unit.workArea.GetVertex(k).y, there.y, 1.0) << k;
+    }
+    EXPECT_FLOAT_EQ(zone->moduleSize, unit.workArea.moduleSize);
+    const std::string path = m_dir + "/deskewed.png";
+    cv::Mat padded;
+    cv::copyMakeBorder(deskewed->GetMat(), padded, 20, 20, 20, 20, cv::BORDER_CONSTANT, 255);
+    cv::imwrite(path, padded);
+    EXPECT_NE(std::string::npos, symboltools::runChecked("zbarimg -q " + path).find("UNIT58-MEMBER"));
+}
+
 // An explicit mode naming a library that is not there makes no image: the
 // prepared image is the unscaled one and the geometry stays unscaled.
 TEST_F(CodeAreaDecodeUnitPrepared, MissingScaleUpLibraryKeepsTheUnscaledGeometry)
