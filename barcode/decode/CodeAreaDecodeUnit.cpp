@@ -240,16 +240,23 @@ void CodeAreaDecodeUnit::ScaleUpImage(const VTLX_ScaleUpModeStruct& mode, VTRef<
                                       VTRef<VTMatrix>& operateMatrix, DeblurMode deblurMode, VTRef<KJQ_CodeArea> area,
                                       float& ratio)
 {
-    if (!area || !src || src->empty())
-        return;
-    const float m = area->moduleSize;
+    if (area)
+        ScaleUpZone(mode, src, dst, operateMatrix, deblurMode, *area, area->moduleSize, ratio);
+}
+
+double CodeAreaDecodeUnit::ScaleUpZone(const VTLX_ScaleUpModeStruct& mode, VTRef<VTMatrix>& src,
+                                       VTRef<VTMatrix>& dst, VTRef<VTMatrix>& operateMatrix, DeblurMode deblurMode,
+                                       KJQ_CodeArea& area, float m, float& ratio)
+{
+    if (!src || src->empty())
+        return -1;
     int interpolation = src->IsBinaryImage() ? cv::INTER_NEAREST : cv::INTER_LINEAR;
-    const double r = CalcScaleUpImageRatio(mode, *area, m, deblurMode, &interpolation);
+    const double r = CalcScaleUpImageRatio(mode, area, m, deblurMode, &interpolation);
     if (!(r > 0) || r >= 1024)
-        return;
+        return -1;
     if (deblurMode == DM_BASED_ON_LOC_BIN) {
         if (r >= 1)
-            return;
+            return -1;
         interpolation = cv::INTER_NEAREST;
     }
     VTRef<VTMatrix> out = MakeRef<VTMatrix>();
@@ -260,11 +267,13 @@ void CodeAreaDecodeUnit::ScaleUpImage(const VTLX_ScaleUpModeStruct& mode, VTRef<
     // No image (a side below one pixel, a missing extension library): the
     // geometry stays with the unscaled source.
     if (!out || out->empty())
-        return;
+        return -1;
     dst = out;
-    VTTransform::AddScaleTimeToOperateMat(operateMatrix.get(), r, r);
-    DealCodeAreaScaleUp(*area, static_cast<float>(r), VTPoint_<int>(0, 0));
+    if (operateMatrix)
+        VTTransform::AddScaleTimeToOperateMat(operateMatrix.get(), r, r);
+    DealCodeAreaScaleUp(area, static_cast<float>(r), VTPoint_<int>(0, 0));
     ratio = static_cast<float>(ratio * r);
+    return r;
 }
 
 VTRef<VTMatrix> CodeAreaDecodeUnit::CalPerspectiveDeskewedImg(VTRef<KJQ_CodeArea>& area, VTRef<VTMatrix>& src,
@@ -272,74 +281,124 @@ VTRef<VTMatrix> CodeAreaDecodeUnit::CalPerspectiveDeskewedImg(VTRef<KJQ_CodeArea
 {
     VTLog::m_instance.WriteFuncStartLog(1, "CalPerspectiveDeskewedImg");
     VTRef<VTMatrix> result;
-    VTRef<VTMatrix> perspective;
     if (area && src && !src->empty()) {
-        KJQ_CodeArea& a = *area;
-        VTLog::m_instance.WriteTextLog(9, "codeArea: %s", a.toString().c_str());
-        VTLog::m_instance.WriteTextLog(9, "codeArea angle %d", a.angle);
-        const int type = a.formatContainer.locatedType;
-        if (type == LBF_DATAMATRIX || type == LBF_QR_CODE) {
-            result = standardize(a, src.get(), perspective);
-        } else if (type == LBF_ONED || type == LBF_PDF417 || type == LBF_AZTEC || type == LBF_GS1_DATABAR ||
-                   type == LBF_MICRO_PDF417 || type == LBF_MICRO_QR || type == LBF_DOTCODE) {
-            VTPoint_<int> v[4];
-            a.GetVertices(v, 4);
-            if ((type == LBF_ONED || type == LBF_GS1_DATABAR) && operateMatrix &&
-                JudgeIsNeedSwapPoints(v, operateMatrix.get())) {
-                std::swap(v[0], v[2]);
-                std::swap(v[1], v[3]);
-            }
-            const double w = (zonegeometry::Distance(v[0], v[1]) + zonegeometry::Distance(v[2], v[3])) / 2;
-            const double h = (zonegeometry::Distance(v[0], v[3]) + zonegeometry::Distance(v[1], v[2])) / 2;
-            const int margin = type == LBF_DOTCODE && a.moduleSize > 0 ? static_cast<int>(a.moduleSize) + 10 : -1;
-            result = MakeRef<VTMatrix>();
-            perspective = MakeRef<VTMatrix>();
-            VTPoint_<int> corners[4];
-            VT_ImageProcess::BarcodeImgNormalized(src.get(), v, result.get(), static_cast<int>(w),
-                                                  static_cast<int>(h), perspective.get(), corners, margin, margin);
-            if (result->empty() || perspective->rows() != 3) {
-                result = VTRef<VTMatrix>();
-                perspective = VTRef<VTMatrix>();
-            } else {
-                a.SetVertices(corners);
-                const VTMatrix* p = perspective.get();
-                if (type == LBF_PDF417) {
-                    Pdf417LocationInfo& pdf = a.pdf417Info;
-                    if (pdf.hasStartPattern)
-                        for (VTPoint_<int>& q : pdf.startLine)
-                            q = mapped(q, p);
-                    if (pdf.hasStopPattern)
-                        for (VTPoint_<int>& q : pdf.stopLine)
-                            q = mapped(q, p);
-                    if (pdf.minCodewordWidth > 0)
-                        pdf.minCodewordWidth = static_cast<float>(zonegeometry::Distance(pdf.startLine[0], pdf.startLine[1]));
-                    if (pdf.maxCodewordWidth > 0)
-                        pdf.maxCodewordWidth = static_cast<float>(zonegeometry::Distance(pdf.stopLine[0], pdf.stopLine[1]));
-                    if (pdf.minCodewordWidth > pdf.maxCodewordWidth)
-                        std::swap(pdf.minCodewordWidth, pdf.maxCodewordWidth);
-                } else if (type == LBF_MICRO_QR && a.dataBarInfo.isClassified) {
-                    for (QRLocationPattern& pattern : a.qrFinderPatterns) {
-                        if (pattern.score < 0)
-                            continue;
-                        const VTPoint_<int> c = mapped(
-                            VTPoint_<int>(static_cast<int>(pattern.centerX), static_cast<int>(pattern.centerY)), p);
-                        pattern.centerX = static_cast<float>(c.x);
-                        pattern.centerY = static_cast<float>(c.y);
-                    }
-                } else if (type == LBF_AZTEC) {
-                    const VTPoint_<int> c = mapped(
-                        VTPoint_<int>(static_cast<int>(a.aztecCentre[0]), static_cast<int>(a.aztecCentre[1])), p);
-                    a.aztecCentre[0] = static_cast<float>(c.x);
-                    a.aztecCentre[1] = static_cast<float>(c.y);
-                    for (VTPoint_<int>& q : a.aztecCorners)
-                        q = mapped(q, p);
-                }
-            }
-        }
+        VTRef<VTMatrix> perspective;
+        result = DeskewZone(*area, src.get(), operateMatrix.get(), true, perspective);
         composeLeft(operateMatrix, perspective.get());
     }
     VTLog::m_instance.WriteFuncEndLog(1, "CalPerspectiveDeskewedImg", 0);
     return result;
+}
+
+VTRef<VTMatrix> CodeAreaDecodeUnit::DeskewZone(KJQ_CodeArea& a, VTMatrix* src, const VTMatrix* swapMatrix,
+                                               bool recomputePdf, VTRef<VTMatrix>& perspective)
+{
+    VTRef<VTMatrix> result;
+    VTLog::m_instance.WriteTextLog(9, "codeArea: %s", a.toString().c_str());
+    VTLog::m_instance.WriteTextLog(9, "codeArea angle %d", a.angle);
+    const int type = a.formatContainer.locatedType;
+    if (type == LBF_DATAMATRIX || type == LBF_QR_CODE)
+        return standardize(a, src, perspective);
+    if (type != LBF_ONED && type != LBF_PDF417 && type != LBF_AZTEC && type != LBF_GS1_DATABAR &&
+        type != LBF_MICRO_PDF417 && type != LBF_MICRO_QR && type != LBF_DOTCODE)
+        return result;
+    VTPoint_<int> v[4];
+    a.GetVertices(v, 4);
+    if ((type == LBF_ONED || type == LBF_GS1_DATABAR) && swapMatrix && JudgeIsNeedSwapPoints(v, swapMatrix)) {
+        std::swap(v[0], v[2]);
+        std::swap(v[1], v[3]);
+    }
+    const double w = (zonegeometry::Distance(v[0], v[1]) + zonegeometry::Distance(v[2], v[3])) / 2;
+    const double h = (zonegeometry::Distance(v[0], v[3]) + zonegeometry::Distance(v[1], v[2])) / 2;
+    const int margin = type == LBF_DOTCODE && a.moduleSize > 0 ? static_cast<int>(a.moduleSize) + 10 : -1;
+    result = MakeRef<VTMatrix>();
+    perspective = MakeRef<VTMatrix>();
+    VTPoint_<int> corners[4];
+    VT_ImageProcess::BarcodeImgNormalized(src, v, result.get(), static_cast<int>(w), static_cast<int>(h),
+                                          perspective.get(), corners, margin, margin);
+    if (result->empty() || perspective->rows() != 3) {
+        perspective = VTRef<VTMatrix>();
+        return VTRef<VTMatrix>();
+    }
+    a.SetVertices(corners);
+    const VTMatrix* p = perspective.get();
+    if (type == LBF_PDF417) {
+        Pdf417LocationInfo& pdf = a.pdf417Info;
+        if (pdf.hasStartPattern)
+            for (VTPoint_<int>& q : pdf.startLine)
+                q = mapped(q, p);
+        if (pdf.hasStopPattern)
+            for (VTPoint_<int>& q : pdf.stopLine)
+                q = mapped(q, p);
+        if (recomputePdf) {
+            if (pdf.minCodewordWidth > 0)
+                pdf.minCodewordWidth = static_cast<float>(zonegeometry::Distance(pdf.startLine[0], pdf.startLine[1]));
+            if (pdf.maxCodewordWidth > 0)
+                pdf.maxCodewordWidth = static_cast<float>(zonegeometry::Distance(pdf.stopLine[0], pdf.stopLine[1]));
+            if (pdf.minCodewordWidth > pdf.maxCodewordWidth)
+                std::swap(pdf.minCodewordWidth, pdf.maxCodewordWidth);
+        }
+    } else if (type == LBF_MICRO_QR && a.dataBarInfo.isClassified) {
+        for (QRLocationPattern& pattern : a.qrFinderPatterns) {
+            if (pattern.score < 0)
+                continue;
+            const VTPoint_<int> c =
+                mapped(VTPoint_<int>(static_cast<int>(pattern.centerX), static_cast<int>(pattern.centerY)), p);
+            pattern.centerX = static_cast<float>(c.x);
+            pattern.centerY = static_cast<float>(c.y);
+        }
+    } else if (type == LBF_AZTEC) {
+        const VTPoint_<int> c =
+            mapped(VTPoint_<int>(static_cast<int>(a.aztecCentre[0]), static_cast<int>(a.aztecCentre[1])), p);
+        a.aztecCentre[0] = static_cast<float>(c.x);
+        a.aztecCentre[1] = static_cast<float>(c.y);
+        for (VTPoint_<int>& q : a.aztecCorners)
+            q = mapped(q, p);
+    }
+    return result;
+}
+
+bool CodeAreaDecodeUnit::CropUpright(VTMatrix* src, KJQ_CodeArea& area, int factor, VTRef<VTMatrix>& dst,
+                                     VTRef<VTMatrix>& transform, VTRef<VTMatrix>* mask)
+{
+    // Postal bars are cut out of a white border.
+    const int border = area.formatContainer.locatedType == LBF_POSTALCODE ? 255 : 0;
+    return BarcodeImageProcess::CropBarcodeRegion(src, area, factor, dst.get(), -1, border, transform.get(), mask, 1,
+                                                  false) &&
+           !dst->empty();
+}
+
+bool CodeAreaDecodeUnit::NeedsDeskew(const KJQ_CodeArea& a, int deformationMode)
+{
+    const int type = a.formatContainer.locatedType;
+    bool need = a.NeedToDoPersPective();
+    if (type != LBF_DATAMATRIX && type != LBF_QR_CODE)
+        return need;
+    const double e0 = zonegeometry::Distance(a.GetVertex(0), a.GetVertex(1));
+    const double e1 = zonegeometry::Distance(a.GetVertex(1), a.GetVertex(2));
+    const double e2 = zonegeometry::Distance(a.GetVertex(2), a.GetVertex(3));
+    const double e3 = zonegeometry::Distance(a.GetVertex(3), a.GetVertex(0));
+    const double x = e0 + e2, y = e1 + e3;
+    if (std::max(x, y) > 4 * std::min(x, y))
+        need = false;
+    // The unit's general straightening mode has its own rules: the side
+    // kinds do not count, and a QR zone needs three sure finder patterns.
+    const bool general = deformationMode == DRM_GENERAL;
+    if (type == LBF_DATAMATRIX && !general) {
+        const int zeros = static_cast<int>(std::count(a.sideValues, a.sideValues + 4, 0));
+        const int ones = static_cast<int>(std::count(a.sideValues, a.sideValues + 4, 1));
+        if (zeros != 2 || ones != 2)
+            need = false;
+    }
+    if (type == LBF_QR_CODE && general) {
+        const int sure = static_cast<int>(std::count_if(
+            std::begin(a.qrFinderPatterns), std::end(a.qrFinderPatterns), [](const QRLocationPattern& q) {
+                return q.moduleSize > 0 && q.confidence > 40 && q.percentage > 40;
+            }));
+        if (sure != 3)
+            need = false;
+    }
+    return need;
 }
 
 bool CodeAreaDecodeUnit::ReCropStdImg(VTRef<KJQ_CodeArea>& area, VTRef<VTMatrix>& src, VTRef<VTMatrix>& dst,
@@ -349,35 +408,15 @@ bool CodeAreaDecodeUnit::ReCropStdImg(VTRef<KJQ_CodeArea>& area, VTRef<VTMatrix>
     bool ok = false;
     if (area && src && !src->empty()) {
         KJQ_CodeArea& a = *area;
-        const int type = a.formatContainer.locatedType;
-        bool need = a.NeedToDoPersPective();
-        if (type == LBF_DATAMATRIX || type == LBF_QR_CODE) {
-            const double e0 = zonegeometry::Distance(a.GetVertex(0), a.GetVertex(1));
-            const double e1 = zonegeometry::Distance(a.GetVertex(1), a.GetVertex(2));
-            const double e2 = zonegeometry::Distance(a.GetVertex(2), a.GetVertex(3));
-            const double e3 = zonegeometry::Distance(a.GetVertex(3), a.GetVertex(0));
-            const double x = e0 + e2, y = e1 + e3;
-            if (std::max(x, y) > 4 * std::min(x, y))
-                need = false;
-            if (type == LBF_DATAMATRIX) {
-                const int zeros = static_cast<int>(std::count(a.sideValues, a.sideValues + 4, 0));
-                const int ones = static_cast<int>(std::count(a.sideValues, a.sideValues + 4, 1));
-                if (zeros != 2 || ones != 2)
-                    need = false;
-            }
-        }
-        if (need) {
+        if (NeedsDeskew(a, -1)) {
             dst = CalPerspectiveDeskewedImg(area, src, operateMatrix);
             ok = static_cast<bool>(dst);
             if (ok)
                 a.angle = 0;
         } else {
-            const int border = type == LBF_POSTALCODE ? 255 : 0;
             VTRef<VTMatrix> t = VTTransform::GetIdentityMatrix();
             VTRef<VTMatrix> out = MakeRef<VTMatrix>();
-            ok = BarcodeImageProcess::CropBarcodeRegion(src.get(), a, 1, out.get(), -1, border, t.get(), nullptr, 1,
-                                                        false) &&
-                 !out->empty();
+            ok = CropUpright(src.get(), a, 1, out, t, nullptr);
             if (ok) {
                 dst = out;
                 VTPoint_<int> v[4];
@@ -415,13 +454,18 @@ bool CodeAreaDecodeUnit::IsOriginalCodeAreaBinImg(VTMatrix* image, KJQ_CodeArea*
 bool CodeAreaDecodeUnit::CheckBinImgProbeInfoSimilarity(const oneDAllDecodeRowInfo& a, const oneDAllDecodeRowInfo& b,
                                                         VTRef<KJQ_CodeArea> area)
 {
-    if (a.count == 0 || b.count == 0 || !area)
+    return area && ProbesAlike(a, b, area->formatContainer.locatedType, area->moduleSize);
+}
+
+bool CodeAreaDecodeUnit::ProbesAlike(const oneDAllDecodeRowInfo& a, const oneDAllDecodeRowInfo& b, int type,
+                                     float moduleSize)
+{
+    if (a.count == 0 || b.count == 0)
         return false;
-    const int type = area->formatContainer.locatedType;
     const int n = a.count;
     const int rows = std::min({n, b.count, static_cast<int>(std::min(a.rows.size(), b.rows.size())),
                                static_cast<int>(std::min(a.decodeRows.size(), b.decodeRows.size()))});
-    const int tolerance = static_cast<int>(2 * area->moduleSize);
+    const int tolerance = static_cast<int>(2 * moduleSize);
     int k = 0;
     double factor = 0;
     if (type & LBF_ONED) {

@@ -6,7 +6,10 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "decode/BarcodeImageProcess.h"
+#include "decode/BarcodeZoneSettingChecks.h"
 #include "decode/CodeAreaDecodeUnit.h"
+#include "falvex/VTContourImg.h"
 #include "decode/ZoneGeometry.h"
 #include "falvex/VTBlur.h"
 #include "falvex/VTHistogram.h"
@@ -16,6 +19,7 @@
 #include "falvex/VT_ImageProcess.h"
 #include "ostrune/VTLineSegmentEnhanced.h"
 #include "ostrune/VTLog.h"
+#include "ostrune/VTRect.h"
 #include "twod/common/BitMatrixConversion.h"
 #include "twod/common/HybridBinarizer.h"
 
@@ -26,14 +30,14 @@ std::atomic<int> KJQBarcodeDecoder::imageIndex{0};
 
 namespace {
 
-void logImage(VTMatrix* image, int level, const char* format)
+void logImage(VTMatrix* image, int level, const char* format, const char* tag = "")
 {
     if (!image || image->empty() || !AllowLogging(level, kLogModeImage))
         return;
     const int index = KJQBarcodeDecoder::imageIndex.fetch_add(1);
-    WriteImgLog(VTMatrixWrite, image, level, format, "", index);
+    WriteImgLog(VTMatrixWrite, image, level, format, tag, index);
     if (AllowLogging(level, kLogModeText))
-        VTLog::m_instance.WriteTextLog(level, format, "", index);
+        VTLog::m_instance.WriteTextLog(level, format, tag, index);
 }
 
 VTRef<VTMatrix> adopt(VTMatrix* raw)
@@ -132,6 +136,12 @@ void KJQBarcodeDecoder::CalSharppenSmoothGrayImg(KJQ_CodeArea*, VTRef<VTMatrix> 
     dst = sharp ? gaussian(sharp.get()) : VTRef<VTMatrix>();
 }
 
+void KJQBarcodeDecoder::CalSharppenSmoothGrayImg(CodeAreaDecodeUnit* unit)
+{
+    if (unit)
+        CalSharppenSmoothGrayImg(&unit->workArea, unit->preProInfo.image, unit->sharpenedSmoothedImage);
+}
+
 void KJQBarcodeDecoder::CalEnhanceImg(KJQ_CodeArea* area, VTRef<VTMatrix> src, VTRef<VTMatrix>& dst)
 {
     CalSharppenSmoothGrayImg(area, src, dst);
@@ -143,18 +153,13 @@ void KJQBarcodeDecoder::PrepareDeblurGrayImg(KJQ_CodeArea* area, VTRef<VTMatrix>
 {
     VTLog::m_instance.WriteFuncStartLog(1, "PrepareDeblurGrayImg");
     const int type = area ? area->formatContainer.locatedType : 0;
-    if (type != LBF_DATAMATRIX && type != LBF_QR_CODE && type != LBF_AZTEC && type != LBF_MICRO_QR &&
-        type != LBF_DOTCODE) {
+    if (!IsDeblurNormalizedType(type)) {
         dst = src;
     } else if (src && !src->empty()) {
         VTPoint_<int> v[4];
         area->GetVertices(v, 4);
-        int w = static_cast<int>(std::max(zonegeometry::Distance(v[0], v[1]), zonegeometry::Distance(v[2], v[3])));
-        int h = static_cast<int>(std::max(zonegeometry::Distance(v[1], v[2]), zonegeometry::Distance(v[0], v[3])));
-        if (type == LBF_DATAMATRIX && h > 0 && w / static_cast<double>(h) > 0.9 && w / static_cast<double>(h) < 1.1)
-            w = h = std::max(w, h);
-        if (type == LBF_QR_CODE || type == LBF_MICRO_QR || type == LBF_AZTEC)
-            w = h = std::max(w, h);
+        int w = 0, h = 0;
+        DeblurImageSize(type, v, w, h);
         VTRef<VTMatrix> out = MakeRef<VTMatrix>();
         VTRef<VTMatrix> p = MakeRef<VTMatrix>();
         VTPoint_<int> corners[4];
@@ -170,6 +175,130 @@ void KJQBarcodeDecoder::PrepareDeblurGrayImg(KJQ_CodeArea* area, VTRef<VTMatrix>
         logImage(dst.get(), 2, "[%s]CodeAreaPreProImg_Deblur_%d.png");
     }
     VTLog::m_instance.WriteFuncEndLog(1, "PrepareDeblurGrayImg", 0);
+}
+
+void KJQBarcodeDecoder::PrepareDeblurGrayImg(CodeAreaDecodeUnit* unit)
+{
+    if (!unit)
+        return;
+    VTLog::m_instance.WriteFuncStartLog(1, "PrepareDeblurGrayImg");
+    unit->deblurGrayImage = VTRef<VTMatrix>();
+    unit->deblurOperateMatrix = VTRef<VTMatrix>();
+    const bool resisted = unit->deformationResisted;
+    // Copied: the area read may be workArea itself.
+    const KJQ_CodeArea* source = resisted ? &unit->workArea : unit->codeArea.get();
+    if (unit->stopConfidence >= unit->splitConfidence && source &&
+        IsLocationTypeMatchOptionFormat(source->formatContainer, unit->imageParameters)) {
+        const KJQ_CodeArea read(*source);
+        const int type = read.formatContainer.locatedType;
+        const int s = resisted ? 1 : unit->scale;
+        VTPoint_<int> v[4];
+        for (int k = 0; k < 4; ++k)
+            v[k] = VTPoint_<int>(read.GetVertex(k).x * s, read.GetVertex(k).y * s);
+        KJQ_CodeArea& work = unit->workArea;
+        VTRef<VTMatrix> src = resisted ? unit->preProInfo.image : unit->grayImage;
+        if (!IsDeblurNormalizedType(type) || !src || src->empty()) {
+            work.SetVertices(v);
+        } else {
+            int w = 0, h = 0;
+            if (resisted) {
+                // The straightened zone may come out counter-clockwise.
+                const long long cross = static_cast<long long>(v[1].x - v[0].x) * (v[3].y - v[0].y) -
+                                        static_cast<long long>(v[1].y - v[0].y) * (v[3].x - v[0].x);
+                if (cross < 0) {
+                    std::swap(v[0], v[1]);
+                    std::swap(v[2], v[3]);
+                }
+                const VTRect_<int> box(v, 4);
+                w = box.width;
+                h = box.height;
+            } else {
+                DeblurImageSize(type, v, w, h);
+            }
+            VTRef<VTMatrix> out = MakeRef<VTMatrix>();
+            VTRef<VTMatrix> p = MakeRef<VTMatrix>();
+            VTPoint_<int> corners[4];
+            VT_ImageProcess::BarcodeImgNormalized(src.get(), v, out.get(), w, h, p.get(), corners, -1, -1);
+            if (!out->empty() && p->rows() == 3 && p->cols() == 3) {
+                unit->deblurGrayImage = out;
+                unit->deblurOperateMatrix = p;
+                work.SetVertices(corners);
+                if (type == LBF_AZTEC)
+                    for (int k = 0; k < 4; ++k) {
+                        const VTPoint_<int> q(read.aztecCorners[k].x * s, read.aztecCorners[k].y * s);
+                        VTTransform::CalOperatePts(&q, &work.aztecCorners[k], 1, p.get());
+                    }
+                logImage(out.get(), 2, "[%s]CodeAreaPreProImg_Deblur_%d.png", unit->nameTag.c_str());
+            }
+        }
+        work.moduleSize = read.moduleSize;
+        work.pdf417Info = read.pdf417Info;
+    }
+    VTLog::m_instance.WriteFuncEndLog(1, "PrepareDeblurGrayImg", 0);
+}
+
+void KJQBarcodeDecoder::CalBasedOnLocBinImg(const VTLX_ScaleUpModeStruct& mode, CodeAreaDecodeUnit* unit)
+{
+    if (!unit)
+        return;
+    unit->locBinOperateMatrix = VTTransform::GetIdentityMatrix();
+    unit->locBinImage = MakeRef<VTMatrix>();
+    const VTRef<KJQ_CodeArea>& from = unit->deformationResisted ? unit->initialCodeArea : unit->codeArea;
+    VTContourImg* contour = unit->contourImage;
+    if (!from || !contour || !contour->GetBinImg()) {
+        unit->locBinImage = VTRef<VTMatrix>();
+        return;
+    }
+    KJQ_CodeArea& work = unit->workArea;
+    from->CopyTo(&work);
+    const int angle = work.angle;
+    VTPoint_<int> v[4];
+    work.GetVertices(v, 4);
+    if (unit->resetToFullImage) {
+        // Back into the region the binary image covers.
+        const VTRect_<int>& region = contour->GetROIRect();
+        for (VTPoint_<int>& p : v)
+            p = VTPoint_<int>(std::max(0, p.x - region.x), std::max(0, p.y - region.y));
+        work.SetVertices(v);
+    } else if (VTMatrix* rotation = contour->GetBinImgRotateMatrix()) {
+        VTPoint_<int> turned[4];
+        VTTransform::CalRotatePts(v, turned, 4, rotation);
+        work.SetVertices(turned);
+        work.angle = work.GetOrientationAngle();
+        BarcodeImageProcess::TransferCodeAreaInnerPts(work, rotation, 1, nullptr);
+    }
+    const bool cropped = BarcodeImageProcess::CropBarcodeRegion(contour->GetBinImg(), work, 1, unit->locBinImage.get(),
+                                                                -1, 0, unit->locBinOperateMatrix.get(), nullptr, 1,
+                                                                false);
+    work.angle = angle;
+    if (!cropped || unit->locBinImage->rows() == 0 || unit->locBinImage->cols() == 0) {
+        unit->locBinImage = VTRef<VTMatrix>();
+        return;
+    }
+    unit->locBinImage->SetBinaryImage(true);
+    work.GetVertices(v, 4);
+    VTPoint_<int> mappedV[4];
+    VTTransform::CalOperatePts(v, mappedV, 4, unit->locBinOperateMatrix.get());
+    work.SetVertices(mappedV);
+    const int longer = std::max(unit->locBinImage->rows(), unit->locBinImage->cols());
+    if (mode.mode != SUM_AUTO || (work.moduleSize > 10 && longer >= 1001))
+        unit->ScaleUpStdImgInfo(mode, unit->locBinImage, unit->locBinOperateMatrix, DM_BASED_ON_LOC_BIN);
+}
+
+bool KJQBarcodeDecoder::IsDeblurNormalizedType(int type)
+{
+    return type == LBF_DATAMATRIX || type == LBF_QR_CODE || type == LBF_AZTEC || type == LBF_MICRO_QR ||
+           type == LBF_DOTCODE;
+}
+
+void KJQBarcodeDecoder::DeblurImageSize(int type, const VTPoint_<int>* v, int& w, int& h)
+{
+    w = static_cast<int>(std::max(zonegeometry::Distance(v[0], v[1]), zonegeometry::Distance(v[2], v[3])));
+    h = static_cast<int>(std::max(zonegeometry::Distance(v[1], v[2]), zonegeometry::Distance(v[0], v[3])));
+    if (type == LBF_DATAMATRIX && h > 0 && w / static_cast<double>(h) > 0.9 && w / static_cast<double>(h) < 1.1)
+        w = h = std::max(w, h);
+    if (type == LBF_QR_CODE || type == LBF_MICRO_QR || type == LBF_AZTEC)
+        w = h = std::max(w, h);
 }
 
 VTRef<VTMatrix> KJQBarcodeDecoder::UnEvenLightCompensate(VTMatrix* image, int b)
@@ -209,6 +338,15 @@ void KJQBarcodeDecoder::GenerateLocalBlockBinaryImage(const VTRef<VTMatrix>& src
     int power = 0;
     while (b > 1 && (1 << (power + 1)) <= b)
         ++power;
+    // The binarizer's image form writes the pixels directly; the bit
+    // matrix and its conversion remain for what that form leaves out.
+    zxing::HybridBinarizer direct(src, power, false, true);
+    VTRef<VTMatrix> image = direct.GetBinVTMatrix();
+    if (image && !image->empty()) {
+        dst = image;
+        dst->SetBinaryImage(true);
+        return;
+    }
     zxing::HybridBinarizer hybrid(src, power);
     VTRef<zxing::BitMatrix> bits = hybrid.getBlackMatrix();
     if (!bits)

@@ -4,12 +4,15 @@
 
 #include "api/BarcodeModes.h"
 #include "api/KJQ_CodeArea.h"
+#include "falvex/VTLX_ScaleUpModeStruct.h"
 #include "falvex/VTMatrix.h"
 #include "ostrune/VTPoint.h"
 #include "ostrune/VTRef.h"
 
 namespace veltrosan {
 namespace kjq {
+
+class CodeAreaDecodeUnit;
 
 // The decode driver. Here: the images each deblur mode binarizes, made from
 // the attempt's grey image, and the driver's small image helpers. Binary
@@ -33,12 +36,21 @@ public:
     static void CalSharppenGrayImg(KJQ_CodeArea* area, VTRef<VTMatrix> src, VTRef<VTMatrix>& dst);
     // Sharpened, then smoothed; only CalEnhanceImg logs its image.
     static void CalSharppenSmoothGrayImg(KJQ_CodeArea* area, VTRef<VTMatrix> src, VTRef<VTMatrix>& dst);
+    // The unit's sharpenedSmoothedImage from its preProInfo.image.
+    static void CalSharppenSmoothGrayImg(CodeAreaDecodeUnit* unit);
     static void CalEnhanceImg(KJQ_CodeArea* area, VTRef<VTMatrix> src, VTRef<VTMatrix>& dst);
     // dst := the zone rectified upright (square for QR, Micro QR, Aztec and a
     // near-square DataMatrix); the vertices become its corners and the
     // perspective joins operateMatrix. Other types: dst := src.
     static void PrepareDeblurGrayImg(KJQ_CodeArea* area, VTRef<VTMatrix> src, VTRef<VTMatrix>& dst,
                                      VTRef<VTMatrix>& operateMatrix);
+    // The same for the unit: deblurGrayImage and its own perspective in
+    // deblurOperateMatrix; workArea takes the corners. Nothing once module
+    // splitting gave a confident result.
+    static void PrepareDeblurGrayImg(CodeAreaDecodeUnit* unit);
+    // The unit's locBinImage: its zone cut out of the contour image's
+    // binary image, reduced when mode asks.
+    static void CalBasedOnLocBinImg(const VTLX_ScaleUpModeStruct& mode, CodeAreaDecodeUnit* unit);
 
     // A copy of a one-channel image with the block means' excess over the
     // global mean removed; empty for any other image.
@@ -52,6 +64,12 @@ public:
     // (x == -1: ignored), -1 when there is none. prune marks points whose
     // segments mostly disagree as ignored.
     static int CalcAngleByPoints(VTPoint_<int>* points, int count, bool& reliable, bool prune);
+
+private:
+    // Types the deblur image is rectified for.
+    static bool IsDeblurNormalizedType(int type);
+    // The rectified size of a zone with vertices v.
+    static void DeblurImageSize(int type, const VTPoint_<int>* v, int& w, int& h);
 };
 
 }  // namespace kjq

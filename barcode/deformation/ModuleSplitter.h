@@ -20,7 +20,7 @@ namespace kjq {
 class VT_API VTModuleSplitter {
 public:
     VTModuleSplitter(VTRef<VTMatrix>& image, float moduleSize, VTRef<KJQ_CodeArea>& area, VTMatrix* operateMatrix,
-                     DecodeUnitSettings& settings, VTContourImg* contourImg, CImageParameters* params);
+                     DecodeUnitSettings& settings, ::VTContourImg* contourImg, CImageParameters* params);
     virtual ~VTModuleSplitter() = default;
 
     virtual bool Split(KJQ_CodeArea* area, VTRef<VTMatrix>& dst, int scale);
