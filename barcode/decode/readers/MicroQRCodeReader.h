@@ -1,0 +1,26 @@
+#pragma once
+
+#include "decode/readers/ReaderSamplers.h"
+#include "twod/common/Reader.h"
+
+namespace veltrosan {
+namespace kjq {
+
+// Reads Micro QR through the entry table's sampler and decoder: the first
+// sampled candidate that decodes gives the result.
+class MicroQRCodeReader : public Reader {
+public:
+    MicroQRCodeReader(const CImageParameters* imageParameters, const DecodeUnitSettings* settings,
+                      const KJQ_CodeArea* codeArea, VTContourImg* contourImage,
+                      const ReaderSamplerFactory& samplers = ReaderSamplerFactory::Default());
+    ~MicroQRCodeReader() override = default;
+
+    VTRef<zxing::Result> decodeVTMatrix(const VTRef<VTMatrix>& binaryImage, const VTRef<VTMatrix>& grayImage,
+                                        VTRef<VTMatrix>& samplingImage) override;
+
+private:
+    const ReaderSamplerFactory& m_samplers;
+};
+
+}  // namespace kjq
+}  // namespace veltrosan

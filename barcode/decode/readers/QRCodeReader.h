@@ -1,0 +1,26 @@
+#pragma once
+
+#include "decode/readers/ReaderSamplers.h"
+#include "twod/common/Reader.h"
+
+namespace veltrosan {
+namespace kjq {
+
+// Reads QR Code (Model 2, and Model 1 where the zone allows it): the QR
+// sampler's candidates are sampled and decoded in turn until one decodes.
+class QRCodeReader : public Reader {
+public:
+    QRCodeReader(const CImageParameters* imageParameters, const DecodeUnitSettings* settings,
+                 const KJQ_CodeArea* codeArea, VTContourImg* contourImage,
+                 const ReaderSamplerFactory& samplers = ReaderSamplerFactory::Default());
+    ~QRCodeReader() override = default;
+
+    VTRef<zxing::Result> decodeVTMatrix(const VTRef<VTMatrix>& binaryImage, const VTRef<VTMatrix>& grayImage,
+                                        VTRef<VTMatrix>& samplingImage) override;
+
+private:
+    const ReaderSamplerFactory& m_samplers;
+};
+
+}  // namespace kjq
+}  // namespace veltrosan
