@@ -41,9 +41,12 @@ VTRef<zxing::Result> DataMatrixReader::decodeVTMatrix(const VTRef<VTMatrix>& bin
         return VTRef<zxing::Result>();
     // Each pass inverts the flag first: the first pass reads ECC 000-140
     // exactly when the zone is a candidate for it.
-    m_ecc000Pass = !(m_codeArea && m_codeArea->detailFlag2);
+    // Without ECC 000-140 enabled the single pass reads ECC 200, whatever
+    // the candidate mark says.
+    const bool enabled = m_codeArea && m_codeArea->dataMatrixEcc000To140Enabled;
+    m_ecc000Pass = !(enabled && m_codeArea->detailFlag2);
     m_triedSizes.clear();
-    const int passes = m_codeArea && m_codeArea->dataMatrixEcc000To140Enabled ? 2 : 1;
+    const int passes = enabled ? 2 : 1;
 
     VTRef<KJQSamplerResult> candidate;
     VTRef<zxing::DecoderResult> decoded;
