@@ -27,9 +27,8 @@ constexpr int kEcc200Level = 5;
 DataMatrixReader::DataMatrixReader(const CImageParameters* imageParameters, const DecodeUnitSettings* settings,
                                    const KJQ_CodeArea* codeArea, VTContourImg* contourImage,
                                    const ReaderSamplerFactory& samplers)
-    : Reader(imageParameters, settings, codeArea, contourImage), m_samplers(samplers)
+    : GridReader(imageParameters, settings, codeArea, contourImage, samplers)
 {
-    TakeModesFromSpecification(MM_BOTH);
     m_triedSizes.reserve(3);
 }
 
@@ -120,14 +119,21 @@ bool DataMatrixReader::doDefaultDecode(const VTRef<VTMatrix>& binaryImage, const
         moveCornersOut(*binaryImage, *candidate);
         return true;
     };
+    // Samples through the candidate's transform and decodes: false when a
+    // stop request came in meanwhile.
+    auto sampleAndDecode = [&] {
+        const bool sampled = sampler->BarcodeModuleSampling(candidate, samplingImage);
+        if (StopRequested(m_settings))
+            return false;
+        if (sampled)
+            decoded = decodeCandidate(*candidate);
+        return true;
+    };
     if (!candidate)
         return splitRegions();
 
-    bool sampled = sampler->BarcodeModuleSampling(candidate, samplingImage);
-    if (StopRequested(m_settings))
+    if (!sampleAndDecode())
         return false;
-    if (sampled)
-        decoded = decodeCandidate(*candidate);
     if (decoded)
         return succeed();
 
@@ -137,7 +143,7 @@ bool DataMatrixReader::doDefaultDecode(const VTRef<VTMatrix>& binaryImage, const
         return splitRegions();
     if (StopRequested(m_settings))
         return false;
-    sampled = sampler->BarcodeModuleSamplingEx(candidate);
+    const bool sampled = sampler->BarcodeModuleSamplingEx(candidate);
     if (!sampled && !candidate->dimensionReestimated)
         return splitRegions();
     if (sampled)
@@ -151,11 +157,8 @@ bool DataMatrixReader::doDefaultDecode(const VTRef<VTMatrix>& binaryImage, const
 
     rememberSize(*candidate);
     if (candidate->dimensionReestimated) {
-        sampled = sampler->BarcodeModuleSampling(candidate, samplingImage);
-        if (StopRequested(m_settings))
+        if (!sampleAndDecode())
             return false;
-        if (sampled)
-            decoded = decodeCandidate(*candidate);
         if (decoded)
             return succeed();
     }

@@ -3,8 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "decode/readers/ReaderSamplers.h"
-#include "twod/common/Reader.h"
+#include "decode/readers/GridReader.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -14,7 +13,7 @@ namespace kjq {
 // along the timing borders and the region-by-region sampling follow. A
 // symbol that was sampled but not decoded gives an information-only result
 // with the last size tried, for the deblurring stage.
-class DataMatrixReader : public Reader {
+class DataMatrixReader : public GridReader {
 public:
     using SymbolSize = std::pair<int, int>;  // columns, rows
 
@@ -50,7 +49,6 @@ private:
     bool timedOut() const;
     VTRef<zxing::Result> buildResult(const zxing::DecoderResult& decoded, const KJQSamplerResult& candidate) const;
 
-    const ReaderSamplerFactory& m_samplers;
     bool m_ecc000Pass = false;
     std::vector<SymbolSize> m_triedSizes;
 };

@@ -4,7 +4,6 @@
 
 #include "decode/DecodeUnitSettings.h"
 #include "decode/readers/ReaderResults.h"
-#include "twod/qr/QRCodeDecoderMetaData.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -12,9 +11,8 @@ namespace kjq {
 MicroQRCodeReader::MicroQRCodeReader(const CImageParameters* imageParameters, const DecodeUnitSettings* settings,
                                      const KJQ_CodeArea* codeArea, VTContourImg* contourImage,
                                      const ReaderSamplerFactory& samplers)
-    : Reader(imageParameters, settings, codeArea, contourImage), m_samplers(samplers)
+    : GridReader(imageParameters, settings, codeArea, contourImage, samplers)
 {
-    TakeModesFromSpecification(MM_BOTH);
 }
 
 VTRef<zxing::Result> MicroQRCodeReader::decodeVTMatrix(const VTRef<VTMatrix>& binaryImage,
@@ -45,13 +43,8 @@ VTRef<zxing::Result> MicroQRCodeReader::decodeVTMatrix(const VTRef<VTMatrix>& bi
     if (!decoded)
         return VTRef<zxing::Result>();
 
-    ResultPointList points = found->getPoints();
-    if (auto* metadata = static_cast<const zxing::qrcode::QRCodeDecoderMetaData*>(decoded->getOther()))
-        metadata->applyMirroredCorrection(points);
-    VTRef<zxing::Result> result = BuildGridResult(*decoded, *found, points, BF_MICRO_QR, m_codeArea);
-    const int base = MicroQRBaseScore(decoded->getECLevel());
-    result->setConfScore(ReaderConfidence(base, CorrectedSamplerScore(found->getConfScore(), *decoded)));
-    return result;
+    // No details record and no error-correction level for Micro QR.
+    return BuildQRFamilyResult(*decoded, *found, BF_MICRO_QR, m_codeArea, MicroQRBaseScore(decoded->getECLevel()));
 }
 
 }  // namespace kjq

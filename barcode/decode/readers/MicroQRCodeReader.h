@@ -1,14 +1,13 @@
 #pragma once
 
-#include "decode/readers/ReaderSamplers.h"
-#include "twod/common/Reader.h"
+#include "decode/readers/GridReader.h"
 
 namespace veltrosan {
 namespace kjq {
 
 // Reads Micro QR through the entry table's sampler and decoder: the first
 // sampled candidate that decodes gives the result.
-class MicroQRCodeReader : public Reader {
+class MicroQRCodeReader : public GridReader {
 public:
     MicroQRCodeReader(const CImageParameters* imageParameters, const DecodeUnitSettings* settings,
                       const KJQ_CodeArea* codeArea, VTContourImg* contourImage,
@@ -17,9 +16,6 @@ public:
 
     VTRef<zxing::Result> decodeVTMatrix(const VTRef<VTMatrix>& binaryImage, const VTRef<VTMatrix>& grayImage,
                                         VTRef<VTMatrix>& samplingImage) override;
-
-private:
-    const ReaderSamplerFactory& m_samplers;
 };
 
 }  // namespace kjq

@@ -6,7 +6,6 @@
 #include "decode/DecodeUnitSettings.h"
 #include "decode/readers/ReaderResults.h"
 #include "twod/qr/Decoder.h"
-#include "twod/qr/QRCodeDecoderMetaData.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -34,9 +33,8 @@ CQRCodeDetails QRDetails(const zxing::DecoderResult& decoded, int dimension, boo
 QRCodeReader::QRCodeReader(const CImageParameters* imageParameters, const DecodeUnitSettings* settings,
                            const KJQ_CodeArea* codeArea, VTContourImg* contourImage,
                            const ReaderSamplerFactory& samplers)
-    : Reader(imageParameters, settings, codeArea, contourImage), m_samplers(samplers)
+    : GridReader(imageParameters, settings, codeArea, contourImage, samplers)
 {
-    TakeModesFromSpecification(MM_BOTH);
 }
 
 VTRef<zxing::Result> QRCodeReader::decodeVTMatrix(const VTRef<VTMatrix>& binaryImage,
@@ -72,14 +70,9 @@ VTRef<zxing::Result> QRCodeReader::decodeVTMatrix(const VTRef<VTMatrix>& binaryI
     if (!decoded)
         return VTRef<zxing::Result>();
 
-    ResultPointList points = found->getPoints();
-    if (auto* metadata = static_cast<const zxing::qrcode::QRCodeDecoderMetaData*>(decoded->getOther()))
-        metadata->applyMirroredCorrection(points);
-    VTRef<zxing::Result> result = BuildGridResult(*decoded, *found, points, BF_QR_CODE, m_codeArea);
-    const int dimension = found->getDimension();
-    result->setResultDetails(BF_QR_CODE, QRDetails(*decoded, dimension, model1));
     const int base = QRBaseScore(decoded->getECLevel(), decoded->getCodewordsNum());
-    result->setConfScore(ReaderConfidence(base, CorrectedSamplerScore(found->getConfScore(), *decoded)));
+    VTRef<zxing::Result> result = BuildQRFamilyResult(*decoded, *found, BF_QR_CODE, m_codeArea, base);
+    result->setResultDetails(BF_QR_CODE, QRDetails(*decoded, found->getDimension(), model1));
     return result;
 }
 

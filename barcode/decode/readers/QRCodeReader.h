@@ -1,14 +1,13 @@
 #pragma once
 
-#include "decode/readers/ReaderSamplers.h"
-#include "twod/common/Reader.h"
+#include "decode/readers/GridReader.h"
 
 namespace veltrosan {
 namespace kjq {
 
 // Reads QR Code (Model 2, and Model 1 where the zone allows it): the QR
 // sampler's candidates are sampled and decoded in turn until one decodes.
-class QRCodeReader : public Reader {
+class QRCodeReader : public GridReader {
 public:
     QRCodeReader(const CImageParameters* imageParameters, const DecodeUnitSettings* settings,
                  const KJQ_CodeArea* codeArea, VTContourImg* contourImage,
@@ -17,9 +16,6 @@ public:
 
     VTRef<zxing::Result> decodeVTMatrix(const VTRef<VTMatrix>& binaryImage, const VTRef<VTMatrix>& grayImage,
                                         VTRef<VTMatrix>& samplingImage) override;
-
-private:
-    const ReaderSamplerFactory& m_samplers;
 };
 
 }  // namespace kjq

@@ -8,6 +8,7 @@
 #include "ostrune/VTLog.h"
 #include "twod/common/BitMatrixConversion.h"
 #include "twod/common/GetFinalScore.h"
+#include "twod/qr/QRCodeDecoderMetaData.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -23,6 +24,17 @@ VTRef<zxing::Result> BuildGridResult(const zxing::DecoderResult& decoded, const 
                                          area ? area->angle : 0);
     result->setSamplingResult(candidate.getBits());
     result->setIsMirrored(decoded.getIsMirrored());
+    return result;
+}
+
+VTRef<zxing::Result> BuildQRFamilyResult(const zxing::DecoderResult& decoded, const KJQSamplerResult& candidate,
+                                         ALGBarcodeFormat format, const KJQ_CodeArea* area, int base)
+{
+    ResultPointList points = candidate.getPoints();
+    if (auto* metadata = static_cast<const zxing::qrcode::QRCodeDecoderMetaData*>(decoded.getOther()))
+        metadata->applyMirroredCorrection(points);
+    VTRef<zxing::Result> result = BuildGridResult(decoded, candidate, points, format, area);
+    result->setConfScore(ReaderConfidence(base, CorrectedSamplerScore(candidate.getConfScore(), decoded)));
     return result;
 }
 

@@ -23,6 +23,13 @@ VTRef<zxing::Result> BuildGridResult(const zxing::DecoderResult& decoded, const 
                                      const ResultPointList& points, ALGBarcodeFormat format,
                                      const KJQ_CodeArea* area);
 
+// The QR and Micro QR result: the candidate's corners reordered when the
+// decoding's QR metadata says the symbol was mirrored, the grid result of
+// BuildGridResult and the confidence of base with the corrected sampler
+// confidence.
+VTRef<zxing::Result> BuildQRFamilyResult(const zxing::DecoderResult& decoded, const KJQSamplerResult& candidate,
+                                         ALGBarcodeFormat format, const KJQ_CodeArea* area, int base);
+
 // The sampler side of the confidence: conf scaled by the share of codewords
 // that needed no correction, in integers. A decoding that counted no
 // codewords leaves conf as it is.
