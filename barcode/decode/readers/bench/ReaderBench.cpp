@@ -14,7 +14,9 @@
 
 // Goal: reading 500 binarised QR crops (versions 1 to 20) with the
 // multi-format reader costs at most one zxing-cpp ReadBarcode (QR only,
-// pure symbols) on the same crops.
+// pure symbols) on the same crops: argument 0 gives the reader the crop
+// alone, as the peer gets it; argument 1 adds the grey image the decode
+// driver also passes, which the sampler scores module by module.
 
 namespace {
 
