@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "api/BarcodeModeStructs.h"
@@ -83,6 +84,7 @@ public:
     const VTRegexPattern* GetRegEx() const { return m_compiledPattern.get(); }
 
     void SetMirrorMode(kjq::MirrorMode mode) { m_mirrorMode = mode; }
+    void SetPartitionModes(std::vector<PartitionMode> modes) { m_partitionModes = std::move(modes); }
     void SetBarcodeFormatIds(std::uint64_t formats) { m_formats.formats = formats; }
     void SetMinQuietZoneWidth(int width) { m_minQuietZoneWidth = width; }
     // -10038 for a negative confidence, which changes nothing.

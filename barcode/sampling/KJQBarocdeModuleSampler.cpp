@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstddef>
 
 #include "falvex/VTTransform.h"
 
@@ -273,42 +274,54 @@ int KJQBarocdeModuleSampler::contrastScore(const VTMatrix& greyModules, const zx
     const cv::Mat& g = greyModules.GetMat();
     if (width < 1 || height < 1 || g.cols < width || g.rows < height)
         return 0;
-    // Plain copies of the bits and grey values keep the neighbour loop cheap.
-    std::vector<unsigned char> dark(static_cast<std::size_t>(width) * height);
-    std::vector<int> value(dark.size());
+    // Per module, the mean grey of its 3 x 3 neighbours of the other colour:
+    // box sums of the dark modules' values and counts and of all values and
+    // counts, over a grid framed by one empty module, give it without
+    // branches or bounds tests.
+    const int stride = width + 2;
+    const std::size_t cells = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height + 2);
+    std::vector<int> sums[4];  // dark values, dark count, all values, all count
+    for (std::vector<int>& v : sums)
+        v.assign(cells, 0);
+    const int step = g.channels();
     for (int y = 0; y < height; ++y) {
         const unsigned char* row = g.ptr<unsigned char>(y);
-        const int step = g.channels();
+        const std::size_t base = static_cast<std::size_t>(y + 1) * stride + 1;
         for (int x = 0; x < width; ++x) {
-            dark[static_cast<std::size_t>(y) * width + x] = bits.get(x, y) ? 1 : 0;
-            value[static_cast<std::size_t>(y) * width + x] = row[x * step];
+            const int dark = bits.get(x, y) ? 1 : 0;
+            const int value = row[x * step];
+            sums[0][base + x] = value * dark;
+            sums[1][base + x] = dark;
+            sums[2][base + x] = value;
+            sums[3][base + x] = 1;
         }
     }
+    std::vector<int> across(cells, 0);
+    for (std::vector<int>& v : sums) {
+        for (std::size_t k = 1; k + 1 < cells; ++k)
+            across[k] = v[k - 1] + v[k] + v[k + 1];
+        const std::size_t s = static_cast<std::size_t>(stride);
+        for (std::size_t k = s; k + s < cells; ++k)
+            v[k] = across[k - s] + across[k] + across[k + s];
+    }
+    // sum / n without a division: sums stay below 2^11, where the rounded-up
+    // reciprocal of n in 16 bits gives the exact quotient.
+    static const int kReciprocal[9] = {0, 65536, 32768, 21846, 16384, 13108, 10923, 9363, 8192};
     long long total = 0;
-    for (int x = 0; x < width; ++x) {
-        for (int y = 0; y < height; ++y) {
-            const std::size_t at = static_cast<std::size_t>(y) * width + x;
-            const unsigned char colour = dark[at];
-            int sum = 0;
-            int n = 0;
-            for (int ny = std::max(y - 1, 0); ny <= std::min(y + 1, height - 1); ++ny) {
-                for (int nx = std::max(x - 1, 0); nx <= std::min(x + 1, width - 1); ++nx) {
-                    // Branch-free: module colours change unpredictably.
-                    const std::size_t k = static_cast<std::size_t>(ny) * width + nx;
-                    const int differs = dark[k] ^ colour;
-                    sum += value[k] & -differs;
-                    n += differs;
-                }
-            }
-            if (n == 0) {
-                total += 100;
-                continue;
-            }
-            const int a = sum / n;
-            const int v = value[at];
-            const int d = colour ? a - v : v - a;
-            if (d > 0)
-                total += std::min(100, (d * d * 500) >> 16);
+    for (int y = 0; y < height; ++y) {
+        const unsigned char* row = g.ptr<unsigned char>(y);
+        const std::size_t base = static_cast<std::size_t>(y + 1) * stride + 1;
+        for (int x = 0; x < width; ++x) {
+            // Selects rather than branches: module colours change unpredictably.
+            const std::size_t at = base + x;
+            const int dark = bits.get(x, y) ? 1 : 0;
+            const int sum = dark ? sums[2][at] - sums[0][at] : sums[0][at];
+            const int n = dark ? sums[3][at] - sums[1][at] : sums[1][at];
+            const int a = (sum * kReciprocal[n]) >> 16;
+            const int v = row[x * step];
+            const int d = dark ? a - v : v - a;
+            const int score = d > 0 ? std::min(100, (d * d * 500) >> 16) : 0;
+            total += n == 0 ? 100 : score;
         }
     }
     return static_cast<int>(std::min<long long>(100, total / (static_cast<long long>(width) * height)));

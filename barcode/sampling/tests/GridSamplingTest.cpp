@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -235,6 +236,58 @@ TEST(SamplingScore, ContrastAgainstNeighboursOfTheOtherColour)
     EXPECT_EQ(0, KJQBarocdeModuleSampler::getSamplingScore(none, uniform));
     VTRef<VTMatrix> other = Image(5, 4, 13);
     EXPECT_EQ(0, KJQBarocdeModuleSampler::getSamplingScore(other, uniform));
+}
+
+// The score module by module as a plain loop over the neighbours, to hold
+// the sampler's branch-free box sums to.
+int ReferenceScore(const VTMatrix& grey, const zxing::BitMatrix& bits)
+{
+    const int w = grey.cols(), h = grey.rows();
+    long long total = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            int sum = 0, n = 0;
+            for (int ny = y - 1; ny <= y + 1; ++ny)
+                for (int nx = x - 1; nx <= x + 1; ++nx)
+                    if (nx >= 0 && ny >= 0 && nx < w && ny < h && bits.get(nx, ny) != bits.get(x, y)) {
+                        sum += grey.GetMat().at<unsigned char>(ny, nx);
+                        ++n;
+                    }
+            if (n == 0) {
+                total += 100;
+                continue;
+            }
+            const int v = grey.GetMat().at<unsigned char>(y, x);
+            const int d = bits.get(x, y) ? sum / n - v : v - sum / n;
+            if (d > 0)
+                total += std::min(100, (d * d * 500) >> 16);
+        }
+    return static_cast<int>(std::min<long long>(100, total / (static_cast<long long>(w) * h)));
+}
+
+TEST(SamplingScore, RandomGridsScoreAsThePlainNeighbourLoop)
+{
+    unsigned state = 12345u;
+    auto next = [&state] {
+        state = state * 1103515245u + 12345u;
+        return static_cast<int>((state >> 16) & 0x7FFF);
+    };
+    for (int side : {1, 2, 3, 7, 21, 33, 64, 97}) {
+        for (int darkMean : {40, 110, 200}) {
+            VTRef<VTMatrix> grey = Image(side + 1, side, 0);
+            auto bits = MakeRef<zxing::BitMatrix>(side, side + 1);
+            for (int y = 0; y < side + 1; ++y)
+                for (int x = 0; x < side; ++x) {
+                    const bool dark = next() % 2 == 0;
+                    if (dark)
+                        bits->set(x, y);
+                    const int base = dark ? darkMean : 255 - darkMean / 2;
+                    Set(grey, x, y, std::min(255, std::max(0, base + next() % 81 - 40)));
+                }
+            EXPECT_EQ(ReferenceScore(*grey, *bits), KJQBarocdeModuleSampler::getSamplingScore(grey, bits))
+                << side << " " << darkMean;
+        }
+    }
 }
 
 TEST(CheckAndNudgePoints, MarksOrFailsPointsFartherOut)

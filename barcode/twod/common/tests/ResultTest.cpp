@@ -152,7 +152,8 @@ public:
     explicit DarkImageReader(int* destroyed) : m_destroyed(destroyed) {}
     ~DarkImageReader() override { ++*m_destroyed; }
 
-    VTRef<Result> decodeVTMatrix(VTRef<veltrosan::VTMatrix> image, VTRef<veltrosan::VTMatrix> binaryImage,
+    VTRef<Result> decodeVTMatrix(const VTRef<veltrosan::VTMatrix>& image,
+                                 const VTRef<veltrosan::VTMatrix>& binaryImage,
                                  VTRef<veltrosan::VTMatrix>& sampled) override
     {
         if (!image || !binaryImage)

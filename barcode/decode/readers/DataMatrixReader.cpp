@@ -1,0 +1,258 @@
+#include "decode/readers/DataMatrixReader.h"
+
+#include <algorithm>
+
+#include "api/KJQ_CodeArea.h"
+#include "decode/DecodeUnitSettings.h"
+#include "decode/readers/ReaderResults.h"
+#include "falvex/VTContourImg.h"
+#include "ostrune/ErrorCode.h"
+#include "ostrune/VTLog.h"
+#include "ostrune/VTSourceImageObject.h"
+#include "twod/datamatrix/DMM1Decoder.h"
+#include "twod/datamatrix/DMVersion.h"
+#include "twod/datamatrix/DataMatrixDecodeInfo.h"
+#include "twod/datamatrix/Decoder.h"
+
+namespace veltrosan {
+namespace kjq {
+
+namespace {
+
+// ECC 200 symbols report this error-correction level.
+constexpr int kEcc200Level = 5;
+
+}  // namespace
+
+DataMatrixReader::DataMatrixReader(const CImageParameters* imageParameters, const DecodeUnitSettings* settings,
+                                   const KJQ_CodeArea* codeArea, VTContourImg* contourImage,
+                                   const ReaderSamplerFactory& samplers)
+    : GridReader(imageParameters, settings, codeArea, contourImage, samplers)
+{
+    m_triedSizes.reserve(3);
+}
+
+VTRef<zxing::Result> DataMatrixReader::decodeVTMatrix(const VTRef<VTMatrix>& binaryImage,
+                                                      const VTRef<VTMatrix>& grayImage,
+                                                      VTRef<VTMatrix>& samplingImage)
+{
+    if (!binaryImage)
+        return VTRef<zxing::Result>();
+    // Each pass inverts the flag first: the first pass reads ECC 000-140
+    // exactly when the zone is a candidate for it.
+    // Without ECC 000-140 enabled the single pass reads ECC 200, whatever
+    // the candidate mark says.
+    const bool enabled = m_codeArea && m_codeArea->dataMatrixEcc000To140Enabled;
+    m_ecc000Pass = !(enabled && m_codeArea->detailFlag2);
+    m_triedSizes.clear();
+    const int passes = enabled ? 2 : 1;
+
+    VTRef<KJQSamplerResult> candidate;
+    VTRef<zxing::DecoderResult> decoded;
+    for (int pass = 0; pass < passes && !decoded; ++pass) {
+        m_ecc000Pass = !m_ecc000Pass;
+        samplingImage.reset();
+        candidate.reset();
+        if (!m_ecc000Pass && m_partitionModes == kAlignmentPartition) {
+            VTRef<DMReaderSampler> sampler =
+                m_samplers.CreateDMSampler(binaryImage, grayImage, m_settings, m_contourImage, false, false);
+            decodeBySplitRegions(*sampler, candidate, decoded);
+            continue;
+        }
+        VTRef<DMReaderSampler> ortho =
+            m_samplers.CreateDMSampler(binaryImage, grayImage, m_settings, m_contourImage, m_ecc000Pass, true);
+        candidate = ortho->SupplementLocationInfo(m_codeArea, m_imageParameters, m_settings, 0, 0);
+        const bool sampled = candidate && ortho->BarcodeModuleSampling(candidate, samplingImage);
+        if (timedOut())
+            continue;
+        if (!sampled || !candidate) {
+            if (!doDefaultDecode(binaryImage, grayImage, samplingImage, candidate, decoded))
+                decoded.reset();
+            continue;
+        }
+        if (!candidate->getBits())
+            continue;
+        WriteSampleImage(candidate->getBits().get(), "DataMatrix_SAMPLE_IMAGE.png");
+        decoded = decodeCandidate(*candidate);
+        if (decoded)
+            break;
+        rememberSize(*candidate);
+        if (!doDefaultDecode(binaryImage, grayImage, samplingImage, candidate, decoded))
+            decoded.reset();
+    }
+
+    if (decoded && candidate)
+        return buildResult(*decoded, *candidate);
+    if (m_triedSizes.empty())
+        return VTRef<zxing::Result>();
+    auto info = MakeRef<zxing::DataMatrixDecodeInfo>(m_triedSizes.back().first, m_triedSizes.back().second);
+    auto onlyInfo = MakeRef<zxing::Result>(VTRef<VTObjectBase>(info.get()));
+    onlyInfo->setBarcodeFormat(BF_DATAMATRIX);
+    return onlyInfo;
+}
+
+bool DataMatrixReader::doDefaultDecode(const VTRef<VTMatrix>& binaryImage, const VTRef<VTMatrix>& grayImage,
+                                       VTRef<VTMatrix>& samplingImage, VTRef<KJQSamplerResult>& candidate,
+                                       VTRef<zxing::DecoderResult>& decoded)
+{
+    if (!binaryImage)
+        return false;
+    VTRef<DMReaderSampler> sampler =
+        m_samplers.CreateDMSampler(binaryImage, grayImage, m_settings, m_contourImage, m_ecc000Pass, false);
+    int columns = 0;
+    int rows = 0;
+    if (candidate) {
+        sampler->SetStartPoints(candidate->areaPoints);
+        columns = candidate->getDimension();
+        rows = candidate->getDimensionY();
+    }
+    candidate = sampler->SupplementLocationInfo(m_codeArea, m_imageParameters, m_settings, columns, rows);
+    if (StopRequested(m_settings))
+        return false;
+    auto splitRegions = [&] {
+        if (!(m_partitionModes & kAlignmentPartition))
+            return false;
+        decodeBySplitRegions(*sampler, candidate, decoded);
+        return static_cast<bool>(decoded);
+    };
+    auto succeed = [&] {
+        moveCornersOut(*binaryImage, *candidate);
+        return true;
+    };
+    // Samples through the candidate's transform and decodes: false when a
+    // stop request came in meanwhile.
+    auto sampleAndDecode = [&] {
+        const bool sampled = sampler->BarcodeModuleSampling(candidate, samplingImage);
+        if (StopRequested(m_settings))
+            return false;
+        if (sampled)
+            decoded = decodeCandidate(*candidate);
+        return true;
+    };
+    if (!candidate)
+        return splitRegions();
+
+    if (!sampleAndDecode())
+        return false;
+    if (decoded)
+        return succeed();
+
+    rememberSize(*candidate);
+    sampler->SupplementLocationInfoEx(candidate);
+    if (!candidate)
+        return splitRegions();
+    if (StopRequested(m_settings))
+        return false;
+    const bool sampled = sampler->BarcodeModuleSamplingEx(candidate);
+    if (!sampled && !candidate->dimensionReestimated)
+        return splitRegions();
+    if (sampled)
+        decoded = decodeCandidate(*candidate);
+    if (StopRequested(m_settings)) {
+        decoded.reset();
+        return false;
+    }
+    if (decoded)
+        return succeed();
+
+    rememberSize(*candidate);
+    if (candidate->dimensionReestimated) {
+        if (!sampleAndDecode())
+            return false;
+        if (decoded)
+            return succeed();
+    }
+    return splitRegions();
+}
+
+void DataMatrixReader::decodeBySplitRegions(DMReaderSampler& sampler, VTRef<KJQSamplerResult>& candidate,
+                                            VTRef<zxing::DecoderResult>& decoded)
+{
+    if (m_ecc000Pass)
+        return;
+    candidate = sampler.SupplementLocationInfoBySplitRegions(m_codeArea, m_imageParameters, m_settings, candidate);
+    if (StopRequested(m_settings) || !candidate)
+        return;
+    const bool sampled = sampler.BarcodeModuleSamplingBySplitRegions(candidate);
+    if (StopRequested(m_settings))
+        return;
+    if (sampled && candidate->getBits())
+        decoded = zxing::datamatrix::Decoder(m_mirrorMode).decode(candidate->getBits());
+}
+
+VTRef<zxing::DecoderResult> DataMatrixReader::decodeCandidate(const KJQSamplerResult& candidate) const
+{
+    VTRef<zxing::BitMatrix> bits = candidate.getBits();
+    if (!bits)
+        return VTRef<zxing::DecoderResult>();
+    if (m_ecc000Pass)
+        return zxing::datamatrix::DMM1Decoder(static_cast<unsigned>(m_mirrorMode)).decode(bits);
+    return zxing::datamatrix::Decoder(m_mirrorMode).decode(bits);
+}
+
+void DataMatrixReader::moveCornersOut(const VTMatrix& binaryImage, KJQSamplerResult& candidate) const
+{
+    const int m = std::max(1, static_cast<int>(candidate.getModuleSize() * 0.5f));
+    const float right = static_cast<float>(binaryImage.cols() - 1);
+    const float bottom = static_cast<float>(binaryImage.rows() - 1);
+    // Clockwise from the top-left: each corner moves away from the symbol.
+    static const int kDirections[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    ResultPointList points = candidate.getPoints();
+    for (std::size_t i = 0; i < points.size() && i < 4; ++i) {
+        if (!points[i])
+            continue;
+        const float x = points[i]->getX() + static_cast<float>(kDirections[i][0] * m);
+        const float y = points[i]->getY() + static_cast<float>(kDirections[i][1] * m);
+        points[i]->setX(std::min(std::max(x, 0.0f), right));
+        points[i]->setY(std::min(std::max(y, 0.0f), bottom));
+    }
+}
+
+bool DataMatrixReader::timedOut() const
+{
+    VTSourceImageObject* source = m_contourImage ? m_contourImage->GetSourceImageObject() : nullptr;
+    if (!source || !source->IsTimeOut())
+        return false;
+    VTLog::m_instance.WriteTextLog(9, "IsNeedExiting true");
+    m_contourImage->SetErrorCode(EC_TIMEOUT);
+    return true;
+}
+
+VTRef<zxing::Result> DataMatrixReader::buildResult(const zxing::DecoderResult& decoded,
+                                                   const KJQSamplerResult& candidate) const
+{
+    VTRef<zxing::Result> result =
+        BuildGridResult(decoded, candidate, candidate.getPoints(), BF_DATAMATRIX, m_codeArea);
+    const int columns = candidate.getDimension();
+    const int rows = candidate.getDimensionY();
+    int regions = 1;
+    int regionColumns = columns - 1;
+    int regionRows = rows - 1;
+    if (!m_ecc000Pass) {
+        regions = regionColumns = regionRows = -1;
+        if (auto version = decoded.getDataMatrixVersion()) {
+            regions = version->getDataRegionNumber();
+            regionColumns = version->getDataRegionSizeColumns();
+            regionRows = version->getDataRegionSizeRows();
+        }
+    }
+    result->setResultDetails(BF_DATAMATRIX, CDataMatrixDetails(rows, columns, regionRows, regionColumns, regions));
+
+    int conf = candidate.getConfScore();
+    int base = 0;
+    if (m_ecc000Pass) {
+        const std::string level = decoded.getECLevel();
+        const int digit = !level.empty() && level[0] >= '0' && level[0] <= '9' ? level[0] - '0' : -1;
+        base = DataMatrixEcc000BaseScore(digit, columns, rows);
+        result->setEcLevel(digit);
+    } else {
+        base = DataMatrixBaseScore(columns, rows);
+        result->setEcLevel(kEcc200Level);
+        conf = CorrectedSamplerScore(conf, decoded);
+    }
+    result->setConfScore(ReaderConfidence(base, conf));
+    return result;
+}
+
+}  // namespace kjq
+}  // namespace veltrosan

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <vector>
+
+#include "falvex/VTMatrix.h"
+#include "ostrune/VTObjectBase.h"
+#include "ostrune/VTRef.h"
+#include "sampling/KJQSamplerResult.h"
+#include "twod/common/BitMatrix.h"
+#include "twod/common/DecoderResult.h"
+#include "twod/common/MirrorMode.h"
+
+class CImageParameters;
+
+namespace veltrosan {
+
+class VTContourImg;
+
+namespace kjq {
+
+class KJQ_CodeArea;
+struct DecodeUnitSettings;
+
+using SamplerCandidates = std::vector<VTRef<KJQSamplerResult>>;
+
+// The QR module sampler as the QR reader drives it.
+class QRReaderSampler : public VTObjectBase {
+public:
+    ~QRReaderSampler() override = default;
+    // The zone's candidates in the order to try.
+    virtual SamplerCandidates SupplementLocationInfo(const KJQ_CodeArea* area, int partitionModes) = 0;
+    // Samples one candidate into its grid; a candidate without one becomes null.
+    virtual void BarcodeModuleSampling(VTRef<KJQSamplerResult>& candidate, VTRef<VTMatrix>& samplingImage) = 0;
+};
+
+// The DataMatrix samplers as the DataMatrix reader drives them. The
+// axis-aligned sampler ignores the size hint of SupplementLocationInfo.
+class DMReaderSampler : public VTObjectBase {
+public:
+    ~DMReaderSampler() override = default;
+    // (0, 0): no size hint. Null when nothing was found.
+    virtual VTRef<KJQSamplerResult> SupplementLocationInfo(const KJQ_CodeArea* area, const CImageParameters* params,
+                                                           const DecodeUnitSettings* settings, int columns,
+                                                           int rows) = 0;
+    virtual bool BarcodeModuleSampling(VTRef<KJQSamplerResult> candidate, VTRef<VTMatrix>& samplingImage) = 0;
+    // Refines the candidate in place; sets dimensionReestimated when the
+    // refinement replaced the dimension.
+    virtual void SupplementLocationInfoEx(VTRef<KJQSamplerResult> candidate) = 0;
+    virtual bool BarcodeModuleSamplingEx(VTRef<KJQSamplerResult> candidate) = 0;
+    virtual VTRef<KJQSamplerResult> SupplementLocationInfoBySplitRegions(const KJQ_CodeArea* area,
+                                                                         const CImageParameters* params,
+                                                                         const DecodeUnitSettings* settings,
+                                                                         VTRef<KJQSamplerResult> earlier) = 0;
+    virtual bool BarcodeModuleSamplingBySplitRegions(VTRef<KJQSamplerResult> candidate) = 0;
+    // Corner points an earlier candidate located, where the next search starts.
+    virtual void SetStartPoints(const ResultPointList& points) = 0;
+};
+
+// Makes the samplers (and the Micro QR table entries) the readers use. The
+// default binds the library's own; tests hand in doubles.
+class ReaderSamplerFactory {
+public:
+    virtual ~ReaderSamplerFactory() = default;
+
+    virtual VTRef<QRReaderSampler> CreateQRSampler(const VTRef<VTMatrix>& binaryImage,
+                                                   const VTRef<VTMatrix>& grayImage,
+                                                   const DecodeUnitSettings* settings, bool model1) const;
+    // ortho: the sampler for axis-aligned zones.
+    virtual VTRef<DMReaderSampler> CreateDMSampler(const VTRef<VTMatrix>& binaryImage,
+                                                   const VTRef<VTMatrix>& grayImage,
+                                                   const DecodeUnitSettings* settings, VTContourImg* contourImage,
+                                                   bool ecc000, bool ortho) const;
+    // Micro QR candidates, already sampled (KJQ_MicroQRSampling).
+    virtual void MicroQRSampling(SamplerCandidates& candidates, const VTRef<VTMatrix>& binaryImage,
+                                 const VTRef<VTMatrix>& grayImage, VTRef<VTMatrix>& samplingImage,
+                                 const KJQ_CodeArea* area, const DecodeUnitSettings* settings) const;
+    // KJQ_MicroQRDecode; null on failure.
+    virtual VTRef<zxing::DecoderResult> MicroQRDecode(MirrorMode mode, bool wholeImage,
+                                                      const VTRef<zxing::BitMatrix>& bits) const;
+
+    static const ReaderSamplerFactory& Default();
+};
+
+}  // namespace kjq
+}  // namespace veltrosan
