@@ -393,7 +393,7 @@ bool CodeAreaDecodeUnit::NeedsDeskew(const KJQ_CodeArea& a, int deformationMode)
     if (type == LBF_QR_CODE && general) {
         const int sure = static_cast<int>(std::count_if(
             std::begin(a.qrFinderPatterns), std::end(a.qrFinderPatterns), [](const QRLocationPattern& q) {
-                return q.moduleSize > 0 && q.confidence > 40 && q.percentage > 40;
+                return q.moduleSize > 0 && q.score > 40 && q.percentage > 40;
             }));
         if (sure != 3)
             need = false;

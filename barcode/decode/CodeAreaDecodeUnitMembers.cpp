@@ -89,7 +89,7 @@ void CodeAreaDecodeUnit::ResetOriginLocationInfoToFullImage()
                 continue;
             pattern.centerX = toWhole(pattern.centerX, s, o.x);
             pattern.centerY = toWhole(pattern.centerY, s, o.y);
-            for (VTPoint_<int>& c : pattern.corners)
+            for (VTPoint_<int>& c : pattern.vertices)
                 c = toWhole(c, s, o);
         }
         // Both ends of a line record move, as every other geometric step
@@ -97,8 +97,8 @@ void CodeAreaDecodeUnit::ResetOriginLocationInfoToFullImage()
         for (QRTimingPatternInfo& line : a.qrTimingPatterns) {
             if (!(line.moduleSize > 0))
                 continue;
-            line.start = toWhole(line.start, s, o);
-            line.end = toWhole(line.end, s, o);
+            line.startPoint = toWhole(line.startPoint, s, o);
+            line.endPoint = toWhole(line.endPoint, s, o);
         }
     } else if (type == LBF_AZTEC) {
         if (a.aztecModuleSize > 0) {

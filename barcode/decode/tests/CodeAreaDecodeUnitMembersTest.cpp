@@ -50,10 +50,10 @@ TEST(CodeAreaDecodeUnitConstruction, ResetToTheWholeImageNearTheRegionBorder)
         zone->moduleSize = 4;
         zone->qrFinderPatterns[0].moduleSize = 4;
         zone->qrFinderPatterns[0].centerX = c.x + 7.0f;
-        zone->qrFinderPatterns[0].corners[2] = VTPoint_<int>(c.x + 14, 64);
+        zone->qrFinderPatterns[0].vertices[2] = VTPoint_<int>(c.x + 14, 64);
         zone->qrTimingPatterns[0].moduleSize = 4;
-        zone->qrTimingPatterns[0].start = VTPoint_<int>(c.x + 14, 56);
-        zone->qrTimingPatterns[0].end = VTPoint_<int>(c.x + 30, 56);
+        zone->qrTimingPatterns[0].startPoint = VTPoint_<int>(c.x + 14, 56);
+        zone->qrTimingPatterns[0].endPoint = VTPoint_<int>(c.x + 30, 56);
         std::uint64_t formats = BF_QR_CODE;
         CodeAreaDecodeUnit unit(contour.get(), nullptr, zone, 2, 30, formats, "t");
         EXPECT_EQ(c.reset, unit.resetToFullImage);
@@ -66,9 +66,9 @@ TEST(CodeAreaDecodeUnitConstruction, ResetToTheWholeImageNearTheRegionBorder)
         EXPECT_EQ(VTPoint_<int>(c.x * s + ox, 50 * s + oy), unit.workArea.GetVertex(0));
         EXPECT_FLOAT_EQ(4, moved.moduleSize);
         EXPECT_FLOAT_EQ((c.x + 7.0f) * s + ox, moved.qrFinderPatterns[0].centerX);
-        EXPECT_EQ(VTPoint_<int>((c.x + 14) * s + ox, 64 * s + oy), moved.qrFinderPatterns[0].corners[2]);
-        EXPECT_EQ(VTPoint_<int>((c.x + 14) * s + ox, 56 * s + oy), moved.qrTimingPatterns[0].start);
-        EXPECT_EQ(VTPoint_<int>((c.x + 30) * s + ox, 56 * s + oy), moved.qrTimingPatterns[0].end);
+        EXPECT_EQ(VTPoint_<int>((c.x + 14) * s + ox, 64 * s + oy), moved.qrFinderPatterns[0].vertices[2]);
+        EXPECT_EQ(VTPoint_<int>((c.x + 14) * s + ox, 56 * s + oy), moved.qrTimingPatterns[0].startPoint);
+        EXPECT_EQ(VTPoint_<int>((c.x + 30) * s + ox, 56 * s + oy), moved.qrTimingPatterns[0].endPoint);
         EXPECT_EQ(unit.codeArea.get(), unit.initialCodeArea.get());
     }
 }

@@ -50,7 +50,7 @@ KJQ_CodeArea ZoneOf(int cols, int rows, int dimension, int pixels)
         area.qrFinderPatterns[k].centerX = static_cast<float>(q) + centres[k][0] * static_cast<float>(pixels);
         area.qrFinderPatterns[k].centerY = static_cast<float>(q) + centres[k][1] * static_cast<float>(pixels);
         area.qrFinderPatterns[k].moduleSize = static_cast<float>(pixels);
-        area.qrFinderPatterns[k].confidence = 80;
+        area.qrFinderPatterns[k].score = 80;
     }
     area.moduleSize = static_cast<float>(pixels);
     area.angle = 0;
