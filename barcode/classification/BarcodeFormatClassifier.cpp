@@ -1,5 +1,6 @@
 #include "classification/BarcodeFormatClassifier.h"
 
+#include "classification/DataMatrixClassifier.h"
 #include "classification/OneDBarcodeClassifier.h"
 #include "classification/PDF417Classifier.h"
 
@@ -11,11 +12,12 @@ const int BarcodeFormatClassifier::SUPPORTED_FORMATS[kSlotCount] = {
 };
 
 VTRef<SingleFormatClassifier> CreateClassifier(VTMatrix* image, KJQ_LocatedBarcodeFormat format, KJQ_CodeArea& zone,
-                                               unsigned long long formats, VT_TaskSettingBase* /*setting*/)
+                                               unsigned long long formats, VT_TaskSettingBase* setting)
 {
     switch (format) {
     case LBF_ONED: return MakeRef<OneDBarcodeClassifier>(image, zone, formats);
     case LBF_PDF417: return MakeRef<PDF417Classifier>(image, zone);
+    case LBF_DATAMATRIX: return MakeRef<DataMatrixClassifier>(image, zone, setting);
     default: return nullptr;
     }
 }
