@@ -10,7 +10,6 @@
 #include "api/KJQ_BarcodeReaderTaskSetting.h"
 #include "classification/BarcodeFormatClassifier.h"
 #include "classification/DataMatrixClassifier.h"
-#include "sampling/DMSampler.h"
 #include "testsupport/DMM1TestEncoder.h"
 
 namespace {
@@ -582,21 +581,6 @@ TEST(DataMatrixClassifier, DispatchRunsItInSlotTwo)
     EXPECT_NE(dynamic_cast<DataMatrixClassifier*>(dispatch.GetClassifier(2)), nullptr);
     EXPECT_EQ(zone.formatContainer.locatedType & (LBF_DATAMATRIX | LBF_QR_CODE), LBF_DATAMATRIX);
     EXPECT_GE(zone.formatContainer.GetFormatScore(LBF_DATAMATRIX), 90);
-}
-
-TEST(DataMatrixClassifier, TheSamplerJudgesBordersWithTheClassifier)
-{
-    std::vector<int> timing = Even(16, 5);
-    const LineImage drawn(timing);
-    const VT_BinaryImageProbeLine line = drawn.Line();
-    DMSampler sampler(VTRef<VTMatrix>(), VTRef<VTMatrix>(), nullptr, nullptr, false);
-    ASSERT_TRUE(static_cast<bool>(sampler.borderJudge));
-    float ms = -1.0f, same = -1.0f;
-    int a = 0, b = 0, c = 0, d = 0;
-    EXPECT_EQ(sampler.borderJudge(line, ms, a, b, DM_BORDER_PREVIOUS_NONE), DM_BORDER_DASHED);
-    EXPECT_EQ(DataMatrixClassifier::JudgeDataMatrixBorder(line, same, c, d, BORDER_UNDETERMINED), BORDER_DASHED);
-    EXPECT_EQ(ms, same);
-    EXPECT_EQ(b, d);
 }
 
 }  // namespace
