@@ -6,7 +6,7 @@
 
 #include <json/json.h>
 
-#include "DmtxCrops.h"
+#include "testsupport/DmtxSymbols.h"
 #include "api/KJQ_BarcodeReaderTaskSetting.h"
 #include "classification/BarcodeFormatClassifier.h"
 #include "classification/DataMatrixClassifier.h"
@@ -16,8 +16,8 @@ namespace {
 
 using namespace veltrosan;
 using namespace veltrosan::kjq;
-using classificationtest::Grid;
-using classificationtest::TurnedSymbol;
+using symboltools::Grid;
+using symboltools::TurnedSymbol;
 using Runs = std::vector<VT_BinaryImageProbeLine::SegmentInfo>;
 
 constexpr int kTwoDFormats = LBF_DATAMATRIX | LBF_QR_CODE | LBF_AZTEC | LBF_MICRO_QR;
@@ -322,7 +322,7 @@ struct Verdict {
 Verdict Classify(const TurnedSymbol& symbol, VT_TaskSettingBase* setting = nullptr, int locationMode = 0)
 {
     VTMatrix image(symbol.image);
-    KJQ_CodeArea zone = classificationtest::zoneOn(symbol, kTwoDFormats);
+    KJQ_CodeArea zone = symboltools::zoneOn(symbol, kTwoDFormats);
     zone.locationMode = locationMode;
     DataMatrixClassifier classifier(&image, zone, setting);
     classifier.Classify();
@@ -348,8 +348,9 @@ void ExpectDataMatrix(const Verdict& v, const TurnedSymbol& symbol, int minScore
 {
     const bool fine = !upright && symbol.moduleSize < 4.0f;
     EXPECT_TRUE(v.flags & LBF_DATAMATRIX) << name;
-    if (!fine)
+    if (!fine) {
         EXPECT_EQ(v.flags & (LBF_QR_CODE | LBF_AZTEC | LBF_MICRO_QR), 0) << name;
+    }
     EXPECT_GE(v.score, minScore) << name;
     EXPECT_TRUE(v.complete) << name;
     EXPECT_NEAR(v.moduleSize, symbol.moduleSize, fine ? 0.5f : 0.1f * symbol.moduleSize) << name;
@@ -366,11 +367,11 @@ TEST(DataMatrixClassifier, DmtxwriteSymbolsInEveryTurn)
 {
     int index = 0;
     for (const char* size : kSizes) {
-        const Grid grid = classificationtest::dmtxGrid(size);
+        const Grid grid = symboltools::dmtxGrid(size);
         ASSERT_FALSE(grid.empty()) << "dmtxwrite " << size;
         const int module = 2 + index++ % 5;
         for (double degrees : {0.0, 90.0, 180.0, 270.0, 15.0, -15.0}) {
-            const TurnedSymbol symbol = classificationtest::renderTurned(grid, module, degrees);
+            const TurnedSymbol symbol = symboltools::renderTurned(grid, module, degrees);
             const std::string name = std::string(size) + " at " + std::to_string(module) + " px, " +
                                      std::to_string(static_cast<int>(degrees)) + " degrees";
             const bool upright = std::fmod(degrees + 360.0, 90.0) == 0.0;
@@ -381,11 +382,11 @@ TEST(DataMatrixClassifier, DmtxwriteSymbolsInEveryTurn)
 
 TEST(DataMatrixClassifier, EveryModuleSizeOnOneSymbol)
 {
-    const Grid grid = classificationtest::dmtxGrid("24x24");
+    const Grid grid = symboltools::dmtxGrid("24x24");
     ASSERT_FALSE(grid.empty());
     for (int module = 2; module <= 6; ++module)
         for (double degrees : {0.0, 15.0}) {
-            const TurnedSymbol symbol = classificationtest::renderTurned(grid, module, degrees);
+            const TurnedSymbol symbol = symboltools::renderTurned(grid, module, degrees);
             ExpectDataMatrix(Classify(symbol), symbol, degrees == 0.0 ? 90 : 75, degrees == 0.0,
                              "24x24 at " + std::to_string(module) + " px, " + std::to_string(degrees));
         }
@@ -434,7 +435,7 @@ TEST(DataMatrixClassifier, OddSquaresAreEcc000To140CandidatesWhenASpecificationA
     Setting disabled;
     disabled.Add(EccSpec(false));
     for (int size : {9, 13, 21, 49}) {
-        const TurnedSymbol symbol = classificationtest::renderTurned(Ecc000Grid(size), 4, 0.0);
+        const TurnedSymbol symbol = symboltools::renderTurned(Ecc000Grid(size), 4, 0.0);
         const Verdict on = Classify(symbol, &enabled.task);
         EXPECT_TRUE(on.flags & LBF_DATAMATRIX) << size;
         EXPECT_TRUE(on.oddSquare) << size;
@@ -445,8 +446,8 @@ TEST(DataMatrixClassifier, OddSquaresAreEcc000To140CandidatesWhenASpecificationA
         EXPECT_FALSE(off.eccEnabled) << size;
     }
     // An even square and an odd rectangle are no ECC 000-140 symbols.
-    const TurnedSymbol even = classificationtest::renderTurned(classificationtest::dmtxGrid("10x10"), 4, 0.0);
-    const TurnedSymbol oblong = classificationtest::renderTurned(classificationtest::drawnDataMatrix(11, 13), 4, 0.0);
+    const TurnedSymbol even = symboltools::renderTurned(symboltools::dmtxGrid("10x10"), 4, 0.0);
+    const TurnedSymbol oblong = symboltools::renderTurned(symboltools::drawnDataMatrix(11, 13), 4, 0.0);
     for (const TurnedSymbol* symbol : {&even, &oblong}) {
         const Verdict v = Classify(*symbol, &enabled.task);
         EXPECT_TRUE(v.flags & LBF_DATAMATRIX);
@@ -459,7 +460,7 @@ TEST(DataMatrixClassifier, OddSquaresAreEcc000To140CandidatesWhenASpecificationA
 // modules inside them.
 Grid FacingSolidSides(int n)
 {
-    Grid grid = classificationtest::drawnDataMatrix(n, n, 3u);
+    Grid grid = symboltools::drawnDataMatrix(n, n, 3u);
     for (int i = 0; i < n; ++i) {
         grid[0][static_cast<std::size_t>(i)] = true;
         grid[static_cast<std::size_t>(n - 1)][static_cast<std::size_t>(i)] = true;
@@ -475,7 +476,7 @@ Grid FacingSolidSides(int n)
 
 TEST(DataMatrixClassifier, FacingSolidSidesAreNoLUnlessDeformationIsResisted)
 {
-    const TurnedSymbol symbol = classificationtest::renderTurned(FacingSolidSides(17), 4, 0.0);
+    const TurnedSymbol symbol = symboltools::renderTurned(FacingSolidSides(17), 4, 0.0);
     const Verdict plain = Classify(symbol);
     EXPECT_FALSE(plain.flags & LBF_DATAMATRIX);
     EXPECT_FALSE(plain.complete);
@@ -513,7 +514,7 @@ TEST(DataMatrixClassifier, FacingSolidSidesAreNoLUnlessDeformationIsResisted)
 // go: no dashed side at all.
 Grid LWithoutTiming(int n)
 {
-    Grid grid = classificationtest::drawnDataMatrix(n, n, 11u);
+    Grid grid = symboltools::drawnDataMatrix(n, n, 11u);
     for (int r = 0; r < n - 1; ++r)
         for (int c = 1; c < n; ++c)
             if (r < 6 || c >= n - 6)
@@ -523,7 +524,7 @@ Grid LWithoutTiming(int n)
 
 TEST(DataMatrixClassifier, StatisticsZonesWithoutTimingNeedCleanSpaceOutsideTheL)
 {
-    const TurnedSymbol clean = classificationtest::renderTurned(LWithoutTiming(20), 4, 0.0);
+    const TurnedSymbol clean = symboltools::renderTurned(LWithoutTiming(20), 4, 0.0);
     const Verdict cleanVerdict = Classify(clean, nullptr, 4);
     ASSERT_EQ(cleanVerdict.sides[clean.lLeft], BORDER_SOLID);
     ASSERT_EQ(cleanVerdict.sides[clean.lBottom], BORDER_SOLID);
@@ -544,9 +545,9 @@ TEST(DataMatrixClassifier, TimingWalkFindsTheDashedSideAndEndsOnTinyZones)
 {
     Setting resisting;
     resisting.task.GetDeformationResistingModes().push_back(DeformationResistingModeStruct(DRM_GENERAL, 5));
-    const TurnedSymbol symbol = classificationtest::renderTurned(classificationtest::dmtxGrid("32x32"), 4, 0.0);
+    const TurnedSymbol symbol = symboltools::renderTurned(symboltools::dmtxGrid("32x32"), 4, 0.0);
     VTMatrix image(symbol.image);
-    KJQ_CodeArea zone = classificationtest::zoneOn(symbol, kTwoDFormats);
+    KJQ_CodeArea zone = symboltools::zoneOn(symbol, kTwoDFormats);
     DataMatrixClassifier walker(&image, zone, &resisting.task);
     // Side 0 is the top timing row of the upright symbol.
     walker.IdentifyBorderBySegments(0);
@@ -573,9 +574,9 @@ TEST(DataMatrixClassifier, TimingWalkFindsTheDashedSideAndEndsOnTinyZones)
 
 TEST(DataMatrixClassifier, DispatchRunsItInSlotTwo)
 {
-    const TurnedSymbol symbol = classificationtest::renderTurned(classificationtest::dmtxGrid("16x16"), 3, 90.0);
+    const TurnedSymbol symbol = symboltools::renderTurned(symboltools::dmtxGrid("16x16"), 3, 90.0);
     VTMatrix image(symbol.image);
-    KJQ_CodeArea zone = classificationtest::zoneOn(symbol, kTwoDFormats);
+    KJQ_CodeArea zone = symboltools::zoneOn(symbol, kTwoDFormats);
     BarcodeFormatClassifier dispatch(&image, &zone, 0, nullptr);
     dispatch.Classify(BarcodeFormatContainer(LBF_DATAMATRIX));
     EXPECT_NE(dynamic_cast<DataMatrixClassifier*>(dispatch.GetClassifier(2)), nullptr);

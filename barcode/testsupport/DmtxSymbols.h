@@ -1,7 +1,7 @@
 #pragma once
 
 // DataMatrix module grids (dmtxwrite's preview, or drawn by a test) rendered
-// as the classifiers see them: dark modules 255 on 0, with a quiet zone,
+// as the classifiers and locators see them: dark modules 255 on 0, with a quiet zone,
 // turned about the symbol's centre, and the zone on the symbol's corners.
 
 #include <algorithm>
@@ -15,9 +15,8 @@
 #include "testsupport/DmtxPreview.h"
 #include "testsupport/ShellTools.h"
 
-namespace classificationtest {
+namespace symboltools {
 
-using symboltools::Grid;
 
 // dmtxwrite's symbol of a size such as "10x10" or "8x18" (rows x columns);
 // empty when the tool failed.
@@ -33,6 +32,7 @@ struct TurnedSymbol {
     veltrosan::VTPoint_<int> zone[4];  // clockwise from the image's upper left
     int lLeft = -1;                 // the zone sides on the symbol's left and bottom edges (its L)
     int lBottom = -1;
+    veltrosan::VTPoint_<int> lCorner;  // where the two legs meet
     float moduleSize = 0.0f;
 };
 
@@ -85,6 +85,8 @@ inline TurnedSymbol renderTurned(const Grid& grid, int module, double degrees)
         }
         return best;
     };
+    out.lCorner = veltrosan::VTPoint_<int>(static_cast<int>(std::lround(corners[3].x)),
+                                           static_cast<int>(std::lround(corners[3].y)));
     out.lLeft = nearestSide((corners[0] + corners[3]) * 0.5);
     out.lBottom = nearestSide((corners[3] + corners[2]) * 0.5);
     return out;
@@ -120,4 +122,4 @@ inline veltrosan::kjq::KJQ_CodeArea zoneOn(const TurnedSymbol& symbol, int forma
     return zone;
 }
 
-}  // namespace classificationtest
+}  // namespace symboltools
