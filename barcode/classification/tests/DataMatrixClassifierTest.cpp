@@ -392,6 +392,25 @@ TEST(DataMatrixClassifier, EveryModuleSizeOnOneSymbol)
         }
 }
 
+TEST(DataMatrixClassifier, LineAndBlockZonesOnlyTryTheStandardL)
+{
+    // Located by lines or connected blocks the L is expected on sides 2 and
+    // 3; other zones try every L the first pass voted for.
+    const Grid grid = symboltools::dmtxGrid("20x20");
+    const TurnedSymbol upright = symboltools::renderTurned(grid, 4, 0.0);
+    const TurnedSymbol turned = symboltools::renderTurned(grid, 4, 180.0);
+    ASSERT_EQ(upright.lLeft, 3);
+    ASSERT_EQ(turned.lLeft, 1);
+    for (int mode : {2, 8}) {
+        EXPECT_TRUE(Classify(upright, nullptr, mode).flags & LBF_DATAMATRIX) << mode;
+        EXPECT_FALSE(Classify(turned, nullptr, mode).flags & LBF_DATAMATRIX) << mode;
+    }
+    const Verdict free = Classify(turned, nullptr, 0);
+    EXPECT_TRUE(free.flags & LBF_DATAMATRIX);
+    EXPECT_EQ(free.sides[0], BORDER_SOLID);
+    EXPECT_EQ(free.sides[1], BORDER_SOLID);
+}
+
 // A task setting whose specifications the tests fill in.
 struct Setting {
     KJQ_BarcodeReaderTaskSetting task;
@@ -556,6 +575,15 @@ TEST(DataMatrixClassifier, TimingWalkFindsTheDashedSideAndEndsOnTinyZones)
     // The solid left leg shows no timing.
     walker.IdentifyBorderBySegments(3);
     EXPECT_EQ(walker.GetScanner(3).status, BORDER_UNDETERMINED);
+    // Vertices listed from the lower right: the top row becomes side 2,
+    // walked right to left; the chunks after a find keep that direction.
+    const VTPoint_<int> turned[4] = {symbol.zone[2], symbol.zone[3], symbol.zone[0], symbol.zone[1]};
+    KJQ_CodeArea backwards = zone;
+    backwards.SetVertices(turned);
+    DataMatrixClassifier backWalker(&image, backwards, &resisting.task);
+    backWalker.IdentifyBorderBySegments(2);
+    EXPECT_EQ(backWalker.GetScanner(2).status, BORDER_DASHED);
+    EXPECT_NEAR(backWalker.GetScanner(2).moduleSize, 4.0f, 0.4f);
 
     // A zone four pixels wide: the chunks of a fifth of a side would not
     // move; the walk still reaches the far corner and the call returns.
