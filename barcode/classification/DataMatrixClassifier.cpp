@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "api/KJQ_BarcodeReaderTaskSetting.h"
 #include "falvex/BarcodeFormats.h"
@@ -68,6 +69,15 @@ int DataMatrixClassifier::GetDashedBorderNumber() const
     for (const auto& scanner : borderScanners)
         n += scanner.status == BORDER_DASHED ? 1 : 0;
     return n;
+}
+
+float DataMatrixClassifier::DashedModuleSizeSum() const
+{
+    float sum = 0.0f;
+    for (const auto& scanner : borderScanners)
+        if (scanner.status == BORDER_DASHED)
+            sum += scanner.moduleSize;
+    return sum;
 }
 
 void DataMatrixClassifier::DecideDeformationResisting()
@@ -231,13 +241,7 @@ void DataMatrixClassifier::CheckThinBorders(const StatusOfDataMatrixBorderProbeL
     if (solid <= 1) {
         int extra = BORDER_UNDETERMINED;
         if (dashed <= 2) {
-            if (dashed == 0)
-                return;
-            float sum = 0.0f;
-            for (const auto& scanner : borderScanners)
-                if (scanner.status == BORDER_DASHED)
-                    sum += scanner.moduleSize;
-            if (sum / static_cast<float>(dashed) >= 4.0f)
+            if (dashed == 0 || DashedModuleSizeSum() / static_cast<float>(dashed) >= 4.0f)
                 return;
         } else {
             extra = BORDER_DASHED;
@@ -256,11 +260,7 @@ void DataMatrixClassifier::CheckThinBorders(const StatusOfDataMatrixBorderProbeL
         // Two solid sides of a large zone: a symbol has modules inside them.
         int offset = 10;
         if (dashedFindings > 0) {
-            float sum = 0.0f;
-            for (const auto& scanner : borderScanners)
-                if (scanner.status == BORDER_DASHED)
-                    sum += scanner.moduleSize;
-            const int perFinding = static_cast<int>(sum / static_cast<float>(dashedFindings));
+            const int perFinding = static_cast<int>(DashedModuleSizeSum() / static_cast<float>(dashedFindings));
             if (perFinding > 10)
                 offset = perFinding;
         }

@@ -152,6 +152,7 @@ private:
     // One side's scan with a contradicted expectation turned into 5.
     StatusOfDataMatrixBorderProbeLine Scan(int side, int shift, int mode, StatusOfDataMatrixBorderProbeLine expected);
     bool IsOddSquare(float moduleSize) const;
+    float DashedModuleSizeSum() const;
 
     int probeDistances[kProbeCount];
     std::vector<DataMatrixBorderScanner> borderScanners;
