@@ -2,6 +2,7 @@
 
 #include "classification/AztecCodeClassifier.h"
 #include "classification/DataBarClassifier.h"
+#include "classification/DataMatrixClassifier.h"
 #include "classification/OneDBarcodeClassifier.h"
 #include "classification/PDF417Classifier.h"
 #include "classification/QRCodeClassifier.h"
@@ -22,6 +23,7 @@ VTRef<SingleFormatClassifier> CreateClassifier(VTMatrix* image, KJQ_LocatedBarco
     case LBF_AZTEC: return MakeRef<AztecCodeClassifier>(image, zone);
     case LBF_QR_CODE: return MakeRef<QRCodeClassifier>(image, zone, setting);
     case LBF_GS1_DATABAR: return MakeRef<DataBarClassifier>(image, zone, formats);
+    case LBF_DATAMATRIX: return MakeRef<DataMatrixClassifier>(image, zone, setting);
     default: return nullptr;
     }
 }

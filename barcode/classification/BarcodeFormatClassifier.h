@@ -11,8 +11,7 @@
 namespace veltrosan {
 namespace kjq {
 
-// A new classifier for one located-format bit, or null for a bit without one
-// (and, for now, for the two-dimensional and DataBar families).
+// A new classifier for one located-format bit, or null for a bit without one.
 VT_API VTRef<SingleFormatClassifier> CreateClassifier(VTMatrix* image, KJQ_LocatedBarcodeFormat format,
                                                       KJQ_CodeArea& zone, unsigned long long formats,
                                                       VT_TaskSettingBase* setting);

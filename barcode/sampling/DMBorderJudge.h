@@ -8,9 +8,10 @@ namespace veltrosan {
 namespace kjq {
 
 // Judges a probe line laid along a DataMatrix border, as the DataMatrix
-// border classifier does: (line, moduleSize, a, b, previous status) ->
-// status. Status 1 means a dashed (timing) border; the sampler passes 5 as
-// the previous status and reads nothing but the test for 1.
+// classifier's JudgeDataMatrixBorder does (the sampler's default):
+// (line, moduleSize, white coverage, score, expected status) -> status.
+// Status 1 means a dashed (timing) border; the sampler passes 5 (nothing
+// expected) and reads nothing but the test for 1.
 using DMBorderJudge =
     std::function<int(const VT_BinaryImageProbeLine& line, float& moduleSize, int& a, int& b, int previous)>;
 

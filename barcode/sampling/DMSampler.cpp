@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "classification/DataMatrixClassifier.h"
 #include "falvex/VTTransform.h"
 #include "sampling/DMLineWalk.h"
 #include "ostrune/MathUtils.h"
@@ -35,6 +36,14 @@ const SizeTable& sizeTable()
 {
     static const SizeTable table;
     return table;
+}
+
+// The classifier's judge of dashed borders, through the sampler's contract.
+int judgeDataMatrixBorder(const VT_BinaryImageProbeLine& line, float& moduleSize, int& whiteCoverage, int& score,
+                          int expected)
+{
+    return DataMatrixClassifier::JudgeDataMatrixBorder(line, moduleSize, whiteCoverage, score,
+                                                       static_cast<StatusOfDataMatrixBorderProbeLine>(expected));
 }
 
 int makeEven(int v) { return (v & 1) ? v + 1 : v; }
@@ -70,7 +79,8 @@ DMSampler::DMSampler(const VTRef<VTMatrix>& binaryImage, const VTRef<VTMatrix>& 
                      const DecodeUnitSettings* decodeUnitSettings, VTContourImg* contour, bool ecc000_140)
     : KJQBarocdeModuleSampler(binaryImage, grayImage, decodeUnitSettings),
       contourImage(contour),
-      isEcc000_140(ecc000_140)
+      isEcc000_140(ecc000_140),
+      borderJudge(&judgeDataMatrixBorder)
 {
 }
 

@@ -138,7 +138,7 @@ public:
     VTContourImg* contourImage;    // borrowed; may be null
     bool isEcc000_140;             // odd square ECC 000-140 sizes instead of ECC 200
     ResultPointList presetCorners; // inner corners TL, TR, BL, BR of an earlier result
-    DMBorderJudge borderJudge;     // the border classifier; empty: no border is dashed
+    DMBorderJudge borderJudge;     // the classifier's border judge; empty: no border is dashed
 
 protected:
     // The result of corner-module points TL, TR, BL, BR: this sampler's

@@ -277,6 +277,22 @@ void VT_Quad::GetTranslatedEdge(VT_Quad_Edge_Index edge, VT_Quad_Edge_Translatin
     out.SetVertices(first, second);
 }
 
+void VT_Quad::GetRotatedEdge(VT_Quad_Edge_Index edge, bool positive, VT_LS_Point_Alignment alignment, int distance,
+                             VT_LineSegment& out) const
+{
+    if (edge < VQEI_EDGE_0 || edge > VQEI_EDGE_3)
+        return;
+    VT_LineSegmentEnhanced turned(m_edges[edge]);
+    turned.RotateBasedOnDistance(distance, positive, alignment);
+    VTPoint_<int> first = turned.startPoint;
+    VTPoint_<int> second = turned.endPoint;
+    if (alignment != LSPA_START_POINT)
+        turned.CalcIntersectionOfTwoLines(m_edges[(edge + 3) % 4], first, -1, -1, 0.0f);
+    if (alignment != LSPA_END_POINT)
+        turned.CalcIntersectionOfTwoLines(m_edges[(edge + 1) % 4], second, -1, -1, 0.0f);
+    out.SetVertices(first, second);
+}
+
 void VT_Quad::ExpandQuad(int distance)
 {
     ExpandQuad(distance, distance);

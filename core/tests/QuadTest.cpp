@@ -179,6 +179,30 @@ TEST(Quad, ExpandTranslateAndReorder)
     EXPECT_EQ(turned.GetEdge(0).endPoint, Pt(10, 10));
 }
 
+TEST(Quad, RotatedEdgeTurnsAboutTheFixedEndAndMeetsTheNeighbours)
+{
+    // A trapezoid: the turned edge 0 must be cut by the slanted sides, not
+    // just keep the turned end points.
+    const VT_Quad quad = Quad({0, 0}, {20, 0}, {16, 10}, {4, 10});
+    struct Case {
+        bool positive;
+        VT_LS_Point_Alignment alignment;
+        Pt start, end;
+    } cases[] = {
+        {false, LSPA_START_POINT, {0, 0}, {19, 2}},   // the end goes inside and onto edge 1
+        {true, LSPA_END_POINT, {1, 2}, {20, 0}},      // the start goes inside and onto edge 3
+        {true, LSPA_MIDDLE_POINT, {1, 2}, {21, -2}},  // both ends move and both are cut
+    };
+    for (const Case& c : cases) {
+        VT_LineSegment out;
+        quad.GetRotatedEdge(VQEI_EDGE_0, c.positive, c.alignment, 2, out);
+        EXPECT_EQ(out.startPoint, c.start) << c.alignment;
+        EXPECT_EQ(out.endPoint, c.end) << c.alignment;
+    }
+    // The quadrilateral itself is not changed.
+    EXPECT_EQ(Vertices(quad), (Points{{0, 0}, {20, 0}, {16, 10}, {4, 10}}));
+}
+
 TEST(Quad, FromEdgesAndCopies)
 {
     const VT_LineSegmentEnhanced edges[4] = {

@@ -415,10 +415,19 @@ TEST(DMRefinement, DashedBordersReestimateToTheNearestSize)
 
     // A border that is not dashed changes nothing.
     DMSampler plain(image.binary, image.grey, nullptr, nullptr, false);
+    plain.borderJudge = [](const VT_BinaryImageProbeLine&, float&, int&, int&, int) { return 5; };
     VTRef<KJQSamplerResult> untouched = ResultOver(plain, image, 25, 27, 24, 26);
     plain.SupplementLocationInfoEx(untouched);
     EXPECT_FALSE(untouched->dimensionReestimated);
     EXPECT_EQ(untouched->getDimension(), 24);
+
+    // By default the classifier's border judge tells the dashed borders.
+    DMSampler judged(image.binary, image.grey, nullptr, nullptr, false);
+    VTRef<KJQSamplerResult> reestimated = ResultOver(judged, image, 25, 27, 24, 26);
+    judged.SupplementLocationInfoEx(reestimated);
+    EXPECT_TRUE(reestimated->dimensionReestimated);
+    EXPECT_EQ(reestimated->getDimension(), 26);
+    EXPECT_EQ(reestimated->getDimensionY(), 26);
 }
 
 TEST(DMRefinement, FailedTopWithTheSameCountIsRemeasured)

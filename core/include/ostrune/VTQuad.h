@@ -84,6 +84,13 @@ public:
     // neighbour leaves that end where the moved edge's own vertex lies.
     void GetTranslatedEdge(VT_Quad_Edge_Index edge, VT_Quad_Edge_Translating_Direction direction, int distance,
                            VT_LineSegment& out) const;
+    // A copy of edge turned by RotateBasedOnDistance(distance, positive,
+    // alignment), then cut by the neighbouring edges' lines at its moving
+    // ends: the start by edge (edge + 3) mod 4 unless the start was fixed,
+    // the end by edge (edge + 1) mod 4 unless the end was fixed. A parallel
+    // neighbour leaves that end where the turn put it.
+    void GetRotatedEdge(VT_Quad_Edge_Index edge, bool positive, VT_LS_Point_Alignment alignment, int distance,
+                        VT_LineSegment& out) const;
     void ExpandQuad(int distance);
     // Edges 1 and 3 move by a, edges 0 and 2 by b.
     void ExpandQuad(int a, int b);

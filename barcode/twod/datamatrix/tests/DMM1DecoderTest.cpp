@@ -7,7 +7,7 @@
 #include "twod/datamatrix/DMM1Decoder.h"
 #include "twod/datamatrix/DMM1Tables.h"
 #include "twod/datamatrix/ViterbiDecoder.h"
-#include "DMM1TestEncoder.h"
+#include "testsupport/DMM1TestEncoder.h"
 
 using namespace zxing;
 using namespace zxing::datamatrix;
