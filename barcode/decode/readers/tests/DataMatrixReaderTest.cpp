@@ -10,7 +10,7 @@
 #include "falvex/VTContourImg.h"
 #include "ostrune/VTSourceImageObject.h"
 #include "twod/datamatrix/DataMatrixDecodeInfo.h"
-#include "twod/datamatrix/tests/DMM1TestEncoder.h"
+#include "testsupport/DMM1TestEncoder.h"
 
 namespace readertest {
 namespace {
