@@ -82,6 +82,9 @@ VT_BinaryImageProbeLine findTimingPattern(VTRef<VTMatrix> image, VTPoint_<int> p
     moduleOut = -1.0f;
     std::vector<VT_BinaryImageProbeLine> lines;
     std::vector<float> mod(static_cast<std::size_t>(n), 0.0f), dev(static_cast<std::size_t>(n), 0.0f);
+    // A perfectly regular line has deviation 0, as has a line too short to
+    // judge: which lines were judged regular is kept apart.
+    std::vector<char> regular(static_cast<std::size_t>(n), 0);
     lines.reserve(static_cast<std::size_t>(n));
     for (int j = 0; j < n; ++j) {
         const int t = j - std::max(off, 0);
@@ -92,12 +95,13 @@ VT_BinaryImageProbeLine findTimingPattern(VTRef<VTMatrix> image, VTPoint_<int> p
         param.firstSegmentColor = VBC_WHITE;
         lines.emplace_back(param, 0);
         int count = 0;
-        isTimingPatternVec(lines.back().GetSegmentInfoVector(), count, mod[static_cast<std::size_t>(j)],
-                           &dev[static_cast<std::size_t>(j)], 0);
+        regular[static_cast<std::size_t>(j)] =
+            isTimingPatternVec(lines.back().GetSegmentInfoVector(), count, mod[static_cast<std::size_t>(j)],
+                               &dev[static_cast<std::size_t>(j)], 0);
     }
     int best = -1;
     for (int j = 0; j < n; ++j)
-        if (dev[static_cast<std::size_t>(j)] > 0.0f &&
+        if (regular[static_cast<std::size_t>(j)] &&
             (best < 0 || dev[static_cast<std::size_t>(j)] < dev[static_cast<std::size_t>(best)]))
             best = j;
     if (best < 0) {
@@ -108,7 +112,7 @@ VT_BinaryImageProbeLine findTimingPattern(VTRef<VTMatrix> image, VTPoint_<int> p
     const float ref = dev[static_cast<std::size_t>(best)];
     auto close = [&](int j) {
         const float d = dev[static_cast<std::size_t>(j)];
-        return d >= 0.0f && std::fabs(d - ref) <= 1.0f;
+        return regular[static_cast<std::size_t>(j)] && d >= 0.0f && std::fabs(d - ref) <= 1.0f;
     };
     int lo = best;
     while (lo > 0 && close(lo - 1))
