@@ -395,3 +395,60 @@ TEST(AztecSamplerEntries, ThroughTheEntryPointTable)
     EXPECT_EQ(DecodeText(second), "ENTRY");
     EXPECT_FALSE(table.KJQ_AztecSampling(sampler, entry::AztecResultRef(), greyOut));
 }
+
+TEST(AztecSampler, ReadsAtLeastWhatZXingReads)
+{
+    // Harder images: half-quarter turns and perspective. Not every one has
+    // to read, but none that zxing-cpp's reader reads may be missed.
+    struct Case {
+        bool compact;
+        int layers;
+        int pixels;
+        double degrees;
+        double perspective;
+    };
+    const Case cases[] = {{true, 2, 5, 45, 0},    {true, 4, 4, 45, 0},   {false, 5, 5, 45, 0},
+                          {true, 3, 5, 0, 0.06},  {false, 4, 5, 0, 0.05}, {false, 12, 4, 0, 0.04},
+                          {true, 2, 6, 10, 0.05}, {false, 5, 6, 180, 0.05}};
+    int ours = 0, theirs = 0;
+    for (const Case& c : cases) {
+        samplingtest::Degradation d;
+        d.keepTurn = true;
+        d.degrees = c.degrees;
+        d.perspective = c.perspective;
+        const std::string text = "HARD" + std::to_string(c.layers) + (c.compact ? "C" : "F");
+        const samplingtest::SymbolImage symbol =
+            samplingtest::MakeZint(text, ZintVersion(c.compact, c.layers), c.pixels, d);
+        ASSERT_TRUE(symbol.ok()) << text;
+        const bool read = ReadSymbol(symbol).text == text;
+        const bool zxing = samplingtest::ZXingReads(symbol.file, "Aztec", text);
+        EXPECT_TRUE(read || !zxing) << text << " at " << c.degrees << " degrees, perspective " << c.perspective;
+        ours += read ? 1 : 0;
+        theirs += zxing ? 1 : 0;
+    }
+    EXPECT_GE(ours, theirs);
+    EXPECT_GT(ours, 0);
+}
+
+TEST(AztecTimingLines, SearchOverStripes)
+{
+    // Columns alternating every 4 pixels: every probe line is regular and
+    // gives the stripe width; a blank image has no timing line.
+    cv::Mat stripes(60, 120, CV_8U, cv::Scalar(0));
+    for (int x = 8; x < 112; ++x)
+        if ((x / 4) % 2 == 0)
+            stripes.col(x).setTo(255);
+    for (float ms : {0.5f, 4.0f, 12.0f}) {
+        float module = 0.0f;
+        const VT_BinaryImageProbeLine line = findTimingPattern(MakeRef<VTMatrix>(stripes), VTPoint_<int>(0, 30),
+                                                               VTPoint_<int>(119, 30), module, ms, true);
+        EXPECT_NEAR(module, 4.0f, 0.01f) << ms;
+        EXPECT_GE(line.GetSegmentInfoVector().size(), 20u) << ms;
+    }
+    float module = 0.0f;
+    const VT_BinaryImageProbeLine none =
+        findTimingPattern(MakeRef<VTMatrix>(cv::Mat(60, 120, CV_8U, cv::Scalar(0))), VTPoint_<int>(0, 30),
+                          VTPoint_<int>(119, 30), module, 4.0f, true);
+    EXPECT_EQ(module, -1.0f);
+    EXPECT_TRUE(none.GetSegmentInfoVector().empty());
+}
