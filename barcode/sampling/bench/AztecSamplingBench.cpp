@@ -3,11 +3,9 @@
 #include <string>
 
 #include <ZXing/ReadBarcode.h>
-#include <opencv2/imgcodecs.hpp>
-#include <opencv2/imgproc.hpp>
 
+#include "BenchImages.h"
 #include "sampling/AztecSampler.h"
-#include "testsupport/ShellTools.h"
 
 // Goal: detection with sampling of a 32-layer Aztec symbol at 3 pixels a
 // module at most one zxing-cpp ReadBarcode of the same image.
@@ -29,22 +27,14 @@ const Layers32& Symbol()
 {
     static const Layers32 symbol = [] {
         Layers32 s;
-        const std::string dir = symboltools::makeTempDir(std::string(), "aztec-bench-");
-        if (dir.empty())
+        const samplingbench::BenchImage image =
+            samplingbench::RenderSymbol("zint -b 92 --vers=36 --scale=1.5", "-d 'AZTEC SAMPLING BENCHMARK'");
+        if (image.empty())
             return s;
-        const std::string file = dir + "/aztec32.png";
-        bool ok = false;
-        symboltools::run("zint -b 92 --vers=36 --scale=1.5 -o " + symboltools::shellQuote(file) +
-                             " -d 'AZTEC SAMPLING BENCHMARK'",
-                         &ok);
-        s.grey = ok ? cv::imread(file, cv::IMREAD_GRAYSCALE) : cv::Mat();
-        symboltools::removeTempDir(dir);
-        if (s.grey.empty())
-            return s;
-        cv::Mat binary;
-        cv::threshold(s.grey, binary, 127, 255, cv::THRESH_BINARY_INV);
-        s.binary = MakeRef<VTMatrix>(binary);
-        s.greyImage = MakeRef<VTMatrix>(s.grey);
+        s.grey = image.grey;
+        s.binary = image.binary;
+        s.greyImage = image.greyImage;
+        const cv::Mat& binary = s.binary->GetMat();
         s.area = KJQ_CodeArea(binary.cols, binary.rows);
         s.area.moduleSize = 3.0f;
         VTPoint_<int> v[4] = {{0, 0}, {binary.cols - 1, 0}, {binary.cols - 1, binary.rows - 1}, {0, binary.rows - 1}};
