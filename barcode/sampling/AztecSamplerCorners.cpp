@@ -135,6 +135,8 @@ AztecPoints AztecSampler::getMatrixCornerPoints(const ResultPointList& bull)
 
 AztecPoints AztecSampler::detect(const KJQ_CodeArea* area, const CImageParameters* params, int& dimension)
 {
+    // A sampler reused for another zone must not report the last zone's mirroring.
+    mirrored = false;
     if (!image || imageWidth <= 0 || imageHeight <= 0)
         return AztecPoints();
     VTRef<ResultPoint> centre = getMatrixCenter(area, params);

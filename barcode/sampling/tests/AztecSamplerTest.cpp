@@ -1,3 +1,4 @@
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -217,14 +218,27 @@ TEST(AztecSampler, MirrorModes)
             EXPECT_EQ(read.text, "MIRROR") << m.mode;
         }
     }
-    // The unmirrored symbol under MM_MIRROR fails.
+    // One sampler on the mirrored, then the upright symbol: the second read
+    // is not mirrored.
+    const samplingtest::SymbolImage upright =
+        samplingtest::MakeZint("MIRROR", ZintVersion(true, 2), 5, samplingtest::Degradation());
+    ASSERT_TRUE(upright.ok());
+    ASSERT_EQ(upright.binary->cols(), symbol.binary->cols());
+    {
+        AztecSampler sampler(symbol.binary, symbol.grey, nullptr);
+        KJQ_CodeArea area = symbol.zone(false);
+        ASSERT_TRUE(sampler.SupplementLocationInfo(&area, nullptr));
+        EXPECT_TRUE(sampler.mirrored);
+        sampler.image = upright.binary;
+        VTRef<AztecSamplerResult> again = sampler.SupplementLocationInfo(&area, nullptr);
+        ASSERT_TRUE(again);
+        EXPECT_FALSE(again->mirrored);
+    }
+    // The upright symbol under MM_MIRROR fails.
     KJQ_BarcodeFormatSpecification spec;
     spec.SetMirrorMode(MM_MIRROR);
     DecodeUnitSettings settings;
     settings.formatSpecification = &spec;
-    const samplingtest::SymbolImage upright =
-        samplingtest::MakeZint("MIRROR", ZintVersion(true, 2), 5, samplingtest::Degradation());
-    ASSERT_TRUE(upright.ok());
     EXPECT_FALSE(ReadSymbol(upright, &settings).first);
 }
 
@@ -451,4 +465,56 @@ TEST(AztecTimingLines, SearchOverStripes)
                           VTPoint_<int>(119, 30), module, 4.0f, true);
     EXPECT_EQ(module, -1.0f);
     EXPECT_TRUE(none.GetSegmentInfoVector().empty());
+}
+
+namespace {
+
+// Concentric square rings of 4-pixel modules around a dark centre module:
+// clean rings 0 .. rings - 1, then one ring of alternating modules.
+VTRef<VTMatrix> RingImage(int rings)
+{
+    const int m = 4, c = 60;
+    cv::Mat image(2 * c + m, 2 * c + m, CV_8U, cv::Scalar(0));
+    for (int y = 0; y < image.rows; ++y) {
+        for (int x = 0; x < image.cols; ++x) {
+            // Module (0, 0) covers pixels c .. c + m - 1.
+            const int mx = static_cast<int>(std::floor(static_cast<double>(x - c) / m));
+            const int my = static_cast<int>(std::floor(static_cast<double>(y - c) / m));
+            const int r = std::max(std::abs(mx), std::abs(my));
+            const bool isDark = r < rings ? r % 2 == 0 : (r == rings && (mx + my) % 2 != 0);
+            image.at<unsigned char>(y, x) = isDark ? 255 : 0;
+        }
+    }
+    return MakeRef<VTMatrix>(image);
+}
+
+}  // namespace
+
+TEST(AztecSampler, RingCountsAndValidity)
+{
+    // 5 rings make a compact bull's eye, 7 a full-range one; no other count.
+    for (int rings = 4; rings <= 9; ++rings) {
+        AztecSampler sampler(RingImage(rings), VTRef<VTMatrix>(), nullptr);
+        const ResultPointList corners = sampler.getBullEyeCornerPoints(MakeRef<zxing::ResultPoint>(62.0f, 62.0f));
+        EXPECT_EQ(sampler.nbCenterLayers, rings);
+        const bool found = rings == 5 || rings == 7;
+        ASSERT_EQ(corners.size(), found ? 4u : 0u) << rings;
+        if (!found)
+            continue;
+        EXPECT_EQ(sampler.compact, rings == 5);
+        // The corners are the centres of the corner modules of the ring
+        // just outside, rings modules from the centre module's centre.
+        const float reach = 4.0f * static_cast<float>(rings);
+        EXPECT_NEAR(corners[0]->getX(), 62.0f + reach, 2.0f) << rings;
+        EXPECT_NEAR(corners[0]->getY(), 62.0f - reach, 2.0f) << rings;
+        EXPECT_NEAR(corners[2]->getX(), 62.0f - reach, 2.0f) << rings;
+        EXPECT_NEAR(corners[2]->getY(), 62.0f + reach, 2.0f) << rings;
+    }
+    AztecSampler sampler(RingImage(5), VTRef<VTMatrix>(), nullptr);
+    EXPECT_FALSE(sampler.isValid(0, 0));
+    EXPECT_FALSE(sampler.isValid(10, 0));
+    EXPECT_TRUE(sampler.isValid(0, 1));
+    EXPECT_TRUE(sampler.isValid(sampler.imageWidth - 1, sampler.imageHeight - 1));
+    EXPECT_FALSE(sampler.isValid(sampler.imageWidth, 5));
+    EXPECT_FALSE(sampler.isValid(-1, 5));
 }
