@@ -207,10 +207,10 @@ TEST(AztecSampler, MirrorModes)
         bool reads;
     };
     for (const Mode& m : {Mode{MM_BOTH, true}, Mode{MM_MIRROR, true}, Mode{MM_NORMAL, false}}) {
-        KJQ_BarcodeFormatSpecification spec;
-        spec.SetMirrorMode(m.mode);
+        KJQ_BarcodeFormatSpecification format;
+        format.SetMirrorMode(m.mode);
         DecodeUnitSettings settings;
-        settings.formatSpecification = &spec;
+        settings.formatSpecification = &format;
         const Read read = ReadSymbol(symbol, &settings);
         EXPECT_EQ(static_cast<bool>(read.first), m.reads) << m.mode;
         if (read.first) {
@@ -235,10 +235,10 @@ TEST(AztecSampler, MirrorModes)
         EXPECT_FALSE(again->mirrored);
     }
     // The upright symbol under MM_MIRROR fails.
-    KJQ_BarcodeFormatSpecification spec;
-    spec.SetMirrorMode(MM_MIRROR);
+    KJQ_BarcodeFormatSpecification format;
+    format.SetMirrorMode(MM_MIRROR);
     DecodeUnitSettings settings;
-    settings.formatSpecification = &spec;
+    settings.formatSpecification = &format;
     EXPECT_FALSE(ReadSymbol(upright, &settings).first);
 }
 
