@@ -24,6 +24,7 @@ namespace kjq {
 class KJQ_CodeArea;
 class KJQCodeAreaUnit;
 struct DecodeUnitSettings;
+class AztecSamplerResult;
 }  // namespace kjq
 }  // namespace veltrosan
 
@@ -33,9 +34,6 @@ class DecoderResult;
 class Result;
 class ResultPoint;
 class PDF417DecodeInfo;
-namespace aztec {
-class AztecSamplerResult;
-}
 namespace pdf417 {
 class DetectionResult;
 }
@@ -55,7 +53,7 @@ using ResultRef = VTRef<zxing::Result>;
 using DecoderResultRef = VTRef<zxing::DecoderResult>;
 using BitMatrixRef = VTRef<zxing::BitMatrix>;
 using MatrixRef = VTRef<VTMatrix>;
-using AztecResultRef = VTRef<zxing::aztec::AztecSamplerResult>;
+using AztecResultRef = VTRef<AztecSamplerResult>;
 using DetectionResultRef = VTRef<zxing::pdf417::DetectionResult>;
 using DecodeInfoRef = VTRef<zxing::PDF417DecodeInfo>;
 using ResultPoints = std::vector<VTRef<zxing::ResultPoint>>;

@@ -1,6 +1,7 @@
 #include "api/KJQModuleLoader.h"
 
 #include "api/LocalizationModeStruct.h"
+#include "sampling/AztecSampler.h"
 #include "sampling/KJQ_MicroPDF417_ModuleSampler.h"
 #include "sampling/KJQMicroQRModuleSampler.h"
 #include "twod/aztec/Decoder.h"
@@ -74,6 +75,46 @@ void MicroQRSamplingEntry(std::vector<entry::ObjectRef>& samplerResults, VTMatri
         sampling->SetMat(greyOut->GetMat());
 }
 
+// The Aztec sampler's entries with the table's plain image pointers; the
+// sampler holds counted headers over the caller's pixels.
+VTRef<VTMatrix> SharedHeader(VTMatrix* m)
+{
+    return m && !m->empty() ? MakeRef<VTMatrix>(*m) : VTRef<VTMatrix>();
+}
+
+void InitAztecSampleEntry(entry::ObjectRef& sampler, VTMatrix* gray, VTMatrix* binary,
+                          const DecodeUnitSettings* settings)
+{
+    InitAztecSample(sampler, SharedHeader(binary), SharedHeader(gray), settings);
+}
+
+void AztecSupplementLocationInfoEntry(entry::ObjectRef sampler, entry::AztecResultRef& samplerResult,
+                                      KJQ_CodeArea* zone, CImageParameters* imageParameters)
+{
+    VTRef<KJQSamplerResult> found;
+    AztecSupplementLocationInfo(sampler, found, zone, imageParameters);
+    samplerResult = dynamic_cast<AztecSamplerResult*>(found.get());
+}
+
+void AztecSupplementLocationInfoExEntry(entry::ObjectRef sampler, entry::AztecResultRef& samplerResult,
+                                        entry::AztecResultRef previous, CImageParameters* imageParameters)
+{
+    VTRef<KJQSamplerResult> found;
+    AztecSupplementLocationInfoEx(sampler, found, VTRef<KJQSamplerResult>(previous.get()), imageParameters);
+    samplerResult = dynamic_cast<AztecSamplerResult*>(found.get());
+}
+
+bool AztecSamplingEntry(entry::ObjectRef sampler, entry::AztecResultRef samplerResult, entry::MatrixRef& image)
+{
+    return AztecSampling(sampler, VTRef<KJQSamplerResult>(samplerResult.get()), image);
+}
+
+void GetAztecSampleDataEntry(entry::AztecResultRef samplerResult, bool& compact, int& dataBlocks, int& layers,
+                             float& moduleSize)
+{
+    GetAztecSampleData(VTRef<KJQSamplerResult>(samplerResult.get()), compact, dataBlocks, layers, moduleSize);
+}
+
 }  // namespace
 
 void KJQModuleLoader::BindEntries(KJQModuleEntries& entries)
@@ -86,6 +127,11 @@ void KJQModuleLoader::BindEntries(KJQModuleEntries& entries)
     entries.MicroPdf417Sampling = &MicroPdf417SamplingEntry;
     entries.MicroPdf417getRAPStartValue = &::MicroPdf417getRAPStartValue;
     entries.MicroQRSampling = &MicroQRSamplingEntry;
+    entries.InitAztecSample = &InitAztecSampleEntry;
+    entries.AztecSupplementLocationInfo = &AztecSupplementLocationInfoEntry;
+    entries.AztecSupplementLocationInfoEx = &AztecSupplementLocationInfoExEntry;
+    entries.AztecSampling = &AztecSamplingEntry;
+    entries.GetAztecSampleData = &GetAztecSampleDataEntry;
 }
 
 void KJQModuleLoader::Init()

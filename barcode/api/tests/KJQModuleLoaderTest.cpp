@@ -60,6 +60,11 @@ void ExpectOnlyDecoderEntriesBound(const KJQModuleEntries& e)
     EXPECT_NE(e.MicroPdf417Decode, nullptr);
     EXPECT_NE(e.GenMicroPDF417BitMatrixByCodewords, nullptr);
     EXPECT_NE(e.MicroQRSampling, nullptr);
+    EXPECT_NE(e.InitAztecSample, nullptr);
+    EXPECT_NE(e.AztecSupplementLocationInfo, nullptr);
+    EXPECT_NE(e.AztecSupplementLocationInfoEx, nullptr);
+    EXPECT_NE(e.AztecSampling, nullptr);
+    EXPECT_NE(e.GetAztecSampleData, nullptr);
     // Entries of stages still to come stay empty.
     EXPECT_EQ(e.GetDataBarAreasByConnectBlock, nullptr);
     EXPECT_EQ(e.CalcScanRowCodeCharacter, nullptr);

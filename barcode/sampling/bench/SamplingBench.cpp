@@ -6,8 +6,8 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "BenchImages.h"
 #include "sampling/KJQQRModuleSampler.h"
-#include "testsupport/ShellTools.h"
 
 // Goals: sampling a version-10 symbol through its transform at most twice a
 // nearest-neighbour cv::warpPerspective of the image to the 57 x 57 grid; the
@@ -31,22 +31,14 @@ const Version10& Symbol()
 {
     static const Version10 symbol = [] {
         Version10 s;
-        const std::string dir = symboltools::makeTempDir(std::string(), "sampling-bench-");
-        if (dir.empty())
+        const samplingbench::BenchImage image =
+            samplingbench::RenderSymbol("qrencode -v 10 -l M -s 4 -m 4", "'SAMPLING BENCHMARK VERSION 10'");
+        if (image.empty())
             return s;
-        const std::string file = dir + "/v10.png";
-        bool ok = false;
-        symboltools::run("qrencode -v 10 -l M -s 4 -m 4 -o " + symboltools::shellQuote(file) +
-                             " 'SAMPLING BENCHMARK VERSION 10'",
-                         &ok);
-        s.grey = ok ? cv::imread(file, cv::IMREAD_GRAYSCALE) : cv::Mat();
-        symboltools::removeTempDir(dir);
-        if (s.grey.empty())
-            return s;
-        cv::Mat binary;
-        cv::threshold(s.grey, binary, 127, 255, cv::THRESH_BINARY_INV);
-        s.binary = MakeRef<VTMatrix>(binary);
-        s.greyImage = MakeRef<VTMatrix>(s.grey);
+        s.grey = image.grey;
+        s.binary = image.binary;
+        s.greyImage = image.greyImage;
+        const cv::Mat& binary = s.binary->GetMat();
         s.area = KJQ_CodeArea(binary.cols, binary.rows);
         const int q = 16, side = 57 * 4;
         VTPoint_<int> v[4] = {{q, q}, {q + side, q}, {q + side, q + side}, {q, q + side}};

@@ -1,0 +1,189 @@
+// AztecSampler: corner adjustment of the bull's eye, the symbol corners and
+// the detection that ties the steps together.
+#include <algorithm>
+
+#include "api/KJQ_BarcodeFormatSpecification.h"
+#include "ostrune/MathUtils.h"
+#include "sampling/AztecSampler.h"
+
+namespace veltrosan {
+namespace kjq {
+
+using zxing::ResultPoint;
+
+namespace {
+
+VTPoint_<int> rounded(const VTRef<ResultPoint>& p)
+{
+    return VTPoint_<int>(MathUtils::round(p->getX()), MathUtils::round(p->getY()));
+}
+
+}  // namespace
+
+int AztecSampler::getlineScore(VTPoint_<int>& a, VTPoint_<int>& b, int side)
+{
+    const int dx = b.x - a.x, dy = b.y - a.y;
+    const bool even = side % 2 == 0;
+    const int n = even ? std::abs(dy) : std::abs(dx);
+    const int s = side < 2 ? 1 : -1;
+    if (n == 0)
+        return 0;
+    auto clampX = [this](int v) { return std::min(std::max(v, 0), imageWidth - 1); };
+    auto clampY = [this](int v) { return std::min(std::max(v, 0), imageHeight - 1); };
+    int score = 0;
+    for (int i = 0; i < n; ++i) {
+        const float t = static_cast<float>(i) / static_cast<float>(n);
+        const int px = clampX(MathUtils::round(static_cast<float>(a.x) + t * static_cast<float>(dx)));
+        const int py = clampY(MathUtils::round(static_cast<float>(a.y) + t * static_cast<float>(dy)));
+        const int qx = even ? clampX(px - s) : px;
+        const int qy = even ? py : clampY(py - s);
+        if (dark(qx, qy) && !dark(px, py))
+            ++score;
+    }
+    return score;
+}
+
+ResultPointList AztecSampler::adjustBullEyeCornerPoints(const ResultPointList& corners)
+{
+    if (corners.size() < 4 || imageWidth <= 0 || imageHeight <= 0)
+        return ResultPointList();
+    const float half = 0.5f * lineModuleSize + 0.5f;
+    const int m = half <= 2.0f ? 2 : static_cast<int>(half);
+    std::vector<VTPoint_<int>> out(4);
+    for (int k = 0; k < 4; ++k)
+        out[static_cast<std::size_t>(k)] = rounded(corners[static_cast<std::size_t>(k)]);
+    std::vector<VTPoint_<int>> adjusted = out;
+    auto clamp = [this](VTPoint_<int>& p) {
+        p.x = std::min(std::max(p.x, 0), imageWidth - 1);
+        p.y = std::min(std::max(p.y, 0), imageHeight - 1);
+    };
+    for (int k = 0; k < 4; ++k) {
+        const int s = k < 2 ? 1 : -1;
+        const bool even = k % 2 == 0;
+        const int next = (k + 1) % 4;
+        VTPoint_<int> a = out[static_cast<std::size_t>(k)], b = out[static_cast<std::size_t>(next)];
+        auto move = [even](VTPoint_<int>& p, int by) { (even ? p.x : p.y) += by; };
+        move(a, -m * s);
+        move(b, -m * s);
+        clamp(a);
+        clamp(b);
+        int best = 0, bestScore = 0;
+        for (int j = 0; j <= 2 * m; ++j) {
+            const int score = getlineScore(a, b, k);
+            if (score > bestScore) {
+                bestScore = score;
+                best = j;
+            }
+            move(a, s);
+            move(b, s);
+        }
+        const int offset = s * (static_cast<int>(0.5f * lineModuleSize) + best - m);
+        if (even) {
+            adjusted[static_cast<std::size_t>(k)].x = out[static_cast<std::size_t>(k)].x + offset;
+            adjusted[static_cast<std::size_t>(next)].x = out[static_cast<std::size_t>(next)].x + offset;
+        } else {
+            adjusted[static_cast<std::size_t>(k)].y = out[static_cast<std::size_t>(k)].y + offset;
+            adjusted[static_cast<std::size_t>(next)].y = out[static_cast<std::size_t>(next)].y + offset;
+        }
+    }
+    ResultPointList result;
+    for (const VTPoint_<int>& p : adjusted)
+        result.push_back(MakeRef<ResultPoint>(static_cast<float>(p.x), static_cast<float>(p.y)));
+    return result;
+}
+
+void AztecSampler::tightenSymbolCorners(VTPoint_<int>*) const
+{
+    // The code-area bound detector has no small-step edge adjustment yet;
+    // until it has, the extrapolated corners stand as they are.
+}
+
+AztecPoints AztecSampler::getMatrixCornerPoints(const ResultPointList& bull)
+{
+    if (bull.size() < 4 || nbCenterLayers <= 0)
+        return AztecPoints();
+    const float ratio = static_cast<float>(2 * nbLayers + (nbLayers > 4 ? 1 : 0) + (nbLayers - 4) / 8) /
+                        static_cast<float>(2 * nbCenterLayers);
+    auto away = [](float v) {
+        const int t = static_cast<int>(v);
+        return t > 0 ? t + 1 : t - 1;
+    };
+    auto extrapolate = [&](const VTRef<ResultPoint>& from, const VTRef<ResultPoint>& to, VTPoint_<int>& ahead,
+                           VTPoint_<int>& behind) {
+        const int dx = away(from->getX() - to->getX());
+        const int dy = away(from->getY() - to->getY());
+        ahead = VTPoint_<int>(MathUtils::round(from->getX() + ratio * static_cast<float>(dx)),
+                              MathUtils::round(from->getY() + ratio * static_cast<float>(dy)));
+        behind = VTPoint_<int>(MathUtils::round(to->getX() - ratio * static_cast<float>(dx)),
+                               MathUtils::round(to->getY() - ratio * static_cast<float>(dy)));
+    };
+    VTPoint_<int> corners[4];
+    extrapolate(bull[0], bull[2], corners[0], corners[2]);
+    extrapolate(bull[1], bull[3], corners[1], corners[3]);
+    for (const VTPoint_<int>& p : corners)
+        if (!isValid(p.x, p.y))
+            return AztecPoints();
+    tightenSymbolCorners(corners);
+    AztecPoints points(compact ? 4 : 8);
+    for (int i = 0; i < 4; ++i)
+        points[i] = MakeRef<ResultPoint>(static_cast<float>(corners[i].x), static_cast<float>(corners[i].y));
+    if (!compact)
+        for (int i = 0; i < 4; ++i)
+            points[4 + i] = bull[static_cast<std::size_t>(i)];
+    return points;
+}
+
+AztecPoints AztecSampler::detect(const KJQ_CodeArea* area, const CImageParameters* params, int& dimension)
+{
+    // A sampler reused for another zone must not report the last zone's mirroring.
+    mirrored = false;
+    if (!image || imageWidth <= 0 || imageHeight <= 0)
+        return AztecPoints();
+    VTRef<ResultPoint> centre = getMatrixCenter(area, params);
+    if (!centre) {
+        if (!area)
+            return AztecPoints();
+        float sx = 0.0f, sy = 0.0f;
+        for (int i = 0; i < 4; ++i) {
+            sx += static_cast<float>(area->GetVertex(i).x) * 0.25f;
+            sy += static_cast<float>(area->GetVertex(i).y) * 0.25f;
+        }
+        centre = MakeRef<ResultPoint>(sx, sy);
+    }
+    if (centre->getX() < 0.0f || centre->getY() < 0.0f || centre->getX() >= static_cast<float>(imageWidth) ||
+        centre->getY() >= static_cast<float>(imageHeight))
+        return AztecPoints();
+    ResultPointList bull = getBullEyeCornerPoints(centre);
+    if (bull.empty())
+        return AztecPoints();
+
+    MirrorMode mode = MM_BOTH;
+    if (settings && settings->formatSpecification)
+        mode = settings->formatSpecification->GetMirrorMode();
+    auto read = [&]() { return extractParameters(bull) || extractParametersEX(bull); };
+    auto mirror = [&]() { std::swap(bull[1], bull[3]); };
+    if (mode == MM_NORMAL) {
+        if (!read())
+            return AztecPoints();
+    } else if (mode == MM_MIRROR) {
+        mirror();
+        if (!read())
+            return AztecPoints();
+        mirrored = true;
+    } else if (mode == MM_BOTH) {
+        if (!read()) {
+            mirror();
+            if (!read())
+                return AztecPoints();
+            mirrored = true;
+        }
+    }
+    AztecPoints corners = getMatrixCornerPoints(bull);
+    if (corners.size() == 0)
+        return AztecPoints();
+    dimension = AztecDimension(compact, nbLayers);
+    return corners;
+}
+
+}  // namespace kjq
+}  // namespace veltrosan

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+#include <opencv2/core.hpp>
+
+#include "falvex/VTMatrix.h"
+#include "ostrune/VTRef.h"
+
+namespace samplingbench {
+
+// A generator's symbol as grey image and binarised (255 dark).
+struct BenchImage {
+    cv::Mat grey;
+    veltrosan::VTRef<veltrosan::VTMatrix> binary;
+    veltrosan::VTRef<veltrosan::VTMatrix> greyImage;
+    bool empty() const { return grey.empty(); }
+};
+
+// Runs "head -o <file> tail" in a scratch folder and reads the PNG back;
+// empty when the generator fails.
+BenchImage RenderSymbol(const std::string& head, const std::string& tail);
+
+}  // namespace samplingbench
