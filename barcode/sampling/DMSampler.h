@@ -55,6 +55,36 @@ public:
     // its corners or replace the dimension. Success leaves reference points.
     void SupplementLocationInfoEx(VTRef<KJQSamplerResult> result);
 
+    // Multi-region symbols: every alignment line between the data regions
+    // is searched and each region gets a transform of its own. Null for a
+    // single region or a stop request; the earlier result (or null) when too
+    // many lines are missing.
+    VTRef<KJQSamplerResult> SupplementLocationInfoBySplitRegions(const KJQ_CodeArea* codeArea,
+                                                                 const CImageParameters* imageParameters,
+                                                                 const DecodeUnitSettings* decodeUnitSettings,
+                                                                 VTRef<KJQSamplerResult> earlier);
+    bool BarcodeModuleSamplingBySplitRegions(VTRef<KJQSamplerResult> result);
+    // Expected node positions of a columns x rows grid between the corners
+    // TL, TR, BL, BR; row 0 along the top edge.
+    static bool GetAllStdAlignPatternPos(const VTPoint_<int>* corners, int columns, int rows,
+                                         std::vector<std::vector<VTPoint_<float>>>& grid);
+    // Moves line onto the alignment line (isEdge 0: a dark line; otherwise a
+    // dashed edge, by its transitions) found near it; direction 0 for
+    // column lines, 1 for row lines.
+    bool FindAlignPattern(const VTRef<VTMatrix>& binary, const DecodeUnitSettings* decodeUnitSettings,
+                          VT_LineSegmentEnhanced& line, int direction, float moduleSize, int isEdge,
+                          VTContourImg* contour);
+    // The same for a straightened image: both ends are moved independently.
+    bool FindAlignPatternByTranslateRotate(const VTRef<VTMatrix>& binary, const DecodeUnitSettings* decodeUnitSettings,
+                                           VT_LineSegmentEnhanced& line, int direction, float moduleSize, int isEdge,
+                                           VTContourImg* contour);
+    static int GetCandiAlignPatternScore(const VTRef<VTMatrix>& binary, const DecodeUnitSettings* decodeUnitSettings,
+                                         const VTPoint_<int>* ends, int direction, int isEdge);
+    // Share of pixels equal to 0 (countZero) or 255 on the line.
+    static float CalcWhitePixelRatio(const VTRef<VTMatrix>& binary, const VTPoint_<int>* ends, bool countZero);
+    static float CalcWhitePixelRatio(const VTRef<VTMatrix>& binary, const VT_LineSegmentEnhanced& line,
+                                     bool countZero);
+
     // Corner-module centres top-left, top-right, bottom-left, bottom-right,
     // or an empty list; dimX is the column count, dimY the row count.
     ResultPointList findCornersAndDimension(int& dimX, int& dimY, float moduleSize,
@@ -151,6 +181,12 @@ protected:
     bool darkAt(int x, int y) const;
 };
 
+// p + (q - p) * i / n in floats.
+void getSplitPointInLine(VTPoint_<int> p, VTPoint_<int> q, int i, int n, VTPoint_<float>& out);
+// The line of a band of near-equal candidates around best (by transition
+// counts or by dark shares): the middle one, or the mean of the band's ends.
+void getBestLineInLines(std::vector<VT_LineSegmentEnhanced>& lines, std::vector<int>& transitions,
+                        std::vector<float>& ratios, int best, int byTransitions, VT_LineSegmentEnhanced& out);
 // Folds run index into its neighbours: the first into the second, the last
 // into its predecessor, an inner one with its successor into its predecessor.
 void deleteNoise(std::vector<int>& runs, int index);

@@ -178,11 +178,13 @@ VTRef<zxing::BitMatrix> KJQBarocdeModuleSampler::GridSampling(const VTRef<VTMatr
         for (int i = 0; i < width; ++i) {
             const float fx = mapped[static_cast<std::size_t>(i)].x;
             const float fy = mapped[static_cast<std::size_t>(i)].y;
-            const bool greyInside = greyRowInside && i < greyDst->cols;
+            // Grey values land beside the bits, at their grid column.
+            const int gx = bitOffsetX + i;
+            const bool greyInside = greyRowInside && gx < greyDst->cols;
             if (fx < 0.0f) {
                 // Marked outside, or left of the image by less than a pixel.
                 if (greyInside)
-                    greyDst->ptr<unsigned char>(y)[i * greyDst->channels()] = 0;
+                    greyDst->ptr<unsigned char>(y)[gx * greyDst->channels()] = 0;
                 continue;
             }
             const int px = static_cast<int>(pixelPosition(fx, truncate));
@@ -193,7 +195,7 @@ VTRef<zxing::BitMatrix> KJQBarocdeModuleSampler::GridSampling(const VTRef<VTMatr
                     VTTransform::CalOperatePt(g, g, greyTransform);
                 if (g.x < 0 || g.y < 0 || g.x >= greySrc->cols || g.y >= greySrc->rows)
                     g = VTPoint_<int>(0, 0);
-                greyDst->ptr<unsigned char>(y)[i * greyDst->channels()] = pixel(*greySrc, g.x, g.y);
+                greyDst->ptr<unsigned char>(y)[gx * greyDst->channels()] = pixel(*greySrc, g.x, g.y);
             }
             bool dark;
             if (majorityVote)

@@ -31,8 +31,7 @@ private:
     VTRef<KJQQRModuleSampler> m_sampler;
 };
 
-// Binds either DataMatrix sampler; the split-region search is not part of
-// the library's sampler yet, so it finds nothing.
+// Binds either DataMatrix sampler.
 class LibraryDMSampler : public DMReaderSampler {
 public:
     LibraryDMSampler(const VTRef<VTMatrix>& binaryImage, const VTRef<VTMatrix>& grayImage,
@@ -64,13 +63,17 @@ public:
     {
         return m_sampler->BarcodeModuleSamplingEx(candidate);
     }
-    VTRef<KJQSamplerResult> SupplementLocationInfoBySplitRegions(const KJQ_CodeArea*, const CImageParameters*,
-                                                                 const DecodeUnitSettings*,
-                                                                 VTRef<KJQSamplerResult>) override
+    VTRef<KJQSamplerResult> SupplementLocationInfoBySplitRegions(const KJQ_CodeArea* area,
+                                                                 const CImageParameters* params,
+                                                                 const DecodeUnitSettings* settings,
+                                                                 VTRef<KJQSamplerResult> earlier) override
     {
-        return VTRef<KJQSamplerResult>();
+        return m_sampler->SupplementLocationInfoBySplitRegions(area, params, settings, earlier);
     }
-    bool BarcodeModuleSamplingBySplitRegions(VTRef<KJQSamplerResult>) override { return false; }
+    bool BarcodeModuleSamplingBySplitRegions(VTRef<KJQSamplerResult> candidate) override
+    {
+        return m_sampler->BarcodeModuleSamplingBySplitRegions(candidate);
+    }
     void SetStartPoints(const ResultPointList& points) override { m_sampler->presetCorners = points; }
 
 private:
