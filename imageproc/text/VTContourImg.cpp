@@ -67,6 +67,8 @@ void VTContourImg::Clear()
     m_contourSpatialIndex.reset();
     m_imgLineSet.reset();
     m_oneDContourIdx.clear();
+    m_checkedOuterContourIdx.clear();
+    m_oneDRejudged = 0;
     m_outContourIdxSet.clear();
     ClearClassificationLists();
 }
@@ -80,6 +82,8 @@ void VTContourImg::ResetRegionImgInfo()
     m_alreadyClassifyContours.store(false);
     m_alreadyClassifyOneDContours = false;
     m_oneDContourIdx.clear();
+    m_checkedOuterContourIdx.clear();
+    m_oneDRejudged = 0;
     ClearClassificationLists();
     m_minimalDataMatrixSize = 0;
     m_smallContourSize = 16;

@@ -120,11 +120,14 @@ public:
 bool g_oneDVerdict = true;
 class FakeOneDLocator : public KJQ1DContourLocator {
 public:
+    explicit FakeOneDLocator(VTContourImg* contours) : KJQBarcodeZoneLocatorBase(contours), KJQ1DContourLocator(contours)
+    {
+    }
     bool RejudgeOneDCodeBlock(int) override { return g_oneDVerdict; }
 };
-VTRef<KJQ1DContourLocator> MakeOneDLocator(VTContourImg*, int)
+VTRef<KJQ1DContourLocator> MakeOneDLocator(VTContourImg* contours, int)
 {
-    return MakeRef<FakeOneDLocator>();
+    return MakeRef<FakeOneDLocator>(contours);
 }
 
 class CodeAreaDecoder : public symboltools::ScratchDirTest {

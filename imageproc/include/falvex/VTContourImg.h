@@ -59,6 +59,11 @@ public:
     VTMatrix* GetBinImgInvertedRotateMatrix() const { return m_binImgInvertedRotateMatrix.get(); }
     int GetRotateAngle() const { return m_rotateAngle; }
     std::vector<int>& GetOneDContourIdx() { return m_oneDContourIdx; }
+    // Filled by the one-dimensional re-judgement of a zone crop: the outer
+    // contours it examined, and whether it ran.
+    std::vector<int>& GetCheckedOuterContourIdx() { return m_checkedOuterContourIdx; }
+    unsigned char GetOneDRejudged() const { return m_oneDRejudged; }
+    void SetOneDRejudged(unsigned char value) { m_oneDRejudged = value; }
 
     bool GetAlreadyClassifyContours() const { return m_alreadyClassifyContours.load(); }
     bool GetAlreadyClassifyOneDContours() const { return m_alreadyClassifyOneDContours; }
@@ -107,6 +112,8 @@ private:
     VTRect_<int> m_roiRect{0, 0, 0, 0};
     VTRef<VTSpatialIndexOfPolygons> m_polygonSpatialIndex;
     std::vector<int> m_oneDContourIdx;
+    std::vector<int> m_checkedOuterContourIdx;
+    unsigned char m_oneDRejudged = 0;
     std::atomic<bool> m_alreadyClassifyContours{false};
     bool m_alreadyClassifyOneDContours = false;
     std::atomic<bool> m_alreadyExtractLine{false};
