@@ -235,7 +235,8 @@ TEST(QRLocatorBase, RotThetaTurnsAndScalesAboutTheCentre)
 
 // Hand-made records facing each other along x, away from any image.
 struct LinkFixture {
-    VTContourImg image{MakeRef<VTMatrix>(cv::Mat(400, 400, CV_8UC1, cv::Scalar(0)))};
+    explicit LinkFixture(int size = 400) : image(MakeRef<VTMatrix>(cv::Mat(size, size, CV_8UC1, cv::Scalar(0)))) {}
+    VTContourImg image;
     KJQQRLocatorBase locator{&image};
     std::vector<AssemblingQRPatternInfo> patterns;
 
@@ -260,7 +261,20 @@ struct LinkFixture {
         const int weights[4] = {-99, 100, -99, 100};
         std::copy(weights, weights + 4, p.directionWeights);
         patterns.push_back(p);
-        return static_cast<int>(patterns.size()) - 1;
+        const int id = static_cast<int>(patterns.size()) - 1;
+        image.GetSpatialIndexOfPolygons()->AddPolygonId(c, id);
+        return id;
+    }
+    void Face(int id, std::vector<int> sides)
+    {
+        AssemblingQRPatternInfo& p = patterns[static_cast<std::size_t>(id)];
+        for (int s = 0; s < 4; ++s)
+            p.directionWeights[s] = std::find(sides.begin(), sides.end(), s) != sides.end() ? 100 : -99;
+        for (int s = 0; s < 4; ++s)
+            if (std::find(sides.begin(), sides.end(), s) == sides.end())
+                sides.push_back(s);
+        for (int j = 0; j < 4; ++j)
+            p.directionOrder[j] = static_cast<std::int8_t>(sides[static_cast<std::size_t>(j)]);
     }
 };
 
@@ -380,6 +394,28 @@ TEST(QRLocatorBase, FarEdgesThatNeverMeetGiveNoZone)
     KJQ_CodeArea zone(300, 300);
     EXPECT_FALSE(locator.CalcAssembledQRCodeInfoBy3Pattern(zone, triple, patterns));
     EXPECT_EQ(zone.formatContainer.locatedType, 0);
+}
+
+TEST(QRLocatorBase, ATripleWhoseFarEdgesMissEachOtherEndsInSingleZones)
+{
+    LinkFixture f(300);
+    const int corner = f.Add({50, 50}), right = f.Add({250, 50}), below = f.Add({50, 250});
+    f.Face(corner, {1, 2});
+    f.Face(right, {3});
+    f.Face(below, {0});
+    // The bottom edge of the lower pattern drops so steeply that it meets the
+    // right pattern's right edge far below the image.
+    f.patterns[static_cast<std::size_t>(below)].vertices[2] = VTPoint_<int>(64, 275);
+    std::vector<VTRef<KJQ_CodeArea>> zones;
+    f.locator.AssembleQRPatterns(f.patterns, zones, true);
+    ASSERT_EQ(zones.size(), 3u);
+    for (const auto& zone : zones) {
+        EXPECT_TRUE(zone->formatContainer.locatedType & LBF_QR_CODE);
+        EXPECT_LT(zone->formatContainer.GetFormatScore(LBF_QR_CODE), 90);
+        EXPECT_GT(zone->GetArea(), 0);
+    }
+    for (const auto& p : f.patterns)
+        EXPECT_TRUE(p.assembled);
 }
 
 }  // namespace
