@@ -175,4 +175,12 @@ void VTSpatialIndexOfPolygons::ClearSpatialIndex()
     m_cleared = true;
 }
 
+void VTSpatialIndexOfPolygons::AddPolygonId(const VTPoint_<int>& pixel, int id)
+{
+    if (invalid)
+        return;
+    AddId(pixel, id);
+    m_cleared = false;
+}
+
 }  // namespace veltrosan

@@ -35,6 +35,8 @@ public:
     void GetPolygonIndexSetInBlock(int level, int row, int col, std::vector<int>& out) const;
     void EraseGivenPolygonsCountInfo(const VTPoint_<int>& pixel);
     void ClearSpatialIndex();
+    // Registers one id in the level-0 block of pixel (counts untouched).
+    void AddPolygonId(const VTPoint_<int>& pixel, int id);
 
 private:
     void AddId(const VTPoint_<int>& pixel, int id);

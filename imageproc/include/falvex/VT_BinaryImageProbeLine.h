@@ -43,6 +43,11 @@ public:
             : image(img), start(s), end(e)
         {
         }
+        // From the segment's first to its second vertex.
+        ParameterObject(const VTMatrix* img, const VT_LineSegment& segment)
+            : ParameterObject(img, segment.startPoint, segment.endPoint)
+        {
+        }
         const VTMatrix* image;
         VTPoint_<int> start;
         VTPoint_<int> end;
