@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "falvex/VTTransform.h"
+#include "sampling/GreyPointMap.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -149,6 +150,10 @@ VTRef<zxing::BitMatrix> KJQBarocdeModuleSampler::GridSampling(const VTRef<VTMatr
     cv::Mat* greyDst = grey && greyOut ? &greyOut->GetMat() : nullptr;
     const float half = target ? 0.5f : 0.0f;
     const int bitOffsetX = target ? startX : 0;
+    const int srcCols = greySrc ? greySrc->cols : 0, srcRows = greySrc ? greySrc->rows : 0;
+    const int dstCols = greyDst ? greyDst->cols : 0, dstRows = greyDst ? greyDst->rows : 0;
+    const int dstStep = greyDst ? greyDst->channels() : 0;
+    const GreyPointMap greyMap(greyTransform);
 
     std::vector<VTPoint_<float>> mapped;
     mapped.reserve(static_cast<std::size_t>(width));
@@ -174,28 +179,28 @@ VTRef<zxing::BitMatrix> KJQBarocdeModuleSampler::GridSampling(const VTRef<VTMatr
             }
             continue;
         }
-        const bool greyRowInside = greyDst && y >= 0 && y < greyDst->rows;
+        const bool greyRowInside = greyDst && y >= 0 && y < dstRows;
+        unsigned char* dstRow = greyRowInside ? greyDst->ptr<unsigned char>(y) : nullptr;
         for (int i = 0; i < width; ++i) {
             const float fx = mapped[static_cast<std::size_t>(i)].x;
             const float fy = mapped[static_cast<std::size_t>(i)].y;
             // Grey values land beside the bits, at their grid column.
             const int gx = bitOffsetX + i;
-            const bool greyInside = greyRowInside && gx < greyDst->cols;
+            const bool greyInside = greyRowInside && gx < dstCols;
             if (fx < 0.0f) {
                 // Marked outside, or left of the image by less than a pixel.
                 if (greyInside)
-                    greyDst->ptr<unsigned char>(y)[gx * greyDst->channels()] = 0;
+                    dstRow[gx * dstStep] = 0;
                 continue;
             }
             const int px = static_cast<int>(pixelPosition(fx, truncate));
             const int py = static_cast<int>(pixelPosition(fy, truncate));
             if (greySrc && greyInside) {
                 VTPoint_<int> g(px, py);
-                if (greyTransform)
-                    VTTransform::CalOperatePt(g, g, greyTransform);
-                if (g.x < 0 || g.y < 0 || g.x >= greySrc->cols || g.y >= greySrc->rows)
+                greyMap.apply(g);
+                if (g.x < 0 || g.y < 0 || g.x >= srcCols || g.y >= srcRows)
                     g = VTPoint_<int>(0, 0);
-                greyDst->ptr<unsigned char>(y)[gx * greyDst->channels()] = pixel(*greySrc, g.x, g.y);
+                dstRow[gx * dstStep] = pixel(*greySrc, g.x, g.y);
             }
             bool dark;
             if (majorityVote)

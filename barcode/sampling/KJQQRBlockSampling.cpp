@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "falvex/VTTransform.h"
+#include "sampling/GreyPointMap.h"
 #include "sampling/KJQQRModuleSampler.h"
 
 namespace veltrosan {
@@ -153,6 +154,18 @@ VTRef<zxing::BitMatrix> KJQQRModuleSampler::QRGridSamplingEx(const VTRef<VTMatri
     const bool grey = hasGrey();
     const cv::Mat* greySrc = grey ? &greyImage->GetMat() : nullptr;
     cv::Mat* greyDst = grey && greyOut ? &greyOut->GetMat() : nullptr;
+    // Sizes and steps in locals: the byte stores below may alias any member.
+    const int binCols = bin.cols, binRows = bin.rows, binStep = bin.channels();
+    const int srcCols = greySrc ? greySrc->cols : 0, srcRows = greySrc ? greySrc->rows : 0;
+    const int srcStep = greySrc ? greySrc->channels() : 0;
+    const int dstCols = greyDst ? greyDst->cols : 0, dstRows = greyDst ? greyDst->rows : 0;
+    const int dstStep = greyDst ? greyDst->channels() : 0;
+    const unsigned char* binData = bin.data;
+    const std::size_t binStride = bin.step[0];
+    const unsigned char* srcData = greySrc ? greySrc->data : nullptr;
+    const std::size_t srcStride = greySrc ? greySrc->step[0] : 0;
+    const GreyPointMap greyMap(greyTransform);
+    zxing::BitMatrix& out = *bits;
     auto pos = [&](int k) { return static_cast<float>(p[static_cast<std::size_t>(k)]) + 0.5f; };
     auto centre = [&](int r, int c) {
         // A border block's clamped corner may be an unconfirmed position:
@@ -162,6 +175,7 @@ VTRef<zxing::BitMatrix> KJQQRModuleSampler::QRGridSamplingEx(const VTRef<VTMatri
     };
 
     std::vector<VTPoint_<float>> mapped;
+    mapped.reserve(static_cast<std::size_t>(d));
     for (const std::vector<int>& b : blocks) {
         const int r0 = b[0], r1 = b[1], c0 = b[2], c1 = b[3];
         const int R0 = std::max(r0, 0), R1 = std::min(r1, last);
@@ -179,27 +193,31 @@ VTRef<zxing::BitMatrix> KJQQRModuleSampler::QRGridSamplingEx(const VTRef<VTMatri
         const int yTo = r1 >= last ? d : p[static_cast<std::size_t>(R1)];
         if (xTo <= xFrom)
             continue;
+        // Grey values land only inside the grey output and the grid.
+        const int greyTo = std::min(xTo, dstCols);
         for (int y = yFrom; y < yTo; ++y) {
             if (!mapGridRow(*transform, xFrom, xTo - xFrom, y, mapped) ||
                 !checkAndNudgePointsForDMMatrix(binary, mapped, false, false))
                 return VTRef<zxing::BitMatrix>();
+            const VTPoint_<float>* m = mapped.data();
+            unsigned char* dstRow = greySrc && greyDst && y < dstRows ? greyDst->ptr<unsigned char>(y) : nullptr;
+            const bool inGrid = y < d;
             for (int x = xFrom; x < xTo; ++x) {
-                const VTPoint_<float>& m = mapped[static_cast<std::size_t>(x - xFrom)];
-                int px = static_cast<int>(m.x + 0.5f);
-                int py = static_cast<int>(m.y + 0.5f);
-                px = std::min(std::max(px, 0), bin.cols - 1);
-                py = std::min(std::max(py, 0), bin.rows - 1);
-                if (greySrc && greyDst && y < greyDst->rows && x < greyDst->cols) {
+                int px = static_cast<int>(m[x - xFrom].x + 0.5f);
+                int py = static_cast<int>(m[x - xFrom].y + 0.5f);
+                px = std::min(std::max(px, 0), binCols - 1);
+                py = std::min(std::max(py, 0), binRows - 1);
+                if (dstRow && x < greyTo) {
                     VTPoint_<int> g(px, py);
-                    if (greyTransform)
-                        VTTransform::CalOperatePt(g, g, greyTransform);
-                    if (g.x < 0 || g.y < 0 || g.x >= greySrc->cols || g.y >= greySrc->rows)
+                    greyMap.apply(g);
+                    if (g.x < 0 || g.y < 0 || g.x >= srcCols || g.y >= srcRows)
                         g = VTPoint_<int>(0, 0);
-                    greyDst->ptr<unsigned char>(y)[x * greyDst->channels()] =
-                        greySrc->ptr<unsigned char>(g.y)[g.x * greySrc->channels()];
+                    dstRow[x * dstStep] = srcData[static_cast<std::size_t>(g.y) * srcStride +
+                                                  static_cast<std::size_t>(g.x * srcStep)];
                 }
-                if (bin.ptr<unsigned char>(py)[px * bin.channels()] == 255 && x < d && y < d)
-                    bits->set(x, y);
+                const std::size_t at = static_cast<std::size_t>(py) * binStride + static_cast<std::size_t>(px * binStep);
+                if (binData[at] == 255 && x < d && inGrid)
+                    out.set(x, y);
             }
         }
     }
