@@ -12,6 +12,11 @@ namespace kjq {
 
 namespace {
 
+// Offsets of a module's binary and grey pixels.
+struct Tap {
+    std::size_t bin, grey;
+};
+
 struct Block {
     int r0, r1, c0, c1, kind;
     int area() const { return (r1 - r0) * (c1 - c0); }
@@ -176,6 +181,7 @@ VTRef<zxing::BitMatrix> KJQQRModuleSampler::QRGridSamplingEx(const VTRef<VTMatri
 
     std::vector<VTPoint_<float>> mapped;
     mapped.reserve(static_cast<std::size_t>(d));
+    std::vector<Tap> current, next;
     for (const std::vector<int>& b : blocks) {
         const int r0 = b[0], r1 = b[1], c0 = b[2], c1 = b[3];
         const int R0 = std::max(r0, 0), R1 = std::min(r1, last);
@@ -195,30 +201,53 @@ VTRef<zxing::BitMatrix> KJQQRModuleSampler::QRGridSamplingEx(const VTRef<VTMatri
             continue;
         // Grey values land only inside the grey output and the grid.
         const int greyTo = std::min(xTo, dstCols);
-        for (int y = yFrom; y < yTo; ++y) {
+        const bool greyWanted = greySrc && greyDst;
+        // The pixel offsets of one grid row; the grey pixels of the next row
+        // are fetched while this one is stored (that image is cold here).
+        auto tapRow = [&](int y, std::vector<Tap>& taps) {
             if (!mapGridRow(*transform, xFrom, xTo - xFrom, y, mapped) ||
                 !checkAndNudgePointsForDMMatrix(binary, mapped, false, false))
-                return VTRef<zxing::BitMatrix>();
-            const VTPoint_<float>* m = mapped.data();
-            unsigned char* dstRow = greySrc && greyDst && y < dstRows ? greyDst->ptr<unsigned char>(y) : nullptr;
-            const bool inGrid = y < d;
+                return false;
+            taps.resize(mapped.size());
+            const bool greyRow = greyWanted && y < dstRows;
             for (int x = xFrom; x < xTo; ++x) {
-                int px = static_cast<int>(m[x - xFrom].x + 0.5f);
-                int py = static_cast<int>(m[x - xFrom].y + 0.5f);
+                const VTPoint_<float>& m = mapped[static_cast<std::size_t>(x - xFrom)];
+                int px = static_cast<int>(m.x + 0.5f);
+                int py = static_cast<int>(m.y + 0.5f);
                 px = std::min(std::max(px, 0), binCols - 1);
                 py = std::min(std::max(py, 0), binRows - 1);
-                if (dstRow && x < greyTo) {
+                Tap& t = taps[static_cast<std::size_t>(x - xFrom)];
+                t.bin = static_cast<std::size_t>(py) * binStride + static_cast<std::size_t>(px * binStep);
+                t.grey = 0;
+                if (greyRow && x < greyTo) {
                     VTPoint_<int> g(px, py);
                     greyMap.apply(g);
                     if (g.x < 0 || g.y < 0 || g.x >= srcCols || g.y >= srcRows)
                         g = VTPoint_<int>(0, 0);
-                    dstRow[x * dstStep] = srcData[static_cast<std::size_t>(g.y) * srcStride +
-                                                  static_cast<std::size_t>(g.x * srcStep)];
+                    t.grey = static_cast<std::size_t>(g.y) * srcStride + static_cast<std::size_t>(g.x * srcStep);
+                    __builtin_prefetch(srcData + t.grey);
                 }
-                const std::size_t at = static_cast<std::size_t>(py) * binStride + static_cast<std::size_t>(px * binStep);
-                if (binData[at] == 255 && x < d && inGrid)
-                    out.set(x, y);
             }
+            return true;
+        };
+        if (yFrom < yTo && !tapRow(yFrom, current))
+            return VTRef<zxing::BitMatrix>();
+        for (int y = yFrom; y < yTo; ++y) {
+            const bool nextOk = y + 1 >= yTo || tapRow(y + 1, next);
+            if (greyWanted && y < dstRows) {
+                unsigned char* dstRow = greyDst->ptr<unsigned char>(y);
+                for (int x = xFrom; x < greyTo; ++x)
+                    dstRow[x * dstStep] = srcData[current[static_cast<std::size_t>(x - xFrom)].grey];
+            }
+            if (y < d) {
+                for (int x = xFrom; x < xTo; ++x)
+                    if (binData[current[static_cast<std::size_t>(x - xFrom)].bin] == 255 && x < d)
+                        out.set(x, y);
+            }
+            // A row off the image ends the sampling after this row's values.
+            if (!nextOk)
+                return VTRef<zxing::BitMatrix>();
+            current.swap(next);
         }
     }
     if (greyOut)
