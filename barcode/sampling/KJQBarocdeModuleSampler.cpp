@@ -4,8 +4,10 @@
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 
 #include "falvex/VTTransform.h"
+#include "sampling/GreyPointMap.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -149,6 +151,10 @@ VTRef<zxing::BitMatrix> KJQBarocdeModuleSampler::GridSampling(const VTRef<VTMatr
     cv::Mat* greyDst = grey && greyOut ? &greyOut->GetMat() : nullptr;
     const float half = target ? 0.5f : 0.0f;
     const int bitOffsetX = target ? startX : 0;
+    const int srcCols = greySrc ? greySrc->cols : 0, srcRows = greySrc ? greySrc->rows : 0;
+    const int dstCols = greyDst ? greyDst->cols : 0, dstRows = greyDst ? greyDst->rows : 0;
+    const int dstStep = greyDst ? greyDst->channels() : 0;
+    const GreyPointMap greyMap(greyTransform);
 
     std::vector<VTPoint_<float>> mapped;
     mapped.reserve(static_cast<std::size_t>(width));
@@ -174,28 +180,28 @@ VTRef<zxing::BitMatrix> KJQBarocdeModuleSampler::GridSampling(const VTRef<VTMatr
             }
             continue;
         }
-        const bool greyRowInside = greyDst && y >= 0 && y < greyDst->rows;
+        const bool greyRowInside = greyDst && y >= 0 && y < dstRows;
+        unsigned char* dstRow = greyRowInside ? greyDst->ptr<unsigned char>(y) : nullptr;
         for (int i = 0; i < width; ++i) {
             const float fx = mapped[static_cast<std::size_t>(i)].x;
             const float fy = mapped[static_cast<std::size_t>(i)].y;
             // Grey values land beside the bits, at their grid column.
             const int gx = bitOffsetX + i;
-            const bool greyInside = greyRowInside && gx < greyDst->cols;
+            const bool greyInside = greyRowInside && gx < dstCols;
             if (fx < 0.0f) {
                 // Marked outside, or left of the image by less than a pixel.
                 if (greyInside)
-                    greyDst->ptr<unsigned char>(y)[gx * greyDst->channels()] = 0;
+                    dstRow[gx * dstStep] = 0;
                 continue;
             }
             const int px = static_cast<int>(pixelPosition(fx, truncate));
             const int py = static_cast<int>(pixelPosition(fy, truncate));
             if (greySrc && greyInside) {
                 VTPoint_<int> g(px, py);
-                if (greyTransform)
-                    VTTransform::CalOperatePt(g, g, greyTransform);
-                if (g.x < 0 || g.y < 0 || g.x >= greySrc->cols || g.y >= greySrc->rows)
+                greyMap.apply(g);
+                if (g.x < 0 || g.y < 0 || g.x >= srcCols || g.y >= srcRows)
                     g = VTPoint_<int>(0, 0);
-                greyDst->ptr<unsigned char>(y)[gx * greyDst->channels()] = pixel(*greySrc, g.x, g.y);
+                dstRow[gx * dstStep] = pixel(*greySrc, g.x, g.y);
             }
             bool dark;
             if (majorityVote)
@@ -277,48 +283,48 @@ int KJQBarocdeModuleSampler::contrastScore(const VTMatrix& greyModules, const zx
     if (width < 1 || height < 1 || g.cols < width || g.rows < height)
         return 0;
     // Per module, the mean grey of its 3 x 3 neighbours of the other colour:
-    // box sums of the dark modules' values and counts and of all values and
-    // counts, over a grid framed by one empty module, give it without
-    // branches or bounds tests.
+    // box sums over a grid framed by one empty module give it without
+    // branches or bounds tests. One packed word carries the three sums (all
+    // values from bit 16, dark values from bit 4, dark count in bits 0-3);
+    // nine 8-bit values fit 12 bits and nine counts 4, so the fields never
+    // carry into each other. The count of all neighbours is the geometry's.
     const int stride = width + 2;
     const std::size_t cells = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height + 2);
-    std::vector<int> sums[4];  // dark values, dark count, all values, all count
-    for (std::vector<int>& v : sums)
-        v.assign(cells, 0);
+    std::vector<std::uint32_t> sums(cells, 0);
     const int step = g.channels();
     for (int y = 0; y < height; ++y) {
         const unsigned char* row = g.ptr<unsigned char>(y);
-        const std::size_t base = static_cast<std::size_t>(y + 1) * stride + 1;
+        std::uint32_t* out = sums.data() + static_cast<std::size_t>(y + 1) * stride + 1;
         for (int x = 0; x < width; ++x) {
-            const int dark = bits.get(x, y) ? 1 : 0;
-            const int value = row[x * step];
-            sums[0][base + x] = value * dark;
-            sums[1][base + x] = dark;
-            sums[2][base + x] = value;
-            sums[3][base + x] = 1;
+            const std::uint32_t dark = bits.get(x, y) ? 1u : 0u;
+            const std::uint32_t value = row[x * step];
+            out[x] = (value << 16) | ((value * dark) << 4) | dark;
         }
     }
-    std::vector<int> across(cells, 0);
-    for (std::vector<int>& v : sums) {
-        for (std::size_t k = 1; k + 1 < cells; ++k)
-            across[k] = v[k - 1] + v[k] + v[k + 1];
-        const std::size_t s = static_cast<std::size_t>(stride);
-        for (std::size_t k = s; k + s < cells; ++k)
-            v[k] = across[k - s] + across[k] + across[k + s];
-    }
+    std::vector<std::uint32_t> across(cells, 0);
+    for (std::size_t k = 1; k + 1 < cells; ++k)
+        across[k] = sums[k - 1] + sums[k] + sums[k + 1];
+    const std::size_t s = static_cast<std::size_t>(stride);
+    for (std::size_t k = s; k + s < cells; ++k)
+        sums[k] = across[k - s] + across[k] + across[k + s];
     // sum / n without a division: sums stay below 2^11, where the rounded-up
     // reciprocal of n in 16 bits gives the exact quotient.
     static const int kReciprocal[9] = {0, 65536, 32768, 21846, 16384, 13108, 10923, 9363, 8192};
     long long total = 0;
     for (int y = 0; y < height; ++y) {
         const unsigned char* row = g.ptr<unsigned char>(y);
-        const std::size_t base = static_cast<std::size_t>(y + 1) * stride + 1;
+        const std::uint32_t* box = sums.data() + static_cast<std::size_t>(y + 1) * stride + 1;
+        const int rowsIn = 1 + (y > 0 ? 1 : 0) + (y + 1 < height ? 1 : 0);
         for (int x = 0; x < width; ++x) {
             // Selects rather than branches: module colours change unpredictably.
-            const std::size_t at = base + x;
+            const std::uint32_t packed = box[x];
+            const int darkN = static_cast<int>(packed & 15u);
+            const int darkSum = static_cast<int>((packed >> 4) & 4095u);
+            const int allSum = static_cast<int>(packed >> 16);
+            const int allN = rowsIn * (1 + (x > 0 ? 1 : 0) + (x + 1 < width ? 1 : 0));
             const int dark = bits.get(x, y) ? 1 : 0;
-            const int sum = dark ? sums[2][at] - sums[0][at] : sums[0][at];
-            const int n = dark ? sums[3][at] - sums[1][at] : sums[1][at];
+            const int sum = dark ? allSum - darkSum : darkSum;
+            const int n = dark ? allN - darkN : darkN;
             const int a = (sum * kReciprocal[n]) >> 16;
             const int v = row[x * step];
             const int d = dark ? a - v : v - a;

@@ -4,12 +4,18 @@
 #include <cmath>
 
 #include "falvex/VTTransform.h"
+#include "sampling/GreyPointMap.h"
 #include "sampling/KJQQRModuleSampler.h"
 
 namespace veltrosan {
 namespace kjq {
 
 namespace {
+
+// Offsets of a module's binary and grey pixels.
+struct Tap {
+    std::size_t bin, grey;
+};
 
 struct Block {
     int r0, r1, c0, c1, kind;
@@ -153,6 +159,18 @@ VTRef<zxing::BitMatrix> KJQQRModuleSampler::QRGridSamplingEx(const VTRef<VTMatri
     const bool grey = hasGrey();
     const cv::Mat* greySrc = grey ? &greyImage->GetMat() : nullptr;
     cv::Mat* greyDst = grey && greyOut ? &greyOut->GetMat() : nullptr;
+    // Sizes and steps in locals: the byte stores below may alias any member.
+    const int binCols = bin.cols, binRows = bin.rows, binStep = bin.channels();
+    const int srcCols = greySrc ? greySrc->cols : 0, srcRows = greySrc ? greySrc->rows : 0;
+    const int srcStep = greySrc ? greySrc->channels() : 0;
+    const int dstCols = greyDst ? greyDst->cols : 0, dstRows = greyDst ? greyDst->rows : 0;
+    const int dstStep = greyDst ? greyDst->channels() : 0;
+    const unsigned char* binData = bin.data;
+    const std::size_t binStride = bin.step[0];
+    const unsigned char* srcData = greySrc ? greySrc->data : nullptr;
+    const std::size_t srcStride = greySrc ? greySrc->step[0] : 0;
+    const GreyPointMap greyMap(greyTransform);
+    zxing::BitMatrix& out = *bits;
     auto pos = [&](int k) { return static_cast<float>(p[static_cast<std::size_t>(k)]) + 0.5f; };
     auto centre = [&](int r, int c) {
         // A border block's clamped corner may be an unconfirmed position:
@@ -162,6 +180,8 @@ VTRef<zxing::BitMatrix> KJQQRModuleSampler::QRGridSamplingEx(const VTRef<VTMatri
     };
 
     std::vector<VTPoint_<float>> mapped;
+    mapped.reserve(static_cast<std::size_t>(d));
+    std::vector<Tap> current, next;
     for (const std::vector<int>& b : blocks) {
         const int r0 = b[0], r1 = b[1], c0 = b[2], c1 = b[3];
         const int R0 = std::max(r0, 0), R1 = std::min(r1, last);
@@ -179,28 +199,55 @@ VTRef<zxing::BitMatrix> KJQQRModuleSampler::QRGridSamplingEx(const VTRef<VTMatri
         const int yTo = r1 >= last ? d : p[static_cast<std::size_t>(R1)];
         if (xTo <= xFrom)
             continue;
-        for (int y = yFrom; y < yTo; ++y) {
+        // Grey values land only inside the grey output and the grid.
+        const int greyTo = std::min(xTo, dstCols);
+        const bool greyWanted = greySrc && greyDst;
+        // The pixel offsets of one grid row; the grey pixels of the next row
+        // are fetched while this one is stored (that image is cold here).
+        auto tapRow = [&](int y, std::vector<Tap>& taps) {
             if (!mapGridRow(*transform, xFrom, xTo - xFrom, y, mapped) ||
                 !checkAndNudgePointsForDMMatrix(binary, mapped, false, false))
-                return VTRef<zxing::BitMatrix>();
+                return false;
+            taps.resize(mapped.size());
+            const bool greyRow = greyWanted && y < dstRows;
             for (int x = xFrom; x < xTo; ++x) {
                 const VTPoint_<float>& m = mapped[static_cast<std::size_t>(x - xFrom)];
                 int px = static_cast<int>(m.x + 0.5f);
                 int py = static_cast<int>(m.y + 0.5f);
-                px = std::min(std::max(px, 0), bin.cols - 1);
-                py = std::min(std::max(py, 0), bin.rows - 1);
-                if (greySrc && greyDst && y < greyDst->rows && x < greyDst->cols) {
+                px = std::min(std::max(px, 0), binCols - 1);
+                py = std::min(std::max(py, 0), binRows - 1);
+                Tap& t = taps[static_cast<std::size_t>(x - xFrom)];
+                t.bin = static_cast<std::size_t>(py) * binStride + static_cast<std::size_t>(px * binStep);
+                t.grey = 0;
+                if (greyRow && x < greyTo) {
                     VTPoint_<int> g(px, py);
-                    if (greyTransform)
-                        VTTransform::CalOperatePt(g, g, greyTransform);
-                    if (g.x < 0 || g.y < 0 || g.x >= greySrc->cols || g.y >= greySrc->rows)
+                    greyMap.apply(g);
+                    if (g.x < 0 || g.y < 0 || g.x >= srcCols || g.y >= srcRows)
                         g = VTPoint_<int>(0, 0);
-                    greyDst->ptr<unsigned char>(y)[x * greyDst->channels()] =
-                        greySrc->ptr<unsigned char>(g.y)[g.x * greySrc->channels()];
+                    t.grey = static_cast<std::size_t>(g.y) * srcStride + static_cast<std::size_t>(g.x * srcStep);
+                    __builtin_prefetch(srcData + t.grey);
                 }
-                if (bin.ptr<unsigned char>(py)[px * bin.channels()] == 255 && x < d && y < d)
-                    bits->set(x, y);
             }
+            return true;
+        };
+        if (yFrom < yTo && !tapRow(yFrom, current))
+            return VTRef<zxing::BitMatrix>();
+        for (int y = yFrom; y < yTo; ++y) {
+            const bool nextOk = y + 1 >= yTo || tapRow(y + 1, next);
+            if (greyWanted && y < dstRows) {
+                unsigned char* dstRow = greyDst->ptr<unsigned char>(y);
+                for (int x = xFrom; x < greyTo; ++x)
+                    dstRow[x * dstStep] = srcData[current[static_cast<std::size_t>(x - xFrom)].grey];
+            }
+            if (y < d) {
+                for (int x = xFrom; x < xTo; ++x)
+                    if (binData[current[static_cast<std::size_t>(x - xFrom)].bin] == 255 && x < d)
+                        out.set(x, y);
+            }
+            // A row off the image ends the sampling after this row's values.
+            if (!nextOk)
+                return VTRef<zxing::BitMatrix>();
+            current.swap(next);
         }
     }
     if (greyOut)

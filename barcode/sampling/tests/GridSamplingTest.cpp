@@ -273,7 +273,7 @@ TEST(SamplingScore, RandomGridsScoreAsThePlainNeighbourLoop)
         return static_cast<int>((state >> 16) & 0x7FFF);
     };
     for (int side : {1, 2, 3, 7, 21, 33, 64, 97}) {
-        for (int darkMean : {40, 110, 200}) {
+        for (int darkMean : {40, 110, 200, 255}) {
             VTRef<VTMatrix> grey = Image(side + 1, side, 0);
             auto bits = MakeRef<zxing::BitMatrix>(side, side + 1);
             for (int y = 0; y < side + 1; ++y)
