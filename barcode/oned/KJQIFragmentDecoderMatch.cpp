@@ -2,6 +2,7 @@
 // pre-selection uses.
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "falvex/BarcodeFormats.h"
 #include "oned/DeblurResultBar.h"
@@ -22,9 +23,11 @@ std::uint64_t FormatOf(const DecodeFragmentInfo& info)
     return info.decoder != nullptr ? info.decoder->mBarcodeFormat : 0;
 }
 
-OnedPattern MatchedPattern(const OnedPattern& pattern, int k, int p)
+// Appends the match of pattern's k elements at p to found, built in place:
+// a copy of the record costs as much as the match on short rows.
+OnedPattern& AppendMatchedPattern(std::vector<OnedPattern>& found, const OnedPattern& pattern, int k, int p)
 {
-    OnedPattern m;
+    OnedPattern& m = found.emplace_back();
     for (int e = 0; e < k && e < OnedPattern::kMaxElements; ++e)
         m.widths[e] = pattern.refPattern[e];
     m.elementCount = k;
@@ -105,11 +108,10 @@ bool KJQIFragmentDecoder::SlideReference(DecodeFragmentInfo& info, int* widths, 
                               : patternMatchVariance(info, widths + p, k, pattern->refPattern);
         if (s <= 0)
             continue;
-        OnedPattern m = MatchedPattern(*pattern, k, p);
+        OnedPattern& m = AppendMatchedPattern(found, *pattern, k, p);
         m.matchScore = std::min(s, 100);
         // A guard found farther from the search origin ranks lower.
         m.score = guard ? CalcStartEndPatternMatchScore(info, m.matchScore, std::abs(p - start), count) : m.matchScore;
-        found.push_back(m);
     }
     SortPatternsByScore(found, base);
     return found.size() > base;
@@ -169,11 +171,10 @@ bool KJQIFragmentDecoder::DeblurPatternMatch(DecodeFragmentInfo& info, int* widt
             s = patternMatchVariance(info, barWidths + p, k, pattern->refPattern);
             f->exactOnce = false;
         }
-        OnedPattern m = MatchedPattern(*pattern, k, p);
+        OnedPattern& m = AppendMatchedPattern(found, *pattern, k, p);
         m.matchScore = std::min(s, 100);
         m.score = isStartStop ? CalcStartEndPatternMatchScore(info, m.matchScore, std::abs(p - start), count)
                               : m.matchScore;
-        found.push_back(m);
     }
     SortPatternsByScore(found, base);
     return found.size() > base;

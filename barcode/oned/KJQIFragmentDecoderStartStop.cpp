@@ -180,14 +180,24 @@ bool KJQIFragmentDecoder::FindStartOrEnd(DecodeFragmentInfo& info, int first, in
     distance.clear();
     barWidths.clear();
     found.clear();
+    const int total = i - j + 1;
+    // Filled through raw pointers: push_back on the per-thread lists reloads
+    // their ends on every run.
+    widths.resize(static_cast<size_t>(std::max(total, 0)));
+    distance.resize(widths.size());
+    int* widthOut = widths.data();
+    int* distanceOut = distance.data();
+    int kept = 0;
     for (int r = j; r <= i; ++r) {
         const int w = run(r).color == kBar ? run(r).normalizedLength + spread : run(r).normalizedLength - spread;
         if (w < 1)
             continue;
-        widths.push_back(w);
-        distance.push_back(r - j);
+        widthOut[kept] = w;
+        distanceOut[kept] = r - j;
+        ++kept;
     }
-    const int total = i - j + 1;
+    widths.resize(static_cast<size_t>(kept));
+    distance.resize(static_cast<size_t>(kept));
     if ((isStart && static_cast<int>(widths.size()) < total) || widths.empty())
         return false;
     const int count = static_cast<int>(widths.size());

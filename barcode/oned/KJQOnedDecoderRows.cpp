@@ -100,7 +100,10 @@ OnedUnit* KJQOnedDecoderBase::GetFirstFreeOnedUnit(int& index)
 {
     // The pool grows by one record per call, also when a freed record is
     // handed out again, so every handed-out index stays inside it.
-    mUnitPool.emplace_back();
+    // Copied from a blank record: cheaper than the inlined clearing of a
+    // freshly constructed one.
+    static const OnedUnit kBlankUnit;
+    mUnitPool.push_back(kBlankUnit);
     OnedUnit& unit = mUnitPool[static_cast<size_t>(mUsedUnitCount)];
     unit.poolIndex = mUsedUnitCount;
     index = mUsedUnitCount++;
