@@ -1,6 +1,7 @@
 #include "api/KJQModuleLoader.h"
 
 #include "api/LocalizationModeStruct.h"
+#include "localization/LinesModeEntry.h"
 #include "sampling/AztecSampler.h"
 #include "sampling/KJQ_MicroPDF417_ModuleSampler.h"
 #include "sampling/KJQMicroQRModuleSampler.h"
@@ -132,6 +133,7 @@ void KJQModuleLoader::BindEntries(KJQModuleEntries& entries)
     entries.AztecSupplementLocationInfoEx = &AztecSupplementLocationInfoExEntry;
     entries.AztecSampling = &AztecSamplingEntry;
     entries.GetAztecSampleData = &GetAztecSampleDataEntry;
+    entries.KJQIterateLinesToAssembleCodeArea = &IterateLinesToAssembleCodeAreaEntry;
 }
 
 void KJQModuleLoader::Init()
