@@ -23,6 +23,18 @@ const int kCols = 30;
 
 bool missing(const VTPoint_<int>& p) { return p.x < 0 && p.y < 0; }
 
+// Boundaries of a real grid lie about a pitch apart; a list with a gap
+// under half or over one and a half pitches did not find the grid.
+bool regular(const std::vector<int>& list, float pitch)
+{
+    for (std::size_t i = 1; i < list.size(); ++i) {
+        const float gap = static_cast<float>(list[i] - list[i - 1]);
+        if (gap < 0.5f * pitch || gap > 1.5f * pitch)
+            return false;
+    }
+    return true;
+}
+
 // The 2x3 affine map of a point, truncated toward zero.
 VTPoint_<int> operator*(const VTPoint_<int>& p, const VTMatrix& m)
 {
@@ -462,7 +474,9 @@ int MXSampler::BarcodeModuleSampling(VTRef<KJQSamplerResult>& result, VTRef<VTMa
             segColsSmall(*grey, *binary, rows, rowPitch, colPitch, even, odd);
         else
             segCols(*grey, rows, colPitch, even, odd);
-        if (even.size() == 31 && odd.size() == 30) {
+        const bool boundaries = !small;
+        if (even.size() == 31 && odd.size() == 30 && regular(even, colPitch) && regular(odd, colPitch) &&
+            (!boundaries || regular(rows, rowPitch))) {
             calBits(*binary, greyIsBinary ? nullptr : grey.get(), greyGrid, result, rows, even, odd);
             if (result) {
                 result->moduleSize = colPitch;

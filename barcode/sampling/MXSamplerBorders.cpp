@@ -24,6 +24,10 @@ std::vector<VTPoint_<int>> linePixels(const VTMatrix& binary, const VTPoint_<int
     std::vector<VTPoint_<int>> pixels;
     VT_LineSegmentEnhanced fitted;
     VTLineSegmentAlgorithm::FitLine(fitted, {line[0], line[1]}, binary.cols() - 1, binary.rows() - 1);
+    // A line that misses the image has no pixels.
+    if (!binary.isValidPoint(fitted.startPoint.x, fitted.startPoint.y) ||
+        !binary.isValidPoint(fitted.endPoint.x, fitted.endPoint.y))
+        return pixels;
     fitted.Pixelate(pixels, VPM_SAMPLED_LINE, 1, -1);
     pixels.erase(std::remove_if(pixels.begin(), pixels.end(),
                                 [&](const VTPoint_<int>& p) { return !binary.isValidPoint(p.x, p.y); }),
