@@ -5,6 +5,7 @@
 #include "sampling/AztecSampler.h"
 #include "sampling/KJQ_MicroPDF417_ModuleSampler.h"
 #include "sampling/KJQMicroQRModuleSampler.h"
+#include "sampling/MXSampler.h"
 #include "twod/aztec/Decoder.h"
 #include "twod/maxicode/Decoder.h"
 #include "twod/pdf417/MicroPDF417Common.h"
@@ -116,6 +117,23 @@ void GetAztecSampleDataEntry(entry::AztecResultRef samplerResult, bool& compact,
     GetAztecSampleData(VTRef<KJQSamplerResult>(samplerResult.get()), compact, dataBlocks, layers, moduleSize);
 }
 
+void InitMxSampleEntry(entry::ObjectRef& sampler, VTMatrix* gray, VTMatrix* binary, VTMatrix* located,
+                       VTMatrix* extra, CImageParameters* imageParameters, const DecodeUnitSettings* settings)
+{
+    InitMxSample(sampler, SharedHeader(gray), SharedHeader(binary), SharedHeader(located), SharedHeader(extra),
+                 imageParameters, settings);
+}
+
+int MaxiCodeSamplingEntry(entry::ObjectRef sampler, entry::ObjectRef& samplerResult, entry::MatrixRef& image,
+                          KJQ_CodeArea* zone, const DecodeUnitSettings* settings, bool resample, bool allowRecrop)
+{
+    VTRef<KJQSamplerResult> result;
+    const int value = MaxiCodeSampling(sampler, result, image, zone, settings, resample, allowRecrop);
+    if (result)
+        samplerResult = result;
+    return value;
+}
+
 }  // namespace
 
 void KJQModuleLoader::BindEntries(KJQModuleEntries& entries)
@@ -134,6 +152,8 @@ void KJQModuleLoader::BindEntries(KJQModuleEntries& entries)
     entries.AztecSampling = &AztecSamplingEntry;
     entries.GetAztecSampleData = &GetAztecSampleDataEntry;
     entries.KJQIterateLinesToAssembleCodeArea = &IterateLinesToAssembleCodeAreaEntry;
+    entries.InitMxSample = &InitMxSampleEntry;
+    entries.MaxiCodeSampling = &MaxiCodeSamplingEntry;
 }
 
 void KJQModuleLoader::Init()

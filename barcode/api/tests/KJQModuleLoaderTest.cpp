@@ -65,10 +65,11 @@ void ExpectOnlyDecoderEntriesBound(const KJQModuleEntries& e)
     EXPECT_NE(e.AztecSupplementLocationInfoEx, nullptr);
     EXPECT_NE(e.AztecSampling, nullptr);
     EXPECT_NE(e.GetAztecSampleData, nullptr);
+    EXPECT_NE(e.InitMxSample, nullptr);
+    EXPECT_NE(e.MaxiCodeSampling, nullptr);
     // Entries of stages still to come stay empty.
     EXPECT_EQ(e.GetDataBarAreasByConnectBlock, nullptr);
     EXPECT_EQ(e.CalcScanRowCodeCharacter, nullptr);
-    EXPECT_EQ(e.MaxiCodeSampling, nullptr);
     EXPECT_EQ(e.tryDecodeCodewordsBeforeDeblurInstance, nullptr);
 }
 

@@ -277,6 +277,31 @@ SymbolImage MakeZint(const std::string& text, const std::string& options, int pi
     return Finish(png, symboltools::toBitMatrix(grid), pixelsPerModule, degradation);
 }
 
+SymbolImage MakeZintMaxiCode(const std::string& text, const std::string& options, int pixelsPerModule,
+                             const Degradation& degradation)
+{
+    if (TempDirectory().empty())
+        return SymbolImage();
+    const std::string zint = "zint -b 57 " + options;
+    const symboltools::Grid grid = symboltools::parseZintDump(
+        symboltools::runChecked(zint + " --dump -d " + symboltools::shellQuote(text)), 30);
+    // The vector output has exact hexagon centres (two units a column at
+    // scale 1); ImageMagick renders 96 dpi units.
+    const std::string svg = NextFile("maxicode") + ".svg";
+    const std::string png = NextFile("maxicode");
+    bool ok = false;
+    symboltools::run(zint + " --scale=1 --filetype=svg -o " + symboltools::shellQuote(svg) + " -d " +
+                         symboltools::shellQuote(text),
+                     &ok);
+    if (ok)
+        symboltools::run("convert -density " + std::to_string(48 * pixelsPerModule) + " " +
+                             symboltools::shellQuote(svg) + " -colorspace Gray -depth 8 " + symboltools::shellQuote(png),
+                         &ok);
+    if (!ok || grid.size() != 33)
+        return SymbolImage();
+    return Finish(png, symboltools::toBitMatrix(grid), pixelsPerModule, degradation);
+}
+
 bool ZXingReads(const std::string& file, const std::string& format, const std::string& text)
 {
     const std::string out =

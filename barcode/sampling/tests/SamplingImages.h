@@ -57,6 +57,12 @@ SymbolImage MakeZint(const std::string& text, const std::string& options, int pi
 SymbolImage MakeZint(const std::string& text, const std::string& options, int pixelsPerModule, int width,
                      const Degradation& degradation);
 
+// A zint MaxiCode (30 x 33 hexagons, odd rows shifted right by half a
+// column) of pixelsPerModule pixels a column; modulePoint takes half svg
+// units, so the bull's-eye centre lies at (14.5, 14.434).
+SymbolImage MakeZintMaxiCode(const std::string& text, const std::string& options, int pixelsPerModule,
+                             const Degradation& degradation);
+
 // Whether zxing-cpp's command-line reader decodes the image to text.
 bool ZXingReads(const std::string& file, const std::string& format, const std::string& text);
 

@@ -1,0 +1,467 @@
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "falvex/VTLineSegmentAlgorithm.h"
+#include "falvex/VTTransform.h"
+#include "ostrune/MathUtils.h"
+#include "ostrune/VTLineSegmentEnhanced.h"
+#include "sampling/MXSampler.h"
+
+namespace veltrosan {
+namespace kjq {
+
+namespace {
+
+const double kPi = 3.1415926;
+
+// Thousandths of the tangent of 0..5 degrees.
+const int kTangents[6] = {0, 17, 35, 52, 70, 87};
+
+// The pixels of the line through the two ends, clipped to the image.
+std::vector<VTPoint_<int>> linePixels(const VTMatrix& binary, const VTPoint_<int> line[2])
+{
+    std::vector<VTPoint_<int>> pixels;
+    VT_LineSegmentEnhanced fitted;
+    VTLineSegmentAlgorithm::FitLine(fitted, {line[0], line[1]}, binary.cols() - 1, binary.rows() - 1);
+    // A line that misses the image has no pixels.
+    if (!binary.isValidPoint(fitted.startPoint.x, fitted.startPoint.y) ||
+        !binary.isValidPoint(fitted.endPoint.x, fitted.endPoint.y))
+        return pixels;
+    fitted.Pixelate(pixels, VPM_SAMPLED_LINE, 1, -1);
+    pixels.erase(std::remove_if(pixels.begin(), pixels.end(),
+                                [&](const VTPoint_<int>& p) { return !binary.isValidPoint(p.x, p.y); }),
+                 pixels.end());
+    return pixels;
+}
+
+unsigned char at(const VTMatrix& m, const VTPoint_<int>& p) { return m.GetMat().ptr<unsigned char>(p.y)[p.x]; }
+
+void shift(VTPoint_<int> line[2], int side, int distance)
+{
+    static const int kDirection[4][2] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}};
+    for (int k = 0; k < 2; ++k) {
+        line[k].x += kDirection[side][0] * distance;
+        line[k].y += kDirection[side][1] * distance;
+    }
+}
+
+// x of the edge from a to b at row y.
+float edgeX(const VTPoint_<float>& a, const VTPoint_<float>& b, int y)
+{
+    if (b.y == a.y)
+        return a.x;
+    return a.x + (static_cast<float>(y) - a.y) * (b.x - a.x) / (b.y - a.y);
+}
+
+// Ends of a start line of the given tilt through p across the whole image.
+void tiltedLine(VTPoint_<int> line[2], bool horizontal, float px, float py, int tilt, int width, int height)
+{
+    const double t = std::tan(tilt * kPi / 180.0);
+    if (horizontal) {
+        line[0] = VTPoint_<int>(0, MathUtils::round(static_cast<float>(py + (0 - px) * t)));
+        line[1] = VTPoint_<int>(width - 1, MathUtils::round(static_cast<float>(py + (width - 1 - px) * t)));
+    } else {
+        line[0] = VTPoint_<int>(MathUtils::round(static_cast<float>(px - (0 - py) * t)), 0);
+        line[1] = VTPoint_<int>(MathUtils::round(static_cast<float>(px - (height - 1 - py) * t)), height - 1);
+    }
+}
+
+}  // namespace
+
+void MXSampler::calSegmentInfo(std::vector<SegNode>& nodes, int half[6], int steps[6], int width, int m)
+{
+    int length[6];
+    length[0] = 1;
+    steps[0] = width;
+    half[0] = 0;
+    for (int i = 1; i < 6; ++i) {
+        const int c = width * kTangents[i] / 2000;
+        length[i] = std::max(2 * c + 1, length[i - 1] + 2);
+        steps[i] = width / length[i];
+        half[i] = length[i] / 2;
+    }
+    std::vector<std::pair<int, int>> breaks;
+    for (int i = 0; i <= m; ++i)
+        for (int j = 1; j <= length[i]; ++j)
+            breaks.emplace_back(j * width / length[i], i);
+    std::sort(breaks.begin(), breaks.end());
+    nodes.assign(breaks.size(), SegNode());
+    for (std::size_t k = 0; k < breaks.size(); ++k) {
+        nodes[k].x = breaks[k].first;
+        if (k == 0) {
+            for (int i = 0; i <= m; ++i)
+                nodes[0].offsets[i] = half[i];
+        } else {
+            std::copy(nodes[k - 1].offsets, nodes[k - 1].offsets + 6, nodes[k].offsets);
+            --nodes[k].offsets[breaks[k - 1].second];
+        }
+    }
+}
+
+void MXSampler::getDiffLine(const VTMatrix& image, int centreY, float spacing, const std::vector<SegNode>& nodes,
+                            const std::vector<int>& leftSpan, const std::vector<int>& rightSpan,
+                            EdgeSlots& strengths, EdgeSlots& rows, int m, int mode)
+{
+    const int angles = 2 * m + 1;
+    strengths.assign(static_cast<std::size_t>(angles), {});
+    rows.assign(static_cast<std::size_t>(angles), {});
+    const int height = image.rows();
+    const int width = image.cols();
+    const float cy = static_cast<float>(centreY);
+    int start = 0;
+    int count = height;
+    switch (mode) {
+    case 1:
+        start = std::max(0, static_cast<int>(cy - 23.0f * spacing));
+        count = static_cast<int>(cy - 9.0f * spacing) - start;
+        break;
+    case 3:
+        start = std::max(0, static_cast<int>(cy - 17.0f * spacing));
+        count = static_cast<int>(cy - 9.0f * spacing) - start;
+        break;
+    case 2:
+        start = std::min(height - 1, static_cast<int>(cy + 9.0f * spacing));
+        count = std::min(static_cast<int>(14.0f * spacing), height - 1 - start);
+        break;
+    case 4:
+        start = std::min(height - 1, static_cast<int>(cy + 9.0f * spacing));
+        count = std::min(static_cast<int>(8.0f * spacing), height - 1 - start);
+        break;
+    default:
+        break;
+    }
+    if (count < 5 || nodes.empty() || width <= 0)
+        return;
+    const bool spans = static_cast<int>(leftSpan.size()) == height && static_cast<int>(rightSpan.size()) == height;
+    const int bins = count - 1;
+    // Per column: each angle index's row offset.
+    std::vector<int> offsets(static_cast<std::size_t>(width) * static_cast<std::size_t>(angles));
+    std::size_t node = 0;
+    for (int x = 0; x < width; ++x) {
+        while (node + 1 < nodes.size() && nodes[node].x < x)
+            ++node;
+        for (int k = 0; k < angles; ++k)
+            offsets[static_cast<std::size_t>(x * angles + k)] =
+                k < m ? -nodes[node].offsets[m - k] : nodes[node].offsets[k - m];
+    }
+    std::vector<long long> acc(static_cast<std::size_t>(angles) * 2 * static_cast<std::size_t>(bins), 0);
+    auto cell = [&](int k, int polarity, int r) -> long long& {
+        return acc[(static_cast<std::size_t>(k) * 2 + static_cast<std::size_t>(polarity)) * static_cast<std::size_t>(bins) +
+                   static_cast<std::size_t>(r)];
+    };
+    const cv::Mat& img = image.GetMat();
+    for (int z = 0; z < bins; ++z) {
+        const unsigned char* up = img.ptr<unsigned char>(start + z);
+        const unsigned char* down = img.ptr<unsigned char>(start + z + 1);
+        int x0 = 0;
+        int x1 = width;
+        if (spans) {
+            x0 = std::max(0, leftSpan[static_cast<std::size_t>(start + z)] + 1);
+            x1 = std::min(width, rightSpan[static_cast<std::size_t>(start + z)]);
+        }
+        for (int x = x0; x < x1; ++x) {
+            const int u = up[x];
+            const int d = down[x];
+            const int polarity = u > d ? 0 : 1;
+            const int diff = u > d ? u - d : d - u;
+            const int* off = &offsets[static_cast<std::size_t>(x * angles)];
+            for (int k = 0; k < angles; ++k) {
+                const int r = z + off[k];
+                if (r >= 0 && r < bins)
+                    cell(k, polarity, r) += diff;
+            }
+        }
+    }
+    const int apart = static_cast<int>(0.5f * spacing);
+    std::vector<int> order(static_cast<std::size_t>(bins));
+    for (int k = 0; k < angles; ++k) {
+        for (int polarity = 0; polarity < 2; ++polarity) {
+            std::iota(order.begin(), order.end(), 0);
+            std::stable_sort(order.begin(), order.end(),
+                             [&](int a, int b) { return cell(k, polarity, a) > cell(k, polarity, b); });
+            std::array<int, 5> slots;
+            slots.fill(order[0]);
+            int filled = 1;
+            for (std::size_t i = 1; i < order.size() && filled < 5; ++i) {
+                const int r = order[i];
+                bool apartFromAll = true;
+                for (int s : slots)
+                    apartFromAll = apartFromAll && std::abs(r - s) > apart;
+                if (apartFromAll)
+                    slots[static_cast<std::size_t>(filled++)] = r;
+            }
+            for (int s = 0; s < 5; ++s) {
+                strengths[static_cast<std::size_t>(k)][static_cast<std::size_t>(polarity)][static_cast<std::size_t>(s)] =
+                    static_cast<int>(cell(k, polarity, slots[static_cast<std::size_t>(s)]));
+                rows[static_cast<std::size_t>(k)][static_cast<std::size_t>(polarity)][static_cast<std::size_t>(s)] =
+                    slots[static_cast<std::size_t>(s)] + start;
+            }
+        }
+    }
+}
+
+int MXSampler::chooseTilt(const EdgeSlots& strengths, int m)
+{
+    if (strengths.size() != static_cast<std::size_t>(2 * m + 1))
+        return 0;
+    std::array<std::array<int, 5>, 2> best{};
+    int tilt = 0;
+    for (int k = 0; k <= 2 * m; ++k) {
+        const int i = (k + m) % (2 * m + 1);
+        const auto& s = strengths[static_cast<std::size_t>(i)];
+        int stronger = 0;
+        for (int p = 0; p < 2; ++p)
+            for (int j = 0; j < 5; ++j)
+                stronger += s[static_cast<std::size_t>(p)][static_cast<std::size_t>(j)] >
+                                    best[static_cast<std::size_t>(p)][static_cast<std::size_t>(j)]
+                                ? 1
+                                : 0;
+        if (stronger > 5) {
+            best = s;
+            tilt = i - m;
+        }
+    }
+    return tilt;
+}
+
+void MXSampler::getImgArea(std::vector<int>& leftSpan, std::vector<int>& rightSpan, const VTPoint_<float>& p0,
+                           const VTPoint_<float>& p1, const VTPoint_<float>& p2, const VTPoint_<float>& p3,
+                           int angle, int height)
+{
+    leftSpan.assign(static_cast<std::size_t>(std::max(0, height)), static_cast<int>(p0.x));
+    rightSpan.assign(static_cast<std::size_t>(std::max(0, height)), static_cast<int>(p1.x));
+    if (angle == 0)
+        return;
+    for (int y = 0; y < height; ++y) {
+        float left = 0.0f;
+        float right = 0.0f;
+        const float fy = static_cast<float>(y);
+        if (angle > 0) {
+            left = fy < p0.y ? edgeX(p0, p1, y) : edgeX(p0, p3, y);
+            right = fy < p2.y ? edgeX(p1, p2, y) : edgeX(p3, p2, y);
+        } else {
+            left = fy < p3.y ? edgeX(p0, p3, y) : edgeX(p3, p2, y);
+            right = fy < p1.y ? edgeX(p0, p1, y) : edgeX(p1, p2, y);
+        }
+        leftSpan[static_cast<std::size_t>(y)] = static_cast<int>(left) + 1;
+        rightSpan[static_cast<std::size_t>(y)] = static_cast<int>(right) - 1;
+    }
+}
+
+void MXSampler::checkAngle(const VTMatrix& grey, const VTPoint_<int>& centre, float colPitch, float rowPitch,
+                           int& top, int& bottom, int& left, int& right, int maxAngle) const
+{
+    const int m = std::min(5, std::max(0, maxAngle));
+    const float g = 2.0f * colPitch * rowPitch / std::sqrt(colPitch * colPitch + 4.0f * rowPitch * rowPitch);
+    int sides[3][2] = {{0, 0}, {0, 0}, {0, 0}};
+    const int w = grey.cols();
+    const int h = grey.rows();
+    for (int pass = 0; pass < 3; ++pass) {
+        const VTMatrix* img = &grey;
+        VTMatrix turned;
+        VTPoint_<int> c = centre;
+        std::vector<int> leftSpan;
+        std::vector<int> rightSpan;
+        if (pass > 0) {
+            const double degrees = pass == 1 ? 60.0 : -60.0;
+            VTMatrix rotation;
+            VTTransform::Rotate(&grey, &turned, degrees, 1, &rotation, 0, 255, nullptr);
+            if (turned.empty() || rotation.empty())
+                continue;
+            img = &turned;
+            VTTransform::CalRotatePt(centre, c, &rotation);
+            VTPoint_<float> p[4] = {{0.0f, 0.0f},
+                                    {static_cast<float>(w - 1), 0.0f},
+                                    {static_cast<float>(w - 1), static_cast<float>(h - 1)},
+                                    {0.0f, static_cast<float>(h - 1)}};
+            for (auto& q : p)
+                VTTransform::CalRotatePt(q, q, &rotation);
+            getImgArea(leftSpan, rightSpan, p[0], p[1], p[2], p[3], pass == 1 ? 60 : -60, turned.rows());
+        }
+        std::vector<SegNode> nodes;
+        int half[6];
+        int steps[6];
+        calSegmentInfo(nodes, half, steps, img->cols(), m);
+        const float spacing = pass == 0 ? rowPitch : g;
+        for (int side = 0; side < 2; ++side) {
+            const int mode = pass == 0 ? (side == 0 ? 3 : 4) : (side == 0 ? 1 : 2);
+            EdgeSlots strengths;
+            EdgeSlots rows;
+            getDiffLine(*img, c.y, spacing, nodes, leftSpan, rightSpan, strengths, rows, m, mode);
+            sides[pass][side] = chooseTilt(strengths, m);
+        }
+    }
+    top = sides[0][0];
+    bottom = sides[0][1];
+    left = (sides[2][0] + sides[1][1]) / 2;
+    right = (sides[2][1] + sides[1][0]) / 2;
+}
+
+int MXSampler::getLinePixVal(const VTMatrix& binary, const VTPoint_<int> line[2])
+{
+    const std::vector<VTPoint_<int>> pixels = linePixels(binary, line);
+    if (pixels.size() < 2)
+        return 0;
+    int sum = 0;
+    for (const VTPoint_<int>& p : pixels) {
+        const int v = at(binary, p);
+        sum += v > 100 ? v : 0;
+    }
+    return sum;
+}
+
+float MXSampler::getWhiteLength(const VTMatrix& binary, const VTPoint_<int> line[2])
+{
+    const std::vector<VTPoint_<int>> pixels = linePixels(binary, line);
+    if (pixels.size() < 2)
+        return 0.0f;
+    int longest = 0;
+    int run = 0;
+    for (const VTPoint_<int>& p : pixels) {
+        run = at(binary, p) == 0 ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    return static_cast<float>(longest) / static_cast<float>(pixels.size());
+}
+
+int MXSampler::calBlackSegment(const VTMatrix& binary, const VTPoint_<int> line[2], float pitch)
+{
+    const std::vector<VTPoint_<int>> pixels = linePixels(binary, line);
+    if (pixels.size() < 2)
+        return 0;
+    const int shortest = static_cast<int>(0.5f * pitch);
+    const int longest = static_cast<int>(1.5f * pitch + 1.0f);
+    int segments = 0;
+    int run = 0;
+    for (const VTPoint_<int>& p : pixels) {
+        if (at(binary, p) == 255) {
+            ++run;
+            continue;
+        }
+        if (run > shortest && run < longest)
+            ++segments;
+        run = 0;
+    }
+    return segments;
+}
+
+bool MXSampler::moveLineToBorder(const VTMatrix& binary, VTPoint_<int> line[2], int side, int step, int maxDistance,
+                                 float otherPitch)
+{
+    const int w = binary.cols();
+    const int h = binary.rows();
+    int room = 0;
+    switch (side) {
+    case 0: room = std::max(line[0].y, line[1].y) + 1; break;
+    case 1: room = h - std::min(line[0].y, line[1].y); break;
+    case 2: room = std::max(line[0].x, line[1].x) + 1; break;
+    default: room = w - std::min(line[0].x, line[1].x); break;
+    }
+    const int n = std::max(1, step);
+    const int threshold = (255 * n) >> 2;
+    const int farLimit = maxDistance * 11 / 10;
+    int moved = n;
+    for (;;) {
+        if (moved >= room) {
+            const int tries = (room - 1) % n;
+            for (int k = 0; k < tries; ++k) {
+                shift(line, side, 1);
+                if (getLinePixVal(binary, line) < threshold)
+                    return true;
+            }
+            return false;
+        }
+        shift(line, side, n);
+        if (moved >= farLimit) {
+            if (getWhiteLength(binary, line) < 0.5f && calBlackSegment(binary, line, otherPitch) > 2) {
+                shift(line, side, 1);
+                return true;
+            }
+            return false;
+        }
+        if (getLinePixVal(binary, line) < threshold) {
+            bool clear = true;
+            for (int further : {n >> 1, n, (3 * n) >> 1}) {
+                VTPoint_<int> probe[2] = {line[0], line[1]};
+                shift(probe, side, further);
+                clear = clear && getLinePixVal(binary, probe) < threshold;
+            }
+            if (clear || moved > maxDistance) {
+                VTPoint_<int> back[2] = {line[0], line[1]};
+                for (int k = 0; k < n; ++k) {
+                    shift(back, side, -1);
+                    if (getLinePixVal(binary, back) > threshold) {
+                        shift(back, side, 1);
+                        line[0] = back[0];
+                        line[1] = back[1];
+                        return true;
+                    }
+                }
+            }
+        }
+        moved += n;
+    }
+}
+
+bool MXSampler::isLineInCodeArea(const VTMatrix& binary, const VTPoint_<int>& p, const VTPoint_<int>& q)
+{
+    if (!binary.isValidPoint(p.x, p.y) || !binary.isValidPoint(q.x, q.y))
+        return false;
+    const VTPoint_<int> line[2] = {p, q};
+    const std::vector<VTPoint_<int>> pixels = linePixels(binary, line);
+    return pixels.size() >= 2 &&
+           std::any_of(pixels.begin(), pixels.end(), [&](const VTPoint_<int>& r) { return at(binary, r) == 255; });
+}
+
+bool MXSampler::canCorrectImage(const VTMatrix& grey, const VTMatrix& binary, VTRef<VTMatrix>& transform,
+                                VTRect_<int>& rect, const VTPoint_<int>& centre, float colPitch, float rowPitch,
+                                bool& needsWarp) const
+{
+    int tilts[4] = {0, 0, 0, 0};  // top, bottom, left, right
+    checkAngle(grey, centre, colPitch, rowPitch, tilts[0], tilts[1], tilts[2], tilts[3], 5);
+    needsWarp = tilts[0] != 0 || tilts[1] != 0 || tilts[2] != 0 || tilts[3] != 0;
+    const int w = grey.cols();
+    const int h = grey.rows();
+    const float cx = static_cast<float>(centre.x);
+    const float cy = static_cast<float>(centre.y);
+    VTPoint_<int> lines[4][2];
+    tiltedLine(lines[0], true, cx, cy - 7.0f * rowPitch, tilts[0], w, h);
+    tiltedLine(lines[1], true, cx, cy + 7.0f * rowPitch, tilts[1], w, h);
+    tiltedLine(lines[2], false, cx - 5.0f * colPitch, cy, tilts[2], w, h);
+    tiltedLine(lines[3], false, cx + 6.0f * colPitch, cy, tilts[3], w, h);
+    for (int side = 0; side < 4; ++side) {
+        const bool horizontal = side < 2;
+        const float pitch = horizontal ? rowPitch : colPitch;
+        moveLineToBorder(binary, lines[side], side, static_cast<int>(pitch), static_cast<int>(10.0f * pitch),
+                         horizontal ? colPitch : rowPitch);
+    }
+    auto meet = [&](int a, int b, VTPoint_<float>& out) {
+        const VT_LineSegmentEnhanced first(lines[a][0], lines[a][1]);
+        const VT_LineSegmentEnhanced second(lines[b][0], lines[b][1]);
+        return first.CalcIntersectionOfTwoLines(second, out, -1, -1, 0.0f);
+    };
+    VTPoint_<float> tl, tr, bl, br;
+    if (!meet(0, 2, tl) || !meet(0, 3, tr) || !meet(1, 2, bl) || !meet(1, 3, br))
+        return false;
+    if (needsWarp) {
+        const std::vector<VTPoint_<float>> from = {tl, tr, bl, br};
+        const std::vector<VTPoint_<float>> to = {{3.0f, 3.0f},
+                                                 {static_cast<float>(w - 4), 3.0f},
+                                                 {3.0f, static_cast<float>(h - 4)},
+                                                 {static_cast<float>(w - 4), static_cast<float>(h - 4)}};
+        transform = VTTransform::GetPerspectiveTransform(from, to);
+        return transform && !transform->empty();
+    }
+    const int x0 = std::max(0, static_cast<int>(tl.x));
+    const int x1 = std::min(w, static_cast<int>(tr.x) + 1);
+    const int y0 = std::max(0, static_cast<int>(tl.y));
+    const int y1 = std::min(h, static_cast<int>(bl.y) + 1);
+    if (x0 >= x1 || y0 >= y1)
+        return false;
+    rect = VTRect_<int>(x0, y0, x1 - x0, y1 - y0);
+    return true;
+}
+
+}  // namespace kjq
+}  // namespace veltrosan

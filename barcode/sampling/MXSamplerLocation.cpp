@@ -1,0 +1,516 @@
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "falvex/VTBlur.h"
+#include "falvex/VTDataPriorIterater.h"
+#include "falvex/VTTransform.h"
+#include "ostrune/MathUtils.h"
+#include "ostrune/VTLineSegmentEnhanced.h"
+#include "sampling/MXSampler.h"
+#include "sampling/MaxiCodeReferencePoints.h"
+#include "twod/common/MirrorMode.h"
+
+namespace veltrosan {
+namespace kjq {
+
+namespace {
+
+// Expected colour of each cluster point: 0 dark, 1 light.
+const int kPointColour[6][4] = {{0, 0, 0, 1}, {1, 1, 1, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}, {1, 0, 0, 1}, {0, 1, 0, 1}};
+const int kInnerColour[6] = {0, 1, 0, 0, 1, 0};
+
+// Search-window corners in sixteenths of the bull's-eye extents.
+const int kAreaOffsets[2][6][2] = {{{-9, -14}, {3, -14}, {8, -3}, {3, 8}, {-9, 8}, {-14, -3}},
+                                   {{8, -9}, {8, 3}, {-3, 8}, {-14, 3}, {-14, -9}, {-3, -14}}};
+// [mirrored][quarter-turn bit 1][cluster] -> window column.
+const int kAreaIndex[2][2][6] = {{{0, 1, 2, 3, 4, 5}, {3, 4, 5, 0, 1, 2}}, {{1, 0, 5, 4, 3, 2}, {4, 3, 2, 1, 0, 5}}};
+
+int pixelValue(int colour) { return 255 - 255 * colour; }
+
+const VTPoint_<int>& gridPoint(int cluster, int k) { return locationpoints[cluster * 4 + k]; }
+
+int lineAngle(const VTPoint_<int>& from, const VTPoint_<int>& to)
+{
+    return VT_LineSegmentEnhanced(from, to).CalcAngle();
+}
+
+float distance(const VTPoint_<int>& a, const VTPoint_<int>& b)
+{
+    return std::hypot(static_cast<float>(a.x - b.x), static_cast<float>(a.y - b.y));
+}
+
+VTPoint_<float> apply(const VTMatrix& h, float x, float y)
+{
+    const cv::Mat& m = h.GetMat();
+    const double w = m.at<double>(2, 0) * x + m.at<double>(2, 1) * y + m.at<double>(2, 2);
+    if (w == 0.0)
+        return VTPoint_<float>(0.0f, 0.0f);
+    return VTPoint_<float>(static_cast<float>((m.at<double>(0, 0) * x + m.at<double>(0, 1) * y + m.at<double>(0, 2)) / w),
+                           static_cast<float>((m.at<double>(1, 0) * x + m.at<double>(1, 1) * y + m.at<double>(1, 2)) / w));
+}
+
+}  // namespace
+
+void MXSampler::initSearchAreaInner(const VTPoint_<int>& centre, int a, int b, SearchArea areas[2][6]) const
+{
+    const int w = m_work->cols();
+    const int h = m_work->rows();
+    const int c = MathUtils::round(a / 10.0f);
+    const int d = MathUtils::round(b / 10.0f);
+    for (int r = 0; r < 2; ++r) {
+        for (int i = 0; i < 6; ++i) {
+            SearchArea& s = areas[r][i];
+            s.x0 = centre.x + a * kAreaOffsets[r][i][0] / 16;
+            s.y0 = centre.y + b * kAreaOffsets[r][i][1] / 16;
+            s.x1 = s.x0 + 3 * a / 8;
+            s.y1 = s.y0 + 3 * b / 8;
+            s.x0 = std::max(s.x0, c + 1);
+            s.y0 = std::max(s.y0, d + 1);
+            s.x1 = std::min(s.x1, w - 2 - c);
+            s.y1 = std::min(s.y1, h - 2 - d);
+        }
+    }
+}
+
+void MXSampler::CalLocPoints(int cluster, int variant, int x, int y, int c, int d, VTPoint_<int>* points) const
+{
+    const int l = variant < 2 ? 1 : -1;
+    const int m = mirrored ? -l : l;
+    const VTPoint_<int>& g0 = gridPoint(cluster, 0);
+    points[0] = VTPoint_<int>(x, y);
+    for (int k = 1; k < 4; ++k) {
+        const VTPoint_<int>& g = gridPoint(cluster, k);
+        const int dc = g.x - g0.x;
+        const int dr = g.y - g0.y;
+        if ((variant & 1) == 0)
+            points[k] = VTPoint_<int>(x + ((g.y & 1) * c / 2 + dc * c) * m, y + dr * l * d);
+        else
+            points[k] = VTPoint_<int>(x - dr * l * c, y + ((g.y & 1) * d / 2 + dc * d) * m);
+    }
+}
+
+bool MXSampler::maybeLocModule(const VTMatrix& filtered, int cluster, const VTPoint_<int>* points) const
+{
+    static const int kNear[5][2] = {{0, 0}, {-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+    for (int k = 0; k < 3; ++k) {
+        const unsigned char want = static_cast<unsigned char>(pixelValue(kPointColour[cluster][k]));
+        bool seen = false;
+        for (const auto& n : kNear) {
+            const int x = points[k].x + n[0];
+            const int y = points[k].y + n[1];
+            if (filtered.isValidPoint(x, y) && filtered.GetMat().ptr<unsigned char>(y)[x] == want) {
+                seen = true;
+                break;
+            }
+        }
+        if (!seen)
+            return false;
+    }
+    return true;
+}
+
+int MXSampler::calModuleScore(int cluster, const VTPoint_<int>* points, int halfC, int halfD) const
+{
+    const cv::Mat& img = m_work->GetMat();
+    int sum = 0;
+    for (int k = 0; k < 4; ++k) {
+        const VTPoint_<int>& p = points[k];
+        if (p.y - halfD < 0 || p.y + halfD >= img.rows || p.x - halfC < 0 || p.x + halfC >= img.cols)
+            continue;
+        int dark = 0;
+        int count = 0;
+        for (int dy = -halfD; dy <= halfD; ++dy) {
+            const int span = halfD == 0 ? halfC : halfC * (halfD - std::abs(dy)) / halfD;
+            const unsigned char* row = img.ptr<unsigned char>(p.y + dy);
+            for (int x = p.x - span; x <= p.x + span; ++x) {
+                dark += row[x] == 255 ? 1 : 0;
+                ++count;
+            }
+        }
+        const float x = static_cast<float>(dark) / static_cast<float>(count) * 1000.0f;
+        sum = static_cast<int>(static_cast<float>(sum) + (kPointColour[cluster][k] == 1 ? 1000.0f - x : x));
+    }
+    return sum / 4;
+}
+
+void MXSampler::getPossibleLocModule(const VTMatrix& filtered, int cluster, int variant, const SearchArea& area, int c,
+                                     int d, ModuleList& list) const
+{
+    int stepX = 1;
+    int stepY = 1;
+    if (cluster == 1) {
+        stepX = c / 10 >= 10 ? c / 10 : 1;
+        stepY = d / 10 >= 10 ? d / 10 : 1;
+    }
+    const unsigned char want = static_cast<unsigned char>(pixelValue(kInnerColour[cluster]));
+    LocationModule top[3];
+    int topCount = 0;
+    const cv::Mat& f = filtered.GetMat();
+    for (int y = area.y0; y < area.y1; y += stepY) {
+        const unsigned char* row = f.ptr<unsigned char>(y);
+        for (int x = area.x0; x < area.x1; x += stepX) {
+            if (row[x] != want)
+                continue;
+            LocationModule m;
+            CalLocPoints(cluster, variant, x, y, c, d, m.points);
+            if (!maybeLocModule(filtered, cluster, m.points))
+                continue;
+            m.score = m.baseScore = calModuleScore(cluster, m.points, c / 2, d / 2);
+            if (m.score > 800)
+                list.push_back(m);
+            // The three best seen, best first; a tie keeps the earlier one.
+            int at = topCount;
+            while (at > 0 && m.score > top[at - 1].score)
+                --at;
+            if (at < 3) {
+                for (int k = std::min(topCount, 2); k > at; --k)
+                    top[k] = top[k - 1];
+                top[at] = m;
+                topCount = std::min(topCount + 1, 3);
+            }
+        }
+    }
+    for (int k = 0; k < topCount; ++k)
+        if (top[k].score >= 680 && top[k].score <= 800)
+            list.push_back(top[k]);
+}
+
+int MXSampler::calPositionScore(const VTPoint_<int>& expected, const VTPoint_<int>& found, int s, int t)
+{
+    const long long denominator = static_cast<long long>(s) * s + static_cast<long long>(t) * t;
+    // Bull's eyes too small to give a tolerance match nothing.
+    if (denominator == 0)
+        return 0;
+    const long long dx = found.x - expected.x;
+    const long long dy = found.y - expected.y;
+    const long long quotient = 1000 * (dx * dx + dy * dy) / denominator;
+    return static_cast<int>(1000 - quotient);
+}
+
+void MXSampler::addPositionScore(ModuleList& list, int cluster, int variant, const VTPoint_<int>& centre, int a,
+                                 int b) const
+{
+    const int l = variant < 2 ? 1 : -1;
+    const int f = mirrored ? -l : l;
+    const VTPoint_<int>& g = gridPoint(cluster, 0);
+    VTPoint_<int> expected;
+    if ((variant & 1) == 0)
+        expected = VTPoint_<int>(centre.x + (g.x - 14) * f * a / 9, centre.y + (g.y - 16) * l * b / 10);
+    else
+        expected = VTPoint_<int>(centre.x - (g.y - 16) * l * a / 10, centre.y + (g.x - 14) * f * b / 9);
+    for (LocationModule& m : list)
+        m.score = (calPositionScore(expected, m.points[0], a / 2, b / 2) + m.score) / 2;
+}
+
+void MXSampler::adjModuleScore(ModuleList& list)
+{
+    long long total = 0;
+    for (const LocationModule& m : list)
+        total += static_cast<long long>(m.score) * m.score;
+    for (LocationModule& m : list)
+        m.share = total == 0 ? 0u : static_cast<unsigned>(static_cast<long long>(m.score) * m.score * 1000 / total);
+}
+
+int MXSampler::calCenterScore(const VTPoint_<float>& centre, const VTPoint_<float>& p, const VTPoint_<float>& q, int s,
+                              int t)
+{
+    const double dx = q.x - p.x;
+    const double dy = q.y - p.y;
+    const double length = std::hypot(dx, dy);
+    const double e = length > 0.0 ? std::fabs(dy * (centre.x - p.x) - dx * (centre.y - p.y)) / length
+                                   : std::hypot(centre.x - p.x, centre.y - p.y);
+    return static_cast<int>(1000.0 - 1000.0 * e * e / static_cast<double>(s * s + t * t));
+}
+
+int MXSampler::findRealLocPoints(ModuleList lists[6], const VTPoint_<int>& centre, int a, int b,
+                                 LocationModule* best, int* order, bool* found) const
+{
+    int n = 0;
+    for (int i = 0; i < 6; ++i) {
+        std::stable_sort(lists[i].begin(), lists[i].end(),
+                         [](const LocationModule& x, const LocationModule& y) { return x.score > y.score; });
+        found[i] = false;
+        n += lists[i].empty() ? 0 : 1;
+    }
+    if (n < 4)
+        return 0;
+    int ranked[6];
+    int count = 0;
+    for (int i = 0; i < 6; ++i)
+        if (!lists[i].empty())
+            ranked[count++] = i;
+    std::stable_sort(ranked, ranked + count,
+                     [&](int x, int y) { return lists[x].front().share > lists[y].front().share; });
+    for (int k = 0; k < 6; ++k)
+        order[k] = k < n ? ranked[k] : 0;
+    for (int k = 0; k < n; ++k) {
+        found[ranked[k]] = true;
+        best[ranked[k]] = lists[ranked[k]].front();
+    }
+    bool pairComplete[3];
+    int completePairs = 0;
+    for (int p = 0; p < 3; ++p) {
+        pairComplete[p] = found[p] && found[p + 3];
+        completePairs += pairComplete[p] ? 1 : 0;
+    }
+
+    std::vector<VTPoint_<float>> grid(4);
+    std::vector<VTPoint_<float>> grid10(4);
+    std::vector<AmbiguousIndexValuesInfo> choices(4);
+    for (int k = 0; k < 4; ++k) {
+        const VTPoint_<int>& g = gridPoint(ranked[k], 0);
+        grid[k] = VTPoint_<float>(static_cast<float>(g.x), static_cast<float>(g.y));
+        grid10[k] = VTPoint_<float>(10.0f * g.x, 10.0f * g.y);
+        choices[k].position = k;
+        for (int v = 0; v < static_cast<int>(lists[ranked[k]].size()); ++v)
+            choices[k].values.push_back(v);
+    }
+    VTDataPriorIterater combinations;
+    combinations.Init(static_cast<int>(lists[ranked[3]].size()) - 1, &choices, true, false);
+
+    int bestTotal = 0;
+    int tried = 0;
+    do {
+        ++tried;
+        const std::vector<int>& pick = combinations.curWords;
+        std::vector<VTPoint_<float>> image(4);
+        LocationModule chosen[6];
+        for (int k = 0; k < 4; ++k) {
+            chosen[k] = lists[ranked[k]][static_cast<std::size_t>(pick[static_cast<std::size_t>(k)])];
+            image[k] = VTPoint_<float>(static_cast<float>(chosen[k].points[0].x),
+                                       static_cast<float>(chosen[k].points[0].y));
+        }
+        VTRef<VTMatrix> toImage = VTTransform::GetPerspectiveTransform(grid, image);
+        VTRef<VTMatrix> toGrid = VTTransform::GetPerspectiveTransform(image, grid10);
+        if (!toImage || !toGrid || toImage->empty() || toGrid->empty())
+            continue;
+        int avg = 0;
+        for (int k = 0; k < 4; ++k)
+            avg += chosen[k].baseScore / n;
+        int extraScores = 0;
+        for (int k = 4; k < n; ++k) {
+            const ModuleList& list = lists[ranked[k]];
+            const VTPoint_<int>& g = gridPoint(ranked[k], 0);
+            const VTPoint_<float> pf = apply(*toImage, static_cast<float>(g.x), static_cast<float>(g.y));
+            const VTPoint_<int> predicted(static_cast<int>(pf.x), static_cast<int>(pf.y));
+            int hits = 0;
+            int bestScore = 0;
+            std::size_t bestIndex = 0;
+            bool hit = false;
+            for (std::size_t v = 0; v < list.size() && hits < 11 && bestScore <= 980; ++v) {
+                const VTPoint_<int>& q = list[v].points[0];
+                if (std::abs(q.x - predicted.x) > a / 16 || std::abs(q.y - predicted.y) > b / 16)
+                    continue;
+                ++hits;
+                const int score = calPositionScore(predicted, q, a / 4, b / 4);
+                if (!hit || score > bestScore) {
+                    bestScore = score;
+                    bestIndex = v;
+                    hit = true;
+                }
+            }
+            chosen[k] = list[bestIndex];
+            avg += chosen[k].baseScore / n;
+            extraScores += hit ? bestScore : 0;
+        }
+
+        VTPoint_<float> mappedCentre = apply(*toGrid, static_cast<float>(centre.x), static_cast<float>(centre.y));
+        VTPoint_<float> pairPoints[3][2];
+        float sumX = 0.0f, sumY = 0.0f, sumLength = 0.0f, lastLength = 0.0f;
+        for (int p = 0; p < 3; ++p) {
+            if (!pairComplete[p])
+                continue;
+            for (int side = 0; side < 2; ++side) {
+                const int cluster = p + 3 * side;
+                const int k = static_cast<int>(std::find(ranked, ranked + n, cluster) - ranked);
+                const VTPoint_<int>& q = chosen[k].points[0];
+                pairPoints[p][side] = apply(*toGrid, static_cast<float>(q.x), static_cast<float>(q.y));
+            }
+            const float dx = (pairPoints[p][0].x + pairPoints[p][1].x) / 2.0f - mappedCentre.x;
+            const float dy = (pairPoints[p][0].y + pairPoints[p][1].y) / 2.0f - mappedCentre.y;
+            sumX += dx;
+            sumY += dy;
+            lastLength = std::hypot(dx, dy);
+            sumLength += lastLength;
+        }
+        if (completePairs == 3 && std::fabs(std::hypot(sumX, sumY) - sumLength) < 3.0f &&
+            std::fabs(3.0f * lastLength - sumLength) < 3.0f) {
+            mappedCentre.x += sumX / 3.0f;
+            mappedCentre.y += sumY / 3.0f;
+        }
+        int centreScores = 0;
+        for (int p = 0; p < 3; ++p)
+            if (pairComplete[p])
+                centreScores += calCenterScore(mappedCentre, pairPoints[p][0], pairPoints[p][1], 5, 5);
+        const int total = (centreScores * 7 / completePairs + extraScores + avg) / 10;
+        if (total > bestTotal) {
+            bestTotal = total;
+            for (int k = 0; k < n; ++k)
+                best[ranked[k]] = chosen[k];
+        }
+    } while (tried < 31 && bestTotal <= 980 && combinations.UpdateCurAmbiguousWordsArray() &&
+             (bestTotal > 699 || tried < 11));
+    return bestTotal;
+}
+
+int MXSampler::checkLocations(const VTPoint_<int>& centre, int a, int b, VTPoint_<int>* points, int* order)
+{
+    if (!image || image->empty())
+        return -1;
+    return locate(*image, centre, a, b, points, order);
+}
+
+int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a, int b, VTPoint_<int>* points,
+                      int* order)
+{
+    const int w = binary.cols();
+    const int h = binary.rows();
+    if (centre.x < 0 || centre.y < 0 || centre.x >= w || centre.y >= h || a <= 0 || b <= 0 || a >= w || b >= h)
+        return -1;
+    m_work = &binary;
+    const int kx = a > 39 ? a / 20 : 1;
+    const int ky = b > 39 ? b / 20 : 1;
+    VTRef<VTMatrix> eroded = VTBlur::Morphology(&binary, VT_MORPH_ERODE, VT_MORPH_RECT, kx, ky);
+    VTRef<VTMatrix> dilated = VTBlur::Morphology(&binary, VT_MORPH_DILATE, VT_MORPH_RECT, kx, ky);
+    if (!eroded || !dilated)
+        return -1;
+    const int c = MathUtils::round(a / 10.0f);
+    const int d = MathUtils::round(b / 10.0f);
+    SearchArea areas[2][6];
+
+    int bestTotal = 0;
+    bool bestMirrored = false;
+    int bestVariant = 0;
+    LocationModule winner[6];
+    bool winnerFound[6] = {false, false, false, false, false, false};
+    const bool passes[2] = {mirrorMode == MM_NORMAL || mirrorMode == MM_BOTH,
+                            mirrorMode == MM_MIRROR || mirrorMode == MM_BOTH};
+    const bool wasMirrored = mirrored;
+    for (int pass = 0; pass < 2; ++pass) {
+        if (!passes[pass])
+            continue;
+        mirrored = pass == 1;
+        initSearchAreaInner(centre, a, b, areas);
+        for (int v = 0; v < 4; ++v) {
+            ModuleList lists[6];
+            for (int i = 0; i < 6; ++i) {
+                const SearchArea& area = areas[v & 1][kAreaIndex[pass][(v >> 1) & 1][i]];
+                getPossibleLocModule(i == 1 ? *dilated : *eroded, i, v, area, c, d, lists[i]);
+                addPositionScore(lists[i], i, v, centre, a, b);
+                adjModuleScore(lists[i]);
+            }
+            LocationModule chosen[6];
+            bool found[6];
+            int ranked[6];
+            const int total = findRealLocPoints(lists, centre, a, b, chosen, ranked, found);
+            if (total > bestTotal) {
+                bestTotal = total;
+                bestMirrored = pass == 1;
+                bestVariant = v;
+                std::copy(chosen, chosen + 6, winner);
+                std::copy(found, found + 6, winnerFound);
+                std::copy(ranked, ranked + 6, order);
+            }
+        }
+    }
+    mirrored = wasMirrored;
+    m_work = nullptr;
+    if (bestTotal < 700)
+        return -1;
+    if (bestMirrored)
+        mirrored = true;
+    for (int i = 0; i < 6; ++i)
+        points[i] = winnerFound[i] ? winner[i].points[0] : VTPoint_<int>(-1, -1);
+    return locationAngle(points, bestVariant);
+}
+
+int MXSampler::locationAngle(const VTPoint_<int>* p, int variant) const
+{
+    // A mirrored symbol runs its clusters the other way round; its lines are
+    // read backwards so that the angle still turns it upright.
+    if (mirrored)
+        return combineLineAngles(lineAngle(p[1], p[0]), lineAngle(p[2], p[5]), lineAngle(p[3], p[4]), variant);
+    return combineLineAngles(lineAngle(p[0], p[1]), lineAngle(p[5], p[2]), lineAngle(p[4], p[3]), variant);
+}
+
+int MXSampler::combineLineAngles(int a0, int a1, int a2, int variant)
+{
+    const int spread = std::max({std::abs(a0 - a1), std::abs(a0 - a2), std::abs(a1 - a2)});
+    if (spread >= 5)
+        return 90 * variant;
+    const int w = static_cast<int>(0.25 * a0 + 0.5 * a1 + 0.25 * a2 + 0.5);
+    const int rest = w % 90;
+    return rest < 4 || rest > 86 ? 90 * variant : w;
+}
+
+bool MXSampler::checkLocAngle(const VTPoint_<int>* p, const int*) const
+{
+    for (int i = 0; i < 6; ++i)
+        if (p[i].x < 0 && p[i].y < 0)
+            return true;
+    float d[7];
+    for (int j = 0; j < 6; ++j)
+        d[j + 1] = distance(p[j], p[(j + 1) % 6]);
+    auto near = [](float x, float y) { return std::fabs(x - y) < (x + y) / 20.0f; };
+    static const int kTests[11][2] = {{1, 4}, {2, 5}, {3, 6}, {2, 3}, {2, 6}, {5, 3},
+                                      {5, 6}, {1, 2}, {1, 6}, {4, 3}, {4, 5}};
+    bool allNear = true;
+    for (const auto& t : kTests)
+        allNear = allNear && near(d[t[0]], d[t[1]]);
+    if (allNear)
+        return true;
+    if (std::fabs(d[1] - d[2]) > (d[1] + d[2]) / 6.0f)
+        return false;
+    int angle[6];
+    int turn[6];
+    for (int j = 0; j < 6; ++j)
+        angle[j] = lineAngle(p[j], p[(j + 1) % 6]);
+    for (int j = 0; j < 6; ++j)
+        turn[j] = (angle[j] - angle[(j + 5) % 6] + 360) % 360;
+    auto within = [](int v, int limit) { return v >= -limit && v <= limit; };
+    for (int j = 0; j < 3; ++j) {
+        int folded = angle[j] - angle[j + 3] + 180;
+        if (folded > 180)
+            folded -= 360;
+        if (!within(folded, 3) || !within(turn[j] - turn[j + 3], 3))
+            return false;
+    }
+    return within(turn[0] - turn[1], 6) && within(turn[0] - turn[4], 6) && within(turn[3] - turn[1], 6) &&
+           within(turn[3] - turn[4], 6);
+}
+
+void MXSampler::calModuleSize(const VTPoint_<int>* p, const int* order, float& colPitch, float& rowPitch) const
+{
+    int bestCols = 0;
+    int bestRows = 0;
+    for (int i = 0; i < 4; ++i) {
+        for (int j = i + 1; j < 4; ++j) {
+            const VTPoint_<int>& gi = InnerLocPts[order[i]];
+            const VTPoint_<int>& gj = InnerLocPts[order[j]];
+            const VTPoint_<int>& pi = p[order[i]];
+            const VTPoint_<int>& pj = p[order[j]];
+            const int dc = std::abs(gi.x - gj.x);
+            const int dr = std::abs(gi.y - gj.y);
+            if (dc > bestCols) {
+                bestCols = dc;
+                colPitch = std::fabs(static_cast<float>(pi.x - pj.x) / static_cast<float>(gi.x - gj.x));
+            }
+            if (dr > bestRows) {
+                bestRows = dr;
+                rowPitch = std::fabs(static_cast<float>(pi.y - pj.y) / static_cast<float>(gi.y - gj.y));
+            }
+        }
+    }
+}
+
+std::array<int, 4> MXSampler::calBorderAngle(const VTPoint_<int>* quad)
+{
+    std::array<int, 4> angles{};
+    for (int i = 0; i < 4; ++i)
+        angles[static_cast<std::size_t>(i)] = lineAngle(quad[i], quad[(i + 1) % 4]) % 360;
+    return angles;
+}
+
+}  // namespace kjq
+}  // namespace veltrosan

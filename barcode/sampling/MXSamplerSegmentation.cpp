@@ -1,0 +1,526 @@
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <numeric>
+
+#include "falvex/VTTransform.h"
+#include "ostrune/MathUtils.h"
+#include "sampling/MXSampler.h"
+
+namespace veltrosan {
+namespace kjq {
+
+namespace {
+
+const int kRows = 33;
+const int kCols = 30;
+
+// Row indices ordered by value, largest first.
+std::vector<int> byValueDescending(const std::vector<long long>& values)
+{
+    std::vector<int> order(values.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return values[static_cast<std::size_t>(a)] > values[static_cast<std::size_t>(b)];
+    });
+    return order;
+}
+
+// Row candidates taken brightest first, at least minSep apart.
+template <typename Take>
+void takeRowCandidates(const VTMatrix& binary, const std::vector<long long>& sum, int width, int colPitch, int minSep,
+                       std::vector<int>& taken, std::size_t limit, Take take)
+{
+    for (int y : byValueDescending(sum)) {
+        if (taken.size() >= limit)
+            break;
+        const long long s = sum[static_cast<std::size_t>(y)];
+        if (s == 0)
+            break;
+        if (s > 235LL * width || MXSampler::IsWhiteRow(binary, y, colPitch) ||
+            MXSampler::IsBlackRow(binary, y, colPitch))
+            continue;
+        bool apart = true;
+        for (int e : taken)
+            apart = apart && std::abs(y - e) >= minSep;
+        if (apart && take(y))
+            taken.push_back(y);
+    }
+}
+
+// The grey rows of all even (or all odd) module rows, transposed so that
+// strip row x holds image column x.
+VTMatrix stripOf(const VTMatrix& grey, const std::vector<int>& imageRows)
+{
+    const cv::Mat& g = grey.GetMat();
+    cv::Mat strip(g.cols, static_cast<int>(imageRows.size()), CV_8UC1);
+    for (int r = 0; r < static_cast<int>(imageRows.size()); ++r) {
+        const unsigned char* src = g.ptr<unsigned char>(imageRows[static_cast<std::size_t>(r)]);
+        for (int x = 0; x < g.cols; ++x)
+            strip.ptr<unsigned char>(x)[r] = src[x];
+    }
+    return VTMatrix(strip);
+}
+
+}  // namespace
+
+std::vector<long long> MXSampler::getGrayCount(const VTMatrix& img, int x0, int x1, int y0, int y1)
+{
+    std::vector<long long> sums;
+    const cv::Mat& m = img.GetMat();
+    for (int y = y0; y <= y1; ++y) {
+        const unsigned char* row = m.ptr<unsigned char>(y);
+        long long s = 0;
+        for (int x = x0; x <= x1; ++x)
+            s += row[x];
+        sums.push_back(s);
+    }
+    return sums;
+}
+
+std::vector<long long> MXSampler::findGradStep(const VTMatrix& img, int x0, int x1, int y0, int y1)
+{
+    std::vector<long long> grad;
+    const cv::Mat& m = img.GetMat();
+    const int n = std::abs(y1 - y0);
+    for (int i = 0; i < n; ++i) {
+        const unsigned char* a = m.ptr<unsigned char>(y0 + i);
+        const unsigned char* b = m.ptr<unsigned char>(y0 + i + 1);
+        long long s = 0;
+        for (int x = x0; x <= x1; ++x)
+            s += std::abs(static_cast<int>(a[x]) - static_cast<int>(b[x]));
+        grad.push_back(s);
+    }
+    return grad;
+}
+
+bool MXSampler::IsWhiteRow(const VTMatrix& img, int y, int n)
+{
+    const unsigned char* row = img.GetMat().ptr<unsigned char>(y);
+    int dark = 0;
+    for (int x = 0; x < img.cols() && dark < n; ++x)
+        dark += row[x] <= 50 ? 1 : 0;
+    return dark < n;
+}
+
+bool MXSampler::IsBlackRow(const VTMatrix& img, int y, int n)
+{
+    const unsigned char* row = img.GetMat().ptr<unsigned char>(y);
+    int zero = 0;
+    for (int x = 0; x < img.cols() && zero < n; ++x)
+        zero += row[x] == 0 ? 1 : 0;
+    return zero < n;
+}
+
+bool MXSampler::isBlackRect(const VTMatrix& binary, int x0, int y0, int x1, int y1)
+{
+    const cv::Mat& m = binary.GetMat();
+    int dark = 0;
+    for (int y = std::max(0, y0); y < std::min(m.rows, y1); ++y) {
+        const unsigned char* row = m.ptr<unsigned char>(y);
+        for (int x = std::max(0, x0 + 1); x < std::min(m.cols, x1); ++x)
+            dark += row[x] == 255 ? 1 : 0;
+    }
+    return 2 * dark > (x1 - x0) * (y1 - y0);
+}
+
+void MXSampler::findmissingSeg(std::vector<int>& list, float pitch, int target)
+{
+    const int count = static_cast<int>(list.size());
+    if (count < 4 || count >= target)
+        return;
+    std::vector<int> gaps;
+    for (int i = 1; i < count; ++i)
+        gaps.push_back(list[static_cast<std::size_t>(i)] - list[static_cast<std::size_t>(i - 1)]);
+    std::sort(gaps.begin(), gaps.end(), std::greater<int>());
+    std::map<int, int> frequency;
+    for (int g : gaps)
+        ++frequency[g];
+    int common = gaps.front();
+    int most = 0;
+    for (const auto& f : frequency)
+        if (f.second >= most) {  // ascending keys: ties go to the larger gap
+            most = f.second;
+            common = f.first;
+        }
+    const float q = (static_cast<float>(common) + pitch) / 2.0f;
+    if (q <= 0.0f || 1.5f * q > static_cast<float>(gaps.front()))
+        return;
+    std::size_t position = 0;
+    for (int g : gaps) {
+        if (static_cast<float>(g) < 1.5f * q || static_cast<int>(list.size()) >= target)
+            break;
+        const std::size_t pairs = list.size() - 1;
+        for (std::size_t step = 0; step < pairs; ++step) {
+            const std::size_t i = (position + step) % pairs;
+            if (list[i + 1] - list[i] != g)
+                continue;
+            int k = MathUtils::round(static_cast<float>(g) / q);
+            k = std::min(k, target - static_cast<int>(list.size()) + 1);
+            if (k > 1) {
+                const int r = list[i + 1];
+                const int s = g / k;
+                std::vector<int> inserted;
+                for (int j = k - 1; j >= 1; --j)
+                    inserted.push_back(r - j * s);
+                list.insert(list.begin() + static_cast<std::ptrdiff_t>(i + 1), inserted.begin(), inserted.end());
+                position = i + inserted.size() + 1;
+            } else {
+                position = i + 1;
+            }
+            break;
+        }
+    }
+}
+
+void MXSampler::findborder(const VTMatrix& grey, std::vector<int>& list, float pitch)
+{
+    if (list.size() < 3 || list.size() > 33)
+        return;
+    const float h = 0.5f * pitch;
+    const int n = static_cast<int>(pitch);
+    const int height = grey.rows();
+    if (static_cast<float>(list.front()) > h) {
+        for (int row = 0; row <= std::min(list.front() + 1, height - 1); ++row) {
+            if (IsWhiteRow(grey, row, n))
+                continue;
+            if (static_cast<float>(list.front() - row) > h)
+                list.insert(list.begin(), row);
+            break;
+        }
+    }
+    if (list.size() <= 33 && static_cast<float>(height - list.back()) >= h) {
+        for (int row = height - 1; row > list.back(); --row) {
+            if (IsWhiteRow(grey, row, n))
+                continue;
+            if (static_cast<float>(row - list.back()) > h)
+                list.push_back(row);
+            break;
+        }
+    }
+}
+
+void MXSampler::calAccurateSegment(const VTMatrix& grey, std::vector<RowMark>& marks, std::vector<int>& out,
+                                   const std::vector<long long>& grad, const std::vector<long long>& sum, float p,
+                                   int lo, int hi)
+{
+    std::vector<int> list;
+    const int gradCount = static_cast<int>(grad.size());
+    const int sumCount = static_cast<int>(sum.size());
+    auto sumAt = [&](int y) { return y >= 0 && y < sumCount ? sum[static_cast<std::size_t>(y)] : 0LL; };
+    auto appendNew = [&](int v) {
+        if (list.empty() || list.back() != v)
+            list.push_back(v);
+    };
+    for (std::size_t q = 0; q < marks.size(); ++q) {
+        const RowMark& mark = marks[q];
+        const bool first = q == 0 || list.empty();
+        if (mark.boundary) {
+            const int v = mark.row;
+            if (list.empty()) {
+                list.push_back(v);
+            } else if (std::fabs(static_cast<float>(list.back()) + p - static_cast<float>(v)) <= 1.0f) {
+                appendNew(v);
+            } else {
+                int best = -1;
+                long long bestGrad = 0;
+                for (int j = static_cast<int>(static_cast<float>(v) - p / 4.0f) + 1;
+                     j < static_cast<int>(static_cast<float>(v) + p / 4.0f) && j <= hi && sumAt(j) > 4; ++j) {
+                    if (j < 0 || j >= gradCount)
+                        continue;
+                    if (grad[static_cast<std::size_t>(j)] > bestGrad) {
+                        bestGrad = grad[static_cast<std::size_t>(j)];
+                        best = j;
+                    }
+                }
+                appendNew(best >= 0 ? best : v);
+            }
+            continue;
+        }
+        const int c = mark.row;
+        if (first || static_cast<float>(c - list.back()) > p) {
+            const int bound = first ? static_cast<int>(static_cast<float>(c) - p)
+                                    : std::max(list.back(), static_cast<int>(static_cast<float>(c) - p));
+            int best = c;
+            long long bestGrad = 0;
+            for (int k = c; k >= lo && k > bound && sumAt(k) > 4; --k) {
+                if (k >= gradCount)
+                    continue;
+                if (grad[static_cast<std::size_t>(k)] > bestGrad) {
+                    bestGrad = grad[static_cast<std::size_t>(k)];
+                    best = k;
+                }
+            }
+            if (first)
+                list.push_back(best);
+            else
+                appendNew(best);
+        }
+        const bool nextBoundaryClose = q + 1 < marks.size() && marks[q + 1].boundary &&
+                                       static_cast<float>(marks[q + 1].row - c) <= p;
+        if (!nextBoundaryClose) {
+            int bound = static_cast<int>(static_cast<float>(c) + p);
+            if (q + 1 < marks.size() && !marks[q + 1].boundary && marks[q + 1].row < bound)
+                bound = marks[q + 1].row;
+            int best = c;
+            long long bestGrad = 0;
+            for (int j = c; j < hi && j < bound && sumAt(j) >= 5; ++j) {
+                if (j >= gradCount)
+                    continue;
+                if (grad[static_cast<std::size_t>(j)] > bestGrad) {
+                    bestGrad = grad[static_cast<std::size_t>(j)];
+                    best = j;
+                }
+            }
+            appendNew(best);
+        }
+    }
+    if (list.size() < 34) {
+        findborder(grey, list, p);
+        findmissingSeg(list, p, 34);
+    }
+    out = list;
+}
+
+bool MXSampler::SegRows(std::vector<int>& rows, const VTMatrix& grey, const VTMatrix& binary, int rowPitch,
+                        int colPitch) const
+{
+    const int w = grey.cols();
+    const int h = grey.rows();
+    if (w <= 0 || h < 2)
+        return false;
+    const std::vector<long long> sum = getGrayCount(grey, 0, w - 1, 0, h - 1);
+    const std::vector<long long> grad = findGradStep(grey, 0, w - 1, 0, h - 1);
+    std::vector<long long> sorted = grad;
+    std::sort(sorted.begin(), sorted.end(), std::greater<long long>());
+    while (!sorted.empty() && sorted.back() == 0)
+        sorted.pop_back();
+    const std::size_t n = sorted.size();
+    if (n < 3)
+        return false;
+    const long long hi = sorted[static_cast<std::size_t>(0.3 * static_cast<double>(n))] / w;
+    const long long lo = sorted[static_cast<std::size_t>(0.7 * static_cast<double>(n))] / w;
+    const int minSep = std::max(1, MathUtils::round(0.7f * static_cast<float>(rowPitch)));
+    std::vector<RowMark> marks;
+    std::vector<int> taken;
+    takeRowCandidates(binary, sum, w, colPitch, minSep, taken, 33, [&](int y) {
+        // Mean edge strength of the boundaries above and below the row.
+        long long g = 0;
+        if (y == 0)
+            g = grad[0] / w;
+        else if (y >= static_cast<int>(grad.size()))
+            g = grad[static_cast<std::size_t>(y - 1)] / w;
+        else
+            g = static_cast<long long>(static_cast<double>(grad[static_cast<std::size_t>(y - 1)] +
+                                                           grad[static_cast<std::size_t>(y)]) /
+                                       (2.0 * w));
+        if (g > hi) {
+            marks.push_back({y, true});
+            return true;
+        }
+        if (g < lo) {
+            marks.push_back({y, false});
+            return true;
+        }
+        return false;
+    });
+    std::sort(marks.begin(), marks.end(), [](const RowMark& a, const RowMark& b) { return a.row < b.row; });
+    calAccurateSegment(grey, marks, rows, grad, sum, static_cast<float>(rowPitch), 0, h - 1);
+    return rows.size() == 34;
+}
+
+bool MXSampler::SegRowSmall(std::vector<int>& rows, const VTMatrix& grey, const VTMatrix& binary, int rowPitch,
+                            int colPitch, int count) const
+{
+    const int w = grey.cols();
+    const int h = grey.rows();
+    rows.clear();
+    if (w <= 0 || h < 2)
+        return false;
+    const std::vector<long long> sum = getGrayCount(grey, 0, w - 1, 0, h - 1);
+    const int minSep = std::max(1, MathUtils::round(static_cast<float>(rowPitch)));
+    takeRowCandidates(binary, sum, w, colPitch, minSep, rows, static_cast<std::size_t>(count),
+                      [](int) { return true; });
+    std::sort(rows.begin(), rows.end());
+    if (static_cast<int>(rows.size()) < count)
+        findmissingSeg(rows, static_cast<float>(rowPitch), count);
+    const int d = MathUtils::round(static_cast<float>(rowPitch));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        int y = rows[i];
+        if (y > 0 && sum[static_cast<std::size_t>(y - 1)] > sum[static_cast<std::size_t>(y)] &&
+            (i == 0 || (y - 1) - rows[i - 1] >= d))
+            --y;
+        if (y < h - 1 && sum[static_cast<std::size_t>(y + 1)] > sum[static_cast<std::size_t>(y)] &&
+            (i + 1 == rows.size() || rows[i + 1] - (y + 1) >= d))
+            ++y;
+        rows[i] = y;
+    }
+    return static_cast<int>(rows.size()) == count;
+}
+
+void MXSampler::segImageCols(const VTMatrix& strip, std::vector<int>& cols, bool isEven, float p)
+{
+    cols.clear();
+    const int rows = strip.rows();
+    if (rows < 2 || strip.cols() <= 0)
+        return;
+    const std::size_t target = isEven ? 31 : 30;
+    const std::vector<long long> grad = findGradStep(strip, 0, strip.cols() - 1, 0, rows - 1);
+    for (int r : byValueDescending(grad)) {
+        if (cols.size() >= target || grad[static_cast<std::size_t>(r)] < 255)
+            break;
+        bool apart = true;
+        for (int c : cols)
+            apart = apart && static_cast<float>(std::abs(r - c)) >= 0.8f * p;
+        if (apart)
+            cols.push_back(r);
+    }
+    if (cols.size() <= 4)
+        return;
+    std::sort(cols.begin(), cols.end());
+    const float h = 0.5f * p;
+    if (!isEven && static_cast<float>(cols.front()) < h)
+        cols.erase(cols.begin());
+    if (cols.size() == target)
+        return;
+    const int n = static_cast<int>(p);
+    if (static_cast<float>(cols.front()) > h) {
+        const int s0 = isEven ? 0 : static_cast<int>(h);
+        for (int row = s0; row <= std::min(cols.front() + 1, rows - 1); ++row) {
+            if (IsWhiteRow(strip, row, n))
+                continue;
+            if (static_cast<float>(cols.front() - row) > h)
+                cols.insert(cols.begin(), row);
+            break;
+        }
+    }
+    if (cols.size() == target)
+        return;
+    if (h <= static_cast<float>(rows - cols.back())) {
+        const int e = isEven ? 1 : static_cast<int>(h + 1.0f);
+        for (int row = rows - e; row > cols.back(); --row) {
+            if (IsWhiteRow(strip, row, n))
+                continue;
+            if (static_cast<float>(row - cols.back()) > h)
+                cols.push_back(row);
+            break;
+        }
+    }
+    if (cols.size() == target)
+        return;
+    findmissingSeg(cols, p, static_cast<int>(target));
+}
+
+void MXSampler::segCols(const VTMatrix& grey, const std::vector<int>& rows, float colPitch, std::vector<int>& even,
+                        std::vector<int>& odd) const
+{
+    even.clear();
+    odd.clear();
+    if (rows.size() != 34)
+        return;
+    std::vector<int> evenRows;
+    std::vector<int> oddRows;
+    for (int i = 0; i < kRows; ++i)
+        for (int y = rows[static_cast<std::size_t>(i)]; y < rows[static_cast<std::size_t>(i + 1)]; ++y)
+            if (y >= 0 && y < grey.rows())
+                (i % 2 == 0 ? evenRows : oddRows).push_back(y);
+    if (evenRows.empty() || oddRows.empty())
+        return;
+    segImageCols(stripOf(grey, evenRows), even, true, colPitch);
+    segImageCols(stripOf(grey, oddRows), odd, false, colPitch);
+}
+
+void MXSampler::segColsSmall(const VTMatrix& grey, const VTMatrix&, const std::vector<int>& rows, float,
+                             float colPitch, std::vector<int>& even, std::vector<int>& odd) const
+{
+    even.clear();
+    odd.clear();
+    if (rows.size() != kRows)
+        return;
+    std::vector<int> evenRows;
+    std::vector<int> oddRows;
+    for (int i = 0; i < kRows; ++i)
+        (i % 2 == 0 ? evenRows : oddRows).push_back(std::min(std::max(rows[static_cast<std::size_t>(i)], 0),
+                                                             grey.rows() - 1));
+    segImageCols(stripOf(grey, evenRows), even, true, colPitch);
+    segImageCols(stripOf(grey, oddRows), odd, false, colPitch);
+}
+
+void MXSampler::calBits(const VTMatrix& binary, const VTMatrix* grey, VTRef<VTMatrix>& greyGrid,
+                        VTRef<KJQSamplerResult>& result, const std::vector<int>& rows, std::vector<int> even,
+                        std::vector<int> odd)
+{
+    if ((rows.size() != 34 && rows.size() != kRows) || even.size() != 31 || odd.size() != 30)
+        return;
+    VTPoint_<int> c[4] = {{even.front(), rows.front()},
+                          {even.back(), rows.front()},
+                          {even.back(), rows.back()},
+                          {even.front(), rows.back()}};
+    for (int k = 0; k < 4; ++k)
+        corners[k] = toZone(c[k]);
+    if (mirrored) {
+        std::reverse(even.begin(), even.end());
+        std::reverse(odd.begin(), odd.end());
+    }
+    const bool withGrey = grey && !grey->empty() && grey->GetMat().depth() == CV_8U && grey->channels() == 1;
+    if (withGrey && (!greyGrid || greyGrid->empty() || greyGrid->rows() < kRows || greyGrid->cols() < kCols))
+        greyGrid = MakeRef<VTMatrix>(kRows, kCols, grey->GetMat().type(), 0, true);
+    auto bits = MakeRef<zxing::BitMatrix>(kCols, kRows);
+    const bool boundaries = rows.size() == 34;
+    for (int i = 0; i < kRows; ++i) {
+        const std::vector<int>& list = i % 2 == 0 ? even : odd;
+        const int y0 = rows[static_cast<std::size_t>(i)];
+        const int y1 = boundaries ? rows[static_cast<std::size_t>(i + 1)] : y0 + 1;
+        for (int j = 0; j < kCols; ++j) {
+            if (i % 2 == 1 && j == kCols - 1)
+                continue;
+            int x0 = list[static_cast<std::size_t>(j)];
+            int x1 = list[static_cast<std::size_t>(j + 1)];
+            if (x0 > x1)
+                std::swap(x0, x1);
+            if (withGrey) {
+                const int gy = std::min(std::max((y0 + y1) / 2, 0), grey->rows() - 1);
+                const int gx = std::min(std::max((x0 + x1) / 2, 0), grey->cols() - 1);
+                greyGrid->GetMat().ptr<unsigned char>(i)[j] = grey->GetMat().ptr<unsigned char>(gy)[gx];
+            }
+            if (isBlackRect(binary, x0, y0, x1, y1))
+                bits->set(j, i);
+        }
+    }
+    int confidence = 100;
+    if (withGrey) {
+        long long total = 0;
+        const cv::Mat& g = greyGrid->GetMat();
+        for (int r = 0; r < kRows; ++r) {
+            for (int col = 0; col < kCols; ++col) {
+                const bool dark = bits->get(col, r);
+                int neighbours = 0;
+                int greySum = 0;
+                for (int dr = -1; dr <= 1; ++dr)
+                    for (int dc = -1; dc <= 1; ++dc) {
+                        const int rr = r + dr;
+                        const int cc = col + dc;
+                        if ((dr == 0 && dc == 0) || rr < 0 || rr >= kRows || cc < 0 || cc >= kCols ||
+                            bits->get(cc, rr) == dark)
+                            continue;
+                        ++neighbours;
+                        greySum += g.ptr<unsigned char>(rr)[cc];
+                    }
+                if (neighbours == 0) {
+                    total += 100;
+                    continue;
+                }
+                const int v = g.ptr<unsigned char>(r)[col];
+                const int mean = greySum / neighbours;
+                const int o = dark ? mean - v : v - mean;
+                total += o < 1 ? 0 : std::min(100, (o * o * 500) >> 16);
+            }
+        }
+        confidence = static_cast<int>(std::min<long long>(100, total / (kRows * kCols)));
+    }
+    result = makeResult(bits, zonePoints(corners));
+    result->setConfScore(confidence);
+}
+
+}  // namespace kjq
+}  // namespace veltrosan

@@ -1,0 +1,431 @@
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <opencv2/imgproc.hpp>
+
+#include "SamplingImages.h"
+#include "api/KJQ_BarcodeFormatSpecification.h"
+#include "api/KJQModuleLoader.h"
+#include "sampling/MXSampler.h"
+#include "sampling/MaxiCodeReferencePoints.h"
+#include "twod/maxicode/Decoder.h"
+
+using namespace veltrosan;
+using namespace veltrosan::kjq;
+
+namespace {
+
+// The bull's-eye centre in the generator's module units.
+const float kCentreX = 14.5f;
+const float kCentreY = 14.434f;
+
+struct Symbol {
+    samplingtest::SymbolImage image;
+    KJQ_CodeArea area{1, 1};
+};
+
+// The zone a connected-block locator would report: the bull's-eye centre and
+// its outer diameters, from the known transform.
+Symbol MakeSymbol(const std::string& text, const std::string& options, int pixels,
+                  const samplingtest::Degradation& d = samplingtest::Degradation())
+{
+    Symbol s;
+    s.image = samplingtest::MakeZintMaxiCode(text, options, pixels, d);
+    if (!s.image.ok())
+        return s;
+    s.area = KJQ_CodeArea(s.image.binary->cols(), s.image.binary->rows());
+    const cv::Point2f c = s.image.modulePoint(kCentreX, kCentreY) - cv::Point2f(0.5f, 0.5f);
+    const float a = static_cast<float>(cv::norm(s.image.modulePoint(kCentreX - 4.5f, kCentreY) -
+                                                s.image.modulePoint(kCentreX + 4.5f, kCentreY)));
+    const float b = static_cast<float>(cv::norm(s.image.modulePoint(kCentreX, kCentreY - 4.5f) -
+                                                s.image.modulePoint(kCentreX, kCentreY + 4.5f)));
+    MaxiCodeInfo& maxi = s.area.maxiCodeInfo;
+    maxi.point1 = VTPoint_<int>(static_cast<int>(std::lround(c.x)), static_cast<int>(std::lround(c.y)));
+    maxi.point2 = maxi.point1;
+    maxi.size = (a + b) / 4.0f;
+    maxi.value1 = static_cast<int>(std::lround(b));
+    maxi.value2 = static_cast<int>(std::lround(a));
+    s.area.maxiCodeSourceImage = s.image.grey.get();
+    return s;
+}
+
+struct Sampled {
+    int value = -2;
+    VTRef<KJQSamplerResult> result;
+    VTRef<VTMatrix> greyGrid;
+    VTRef<MXSampler> sampler;
+};
+
+Sampled Sample(const Symbol& s, const DecodeUnitSettings* settings = nullptr, bool allowRecrop = true)
+{
+    Sampled out;
+    out.sampler = MakeRef<MXSampler>(s.image.grey, s.image.binary, s.image.binary, s.image.grey, nullptr, settings);
+    out.value = out.sampler->BarcodeModuleSampling(out.result, out.greyGrid, &s.area, settings, false, allowRecrop);
+    return out;
+}
+
+std::string Decode(const VTRef<KJQSamplerResult>& result)
+{
+    if (!result || !result->getBits())
+        return std::string();
+    VTRef<zxing::DecoderResult> decoded;
+    zxing::maxicode::MaxiCodeDecode(result->getBits(), decoded);
+    return decoded ? decoded->getText() : std::string();
+}
+
+// The generator's grid as printed (before any mirroring of the image).
+VTRef<zxing::BitMatrix> Printed(const samplingtest::SymbolImage& image, bool mirrored)
+{
+    if (!mirrored)
+        return image.modules;
+    auto back = MakeRef<zxing::BitMatrix>(30, 33);
+    for (int y = 0; y < 33; ++y)
+        for (int x = 0; x < 30; ++x)
+            if (image.modules->get(x, y))
+                back->set(29 - x, y);
+    return back;
+}
+
+// Modules that differ outside the bull's eye, which the generator's grid
+// leaves light.
+int Differing(const zxing::BitMatrix& got, const zxing::BitMatrix& want)
+{
+    int n = 0;
+    for (int r = 0; r < 33; ++r)
+        for (int c = 0; c < 30; ++c) {
+            const float x = c + 0.5f + 0.5f * (r & 1) - kCentreX;
+            const float y = 0.577f + 0.866f * r - kCentreY;
+            if (x * x + y * y < 25.0f)
+                continue;
+            n += got.get(c, r) != want.get(c, r) ? 1 : 0;
+        }
+    return n;
+}
+
+const char* const kText = "MAXICODE SAMPLING 0123456789";
+
+}  // namespace
+
+TEST(MXSampler, CleanSymbolsGiveTheGeneratorsGrid)
+{
+    struct Case {
+        std::string options;
+        int pixels;
+    };
+    const Case cases[] = {
+        {"--mode=2 --primary=152382802000000", 8}, {"--mode=3 --primary=B1050056999", 8},
+        {"--mode=4", 10}, {"--mode=5", 12}, {"--mode=6", 7}, {"--mode=4", 9},
+    };
+    for (const Case& c : cases) {
+        const Symbol s = MakeSymbol(kText, c.options, c.pixels);
+        ASSERT_TRUE(s.image.ok()) << c.options;
+        const Sampled got = Sample(s);
+        EXPECT_GE(got.value, 0) << c.options << " at " << c.pixels;
+        ASSERT_TRUE(got.result) << c.options << " at " << c.pixels;
+        EXPECT_EQ(Differing(*got.result->getBits(), *s.image.modules), 0)
+            << c.options << " at " << c.pixels;
+        VTRef<zxing::DecoderResult> decoded;
+        zxing::maxicode::MaxiCodeDecode(got.result->getBits(), decoded);
+        // Mode 6 programs the reader and carries no text for the decoder.
+        if (c.options != "--mode=6") {
+            EXPECT_TRUE(decoded) << c.options << " at " << c.pixels;
+        }
+        // The module size is the row pitch, 0.866 of the column pitch.
+        EXPECT_NEAR(got.result->getModuleSize(), 0.866f * c.pixels, 1.0f);
+    }
+}
+
+TEST(MXSampler, DegradedSymbolsDecodeAtLeastAsOftenAsZXing)
+{
+    struct Case {
+        double degrees;
+        double perspective;
+        bool blur;
+        bool noise;
+        int pixels;
+    };
+    const Case cases[] = {
+        {37, 0, false, false, 8}, {90, 0, false, false, 8},   {180, 0, false, false, 6}, {270, 0, false, false, 10},
+        {0, 0.03, false, false, 9}, {0, 0, true, false, 8},   {0, 0, false, true, 8},    {12, 0, true, true, 10},
+    };
+    int ours = 0;
+    int theirs = 0;
+    for (const Case& c : cases) {
+        samplingtest::Degradation d;
+        d.degrees = c.degrees;
+        d.perspective = c.perspective;
+        d.blur = c.blur;
+        d.noise = c.noise;
+        d.keepTurn = true;
+        const Symbol s = MakeSymbol(kText, "--mode=4", c.pixels, d);
+        ASSERT_TRUE(s.image.ok()) << d.describe();
+        const Sampled got = Sample(s);
+        const bool read = Decode(got.result) == kText;
+        const bool zxing = samplingtest::ZXingReads(s.image.file, "MaxiCode", kText);
+        ours += read ? 1 : 0;
+        theirs += zxing ? 1 : 0;
+        if (c.degrees == 90 || c.degrees == 180 || c.degrees == 270 || (c.noise && !c.blur)) {
+            EXPECT_TRUE(read) << d.describe() << " value " << got.value;
+        }
+    }
+    EXPECT_GE(ours, theirs);
+}
+
+TEST(MXSampler, MirroredSymbolsReadOnlyWhenTheModeAllows)
+{
+    samplingtest::Degradation d;
+    d.mirror = true;
+    const Symbol s = MakeSymbol(kText, "--mode=4", 8, d);
+    ASSERT_TRUE(s.image.ok());
+    struct Mode {
+        MirrorMode mode;
+        bool reads;
+    };
+    for (const Mode& m : {Mode{MM_BOTH, true}, Mode{MM_MIRROR, true}, Mode{MM_NORMAL, false}}) {
+        KJQ_BarcodeFormatSpecification format;
+        format.SetMirrorMode(m.mode);
+        DecodeUnitSettings settings;
+        settings.formatSpecification = &format;
+        const Sampled got = Sample(s, &settings);
+        EXPECT_EQ(Decode(got.result) == kText, m.reads) << m.mode;
+        EXPECT_EQ(got.sampler->mirrored, m.reads) << m.mode;
+        if (m.reads) {
+            EXPECT_EQ(Differing(*got.result->getBits(), *Printed(s.image, true)), 0);
+        }
+    }
+    // Printed as is, the symbol is not found when only mirror images are wanted.
+    const Symbol upright = MakeSymbol(kText, "--mode=4", 8);
+    KJQ_BarcodeFormatSpecification format;
+    format.SetMirrorMode(MM_MIRROR);
+    DecodeUnitSettings settings;
+    settings.formatSpecification = &format;
+    EXPECT_NE(Decode(Sample(upright, &settings).result), kText);
+}
+
+TEST(MXSampler, SegmentationOfCleanModules)
+{
+    const Symbol s = MakeSymbol(kText, "--mode=4", 10);
+    ASSERT_TRUE(s.image.ok());
+    const Sampled got = Sample(s);
+    ASSERT_GE(got.value, 0);
+    // The upright page itself: 34 row boundaries, 31 even and 30 odd column
+    // boundaries a pitch apart.
+    MXSampler& m = *got.sampler;
+    std::vector<int> rows;
+    ASSERT_TRUE(m.SegRows(rows, *s.image.grey, *s.image.binary, 8, 10));
+    std::vector<int> even, odd;
+    m.segCols(*s.image.grey, rows, 10.0f, even, odd);
+    ASSERT_EQ(even.size(), 31u);
+    ASSERT_EQ(odd.size(), 30u);
+    // From these boundaries the module decisions and their contrast.
+    VTRef<KJQSamplerResult> bits;
+    VTRef<VTMatrix> grid;
+    m.calBits(*s.image.binary, s.image.grey.get(), grid, bits, rows, even, odd);
+    ASSERT_TRUE(bits);
+    ASSERT_TRUE(grid);
+    EXPECT_EQ(grid->rows(), 33);
+    EXPECT_EQ(grid->cols(), 30);
+    EXPECT_GT(bits->getConfScore(), 0);
+}
+
+TEST(MXSampler, SmallModulesUseRowCentres)
+{
+    const Symbol s = MakeSymbol(kText, "--mode=4", 4);
+    ASSERT_TRUE(s.image.ok());
+    MXSampler m(s.image.grey, s.image.binary, s.image.binary, s.image.grey, nullptr, nullptr);
+    std::vector<int> rows;
+    EXPECT_TRUE(m.SegRowSmall(rows, *s.image.grey, *s.image.binary, 3, 4, 33));
+    EXPECT_EQ(rows.size(), 33u);
+    const Sampled got = Sample(s);
+    ASSERT_GE(got.value, 0);
+    EXPECT_LE(got.sampler->rowPitch, 4.0f);
+    EXPECT_EQ(Decode(got.result), kText);
+}
+
+TEST(MXSampler, FindMissingSegSplitsWideGaps)
+{
+    // Two rows missing between 40 and 70: the gap of three pitches is split in three.
+    std::vector<int> rows = {0, 10, 20, 30, 40, 70, 80, 90};
+    MXSampler::findmissingSeg(rows, 10.0f, 34);
+    EXPECT_EQ(rows, (std::vector<int>{0, 10, 20, 30, 40, 50, 60, 70, 80, 90}));
+    // Lists already complete, and gaps under one and a half pitches, stay.
+    std::vector<int> even = {0, 10, 20, 31, 40};
+    MXSampler::findmissingSeg(even, 10.0f, 34);
+    EXPECT_EQ(even, (std::vector<int>{0, 10, 20, 31, 40}));
+}
+
+TEST(MXSampler, OddStripDropsABoundaryUnderHalfAPitch)
+{
+    // A strip of 30 columns of 10 pixels whose rows alternate dark and light
+    // per column; the first odd boundary at 3 lies under half a pitch.
+    const int pitch = 10;
+    cv::Mat strip(305, 4, CV_8UC1, cv::Scalar(255));
+    for (int r = 0; r < strip.rows; ++r)
+        if (((r + 7) / pitch) % 2 == 0)
+            strip.row(r).setTo(0);
+    std::vector<int> cols;
+    MXSampler::segImageCols(VTMatrix(strip), cols, false, static_cast<float>(pitch));
+    ASSERT_FALSE(cols.empty());
+    EXPECT_GE(cols.front(), pitch / 2);
+}
+
+TEST(MXSampler, FallbacksAndResampling)
+{
+    // Rows that do not segment: a heavy blur gives the fixed grid.
+    {
+        const Symbol s = MakeSymbol(kText, "--mode=4", 8);
+        ASSERT_TRUE(s.image.ok());
+        cv::Mat blurred;
+        cv::GaussianBlur(s.image.grey->GetMat(), blurred, cv::Size(0, 0), 3.0);
+        Symbol b = s;
+        b.image.grey = MakeRef<VTMatrix>(blurred);
+        const Sampled got = Sample(b);
+        EXPECT_EQ(got.value, 0);
+        EXPECT_TRUE(got.result);
+        // The reader's second call samples the stored image again.
+        VTRef<KJQSamplerResult> again;
+        VTRef<VTMatrix> grid;
+        EXPECT_EQ(got.sampler->BarcodeModuleSampling(again, grid, &b.area, nullptr, true, true), 0);
+        EXPECT_TRUE(again);
+    }
+    // A sampler that never sampled has nothing to re-sample.
+    {
+        const Symbol s = MakeSymbol(kText, "--mode=4", 6);
+        ASSERT_TRUE(s.image.ok());
+        MXSampler sampler(s.image.grey, s.image.binary, s.image.binary, s.image.grey, nullptr, nullptr);
+        VTRef<KJQSamplerResult> result;
+        VTRef<VTMatrix> grid;
+        EXPECT_EQ(sampler.BarcodeModuleSampling(result, grid, &s.area, nullptr, true, true), -1);
+        EXPECT_FALSE(result);
+    }
+}
+
+TEST(MXSampler, SymbolCutByTheImageEdgeIsReCroppedOnce)
+{
+    const Symbol s = MakeSymbol(kText, "--mode=4", 8);
+    ASSERT_TRUE(s.image.ok());
+    // The zone images miss the symbol's right quarter; the source has it all.
+    const int keep = s.image.grey->cols() * 3 / 4;
+    const VTRect_<int> part(0, 0, keep, s.image.grey->rows());
+    Symbol cut = s;
+    cut.image.grey = MakeRef<VTMatrix>(*s.image.grey, part, true);
+    cut.image.binary = MakeRef<VTMatrix>(*s.image.binary, part, true);
+    cut.area.maxiCodeSourceImage = s.image.grey.get();
+    const Sampled once = Sample(cut, nullptr, true);
+    EXPECT_GE(once.value, 0);
+    EXPECT_GT(once.sampler->image->cols(), keep);  // re-cropped from the source
+    EXPECT_EQ(Decode(once.result), kText);
+    // Without the permission the fixed grid stays as it is.
+    const Sampled never = Sample(cut, nullptr, false);
+    EXPECT_EQ(never.value, 0);
+    EXPECT_EQ(never.sampler->image->cols(), keep);
+}
+
+TEST(MXSampler, RotationFromTheLineAngles)
+{
+    EXPECT_EQ(MXSampler::combineLineAngles(10, 12, 11, 0), 11);
+    EXPECT_EQ(MXSampler::combineLineAngles(91, 92, 91, 1), 90);
+    EXPECT_EQ(MXSampler::combineLineAngles(10, 30, 11, 2), 180);  // disagreeing lines
+    EXPECT_EQ(MXSampler::combineLineAngles(358, 359, 358, 0), 0);
+
+    const Symbol s = MakeSymbol(kText, "--mode=4", 6);
+    ASSERT_TRUE(s.image.ok());
+    MXSampler sampler(s.image.grey, s.image.binary, s.image.binary, s.image.grey, nullptr, nullptr);
+    VTPoint_<int> points[6];
+    int order[6];
+    const int w = s.image.binary->cols();
+    const int h = s.image.binary->rows();
+    EXPECT_EQ(sampler.checkLocations(VTPoint_<int>(w, h / 2), 50, 50, points, order), -1);
+    EXPECT_EQ(sampler.checkLocations(VTPoint_<int>(w / 2, h / 2), w, 50, points, order), -1);
+    const MaxiCodeInfo& maxi = s.area.maxiCodeInfo;
+    EXPECT_EQ(sampler.checkLocations(maxi.point1, maxi.value2, maxi.value1, points, order), 0);
+    for (const VTPoint_<int>& p : points)
+        EXPECT_GE(p.x, 0);
+}
+
+TEST(MXSampler, PositionScores)
+{
+    EXPECT_EQ(MXSampler::calPositionScore({10, 10}, {10, 10}, 20, 20), 1000);
+    EXPECT_EQ(MXSampler::calPositionScore({10, 10}, {30, 10}, 20, 0), 0);
+    EXPECT_LT(MXSampler::calPositionScore({10, 10}, {60, 10}, 20, 20), 0);
+    // Extents below four pixels give no tolerance: no match rather than a fault.
+    EXPECT_EQ(MXSampler::calPositionScore({1, 1}, {1, 1}, 0, 0), 0);
+}
+
+TEST(MXSampler, UprightSymbolsMeasureNoTilt)
+{
+    const Symbol s = MakeSymbol(kText, "--mode=4", 10);
+    ASSERT_TRUE(s.image.ok());
+    const Sampled got = Sample(s);
+    ASSERT_GE(got.value, 0);
+    MXSampler& m = *got.sampler;
+    int tilt[4] = {9, 9, 9, 9};
+    const MaxiCodeInfo& maxi = s.area.maxiCodeInfo;
+    m.checkAngle(*s.image.grey, maxi.point1, m.colPitch, m.rowPitch, tilt[0], tilt[1], tilt[2], tilt[3], 5);
+    EXPECT_EQ(tilt[0], 0);
+    EXPECT_EQ(tilt[1], 0);
+    EXPECT_EQ(tilt[2], 0);
+    EXPECT_EQ(tilt[3], 0);
+    // A blank band keeps tilt 0.
+    MXSampler::EdgeSlots blank(11);
+    EXPECT_EQ(MXSampler::chooseTilt(blank, 5), 0);
+}
+
+TEST(MXSampler, UncalledHelpers)
+{
+    const VTPoint_<int> quad[4] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+    const std::array<int, 4> angles = MXSampler::calBorderAngle(quad);
+    EXPECT_EQ(angles, (std::array<int, 4>{0, 90, 180, 270}));
+
+    cv::Mat binary(20, 20, CV_8UC1, cv::Scalar(0));
+    binary.col(10).setTo(255);
+    const VTMatrix image(binary);
+    EXPECT_TRUE(MXSampler::isLineInCodeArea(image, {0, 5}, {19, 5}));
+    EXPECT_FALSE(MXSampler::isLineInCodeArea(image, {5, 0}, {5, 19}));
+    EXPECT_FALSE(MXSampler::isLineInCodeArea(image, {0, 5}, {25, 5}));
+
+    // The third fixed grid anchors on cluster 0 and reads a clean symbol.
+    const Symbol s = MakeSymbol(kText, "--mode=4", 10);
+    ASSERT_TRUE(s.image.ok());
+    const Sampled got = Sample(s);
+    ASSERT_GE(got.value, 0);
+    MXSampler& m = *got.sampler;
+    VTRef<KJQSamplerResult> fixed;
+    m.SimpleSample(*m.storedImage, fixed, m.locPoints, m.colPitch, m.rowPitch);
+    ASSERT_TRUE(fixed);
+    EXPECT_EQ(fixed->getBits()->getWidth(), 30u);
+    EXPECT_EQ(fixed->getBits()->getHeight(), 33u);
+    EXPECT_EQ(fixed->getModuleSize(), m.rowPitch);
+    EXPECT_EQ(fixed->getPoints().size(), 4u);
+}
+
+TEST(MXSampler, EntryPoints)
+{
+    const Symbol s = MakeSymbol(kText, "--mode=4", 8);
+    ASSERT_TRUE(s.image.ok());
+    KJQModuleLoader& table = KJQModuleLoader::m_Instance;
+    table.Init();
+    entry::ObjectRef sampler = table.KJQ_InitMxSample(s.image.grey.get(), s.image.binary.get(), s.image.binary.get(),
+                                                      s.image.grey.get(), nullptr, nullptr);
+    ASSERT_TRUE(dynamic_cast<MXSampler*>(sampler.get()));
+    entry::ObjectRef result;
+    entry::MatrixRef grid;
+    KJQ_CodeArea area = s.area;
+    EXPECT_GE(table.KJQ_MaxiCodeSampling(sampler, result, grid, &area, nullptr, false, true), 0);
+    auto* sampled = dynamic_cast<KJQSamplerResult*>(result.get());
+    ASSERT_TRUE(sampled);
+    EXPECT_EQ(Decode(VTRef<KJQSamplerResult>(sampled)), kText);
+    // Another object is no sampler.
+    entry::ObjectRef other = MakeRef<zxing::BitMatrix>(1, 1);
+    EXPECT_EQ(table.KJQ_MaxiCodeSampling(other, result, grid, &area, nullptr, false, true), -1);
+    // The held sampler is released when a new one replaces it.
+    VTRef<VTObjectBase> held = MakeRef<MXSampler>(s.image.grey, s.image.binary, s.image.binary, s.image.grey,
+                                                  nullptr, nullptr);
+    VTRef<VTObjectBase> first = held;
+    InitMxSample(held, s.image.grey, s.image.binary, s.image.binary, s.image.grey, nullptr, nullptr);
+    EXPECT_NE(held.get(), first.get());
+    EXPECT_EQ(first->GetReferenceCount(), 1);
+}
+
