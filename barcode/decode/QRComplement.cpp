@@ -15,6 +15,8 @@ namespace {
 
 constexpr int kProbes = 5;
 constexpr int kMiddleProbe = 2;
+// Of the ten probes about a timing line's far end, the one at the estimate.
+constexpr int kUnshifted = 5;
 
 // The inward diagonal of the finder at corner i.
 int DiagonalX(int i)
@@ -319,17 +321,17 @@ void QRComplement::JudgeTimingPattern(int a, int b, VTPoint_<int>& point, int en
     const bool varyY = ((entry + 2 * a) % 4 + 1) % 4 < 2;
     const VTPoint_<int> start = Timing(a, entry).startPoint;
     VTPoint_<int> end{point.x + dx, point.y + dy};
-    (varyY ? end.y : end.x) -= 5 * g;
+    (varyY ? end.y : end.x) -= kUnshifted * g;
 
     std::vector<VTPoint_<int>> ends;
     std::vector<int> counts;
-    int best = 0, rawFifth = 0;
+    int best = 0, rawUnshifted = 0;
     for (int k = 0; k < 10; ++k) {
         if (k > 0)
             (varyY ? end.y : end.x) += g;
         const int raw = RunCount(Probe(start, end));
-        if (k == 4)
-            rawFifth = raw;
+        if (k == kUnshifted)
+            rawUnshifted = raw;
         // Both ends of a timing line are dark: its run count is odd by one.
         counts.push_back(raw % 2 == 1 ? raw + 1 : raw);
         ends.push_back(end);
@@ -338,8 +340,9 @@ void QRComplement::JudgeTimingPattern(int a, int b, VTPoint_<int>& point, int en
     }
     if (TimedOut())
         return;
-    if (counts[static_cast<std::size_t>(best)] == rawFifth)
-        best = 4;
+    // On a tie the estimate itself wins.
+    if (counts[static_cast<std::size_t>(best)] == rawUnshifted)
+        best = kUnshifted;
     const VTPoint_<int>& chosen = ends[static_cast<std::size_t>(best)];
     JudgeModuleSize(Probe(start, chosen), varyY ? m_horizontal : m_vertical);
     point = {chosen.x - dx, chosen.y - dy};

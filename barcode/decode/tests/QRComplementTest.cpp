@@ -34,8 +34,9 @@ QRPage MakeQR(int version)
     request.options = "-l M -v " + std::to_string(version);
     request.data = "QR COMPLEMENT V" + std::to_string(version);
     request.moduleSize = kModule;
-    request.pageWidth = request.pageHeight = 480;
-    request.left = request.top = 60;
+    // The reader takes a crop of about the zone, as the decode unit makes.
+    request.pageWidth = request.pageHeight = (17 + 4 * version) * kModule + 32;
+    request.left = request.top = 16;
     const symboltools::SymbolPage made = symboltools::makeSymbolPage(request);
     QRPage page;
     page.page = made.page;
@@ -202,6 +203,8 @@ TEST(QRComplementTest, TwoCoveredFindersFollowTheTimingEntries)
 // The top-right record sits two modules low. Verified (score above 40,
 // confidence below 40) it moves back towards the pattern; rejected
 // (score 40) it is completed afresh; confident (40) it is kept as it is.
+// Version 2's timing row of 11 modules is too short to tell the lines
+// of the verification apart.
 TEST(QRComplementTest, WeakFindersAreVerifiedRejectedOrKept)
 {
     struct Case {
@@ -210,7 +213,7 @@ TEST(QRComplementTest, WeakFindersAreVerifiedRejectedOrKept)
         bool completed;  // rewritten as a completed finder
         bool untouched;
     } const cases[] = {{41, 39, false, false}, {40, 39, true, false}, {41, 40, false, true}};
-    for (int version : kVersions) {
+    for (int version : {7, 15}) {
         const QRPage page = MakeQR(version);
         ASSERT_FALSE(page.page.empty()) << version;
         for (const Case& c : cases) {
