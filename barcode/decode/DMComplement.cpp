@@ -311,8 +311,11 @@ bool DMComplement::CalcDRDimension()
     const int base = SideType(3) == DM_SIDE_TO_COMPLETE ? 1 : 3;
     const float h = m_moduleSize[1];
     const int w = m_regionColumns;
+    // Centre of the first solid alignment column: the solid side is one
+    // module wider than the dashed one (solid, data, dashed | solid).
+    const float border = base == 3 ? 2.5f : 1.5f;
     VT_LineSegmentEnhanced line = SideOfCorners(base);
-    MoveIn(line, static_cast<int>((static_cast<float>(w) + 2.5f) * h + 0.5f));
+    MoveIn(line, static_cast<int>((static_cast<float>(w) + border) * h + 0.5f));
     if (line.GetPixelLength() < 3)
         return false;
     if (Probe(line).size() <= 4)
@@ -330,7 +333,7 @@ bool DMComplement::CalcDRDimension()
         }
     }
     const float d = std::fabs(kept.CalcDistanceToPoint(m_corners[base]));
-    int width = static_cast<int>(static_cast<float>(static_cast<int>(d - 2.5f * h + 0.5f)) / h + 0.5f);
+    int width = static_cast<int>(static_cast<float>(static_cast<int>(d - border * h + 0.5f)) / h + 0.5f);
     if (width % 2 == 1)
         ++width;
     m_regionColumns = width;

@@ -139,20 +139,31 @@ TEST(DMComplementTest, PaintedOverDashedSideIsRebuiltAndTheZoneReads)
     }
 }
 
+// The dashed right side fails its check; the solid left side comes typed
+// for completion. Multi-region sizes are rebuilt through the alignment
+// line nearest the far side.
 TEST(DMComplementTest, SideMovedInwardSnapsBackToTheSymbolSize)
 {
+    struct Moved {
+        int side;
+        int types[4];
+    } const moves[] = {{1, {1, 1, 0, 0}}, {3, {1, 1, 0, 5}}};
     for (const SizeCase& c : kSizes) {
         const DMPage page = MakeDM(c.vers, c.rows, c.columns);
         ASSERT_FALSE(page.page.empty()) << c.vers;
-        VTPoint_<int> located[4] = {page.corners[0], page.corners[1], page.corners[2], page.corners[3]};
-        located[1].x -= 2 * kModule;
-        located[2].x -= 2 * kModule;
-        VTRef<KJQ_CodeArea> zone = ZoneOn(page.page, located);
-        ASSERT_TRUE(Complement(page.page, *zone)) << c.vers;
-        EXPECT_EQ(zone->sideModules[1].count, DM_SIDE_TO_COMPLETE) << c.vers;
-        EXPECT_LE(SideError(*zone, page, 1), kModule) << c.vers;
-        EXPECT_EQ(zone->dataMatrixModuleCounts[0], c.columns) << c.vers;
-        EXPECT_EQ(zone->dataMatrixModuleCounts[1], c.rows) << c.vers;
+        for (const Moved& m : moves) {
+            const std::string where = std::to_string(c.vers) + " side " + std::to_string(m.side);
+            VTPoint_<int> located[4] = {page.corners[0], page.corners[1], page.corners[2], page.corners[3]};
+            const int inward = m.side == 1 ? -2 * kModule : 2 * kModule;
+            located[m.side].x += inward;
+            located[(m.side + 1) % 4].x += inward;
+            VTRef<KJQ_CodeArea> zone = ZoneOn(page.page, located, m.types);
+            ASSERT_TRUE(Complement(page.page, *zone)) << where;
+            EXPECT_EQ(zone->sideModules[m.side].count, DM_SIDE_TO_COMPLETE) << where;
+            EXPECT_LE(SideError(*zone, page, m.side), kModule / 2) << where;
+            EXPECT_EQ(zone->dataMatrixModuleCounts[0], c.columns) << where;
+            EXPECT_EQ(zone->dataMatrixModuleCounts[1], c.rows) << where;
+        }
     }
 }
 
