@@ -35,8 +35,7 @@ public:
     // refused or the time ran out (side types may already be marked then).
     bool ComplementCode();
 
-    int GetRowCount() const { return m_rows; }
-    int GetColumnCount() const { return m_columns; }
+    // Module pitch across sides 0/2 (direction 0) or 1/3 (direction 1).
     float GetModuleSize(int direction) const { return m_moduleSize[direction & 1]; }
 
 private:

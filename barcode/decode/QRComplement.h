@@ -28,9 +28,6 @@ public:
     // completion; false with none or four, or when the time ran out.
     bool ComplementCode();
 
-    float GetVerticalModuleSize() const { return m_vertical; }
-    float GetHorizontalModuleSize() const { return m_horizontal; }
-
 private:
     using Runs = std::vector<VT_BinaryImageProbeLine::SegmentInfo>;
 

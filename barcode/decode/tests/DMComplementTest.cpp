@@ -60,6 +60,16 @@ VTRef<KJQ_CodeArea> ZoneOn(const cv::Mat& page, const VTPoint_<int>* corners, co
     return zone;
 }
 
+// The zone with the two corners of side moved by (dx, dy).
+VTRef<KJQ_CodeArea> ZoneWithSideMoved(const DMPage& page, int side, int dx, int dy,
+                                      const int (&types)[4] = {1, 1, 0, 0})
+{
+    VTPoint_<int> located[4] = {page.corners[0], page.corners[1], page.corners[2], page.corners[3]};
+    for (int i : {side, (side + 1) % 4})
+        located[i] = {located[i].x + dx, located[i].y + dy};
+    return ZoneOn(page.page, located, types);
+}
+
 bool Complement(const cv::Mat& page, KJQ_CodeArea& zone, VTContourImg* contour = nullptr, float module = kModule)
 {
     return DMComplement(MakeRef<VTMatrix>(page.clone()), &zone, contour, module).ComplementCode();
@@ -121,10 +131,7 @@ TEST(DMComplementTest, PaintedOverDashedSideIsRebuiltAndTheZoneReads)
         const int top = page.corners[0].y;
         cv::rectangle(page.page, cv::Point(page.corners[0].x - 2, top - 2),
                       cv::Point(page.corners[1].x + 2, top + kModule - 1), cv::Scalar(255), cv::FILLED);
-        VTPoint_<int> located[4] = {page.corners[0], page.corners[1], page.corners[2], page.corners[3]};
-        located[0].y += kModule;
-        located[1].y += kModule;
-        VTRef<KJQ_CodeArea> zone = ZoneOn(page.page, located, {5, 1, 0, 0});
+        VTRef<KJQ_CodeArea> zone = ZoneWithSideMoved(page, 0, 0, kModule, {5, 1, 0, 0});
         const std::string expected = "COMPLEMENT " + std::to_string(c.vers);
         ASSERT_NE(ReadDM(page.page, *zone), expected) << c.vers << ": the damaged zone already reads";
 
@@ -153,11 +160,8 @@ TEST(DMComplementTest, SideMovedInwardSnapsBackToTheSymbolSize)
         ASSERT_FALSE(page.page.empty()) << c.vers;
         for (const Moved& m : moves) {
             const std::string where = std::to_string(c.vers) + " side " + std::to_string(m.side);
-            VTPoint_<int> located[4] = {page.corners[0], page.corners[1], page.corners[2], page.corners[3]};
             const int inward = m.side == 1 ? -2 * kModule : 2 * kModule;
-            located[m.side].x += inward;
-            located[(m.side + 1) % 4].x += inward;
-            VTRef<KJQ_CodeArea> zone = ZoneOn(page.page, located, m.types);
+            VTRef<KJQ_CodeArea> zone = ZoneWithSideMoved(page, m.side, inward, 0, m.types);
             ASSERT_TRUE(Complement(page.page, *zone)) << where;
             EXPECT_EQ(zone->sideModules[m.side].count, DM_SIDE_TO_COMPLETE) << where;
             EXPECT_LE(SideError(*zone, page, m.side), kModule / 2) << where;
@@ -175,10 +179,7 @@ TEST(DMComplementTest, CountsOffTheSizeTableMarkASide)
     {
         const DMPage page = MakeDM(11, 36, 36);
         ASSERT_FALSE(page.page.empty());
-        VTPoint_<int> located[4] = {page.corners[0], page.corners[1], page.corners[2], page.corners[3]};
-        located[1].x -= kModule;
-        located[2].x -= kModule;
-        VTRef<KJQ_CodeArea> zone = ZoneOn(page.page, located, {1, 2, 0, 0});
+        VTRef<KJQ_CodeArea> zone = ZoneWithSideMoved(page, 1, -kModule, 0, {1, 2, 0, 0});
         ASSERT_TRUE(Complement(page.page, *zone));
         EXPECT_EQ(zone->sideModules[1].count, DM_SIDE_TO_COMPLETE);
         EXPECT_EQ(zone->sideModules[3].count, 0);
@@ -190,10 +191,7 @@ TEST(DMComplementTest, CountsOffTheSizeTableMarkASide)
     {
         const DMPage page = MakeDM(5, 18, 18);
         ASSERT_FALSE(page.page.empty());
-        VTPoint_<int> located[4] = {page.corners[0], page.corners[1], page.corners[2], page.corners[3]};
-        located[2].y -= kModule;
-        located[3].y -= kModule;
-        VTRef<KJQ_CodeArea> zone = ZoneOn(page.page, located, {1, 1, 2, 0});
+        VTRef<KJQ_CodeArea> zone = ZoneWithSideMoved(page, 2, 0, -kModule, {1, 1, 2, 0});
         ASSERT_TRUE(Complement(page.page, *zone));
         EXPECT_EQ(zone->sideModules[0].count, DM_SIDE_TO_COMPLETE);
         EXPECT_EQ(zone->sideModules[2].count, 2);
@@ -259,10 +257,7 @@ TEST(DMComplementTest, UnmatchedRegionWidthKeepsTheMeasuredSize)
     for (int row : {3, 7})
         cv::rectangle(page.page, module(18, row), cv::Scalar(255), cv::FILLED);
     cv::rectangle(page.page, module(20, 1) | module(21, 10), cv::Scalar(255), cv::FILLED);
-    VTPoint_<int> located[4] = {page.corners[0], page.corners[1], page.corners[2], page.corners[3]};
-    located[1].x -= 2 * kModule;
-    located[2].x -= 2 * kModule;
-    VTRef<KJQ_CodeArea> zone = ZoneOn(page.page, located);
+    VTRef<KJQ_CodeArea> zone = ZoneWithSideMoved(page, 1, -2 * kModule, 0);
     ASSERT_TRUE(Complement(page.page, *zone));
     EXPECT_EQ(zone->dataMatrixModuleCounts[0], 36);
     EXPECT_EQ(zone->dataMatrixModuleCounts[1], 12);
