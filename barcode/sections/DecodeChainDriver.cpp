@@ -1,6 +1,10 @@
 #include "sections/DecodeChainDriver.h"
 
 #include <atomic>
+#include <utility>
+
+#include "decode/DMComplement.h"
+#include "decode/QRComplement.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -9,11 +13,29 @@ namespace {
 
 std::atomic<DecodeChainDriver*> g_driver{nullptr};
 
+// The chain's handle type of the contour image is the image itself.
+veltrosan::VTContourImg* Contours(::VTContourImg* handle)
+{
+    return reinterpret_cast<veltrosan::VTContourImg*>(handle);
+}
+
 }  // namespace
 
 DecodeChainDriver* DecodeChainDriver::Get()
 {
     return g_driver.load(std::memory_order_acquire);
+}
+
+void DecodeChainDriver::QRComplement(VTRef<VTMatrix> image, KJQ_CodeArea* area, ::VTContourImg* contour,
+                                     float moduleSize)
+{
+    kjq::QRComplement(std::move(image), area, Contours(contour), moduleSize).ComplementCode();
+}
+
+void DecodeChainDriver::DMComplement(VTRef<VTMatrix> image, KJQ_CodeArea* area, ::VTContourImg* contour,
+                                     float moduleSize)
+{
+    kjq::DMComplement(std::move(image), area, Contours(contour), moduleSize).ComplementCode();
 }
 
 void DecodeChainDriver::PrepareModeImage(DeblurMode, KJQ_CodeArea&, const KJQ_CodeArea*, VTRef<VTMatrix>,
@@ -26,7 +48,7 @@ void DecodeChainDriver::SetBinairizeImg(DeblurMode, MultiThreadUnit&, ThresholdB
 {
 }
 
-VTRef<zxing::Result> DecodeChainDriver::TryDecodeDPM(VTRef<VTMatrix>, VTRef<VTMatrix>, VTContourImg*, KJQ_CodeArea&)
+VTRef<zxing::Result> DecodeChainDriver::TryDecodeDPM(VTRef<VTMatrix>, VTRef<VTMatrix>, ::VTContourImg*, KJQ_CodeArea&)
 {
     return VTRef<zxing::Result>();
 }

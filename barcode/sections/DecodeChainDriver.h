@@ -47,11 +47,12 @@ public:
                               VTRef<VTMatrix>& transform, DeblurMode deblurMode, VTRef<KJQ_CodeArea> area,
                               float& scale) = 0;
     // Completes the finder and timing patterns (QR) or border parts
-    // (DataMatrix) of the zone, writing them into the zone.
+    // (DataMatrix) of the zone, writing them into the zone. By default the
+    // decode library's complement of that format.
     virtual void QRComplement(VTRef<VTMatrix> image, KJQ_CodeArea* area, VTContourImg* contour,
-                              float moduleSize) = 0;
+                              float moduleSize);
     virtual void DMComplement(VTRef<VTMatrix> image, KJQ_CodeArea* area, VTContourImg* contour,
-                              float moduleSize) = 0;
+                              float moduleSize);
 
     // The binary image of the zone for one binarization parameter, cached
     // in binImages with its probe rows in rowInfos; empty when none.
