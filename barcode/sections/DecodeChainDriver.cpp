@@ -26,7 +26,7 @@ void DecodeChainDriver::SetBinairizeImg(DeblurMode, MultiThreadUnit&, ThresholdB
 {
 }
 
-VTRef<zxing::Result> DecodeChainDriver::TryDecodeDPM(VTRef<VTMatrix>, VTRef<VTMatrix>, VTContourImg*, KJQ_CodeArea&)
+VTRef<zxing::Result> DecodeChainDriver::TryDecodeDPM(VTRef<VTMatrix>, VTRef<VTMatrix>, ::VTContourImg*, KJQ_CodeArea&)
 {
     return VTRef<zxing::Result>();
 }
