@@ -61,7 +61,7 @@ Page Paste(const SymbolImage& symbol, std::uint64_t format, double blurModules, 
     area.imageWidth = kPageWidth;
     area.imageHeight = kPageHeight;
     area.moduleSize = static_cast<float>(symbol.pixelsPerModule);
-    area.angle = 0;
+    area.angle = area.GetOrientationAngle();
     area.formatContainer.locatedType = format == BF_QR_CODE ? LBF_QR_CODE
                                        : format == BF_MICRO_QR ? LBF_MICRO_QR
                                                                : LBF_DATAMATRIX;
@@ -187,7 +187,7 @@ const Symbol kSymbols[] = {
     {"QR v40-L", BF_QR_CODE, "QRCode", "VERSION FORTY", &QRv40},
     {"Micro QR M3", BF_MICRO_QR, "", "MICRO 3", &MicroM3},
     {"DataMatrix 20x20", BF_DATAMATRIX, "DataMatrix", "DM SQUARE", &DMSquare},
-    {"DataMatrix 12x36", BF_DATAMATRIX, "DataMatrix", "DM RECT", &DMRect},
+    {"DataMatrix 8x32", BF_DATAMATRIX, "DataMatrix", "DM RECT", &DMRect},
     {"DataMatrix 32x32", BF_DATAMATRIX, "DataMatrix", "DATAMATRIX THIRTY-TWO", &DM32},
     {"DataMatrix 64x64", BF_DATAMATRIX, "DataMatrix", "DATAMATRIX OF SIXTY-FOUR MODULES", &DM64},
     {"DataMatrix 144x144", BF_DATAMATRIX, "DataMatrix", "THE LARGEST DATAMATRIX", &DM144},
@@ -240,7 +240,9 @@ TEST(DecodeDriverPages, TemplateRoadReadsWhatThePeerReads)
             if (read.result) {
                 EXPECT_EQ(read.result->getText(), s.text) << where;
                 EXPECT_EQ(read.result->getBarcodeFormat(), s.format) << where;
-                EXPECT_LE(CornerError(read, *page.zone), 2.0 + 0.5 * symbol.pixelsPerModule) << where;
+                // Warped and blurred pages move the drawn corners by up to a module.
+                const bool soft = c.degradation.perspective > 0 || c.blurModules > 0;
+                EXPECT_LE(CornerError(read, *page.zone), soft ? symbol.pixelsPerModule : 2.0) << where;
             }
             ++total;
             ours += ok ? 1 : 0;
