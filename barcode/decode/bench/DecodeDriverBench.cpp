@@ -1,17 +1,13 @@
 #include <benchmark/benchmark.h>
 
-#include <map>
 #include <string>
-#include <vector>
 
 #include <ZXing/ReadBarcode.h>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "decode/KJQBarcodeDecoder.h"
-#include "decode/ThresholdBinarizationInfo.h"
-#include "decode/ZoneDecodeChainDriver.h"
 #include "falvex/BarcodeFormats.h"
+#include "testsupport/DriverModeRun.h"
 #include "testsupport/ShellTools.h"
 
 // Goals: a clean version-10 QR zone read by the driver (its first attempt
@@ -69,39 +65,10 @@ Zone Noise(const Zone& like)
 // one reads. True when one did.
 bool ReadWithDriver(const Zone& z)
 {
-    ZoneDecodeChainDriver& driver = ZoneDecodeChainDriver::Instance();
-    int best = 0;
-    std::uint64_t recorded = 0;
+    drivertest::ZoneRun run;
     for (DeblurMode mode : {DM_DIRECT_BINARIZATION, DM_THRESHOLD_BINARIZATION}) {
-        VTRef<VTMatrix> image = z.image;
         VTRef<KJQ_CodeArea> area = z.area->Clone();
-        std::vector<int> blockSizes, thresholds;
-        std::vector<char> flags;
-        ThresholdBinarizationInfo info;
-        const bool byThreshold = mode == DM_THRESHOLD_BINARIZATION;
-        const int count = byThreshold
-                              ? driver.CalcThresholdValueInfo(image, area.get(), blockSizes, thresholds, flags, info)
-                              : driver.CalcBinBlockSizeInfo(mode, image, area.get(), blockSizes, 1.0f);
-        std::vector<MultiThreadUnit> units;
-        std::uint64_t allowed = ~0ULL;
-        for (int i = 0; i < std::max(count, 1); ++i)
-            KJQBarcodeDecoder::CreateDecodeUnit(units, mode, i, image, area.get(), blockSizes, thresholds, flags,
-                                                byThreshold, allowed, BF_QR_CODE, nullptr);
-        std::map<int, VTRef<VTMatrix>> binImages;
-        std::map<int, oneDAllDecodeRowInfo> rowInfos;
-        bool decoded = false;
-        for (std::size_t k = 0; k < units.size() && !decoded; k += 8) {
-            std::vector<MultiThreadUnit> batch(units.begin() + static_cast<long>(k),
-                                               units.begin() + static_cast<long>(std::min(units.size(), k + 8)));
-            for (MultiThreadUnit& unit : batch) {
-                unit.bestConfidence = &best;
-                unit.recordedFormat = &recorded;
-                KJQBarcodeDecoder::SetBinairizeImg(mode, unit, info, binImages, rowInfos);
-            }
-            VTRef<VTMatrix> slot;
-            KJQBarcodeDecoder::TryDecode(batch, 1, decoded, 0, static_cast<int>(k + 8), units, &slot);
-        }
-        if (decoded)
+        if (drivertest::RunMode(mode, z.image, area.get(), BF_QR_CODE, 1.0f, run))
             return true;
     }
     return false;

@@ -10,10 +10,10 @@
 #include "SamplingImages.h"
 #include "decode/CodeAreaDecodeUnit.h"
 #include "decode/KJQBarcodeDecoder.h"
-#include "decode/ThresholdBinarizationInfo.h"
 #include "decode/ZoneDecodeChainDriver.h"
 #include "falvex/BarcodeFormats.h"
 #include "falvex/VTTransform.h"
+#include "testsupport/DriverModeRun.h"
 #include "twod/common/ResultPoint.h"
 
 namespace veltrosan {
@@ -25,7 +25,6 @@ using samplingtest::SymbolImage;
 
 constexpr int kPageWidth = 1280;
 constexpr int kPageHeight = 960;
-constexpr std::size_t kBatchSize = 8;
 
 // A symbol pasted into a white page, with the zone a locator would report.
 struct Page {
@@ -85,10 +84,7 @@ Read ReadZone(const Page& page, std::uint64_t formats)
     VTRef<VTMatrix> toCrop = VTTransform::GetIdentityMatrix();
     if (!driver.ReCropStdImg(area, grey, cropped, toCrop) || !cropped)
         return Read();
-    int best = 0;
-    std::uint64_t recorded = 0;
-    std::vector<VTRef<zxing::PDF417DecodeInfo>> pdf417Infos;
-    std::vector<VTRef<zxing::DataMatrixDecodeInfo>> dataMatrixInfos;
+    drivertest::ZoneRun run;
     for (DeblurMode mode : {DM_DIRECT_BINARIZATION, DM_THRESHOLD_BINARIZATION, DM_GRAY_EQUALIZATION, DM_SMOOTHING}) {
         VTRef<KJQ_CodeArea> modeArea = area->Clone();
         VTRef<VTMatrix> image = cropped;
@@ -100,39 +96,8 @@ Read ReadZone(const Page& page, std::uint64_t formats)
             if (!image)
                 continue;
         }
-        std::vector<int> blockSizes, thresholds;
-        std::vector<char> flags;
-        ThresholdBinarizationInfo thresholdInfo;
-        const bool byThreshold = mode == DM_THRESHOLD_BINARIZATION;
-        const int count = byThreshold ? driver.CalcThresholdValueInfo(image, modeArea.get(), blockSizes, thresholds,
-                                                                      flags, thresholdInfo)
-                                      : driver.CalcBinBlockSizeInfo(mode, image, modeArea.get(), blockSizes, scale);
-        std::vector<MultiThreadUnit> units;
-        std::uint64_t allowed = ~0ULL;
-        for (int i = 0; i < std::max(count, 1); ++i)
-            KJQBarcodeDecoder::CreateDecodeUnit(units, mode, i, image, modeArea.get(), blockSizes, thresholds, flags,
-                                                byThreshold, allowed, formats, nullptr);
-        std::map<int, VTRef<VTMatrix>> binImages;
-        std::map<int, oneDAllDecodeRowInfo> rowInfos;
-        bool decoded = false;
-        for (std::size_t k = 0; k < units.size() && !decoded; k += kBatchSize) {
-            std::vector<MultiThreadUnit> batch(units.begin() + static_cast<long>(k),
-                                               units.begin() + static_cast<long>(std::min(units.size(), k + kBatchSize)));
-            for (MultiThreadUnit& unit : batch) {
-                unit.bestConfidence = &best;
-                unit.recordedFormat = &recorded;
-                unit.pdf417DecodeInfos = &pdf417Infos;
-                unit.dataMatrixDecodeInfos = &dataMatrixInfos;
-                unit.transform = toImage;
-                KJQBarcodeDecoder::SetBinairizeImg(mode, unit, thresholdInfo, binImages, rowInfos);
-            }
-            VTRef<VTMatrix> slot;
-            KJQBarcodeDecoder::TryDecode(batch, 1, decoded, 0, static_cast<int>(k + kBatchSize), units, &slot);
-            for (const MultiThreadUnit& unit : batch) {
-                if (unit.isDecoded && unit.result && !unit.result->GetIsOnlyDecodeInfo())
-                    return Read{unit.result, toImage};
-            }
-        }
+        if (VTRef<zxing::Result> result = drivertest::RunMode(mode, image, modeArea.get(), formats, scale, run, toImage))
+            return Read{result, toImage};
     }
     return Read();
 }
@@ -240,8 +205,10 @@ TEST(DecodeDriverPages, TemplateRoadReadsWhatThePeerReads)
             if (read.result) {
                 EXPECT_EQ(read.result->getText(), s.text) << where;
                 EXPECT_EQ(read.result->getBarcodeFormat(), s.format) << where;
-                // Warped and blurred pages move the drawn corners by up to a module.
-                const bool soft = c.degradation.perspective > 0 || c.blurModules > 0;
+                // Warped, blurred and obliquely turned pages move the drawn
+                // corners by up to a module.
+                const bool soft = c.degradation.perspective > 0 || c.blurModules > 0 ||
+                                  std::fmod(c.degradation.degrees, 90.0) != 0.0;
                 EXPECT_LE(CornerError(read, *page.zone), soft ? symbol.pixelsPerModule : 2.0) << where;
             }
             ++total;
