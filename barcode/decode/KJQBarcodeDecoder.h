@@ -1,24 +1,105 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "api/BarcodeModes.h"
+#include "api/KJQ_BarcodeFormatSpecification.h"
 #include "api/KJQ_CodeArea.h"
 #include "falvex/VTLX_ScaleUpModeStruct.h"
 #include "falvex/VTMatrix.h"
 #include "ostrune/VTPoint.h"
 #include "ostrune/VTRef.h"
+#include "sections/MultiThreadUnit.h"
+#include "twod/common/Result.h"
+
+class CImageParameters;
 
 namespace veltrosan {
+class VTContourImg;
+class VT_LineSegmentEnhanced;
 namespace kjq {
 
 class CodeAreaDecodeUnit;
+struct ThresholdBinarizationInfo;
 
-// The decode driver. Here: the images each deblur mode binarizes, made from
-// the attempt's grey image, and the driver's small image helpers. Binary
-// images hold 255 for dark.
+// The decode driver: chooses the decode attempts of a zone, runs them in
+// batches with early stops and hands each to the reader of its format; also
+// the images each deblur mode binarizes and the driver's small image
+// helpers. Binary images hold 255 for dark. The attempt operations are
+// static and work on the attempt records alone.
 class VT_API KJQBarcodeDecoder {
 public:
+    // A zone is finished once a result's confidence exceeds this.
+    static constexpr int kStopConfidence = 30;
+    // A result above this stops the other attempts of its batch.
+    static constexpr int kStopOthersConfidence = 40;
+    // A result above this fixes the zone's format for later attempts.
+    static constexpr int kRecordFormatConfidence = 15;
+    // A 1D result spanning less than this share of the zone's first edge
+    // is demoted to kDemotedConfidence.
+    static constexpr double kOnedSpanFactor = 0.6;
+    static constexpr int kDemotedConfidence = 10;
+    // 1D results in this window ask the next attempt of their format to
+    // run even after the zone is decoded.
+    static constexpr int kRetryLow = 31;
+    static constexpr int kRetryHigh = 44;
+    // Deep analysis is not tried on larger images (pixels per side).
+    static constexpr int kDeepAnalysisMaxSide = 5000;
+    // SetBinairizeImg binarizes only while the zone's best is below this.
+    static constexpr int kBinarizeBelowConfidence = 30;
+
+    KJQBarcodeDecoder(VTContourImg* contourImg, bool flag, CImageParameters* imageParameters, std::string tag,
+                      std::string resultTag);
+    ~KJQBarcodeDecoder();
+    KJQBarcodeDecoder(const KJQBarcodeDecoder&) = delete;
+    KJQBarcodeDecoder& operator=(const KJQBarcodeDecoder&) = delete;
+
+    void SetTag(const std::string& tag) { m_tag = tag; }
+    const std::string& GetTag() const { return m_tag; }
+    void SetLineSet(std::vector<VT_LineSegmentEnhanced>* lines) { m_lineSet = lines; }
+    std::vector<VT_LineSegmentEnhanced>* GetLineSet() const { return m_lineSet; }
+    CodeAreaDecodeUnit* GetCodeAreaDecodeUnit() { return m_currentUnit.get(); }
+
+    // Appends the attempts of binarization paramIndex of one deblur mode:
+    // one per format of requestedFormats that fits the zone (one deep
+    // analysis attempt for all of them in DM_DEEP_ANALYSIS).
+    // allowedFormats: the formats still open for the zone.
+    static void CreateDecodeUnit(std::vector<MultiThreadUnit>& units, DeblurMode mode, int paramIndex,
+                                 VTRef<VTMatrix> image, KJQ_CodeArea* zone, const std::vector<int>& blockSizes,
+                                 const std::vector<int>& thresholds, const std::vector<char>& morphFlags,
+                                 bool useThresholds, std::uint64_t& allowedFormats, std::uint64_t requestedFormats,
+                                 const std::vector<KJQ_BarcodeFormatSpecification*>* specifications);
+    // The unit form of the legacy road builds no attempts.
+    void CreateDecodeUnit(std::vector<MultiThreadUnit>& units, DeblurMode mode, int index, CodeAreaDecodeUnit* unit);
+    // Gives an attempt its binary image (the localization binary image
+    // itself for DM_BASED_ON_LOC_BIN), cached per parameter.
+    static void SetBinairizeImg(DeblurMode mode, MultiThreadUnit& unit, ThresholdBinarizationInfo& thresholdInfo,
+                                std::map<int, VTRef<VTMatrix>>& binImages,
+                                std::map<int, oneDAllDecodeRowInfo>& rowInfos);
+    // Runs the attempts of batch in order. zoneDecoded is set by a result
+    // above kRecordFormatConfidence unless keepGoing > 0; nextIndex: where
+    // in allUnits the attempts after the batch start. A spent time budget
+    // of the attempts' contour image ends the batch.
+    static void TryDecode(std::vector<MultiThreadUnit>& batch, int threads, bool& zoneDecoded, int keepGoing,
+                          int nextIndex, std::vector<MultiThreadUnit>& allUnits, VTRef<VTMatrix>* outImage);
+    // Runs one attempt; a result sets isDecoded and result.
+    static void HandleDecodeUnit(MultiThreadUnit& unit, VTRef<VTMatrix>& outImage, bool flag);
+    // The readers of the settings' formats on a binarized zone image; null
+    // without a binary image.
+    static VTRef<zxing::Result> DirectDecodeBinImg(VTRef<VTMatrix> binImage, VTRef<VTMatrix> grayImage,
+                                                   VTRef<VTMatrix>& outImage, CImageParameters* imageParameters,
+                                                   KJQ_CodeArea* zone, DecodeUnitSettings& settings);
+    // Linear and DataBar rows of the attempt's binary image.
+    static VTRef<zxing::Result> DecodeOnedOrDatabar(MultiThreadUnit& unit, bool flag);
+    // Direct part marks: the mark-matrix bound detector over the two images
+    // and the direct-part-mark decoder; result stays null on failure.
+    static void TryDecodeDPM(VTRef<VTMatrix> grayImage, VTRef<VTMatrix> binImage, VTContourImg* contourImg,
+                             KJQ_CodeArea* zone, VTRef<zxing::Result>& result);
+
     // Numbers the driver's debug images; pool workers bump it concurrently.
     static std::atomic<int> imageIndex;
 
@@ -66,6 +147,18 @@ public:
     static int CalcAngleByPoints(VTPoint_<int>* points, int count, bool& reliable, bool prune);
 
 private:
+    VTContourImg* m_contourImg;  // not owned
+    VTRef<VTMatrix> m_srcImage;
+    int m_deblurLevel = 9;
+    CImageParameters* m_imageParameters;  // not owned
+    int m_stopConfidence = kStopConfidence;
+    std::vector<VT_LineSegmentEnhanced>* m_lineSet = nullptr;  // not owned
+    std::string m_tag;
+    std::string m_resultTag;
+    std::vector<VTRef<VTMatrix>> m_attemptSlots;
+    VTRef<CodeAreaDecodeUnit> m_currentUnit;
+    std::uint64_t m_validFormats = 0;
+
     // Types the deblur image is rectified for.
     static bool IsDeblurNormalizedType(int type);
     // The rectified size of a zone with vertices v.

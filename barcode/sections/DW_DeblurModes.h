@@ -66,6 +66,7 @@ private:
     std::vector<DeblurModeStruct>* m_modes;
     const std::vector<KJQ_BarcodeFormatSpecification*>* m_specifications;
     std::uint64_t m_formats;
+    std::uint64_t m_validFormats = ~0ULL;  // what the zone's validity gate left open
     int m_maxThreads;
     VTRef<LocalizedBarcodeObject> m_zone;
     int m_returnZoneClarity;

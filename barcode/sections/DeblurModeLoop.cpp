@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "decode/BarcodeImageProcess.h"
+#include "decode/ThresholdBinarizationInfo.h"
 #include "falvex/BarcodeFormats.h"
 #include "falvex/VTTransform.h"
 #include "ostrune/VTLog.h"
@@ -12,7 +13,6 @@
 #include "sections/DecodeChainDriver.h"
 #include "sections/LocBinDecodeFlag.h"
 #include "sections/PN_ScaleUpBarcodeImage.h"
-#include "sections/ThresholdBinarizationInfo.h"
 #include "sections/ZoneFormatChecks.h"
 #include "twod/common/DecoderResult.h"
 
@@ -201,6 +201,7 @@ void DW_DeblurModes::CalcEntityData(DP_DeblurModes& process)
     std::uint64_t formats = ~0ULL;
     if (!JudgeisCodeAreaValid(VTRef<KJQ_CodeArea>(&zone), m_specifications, 1, formats, m_formats))
         return;
+    m_validFormats = formats;
     if (!decodeShortcuts(process))
         runModes(process);
     VTLog::m_instance.WriteFuncEndLog(1, name, AllowLogging(1, kLogModeText) ? elapsedMs(start) : 0);
@@ -440,7 +441,7 @@ void DW_DeblurModes::runModes(DP_DeblurModes& process)
         std::vector<MultiThreadUnit> units;
         std::vector<int> blockSizes, thresholds;
         std::vector<char> flags;
-        std::uint64_t zoneFormats = 0;
+        std::uint64_t zoneFormats = m_validFormats;
         const bool boundBefore = area->isBoundFound;
         area->isBoundFound = false;
         DeblurModeOperations::InitBinParam(contour, mode, units, blockSizes, thresholds, flags, area.get(), prepared,

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "AcceptingBoundDetector.h"
@@ -9,6 +11,7 @@
 #include "falvex/SectionNode.h"
 #include "ostrune/VTDataManagerPool.h"
 #include "ostrune/VTTaskOutputAtomResult.h"
+#include "sections/DecodeBarcodeObject.h"
 #include "sections/LocalizedBarcodeObject.h"
 #include "testsupport/ScratchDirTest.h"
 
@@ -97,6 +100,29 @@ TEST_F(BarcodeTaskRun, LocalizationOnlyTaskHandsEveryZoneToTheTaskOutput)
         }
         EXPECT_TRUE(held) << sheet.names[i] << " " << code;
     }
+}
+
+TEST_F(BarcodeTaskRun, DecodingTaskReadsTheDataMatrixOfThePage)
+{
+    const loctest::StatisticsPage sheet(m_dir);
+    ASSERT_FALSE(sheet.page.empty()) << "a symbol generator failed";
+    ASSERT_TRUE(Init(R"({"Name": "t", "LocalizationModes": [{"Mode": "LM_STATISTICS"}]})"));
+    CodeAreaBoundDetector::SetFactory(&loctest::AcceptingBoundDetector::Make);
+    ASSERT_EQ(0, Run(sheet.page));
+
+    std::vector<std::string> texts;
+    for (int k = 0; k < output->GetResultCount(); ++k) {
+        const VTRef<VTRegionObject>& region = output->GetTaskResult(k)->GetRegion();
+        if (region && region->GetRegionType() == ROET_DECODED_BARCODE)
+            if (auto* barcode = dynamic_cast<DecodeBarcodeObject*>(region.get()))
+                texts.push_back(barcode->GetTextStr());
+    }
+    const auto read = [&texts](const std::string& text) {
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    };
+    // The QR zone of this locator waits for its finder records from the
+    // QR complement stage.
+    EXPECT_TRUE(read("Statistics mode 0123456789")) << ::testing::PrintToString(texts);
 }
 
 TEST_F(BarcodeTaskRun, RunsWithoutAPhaseCacheOrOutputAreRefused)

@@ -1,0 +1,174 @@
+#include "decode/ZoneDecodeChainDriver.h"
+
+#include "decode/CodeAreaDecodeUnit.h"
+#include "decode/KJQBarcodeDecoder.h"
+#include "decode/ThresholdBinarizationInfo.h"
+#include "falvex/VTTransform.h"
+
+namespace veltrosan {
+namespace kjq {
+
+namespace {
+
+// The chain passes the contour image as an opaque handle of the same
+// object the decoders take.
+VTContourImg* contourOf(::VTContourImg* contour)
+{
+    return reinterpret_cast<VTContourImg*>(contour);
+}
+
+const bool g_installed = [] {
+    DecodeChainDriver::Install(&ZoneDecodeChainDriver::Instance());
+    return true;
+}();
+
+}  // namespace
+
+ZoneDecodeChainDriver& ZoneDecodeChainDriver::Instance()
+{
+    static ZoneDecodeChainDriver driver;
+    return driver;
+}
+
+void ZoneDecodeChainDriver::CalcResistDeformImgInfo(VTRef<VTMatrix> gray, VTRef<VTMatrix>& image,
+                                                    VTRef<KJQ_CodeArea>& area, VTMatrix* transform,
+                                                    KJQ_BarcodeReaderTaskSetting* setting,
+                                                    const DeformationResistingModeStruct& mode,
+                                                    VTRef<zxing::Result>& result, ::VTContourImg* contour)
+{
+    CodeAreaDecodeUnit::CalcResistDeformImgInfo(gray, image, area, transform, setting, mode, result,
+                                                contourOf(contour));
+}
+
+bool ZoneDecodeChainDriver::ReCropStdImg(VTRef<KJQ_CodeArea>& area, VTRef<VTMatrix>& gray, VTRef<VTMatrix>& image,
+                                         VTRef<VTMatrix>& transform)
+{
+    return CodeAreaDecodeUnit::ReCropStdImg(area, gray, image, transform);
+}
+
+void ZoneDecodeChainDriver::ScaleUpImage(const VTLX_ScaleUpModeStruct& mode, VTRef<VTMatrix>& source,
+                                         VTRef<VTMatrix>& image, VTRef<VTMatrix>& transform, DeblurMode deblurMode,
+                                         VTRef<KJQ_CodeArea> area, float& scale)
+{
+    CodeAreaDecodeUnit::ScaleUpImage(mode, source, image, transform, deblurMode, area, scale);
+}
+
+VTRef<VTMatrix> ZoneDecodeChainDriver::GetBinVTMatrix(int parameter, int mode, DecodeUnitSettings& settings,
+                                                      VTRef<VTMatrix>& image,
+                                                      std::map<int, VTRef<VTMatrix>>& binImages,
+                                                      std::map<int, oneDAllDecodeRowInfo>& rowInfos,
+                                                      VTRef<KJQ_CodeArea> zone,
+                                                      ThresholdBinarizationInfo& thresholdInfo,
+                                                      bool useThresholdValues, int flag)
+{
+    return CodeAreaDecodeUnit::GetBinVTMatrix(parameter, static_cast<DeblurMode>(mode), settings, image, binImages,
+                                              rowInfos, zone, thresholdInfo, useThresholdValues, flag);
+}
+
+bool ZoneDecodeChainDriver::CheckBinImgProbeInfoSimilarity(const oneDAllDecodeRowInfo& a,
+                                                           const oneDAllDecodeRowInfo& b, VTRef<KJQ_CodeArea> zone)
+{
+    return CodeAreaDecodeUnit::CheckBinImgProbeInfoSimilarity(a, b, zone);
+}
+
+void ZoneDecodeChainDriver::JudgeMultiFormatOneDandDatabar(std::vector<OnedFormatInfo>&, ::VTContourImg*,
+                                                           KJQ_CodeArea*,
+                                                           const std::vector<KJQ_BarcodeFormatSpecification*>*,
+                                                           VTRef<VTMatrix>&, BarcodeFormatContainer, std::uint64_t,
+                                                           bool*)
+{
+}
+
+bool ZoneDecodeChainDriver::CompareFormatInfo(const OnedFormatInfo& a, const OnedFormatInfo& b)
+{
+    const int ka = std::max(a.scores[0], a.scores[1]);
+    const int kb = std::max(b.scores[0], b.scores[1]);
+    if (ka != kb)
+        return ka > kb;
+    constexpr std::uint64_t kUpcEan = 0x1E0;
+    if (a.format == kUpcEan)
+        return false;
+    return b.format == kUpcEan;
+}
+
+int ZoneDecodeChainDriver::CalcBinBlockSizeInfo(int mode, VTRef<VTMatrix>& image, KJQ_CodeArea* zone,
+                                                std::vector<int>& blockSizes, float scale)
+{
+    return CodeAreaDecodeUnit::CalcBinBlockSizeInfo(static_cast<DeblurMode>(mode), image, zone, blockSizes, scale);
+}
+
+int ZoneDecodeChainDriver::CalcThresholdValueInfo(VTRef<VTMatrix>& image, KJQ_CodeArea* zone,
+                                                  std::vector<int>& blockSizes, std::vector<int>& thresholds,
+                                                  std::vector<char>& flags, ThresholdBinarizationInfo& thresholdInfo)
+{
+    return CodeAreaDecodeUnit::CalcThresholdValueInfo(image, zone, blockSizes, thresholds, flags, thresholdInfo);
+}
+
+void ZoneDecodeChainDriver::CreateDecodeUnit(std::vector<MultiThreadUnit>& units, DeblurMode mode, int binIndex,
+                                             VTRef<VTMatrix> image, KJQ_CodeArea* zone, std::vector<int> blockSizes,
+                                             std::vector<int> thresholds, std::vector<char> flags,
+                                             bool useThresholdValues, std::uint64_t& zoneFormats,
+                                             std::uint64_t formats,
+                                             const std::vector<KJQ_BarcodeFormatSpecification*>* specifications)
+{
+    KJQBarcodeDecoder::CreateDecodeUnit(units, mode, binIndex, image, zone, blockSizes, thresholds, flags,
+                                        useThresholdValues, zoneFormats, formats, specifications);
+}
+
+void ZoneDecodeChainDriver::TryDecode(std::vector<MultiThreadUnit>& batch, int threads, bool& found, int flag,
+                                      int next, std::vector<MultiThreadUnit>& all, VTRef<VTMatrix>* image)
+{
+    KJQBarcodeDecoder::TryDecode(batch, threads, found, flag, next, all, image);
+}
+
+void ZoneDecodeChainDriver::PrepareModeImage(DeblurMode mode, KJQ_CodeArea& area, const KJQ_CodeArea* zoneArea,
+                                             VTRef<VTMatrix> image, VTRef<VTMatrix>& prepared, float& scale,
+                                             VTMatrix* auxiliary)
+{
+    VTRef<VTMatrix> operate = VTTransform::GetIdentityMatrix();
+    switch (mode) {
+    case DM_GRAY_EQUALIZATION: {
+        VTRef<KJQ_CodeArea> located = zoneArea ? zoneArea->Clone() : area.Clone();
+        KJQBarcodeDecoder::CalEqualizedGrayImg(&area, located, image, prepared, scale, operate);
+        break;
+    }
+    case DM_SMOOTHING:
+        KJQBarcodeDecoder::CalSmoothedImg(&area, image, prepared, false);
+        break;
+    case DM_MORPHING:
+        KJQBarcodeDecoder::CalMorphImg(&area, image, prepared);
+        break;
+    case DM_SHARPENING:
+        KJQBarcodeDecoder::CalSharppenGrayImg(&area, image, prepared);
+        break;
+    case DM_SHARPENING_SMOOTHING:
+        KJQBarcodeDecoder::CalSharppenSmoothGrayImg(&area, image, prepared);
+        break;
+    case DM_DEEP_ANALYSIS:
+        KJQBarcodeDecoder::PrepareDeblurGrayImg(&area, image, prepared, operate);
+        break;
+    default:
+        return;
+    }
+    if (prepared && auxiliary)
+        VTTransform::AddPrespectiveMatToOperateMat(auxiliary, operate.get());
+}
+
+void ZoneDecodeChainDriver::SetBinairizeImg(DeblurMode mode, MultiThreadUnit& unit,
+                                            ThresholdBinarizationInfo& thresholdInfo,
+                                            std::map<int, VTRef<VTMatrix>>& binImages,
+                                            std::map<int, oneDAllDecodeRowInfo>& rowInfos)
+{
+    KJQBarcodeDecoder::SetBinairizeImg(mode, unit, thresholdInfo, binImages, rowInfos);
+}
+
+VTRef<zxing::Result> ZoneDecodeChainDriver::TryDecodeDPM(VTRef<VTMatrix> binary, VTRef<VTMatrix> gray,
+                                                         ::VTContourImg* contour, KJQ_CodeArea& area)
+{
+    VTRef<zxing::Result> result;
+    KJQBarcodeDecoder::TryDecodeDPM(gray, binary, contourOf(contour), &area, result);
+    return result;
+}
+
+}  // namespace kjq
+}  // namespace veltrosan

@@ -1,0 +1,70 @@
+#pragma once
+
+// One deblur mode of the decode driver's template road over a zone image,
+// as the decode section runs it: the mode's binarizations, one attempt per
+// parameter, batches of 8.
+#include <algorithm>
+#include <map>
+#include <vector>
+
+#include "decode/KJQBarcodeDecoder.h"
+#include "decode/ThresholdBinarizationInfo.h"
+#include "decode/ZoneDecodeChainDriver.h"
+
+namespace drivertest {
+
+// What the attempts of one zone share across its modes.
+struct ZoneRun {
+    int best = 0;
+    std::uint64_t recorded = 0;
+    std::vector<veltrosan::VTRef<zxing::PDF417DecodeInfo>> pdf417Infos;
+    std::vector<veltrosan::VTRef<zxing::DataMatrixDecodeInfo>> dataMatrixInfos;
+};
+
+// The first result read (decode information aside), or null.
+inline veltrosan::VTRef<zxing::Result> RunMode(veltrosan::DeblurMode mode, veltrosan::VTRef<veltrosan::VTMatrix> image,
+                                               veltrosan::kjq::KJQ_CodeArea* area, std::uint64_t formats, float scale,
+                                               ZoneRun& zone,
+                                               veltrosan::VTRef<veltrosan::VTMatrix> transform =
+                                                   veltrosan::VTRef<veltrosan::VTMatrix>())
+{
+    using namespace veltrosan;
+    using namespace veltrosan::kjq;
+    constexpr std::size_t kBatchSize = 8;
+    ZoneDecodeChainDriver& driver = ZoneDecodeChainDriver::Instance();
+    std::vector<int> blockSizes, thresholds;
+    std::vector<char> flags;
+    ThresholdBinarizationInfo info;
+    const bool byThreshold = mode == DM_THRESHOLD_BINARIZATION;
+    const int count = byThreshold ? driver.CalcThresholdValueInfo(image, area, blockSizes, thresholds, flags, info)
+                                  : driver.CalcBinBlockSizeInfo(mode, image, area, blockSizes, scale);
+    std::vector<MultiThreadUnit> units;
+    std::uint64_t allowed = ~0ULL;
+    for (int i = 0; i < std::max(count, 1); ++i)
+        KJQBarcodeDecoder::CreateDecodeUnit(units, mode, i, image, area, blockSizes, thresholds, flags, byThreshold,
+                                            allowed, formats, nullptr);
+    std::map<int, VTRef<VTMatrix>> binImages;
+    std::map<int, oneDAllDecodeRowInfo> rowInfos;
+    bool decoded = false;
+    for (std::size_t k = 0; k < units.size() && !decoded; k += kBatchSize) {
+        const std::size_t end = std::min(units.size(), k + kBatchSize);
+        std::vector<MultiThreadUnit> batch(units.begin() + static_cast<long>(k), units.begin() + static_cast<long>(end));
+        for (MultiThreadUnit& unit : batch) {
+            unit.bestConfidence = &zone.best;
+            unit.recordedFormat = &zone.recorded;
+            unit.pdf417DecodeInfos = &zone.pdf417Infos;
+            unit.dataMatrixDecodeInfos = &zone.dataMatrixInfos;
+            unit.transform = transform;
+            KJQBarcodeDecoder::SetBinairizeImg(mode, unit, info, binImages, rowInfos);
+        }
+        VTRef<VTMatrix> slot;
+        KJQBarcodeDecoder::TryDecode(batch, 1, decoded, 0, static_cast<int>(end), units, &slot);
+        for (const MultiThreadUnit& unit : batch) {
+            if (unit.isDecoded && unit.result && !unit.result->GetIsOnlyDecodeInfo())
+                return unit.result;
+        }
+    }
+    return VTRef<zxing::Result>();
+}
+
+}  // namespace drivertest
