@@ -4,6 +4,7 @@
 #include "sampling/AztecSampler.h"
 #include "sampling/KJQ_MicroPDF417_ModuleSampler.h"
 #include "sampling/KJQMicroQRModuleSampler.h"
+#include "sampling/OneD_StandardLization.h"
 #include "twod/aztec/Decoder.h"
 #include "twod/maxicode/Decoder.h"
 #include "twod/pdf417/MicroPDF417Common.h"
@@ -115,6 +116,21 @@ void GetAztecSampleDataEntry(entry::AztecResultRef samplerResult, bool& compact,
     GetAztecSampleData(VTRef<KJQSamplerResult>(samplerResult.get()), compact, dataBlocks, layers, moduleSize);
 }
 
+// The one-dimensional standardizations take the zone by reference.
+void StandardizeByLinesEntry(entry::MatrixRef& out, VTMatrix* image, std::vector<VT_LineSegmentEnhanced>& lines,
+                             KJQ_CodeArea* zone, int scale, double& outScale)
+{
+    if (zone)
+        standardlizedImageByLines(out, image, lines, *zone, scale, outScale);
+}
+
+void StandardizeByAreaEntry(entry::MatrixRef& out, VTMatrix* image, KJQ_CodeArea* zone, int scale,
+                            double& outScale)
+{
+    if (zone)
+        standardlizedImageByArea(out, image, *zone, scale, outScale);
+}
+
 }  // namespace
 
 void KJQModuleLoader::BindEntries(KJQModuleEntries& entries)
@@ -132,6 +148,8 @@ void KJQModuleLoader::BindEntries(KJQModuleEntries& entries)
     entries.AztecSupplementLocationInfoEx = &AztecSupplementLocationInfoExEntry;
     entries.AztecSampling = &AztecSamplingEntry;
     entries.GetAztecSampleData = &GetAztecSampleDataEntry;
+    entries.standardlizedImageByLines = &StandardizeByLinesEntry;
+    entries.standardlizedImageByArea = &StandardizeByAreaEntry;
 }
 
 void KJQModuleLoader::Init()
