@@ -163,7 +163,7 @@ TEST(CornerRectification, WarpsWithoutLayoutOrTooLargeAreRefused)
     VTMatrix out = Ramp(3, 3);
     VTPoint_<float> corners[4];
     std::vector<VTPoint_<float>> quad = Corners({{20, 20}, {160, 30}, {150, 170}, {30, 150}});
-    for (int type : {0, LBF_AZTEC, LBF_QR_CODE | LBF_DATAMATRIX})
+    for (int type : {0, int(LBF_AZTEC), LBF_QR_CODE | LBF_DATAMATRIX})
         EXPECT_FALSE(Rectifier().GetPerspectImgFromPts(&image, quad.data(), 8, BarcodeFormatContainer(type), &out,
                                                        corners, nullptr, nullptr, nullptr))
             << type;

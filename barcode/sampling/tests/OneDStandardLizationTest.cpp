@@ -138,14 +138,27 @@ void ExpectUprightBars(const cv::Mat& out, const std::string& what)
     EXPECT_LE(worst, 2) << what;
 }
 
+// Bands the edge search saw: proof that the projection search ran (the
+// fallback never calls it).
+std::vector<cv::Size> g_searchedBands;
+
+bool RecordingEdgeSearch(VTMatrix* image, std::vector<int>& edges, int width, int column)
+{
+    g_searchedBands.emplace_back(image->cols(), image->rows());
+    return GradientPeakEdges(image, edges, width, column);
+}
+
 VTRef<VTMatrix> Standardize(const LinearPage& page, KJQ_CodeArea& area, int scale, double& outScale)
 {
+    g_searchedBands.clear();
+    SetOneDEdgeSearch(&RecordingEdgeSearch);
     VTMatrix image;
     image.SetMat(page.grey);
     std::vector<VT_LineSegmentEnhanced> segments = BarSegments(page.grey, scale);
     area = ZoneOf(page, scale, area.angle, segments.size());
     VTRef<VTMatrix> out;
     standardlizedImageByLines(out, &image, segments, area, scale, outScale);
+    SetOneDEdgeSearch(nullptr);
     return out;
 }
 
@@ -172,6 +185,7 @@ TEST(OneDStandardLization, TurnedLinearZonesBecomeUprightBands)
             double outScale = 0.0;
             const VTRef<VTMatrix> out = Standardize(page, area, 1, outScale);
             ASSERT_TRUE(out && !out->empty()) << what;
+            EXPECT_EQ(1u, g_searchedBands.size()) << what;
             EXPECT_EQ(static_cast<int>(degrees), area.angle) << what;
             EXPECT_GT(out->cols(), out->rows()) << what;
             ExpectUprightBars(out->GetMat(), what);
@@ -200,16 +214,23 @@ TEST(OneDStandardLization, WorkingScaleFollowsTheZoneArea)
         double outScale = 0.0;
         const VTRef<VTMatrix> out = Standardize(page, area, 2, outScale);
         ASSERT_TRUE(out && !out->empty()) << r.options;
+        EXPECT_EQ(1u, g_searchedBands.size()) << r.options;
         EXPECT_EQ(r.outScale, outScale) << r.options;
         ExpectUprightBars(out->GetMat(), r.options);
     }
-    const LinearPage thin = MakePage("-b 20 --scale=2 --height=10", "THIN 1234", 7.0, 40);
+    // About 1400 x 21 pixels turned 7 degrees: worked at its own size, so
+    // the 21-row band is stretched three times for the search.
+    const LinearPage thin =
+        MakePage("-b 20 --scale=1.5 --height=7", "THIN BAND STRETCHED FOR THE EDGE SEARCH 1", 7.0, 40);
     KJQ_CodeArea area(1, 1);
     area.angle = 7;
     double outScale = 0.0;
     const VTRef<VTMatrix> out = Standardize(thin, area, 1, outScale);
     ASSERT_TRUE(out && !out->empty());
-    EXPECT_LT(out->rows(), 60);
+    ASSERT_EQ(1u, g_searchedBands.size());
+    EXPECT_EQ(1.0, outScale);
+    EXPECT_GE(g_searchedBands[0].height, 60);
+    EXPECT_LT(out->rows(), 30);
     ExpectUprightBars(out->GetMat(), "thin");
 }
 

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -85,13 +86,13 @@ struct Case {
     const char* name;
     int type;
     const char* options;
-    int width;  // modules a row for rectangular DataMatrix, else 0
+    int width;  // modules a row, for zint's DataMatrix dump; 0 for QR
 };
 
 const Case kCases[] = {
     {"QR", LBF_QR_CODE, "-b 58", 0},
-    {"DataMatrix square", LBF_DATAMATRIX, "-b 71", 0},
-    {"DataMatrix rectangle", LBF_DATAMATRIX, "-b 71 --vers=25", 32},
+    {"DataMatrix square", LBF_DATAMATRIX, "-b 71 --vers=5", 18},
+    {"DataMatrix rectangle", LBF_DATAMATRIX, "-b 71 --vers=28", 36},
 };
 
 }  // namespace
@@ -112,6 +113,7 @@ TEST(QRStandardLization, TurnedPerspectiveZonesComeOutUprightAndReadable)
             ASSERT_TRUE(symbol.ok()) << what;
             const bool qr = c.type == LBF_QR_CODE;
             KJQ_CodeArea area = symbol.zone(qr);
+
             area.formatContainer = BarcodeFormatContainer(c.type);
             area.angle = area.GetOrientationAngle();
             area.moduleSize = static_cast<float>(symbol.pixelsPerModule);
@@ -133,16 +135,19 @@ TEST(QRStandardLization, TurnedPerspectiveZonesComeOutUprightAndReadable)
             const float n = static_cast<float>(symbol.dimension);
             const float ny = static_cast<float>(symbol.dimensionY > 0 ? symbol.dimensionY : symbol.dimension);
             const float truth[4][2] = {{0, 0}, {n, 0}, {n, ny}, {0, ny}};
+            // A rectangle goes onto a square: the vertices' rounding is
+            // stretched with its short side.
+            const double tolerance = std::max(n, ny) / std::min(n, ny);
             for (int k = 0; k < 4; ++k) {
                 const cv::Point2f p = symbol.modulePoint(truth[order[k]][0], truth[order[k]][1]);
-                EXPECT_LT(Distance(corners[k], Mapped(transform, p)), 1.0) << what << ", corner " << k;
+                EXPECT_LT(Distance(corners[k], Mapped(transform, p)), tolerance) << what << ", corner " << k;
             }
             // Upright: the symbol's own top-left corner is the output's.
             VTPoint_<int> restored[4];
             for (int k = 0; k < 4; ++k)
                 restored[order[k]] = VTPoint_<int>(static_cast<int>(corners[k].x), static_cast<int>(corners[k].y));
-            EXPECT_LT(std::abs(restored[0].y - restored[1].y), 2) << what;
-            EXPECT_LT(std::abs(restored[0].x - restored[3].x), 2) << what;
+            EXPECT_LE(std::abs(restored[0].y - restored[1].y), 1 + tolerance) << what;
+            EXPECT_LE(std::abs(restored[0].x - restored[3].x), 1 + tolerance) << what;
             EXPECT_LT(restored[0].x, restored[2].x) << what;
             EXPECT_LT(restored[0].y, restored[2].y) << what;
             area.SetVertices(restored);
@@ -170,25 +175,34 @@ TEST(QRStandardLization, DecodeUnitReachesItThroughItsHook)
 // lists come back in the output's coordinates with the corners.
 TEST(PDF417StandardLization, TurnedPerspectiveZonesComeOutUprightAndReadable)
 {
+    const std::string plainFile = testing::TempDir() + "/pdf417-plain.png";
+    ASSERT_EQ(0, std::system(("zint -b 55 --scale=2 -o " + plainFile + " -d '" + kText + "'").c_str()));
+    const cv::Mat plain = cv::imread(plainFile, cv::IMREAD_GRAYSCALE);
+    ASSERT_FALSE(plain.empty());
     for (double degrees : {0.0, 2.0, 45.0, 90.0, 135.0, 271.0}) {
         Degradation d;
         d.degrees = degrees;
         d.perspective = 0.06;
         d.keepTurn = true;
-        const SymbolImage symbol = samplingtest::MakeZint(kText, "-b 55", 3, d);
+        const SymbolImage symbol = samplingtest::MakeZint(kText, "-b 55", 4, d);
         const std::string what = d.describe();
         ASSERT_TRUE(symbol.ok()) << what;
-        KJQ_CodeArea area = symbol.zone(false);
-        area.formatContainer = BarcodeFormatContainer(LBF_PDF417);
-        area.angle = area.GetOrientationAngle();
-        const float n = static_cast<float>(symbol.dimension);
-        const float ny = static_cast<float>(symbol.dimensionY > 0 ? symbol.dimensionY : symbol.dimension);
+        // PDF417 rows are three modules tall: the corners come from the
+        // size of zint's picture in modules.
+        const float n = static_cast<float>(plain.cols) / symbol.pixelsPerModule;
+        const float ny = static_cast<float>(plain.rows) / symbol.pixelsPerModule;
         const float truth[4][2] = {{0, 0}, {n, 0}, {n, ny}, {0, ny}};
         std::vector<VTPoint_<float>> lists[2];
+        VTPoint_<int> v[4];
         for (int k = 0; k < 4; ++k) {
             const cv::Point2f p = symbol.modulePoint(truth[k][0], truth[k][1]);
             lists[k / 2].emplace_back(p.x, p.y);
+            v[k] = VTPoint_<int>(static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y)));
         }
+        KJQ_CodeArea area(symbol.grey->cols(), symbol.grey->rows());
+        area.SetVertices(v);
+        area.formatContainer = BarcodeFormatContainer(LBF_PDF417);
+        area.angle = area.GetOrientationAngle();
         VTMatrix out;
         VTPoint_<float> corners[4];
         ASSERT_TRUE(PDF417_StandardLization().PDF417StandardlizedImageFromBound(symbol.grey.get(), area, 1, &out,
