@@ -115,17 +115,11 @@ cv::Matx33d All_StandardLization::RotateImage(const VTMatrix* src, double angle,
 bool All_StandardLization::CropAround(const VTMatrix* image, const VTPoint_<float>* points, int margin,
                                       VTMatrix* out, int& x0, int& y0)
 {
-    float minX = points[0].x, maxX = points[0].x, minY = points[0].y, maxY = points[0].y;
-    for (int i = 1; i < 4; ++i) {
-        minX = std::min(minX, points[i].x);
-        maxX = std::max(maxX, points[i].x);
-        minY = std::min(minY, points[i].y);
-        maxY = std::max(maxY, points[i].y);
-    }
-    x0 = static_cast<int>(std::max(0.0f, minX - margin));
-    y0 = static_cast<int>(std::max(0.0f, minY - margin));
-    const int x1 = static_cast<int>(std::min(static_cast<float>(image->cols() - 1), maxX + margin));
-    const int y1 = static_cast<int>(std::min(static_cast<float>(image->rows() - 1), maxY + margin));
+    const Bounds<float> b = BoundsOf(points);
+    x0 = static_cast<int>(std::max(0.0f, b.minX - margin));
+    y0 = static_cast<int>(std::max(0.0f, b.minY - margin));
+    const int x1 = static_cast<int>(std::min(static_cast<float>(image->cols() - 1), b.maxX + margin));
+    const int y1 = static_cast<int>(std::min(static_cast<float>(image->rows() - 1), b.maxY + margin));
     if (x1 < x0 || y1 < y0)
         return false;
     *out = VTMatrix(*image, VTRect_<int>(x0, y0, x1 - x0 + 1, y1 - y0 + 1), true);
@@ -138,20 +132,14 @@ void All_StandardLization::CropBarcodeArea(const VTMatrix* image, KJQ_CodeArea& 
     if (!image || !out || image->empty())
         return;
     const VTPoint_<int>* v = area.GetVertices();
-    int minX = v[0].x, maxX = v[0].x, minY = v[0].y, maxY = v[0].y;
-    for (int i = 1; i < 4; ++i) {
-        minX = std::min(minX, v[i].x);
-        maxX = std::max(maxX, v[i].x);
-        minY = std::min(minY, v[i].y);
-        maxY = std::max(maxY, v[i].y);
-    }
+    const Bounds<int> b = BoundsOf(v);
     int margin = 32 * scale;
     if (scale == 1 && area.locatedImage && area.locatedImage->cols() > 0)
         margin = 32 * MathUtils::round(static_cast<float>(image->cols()) / area.locatedImage->cols());
-    const int x0 = std::max(0, scale * minX - margin);
-    const int y0 = std::max(0, scale * minY - margin);
-    const int x1 = std::min(image->cols() - 1, scale * maxX + margin);
-    const int y1 = std::min(image->rows() - 1, scale * maxY + margin);
+    const int x0 = std::max(0, scale * b.minX - margin);
+    const int y0 = std::max(0, scale * b.minY - margin);
+    const int x1 = std::min(image->cols() - 1, scale * b.maxX + margin);
+    const int y1 = std::min(image->rows() - 1, scale * b.maxY + margin);
     if (x1 < x0 || y1 < y0)
         *out = VTMatrix();
     else
@@ -217,15 +205,9 @@ bool All_StandardLization::GetPerspectImgFromPts(VTMatrix* image, VTPoint_<float
     const Layout* layout = LayoutOf(formats.locatedType);
     if (!layout || !image || image->empty() || !points || !out || !outPoints)
         return false;
-    float minX = points[0].x, maxX = points[0].x, minY = points[0].y, maxY = points[0].y;
-    for (int i = 1; i < 4; ++i) {
-        minX = std::min(minX, points[i].x);
-        maxX = std::max(maxX, points[i].x);
-        minY = std::min(minY, points[i].y);
-        maxY = std::max(maxY, points[i].y);
-    }
-    const float w = maxX - minX;
-    const float h = maxY - minY;
+    const Bounds<float> b = BoundsOf(points);
+    const float w = b.maxX - b.minX;
+    const float h = b.maxY - b.minY;
     const float s = std::max(w, h);
     const float dw = layout->square ? s : w;
     const float dh = layout->square ? s : h;

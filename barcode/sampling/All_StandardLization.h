@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <vector>
 
 #include <opencv2/core.hpp>
@@ -47,6 +48,24 @@ public:
                                std::vector<VTPoint_<float>>* extraLists);
 
 protected:
+    template <typename T>
+    struct Bounds {
+        T minX, minY, maxX, maxY;
+    };
+    // The bounding box of four points.
+    template <typename T>
+    static Bounds<T> BoundsOf(const VTPoint_<T>* p)
+    {
+        Bounds<T> b{p[0].x, p[0].y, p[0].x, p[0].y};
+        for (int i = 1; i < 4; ++i) {
+            b.minX = std::min(b.minX, p[i].x);
+            b.maxX = std::max(b.maxX, p[i].x);
+            b.minY = std::min(b.minY, p[i].y);
+            b.maxY = std::max(b.maxY, p[i].y);
+        }
+        return b;
+    }
+
     // Every edge within 1 % of level or plumb (a zero-length edge counts).
     static bool IsAxisAligned(const VTPoint_<float>* points);
     // dst := src turned by angle degrees onto a canvas holding all of it;

@@ -24,22 +24,6 @@ constexpr double kLargeZone = 480000.0;
 // Bands are stretched to at least this many rows for the edge search.
 constexpr int kMinBandRows = 60;
 
-struct Box {
-    int minX, minY, maxX, maxY;
-};
-
-Box BoundsOf(const VTPoint_<int>* v)
-{
-    Box b{v[0].x, v[0].y, v[0].x, v[0].y};
-    for (int i = 1; i < 4; ++i) {
-        b.minX = std::min(b.minX, v[i].x);
-        b.maxX = std::max(b.maxX, v[i].x);
-        b.minY = std::min(b.minY, v[i].y);
-        b.maxY = std::max(b.maxY, v[i].y);
-    }
-    return b;
-}
-
 VTPoint_<float> ToFloat(const VTPoint_<int>& p)
 {
     return VTPoint_<float>(static_cast<float>(p.x), static_cast<float>(p.y));
@@ -163,7 +147,7 @@ VTRef<VTMatrix> OneD_StandardLization::standardlizedImage(const VTMatrix* image,
 VTRef<VTMatrix> OneD_StandardLization::fallbackBand(const VTMatrix* image, KJQ_CodeArea& area, int scale)
 {
     VTMatrix crop;
-    const Box box = BoundsOf(area.GetVertices());
+    const Bounds<int> box = BoundsOf(area.GetVertices());
     if (!BarcodeImageProcess::CropBarcodeRegion(image, area, scale, &crop, -1, 0, nullptr, nullptr, 1, false) ||
         crop.empty())
         return VTRef<VTMatrix>();
@@ -211,7 +195,7 @@ bool OneD_StandardLization::perspectiveT2(const VTMatrix* image, VTMatrix* out,
     const float reference = segments[static_cast<std::size_t>(last)].GetRealLength();
 
     // 1. The zone's box grown by a tenth, cropped.
-    const Box box = BoundsOf(area.GetVertices());
+    const Bounds<int> box = BoundsOf(area.GetVertices());
     const double bw = box.maxX - box.minX;
     const double bh = box.maxY - box.minY;
     const int X = std::max(0, static_cast<int>((box.minX - bw / 19.999999999999982) * scale));

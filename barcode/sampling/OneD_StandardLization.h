@@ -72,6 +72,21 @@ public:
     // near-level one runs right to left.
     static void OrientSegment(VT_LineSegmentEnhanced& s);
 
+    // Small measurements along rows of a binary image (255 dark) that the
+    // standardization itself does not use.
+    // Light over dark pixels of row between columns x0 and x1 (inclusive);
+    // -1 without dark pixels.
+    static double CalB2WRatio(const VTMatrix* binary, int row, int x0, int x1);
+    // Share of columns in which the two rows hold the same value.
+    static double countSamplepixel(const VTMatrix* image, int rowA, int rowB);
+    // The one of five widths with the most others within 3 of it (the first
+    // such on ties).
+    static int GetMostValue(const int* widths);
+    // Where a*x + b*y + c = 0 crosses the border of a width x height image;
+    // false when it misses the image.
+    static bool line_point(double a, double b, double c, int width, int height, VTPoint_<int>& first,
+                           VTPoint_<int>& second);
+
 private:
     VTRef<VTMatrix> fallbackBand(const VTMatrix* image, KJQ_CodeArea& area, int scale);
 };

@@ -38,17 +38,11 @@ bool QR_StandardLization::QRPerspectiveBasedOnPts(VTMatrix* image, KJQ_CodeArea&
     if (!image || image->empty() || !out || !outPoints || scale < 1)
         return false;
     const VTPoint_<int>* v = area.GetVertices();
-    int minX = v[0].x, maxX = v[0].x, minY = v[0].y, maxY = v[0].y;
-    for (int i = 1; i < 4; ++i) {
-        minX = std::min(minX, v[i].x);
-        maxX = std::max(maxX, v[i].x);
-        minY = std::min(minY, v[i].y);
-        maxY = std::max(maxY, v[i].y);
-    }
-    const int x0 = std::max(0, (minX - 16) * scale);
-    const int y0 = std::max(0, (minY - 16) * scale);
-    const int x1 = std::min(image->cols() - 1, (maxX + 16) * scale);
-    const int y1 = std::min(image->rows() - 1, (maxY + 16) * scale);
+    const Bounds<int> b = BoundsOf(v);
+    const int x0 = std::max(0, (b.minX - 16) * scale);
+    const int y0 = std::max(0, (b.minY - 16) * scale);
+    const int x1 = std::min(image->cols() - 1, (b.maxX + 16) * scale);
+    const int y1 = std::min(image->rows() - 1, (b.maxY + 16) * scale);
     VTMatrix crop;
     if (x1 >= x0 && y1 >= y0)
         crop = VTMatrix(*image, VTRect_<int>(x0, y0, x1 - x0 + 1, y1 - y0 + 1), true);

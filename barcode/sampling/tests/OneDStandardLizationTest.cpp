@@ -258,3 +258,28 @@ TEST(OneDStandardLization, FallbackBandAndAreaEntry)
     EXPECT_EQ(upright->cols() / 2, byArea.oneDReferencePoint.x);
     ExpectUprightBars(upright->GetMat(), "by area");
 }
+
+// The row measurements no standardization step uses.
+TEST(OneDStandardLization, RowMeasurements)
+{
+    cv::Mat rows = (cv::Mat_<unsigned char>(2, 8) << 255, 255, 0, 0, 0, 255, 0, 0,  //
+                    255, 0, 0, 0, 0, 255, 0, 255);
+    VTMatrix binary;
+    binary.SetMat(rows);
+    EXPECT_DOUBLE_EQ(5.0 / 3.0, OneD_StandardLization::CalB2WRatio(&binary, 0, 0, 7));
+    EXPECT_DOUBLE_EQ(3.0 / 2.0, OneD_StandardLization::CalB2WRatio(&binary, 0, 1, 5));
+    EXPECT_DOUBLE_EQ(-1.0, OneD_StandardLization::CalB2WRatio(&binary, 0, 2, 4));
+    EXPECT_DOUBLE_EQ(6.0 / 8.0, OneD_StandardLization::countSamplepixel(&binary, 0, 1));
+
+    const int widths[][5] = {{10, 30, 11, 12, 40}, {5, 20, 21, 9, 23}, {1, 10, 20, 30, 40}};
+    const int expected[] = {10, 20, 1};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(expected[i], OneD_StandardLization::GetMostValue(widths[i])) << i;
+
+    VTPoint_<int> a, b;
+    // y = x / 2 across a 101 x 51 image, and a line that misses it.
+    ASSERT_TRUE(OneD_StandardLization::line_point(0.5, -1.0, 0.0, 101, 51, a, b));
+    EXPECT_TRUE(a == VTPoint_<int>(0, 0));
+    EXPECT_TRUE(b == VTPoint_<int>(100, 50));
+    EXPECT_FALSE(OneD_StandardLization::line_point(0.0, 1.0, 80.0, 101, 51, a, b));
+}

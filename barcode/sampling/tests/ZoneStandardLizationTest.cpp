@@ -219,3 +219,37 @@ TEST(PDF417StandardLization, TurnedPerspectiveZonesComeOutUprightAndReadable)
         EXPECT_TRUE(samplingtest::ZXingReads(file, "PDF417", kText)) << what;
     }
 }
+
+// The second route searches the side bounds again on a binarised crop; on a
+// clean upright symbol the corners it rectifies stay on the symbol's.
+TEST(PDF417StandardLization, BoundSearchRouteKeepsACleanSymbolsCorners)
+{
+    const SymbolImage symbol = samplingtest::MakeZint(kText, "-b 55", 4, Degradation());
+    ASSERT_TRUE(symbol.ok());
+    const std::string plainFile = testing::TempDir() + "/pdf417-route.png";
+    ASSERT_EQ(0, std::system(("zint -b 55 --scale=2 -o " + plainFile + " -d '" + kText + "'").c_str()));
+    const cv::Mat plain = cv::imread(plainFile, cv::IMREAD_GRAYSCALE);
+    ASSERT_FALSE(plain.empty());
+    const float n = static_cast<float>(plain.cols) / symbol.pixelsPerModule;
+    const float ny = static_cast<float>(plain.rows) / symbol.pixelsPerModule;
+    const float truth[4][2] = {{0, 0}, {n, 0}, {n, ny}, {0, ny}};
+    VTPoint_<int> v[4];
+    for (int k = 0; k < 4; ++k) {
+        const cv::Point2f p = symbol.modulePoint(truth[k][0], truth[k][1]);
+        v[k] = VTPoint_<int>(static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y)));
+    }
+    KJQ_CodeArea area(symbol.grey->cols(), symbol.grey->rows());
+    area.SetVertices(v);
+    area.formatContainer = BarcodeFormatContainer(LBF_PDF417);
+    area.angle = 0;
+    VTMatrix out;
+    VTPoint_<float> corners[4];
+    ASSERT_TRUE(PDF417_StandardLization().PDF417StandardlizedImage(symbol.grey.get(), area, 1, &out, corners));
+    ASSERT_FALSE(out.empty());
+    const float width = corners[1].x - corners[0].x;
+    EXPECT_NEAR(static_cast<float>(v[1].x - v[0].x), width, 3.0f);
+    EXPECT_NEAR(corners[0].y, corners[1].y, 1.5f);
+    const std::string file = symbol.file + ".route.png";
+    ASSERT_TRUE(cv::imwrite(file, out.GetMat()));
+    EXPECT_TRUE(samplingtest::ZXingReads(file, "PDF417", kText));
+}
