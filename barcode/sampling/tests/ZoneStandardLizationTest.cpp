@@ -95,6 +95,36 @@ const Case kCases[] = {
     {"DataMatrix rectangle", LBF_DATAMATRIX, "-b 71 --vers=28", 36},
 };
 
+// The corners of zint's PDF417 (rows are three modules tall, so they come
+// from the size of zint's own picture in modules) carried into the page.
+bool Pdf417Corners(const SymbolImage& symbol, cv::Point2f* corners)
+{
+    const std::string plainFile = testing::TempDir() + "/pdf417-plain.png";
+    if (std::system(("zint -b 55 --scale=2 -o " + plainFile + " -d '" + kText + "'").c_str()) != 0)
+        return false;
+    const cv::Mat plain = cv::imread(plainFile, cv::IMREAD_GRAYSCALE);
+    if (plain.empty())
+        return false;
+    const float n = static_cast<float>(plain.cols) / symbol.pixelsPerModule;
+    const float ny = static_cast<float>(plain.rows) / symbol.pixelsPerModule;
+    const float truth[4][2] = {{0, 0}, {n, 0}, {n, ny}, {0, ny}};
+    for (int k = 0; k < 4; ++k)
+        corners[k] = symbol.modulePoint(truth[k][0], truth[k][1]);
+    return true;
+}
+
+KJQ_CodeArea Pdf417Zone(const SymbolImage& symbol, const cv::Point2f* corners)
+{
+    VTPoint_<int> v[4];
+    for (int k = 0; k < 4; ++k)
+        v[k] = VTPoint_<int>(static_cast<int>(std::lround(corners[k].x)), static_cast<int>(std::lround(corners[k].y)));
+    KJQ_CodeArea area(symbol.grey->cols(), symbol.grey->rows());
+    area.SetVertices(v);
+    area.formatContainer = BarcodeFormatContainer(LBF_PDF417);
+    area.angle = area.GetOrientationAngle();
+    return area;
+}
+
 }  // namespace
 
 // Each layout rectifies turned, perspective symbols upright: the corners
@@ -175,10 +205,6 @@ TEST(QRStandardLization, DecodeUnitReachesItThroughItsHook)
 // lists come back in the output's coordinates with the corners.
 TEST(PDF417StandardLization, TurnedPerspectiveZonesComeOutUprightAndReadable)
 {
-    const std::string plainFile = testing::TempDir() + "/pdf417-plain.png";
-    ASSERT_EQ(0, std::system(("zint -b 55 --scale=2 -o " + plainFile + " -d '" + kText + "'").c_str()));
-    const cv::Mat plain = cv::imread(plainFile, cv::IMREAD_GRAYSCALE);
-    ASSERT_FALSE(plain.empty());
     for (double degrees : {0.0, 2.0, 45.0, 90.0, 135.0, 271.0}) {
         Degradation d;
         d.degrees = degrees;
@@ -187,22 +213,12 @@ TEST(PDF417StandardLization, TurnedPerspectiveZonesComeOutUprightAndReadable)
         const SymbolImage symbol = samplingtest::MakeZint(kText, "-b 55", 4, d);
         const std::string what = d.describe();
         ASSERT_TRUE(symbol.ok()) << what;
-        // PDF417 rows are three modules tall: the corners come from the
-        // size of zint's picture in modules.
-        const float n = static_cast<float>(plain.cols) / symbol.pixelsPerModule;
-        const float ny = static_cast<float>(plain.rows) / symbol.pixelsPerModule;
-        const float truth[4][2] = {{0, 0}, {n, 0}, {n, ny}, {0, ny}};
+        cv::Point2f truth[4];
+        ASSERT_TRUE(Pdf417Corners(symbol, truth)) << what;
         std::vector<VTPoint_<float>> lists[2];
-        VTPoint_<int> v[4];
-        for (int k = 0; k < 4; ++k) {
-            const cv::Point2f p = symbol.modulePoint(truth[k][0], truth[k][1]);
-            lists[k / 2].emplace_back(p.x, p.y);
-            v[k] = VTPoint_<int>(static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y)));
-        }
-        KJQ_CodeArea area(symbol.grey->cols(), symbol.grey->rows());
-        area.SetVertices(v);
-        area.formatContainer = BarcodeFormatContainer(LBF_PDF417);
-        area.angle = area.GetOrientationAngle();
+        for (int k = 0; k < 4; ++k)
+            lists[k / 2].emplace_back(truth[k].x, truth[k].y);
+        KJQ_CodeArea area = Pdf417Zone(symbol, truth);
         VTMatrix out;
         VTPoint_<float> corners[4];
         ASSERT_TRUE(PDF417_StandardLization().PDF417StandardlizedImageFromBound(symbol.grey.get(), area, 1, &out,
@@ -226,22 +242,11 @@ TEST(PDF417StandardLization, BoundSearchRouteKeepsACleanSymbolsCorners)
 {
     const SymbolImage symbol = samplingtest::MakeZint(kText, "-b 55", 4, Degradation());
     ASSERT_TRUE(symbol.ok());
-    const std::string plainFile = testing::TempDir() + "/pdf417-route.png";
-    ASSERT_EQ(0, std::system(("zint -b 55 --scale=2 -o " + plainFile + " -d '" + kText + "'").c_str()));
-    const cv::Mat plain = cv::imread(plainFile, cv::IMREAD_GRAYSCALE);
-    ASSERT_FALSE(plain.empty());
-    const float n = static_cast<float>(plain.cols) / symbol.pixelsPerModule;
-    const float ny = static_cast<float>(plain.rows) / symbol.pixelsPerModule;
-    const float truth[4][2] = {{0, 0}, {n, 0}, {n, ny}, {0, ny}};
-    VTPoint_<int> v[4];
-    for (int k = 0; k < 4; ++k) {
-        const cv::Point2f p = symbol.modulePoint(truth[k][0], truth[k][1]);
-        v[k] = VTPoint_<int>(static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y)));
-    }
-    KJQ_CodeArea area(symbol.grey->cols(), symbol.grey->rows());
-    area.SetVertices(v);
-    area.formatContainer = BarcodeFormatContainer(LBF_PDF417);
+    cv::Point2f truth[4];
+    ASSERT_TRUE(Pdf417Corners(symbol, truth));
+    KJQ_CodeArea area = Pdf417Zone(symbol, truth);
     area.angle = 0;
+    const VTPoint_<int>* v = area.GetVertices();
     VTMatrix out;
     VTPoint_<float> corners[4];
     ASSERT_TRUE(PDF417_StandardLization().PDF417StandardlizedImage(symbol.grey.get(), area, 1, &out, corners));
