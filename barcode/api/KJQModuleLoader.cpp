@@ -6,6 +6,7 @@
 #include "sampling/KJQ_MicroPDF417_ModuleSampler.h"
 #include "sampling/KJQMicroQRModuleSampler.h"
 #include "sampling/MXSampler.h"
+#include "sampling/OneD_StandardLization.h"
 #include "twod/aztec/Decoder.h"
 #include "twod/maxicode/Decoder.h"
 #include "twod/pdf417/MicroPDF417Common.h"
@@ -134,6 +135,21 @@ int MaxiCodeSamplingEntry(entry::ObjectRef sampler, entry::ObjectRef& samplerRes
     return value;
 }
 
+// The one-dimensional standardizations take the zone by reference.
+void StandardizeByLinesEntry(entry::MatrixRef& out, VTMatrix* image, std::vector<VT_LineSegmentEnhanced>& lines,
+                             KJQ_CodeArea* zone, int scale, double& outScale)
+{
+    if (zone)
+        standardlizedImageByLines(out, image, lines, *zone, scale, outScale);
+}
+
+void StandardizeByAreaEntry(entry::MatrixRef& out, VTMatrix* image, KJQ_CodeArea* zone, int scale,
+                            double& outScale)
+{
+    if (zone)
+        standardlizedImageByArea(out, image, *zone, scale, outScale);
+}
+
 }  // namespace
 
 void KJQModuleLoader::BindEntries(KJQModuleEntries& entries)
@@ -154,6 +170,8 @@ void KJQModuleLoader::BindEntries(KJQModuleEntries& entries)
     entries.KJQIterateLinesToAssembleCodeArea = &IterateLinesToAssembleCodeAreaEntry;
     entries.InitMxSample = &InitMxSampleEntry;
     entries.MaxiCodeSampling = &MaxiCodeSamplingEntry;
+    entries.standardlizedImageByLines = &StandardizeByLinesEntry;
+    entries.standardlizedImageByArea = &StandardizeByAreaEntry;
 }
 
 void KJQModuleLoader::Init()

@@ -67,6 +67,8 @@ void ExpectOnlyDecoderEntriesBound(const KJQModuleEntries& e)
     EXPECT_NE(e.GetAztecSampleData, nullptr);
     EXPECT_NE(e.InitMxSample, nullptr);
     EXPECT_NE(e.MaxiCodeSampling, nullptr);
+    EXPECT_NE(e.standardlizedImageByLines, nullptr);
+    EXPECT_NE(e.standardlizedImageByArea, nullptr);
     // Entries of stages still to come stay empty.
     EXPECT_EQ(e.GetDataBarAreasByConnectBlock, nullptr);
     EXPECT_EQ(e.CalcScanRowCodeCharacter, nullptr);
