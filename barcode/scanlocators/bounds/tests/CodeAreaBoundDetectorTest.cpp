@@ -232,6 +232,100 @@ TEST(CodeAreaBoundDetector, RepeatedLargeExtensionIsSkipped)
         EXPECT_EQ(z.zone->GetVertex(k), after[k]) << k;
 }
 
+// The page of one generated symbol, binarised, and its true corners.
+struct GeneratedPage {
+    GeneratedPage(const char* tool, const char* options, const char* data, int moduleSize)
+    {
+        symboltools::SymbolPageRequest request;
+        request.tool = tool;
+        request.options = options;
+        request.data = data;
+        request.moduleSize = moduleSize;
+        page = symboltools::makeSymbolPage(request);
+        if (!page.page.empty())
+            image = VTMatrix(symboltools::binarize(page.page));
+    }
+
+    // The true corners moved by off pixels, outward for positive off.
+    void Rough(int off, VTPoint_<int>* out) const
+    {
+        const int grow[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+        for (int k = 0; k < 4; ++k)
+            out[k] = VTPoint_<int>(static_cast<int>(std::lround(page.corners[k].x)) + grow[k][0] * off,
+                                   static_cast<int>(std::lround(page.corners[k].y)) + grow[k][1] * off);
+    }
+
+    float CornerError(const KJQ_CodeArea& zone, int k) const
+    {
+        return static_cast<float>(
+            std::hypot(zone.GetVertex(k).x - page.corners[k].x, zone.GetVertex(k).y - page.corners[k].y));
+    }
+
+    symboltools::SymbolPage page;
+    VTMatrix image;
+};
+
+TEST(CodeAreaBoundDetector, SmallStepsAloneTightenAztecCorners)
+{
+    GeneratedPage aztec("zint", "-b 92", "small steps 49", 4);
+    ASSERT_FALSE(aztec.page.page.empty()) << "zint or convert failed";
+    for (int off : {3, -3}) {
+        VTPoint_<int> rough[4];
+        aztec.Rough(off, rough);
+        KJQ_CodeArea zone(aztec.image.cols(), aztec.image.rows());
+        zone.SetVertices(rough);
+        zone.formatContainer.locatedType = LBF_AZTEC;
+        AreaBoundsInfo bounds(&zone);
+        bounds.searchDirs[0] = SD_UNSET;
+        CodeAreaBoundDetector detector(&bounds, &aztec.image, &aztec.image, nullptr, BF_AZTEC, nullptr);
+        detector.AdjustBoundsBySmallStep();
+        EXPECT_LE(detector.smallStepIter, 4);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_LE(aztec.CornerError(zone, k), 4.0f) << off << " corner " << k << ": " << zone.toString();
+    }
+}
+
+TEST(CodeAreaBoundDetector, SmallStepsEndOnceEverySideIsConfident)
+{
+    GeneratedPage qr("qrencode", "", "first iteration 49", 4);
+    ASSERT_FALSE(qr.page.page.empty()) << "qrencode or convert failed";
+    VTPoint_<int> exact[4];
+    qr.Rough(0, exact);
+    KJQ_CodeArea zone(qr.image.cols(), qr.image.rows());
+    zone.SetVertices(exact);
+    zone.formatContainer.locatedType = LBF_QR_CODE;
+    zone.locationMode = LM_LINES;
+    AreaBoundsInfo bounds(&zone);
+    CodeAreaBoundDetector detector(&bounds, &qr.image, &qr.image, nullptr, BF_QR_CODE, nullptr);
+    detector.AdjustBoundsBySmallStep();
+    for (int k = 0; k < 4; ++k)
+        ASSERT_EQ(zone.boundStates[k], BCS_CONFIRMED) << k << ": " << zone.toString();
+    EXPECT_EQ(detector.smallStepIter, 1);
+}
+
+TEST(CodeAreaBoundDetector, MicroQRWithItsFinderPattern)
+{
+    GeneratedPage micro("qrencode", "-M", "49", 6);
+    ASSERT_FALSE(micro.page.page.empty()) << "qrencode or convert failed";
+    VTPoint_<int> rough[4];
+    micro.Rough(12, rough);
+    KJQ_CodeArea zone(micro.image.cols(), micro.image.rows());
+    zone.SetVertices(rough);
+    zone.formatContainer.locatedType = LBF_QR_CODE | LBF_MICRO_QR;
+    zone.locationMode = LM_LINES;
+    // The locator's finder pattern at the symbol's top-left corner.
+    const VTPoint_<int> corner = VTPoint_<int>(static_cast<int>(std::lround(micro.page.corners[0].x)),
+                                               static_cast<int>(std::lround(micro.page.corners[0].y)));
+    setFinderPattern(zone, 0, corner.x, corner.y, 42, 80);
+    AreaBoundsInfo bounds(&zone);
+    CodeAreaBoundDetector detector(&bounds, &micro.image, &micro.image, nullptr, BF_QR_CODE | BF_MICRO_QR, nullptr);
+    BoundStatus status;
+    EXPECT_TRUE(detector.DetectBound(status)) << zone.toString();
+    EXPECT_EQ(zone.formatContainer.locatedType, LBF_MICRO_QR);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_LE(micro.CornerError(zone, k), 6.0f) << "corner " << k << ": " << zone.toString();
+}
+
 // Generated symbols with a rough zone (corners a few modules off): the
 // detector finds the symbol's corners.
 struct SymbolCase {
