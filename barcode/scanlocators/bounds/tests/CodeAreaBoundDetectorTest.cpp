@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 
 #include "api/BarcodeModes.h"
 #include "falvex/BarcodeFormats.h"
@@ -232,6 +233,15 @@ TEST(CodeAreaBoundDetector, RepeatedLargeExtensionIsSkipped)
         EXPECT_EQ(z.zone->GetVertex(k), after[k]) << k;
 }
 
+// The page's true corners moved by off pixels, outward for positive off.
+void RoughCorners(const symboltools::SymbolPage& page, int off, VTPoint_<int>* out)
+{
+    const int grow[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    for (int k = 0; k < 4; ++k)
+        out[k] = VTPoint_<int>(static_cast<int>(std::lround(page.corners[k].x)) + grow[k][0] * off,
+                               static_cast<int>(std::lround(page.corners[k].y)) + grow[k][1] * off);
+}
+
 // The page of one generated symbol, binarised, and its true corners.
 struct GeneratedPage {
     GeneratedPage(const char* tool, const char* options, const char* data, int moduleSize)
@@ -246,14 +256,7 @@ struct GeneratedPage {
             image = VTMatrix(symboltools::binarize(page.page));
     }
 
-    // The true corners moved by off pixels, outward for positive off.
-    void Rough(int off, VTPoint_<int>* out) const
-    {
-        const int grow[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-        for (int k = 0; k < 4; ++k)
-            out[k] = VTPoint_<int>(static_cast<int>(std::lround(page.corners[k].x)) + grow[k][0] * off,
-                                   static_cast<int>(std::lround(page.corners[k].y)) + grow[k][1] * off);
-    }
+    void Rough(int off, VTPoint_<int>* out) const { RoughCorners(page, off, out); }
 
     float CornerError(const KJQ_CodeArea& zone, int k) const
     {
@@ -338,7 +341,43 @@ struct SymbolCase {
     int moduleSize;
     int offModules;  // positive: the rough corners lie outside
     int degrees;     // turn of the symbol on the page
+    int quietModules;  // quiet zone the peer reader needs; -1: no peer check
 };
+
+// The detected quadrilateral grown by the quiet zone and warped upright,
+// read by the peer reader; its text, empty when it read nothing.
+std::string PeerRead(const cv::Mat& grey, const KJQ_CodeArea& zone, float grow)
+{
+    cv::Point2f from[4];
+    const VTPoint_<int> c = zone.GetCentralPoint();
+    for (int k = 0; k < 4; ++k) {
+        const cv::Point2f v(static_cast<float>(zone.GetVertex(k).x), static_cast<float>(zone.GetVertex(k).y));
+        const cv::Point2f d = v - cv::Point2f(static_cast<float>(c.x), static_cast<float>(c.y));
+        const float len = std::max(1.0f, static_cast<float>(std::hypot(d.x, d.y)));
+        from[k] = v + d * (grow * 1.41421356f / len);
+    }
+    // Three times the page's scale: the peer misses codes of few pixels a module.
+    const float w = 3.0f * static_cast<float>(std::hypot(from[1].x - from[0].x, from[1].y - from[0].y));
+    const float h = 3.0f * static_cast<float>(std::hypot(from[3].x - from[0].x, from[3].y - from[0].y));
+    const cv::Point2f to[4] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
+    cv::Mat upright;
+    cv::warpPerspective(grey, upright, cv::getPerspectiveTransform(from, to),
+                        cv::Size(static_cast<int>(w), static_cast<int>(h)), cv::INTER_LINEAR, cv::BORDER_CONSTANT,
+                        cv::Scalar(255));
+    const std::string dir = symboltools::makeTempDir(std::string(), "peer");
+    const std::string file = dir + "/upright.png";
+    cv::imwrite(file, upright);
+    bool ok = false;
+    const std::string out = symboltools::run("ZXingReader " + file, &ok);
+    symboltools::removeTempDir(dir);
+    const std::string key = "Text:";
+    const size_t at = out.find(key);
+    if (at == std::string::npos)
+        return std::string();
+    const size_t open = out.find('"', at);
+    const size_t close = open == std::string::npos ? open : out.find('"', open + 1);
+    return close == std::string::npos ? std::string() : out.substr(open + 1, close - open - 1);
+}
 
 class SymbolBounds : public testing::TestWithParam<SymbolCase> {};
 
@@ -375,12 +414,8 @@ TEST_P(SymbolBounds, CornersWithinAModule)
         ASSERT_FALSE(page.page.empty()) << "convert failed";
     }
     const VTMatrix image(symboltools::binarize(page.page));
-    const int off = c.offModules * c.moduleSize;
-    const int grow[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
     VTPoint_<int> rough[4];
-    for (int k = 0; k < 4; ++k)
-        rough[k] = VTPoint_<int>(static_cast<int>(std::lround(page.corners[k].x)) + grow[k][0] * off,
-                                 static_cast<int>(std::lround(page.corners[k].y)) + grow[k][1] * off);
+    RoughCorners(page, c.offModules * c.moduleSize, rough);
     VTRef<KJQ_CodeArea> zone = boundtest::zoneOn(image.cols(), image.rows(), rough);
     zone->formatContainer.locatedType = c.formats;
     zone->locationMode = LM_LINES;
@@ -399,21 +434,24 @@ TEST_P(SymbolBounds, CornersWithinAModule)
                                                                       zone->GetVertex(j).y - page.corners[k].y)));
         EXPECT_LE(nearest, tolerance) << c.name << " corner " << k << ": " << zone->toString();
     }
+    if (c.quietModules >= 0) {
+        EXPECT_EQ(PeerRead(page.page, *zone, static_cast<float>(c.quietModules * c.moduleSize)), c.data) << c.name;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Generated, SymbolBounds,
     testing::Values(
-        SymbolCase{"QR outside", "qrencode", "", "bound detection 49", LBF_QR_CODE, BF_QR_CODE, 4, 2, 0},
-        SymbolCase{"QR inside", "qrencode", "", "bound detection 49", LBF_QR_CODE, BF_QR_CODE, 4, -2, 0},
-        SymbolCase{"QR turned 10", "qrencode", "", "bound detection 49", LBF_QR_CODE, BF_QR_CODE, 4, 2, 10},
-        SymbolCase{"QR turned 30", "qrencode", "", "bound detection 49", LBF_QR_CODE, BF_QR_CODE, 4, 2, 30},
-        SymbolCase{"DataMatrix", "dmtxwrite", "", "bound 49", LBF_DATAMATRIX, BF_DATAMATRIX, 4, 2, 0},
-        SymbolCase{"DataMatrix rectangle", "dmtxwrite", "-s 8x32", "bound 49", LBF_DATAMATRIX, BF_DATAMATRIX, 4, 2, 0},
-        SymbolCase{"Aztec", "zint", "-b 92", "bound 49", LBF_AZTEC, BF_AZTEC, 4, 2, 0},
-        SymbolCase{"Aztec turned 10", "zint", "-b 92", "bound 49", LBF_AZTEC, BF_AZTEC, 4, 2, 10},
-        SymbolCase{"PDF417", "zint", "-b 55", "bound 49", LBF_PDF417, BF_PDF417, 2, 3, 0},
-        SymbolCase{"Code 128", "zint", "-b 20 --height=30 --notext", "BOUND49", LBF_ONED, BF_CODE_128, 2, 3, 0}),
+        SymbolCase{"QR outside", "qrencode", "", "bound detection 49", LBF_QR_CODE, BF_QR_CODE, 4, 2, 0, 4},
+        SymbolCase{"QR inside", "qrencode", "", "bound detection 49", LBF_QR_CODE, BF_QR_CODE, 4, -2, 0, 4},
+        SymbolCase{"QR turned 10", "qrencode", "", "bound detection 49", LBF_QR_CODE, BF_QR_CODE, 4, 2, 10, 4},
+        SymbolCase{"QR turned 30", "qrencode", "", "bound detection 49", LBF_QR_CODE, BF_QR_CODE, 4, 2, 30, 4},
+        SymbolCase{"DataMatrix", "dmtxwrite", "", "bound 49", LBF_DATAMATRIX, BF_DATAMATRIX, 4, 2, 0, 2},
+        SymbolCase{"DataMatrix rectangle", "dmtxwrite", "-s 8x32", "bound 49", LBF_DATAMATRIX, BF_DATAMATRIX, 4, 2, 0, 2},
+        SymbolCase{"Aztec", "zint", "-b 92", "bound 49", LBF_AZTEC, BF_AZTEC, 4, 2, 0, 1},
+        SymbolCase{"Aztec turned 10", "zint", "-b 92", "bound 49", LBF_AZTEC, BF_AZTEC, 4, 2, 10, 1},
+        SymbolCase{"PDF417", "zint", "-b 55", "bound 49", LBF_PDF417, BF_PDF417, 2, 3, 0, 2},
+        SymbolCase{"Code 128", "zint", "-b 20 --height=30 --notext", "BOUND49", LBF_ONED, BF_CODE_128, 2, 3, 0, 10}),
     [](const testing::TestParamInfo<SymbolCase>& info) {
         std::string name = info.param.name;
         for (char& ch : name)
