@@ -5,8 +5,6 @@
 #include "api/KJQ_BarcodeFormatSpecification.h"
 #include "ostrune/MathUtils.h"
 #include "sampling/AztecSampler.h"
-#include "falvex/BarcodeFormats.h"
-#include "scanlocators/CodeAreaBoundDetector.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -94,22 +92,10 @@ ResultPointList AztecSampler::adjustBullEyeCornerPoints(const ResultPointList& c
     return result;
 }
 
-void AztecSampler::tightenSymbolCorners(VTPoint_<int>* corners) const
+void AztecSampler::tightenSymbolCorners(VTPoint_<int>*) const
 {
-    // Only the small steps: the extrapolated corners are close, and the
-    // sides need no classification.
-    KJQ_CodeArea area(imageWidth, imageHeight);
-    area.SetVertices(corners);
-    area.formatContainer.locatedType = LBF_AZTEC;
-    AreaBoundsInfo bounds(&area);
-    bounds.searchDirs[0] = SD_UNSET;
-    VTRef<CodeAreaBoundDetector> detector =
-        CodeAreaBoundDetector::Create(&bounds, image.get(), image.get(), nullptr, BF_AZTEC, nullptr);
-    if (!detector)
-        return;
-    detector->AdjustBoundsBySmallStep();
-    if (area.IsConvex() && area.IsVerticesInImage())
-        area.GetVertices(corners, 4);
+    // The code-area bound detector has no small-step edge adjustment yet;
+    // until it has, the extrapolated corners stand as they are.
 }
 
 AztecPoints AztecSampler::getMatrixCornerPoints(const ResultPointList& bull)
