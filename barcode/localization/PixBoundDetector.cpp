@@ -42,7 +42,8 @@ int modeOfHistogram(const std::vector<int>& h)
     return best;
 }
 
-float shareOnLine(const VTMatrix* image, const VT_LineSegmentEnhanced& line, unsigned char value, bool& inside)
+float shareOnLine(const VTMatrix* image, const VT_LineSegmentEnhanced& line, unsigned char value, bool& inside,
+                  float* halves)
 {
     inside = image->isValidPoint(line.startPoint.x, line.startPoint.y) &&
              image->isValidPoint(line.endPoint.x, line.endPoint.y);
@@ -53,12 +54,19 @@ float shareOnLine(const VTMatrix* image, const VT_LineSegmentEnhanced& line, uns
     if (pixels.empty())
         return 0.0f;
     const cv::Mat& m = image->GetMat();
-    int hits = 0;
-    for (const VTPoint_<int>& p : pixels) {
+    const size_t half = pixels.size() / 2;
+    int hits[2] = {0, 0};
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        const VTPoint_<int>& p = pixels[i];
         if (image->isValidPoint(p.x, p.y) && m.at<unsigned char>(p.y, p.x) == value)
-            ++hits;
+            ++hits[i <= half ? 0 : 1];
     }
-    return static_cast<float>(hits) / static_cast<float>(pixels.size());
+    if (halves) {
+        const float h = half > 0 ? static_cast<float>(half) : 1.0f;
+        halves[0] = static_cast<float>(hits[0]) / h;
+        halves[1] = static_cast<float>(hits[1]) / h;
+    }
+    return static_cast<float>(hits[0] + hits[1]) / static_cast<float>(pixels.size());
 }
 
 }  // namespace
@@ -146,22 +154,33 @@ int PixBoundDetector::CalSolidBorderFeatureScore(const std::vector<int>* runs, b
 }
 
 float PixBoundDetector::CalcLineBlackWhiteRatio(const VTMatrix* image, const VT_LineSegmentEnhanced& line,
-                                                unsigned char value, bool band, int distance)
+                                                unsigned char value, bool band, int distance, float* halfRatios)
 {
+    if (halfRatios)
+        halfRatios[0] = halfRatios[1] = 0.0f;
     if (!image || image->GetMat().empty() || image->GetMat().type() != CV_8UC1)
         return 0.0f;
     VT_LineSegmentEnhanced probe(line);
     bool inside = false;
     if (!band)
-        return shareOnLine(image, probe, value, inside);
-    float best = 0.0f;
+        return shareOnLine(image, probe, value, inside, halfRatios);
+    float best = -1.0f;
+    float halves[2] = {0.0f, 0.0f};
+    auto measure = [&]() {
+        const float share = shareOnLine(image, probe, value, inside, halves);
+        if (inside && share > best) {
+            best = share;
+            if (halfRatios)
+                std::copy(halves, halves + 2, halfRatios);
+        }
+    };
     probe.TranslateBasedOnDirection(LSTD_RIGHT_NORMAL, distance);
-    best = std::max(best, shareOnLine(image, probe, value, inside));
+    measure();
     for (int step = 0; step < 2; ++step) {
         probe.TranslateBasedOnDirection(LSTD_LEFT_NORMAL, distance);
-        best = std::max(best, shareOnLine(image, probe, value, inside));
+        measure();
     }
-    return best;
+    return std::max(best, 0.0f);
 }
 
 }  // namespace kjq

@@ -79,9 +79,12 @@ public:
     static int CalSolidBorderFeatureScore(const std::vector<int>* runs, bool evenRuns);
     // 0..1: the largest share of pixels equal to value on the line or, with
     // band, on the three parallel lines distance apart around it; a position
-    // with a vertex outside the image does not count.
+    // with a vertex outside the image does not count. halfRatios, when
+    // given, receives the counts of the first half and the rest of the best
+    // position, each over half the pixel count.
     static float CalcLineBlackWhiteRatio(const VTMatrix* image, const VT_LineSegmentEnhanced& line,
-                                         unsigned char value, bool band, int distance);
+                                         unsigned char value, bool band, int distance,
+                                         float* halfRatios = nullptr);
 
     // Read-outs of the last search for callers and tests.
     const BoundLineInfo& GetResultRecord() const;

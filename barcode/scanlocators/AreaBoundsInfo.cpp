@@ -1,5 +1,6 @@
 #include "scanlocators/AreaBoundsInfo.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace veltrosan {
@@ -69,6 +70,25 @@ int AreaBoundsInfo::CalcSearchDirection(const VT_LineSegmentEnhanced* edges, Sea
     for (int i = 0; i < 4; ++i)
         dirs[(k + i) % 4] = order[i];
     return k;
+}
+
+void AreaBoundsInfo::ReOrder(int shift)
+{
+    if (!codeArea || shift < 1 || shift > 3)
+        return;
+    codeArea->ReorderVertices(static_cast<VT_Quad_Vertex_Index>(shift));
+    CalcSearchDirs();
+    VTPoint_<int> corners[4];
+    for (int k = 0; k < 4; ++k)
+        corners[k] = initEdges[k].startPoint;
+    VT_Quad initial(corners);
+    initial.ReorderVertices(static_cast<VT_Quad_Vertex_Index>(shift));
+    QRLocationPattern patterns[4];
+    for (int k = 0; k < 4; ++k) {
+        initEdges[k] = initial.GetEdge(k);
+        patterns[k] = codeArea->qrFinderPatterns[(k + shift) % 4];
+    }
+    std::copy(patterns, patterns + 4, codeArea->qrFinderPatterns);
 }
 
 VT_LineSegmentEnhanced* AreaBoundsInfo::GetEdges()

@@ -22,6 +22,10 @@ public:
     // down and left clockwise; returns k.
     int CalcSearchDirs();
     static int CalcSearchDirection(const VT_LineSegmentEnhanced* edges, SearchDirection* dirs);
+    // Renumbers the zone's vertices so that vertex shift (1..3) comes first,
+    // with the search directions, the initial edges and the QR finder
+    // patterns following; other values do nothing.
+    void ReOrder(int shift);
 
     VT_LineSegmentEnhanced* GetEdges();
     BarcodeFormatContainer& GetCodeAreaLocatedFormat();

@@ -98,10 +98,11 @@ TEST(LineBlackWhiteRatio, ShareAlongALineAndAcrossABand)
     VT_LineSegmentEnhanced edge(VTPoint_<int>(0, 39), VTPoint_<int>(39, 39));
     EXPECT_FLOAT_EQ(PixBoundDetector::CalcLineBlackWhiteRatio(&image, edge, 255, true, 5), 1.0f);
 
-    // The bound detector's ratio is the same function.
-    float ratio = -1.0f;
-    EXPECT_FLOAT_EQ(CodeAreaBoundDetector::CalcLineBlackWhiteRatio(&image, half, 0, false, 1, &ratio), 0.1f);
-    EXPECT_FLOAT_EQ(ratio, 0.1f);
+    // The bound detector's ratio is the same function; its half ratios are
+    // counts over half the line.
+    float halves[2] = {-1.0f, -1.0f};
+    EXPECT_FLOAT_EQ(CodeAreaBoundDetector::CalcLineBlackWhiteRatio(&image, half, 0, false, 1, halves), 0.1f);
+    EXPECT_FLOAT_EQ(halves[0] + halves[1], 0.2f);
 }
 
 }  // namespace
