@@ -60,7 +60,9 @@ TEST(TextZoneExtractor, ThreeRenderedLinesGiveThreeRowsTopToBottom)
 TEST(TextZoneExtractor, BarcodeBesideTextIsNoRow)
 {
     TextLinesPage page;
-    contour_test::MakeTextLinesPage(page, "OCR-B", 36, {"ABC 123456 XYZ", "SERIAL 0042 7781"},
+    // By file: ImageMagick's name for the face differs between font caches.
+    const char* ocrB = "/usr/share/fonts/opentype/ocr-b/OCRB.otf";
+    contour_test::MakeTextLinesPage(page, ocrB, 36, {"ABC 123456 XYZ", "SERIAL 0042 7781"},
                                     "zint -b 20 --scale 3 --height 60 --notext -d 'TEXT-1234' -o %s");
     ASSERT_FALSE(page.binary.empty());
     const std::vector<cv::Rect> lines = page.TesseractBoxes(4);
