@@ -328,6 +328,10 @@ bool KJQOnedRowDecoder::FindMiddleGuardPattern(const std::vector<OneDTextInfo>*,
     }
     from = std::max(from, 0);
     to = std::min(to, static_cast<int>(segments.size()) - 1);
+    // The guard begins with a space and the tries step by two: a window
+    // centred on the guard's middle would otherwise start one off.
+    if (from <= to && segments[static_cast<size_t>(from)].color == 255)
+        ++from;
 
     PatternFormatInfo pf;
     FillPatternFormatInfo(pf, format);
