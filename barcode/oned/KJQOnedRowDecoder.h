@@ -29,6 +29,9 @@ struct PatternFormatInfo;
 // units (pool indexes of its decoder) that partition them. The normalised
 // lengths and starts of a row's segments are 1/10000 of the row's span
 // (OnedSegmentUnit::SpanTenThousandths).
+// True when two units cover the same segments.
+bool IsPosSame(const OnedUnit& a, const OnedUnit& b);
+
 class KJQOnedRowDecoder : public VTObjectBase {
 public:
     using SegmentInfo = VT_BinaryImageProbeLine::SegmentInfo;
@@ -78,6 +81,14 @@ public:
     void SeekEanUpcStartEndPosition(KJQIFragmentDecoder* fragment, std::vector<std::pair<int, int>>& pairs);
     bool FindMiddleGuardPattern(const std::vector<OneDTextInfo>* textInfo, int from, int to);
     void SeekFindPattern(int* pair, PatternFormatInfo& info);
+
+    // Unused by the decoders; kept for tools that inspect a row.
+    // Index in unitSet of the first middle guard, -1 when none.
+    int GetMiddleGuardUnitIdx() const;
+    // Sum of the normalised lengths of a unit's segments.
+    int GetOnedUnitNormalizedLen(const OnedUnit& unit) const;
+    // The middle-guard search, then one character at the start of every gap.
+    void DecodeRow(std::uint64_t format);
 
     static bool sortByPatternScore1(const OnedPattern& a, const OnedPattern& b) { return a.score > b.score; }
 

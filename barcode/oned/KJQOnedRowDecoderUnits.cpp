@@ -63,10 +63,15 @@ int CharacterModules(std::uint64_t f)
 
 bool SameUnit(const OnedUnit& a, const OnedUnit& b)
 {
-    return a.status == b.status && a.startIdx == b.startIdx && a.endIdx == b.endIdx;
+    return a.status == b.status && IsPosSame(a, b);
 }
 
 }  // namespace
+
+bool IsPosSame(const OnedUnit& a, const OnedUnit& b)
+{
+    return a.startIdx == b.startIdx && a.endIdx == b.endIdx;
+}
 
 OnedUnit& KJQOnedRowDecoder::Unit(int index) const
 {
@@ -421,6 +426,30 @@ void KJQOnedRowDecoder::SeekCriticalPt(int what)
     default:
         break;
     }
+}
+
+int KJQOnedRowDecoder::GetMiddleGuardUnitIdx() const
+{
+    for (size_t k = 0; k < unitSet.size(); ++k)
+        if (Unit(unitSet[k]).status == OUS_MIDDLE)
+            return static_cast<int>(k);
+    return -1;
+}
+
+int KJQOnedRowDecoder::GetOnedUnitNormalizedLen(const OnedUnit& unit) const
+{
+    int sum = 0;
+    for (int i = std::max(unit.startIdx, 0); i <= unit.endIdx && i < static_cast<int>(segments.size()); ++i)
+        sum += segments[static_cast<size_t>(i)].normalizedLength;
+    return sum;
+}
+
+void KJQOnedRowDecoder::DecodeRow(std::uint64_t f)
+{
+    if (f != 0)
+        format = f;
+    SeekCriticalPt(3);
+    SeekCriticalPt(4);
 }
 
 }  // namespace kjq

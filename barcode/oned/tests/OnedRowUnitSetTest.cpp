@@ -242,4 +242,61 @@ TEST(OnedRowUnitSet, MiddleGuardIsPlacedOnlyWhenItsWindowHoldsOneMatch)
     EXPECT_FALSE(twice->FindMiddleGuardPattern(nullptr, -1, -1));
 }
 
+int PlaceUnit(KJQOnedDecoder& decoder, KJQOnedRowDecoder& row, int status, int first, int last, int score)
+{
+    int index = -1;
+    OnedUnit* unit = decoder.GetFirstFreeOnedUnit(index);
+    unit->status = status;
+    unit->startIdx = first;
+    unit->endIdx = last;
+    unit->score = score;
+    unit->candidates[0].score = score;
+    return row.InsertOnedUnitToCurDecodeUnitSet(&decoder, index, 0) ? index : -1;
+}
+
+TEST(OnedRowUnitSet, InspectionHelpersReadTheUnitSet)
+{
+    KJQOnedDecoder decoder(nullptr, nullptr);
+    VTRef<KJQOnedRowDecoder> row = PlainRow(decoder, 30);
+    EXPECT_EQ(row->GetMiddleGuardUnitIdx(), -1);
+    const int character = PlaceUnit(decoder, *row, OUS_CHARACTER, 4, 7, 80);
+    const int guard = PlaceUnit(decoder, *row, OUS_MIDDLE, 12, 16, 80);
+    ASSERT_GE(character, 0);
+    ASSERT_GE(guard, 0);
+    EXPECT_EQ(row->GetMiddleGuardUnitIdx(), 3);  // gap, character, gap, guard
+    const OnedUnit& g = decoder.mUnitPool[static_cast<size_t>(guard)];
+    int sum = 0;
+    for (int i = 12; i <= 16; ++i)
+        sum += row->segments[static_cast<size_t>(i)].normalizedLength;
+    EXPECT_EQ(row->GetOnedUnitNormalizedLen(g), sum);
+    OnedUnit same = g;
+    same.status = OUS_CHARACTER;
+    EXPECT_TRUE(IsPosSame(g, same));
+    same.endIdx = 17;
+    EXPECT_FALSE(IsPosSame(g, same));
+}
+
+TEST(OnedRowUnitSet, DecodeRowPlacesTheGuardAndTheFirstRightDigit)
+{
+    const std::vector<int> runs = onedtest::ZintModuleRuns(13, "590123412345");
+    KJQ_CodeArea area(400, 4);
+    area.moduleSize = 3.0f;
+    VTRef<KJQOnedDecoder> decoder = onedtest::DecoderOver({}, BF_EAN_13, &area);
+    decoder->mFragmentDecoder = decoder->GetFragmentDecoder(1);
+    decoder->mFragmentDecoder->GetPatternTab(decoder->mPatternTable, false, false);
+    decoder->mFragmentDecoder->GetPatternTab(decoder->mSecondPatternTable, true, false);
+    VTRef<KJQOnedRowDecoder> row = EanRow(*decoder, runs);
+    row->startUnitIdx = PlaceUnit(*decoder, *row, OUS_START, 0, 2, 90);
+    row->endUnitIdx = PlaceUnit(*decoder, *row, OUS_STOP, 56, 58, 90);
+    row->DecodeRow(BF_EAN_13);
+    ASSERT_GE(row->middleGuardUnitIdx, 0);
+    bool rightDigit = false;
+    for (int idx : row->unitSet) {
+        const OnedUnit& u = decoder->mUnitPool[static_cast<size_t>(idx)];
+        if (u.startIdx == 32 && u.endIdx == 35 && (u.status & OUS_CHARACTER))
+            rightDigit = u.candidates[0].charIdx % 10 == 1;  // the 8th digit of 5901234123457
+    }
+    EXPECT_TRUE(rightDigit);
+}
+
 }  // namespace
