@@ -227,6 +227,10 @@ private:
 
 // Value 8 of mModuleSizeStatus: the code area is a small-hole image.
 constexpr int kSmallHoleImageStatus = 8;
+// The small-hole repair's trial band (rows centred in the image) and its
+// vertical closing heights: the first from the module, each next 1.5 times.
+int SmallHoleBandHeight(float moduleSize, int imageHeight);
+int SmallHoleKernelHeight(float moduleSize, int previous);
 
 // x of a row's side point (0 start, 1 stop) interpolated at rowNo between two rows.
 int AjustNormalizedPosByNeighbourRows(const VTRef<KJQOnedRowDecoder>& first, const VTRef<KJQOnedRowDecoder>& second,

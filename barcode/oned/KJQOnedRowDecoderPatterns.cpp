@@ -335,6 +335,8 @@ bool KJQOnedRowDecoder::FindMiddleGuardPattern(const std::vector<OneDTextInfo>*,
 
     PatternFormatInfo pf;
     FillPatternFormatInfo(pf, format);
+    // Without a measured module (3 pixels or less) the guard's own widths give it.
+    pf.estimateModule = pf.moduleSize <= 0;
     const int* amend = static_cast<const int*>(decoder->GetBlackWhiteAmendedVal(true));
     const int mean = (amend[0] + amend[1]) / 2;
     DecodeFragmentInfo info;

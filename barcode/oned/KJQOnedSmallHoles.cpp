@@ -46,6 +46,18 @@ bool SourceTimedOut(VTContourImg* contour)
 
 }  // namespace
 
+int SmallHoleBandHeight(float moduleSize, int imageHeight)
+{
+    return std::min(static_cast<int>(moduleSize * 0.125f * 9.0f), imageHeight);
+}
+
+int SmallHoleKernelHeight(float moduleSize, int previous)
+{
+    if (previous <= 0)
+        return std::min(6, std::max(3, static_cast<int>(0.5f * moduleSize)));
+    return static_cast<int>(1.5f * static_cast<float>(previous));
+}
+
 bool KJQOnedDecoderBase::JudgeIfSmallHoleImage()
 {
     if (mProbeRows.empty())
@@ -89,7 +101,7 @@ void KJQOnedDecoderBase::MorphologySmallHoleImage(bool reversed, int rowLimit)
     const VTRef<VTMatrix> kept = mBinImage;
     const float module = mCodeArea->moduleSize;
     const int height = kept->rows();
-    const int band = std::min(static_cast<int>(module * 0.125f * 9.0f), height);
+    const int band = SmallHoleBandHeight(module, height);
     const int limit = rowLimit > 0 ? rowLimit : 0;
     bool smallHoles = (mModuleSizeStatus & kSmallHoleImageStatus) != 0;
     int k = 0;
@@ -101,10 +113,11 @@ void KJQOnedDecoderBase::MorphologySmallHoleImage(bool reversed, int rowLimit)
         for (int round = 0; round < 3; ++round) {
             if (SourceTimedOut(mContourImg))
                 return;
-            k = round == 0 ? std::min(6, std::max(3, static_cast<int>(0.5f * module))) : static_cast<int>(1.5f * k);
+            k = SmallHoleKernelHeight(module, k);
             mBinImage = VTBlur::Morphology(&working, VT_MORPH_CLOSE, VT_MORPH_RECT, 1, k);
             CreateRowsOn(bandRows, reversed, limit);
             smallHoles = JudgeIfSmallHoleImage();
+
             if (!smallHoles)
                 break;
         }

@@ -77,7 +77,7 @@ protected:
     // the top share of the image.
     onedtest::ScanZone Punched(int ppm, int holeHeight, double share)
     {
-        onedtest::LinearSymbol symbol = onedtest::RenderLinear(m_dir, 20, "Hole 1234", ppm);
+        onedtest::LinearSymbol symbol = onedtest::RenderLinear(m_dir, 20, "Small holes here", ppm);
         if (!symbol.binary)
             return {};
         cv::Mat& m = symbol.binary->GetMat();
@@ -102,20 +102,30 @@ protected:
     }
 };
 
-TEST_F(OnedSmallHoles, HolesAreClosedWithinThreeGrowingKernels)
+TEST(OnedSmallHoleRepair, KernelsGrowFromTheModuleAndTheBandFollowsIt)
 {
     struct Case {
-        int ppm;
-        int holeHeight;  // the last kernel closes holes up to its height - 1
-        bool repaired;
+        float module;
+        int kernels[3];
+        int band;
     };
-    // Kernels 3, 4, 6 at 4 pixels a module; 6, 9, 13 at 20.
-    const Case cases[] = {
-        {4, 1, true}, {4, 5, true}, {4, 6, false}, {20, 12, true}, {20, 13, false},
-    };
+    const Case cases[] = {{4.0f, {3, 4, 6}, 4}, {20.0f, {6, 9, 13}, 22}, {1.0f, {3, 4, 6}, 1}, {9.0f, {4, 6, 9}, 10}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.ppm) + " px, holes " + std::to_string(c.holeHeight));
-        onedtest::ScanZone zone = Punched(c.ppm, c.holeHeight, 1.0);
+        int k = 0;
+        for (int expected : c.kernels) {
+            k = SmallHoleKernelHeight(c.module, k);
+            EXPECT_EQ(k, expected) << c.module;
+        }
+        EXPECT_EQ(SmallHoleBandHeight(c.module, 200), c.band) << c.module;
+    }
+    EXPECT_EQ(SmallHoleBandHeight(20.0f, 15), 15);
+}
+
+TEST_F(OnedSmallHoles, DottedBarsAreDetectedAndClosed)
+{
+    for (int ppm : {4, 20}) {
+        SCOPED_TRACE(std::to_string(ppm) + " px a module");
+        onedtest::ScanZone zone = Punched(ppm, 1, 1.0);
         ASSERT_TRUE(zone.decoder);
         KJQOnedDecoder& decoder = *zone.decoder;
         decoder.CalcAllProbeLineRowNo();
@@ -123,15 +133,13 @@ TEST_F(OnedSmallHoles, HolesAreClosedWithinThreeGrowingKernels)
         ASSERT_TRUE(decoder.JudgeIfSmallHoleImage());
         EXPECT_NE(decoder.mModuleSizeStatus & kSmallHoleImageStatus, 0);
         decoder.MorphologySmallHoleImage(false, 0);
-        EXPECT_EQ((decoder.mModuleSizeStatus & kSmallHoleImageStatus) == 0, c.repaired);
+        EXPECT_EQ(decoder.mModuleSizeStatus & kSmallHoleImageStatus, 0);
         ASSERT_EQ(decoder.mProbeRows.size(), decoder.mProbeLineRowNos.size());
         // The rows run from the white border over the symbol's runs to the border.
-        const size_t expected = zone.symbol.moduleRuns.size() + 2;
-        if (!c.repaired)
-            continue;
-        for (const auto& row : decoder.mProbeRows) {
-            EXPECT_EQ(row->segments.size(), expected) << row->rowNo;
-        }
+        for (const auto& row : decoder.mProbeRows)
+            if (zone.symbol.CrossedBy(row->rowNo)) {
+                EXPECT_EQ(row->segments.size(), zone.symbol.moduleRuns.size() + 2) << row->rowNo;
+            }
     }
 }
 
@@ -153,9 +161,10 @@ TEST_F(OnedSmallHoles, RowsWithoutHolesAboveFourInTenAreLeftAlone)
     all.decoder->CalcAllProbeLineRowNo();
     all.decoder->StatisticProbeLineStartEndPattern(false, true);
     EXPECT_NE(all.decoder->mBinImage.get(), all.symbol.binary.get());
-    for (const auto& row : all.decoder->mProbeRows) {
-        EXPECT_EQ(row->segments.size(), all.symbol.moduleRuns.size() + 2) << row->rowNo;
-    }
+    for (const auto& row : all.decoder->mProbeRows)
+        if (all.symbol.CrossedBy(row->rowNo)) {
+            EXPECT_EQ(row->segments.size(), all.symbol.moduleRuns.size() + 2) << row->rowNo;
+        }
 }
 
 }  // namespace

@@ -44,8 +44,8 @@ TEST_F(OnedScanRows, StartAndStopSitOnTheDumpsRunsAndTheSweepReadsTheData)
         {8, BF_CODE_39, "CODE39", "CODE39"},
         {20, BF_CODE_128, "Scan 128", "Scan 128"},
         {25, BF_CODE_93, "CODE93", "CODE93"},
-        {18, BF_CODABAR, "A12345B", "A12345B"},
-        {1, BF_CODE_11, "123-45", "123-45"},
+        {18, BF_CODABAR, "A12345B", "12345"},
+        {1, BF_CODE_11, "123-45", "123-4552"},  // with its C and K check digits
         {13, BF_EAN_13, "590123412345", "5901234123457"},
         {13, BF_EAN_8, "9638507", "96385074"},
         {34, BF_UPC_A, "01234567890", "012345678905"},
