@@ -124,9 +124,11 @@ public:
 private:
     // The pattern-format record every search of the row starts from.
     void FillPatternFormatInfo(PatternFormatInfo& info, std::uint64_t f) const;
-    // Decodes from..to into run, placing the units when insert.
-    void DecodeStretch(int from, int to, int direction, int limit, bool rightTable, bool insert,
+    // Decodes up to limit characters of from..to into run with the left or
+    // right table; false when none was decoded.
+    bool DecodeStretch(int from, int to, int direction, int limit, bool rightTable, bool repeat,
                        ContinousOnedUnit& run);
+    void PlaceAll(const ContinousOnedUnit& run);
     OnedUnit& Unit(int index) const;
     // Replaces every middle guard but the row's own, with its neighbours, by one gap.
     void DropStrayMiddleGuards();

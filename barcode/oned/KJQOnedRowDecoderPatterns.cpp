@@ -60,12 +60,12 @@ static bool GuardRanges(KJQIFragmentDecoder* fragment, const KJQOnedRowDecoder& 
 }
 
 void KJQOnedRowDecoder::SeekBarcodeStartEndPattern(bool seekStart, bool seekEnd, int* out,
-                                                   KJQIFragmentDecoder* fragment, unsigned long long format_,
+                                                   KJQIFragmentDecoder* fragment, unsigned long long askedFormat,
                                                    bool rankByRun, bool tolerateOneElement,
                                                    const std::vector<DeblurResultBar>& deblurBars, bool barsReversed,
                                                    int fallbackNarrow)
 {
-    const std::uint64_t f = format_ != 0 ? format_ : format;
+    const std::uint64_t f = askedFormat != 0 ? askedFormat : format;
     if (fragment == nullptr || segments.empty() || firstSeg < 0 || lastSeg >= static_cast<int>(segments.size()))
         return;
     const bool vectorData = decoder->mFromVectorData;
@@ -100,8 +100,8 @@ void KJQOnedRowDecoder::SeekBarcodeStartEndPattern(bool seekStart, bool seekEnd,
     int startRange[2], stopRange[2];
     if (!GuardRanges(fragment, *this, f, startRange, stopRange))
         return;
-    if (format_ != 0)
-        decoder->CalQuietAreaFactor(format_);
+    if (askedFormat != 0)
+        decoder->CalQuietAreaFactor(askedFormat);
 
     const bool rightToLeft = startPt.x > endPt.x;
     std::vector<int> startList, stopList;

@@ -222,12 +222,12 @@ void KJQOnedRowDecoder::FillPatternFormatInfo(PatternFormatInfo& info, std::uint
     info.barCorrection = amend[1];
 }
 
-void KJQOnedRowDecoder::DecodeStretch(int from, int to, int direction, int limit, bool rightTable, bool insert,
+bool KJQOnedRowDecoder::DecodeStretch(int from, int to, int direction, int limit, bool rightTable, bool repeat,
                                       ContinousOnedUnit& run)
 {
     KJQIFragmentDecoder* fragment = decoder->mFragmentDecoder;
     if (fragment == nullptr || from > to)
-        return;
+        return false;
     PatternFormatInfo formatInfo;
     FillPatternFormatInfo(formatInfo, format);
     DecodeFragmentInfo info;
@@ -237,12 +237,16 @@ void KJQOnedRowDecoder::DecodeStretch(int from, int to, int direction, int limit
     info.table = decoder->GetCurrentPatternTable(rightTable, 0, -1);
     decoder->SetNonStandardBarcodeInfo(info);
     const size_t before = run.units.size();
-    fragment->DecodeFragment(info, false, from, to, run, direction, limit, true);
-    for (size_t k = before; k < run.units.size(); ++k) {
+    fragment->DecodeFragment(info, false, from, to, run, direction, limit, repeat);
+    for (size_t k = before; k < run.units.size(); ++k)
         Unit(run.units[k]).rowNumber = rowNo;
-        if (insert)
-            InsertOnedUnitToCurDecodeUnitSet(decoder, run.units[k], 0);
-    }
+    return run.units.size() > before;
+}
+
+void KJQOnedRowDecoder::PlaceAll(const ContinousOnedUnit& run)
+{
+    for (int index : run.units)
+        InsertOnedUnitToCurDecodeUnitSet(decoder, index, 0);
 }
 
 int KJQOnedRowDecoder::SeekContinousUnits(SeekUnitStartPt& pt, bool insert)
@@ -312,7 +316,9 @@ int KJQOnedRowDecoder::SeekContinousUnits(SeekUnitStartPt& pt, bool insert)
         return 0;
 
     ContinousOnedUnit run;
-    DecodeStretch(std::min(from, to), std::max(from, to), direction, limit, rightTable, insert, run);
+    DecodeStretch(std::min(from, to), std::max(from, to), direction, limit, rightTable, true, run);
+    if (insert)
+        PlaceAll(run);
     int n = static_cast<int>(run.units.size());
 
     if (eanGuarded && perHalf > 0 && n == limit) {
@@ -344,7 +350,9 @@ int KJQOnedRowDecoder::SeekContinousUnits(SeekUnitStartPt& pt, bool insert)
             hi = std::min(hi, rangeHi);
             if (lo <= hi) {
                 ContinousOnedUnit other;
-                DecodeStretch(lo, hi, direction, perHalf, afterLeft, insert, other);
+                DecodeStretch(lo, hi, direction, perHalf, afterLeft, true, other);
+                if (insert)
+                    PlaceAll(other);
                 n += static_cast<int>(other.units.size());
             }
         }
@@ -376,21 +384,9 @@ bool KJQOnedRowDecoder::FindEqualIntervalOneDUnit(int from, int to, int, bool ri
     const int begin = rightHalf ? from : from + 1;
     if (begin > end)
         return false;
-    KJQIFragmentDecoder* fragment = decoder->mFragmentDecoder;
-    if (fragment == nullptr)
-        return false;
-    PatternFormatInfo formatInfo;
-    FillPatternFormatInfo(formatInfo, format);
-    DecodeFragmentInfo info;
-    info.decoder = decoder;
-    info.segments = &segments;
-    info.formatInfo = &formatInfo;
-    info.table = decoder->GetCurrentPatternTable(rightHalf, 0, -1);
-    decoder->SetNonStandardBarcodeInfo(info);
     ContinousOnedUnit run;
-    if (!fragment->DecodeFragment(info, false, begin, end, run, 1, 1, false) || run.units.empty())
+    if (!DecodeStretch(begin, end, 1, 1, rightHalf, false, run))
         return false;
-    Unit(run.units.front()).rowNumber = rowNo;
     return InsertOnedUnitToCurDecodeUnitSet(decoder, run.units.front(), 0);
 }
 

@@ -143,7 +143,7 @@ TEST_F(OnedSmallHoles, DottedBarsAreDetectedAndClosed)
     }
 }
 
-TEST_F(OnedSmallHoles, RowsWithoutHolesAboveFourInTenAreLeftAlone)
+TEST_F(OnedSmallHoles, HolesInFewerThanSixRowsInTenAreLeftAlone)
 {
     onedtest::ScanZone zone = Punched(4, 1, 0.55);
     ASSERT_TRUE(zone.decoder);
