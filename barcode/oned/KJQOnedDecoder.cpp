@@ -91,11 +91,6 @@ bool KJQOnedDecoder::ExtendTwoSeekPt(SeekUnitStartPt&, SeekUnitStartPt&)
     return false;
 }
 
-void KJQOnedDecoder::CalcAllProbeLineRowNo() {}
-void KJQOnedDecoder::StatisticProbeLineStartEndPattern(bool, bool) {}
-void KJQOnedDecoder::AlignProbeRowsStartEndPatten(bool) {}
-void KJQOnedDecoder::AdjustAllDecodeRowsOrder() {}
-
 bool KJQOnedDecoder::ExtendAndDecode(bool)
 {
     return false;

@@ -23,12 +23,8 @@ public:
     virtual bool ExtendTwoSeekPt(SeekUnitStartPt& first, SeekUnitStartPt& second);
 
 protected:
-    // Probe-row preparation, row extension and result assembly; each is its
-    // own component and finds nothing until that component is in.
-    virtual void CalcAllProbeLineRowNo();
-    virtual void StatisticProbeLineStartEndPattern(bool reverse, bool skipPoints);
-    virtual void AlignProbeRowsStartEndPatten(bool reverse);
-    virtual void AdjustAllDecodeRowsOrder();
+    // Row extension and result assembly; each is its own component and
+    // finds nothing until that component is in.
     virtual bool ExtendAndDecode(bool reverse);
     virtual void ReCalculateDecodeResultScore();
     virtual bool isBarMissing();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "falvex/VTMatrix.h"
@@ -114,6 +115,41 @@ public:
     bool SetNonStandardModuleDeviation();
     void StatisticOnedLengthInfo();
 
+    // Probe rows and their start and stop points.
+    void CalcAllProbeLineRowNo();
+    void StatisticProbeLineStartEndPattern(bool reversed, bool skipPoints);
+    bool FindStartAndEndPoint(VTRef<KJQOnedRowDecoder>& row, VTPoint_<int>& start, VTPoint_<int>& stop,
+                              bool reversed);
+    void SupplementRowStartEndPatternByNeighbourRow(bool reversed);
+    VTRef<KJQOnedRowDecoder> SeekNeighbourNormalizedRefRow(int rowNo, bool upward, int side);
+    // True when the straight line from a to b runs inside one bar.
+    bool IsSameBar(const VTPoint_<int>& a, const VTPoint_<int>& b, bool lenient) const;
+    void ChangeAlignedRowInfo(int refUnitIdx, const OnedAlignedPtInfo& aligned, int mode);
+    void AdjustAllDecodeRowsOrder();
+
+    // Alignment of start and stop patterns across rows (side 0 start, 1 stop).
+    void AlignProbeRowsStartEndPatten(bool reversed);
+    void AlginRowsStartEndPattern(int side, bool reversed);
+    bool AlignRowsByPeakPos(int side, bool reversed, std::vector<std::vector<RowAlignmentInfo>>& groups);
+    void FindRowsInPeak(std::vector<RowAlignmentInfo>& rows, int x, int side);
+    bool ConfirmPeakPosIsSameBar(std::vector<RowAlignmentInfo>& rows, int side, bool reversed,
+                                 std::vector<std::vector<RowAlignmentInfo>>& groups);
+    bool AlignRowsNormalizedPosBySimilarity(int side, bool reversed,
+                                            std::vector<std::vector<RowAlignmentInfo>>& groups);
+    int SeekUnitAlignedRow(std::vector<VTRef<KJQOnedRowDecoder>>& rows, int from, int unitPos, int step,
+                           bool reversed, std::vector<RowAlignmentInfo>& group, std::vector<bool>& visited);
+    bool ValidRowsStartEndPattern(std::vector<RowAlignmentInfo>& best, int side,
+                                  std::vector<RowAlignmentInfo>& other, bool reversed);
+    bool isSameBarWithLight(std::vector<RowAlignmentInfo>& best, std::vector<RowAlignmentInfo>& other, int side);
+    void AdjustOtherRowsNormalizedPosByAlignedRows(std::vector<RowAlignmentInfo>& group, int side, bool reversed);
+    bool NeedReAdjustRowNormalizedPos(VTRef<KJQOnedRowDecoder>& first, VTRef<KJQOnedRowDecoder>& second,
+                                      VTRef<KJQOnedRowDecoder>& row, int side, VTPoint_<int>& point, int& distance,
+                                      int nearLimit, int farLimit);
+
+    // Repair of bars broken by small holes.
+    bool JudgeIfSmallHoleImage();
+    void MorphologySmallHoleImage(bool reversed, int rowLimit);
+
     KJQIFragmentDecoder* mFragmentDecoder = nullptr;
     std::vector<VTRef<KJQOnedRowDecoder>> mProbeRows;
     float mProbeRowRatio = 1.0f;
@@ -175,6 +211,11 @@ protected:
 
     void TakeWholeResultUnit();
     void ClearModuleStatistics();
+    // Probe rows on the given image rows of the code-area image.
+    void CreateRowsOn(const std::vector<int>& rowNos, bool reversed, int maxRows);
+    // The format's row-span check: (period, correction), period 0 for none.
+    std::pair<int, int> RowSpanPeriod() const;
+    bool PassesRowSpanCheck(const VTRef<KJQOnedRowDecoder>& row) const;
 
 private:
     void Init(const KJQ_CodeArea* area, const CImageParameters* params, const DecodeUnitSettings* settings);
@@ -183,6 +224,17 @@ private:
     void WriteTwoWidth(int from, int to, const std::vector<int>& bars, const std::vector<int>& spaces,
                        std::uint64_t formats = 0x1000200219ULL);
 };
+
+// Value 8 of mModuleSizeStatus: the code area is a small-hole image.
+constexpr int kSmallHoleImageStatus = 8;
+// The small-hole repair's trial band (rows centred in the image) and its
+// vertical closing heights: the first from the module, each next 1.5 times.
+int SmallHoleBandHeight(float moduleSize, int imageHeight);
+int SmallHoleKernelHeight(float moduleSize, int previous);
+
+// x of a row's side point (0 start, 1 stop) interpolated at rowNo between two rows.
+int AjustNormalizedPosByNeighbourRows(const VTRef<KJQOnedRowDecoder>& first, const VTRef<KJQOnedRowDecoder>& second,
+                                      int side, int rowNo);
 
 // x of a segment's centre along its row (the row runs right to left when reversed).
 int CalcSegmentCenterPos(const VT_BinaryImageProbeLine::SegmentInfo& segment, bool reversed);

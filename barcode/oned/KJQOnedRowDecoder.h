@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "falvex/VTMatrix.h"
 #include "falvex/VT_BinaryImageProbeLine.h"
 #include "oned/ContinousOnedUnit.h"
 #include "oned/DecodeFragmentInfo.h"
+#include "oned/KJQOnedDecoderRecords.h"
 #include "oned/OnedPattern.h"
 #include "oned/OnedUnit.h"
 #include "ostrune/VTObjectBase.h"
@@ -18,11 +20,18 @@ namespace kjq {
 
 class KJQOnedDecoderBase;
 class KJQ_CodeArea;
+class KJQIFragmentDecoder;
+struct DeblurResultBar;
+struct OneDTextInfo;
+struct PatternFormatInfo;
 
 // One scan row of a one-dimensional zone: its bar and space runs and the
 // units (pool indexes of its decoder) that partition them. The normalised
 // lengths and starts of a row's segments are 1/10000 of the row's span
 // (OnedSegmentUnit::SpanTenThousandths).
+// True when two units cover the same segments.
+bool IsPosSame(const OnedUnit& a, const OnedUnit& b);
+
 class KJQOnedRowDecoder : public VTObjectBase {
 public:
     using SegmentInfo = VT_BinaryImageProbeLine::SegmentInfo;
@@ -49,6 +58,37 @@ public:
     // Expected element widths: kind 0 spaces, 1 bars, 2 both; slot -1 all quarters.
     float GetWideBarLength(int kind, int slot, bool normalise) const;
     float GetNarrowBarLength(int kind, int slot, bool normalise) const;
+
+    // Unit set: placements keep unitSet an ordered, gap-free partition of
+    // firstSeg..lastSeg; a refused placement leaves it as it was.
+    bool InsertOnedUnitToCurDecodeUnitSet(KJQOnedDecoderBase* owner, int unitIdx, int);
+    bool InsertOnedUnitToDecodeResultUnitSet(KJQOnedDecoderBase* owner, std::vector<int>& set, int pos,
+                                             int unitIdx);
+    int GetConflitUnitBeginEndIdx(KJQOnedDecoderBase* owner, int pos, bool backward, std::vector<int>& set,
+                                  OnedUnit& unit, int tolerance);
+    // Characters decoded from the seek point's unit (work1: normalised stop
+    // position, work2: characters decoded before the unit; negative ignores).
+    int SeekContinousUnits(SeekUnitStartPt& pt, bool insert);
+    bool FindEqualIntervalOneDUnit(int from, int to, int setPos, bool rightHalf);
+    // 1 start, 2 stop, 3 middle guard, 4 one character in every gap.
+    void SeekCriticalPt(int what);
+
+    // Start, stop and middle-guard search; out receives (start, stop) units.
+    void SeekBarcodeStartEndPattern(bool seekStart, bool seekEnd, int* out, KJQIFragmentDecoder* fragment,
+                                    unsigned long long format, bool rankByRun, bool tolerateOneElement,
+                                    const std::vector<DeblurResultBar>& deblurBars, bool barsReversed,
+                                    int fallbackNarrow);
+    void SeekEanUpcStartEndPosition(KJQIFragmentDecoder* fragment, std::vector<std::pair<int, int>>& pairs);
+    bool FindMiddleGuardPattern(const std::vector<OneDTextInfo>* textInfo, int from, int to);
+    void SeekFindPattern(int* pair, PatternFormatInfo& info);
+
+    // Unused by the decoders; kept for tools that inspect a row.
+    // Index in unitSet of the first middle guard, -1 when none.
+    int GetMiddleGuardUnitIdx() const;
+    // Sum of the normalised lengths of a unit's segments.
+    int GetOnedUnitNormalizedLen(const OnedUnit& unit) const;
+    // The middle-guard search, then one character at the start of every gap.
+    void DecodeRow(std::uint64_t format);
 
     static bool sortByPatternScore1(const OnedPattern& a, const OnedPattern& b) { return a.score > b.score; }
 
@@ -82,6 +122,17 @@ public:
     int barLengthSum = 0;
 
 private:
+    // The pattern-format record every search of the row starts from.
+    void FillPatternFormatInfo(PatternFormatInfo& info, std::uint64_t f) const;
+    // Decodes up to limit characters of from..to into run with the left or
+    // right table; false when none was decoded.
+    bool DecodeStretch(int from, int to, int direction, int limit, bool rightTable, bool repeat,
+                       ContinousOnedUnit& run);
+    void PlaceAll(const ContinousOnedUnit& run);
+    OnedUnit& Unit(int index) const;
+    // Replaces every middle guard but the row's own, with its neighbours, by one gap.
+    void DropStrayMiddleGuards();
+    int UnitPos(int unitIdx) const;
     void InitCommon();
     void InitUnits();
     int ExpectedRuns() const;

@@ -1,14 +1,17 @@
 // Probing 32 rows and their module statistics over a binarised 1200 x 300
 // EAN-13 zone, against zbar scanning the same image: the rows and the
-// statistics should cost at most a quarter of zbar's scan.
+// statistics should cost at most a quarter of zbar's scan, their preparation
+// (noise filter, start and stop points) with the alignment at most half.
 #include <benchmark/benchmark.h>
 
 #include <zbar.h>
 
 #include <opencv2/imgcodecs.hpp>
 
+#include "api/KJQ_CodeArea.h"
 #include "falvex/BarcodeFormats.h"
 #include "falvex/VT_ImageProcess.h"
+#include "oned/KJQIFragmentDecoder.h"
 #include "oned/KJQOnedDecoder.h"
 #include "testsupport/ShellTools.h"
 
@@ -63,6 +66,40 @@ void BM_ProbeRowsAndModuleStatistics(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ProbeRowsAndModuleStatistics)->Unit(benchmark::kMicrosecond);
+
+void BM_RowPreparationAndAlignment(benchmark::State& state)
+{
+    const Zone& zone = Ean13Zone();
+    if (!zone.binary) {
+        state.SkipWithError("zint or ImageMagick missing");
+        return;
+    }
+    const int w = zone.binary->cols(), h = zone.binary->rows();
+    KJQ_CodeArea area(w, h);
+    const VTPoint_<int> corners[4] = {{0, 0}, {w - 1, 0}, {w - 1, h - 1}, {0, h - 1}};
+    area.SetVertices(corners);
+    area.moduleSize = static_cast<float>(w) / 135.0f;
+    area.angle = 0;
+    int found = 0;
+    for (auto _ : state) {
+        KJQOnedDecoder decoder(nullptr, &area, nullptr);
+        decoder.mBinImage = zone.binary;
+        decoder.mBarcodeFormat = BF_EAN_13;
+        decoder.mNormalizeLength = w;
+        KJQIFragmentDecoder* fragment = decoder.GetFragmentDecoder(1);
+        fragment->GetPatternTab(decoder.mPatternTable, false, false);
+        fragment->GetPatternTab(decoder.mSecondPatternTable, true, false);
+        for (int i = 0; i < 32; ++i)
+            decoder.mProbeLineRowNos.push_back(20 + i * 8);
+        decoder.StatisticProbeLineStartEndPattern(false, false);
+        decoder.AlignProbeRowsStartEndPatten(false);
+        found = decoder.mNormalizeLength;
+        benchmark::DoNotOptimize(found);
+    }
+    if (found == w)
+        state.SkipWithError("no row found both guards");
+}
+BENCHMARK(BM_RowPreparationAndAlignment)->Unit(benchmark::kMicrosecond);
 
 void BM_ZbarScan(benchmark::State& state)
 {

@@ -20,6 +20,9 @@ struct LinearSymbol {
     veltrosan::VTRef<veltrosan::VTMatrix> binary;
     std::vector<int> moduleRuns;  // bar, space, bar, ... in modules
     int border = 0;               // white pixels added on each side
+
+    // The image row y runs across the symbol's bars, not the border.
+    bool CrossedBy(int y) const { return binary && y >= border && y < binary->rows() - border; }
 };
 
 // Module runs of zint's dump of a one-row symbol; the padding bits of the

@@ -1,0 +1,284 @@
+// Probe rows of a linear zone: their order, preparation, start and stop
+// points, and the renormalisation of a row onto an aligned unit.
+#include <algorithm>
+#include <cstdlib>
+
+#include "api/KJQ_CodeArea.h"
+#include "falvex/BarcodeFormats.h"
+#include "oned/DeblurResultBar.h"
+#include "oned/KJQOnedDecoderBase.h"
+#include "ostrune/MathUtils.h"
+#include "ostrune/VTLineSegmentEnhanced.h"
+
+namespace veltrosan {
+namespace kjq {
+
+namespace {
+
+const std::vector<DeblurResultBar> kNoDeblurBars;
+
+VTPoint_<int>& SidePoint(KJQOnedRowDecoder& row, int side)
+{
+    return side == 0 ? row.startPt : row.endPt;
+}
+
+bool& SideKnown(KJQOnedRowDecoder& row, int side)
+{
+    return side == 0 ? row.startKnown : row.endKnown;
+}
+
+}  // namespace
+
+void KJQOnedDecoderBase::CreateRowsOn(const std::vector<int>& rowNos, bool reversed, int maxRows)
+{
+    const std::vector<int> saved = mProbeLineRowNos;
+    mProbeLineRowNos = rowNos;
+    CreateDecodeRows(reversed, maxRows);
+    mProbeLineRowNos = saved;
+}
+
+void KJQOnedDecoderBase::CalcAllProbeLineRowNo()
+{
+    if (mCodeArea != nullptr && !mCodeArea->GetRegionQuad().IsConvex())
+        return;
+    const VTMatrix* image = GetCodeAreaBinImage();
+    if (image == nullptr || image->rows() < 1)
+        return;
+    const int h = image->rows();
+    mProbeLineRowNos.clear();
+    mProbeLinePositions.clear();
+    if (h == 1) {
+        mProbeLineRowNos.push_back(0);
+        return;
+    }
+    int div = mBarcodeFormat == BF_GS1_DATABAR_EXPANDED_STACKED ? 32 : 16;
+    int step = std::max(1, h / div);
+    while (step > 20 && div < 64) {
+        div *= 2;
+        step = std::max(1, h / div);
+    }
+    mProbeLineRowNos = {step, h - step};
+    mProbeLinePositions = {std::min(step, h - step), std::max(step, h - step)};
+    const float limit = std::max(2.0f, 1.5f * static_cast<float>(step));
+    for (;;) {
+        int widest = 0;
+        size_t at = 0;
+        for (size_t i = 1; i < mProbeLinePositions.size(); ++i) {
+            const int gap = mProbeLinePositions[i] - mProbeLinePositions[i - 1];
+            if (gap > widest) {
+                widest = gap;
+                at = i - 1;
+            }
+        }
+        if (widest == 0 || static_cast<float>(widest) <= limit)
+            break;
+        const int row = widest / 2 + mProbeLinePositions[at];
+        mProbeLineRowNos.push_back(row);
+        mProbeLinePositions.insert(mProbeLinePositions.begin() + static_cast<long>(at) + 1, row);
+    }
+    // Middle row first, then bisection by largest gap, the outermost two last.
+    std::rotate(mProbeLineRowNos.begin(), mProbeLineRowNos.begin() + 2, mProbeLineRowNos.end());
+}
+
+void KJQOnedDecoderBase::StatisticProbeLineStartEndPattern(bool reversed, bool skipPoints)
+{
+    const int n = static_cast<int>(static_cast<float>(mProbeLineRowNos.size()) * mProbeRowRatio);
+    if (n <= 0) {
+        mProbeRows.clear();
+        mRowsByRowNo.clear();
+        return;
+    }
+    CreateDecodeRows(reversed, n);
+    if (JudgeIfSmallHoleImage())
+        MorphologySmallHoleImage(reversed, n);
+
+    int status = 0;
+    StatisticOnedModuleSize(true, &status, false, nullptr, false);
+    if (mDecodeUnitSettings != nullptr && (mDecodeUnitSettings->formats & BF_NONSTANDARD_BARCODE) != 0 &&
+        mModuleDeviation != 0 && SetNonStandardModuleDeviation())
+        StatisticOnedModuleSize(true, &status, false, nullptr, false);
+    mModuleSizeStatus |= status;
+
+    const float s = GetAverModuleSize(0, -1);
+    const float b = GetAverModuleSize(1, -1);
+    const int minSpace = MathUtils::round(s / 3.0f + 0.425f);
+    const int minBar = MathUtils::round(b / 3.0f + 0.425f);
+    for (auto& row : mProbeRows) {
+        if (GiveUpDecode())
+            break;
+        row->FilterSegmentNoise(minSpace, minBar);
+        if (skipPoints)
+            continue;
+        VTPoint_<int> pts[2];
+        FindStartAndEndPoint(row, pts[0], pts[1], reversed);
+        if (pts[0].x >= pts[1].x)
+            continue;
+        const bool hadStart = row->startUnitIdx >= 0;
+        const bool hadStop = row->endUnitIdx >= 0;
+        row->ResetSegment(pts, mStartPatternBound, mEndPatternBound, true, reversed);
+        if (hadStart)
+            row->startFree = false;
+        if (hadStop)
+            row->endFree = false;
+    }
+}
+
+bool KJQOnedDecoderBase::FindStartAndEndPoint(VTRef<KJQOnedRowDecoder>& row, VTPoint_<int>& start,
+                                              VTPoint_<int>& stop, bool reversed)
+{
+    row->SeekBarcodeStartEndPattern(true, true, nullptr, mFragmentDecoder, 0, false, false, kNoDeblurBars, false, 10);
+    const int poolSize = static_cast<int>(mUnitPool.size());
+    start = row->startPt;
+    stop = row->endPt;
+    if (row->startUnitIdx >= 0 && row->startUnitIdx < poolSize)
+        start = row->segments[static_cast<size_t>(mUnitPool[static_cast<size_t>(row->startUnitIdx)].startIdx)]
+                    .startPixel;
+    if (row->endUnitIdx >= 0 && row->endUnitIdx < poolSize) {
+        const auto& s = row->segments[static_cast<size_t>(mUnitPool[static_cast<size_t>(row->endUnitIdx)].endIdx)];
+        stop = VTPoint_<int>(reversed ? s.startPixel.x - s.length + 1 : s.startPixel.x + s.length - 1, s.startPixel.y);
+    }
+    if (reversed)
+        std::swap(start, stop);
+    return true;
+}
+
+VTRef<KJQOnedRowDecoder> KJQOnedDecoderBase::SeekNeighbourNormalizedRefRow(int rowNo, bool upward, int side)
+{
+    const int n = static_cast<int>(mRowsByRowNo.size());
+    int i = 0;
+    while (i < n && mRowsByRowNo[static_cast<size_t>(i)]->rowNo != rowNo)
+        ++i;
+    if (i == n)
+        return {};
+    for (int j = upward ? i - 1 : i + 1; j >= 0 && j < n; j += upward ? -1 : 1)
+        if (SideKnown(*mRowsByRowNo[static_cast<size_t>(j)], side))
+            return mRowsByRowNo[static_cast<size_t>(j)];
+    return {};
+}
+
+int AjustNormalizedPosByNeighbourRows(const VTRef<KJQOnedRowDecoder>& first, const VTRef<KJQOnedRowDecoder>& second,
+                                      int side, int rowNo)
+{
+    const VTPoint_<int>& a = SidePoint(*first, side);
+    const VTPoint_<int>& b = SidePoint(*second, side);
+    if (a.y == b.y)
+        return a.x;
+    return static_cast<int>(static_cast<float>(b.x - a.x) / static_cast<float>(b.y - a.y) *
+                                static_cast<float>(rowNo - a.y) +
+                            static_cast<float>(a.x));
+}
+
+void KJQOnedDecoderBase::SupplementRowStartEndPatternByNeighbourRow(bool reversed)
+{
+    for (auto& row : mProbeRows) {
+        if (row->startUnitIdx >= 0)
+            row->startKnown = true;
+        if (row->endUnitIdx >= 0)
+            row->endKnown = true;
+    }
+    for (auto& row : mProbeRows) {
+        bool supplemented[2] = {false, false};
+        VTPoint_<int> pts[2] = {row->startPt, row->endPt};
+        for (int side = 0; side < 2; ++side) {
+            if ((side == 0 ? row->startUnitIdx : row->endUnitIdx) >= 0)
+                continue;
+            VTRef<KJQOnedRowDecoder> above = SeekNeighbourNormalizedRefRow(row->rowNo, true, side);
+            VTRef<KJQOnedRowDecoder> below = SeekNeighbourNormalizedRefRow(row->rowNo, false, side);
+            if (!above || !below)
+                continue;
+            pts[side].x = AjustNormalizedPosByNeighbourRows(above, below, side, row->rowNo);
+            supplemented[side] = true;
+        }
+        if (!supplemented[0] && !supplemented[1])
+            continue;
+        if (reversed)
+            std::swap(pts[0], pts[1]);
+        if (pts[0].x >= pts[1].x)
+            continue;
+        row->ResetSegment(pts, mStartPatternBound, mEndPatternBound, true, reversed);
+        for (int side = 0; side < 2; ++side)
+            if (supplemented[side])
+                SideKnown(*row, side) = true;
+    }
+}
+
+bool KJQOnedDecoderBase::IsSameBar(const VTPoint_<int>& a, const VTPoint_<int>& b, bool lenient) const
+{
+    const VTMatrix* image = GetCodeAreaBinImage();
+    if (image == nullptr || image->empty())
+        return false;
+    std::vector<VTPoint_<int>> points;
+    VT_LineSegmentEnhanced(a, b).Pixelate(points, VPM_SAMPLED_LINE, 1, -1);
+    if (points.empty())
+        return false;
+    auto isBar = [image](int x, int y) { return image->isValidPoint(x, y) && image->GetMat().at<unsigned char>(y, x) == 255; };
+    int off = 0;
+    for (size_t i = 0; i < points.size(); ++i) {
+        const VTPoint_<int>& p = points[i];
+        if (isBar(p.x, p.y))
+            continue;
+        if (lenient && i > 0) {
+            const int previousX = points[i - 1].x;
+            const bool forgiven = (isBar(p.x - 1, p.y) && std::abs(p.x - 1 - previousX) <= 1) ||
+                                  (isBar(p.x + 1, p.y) && std::abs(p.x + 1 - previousX) <= 1);
+            if (forgiven)
+                continue;
+        }
+        ++off;
+    }
+    return static_cast<float>(off) <= 0.1f * static_cast<float>(points.size());
+}
+
+void KJQOnedDecoderBase::ChangeAlignedRowInfo(int refUnitIdx, const OnedAlignedPtInfo& aligned, int mode)
+{
+    const int poolSize = static_cast<int>(mUnitPool.size());
+    if (aligned.rowIndex < 0 || aligned.rowIndex >= static_cast<int>(mDecodeRows.size()) || refUnitIdx < 0 ||
+        refUnitIdx >= poolSize || aligned.value < 0 || aligned.value >= poolSize)
+        return;
+    KJQOnedRowDecoder& row = *mDecodeRows[static_cast<size_t>(aligned.rowIndex)];
+    const OnedUnit& unit = mUnitPool[static_cast<size_t>(aligned.value)];
+    const OnedUnit& ref = mUnitPool[static_cast<size_t>(refUnitIdx)];
+    if (ref.status == OUS_START)
+        row.hasStart = true;
+    if (ref.status == OUS_STOP)
+        row.hasStop = true;
+    row.aligned = true;
+    if (unit.startIdx < 0 || unit.endIdx >= static_cast<int>(row.segments.size()) || unit.startIdx > unit.endIdx)
+        return;
+    auto& first = row.segments[static_cast<size_t>(unit.startIdx)];
+    auto& last = row.segments[static_cast<size_t>(unit.endIdx)];
+    const float target = static_cast<float>(ref.endIdx - ref.startIdx);
+    const int firstStart = first.startPosition;
+    if (mode == -1) {
+        const int span = last.startPosition + last.length - 1 - firstStart;
+        if (span <= 0)
+            return;
+        const float scale = target / static_cast<float>(span);
+        for (int i = unit.startIdx; i <= unit.endIdx; ++i) {
+            auto& s = row.segments[static_cast<size_t>(i)];
+            s.normalizedStart = ref.startIdx + MathUtils::round(static_cast<float>(s.startPosition - firstStart) * scale);
+            s.normalizedLength = MathUtils::round(static_cast<float>(s.length) * scale);
+        }
+        return;
+    }
+    const int span = last.startPosition + last.length - firstStart;
+    if ((mode != 0 && mode != 1) || span <= 0)
+        return;
+    const float scale = target / static_cast<float>(span);
+    if (mode == 0) {
+        first.normalizedStart = ref.endIdx - MathUtils::round(static_cast<float>(span) * scale);
+        first.normalizedLength = MathUtils::round(static_cast<float>(last.length) * scale);
+    } else {
+        last.normalizedStart = ref.startIdx + MathUtils::round(static_cast<float>(last.startPosition - firstStart) * scale);
+        last.normalizedLength = MathUtils::round(static_cast<float>(last.length) * scale);
+    }
+}
+
+void KJQOnedDecoderBase::AdjustAllDecodeRowsOrder()
+{
+    std::stable_partition(mProbeRows.begin(), mProbeRows.end(),
+                          [](const VTRef<KJQOnedRowDecoder>& row) { return row->startKnown && row->endKnown; });
+}
+
+}  // namespace kjq
+}  // namespace veltrosan

@@ -1,0 +1,462 @@
+// Alignment of the rows' start and stop patterns on one common bar.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "falvex/BarcodeFormats.h"
+#include "falvex/VTStatisticalIndicator.h"
+#include "oned/DeblurResultBar.h"
+#include "oned/KJQOnedDecoderBase.h"
+#include "ostrune/MathUtils.h"
+
+namespace veltrosan {
+namespace kjq {
+
+namespace {
+
+using Group = std::vector<RowAlignmentInfo>;
+
+const std::vector<DeblurResultBar> kNoDeblurBars;
+
+VTPoint_<int>& SidePoint(KJQOnedRowDecoder& row, int side)
+{
+    return side == 0 ? row.startPt : row.endPt;
+}
+
+bool& SideKnown(KJQOnedRowDecoder& row, int side)
+{
+    return side == 0 ? row.startKnown : row.endKnown;
+}
+
+int SideUnit(const KJQOnedRowDecoder& row, int side)
+{
+    return side == 0 ? row.startUnitIdx : row.endUnitIdx;
+}
+
+bool InGroup(const Group& group, const KJQOnedRowDecoder* row)
+{
+    for (const RowAlignmentInfo& info : group)
+        if (info.row.get() == row)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+std::pair<int, int> KJQOnedDecoderBase::RowSpanPeriod() const
+{
+    switch (mBarcodeFormat) {
+    case BF_EAN_13:
+    case BF_UPC_A:
+        return {59, 0};
+    case BF_EAN_8:
+        return {43, 0};
+    case BF_UPC_E:
+        return {33, 0};
+    case BF_CODE_128:
+    case BF_CODE_93:
+        return {6, -1};
+    case BF_CODE_39:
+    case BF_CODE_39_EXTENDED:
+        return {10, 1};
+    default:
+        return {0, 0};
+    }
+}
+
+bool KJQOnedDecoderBase::PassesRowSpanCheck(const VTRef<KJQOnedRowDecoder>& row) const
+{
+    const std::pair<int, int> check = RowSpanPeriod();
+    const int poolSize = static_cast<int>(mUnitPool.size());
+    if (check.first == 0 || row->startUnitIdx < 0 || row->endUnitIdx < 0 || row->startUnitIdx >= poolSize ||
+        row->endUnitIdx >= poolSize)
+        return false;
+    const int span = check.second + 1 + mUnitPool[static_cast<size_t>(row->endUnitIdx)].endIdx -
+                     mUnitPool[static_cast<size_t>(row->startUnitIdx)].startIdx;
+    return span % check.first == 0;
+}
+
+void KJQOnedDecoderBase::AlignProbeRowsStartEndPatten(bool reversed)
+{
+    if (mBarcodeFormat == BF_GS1_DATABAR_EXPANDED)
+        return;
+    SupplementRowStartEndPatternByNeighbourRow(reversed);
+    if (!GiveUpDecode())
+        AlginRowsStartEndPattern(0, reversed);
+    if (!GiveUpDecode())
+        AlginRowsStartEndPattern(1, reversed);
+    long long sum = 0;
+    int count = 0;
+    for (const auto& row : mProbeRows)
+        if (row->startKnown && row->endKnown && !row->unitSet.empty()) {
+            sum += std::abs(row->startPt.x - row->endPt.x) + 1;
+            ++count;
+        }
+    if (count > 0)
+        mNormalizeLength = MathUtils::round(static_cast<float>(sum) / static_cast<float>(count));
+}
+
+void KJQOnedDecoderBase::AlginRowsStartEndPattern(int side, bool reversed)
+{
+    std::vector<Group> groups;
+    if (!AlignRowsByPeakPos(side, reversed, groups))
+        AlignRowsNormalizedPosBySimilarity(side, reversed, groups);
+    if (groups.empty())
+        return;
+    if (groups.size() > 1) {
+        const bool outerIsSmallest = (side == 0) != reversed;
+        size_t best = 0;
+        int bestMean = 0;
+        for (size_t g = 0; g < groups.size(); ++g) {
+            long long sum = 0;
+            for (const RowAlignmentInfo& info : groups[g])
+                sum += SidePoint(*info.row, side).x;
+            const int mean = groups[g].empty() ? 0 : static_cast<int>(sum / static_cast<long long>(groups[g].size()));
+            if (g == 0 || (outerIsSmallest ? mean < bestMean : mean > bestMean)) {
+                best = g;
+                bestMean = mean;
+            }
+        }
+        Group merged = groups[best];
+        int accepted = 0;
+        for (size_t g = 0; g < groups.size(); ++g) {
+            if (g == best || !ValidRowsStartEndPattern(groups[best], side, groups[g], reversed))
+                continue;
+            merged.insert(merged.end(), groups[g].begin(), groups[g].end());
+            ++accepted;
+        }
+        groups[best] = merged;
+        if (static_cast<float>(accepted) > 0.6f * static_cast<float>(groups.size() - 1))
+            groups = {groups[best]};
+    }
+    if (groups.size() > 1 && RowSpanPeriod().first != 0) {
+        int passing = 0;
+        for (const Group& group : groups) {
+            for (const RowAlignmentInfo& info : group)
+                if (PassesRowSpanCheck(info.row))
+                    ++passing;
+            if (static_cast<float>(passing) > 0.35f * static_cast<float>(group.size())) {
+                groups = {group};
+                break;
+            }
+        }
+    }
+    if (groups.size() == 1)
+        AdjustOtherRowsNormalizedPosByAlignedRows(groups.front(), side, reversed);
+}
+
+bool KJQOnedDecoderBase::AlignRowsByPeakPos(int side, bool reversed, std::vector<Group>& groups)
+{
+    const VTMatrix* image = GetCodeAreaBinImage();
+    if (image == nullptr || image->cols() < 1)
+        return false;
+    const int minRows = static_cast<int>(0.2f * static_cast<float>(mProbeRows.size()));
+    const float a = GetAverModuleSize(-1, -1);
+    const int w = image->cols();
+    std::vector<int> histogram(static_cast<size_t>(w), 0);
+    for (const auto& row : mProbeRows) {
+        const int x = SidePoint(*row, side).x;
+        if (SideKnown(*row, side) && x >= 0 && x < w)
+            ++histogram[static_cast<size_t>(x)];
+    }
+    const int half = MathUtils::round(0.5f * a);
+    VTStatisticalIndicator indicator(histogram.data(), w, half, false, false);
+    indicator.CalcPeaksOrValleys(-1, 3, PVCM_PEAK_AND_VALLEY);
+    indicator.SortPeaksOrValleysInfoByValue(PVCM_PEAK, true);
+    const size_t before = groups.size();
+    for (const std::pair<int, int>& peak : indicator.peaks) {
+        const int at = peak.first;
+        if (peak.second < minRows)
+            continue;
+        long long weighted = 0, count = 0;
+        for (int x = std::max(0, at - half); x <= std::min(w - 1, at + half); ++x) {
+            weighted += static_cast<long long>(x) * histogram[static_cast<size_t>(x)];
+            count += histogram[static_cast<size_t>(x)];
+        }
+        const float centre = count > 0 ? static_cast<float>(weighted) / static_cast<float>(count)
+                                       : static_cast<float>(at);
+        Group rows;
+        FindRowsInPeak(rows, MathUtils::round(centre), side);
+        if (rows.empty())
+            continue;
+        std::vector<Group> split;
+        if (ConfirmPeakPosIsSameBar(rows, side, reversed, split)) {
+            groups.push_back(rows);
+            continue;
+        }
+        for (Group& g : split)
+            if (static_cast<int>(g.size()) >= minRows)
+                groups.push_back(g);
+    }
+    return groups.size() > before;
+}
+
+void KJQOnedDecoderBase::FindRowsInPeak(Group& rows, int x, int side)
+{
+    const int t = std::max(1, MathUtils::round(0.5f * GetAverModuleSize(-1, -1)));
+    for (const auto& row : mProbeRows)
+        if (std::abs(SidePoint(*row, side).x - x) <= t) {
+            RowAlignmentInfo info;
+            info.row = row;
+            info.second = side;
+            rows.push_back(info);
+        }
+}
+
+bool KJQOnedDecoderBase::ConfirmPeakPosIsSameBar(Group& rows, int side, bool reversed, std::vector<Group>& groups)
+{
+    std::stable_sort(rows.begin(), rows.end(), [](const RowAlignmentInfo& a, const RowAlignmentInfo& b) {
+        return a.row->rowNo < b.row->rowNo;
+    });
+    std::vector<size_t> breaks;
+    VTPoint_<int> previous;
+    int previousLength = GetStartEndPatternFirstSegmentCenterPt(this, rows.front().row, side == 1, reversed, previous);
+    for (size_t i = 1; i < rows.size(); ++i) {
+        VTPoint_<int> point;
+        const int length = GetStartEndPatternFirstSegmentCenterPt(this, rows[i].row, side == 1, reversed, point);
+        const bool lenient = previousLength == 1 || previousLength == 2 || length == 1 || length == 2;
+        if (!IsSameBar(previous, point, lenient))
+            breaks.push_back(i);
+        previous = point;
+        previousLength = length;
+    }
+    if (breaks.empty())
+        return true;
+    breaks.push_back(rows.size());
+    size_t from = 0;
+    for (size_t cut : breaks) {
+        groups.emplace_back(rows.begin() + static_cast<long>(from), rows.begin() + static_cast<long>(cut));
+        from = cut;
+    }
+    return false;
+}
+
+bool KJQOnedDecoderBase::AlignRowsNormalizedPosBySimilarity(int side, bool reversed, std::vector<Group>& groups)
+{
+    bool any = false;
+    for (auto& row : mProbeRows) {
+        const int unit = SideUnit(*row, side);
+        if (unit < 0)
+            continue;
+        SeekUnitStartPt pt;
+        pt.frontierUnit = unit;
+        pt.direction = side == 0 ? 1 : 0;
+        row->SeekContinousUnits(pt, true);
+        const int n = static_cast<int>(row->unitSet.size());
+        int decoded = 0;
+        for (int k = 0; k < n; ++k) {
+            const int idx = row->unitSet[static_cast<size_t>(side == 0 ? k : n - 1 - k)];
+            if (mUnitPool[static_cast<size_t>(idx)].status == OUS_UNDECODED)
+                break;
+            ++decoded;
+        }
+        if (decoded >= 1)
+            any = true;
+    }
+    if (!any)
+        return false;
+    std::vector<VTRef<KJQOnedRowDecoder>> rows = mProbeRows;
+    std::stable_sort(rows.begin(), rows.end(), [](const VTRef<KJQOnedRowDecoder>& a, const VTRef<KJQOnedRowDecoder>& b) {
+        return a->rowNo < b->rowNo;
+    });
+    const int count = static_cast<int>(rows.size());
+    const int mid = count / 2;
+    std::vector<bool> visited(static_cast<size_t>(count), false);
+    const size_t before = groups.size();
+    for (int i = 0; i < mid; ++i) {
+        for (int start : {mid - i, mid + i}) {
+            if (start < 0 || start >= count || visited[static_cast<size_t>(start)])
+                continue;
+            visited[static_cast<size_t>(start)] = true;
+            Group group;
+            for (int step : {1, -1}) {
+                int from = start;
+                while ((from = SeekUnitAlignedRow(rows, from, 0, step, reversed, group, visited)) >= 0) {
+                }
+            }
+            if (group.empty())
+                continue;
+            RowAlignmentInfo first;
+            first.row = rows[static_cast<size_t>(start)];
+            first.first = 0;
+            group.push_back(first);
+            for (RowAlignmentInfo& info : group)
+                info.second = side;
+            groups.push_back(group);
+        }
+    }
+    return groups.size() > before;
+}
+
+int KJQOnedDecoderBase::SeekUnitAlignedRow(std::vector<VTRef<KJQOnedRowDecoder>>& rows, int from, int unitPos,
+                                           int step, bool reversed, Group& group, std::vector<bool>& visited)
+{
+    const int count = static_cast<int>(rows.size());
+    if (from < 0 || from >= count)
+        return -1;
+    const KJQOnedRowDecoder& source = *rows[static_cast<size_t>(from)];
+    if (unitPos < 0 || unitPos >= static_cast<int>(source.unitSet.size()))
+        return -1;
+    const OnedUnit& ref = mUnitPool[static_cast<size_t>(source.unitSet[static_cast<size_t>(unitPos)])];
+    if (ref.status == OUS_UNDECODED || ref.candidates[0].score == 0)
+        return -1;
+    const auto& refSeg = source.segments[static_cast<size_t>(ref.startIdx)];
+    const VTPoint_<int> refPoint(CalcSegmentCenterPos(refSeg, reversed), refSeg.startPixel.y);
+    for (int j = from + step; j >= 0 && j < count; j += step) {
+        if (visited[static_cast<size_t>(j)])
+            continue;
+        const KJQOnedRowDecoder& row = *rows[static_cast<size_t>(j)];
+        for (size_t k = 0; k < row.unitSet.size(); ++k) {
+            const OnedUnit& u = mUnitPool[static_cast<size_t>(row.unitSet[k])];
+            if (u.status == OUS_UNDECODED || u.candidates[0].score == 0 ||
+                u.candidates[0].refPattern != ref.candidates[0].refPattern)
+                continue;
+            const auto& seg = row.segments[static_cast<size_t>(u.startIdx)];
+            if (!IsSameBar(refPoint, VTPoint_<int>(CalcSegmentCenterPos(seg, reversed), seg.startPixel.y), false))
+                continue;
+            RowAlignmentInfo info;
+            info.row = rows[static_cast<size_t>(j)];
+            info.first = static_cast<int>(k);
+            group.push_back(info);
+            visited[static_cast<size_t>(j)] = true;
+            return j;
+        }
+    }
+    return -1;
+}
+
+bool KJQOnedDecoderBase::ValidRowsStartEndPattern(Group& best, int side, Group& other, bool reversed)
+{
+    if (best.empty() || other.empty())
+        return false;
+    auto testPoint = [&](const RowAlignmentInfo& info) {
+        const KJQOnedRowDecoder& row = *info.row;
+        const VTPoint_<int> sidePoint = side == 0 ? row.startPt : row.endPt;
+        const int unit = SideUnit(row, side);
+        if (unit < 0 || unit >= static_cast<int>(mUnitPool.size()))
+            return sidePoint;
+        const OnedUnit& u = mUnitPool[static_cast<size_t>(unit)];
+        const auto& seg = row.segments[static_cast<size_t>(side == 0 ? u.startIdx : u.endIdx)];
+        return VTPoint_<int>(CalcSegmentCenterPos(seg, reversed), sidePoint.y);
+    };
+    int count = 0;
+    for (const RowAlignmentInfo& o : other) {
+        const VTPoint_<int> p = testPoint(o);
+        for (const RowAlignmentInfo& b : best)
+            if (IsSameBar(testPoint(b), p, false)) {
+                ++count;
+                break;
+            }
+    }
+    if (count >= MathUtils::round(0.6f * static_cast<float>(other.size())))
+        return true;
+    return isSameBarWithLight(best, other, side);
+}
+
+bool KJQOnedDecoderBase::isSameBarWithLight(Group& best, Group& other, int side)
+{
+    if (RowSpanPeriod().first == 0)
+        return false;
+    for (const RowAlignmentInfo& a : best) {
+        if (!PassesRowSpanCheck(a.row))
+            continue;
+        const VTPoint_<int>& p = SidePoint(*a.row, side);
+        for (const RowAlignmentInfo& b : other) {
+            if (!PassesRowSpanCheck(b.row))
+                continue;
+            const VTPoint_<int>& q = SidePoint(*b.row, side);
+            double angle = std::atan2(static_cast<double>(q.y - p.y), static_cast<double>(q.x - p.x)) * 180.0 / M_PI;
+            angle = std::fmod(angle + 360.0, 360.0);
+            if ((angle >= 87.0 && angle <= 93.0) || (angle >= 267.0 && angle <= 273.0))
+                return true;
+        }
+    }
+    return false;
+}
+
+void KJQOnedDecoderBase::AdjustOtherRowsNormalizedPosByAlignedRows(Group& group, int side, bool reversed)
+{
+    if (group.empty())
+        return;
+    for (auto& row : mProbeRows)
+        SideKnown(*row, side) = false;
+    long long sumY = 0;
+    for (RowAlignmentInfo& info : group) {
+        SideKnown(*info.row, side) = true;
+        sumY += SidePoint(*info.row, side).y;
+    }
+    const int meanY = static_cast<int>(sumY / static_cast<long long>(group.size()));
+    const float a = GetAverModuleSize(-1, -1);
+    const int nearLimit = a <= 3.0f ? MathUtils::round(1.5f * a) : std::max(1, MathUtils::round(0.5f * a));
+    const int farLimit = a <= 3.0f ? MathUtils::round(a + 3.0f) : std::max(2, MathUtils::round(a));
+
+    std::vector<ToSortRowInfo> others;
+    for (auto& row : mProbeRows)
+        if (!InGroup(group, row.get()))
+            others.push_back({row, std::abs(SidePoint(*row, side).y - meanY)});
+    std::stable_sort(others.begin(), others.end(), CompareRowSortVal);
+    for (ToSortRowInfo& entry : others) {
+        VTRef<KJQOnedRowDecoder>& row = entry.row;
+        VTRef<KJQOnedRowDecoder> first = SeekNeighbourNormalizedRefRow(row->rowNo, true, side);
+        VTRef<KJQOnedRowDecoder> second = SeekNeighbourNormalizedRefRow(row->rowNo, false, side);
+        if (!first && second)
+            first = SeekNeighbourNormalizedRefRow(second->rowNo, false, side);
+        else if (first && !second)
+            second = SeekNeighbourNormalizedRefRow(first->rowNo, true, side);
+        VTPoint_<int> point;
+        int distance = 0;
+        if (!NeedReAdjustRowNormalizedPos(first, second, row, side, point, distance, nearLimit, farLimit))
+            continue;
+        VTPoint_<int> pts[2] = {row->startPt, row->endPt};
+        pts[side] = point;
+        if (reversed)
+            std::swap(pts[0], pts[1]);
+        if (pts[0].x >= pts[1].x)
+            continue;
+        row->ResetSegment(pts, mStartPatternBound, mEndPatternBound, false, reversed);
+        row->startFree = row->endFree = false;
+        row->SeekBarcodeStartEndPattern(true, true, nullptr, mFragmentDecoder, 0, false, false, kNoDeblurBars, false,
+                                        10);
+    }
+}
+
+bool KJQOnedDecoderBase::NeedReAdjustRowNormalizedPos(VTRef<KJQOnedRowDecoder>& first,
+                                                      VTRef<KJQOnedRowDecoder>& second, VTRef<KJQOnedRowDecoder>& row,
+                                                      int side, VTPoint_<int>& point, int& distance, int nearLimit,
+                                                      int farLimit)
+{
+    if (!first || !second || !row)
+        return false;
+    SideKnown(*row, side) = true;
+    const int y = row->rowNo;
+    point = VTPoint_<int>(AjustNormalizedPosByNeighbourRows(first, second, side, y), y);
+    const int own = SidePoint(*row, side).x;
+    distance = std::abs(point.x - own);
+    if (distance <= nearLimit)
+        return false;
+    const VTMatrix* image = GetCodeAreaBinImage();
+    auto isBar = [image](int x, int yy) {
+        return image != nullptr && image->isValidPoint(x, yy) && image->GetMat().at<unsigned char>(yy, x) == 255;
+    };
+    if (distance <= farLimit) {
+        bool allBar = true;
+        for (int x = std::min(point.x, own); x <= std::max(point.x, own) && allBar; ++x)
+            allBar = isBar(x, y);
+        if (allBar)
+            return false;
+    }
+    if (isBar(point.x, y)) {
+        // Outwards: away from the code.
+        const bool rightToLeft = row->startPt.x > row->endPt.x;
+        const int step = (side == 0) != rightToLeft ? -1 : 1;
+        int x = point.x;
+        while (isBar(x + step, y))
+            x += step;
+        if (std::abs(x - point.x) <= farLimit)
+            point.x = x;
+    }
+    return true;
+}
+
+}  // namespace kjq
+}  // namespace veltrosan

@@ -1,0 +1,420 @@
+// Start, stop and middle-guard search of a row.
+#include <algorithm>
+#include <cstdlib>
+
+#include "api/KJQ_CodeArea.h"
+#include "falvex/BarcodeFormats.h"
+#include "oned/DeblurResultBar.h"
+#include "oned/KJQIFragmentDecoder.h"
+#include "oned/KJQOnedDecoderBase.h"
+#include "oned/KJQOnedRowDecoder.h"
+#include "oned/PatternFormatInfo.h"
+
+namespace veltrosan {
+namespace kjq {
+
+namespace {
+
+constexpr std::uint64_t kExpandedFormats = 0x18000ULL;
+constexpr std::uint64_t kQuietZoneFormats = 0x3007FFULL | BF_MATRIX_25 | BF_PHARMACODE_ONE_TRACK;
+constexpr std::uint64_t kSpaceEndedFormats = 0x10000205E3ULL;
+constexpr int kQuietModules = 4;
+constexpr int kGuardSearchReach = 50;
+constexpr int kMiddleGuardCharIdx = 1000;
+
+// Pixel x of a segment's far edge along its row.
+int FarEdgeX(const VT_BinaryImageProbeLine::SegmentInfo& s, bool rightToLeft)
+{
+    return rightToLeft ? s.startPixel.x - s.length + 1 : s.startPixel.x + s.length - 1;
+}
+
+struct StartEndInfo {
+    int startUnit = -1;
+    int endUnit = -1;
+    int score = 0;
+};
+
+bool compareStartEndScore(const StartEndInfo& a, const StartEndInfo& b)
+{
+    return a.score > b.score;
+}
+
+}  // namespace
+
+// Start range [lo, hi] and stop range of a row, false when the fragment
+// decoder gives none.
+static bool GuardRanges(KJQIFragmentDecoder* fragment, const KJQOnedRowDecoder& row, std::uint64_t f, int* start,
+                        int* stop)
+{
+    const long long a = fragment->GetStartOrEndPatternRange(row.segments, row.firstSeg, row.lastSeg, true, f, 4);
+    const long long b = fragment->GetStartOrEndPatternRange(row.segments, row.firstSeg, row.lastSeg, false, f, 4);
+    start[0] = KJQIFragmentDecoder::RangeLow(a);
+    start[1] = KJQIFragmentDecoder::RangeHigh(a);
+    stop[0] = KJQIFragmentDecoder::RangeLow(b);
+    stop[1] = KJQIFragmentDecoder::RangeHigh(b);
+    if (start[0] < 0 || start[1] < 0 || stop[0] < 0 || stop[1] < 0)
+        return false;
+    start[1] = std::min(start[1], kGuardSearchReach);
+    stop[0] = std::max(stop[0], stop[1] - kGuardSearchReach);
+    return true;
+}
+
+void KJQOnedRowDecoder::SeekBarcodeStartEndPattern(bool seekStart, bool seekEnd, int* out,
+                                                   KJQIFragmentDecoder* fragment, unsigned long long askedFormat,
+                                                   bool rankByRun, bool tolerateOneElement,
+                                                   const std::vector<DeblurResultBar>& deblurBars, bool barsReversed,
+                                                   int fallbackNarrow)
+{
+    const std::uint64_t f = askedFormat != 0 ? askedFormat : format;
+    if (fragment == nullptr || segments.empty() || firstSeg < 0 || lastSeg >= static_cast<int>(segments.size()))
+        return;
+    const bool vectorData = decoder->mFromVectorData;
+    PatternFormatInfo pf;
+    FillPatternFormatInfo(pf, f);
+    if (!vectorData) {
+        const float* amend = static_cast<const float*>(decoder->GetBlackWhiteAmendedVal(false));
+        pf.spaceCorrection = static_cast<int>(amend[0]);
+        pf.barCorrection = static_cast<int>(amend[1]);
+    }
+    if (!deblurBars.empty())
+        pf.barsReversed = barsReversed;
+    const KJQ_CodeArea* area = decoder->mCodeArea;
+    const float q = area != nullptr ? area->moduleSize : 0.0f;
+    if (area == nullptr) {
+        pf.allowOneOutlier = tolerateOneElement;
+        pf.deblurred = !deblurBars.empty();
+        if (vectorData) {
+            if (pf.narrowWidth < 1)
+                pf.narrowWidth = fallbackNarrow;
+            if (pf.wideWidth < 1)
+                pf.wideWidth = 3 * fallbackNarrow;
+            pf.deblurred = false;
+        } else {
+            pf.narrowWidth = 10;
+            pf.wideWidth = 30;
+            if (!deblurBars.empty())
+                pf.moduleSize = 10;
+        }
+    }
+
+    int startRange[2], stopRange[2];
+    if (!GuardRanges(fragment, *this, f, startRange, stopRange))
+        return;
+    if (askedFormat != 0)
+        decoder->CalQuietAreaFactor(askedFormat);
+
+    const bool rightToLeft = startPt.x > endPt.x;
+    std::vector<int> startList, stopList;
+    for (int pass = 0; pass < 2; ++pass) {
+        const bool isStart = pass == 0;
+        if (isStart ? !seekStart : !seekEnd)
+            continue;
+        int lo = isStart ? startRange[0] : stopRange[0];
+        int hi = isStart ? startRange[1] : stopRange[1];
+        if (decoder->mIgnoreStartStop) {
+            if (isStart) {
+                int b = firstSeg;
+                while (b <= lastSeg && segments[static_cast<size_t>(b)].color != 255)
+                    ++b;
+                if (b + 9 > lastSeg)
+                    continue;
+                lo = b;
+                hi = b + 9;
+            } else {
+                const int colour = (f & kSpaceEndedFormats) != 0 ? 0 : 255;
+                int k = (f & (BF_CODE_39 | BF_CODE_39_EXTENDED)) != 0 ? lastSeg : lastSeg - 1;
+                while (k >= firstSeg && segments[static_cast<size_t>(k)].color != colour)
+                    --k;
+                if (k - 9 < firstSeg)
+                    continue;
+                lo = k - 9;
+                hi = k;
+            }
+        }
+
+        DecodeFragmentInfo info;
+        info.decoder = decoder;
+        info.segments = &segments;
+        info.bars = &deblurBars;
+        info.formatInfo = &pf;
+        info.table = &decoder->mPatternTable;
+        decoder->SetNonStandardBarcodeInfo(info);
+        if (isStart) {
+            fragment->FindStartOrEnd(info, lo, hi, startList, stopList, true, false);
+            if ((f & kExpandedFormats) != 0 && !startList.empty() && startList.front() == -1)
+                startList.clear();
+        } else if (stopList.empty()) {
+            fragment->FindStartOrEnd(info, lo, hi, stopList, startList, false, false);
+        }
+        const std::vector<int>& list = isStart || !stopList.empty() ? (isStart ? startList : stopList) : startList;
+
+        // Candidates that can be an end of the code.
+        std::vector<int> kept;
+        const bool quietTest = (f & kQuietZoneFormats) != 0 && !pf.deblurred;
+        const float k = vectorData ? -1.0f : static_cast<float>(kQuietModules);
+        for (int idx : list) {
+            if (idx < 0 || idx >= static_cast<int>(decoder->mUnitPool.size()))
+                continue;
+            const OnedUnit& unit = Unit(idx);
+            if (unit.startIdx < 0 || unit.endIdx >= static_cast<int>(segments.size()))
+                continue;
+            if (isStart && !startFree &&
+                std::abs(segments[static_cast<size_t>(unit.startIdx)].startPixel.x - startPt.x) > q)
+                continue;
+            if (!isStart && !endFree &&
+                std::abs(FarEdgeX(segments[static_cast<size_t>(unit.endIdx)], rightToLeft) - endPt.x) > q)
+                continue;
+            if (quietTest) {
+                const int from = isStart ? 0 : unit.endIdx + 1;
+                const int to = isStart ? unit.startIdx - 1 : static_cast<int>(segments.size()) - 1;
+                if (to - from + 1 >= 2) {
+                    long long t = 0;
+                    for (int s = from; s <= to; ++s)
+                        t += segments[static_cast<size_t>(s)].length;
+                    const auto& nearest = segments[static_cast<size_t>(isStart ? to : from)];
+                    float r = 0.0f;
+                    if (f == BF_INDUSTRIAL_25) {
+                        const auto& a = segments[static_cast<size_t>(unit.startIdx)];
+                        const auto& b = segments[static_cast<size_t>(unit.endIdx)];
+                        const int span = std::abs(b.startPixel.x - a.startPixel.x) + b.length - 1;
+                        r = std::max(static_cast<float>(span) * k / 14.0f, GetWideBarLength(2, -1, false));
+                    } else {
+                        r = decoder->GetAverModuleSize(-1, -1) * k;
+                    }
+                    const VTPoint_<int> point = isStart ? nearest.startPixel : nearest.endPixel;
+                    if (static_cast<float>(t) > r && static_cast<float>(nearest.length) < r &&
+                        (area == nullptr || area->CalcPointPositionRelation(point, 1) == VT_Quad::kPositionInside))
+                        continue;
+                }
+            }
+            kept.push_back(idx);
+        }
+
+        int result = -1;
+        int bestScore = -1;
+        for (int idx : kept)
+            if (Unit(idx).candidates[0].score > bestScore) {
+                bestScore = Unit(idx).candidates[0].score;
+                result = idx;
+            }
+        if (rankByRun && result >= 0) {
+            std::vector<int> ranked;
+            for (int idx : kept)
+                if (vectorData || static_cast<float>(Unit(idx).candidates[0].score) > 0.8f * bestScore)
+                    ranked.push_back(idx);
+            if (ranked.size() == 1) {
+                result = ranked.front();
+            } else if (ranked.size() > 1) {
+                int bestCount = -1;
+                for (int idx : ranked) {
+                    SeekUnitStartPt pt;
+                    pt.frontierUnit = idx;
+                    pt.direction = isStart ? 1 : 0;
+                    const int count = SeekContinousUnits(pt, false);
+                    if (count <= bestCount)
+                        continue;
+                    bestCount = count;
+                    result = idx;
+                    if (f == BF_EAN_13 || f == BF_UPC_A)
+                        DropStrayMiddleGuards();
+                }
+            }
+        }
+
+        triedMarkers[isStart ? 0 : 3] = result;
+        if (result < 0)
+            continue;
+        const bool sameRange = startRange[0] == stopRange[0] && startRange[1] == stopRange[1] &&
+                               (f & kExpandedFormats) == 0;
+        (isStart ? startUnitIdx : endUnitIdx) = result;
+        if (sameRange)
+            (isStart ? endUnitIdx : startUnitIdx) = result;
+        const bool keepStartInstead = !isStart && f == BF_GS1_DATABAR_STACKED_OMNIDIRECTIONAL && startUnitIdx >= 1 &&
+                                      startUnitIdx != result && Unit(startUnitIdx).score >= Unit(result).score;
+        if (!keepStartInstead)
+            InsertOnedUnitToCurDecodeUnitSet(decoder, result, 0);
+    }
+
+    int pair[2] = {startUnitIdx, endUnitIdx};
+    SeekFindPattern(pair, pf);
+    if (out != nullptr) {
+        out[0] = pair[0];
+        out[1] = pair[1];
+    }
+}
+
+void KJQOnedRowDecoder::DropStrayMiddleGuards()
+{
+    for (size_t p = 0; p < unitSet.size(); ++p) {
+        const int idx = unitSet[p];
+        if (idx == middleGuardUnitIdx || Unit(idx).status != OUS_MIDDLE)
+            continue;
+        const size_t lo = p > 0 ? p - 1 : p;
+        const size_t hi = std::min(p + 1, unitSet.size() - 1);
+        const int from = Unit(unitSet[lo]).startIdx;
+        const int to = Unit(unitSet[hi]).endIdx;
+        int gapIdx = -1;
+        OnedUnit* gap = decoder->GetFirstFreeOnedUnit(gapIdx);
+        gap->status = OUS_UNDECODED;
+        gap->startIdx = from;
+        gap->endIdx = to;
+        unitSet.erase(unitSet.begin() + static_cast<long>(lo), unitSet.begin() + static_cast<long>(hi) + 1);
+        unitSet.insert(unitSet.begin() + static_cast<long>(lo), gapIdx);
+        p = lo;
+    }
+}
+
+void KJQOnedRowDecoder::SeekEanUpcStartEndPosition(KJQIFragmentDecoder* fragment,
+                                                   std::vector<std::pair<int, int>>& pairs)
+{
+    if (fragment == nullptr || segments.empty())
+        return;
+    const int d = format == BF_EAN_13 ? 58 : 32;
+    int startRange[2], stopRange[2];
+    if (!GuardRanges(fragment, *this, BF_EAN_13, startRange, stopRange))
+        return;
+    std::vector<int> starts, stops;
+    fragment->FindAllstartOrEnd(segments, decoder, startRange[0], startRange[1], starts, true);
+    fragment->FindAllstartOrEnd(segments, decoder, stopRange[0], stopRange[1], stops, false);
+    std::vector<StartEndInfo> found;
+    for (int s : starts)
+        for (int e : stops) {
+            const OnedUnit& a = Unit(s);
+            const OnedUnit& b = Unit(e);
+            if (b.endIdx - a.startIdx != d)
+                continue;
+            const int score = a.score + b.score;
+            if (decoder->mFromVectorData && a.startIdx != 0 && score < 100)
+                continue;
+            found.push_back({s, e, score});
+        }
+    std::stable_sort(found.begin(), found.end(), compareStartEndScore);
+    for (const StartEndInfo& p : found)
+        pairs.emplace_back(p.startUnit, p.endUnit);
+}
+
+bool KJQOnedRowDecoder::FindMiddleGuardPattern(const std::vector<OneDTextInfo>*, int from, int to)
+{
+    int tolerance = 0;
+    if (format == BF_EAN_8)
+        tolerance = 280;
+    else if (format == BF_EAN_13 || format == BF_UPC_A)
+        tolerance = 150;
+    KJQIFragmentDecoder* fragment = decoder->mFragmentDecoder;
+    if (tolerance == 0 || fragment == nullptr || segments.empty())
+        return false;
+    if (from == -1 || to == -1) {
+        int centre = -1;
+        if (startUnitIdx >= 0 && endUnitIdx >= 0 && Unit(startUnitIdx).score >= 61 && Unit(endUnitIdx).score >= 61) {
+            centre = (Unit(endUnitIdx).startIdx + Unit(startUnitIdx).endIdx) / 2;
+        } else {
+            int best = -1;
+            for (int k = firstSeg; k <= lastSeg; ++k) {
+                const int start = segments[static_cast<size_t>(k)].normalizedStart;
+                const int distance = std::abs(start - 5000);
+                const bool improves = distance < tolerance && (centre < 0 || distance < best);
+                if (improves) {
+                    centre = k;
+                    best = distance;
+                } else if (start > 5000) {
+                    break;
+                }
+            }
+        }
+        if (centre < 0)
+            return false;
+        from = std::max(firstSeg, centre - 3);
+        to = std::min(lastSeg, centre + 3);
+    }
+    from = std::max(from, 0);
+    to = std::min(to, static_cast<int>(segments.size()) - 1);
+    // The guard begins with a space and the tries step by two: a window
+    // centred on the guard's middle would otherwise start one off.
+    if (from <= to && segments[static_cast<size_t>(from)].color == 255)
+        ++from;
+
+    PatternFormatInfo pf;
+    FillPatternFormatInfo(pf, format);
+    // Without a measured module (3 pixels or less) the guard's own widths give it.
+    pf.estimateModule = pf.moduleSize <= 0;
+    const int* amend = static_cast<const int*>(decoder->GetBlackWhiteAmendedVal(true));
+    const int mean = (amend[0] + amend[1]) / 2;
+    DecodeFragmentInfo info;
+    info.decoder = decoder;
+    info.segments = &segments;
+    info.formatInfo = &pf;
+    info.table = &decoder->mPatternTable;
+    OnedPattern guard;
+    guard.refPattern = KJQIFragmentDecoder::getMIDDLE_PATTERN();
+    guard.elementCount = 5;
+    std::vector<OnedPattern> found;
+    int matchAt = -1;
+    for (int offset = 0; offset < (to - from) - 3 && from + offset + 4 <= to; offset += 2) {
+        int widths[5];
+        for (int e = 0; e < 5; ++e) {
+            const auto& s = segments[static_cast<size_t>(from + offset + e)];
+            widths[e] = s.color == 255 ? s.normalizedLength + mean : s.normalizedLength - mean;
+        }
+        const size_t before = found.size();
+        if (fragment->PatternMatch(info, widths, 5, 0, &guard, found, 2) && found.size() > before)
+            matchAt = matchAt == -1 ? from + offset : -2;
+    }
+    if (matchAt < 0 || found.size() != 1)
+        return false;
+    int index = -1;
+    OnedUnit* unit = decoder->GetFirstFreeOnedUnit(index);
+    unit->status = OUS_MIDDLE;
+    unit->candidates[0] = found.front();
+    unit->candidates[0].charIdx = kMiddleGuardCharIdx;
+    unit->candidates[0].startIdx = matchAt;
+    unit->candidates[0].endIdx = matchAt + 4;
+    unit->score = found.front().score;
+    unit->startIdx = matchAt;
+    unit->endIdx = matchAt + 4;
+    unit->rowNumber = rowNo;
+    if (!InsertOnedUnitToCurDecodeUnitSet(decoder, index, 0))
+        return false;
+    middleGuardUnitIdx = index;
+    return true;
+}
+
+void KJQOnedRowDecoder::SeekFindPattern(int* pair, PatternFormatInfo& pf)
+{
+    if ((format & kExpandedFormats) == 0 || pair == nullptr || (pair[0] >= 0) == (pair[1] >= 0))
+        return;
+    KJQIFragmentDecoder* fragment = decoder->mFragmentDecoder;
+    if (fragment == nullptr)
+        return;
+    const bool startKnownHere = pair[0] >= 0;
+    const OnedUnit known = Unit(startKnownHere ? pair[0] : pair[1]);
+    const float reference = static_cast<float>(known.candidates[0].moduleSize);
+    const int step = startKnownHere ? 21 : -21;
+    DecodeFragmentInfo info;
+    info.decoder = decoder;
+    info.segments = &segments;
+    info.formatInfo = &pf;
+    info.table = &decoder->mPatternTable;
+    decoder->SetNonStandardBarcodeInfo(info);
+    int foundIdx = -1;
+    for (int p = startKnownHere ? known.endIdx + 17 : known.startIdx - 21; p >= firstSeg && p <= lastSeg; p += step) {
+        const int lo = std::max(p, 4) - 4;
+        const int hi = std::min(p + 8, lastSeg);
+        std::vector<int> units, other;
+        fragment->FindStartOrEnd(info, lo, hi, units, other, !startKnownHere, false);
+        for (int idx : units) {
+            if (idx < 0)
+                continue;
+            const float size = static_cast<float>(Unit(idx).candidates[0].moduleSize);
+            if (size >= 0.75f * reference && size <= 1.35f * reference)
+                foundIdx = idx;
+        }
+    }
+    if (foundIdx < 0)
+        return;
+    (startKnownHere ? endUnitIdx : startUnitIdx) = foundIdx;
+    pair[startKnownHere ? 1 : 0] = foundIdx;
+    InsertOnedUnitToCurDecodeUnitSet(decoder, foundIdx, 0);
+}
+
+}  // namespace kjq
+}  // namespace veltrosan

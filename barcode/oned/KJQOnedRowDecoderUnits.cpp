@@ -1,0 +1,452 @@
+// A row's unit set and the character sweeps that fill it.
+#include <algorithm>
+#include <cstdlib>
+
+#include "api/KJQ_CodeArea.h"
+#include "falvex/BarcodeFormats.h"
+#include "oned/DeblurResultBar.h"
+#include "oned/KJQIFragmentDecoder.h"
+#include "oned/KJQOnedDecoderBase.h"
+#include "oned/KJQOnedRowDecoder.h"
+#include "oned/PatternFormatInfo.h"
+
+namespace veltrosan {
+namespace kjq {
+
+namespace {
+
+constexpr std::uint64_t kDataBarFormats = 0x3F800ULL;
+constexpr int kItfBarFlag = 0x10;
+constexpr int kItfSpaceFlag = 0x20;
+
+bool IsEanWithGuard(std::uint64_t f)
+{
+    return f == BF_EAN_13 || f == BF_UPC_A || f == BF_EAN_8;
+}
+
+bool IsEanUpc(std::uint64_t f)
+{
+    return IsEanWithGuard(f) || f == BF_UPC_E;
+}
+
+// Characters a half holds; -1 for no limit.
+int CharactersPerHalf(std::uint64_t f)
+{
+    if (f == BF_EAN_13 || f == BF_UPC_A || f == BF_UPC_E)
+        return 6;
+    if (f == BF_EAN_8)
+        return 4;
+    return -1;
+}
+
+// Segments from the start guard's first to the stop guard's last, less one.
+int WholeSymbolSpan(std::uint64_t f)
+{
+    return f == BF_EAN_13 ? 58 : f == BF_EAN_8 ? 42 : -1;
+}
+
+// Pixels one character spans, in modules; 0 when the format has no fixed width.
+int CharacterModules(std::uint64_t f)
+{
+    if (IsEanUpc(f))
+        return 7;
+    if (f == BF_ITF || f == BF_CODE_93)
+        return 9;
+    if (f == BF_CODE_128)
+        return 11;
+    if (f == BF_INDUSTRIAL_25)
+        return 14;
+    if (f == BF_CODE_39)
+        return 15;
+    return 0;
+}
+
+bool SameUnit(const OnedUnit& a, const OnedUnit& b)
+{
+    return a.status == b.status && IsPosSame(a, b);
+}
+
+}  // namespace
+
+bool IsPosSame(const OnedUnit& a, const OnedUnit& b)
+{
+    return a.startIdx == b.startIdx && a.endIdx == b.endIdx;
+}
+
+OnedUnit& KJQOnedRowDecoder::Unit(int index) const
+{
+    return decoder->mUnitPool[static_cast<size_t>(index)];
+}
+
+int KJQOnedRowDecoder::UnitPos(int unitIdx) const
+{
+    const auto it = std::find(unitSet.begin(), unitSet.end(), unitIdx);
+    return it == unitSet.end() ? -1 : static_cast<int>(it - unitSet.begin());
+}
+
+bool KJQOnedRowDecoder::InsertOnedUnitToCurDecodeUnitSet(KJQOnedDecoderBase* owner, int unitIdx, int)
+{
+    if (owner == nullptr || unitIdx < 0 || unitIdx >= static_cast<int>(owner->mUnitPool.size()))
+        return false;
+    auto refuse = [&]() {
+        Unit(unitIdx).insertOutcome = 2;
+        return false;
+    };
+    auto placed = [&]() {
+        Unit(unitIdx).insertOutcome = 1;
+        return true;
+    };
+    const OnedUnit u = Unit(unitIdx);
+    if (!unitSet.empty()) {
+        if (u.status == OUS_START && Unit(unitSet.front()).status == OUS_START)
+            return refuse();
+        if (u.status == OUS_STOP && Unit(unitSet.back()).status == OUS_STOP)
+            return refuse();
+    }
+    const int n = static_cast<int>(unitSet.size());
+    int pos = 0;
+    while (pos < n && !(Unit(unitSet[static_cast<size_t>(pos)]).startIdx <= u.startIdx &&
+                        u.endIdx <= Unit(unitSet[static_cast<size_t>(pos)]).endIdx))
+        ++pos;
+    if (pos == n)
+        return refuse();
+    OnedUnit& w = Unit(unitSet[static_cast<size_t>(pos)]);
+    if (w.status == OUS_UNDECODED) {
+        InsertOnedUnitToDecodeResultUnitSet(owner, unitSet, pos, unitIdx);
+        return placed();
+    }
+    if (u.startIdx != w.startIdx || u.endIdx != w.endIdx)
+        return refuse();
+    // The two digits of an Interleaved 2 of 5 pair share their segments:
+    // bar digit first, space digit after it, each once.
+    if ((w.status & kItfBarFlag) && (u.status & kItfSpaceFlag)) {
+        if (pos + 1 < n && SameUnit(Unit(unitSet[static_cast<size_t>(pos + 1)]), u))
+            return refuse();
+        unitSet.insert(unitSet.begin() + pos + 1, unitIdx);
+        return placed();
+    }
+    if ((w.status & kItfSpaceFlag) && (u.status & kItfBarFlag)) {
+        if (pos > 0 && SameUnit(Unit(unitSet[static_cast<size_t>(pos - 1)]), u))
+            return refuse();
+        unitSet.insert(unitSet.begin() + pos, unitIdx);
+        return placed();
+    }
+    if (w.status != u.status) {
+        InsertOnedUnitToDecodeResultUnitSet(owner, unitSet, pos, unitIdx);
+        return placed();
+    }
+    if (w.score != 0)
+        w.score = u.score;
+    return refuse();
+}
+
+bool KJQOnedRowDecoder::InsertOnedUnitToDecodeResultUnitSet(KJQOnedDecoderBase* owner, std::vector<int>& set,
+                                                            int pos, int unitIdx)
+{
+    if (owner == nullptr || pos < 0 || pos >= static_cast<int>(set.size()))
+        return true;
+    auto& pool = owner->mUnitPool;
+    const int wIdx = set[static_cast<size_t>(pos)];
+    const int wFirst = pool[static_cast<size_t>(wIdx)].startIdx;
+    const int wLast = pool[static_cast<size_t>(wIdx)].endIdx;
+    const int uFirst = pool[static_cast<size_t>(unitIdx)].startIdx;
+    const int uLast = pool[static_cast<size_t>(unitIdx)].endIdx;
+    const int status = pool[static_cast<size_t>(unitIdx)].status;
+    // New gaps come from the pool, which may move: indexes only from here on.
+    auto newGap = [owner](int from, int to) {
+        int index = -1;
+        OnedUnit* gap = owner->GetFirstFreeOnedUnit(index);
+        gap->status = OUS_UNDECODED;
+        gap->startIdx = from;
+        gap->endIdx = to;
+        return index;
+    };
+    if (status == OUS_START) {
+        set.erase(set.begin(), set.begin() + pos + 1);
+        set.insert(set.begin(), unitIdx);
+        if (uLast < wLast)
+            set.insert(set.begin() + 1, newGap(uLast + 1, wLast));
+        return true;
+    }
+    if (status == OUS_STOP) {
+        set.erase(set.begin() + pos + 1, set.end());
+        if (uFirst > wFirst)
+            pool[static_cast<size_t>(wIdx)].endIdx = uFirst - 1;
+        else
+            set.pop_back();
+        set.push_back(unitIdx);
+        return true;
+    }
+    if (uLast > wLast) {
+        set[static_cast<size_t>(pos)] = unitIdx;
+        return true;
+    }
+    int at = pos;
+    if (uFirst > wFirst) {
+        pool[static_cast<size_t>(wIdx)].endIdx = uFirst - 1;
+        set.insert(set.begin() + (++at), unitIdx);
+    } else {
+        set[static_cast<size_t>(at)] = unitIdx;
+    }
+    if (uLast < wLast)
+        set.insert(set.begin() + at + 1, newGap(uLast + 1, wLast));
+    return true;
+}
+
+int KJQOnedRowDecoder::GetConflitUnitBeginEndIdx(KJQOnedDecoderBase* owner, int pos, bool backward,
+                                                 std::vector<int>& set, OnedUnit& unit, int tolerance)
+{
+    const int n = static_cast<int>(set.size());
+    const int step = backward ? -1 : 1;
+    int i = pos + step;
+    if (owner == nullptr || i < 0 || i >= n)
+        return pos;
+    int looked = i;
+    for (; i >= 0 && i < n; i += step) {
+        looked = i;
+        const OnedUnit& e = owner->mUnitPool[static_cast<size_t>(set[static_cast<size_t>(i)])];
+        if (backward ? e.startIdx - tolerance <= unit.startIdx : e.endIdx + tolerance >= unit.endIdx)
+            return i;
+    }
+    return looked;
+}
+
+void KJQOnedRowDecoder::FillPatternFormatInfo(PatternFormatInfo& info, std::uint64_t f) const
+{
+    info.format = f;
+    info.narrowWidth = static_cast<int>(GetNarrowBarLength(2, -1, true));
+    info.wideWidth = static_cast<int>(GetWideBarLength(2, -1, true));
+    info.moduleSize = static_cast<int>(decoder->GetPatternMatchModuleSize(true, -1, -1));
+    const int* amend = static_cast<const int*>(decoder->GetBlackWhiteAmendedVal(true));
+    info.spaceCorrection = amend[0];
+    info.barCorrection = amend[1];
+}
+
+bool KJQOnedRowDecoder::DecodeStretch(int from, int to, int direction, int limit, bool rightTable, bool repeat,
+                                      ContinousOnedUnit& run)
+{
+    KJQIFragmentDecoder* fragment = decoder->mFragmentDecoder;
+    if (fragment == nullptr || from > to)
+        return false;
+    PatternFormatInfo formatInfo;
+    FillPatternFormatInfo(formatInfo, format);
+    DecodeFragmentInfo info;
+    info.decoder = decoder;
+    info.segments = &segments;
+    info.formatInfo = &formatInfo;
+    info.table = decoder->GetCurrentPatternTable(rightTable, 0, -1);
+    decoder->SetNonStandardBarcodeInfo(info);
+    const size_t before = run.units.size();
+    fragment->DecodeFragment(info, false, from, to, run, direction, limit, repeat);
+    for (size_t k = before; k < run.units.size(); ++k)
+        Unit(run.units[k]).rowNumber = rowNo;
+    return run.units.size() > before;
+}
+
+void KJQOnedRowDecoder::PlaceAll(const ContinousOnedUnit& run)
+{
+    for (int index : run.units)
+        InsertOnedUnitToCurDecodeUnitSet(decoder, index, 0);
+}
+
+int KJQOnedRowDecoder::SeekContinousUnits(SeekUnitStartPt& pt, bool insert)
+{
+    if ((format & kDataBarFormats) != 0 || decoder->mIgnoreStartStop)
+        return 0;
+    const int uIdx = pt.frontierUnit;
+    if (uIdx < 0 || uIdx >= static_cast<int>(decoder->mUnitPool.size()))
+        return 0;
+    const OnedUnit u = Unit(uIdx);
+    const bool forwards = pt.direction == 1;
+    const int direction = forwards ? 1 : -1;
+    const int from = forwards ? u.endIdx + 1 : u.startIdx - 1;
+    if (forwards ? from > lastSeg : from < firstSeg)
+        return 0;
+
+    int decoded = -1;
+    if (insert) {
+        const int pos = UnitPos(uIdx);
+        if (pos < 0)
+            return 0;
+        decoded = pos;
+        if (pos > 0 && Unit(unitSet[static_cast<size_t>(pos - 1)]).status == OUS_UNDECODED && pt.work2 >= 0)
+            decoded = pt.work2;
+        const int next = pos + direction;
+        if (next < 0 || next >= static_cast<int>(unitSet.size()))
+            return 0;
+        const OnedUnit& gap = Unit(unitSet[static_cast<size_t>(next)]);
+        if (gap.status != OUS_UNDECODED)
+            return 0;
+        if (forwards ? (gap.startIdx < from || gap.endIdx > lastSeg) : (gap.endIdx > from || gap.startIdx < firstSeg))
+            return 0;
+    }
+
+    int to = forwards ? lastSeg : firstSeg;
+    if (pt.work1 >= 0) {
+        for (int k = from; forwards ? k <= lastSeg : k >= firstSeg; k += direction) {
+            const auto& s = segments[static_cast<size_t>(k)];
+            if (s.normalizedStart <= pt.work1 && pt.work1 < s.normalizedStart + s.normalizedLength) {
+                to = k - direction;
+                break;
+            }
+        }
+        if (forwards ? to < from : to > from)
+            return 0;
+    }
+
+    const bool eanGuarded = IsEanWithGuard(format);
+    const bool isCharacter = (u.status & OUS_CHARACTER) != 0;
+    bool rightTable = false;
+    if (eanGuarded) {
+        const bool guardKnown = middleGuardUnitIdx >= 0 && u.endIdx >= Unit(middleGuardUnitIdx).endIdx;
+        rightTable = true;
+        if (!guardKnown && u.status != OUS_STOP && !(isCharacter && forwards) && !(u.status == OUS_MIDDLE && forwards))
+            rightTable = decoded > 7;
+    }
+
+    const int perHalf = CharactersPerHalf(format);
+    int limit = perHalf;
+    if (IsEanUpc(format) && isCharacter) {
+        if (format != BF_UPC_E && segments[static_cast<size_t>(u.endIdx)].normalizedStart >= 5000)
+            limit = 2 * perHalf + 1;
+        if (decoded > 0)
+            limit -= decoded;
+    }
+    if (perHalf > 0 && limit < 1)
+        return 0;
+
+    ContinousOnedUnit run;
+    DecodeStretch(std::min(from, to), std::max(from, to), direction, limit, rightTable, true, run);
+    if (insert)
+        PlaceAll(run);
+    int n = static_cast<int>(run.units.size());
+
+    if (eanGuarded && perHalf > 0 && n == limit) {
+        const int centre = (firstSeg + lastSeg) / 2;
+        const bool guardUnknown = middleGuardUnitIdx < 0;
+        const bool afterLeft = (u.endIdx < centre && guardUnknown) || u.status == OUS_START;
+        const bool afterRight = (u.startIdx > centre && guardUnknown) || u.status == OUS_STOP;
+        bool haveGuard = !guardUnknown;
+        const OnedUnit& lastDecoded = Unit(run.units.back());
+        if (afterLeft && guardUnknown) {
+            const int a = lastDecoded.endIdx + 1;
+            haveGuard = FindMiddleGuardPattern(nullptr, a, std::min(a + 5, lastSeg));
+        } else if (afterRight && guardUnknown) {
+            const int b = lastDecoded.startIdx - 1;
+            haveGuard = FindMiddleGuardPattern(nullptr, std::max(b - 4, firstSeg), b);
+        }
+        if (haveGuard && (afterLeft || afterRight)) {
+            const OnedUnit& guard = Unit(middleGuardUnitIdx);
+            const int rangeLo = std::min(from, to), rangeHi = std::max(from, to);
+            int lo = 0, hi = -1;
+            if (afterLeft) {
+                lo = guard.endIdx + 1;
+                hi = endUnitIdx >= 0 ? Unit(endUnitIdx).startIdx - 1 : lastSeg;
+            } else {
+                lo = startUnitIdx >= 0 ? Unit(startUnitIdx).endIdx + 1 : firstSeg;
+                hi = guard.startIdx - 1;
+            }
+            lo = std::max(lo, rangeLo);
+            hi = std::min(hi, rangeHi);
+            if (lo <= hi) {
+                ContinousOnedUnit other;
+                DecodeStretch(lo, hi, direction, perHalf, afterLeft, true, other);
+                if (insert)
+                    PlaceAll(other);
+                n += static_cast<int>(other.units.size());
+            }
+        }
+    }
+
+    const int span = WholeSymbolSpan(format);
+    if (span > 0 && !forwards && startUnitIdx >= 0 && u.endIdx - Unit(startUnitIdx).startIdx != span)
+        n = static_cast<int>(n * 0.5);
+    return n;
+}
+
+bool KJQOnedRowDecoder::FindEqualIntervalOneDUnit(int from, int to, int, bool rightHalf)
+{
+    const KJQ_CodeArea* area = decoder->mCodeArea;
+    const int modules = CharacterModules(format);
+    if (area == nullptr || modules == 0 || from < 0 || to >= static_cast<int>(segments.size()) || from > to)
+        return false;
+    const int width = static_cast<int>(area->moduleSize) * modules;
+    const auto& first = segments[static_cast<size_t>(from)];
+    const auto& last = segments[static_cast<size_t>(to)];
+    if (std::abs(last.startPixel.x - first.startPixel.x) + last.length < width)
+        return false;
+    int k = from;
+    while (k < to && std::abs(segments[static_cast<size_t>(k)].startPixel.x - first.startPixel.x) +
+                             segments[static_cast<size_t>(k)].length <
+                         width)
+        ++k;
+    const int end = std::min(k + 3, to);
+    const int begin = rightHalf ? from : from + 1;
+    if (begin > end)
+        return false;
+    ContinousOnedUnit run;
+    if (!DecodeStretch(begin, end, 1, 1, rightHalf, false, run))
+        return false;
+    return InsertOnedUnitToCurDecodeUnitSet(decoder, run.units.front(), 0);
+}
+
+void KJQOnedRowDecoder::SeekCriticalPt(int what)
+{
+    static const std::vector<DeblurResultBar> kNoBars;
+    switch (what) {
+    case 1:
+        if (startUnitIdx < 0 && triedMarkers[0] == -2)
+            SeekBarcodeStartEndPattern(true, false, nullptr, decoder->mFragmentDecoder, format, true, false, kNoBars,
+                                       false, 10);
+        break;
+    case 2:
+        if (endUnitIdx < 0 && triedMarkers[3] == -2)
+            SeekBarcodeStartEndPattern(false, true, nullptr, decoder->mFragmentDecoder, format, true, false, kNoBars,
+                                       false, 10);
+        break;
+    case 3:
+        if (middleGuardUnitIdx < 0)
+            FindMiddleGuardPattern(nullptr, -1, -1);
+        break;
+    case 4: {
+        const bool eanGuarded = IsEanWithGuard(format);
+        for (size_t k = 0; k < unitSet.size(); ++k) {
+            const OnedUnit gap = Unit(unitSet[k]);
+            if (gap.status != OUS_UNDECODED)
+                continue;
+            const bool right = eanGuarded && middleGuardUnitIdx >= 0 && gap.startIdx > Unit(middleGuardUnitIdx).endIdx;
+            FindEqualIntervalOneDUnit(gap.startIdx, gap.endIdx, static_cast<int>(k), right);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+int KJQOnedRowDecoder::GetMiddleGuardUnitIdx() const
+{
+    for (size_t k = 0; k < unitSet.size(); ++k)
+        if (Unit(unitSet[k]).status == OUS_MIDDLE)
+            return static_cast<int>(k);
+    return -1;
+}
+
+int KJQOnedRowDecoder::GetOnedUnitNormalizedLen(const OnedUnit& unit) const
+{
+    int sum = 0;
+    for (int i = std::max(unit.startIdx, 0); i <= unit.endIdx && i < static_cast<int>(segments.size()); ++i)
+        sum += segments[static_cast<size_t>(i)].normalizedLength;
+    return sum;
+}
+
+void KJQOnedRowDecoder::DecodeRow(std::uint64_t f)
+{
+    if (f != 0)
+        format = f;
+    SeekCriticalPt(3);
+    SeekCriticalPt(4);
+}
+
+}  // namespace kjq
+}  // namespace veltrosan

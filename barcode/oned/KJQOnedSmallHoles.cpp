@@ -1,0 +1,137 @@
+// Bars broken into short runs by small voids: detection from the rows'
+// segment counts and repair by a vertical closing.
+#include <algorithm>
+
+#include "api/KJQ_CodeArea.h"
+#include "falvex/BarcodeFormats.h"
+#include "falvex/VTBlur.h"
+#include "falvex/VTContourImg.h"
+#include "falvex/VTStatisticalIndicator.h"
+#include "oned/KJQOnedDecoderBase.h"
+#include "ostrune/ErrorCode.h"
+#include "ostrune/MathUtils.h"
+#include "ostrune/VTLog.h"
+#include "ostrune/VTSourceImageObject.h"
+
+namespace veltrosan {
+namespace kjq {
+
+namespace {
+
+int SegmentCountLimit(std::uint64_t format)
+{
+    switch (format) {
+    case BF_EAN_13:
+    case BF_UPC_A:
+        return 70;
+    case BF_EAN_8:
+        return 60;
+    case BF_UPC_E:
+        return 45;
+    default:
+        return 130;
+    }
+}
+
+// True (and the error recorded) when the source image ran out of time.
+bool SourceTimedOut(VTContourImg* contour)
+{
+    VTSourceImageObject* source = contour != nullptr ? contour->GetSourceImageObject() : nullptr;
+    if (source == nullptr || !source->IsTimeOut())
+        return false;
+    VTLog::m_instance.WriteTextLog(9, "IsNeedExiting true");
+    source->AddErrorCodeInfo(EC_TIMEOUT, "", "", "", "");
+    return true;
+}
+
+}  // namespace
+
+int SmallHoleBandHeight(float moduleSize, int imageHeight)
+{
+    return std::min(static_cast<int>(moduleSize * 0.125f * 9.0f), imageHeight);
+}
+
+int SmallHoleKernelHeight(float moduleSize, int previous)
+{
+    if (previous <= 0)
+        return std::min(6, std::max(3, static_cast<int>(0.5f * moduleSize)));
+    return static_cast<int>(1.5f * static_cast<float>(previous));
+}
+
+bool KJQOnedDecoderBase::JudgeIfSmallHoleImage()
+{
+    if (mProbeRows.empty())
+        return false;
+    const int limit = SegmentCountLimit(mBarcodeFormat);
+    const int rows = static_cast<int>(mProbeRows.size());
+    int over = 0;
+    int largest = 0;
+    int smallest = -1;
+    std::vector<int> counts;
+    counts.reserve(mProbeRows.size());
+    for (const auto& row : mProbeRows) {
+        const int count = std::max(0, row->lastSeg - row->firstSeg + 1);
+        counts.push_back(count);
+        if (count > limit)
+            ++over;
+        largest = std::max(largest, count);
+        smallest = smallest < 0 ? count : std::min(smallest, count);
+    }
+    std::vector<int> histogram(static_cast<size_t>(largest) + 1, 0);
+    for (int count : counts)
+        ++histogram[static_cast<size_t>(count)];
+    const int window = rows < 6 ? MathUtils::round(0.01f * static_cast<float>(largest - smallest))
+                                : std::max(2, MathUtils::round(0.01f * static_cast<float>(largest)));
+    std::vector<int> smoothed(histogram.size(), 0);
+    VTStatisticalIndicator::EnhanceArray(histogram.data(), smoothed.data(), static_cast<int>(histogram.size()), window,
+                                         false);
+    const int highest = *std::max_element(smoothed.begin(), smoothed.end());
+    if (static_cast<float>(over) / static_cast<float>(rows) > 0.6f &&
+        static_cast<float>(highest) / static_cast<float>(rows) < 0.7f) {
+        mModuleSizeStatus |= kSmallHoleImageStatus;
+        return true;
+    }
+    return false;
+}
+
+void KJQOnedDecoderBase::MorphologySmallHoleImage(bool reversed, int rowLimit)
+{
+    if (!mBinImage || mBinImage->empty() || mCodeArea == nullptr)
+        return;
+    const VTRef<VTMatrix> kept = mBinImage;
+    const float module = mCodeArea->moduleSize;
+    const int height = kept->rows();
+    const int band = SmallHoleBandHeight(module, height);
+    const int limit = rowLimit > 0 ? rowLimit : 0;
+    bool smallHoles = (mModuleSizeStatus & kSmallHoleImageStatus) != 0;
+    int k = 0;
+    if (band > 0) {
+        const VTMatrix working(*kept, VTRect_<int>(0, (height - band) / 2, kept->cols(), band), true);
+        std::vector<int> bandRows(static_cast<size_t>(band));
+        for (int y = 0; y < band; ++y)
+            bandRows[static_cast<size_t>(y)] = y;
+        for (int round = 0; round < 3; ++round) {
+            if (SourceTimedOut(mContourImg))
+                return;
+            k = SmallHoleKernelHeight(module, k);
+            mBinImage = VTBlur::Morphology(&working, VT_MORPH_CLOSE, VT_MORPH_RECT, 1, k);
+            CreateRowsOn(bandRows, reversed, limit);
+            smallHoles = JudgeIfSmallHoleImage();
+
+            if (!smallHoles)
+                break;
+        }
+    }
+    if (k > 0)
+        mBinImage = VTBlur::Morphology(kept.get(), VT_MORPH_CLOSE, VT_MORPH_RECT, 1, k);
+    else
+        mBinImage = kept;
+    CreateDecodeRows(reversed, limit);
+    if (smallHoles)
+        mModuleSizeStatus |= kSmallHoleImageStatus;
+    else
+        mModuleSizeStatus &= ~kSmallHoleImageStatus;
+}
+
+}  // namespace kjq
+}  // namespace veltrosan

@@ -1,0 +1,170 @@
+// Probe-row order, the same-bar test and the repair of bars broken by
+// small holes.
+#include <gtest/gtest.h>
+
+#include <opencv2/imgcodecs.hpp>
+
+#include "falvex/BarcodeFormats.h"
+#include "oned/tests/OnedTestDecoder.h"
+#include "oned/tests/ScanZoneFixture.h"
+#include "testsupport/ScratchDirTest.h"
+
+using namespace veltrosan;
+using namespace veltrosan::kjq;
+
+namespace {
+
+VTRef<VTMatrix> Blank(int rows, int cols)
+{
+    return MakeRef<VTMatrix>(rows, cols, CV_8UC1, 0, true);
+}
+
+TEST(OnedProbeRows, RowsStartInTheMiddleAndBisectTheLargestGapsFirst)
+{
+    VTRef<KJQOnedDecoder> tall = onedtest::DecoderOver(Blank(100, 40), BF_CODE_128);
+    tall->CalcAllProbeLineRowNo();
+    EXPECT_EQ(tall->mProbeLineRowNos,
+              (std::vector<int>{50, 28, 72, 17, 39, 61, 83, 11, 22, 33, 44, 55, 66, 77, 88, 6, 94}));
+
+    VTRef<KJQOnedDecoder> flat = onedtest::DecoderOver(Blank(1, 40), BF_CODE_128);
+    flat->CalcAllProbeLineRowNo();
+    flat->CalcAllProbeLineRowNo();
+    EXPECT_EQ(flat->mProbeLineRowNos, std::vector<int>{0});
+
+    // A concave zone keeps whatever rows it had.
+    KJQ_CodeArea area(40, 100);
+    const VTPoint_<int> dart[4] = {{0, 0}, {39, 0}, {10, 50}, {0, 99}};
+    area.SetVertices(dart);
+    VTRef<KJQOnedDecoder> concave = onedtest::DecoderOver(Blank(100, 40), BF_CODE_128, &area);
+    concave->mProbeLineRowNos = {7};
+    concave->CalcAllProbeLineRowNo();
+    EXPECT_EQ(concave->mProbeLineRowNos, std::vector<int>{7});
+}
+
+TEST(OnedProbeRows, SameBarForgivesATenthOfTheLineOff)
+{
+    // A bar three pixels wide over 20 rows; the test line runs down its middle.
+    struct Case {
+        std::vector<int> offRows;
+        bool lenient;
+        bool same;
+    };
+    const Case cases[] = {
+        {{}, false, true},
+        {{3, 11}, false, true},
+        {{3, 9, 15}, false, false},
+        {{3, 9, 15}, true, true},  // the neighbours beside each hole are bar
+    };
+    for (const Case& c : cases) {
+        VTRef<VTMatrix> image = Blank(20, 30);
+        for (int y = 0; y < 20; ++y)
+            for (int x = 10; x <= 12; ++x)
+                image->GetMat().at<unsigned char>(y, x) = 255;
+        for (int y : c.offRows)
+            image->GetMat().at<unsigned char>(y, 11) = 0;
+        VTRef<KJQOnedDecoder> decoder = onedtest::DecoderOver(image, BF_CODE_128);
+        EXPECT_EQ(decoder->IsSameBar({11, 0}, {11, 19}, c.lenient), c.same) << c.offRows.size() << c.lenient;
+    }
+    VTRef<KJQOnedDecoder> decoder = onedtest::DecoderOver(Blank(20, 30), BF_CODE_128);
+    EXPECT_FALSE(decoder->IsSameBar({11, 0}, {11, 19}, true));
+}
+
+class OnedSmallHoles : public symboltools::ScratchDirTest {
+protected:
+    // Code 128 at ppm pixels a module with white holes of holeHeight pixels
+    // punched into the bars every 3 pixels along x: down each such column
+    // holes alternate with one or two bar pixels from a seeded phase, in
+    // the top share of the image.
+    onedtest::ScanZone Punched(int ppm, int holeHeight, double share)
+    {
+        onedtest::LinearSymbol symbol = onedtest::RenderLinear(m_dir, 20, "Small holes here", ppm);
+        if (!symbol.binary)
+            return {};
+        cv::Mat& m = symbol.binary->GetMat();
+        unsigned state = 2463534242u;
+        const auto next = [&state]() {
+            state ^= state << 13;
+            state ^= state >> 17;
+            state ^= state << 5;
+            return state;
+        };
+        const int holed = static_cast<int>(share * m.rows);
+        for (int x = 0; x < m.cols; x += 3) {
+            int y = -static_cast<int>(next() % static_cast<unsigned>(holeHeight + 2));
+            while (y < holed) {
+                for (int k = 0; k < holeHeight; ++k, ++y)
+                    if (y >= 0 && y < holed && m.at<unsigned char>(y, x) == 255)
+                        m.at<unsigned char>(y, x) = 0;
+                y += 1 + static_cast<int>(next() % 2u);
+            }
+        }
+        return onedtest::ZoneOver(symbol, BF_CODE_128, static_cast<float>(ppm));
+    }
+};
+
+TEST(OnedSmallHoleRepair, KernelsGrowFromTheModuleAndTheBandFollowsIt)
+{
+    struct Case {
+        float module;
+        int kernels[3];
+        int band;
+    };
+    const Case cases[] = {{4.0f, {3, 4, 6}, 4}, {20.0f, {6, 9, 13}, 22}, {1.0f, {3, 4, 6}, 1}, {9.0f, {4, 6, 9}, 10}};
+    for (const Case& c : cases) {
+        int k = 0;
+        for (int expected : c.kernels) {
+            k = SmallHoleKernelHeight(c.module, k);
+            EXPECT_EQ(k, expected) << c.module;
+        }
+        EXPECT_EQ(SmallHoleBandHeight(c.module, 200), c.band) << c.module;
+    }
+    EXPECT_EQ(SmallHoleBandHeight(20.0f, 15), 15);
+}
+
+TEST_F(OnedSmallHoles, DottedBarsAreDetectedAndClosed)
+{
+    for (int ppm : {4, 20}) {
+        SCOPED_TRACE(std::to_string(ppm) + " px a module");
+        onedtest::ScanZone zone = Punched(ppm, 1, 1.0);
+        ASSERT_TRUE(zone.decoder);
+        KJQOnedDecoder& decoder = *zone.decoder;
+        decoder.CalcAllProbeLineRowNo();
+        decoder.CreateDecodeRows(false, 0);
+        ASSERT_TRUE(decoder.JudgeIfSmallHoleImage());
+        EXPECT_NE(decoder.mModuleSizeStatus & kSmallHoleImageStatus, 0);
+        decoder.MorphologySmallHoleImage(false, 0);
+        EXPECT_EQ(decoder.mModuleSizeStatus & kSmallHoleImageStatus, 0);
+        ASSERT_EQ(decoder.mProbeRows.size(), decoder.mProbeLineRowNos.size());
+        // The rows run from the white border over the symbol's runs to the border.
+        for (const auto& row : decoder.mProbeRows)
+            if (zone.symbol.CrossedBy(row->rowNo)) {
+                EXPECT_EQ(row->segments.size(), zone.symbol.moduleRuns.size() + 2) << row->rowNo;
+            }
+    }
+}
+
+TEST_F(OnedSmallHoles, HolesInFewerThanSixRowsInTenAreLeftAlone)
+{
+    onedtest::ScanZone zone = Punched(4, 1, 0.55);
+    ASSERT_TRUE(zone.decoder);
+    KJQOnedDecoder& decoder = *zone.decoder;
+    decoder.CalcAllProbeLineRowNo();
+    decoder.mProbeRowRatio = 1.0f;
+    const VTMatrix* before = decoder.mBinImage.get();
+    decoder.StatisticProbeLineStartEndPattern(false, true);
+    EXPECT_EQ(decoder.mBinImage.get(), before);
+    EXPECT_EQ(decoder.mModuleSizeStatus & kSmallHoleImageStatus, 0);
+
+    // The same dots in every row are repaired on the way.
+    onedtest::ScanZone all = Punched(4, 1, 1.0);
+    ASSERT_TRUE(all.decoder);
+    all.decoder->CalcAllProbeLineRowNo();
+    all.decoder->StatisticProbeLineStartEndPattern(false, true);
+    EXPECT_NE(all.decoder->mBinImage.get(), all.symbol.binary.get());
+    for (const auto& row : all.decoder->mProbeRows)
+        if (all.symbol.CrossedBy(row->rowNo)) {
+            EXPECT_EQ(row->segments.size(), all.symbol.moduleRuns.size() + 2) << row->rowNo;
+        }
+}
+
+}  // namespace

@@ -1,0 +1,302 @@
+// The row's unit set under placement sequences, and the EAN/UPC guard
+// pairing and middle-guard search on zint's module runs.
+#include <gtest/gtest.h>
+
+#include "falvex/BarcodeFormats.h"
+#include "oned/tests/FragmentRowFixtures.h"
+#include "oned/tests/OnedTestDecoder.h"
+
+using namespace veltrosan;
+using namespace veltrosan::kjq;
+
+namespace {
+
+struct Placement {
+    int status;
+    int first;
+    int last;
+    int score;
+    bool placed;
+};
+
+struct Entry {
+    int status;
+    int first;
+    int last;
+    bool operator==(const Entry& o) const { return status == o.status && first == o.first && last == o.last; }
+};
+
+std::ostream& operator<<(std::ostream& os, const Entry& e)
+{
+    return os << "{0x" << std::hex << e.status << std::dec << " " << e.first << ".." << e.last << "}";
+}
+
+// A row of count runs of 3 pixels each, bar first.
+VTRef<KJQOnedRowDecoder> PlainRow(KJQOnedDecoder& decoder, int count)
+{
+    std::vector<VT_BinaryImageProbeLine::SegmentInfo> segments;
+    int length = 0;
+    KJQOnedDecoderBase::RowToSegments(std::vector<int>(static_cast<size_t>(count), 3), segments, length);
+    const VTPoint_<int> pts[2] = {{0, 0}, {length - 1, 0}};
+    return VTRef<KJQOnedRowDecoder>(new KJQOnedRowDecoder(&decoder, pts, segments));
+}
+
+std::vector<Entry> Entries(const KJQOnedDecoder& decoder, const KJQOnedRowDecoder& row)
+{
+    std::vector<Entry> out;
+    for (int idx : row.unitSet) {
+        const OnedUnit& u = decoder.mUnitPool[static_cast<size_t>(idx)];
+        out.push_back({u.status, u.startIdx, u.endIdx});
+    }
+    return out;
+}
+
+// Ordered and gap-free from the first entry on; the two digits of an
+// Interleaved 2 of 5 pair share their segments.
+bool IsPartition(const std::vector<Entry>& entries)
+{
+    for (size_t i = 1; i < entries.size(); ++i) {
+        const Entry& a = entries[i - 1];
+        const Entry& b = entries[i];
+        const bool pair = a.status == OUS_ITF_BAR_DIGIT && b.status == OUS_ITF_SPACE_DIGIT && a.first == b.first &&
+                          a.last == b.last;
+        if (!pair && b.first != a.last + 1)
+            return false;
+    }
+    return true;
+}
+
+TEST(OnedRowUnitSet, PlacementSequencesKeepAnOrderedGapFreePartition)
+{
+    const int S = OUS_START, E = OUS_STOP, C = OUS_CHARACTER, M = OUS_MIDDLE, B = OUS_ITF_BAR_DIGIT,
+              W = OUS_ITF_SPACE_DIGIT, G = OUS_UNDECODED;
+    struct Case {
+        const char* name;
+        std::vector<Placement> placements;
+        std::vector<Entry> expected;
+        int checkedScore;  // score of the first character entry, -1 unchecked
+    };
+    const std::vector<Case> cases = {
+        {"start and stop in mid-gap drop what lies beyond them",
+         {{C, 2, 3, 50, true}, {C, 10, 15, 60, true}, {S, 5, 8, 80, true}, {E, 20, 22, 80, true}},
+         {{S, 5, 8}, {G, 9, 9}, {C, 10, 15}, {G, 16, 19}, {E, 20, 22}},
+         -1},
+        {"a second start or stop is refused",
+         {{S, 0, 2, 80, true}, {S, 4, 6, 90, false}, {E, 27, 29, 80, true}, {E, 20, 22, 90, false}},
+         {{S, 0, 2}, {G, 3, 26}, {E, 27, 29}},
+         -1},
+        {"an identical character keeps one entry with the later score",
+         {{C, 4, 9, 70, true}, {C, 4, 9, 90, false}},
+         {{G, 0, 3}, {C, 4, 9}, {G, 10, 29}},
+         90},
+        {"an identical character over a zero score leaves it zero",
+         {{C, 4, 9, 0, true}, {C, 4, 9, 90, false}},
+         {{G, 0, 3}, {C, 4, 9}, {G, 10, 29}},
+         0},
+        {"a space digit follows its bar digit once",
+         {{B, 4, 13, 70, true}, {W, 4, 13, 70, true}, {W, 4, 13, 70, false}, {B, 4, 13, 70, false}},
+         {{G, 0, 3}, {B, 4, 13}, {W, 4, 13}, {G, 14, 29}},
+         -1},
+        {"a bar digit goes before a space digit placed first",
+         {{W, 0, 9, 70, true}, {B, 0, 9, 70, true}, {B, 0, 9, 70, false}},
+         {{B, 0, 9}, {W, 0, 9}, {G, 10, 29}},
+         -1},
+        {"another status over exactly an entry replaces it",
+         {{C, 10, 14, 40, true}, {M, 10, 14, 90, true}},
+         {{G, 0, 9}, {M, 10, 14}, {G, 15, 29}},
+         -1},
+        {"units across two entries or inside a decoded one are refused",
+         {{C, 10, 14, 40, true}, {C, 8, 11, 90, false}, {C, 11, 12, 90, false}, {C, 0, 29, 90, false}},
+         {{G, 0, 9}, {C, 10, 14}, {G, 15, 29}},
+         -1},
+        {"units at both ends of a gap leave no empty gap",
+         {{C, 0, 5, 40, true}, {C, 24, 29, 40, true}, {C, 6, 23, 40, true}},
+         {{C, 0, 5}, {C, 6, 23}, {C, 24, 29}},
+         -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KJQOnedDecoder decoder(nullptr, nullptr);
+        VTRef<KJQOnedRowDecoder> row = PlainRow(decoder, 30);
+        for (const Placement& p : c.placements) {
+            int index = -1;
+            OnedUnit* unit = decoder.GetFirstFreeOnedUnit(index);
+            unit->status = p.status;
+            unit->startIdx = p.first;
+            unit->endIdx = p.last;
+            unit->score = p.score;
+            EXPECT_EQ(row->InsertOnedUnitToCurDecodeUnitSet(&decoder, index, 0), p.placed)
+                << p.status << " " << p.first << ".." << p.last;
+            EXPECT_EQ(decoder.mUnitPool[static_cast<size_t>(index)].insertOutcome, p.placed ? 1 : 2);
+            EXPECT_TRUE(IsPartition(Entries(decoder, *row)));
+        }
+        EXPECT_EQ(Entries(decoder, *row), c.expected);
+        if (c.checkedScore < 0)
+            continue;
+        for (int idx : row->unitSet) {
+            const OnedUnit& u = decoder.mUnitPool[static_cast<size_t>(idx)];
+            if (u.status == OUS_CHARACTER) {
+                EXPECT_EQ(u.score, c.checkedScore);
+            }
+        }
+    }
+}
+
+TEST(OnedRowUnitSet, ConflictIndexSearchWalksToTheCoveringEntry)
+{
+    KJQOnedDecoder decoder(nullptr, nullptr);
+    VTRef<KJQOnedRowDecoder> row = PlainRow(decoder, 30);
+    for (int first : {0, 6, 12, 18, 24}) {
+        int index = -1;
+        OnedUnit* unit = decoder.GetFirstFreeOnedUnit(index);
+        unit->status = OUS_CHARACTER;
+        unit->startIdx = first;
+        unit->endIdx = first + 5;
+        ASSERT_TRUE(row->InsertOnedUnitToCurDecodeUnitSet(&decoder, index, 0));
+    }
+    OnedUnit probe;
+    probe.startIdx = 7;
+    probe.endIdx = 20;
+    struct Case {
+        int pos;
+        bool backward;
+        int tolerance;
+        int expected;
+    };
+    const Case cases[] = {
+        {0, false, 0, 3},   // entry 3 (18..23) is the first to reach 20
+        {0, false, 3, 2},   // 12..17 + 3 reaches it
+        {4, true, 0, 1},    // entry 1 (6..11) is the first to begin by 7
+        {0, true, 0, 0},    // no step possible: pos itself
+        {3, false, -10, 4}, // the walk leaves the list: the last index looked at
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(row->GetConflitUnitBeginEndIdx(&decoder, c.pos, c.backward, row->unitSet, probe, c.tolerance),
+                  c.expected)
+            << c.pos << " " << c.backward << " " << c.tolerance;
+}
+
+// Segments of zint's EAN-13 runs at 3 pixels a module, start guard first.
+VTRef<KJQOnedRowDecoder> EanRow(KJQOnedDecoder& decoder, const std::vector<int>& runs)
+{
+    std::vector<int> pixels;
+    for (int r : runs)
+        pixels.push_back(3 * r);
+    std::vector<VT_BinaryImageProbeLine::SegmentInfo> segments;
+    int length = 0;
+    KJQOnedDecoderBase::RowToSegments(pixels, segments, length);
+    const VTPoint_<int> pts[2] = {{0, 1}, {length - 1, 1}};
+    return VTRef<KJQOnedRowDecoder>(new KJQOnedRowDecoder(&decoder, pts, segments));
+}
+
+TEST(OnedRowUnitSet, EanGuardsPairOnlyAtTheSymbolsSegmentDistance)
+{
+    const std::vector<int> runs = onedtest::ZintModuleRuns(13, "590123412345");
+    ASSERT_EQ(runs.size(), 59u);
+    std::vector<int> short56 = runs;
+    short56.erase(short56.begin() + 10, short56.begin() + 12);
+    struct Case {
+        const std::vector<int>* runs;
+        size_t pairs;
+    };
+    for (const Case& c : {Case{&runs, 1}, Case{&short56, 0}}) {
+        VTRef<KJQOnedDecoder> decoder = onedtest::DecoderOver({}, BF_EAN_13);
+        decoder->mFromVectorData = true;
+        decoder->mFragmentDecoder = decoder->GetFragmentDecoder(1);
+        VTRef<KJQOnedRowDecoder> row = EanRow(*decoder, *c.runs);
+        std::vector<std::pair<int, int>> pairs;
+        row->SeekEanUpcStartEndPosition(decoder->mFragmentDecoder, pairs);
+        ASSERT_EQ(pairs.size(), c.pairs) << c.runs->size();
+        if (c.pairs == 0)
+            continue;
+        EXPECT_EQ(decoder->mUnitPool[static_cast<size_t>(pairs[0].first)].startIdx, 0);
+        EXPECT_EQ(decoder->mUnitPool[static_cast<size_t>(pairs[0].second)].endIdx, 58);
+    }
+}
+
+TEST(OnedRowUnitSet, MiddleGuardIsPlacedOnlyWhenItsWindowHoldsOneMatch)
+{
+    const std::vector<int> runs = onedtest::ZintModuleRuns(13, "590123412345");
+    VTRef<KJQOnedDecoder> decoder = onedtest::DecoderOver({}, BF_EAN_13);
+    decoder->mFragmentDecoder = decoder->GetFragmentDecoder(1);
+    VTRef<KJQOnedRowDecoder> row = EanRow(*decoder, runs);
+    ASSERT_TRUE(row->FindMiddleGuardPattern(nullptr, -1, -1));
+    const OnedUnit& guard = decoder->mUnitPool[static_cast<size_t>(row->middleGuardUnitIdx)];
+    EXPECT_EQ(guard.status, OUS_MIDDLE);
+    EXPECT_EQ(guard.startIdx, 27);
+    EXPECT_EQ(guard.endIdx, 31);
+    EXPECT_EQ(guard.candidates[0].charIdx, 1000);
+
+    // Nine one-module runs hold the guard at offsets 0, 2 and 4.
+    std::vector<int> ones = runs;
+    std::fill(ones.begin() + 25, ones.begin() + 34, 1);
+    VTRef<KJQOnedDecoder> other = onedtest::DecoderOver({}, BF_EAN_13);
+    other->mFragmentDecoder = other->GetFragmentDecoder(1);
+    VTRef<KJQOnedRowDecoder> twice = EanRow(*other, ones);
+    EXPECT_FALSE(twice->FindMiddleGuardPattern(nullptr, 25, 33));
+    EXPECT_EQ(twice->middleGuardUnitIdx, -1);
+    EXPECT_EQ(twice->unitSet.size(), 1u);
+    // Formats without a middle guard never search.
+    other->mBarcodeFormat = BF_CODE_128;
+    twice->format = BF_CODE_128;
+    EXPECT_FALSE(twice->FindMiddleGuardPattern(nullptr, -1, -1));
+}
+
+int PlaceUnit(KJQOnedDecoder& decoder, KJQOnedRowDecoder& row, int status, int first, int last, int score)
+{
+    int index = -1;
+    OnedUnit* unit = decoder.GetFirstFreeOnedUnit(index);
+    unit->status = status;
+    unit->startIdx = first;
+    unit->endIdx = last;
+    unit->score = score;
+    unit->candidates[0].score = score;
+    return row.InsertOnedUnitToCurDecodeUnitSet(&decoder, index, 0) ? index : -1;
+}
+
+TEST(OnedRowUnitSet, InspectionHelpersReadTheUnitSet)
+{
+    KJQOnedDecoder decoder(nullptr, nullptr);
+    VTRef<KJQOnedRowDecoder> row = PlainRow(decoder, 30);
+    EXPECT_EQ(row->GetMiddleGuardUnitIdx(), -1);
+    const int character = PlaceUnit(decoder, *row, OUS_CHARACTER, 4, 7, 80);
+    const int guard = PlaceUnit(decoder, *row, OUS_MIDDLE, 12, 16, 80);
+    ASSERT_GE(character, 0);
+    ASSERT_GE(guard, 0);
+    EXPECT_EQ(row->GetMiddleGuardUnitIdx(), 3);  // gap, character, gap, guard
+    const OnedUnit& g = decoder.mUnitPool[static_cast<size_t>(guard)];
+    int sum = 0;
+    for (int i = 12; i <= 16; ++i)
+        sum += row->segments[static_cast<size_t>(i)].normalizedLength;
+    EXPECT_EQ(row->GetOnedUnitNormalizedLen(g), sum);
+    OnedUnit same = g;
+    same.status = OUS_CHARACTER;
+    EXPECT_TRUE(IsPosSame(g, same));
+    same.endIdx = 17;
+    EXPECT_FALSE(IsPosSame(g, same));
+}
+
+TEST(OnedRowUnitSet, DecodeRowPlacesTheGuardAndTheFirstRightDigit)
+{
+    const std::vector<int> runs = onedtest::ZintModuleRuns(13, "590123412345");
+    KJQ_CodeArea area(400, 4);
+    area.moduleSize = 3.0f;
+    VTRef<KJQOnedDecoder> decoder = onedtest::DecoderOver({}, BF_EAN_13, &area);
+    decoder->mFragmentDecoder = decoder->GetFragmentDecoder(1);
+    decoder->mFragmentDecoder->GetPatternTab(decoder->mPatternTable, false, false);
+    decoder->mFragmentDecoder->GetPatternTab(decoder->mSecondPatternTable, true, false);
+    VTRef<KJQOnedRowDecoder> row = EanRow(*decoder, runs);
+    row->startUnitIdx = PlaceUnit(*decoder, *row, OUS_START, 0, 2, 90);
+    row->endUnitIdx = PlaceUnit(*decoder, *row, OUS_STOP, 56, 58, 90);
+    row->DecodeRow(BF_EAN_13);
+    ASSERT_GE(row->middleGuardUnitIdx, 0);
+    bool rightDigit = false;
+    for (int idx : row->unitSet) {
+        const OnedUnit& u = decoder->mUnitPool[static_cast<size_t>(idx)];
+        if (u.startIdx == 32 && u.endIdx == 35 && (u.status & OUS_CHARACTER))
+            rightDigit = u.candidates[0].charIdx % 10 == 1;  // the 8th digit of 5901234123457
+    }
+    EXPECT_TRUE(rightDigit);
+}
+
+}  // namespace

@@ -1,0 +1,201 @@
+// Rows probed across zint symbols: start and stop on the dump's run
+// boundaries, the sweep from the start, the quiet zone and anchored ends.
+#include <gtest/gtest.h>
+
+#include <opencv2/imgcodecs.hpp>
+
+#include "falvex/BarcodeFormats.h"
+#include "oned/DeblurResultBar.h"
+#include "oned/tests/ScanZoneFixture.h"
+#include "testsupport/ScratchDirTest.h"
+
+using namespace veltrosan;
+using namespace veltrosan::kjq;
+
+namespace {
+
+class OnedScanRows : public symboltools::ScratchDirTest {};
+
+const std::vector<DeblurResultBar> kNoBars;
+
+// The text the fragment decoder assembles from a row's unit set.
+std::string RowText(KJQOnedDecoder& decoder, KJQOnedRowDecoder& row)
+{
+    decoder.mDecodeResultUnitIndexes = row.unitSet;
+    std::string text, raw;
+    std::vector<int> widths;
+    bool flag = false;
+    int confidence = 0, average = 0;
+    if (!decoder.mFragmentDecoder->TryGetDecodeResultStr(&decoder, text, raw, nullptr, widths, flag, confidence,
+                                                         average))
+        return "<none>";
+    return text;
+}
+
+TEST_F(OnedScanRows, StartAndStopSitOnTheDumpsRunsAndTheSweepReadsTheData)
+{
+    struct Case {
+        int type;
+        std::uint64_t format;
+        const char* data;
+        const char* text;
+    };
+    const Case cases[] = {
+        {8, BF_CODE_39, "CODE39", "CODE39"},
+        {20, BF_CODE_128, "Scan 128", "Scan 128"},
+        {25, BF_CODE_93, "CODE93", "CODE93"},
+        {18, BF_CODABAR, "A12345B", "12345"},
+        {1, BF_CODE_11, "123-45", "123-4552"},  // with its C and K check digits
+        {13, BF_EAN_13, "590123412345", "5901234123457"},
+        {13, BF_EAN_8, "9638507", "96385074"},
+        {34, BF_UPC_A, "01234567890", "012345678905"},
+        {37, BF_UPC_E, "0123456", "01234565"},
+    };
+    for (const Case& c : cases)
+        for (int ppm = 2; ppm <= 4; ++ppm) {
+            SCOPED_TRACE(std::string(c.data) + " at " + std::to_string(ppm));
+            onedtest::ScanZone zone = onedtest::RenderZone(m_dir, c.type, c.data, c.format, ppm);
+            ASSERT_TRUE(zone.symbol.binary);
+            KJQOnedDecoder& decoder = *zone.decoder;
+            decoder.CalcAllProbeLineRowNo();
+            decoder.StatisticProbeLineStartEndPattern(false, false);
+            ASSERT_FALSE(decoder.mProbeRows.empty());
+            KJQOnedRowDecoder& row = *decoder.mProbeRows.front();
+            const int first = onedtest::FirstBar(row);
+            ASSERT_GE(row.startUnitIdx, 0);
+            ASSERT_GE(row.endUnitIdx, 0);
+            EXPECT_EQ(decoder.mUnitPool[static_cast<size_t>(row.startUnitIdx)].startIdx, first);
+            EXPECT_EQ(decoder.mUnitPool[static_cast<size_t>(row.endUnitIdx)].endIdx,
+                      first + static_cast<int>(zone.symbol.moduleRuns.size()) - 1);
+
+            SeekUnitStartPt pt;
+            pt.frontierUnit = row.startUnitIdx;
+            pt.direction = 1;
+            EXPECT_GT(row.SeekContinousUnits(pt, true), 0);
+            EXPECT_EQ(RowText(decoder, row), c.text);
+        }
+}
+
+
+// The middle probe row of a Code 128 at 3 pixels a module behind a
+// 10-module margin, with its module sizes measured.
+struct Code128Row {
+    onedtest::ScanZone zone;
+    VTRef<KJQOnedRowDecoder> row;
+    int firstBar = -1;
+};
+
+Code128Row PrepareCode128(const std::string& dir, const std::string& pastedBars)
+{
+    Code128Row r;
+    r.zone = onedtest::ZoneOver(onedtest::RenderLinear(dir, 20, "Quiet 42", 3, pastedBars, 30), BF_CODE_128, 3.0f);
+    if (!r.zone.decoder)
+        return r;
+    KJQOnedDecoder& decoder = *r.zone.decoder;
+    r.row = decoder.CreateRowDecoder(r.zone.symbol.binary->rows() / 2, false);
+    decoder.mProbeRows.push_back(r.row);
+    decoder.StatisticOnedModuleSize(true, nullptr, false, nullptr, false);
+    r.firstBar = onedtest::FirstBar(*r.row);
+    return r;
+}
+
+TEST_F(OnedScanRows, AStartInsideTheZoneWithBarsCloseBeforeItIsNoEndOfTheCode)
+{
+    const Code128Row clean = PrepareCode128(m_dir, "");
+    ASSERT_TRUE(clean.row);
+    const int x0 = clean.row->segments[static_cast<size_t>(clean.firstBar)].startPixel.x;
+    // Two bars of 2 modules, the nearer ending 2 modules before the symbol.
+    const std::string paste = "-fill black -draw \"rectangle " + std::to_string(x0 - 12) + ",0 " +
+                              std::to_string(x0 - 7) + ",400\" -draw \"rectangle " + std::to_string(x0 - 21) +
+                              ",0 " + std::to_string(x0 - 16) + ",400\"";
+    for (const std::string& magick : {std::string(), paste}) {
+        SCOPED_TRACE(magick.empty() ? "clean margin" : "pasted bars");
+        Code128Row r = PrepareCode128(m_dir, magick);
+        ASSERT_TRUE(r.row);
+        KJQOnedRowDecoder& row = *r.row;
+        KJQOnedDecoder& decoder = *r.zone.decoder;
+        const int symbolStart = magick.empty() ? r.firstBar : r.firstBar + 4;
+        ASSERT_EQ(row.segments[static_cast<size_t>(symbolStart)].startPixel.x, x0);
+        int out[2] = {-2, -2};
+        row.SeekBarcodeStartEndPattern(true, false, out, decoder.mFragmentDecoder, BF_CODE_128, false, false, kNoBars,
+                                       false, 10);
+        const bool keptOnSymbol =
+            out[0] >= 0 && decoder.mUnitPool[static_cast<size_t>(out[0])].startIdx == symbolStart;
+        EXPECT_EQ(keptOnSymbol, magick.empty());
+        EXPECT_EQ(row.triedMarkers[0], out[0]);
+    }
+}
+
+TEST_F(OnedScanRows, AnAnchoredStartMustTouchTheRowsStartPoint)
+{
+    struct Case {
+        int shift;  // of the row's start point from the first bar, pixels
+        bool kept;
+    };
+    for (const Case& c : {Case{0, true}, Case{-3, true}, Case{-4, false}, Case{-12, false}}) {
+        Code128Row r = PrepareCode128(m_dir, "");
+        ASSERT_TRUE(r.row);
+        KJQOnedRowDecoder& row = *r.row;
+        row.startFree = false;
+        row.startPt.x = row.segments[static_cast<size_t>(r.firstBar)].startPixel.x + c.shift;
+        int out[2] = {-2, -2};
+        row.SeekBarcodeStartEndPattern(true, false, out, r.zone.decoder->mFragmentDecoder, 0, false, false, kNoBars,
+                                       false, 10);
+        EXPECT_EQ(out[0] >= 0, c.kept) << c.shift;
+        // A free start is found wherever the point lies.
+        row.startFree = true;
+        row.SeekBarcodeStartEndPattern(true, false, out, r.zone.decoder->mFragmentDecoder, 0, false, false, kNoBars,
+                                       false, 10);
+        EXPECT_GE(out[0], 0) << c.shift;
+    }
+}
+
+TEST_F(OnedScanRows, RowsThatStartOnAPastedNeighbourAreMovedOntoTheCodesStartLine)
+{
+    // A Code 128 over the upper part of the EAN-13's wide left margin, 8
+    // modules before it.
+    const std::string c128 = m_dir + "/neighbour.png";
+    ASSERT_TRUE(symboltools::run("zint -b 20 --notext --height=20 --scale=1.5 -o " + symboltools::shellQuote(c128) +
+                                 " -d A1")
+                    .empty());
+    const cv::Mat neighbour = cv::imread(c128, cv::IMREAD_GRAYSCALE);
+    ASSERT_FALSE(neighbour.empty());
+    const int border = neighbour.cols + 40;
+    onedtest::LinearSymbol plain = onedtest::RenderLinear(m_dir, 13, "590123412345", 3, "", border);
+    ASSERT_TRUE(plain.binary);
+    onedtest::ScanZone reference = onedtest::ZoneOver(plain, BF_EAN_13, 3.0f);
+    KJQOnedRowDecoder middle(reference.decoder.get(), plain.binary.get(), reference.area.get(), false, 0.5f);
+    ASSERT_FALSE(middle.segments.empty());
+    const int eanStart = middle.startPt.x;
+    const int eanLength = middle.endPt.x - middle.startPt.x + 1;
+
+    const std::string paste = symboltools::shellQuote(c128) + " -geometry +" +
+                              std::to_string(eanStart - 24 - neighbour.cols) + "+" + std::to_string(border) +
+                              " -composite";
+    onedtest::ScanZone zone =
+        onedtest::ZoneOver(onedtest::RenderLinear(m_dir, 13, "590123412345", 3, paste, border), BF_EAN_13, 3.0f);
+    ASSERT_TRUE(zone.decoder);
+    KJQOnedDecoder& decoder = *zone.decoder;
+    decoder.CalcAllProbeLineRowNo();
+    decoder.StatisticProbeLineStartEndPattern(false, false);
+    int onNeighbour = 0;
+    for (const auto& row : decoder.mProbeRows)
+        if (row->startPt.x < eanStart - 12)
+            ++onNeighbour;
+    EXPECT_GT(onNeighbour, 0) << "no row started on the neighbour";
+    decoder.AlignProbeRowsStartEndPatten(false);
+
+    const int top = border, bottom = zone.symbol.binary->rows() - border;
+    int crossing = 0;
+    for (const auto& row : decoder.mProbeRows) {
+        if (row->rowNo <= top + 3 || row->rowNo >= bottom - 3)
+            continue;
+        ++crossing;
+        EXPECT_TRUE(row->startKnown) << row->rowNo;
+        EXPECT_LE(std::abs(row->startPt.x - eanStart), 3) << row->rowNo;
+    }
+    EXPECT_GT(crossing, 5);
+    EXPECT_LE(std::abs(decoder.mNormalizeLength - eanLength), 3);
+}
+
+}  // namespace
