@@ -3,9 +3,12 @@
 #include <algorithm>
 
 #include "api/KJQ_CodeArea.h"
+#include "falvex/VTContourImg.h"
 #include "falvex/VTMatrixDIB.h"
+#include "ostrune/ErrorCode.h"
 #include "ostrune/MathUtils.h"
 #include "ostrune/VTLog.h"
+#include "ostrune/VTSourceImageObject.h"
 #include "twod/common/BitMatrixConversion.h"
 #include "twod/common/GetFinalScore.h"
 #include "twod/qr/QRCodeDecoderMetaData.h"
@@ -112,6 +115,16 @@ int QRLevelValue(const std::string& level)
     if (level == "H")
         return 0;
     return -1;
+}
+
+bool ReaderTimedOut(VTContourImg* contourImage)
+{
+    VTSourceImageObject* source = contourImage ? contourImage->GetSourceImageObject() : nullptr;
+    if (!source || !source->IsTimeOut())
+        return false;
+    VTLog::m_instance.WriteTextLog(9, "IsNeedExiting true");
+    contourImage->SetErrorCode(EC_TIMEOUT);
+    return true;
 }
 
 void WriteSampleImage(const zxing::BitMatrix* grid, const std::string& name)

@@ -9,6 +9,9 @@
 #include "twod/common/Result.h"
 
 namespace veltrosan {
+
+class VTContourImg;
+
 namespace kjq {
 
 class KJQ_CodeArea;
@@ -54,6 +57,10 @@ int DataMatrixEcc000BaseScore(int levelDigit, int columns, int rows);
 // The level value of a QR details record: L 1, M 2, Q 3, H 0; -1 for
 // anything else.
 int QRLevelValue(const std::string& level);
+
+// True once the source image's time is spent: logs it at level 9 and
+// records the time-out code on the contour image. False without one.
+bool ReaderTimedOut(VTContourImg* contourImage);
 
 // With level-5 image logging on, saves the grid at 5 x 5 pixels a module
 // (dark 255) under name, and logs the name at level 5.
