@@ -108,6 +108,8 @@ std::vector<VTRef<zxing::Result>> MicroPDF417Reader::decode(const VTRef<VTMatrix
     for (std::size_t i = 0; i < detections.size(); ++i) {
         // The decoder fills a record of its own per symbol.
         auto own = MakeRef<zxing::PDF417DecodeInfo>();
+        // Row numbers are repaired before the codewords are voted.
+        detections[i]->getDetectionResultColumns();
         zxing::pdf417::CodewordList codewords;
         VTRef<zxing::DecoderResult> decoded = zxing::pdf417::MicroPDF417ScanningDecoder::decode(
             pointLists[i], detections[i], codewords, own, params, settings, EntryContours(contourImage));

@@ -136,11 +136,13 @@ std::vector<VTRef<zxing::Result>> PDF417Reader::decode(const VTRef<VTMatrix>& bi
     // goes on to the other readers.
     auto image = MakeRef<VTMatrix>(binaryImage->Clone());
     auto* params = const_cast<CImageParameters*>(imageParameters);
-    KJQ_PDF417_ModuleSampler sampler(settings);
     VTRef<zxing::pdf417::PDF417DetectorResult> detector;
     VTRef<zxing::PDF417DecodeInfo> shared;
-    std::vector<VTRef<DetectionResult>> detections =
-        sampler.scan(detector, image, params, contourImage, codeArea, detectorFlag, shared);
+    std::vector<VTRef<DetectionResult>> detections;
+    // The codeword sampler's plain entry names the contour image by the
+    // table's handle type.
+    Pdf417Sampling(detections, detector, image, params, settings, EntryContours(contourImage), codeArea,
+                   detectorFlag, shared);
     if (!detector || detections.empty())
         return results;
 
@@ -153,6 +155,8 @@ std::vector<VTRef<zxing::Result>> PDF417Reader::decode(const VTRef<VTMatrix>& bi
         if (codeArea && codeArea->pdf417Info.flag3)
             detection->setIsCompositeSymbol(true);
         VTRef<zxing::PDF417DecodeInfo> info = DecodeInfoOf(*detection, points);
+        // Row numbers are repaired before the codewords are voted.
+        detection->getDetectionResultColumns();
         zxing::pdf417::CodewordList codewords;
         VTRef<zxing::DecoderResult> decoded = zxing::pdf417::PDF417ScanningDecoder::decode(
             searched, points, detection, codewords, info, params, settings, EntryContours(contourImage));
@@ -167,10 +171,13 @@ std::vector<VTRef<zxing::Result>> PDF417Reader::decode(const VTRef<VTMatrix>& bi
 VTRef<zxing::Result> PDF417Reader::decodeVTMatrix(const VTRef<VTMatrix>& binaryImage, const VTRef<VTMatrix>&,
                                                   VTRef<VTMatrix>&)
 {
-    const std::vector<VTRef<zxing::Result>> results =
-        decode(binaryImage, m_imageParameters, m_settings, m_contourImage, m_codeArea, false);
+    return FirstDecoded(decode(binaryImage, m_imageParameters, m_settings, m_contourImage, m_codeArea, false));
+}
+
+VTRef<zxing::Result> PDF417Reader::FirstDecoded(const std::vector<VTRef<zxing::Result>>& results)
+{
     for (const VTRef<zxing::Result>& result : results)
-        if (!result->GetIsOnlyDecodeInfo())
+        if (result && !result->GetIsOnlyDecodeInfo())
             return result;
     return results.empty() ? VTRef<zxing::Result>() : results.front();
 }

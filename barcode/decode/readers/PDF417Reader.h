@@ -25,10 +25,13 @@ public:
                                                     const DecodeUnitSettings* settings, VTContourImg* contourImage,
                                                     const KJQ_CodeArea* codeArea, bool detectorFlag);
 
-    // The first decoded symbol; an information-only result only when none
-    // decoded. The grey and sampling images are not used.
+    // The first decoded symbol of decode; an information-only result only
+    // when none decoded. The grey and sampling images are not used.
     VTRef<zxing::Result> decodeVTMatrix(const VTRef<VTMatrix>& binaryImage, const VTRef<VTMatrix>& grayImage,
                                         VTRef<VTMatrix>& samplingImage) override;
+
+    // The result decodeVTMatrix picks of decode's list (null for none).
+    static VTRef<zxing::Result> FirstDecoded(const std::vector<VTRef<zxing::Result>>& results);
 };
 
 }  // namespace kjq

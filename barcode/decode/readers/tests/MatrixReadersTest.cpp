@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <opencv2/imgproc.hpp>
+
 #include <string>
 #include <vector>
 
@@ -190,9 +192,20 @@ TEST(MaxiCodeReaderTest, PureBitsOfAnUprightSymbol)
     EXPECT_FALSE(MaxiCodeReader::extractPureBits(blank));
 }
 
+DotSampler Dot(const GridSpec& grid, bool samples = true, VTRef<zxing::BitMatrix> alternative = nullptr,
+               int dotSize = 0)
+{
+    DotSampler d;
+    d.grid = grid;
+    d.samples = samples;
+    d.alternative = alternative;
+    d.dotSize = dotSize;
+    return d;
+}
+
 VTRef<zxing::Result> ReadDot(MatrixSamplers& samplers, float moduleSize = 6.2f)
 {
-    KJQ_CodeArea area;
+    KJQ_CodeArea area(0, 0);
     area.moduleSize = moduleSize;
     DotCodeReader reader(nullptr, nullptr, &area, nullptr, samplers);
     VTRef<VTMatrix> sampling;
@@ -219,11 +232,11 @@ TEST(DotCodeReaderTest, DotsGrowOnlyWhenSmallerThanTheModule)
     for (int dot : {3, 7}) {
         SCOPED_TRACE(dot);
         MatrixSamplers samplers;
-        samplers.dot.samplers = {DotSampler{GridSpec{MakeRef<zxing::BitMatrix>(20, 14)}, true, nullptr, dot},
-                                 DotSampler{GridSpec{readable, 6.2f, 90}, true, nullptr, 3}};
+        samplers.dot.samplers = {Dot(GridSpec{MakeRef<zxing::BitMatrix>(20, 14)}, true, nullptr, dot),
+                                 Dot(GridSpec{readable, 6.2f, 90}, true, nullptr, 3)};
         samplers.dot.readable = readable;
         samplers.dot.decoding = Decoding("GROWN", 10, 0);
-        KJQ_CodeArea area;
+        KJQ_CodeArea area(0, 0);
         area.moduleSize = 6.2f;
         DotCodeReader reader(nullptr, nullptr, &area, nullptr, samplers);
         VTRef<VTMatrix> sampling;
@@ -257,13 +270,13 @@ TEST(DotCodeReaderTest, RotationStateChoosesTheFirstCorner)
     for (const Case& c : {Case{0, 0, 0}, Case{1, 2, 180}, Case{2, 3, 270}, Case{3, 1, 90}}) {
         SCOPED_TRACE(c.state);
         MatrixSamplers samplers;
-        samplers.dot.samplers = {DotSampler{GridSpec{readable, 4.0f, 100}}};
+        samplers.dot.samplers = {Dot(GridSpec{readable, 4.0f, 100})};
         samplers.dot.readable = readable;
         samplers.dot.decoding = Decoding("TURN", 10, 0);
         samplers.dot.rotationState = c.state;
         VTRef<zxing::Result> r = ReadDot(samplers);
         ASSERT_TRUE(r);
-        const ResultPointList corners = Candidate(GridSpec{readable, 4.0f}).getPoints();
+        const ResultPointList corners = Candidate(GridSpec{readable, 4.0f})->getPoints();
         ASSERT_EQ(r->getResultPoints().size(), 4u);
         EXPECT_EQ(r->getResultPoints()[0]->getX(), corners[static_cast<std::size_t>(c.first)]->getX());
         EXPECT_EQ(r->getResultPoints()[0]->getY(), corners[static_cast<std::size_t>(c.first)]->getY());
@@ -294,7 +307,7 @@ TEST(DotCodeReaderTest, AlternativeGridReadsAtConfidenceEighty)
     EXPECT_EQ(read(true, 40), read(false, 0));
 
     MatrixSamplers failing;  // sampling fails and there is no alternative
-    failing.dot.samplers = {DotSampler{GridSpec{alternative}, false}};
+    failing.dot.samplers = {Dot(GridSpec{alternative}, false)};
     failing.dot.readable = alternative;
     failing.dot.decoding = Decoding("NO", 10, 0);
     EXPECT_FALSE(ReadDot(failing));
