@@ -232,8 +232,7 @@ VTRef<zxing::Result> DataMatrixReader::buildResult(const zxing::DecoderResult& d
     int conf = candidate.getConfScore();
     int base = 0;
     if (m_ecc000Pass) {
-        const std::string level = decoded.getECLevel();
-        const int digit = !level.empty() && level[0] >= '0' && level[0] <= '9' ? level[0] - '0' : -1;
+        const int digit = LevelDigit(decoded.getECLevel());
         base = DataMatrixEcc000BaseScore(digit, columns, rows);
         result->setEcLevel(digit);
     } else {

@@ -5,6 +5,7 @@
 #include "api/KJQModuleLoader.h"
 #include "api/KJQ_CodeArea.h"
 #include "decode/readers/PDF417ResultGeometry.h"
+#include "decode/readers/ReaderResults.h"
 #include "sections/ConnectBlockLocators.h"
 #include "ostrune/MathUtils.h"
 #include "twod/common/GetFinalScore.h"
@@ -19,13 +20,6 @@ namespace {
 using zxing::pdf417::DetectionResult;
 using Points = zxing::pdf417::PDF417DetectorResult::Points;
 
-int Distance(const Points& points, std::size_t a, std::size_t b)
-{
-    if (points.size() <= a || points.size() <= b || !points[a] || !points[b])
-        return 0;
-    return static_cast<int>(zxing::ResultPoint::distance(*points[a], *points[b]));
-}
-
 VTRef<zxing::Result> Decoded(const zxing::DecoderResult& decoded, DetectionResult& detection, Points points,
                              zxing::PDF417DecodeInfo& info, const zxing::pdf417::CodewordList& codewords,
                              const VTMatrix* turned)
@@ -37,14 +31,13 @@ VTRef<zxing::Result> Decoded(const zxing::DecoderResult& decoded, DetectionResul
                                                       turned->cols(), turned->rows());
                 p = MakeRef<zxing::ResultPoint>(q.x, q.y);
             }
-    const int width = std::max(Distance(points, 0, 2), Distance(points, 1, 3));
-    const int height = std::max(Distance(points, 0, 1), Distance(points, 2, 3));
+    const int width = std::max(PointDistance(points, 0, 2), PointDistance(points, 1, 3));
+    const int height = std::max(PointDistance(points, 0, 1), PointDistance(points, 2, 3));
     const float moduleWidth =
         static_cast<float>(detection.getMinCodewordWidth() + detection.getMaxCodewordWidth()) / 34.0f;
     auto result = MakeRef<zxing::Result>(decoded.getText(), decoded.getRawBytes(), decoded.getFullBytes(), points,
                                          BF_MICRO_PDF417, MathUtils::round(moduleWidth), width, height, 0);
-    const std::string level = decoded.getECLevel();
-    result->setEcLevel(!level.empty() && level[0] >= '0' && level[0] <= '9' ? level[0] - '0' : -1);
+    result->setEcLevel(LevelDigit(decoded.getECLevel()));
 
     const int codewordCount = decoded.getCodewordsNum();
     float samplerSide = detection.getScore();

@@ -5,6 +5,7 @@
 
 #include "api/KJQ_CodeArea.h"
 #include "decode/readers/PDF417ResultGeometry.h"
+#include "decode/readers/ReaderResults.h"
 #include "sections/ConnectBlockLocators.h"
 #include "sampling/KJQ_PDF417_ModuleSampler.h"
 #include "twod/pdf417/PDF417Common.h"
@@ -17,12 +18,6 @@ namespace {
 
 using zxing::pdf417::DetectionResult;
 using Points = zxing::pdf417::PDF417DetectorResult::Points;
-
-// The first character of the decoder's level text as a digit (-1 when none).
-int LevelDigit(const std::string& level)
-{
-    return !level.empty() && level[0] >= '0' && level[0] <= '9' ? level[0] - '0' : -1;
-}
 
 // What the sampler records of one symbol, in a record of its own: the
 // sampler keeps a single record for the whole zone, which a later symbol

@@ -10,13 +10,6 @@ namespace kjq {
 
 namespace {
 
-int Distance(const std::vector<VTRef<zxing::ResultPoint>>& points, std::size_t a, std::size_t b)
-{
-    if (!points[a] || !points[b])
-        return 0;
-    return static_cast<int>(zxing::ResultPoint::distance(*points[a], *points[b]));
-}
-
 using Points = zxing::pdf417::PDF417DetectorResult::Points;
 
 // Squared distance from the centre of the present points to the box centre.
@@ -39,6 +32,13 @@ float Offset(const Points& points, const zxing::pdf417::BoundingBox& box)
 }
 
 }  // namespace
+
+int PointDistance(const std::vector<VTRef<zxing::ResultPoint>>& points, std::size_t a, std::size_t b)
+{
+    if (points.size() <= a || points.size() <= b || !points[a] || !points[b])
+        return 0;
+    return static_cast<int>(zxing::ResultPoint::distance(*points[a], *points[b]));
+}
 
 std::vector<Points> PointsPerDetection(const zxing::pdf417::PDF417DetectorResult& detector,
                                        const std::vector<VTRef<zxing::pdf417::DetectionResult>>& detections)
@@ -101,8 +101,8 @@ PDF417ResultGeometry MeasurePDF417Symbol(const std::vector<VTRef<zxing::ResultPo
         }
     }
     if (measured) {
-        g.width = std::max(Distance(points, left, right), Distance(points, left + 1, right + 1));
-        g.height = std::max(Distance(points, left, left + 1), Distance(points, right, right + 1));
+        g.width = std::max(PointDistance(points, left, right), PointDistance(points, left + 1, right + 1));
+        g.height = std::max(PointDistance(points, left, left + 1), PointDistance(points, right, right + 1));
     }
 
     const int sum = minCodewordWidth + maxCodewordWidth;

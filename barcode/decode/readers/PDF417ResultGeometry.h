@@ -32,6 +32,10 @@ struct PDF417ResultGeometry {
     bool rightLocated = true;
 };
 
+// The distance of points a and b truncated to whole pixels; 0 when either
+// is absent.
+int PointDistance(const std::vector<VTRef<zxing::ResultPoint>>& points, std::size_t a, std::size_t b);
+
 // points are the detector's eight (absent ones null), all in one frame with
 // box and the zone's x limits. A side that was not located is placed from
 // the column count; the corners sit one codeword out from the box on the

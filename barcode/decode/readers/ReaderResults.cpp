@@ -104,6 +104,11 @@ int DataMatrixEcc000BaseScore(int levelDigit, int columns, int rows)
     return static_cast<int>(static_cast<float>(top) - static_cast<float>(s - 7) / 45.0f * 20.0f);
 }
 
+int LevelDigit(const std::string& level)
+{
+    return !level.empty() && level[0] >= '0' && level[0] <= '9' ? level[0] - '0' : -1;
+}
+
 int QRLevelValue(const std::string& level)
 {
     if (level == "L")
