@@ -46,7 +46,7 @@ struct Pdf417LocationInfo {
     float maxCodewordWidth = -1.0f;
     bool isRotated180 = false;
     bool flag2 = false;
-    bool flag3 = false;
+    bool flag3 = false;  // the zone may carry a GS1 composite component
     int value1 = 0;
     // Non-zero lets a MicroPDF417 zone on to decoding without its re-judge.
     int value2 = -1;

@@ -5,10 +5,6 @@
 #include "api/KJQ_CodeArea.h"
 #include "decode/DecodeUnitSettings.h"
 #include "decode/readers/ReaderResults.h"
-#include "falvex/VTContourImg.h"
-#include "ostrune/ErrorCode.h"
-#include "ostrune/VTLog.h"
-#include "ostrune/VTSourceImageObject.h"
 #include "twod/datamatrix/DMM1Decoder.h"
 #include "twod/datamatrix/DMVersion.h"
 #include "twod/datamatrix/DataMatrixDecodeInfo.h"
@@ -210,12 +206,7 @@ void DataMatrixReader::moveCornersOut(const VTMatrix& binaryImage, KJQSamplerRes
 
 bool DataMatrixReader::timedOut() const
 {
-    VTSourceImageObject* source = m_contourImage ? m_contourImage->GetSourceImageObject() : nullptr;
-    if (!source || !source->IsTimeOut())
-        return false;
-    VTLog::m_instance.WriteTextLog(9, "IsNeedExiting true");
-    m_contourImage->SetErrorCode(EC_TIMEOUT);
-    return true;
+    return ReaderTimedOut(m_contourImage);
 }
 
 VTRef<zxing::Result> DataMatrixReader::buildResult(const zxing::DecoderResult& decoded,
@@ -241,8 +232,7 @@ VTRef<zxing::Result> DataMatrixReader::buildResult(const zxing::DecoderResult& d
     int conf = candidate.getConfScore();
     int base = 0;
     if (m_ecc000Pass) {
-        const std::string level = decoded.getECLevel();
-        const int digit = !level.empty() && level[0] >= '0' && level[0] <= '9' ? level[0] - '0' : -1;
+        const int digit = LevelDigit(decoded.getECLevel());
         base = DataMatrixEcc000BaseScore(digit, columns, rows);
         result->setEcLevel(digit);
     } else {

@@ -1,8 +1,13 @@
 #include "decode/readers/MultiFormatReader.h"
 
 #include "decode/DecodeUnitSettings.h"
+#include "decode/readers/AztecReader.h"
 #include "decode/readers/DataMatrixReader.h"
+#include "decode/readers/DotCodeReader.h"
+#include "decode/readers/MaxiCodeReader.h"
+#include "decode/readers/MicroPDF417Reader.h"
 #include "decode/readers/MicroQRCodeReader.h"
+#include "decode/readers/PDF417Reader.h"
 #include "decode/readers/QRCodeReader.h"
 #include "falvex/BarcodeFormats.h"
 
@@ -25,12 +30,12 @@ const std::array<MultiFormatReader::Slot, MultiFormatReader::kSlotCount>& MultiF
     static const std::array<Slot, kSlotCount> slots = {{
         {BF_QR_CODE, &make<QRCodeReader>},
         {BF_DATAMATRIX, &make<DataMatrixReader>},
-        {BF_PDF417, nullptr},
-        {BF_AZTEC, nullptr},
-        {BF_MAXICODE, nullptr},
+        {BF_PDF417, &make<PDF417Reader>},
+        {BF_AZTEC, &make<AztecReader>},
+        {BF_MAXICODE, &make<MaxiCodeReader>},
         {BF_MICRO_QR, &make<MicroQRCodeReader>},
-        {BF_MICRO_PDF417, nullptr},
-        {BF_DOTCODE, nullptr},
+        {BF_MICRO_PDF417, &make<MicroPDF417Reader>},
+        {BF_DOTCODE, &make<DotCodeReader>},
     }};
     return slots;
 }

@@ -3,9 +3,12 @@
 #include <algorithm>
 
 #include "api/KJQ_CodeArea.h"
+#include "falvex/VTContourImg.h"
 #include "falvex/VTMatrixDIB.h"
+#include "ostrune/ErrorCode.h"
 #include "ostrune/MathUtils.h"
 #include "ostrune/VTLog.h"
+#include "ostrune/VTSourceImageObject.h"
 #include "twod/common/BitMatrixConversion.h"
 #include "twod/common/GetFinalScore.h"
 #include "twod/qr/QRCodeDecoderMetaData.h"
@@ -101,6 +104,11 @@ int DataMatrixEcc000BaseScore(int levelDigit, int columns, int rows)
     return static_cast<int>(static_cast<float>(top) - static_cast<float>(s - 7) / 45.0f * 20.0f);
 }
 
+int LevelDigit(const std::string& level)
+{
+    return !level.empty() && level[0] >= '0' && level[0] <= '9' ? level[0] - '0' : -1;
+}
+
 int QRLevelValue(const std::string& level)
 {
     if (level == "L")
@@ -112,6 +120,16 @@ int QRLevelValue(const std::string& level)
     if (level == "H")
         return 0;
     return -1;
+}
+
+bool ReaderTimedOut(VTContourImg* contourImage)
+{
+    VTSourceImageObject* source = contourImage ? contourImage->GetSourceImageObject() : nullptr;
+    if (!source || !source->IsTimeOut())
+        return false;
+    VTLog::m_instance.WriteTextLog(9, "IsNeedExiting true");
+    contourImage->SetErrorCode(EC_TIMEOUT);
+    return true;
 }
 
 void WriteSampleImage(const zxing::BitMatrix* grid, const std::string& name)

@@ -9,6 +9,9 @@
 #include "twod/common/Result.h"
 
 namespace veltrosan {
+
+class VTContourImg;
+
 namespace kjq {
 
 class KJQ_CodeArea;
@@ -51,9 +54,17 @@ int DataMatrixBaseScore(int columns, int rows);
 // int(T - (s - 7) / 45 * 20), T = 20, 70, 80, 90 for levels 0 to 3, else 100.
 int DataMatrixEcc000BaseScore(int levelDigit, int columns, int rows);
 
+// The first character of a decoder's level text as a digit; -1 when it is
+// none (PDF417, MicroPDF417, DataMatrix ECC 000-140).
+int LevelDigit(const std::string& level);
+
 // The level value of a QR details record: L 1, M 2, Q 3, H 0; -1 for
 // anything else.
 int QRLevelValue(const std::string& level);
+
+// True once the source image's time is spent: logs it at level 9 and
+// records the time-out code on the contour image. False without one.
+bool ReaderTimedOut(VTContourImg* contourImage);
 
 // With level-5 image logging on, saves the grid at 5 x 5 pixels a module
 // (dark 255) under name, and logs the name at level 5.

@@ -81,7 +81,110 @@ private:
     bool m_ortho;
 };
 
+// The Aztec entries of the table.
+class LibraryAztecSampler : public AztecReaderSampler {
+public:
+    LibraryAztecSampler(const VTRef<VTMatrix>& binaryImage, const VTRef<VTMatrix>& grayImage,
+                        const DecodeUnitSettings* settings)
+    {
+        m_sampler = Table().KJQ_InitAztecSample(grayImage.get(), binaryImage.get(), settings);
+    }
+
+    VTRef<AztecSamplerResult> SupplementLocationInfo(const KJQ_CodeArea* area, const CImageParameters* params) override
+    {
+        // The table's entries take the zone and parameters as they are; the
+        // sampler only reads them.
+        return Table().KJQ_AztecSupplementLocationInfo(m_sampler, const_cast<KJQ_CodeArea*>(area),
+                                                       const_cast<CImageParameters*>(params));
+    }
+    VTRef<AztecSamplerResult> SupplementLocationInfoEx(const VTRef<AztecSamplerResult>& first,
+                                                       const CImageParameters* params) override
+    {
+        return Table().KJQ_AztecSupplementLocationInfoEx(m_sampler, first, const_cast<CImageParameters*>(params));
+    }
+    void GetSampleData(const VTRef<AztecSamplerResult>& candidate, bool& compact, int& dataBlocks, int& layers,
+                       float& moduleSize) override
+    {
+        Table().KJQ_GetAztecSampleData(candidate, compact, dataBlocks, layers, moduleSize);
+    }
+    bool Sampling(const VTRef<AztecSamplerResult>& candidate, VTRef<VTMatrix>& samplingImage) override
+    {
+        return Table().KJQ_AztecSampling(m_sampler, candidate, samplingImage);
+    }
+    VTRef<zxing::DecoderResult> Decode(const VTRef<AztecSamplerResult>& candidate, int* ecScore) override
+    {
+        return Table().KJQ_AztecDecode(candidate, ecScore);
+    }
+
+private:
+    static KJQModuleLoader& Table()
+    {
+        KJQModuleLoader::m_Instance.Init();
+        return KJQModuleLoader::m_Instance;
+    }
+    entry::ObjectRef m_sampler;
+};
+
+// The MaxiCode entries of the table. The sampler's mirrored flag is not
+// reachable through the table; the sampler reports it once it is built.
+class LibraryMaxiCodeSampler : public MaxiCodeReaderSampler {
+public:
+    LibraryMaxiCodeSampler(const VTRef<VTMatrix>& grayImage, const VTRef<VTMatrix>& binaryImage,
+                           const CImageParameters* params, const DecodeUnitSettings* settings)
+    {
+        KJQModuleLoader::m_Instance.Init();
+        m_sampler = KJQModuleLoader::m_Instance.KJQ_InitMxSample(grayImage.get(), binaryImage.get(),
+                                                                 binaryImage.get(), grayImage.get(),
+                                                                 const_cast<CImageParameters*>(params), settings);
+    }
+
+    int Sampling(VTRef<KJQSamplerResult>& candidate, VTRef<VTMatrix>& samplingImage, const KJQ_CodeArea* area,
+                 const DecodeUnitSettings* settings, bool retry) override
+    {
+        entry::ObjectRef found;
+        const int r = KJQModuleLoader::m_Instance.KJQ_MaxiCodeSampling(
+            m_sampler, found, samplingImage, const_cast<KJQ_CodeArea*>(area), settings, retry, true);
+        candidate = VTRef<KJQSamplerResult>(dynamic_cast<KJQSamplerResult*>(found.get()));
+        return r;
+    }
+    bool IsMirrored() const override { return false; }
+    VTRef<zxing::DecoderResult> Decode(const VTRef<zxing::BitMatrix>& bits) override
+    {
+        return KJQModuleLoader::m_Instance.KJQ_MaxiCodeDecode(bits);
+    }
+
+private:
+    entry::ObjectRef m_sampler;
+};
+
 }  // namespace
+
+VTRef<AztecReaderSampler> ReaderSamplerFactory::CreateAztecSampler(const VTRef<VTMatrix>& binaryImage,
+                                                                   const VTRef<VTMatrix>& grayImage,
+                                                                   const DecodeUnitSettings* settings) const
+{
+    return MakeRef<LibraryAztecSampler>(binaryImage, grayImage, settings);
+}
+
+VTRef<MaxiCodeReaderSampler> ReaderSamplerFactory::CreateMaxiCodeSampler(const VTRef<VTMatrix>& grayImage,
+                                                                         const VTRef<VTMatrix>& binaryImage,
+                                                                         const CImageParameters* params,
+                                                                         const DecodeUnitSettings* settings) const
+{
+    return MakeRef<LibraryMaxiCodeSampler>(grayImage, binaryImage, params, settings);
+}
+
+VTRef<DotCodeSmapler> ReaderSamplerFactory::CreateDotCodeSampler(const VTRef<VTMatrix>& binaryImage,
+                                                                 const VTRef<VTMatrix>& grayImage,
+                                                                 const DecodeUnitSettings* settings) const
+{
+    return MakeRef<DotCodeSmapler>(binaryImage, grayImage, settings);
+}
+
+VTRef<DotCodeDecoder> ReaderSamplerFactory::CreateDotCodeDecoder(MirrorMode mode) const
+{
+    return MakeRef<DotCodeDecoder>(mode);
+}
 
 VTRef<QRReaderSampler> ReaderSamplerFactory::CreateQRSampler(const VTRef<VTMatrix>& binaryImage,
                                                              const VTRef<VTMatrix>& grayImage,

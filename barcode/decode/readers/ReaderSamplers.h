@@ -5,7 +5,10 @@
 #include "falvex/VTMatrix.h"
 #include "ostrune/VTObjectBase.h"
 #include "ostrune/VTRef.h"
+#include "postal/DotCodeDecoder.h"
+#include "postal/DotCodeSmapler.h"
 #include "sampling/KJQSamplerResult.h"
+#include "twod/aztec/AztecSamplerResult.h"
 #include "twod/common/BitMatrix.h"
 #include "twod/common/DecoderResult.h"
 #include "twod/common/MirrorMode.h"
@@ -56,6 +59,36 @@ public:
     virtual void SetStartPoints(const ResultPointList& points) = 0;
 };
 
+// The Aztec sampler and decoder entries as the Aztec reader drives them.
+class AztecReaderSampler : public VTObjectBase {
+public:
+    ~AztecReaderSampler() override = default;
+    virtual VTRef<AztecSamplerResult> SupplementLocationInfo(const KJQ_CodeArea* area,
+                                                             const CImageParameters* params) = 0;
+    // The extended location search after a first candidate that failed.
+    virtual VTRef<AztecSamplerResult> SupplementLocationInfoEx(const VTRef<AztecSamplerResult>& first,
+                                                               const CImageParameters* params) = 0;
+    virtual void GetSampleData(const VTRef<AztecSamplerResult>& candidate, bool& compact, int& dataBlocks,
+                               int& layers, float& moduleSize) = 0;
+    virtual bool Sampling(const VTRef<AztecSamplerResult>& candidate, VTRef<VTMatrix>& samplingImage) = 0;
+    // Null when the grid does not decode; ecScore gets the decoder's score.
+    virtual VTRef<zxing::DecoderResult> Decode(const VTRef<AztecSamplerResult>& candidate, int* ecScore) = 0;
+};
+
+// The MaxiCode sampler and decoder entries as the MaxiCode reader drives
+// them.
+class MaxiCodeReaderSampler : public VTObjectBase {
+public:
+    ~MaxiCodeReaderSampler() override = default;
+    // 1 asks for a second sampling with retry set; -1 when nothing was
+    // located. candidate is replaced.
+    virtual int Sampling(VTRef<KJQSamplerResult>& candidate, VTRef<VTMatrix>& samplingImage,
+                         const KJQ_CodeArea* area, const DecodeUnitSettings* settings, bool retry) = 0;
+    // Whether the last sampling read the symbol mirrored.
+    virtual bool IsMirrored() const = 0;
+    virtual VTRef<zxing::DecoderResult> Decode(const VTRef<zxing::BitMatrix>& bits) = 0;
+};
+
 // Makes the samplers (and the Micro QR table entries) the readers use. The
 // default binds the library's own; tests hand in doubles.
 class ReaderSamplerFactory {
@@ -77,6 +110,18 @@ public:
     // KJQ_MicroQRDecode; null on failure.
     virtual VTRef<zxing::DecoderResult> MicroQRDecode(MirrorMode mode, bool wholeImage,
                                                       const VTRef<zxing::BitMatrix>& bits) const;
+
+    virtual VTRef<AztecReaderSampler> CreateAztecSampler(const VTRef<VTMatrix>& binaryImage,
+                                                         const VTRef<VTMatrix>& grayImage,
+                                                         const DecodeUnitSettings* settings) const;
+    virtual VTRef<MaxiCodeReaderSampler> CreateMaxiCodeSampler(const VTRef<VTMatrix>& grayImage,
+                                                               const VTRef<VTMatrix>& binaryImage,
+                                                               const CImageParameters* params,
+                                                               const DecodeUnitSettings* settings) const;
+    virtual VTRef<DotCodeSmapler> CreateDotCodeSampler(const VTRef<VTMatrix>& binaryImage,
+                                                       const VTRef<VTMatrix>& grayImage,
+                                                       const DecodeUnitSettings* settings) const;
+    virtual VTRef<DotCodeDecoder> CreateDotCodeDecoder(MirrorMode mode) const;
 
     static const ReaderSamplerFactory& Default();
 };

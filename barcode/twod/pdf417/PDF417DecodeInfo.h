@@ -4,6 +4,7 @@
 
 #include "ostrune/VTArray.h"
 #include "ostrune/VTObjectBase.h"
+#include "ostrune/VTPoint.h"
 #include "twod/pdf417/BarcodeValue.h"
 #include "twod/pdf417/PDF417Common.h"
 
@@ -14,6 +15,12 @@ namespace zxing {
 class PDF417DecodeInfo : public veltrosan::VTObjectBase {
 public:
     using PositionLists = std::vector<pdf417::PositionList>;
+
+    PDF417DecodeInfo()
+    {
+        for (veltrosan::VTPoint_<int>& p : corners)
+            p = veltrosan::VTPoint_<int>(-1, -1);
+    }
 
     // Allocates rows x columns empty cells and the row pointers into them.
     void allocate(int rows, int columns)
@@ -41,6 +48,13 @@ public:
     int ecLevel = -1;
     float averageCodewordWidth = -1.0f;
     int indicatorSides = 0;
+    // Where an undecoded symbol lay, for the deblurring stage: the
+    // detector's eight points (symbol top-left, bottom-left, top-right,
+    // bottom-right, then the same of the codeword area; -1, -1 absent), the
+    // detection score and the symbol's pixel height.
+    veltrosan::VTPoint_<int> corners[8];
+    float score = -1.0f;
+    int height = -1;
 };
 
 }  // namespace zxing

@@ -5,9 +5,14 @@
 
 #include "ReaderDoubles.h"
 #include "api/KJQ_CodeArea.h"
+#include "decode/readers/AztecReader.h"
 #include "decode/readers/DataMatrixReader.h"
+#include "decode/readers/DotCodeReader.h"
+#include "decode/readers/MaxiCodeReader.h"
+#include "decode/readers/MicroPDF417Reader.h"
 #include "decode/readers/MicroQRCodeReader.h"
 #include "decode/readers/MultiFormatReader.h"
+#include "decode/readers/PDF417Reader.h"
 #include "decode/readers/QRCodeReader.h"
 
 namespace readertest {
@@ -21,17 +26,26 @@ TEST(MultiFormatReaderTest, EightSlotsInTheirOrder)
     ASSERT_EQ(slots.size(), 8u);
     for (std::size_t i = 0; i < slots.size(); ++i)
         EXPECT_EQ(slots[i].format, kOrder[i]) << i;
-    for (std::size_t i : {0u, 1u, 5u})
+    for (std::size_t i = 0; i < slots.size(); ++i)
         EXPECT_TRUE(slots[i].make) << i;
 
     DoubleSamplers samplers;
     DecodeUnitSettings settings;
     settings.barcodeFormat = BF_MICRO_QR | BF_DATAMATRIX | BF_QR_CODE | BF_CODE_128;
-    MultiFormatReader all(nullptr, nullptr, nullptr, &settings, samplers);
-    ASSERT_EQ(all.getReaders().size(), 3u);
-    EXPECT_TRUE(dynamic_cast<QRCodeReader*>(all.getReaders()[0].get()));
-    EXPECT_TRUE(dynamic_cast<DataMatrixReader*>(all.getReaders()[1].get()));
-    EXPECT_TRUE(dynamic_cast<MicroQRCodeReader*>(all.getReaders()[2].get()));
+    MultiFormatReader some(nullptr, nullptr, nullptr, &settings, samplers);
+    ASSERT_EQ(some.getReaders().size(), 3u);
+    EXPECT_TRUE(dynamic_cast<QRCodeReader*>(some.getReaders()[0].get()));
+    EXPECT_TRUE(dynamic_cast<DataMatrixReader*>(some.getReaders()[1].get()));
+    EXPECT_TRUE(dynamic_cast<MicroQRCodeReader*>(some.getReaders()[2].get()));
+
+    settings.barcodeFormat = BF_DOTCODE | BF_MICRO_PDF417 | BF_MAXICODE | BF_AZTEC | BF_PDF417 | BF_CODE_128;
+    MultiFormatReader stacked(nullptr, nullptr, nullptr, &settings, samplers);
+    ASSERT_EQ(stacked.getReaders().size(), 5u);
+    EXPECT_TRUE(dynamic_cast<PDF417Reader*>(stacked.getReaders()[0].get()));
+    EXPECT_TRUE(dynamic_cast<AztecReader*>(stacked.getReaders()[1].get()));
+    EXPECT_TRUE(dynamic_cast<MaxiCodeReader*>(stacked.getReaders()[2].get()));
+    EXPECT_TRUE(dynamic_cast<MicroPDF417Reader*>(stacked.getReaders()[3].get()));
+    EXPECT_TRUE(dynamic_cast<DotCodeReader*>(stacked.getReaders()[4].get()));
 }
 
 TEST(MultiFormatReaderTest, NoEnabledFormatReadsNothing)
@@ -113,11 +127,12 @@ TEST(MultiFormatReaderTest, NullBinaryImageTouchesNoReader)
 TEST(MultiFormatReaderTest, ReadersWithoutSpecificationReadBothWays)
 {
     DecodeUnitSettings settings;
-    settings.barcodeFormat = BF_QR_CODE | BF_DATAMATRIX | BF_MICRO_QR;
+    settings.barcodeFormat = BF_QR_CODE | BF_DATAMATRIX | BF_MICRO_QR | BF_DOTCODE | BF_MAXICODE;
     MultiFormatReader reader(nullptr, nullptr, nullptr, &settings);
-    ASSERT_EQ(reader.getReaders().size(), 3u);
+    ASSERT_EQ(reader.getReaders().size(), 5u);
     for (const auto& r : reader.getReaders()) {
-        EXPECT_EQ(r->getMirrorMode(), MM_BOTH);
+        const bool maxi = dynamic_cast<MaxiCodeReader*>(r.get()) != nullptr;
+        EXPECT_EQ(r->getMirrorMode(), maxi ? MM_NORMAL : MM_BOTH);
         EXPECT_EQ(r->getPartitionModes(), 3);
     }
 }
