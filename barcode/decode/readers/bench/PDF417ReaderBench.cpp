@@ -10,6 +10,7 @@
 #include "api/KJQ_CodeArea.h"
 #include "decode/DecodeUnitSettings.h"
 #include "decode/readers/MultiFormatReader.h"
+#include "decode/readers/bench/ReadEveryCrop.h"
 #include "testsupport/ShellTools.h"
 
 // Goal: reading 200 binarised PDF417 crops (6 to 20 columns) with the
@@ -75,31 +76,11 @@ const std::vector<Crop>& Crops()
     return crops;
 }
 
-// Every crop once per iteration; the run is refused when one is not read.
-template <class ReadOne>
-void ReadEveryCrop(benchmark::State& state, ReadOne readOne)
-{
-    const std::vector<Crop>& crops = Crops();
-    if (crops.size() != static_cast<std::size_t>(kCrops)) {
-        state.SkipWithError("the crops could not be made");
-        return;
-    }
-    for (auto _ : state) {
-        for (const Crop& c : crops) {
-            if (!readOne(c)) {
-                state.SkipWithError(("not read: " + c.text).c_str());
-                return;
-            }
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * static_cast<long>(crops.size()));
-}
-
 void BM_MultiFormatReaderPDF417Crops(benchmark::State& state)
 {
     DecodeUnitSettings settings;
     settings.barcodeFormat = BF_PDF417;
-    ReadEveryCrop(state, [&](const Crop& c) {
+    ReadEveryCrop(state, Crops(), static_cast<std::size_t>(kCrops), [&](const Crop& c) {
         MultiFormatReader reader(nullptr, &c.area, nullptr, &settings);
         VTRef<VTMatrix> sampling;
         VTRef<zxing::Result> result = reader.decodeVTMatrix(c.binary, VTRef<VTMatrix>(), sampling);
@@ -111,7 +92,7 @@ BENCHMARK(BM_MultiFormatReaderPDF417Crops)->Unit(benchmark::kMillisecond);
 void BM_ZXingReadBarcodePDF417Crops(benchmark::State& state)
 {
     const ZXing::DecodeHints hints = ZXing::DecodeHints().setFormats(ZXing::BarcodeFormat::PDF417).setIsPure(true);
-    ReadEveryCrop(state, [&](const Crop& c) {
+    ReadEveryCrop(state, Crops(), static_cast<std::size_t>(kCrops), [&](const Crop& c) {
         const ZXing::ImageView view(c.lum.data, c.lum.cols, c.lum.rows, ZXing::ImageFormat::Lum,
                                     static_cast<int>(c.lum.step));
         const ZXing::Result result = ZXing::ReadBarcode(view, hints);

@@ -10,6 +10,7 @@
 #include "api/KJQ_CodeArea.h"
 #include "decode/DecodeUnitSettings.h"
 #include "decode/readers/MultiFormatReader.h"
+#include "decode/readers/bench/ReadEveryCrop.h"
 #include "testsupport/ShellTools.h"
 
 // Goal: reading 500 binarised QR crops (versions 1 to 20) with the
@@ -94,26 +95,6 @@ const std::vector<Crop>& Crops()
     return crops;
 }
 
-// Every crop once per iteration; the run is refused when one is not read.
-template <class ReadOne>
-void ReadEveryCrop(benchmark::State& state, ReadOne readOne)
-{
-    const std::vector<Crop>& crops = Crops();
-    if (crops.size() != static_cast<std::size_t>(kVersions * kPerVersion)) {
-        state.SkipWithError("the crops could not be made");
-        return;
-    }
-    for (auto _ : state) {
-        for (const Crop& c : crops) {
-            if (!readOne(c)) {
-                state.SkipWithError(("not read: " + c.text).c_str());
-                return;
-            }
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * static_cast<long>(crops.size()));
-}
-
 // The reader on the binarised crop alone (what the peer gets) and, as the
 // decode driver calls it, with the crop's grey image too, whose module
 // values the sampler scores.
@@ -122,7 +103,7 @@ void BM_MultiFormatReaderQRCrops(benchmark::State& state)
     const bool withGrey = state.range(0) != 0;
     DecodeUnitSettings settings;
     settings.barcodeFormat = BF_QR_CODE;
-    ReadEveryCrop(state, [&](const Crop& c) {
+    ReadEveryCrop(state, Crops(), static_cast<std::size_t>(kVersions * kPerVersion), [&](const Crop& c) {
         MultiFormatReader reader(nullptr, &c.area, nullptr, &settings);
         VTRef<VTMatrix> sampling;
         VTRef<zxing::Result> result = reader.decodeVTMatrix(c.binary, withGrey ? c.grey : VTRef<VTMatrix>(), sampling);
@@ -135,7 +116,7 @@ void BM_ZXingReadBarcodeQRCrops(benchmark::State& state)
 {
     const ZXing::DecodeHints hints =
         ZXing::DecodeHints().setFormats(ZXing::BarcodeFormat::QRCode).setIsPure(true);
-    ReadEveryCrop(state, [&](const Crop& c) {
+    ReadEveryCrop(state, Crops(), static_cast<std::size_t>(kVersions * kPerVersion), [&](const Crop& c) {
         const ZXing::ImageView view(c.lum.data, c.lum.cols, c.lum.rows, ZXing::ImageFormat::Lum,
                                     static_cast<int>(c.lum.step));
         const ZXing::Result result = ZXing::ReadBarcode(view, hints);
