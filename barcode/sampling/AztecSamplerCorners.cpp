@@ -1,10 +1,15 @@
 // AztecSampler: corner adjustment of the bull's eye, the symbol corners and
 // the detection that ties the steps together.
 #include <algorithm>
+#include <cstdlib>
+#include <vector>
 
 #include "api/KJQ_BarcodeFormatSpecification.h"
+#include "falvex/VTTransform.h"
 #include "ostrune/MathUtils.h"
 #include "sampling/AztecSampler.h"
+#include "falvex/BarcodeFormats.h"
+#include "scanlocators/CodeAreaBoundDetector.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -92,10 +97,85 @@ ResultPointList AztecSampler::adjustBullEyeCornerPoints(const ResultPointList& c
     return result;
 }
 
-void AztecSampler::tightenSymbolCorners(VTPoint_<int>*) const
+void AztecSampler::tightenSymbolCorners(VTPoint_<int>* corners) const
 {
-    // The code-area bound detector has no small-step edge adjustment yet;
-    // until it has, the extrapolated corners stand as they are.
+    // The extrapolated corners are the centres of the corner modules; the
+    // first transform maps the grid's outer corners, so move them out by
+    // half a module through the grid they span.
+    const int d = AztecDimension(compact, nbLayers);
+    const float low = 0.5f, high = static_cast<float>(d) - 0.5f;
+    const std::vector<VTPoint_<float>> grid = {{low, low}, {high, low}, {high, high}, {low, high}};
+    std::vector<VTPoint_<float>> centres;
+    for (int i = 0; i < 4; ++i)
+        centres.emplace_back(static_cast<float>(corners[i].x), static_cast<float>(corners[i].y));
+    VTRef<VTMatrix> onto = VTTransform::GetPerspectiveTransform(grid, centres);
+    if (!onto || onto->empty())
+        return;
+    const float outer = static_cast<float>(d);
+    std::vector<VTPoint_<float>> border;
+    VTTransform::VTPerspectiveTransform({{0.0f, 0.0f}, {outer, 0.0f}, {outer, outer}, {0.0f, outer}}, border,
+                                        onto.get());
+    if (border.size() != 4)
+        return;
+    for (int i = 0; i < 4; ++i) {
+        const VTPoint_<int> p(MathUtils::round(border[static_cast<std::size_t>(i)].x),
+                              MathUtils::round(border[static_cast<std::size_t>(i)].y));
+        // A corner pushed off the image keeps its centre.
+        if (isValid(p.x, p.y))
+            corners[i] = p;
+    }
+
+    // Then onto the ink: only the small steps, as the corners are close and
+    // the sides need no classification.
+    // The detector wants the vertices clockwise in the image; a mirrored
+    // symbol's run the other way round.
+    VTPoint_<int> clockwise[4] = {corners[0], corners[1], corners[2], corners[3]};
+    long twiceArea = 0;
+    for (int i = 0; i < 4; ++i) {
+        const VTPoint_<int>& p = corners[i];
+        const VTPoint_<int>& q = corners[(i + 1) % 4];
+        twiceArea += static_cast<long>(p.x) * q.y - static_cast<long>(q.x) * p.y;
+    }
+    if (twiceArea < 0)
+        std::swap(clockwise[1], clockwise[3]);
+    KJQ_CodeArea area(imageWidth, imageHeight);
+    area.SetVertices(clockwise);
+    area.moduleSize = lineModuleSize;
+    area.formatContainer.locatedType = LBF_AZTEC;
+    AreaBoundsInfo bounds(&area);
+    bounds.searchDirs[0] = SD_UNSET;
+    VTRef<CodeAreaBoundDetector> detector =
+        CodeAreaBoundDetector::Create(&bounds, image.get(), image.get(), nullptr, BF_AZTEC, nullptr);
+    if (!detector)
+        return;
+    detector->AdjustBoundsBySmallStep();
+    if (!area.IsConvex() || !area.IsVerticesInImage())
+        return;
+    // The detector may renumber the vertices: each corner takes the adjusted
+    // vertex nearest to it.
+    VTPoint_<int> adjusted[4];
+    area.GetVertices(adjusted, 4);
+    VTPoint_<int> matched[4];
+    bool taken[4] = {false, false, false, false};
+    for (int i = 0; i < 4; ++i) {
+        int best = -1;
+        long bestDistance = 0;
+        for (int j = 0; j < 4; ++j) {
+            const long dx = adjusted[j].x - corners[i].x, dy = adjusted[j].y - corners[i].y;
+            if (!taken[j] && (best < 0 || dx * dx + dy * dy < bestDistance)) {
+                best = j;
+                bestDistance = dx * dx + dy * dy;
+            }
+        }
+        taken[best] = true;
+        matched[i] = adjusted[best];
+    }
+    // A side with a light outer row may pull its corners a module in; the
+    // extrapolated border is better than that.
+    const float reach = std::max(1.0f, 0.5f * lineModuleSize);
+    for (int i = 0; i < 4; ++i)
+        if (std::abs(matched[i].x - corners[i].x) <= reach && std::abs(matched[i].y - corners[i].y) <= reach)
+            corners[i] = matched[i];
 }
 
 AztecPoints AztecSampler::getMatrixCornerPoints(const ResultPointList& bull)
