@@ -97,30 +97,31 @@ ResultPointList AztecSampler::adjustBullEyeCornerPoints(const ResultPointList& c
     return result;
 }
 
-void AztecSampler::tightenSymbolCorners(VTPoint_<int>* corners) const
+void AztecSampler::tightenSymbolCorners(const ResultPointList& bull, VTPoint_<int>* corners) const
 {
-    // The extrapolated corners are the centres of the corner modules; the
-    // first transform maps the grid's outer corners, so move them out by
-    // half a module through the grid they span.
-    const int d = AztecDimension(compact, nbLayers);
-    const float low = 0.5f, high = static_cast<float>(d) - 0.5f;
+    // The extrapolated corners are the centres of the corner modules, along
+    // straight diagonals; the first transform maps the grid's outer corners.
+    // The bull's-eye corners are mode-message module centres nbCenterLayers
+    // from the middle: through them the outer corners follow a perspective
+    // too.
+    const float d = static_cast<float>(AztecDimension(compact, nbLayers));
+    const float low = 0.5f * d - static_cast<float>(nbCenterLayers);
+    const float high = 0.5f * d + static_cast<float>(nbCenterLayers);
     const std::vector<VTPoint_<float>> grid = {{low, low}, {high, low}, {high, high}, {low, high}};
-    std::vector<VTPoint_<float>> centres;
+    std::vector<VTPoint_<float>> eye;
     for (int i = 0; i < 4; ++i)
-        centres.emplace_back(static_cast<float>(corners[i].x), static_cast<float>(corners[i].y));
-    VTRef<VTMatrix> onto = VTTransform::GetPerspectiveTransform(grid, centres);
+        eye.emplace_back(bull[static_cast<std::size_t>(i)]->getX(), bull[static_cast<std::size_t>(i)]->getY());
+    VTRef<VTMatrix> onto = VTTransform::GetPerspectiveTransform(grid, eye);
     if (!onto || onto->empty())
         return;
-    const float outer = static_cast<float>(d);
     std::vector<VTPoint_<float>> border;
-    VTTransform::VTPerspectiveTransform({{0.0f, 0.0f}, {outer, 0.0f}, {outer, outer}, {0.0f, outer}}, border,
-                                        onto.get());
+    VTTransform::VTPerspectiveTransform({{0.0f, 0.0f}, {d, 0.0f}, {d, d}, {0.0f, d}}, border, onto.get());
     if (border.size() != 4)
         return;
     for (int i = 0; i < 4; ++i) {
         const VTPoint_<int> p(MathUtils::round(border[static_cast<std::size_t>(i)].x),
                               MathUtils::round(border[static_cast<std::size_t>(i)].y));
-        // A corner pushed off the image keeps its centre.
+        // A corner pushed off the image keeps its extrapolated centre.
         if (isValid(p.x, p.y))
             corners[i] = p;
     }
@@ -203,7 +204,7 @@ AztecPoints AztecSampler::getMatrixCornerPoints(const ResultPointList& bull)
     for (const VTPoint_<int>& p : corners)
         if (!isValid(p.x, p.y))
             return AztecPoints();
-    tightenSymbolCorners(corners);
+    tightenSymbolCorners(bull, corners);
     AztecPoints points(compact ? 4 : 8);
     for (int i = 0; i < 4; ++i)
         points[i] = MakeRef<ResultPoint>(static_cast<float>(corners[i].x), static_cast<float>(corners[i].y));
