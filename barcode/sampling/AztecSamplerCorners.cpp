@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "api/KJQ_BarcodeFormatSpecification.h"
+#include "falvex/BarcodeFormats.h"
 #include "falvex/VTTransform.h"
 #include "ostrune/MathUtils.h"
 #include "sampling/AztecSampler.h"
-#include "falvex/BarcodeFormats.h"
 #include "scanlocators/CodeAreaBoundDetector.h"
 
 namespace veltrosan {
@@ -21,6 +21,37 @@ namespace {
 VTPoint_<int> rounded(const VTRef<ResultPoint>& p)
 {
     return VTPoint_<int>(MathUtils::round(p->getX()), MathUtils::round(p->getY()));
+}
+
+// Whether the quadrilateral runs clockwise in the image (y down).
+bool isClockwise(const VTPoint_<int>* q)
+{
+    long twiceArea = 0;
+    for (int i = 0; i < 4; ++i) {
+        const VTPoint_<int>& a = q[i];
+        const VTPoint_<int>& b = q[(i + 1) % 4];
+        twiceArea += static_cast<long>(a.x) * b.y - static_cast<long>(b.x) * a.y;
+    }
+    return twiceArea >= 0;
+}
+
+// out[i] = the point of candidates nearest to reference[i], each used once.
+void matchNearest(const VTPoint_<int>* reference, const VTPoint_<int>* candidates, VTPoint_<int>* out)
+{
+    bool taken[4] = {false, false, false, false};
+    for (int i = 0; i < 4; ++i) {
+        int best = -1;
+        long bestDistance = 0;
+        for (int j = 0; j < 4; ++j) {
+            const long dx = candidates[j].x - reference[i].x, dy = candidates[j].y - reference[i].y;
+            if (!taken[j] && (best < 0 || dx * dx + dy * dy < bestDistance)) {
+                best = j;
+                bestDistance = dx * dx + dy * dy;
+            }
+        }
+        taken[best] = true;
+        out[i] = candidates[best];
+    }
 }
 
 }  // namespace
@@ -127,17 +158,11 @@ void AztecSampler::tightenSymbolCorners(const ResultPointList& bull, VTPoint_<in
     }
 
     // Then onto the ink: only the small steps, as the corners are close and
-    // the sides need no classification.
-    // The detector wants the vertices clockwise in the image; a mirrored
-    // symbol's run the other way round.
+    // the sides need no classification. The detector wants the vertices
+    // clockwise (a mirrored symbol's run the other way round) and may
+    // renumber them, so each corner takes the adjusted vertex nearest to it.
     VTPoint_<int> clockwise[4] = {corners[0], corners[1], corners[2], corners[3]};
-    long twiceArea = 0;
-    for (int i = 0; i < 4; ++i) {
-        const VTPoint_<int>& p = corners[i];
-        const VTPoint_<int>& q = corners[(i + 1) % 4];
-        twiceArea += static_cast<long>(p.x) * q.y - static_cast<long>(q.x) * p.y;
-    }
-    if (twiceArea < 0)
+    if (!isClockwise(clockwise))
         std::swap(clockwise[1], clockwise[3]);
     KJQ_CodeArea area(imageWidth, imageHeight);
     area.SetVertices(clockwise);
@@ -152,25 +177,10 @@ void AztecSampler::tightenSymbolCorners(const ResultPointList& bull, VTPoint_<in
     detector->AdjustBoundsBySmallStep();
     if (!area.IsConvex() || !area.IsVerticesInImage())
         return;
-    // The detector may renumber the vertices: each corner takes the adjusted
-    // vertex nearest to it.
     VTPoint_<int> adjusted[4];
     area.GetVertices(adjusted, 4);
     VTPoint_<int> matched[4];
-    bool taken[4] = {false, false, false, false};
-    for (int i = 0; i < 4; ++i) {
-        int best = -1;
-        long bestDistance = 0;
-        for (int j = 0; j < 4; ++j) {
-            const long dx = adjusted[j].x - corners[i].x, dy = adjusted[j].y - corners[i].y;
-            if (!taken[j] && (best < 0 || dx * dx + dy * dy < bestDistance)) {
-                best = j;
-                bestDistance = dx * dx + dy * dy;
-            }
-        }
-        taken[best] = true;
-        matched[i] = adjusted[best];
-    }
+    matchNearest(corners, adjusted, matched);
     // A side with a light outer row may pull its corners a module in; the
     // extrapolated border is better than that.
     const float reach = std::max(1.0f, 0.5f * lineModuleSize);
