@@ -150,8 +150,12 @@ ResultPointList AztecSampler::getBullEyeCornerPoints(VTRef<ResultPoint> centre)
     compact = nbCenterLayers == 5;
 
     const float ratio = 1.5f / static_cast<float>(2 * nbCenterLayers - 3);
-    const float ax = pinA->getX(), ay = pinA->getY(), cxp = pinC->getX(), cyp = pinC->getY();
-    const float bx = pinB->getX(), by = pinB->getY(), dxp = pinD->getX(), dyp = pinD->getY();
+    // The walks end on the ring's outermost pixels, half a pixel inside its
+    // border; the extrapolation below would multiply that shortfall.
+    const float ax = pinA->getX() + 0.5f, ay = pinA->getY() - 0.5f;
+    const float bx = pinB->getX() + 0.5f, by = pinB->getY() + 0.5f;
+    const float cxp = pinC->getX() - 0.5f, cyp = pinC->getY() + 0.5f;
+    const float dxp = pinD->getX() - 0.5f, dyp = pinD->getY() - 0.5f;
     const float dxAC = ax - cxp, dyAC = ay - cyp, dxBD = bx - dxp, dyBD = by - dyp;
     const VTPoint_<int> a(roundHalfAway(ax + ratio * dxAC), roundHalfAway(ay + ratio * dyAC));
     const VTPoint_<int> c(roundHalfAway(cxp - ratio * dxAC), roundHalfAway(cyp - ratio * dyAC));

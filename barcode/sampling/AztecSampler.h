@@ -82,7 +82,7 @@ public:
 private:
     bool dark(int x, int y) const;
     // Moves the extrapolated symbol corners onto the symbol's border.
-    void tightenSymbolCorners(VTPoint_<int>* corners) const;
+    void tightenSymbolCorners(const ResultPointList& bull, VTPoint_<int>* corners) const;
     VTRef<zxing::ResultPoint> timingCentreFallback(int cx, int cy, int dx, int dy);
 };
 

@@ -1,10 +1,15 @@
 // AztecSampler: corner adjustment of the bull's eye, the symbol corners and
 // the detection that ties the steps together.
 #include <algorithm>
+#include <cstdlib>
+#include <vector>
 
 #include "api/KJQ_BarcodeFormatSpecification.h"
+#include "falvex/BarcodeFormats.h"
+#include "falvex/VTTransform.h"
 #include "ostrune/MathUtils.h"
 #include "sampling/AztecSampler.h"
+#include "scanlocators/CodeAreaBoundDetector.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -16,6 +21,37 @@ namespace {
 VTPoint_<int> rounded(const VTRef<ResultPoint>& p)
 {
     return VTPoint_<int>(MathUtils::round(p->getX()), MathUtils::round(p->getY()));
+}
+
+// Whether the quadrilateral runs clockwise in the image (y down).
+bool isClockwise(const VTPoint_<int>* q)
+{
+    long twiceArea = 0;
+    for (int i = 0; i < 4; ++i) {
+        const VTPoint_<int>& a = q[i];
+        const VTPoint_<int>& b = q[(i + 1) % 4];
+        twiceArea += static_cast<long>(a.x) * b.y - static_cast<long>(b.x) * a.y;
+    }
+    return twiceArea >= 0;
+}
+
+// out[i] = the point of candidates nearest to reference[i], each used once.
+void matchNearest(const VTPoint_<int>* reference, const VTPoint_<int>* candidates, VTPoint_<int>* out)
+{
+    bool taken[4] = {false, false, false, false};
+    for (int i = 0; i < 4; ++i) {
+        int best = -1;
+        long bestDistance = 0;
+        for (int j = 0; j < 4; ++j) {
+            const long dx = candidates[j].x - reference[i].x, dy = candidates[j].y - reference[i].y;
+            if (!taken[j] && (best < 0 || dx * dx + dy * dy < bestDistance)) {
+                best = j;
+                bestDistance = dx * dx + dy * dy;
+            }
+        }
+        taken[best] = true;
+        out[i] = candidates[best];
+    }
 }
 
 }  // namespace
@@ -92,10 +128,65 @@ ResultPointList AztecSampler::adjustBullEyeCornerPoints(const ResultPointList& c
     return result;
 }
 
-void AztecSampler::tightenSymbolCorners(VTPoint_<int>*) const
+void AztecSampler::tightenSymbolCorners(const ResultPointList& bull, VTPoint_<int>* corners) const
 {
-    // The code-area bound detector has no small-step edge adjustment yet;
-    // until it has, the extrapolated corners stand as they are.
+    // The extrapolated corners are the centres of the corner modules, along
+    // straight diagonals; the first transform maps the grid's outer corners.
+    // The bull's-eye corners are mode-message module centres nbCenterLayers
+    // from the middle: through them the outer corners follow a perspective
+    // too.
+    const float d = static_cast<float>(AztecDimension(compact, nbLayers));
+    const float low = 0.5f * d - static_cast<float>(nbCenterLayers);
+    const float high = 0.5f * d + static_cast<float>(nbCenterLayers);
+    const std::vector<VTPoint_<float>> grid = {{low, low}, {high, low}, {high, high}, {low, high}};
+    std::vector<VTPoint_<float>> eye;
+    for (int i = 0; i < 4; ++i)
+        eye.emplace_back(bull[static_cast<std::size_t>(i)]->getX(), bull[static_cast<std::size_t>(i)]->getY());
+    VTRef<VTMatrix> onto = VTTransform::GetPerspectiveTransform(grid, eye);
+    if (!onto || onto->empty())
+        return;
+    std::vector<VTPoint_<float>> border;
+    VTTransform::VTPerspectiveTransform({{0.0f, 0.0f}, {d, 0.0f}, {d, d}, {0.0f, d}}, border, onto.get());
+    if (border.size() != 4)
+        return;
+    for (int i = 0; i < 4; ++i) {
+        const VTPoint_<int> p(MathUtils::round(border[static_cast<std::size_t>(i)].x),
+                              MathUtils::round(border[static_cast<std::size_t>(i)].y));
+        // A corner pushed off the image keeps its extrapolated centre.
+        if (isValid(p.x, p.y))
+            corners[i] = p;
+    }
+
+    // Then onto the ink: only the small steps, as the corners are close and
+    // the sides need no classification. The detector wants the vertices
+    // clockwise (a mirrored symbol's run the other way round) and may
+    // renumber them, so each corner takes the adjusted vertex nearest to it.
+    VTPoint_<int> clockwise[4] = {corners[0], corners[1], corners[2], corners[3]};
+    if (!isClockwise(clockwise))
+        std::swap(clockwise[1], clockwise[3]);
+    KJQ_CodeArea area(imageWidth, imageHeight);
+    area.SetVertices(clockwise);
+    area.moduleSize = lineModuleSize;
+    area.formatContainer.locatedType = LBF_AZTEC;
+    AreaBoundsInfo bounds(&area);
+    bounds.searchDirs[0] = SD_UNSET;
+    VTRef<CodeAreaBoundDetector> detector =
+        CodeAreaBoundDetector::Create(&bounds, image.get(), image.get(), nullptr, BF_AZTEC, nullptr);
+    if (!detector)
+        return;
+    detector->AdjustBoundsBySmallStep();
+    if (!area.IsConvex() || !area.IsVerticesInImage())
+        return;
+    VTPoint_<int> adjusted[4];
+    area.GetVertices(adjusted, 4);
+    VTPoint_<int> matched[4];
+    matchNearest(corners, adjusted, matched);
+    // A side with a light outer row may pull its corners a module in; the
+    // extrapolated border is better than that.
+    const float reach = std::max(1.0f, 0.5f * lineModuleSize);
+    for (int i = 0; i < 4; ++i)
+        if (std::abs(matched[i].x - corners[i].x) <= reach && std::abs(matched[i].y - corners[i].y) <= reach)
+            corners[i] = matched[i];
 }
 
 AztecPoints AztecSampler::getMatrixCornerPoints(const ResultPointList& bull)
@@ -123,7 +214,7 @@ AztecPoints AztecSampler::getMatrixCornerPoints(const ResultPointList& bull)
     for (const VTPoint_<int>& p : corners)
         if (!isValid(p.x, p.y))
             return AztecPoints();
-    tightenSymbolCorners(corners);
+    tightenSymbolCorners(bull, corners);
     AztecPoints points(compact ? 4 : 8);
     for (int i = 0; i < 4; ++i)
         points[i] = MakeRef<ResultPoint>(static_cast<float>(corners[i].x), static_cast<float>(corners[i].y));

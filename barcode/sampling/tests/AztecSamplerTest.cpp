@@ -32,9 +32,8 @@ std::string DecodeText(const VTRef<AztecSamplerResult>& result)
     return decoded ? decoded->getText() : std::string();
 }
 
-VTRef<AztecSamplerResult> CentredCopy(AztecSampler& sampler, const VTRef<AztecSamplerResult>& first);
-
-// Supplements the symbol's zone, samples it and decodes the grid.
+// Supplements the symbol's zone, samples it and decodes the grid, as the
+// reader does.
 Read ReadSymbol(const samplingtest::SymbolImage& symbol, const DecodeUnitSettings* settings = nullptr)
 {
     Read read;
@@ -45,7 +44,7 @@ Read ReadSymbol(const samplingtest::SymbolImage& symbol, const DecodeUnitSetting
     if (!read.first || read.first->getNBLayers() == 0)
         return read;
     VTRef<VTMatrix> greyOut;
-    read.result = CentredCopy(*read.sampler, read.first);
+    read.result = read.first;
     if (read.sampler->BarcodeModuleSampling(read.result, greyOut))
         read.text = DecodeText(read.result);
     if (read.text.empty() && !read.first->isCompact()) {
@@ -56,25 +55,6 @@ Read ReadSymbol(const samplingtest::SymbolImage& symbol, const DecodeUnitSetting
         read.second = true;
     }
     return read;
-}
-
-// The first result's transform rebuilt as the deblurring stage does: the
-// extrapolated corners are corner-module centres until the bound detector
-// tightens them onto the symbol's border.
-VTRef<AztecSamplerResult> CentredCopy(AztecSampler& sampler, const VTRef<AztecSamplerResult>& first)
-{
-    const ResultPointList& p = first->points;  // up-left, up-right, down-right, down-left
-    const ResultPointList c = {p[1], p[2], p[3], p[0]};
-    const int s = sampler.shift;
-    AztecPoints points(static_cast<int>(p.size()));
-    for (int i = 0; i < points.size(); ++i)
-        points[i] = p[static_cast<std::size_t>(i)];
-    VTRef<AztecSamplerResult> copy = MakeRef<AztecSamplerResult>(points, first->isCompact(), first->getNBDatablocks(),
-                                                                 first->getNBLayers(), first->getModuleSize());
-    copy->setTransForm(sampler.createTransform(c[s], c[(s + 1) % 4], c[(s + 3) % 4], c[(s + 2) % 4],
-                                               first->getDimension(), 0));
-    copy->setDimension(first->getDimension(), 0);
-    return copy;
 }
 
 // Modules in which the sampled grid differs from the generator's, in the
@@ -174,6 +154,11 @@ TEST(AztecSampler, FirstTransformMapsOuterGridCornersOntoTheSymbolCorners)
         const double w = m.at<double>(2, 2);
         EXPECT_NEAR(m.at<double>(0, 2) / w, topLeft->getX(), 1e-3) << quarter;
         EXPECT_NEAR(m.at<double>(1, 2) / w, topLeft->getY(), 1e-3) << quarter;
+        // ... and that point on the symbol's outer corner, not half a module
+        // in on the centre of its corner module.
+        const cv::Point2f outer = symbol.modulePoint(0.0f, 0.0f);
+        EXPECT_NEAR(topLeft->getX(), outer.x, 1.0) << quarter;
+        EXPECT_NEAR(topLeft->getY(), outer.y, 1.0) << quarter;
         EXPECT_FLOAT_EQ(read.first->getModuleSize(), read.sampler->lineModuleSize);
         EXPECT_FLOAT_EQ(read.first->moduleSize, read.sampler->lineModuleSize + 0.5f);
     }
@@ -282,13 +267,13 @@ TEST(AztecSampler, SecondSupplement)
     ASSERT_TRUE(symbol.ok());
     Read read = ReadSymbol(symbol);
     ASSERT_TRUE(read.first);
-    VTRef<AztecSamplerResult> centred = CentredCopy(*read.sampler, read.first);
+    VTRef<AztecSamplerResult> first = read.first;
     VTRef<VTMatrix> greyOut;
-    ASSERT_TRUE(read.sampler->BarcodeModuleSampling(centred, greyOut));
+    ASSERT_TRUE(read.sampler->BarcodeModuleSampling(first, greyOut));
     VTRef<AztecSamplerResult> second = read.sampler->SupplementLocationInfoEx(read.first, nullptr);
     ASSERT_TRUE(second);
     ASSERT_TRUE(read.sampler->BarcodeModuleSampling(second, greyOut));
-    EXPECT_LT(BitErrors(second, symbol), BitErrors(centred, symbol));
+    EXPECT_LT(BitErrors(second, symbol), BitErrors(first, symbol));
     EXPECT_EQ(DecodeText(second), "BARREL12");
     EXPECT_EQ(second->points.size(), 4u);
     EXPECT_FALSE(second->mirrored);
