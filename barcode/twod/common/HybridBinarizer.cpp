@@ -1,6 +1,7 @@
 #include "twod/common/HybridBinarizer.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace zxing {
 
@@ -40,7 +41,7 @@ void HybridBinarizer::binarizeEntireImage()
     int subWidth = (w >> m_blockSizePower) + ((w & m_blockMask) ? 1 : 0);
     int subHeight = (h >> m_blockSizePower) + ((h & m_blockMask) ? 1 : 0);
     std::vector<int> blackPoints = calculateBlackPoints(subWidth, subHeight);
-    calculateThresholdForBlock(subWidth, subHeight, blackPoints);
+    thresholdImage(subWidth, subHeight, calculateThresholds(subWidth, subHeight, blackPoints));
 }
 
 std::vector<int> HybridBinarizer::calculateBlackPoints(int subWidth, int subHeight) const
@@ -48,62 +49,124 @@ std::vector<int> HybridBinarizer::calculateBlackPoints(int subWidth, int subHeig
     int w = width();
     int h = height();
     std::vector<int> blackPoints(static_cast<std::size_t>(subWidth) * static_cast<std::size_t>(subHeight), 0);
-    auto at = [&](int x, int y) -> int& {
-        return blackPoints[static_cast<std::size_t>(y) * static_cast<std::size_t>(subWidth) + static_cast<std::size_t>(x)];
-    };
     int rows = std::min(h, m_blockSize);
     int cols = std::min(w, m_blockSize);
+    int count = rows * cols;
+    // Column sums and ranges over one block row, gathered a whole pixel row
+    // at a time, then folded into blocks.
+    std::vector<int> sums(static_cast<std::size_t>(w));
+    std::vector<unsigned char> minima(static_cast<std::size_t>(w));
+    std::vector<unsigned char> maxima(static_cast<std::size_t>(w));
     for (int y = 0; y < subHeight; ++y) {
         int yoffset = std::min(y << m_blockSizePower, std::max(0, h - m_blockSize));
+        const unsigned char* first = sourceRow(yoffset);
+        for (int x = 0; x < w; ++x) {
+            sums[static_cast<std::size_t>(x)] = first[x];
+            minima[static_cast<std::size_t>(x)] = first[x];
+            maxima[static_cast<std::size_t>(x)] = first[x];
+        }
+        for (int yy = 1; yy < rows; ++yy) {
+            const unsigned char* row = sourceRow(yoffset + yy);
+            int* sum = sums.data();
+            unsigned char* low = minima.data();
+            unsigned char* high = maxima.data();
+            for (int x = 0; x < w; ++x) {
+                sum[x] += row[x];
+                low[x] = std::min(low[x], row[x]);
+                high[x] = std::max(high[x], row[x]);
+            }
+        }
+        int* out = blackPoints.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(subWidth);
+        const int* above = y > 0 ? out - subWidth : nullptr;
         for (int x = 0; x < subWidth; ++x) {
             int xoffset = std::min(x << m_blockSizePower, std::max(0, w - m_blockSize));
-            long long sum = 0;
-            int count = 0;
+            long long total = 0;
             int minimum = 0xFF;
             int maximum = 0;
-            for (int yy = 0; yy < rows; ++yy) {
-                const unsigned char* pixels = sourceRow(yoffset + yy) + xoffset;
-                for (int xx = 0; xx < cols; ++xx) {
-                    int pixel = pixels[xx];
-                    sum += pixel;
-                    minimum = std::min(minimum, pixel);
-                    maximum = std::max(maximum, pixel);
-                }
-                count += cols;
-                if (maximum - minimum > MIN_DYNAMIC_RANGE) {
-                    // Contrast found: only the average matters from here.
-                    for (++yy; yy < rows; ++yy) {
-                        const unsigned char* rest = sourceRow(yoffset + yy) + xoffset;
-                        for (int xx = 0; xx < cols; ++xx)
-                            sum += rest[xx];
-                        count += cols;
-                    }
-                }
+            for (int xx = xoffset; xx < xoffset + cols; ++xx) {
+                total += sums[static_cast<std::size_t>(xx)];
+                minimum = std::min<int>(minimum, minima[static_cast<std::size_t>(xx)]);
+                maximum = std::max<int>(maximum, maxima[static_cast<std::size_t>(xx)]);
             }
-            int average = count > 0 ? static_cast<int>(sum / count) : 0;
+            int average = count > 0 ? static_cast<int>(total / count) : 0;
             if (maximum - minimum <= MIN_DYNAMIC_RANGE) {
                 // A flat block: assume it is background, unless the blocks
                 // around it say it lies inside a dark area.
                 average = minimum / 2;
-                if (x > 0 && y > 0) {
-                    int neighbours = (at(x, y - 1) + 2 * at(x - 1, y) + at(x - 1, y - 1)) / 4;
+                if (x > 0 && above) {
+                    int neighbours = (above[x] + 2 * out[x - 1] + above[x - 1]) / 4;
                     if (minimum < neighbours)
                         average = neighbours;
                 }
             }
-            at(x, y) = average;
+            out[x] = average;
         }
     }
     return blackPoints;
 }
 
-void HybridBinarizer::calculateThresholdForBlock(int subWidth, int subHeight, const std::vector<int>& blackPoints)
+std::vector<int> HybridBinarizer::calculateThresholds(int subWidth, int subHeight,
+                                                       const std::vector<int>& blackPoints) const
 {
-    int w = width();
-    int h = height();
     auto at = [&](int x, int y) {
         return blackPoints[static_cast<std::size_t>(y) * static_cast<std::size_t>(subWidth) + static_cast<std::size_t>(x)];
     };
+    // Each block takes the mean black point of the 5 x 5 blocks around it,
+    // the window held inside the grid; an axis of fewer than 5 blocks is
+    // taken whole.
+    const bool wide = subWidth > 4;
+    const bool tall = subHeight > 4;
+    const int cellsAcross = wide ? 5 : subWidth;
+    const int cellsDown = tall ? 5 : subHeight;
+    const int cells = cellsAcross * cellsDown;
+    std::vector<int> thresholds(blackPoints.size(), 0);
+    std::vector<int> columns(static_cast<std::size_t>(subWidth));
+    for (int y = 0; y < subHeight; ++y) {
+        int first = tall ? std::min(std::max(y, 2), subHeight - 3) - 2 : 0;
+        for (int x = 0; x < subWidth; ++x) {
+            int sum = 0;
+            for (int yy = first; yy < first + cellsDown; ++yy)
+                sum += at(x, yy);
+            columns[static_cast<std::size_t>(x)] = sum;
+        }
+        int* out = thresholds.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(subWidth);
+        for (int x = 0; x < subWidth; ++x) {
+            int left = wide ? std::min(std::max(x, 2), subWidth - 3) - 2 : 0;
+            int sum = 0;
+            for (int xx = left; xx < left + cellsAcross; ++xx)
+                sum += columns[static_cast<std::size_t>(xx)];
+            out[x] = cells > 0 ? sum / cells : 0;
+        }
+    }
+    return thresholds;
+}
+
+namespace {
+
+// ORs a row of 0/255 bytes into a bit-matrix row of 32-bit words.
+void packRow(const unsigned char* bytes, int count, std::uint32_t* words)
+{
+    int x = 0;
+    for (; x + 32 <= count; x += 32) {
+        std::uint32_t word = 0;
+        for (int bit = 0; bit < 32; ++bit)
+            word |= static_cast<std::uint32_t>(bytes[x + bit] & 1u) << bit;
+        words[x >> 5] |= word;
+    }
+    if (x < count) {
+        std::uint32_t word = 0;
+        for (int bit = 0; x + bit < count; ++bit)
+            word |= static_cast<std::uint32_t>(bytes[x + bit] & 1u) << bit;
+        words[x >> 5] |= word;
+    }
+}
+
+}  // namespace
+
+void HybridBinarizer::thresholdImage(int subWidth, int subHeight, const std::vector<int>& thresholds)
+{
+    int w = width();
+    int h = height();
     VTRef<VTMatrix> image;
     VTRef<BitMatrix> grid;
     if (m_imageMode) {
@@ -113,65 +176,52 @@ void HybridBinarizer::calculateThresholdForBlock(int subWidth, int subHeight, co
     } else {
         grid = veltrosan::MakeRef<BitMatrix>(w, h);
     }
+    std::vector<unsigned char> scratch(m_imageMode ? 0 : static_cast<std::size_t>(w), 0);
+    std::vector<int> columnThresholds(static_cast<std::size_t>(w));
+    std::uint32_t* words = grid ? grid->getBits()->data() : nullptr;
+    const std::size_t rowWords = grid ? grid->getRowSize() : 0;
     for (int y = 0; y < subHeight; ++y) {
         int yoffset = y << m_blockSizePower;
         if (yoffset + m_blockSize >= h)
             yoffset = std::max(0, h - m_blockSize);
-        int top = std::min(std::max(y, 2), subHeight - 3);
+        int bottom = std::min(yoffset + m_blockSize, h);
+        // One threshold per column; where the last block overlaps its
+        // neighbour, a pixel is dark when either block finds it so.
+        const int* blockThresholds = thresholds.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(subWidth);
+        std::fill(columnThresholds.begin(), columnThresholds.end(), m_colorInvert ? 0xFF : -1);
         for (int x = 0; x < subWidth; ++x) {
             int xoffset = x << m_blockSizePower;
             if (xoffset + m_blockSize >= w)
                 xoffset = std::max(0, w - m_blockSize);
-            int left = std::min(std::max(x, 2), subWidth - 3);
-            int sum = 0;
-            int cells = 0;
-            if (subWidth > 4 && subHeight > 4) {
-                for (int dy = -2; dy <= 2; ++dy)
-                    for (int dx = -2; dx <= 2; ++dx)
-                        sum += at(left + dx, top + dy);
-                cells = 25;
-            } else if (subWidth > 4) {
-                for (int yy = 0; yy < subHeight; ++yy)
-                    for (int dx = -2; dx <= 2; ++dx)
-                        sum += at(left + dx, yy);
-                cells = 5 * subHeight;
-            } else {
-                for (int dy = -2; dy <= 2; ++dy)
-                    for (int xx = 0; xx < subWidth; ++xx)
-                        sum += at(xx, top + dy);
-                cells = 5 * subWidth;
+            int right = std::min(xoffset + m_blockSize, w);
+            int threshold = blockThresholds[x];
+            for (int xx = xoffset; xx < right; ++xx) {
+                int& t = columnThresholds[static_cast<std::size_t>(xx)];
+                t = m_colorInvert ? std::min(t, threshold) : std::max(t, threshold);
             }
-            int threshold = cells > 0 ? sum / cells : 0;
-            thresholdBlock(xoffset, yoffset, threshold, image.get(), grid.get());
+        }
+        const int* t = columnThresholds.data();
+        for (int yy = yoffset; yy < bottom; ++yy) {
+            const unsigned char* pixels = sourceRow(yy);
+            unsigned char* out = image ? image->GetMat().ptr<unsigned char>(yy) : scratch.data();
+            // Rows the last block row shares with the one before keep what it marked.
+            if (m_colorInvert) {
+                for (int x = 0; x < w; ++x)
+                    out[x] = static_cast<unsigned char>(out[x] | -static_cast<int>(pixels[x] > t[x]));
+            } else {
+                for (int x = 0; x < w; ++x)
+                    out[x] = static_cast<unsigned char>(out[x] | -static_cast<int>(pixels[x] <= t[x]));
+            }
+            if (words)
+                packRow(out, w, words + static_cast<std::size_t>(yy) * rowWords);
+            if (!image)
+                std::fill(scratch.begin(), scratch.end(), static_cast<unsigned char>(0));
         }
     }
     if (m_imageMode)
         m_binary = image;
     else
         m_matrix = grid;
-}
-
-void HybridBinarizer::thresholdBlock(int xoffset, int yoffset, int threshold, VTMatrix* imageOut, BitMatrix* gridOut)
-{
-    if (!imageOut && !gridOut)
-        return;
-    int w = width();
-    int h = height();
-    int bottom = std::min(yoffset + m_blockSize, h);
-    int right = std::min(xoffset + m_blockSize, w);
-    for (int y = yoffset; y < bottom; ++y) {
-        const unsigned char* pixels = sourceRow(y);
-        unsigned char* out = imageOut ? imageOut->GetMat().ptr<unsigned char>(y) : nullptr;
-        for (int x = xoffset; x < right; ++x) {
-            bool dark = m_colorInvert ? pixels[x] > threshold : pixels[x] <= threshold;
-            if (!dark)
-                continue;
-            if (out)
-                out[x] = 255;
-            if (gridOut)
-                gridOut->set(x, y);
-        }
-    }
 }
 
 bool HybridBinarizer::getBlackRow(int y, VTRef<BitArray>& row)
