@@ -177,7 +177,7 @@ void HybridBinarizer::thresholdImage(int subWidth, int subHeight, const std::vec
         grid = veltrosan::MakeRef<BitMatrix>(w, h);
     }
     std::vector<unsigned char> scratch(m_imageMode ? 0 : static_cast<std::size_t>(w), 0);
-    std::vector<int> columnThresholds(static_cast<std::size_t>(w));
+    std::vector<unsigned char> columnThresholds(static_cast<std::size_t>(w));
     std::uint32_t* words = grid ? grid->getBits()->data() : nullptr;
     const std::size_t rowWords = grid ? grid->getRowSize() : 0;
     for (int y = 0; y < subHeight; ++y) {
@@ -188,29 +188,30 @@ void HybridBinarizer::thresholdImage(int subWidth, int subHeight, const std::vec
         // One threshold per column; where the last block overlaps its
         // neighbour, a pixel is dark when either block finds it so.
         const int* blockThresholds = thresholds.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(subWidth);
-        std::fill(columnThresholds.begin(), columnThresholds.end(), m_colorInvert ? 0xFF : -1);
+        // Every column lies in some block, so the starting value never stays.
+        std::fill(columnThresholds.begin(), columnThresholds.end(), static_cast<unsigned char>(m_colorInvert ? 0xFF : 0));
         for (int x = 0; x < subWidth; ++x) {
             int xoffset = x << m_blockSizePower;
             if (xoffset + m_blockSize >= w)
                 xoffset = std::max(0, w - m_blockSize);
             int right = std::min(xoffset + m_blockSize, w);
-            int threshold = blockThresholds[x];
+            unsigned char threshold = static_cast<unsigned char>(blockThresholds[x]);
             for (int xx = xoffset; xx < right; ++xx) {
-                int& t = columnThresholds[static_cast<std::size_t>(xx)];
+                unsigned char& t = columnThresholds[static_cast<std::size_t>(xx)];
                 t = m_colorInvert ? std::min(t, threshold) : std::max(t, threshold);
             }
         }
-        const int* t = columnThresholds.data();
+        const unsigned char* t = columnThresholds.data();
         for (int yy = yoffset; yy < bottom; ++yy) {
             const unsigned char* pixels = sourceRow(yy);
             unsigned char* out = image ? image->GetMat().ptr<unsigned char>(yy) : scratch.data();
             // Rows the last block row shares with the one before keep what it marked.
             if (m_colorInvert) {
                 for (int x = 0; x < w; ++x)
-                    out[x] = static_cast<unsigned char>(out[x] | -static_cast<int>(pixels[x] > t[x]));
+                    out[x] |= pixels[x] > t[x] ? 0xFF : 0;
             } else {
                 for (int x = 0; x < w; ++x)
-                    out[x] = static_cast<unsigned char>(out[x] | -static_cast<int>(pixels[x] <= t[x]));
+                    out[x] |= pixels[x] <= t[x] ? 0xFF : 0;
             }
             if (words)
                 packRow(out, w, words + static_cast<std::size_t>(yy) * rowWords);
