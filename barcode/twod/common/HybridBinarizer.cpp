@@ -52,6 +52,13 @@ std::vector<int> HybridBinarizer::calculateBlackPoints(int subWidth, int subHeig
     int rows = std::min(h, m_blockSize);
     int cols = std::min(w, m_blockSize);
     int count = rows * cols;
+    // Blocks inside the image hold a power of two of pixels: divide by shifting.
+    int countShift = -1;
+    if (count > 0 && (count & (count - 1)) == 0) {
+        countShift = 0;
+        while ((1 << countShift) < count)
+            ++countShift;
+    }
     // Column sums and ranges over one block row, gathered a whole pixel row
     // at a time, then folded into blocks.
     std::vector<int> sums(static_cast<std::size_t>(w));
@@ -88,7 +95,8 @@ std::vector<int> HybridBinarizer::calculateBlackPoints(int subWidth, int subHeig
                 minimum = std::min<int>(minimum, minima[static_cast<std::size_t>(xx)]);
                 maximum = std::max<int>(maximum, maxima[static_cast<std::size_t>(xx)]);
             }
-            int average = count > 0 ? static_cast<int>(total / count) : 0;
+            int average = countShift >= 0 ? static_cast<int>(total >> countShift)
+                                          : count > 0 ? static_cast<int>(total / count) : 0;
             if (maximum - minimum <= MIN_DYNAMIC_RANGE) {
                 // A flat block: assume it is background, unless the blocks
                 // around it say it lies inside a dark area.
@@ -135,7 +143,8 @@ std::vector<int> HybridBinarizer::calculateThresholds(int subWidth, int subHeigh
             int sum = 0;
             for (int xx = left; xx < left + cellsAcross; ++xx)
                 sum += columns[static_cast<std::size_t>(xx)];
-            out[x] = cells > 0 ? sum / cells : 0;
+            // The full window divides by a constant, which compiles to a multiply.
+            out[x] = cells == 25 ? sum / 25 : cells > 0 ? sum / cells : 0;
         }
     }
     return thresholds;
