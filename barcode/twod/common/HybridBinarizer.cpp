@@ -12,6 +12,30 @@ namespace {
 
 const int MIN_DYNAMIC_RANGE = 24;
 
+// Folds column statistics into those of the blocks starting at the given
+// offsets. A fixed width (the common small blocks) unrolls the inner loop;
+// Cols 0 takes the width at run time.
+template <int Cols>
+void foldBlocks(const int* sums, const unsigned char* minima, const unsigned char* maxima, const int* offsets,
+                int blocks, int cols, long long* totals, int* lows, int* highs)
+{
+    const int width = Cols > 0 ? Cols : cols;
+    for (int b = 0; b < blocks; ++b) {
+        const int o = offsets[b];
+        long long total = 0;
+        unsigned char low = 0xFF;
+        unsigned char high = 0;
+        for (int x = o; x < o + width; ++x) {
+            total += sums[x];
+            low = std::min(low, minima[x]);
+            high = std::max(high, maxima[x]);
+        }
+        totals[b] = total;
+        lows[b] = low;
+        highs[b] = high;
+    }
+}
+
 }  // namespace
 
 HybridBinarizer::HybridBinarizer(VTRef<VTMatrix> source, int blockSizePower, bool colorInvert, bool imageMode)
@@ -64,6 +88,12 @@ std::vector<int> HybridBinarizer::calculateBlackPoints(int subWidth, int subHeig
     std::vector<int> sums(static_cast<std::size_t>(w));
     std::vector<unsigned char> minima(static_cast<std::size_t>(w));
     std::vector<unsigned char> maxima(static_cast<std::size_t>(w));
+    std::vector<int> xoffsets(static_cast<std::size_t>(subWidth));
+    for (int x = 0; x < subWidth; ++x)
+        xoffsets[static_cast<std::size_t>(x)] = std::min(x << m_blockSizePower, std::max(0, w - m_blockSize));
+    std::vector<long long> totals(static_cast<std::size_t>(subWidth));
+    std::vector<int> lows(static_cast<std::size_t>(subWidth));
+    std::vector<int> highs(static_cast<std::size_t>(subWidth));
     for (int y = 0; y < subHeight; ++y) {
         int yoffset = std::min(y << m_blockSizePower, std::max(0, h - m_blockSize));
         const unsigned char* first = sourceRow(yoffset);
@@ -83,21 +113,32 @@ std::vector<int> HybridBinarizer::calculateBlackPoints(int subWidth, int subHeig
                 high[x] = std::max(high[x], row[x]);
             }
         }
+        switch (cols) {
+        case 4:
+            foldBlocks<4>(sums.data(), minima.data(), maxima.data(), xoffsets.data(), subWidth, cols, totals.data(),
+                          lows.data(), highs.data());
+            break;
+        case 8:
+            foldBlocks<8>(sums.data(), minima.data(), maxima.data(), xoffsets.data(), subWidth, cols, totals.data(),
+                          lows.data(), highs.data());
+            break;
+        case 16:
+            foldBlocks<16>(sums.data(), minima.data(), maxima.data(), xoffsets.data(), subWidth, cols, totals.data(),
+                           lows.data(), highs.data());
+            break;
+        default:
+            foldBlocks<0>(sums.data(), minima.data(), maxima.data(), xoffsets.data(), subWidth, cols, totals.data(),
+                          lows.data(), highs.data());
+            break;
+        }
         int* out = blackPoints.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(subWidth);
         const int* above = y > 0 ? out - subWidth : nullptr;
         for (int x = 0; x < subWidth; ++x) {
-            int xoffset = std::min(x << m_blockSizePower, std::max(0, w - m_blockSize));
-            long long total = 0;
-            int minimum = 0xFF;
-            int maximum = 0;
-            for (int xx = xoffset; xx < xoffset + cols; ++xx) {
-                total += sums[static_cast<std::size_t>(xx)];
-                minimum = std::min<int>(minimum, minima[static_cast<std::size_t>(xx)]);
-                maximum = std::max<int>(maximum, maxima[static_cast<std::size_t>(xx)]);
-            }
-            int average = countShift >= 0 ? static_cast<int>(total >> countShift)
-                                          : count > 0 ? static_cast<int>(total / count) : 0;
-            if (maximum - minimum <= MIN_DYNAMIC_RANGE) {
+            const std::size_t i = static_cast<std::size_t>(x);
+            int minimum = lows[i];
+            int average = countShift >= 0 ? static_cast<int>(totals[i] >> countShift)
+                                          : count > 0 ? static_cast<int>(totals[i] / count) : 0;
+            if (highs[i] - minimum <= MIN_DYNAMIC_RANGE) {
                 // A flat block: assume it is background, unless the blocks
                 // around it say it lies inside a dark area.
                 average = minimum / 2;
