@@ -157,9 +157,6 @@ std::vector<int> HybridBinarizer::calculateBlackPoints(int subWidth, int subHeig
 std::vector<int> HybridBinarizer::calculateThresholds(int subWidth, int subHeight,
                                                        const std::vector<int>& blackPoints) const
 {
-    auto at = [&](int x, int y) {
-        return blackPoints[static_cast<std::size_t>(y) * static_cast<std::size_t>(subWidth) + static_cast<std::size_t>(x)];
-    };
     // Each block takes the mean black point of the 5 x 5 blocks around it,
     // the window held inside the grid; an axis of fewer than 5 blocks is
     // taken whole.
@@ -169,21 +166,28 @@ std::vector<int> HybridBinarizer::calculateThresholds(int subWidth, int subHeigh
     const int cellsDown = tall ? 5 : subHeight;
     const int cells = cellsAcross * cellsDown;
     std::vector<int> thresholds(blackPoints.size(), 0);
-    std::vector<int> columns(static_cast<std::size_t>(subWidth));
+    // Window sums from an integral of the black points.
+    const std::size_t stride = static_cast<std::size_t>(subWidth) + 1;
+    std::vector<long long> integral(stride * (static_cast<std::size_t>(subHeight) + 1), 0);
+    for (int y = 0; y < subHeight; ++y) {
+        long long run = 0;
+        const int* row = blackPoints.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(subWidth);
+        const long long* up = integral.data() + static_cast<std::size_t>(y) * stride;
+        long long* down = integral.data() + (static_cast<std::size_t>(y) + 1) * stride;
+        for (int x = 0; x < subWidth; ++x) {
+            run += row[x];
+            down[x + 1] = up[x + 1] + run;
+        }
+    }
     for (int y = 0; y < subHeight; ++y) {
         int first = tall ? std::min(std::max(y, 2), subHeight - 3) - 2 : 0;
-        for (int x = 0; x < subWidth; ++x) {
-            int sum = 0;
-            for (int yy = first; yy < first + cellsDown; ++yy)
-                sum += at(x, yy);
-            columns[static_cast<std::size_t>(x)] = sum;
-        }
+        const long long* top = integral.data() + static_cast<std::size_t>(first) * stride;
+        const long long* bottom = integral.data() + static_cast<std::size_t>(first + cellsDown) * stride;
         int* out = thresholds.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(subWidth);
         for (int x = 0; x < subWidth; ++x) {
             int left = wide ? std::min(std::max(x, 2), subWidth - 3) - 2 : 0;
-            int sum = 0;
-            for (int xx = left; xx < left + cellsAcross; ++xx)
-                sum += columns[static_cast<std::size_t>(xx)];
+            int right = left + cellsAcross;
+            int sum = static_cast<int>(bottom[right] - bottom[left] - top[right] + top[left]);
             // The full window divides by a constant, which compiles to a multiply.
             out[x] = cells == 25 ? sum / 25 : cells > 0 ? sum / cells : 0;
         }
@@ -235,21 +239,21 @@ void HybridBinarizer::thresholdImage(int subWidth, int subHeight, const std::vec
         if (yoffset + m_blockSize >= h)
             yoffset = std::max(0, h - m_blockSize);
         int bottom = std::min(yoffset + m_blockSize, h);
-        // One threshold per column; where the last block overlaps its
-        // neighbour, a pixel is dark when either block finds it so.
+        // One threshold per column. Only the last block is moved back to fit
+        // the image; where it overlaps its neighbour, a pixel is dark when
+        // either block finds it so.
         const int* blockThresholds = thresholds.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(subWidth);
-        // Every column lies in some block, so the starting value never stays.
-        std::fill(columnThresholds.begin(), columnThresholds.end(), static_cast<unsigned char>(m_colorInvert ? 0xFF : 0));
-        for (int x = 0; x < subWidth; ++x) {
-            int xoffset = x << m_blockSizePower;
-            if (xoffset + m_blockSize >= w)
-                xoffset = std::max(0, w - m_blockSize);
-            int right = std::min(xoffset + m_blockSize, w);
-            unsigned char threshold = static_cast<unsigned char>(blockThresholds[x]);
-            for (int xx = xoffset; xx < right; ++xx) {
-                unsigned char& t = columnThresholds[static_cast<std::size_t>(xx)];
-                t = m_colorInvert ? std::min(t, threshold) : std::max(t, threshold);
-            }
+        unsigned char* columns = columnThresholds.data();
+        for (int x = 0; x + 1 < subWidth; ++x)
+            std::fill(columns + (x << m_blockSizePower), columns + ((x + 1) << m_blockSizePower),
+                      static_cast<unsigned char>(blockThresholds[x]));
+        const int lastStart = (subWidth - 1) << m_blockSizePower;
+        const unsigned char last = static_cast<unsigned char>(blockThresholds[subWidth - 1]);
+        for (int xx = std::max(0, w - m_blockSize); xx < w; ++xx) {
+            if (xx >= lastStart)
+                columns[xx] = last;
+            else
+                columns[xx] = m_colorInvert ? std::min(columns[xx], last) : std::max(columns[xx], last);
         }
         const unsigned char* t = columnThresholds.data();
         for (int yy = yoffset; yy < bottom; ++yy) {
