@@ -197,6 +197,21 @@ std::vector<int> HybridBinarizer::calculateThresholds(int subWidth, int subHeigh
 
 namespace {
 
+// 255 where a pixel is dark against its column's threshold, else 0; with
+// keep, added to what the row already holds. No branch per pixel.
+inline void markDark(const unsigned char* pixels, const unsigned char* thresholds, unsigned char* out, int count,
+                     bool colorInvert, bool keep)
+{
+    const unsigned char kept = keep ? 0xFF : 0;
+    if (colorInvert) {
+        for (int x = 0; x < count; ++x)
+            out[x] = static_cast<unsigned char>((out[x] & kept) | (pixels[x] > thresholds[x] ? 0xFF : 0));
+    } else {
+        for (int x = 0; x < count; ++x)
+            out[x] = static_cast<unsigned char>((out[x] & kept) | (pixels[x] <= thresholds[x] ? 0xFF : 0));
+    }
+}
+
 // ORs a row of 0/255 bytes into a bit-matrix row of 32-bit words.
 void packRow(const unsigned char* bytes, int count, std::uint32_t* words)
 {
@@ -224,7 +239,7 @@ void HybridBinarizer::thresholdImage(int subWidth, int subHeight, const std::vec
     VTRef<VTMatrix> image;
     VTRef<BitMatrix> grid;
     if (m_imageMode) {
-        image = makeBinaryImage();
+        image = makeBinaryImage(false);
         if (!image || image->empty())
             return;
     } else {
@@ -259,18 +274,15 @@ void HybridBinarizer::thresholdImage(int subWidth, int subHeight, const std::vec
         for (int yy = yoffset; yy < bottom; ++yy) {
             const unsigned char* pixels = sourceRow(yy);
             unsigned char* out = image ? image->GetMat().ptr<unsigned char>(yy) : scratch.data();
-            // Rows the last block row shares with the one before keep what it marked.
-            if (m_colorInvert) {
-                for (int x = 0; x < w; ++x)
-                    out[x] |= pixels[x] > t[x] ? 0xFF : 0;
-            } else {
-                for (int x = 0; x < w; ++x)
-                    out[x] |= pixels[x] <= t[x] ? 0xFF : 0;
-            }
+            // Rows the last block row shares with the one before keep what
+            // it marked; the bit matrix gathers such rows by itself.
+            const bool revisit = image && y + 1 == subHeight && yy < ((subHeight - 1) << m_blockSizePower);
+            if (revisit)
+                markDark(pixels, t, out, w, m_colorInvert, true);
+            else
+                markDark(pixels, t, out, w, m_colorInvert, false);
             if (words)
                 packRow(out, w, words + static_cast<std::size_t>(yy) * rowWords);
-            if (!image)
-                std::fill(scratch.begin(), scratch.end(), static_cast<unsigned char>(0));
         }
     }
     if (m_imageMode)
