@@ -197,19 +197,33 @@ std::vector<int> HybridBinarizer::calculateThresholds(int subWidth, int subHeigh
 
 namespace {
 
+template <bool Keep>
+void markDarkRow(const unsigned char* pixels, const unsigned char* thresholds, unsigned char* out, int count,
+                 bool colorInvert)
+{
+    if (colorInvert) {
+        for (int x = 0; x < count; ++x) {
+            const unsigned char dark = pixels[x] > thresholds[x] ? 0xFF : 0;
+            out[x] = Keep ? static_cast<unsigned char>(out[x] | dark) : dark;
+        }
+    } else {
+        for (int x = 0; x < count; ++x) {
+            const unsigned char dark = pixels[x] <= thresholds[x] ? 0xFF : 0;
+            out[x] = Keep ? static_cast<unsigned char>(out[x] | dark) : dark;
+        }
+    }
+}
+
 // 255 where a pixel is dark against its column's threshold, else 0; with
-// keep, added to what the row already holds. No branch per pixel.
+// keep, added to what the row already holds (without, the row is never read,
+// so it may start uninitialised). No branch per pixel.
 inline void markDark(const unsigned char* pixels, const unsigned char* thresholds, unsigned char* out, int count,
                      bool colorInvert, bool keep)
 {
-    const unsigned char kept = keep ? 0xFF : 0;
-    if (colorInvert) {
-        for (int x = 0; x < count; ++x)
-            out[x] = static_cast<unsigned char>((out[x] & kept) | (pixels[x] > thresholds[x] ? 0xFF : 0));
-    } else {
-        for (int x = 0; x < count; ++x)
-            out[x] = static_cast<unsigned char>((out[x] & kept) | (pixels[x] <= thresholds[x] ? 0xFF : 0));
-    }
+    if (keep)
+        markDarkRow<true>(pixels, thresholds, out, count, colorInvert);
+    else
+        markDarkRow<false>(pixels, thresholds, out, count, colorInvert);
 }
 
 // ORs a row of 0/255 bytes into a bit-matrix row of 32-bit words.
@@ -277,10 +291,7 @@ void HybridBinarizer::thresholdImage(int subWidth, int subHeight, const std::vec
             // Rows the last block row shares with the one before keep what
             // it marked; the bit matrix gathers such rows by itself.
             const bool revisit = image && y + 1 == subHeight && yy < ((subHeight - 1) << m_blockSizePower);
-            if (revisit)
-                markDark(pixels, t, out, w, m_colorInvert, true);
-            else
-                markDark(pixels, t, out, w, m_colorInvert, false);
+            markDark(pixels, t, out, w, m_colorInvert, revisit);
             if (words)
                 packRow(out, w, words + static_cast<std::size_t>(yy) * rowWords);
         }
