@@ -7,9 +7,9 @@ bool Binarizer::hasGreySource() const
     return m_source && !m_source->empty() && m_source->type() == CV_8UC1;
 }
 
-veltrosan::VTRef<veltrosan::VTMatrix> Binarizer::makeBinaryImage() const
+veltrosan::VTRef<veltrosan::VTMatrix> Binarizer::makeBinaryImage(bool cleared) const
 {
-    veltrosan::VTRef<veltrosan::VTMatrix> image(new veltrosan::VTMatrix(height(), width(), CV_8UC1, 0, true));
+    veltrosan::VTRef<veltrosan::VTMatrix> image(new veltrosan::VTMatrix(height(), width(), CV_8UC1, 0, cleared));
     image->SetBinaryImage(true);
     return image;
 }

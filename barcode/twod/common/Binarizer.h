@@ -29,8 +29,9 @@ protected:
     int height() const { return m_source ? m_source->rows() : 0; }
     // Rows are addressed through the image's own stride.
     const unsigned char* sourceRow(int y) const { return m_source->GetMat().ptr<unsigned char>(y); }
-    // A new all-light binary image of the source's size.
-    veltrosan::VTRef<veltrosan::VTMatrix> makeBinaryImage() const;
+    // A new binary image of the source's size, all light unless cleared is
+    // false (for callers that write every pixel).
+    veltrosan::VTRef<veltrosan::VTMatrix> makeBinaryImage(bool cleared = true) const;
     // Checks the row index and hands back a cleared row at least width() long,
     // reusing the caller's one when it is big enough.
     bool prepareBlackRow(int y, veltrosan::VTRef<BitArray>& row) const;

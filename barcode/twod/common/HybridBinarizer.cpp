@@ -1,6 +1,7 @@
 #include "twod/common/HybridBinarizer.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace zxing {
 
@@ -10,6 +11,30 @@ using veltrosan::VTRef;
 namespace {
 
 const int MIN_DYNAMIC_RANGE = 24;
+
+// Folds column statistics into those of the blocks starting at the given
+// offsets. A fixed width (the common small blocks) unrolls the inner loop;
+// Cols 0 takes the width at run time.
+template <int Cols>
+void foldBlocks(const int* sums, const unsigned char* minima, const unsigned char* maxima, const int* offsets,
+                int blocks, int cols, long long* totals, int* lows, int* highs)
+{
+    const int width = Cols > 0 ? Cols : cols;
+    for (int b = 0; b < blocks; ++b) {
+        const int o = offsets[b];
+        long long total = 0;
+        unsigned char low = 0xFF;
+        unsigned char high = 0;
+        for (int x = o; x < o + width; ++x) {
+            total += sums[x];
+            low = std::min(low, minima[x]);
+            high = std::max(high, maxima[x]);
+        }
+        totals[b] = total;
+        lows[b] = low;
+        highs[b] = high;
+    }
+}
 
 }  // namespace
 
@@ -40,7 +65,7 @@ void HybridBinarizer::binarizeEntireImage()
     int subWidth = (w >> m_blockSizePower) + ((w & m_blockMask) ? 1 : 0);
     int subHeight = (h >> m_blockSizePower) + ((h & m_blockMask) ? 1 : 0);
     std::vector<int> blackPoints = calculateBlackPoints(subWidth, subHeight);
-    calculateThresholdForBlock(subWidth, subHeight, blackPoints);
+    thresholdImage(subWidth, subHeight, calculateThresholds(subWidth, subHeight, blackPoints));
 }
 
 std::vector<int> HybridBinarizer::calculateBlackPoints(int subWidth, int subHeight) const
@@ -48,130 +73,233 @@ std::vector<int> HybridBinarizer::calculateBlackPoints(int subWidth, int subHeig
     int w = width();
     int h = height();
     std::vector<int> blackPoints(static_cast<std::size_t>(subWidth) * static_cast<std::size_t>(subHeight), 0);
-    auto at = [&](int x, int y) -> int& {
-        return blackPoints[static_cast<std::size_t>(y) * static_cast<std::size_t>(subWidth) + static_cast<std::size_t>(x)];
-    };
     int rows = std::min(h, m_blockSize);
     int cols = std::min(w, m_blockSize);
+    int count = rows * cols;
+    // Blocks inside the image hold a power of two of pixels: divide by shifting.
+    int countShift = -1;
+    if (count > 0 && (count & (count - 1)) == 0) {
+        countShift = 0;
+        while ((1 << countShift) < count)
+            ++countShift;
+    }
+    // Column sums and ranges over one block row, gathered a whole pixel row
+    // at a time, then folded into blocks.
+    std::vector<int> sums(static_cast<std::size_t>(w));
+    std::vector<unsigned char> minima(static_cast<std::size_t>(w));
+    std::vector<unsigned char> maxima(static_cast<std::size_t>(w));
+    std::vector<int> xoffsets(static_cast<std::size_t>(subWidth));
+    for (int x = 0; x < subWidth; ++x)
+        xoffsets[static_cast<std::size_t>(x)] = std::min(x << m_blockSizePower, std::max(0, w - m_blockSize));
+    std::vector<long long> totals(static_cast<std::size_t>(subWidth));
+    std::vector<int> lows(static_cast<std::size_t>(subWidth));
+    std::vector<int> highs(static_cast<std::size_t>(subWidth));
     for (int y = 0; y < subHeight; ++y) {
         int yoffset = std::min(y << m_blockSizePower, std::max(0, h - m_blockSize));
-        for (int x = 0; x < subWidth; ++x) {
-            int xoffset = std::min(x << m_blockSizePower, std::max(0, w - m_blockSize));
-            long long sum = 0;
-            int count = 0;
-            int minimum = 0xFF;
-            int maximum = 0;
-            for (int yy = 0; yy < rows; ++yy) {
-                const unsigned char* pixels = sourceRow(yoffset + yy) + xoffset;
-                for (int xx = 0; xx < cols; ++xx) {
-                    int pixel = pixels[xx];
-                    sum += pixel;
-                    minimum = std::min(minimum, pixel);
-                    maximum = std::max(maximum, pixel);
-                }
-                count += cols;
-                if (maximum - minimum > MIN_DYNAMIC_RANGE) {
-                    // Contrast found: only the average matters from here.
-                    for (++yy; yy < rows; ++yy) {
-                        const unsigned char* rest = sourceRow(yoffset + yy) + xoffset;
-                        for (int xx = 0; xx < cols; ++xx)
-                            sum += rest[xx];
-                        count += cols;
-                    }
-                }
+        const unsigned char* first = sourceRow(yoffset);
+        for (int x = 0; x < w; ++x) {
+            sums[static_cast<std::size_t>(x)] = first[x];
+            minima[static_cast<std::size_t>(x)] = first[x];
+            maxima[static_cast<std::size_t>(x)] = first[x];
+        }
+        for (int yy = 1; yy < rows; ++yy) {
+            const unsigned char* row = sourceRow(yoffset + yy);
+            int* sum = sums.data();
+            unsigned char* low = minima.data();
+            unsigned char* high = maxima.data();
+            for (int x = 0; x < w; ++x) {
+                sum[x] += row[x];
+                low[x] = std::min(low[x], row[x]);
+                high[x] = std::max(high[x], row[x]);
             }
-            int average = count > 0 ? static_cast<int>(sum / count) : 0;
-            if (maximum - minimum <= MIN_DYNAMIC_RANGE) {
+        }
+        switch (cols) {
+        case 4:
+            foldBlocks<4>(sums.data(), minima.data(), maxima.data(), xoffsets.data(), subWidth, cols, totals.data(),
+                          lows.data(), highs.data());
+            break;
+        case 8:
+            foldBlocks<8>(sums.data(), minima.data(), maxima.data(), xoffsets.data(), subWidth, cols, totals.data(),
+                          lows.data(), highs.data());
+            break;
+        case 16:
+            foldBlocks<16>(sums.data(), minima.data(), maxima.data(), xoffsets.data(), subWidth, cols, totals.data(),
+                           lows.data(), highs.data());
+            break;
+        default:
+            foldBlocks<0>(sums.data(), minima.data(), maxima.data(), xoffsets.data(), subWidth, cols, totals.data(),
+                          lows.data(), highs.data());
+            break;
+        }
+        int* out = blackPoints.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(subWidth);
+        const int* above = y > 0 ? out - subWidth : nullptr;
+        for (int x = 0; x < subWidth; ++x) {
+            const std::size_t i = static_cast<std::size_t>(x);
+            int minimum = lows[i];
+            int average = countShift >= 0 ? static_cast<int>(totals[i] >> countShift)
+                                          : count > 0 ? static_cast<int>(totals[i] / count) : 0;
+            if (highs[i] - minimum <= MIN_DYNAMIC_RANGE) {
                 // A flat block: assume it is background, unless the blocks
                 // around it say it lies inside a dark area.
                 average = minimum / 2;
-                if (x > 0 && y > 0) {
-                    int neighbours = (at(x, y - 1) + 2 * at(x - 1, y) + at(x - 1, y - 1)) / 4;
+                if (x > 0 && above) {
+                    int neighbours = (above[x] + 2 * out[x - 1] + above[x - 1]) / 4;
                     if (minimum < neighbours)
                         average = neighbours;
                 }
             }
-            at(x, y) = average;
+            out[x] = average;
         }
     }
     return blackPoints;
 }
 
-void HybridBinarizer::calculateThresholdForBlock(int subWidth, int subHeight, const std::vector<int>& blackPoints)
+std::vector<int> HybridBinarizer::calculateThresholds(int subWidth, int subHeight,
+                                                       const std::vector<int>& blackPoints) const
+{
+    // Each block takes the mean black point of the 5 x 5 blocks around it,
+    // the window held inside the grid; an axis of fewer than 5 blocks is
+    // taken whole.
+    const bool wide = subWidth > 4;
+    const bool tall = subHeight > 4;
+    const int cellsAcross = wide ? 5 : subWidth;
+    const int cellsDown = tall ? 5 : subHeight;
+    const int cells = cellsAcross * cellsDown;
+    std::vector<int> thresholds(blackPoints.size(), 0);
+    // Window sums from an integral of the black points.
+    const std::size_t stride = static_cast<std::size_t>(subWidth) + 1;
+    std::vector<long long> integral(stride * (static_cast<std::size_t>(subHeight) + 1), 0);
+    for (int y = 0; y < subHeight; ++y) {
+        long long run = 0;
+        const int* row = blackPoints.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(subWidth);
+        const long long* up = integral.data() + static_cast<std::size_t>(y) * stride;
+        long long* down = integral.data() + (static_cast<std::size_t>(y) + 1) * stride;
+        for (int x = 0; x < subWidth; ++x) {
+            run += row[x];
+            down[x + 1] = up[x + 1] + run;
+        }
+    }
+    for (int y = 0; y < subHeight; ++y) {
+        int first = tall ? std::min(std::max(y, 2), subHeight - 3) - 2 : 0;
+        const long long* top = integral.data() + static_cast<std::size_t>(first) * stride;
+        const long long* bottom = integral.data() + static_cast<std::size_t>(first + cellsDown) * stride;
+        int* out = thresholds.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(subWidth);
+        for (int x = 0; x < subWidth; ++x) {
+            int left = wide ? std::min(std::max(x, 2), subWidth - 3) - 2 : 0;
+            int right = left + cellsAcross;
+            int sum = static_cast<int>(bottom[right] - bottom[left] - top[right] + top[left]);
+            // The full window divides by a constant, which compiles to a multiply.
+            out[x] = cells == 25 ? sum / 25 : cells > 0 ? sum / cells : 0;
+        }
+    }
+    return thresholds;
+}
+
+namespace {
+
+template <bool Keep>
+void markDarkRow(const unsigned char* pixels, const unsigned char* thresholds, unsigned char* out, int count,
+                 bool colorInvert)
+{
+    if (colorInvert) {
+        for (int x = 0; x < count; ++x) {
+            const unsigned char dark = pixels[x] > thresholds[x] ? 0xFF : 0;
+            out[x] = Keep ? static_cast<unsigned char>(out[x] | dark) : dark;
+        }
+    } else {
+        for (int x = 0; x < count; ++x) {
+            const unsigned char dark = pixels[x] <= thresholds[x] ? 0xFF : 0;
+            out[x] = Keep ? static_cast<unsigned char>(out[x] | dark) : dark;
+        }
+    }
+}
+
+// 255 where a pixel is dark against its column's threshold, else 0; with
+// keep, added to what the row already holds (without, the row is never read,
+// so it may start uninitialised). No branch per pixel.
+inline void markDark(const unsigned char* pixels, const unsigned char* thresholds, unsigned char* out, int count,
+                     bool colorInvert, bool keep)
+{
+    if (keep)
+        markDarkRow<true>(pixels, thresholds, out, count, colorInvert);
+    else
+        markDarkRow<false>(pixels, thresholds, out, count, colorInvert);
+}
+
+// ORs a row of 0/255 bytes into a bit-matrix row of 32-bit words.
+void packRow(const unsigned char* bytes, int count, std::uint32_t* words)
+{
+    int x = 0;
+    for (; x + 32 <= count; x += 32) {
+        std::uint32_t word = 0;
+        for (int bit = 0; bit < 32; ++bit)
+            word |= static_cast<std::uint32_t>(bytes[x + bit] & 1u) << bit;
+        words[x >> 5] |= word;
+    }
+    if (x < count) {
+        std::uint32_t word = 0;
+        for (int bit = 0; x + bit < count; ++bit)
+            word |= static_cast<std::uint32_t>(bytes[x + bit] & 1u) << bit;
+        words[x >> 5] |= word;
+    }
+}
+
+}  // namespace
+
+void HybridBinarizer::thresholdImage(int subWidth, int subHeight, const std::vector<int>& thresholds)
 {
     int w = width();
     int h = height();
-    auto at = [&](int x, int y) {
-        return blackPoints[static_cast<std::size_t>(y) * static_cast<std::size_t>(subWidth) + static_cast<std::size_t>(x)];
-    };
     VTRef<VTMatrix> image;
     VTRef<BitMatrix> grid;
     if (m_imageMode) {
-        image = makeBinaryImage();
+        image = makeBinaryImage(false);
         if (!image || image->empty())
             return;
     } else {
         grid = veltrosan::MakeRef<BitMatrix>(w, h);
     }
+    std::vector<unsigned char> scratch(m_imageMode ? 0 : static_cast<std::size_t>(w), 0);
+    std::vector<unsigned char> columnThresholds(static_cast<std::size_t>(w));
+    std::uint32_t* words = grid ? grid->getBits()->data() : nullptr;
+    const std::size_t rowWords = grid ? grid->getRowSize() : 0;
     for (int y = 0; y < subHeight; ++y) {
         int yoffset = y << m_blockSizePower;
         if (yoffset + m_blockSize >= h)
             yoffset = std::max(0, h - m_blockSize);
-        int top = std::min(std::max(y, 2), subHeight - 3);
-        for (int x = 0; x < subWidth; ++x) {
-            int xoffset = x << m_blockSizePower;
-            if (xoffset + m_blockSize >= w)
-                xoffset = std::max(0, w - m_blockSize);
-            int left = std::min(std::max(x, 2), subWidth - 3);
-            int sum = 0;
-            int cells = 0;
-            if (subWidth > 4 && subHeight > 4) {
-                for (int dy = -2; dy <= 2; ++dy)
-                    for (int dx = -2; dx <= 2; ++dx)
-                        sum += at(left + dx, top + dy);
-                cells = 25;
-            } else if (subWidth > 4) {
-                for (int yy = 0; yy < subHeight; ++yy)
-                    for (int dx = -2; dx <= 2; ++dx)
-                        sum += at(left + dx, yy);
-                cells = 5 * subHeight;
-            } else {
-                for (int dy = -2; dy <= 2; ++dy)
-                    for (int xx = 0; xx < subWidth; ++xx)
-                        sum += at(xx, top + dy);
-                cells = 5 * subWidth;
-            }
-            int threshold = cells > 0 ? sum / cells : 0;
-            thresholdBlock(xoffset, yoffset, threshold, image.get(), grid.get());
+        int bottom = std::min(yoffset + m_blockSize, h);
+        // One threshold per column. Only the last block is moved back to fit
+        // the image; where it overlaps its neighbour, a pixel is dark when
+        // either block finds it so.
+        const int* blockThresholds = thresholds.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(subWidth);
+        unsigned char* columns = columnThresholds.data();
+        for (int x = 0; x + 1 < subWidth; ++x)
+            std::fill(columns + (x << m_blockSizePower), columns + ((x + 1) << m_blockSizePower),
+                      static_cast<unsigned char>(blockThresholds[x]));
+        const int lastStart = (subWidth - 1) << m_blockSizePower;
+        const unsigned char last = static_cast<unsigned char>(blockThresholds[subWidth - 1]);
+        for (int xx = std::max(0, w - m_blockSize); xx < w; ++xx) {
+            if (xx >= lastStart)
+                columns[xx] = last;
+            else
+                columns[xx] = m_colorInvert ? std::min(columns[xx], last) : std::max(columns[xx], last);
+        }
+        const unsigned char* t = columnThresholds.data();
+        for (int yy = yoffset; yy < bottom; ++yy) {
+            const unsigned char* pixels = sourceRow(yy);
+            unsigned char* out = image ? image->GetMat().ptr<unsigned char>(yy) : scratch.data();
+            // Rows the last block row shares with the one before keep what
+            // it marked; the bit matrix gathers such rows by itself.
+            const bool revisit = image && y + 1 == subHeight && yy < ((subHeight - 1) << m_blockSizePower);
+            markDark(pixels, t, out, w, m_colorInvert, revisit);
+            if (words)
+                packRow(out, w, words + static_cast<std::size_t>(yy) * rowWords);
         }
     }
     if (m_imageMode)
         m_binary = image;
     else
         m_matrix = grid;
-}
-
-void HybridBinarizer::thresholdBlock(int xoffset, int yoffset, int threshold, VTMatrix* imageOut, BitMatrix* gridOut)
-{
-    if (!imageOut && !gridOut)
-        return;
-    int w = width();
-    int h = height();
-    int bottom = std::min(yoffset + m_blockSize, h);
-    int right = std::min(xoffset + m_blockSize, w);
-    for (int y = yoffset; y < bottom; ++y) {
-        const unsigned char* pixels = sourceRow(y);
-        unsigned char* out = imageOut ? imageOut->GetMat().ptr<unsigned char>(y) : nullptr;
-        for (int x = xoffset; x < right; ++x) {
-            bool dark = m_colorInvert ? pixels[x] > threshold : pixels[x] <= threshold;
-            if (!dark)
-                continue;
-            if (out)
-                out[x] = 255;
-            if (gridOut)
-                gridOut->set(x, y);
-        }
-    }
 }
 
 bool HybridBinarizer::getBlackRow(int y, VTRef<BitArray>& row)

@@ -25,8 +25,8 @@ public:
 private:
     void binarizeEntireImage();
     std::vector<int> calculateBlackPoints(int subWidth, int subHeight) const;
-    void calculateThresholdForBlock(int subWidth, int subHeight, const std::vector<int>& blackPoints);
-    void thresholdBlock(int xoffset, int yoffset, int threshold, veltrosan::VTMatrix* imageOut, BitMatrix* gridOut);
+    std::vector<int> calculateThresholds(int subWidth, int subHeight, const std::vector<int>& blackPoints) const;
+    void thresholdImage(int subWidth, int subHeight, const std::vector<int>& thresholds);
 
     veltrosan::VTRef<BitMatrix> m_matrix;
     int m_blockSizePower;

@@ -76,8 +76,9 @@ VT_BinaryImageProbeLine::VT_BinaryImageProbeLine(const ParameterObject& params, 
     GenerateAuxiliaryVectors(m_step, aux, params.relativeStart, params.relativeEnd);
     if (!params.probeNow)
         return;
-    if (params.expectedRuns > 0)
-        m_segments.reserve(static_cast<size_t>(params.expectedRuns));
+    // Without a hint, room for a few runs saves the early regrowths.
+    m_segments.reserve(params.expectedRuns > 0 ? static_cast<size_t>(params.expectedRuns)
+                                               : std::min<size_t>(16, m_samplePixels.size()));
     if (m_probeMode == 2)
         ProbeAndLogNoise(params.maxRuns, params.skipLastRun);
     else if (m_probeMode <= 1)

@@ -1,6 +1,7 @@
 #include "falvex/VT_ImageProbeLineBase.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace veltrosan {
 
@@ -37,6 +38,8 @@ void VT_ImageProbeLineBase::GenerateAuxiliaryVectors(int step, int auxCount, int
     CalcPointFromRelativeCoord(static_cast<float>(relStart) / 10000.0f, p1);
     CalcPointFromRelativeCoord(static_cast<float>(relEnd) / 10000.0f, p2);
     m_samplePixels.clear();
+    // A probe line is pixelated for every attempt: grow the buffer once.
+    m_samplePixels.reserve(static_cast<size_t>(std::max(std::abs(p2.x - p1.x), std::abs(p2.y - p1.y))) + 1);
     if (p1.x == p2.x) {
         const int dy = p2.y >= p1.y ? 1 : -1;
         for (int y = p1.y;; y += dy) {
@@ -61,6 +64,7 @@ void VT_ImageProbeLineBase::GenerateAuxiliaryVectors(int step, int auxCount, int
 
     m_auxVectors.clear();
     const int k = std::min(auxCount, static_cast<int>(m_samplePixels.size()) - 1);
+    m_auxVectors.reserve(static_cast<size_t>(std::max(k, 0)));
     for (int i = 1; i <= k; ++i) {
         const VTPoint_<int>& s0 = m_samplePixels[0];
         const VTPoint_<int>& si = m_samplePixels[static_cast<size_t>(i)];
