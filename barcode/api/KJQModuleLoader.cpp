@@ -170,6 +170,7 @@ void KJQModuleLoader::BindEntries(KJQModuleEntries& entries)
     entries.GetAztecSampleData = &GetAztecSampleDataEntry;
     entries.KJQIterateLinesToAssembleCodeArea = &IterateLinesToAssembleCodeAreaEntry;
     entries.GetMaxicodeAreasByConnectBlock = &::GetMaxicodeAreasByConnectBlock;
+    entries.GetDataBarAreasByConnectBlock = &::GetDataBarAreasByConnectBlock;
     entries.InitMxSample = &InitMxSampleEntry;
     entries.MaxiCodeSampling = &MaxiCodeSamplingEntry;
     entries.standardlizedImageByLines = &StandardizeByLinesEntry;

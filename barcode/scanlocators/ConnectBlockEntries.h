@@ -6,4 +6,5 @@
 extern "C" {
 VT_API void GetMaxicodeAreasByConnectBlock(veltrosan::kjq::entry::ZoneList& zones, ::VTContourImg* contourImage,
                                            veltrosan::kjq::entry::ZoneUnitList& units);
+VT_API void GetDataBarAreasByConnectBlock(veltrosan::kjq::entry::ZoneList& zones, ::VTContourImg* contourImage);
 }
