@@ -60,7 +60,9 @@ KJQMaxiCodeLocator::KJQMaxiCodeLocator(VTContourImg* image, std::vector<VTRef<KJ
     std::vector<VTRef<VT_Quad>> regions(decodedUnits.size());
     for (std::size_t u = 0; u < decodedUnits.size(); ++u) {
         KJQCodeAreaUnit* unit = decodedUnits[u].get();
-        if (!unit || !unit->decodeResult || (unit->decodeResult->getBarcodeFormat() & BF_PATCHCODE))
+        // A result without four corners clears no region.
+        if (!unit || !unit->decodeResult || (unit->decodeResult->getBarcodeFormat() & BF_PATCHCODE) ||
+            unit->decodeResult->getResultPoints().size() < 4)
             continue;
         VTPoint_<int> quad[4];
         BarcodeImageProcess::GetSuccessResultClearRange(unit->decodeResult, quad,
