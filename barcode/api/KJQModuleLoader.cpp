@@ -7,6 +7,7 @@
 #include "sampling/KJQMicroQRModuleSampler.h"
 #include "sampling/MXSampler.h"
 #include "sampling/OneD_StandardLization.h"
+#include "scanlocators/ConnectBlockEntries.h"
 #include "twod/aztec/Decoder.h"
 #include "twod/maxicode/Decoder.h"
 #include "twod/pdf417/MicroPDF417Common.h"
@@ -168,6 +169,8 @@ void KJQModuleLoader::BindEntries(KJQModuleEntries& entries)
     entries.AztecSampling = &AztecSamplingEntry;
     entries.GetAztecSampleData = &GetAztecSampleDataEntry;
     entries.KJQIterateLinesToAssembleCodeArea = &IterateLinesToAssembleCodeAreaEntry;
+    entries.GetMaxicodeAreasByConnectBlock = &::GetMaxicodeAreasByConnectBlock;
+    entries.GetDataBarAreasByConnectBlock = &::GetDataBarAreasByConnectBlock;
     entries.InitMxSample = &InitMxSampleEntry;
     entries.MaxiCodeSampling = &MaxiCodeSamplingEntry;
     entries.standardlizedImageByLines = &StandardizeByLinesEntry;

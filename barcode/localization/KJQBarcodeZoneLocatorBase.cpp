@@ -521,5 +521,23 @@ void KJQBarcodeZoneLocatorBase::GenarateOneDOrPdf417CodeCenterLine(
     }
 }
 
+bool KJQBarcodeZoneLocatorBase::IsOneGoodLine(int lineId, int meanLimit, int maxLimit)
+{
+    if (!m_contourImg || !m_contourImg->GetImgLineSet() || !m_contourImg->GetLineSet())
+        return false;
+    const std::vector<VT_ContourLine>& lines = m_contourImg->GetLineSet()->values();
+    if (lineId < 0 || lineId >= static_cast<int>(lines.size()))
+        return false;
+    const VT_ContourLine& line = lines[static_cast<std::size_t>(lineId)];
+    if (meanLimit == -1) {
+        const int pixels = line.GetPixelLength();
+        meanLimit = pixels >= 64 ? pixels / 64 : 1;
+    }
+    if (maxLimit == -1)
+        maxLimit = meanLimit + 1;
+    const unsigned char* d = line.GetDeviationStats();
+    return d[0] < meanLimit && d[2] < meanLimit && d[1] < maxLimit && d[3] < maxLimit;
+}
+
 }  // namespace kjq
 }  // namespace veltrosan

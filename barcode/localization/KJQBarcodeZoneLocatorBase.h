@@ -65,6 +65,11 @@ public:
     // Mode 1 skips the leading 255 pixels, 2 a lone last one, 3 both.
     // Returns the first examined index.
     int LineWRatio(VTMatrix* image, VT_LineSegmentEnhanced& line, float& whiteRatio, char mode);
+    // Whether the contour behind line lineId stays close to it on both sides:
+    // both mean deviations below meanLimit and both largest ones below
+    // maxLimit. -1 picks 1 (pixel length / 64 from 64 pixels on) and
+    // meanLimit + 1.
+    bool IsOneGoodLine(int lineId, int meanLimit, int maxLimit);
     // Splits records (distance = gap to the next one) into dense clusters;
     // clusters[0] is the main one. Returns the position of the cluster
     // holding targetId, -1 for none.

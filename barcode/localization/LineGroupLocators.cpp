@@ -1,13 +1,22 @@
 #include "localization/LineGroupLocators.h"
 
+#include "scanlocators/KJQDMLineLocator.h"
+
 namespace veltrosan {
 namespace kjq {
 
 namespace {
 
+LineGroupLocators builtIn()
+{
+    LineGroupLocators locators;
+    locators.isDataMatrix = &IsDataMatrixLineGroup;
+    return locators;
+}
+
 LineGroupLocators& installed()
 {
-    static LineGroupLocators locators;
+    static LineGroupLocators locators = builtIn();
     return locators;
 }
 

@@ -69,8 +69,9 @@ void ExpectOnlyDecoderEntriesBound(const KJQModuleEntries& e)
     EXPECT_NE(e.MaxiCodeSampling, nullptr);
     EXPECT_NE(e.standardlizedImageByLines, nullptr);
     EXPECT_NE(e.standardlizedImageByArea, nullptr);
+    EXPECT_NE(e.GetMaxicodeAreasByConnectBlock, nullptr);
+    EXPECT_NE(e.GetDataBarAreasByConnectBlock, nullptr);
     // Entries of stages still to come stay empty.
-    EXPECT_EQ(e.GetDataBarAreasByConnectBlock, nullptr);
     EXPECT_EQ(e.CalcScanRowCodeCharacter, nullptr);
     EXPECT_EQ(e.tryDecodeCodewordsBeforeDeblurInstance, nullptr);
 }
