@@ -86,22 +86,7 @@ bool KJQOnedDecoder::GetUnitByLessRows()
     return false;
 }
 
-bool KJQOnedDecoder::ExtendTwoSeekPt(SeekUnitStartPt&, SeekUnitStartPt&)
-{
-    return false;
-}
-
-bool KJQOnedDecoder::ExtendAndDecode(bool)
-{
-    return false;
-}
-
 void KJQOnedDecoder::ReCalculateDecodeResultScore() {}
-
-bool KJQOnedDecoder::isBarMissing()
-{
-    return false;
-}
 
 VTRef<zxing::Result> KJQOnedDecoder::GetResult(bool)
 {

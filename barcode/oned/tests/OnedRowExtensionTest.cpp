@@ -1,0 +1,80 @@
+// Row extension over zint zones: the result list grows from both ends (and
+// from the EAN/UPC middle guard) until every unit is known.
+#include <gtest/gtest.h>
+
+#include "falvex/BarcodeFormats.h"
+#include "oned/tests/ScanZoneFixture.h"
+#include "testsupport/ScratchDirTest.h"
+
+using namespace veltrosan;
+using namespace veltrosan::kjq;
+
+namespace {
+
+class OnedRowExtension : public symboltools::ScratchDirTest {};
+
+// The decode up to the extension, as the inner decode runs it.
+bool Extend(KJQOnedDecoder& decoder)
+{
+    decoder.ResetAllDecodeInfo(false);
+    decoder.CalcAllProbeLineRowNo();
+    decoder.StatisticProbeLineStartEndPattern(false, false);
+    decoder.AlignProbeRowsStartEndPatten(false);
+    decoder.AdjustAllDecodeRowsOrder();
+    for (auto& row : decoder.mProbeRows) {
+        row->triedMarkers[0] = -2;
+        row->triedMarkers[3] = -2;
+    }
+    struct Access : KJQOnedDecoder {
+        using KJQOnedDecoder::ExtendAndDecode;
+    };
+    return (decoder.*(&Access::ExtendAndDecode))(false);
+}
+
+std::string ResultText(KJQOnedDecoder& decoder)
+{
+    std::string text, raw;
+    std::vector<int> widths;
+    bool flag = false;
+    int confidence = 0, average = 0;
+    if (!decoder.mFragmentDecoder->TryGetDecodeResultStr(&decoder, text, raw, nullptr, widths, flag, confidence,
+                                                         average))
+        return "<none>";
+    return text;
+}
+
+struct Case {
+    int type;
+    std::uint64_t format;
+    const char* data;
+    const char* text;
+};
+
+const Case kCases[] = {
+    {8, BF_CODE_39, "CODE39", "CODE39"},
+    {20, BF_CODE_128, "Scan 128", "Scan 128"},
+    {20, BF_CODE_128, "1234567890", "1234567890"},
+    {25, BF_CODE_93, "CODE93", "CODE93"},
+    {18, BF_CODABAR, "A12345B", "12345"},
+    {1, BF_CODE_11, "123-45", "123-4552"},
+    {13, BF_EAN_13, "590123412345", "5901234123457"},
+    {13, BF_EAN_8, "9638507", "96385074"},
+    {34, BF_UPC_A, "01234567890", "012345678905"},
+    {37, BF_UPC_E, "0123456", "01234565"},
+};
+
+TEST_F(OnedRowExtension, UprightZonesAreReadCompletely)
+{
+    for (const Case& c : kCases)
+        for (int ppm = 2; ppm <= 4; ++ppm) {
+            SCOPED_TRACE(std::string(c.data) + " at " + std::to_string(ppm));
+            onedtest::ScanZone zone = onedtest::RenderZone(m_dir, c.type, c.data, c.format, ppm);
+            ASSERT_TRUE(zone.symbol.binary);
+            KJQOnedDecoder& decoder = *zone.decoder;
+            ASSERT_TRUE(Extend(decoder));
+            EXPECT_TRUE(decoder.IsDecodeComplete());
+            EXPECT_EQ(ResultText(decoder), c.text);
+        }
+}
+
+}  // namespace
