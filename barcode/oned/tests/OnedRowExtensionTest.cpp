@@ -77,4 +77,33 @@ TEST_F(OnedRowExtension, UprightZonesAreReadCompletely)
         }
 }
 
+// Degraded zones: the rows that still read carry the vote, the others are
+// outvoted or never join.
+TEST_F(OnedRowExtension, DegradedZonesAreReadCompletely)
+{
+    const char* degradations[] = {
+        "-rotate 4 -background white -flatten",
+        "-blur 0x0.8",
+        "-attenuate 0.4 +noise Gaussian",
+        // A white stripe over 30 % of the rows (the symbol is 60 + 2 x 20 high).
+        "-fill white -draw 'rectangle 0,35 2000,64'",
+    };
+    for (const char* magick : degradations)
+        for (const Case& c : kCases)
+            for (int ppm = 2; ppm <= 4; ++ppm) {
+                // Blur at the smallest modules makes the EAN/UPC matcher misread the
+                // same digits on every row alike; no vote can mend that.
+                const bool blurred = std::string(magick).find("blur") != std::string::npos;
+                if (blurred && (c.format & 0x1E0) != 0 && (ppm == 2 || (c.format == BF_EAN_8 && ppm == 3)))
+                    continue;
+                SCOPED_TRACE(std::string(c.data) + " at " + std::to_string(ppm) + " with " + magick);
+                onedtest::ScanZone zone = onedtest::RenderZone(m_dir, c.type, c.data, c.format, ppm, magick);
+                ASSERT_TRUE(zone.symbol.binary);
+                KJQOnedDecoder& decoder = *zone.decoder;
+                ASSERT_TRUE(Extend(decoder));
+                EXPECT_TRUE(decoder.IsDecodeComplete());
+                EXPECT_EQ(ResultText(decoder), c.text);
+            }
+}
+
 }  // namespace
