@@ -106,4 +106,25 @@ TEST_F(OnedRowExtension, DegradedZonesAreReadCompletely)
             }
 }
 
+TEST_F(OnedRowExtension, CompleteLeftHalfOfEan13GoesOnFromTheMiddleGuard)
+{
+    onedtest::ScanZone zone = onedtest::RenderZone(m_dir, 13, "590123412345", BF_EAN_13, 3);
+    ASSERT_TRUE(zone.symbol.binary);
+    KJQOnedDecoder& decoder = *zone.decoder;
+    ASSERT_TRUE(Extend(decoder));
+    ASSERT_TRUE(decoder.IsDecodeComplete());
+    const std::vector<int>& result = decoder.mDecodeResultUnitIndexes;
+    ASSERT_EQ(result.size(), 15u);
+    // The guard found beside the six left digits is the result's middle unit.
+    ASSERT_GE(decoder.mMidUnitIndex, 0);
+    EXPECT_EQ(result[7], decoder.mMidUnitIndex);
+    EXPECT_EQ(decoder.mUnitPool[static_cast<size_t>(result[7])].status, OUS_MIDDLE);
+    EXPECT_GE(decoder.mHalfCharCounts[0], 6);
+    // Seek point 0 went on past the guard into the right half.
+    const int frontier = decoder.mSeekPts[0].frontierUnit;
+    ASSERT_GE(frontier, 0);
+    EXPECT_GT(decoder.mUnitPool[static_cast<size_t>(frontier)].startIdx,
+              decoder.mUnitPool[static_cast<size_t>(decoder.mMidUnitIndex)].endIdx);
+}
+
 }  // namespace
