@@ -86,8 +86,6 @@ bool KJQOnedDecoder::GetUnitByLessRows()
     return false;
 }
 
-void KJQOnedDecoder::ReCalculateDecodeResultScore() {}
-
 VTRef<zxing::Result> KJQOnedDecoder::GetResult(bool)
 {
     return {};

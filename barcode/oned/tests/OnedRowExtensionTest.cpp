@@ -13,6 +13,11 @@ namespace {
 
 class OnedRowExtension : public symboltools::ScratchDirTest {};
 
+struct Access : KJQOnedDecoder {
+    using KJQOnedDecoder::ExtendAndDecode;
+    using KJQOnedDecoder::ReCalculateDecodeResultScore;
+};
+
 // The decode up to the extension, as the inner decode runs it.
 bool Extend(KJQOnedDecoder& decoder)
 {
@@ -25,9 +30,6 @@ bool Extend(KJQOnedDecoder& decoder)
         row->triedMarkers[0] = -2;
         row->triedMarkers[3] = -2;
     }
-    struct Access : KJQOnedDecoder {
-        using KJQOnedDecoder::ExtendAndDecode;
-    };
     return (decoder.*(&Access::ExtendAndDecode))(false);
 }
 
@@ -74,6 +76,16 @@ TEST_F(OnedRowExtension, UprightZonesAreReadCompletely)
             ASSERT_TRUE(Extend(decoder));
             EXPECT_TRUE(decoder.IsDecodeComplete());
             EXPECT_EQ(ResultText(decoder), c.text);
+            // Rescoring from all rows keeps the characters the rows agree on.
+            (decoder.*(&Access::ReCalculateDecodeResultScore))();
+            EXPECT_EQ(ResultText(decoder), c.text);
+            for (int index : decoder.mDecodeResultUnitIndexes) {
+                const OnedUnit& u = decoder.mUnitPool[static_cast<size_t>(index)];
+                if ((u.status & OUS_CHARACTER) == 0)
+                    continue;
+                EXPECT_GT(u.candidates[0].score, 0);
+                EXPECT_GE(u.candidates[0].score, u.candidates[1].score);
+            }
         }
 }
 
