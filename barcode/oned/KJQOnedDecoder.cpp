@@ -81,11 +81,6 @@ VTRef<zxing::Result> KJQOnedDecoder::DecodeInnerForFastLocation(bool, int*)
     return {};
 }
 
-bool KJQOnedDecoder::GetUnitByLessRows()
-{
-    return false;
-}
-
 VTRef<zxing::Result> KJQOnedDecoder::GetResult(bool)
 {
     return {};

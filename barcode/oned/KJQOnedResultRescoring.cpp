@@ -103,5 +103,63 @@ void KJQOnedDecoder::ReCalculateDecodeResultScore()
     }
 }
 
+bool KJQOnedDecoder::GetUnitByLessRows()
+{
+    const bool bothEnds = mBarcodeFormat == BF_CODE_11 || mBarcodeFormat == BF_MATRIX_25;
+    const bool pairs = mBarcodeFormat == BF_ITF;
+    const int poolSize = static_cast<int>(mUnitPool.size());
+    const bool noMiddle = mSeekPts[1].frontierUnit < 0 && mSeekPts[2].frontierUnit < 0;
+    std::vector<int> taken;
+    std::vector<int> copies;
+    for (int n = 0; n < 4; ++n) {
+        int bestRow = -1, bestUnit = -1;
+        for (size_t r = 0; r < mDecodeRows.size(); ++r) {
+            const KJQOnedRowDecoder& row = *mDecodeRows[r];
+            if (bothEnds && (row.startUnitIdx < 0 || row.endUnitIdx < 0))
+                continue;
+            const int u = row.triedMarkers[n];
+            if (u < 0 || u >= poolSize)
+                continue;
+            if (bestUnit < 0 || mUnitPool[static_cast<size_t>(u)].score > mUnitPool[static_cast<size_t>(bestUnit)].score) {
+                bestUnit = u;
+                bestRow = static_cast<int>(r);
+            }
+        }
+        if (bestUnit < 0 || std::find(taken.begin(), taken.end(), bestUnit) != taken.end())
+            continue;
+        std::vector<int> units{bestUnit};
+        if (pairs && bestUnit + 1 < poolSize)
+            units.push_back(bestUnit + 1);
+        for (int u : units) {
+            taken.push_back(u);
+            const auto range = NormalisedRange(bestRow, u);
+            if (noMiddle && (n == 0 || n == 3)) {
+                const int other = mSeekPts[n == 0 ? 3 : 0].frontierUnit;
+                if (other >= 0) {
+                    const OnedUnit& f = mUnitPool[static_cast<size_t>(other)];
+                    const int overlap = std::min(range.second, f.endIdx) - std::max(range.first, f.startIdx);
+                    if (overlap > MathUtils::round(0.2f * static_cast<float>(f.endIdx - f.startIdx)))
+                        continue;
+                }
+            }
+            OnedUnit copy = mUnitPool[static_cast<size_t>(u)];
+            copy.startIdx = range.first;
+            copy.endIdx = range.second;
+            int index = -1;
+            GetFirstFreeOnedUnit(index);
+            copy.poolIndex = index;
+            mUnitPool[static_cast<size_t>(index)] = copy;
+            copies.push_back(index);
+        }
+    }
+    bool any = false;
+    for (int index : copies) {
+        std::vector<int> replaced;
+        const int tolerance = UnitTolerance(mUnitPool[static_cast<size_t>(index)], true);
+        any = InsertOnedUnitToDecodeResult(index, replaced, tolerance) || any;
+    }
+    return any;
+}
+
 }  // namespace kjq
 }  // namespace veltrosan

@@ -276,4 +276,23 @@ TEST(OnedRowBookkeeping, ExpandedAgreementScore)
     EXPECT_EQ(f.decoder.CalDatabarExpandedScore({unit(3), unit(3)}, 4), 25);
 }
 
+TEST(OnedUnitVoting, WithoutRowsLeftTheBestRowAnswerPerSeekPointIsTaken)
+{
+    VoteFixture f(BF_CODE_39, 3);
+    f.decoder.mDecodeRows[0]->triedMarkers[0] = f.RowUnit(0, 10, 13, 90, 7);
+    const int best = f.RowUnit(1, 10, 13, 95, 7);
+    f.decoder.mDecodeRows[1]->triedMarkers[0] = best;
+    // An answer from the stop side that overlaps seek point 0's frontier is left out.
+    const int frontier = f.ResultUnit(2000, 2399, 150, OUS_CHARACTER);
+    f.decoder.mSeekPts[0].frontierUnit = frontier;
+    f.decoder.mDecodeRows[2]->triedMarkers[3] = f.RowUnit(2, 21, 24, 99, 8);
+    ASSERT_TRUE(f.decoder.GetUnitByLessRows());
+    ASSERT_EQ(f.Statuses(), (std::vector<int>{OUS_UNDECODED, OUS_CHARACTER, OUS_UNDECODED}));
+    const OnedUnit& placed = f.Unit(f.decoder.mDecodeResultUnitIndexes[1]);
+    EXPECT_EQ(placed.score, 95);
+    EXPECT_EQ(placed.startIdx, 1000);
+    EXPECT_EQ(placed.endIdx, 1399);
+    EXPECT_EQ(placed.candidates[0].charIdx, 7);
+}
+
 }  // namespace
