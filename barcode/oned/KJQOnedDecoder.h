@@ -54,5 +54,9 @@ public:
     int HalfDigitCount() const;
 };
 
+// Elements of one character of a single format; dataBarElements for the
+// DataBar formats other than Limited, -1 for formats without characters.
+int OnedCharacterElements(std::uint64_t format, int dataBarElements);
+
 }  // namespace kjq
 }  // namespace veltrosan

@@ -24,14 +24,14 @@ bool Valid(const SeekUnitStartPt& s)
 
 }  // namespace
 
-int KJQOnedDecoder::ElementsPerStep(const SeekUnitStartPt* a, const SeekUnitStartPt* b) const
+int OnedCharacterElements(std::uint64_t f, int dataBarElements)
 {
-    const std::uint64_t f = mBarcodeFormat;
-    if ((f & kEanUpcMask) != 0 && (f & ~kEanUpcMask) == 0)
-        return 4;
-    if (f == kAddOn || f == BF_TWO_DIGIT_ADD_ON || f == BF_FIVE_DIGIT_ADD_ON)
-        return 4;
     switch (f) {
+    case BF_UPC_A:
+    case BF_EAN_13:
+    case BF_EAN_8:
+    case BF_UPC_E:
+        return 4;
     case BF_CODE_128:
     case BF_CODE_93:
     case BF_CODE_11:
@@ -46,12 +46,24 @@ int KJQOnedDecoder::ElementsPerStep(const SeekUnitStartPt* a, const SeekUnitStar
         return 10;
     case BF_GS1_DATABAR_LIMITED:
         return 14;
-    case BF_GS1_DATABAR_EXPANDED:
-    case BF_GS1_DATABAR_EXPANDED_STACKED:
-        return a != nullptr && b != nullptr && a->phase == 2 && b->phase == 1 ? 5 : 8;
     default:
-        return -1;
+        return (f & BF_GS1_DATABAR) != 0 && (f & ~BF_GS1_DATABAR) == 0 ? dataBarElements : -1;
     }
+}
+
+int KJQOnedDecoder::ElementsPerStep(const SeekUnitStartPt* a, const SeekUnitStartPt* b) const
+{
+    const std::uint64_t f = mBarcodeFormat;
+    if ((f & kEanUpcMask) != 0 && (f & ~kEanUpcMask) == 0)
+        return 4;
+    if (f != 0 && (f & ~kAddOn) == 0)
+        return 4;
+    if (f == BF_GS1_DATABAR_EXPANDED || f == BF_GS1_DATABAR_EXPANDED_STACKED)
+        return a != nullptr && b != nullptr && a->phase == 2 && b->phase == 1 ? 5 : 8;
+    // Only DataBar Limited steps over whole DataBar characters.
+    if ((f & BF_GS1_DATABAR) != 0 && f != BF_GS1_DATABAR_LIMITED)
+        return -1;
+    return OnedCharacterElements(f, -1);
 }
 
 int KJQOnedDecoder::NormalisedModule() const
@@ -506,15 +518,19 @@ int KJQOnedDecoder::GetMidUnit(int seekPtNo)
 
 bool KJQOnedDecoder::isBarMissing()
 {
+    // Code 128 characters are all 11 modules wide: a unit spanning far more
+    // has swallowed a bar. (The matching module size is 0 for Code 128.)
     std::vector<int> sizes;
-    for (int index : mDecodeResultUnitIndexes)
-        sizes.push_back(mUnitPool[static_cast<size_t>(index)].candidates[0].moduleSize);
+    for (int index : mDecodeResultUnitIndexes) {
+        const OnedUnit& u = mUnitPool[static_cast<size_t>(index)];
+        sizes.push_back(u.endIdx - u.startIdx + 1);
+    }
     const size_t n = sizes.size();
     if (n < 2)
         return false;
     std::sort(sizes.begin(), sizes.end());
     const int median = sizes[n / 2 - 1];
-    return static_cast<float>(sizes.back()) >= 1.4f * static_cast<float>(median);
+    return median > 0 && static_cast<float>(sizes.back()) >= 1.4f * static_cast<float>(median);
 }
 
 }  // namespace kjq

@@ -13,36 +13,9 @@ namespace kjq {
 namespace {
 
 constexpr std::uint64_t kEanUpcFullMask = BF_EAN_13 | BF_EAN_8 | BF_UPC_A;
+constexpr std::uint64_t kAddOnPair = BF_TWO_DIGIT_ADD_ON | BF_FIVE_DIGIT_ADD_ON;
 constexpr std::uint64_t kOneStepDataBar = BF_GS1_DATABAR_OMNIDIRECTIONAL | BF_GS1_DATABAR_STACKED_OMNIDIRECTIONAL |
                                           BF_GS1_DATABAR_EXPANDED | BF_GS1_DATABAR_EXPANDED_STACKED;
-
-int CharacterElements(std::uint64_t f, int phase)
-{
-    switch (f) {
-    case BF_UPC_A:
-    case BF_EAN_13:
-    case BF_EAN_8:
-    case BF_UPC_E:
-        return 4;
-    case BF_CODE_128:
-    case BF_CODE_93:
-    case BF_TWO_DIGIT_ADD_ON | BF_FIVE_DIGIT_ADD_ON:
-    case BF_MATRIX_25:
-    case BF_CODE_11:
-        return 6;
-    case BF_CODABAR:
-    case BF_MSI_CODE:
-        return 8;
-    case BF_CODE_39:
-    case BF_ITF:
-    case BF_INDUSTRIAL_25:
-        return 10;
-    case BF_GS1_DATABAR_LIMITED:
-        return 14;
-    default:
-        return (f & BF_GS1_DATABAR) != 0 ? (phase == 0 ? 5 : 8) : -1;
-    }
-}
 
 }  // namespace
 
@@ -120,7 +93,7 @@ bool KJQOnedDecoder::AlignSeekPtUnitInRow(SeekUnitStartPt& seek, VTRef<KJQOnedRo
         }
         if (best < 0)
             return false;
-        const int count = CharacterElements(mBarcodeFormat, seek.phase);
+        const int count = mBarcodeFormat == kAddOnPair ? 6 : OnedCharacterElements(mBarcodeFormat, seek.phase == 0 ? 5 : 8);
         const int last = best + count - 1;
         if (count < 0 || best >= last || last > row->lastSeg || last >= n ||
             std::abs(normEnd(last) - 1 - F.endIdx) > margin)

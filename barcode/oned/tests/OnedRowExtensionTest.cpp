@@ -35,14 +35,7 @@ bool Extend(KJQOnedDecoder& decoder)
 
 std::string ResultText(KJQOnedDecoder& decoder)
 {
-    std::string text, raw;
-    std::vector<int> widths;
-    bool flag = false;
-    int confidence = 0, average = 0;
-    if (!decoder.mFragmentDecoder->TryGetDecodeResultStr(&decoder, text, raw, nullptr, widths, flag, confidence,
-                                                         average))
-        return "<none>";
-    return text;
+    return onedtest::UnitListText(decoder);
 }
 
 struct Case {
@@ -76,6 +69,11 @@ TEST_F(OnedRowExtension, UprightZonesAreReadCompletely)
             ASSERT_TRUE(Extend(decoder));
             EXPECT_TRUE(decoder.IsDecodeComplete());
             EXPECT_EQ(ResultText(decoder), c.text);
+            // Nothing is missing from a clean read.
+            struct Missing : KJQOnedDecoder {
+                using KJQOnedDecoder::isBarMissing;
+            };
+            EXPECT_FALSE((decoder.*(&Missing::isBarMissing))());
             // Rescoring from all rows keeps the characters the rows agree on.
             (decoder.*(&Access::ReCalculateDecodeResultScore))();
             EXPECT_EQ(ResultText(decoder), c.text);

@@ -46,13 +46,8 @@ struct VoteFixture {
     // A unit of the result over normalised positions.
     int ResultUnit(int from, int to, int score, int status)
     {
-        int index = -1;
-        OnedUnit* u = decoder.GetFirstFreeOnedUnit(index);
-        u->startIdx = from;
-        u->endIdx = to;
-        u->status = status;
-        u->score = score;
-        u->candidates[0].score = score > 100 ? 100 : score;
+        const int index = RowUnit(-1, from, to, score, -1, status);
+        decoder.mUnitPool[static_cast<size_t>(index)].candidates[0].score = score > 100 ? 100 : score;
         return index;
     }
 
