@@ -76,9 +76,10 @@ void BM_RowExtension(benchmark::State& state)
         KJQIFragmentDecoder* fragment = decoder.GetFragmentDecoder(1);
         fragment->GetPatternTab(decoder.mPatternTable, false, false);
         decoder.ResetAllDecodeInfo(false);
-        for (int i = 0; i < 16; ++i)
-            decoder.mProbeLineRowNos.push_back(22 + i * 2);
-        decoder.StatisticProbeLineStartEndPattern(false, true);
+        decoder.CalcAllProbeLineRowNo();
+        if (decoder.mProbeLineRowNos.size() > 16)
+            decoder.mProbeLineRowNos.resize(16);
+        decoder.StatisticProbeLineStartEndPattern(false, false);
         decoder.AlignProbeRowsStartEndPatten(false);
         decoder.AdjustAllDecodeRowsOrder();
         state.ResumeTiming();
@@ -88,6 +89,7 @@ void BM_RowExtension(benchmark::State& state)
     }
     if (!complete)
         state.SkipWithError("the extension left units undecoded");
+    state.counters["width"] = w;
 }
 BENCHMARK(BM_RowExtension)->Unit(benchmark::kMicrosecond);
 
