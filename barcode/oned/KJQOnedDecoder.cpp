@@ -81,28 +81,6 @@ VTRef<zxing::Result> KJQOnedDecoder::DecodeInnerForFastLocation(bool, int*)
     return {};
 }
 
-bool KJQOnedDecoder::GetUnitByLessRows()
-{
-    return false;
-}
-
-bool KJQOnedDecoder::ExtendTwoSeekPt(SeekUnitStartPt&, SeekUnitStartPt&)
-{
-    return false;
-}
-
-bool KJQOnedDecoder::ExtendAndDecode(bool)
-{
-    return false;
-}
-
-void KJQOnedDecoder::ReCalculateDecodeResultScore() {}
-
-bool KJQOnedDecoder::isBarMissing()
-{
-    return false;
-}
-
 VTRef<zxing::Result> KJQOnedDecoder::GetResult(bool)
 {
     return {};

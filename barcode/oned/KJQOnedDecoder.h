@@ -26,6 +26,8 @@ protected:
     // Row extension and result assembly; each is its own component and
     // finds nothing until that component is in.
     virtual bool ExtendAndDecode(bool reverse);
+    // One average module in normalised units.
+    int NormalisedModule() const;
     virtual void ReCalculateDecodeResultScore();
     virtual bool isBarMissing();
     virtual VTRef<zxing::Result> GetResult(bool reverse);
@@ -33,7 +35,28 @@ protected:
     // Frames the result with virtual start and stop units when the decode ran
     // without start and stop patterns; false when Code 128 has no subset.
     bool AddVirtualStartStopUnits();
+
+public:
+    // Row extension steps.
+    int ElementsPerStep(const SeekUnitStartPt* a = nullptr, const SeekUnitStartPt* b = nullptr) const;
+    bool IsFinishedSeekPt(SeekUnitStartPt& a, SeekUnitStartPt& b);
+    bool ExtendOneUnit(SeekUnitStartPt& a, SeekUnitStartPt& b, SeekUnitStartPt& newA, SeekUnitStartPt& newB);
+    bool ExtendSingleRow(VTRef<KJQOnedRowDecoder>& row, SeekUnitStartPt& a, SeekUnitStartPt& b, int* outA,
+                         int* outB);
+    bool CalNextUnitSegments(SeekUnitStartPt& seek, VTRef<KJQOnedRowDecoder>& row, int elements, int* out);
+    bool ExtendNoTriedRows(SeekUnitStartPt& seek);
+    bool AlignSeekPtUnitInRow(SeekUnitStartPt& seek, VTRef<KJQOnedRowDecoder>& row, int rowIndex);
+    bool AlignNewAddRow(bool fromMid, bool finished01, bool finished23);
+    bool ExtendRowFromMid();
+    int GetMidUnit(int seekPtNo);
+    bool NeedToExtendMid(std::vector<bool>& halfDone);
+    // Characters of one EAN/UPC half, 0 for other formats.
+    int HalfDigitCount() const;
 };
+
+// Elements of one character of a single format; dataBarElements for the
+// DataBar formats other than Limited, -1 for formats without characters.
+int OnedCharacterElements(std::uint64_t format, int dataBarElements);
 
 }  // namespace kjq
 }  // namespace veltrosan

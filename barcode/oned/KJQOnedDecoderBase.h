@@ -53,10 +53,10 @@ public:
     virtual void UpdateGroupRowsInfo(bool) {}
     virtual VTRef<zxing::Result> DecodeInner(bool reverse, bool secondFlag);
     virtual VTRef<zxing::Result> DecodeInnerForFastLocation(bool reverse, int*);
-    virtual void DealStartAndEnd(int) {}
+    virtual std::vector<int> DealStartAndEnd(int which);
     virtual bool FindBarcodeBound(VTPoint_<int>*, int, bool, bool) { return false; }
     virtual int GetExtendSegPos(SeekUnitStartPt& seekPt, VTRef<KJQOnedRowDecoder>& row);
-    virtual bool GetHasStartOrEndRows(std::vector<int>&, std::vector<int>&, int) { return false; }
+    virtual bool GetHasStartOrEndRows(std::vector<int>& startRows, std::vector<int>& stopRows, int mode);
     virtual bool GetUnitByLessRows() { return false; }
     virtual bool GetFinderPatternInfo(std::vector<int>&, std::vector<VTRef<KJQOnedRowDecoder>>&, DataBarGroupInfo&)
     {
@@ -145,6 +145,20 @@ public:
     bool NeedReAdjustRowNormalizedPos(VTRef<KJQOnedRowDecoder>& first, VTRef<KJQOnedRowDecoder>& second,
                                       VTRef<KJQOnedRowDecoder>& row, int side, VTPoint_<int>& point, int& distance,
                                       int nearLimit, int farLimit);
+
+    // Row bookkeeping and the row groups of stacked symbols.
+    bool AddOneMoreRow(bool flag = false);
+    int CalDatabarExpandedScore(const std::vector<int>& unitIndexes, int expected) const;
+
+    // Aligned unit voting and insertion into the result.
+    // Normalised start and end of a row's unit.
+    std::pair<int, int> NormalisedRange(int rowIndex, int unitIdx) const;
+    int UnitTolerance(const OnedUnit& unit, bool forInsertion) const;
+    std::vector<OnedAlignedPtInfo> AlignSpecialUnit(std::vector<int>& rowIndexes, int status);
+    int GetUnitByAlignedCriticalPt(SeekUnitStartPt& seek, std::vector<OnedAlignedPtInfo>& points);
+    bool AddCriticalPtToDecodeResult(std::vector<int>& unitIndexes);
+    bool InsertOnedUnitToDecodeResult(int unitIdx, std::vector<int>& replaced, int tolerance);
+    bool NeedToExtendLowScoreUnit();
 
     // Repair of bars broken by small holes.
     bool JudgeIfSmallHoleImage();

@@ -62,10 +62,11 @@ public:
     // Unit set: placements keep unitSet an ordered, gap-free partition of
     // firstSeg..lastSeg; a refused placement leaves it as it was.
     bool InsertOnedUnitToCurDecodeUnitSet(KJQOnedDecoderBase* owner, int unitIdx, int);
-    bool InsertOnedUnitToDecodeResultUnitSet(KJQOnedDecoderBase* owner, std::vector<int>& set, int pos,
-                                             int unitIdx);
-    int GetConflitUnitBeginEndIdx(KJQOnedDecoderBase* owner, int pos, bool backward, std::vector<int>& set,
-                                  OnedUnit& unit, int tolerance);
+    // Also serve the decoder's result list (positions instead of segments).
+    static bool InsertOnedUnitToDecodeResultUnitSet(KJQOnedDecoderBase* owner, std::vector<int>& set, int pos,
+                                                    int unitIdx);
+    static int GetConflitUnitBeginEndIdx(KJQOnedDecoderBase* owner, int pos, bool backward, std::vector<int>& set,
+                                         OnedUnit& unit, int tolerance);
     // Characters decoded from the seek point's unit (work1: normalised stop
     // position, work2: characters decoded before the unit; negative ignores).
     int SeekContinousUnits(SeekUnitStartPt& pt, bool insert);
@@ -89,6 +90,11 @@ public:
     int GetOnedUnitNormalizedLen(const OnedUnit& unit) const;
     // The middle-guard search, then one character at the start of every gap.
     void DecodeRow(std::uint64_t format);
+
+    // Decodes up to limit characters of from..to into run with the left or
+    // right table; false when none was decoded.
+    bool DecodeStretch(int from, int to, int direction, int limit, bool rightTable, bool repeat,
+                       ContinousOnedUnit& run);
 
     static bool sortByPatternScore1(const OnedPattern& a, const OnedPattern& b) { return a.score > b.score; }
 
@@ -124,10 +130,6 @@ public:
 private:
     // The pattern-format record every search of the row starts from.
     void FillPatternFormatInfo(PatternFormatInfo& info, std::uint64_t f) const;
-    // Decodes up to limit characters of from..to into run with the left or
-    // right table; false when none was decoded.
-    bool DecodeStretch(int from, int to, int direction, int limit, bool rightTable, bool repeat,
-                       ContinousOnedUnit& run);
     void PlaceAll(const ContinousOnedUnit& run);
     OnedUnit& Unit(int index) const;
     // Replaces every middle guard but the row's own, with its neighbours, by one gap.

@@ -22,14 +22,7 @@ const std::vector<DeblurResultBar> kNoBars;
 std::string RowText(KJQOnedDecoder& decoder, KJQOnedRowDecoder& row)
 {
     decoder.mDecodeResultUnitIndexes = row.unitSet;
-    std::string text, raw;
-    std::vector<int> widths;
-    bool flag = false;
-    int confidence = 0, average = 0;
-    if (!decoder.mFragmentDecoder->TryGetDecodeResultStr(&decoder, text, raw, nullptr, widths, flag, confidence,
-                                                         average))
-        return "<none>";
-    return text;
+    return onedtest::UnitListText(decoder);
 }
 
 TEST_F(OnedScanRows, StartAndStopSitOnTheDumpsRunsAndTheSweepReadsTheData)

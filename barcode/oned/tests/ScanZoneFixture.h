@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "api/KJQ_CodeArea.h"
 #include "oned/KJQIFragmentDecoder.h"
@@ -55,6 +56,19 @@ inline ScanZone RenderZone(const std::string& dir, int barcodeType, const std::s
 {
     return ZoneOver(RenderLinear(dir, barcodeType, data, pixelsPerModule, magick), format,
                     static_cast<float>(pixelsPerModule));
+}
+
+// The text the fragment decoder assembles from the decoder's result list.
+inline std::string UnitListText(veltrosan::kjq::KJQOnedDecoder& decoder)
+{
+    std::string text, raw;
+    std::vector<int> widths;
+    bool flag = false;
+    int confidence = 0, average = 0;
+    if (!decoder.mFragmentDecoder->TryGetDecodeResultStr(&decoder, text, raw, nullptr, widths, flag, confidence,
+                                                         average))
+        return "<none>";
+    return text;
 }
 
 // Index of a row's first bar segment, -1 when it has none.

@@ -1,0 +1,165 @@
+// Rescoring the result's characters from every row that read them.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "falvex/BarcodeFormats.h"
+#include "oned/KJQOnedDecoder.h"
+#include "ostrune/MathUtils.h"
+
+namespace veltrosan {
+namespace kjq {
+
+namespace {
+
+// Code 11 and Matrix 2 of 5 keep the plain average of their rows' scores.
+constexpr std::uint64_t kPlainAverageMask = 0x1000200000ULL;
+
+struct Gathered {
+    OnedPattern pattern;
+    int score = 0;
+    int second = 0;
+    int rows = 0;
+};
+
+}  // namespace
+
+void KJQOnedDecoder::ReCalculateDecodeResultScore()
+{
+    const int poolSize = static_cast<int>(mUnitPool.size());
+    for (int index : mDecodeResultUnitIndexes) {
+        OnedUnit& target = mUnitPool[static_cast<size_t>(index)];
+        if (target.status == OUS_UNDECODED || target.status == OUS_START || target.status == OUS_STOP ||
+            target.status == OUS_MIDDLE)
+            continue;
+        const int tol = static_cast<int>(0.2f * static_cast<float>(target.endIdx - target.startIdx));
+        std::vector<Gathered> gathered;
+        int voters = 0;
+        for (const auto& rowRef : mDecodeRows) {
+            const KJQOnedRowDecoder& row = *rowRef;
+            const int n = static_cast<int>(row.segments.size());
+            for (int u : row.unitSet) {
+                if (u < 0 || u >= poolSize)
+                    continue;
+                const OnedUnit& unit = mUnitPool[static_cast<size_t>(u)];
+                if (unit.status != target.status || unit.startIdx < 0 || unit.endIdx >= n)
+                    continue;
+                const auto& first = row.segments[static_cast<size_t>(unit.startIdx)];
+                const auto& last = row.segments[static_cast<size_t>(unit.endIdx)];
+                const int start = first.normalizedStart;
+                const int end = last.normalizedStart + last.normalizedLength;
+                if (std::abs(start - target.startIdx) >= tol || std::abs(end - target.endIdx) >= tol)
+                    continue;
+                for (int k = 0; k < 3 && unit.candidates[k].score > 0; ++k) {
+                    const OnedPattern& c = unit.candidates[k];
+                    auto it = std::find_if(gathered.begin(), gathered.end(),
+                                           [&c](const Gathered& g) { return g.pattern.charIdx == c.charIdx; });
+                    if (it == gathered.end()) {
+                        gathered.push_back({c, c.score, c.matchScore, 1});
+                    } else {
+                        it->score += c.score;
+                        it->second += c.matchScore;
+                        ++it->rows;
+                    }
+                }
+                ++voters;
+                break;
+            }
+        }
+        // Keep the voted candidates when no row reads the unit any more.
+        if (voters == 0)
+            continue;
+        const int divisor = voters == 1 ? 3 : voters;
+        for (Gathered& g : gathered) {
+            if (g.score == 0)
+                continue;
+            if (g.rows > 0)
+                g.second /= g.rows;
+            g.score /= divisor;
+            g.score = static_cast<int>(static_cast<float>(g.score) *
+                                       (0.5f + 0.5f * static_cast<float>(g.rows) / static_cast<float>(voters)));
+            if ((mBarcodeFormat & kPlainAverageMask) != 0)
+                g.score = g.second;
+        }
+        std::stable_sort(gathered.begin(), gathered.end(),
+                         [](const Gathered& a, const Gathered& b) { return a.score > b.score; });
+        for (int k = 0; k < 3; ++k) {
+            target.candidates[k] = OnedPattern();
+            if (k < static_cast<int>(gathered.size())) {
+                target.candidates[k] = gathered[static_cast<size_t>(k)].pattern;
+                target.candidates[k].score = gathered[static_cast<size_t>(k)].score;
+                target.candidates[k].matchScore = gathered[static_cast<size_t>(k)].second;
+            }
+        }
+        const float best = static_cast<float>(target.candidates[0].score);
+        float sum = 0.0f;
+        for (int k = 0; k < 3; ++k)
+            sum += static_cast<float>(target.candidates[k].score);
+        for (int k = 0; k < 3 && target.candidates[k].score > 0; ++k) {
+            const float d = static_cast<float>(target.candidates[k].score);
+            target.candidates[k].score =
+                static_cast<int>(std::floor(0.5f * d + 0.5f * static_cast<float>(MathUtils::round(d * d * best / (sum * sum)))));
+        }
+    }
+}
+
+bool KJQOnedDecoder::GetUnitByLessRows()
+{
+    const bool bothEnds = mBarcodeFormat == BF_CODE_11 || mBarcodeFormat == BF_MATRIX_25;
+    const bool pairs = mBarcodeFormat == BF_ITF;
+    const int poolSize = static_cast<int>(mUnitPool.size());
+    const bool noMiddle = mSeekPts[1].frontierUnit < 0 && mSeekPts[2].frontierUnit < 0;
+    std::vector<int> taken;
+    std::vector<int> copies;
+    for (int n = 0; n < 4; ++n) {
+        int bestRow = -1, bestUnit = -1;
+        for (size_t r = 0; r < mDecodeRows.size(); ++r) {
+            const KJQOnedRowDecoder& row = *mDecodeRows[r];
+            if (bothEnds && (row.startUnitIdx < 0 || row.endUnitIdx < 0))
+                continue;
+            const int u = row.triedMarkers[n];
+            if (u < 0 || u >= poolSize)
+                continue;
+            if (bestUnit < 0 || mUnitPool[static_cast<size_t>(u)].score > mUnitPool[static_cast<size_t>(bestUnit)].score) {
+                bestUnit = u;
+                bestRow = static_cast<int>(r);
+            }
+        }
+        if (bestUnit < 0 || std::find(taken.begin(), taken.end(), bestUnit) != taken.end())
+            continue;
+        std::vector<int> units{bestUnit};
+        if (pairs && bestUnit + 1 < poolSize)
+            units.push_back(bestUnit + 1);
+        for (int u : units) {
+            taken.push_back(u);
+            const auto range = NormalisedRange(bestRow, u);
+            if (noMiddle && (n == 0 || n == 3)) {
+                const int other = mSeekPts[n == 0 ? 3 : 0].frontierUnit;
+                if (other >= 0) {
+                    const OnedUnit& f = mUnitPool[static_cast<size_t>(other)];
+                    const int overlap = std::min(range.second, f.endIdx) - std::max(range.first, f.startIdx);
+                    if (overlap > MathUtils::round(0.2f * static_cast<float>(f.endIdx - f.startIdx)))
+                        continue;
+                }
+            }
+            OnedUnit copy = mUnitPool[static_cast<size_t>(u)];
+            copy.startIdx = range.first;
+            copy.endIdx = range.second;
+            int index = -1;
+            GetFirstFreeOnedUnit(index);
+            copy.poolIndex = index;
+            mUnitPool[static_cast<size_t>(index)] = copy;
+            copies.push_back(index);
+        }
+    }
+    bool any = false;
+    for (int index : copies) {
+        std::vector<int> replaced;
+        const int tolerance = UnitTolerance(mUnitPool[static_cast<size_t>(index)], true);
+        any = InsertOnedUnitToDecodeResult(index, replaced, tolerance) || any;
+    }
+    return any;
+}
+
+}  // namespace kjq
+}  // namespace veltrosan

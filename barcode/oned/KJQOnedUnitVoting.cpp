@@ -1,0 +1,392 @@
+// Voting the rows' answers for one character into a result unit, and placing
+// that unit into the result list.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "falvex/BarcodeFormats.h"
+#include "oned/KJQOnedDecoderBase.h"
+#include "ostrune/MathUtils.h"
+
+namespace veltrosan {
+namespace kjq {
+
+namespace {
+
+constexpr std::uint64_t kEanUpcMask = BF_EAN_13 | BF_EAN_8 | BF_UPC_A | BF_UPC_E;  // 0x1E0
+constexpr std::uint64_t kAddOn = BF_TWO_DIGIT_ADD_ON | BF_FIVE_DIGIT_ADD_ON;
+// Formats whose characters need three agreeing rows (two from width vectors).
+constexpr std::uint64_t kThreeRowMask = BF_CODE_128 | kEanUpcMask;  // 0x1E2
+constexpr int kInsertScore = 115;
+constexpr int kRowBonus = 28;
+constexpr int kPairBonus = 56;
+constexpr int kVectorBonus = 30;
+constexpr int kRetryFloor = 80;
+constexpr int kRetryScore = 116;
+
+bool IsCharacter(int status)
+{
+    return status != OUS_START && status != OUS_STOP && status != OUS_MIDDLE;
+}
+
+}  // namespace
+
+std::pair<int, int> KJQOnedDecoderBase::NormalisedRange(int rowIndex, int unitIdx) const
+{
+    const KJQOnedRowDecoder& row = *mDecodeRows[static_cast<size_t>(rowIndex)];
+    const OnedUnit& unit = mUnitPool[static_cast<size_t>(unitIdx)];
+    const int n = static_cast<int>(row.segments.size());
+    if (unit.startIdx < 0 || unit.endIdx >= n || unit.startIdx > unit.endIdx)
+        return {unit.startIdx, unit.endIdx};
+    const auto& first = row.segments[static_cast<size_t>(unit.startIdx)];
+    const auto& last = row.segments[static_cast<size_t>(unit.endIdx)];
+    // Inclusive end, as the result's units keep it.
+    return {first.normalizedStart, last.normalizedStart + last.normalizedLength - 1};
+}
+
+int KJQOnedDecoderBase::UnitTolerance(const OnedUnit& unit, bool forInsertion) const
+{
+    const float module = GetAverModuleSize(-1, -1);
+    const bool small = module <= 3.0f;
+    bool wide = small && (mBarcodeFormat & kEanUpcMask) != 0;
+    if (small && !forInsertion && mBarcodeFormat == kAddOn)
+        wide = true;
+    if (small && forInsertion && (unit.status == OUS_START || unit.status == OUS_STOP))
+        wide = true;
+    const int floor = !forInsertion && mBarcodeFormat == kAddOn ? 40 : 20;
+    const float f = wide ? 0.2f : 0.1f;
+    int t = std::max(floor, MathUtils::round(static_cast<float>(unit.endIdx - unit.startIdx) * f));
+    if (mNormalizeLength > 0) {
+        const int byModule = static_cast<int>(module * 1.2f * 10000.0f / static_cast<float>(mNormalizeLength));
+        t = std::max(t, byModule);
+    }
+    return t;
+}
+
+std::vector<OnedAlignedPtInfo> KJQOnedDecoderBase::AlignSpecialUnit(std::vector<int>& rowIndexes, int status)
+{
+    std::vector<OnedAlignedPtInfo> points;
+    for (int r : rowIndexes) {
+        const KJQOnedRowDecoder& row = *mDecodeRows[static_cast<size_t>(r)];
+        const int u = status == OUS_START ? row.startUnitIdx : status == OUS_STOP ? row.endUnitIdx
+                                                                                  : row.middleGuardUnitIdx;
+        if (u >= 0 && u < static_cast<int>(mUnitPool.size()) && mUnitPool[static_cast<size_t>(u)].status == status)
+            points.push_back({r, u});
+    }
+    for (size_t a = 0; a < points.size(); ++a) {
+        const auto anchor = NormalisedRange(points[a].rowIndex, points[a].value);
+        const int tol = MathUtils::round(0.2f * static_cast<float>(anchor.second - anchor.first));
+        std::vector<OnedAlignedPtInfo> group{points[a]};
+        for (size_t b = a + 1; b < points.size(); ++b) {
+            const auto other = NormalisedRange(points[b].rowIndex, points[b].value);
+            if (std::abs(other.first - anchor.first) < tol && std::abs(other.second - anchor.second) < tol)
+                group.push_back(points[b]);
+        }
+        if (group.size() > 1)
+            return group;
+    }
+    return {};
+}
+
+int KJQOnedDecoderBase::GetUnitByAlignedCriticalPt(SeekUnitStartPt& seek, std::vector<OnedAlignedPtInfo>& points)
+{
+    const bool pairs = mBarcodeFormat == BF_ITF && (seek.number == 0 || seek.number == 3);
+    const size_t step = pairs ? 2 : 1;
+    const int needed = (mBarcodeFormat & kThreeRowMask) != 0 && !mFromVectorData ? 3 : 2;
+    const bool bonus = mFromVectorData || (mBarcodeFormat & BF_GS1_DATABAR) != 0;
+    std::vector<bool> grouped(points.size(), false);
+
+    for (size_t a = 0; a < points.size(); a += step) {
+        if (grouped[a])
+            continue;
+        const OnedUnit& anchorUnit = mUnitPool[static_cast<size_t>(points[a].value)];
+        const auto anchor = NormalisedRange(points[a].rowIndex, points[a].value);
+        OnedUnit span = anchorUnit;
+        span.startIdx = anchor.first;
+        span.endIdx = anchor.second;
+        const int v = UnitTolerance(span, false);
+        std::vector<size_t> members{a};
+        grouped[a] = true;
+        for (size_t b = a + step; b < points.size(); b += step) {
+            if (grouped[b])
+                continue;
+            const OnedUnit& u = mUnitPool[static_cast<size_t>(points[b].value)];
+            const auto range = NormalisedRange(points[b].rowIndex, points[b].value);
+            if (std::abs(range.first - anchor.first) > 2 * v || std::abs(range.second - anchor.second) > 2 * v)
+                continue;
+            if (u.status != anchorUnit.status)
+                continue;
+            if (IsCharacter(u.status) && u.candidates[0].charIdx != anchorUnit.candidates[0].charIdx)
+                continue;
+            grouped[b] = true;
+            members.push_back(b);
+        }
+        const int n = static_cast<int>(members.size());
+        if (n < 2)
+            continue;
+
+        long starts = 0, ends = 0, sizes = 0, scores = 0;
+        for (size_t m : members) {
+            const auto range = NormalisedRange(points[m].rowIndex, points[m].value);
+            const OnedUnit& u = mUnitPool[static_cast<size_t>(points[m].value)];
+            starts += range.first;
+            ends += range.second;
+            sizes += u.candidates[0].moduleSize;
+            scores += u.score;
+        }
+        OnedUnit voted = anchorUnit;
+        voted.startIdx = static_cast<int>(starts / n);
+        voted.endIdx = static_cast<int>(ends / n);
+        voted.candidates[0].moduleSize = static_cast<int>(sizes / n);
+        bool pending = true;
+        if (n < needed) {
+            voted.score = static_cast<int>(scores / 2) + kPairBonus;
+        } else {
+            voted.score = static_cast<int>(scores / n) + kRowBonus * n + (bonus ? kVectorBonus : 0);
+            pending = voted.score < kInsertScore;
+        }
+        // The pool may move when it grows: copy first, then take the record.
+        int index = -1;
+        GetFirstFreeOnedUnit(index);
+        voted.poolIndex = index;
+        mUnitPool[static_cast<size_t>(index)] = voted;
+
+        std::vector<OnedAlignedPtInfo> memberPoints;
+        for (size_t m : members) {
+            memberPoints.push_back(points[m]);
+            if (pairs && m + 1 < points.size())
+                memberPoints.push_back(points[m + 1]);
+        }
+        if (pending) {
+            const int slots[2] = {seek.number < 0 ? 1 : seek.number, seek.number < 0 ? 2 : -1};
+            for (int slot : slots) {
+                if (slot < 0 || slot > 3)
+                    continue;
+                mSeekPtCriticalUnit[slot] = index;
+                mSeekPtAlignedPts[slot] = memberPoints;
+            }
+            continue;
+        }
+        std::vector<int> list{index};
+        if (!AddCriticalPtToDecodeResult(list))
+            return -1;
+        ResetAllLastExtendUnitInfoAtGivenCriticalPt(seek);
+        if (seek.number >= 0 && seek.number <= 3) {
+            mSeekPtCriticalUnit[seek.number] = -1;
+            mSeekPtAlignedPts[seek.number].clear();
+        }
+        for (const OnedAlignedPtInfo& p : memberPoints) {
+            mUnitPool[static_cast<size_t>(p.value)].flags[0] = true;
+            if (seek.number >= 0 && seek.number <= 3)
+                mDecodeRows[static_cast<size_t>(p.rowIndex)]->anchorUnits[seek.number] = p.value;
+            ChangeAlignedRowInfo(index, p, seek.direction);
+        }
+        return index;
+    }
+    return -1;
+}
+
+bool KJQOnedDecoderBase::AddCriticalPtToDecodeResult(std::vector<int>& unitIndexes)
+{
+    if (mDecodeRows.empty() && unitIndexes.empty())
+        return false;
+    bool any = false;
+    for (int idx : unitIndexes) {
+        OnedUnit& unit = mUnitPool[static_cast<size_t>(idx)];
+        if (unit.score < kInsertScore || unit.status == OUS_UNDECODED)
+            continue;
+        std::vector<int> replaced;
+        const int tolerance = UnitTolerance(unit, true);
+        const bool inserted = InsertOnedUnitToDecodeResult(idx, replaced, tolerance);
+        mUnitPool[static_cast<size_t>(idx)].insertOutcome = inserted ? 1 : 2;
+        any = any || inserted;
+    }
+    return any;
+}
+
+bool KJQOnedDecoderBase::InsertOnedUnitToDecodeResult(int unitIdx, std::vector<int>& replaced, int tolerance)
+{
+    const int a = tolerance == -1 ? 20 : tolerance;
+    std::vector<int>& result = mDecodeResultUnitIndexes;
+    auto unitAt = [this, &result](size_t i) -> OnedUnit& { return mUnitPool[static_cast<size_t>(result[i])]; };
+    OnedUnit& u = mUnitPool[static_cast<size_t>(unitIdx)];
+    if (result.empty())
+        return false;
+    if (u.status == OUS_START && unitAt(0).status == OUS_START)
+        return false;
+    if (u.status == OUS_STOP && unitAt(result.size() - 1).status == OUS_STOP)
+        return false;
+
+    enum class Outcome { None, Fit, Conflict };
+    Outcome outcome = Outcome::None;
+    size_t pos = 0;
+    for (; pos < result.size() && outcome == Outcome::None; ++pos) {
+        const OnedUnit& e = unitAt(pos);
+        const int ds = u.startIdx - e.startIdx;
+        const int de = u.endIdx - e.endIdx;
+        const int ads = std::abs(ds);
+        const int ade = std::abs(de);
+        if (ads <= a && ade <= a) {
+            u.startIdx = e.startIdx;
+            u.endIdx = e.endIdx;
+            outcome = Outcome::Fit;
+        } else if (ads <= a && u.endIdx < e.endIdx) {
+            u.startIdx = e.startIdx;
+            outcome = ade >= 2 * a ? Outcome::Fit : Outcome::Conflict;
+        } else if (u.startIdx >= e.startIdx && u.endIdx <= e.endIdx) {
+            outcome = ads < 2 * a && ade < 2 * a ? Outcome::Conflict : Outcome::Fit;
+        } else if (ade <= a && u.startIdx > e.startIdx + a) {
+            u.endIdx = e.endIdx;
+            outcome = ads >= 2 * a ? Outcome::Fit : Outcome::Conflict;
+        } else {
+            const bool startsBefore = u.startIdx < e.startIdx - a;
+            // A neighbour that only touches e (within a) does not overlap it.
+            const bool endsInside = u.endIdx <= e.endIdx + a && u.endIdx > e.startIdx + a;
+            const bool startsInside = u.startIdx >= e.startIdx - a && u.startIdx < e.endIdx - a;
+            const bool endsAfter = u.endIdx > e.endIdx + a;
+            if ((startsBefore && endsInside) || (startsInside && endsAfter))
+                outcome = Outcome::Conflict;
+        }
+        if (outcome != Outcome::None)
+            break;
+    }
+    if (outcome == Outcome::None)
+        return false;
+
+    for (size_t g = 0; g < result.size(); ++g) {
+        if (unitAt(g).status != OUS_MIDDLE)
+            continue;
+        if ((u.status == OUS_CHARACTER && pos < g) || (u.status == OUS_FURTHER_CHARACTER && pos > g))
+            return false;
+        break;
+    }
+
+    OnedUnit& e = unitAt(pos);
+    if (outcome == Outcome::Fit) {
+        if (e.status == OUS_UNDECODED)
+            return KJQOnedRowDecoder::InsertOnedUnitToDecodeResultUnitSet(this, result, static_cast<int>(pos),
+                                                                          unitIdx);
+        if (u.startIdx != e.startIdx || u.endIdx != e.endIdx)
+            return false;
+        if (mBarcodeFormat == BF_ITF) {
+            if (u.status == OUS_ITF_SPACE_DIGIT && e.status == OUS_ITF_BAR_DIGIT) {
+                if (pos + 1 < result.size() && result[pos + 1] == unitIdx)
+                    return false;
+                result.insert(result.begin() + static_cast<long>(pos) + 1, unitIdx);
+                return true;
+            }
+            if (u.status == OUS_ITF_BAR_DIGIT && e.status == OUS_ITF_SPACE_DIGIT) {
+                result.insert(result.begin() + static_cast<long>(pos), unitIdx);
+                return true;
+            }
+        }
+        if (u.status == e.status && e.score != 0)
+            e.score = u.score;
+        return false;
+    }
+
+    const bool dataBar = (mBarcodeFormat & BF_GS1_DATABAR) != 0;
+    if ((e.status == OUS_UNDECODED && !dataBar) || e.score >= u.score)
+        return false;
+    size_t from = pos, to = pos;
+    OnedUnit probe = u;
+    if (u.startIdx < e.startIdx)
+        from = static_cast<size_t>(KJQOnedRowDecoder::GetConflitUnitBeginEndIdx(this, static_cast<int>(pos), true,
+                                                                                 result, probe, a));
+    if (u.endIdx > e.endIdx)
+        to = static_cast<size_t>(KJQOnedRowDecoder::GetConflitUnitBeginEndIdx(this, static_cast<int>(pos), false,
+                                                                               result, probe, a));
+    if (mBarcodeFormat == BF_ITF) {
+        if (unitAt(from).status == OUS_ITF_SPACE_DIGIT && from > 0)
+            --from;
+        if (unitAt(to).status == OUS_ITF_BAR_DIGIT && to + 1 < result.size())
+            ++to;
+    }
+    const int gapStart = unitAt(from).startIdx;
+    const int gapEnd = unitAt(to).endIdx;
+    for (size_t i = from; i <= to; ++i)
+        if (unitAt(i).status != OUS_UNDECODED)
+            replaced.push_back(result[i]);
+    int gapIdx = -1;
+    OnedUnit* gap = GetFirstFreeOnedUnit(gapIdx);
+    gap->status = OUS_UNDECODED;
+    gap->startIdx = gapStart;
+    gap->endIdx = gapEnd;
+    gap->score = 0;
+    result.erase(result.begin() + static_cast<long>(from), result.begin() + static_cast<long>(to) + 1);
+    result.insert(result.begin() + static_cast<long>(from), gapIdx);
+    OnedUnit& placed = mUnitPool[static_cast<size_t>(unitIdx)];
+    if (std::abs(placed.startIdx - gapStart) <= a)
+        placed.startIdx = gapStart;
+    if (std::abs(placed.endIdx - gapEnd) <= a)
+        placed.endIdx = gapEnd;
+    return KJQOnedRowDecoder::InsertOnedUnitToDecodeResultUnitSet(this, result, static_cast<int>(from), unitIdx);
+}
+
+bool KJQOnedDecoderBase::NeedToExtendLowScoreUnit()
+{
+    bool moved = false;
+    for (int n = 0; n < 4; ++n) {
+        const int idx = mSeekPtCriticalUnit[n];
+        if (idx < 0 || mUnitPool[static_cast<size_t>(idx)].score < kRetryFloor)
+            continue;
+        std::vector<int> list{idx};
+        mUnitPool[static_cast<size_t>(idx)].score = kRetryScore;
+        if (mBarcodeFormat == BF_ITF && idx + 1 < static_cast<int>(mUnitPool.size())) {
+            mUnitPool[static_cast<size_t>(idx) + 1].score = kRetryScore;
+            list.push_back(idx + 1);
+        }
+        SeekUnitStartPt& seek = mSeekPts[static_cast<size_t>(n)];
+        if (!AddCriticalPtToDecodeResult(list)) {
+            mSeekPtCriticalUnit[n] = -1;
+            mSeekPtAlignedPts[n].clear();
+            continue;
+        }
+        if (mUnitPool[static_cast<size_t>(idx)].status == OUS_MIDDLE)
+            mMidUnitIndex = idx;
+        ResetAllLastExtendUnitInfoAtGivenCriticalPt(seek);
+        for (const OnedAlignedPtInfo& p : mSeekPtAlignedPts[n]) {
+            mUnitPool[static_cast<size_t>(p.value)].flags[0] = true;
+            mDecodeRows[static_cast<size_t>(p.rowIndex)]->anchorUnits[n] = p.value;
+            ChangeAlignedRowInfo(idx, p, n == 0 || n == 2 ? 1 : 0);
+        }
+        seek.frontierUnit = idx;
+        seek.direction = n == 0 || n == 2 ? 1 : 0;
+        mSeekPtCriticalUnit[n] = -1;
+        mSeekPtAlignedPts[n].clear();
+        ResetAllUnitInfoAtGivenCrticalPt(seek);
+        moved = true;
+    }
+    return moved;
+}
+
+std::vector<int> KJQOnedDecoderBase::DealStartAndEnd(int which)
+{
+    std::vector<int> startRows, stopRows;
+    GetHasStartOrEndRows(startRows, stopRows, which);
+    std::vector<int> placed{-1, -1};
+    auto place = [this](std::vector<int>& rows, int status, int number, int direction) {
+        std::vector<OnedAlignedPtInfo> points = AlignSpecialUnit(rows, status);
+        if (points.size() < 2)
+            return -1;
+        SeekUnitStartPt& seek = mSeekPts[static_cast<size_t>(number)];
+        seek.direction = direction;
+        seek.number = number;
+        seek.phase = 0;
+        const int unit = GetUnitByAlignedCriticalPt(seek, points);
+        if (unit < 0)
+            return -1;
+        seek.frontierUnit = unit;
+        seek.work1 = mUnitPool[static_cast<size_t>(unit)].rowValues[0];
+        ResetAllUnitInfoAtGivenCrticalPt(seek);
+        return unit;
+    };
+    if (which == -1 || which == 1)
+        placed[0] = place(startRows, OUS_START, 0, 1);
+    if (which == -1 || which == 2)
+        placed[1] = place(stopRows, OUS_STOP, 3, 0);
+    return placed;
+}
+
+}  // namespace kjq
+}  // namespace veltrosan

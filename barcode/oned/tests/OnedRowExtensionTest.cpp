@@ -1,0 +1,140 @@
+// Row extension over zint zones: the result list grows from both ends (and
+// from the EAN/UPC middle guard) until every unit is known.
+#include <gtest/gtest.h>
+
+#include "falvex/BarcodeFormats.h"
+#include "oned/tests/ScanZoneFixture.h"
+#include "testsupport/ScratchDirTest.h"
+
+using namespace veltrosan;
+using namespace veltrosan::kjq;
+
+namespace {
+
+class OnedRowExtension : public symboltools::ScratchDirTest {};
+
+struct Access : KJQOnedDecoder {
+    using KJQOnedDecoder::ExtendAndDecode;
+    using KJQOnedDecoder::ReCalculateDecodeResultScore;
+};
+
+// The decode up to the extension, as the inner decode runs it.
+bool Extend(KJQOnedDecoder& decoder)
+{
+    decoder.ResetAllDecodeInfo(false);
+    decoder.CalcAllProbeLineRowNo();
+    decoder.StatisticProbeLineStartEndPattern(false, false);
+    decoder.AlignProbeRowsStartEndPatten(false);
+    decoder.AdjustAllDecodeRowsOrder();
+    for (auto& row : decoder.mProbeRows) {
+        row->triedMarkers[0] = -2;
+        row->triedMarkers[3] = -2;
+    }
+    return (decoder.*(&Access::ExtendAndDecode))(false);
+}
+
+std::string ResultText(KJQOnedDecoder& decoder)
+{
+    return onedtest::UnitListText(decoder);
+}
+
+struct Case {
+    int type;
+    std::uint64_t format;
+    const char* data;
+    const char* text;
+};
+
+const Case kCases[] = {
+    {8, BF_CODE_39, "CODE39", "CODE39"},
+    {20, BF_CODE_128, "Scan 128", "Scan 128"},
+    {20, BF_CODE_128, "1234567890", "1234567890"},
+    {25, BF_CODE_93, "CODE93", "CODE93"},
+    {18, BF_CODABAR, "A12345B", "12345"},
+    {1, BF_CODE_11, "123-45", "123-4552"},
+    {13, BF_EAN_13, "590123412345", "5901234123457"},
+    {13, BF_EAN_8, "9638507", "96385074"},
+    {34, BF_UPC_A, "01234567890", "012345678905"},
+    {37, BF_UPC_E, "0123456", "01234565"},
+};
+
+TEST_F(OnedRowExtension, UprightZonesAreReadCompletely)
+{
+    for (const Case& c : kCases)
+        for (int ppm = 2; ppm <= 4; ++ppm) {
+            SCOPED_TRACE(std::string(c.data) + " at " + std::to_string(ppm));
+            onedtest::ScanZone zone = onedtest::RenderZone(m_dir, c.type, c.data, c.format, ppm);
+            ASSERT_TRUE(zone.symbol.binary);
+            KJQOnedDecoder& decoder = *zone.decoder;
+            ASSERT_TRUE(Extend(decoder));
+            EXPECT_TRUE(decoder.IsDecodeComplete());
+            EXPECT_EQ(ResultText(decoder), c.text);
+            // Nothing is missing from a clean read.
+            struct Missing : KJQOnedDecoder {
+                using KJQOnedDecoder::isBarMissing;
+            };
+            EXPECT_FALSE((decoder.*(&Missing::isBarMissing))());
+            // Rescoring from all rows keeps the characters the rows agree on.
+            (decoder.*(&Access::ReCalculateDecodeResultScore))();
+            EXPECT_EQ(ResultText(decoder), c.text);
+            for (int index : decoder.mDecodeResultUnitIndexes) {
+                const OnedUnit& u = decoder.mUnitPool[static_cast<size_t>(index)];
+                if ((u.status & OUS_CHARACTER) == 0)
+                    continue;
+                EXPECT_GT(u.candidates[0].score, 0);
+                EXPECT_GE(u.candidates[0].score, u.candidates[1].score);
+            }
+        }
+}
+
+// Degraded zones: the rows that still read carry the vote, the others are
+// outvoted or never join.
+TEST_F(OnedRowExtension, DegradedZonesAreReadCompletely)
+{
+    const char* degradations[] = {
+        "-rotate 4 -background white -flatten",
+        "-blur 0x0.8",
+        "-attenuate 0.4 +noise Gaussian",
+        // A white stripe over 30 % of the rows (the symbol is 60 + 2 x 20 high).
+        "-fill white -draw 'rectangle 0,35 2000,64'",
+    };
+    for (const char* magick : degradations)
+        for (const Case& c : kCases)
+            for (int ppm = 2; ppm <= 4; ++ppm) {
+                // Blur at the smallest modules makes the EAN/UPC matcher misread the
+                // same digits on every row alike; no vote can mend that.
+                const bool blurred = std::string(magick).find("blur") != std::string::npos;
+                if (blurred && (c.format & 0x1E0) != 0 && (ppm == 2 || (c.format == BF_EAN_8 && ppm == 3)))
+                    continue;
+                SCOPED_TRACE(std::string(c.data) + " at " + std::to_string(ppm) + " with " + magick);
+                onedtest::ScanZone zone = onedtest::RenderZone(m_dir, c.type, c.data, c.format, ppm, magick);
+                ASSERT_TRUE(zone.symbol.binary);
+                KJQOnedDecoder& decoder = *zone.decoder;
+                ASSERT_TRUE(Extend(decoder));
+                EXPECT_TRUE(decoder.IsDecodeComplete());
+                EXPECT_EQ(ResultText(decoder), c.text);
+            }
+}
+
+TEST_F(OnedRowExtension, CompleteLeftHalfOfEan13GoesOnFromTheMiddleGuard)
+{
+    onedtest::ScanZone zone = onedtest::RenderZone(m_dir, 13, "590123412345", BF_EAN_13, 3);
+    ASSERT_TRUE(zone.symbol.binary);
+    KJQOnedDecoder& decoder = *zone.decoder;
+    ASSERT_TRUE(Extend(decoder));
+    ASSERT_TRUE(decoder.IsDecodeComplete());
+    const std::vector<int>& result = decoder.mDecodeResultUnitIndexes;
+    ASSERT_EQ(result.size(), 15u);
+    // The guard found beside the six left digits is the result's middle unit.
+    ASSERT_GE(decoder.mMidUnitIndex, 0);
+    EXPECT_EQ(result[7], decoder.mMidUnitIndex);
+    EXPECT_EQ(decoder.mUnitPool[static_cast<size_t>(result[7])].status, OUS_MIDDLE);
+    EXPECT_GE(decoder.mHalfCharCounts[0], 6);
+    // Seek point 0 went on past the guard into the right half.
+    const int frontier = decoder.mSeekPts[0].frontierUnit;
+    ASSERT_GE(frontier, 0);
+    EXPECT_GT(decoder.mUnitPool[static_cast<size_t>(frontier)].startIdx,
+              decoder.mUnitPool[static_cast<size_t>(decoder.mMidUnitIndex)].endIdx);
+}
+
+}  // namespace
