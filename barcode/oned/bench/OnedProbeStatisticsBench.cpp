@@ -13,37 +13,20 @@
 #include "falvex/VT_ImageProcess.h"
 #include "oned/KJQIFragmentDecoder.h"
 #include "oned/KJQOnedDecoder.h"
-#include "testsupport/ShellTools.h"
+#include "oned/bench/ZintZone.h"
 
 using namespace veltrosan;
 using namespace veltrosan::kjq;
 
 namespace {
 
-struct Zone {
-    cv::Mat grey;
-    VTRef<VTMatrix> binary;
-};
+using onedbench::Zone;
 
 const Zone& Ean13Zone()
 {
-    static const Zone zone = [] {
-        Zone z;
-        const std::string dir = symboltools::makeTempDir();
-        const std::string raw = dir + "/raw.png", out = dir + "/zone.png";
-        symboltools::run("zint -b 13 --notext --scale=2 -o " + symboltools::shellQuote(raw) + " -d 590123412345");
-        symboltools::run("convert " + symboltools::shellQuote(raw) +
-                         " -colorspace Gray -bordercolor white -border 20 -filter point -resize 1200x300! " +
-                         symboltools::shellQuote(out));
-        z.grey = cv::imread(out, cv::IMREAD_GRAYSCALE);
-        symboltools::removeTempDir(dir);
-        if (!z.grey.empty()) {
-            VTMatrix source(z.grey);
-            z.binary = MakeRef<VTMatrix>();
-            VT_ImageProcess::BinarizeImage(&source, z.binary.get(), 0, 0, 10, 0, 0, 0, nullptr, nullptr);
-        }
-        return z;
-    }();
+    static const Zone zone = onedbench::MakeZintZone(
+        "-b 13 --notext --scale=2 -d 590123412345",
+        "-colorspace Gray -bordercolor white -border 20 -filter point -resize 1200x300!");
     return zone;
 }
 

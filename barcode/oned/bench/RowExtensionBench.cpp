@@ -14,37 +14,20 @@
 #include "falvex/VT_ImageProcess.h"
 #include "oned/KJQIFragmentDecoder.h"
 #include "oned/KJQOnedDecoder.h"
-#include "testsupport/ShellTools.h"
+#include "oned/bench/ZintZone.h"
 
 using namespace veltrosan;
 using namespace veltrosan::kjq;
 
 namespace {
 
-struct Zone {
-    cv::Mat grey;
-    VTRef<VTMatrix> binary;
-};
+using onedbench::Zone;
 
 const Zone& Code128Zone()
 {
-    static const Zone zone = [] {
-        Zone z;
-        const std::string dir = symboltools::makeTempDir();
-        const std::string raw = dir + "/raw.png", out = dir + "/zone.png";
-        symboltools::run("zint -b 20 --notext --height=40 --scale=1.5 -o " + symboltools::shellQuote(raw) +
-                         " -d 'Row extension 20 ch'");
-        symboltools::run("convert " + symboltools::shellQuote(raw) + " -colorspace Gray -bordercolor white -border 20 " +
-                         symboltools::shellQuote(out));
-        z.grey = cv::imread(out, cv::IMREAD_GRAYSCALE);
-        symboltools::removeTempDir(dir);
-        if (!z.grey.empty()) {
-            VTMatrix source(z.grey);
-            z.binary = MakeRef<VTMatrix>();
-            VT_ImageProcess::BinarizeImage(&source, z.binary.get(), 0, 0, 10, 0, 0, 0, nullptr, nullptr);
-        }
-        return z;
-    }();
+    static const Zone zone = onedbench::MakeZintZone(
+        "-b 20 --notext --height=40 --scale=1.5 -d 'Row extension 20 ch'",
+        "-colorspace Gray -bordercolor white -border 20");
     return zone;
 }
 

@@ -1,0 +1,38 @@
+#pragma once
+
+// A zint symbol made once for a benchmark: its grey image after the given
+// ImageMagick steps, and that image binarised as the decoders get it.
+#include <string>
+
+#include <opencv2/imgcodecs.hpp>
+
+#include "falvex/VT_ImageProcess.h"
+#include "testsupport/ShellTools.h"
+
+namespace onedbench {
+
+struct Zone {
+    cv::Mat grey;
+    veltrosan::VTRef<veltrosan::VTMatrix> binary;
+};
+
+// zintArgs go before "-o FILE", convertArgs between the input and output
+// files of convert.
+inline Zone MakeZintZone(const std::string& zintArgs, const std::string& convertArgs)
+{
+    Zone z;
+    const std::string dir = symboltools::makeTempDir();
+    const std::string raw = dir + "/raw.png", out = dir + "/zone.png";
+    symboltools::run("zint " + zintArgs + " -o " + symboltools::shellQuote(raw));
+    symboltools::run("convert " + symboltools::shellQuote(raw) + " " + convertArgs + " " + symboltools::shellQuote(out));
+    z.grey = cv::imread(out, cv::IMREAD_GRAYSCALE);
+    symboltools::removeTempDir(dir);
+    if (!z.grey.empty()) {
+        veltrosan::VTMatrix source(z.grey);
+        z.binary = veltrosan::MakeRef<veltrosan::VTMatrix>();
+        veltrosan::VT_ImageProcess::BinarizeImage(&source, z.binary.get(), 0, 0, 10, 0, 0, 0, nullptr, nullptr);
+    }
+    return z;
+}
+
+}  // namespace onedbench
