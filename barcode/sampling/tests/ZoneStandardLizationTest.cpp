@@ -14,6 +14,7 @@
 #include "sampling/KJQQRModuleSampler.h"
 #include "sampling/PDF417_StandardLization.h"
 #include "sampling/QR_StandardLization.h"
+#include "testsupport/ShellTools.h"
 #include "twod/datamatrix/Decoder.h"
 #include "twod/qr/Decoder.h"
 
@@ -99,10 +100,14 @@ const Case kCases[] = {
 // from the size of zint's own picture in modules) carried into the page.
 bool Pdf417Corners(const SymbolImage& symbol, cv::Point2f* corners)
 {
-    const std::string plainFile = testing::TempDir() + "/pdf417-plain.png";
-    if (std::system(("zint -b 55 --scale=2 -o " + plainFile + " -d '" + kText + "'").c_str()) != 0)
+    // A directory of its own: the tests of this file run in parallel.
+    const std::string dir = symboltools::makeTempDir(std::string(), "pdf417-plain-");
+    if (dir.empty())
         return false;
-    const cv::Mat plain = cv::imread(plainFile, cv::IMREAD_GRAYSCALE);
+    const std::string plainFile = dir + "/plain.png";
+    const bool made = std::system(("zint -b 55 --scale=2 -o " + plainFile + " -d '" + kText + "'").c_str()) == 0;
+    const cv::Mat plain = made ? cv::imread(plainFile, cv::IMREAD_GRAYSCALE) : cv::Mat();
+    symboltools::removeTempDir(dir);
     if (plain.empty())
         return false;
     const float n = static_cast<float>(plain.cols) / symbol.pixelsPerModule;
