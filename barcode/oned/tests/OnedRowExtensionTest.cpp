@@ -94,7 +94,7 @@ TEST_F(OnedRowExtension, DegradedZonesAreReadCompletely)
     const char* degradations[] = {
         "-rotate 4 -background white -flatten",
         "-blur 0x0.8",
-        "-attenuate 0.4 +noise Gaussian",
+        "-seed 5 -attenuate 0.4 +noise Gaussian",  // seeded: the same noise every run
         // A white stripe over 30 % of the rows (the symbol is 60 + 2 x 20 high).
         "-fill white -draw 'rectangle 0,35 2000,64'",
     };
