@@ -14,6 +14,7 @@
 #include "ostrune/FunctionLogScope.h"
 #include "ostrune/VTLineSegmentEnhanced.h"
 #include "ostrune/VTLog.h"
+#include "sections/EntryContours.h"
 #include "twod/common/ResultPoint.h"
 
 namespace veltrosan {
@@ -181,7 +182,7 @@ void KJQBarcodeDecoder::HandleDecodeUnit(MultiThreadUnit& unit, VTRef<VTMatrix>&
         }
     } else if (located & LBF_POSTALCODE) {
         result = KJQModuleLoader::m_Instance.KJQ_DecodePostBarcode(
-            reinterpret_cast<::VTContourImg*>(contourOf(unit.settings)), unit.codeArea, nullptr,
+            EntryContours(contourOf(unit.settings)), unit.codeArea, nullptr,
             unit.binImage.get(), &unit.settings);
     } else if (unit.codeArea) {
         KJQ_CodeArea zone(*unit.codeArea);

@@ -4,18 +4,12 @@
 #include "decode/KJQBarcodeDecoder.h"
 #include "decode/ThresholdBinarizationInfo.h"
 #include "falvex/VTTransform.h"
+#include "sections/EntryContours.h"
 
 namespace veltrosan {
 namespace kjq {
 
 namespace {
-
-// The chain passes the contour image as an opaque handle of the same
-// object the decoders take.
-VTContourImg* contourOf(::VTContourImg* contour)
-{
-    return reinterpret_cast<VTContourImg*>(contour);
-}
 
 const bool g_installed = [] {
     DecodeChainDriver::Install(&ZoneDecodeChainDriver::Instance());
@@ -37,7 +31,7 @@ void ZoneDecodeChainDriver::CalcResistDeformImgInfo(VTRef<VTMatrix> gray, VTRef<
                                                     VTRef<zxing::Result>& result, ::VTContourImg* contour)
 {
     CodeAreaDecodeUnit::CalcResistDeformImgInfo(gray, image, area, transform, setting, mode, result,
-                                                contourOf(contour));
+                                                ContoursOfEntry(contour));
 }
 
 bool ZoneDecodeChainDriver::ReCropStdImg(VTRef<KJQ_CodeArea>& area, VTRef<VTMatrix>& gray, VTRef<VTMatrix>& image,
@@ -166,7 +160,7 @@ VTRef<zxing::Result> ZoneDecodeChainDriver::TryDecodeDPM(VTRef<VTMatrix> binary,
                                                          ::VTContourImg* contour, KJQ_CodeArea& area)
 {
     VTRef<zxing::Result> result;
-    KJQBarcodeDecoder::TryDecodeDPM(gray, binary, contourOf(contour), &area, result);
+    KJQBarcodeDecoder::TryDecodeDPM(gray, binary, ContoursOfEntry(contour), &area, result);
     return result;
 }
 

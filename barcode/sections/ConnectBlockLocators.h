@@ -5,6 +5,7 @@
 #include "api/KJQModuleEntryTypes.h"
 #include "falvex/CodeConnBlock.h"
 #include "falvex/VTContourImg.h"
+#include "sections/EntryContours.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -34,13 +35,6 @@ struct ConnectBlockLocators {
     // Puts a zone list in the locators' order.
     void (*sortSuspectedArea)(entry::ZoneList& zones) = nullptr;
 };
-
-// The contour image as the decoder entry table's routines take it: the
-// table names it by a handle type of its own.
-inline ::VTContourImg* EntryContours(VTContourImg* contours)
-{
-    return reinterpret_cast<::VTContourImg*>(contours);
-}
 
 // The installed locators; set once at load time (tests set their own).
 VT_API const ConnectBlockLocators& GetConnectBlockLocators();

@@ -5,6 +5,7 @@
 
 #include "decode/DMComplement.h"
 #include "decode/QRComplement.h"
+#include "sections/EntryContours.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -12,12 +13,6 @@ namespace kjq {
 namespace {
 
 std::atomic<DecodeChainDriver*> g_driver{nullptr};
-
-// The chain's handle type of the contour image is the image itself.
-veltrosan::VTContourImg* Contours(::VTContourImg* handle)
-{
-    return reinterpret_cast<veltrosan::VTContourImg*>(handle);
-}
 
 }  // namespace
 
@@ -29,13 +24,13 @@ DecodeChainDriver* DecodeChainDriver::Get()
 void DecodeChainDriver::QRComplement(VTRef<VTMatrix> image, KJQ_CodeArea* area, ::VTContourImg* contour,
                                      float moduleSize)
 {
-    kjq::QRComplement(std::move(image), area, Contours(contour), moduleSize).ComplementCode();
+    kjq::QRComplement(std::move(image), area, ContoursOfEntry(contour), moduleSize).ComplementCode();
 }
 
 void DecodeChainDriver::DMComplement(VTRef<VTMatrix> image, KJQ_CodeArea* area, ::VTContourImg* contour,
                                      float moduleSize)
 {
-    kjq::DMComplement(std::move(image), area, Contours(contour), moduleSize).ComplementCode();
+    kjq::DMComplement(std::move(image), area, ContoursOfEntry(contour), moduleSize).ComplementCode();
 }
 
 void DecodeChainDriver::PrepareModeImage(DeblurMode, KJQ_CodeArea&, const KJQ_CodeArea*, VTRef<VTMatrix>,
