@@ -30,6 +30,26 @@ void MoveOut(VT_LineSegmentEnhanced& line, int distance)
     line.TranslateBasedOnDirection(LSTD_LEFT_NORMAL, distance);
 }
 
+// Of versions first..last that accept takes, the one nearest the counts
+// (the last of equals); -1 when accept takes none.
+template <typename Accept>
+int NearestVersion(const std::vector<VTRef<DMVersion>>& versions, int first, int last, int rows, int columns,
+                   Accept accept)
+{
+    int nearest = -1, best = -1;
+    for (int i = first; i <= last; ++i) {
+        const DMVersion& v = *versions[static_cast<std::size_t>(i)];
+        if (!accept(v))
+            continue;
+        const int distance = std::abs(v.getSymbolSizeColumns() - columns) + std::abs(v.getSymbolSizeRows() - rows);
+        if (best < 0 || distance <= best) {
+            best = distance;
+            nearest = i;
+        }
+    }
+    return nearest;
+}
+
 }  // namespace
 
 DMComplement::DMComplement(VTRef<VTMatrix> image, KJQ_CodeArea* zone, VTContourImg* contour, float moduleSize)
@@ -281,15 +301,8 @@ void DMComplement::JudgeDimension(std::vector<int>& toComplete, int direction)
             }
         }
     }
-    int nearest = 0, best = -1;
-    for (int i = first; i <= last; ++i) {
-        const DMVersion& v = *versions[static_cast<std::size_t>(i)];
-        const int distance = std::abs(v.getSymbolSizeColumns() - m_columns) + std::abs(v.getSymbolSizeRows() - m_rows);
-        if (best < 0 || distance <= best) {
-            best = distance;
-            nearest = i;
-        }
-    }
+    const int nearest =
+        std::max(0, NearestVersion(versions, first, last, m_rows, m_columns, [](const DMVersion&) { return true; }));
     const DMVersion& v = *versions[static_cast<std::size_t>(nearest)];
     if (toComplete.empty()) {
         const bool rowsOff = m_rows != v.getSymbolSizeRows();
@@ -346,17 +359,9 @@ void DMComplement::JudgeDRDimension()
     int first = 0, last = 0;
     SearchRange(first, last);
     last = std::min(last, static_cast<int>(versions.size()) - 1);
-    int nearest = -1, best = -1;
-    for (int i = first; i <= last; ++i) {
-        const DMVersion& v = *versions[static_cast<std::size_t>(i)];
-        if (v.getDataRegionSizeColumns() != m_regionColumns)
-            continue;
-        const int distance = std::abs(v.getSymbolSizeColumns() - m_columns) + std::abs(v.getSymbolSizeRows() - m_rows);
-        if (best < 0 || distance <= best) {
-            best = distance;
-            nearest = i;
-        }
-    }
+    int nearest = NearestVersion(versions, first, last, m_rows, m_columns, [&](const DMVersion& v) {
+        return v.getDataRegionSizeColumns() == m_regionColumns;
+    });
     // No size with the measured region width: the measurement, not the
     // size the counts gave, is the doubtful one.
     if (nearest < 0) {
