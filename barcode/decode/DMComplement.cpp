@@ -81,12 +81,6 @@ bool DMComplement::ComplementCode()
         if (m_zone->GetEdge(i).GetRealLength() < 3.0f)
             return false;
     }
-    // Dark pixels become 255, so a solid module row reads as a high black ratio.
-    VTThreshold::AdaptiveThshold(m_image.get(), &m_work, 255, 0, VT_THRESH_BINARY_INV,
-                                 static_cast<int>(10 * m_moduleSize[0]) | 1,
-                                 static_cast<int>(10 * m_moduleSize[1]) | 1, 5, 0, nullptr, nullptr);
-    if (m_work.empty())
-        return false;
     const int width = m_image->cols(), height = m_image->rows();
     for (int i = 0; i < 4; ++i) {
         m_corners[i] = m_zone->GetVertex(i);
@@ -95,6 +89,12 @@ bool DMComplement::ComplementCode()
     }
     for (int i = 0; i < 4; ++i)
         m_sides[i] = SideOfCorners(i);
+    // Dark pixels become 255, so a solid module row reads as a high black ratio.
+    VTThreshold::AdaptiveThshold(m_image.get(), &m_work, 255, 0, VT_THRESH_BINARY_INV,
+                                 static_cast<int>(10 * m_moduleSize[0]) | 1,
+                                 static_cast<int>(10 * m_moduleSize[1]) | 1, 5, 0, nullptr, nullptr);
+    if (m_work.empty())
+        return false;
 
     std::vector<int> dashed, toComplete;
     for (int i = 0; i < 4; ++i) {
