@@ -149,15 +149,11 @@ public:
 private:
     VTContourImg* m_contourImg;  // not owned
     VTRef<VTMatrix> m_srcImage;
-    int m_deblurLevel = 9;
     CImageParameters* m_imageParameters;  // not owned
-    int m_stopConfidence = kStopConfidence;
     std::vector<VT_LineSegmentEnhanced>* m_lineSet = nullptr;  // not owned
     std::string m_tag;
     std::string m_resultTag;
-    std::vector<VTRef<VTMatrix>> m_attemptSlots;
     VTRef<CodeAreaDecodeUnit> m_currentUnit;
-    std::uint64_t m_validFormats = 0;
 
     // Types the deblur image is rectified for.
     static bool IsDeblurNormalizedType(int type);
