@@ -3,6 +3,7 @@
 #include "api/KJQ_CodeArea.h"
 #include "decode/readers/ReaderResults.h"
 #include "ostrune/MathUtils.h"
+#include "twod/common/DecoderResult.h"
 #include "twod/common/GetFinalScore.h"
 
 namespace veltrosan {
@@ -56,9 +57,7 @@ VTRef<zxing::Result> MaxiCodeReader::decodeVTMatrix(const VTRef<VTMatrix>& binar
     }
 
     const std::string& text = decoded->getText();
-    zxing::Result::Bytes raw(static_cast<int>(text.size()));
-    for (std::size_t i = 0; i < text.size(); ++i)
-        raw[static_cast<int>(i)] = static_cast<std::uint8_t>(text[i]);
+    const zxing::Result::Bytes raw = zxing::textBytes(text);
     // The re-sampled grid's module size is truncated.
     const int moduleSize = retried ? static_cast<int>(candidate->getModuleSize())
                                    : MathUtils::round(candidate->getModuleSize());
