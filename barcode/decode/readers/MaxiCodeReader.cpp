@@ -66,11 +66,7 @@ VTRef<zxing::Result> MaxiCodeReader::decodeVTMatrix(const VTRef<VTMatrix>& binar
                                          MathUtils::round(static_cast<float>(candidate->getHeight())),
                                          m_codeArea ? m_codeArea->angle : 0);
     const float base = decoded->getDataCodewordsNum() == kEnhancedDataCodewords ? 100.0f : 80.0f;
-    const int codewords = decoded->getCodewordsNum();
-    float samplerSide = static_cast<float>(candidate->getConfScore());
-    if (codewords > 0)
-        samplerSide = static_cast<float>(codewords - decoded->getErrorsCorrected()) * samplerSide /
-                      static_cast<float>(codewords);
+    const float samplerSide = CorrectedSamplerScore(static_cast<float>(candidate->getConfScore()), *decoded);
     result->setConfScore(zxing::GetFinalScore(base, samplerSide, 0.6f, 0.4f, 70.0f, 0.0f));
     result->setSamplingResult(candidate->getBits());
     result->setIsMirrored(sampler->IsMirrored());
