@@ -59,7 +59,7 @@ VTRef<zxing::Result> DataMatrixReader::decodeVTMatrix(const VTRef<VTMatrix>& bin
             m_samplers.CreateDMSampler(binaryImage, grayImage, m_settings, m_contourImage, m_ecc000Pass, true);
         candidate = ortho->SupplementLocationInfo(m_codeArea, m_imageParameters, m_settings, 0, 0);
         const bool sampled = candidate && ortho->BarcodeModuleSampling(candidate, samplingImage);
-        if (timedOut())
+        if (ReaderTimedOut(m_contourImage))
             continue;
         if (!sampled || !candidate) {
             if (!doDefaultDecode(binaryImage, grayImage, samplingImage, candidate, decoded))
@@ -202,11 +202,6 @@ void DataMatrixReader::moveCornersOut(const VTMatrix& binaryImage, KJQSamplerRes
         points[i]->setX(std::min(std::max(x, 0.0f), right));
         points[i]->setY(std::min(std::max(y, 0.0f), bottom));
     }
-}
-
-bool DataMatrixReader::timedOut() const
-{
-    return ReaderTimedOut(m_contourImage);
 }
 
 VTRef<zxing::Result> DataMatrixReader::buildResult(const zxing::DecoderResult& decoded,

@@ -45,8 +45,6 @@ private:
     {
         m_triedSizes.emplace_back(candidate.getDimension(), candidate.getDimensionY());
     }
-    // True once the source image's time is spent; records -10026 then.
-    bool timedOut() const;
     VTRef<zxing::Result> buildResult(const zxing::DecoderResult& decoded, const KJQSamplerResult& candidate) const;
 
     bool m_ecc000Pass = false;

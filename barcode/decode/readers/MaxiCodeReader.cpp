@@ -3,6 +3,7 @@
 #include "api/KJQ_CodeArea.h"
 #include "decode/readers/ReaderResults.h"
 #include "ostrune/MathUtils.h"
+#include "twod/common/DecoderResult.h"
 #include "twod/common/GetFinalScore.h"
 
 namespace veltrosan {
@@ -56,9 +57,7 @@ VTRef<zxing::Result> MaxiCodeReader::decodeVTMatrix(const VTRef<VTMatrix>& binar
     }
 
     const std::string& text = decoded->getText();
-    zxing::Result::Bytes raw(static_cast<int>(text.size()));
-    for (std::size_t i = 0; i < text.size(); ++i)
-        raw[static_cast<int>(i)] = static_cast<std::uint8_t>(text[i]);
+    const zxing::Result::Bytes raw = zxing::textBytes(text);
     // The re-sampled grid's module size is truncated.
     const int moduleSize = retried ? static_cast<int>(candidate->getModuleSize())
                                    : MathUtils::round(candidate->getModuleSize());
@@ -67,11 +66,7 @@ VTRef<zxing::Result> MaxiCodeReader::decodeVTMatrix(const VTRef<VTMatrix>& binar
                                          MathUtils::round(static_cast<float>(candidate->getHeight())),
                                          m_codeArea ? m_codeArea->angle : 0);
     const float base = decoded->getDataCodewordsNum() == kEnhancedDataCodewords ? 100.0f : 80.0f;
-    const int codewords = decoded->getCodewordsNum();
-    float samplerSide = static_cast<float>(candidate->getConfScore());
-    if (codewords > 0)
-        samplerSide = static_cast<float>(codewords - decoded->getErrorsCorrected()) * samplerSide /
-                      static_cast<float>(codewords);
+    const float samplerSide = CorrectedSamplerScore(static_cast<float>(candidate->getConfScore()), *decoded);
     result->setConfScore(zxing::GetFinalScore(base, samplerSide, 0.6f, 0.4f, 70.0f, 0.0f));
     result->setSamplingResult(candidate->getBits());
     result->setIsMirrored(sampler->IsMirrored());

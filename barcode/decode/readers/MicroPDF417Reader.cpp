@@ -39,14 +39,9 @@ VTRef<zxing::Result> Decoded(const zxing::DecoderResult& decoded, DetectionResul
                                          BF_MICRO_PDF417, MathUtils::round(moduleWidth), width, height, 0);
     result->setEcLevel(LevelDigit(decoded.getECLevel()));
 
-    const int codewordCount = decoded.getCodewordsNum();
-    float samplerSide = detection.getScore();
-    if (codewordCount > 0)
-        samplerSide = static_cast<float>(codewordCount - decoded.getErrorsCorrected()) * detection.getScore() /
-                      static_cast<float>(codewordCount);
     result->setConfScore(zxing::GetFinalScore(
-        MicroPDF417Reader::BaseScore(codewordCount, decoded.getDataCodewordsNum()), samplerSide, 0.4f, 0.6f, 70.0f,
-        0.0f));
+        MicroPDF417Reader::BaseScore(decoded.getCodewordsNum(), decoded.getDataCodewordsNum()),
+        CorrectedSamplerScore(detection.getScore(), decoded), 0.4f, 0.6f, 70.0f, 0.0f));
     result->setSamplingResult(zxing::pdf417::MicroPDF417Common::GenBitMatrixByCodewords(
         &detection, info.candidateRows, codewords, detection.getBarcodeColumnCount(), detection.getBarcodeRowCount(),
         detection.getBarcodeECLevel(), detection.getRapStartNumbers()));

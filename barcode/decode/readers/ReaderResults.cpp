@@ -49,6 +49,14 @@ int CorrectedSamplerScore(int conf, const zxing::DecoderResult& decoded)
     return conf * (codewords - decoded.getErrorsCorrected()) / codewords;
 }
 
+float CorrectedSamplerScore(float conf, const zxing::DecoderResult& decoded)
+{
+    const int codewords = decoded.getCodewordsNum();
+    if (codewords <= 0)
+        return conf;
+    return static_cast<float>(codewords - decoded.getErrorsCorrected()) * conf / static_cast<float>(codewords);
+}
+
 int ReaderConfidence(int base, int samplerSide, float weight)
 {
     return zxing::GetFinalScore(static_cast<float>(base), static_cast<float>(samplerSide), weight, 0.4f, 70.0f, 0.0f);

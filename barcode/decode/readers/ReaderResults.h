@@ -37,6 +37,8 @@ VTRef<zxing::Result> BuildQRFamilyResult(const zxing::DecoderResult& decoded, co
 // that needed no correction, in integers. A decoding that counted no
 // codewords leaves conf as it is.
 int CorrectedSamplerScore(int conf, const zxing::DecoderResult& decoded);
+// The same in floating point, for the readers that score in it.
+float CorrectedSamplerScore(float conf, const zxing::DecoderResult& decoded);
 
 // GetFinalScore(base, samplerSide, weight, -, 70): the confidence of every
 // grid reader.

@@ -91,6 +91,10 @@ std::vector<int> HybridBinarizer::calculateBlackPoints(int subWidth, int subHeig
     std::vector<int> xoffsets(static_cast<std::size_t>(subWidth));
     for (int x = 0; x < subWidth; ++x)
         xoffsets[static_cast<std::size_t>(x)] = std::min(x << m_blockSizePower, std::max(0, w - m_blockSize));
+    const auto fold = cols == 4    ? &foldBlocks<4>
+                      : cols == 8  ? &foldBlocks<8>
+                      : cols == 16 ? &foldBlocks<16>
+                                   : &foldBlocks<0>;
     std::vector<long long> totals(static_cast<std::size_t>(subWidth));
     std::vector<int> lows(static_cast<std::size_t>(subWidth));
     std::vector<int> highs(static_cast<std::size_t>(subWidth));
@@ -113,24 +117,8 @@ std::vector<int> HybridBinarizer::calculateBlackPoints(int subWidth, int subHeig
                 high[x] = std::max(high[x], row[x]);
             }
         }
-        switch (cols) {
-        case 4:
-            foldBlocks<4>(sums.data(), minima.data(), maxima.data(), xoffsets.data(), subWidth, cols, totals.data(),
-                          lows.data(), highs.data());
-            break;
-        case 8:
-            foldBlocks<8>(sums.data(), minima.data(), maxima.data(), xoffsets.data(), subWidth, cols, totals.data(),
-                          lows.data(), highs.data());
-            break;
-        case 16:
-            foldBlocks<16>(sums.data(), minima.data(), maxima.data(), xoffsets.data(), subWidth, cols, totals.data(),
-                           lows.data(), highs.data());
-            break;
-        default:
-            foldBlocks<0>(sums.data(), minima.data(), maxima.data(), xoffsets.data(), subWidth, cols, totals.data(),
-                          lows.data(), highs.data());
-            break;
-        }
+        fold(sums.data(), minima.data(), maxima.data(), xoffsets.data(), subWidth, cols, totals.data(), lows.data(),
+             highs.data());
         int* out = blackPoints.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(subWidth);
         const int* above = y > 0 ? out - subWidth : nullptr;
         for (int x = 0; x < subWidth; ++x) {
