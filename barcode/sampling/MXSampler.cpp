@@ -85,15 +85,20 @@ MXSampler::MXSampler(const VTRef<VTMatrix>& keep1, const VTRef<VTMatrix>& keep2,
         p = VTPoint_<int>(-1, -1);
 }
 
-VTPoint_<int> MXSampler::toZone(const VTPoint_<int>& p) const
+void MXSampler::toZone(const VTPoint_<int>* in, VTPoint_<int>* out) const
 {
-    if (!operateMatrix || operateMatrix->empty())
-        return p;
+    if (!operateMatrix || operateMatrix->empty()) {
+        if (out != in)
+            std::copy(in, in + 4, out);
+        return;
+    }
     VTMatrix inverse = operateMatrix->Clone();
     inverse.Invert();
-    VTPoint_<float> q(static_cast<float>(p.x), static_cast<float>(p.y));
-    VTTransform::CalOperatePt(q, q, &inverse);
-    return VTPoint_<int>(MathUtils::round(q.x), MathUtils::round(q.y));
+    for (int k = 0; k < 4; ++k) {
+        VTPoint_<float> q(static_cast<float>(in[k].x), static_cast<float>(in[k].y));
+        VTTransform::CalOperatePt(q, q, &inverse);
+        out[k] = VTPoint_<int>(MathUtils::round(q.x), MathUtils::round(q.y));
+    }
 }
 
 ResultPointList MXSampler::zonePoints(const VTPoint_<int>* points) const
@@ -175,8 +180,7 @@ bool MXSampler::SimpleSample(const VTMatrix& binary, VTRef<KJQSamplerResult>& re
     } else {
         c[0] = {xR, yT}, c[1] = {xL, yT}, c[2] = {xL, yB}, c[3] = {xR, yB};
     }
-    for (auto& q : c)
-        q = toZone(q);
+    toZone(c, c);
 
     auto bits = MakeRef<zxing::BitMatrix>(kCols, kRows);
     bool exceeded = false;
@@ -233,8 +237,7 @@ void MXSampler::SimpleSample(const VTMatrix& binary, VTRef<KJQSamplerResult>& re
     const VTRect_<int> box = getEnclosingRectangle(binary);
     const int left = box.x, top = box.y, w = box.width, h = box.height;
     VTPoint_<int> c[4] = {{left, top}, {left + w - 1, top}, {left + w - 1, top + h - 1}, {left, top + h - 1}};
-    for (auto& q : c)
-        q = toZone(q);
+    toZone(c, c);
     const cv::Mat& m = binary.GetMat();
     auto bits = MakeRef<zxing::BitMatrix>(kCols, kRows);
     for (int i = 0; i < kRows; ++i) {
@@ -280,8 +283,7 @@ bool MXSampler::IsNeedCrop(const VTMatrix& binary, const VTPoint_<int>& p, const
     const int R = std::max(w - 1, right + cp / 2);
     const int B = std::max(h - 1, bottom + rp / 2);
     const VTPoint_<int> q[4] = {{L, T}, {R, T}, {R, B}, {L, B}};
-    for (int k = 0; k < 4; ++k)
-        quad[k] = toZone(q[k]);
+    toZone(q, quad);
     return true;
 }
 

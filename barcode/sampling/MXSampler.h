@@ -184,8 +184,8 @@ public:
 private:
     // The location passes on one binary image; the working filters are made here.
     int locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a, int b, VTPoint_<int>* points, int* order);
-    // Working point back to zone coordinates.
-    VTPoint_<int> toZone(const VTPoint_<int>& p) const;
+    // Four working points back to zone coordinates (out may be in).
+    void toZone(const VTPoint_<int>* in, VTPoint_<int>* out) const;
     ResultPointList zonePoints(const VTPoint_<int>* points) const;
     static VTRef<KJQSamplerResult> makeResult(VTRef<zxing::BitMatrix> bits, const ResultPointList& points);
 

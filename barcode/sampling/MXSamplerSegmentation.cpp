@@ -456,8 +456,7 @@ void MXSampler::calBits(const VTMatrix& binary, const VTMatrix* grey, VTRef<VTMa
                           {even.back(), rows.front()},
                           {even.back(), rows.back()},
                           {even.front(), rows.back()}};
-    for (int k = 0; k < 4; ++k)
-        corners[k] = toZone(c[k]);
+    toZone(c, corners);
     if (mirrored) {
         std::reverse(even.begin(), even.end());
         std::reverse(odd.begin(), odd.end());

@@ -208,7 +208,8 @@ bool OneD_StandardLization::perspectiveT2(const VTMatrix* image, VTMatrix* out,
         ch = image->rows() - Y - 1;
     if (cw < 1 || ch < 1)
         return false;
-    const VTMatrix crop(*image, VTRect_<int>(X, Y, cw, ch), true);
+    // A view: the turn, scaling and warps below only read it.
+    const VTMatrix crop(*image, VTRect_<int>(X, Y, cw, ch), false);
     const int interpolation = image->IsBinaryImage() ? cv::INTER_NEAREST : cv::INTER_LINEAR;
 
     // 2. Turned level; an angle beyond 90 is worked as its opposite.

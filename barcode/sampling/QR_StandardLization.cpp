@@ -43,9 +43,10 @@ bool QR_StandardLization::QRPerspectiveBasedOnPts(VTMatrix* image, KJQ_CodeArea&
     const int y0 = std::max(0, (b.minY - 16) * scale);
     const int x1 = std::min(image->cols() - 1, (b.maxX + 16) * scale);
     const int y1 = std::min(image->rows() - 1, (b.maxY + 16) * scale);
+    // A view: every later step reads it into an image of its own.
     VTMatrix crop;
     if (x1 >= x0 && y1 >= y0)
-        crop = VTMatrix(*image, VTRect_<int>(x0, y0, x1 - x0 + 1, y1 - y0 + 1), true);
+        crop = VTMatrix(*image, VTRect_<int>(x0, y0, x1 - x0 + 1, y1 - y0 + 1), false);
     cv::Matx33d steps = Shift(-x0, -y0);
 
     std::vector<QRLocationPattern> patterns;
