@@ -110,7 +110,6 @@ void KJQBarcodeZoneLineLocator::IterateLinesToAssembleCode(std::vector<VTRef<KJQ
     m_lineSpatialIndex = LineIndex(m_contourImg);
     if (!m_lineSpatialIndex || m_lineSpatialIndex->GetLevelCount() == 0)
         return;
-    m_lineCells = m_lineSpatialIndex->GetGrid()[0];
     if (VTRef<VTSpatialIndexOfPolygons>& polygons = m_contourImg->GetSpatialIndexOfPolygons())
         polygons->ClearSpatialIndex();
 
