@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "falvex/BarcodeFormats.h"
 #include "localization/LineGroupLocators.h"
 #include "localization/LineSegsCommon.h"
 #include "localization/LinesModeEntry.h"
@@ -16,10 +17,13 @@ using namespace linesegs;
 
 namespace {
 
-constexpr std::uint64_t kQRFormats = 0x44000000ULL;         // QR, Micro QR
-constexpr std::uint64_t kDataMatrixFormat = 1ULL << 27;
-constexpr std::uint64_t kOneDFamily = 0x14833bffffULL;
-constexpr std::uint64_t kPostalFormats = 0x3f0000800000000ULL;
+constexpr std::uint64_t kQRFormats = BF_QR_CODE | BF_MICRO_QR;
+constexpr std::uint64_t kDataMatrixFormat = BF_DATAMATRIX;
+// The formats whose zones come from bar groups, stacked ones included.
+constexpr std::uint64_t kOneDFamily = BF_ONED | BF_GS1_DATABAR | BF_CODE_32 | BF_MATRIX_25 | BF_PHARMACODE_ONE_TRACK |
+                                      BF_PDF417 | BF_MICRO_PDF417 | BF_GS1_COMPOSITE;
+// Bars of several heights: the postal codes and the two-track pharmacode.
+constexpr std::uint64_t kPostalFormats = BF_POSTALCODE | BF_PHARMACODE_TWO_TRACK;
 constexpr int kLinesMode = 8;
 
 const char kIterateName[] = "IterateLinesToAssembleCode";
@@ -106,7 +110,6 @@ void KJQBarcodeZoneLineLocator::IterateLinesToAssembleCode(std::vector<VTRef<KJQ
     m_lineSpatialIndex = LineIndex(m_contourImg);
     if (!m_lineSpatialIndex || m_lineSpatialIndex->GetLevelCount() == 0)
         return;
-    m_lineCells = m_lineSpatialIndex->GetGrid()[0];
     if (VTRef<VTSpatialIndexOfPolygons>& polygons = m_contourImg->GetSpatialIndexOfPolygons())
         polygons->ClearSpatialIndex();
 

@@ -47,7 +47,6 @@ private:
 
     unsigned char* m_lineMarks = nullptr;
     VTSpatialIndexOfLines* m_lineSpatialIndex = nullptr;
-    LinesInfoForSpatialIndex** m_lineCells = nullptr;
     std::uint64_t m_formats = 0;
     bool m_hasQR = false;
     bool m_hasDataMatrix = false;

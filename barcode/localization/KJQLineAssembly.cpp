@@ -191,7 +191,8 @@ private:
                 if (PollTimeout(m_image, m_examined))
                     return false;
                 const VT_ContourLine& line = m_lines[static_cast<std::size_t>(id)];
-                if (LineAngleDifference(line.CalcAngle(), m_a180) >= 15)
+                const int offSeed = LineAngleDifference(line.CalcAngle(), m_a180);
+                if (offSeed >= 15)
                     continue;
                 const float length = line.GetRealLength();
                 const float off = std::fabs(length - m_length);
@@ -202,9 +203,8 @@ private:
                     continue;
                 if (!(off < 0.2f * m_length || std::fabs(length - extremeLength) < 0.12f * m_length))
                     continue;
-                const int e1 = LineAngleDifference(line.CalcAngle(), m_a180);
-                const int e2 = LineAngleDifference(line.CalcAngle(), extremeAngle);
-                if (std::min(e1, e2) > 14 - m_allowance)
+                const int offExtreme = LineAngleDifference(line.CalcAngle(), extremeAngle);
+                if (std::min(offSeed, offExtreme) > 14 - m_allowance)
                     continue;
                 Accept(side, id, line, middle);
             }

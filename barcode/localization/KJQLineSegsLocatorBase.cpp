@@ -28,11 +28,8 @@ float CalFitLineScore(const VT_LineSegmentEnhanced& line, const std::vector<VTPo
 KJQLineSegsLocatorBase::KJQLineSegsLocatorBase(VTContourImg* image, unsigned char* lineMarks, std::uint64_t formats)
     : KJQBarcodeZoneLocatorBase(image), m_formats(formats), m_lineMarks(lineMarks)
 {
-    if (!image)
-        return;
-    m_lineSpatialIndex = image->GetSpatialIndexOfLines(SIBS_16).get();
-    if (m_lineSpatialIndex && m_lineSpatialIndex->GetLevelCount() > 0)
-        m_lineCells = m_lineSpatialIndex->GetGrid()[0];
+    if (image)
+        m_lineSpatialIndex = LineIndex(image);
 }
 
 KJQLineSegsLocatorBase::~KJQLineSegsLocatorBase() = default;

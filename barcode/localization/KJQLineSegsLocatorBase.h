@@ -69,7 +69,6 @@ public:
 
 protected:
     VTSpatialIndexOfLines* m_lineSpatialIndex = nullptr;
-    LinesInfoForSpatialIndex** m_lineCells = nullptr;
     std::uint64_t m_formats = 0;
     unsigned char* m_lineMarks = nullptr;
 };

@@ -211,8 +211,8 @@ unsigned char GetBarcodeTypeOfLine(VTContourImg* image, int& lineId, NearbyLineP
     if (!index || lineId < 0 || lineId >= static_cast<int>(lines.size()))
         return LINE_MARK_REJECTED;
     const VT_ContourLine& main = lines[static_cast<std::size_t>(lineId)];
-    std::vector<VTPoint_<int>> cells;
-    LineCells(index, main, lineId, cells);
+    std::vector<VTPoint_<int>> scratch;
+    const std::vector<VTPoint_<int>>& cells = LineCells(index, main, lineId, scratch);
     if (cells.empty())
         return LINE_MARK_REJECTED;
     std::vector<NearbyLinePropety> found[2];
@@ -226,6 +226,7 @@ unsigned char GetBarcodeTypeOfLine(VTContourImg* image, int& lineId, NearbyLineP
     if (length <= 0)
         return LINE_MARK_REJECTED;
     int similar = 0, medium = 0, longOnes = 0, shortOnes = 0;
+    int similarAt[2] = {0, 0}, mediumAt[2] = {0, 0};
     int shortEnd = -1, mediumEnd = -1;
     float mediumRatio = 0.0f;
     for (int end = 0; end < 2; ++end) {
@@ -240,10 +241,12 @@ unsigned char GetBarcodeTypeOfLine(VTContourImg* image, int& lineId, NearbyLineP
             const float q = std::max(r, 1 / r);
             if (q < 1.9f) {
                 ++similar;
+                ++similarAt[end];
                 nearby[end] = n;
             } else if (n.perpendicularGrade == 0) {
                 if (q < 4.2f) {
                     ++medium;
+                    ++mediumAt[end];
                     nearby[end] = n;
                     mediumRatio = r;
                     mediumEnd = end;
@@ -278,28 +281,9 @@ unsigned char GetBarcodeTypeOfLine(VTContourImg* image, int& lineId, NearbyLineP
         return LINE_MARK_BAR;
     if (similar + medium == 1)
         return LINE_MARK_DM_SIDE;
-    auto similarAt = [&](int end) {
-        int count = 0;
-        for (const NearbyLinePropety& n : found[end]) {
-            const float r = lines[static_cast<std::size_t>(n.lineId)].GetRealLength() / length;
-            if (std::max(r, 1 / r) < 1.9f)
-                ++count;
-        }
-        return count;
-    };
-    auto mediumAt = [&](int end) {
-        int count = 0;
-        for (const NearbyLinePropety& n : found[end]) {
-            const float r = lines[static_cast<std::size_t>(n.lineId)].GetRealLength() / length;
-            const float q = std::max(r, 1 / r);
-            if (q >= 1.9f && q < 4.2f && n.perpendicularGrade == 0)
-                ++count;
-        }
-        return count;
-    };
-    if (similarAt(0) == 1 && similarAt(1) == 1 && medium == 0 && longOnes == 0)
+    if (similarAt[0] == 1 && similarAt[1] == 1 && medium == 0 && longOnes == 0)
         return LINE_MARK_QR_SIDE;
-    if (mediumAt(0) == 1 && mediumAt(1) == 1)
+    if (mediumAt[0] == 1 && mediumAt[1] == 1)
         return LINE_MARK_BAR;
     return LINE_MARK_REJECTED;
 }

@@ -67,14 +67,15 @@ inline bool Touches(const VTPoint_<int>& a, const VTPoint_<int>& b)
     return std::abs(a.x - b.x) <= 1 && std::abs(a.y - b.y) <= 1;
 }
 
-// The cells at level 0 the line passes through, from its start.
-inline void LineCells(VTSpatialIndexOfLines* index, const VT_ContourLine& line, int id, std::vector<VTPoint_<int>>& out)
+// The cells at level 0 the line passes through, from its start: the index's
+// cached list, or scratch filled when the index keeps none.
+inline const std::vector<VTPoint_<int>>& LineCells(VTSpatialIndexOfLines* index, const VT_ContourLine& line, int id,
+                                                   std::vector<VTPoint_<int>>& scratch)
 {
-    if (const std::vector<VTPoint_<int>>* cached = index->GetLineBlocks(0, id)) {
-        out = *cached;
-        return;
-    }
-    index->CalcSpatialIndexsThroughLine(out, line, 0);
+    if (const std::vector<VTPoint_<int>>* cached = index->GetLineBlocks(0, id))
+        return *cached;
+    index->CalcSpatialIndexsThroughLine(scratch, line, 0);
+    return scratch;
 }
 
 }  // namespace linesegs

@@ -11,6 +11,7 @@
 
 #include "QRSymbolsPage.h"
 #include "TurnedZintPage.h"
+#include "falvex/BarcodeFormats.h"
 #include "localization/KJQBarcodeZoneLineLocator.h"
 #include "testsupport/BenchRatio.h"
 
@@ -19,7 +20,7 @@ using namespace veltrosan::kjq;
 
 namespace {
 
-constexpr std::uint64_t kFormats = 0x4000000ULL | 0x2ULL;
+constexpr std::uint64_t kFormats = BF_QR_CODE | BF_CODE_128;
 
 const cv::Mat& Grey()
 {

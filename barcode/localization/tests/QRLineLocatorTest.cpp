@@ -9,6 +9,7 @@
 
 #include "LineScene.h"
 #include "QRSymbolsPage.h"
+#include "falvex/BarcodeFormats.h"
 #include "localization/KJQQRLineLocator.h"
 
 namespace {
@@ -69,7 +70,7 @@ TEST(QRLineLocator, EachLayerOfAFinderYieldsTheOuterSquare)
         SCOPED_TRACE(c.name);
         LineScene scene(binary);
         std::vector<unsigned char> marks(scene.lines().size(), 0);
-        KJQQRLineLocator locator(scene.get(), marks.data(), 0x4000000ULL);
+        KJQQRLineLocator locator(scene.get(), marks.data(), BF_QR_CODE);
         // Pixel-edge coordinates of the typed square's top side.
         const int a = x + c.inset * module - (c.inset == 1 ? 1 : 0);
         const int b = x + side - c.inset * module - (c.inset == 1 ? 0 : 1);
@@ -118,7 +119,7 @@ TEST(QRLineLocator, UsThatAreNoFinderSideAreRejected)
         SCOPED_TRACE(c.name);
         LineScene scene(c.binary);
         std::vector<unsigned char> marks(scene.lines().size(), 0);
-        KJQQRLineLocator locator(scene.get(), marks.data(), 0x4000000ULL);
+        KJQQRLineLocator locator(scene.get(), marks.data(), BF_QR_CODE);
         Typed t = TypeSide(scene, c.a, c.b, 3);
         ASSERT_GE(t.id, 0);
         ASSERT_GE(t.nearby[0].lineId, 0);
@@ -136,7 +137,7 @@ TEST(QRLineLocator, ScanLinesCountTheFinderBands)
     const int module = 6, x = 60, y = 60;
     LineScene scene(Finder(module, x, y));
     std::vector<unsigned char> marks(scene.lines().size(), 0);
-    KJQQRLineLocator locator(scene.get(), marks.data(), 0x4000000ULL);
+    KJQQRLineLocator locator(scene.get(), marks.data(), BF_QR_CODE);
     const int mid = y + 7 * module / 2;
     struct Case {
         std::string name;
@@ -161,9 +162,9 @@ TEST(QRLineLocator, MicroQRPatternsStayOutOfThePolygonIndex)
         qrpages::makeQRSymbolsPage({{"M1", "-M -v 2 -l L", 8, {200, 200}, 0, 0}}, 400, 400, 0.4);
     ASSERT_FALSE(page.binary.empty());
     LineScene scene(page.binary);
-    scene.get()->SetOptionBarcodeFormat(0x40000000ULL);
+    scene.get()->SetOptionBarcodeFormat(BF_MICRO_QR);
     std::vector<unsigned char> marks(scene.lines().size(), 0);
-    KJQQRLineLocator locator(scene.get(), marks.data(), 0x40000000ULL);
+    KJQQRLineLocator locator(scene.get(), marks.data(), BF_MICRO_QR);
     std::vector<AssemblingQRPatternInfo> patterns;
     for (int id = 0; id < static_cast<int>(scene.lines().size()); ++id) {
         if (marks[static_cast<std::size_t>(id)] != 0)
@@ -179,7 +180,7 @@ TEST(QRLineLocator, MicroQRPatternsStayOutOfThePolygonIndex)
     {
         LineScene qrScene(Finder(8, 60, 60));
         std::vector<unsigned char> qrMarks(qrScene.lines().size(), 0);
-        KJQQRLineLocator qr(qrScene.get(), qrMarks.data(), 0x4000000ULL);
+        KJQQRLineLocator qr(qrScene.get(), qrMarks.data(), BF_QR_CODE);
         Typed t = TypeSide(qrScene, {60, 60}, {115, 60}, 3);
         int line = t.id;
         ASSERT_TRUE(qr.IsQRPattern(t.nearby, full, line));

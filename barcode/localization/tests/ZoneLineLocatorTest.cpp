@@ -10,6 +10,7 @@
 #include "LineScene.h"
 #include "QRSymbolsPage.h"
 #include "TurnedZintPage.h"
+#include "falvex/BarcodeFormats.h"
 #include "localization/KJQBarcodeZoneLineLocator.h"
 #include "localization/LineGroupLocators.h"
 #include "ostrune/ErrorCode.h"
@@ -21,10 +22,10 @@ using namespace veltrosan;
 using namespace veltrosan::kjq;
 using linescene::LineScene;
 
-constexpr std::uint64_t kQR = 0x4000000ULL;
-constexpr std::uint64_t kCode128 = 0x2ULL;
-constexpr std::uint64_t kITF = 0x200ULL;
-constexpr std::uint64_t kDataMatrix = 0x8000000ULL;
+constexpr std::uint64_t kQR = BF_QR_CODE;
+constexpr std::uint64_t kCode128 = BF_CODE_128;
+constexpr std::uint64_t kITF = BF_ITF;
+constexpr std::uint64_t kDataMatrix = BF_DATAMATRIX;
 
 // What the 1D and DataMatrix line-locator doubles were handed.
 struct Handed {
