@@ -6,9 +6,9 @@
 #include "api/BarcodeModes.h"
 #include "falvex/BarcodeFormats.h"
 #include "falvex/VTTransform.h"
+#include "ostrune/FunctionLogScope.h"
 #include "ostrune/VTLog.h"
 #include "scanlocators/CodeAreaBoundDetector.h"
-#include "scanlocators/CodeAreaBoundLog.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -65,7 +65,7 @@ void CodeAreaBoundDetector::ClassifyBarcodeFormat()
 {
     if (!codeArea || !classifier)
         return;
-    FuncLog scope("ClassifyBarcodeFormat");
+    FunctionLogScope scope(1, "ClassifyBarcodeFormat");
     VTPoint_<int> now[4];
     codeArea->GetVertices(now, 4);
     if (classifiedOnce && Formats() == lastClassInput.locatedType) {

@@ -7,10 +7,10 @@
 
 #include "api/BarcodeModes.h"
 #include "classification/DataMatrixClassifier.h"
+#include "ostrune/FunctionLogScope.h"
 #include "ostrune/MathUtils.h"
 #include "ostrune/VTLog.h"
 #include "scanlocators/CodeAreaBoundDetector.h"
-#include "scanlocators/CodeAreaBoundLog.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -172,7 +172,7 @@ void CodeAreaBoundDetector::AdjustBoundsByBarcodeFormatFeature(const VT_LineSegm
     const int f = Formats();
     if (f != LBF_GS1_DATABAR && f != LBF_QR_CODE)
         return;
-    FuncLog scope("AdjustBoundsByBarcodeFormatFeature");
+    FunctionLogScope scope(1, "AdjustBoundsByBarcodeFormatFeature");
     if (f == LBF_GS1_DATABAR)
         AdjustBoundsByDataBarFeature(prevEdges);
     else
