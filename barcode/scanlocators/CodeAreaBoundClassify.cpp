@@ -123,12 +123,8 @@ void CodeAreaBoundDetector::MapClassifiedPoints(const VTMatrix* m, int allowed)
 void CodeAreaBoundDetector::ClassifyAndUpdateBoundInfo(BarcodeFormatClassifier& with,
                                                        const BarcodeFormatContainer& allowed)
 {
-    VTMatrix inverse;
-    if (transform) {
-        inverse = transform->Clone();
-        inverse.Invert();
-        MapClassifiedPoints(&inverse, allowed.locatedType);
-    }
+    if (transform)
+        MapClassifiedPoints(&inverseTransform, allowed.locatedType);
     with.Classify(allowed);
     if (transform)
         MapClassifiedPoints(transform, allowed.locatedType);

@@ -38,6 +38,10 @@ CodeAreaBoundDetector::CodeAreaBoundDetector(AreaBoundsInfo* info, VTMatrix* bin
       taskSetting(setting),
       transform(toBinary && !toBinary->empty() ? toBinary : nullptr)
 {
+    if (transform) {
+        inverseTransform = transform->Clone();
+        inverseTransform.Invert();
+    }
     if (!info)
         return;
     searchDirs = info->searchDirs;
