@@ -16,8 +16,8 @@ namespace kjq {
 namespace {
 
 // Every format a linear zone may be read as.
-constexpr std::uint64_t kLinearFormats = 0x14013207FFULL;
-constexpr std::uint64_t kPharmacodeOneTrack = 0x400000000ULL;
+constexpr std::uint64_t kLinearFormats =
+    BF_ONED | BF_GS1_DATABAR_LIMITED | BF_CODE_32 | BF_MATRIX_25 | BF_PHARMACODE_ONE_TRACK;
 
 float meanLength(const KJQ_CodeArea& area, int a, int b)
 {
@@ -337,7 +337,7 @@ bool CodeAreaBoundDetector::IsValidCodeArea()
         SetFormats(f);
     }
     if (f & LBF_ONED) {
-        const int least = (formatMask & kPharmacodeOneTrack) ? 2 : 15;
+        const int least = (formatMask & BF_PHARMACODE_ONE_TRACK) ? 2 : 15;
         if (area.oneDRunCount < least)
             f &= ~LBF_ONED;
         SetFormats(f);
