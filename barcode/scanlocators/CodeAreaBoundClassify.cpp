@@ -233,9 +233,12 @@ bool CodeAreaBoundDetector::IsCodeAreaGeometryValid(KJQ_CodeArea* area)
 
 bool CodeAreaBoundDetector::IsCertainLocateBarcodeFormat() const
 {
+    // Single formats and the few pairs taken as certain.
     switch (codeArea ? codeArea->formatContainer.locatedType : 0) {
-    case 1: case 2: case 3: case 4: case 8: case 12: case 16: case 32: case 33:
-    case 64: case 128: case 129: case 256: case 264: case 512: case 2048:
+    case LBF_ONED: case LBF_PDF417: case LBF_ONED | LBF_PDF417: case LBF_DATAMATRIX: case LBF_QR_CODE:
+    case LBF_DATAMATRIX | LBF_QR_CODE: case LBF_AZTEC: case LBF_GS1_DATABAR: case LBF_ONED | LBF_GS1_DATABAR:
+    case LBF_MAXICODE: case LBF_MICRO_PDF417: case LBF_ONED | LBF_MICRO_PDF417: case LBF_MICRO_QR:
+    case LBF_QR_CODE | LBF_MICRO_QR: case LBF_POSTALCODE: case LBF_DOTCODE:
         return true;
     default:
         return false;
