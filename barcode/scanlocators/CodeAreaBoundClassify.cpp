@@ -6,9 +6,9 @@
 #include "api/BarcodeModes.h"
 #include "falvex/BarcodeFormats.h"
 #include "falvex/VTTransform.h"
+#include "ostrune/FunctionLogScope.h"
 #include "ostrune/VTLog.h"
 #include "scanlocators/CodeAreaBoundDetector.h"
-#include "scanlocators/CodeAreaBoundLog.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -16,8 +16,8 @@ namespace kjq {
 namespace {
 
 // Every format a linear zone may be read as.
-constexpr std::uint64_t kLinearFormats = 0x14013207FFULL;
-constexpr std::uint64_t kPharmacodeOneTrack = 0x400000000ULL;
+constexpr std::uint64_t kLinearFormats =
+    BF_ONED | BF_GS1_DATABAR_LIMITED | BF_CODE_32 | BF_MATRIX_25 | BF_PHARMACODE_ONE_TRACK;
 
 float meanLength(const KJQ_CodeArea& area, int a, int b)
 {
@@ -65,7 +65,7 @@ void CodeAreaBoundDetector::ClassifyBarcodeFormat()
 {
     if (!codeArea || !classifier)
         return;
-    FuncLog scope("ClassifyBarcodeFormat");
+    FunctionLogScope scope(1, "ClassifyBarcodeFormat");
     VTPoint_<int> now[4];
     codeArea->GetVertices(now, 4);
     if (classifiedOnce && Formats() == lastClassInput.locatedType) {
@@ -123,12 +123,8 @@ void CodeAreaBoundDetector::MapClassifiedPoints(const VTMatrix* m, int allowed)
 void CodeAreaBoundDetector::ClassifyAndUpdateBoundInfo(BarcodeFormatClassifier& with,
                                                        const BarcodeFormatContainer& allowed)
 {
-    VTMatrix inverse;
-    if (transform) {
-        inverse = transform->Clone();
-        inverse.Invert();
-        MapClassifiedPoints(&inverse, allowed.locatedType);
-    }
+    if (transform)
+        MapClassifiedPoints(&inverseTransform, allowed.locatedType);
     with.Classify(allowed);
     if (transform)
         MapClassifiedPoints(transform, allowed.locatedType);
@@ -237,9 +233,12 @@ bool CodeAreaBoundDetector::IsCodeAreaGeometryValid(KJQ_CodeArea* area)
 
 bool CodeAreaBoundDetector::IsCertainLocateBarcodeFormat() const
 {
+    // Single formats and the few pairs taken as certain.
     switch (codeArea ? codeArea->formatContainer.locatedType : 0) {
-    case 1: case 2: case 3: case 4: case 8: case 12: case 16: case 32: case 33:
-    case 64: case 128: case 129: case 256: case 264: case 512: case 2048:
+    case LBF_ONED: case LBF_PDF417: case LBF_ONED | LBF_PDF417: case LBF_DATAMATRIX: case LBF_QR_CODE:
+    case LBF_DATAMATRIX | LBF_QR_CODE: case LBF_AZTEC: case LBF_GS1_DATABAR: case LBF_ONED | LBF_GS1_DATABAR:
+    case LBF_MAXICODE: case LBF_MICRO_PDF417: case LBF_ONED | LBF_MICRO_PDF417: case LBF_MICRO_QR:
+    case LBF_QR_CODE | LBF_MICRO_QR: case LBF_POSTALCODE: case LBF_DOTCODE:
         return true;
     default:
         return false;
@@ -341,7 +340,7 @@ bool CodeAreaBoundDetector::IsValidCodeArea()
         SetFormats(f);
     }
     if (f & LBF_ONED) {
-        const int least = (formatMask & kPharmacodeOneTrack) ? 2 : 15;
+        const int least = (formatMask & BF_PHARMACODE_ONE_TRACK) ? 2 : 15;
         if (area.oneDRunCount < least)
             f &= ~LBF_ONED;
         SetFormats(f);

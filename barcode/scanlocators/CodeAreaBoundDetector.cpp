@@ -4,13 +4,12 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
-#include <ctime>
 
 #include "api/BarcodeModes.h"
+#include "ostrune/FunctionLogScope.h"
 #include "ostrune/MathUtils.h"
 #include "ostrune/VTLog.h"
 #include "localization/PixBoundDetector.h"
-#include "scanlocators/CodeAreaBoundLog.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -39,6 +38,10 @@ CodeAreaBoundDetector::CodeAreaBoundDetector(AreaBoundsInfo* info, VTMatrix* bin
       taskSetting(setting),
       transform(toBinary && !toBinary->empty() ? toBinary : nullptr)
 {
+    if (transform) {
+        inverseTransform = transform->Clone();
+        inverseTransform.Invert();
+    }
     if (!info)
         return;
     searchDirs = info->searchDirs;
@@ -103,7 +106,7 @@ bool CodeAreaBoundDetector::DetectBound(BoundStatus& status)
 {
     if (!codeArea)
         return false;
-    FuncLog scope("DetectBound");
+    FunctionLogScope scope(1, "DetectBound");
     VTLog::m_instance.WriteTextLog(5, "DetectBound Start codeArea %s", codeArea->toString().c_str());
     SetFormats(Formats() & allowedFormats.locatedType);
     if (Formats() == 0 || !IsConvex())
@@ -182,7 +185,7 @@ void CodeAreaBoundDetector::AdjustBoundsBySmallStep()
 {
     if (!codeArea)
         return;
-    FuncLog scope("AdjustBoundsBySmallStep");
+    FunctionLogScope scope(1, "AdjustBoundsBySmallStep");
     VTLog::m_instance.WriteTextLog(9, "orignal codeArea %s", codeArea->toString().c_str());
     smallStepAdjuster = MakeRef<SmallStepBoundAdjuster>(boundsInfo, binImage);
     if (searchDirs[0] == SD_UNSET) {

@@ -5,6 +5,7 @@
 
 #include "api/KJQ_CodeArea.h"
 #include "classification/BarcodeFormatClassifier.h"
+#include "falvex/VTMatrix.h"
 #include "falvex/VT_TaskSettingBase.h"
 #include "scanlocators/AreaBoundsInfo.h"
 #include "scanlocators/BoundTypes.h"
@@ -147,6 +148,7 @@ private:
     std::uint64_t formatMask = 0;
     VT_TaskSettingBase* taskSetting = nullptr;
     const VTMatrix* transform = nullptr;
+    VTMatrix inverseTransform;  // of transform, for classifying on classifyImage
 };
 
 }  // namespace kjq

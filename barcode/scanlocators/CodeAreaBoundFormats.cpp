@@ -7,10 +7,10 @@
 
 #include "api/BarcodeModes.h"
 #include "classification/DataMatrixClassifier.h"
+#include "ostrune/FunctionLogScope.h"
 #include "ostrune/MathUtils.h"
 #include "ostrune/VTLog.h"
 #include "scanlocators/CodeAreaBoundDetector.h"
-#include "scanlocators/CodeAreaBoundLog.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -114,11 +114,10 @@ void CodeAreaBoundDetector::AdjustBoundsByFormatFeature_DM(int side)
     }
     if (codeArea->boundStates[side] == BCS_CONFIRMED)
         return;
-    KJQ_CodeArea copy(*codeArea);
     float longest = 0.0f;
     for (int k = 0; k < 4; ++k)
-        longest = std::max(longest, copy.GetEdge(k).GetRealLength());
-    const int o = static_cast<int>(copy.GetEdge(side == 0 ? 3 : 2).GetRealLength());
+        longest = std::max(longest, codeArea->GetEdge(k).GetRealLength());
+    const int o = static_cast<int>(codeArea->GetEdge(side == 0 ? 3 : 2).GetRealLength());
     const int a = side == 0 ? avgHeight : avgWidth;
     const int limit = static_cast<int>(1.4f * longest) - o;
     const int step = std::max(1, static_cast<int>(0.1f * static_cast<float>(a)) >> 2);
@@ -172,7 +171,7 @@ void CodeAreaBoundDetector::AdjustBoundsByBarcodeFormatFeature(const VT_LineSegm
     const int f = Formats();
     if (f != LBF_GS1_DATABAR && f != LBF_QR_CODE)
         return;
-    FuncLog scope("AdjustBoundsByBarcodeFormatFeature");
+    FunctionLogScope scope(1, "AdjustBoundsByBarcodeFormatFeature");
     if (f == LBF_GS1_DATABAR)
         AdjustBoundsByDataBarFeature(prevEdges);
     else

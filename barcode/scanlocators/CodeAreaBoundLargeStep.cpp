@@ -6,10 +6,10 @@
 #include <cstdlib>
 
 #include "api/BarcodeModes.h"
+#include "ostrune/FunctionLogScope.h"
 #include "ostrune/MathUtils.h"
 #include "ostrune/VTLog.h"
 #include "scanlocators/CodeAreaBoundDetector.h"
-#include "scanlocators/CodeAreaBoundLog.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -225,7 +225,7 @@ void CodeAreaBoundDetector::CleanCandidateLines(int s, size_t from)
 
 void CodeAreaBoundDetector::UpdateBdLinesPostionAndConfidence(const bool* skip)
 {
-    FuncLog scope("UpdateBdLinesPostionAndConfidence");
+    FunctionLogScope scope(1, "UpdateBdLinesPostionAndConfidence");
     VT_LineSegmentEnhanced old[4];
     VT_LineSegmentEnhanced* edges = codeArea->GetEdges();
     std::copy(edges, edges + 4, old);
@@ -324,7 +324,7 @@ void CodeAreaBoundDetector::AdjustBoundsByLargeStep()
 {
     if (!codeArea || Formats() == LBF_DATAMATRIX)
         return;
-    FuncLog scope("AdjustBoundsByLargeStep");
+    FunctionLogScope scope(1, "AdjustBoundsByLargeStep");
     VTPoint_<int> kept[4];
     codeArea->GetVertices(kept, 4);
     BarcodeFormatClassifier local(image, codeArea, formatMask, taskSetting);
@@ -437,7 +437,7 @@ int CodeAreaBoundDetector::GetNextExtendOp()
 
 bool CodeAreaBoundDetector::AdjustBounds(const std::vector<int>& needIdx, const std::vector<int>& notNeedIdx)
 {
-    FuncLog scope("CodeAreaBoundDetector::AdjustBounds");
+    FunctionLogScope scope(1, "CodeAreaBoundDetector::AdjustBounds");
     if (!largeDisAdjuster)
         largeDisAdjuster = MakeRef<LargeDisExtendBdAdjuster>(boundsInfo, binImage);
     if (!smallStepAdjuster)

@@ -5,6 +5,7 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "falvex/BarcodeFormats.h"
 #include "localization/KJQBarcodeZoneLineLocator.h"
 #include "localization/LineGroupLocators.h"
 #include "localization/tests/LineScene.h"
@@ -17,13 +18,11 @@ using linescene::LineScene;
 
 namespace {
 
-constexpr std::uint64_t kDataMatrix = 0x8000000ULL;
-
 std::vector<VTRef<KJQ_CodeArea>> LocateLines(LineScene& scene)
 {
     std::vector<VTRef<KJQ_CodeArea>> zones;
     KJQBarcodeZoneLineLocator locator(scene.get());
-    locator.IterateLinesToAssembleCode(zones, kDataMatrix, false);
+    locator.IterateLinesToAssembleCode(zones, BF_DATAMATRIX, false);
     return zones;
 }
 
@@ -86,7 +85,7 @@ TEST(DMLineLocator, RejectsShortSeedsMissingPartnersAndMirroredL)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<unsigned char> marks(scene.lines().size(), LINE_MARK_ALSO);
-        KJQDMLineLocator locator(scene.get(), marks.data(), static_cast<int>(kDataMatrix));
+        KJQDMLineLocator locator(scene.get(), marks.data(), static_cast<int>(BF_DATAMATRIX));
         NearbyLinePropety nearby[2];
         nearby[0].lineId = c.partner;
         nearby[0].startTouches = true;
@@ -99,7 +98,7 @@ TEST(DMLineLocator, RejectsShortSeedsMissingPartnersAndMirroredL)
     // The same L opening to the left passes the side test and is then
     // rejected by its empty inside.
     std::vector<unsigned char> marks(scene.lines().size(), 0);
-    KJQDMLineLocator locator(scene.get(), marks.data(), static_cast<int>(kDataMatrix));
+    KJQDMLineLocator locator(scene.get(), marks.data(), static_cast<int>(BF_DATAMATRIX));
     NearbyLinePropety nearby[2];
     nearby[0].lineId = 2;
     nearby[0].startTouches = true;

@@ -64,7 +64,7 @@ TEST(CodeAreaBoundDetector, FormatMaskTable)
         {BF_GS1_COMPOSITE, false, LBF_ONED | LBF_GS1_DATABAR, true},
         {BF_GS1_COMPOSITE | BF_CODE_128, true, LBF_ONED | LBF_GS1_DATABAR, true},
         {BF_CODE_128, false, LBF_ONED, true},
-        {0x400000000ULL, false, LBF_ONED, true},
+        {BF_PHARMACODE_ONE_TRACK, false, LBF_ONED, true},
         {BF_PDF417, false, LBF_PDF417, false},
         {BF_QR_CODE, false, LBF_QR_CODE, false},
         {BF_DATAMATRIX, false, LBF_DATAMATRIX, false},
@@ -148,8 +148,8 @@ TEST(CodeAreaBoundDetector, DataMatrixAndLinearValidity)
     } linear[] = {
         {14, BF_CODE_128, false},
         {15, BF_CODE_128, true},
-        {14, BF_CODE_128 | 0x400000000ULL, true},
-        {1, 0x400000000ULL, false},
+        {14, BF_CODE_128 | BF_PHARMACODE_ONE_TRACK, true},
+        {1, BF_PHARMACODE_ONE_TRACK, false},
     };
     for (const auto& c : linear) {
         DetectedZone z(blank(), 100, 100, 300, 160, LBF_ONED, c.mask);
