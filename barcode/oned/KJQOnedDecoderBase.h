@@ -120,6 +120,9 @@ public:
     void StatisticProbeLineStartEndPattern(bool reversed, bool skipPoints);
     bool FindStartAndEndPoint(VTRef<KJQOnedRowDecoder>& row, VTPoint_<int>& start, VTPoint_<int>& stop,
                               bool reversed);
+    // The row's start and stop search with this decoder's fragment decoder
+    // and no deblurred bars.
+    void SeekRowStartEndPattern(KJQOnedRowDecoder& row);
     void SupplementRowStartEndPatternByNeighbourRow(bool reversed);
     VTRef<KJQOnedRowDecoder> SeekNeighbourNormalizedRefRow(int rowNo, bool upward, int side);
     // True when the straight line from a to b runs inside one bar.
