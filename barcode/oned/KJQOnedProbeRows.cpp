@@ -2,6 +2,7 @@
 // points, and the renormalisation of a row onto an aligned unit.
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "api/KJQ_CodeArea.h"
 #include "falvex/BarcodeFormats.h"
@@ -202,7 +203,10 @@ bool KJQOnedDecoderBase::IsSameBar(const VTPoint_<int>& a, const VTPoint_<int>& 
     const VTMatrix* image = GetCodeAreaBinImage();
     if (image == nullptr || image->empty())
         return false;
-    std::vector<VTPoint_<int>> points;
+    // Asked for every unit pair the alignment compares: the line's pixels
+    // go into one list per thread.
+    thread_local std::vector<VTPoint_<int>> points;
+    points.clear();
     VT_LineSegmentEnhanced(a, b).Pixelate(points, VPM_SAMPLED_LINE, 1, -1);
     if (points.empty())
         return false;
