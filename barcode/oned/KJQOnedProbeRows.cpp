@@ -126,7 +126,7 @@ bool KJQOnedDecoderBase::FindStartAndEndPoint(VTRef<KJQOnedRowDecoder>& row, VTP
                     .startPixel;
     if (row->endUnitIdx >= 0 && row->endUnitIdx < poolSize) {
         const auto& s = row->segments[static_cast<size_t>(mUnitPool[static_cast<size_t>(row->endUnitIdx)].endIdx)];
-        stop = VTPoint_<int>(reversed ? s.startPixel.x - s.length + 1 : s.startPixel.x + s.length - 1, s.startPixel.y);
+        stop = VTPoint_<int>(CalcSegmentEndPos(s, reversed), s.startPixel.y);
     }
     if (reversed)
         std::swap(start, stop);
