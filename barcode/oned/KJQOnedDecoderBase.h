@@ -120,6 +120,9 @@ public:
     void StatisticProbeLineStartEndPattern(bool reversed, bool skipPoints);
     bool FindStartAndEndPoint(VTRef<KJQOnedRowDecoder>& row, VTPoint_<int>& start, VTPoint_<int>& stop,
                               bool reversed);
+    // The row's start and stop search with this decoder's fragment decoder
+    // and no deblurred bars.
+    void SeekRowStartEndPattern(KJQOnedRowDecoder& row);
     void SupplementRowStartEndPatternByNeighbourRow(bool reversed);
     VTRef<KJQOnedRowDecoder> SeekNeighbourNormalizedRefRow(int rowNo, bool upward, int side);
     // True when the straight line from a to b runs inside one bar.
@@ -252,6 +255,8 @@ int AjustNormalizedPosByNeighbourRows(const VTRef<KJQOnedRowDecoder>& first, con
 
 // x of a segment's centre along its row (the row runs right to left when reversed).
 int CalcSegmentCenterPos(const VT_BinaryImageProbeLine::SegmentInfo& segment, bool reversed);
+// x of a segment's last pixel along its row.
+int CalcSegmentEndPos(const VT_BinaryImageProbeLine::SegmentInfo& segment, bool reversed);
 // Centre of the first bar of a row's start (or stop) pattern; returns its
 // pixel length, -1 when the row has no bar.
 int GetStartEndPatternFirstSegmentCenterPt(KJQOnedDecoderBase* decoder, VTRef<KJQOnedRowDecoder>& row, bool stopSide,

@@ -2,6 +2,7 @@
 // points, and the renormalisation of a row onto an aligned unit.
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "api/KJQ_CodeArea.h"
 #include "falvex/BarcodeFormats.h"
@@ -16,16 +17,6 @@ namespace kjq {
 namespace {
 
 const std::vector<DeblurResultBar> kNoDeblurBars;
-
-VTPoint_<int>& SidePoint(KJQOnedRowDecoder& row, int side)
-{
-    return side == 0 ? row.startPt : row.endPt;
-}
-
-bool& SideKnown(KJQOnedRowDecoder& row, int side)
-{
-    return side == 0 ? row.startKnown : row.endKnown;
-}
 
 }  // namespace
 
@@ -126,7 +117,7 @@ void KJQOnedDecoderBase::StatisticProbeLineStartEndPattern(bool reversed, bool s
 bool KJQOnedDecoderBase::FindStartAndEndPoint(VTRef<KJQOnedRowDecoder>& row, VTPoint_<int>& start,
                                               VTPoint_<int>& stop, bool reversed)
 {
-    row->SeekBarcodeStartEndPattern(true, true, nullptr, mFragmentDecoder, 0, false, false, kNoDeblurBars, false, 10);
+    SeekRowStartEndPattern(*row);
     const int poolSize = static_cast<int>(mUnitPool.size());
     start = row->startPt;
     stop = row->endPt;
@@ -135,11 +126,16 @@ bool KJQOnedDecoderBase::FindStartAndEndPoint(VTRef<KJQOnedRowDecoder>& row, VTP
                     .startPixel;
     if (row->endUnitIdx >= 0 && row->endUnitIdx < poolSize) {
         const auto& s = row->segments[static_cast<size_t>(mUnitPool[static_cast<size_t>(row->endUnitIdx)].endIdx)];
-        stop = VTPoint_<int>(reversed ? s.startPixel.x - s.length + 1 : s.startPixel.x + s.length - 1, s.startPixel.y);
+        stop = VTPoint_<int>(CalcSegmentEndPos(s, reversed), s.startPixel.y);
     }
     if (reversed)
         std::swap(start, stop);
     return true;
+}
+
+void KJQOnedDecoderBase::SeekRowStartEndPattern(KJQOnedRowDecoder& row)
+{
+    row.SeekBarcodeStartEndPattern(true, true, nullptr, mFragmentDecoder, 0, false, false, kNoDeblurBars, false, 10);
 }
 
 VTRef<KJQOnedRowDecoder> KJQOnedDecoderBase::SeekNeighbourNormalizedRefRow(int rowNo, bool upward, int side)
@@ -151,7 +147,7 @@ VTRef<KJQOnedRowDecoder> KJQOnedDecoderBase::SeekNeighbourNormalizedRefRow(int r
     if (i == n)
         return {};
     for (int j = upward ? i - 1 : i + 1; j >= 0 && j < n; j += upward ? -1 : 1)
-        if (SideKnown(*mRowsByRowNo[static_cast<size_t>(j)], side))
+        if (mRowsByRowNo[static_cast<size_t>(j)]->SideKnown(side))
             return mRowsByRowNo[static_cast<size_t>(j)];
     return {};
 }
@@ -159,8 +155,8 @@ VTRef<KJQOnedRowDecoder> KJQOnedDecoderBase::SeekNeighbourNormalizedRefRow(int r
 int AjustNormalizedPosByNeighbourRows(const VTRef<KJQOnedRowDecoder>& first, const VTRef<KJQOnedRowDecoder>& second,
                                       int side, int rowNo)
 {
-    const VTPoint_<int>& a = SidePoint(*first, side);
-    const VTPoint_<int>& b = SidePoint(*second, side);
+    const VTPoint_<int>& a = first->SidePoint(side);
+    const VTPoint_<int>& b = second->SidePoint(side);
     if (a.y == b.y)
         return a.x;
     return static_cast<int>(static_cast<float>(b.x - a.x) / static_cast<float>(b.y - a.y) *
@@ -180,7 +176,7 @@ void KJQOnedDecoderBase::SupplementRowStartEndPatternByNeighbourRow(bool reverse
         bool supplemented[2] = {false, false};
         VTPoint_<int> pts[2] = {row->startPt, row->endPt};
         for (int side = 0; side < 2; ++side) {
-            if ((side == 0 ? row->startUnitIdx : row->endUnitIdx) >= 0)
+            if (row->SideUnit(side) >= 0)
                 continue;
             VTRef<KJQOnedRowDecoder> above = SeekNeighbourNormalizedRefRow(row->rowNo, true, side);
             VTRef<KJQOnedRowDecoder> below = SeekNeighbourNormalizedRefRow(row->rowNo, false, side);
@@ -198,7 +194,7 @@ void KJQOnedDecoderBase::SupplementRowStartEndPatternByNeighbourRow(bool reverse
         row->ResetSegment(pts, mStartPatternBound, mEndPatternBound, true, reversed);
         for (int side = 0; side < 2; ++side)
             if (supplemented[side])
-                SideKnown(*row, side) = true;
+                row->SideKnown(side) = true;
     }
 }
 
@@ -207,7 +203,10 @@ bool KJQOnedDecoderBase::IsSameBar(const VTPoint_<int>& a, const VTPoint_<int>& 
     const VTMatrix* image = GetCodeAreaBinImage();
     if (image == nullptr || image->empty())
         return false;
-    std::vector<VTPoint_<int>> points;
+    // Asked for every unit pair the alignment compares: the line's pixels
+    // go into one list per thread.
+    thread_local std::vector<VTPoint_<int>> points;
+    points.clear();
     VT_LineSegmentEnhanced(a, b).Pixelate(points, VPM_SAMPLED_LINE, 1, -1);
     if (points.empty())
         return false;

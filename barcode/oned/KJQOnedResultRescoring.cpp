@@ -27,13 +27,14 @@ struct Gathered {
 void KJQOnedDecoder::ReCalculateDecodeResultScore()
 {
     const int poolSize = static_cast<int>(mUnitPool.size());
+    std::vector<Gathered> gathered;
     for (int index : mDecodeResultUnitIndexes) {
         OnedUnit& target = mUnitPool[static_cast<size_t>(index)];
         if (target.status == OUS_UNDECODED || target.status == OUS_START || target.status == OUS_STOP ||
             target.status == OUS_MIDDLE)
             continue;
         const int tol = static_cast<int>(0.2f * static_cast<float>(target.endIdx - target.startIdx));
-        std::vector<Gathered> gathered;
+        gathered.clear();
         int voters = 0;
         for (const auto& rowRef : mDecodeRows) {
             const KJQOnedRowDecoder& row = *rowRef;

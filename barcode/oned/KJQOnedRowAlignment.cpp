@@ -5,7 +5,6 @@
 
 #include "falvex/BarcodeFormats.h"
 #include "falvex/VTStatisticalIndicator.h"
-#include "oned/DeblurResultBar.h"
 #include "oned/KJQOnedDecoderBase.h"
 #include "ostrune/MathUtils.h"
 
@@ -15,23 +14,6 @@ namespace kjq {
 namespace {
 
 using Group = std::vector<RowAlignmentInfo>;
-
-const std::vector<DeblurResultBar> kNoDeblurBars;
-
-VTPoint_<int>& SidePoint(KJQOnedRowDecoder& row, int side)
-{
-    return side == 0 ? row.startPt : row.endPt;
-}
-
-bool& SideKnown(KJQOnedRowDecoder& row, int side)
-{
-    return side == 0 ? row.startKnown : row.endKnown;
-}
-
-int SideUnit(const KJQOnedRowDecoder& row, int side)
-{
-    return side == 0 ? row.startUnitIdx : row.endUnitIdx;
-}
 
 bool InGroup(const Group& group, const KJQOnedRowDecoder* row)
 {
@@ -110,7 +92,7 @@ void KJQOnedDecoderBase::AlginRowsStartEndPattern(int side, bool reversed)
         for (size_t g = 0; g < groups.size(); ++g) {
             long long sum = 0;
             for (const RowAlignmentInfo& info : groups[g])
-                sum += SidePoint(*info.row, side).x;
+                sum += info.row->SidePoint(side).x;
             const int mean = groups[g].empty() ? 0 : static_cast<int>(sum / static_cast<long long>(groups[g].size()));
             if (g == 0 || (outerIsSmallest ? mean < bestMean : mean > bestMean)) {
                 best = g;
@@ -155,8 +137,8 @@ bool KJQOnedDecoderBase::AlignRowsByPeakPos(int side, bool reversed, std::vector
     const int w = image->cols();
     std::vector<int> histogram(static_cast<size_t>(w), 0);
     for (const auto& row : mProbeRows) {
-        const int x = SidePoint(*row, side).x;
-        if (SideKnown(*row, side) && x >= 0 && x < w)
+        const int x = row->SidePoint(side).x;
+        if (row->SideKnown(side) && x >= 0 && x < w)
             ++histogram[static_cast<size_t>(x)];
     }
     const int half = MathUtils::round(0.5f * a);
@@ -195,7 +177,7 @@ void KJQOnedDecoderBase::FindRowsInPeak(Group& rows, int x, int side)
 {
     const int t = std::max(1, MathUtils::round(0.5f * GetAverModuleSize(-1, -1)));
     for (const auto& row : mProbeRows)
-        if (std::abs(SidePoint(*row, side).x - x) <= t) {
+        if (std::abs(row->SidePoint(side).x - x) <= t) {
             RowAlignmentInfo info;
             info.row = row;
             info.second = side;
@@ -235,7 +217,7 @@ bool KJQOnedDecoderBase::AlignRowsNormalizedPosBySimilarity(int side, bool rever
 {
     bool any = false;
     for (auto& row : mProbeRows) {
-        const int unit = SideUnit(*row, side);
+        const int unit = row->SideUnit(side);
         if (unit < 0)
             continue;
         SeekUnitStartPt pt;
@@ -331,8 +313,8 @@ bool KJQOnedDecoderBase::ValidRowsStartEndPattern(Group& best, int side, Group& 
         return false;
     auto testPoint = [&](const RowAlignmentInfo& info) {
         const KJQOnedRowDecoder& row = *info.row;
-        const VTPoint_<int> sidePoint = side == 0 ? row.startPt : row.endPt;
-        const int unit = SideUnit(row, side);
+        const VTPoint_<int>& sidePoint = row.SidePoint(side);
+        const int unit = row.SideUnit(side);
         if (unit < 0 || unit >= static_cast<int>(mUnitPool.size()))
             return sidePoint;
         const OnedUnit& u = mUnitPool[static_cast<size_t>(unit)];
@@ -360,11 +342,11 @@ bool KJQOnedDecoderBase::isSameBarWithLight(Group& best, Group& other, int side)
     for (const RowAlignmentInfo& a : best) {
         if (!PassesRowSpanCheck(a.row))
             continue;
-        const VTPoint_<int>& p = SidePoint(*a.row, side);
+        const VTPoint_<int>& p = a.row->SidePoint(side);
         for (const RowAlignmentInfo& b : other) {
             if (!PassesRowSpanCheck(b.row))
                 continue;
-            const VTPoint_<int>& q = SidePoint(*b.row, side);
+            const VTPoint_<int>& q = b.row->SidePoint(side);
             double angle = std::atan2(static_cast<double>(q.y - p.y), static_cast<double>(q.x - p.x)) * 180.0 / M_PI;
             angle = std::fmod(angle + 360.0, 360.0);
             if ((angle >= 87.0 && angle <= 93.0) || (angle >= 267.0 && angle <= 273.0))
@@ -379,11 +361,11 @@ void KJQOnedDecoderBase::AdjustOtherRowsNormalizedPosByAlignedRows(Group& group,
     if (group.empty())
         return;
     for (auto& row : mProbeRows)
-        SideKnown(*row, side) = false;
+        row->SideKnown(side) = false;
     long long sumY = 0;
     for (RowAlignmentInfo& info : group) {
-        SideKnown(*info.row, side) = true;
-        sumY += SidePoint(*info.row, side).y;
+        info.row->SideKnown(side) = true;
+        sumY += info.row->SidePoint(side).y;
     }
     const int meanY = static_cast<int>(sumY / static_cast<long long>(group.size()));
     const float a = GetAverModuleSize(-1, -1);
@@ -393,7 +375,7 @@ void KJQOnedDecoderBase::AdjustOtherRowsNormalizedPosByAlignedRows(Group& group,
     std::vector<ToSortRowInfo> others;
     for (auto& row : mProbeRows)
         if (!InGroup(group, row.get()))
-            others.push_back({row, std::abs(SidePoint(*row, side).y - meanY)});
+            others.push_back({row, std::abs(row->SidePoint(side).y - meanY)});
     std::stable_sort(others.begin(), others.end(), CompareRowSortVal);
     for (ToSortRowInfo& entry : others) {
         VTRef<KJQOnedRowDecoder>& row = entry.row;
@@ -415,8 +397,7 @@ void KJQOnedDecoderBase::AdjustOtherRowsNormalizedPosByAlignedRows(Group& group,
             continue;
         row->ResetSegment(pts, mStartPatternBound, mEndPatternBound, false, reversed);
         row->startFree = row->endFree = false;
-        row->SeekBarcodeStartEndPattern(true, true, nullptr, mFragmentDecoder, 0, false, false, kNoDeblurBars, false,
-                                        10);
+        SeekRowStartEndPattern(*row);
     }
 }
 
@@ -427,10 +408,10 @@ bool KJQOnedDecoderBase::NeedReAdjustRowNormalizedPos(VTRef<KJQOnedRowDecoder>& 
 {
     if (!first || !second || !row)
         return false;
-    SideKnown(*row, side) = true;
+    row->SideKnown(side) = true;
     const int y = row->rowNo;
     point = VTPoint_<int>(AjustNormalizedPosByNeighbourRows(first, second, side, y), y);
-    const int own = SidePoint(*row, side).x;
+    const int own = row->SidePoint(side).x;
     distance = std::abs(point.x - own);
     if (distance <= nearLimit)
         return false;

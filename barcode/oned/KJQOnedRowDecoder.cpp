@@ -23,12 +23,6 @@ int RoundDiv(long long numerator, double denominator)
     return MathUtils::round(static_cast<float>(static_cast<double>(numerator) / denominator));
 }
 
-// Image x of a segment's last pixel along its row.
-int EndX(const SegmentInfo& s, bool reversed)
-{
-    return reversed ? s.startPixel.x - s.length + 1 : s.startPixel.x + s.length - 1;
-}
-
 }  // namespace
 
 KJQOnedRowDecoder::KJQOnedRowDecoder(KJQOnedDecoderBase* owner, const VTPoint_<int>* pts,
@@ -160,15 +154,15 @@ int KJQOnedRowDecoder::FindAnchorSegment(int x, bool lastSide, bool reversed) co
         return -1;
     auto key = [&](int i) {
         const SegmentInfo& s = segments[static_cast<size_t>(i)];
-        return lastSide ? EndX(s, reversed) : s.startPixel.x;
+        return lastSide ? CalcSegmentEndPos(s, reversed) : s.startPixel.x;
     };
     int containing = -1;
     for (int i = 0; i < n; ++i) {
         if (key(i) == x)
             return i;
         const SegmentInfo& s = segments[static_cast<size_t>(i)];
-        const int lo = std::min(s.startPixel.x, EndX(s, reversed));
-        const int hi = std::max(s.startPixel.x, EndX(s, reversed));
+        const int lo = std::min(s.startPixel.x, CalcSegmentEndPos(s, reversed));
+        const int hi = std::max(s.startPixel.x, CalcSegmentEndPos(s, reversed));
         if (containing < 0 && lo <= x && x <= hi)
             containing = i;
     }

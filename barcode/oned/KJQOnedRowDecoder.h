@@ -98,6 +98,12 @@ public:
 
     static bool sortByPatternScore1(const OnedPattern& a, const OnedPattern& b) { return a.score > b.score; }
 
+    // The row's start (side 0) or stop (side 1) point, and whether it is known.
+    VTPoint_<int>& SidePoint(int side) { return side == 0 ? startPt : endPt; }
+    const VTPoint_<int>& SidePoint(int side) const { return side == 0 ? startPt : endPt; }
+    bool& SideKnown(int side) { return side == 0 ? startKnown : endKnown; }
+    int SideUnit(int side) const { return side == 0 ? startUnitIdx : endUnitIdx; }
+
     int rowNo = -1;
     int startUnitIdx = -1;
     int endUnitIdx = -1;

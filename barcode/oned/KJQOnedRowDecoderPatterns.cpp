@@ -22,12 +22,6 @@ constexpr int kQuietModules = 4;
 constexpr int kGuardSearchReach = 50;
 constexpr int kMiddleGuardCharIdx = 1000;
 
-// Pixel x of a segment's far edge along its row.
-int FarEdgeX(const VT_BinaryImageProbeLine::SegmentInfo& s, bool rightToLeft)
-{
-    return rightToLeft ? s.startPixel.x - s.length + 1 : s.startPixel.x + s.length - 1;
-}
-
 struct StartEndInfo {
     int startUnit = -1;
     int endUnit = -1;
@@ -162,7 +156,7 @@ void KJQOnedRowDecoder::SeekBarcodeStartEndPattern(bool seekStart, bool seekEnd,
                 std::abs(segments[static_cast<size_t>(unit.startIdx)].startPixel.x - startPt.x) > q)
                 continue;
             if (!isStart && !endFree &&
-                std::abs(FarEdgeX(segments[static_cast<size_t>(unit.endIdx)], rightToLeft) - endPt.x) > q)
+                std::abs(CalcSegmentEndPos(segments[static_cast<size_t>(unit.endIdx)], rightToLeft) - endPt.x) > q)
                 continue;
             if (quietTest) {
                 const int from = isStart ? 0 : unit.endIdx + 1;

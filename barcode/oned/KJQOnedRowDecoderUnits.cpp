@@ -96,7 +96,8 @@ bool KJQOnedRowDecoder::InsertOnedUnitToCurDecodeUnitSet(KJQOnedDecoderBase* own
         Unit(unitIdx).insertOutcome = 1;
         return true;
     };
-    const OnedUnit u = Unit(unitIdx);
+    // The pool grows only in the placement, after the last read of u.
+    const OnedUnit& u = Unit(unitIdx);
     if (!unitSet.empty()) {
         if (u.status == OUS_START && Unit(unitSet.front()).status == OUS_START)
             return refuse();
@@ -411,11 +412,13 @@ void KJQOnedRowDecoder::SeekCriticalPt(int what)
     case 4: {
         const bool eanGuarded = IsEanWithGuard(format);
         for (size_t k = 0; k < unitSet.size(); ++k) {
-            const OnedUnit gap = Unit(unitSet[k]);
+            const OnedUnit& gap = Unit(unitSet[k]);
             if (gap.status != OUS_UNDECODED)
                 continue;
-            const bool right = eanGuarded && middleGuardUnitIdx >= 0 && gap.startIdx > Unit(middleGuardUnitIdx).endIdx;
-            FindEqualIntervalOneDUnit(gap.startIdx, gap.endIdx, static_cast<int>(k), right);
+            // Read before the search, which may grow the pool.
+            const int from = gap.startIdx, to = gap.endIdx;
+            const bool right = eanGuarded && middleGuardUnitIdx >= 0 && from > Unit(middleGuardUnitIdx).endIdx;
+            FindEqualIntervalOneDUnit(from, to, static_cast<int>(k), right);
         }
         break;
     }

@@ -180,10 +180,11 @@ bool KJQOnedDecoder::ExtendTwoSeekPt(SeekUnitStartPt& a, SeekUnitStartPt& b)
     const int half = HalfDigitCount();
     bool moved = true;
     bool any = false;
+    // Filled afresh by every NeedToExtendMid.
+    std::vector<bool> halfDone;
     while (moved) {
         if (GiveUpDecode())
             break;
-        std::vector<bool> halfDone;
         if (half > 0 && mMidUnitIndex < 0) {
             if (NeedToExtendMid(halfDone)) {
                 const int mid = halfDone[1] ? GetMidUnit(3) : GetMidUnit(0);

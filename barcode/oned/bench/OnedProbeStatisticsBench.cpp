@@ -57,12 +57,8 @@ void BM_RowPreparationAndAlignment(benchmark::State& state)
         state.SkipWithError("zint or ImageMagick missing");
         return;
     }
-    const int w = zone.binary->cols(), h = zone.binary->rows();
-    KJQ_CodeArea area(w, h);
-    const VTPoint_<int> corners[4] = {{0, 0}, {w - 1, 0}, {w - 1, h - 1}, {0, h - 1}};
-    area.SetVertices(corners);
-    area.moduleSize = static_cast<float>(w) / 135.0f;
-    area.angle = 0;
+    const int w = zone.binary->cols();
+    const KJQ_CodeArea area = onedbench::WholeZoneArea(zone, static_cast<float>(w) / 135.0f);
     int found = 0;
     for (auto _ : state) {
         KJQOnedDecoder decoder(nullptr, &area, nullptr);

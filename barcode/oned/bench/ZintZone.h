@@ -6,6 +6,7 @@
 
 #include <opencv2/imgcodecs.hpp>
 
+#include "api/KJQ_CodeArea.h"
 #include "falvex/VT_ImageProcess.h"
 #include "testsupport/ShellTools.h"
 
@@ -33,6 +34,18 @@ inline Zone MakeZintZone(const std::string& zintArgs, const std::string& convert
         veltrosan::VT_ImageProcess::BinarizeImage(&source, z.binary.get(), 0, 0, 10, 0, 0, 0, nullptr, nullptr);
     }
     return z;
+}
+
+// An upright code area over the whole binarised zone.
+inline veltrosan::kjq::KJQ_CodeArea WholeZoneArea(const Zone& zone, float moduleSize)
+{
+    const int w = zone.binary->cols(), h = zone.binary->rows();
+    veltrosan::kjq::KJQ_CodeArea area(w, h);
+    const veltrosan::VTPoint_<int> corners[4] = {{0, 0}, {w - 1, 0}, {w - 1, h - 1}, {0, h - 1}};
+    area.SetVertices(corners);
+    area.moduleSize = moduleSize;
+    area.angle = 0;
+    return area;
 }
 
 }  // namespace onedbench
