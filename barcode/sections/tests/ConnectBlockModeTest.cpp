@@ -110,6 +110,7 @@ protected:
     {
         ScratchDirTest::SetUp();
         g_locators = LocatorScript();
+        m_installed = GetConnectBlockLocators();
         ConnectBlockLocators locators;
         locators.assembleQR = &AssembleQR;
         locators.dataMatrixBlocks = &DataMatrixBlocks;
@@ -118,7 +119,7 @@ protected:
     }
     void TearDown() override
     {
-        SetConnectBlockLocators(ConnectBlockLocators());
+        SetConnectBlockLocators(m_installed);
         CodeAreaBoundDetector::SetFactory(nullptr);
         ScratchDirTest::TearDown();
     }
@@ -165,6 +166,7 @@ protected:
     KJQ_BarcodeReaderTaskSetting m_setting;
     ScriptedDecodeSection m_section;
     int m_handedRegions = -1;  // localized barcodes in the image's region manager
+    ConnectBlockLocators m_installed;  // the library's own, put back after each case
 };
 
 TEST_F(ConnectBlockMode, OnlyTheGroupsOfWantedFormatsRun)
