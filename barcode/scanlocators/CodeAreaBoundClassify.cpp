@@ -324,7 +324,11 @@ bool CodeAreaBoundDetector::IsValidCodeArea()
                 if (best < 0 || p.score > area.qrFinderPatterns[best].score)
                     best = i;
             }
-            if (S >= 2.65f * std::max(pw, ph) || s >= 2.65f * std::min(pw, ph)) {
+            // A Micro QR symbol has one finder pattern. With two or more
+            // the area is a QR whatever the size test says: under
+            // perspective the nearest pattern is much larger than the
+            // others, and the largest one makes the area look small.
+            if (valid >= 2 || S >= 2.65f * std::max(pw, ph) || s >= 2.65f * std::min(pw, ph)) {
                 f &= ~LBF_MICRO_QR;
             } else {
                 f &= ~LBF_QR_CODE;

@@ -110,22 +110,31 @@ TEST(CodeAreaBoundDetector, ClassificationIsCachedWhileNothingMoves)
 
 TEST(CodeAreaBoundDetector, QRValidityBySizeAgainstFinderPatterns)
 {
+    // Three patterns as perspective shows them: the one nearest the camera
+    // (bottom-left, `nearSize` wide) larger than the other two.
     const struct {
         const char* name;
         int width, height;
-        bool patterns;
+        int patterns;
+        int nearSize;
         int remaining;
     } cases[] = {
-        {"100 by 50", 100, 50, false, 0},
-        {"56 px keeps QR", 56, 56, true, LBF_QR_CODE},
-        {"40 px keeps Micro QR", 40, 40, true, LBF_MICRO_QR},
-        {"22 px drops both", 22, 22, true, 0},
+        {"100 by 50", 100, 50, 0, 0, 0},
+        {"56 px keeps QR", 56, 56, 1, 0, LBF_QR_CODE},
+        {"40 px keeps Micro QR", 40, 40, 1, 0, LBF_MICRO_QR},
+        {"22 px drops both", 22, 22, 1, 0, 0},
+        {"three patterns keep QR under perspective", 70, 70, 3, 30, LBF_QR_CODE},
+        {"three even patterns keep QR", 56, 56, 3, 21, LBF_QR_CODE},
     };
     for (const auto& c : cases) {
         DetectedZone z(blank(), 100, 100, 100 + c.width, 100 + c.height, LBF_QR_CODE | LBF_MICRO_QR,
                        BF_QR_CODE | BF_MICRO_QR);
-        if (c.patterns)
+        if (c.patterns >= 1)
             setFinderPattern(*z.zone, 0, 100, 100, 21, 80);
+        if (c.patterns == 3) {
+            setFinderPattern(*z.zone, 1, 100 + c.width - 21, 100, 21, 80);
+            setFinderPattern(*z.zone, 3, 100, 100 + c.height - c.nearSize, c.nearSize, 80);
+        }
         EXPECT_EQ(z.detector->IsValidCodeArea(), c.remaining != 0) << c.name;
         EXPECT_EQ(z.zone->formatContainer.locatedType & (LBF_QR_CODE | LBF_MICRO_QR), c.remaining) << c.name;
     }
