@@ -125,22 +125,27 @@ TEST_F(BarcodeTaskRun, DecodingTaskReadsTheDataMatrixOfThePage)
     EXPECT_TRUE(read("Statistics mode 0123456789")) << ::testing::PrintToString(texts);
 }
 
-// The connected-block mode alone finds QR and Micro QR symbols by their
-// finder blocks: turned, mildly blurred and framed by a dark surround.
-TEST_F(BarcodeTaskRun, ConnectedBlockModeReadsQRAndMicroQR)
+// The connected-block mode alone finds QR, Micro QR and DataMatrix symbols
+// by their finder blocks: turned, mildly blurred and framed by a dark
+// surround.
+TEST_F(BarcodeTaskRun, ConnectedBlockModeReadsQRMicroQRAndDataMatrix)
 {
     const std::string framed = " | convert - -background white -rotate 30 -bordercolor 'gray(30)' -border 40 "
                                "-blur 0x0.7 -depth 8 -type Grayscale";
     const cv::Mat qr = loctest::MadePicture(m_dir, "qr", "qrencode -s 3 -m 2 -o - 'Connected blocks QR 0042'" + framed);
     const cv::Mat micro = loctest::MadePicture(m_dir, "mqr", "qrencode -M -v 3 -s 5 -m 2 -o - 'M3 0042'" + framed);
-    ASSERT_FALSE(qr.empty() || micro.empty()) << "a symbol generator failed";
-    cv::Mat gray = loctest::TexturedPage(900, 500, 5);
+    const cv::Mat dataMatrix = loctest::MadePicture(
+        m_dir, "dm", "printf 'Connected blocks DM 0042' | dmtxwrite -d 5 -m 2 -o - " + framed);
+    ASSERT_FALSE(qr.empty() || micro.empty() || dataMatrix.empty()) << "a symbol generator failed";
+    cv::Mat gray = loctest::TexturedPage(1300, 500, 5);
     loctest::Paste(gray, qr, {60, 60});
     loctest::Paste(gray, micro, {560, 120});
+    loctest::Paste(gray, dataMatrix, {860, 80});
     cv::Mat page;
     cv::cvtColor(gray, page, cv::COLOR_GRAY2BGR);
     ASSERT_TRUE(Init(R"({"Name": "t", "LocalizationModes": [{"Mode": "LM_CONNECTED_BLOCKS"}],
-                         "BarcodeFormatIds": ["BF_QR_CODE", "BF_MICRO_QR"], "ExpectedBarcodesCount": 2})"));
+                         "BarcodeFormatIds": ["BF_QR_CODE", "BF_MICRO_QR", "BF_DATAMATRIX"],
+                         "ExpectedBarcodesCount": 3})"));
     ASSERT_EQ(0, Run(page));
 
     std::vector<std::string> texts;
@@ -151,7 +156,7 @@ TEST_F(BarcodeTaskRun, ConnectedBlockModeReadsQRAndMicroQR)
                 texts.push_back(barcode->GetTextStr());
     }
     std::sort(texts.begin(), texts.end());
-    EXPECT_EQ((std::vector<std::string>{"Connected blocks QR 0042", "M3 0042"}), texts);
+    EXPECT_EQ((std::vector<std::string>{"Connected blocks DM 0042", "Connected blocks QR 0042", "M3 0042"}), texts);
 }
 
 TEST_F(BarcodeTaskRun, RunsWithoutAPhaseCacheOrOutputAreRefused)
