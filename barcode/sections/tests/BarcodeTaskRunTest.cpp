@@ -66,6 +66,19 @@ protected:
         return entity->ExecuteTask(output.get(), &semaphore);
     }
 
+    // The texts of the decoded barcodes among the task's results.
+    std::vector<std::string> DecodedTexts() const
+    {
+        std::vector<std::string> texts;
+        for (int k = 0; k < output->GetResultCount(); ++k) {
+            const VTRef<VTRegionObject>& region = output->GetTaskResult(k)->GetRegion();
+            if (region && region->GetRegionType() == ROET_DECODED_BARCODE)
+                if (auto* barcode = dynamic_cast<DecodeBarcodeObject*>(region.get()))
+                    texts.push_back(barcode->GetTextStr());
+        }
+        return texts;
+    }
+
     VTRef<VT_QVLParameter> document = MakeRef<VT_QVLParameter>();
     VTRef<KJQ_BarcodeReaderTaskSetting> setting;
     VTRef<KJQImage> entity = MakeRef<KJQImage>();
@@ -110,13 +123,7 @@ TEST_F(BarcodeTaskRun, DecodingTaskReadsTheDataMatrixOfThePage)
     CodeAreaBoundDetector::SetFactory(&loctest::AcceptingBoundDetector::Make);
     ASSERT_EQ(0, Run(sheet.page));
 
-    std::vector<std::string> texts;
-    for (int k = 0; k < output->GetResultCount(); ++k) {
-        const VTRef<VTRegionObject>& region = output->GetTaskResult(k)->GetRegion();
-        if (region && region->GetRegionType() == ROET_DECODED_BARCODE)
-            if (auto* barcode = dynamic_cast<DecodeBarcodeObject*>(region.get()))
-                texts.push_back(barcode->GetTextStr());
-    }
+    std::vector<std::string> texts = DecodedTexts();
     const auto read = [&texts](const std::string& text) {
         return std::find(texts.begin(), texts.end(), text) != texts.end();
     };
@@ -148,13 +155,7 @@ TEST_F(BarcodeTaskRun, ConnectedBlockModeReadsQRMicroQRAndDataMatrix)
                          "ExpectedBarcodesCount": 3})"));
     ASSERT_EQ(0, Run(page));
 
-    std::vector<std::string> texts;
-    for (int k = 0; k < output->GetResultCount(); ++k) {
-        const VTRef<VTRegionObject>& region = output->GetTaskResult(k)->GetRegion();
-        if (region && region->GetRegionType() == ROET_DECODED_BARCODE)
-            if (auto* barcode = dynamic_cast<DecodeBarcodeObject*>(region.get()))
-                texts.push_back(barcode->GetTextStr());
-    }
+    std::vector<std::string> texts = DecodedTexts();
     std::sort(texts.begin(), texts.end());
     EXPECT_EQ((std::vector<std::string>{"Connected blocks DM 0042", "Connected blocks QR 0042", "M3 0042"}), texts);
 }
