@@ -160,6 +160,25 @@ TEST_F(BarcodeTaskRun, ConnectedBlockModeReadsQRMicroQRAndDataMatrix)
     EXPECT_EQ((std::vector<std::string>{"Connected blocks DM 0042", "Connected blocks QR 0042", "M3 0042"}), texts);
 }
 
+// Seen at a slant, the finder pattern nearest the camera is far larger than
+// the other two; the symbol is still a QR, not too small for its patterns.
+TEST_F(BarcodeTaskRun, ConnectedBlockModeReadsAQRSeenAtASlant)
+{
+    const cv::Mat qr = loctest::MadePicture(
+        m_dir, "slanted",
+        "qrencode -v 1 -s 5 -m 2 -o - 'SLANTED 0042' | convert - -virtual-pixel white -distort Perspective "
+        "'0,0 22.5,15  125,0 113.75,37.5  125,125 117.5,121.25  0,125 0,125' -blur 0x0.5 -depth 8 -type Grayscale");
+    ASSERT_FALSE(qr.empty()) << "a symbol generator failed";
+    cv::Mat gray = loctest::TexturedPage(400, 300, 7);
+    loctest::Paste(gray, qr, {120, 80});
+    cv::Mat page;
+    cv::cvtColor(gray, page, cv::COLOR_GRAY2BGR);
+    ASSERT_TRUE(Init(R"({"Name": "t", "LocalizationModes": [{"Mode": "LM_CONNECTED_BLOCKS"}],
+                         "BarcodeFormatIds": ["BF_QR_CODE", "BF_MICRO_QR"]})"));
+    ASSERT_EQ(0, Run(page));
+    EXPECT_EQ(std::vector<std::string>{"SLANTED 0042"}, DecodedTexts());
+}
+
 TEST_F(BarcodeTaskRun, RunsWithoutAPhaseCacheOrOutputAreRefused)
 {
     ASSERT_TRUE(Init(R"({"Name": "t", "LocalizationModes": [{"Mode": "LM_STATISTICS"}]})"));
