@@ -301,7 +301,7 @@ TEST_F(OnedTwoOfFiveImages, RenderedSymbolsReadFromAProbeRow)
         {89, "1234567890123", "-rotate 5", 3.0, "12345678901231", false},
         {3, "24680", "-rotate 180", 3.0, "024680", true},
         {3, "13579", "-blur 0x0.8", 3.0, "013579", false},
-        {3, "1122334455", "-attenuate 0.5 +noise Gaussian", 4.0, "1122334455", false},
+        {3, "1122334455", "-seed 11 -attenuate 0.5 +noise Gaussian", 4.0, "1122334455", false},
         {7, "31415", "-blur 0x0.8", 3.0, "31415", false},
         {7, "2718", "-rotate 5", 4.0, "2718", false},
         {2, "16180", "-blur 0x0.8", 3.0, "16180", false},
@@ -325,6 +325,17 @@ TEST_F(OnedTwoOfFiveImages, RenderedSymbolsReadFromAProbeRow)
         const RowOutcome out = DecodeRow(*ItfIndustrialFragmentDecoder, *decoder, segments, f);
         EXPECT_TRUE(out.assembled) << where;
         EXPECT_EQ(out.text, im.text) << where;
+        if (im.type == 3) {
+            // The peers read the same image alike.
+            const std::string image = symboltools::shellQuote(dir + "/symbol.png");
+            const std::string zxing = symboltools::run("ZXingReader -format ITF " + image);
+            EXPECT_NE(zxing.find("Text:       \"" + out.text + "\""), std::string::npos) << where << zxing;
+            // zbar takes noise specks in the quiet zone for further digits.
+            if (std::string(im.magick).find("noise") == std::string::npos) {
+                const std::string zbar = symboltools::run("zbarimg -q --raw " + image + " 2>/dev/null");
+                EXPECT_EQ(zbar.substr(0, zbar.find('\n')), out.text) << where;
+            }
+        }
     }
 }
 
