@@ -116,11 +116,7 @@ bool KJQCode11FragmentDecoder::DecodeFragmentInner(DecodeFragmentInfo& info, int
     if (candidates.empty())
         return false;
     SortPatternsByScore(candidates);
-    const int best = candidates.front().score;
-    for (size_t s = 0; s < 3 && s < candidates.size() && candidates[s].score > (best >> 1); ++s)
-        unit.candidates[s] = candidates[s];
-    unit.status = OUS_CHARACTER;
-    unit.score = best;
+    KeepCandidatesAboveHalf(candidates.data(), candidates.size(), unit);
     ++charCount;
     return true;
 }

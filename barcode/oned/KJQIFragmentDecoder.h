@@ -89,6 +89,9 @@ public:
     static bool ComparePatternsScore(const OnedPattern& a, const OnedPattern& b);
     // Stable sort by descending score: equal scores keep insertion order.
     static void SortPatternsByScore(std::vector<OnedPattern>& patterns, size_t from = 0);
+    // Makes unit a character of sorted's best score (sorted best first, count
+    // > 0) holding up to three of them while above half that score.
+    static void KeepCandidatesAboveHalf(const OnedPattern* sorted, size_t count, OnedUnit& unit);
     void SetOneUnitAndCandidatePatternsInfo(OnedUnit& unit, int previousScore, bool itfFirst, bool itfSecond,
                                             bool parity);
     static const int* getMIDDLE_PATTERN();

@@ -90,11 +90,7 @@ bool KJQMSICodeFragmentDecoder::DecodeFragmentInner(DecodeFragmentInfo& info, in
     if (found == 0)
         return false;
     std::stable_sort(candidates, candidates + found, ComparePatternsScore);
-    const int best = candidates[0].score;
-    for (int s = 0; s < 3 && s < found && candidates[s].score > (best >> 1); ++s)
-        unit.candidates[s] = candidates[s];
-    unit.status = OUS_CHARACTER;
-    unit.score = best;
+    KeepCandidatesAboveHalf(candidates, static_cast<size_t>(found), unit);
     ++charCount;
     return true;
 }
