@@ -3,7 +3,6 @@
 #include "falvex/BarcodeFormats.h"
 #include "oned/FragmentDecoderFamilies.h"
 #include "oned/KJQOnedDecoderBase.h"
-#include "oned/OnedStartStopPatterns.h"
 #include "oned/PatternFormatInfo.h"
 
 namespace veltrosan {
@@ -121,19 +120,8 @@ bool KJQItfIndustrialFragmentDecoder::FindStartOrEndInner(DecodeFragmentInfo& in
     if (bars <= 2)
         return false;
 
-    if (info.useCustomPatterns) {
-        const VTArrayRef<int>& custom = isStart ? info.customStart : info.customStop;
-        if (custom.size() < 1 || custom.size() > OnedPattern::kMaxElements)
-            return false;
-        pattern.refPattern = &custom[0];
-        pattern.elementCount = custom.size();
-    } else {
-        const int rowCount = isStart ? kStartPatternCount : kEndPatternCount;
-        if (pattern.refPattern == nullptr || sizes == nullptr || pattern.charIdx < 0 || pattern.charIdx >= rowCount)
-            return false;
-        pattern.refPattern += pattern.charIdx * kGuardPatternWidth;
-        pattern.elementCount = sizes[pattern.charIdx];
-    }
+    if (!ResolveGuardPattern(info, pattern, isStart, sizes))
+        return false;
     const int origin = direction > 0 ? 0 : bars - 1;
     const int step = direction > 0 ? 1 : -1;
     const size_t before = found.size();

@@ -32,7 +32,6 @@ namespace {
 constexpr int kStartRow = 9;
 constexpr int kStopRow = 7;
 constexpr int kModulesPerCharacter = 12;
-constexpr int kWeakScore = 50;
 
 KJQMSICodeFragmentDecoder* MakeMsi()
 {
@@ -107,43 +106,16 @@ bool KJQMSICodeFragmentDecoder::TryGetDecodeResultStr(void* decoderPtr, std::str
         return false;
     KJQOnedDecoderBase* decoder = units.decoder();
     const int n = units.size();
-
-    int score = std::min(units[0].score, units[n - 1].score);
-    decoder->mScoreFactor = 1.5f;
-    const OnedPattern& start = units[0].candidates[0];
-    widthsOut.push_back(start.widths[0]);
-    widthsOut.push_back(start.widths[1]);
-
-    size_t cursor = 0;
-    int weak = 0;
-    int checkScore = 0;
-    for (int k = 1; k <= n - 2; ++k) {
-        OnedUnit& unit = units[k];
-        if (unit.candidates[0].score == 0)
-            continue;
-        OnedPattern& chosen = unit.candidates[ChooseCandidateSlot(unit, choices, cursor)];
-        PatternToChar(chosen, 0, false, '\0');
-        score = std::min(score, chosen.score);
-        if (chosen.score < kWeakScore)
-            ++weak;
-        if (k == n - 2)
-            checkScore = chosen.score;
-        for (int e = 0; e < chosen.elementCount && e < OnedPattern::kMaxElements; ++e)
-            widthsOut.push_back(chosen.widths[e]);
-        if (chosen.ch != '\n')
-            text.push_back(chosen.ch);
-    }
+    const PathTally tally = ReadCharacterPath(units, choices, text, widthsOut);
+    int score = tally.minimum;
     const bool zeros = AllZero(text);
     if (!ResultCheckSuccess(decoder, text, 0) || score <= (zeros ? 34 : 14)) {
         widthsOut.clear();
         return false;
     }
-    decoder->mScoreFactor = (checkScore / 100.0f * 0.33f + 0.67f) * 1.5f;
     rawText = text;
-    const OnedPattern& stop = units[n - 1].candidates[0];
-    for (int e = 0; e < 3; ++e)
-        widthsOut.push_back(stop.widths[e]);
-    score = static_cast<int>(score - static_cast<double>(weak) / (n - 1) * score * 0.5);
+    CloseCharacterPath(units, tally.lastScore, widthsOut);
+    score = static_cast<int>(score - static_cast<double>(tally.weak) / (n - 1) * score * 0.5);
     if (!text.empty() && zeros)
         score /= 2;
     confidence = score;
@@ -153,7 +125,8 @@ bool KJQMSICodeFragmentDecoder::TryGetDecodeResultStr(void* decoderPtr, std::str
 bool KJQMSICodeFragmentDecoder::ResultCheckSuccess(void* decoderPtr, std::string& text, int)
 {
     const auto* decoder = static_cast<const KJQOnedDecoderBase*>(decoderPtr);
-    const KJQ_BarcodeFormatSpecification* spec = decoder != nullptr ? decoder->GetBarcodeFormatSpecification() : nullptr;
+    const KJQ_BarcodeFormatSpecification* spec =
+        decoder != nullptr ? decoder->GetBarcodeFormatSpecification() : nullptr;
     return CheckDigitsHold(text, spec != nullptr ? spec->GetMsiCodeCheckDigitCalculation() : MSICCDC_MOD_10);
 }
 

@@ -7,6 +7,7 @@
 #include "falvex/BarcodeFormats.h"
 #include "ostrune/MathUtils.h"
 #include "oned/PatternFormatInfo.h"
+#include "twod/common/DecoderResult.h"
 #include "twod/common/ResultPoint.h"
 
 namespace veltrosan {
@@ -293,10 +294,7 @@ VTRef<zxing::Result> KJQPatchCodeDecoder::Decode()
     if (hasRegion)
         for (const VTPoint_<int>& p : region)
             points.push_back(MakeRef<zxing::ResultPoint>(p.x, p.y));
-    zxing::Result::Bytes bytes(static_cast<int>(text.size()));
-    for (size_t i = 0; i < text.size(); ++i)
-        bytes[static_cast<int>(i)] = static_cast<std::uint8_t>(text[i]);
-    auto result = MakeRef<zxing::Result>(text, bytes, zxing::Result::Bytes(0), points, BF_PATCHCODE,
+    auto result = MakeRef<zxing::Result>(text, zxing::textBytes(text), zxing::Result::Bytes(0), points, BF_PATCHCODE,
                                          MathUtils::round(moduleAverage), W, H, 0);
     result->setConfScore(confidence);
     result->getOneDElementWidths() = widths;

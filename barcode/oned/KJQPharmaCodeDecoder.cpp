@@ -12,6 +12,7 @@
 #include "falvex/BarcodeFormats.h"
 #include "ostrune/MathUtils.h"
 #include "twod/common/BitMatrix.h"
+#include "twod/common/DecoderResult.h"
 #include "twod/common/ResultPoint.h"
 
 namespace veltrosan {
@@ -24,14 +25,6 @@ constexpr int kMaxRows = 10;
 constexpr int kMaxSegments = 40;
 constexpr int kVotesNeeded = 5;
 constexpr float kMaxModulesHigh = 80.0f;
-
-zxing::Result::Bytes BytesOf(const std::string& text)
-{
-    zxing::Result::Bytes bytes(static_cast<int>(text.size()));
-    for (size_t i = 0; i < text.size(); ++i)
-        bytes[static_cast<int>(i)] = static_cast<std::uint8_t>(text[i]);
-    return bytes;
-}
 
 // One row of 32-bit words, a word per width.
 VTRef<zxing::BitMatrix> WidthsMatrix(const std::vector<int>& widths)
@@ -208,8 +201,10 @@ VTRef<zxing::Result> KJQPharmaCodeDecoder::DecodeInner(bool reversed, bool)
         ++vote.rows;
         vote.scoreSum += lineScore;
     }
-    auto chosen = std::find_if(votes.begin(), votes.end(),
-                               [](const std::pair<const int, lineResultInfo>& v) { return v.second.rows >= kVotesNeeded; });
+    // The smallest value that enough rows agree on.
+    auto chosen = std::find_if(votes.begin(), votes.end(), [](const std::pair<const int, lineResultInfo>& v) {
+        return v.second.rows >= kVotesNeeded;
+    });
     if (chosen == votes.end() || chosen->first == 0)
         return {};
 
@@ -230,7 +225,7 @@ VTRef<zxing::Result> KJQPharmaCodeDecoder::DecodeInner(bool reversed, bool)
     }
     // The result angle follows the code area's own once result assembly sets it.
     const int angle = 0;
-    auto result = MakeRef<zxing::Result>(text, BytesOf(text), zxing::Result::Bytes(0), points,
+    auto result = MakeRef<zxing::Result>(text, zxing::textBytes(text), zxing::Result::Bytes(0), points,
                                          BF_PHARMACODE_ONE_TRACK, moduleSize, width, height, angle);
     result->setConfScore(chosen->second.scoreSum / chosen->second.rows - 2 * static_cast<int>(votes.size()));
     result->getOneDElementWidths() = widths;
@@ -246,9 +241,10 @@ VTRef<zxing::Result> KJQPharmaCodeDecoder::GetReversedResult(VTRef<zxing::Result
     const std::vector<int>& widths = result->getOneDElementWidths();
     const std::string text = std::to_string(ValueFromEnd(widths));
     std::vector<int> reversed(widths.rbegin(), widths.rend());
-    auto other = MakeRef<zxing::Result>(text, BytesOf(text), zxing::Result::Bytes(0), result->getResultPoints(),
-                                        result->getBarcodeFormat(), result->getModuleSize(), result->getWidth(),
-                                        result->getHeight(), result->getAngle());
+    auto other = MakeRef<zxing::Result>(text, zxing::textBytes(text), zxing::Result::Bytes(0),
+                                        result->getResultPoints(), result->getBarcodeFormat(),
+                                        result->getModuleSize(), result->getWidth(), result->getHeight(),
+                                        result->getAngle());
     other->setConfScore(result->getConfScore());
     other->getOneDElementWidths() = reversed;
     other->setSamplingResult(WidthsMatrix(reversed));

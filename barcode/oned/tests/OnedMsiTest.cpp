@@ -75,7 +75,8 @@ TEST(OnedMsiRows, ZintCheckVersionsReadUnderTheirModeOnly)
                 MsiSettings settings(kModes[mode]);
                 for (double ppm : {2.0, 3.0, 4.0})
                     for (double spread : {-0.1, 0.0, 0.1})
-                        for (OnedSegmentUnit unit : {OnedSegmentUnit::PixelTenths, OnedSegmentUnit::SpanTenThousandths}) {
+                        for (OnedSegmentUnit unit :
+                             {OnedSegmentUnit::PixelTenths, OnedSegmentUnit::SpanTenThousandths}) {
                             KJQOnedDecoder decoder(nullptr, nullptr);
                             decoder.mFormatSpecifications = &settings.list;
                             Segments segments;
