@@ -116,11 +116,7 @@ bool KJQCode11FragmentDecoder::DecodeFragmentInner(DecodeFragmentInfo& info, int
     if (candidates.empty())
         return false;
     SortPatternsByScore(candidates);
-    const int best = candidates.front().score;
-    for (size_t s = 0; s < 3 && s < candidates.size() && candidates[s].score > (best >> 1); ++s)
-        unit.candidates[s] = candidates[s];
-    unit.status = OUS_CHARACTER;
-    unit.score = best;
+    KeepCandidatesAboveHalf(candidates.data(), candidates.size(), unit);
     ++charCount;
     return true;
 }
@@ -145,44 +141,16 @@ bool KJQCode11FragmentDecoder::TryGetDecodeResultStr(void* decoderPtr, std::stri
     if (units.empty())
         return false;
     KJQOnedDecoderBase* decoder = units.decoder();
-    const int n = units.size();
-
-    int minimum = std::min(units[0].score, units[n - 1].score);
-    decoder->mScoreFactor = 1.5f;
-    const OnedPattern& start = units[0].candidates[0];
-    widthsOut.push_back(start.widths[0]);
-    widthsOut.push_back(start.widths[1]);
-
-    size_t cursor = 0;
-    int sum = 0;
-    int lastScore = 0;
-    for (int k = 1; k <= n - 2; ++k) {
-        OnedUnit& unit = units[k];
-        if (unit.candidates[0].score == 0)
-            continue;
-        OnedPattern& chosen = unit.candidates[ChooseCandidateSlot(unit, choices, cursor)];
-        PatternToChar(chosen, 0, false, '\0');
-        minimum = std::min(minimum, chosen.score);
-        sum += chosen.score;
-        if (k == n - 2)
-            lastScore = chosen.score;
-        for (int e = 0; e < kCode11Elements; ++e)
-            widthsOut.push_back(chosen.widths[e]);
-        if (chosen.ch != '\n')
-            text.push_back(chosen.ch);
-    }
-    if (!ResultCheckSuccess(decoder, text, 0) || minimum <= 14) {
+    const PathTally tally = ReadCharacterPath(units, choices, text, widthsOut);
+    if (!ResultCheckSuccess(decoder, text, 0) || tally.minimum <= 14) {
         widthsOut.clear();
         return false;
     }
-    decoder->mScoreFactor = (lastScore / 100.0f * 0.33f + 0.67f) * 1.5f;
     rawText = text;
-    const OnedPattern& stop = units[n - 1].candidates[0];
-    for (int e = 0; e < 3; ++e)
-        widthsOut.push_back(stop.widths[e]);
-    const int average = sum / (n - 2);
+    CloseCharacterPath(units, tally.lastScore, widthsOut);
+    const int average = tally.sum / (units.size() - 2);
     averageScore = average;
-    confidence = static_cast<int>(0.3 * average + 0.7 * minimum);
+    confidence = static_cast<int>(0.3 * average + 0.7 * tally.minimum);
     return !text.empty();
 }
 

@@ -89,6 +89,9 @@ public:
     static bool ComparePatternsScore(const OnedPattern& a, const OnedPattern& b);
     // Stable sort by descending score: equal scores keep insertion order.
     static void SortPatternsByScore(std::vector<OnedPattern>& patterns, size_t from = 0);
+    // Makes unit a character of sorted's best score (sorted best first, count
+    // > 0) holding up to three of them while above half that score.
+    static void KeepCandidatesAboveHalf(const OnedPattern* sorted, size_t count, OnedUnit& unit);
     void SetOneUnitAndCandidatePatternsInfo(OnedUnit& unit, int previousScore, bool itfFirst, bool itfSecond,
                                             bool parity);
     static const int* getMIDDLE_PATTERN();
@@ -127,6 +130,28 @@ protected:
         KJQOnedDecoderBase* decoder_ = nullptr;
         const std::vector<int>* indexes_ = nullptr;
     };
+
+    // Points pattern at the info's non-standard guard when it has one, else at
+    // its row (charIdx) of the shared start or stop table; false when neither fits.
+    static bool ResolveGuardPattern(const DecodeFragmentInfo& info, OnedPattern& pattern, bool isStart,
+                                    const int* sizes);
+
+    // The character path of Code 11 and MSI results: the start's first two
+    // widths, then every scored unit's chosen candidate (choices as for
+    // ChooseCandidateSlot) as its character and widths. The minimum starts
+    // at the smaller of the start's and the stop's scores; weak counts
+    // candidates under 50; lastScore is the unit before the stop's.
+    struct PathTally {
+        int minimum = 0;
+        int sum = 0;
+        int weak = 0;
+        int lastScore = 0;
+    };
+    PathTally ReadCharacterPath(const ResultUnits& units, const std::vector<int>* choices, std::string& text,
+                                std::vector<int>& widthsOut);
+    // A path that passed: the stop's first three widths, and the decoder's
+    // score factor from the last character's score.
+    static void CloseCharacterPath(const ResultUnits& units, int lastScore, std::vector<int>& widthsOut);
 
     // Slides table row `row` (elements module widths at reference) over a
     // character's widths from position 0, by the deblurred form when the

@@ -101,8 +101,10 @@ bool KJQIFragmentDecoder::DecodeFragment(DecodeFragmentInfo& info, bool reversed
         f->fixedWidthMode = 1;
         f->pixelScale = seg(first).normalizedLength / seg(first).length;
     }
-    const bool pairs = format == BF_ITF || format == BF_INDUSTRIAL_25;
-    const int e = info.table->elementCount * (pairs ? 2 : 1);
+    // An ITF step holds two interleaved digits; an Industrial 2 of 5 step
+    // one digit in its five bars and five spaces.
+    const bool pairs = format == BF_ITF;
+    const int e = info.table->elementCount * (pairs || format == BF_INDUSTRIAL_25 ? 2 : 1);
     if (e <= 0 || e > kMaxStepElements)
         return false;
     const bool gap = (format & kGapFormats) != 0;

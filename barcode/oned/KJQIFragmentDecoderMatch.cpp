@@ -292,6 +292,15 @@ bool KJQIFragmentDecoder::FilterPattern(const int* keyFeature, const int* order,
     return false;
 }
 
+void KJQIFragmentDecoder::KeepCandidatesAboveHalf(const OnedPattern* sorted, size_t count, OnedUnit& unit)
+{
+    const int best = sorted[0].score;
+    for (size_t s = 0; s < 3 && s < count && sorted[s].score > (best >> 1); ++s)
+        unit.candidates[s] = sorted[s];
+    unit.status = OUS_CHARACTER;
+    unit.score = best;
+}
+
 void KJQIFragmentDecoder::SetOneUnitAndCandidatePatternsInfo(OnedUnit& unit, int previousScore, bool itfFirst,
                                                              bool itfSecond, bool parity)
 {

@@ -75,6 +75,46 @@ int KJQIFragmentDecoder::ChooseCandidateSlot(const OnedUnit& unit, const std::ve
     return wanted >= 0 && wanted < candidates ? wanted : 0;
 }
 
+KJQIFragmentDecoder::PathTally KJQIFragmentDecoder::ReadCharacterPath(const ResultUnits& units,
+                                                                      const std::vector<int>* choices,
+                                                                      std::string& text, std::vector<int>& widthsOut)
+{
+    const int n = units.size();
+    PathTally tally;
+    tally.minimum = std::min(units[0].score, units[n - 1].score);
+    units.decoder()->mScoreFactor = 1.5f;
+    const OnedPattern& start = units[0].candidates[0];
+    widthsOut.push_back(start.widths[0]);
+    widthsOut.push_back(start.widths[1]);
+    size_t cursor = 0;
+    for (int k = 1; k <= n - 2; ++k) {
+        OnedUnit& unit = units[k];
+        if (unit.candidates[0].score == 0)
+            continue;
+        OnedPattern& chosen = unit.candidates[ChooseCandidateSlot(unit, choices, cursor)];
+        PatternToChar(chosen, 0, false, '\0');
+        tally.minimum = std::min(tally.minimum, chosen.score);
+        tally.sum += chosen.score;
+        if (chosen.score < 50)
+            ++tally.weak;
+        if (k == n - 2)
+            tally.lastScore = chosen.score;
+        for (int e = 0; e < chosen.elementCount && e < OnedPattern::kMaxElements; ++e)
+            widthsOut.push_back(chosen.widths[e]);
+        if (chosen.ch != '\n')
+            text.push_back(chosen.ch);
+    }
+    return tally;
+}
+
+void KJQIFragmentDecoder::CloseCharacterPath(const ResultUnits& units, int lastScore, std::vector<int>& widthsOut)
+{
+    units.decoder()->mScoreFactor = (lastScore / 100.0f * 0.33f + 0.67f) * 1.5f;
+    const OnedPattern& stop = units[units.size() - 1].candidates[0];
+    for (int e = 0; e < 3; ++e)
+        widthsOut.push_back(stop.widths[e]);
+}
+
 bool KJQIFragmentDecoder::TryGetDecodeResultStr(void* decoderPtr, std::string& text, std::string& rawText,
                                                 std::vector<int>* choices, std::vector<int>& widthsOut, bool&,
                                                 int& confidence, int& averageScore)

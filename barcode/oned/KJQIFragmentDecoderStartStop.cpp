@@ -262,9 +262,8 @@ bool KJQIFragmentDecoder::FindStartOrEnd(DecodeFragmentInfo& info, int first, in
     return any;
 }
 
-bool KJQIFragmentDecoder::FindStartOrEndInner(DecodeFragmentInfo& info, int* widths, int* barWidths, int count,
-                                              OnedPattern& pattern, std::vector<OnedPattern>& found, int direction,
-                                              bool isStart, int* sizes, int*)
+bool KJQIFragmentDecoder::ResolveGuardPattern(const DecodeFragmentInfo& info, OnedPattern& pattern, bool isStart,
+                                              const int* sizes)
 {
     if (info.useCustomPatterns) {
         const VTArrayRef<int>& custom = isStart ? info.customStart : info.customStop;
@@ -272,13 +271,22 @@ bool KJQIFragmentDecoder::FindStartOrEndInner(DecodeFragmentInfo& info, int* wid
             return false;
         pattern.refPattern = &custom[0];
         pattern.elementCount = custom.size();
-    } else {
-        const int rowCount = isStart ? kStartPatternCount : kEndPatternCount;
-        if (pattern.refPattern == nullptr || sizes == nullptr || pattern.charIdx < 0 || pattern.charIdx >= rowCount)
-            return false;
-        pattern.refPattern += pattern.charIdx * kGuardPatternWidth;
-        pattern.elementCount = sizes[pattern.charIdx];
+        return true;
     }
+    const int rowCount = isStart ? kStartPatternCount : kEndPatternCount;
+    if (pattern.refPattern == nullptr || sizes == nullptr || pattern.charIdx < 0 || pattern.charIdx >= rowCount)
+        return false;
+    pattern.refPattern += pattern.charIdx * kGuardPatternWidth;
+    pattern.elementCount = sizes[pattern.charIdx];
+    return true;
+}
+
+bool KJQIFragmentDecoder::FindStartOrEndInner(DecodeFragmentInfo& info, int* widths, int* barWidths, int count,
+                                              OnedPattern& pattern, std::vector<OnedPattern>& found, int direction,
+                                              bool isStart, int* sizes, int*)
+{
+    if (!ResolveGuardPattern(info, pattern, isStart, sizes))
+        return false;
     const int origin = direction > 0 ? 0 : count - 1;
     const int step = 2 * (direction > 0 ? 1 : -1);
     if (info.formatInfo != nullptr && info.formatInfo->deblurred)

@@ -1,0 +1,236 @@
+#include "oned/KJQItfIndustrialFragmentDecoder.h"
+
+#include "falvex/BarcodeFormats.h"
+#include "oned/FragmentDecoderFamilies.h"
+#include "oned/KJQOnedDecoderBase.h"
+#include "oned/PatternFormatInfo.h"
+
+namespace veltrosan {
+namespace kjq {
+
+const int ITF_INDUSTRY25_MIDDLE_PATTERNS[kTwoOfFiveRows * kTwoOfFiveElements] = {
+    1, 1, 3, 3, 1,  // 0
+    3, 1, 1, 1, 3,  // 1
+    1, 3, 1, 1, 3,  // 2
+    3, 3, 1, 1, 1,  // 3
+    1, 1, 3, 1, 3,  // 4
+    3, 1, 3, 1, 1,  // 5
+    1, 3, 3, 1, 1,  // 6
+    1, 1, 1, 3, 3,  // 7
+    3, 1, 1, 3, 1,  // 8
+    1, 3, 1, 3, 1,  // 9
+};
+
+const int ITF_INDUSTRY_HASH[kTwoOfFiveHashSize] = {
+    -1, -1, -1, 7,  -1, 4,  0,  -1, -1, 2,  9,  -1, 6,  -1, -1, -1,
+    -1, 1,  8,  -1, 5,  -1, -1, -1, 3,  -1, -1, -1, -1, -1, -1, -1,
+};
+
+const PatternTable ITFTable = {ITF_INDUSTRY25_MIDDLE_PATTERNS, kTwoOfFiveRows, kTwoOfFiveElements,
+                               static_cast<int>(BF_ITF), nullptr, nullptr, ITF_INDUSTRY_HASH, nullptr};
+const PatternTable INDUSTRY25Table = {ITF_INDUSTRY25_MIDDLE_PATTERNS, kTwoOfFiveRows, kTwoOfFiveElements,
+                                      static_cast<int>(BF_INDUSTRIAL_25), nullptr, nullptr, ITF_INDUSTRY_HASH,
+                                      nullptr};
+
+namespace {
+
+struct GuardRows {
+    int start;
+    int stop;
+};
+
+GuardRows GuardRowsOf(std::uint64_t format)
+{
+    if (format == BF_ITF)
+        return {6, 4};
+    if (format == BF_MATRIX_25)
+        return {11, 9};
+    return {8, 6};
+}
+
+// A space of Industrial 2 of 5 may be at most this many narrow widths.
+constexpr float kIndustrialSpaceLimit = 2.5f;
+
+KJQItfIndustrialFragmentDecoder* MakeItfIndustrial()
+{
+    static KJQItfIndustrialFragmentDecoder decoder;
+    RegisterFamilyFragmentDecoder(FragmentDecoderFamily::ItfIndustrial, &decoder);
+    return &decoder;
+}
+
+int HashIndex(int p, int q)
+{
+    return (1 << (4 - p)) + (1 << (4 - q));
+}
+
+// Every other element from first: the bars (0) or the spaces (1) of a step.
+void TakeEveryOther(const int* from, int first, int* to)
+{
+    for (int k = 0; k < kTwoOfFiveElements; ++k)
+        to[k] = from[first + 2 * k];
+}
+
+}  // namespace
+
+KJQItfIndustrialFragmentDecoder* const ItfIndustrialFragmentDecoder = MakeItfIndustrial();
+
+int KJQItfIndustrialFragmentDecoder::DigitOfWidePair(int p, int q)
+{
+    if (p < 0 || q < 0 || p > 4 || q > 4 || p == q)
+        return -1;
+    return ITF_INDUSTRY_HASH[HashIndex(p, q)];
+}
+
+void KJQItfIndustrialFragmentDecoder::GetPatternTab(PatternTable& out, bool second, bool)
+{
+    out = second ? ITFTable : INDUSTRY25Table;
+}
+
+void KJQItfIndustrialFragmentDecoder::SetStartOrEndPattern(DecodeFragmentInfo& info, OnedPattern& p, bool isStart)
+{
+    const GuardRows rows = GuardRowsOf(info.formatInfo != nullptr ? info.formatInfo->format : 0);
+    p.charIdx = isStart ? rows.start : rows.stop;
+}
+
+bool KJQItfIndustrialFragmentDecoder::FindStartOrEndInner(DecodeFragmentInfo& info, int* widths, int* barWidths,
+                                                          int count, OnedPattern& pattern,
+                                                          std::vector<OnedPattern>& found, int direction,
+                                                          bool isStart, int* sizes, int* startRows)
+{
+    PatternFormatInfo* f = info.formatInfo;
+    if (f == nullptr || f->format != BF_INDUSTRIAL_25)
+        return KJQIFragmentDecoder::FindStartOrEndInner(info, widths, barWidths, count, pattern, found, direction,
+                                                        isStart, sizes, startRows);
+    if (widths == nullptr)
+        return false;
+    // The bars alone, from the last space too wide to lie inside a symbol.
+    int bars = 0;
+    int base = 0;
+    for (int k = 0; k < count; ++k) {
+        if (k % 2 == 0) {
+            widths[bars] = widths[k];
+            if (barWidths != nullptr)
+                barWidths[bars] = barWidths[k];
+            ++bars;
+        } else if (widths[k] > 2 * f->wideWidth) {
+            bars = 0;
+            base = k + 1;
+        }
+    }
+    if (bars <= 2)
+        return false;
+
+    if (!ResolveGuardPattern(info, pattern, isStart, sizes))
+        return false;
+    const int origin = direction > 0 ? 0 : bars - 1;
+    const int step = direction > 0 ? 1 : -1;
+    const size_t before = found.size();
+    const bool hit = f->deblurred
+                         ? DeblurPatternMatch(info, widths, barWidths, bars, origin, &pattern, found, step, true)
+                         : StartEndPatternMatch(info, widths, bars, origin, &pattern, found, step);
+    if (!hit)
+        return false;
+    // Back from bar positions to element indexes; a start takes in the gap after it.
+    for (size_t k = before; k < found.size(); ++k) {
+        OnedPattern& p = found[k];
+        p.startIdx = base + 2 * p.startIdx;
+        p.endIdx = p.startIdx + (isStart ? 5 : 4);
+    }
+    return true;
+}
+
+bool KJQItfIndustrialFragmentDecoder::DecodeFragmentInner(DecodeFragmentInfo& info, int* barWidths, int* widths,
+                                                          bool&, bool&, int& charCount, OnedUnit& unit,
+                                                          OnedUnit& secondUnit)
+{
+    const PatternFormatInfo* f = info.formatInfo;
+    if (f == nullptr || widths == nullptr)
+        return false;
+    int order[kTwoOfFiveElements];
+    if (f->format == BF_ITF || f->format == BF_INDUSTRIAL_25) {
+        if (f->format == BF_INDUSTRIAL_25)
+            for (int k = 1; k < 2 * kTwoOfFiveElements; k += 2)
+                if (widths[k] > kIndustrialSpaceLimit * f->narrowWidth)
+                    return false;
+        int elements[kTwoOfFiveElements];
+        int deblurred[kTwoOfFiveElements] = {};
+        TakeEveryOther(widths, 0, elements);
+        if (barWidths != nullptr)
+            TakeEveryOther(barWidths, 0, deblurred);
+        SortIdx(elements, kTwoOfFiveElements, order);
+        if (!PatternTableMatch(info, barWidths != nullptr ? deblurred : nullptr, elements, kTwoOfFiveElements, unit,
+                               order, 0))
+            return false;
+        if (f->format == BF_INDUSTRIAL_25) {
+            ++charCount;
+            return true;
+        }
+        // The spaces carry the pair's second digit; the first is not kept without it.
+        TakeEveryOther(widths, 1, elements);
+        if (barWidths != nullptr)
+            TakeEveryOther(barWidths, 1, deblurred);
+        SortIdx(elements, kTwoOfFiveElements, order);
+        if (!PatternTableMatch(info, barWidths != nullptr ? deblurred : nullptr, elements, kTwoOfFiveElements,
+                               secondUnit, order, 0))
+            return false;
+        charCount += 2;
+        return true;
+    }
+    SortIdx(widths, kTwoOfFiveElements, order);
+    if (!PatternTableMatch(info, barWidths, widths, kTwoOfFiveElements, unit, order, 0))
+        return false;
+    ++charCount;
+    return true;
+}
+
+bool KJQItfIndustrialFragmentDecoder::TableMatchInner(DecodeFragmentInfo& info, std::vector<OnedPattern>& candidates,
+                                                      std::vector<OnedPattern>& scratch, OnedPattern&, int* widths,
+                                                      int* barWidths, int count, int* order, int, bool* fullSearch)
+{
+    if (fullSearch != nullptr)
+        *fullSearch = false;
+    const PatternFormatInfo* f = info.formatInfo;
+    if (f == nullptr || widths == nullptr || order == nullptr || count < kTwoOfFiveElements)
+        return false;
+    const auto matchDigit = [&](int p, int q) {
+        const int index = HashIndex(p, q);
+        const int digit = index > kTwoOfFiveHashSize - 1 ? -1 : ITF_INDUSTRY_HASH[index];
+        if (digit < 0)
+            return false;
+        OnedPattern match;
+        if (MatchTableRow(info, widths, barWidths, count, ITF_INDUSTRY25_MIDDLE_PATTERNS + digit * kTwoOfFiveElements,
+                          kTwoOfFiveElements, digit, scratch, match))
+            candidates.push_back(match);
+        return true;
+    };
+    const int wide = f->wideWidth;
+    const int narrow = f->narrowWidth;
+    const int second = widths[order[1]];
+    const int third = widths[order[2]];
+    if (second - third > (wide - narrow) * 0.5f || wide < 3)
+        return matchDigit(order[1], order[0]);
+    // The second and third widest are too close to call: try the three pairs.
+    const int pairs[3][2] = {{0, 1}, {0, 2}, {1, 2}};
+    for (const auto& pair : pairs)
+        if (!matchDigit(order[pair[0]], order[pair[1]]))
+            return false;
+    return true;
+}
+
+bool KJQItfIndustrialFragmentDecoder::TryGetDecodeResultStr(void* decoderPtr, std::string& text,
+                                                            std::string& rawText, std::vector<int>* choices,
+                                                            std::vector<int>& widthsOut, bool& flagOut,
+                                                            int& confidence, int& averageScore)
+{
+    const auto* decoder = static_cast<const KJQOnedDecoderBase*>(decoderPtr);
+    if (decoder != nullptr && decoder->mBarcodeFormat == BF_ITF && decoder->mDecodeResultUnitIndexes.size() % 2 != 0) {
+        text.clear();
+        widthsOut.clear();
+        return false;
+    }
+    return KJQIFragmentDecoder::TryGetDecodeResultStr(decoderPtr, text, rawText, choices, widthsOut, flagOut,
+                                                      confidence, averageScore);
+}
+
+}  // namespace kjq
+}  // namespace veltrosan

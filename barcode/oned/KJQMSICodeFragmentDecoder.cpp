@@ -1,0 +1,185 @@
+#include "oned/KJQMSICodeFragmentDecoder.h"
+
+#include <algorithm>
+
+#include "api/BarcodeModes.h"
+#include "api/KJQ_BarcodeFormatSpecification.h"
+#include "oned/FragmentDecoderFamilies.h"
+#include "oned/KJQOnedDecoderBase.h"
+#include "oned/PatternFormatInfo.h"
+
+namespace veltrosan {
+namespace kjq {
+
+const int MSI_PATTERNS[kMsiRows * kMsiElements] = {
+    1, 2, 1, 2, 1, 2, 1, 2,  // 0
+    1, 2, 1, 2, 1, 2, 2, 1,  // 1
+    1, 2, 1, 2, 2, 1, 1, 2,  // 2
+    1, 2, 1, 2, 2, 1, 2, 1,  // 3
+    1, 2, 2, 1, 1, 2, 1, 2,  // 4
+    1, 2, 2, 1, 1, 2, 2, 1,  // 5
+    1, 2, 2, 1, 2, 1, 1, 2,  // 6
+    1, 2, 2, 1, 2, 1, 2, 1,  // 7
+    2, 1, 1, 2, 1, 2, 1, 2,  // 8
+    2, 1, 1, 2, 1, 2, 2, 1,  // 9
+};
+
+// The Code 11 and MSI tables carry format 4.
+const PatternTable MSICodeTable = {MSI_PATTERNS, kMsiRows, kMsiElements, 4, nullptr, nullptr, nullptr, nullptr};
+
+namespace {
+
+constexpr int kStartRow = 9;
+constexpr int kStopRow = 7;
+constexpr int kModulesPerCharacter = 12;
+
+KJQMSICodeFragmentDecoder* MakeMsi()
+{
+    static KJQMSICodeFragmentDecoder decoder;
+    RegisterFamilyFragmentDecoder(FragmentDecoderFamily::Msi, &decoder);
+    return &decoder;
+}
+
+bool AllZero(const std::string& text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return c == '0'; });
+}
+
+}  // namespace
+
+KJQMSICodeFragmentDecoder* const MSICodeFragmentDecoder = MakeMsi();
+
+void KJQMSICodeFragmentDecoder::GetPatternTab(PatternTable& out, bool, bool)
+{
+    out = MSICodeTable;
+}
+
+void KJQMSICodeFragmentDecoder::SetStartOrEndPattern(DecodeFragmentInfo&, OnedPattern& p, bool isStart)
+{
+    p.charIdx = isStart ? kStartRow : kStopRow;
+}
+
+bool KJQMSICodeFragmentDecoder::DecodeFragmentInner(DecodeFragmentInfo& info, int*, int* widths, bool&,
+                                                    bool& moduleEstimated, int& charCount, OnedUnit& unit, OnedUnit&)
+{
+    PatternFormatInfo* f = info.formatInfo;
+    if (f == nullptr || widths == nullptr)
+        return false;
+    if (!f->deblurred) {
+        int sum = 0;
+        for (int e = 0; e < kMsiElements; ++e)
+            sum += widths[e];
+        f->moduleSize = sum / kModulesPerCharacter;
+        moduleEstimated = true;
+    }
+    OnedPattern candidates[kMsiRows];
+    int found = 0;
+    for (int digit = 0; digit < kMsiRows; ++digit) {
+        const int* reference = MSI_PATTERNS + digit * kMsiElements;
+        const int s = patternMatchVariance(info, widths, kMsiElements, reference);
+        if (s <= 0)
+            continue;
+        OnedPattern& p = candidates[found++];
+        std::copy(reference, reference + kMsiElements, p.widths);
+        p.elementCount = kMsiElements;
+        p.refPattern = reference;
+        p.score = p.matchScore = s;
+        p.charIdx = digit;
+    }
+    if (found == 0)
+        return false;
+    std::stable_sort(candidates, candidates + found, ComparePatternsScore);
+    KeepCandidatesAboveHalf(candidates, static_cast<size_t>(found), unit);
+    ++charCount;
+    return true;
+}
+
+bool KJQMSICodeFragmentDecoder::TryGetDecodeResultStr(void* decoderPtr, std::string& text, std::string& rawText,
+                                                      std::vector<int>* choices, std::vector<int>& widthsOut, bool&,
+                                                      int& confidence, int&)
+{
+    text.clear();
+    rawText.clear();
+    widthsOut.clear();
+    const ResultUnits units(decoderPtr);
+    if (units.empty())
+        return false;
+    KJQOnedDecoderBase* decoder = units.decoder();
+    const int n = units.size();
+    const PathTally tally = ReadCharacterPath(units, choices, text, widthsOut);
+    int score = tally.minimum;
+    const bool zeros = AllZero(text);
+    if (!ResultCheckSuccess(decoder, text, 0) || score <= (zeros ? 34 : 14)) {
+        widthsOut.clear();
+        return false;
+    }
+    rawText = text;
+    CloseCharacterPath(units, tally.lastScore, widthsOut);
+    score = static_cast<int>(score - static_cast<double>(tally.weak) / (n - 1) * score * 0.5);
+    if (!text.empty() && zeros)
+        score /= 2;
+    confidence = score;
+    return !text.empty();
+}
+
+bool KJQMSICodeFragmentDecoder::ResultCheckSuccess(void* decoderPtr, std::string& text, int)
+{
+    const auto* decoder = static_cast<const KJQOnedDecoderBase*>(decoderPtr);
+    const KJQ_BarcodeFormatSpecification* spec =
+        decoder != nullptr ? decoder->GetBarcodeFormatSpecification() : nullptr;
+    return CheckDigitsHold(text, spec != nullptr ? spec->GetMsiCodeCheckDigitCalculation() : MSICCDC_MOD_10);
+}
+
+bool KJQMSICodeFragmentDecoder::CheckDigitsHold(const std::string& text, int mode)
+{
+    if (mode == MSICCDC_NO_CHECK_DIGIT)
+        return true;
+    const size_t length = text.size();
+    if (length < 2)
+        return false;
+    const int last = text[length - 1] - '0';
+    const int secondLast = text[length - 2] - '0';
+    std::string data = text.substr(0, length - 1);
+    std::string head = text.substr(0, length - 2);
+    switch (mode) {
+    case MSICCDC_MOD_10:
+        return TenCheck(data, last);
+    case MSICCDC_MOD_11:
+        return ElevenCheck(data, last);
+    case MSICCDC_MOD_1010:
+        return length != 2 && TenCheck(head, secondLast) && TenCheck(data, last);
+    case MSICCDC_MOD_1110:
+        return length != 2 && ElevenCheck(head, secondLast) && TenCheck(data, last);
+    default:
+        return false;
+    }
+}
+
+bool KJQMSICodeFragmentDecoder::TenCheck(std::string& data, int checkDigit)
+{
+    int sum = 0;
+    bool doubled = true;
+    for (size_t i = data.size(); i-- > 0; doubled = !doubled) {
+        const int digit = data[i] - '0';
+        if (digit < 0 || digit > 9)
+            return false;
+        sum += doubled ? (digit >= 5 ? 2 * digit - 9 : 2 * digit) : digit;
+    }
+    return (sum + checkDigit) % 10 == 0;
+}
+
+bool KJQMSICodeFragmentDecoder::ElevenCheck(std::string data, int checkDigit)
+{
+    int sum = 0;
+    int weight = 2;
+    for (size_t i = data.size(); i-- > 0; weight = weight == 7 ? 2 : weight + 1) {
+        const int digit = data[i] - '0';
+        if (digit < 0 || digit > 9)
+            return false;
+        sum += weight * digit;
+    }
+    return (sum + checkDigit) % 11 == 0;
+}
+
+}  // namespace kjq
+}  // namespace veltrosan

@@ -1,0 +1,342 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "falvex/BarcodeFormats.h"
+#include "oned/FragmentDecoderFamilies.h"
+#include "oned/KJQItfIndustrialFragmentDecoder.h"
+#include "oned/PatternFormatInfo.h"
+#include "oned/tests/FragmentRowFixtures.h"
+#include "oned/tests/OnedTestDecoder.h"
+#include "testsupport/ScratchDirTest.h"
+
+using namespace veltrosan;
+using namespace veltrosan::kjq;
+using namespace onedtest;
+
+namespace {
+
+struct RowCase {
+    int zintType;
+    const char* data;
+    const char* text;  // zint's data with its padding and check digit
+};
+
+const RowCase kRows[] = {
+    {3, "1234567890", "1234567890"},
+    {3, "12345", "012345"},  // an odd count gets a leading zero
+    {89, "1234567890123", "12345678901231"},
+    {7, "0123456789", "0123456789"},
+    {7, "42", "42"},
+    {2, "0123456789", "0123456789"},
+    {2, "907", "907"},
+};
+
+std::uint64_t FormatFor(int zintType)
+{
+    return zintType == 7 ? BF_INDUSTRIAL_25 : zintType == 2 ? BF_MATRIX_25 : BF_ITF;
+}
+
+PatternFormatInfo FormatInfoFor(const Segments& segments, const std::vector<int>& modules)
+{
+    PatternFormatInfo f;
+    NarrowAndWide(segments, modules, 1, f.narrowWidth, f.wideWidth);
+    CompensateInkSpread(segments, modules, 1, f);
+    return f;
+}
+
+RowOutcome DecodeZintRow(KJQOnedDecoder& decoder, const RowCase& c, const std::vector<int>& modules, double ppm,
+                         double spread, unsigned seed, OnedSegmentUnit unit, Segments& segments)
+{
+    segments = SegmentsOf(PixelRow(modules, ppm, spread, seed), unit);
+    decoder.mBarcodeFormat = FormatFor(c.zintType);
+    PatternFormatInfo f = FormatInfoFor(segments, modules);
+    return DecodeRow(*ItfIndustrialFragmentDecoder, decoder, segments, f);
+}
+
+TEST(OnedTwoOfFiveRows, ZintRowsReadTheirTextInBothUnits)
+{
+    for (const RowCase& c : kRows) {
+        const std::vector<int> modules = ZintModuleRuns(c.zintType, c.data);
+        ASSERT_GT(modules.size(), 20u) << c.data;
+        for (double ppm : {2.0, 3.0, 4.0})
+            for (double spread : {-0.1, 0.0, 0.1})
+                for (unsigned seed : {1u, 2u})
+                    for (OnedSegmentUnit unit : {OnedSegmentUnit::PixelTenths, OnedSegmentUnit::SpanTenThousandths}) {
+                        KJQOnedDecoder decoder(nullptr, nullptr);
+                        Segments segments;
+                        const RowOutcome out = DecodeZintRow(decoder, c, modules, ppm, spread, seed, unit, segments);
+                        const std::string where = std::string(c.data) + " type " + std::to_string(c.zintType) +
+                                                  " ppm " + std::to_string(ppm) + " spread " +
+                                                  std::to_string(spread) + " seed " + std::to_string(seed);
+                        ASSERT_GE(out.startUnit, 0) << where;
+                        ASSERT_GE(out.stopUnit, 0) << where;
+                        const OnedUnit& start = decoder.mUnitPool[static_cast<size_t>(out.startUnit)];
+                        const OnedUnit& stop = decoder.mUnitPool[static_cast<size_t>(out.stopUnit)];
+                        EXPECT_EQ(start.startIdx, 1) << where;
+                        EXPECT_EQ(stop.endIdx, static_cast<int>(segments.size()) - 2) << where;
+                        EXPECT_TRUE(out.assembled && out.complete) << where;
+                        EXPECT_EQ(out.text, c.text) << where;
+                        EXPECT_GT(out.confidence, 14) << where;
+                    }
+    }
+}
+
+TEST(OnedTwoOfFiveRows, ItfWidthsFollowTheDumpAndOddDigitCountsAreRefused)
+{
+    const RowCase c = kRows[0];
+    const std::vector<int> modules = ZintModuleRuns(c.zintType, c.data);
+    KJQOnedDecoder decoder(nullptr, nullptr);
+    Segments segments;
+    const RowOutcome out =
+        DecodeZintRow(decoder, c, modules, 3.0, 0.0, 3, OnedSegmentUnit::PixelTenths, segments);
+    ASSERT_TRUE(out.assembled);
+    EXPECT_EQ(out.widths, modules);
+    ASSERT_EQ(out.characters.size(), 10u);
+    EXPECT_EQ(decoder.mUnitPool[static_cast<size_t>(out.characters[0])].status, OUS_ITF_BAR_DIGIT);
+    EXPECT_EQ(decoder.mUnitPool[static_cast<size_t>(out.characters[1])].status, OUS_ITF_SPACE_DIGIT);
+
+    // Nine digits between start and stop: no ITF result.
+    decoder.mDecodeResultUnitIndexes.erase(decoder.mDecodeResultUnitIndexes.end() - 2);
+    std::string text, raw;
+    std::vector<int> widths;
+    bool flag = false;
+    int confidence = 0, average = 0;
+    EXPECT_FALSE(ItfIndustrialFragmentDecoder->TryGetDecodeResultStr(&decoder, text, raw, nullptr, widths, flag,
+                                                                    confidence, average));
+    EXPECT_TRUE(widths.empty());
+}
+
+// One decoding step of the format, the narrow width 30 and the wide 90.
+struct StepFixture {
+    explicit StepFixture(std::uint64_t format)
+    {
+        f.fixedWidthMode = 1;
+        f.narrowWidth = 30;
+        f.wideWidth = 90;
+        f.pixelScale = 10;
+        f.format = format;
+        decoder.mBarcodeFormat = format;
+        ItfIndustrialFragmentDecoder->GetPatternTab(table, format == BF_ITF, false);
+        info.decoder = &decoder;
+        info.formatInfo = &f;
+        info.table = &table;
+    }
+    bool Decode(const std::vector<int>& elements)
+    {
+        std::copy(elements.begin(), elements.end(), widths);
+        bool parity = false, estimated = false;
+        return ItfIndustrialFragmentDecoder->DecodeFragmentInner(info, nullptr, widths, parity, estimated, count,
+                                                                 unit, second);
+    }
+    PatternFormatInfo f;
+    KJQOnedDecoder decoder{nullptr, nullptr};
+    PatternTable table;
+    DecodeFragmentInfo info;
+    int widths[10] = {};
+    int count = 0;
+    OnedUnit unit, second;
+};
+
+TEST(OnedTwoOfFiveCharacters, StepsKeepOrRefuseTheirDigits)
+{
+    struct Case {
+        std::uint64_t format;
+        std::vector<int> elements;
+        bool decodes;
+        int first;  // digit of the unit, -1 when none is kept
+        int second;
+    };
+    const Case cases[] = {
+        // ITF: bars 3 (W W N N N), spaces 8 (W N N W N).
+        {BF_ITF, {90, 90, 90, 30, 30, 30, 30, 90, 30, 30}, true, 3, 8},
+        // The spaces have three wide elements: the pair fails and keeps no digit.
+        {BF_ITF, {90, 90, 90, 90, 30, 30, 30, 90, 30, 30}, false, -1, -1},
+        // Industrial '5' (W N W N N) with narrow spaces, then one space over 2.5 narrow.
+        {BF_INDUSTRIAL_25, {90, 30, 30, 30, 90, 30, 30, 30, 30, 30}, true, 5, -1},
+        {BF_INDUSTRIAL_25, {90, 30, 30, 30, 90, 76, 30, 30, 30, 30}, false, -1, -1},
+        {BF_INDUSTRIAL_25, {90, 30, 30, 30, 90, 75, 30, 30, 30, 30}, true, 5, -1},
+        // Matrix '7' (N N N W W).
+        {BF_MATRIX_25, {30, 30, 30, 90, 90}, true, 7, -1},
+    };
+    for (const Case& c : cases) {
+        StepFixture step(c.format);
+        const bool ok = step.Decode(c.elements);
+        EXPECT_EQ(ok, c.decodes) << c.format << " " << c.elements[5];
+        if (c.first >= 0) {
+            EXPECT_EQ(step.unit.candidates[0].charIdx, c.first);
+            EXPECT_GT(step.unit.candidates[0].score, 0);
+        }
+        if (c.second >= 0)
+            EXPECT_EQ(step.second.candidates[0].charIdx, c.second);
+        else
+            EXPECT_EQ(step.second.candidates[0].score, 0);
+    }
+}
+
+TEST(OnedTwoOfFiveCharacters, ThreeEqualWidestElementsGiveCandidatesInPairOrder)
+{
+    // Wide elements at 0, 1 and 4: pairs (0, 1) '3', (0, 4) '1', (1, 4) '2'.
+    StepFixture step(BF_MATRIX_25);
+    step.f.estimateModule = true;
+    std::vector<OnedPattern> candidates, scratch;
+    OnedPattern pattern;
+    int widths[5] = {60, 60, 30, 30, 60};
+    int order[5];
+    KJQIFragmentDecoder::SortIdx(widths, 5, order);
+    bool full = true;
+    ASSERT_TRUE(ItfIndustrialFragmentDecoder->TableMatchInner(step.info, candidates, scratch, pattern, widths,
+                                                              nullptr, 5, order, 0, &full));
+    EXPECT_FALSE(full);
+    std::vector<int> digits;
+    for (const OnedPattern& p : candidates)
+        digits.push_back(p.charIdx);
+    EXPECT_EQ(digits, (std::vector<int>{3, 1, 2}));
+
+    // Widest at 2, 3 and 4 when 3 and 4 stand out: only '7'.
+    int clear[5] = {30, 30, 40, 90, 90};
+    KJQIFragmentDecoder::SortIdx(clear, 5, order);
+    candidates.clear();
+    ASSERT_TRUE(ItfIndustrialFragmentDecoder->TableMatchInner(step.info, candidates, scratch, pattern, clear, nullptr,
+                                                              5, order, 0, &full));
+    ASSERT_EQ(candidates.size(), 1u);
+    EXPECT_EQ(candidates[0].charIdx, 7);
+}
+
+TEST(OnedTwoOfFiveTables, HashNamesEachDigitByItsWidePositions)
+{
+    int named = 0;
+    for (int p = 0; p < 5; ++p)
+        for (int q = p + 1; q < 5; ++q) {
+            const int digit = KJQItfIndustrialFragmentDecoder::DigitOfWidePair(p, q);
+            ASSERT_GE(digit, 0) << p << q;
+            const int* row = ITF_INDUSTRY25_MIDDLE_PATTERNS + digit * kTwoOfFiveElements;
+            for (int e = 0; e < kTwoOfFiveElements; ++e)
+                EXPECT_EQ(row[e], e == p || e == q ? 3 : 1) << digit;
+            ++named;
+        }
+    EXPECT_EQ(named, kTwoOfFiveRows);
+    EXPECT_EQ(KJQItfIndustrialFragmentDecoder::DigitOfWidePair(2, 2), -1);
+}
+
+TEST(OnedTwoOfFiveStartStop, IndustrialStartAfterAWideSpaceCountsFromTheBarsBehindIt)
+{
+    // Bars 3 1 with a space of 8 narrow, then the start 3 3 1 and a digit.
+    PatternFormatInfo f;
+    f.fixedWidthMode = 1;
+    f.narrowWidth = 30;
+    f.wideWidth = 90;
+    f.pixelScale = 10;
+    f.format = BF_INDUSTRIAL_25;
+    KJQOnedDecoder decoder(nullptr, nullptr);
+    decoder.mBarcodeFormat = BF_INDUSTRIAL_25;
+    PatternTable table;
+    ItfIndustrialFragmentDecoder->GetPatternTab(table, false, false);
+    DecodeFragmentInfo info;
+    info.decoder = &decoder;
+    info.formatInfo = &f;
+    info.table = &table;
+    const std::vector<int> modules = {1, 1, 3, 8, 3, 1, 3, 1, 1, 1, 1, 1, 3, 1, 3, 1, 3, 1, 1, 1, 1, 1, 1};
+    std::vector<int> pixels = {40};
+    for (int m : modules)
+        pixels.push_back(3 * m);
+    pixels.push_back(40);
+    Segments segments = SegmentsOf(pixels, OnedSegmentUnit::PixelTenths);
+    std::vector<int> starts, extra;
+    info.segments = &segments;
+    ASSERT_TRUE(ItfIndustrialFragmentDecoder->FindStartOrEnd(info, 1, 20, starts, extra, true, false));
+    const OnedUnit& start = decoder.mUnitPool[static_cast<size_t>(starts.front())];
+    EXPECT_EQ(start.startIdx, 5);  // the bar after the wide space
+    EXPECT_EQ(start.endIdx, 10);
+}
+
+TEST(OnedFragmentSingletons, TwoOfFiveRegisteredAtLoadWithItsTables)
+{
+    EXPECT_EQ(GetFamilyFragmentDecoder(FragmentDecoderFamily::ItfIndustrial), ItfIndustrialFragmentDecoder);
+    for (bool second : {false, true}) {
+        PatternTable t;
+        ItfIndustrialFragmentDecoder->GetPatternTab(t, second, false);
+        EXPECT_EQ(t.patterns, ITF_INDUSTRY25_MIDDLE_PATTERNS);
+        EXPECT_EQ(t.patternCount, 10);
+        EXPECT_EQ(t.elementCount, 5);
+        EXPECT_EQ(t.hash, ITF_INDUSTRY_HASH);
+        EXPECT_EQ(t.tableFormat, second ? 0x10 : 0x200);
+    }
+}
+
+// ITF-14's bearer box crosses a row as one bar at each end: fold it and the
+// quiet zones beside it into one space.
+void FoldBearers(Segments& segments)
+{
+    if (segments.size() < 7)
+        return;
+    const auto fold = [](VT_BinaryImageProbeLine::SegmentInfo& kept, const VT_BinaryImageProbeLine::SegmentInfo& a,
+                         const VT_BinaryImageProbeLine::SegmentInfo& b) {
+        kept.length += a.length + b.length;
+        kept.normalizedLength += a.normalizedLength + b.normalizedLength;
+    };
+    const size_t n = segments.size();
+    fold(segments[n - 3], segments[n - 2], segments[n - 1]);
+    segments.resize(n - 2);
+    fold(segments[0], segments[1], segments[2]);
+    segments.erase(segments.begin() + 1, segments.begin() + 3);
+    segments[0].endPosition = segments[0].startPosition + segments[0].length - 1;
+}
+
+class OnedTwoOfFiveImages : public symboltools::ScratchDirTest {};
+
+TEST_F(OnedTwoOfFiveImages, RenderedSymbolsReadFromAProbeRow)
+{
+    struct Image {
+        int type;
+        const char* data;
+        const char* magick;
+        double pixelsPerModule;
+        const char* text;
+        bool reversed;
+    };
+    const Image images[] = {
+        {3, "1234567890", "", 2.0, "1234567890", false},
+        {3, "98765", "-rotate 5", 4.0, "098765", false},
+        {89, "1234567890123", "-rotate 5", 3.0, "12345678901231", false},
+        {3, "24680", "-rotate 180", 3.0, "024680", true},
+        {3, "13579", "-blur 0x0.8", 3.0, "013579", false},
+        {3, "1122334455", "-seed 11 -attenuate 0.5 +noise Gaussian", 4.0, "1122334455", false},
+        {7, "31415", "-blur 0x0.8", 3.0, "31415", false},
+        {7, "2718", "-rotate 5", 4.0, "2718", false},
+        {2, "16180", "-blur 0x0.8", 3.0, "16180", false},
+        {2, "5040", "-rotate 180", 2.0, "5040", true},
+    };
+    for (const Image& im : images) {
+        const std::string where = std::string(im.data) + " " + im.magick;
+        const std::string dir = m_dir + "/" + std::to_string(&im - images);
+        symboltools::run("mkdir -p " + symboltools::shellQuote(dir));
+        const LinearSymbol symbol = RenderLinear(dir, im.type, im.data, im.pixelsPerModule, im.magick);
+        ASSERT_TRUE(symbol.binary) << where;
+        VTRef<KJQOnedDecoder> decoder = DecoderOver(symbol.binary, FormatFor(im.type));
+        decoder->mProbeLineRowNos = {symbol.binary->rows() / 2};
+        decoder->CreateDecodeRows(im.reversed, 0);
+        ASSERT_EQ(decoder->mProbeRows.size(), 1u) << where;
+        Segments segments = decoder->mProbeRows[0]->segments;
+        if (im.type == 89)
+            FoldBearers(segments);
+        ASSERT_EQ(segments.size(), symbol.moduleRuns.size() + 2) << where;
+        PatternFormatInfo f = FormatInfoFor(segments, symbol.moduleRuns);
+        const RowOutcome out = DecodeRow(*ItfIndustrialFragmentDecoder, *decoder, segments, f);
+        EXPECT_TRUE(out.assembled) << where;
+        EXPECT_EQ(out.text, im.text) << where;
+        if (im.type == 3) {
+            // The peers read the same image alike.
+            const std::string image = symboltools::shellQuote(dir + "/symbol.png");
+            const std::string zxing = symboltools::run("ZXingReader -format ITF " + image);
+            EXPECT_NE(zxing.find("Text:       \"" + out.text + "\""), std::string::npos) << where << zxing;
+            // zbar takes noise specks in the quiet zone for further digits.
+            if (std::string(im.magick).find("noise") == std::string::npos) {
+                const std::string zbar = symboltools::run("zbarimg -q --raw " + image + " 2>/dev/null");
+                EXPECT_EQ(zbar.substr(0, zbar.find('\n')), out.text) << where;
+            }
+        }
+    }
+}
+
+}  // namespace
