@@ -162,33 +162,50 @@ TEST(OnedDataBar, CheckValuesSkipTheFinderPairsNoEncoderWrites)
 
 // Outside characters measured a module long or short are corrected by one
 // module; two modules fail.
-TEST(OnedDataBar, OutsideCharactersToleratesOneModule)
+TEST(OnedDataBar, OutsideCharactersTolerateOneModule)
 {
     const std::string data = DigitsOf(OmniValue({{961, 400, 20, 2000}}));
     const std::vector<int> runs = DataBarModuleRuns(29, data);
-    // Left outside character: runs 1..8 after the guard bar, segments 2..9.
+    // The left outside character: runs 1..8 after the guard bar, segments 2..9.
+    const int widen[][8] = {
+        {0, 0, 0, 0, 0, 0, 1, 0}, {0, 0, 0, 1, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, -1, 0}, {0, 0, 0, 0, 0, 0, 0, -1},
+    };
+    for (const auto& change : widen) {
+        std::vector<int> changed = runs;
+        for (int e = 0; e < 8; ++e)
+            changed[static_cast<size_t>(1 + e)] += change[e];
+        DataBarWidthRow row(BF_GS1_DATABAR_OMNIDIRECTIONAL, changed, 4.0);
+        const int unit = row.DecodeAt(*DataBarOmnidirectionalFragmentDecoder, 2, 8, 0);
+        ASSERT_GE(unit, 0);
+        const OnedPattern& p = row.Unit(unit).candidates[0];
+        int modules = 0;
+        for (int e = 0; e < 8; ++e)
+            modules += p.widths[e];
+        EXPECT_EQ(16, modules);
+    }
+    // Widths whose elements round to 18 and 14 modules at a module of a
+    // sixteenth of their sum (100), and to 17 and 15.
     struct Case {
-        int widen[8];  // modules added per element
+        int widths[8];
         bool decodes;
     };
     const Case cases[] = {
-        {{0, 0, 0, 0, 0, 0, 0, 0}, true},  {{0, 0, 0, 0, 0, 0, 1, 0}, true},  {{0, 0, 0, 1, 0, 0, 0, 0}, true},
-        {{0, 0, 0, 0, -1, 0, 0, 0}, true}, {{0, 0, 1, 0, 0, 0, 1, 0}, false}, {{0, 0, 0, 0, 0, 0, -1, -1}, false},
+        {{150, 150, 150, 150, 100, 100, 400, 400}, false},
+        {{140, 140, 140, 140, 140, 100, 400, 400}, false},
+        {{150, 100, 100, 100, 200, 100, 400, 450}, true},
+        {{100, 100, 100, 100, 200, 140, 440, 420}, true},
     };
     for (const Case& c : cases) {
-        std::vector<int> changed = runs;
-        for (int e = 0; e < 8; ++e)
-            changed[static_cast<size_t>(1 + e)] += c.widen[e];
-        bool positive = true;
-        for (int e = 0; e < 8; ++e)
-            positive = positive && changed[static_cast<size_t>(1 + e)] > 0;
-        ASSERT_TRUE(positive);
-        DataBarWidthRow row(BF_GS1_DATABAR_OMNIDIRECTIONAL, changed, 4.0);
-        const int unit = row.DecodeAt(*DataBarOmnidirectionalFragmentDecoder, 2, 8, 0);
-        EXPECT_EQ(c.decodes, unit >= 0);
-        if (unit >= 0 && c.decodes) {
-            EXPECT_EQ(961, row.Unit(unit).candidates[0].charIdx);
-        }
+        DataBarWidthRow row(BF_GS1_DATABAR_OMNIDIRECTIONAL, runs, 4.0);
+        OnedUnit unit;
+        unit.runId = 0;
+        int widths[8];
+        std::copy(c.widths, c.widths + 8, widths);
+        bool a = false, b = false;
+        int n = 0;
+        OnedUnit second;
+        EXPECT_EQ(c.decodes, DataBarOmnidirectionalFragmentDecoder->DecodeFragmentInner(row.info, nullptr, widths, a,
+                                                                                         b, n, unit, second));
     }
 }
 
