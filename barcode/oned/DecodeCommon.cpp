@@ -175,6 +175,28 @@ Step Iso646Step(std::string& text, const std::string& bits, int& pos, int& mode,
     return Step::Continue;
 }
 
+Step UppercaseStep(std::string& text, const std::string& bits, int& pos, int& mode, bool stopAtFnc1, bool* fnc1Seen)
+{
+    const int v = ReadBits(bits, pos, 5);
+    if (v < 0)
+        return Step::End;
+    if (v < 26) {
+        text.push_back(static_cast<char>('A' + v));
+        pos += 5;
+        return Step::Continue;
+    }
+    if (v == 31) {
+        pos += 5;
+        return Fnc1Step(mode, stopAtFnc1, fnc1Seen);
+    }
+    const int w = ReadBits(bits, pos, 6);
+    if (w < 52 || w > 61)
+        return Step::End;
+    text.push_back(static_cast<char>('0' + w - 52));
+    pos += 6;
+    return Step::Continue;
+}
+
 }  // namespace
 
 int DecodeCommon::GetCompactionData(std::string& text, const std::string& bits, int pos, int mode, bool stopAtFnc1,
@@ -182,17 +204,18 @@ int DecodeCommon::GetCompactionData(std::string& text, const std::string& bits, 
 {
     const int n = static_cast<int>(bits.size());
     pos = std::max(pos, 0);
-    // Any other mode value reads as ISO/IEC 646, the mode "11" selects.
-    if (mode != kNumeric && mode != kAlphanumeric)
-        mode = kIso646;
+    if (mode < kNumeric || mode > kUppercase)
+        return pos;
     while (pos < n) {
         Step step = Step::End;
         if (mode == kNumeric)
             step = NumericStep(text, bits, pos, mode, stopAtFnc1, fnc1Seen);
         else if (mode == kAlphanumeric)
             step = AlphanumericStep(text, bits, pos, mode, stopAtFnc1, fnc1Seen);
-        else
+        else if (mode == kIso646)
             step = Iso646Step(text, bits, pos, mode, stopAtFnc1, fnc1Seen);
+        else
+            step = UppercaseStep(text, bits, pos, mode, stopAtFnc1, fnc1Seen);
         if (step == Step::End)
             break;
     }
@@ -234,7 +257,7 @@ void DecodeCommon::DecodationMethod11(std::string& text, const std::string& bits
     if (StartsWith(bits, pos, "0")) {
         pos += 1;
     } else {
-        mode = StartsWith(bits, pos, "10") ? kNumeric : kIso646;
+        mode = StartsWith(bits, pos, "10") ? kNumeric : kUppercase;
         pos += 2;
     }
     const char* nextAi = nullptr;

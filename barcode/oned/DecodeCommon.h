@@ -13,7 +13,9 @@ namespace kjq {
 // FNC1 gives no character and a field that ends early ends the decoding.
 class DecodeCommon {
 public:
-    enum CompactionMode { kNumeric = 0, kAlphanumeric = 1, kIso646 = 2 };
+    // kUppercase: letters in five bits (A = 0), FNC1 as 31, digits in six
+    // bits (52 + digit): the AI 90 data of composite method "11".
+    enum CompactionMode { kNumeric = 0, kAlphanumeric = 1, kIso646 = 2, kUppercase = 3 };
 
     DecodeCommon() = delete;
 
@@ -24,7 +26,9 @@ public:
                                  bool* fnc1Seen);
     // Method "10": AI 11 or 17 with a date, then AI 10 (bits after "10").
     static void DecodationMethod10(std::string& text, const std::string& bits);
-    // Method "11": AI 90, optionally followed by AI 21 or 8004 (bits after "11").
+    // Method "11": AI 90, optionally followed by AI 21 or 8004 (bits after
+    // "11"); its compaction field 0, 10, 11 selects alphanumeric, numeric
+    // and upper-case data.
     static void DecodationMethod11(std::string& text, const std::string& bits);
     // data: the bytes of a byte-compacted composite component; replaced by
     // its element string.

@@ -113,8 +113,9 @@ TEST(Gs1Decodation, CompositeMethods)
         {"method 11 with AI 21, numeric", 11, "10" "10" + Bits(31, 5) + Bits(999, 10) + Bits(25, 5) + Pair(4, 5) +
                                                  Pair(6, kFnc1) + Pair(7, 8),
          "90" "999Z456" "21" "78"},
-        {"method 11 in ISO/IEC 646", 11, "11" "0" + Bits(3, 5) + Bits(15, 4) + Bits(90, 7) + Bits(6, 5) + "0000",
-         "90" "3Za1"},
+        {"method 11, upper case", 11, "11" "0" + Bits(3, 5) + Bits(15, 4) + Bits(16, 5) + Bits(59, 6) + Bits(31, 5) +
+                                         Pair(4, 2),
+         "90" "3Z" "Q7" "42"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

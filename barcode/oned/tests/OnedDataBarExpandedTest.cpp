@@ -134,6 +134,17 @@ TEST(OnedDataBarExpanded, TheFirstDataBitIsTheLinkage)
     EXPECT_FALSE(row.Result(*DatabarExpandedFragmentDecoder, out.units, out.text, out.linkage, out.widths));
 }
 
+TEST(OnedDataBarExpanded, CompositeRowsCarryTheLinkage)
+{
+    const std::string data = "[01]90012345678908[3103]001750";
+    const std::vector<int> runs = DataBarModuleRuns(134, "[21]AB1", "--primary=" + data);
+    DataBarWidthRow row(BF_GS1_DATABAR_EXPANDED, runs, 3.0);
+    const ExpandedOutcome out = DecodeExpandedRow(row, RowElements(runs));
+    ASSERT_TRUE(out.assembled);
+    EXPECT_TRUE(out.linkage);
+    EXPECT_EQ(ElementString(data), out.text);
+}
+
 TEST(OnedDataBarExpanded, FinderSearchFindsTheOuterFinders)
 {
     const std::vector<int> runs = DataBarModuleRuns(31, "[01]90012345678908[3103]001750");
