@@ -4,11 +4,13 @@
 // module runs of the linear row of a dump (the last row of a composite),
 // segments at a pixel scale, and the units a DataBar decoder runs them into.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "oned/ContinousOnedUnit.h"
 #include "oned/DecodeFragmentInfo.h"
+#include "oned/KJQDatabarExpandedFragmentDecoder.h"
 #include "oned/KJQIFragmentDecoder.h"
 #include "oned/KJQOnedDecoder.h"
 #include "oned/PatternFormatInfo.h"
@@ -101,6 +103,59 @@ inline char CheckDigitOf(const std::string& digits)
     for (size_t i = 0; i < digits.size(); ++i)
         s += (i % 2 == 0 ? 3 : 1) * (digits[i] - '0');
     return static_cast<char>('0' + (10 - s % 10) % 10);
+}
+
+// Elements of the characters and finders of a row of runs (first and last
+// runs the guard bars): the most that 8 per character and 5 per pair fill.
+inline int RowElements(const std::vector<int>& runs)
+{
+    int elements = 0;
+    for (int n = 1;; ++n) {
+        const int e = 8 * n + 5 * ((n + 1) / 2);
+        if (e > static_cast<int>(runs.size()) - 2)
+            return elements;
+        elements = e;
+    }
+}
+
+struct ExpandedOutcome {
+    std::vector<int> units;  // pool indexes in row order, -1 where decoding failed
+    bool assembled = false;
+    std::string text;
+    bool linkage = false;
+    std::vector<int> widths;
+    std::string firstBits;  // the first data character's 12 bits
+};
+
+// The characters and finders of a one-row Expanded symbol in row order:
+// check character, finder, right character, then left character, finder,
+// right character per pair.
+inline ExpandedOutcome DecodeExpandedRow(DataBarWidthRow& row, int elementCount)
+{
+    veltrosan::kjq::KJQDatabarExpandedFragmentDecoder& fragment = *veltrosan::kjq::DatabarExpandedFragmentDecoder;
+    ExpandedOutcome out;
+    int at = 2;  // after the quiet zone and the guard bar
+    int placed = 0;
+    while (placed < elementCount) {
+        // Positions repeat as left character, finder, right character.
+        const int phase = static_cast<int>(out.units.size()) % 3;
+        const int position = phase == 0 ? 2 : (phase == 1 ? 0 : 1);
+        const int elements = position == 0 ? 5 : 8;
+        if (placed + elements > elementCount)
+            break;
+        out.units.push_back(row.DecodeAt(fragment, at, elements, position));
+        at += elements;
+        placed += elements;
+    }
+    if (std::find(out.units.begin(), out.units.end(), -1) != out.units.end())
+        return out;
+    if (out.units.size() > 2) {
+        const int value = row.Unit(out.units[2]).candidates[0].charIdx;
+        for (int b = 11; b >= 0; --b)
+            out.firstBits.push_back(((value >> b) & 1) != 0 ? '1' : '0');
+    }
+    out.assembled = row.Result(fragment, out.units, out.text, out.linkage, out.widths);
+    return out;
 }
 
 }  // namespace onedtest

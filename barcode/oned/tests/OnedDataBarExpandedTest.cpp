@@ -4,7 +4,6 @@
 
 #include "classification/DataBarPatternTables.h"
 #include "falvex/BarcodeFormats.h"
-#include "oned/KJQDatabarExpandedFragmentDecoder.h"
 #include "oned/tests/DataBarRowFixtures.h"
 
 using namespace veltrosan;
@@ -12,19 +11,6 @@ using namespace veltrosan::kjq;
 using namespace onedtest;
 
 namespace {
-
-// Elements of the characters and finders of a row of runs (first and last
-// runs the guard bars): the most that 8 per character and 5 per pair fill.
-int RowElements(const std::vector<int>& runs)
-{
-    int elements = 0;
-    for (int n = 1;; ++n) {
-        const int e = 8 * n + 5 * ((n + 1) / 2);
-        if (e > static_cast<int>(runs.size()) - 2)
-            return elements;
-        elements = e;
-    }
-}
 
 // zint's data without the brackets around the application identifiers.
 std::string ElementString(const std::string& data)
@@ -34,46 +20,6 @@ std::string ElementString(const std::string& data)
         if (c != '[' && c != ']')
             text.push_back(c);
     return text;
-}
-
-struct ExpandedOutcome {
-    std::vector<int> units;  // pool indexes in row order, -1 where decoding failed
-    bool assembled = false;
-    std::string text;
-    bool linkage = false;
-    std::vector<int> widths;
-    std::string firstBits;  // the first data character's 12 bits
-};
-
-// The characters and finders of a one-row Expanded symbol in row order:
-// check character, finder, right character, then left character, finder,
-// right character per pair.
-ExpandedOutcome DecodeExpandedRow(DataBarWidthRow& row, int elementCount)
-{
-    KJQDatabarExpandedFragmentDecoder& fragment = *DatabarExpandedFragmentDecoder;
-    ExpandedOutcome out;
-    int at = 2;  // after the quiet zone and the guard bar
-    int placed = 0;
-    while (placed < elementCount) {
-        // Positions repeat as left character, finder, right character.
-        const int phase = static_cast<int>(out.units.size()) % 3;
-        const int position = phase == 0 ? 2 : (phase == 1 ? 0 : 1);
-        const int elements = position == 0 ? 5 : 8;
-        if (placed + elements > elementCount)
-            break;
-        out.units.push_back(row.DecodeAt(fragment, at, elements, position));
-        at += elements;
-        placed += elements;
-    }
-    if (std::find(out.units.begin(), out.units.end(), -1) != out.units.end())
-        return out;
-    if (out.units.size() > 2) {
-        const int value = row.Unit(out.units[2]).candidates[0].charIdx;
-        for (int b = 11; b >= 0; --b)
-            out.firstBits.push_back(((value >> b) & 1) != 0 ? '1' : '0');
-    }
-    out.assembled = row.Result(fragment, out.units, out.text, out.linkage, out.widths);
-    return out;
 }
 
 TEST(OnedDataBarExpanded, RowsOfZintGiveTheirElementString)
