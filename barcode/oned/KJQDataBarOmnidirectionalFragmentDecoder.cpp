@@ -1,7 +1,6 @@
 #include "oned/KJQDataBarOmnidirectionalFragmentDecoder.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "classification/DataBarPatternTables.h"
 #include "falvex/BarcodeFormats.h"
@@ -13,19 +12,9 @@ namespace kjq {
 
 namespace {
 
-// A character group: odd-set sum, widest odd and even element, multiplier
-// and base of the value.
-struct CharacterGroup {
-    int oddSum;
-    int oddWidest;
-    int evenWidest;
-    int multiplier;
-    int base;
-};
-
 // Groups 1..5 of the outside characters (16 modules), then 1..4 of the
 // inside ones (15 modules).
-constexpr CharacterGroup kGroups[9] = {
+constexpr DataBarCharacterGroup kGroups[9] = {
     {12, 8, 1, 1, 0},   {10, 6, 3, 10, 161}, {8, 4, 5, 34, 961}, {6, 3, 6, 70, 2015}, {4, 1, 8, 126, 2715},
     {5, 2, 7, 4, 0},    {7, 4, 5, 20, 336},  {9, 6, 3, 48, 1036}, {11, 8, 1, 81, 1516},
 };
@@ -93,7 +82,7 @@ int KJQDataBarOmnidirectionalFragmentDecoder::GetcurrentIdx(int group, int evenV
 {
     if (group < 0 || group >= 9)
         return -1;
-    const CharacterGroup& g = kGroups[group];
+    const DataBarCharacterGroup& g = kGroups[group];
     return group < kFirstInsideGroup ? oddValue * g.multiplier + evenValue + g.base
                                      : evenValue * g.multiplier + oddValue + g.base;
 }
@@ -158,7 +147,7 @@ bool KJQDataBarOmnidirectionalFragmentDecoder::DecodeFragmentInner(DecodeFragmen
         return false;
     const int odd[4] = {elements[0], elements[2], elements[4], elements[6]};
     const int even[4] = {elements[1], elements[3], elements[5], elements[7]};
-    const CharacterGroup& g = kGroups[group];
+    const DataBarCharacterGroup& g = kGroups[group];
     const int vOdd = GetRSSvalue(odd, 4, g.oddWidest, outside);
     const int vEven = GetRSSvalue(even, 4, g.evenWidest, !outside);
 
@@ -196,10 +185,7 @@ bool KJQDataBarOmnidirectionalFragmentDecoder::checkSuccess(const int* values, c
     linkage = value >= kLinkageValue;
     if (linkage)
         value -= kLinkageValue;
-    char digits[32];
-    std::snprintf(digits, sizeof digits, "%013lld", value);
-    text = digits;
-    text.push_back(GtinCheckDigit(text));
+    text = GtinText(value);
     return true;
 }
 

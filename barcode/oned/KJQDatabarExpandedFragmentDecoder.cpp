@@ -19,15 +19,7 @@ namespace {
 constexpr int kModules = 17;
 constexpr int kMaxCandidates = 3;
 
-struct ExpandedGroup {
-    int oddSum;
-    int oddWidest;
-    int evenWidest;
-    int multiplier;
-    int base;
-};
-
-constexpr ExpandedGroup kGroups[5] = {
+constexpr DataBarCharacterGroup kGroups[5] = {
     {12, 7, 2, 4, 0}, {10, 5, 4, 20, 348}, {8, 4, 5, 52, 1388}, {6, 3, 6, 104, 2948}, {4, 1, 8, 204, 3988},
 };
 

@@ -1,6 +1,7 @@
 #include "oned/KJQDatabarFragmentDecoder.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "classification/DataBarPatternTables.h"
 #include "falvex/BarcodeFormats.h"
@@ -107,6 +108,15 @@ char KJQDatabarFragmentDecoder::GtinCheckDigit(const std::string& digits13)
     for (size_t i = 0; i < digits13.size() && i < 13; ++i)
         s += (i % 2 == 0 ? 3 : 1) * (digits13[i] - '0');
     return static_cast<char>('0' + (10 - s % 10) % 10);
+}
+
+std::string KJQDatabarFragmentDecoder::GtinText(long long value)
+{
+    char digits[32];
+    std::snprintf(digits, sizeof digits, "%013lld", value);
+    std::string text = digits;
+    text.push_back(GtinCheckDigit(text));
+    return text;
 }
 
 void KJQDatabarFragmentDecoder::GetElementsWidths(int* pairSums, int* widths, int totalModules, int pairCount)

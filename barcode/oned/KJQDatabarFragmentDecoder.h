@@ -8,6 +8,16 @@
 namespace veltrosan {
 namespace kjq {
 
+// A character group of ISO/IEC 24724: the sum of its odd elements, the
+// widest odd and even element, and the multiplier and base of its values.
+struct DataBarCharacterGroup {
+    int oddSum;
+    int oddWidest;
+    int evenWidest;
+    int multiplier;
+    int base;
+};
+
 // combins(n, r) for n 0..17, r 0..5.
 extern const int COMBINS[18][6];
 
@@ -46,6 +56,8 @@ public:
     static float matchScore(float a, float b);
     // The GTIN check digit of thirteen digits.
     static char GtinCheckDigit(const std::string& digits13);
+    // value as 13 digits and their check digit.
+    static std::string GtinText(long long value);
 
 protected:
     // A unit taken from the decoder's pool and cleared; its pool index is

@@ -1,7 +1,6 @@
 #include "oned/KJQDatabarLimitedFragmentDecoder.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "oned/KJQOnedDecoderBase.h"
 #include "oned/PatternFormatInfo.h"
@@ -21,15 +20,7 @@ constexpr long long kLeftMultiplier = 2013571;
 constexpr int kLinkageLeftValue = 1000776;
 constexpr long long kLinkageValue = 2015133531096LL;
 
-struct LimitedGroup {
-    int oddSum;
-    int oddWidest;
-    int evenWidest;
-    int multiplier;
-    int base;
-};
-
-constexpr LimitedGroup kGroups[7] = {
+constexpr DataBarCharacterGroup kGroups[7] = {
     {17, 6, 3, 28, 0},          {13, 5, 4, 728, 183064},     {9, 3, 6, 6454, 820064},
     {15, 5, 4, 203, 1000776},   {11, 4, 5, 2408, 1491021},   {19, 8, 1, 1, 1979845},
     {7, 1, 8, 16632, 1996939},
@@ -322,10 +313,7 @@ bool KJQDatabarLimitedFragmentDecoder::TryGetDecodeResultStr(void* decoderPtr, s
     linkage = chosen[0]->charIdx >= kLinkageLeftValue;
     if (linkage)
         value -= kLinkageValue;
-    char digits[32];
-    std::snprintf(digits, sizeof digits, "%013lld", value);
-    text = digits;
-    text.push_back(GtinCheckDigit(text));
+    text = GtinText(value);
     return !text.empty();
 }
 

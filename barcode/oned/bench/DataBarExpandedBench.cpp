@@ -3,10 +3,8 @@
 // ours should cost at most as much as zbar's.
 #include <memory>
 
-#include <benchmark/benchmark.h>
-#include <zbar.h>
-
 #include "falvex/BarcodeFormats.h"
+#include "oned/bench/FragmentBenchRows.h"
 #include "oned/tests/DataBarRowFixtures.h"
 
 namespace {
@@ -63,23 +61,7 @@ BENCHMARK(BM_DataBarExpandedFragmentDecoder)->Unit(benchmark::kMillisecond);
 
 void BM_ZbarDecodeWidthDataBarExpanded(benchmark::State& state)
 {
-    const ExpandedRows& rows = Rows();
-    zbar::zbar_decoder_t* decoder = zbar::zbar_decoder_create();
-    zbar::zbar_decoder_set_config(decoder, zbar::ZBAR_NONE, zbar::ZBAR_CFG_ENABLE, 0);
-    zbar::zbar_decoder_set_config(decoder, zbar::ZBAR_DATABAR_EXP, zbar::ZBAR_CFG_ENABLE, 1);
-    int read = 0;
-    for (auto _ : state) {
-        for (int i = 0; i < kRows; ++i) {
-            const std::vector<int>& widths = rows.pixels[static_cast<size_t>(i) % rows.pixels.size()];
-            zbar::zbar_decoder_new_scan(decoder);
-            for (int w : widths)
-                if (zbar::zbar_decode_width(decoder, static_cast<unsigned>(w) * 10u) > zbar::ZBAR_PARTIAL)
-                    ++read;
-            zbar::zbar_decode_width(decoder, 1000u);
-        }
-    }
-    zbar::zbar_decoder_destroy(decoder);
-    state.counters["read"] = benchmark::Counter(read, benchmark::Counter::kAvgIterations);
+    onedbench::RunZbarDecodeWidth(state, zbar::ZBAR_DATABAR_EXP, Rows().pixels, kRows);
 }
 BENCHMARK(BM_ZbarDecodeWidthDataBarExpanded)->Unit(benchmark::kMillisecond);
 
