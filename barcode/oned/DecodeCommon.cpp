@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 
 namespace veltrosan {
 namespace kjq {
@@ -16,17 +15,6 @@ const char kAlphanumericPunctuation[] = "*,-./";
 // ISO/IEC 646 values 232..252.
 const char kIso646Punctuation[] = "!\"%&'()*+,-./:;<=>?_ ";
 
-// The len-bit number at pos, -1 when the bits end before it.
-int ReadBits(const std::string& bits, int pos, int len)
-{
-    if (pos < 0 || len < 0 || pos + len > static_cast<int>(bits.size()))
-        return -1;
-    int v = 0;
-    for (int i = pos; i < pos + len; ++i)
-        v = (v << 1) | (bits[static_cast<size_t>(i)] == '1' ? 1 : 0);
-    return v;
-}
-
 bool StartsWith(const std::string& bits, int pos, const char* prefix)
 {
     for (int i = 0; prefix[i] != '\0'; ++i) {
@@ -35,13 +23,6 @@ bool StartsWith(const std::string& bits, int pos, const char* prefix)
             return false;
     }
     return true;
-}
-
-void AppendNumber(std::string& text, int value, int digits)
-{
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%0*d", digits, value);
-    text += buffer;
 }
 
 // Where a decoding step leaves the decoder.
@@ -59,12 +40,12 @@ Step NumericStep(std::string& text, const std::string& bits, int& pos, int& mode
     if (remaining < 4)
         return Step::End;
     if (remaining < 7) {
-        const int v = ReadBits(bits, pos, 4);
+        const int v = DecodeCommon::ReadBits(bits, pos, 4);
         if (v > 0)
             text.push_back(static_cast<char>('0' + v - 1));
         return Step::End;
     }
-    const int v = ReadBits(bits, pos, 7);
+    const int v = DecodeCommon::ReadBits(bits, pos, 7);
     const int d1 = (v - 8) / 11;
     const int d2 = (v - 8) % 11;
     const int pairStart = pos;
@@ -110,7 +91,7 @@ Step AlphanumericStep(std::string& text, const std::string& bits, int& pos, int&
 {
     const int n = static_cast<int>(bits.size());
     if (StartsWith(bits, pos, "1")) {
-        const int v = ReadBits(bits, pos, 6);
+        const int v = DecodeCommon::ReadBits(bits, pos, 6);
         if (v < 0 || v > 62)
             return Step::End;
         text.push_back(v <= 57 ? static_cast<char>(v + 33) : kAlphanumericPunctuation[v - 58]);
@@ -127,7 +108,7 @@ Step AlphanumericStep(std::string& text, const std::string& bits, int& pos, int&
         pos += 5;
         return Fnc1Step(mode, stopAtFnc1, fnc1Seen);
     } else {
-        const int v = ReadBits(bits, pos, 5);
+        const int v = DecodeCommon::ReadBits(bits, pos, 5);
         if (v < 0)
             return Step::End;
         text.push_back(static_cast<char>(v + 43));
@@ -155,18 +136,18 @@ Step Iso646Step(std::string& text, const std::string& bits, int& pos, int& mode,
     }
     if (n - pos < 6)
         return Step::End;
-    const int v = ReadBits(bits, pos, 5);
+    const int v = DecodeCommon::ReadBits(bits, pos, 5);
     if (v <= 15) {
         text.push_back(static_cast<char>(v + 43));
         pos += 5;
     } else if (v <= 28) {
-        const int w = ReadBits(bits, pos, 7);
+        const int w = DecodeCommon::ReadBits(bits, pos, 7);
         if (w < 0)
             return Step::End;
         text.push_back(static_cast<char>(w <= 89 ? w + 1 : w + 7));
         pos += 7;
     } else {
-        const int w = ReadBits(bits, pos, 8);
+        const int w = DecodeCommon::ReadBits(bits, pos, 8);
         if (w < 232 || w > 252)
             return Step::End;
         text.push_back(kIso646Punctuation[w - 232]);
@@ -177,7 +158,7 @@ Step Iso646Step(std::string& text, const std::string& bits, int& pos, int& mode,
 
 Step UppercaseStep(std::string& text, const std::string& bits, int& pos, int& mode, bool stopAtFnc1, bool* fnc1Seen)
 {
-    const int v = ReadBits(bits, pos, 5);
+    const int v = DecodeCommon::ReadBits(bits, pos, 5);
     if (v < 0)
         return Step::End;
     if (v < 26) {
@@ -189,7 +170,7 @@ Step UppercaseStep(std::string& text, const std::string& bits, int& pos, int& mo
         pos += 5;
         return Fnc1Step(mode, stopAtFnc1, fnc1Seen);
     }
-    const int w = ReadBits(bits, pos, 6);
+    const int w = DecodeCommon::ReadBits(bits, pos, 6);
     if (w < 52 || w > 61)
         return Step::End;
     text.push_back(static_cast<char>('0' + w - 52));
@@ -229,14 +210,12 @@ void DecodeCommon::DecodationMethod10(std::string& text, const std::string& bits
         GetCompactionData(text, bits, 2, kNumeric, false, nullptr);
         return;
     }
-    const int date = ReadBits(bits, 0, 16);
-    const int ai = ReadBits(bits, 16, 1);
+    const int date = DecodeCommon::ReadBits(bits, 0, 16);
+    const int ai = DecodeCommon::ReadBits(bits, 16, 1);
     if (date < 0 || ai < 0)
         return;
     text += ai == 0 ? "11" : "17";
-    AppendNumber(text, date / 384, 2);
-    AppendNumber(text, date % 384 / 32 + 1, 2);
-    AppendNumber(text, date % 32, 2);
+    AppendDate(text, date);
 
     std::string lot;
     bool fnc1 = false;
@@ -267,19 +246,19 @@ void DecodeCommon::DecodationMethod11(std::string& text, const std::string& bits
         nextAi = StartsWith(bits, pos, "10") ? "21" : "8004";
         pos += 2;
     }
-    const int v = ReadBits(bits, pos, 5);
+    const int v = DecodeCommon::ReadBits(bits, pos, 5);
     if (v < 0)
         return;
     if (v == 31) {
-        const int number = ReadBits(bits, pos + 5, 10);
-        const int letter = ReadBits(bits, pos + 15, 5);
+        const int number = DecodeCommon::ReadBits(bits, pos + 5, 10);
+        const int letter = DecodeCommon::ReadBits(bits, pos + 15, 5);
         if (number < 0 || letter < 0)
             return;
         text += std::to_string(number);
         text.push_back(static_cast<char>('A' + letter));
         pos += 20;
     } else {
-        const int letter = ReadBits(bits, pos + 5, 4);
+        const int letter = DecodeCommon::ReadBits(bits, pos + 5, 4);
         if (letter < 0)
             return;
         text += std::to_string(v);
@@ -311,6 +290,38 @@ void DecodeCommon::DoubleDecodeForCompositeSymbol(std::string& data)
     } else {
         DecodationMethod11(data, bits.substr(2));
     }
+}
+
+int DecodeCommon::ReadBits(const std::string& bits, int pos, int len)
+{
+    if (pos < 0 || len < 0 || pos + len > static_cast<int>(bits.size()))
+        return -1;
+    int v = 0;
+    for (int i = pos; i < pos + len; ++i)
+        v = (v << 1) | (bits[static_cast<size_t>(i)] == '1' ? 1 : 0);
+    return v;
+}
+
+void DecodeCommon::AppendDigits(std::string& text, int value, int digits)
+{
+    char buffer[16];
+    int n = 0;
+    unsigned v = static_cast<unsigned>(std::max(value, 0));
+    do {
+        buffer[n++] = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v != 0 && n < 16);
+    for (int k = n; k < digits; ++k)
+        text.push_back('0');
+    while (n > 0)
+        text.push_back(buffer[--n]);
+}
+
+void DecodeCommon::AppendDate(std::string& text, int date)
+{
+    AppendDigits(text, date / 384, 2);
+    AppendDigits(text, date % 384 / 32 + 1, 2);
+    AppendDigits(text, date % 32, 2);
 }
 
 std::string DecodeCommon::binToDec(const std::string& bits)

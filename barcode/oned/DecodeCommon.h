@@ -36,6 +36,13 @@ public:
     // The decimal text of a binary text; "0" for an empty one.
     static std::string binToDec(const std::string& bits);
 
+    // The len-bit number at pos of bits, -1 when the bits end before it.
+    static int ReadBits(const std::string& bits, int pos, int len);
+    // value in at least `digits` decimal digits (zero-padded), appended.
+    static void AppendDigits(std::string& text, int value, int digits);
+    // A date number (YY x 384 + (MM - 1) x 32 + DD) as YYMMDD, appended.
+    static void AppendDate(std::string& text, int date);
+
     // Mean (whole) weighted against the smallest score; 0 for no scores.
     static int CalOneDorPDF417ScoreByCodeWordScore(const std::vector<int>& scores, float minWeight);
     // score x (sign x term / divisor + 1); score itself for divisor 0.

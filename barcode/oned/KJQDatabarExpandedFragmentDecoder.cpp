@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "classification/DataBarPatternTables.h"
 #include "localization/KJQCalculatorCommon.h"
@@ -17,7 +16,6 @@ namespace kjq {
 namespace {
 
 constexpr int kModules = 17;
-constexpr int kMaxCandidates = 3;
 
 constexpr DataBarCharacterGroup kGroups[5] = {
     {12, 7, 2, 4, 0}, {10, 5, 4, 20, 348}, {8, 4, 5, 52, 1388}, {6, 3, 6, 104, 2948}, {4, 1, 8, 204, 3988},
@@ -70,22 +68,6 @@ int SumOf(const int* values, int n)
     for (int i = 0; i < n; ++i)
         s += values[i];
     return s;
-}
-
-// The len-bit number at pos of bits (callers check the length).
-int Bits(const std::string& bits, int pos, int len)
-{
-    int v = 0;
-    for (int i = pos; i < pos + len; ++i)
-        v = (v << 1) | (bits[static_cast<size_t>(i)] == '1' ? 1 : 0);
-    return v;
-}
-
-void AppendNumber(std::string& text, int value, int digits)
-{
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%0*d", digits, value);
-    text += buffer;
 }
 
 void AppendBits(std::string& bits, int value, int len)
@@ -235,7 +217,7 @@ bool KJQDatabarExpandedFragmentDecoder::DecodeCharacter(DecodeFragmentInfo& info
     const float module = static_cast<float>(sum) / kModules;
     info.formatInfo->moduleSize = static_cast<int>(module);
 
-    std::vector<OnedPattern> found;
+    Candidates found;
     const auto tryReading = [&](int* elements) {
         const int odd[4] = {elements[0], elements[2], elements[4], elements[6]};
         const int even[4] = {elements[1], elements[3], elements[5], elements[7]};
@@ -245,7 +227,7 @@ bool KJQDatabarExpandedFragmentDecoder::DecodeCharacter(DecodeFragmentInfo& info
         if (!DecodeOnePossiblePattern(info, measured, oddCopy, evenCopy, elements, position, OddSum(elements),
                                       pattern))
             return false;
-        found.push_back(pattern);
+        found.Add(pattern);
         return true;
     };
 
@@ -285,18 +267,17 @@ bool KJQDatabarExpandedFragmentDecoder::DecodeCharacter(DecodeFragmentInfo& info
     } else {
         DecodeByPairSums(info, measured, module, position, found);
     }
-    if (found.empty())
+    if (found.count == 0)
         return false;
-    const size_t kept = std::min<size_t>(found.size(), kMaxCandidates);
-    for (size_t s = 0; s < kept; ++s)
-        unit.candidates[s] = found[s];
+    for (int s = 0; s < found.count; ++s)
+        unit.candidates[s] = found.items[s];
     unit.status = OUS_CHARACTER;
-    unit.score = found.back().score;
+    unit.score = found.lastScore;
     return true;
 }
 
 void KJQDatabarExpandedFragmentDecoder::DecodeByPairSums(DecodeFragmentInfo& info, const int* measured, float module,
-                                                         int position, std::vector<OnedPattern>& found)
+                                                         int position, Candidates& found)
 {
     struct Alternative {
         int pair;
@@ -324,7 +305,7 @@ void KJQDatabarExpandedFragmentDecoder::DecodeByPairSums(DecodeFragmentInfo& inf
         std::copy(measured, measured + 8, widths);
         OnedPattern pattern;
         if (DecodeOnePossiblePattern(info, widths, oddCopy, evenCopy, elements, position, OddSum(elements), pattern))
-            found.push_back(pattern);
+            found.Add(pattern);
     };
 
     size_t next = 0;
@@ -443,20 +424,20 @@ bool KJQDatabarExpandedFragmentDecoder::GetElementString(std::string& text, cons
     } else {
         if (n < 8)
             return false;
-        const int four = Bits(bits, 1, 4);
+        const int four = DecodeCommon::ReadBits(bits, 1, 4);
         if (four == 0b0100 || four == 0b0101) {
             method = four == 0b0100 ? 100 : 101;
             compressedFrom = 5;
             compressedBits = 55;
-        } else if (Bits(bits, 1, 5) == 0b01100 || Bits(bits, 1, 5) == 0b01101) {
-            const bool currency = Bits(bits, 1, 5) == 0b01101;
+        } else if (DecodeCommon::ReadBits(bits, 1, 5) == 0b01100 || DecodeCommon::ReadBits(bits, 1, 5) == 0b01101) {
+            const bool currency = DecodeCommon::ReadBits(bits, 1, 5) == 0b01101;
             method = currency ? 1101 : 1100;
             compressedFrom = 8;
             compressedBits = currency ? 52 : 42;
             generalFrom = currency ? 60 : 50;
         } else {
             // 0111xyz: the seven bits read as the decimal number 111xyz.
-            const int xyz = Bits(bits, 5, 3);
+            const int xyz = DecodeCommon::ReadBits(bits, 5, 3);
             method = 111000 + (xyz >> 2) * 100 + ((xyz >> 1) & 1) * 10 + (xyz & 1);
             compressedFrom = 8;
             compressedBits = 76;
@@ -481,7 +462,7 @@ void KJQDatabarExpandedFragmentDecoder::GetCompressedData(std::string& text, con
     if (method == 1) {
         if (bits.size() < 44)
             return;
-        gtin = std::to_string(Bits(bits, 0, 4));
+        gtin = std::to_string(DecodeCommon::ReadBits(bits, 0, 4));
         at = 4;
     } else {
         if (bits.size() < 40)
@@ -489,40 +470,38 @@ void KJQDatabarExpandedFragmentDecoder::GetCompressedData(std::string& text, con
         gtin = "9";
     }
     for (int g = 0; g < 4; ++g)
-        AppendNumber(gtin, Bits(bits, at + 10 * g, 10), 3);
+        DecodeCommon::AppendDigits(gtin, DecodeCommon::ReadBits(bits, at + 10 * g, 10), 3);
     text += "01" + gtin;
     text.push_back(GtinCheckDigit(gtin));
     const int n = static_cast<int>(bits.size());
     if ((method == 100 || method == 101) && n >= 55) {
-        const int w = Bits(bits, 40, 15);
+        const int w = DecodeCommon::ReadBits(bits, 40, 15);
         if (method == 100) {
             text += "3103";
-            AppendNumber(text, w, 6);
+            DecodeCommon::AppendDigits(text, w, 6);
         } else {
             text += w < 10000 ? "3202" : "3203";
-            AppendNumber(text, w < 10000 ? w : w - 10000, 6);
+            DecodeCommon::AppendDigits(text, w < 10000 ? w : w - 10000, 6);
         }
     } else if (method == 1100 && n >= 42) {
         text += "392";
-        text += std::to_string(Bits(bits, 40, 2));
+        text += std::to_string(DecodeCommon::ReadBits(bits, 40, 2));
     } else if (method == 1101 && n >= 52) {
         text += "393";
-        text += std::to_string(Bits(bits, 40, 2));
-        AppendNumber(text, Bits(bits, 42, 10), 3);
+        text += std::to_string(DecodeCommon::ReadBits(bits, 40, 2));
+        DecodeCommon::AppendDigits(text, DecodeCommon::ReadBits(bits, 42, 10), 3);
     } else if (method >= 111000 && method <= 111111 && n >= 76) {
         static const char* const kDateAis[4] = {"11", "13", "15", "17"};
         const int dateAi = (method / 100 % 10) * 2 + method / 10 % 10;
         std::string weight;
-        AppendNumber(weight, Bits(bits, 40, 20), 6);
+        DecodeCommon::AppendDigits(weight, DecodeCommon::ReadBits(bits, 40, 20), 6);
         weight.insert(1, "0");
         text += method % 10 == 0 ? "310" : "320";
         text += weight;
-        const int date = Bits(bits, 60, 16);
+        const int date = DecodeCommon::ReadBits(bits, 60, 16);
         if (date / 384 != 100) {
             text += kDateAis[dateAi];
-            AppendNumber(text, date / 384, 2);
-            AppendNumber(text, date % 384 / 32 + 1, 2);
-            AppendNumber(text, date % 32, 2);
+            DecodeCommon::AppendDate(text, date);
         }
     }
 }

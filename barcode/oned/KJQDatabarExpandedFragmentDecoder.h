@@ -50,11 +50,24 @@ public:
     static std::string GetFinderPatternNo(int value);
 
 private:
+    // The first three readings of a character, and the score of the last.
+    struct Candidates {
+        OnedPattern items[3];
+        int count = 0;
+        int lastScore = 0;
+        void Add(const OnedPattern& p)
+        {
+            if (count < 3)
+                items[count++] = p;
+            lastScore = p.score;
+        }
+    };
+
     bool DecodeFinder(DecodeFragmentInfo& info, int* widths, OnedUnit& unit);
     bool DecodeCharacter(DecodeFragmentInfo& info, int* widths, int position, OnedUnit& unit);
     // Candidates from the pair sums, with their half-module alternatives.
     void DecodeByPairSums(DecodeFragmentInfo& info, const int* measured, float module, int position,
-                          std::vector<OnedPattern>& found);
+                          Candidates& found);
 };
 
 extern KJQDatabarExpandedFragmentDecoder* const DatabarExpandedFragmentDecoder;
