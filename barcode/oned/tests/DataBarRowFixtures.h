@@ -21,15 +21,17 @@
 
 namespace onedtest {
 
-// Runs of the symbol's linear row from its first bar to its last bar.
-inline std::vector<int> DataBarModuleRuns(int barcodeType, const std::string& data, const std::string& options = "")
+// Runs of the symbol's last row (the linear row of a composite), or its
+// first, from the row's first bar to its last bar.
+inline std::vector<int> DataBarModuleRuns(int barcodeType, const std::string& data, const std::string& options = "",
+                                          bool firstRow = false)
 {
     const std::string dump = symboltools::runChecked("zint -b " + std::to_string(barcodeType) + " " + options +
                                                      " --notext --dump -d " + symboltools::shellQuote(data));
     const symboltools::Grid grid = symboltools::parseZintDump(dump, symboltools::dumpRowBits(dump));
     if (grid.empty())
         return {};
-    std::vector<bool> bits = grid.back();
+    std::vector<bool> bits = firstRow ? grid.front() : grid.back();
     while (!bits.empty() && !bits.back())
         bits.pop_back();
     size_t first = 0;

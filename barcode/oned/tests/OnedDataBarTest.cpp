@@ -236,6 +236,41 @@ TEST(OnedDataBar, OmnidirectionalSearchTriesOffsetsEightToFifteen)
     }
 }
 
+// Stacked symbols: the left finder is found on the top row, the right one
+// on the bottom row, each behind its outside character.
+TEST(OnedDataBar, StackedRowsGiveTheirGtin)
+{
+    for (int type : {79, 80}) {
+        for (const std::string data : {"1234567890123", "0000000000001", "9876543210987"}) {
+            SCOPED_TRACE(std::to_string(type) + " " + data);
+            KJQDataBarOmnidirectionalFragmentDecoder& fragment = *DataBarOmnidirectionalFragmentDecoder;
+            DataBarWidthRow row(BF_GS1_DATABAR_STACKED_OMNIDIRECTIONAL, DataBarModuleRuns(type, data, "", true), 4.0);
+            int units[6] = {-1, -1, -1, -1, -1, -1};
+            std::vector<int> found, extra;
+            ASSERT_TRUE(fragment.FindStartOrEnd(row.info, 0, row.Last(), found, extra, true, false));
+            units[1] = found.back();
+            EXPECT_EQ(10, row.Unit(units[1]).startIdx);
+            units[0] = row.DecodeAt(fragment, row.Unit(units[1]).startIdx - 8, 8, 0);
+            units[2] = row.DecodeAt(fragment, row.Unit(units[1]).endIdx + 1, 8, 2);
+
+            row.segments = SegmentsOf(PixelRow(DataBarModuleRuns(type, data), 4.0, 0.0, 1), OnedSegmentUnit::SpanTenThousandths);
+            ASSERT_TRUE(fragment.FindStartOrEnd(row.info, 0, row.Last(), found, extra, false, false));
+            units[4] = found.back();
+            EXPECT_EQ(4, row.Unit(units[4]).runId);
+            units[3] = row.DecodeAt(fragment, row.Unit(units[4]).startIdx - 8, 8, 3);
+            units[5] = row.DecodeAt(fragment, row.Unit(units[4]).endIdx + 1, 8, 5);
+            for (int u : units)
+                ASSERT_GE(u, 0);
+            std::string text;
+            bool linkage = true;
+            std::vector<int> widths;
+            ASSERT_TRUE(row.Result(fragment, std::vector<int>(units, units + 6), text, linkage, widths));
+            EXPECT_EQ(data + CheckDigitOf(data), text);
+            EXPECT_FALSE(linkage);
+        }
+    }
+}
+
 // Limited: the whole symbol from one window, then the check character.
 struct LimitedOutcome {
     bool found = false;
