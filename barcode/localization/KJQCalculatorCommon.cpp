@@ -13,9 +13,14 @@ namespace {
 
 constexpr int kExpandedTableSize = 6;
 
-// 100 while a / b lies in 5..6 (the finder's wide pair against its narrow
-// pair), falling linearly on either side.
-float matchScore(float a, float b)
+int ClampPairSum(int v)
+{
+    return std::min(12, std::max(2, v));
+}
+
+}  // namespace
+
+float KJQCalculatorCommon::matchScore(float a, float b)
 {
     if (b == 0.0f)
         return 0.0f;
@@ -26,13 +31,6 @@ float matchScore(float a, float b)
         return (12.0f - r) / 6.0f * 100.0f;
     return r / 5.0f * 100.0f;
 }
-
-int ClampPairSum(int v)
-{
-    return std::min(12, std::max(2, v));
-}
-
-}  // namespace
 
 void KJQCalculatorCommon::CalcOneSegmentVarCoefficient(int modules, int unit, int& tolerance, int& coefficient)
 {

@@ -21,6 +21,9 @@ public:
             static_cast<float>(expected - ((deviation * coefficient) >> 3)) / static_cast<float>(expected);
         return static_cast<int>(static_cast<double>(x) * static_cast<double>(x) * 100.0);
     }
+    // 100 while a / b lies in 5..6 (a finder's wide pair against its narrow
+    // pair), falling linearly on either side; 0 for b = 0.
+    static float matchScore(float a, float b);
     // Tolerance and score coefficient of an element modules wide at the given
     // unit. Widths of 4 to 9 modules (and other unlisted ones) keep the
     // caller's coefficient, so it carries over from the previous element.

@@ -42,16 +42,18 @@ struct WidthRows {
     std::vector<veltrosan::kjq::PatternFormatInfo> formats;
 };
 
-// kRows rows decoded by zbar's width decoder with only symbology enabled.
-inline void RunZbarDecodeWidth(benchmark::State& state, zbar::zbar_symbol_type_t symbology, const WidthRows& rows)
+// rowCount rows of pixel widths decoded by zbar's width decoder with only
+// symbology enabled.
+inline void RunZbarDecodeWidth(benchmark::State& state, zbar::zbar_symbol_type_t symbology,
+                               const std::vector<std::vector<int>>& pixels, int rowCount)
 {
     zbar::zbar_decoder_t* decoder = zbar::zbar_decoder_create();
     zbar::zbar_decoder_set_config(decoder, zbar::ZBAR_NONE, zbar::ZBAR_CFG_ENABLE, 0);
     zbar::zbar_decoder_set_config(decoder, symbology, zbar::ZBAR_CFG_ENABLE, 1);
     int read = 0;
     for (auto _ : state) {
-        for (int i = 0; i < kRows; ++i) {
-            const std::vector<int>& widths = rows.pixels[static_cast<size_t>(i) % rows.pixels.size()];
+        for (int i = 0; i < rowCount; ++i) {
+            const std::vector<int>& widths = pixels[static_cast<size_t>(i) % pixels.size()];
             zbar::zbar_decoder_new_scan(decoder);
             for (int w : widths)
                 if (zbar::zbar_decode_width(decoder, static_cast<unsigned>(w) * 10u) > zbar::ZBAR_PARTIAL)
@@ -61,6 +63,12 @@ inline void RunZbarDecodeWidth(benchmark::State& state, zbar::zbar_symbol_type_t
     }
     zbar::zbar_decoder_destroy(decoder);
     state.counters["read"] = benchmark::Counter(read, benchmark::Counter::kAvgIterations);
+}
+
+// kRows rows decoded by zbar's width decoder with only symbology enabled.
+inline void RunZbarDecodeWidth(benchmark::State& state, zbar::zbar_symbol_type_t symbology, const WidthRows& rows)
+{
+    RunZbarDecodeWidth(state, symbology, rows.pixels, kRows);
 }
 
 // kRows rows decoded by a fragment decoder as the row decoder runs it.

@@ -5,10 +5,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "oned/DecodeCommon.h"
 #include "twod/pdf417/Bigint.h"
 
 namespace zxing {
 namespace pdf417 {
+
+using veltrosan::kjq::DecodeCommon;
 
 namespace {
 
@@ -303,6 +306,7 @@ int DecodedBitStreamParser::byteCompaction(int mode, const Codewords& codewords,
                                            int count, bool bytesByDefault, bool isComposite)
 {
     std::vector<int> run;
+    const std::size_t firstByte = out.size();
     const bool sixByteGroups = mode == BYTE_COMPACTION_MODE_LATCH_6;
     if (!sixByteGroups && (mode == BYTE_COMPACTION_MODE_LATCH || bytesByDefault)) {
         // The first codeword of a default-byte run is data even when it is
@@ -348,7 +352,12 @@ int DecodedBitStreamParser::byteCompaction(int mode, const Codewords& codewords,
     } else {
         return textCompaction(codewords, index, out, count);
     }
-    (void)isComposite;  // GS1 re-decoding of composite data is done by the caller's composite stage.
+    if (isComposite) {
+        // The bytes of a composite component are GS1 binary data.
+        std::string data = out.substr(firstByte);
+        DecodeCommon::DoubleDecodeForCompositeSymbol(data);
+        out.replace(firstByte, std::string::npos, data);
+    }
     return index;
 }
 
@@ -570,11 +579,13 @@ int DecodedBitStreamParser::decodeBase928(const Codewords& codewords, std::strin
     const int written = splitBase928(codewords, count, method, bits);
     if (written < 0)
         return -1;
-    // The element string comes from the GS1 decodation of `bits` by method
-    // (general-purpose data, method 10 or method 11), which the
-    // one-dimensional decoders provide; until it is wired in here the
-    // component decodes to nothing.
     out.clear();
+    if (method == 10)
+        DecodeCommon::DecodationMethod10(out, bits);
+    else if (method == 11)
+        DecodeCommon::DecodationMethod11(out, bits);
+    else
+        DecodeCommon::GetCompactionData(out, bits, 0, DecodeCommon::kNumeric, false, nullptr);
     return written;
 }
 

@@ -6,6 +6,7 @@
 #include "twod/pdf417/AmbiguousCodewordSearch.h"
 #include "twod/pdf417/DecodedBitStreamParser.h"
 #include "twod/pdf417/ErrorCorrection.h"
+#include "oned/DecodeCommon.h"
 #include "sampling/KJQ_PDF417_ModuleSampler.h"
 #include "twod/pdf417/PDF417ScoreHelpers.h"
 
@@ -286,7 +287,7 @@ VTRef<DecoderResult> PDF417ScanningDecoder::createDecoderResult(
             }
             if (shortMeasure)
                 continue;
-            multiRow = sum != 0 ? PDF417ScoreHelpers::CalCodeWordScoreByMultiRows(
+            multiRow = sum != 0 ? veltrosan::kjq::DecodeCommon::CalCodeWordScoreByMultiRows(
                                       sum, std::min(static_cast<int>(positions.size()), 3))
                                 : 0;
             vote = cell.getScore(value, voteDivisor);
@@ -301,14 +302,14 @@ VTRef<DecoderResult> PDF417ScanningDecoder::createDecoderResult(
             getUnpackedVector8(measured, widths, 100.0f);
             int match = PDF417ScoreHelpers::CalculateMatchScore(static_cast<int>(total * 100 / 17.0f), widths, 8,
                                                                 expected, 0);
-            multiRow = match != 0 ? PDF417ScoreHelpers::CalCodeWordScoreByMultiRows(
+            multiRow = match != 0 ? veltrosan::kjq::DecodeCommon::CalCodeWordScoreByMultiRows(
                                         match, std::min(static_cast<int>(cell.getVotes().size()), 3))
                                   : 0;
             vote = cell.getScore(value, -1);
         }
         scores[k] = static_cast<int>(std::sqrt(static_cast<double>(multiRow) * vote));
     }
-    const int codewordScore = PDF417ScoreHelpers::CalOneDorPDF417ScoreByCodeWordScore(scores, 0.65f);
+    const int codewordScore = veltrosan::kjq::DecodeCommon::CalOneDorPDF417ScoreByCodeWordScore(scores, 0.65f);
     int base = std::max(10, codewordScore);
     const int erasureCount = result->getErasures();
     const int errors = result->getErrorsCorrected() - erasureCount;
@@ -320,7 +321,7 @@ VTRef<DecoderResult> PDF417ScanningDecoder::createDecoderResult(
     } else {
         weight = ecLevel;
     }
-    const int final = PDF417ScoreHelpers::CalFinalScoreByCheckDigit(base, weight, 100 / base - 1, 8);
+    const int final = veltrosan::kjq::DecodeCommon::CalFinalScoreByCheckDigit(base, weight, 100 / base - 1, 8);
     result->setScore(static_cast<float>(final));
     result->setFinalScore(static_cast<float>(final));
     return result;

@@ -278,3 +278,83 @@ TEST(ZintMicroPdf417Image, DecodesUprightAndUpsideDownAtThreePixelsPerModule)
 }
 
 }  // namespace
+
+namespace {
+
+// The rows and columns of a composite symbol's two-dimensional component:
+// the leading rows that start and end in the same columns.
+Grid componentGrid(const Grid& raw)
+{
+    const auto extent = [](const std::vector<bool>& row) {
+        std::size_t first = 0;
+        while (first < row.size() && !row[first])
+            ++first;
+        std::size_t last = row.size();
+        while (last > first && !row[last - 1])
+            --last;
+        return std::make_pair(first, last);
+    };
+    Grid out;
+    if (raw.empty())
+        return out;
+    const auto span = extent(raw.front());
+    for (const auto& row : raw) {
+        if (extent(row) != span)
+            break;
+        out.emplace_back(row.begin() + static_cast<long>(span.first), row.begin() + static_cast<long>(span.second));
+    }
+    return out;
+}
+
+std::string withoutBrackets(const std::string& data)
+{
+    std::string text;
+    for (char c : data)
+        if (c != '[' && c != ']')
+            text.push_back(c);
+    return text;
+}
+
+// Byte-compacted components (CC-B in MicroPDF417, CC-C in PDF417) decode
+// to zint's element string.
+TEST(ZintCompositeComponent, ByteCompactedComponentsGiveTheirElementString)
+{
+    struct Composite {
+        int symbology;
+        int mode;
+        std::string primary;
+        std::string data;
+    };
+    const std::vector<Composite> cases = {
+        {130, 2, "1234567890128", "[21]12345"},
+        {132, 2, "1234567890123", "[17]250101[10]ABC"},
+        {133, 2, "1234567890123", "[11]991231[10]77"},
+        {134, 2, "[01]12345678901231", "[90]7A1B2C3"},
+        {135, 2, "12345678901", "[90]12345678"},
+        {136, 2, "1234567", "[90]8Kabc-def"},
+        {137, 2, "1234567890123", "[90]3ZX[21]AB12"},
+        {138, 2, "1234567890123", "[10]ABC123[21]xyz"},
+        {139, 2, "[01]12345678901231", "[90]ab12[8004]1234567"},
+        {131, 3, "[01]12345678901231", "[21]A12345"},
+        {131, 3, "[01]12345678901231", "[17]250101[10]XYZ987"},
+        {131, 3, "[01]12345678901231", "[90]2Bhello world"},
+    };
+    for (const Composite& c : cases) {
+        SCOPED_TRACE(std::to_string(c.symbology) + " " + c.data);
+        const Grid grid = componentGrid(zintDump("-b " + std::to_string(c.symbology) + " --mode=" +
+                                                     std::to_string(c.mode) + " --primary=" + c.primary,
+                                                 c.data));
+        ASSERT_FALSE(grid.empty());
+        VTRef<zxing::DecoderResult> result;
+        if (c.mode == 2) {
+            result = decodeMicro(render(grid, 1, 2, 2), gridCorners(grid, 2, 2)).result;
+        } else {
+            result = decodeGrid(grid, false).result;
+        }
+        ASSERT_TRUE(result);
+        EXPECT_TRUE(result->getIsComposite());
+        EXPECT_EQ(withoutBrackets(c.data), result->getText());
+    }
+}
+
+}  // namespace
