@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "falvex/BarcodeFormats.h"
+#include "localization/KJQBarcodeZoneLineLocator.h"
+#include "localization/KJQLineSegsLocatorBase.h"
+#include "localization/LineGroupLocators.h"
+#include "localization/tests/LineScene.h"
+#include "localization/tests/TurnedZintPage.h"
+#include "ostrune/VTQuad.h"
+#include "scanlocators/KJQ1DLineLocator.h"
+#include "testsupport/ShellTools.h"
+#include "testsupport/SymbolPage.h"
+
+using namespace veltrosan;
+using namespace veltrosan::kjq;
+using linescene::LineScene;
+
+namespace {
+
+constexpr int kModule = 4;
+
+symboltools::SymbolPage ZintPage(const std::string& options, const std::string& data, int turns,
+                                 int module = kModule)
+{
+    symboltools::SymbolPageRequest request;
+    request.tool = "zint";
+    request.options = options;
+    request.data = data;
+    request.moduleSize = module;
+    request.pageWidth = 640;
+    request.pageHeight = 640;
+    request.left = 120;
+    request.top = 200;
+    request.turns = turns;
+    return symboltools::makeSymbolPage(request);
+}
+
+std::vector<VTRef<KJQ_CodeArea>> LocateLines(VTContourImg* image, std::uint64_t formats = BF_ALL)
+{
+    std::vector<VTRef<KJQ_CodeArea>> zones;
+    KJQBarcodeZoneLineLocator locator(image);
+    locator.IterateLinesToAssembleCode(zones, formats, false);
+    return zones;
+}
+
+// Whether every true corner lies in the zone grown by slack pixels.
+bool ContainsCorners(const KJQ_CodeArea& zone, const symboltools::SymbolPage& page, int slack)
+{
+    VT_Quad grown(zone.GetVertices());
+    if (!IsPointsClockWise(grown.GetVertices())) {
+        VTPoint_<int> q[4] = {zone.GetVertex(0), zone.GetVertex(3), zone.GetVertex(2), zone.GetVertex(1)};
+        grown = VT_Quad(q);
+    }
+    grown.ExpandQuad(slack);
+    for (const cv::Point2f& c : page.corners)
+        if (!KJQBarcodeZoneLocatorBase::IsInsideFourPoints(
+                VTPoint_<int>(static_cast<int>(std::lround(c.x)), static_cast<int>(std::lround(c.y))),
+                grown.GetVertices()))
+            return false;
+    return true;
+}
+
+// The zones of the lines mode that hold the whole symbol.
+std::vector<const KJQ_CodeArea*> Holding(const std::vector<VTRef<KJQ_CodeArea>>& zones,
+                                         const symboltools::SymbolPage& page)
+{
+    std::vector<const KJQ_CodeArea*> found;
+    for (const VTRef<KJQ_CodeArea>& zone : zones)
+        if (zone->locationMode == 8 && ContainsCorners(*zone, page, 2))
+            found.push_back(zone.get());
+    return found;
+}
+
+// The longest line of the scene, the seed the tests assemble from.
+int LongestLine(LineScene& scene)
+{
+    const std::vector<VT_ContourLine>& lines = scene.lines();
+    int best = -1;
+    for (int i = 0; i < static_cast<int>(lines.size()); ++i)
+        if (best < 0 || lines[static_cast<std::size_t>(i)].GetRealLength() >
+                            lines[static_cast<std::size_t>(best)].GetRealLength())
+            best = i;
+    return best;
+}
+
+// A line group as the zone line locator assembles it around seed.
+struct Group {
+    std::vector<IdAndDistanceAndDirection> positions;
+    VTPoint_<int> corners[4];
+    int median = -1;
+};
+
+Group Assemble(LineScene& scene, int seed, std::vector<unsigned char>& marks)
+{
+    Group group;
+    group.median = KJQLineSegsLocatorBase::IteratedAssemble1DOrPostalCodeLine(scene.get(), seed, 0, group.positions,
+                                                                              group.corners, false, false,
+                                                                              marks.data());
+    return group;
+}
+
+}  // namespace
+
+TEST(OneDLineLocator, LinearSymbolsGiveOneZoneHoldingTheSymbol)
+{
+    const struct {
+        const char* options;
+        const char* data;
+    } symbols[] = {
+        {"-b 20 --notext --scale=1", "LINE VERIFIER 128"},
+        {"-b 13 --notext --guarddescent=0", "501234567890"},
+    };
+    for (const auto& s : symbols)
+        for (int turns : {0, 1, 2}) {
+            SCOPED_TRACE(std::string(s.options) + " turns " + std::to_string(turns));
+            const symboltools::SymbolPage page = ZintPage(s.options, s.data, turns, 2);
+            ASSERT_FALSE(page.page.empty()) << "zint or ImageMagick failed";
+            LineScene scene(symboltools::binarize(page.page));
+            const std::vector<VTRef<KJQ_CodeArea>> zones = LocateLines(scene.get());
+            const std::vector<const KJQ_CodeArea*> holding = Holding(zones, page);
+            ASSERT_EQ(holding.size(), 1u) << zones.size() << " zones";
+            EXPECT_EQ(holding[0]->formatContainer.locatedType, LBF_ONED | LBF_PDF417 | LBF_GS1_DATABAR);
+            EXPECT_EQ(holding[0]->angle, holding[0]->GetOrientationAngle());
+        }
+}
+
+TEST(OneDLineLocator, TiltedCode128IsFound)
+{
+    for (double degrees : {12.0, -20.0}) {
+        SCOPED_TRACE(degrees);
+        const symboltools::SymbolPage page =
+            locator_test::TurnedZintPage("-b 20 --notext", "TILTED 128", 2, 640, 480, degrees, false);
+        ASSERT_FALSE(page.page.empty()) << "zint or ImageMagick failed";
+        LineScene scene(symboltools::binarize(page.page));
+        const std::vector<VTRef<KJQ_CodeArea>> zones = LocateLines(scene.get());
+        EXPECT_EQ(Holding(zones, page).size(), 1u) << zones.size() << " zones";
+    }
+}
+
+TEST(OneDLineLocator, Pdf417ZoneCarriesBothPatternsAndItsColumnWidth)
+{
+    for (int turns : {0, 1, 3}) {
+        SCOPED_TRACE(turns);
+        const symboltools::SymbolPage page = ZintPage("-b 55", "PDF417 THROUGH THE LINE LOCATOR", turns);
+        ASSERT_FALSE(page.page.empty()) << "zint or ImageMagick failed";
+        LineScene scene(symboltools::binarize(page.page));
+        const std::vector<VTRef<KJQ_CodeArea>> zones = LocateLines(scene.get());
+        const std::vector<const KJQ_CodeArea*> holding = Holding(zones, page);
+        ASSERT_EQ(holding.size(), 1u) << zones.size() << " zones";
+        const KJQ_CodeArea& zone = *holding[0];
+        EXPECT_EQ(zone.formatContainer.locatedType, LBF_PDF417);
+        EXPECT_TRUE(zone.pdf417Info.hasStartPattern);
+        EXPECT_TRUE(zone.pdf417Info.hasStopPattern);
+        const float column = 17.0f * kModule;
+        EXPECT_NEAR(zone.pdf417Info.minCodewordWidth, column, 0.1f * column);
+        EXPECT_NEAR(zone.pdf417Info.maxCodewordWidth, column, 0.1f * column);
+        EXPECT_NEAR(zone.moduleSize, kModule, 0.1f * kModule);
+        EXPECT_EQ(zone.pdf417Info.value1, 100);  // the columns were seen
+    }
+}
+
+TEST(OneDLineLocator, Pdf417FormatsFollowTheRequest)
+{
+    const symboltools::SymbolPage page = ZintPage("-b 55", "PDF417 FORMAT MASK", 0);
+    ASSERT_FALSE(page.page.empty()) << "zint or ImageMagick failed";
+    LineScene scene(symboltools::binarize(page.page));
+    // Without PDF417 asked for, the zone keeps no format but may still stand
+    // for its lines.
+    const std::vector<VTRef<KJQ_CodeArea>> zones = LocateLines(scene.get(), BF_CODE_128 | BF_MICRO_PDF417);
+    for (const VTRef<KJQ_CodeArea>& zone : zones)
+        EXPECT_EQ(zone->formatContainer.locatedType & LBF_PDF417, 0) << zone->toString();
+}
+
+TEST(OneDLineLocator, ManyLineMicroPdf417IsFound)
+{
+    for (int turns : {0, 1}) {
+        SCOPED_TRACE(turns);
+        const symboltools::SymbolPage page = ZintPage("-b 84 --cols=2", "MICRO PDF", turns);
+        ASSERT_FALSE(page.page.empty()) << "zint or ImageMagick failed";
+        LineScene scene(symboltools::binarize(page.page));
+        const std::vector<VTRef<KJQ_CodeArea>> zones = LocateLines(scene.get());
+        const std::vector<const KJQ_CodeArea*> holding = Holding(zones, page);
+        ASSERT_EQ(holding.size(), 1u);
+        EXPECT_TRUE(holding[0]->formatContainer.locatedType & LBF_MICRO_PDF417);
+    }
+}
+
+// A one-column MicroPDF417 offers five lines across it: the left edge, two
+// edges of its left row address region, the start of the right one and the
+// edge of its stop bar, with the data column as the widest gap.
+TEST(OneDLineLocator, FiveLineMicroPdf417GroupBuildsItsZone)
+{
+    for (int turns : {0, 1}) {
+        SCOPED_TRACE(turns);
+        const symboltools::SymbolPage page = ZintPage("-b 84 --cols=1", "MICRO TWENTY CHARS", turns);
+        ASSERT_FALSE(page.page.empty()) << "zint or ImageMagick failed";
+        LineScene scene(symboltools::binarize(page.page));
+        const int seed = LongestLine(scene);
+        ASSERT_GE(seed, 0);
+        std::vector<unsigned char> marks(scene.lines().size(), 0);
+        Group group = Assemble(scene, seed, marks);
+        ASSERT_GE(group.positions.size(), 10u);
+        std::sort(group.positions.begin(), group.positions.end(), CmpByIdAndDistanceAndDirection);
+        // Both ends, the two lines around the widest gap (the data column)
+        // and the line beside the last.
+        const std::vector<IdAndDistanceAndDirection>& all = group.positions;
+        const int n = static_cast<int>(all.size());
+        int widest = 0;
+        for (int i = 1; i + 1 < n; ++i)
+            if (all[i + 1].distance - all[i].distance > all[widest + 1].distance - all[widest].distance)
+                widest = i;
+        ASSERT_GT(widest, 0);
+        ASSERT_LT(widest + 1, n - 2);
+        std::vector<IdAndDistanceAndDirection> five = {all[0], all[widest], all[widest + 1], all[n - 2], all[n - 1]};
+        ASSERT_EQ(five.size(), 5u);
+        std::vector<VTRef<KJQ_CodeArea>> zones;
+        KJQ1DLineLocator locator(scene.get(), marks.data(), BF_ALL);
+        int id = five.front().id;
+        EXPECT_TRUE(locator.IsOneDOrPdf417(zones, five, group.corners, id, false, group.median));
+        ASSERT_EQ(zones.size(), 1u);
+        EXPECT_EQ(zones[0]->formatContainer.locatedType, LBF_MICRO_PDF417);
+        EXPECT_TRUE(ContainsCorners(*zones[0], page, kModule));
+        EXPECT_NEAR(zones[0]->moduleSize, kModule, 0.15f * kModule);
+        for (const IdAndDistanceAndDirection& p : five)
+            EXPECT_TRUE(marks[static_cast<std::size_t>(p.id)] & LINE_MARK_IN_LINEAR) << p.id;
+    }
+}
