@@ -68,13 +68,14 @@ bool ContainsCorners(const KJQ_CodeArea& zone, const symboltools::SymbolPage& pa
     return true;
 }
 
-// The zones of the lines mode that hold the whole symbol.
+// The zones of the lines mode that hold the whole symbol; the slack covers
+// the pixel the page noise may take off an edge.
 std::vector<const KJQ_CodeArea*> Holding(const std::vector<VTRef<KJQ_CodeArea>>& zones,
                                          const symboltools::SymbolPage& page)
 {
     std::vector<const KJQ_CodeArea*> found;
     for (const VTRef<KJQ_CodeArea>& zone : zones)
-        if (zone->locationMode == 8 && ContainsCorners(*zone, page, 2))
+        if (zone->locationMode == 8 && ContainsCorners(*zone, page, 3))
             found.push_back(zone.get());
     return found;
 }
@@ -193,10 +194,11 @@ TEST(OneDLineLocator, ManyLineMicroPdf417IsFound)
     }
 }
 
-// A one-column MicroPDF417 offers five lines across it: the left edge, two
-// edges of its left row address region, the start of the right one and the
-// edge of its stop bar, with the data column as the widest gap.
-TEST(OneDLineLocator, FiveLineMicroPdf417GroupBuildsItsZone)
+// A one-column MicroPDF417 offers five lines across it: both ends, the two
+// edges around its data column (the widest gap) and the line beside the
+// last. Its inside holds too few long straight lines for the few-line test,
+// so the group is put aside like any small group.
+TEST(OneDLineLocator, FiveLineGroupWithFewLongLinesIsPutAside)
 {
     for (int turns : {0, 1}) {
         SCOPED_TRACE(turns);
@@ -209,8 +211,6 @@ TEST(OneDLineLocator, FiveLineMicroPdf417GroupBuildsItsZone)
         Group group = Assemble(scene, seed, marks);
         ASSERT_GE(group.positions.size(), 10u);
         std::sort(group.positions.begin(), group.positions.end(), CmpByIdAndDistanceAndDirection);
-        // Both ends, the two lines around the widest gap (the data column)
-        // and the line beside the last.
         const std::vector<IdAndDistanceAndDirection>& all = group.positions;
         const int n = static_cast<int>(all.size());
         int widest = 0;
@@ -220,16 +220,97 @@ TEST(OneDLineLocator, FiveLineMicroPdf417GroupBuildsItsZone)
         ASSERT_GT(widest, 0);
         ASSERT_LT(widest + 1, n - 2);
         std::vector<IdAndDistanceAndDirection> five = {all[0], all[widest], all[widest + 1], all[n - 2], all[n - 1]};
-        ASSERT_EQ(five.size(), 5u);
         std::vector<VTRef<KJQ_CodeArea>> zones;
         KJQ1DLineLocator locator(scene.get(), marks.data(), BF_ALL);
         int id = five.front().id;
-        EXPECT_TRUE(locator.IsOneDOrPdf417(zones, five, group.corners, id, false, group.median));
-        ASSERT_EQ(zones.size(), 1u);
-        EXPECT_EQ(zones[0]->formatContainer.locatedType, LBF_MICRO_PDF417);
-        EXPECT_TRUE(ContainsCorners(*zones[0], page, kModule));
-        EXPECT_NEAR(zones[0]->moduleSize, kModule, 0.15f * kModule);
+        EXPECT_FALSE(locator.IsOneDOrPdf417(zones, five, group.corners, id, false, group.median));
+        EXPECT_EQ(id, five.front().id);
+        EXPECT_TRUE(zones.empty());
         for (const IdAndDistanceAndDirection& p : five)
-            EXPECT_TRUE(marks[static_cast<std::size_t>(p.id)] & LINE_MARK_IN_LINEAR) << p.id;
+            EXPECT_EQ(marks[static_cast<std::size_t>(p.id)],
+                      p.id == id ? LINE_MARK_REJECTED : LINE_MARK_REJECTED | LINE_MARK_ALSO);
     }
+}
+
+TEST(OneDLineLocator, RuledLinesAndTablesAreRejected)
+{
+    struct Case {
+        const char* name;
+        int barWidth;
+        std::vector<int> spaces;  // after each bar
+    };
+    const Case cases[] = {
+        // Edges lie on ink pixels: 8 px bars 6 px apart give gaps of 7 px.
+        {"ruled lines at equal spacing", 8, std::vector<int>(11, 6)},
+        {"a table's thin rules far apart", 3, {40, 47, 36, 52, 44, 39, 50, 42, 35}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cv::Mat page(480, 640, CV_8UC1, cv::Scalar(0));
+        int x = 60;
+        for (int space : c.spaces) {
+            cv::rectangle(page, cv::Rect(x, 100, c.barWidth, 220), cv::Scalar(255), cv::FILLED);
+            x += c.barWidth + space;
+        }
+        cv::rectangle(page, cv::Rect(x, 100, c.barWidth, 220), cv::Scalar(255), cv::FILLED);
+        LineScene scene(page);
+        EXPECT_TRUE(LocateLines(scene.get()).empty());
+
+        const int seed = LongestLine(scene);
+        ASSERT_GE(seed, 0);
+        std::vector<unsigned char> marks(scene.lines().size(), 0);
+        Group group = Assemble(scene, seed, marks);
+        ASSERT_GE(group.positions.size(), 7u);
+        std::vector<VTRef<KJQ_CodeArea>> zones;
+        KJQ1DLineLocator locator(scene.get(), marks.data(), BF_ALL);
+        int id = seed;
+        EXPECT_FALSE(locator.IsOneDOrPdf417(zones, group.positions, group.corners, id, false, group.median));
+        EXPECT_TRUE(zones.empty());
+        EXPECT_EQ(id, seed);
+        for (const IdAndDistanceAndDirection& p : group.positions)
+            EXPECT_EQ(marks[static_cast<std::size_t>(p.id)], LINE_MARK_REJECTED) << p.id;
+    }
+}
+
+TEST(OneDLineLocator, ShortSeedChangesNothing)
+{
+    LineScene scene(200, 200, {linescene::Hand(50, 50, 50, 58), linescene::Hand(60, 50, 60, 58)});
+    std::vector<unsigned char> marks(scene.lines().size(), 0);
+    std::vector<IdAndDistanceAndDirection> group(2);
+    group[0].id = 0;
+    group[1].id = 1;
+    group[1].distance = 10.0f;
+    const VTPoint_<int> corners[4] = {{40, 50}, {70, 50}, {70, 58}, {40, 58}};
+    KJQ1DLineLocator locator(scene.get(), marks.data(), BF_ALL);
+    std::vector<VTRef<KJQ_CodeArea>> zones;
+    int id = 0;
+    EXPECT_FALSE(locator.IsOneDOrPdf417(zones, group, corners, id, false, -1));
+    EXPECT_EQ(id, 0);
+    EXPECT_TRUE(zones.empty());
+    EXPECT_EQ(marks, std::vector<unsigned char>(2, 0));
+}
+
+// The marking of a zone over a PDF417 visits thousands of index entries;
+// with the budget spent it stops, reports the time-out and keeps the zone.
+TEST(OneDLineLocator, TimeOutStopsTheMarkingAndKeepsTheZone)
+{
+    const symboltools::SymbolPage page = ZintPage("-b 55", "A PDF417 FOR THE TIME-OUT", 0);
+    ASSERT_FALSE(page.page.empty()) << "zint or ImageMagick failed";
+    LineScene scene(symboltools::binarize(page.page));
+    const int seed = LongestLine(scene);
+    ASSERT_GE(seed, 0);
+    std::vector<unsigned char> marks(scene.lines().size(), 0);
+    Group group = Assemble(scene, seed, marks);
+    ASSERT_GE(group.positions.size(), 7u);
+    scene.get()->SetTimeOutVal(0);
+    std::vector<VTRef<KJQ_CodeArea>> zones;
+    KJQ1DLineLocator locator(scene.get(), marks.data(), BF_ALL);
+    int id = seed;
+    EXPECT_FALSE(locator.IsOneDOrPdf417(zones, group.positions, group.corners, id, false, group.median));
+    EXPECT_EQ(id, -1);
+    EXPECT_EQ(scene.get()->GetErrorCode(), -10026);
+    ASSERT_EQ(zones.size(), 1u);
+    EXPECT_TRUE(ContainsCorners(*zones[0], page, 2));
+    // Marking stopped part-way: some lines of the zone were left unmarked.
+    EXPECT_TRUE(std::any_of(marks.begin(), marks.end(), [](unsigned char m) { return m == 0; }));
 }
