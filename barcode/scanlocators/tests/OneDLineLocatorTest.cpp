@@ -314,3 +314,82 @@ TEST(OneDLineLocator, TimeOutStopsTheMarkingAndKeepsTheZone)
     // Marking stopped part-way: some lines of the zone were left unmarked.
     EXPECT_TRUE(std::any_of(marks.begin(), marks.end(), [](unsigned char m) { return m == 0; }));
 }
+
+namespace {
+
+// A page of ImageMagick text in a Debian font, ink 255.
+cv::Mat TextPage(const std::string& text, int points)
+{
+    const std::string dir = symboltools::makeTempDir(std::string(), "text");
+    if (dir.empty())
+        return cv::Mat();
+    const std::string path = dir + "/text.png";
+    bool ok = false;
+    symboltools::run("convert -size 640x480 xc:white \\( -background white -fill black -font "
+                     "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf -pointsize " +
+                         std::to_string(points) + " label:" + symboltools::shellQuote(text) +
+                         " \\) -geometry +100+140 -composite -colorspace Gray -depth 8 " + path,
+                     &ok);
+    const cv::Mat grey = ok ? cv::imread(path, cv::IMREAD_GRAYSCALE) : cv::Mat();
+    symboltools::removeTempDir(dir);
+    return grey.empty() ? grey : symboltools::binarize(grey);
+}
+
+// The ink box of a binary page as a zone, and the bars between neighbouring
+// upright lines inside it, as the verifier pairs them.
+struct InkPatch {
+    VTRef<KJQ_CodeArea> zone;
+    std::vector<DistanceAndTowLinesID> bars;
+};
+
+InkPatch Patch(LineScene& scene, const cv::Mat& binary)
+{
+    cv::Mat ink;
+    cv::findNonZero(binary, ink);
+    const cv::Rect box = cv::boundingRect(ink);
+    const VTPoint_<int> quad[4] = {{box.x, box.y},
+                                   {box.x + box.width - 1, box.y},
+                                   {box.x + box.width - 1, box.y + box.height - 1},
+                                   {box.x, box.y + box.height - 1}};
+    InkPatch patch;
+    patch.zone = MakeRef<KJQ_CodeArea>(binary.cols, binary.rows);
+    patch.zone->SetVertices(quad);
+    std::vector<std::pair<int, int>> upright;  // x, id
+    const std::vector<VT_ContourLine>& lines = scene.lines();
+    for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
+        const VT_ContourLine& l = lines[static_cast<std::size_t>(i)];
+        if (std::abs(l.startPoint.x - l.endPoint.x) <= 1 && l.GetRealLength() >= 10)
+            upright.emplace_back(l.startPoint.x, i);
+    }
+    std::sort(upright.begin(), upright.end());
+    for (std::size_t i = 0; i + 1 < upright.size() && patch.bars.size() < 12; i += 2)
+        patch.bars.push_back(
+            {static_cast<float>(upright[i + 1].first - upright[i].first + 1), upright[i].second, upright[i + 1].second});
+    return patch;
+}
+
+}  // namespace
+
+TEST(OneDLineLocator, TextPatchesAreToldFromBars)
+{
+    const cv::Mat text = TextPage("Hill mum", 40);
+    ASSERT_FALSE(text.empty()) << "ImageMagick failed";
+    const symboltools::SymbolPage code = ZintPage("-b 20 --notext", "BARS", 0, 2);
+    ASSERT_FALSE(code.page.empty()) << "zint or ImageMagick failed";
+    const struct {
+        const char* name;
+        cv::Mat page;
+        bool isText;
+    } cases[] = {{"text", text, true}, {"Code 128", symboltools::binarize(code.page), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LineScene scene(c.page);
+        scene.get()->ClassifyContours();
+        scene.get()->CreateContourSpatialIndex();
+        InkPatch patch = Patch(scene, c.page);
+        ASSERT_GE(patch.bars.size(), 2u);
+        std::vector<unsigned char> marks(scene.lines().size(), 0);
+        KJQ1DLineLocator locator(scene.get(), marks.data(), BF_ALL);
+        EXPECT_EQ(locator.CheckIsChar(*patch.zone, patch.bars), c.isText);
+    }
+}
