@@ -71,11 +71,11 @@ bool ContainsCorners(const KJQ_CodeArea& zone, const symboltools::SymbolPage& pa
 // The zones of the lines mode that hold the whole symbol; the slack covers
 // the pixel the page noise may take off an edge.
 std::vector<const KJQ_CodeArea*> Holding(const std::vector<VTRef<KJQ_CodeArea>>& zones,
-                                         const symboltools::SymbolPage& page)
+                                         const symboltools::SymbolPage& page, int slack = 3)
 {
     std::vector<const KJQ_CodeArea*> found;
     for (const VTRef<KJQ_CodeArea>& zone : zones)
-        if (zone->locationMode == 8 && ContainsCorners(*zone, page, 3))
+        if (zone->locationMode == 8 && ContainsCorners(*zone, page, slack))
             found.push_back(zone.get());
     return found;
 }
@@ -142,7 +142,9 @@ TEST(OneDLineLocator, TiltedCode128IsFound)
         ASSERT_FALSE(page.page.empty()) << "zint or ImageMagick failed";
         LineScene scene(symboltools::binarize(page.page));
         const std::vector<VTRef<KJQ_CodeArea>> zones = LocateLines(scene.get());
-        EXPECT_EQ(Holding(zones, page).size(), 1u) << zones.size() << " zones";
+        // The borders follow the centre line of the noisy bars and may turn
+        // by a degree: allow three modules at the far end.
+        EXPECT_EQ(Holding(zones, page, 6).size(), 1u) << zones.size() << " zones";
     }
 }
 
