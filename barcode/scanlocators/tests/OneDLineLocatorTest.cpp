@@ -395,3 +395,68 @@ TEST(OneDLineLocator, TextPatchesAreToldFromBars)
         EXPECT_EQ(locator.CheckIsChar(*patch.zone, patch.bars), c.isText);
     }
 }
+
+// Two bar blocks 80 px apart form two clusters. With the reference line in
+// the smaller, later cluster and cross lines that run along the bars, that
+// cluster gets no corners; the first cluster's zone and marks must stand.
+TEST(OneDLineLocator, ACornerlessClusterLeavesTheOthersZone)
+{
+    cv::Mat page(480, 640, CV_8UC1, cv::Scalar(0));
+    const int widths[] = {2, 1, 3, 1, 1, 2, 4, 1, 2, 1, 3, 2, 1, 1, 2, 3, 1, 2, 2, 1, 3, 1, 1, 2, 1, 4, 2, 1};
+    int x = 60;
+    std::vector<int> bStarts;
+    for (int block = 0; block < 2; ++block) {
+        const int bars = block == 0 ? 14 : 7;
+        for (int i = 0; i < bars; ++i) {
+            const int w = 3 * widths[(2 * i) % 28], s = 3 * widths[(2 * i + 1) % 28];
+            if (block == 1)
+                bStarts.push_back(x);
+            cv::rectangle(page, cv::Rect(x, 100, w, 200), cv::Scalar(255), cv::FILLED);
+            x += w + s;
+        }
+        x += 80;
+    }
+    LineScene scene(page);
+    const int seed = scene.Find(VTPoint_<int>(60, 100), VTPoint_<int>(60, 299));
+    const int reference = scene.Find(VTPoint_<int>(bStarts[3], 100), VTPoint_<int>(bStarts[3], 299));
+    ASSERT_GE(seed, 0);
+    ASSERT_GE(reference, 0);
+    std::vector<unsigned char> marks(scene.lines().size(), 0);
+    Group group = Assemble(scene, seed, marks);
+    ASSERT_GE(group.positions.size(), 40u);
+    const VTPoint_<int> along[4] = {{300, 100}, {300, 150}, {300, 200}, {300, 250}};
+    std::vector<VTRef<KJQ_CodeArea>> zones;
+    KJQ1DLineLocator locator(scene.get(), marks.data(), BF_ALL);
+    int id = seed;
+    EXPECT_TRUE(locator.IsOneDOrPdf417(zones, group.positions, along, id, false, reference));
+    EXPECT_EQ(id, seed);
+    ASSERT_EQ(zones.size(), 1u);
+    // The zone is the first block's, and its lines carry the zone mark.
+    for (int i = 0; i < 4; ++i)
+        EXPECT_LT(zones[0]->GetVertex(i).x, bStarts[0]) << zones[0]->toString();
+    EXPECT_TRUE(marks[static_cast<std::size_t>(seed)] & LINE_MARK_IN_LINEAR);
+    EXPECT_FALSE(marks[static_cast<std::size_t>(reference)] & LINE_MARK_IN_LINEAR);
+}
+
+// A tall one-column MicroPDF417 splits into the clusters of its two row
+// address regions; the later cluster's borders come from one of its own
+// lines and must stay on its bars.
+TEST(OneDLineLocator, LaterClusterZonesStayOnTheirBars)
+{
+    for (int turns : {0, 1}) {
+        SCOPED_TRACE(turns);
+        const symboltools::SymbolPage page = ZintPage("-b 84 --cols=1", "MICRO TWENTY CHARS", turns);
+        ASSERT_FALSE(page.page.empty()) << "zint or ImageMagick failed";
+        LineScene scene(symboltools::binarize(page.page));
+        const std::vector<VTRef<KJQ_CodeArea>> zones = LocateLines(scene.get());
+        ASSERT_FALSE(zones.empty());
+        const cv::Rect2f box = cv::boundingRect(std::vector<cv::Point2f>(page.corners, page.corners + 4));
+        for (const VTRef<KJQ_CodeArea>& zone : zones)
+            for (int i = 0; i < 4; ++i) {
+                const VTPoint_<int>& v = zone->GetVertex(i);
+                EXPECT_TRUE(v.x >= box.x - kModule && v.x <= box.br().x + kModule && v.y >= box.y - kModule &&
+                            v.y <= box.br().y + kModule)
+                    << zone->toString();
+            }
+    }
+}
