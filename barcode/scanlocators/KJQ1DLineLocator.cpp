@@ -190,7 +190,8 @@ bool KJQ1DLineLocator::IsOneDOrPdf417(std::vector<VTRef<KJQ_CodeArea>>& zones,
 
     auto fallThrough = [&]() {
         for (const IdAndDistanceAndDirection& record : lines)
-            m_lineMarks[record.id] |= record.id == seedLineId ? LINE_MARK_REJECTED : LINE_MARK_REJECTED | LINE_MARK_ALSO;
+            m_lineMarks[record.id] |=
+                record.id == seedLineId ? LINE_MARK_REJECTED : LINE_MARK_REJECTED | LINE_MARK_ALSO;
         return false;
     };
     if (n <= 6) {

@@ -51,6 +51,22 @@ std::vector<VTRef<KJQ_CodeArea>> LocateLines(VTContourImg* image, std::uint64_t 
     return zones;
 }
 
+// A page with the zones the lines mode finds on it.
+struct LocatedPage {
+    symboltools::SymbolPage page;
+    std::vector<VTRef<KJQ_CodeArea>> zones;
+};
+
+LocatedPage LocateOnPage(const symboltools::SymbolPage& page, std::uint64_t formats = BF_ALL)
+{
+    LocatedPage located{page, {}};
+    if (!page.page.empty()) {
+        LineScene scene(symboltools::binarize(page.page));
+        located.zones = LocateLines(scene.get(), formats);
+    }
+    return located;
+}
+
 // Whether every true corner lies in the zone grown by slack pixels.
 bool ContainsCorners(const KJQ_CodeArea& zone, const symboltools::SymbolPage& page, int slack)
 {
@@ -122,10 +138,10 @@ TEST(OneDLineLocator, LinearSymbolsGiveOneZoneHoldingTheSymbol)
     for (const auto& s : symbols)
         for (int turns : {0, 1, 2}) {
             SCOPED_TRACE(std::string(s.options) + " turns " + std::to_string(turns));
-            const symboltools::SymbolPage page = ZintPage(s.options, s.data, turns, 2);
-            ASSERT_FALSE(page.page.empty()) << "zint or ImageMagick failed";
-            LineScene scene(symboltools::binarize(page.page));
-            const std::vector<VTRef<KJQ_CodeArea>> zones = LocateLines(scene.get());
+            const LocatedPage located = LocateOnPage(ZintPage(s.options, s.data, turns, 2));
+            ASSERT_FALSE(located.page.page.empty()) << "zint or ImageMagick failed";
+            const symboltools::SymbolPage& page = located.page;
+            const std::vector<VTRef<KJQ_CodeArea>>& zones = located.zones;
             const std::vector<const KJQ_CodeArea*> holding = Holding(zones, page);
             ASSERT_EQ(holding.size(), 1u) << zones.size() << " zones";
             EXPECT_EQ(holding[0]->formatContainer.locatedType, LBF_ONED | LBF_PDF417 | LBF_GS1_DATABAR);
@@ -137,11 +153,11 @@ TEST(OneDLineLocator, TiltedCode128IsFound)
 {
     for (double degrees : {12.0, -20.0}) {
         SCOPED_TRACE(degrees);
-        const symboltools::SymbolPage page =
-            locator_test::TurnedZintPage("-b 20 --notext", "TILTED 128", 2, 640, 480, degrees, false);
-        ASSERT_FALSE(page.page.empty()) << "zint or ImageMagick failed";
-        LineScene scene(symboltools::binarize(page.page));
-        const std::vector<VTRef<KJQ_CodeArea>> zones = LocateLines(scene.get());
+        const LocatedPage located =
+            LocateOnPage(locator_test::TurnedZintPage("-b 20 --notext", "TILTED 128", 2, 640, 480, degrees, false));
+        ASSERT_FALSE(located.page.page.empty()) << "zint or ImageMagick failed";
+        const symboltools::SymbolPage& page = located.page;
+        const std::vector<VTRef<KJQ_CodeArea>>& zones = located.zones;
         // The borders follow the centre line of the noisy bars and may turn
         // by a degree: allow three modules at the far end.
         EXPECT_EQ(Holding(zones, page, 6).size(), 1u) << zones.size() << " zones";
@@ -152,10 +168,10 @@ TEST(OneDLineLocator, Pdf417ZoneCarriesBothPatternsAndItsColumnWidth)
 {
     for (int turns : {0, 1, 3}) {
         SCOPED_TRACE(turns);
-        const symboltools::SymbolPage page = ZintPage("-b 55", "PDF417 THROUGH THE LINE LOCATOR", turns);
-        ASSERT_FALSE(page.page.empty()) << "zint or ImageMagick failed";
-        LineScene scene(symboltools::binarize(page.page));
-        const std::vector<VTRef<KJQ_CodeArea>> zones = LocateLines(scene.get());
+        const LocatedPage located = LocateOnPage(ZintPage("-b 55", "PDF417 THROUGH THE LINE LOCATOR", turns));
+        ASSERT_FALSE(located.page.page.empty()) << "zint or ImageMagick failed";
+        const symboltools::SymbolPage& page = located.page;
+        const std::vector<VTRef<KJQ_CodeArea>>& zones = located.zones;
         const std::vector<const KJQ_CodeArea*> holding = Holding(zones, page);
         ASSERT_EQ(holding.size(), 1u) << zones.size() << " zones";
         const KJQ_CodeArea& zone = *holding[0];
@@ -172,24 +188,25 @@ TEST(OneDLineLocator, Pdf417ZoneCarriesBothPatternsAndItsColumnWidth)
 
 TEST(OneDLineLocator, Pdf417FormatsFollowTheRequest)
 {
-    const symboltools::SymbolPage page = ZintPage("-b 55", "PDF417 FORMAT MASK", 0);
-    ASSERT_FALSE(page.page.empty()) << "zint or ImageMagick failed";
-    LineScene scene(symboltools::binarize(page.page));
-    // Without PDF417 asked for, the zone keeps no format but may still stand
-    // for its lines.
-    const std::vector<VTRef<KJQ_CodeArea>> zones = LocateLines(scene.get(), BF_CODE_128 | BF_MICRO_PDF417);
-    for (const VTRef<KJQ_CodeArea>& zone : zones)
-        EXPECT_EQ(zone->formatContainer.locatedType & LBF_PDF417, 0) << zone->toString();
+    // Without PDF417 asked for, the zone still stands for its lines but
+    // does not offer the format.
+    const LocatedPage located =
+        LocateOnPage(ZintPage("-b 55", "PDF417 FORMAT MASK", 0), BF_CODE_128 | BF_MICRO_PDF417);
+    ASSERT_FALSE(located.page.page.empty()) << "zint or ImageMagick failed";
+    const std::vector<const KJQ_CodeArea*> holding = Holding(located.zones, located.page);
+    ASSERT_EQ(holding.size(), 1u);
+    EXPECT_EQ(holding[0]->formatContainer.locatedType & LBF_PDF417, 0);
+    EXPECT_TRUE(holding[0]->pdf417Info.hasStartPattern);
 }
 
 TEST(OneDLineLocator, ManyLineMicroPdf417IsFound)
 {
     for (int turns : {0, 1}) {
         SCOPED_TRACE(turns);
-        const symboltools::SymbolPage page = ZintPage("-b 84 --cols=2", "MICRO PDF", turns);
-        ASSERT_FALSE(page.page.empty()) << "zint or ImageMagick failed";
-        LineScene scene(symboltools::binarize(page.page));
-        const std::vector<VTRef<KJQ_CodeArea>> zones = LocateLines(scene.get());
+        const LocatedPage located = LocateOnPage(ZintPage("-b 84 --cols=2", "MICRO PDF", turns));
+        ASSERT_FALSE(located.page.page.empty()) << "zint or ImageMagick failed";
+        const symboltools::SymbolPage& page = located.page;
+        const std::vector<VTRef<KJQ_CodeArea>>& zones = located.zones;
         const std::vector<const KJQ_CodeArea*> holding = Holding(zones, page);
         ASSERT_EQ(holding.size(), 1u);
         EXPECT_TRUE(holding[0]->formatContainer.locatedType & LBF_MICRO_PDF417);
@@ -365,8 +382,8 @@ InkPatch Patch(LineScene& scene, const cv::Mat& binary)
     }
     std::sort(upright.begin(), upright.end());
     for (std::size_t i = 0; i + 1 < upright.size() && patch.bars.size() < 12; i += 2)
-        patch.bars.push_back(
-            {static_cast<float>(upright[i + 1].first - upright[i].first + 1), upright[i].second, upright[i + 1].second});
+        patch.bars.push_back({static_cast<float>(upright[i + 1].first - upright[i].first + 1), upright[i].second,
+                              upright[i + 1].second});
     return patch;
 }
 
@@ -445,10 +462,10 @@ TEST(OneDLineLocator, LaterClusterZonesStayOnTheirBars)
 {
     for (int turns : {0, 1}) {
         SCOPED_TRACE(turns);
-        const symboltools::SymbolPage page = ZintPage("-b 84 --cols=1", "MICRO TWENTY CHARS", turns);
-        ASSERT_FALSE(page.page.empty()) << "zint or ImageMagick failed";
-        LineScene scene(symboltools::binarize(page.page));
-        const std::vector<VTRef<KJQ_CodeArea>> zones = LocateLines(scene.get());
+        const LocatedPage located = LocateOnPage(ZintPage("-b 84 --cols=1", "MICRO TWENTY CHARS", turns));
+        ASSERT_FALSE(located.page.page.empty()) << "zint or ImageMagick failed";
+        const symboltools::SymbolPage& page = located.page;
+        const std::vector<VTRef<KJQ_CodeArea>>& zones = located.zones;
         ASSERT_FALSE(zones.empty());
         const cv::Rect2f box = cv::boundingRect(std::vector<cv::Point2f>(page.corners, page.corners + 4));
         for (const VTRef<KJQ_CodeArea>& zone : zones)

@@ -41,6 +41,15 @@ struct ZoneStages {
     PN_TypedBarcodeZones* typed;
 };
 
+// Zone coordinates are those of the processed image: p on the source image.
+VTPoint_<int> InSource(DP_CandidateBarcodeZones* process, const VTPoint_<int>& p)
+{
+    VTPoint_<int> q = p;
+    if (VTMatrix* toSource = process->GetTransformMatToSourceImage())
+        VTTransform::VTPerspectiveTransform(p, q, toSource);
+    return q;
+}
+
 cv::Mat Page(int width, int height)
 {
     cv::Mat gray = loctest::TexturedPage(width, height, 7);
@@ -117,14 +126,7 @@ TEST_F(StatisticsMode, CodesOnATexturedPageGetZonesAndTextGetsNone)
     ASSERT_TRUE(process);
     VTRef<CandidateZoneList> zones = process->Zones();
     ASSERT_TRUE(zones);
-    // Zone coordinates are those of the processed image.
-    VTMatrix* toSource = process->GetTransformMatToSourceImage();
-    auto inSource = [toSource](const VTPoint_<int>& p) {
-        VTPoint_<int> q = p;
-        if (toSource)
-            VTTransform::VTPerspectiveTransform(p, q, toSource);
-        return q;
-    };
+    auto inSource = [process](const VTPoint_<int>& p) { return InSource(process, p); };
     for (std::size_t i = 0; i < placed.size(); ++i) {
         const cv::Rect code = placed[i];
         bool held = false;
@@ -228,13 +230,6 @@ TEST(LinesMode, LinearSymbolsGetZonesOfTheirOwn)
         ASSERT_TRUE(process);
         VTRef<CandidateZoneList> zones = process->Zones();
         ASSERT_TRUE(zones);
-        VTMatrix* toSource = process->GetTransformMatToSourceImage();
-        auto inSource = [toSource](const VTPoint_<int>& p) {
-            VTPoint_<int> q = p;
-            if (toSource)
-                VTTransform::VTPerspectiveTransform(p, q, toSource);
-            return q;
-        };
         const cv::Rect code(cv::Point(static_cast<int>(sheet.corners[0].x), static_cast<int>(sheet.corners[0].y)),
                             cv::Point(static_cast<int>(sheet.corners[2].x), static_cast<int>(sheet.corners[2].y)));
         int held = 0;
@@ -243,7 +238,7 @@ TEST(LinesMode, LinearSymbolsGetZonesOfTheirOwn)
                 continue;
             int x0 = INT_MAX, y0 = INT_MAX, x1 = INT_MIN, y1 = INT_MIN;
             for (int i = 0; i < 4; ++i) {
-                const VTPoint_<int> p = inSource(zone->GetVertex(i));
+                const VTPoint_<int> p = InSource(process, zone->GetVertex(i));
                 x0 = std::min(x0, p.x);
                 y0 = std::min(y0, p.y);
                 x1 = std::max(x1, p.x);
