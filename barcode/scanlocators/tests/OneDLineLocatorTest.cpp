@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@
 #include "localization/tests/TurnedZintPage.h"
 #include "ostrune/VTQuad.h"
 #include "scanlocators/KJQ1DLineLocator.h"
+#include "ostrune/VTLog.h"
+#include "testsupport/ScratchDirTest.h"
 #include "testsupport/ShellTools.h"
 #include "testsupport/SymbolPage.h"
 
@@ -475,5 +478,45 @@ TEST(OneDLineLocator, LaterClusterZonesStayOnTheirBars)
                             v.y <= box.br().y + kModule)
                     << zone->toString();
             }
+    }
+}
+
+class LineAssembleImage : public symboltools::ScratchDirTest {
+protected:
+    void TearDown() override
+    {
+        VTLog::m_instance.SetLevel(0);
+        ScratchDirTest::TearDown();
+    }
+};
+
+// The debug picture of the accepted zones is written from log level 5 on,
+// and its name goes to the text log.
+TEST_F(LineAssembleImage, WrittenOnlyFromLevelFive)
+{
+    const symboltools::SymbolPage page = ZintPage("-b 20 --notext", "DEBUG IMAGE", 0, 2);
+    ASSERT_FALSE(page.page.empty()) << "zint or ImageMagick failed";
+    for (int level : {4, 5}) {
+        SCOPED_TRACE(level);
+        const std::string dir = m_dir + "/level" + std::to_string(level);
+        symboltools::run("mkdir -p " + symboltools::shellQuote(dir));
+        VTLog::m_instance.InitLogFromSetting(kLogModeImage | kLogModeText, level, dir.c_str());
+        const LocatedPage located = LocateOnPage(page);
+        VTLog::m_instance.SetLevel(0);
+        ASSERT_EQ(Holding(located.zones, page).size(), 1u);
+        const std::string path = dir + "/LineAssembleResult.png";
+        const bool written = std::ifstream(path).good();
+        EXPECT_EQ(written, level == 5);
+        if (written) {
+            const cv::Mat picture = cv::imread(path, cv::IMREAD_COLOR);
+            ASSERT_EQ(picture.size(), page.page.size());
+            // The zone's sides are drawn in green.
+            const cv::Vec3b corner = picture.at<cv::Vec3b>(static_cast<int>(page.corners[0].y),
+                                                            static_cast<int>(page.corners[0].x));
+            EXPECT_EQ(corner, cv::Vec3b(0, 255, 0));
+        }
+        std::ifstream log(dir + "/Strigon.log");
+        const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(text.find("LineAssembleResult.png") != std::string::npos, level == 5) << text;
     }
 }
