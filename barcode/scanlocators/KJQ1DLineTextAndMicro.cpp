@@ -204,8 +204,7 @@ bool KJQ1DLineLocator::DealWithSmallCountLinesOfMicroPdf417(std::vector<VTRef<KJ
         for (const LineInfoContainedInBlock& entry : entries->lines) {
             if ((entry.positions & 0xF0) == 0)
                 continue;
-            if (++polled % linesegs::kTimeoutPollPeriod == 0 && m_contourImg->GetSourceImageObject() &&
-                m_contourImg->IsNeedExiting()) {
+            if (linesegs::PollTimeout(m_contourImg, polled)) {
                 if (VTLog::m_instance.AllowLogging(9, kLogModeText))
                     VTLog::m_instance.WriteTextLog(9, "IsNeedExiting true");
                 m_contourImg->SetErrorCode(EC_TIMEOUT);

@@ -216,10 +216,35 @@ TEST(OneDLineLocator, ManyLineMicroPdf417IsFound)
     }
 }
 
-// A one-column MicroPDF417 offers five lines across it: both ends, the two
-// edges around its data column (the widest gap) and the line beside the
-// last. Its inside holds too few long straight lines for the few-line test,
-// so the group is put aside like any small group.
+// Five lines across a one-column MicroPDF417: both ends, the two edges
+// around its data column (the widest gap) and the line beside the last.
+struct FiveLines {
+    std::vector<IdAndDistanceAndDirection> lines;
+    Group group;
+};
+
+FiveLines PickFive(LineScene& scene, std::vector<unsigned char>& marks)
+{
+    FiveLines five;
+    const int seed = LongestLine(scene);
+    if (seed < 0)
+        return five;
+    five.group = Assemble(scene, seed, marks);
+    std::vector<IdAndDistanceAndDirection> all = five.group.positions;
+    std::sort(all.begin(), all.end(), CmpByIdAndDistanceAndDirection);
+    const int n = static_cast<int>(all.size());
+    int widest = 0;
+    for (int i = 1; i + 1 < n; ++i)
+        if (all[i + 1].distance - all[i].distance > all[widest + 1].distance - all[widest].distance)
+            widest = i;
+    if (n >= 10 && widest > 0 && widest + 1 < n - 2)
+        five.lines = {all[0], all[widest], all[widest + 1], all[n - 2], all[n - 1]};
+    return five;
+}
+
+// The five lines pass the shape tests of the few-line path, but the inside
+// holds too few long straight lines: the group is put aside like any small
+// group.
 TEST(OneDLineLocator, FiveLineGroupWithFewLongLinesIsPutAside)
 {
     for (int turns : {0, 1}) {
@@ -227,28 +252,17 @@ TEST(OneDLineLocator, FiveLineGroupWithFewLongLinesIsPutAside)
         const symboltools::SymbolPage page = ZintPage("-b 84 --cols=1", "MICRO TWENTY CHARS", turns);
         ASSERT_FALSE(page.page.empty()) << "zint or ImageMagick failed";
         LineScene scene(symboltools::binarize(page.page));
-        const int seed = LongestLine(scene);
-        ASSERT_GE(seed, 0);
         std::vector<unsigned char> marks(scene.lines().size(), 0);
-        Group group = Assemble(scene, seed, marks);
-        ASSERT_GE(group.positions.size(), 10u);
-        std::sort(group.positions.begin(), group.positions.end(), CmpByIdAndDistanceAndDirection);
-        const std::vector<IdAndDistanceAndDirection>& all = group.positions;
-        const int n = static_cast<int>(all.size());
-        int widest = 0;
-        for (int i = 1; i + 1 < n; ++i)
-            if (all[i + 1].distance - all[i].distance > all[widest + 1].distance - all[widest].distance)
-                widest = i;
-        ASSERT_GT(widest, 0);
-        ASSERT_LT(widest + 1, n - 2);
-        std::vector<IdAndDistanceAndDirection> five = {all[0], all[widest], all[widest + 1], all[n - 2], all[n - 1]};
+        FiveLines five = PickFive(scene, marks);
+        ASSERT_EQ(five.lines.size(), 5u);
         std::vector<VTRef<KJQ_CodeArea>> zones;
         KJQ1DLineLocator locator(scene.get(), marks.data(), BF_ALL);
-        int id = five.front().id;
-        EXPECT_FALSE(locator.IsOneDOrPdf417(zones, five, group.corners, id, false, group.median));
-        EXPECT_EQ(id, five.front().id);
+        int id = five.lines.front().id;
+        const int seed = id;
+        EXPECT_FALSE(locator.IsOneDOrPdf417(zones, five.lines, five.group.corners, id, false, five.group.median));
+        EXPECT_EQ(id, seed);
         EXPECT_TRUE(zones.empty());
-        for (const IdAndDistanceAndDirection& p : five)
+        for (const IdAndDistanceAndDirection& p : five.lines)
             EXPECT_EQ(marks[static_cast<std::size_t>(p.id)],
                       p.id == id ? LINE_MARK_REJECTED : LINE_MARK_REJECTED | LINE_MARK_ALSO);
     }
