@@ -534,3 +534,70 @@ TEST_F(LineAssembleImage, WrittenOnlyFromLevelFive)
         EXPECT_EQ(text.find("LineAssembleResult.png") != std::string::npos, level == 5) << text;
     }
 }
+
+namespace {
+
+// Three 12 px bars at each end of a data region holding rules across the
+// bars and 16 px squares: the few-line MicroPDF417 shape. Each rule adds
+// two long straight edges to the six of the bars.
+cv::Mat MicroShape(int rules)
+{
+    cv::Mat page(400, 560, CV_8UC1, cv::Scalar(0));
+    for (int x : {100, 130, 420})
+        cv::rectangle(page, cv::Rect(x, 100, 12, 200), cv::Scalar(255), cv::FILLED);
+    for (int r = 0; r < rules; ++r)
+        cv::rectangle(page, cv::Rect(170, 104 + 46 * r, 220, 6), cv::Scalar(255), cv::FILLED);
+    for (int row = 0; row < 4; ++row)
+        for (int col = 0; col < 7; ++col)
+            cv::rectangle(page, cv::Rect(175 + 30 * col, 120 + 46 * row, 16, 16), cv::Scalar(255), cv::FILLED);
+    return page;
+}
+
+}  // namespace
+
+TEST(OneDLineLocator, FewLineMicroPdf417NeedsFifteenLongLines)
+{
+    for (int rules : {5, 4}) {
+        SCOPED_TRACE(rules);
+        LineScene scene(MicroShape(rules));
+        // Edges at x 100 (bar start), 111 (bar end), 130 (start), 420 (start)
+        // and 431 (end): the widest gap lies between two bar starts.
+        std::vector<IdAndDistanceAndDirection> lines;
+        const int seed = scene.Find(VTPoint_<int>(100, 100), VTPoint_<int>(100, 299));
+        ASSERT_GE(seed, 0);
+        const VT_ContourLine& s = scene.lines()[static_cast<std::size_t>(seed)];
+        for (int x : {100, 111, 130, 420, 431}) {
+            IdAndDistanceAndDirection record;
+            record.id = scene.Find(VTPoint_<int>(x, 100), VTPoint_<int>(x, 299));
+            ASSERT_GE(record.id, 0) << x;
+            const VT_ContourLine& line = scene.lines()[static_cast<std::size_t>(record.id)];
+            record.distance = s.CalcDistanceToPoint(line.CalcMiddlePointCoord());
+            lines.push_back(record);
+        }
+        const VTPoint_<int> corners[4] = {{90, 100}, {440, 100}, {440, 299}, {90, 299}};
+        std::vector<unsigned char> marks(scene.lines().size(), 0);
+        KJQ1DLineLocator locator(scene.get(), marks.data(), BF_ALL);
+        std::vector<VTRef<KJQ_CodeArea>> zones;
+        int id = seed;
+        const bool found = locator.IsOneDOrPdf417(zones, lines, corners, id, false, -1);
+        EXPECT_EQ(id, seed);
+        if (rules == 4) {
+            EXPECT_FALSE(found);
+            EXPECT_TRUE(zones.empty());
+            continue;
+        }
+        EXPECT_TRUE(found);
+        ASSERT_EQ(zones.size(), 1u);
+        const KJQ_CodeArea& zone = *zones[0];
+        EXPECT_EQ(zone.formatContainer.locatedType, LBF_MICRO_PDF417);
+        EXPECT_EQ(zone.locationMode, 8);
+        const float gap = 420 - 130;
+        EXPECT_NEAR(zone.pdf417Info.minCodewordWidth, gap, 2.0f);
+        EXPECT_NEAR(zone.moduleSize, gap / 17, 0.2f);
+        for (const VTPoint_<int>& p : {VTPoint_<int>(101, 101), VTPoint_<int>(430, 101), VTPoint_<int>(430, 298),
+                                       VTPoint_<int>(101, 298)})
+            EXPECT_TRUE(KJQBarcodeZoneLocatorBase::IsInsideFourPoints(p, zone.GetVertices())) << zone.toString();
+        for (const IdAndDistanceAndDirection& p : lines)
+            EXPECT_TRUE(marks[static_cast<std::size_t>(p.id)] & LINE_MARK_IN_LINEAR) << p.id;
+    }
+}
