@@ -13,6 +13,10 @@ struct IdAndDistanceAndDirection {
     bool sameDirection = true;  // line assembly: points the way of the seed line
     bool paired = false;        // line assembly: this and its neighbour edge one bar
     float pairWidth = -1.0f;
+    // 1D line verification: true when background, not ink, follows the line
+    // toward larger distance (a bar's trailing edge).
+    bool direction = false;
+    bool isGoodLine = false;  // 1D line verification: a straight, full-height edge
 };
 
 inline bool CmpByIdAndDistanceAndDirection(const IdAndDistanceAndDirection& a, const IdAndDistanceAndDirection& b)

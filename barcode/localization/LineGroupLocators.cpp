@@ -1,5 +1,6 @@
 #include "localization/LineGroupLocators.h"
 
+#include "scanlocators/KJQ1DLineLocator.h"
 #include "scanlocators/KJQDMLineLocator.h"
 
 namespace veltrosan {
@@ -10,6 +11,7 @@ namespace {
 LineGroupLocators builtIn()
 {
     LineGroupLocators locators;
+    locators.isOneDOrPdf417 = &IsOneDOrPdf417LineGroup;
     locators.isDataMatrix = &IsDataMatrixLineGroup;
     return locators;
 }

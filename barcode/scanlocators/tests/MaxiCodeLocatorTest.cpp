@@ -160,14 +160,14 @@ namespace {
 
 // Concentric rings around (cx, cy): a light centre of radius core, then
 // alternating dark and light rings of width ring; scaleLeft widens every
-// ring left of or above the centre.
-VTRef<VTMatrix> Rings(int cx, int cy, int core, int ring, float scaleLeft)
+// ring left of or above the centre (only left of it with leftOnly).
+VTRef<VTMatrix> Rings(int cx, int cy, int core, int ring, float scaleLeft, bool leftOnly = false)
 {
     cv::Mat bin(200, 200, CV_8UC1, cv::Scalar(0));
     for (int y = 0; y < bin.rows; ++y)
         for (int x = 0; x < bin.cols; ++x) {
             float d = static_cast<float>(std::hypot(x - cx, y - cy));
-            if (x < cx || y < cy)
+            if (x < cx || (y < cy && !leftOnly))
                 d /= scaleLeft;
             const int band = d < core ? 0 : 1 + static_cast<int>((d - core) / ring);
             if (band >= 1 && band <= 6 && band % 2 == 1)
@@ -239,6 +239,34 @@ TEST(MaxiCodeLocator, RingSymmetryDecidesUnlessTheEvidenceIsStrong)
             EXPECT_EQ(zone.maxiCodeInfo.value1, -1);
         }
     }
+}
+
+// Rings widened more and more left of the centre walk the score down
+// through the acceptance limit (60 near a scale of 3.2): a block makes a
+// zone exactly when its score exceeds 60.
+TEST(MaxiCodeLocator, ScoresAboveSixtyMakeZones)
+{
+    bool seen[2] = {false, false};  // scores 60 and 61
+    for (int step = 0; step <= 300; ++step) {
+        const float scale = 1.0f + 0.01f * static_cast<float>(step);
+        SCOPED_TRACE(scale);
+        VTRef<VTMatrix> rings = Rings(100, 100, 6, 6, scale, true);
+        CodeConnBlock block = Block(100, 100, 36.0f, 3);
+        veltrosan::VTContourImg contours(rings);
+        std::vector<VTRef<KJQCodeAreaUnit>> units;
+        KJQMaxiCodeLocator scorer(&contours, units);
+        float radius = block.sizeEstimate;
+        const int score = scorer.CalMaxiCodeScore(block, radius);
+        if (score == 60 || score == 61)
+            seen[score - 60] = true;
+        const std::vector<VTRef<KJQ_CodeArea>> zones = LocateBlocks(rings, {block});
+        ASSERT_EQ(zones.size(), score > 60 ? 1u : 0u) << score;
+        if (!zones.empty()) {
+            EXPECT_EQ(zones[0]->formatContainer.GetFormatScore(LBF_MAXICODE), score);
+        }
+    }
+    EXPECT_TRUE(seen[0]) << "no ring scale scored 60";
+    EXPECT_TRUE(seen[1]) << "no ring scale scored 61";
 }
 
 TEST(MaxiCodeLocator, WalksRunEncodeAndStepOverSpecks)

@@ -3,12 +3,14 @@
 #include "AcceptingBoundDetector.h"
 #include "LocalizationImages.h"
 #include "StageTreeFixture.h"
+#include "api/KJQModuleLoader.h"
 #include "api/KJQ_BarcodeReaderTaskSetting.h"
 #include "falvex/BarcodeFormats.h"
 #include "falvex/VTTransform.h"
 #include "ostrune/ErrorCode.h"
 #include "sections/PN_TypedBarcodeZones.h"
 #include "testsupport/ScratchDirTest.h"
+#include "testsupport/SymbolPage.h"
 
 namespace {
 
@@ -38,6 +40,15 @@ struct ZoneStages {
     PN_CandidateBarcodeZones* candidates;
     PN_TypedBarcodeZones* typed;
 };
+
+// Zone coordinates are those of the processed image: p on the source image.
+VTPoint_<int> InSource(DP_CandidateBarcodeZones* process, const VTPoint_<int>& p)
+{
+    VTPoint_<int> q = p;
+    if (VTMatrix* toSource = process->GetTransformMatToSourceImage())
+        VTTransform::VTPerspectiveTransform(p, q, toSource);
+    return q;
+}
 
 cv::Mat Page(int width, int height)
 {
@@ -115,14 +126,7 @@ TEST_F(StatisticsMode, CodesOnATexturedPageGetZonesAndTextGetsNone)
     ASSERT_TRUE(process);
     VTRef<CandidateZoneList> zones = process->Zones();
     ASSERT_TRUE(zones);
-    // Zone coordinates are those of the processed image.
-    VTMatrix* toSource = process->GetTransformMatToSourceImage();
-    auto inSource = [toSource](const VTPoint_<int>& p) {
-        VTPoint_<int> q = p;
-        if (toSource)
-            VTTransform::VTPerspectiveTransform(p, q, toSource);
-        return q;
-    };
+    auto inSource = [process](const VTPoint_<int>& p) { return InSource(process, p); };
     for (std::size_t i = 0; i < placed.size(); ++i) {
         const cv::Rect code = placed[i];
         bool held = false;
@@ -185,6 +189,66 @@ TEST_F(StatisticsMode, TypedZonesTakeEveryCandidateAndEmptyTheCandidateList)
     Json::Value record;
     typed->OutputLogInfoToJSON(record);
     EXPECT_EQ(static_cast<unsigned>(count), record["BarcodeAreas"].size());
+}
+
+// The lines mode hands its bar groups to the 1D and PDF417 verifier: each
+// symbol of a zint page gets a zone of that mode around it.
+TEST(LinesMode, LinearSymbolsGetZonesOfTheirOwn)
+{
+    const struct {
+        const char* options;
+        const char* data;
+        int located;
+        int module;
+    } symbols[] = {
+        {"-b 20 --notext", "LINES MODE", LBF_ONED, 2},
+        {"-b 13 --notext --guarddescent=0", "501234567890", LBF_ONED, 2},
+        {"-b 55", "PDF417 IN THE LINES MODE", LBF_PDF417, 4},
+    };
+    // The mode reaches the line locator through the entry table, which an
+    // image load binds.
+    KJQModuleLoader::m_Instance.Init();
+    for (const auto& symbol : symbols) {
+        SCOPED_TRACE(symbol.options);
+        symboltools::SymbolPageRequest request;
+        request.tool = "zint";
+        request.options = symbol.options;
+        request.data = symbol.data;
+        request.moduleSize = symbol.module;
+        request.pageWidth = 640;
+        request.pageHeight = 480;
+        request.left = 80;
+        request.top = 160;
+        const symboltools::SymbolPage sheet = symboltools::makeSymbolPage(request);
+        ASSERT_FALSE(sheet.page.empty()) << "zint or ImageMagick failed";
+        cv::Mat colour;
+        cv::cvtColor(sheet.page, colour, cv::COLOR_GRAY2BGR);
+        ZoneStages s(colour, LM_LINES, BF_ALL);
+        VTRef<DW_CandidateBarcodeZones> unit = s.Candidates();
+        ASSERT_TRUE(unit);
+        DP_CandidateBarcodeZones* process = unit->GetData(false);
+        ASSERT_TRUE(process);
+        VTRef<CandidateZoneList> zones = process->Zones();
+        ASSERT_TRUE(zones);
+        const cv::Rect code(cv::Point(static_cast<int>(sheet.corners[0].x), static_cast<int>(sheet.corners[0].y)),
+                            cv::Point(static_cast<int>(sheet.corners[2].x), static_cast<int>(sheet.corners[2].y)));
+        int held = 0;
+        for (const VTRef<KJQ_CodeArea>& zone : zones->values()) {
+            if (zone->locationMode != LM_LINES || !(zone->formatContainer.locatedType & symbol.located))
+                continue;
+            int x0 = INT_MAX, y0 = INT_MAX, x1 = INT_MIN, y1 = INT_MIN;
+            for (int i = 0; i < 4; ++i) {
+                const VTPoint_<int> p = InSource(process, zone->GetVertex(i));
+                x0 = std::min(x0, p.x);
+                y0 = std::min(y0, p.y);
+                x1 = std::max(x1, p.x);
+                y1 = std::max(y1, p.y);
+            }
+            held += x0 <= code.x + 4 && y0 <= code.y + 4 && x1 >= code.br().x - 4 && y1 >= code.br().y - 4 ? 1 : 0;
+            EXPECT_TRUE(zone->locatedImage);
+        }
+        EXPECT_EQ(held, 1) << zones->values().size() << " zones";
+    }
 }
 
 }  // namespace
