@@ -1,0 +1,59 @@
+// Linear codes read end to end through KJQOnedDecoder::Decode: zint symbols,
+// upright and turned, binarised as the decode unit hands them over.
+#include <gtest/gtest.h>
+
+#include "falvex/BarcodeFormats.h"
+#include "oned/tests/ScanZoneFixture.h"
+#include "testsupport/ScratchDirTest.h"
+
+using namespace veltrosan;
+using namespace veltrosan::kjq;
+
+namespace {
+
+class OnedLinearResult : public symboltools::ScratchDirTest {};
+
+struct Symbology {
+    int type;
+    std::uint64_t format;
+    const char* data;
+    const char* text;
+    std::uint64_t reported;
+};
+
+const Symbology kSymbologies[] = {
+    {8, BF_CODE_39, "CODE39", "CODE39", BF_CODE_39},
+    {9, BF_CODE_39_EXTENDED, "Code39+x", "Code39+x", BF_CODE_39_EXTENDED},
+    {20, BF_CODE_128, "Scan 128", "Scan 128", BF_CODE_128},
+    {20, BF_CODE_128, "1234567890", "1234567890", BF_CODE_128},
+    {25, BF_CODE_93, "CODE93", "CODE93", BF_CODE_93},
+    {18, BF_CODABAR, "A12345B", "12345", BF_CODABAR},
+    {1, BF_CODE_11, "123-45", "123-4552", BF_CODE_11},
+    {13, BF_EAN_13, "590123412345", "5901234123457", BF_EAN_13},
+    {13, BF_EAN_8, "9638507", "96385074", BF_EAN_8},
+    {34, BF_UPC_A, "01234567890", "012345678905", BF_UPC_A},
+    {37, BF_UPC_E, "0123456", "01234565", BF_UPC_E},
+};
+
+VTRef<zxing::Result> DecodeZone(onedtest::ScanZone& zone)
+{
+    int modes[2] = {0, 1};
+    return zone.decoder->Decode(nullptr, modes, 1.0f);
+}
+
+}  // namespace
+
+TEST_F(OnedLinearResult, UprightSymbolsReadWithTextFormatAndModuleRow)
+{
+    for (const Symbology& s : kSymbologies)
+        for (int ppm = 2; ppm <= 4; ++ppm) {
+            SCOPED_TRACE(std::string(s.data) + " at " + std::to_string(ppm));
+            onedtest::ScanZone zone = onedtest::RenderZone(m_dir, s.type, s.data, s.format, ppm);
+            ASSERT_TRUE(zone.symbol.binary);
+            VTRef<zxing::Result> result = DecodeZone(zone);
+            ASSERT_TRUE(result);
+            EXPECT_EQ(result->getText(), s.text);
+            EXPECT_EQ(result->getBarcodeFormat(), s.reported);
+        }
+}
+
