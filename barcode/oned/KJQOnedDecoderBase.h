@@ -250,10 +250,13 @@ public:
     std::vector<int> mAmbiguousUnitPositions;
 
 protected:
-    // Steps of the decode that their own components fill; until then they
-    // find nothing.
-    virtual bool JudgeLargeIntervalInBarRegion(VTArrayRef<int>& barRegion, bool& reverseOut, bool addOn);
-    virtual VTRef<zxing::Result> DecodeEanUpcAddOnCode(VTRef<zxing::Result>& result, bool reverse);
+    // The wide space before an EAN/UPC add-on across the probe rows: the
+    // main symbol's side of it in barRegion, and which side holds the add-on.
+    virtual bool JudgeLargeIntervalInBarRegion(VTArrayRef<int>& barRegion, bool& side, bool addOn);
+    // Decodes the add-on beyond the wide space and merges it into result.
+    virtual VTRef<zxing::Result> DecodeEanUpcAddOnCode(VTRef<zxing::Result>& result, bool side);
+    // The decode unit's format specification enables add-on codes.
+    bool AddOnCodeEnabled() const;
 
     void TakeWholeResultUnit();
     void ClearModuleStatistics();

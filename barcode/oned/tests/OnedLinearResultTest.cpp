@@ -2,6 +2,7 @@
 // upright and turned, binarised as the decode unit hands them over.
 #include <gtest/gtest.h>
 
+#include "api/KJQ_BarcodeFormatSpecification.h"
 #include "falvex/BarcodeFormats.h"
 #include "oned/tests/ScanZoneFixture.h"
 #include "testsupport/ScratchDirTest.h"
@@ -57,3 +58,66 @@ TEST_F(OnedLinearResult, UprightSymbolsReadWithTextFormatAndModuleRow)
         }
 }
 
+
+namespace {
+
+std::unique_ptr<KJQ_BarcodeFormatSpecification> AddOnSpecification(bool enabled)
+{
+    Json::Value json;
+    json["Name"] = "eanupc";
+    json["BarcodeFormatIds"].append("BF_EAN_13");
+    json["BarcodeFormatIds"].append("BF_UPC_A");
+    json["EnableAddOnCode"] = enabled ? 1 : 0;
+    auto spec = std::make_unique<KJQ_BarcodeFormatSpecification>();
+    std::string error;
+    EXPECT_EQ(spec->ReadJson(json, error), 0) << error;
+    return spec;
+}
+
+struct AddOnCase {
+    int type;
+    std::uint64_t format;
+    const char* data;
+    const char* main;
+    const char* addOn;
+};
+
+const AddOnCase kAddOns[] = {
+    {13, BF_EAN_13, "590123412345+12", "5901234123457", "12"},
+    {13, BF_EAN_13, "590123412345+12345", "5901234123457", "12345"},
+    {34, BF_UPC_A, "01234567890+12", "012345678905", "12"},
+    {34, BF_UPC_A, "01234567890+54321", "012345678905", "54321"},
+};
+
+}  // namespace
+
+TEST_F(OnedLinearResult, AddOnsMergeIntoTheMainResultWhenEnabled)
+{
+    for (const AddOnCase& c : kAddOns)
+        for (int ppm = 2; ppm <= 4; ++ppm)
+            for (bool enabled : {false, true}) {
+                SCOPED_TRACE(std::string(c.data) + " at " + std::to_string(ppm) + (enabled ? " on" : " off"));
+                auto spec = AddOnSpecification(enabled);
+                DecodeUnitSettings settings;
+                settings.barcodeFormat = c.format;
+                settings.formatSpecification = spec.get();
+                onedtest::ScanZone zone = onedtest::RenderZone(m_dir, c.type, c.data, c.format, ppm);
+                ASSERT_TRUE(zone.symbol.binary);
+                zone.decoder->mDecodeUnitSettings = &settings;
+                VTRef<zxing::Result> result = DecodeZone(zone);
+                ASSERT_TRUE(result);
+                const std::string addOn = c.addOn;
+                if (!enabled) {
+                    EXPECT_EQ(result->getText(), c.main);
+                    EXPECT_EQ(result->getBarcodeFormat(), c.format);
+                    continue;
+                }
+                const std::string text = std::string(c.main) + "-" + addOn;
+                EXPECT_EQ(result->getText(), text);
+                EXPECT_EQ(result->getRawBytes().size(), static_cast<int>(text.size()) - 1);
+                EXPECT_EQ(result->getBarcodeFormat(), addOn.size() == 5 ? BF_FIVE_DIGIT_ADD_ON : BF_TWO_DIGIT_ADD_ON);
+                ASSERT_EQ(result->getCandidateResults().size(), 2u);
+                EXPECT_EQ(result->getCandidateResults()[0]->getText(), c.main);
+                EXPECT_EQ(result->getCandidateResults()[1]->getText(), addOn);
+            }
+}
