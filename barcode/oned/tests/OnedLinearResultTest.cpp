@@ -1,5 +1,7 @@
 // Linear codes read end to end through KJQOnedDecoder::Decode: zint symbols,
 // upright and turned, binarised as the decode unit hands them over.
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 #include "api/KJQ_BarcodeFormatSpecification.h"
@@ -20,6 +22,7 @@ struct Symbology {
     const char* data;
     const char* text;
     std::uint64_t reported;
+    bool allElements = true;  // the fragment decoder reports every element's width
 };
 
 const Symbology kSymbologies[] = {
@@ -27,14 +30,92 @@ const Symbology kSymbologies[] = {
     {9, BF_CODE_39_EXTENDED, "Code39+x", "Code39+x", BF_CODE_39_EXTENDED},
     {20, BF_CODE_128, "Scan 128", "Scan 128", BF_CODE_128},
     {20, BF_CODE_128, "1234567890", "1234567890", BF_CODE_128},
+    {60, BF_CODE_128, "Scan-60", "Scan-60", BF_CODE_128},
+    {16, BF_CODE_128, "[01]09501101530003", "{GS}0109501101530003", BF_CODE_128},
+    {129, BF_CODE_32, "12345670", nullptr, BF_CODE_32},  // text: zint's own, with the check digit
     {25, BF_CODE_93, "CODE93", "CODE93", BF_CODE_93},
     {18, BF_CODABAR, "A12345B", "12345", BF_CODABAR},
-    {1, BF_CODE_11, "123-45", "123-4552", BF_CODE_11},
+    // Code 11 reports two of its start pattern's five widths.
+    {1, BF_CODE_11, "123-45", "123-4552", BF_CODE_11, false},
     {13, BF_EAN_13, "590123412345", "5901234123457", BF_EAN_13},
     {13, BF_EAN_8, "9638507", "96385074", BF_EAN_8},
     {34, BF_UPC_A, "01234567890", "012345678905", BF_UPC_A},
     {37, BF_UPC_E, "0123456", "01234565", BF_UPC_E},
 };
+
+// The human-readable text zint prints under a symbol.
+std::string ZintText(const std::string& dir, int type, const std::string& data)
+{
+    const std::string svg = dir + "/text.svg";
+    symboltools::runChecked("zint -b " + std::to_string(type) + " -o " + symboltools::shellQuote(svg) + " -d " +
+                            symboltools::shellQuote(data));
+    std::ifstream in(svg);
+    std::string line;
+    bool inText = false;
+    while (std::getline(in, line)) {
+        if (line.find("<text") != std::string::npos) {
+            inText = true;
+            continue;
+        }
+        if (inText && line.find('>') == std::string::npos) {
+            const size_t first = line.find_first_not_of(" \t");
+            return first == std::string::npos ? std::string() : line.substr(first);
+        }
+    }
+    return std::string();
+}
+
+// Corners of the bar region of a binary image (bars 255): the rows that
+// cross every bar (EAN/UPC guards reach further down), from the first bar to
+// the last. Top-left, top-right, bottom-right, bottom-left.
+std::vector<VTPoint_<int>> BarBox(const VTMatrix& binary)
+{
+    const cv::Mat& m = binary.GetMat();
+    std::vector<int> bars(static_cast<size_t>(m.rows), 0);
+    for (int y = 0; y < m.rows; ++y)
+        for (int x = 0; x < m.cols; ++x)
+            if (m.at<unsigned char>(y, x) == 255 && (x == 0 || m.at<unsigned char>(y, x - 1) != 255))
+                ++bars[static_cast<size_t>(y)];
+    const int most = *std::max_element(bars.begin(), bars.end());
+    int left = m.cols, right = -1, top = m.rows, bottom = -1;
+    for (int y = 0; y < m.rows; ++y) {
+        if (bars[static_cast<size_t>(y)] != most)
+            continue;
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+        for (int x = 0; x < m.cols; ++x)
+            if (m.at<unsigned char>(y, x) == 255) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    }
+    return {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
+}
+
+// Run lengths of row 0 of a module row, starting with a set run.
+std::vector<int> RowRuns(const zxing::BitMatrix& row)
+{
+    std::vector<int> runs;
+    for (int x = 0; x < static_cast<int>(row.getWidth()); ++x) {
+        const bool bar = row.get(x, 0);
+        if (x == 0 ? !bar : bar != row.get(x - 1, 0))
+            runs.push_back(0);
+        if (x == 0 && bar)
+            runs.push_back(0);
+        ++runs.back();
+    }
+    return runs;
+}
+
+// Two-width symbologies are reported at the nominal wide width (3), which
+// zint draws narrower: compare them as narrow and wide.
+std::vector<int> WidthClasses(std::vector<int> runs, std::uint64_t format)
+{
+    if (format & (BF_CODE_39 | BF_CODE_39_EXTENDED | BF_CODE_32 | BF_CODABAR | BF_CODE_11))
+        for (int& r : runs)
+            r = r > 1 ? 2 : 1;
+    return runs;
+}
 
 VTRef<zxing::Result> DecodeZone(onedtest::ScanZone& zone)
 {
@@ -49,12 +130,34 @@ TEST_F(OnedLinearResult, UprightSymbolsReadWithTextFormatAndModuleRow)
     for (const Symbology& s : kSymbologies)
         for (int ppm = 2; ppm <= 4; ++ppm) {
             SCOPED_TRACE(std::string(s.data) + " at " + std::to_string(ppm));
-            onedtest::ScanZone zone = onedtest::RenderZone(m_dir, s.type, s.data, s.format, ppm);
-            ASSERT_TRUE(zone.symbol.binary);
+            onedtest::LinearSymbol symbol = onedtest::RenderLinear(m_dir, s.type, s.data, ppm);
+            ASSERT_TRUE(symbol.binary);
+            const std::vector<VTPoint_<int>> bars = BarBox(*symbol.binary);
+            const std::vector<int> runs = symbol.moduleRuns;
+            // The code area a locator gives: the bar region.
+            // Code 32 is read by the Code 39 decoder, as the driver sets it up.
+            const std::uint64_t family = s.format == BF_CODE_32 ? std::uint64_t{BF_CODE_39} : s.format;
+            onedtest::ScanZone zone = onedtest::ZoneOver(symbol, family, static_cast<float>(ppm), bars.data());
+            DecodeUnitSettings settings;
+            settings.barcodeFormat = s.format;
+            zone.decoder->mDecodeUnitSettings = &settings;
             VTRef<zxing::Result> result = DecodeZone(zone);
             ASSERT_TRUE(result);
-            EXPECT_EQ(result->getText(), s.text);
+            EXPECT_EQ(result->getText(), s.text != nullptr ? s.text : ZintText(m_dir, s.type, s.data));
             EXPECT_EQ(result->getBarcodeFormat(), s.reported);
+            ASSERT_TRUE(result->getSamplingResult());
+            if (s.allElements) {
+                EXPECT_EQ(WidthClasses(RowRuns(*result->getSamplingResult()), s.format),
+                          WidthClasses(runs, s.format));
+            }
+            const auto& points = result->getResultPoints();
+            ASSERT_EQ(points.size(), 4u);
+            const int k0 = result->getOndDReverse() ? 2 : 0;
+            for (int k = 0; k < 4; ++k) {
+                const VTPoint_<int>& expected = bars[static_cast<size_t>((k + k0) % 4)];
+                EXPECT_NEAR(points[static_cast<size_t>(k)]->getX(), expected.x, ppm + 1) << k;
+                EXPECT_NEAR(points[static_cast<size_t>(k)]->getY(), expected.y, ppm + 1) << k;
+            }
         }
 }
 
