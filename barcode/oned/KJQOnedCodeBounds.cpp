@@ -286,29 +286,30 @@ void KJQOnedDecoderBase::ExpandCodeAreaForText(KJQ_CodeArea& area, const VTMatri
     if (step <= 0)
         return;
     const float maxMove = 10.0f * area.moduleSize;
+    // Moves one edge and the vertices with it (the plain intersection: the
+    // code area's own one clamps into the image); false when a vertex left it.
+    const auto translate = [&](VT_Quad_Edge_Index edge) {
+        VTPoint_<int> before[4];
+        area.GetVertices(before, 4);
+        area.TranslateEdge(edge, VQETD_OUTWARD, step);
+        area.VT_Quad::CalcIntersectionsOfEdges();
+        VTPoint_<int> after[4];
+        area.GetVertices(after, 4);
+        const bool ok = inside(after);
+        area.SetVertices(ok ? after : before);
+        return ok;
+    };
     for (VT_Quad_Edge_Index edge : {VQEI_EDGE_0, VQEI_EDGE_2}) {
         int moved = 0;
-        for (;;) {
-            VTPoint_<int> before[4];
-            area.GetVertices(before, 4);
-            area.TranslateEdge(edge, VQETD_OUTWARD, step);
-            if (!inside(area.GetVertices())) {
-                area.SetVertices(before);
-                break;
-            }
+        while (translate(edge)) {
             moved += step;
             const VT_LineSegmentEnhanced& e = area.GetEdge(edge);
             if (SegmentsCrossed(image, e.startPoint, e.endPoint) <= 20 || static_cast<float>(moved) > maxMove)
                 break;
         }
     }
-    for (VT_Quad_Edge_Index edge : {VQEI_EDGE_1, VQEI_EDGE_3}) {
-        VTPoint_<int> before[4];
-        area.GetVertices(before, 4);
-        area.TranslateEdge(edge, VQETD_OUTWARD, step);
-        if (!inside(area.GetVertices()))
-            area.SetVertices(before);
-    }
+    translate(VQEI_EDGE_1);
+    translate(VQEI_EDGE_3);
 }
 
 }  // namespace kjq
