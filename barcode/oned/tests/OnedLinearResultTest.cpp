@@ -131,3 +131,96 @@ TEST_F(OnedLinearResult, AddOnsMergeIntoTheMainResultWhenEnabled)
                 EXPECT_EQ(result->getCandidateResults()[1]->getText(), addOn);
             }
 }
+
+namespace {
+
+struct AddOnAccess : KJQOnedDecoder {
+    using KJQOnedDecoder::DecodeEanUpcAddOnCode;
+    using KJQOnedDecoder::JudgeLargeIntervalInBarRegion;
+};
+
+bool JudgeInterval(KJQOnedDecoder& decoder, bool& side)
+{
+    return (decoder.*(&AddOnAccess::JudgeLargeIntervalInBarRegion))(decoder.mBarRegionRange, side, false);
+}
+
+VTRef<zxing::Result> DecodeAddOn(KJQOnedDecoder& decoder, VTRef<zxing::Result>& result, bool side)
+{
+    return (decoder.*(&AddOnAccess::DecodeEanUpcAddOnCode))(result, side);
+}
+
+}  // namespace
+
+TEST_F(OnedLinearResult, AddOnIsMergedOnceAndStandsAloneWithoutAMainResult)
+{
+    auto off = AddOnSpecification(false);
+    auto on = AddOnSpecification(true);
+    for (const char* lead : {"5901234123457-12345", "", "5901234123457"}) {
+        SCOPED_TRACE(lead);
+        DecodeUnitSettings settings;
+        settings.barcodeFormat = BF_EAN_13;
+        settings.formatSpecification = off.get();
+        ScanZone zone = RenderZone(m_dir, 13, "590123412345+12345", BF_EAN_13, 3);
+        ASSERT_TRUE(zone.symbol.binary);
+        KJQOnedDecoder& decoder = *zone.decoder;
+        decoder.mDecodeUnitSettings = &settings;
+        VTRef<zxing::Result> main = DecodeZone(zone);
+        ASSERT_TRUE(main);
+        ASSERT_EQ(main->getText(), "5901234123457");
+
+        // Probe rows over the whole zone again, as the first pass of a decode lays them.
+        settings.formatSpecification = on.get();
+        decoder.mBarRegionRange = VTArrayRef<int>();
+        decoder.ResetAllDecodeInfo(false);
+        decoder.DecodeInner(false, false);
+        bool side = true;
+        ASSERT_TRUE(JudgeInterval(decoder, side));
+        EXPECT_FALSE(side);  // the add-on lies right of the wide space
+        VTRef<zxing::Result> result;
+        if (*lead != '\0') {
+            result = main;
+            result->setText(lead);
+        }
+        VTRef<zxing::Result> out = DecodeAddOn(decoder, result, side);
+        ASSERT_TRUE(out);
+        const std::string text = lead;
+        if (text.empty()) {
+            EXPECT_EQ(out->getText(), "12345");
+            EXPECT_EQ(out->getBarcodeFormat(), BF_FIVE_DIGIT_ADD_ON);
+        } else if (text.find('-') != std::string::npos) {
+            // Already merged: nothing changes.
+            EXPECT_EQ(out->getText(), text);
+            EXPECT_EQ(out->getBarcodeFormat(), BF_EAN_13);
+            EXPECT_TRUE(out->getCandidateResults().empty());
+        } else {
+            EXPECT_EQ(out->getText(), "5901234123457-12345");
+            ASSERT_EQ(out->getRawBytes().size(), 18);
+            const zxing::Result::Bytes bytes = out->getRawBytes();
+            EXPECT_EQ(std::string(bytes->begin(), bytes->end()), "590123412345712345");
+            EXPECT_EQ(out->getBarcodeFormat(), BF_FIVE_DIGIT_ADD_ON);
+            // The add-on side of the corners moved out to the add-on's end.
+            const auto& points = out->getResultPoints();
+            const std::vector<VTPoint_<int>> ink = BarBox(*zone.symbol.binary, true);
+            EXPECT_NEAR(points[1]->getX(), ink[1].x, 4);
+            EXPECT_NEAR(points[2]->getX(), ink[2].x, 4);
+        }
+    }
+}
+
+TEST(OnedAddOnInterval, NoRowWithTwoUnitsGivesNoInterval)
+{
+    cv::Mat m(40, 200, CV_8UC1, cv::Scalar(0));
+    for (int x = 20; x < 180; x += 8)
+        m(cv::Rect(x, 0, 4, 40)).setTo(255);
+    KJQOnedDecoder decoder(nullptr, nullptr);
+    decoder.mBinImage = MakeRef<VTMatrix>(m);
+    decoder.mBarcodeFormat = BF_EAN_13;
+    bool side = false;
+    EXPECT_FALSE(JudgeInterval(decoder, side));  // no probe rows at all
+    for (int y : {10, 20, 30})
+        decoder.mProbeRows.push_back(decoder.CreateRowDecoder(y, false));
+    for (auto& row : decoder.mProbeRows)
+        row->unitSet.resize(1);
+    EXPECT_FALSE(JudgeInterval(decoder, side));
+    EXPECT_EQ(decoder.mBarRegionRange.size(), 0);
+}
