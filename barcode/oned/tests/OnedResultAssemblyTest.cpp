@@ -1,6 +1,7 @@
 // Result assembly on hand-made result lists: unit-size plausibility, the
 // ambiguous-unit search, module rows and angles.
 #include <gtest/gtest.h>
+#include <opencv2/core.hpp>
 
 #include "api/KJQ_CodeArea.h"
 #include "falvex/BarcodeFormats.h"
@@ -272,5 +273,36 @@ TEST(OnedDataBarBound, TiltOfTheTopEdge)
         const DataBarBoundTilt tilt = DataBarBoundTiltOf(c.angle);
         EXPECT_EQ(tilt.turn, c.turn) << c.angle;
         EXPECT_EQ(tilt.upsideDown, c.upsideDown) << c.angle;
+    }
+}
+
+TEST(OnedDataBarBound, WithoutAMatchingRowTheAreaVerticesStand)
+{
+    KJQ_CodeArea area(200, 100);
+    const VTPoint_<int> corners[4] = {{10, 12}, {190, 8}, {192, 90}, {8, 95}};
+    area.SetVertices(corners);
+    KJQOnedDecoder decoder(nullptr, &area, nullptr);
+    decoder.mBinImage = MakeRef<VTMatrix>(cv::Mat(100, 200, CV_8UC1, cv::Scalar(0)));
+    decoder.mBarcodeFormat = BF_GS1_DATABAR_LIMITED;
+    SetUnits(decoder, {{300, OUS_START}, {4000, OUS_CHARACTER}, {300, OUS_STOP}});
+    for (size_t k = 0; k < 3; ++k)
+        decoder.mUnitPool[k].candidates[0].value = static_cast<int>(k) + 1;
+    // A row whose guards carry other finder values than the result's.
+    VTRef<KJQOnedRowDecoder> row = decoder.CreateRowDecoder(50, false);
+    int start = -1, stop = -1;
+    decoder.GetFirstFreeOnedUnit(start)->candidates[0].value = 7;
+    decoder.GetFirstFreeOnedUnit(stop)->candidates[0].value = 3;
+    row->startUnitIdx = start;
+    row->endUnitIdx = stop;
+    for (bool withRow : {false, true}) {
+        decoder.mRowsByRowNo.clear();
+        if (withRow)
+            decoder.mRowsByRowNo.push_back(row);
+        VTPoint_<int> found[4];
+        decoder.FindDatabarBound(found, false);
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(found[k].x, corners[k].x) << k;
+            EXPECT_EQ(found[k].y, corners[k].y) << k;
+        }
     }
 }
