@@ -20,6 +20,53 @@ namespace onedtest {
 using namespace veltrosan;
 using namespace veltrosan::kjq;
 
+// The linear symbols the end-to-end tests read: zint's type and data, the
+// kit's text (null: zint's own text) and format, and what peers call them.
+struct LinearCase {
+    int type;
+    std::uint64_t format;
+    const char* data;
+    const char* text;
+    std::uint64_t reported;
+    const char* zxing;         // ZXingReader's format name, null when it has none
+    const char* zbar;          // zbarimg's symbology name, null when it has none
+    bool addOn = false;        // compared with zbar's main and add-on symbols
+    bool allElements = true;   // the fragment decoder reports every element's width
+};
+
+inline const std::vector<LinearCase>& LinearCases()
+{
+    static const std::vector<LinearCase> cases = {
+        {8, BF_CODE_39, "CODE39", "CODE39", BF_CODE_39, "Code39", "CODE-39"},
+        {9, BF_CODE_39_EXTENDED, "Code39+x", "Code39+x", BF_CODE_39_EXTENDED, nullptr, nullptr},
+        {129, BF_CODE_32, "12345670", nullptr, BF_CODE_32, nullptr, nullptr},
+        {25, BF_CODE_93, "CODE93", "CODE93", BF_CODE_93, "Code93", "CODE-93"},
+        {20, BF_CODE_128, "Scan 128", "Scan 128", BF_CODE_128, "Code128", "CODE-128"},
+        {20, BF_CODE_128, "1234567890", "1234567890", BF_CODE_128, "Code128", "CODE-128"},
+        {60, BF_CODE_128, "Scan-60", "Scan-60", BF_CODE_128, "Code128", "CODE-128"},
+        {16, BF_CODE_128, "[01]09501101530003", "{GS}0109501101530003", BF_CODE_128, "Code128", "CODE-128"},
+        {18, BF_CODABAR, "A12345B", "12345", BF_CODABAR, "Codabar", "Codabar"},
+        // Code 11 reports two of its start pattern's five widths.
+        {1, BF_CODE_11, "123-45", "123-4552", BF_CODE_11, nullptr, nullptr, false, false},
+        {13, BF_EAN_13, "590123412345", "5901234123457", BF_EAN_13, "EAN-13", "EAN-13"},
+        {13, BF_EAN_8, "9638507", "96385074", BF_EAN_8, "EAN-8", "EAN-8"},
+        {34, BF_UPC_A, "01234567890", "012345678905", BF_UPC_A, "UPC-A", "UPC-A"},
+        {37, BF_UPC_E, "0123456", "01234565", BF_UPC_E, "UPC-E", "UPC-E"},
+        {13, BF_EAN_13, "590123412345+12", "5901234123457-12", BF_TWO_DIGIT_ADD_ON, nullptr, "EAN-13", true},
+        {13, BF_EAN_13, "590123412345+12345", "5901234123457-12345", BF_FIVE_DIGIT_ADD_ON, nullptr, "EAN-13", true},
+        {34, BF_UPC_A, "01234567890+12", "012345678905-12", BF_TWO_DIGIT_ADD_ON, nullptr, "UPC-A", true},
+        {34, BF_UPC_A, "01234567890+54321", "012345678905-54321", BF_FIVE_DIGIT_ADD_ON, nullptr, "UPC-A", true},
+    };
+    return cases;
+}
+
+// The fragment decoder family a case is read with, as the driver sets it up:
+// Code 32 by the Code 39 decoder.
+inline std::uint64_t DecoderFormat(const LinearCase& c)
+{
+    return c.format == BF_CODE_32 ? std::uint64_t{BF_CODE_39} : c.format;
+}
+
 // The human-readable text zint prints under a symbol.
 inline std::string ZintText(const std::string& dir, int type, const std::string& data)
 {
@@ -113,6 +160,12 @@ inline std::unique_ptr<veltrosan::KJQ_BarcodeFormatSpecification> AddOnSpecifica
     std::string error;
     EXPECT_EQ(spec->ReadJson(json, error), 0) << error;
     return spec;
+}
+
+// The text the kit reports for a case.
+inline std::string ExpectedText(const std::string& dir, const LinearCase& c)
+{
+    return c.text != nullptr ? c.text : ZintText(dir, c.type, c.data);
 }
 
 }  // namespace onedtest

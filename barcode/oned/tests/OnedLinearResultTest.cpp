@@ -14,38 +14,13 @@ namespace {
 
 class OnedLinearResult : public symboltools::ScratchDirTest {};
 
-struct Symbology {
-    int type;
-    std::uint64_t format;
-    const char* data;
-    const char* text;
-    std::uint64_t reported;
-    bool allElements = true;  // the fragment decoder reports every element's width
-};
-
-const Symbology kSymbologies[] = {
-    {8, BF_CODE_39, "CODE39", "CODE39", BF_CODE_39},
-    {9, BF_CODE_39_EXTENDED, "Code39+x", "Code39+x", BF_CODE_39_EXTENDED},
-    {20, BF_CODE_128, "Scan 128", "Scan 128", BF_CODE_128},
-    {20, BF_CODE_128, "1234567890", "1234567890", BF_CODE_128},
-    {60, BF_CODE_128, "Scan-60", "Scan-60", BF_CODE_128},
-    {16, BF_CODE_128, "[01]09501101530003", "{GS}0109501101530003", BF_CODE_128},
-    {129, BF_CODE_32, "12345670", nullptr, BF_CODE_32},  // text: zint's own, with the check digit
-    {25, BF_CODE_93, "CODE93", "CODE93", BF_CODE_93},
-    {18, BF_CODABAR, "A12345B", "12345", BF_CODABAR},
-    // Code 11 reports two of its start pattern's five widths.
-    {1, BF_CODE_11, "123-45", "123-4552", BF_CODE_11, false},
-    {13, BF_EAN_13, "590123412345", "5901234123457", BF_EAN_13},
-    {13, BF_EAN_8, "9638507", "96385074", BF_EAN_8},
-    {34, BF_UPC_A, "01234567890", "012345678905", BF_UPC_A},
-    {37, BF_UPC_E, "0123456", "01234565", BF_UPC_E},
-};
-
 }  // namespace
 
 TEST_F(OnedLinearResult, UprightSymbolsReadWithTextFormatAndModuleRow)
 {
-    for (const Symbology& s : kSymbologies)
+    for (const LinearCase& s : LinearCases()) {
+        if (s.addOn)
+            continue;  // read with their own settings below
         for (int ppm = 2; ppm <= 4; ++ppm) {
             SCOPED_TRACE(std::string(s.data) + " at " + std::to_string(ppm));
             onedtest::LinearSymbol symbol = onedtest::RenderLinear(m_dir, s.type, s.data, ppm);
@@ -53,15 +28,13 @@ TEST_F(OnedLinearResult, UprightSymbolsReadWithTextFormatAndModuleRow)
             const std::vector<VTPoint_<int>> bars = BarBox(*symbol.binary);
             const std::vector<int> runs = symbol.moduleRuns;
             // The code area a locator gives: the bar region.
-            // Code 32 is read by the Code 39 decoder, as the driver sets it up.
-            const std::uint64_t family = s.format == BF_CODE_32 ? std::uint64_t{BF_CODE_39} : s.format;
-            onedtest::ScanZone zone = onedtest::ZoneOver(symbol, family, static_cast<float>(ppm), bars.data());
+            ScanZone zone = ZoneOver(symbol, DecoderFormat(s), static_cast<float>(ppm), bars.data());
             DecodeUnitSettings settings;
             settings.barcodeFormat = s.format;
             zone.decoder->mDecodeUnitSettings = &settings;
             VTRef<zxing::Result> result = DecodeZone(zone);
             ASSERT_TRUE(result);
-            EXPECT_EQ(result->getText(), s.text != nullptr ? s.text : ZintText(m_dir, s.type, s.data));
+            EXPECT_EQ(result->getText(), ExpectedText(m_dir, s));
             EXPECT_EQ(result->getBarcodeFormat(), s.reported);
             ASSERT_TRUE(result->getSamplingResult());
             if (s.allElements) {
@@ -77,8 +50,8 @@ TEST_F(OnedLinearResult, UprightSymbolsReadWithTextFormatAndModuleRow)
                 EXPECT_NEAR(points[static_cast<size_t>(k)]->getY(), expected.y, ppm + 1) << k;
             }
         }
+    }
 }
-
 
 namespace {
 

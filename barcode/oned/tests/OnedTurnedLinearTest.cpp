@@ -20,36 +20,6 @@ namespace {
 
 class OnedTurnedLinear : public symboltools::ScratchDirTest {};
 
-struct Peerable {
-    int type;
-    std::uint64_t format;
-    const char* data;
-    const char* text;     // null: zint's own text
-    const char* zxing;    // ZXingReader's format name, null when it has none
-    const char* zbar;     // zbarimg's symbology name, null when it has none
-    bool addOn = false;   // compared with zbar's main and add-on symbols
-};
-
-const Peerable kSymbols[] = {
-    {8, BF_CODE_39, "CODE39", "CODE39", "Code39", "CODE-39"},
-    {9, BF_CODE_39_EXTENDED, "Code39+x", "Code39+x", nullptr, nullptr},
-    {129, BF_CODE_32, "12345670", nullptr, nullptr, nullptr},
-    {25, BF_CODE_93, "CODE93", "CODE93", "Code93", "CODE-93"},
-    {20, BF_CODE_128, "Scan 128", "Scan 128", "Code128", "CODE-128"},
-    {60, BF_CODE_128, "Scan-60", "Scan-60", "Code128", "CODE-128"},
-    {16, BF_CODE_128, "[01]09501101530003", "{GS}0109501101530003", "Code128", "CODE-128"},
-    {18, BF_CODABAR, "A12345B", "12345", "Codabar", "Codabar"},
-    {1, BF_CODE_11, "123-45", "123-4552", nullptr, nullptr},
-    {13, BF_EAN_13, "590123412345", "5901234123457", "EAN-13", "EAN-13"},
-    {13, BF_EAN_8, "9638507", "96385074", "EAN-8", "EAN-8"},
-    {34, BF_UPC_A, "01234567890", "012345678905", "UPC-A", "UPC-A"},
-    {37, BF_UPC_E, "0123456", "01234565", "UPC-E", "UPC-E"},
-    {13, BF_EAN_13, "590123412345+12", "5901234123457-12", nullptr, "EAN-13", true},
-    {13, BF_EAN_13, "590123412345+12345", "5901234123457-12345", nullptr, "EAN-13", true},
-    {34, BF_UPC_A, "01234567890+12", "012345678905-12", nullptr, "UPC-A", true},
-    {34, BF_UPC_A, "01234567890+54321", "012345678905-54321", nullptr, "UPC-A", true},
-};
-
 struct Degradation {
     double rotate = 0.0;
     double blur = 0.0;
@@ -134,14 +104,13 @@ TurnedZone MakeTurnedZone(const std::string& dir, int type, const std::string& d
     return out;
 }
 
-VTRef<zxing::Result> ReadBinary(const LinearSymbol& binary, float moduleSize, const Peerable& s,
+VTRef<zxing::Result> ReadBinary(const LinearSymbol& binary, float moduleSize, const LinearCase& s,
                                 const KJQ_BarcodeFormatSpecification* spec)
 {
     // The code area a locator gives: the bar region of the rectified zone;
     // with an add-on, which stands lower, all of the ink.
     const std::vector<VTPoint_<int>> bars = BarBox(*binary.binary, s.addOn);
-    const std::uint64_t family = s.format == BF_CODE_32 ? std::uint64_t{BF_CODE_39} : s.format;
-    ScanZone zone = ZoneOver(binary, family, moduleSize, bars.data());
+    ScanZone zone = ZoneOver(binary, DecoderFormat(s), moduleSize, bars.data());
     DecodeUnitSettings settings;
     settings.barcodeFormat = s.format;
     settings.formatSpecification = spec;
@@ -149,7 +118,7 @@ VTRef<zxing::Result> ReadBinary(const LinearSymbol& binary, float moduleSize, co
     return DecodeZone(zone);
 }
 
-VTRef<zxing::Result> ReadZone(TurnedZone& turned, const Peerable& s, const KJQ_BarcodeFormatSpecification* spec)
+VTRef<zxing::Result> ReadZone(TurnedZone& turned, const LinearCase& s, const KJQ_BarcodeFormatSpecification* spec)
 {
     VTRef<zxing::Result> result = ReadBinary(turned.zone, turned.moduleSize, s, spec);
     if (!result && turned.thresholded.binary)
@@ -212,7 +181,7 @@ std::string PeerForm(const std::string& text)
 TEST_F(OnedTurnedLinear, CleanTurnedSymbolsAreReadWithTheirCorners)
 {
     auto addOns = AddOnSpecification(true);
-    for (const Peerable& s : kSymbols)
+    for (const LinearCase& s : LinearCases())
         for (double rotate : {0.0, 7.0, 90.0, 183.0})
             for (int ppm = 2; ppm <= 4; ++ppm) {
                 SCOPED_TRACE(std::string(s.data) + " turned " + std::to_string(rotate) + " at " + std::to_string(ppm));
@@ -222,7 +191,7 @@ TEST_F(OnedTurnedLinear, CleanTurnedSymbolsAreReadWithTheirCorners)
                 ASSERT_TRUE(turned.zone.binary);
                 VTRef<zxing::Result> result = ReadZone(turned, s, addOns.get());
                 ASSERT_TRUE(result);
-                EXPECT_EQ(result->getText(), s.text != nullptr ? s.text : ZintText(m_dir, s.type, s.data));
+                EXPECT_EQ(result->getText(), ExpectedText(m_dir, s));
                 // The corners are the bar region's, give or take a module; a
                 // merged add-on stands lower than its main symbol, so only its
                 // far end is compared.
@@ -246,7 +215,7 @@ TEST_F(OnedTurnedLinear, DegradedSymbolsReadAtLeastAsOftenAsThePeers)
     const double rotations[4] = {0.0, 7.0, 90.0, 183.0};
     int ours = 0, zxing = 0, zbar = 0;
     int index = 0;
-    for (const Peerable& s : kSymbols)
+    for (const LinearCase& s : LinearCases())
         for (int kind = 0; kind < 3; ++kind, ++index) {
             Degradation d;
             d.rotate = rotations[index % 4];
@@ -259,7 +228,7 @@ TEST_F(OnedTurnedLinear, DegradedSymbolsReadAtLeastAsOftenAsThePeers)
             TurnedZone turned = MakeTurnedZone(m_dir, s.type, s.data, ppm, d);
             ASSERT_TRUE(turned.zone.binary);
             VTRef<zxing::Result> result = ReadZone(turned, s, addOns.get());
-            const std::string expected = s.text != nullptr ? s.text : ZintText(m_dir, s.type, s.data);
+            const std::string expected = ExpectedText(m_dir, s);
             std::string mine = result ? PeerForm(result->getText()) : std::string();
             std::string byZxing = ZxingText(turned.pagePath, s.zxing);
             std::string byZbar = ZbarText(turned.pagePath, s.zbar, s.addOn);
