@@ -162,6 +162,24 @@ inline std::unique_ptr<veltrosan::KJQ_BarcodeFormatSpecification> AddOnSpecifica
     return spec;
 }
 
+// The result's corners lie within tolerance of the bar region's (given
+// top-left first; a reversed read lists them from bottom-right); y is
+// compared only when asked.
+inline void ExpectCornersNear(const zxing::Result& result, const std::vector<VTPoint_<int>>& bars, float tolerance,
+                              bool compareY = true)
+{
+    const auto& points = result.getResultPoints();
+    ASSERT_EQ(points.size(), 4u);
+    const int k0 = result.getOndDReverse() ? 2 : 0;
+    for (int k = 0; k < 4; ++k) {
+        const VTPoint_<int>& expected = bars[static_cast<size_t>((k + k0) % 4)];
+        EXPECT_NEAR(points[static_cast<size_t>(k)]->getX(), expected.x, tolerance) << k;
+        if (compareY) {
+            EXPECT_NEAR(points[static_cast<size_t>(k)]->getY(), expected.y, tolerance) << k;
+        }
+    }
+}
+
 // The text the kit reports for a case.
 inline std::string ExpectedText(const std::string& dir, const LinearCase& c)
 {

@@ -41,14 +41,7 @@ TEST_F(OnedLinearResult, UprightSymbolsReadWithTextFormatAndModuleRow)
                 EXPECT_EQ(WidthClasses(RowRuns(*result->getSamplingResult()), s.format),
                           WidthClasses(runs, s.format));
             }
-            const auto& points = result->getResultPoints();
-            ASSERT_EQ(points.size(), 4u);
-            const int k0 = result->getOndDReverse() ? 2 : 0;
-            for (int k = 0; k < 4; ++k) {
-                const VTPoint_<int>& expected = bars[static_cast<size_t>((k + k0) % 4)];
-                EXPECT_NEAR(points[static_cast<size_t>(k)]->getX(), expected.x, ppm + 1) << k;
-                EXPECT_NEAR(points[static_cast<size_t>(k)]->getY(), expected.y, ppm + 1) << k;
-            }
+            ExpectCornersNear(*result, bars, static_cast<float>(ppm + 1));
         }
     }
 }

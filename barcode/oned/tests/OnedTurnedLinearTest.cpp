@@ -195,17 +195,7 @@ TEST_F(OnedTurnedLinear, CleanTurnedSymbolsAreReadWithTheirCorners)
                 // The corners are the bar region's, give or take a module; a
                 // merged add-on stands lower than its main symbol, so only its
                 // far end is compared.
-                const std::vector<VTPoint_<int>> bars = BarBox(*turned.zone.binary, s.addOn);
-                const auto& points = result->getResultPoints();
-                ASSERT_EQ(points.size(), 4u);
-                const int k0 = result->getOndDReverse() ? 2 : 0;
-                for (int k = 0; k < 4; ++k) {
-                    const VTPoint_<int>& expected = bars[static_cast<size_t>((k + k0) % 4)];
-                    EXPECT_NEAR(points[static_cast<size_t>(k)]->getX(), expected.x, ppm + 1) << k;
-                    if (!s.addOn) {
-                        EXPECT_NEAR(points[static_cast<size_t>(k)]->getY(), expected.y, ppm + 1) << k;
-                    }
-                }
+                ExpectCornersNear(*result, BarBox(*turned.zone.binary, s.addOn), static_cast<float>(ppm + 1), !s.addOn);
             }
 }
 
