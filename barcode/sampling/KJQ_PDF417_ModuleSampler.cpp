@@ -32,6 +32,8 @@ std::vector<KJQ_PDF417_ModuleSampler::ResultRef> KJQ_PDF417_ModuleSampler::scan(
     detectorResult = zxing::pdf417::Detector::detect(image, detectorFlag, imageParameters, area, decodeSettings);
     if (!detectorResult)
         return out;
+    // The detector's own image: a turned copy when the symbol stood upside down.
+    const VTRef<VTMatrix> searched = detectorResult->getBits();
     for (Points points : detectorResult->getPoints()) {
         if (stopped())
             break;
@@ -44,7 +46,7 @@ std::vector<KJQ_PDF417_ModuleSampler::ResultRef> KJQ_PDF417_ModuleSampler::scan(
         int endRowLimit = -1;
         if (!points[4] || !points[6]) {
             int top = 0;
-            int bottom = image->rows() - 1;
+            int bottom = searched->rows() - 1;
             if (area) {
                 top = INT_MAX;
                 bottom = INT_MIN;
@@ -54,9 +56,9 @@ std::vector<KJQ_PDF417_ModuleSampler::ResultRef> KJQ_PDF417_ModuleSampler::scan(
                 }
             }
             startRowLimit = std::max(0, top);
-            endRowLimit = std::min(image->rows() - 1, bottom);
+            endRowLimit = std::min(searched->rows() - 1, bottom);
         }
-        ResultRef result = generateDetectionResult(image, points, decodeInfo, a, b, startRowLimit, endRowLimit);
+        ResultRef result = generateDetectionResult(searched, points, decodeInfo, a, b, startRowLimit, endRowLimit);
         if (!result)
             continue;
         result->setBWDiff(detectorResult->getDifference());
