@@ -1,5 +1,6 @@
 // How the PDF417 sampler reads one codeword along one image row.
 #include <algorithm>
+#include <bitset>
 #include <cmath>
 #include <cstdlib>
 
@@ -78,27 +79,36 @@ bool KJQ_PDF417_ModuleSampler::GetCodewordValueByFastSample(const VTMatrix& imag
     maxColumn = std::min(image.cols(), maxColumn);
     const float step = leftToRight ? moduleWidth : -moduleWidth;
     float p = static_cast<float>(s) + step * 0.5f;
-    bool bar = leftToRight;
-    int element = 0;
-    int counts[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-    int bits = 0;
+    // The sample points only move one way, so the first and the last
+    // bound them all; the pixels are then read without a branch each.
+    int xs[17];
     for (int m = 0; m < 17; ++m) {
-        const int x = MathUtils::round(p);
-        if (x < minColumn || x >= maxColumn)
-            return false;
-        if (isDark(image, x, imageRow) != bar) {
-            if (++element == 8)
-                return false;
-            bar = !bar;
-        }
-        ++counts[element];
-        bits = bits << 1 | (bar ? 1 : 0);
+        xs[m] = MathUtils::round(p);
         p += step;
+    }
+    const int lowest = std::min(xs[0], xs[16]);
+    const int highest = std::max(xs[0], xs[16]);
+    if (lowest < minColumn || highest >= maxColumn)
+        return false;
+    const std::uint8_t* pixels = image.GetMat().ptr<std::uint8_t>(imageRow);
+    int bits = 0;
+    for (int m = 0; m < 17; ++m)
+        bits = bits << 1 | (pixels[xs[m]] != 0 ? 1 : 0);
+    // A codeword has eight elements, the first a bar in reading order: seven
+    // colour changes, counting one from a space before a leading space.
+    const int first = leftToRight ? 1 : 0;
+    const unsigned withLead = static_cast<unsigned>(first << 17 | bits);
+    const unsigned changes = (withLead ^ (withLead >> 1)) & 0x1FFFFu;
+    if (std::bitset<17>(changes).count() != 7)
+        return false;
+    int counts[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    int element = 0;
+    for (int m = 16; m >= 0; --m) {
+        element += static_cast<int>((changes >> m) & 1u);
+        ++counts[element];
     }
     // The eighth element's colour is the opposite of the first's.
     const bool lastBar = !leftToRight;
-    if (element != 7)
-        return false;
     int x = MathUtils::round(p);
     if (x < minColumn || x >= maxColumn || isDark(image, x, imageRow) == lastBar)
         return false;
