@@ -150,33 +150,44 @@ std::vector<int> KJQ_PDF417_ModuleSampler::getModuleBitCount(const VTRef<VTMatri
                                                              int maxColumn, bool leftToRight, int startColumn,
                                                              int imageRow, int& width, int)
 {
-    if (!image || imageRow < 1 || imageRow >= image->rows())
+    int counts[8];
+    if (!image || !countModules(*image, minColumn, maxColumn, leftToRight, startColumn, imageRow, counts, width))
         return {};
+    return std::vector<int>(counts, counts + 8);
+}
+
+bool KJQ_PDF417_ModuleSampler::countModules(const VTMatrix& image, int minColumn, int maxColumn, bool leftToRight,
+                                            int startColumn, int imageRow, int counts[8], int& width)
+{
+    if (imageRow < 1 || imageRow >= image.rows())
+        return false;
     minColumn = std::max(0, minColumn);
-    maxColumn = std::min(image->cols(), maxColumn);
-    const std::uint8_t* pixels = image->GetMat().ptr<std::uint8_t>(imageRow);
-    // Counted in locals: this is the hot loop of sampling and of scoring.
-    int counts[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-    int element = 0;
-    bool dark = leftToRight;
+    maxColumn = std::min(image.cols(), maxColumn);
+    const std::uint8_t* pixels = image.GetMat().ptr<std::uint8_t>(imageRow);
+    std::fill(counts, counts + 8, 0);
     int x = startColumn;
-    const int step = leftToRight ? 1 : -1;
-    while ((leftToRight ? x < maxColumn : x >= minColumn) && element < 8) {
-        if (x < 0 || x >= image->cols())
-            break;
-        if ((pixels[x] != 0) == dark) {
-            ++counts[element];
-            x += step;
-        } else {
+    // A run at a time: this is the hot loop of sampling and of scoring.
+    int element = 0;
+    if (x >= 0 && x < image.cols()) {
+        const int step = leftToRight ? 1 : -1;
+        auto inside = [&](int at) { return leftToRight ? at < maxColumn : at >= minColumn; };
+        bool dark = leftToRight;
+        while (element < 8) {
+            const int from = x;
+            while (inside(x) && (pixels[x] != 0) == dark)
+                x += step;
+            counts[element] = leftToRight ? x - from : from - x;
+            if (!inside(x))
+                break;
             ++element;
             dark = !dark;
         }
     }
     const bool complete = element == 8 || (leftToRight && element == 7 && x >= maxColumn);
     if (!complete)
-        return {};
+        return false;
     width = leftToRight ? x - startColumn : startColumn - x;
-    return std::vector<int>(counts, counts + 8);
+    return true;
 }
 
 int KJQ_PDF417_ModuleSampler::getCodewordBucketNumber(const std::vector<int>& c)

@@ -1,5 +1,6 @@
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,7 @@ int patternAt(const VTMatrix& image, int left, int row, int pixels)
 }
 
 // Every codeword between the start and the stop pattern, on every image row
-// of the symbol, read from both sides one pixel a module.
+// of the symbol, read from both sides: one pixel a module and pixel by pixel.
 TEST(Pdf417FastSample, ReadsEveryCodewordOfZintSymbolsBothWays)
 {
     struct Case {
@@ -103,6 +104,18 @@ TEST(Pdf417FastSample, ReadsEveryCodewordOfZintSymbolsBothWays)
                     EXPECT_EQ(r.bucket, bucket);
                     // Read leftwards, the start column itself is counted in.
                     EXPECT_EQ(r.width, leftToRight ? width : width + 1);
+                }
+                // Counted pixel by pixel, the runs are the pattern's widths.
+                const std::vector<int> modules = PDF417Common::getBitCountForCodeword(truth);
+                for (bool leftToRight : {true, false}) {
+                    int counts[8];
+                    int counted = 0;
+                    ASSERT_TRUE(KJQ_PDF417_ModuleSampler::countModules(
+                        img, 0, img.cols(), leftToRight, leftToRight ? start : start + width - 1, row, counts, counted))
+                        << (leftToRight ? "left to right" : "right to left");
+                    for (int e = 0; e < 8; ++e)
+                        EXPECT_EQ(counts[e], c.pixels * modules[static_cast<std::size_t>(leftToRight ? e : 7 - e)]);
+                    EXPECT_EQ(counted, width);
                 }
                 ++checked;
             }

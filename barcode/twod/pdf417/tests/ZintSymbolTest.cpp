@@ -228,6 +228,37 @@ TEST(ZintPdf417Image, DecodesUprightAndUpsideDownAtThreePixelsPerModule)
     }
 }
 
+TEST(ZintPdf417Image, RebuildsZintsGridFromTheImage)
+{
+    for (const Case& c : pdf417Cases()) {
+        if (c.options.find("-b 56") != std::string::npos)
+            continue;
+        const Grid grid = trimPdf417(zintDump(c.options, c.data), false);
+        ASSERT_FALSE(grid.empty());
+        for (int rotation : {0, 180}) {
+            SCOPED_TRACE(std::string(c.name) + " rotated " + std::to_string(rotation));
+            VTRef<veltrosan::VTMatrix> image = zintPng(c.options, c.data, rotation);
+            ASSERT_TRUE(image);
+            bool rotated = false;
+            Decoded d = decodeImage(image, rotated);
+            ASSERT_TRUE(d.result);
+            auto rebuild = [&] {
+                return PDF417Common::GenBitMatrixByCodewords(
+                    d.detection.get(), d.info->candidateRows, d.codewords, d.detection->getBarcodeColumnCount(),
+                    d.detection->getBarcodeRowCount(), d.detection->getBarcodeECLevel());
+            };
+            VTRef<zxing::BitMatrix> rebuilt = rebuild();
+            ASSERT_TRUE(rebuilt);
+            EXPECT_TRUE(sameGrid(grid, *rebuilt));
+            // Repairing the row numbers once more changes nothing in it.
+            d.detection->getDetectionResultColumns();
+            VTRef<zxing::BitMatrix> again = rebuild();
+            ASSERT_TRUE(again);
+            EXPECT_TRUE(sameGrid(grid, *again));
+        }
+    }
+}
+
 TEST(ZintPdf417Image, TurnedSymbolWhoseDataLookLikeAStartPattern)
 {
     // In these turned symbols a run of data codewords matches the start
