@@ -125,6 +125,17 @@ public:
 
 protected:
     bool stopped() const { return StopRequested(decodeSettings); }
+
+private:
+    // Where the fast sampling last looked along a row.
+    struct SamplePoints {
+        bool valid = false;
+        bool leftToRight = true;
+        int start = 0;
+        float moduleWidth = 0.0f;
+        int xs[18] = {};
+    };
+    mutable SamplePoints m_samplePoints;
 };
 
 }  // namespace kjq

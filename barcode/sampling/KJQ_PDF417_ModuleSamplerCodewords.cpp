@@ -1,6 +1,5 @@
 // How the PDF417 sampler reads one codeword along one image row.
 #include <algorithm>
-#include <bitset>
 #include <cmath>
 #include <cstdlib>
 
@@ -77,15 +76,23 @@ bool KJQ_PDF417_ModuleSampler::GetCodewordValueByFastSample(const VTMatrix& imag
         return false;
     minColumn = std::max(0, minColumn);
     maxColumn = std::min(image.cols(), maxColumn);
-    const float step = leftToRight ? moduleWidth : -moduleWidth;
-    float p = static_cast<float>(s) + step * 0.5f;
-    // The sample points only move one way, so the first and the last
-    // bound them all; the pixels are then read without a branch each.
-    int xs[17];
-    for (int m = 0; m < 17; ++m) {
-        xs[m] = MathUtils::round(p);
-        p += step;
+    // Rows of one column mostly start at the same pixel: their sample points
+    // are worked out once. They only move one way, so the first and the
+    // last bound them all, and the pixels are read without a branch each.
+    SamplePoints& at = m_samplePoints;
+    if (!at.valid || at.start != s || at.leftToRight != leftToRight || at.moduleWidth != moduleWidth) {
+        const float step = leftToRight ? moduleWidth : -moduleWidth;
+        float p = static_cast<float>(s) + step * 0.5f;
+        for (int m = 0; m < 18; ++m) {
+            at.xs[m] = MathUtils::round(p);
+            p += step;
+        }
+        at.start = s;
+        at.leftToRight = leftToRight;
+        at.moduleWidth = moduleWidth;
+        at.valid = true;
     }
+    const int* xs = at.xs;
     const int lowest = std::min(xs[0], xs[16]);
     const int highest = std::max(xs[0], xs[16]);
     if (lowest < minColumn || highest >= maxColumn)
@@ -99,17 +106,17 @@ bool KJQ_PDF417_ModuleSampler::GetCodewordValueByFastSample(const VTMatrix& imag
     const int first = leftToRight ? 1 : 0;
     const unsigned withLead = static_cast<unsigned>(first << 17 | bits);
     const unsigned changes = (withLead ^ (withLead >> 1)) & 0x1FFFFu;
-    if (std::bitset<17>(changes).count() != 7)
-        return false;
-    int counts[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    int counts[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
     int element = 0;
     for (int m = 16; m >= 0; --m) {
-        element += static_cast<int>((changes >> m) & 1u);
+        element = std::min(element + static_cast<int>((changes >> m) & 1u), 8);
         ++counts[element];
     }
+    if (element != 7)
+        return false;
     // The eighth element's colour is the opposite of the first's.
     const bool lastBar = !leftToRight;
-    int x = MathUtils::round(p);
+    int x = xs[17];
     if (x < minColumn || x >= maxColumn || isDark(image, x, imageRow) == lastBar)
         return false;
     const int back = MathUtils::round(moduleWidth);
