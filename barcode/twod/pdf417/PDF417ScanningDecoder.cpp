@@ -108,6 +108,17 @@ bool PDF417ScanningDecoder::createBarcodeMatrix(DetectionResult& detectionResult
         DetectionResult::ColumnRef column = detectionResult.getDetectionResultColumn(i);
         if (!column)
             continue;
+        // The image rows of one symbol row mostly read the same codeword:
+        // such a run is counted into its cell at once.
+        BarcodeValue* runCell = nullptr;
+        std::pair<int, int> runValue;
+        PositionList runPositions;
+        auto flush = [&] {
+            if (runCell)
+                runCell->setValues(runValue, runPositions);
+            runCell = nullptr;
+            runPositions.clear();
+        };
         int counter = 0;
         for (const auto& codeword : column->getCodewords()) {
             ++counter;
@@ -117,14 +128,22 @@ bool PDF417ScanningDecoder::createBarcodeMatrix(DetectionResult& detectionResult
                 continue;
             int row = codeword->rowNumber;
             if (row >= 0 && row < rowCount) {
-                matrixRows[static_cast<std::size_t>(row)][i].setValue({codeword->value, codeword->pattern},
-                                                                      codeword->startX, codeword->imageRow);
+                BarcodeValue* cell = &matrixRows[static_cast<std::size_t>(row)][i];
+                const std::pair<int, int> value(codeword->value, codeword->pattern);
+                if (cell != runCell || value != runValue) {
+                    flush();
+                    runCell = cell;
+                    runValue = value;
+                }
+                runPositions.push_back({codeword->startX, codeword->imageRow});
             } else if (rowHeight >= 1) {
+                flush();
                 int r = std::min(counter / rowHeight, rowCount - 1);
                 matrixRows[static_cast<std::size_t>(r)][i].setValue({codeword->pattern, -1}, codeword->startX,
                                                                     codeword->imageRow);
             }
         }
+        flush();
     }
     return true;
 }
