@@ -92,7 +92,8 @@ int DetectionResult::adjustRowNumbers()
         if (!own)
             continue;
         const ColumnRef& previous = columns[static_cast<std::size_t>(c - 1)];
-        const ColumnRef& next = columns[static_cast<std::size_t>(c + 1)] ? columns[static_cast<std::size_t>(c + 1)] : previous;
+        const ColumnRef& following = columns[static_cast<std::size_t>(c + 1)];
+        const ColumnRef& next = following ? following : previous;
         auto& codewords = own->getCodewords();
         const int n = std::min(m_rowEntryCount, static_cast<int>(codewords.size()));
         for (int j = 0; j < n; ++j) {

@@ -214,6 +214,8 @@ Decoded decodeImage(const VTRef<veltrosan::VTMatrix>& image, bool& rotated)
 TEST(ZintPdf417Image, DecodesUprightAndUpsideDownAtThreePixelsPerModule)
 {
     for (const Case& c : pdf417Cases()) {
+        const bool compact = c.options.find("-b 56") != std::string::npos;
+        const Grid grid = compact ? Grid() : trimPdf417(zintDump(c.options, c.data), false);
         for (int rotation : {0, 180}) {
             SCOPED_TRACE(std::string(c.name) + " rotated " + std::to_string(rotation));
             VTRef<veltrosan::VTMatrix> image = zintPng(c.options, c.data, rotation);
@@ -224,24 +226,11 @@ TEST(ZintPdf417Image, DecodesUprightAndUpsideDownAtThreePixelsPerModule)
             EXPECT_EQ(c.expected, d.result->getText());
             EXPECT_EQ(rotation == 180, rotated);
             EXPECT_GT(d.result->getFinalScore(), 0.0f);
-        }
-    }
-}
-
-TEST(ZintPdf417Image, RebuildsZintsGridFromTheImage)
-{
-    for (const Case& c : pdf417Cases()) {
-        if (c.options.find("-b 56") != std::string::npos)
-            continue;
-        const Grid grid = trimPdf417(zintDump(c.options, c.data), false);
-        ASSERT_FALSE(grid.empty());
-        for (int rotation : {0, 180}) {
-            SCOPED_TRACE(std::string(c.name) + " rotated " + std::to_string(rotation));
-            VTRef<veltrosan::VTMatrix> image = zintPng(c.options, c.data, rotation);
-            ASSERT_TRUE(image);
-            bool rotated = false;
-            Decoded d = decodeImage(image, rotated);
-            ASSERT_TRUE(d.result);
+            if (compact)
+                continue;
+            // The grid rebuilt from what was read is zint's, also after the
+            // row numbers are repaired once more.
+            ASSERT_FALSE(grid.empty());
             auto rebuild = [&] {
                 return PDF417Common::GenBitMatrixByCodewords(
                     d.detection.get(), d.info->candidateRows, d.codewords, d.detection->getBarcodeColumnCount(),
@@ -250,11 +239,10 @@ TEST(ZintPdf417Image, RebuildsZintsGridFromTheImage)
             VTRef<zxing::BitMatrix> rebuilt = rebuild();
             ASSERT_TRUE(rebuilt);
             EXPECT_TRUE(sameGrid(grid, *rebuilt));
-            // Repairing the row numbers once more changes nothing in it.
             d.detection->getDetectionResultColumns();
-            VTRef<zxing::BitMatrix> again = rebuild();
-            ASSERT_TRUE(again);
-            EXPECT_TRUE(sameGrid(grid, *again));
+            rebuilt = rebuild();
+            ASSERT_TRUE(rebuilt);
+            EXPECT_TRUE(sameGrid(grid, *rebuilt));
         }
     }
 }
