@@ -229,10 +229,11 @@ int KJQ_PDF417_ModuleSampler::adjustCodewordStartColumn(const VTRef<VTMatrix>& i
     int c = c0;
     bool forward = leftToRight;  // pass 1 walks against the reading direction
     bool targetDark = leftToRight || darkFirst;
+    const std::uint8_t* pixels = image->GetMat().ptr<std::uint8_t>(imageRow);
     for (int pass = 0; pass < 2; ++pass) {
         const int dir = forward ? -1 : 1;
         auto inRange = [&](int x) { return forward ? x >= minColumn : x < maxColumn; };
-        while (inRange(c) && c >= 0 && c < w && isDark(*image, c, imageRow) == targetDark) {
+        while (inRange(c) && c >= 0 && c < w && (pixels[c] != 0) == targetDark) {
             if (std::abs(c0 - c) > skewSize)
                 return c0;
             c += dir;
