@@ -32,6 +32,8 @@ std::vector<KJQ_PDF417_ModuleSampler::ResultRef> KJQ_PDF417_ModuleSampler::scan(
     detectorResult = zxing::pdf417::Detector::detect(image, detectorFlag, imageParameters, area, decodeSettings);
     if (!detectorResult)
         return out;
+    // The detector's own image: a turned copy when the symbol stood upside down.
+    const VTRef<VTMatrix> searched = detectorResult->getBits();
     for (Points points : detectorResult->getPoints()) {
         if (stopped())
             break;
@@ -44,7 +46,7 @@ std::vector<KJQ_PDF417_ModuleSampler::ResultRef> KJQ_PDF417_ModuleSampler::scan(
         int endRowLimit = -1;
         if (!points[4] || !points[6]) {
             int top = 0;
-            int bottom = image->rows() - 1;
+            int bottom = searched->rows() - 1;
             if (area) {
                 top = INT_MAX;
                 bottom = INT_MIN;
@@ -54,9 +56,9 @@ std::vector<KJQ_PDF417_ModuleSampler::ResultRef> KJQ_PDF417_ModuleSampler::scan(
                 }
             }
             startRowLimit = std::max(0, top);
-            endRowLimit = std::min(image->rows() - 1, bottom);
+            endRowLimit = std::min(searched->rows() - 1, bottom);
         }
-        ResultRef result = generateDetectionResult(image, points, decodeInfo, a, b, startRowLimit, endRowLimit);
+        ResultRef result = generateDetectionResult(searched, points, decodeInfo, a, b, startRowLimit, endRowLimit);
         if (!result)
             continue;
         result->setBWDiff(detectorResult->getDifference());
@@ -303,14 +305,17 @@ bool KJQ_PDF417_ModuleSampler::isValidBarcodeColumn(const ResultRef& detectionRe
 int KJQ_PDF417_ModuleSampler::getStartColumn(const ResultRef& result, int barcodeColumn, int imageRow,
                                              bool leftToRight) const
 {
+    // Called for every image row of every column: the codewords are looked
+    // at through plain pointers, without taking references.
     const int offset = leftToRight ? 1 : -1;
-    auto far = [&](const VTRef<Codeword>& c) { return leftToRight ? c->endX : c->startX; };
-    auto near = [&](const VTRef<Codeword>& c) { return leftToRight ? c->startX : c->endX; };
-    ColumnRef neighbour =
-        isValidBarcodeColumn(result, barcodeColumn - offset) ? result->getDetectionResultColumn(barcodeColumn - offset)
-                                                              : nullptr;
+    auto far = [&](const Codeword* c) { return leftToRight ? c->endX : c->startX; };
+    auto near = [&](const Codeword* c) { return leftToRight ? c->startX : c->endX; };
+    auto recognised = [](const Codeword* c) { return c && c->pattern >= 0; };
+    const DetectionResultColumn* neighbour = isValidBarcodeColumn(result, barcodeColumn - offset)
+                                                 ? result->columnAt(barcodeColumn - offset)
+                                                 : nullptr;
     if (neighbour) {
-        ColumnRef own = result->getDetectionResultColumn(barcodeColumn);
+        const DetectionResultColumn* own = result->columnAt(barcodeColumn);
         const int entries = static_cast<int>(neighbour->getCodewords().size());
         const int range = std::min(entries, 10);
         const int topLimit = neighbour->getBoundingBox()->getTopRowLimit();
@@ -318,47 +323,48 @@ int KJQ_PDF417_ModuleSampler::getStartColumn(const ResultRef& result, int barcod
         const int last = first + entries - 1;
         const int resultTop = result->getBoundingBox()->getMinY();
         auto inNeighbour = [&](int row) { return row >= first && row <= last; };
-        std::vector<int> candidates;
+        constexpr int kMostCandidates = 5;
+        int candidates[kMostCandidates];
+        int found = 0;
         if (inNeighbour(imageRow)) {
-            VTRef<Codeword> c = neighbour->getCodeword(imageRow);
-            if (isRecognised(c))
-                candidates.push_back(far(c));
+            const Codeword* c = neighbour->codewordAt(imageRow);
+            if (recognised(c))
+                candidates[found++] = far(c);
         }
-        for (int pass = 0; pass < 2 && candidates.empty(); ++pass) {
+        for (int pass = 0; pass < 2 && found == 0; ++pass) {
             const bool needSkewOk = pass == 0;
-            auto usable = [&](const VTRef<Codeword>& c) { return isRecognised(c) && (!needSkewOk || c->widthInRange); };
-            for (int i = pass == 0 ? 1 : 0; i <= range && candidates.size() < 5; ++i) {
+            auto usable = [&](const Codeword* c) { return recognised(c) && (!needSkewOk || c->widthInRange); };
+            for (int i = pass == 0 ? 1 : 0; i <= range && found < kMostCandidates; ++i) {
                 if (inNeighbour(imageRow - i)) {
-                    VTRef<Codeword> c = neighbour->getCodeword(imageRow - i);
+                    const Codeword* c = neighbour->codewordAt(imageRow - i);
                     if (usable(c))
-                        candidates.push_back(far(c));
+                        candidates[found++] = far(c);
                 }
-                if (candidates.size() < 5 && inNeighbour(imageRow + i)) {
-                    VTRef<Codeword> c = neighbour->getCodeword(imageRow + i);
+                if (found < kMostCandidates && inNeighbour(imageRow + i)) {
+                    const Codeword* c = neighbour->codewordAt(imageRow + i);
                     if (usable(c))
-                        candidates.push_back(far(c));
+                        candidates[found++] = far(c);
                 }
-                if (candidates.size() < 5 && own && imageRow - i >= resultTop) {
-                    VTRef<Codeword> c = own->getCodeword(imageRow - i);
+                if (found < kMostCandidates && own && imageRow - i >= resultTop) {
+                    const Codeword* c = own->codewordAt(imageRow - i);
                     if (usable(c))
-                        candidates.push_back(near(c));
+                        candidates[found++] = near(c);
                 }
             }
         }
-        if (!candidates.empty()) {
-            std::sort(candidates.begin(), candidates.end());
-            return candidates[candidates.size() / 2];
+        if (found > 0) {
+            std::sort(candidates, candidates + found);
+            return candidates[found / 2];
         }
     }
     int skipped = 0;
     int column = barcodeColumn;
     while (isValidBarcodeColumn(result, column - offset)) {
         column -= offset;
-        ColumnRef c = result->getDetectionResultColumn(column);
-        if (c)
+        if (const DetectionResultColumn* c = result->columnAt(column))
             for (const VTRef<Codeword>& codeword : c->getCodewords())
-                if (isRecognised(codeword))
-                    return far(codeword) + offset * skipped * (codeword->endX - codeword->startX);
+                if (recognised(codeword.get()))
+                    return far(codeword.get()) + offset * skipped * (codeword->endX - codeword->startX);
         ++skipped;
     }
     return leftToRight ? result->getBoundingBox()->getMinX() : result->getBoundingBox()->getMaxX();

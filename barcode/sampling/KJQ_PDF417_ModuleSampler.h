@@ -72,6 +72,9 @@ public:
     // pixels read.
     static std::vector<int> getModuleBitCount(const VTRef<VTMatrix>& image, int minColumn, int maxColumn,
                                               bool leftToRight, int startColumn, int imageRow, int& width, int = 0);
+    // The same into counts, without allocating; false where the above is empty.
+    static bool countModules(const VTMatrix& image, int minColumn, int maxColumn, bool leftToRight, int startColumn,
+                             int imageRow, int counts[8], int& width);
     static int getCodewordBucketNumber(const std::vector<int>& moduleBitCount);
     static int getCodewordBucketNumber(int codeword);
     static std::vector<int> getBitCountForCodeword(int codeword);
@@ -122,6 +125,17 @@ public:
 
 protected:
     bool stopped() const { return StopRequested(decodeSettings); }
+
+private:
+    // Where the fast sampling last looked along a row.
+    struct SamplePoints {
+        bool valid = false;
+        bool leftToRight = true;
+        int start = 0;
+        float moduleWidth = 0.0f;
+        int xs[18] = {};
+    };
+    mutable SamplePoints m_samplePoints;
 };
 
 }  // namespace kjq

@@ -76,30 +76,47 @@ bool KJQ_PDF417_ModuleSampler::GetCodewordValueByFastSample(const VTMatrix& imag
         return false;
     minColumn = std::max(0, minColumn);
     maxColumn = std::min(image.cols(), maxColumn);
-    const float step = leftToRight ? moduleWidth : -moduleWidth;
-    float p = static_cast<float>(s) + step * 0.5f;
-    bool bar = leftToRight;
-    int element = 0;
-    int counts[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-    int bits = 0;
-    for (int m = 0; m < 17; ++m) {
-        const int x = MathUtils::round(p);
-        if (x < minColumn || x >= maxColumn)
-            return false;
-        if (isDark(image, x, imageRow) != bar) {
-            if (++element == 8)
-                return false;
-            bar = !bar;
+    // Rows of one column mostly start at the same pixel: their sample points
+    // are worked out once. They only move one way, so the first and the
+    // last bound them all, and the pixels are read without a branch each.
+    SamplePoints& at = m_samplePoints;
+    if (!at.valid || at.start != s || at.leftToRight != leftToRight || at.moduleWidth != moduleWidth) {
+        const float step = leftToRight ? moduleWidth : -moduleWidth;
+        float p = static_cast<float>(s) + step * 0.5f;
+        for (int m = 0; m < 18; ++m) {
+            at.xs[m] = MathUtils::round(p);
+            p += step;
         }
-        ++counts[element];
-        bits = bits << 1 | (bar ? 1 : 0);
-        p += step;
+        at.start = s;
+        at.leftToRight = leftToRight;
+        at.moduleWidth = moduleWidth;
+        at.valid = true;
     }
-    // The eighth element's colour is the opposite of the first's.
-    const bool lastBar = !leftToRight;
+    const int* xs = at.xs;
+    const int lowest = std::min(xs[0], xs[16]);
+    const int highest = std::max(xs[0], xs[16]);
+    if (lowest < minColumn || highest >= maxColumn)
+        return false;
+    const std::uint8_t* pixels = image.GetMat().ptr<std::uint8_t>(imageRow);
+    int bits = 0;
+    for (int m = 0; m < 17; ++m)
+        bits = bits << 1 | (pixels[xs[m]] != 0 ? 1 : 0);
+    // A codeword has eight elements, the first a bar in reading order: seven
+    // colour changes, counting one from a space before a leading space.
+    const int first = leftToRight ? 1 : 0;
+    const unsigned withLead = static_cast<unsigned>(first << 17 | bits);
+    const unsigned changes = (withLead ^ (withLead >> 1)) & 0x1FFFFu;
+    int counts[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
+    int element = 0;
+    for (int m = 16; m >= 0; --m) {
+        element = std::min(element + static_cast<int>((changes >> m) & 1u), 8);
+        ++counts[element];
+    }
     if (element != 7)
         return false;
-    int x = MathUtils::round(p);
+    // The eighth element's colour is the opposite of the first's.
+    const bool lastBar = !leftToRight;
+    int x = xs[17];
     if (x < minColumn || x >= maxColumn || isDark(image, x, imageRow) == lastBar)
         return false;
     const int back = MathUtils::round(moduleWidth);
@@ -140,33 +157,44 @@ std::vector<int> KJQ_PDF417_ModuleSampler::getModuleBitCount(const VTRef<VTMatri
                                                              int maxColumn, bool leftToRight, int startColumn,
                                                              int imageRow, int& width, int)
 {
-    if (!image || imageRow < 1 || imageRow >= image->rows())
+    int counts[8];
+    if (!image || !countModules(*image, minColumn, maxColumn, leftToRight, startColumn, imageRow, counts, width))
         return {};
+    return std::vector<int>(counts, counts + 8);
+}
+
+bool KJQ_PDF417_ModuleSampler::countModules(const VTMatrix& image, int minColumn, int maxColumn, bool leftToRight,
+                                            int startColumn, int imageRow, int counts[8], int& width)
+{
+    if (imageRow < 1 || imageRow >= image.rows())
+        return false;
     minColumn = std::max(0, minColumn);
-    maxColumn = std::min(image->cols(), maxColumn);
-    const std::uint8_t* pixels = image->GetMat().ptr<std::uint8_t>(imageRow);
-    // Counted in locals: this is the hot loop of sampling and of scoring.
-    int counts[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-    int element = 0;
-    bool dark = leftToRight;
+    maxColumn = std::min(image.cols(), maxColumn);
+    const std::uint8_t* pixels = image.GetMat().ptr<std::uint8_t>(imageRow);
+    std::fill(counts, counts + 8, 0);
     int x = startColumn;
-    const int step = leftToRight ? 1 : -1;
-    while ((leftToRight ? x < maxColumn : x >= minColumn) && element < 8) {
-        if (x < 0 || x >= image->cols())
-            break;
-        if ((pixels[x] != 0) == dark) {
-            ++counts[element];
-            x += step;
-        } else {
+    // A run at a time: this is the hot loop of sampling and of scoring.
+    int element = 0;
+    if (x >= 0 && x < image.cols()) {
+        const int step = leftToRight ? 1 : -1;
+        auto inside = [&](int at) { return leftToRight ? at < maxColumn : at >= minColumn; };
+        bool dark = leftToRight;
+        while (element < 8) {
+            const int from = x;
+            while (inside(x) && (pixels[x] != 0) == dark)
+                x += step;
+            counts[element] = leftToRight ? x - from : from - x;
+            if (!inside(x))
+                break;
             ++element;
             dark = !dark;
         }
     }
     const bool complete = element == 8 || (leftToRight && element == 7 && x >= maxColumn);
     if (!complete)
-        return {};
+        return false;
     width = leftToRight ? x - startColumn : startColumn - x;
-    return std::vector<int>(counts, counts + 8);
+    return true;
 }
 
 int KJQ_PDF417_ModuleSampler::getCodewordBucketNumber(const std::vector<int>& c)
@@ -201,10 +229,11 @@ int KJQ_PDF417_ModuleSampler::adjustCodewordStartColumn(const VTRef<VTMatrix>& i
     int c = c0;
     bool forward = leftToRight;  // pass 1 walks against the reading direction
     bool targetDark = leftToRight || darkFirst;
+    const std::uint8_t* pixels = image->GetMat().ptr<std::uint8_t>(imageRow);
     for (int pass = 0; pass < 2; ++pass) {
         const int dir = forward ? -1 : 1;
         auto inRange = [&](int x) { return forward ? x >= minColumn : x < maxColumn; };
-        while (inRange(c) && c >= 0 && c < w && isDark(*image, c, imageRow) == targetDark) {
+        while (inRange(c) && c >= 0 && c < w && (pixels[c] != 0) == targetDark) {
             if (std::abs(c0 - c) > skewSize)
                 return c0;
             c += dir;

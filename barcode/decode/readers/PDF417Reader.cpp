@@ -127,9 +127,9 @@ std::vector<VTRef<zxing::Result>> PDF417Reader::decode(const VTRef<VTMatrix>& bi
     std::vector<VTRef<zxing::Result>> results;
     if (!binaryImage || binaryImage->empty())
         return results;
-    // The detector turns the image it searches in place; the attempt's image
-    // goes on to the other readers.
-    auto image = MakeRef<VTMatrix>(binaryImage->Clone());
+    // The detector leaves the attempt's image as it is (a turned symbol is
+    // searched in a copy of its own), so the image is read where it lies.
+    const VTRef<VTMatrix>& image = binaryImage;
     auto* params = const_cast<CImageParameters*>(imageParameters);
     VTRef<zxing::pdf417::PDF417DetectorResult> detector;
     VTRef<zxing::PDF417DecodeInfo> shared;

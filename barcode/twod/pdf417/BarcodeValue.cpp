@@ -1,5 +1,7 @@
 #include "twod/pdf417/BarcodeValue.h"
 
+#include <algorithm>
+
 namespace zxing {
 namespace pdf417 {
 
@@ -14,6 +16,20 @@ void BarcodeValue::setValue(std::pair<int, int> valuePattern, int x, int y)
     if (positions.empty())
         positions.reserve(8);
     positions.push_back({x, y});
+}
+
+void BarcodeValue::setValues(std::pair<int, int> valuePattern, const PositionList& readings)
+{
+    if (readings.empty())
+        return;
+    auto& entry = m_votes[valuePattern.first];
+    entry.first += static_cast<int>(readings.size());
+    if (entry.second == 0)
+        entry.second = valuePattern.second;
+    PositionList& positions = m_positions[valuePattern.first];
+    if (positions.empty())
+        positions.reserve(std::max<std::size_t>(8, readings.size()));
+    positions.insert(positions.end(), readings.begin(), readings.end());
 }
 
 void BarcodeValue::setValue(int value, std::pair<int, int>& entry, const PositionList* positions)

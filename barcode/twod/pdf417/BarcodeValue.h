@@ -17,6 +17,8 @@ class BarcodeValue : public veltrosan::VTObjectBase {
 public:
     // Counts one reading of value at image position (x, y).
     void setValue(std::pair<int, int> valuePattern, int x, int y);
+    // The same as one setValue per position, in their order.
+    void setValues(std::pair<int, int> valuePattern, const PositionList& positions);
     // Adds the stored count of value into entry and stores entry.
     void setValue(int value, std::pair<int, int>& entry, const PositionList* positions);
     // Candidates with more than half of the best vote count, most votes first

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 #include "ostrune/VTObjectBase.h"
 
 namespace zxing {
@@ -9,6 +11,11 @@ namespace pdf417 {
 // sampled pattern instead of a codeword value.
 class Codeword : public veltrosan::VTObjectBase {
 public:
+    // Blocks are kept per thread for reuse: the sampler makes and drops
+    // one codeword per image row and column.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size) noexcept;
+
     Codeword() = default;
     Codeword(int startX, int endX, int bucket, int value, int imageRow, float score, bool widthInRange, int pattern)
         : value(value), pattern(pattern), bucket(bucket), startX(startX), endX(endX), imageRow(imageRow),

@@ -88,11 +88,12 @@ int DetectionResult::adjustRowNumbers()
     for (int c = 1; c <= m_barcodeColumnCount; ++c) {
         if (stopped())
             return 0;
-        ColumnRef own = columns[static_cast<std::size_t>(c)];
+        const ColumnRef& own = columns[static_cast<std::size_t>(c)];
         if (!own)
             continue;
-        ColumnRef previous = columns[static_cast<std::size_t>(c - 1)];
-        ColumnRef next = columns[static_cast<std::size_t>(c + 1)] ? columns[static_cast<std::size_t>(c + 1)] : previous;
+        const ColumnRef& previous = columns[static_cast<std::size_t>(c - 1)];
+        const ColumnRef& following = columns[static_cast<std::size_t>(c + 1)];
+        const ColumnRef& next = following ? following : previous;
         auto& codewords = own->getCodewords();
         const int n = std::min(m_rowEntryCount, static_cast<int>(codewords.size()));
         for (int j = 0; j < n; ++j) {
@@ -187,8 +188,8 @@ int DetectionResult::adjustRowNumbersByRow()
 int DetectionResult::adjustRowNumbersFromBothRI()
 {
     auto& columns = m_detectionResultColumns;
-    ColumnRef left = columns.front();
-    ColumnRef right = columns.back();
+    const ColumnRef& left = columns.front();
+    const ColumnRef& right = columns.back();
     if (!left || !right)
         return 0;
     auto& l = left->getCodewords();
@@ -205,7 +206,7 @@ int DetectionResult::adjustRowNumbersFromBothRI()
         if (!lc || !rc || lc->rowNumber < 0 || lc->rowNumber != rc->rowNumber)
             continue;
         for (int c = 1; c <= m_barcodeColumnCount; ++c) {
-            ColumnRef column = columns[static_cast<std::size_t>(c)];
+            const ColumnRef& column = columns[static_cast<std::size_t>(c)];
             if (!column || i >= static_cast<int>(column->getCodewords().size()))
                 continue;
             Codeword* w = column->getCodewords()[static_cast<std::size_t>(i)].get();
@@ -240,7 +241,7 @@ void DetectionResult::adjustFromIndicator(const Codeword& indicator, Codeword& c
 int DetectionResult::adjustRowNumbersFromLRI()
 {
     auto& columns = m_detectionResultColumns;
-    ColumnRef left = columns.front();
+    const ColumnRef& left = columns.front();
     if (!left)
         return 0;
     auto& l = left->getCodewords();
@@ -255,7 +256,7 @@ int DetectionResult::adjustRowNumbersFromLRI()
             continue;
         int invalid = 0;
         for (int c = 1; c <= m_barcodeColumnCount && invalid <= 1; ++c) {
-            ColumnRef column = columns[static_cast<std::size_t>(c)];
+            const ColumnRef& column = columns[static_cast<std::size_t>(c)];
             if (!column || i >= static_cast<int>(column->getCodewords().size()))
                 return unadjusted;
             Codeword* w = column->getCodewords()[static_cast<std::size_t>(i)].get();
@@ -270,7 +271,7 @@ int DetectionResult::adjustRowNumbersFromLRI()
 int DetectionResult::adjustRowNumbersFromRRI()
 {
     auto& columns = m_detectionResultColumns;
-    ColumnRef right = columns.back();
+    const ColumnRef& right = columns.back();
     if (!right)
         return 0;
     auto& r = right->getCodewords();
@@ -285,7 +286,7 @@ int DetectionResult::adjustRowNumbersFromRRI()
             continue;
         int invalid = 0;
         for (int c = m_barcodeColumnCount + 1; c > 0 && invalid <= 1; --c) {
-            ColumnRef column = columns[static_cast<std::size_t>(c)];
+            const ColumnRef& column = columns[static_cast<std::size_t>(c)];
             int index = c == m_barcodeColumnCount + 1 ? ri : i;
             if (!column || index >= static_cast<int>(column->getCodewords().size()))
                 return unadjusted;

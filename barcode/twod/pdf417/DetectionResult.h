@@ -49,7 +49,14 @@ public:
     std::pair<IndicatorRef, IndicatorRef> getRowIndicatorColumn() const { return {m_left, m_right}; }
     void setDetectionResultColumn(int index, const ColumnRef& column);
     ColumnRef getDetectionResultColumn(int index) const;
-    veltrosan::VTRef<BoundingBox> getBoundingBox() const { return m_boundingBox; }
+    // The column at index without taking a reference; null outside.
+    DetectionResultColumn* columnAt(int index) const
+    {
+        return index >= 0 && index < static_cast<int>(m_detectionResultColumns.size())
+                   ? m_detectionResultColumns[static_cast<std::size_t>(index)].get()
+                   : nullptr;
+    }
+    const veltrosan::VTRef<BoundingBox>& getBoundingBox() const { return m_boundingBox; }
     void setBoundingBox(const veltrosan::VTRef<BoundingBox>& box) { m_boundingBox = box; }
     int getMinCodewordWidth() const { return m_minCodewordWidth; }
     void setMinCodewordWidth(int v) { m_minCodewordWidth = v; }

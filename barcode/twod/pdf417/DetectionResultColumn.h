@@ -24,8 +24,16 @@ public:
     void setCodeword(int imageRow, const veltrosan::VTRef<Codeword>& codeword);
     veltrosan::VTRef<Codeword> getCodeword(int imageRow) const;
     veltrosan::VTRef<Codeword> getCodewordNearby(int imageRow) const;
+    // The entry of imageRow without taking a reference; null outside.
+    const Codeword* codewordAt(int imageRow) const
+    {
+        const int i = imageRowToCodewordIndex(imageRow);
+        return i >= 0 && i < static_cast<int>(m_codewords.size()) ? m_codewords[static_cast<std::size_t>(i)].get()
+                                                                  : nullptr;
+    }
     std::vector<veltrosan::VTRef<Codeword>>& getCodewords() { return m_codewords; }
-    veltrosan::VTRef<BoundingBox> getBoundingBox() const { return m_boundingBox; }
+    const std::vector<veltrosan::VTRef<Codeword>>& getCodewords() const { return m_codewords; }
+    const veltrosan::VTRef<BoundingBox>& getBoundingBox() const { return m_boundingBox; }
     void setScore(float score) { m_score = score; }
     float getScore() const { return m_score; }
 

@@ -177,25 +177,28 @@ VTRef<PDF417DetectorResult> Detector::detect(const VTRef<veltrosan::VTMatrix>& i
         return nullptr;
     float difference = 0;
     bool rotated = false;
+    VTRef<veltrosan::VTMatrix> searched = image;
     std::vector<Points> vertices = detect(multiple, image, imageParameters, area, settings, difference);
     // A start pattern without a stop pattern may be a run of data codewords
-    // that happens to look like one in a turned symbol: the turned image is
-    // searched as well and wins when it shows the stop pattern.
+    // that happens to look like one in a turned symbol: a turned copy is
+    // searched as well and wins when it shows the stop pattern. The
+    // caller's image is never changed, so it need not be copied up front.
     if (!hasStopPattern(vertices) && !StopRequested(settings)) {
-        veltrosan::VTTransform::Rotate(image.get(), image.get(), 180, 1, nullptr, 0, 0, nullptr);
+        auto turnedImage = MakeRef<veltrosan::VTMatrix>();
+        veltrosan::VTTransform::Rotate(image.get(), turnedImage.get(), 180, 1, nullptr, 0, 0, nullptr);
+        turnedImage->SetBinaryImage(image->IsBinaryImage());
         float turnedDifference = 0;
-        std::vector<Points> turned = detect(multiple, image, imageParameters, area, settings, turnedDifference);
+        std::vector<Points> turned = detect(multiple, turnedImage, imageParameters, area, settings, turnedDifference);
         if (vertices.empty() || hasStopPattern(turned)) {
             vertices = std::move(turned);
             difference = turnedDifference;
             rotated = true;
-        } else {
-            veltrosan::VTTransform::Rotate(image.get(), image.get(), 180, 1, nullptr, 0, 0, nullptr);
+            searched = turnedImage;
         }
     }
     if (vertices.empty())
         return nullptr;
-    return MakeRef<PDF417DetectorResult>(image, vertices, rotated, difference);
+    return MakeRef<PDF417DetectorResult>(searched, vertices, rotated, difference);
 }
 
 std::vector<Detector::Points> Detector::detect(bool, const VTRef<veltrosan::VTMatrix>& image, CImageParameters*,

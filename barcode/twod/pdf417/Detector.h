@@ -25,8 +25,9 @@ public:
     static const int INDEXES_START_PATTERN[4];
     static const int INDEXES_STOP_PATTERN[4];
 
-    // Turns the image by 180 degrees in place when the first search finds no
-    // stop pattern and the turned image shows one (or the first finds nothing).
+    // Searches a copy turned by 180 degrees when the first search finds no
+    // stop pattern; the copy wins (and is the result's bits) when it shows
+    // one or the first search found nothing. The image itself is left alone.
     static veltrosan::VTRef<PDF417DetectorResult> detect(const veltrosan::VTRef<veltrosan::VTMatrix>& image,
                                                          bool multiple, CImageParameters* imageParameters,
                                                          const KJQ_CodeArea* area, const DecodeUnitSettings* settings);

@@ -72,9 +72,11 @@ VTRef<BitMatrix> PDF417Common::GenBitMatrixByCodewords(DetectionResult* result, 
     DetectionResult::ColumnRef right;
     int leftEntries = 0;
     if (result) {
-        std::vector<DetectionResult::ColumnRef> all = result->getDetectionResultColumns();
-        left = all.front();
-        right = all.back();
+        // Only the indicators' patterns are used, which the row number
+        // repair never changes: the columns are taken as they are.
+        const int count = result->getBarcodeColumnCount();
+        left = result->getDetectionResultColumn(0);
+        right = result->getDetectionResultColumn(count > 0 ? count + 1 : 1);
         leftEntries = left ? static_cast<int>(left->getCodewords().size()) : 0;
     }
     const int width = 17 * columns + 69;

@@ -1,6 +1,7 @@
 #include "twod/pdf417/PDF417Common.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace zxing {
 namespace pdf417 {
@@ -40,11 +41,20 @@ int PDF417Common::getCodewordBucketNumber(int pattern)
 
 int PDF417Common::findCodewordIndex(int pattern)
 {
-    const int* end = SYMBOL_TABLE + NUMBER_OF_CODEWORDS_PATTERNS;
-    const int* it = std::lower_bound(SYMBOL_TABLE, end, pattern);
-    if (it == end || *it != pattern)
+    // Every pattern starts with a bar: seventeen bits, the top one set. The
+    // sampler looks up each codeword of every image row, so a direct index
+    // over those bits stands in for a search of the table.
+    constexpr int kFirst = 1 << 16;
+    constexpr int kLast = (1 << 17) - 1;
+    static const std::vector<std::int16_t> index = [] {
+        std::vector<std::int16_t> t(static_cast<std::size_t>(kLast - kFirst + 1), -1);
+        for (int i = 0; i < NUMBER_OF_CODEWORDS_PATTERNS; ++i)
+            t[static_cast<std::size_t>(SYMBOL_TABLE[i] - kFirst)] = static_cast<std::int16_t>(i);
+        return t;
+    }();
+    if (pattern < kFirst || pattern > kLast)
         return -1;
-    return static_cast<int>(it - SYMBOL_TABLE);
+    return index[static_cast<std::size_t>(pattern - kFirst)];
 }
 
 std::pair<int, int> PDF417Common::getCodeword(long pattern)

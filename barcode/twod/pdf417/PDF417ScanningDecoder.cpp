@@ -109,6 +109,17 @@ bool PDF417ScanningDecoder::createBarcodeMatrix(DetectionResult& detectionResult
         DetectionResult::ColumnRef column = detectionResult.getDetectionResultColumn(i);
         if (!column)
             continue;
+        // The image rows of one symbol row mostly read the same codeword:
+        // such a run is counted into its cell at once.
+        BarcodeValue* runCell = nullptr;
+        std::pair<int, int> runValue;
+        PositionList runPositions;
+        auto flush = [&] {
+            if (runCell)
+                runCell->setValues(runValue, runPositions);
+            runCell = nullptr;
+            runPositions.clear();
+        };
         int counter = 0;
         for (const auto& codeword : column->getCodewords()) {
             ++counter;
@@ -118,14 +129,22 @@ bool PDF417ScanningDecoder::createBarcodeMatrix(DetectionResult& detectionResult
                 continue;
             int row = codeword->rowNumber;
             if (row >= 0 && row < rowCount) {
-                matrixRows[static_cast<std::size_t>(row)][i].setValue({codeword->value, codeword->pattern},
-                                                                      codeword->startX, codeword->imageRow);
+                BarcodeValue* cell = &matrixRows[static_cast<std::size_t>(row)][i];
+                const std::pair<int, int> value(codeword->value, codeword->pattern);
+                if (cell != runCell || value != runValue) {
+                    flush();
+                    runCell = cell;
+                    runValue = value;
+                }
+                runPositions.push_back({codeword->startX, codeword->imageRow});
             } else if (rowHeight >= 1) {
+                flush();
                 int r = std::min(counter / rowHeight, rowCount - 1);
                 matrixRows[static_cast<std::size_t>(r)][i].setValue({codeword->pattern, -1}, codeword->startX,
                                                                     codeword->imageRow);
             }
         }
+        flush();
     }
     return true;
 }
@@ -258,30 +277,32 @@ VTRef<DecoderResult> PDF417ScanningDecoder::createDecoderResult(
             if (!image)
                 continue;
             const PositionList& positions = *samples;
-            std::vector<std::size_t> picks;
-            if (positions.size() < 3) {
-                for (std::size_t i = 0; i < positions.size(); ++i)
-                    picks.push_back(i);
-            } else {
-                picks = {0, positions.size() / 2, positions.size() - 1};
+            // The first, middle and last reading, or all of fewer than three.
+            std::size_t picks[3] = {0, 1, 2};
+            const std::size_t pickCount = std::min<std::size_t>(positions.size(), 3);
+            if (positions.size() >= 3) {
+                picks[1] = positions.size() / 2;
+                picks[2] = positions.size() - 1;
             }
             int sum = 0;
             bool shortMeasure = false;
-            for (std::size_t p : picks) {
+            std::vector<int> widths(8);
+            for (std::size_t n = 0; n < pickCount; ++n) {
+                const std::size_t p = picks[n];
                 int x = positions[p].first;
                 int y = positions[p].second;
                 if (x < 0 || y < 0)
                     continue;
                 int total = 0;
-                std::vector<int> widths = veltrosan::kjq::KJQ_PDF417_ModuleSampler::getModuleBitCount(
-                    image, 0, image->cols(), true, x + (leftMissing ? 1 : 0), y, total);
-                if (widths.size() < 8) {
+                int counts[8];
+                if (!veltrosan::kjq::KJQ_PDF417_ModuleSampler::countModules(
+                        *image, 0, image->cols(), true, x + (leftMissing ? 1 : 0), y, counts, total)) {
                     if (positions.size() >= 3)
                         shortMeasure = true;
                     continue;
                 }
-                for (int& w : widths)
-                    w *= 100;
+                for (std::size_t e = 0; e < 8; ++e)
+                    widths[e] = counts[e] * 100;
                 sum += PDF417ScoreHelpers::CalculateMatchScore(static_cast<int>(total * 100 / 17.0), widths, 8,
                                                                expected, 0);
             }

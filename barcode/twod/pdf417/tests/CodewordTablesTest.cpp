@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "twod/pdf417/MicroPDF417CodewordDecoder.h"
@@ -55,6 +56,15 @@ TEST(PDF417CodewordTables, LooksUpValuesAndPatterns)
     EXPECT_EQ(std::make_pair(768, 0x1025e), PDF417Common::getCodeword(0x1025e));
     EXPECT_EQ(std::make_pair(768, 0x1025e), PDF417Common::getCodeword(0x1025eL | (1L << 20)));
     EXPECT_EQ(std::make_pair(-1, -1), PDF417Common::getCodeword(0x1025f));
+    // Every value of eighteen bits (and a few outside) finds the entry of the
+    // sorted table that holds it, and nothing else.
+    const int* begin = PDF417Common::SYMBOL_TABLE;
+    const int* end = begin + PDF417Common::NUMBER_OF_CODEWORDS_PATTERNS;
+    for (int pattern = -2; pattern < (1 << 18) + 2; ++pattern) {
+        const int* it = std::lower_bound(begin, end, pattern);
+        const int expected = it != end && *it == pattern ? static_cast<int>(it - begin) : -1;
+        ASSERT_EQ(expected, PDF417Common::findCodewordIndex(pattern)) << std::hex << pattern;
+    }
     struct Zero {
         int cluster;
         std::vector<int> widths;

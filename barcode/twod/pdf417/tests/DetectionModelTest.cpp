@@ -74,6 +74,33 @@ TEST(BarcodeValueVotes, ValuesOrderedByVotesThenValue)
     EXPECT_TRUE(single.getValue(nullptr, nullptr).empty());
 }
 
+TEST(BarcodeValueVotes, RunOfReadingsCountsAsEachReading)
+{
+    // Readings in runs, a pattern first unknown (0) and then known, and a
+    // value coming back after another one.
+    struct Run {
+        std::pair<int, int> value;
+        PositionList positions;
+    };
+    const std::vector<Run> runs = {{{5, 0}, {{1, 10}, {1, 11}}},
+                                   {{5, 0x10005}, {{2, 12}, {2, 13}, {2, 14}}},
+                                   {{7, 0x10007}, {{3, 15}}},
+                                   {{5, 0x10055}, {{4, 16}}},
+                                   {{7, 0x10007}, {}}};
+    BarcodeValue oneByOne;
+    BarcodeValue inRuns;
+    for (const Run& run : runs) {
+        for (const auto& p : run.positions)
+            oneByOne.setValue(run.value, p.first, p.second);
+        inRuns.setValues(run.value, run.positions);
+    }
+    EXPECT_EQ(oneByOne.getVotes(), inRuns.getVotes());
+    EXPECT_EQ(std::make_pair(6, 0x10005), inRuns.getVotes().at(5));
+    for (int value : {5, 7})
+        EXPECT_EQ(oneByOne.getPositions(value), inRuns.getPositions(value));
+    EXPECT_EQ(6u, inRuns.getPositions(5).size());
+}
+
 TEST(BarcodeValueVotes, CombineAndReplace)
 {
     BarcodeValue v = votes({{5, 2}, {7, 1}});

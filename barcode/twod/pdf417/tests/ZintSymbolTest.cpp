@@ -214,6 +214,8 @@ Decoded decodeImage(const VTRef<veltrosan::VTMatrix>& image, bool& rotated)
 TEST(ZintPdf417Image, DecodesUprightAndUpsideDownAtThreePixelsPerModule)
 {
     for (const Case& c : pdf417Cases()) {
+        const bool compact = c.options.find("-b 56") != std::string::npos;
+        const Grid grid = compact ? Grid() : trimPdf417(zintDump(c.options, c.data), false);
         for (int rotation : {0, 180}) {
             SCOPED_TRACE(std::string(c.name) + " rotated " + std::to_string(rotation));
             VTRef<veltrosan::VTMatrix> image = zintPng(c.options, c.data, rotation);
@@ -224,6 +226,23 @@ TEST(ZintPdf417Image, DecodesUprightAndUpsideDownAtThreePixelsPerModule)
             EXPECT_EQ(c.expected, d.result->getText());
             EXPECT_EQ(rotation == 180, rotated);
             EXPECT_GT(d.result->getFinalScore(), 0.0f);
+            if (compact)
+                continue;
+            // The grid rebuilt from what was read is zint's, also after the
+            // row numbers are repaired once more.
+            ASSERT_FALSE(grid.empty());
+            auto rebuild = [&] {
+                return PDF417Common::GenBitMatrixByCodewords(
+                    d.detection.get(), d.info->candidateRows, d.codewords, d.detection->getBarcodeColumnCount(),
+                    d.detection->getBarcodeRowCount(), d.detection->getBarcodeECLevel());
+            };
+            VTRef<zxing::BitMatrix> rebuilt = rebuild();
+            ASSERT_TRUE(rebuilt);
+            EXPECT_TRUE(sameGrid(grid, *rebuilt));
+            d.detection->getDetectionResultColumns();
+            rebuilt = rebuild();
+            ASSERT_TRUE(rebuilt);
+            EXPECT_TRUE(sameGrid(grid, *rebuilt));
         }
     }
 }
