@@ -39,6 +39,11 @@ public:
     bool FindDatabarExpandedStart(const std::vector<int>& startUnits) const;
     KJQIFragmentDecoder* SetFragmentDecoder(std::uint64_t format);
 
+    // The DataBar Expanded Stacked score in direction d follows the Expanded
+    // entry's: what Expanded leaves to 100 plus its start bonus, which
+    // Expanded gains too; nothing without a start finder.
+    static void ScoreExpandedStacked(OnedFormatInfo& stacked, OnedFormatInfo& expanded, int d);
+
     static bool compareScore0(const OnedFormatInfo& a, const OnedFormatInfo& b);
     static bool compareScore1(const OnedFormatInfo& a, const OnedFormatInfo& b);
 
@@ -49,8 +54,6 @@ public:
 private:
     bool TimedOut() const;
     bool MeasureModules(int& twoWidthFlag);
-    // The DataBar Expanded Stacked entry follows the Expanded entry before it.
-    static void ScoreExpandedStacked(OnedFormatInfo& stacked, OnedFormatInfo& expanded, int d);
     void ScoreNonStandard(std::vector<OnedFormatInfo>& candidates, const std::uint64_t* formats,
                           const float* factors, int count, int p);
     int MsiDataScore(KJQOnedRowDecoder& row, int startUnit, int endUnit, bool reversed);
