@@ -164,5 +164,12 @@ VTRef<zxing::Result> ZoneDecodeChainDriver::TryDecodeDPM(VTRef<VTMatrix> binary,
     return result;
 }
 
+void ZoneDecodeChainDriver::JudgeOnedBarcodeFormatByVecData(
+    const std::vector<std::vector<int>>& rows, const std::vector<KJQ_BarcodeFormatSpecification*>* specifications,
+    std::uint64_t mask, std::vector<std::uint64_t> lists[2])
+{
+    KJQBarcodeDecoder::JudgeOnedBarcodeFormatByVecData(rows, specifications, mask, lists);
+}
+
 }  // namespace kjq
 }  // namespace veltrosan

@@ -7,6 +7,7 @@
 #include "api/CImageParameters.h"
 #include "decode/OnedFormatFunctions.h"
 #include "decode/OnedRowSegments.h"
+#include "decode/OnedSingleRow.h"
 #include "falvex/BarcodeFormats.h"
 #include "oned/FragmentDecoderFamilies.h"
 
@@ -209,6 +210,58 @@ TEST(OnedFormatFunctions, TheTwoLookupsDifferOnCode32AndSingleAddOns)
         EXPECT_EQ(SetFragmentDecoder2(c.format), c.rowJudge) << std::hex << c.format;
         EXPECT_EQ(SetFragmentDecoder(c.format), c.areaDecode) << std::hex << c.format;
     }
+}
+
+// Rows too short to hold a symbol are refused before any decoder is built,
+// in either direction and whatever the formats.
+TEST(OnedSingleRow, ShortRowsAreRefused)
+{
+    std::vector<int> widths;
+    for (int i = 0; i < 16; ++i)
+        widths.push_back(i % 3 + 1);
+    std::vector<SegmentInfo> segments;
+    int total = 0;
+    RowToSegments(widths, segments, total);
+    const std::vector<SegmentInfo> original = segments;
+    CImageParameters params;
+    EXPECT_EQ(JudgeOneD(segments, total, &params, nullptr, 10), -1);
+
+    bool reversed = true;
+    EXPECT_EQ(JudgeOneRow(&params, segments, total, nullptr, reversed, 10), -1);
+    EXPECT_TRUE(reversed);  // left as it was
+    ASSERT_EQ(segments.size(), original.size());
+    EXPECT_EQ(segments.front().length, original.back().length);  // and the row stays reversed
+    EXPECT_EQ(segments.back().startPosition, original.front().startPosition);
+
+    DecodeUnitSettings settings;
+    settings.formats = BF_ONED;
+    std::vector<OnedFormatInfo> candidates = {Entry(3, 4, BF_CODE_128)};
+    EXPECT_FALSE(decodeOneD(segments, total, &params, false, nullptr, {}, false, candidates, settings, 10));
+    ASSERT_EQ(candidates.size(), 1u);
+    EXPECT_EQ(candidates[0].directionScore[0], 3);
+}
+
+// Width lists in their own units are left to the DataBar rows: the other
+// formats are not tried and their evidence stays as it was.
+TEST(OnedSingleRow, ScaledWidthListsSkipTheLinearFormats)
+{
+    std::vector<int> widths;
+    for (int i = 0; i < 31; ++i)
+        widths.push_back(i % 4 + 1);
+    std::vector<SegmentInfo> segments;
+    int total = 0;
+    RowToSegmentsForExtractedLines(widths, segments, total, 100);
+    DecodeUnitSettings settings;
+    settings.formats = BF_CODE_128 | BF_CODE_39 | BF_EAN_13;
+    std::vector<OnedFormatInfo> candidates = {Entry(0, 0, BF_CODE_128), Entry(5, 6, BF_CODE_39)};
+    CImageParameters params;
+    for (bool reversed : {false, true})
+        EXPECT_FALSE(
+            decodeOneD(segments, total, &params, false, nullptr, {}, reversed, candidates, settings, 100));
+    ASSERT_EQ(candidates.size(), 2u);
+    EXPECT_EQ(candidates[0].directionScore[0], 0);
+    EXPECT_EQ(candidates[0].directionScore[1], 0);
+    EXPECT_EQ(candidates[1].directionScore[1], 6);
 }
 
 }  // namespace
