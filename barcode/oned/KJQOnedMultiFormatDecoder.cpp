@@ -282,6 +282,23 @@ void KJQOnedMultiFormatDecoder::ScoreExpandedStacked(OnedFormatInfo& stacked, On
     score = std::min(score, 100);
 }
 
+bool KJQOnedMultiFormatDecoder::SettledWithoutScoring(std::vector<OnedFormatInfo>& candidates, int k,
+                                                      std::uint64_t format, int p, int twoWidthFlag)
+{
+    OnedFormatInfo& c = candidates[static_cast<size_t>(k)];
+    if (format == BF_GS1_DATABAR_EXPANDED_STACKED && k > 0) {
+        ScoreExpandedStacked(c, candidates[static_cast<size_t>(k - 1)], p);
+        return true;
+    }
+    SetBarcodeFormat(format);
+    // Industrial 2 of 5 needs bars of two widths.
+    if (format == BF_INDUSTRIAL_25 && twoWidthFlag == 0) {
+        c.directionScore[0] = c.directionScore[1] = -1;
+        return true;
+    }
+    return false;
+}
+
 bool KJQOnedMultiFormatDecoder::MeasureModules(int& twoWidthFlag)
 {
     int status = 0;
@@ -374,15 +391,8 @@ void KJQOnedMultiFormatDecoder::JudgeOnedBarcodeFormat(std::vector<OnedFormatInf
             int& score = c.directionScore[p];
             if (e == BF_GS1_DATABAR_LIMITED && (enabledFormats & 0x80020000ULL) == 0)
                 continue;
-            if (e == BF_GS1_DATABAR_EXPANDED_STACKED && k > 0) {
-                ScoreExpandedStacked(c, candidates[static_cast<size_t>(k - 1)], p);
+            if (SettledWithoutScoring(candidates, k, e, p, twoWidthFlag))
                 continue;
-            }
-            SetBarcodeFormat(e);
-            if (e == BF_INDUSTRIAL_25 && twoWidthFlag == 0) {
-                c.directionScore[0] = c.directionScore[1] = -1;
-                continue;
-            }
             mFragmentDecoder = SetFragmentDecoder(e);
             const int s = CalFormatScore(false, c, e, table.factors[k], p == 1);
             if (s < 60 && free[static_cast<size_t>(k)] && (e & kEanUpcAll) == 0) {
@@ -446,15 +456,8 @@ KJQOnedMultiFormatDecoder::JudgeOnedBarcodeFormatByVecData(const std::vector<std
             c.noStartStopBetter = false;
             if (e == kAddOns && !addOnsWanted)
                 continue;
-            if (e == BF_GS1_DATABAR_EXPANDED_STACKED && k > 0) {
-                ScoreExpandedStacked(c, candidates[static_cast<size_t>(k - 1)], p);
+            if (SettledWithoutScoring(candidates, k, e, p, twoWidthFlag))
                 continue;
-            }
-            SetBarcodeFormat(e);
-            if (e == BF_INDUSTRIAL_25 && twoWidthFlag == 0) {
-                c.directionScore[0] = c.directionScore[1] = -1;
-                continue;
-            }
             if (mBarcodeFormat & 0x219) {
                 int status = 0;
                 StatisticOnedModuleSize(true, &status, true, &twoWidthFlag, true);

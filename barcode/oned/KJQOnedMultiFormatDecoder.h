@@ -54,6 +54,10 @@ public:
 private:
     bool TimedOut() const;
     bool MeasureModules(int& twoWidthFlag);
+    // Entries whose scores follow without a start and stop search; true
+    // when entry k is done.
+    bool SettledWithoutScoring(std::vector<OnedFormatInfo>& candidates, int k, std::uint64_t format, int p,
+                               int twoWidthFlag);
     void ScoreNonStandard(std::vector<OnedFormatInfo>& candidates, const std::uint64_t* formats,
                           const float* factors, int count, int p);
     int MsiDataScore(KJQOnedRowDecoder& row, int startUnit, int endUnit, bool reversed);

@@ -3,14 +3,13 @@
 // symbology it knows: the two together should cost at most zbar's scan.
 #include <benchmark/benchmark.h>
 
-#include <zbar.h>
-
 #include <algorithm>
 
 #include "api/KJQ_CodeArea.h"
 #include "decode/OnedEntryFunctions.h"
 #include "decode/OnedFormatFunctions.h"
 #include "falvex/BarcodeFormats.h"
+#include "oned/bench/ZbarScan.h"
 #include "oned/bench/ZintZone.h"
 
 using namespace veltrosan;
@@ -62,25 +61,7 @@ BENCHMARK(BM_JudgeAndDecodeCode128Zone)->Unit(benchmark::kMicrosecond);
 
 void BM_ZbarScanCode128Zone(benchmark::State& state)
 {
-    const onedbench::Zone& zone = Code128Zone();
-    if (zone.grey.empty()) {
-        state.SkipWithError("no zone");
-        return;
-    }
-    zbar::zbar_image_scanner_t* scanner = zbar::zbar_image_scanner_create();
-    int found = 0;
-    for (auto _ : state) {
-        zbar::zbar_image_t* image = zbar::zbar_image_create();
-        zbar::zbar_image_set_format(image, zbar_fourcc('Y', '8', '0', '0'));
-        zbar::zbar_image_set_size(image, static_cast<unsigned>(zone.grey.cols), static_cast<unsigned>(zone.grey.rows));
-        zbar::zbar_image_set_data(image, zone.grey.data, zone.grey.total(), nullptr);
-        found = zbar::zbar_scan_image(scanner, image);
-        zbar::zbar_image_destroy(image);
-        benchmark::DoNotOptimize(found);
-    }
-    zbar::zbar_image_scanner_destroy(scanner);
-    if (found < 1)
-        state.SkipWithError("zbar read nothing");
+    onedbench::RunZbarScan(state, Code128Zone().grey, zbar::ZBAR_NONE);
 }
 BENCHMARK(BM_ZbarScanCode128Zone)->Unit(benchmark::kMicrosecond);
 
