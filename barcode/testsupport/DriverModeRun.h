@@ -10,6 +10,7 @@
 #include "decode/KJQBarcodeDecoder.h"
 #include "decode/ThresholdBinarizationInfo.h"
 #include "decode/ZoneDecodeChainDriver.h"
+#include "sections/DeblurModeOperations.h"
 
 namespace drivertest {
 
@@ -38,13 +39,24 @@ inline veltrosan::VTRef<zxing::Result> RunMode(veltrosan::DeblurMode mode, veltr
     const bool byThreshold = mode == DM_THRESHOLD_BINARIZATION;
     const int count = byThreshold ? driver.CalcThresholdValueInfo(image, area, blockSizes, thresholds, flags, info)
                                   : driver.CalcBinBlockSizeInfo(mode, image, area, blockSizes, scale);
+    std::map<int, VTRef<VTMatrix>> binImages;
+    std::map<int, oneDAllDecodeRowInfo> rowInfos;
+    // Linear zones get their candidate formats judged on the mode's first
+    // binary image, as the decode section does.
+    if (area->formatContainer.locatedType & (LBF_ONED | LBF_GS1_DATABAR)) {
+        oneDAllDecodeRowInfo rowInfo;
+        VTRef<KJQ_CodeArea> judged = area->Clone();
+        if (!DeblurModeOperations::JudgeOnedPossibleFormats(nullptr, mode, blockSizes, thresholds, image, judged,
+                                                            binImages, rowInfos, rowInfo, info, formats, byThreshold,
+                                                            nullptr))
+            return VTRef<zxing::Result>();
+        area->oneDInfo.formats = judged->oneDInfo.formats;
+    }
     std::vector<MultiThreadUnit> units;
     std::uint64_t allowed = ~0ULL;
     for (int i = 0; i < std::max(count, 1); ++i)
         KJQBarcodeDecoder::CreateDecodeUnit(units, mode, i, image, area, blockSizes, thresholds, flags, byThreshold,
                                             allowed, formats, nullptr);
-    std::map<int, VTRef<VTMatrix>> binImages;
-    std::map<int, oneDAllDecodeRowInfo> rowInfos;
     bool decoded = false;
     for (std::size_t k = 0; k < units.size() && !decoded; k += kBatchSize) {
         const std::size_t end = std::min(units.size(), k + kBatchSize);
