@@ -81,10 +81,5 @@ VTRef<zxing::Result> KJQOnedDecoder::DecodeInnerForFastLocation(bool, int*)
     return {};
 }
 
-VTRef<zxing::Result> KJQOnedDecoder::GetResult(bool)
-{
-    return {};
-}
-
 }  // namespace kjq
 }  // namespace veltrosan

@@ -131,16 +131,6 @@ VTRef<zxing::Result> KJQOnedDecoderBase::DecodeInnerForFastLocation(bool, int*)
     return {};
 }
 
-bool KJQOnedDecoderBase::JudgeLargeIntervalInBarRegion(VTArrayRef<int>&, bool&, bool)
-{
-    return false;
-}
-
-VTRef<zxing::Result> KJQOnedDecoderBase::DecodeEanUpcAddOnCode(VTRef<zxing::Result>& result, bool)
-{
-    return result;
-}
-
 VTRef<zxing::Result> KJQOnedDecoderBase::Decode(CImageParameters* params, int* passModes, float probeRowRatio)
 {
     VTRef<zxing::Result> result;

@@ -1,12 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "falvex/AmbiguousIndexValuesInfo.h"
 #include "falvex/VTMatrix.h"
 #include "falvex/VT_BinaryImageProbeLine.h"
 #include "oned/DataBarInfo.h"
+#include "oned/DeblurResultBar.h"
 #include "oned/DecodeFragmentInfo.h"
 #include "oned/KJQOnedDecoderRecords.h"
 #include "oned/KJQOnedRowDecoder.h"
@@ -58,12 +61,15 @@ public:
         return {};
     }
     virtual bool JugdeSingleLine(std::vector<SegmentInfo>&, int, std::uint64_t, bool, int) { return false; }
-    virtual std::vector<int> GetBitMatrix(const std::vector<int>&) { return {}; }
+    // The module row of the element widths (bar first).
+    virtual VTRef<zxing::BitMatrix> GetBitMatrix(const std::vector<int>& widths);
     virtual void UpdateGroupRowsInfo(bool) {}
     virtual VTRef<zxing::Result> DecodeInner(bool reverse, bool secondFlag);
     virtual VTRef<zxing::Result> DecodeInnerForFastLocation(bool reverse, int*);
     virtual std::vector<int> DealStartAndEnd(int which);
-    virtual bool FindBarcodeBound(VTPoint_<int>*, int, bool, bool) { return false; }
+    // Corners of the decoded code in the code-area image: top-left,
+    // top-right, bottom-right, bottom-left (turned by two when reversed).
+    virtual bool FindBarcodeBound(VTPoint_<int>* corners, int minSegments, bool reversed, bool composite);
     virtual int GetExtendSegPos(SeekUnitStartPt& seekPt, VTRef<KJQOnedRowDecoder>& row);
     virtual bool GetHasStartOrEndRows(std::vector<int>& startRows, std::vector<int>& stopRows, int mode);
     virtual bool GetUnitByLessRows() { return false; }
@@ -102,6 +108,27 @@ public:
     void CalQuietAreaFactor(unsigned long long format);
     void SetBarcodeFormat(unsigned long long format);
     void SetNonStandardBarcodeInfo(DecodeFragmentInfo& info) const;
+
+    // Result assembly and scoring.
+    bool IsValidDecodeResult();
+    void ParseDecodeUnitsToChar(int codeSet, bool flag);
+    bool GetFinalResult(std::string& text, std::string& secondText, std::vector<int>& widths,
+                        const std::vector<DeblurResultBar>& deblurBars, bool flag, int& score, bool& isComposite,
+                        bool checkWithBars, const std::vector<SegmentInfo>* barSegments);
+    void GetAmbiguousIndexValuesInfo(int& maxCandidates, std::vector<AmbiguousIndexValuesInfo>& infos,
+                                     std::vector<int>& lastCandidates);
+    bool TryAmbiguousIndexDecode(std::vector<AmbiguousIndexValuesInfo>& infos, std::string& text,
+                                 std::string& secondText, std::vector<int>& widths,
+                                 const std::vector<DeblurResultBar>& deblurBars, bool flag, int maxCandidates,
+                                 int& score, bool& isComposite, bool checkWithBars,
+                                 const std::vector<SegmentInfo>* barSegments);
+    static void GetRawBytes(const std::string& text, VTArrayRef<unsigned char>& bytes);
+    int GetResultAngle(bool reverse) const;
+
+    // Bounds of a decoded code.
+    void FindDatabarBound(VTPoint_<int>* corners, bool reversed);
+    int ExtendBoundOutside(int fromRow, int toRow, int direction, int expectedSegments, bool reversed);
+    static void ExpandCodeAreaForText(KJQ_CodeArea& area, const VTMatrix* image);
 
     // Module-size statistics and non-standard symbol settings.
     void StatisticModuleSizeForSingleSegmentSet(const std::vector<int>& widths, float& size, bool useLowerBound,
@@ -228,12 +255,17 @@ public:
     int mCode128StartSubset = -1;
     int mModuleDeviation = 0;
     const DecodeUnitSettings* mDecodeUnitSettings = nullptr;
+    // List positions of the units GetAmbiguousIndexValuesInfo recorded, by ordinal.
+    std::vector<int> mAmbiguousUnitPositions;
 
 protected:
-    // Steps of the decode that their own components fill; until then they
-    // find nothing.
-    virtual bool JudgeLargeIntervalInBarRegion(VTArrayRef<int>& barRegion, bool& reverseOut, bool addOn);
-    virtual VTRef<zxing::Result> DecodeEanUpcAddOnCode(VTRef<zxing::Result>& result, bool reverse);
+    // The wide space before an EAN/UPC add-on across the probe rows: the
+    // main symbol's side of it in barRegion, and which side holds the add-on.
+    virtual bool JudgeLargeIntervalInBarRegion(VTArrayRef<int>& barRegion, bool& side, bool addOn);
+    // Decodes the add-on beyond the wide space and merges it into result.
+    virtual VTRef<zxing::Result> DecodeEanUpcAddOnCode(VTRef<zxing::Result>& result, bool side);
+    // The decode unit's format specification enables add-on codes.
+    bool AddOnCodeEnabled() const;
 
     void TakeWholeResultUnit();
     void ClearModuleStatistics();

@@ -1,0 +1,121 @@
+// The decoded result list as a zxing::Result: text, bytes, corners, module
+// size, confidence, module row and guard details.
+#include <cmath>
+
+#include "api/KJQ_CodeArea.h"
+#include "falvex/BarcodeFormats.h"
+#include "oned/KJQIFragmentDecoder.h"
+#include "oned/KJQOnedDecoder.h"
+#include "ostrune/MathUtils.h"
+
+namespace veltrosan {
+namespace kjq {
+
+namespace {
+
+constexpr std::uint64_t kTextBytesMask = BF_CODABAR | BF_ITF | BF_INDUSTRIAL_25 | BF_GS1_DATABAR;
+constexpr std::uint64_t kAreaModuleMask = 0x3FA00ULL;  // Industrial 2 of 5 and the DataBar formats
+constexpr std::uint64_t kEanUpcMask = BF_EAN_13 | BF_EAN_8 | BF_UPC_A | BF_UPC_E;
+
+int Distance(const VTPoint_<int>& a, const VTPoint_<int>& b)
+{
+    const double dx = a.x - b.x, dy = a.y - b.y;
+    return static_cast<int>(std::sqrt(dx * dx + dy * dy));
+}
+
+}  // namespace
+
+VTRef<zxing::Result> KJQOnedDecoder::GetResult(bool reverse)
+{
+    if (!IsValidDecodeResult() && !mIgnoreStartStop)
+        return {};
+    ParseDecodeUnitsToChar(0, false);
+    std::string text, secondText;
+    std::vector<int> widths;
+    int score = 100;
+    bool isComposite = false;
+    if (!GetFinalResult(text, secondText, widths, {}, false, score, isComposite, false, nullptr))
+        return {};
+
+    zxing::Result::Bytes rawBytes;
+    GetRawBytes((mBarcodeFormat & kTextBytesMask) ? text : secondText, rawBytes);
+    const int angle = GetResultAngle(reverse);
+
+    VTPoint_<int> corners[4];
+    if (mBarcodeFormat == BF_GS1_DATABAR_LIMITED)
+        FindDatabarBound(corners, reverse);
+    else
+        FindBarcodeBound(corners, static_cast<int>(widths.size()), reverse, isComposite);
+    const int w = mBinImage ? mBinImage->cols() : 0, h = mBinImage ? mBinImage->rows() : 0;
+    bool outside = false;
+    for (const VTPoint_<int>& c : corners)
+        outside = outside || c.x < 0 || c.x > w || c.y < 0 || c.y > h;
+    if (outside) {
+        if (mCodeArea != nullptr) {
+            for (int k = 0; k < 4; ++k)
+                corners[k] = mCodeArea->GetVertex(k);
+        } else {
+            const VTPoint_<int> whole[4] = {{0, 0}, {w - 1, 0}, {w - 1, h - 1}, {0, h - 1}};
+            std::copy(whole, whole + 4, corners);
+        }
+    }
+    const int width = (Distance(corners[0], corners[1]) + Distance(corners[2], corners[3])) / 2;
+    const int height = (Distance(corners[0], corners[3]) + Distance(corners[1], corners[2])) / 2;
+    zxing::Result::Points points;
+    for (const VTPoint_<int>& c : corners)
+        points.push_back(MakeRef<zxing::ResultPoint>(c.x, c.y));
+
+    float moduleSize = 0.0f;
+    if (mBarcodeFormat == BF_CODE_39) {
+        if (mIsCode39Extended)
+            mBarcodeFormat = BF_CODE_39_EXTENDED;
+        moduleSize = GetAverModuleSize(0, -1);
+    } else {
+        if (mBarcodeFormat == kAddOnFormats)
+            mBarcodeFormat = text.size() == 2 ? BF_TWO_DIGIT_ADD_ON : BF_FIVE_DIGIT_ADD_ON;
+        if ((mBarcodeFormat & kAreaModuleMask) && mCodeArea != nullptr)
+            moduleSize = mCodeArea->moduleSize;
+        else
+            moduleSize = GetAverModuleSize(0, -1);
+    }
+
+    VTRef<zxing::Result> result(new zxing::Result(text, rawBytes, zxing::Result::Bytes(), points, mBarcodeFormat,
+                                                  MathUtils::round(moduleSize), width, height, angle));
+    AdjustFinalScoreByModuleSize(score, widths);
+    result->setConfScore(score);
+    result->setOneDReverse(reverse);
+    result->setSamplingResult(GetBitMatrix(widths));
+    result->setIsCompositeCode(isComposite);
+    result->getOneDElementWidths() = widths;
+
+    if (mDecodeResultUnitIndexes.size() >= 4) {
+        zxing::OneDResultDetails& details = result->getOneDDetails();
+        const OnedUnit& first = mUnitPool[static_cast<size_t>(mDecodeResultUnitIndexes.front())];
+        const OnedUnit& last = mUnitPool[static_cast<size_t>(mDecodeResultUnitIndexes.back())];
+        const std::uint64_t f = mBarcodeFormat;
+        if (f == BF_CODE_39 || f == BF_CODE_39_EXTENDED || f == BF_CODE_93 || f == BF_CODABAR) {
+            details.startCharacter = static_cast<std::uint8_t>(first.candidates[0].ch);
+            details.stopCharacter = static_cast<std::uint8_t>(last.candidates[0].ch);
+        } else {
+            details.startCharacter = 0;
+            details.stopCharacter = 0;
+        }
+        if (f != 0 && (f & ~kEanUpcMask) == 0) {
+            details.startPatternRange[0] = first.startIdx / 10000.0f;
+            details.startPatternRange[1] = first.endIdx / 10000.0f;
+            details.endPatternRange[0] = last.startIdx / 10000.0f;
+            details.endPatternRange[1] = last.endIdx / 10000.0f;
+            for (int index : mDecodeResultUnitIndexes) {
+                const OnedUnit& unit = mUnitPool[static_cast<size_t>(index)];
+                if (unit.status == OUS_MIDDLE) {
+                    details.middlePatternRange[0] = unit.startIdx / 10000.0f;
+                    details.middlePatternRange[1] = unit.endIdx / 10000.0f;
+                }
+            }
+        }
+    }
+    return result;
+}
+
+}  // namespace kjq
+}  // namespace veltrosan

@@ -1,0 +1,396 @@
+// Turning the result list into text: unit-size plausibility, characters from
+// patterns, and the search over ambiguous units.
+#include <algorithm>
+#include <cstdlib>
+
+#include "api/KJQ_CodeArea.h"
+#include "falvex/BarcodeFormats.h"
+#include "falvex/VTDataPriorIterater.h"
+#include "oned/FragmentCandidateSlots.h"
+#include "oned/KJQIFragmentDecoder.h"
+#include "oned/KJQOnedDecoderBase.h"
+
+namespace veltrosan {
+namespace kjq {
+
+namespace {
+
+constexpr std::uint64_t kEanUpcMask = BF_EAN_13 | BF_EAN_8 | BF_UPC_A | BF_UPC_E;  // 0x1E0
+constexpr std::uint64_t kExpandedMask = BF_GS1_DATABAR_EXPANDED | BF_GS1_DATABAR_EXPANDED_STACKED;
+constexpr int kMaxCombinations = 16;
+
+bool IsEanUpc(std::uint64_t format)
+{
+    return format != 0 && (format & ~kEanUpcMask) == 0;
+}
+
+int Length(const OnedUnit& unit)
+{
+    return unit.endIdx - unit.startIdx;
+}
+
+bool IsGuard(const OnedUnit& unit)
+{
+    return unit.status == OUS_START || unit.status == OUS_STOP;
+}
+
+bool HasCharacter(const OnedUnit& unit, char c)
+{
+    int slots[OnedUnit::kCandidateSlots];
+    const int n = UsableCandidateSlots(unit, slots);
+    for (int k = 0; k < n; ++k)
+        if (unit.candidates[slots[k]].ch == c)
+            return true;
+    return false;
+}
+
+int Blend(int deblurScore, int score)
+{
+    return static_cast<int>(0.5 * deblurScore + 0.5 * score);
+}
+
+}  // namespace
+
+bool KJQOnedDecoderBase::IsValidDecodeResult()
+{
+    const std::vector<int>& list = mDecodeResultUnitIndexes;
+    if (list.empty())
+        return false;
+    const auto unit = [&](size_t k) -> const OnedUnit& { return mUnitPool[static_cast<size_t>(list[k])]; };
+    const size_t n = list.size();
+
+    if ((mBarcodeFormat & kEanUpcMask) != 0) {
+        const int m =
+            mNormalizeLength > 0 ? static_cast<int>(GetAverModuleSize(-1, -1) * 10000.0f / mNormalizeLength) : 0;
+        for (size_t k = 0; k + 1 < n; ++k) {
+            const OnedUnit& a = unit(k);
+            const OnedUnit& b = unit(k + 1);
+            const int la = Length(a), lb = Length(b);
+            if ((a.status & 1) && (b.status & 1)) {
+                const double shorter = std::min(la, lb) + 1.0;
+                if (std::abs(la - lb) / shorter > 0.5)
+                    return false;
+                continue;
+            }
+            int factor = 0;
+            if (IsGuard(a) && la > 5 * m)
+                factor = 5;
+            else if (a.status == OUS_MIDDLE && la > 8 * m)
+                factor = 8;
+            if (factor != 0) {
+                const int measured = CalcModuleSize(a.status);
+                if (measured <= 0 || factor * measured < la)
+                    return false;
+            }
+        }
+        const OnedUnit& last = unit(n - 1);
+        if (last.status == OUS_STOP && ((mBarcodeFormat == BF_UPC_E && Length(last) > 9 * m) ||
+                                        (mBarcodeFormat == BF_EAN_8 && Length(last) > 5 * m)))
+            return false;
+    }
+    if ((mBarcodeFormat & BF_CODE_128) && n >= 2 && Length(unit(0)) >= 1.4 * Length(unit(n - 1)))
+        return false;
+    if ((mBarcodeFormat & BF_MSI_CODE) && n >= 2 && Length(unit(0)) > 0.4 * Length(unit(1)))
+        return false;
+    return true;
+}
+
+void KJQOnedDecoderBase::ParseDecodeUnitsToChar(int codeSet, bool flag)
+{
+    if (mFragmentDecoder == nullptr || (mBarcodeFormat & (BF_CODE_39 | BF_CODE_128 | BF_CODE_93)) != 0)
+        return;
+    if ((mBarcodeFormat & kAddOnFormats) && !mDecodeResultUnitIndexes.empty())
+        mUnitPool[static_cast<size_t>(mDecodeResultUnitIndexes.back())].status = OUS_FURTHER_CHARACTER;
+    const bool codabar = mBarcodeFormat == BF_CODABAR;
+    for (int index : mDecodeResultUnitIndexes) {
+        OnedUnit& unit = mUnitPool[static_cast<size_t>(index)];
+        if (!codabar && (unit.status == OUS_START || unit.status == OUS_MIDDLE))
+            continue;
+        if (!codabar && unit.status == OUS_STOP)
+            break;
+        for (int set = 0; set < OnedUnit::kCandidateSlots; set += 3)
+            for (int s = set; s < set + 3; ++s)
+                if (unit.candidates[s].score > 0)
+                    mFragmentDecoder->PatternToChar(unit.candidates[s], codeSet, flag, '\0');
+    }
+}
+
+bool KJQOnedDecoderBase::GetFinalResult(std::string& text, std::string& secondText, std::vector<int>& widths,
+                                        const std::vector<DeblurResultBar>& deblurBars, bool flag, int& score,
+                                        bool& isComposite, bool checkWithBars,
+                                        const std::vector<SegmentInfo>* barSegments)
+{
+    if (mFragmentDecoder == nullptr || !mFragmentDecoder->JudgeDecodeResultsLength(this))
+        return false;
+    int maxCandidates = 0;
+    std::vector<AmbiguousIndexValuesInfo> infos;
+    std::vector<int> lastCandidates;
+    GetAmbiguousIndexValuesInfo(maxCandidates, infos, lastCandidates);
+    return TryAmbiguousIndexDecode(infos, text, secondText, widths, deblurBars, flag, maxCandidates, score,
+                                   isComposite, checkWithBars, barSegments);
+}
+
+void KJQOnedDecoderBase::GetAmbiguousIndexValuesInfo(int& maxCandidates, std::vector<AmbiguousIndexValuesInfo>& infos,
+                                                     std::vector<int>& lastCandidates)
+{
+    maxCandidates = 0;
+    infos.clear();
+    lastCandidates.clear();
+    mAmbiguousUnitPositions.clear();
+    const int threshold = (mBarcodeFormat & (BF_CODE_128 | BF_CODE_93)) ? 72 : 60;
+    const bool eanUpc = IsEanUpc(mBarcodeFormat);
+    for (size_t k = 0; k < mDecodeResultUnitIndexes.size(); ++k) {
+        OnedUnit& unit = mUnitPool[static_cast<size_t>(mDecodeResultUnitIndexes[k])];
+        if (IsGuard(unit))
+            continue;
+        const OnedPattern& first = unit.candidates[0];
+        if ((mBarcodeFormat & kExpandedMask) && first.elementCount == 5)
+            continue;
+        int slots[OnedUnit::kCandidateSlots];
+        const int n = UsableCandidateSlots(unit, slots);
+        maxCandidates = std::max(maxCandidates, n);
+        if (n < 2)
+            continue;
+        bool raised = false;
+        if (eanUpc) {
+            const char c = first.ch;
+            const bool pair17 = HasCharacter(unit, '1') && HasCharacter(unit, '7');
+            const bool pair28 = HasCharacter(unit, '2') && HasCharacter(unit, '8');
+            raised = (pair17 || pair28) && (c == '1' || c == '7' || c == '2' || c == '8');
+        }
+        if (raised || first.score < threshold) {
+            std::vector<int> values;
+            for (int k = 0; k < n; ++k)
+                values.push_back(k);
+            const int priority = std::max(100 - first.score, 1) + (raised ? 100 : 0);
+            lastCandidates = values;
+            mAmbiguousUnitPositions.push_back(static_cast<int>(k));
+            infos.emplace_back(std::move(values), priority, static_cast<int>(infos.size()));
+            continue;
+        }
+        // A sure unit keeps its best candidate only.
+        for (int s = 1; s < 3; ++s) {
+            unit.candidates[s] = OnedPattern();
+            unit.candidates[s].value = 0;
+            unit.candidates[s].charKind = 0;
+        }
+    }
+}
+
+bool KJQOnedDecoderBase::TryAmbiguousIndexDecode(std::vector<AmbiguousIndexValuesInfo>& infos, std::string& text,
+                                                 std::string& secondText, std::vector<int>& widths,
+                                                 const std::vector<DeblurResultBar>& deblurBars, bool,
+                                                 int maxCandidates, int& score, bool& isComposite,
+                                                 bool checkWithBars, const std::vector<SegmentInfo>* barSegments)
+{
+    const bool eanUpc = IsEanUpc(mBarcodeFormat);
+    int deblurScore = 0;
+    if (infos.empty()) {
+        const bool ok = mFragmentDecoder->TryGetDecodeResultStr(this, text, secondText, nullptr, widths, isComposite,
+                                                                score, deblurScore);
+        if ((eanUpc || checkWithBars) && !deblurBars.empty())
+            score = Blend(deblurScore, score);
+        return ok;
+    }
+
+    // The iterator's words are indexed by the records' ordinals.
+    std::vector<int> ordinalOf(mDecodeResultUnitIndexes.size(), -1);
+    for (size_t r = 0; r < mAmbiguousUnitPositions.size(); ++r) {
+        const size_t k = static_cast<size_t>(mAmbiguousUnitPositions[r]);
+        if (k < ordinalOf.size())
+            ordinalOf[k] = static_cast<int>(r);
+    }
+    VTDataPriorIterater iterator(maxCandidates, &infos);
+    if (eanUpc && !deblurBars.empty())
+        checkWithBars = true;
+    const std::uint64_t formatBefore = mBarcodeFormat;
+
+    // Each unit with a choice takes one entry, in list order.
+    const auto choicesFor = [&](const std::vector<int>& words) {
+        std::vector<int> choices;
+        for (size_t k = 0; k < mDecodeResultUnitIndexes.size(); ++k) {
+            const OnedUnit& unit = mUnitPool[static_cast<size_t>(mDecodeResultUnitIndexes[k])];
+            int slots[OnedUnit::kCandidateSlots];
+            if (IsGuard(unit) || UsableCandidateSlots(unit, slots) < 2)
+                continue;
+            const int ordinal = ordinalOf[k];
+            choices.push_back(ordinal >= 0 && ordinal < static_cast<int>(words.size())
+                                  ? words[static_cast<size_t>(ordinal)]
+                                  : 0);
+        }
+        return choices;
+    };
+
+    bool kept = false;
+    int bestValue = -1;
+    std::string bestText, bestSecond;
+    std::vector<int> bestWidths;
+    bool bestComposite = false;
+    for (int combination = 0; combination < kMaxCombinations; ++combination) {
+        std::vector<int> choices = choicesFor(iterator.curWords);
+        std::string t, t2;
+        std::vector<int> w;
+        bool composite = false;
+        int s = score;
+        int d = 0;
+        const bool built = mFragmentDecoder->TryGetDecodeResultStr(this, t, t2, &choices, w, composite, s, d);
+        if (!checkWithBars) {
+            if (built) {
+                text = t;
+                secondText = t2;
+                widths = w;
+                isComposite = composite;
+                score = s;
+                return true;
+            }
+            SetBarcodeFormat(formatBefore);
+        } else if (built) {
+            if (barSegments != nullptr) {
+                int mismatches = 0, confusions = 0;
+                size_t element = 0;
+                size_t cursor = 0;
+                const size_t units = mDecodeResultUnitIndexes.size();
+                for (size_t k = 0; k < units; ++k) {
+                    const OnedUnit& unit = mUnitPool[static_cast<size_t>(mDecodeResultUnitIndexes[k])];
+                    int slot = 0;
+                    int slots[OnedUnit::kCandidateSlots];
+                    const int usable = UsableCandidateSlots(unit, slots);
+                    if (!IsGuard(unit) && usable > 1 && cursor < choices.size()) {
+                        const int c = choices[cursor++];
+                        slot = c >= 0 && c < usable ? slots[c] : slots[0];
+                    }
+                    const OnedPattern& p = unit.candidates[slot];
+                    const size_t first = element;
+                    element += static_cast<size_t>(std::max(0, p.elementCount));
+                    if (k == 0 || k + 1 == units)
+                        continue;
+                    bool mismatch = false, confused = false;
+                    for (int e = 0; e < p.elementCount && e < OnedPattern::kMaxElements; ++e) {
+                        const size_t at = first + static_cast<size_t>(e);
+                        if (at >= barSegments->size())
+                            break;
+                        const int measured = (*barSegments)[at].normalizedLength;
+                        const int expected = p.widths[e] * 10;
+                        if (measured == expected)
+                            continue;
+                        mismatch = true;
+                        const bool swapped = (p.widths[e] == 1 && measured == 20) || (p.widths[e] == 2 && measured == 10);
+                        const bool nextMatches = e + 1 >= p.elementCount || at + 1 >= barSegments->size() ||
+                                                 (*barSegments)[at + 1].normalizedLength == p.widths[e + 1] * 10;
+                        if (swapped && nextMatches)
+                            confused = true;
+                    }
+                    mismatches += mismatch ? 1 : 0;
+                    confusions += confused ? 1 : 0;
+                }
+                int allowedConfusions = 2;
+                if (mBarcodeFormat == BF_EAN_8)
+                    allowedConfusions = 2;
+                else if (mBarcodeFormat == BF_CODE_128 && units < 5)
+                    allowedConfusions = 1;
+                int allowedMismatches = allowedConfusions;
+                if (mBarcodeFormat == BF_EAN_13 || mBarcodeFormat == BF_UPC_A || mBarcodeFormat == BF_UPC_E)
+                    allowedMismatches = 3;
+                else if (mBarcodeFormat == BF_EAN_8)
+                    allowedMismatches = 2;
+                if (confusions > allowedConfusions || mismatches > allowedMismatches) {
+                    if (!iterator.UpdateCurAmbiguousWordsArray())
+                        break;
+                    continue;
+                }
+            }
+            const bool fullLength = (mBarcodeFormat == BF_EAN_13 || mBarcodeFormat == BF_UPC_A) && w.size() == 59;
+            if (w.size() != deblurBars.size() && !fullLength)
+                break;
+            const int value = std::max(0, Blend(d, s));
+            if (value > bestValue) {
+                bestValue = value;
+                bestText = t;
+                bestSecond = t2;
+                bestWidths = w;
+                bestComposite = composite;
+                kept = true;
+            }
+            if (value > 60)
+                break;
+        }
+        if (!iterator.UpdateCurAmbiguousWordsArray())
+            break;
+    }
+    if (!kept)
+        return false;
+    text = bestText;
+    secondText = bestSecond;
+    widths = bestWidths;
+    isComposite = bestComposite;
+    score = bestValue;
+    return true;
+}
+
+void KJQOnedDecoderBase::GetRawBytes(const std::string& text, VTArrayRef<unsigned char>& bytes)
+{
+    bytes = VTArrayRef<unsigned char>(static_cast<int>(text.size()));
+    for (size_t i = 0; i < text.size(); ++i)
+        bytes[static_cast<int>(i)] = static_cast<unsigned char>(text[i]);
+}
+
+VTRef<zxing::BitMatrix> KJQOnedDecoderBase::GetBitMatrix(const std::vector<int>& widths)
+{
+    long long total = 0;
+    for (int w : widths)
+        total += std::max(0, w);
+    if (mBarcodeFormat == BF_INDUSTRIAL_25) {
+        // Bar widths only, one narrow space after every bar but the last.
+        const long long length = total + static_cast<long long>(widths.size()) - 1;
+        if (widths.empty() || length <= 0 || length > (1 << 20))
+            return {};
+        VTRef<zxing::BitMatrix> row(new zxing::BitMatrix(static_cast<int>(length), 1));
+        int x = 0;
+        for (int w : widths) {
+            for (int k = 0; k < w; ++k)
+                row->set(x++, 0);
+            ++x;
+        }
+        return row;
+    }
+    if (total <= 0 || total > (1 << 20))
+        return {};
+    std::vector<int> order = widths;
+    if (mBarcodeFormat == BF_ITF) {
+        if (mDecodeResultUnitIndexes.size() % 2 != 0 || widths.size() < 7)
+            return {};
+        // Characters come as five bar widths then the five interleaved spaces.
+        const size_t characters = widths.size() - 7;
+        if (characters % 10 != 0)
+            return {};
+        for (size_t c = 0; c < characters; c += 10)
+            for (size_t e = 0; e < 5; ++e) {
+                order[4 + c + 2 * e] = widths[4 + c + e];
+                order[4 + c + 2 * e + 1] = widths[4 + c + 5 + e];
+            }
+    }
+    const bool startsWithSpace = (mBarcodeFormat & BF_GS1_DATABAR) != 0;
+    VTRef<zxing::BitMatrix> row(new zxing::BitMatrix(static_cast<int>(total), 1));
+    int x = 0;
+    for (size_t i = 0; i < order.size(); ++i) {
+        const bool bar = (i % 2 == 0) != startsWithSpace;
+        for (int k = 0; k < order[i]; ++k, ++x)
+            if (bar)
+                row->set(x, 0);
+    }
+    return row;
+}
+
+int KJQOnedDecoderBase::GetResultAngle(bool reverse) const
+{
+    const KJQ_CodeArea* area = mFromVectorData && mVectorDataCodeArea != nullptr ? mVectorDataCodeArea : mCodeArea;
+    const int a = area != nullptr && area->angle != static_cast<int>(0x80000000) ? area->angle : 0;
+    const int turned = (a + 180) % 360;
+    const int magnitude = std::abs(a);
+    if (magnitude >= 177 && magnitude <= 183)
+        return reverse ? a : turned;
+    return reverse ? turned : a;
+}
+
+}  // namespace kjq
+}  // namespace veltrosan

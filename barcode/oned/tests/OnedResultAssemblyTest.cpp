@@ -1,0 +1,308 @@
+// Result assembly on hand-made result lists: unit-size plausibility, the
+// ambiguous-unit search, module rows and angles.
+#include <gtest/gtest.h>
+#include <opencv2/core.hpp>
+
+#include "api/KJQ_CodeArea.h"
+#include "falvex/BarcodeFormats.h"
+#include "oned/KJQOnedDataBarBound.h"
+#include "oned/KJQOnedDecoder.h"
+#include "oned/tests/OnedFragmentDecoderDouble.h"
+
+using namespace veltrosan;
+using namespace veltrosan::kjq;
+
+namespace {
+
+// A result list of units with the given normalised lengths and statuses.
+void SetUnits(KJQOnedDecoder& decoder, const std::vector<std::pair<int, int>>& lengthsAndStatuses)
+{
+    decoder.mUnitPool.clear();
+    decoder.mUsedUnitCount = 0;
+    decoder.mDecodeResultUnitIndexes.clear();
+    int at = 0;
+    for (const auto& [length, status] : lengthsAndStatuses) {
+        int index = -1;
+        OnedUnit* unit = decoder.GetFirstFreeOnedUnit(index);
+        unit->startIdx = at;
+        unit->endIdx = at + length;
+        unit->status = status;
+        unit->candidates[0].score = 90;
+        at += length;
+        decoder.mDecodeResultUnitIndexes.push_back(index);
+    }
+}
+
+// Texts are built from the chosen candidate of every unit; it fails until
+// the wanted choice comes up, and counts its calls.
+class ChoosingDecoder : public onedtest::FragmentDecoderDouble {
+public:
+    bool TryGetDecodeResultStr(void*, std::string& text, std::string& raw, std::vector<int>* choices,
+                               std::vector<int>& widths, bool&, int& confidence, int& deblur) override
+    {
+        ++calls;
+        seen.push_back(choices != nullptr ? *choices : std::vector<int>());
+        if (choices == nullptr || *choices != wanted)
+            return false;
+        text = raw = "ok";
+        widths.assign(3, 1);
+        confidence = 80;
+        deblur = 40;
+        return true;
+    }
+    std::vector<int> wanted{-1};
+    int calls = 0;
+    std::vector<std::vector<int>> seen;
+};
+
+// Start, n characters with candidates of the given scores, stop.
+void SetAmbiguousUnits(KJQOnedDecoder& decoder, int n, std::vector<int> scores)
+{
+    std::vector<std::pair<int, int>> units(1, {300, OUS_START});
+    for (int k = 0; k < n; ++k)
+        units.push_back({700, OUS_CHARACTER});
+    units.push_back({300, OUS_STOP});
+    SetUnits(decoder, units);
+    for (int k = 1; k <= n; ++k) {
+        OnedUnit& unit = decoder.mUnitPool[static_cast<size_t>(decoder.mDecodeResultUnitIndexes[static_cast<size_t>(k)])];
+        for (size_t c = 0; c < scores.size(); ++c) {
+            unit.candidates[c].score = scores[c];
+            unit.candidates[c].ch = static_cast<char>('a' + c);
+        }
+    }
+}
+
+}  // namespace
+
+TEST(OnedResultPlausibility, Code128StartAgainstStop)
+{
+    KJQOnedDecoder decoder(nullptr, nullptr);
+    decoder.mBarcodeFormat = BF_CODE_128;
+    decoder.mNormalizeLength = 1000;
+    const struct {
+        int start;
+        bool valid;
+    } cases[] = {{1400, false}, {1390, true}, {1000, true}, {2000, false}};
+    for (const auto& c : cases) {
+        SetUnits(decoder, {{c.start, OUS_START}, {1000, OUS_CHARACTER}, {1000, OUS_STOP}});
+        EXPECT_EQ(decoder.IsValidDecodeResult(), c.valid) << c.start;
+    }
+}
+
+TEST(OnedResultPlausibility, EanUpcNeighboursAndMsiStart)
+{
+    KJQOnedDecoder decoder(nullptr, nullptr);
+    decoder.mBarcodeFormat = BF_EAN_13;
+    decoder.mNormalizeLength = 1000;
+    // A module of 2 pixels: 20 normalised units.
+    for (auto& quarter : decoder.mQuarterModuleSizes)
+        quarter[0] = quarter[1] = 2.0f;
+    // Two characters: |a - b| / (min + 1) > 0.5 rejects.
+    const struct {
+        int first, second;
+        bool valid;
+    } pairs[] = {{600, 900, true}, {600, 902, false}, {902, 600, false}, {700, 700, true}};
+    for (const auto& p : pairs) {
+        SetUnits(decoder, {{p.first, OUS_CHARACTER}, {p.second, OUS_CHARACTER}});
+        EXPECT_EQ(decoder.IsValidDecodeResult(), p.valid) << p.first << " " << p.second;
+    }
+    // Guards are not compared with their neighbours; a middle guard longer
+    // than eight modules needs a measured guard module that allows it.
+    SetUnits(decoder, {{100, OUS_MIDDLE}, {700, OUS_CHARACTER}});
+    EXPECT_TRUE(decoder.IsValidDecodeResult());
+    SetUnits(decoder, {{170, OUS_MIDDLE}, {700, OUS_CHARACTER}});
+    EXPECT_FALSE(decoder.IsValidDecodeResult());
+    // UPC-E's stop guard may span nine modules, EAN-8's five.
+    decoder.mBarcodeFormat = BF_UPC_E;
+    SetUnits(decoder, {{700, OUS_CHARACTER}, {180, OUS_STOP}});
+    EXPECT_TRUE(decoder.IsValidDecodeResult());
+    decoder.mBarcodeFormat = BF_EAN_8;
+    EXPECT_FALSE(decoder.IsValidDecodeResult());
+
+    decoder.mBarcodeFormat = BF_MSI_CODE;
+    SetUnits(decoder, {{400, OUS_START}, {1000, OUS_CHARACTER}});
+    EXPECT_TRUE(decoder.IsValidDecodeResult());
+    SetUnits(decoder, {{401, OUS_START}, {1000, OUS_CHARACTER}});
+    EXPECT_FALSE(decoder.IsValidDecodeResult());
+}
+
+TEST(OnedAmbiguousUnits, AtMostSixteenCombinationsInPriorityOrder)
+{
+    ChoosingDecoder fragment;
+    KJQOnedDecoder decoder(nullptr, nullptr);
+    decoder.mBarcodeFormat = BF_CODE_39;
+    decoder.mFragmentDecoder = &fragment;
+
+    // Six unsure units of three candidates: far more than 16 combinations.
+    SetAmbiguousUnits(decoder, 6, {50, 45, 40});
+    std::string text, second;
+    std::vector<int> widths;
+    int score = 100;
+    bool composite = false;
+    EXPECT_FALSE(decoder.GetFinalResult(text, second, widths, {}, false, score, composite, false, nullptr));
+    EXPECT_EQ(fragment.calls, 16);
+    // The first try takes every unit's best candidate.
+    ASSERT_FALSE(fragment.seen.empty());
+    EXPECT_EQ(fragment.seen.front(), std::vector<int>(6, 0));
+
+    // A combination that comes up within the limit is taken.
+    fragment.calls = 0;
+    fragment.seen.clear();
+    fragment.wanted = {0, 1, 0, 0, 0, 0};
+    SetAmbiguousUnits(decoder, 6, {50, 45, 40});
+    score = 100;
+    EXPECT_TRUE(decoder.GetFinalResult(text, second, widths, {}, false, score, composite, false, nullptr));
+    EXPECT_EQ(text, "ok");
+    EXPECT_EQ(score, 80);
+    EXPECT_EQ(fragment.seen.back(), fragment.wanted);
+    EXPECT_LE(fragment.calls, 16);
+}
+
+TEST(OnedAmbiguousUnits, SureUnitsKeepTheirBestCandidateOnly)
+{
+    ChoosingDecoder fragment;
+    KJQOnedDecoder decoder(nullptr, nullptr);
+    decoder.mBarcodeFormat = BF_CODE_39;
+    decoder.mFragmentDecoder = &fragment;
+    SetAmbiguousUnits(decoder, 3, {90, 80, 70});
+    int maxCandidates = 0;
+    std::vector<AmbiguousIndexValuesInfo> infos;
+    std::vector<int> last;
+    decoder.GetAmbiguousIndexValuesInfo(maxCandidates, infos, last);
+    EXPECT_TRUE(infos.empty());
+    EXPECT_EQ(maxCandidates, 3);
+    for (size_t k = 1; k <= 3; ++k) {
+        const OnedUnit& unit = decoder.mUnitPool[static_cast<size_t>(decoder.mDecodeResultUnitIndexes[k])];
+        EXPECT_EQ(unit.candidates[0].score, 90);
+        EXPECT_EQ(unit.candidates[1].score, 0);
+        EXPECT_EQ(unit.candidates[1].ch, '\n');
+        EXPECT_EQ(unit.candidates[2].charIdx, -1);
+    }
+
+    // EAN/UPC: a 1 that might be a 7 is unsure however well it scored, and first in line.
+    decoder.mBarcodeFormat = BF_EAN_13;
+    SetAmbiguousUnits(decoder, 2, {95, 50});
+    OnedUnit& raised = decoder.mUnitPool[static_cast<size_t>(decoder.mDecodeResultUnitIndexes[2])];
+    raised.candidates[0].ch = '1';
+    raised.candidates[1].ch = '7';
+    decoder.GetAmbiguousIndexValuesInfo(maxCandidates, infos, last);
+    ASSERT_EQ(infos.size(), 1u);
+    EXPECT_EQ(infos[0].confidence, 105);
+    EXPECT_EQ(infos[0].values, (std::vector<int>{0, 1}));
+}
+
+TEST(OnedAmbiguousUnits, BarCheckedSearchStopsAtAGoodValue)
+{
+    ChoosingDecoder fragment;
+    fragment.wanted = {0, 0};
+    KJQOnedDecoder decoder(nullptr, nullptr);
+    decoder.mBarcodeFormat = BF_CODE_39;
+    decoder.mFragmentDecoder = &fragment;
+    SetAmbiguousUnits(decoder, 2, {50, 40});
+    // Three deblurred bars match the double's three widths.
+    const std::vector<DeblurResultBar> bars(3);
+    std::string text, second;
+    std::vector<int> widths;
+    int score = 100;
+    bool composite = false;
+    ASSERT_TRUE(decoder.GetFinalResult(text, second, widths, bars, false, score, composite, true, nullptr));
+    // (deblur 40 + score 80) / 2 = 60 is not above 60, so the search went on.
+    EXPECT_EQ(score, 60);
+    EXPECT_GT(fragment.calls, 1);
+}
+
+TEST(OnedResultRow, ModuleRowsOfEachWidthLayout)
+{
+    KJQOnedDecoder decoder(nullptr, nullptr);
+    const auto bits = [](const VTRef<zxing::BitMatrix>& row) {
+        std::string s;
+        for (int x = 0; row && x < static_cast<int>(row->getWidth()); ++x)
+            s.push_back(row->get(x, 0) ? '1' : '0');
+        return s;
+    };
+    decoder.mBarcodeFormat = BF_CODE_128;
+    EXPECT_EQ(bits(decoder.GetBitMatrix({2, 1, 1, 3})), "1101000");
+    decoder.mBarcodeFormat = BF_GS1_DATABAR_LIMITED;
+    EXPECT_EQ(bits(decoder.GetBitMatrix({1, 2, 1})), "0110");
+    decoder.mBarcodeFormat = BF_INDUSTRIAL_25;
+    EXPECT_EQ(bits(decoder.GetBitMatrix({3, 1, 3})), "111010111");
+    // ITF: start, one pair (bars 2 1 1 1 2 | spaces 1 2 1 1 1), stop.
+    decoder.mBarcodeFormat = BF_ITF;
+    SetUnits(decoder, {{1, OUS_START}, {1, OUS_ITF_BAR_DIGIT}, {1, OUS_ITF_SPACE_DIGIT}, {1, OUS_STOP}});
+    const std::vector<int> itf = {1, 1, 1, 1, 2, 1, 1, 1, 2, 1, 2, 1, 1, 1, 2, 1, 1};
+    EXPECT_EQ(bits(decoder.GetBitMatrix(itf)), "1010" "1101001010110" "1101");
+    SetUnits(decoder, {{1, OUS_START}, {1, OUS_ITF_BAR_DIGIT}, {1, OUS_STOP}});
+    EXPECT_FALSE(decoder.GetBitMatrix(itf));
+    EXPECT_FALSE(decoder.GetBitMatrix({}));
+}
+
+TEST(OnedResultAngle, ForwardAndReversedReads)
+{
+    KJQ_CodeArea area(100, 100);
+    KJQOnedDecoder decoder(nullptr, &area, nullptr);
+    const struct {
+        int area, forward, reversed;
+    } cases[] = {{-179, 1, -179}, {180, 0, 180}, {177, 357, 177}, {176, 176, 356}, {0, 0, 180}, {-90, -90, 90}};
+    for (const auto& c : cases) {
+        area.angle = c.area;
+        EXPECT_EQ(decoder.GetResultAngle(false), c.forward) << c.area;
+        EXPECT_EQ(decoder.GetResultAngle(true), c.reversed) << c.area;
+    }
+}
+
+TEST(OnedResultBytes, OneBytePerCharacter)
+{
+    VTArrayRef<unsigned char> bytes;
+    KJQOnedDecoderBase::GetRawBytes(std::string("A\x1d" "9", 3), bytes);
+    ASSERT_EQ(bytes.size(), 3);
+    EXPECT_EQ(bytes[0], 'A');
+    EXPECT_EQ(bytes[1], 0x1d);
+    EXPECT_EQ(bytes[2], '9');
+    KJQOnedDecoderBase::GetRawBytes(std::string(), bytes);
+    EXPECT_EQ(bytes.size(), 0);
+}
+
+TEST(OnedDataBarBound, TiltOfTheTopEdge)
+{
+    const struct {
+        int angle, turn;
+        bool upsideDown;
+    } cases[] = {{185, 5, true}, {355, -5, false}, {180, 0, true}, {3, 3, false}, {175, -5, true},
+                 {1, 0, false},  {186, 0, false},  {90, 0, false}, {359, 0, false}};
+    for (const auto& c : cases) {
+        const DataBarBoundTilt tilt = DataBarBoundTiltOf(c.angle);
+        EXPECT_EQ(tilt.turn, c.turn) << c.angle;
+        EXPECT_EQ(tilt.upsideDown, c.upsideDown) << c.angle;
+    }
+}
+
+TEST(OnedDataBarBound, WithoutAMatchingRowTheAreaVerticesStand)
+{
+    KJQ_CodeArea area(200, 100);
+    const VTPoint_<int> corners[4] = {{10, 12}, {190, 8}, {192, 90}, {8, 95}};
+    area.SetVertices(corners);
+    KJQOnedDecoder decoder(nullptr, &area, nullptr);
+    decoder.mBinImage = MakeRef<VTMatrix>(cv::Mat(100, 200, CV_8UC1, cv::Scalar(0)));
+    decoder.mBarcodeFormat = BF_GS1_DATABAR_LIMITED;
+    SetUnits(decoder, {{300, OUS_START}, {4000, OUS_CHARACTER}, {300, OUS_STOP}});
+    for (size_t k = 0; k < 3; ++k)
+        decoder.mUnitPool[k].candidates[0].value = static_cast<int>(k) + 1;
+    // A row whose guards carry other finder values than the result's.
+    VTRef<KJQOnedRowDecoder> row = decoder.CreateRowDecoder(50, false);
+    int start = -1, stop = -1;
+    decoder.GetFirstFreeOnedUnit(start)->candidates[0].value = 7;
+    decoder.GetFirstFreeOnedUnit(stop)->candidates[0].value = 3;
+    row->startUnitIdx = start;
+    row->endUnitIdx = stop;
+    for (bool withRow : {false, true}) {
+        decoder.mRowsByRowNo.clear();
+        if (withRow)
+            decoder.mRowsByRowNo.push_back(row);
+        VTPoint_<int> found[4];
+        decoder.FindDatabarBound(found, false);
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(found[k].x, corners[k].x) << k;
+            EXPECT_EQ(found[k].y, corners[k].y) << k;
+        }
+    }
+}
