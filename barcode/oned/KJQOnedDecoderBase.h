@@ -123,6 +123,11 @@ public:
                                  int& score, bool& isComposite, bool checkWithBars,
                                  const std::vector<SegmentInfo>* barSegments);
     static void GetRawBytes(const std::string& text, VTArrayRef<unsigned char>& bytes);
+    // Not used by the decode: the pool pointers of the result list, the
+    // EAN/UPC text check and the text with its guard characters as bytes.
+    void FillDecodeResultUnits();
+    bool ResultCheckSuccess(const std::string& text) const;
+    void GetFullBytes(const std::string& text, VTArrayRef<unsigned char>& bytes) const;
     int GetResultAngle(bool reverse) const;
 
     // Bounds of a decoded code.

@@ -306,3 +306,44 @@ TEST(OnedDataBarBound, WithoutAMatchingRowTheAreaVerticesStand)
         }
     }
 }
+
+TEST(OnedResultChecks, UnitPointersTextChecksAndFullBytes)
+{
+    KJQOnedDecoder decoder(nullptr, nullptr);
+    decoder.mBarcodeFormat = BF_CODABAR;
+    SetUnits(decoder, {{300, OUS_START}, {700, OUS_CHARACTER}, {300, OUS_STOP}});
+    decoder.FillDecodeResultUnits();
+    ASSERT_EQ(decoder.mDecodeResultUnits.size(), 3u);
+    for (size_t k = 0; k < 3; ++k)
+        EXPECT_EQ(decoder.mDecodeResultUnits[k],
+                  &decoder.mUnitPool[static_cast<size_t>(decoder.mDecodeResultUnitIndexes[k])]);
+
+    const auto text = [](const VTArrayRef<unsigned char>& bytes) {
+        return std::string(bytes->begin(), bytes->end());
+    };
+    VTArrayRef<unsigned char> bytes;
+    decoder.mUnitPool[0].candidates[0].ch = 'A';
+    decoder.mUnitPool[2].candidates[0].ch = 'D';
+    decoder.GetFullBytes("123", bytes);
+    EXPECT_EQ(text(bytes), "A123D");
+    decoder.mBarcodeFormat = BF_CODE_39;
+    decoder.GetFullBytes("CODE", bytes);
+    EXPECT_EQ(text(bytes), "*CODE*");
+    decoder.mBarcodeFormat = BF_CODE_128;
+    decoder.GetFullBytes("x", bytes);
+    EXPECT_EQ(text(bytes), "x");
+
+    const struct {
+        std::uint64_t format;
+        const char* text;
+        bool valid;
+    } checks[] = {{BF_EAN_13, "5901234123457", true}, {BF_EAN_13, "5901234123458", false},
+                  {BF_EAN_8, "96385074", true},       {BF_UPC_A, "012345678905", true},
+                  {BF_UPC_E, "01234565", true},       {BF_UPC_E, "01234566", false},
+                  {BF_EAN_13, "59012341234", false},  {BF_EAN_13, "590123412345A", false},
+                  {BF_CODE_39, "anything", true}};
+    for (const auto& c : checks) {
+        decoder.mBarcodeFormat = c.format;
+        EXPECT_EQ(decoder.ResultCheckSuccess(c.text), c.valid) << c.text;
+    }
+}
