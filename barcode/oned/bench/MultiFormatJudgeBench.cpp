@@ -35,6 +35,7 @@ void BM_JudgeAndDecodeCode128Zone(benchmark::State& state)
     const KJQ_CodeArea area = onedbench::WholeZoneArea(zone, 2.5f);
     VTRef<VTMatrix> binary = zone.binary;
     std::uint64_t judged = 0;
+    bool read = false;
     for (auto _ : state) {
         std::vector<OnedFormatInfo> candidates;
         bool unusable = false;
@@ -52,10 +53,13 @@ void BM_JudgeAndDecodeCode128Zone(benchmark::State& state)
         VTRef<zxing::Result> result;
         DecodeOneDAndDatabarNormal(result, nullptr, nullptr, nullptr, &area, binary.get(), false, dataBar, 0, 100, 0,
                                    passes, settings);
+        read = result && result->getText() == "JUDGE 0123456789";
         benchmark::DoNotOptimize(result);
     }
     if (judged != BF_CODE_128)
         state.SkipWithError("the zone was not judged Code 128");
+    else if (!read)
+        state.SkipWithError("the zone was not read");
 }
 BENCHMARK(BM_JudgeAndDecodeCode128Zone)->Unit(benchmark::kMicrosecond);
 
