@@ -10,6 +10,7 @@
 #include "decode/KJQBarcodeDecoder.h"
 #include "decode/ThresholdBinarizationInfo.h"
 #include "decode/ZoneDecodeChainDriver.h"
+#include "falvex/VTTransform.h"
 #include "sections/DeblurModeOperations.h"
 
 namespace drivertest {
@@ -77,6 +78,44 @@ inline veltrosan::VTRef<zxing::Result> RunMode(veltrosan::DeblurMode mode, veltr
         }
     }
     return VTRef<zxing::Result>();
+}
+
+// A zone read by the template road: the result and the transform from the
+// page to the image it was read in.
+struct ZoneRead {
+    veltrosan::VTRef<zxing::Result> result;
+    veltrosan::VTRef<veltrosan::VTMatrix> toImage;
+};
+
+// The template road over one zone of a grey page: crop, then per deblur
+// mode its image, its binarizations and attempts.
+inline ZoneRead ReadZone(veltrosan::VTRef<veltrosan::VTMatrix> grey, const veltrosan::kjq::KJQ_CodeArea& zone,
+                         std::uint64_t formats)
+{
+    using namespace veltrosan;
+    using namespace veltrosan::kjq;
+    ZoneDecodeChainDriver& driver = ZoneDecodeChainDriver::Instance();
+    VTRef<KJQ_CodeArea> area = zone.Clone();
+    VTRef<VTMatrix> cropped;
+    VTRef<VTMatrix> toCrop = VTTransform::GetIdentityMatrix();
+    if (!driver.ReCropStdImg(area, grey, cropped, toCrop) || !cropped)
+        return ZoneRead();
+    ZoneRun run;
+    for (DeblurMode mode : {DM_DIRECT_BINARIZATION, DM_THRESHOLD_BINARIZATION, DM_GRAY_EQUALIZATION, DM_SMOOTHING}) {
+        VTRef<KJQ_CodeArea> modeArea = area->Clone();
+        VTRef<VTMatrix> image = cropped;
+        VTRef<VTMatrix> toImage = MakeRef<VTMatrix>(toCrop->Clone());
+        float scale = 1.0f;
+        if (mode == DM_GRAY_EQUALIZATION || mode == DM_SMOOTHING) {
+            image = VTRef<VTMatrix>();
+            driver.PrepareModeImage(mode, *modeArea, &zone, cropped, image, scale, toImage.get());
+            if (!image)
+                continue;
+        }
+        if (VTRef<zxing::Result> result = RunMode(mode, image, modeArea.get(), formats, scale, run, toImage))
+            return ZoneRead{result, toImage};
+    }
+    return ZoneRead();
 }
 
 }  // namespace drivertest

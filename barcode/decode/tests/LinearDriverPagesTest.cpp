@@ -11,9 +11,7 @@
 
 #include "decode/DecodeDriverHooks.h"
 #include "decode/OnedFormatFunctions.h"
-#include "decode/ZoneDecodeChainDriver.h"
 #include "falvex/BarcodeFormats.h"
-#include "falvex/VTTransform.h"
 #include "testsupport/DriverModeRun.h"
 #include "testsupport/ScratchDirTest.h"
 #include "testsupport/ShellTools.h"
@@ -156,35 +154,6 @@ Page MakePage(const std::string& dir, const LinearCase& lc, const Condition& con
     return page;
 }
 
-// The template road over one zone: crop, then per deblur mode its image,
-// its binarizations and attempts.
-VTRef<zxing::Result> ReadZone(const Page& page, std::uint64_t formats)
-{
-    ZoneDecodeChainDriver& driver = ZoneDecodeChainDriver::Instance();
-    VTRef<KJQ_CodeArea> area = page.zone->Clone();
-    VTRef<VTMatrix> grey = page.grey;
-    VTRef<VTMatrix> cropped;
-    VTRef<VTMatrix> toCrop = VTTransform::GetIdentityMatrix();
-    if (!driver.ReCropStdImg(area, grey, cropped, toCrop) || !cropped)
-        return VTRef<zxing::Result>();
-    drivertest::ZoneRun run;
-    for (DeblurMode mode : {DM_DIRECT_BINARIZATION, DM_THRESHOLD_BINARIZATION, DM_GRAY_EQUALIZATION, DM_SMOOTHING}) {
-        VTRef<KJQ_CodeArea> modeArea = area->Clone();
-        VTRef<VTMatrix> image = cropped;
-        float scale = 1.0f;
-        if (mode == DM_GRAY_EQUALIZATION || mode == DM_SMOOTHING) {
-            image = VTRef<VTMatrix>();
-            VTRef<VTMatrix> toImage = MakeRef<VTMatrix>(toCrop->Clone());
-            driver.PrepareModeImage(mode, *modeArea, page.zone.get(), cropped, image, scale, toImage.get());
-            if (!image)
-                continue;
-        }
-        if (VTRef<zxing::Result> result = drivertest::RunMode(mode, image, modeArea.get(), formats, scale, run))
-            return result;
-    }
-    return VTRef<zxing::Result>();
-}
-
 bool PeersRead(const std::string& file, const char* key)
 {
     const std::string zbar = run("zbarimg -q --raw " + shellQuote(file) + " 2>/dev/null");
@@ -207,7 +176,7 @@ TEST_F(LinearDriverPages, EveryPageAPeerReadsWeRead)
             const std::string where = std::string(lc.name) + ", " + cond.name;
             const Page page = MakePage(m_dir, lc, cond);
             ASSERT_TRUE(page.grey && page.zone) << where;
-            const VTRef<zxing::Result> read = ReadZone(page, BF_ALL);
+            const VTRef<zxing::Result> read = drivertest::ReadZone(page.grey, *page.zone, BF_ALL).result;
             ++total;
             const bool ok = read && read->getText() == lc.text;
             if (read) {
