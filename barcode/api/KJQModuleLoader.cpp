@@ -1,6 +1,7 @@
 #include "api/KJQModuleLoader.h"
 
 #include "api/LocalizationModeStruct.h"
+#include "decode/OnedEntryFunctions.h"
 #include "localization/LinesModeEntry.h"
 #include "sampling/AztecSampler.h"
 #include "sampling/KJQ_MicroPDF417_ModuleSampler.h"
@@ -175,6 +176,8 @@ void KJQModuleLoader::BindEntries(KJQModuleEntries& entries)
     entries.MaxiCodeSampling = &MaxiCodeSamplingEntry;
     entries.standardlizedImageByLines = &StandardizeByLinesEntry;
     entries.standardlizedImageByArea = &StandardizeByAreaEntry;
+    entries.GetOneDAllDecodeRowInfo = &GetOneDAllDecodeRowInfo;
+    entries.DecodeOneDForFastLocation = &DecodeOneDForFastLocation;
 }
 
 void KJQModuleLoader::Init()

@@ -14,14 +14,20 @@
 namespace veltrosan {
 namespace kjq {
 
-// A one-dimensional format candidate of a zone: its judge's score in each
-// of the zone's two scan directions (-1 disables it) and the confidence of
-// what was read for it so far.
+// A one-dimensional format candidate of a zone and its evidence: the
+// judge's score in each scan direction (-1 rules the direction out), the
+// start and end elements found on the row that decoded it, and a further
+// score the deblur stage keeps with it.
 struct OnedFormatInfo {
-    int scores[2] = {0, 0};
-    std::uint64_t format = 0;
-    int confidence = 0;
-    std::int8_t flag = 0;  // handed to the attempts that follow the candidate
+    int directionScore[2] = {0, 0};  // forward, reversed
+    std::uint64_t format = ~0ULL;
+    std::uint32_t startElement = 0xFFFFFFFFu;
+    std::uint32_t endElement = 0xFFFFFFFFu;
+    std::uint8_t markA = 0;  // carried with the record, never interpreted here
+    std::uint8_t markB = 0;
+    int extraScore = 0;
+    int expandedStartBonus[2] = {0, 0};  // 20 where a DataBar Expanded start finder was seen
+    bool noStartStopBetter = false;      // scored higher without start and stop characters
 };
 
 struct OneDBarcodeInfo {

@@ -299,7 +299,8 @@ void CodeAreaDecodeUnit::CollectDecodeRows(VTRef<VTMatrix>& binImage, int type, 
     // The row extraction comes through the entry table: an empty record
     // until it is bound, and an empty record never matches.
     if (located & LBF_ONED)
-        KJQModuleLoader::m_Instance.KJQ_GetOneDAllDecodeRowInfo(record.rows, record.decodeRows, record.count,
+        // The entry appends element counts first, then bar lengths.
+        KJQModuleLoader::m_Instance.KJQ_GetOneDAllDecodeRowInfo(record.decodeRows, record.rows, record.count,
                                                                 binImage.get(), EntryContours(contourImg), params);
     if (located & LBF_POSTALCODE) {
         record.count = 4;

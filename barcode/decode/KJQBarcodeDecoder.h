@@ -100,6 +100,15 @@ public:
     static void TryDecodeDPM(VTRef<VTMatrix> grayImage, VTRef<VTMatrix> binImage, VTContourImg* contourImg,
                              KJQ_CodeArea* zone, VTRef<zxing::Result>& result);
 
+    // The linear format of a width list (bar first) read in either
+    // direction, -1 when none passes.
+    int JudgeOneDFormatByVecData(const std::vector<int>& widths) const;
+    // Up to three candidate formats per direction (forward, reversed) of
+    // scan rows given as width lists.
+    static void JudgeOnedBarcodeFormatByVecData(const std::vector<std::vector<int>>& rows,
+                                                const std::vector<KJQ_BarcodeFormatSpecification*>* specifications,
+                                                std::uint64_t formatGroup, std::vector<std::uint64_t> lists[2]);
+
     // Numbers the driver's debug images; pool workers bump it concurrently.
     static std::atomic<int> imageIndex;
 

@@ -146,7 +146,7 @@ std::uint64_t fitToZone(std::uint64_t f, int located, std::uint64_t requested,
 
 int largerScore(const OnedFormatInfo& info)
 {
-    return std::max(info.scores[0], info.scores[1]);
+    return std::max(info.directionScore[0], info.directionScore[1]);
 }
 
 bool evidenceMatches(const OnedFormatInfo& info, std::uint64_t f)
@@ -211,16 +211,16 @@ bool takeLinearEvidence(MultiThreadUnit& unit, const std::vector<OnedFormatInfo>
     if (found == infos.end())
         return false;
     unit.onedFormatInfoIndex = static_cast<int>(found - infos.begin());
-    unit.onedFormatFlag = found->flag;
+    unit.onedFormatFlag = found->noStartStopBetter;
     unit.onedMaxRowScore = largerScore(*found);
     if (isOneOf(f, {BF_EAN_13, BF_EAN_8, BF_UPC_A}))
         return true;
-    if (found->scores[1] > found->scores[0]) {
+    if (found->directionScore[1] > found->directionScore[0]) {
         unit.onedPrimaryRowSet = 1;
         unit.onedSecondaryRowSet = 0;
     }
     for (int* set : {&unit.onedPrimaryRowSet, &unit.onedSecondaryRowSet}) {
-        const int score = found->scores[*set];
+        const int score = found->directionScore[*set];
         if (score < 0 || score < 0.5 * unit.onedMaxRowScore)
             *set = 2;
     }

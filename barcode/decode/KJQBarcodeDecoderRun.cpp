@@ -8,6 +8,7 @@
 #include "decode/CodeAreaDecodeUnit.h"
 #include "decode/DecodeDriverHooks.h"
 #include "decode/KJQBarcodeDecoder.h"
+#include "decode/OnedEntryFunctions.h"
 #include "decode/readers/MultiFormatReader.h"
 #include "falvex/BarcodeFormats.h"
 #include "falvex/VTContourImg.h"
@@ -209,14 +210,20 @@ VTRef<zxing::Result> KJQBarcodeDecoder::DirectDecodeBinImg(VTRef<VTMatrix> binIm
 
 VTRef<zxing::Result> KJQBarcodeDecoder::DecodeOnedOrDatabar(MultiThreadUnit& unit, bool)
 {
-    const OnedAndDatabarDecodeFunc decode = GetDecodeDriverHooks().decodeOnedAndDatabar;
-    if (!decode || !unit.codeArea)
+    if (!unit.codeArea)
         return VTRef<zxing::Result>();
     DataBarInfo dataBar;
     int rowSets[2] = {unit.onedPrimaryRowSet, unit.onedSecondaryRowSet};
-    VTRef<zxing::Result> result = decode(nullptr, nullptr, unit.settings.formatSpecifications, unit.codeArea,
-                                         unit.binImage.get(), unit.onedFormatFlag, dataBar, unit.onedMaxRowScore, 100,
-                                         unit.onedFormatInfoIndex, rowSets, unit.settings);
+    VTRef<zxing::Result> result;
+    // A bound hook stands in for the linear decoders (tests, extensions).
+    if (const OnedAndDatabarDecodeFunc decode = GetDecodeDriverHooks().decodeOnedAndDatabar)
+        result = decode(nullptr, nullptr, unit.settings.formatSpecifications, unit.codeArea, unit.binImage.get(),
+                        unit.onedFormatFlag, dataBar, unit.onedMaxRowScore, 100, unit.onedFormatInfoIndex, rowSets,
+                        unit.settings);
+    else
+        DecodeOneDAndDatabarNormal(result, nullptr, nullptr, unit.settings.formatSpecifications, unit.codeArea,
+                                   unit.binImage.get(), unit.onedFormatFlag != 0, dataBar, unit.onedMaxRowScore, 100,
+                                   unit.onedFormatInfoIndex, rowSets, unit.settings);
     unit.onedPrimaryRowSet = rowSets[0];
     unit.onedSecondaryRowSet = rowSets[1];
     return result;

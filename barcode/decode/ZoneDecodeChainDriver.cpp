@@ -2,6 +2,8 @@
 
 #include "decode/CodeAreaDecodeUnit.h"
 #include "decode/KJQBarcodeDecoder.h"
+#include "decode/OnedEntryFunctions.h"
+#include "decode/OnedFormatFunctions.h"
 #include "decode/ThresholdBinarizationInfo.h"
 #include "falvex/VTTransform.h"
 #include "sections/EntryContours.h"
@@ -65,24 +67,22 @@ bool ZoneDecodeChainDriver::CheckBinImgProbeInfoSimilarity(const oneDAllDecodeRo
     return CodeAreaDecodeUnit::CheckBinImgProbeInfoSimilarity(a, b, zone);
 }
 
-void ZoneDecodeChainDriver::JudgeMultiFormatOneDandDatabar(std::vector<OnedFormatInfo>&, ::VTContourImg*,
-                                                           KJQ_CodeArea*,
-                                                           const std::vector<KJQ_BarcodeFormatSpecification*>*,
-                                                           VTRef<VTMatrix>&, BarcodeFormatContainer, std::uint64_t,
-                                                           bool*)
+void ZoneDecodeChainDriver::JudgeMultiFormatOneDandDatabar(std::vector<OnedFormatInfo>& out,
+                                                           ::VTContourImg* contour, KJQ_CodeArea* zone,
+                                                           const std::vector<KJQ_BarcodeFormatSpecification*>* specs,
+                                                           VTRef<VTMatrix>& binImage,
+                                                           BarcodeFormatContainer container, std::uint64_t formats,
+                                                           bool* stop)
 {
+    bool unusable = false;
+    kjq::JudgeMultiFormatOneDandDatabar(out, contour, zone, nullptr, specs, binImage, container, formats, unusable);
+    if (stop)
+        *stop = unusable;
 }
 
 bool ZoneDecodeChainDriver::CompareFormatInfo(const OnedFormatInfo& a, const OnedFormatInfo& b)
 {
-    const int ka = std::max(a.scores[0], a.scores[1]);
-    const int kb = std::max(b.scores[0], b.scores[1]);
-    if (ka != kb)
-        return ka > kb;
-    constexpr std::uint64_t kUpcEan = 0x1E0;
-    if (a.format == kUpcEan)
-        return false;
-    return b.format == kUpcEan;
+    return kjq::CompareFormatInfo(a, b);
 }
 
 int ZoneDecodeChainDriver::CalcBinBlockSizeInfo(int mode, VTRef<VTMatrix>& image, KJQ_CodeArea* zone,
@@ -162,6 +162,13 @@ VTRef<zxing::Result> ZoneDecodeChainDriver::TryDecodeDPM(VTRef<VTMatrix> binary,
     VTRef<zxing::Result> result;
     KJQBarcodeDecoder::TryDecodeDPM(gray, binary, ContoursOfEntry(contour), &area, result);
     return result;
+}
+
+void ZoneDecodeChainDriver::JudgeOnedBarcodeFormatByVecData(
+    const std::vector<std::vector<int>>& rows, const std::vector<KJQ_BarcodeFormatSpecification*>* specifications,
+    std::uint64_t mask, std::vector<std::uint64_t> lists[2])
+{
+    KJQBarcodeDecoder::JudgeOnedBarcodeFormatByVecData(rows, specifications, mask, lists);
 }
 
 }  // namespace kjq

@@ -60,6 +60,9 @@ public:
                          std::map<int, oneDAllDecodeRowInfo>& rowInfos) override;
     VTRef<zxing::Result> TryDecodeDPM(VTRef<VTMatrix> binary, VTRef<VTMatrix> gray, ::VTContourImg* contour,
                                       KJQ_CodeArea& area) override;
+    void JudgeOnedBarcodeFormatByVecData(const std::vector<std::vector<int>>& rows,
+                                         const std::vector<KJQ_BarcodeFormatSpecification*>* specifications,
+                                         std::uint64_t mask, std::vector<std::uint64_t> lists[2]) override;
 };
 
 }  // namespace kjq

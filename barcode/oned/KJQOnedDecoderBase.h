@@ -13,6 +13,7 @@
 #include "oned/DecodeFragmentInfo.h"
 #include "oned/KJQOnedDecoderRecords.h"
 #include "oned/KJQOnedRowDecoder.h"
+#include "oned/OneDIntermediateResultInfo.h"
 #include "oned/OnedUnit.h"
 #include "oned/PatternTable.h"
 #include "ostrune/VTArray.h"
@@ -29,6 +30,7 @@ namespace kjq {
 class KJQ_CodeArea;
 class KJQIFragmentDecoder;
 struct DataBarGroupInfo;
+struct DeblurResultBar;
 
 // The multi-row decoder of one located linear zone: it lays probe rows over
 // the zone's binary image (bars 255), keeps the pool of decoded units and the
@@ -50,7 +52,14 @@ public:
         return false;
     }
     // Single-line decoding and judging (filled with the single-line decoder).
-    virtual VTRef<zxing::Result> DecodeSingleLine(std::vector<SegmentInfo>&, int, bool) { return {}; }
+    virtual VTRef<zxing::Result> DecodeSingleLine(std::vector<SegmentInfo>& /*segments*/,
+                                                  const std::vector<DeblurResultBar>& /*bars*/, bool /*reversed*/,
+                                                  int /*rowLength*/, std::uint64_t /*format*/,
+                                                  oneDIntermediateResultInfo& /*info*/, bool /*deblurMatching*/,
+                                                  int /*lengthScale*/)
+    {
+        return {};
+    }
     virtual bool JugdeSingleLine(std::vector<SegmentInfo>&, int, std::uint64_t, bool, int) { return false; }
     // The module row of the element widths (bar first).
     virtual VTRef<zxing::BitMatrix> GetBitMatrix(const std::vector<int>& widths);

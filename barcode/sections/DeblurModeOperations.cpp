@@ -79,18 +79,18 @@ void mergeWithPrevious(std::vector<OnedFormatInfo>& candidates, const std::vecto
     if (previous.empty() || (d != 0 && d != 1))
         return;
     for (OnedFormatInfo& n : candidates) {
-        if (n.scores[0] < 0 && n.scores[1] < 0)
+        if (n.directionScore[0] < 0 && n.directionScore[1] < 0)
             continue;
         for (const OnedFormatInfo& o : previous) {
             if (n.format == o.format || (n.format & o.format) != 0) {
                 if (n.format & kUpcEan)
-                    n.scores[d] = static_cast<int>(n.scores[d] * 0.2 + o.confidence * 0.8);
+                    n.directionScore[d] = static_cast<int>(n.directionScore[d] * 0.2 + o.extraScore * 0.8);
                 else
-                    n.scores[d] = static_cast<int>(n.scores[d] * 0.8 + o.confidence * 0.2);
+                    n.directionScore[d] = static_cast<int>(n.directionScore[d] * 0.8 + o.extraScore * 0.2);
             } else {
-                n.scores[d] = std::max(n.scores[0], n.scores[1]) + (n.scores[0] == n.scores[1] ? 1 : 0);
+                n.directionScore[d] = std::max(n.directionScore[0], n.directionScore[1]) + (n.directionScore[0] == n.directionScore[1] ? 1 : 0);
             }
-            n.scores[1 - d] = -1;
+            n.directionScore[1 - d] = -1;
         }
     }
 }
@@ -107,7 +107,7 @@ void limitFastScanCandidates(KJQ_CodeArea& zone)
         upcEan = upcEan || (candidates[i].format & (BF_EAN_13 | BF_EAN_8 | BF_UPC_A)) != 0;
     const std::size_t kept = upcEan ? 5 : 3;
     for (std::size_t i = kept; i < candidates.size(); ++i)
-        candidates[i].scores[0] = candidates[i].scores[1] = -1;
+        candidates[i].directionScore[0] = candidates[i].directionScore[1] = -1;
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "decode/KJQBarcodeDecoder.h"
 #include "decode/ThresholdBinarizationInfo.h"
 #include "decode/ZoneDecodeChainDriver.h"
+#include "falvex/VTTransform.h"
+#include "sections/DeblurModeOperations.h"
 
 namespace drivertest {
 
@@ -38,13 +40,24 @@ inline veltrosan::VTRef<zxing::Result> RunMode(veltrosan::DeblurMode mode, veltr
     const bool byThreshold = mode == DM_THRESHOLD_BINARIZATION;
     const int count = byThreshold ? driver.CalcThresholdValueInfo(image, area, blockSizes, thresholds, flags, info)
                                   : driver.CalcBinBlockSizeInfo(mode, image, area, blockSizes, scale);
+    std::map<int, VTRef<VTMatrix>> binImages;
+    std::map<int, oneDAllDecodeRowInfo> rowInfos;
+    // Linear zones get their candidate formats judged on the mode's first
+    // binary image, as the decode section does.
+    if (area->formatContainer.locatedType & (LBF_ONED | LBF_GS1_DATABAR)) {
+        oneDAllDecodeRowInfo rowInfo;
+        VTRef<KJQ_CodeArea> judged = area->Clone();
+        if (!DeblurModeOperations::JudgeOnedPossibleFormats(nullptr, mode, blockSizes, thresholds, image, judged,
+                                                            binImages, rowInfos, rowInfo, info, formats, byThreshold,
+                                                            nullptr))
+            return VTRef<zxing::Result>();
+        area->oneDInfo.formats = judged->oneDInfo.formats;
+    }
     std::vector<MultiThreadUnit> units;
     std::uint64_t allowed = ~0ULL;
     for (int i = 0; i < std::max(count, 1); ++i)
         KJQBarcodeDecoder::CreateDecodeUnit(units, mode, i, image, area, blockSizes, thresholds, flags, byThreshold,
                                             allowed, formats, nullptr);
-    std::map<int, VTRef<VTMatrix>> binImages;
-    std::map<int, oneDAllDecodeRowInfo> rowInfos;
     bool decoded = false;
     for (std::size_t k = 0; k < units.size() && !decoded; k += kBatchSize) {
         const std::size_t end = std::min(units.size(), k + kBatchSize);
@@ -65,6 +78,44 @@ inline veltrosan::VTRef<zxing::Result> RunMode(veltrosan::DeblurMode mode, veltr
         }
     }
     return VTRef<zxing::Result>();
+}
+
+// A zone read by the template road: the result and the transform from the
+// page to the image it was read in.
+struct ZoneRead {
+    veltrosan::VTRef<zxing::Result> result;
+    veltrosan::VTRef<veltrosan::VTMatrix> toImage;
+};
+
+// The template road over one zone of a grey page: crop, then per deblur
+// mode its image, its binarizations and attempts.
+inline ZoneRead ReadZone(veltrosan::VTRef<veltrosan::VTMatrix> grey, const veltrosan::kjq::KJQ_CodeArea& zone,
+                         std::uint64_t formats)
+{
+    using namespace veltrosan;
+    using namespace veltrosan::kjq;
+    ZoneDecodeChainDriver& driver = ZoneDecodeChainDriver::Instance();
+    VTRef<KJQ_CodeArea> area = zone.Clone();
+    VTRef<VTMatrix> cropped;
+    VTRef<VTMatrix> toCrop = VTTransform::GetIdentityMatrix();
+    if (!driver.ReCropStdImg(area, grey, cropped, toCrop) || !cropped)
+        return ZoneRead();
+    ZoneRun run;
+    for (DeblurMode mode : {DM_DIRECT_BINARIZATION, DM_THRESHOLD_BINARIZATION, DM_GRAY_EQUALIZATION, DM_SMOOTHING}) {
+        VTRef<KJQ_CodeArea> modeArea = area->Clone();
+        VTRef<VTMatrix> image = cropped;
+        VTRef<VTMatrix> toImage = MakeRef<VTMatrix>(toCrop->Clone());
+        float scale = 1.0f;
+        if (mode == DM_GRAY_EQUALIZATION || mode == DM_SMOOTHING) {
+            image = VTRef<VTMatrix>();
+            driver.PrepareModeImage(mode, *modeArea, &zone, cropped, image, scale, toImage.get());
+            if (!image)
+                continue;
+        }
+        if (VTRef<zxing::Result> result = RunMode(mode, image, modeArea.get(), formats, scale, run, toImage))
+            return ZoneRead{result, toImage};
+    }
+    return ZoneRead();
 }
 
 }  // namespace drivertest

@@ -260,31 +260,6 @@ TEST(CodeAreaDecodeUnitDeformation, FailedStraighteningLeavesTheZone)
     EXPECT_FALSE(result);
 }
 
-// Without the row extraction bound, each image records an empty row set and
-// is kept; an entry already under the key stays as it was.
-TEST(CodeAreaDecodeRows, UnboundExtractionKeepsEveryImage)
-{
-    VTRef<KJQ_CodeArea> zone = BoxZone(LBF_ONED, 10, 10, 200, 60);
-    zone->moduleSize = 2;
-    std::map<int, oneDAllDecodeRowInfo> infos;
-    oneDAllDecodeRowInfo earlier;
-    earlier.count = 1;
-    earlier.rows = {100};
-    earlier.decodeRows = {30};
-    infos[5] = earlier;
-    DecodeUnitSettings settings;
-    for (int key : {3, 5}) {
-        VTRef<VTMatrix> bin = NoiseImage(220, 80);
-        CodeAreaDecodeUnit::GetDecodeRowsInfo(bin, zone, zone->formatContainer, key, settings, infos);
-        EXPECT_TRUE(bin) << key;
-    }
-    EXPECT_EQ(0, infos[3].count);
-    EXPECT_EQ(1, infos[5].count);
-    VTRef<VTMatrix> none;
-    CodeAreaDecodeUnit::GetDecodeRowsInfo(none, zone, zone->formatContainer, 9, settings, infos);
-    EXPECT_EQ(0u, infos.count(9));
-}
-
 // An EAN-13 in the middle third of a strip twice the bars' height: the
 // extent found covers the bars' rows.
 TEST_F(CodeAreaDecodeUnitPrepared, OnedExtentFollowsTheBars)

@@ -68,38 +68,11 @@ Page Paste(const SymbolImage& symbol, std::uint64_t format, double blurModules, 
     return page;
 }
 
-struct Read {
-    VTRef<zxing::Result> result;
-    VTRef<VTMatrix> toImage;  // page to the image the result was read in
-};
+using Read = drivertest::ZoneRead;
 
-// The template road over one zone: crop, then per deblur mode its image,
-// its binarizations, one attempt per parameter, batches of 8.
 Read ReadZone(const Page& page, std::uint64_t formats)
 {
-    ZoneDecodeChainDriver& driver = ZoneDecodeChainDriver::Instance();
-    VTRef<KJQ_CodeArea> area = page.zone->Clone();
-    VTRef<VTMatrix> grey = page.grey;
-    VTRef<VTMatrix> cropped;
-    VTRef<VTMatrix> toCrop = VTTransform::GetIdentityMatrix();
-    if (!driver.ReCropStdImg(area, grey, cropped, toCrop) || !cropped)
-        return Read();
-    drivertest::ZoneRun run;
-    for (DeblurMode mode : {DM_DIRECT_BINARIZATION, DM_THRESHOLD_BINARIZATION, DM_GRAY_EQUALIZATION, DM_SMOOTHING}) {
-        VTRef<KJQ_CodeArea> modeArea = area->Clone();
-        VTRef<VTMatrix> image = cropped;
-        VTRef<VTMatrix> toImage = MakeRef<VTMatrix>(toCrop->Clone());
-        float scale = 1.0f;
-        if (mode == DM_GRAY_EQUALIZATION || mode == DM_SMOOTHING) {
-            image = VTRef<VTMatrix>();
-            driver.PrepareModeImage(mode, *modeArea, page.zone.get(), cropped, image, scale, toImage.get());
-            if (!image)
-                continue;
-        }
-        if (VTRef<zxing::Result> result = drivertest::RunMode(mode, image, modeArea.get(), formats, scale, run, toImage))
-            return Read{result, toImage};
-    }
-    return Read();
+    return drivertest::ReadZone(page.grey, *page.zone, formats);
 }
 
 // Largest distance of the result's corners, mapped back to the page,

@@ -31,8 +31,8 @@ OnedFormatInfo Evidence(std::uint64_t format, int forward, int reversed)
 {
     OnedFormatInfo info;
     info.format = format;
-    info.scores[0] = forward;
-    info.scores[1] = reversed;
+    info.directionScore[0] = forward;
+    info.directionScore[1] = reversed;
     return info;
 }
 

@@ -13,6 +13,7 @@
 #include "falvex/VT_ImageProcess.h"
 #include "oned/KJQIFragmentDecoder.h"
 #include "oned/KJQOnedDecoder.h"
+#include "oned/bench/ZbarScan.h"
 #include "oned/bench/ZintZone.h"
 
 using namespace veltrosan;
@@ -82,27 +83,7 @@ BENCHMARK(BM_RowPreparationAndAlignment)->Unit(benchmark::kMicrosecond);
 
 void BM_ZbarScan(benchmark::State& state)
 {
-    const Zone& zone = Ean13Zone();
-    if (zone.grey.empty()) {
-        state.SkipWithError("zint or ImageMagick missing");
-        return;
-    }
-    zbar::zbar_image_scanner_t* scanner = zbar::zbar_image_scanner_create();
-    zbar::zbar_image_scanner_set_config(scanner, zbar::ZBAR_NONE, zbar::ZBAR_CFG_ENABLE, 0);
-    zbar::zbar_image_scanner_set_config(scanner, zbar::ZBAR_EAN13, zbar::ZBAR_CFG_ENABLE, 1);
-    int found = 0;
-    for (auto _ : state) {
-        zbar::zbar_image_t* image = zbar::zbar_image_create();
-        zbar::zbar_image_set_format(image, zbar_fourcc('Y', '8', '0', '0'));
-        zbar::zbar_image_set_size(image, static_cast<unsigned>(zone.grey.cols), static_cast<unsigned>(zone.grey.rows));
-        zbar::zbar_image_set_data(image, zone.grey.data, zone.grey.total(), nullptr);
-        found = zbar::zbar_scan_image(scanner, image);
-        zbar::zbar_image_destroy(image);
-        benchmark::DoNotOptimize(found);
-    }
-    zbar::zbar_image_scanner_destroy(scanner);
-    if (found < 1)
-        state.SkipWithError("zbar read nothing");
+    onedbench::RunZbarScan(state, Ean13Zone().grey, zbar::ZBAR_EAN13);
 }
 BENCHMARK(BM_ZbarScan)->Unit(benchmark::kMicrosecond);
 

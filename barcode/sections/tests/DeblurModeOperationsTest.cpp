@@ -221,9 +221,9 @@ protected:
     {
         OnedFormatInfo info;
         info.format = format;
-        info.scores[0] = first;
-        info.scores[1] = second;
-        info.confidence = confidence;
+        info.directionScore[0] = first;
+        info.directionScore[1] = second;
+        info.extraScore = confidence;
         return info;
     }
     static std::vector<std::uint64_t> candidateFormats(const KJQ_CodeArea& zone)
@@ -291,9 +291,9 @@ TEST_F(OnedJudgement, CandidatesExpandedMergedAndSorted)
     const std::vector<std::uint64_t> expected = {BF_CODE_128, BF_EAN_13, BF_EAN_8, BF_UPC_A, BF_CODE_39};
     EXPECT_EQ(expected, candidateFormats(*zone));
     ASSERT_EQ(5u, zone->oneDInfo.formats.size());
-    EXPECT_EQ(58, zone->oneDInfo.formats[0].scores[0]);
-    EXPECT_EQ(-1, zone->oneDInfo.formats[0].scores[1]);
-    EXPECT_EQ(41, zone->oneDInfo.formats[4].scores[0]);
+    EXPECT_EQ(58, zone->oneDInfo.formats[0].directionScore[0]);
+    EXPECT_EQ(-1, zone->oneDInfo.formats[0].directionScore[1]);
+    EXPECT_EQ(41, zone->oneDInfo.formats[4].directionScore[0]);
     EXPECT_EQ(3, rowInfo.count);
 
     // Without earlier probe rows the old list is merged (a UPC/EAN match
@@ -302,10 +302,10 @@ TEST_F(OnedJudgement, CandidatesExpandedMergedAndSorted)
     zone->oneDInfo.formats = {candidate(BF_EAN_13, 0, 0, 90)};
     rowInfo.count = 0;
     EXPECT_TRUE(judge(DM_SMOOTHING));
-    EXPECT_EQ(82, zone->oneDInfo.formats[0].scores[0]);
+    EXPECT_EQ(82, zone->oneDInfo.formats[0].directionScore[0]);
     rowInfo.count = 1;
     EXPECT_TRUE(judge(DM_SMOOTHING));
-    EXPECT_EQ(50, zone->oneDInfo.formats[0].scores[0]);
+    EXPECT_EQ(50, zone->oneDInfo.formats[0].directionScore[0]);
 }
 
 TEST_F(OnedJudgement, JudgedByLocatedTypeAndStopsWhenTheJudgeDoes)
@@ -391,7 +391,7 @@ TEST_F(BinarizationAttempts, FastScanZonesKeepThreeCandidatesOrFiveWithUpcEan)
         zone->oneDInfo.formats[2].format = c.third;
         make(DM_DIRECT_BINARIZATION);
         for (std::size_t i = 0; i < plain.size(); ++i)
-            EXPECT_EQ(i < c.kept ? 10 : -1, zone->oneDInfo.formats[i].scores[0]) << i;
+            EXPECT_EQ(i < c.kept ? 10 : -1, zone->oneDInfo.formats[i].directionScore[0]) << i;
     }
 }
 

@@ -86,7 +86,7 @@ public:
     }
     bool CompareFormatInfo(const OnedFormatInfo& a, const OnedFormatInfo& b) override
     {
-        return std::max(a.scores[0], a.scores[1]) > std::max(b.scores[0], b.scores[1]);
+        return std::max(a.directionScore[0], a.directionScore[1]) > std::max(b.directionScore[0], b.directionScore[1]);
     }
 
     int CalcBinBlockSizeInfo(int, VTRef<VTMatrix>&, KJQ_CodeArea*, std::vector<int>& sizes, float scale) override
