@@ -39,6 +39,9 @@ function(kit_add_library name)
   target_link_libraries(${name} PUBLIC ${ARG_LINKS} PRIVATE ${ARG_PRIVATE_LINKS})
   # Catch missing symbols at link time rather than at dlopen.
   target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  # Calls between a library's own functions bind at link time: the loader
+  # then resolves far fewer symbols when a program starts or loads a module.
+  target_link_options(${name} PRIVATE -Wl,-Bsymbolic-functions)
   set_target_properties(${name} PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
 endfunction()
 
