@@ -11,27 +11,6 @@ VT_ImageProbeLineBase::VT_ImageProbeLineBase(const VTMatrix* image, const VTPoin
 {
 }
 
-bool VT_ImageProbeLineBase::IsPixelWithinImage(const VTPoint_<int>& p) const
-{
-    return m_image && p.x >= 0 && p.y >= 0 && p.x < m_image->cols() && p.y < m_image->rows();
-}
-
-unsigned char VT_ImageProbeLineBase::ReadPixel(const VTPoint_<int>& p) const
-{
-    const cv::Mat& m = m_image->GetMat();
-    return m.data[static_cast<size_t>(p.y) * m.step[0] + static_cast<size_t>(p.x)];
-}
-
-unsigned char VT_ImageProbeLineBase::GetPixelColorSafe(const VTPoint_<int>& p, bool& outside) const
-{
-    outside = false;
-    if (!m_allInside && !IsPixelWithinImage(p)) {
-        outside = true;
-        return 0;
-    }
-    return ReadPixel(p);
-}
-
 void VT_ImageProbeLineBase::GenerateAuxiliaryVectors(int step, int auxCount, int relStart, int relEnd)
 {
     VTPoint_<int> p1, p2;

@@ -18,13 +18,29 @@ public:
 
     const std::vector<VTPoint_<int>>& GetSamplePixelsOnProbeLine() const { return m_samplePixels; }
     // Pixels outside the image read as 0 with outside set.
-    unsigned char GetPixelColorSafe(const VTPoint_<int>& p, bool& outside) const;
+    unsigned char GetPixelColorSafe(const VTPoint_<int>& p, bool& outside) const
+    {
+        outside = false;
+        if (!m_allInside && !IsPixelWithinImage(p)) {
+            outside = true;
+            return 0;
+        }
+        return ReadPixel(p);
+    }
     int GetFirstPixelOffset() const { return m_firstPixelOffset; }
     const VTMatrix* GetImage() const { return m_image; }
 
 protected:
-    bool IsPixelWithinImage(const VTPoint_<int>& p) const;
-    unsigned char ReadPixel(const VTPoint_<int>& p) const;
+    // Inline: the probes read every pixel of a line through these.
+    bool IsPixelWithinImage(const VTPoint_<int>& p) const
+    {
+        return m_image && p.x >= 0 && p.y >= 0 && p.x < m_image->cols() && p.y < m_image->rows();
+    }
+    unsigned char ReadPixel(const VTPoint_<int>& p) const
+    {
+        const cv::Mat& m = m_image->GetMat();
+        return m.data[static_cast<size_t>(p.y) * m.step[0] + static_cast<size_t>(p.x)];
+    }
     // relStart, relEnd in 1/10000 of the line.
     void GenerateAuxiliaryVectors(int step, int auxCount, int relStart, int relEnd);
 
