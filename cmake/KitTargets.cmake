@@ -40,8 +40,10 @@ function(kit_add_library name)
   # Catch missing symbols at link time rather than at dlopen.
   target_link_options(${name} PRIVATE -Wl,--no-undefined)
   # Calls between a library's own functions bind at link time: the loader
-  # then resolves far fewer symbols when a program starts or loads a module.
+  # then resolves far fewer symbols when a program starts or loads a module,
+  # and the compiler may inline them as it would in a program.
   target_link_options(${name} PRIVATE -Wl,-Bsymbolic-functions)
+  target_compile_options(${name} PRIVATE -fno-semantic-interposition)
   set_target_properties(${name} PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
 endfunction()
 
