@@ -324,6 +324,16 @@ void DecodeCommon::AppendDate(std::string& text, int date)
     AppendDigits(text, date % 32, 2);
 }
 
+long long DecodeCommon::decToBin(int value)
+{
+    if (value < 0 || value >= (1 << 19))
+        return -1;
+    long long digits = 0;
+    for (int bit = 18; bit >= 0; --bit)
+        digits = digits * 10 + ((value >> bit) & 1);
+    return digits;
+}
+
 std::string DecodeCommon::binToDec(const std::string& bits)
 {
     if (bits.size() <= 63) {

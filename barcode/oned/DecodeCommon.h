@@ -35,6 +35,9 @@ public:
     static void DoubleDecodeForCompositeSymbol(std::string& data);
     // The decimal text of a binary text; "0" for an empty one.
     static std::string binToDec(const std::string& bits);
+    // The binary digits of value read as a decimal number (5 gives 101); -1
+    // for a negative value or one whose digits do not fit (above 2^19 - 1).
+    static long long decToBin(int value);
 
     // The len-bit number at pos of bits, -1 when the bits end before it.
     static int ReadBits(const std::string& bits, int pos, int len);

@@ -155,6 +155,13 @@ TEST(Gs1Decodation, BinaryToDecimalAndScores)
     EXPECT_EQ("0", DecodeCommon::binToDec(""));
     EXPECT_EQ("5", DecodeCommon::binToDec("101"));
     EXPECT_EQ("1180591620717411303423", DecodeCommon::binToDec(std::string(70, '1')));
+    EXPECT_EQ(0, DecodeCommon::decToBin(0));
+    EXPECT_EQ(101, DecodeCommon::decToBin(5));
+    EXPECT_EQ(1111111111111111111LL, DecodeCommon::decToBin((1 << 19) - 1));
+    EXPECT_EQ(-1, DecodeCommon::decToBin(1 << 19));
+    EXPECT_EQ(-1, DecodeCommon::decToBin(-3));
+    for (int v : {1, 6, 38400, 524286})
+        EXPECT_EQ(std::to_string(v), DecodeCommon::binToDec(std::to_string(DecodeCommon::decToBin(v))));
     EXPECT_EQ("18446744073709551616", DecodeCommon::binToDec("1" + std::string(64, '0')));
 
     EXPECT_EQ(30, DecodeCommon::CalCodeWordScoreByMultiRows(90, 1));
