@@ -355,20 +355,12 @@ VTRef<zxing::BitMatrix> KJQOnedDecoderBase::GetBitMatrix(const std::vector<int>&
     }
     if (total <= 0 || total > (1 << 20))
         return {};
-    std::vector<int> order = widths;
-    if (mBarcodeFormat == BF_ITF) {
-        if (mDecodeResultUnitIndexes.size() % 2 != 0 || widths.size() < 7)
-            return {};
-        // Characters come as five bar widths then the five interleaved spaces.
-        const size_t characters = widths.size() - 7;
-        if (characters % 10 != 0)
-            return {};
-        for (size_t c = 0; c < characters; c += 10)
-            for (size_t e = 0; e < 5; ++e) {
-                order[4 + c + 2 * e] = widths[4 + c + e];
-                order[4 + c + 2 * e + 1] = widths[4 + c + 5 + e];
-            }
-    }
+    // ITF pairs arrive interleaved already (the fragment decoder writes the
+    // space digit's widths between its bar digit's).
+    if (mBarcodeFormat == BF_ITF &&
+        (mDecodeResultUnitIndexes.size() % 2 != 0 || widths.size() < 7 || (widths.size() - 7) % 10 != 0))
+        return {};
+    const std::vector<int>& order = widths;
     const bool startsWithSpace = (mBarcodeFormat & BF_GS1_DATABAR) != 0;
     VTRef<zxing::BitMatrix> row(new zxing::BitMatrix(static_cast<int>(total), 1));
     int x = 0;

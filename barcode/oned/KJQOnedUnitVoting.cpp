@@ -150,6 +150,31 @@ int KJQOnedDecoderBase::GetUnitByAlignedCriticalPt(SeekUnitStartPt& seek, std::v
         GetFirstFreeOnedUnit(index);
         voted.poolIndex = index;
         mUnitPool[static_cast<size_t>(index)] = voted;
+        // An Interleaved 2 of 5 pair: the space digit is voted beside its bar
+        // digit, into the next pool record, and goes in with it.
+        std::vector<int> list{index};
+        if (pairs && a + 1 < points.size() && anchorUnit.status == OUS_ITF_BAR_DIGIT &&
+            mUnitPool[static_cast<size_t>(points[a + 1].value)].status == OUS_ITF_SPACE_DIGIT) {
+            OnedUnit partner = mUnitPool[static_cast<size_t>(points[a + 1].value)];
+            long partnerStarts = 0, partnerEnds = 0;
+            int partners = 0;
+            for (size_t m : members) {
+                if (m + 1 >= points.size())
+                    continue;
+                const auto range = NormalisedRange(points[m + 1].rowIndex, points[m + 1].value);
+                partnerStarts += range.first;
+                partnerEnds += range.second;
+                ++partners;
+            }
+            partner.startIdx = static_cast<int>(partnerStarts / partners);
+            partner.endIdx = static_cast<int>(partnerEnds / partners);
+            partner.score = voted.score;
+            int partnerIndex = -1;
+            GetFirstFreeOnedUnit(partnerIndex);
+            partner.poolIndex = partnerIndex;
+            mUnitPool[static_cast<size_t>(partnerIndex)] = partner;
+            list.push_back(partnerIndex);
+        }
 
         std::vector<OnedAlignedPtInfo> memberPoints;
         for (size_t m : members) {
@@ -167,7 +192,6 @@ int KJQOnedDecoderBase::GetUnitByAlignedCriticalPt(SeekUnitStartPt& seek, std::v
             }
             continue;
         }
-        std::vector<int> list{index};
         if (!AddCriticalPtToDecodeResult(list))
             return -1;
         ResetAllLastExtendUnitInfoAtGivenCriticalPt(seek);
@@ -269,13 +293,20 @@ bool KJQOnedDecoderBase::InsertOnedUnitToDecodeResult(int unitIdx, std::vector<i
         if (u.startIdx != e.startIdx || u.endIdx != e.endIdx)
             return false;
         if (mBarcodeFormat == BF_ITF) {
+            // Each digit of a pair once: a pair already complete takes no second copy.
+            const auto samePlace = [&](size_t i, int status) {
+                return i < result.size() && unitAt(i).status == status && unitAt(i).startIdx == e.startIdx &&
+                       unitAt(i).endIdx == e.endIdx;
+            };
             if (u.status == OUS_ITF_SPACE_DIGIT && e.status == OUS_ITF_BAR_DIGIT) {
-                if (pos + 1 < result.size() && result[pos + 1] == unitIdx)
+                if (samePlace(pos + 1, OUS_ITF_SPACE_DIGIT))
                     return false;
                 result.insert(result.begin() + static_cast<long>(pos) + 1, unitIdx);
                 return true;
             }
             if (u.status == OUS_ITF_BAR_DIGIT && e.status == OUS_ITF_SPACE_DIGIT) {
+                if (pos > 0 && samePlace(pos - 1, OUS_ITF_BAR_DIGIT))
+                    return false;
                 result.insert(result.begin() + static_cast<long>(pos), unitIdx);
                 return true;
             }

@@ -45,8 +45,7 @@ const LinearCase kCases[] = {
     // choice makes it a UPC-A when one was asked for.
     {"UPC-A", 34, "01234567890", BF_EAN_13, "0012345678905", "12345678905"},
     {"Code 11", 1, "123-45", BF_CODE_11, "123-4552", "123-45"},
-    // ITF is left out: the row extension votes a digit pair's bar digit
-    // into the result and loses its space digit ("1357" for "12345678").
+    {"ITF", 3, "12345678", BF_ITF, "12345678", "12345678"},
     {"Industrial 2 of 5", 7, "1234567", BF_INDUSTRIAL_25, "1234567", "1234567"},
     {"Matrix 2 of 5", 2, "1234567", BF_MATRIX_25, "1234567", "1234567"},
     // MSI is left out: with its single modulo-10 check a page turned by

@@ -48,6 +48,7 @@ inline const std::vector<LinearCase>& LinearCases()
         {18, BF_CODABAR, "A12345B", "12345", BF_CODABAR, "Codabar", "Codabar"},
         // Code 11 reports two of its start pattern's five widths.
         {1, BF_CODE_11, "123-45", "123-4552", BF_CODE_11, nullptr, nullptr, false, false},
+        {3, BF_ITF, "12345678", "12345678", BF_ITF, "ITF", "I2/5"},
         {13, BF_EAN_13, "590123412345", "5901234123457", BF_EAN_13, "EAN-13", "EAN-13"},
         {13, BF_EAN_8, "9638507", "96385074", BF_EAN_8, "EAN-8", "EAN-8"},
         {34, BF_UPC_A, "01234567890", "012345678905", BF_UPC_A, "UPC-A", "UPC-A"},

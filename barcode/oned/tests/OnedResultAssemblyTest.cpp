@@ -226,10 +226,10 @@ TEST(OnedResultRow, ModuleRowsOfEachWidthLayout)
     EXPECT_EQ(bits(decoder.GetBitMatrix({1, 2, 1})), "0110");
     decoder.mBarcodeFormat = BF_INDUSTRIAL_25;
     EXPECT_EQ(bits(decoder.GetBitMatrix({3, 1, 3})), "111010111");
-    // ITF: start, one pair (bars 2 1 1 1 2 | spaces 1 2 1 1 1), stop.
+    // ITF: start, one pair (bars 2 1 1 1 2, spaces 1 2 1 1 1, interleaved), stop.
     decoder.mBarcodeFormat = BF_ITF;
     SetUnits(decoder, {{1, OUS_START}, {1, OUS_ITF_BAR_DIGIT}, {1, OUS_ITF_SPACE_DIGIT}, {1, OUS_STOP}});
-    const std::vector<int> itf = {1, 1, 1, 1, 2, 1, 1, 1, 2, 1, 2, 1, 1, 1, 2, 1, 1};
+    const std::vector<int> itf = {1, 1, 1, 1, 2, 1, 1, 2, 1, 1, 1, 1, 2, 1, 2, 1, 1};
     EXPECT_EQ(bits(decoder.GetBitMatrix(itf)), "1010" "1101001010110" "1101");
     SetUnits(decoder, {{1, OUS_START}, {1, OUS_ITF_BAR_DIGIT}, {1, OUS_STOP}});
     EXPECT_FALSE(decoder.GetBitMatrix(itf));
