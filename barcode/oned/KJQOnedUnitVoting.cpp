@@ -153,7 +153,7 @@ int KJQOnedDecoderBase::GetUnitByAlignedCriticalPt(SeekUnitStartPt& seek, std::v
         // An Interleaved 2 of 5 pair: the space digit is voted beside its bar
         // digit, into the next pool record, and goes in with it.
         std::vector<int> list{index};
-        if (pairs && a + 1 < points.size() && anchorUnit.status == OUS_ITF_BAR_DIGIT &&
+        if (pairs && a + 1 < points.size() && voted.status == OUS_ITF_BAR_DIGIT &&
             mUnitPool[static_cast<size_t>(points[a + 1].value)].status == OUS_ITF_SPACE_DIGIT) {
             OnedUnit partner = mUnitPool[static_cast<size_t>(points[a + 1].value)];
             long partnerStarts = 0, partnerEnds = 0;
