@@ -80,5 +80,67 @@ bool OneD_StandardLization::line_point(double a, double b, double c, int width, 
     return true;
 }
 
+bool OneD_StandardLization::GetSideDis(const VTMatrix* binary, int row, int x0, int step, int* widths)
+{
+    if (!binary || binary->empty() || row < 0 || row >= binary->rows() || x0 < 0 || x0 >= binary->cols() ||
+        (step != 1 && step != -1))
+        return false;
+    const unsigned char* p = binary->GetMat().ptr<unsigned char>(row);
+    const int cols = binary->cols();
+    int x = x0;
+    int dark = 0;
+    int light = 0;
+    for (int e = 0; e < 5; ++e) {
+        if (x < 0 || x >= cols)
+            return false;
+        const unsigned char colour = p[x];
+        int w = 0;
+        while (x >= 0 && x < cols && p[x] == colour) {
+            ++w;
+            x += step;
+        }
+        // The fifth run may only be cut by the border once it has started.
+        widths[e] = w;
+        (colour ? dark : light) += w;
+    }
+    return dark > 0 && light > 0 && 3 * dark >= light && 3 * light >= dark;
+}
+
+bool OneD_StandardLization::expand(const VTMatrix* binary, const VTPoint_<int>& start, cv::Rect& rect)
+{
+    int right[5];
+    int left[5];
+    if (!GetSideDis(binary, start.y, start.x, 1, right) || !GetSideDis(binary, start.y, start.x, -1, left))
+        return false;
+    const int module = std::max(1, std::min(GetMostValue(right), GetMostValue(left)));
+    const int quiet = 10 * module;
+    const unsigned char* p = binary->GetMat().ptr<unsigned char>(start.y);
+    const int cols = binary->cols();
+    // The last dark column before a quiet zone (or the border) on one side.
+    auto edge = [&](int step) {
+        int last = start.x;
+        int run = 0;
+        for (int x = start.x; x >= 0 && x < cols; x += step) {
+            if (p[x]) {
+                last = x;
+                run = 0;
+            } else if (++run >= quiet) {
+                break;
+            }
+        }
+        return last;
+    };
+    const int x0 = edge(-1);
+    const int x1 = edge(1);
+    int y0 = start.y;
+    int y1 = start.y;
+    while (y0 > 0 && countSamplepixel(binary, y0 - 1, start.y) >= 0.9)
+        --y0;
+    while (y1 + 1 < binary->rows() && countSamplepixel(binary, y1 + 1, start.y) >= 0.9)
+        ++y1;
+    rect = cv::Rect(x0, y0, x1 - x0 + 1, y1 - y0 + 1);
+    return true;
+}
+
 }  // namespace kjq
 }  // namespace veltrosan

@@ -183,6 +183,24 @@ cv::Matx33d OneD_StandardLization::getMatrix(const VT_LineSegmentEnhanced& left,
     return ToMatx(*t);
 }
 
+VTRef<VTMatrix> OneD_StandardLization::crop(const VTMatrix* image, const VT_LineSegmentEnhanced& left,
+                                             const VT_LineSegmentEnhanced& right)
+{
+    if (!image || image->empty())
+        return VTRef<VTMatrix>();
+    const cv::Matx33d m = getMatrix(left, right);
+    const VTPoint_<float> far = Map(m, ToFloat(right.CalcMiddlePointCoord()));
+    const int w = static_cast<int>(far.x) + 1;
+    const int h = static_cast<int>(left.GetRealLength()) + 1;
+    if (w < 2 || h < 2 || static_cast<double>(w) * h > kMaxWarpArea)
+        return VTRef<VTMatrix>();
+    cv::Mat out;
+    cv::warpPerspective(image->GetMat(), out, cv::Mat(m), cv::Size(w, h), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+    VTRef<VTMatrix> result = MakeRef<VTMatrix>();
+    result->SetMat(out);
+    return result;
+}
+
 bool OneD_StandardLization::perspectiveT2(const VTMatrix* image, VTMatrix* out,
                                           std::vector<VT_LineSegmentEnhanced>& segments, KJQ_CodeArea& area,
                                           int scale, double& outScale)

@@ -86,6 +86,19 @@ public:
     // false when it misses the image.
     static bool line_point(double a, double b, double c, int width, int height, VTPoint_<int>& first,
                            VTPoint_<int>& second);
+    // The widths of the five elements met walking from column x0 of row by
+    // step (+1 or -1); false when the row ends first or one colour covers
+    // less than a third of the other.
+    static bool GetSideDis(const VTMatrix* binary, int row, int x0, int step, int* widths);
+    // The code's rectangle around start: the module is the smaller of the
+    // most frequent widths on either side; the rectangle runs along the row to
+    // a light run of ten modules (the quiet zone) and over the rows that agree
+    // with start's row in 90 % of the columns.
+    static bool expand(const VTMatrix* binary, const VTPoint_<int>& start, cv::Rect& rect);
+    // The upright image between two edge segments: the left one becomes
+    // column 0, the right one the last column.
+    static VTRef<VTMatrix> crop(const VTMatrix* image, const VT_LineSegmentEnhanced& left,
+                                const VT_LineSegmentEnhanced& right);
 
 private:
     VTRef<VTMatrix> fallbackBand(const VTMatrix* image, KJQ_CodeArea& area, int scale);

@@ -283,3 +283,47 @@ TEST(OneDStandardLization, RowMeasurements)
     EXPECT_TRUE(b == VTPoint_<int>(100, 50));
     EXPECT_FALSE(OneD_StandardLization::line_point(0.0, 1.0, 80.0, 101, 51, a, b));
 }
+
+// The rectangle and crop helpers on a zint Code 128: the walk from inside
+// the code finds its bars and stops at the quiet zone; the crop between the
+// first and last bar's edges of the turned page comes out upright.
+TEST(OneDStandardLization, RectangleAndCropHelpers)
+{
+    LinearPage page = MakePage("-b 20 --scale=1", "HELPERS 2024", 0.0, 40);
+    ASSERT_FALSE(page.grey.empty());
+    VTMatrix binary;
+    binary.SetMat(cv::Mat(page.grey < 128));
+
+    const VTPoint_<int> inside(static_cast<int>((page.corners[0].x + page.corners[1].x) / 2),
+                               static_cast<int>((page.corners[0].y + page.corners[3].y) / 2));
+    int widths[5];
+    ASSERT_TRUE(OneD_StandardLization::GetSideDis(&binary, inside.y, inside.x, 1, widths));
+    for (int w : widths)
+        EXPECT_TRUE(w >= 2 && w <= 8 && w % 2 == 0) << w;  // 1 to 4 modules of 2 px
+    // From the quiet zone the first runs are all light: out of balance.
+    EXPECT_FALSE(OneD_StandardLization::GetSideDis(&binary, inside.y, 2, 1, widths));
+    EXPECT_FALSE(OneD_StandardLization::GetSideDis(&binary, inside.y, 2, -1, widths));
+
+    cv::Rect rect;
+    ASSERT_TRUE(OneD_StandardLization::expand(&binary, inside, rect));
+    EXPECT_NEAR(page.corners[0].x, rect.x, 1.0);
+    EXPECT_NEAR(page.corners[1].x, rect.x + rect.width, 1.0);
+    EXPECT_NEAR(page.corners[0].y, rect.y, 1.0);
+    EXPECT_NEAR(page.corners[3].y, rect.y + rect.height, 1.0);
+
+    LinearPage turned = MakePage("-b 20 --scale=1", "HELPERS 2024", 12.0, 40);
+    ASSERT_FALSE(turned.grey.empty());
+    const auto at = [](const cv::Point2f& p) {
+        return VTPoint_<int>(static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y)));
+    };
+    const VT_LineSegmentEnhanced left(at(turned.corners[0]), at(turned.corners[3]));
+    const VT_LineSegmentEnhanced right(at(turned.corners[1]), at(turned.corners[2]));
+    VTMatrix grey;
+    grey.SetMat(turned.grey);
+    VTRef<VTMatrix> upright = OneD_StandardLization::crop(&grey, left, right);
+    ASSERT_TRUE(upright && !upright->empty());
+    EXPECT_NEAR(page.corners[1].x - page.corners[0].x, upright->cols(), 2.0);
+    EXPECT_NEAR(page.corners[3].y - page.corners[0].y, upright->rows(), 2.0);
+    ExpectUprightBars(upright->GetMat(), "crop");
+    EXPECT_FALSE(OneD_StandardLization::crop(&grey, left, left));
+}
