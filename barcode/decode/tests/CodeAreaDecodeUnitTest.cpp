@@ -260,6 +260,20 @@ protected:
         return symboltools::makeSymbolPage(request);
     }
 
+    // A zint symbol of 2-pixel modules on a page, its ink box at (at, at).
+    static symboltools::SymbolPageRequest zintRequest(const char* data, const char* options, cv::Size page, int at)
+    {
+        symboltools::SymbolPageRequest request;
+        request.tool = "zint";
+        request.data = data;
+        request.options = options;
+        request.moduleSize = 2;
+        request.pageWidth = page.width;
+        request.pageHeight = page.height;
+        request.left = request.top = at;
+        return request;
+    }
+
     static VTRef<KJQ_CodeArea> zoneOn(const symboltools::SymbolPage& page, int type)
     {
         VTPoint_<int> v[4];
@@ -350,15 +364,7 @@ TEST_F(PreparedZones, WarpedSymbolsAreDeskewedUprightAndRead)
 // transform agreeing with the page, and the driver reads it.
 TEST_F(PreparedZones, ThinLinearSymbolIsDeskewedAtTheEnlargedSize)
 {
-    symboltools::SymbolPageRequest request;
-    request.tool = "zint";
-    request.data = "05100000067";
-    request.options = "-b 34 --notext --height=40";
-    request.moduleSize = 2;
-    request.pageWidth = 400;
-    request.pageHeight = 240;
-    request.left = 60;
-    request.top = 60;
+    symboltools::SymbolPageRequest request = zintRequest("05100000067", "-b 34 --notext --height=40", {400, 240}, 60);
     const symboltools::SymbolPage probe = symboltools::makeSymbolPage(request);
     ASSERT_FALSE(probe.page.empty());
     // Three quarters of the size, the bars leaning by 17 degrees.
@@ -427,14 +433,7 @@ TEST_F(PreparedZones, DeskewWithoutRectifierFails)
 // turn so that the first lies top-left in the normalized image.
 TEST_F(PreparedZones, TurnedCode128IsCroppedAndDeskewedUpright)
 {
-    symboltools::SymbolPageRequest request;
-    request.tool = "zint";
-    request.data = "UNIT58-128";
-    request.options = "-b 20 --notext --height=30";
-    request.moduleSize = 2;
-    request.pageWidth = 800;
-    request.pageHeight = 600;
-    request.left = 300;
+    symboltools::SymbolPageRequest request = zintRequest("UNIT58-128", "-b 20 --notext --height=30", {800, 600}, 300);
     request.top = 250;
     request.turns = 2;
     const symboltools::SymbolPage page = symboltools::makeSymbolPage(request);
