@@ -290,6 +290,18 @@ VTRef<VTMatrix> CodeAreaDecodeUnit::CalPerspectiveDeskewedImg(VTRef<KJQ_CodeArea
     return result;
 }
 
+double CodeAreaDecodeUnit::LinearDeskewEnlargement(const KJQ_CodeArea& a, double width, double height)
+{
+    if (a.formatContainer.locatedType != LBF_ONED || a.moduleSize <= 0)
+        return 1;
+    VTLX_ScaleUpModeStruct automatic;
+    automatic.mode = SUM_AUTO;
+    const double r = CalcScaleUpImageRatio(automatic, a, a.moduleSize, DM_SKIP, nullptr);
+    if (!(r > 1) || std::max(width, height) * r > kMaxLinearDeskewSide)
+        return 1;
+    return r;
+}
+
 VTRef<VTMatrix> CodeAreaDecodeUnit::DeskewZone(KJQ_CodeArea& a, VTMatrix* src, const VTMatrix* swapMatrix,
                                                bool recomputePdf, VTRef<VTMatrix>& perspective)
 {
@@ -310,17 +322,26 @@ VTRef<VTMatrix> CodeAreaDecodeUnit::DeskewZone(KJQ_CodeArea& a, VTMatrix* src, c
     }
     const double w = (zonegeometry::Distance(v[0], v[1]) + zonegeometry::Distance(v[2], v[3])) / 2;
     const double h = (zonegeometry::Distance(v[0], v[3]) + zonegeometry::Distance(v[1], v[2])) / 2;
-    const int margin = type == LBF_DOTCODE && a.moduleSize > 0 ? static_cast<int>(a.moduleSize) + 10 : -1;
+    int marginX = type == LBF_DOTCODE && a.moduleSize > 0 ? static_cast<int>(a.moduleSize) + 10 : -1;
+    int marginY = marginX;
+    const double f = LinearDeskewEnlargement(a, w, h);
+    if (f > 1) {
+        // The margins the warp would leave at the zone's own size, enlarged.
+        marginX = static_cast<int>(f * std::min(10, std::max(src->cols() - static_cast<int>(w) - 1, 0) / 2));
+        marginY = static_cast<int>(f * std::min(10, std::max(src->rows() - static_cast<int>(h) - 1, 0) / 2));
+    }
     result = MakeRef<VTMatrix>();
     perspective = MakeRef<VTMatrix>();
     VTPoint_<int> corners[4];
-    VT_ImageProcess::BarcodeImgNormalized(src, v, result.get(), static_cast<int>(w), static_cast<int>(h),
-                                          perspective.get(), corners, margin, margin);
+    VT_ImageProcess::BarcodeImgNormalized(src, v, result.get(), static_cast<int>(w * f), static_cast<int>(h * f),
+                                          perspective.get(), corners, marginX, marginY);
     if (result->empty() || perspective->rows() != 3) {
         perspective = VTRef<VTMatrix>();
         return VTRef<VTMatrix>();
     }
     a.SetVertices(corners);
+    if (f > 1)
+        a.moduleSize = static_cast<float>(a.moduleSize * f);
     const VTMatrix* p = perspective.get();
     if (type == LBF_PDF417) {
         Pdf417LocationInfo& pdf = a.pdf417Info;

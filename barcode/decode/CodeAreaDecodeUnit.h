@@ -278,6 +278,12 @@ private:
     static double ScaleUpZone(const VTLX_ScaleUpModeStruct& mode, VTRef<VTMatrix>& src, VTRef<VTMatrix>& dst,
                               VTRef<VTMatrix>& operateMatrix, DeblurMode deblurMode, KJQ_CodeArea& area, float moduleSize,
                               float& ratio);
+    // The factor a linear zone is warped by when it is deskewed: modules
+    // too thin to read are enlarged later anyway (the automatic scale-up
+    // rule), and warping them at their own size first blurs the bars twice.
+    // 1 for every other zone, and where a side would exceed the limit.
+    static constexpr double kMaxLinearDeskewSide = 8000;
+    static double LinearDeskewEnlargement(const KJQ_CodeArea& area, double width, double height);
     static VTRef<VTMatrix> DeskewZone(KJQ_CodeArea& area, VTMatrix* src, const VTMatrix* swapMatrix, bool recomputePdf,
                                       VTRef<VTMatrix>& perspective);
     static bool CropUpright(VTMatrix* src, KJQ_CodeArea& area, int factor, VTRef<VTMatrix>& dst,

@@ -162,10 +162,13 @@ bool hasEvidence(const std::vector<OnedFormatInfo>& infos, std::uint64_t f, bool
             std::find_if(infos.begin(), infos.end(), [f](const OnedFormatInfo& i) { return evidenceMatches(i, f); });
         return first != infos.end() && largerScore(*first) >= 0;
     }
+    // The add-on entry scores a short pattern that the rows of its main
+    // symbol hold too; it sets no bar for the symbols themselves.
     int largest = 0;
     const OnedFormatInfo* last = nullptr;
     for (const OnedFormatInfo& info : infos) {
-        largest = std::max(largest, largerScore(info));
+        if (info.format != kAddOnPair)
+            largest = std::max(largest, largerScore(info));
         if (evidenceMatches(info, f))
             last = &info;
     }

@@ -124,10 +124,29 @@ bool KJQMSICodeFragmentDecoder::TryGetDecodeResultStr(void* decoderPtr, std::str
 
 bool KJQMSICodeFragmentDecoder::ResultCheckSuccess(void* decoderPtr, std::string& text, int)
 {
+    return CheckDigitsHold(text, CheckMode(decoderPtr));
+}
+
+int KJQMSICodeFragmentDecoder::CheckMode(const void* decoderPtr)
+{
     const auto* decoder = static_cast<const KJQOnedDecoderBase*>(decoderPtr);
     const KJQ_BarcodeFormatSpecification* spec =
         decoder != nullptr ? decoder->GetBarcodeFormatSpecification() : nullptr;
-    return CheckDigitsHold(text, spec != nullptr ? spec->GetMsiCodeCheckDigitCalculation() : MSICCDC_MOD_10);
+    return spec != nullptr ? spec->GetMsiCodeCheckDigitCalculation() : MSICCDC_MOD_10;
+}
+
+int KJQMSICodeFragmentDecoder::CheckDigitCount(int mode)
+{
+    switch (mode) {
+    case MSICCDC_MOD_10:
+    case MSICCDC_MOD_11:
+        return 1;
+    case MSICCDC_MOD_1010:
+    case MSICCDC_MOD_1110:
+        return 2;
+    default:
+        return 0;
+    }
 }
 
 bool KJQMSICodeFragmentDecoder::CheckDigitsHold(const std::string& text, int mode)

@@ -32,6 +32,10 @@ public:
     bool ResultCheckSuccess(void* decoder, std::string& text, int value) override;
     void SetStartOrEndPattern(DecodeFragmentInfo& info, OnedPattern& p, bool isStart) override;
 
+    // The check mode of decoder's format settings, modulo 10 without any.
+    static int CheckMode(const void* decoder);
+    // How many check digits mode verifies: 0, 1 or 2.
+    static int CheckDigitCount(int mode);
     // Whether text (check digits last) passes the check of mode, an
     // MSICodeCheckDigitCalculation value.
     static bool CheckDigitsHold(const std::string& text, int mode);

@@ -2,12 +2,14 @@
 // patterns, and the search over ambiguous units.
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 
 #include "api/KJQ_CodeArea.h"
 #include "falvex/BarcodeFormats.h"
 #include "falvex/VTDataPriorIterater.h"
 #include "oned/FragmentCandidateSlots.h"
 #include "oned/KJQIFragmentDecoder.h"
+#include "oned/KJQMSICodeFragmentDecoder.h"
 #include "oned/KJQOnedDecoderBase.h"
 
 namespace veltrosan {
@@ -18,6 +20,18 @@ namespace {
 constexpr std::uint64_t kEanUpcMask = BF_EAN_13 | BF_EAN_8 | BF_UPC_A | BF_UPC_E;  // 0x1E0
 constexpr std::uint64_t kExpandedMask = BF_GS1_DATABAR_EXPANDED | BF_GS1_DATABAR_EXPANDED_STACKED;
 constexpr int kMaxCombinations = 16;
+
+// A single check digit catches any one wrong digit, so one doubtful unit
+// can be settled by it; two or more wrong digits pass it by luck one time in
+// ten. MSI's two-width digits are read wrongly as easily as rightly on a poor
+// row, so with fewer than two check digits it allows one doubtful unit.
+std::size_t AmbiguousUnitLimit(const KJQOnedDecoderBase& decoder, std::uint64_t format)
+{
+    if (format != BF_MSI_CODE)
+        return std::numeric_limits<std::size_t>::max();
+    const int mode = KJQMSICodeFragmentDecoder::CheckMode(&decoder);
+    return KJQMSICodeFragmentDecoder::CheckDigitCount(mode) == 1 ? 1 : std::numeric_limits<std::size_t>::max();
+}
 
 bool IsEanUpc(std::uint64_t format)
 {
@@ -192,6 +206,9 @@ bool KJQOnedDecoderBase::TryAmbiguousIndexDecode(std::vector<AmbiguousIndexValue
             score = Blend(deblurScore, score);
         return ok;
     }
+
+    if (infos.size() > AmbiguousUnitLimit(*this, mBarcodeFormat))
+        return false;
 
     // The iterator's words are indexed by the records' ordinals.
     std::vector<int> ordinalOf(mDecodeResultUnitIndexes.size(), -1);

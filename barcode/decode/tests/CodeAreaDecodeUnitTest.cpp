@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -9,8 +10,10 @@
 #include "ZoneFixtures.h"
 #include "decode/CodeAreaDecodeUnit.h"
 #include "decode/QRStandardizerHook.h"
+#include "falvex/BarcodeFormats.h"
 #include "falvex/VTTransform.h"
 #include "falvex/VT_ImageProcess.h"
+#include "testsupport/DriverModeRun.h"
 #include "testsupport/ScratchDirTest.h"
 #include "testsupport/SymbolPage.h"
 
@@ -257,6 +260,20 @@ protected:
         return symboltools::makeSymbolPage(request);
     }
 
+    // A zint symbol of 2-pixel modules on a page, its ink box at (at, at).
+    static symboltools::SymbolPageRequest zintRequest(const char* data, const char* options, cv::Size page, int at)
+    {
+        symboltools::SymbolPageRequest request;
+        request.tool = "zint";
+        request.data = data;
+        request.options = options;
+        request.moduleSize = 2;
+        request.pageWidth = page.width;
+        request.pageHeight = page.height;
+        request.left = request.top = at;
+        return request;
+    }
+
     static VTRef<KJQ_CodeArea> zoneOn(const symboltools::SymbolPage& page, int type)
     {
         VTPoint_<int> v[4];
@@ -281,9 +298,13 @@ protected:
         VTRef<VTMatrix> src = MakeRef<VTMatrix>(page.page);
         VTRef<VTMatrix> std, scaled;
         VTRef<VTMatrix> m = VTTransform::GetIdentityMatrix();
+        const float moduleBefore = zone->moduleSize;
         EXPECT_TRUE(CodeAreaDecodeUnit::ReCropStdImg(zone, src, std, m));
         if (!std)
             return std::string();
+        // A zone deskewed at an enlarged size carries the rounding of its
+        // page vertices enlarged.
+        const double slack = std::max(1.0, static_cast<double>(zone->moduleSize / moduleBefore));
         float ratio = 1;
         VTLX_ScaleUpModeStruct mode;
         CodeAreaDecodeUnit::ScaleUpImage(mode, std, scaled, m, DM_DIRECT_BINARIZATION, zone, ratio);
@@ -294,8 +315,8 @@ protected:
         for (int k = 0; k < 4; ++k) {
             VTPoint_<float> there, home;
             VTTransform::CalOperatePt(VTPoint_<float>(page.corners[k].x, page.corners[k].y), there, m.get());
-            EXPECT_NEAR(zone->GetVertex(k).x, there.x, 1.0) << k;
-            EXPECT_NEAR(zone->GetVertex(k).y, there.y, 1.0) << k;
+            EXPECT_NEAR(zone->GetVertex(k).x, there.x, slack) << k;
+            EXPECT_NEAR(zone->GetVertex(k).y, there.y, slack) << k;
             VTTransform::CalOperatePt(VTPoint_<float>(static_cast<float>(zone->GetVertex(k).x),
                                                       static_cast<float>(zone->GetVertex(k).y)),
                                       home, back.get());
@@ -338,6 +359,40 @@ TEST_F(PreparedZones, WarpedSymbolsAreDeskewedUprightAndRead)
     }
 }
 
+// A UPC-A of 1.5-pixel modules, its bars leaning: thinner than the decoder
+// reads, so it is deskewed straight to the enlarged size, its vertices and
+// transform agreeing with the page, and the driver reads it.
+TEST_F(PreparedZones, ThinLinearSymbolIsDeskewedAtTheEnlargedSize)
+{
+    symboltools::SymbolPageRequest request = zintRequest("05100000067", "-b 34 --notext --height=40", {400, 240}, 60);
+    const symboltools::SymbolPage probe = symboltools::makeSymbolPage(request);
+    ASSERT_FALSE(probe.page.empty());
+    // Three quarters of the size, the bars leaning by 17 degrees.
+    const float w = 0.75f * static_cast<float>(probe.inkSize.width);
+    const float h = 0.75f * static_cast<float>(probe.inkSize.height);
+    request.targets[0] = {60 + 0.3f * h, 60};
+    request.targets[1] = {60 + 0.3f * h + w, 60};
+    request.targets[2] = {60 + w, 60 + h};
+    request.targets[3] = {60, 60 + h};
+    request.distort = true;
+    request.blurSigma = 0.5;
+    const symboltools::SymbolPage page = symboltools::makeSymbolPage(request);
+    ASSERT_FALSE(page.page.empty());
+    VTRef<KJQ_CodeArea> zone = zoneOn(page, LBF_ONED);
+    zone->moduleSize = 1.5f;
+    ASSERT_TRUE(zone->NeedToDoPersPective());
+    VTRef<KJQ_CodeArea> deskewed = zone->Clone();
+    VTRef<VTMatrix> src = MakeRef<VTMatrix>(page.page), std;
+    VTRef<VTMatrix> m = VTTransform::GetIdentityMatrix();
+    ASSERT_TRUE(CodeAreaDecodeUnit::ReCropStdImg(deskewed, src, std, m));
+    EXPECT_NEAR(deskewed->moduleSize, 4.0f, 0.01f);
+    EXPECT_GT(std->cols(), 2.5 * w);
+    const VTRef<zxing::Result> read = drivertest::ReadZone(src, *zone, BF_ALL).result;
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->getText(), "0051000000675");
+    EXPECT_FALSE(prepare(page, zone, 3.5f).empty());
+}
+
 // Opposite edges four times apart: cropped upright, never deskewed.
 TEST_F(PreparedZones, ElongatedDataMatrixIsCroppedNotDeskewed)
 {
@@ -378,14 +433,7 @@ TEST_F(PreparedZones, DeskewWithoutRectifierFails)
 // turn so that the first lies top-left in the normalized image.
 TEST_F(PreparedZones, TurnedCode128IsCroppedAndDeskewedUpright)
 {
-    symboltools::SymbolPageRequest request;
-    request.tool = "zint";
-    request.data = "UNIT58-128";
-    request.options = "-b 20 --notext --height=30";
-    request.moduleSize = 2;
-    request.pageWidth = 800;
-    request.pageHeight = 600;
-    request.left = 300;
+    symboltools::SymbolPageRequest request = zintRequest("UNIT58-128", "-b 20 --notext --height=30", {800, 600}, 300);
     request.top = 250;
     request.turns = 2;
     const symboltools::SymbolPage page = symboltools::makeSymbolPage(request);

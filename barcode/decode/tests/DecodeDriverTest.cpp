@@ -88,6 +88,30 @@ TEST(DecodeDriverAttempts, Code39AndItsExtendedFormShareOneAttempt)
     }
 }
 
+TEST(DecodeDriverAttempts, WeakEvidenceIsDroppedBesideStrongButNotBesideTheAddOnScore)
+{
+    // The add-on entry scores the short add-on pattern, which the rows of
+    // a small EAN/UPC symbol hold too: it must not keep the symbol out.
+    struct Case {
+        const char* name;
+        std::vector<OnedFormatInfo> evidence;
+        bool eanTried;
+    } cases[] = {
+        {"beside a strong Code 128", {Evidence(BF_CODE_128, 77, 61), Evidence(0xE0, 21, 21)}, false},
+        {"beside the add-on", {Evidence(BF_TWO_DIGIT_ADD_ON | BF_FIVE_DIGIT_ADD_ON, 77, 61), Evidence(0xE0, 21, 21)},
+         true},
+        {"alone", {Evidence(0xE0, 21, 21)}, true},
+    };
+    for (const Case& c : cases) {
+        VTRef<KJQ_CodeArea> zone = BoxZone(LBF_ONED, 100, 100, 300, 80);
+        zone->oneDInfo.formats = c.evidence;
+        bool eanTried = false;
+        for (const MultiThreadUnit& unit : Attempts(zone.get(), DM_DIRECT_BINARIZATION, 0, BF_ALL))
+            eanTried = eanTried || unit.barcodeFormat == BF_EAN_13;
+        EXPECT_EQ(eanTried, c.eanTried) << c.name;
+    }
+}
+
 TEST(DecodeDriverAttempts, TwoDimensionalZonesAreTriedAsTheirTypeOnly)
 {
     VTRef<KJQ_CodeArea> zone = BoxZone(LBF_QR_CODE, 100, 100, 200, 200);

@@ -48,8 +48,10 @@ const LinearCase kCases[] = {
     {"ITF", 3, "12345678", BF_ITF, "12345678", "12345678"},
     {"Industrial 2 of 5", 7, "1234567", BF_INDUSTRIAL_25, "1234567", "1234567"},
     {"Matrix 2 of 5", 2, "1234567", BF_MATRIX_25, "1234567", "1234567"},
-    // MSI is left out: with its single modulo-10 check a page turned by
-    // 5 degrees misreads ("5235577").
+    {"MSI", 47, "1234567", BF_MSI_CODE, "12345674", "1234567", "--vers=1"},
+    // Without its check digit the symbol fails the modulo-10 check we
+    // default to: any text read from it is a misread.
+    {"MSI without check digit", 47, "1234567", BF_MSI_CODE, "1234567", "1234567"},
     {"DataBar", 29, "0123456789012", BF_GS1_DATABAR_OMNIDIRECTIONAL, "0100123456789012", "0123456789012"},
     {"DataBar Limited", 30, "0123456789012", BF_GS1_DATABAR_LIMITED, "0100123456789012", "0123456789012"},
     {"DataBar Expanded", 31, "[01]98898765432106", BF_GS1_DATABAR_EXPANDED, "0198898765432106", "98898765432106"},
