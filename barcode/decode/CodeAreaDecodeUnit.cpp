@@ -290,9 +290,10 @@ VTRef<VTMatrix> CodeAreaDecodeUnit::CalPerspectiveDeskewedImg(VTRef<KJQ_CodeArea
     return result;
 }
 
-double CodeAreaDecodeUnit::LinearDeskewEnlargement(const KJQ_CodeArea& a, double width, double height)
+double CodeAreaDecodeUnit::LinearDeskewEnlargement(const VTLX_ScaleUpModeStruct* scaleUp, const KJQ_CodeArea& a,
+                                                   double width, double height)
 {
-    if (a.formatContainer.locatedType != LBF_ONED || a.moduleSize <= 0)
+    if ((scaleUp && scaleUp->mode == SUM_SKIP) || a.formatContainer.locatedType != LBF_ONED || a.moduleSize <= 0)
         return 1;
     VTLX_ScaleUpModeStruct automatic;
     automatic.mode = SUM_AUTO;
@@ -303,7 +304,8 @@ double CodeAreaDecodeUnit::LinearDeskewEnlargement(const KJQ_CodeArea& a, double
 }
 
 VTRef<VTMatrix> CodeAreaDecodeUnit::DeskewZone(KJQ_CodeArea& a, VTMatrix* src, const VTMatrix* swapMatrix,
-                                               bool recomputePdf, VTRef<VTMatrix>& perspective)
+                                               bool recomputePdf, VTRef<VTMatrix>& perspective,
+                                               const VTLX_ScaleUpModeStruct* scaleUp)
 {
     VTRef<VTMatrix> result;
     VTLog::m_instance.WriteTextLog(9, "codeArea: %s", a.toString().c_str());
@@ -324,7 +326,7 @@ VTRef<VTMatrix> CodeAreaDecodeUnit::DeskewZone(KJQ_CodeArea& a, VTMatrix* src, c
     const double h = (zonegeometry::Distance(v[0], v[3]) + zonegeometry::Distance(v[1], v[2])) / 2;
     int marginX = type == LBF_DOTCODE && a.moduleSize > 0 ? static_cast<int>(a.moduleSize) + 10 : -1;
     int marginY = marginX;
-    const double f = LinearDeskewEnlargement(a, w, h);
+    const double f = LinearDeskewEnlargement(scaleUp, a, w, h);
     if (f > 1) {
         // The margins the warp would leave at the zone's own size, enlarged.
         marginX = static_cast<int>(f * std::min(10, std::max(src->cols() - static_cast<int>(w) - 1, 0) / 2));

@@ -281,11 +281,13 @@ private:
     // The factor a linear zone is warped by when it is deskewed: modules
     // too thin to read are enlarged later anyway (the automatic scale-up
     // rule), and warping them at their own size first blurs the bars twice.
-    // 1 for every other zone, and where a side would exceed the limit.
+    // 1 when the unit's scale-up mode skips scale-up, for every other zone,
+    // and where a side would exceed the limit.
     static constexpr double kMaxLinearDeskewSide = 8000;
-    static double LinearDeskewEnlargement(const KJQ_CodeArea& area, double width, double height);
+    static double LinearDeskewEnlargement(const VTLX_ScaleUpModeStruct* scaleUp, const KJQ_CodeArea& area,
+                                          double width, double height);
     static VTRef<VTMatrix> DeskewZone(KJQ_CodeArea& area, VTMatrix* src, const VTMatrix* swapMatrix, bool recomputePdf,
-                                      VTRef<VTMatrix>& perspective);
+                                      VTRef<VTMatrix>& perspective, const VTLX_ScaleUpModeStruct* scaleUp = nullptr);
     static bool CropUpright(VTMatrix* src, KJQ_CodeArea& area, int factor, VTRef<VTMatrix>& dst,
                             VTRef<VTMatrix>& transform, VTRef<VTMatrix>* mask);
     static bool NeedsDeskew(const KJQ_CodeArea& area, int deformationMode);

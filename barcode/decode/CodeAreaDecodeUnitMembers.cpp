@@ -172,7 +172,7 @@ VTRef<VTMatrix> CodeAreaDecodeUnit::CalPerspectiveDeskewedImg(VTRef<VTMatrix>& o
     const VTMatrix* swapMatrix =
         !square && preProInfo.operateMatrix && !preProInfo.OperateIsUnitMat() ? preProInfo.operateMatrix.get() : nullptr;
     VTRef<VTMatrix> perspective;
-    VTRef<VTMatrix> result = DeskewZone(*area, src, swapMatrix, false, perspective);
+    VTRef<VTMatrix> result = DeskewZone(*area, src, swapMatrix, false, perspective, &scaleUpMode);
     if (!result)
         return result;
     // The working zone keeps its own module size; the deskew only moves it.
