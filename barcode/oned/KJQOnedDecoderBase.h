@@ -51,16 +51,18 @@ public:
     {
         return false;
     }
-    // Single-line decoding and judging (filled with the single-line decoder).
-    virtual VTRef<zxing::Result> DecodeSingleLine(std::vector<SegmentInfo>& /*segments*/,
-                                                  const std::vector<DeblurResultBar>& /*bars*/, bool /*reversed*/,
-                                                  int /*rowLength*/, std::uint64_t /*format*/,
-                                                  oneDIntermediateResultInfo& /*info*/, bool /*deblurMatching*/,
-                                                  int /*lengthScale*/)
-    {
-        return {};
-    }
-    virtual bool JugdeSingleLine(std::vector<SegmentInfo>&, int, std::uint64_t, bool, int) { return false; }
+    // One line given as segments, read with one format: the result with its
+    // guard fractions and line info (first and last segment), or empty.
+    // rowNo: callers pass the line's length; the row ends at rowNo - 1 and
+    // the result records it. deblurLevel: one module in the segments' unit
+    // when the line comes with deblurred bars.
+    virtual VTRef<zxing::Result> DecodeSingleLine(std::vector<SegmentInfo>& segments,
+                                                  const std::vector<DeblurResultBar>& bars, bool reversed, int rowNo,
+                                                  std::uint64_t format, oneDIntermediateResultInfo& info,
+                                                  bool deblurMatching, int deblurLevel);
+    // True when the line decodes completely for the format (forward, no bars).
+    virtual bool JugdeSingleLine(std::vector<SegmentInfo>& segments, int rowNo, std::uint64_t format,
+                                 bool deblurMatching, int deblurLevel);
     // The module row of the element widths (bar first).
     virtual VTRef<zxing::BitMatrix> GetBitMatrix(const std::vector<int>& widths);
     virtual void UpdateGroupRowsInfo(bool) {}
