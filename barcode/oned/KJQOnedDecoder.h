@@ -32,6 +32,13 @@ protected:
     virtual bool isBarMissing();
     virtual VTRef<zxing::Result> GetResult(bool reverse);
 
+    // Width-vector decoding: a row's start and stop points and its re-cut
+    // segments (false when it has neither pattern), the middle pairs'
+    // extension, and the image rows of a tilted vector code area.
+    bool PrepareVectorRow(VTRef<KJQOnedRowDecoder>& row, bool reverse);
+    void ExtendVectorMiddlePairs(bool& fromMid);
+    void AddImageRowsOfVectorArea(bool reverse, bool& fromMid);
+
     // Frames the result with virtual start and stop units when the decode ran
     // without start and stop patterns; false when Code 128 has no subset.
     bool AddVirtualStartStopUnits();

@@ -84,6 +84,17 @@ public:
                                   int count);
     virtual void ResetAllDecodeInfo(bool keepModuleSizes);
 
+    // Width vectors (bar first, pixels) of scan lines with their end points:
+    // the symbologies of formats in turn (formatFilter ~0 for all), or one
+    // format in one direction (best: element count and format of the fullest
+    // reading, raised over calls).
+    VTRef<zxing::Result> DecodeVectorData(std::vector<std::vector<int>>& widthVectors,
+                                          const std::vector<std::pair<VTPoint_<int>, VTPoint_<int>>>& lineEnds,
+                                          unsigned long long formats, unsigned long long formatFilter);
+    VTRef<zxing::Result> DecodeVectorDataByFormat(std::vector<std::vector<int>>& widthVectors,
+                                                  const std::vector<std::pair<VTPoint_<int>, VTPoint_<int>>>& lineEnds,
+                                                  unsigned long long format, bool reverse, int* best);
+
     // Decode driver. passModes: two entries, 0 forward, 1 reversed, 2+ skipped.
     VTRef<zxing::Result> Decode(CImageParameters* params, int* passModes, float probeRowRatio);
     bool GiveUpDecode() const;
@@ -281,6 +292,12 @@ protected:
     // The format's row-span check: (period, correction), period 0 for none.
     std::pair<int, int> RowSpanPeriod() const;
     bool PassesRowSpanCheck(const VTRef<KJQOnedRowDecoder>& row) const;
+
+    // Rows of the width vectors (reversed in element order when asked).
+    void BuildVectorRows(std::vector<std::vector<int>>& widthVectors,
+                         const std::vector<std::pair<VTPoint_<int>, VTPoint_<int>>>& lineEnds, bool reverse);
+    // The fragment decoder's tables for mBarcodeFormat.
+    void CopyPatternTables();
 
 private:
     void Init(const KJQ_CodeArea* area, const CImageParameters* params, const DecodeUnitSettings* settings);
