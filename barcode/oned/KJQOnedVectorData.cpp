@@ -145,7 +145,7 @@ bool KJQOnedDecoder::PrepareVectorRow(VTRef<KJQOnedRowDecoder>& row, bool revers
     return true;
 }
 
-void KJQOnedDecoder::ExtendVectorMiddlePairs(bool& fromMid)
+void KJQOnedDecoder::ExtendMiddlePairs(bool& fromMid)
 {
     if (!IsFinishedSeekPt(mSeekPts[0], mSeekPts[1]))
         ExtendTwoSeekPt(mSeekPts[0], mSeekPts[1]);
@@ -181,7 +181,7 @@ void KJQOnedDecoder::AddImageRowsOfVectorArea(bool reverse, bool& fromMid)
             const bool f01 = IsFinishedSeekPt(mSeekPts[0], mSeekPts[1]);
             const bool f23 = IsFinishedSeekPt(mSeekPts[2], mSeekPts[3]);
             if (AlignNewAddRow(true, f01, f23))
-                ExtendVectorMiddlePairs(fromMid);
+                ExtendMiddlePairs(fromMid);
         } else if (AlignNewAddRow(false, false, false)) {
             ExtendTwoSeekPt(mSeekPts[0], mSeekPts[3]);
             fromMid = ExtendRowFromMid();
@@ -209,13 +209,13 @@ VTRef<zxing::Result> KJQOnedDecoder::DecodeInnerForFastLocation(bool reverse, in
         if (!IsDecodeComplete()) {
             fromMid = ExtendRowFromMid();
             if (fromMid)
-                ExtendVectorMiddlePairs(fromMid);
+                ExtendMiddlePairs(fromMid);
         }
         AddImageRowsOfVectorArea(reverse, fromMid);
         if (!IsDecodeComplete()) {
             while (!IsDecodeComplete() && NeedToExtendLowScoreUnit() && !GiveUpDecode()) {
                 if (fromMid) {
-                    ExtendVectorMiddlePairs(fromMid);
+                    ExtendMiddlePairs(fromMid);
                 } else {
                     if (!IsFinishedSeekPt(mSeekPts[0], mSeekPts[3]))
                         ExtendTwoSeekPt(mSeekPts[0], mSeekPts[3]);
