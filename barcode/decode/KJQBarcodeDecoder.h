@@ -109,6 +109,19 @@ public:
                                                 const std::vector<KJQ_BarcodeFormatSpecification*>* specifications,
                                                 std::uint64_t formatGroup, std::vector<std::uint64_t> lists[2]);
 
+    // The scan rows a fast locator recorded on area, read as width vectors
+    // of formats over binImage (the area's corners become the code's).
+    static VTRef<zxing::Result> DecodeOneDForFastLocation(VTMatrix* binImage, KJQ_CodeArea* area,
+                                                          std::uint64_t formats,
+                                                          const std::vector<KJQ_BarcodeFormatSpecification*>* specs);
+    // Rows the caller is sure of, each format of formats in turn in one
+    // direction; best: see KJQOnedDecoderBase::DecodeVectorDataByFormat.
+    static VTRef<zxing::Result> Decode1DByVecDataForSure(std::vector<std::vector<int>>& rows,
+                                                         const std::vector<int>& rowLengths,
+                                                         const std::vector<std::uint64_t>& formats, bool reversed,
+                                                         const std::vector<KJQ_BarcodeFormatSpecification*>* specs,
+                                                         int* best);
+
     // Numbers the driver's debug images; pool workers bump it concurrently.
     static std::atomic<int> imageIndex;
 

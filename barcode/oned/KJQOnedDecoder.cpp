@@ -76,10 +76,5 @@ bool KJQOnedDecoder::AddVirtualStartStopUnits()
     return true;
 }
 
-VTRef<zxing::Result> KJQOnedDecoder::DecodeInnerForFastLocation(bool, int*)
-{
-    return {};
-}
-
 }  // namespace kjq
 }  // namespace veltrosan

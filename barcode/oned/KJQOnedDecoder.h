@@ -32,6 +32,14 @@ protected:
     virtual bool isBarMissing();
     virtual VTRef<zxing::Result> GetResult(bool reverse);
 
+    // Extends seek points 0 and 1, then 2 and 3, where they have not met.
+    void ExtendMiddlePairs(bool& fromMid);
+    // Width-vector decoding: a row's start and stop points and its re-cut
+    // segments (false when it has neither pattern), and the image rows of a
+    // tall vector code area.
+    bool PrepareVectorRow(VTRef<KJQOnedRowDecoder>& row, bool reverse);
+    void AddImageRowsOfVectorArea(bool reverse, bool& fromMid);
+
     // Frames the result with virtual start and stop units when the decode ran
     // without start and stop patterns; false when Code 128 has no subset.
     bool AddVirtualStartStopUnits();

@@ -51,16 +51,18 @@ public:
     {
         return false;
     }
-    // Single-line decoding and judging (filled with the single-line decoder).
-    virtual VTRef<zxing::Result> DecodeSingleLine(std::vector<SegmentInfo>& /*segments*/,
-                                                  const std::vector<DeblurResultBar>& /*bars*/, bool /*reversed*/,
-                                                  int /*rowLength*/, std::uint64_t /*format*/,
-                                                  oneDIntermediateResultInfo& /*info*/, bool /*deblurMatching*/,
-                                                  int /*lengthScale*/)
-    {
-        return {};
-    }
-    virtual bool JugdeSingleLine(std::vector<SegmentInfo>&, int, std::uint64_t, bool, int) { return false; }
+    // One line given as segments, read with one format: the result with its
+    // guard fractions and line info (first and last segment), or empty.
+    // rowNo: callers pass the line's length; the row ends at rowNo - 1 and
+    // the result records it. deblurLevel: one module in the segments' unit
+    // when the line comes with deblurred bars.
+    virtual VTRef<zxing::Result> DecodeSingleLine(std::vector<SegmentInfo>& segments,
+                                                  const std::vector<DeblurResultBar>& bars, bool reversed, int rowNo,
+                                                  std::uint64_t format, oneDIntermediateResultInfo& info,
+                                                  bool deblurMatching, int deblurLevel);
+    // True when the line decodes completely for the format (forward, no bars).
+    virtual bool JugdeSingleLine(std::vector<SegmentInfo>& segments, int rowNo, std::uint64_t format,
+                                 bool deblurMatching, int deblurLevel);
     // The module row of the element widths (bar first).
     virtual VTRef<zxing::BitMatrix> GetBitMatrix(const std::vector<int>& widths);
     virtual void UpdateGroupRowsInfo(bool) {}
@@ -81,6 +83,17 @@ public:
     virtual bool IsBeyondBoundary(SeekUnitStartPt seekPt, VTRef<KJQOnedRowDecoder>& row, int& position, int& reached,
                                   int count);
     virtual void ResetAllDecodeInfo(bool keepModuleSizes);
+
+    // Width vectors (bar first, pixels) of scan lines with their end points:
+    // the symbologies of formats in turn (formatFilter ~0 for all), or one
+    // format in one direction (best: element count and format of the fullest
+    // reading, raised over calls).
+    VTRef<zxing::Result> DecodeVectorData(std::vector<std::vector<int>>& widthVectors,
+                                          const std::vector<std::pair<VTPoint_<int>, VTPoint_<int>>>& lineEnds,
+                                          unsigned long long formats, unsigned long long formatFilter);
+    VTRef<zxing::Result> DecodeVectorDataByFormat(std::vector<std::vector<int>>& widthVectors,
+                                                  const std::vector<std::pair<VTPoint_<int>, VTPoint_<int>>>& lineEnds,
+                                                  unsigned long long format, bool reverse, int* best);
 
     // Decode driver. passModes: two entries, 0 forward, 1 reversed, 2+ skipped.
     VTRef<zxing::Result> Decode(CImageParameters* params, int* passModes, float probeRowRatio);
@@ -279,6 +292,12 @@ protected:
     // The format's row-span check: (period, correction), period 0 for none.
     std::pair<int, int> RowSpanPeriod() const;
     bool PassesRowSpanCheck(const VTRef<KJQOnedRowDecoder>& row) const;
+
+    // Rows of the width vectors (reversed in element order when asked).
+    void BuildVectorRows(std::vector<std::vector<int>>& widthVectors,
+                         const std::vector<std::pair<VTPoint_<int>, VTPoint_<int>>>& lineEnds, bool reverse);
+    // The fragment decoder's tables for mBarcodeFormat.
+    void CopyPatternTables();
 
 private:
     void Init(const KJQ_CodeArea* area, const CImageParameters* params, const DecodeUnitSettings* settings);

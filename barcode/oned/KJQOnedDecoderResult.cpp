@@ -6,6 +6,7 @@
 #include "falvex/BarcodeFormats.h"
 #include "oned/KJQIFragmentDecoder.h"
 #include "oned/KJQOnedDecoder.h"
+#include "oned/OnedResultDetails.h"
 #include "ostrune/MathUtils.h"
 
 namespace veltrosan {
@@ -15,7 +16,6 @@ namespace {
 
 constexpr std::uint64_t kTextBytesMask = BF_CODABAR | BF_ITF | BF_INDUSTRIAL_25 | BF_GS1_DATABAR;
 constexpr std::uint64_t kAreaModuleMask = 0x3FA00ULL;  // Industrial 2 of 5 and the DataBar formats
-constexpr std::uint64_t kEanUpcMask = BF_EAN_13 | BF_EAN_8 | BF_UPC_A | BF_UPC_E;
 
 int Distance(const VTPoint_<int>& a, const VTPoint_<int>& b)
 {
@@ -88,32 +88,7 @@ VTRef<zxing::Result> KJQOnedDecoder::GetResult(bool reverse)
     result->setIsCompositeCode(isComposite);
     result->getOneDElementWidths() = widths;
 
-    if (mDecodeResultUnitIndexes.size() >= 4) {
-        zxing::OneDResultDetails& details = result->getOneDDetails();
-        const OnedUnit& first = mUnitPool[static_cast<size_t>(mDecodeResultUnitIndexes.front())];
-        const OnedUnit& last = mUnitPool[static_cast<size_t>(mDecodeResultUnitIndexes.back())];
-        const std::uint64_t f = mBarcodeFormat;
-        if (f == BF_CODE_39 || f == BF_CODE_39_EXTENDED || f == BF_CODE_93 || f == BF_CODABAR) {
-            details.startCharacter = static_cast<std::uint8_t>(first.candidates[0].ch);
-            details.stopCharacter = static_cast<std::uint8_t>(last.candidates[0].ch);
-        } else {
-            details.startCharacter = 0;
-            details.stopCharacter = 0;
-        }
-        if (f != 0 && (f & ~kEanUpcMask) == 0) {
-            details.startPatternRange[0] = first.startIdx / 10000.0f;
-            details.startPatternRange[1] = first.endIdx / 10000.0f;
-            details.endPatternRange[0] = last.startIdx / 10000.0f;
-            details.endPatternRange[1] = last.endIdx / 10000.0f;
-            for (int index : mDecodeResultUnitIndexes) {
-                const OnedUnit& unit = mUnitPool[static_cast<size_t>(index)];
-                if (unit.status == OUS_MIDDLE) {
-                    details.middlePatternRange[0] = unit.startIdx / 10000.0f;
-                    details.middlePatternRange[1] = unit.endIdx / 10000.0f;
-                }
-            }
-        }
-    }
+    FillOnedResultDetails(*this, mBarcodeFormat, result->getOneDDetails());
     return result;
 }
 

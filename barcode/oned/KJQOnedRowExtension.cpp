@@ -114,14 +114,7 @@ bool KJQOnedDecoder::ExtendAndDecode(bool reverse)
 
     if (!IsDecodeComplete()) {
         bool fromMid = ExtendRowFromMid();
-        auto extendMiddlePairs = [this, &fromMid]() {
-            if (!IsFinishedSeekPt(mSeekPts[0], mSeekPts[1]))
-                ExtendTwoSeekPt(mSeekPts[0], mSeekPts[1]);
-            if (!IsFinishedSeekPt(mSeekPts[2], mSeekPts[3]))
-                ExtendTwoSeekPt(mSeekPts[2], mSeekPts[3]);
-            else
-                fromMid = fromMid && !IsFinishedSeekPt(mSeekPts[2], mSeekPts[3]);
-        };
+        auto extendMiddlePairs = [this, &fromMid]() { ExtendMiddlePairs(fromMid); };
         if (fromMid)
             extendMiddlePairs();
         while (!IsDecodeComplete()) {

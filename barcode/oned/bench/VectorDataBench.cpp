@@ -1,0 +1,84 @@
+// Sixteen EAN-13 width vectors (3 pixels a module, one pixel of seeded
+// jitter per element) decoded as a fast locator hands them over, against
+// zbar's width decoder fed the same widths: at most twice zbar's time.
+#include <benchmark/benchmark.h>
+
+#include <utility>
+#include <vector>
+
+#include "falvex/BarcodeFormats.h"
+#include "oned/KJQOnedDecoder.h"
+#include "oned/bench/FragmentBenchRows.h"
+
+using namespace veltrosan;
+using namespace veltrosan::kjq;
+
+namespace {
+
+constexpr int kVectors = 16;
+constexpr int kQuietPixels = 30;
+
+struct Vectors {
+    std::vector<std::vector<int>> widths;
+    std::vector<std::pair<VTPoint_<int>, VTPoint_<int>>> ends;
+    std::vector<std::vector<int>> withQuietZones;  // as zbar scans them
+};
+
+const Vectors& Ean13Vectors()
+{
+    static const Vectors vectors = [] {
+        Vectors v;
+        const std::vector<int> runs = onedtest::ZintModuleRuns(13, "590123412345");
+        unsigned state = 49u * 2654435761u + 977u;
+        for (int i = 0; i < kVectors && !runs.empty(); ++i) {
+            std::vector<int> widths;
+            int length = 0;
+            for (int r : runs) {
+                state = state * 1103515245u + 12345u;
+                widths.push_back(std::max(1, 3 * r + static_cast<int>((state >> 16) % 3u) - 1));
+                length += widths.back();
+            }
+            v.ends.emplace_back(VTPoint_<int>(0, 4 * i), VTPoint_<int>(length - 1, 4 * i));
+            std::vector<int> quiet = {kQuietPixels};
+            quiet.insert(quiet.end(), widths.begin(), widths.end());
+            quiet.push_back(kQuietPixels);
+            v.withQuietZones.push_back(std::move(quiet));
+            v.widths.push_back(std::move(widths));
+        }
+        return v;
+    }();
+    return vectors;
+}
+
+void BM_DecodeVectorDataEan13(benchmark::State& state)
+{
+    const Vectors& v = Ean13Vectors();
+    if (v.widths.empty()) {
+        state.SkipWithError("zint missing");
+        return;
+    }
+    std::vector<std::vector<int>> widths = v.widths;
+    bool read = true;
+    for (auto _ : state) {
+        KJQOnedDecoder decoder(nullptr, nullptr);
+        const VTRef<zxing::Result> result = decoder.DecodeVectorData(widths, v.ends, BF_EAN_13, ~0ULL);
+        read = read && result && result->getText() == "5901234123457";
+        benchmark::DoNotOptimize(result.get());
+    }
+    if (!read)
+        state.SkipWithError("the vectors did not read");
+}
+BENCHMARK(BM_DecodeVectorDataEan13);
+
+void BM_ZbarDecodeWidthEan13Vectors(benchmark::State& state)
+{
+    const Vectors& v = Ean13Vectors();
+    if (v.widths.empty()) {
+        state.SkipWithError("zint missing");
+        return;
+    }
+    onedbench::RunZbarDecodeWidth(state, zbar::ZBAR_EAN13, v.withQuietZones, kVectors);
+}
+BENCHMARK(BM_ZbarDecodeWidthEan13Vectors);
+
+}  // namespace

@@ -1,0 +1,227 @@
+// Width vectors as a locator measures them: zint's module runs scaled to
+// pixels with a seeded one-pixel jitter per element, several lines a code.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "api/KJQ_CodeArea.h"
+#include "falvex/BarcodeFormats.h"
+#include "oned/KJQOnedDecoder.h"
+#include "oned/tests/FragmentRowFixtures.h"
+#include "oned/tests/LinearResultFixtures.h"
+#include "testsupport/ScratchDirTest.h"
+
+namespace {
+
+using namespace veltrosan;
+using namespace veltrosan::kjq;
+using namespace onedtest;
+
+using LineEnds = std::vector<std::pair<VTPoint_<int>, VTPoint_<int>>>;
+
+struct VectorCase {
+    int type;
+    std::uint64_t format;
+    const char* data;
+    const char* text;
+    const char* options;
+    int minScale;  // pixels a module from which the jitter leaves the code readable
+};
+
+const VectorCase kCodes[] = {
+    {8, BF_CODE_39, "CODE39", "CODE39", "", 3},
+    {20, BF_CODE_128, "Scan 128", "Scan 128", "", 3},
+    {25, BF_CODE_93, "CODE93", "CODE93", "", 3},
+    {18, BF_CODABAR, "A12345B", "12345", "", 3},
+    {13, BF_EAN_13, "590123412345", "5901234123457", "", 3},
+    {37, BF_UPC_E, "0123456", "01234565", "", 3},
+    {13, BF_EAN_8, "9638507", "96385074", "", 3},
+    {3, BF_ITF, "12345678", "12345678", "", 3},
+    {7, BF_INDUSTRIAL_25, "0123456789", "0123456789", "", 3},
+    {47, BF_MSI_CODE, "80523", "805234", "--vers=1", 3},
+    {1, BF_CODE_11, "123-45", "123-4552", "", 4},
+    {2, BF_MATRIX_25, "907", "907", "", 3},
+};
+
+// count vectors of the runs at scale pixels a module, each element moved by
+// -1, 0 or +1 pixel from a seeded sequence.
+std::vector<std::vector<int>> JitteredVectors(const std::vector<int>& runs, int scale, int count, unsigned seed)
+{
+    unsigned state = seed * 2654435761u + 977u;
+    std::vector<std::vector<int>> vectors;
+    for (int v = 0; v < count; ++v) {
+        std::vector<int> widths;
+        for (int r : runs) {
+            state = state * 1103515245u + 12345u;
+            const int jitter = static_cast<int>((state >> 16) % 3u) - 1;
+            widths.push_back(std::max(1, r * scale + jitter));
+        }
+        vectors.push_back(widths);
+    }
+    return vectors;
+}
+
+LineEnds EndsOf(const std::vector<std::vector<int>>& vectors)
+{
+    LineEnds ends;
+    for (size_t i = 0; i < vectors.size(); ++i) {
+        int length = 0;
+        for (int w : vectors[i])
+            length += w;
+        const int y = static_cast<int>(i) * 4;
+        ends.emplace_back(VTPoint_<int>(0, y), VTPoint_<int>(length - 1, y));
+    }
+    return ends;
+}
+
+TEST(OnedVectorData, JitteredVectorsGiveZintsInput)
+{
+    for (const VectorCase& c : kCodes) {
+        const std::vector<int> runs = ZintModuleRuns(c.type, c.data, c.options);
+        for (int scale = c.minScale; scale <= 4; ++scale)
+            for (int count : {16}) {
+                const std::string where = std::string(c.data) + " scale " + std::to_string(scale) + " vectors " +
+                                          std::to_string(count);
+                std::vector<std::vector<int>> vectors = JitteredVectors(runs, scale, count, 11u * scale + count);
+                KJQOnedDecoder decoder(nullptr, nullptr);
+                const VTRef<zxing::Result> result = decoder.DecodeVectorData(vectors, EndsOf(vectors), c.format, ~0ULL);
+                EXPECT_TRUE(result) << where;
+                if (!result)
+                    continue;
+                EXPECT_EQ(result->getText(), c.text) << where;
+                EXPECT_EQ(result->getBarcodeFormat(), c.format) << where;
+                // Without a code area there are no corners.
+                EXPECT_TRUE(result->getResultPoints().empty()) << where;
+            }
+    }
+}
+
+TEST(OnedVectorData, ReversedVectorsReadBackwards)
+{
+    std::vector<int> runs = ZintModuleRuns(20, "Scan 128");
+    std::reverse(runs.begin(), runs.end());
+    std::vector<std::vector<int>> vectors = JitteredVectors(runs, 3, 8, 5);
+    KJQOnedDecoder decoder(nullptr, nullptr);
+    const VTRef<zxing::Result> result = decoder.DecodeVectorData(vectors, EndsOf(vectors), BF_CODE_128, ~0ULL);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->getText(), "Scan 128");
+    EXPECT_TRUE(result->getOndDReverse());
+}
+
+TEST(OnedVectorData, FormatsAskedForChooseTheReading)
+{
+    const struct {
+        int type;
+        const char* data;
+        std::uint64_t asked;
+        std::uint64_t filter;
+        bool reads;
+        std::uint64_t reported;
+        const char* text;  // null: not compared
+    } cases[] = {
+        // UPC-A is the EAN-13 reading with its leading zero dropped.
+        {34, "03600029145", BF_UPC_A, ~0ULL, true, BF_UPC_A, "036000291452"},
+        {34, "03600029145", BF_EAN_13, ~0ULL, true, BF_EAN_13, "0036000291452"},
+        {13, "590123412345", BF_UPC_A, ~0ULL, true, BF_EAN_13, "5901234123457"},
+        // Code 32 and Code 39 Extended are read by the Code 39 entry.
+        {129, "12345670", BF_CODE_32, ~0ULL, true, BF_CODE_39, nullptr},
+        {9, "Code39+x", BF_CODE_39_EXTENDED, ~0ULL, true, BF_CODE_39_EXTENDED, nullptr},
+        {8, "CODE39", BF_CODE_39, BF_CODE_39_EXTENDED, true, BF_CODE_39, "CODE39"},
+        // The filter leaves the asked format out.
+        {8, "CODE39", BF_CODE_39, BF_CODE_128, false, 0, nullptr},
+        {20, "Scan 128", BF_CODE_39, ~0ULL, false, 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::string where = std::string(c.data) + " asked " + std::to_string(c.asked);
+        std::vector<std::vector<int>> vectors = JitteredVectors(ZintModuleRuns(c.type, c.data), 4, 16, 3);
+        KJQOnedDecoder decoder(nullptr, nullptr);
+        const VTRef<zxing::Result> result = decoder.DecodeVectorData(vectors, EndsOf(vectors), c.asked, c.filter);
+        ASSERT_EQ(static_cast<bool>(result), c.reads) << where;
+        if (!result)
+            continue;
+        EXPECT_EQ(result->getBarcodeFormat(), c.reported) << where;
+        if (c.text != nullptr) {
+            EXPECT_EQ(result->getText(), c.text) << where;
+            const auto& bytes = result->getRawBytes();
+            EXPECT_EQ(std::string(bytes->begin(), bytes->end()), c.text) << where;
+        }
+    }
+}
+
+VTRef<zxing::Result> ReadByFormat(std::vector<std::vector<int>>& vectors, std::uint64_t format, int* best)
+{
+    KJQOnedDecoder decoder(nullptr, nullptr);
+    decoder.mBarcodeFormat = format;
+    decoder.mFragmentDecoder = decoder.GetFragmentDecoder(1);
+    return decoder.DecodeVectorDataByFormat(vectors, EndsOf(vectors), format, false, best);
+}
+
+TEST(OnedVectorData, AVectorWithoutPatternsEndsTheCallAtOnce)
+{
+    // Even widths: no start or stop pattern of any symbology.
+    std::vector<std::vector<int>> vectors = {std::vector<int>(41, 3)};
+    for (std::uint64_t f : {BF_CODE_39, BF_CODE_128, BF_EAN_13, BF_ITF}) {
+        int best[2] = {0, 0};
+        EXPECT_FALSE(ReadByFormat(vectors, f, best)) << f;
+        EXPECT_EQ(best[0], 0) << f;
+        KJQOnedDecoder decoder(nullptr, nullptr);
+        EXPECT_FALSE(decoder.DecodeVectorData(vectors, EndsOf(vectors), f, ~0ULL)) << f;
+    }
+}
+
+TEST(OnedVectorData, BestPairKeepsTheFullestFormat)
+{
+    // EAN-13 vectors cut short: no format completes, EAN-13 reads the most.
+    std::vector<int> runs = ZintModuleRuns(13, "590123412345");
+    runs.resize(runs.size() - 7);
+    std::vector<std::vector<int>> vectors = JitteredVectors(runs, 3, 8, 9);
+    int best[2] = {0, 0};
+    for (std::uint64_t f : {BF_CODE_128, BF_EAN_13, BF_CODE_39, BF_CODABAR}) {
+        EXPECT_FALSE(ReadByFormat(vectors, f, best)) << f;
+        if (f == BF_CODE_128) {
+            EXPECT_NE(best[1], static_cast<int>(BF_EAN_13));
+        }
+    }
+    EXPECT_GT(best[0], 0);
+    EXPECT_EQ(best[1], static_cast<int>(BF_EAN_13));
+}
+
+class OnedVectorArea : public symboltools::ScratchDirTest {};
+
+TEST_F(OnedVectorArea, ATallCodeAreaAddsRowsReadFromTheImage)
+{
+    // The vectors lose one bar in the middle; only the image shows it whole.
+    const std::vector<int> runs = ZintModuleRuns(20, "Scan 128");
+    std::vector<int> broken = runs;
+    broken[runs.size() / 2] += broken[runs.size() / 2 + 1] + broken[runs.size() / 2 + 2];
+    broken.erase(broken.begin() + static_cast<long>(runs.size() / 2) + 1,
+                 broken.begin() + static_cast<long>(runs.size() / 2) + 3);
+    for (int height : {15, 60}) {
+        const LinearSymbol symbol = RenderLinear(m_dir, 20, "Scan 128", 4.0, "", 20, height);
+        ASSERT_TRUE(symbol.binary);
+        const std::vector<VTPoint_<int>> box = BarBox(*symbol.binary);
+        std::vector<std::vector<int>> vectors = JitteredVectors(broken, 4, 4, 2);
+        const int w = symbol.binary->cols(), h = symbol.binary->rows();
+        KJQ_CodeArea area(w, h);
+        area.SetVertices(box.data());
+        area.moduleSize = 4.0f;
+        area.angle = 0;
+        KJQOnedDecoder decoder(nullptr, nullptr);
+        decoder.mVectorDataImage = symbol.binary.get();
+        decoder.mVectorDataCodeArea = &area;
+        const VTRef<zxing::Result> result = decoder.DecodeVectorData(vectors, EndsOf(vectors), BF_CODE_128, ~0ULL);
+        const bool tall = box[3].y - box[0].y > 20;
+        ASSERT_EQ(static_cast<bool>(result), tall) << height;
+        if (!result)
+            continue;
+        EXPECT_EQ(result->getText(), "Scan 128");
+        EXPECT_GT(decoder.mProbeRows.size(), vectors.size());
+        // The corners lie on the code.
+        ExpectCornersNear(*result, box, 12.0f, false);
+    }
+}
+
+}  // namespace
