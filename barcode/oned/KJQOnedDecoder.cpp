@@ -20,6 +20,7 @@ void KJQOnedDecoder::ResetAllDecodeInfo(bool keepModuleSizes)
 {
     KJQOnedDecoderBase::ResetAllDecodeInfo(keepModuleSizes);
     mMidUnitIndex = -1;
+    mMidRestartedSeekPt = -1;
 }
 
 VTRef<zxing::Result> KJQOnedDecoder::DecodeInner(bool reverse, bool secondFlag)

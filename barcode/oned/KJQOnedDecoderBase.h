@@ -252,6 +252,9 @@ public:
     PatternTable mSecondPatternTable;
     VTArrayRef<int> mBarRegionRange;
     int mMidUnitIndex = -1;
+    // The seek point (0 or 3) restarted at the middle guard once its half
+    // was complete: it goes on into the other half, -1 for none.
+    int mMidRestartedSeekPt = -1;
     std::vector<OnedUnit> mUnitPool;
     int mUsedUnitCount = 0;
     int mNormalizeLength = 0;

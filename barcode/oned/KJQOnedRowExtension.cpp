@@ -184,6 +184,7 @@ bool KJQOnedDecoder::ExtendTwoSeekPt(SeekUnitStartPt& a, SeekUnitStartPt& b)
                 if (mid >= 0) {
                     mMidUnitIndex = mid;
                     const bool startSide = !halfDone[1];
+                    mMidRestartedSeekPt = startSide ? 0 : 3;
                     SeekUnitStartPt& replaced = startSide ? a : b;
                     ResetAllUnitInfoAtGivenCrticalPt(replaced);
                     SeekUnitStartPt fresh;
@@ -201,10 +202,13 @@ bool KJQOnedDecoder::ExtendTwoSeekPt(SeekUnitStartPt& a, SeekUnitStartPt& b)
                 break;
         }
         NeedToExtendMid(halfDone);
-        // A complete half takes part only from the middle guard.
+        // A complete half takes part only from the middle guard; the seek
+        // point restarted there reads the other half and stays in.
         SeekUnitStartPt idle;
-        const bool aIdle = half > 0 && a.number == 0 && halfDone[0] && a.frontierUnit != mMidUnitIndex;
-        const bool bIdle = half > 0 && b.number == 3 && halfDone[1] && b.frontierUnit != mMidUnitIndex;
+        const bool aIdle = half > 0 && a.number == 0 && halfDone[0] && a.frontierUnit != mMidUnitIndex &&
+                           mMidRestartedSeekPt != 0;
+        const bool bIdle = half > 0 && b.number == 3 && halfDone[1] && b.frontierUnit != mMidUnitIndex &&
+                           mMidRestartedSeekPt != 3;
         SeekUnitStartPt stepA = aIdle ? idle : a;
         SeekUnitStartPt stepB = bIdle ? idle : b;
         if (aIdle)

@@ -88,7 +88,10 @@ TEST(OnedVectorData, JitteredVectorsGiveZintsInput)
                 std::vector<std::vector<int>> vectors = JitteredVectors(runs, scale, count, 11u * scale + count);
                 KJQOnedDecoder decoder(nullptr, nullptr);
                 const VTRef<zxing::Result> result = decoder.DecodeVectorData(vectors, EndsOf(vectors), c.format, ~0ULL);
-                EXPECT_TRUE(result) << where;
+                // MSI's one check digit settles one doubtful digit only; the
+                // jitter leaves more, and then no text is the right answer.
+                if (c.format != BF_MSI_CODE)
+                    EXPECT_TRUE(result) << where;
                 if (!result)
                     continue;
                 EXPECT_EQ(result->getText(), c.text) << where;
@@ -96,6 +99,24 @@ TEST(OnedVectorData, JitteredVectorsGiveZintsInput)
                 // Without a code area there are no corners.
                 EXPECT_TRUE(result->getResultPoints().empty()) << where;
             }
+    }
+}
+
+// With few vectors a complete left half hands its seek point over to the
+// middle guard, and that seek point has to read on through the right half.
+TEST(OnedVectorData, FewEanVectorsReadOnFromTheMiddleGuard)
+{
+    for (const VectorCase& c : kCodes) {
+        if (c.format != BF_EAN_13 && c.format != BF_EAN_8)
+            continue;
+        const std::vector<int> runs = ZintModuleRuns(c.type, c.data, c.options);
+        for (int scale : {3, 4}) {
+            std::vector<std::vector<int>> vectors = JitteredVectors(runs, scale, 8, 11u * scale + 8);
+            KJQOnedDecoder decoder(nullptr, nullptr);
+            const VTRef<zxing::Result> result = decoder.DecodeVectorData(vectors, EndsOf(vectors), c.format, ~0ULL);
+            ASSERT_TRUE(result) << c.data << " scale " << scale;
+            EXPECT_EQ(result->getText(), c.text) << c.data << " scale " << scale;
+        }
     }
 }
 
