@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "api/KJQ_CodeArea.h"
 #include "classification/DataBarPatternTables.h"
@@ -55,6 +56,30 @@ bool SameSymbolRow(const RowKey& row, const RowKey& group)
 }
 
 }  // namespace
+
+int ExpandedFinderCount(int lastFinder, int span)
+{
+    // Two symbol lengths end with D2, F1 and F2 each; the longer one spans
+    // more segments between its rows' outer finders.
+    switch (lastFinder) {
+    case 1:
+        return 2;
+    case 2:
+        return 3;
+    case 4:
+        return 5;
+    case 7:
+        return span < 100 ? 4 : 8;
+    case 8:
+        return 9;
+    case 10:
+        return span < 153 ? 7 : 11;
+    case 11:
+        return span < 130 ? 6 : 10;
+    default:
+        return 0;
+    }
+}
 
 void SortDecodeRows(std::vector<VTRef<KJQOnedRowDecoder>>& rows)
 {
@@ -173,7 +198,7 @@ void KJQDataBarExpandedStackedDecoder::DivideAllDecodeRows(bool reverse)
         std::reverse(groups.begin(), groups.end());
 
     // Chain the symbol rows from the one starting with A1. A row printed
-    // right to left shows its finders mirrored and in reverse order.
+    // right to left shows its finders in reverse order.
     size_t at = 0;
     while (at < groups.size() && groups[at].key.startValue != 0)
         ++at;
@@ -187,8 +212,8 @@ void KJQDataBarExpandedStackedDecoder::DivideAllDecodeRows(bool reverse)
         int next = -1;
         if (IsConnected(mLastFinder, key.startValue))
             next = key.endValue;
-        else if (key.endValue >= 0 && IsConnected(mLastFinder, key.endValue ^ 1))
-            next = key.startValue ^ 1;
+        else if (IsConnected(mLastFinder, key.endValue))
+            next = key.startValue;
         if (next < 0) {
             // A row between two symbol rows joins the one it matches.
             if (SameSymbolRow(key, groups[last].key))
@@ -215,17 +240,9 @@ bool KJQDataBarExpandedStackedDecoder::GetFinderPatternNoPerRow(bool reverse)
                 break;
             }
         }
-    int finders = 0;
-    switch (mLastFinder) {
-    case 1: finders = 2; break;
-    case 2: finders = 3; break;
-    case 4: finders = 5; break;
-    case 7: finders = span < 100 ? 4 : 8; break;
-    case 8: finders = 9; break;
-    case 10: finders = span < 153 ? 7 : 11; break;
-    case 11: finders = span < 130 ? 6 : 10; break;
-    default: return false;
-    }
+    const int finders = ExpandedFinderCount(mLastFinder, span);
+    if (finders == 0)
+        return false;
     const int* sequence = FINDER_PATTERN_SEQUNECE[finders - 2];
     mFindersPerRow = 0;
     for (int k = 0; k < finders; ++k)
@@ -443,24 +460,23 @@ VTRef<zxing::BitMatrix> KJQDataBarExpandedStackedDecoder::GetBitMatrix(const std
         return {};
     VTRef<zxing::BitMatrix> matrix(new zxing::BitMatrix(kPairModules * mMatrixPairsPerRow, rows));
     const size_t perRow = static_cast<size_t>(kPairElements * mMatrixPairsPerRow);
-    bool bar = false;  // the check character begins with a space
     size_t at = 0;
+    // The colours run on in symbol order from the check character's first
+    // element, a space; a row printed right to left shows its elements,
+    // with their colours, in reverse.
     for (int r = 0; r < rows && at < widths.size(); ++r) {
         const size_t count = std::min(perRow, widths.size() - at);
-        std::vector<int> row(widths.begin() + static_cast<long>(at), widths.begin() + static_cast<long>(at + count));
+        std::vector<std::pair<int, bool>> elements;
+        for (size_t k = 0; k < count; ++k)
+            elements.emplace_back(widths[at + k], (at + k) % 2 == 1);
         at += count;
-        const bool reversed = IsReversedRow(r, rows);
-        if (reversed)
-            std::reverse(row.begin(), row.end());
+        if (IsReversedRow(r, rows))
+            std::reverse(elements.begin(), elements.end());
         int x = 0;
-        for (int w : row) {
-            for (int m = 0; m < w && x < static_cast<int>(matrix->getWidth()); ++m, ++x)
-                if (bar)
+        for (const auto& element : elements)
+            for (int m = 0; m < element.first && x < static_cast<int>(matrix->getWidth()); ++m, ++x)
+                if (element.second)
                     matrix->set(x, r);
-            bar = !bar;
-        }
-        if (reversed)
-            bar = !bar;
     }
     return matrix;
 }

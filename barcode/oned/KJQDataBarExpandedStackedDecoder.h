@@ -52,6 +52,10 @@ private:
     int mCurrentFindersPerRow = 0;
 };
 
+// Finders of a symbol whose last finder has this value, by the segments its
+// symbol rows span between their outer finders; 0 when none ends so.
+int ExpandedFinderCount(int lastFinder, int span);
+
 // Rows without a start or an end unit move to the back, in order.
 void SortDecodeRows(std::vector<VTRef<KJQOnedRowDecoder>>& rows);
 
