@@ -10,6 +10,7 @@
 #include "oned/KJQDataBarExpandedStackedDecoder.h"
 #include "oned/KJQDatabarExpandedDecoder.h"
 #include "oned/KJQDatabarExpandedFragmentDecoder.h"
+#include "oned/tests/DataBarRowFixtures.h"
 #include "oned/tests/LinearResultFixtures.h"
 #include "oned/tests/ScanZoneFixture.h"
 #include "oned/tests/TurnedZoneFixture.h"
@@ -22,16 +23,6 @@ using namespace onedtest;
 namespace {
 
 class OnedDataBarExpandedDecoder : public symboltools::ScratchDirTest {};
-
-// zint's data without the brackets around the application identifiers.
-std::string ElementString(const std::string& data)
-{
-    std::string text;
-    for (char c : data)
-        if (c != '[' && c != ']')
-            text.push_back(c);
-    return text;
-}
 
 // The text without the separators that end variable-length fields, as
 // zint's data and zbar's text write it.
