@@ -3,10 +3,14 @@
 #include "oned/KJQDatabarExpandedDecoder.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <string>
 
+#include "api/KJQ_CodeArea.h"
 #include "classification/DataBarPatternTables.h"
 #include "falvex/BarcodeFormats.h"
 #include "oned/KJQIFragmentDecoder.h"
+#include "ostrune/MathUtils.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -250,12 +254,94 @@ bool KJQDatabarExpandedDecoder::CalOutsideUnitSegments(SeekUnitStartPt& seek, VT
     return true;
 }
 
-VTRef<zxing::Result> KJQDatabarExpandedDecoder::DecodeSingleLine(std::vector<SegmentInfo>&,
-                                                                 const std::vector<DeblurResultBar>&, bool, int,
-                                                                 std::uint64_t, oneDIntermediateResultInfo&, bool,
-                                                                 int)
+VTRef<zxing::Result> KJQDatabarExpandedDecoder::DecodeSingleLine(std::vector<SegmentInfo>& segments,
+                                                                 const std::vector<DeblurResultBar>& bars, bool,
+                                                                 int rowNo, std::uint64_t format,
+                                                                 oneDIntermediateResultInfo&, bool, int)
 {
-    return {};
+    mBarcodeFormat = format;
+    CalQuietAreaFactor(~0ULL);
+    if (mFragmentDecoder == nullptr || segments.empty())
+        return {};
+    mFragmentDecoder->GetPatternTab(mPatternTable, false, false);
+    VTRef<KJQOnedRowDecoder> row = CreateRowDecoderForDeblur(rowNo, segments);
+    row->SetRowNo(rowNo - 1);
+    mProbeRows.push_back(row);
+    int finders[2] = {-1, -1};
+    row->SeekBarcodeStartEndPattern(true, true, finders, mFragmentDecoder, format, false, false, bars, false, 10);
+    const OnedUnit* first = RowFinder(*row, false);
+    const OnedUnit* last = RowFinder(*row, true);
+    if (first == nullptr || last == nullptr || last->startIdx <= first->endIdx)
+        return {};
+    const int firstStart = first->startIdx, firstEnd = first->endIdx;
+    const int lastStart = last->startIdx, lastEnd = last->endIdx;
+    const int firstUnit = row->startUnitIdx, lastUnit = row->endUnitIdx;
+    const auto& segs = row->segments;
+    const int n = static_cast<int>(segs.size());
+    // From the check character to the right character, where they fit.
+    const int fromSeg = firstStart >= kCharacterElements ? firstStart - kCharacterElements : firstStart;
+    const int toSeg = lastEnd + kCharacterElements < n ? lastEnd + kCharacterElements : lastEnd;
+    const auto& from = segs[static_cast<size_t>(fromSeg)];
+    const auto& to = segs[static_cast<size_t>(toSeg)];
+    mNormalizeLength = std::abs(from.startPixel.x - (to.startPixel.x + to.length - 1)) + 1;
+
+    // One element of the given position code at segment at; its pool index or -1.
+    const auto decodeAt = [this, &row](int at, int position, int direction) {
+        const int elements = position == 0 ? kFinderElements : kCharacterElements;
+        ContinousOnedUnit run;
+        run.positionCode = position;
+        PatternTable* table = GetCurrentPatternTable(false, 0, position == 0 ? -1 : 1);
+        if (at < 0 || at + elements - 1 >= static_cast<int>(row->segments.size()) ||
+            !row->DecodeStretch(at, at + elements - 1, direction, 1, false, false, run, table) || run.units.size() != 1)
+            return -1;
+        return run.units.front();
+    };
+    std::vector<int> inner;
+    static const int kOrder[3] = {kRightCharacter, kLeftCharacter, 0};
+    int at = firstEnd + 1;
+    for (int k = 0; at < lastStart; ++k) {
+        const int position = kOrder[k % 3];
+        const int unit = decodeAt(at, position, 1);
+        if (unit < 0)
+            return {};
+        inner.push_back(unit);
+        at = mUnitPool[static_cast<size_t>(unit)].endIdx + 1;
+    }
+    if (inner.size() < 2 || at != lastStart)
+        return {};
+    mDecodeResultUnitIndexes.clear();
+    mDecodeResultUnitIndexes.push_back(firstUnit);
+    mDecodeResultUnitIndexes.insert(mDecodeResultUnitIndexes.end(), inner.begin(), inner.end());
+    mDecodeResultUnitIndexes.push_back(lastUnit);
+    if (firstStart >= kCharacterElements) {
+        const int check = decodeAt(firstStart - kCharacterElements, kLeftCharacter, 1);
+        if (check < 0)
+            return {};
+        mDecodeResultUnitIndexes.insert(mDecodeResultUnitIndexes.begin(), check);
+    }
+    if (lastEnd + kCharacterElements < n) {
+        const int right = decodeAt(lastEnd + 1, kRightCharacter, 1);
+        if (right < 0)
+            return {};
+        mDecodeResultUnitIndexes.push_back(right);
+    }
+    if (!IsDecodeComplete() || format != BF_GS1_DATABAR_EXPANDED)
+        return {};
+    std::string text, secondText;
+    std::vector<int> widths;
+    int score = 100;
+    bool isComposite = false;
+    if (!GetFinalResult(text, secondText, widths, bars, false, score, isComposite, false, nullptr))
+        return {};
+    zxing::Result::Bytes rawBytes;
+    GetRawBytes(text, rawBytes);
+    const int moduleSize = mCodeArea != nullptr ? MathUtils::round(mCodeArea->moduleSize) : 1;
+    VTRef<zxing::Result> result(new zxing::Result(text, rawBytes, zxing::Result::Bytes(), zxing::Result::Points(),
+                                                  mBarcodeFormat, moduleSize, rowNo, rowNo, 0));
+    result->setConfScore(static_cast<int>(static_cast<float>(score) * mScoreFactor));
+    result->setIsCompositeCode(isComposite);
+    result->getOneDElementWidths() = widths;
+    return result;
 }
 
 }  // namespace kjq

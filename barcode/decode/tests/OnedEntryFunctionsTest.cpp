@@ -87,7 +87,8 @@ TEST_F(OnedEntryFunctions, AreaDecodeReadsDataBarExpandedAndExpandedStacked)
         std::uint64_t format;
     };
     const char* data = "[01]90012345678908[3103]001750";
-    for (const Case& c : {Case{31, "", BF_GS1_DATABAR_EXPANDED}, Case{81, "--cols=2", BF_GS1_DATABAR_EXPANDED_STACKED}}) {
+    const Case cases[] = {{31, "", BF_GS1_DATABAR_EXPANDED}, {81, "--cols=2", BF_GS1_DATABAR_EXPANDED_STACKED}};
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         const onedtest::LinearSymbol symbol =
             onedtest::RenderLinear(m_dir, c.type, data, 2.0, "", 20, 30, c.options);

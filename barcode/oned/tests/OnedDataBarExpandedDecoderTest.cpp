@@ -198,6 +198,39 @@ TEST_F(OnedDataBarExpandedDecoder, ModuleMatrixIsZintsSymbolRows)
     }
 }
 
+TEST(OnedDataBarExpandedSingleLine, ZintRowsGiveTheirElementString)
+{
+    for (const ExpandedCase& c : Cases()) {
+        if (c.type != 31)
+            continue;
+        const std::vector<int> runs = DataBarModuleRuns(31, c.data);
+        for (double ppm : {2.0, 3.0}) {
+            SCOPED_TRACE(std::string(c.data) + " at " + std::to_string(ppm));
+            // Segment 0 is the quiet zone, segment 1 the guard bar.
+            DataBarWidthRow row(BF_GS1_DATABAR_EXPANDED, runs, ppm, 0.1, 3);
+            for (int dropped : {0, 3}) {
+                std::vector<KJQOnedDecoderBase::SegmentInfo> segments(row.segments.begin() + dropped,
+                                                                      row.segments.end());
+                KJQDatabarExpandedDecoder decoder(nullptr, nullptr);
+                decoder.mFragmentDecoder = DatabarExpandedFragmentDecoder;
+                oneDIntermediateResultInfo info;
+                const VTRef<zxing::Result> result = decoder.DecodeSingleLine(
+                    segments, {}, false, 40, BF_GS1_DATABAR_EXPANDED, info, false, 1);
+                if (dropped > 0) {
+                    // The first finder now starts at segment 7: no check character.
+                    EXPECT_FALSE(result);
+                    continue;
+                }
+                ASSERT_TRUE(result);
+                EXPECT_EQ(ElementString(c.data), Plain(result->getText()));
+                const int elements = RowElements(runs);
+                EXPECT_EQ(std::vector<int>(runs.begin() + 1, runs.begin() + 1 + elements),
+                          result->getOneDElementWidths());
+            }
+        }
+    }
+}
+
 TEST(OnedDataBarExpandedRules, ConsecutiveFindersOfEverySequenceAreConnected)
 {
     KJQDataBarExpandedStackedDecoder decoder(nullptr, nullptr);
@@ -235,8 +268,10 @@ void FillResult(KJQDatabarExpandedDecoder& decoder, int characters)
 std::vector<int> FinderValues(KJQDatabarExpandedDecoder& decoder)
 {
     std::vector<int> values;
-    for (size_t k = 1; k < decoder.mDecodeResultUnitIndexes.size(); k += 3)
-        values.push_back(decoder.mUnitPool[static_cast<size_t>(decoder.mDecodeResultUnitIndexes[k])].candidates[0].value);
+    for (size_t k = 1; k < decoder.mDecodeResultUnitIndexes.size(); k += 3) {
+        const OnedUnit& finder = decoder.mUnitPool[static_cast<size_t>(decoder.mDecodeResultUnitIndexes[k])];
+        values.push_back(finder.candidates[0].value);
+    }
     return values;
 }
 

@@ -94,7 +94,8 @@ inline TurnedZone MakeTurnedZone(const std::string& dir, int type, const std::st
     const int threshold = veltrosan::VT_ImageProcess::CalcGrayImageBinarizationThresholdVaule(&source, -1, -1, -1, -1);
     if (threshold >= 0) {
         out.thresholded.binary =
-            veltrosan::VT_ImageProcess::BinarizeImageByThresholdValue(&source, static_cast<unsigned char>(threshold), -1);
+            veltrosan::VT_ImageProcess::BinarizeImageByThresholdValue(&source, static_cast<unsigned char>(threshold),
+                                                                      -1);
         out.thresholded.border = kTurnedZoneMargin;
     }
     out.moduleSize = static_cast<float>(ppm);
