@@ -1,6 +1,8 @@
 #include "decode/OnedEntryFunctions.h"
 
 #include "falvex/BarcodeFormats.h"
+#include "oned/KJQDataBarExpandedStackedDecoder.h"
+#include "oned/KJQDatabarExpandedDecoder.h"
 #include "oned/KJQOnedDecoder.h"
 #include "oned/KJQOnedMultiFormatDecoder.h"
 #include "decode/OnedFormatFunctions.h"
@@ -16,6 +18,19 @@ namespace {
 bool ReadByLinearDecoder(std::uint64_t f)
 {
     return f == BF_MSI_CODE || f == BF_NONSTANDARD_BARCODE || f == BF_MATRIX_25 || (f & 0xF207FFULL) != 0;
+}
+
+// The multi-row decoder of a format; empty for formats it does not read.
+VTRef<KJQOnedDecoder> CreateOnedDecoder(std::uint64_t f, ::VTContourImg* contour, const KJQ_CodeArea* area,
+                                        const CImageParameters* params)
+{
+    if (f == BF_GS1_DATABAR_EXPANDED)
+        return VTRef<KJQOnedDecoder>(new KJQDatabarExpandedDecoder(contour, area, params));
+    if (f == BF_GS1_DATABAR_EXPANDED_STACKED)
+        return VTRef<KJQOnedDecoder>(new KJQDataBarExpandedStackedDecoder(contour, area, params));
+    if (ReadByLinearDecoder(f))
+        return VTRef<KJQOnedDecoder>(new KJQOnedDecoder(contour, area, params));
+    return {};
 }
 
 // Probe rows judged per pass.
@@ -56,9 +71,10 @@ void DecodeOneDAndDatabarNormal(VTRef<zxing::Result>& result, ::VTContourImg* co
 {
     FunctionLogScope scope(1, "DecodeOneDAndDatabarNormal");
     const std::uint64_t f = settings.formats;
-    if (!ReadByLinearDecoder(f))
+    VTRef<KJQOnedDecoder> created = CreateOnedDecoder(f, contour, area, params);
+    if (!created)
         return;
-    KJQOnedDecoder decoder(contour, area, params);
+    KJQOnedDecoder& decoder = *created;
     decoder.mDecodeUnitSettings = &settings;
     decoder.mBarcodeFormat = f;
     if (binImage != nullptr)

@@ -6,6 +6,7 @@
 #include "api/CImageParameters.h"
 #include "falvex/BarcodeFormats.h"
 #include "oned/FragmentDecoderFamilies.h"
+#include "oned/KJQDatabarExpandedFragmentDecoder.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -24,6 +25,8 @@ KJQIFragmentDecoder* FamilyDecoder(std::uint64_t format)
         format = BF_GS1_DATABAR_OMNIDIRECTIONAL;
     else if (format == BF_GS1_DATABAR_EXPANDED_STACKED)
         format = BF_GS1_DATABAR_EXPANDED;
+    if (format == BF_GS1_DATABAR_EXPANDED)
+        return DatabarExpandedFragmentDecoder;
     return GetFamilyFragmentDecoder(FragmentDecoderFamilyOf(format));
 }
 

@@ -224,6 +224,10 @@ bool KJQDatabarFragmentDecoder::FindStartOrEnd(DecodeFragmentInfo& info, int fir
                                        : FindExpandedFinder(info, f, l, fromStart, pattern, from, to);
     if (!found)
         return false;
+    // The end-side search reads its widths from the row's end; the unit
+    // keeps them in row order like every other unit.
+    if (!fromStart && !omnidirectional)
+        std::reverse(pattern.widths, pattern.widths + 5);
     pattern.startIdx = from;
     pattern.endIdx = to;
     pattern.elementCount = 5;

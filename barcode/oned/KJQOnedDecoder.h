@@ -60,6 +60,10 @@ public:
     bool NeedToExtendMid(std::vector<bool>& halfDone);
     // Characters of one EAN/UPC half, 0 for other formats.
     int HalfDigitCount() const;
+    // DataBar Expanded: the position code (0 finder, 1 right, 2 left
+    // character) of the seek point's frontier or of the element beyond it;
+    // -1 for the other formats.
+    int ExpandedPositionCode(const SeekUnitStartPt& seek, bool next) const;
 };
 
 // Elements of one character of a single format; dataBarElements for the

@@ -216,6 +216,10 @@ public:
     bool AddCriticalPtToDecodeResult(std::vector<int>& unitIndexes);
     bool InsertOnedUnitToDecodeResult(int unitIdx, std::vector<int>& replaced, int tolerance);
     bool NeedToExtendLowScoreUnit();
+    // DataBar: votes the rows' characters beyond the two frontiers (through
+    // ExtendSingleRowOutside, out[0] for a and out[1] for b) into
+    // mOutsideExtendUnits; true when either was found.
+    bool ExtendDatabarUnit(SeekUnitStartPt& a, SeekUnitStartPt& b);
 
     // Repair of bars broken by small holes.
     bool JudgeIfSmallHoleImage();

@@ -9,6 +9,7 @@
 #include "falvex/BarcodeFormats.h"
 #include "falvex/VTContourImg.h"
 #include "oned/ContinousOnedUnit.h"
+#include "oned/KJQDatabarExpandedFragmentDecoder.h"
 #include "oned/DeblurResultBar.h"
 #include "oned/FragmentDecoderFamilies.h"
 #include "oned/KJQIFragmentDecoder.h"
@@ -117,6 +118,8 @@ KJQIFragmentDecoder* KJQOnedMultiFormatDecoder::SetFragmentDecoder(std::uint64_t
         key = BF_GS1_DATABAR_OMNIDIRECTIONAL;
     else if (key == BF_GS1_DATABAR_EXPANDED_STACKED)
         key = BF_GS1_DATABAR_EXPANDED;
+    if (key == BF_GS1_DATABAR_EXPANDED)
+        return DatabarExpandedFragmentDecoder;
     return GetFamilyFragmentDecoder(FragmentDecoderFamilyOf(key));
 }
 

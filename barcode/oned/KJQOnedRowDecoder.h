@@ -24,6 +24,7 @@ class KJQIFragmentDecoder;
 struct DeblurResultBar;
 struct OneDTextInfo;
 struct PatternFormatInfo;
+struct PatternTable;
 
 // One scan row of a one-dimensional zone: its bar and space runs and the
 // units (pool indexes of its decoder) that partition them. The normalised
@@ -92,9 +93,9 @@ public:
     void DecodeRow(std::uint64_t format);
 
     // Decodes up to limit characters of from..to into run with the left or
-    // right table; false when none was decoded.
+    // right table (or the given one); false when none was decoded.
     bool DecodeStretch(int from, int to, int direction, int limit, bool rightTable, bool repeat,
-                       ContinousOnedUnit& run);
+                       ContinousOnedUnit& run, PatternTable* table = nullptr);
 
     static bool sortByPatternScore1(const OnedPattern& a, const OnedPattern& b) { return a.score > b.score; }
 

@@ -224,7 +224,7 @@ void KJQOnedRowDecoder::FillPatternFormatInfo(PatternFormatInfo& info, std::uint
 }
 
 bool KJQOnedRowDecoder::DecodeStretch(int from, int to, int direction, int limit, bool rightTable, bool repeat,
-                                      ContinousOnedUnit& run)
+                                      ContinousOnedUnit& run, PatternTable* table)
 {
     KJQIFragmentDecoder* fragment = decoder->mFragmentDecoder;
     if (fragment == nullptr || from > to)
@@ -235,7 +235,7 @@ bool KJQOnedRowDecoder::DecodeStretch(int from, int to, int direction, int limit
     info.decoder = decoder;
     info.segments = &segments;
     info.formatInfo = &formatInfo;
-    info.table = decoder->GetCurrentPatternTable(rightTable, 0, -1);
+    info.table = table != nullptr ? table : decoder->GetCurrentPatternTable(rightTable, 0, -1);
     decoder->SetNonStandardBarcodeInfo(info);
     const size_t before = run.units.size();
     fragment->DecodeFragment(info, false, from, to, run, direction, limit, repeat);

@@ -66,6 +66,18 @@ int KJQOnedDecoder::ElementsPerStep(const SeekUnitStartPt* a, const SeekUnitStar
     return OnedCharacterElements(f, -1);
 }
 
+int KJQOnedDecoder::ExpandedPositionCode(const SeekUnitStartPt& seek, bool next) const
+{
+    if (mBarcodeFormat != BF_GS1_DATABAR_EXPANDED && mBarcodeFormat != BF_GS1_DATABAR_EXPANDED_STACKED)
+        return -1;
+    const int phase = seek.phase < 0 ? 0 : seek.phase % 3;
+    if (!next)
+        return phase;
+    // Phases run finder, character, character away from a finder: forwards
+    // the next element has the next phase, backwards the one before.
+    return seek.direction == 1 ? (phase + 1) % 3 : (phase + 2) % 3;
+}
+
 int KJQOnedDecoder::NormalisedModule() const
 {
     if (mNormalizeLength <= 0)
@@ -330,10 +342,8 @@ bool KJQOnedDecoder::ExtendSingleRow(VTRef<KJQOnedRowDecoder>& row, SeekUnitStar
     auto answer = [&](SeekUnitStartPt& seek, int* out) {
         const int tried = row->triedMarkers[seek.number];
         if (tried == -2) {
-            const int elements =
-                (mBarcodeFormat & (BF_GS1_DATABAR_EXPANDED | BF_GS1_DATABAR_EXPANDED_STACKED)) != 0
-                    ? (seek.phase == 2 ? 5 : 8)
-                    : s;
+            const int position = ExpandedPositionCode(seek, true);
+            const int elements = position < 0 ? s : (position == 0 ? 5 : 8);
             row->ReCalculateSegments(elements, seek.number);
             CalNextUnitSegments(seek, row, elements, out);
         } else if (tried >= 0) {
@@ -401,7 +411,9 @@ bool KJQOnedDecoder::CalNextUnitSegments(SeekUnitStartPt& seek, VTRef<KJQOnedRow
     }
     ContinousOnedUnit run;
     const int direction = seek.direction == 1 ? 1 : -1;
-    if (!row->DecodeStretch(std::min(p, reached), std::max(p, reached), direction, 1, second, false, run))
+    run.positionCode = ExpandedPositionCode(seek, true);
+    PatternTable* table = run.positionCode >= 0 ? GetCurrentPatternTable(false, seek.phase, seek.direction) : nullptr;
+    if (!row->DecodeStretch(std::min(p, reached), std::max(p, reached), direction, 1, second, false, run, table))
         return false;
     std::vector<int> units = run.units;
     std::sort(units.begin(), units.end());

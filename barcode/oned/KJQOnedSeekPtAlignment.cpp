@@ -117,7 +117,9 @@ bool KJQOnedDecoder::AlignSeekPtUnitInRow(SeekUnitStartPt& seek, VTRef<KJQOnedRo
         if (taken[0] < 0 && taken[1] < 0) {
             const bool second = (mBarcodeFormat & kEanUpcFullMask) != 0 && (F.status & 0x80) == 0;
             ContinousOnedUnit run;
-            if (!row->DecodeStretch(best, last, own.direction == 0 ? -1 : 1, 1, second, false, run) ||
+            run.positionCode = ExpandedPositionCode(seek, false);
+            PatternTable* table = run.positionCode >= 0 ? GetCurrentPatternTable(false, seek.phase, -1) : nullptr;
+            if (!row->DecodeStretch(best, last, own.direction == 0 ? -1 : 1, 1, second, false, run, table) ||
                 run.units.empty())
                 return false;
             taken[0] = run.units[0];

@@ -70,7 +70,10 @@ std::vector<OnedAlignedPtInfo> KJQOnedDecoderBase::AlignSpecialUnit(std::vector<
         const KJQOnedRowDecoder& row = *mDecodeRows[static_cast<size_t>(r)];
         const int u = status == OUS_START ? row.startUnitIdx : status == OUS_STOP ? row.endUnitIdx
                                                                                   : row.middleGuardUnitIdx;
-        if (u >= 0 && u < static_cast<int>(mUnitPool.size()) && mUnitPool[static_cast<size_t>(u)].status == status)
+        // DataBar rows start and end with finders, decoded characters of their own.
+        const bool finder = (mBarcodeFormat & BF_GS1_DATABAR) != 0 && status != OUS_MIDDLE;
+        if (u >= 0 && u < static_cast<int>(mUnitPool.size()) &&
+            (finder || mUnitPool[static_cast<size_t>(u)].status == status))
             points.push_back({r, u});
     }
     for (size_t a = 0; a < points.size(); ++a) {

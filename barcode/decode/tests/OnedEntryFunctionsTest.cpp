@@ -11,6 +11,7 @@
 #include "decode/CodeAreaDecodeUnit.h"
 #include "decode/OnedEntryFunctions.h"
 #include "falvex/BarcodeFormats.h"
+#include "oned/tests/DataBarRowFixtures.h"
 #include "oned/tests/ZintLinearSymbols.h"
 #include "testsupport/ScratchDirTest.h"
 
@@ -75,6 +76,40 @@ TEST_F(OnedEntryFunctions, AreaDecodeKeepsItsInputsAndHandsBackTheDataBarState)
         if (result) {
             EXPECT_EQ(result->getText(), "STATE 7");
         }
+    }
+}
+
+TEST_F(OnedEntryFunctions, AreaDecodeReadsDataBarExpandedAndExpandedStacked)
+{
+    struct Case {
+        int type;
+        const char* options;
+        std::uint64_t format;
+    };
+    const char* data = "[01]90012345678908[3103]001750";
+    const Case cases[] = {{31, "", BF_GS1_DATABAR_EXPANDED}, {81, "--cols=2", BF_GS1_DATABAR_EXPANDED_STACKED}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        const onedtest::LinearSymbol symbol =
+            onedtest::RenderLinear(m_dir, c.type, data, 2.0, "", 20, 30, c.options);
+        ASSERT_TRUE(symbol.binary);
+        const int w = symbol.binary->cols(), h = symbol.binary->rows();
+        KJQ_CodeArea area(w, h);
+        const int b = symbol.border;
+        const VTPoint_<int> corners[4] = {{b, b}, {w - 1 - b, b}, {w - 1 - b, h - 1 - b}, {b, h - 1 - b}};
+        area.SetVertices(corners);
+        area.moduleSize = 2.0f;
+        DecodeUnitSettings settings;
+        settings.formats = c.format;
+        DataBarInfo state;
+        int passes[2] = {0, 1};
+        VTRef<zxing::Result> result;
+        DecodeOneDAndDatabarNormal(result, nullptr, nullptr, nullptr, &area, symbol.binary.get(), false, state, 0, 31,
+                                   0, passes, settings);
+        EXPECT_EQ(state.decoderValue1, 31);
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->getText(), onedtest::ElementString(data));
+        EXPECT_EQ(result->getBarcodeFormat(), c.format);
     }
 }
 

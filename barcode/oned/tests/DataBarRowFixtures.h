@@ -98,6 +98,16 @@ struct DataBarWidthRow {
     }
 };
 
+// zint's data without the brackets around the application identifiers.
+inline std::string ElementString(const std::string& data)
+{
+    std::string text;
+    for (char c : data)
+        if (c != '[' && c != ']')
+            text.push_back(c);
+    return text;
+}
+
 // The GTIN check digit of 13 digits.
 inline char CheckDigitOf(const std::string& digits)
 {

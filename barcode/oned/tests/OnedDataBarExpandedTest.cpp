@@ -12,16 +12,6 @@ using namespace onedtest;
 
 namespace {
 
-// zint's data without the brackets around the application identifiers.
-std::string ElementString(const std::string& data)
-{
-    std::string text;
-    for (char c : data)
-        if (c != '[' && c != ']')
-            text.push_back(c);
-    return text;
-}
-
 TEST(OnedDataBarExpanded, RowsOfZintGiveTheirElementString)
 {
     struct Case {

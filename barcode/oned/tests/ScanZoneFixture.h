@@ -21,8 +21,9 @@ struct ScanZone {
     veltrosan::VTRef<veltrosan::kjq::KJQOnedDecoder> decoder;
 };
 
-// A decoder over binary with a code area on the given corners (the whole
-// image when null).
+// A decoder (of type Decoder) over binary with a code area on the given
+// corners (the whole image when null).
+template <typename Decoder = veltrosan::kjq::KJQOnedDecoder>
 inline ScanZone ZoneOver(LinearSymbol symbol, std::uint64_t format, float moduleSize,
                          const veltrosan::VTPoint_<int>* corners = nullptr)
 {
@@ -38,7 +39,7 @@ inline ScanZone ZoneOver(LinearSymbol symbol, std::uint64_t format, float module
     zone.area->SetVertices(corners != nullptr ? corners : whole);
     zone.area->moduleSize = moduleSize;
     zone.area->angle = 0;
-    zone.decoder = VTRef<KJQOnedDecoder>(new KJQOnedDecoder(nullptr, zone.area.get(), nullptr));
+    zone.decoder = VTRef<KJQOnedDecoder>(new Decoder(nullptr, zone.area.get(), nullptr));
     KJQOnedDecoder& d = *zone.decoder;
     d.mBinImage = zone.symbol.binary;
     d.mBarcodeFormat = format;

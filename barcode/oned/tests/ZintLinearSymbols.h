@@ -47,16 +47,17 @@ inline std::vector<int> ModuleRunsFromDump(const std::string& dump)
 // Renders symbology barcodeType with data at pixelsPerModule (zint draws
 // two pixels per module at scale 1), adds a white border, applies the
 // ImageMagick options (e.g. "-rotate 5", "-morphology Erode Rectangle:3x1")
-// and binarises with the adaptive binarizer. Empty binary on failure.
+// and binarises with the adaptive binarizer; zintOptions go to zint (e.g.
+// "--cols=2"). Empty binary on failure.
 inline LinearSymbol RenderLinear(const std::string& dir, int barcodeType, const std::string& data,
                                  double pixelsPerModule, const std::string& magickOptions = std::string(),
-                                 int border = 20, int height = 60)
+                                 int border = 20, int height = 60, const std::string& zintOptions = std::string())
 {
     using symboltools::runChecked;
     using symboltools::shellQuote;
     LinearSymbol symbol;
     symbol.border = border;
-    const std::string type = std::to_string(barcodeType);
+    const std::string type = std::to_string(barcodeType) + (zintOptions.empty() ? "" : " " + zintOptions);
     const std::string dump = runChecked("zint -b " + type + " --notext --dump -d " + shellQuote(data));
     symbol.moduleRuns = ModuleRunsFromDump(dump);
     const std::string raw = dir + "/raw.png";

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <vector>
+
+#include "oned/KJQDatabarExpandedDecoder.h"
+
+namespace veltrosan {
+namespace kjq {
+
+// GS1 DataBar Expanded Stacked: the probe rows are grouped into symbol rows,
+// the symbol rows are chained by their finder values, each is read with the
+// Expanded machinery and the rows' units are joined into one symbol.
+class KJQDataBarExpandedStackedDecoder : public KJQDatabarExpandedDecoder {
+public:
+    using RowList = std::vector<VTRef<KJQOnedRowDecoder>>;
+
+    KJQDataBarExpandedStackedDecoder(VTContourImg* contour, const KJQ_CodeArea* area,
+                                     const CImageParameters* params);
+    KJQDataBarExpandedStackedDecoder(VTContourImg* contour, const CImageParameters* params);
+    ~KJQDataBarExpandedStackedDecoder() override = default;
+
+    // Finder value next may follow finder value previous (A1 = 0 ... F2 = 11)
+    // in one of the symbol's finder sequences.
+    bool IsConnected(int previous, int next) override;
+    VTRef<zxing::BitMatrix> GetBitMatrix(const std::vector<int>& widths) override;
+    void UpdateGroupRowsInfo(bool reversed) override;
+    VTRef<zxing::Result> DecodeInner(bool reverse, bool secondFlag) override;
+    std::vector<int> DealStartAndEnd(int which) override;
+    bool FindBarcodeBound(VTPoint_<int>* corners, int minSegments, bool reversed, bool composite) override;
+
+    // Symbol rows of the probe rows, chained from the row starting with A1.
+    void DivideAllDecodeRows(bool reverse);
+    // Finders per symbol row and in the last row from the last finder;
+    // re-reads the rows printed right to left. False when they do not fit.
+    bool GetFinderPatternNoPerRow(bool reverse);
+    // Renormalises the segments beyond the rows' outer finders so that the
+    // outside characters fill the bounds left to them.
+    void ExtendRowAfterAlign(float factor, std::vector<int>& startEnd);
+    // Whether symbol row index of count rows is printed right to left.
+    bool IsReversedRow(int index, int count) const;
+
+    std::vector<RowList> mRowGroups;
+    std::vector<std::vector<int>> mRowResults;
+    int mFindersPerRow = 0;
+    int mFindersInLastRow = 0;
+    int mMatrixPairsPerRow = 0;
+    int mFirstRowLastFinder = -1;
+    int mLastFinder = -1;
+
+private:
+    // Finders per row of the symbol row being decoded.
+    int mCurrentFindersPerRow = 0;
+};
+
+// Finders of a symbol whose last finder has this value, by the segments its
+// symbol rows span between their outer finders; 0 when none ends so.
+int ExpandedFinderCount(int lastFinder, int span);
+
+// Rows without a start or an end unit move to the back, in order.
+void SortDecodeRows(std::vector<VTRef<KJQOnedRowDecoder>>& rows);
+
+}  // namespace kjq
+}  // namespace veltrosan
