@@ -16,15 +16,8 @@ namespace veltrosan {
 namespace kjq {
 namespace {
 
-class OnedMarkEntries : public symboltools::ScratchDirTest {
-protected:
-    std::string Dir(const std::string& name)
-    {
-        const std::string dir = m_dir + "/" + name;
-        symboltools::runChecked("mkdir -p " + symboltools::shellQuote(dir));
-        return dir;
-    }
-};
+// Each page is read before the next one is drawn over it.
+class OnedMarkEntries : public symboltools::ScratchDirTest {};
 
 // Pages the driver does not read as they should, and why.
 bool KnownMiss(const std::string& value, const std::string& condition)
@@ -37,6 +30,8 @@ bool KnownMiss(const std::string& value, const std::string& condition)
     return value == "20233" && condition == "blurred";
 }
 
+// Turned 30 degrees, the deskewed zone has fill beside it that rows running
+// past the zone would read as bars.
 TEST_F(OnedMarkEntries, PharmacodePagesReadThroughTheDriver)
 {
     for (const char* value : {"12", "1234", "20233", "131070"})
@@ -44,9 +39,8 @@ TEST_F(OnedMarkEntries, PharmacodePagesReadThroughTheDriver)
             if (KnownMiss(value, cond.name))
                 continue;
             const std::string where = std::string(value) + ", " + cond.name;
-            const lineartest::Page page = lineartest::MakePage(
-                Dir(std::string(value) + "-" + std::to_string(&cond - lineartest::kConditions)),
-                lineartest::Symbol{51, value, BF_PHARMACODE_ONE_TRACK}, cond);
+            const lineartest::Page page =
+                lineartest::MakePage(m_dir, lineartest::Symbol{51, value, BF_PHARMACODE_ONE_TRACK}, cond);
             ASSERT_TRUE(page.grey && page.zone) << where;
             for (std::uint64_t formats : {BF_PHARMACODE_ONE_TRACK, BF_ALL}) {
                 const VTRef<zxing::Result> read = drivertest::ReadZone(page.grey, *page.zone, formats).result;
@@ -65,14 +59,14 @@ TEST_F(OnedMarkEntries, PharmacodePagesReadThroughTheDriver)
 TEST_F(OnedMarkEntries, PharmacodeEntryWantsAnImageAndTheFormat)
 {
     const lineartest::Page page =
-        lineartest::MakePage(Dir("entry"), lineartest::Symbol{51, "12", BF_PHARMACODE_ONE_TRACK},
+        lineartest::MakePage(m_dir, lineartest::Symbol{51, "12", BF_PHARMACODE_ONE_TRACK},
                              lineartest::kConditions[0]);
     ASSERT_TRUE(page.grey && page.zone);
     // A binarised crop of the zone, bars 255.
     constexpr int kQuiet = 10;
     const int inset = lineartest::kBorder - kQuiet;
-    const cv::Mat crop = page.grey->GetMat()(
-        cv::Rect(inset, lineartest::kBorder, page.grey->cols() - 2 * inset, page.grey->rows() - 2 * lineartest::kBorder));
+    const cv::Mat crop = page.grey->GetMat()(cv::Rect(inset, lineartest::kBorder, page.grey->cols() - 2 * inset,
+                                                      page.grey->rows() - 2 * lineartest::kBorder));
     VTRef<VTMatrix> binary = MakeRef<VTMatrix>(cv::Mat(crop < 128));
     KJQ_CodeArea area(binary->cols(), binary->rows());
     const VTPoint_<int> whole[4] = {
@@ -107,8 +101,7 @@ TEST_F(OnedMarkEntries, PatchCodeEntryReadsTheMarkOnAnyBorder)
         int rotate;
     } pages[] = {{0, 0}, {1, 90}, {2, 180}, {3, 270}, {4, 0}, {5, 180}};
     for (const auto& p : pages) {
-        VTRef<VTMatrix> page =
-            onedtest::PatchCodePage(m_dir + "/patch" + std::to_string(&p - pages) + ".png", p.row, 4, p.rotate);
+        VTRef<VTMatrix> page = onedtest::PatchCodePage(m_dir + "/patch.png", p.row, 4, p.rotate);
         ASSERT_TRUE(page) << p.row;
         VTRef<zxing::Result> result;
         ReadPatchCode(result, nullptr, nullptr, page.get());
