@@ -62,33 +62,40 @@ TEST_F(OnedMarkEntries, PharmacodeEntryWantsAnImageAndTheFormat)
         lineartest::MakePage(m_dir, lineartest::Symbol{51, "12", BF_PHARMACODE_ONE_TRACK},
                              lineartest::kConditions[0]);
     ASSERT_TRUE(page.grey && page.zone);
-    // A binarised crop of the zone, bars 255.
-    constexpr int kQuiet = 10;
-    const int inset = lineartest::kBorder - kQuiet;
+    // A binarised crop of the zone with white beside it, bars 255; the zone
+    // covers the symbol.
+    constexpr int kBeside = 30;
+    const int inset = lineartest::kBorder - kBeside;
     const cv::Mat crop = page.grey->GetMat()(cv::Rect(inset, lineartest::kBorder, page.grey->cols() - 2 * inset,
                                                       page.grey->rows() - 2 * lineartest::kBorder));
     VTRef<VTMatrix> binary = MakeRef<VTMatrix>(cv::Mat(crop < 128));
-    KJQ_CodeArea area(binary->cols(), binary->rows());
-    const VTPoint_<int> whole[4] = {
-        {0, 0}, {binary->cols() - 1, 0}, {binary->cols() - 1, binary->rows() - 1}, {0, binary->rows() - 1}};
-    area.SetVertices(whole);
+    const int w = binary->cols(), h = binary->rows();
+    KJQ_CodeArea area(w, h);
+    const VTPoint_<int> symbol[4] = {{kBeside, 0}, {w - 1 - kBeside, 0}, {w - 1 - kBeside, h - 1}, {kBeside, h - 1}};
+    area.SetVertices(symbol);
     area.moduleSize = static_cast<float>(lineartest::kPixelsPerModule);
+    // A bar beside the zone, as a neighbour's print or the fill beside a
+    // deskewed zone leaves it, is no bar of the code.
+    VTRef<VTMatrix> neighbour = MakeRef<VTMatrix>(binary->GetMat().clone());
+    neighbour->GetMat().colRange(3, 6).setTo(255);
     const struct {
+        VTMatrix* image;
         std::uint64_t formats;
-        bool image;
         bool reads;
     } cases[] = {
-        {BF_PHARMACODE_ONE_TRACK, true, true},
-        {BF_ONED, true, false},
-        {BF_PHARMACODE_ONE_TRACK, false, false},
+        {binary.get(), BF_PHARMACODE_ONE_TRACK, true},
+        {neighbour.get(), BF_PHARMACODE_ONE_TRACK, true},
+        {binary.get(), BF_ONED, false},
+        {nullptr, BF_PHARMACODE_ONE_TRACK, false},
     };
     for (const auto& c : cases) {
+        const std::string where = std::to_string(&c - cases);
         DecodeUnitSettings settings;
         settings.formats = c.formats;
-        const VTRef<zxing::Result> read = DecodePharmacodeZone(c.image ? binary.get() : nullptr, &area, settings);
-        ASSERT_EQ(static_cast<bool>(read), c.reads) << std::hex << c.formats << " image " << c.image;
+        const VTRef<zxing::Result> read = DecodePharmacodeZone(c.image, &area, settings);
+        ASSERT_EQ(static_cast<bool>(read), c.reads) << where;
         if (read) {
-            EXPECT_EQ(read->getText(), "12");
+            EXPECT_EQ(read->getText(), "12") << where;
         }
     }
 }
