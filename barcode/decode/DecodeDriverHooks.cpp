@@ -1,11 +1,17 @@
 #include "decode/DecodeDriverHooks.h"
 
+#include "decode/OnedEntryFunctions.h"
+
 namespace veltrosan {
 namespace kjq {
 
 DecodeDriverHooks& GetDecodeDriverHooks()
 {
-    static DecodeDriverHooks hooks;
+    static DecodeDriverHooks hooks = [] {
+        DecodeDriverHooks bound;
+        bound.decodePharmacode = &DecodePharmacodeZone;
+        return bound;
+    }();
     return hooks;
 }
 

@@ -19,7 +19,8 @@ namespace kjq {
 
 // The decoders the decode driver reaches that live in stages of their own.
 // Each stage binds its entry when it loads; an entry still empty yields no
-// result, so the driver runs with whatever stages are present.
+// result, so the driver runs with whatever stages are present. The
+// pharmacode entry is this library's own and bound from the start.
 
 // Linear and DataBar rows of a binary zone image. rowSets: the primary and
 // secondary probe-row sets, in and out (2: unusable).
@@ -28,8 +29,10 @@ using OnedAndDatabarDecodeFunc = VTRef<zxing::Result> (*)(
     const std::vector<KJQ_BarcodeFormatSpecification*>* specifications, KJQ_CodeArea* zone, VTMatrix* binImage,
     int formatFlag, DataBarInfo& dataBarInfo, int maxRowScore, int scoreLimit, int formatInfoIndex, int rowSets[2],
     DecodeUnitSettings& settings);
-// One-track pharmacode of a binary zone image.
-using PharmacodeDecodeFunc = VTRef<zxing::Result> (*)(VTMatrix* binImage, DecodeUnitSettings& settings);
+// One-track pharmacode of a binary zone image; zone: the record's code area,
+// whose module size bounds the rows read.
+using PharmacodeDecodeFunc = VTRef<zxing::Result> (*)(VTMatrix* binImage, const KJQ_CodeArea* zone,
+                                                      DecodeUnitSettings& settings);
 // Deep analysis of one attempt (tryDeblurDecode): its grey image deblurred
 // by the zone's located type.
 using DeblurAttemptDecodeFunc = VTRef<zxing::Result> (*)(MultiThreadUnit& unit, VTRef<VTMatrix>& outImage);

@@ -177,7 +177,7 @@ void KJQBarcodeDecoder::HandleDecodeUnit(MultiThreadUnit& unit, VTRef<VTMatrix>&
     } else if (located & (LBF_ONED | LBF_GS1_DATABAR)) {
         if (unit.barcodeFormat == BF_PHARMACODE_ONE_TRACK) {
             if (unit.binImage && hooks.decodePharmacode)
-                result = hooks.decodePharmacode(unit.binImage.get(), unit.settings);
+                result = hooks.decodePharmacode(unit.binImage.get(), unit.codeArea, unit.settings);
         } else {
             result = DecodeOnedOrDatabar(unit, true);
         }

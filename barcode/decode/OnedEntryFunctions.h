@@ -48,5 +48,15 @@ void GetOneDAllDecodeRowInfo(std::vector<int>& elementCounts, std::vector<int>& 
 void DecodeOneDForFastLocation(entry::ResultRef& result, ::VTContourImg* contour, CImageParameters* params,
                                VTMatrix* image, KJQ_CodeArea* area, entry::PointPairs& points);
 
+// One-track pharmacode of area on binImage, read along the zone as
+// settings.formats allow; null when nothing reads.
+VTRef<zxing::Result> DecodePharmacodeZone(VTMatrix* binImage, const KJQ_CodeArea* area,
+                                          DecodeUnitSettings& settings);
+
+// The patch-code mark of a page's binary image (bars 255) into result;
+// result stays empty without an image or a mark.
+void ReadPatchCode(VTRef<zxing::Result>& result, ::VTContourImg* contour, CImageParameters* params,
+                   VTMatrix* binImage);
+
 }  // namespace kjq
 }  // namespace veltrosan

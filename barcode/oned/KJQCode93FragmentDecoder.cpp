@@ -307,10 +307,7 @@ bool KJQCode93FragmentDecoder::TryGetDecodeResultStr(void* decoderPtr, std::stri
                                                      std::vector<int>* choices, std::vector<int>& widthsOut, bool&,
                                                      int& confidence, int& averageScore)
 {
-    text.clear();
-    rawText.clear();
-    widthsOut.clear();
-    const ResultUnits units(decoderPtr);
+    const ResultUnits units = BeginResult(decoderPtr, text, rawText, widthsOut);
     if (units.empty())
         return false;
     KJQOnedDecoderBase* decoder = units.decoder();

@@ -130,6 +130,10 @@ protected:
         KJQOnedDecoderBase* decoder_ = nullptr;
         const std::vector<int>* indexes_ = nullptr;
     };
+    // The result units of decoder, with the text, raw text and widths a
+    // result string builds emptied first.
+    static ResultUnits BeginResult(void* decoder, std::string& text, std::string& rawText,
+                                   std::vector<int>& widthsOut);
 
     // Points pattern at the info's non-standard guard when it has one, else at
     // its row (charIdx) of the shared start or stop table; false when neither fits.

@@ -27,8 +27,9 @@ bool IsEanUpc(std::uint64_t format)
 int TakeFreshUnit(KJQOnedDecoderBase& decoder, int runId)
 {
     int index = -1;
-    OnedUnit* unit = decoder.GetFirstFreeOnedUnit(index);
-    if (index + 1 != static_cast<int>(decoder.mUnitPool.size()))
+    bool blank = false;
+    OnedUnit* unit = decoder.GetFirstFreeOnedUnit(index, &blank);
+    if (!blank)
         *unit = OnedUnit();
     unit->poolIndex = index;
     unit->runId = runId;

@@ -47,6 +47,15 @@ KJQIFragmentDecoder::ResultUnits::ResultUnits(void* decoder)
         decoder_ = static_cast<KJQOnedDecoderBase*>(decoder);
 }
 
+KJQIFragmentDecoder::ResultUnits KJQIFragmentDecoder::BeginResult(void* decoder, std::string& text,
+                                                                  std::string& rawText, std::vector<int>& widthsOut)
+{
+    text.clear();
+    rawText.clear();
+    widthsOut.clear();
+    return ResultUnits(decoder);
+}
+
 OnedUnit& KJQIFragmentDecoder::ResultUnits::operator[](int k) const
 {
     return decoder_->mUnitPool[static_cast<size_t>((*indexes_)[static_cast<size_t>(k)])];

@@ -98,10 +98,7 @@ bool KJQMSICodeFragmentDecoder::TryGetDecodeResultStr(void* decoderPtr, std::str
                                                       std::vector<int>* choices, std::vector<int>& widthsOut, bool&,
                                                       int& confidence, int&)
 {
-    text.clear();
-    rawText.clear();
-    widthsOut.clear();
-    const ResultUnits units(decoderPtr);
+    const ResultUnits units = BeginResult(decoderPtr, text, rawText, widthsOut);
     if (units.empty())
         return false;
     KJQOnedDecoderBase* decoder = units.decoder();

@@ -38,7 +38,6 @@ void KJQOnedDecoderBase::Init(const KJQ_CodeArea* area, const CImageParameters* 
                               const DecodeUnitSettings* settings)
 {
     ClearModuleStatistics();
-    mUnitPool.reserve(96);
     mSeekPts.resize(4);
     for (int i = 0; i < 4; ++i)
         mSeekPts[static_cast<size_t>(i)].number = i;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -31,6 +32,10 @@ class KJQ_CodeArea;
 class KJQIFragmentDecoder;
 struct DataBarGroupInfo;
 struct DeblurResultBar;
+
+// Unit records a decoder's pool holds before it grows; the zone decodes of
+// the linear benchmarks take up to some 360.
+constexpr std::size_t kOnedUnitPoolReserve = 512;
 
 // The multi-row decoder of one located linear zone: it lays probe rows over
 // the zone's binary image (bars 255), keeps the pool of decoded units and the
@@ -107,8 +112,10 @@ public:
     VTRef<KJQOnedRowDecoder> CreateRowDecoderForDeblur(int length, std::vector<SegmentInfo>& segments);
     static void RowToSegments(std::vector<int> widths, std::vector<SegmentInfo>& segments, int& position);
     int GetRowByRowNo(int rowNo) const;
-    // Hands out the next pool record; refer to it by index once another may be taken.
-    OnedUnit* GetFirstFreeOnedUnit(int& index);
+    // Hands out the next pool record; refer to it by index once another may be
+    // taken. blank: set when the record is new, false for one handed out
+    // before and reset by FreeOnedUnit (which keeps its candidates).
+    OnedUnit* GetFirstFreeOnedUnit(int& index, bool* blank = nullptr);
     bool FreeOnedUnit();
     void ResetAllUnitInfoAtGivenCrticalPt(SeekUnitStartPt& seekPt);
     void ResetAllLastExtendUnitInfoAtGivenCriticalPt(SeekUnitStartPt& seekPt);

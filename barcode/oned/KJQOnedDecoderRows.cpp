@@ -96,14 +96,21 @@ int KJQOnedDecoderBase::GetRowByRowNo(int rowNo) const
     return -1;
 }
 
-OnedUnit* KJQOnedDecoderBase::GetFirstFreeOnedUnit(int& index)
+OnedUnit* KJQOnedDecoderBase::GetFirstFreeOnedUnit(int& index, bool* blank)
 {
-    // The pool grows by one record per call, also when a freed record is
-    // handed out again, so every handed-out index stays inside it.
-    // Copied from a blank record: cheaper than the inlined clearing of a
-    // freshly constructed one.
+    // The units of a decode fit the reserve, taken on the first unit so that
+    // decoders without units allocate nothing; a larger decode grows the
+    // pool, and its units stay addressed by index.
+    if (mUnitPool.capacity() < kOnedUnitPoolReserve)
+        mUnitPool.reserve(kOnedUnitPoolReserve);
+    // Only a record past the ones handed out before is added: copied from a
+    // blank record, cheaper than the inlined clearing of a fresh one.
     static const OnedUnit kBlankUnit;
-    mUnitPool.push_back(kBlankUnit);
+    const bool added = mUsedUnitCount >= static_cast<int>(mUnitPool.size());
+    if (added)
+        mUnitPool.push_back(kBlankUnit);
+    if (blank != nullptr)
+        *blank = added;
     OnedUnit& unit = mUnitPool[static_cast<size_t>(mUsedUnitCount)];
     unit.poolIndex = mUsedUnitCount;
     index = mUsedUnitCount++;

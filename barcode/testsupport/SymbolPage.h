@@ -115,7 +115,7 @@ inline SymbolPage makeSymbolPage(const SymbolPageRequest& request)
     if (request.blurSigma > 0.0)
         convert << " -blur 0x" << request.blurSigma;
     if (request.noise > 0.0)
-        convert << " -attenuate " << request.noise << " +noise Gaussian";
+        convert << " -seed 23 -attenuate " << request.noise << " +noise Gaussian";
     const std::string pagePath = dir + "/page.png";
     convert << " -colorspace Gray -depth 8 " << pagePath;
     run(convert.str(), &ok);

@@ -1,14 +1,13 @@
 // Linear symbols read end to end through the decode driver: zint pages
 // turned, warped, blurred and noisy, zones from the known corners, and
 // zbarimg and ZXingReader on the same pages.
-#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <opencv2/imgcodecs.hpp>
 
+#include "LinearPage.h"
 #include "decode/DecodeDriverHooks.h"
 #include "decode/OnedFormatFunctions.h"
 #include "falvex/BarcodeFormats.h"
@@ -20,6 +19,7 @@ namespace veltrosan {
 namespace kjq {
 namespace {
 
+using lineartest::kConditions;
 using symboltools::run;
 using symboltools::shellQuote;
 
@@ -60,103 +60,6 @@ const LinearCase kCases[] = {
     {"Pharmacode", 51, "117480", BF_PHARMACODE_ONE_TRACK, "117480", "117480"},
 };
 
-struct Condition {
-    const char* name;
-    double degrees = 0;
-    bool warped = false;
-    bool blurred = false;
-    bool noisy = false;
-};
-
-const Condition kConditions[] = {
-    {"upright"}, {"turned 5", 5}, {"turned 30", 30}, {"turned 90", 90}, {"turned 180", 180},
-    {"warped", 0, true}, {"blurred", 0, false, true}, {"noisy", 0, false, false, true},
-};
-
-constexpr int kBorder = 60;
-constexpr double kPixelsPerModule = 3.0;
-
-struct Page {
-    std::string file;
-    VTRef<VTMatrix> grey;
-    VTRef<KJQ_CodeArea> zone;
-};
-
-// The symbol's corners as ImageMagick's -rotate moves them: about the
-// centre, onto the enlarged canvas.
-std::vector<cv::Point2d> Turned(const std::vector<cv::Point2d>& corners, cv::Size before, cv::Size after,
-                                double degrees)
-{
-    const double a = degrees * M_PI / 180.0, c = std::cos(a), s = std::sin(a);
-    std::vector<cv::Point2d> out;
-    for (const cv::Point2d& p : corners) {
-        const double dx = p.x - before.width / 2.0, dy = p.y - before.height / 2.0;
-        out.emplace_back(c * dx - s * dy + after.width / 2.0, s * dx + c * dy + after.height / 2.0);
-    }
-    return out;
-}
-
-Page MakePage(const std::string& dir, const LinearCase& lc, const Condition& cond)
-{
-    Page page;
-    const std::string raw = dir + "/raw.png";
-    char scale[16];
-    std::snprintf(scale, sizeof scale, "%g", kPixelsPerModule / 2.0);
-    if (!run("zint -b " + std::to_string(lc.zintType) + " --notext --height=40 --scale=" + scale + " " +
-             lc.zintExtra + " -o " + shellQuote(raw) + " -d " + shellQuote(lc.data))
-             .empty())
-        return page;
-    const cv::Mat symbol = cv::imread(raw, cv::IMREAD_GRAYSCALE);
-    if (symbol.empty())
-        return page;
-    const cv::Size framed(symbol.cols + 2 * kBorder, symbol.rows + 2 * kBorder);
-    std::vector<cv::Point2d> corners = {{double(kBorder), double(kBorder)},
-                                        {double(kBorder + symbol.cols), double(kBorder)},
-                                        {double(kBorder + symbol.cols), double(kBorder + symbol.rows)},
-                                        {double(kBorder), double(kBorder + symbol.rows)}};
-    std::string steps = "-bordercolor white -border " + std::to_string(kBorder);
-    if (cond.warped) {
-        // The right side shrinks by a tenth of the height towards the middle.
-        const double d = 0.1 * symbol.rows;
-        std::vector<cv::Point2d> moved = corners;
-        moved[1].y += d;
-        moved[2].y -= d;
-        std::string points;
-        for (int i = 0; i < 4; ++i)
-            points += std::to_string(corners[i].x) + "," + std::to_string(corners[i].y) + " " +
-                      std::to_string(moved[i].x) + "," + std::to_string(moved[i].y) + " ";
-        steps += " -virtual-pixel white -distort Perspective " + shellQuote(points);
-        corners = moved;
-    }
-    if (cond.blurred)
-        steps += " -blur 0x" + std::to_string(0.6 * kPixelsPerModule);
-    if (cond.noisy)
-        steps += " -attenuate 0.4 +noise Gaussian";
-    if (cond.degrees != 0)
-        steps += " -background white -rotate " + std::to_string(cond.degrees);
-    page.file = dir + "/page.png";
-    if (!run("convert " + shellQuote(raw) + " -colorspace Gray " + steps + " " + shellQuote(page.file)).empty())
-        return page;
-    const cv::Mat grey = cv::imread(page.file, cv::IMREAD_GRAYSCALE);
-    if (grey.empty())
-        return page;
-    if (cond.degrees != 0)
-        corners = Turned(corners, framed, grey.size(), cond.degrees);
-    page.grey = MakeRef<VTMatrix>(grey);
-    KJQ_CodeArea area(grey.cols, grey.rows);
-    VTPoint_<int> v[4];
-    for (int i = 0; i < 4; ++i)
-        v[i] = VTPoint_<int>(static_cast<int>(std::lround(corners[i].x)), static_cast<int>(std::lround(corners[i].y)));
-    area.SetVertices(v);
-    area.imageWidth = grey.cols;
-    area.imageHeight = grey.rows;
-    area.moduleSize = static_cast<float>(kPixelsPerModule);
-    area.angle = area.GetOrientationAngle();
-    area.formatContainer.locatedType = (lc.format & BF_GS1_DATABAR) ? LBF_GS1_DATABAR : LBF_ONED;
-    page.zone = area.Clone();
-    return page;
-}
-
 bool PeersRead(const std::string& file, const char* key)
 {
     const std::string zbar = run("zbarimg -q --raw " + shellQuote(file) + " 2>/dev/null");
@@ -175,15 +78,16 @@ TEST_F(LinearDriverPages, EveryPageAPeerReadsWeRead)
         // are left to the peers.
         const bool decodable = lc.format == BF_PHARMACODE_ONE_TRACK ? GetDecodeDriverHooks().decodePharmacode != nullptr
                                                                     : SetFragmentDecoder(lc.format) != nullptr;
-        for (const Condition& cond : kConditions) {
+        for (const lineartest::Condition& cond : kConditions) {
             const std::string where = std::string(lc.name) + ", " + cond.name;
-            const Page page = MakePage(m_dir, lc, cond);
+            const lineartest::Page page =
+                lineartest::MakePage(m_dir, lineartest::Symbol{lc.zintType, lc.data, lc.format, lc.zintExtra}, cond);
             ASSERT_TRUE(page.grey && page.zone) << where;
             const VTRef<zxing::Result> read = drivertest::ReadZone(page.grey, *page.zone, BF_ALL).result;
             ++total;
-            const bool ok = read && read->getText() == lc.text;
+            const bool ok = read && lineartest::ReadsAs(*read, lc.text);
             if (read) {
-                EXPECT_EQ(read->getText(), lc.text) << where;
+                EXPECT_TRUE(lineartest::ReadsAs(*read, lc.text)) << where << ": " << read->getText();
                 EXPECT_NE(read->getBarcodeFormat() & lc.format, 0u) << where << std::hex << read->getBarcodeFormat();
             }
             ours += ok ? 1 : 0;

@@ -2,8 +2,10 @@
 
 // Width rows of zint symbols for the fragment decoders: module runs turned
 // into pixel widths with ink spread and edge jitter, given in either width
-// unit, and the start / characters / stop decode a row decoder runs.
+// unit, the start / characters / stop decode a row decoder runs, and one
+// decoding step at fixed widths.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -183,5 +185,49 @@ inline RowOutcome DecodeRow(veltrosan::kjq::KJQIFragmentDecoder& fragment, veltr
     out.complete = !run.units.empty() && decoder.mUnitPool[static_cast<size_t>(run.units.back())].endIdx == to;
     return out;
 }
+
+// One decoding step of a fragment decoder for format at fixed widths in
+// pixel tenths, the narrow 30 and the wide given, with the symbology's
+// pattern table (its second one when secondTable).
+struct StepFixture {
+    StepFixture(veltrosan::kjq::KJQIFragmentDecoder& decodes, std::uint64_t format, int wide = 90,
+                bool secondTable = false)
+        : fragment(decodes)
+    {
+        f.fixedWidthMode = 1;
+        f.narrowWidth = 30;
+        f.wideWidth = wide;
+        f.pixelScale = 10;
+        f.format = format;
+        decoder.mBarcodeFormat = format;
+        fragment.GetPatternTab(table, secondTable, false);
+        info.decoder = &decoder;
+        info.formatInfo = &f;
+        info.table = &table;
+    }
+    // info points into the fixture.
+    StepFixture(const StepFixture&) = delete;
+    StepFixture& operator=(const StepFixture&) = delete;
+    // Decodes up to ten element widths into unit (and second for pairs).
+    bool Decode(const std::vector<int>& elements)
+    {
+        std::fill(std::begin(widths), std::end(widths), 0);
+        std::copy(elements.begin(), elements.begin() + static_cast<long>(std::min<size_t>(elements.size(), 10)),
+                  widths);
+        unit = veltrosan::kjq::OnedUnit();
+        second = veltrosan::kjq::OnedUnit();
+        count = 0;
+        bool parity = false, estimated = false;
+        return fragment.DecodeFragmentInner(info, nullptr, widths, parity, estimated, count, unit, second);
+    }
+    veltrosan::kjq::KJQIFragmentDecoder& fragment;
+    veltrosan::kjq::PatternFormatInfo f;
+    veltrosan::kjq::KJQOnedDecoder decoder{nullptr, nullptr};
+    veltrosan::kjq::PatternTable table;
+    veltrosan::kjq::DecodeFragmentInfo info;
+    int widths[10] = {};
+    int count = 0;
+    veltrosan::kjq::OnedUnit unit, second;
+};
 
 }  // namespace onedtest

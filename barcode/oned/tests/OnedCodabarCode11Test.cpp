@@ -269,55 +269,26 @@ TEST(OnedCode11Checks, WeakestCharacterOfFourteenOrLessRejects)
 TEST(OnedCode11Characters, ZeroAndDashAreRetriedAgainstThreeNarrowWide)
 {
     // A '0' whose wide bar is three narrow widths while the row's wide is two.
-    PatternFormatInfo f;
-    f.fixedWidthMode = 1;
-    f.narrowWidth = 30;
-    f.wideWidth = 60;
-    f.pixelScale = 10;
-    f.format = BF_CODE_11;
-    KJQOnedDecoder decoder(nullptr, nullptr);
-    decoder.mBarcodeFormat = BF_CODE_11;
-    DecodeFragmentInfo info;
-    info.decoder = &decoder;
-    info.formatInfo = &f;
+    StepFixture step(*Code11FragmentDecoder, BF_CODE_11, 60);
     const struct {
-        int widths[5];
+        std::vector<int> widths;
         int charIdx;
     } cases[] = {{{30, 30, 30, 30, 90}, 0}, {{30, 30, 90, 30, 30}, 10}};
     for (const auto& c : cases) {
-        int widths[5];
-        std::copy(c.widths, c.widths + 5, widths);
-        OnedUnit unit, second;
-        bool parity = false, estimated = false;
-        int count = 0;
-        ASSERT_TRUE(Code11FragmentDecoder->DecodeFragmentInner(info, nullptr, widths, parity, estimated, count, unit,
-                                                               second));
-        EXPECT_EQ(unit.candidates[0].charIdx, c.charIdx);
-        EXPECT_GT(unit.candidates[0].score, 0);
-        EXPECT_EQ(f.wideWidth, 60);  // restored after the retry
-        EXPECT_EQ(count, 1);
+        ASSERT_TRUE(step.Decode(c.widths));
+        EXPECT_EQ(step.unit.candidates[0].charIdx, c.charIdx);
+        EXPECT_GT(step.unit.candidates[0].score, 0);
+        EXPECT_EQ(step.f.wideWidth, 60);  // restored after the retry
+        EXPECT_EQ(step.count, 1);
     }
 }
 
 TEST(OnedCodabarCharacters, WidestSpaceMustStandOutByHalfANarrow)
 {
     // '0' (narrow except the last space and bar) with the widest space barely wider than the next.
-    PatternFormatInfo f;
-    f.fixedWidthMode = 1;
-    f.narrowWidth = 30;
-    f.wideWidth = 90;
-    f.pixelScale = 10;
-    f.format = BF_CODABAR;
-    KJQOnedDecoder decoder(nullptr, nullptr);
-    decoder.mBarcodeFormat = BF_CODABAR;
-    PatternTable table;
-    CodaBarFragmentDecoder->GetPatternTab(table, false, false);
-    DecodeFragmentInfo info;
-    info.decoder = &decoder;
-    info.formatInfo = &f;
-    info.table = &table;
+    StepFixture step(*CodaBarFragmentDecoder, BF_CODABAR);
     const struct {
-        int widths[7];
+        std::vector<int> widths;
         bool decodes;
     } cases[] = {
         {{30, 30, 30, 30, 30, 90, 90}, true},
@@ -326,13 +297,8 @@ TEST(OnedCodabarCharacters, WidestSpaceMustStandOutByHalfANarrow)
         {{30, 30, 30, 60, 30, 90, 90}, true},
     };
     for (const auto& c : cases) {
-        int widths[7];
-        std::copy(c.widths, c.widths + 7, widths);
-        OnedUnit unit, second;
-        bool parity = false, estimated = false;
-        int count = 0;
-        const bool ok = CodaBarFragmentDecoder->DecodeFragmentInner(info, nullptr, widths, parity, estimated, count,
-                                                                    unit, second);
+        const bool ok = step.Decode(c.widths);
+        OnedUnit& unit = step.unit;
         EXPECT_EQ(ok, c.decodes);
         if (ok) {
             EXPECT_EQ(unit.candidates[0].charIdx, 4);

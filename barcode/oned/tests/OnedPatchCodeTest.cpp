@@ -1,68 +1,24 @@
 #include <gtest/gtest.h>
 
-#include <opencv2/imgcodecs.hpp>
-
 #include "api/KJQ_BarcodeFormatSpecification.h"
 #include "falvex/BarcodeFormats.h"
 #include "json/json.h"
 #include "oned/KJQPatchCodeDecoder.h"
+#include "oned/tests/PatchCodePages.h"
 #include "testsupport/ScratchDirTest.h"
-#include "testsupport/ShellTools.h"
 
 using namespace veltrosan;
 using namespace veltrosan::kjq;
+using onedtest::MarkUnits;
 
 namespace {
 
-constexpr int kPageWidth = 1700;
-constexpr int kPageHeight = 2200;
-
-// Element widths of a patch-code type in units: bars from the table, spaces 2.
-std::vector<int> MarkUnits(int row)
-{
-    std::vector<int> units;
-    for (int b = 0; b < kPatchCodeBars; ++b) {
-        units.push_back(PATCHCODE_PATTERNS[row * kPatchCodeBars + b]);
-        if (b + 1 < kPatchCodeBars)
-            units.push_back(PATCHCODE_PATTERNS_SPACE[b]);
-    }
-    return units;
-}
-
-// The ImageMagick draw commands of a mark whose first bar starts at x, bars
-// running from y 150 to 1250.
-std::string MarkDraw(int row, int unit, int x, bool mirrored)
-{
-    std::string draw;
-    for (int e = 0; e < kPatchCodeElements; ++e) {
-        const int w = MarkUnits(row)[static_cast<size_t>(e)] * unit;
-        if (e % 2 == 0) {
-            const int x0 = mirrored ? kPageWidth - 1 - x - (w - 1) : x;
-            draw += " -draw 'rectangle " + std::to_string(x0) + ",150 " + std::to_string(x0 + w - 1) + ",1250'";
-        }
-        x += w;
-    }
-    return draw;
-}
-
 class OnedPatchCodePages : public symboltools::ScratchDirTest {
 protected:
-    // A 1700 x 2200 page (bars 255) with the mark near its left border,
-    // optionally mirrored onto the right one, then turned by rotate degrees.
     VTRef<VTMatrix> Page(int row, int unit, int rotate, bool bothSides = false, int x = 60)
     {
-        const std::string file = m_dir + "/page" + std::to_string(m_pages++) + ".png";
-        std::string draw = MarkDraw(row, unit, x, false);
-        if (bothSides)
-            draw += MarkDraw(row, unit, x, true);
-        symboltools::runChecked("convert -size " + std::to_string(kPageWidth) + "x" + std::to_string(kPageHeight) +
-                                " xc:white -fill black" + draw + " -rotate " + std::to_string(rotate) + " " +
-                                symboltools::shellQuote(file));
-        cv::Mat grey = cv::imread(file, cv::IMREAD_GRAYSCALE);
-        if (grey.empty())
-            return {};
-        cv::Mat bars = grey < 128;
-        return MakeRef<VTMatrix>(bars);
+        return onedtest::PatchCodePage(m_dir + "/page" + std::to_string(m_pages++) + ".png", row, unit, rotate,
+                                       bothSides, x);
     }
     VTRef<KJQPatchCodeDecoder> DecoderOver(const VTRef<VTMatrix>& page,
                                            const std::vector<KJQ_BarcodeFormatSpecification*>* specs = nullptr)

@@ -107,36 +107,11 @@ TEST(OnedTwoOfFiveRows, ItfWidthsFollowTheDumpAndOddDigitCountsAreRefused)
     EXPECT_TRUE(widths.empty());
 }
 
-// One decoding step of the format, the narrow width 30 and the wide 90.
-struct StepFixture {
-    explicit StepFixture(std::uint64_t format)
-    {
-        f.fixedWidthMode = 1;
-        f.narrowWidth = 30;
-        f.wideWidth = 90;
-        f.pixelScale = 10;
-        f.format = format;
-        decoder.mBarcodeFormat = format;
-        ItfIndustrialFragmentDecoder->GetPatternTab(table, format == BF_ITF, false);
-        info.decoder = &decoder;
-        info.formatInfo = &f;
-        info.table = &table;
-    }
-    bool Decode(const std::vector<int>& elements)
-    {
-        std::copy(elements.begin(), elements.end(), widths);
-        bool parity = false, estimated = false;
-        return ItfIndustrialFragmentDecoder->DecodeFragmentInner(info, nullptr, widths, parity, estimated, count,
-                                                                 unit, second);
-    }
-    PatternFormatInfo f;
-    KJQOnedDecoder decoder{nullptr, nullptr};
-    PatternTable table;
-    DecodeFragmentInfo info;
-    int widths[10] = {};
-    int count = 0;
-    OnedUnit unit, second;
-};
+// One decoding step of the two-of-five decoder; ITF reads its pair table.
+StepFixture TwoOfFiveStep(std::uint64_t format)
+{
+    return StepFixture(*ItfIndustrialFragmentDecoder, format, 90, format == BF_ITF);
+}
 
 TEST(OnedTwoOfFiveCharacters, StepsKeepOrRefuseTheirDigits)
 {
@@ -160,7 +135,7 @@ TEST(OnedTwoOfFiveCharacters, StepsKeepOrRefuseTheirDigits)
         {BF_MATRIX_25, {30, 30, 30, 90, 90}, true, 7, -1},
     };
     for (const Case& c : cases) {
-        StepFixture step(c.format);
+        StepFixture step = TwoOfFiveStep(c.format);
         const bool ok = step.Decode(c.elements);
         EXPECT_EQ(ok, c.decodes) << c.format << " " << c.elements[5];
         if (c.first >= 0) {
@@ -177,7 +152,7 @@ TEST(OnedTwoOfFiveCharacters, StepsKeepOrRefuseTheirDigits)
 TEST(OnedTwoOfFiveCharacters, ThreeEqualWidestElementsGiveCandidatesInPairOrder)
 {
     // Wide elements at 0, 1 and 4: pairs (0, 1) '3', (0, 4) '1', (1, 4) '2'.
-    StepFixture step(BF_MATRIX_25);
+    StepFixture step = TwoOfFiveStep(BF_MATRIX_25);
     step.f.estimateModule = true;
     std::vector<OnedPattern> candidates, scratch;
     OnedPattern pattern;
@@ -222,20 +197,7 @@ TEST(OnedTwoOfFiveTables, HashNamesEachDigitByItsWidePositions)
 TEST(OnedTwoOfFiveStartStop, IndustrialStartAfterAWideSpaceCountsFromTheBarsBehindIt)
 {
     // Bars 3 1 with a space of 8 narrow, then the start 3 3 1 and a digit.
-    PatternFormatInfo f;
-    f.fixedWidthMode = 1;
-    f.narrowWidth = 30;
-    f.wideWidth = 90;
-    f.pixelScale = 10;
-    f.format = BF_INDUSTRIAL_25;
-    KJQOnedDecoder decoder(nullptr, nullptr);
-    decoder.mBarcodeFormat = BF_INDUSTRIAL_25;
-    PatternTable table;
-    ItfIndustrialFragmentDecoder->GetPatternTab(table, false, false);
-    DecodeFragmentInfo info;
-    info.decoder = &decoder;
-    info.formatInfo = &f;
-    info.table = &table;
+    StepFixture step = TwoOfFiveStep(BF_INDUSTRIAL_25);
     const std::vector<int> modules = {1, 1, 3, 8, 3, 1, 3, 1, 1, 1, 1, 1, 3, 1, 3, 1, 3, 1, 1, 1, 1, 1, 1};
     std::vector<int> pixels = {40};
     for (int m : modules)
@@ -243,9 +205,9 @@ TEST(OnedTwoOfFiveStartStop, IndustrialStartAfterAWideSpaceCountsFromTheBarsBehi
     pixels.push_back(40);
     Segments segments = SegmentsOf(pixels, OnedSegmentUnit::PixelTenths);
     std::vector<int> starts, extra;
-    info.segments = &segments;
-    ASSERT_TRUE(ItfIndustrialFragmentDecoder->FindStartOrEnd(info, 1, 20, starts, extra, true, false));
-    const OnedUnit& start = decoder.mUnitPool[static_cast<size_t>(starts.front())];
+    step.info.segments = &segments;
+    ASSERT_TRUE(ItfIndustrialFragmentDecoder->FindStartOrEnd(step.info, 1, 20, starts, extra, true, false));
+    const OnedUnit& start = step.decoder.mUnitPool[static_cast<size_t>(starts.front())];
     EXPECT_EQ(start.startIdx, 5);  // the bar after the wide space
     EXPECT_EQ(start.endIdx, 10);
 }

@@ -37,28 +37,42 @@ TEST(OnedUnitPool, TakeAndFreeCycle)
     EXPECT_EQ(decoder.mUsedUnitCount, 0);
 
     int again = -1;
-    OnedUnit* reused = decoder.GetFirstFreeOnedUnit(again);
+    bool blank = true;
+    OnedUnit* reused = decoder.GetFirstFreeOnedUnit(again, &blank);
     EXPECT_EQ(again, 0);
     EXPECT_EQ(reused, &decoder.mUnitPool[0]);
     EXPECT_EQ(reused->poolIndex, 0);
-    // Every call grows the pool, so it may hold more records than are in use.
-    EXPECT_EQ(decoder.mUnitPool.size(), 3u);
+    // A record handed out again is the reset one, not a new blank record.
+    EXPECT_FALSE(blank);
+    EXPECT_EQ(reused->candidates[0].score, 77);
+    EXPECT_EQ(decoder.mUnitPool.size(), 2u);
     EXPECT_EQ(decoder.mUsedUnitCount, 1);
+    // Past the records handed out before, new ones are blank.
+    int next = -1;
+    decoder.GetFirstFreeOnedUnit(next, &blank);
+    EXPECT_EQ(next, 1);
+    EXPECT_FALSE(blank);
+    decoder.GetFirstFreeOnedUnit(next, &blank);
+    EXPECT_EQ(next, 2);
+    EXPECT_TRUE(blank);
+    EXPECT_EQ(decoder.mUnitPool[2].candidates[0].score, 0);
+    EXPECT_EQ(decoder.mUnitPool.size(), 3u);
 }
 
 TEST(OnedUnitPool, IndexesStayValidPastTheReservedSize)
 {
     KJQOnedDecoder decoder(nullptr, nullptr);
     std::vector<int> indexes;
-    for (int i = 0; i < 300; ++i) {
+    const int taken = static_cast<int>(2 * kOnedUnitPoolReserve + 3);
+    for (int i = 0; i < taken; ++i) {
         int index = -1;
         OnedUnit* unit = decoder.GetFirstFreeOnedUnit(index);
         unit->startIdx = i;
         unit->endIdx = i + 1000;
         indexes.push_back(index);
     }
-    ASSERT_GT(decoder.mUnitPool.size(), 96u);
-    for (int i = 0; i < 300; ++i) {
+    ASSERT_GT(decoder.mUnitPool.size(), kOnedUnitPoolReserve);
+    for (int i = 0; i < taken; ++i) {
         const OnedUnit& unit = decoder.mUnitPool[static_cast<size_t>(indexes[static_cast<size_t>(i)])];
         EXPECT_EQ(unit.startIdx, i);
         EXPECT_EQ(unit.endIdx, i + 1000);

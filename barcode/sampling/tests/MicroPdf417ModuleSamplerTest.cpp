@@ -224,7 +224,7 @@ TEST(MicroPdf417ModuleSamplerImages, EverySizeOfEveryColumnCount)
 
 TEST(MicroPdf417ModuleSamplerImages, TurnedAndBlurred)
 {
-    for (const char* convert : {"-rotate 180", "-blur 0x0.8", "-rotate 2", "-attenuate 0.3 +noise Gaussian"})
+    for (const char* convert : {"-rotate 180", "-blur 0x0.8", "-rotate 2", "-seed 23 -attenuate 0.3 +noise Gaussian"})
         for (int columns : {1, 4}) {
             SCOPED_TRACE(std::string(convert) + " " + std::to_string(columns));
             const std::string data = "MicroPDF417 turned 0123456789";

@@ -219,7 +219,7 @@ TEST(Pdf417ModuleSamplerImages, TurnedBlurredAndNoisy)
     const Symbol s{"-b 55 --cols=6 --secure=3", "Turned, blurred and noisy PDF417", 3};
     for (const char* convert : {"-rotate 4", "-rotate -4", "-rotate 180", "-blur 0x0.8",
                                 "-distort Perspective '0,0 3,2 400,0 395,6 0,100 2,97 400,100 398,100'",
-                                "-attenuate 0.4 +noise Gaussian", "-rotate 3 -blur 0x0.8"})
+                                "-seed 23 -attenuate 0.4 +noise Gaussian", "-rotate 3 -blur 0x0.8"})
         for (int pixels : {3, 4})
             expectRead(s, pixels, convert);
 }
@@ -268,7 +268,7 @@ TEST(Pdf417ModuleSamplerImages, ReadsAtLeastWhatThePeerReaderReads)
     for (int columns : {2, 7, 12})
         for (int pixels : {2, 3, 4})
             for (const char* convert : {"", "-rotate 4", "-rotate -4", "-rotate 180", "-blur 0x0.8",
-                                        "-attenuate 0.4 +noise Gaussian",
+                                        "-seed 23 -attenuate 0.4 +noise Gaussian",
                                         "-distort Perspective '0,0 4,3 300,0 296,0 0,80 0,80 300,80 297,76'"}) {
                 const std::string data = "Peer " + std::to_string(columns) + " " + std::to_string(pixels) + convert +
                                          " read by both readers 0123456789 0123456789";

@@ -49,8 +49,8 @@ inline cv::Mat MakeQrPhoto(const std::string& text, int scalePercent = 400)
     const std::string pgm = dir + "/code.pgm";
     std::ostringstream cmd;
     cmd << "qrencode -o '" << png << "' '" << text << "' && convert '" << png << "' -scale " << scalePercent
-        << "% -blur 0x2 -fill gray30 -tint 60 -attenuate 0.4 +noise Gaussian -colorspace gray -depth 8 '" << pgm
-        << "'";
+        << "% -blur 0x2 -fill gray30 -tint 60 -seed 23 -attenuate 0.4 +noise Gaussian -colorspace gray -depth 8 '"
+        << pgm << "'";
     const bool made = std::system(cmd.str().c_str()) == 0;
     const cv::Mat image = made ? ReadPgm(pgm) : cv::Mat();
     std::remove(png.c_str());

@@ -28,7 +28,8 @@ public:
             return;
         directory = pattern;
         const std::string first = directory + "/img000.png";
-        if (std::system(("convert -size 640x480 xc:gray +noise Random -colorspace gray '" + first + "'").c_str()) != 0)
+        const std::string noise = "convert -size 640x480 xc:gray -seed 23 +noise Random -colorspace gray '";
+        if (std::system((noise + first + "'").c_str()) != 0)
             return;
         files.push_back(first);
         for (int i = 1; i < kFiles; ++i) {

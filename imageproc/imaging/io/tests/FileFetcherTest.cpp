@@ -143,7 +143,7 @@ TEST_F(Fetcher, ReportsDecodeErrorsToTheListenerSlot)
     CImageSourceErrorListener* slot = &errors;
     FileFetcher f(&slot, raster);
     const std::string path = *dir + "soon-broken.png";
-    ASSERT_TRUE(iotest::Run("convert -size 300x300 xc:gray +noise Random '" + path + "'"));
+    ASSERT_TRUE(iotest::Run("convert -size 300x300 xc:gray -seed 23 +noise Random '" + path + "'"));
     ASSERT_EQ(f.SetFile(path.c_str()), 0);
     // The file is damaged after it was opened, well past what stdio buffered.
     FILE* file = std::fopen(path.c_str(), "r+b");
