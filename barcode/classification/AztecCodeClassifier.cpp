@@ -342,7 +342,11 @@ void AztecCodeClassifier::Classify()
     const int H = std::max(zone.GetEdge(0).GetPixelLength(), zone.GetEdge(2).GetPixelLength());
     const int V = std::max(zone.GetEdge(1).GetPixelLength(), zone.GetEdge(3).GetPixelLength());
     VT_LineSegmentEnhanced base(zone.GetEdge(3).CalcMiddlePointCoord(), zone.GetEdge(1).CalcMiddlePointCoord());
-    for (int d = 0; d < V / 6; d += 3) {
+    // The eye's pattern shows on the two module rows beside its centre only:
+    // with modules under three pixels, a three-pixel step misses one of them.
+    const float m = m_zone.moduleSize;
+    const int step = m >= 1.0f && m < 3.0f ? static_cast<int>(m) : 3;
+    for (int d = 0; d < V / 6; d += step) {
         for (int sign : {-1, 1}) {
             if (sign > 0 && d == 0)
                 continue;

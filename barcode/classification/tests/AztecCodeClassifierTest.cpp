@@ -159,6 +159,28 @@ TEST(AztecClassifierOnSymbols, TheEyeIsFoundWithItsKind)
     }
 }
 
+TEST(AztecClassifierOnSymbols, TwoPixelModulesAreProbedOnEveryRowBesideTheCentre)
+{
+    // The eye's pattern shows on the two module rows beside its centre; the
+    // locator's module estimate sets the search step so that neither is
+    // stepped over.
+    for (int version : {1, 2, 3, 4, 5, 8, 12}) {
+        const TurnedCrop crop =
+            renderTurned("zint", "-b 92 --vers=" + std::to_string(version), "AZ" + std::to_string(version), 2, 0.0);
+        ASSERT_TRUE(crop.ok()) << "zint or ImageMagick missing";
+        VTMatrix image(crop.binary);
+        auto zone = crop.zone(LBF_AZTEC);
+        zone->moduleSize = 2.0f;
+        AztecCodeClassifier classifier(&image, *zone);
+        classifier.Classify();
+        const AztecLocationPattern& eye = classifier.GetLocationPattern();
+        ASSERT_NE(eye.patternType, AZTEC_NONE) << "version " << version;
+        EXPECT_EQ(eye.patternType, version <= 4 ? AZTEC_COMPACT : AZTEC_FULL_RANGE) << "version " << version;
+        const cv::Point2f centre = crop.modulePoint(crop.modules / 2.0, crop.modules / 2.0);
+        EXPECT_LE(std::hypot(eye.centerX - centre.x, eye.centerY - centre.y), 2.0) << "version " << version;
+    }
+}
+
 TEST(AztecClassifierOnSymbols, AQRCodeIsNotAztec)
 {
     for (int version : {2, 5}) {

@@ -31,8 +31,9 @@ VTRef<zxing::Result> Decoded(const zxing::DecoderResult& decoded, DetectionResul
                                                       turned->cols(), turned->rows());
                 p = MakeRef<zxing::ResultPoint>(q.x, q.y);
             }
-    const int width = std::max(PointDistance(points, 0, 2), PointDistance(points, 1, 3));
-    const int height = std::max(PointDistance(points, 0, 1), PointDistance(points, 2, 3));
+    // The micro detector's corners run clockwise from the symbol's top-left.
+    const int width = std::max(PointDistance(points, 0, 1), PointDistance(points, 3, 2));
+    const int height = std::max(PointDistance(points, 0, 3), PointDistance(points, 1, 2));
     const float moduleWidth =
         static_cast<float>(detection.getMinCodewordWidth() + detection.getMaxCodewordWidth()) / 34.0f;
     auto result = MakeRef<zxing::Result>(decoded.getText(), decoded.getRawBytes(), decoded.getFullBytes(), points,
@@ -91,7 +92,7 @@ std::vector<VTRef<zxing::Result>> MicroPDF417Reader::decode(const VTRef<VTMatrix
     if (!detector || detections.empty())
         return results;
 
-    const std::vector<Points> pointLists = PointsPerDetection(*detector, detections);
+    const std::vector<Points> pointLists = PointsPerDetection(*detector, detections, 4);
     const VTRef<VTMatrix> searched = detector->getBits() ? detector->getBits() : image;
     for (std::size_t i = 0; i < detections.size(); ++i) {
         // The decoder fills a record of its own per symbol.

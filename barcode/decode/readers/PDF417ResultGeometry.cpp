@@ -41,11 +41,12 @@ int PointDistance(const std::vector<VTRef<zxing::ResultPoint>>& points, std::siz
 }
 
 std::vector<Points> PointsPerDetection(const zxing::pdf417::PDF417DetectorResult& detector,
-                                       const std::vector<VTRef<zxing::pdf417::DetectionResult>>& detections)
+                                       const std::vector<VTRef<zxing::pdf417::DetectionResult>>& detections,
+                                       std::size_t pointCount)
 {
     std::vector<Points> lists;
     for (Points& points : detector.getPoints())
-        if (points.size() >= 8)
+        if (points.size() >= pointCount)
             lists.push_back(std::move(points));
     if (lists.size() == detections.size())
         return lists;
@@ -65,7 +66,7 @@ std::vector<Points> PointsPerDetection(const zxing::pdf417::PDF417DetectorResult
                 }
             }
         }
-        out.push_back(best < lists.size() ? lists[best] : Points(8));
+        out.push_back(best < lists.size() ? lists[best] : Points(pointCount));
         next = std::min(best + 1, lists.size());
     }
     return out;

@@ -46,10 +46,12 @@ PDF417ResultGeometry MeasurePDF417Symbol(const std::vector<VTRef<zxing::ResultPo
 
 // The detector's point list of each detection result. The sampler drops
 // candidates it cannot read, so the lists are matched to the results by
-// place rather than by index when their counts differ.
+// place rather than by index when their counts differ. A list counts when it
+// has at least pointCount points: eight from the full-size detector (outer and
+// codeword-area corners), four from the micro one (its corners, clockwise).
 std::vector<zxing::pdf417::PDF417DetectorResult::Points> PointsPerDetection(
     const zxing::pdf417::PDF417DetectorResult& detector,
-    const std::vector<VTRef<zxing::pdf417::DetectionResult>>& detections);
+    const std::vector<VTRef<zxing::pdf417::DetectionResult>>& detections, std::size_t pointCount = 8);
 
 // A point of an image turned by 180 degrees in the unturned image of the
 // same size.

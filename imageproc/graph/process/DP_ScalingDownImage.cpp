@@ -57,7 +57,9 @@ void DP_ScalingDownImage::CalcEntityData()
     m_scaleFactor = 1 << n;
     m_outputHashId = UpdateImageHashByScaleLevel(parentHash, m_scaleFactor);
     // Filtering writes a private copy: the colour image may be the application's.
-    VTRef<VTMatrix> input = colour->IsBinaryImage() ? WhitePointFilter(colour) : colour;
+    // Lone pixels are cleared only where the image is scaled down: at full
+    // size they may be the one-pixel modules of a symbol.
+    VTRef<VTMatrix> input = colour->IsBinaryImage() && m_scaleFactor >= 2 ? WhitePointFilter(colour) : colour;
     m_entity = ScalingImage(input, m_scaleFactor);
     InheritTransformMatFromSourceImage(parent.get());
     if (m_transform && m_scaleFactor >= 2) {

@@ -124,12 +124,13 @@ TEST(DataWrapper, WhitePointFilterLeavesTheSourceImageAlone)
     image->SetBinaryImage(true);
     image->UpdateMatInfo();
     VTRef<VTSourceImageObject> source(new VTSourceImageObject(image.get(), 1, 0, 1000));
-    Chain chain(source, 0);
+    Chain chain(source, 4);  // halved: the filter runs only where the image is scaled down
     chain.scaled->GenerateDataIfEmpty();
     const auto* scaled = dynamic_cast<const VTMatrix*>(chain.scaled->GetImageData());
     ASSERT_NE(scaled, nullptr);
     EXPECT_NE(scaled, image.get());
-    EXPECT_EQ(scaled->GetMat().at<unsigned char>(2, 3), 0);
+    ASSERT_EQ(scaled->rows(), 3);
+    EXPECT_EQ(scaled->GetMat().at<unsigned char>(1, 1), 0);
     EXPECT_EQ(image->GetMat().at<unsigned char>(2, 3), 255);
 }
 

@@ -16,7 +16,8 @@ namespace {
 
 // A whole-image region of a picture and every stage of one chain over it.
 struct StageChain : RegionChainModes {
-    explicit StageChain(const cv::Mat& picture, int threshold = 0) : RegionChainModes(picture)
+    explicit StageChain(const cv::Mat& picture, int threshold = 0, bool binaryPicture = false)
+        : RegionChainModes(picture, binaryPicture)
     {
         colour = MakeRef<DP_ColourImage>(region.get());
         scaled = MakeRef<DP_ScalingDownImage>(colour.get(), threshold);
@@ -82,6 +83,36 @@ TEST(ImageStages, PlainChainWithoutStripes)
     EXPECT_EQ(chain.binaryTexture->GetBinBlockSize(), chain.binary->GetBinBlockSize());
     EXPECT_FALSE(chain.binaryTexture->GetTextureDetectImageData());  // siblings dropped after computing
     EXPECT_FALSE(chain.enhancedTexture->GetEnhanceImageData());
+}
+
+TEST(ImageStages, BinaryPicturesKeepLonePixelsUnlessScaledDown)
+{
+    // A patch of one-pixel modules, each dark one alone among light ones as
+    // in a symbol printed at one pixel per module, and a lone speckle.
+    cv::Mat picture(256, 256, CV_8UC1, cv::Scalar(255));
+    for (int y = 40; y < 80; ++y)
+        for (int x = 40; x < 80; ++x)
+            if ((x + y) % 2 == 0)
+                picture.at<unsigned char>(y, x) = 0;
+    picture.at<unsigned char>(201, 201) = 0;
+
+    struct Case {
+        int threshold;
+        bool keepsPixels;
+    };
+    for (const Case& c : {Case{0, true}, Case{200, false}}) {
+        SCOPED_TRACE(c.threshold);
+        StageChain chain(picture, c.threshold, true);
+        VTRef<VTMatrix> scaled = chain.scaled->GetEntityData(true);
+        ASSERT_TRUE(scaled);
+        if (c.keepsPixels) {
+            EXPECT_EQ(cv::countNonZero(scaled->GetMat() != picture), 0);
+        } else {
+            // Halved from the filtered pixels: the speckle's block is light.
+            ASSERT_EQ(scaled->rows(), picture.rows / 2);
+            EXPECT_EQ(scaled->GetMat().at<unsigned char>(100, 100), 255);
+        }
+    }
 }
 
 TEST(ImageStages, ModesThatProduceNothing)

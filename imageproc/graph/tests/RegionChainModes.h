@@ -20,9 +20,11 @@ namespace veltrosan {
 // A whole-image region of a picture and the hashed default modes a chain of
 // image stages over it reads.
 struct RegionChainModes {
-    explicit RegionChainModes(const cv::Mat& picture)
+    // binary: the picture comes as a one-bit image does, marked binary.
+    explicit RegionChainModes(const cv::Mat& picture, bool binary = false)
     {
         VTRef<VTMatrix> image(new VTMatrix(picture));
+        image->SetBinaryImage(binary);
         source = VTRef<VTSourceImageObject>(new VTSourceImageObject(image.get(), 1, 0, 100000));
         region = VTRef<VTRegionObject>(new VTRegionObject(source, ROET_SOURCE_IMAGE));
         CalcHashValueOfMode(conversion);

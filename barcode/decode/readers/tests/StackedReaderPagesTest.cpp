@@ -249,6 +249,38 @@ TEST(StackedReaderPagesTest, PDF417DetailsAsGenerated)
     }
 }
 
+TEST(StackedReaderPagesTest, MicroPDF417CornersLieOnTheSymbol)
+{
+    // Results without four corners are dropped on the way to the caller.
+    for (int columns = 1; columns <= 4; ++columns) {
+        for (double degrees : {0.0, 180.0}) {
+            SCOPED_TRACE(std::to_string(columns) + " columns, turned " + std::to_string(degrees));
+            Look look;
+            look.degrees = degrees;
+            const std::string text = "MICRO CORNERS " + std::to_string(columns);
+            const Page page = MakePage("-b 84 --cols=" + std::to_string(columns), text, 3, look);
+            ASSERT_TRUE(page.binary);
+            VTRef<zxing::Result> r = Read(page, BF_MICRO_PDF417);
+            ASSERT_TRUE(r && !r->GetIsOnlyDecodeInfo());
+            EXPECT_EQ(r->getText(), text);
+            const auto& p = r->getResultPoints();
+            ASSERT_GE(p.size(), 4u);
+            // Corner k of the result is the zone's corner k, counted from
+            // the symbol's own top-left.
+            const int first = degrees == 0.0 ? 0 : 2;
+            for (int k = 0; k < 4; ++k) {
+                ASSERT_TRUE(p[static_cast<std::size_t>(k)]);
+                const VTPoint_<int> v = page.area.GetVertex((first + k) % 4);
+                EXPECT_NEAR(p[static_cast<std::size_t>(k)]->getX(), v.x, 6) << "corner " << k;
+                EXPECT_NEAR(p[static_cast<std::size_t>(k)]->getY(), v.y, 6) << "corner " << k;
+            }
+            const VTPoint_<int> a = page.area.GetVertex(0), b = page.area.GetVertex(1), d = page.area.GetVertex(3);
+            EXPECT_NEAR(r->getWidth(), std::hypot(a.x - b.x, a.y - b.y), 8);
+            EXPECT_NEAR(r->getHeight(), std::hypot(a.x - d.x, a.y - d.y), 8);
+        }
+    }
+}
+
 TEST(StackedReaderPagesTest, ReadingLeavesTheAttemptImageAlone)
 {
     Look turned;
