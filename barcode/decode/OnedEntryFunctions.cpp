@@ -25,11 +25,11 @@ VTRef<KJQOnedDecoder> CreateOnedDecoder(std::uint64_t f, ::VTContourImg* contour
                                         const CImageParameters* params)
 {
     if (f == BF_GS1_DATABAR_EXPANDED)
-        return VTRef<KJQOnedDecoder>(new KJQDatabarExpandedDecoder(contour, area, params));
+        return MakeRef<KJQDatabarExpandedDecoder>(contour, area, params);
     if (f == BF_GS1_DATABAR_EXPANDED_STACKED)
-        return VTRef<KJQOnedDecoder>(new KJQDataBarExpandedStackedDecoder(contour, area, params));
+        return MakeRef<KJQDataBarExpandedStackedDecoder>(contour, area, params);
     if (ReadByLinearDecoder(f))
-        return VTRef<KJQOnedDecoder>(new KJQOnedDecoder(contour, area, params));
+        return MakeRef<KJQOnedDecoder>(contour, area, params);
     return {};
 }
 

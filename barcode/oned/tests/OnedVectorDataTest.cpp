@@ -90,8 +90,9 @@ TEST(OnedVectorData, JitteredVectorsGiveZintsInput)
                 const VTRef<zxing::Result> result = decoder.DecodeVectorData(vectors, EndsOf(vectors), c.format, ~0ULL);
                 // MSI's one check digit settles one doubtful digit only; the
                 // jitter leaves more, and then no text is the right answer.
-                if (c.format != BF_MSI_CODE)
+                if (c.format != BF_MSI_CODE) {
                     EXPECT_TRUE(result) << where;
+                }
                 if (!result)
                     continue;
                 EXPECT_EQ(result->getText(), c.text) << where;
