@@ -9,6 +9,9 @@ namespace kjq {
 namespace {
 
 constexpr int kFnc1Digit = 10;
+// An FNC1 inside the data ends a field of variable length; the element
+// string marks it with the group separator so the fields can be told apart.
+constexpr char kGroupSeparator = '\x1d';
 const char* const UPPERCASE_ALPHA_LETTERS = "BDHIJKLNPQRSTVWZ";
 // Alphanumeric values 58..62.
 const char kAlphanumericPunctuation[] = "*,-./";
@@ -63,18 +66,23 @@ Step NumericStep(std::string& text, const std::string& bits, int& pos, int& mode
             pos = pairStart;
             return Step::End;
         }
+        text.push_back(kGroupSeparator);
         text.push_back(static_cast<char>('0' + d2));
         return last ? Step::End : Step::Continue;
     }
     text.push_back(static_cast<char>('0' + d1));
-    if (d2 == kFnc1Digit)
-        return fnc1Seen != nullptr || stopAtFnc1 || last ? Step::End : Step::Continue;
+    if (d2 == kFnc1Digit) {
+        if (fnc1Seen != nullptr || stopAtFnc1 || last)
+            return Step::End;
+        text.push_back(kGroupSeparator);
+        return Step::Continue;
+    }
     text.push_back(static_cast<char>('0' + d2));
     return last ? Step::End : Step::Continue;
 }
 
 // FNC1 in the alphanumeric and ISO/IEC 646 modes.
-Step Fnc1Step(int& mode, bool stopAtFnc1, bool* fnc1Seen)
+Step Fnc1Step(std::string& text, int& mode, bool stopAtFnc1, bool* fnc1Seen)
 {
     if (fnc1Seen != nullptr) {
         *fnc1Seen = true;
@@ -82,6 +90,7 @@ Step Fnc1Step(int& mode, bool stopAtFnc1, bool* fnc1Seen)
     }
     if (stopAtFnc1)
         return Step::End;
+    text.push_back(kGroupSeparator);
     mode = DecodeCommon::kNumeric;
     return Step::Continue;
 }
@@ -106,7 +115,7 @@ Step AlphanumericStep(std::string& text, const std::string& bits, int& pos, int&
         return Step::Continue;
     } else if (StartsWith(bits, pos, "01111")) {
         pos += 5;
-        return Fnc1Step(mode, stopAtFnc1, fnc1Seen);
+        return Fnc1Step(text, mode, stopAtFnc1, fnc1Seen);
     } else {
         const int v = DecodeCommon::ReadBits(bits, pos, 5);
         if (v < 0)
@@ -132,7 +141,7 @@ Step Iso646Step(std::string& text, const std::string& bits, int& pos, int& mode,
     }
     if (StartsWith(bits, pos, "01111")) {
         pos += 5;
-        return Fnc1Step(mode, stopAtFnc1, fnc1Seen);
+        return Fnc1Step(text, mode, stopAtFnc1, fnc1Seen);
     }
     if (n - pos < 6)
         return Step::End;
@@ -168,7 +177,7 @@ Step UppercaseStep(std::string& text, const std::string& bits, int& pos, int& mo
     }
     if (v == 31) {
         pos += 5;
-        return Fnc1Step(mode, stopAtFnc1, fnc1Seen);
+        return Fnc1Step(text, mode, stopAtFnc1, fnc1Seen);
     }
     const int w = DecodeCommon::ReadBits(bits, pos, 6);
     if (w < 52 || w > 61)
@@ -187,6 +196,7 @@ int DecodeCommon::GetCompactionData(std::string& text, const std::string& bits, 
     pos = std::max(pos, 0);
     if (mode < kNumeric || mode > kUppercase)
         return pos;
+    const std::size_t start = text.size();
     while (pos < n) {
         Step step = Step::End;
         if (mode == kNumeric)
@@ -200,6 +210,13 @@ int DecodeCommon::GetCompactionData(std::string& text, const std::string& bits, 
         if (step == Step::End)
             break;
     }
+    // A separator only stands between two fields: an FNC1 before the first
+    // character (the encoder's mark of an absent field) or after the last
+    // leaves none.
+    if (text.size() > start && text.back() == kGroupSeparator)
+        text.pop_back();
+    if (text.size() > start && text[start] == kGroupSeparator)
+        text.erase(start, 1);
     return pos;
 }
 

@@ -45,7 +45,8 @@ TEST(Gs1Decodation, GeneralPurposeData)
         {"three padding bits", Pair(1, 2) + Pair(3, 4) + "000", 0, "1234"},
         {"final four-bit digit", Pair(1, 2) + Bits(5, 4), 0, "124"},
         {"final 0000", Pair(1, 2) + "0000", 0, "12"},
-        {"FNC1 between pairs", Pair(1, kFnc1) + Pair(2, 1) + Pair(9, 9), 0, "12199"},
+        {"FNC1 between pairs", Pair(1, kFnc1) + Pair(2, 1) + Pair(9, 9), 0, "1\x1d" "2199"},
+        {"FNC1 opening a pair", Pair(1, 2) + Pair(kFnc1, 2) + Pair(1, 9), 0, "12\x1d" "219"},
         {"FNC1 as the last digit", Pair(4, 2) + Pair(7, kFnc1), 0, "427"},
         {"alphanumeric 62 is a slash", kToAlphanumeric + Bits(62, 6) + Bits(32, 6), 0, "/A"},
         {"alphanumeric digits and punctuation", kToAlphanumeric + Bits(5 + 7, 5) + Bits(58, 6) + Bits(61, 6), 0,
@@ -57,7 +58,7 @@ TEST(Gs1Decodation, GeneralPurposeData)
         {"ISO/IEC 646 latches", kToAlphanumeric + kAlphaToIso + Bits(91, 7) + kAlphaToIso + Bits(33, 6) + "000" +
                                    Pair(3, 3),
          0, "bB33"},
-        {"alphanumeric FNC1 returns to numeric", Bits(40, 6) + kAlphaFnc1 + Pair(2, 1) + Pair(0, 0), 1, "I2100"},
+        {"alphanumeric FNC1 returns to numeric", Bits(40, 6) + kAlphaFnc1 + Pair(2, 1) + Pair(0, 0), 1, "I\x1d" "2100"},
         {"starting in ISO/IEC 646", Bits(100, 7) + Bits(233, 8), 2, "k\""},
     };
     for (const Case& c : cases) {
@@ -102,7 +103,7 @@ TEST(Gs1Decodation, CompositeMethods)
     const std::vector<Case> cases = {
         {"method 10 without a date", 10, "11" + Pair(1, 2) + Pair(3, 4), "101234"},
         {"method 10: one-digit lot and FNC1", 10,
-         Bits(DateNumber(5, 3, 7), 16) + "0" + Pair(5, kFnc1) + Pair(2, 1) + Pair(1, 2), "1105030710" "5" "2112"},
+         Bits(DateNumber(5, 3, 7), 16) + "0" + Pair(5, kFnc1) + Pair(2, 1) + Pair(1, 2), "1105030710" "5\x1d" "2112"},
         {"method 10 with AI 17", 10, Bits(DateNumber(25, 12, 31), 16) + "1" + Pair(4, 7) + Pair(1, 1),
          "17251231" "10" "4711"},
         {"method 10: year 0 keeps six digits", 10, Bits(DateNumber(0, 1, 9), 16) + "0" + Pair(9, 9), "11000109" "10" "99"},
