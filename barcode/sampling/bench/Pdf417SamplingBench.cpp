@@ -27,9 +27,9 @@ const VTRef<VTMatrix>& symbol()
     return image;
 }
 
-void BM_SamplerScan(benchmark::State& state)
+// The sampler's scan of the image, once per iteration; the results of the last.
+void RunScan(benchmark::State& state, const VTRef<VTMatrix>& image)
 {
-    const VTRef<VTMatrix>& image = symbol();
     if (!image) {
         state.SkipWithError("zint made no symbol");
         return;
@@ -43,6 +43,11 @@ void BM_SamplerScan(benchmark::State& state)
         benchmark::DoNotOptimize(results);
     }
     state.counters["results"] = results;
+}
+
+void BM_SamplerScan(benchmark::State& state)
+{
+    RunScan(state, symbol());
 }
 BENCHMARK(BM_SamplerScan)->Unit(benchmark::kMicrosecond);
 
@@ -72,17 +77,7 @@ const VTRef<VTMatrix>& symbolWithUnreadableColumns()
 
 void BM_SamplerScanUnreadableDataColumns(benchmark::State& state)
 {
-    const VTRef<VTMatrix>& image = symbolWithUnreadableColumns();
-    if (!image) {
-        state.SkipWithError("zint made no symbol");
-        return;
-    }
-    for (auto _ : state) {
-        veltrosan::kjq::KJQ_PDF417_ModuleSampler sampler(nullptr);
-        VTRef<zxing::pdf417::PDF417DetectorResult> found;
-        VTRef<zxing::PDF417DecodeInfo> info;
-        benchmark::DoNotOptimize(sampler.scan(found, image, nullptr, nullptr, nullptr, false, info).size());
-    }
+    RunScan(state, symbolWithUnreadableColumns());
 }
 BENCHMARK(BM_SamplerScanUnreadableDataColumns)->Unit(benchmark::kMicrosecond);
 
