@@ -1,5 +1,8 @@
 #include "oned/KJQOnedDecoderBase.h"
 
+#include <utility>
+#include <vector>
+
 #include "api/KJQ_CodeArea.h"
 #include "falvex/BarcodeFormats.h"
 #include "oned/KJQIFragmentDecoder.h"
@@ -16,6 +19,39 @@ constexpr std::uint64_t kKeepRatioMask = kEanUpcFullMask | BF_GS1_DATABAR_STACKE
 // Formats that may carry an add-on and get the large-interval retry.
 constexpr std::uint64_t kAddOnHostMask = kEanUpcFullMask | BF_UPC_E | BF_TWO_DIGIT_ADD_ON;  // 0x4001E0
 constexpr std::uint64_t kAddOnFormat = BF_TWO_DIGIT_ADD_ON | BF_FIVE_DIGIT_ADD_ON;
+
+// A decoder lives for one attempt, and a fresh pool is reserved and paged
+// in each time. The storage of finished pools is kept per thread for the
+// next decoder instead; pools past kLargestKeptPool go back to the
+// allocator.
+constexpr std::size_t kKeptPools = 2;
+constexpr std::size_t kLargestKeptPool = 4096;
+
+std::vector<std::vector<OnedUnit>>& SparePools()
+{
+    thread_local std::vector<std::vector<OnedUnit>> spare;
+    return spare;
+}
+
+std::vector<OnedUnit> TakeSparePool()
+{
+    std::vector<std::vector<OnedUnit>>& spare = SparePools();
+    // A new pool reserves on its first unit.
+    if (spare.empty())
+        return std::vector<OnedUnit>();
+    std::vector<OnedUnit> pool = std::move(spare.back());
+    spare.pop_back();
+    return pool;
+}
+
+void KeepSparePool(std::vector<OnedUnit>& pool)
+{
+    std::vector<std::vector<OnedUnit>>& spare = SparePools();
+    if (spare.size() >= kKeptPools || pool.capacity() > kLargestKeptPool || pool.capacity() == 0)
+        return;
+    pool.clear();
+    spare.push_back(std::move(pool));
+}
 
 }  // namespace
 
@@ -34,10 +70,16 @@ KJQOnedDecoderBase::KJQOnedDecoderBase(VTContourImg* contour, const CImageParame
     Init(nullptr, params, settings);
 }
 
+KJQOnedDecoderBase::~KJQOnedDecoderBase()
+{
+    KeepSparePool(mUnitPool);
+}
+
 void KJQOnedDecoderBase::Init(const KJQ_CodeArea* area, const CImageParameters* params,
                               const DecodeUnitSettings* settings)
 {
     ClearModuleStatistics();
+    mUnitPool = TakeSparePool();
     mSeekPts.resize(4);
     for (int i = 0; i < 4; ++i)
         mSeekPts[static_cast<size_t>(i)].number = i;

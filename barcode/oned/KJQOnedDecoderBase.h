@@ -49,7 +49,7 @@ public:
     KJQOnedDecoderBase(VTContourImg* contour, const KJQ_CodeArea* area, const CImageParameters* params,
                        const DecodeUnitSettings* settings);
     KJQOnedDecoderBase(VTContourImg* contour, const CImageParameters* params, const DecodeUnitSettings* settings);
-    ~KJQOnedDecoderBase() override = default;
+    ~KJQOnedDecoderBase() override;
 
     virtual bool IsConnected(int, int) { return false; }
     virtual bool ExtendSingleRowOutside(VTRef<KJQOnedRowDecoder>&, SeekUnitStartPt&, SeekUnitStartPt&, int*)

@@ -188,13 +188,14 @@ KJQ_MicroPDF417_ModuleSampler::ResultRef KJQ_MicroPDF417_ModuleSampler::generate
             column = MakeRef<DetectionResultColumn>(box);
         result->setDetectionResultColumn(j, column);
         int previousStart = -1;
+        int earlierStart = kStartNotWorkedOut;
         int scoreCounter = 0;
         int scoreSum = 0;
         int scoreCount = 0;
         for (int y = box->getMinY(); y <= box->getMaxY(); ++y) {
             if ((y - box->getMinY()) % 8 == 0 && stopped())
                 return nullptr;
-            int s = getStartColumn(result, j, y, leftToRight);
+            int s = getStartColumn(result, j, y, leftToRight, earlierStart);
             if (s < 0 || s > box->getMaxX()) {
                 if (previousStart == -1) {
                     column->setCodeword(y, MakeRef<Codeword>());

@@ -148,10 +148,11 @@ KJQ_PDF417_ModuleSampler::ResultRef KJQ_PDF417_ModuleSampler::generateDetectionR
         int run = 1;
         int previousBucket = -1;
         int previousStart = -1;
+        int earlierStart = kStartNotWorkedOut;
         for (int row = box->getMinY(); row <= box->getMaxY(); ++row) {
             if ((row - box->getMinY()) % 8 == 0 && stopped())
                 return nullptr;
-            int start = getStartColumn(result, index, row, leftToRight);
+            int start = getStartColumn(result, index, row, leftToRight, earlierStart);
             if (start < 0 || start > box->getMaxX()) {
                 if (previousStart == -1) {
                     column->setCodeword(row, MakeRef<Codeword>());
@@ -303,7 +304,7 @@ bool KJQ_PDF417_ModuleSampler::isValidBarcodeColumn(const ResultRef& detectionRe
 }
 
 int KJQ_PDF417_ModuleSampler::getStartColumn(const ResultRef& result, int barcodeColumn, int imageRow,
-                                             bool leftToRight) const
+                                             bool leftToRight, int& earlier) const
 {
     // Called for every image row of every column: the codewords are looked
     // at through plain pointers, without taking references.
@@ -357,14 +358,23 @@ int KJQ_PDF417_ModuleSampler::getStartColumn(const ResultRef& result, int barcod
             return candidates[found / 2];
         }
     }
+    if (earlier == kStartNotWorkedOut)
+        earlier = startFromEarlierColumns(result, barcodeColumn, leftToRight);
+    return earlier;
+}
+
+int KJQ_PDF417_ModuleSampler::startFromEarlierColumns(const ResultRef& result, int barcodeColumn, bool leftToRight)
+{
+    const int offset = leftToRight ? 1 : -1;
     int skipped = 0;
     int column = barcodeColumn;
     while (isValidBarcodeColumn(result, column - offset)) {
         column -= offset;
         if (const DetectionResultColumn* c = result->columnAt(column))
             for (const VTRef<Codeword>& codeword : c->getCodewords())
-                if (recognised(codeword.get()))
-                    return far(codeword.get()) + offset * skipped * (codeword->endX - codeword->startX);
+                if (isRecognised(codeword))
+                    return (leftToRight ? codeword->endX : codeword->startX) +
+                           offset * skipped * (codeword->endX - codeword->startX);
         ++skipped;
     }
     return leftToRight ? result->getBoundingBox()->getMinX() : result->getBoundingBox()->getMaxX();

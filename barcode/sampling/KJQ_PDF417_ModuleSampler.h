@@ -1,5 +1,6 @@
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <map>
 #include <utility>
@@ -84,10 +85,18 @@ public:
     bool checkCodewordSkew(int codewordSize, int minCodewordWidth, int maxCodewordWidth) const;
     int adjustCodewordStartColumn(const VTRef<VTMatrix>& image, int minColumn, int maxColumn, bool leftToRight,
                                   int codewordStartColumn, int imageRow, int tolerance, bool darkFirst) const;
-    int getStartColumn(const ResultRef& detectionResult, int barcodeColumn, int imageRow, bool leftToRight) const;
+    // Where the codeword of a column starts on a row: from read codewords of
+    // its neighbours near the row, else from the first read codeword of an
+    // earlier column. The columns before it do not change while a column is
+    // read, so that fallback is worked out once per column: `earlier` keeps
+    // it and starts as kStartNotWorkedOut.
+    static constexpr int kStartNotWorkedOut = INT_MIN;
+    int getStartColumn(const ResultRef& detectionResult, int barcodeColumn, int imageRow, bool leftToRight,
+                       int& earlier) const;
     VTRef<zxing::pdf417::BoundingBox> adjustBoundingBox(const IndicatorRef& column) const;
 
     static bool isValidBarcodeColumn(const ResultRef& detectionResult, int barcodeColumn);
+    static int startFromEarlierColumns(const ResultRef& detectionResult, int barcodeColumn, bool leftToRight);
     // A codeword was read (its pattern is known).
     static bool isRecognised(const VTRef<zxing::pdf417::Codeword>& codeword)
     {

@@ -80,6 +80,38 @@ TEST(OnedUnitPool, IndexesStayValidPastTheReservedSize)
     }
 }
 
+// A decoder may start on the storage a finished one left behind: it must
+// see none of that decoder's records, however many it took, and its own
+// records must not show through to the next one.
+TEST(OnedUnitPool, NextDecoderStartsWithBlankRecords)
+{
+    for (int taken : {5, 300, 5000}) {
+        {
+            KJQOnedDecoder first(nullptr, nullptr);
+            for (int i = 0; i < taken; ++i) {
+                int index = -1;
+                OnedUnit* unit = first.GetFirstFreeOnedUnit(index);
+                unit->status = OUS_CHARACTER;
+                unit->startIdx = i + 1;
+                unit->candidates[0].score = 90;
+                unit->runId = 7;
+            }
+        }
+        KJQOnedDecoder next(nullptr, nullptr);
+        EXPECT_TRUE(next.mUnitPool.empty()) << taken;
+        EXPECT_EQ(next.mUsedUnitCount, 0);
+        for (int i = 0; i < 3; ++i) {
+            int index = -1;
+            const OnedUnit* unit = next.GetFirstFreeOnedUnit(index);
+            EXPECT_EQ(index, i);
+            EXPECT_EQ(unit->status, OUS_UNDECODED) << taken;
+            EXPECT_EQ(unit->startIdx, 0);
+            EXPECT_EQ(unit->candidates[0].score, 0);
+            EXPECT_EQ(unit->runId, -1);
+        }
+    }
+}
+
 TEST(OnedUnitPool, ResetKeepsWhatTheRecordSays)
 {
     OnedUnit unit;

@@ -27,9 +27,9 @@ const VTRef<VTMatrix>& symbol()
     return image;
 }
 
-void BM_SamplerScan(benchmark::State& state)
+// The sampler's scan of the image, once per iteration; the results of the last.
+void RunScan(benchmark::State& state, const VTRef<VTMatrix>& image)
 {
-    const VTRef<VTMatrix>& image = symbol();
     if (!image) {
         state.SkipWithError("zint made no symbol");
         return;
@@ -44,7 +44,42 @@ void BM_SamplerScan(benchmark::State& state)
     }
     state.counters["results"] = results;
 }
+
+void BM_SamplerScan(benchmark::State& state)
+{
+    RunScan(state, symbol());
+}
 BENCHMARK(BM_SamplerScan)->Unit(benchmark::kMicrosecond);
+
+// A tall symbol whose data columns are wiped out by a light band: only the
+// row indicators read, so every row of every data column looks back for
+// where its codeword starts. That look-back must not grow with the rows.
+const VTRef<VTMatrix>& symbolWithUnreadableColumns()
+{
+    static const VTRef<VTMatrix> image = [] {
+        std::string text;
+        for (int k = 0; k < 400; ++k)
+            text += static_cast<char>('a' + (k * 11) % 26);
+        pdf417test::Grid grid =
+            pdf417test::trimPdf417(pdf417test::zintDump("-b 55 --cols=8 --rows=60", text), false);
+        if (grid.empty())
+            return VTRef<VTMatrix>();
+        VTRef<VTMatrix> rendered = pdf417test::render(grid, 3, 3, 2);
+        cv::Mat& pixels = rendered->GetMat();
+        const int modules = static_cast<int>(grid.front().size());
+        // Start pattern and left indicator: 34 modules; right indicator and stop: 35.
+        const int from = (34 + 2 + 4) * 3, to = (modules - 35 + 2 - 4) * 3;
+        pixels(cv::Rect(from, 0, to - from, pixels.rows)).setTo(0);
+        return rendered;
+    }();
+    return image;
+}
+
+void BM_SamplerScanUnreadableDataColumns(benchmark::State& state)
+{
+    RunScan(state, symbolWithUnreadableColumns());
+}
+BENCHMARK(BM_SamplerScanUnreadableDataColumns)->Unit(benchmark::kMicrosecond);
 
 // The peer reader's whole read of the same image (dark modules low).
 void BM_PeerReadBarcode(benchmark::State& state)

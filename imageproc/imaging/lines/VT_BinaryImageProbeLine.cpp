@@ -154,6 +154,10 @@ void VT_BinaryImageProbeLine::ProbeRuns(int maxRuns, bool skipLast, bool logNois
         }
     }
     m_firstSegmentColor = c;
+    if (m_allInside && m_auxVectors.empty()) {
+        ProbeRunsInside(i, c, maxRuns, skipLast);
+        return;
+    }
     int k = 0;
     int g = 1;
     int r = c;
@@ -187,6 +191,29 @@ void VT_BinaryImageProbeLine::ProbeRuns(int maxRuns, bool skipLast, bool logNois
     }
     if (!skipLast)
         m_segments.push_back(MakeRun(k, i, g, r));
+}
+
+void VT_BinaryImageProbeLine::ProbeRunsInside(int first, int colour, int maxRuns, bool skipLast)
+{
+    const cv::Mat& image = m_image->GetMat();
+    const unsigned char* data = image.data;
+    const size_t stride = image.step[0];
+    const VTPoint_<int>* pixels = m_samplePixels.data();
+    const int n = static_cast<int>(m_samplePixels.size());
+    int k = 0;
+    int start = first;
+    for (int j = first + 1; j < n; ++j) {
+        const int v = data[static_cast<size_t>(pixels[j].y) * stride + static_cast<size_t>(pixels[j].x)];
+        if (v == colour)
+            continue;
+        m_segments.push_back(MakeRun(k, start, j - start, colour));
+        if (++k >= maxRuns)
+            return;
+        start = j;
+        colour = v;
+    }
+    if (!skipLast)
+        m_segments.push_back(MakeRun(k, start, n - start, colour));
 }
 
 unsigned char VT_BinaryImageProbeLine::GetTargetPixColor(const VTPoint_<int>& p, int* votes) const

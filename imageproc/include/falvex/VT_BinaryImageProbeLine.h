@@ -102,6 +102,9 @@ protected:
 
 private:
     void ProbeRuns(int maxRuns, bool skipLast, bool logNoise);
+    // ProbeRuns for a line that lies inside the image and looks at no
+    // neighbours: nothing to bridge, nothing to bound-check.
+    void ProbeRunsInside(int first, int colour, int maxRuns, bool skipLast);
     void ExtendRuns(VTPoint_<int>& target, int count, bool logNoise);
     void MultiLineAntiNoiseProbe(int maxRuns, bool skipLast);
     unsigned char GetTargetPixColor(const VTPoint_<int>& p, int* votes) const;
