@@ -31,6 +31,11 @@ protected:
     virtual void ReCalculateDecodeResultScore();
     virtual bool isBarMissing();
     virtual VTRef<zxing::Result> GetResult(bool reverse);
+    // The text, its second form, the module widths, score and composite flag
+    // of the voted units, with the bytes of the text the format reports;
+    // false when no final result holds.
+    bool AssembleResultText(std::string& text, std::string& secondText, std::vector<int>& widths, int& score,
+                            bool& isComposite, zxing::Result::Bytes& rawBytes);
 
     // Extends seek points 0 and 1, then 2 and 3, where they have not met.
     void ExtendMiddlePairs(bool& fromMid);

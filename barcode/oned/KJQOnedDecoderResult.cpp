@@ -25,20 +25,29 @@ int Distance(const VTPoint_<int>& a, const VTPoint_<int>& b)
 
 }  // namespace
 
+bool KJQOnedDecoder::AssembleResultText(std::string& text, std::string& secondText, std::vector<int>& widths,
+                                        int& score, bool& isComposite, zxing::Result::Bytes& rawBytes)
+{
+    ParseDecodeUnitsToChar(0, false);
+    score = 100;
+    isComposite = false;
+    if (!GetFinalResult(text, secondText, widths, {}, false, score, isComposite, false, nullptr))
+        return false;
+    GetRawBytes((mBarcodeFormat & kTextBytesMask) ? text : secondText, rawBytes);
+    return true;
+}
+
 VTRef<zxing::Result> KJQOnedDecoder::GetResult(bool reverse)
 {
     if (!IsValidDecodeResult() && !mIgnoreStartStop)
         return {};
-    ParseDecodeUnitsToChar(0, false);
     std::string text, secondText;
     std::vector<int> widths;
     int score = 100;
     bool isComposite = false;
-    if (!GetFinalResult(text, secondText, widths, {}, false, score, isComposite, false, nullptr))
-        return {};
-
     zxing::Result::Bytes rawBytes;
-    GetRawBytes((mBarcodeFormat & kTextBytesMask) ? text : secondText, rawBytes);
+    if (!AssembleResultText(text, secondText, widths, score, isComposite, rawBytes))
+        return {};
     const int angle = GetResultAngle(reverse);
 
     VTPoint_<int> corners[4];

@@ -22,7 +22,6 @@ const std::uint64_t kVectorFormats[] = {BF_CODE_39, BF_EAN_13,   BF_CODE_128,   
                                         BF_CODABAR, BF_UPC_E,    BF_EAN_8,         BF_ITF,
                                         BF_INDUSTRIAL_25, BF_MSI_CODE, BF_CODE_11, BF_MATRIX_25};
 constexpr std::uint64_t kSecondTableMask = BF_EAN_13 | BF_EAN_8 | BF_UPC_A;
-constexpr std::uint64_t kTextBytesMask = BF_CODABAR | BF_ITF | BF_INDUSTRIAL_25 | BF_GS1_DATABAR;
 constexpr int kTiltForImageRows = 20;
 const float kImageRowPlaces[] = {0.125f, 0.875f, 0.5f};
 
@@ -255,15 +254,13 @@ VTRef<zxing::Result> KJQOnedDecoder::DecodeInnerForFastLocation(bool reverse, in
         mNormalizeLength = static_cast<int>(span / static_cast<long long>(mDecodeRows.size()));
     if (!IsValidDecodeResult())
         return {};
-    ParseDecodeUnitsToChar(0, false);
     std::string text, secondText;
     std::vector<int> widths;
     int score = 100;
     bool isComposite = false;
-    if (!GetFinalResult(text, secondText, widths, {}, false, score, isComposite, false, nullptr))
-        return {};
     zxing::Result::Bytes rawBytes;
-    GetRawBytes((mBarcodeFormat & kTextBytesMask) != 0 ? text : secondText, rawBytes);
+    if (!AssembleResultText(text, secondText, widths, score, isComposite, rawBytes))
+        return {};
 
     std::uint64_t format = mBarcodeFormat;
     if (format == BF_CODE_39 && mIsCode39Extended)
