@@ -283,9 +283,13 @@ void DecodeCommon::DecodationMethod11(std::string& text, const std::string& bits
         pos += 9;
     }
     pos = GetCompactionData(text, bits, pos, mode, true, nullptr);
+    // AI 90 has no fixed length: a field after it starts behind a separator.
+    const std::size_t end90 = text.size();
     if (nextAi != nullptr)
         text += nextAi;
     GetCompactionData(text, bits, pos, kNumeric, false, nullptr);
+    if (text.size() > end90)
+        text.insert(end90, 1, kGroupSeparator);
 }
 
 void DecodeCommon::DoubleDecodeForCompositeSymbol(std::string& data)

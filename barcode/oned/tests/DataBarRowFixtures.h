@@ -16,6 +16,7 @@
 #include "oned/PatternFormatInfo.h"
 #include "oned/PatternTable.h"
 #include "oned/tests/FragmentRowFixtures.h"
+#include "testsupport/Gs1ElementString.h"
 #include "testsupport/ModuleGrids.h"
 #include "testsupport/ShellTools.h"
 
@@ -98,29 +99,6 @@ struct DataBarWidthRow {
     }
 };
 
-// zint's data without the brackets around the application identifiers.
-// A field of variable length that another follows ends with the group
-// separator; the AIs of predefined length (by their first two digits, the
-// GS1 table) need none.
-inline std::string ElementString(const std::string& data)
-{
-    static const char* const kPredefined[] = {"00", "01", "02", "03", "04", "11", "12", "13", "14", "15", "16",
-                                              "17", "18", "19", "20", "31", "32", "33", "34", "35", "36", "41"};
-    std::string text;
-    bool variable = false;
-    for (size_t i = 0; i < data.size(); ++i) {
-        const char c = data[i];
-        if (c == '[') {
-            if (variable)
-                text.push_back('\x1d');
-            const std::string ai = data.substr(i + 1, 2);
-            variable = std::find(std::begin(kPredefined), std::end(kPredefined), ai) == std::end(kPredefined);
-        } else if (c != ']') {
-            text.push_back(c);
-        }
-    }
-    return text;
-}
 
 // The GTIN check digit of 13 digits.
 inline char CheckDigitOf(const std::string& digits)

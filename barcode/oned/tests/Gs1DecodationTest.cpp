@@ -110,13 +110,13 @@ TEST(Gs1Decodation, CompositeMethods)
         {"method 10 without a lot", 10, Bits(DateNumber(9, 9, 9), 16) + "1" + Pair(kFnc1, 2) + Pair(1, 7) + Pair(7, 7),
          "17090909" "21777"},
         {"method 11 with AI 8004", 11, "0" "11" + Bits(12, 5) + Bits(0, 4) + Bits(33, 6) + kAlphaFnc1 + Pair(1, 2),
-         "90" "12BB" "8004" "12"},
+         "90" "12BB\x1d" "8004" "12"},
         {"method 11 with AI 21, numeric", 11, "10" "10" + Bits(31, 5) + Bits(999, 10) + Bits(25, 5) + Pair(4, 5) +
                                                  Pair(6, kFnc1) + Pair(7, 8),
-         "90" "999Z456" "21" "78"},
+         "90" "999Z456\x1d" "21" "78"},
         {"method 11, upper case", 11, "11" "0" + Bits(3, 5) + Bits(15, 4) + Bits(16, 5) + Bits(59, 6) + Bits(31, 5) +
                                          Pair(4, 2),
-         "90" "3Z" "Q7" "42"},
+         "90" "3Z" "Q7\x1d" "42"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

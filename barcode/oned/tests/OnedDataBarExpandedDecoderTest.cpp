@@ -139,7 +139,7 @@ TEST_F(OnedDataBarExpandedDecoder, TurnedSymbolsGiveTheirElementString)
                 continue;
             }
             ASSERT_TRUE(result);
-            EXPECT_EQ(ElementString(c.data), result->getText());
+            EXPECT_EQ(symboltools::gs1ElementString(c.data), result->getText());
             EXPECT_EQ(FormatOf(c), result->getBarcodeFormat());
             EXPECT_FALSE(result->getIsCompositeCode());
         }
@@ -163,10 +163,10 @@ TEST_F(OnedDataBarExpandedDecoder, DegradedSymbolsAreReadWhereZbarReadsThem)
             VTRef<zxing::Result> result = ReadZone(turned, FormatOf(c));
             const std::string peer = ZbarText(turned.pagePath);
             if (result) {
-                EXPECT_EQ(ElementString(c.data), result->getText());
+                EXPECT_EQ(symboltools::gs1ElementString(c.data), result->getText());
             }
             // zbar's misreads are left out.
-            if (Plain(peer) == Plain(ElementString(c.data)) && !(c.type == 81 && SymbolRows(c).size() == 1)) {
+            if (Plain(peer) == Plain(symboltools::gs1ElementString(c.data)) && !(c.type == 81 && SymbolRows(c).size() == 1)) {
                 EXPECT_TRUE(result) << "zbar read " << peer;
             }
         }
@@ -222,7 +222,7 @@ TEST(OnedDataBarExpandedSingleLine, ZintRowsGiveTheirElementString)
                     continue;
                 }
                 ASSERT_TRUE(result);
-                EXPECT_EQ(ElementString(c.data), result->getText());
+                EXPECT_EQ(symboltools::gs1ElementString(c.data), result->getText());
                 const int elements = RowElements(runs);
                 EXPECT_EQ(std::vector<int>(runs.begin() + 1, runs.begin() + 1 + elements),
                           result->getOneDElementWidths());

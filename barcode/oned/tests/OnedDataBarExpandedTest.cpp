@@ -43,7 +43,7 @@ TEST(OnedDataBarExpanded, RowsOfZintGiveTheirElementString)
             DataBarWidthRow row(BF_GS1_DATABAR_EXPANDED, runs, ppm, 0.1, 5);
             const ExpandedOutcome out = DecodeExpandedRow(row, elements);
             ASSERT_TRUE(out.assembled);
-            EXPECT_EQ(ElementString(c.data), out.text);
+            EXPECT_EQ(symboltools::gs1ElementString(c.data), out.text);
             EXPECT_FALSE(out.linkage);
             EXPECT_EQ("0" + c.method, out.firstBits.substr(0, c.method.size() + 1));
             EXPECT_EQ(std::vector<int>(runs.begin() + 1, runs.begin() + 1 + elements), out.widths);
@@ -64,7 +64,7 @@ TEST(OnedDataBarExpanded, TheFirstDataBitIsTheLinkage)
     row.Unit(out.units[2]).candidates[0].charIdx |= 0x800;
     ASSERT_TRUE(row.Result(*DatabarExpandedFragmentDecoder, out.units, out.text, out.linkage, out.widths));
     EXPECT_TRUE(out.linkage);
-    EXPECT_EQ(ElementString(data), out.text);
+    EXPECT_EQ(symboltools::gs1ElementString(data), out.text);
     // A changed check character fails the symbol.
     row.Unit(out.units[0]).candidates[0].charIdx += 1;
     EXPECT_FALSE(row.Result(*DatabarExpandedFragmentDecoder, out.units, out.text, out.linkage, out.widths));
@@ -78,7 +78,7 @@ TEST(OnedDataBarExpanded, CompositeRowsCarryTheLinkage)
     const ExpandedOutcome out = DecodeExpandedRow(row, RowElements(runs));
     ASSERT_TRUE(out.assembled);
     EXPECT_TRUE(out.linkage);
-    EXPECT_EQ(ElementString(data), out.text);
+    EXPECT_EQ(symboltools::gs1ElementString(data), out.text);
 }
 
 TEST(OnedDataBarExpanded, FinderSearchFindsTheOuterFinders)

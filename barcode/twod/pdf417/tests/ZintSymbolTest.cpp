@@ -5,6 +5,7 @@
 #include "ZintSymbols.h"
 #include "sampling/KJQ_MicroPDF417_ModuleSampler.h"
 #include "sampling/KJQ_PDF417_ModuleSampler.h"
+#include "testsupport/Gs1ElementString.h"
 #include "twod/pdf417/Detector.h"
 #include "twod/pdf417/MicroPDF417Common.h"
 #include "twod/pdf417/MicroPDF417ScanningDecoder.h"
@@ -325,15 +326,6 @@ Grid componentGrid(const Grid& raw)
     return out;
 }
 
-std::string withoutBrackets(const std::string& data)
-{
-    std::string text;
-    for (char c : data)
-        if (c != '[' && c != ']')
-            text.push_back(c);
-    return text;
-}
-
 // Byte-compacted components (CC-B in MicroPDF417, CC-C in PDF417) decode
 // to zint's element string.
 TEST(ZintCompositeComponent, ByteCompactedComponentsGiveTheirElementString)
@@ -372,7 +364,7 @@ TEST(ZintCompositeComponent, ByteCompactedComponentsGiveTheirElementString)
         }
         ASSERT_TRUE(result);
         EXPECT_TRUE(result->getIsComposite());
-        EXPECT_EQ(withoutBrackets(c.data), result->getText());
+        EXPECT_EQ(symboltools::gs1ElementString(c.data), result->getText());
     }
 }
 
