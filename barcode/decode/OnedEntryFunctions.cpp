@@ -1,6 +1,7 @@
 #include "decode/OnedEntryFunctions.h"
 
 #include "falvex/BarcodeFormats.h"
+#include "oned/KJQDatabarDecoder.h"
 #include "oned/KJQOnedDecoder.h"
 #include "oned/KJQOnedMultiFormatDecoder.h"
 #include "decode/OnedFormatFunctions.h"
@@ -12,10 +13,31 @@ namespace kjq {
 namespace {
 
 // Formats read by the plain linear decoder; the remaining DataBar formats
-// belong to the DataBar decoders, which take the same seam once present.
+// belong to the DataBar decoders.
 bool ReadByLinearDecoder(std::uint64_t f)
 {
     return f == BF_MSI_CODE || f == BF_NONSTANDARD_BARCODE || f == BF_MATRIX_25 || (f & 0xF207FFULL) != 0;
+}
+
+// The decoder of a format and the format it reads with: the DataBar
+// decoders read Truncated as Omnidirectional (and Stacked as Stacked
+// Omnidirectional) and tell them apart by the measured height.
+VTRef<KJQOnedDecoder> CreateDecoderFor(std::uint64_t& f, ::VTContourImg* contour, const KJQ_CodeArea* area,
+                                       const CImageParameters* params)
+{
+    switch (f) {
+    case BF_GS1_DATABAR_OMNIDIRECTIONAL:
+    case BF_GS1_DATABAR_TRUNCATED:
+    case BF_GS1_DATABAR_OMNIDIRECTIONAL | BF_GS1_DATABAR_TRUNCATED:
+        f = BF_GS1_DATABAR_OMNIDIRECTIONAL;
+        return VTRef<KJQOnedDecoder>(new KJQDatabarDecoder(contour, area, params));
+    case BF_GS1_DATABAR_LIMITED:
+        return VTRef<KJQOnedDecoder>(new KJQDatabarDecoder(contour, area, params));
+    default:
+        if (!ReadByLinearDecoder(f))
+            return {};
+        return VTRef<KJQOnedDecoder>(new KJQOnedDecoder(contour, area, params));
+    }
 }
 
 // Probe rows judged per pass.
@@ -56,17 +78,20 @@ void DecodeOneDAndDatabarNormal(VTRef<zxing::Result>& result, ::VTContourImg* co
 {
     FunctionLogScope scope(1, "DecodeOneDAndDatabarNormal");
     const std::uint64_t f = settings.formats;
-    if (!ReadByLinearDecoder(f))
+    std::uint64_t readAs = f;
+    VTRef<KJQOnedDecoder> reader = CreateDecoderFor(readAs, contour, area, params);
+    if (!reader)
         return;
-    KJQOnedDecoder decoder(contour, area, params);
+    settings.formats = readAs;
+    KJQOnedDecoder& decoder = *reader;
     decoder.mDecodeUnitSettings = &settings;
-    decoder.mBarcodeFormat = f;
+    decoder.mBarcodeFormat = readAs;
     if (binImage != nullptr)
         decoder.mBinImage = VTRef<VTMatrix>(binImage);
     decoder.mIgnoreStartStop = withoutStartStop;
     decoder.mDataBarInfo.decoderValue1 = bestGroupScore;
     decoder.mFormatSpecifications = specifications;
-    if (f == BF_NONSTANDARD_BARCODE && decoder.SetNonStandardBarcodeInfo())
+    if (readAs == BF_NONSTANDARD_BARCODE && decoder.SetNonStandardBarcodeInfo())
         settings.formats = decoder.mBarcodeFormat;
     decoder.mFragmentDecoder = SetFragmentDecoder(decoder.mBarcodeFormat);
     const float factor = static_cast<unsigned>(candidateIndex) <= 2u ? 1.0f : 0.5f;

@@ -403,6 +403,12 @@ bool KJQOnedDecoder::CalNextUnitSegments(SeekUnitStartPt& seek, VTRef<KJQOnedRow
                  (seek.number == 3 && mHalfCharCounts[1] < half);
     }
     ContinousOnedUnit run;
+    // A DataBar character's place beside its finder: outside left, inside
+    // left, inside right, outside right.
+    if (mBarcodeFormat == BF_GS1_DATABAR_OMNIDIRECTIONAL || mBarcodeFormat == BF_GS1_DATABAR_STACKED_OMNIDIRECTIONAL) {
+        static const int kPositions[4] = {0, 2, 3, 5};
+        run.positionCode = kPositions[seek.number];
+    }
     const int direction = seek.direction == 1 ? 1 : -1;
     if (!row->DecodeStretch(std::min(p, reached), std::max(p, reached), direction, 1, second, false, run))
         return false;
