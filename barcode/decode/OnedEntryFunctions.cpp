@@ -1,7 +1,7 @@
 #include "decode/OnedEntryFunctions.h"
 
 #include "falvex/BarcodeFormats.h"
-#include "oned/KJQDatabarDecoder.h"
+#include "oned/KJQDataBarStackedDecoder.h"
 #include "oned/KJQOnedDecoder.h"
 #include "oned/KJQOnedMultiFormatDecoder.h"
 #include "decode/OnedFormatFunctions.h"
@@ -33,6 +33,11 @@ VTRef<KJQOnedDecoder> CreateDecoderFor(std::uint64_t& f, ::VTContourImg* contour
         return VTRef<KJQOnedDecoder>(new KJQDatabarDecoder(contour, area, params));
     case BF_GS1_DATABAR_LIMITED:
         return VTRef<KJQOnedDecoder>(new KJQDatabarDecoder(contour, area, params));
+    case BF_GS1_DATABAR_STACKED:
+    case BF_GS1_DATABAR_STACKED_OMNIDIRECTIONAL:
+    case BF_GS1_DATABAR_STACKED | BF_GS1_DATABAR_STACKED_OMNIDIRECTIONAL:
+        f = BF_GS1_DATABAR_STACKED_OMNIDIRECTIONAL;
+        return VTRef<KJQOnedDecoder>(new KJQDataBarStackedDecoder(contour, area, params));
     default:
         if (!ReadByLinearDecoder(f))
             return {};

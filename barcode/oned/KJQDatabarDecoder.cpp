@@ -70,8 +70,7 @@ void KJQDatabarDecoder::StartDecodeRows(int which)
     DealStartAndEnd(which);
 }
 
-template <typename Extend>
-bool KJQDatabarDecoder::AddRowsUntilComplete(Extend extend)
+bool KJQDatabarDecoder::AddRowsUntilComplete(const std::function<void()>& extend)
 {
     while (!IsDecodeComplete()) {
         if (GiveUpDecode())
@@ -215,8 +214,8 @@ bool KJQDatabarDecoder::ExtendSingleRow(VTRef<KJQOnedRowDecoder>& row, SeekUnitS
             return false;
         int& marker = row->triedMarkers[seek.number];
         if (marker == -2) {
-            if (seek.number == 0 || seek.number == 3)
-                OpenRowEnd(*row, seek.number == 3);
+            DropTwinFinder(*row, row->anchorUnits[seek.number]);
+            OpenRowEnd(*row, seek.direction == 1);
             int found[2] = {-1, -1};
             CalNextUnitSegments(seek, row, OnedCharacterElements(mBarcodeFormat, 8), found);
             marker = found[0];
@@ -227,6 +226,17 @@ bool KJQDatabarDecoder::ExtendSingleRow(VTRef<KJQOnedRowDecoder>& row, SeekUnitS
     if (!answer(a, outA) || !answer(b, outB))
         return false;
     return *outA >= 0 || *outB >= 0;
+}
+
+void KJQDatabarDecoder::DropTwinFinder(KJQOnedRowDecoder& row, int keep)
+{
+    auto& set = row.unitSet;
+    for (size_t k = 0; k + 1 < set.size(); ++k) {
+        if (!IsPosSame(mUnitPool[static_cast<size_t>(set[k])], mUnitPool[static_cast<size_t>(set[k + 1])]))
+            continue;
+        set.erase(set.begin() + static_cast<long>(set[k + 1] == keep ? k : k + 1));
+        return;
+    }
 }
 
 void KJQDatabarDecoder::OpenRowEnd(KJQOnedRowDecoder& row, bool back)

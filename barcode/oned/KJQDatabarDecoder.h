@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "oned/KJQOnedDecoder.h"
 
 namespace veltrosan {
@@ -39,15 +41,18 @@ protected:
     void StartDecodeRows(int which);
     // Adds rows until the result is complete; extend runs after every
     // aligned row. False when the attempt was given up.
-    template <typename Extend>
-    bool AddRowsUntilComplete(Extend extend);
+    bool AddRowsUntilComplete(const std::function<void()>& extend);
     // mNormalizeLength from the rows that hold both finders.
     void AverageNormalizeLength();
     // The finished result with the format chosen by height: below
     // minModules modules high, reportFormat replaces the decoded one.
     VTRef<zxing::Result> FinishResult(bool reverse, int minModules, std::uint64_t reportFormat);
+    // A row with a single finder may hold it twice, found by both searches:
+    // one unit (keep, when it is one of them) stays.
+    void DropTwinFinder(KJQOnedRowDecoder& row, int keep);
     // Gives the row's unit set an undecoded unit over the segments beyond
-    // its last (or before its first) unit, where an outside character lies.
+    // its last (or before its first) unit, where an outside character (on a
+    // stacked row also an inside one) lies.
     void OpenRowEnd(KJQOnedRowDecoder& row, bool back);
     // Drops an undecoded unit at the front (or back) of the result list.
     void DropUndecodedEnd(bool front);

@@ -2,7 +2,7 @@
 
 #include "falvex/BarcodeFormats.h"
 #include "oned/KJQDataBarOmnidirectionalFragmentDecoder.h"
-#include "oned/KJQDatabarDecoder.h"
+#include "oned/KJQDataBarStackedDecoder.h"
 #include "oned/KJQDatabarLimitedFragmentDecoder.h"
 #include "oned/tests/DataBarRowFixtures.h"
 #include "oned/tests/LinearResultFixtures.h"
@@ -44,9 +44,18 @@ struct DataBarCase {
     int type;
     const char* data;
     std::uint64_t decodeAs;
-    int height;  // modules, 0 for zint's own
+    int height;  // modules
     std::uint64_t reported;
 };
+
+// Reads a case with the decoder the driver picks for its format.
+VTRef<zxing::Result> ReadCase(LinearSymbol symbol, const DataBarCase& c, float moduleSize)
+{
+    ScanZone zone = c.decodeAs == BF_GS1_DATABAR_STACKED_OMNIDIRECTIONAL
+                        ? DataBarZone<KJQDataBarStackedDecoder>(std::move(symbol), c.decodeAs, moduleSize)
+                        : DataBarZone<KJQDatabarDecoder>(std::move(symbol), c.decodeAs, moduleSize);
+    return zone.symbol.binary ? DecodeZone(zone) : VTRef<zxing::Result>();
+}
 
 class OnedDataBarDecoder : public symboltools::ScratchDirTest {};
 
@@ -60,15 +69,17 @@ TEST_F(OnedDataBarDecoder, ZintSymbolsGiveTheirGtinAndFormat)
         {29, "2012345678901", BF_GS1_DATABAR_OMNIDIRECTIONAL, 24, BF_GS1_DATABAR_TRUNCATED},
         {29, "0000000000017", BF_GS1_DATABAR_OMNIDIRECTIONAL, 13, BF_GS1_DATABAR_TRUNCATED},
         {30, "1501234567890", BF_GS1_DATABAR_LIMITED, 10, BF_GS1_DATABAR_LIMITED},
+        {79, "0950110153000", BF_GS1_DATABAR_STACKED_OMNIDIRECTIONAL, 13, BF_GS1_DATABAR_STACKED},
+        {80, "0950110153000", BF_GS1_DATABAR_STACKED_OMNIDIRECTIONAL, 69, BF_GS1_DATABAR_STACKED_OMNIDIRECTIONAL},
+        {80, "2012345678901", BF_GS1_DATABAR_STACKED_OMNIDIRECTIONAL, 38, BF_GS1_DATABAR_STACKED},
+        {80, "2012345678901", BF_GS1_DATABAR_STACKED_OMNIDIRECTIONAL, 42, BF_GS1_DATABAR_STACKED_OMNIDIRECTIONAL},
     };
     for (const DataBarCase& c : cases) {
         for (double ppm : {2.0, 3.0, 4.0}) {
             SCOPED_TRACE(std::string(c.data) + " h" + std::to_string(c.height) + " ppm " + std::to_string(ppm));
-            ScanZone zone = DataBarZone<KJQDatabarDecoder>(
-                RenderLinear(m_dir, c.type, c.data, ppm, "", 20, c.height, BlockFor(ppm)), c.decodeAs,
-                static_cast<float>(ppm));
-            ASSERT_TRUE(zone.symbol.binary);
-            VTRef<zxing::Result> result = DecodeZone(zone);
+            LinearSymbol symbol = RenderLinear(m_dir, c.type, c.data, ppm, "", 20, c.height, BlockFor(ppm));
+            ASSERT_TRUE(symbol.binary);
+            VTRef<zxing::Result> result = ReadCase(symbol, c, static_cast<float>(ppm));
             ASSERT_TRUE(result);
             EXPECT_EQ(result->getText(), std::string(c.data) + CheckDigitOf(c.data));
             EXPECT_EQ(static_cast<std::uint64_t>(result->getBarcodeFormat()), c.reported);
