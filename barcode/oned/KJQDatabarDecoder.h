@@ -17,6 +17,12 @@ public:
     KJQDatabarDecoder(VTContourImg* contour, const CImageParameters* params);
     ~KJQDatabarDecoder() override = default;
 
+    // One deblurred or probed line: both finders and the characters beside
+    // them; only Omnidirectional lines give a result (no corners).
+    VTRef<zxing::Result> DecodeSingleLine(std::vector<SegmentInfo>& segments, const std::vector<DeblurResultBar>& bars,
+                                          bool reversed, int rowNo, std::uint64_t format,
+                                          oneDIntermediateResultInfo& info, bool deblurMatching,
+                                          int lengthScale) override;
     VTRef<zxing::Result> DecodeInner(bool reverse, bool secondFlag) override;
     bool FindBarcodeBound(VTPoint_<int>* corners, int minSegments, bool reversed, bool composite) override;
     int GetExtendSegPos(SeekUnitStartPt& seekPt, VTRef<KJQOnedRowDecoder>& row) override;

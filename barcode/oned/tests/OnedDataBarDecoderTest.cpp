@@ -356,3 +356,30 @@ TEST_F(OnedDataBarDecoder, DegenerateZoneRecordsNoGroups)
     EXPECT_FALSE(read.decoder->UpdateGroupRowsInfo(false));
     EXPECT_EQ(read.decoder->mDataBarInfo.rowCount, 0);
 }
+
+TEST_F(OnedDataBarDecoder, SingleLineNeedsBothFindersAndTheirCharacters)
+{
+    const std::string data = "0950110153000";
+    const std::vector<int> runs = DataBarModuleRuns(29, data);
+    ASSERT_FALSE(runs.empty());
+    const auto read = [](Segments segments) {
+        KJQDatabarDecoder decoder(nullptr, nullptr);
+        decoder.mFragmentDecoder = DataBarOmnidirectionalFragmentDecoder;
+        oneDIntermediateResultInfo info;
+        return decoder.DecodeSingleLine(segments, {}, false, 40, BF_GS1_DATABAR_OMNIDIRECTIONAL, info, false, 0);
+    };
+    const Segments whole = SegmentsOf(PixelRow(runs, 3.0, 0.0, 1), OnedSegmentUnit::SpanTenThousandths);
+    VTRef<zxing::Result> result = read(whole);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->getText(), data + CheckDigitOf(data));
+    EXPECT_EQ(result->getWidth(), 40);
+    EXPECT_EQ(result->getHeight(), 40);
+    EXPECT_TRUE(result->getResultPoints().empty());
+
+    // Without the quiet zone and the guard's first two elements the left
+    // finder starts at segment 7: too little room for the outside character.
+    std::vector<int> cut(runs.begin() + 2, runs.end());
+    Segments shifted = SegmentsOf(PixelRow(cut, 3.0, 0.0, 1), OnedSegmentUnit::SpanTenThousandths);
+    shifted.erase(shifted.begin());
+    EXPECT_FALSE(read(shifted));
+}
