@@ -102,11 +102,14 @@ struct DataBarFindPattern {
     int endPosition = 0;
 };
 
-// One row of a stacked DataBar zone.
+// One row of a stacked DataBar zone; the decoder also records where the row
+// lies across the code's height (percent).
 struct DataBarRow {
     bool flags[2] = {false, false};
     DataBarFindPattern patterns[11];
     std::uint8_t count = 0;
+    std::uint8_t startPercent = 0;
+    std::uint8_t endPercent = 0;
 };
 
 }  // namespace kjq

@@ -2,7 +2,10 @@
 
 #include "falvex/BarcodeFormats.h"
 #include "oned/KJQDataBarExpandedStackedDecoder.h"
+#include "oned/KJQDataBarOmnidirectionalFragmentDecoder.h"
+#include "oned/KJQDataBarStackedDecoder.h"
 #include "oned/KJQDatabarExpandedDecoder.h"
+#include "oned/KJQDatabarLimitedFragmentDecoder.h"
 #include "oned/KJQOnedDecoder.h"
 #include "oned/KJQOnedMultiFormatDecoder.h"
 #include "decode/OnedFormatFunctions.h"
@@ -14,23 +17,51 @@ namespace kjq {
 namespace {
 
 // Formats read by the plain linear decoder; the remaining DataBar formats
-// belong to the DataBar decoders, which take the same seam once present.
+// belong to the DataBar decoders.
 bool ReadByLinearDecoder(std::uint64_t f)
 {
     return f == BF_MSI_CODE || f == BF_NONSTANDARD_BARCODE || f == BF_MATRIX_25 || (f & 0xF207FFULL) != 0;
 }
 
-// The multi-row decoder of a format; empty for formats it does not read.
-VTRef<KJQOnedDecoder> CreateOnedDecoder(std::uint64_t f, ::VTContourImg* contour, const KJQ_CodeArea* area,
-                                        const CImageParameters* params)
+// The character decoders of the DataBar formats the DataBar decoders read
+// (singletons of their own, outside the format families); null otherwise.
+KJQIFragmentDecoder* DataBarFragmentDecoder(std::uint64_t readAs)
 {
-    if (f == BF_GS1_DATABAR_EXPANDED)
+    if (readAs == BF_GS1_DATABAR_OMNIDIRECTIONAL || readAs == BF_GS1_DATABAR_STACKED_OMNIDIRECTIONAL)
+        return DataBarOmnidirectionalFragmentDecoder;
+    if (readAs == BF_GS1_DATABAR_LIMITED)
+        return DatabarLimitedFragmentDecoder;
+    return nullptr;
+}
+
+// The decoder of a format and the format it reads with: the DataBar
+// decoders read Truncated as Omnidirectional (and Stacked as Stacked
+// Omnidirectional) and tell them apart by the measured height.
+VTRef<KJQOnedDecoder> CreateDecoderFor(std::uint64_t& f, ::VTContourImg* contour, const KJQ_CodeArea* area,
+                                       const CImageParameters* params)
+{
+    switch (f) {
+    case BF_GS1_DATABAR_OMNIDIRECTIONAL:
+    case BF_GS1_DATABAR_TRUNCATED:
+    case BF_GS1_DATABAR_OMNIDIRECTIONAL | BF_GS1_DATABAR_TRUNCATED:
+        f = BF_GS1_DATABAR_OMNIDIRECTIONAL;
+        return MakeRef<KJQDatabarDecoder>(contour, area, params);
+    case BF_GS1_DATABAR_LIMITED:
+        return MakeRef<KJQDatabarDecoder>(contour, area, params);
+    case BF_GS1_DATABAR_STACKED:
+    case BF_GS1_DATABAR_STACKED_OMNIDIRECTIONAL:
+    case BF_GS1_DATABAR_STACKED | BF_GS1_DATABAR_STACKED_OMNIDIRECTIONAL:
+        f = BF_GS1_DATABAR_STACKED_OMNIDIRECTIONAL;
+        return MakeRef<KJQDataBarStackedDecoder>(contour, area, params);
+    case BF_GS1_DATABAR_EXPANDED:
         return MakeRef<KJQDatabarExpandedDecoder>(contour, area, params);
-    if (f == BF_GS1_DATABAR_EXPANDED_STACKED)
+    case BF_GS1_DATABAR_EXPANDED_STACKED:
         return MakeRef<KJQDataBarExpandedStackedDecoder>(contour, area, params);
-    if (ReadByLinearDecoder(f))
+    default:
+        if (!ReadByLinearDecoder(f))
+            return {};
         return MakeRef<KJQOnedDecoder>(contour, area, params);
-    return {};
+    }
 }
 
 // Probe rows judged per pass.
@@ -71,20 +102,24 @@ void DecodeOneDAndDatabarNormal(VTRef<zxing::Result>& result, ::VTContourImg* co
 {
     FunctionLogScope scope(1, "DecodeOneDAndDatabarNormal");
     const std::uint64_t f = settings.formats;
-    VTRef<KJQOnedDecoder> created = CreateOnedDecoder(f, contour, area, params);
-    if (!created)
+    std::uint64_t readAs = f;
+    VTRef<KJQOnedDecoder> reader = CreateDecoderFor(readAs, contour, area, params);
+    if (!reader)
         return;
-    KJQOnedDecoder& decoder = *created;
+    settings.formats = readAs;
+    KJQOnedDecoder& decoder = *reader;
     decoder.mDecodeUnitSettings = &settings;
-    decoder.mBarcodeFormat = f;
+    decoder.mBarcodeFormat = readAs;
     if (binImage != nullptr)
         decoder.mBinImage = VTRef<VTMatrix>(binImage);
     decoder.mIgnoreStartStop = withoutStartStop;
     decoder.mDataBarInfo.decoderValue1 = bestGroupScore;
     decoder.mFormatSpecifications = specifications;
-    if (f == BF_NONSTANDARD_BARCODE && decoder.SetNonStandardBarcodeInfo())
+    if (readAs == BF_NONSTANDARD_BARCODE && decoder.SetNonStandardBarcodeInfo())
         settings.formats = decoder.mBarcodeFormat;
-    decoder.mFragmentDecoder = SetFragmentDecoder(decoder.mBarcodeFormat);
+    decoder.mFragmentDecoder = DataBarFragmentDecoder(readAs);
+    if (decoder.mFragmentDecoder == nullptr)
+        decoder.mFragmentDecoder = SetFragmentDecoder(decoder.mBarcodeFormat);
     const float factor = static_cast<unsigned>(candidateIndex) <= 2u ? 1.0f : 0.5f;
     int forward[2] = {0, 1};
     result = decoder.Decode(params, passModes != nullptr ? passModes : forward, factor);

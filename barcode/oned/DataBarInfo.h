@@ -7,6 +7,9 @@
 namespace veltrosan {
 namespace kjq {
 
+// The decoder's record of one symbol row: the classifier's row layout.
+using DataBarGroupInfo = DataBarRow;
+
 // The DataBar record of a zone: the classifier's verdict and the finder
 // patterns of each symbol row, read by the bound detection and the DataBar
 // decoder (which also keeps one of its own while decoding).
@@ -23,7 +26,8 @@ struct DataBarInfo {
     int rowHeight = -1;
     DataBarRow rowPatterns[11];  // one per symbol row
     std::uint8_t rowCount = 0;
-    int decoderValue1 = 0;
+    int decoderValue1 = 0;  // the best row-grouping score so far
+    std::uint64_t groupFormat = 0;  // the format rowPatterns were recorded for
     int decoderValue2 = -1;
     float confidence = -1.0f;
     bool reservedFlag0 = false;

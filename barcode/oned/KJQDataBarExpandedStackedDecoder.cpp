@@ -481,9 +481,9 @@ VTRef<zxing::BitMatrix> KJQDataBarExpandedStackedDecoder::GetBitMatrix(const std
     return matrix;
 }
 
-void KJQDataBarExpandedStackedDecoder::UpdateGroupRowsInfo(bool)
+bool KJQDataBarExpandedStackedDecoder::UpdateGroupRowsInfo(bool reversed)
 {
-    // Filled with the stacked row-grouping record.
+    return UpdateStackedGroupRecord(mRowGroups, mRowResults, reversed);
 }
 
 bool KJQDataBarExpandedStackedDecoder::FindBarcodeBound(VTPoint_<int>* corners, int, bool reversed, bool)

@@ -23,7 +23,7 @@ public:
     // in one of the symbol's finder sequences.
     bool IsConnected(int previous, int next) override;
     VTRef<zxing::BitMatrix> GetBitMatrix(const std::vector<int>& widths) override;
-    void UpdateGroupRowsInfo(bool reversed) override;
+    bool UpdateGroupRowsInfo(bool reversed) override;
     VTRef<zxing::Result> DecodeInner(bool reverse, bool secondFlag) override;
     std::vector<int> DealStartAndEnd(int which) override;
     bool FindBarcodeBound(VTPoint_<int>* corners, int minSegments, bool reversed, bool composite) override;

@@ -30,7 +30,6 @@ namespace kjq {
 
 class KJQ_CodeArea;
 class KJQIFragmentDecoder;
-struct DataBarGroupInfo;
 struct DeblurResultBar;
 
 // Unit records a decoder's pool holds before it grows; the zone decodes of
@@ -70,7 +69,9 @@ public:
                                  bool deblurMatching, int deblurLevel);
     // The module row of the element widths (bar first).
     virtual VTRef<zxing::BitMatrix> GetBitMatrix(const std::vector<int>& widths);
-    virtual void UpdateGroupRowsInfo(bool) {}
+    // Records the decode rows as one group of the DataBar record; true when
+    // the grouping beat the best so far.
+    virtual bool UpdateGroupRowsInfo(bool reversed);
     virtual VTRef<zxing::Result> DecodeInner(bool reverse, bool secondFlag);
     virtual VTRef<zxing::Result> DecodeInnerForFastLocation(bool reverse, int*);
     virtual std::vector<int> DealStartAndEnd(int which);
@@ -80,10 +81,10 @@ public:
     virtual int GetExtendSegPos(SeekUnitStartPt& seekPt, VTRef<KJQOnedRowDecoder>& row);
     virtual bool GetHasStartOrEndRows(std::vector<int>& startRows, std::vector<int>& stopRows, int mode);
     virtual bool GetUnitByLessRows() { return false; }
-    virtual bool GetFinderPatternInfo(std::vector<int>&, std::vector<VTRef<KJQOnedRowDecoder>>&, DataBarGroupInfo&)
-    {
-        return false;
-    }
+    // Appends the finder patterns among the listed result units, as the
+    // rows' units place them across the code, to the group record.
+    virtual bool GetFinderPatternInfo(std::vector<int>& unitIndexes, std::vector<VTRef<KJQOnedRowDecoder>>& rows,
+                                      DataBarGroupInfo& group);
     virtual bool IsDecodeComplete();
     virtual bool IsBeyondBoundary(SeekUnitStartPt seekPt, VTRef<KJQOnedRowDecoder>& row, int& position, int& reached,
                                   int count);
@@ -213,6 +214,15 @@ public:
     // Row bookkeeping and the row groups of stacked symbols.
     bool AddOneMoreRow(bool flag = false);
     int CalDatabarExpandedScore(const std::vector<int>& unitIndexes, int expected) const;
+    using RowGroups = std::vector<std::vector<VTRef<KJQOnedRowDecoder>>>;
+    // Scores a split of rows into symbol rows (by the rows' finders, or by
+    // segment likeness, which also makes the split) and, when it beats the
+    // best so far, records where each group lies across the code's height.
+    bool UpdateGroupRowsInfoInner(RowGroups& groups, bool bySegments);
+    int JudgeSimilarityBySegment(RowGroups& groups);
+    int CalGroupRowsScore(const RowGroups& groups) const;
+    // Mirrors a group record for a read from the other side.
+    static void ReverseGroupInfo(DataBarGroupInfo& group);
 
     // Aligned unit voting and insertion into the result.
     // Normalised start and end of a row's unit.
@@ -291,6 +301,10 @@ public:
     std::vector<int> mAmbiguousUnitPositions;
 
 protected:
+    // The grouping record of a stacked DataBar decode: the row groups and
+    // the result units each group decoded to.
+    bool UpdateStackedGroupRecord(RowGroups& groups, std::vector<std::vector<int>>& groupResults, bool reversed);
+
     // The wide space before an EAN/UPC add-on across the probe rows: the
     // main symbol's side of it in barRegion, and which side holds the add-on.
     virtual bool JudgeLargeIntervalInBarRegion(VTArrayRef<int>& barRegion, bool& side, bool addOn);

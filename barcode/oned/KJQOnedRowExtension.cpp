@@ -411,8 +411,17 @@ bool KJQOnedDecoder::CalNextUnitSegments(SeekUnitStartPt& seek, VTRef<KJQOnedRow
     }
     ContinousOnedUnit run;
     const int direction = seek.direction == 1 ? 1 : -1;
-    run.positionCode = ExpandedPositionCode(seek, true);
-    PatternTable* table = run.positionCode >= 0 ? GetCurrentPatternTable(false, seek.phase, seek.direction) : nullptr;
+    // A DataBar character's place: an Expanded one by its seek point's
+    // phase, an Omnidirectional one beside its finder (outside left, inside
+    // left, inside right, outside right).
+    const int expandedPosition = ExpandedPositionCode(seek, true);
+    run.positionCode = expandedPosition;
+    if (mBarcodeFormat == BF_GS1_DATABAR_OMNIDIRECTIONAL || mBarcodeFormat == BF_GS1_DATABAR_STACKED_OMNIDIRECTIONAL) {
+        static const int kPositions[4] = {0, 2, 3, 5};
+        run.positionCode = kPositions[seek.number];
+    }
+    PatternTable* table =
+        expandedPosition >= 0 ? GetCurrentPatternTable(false, seek.phase, seek.direction) : nullptr;
     if (!row->DecodeStretch(std::min(p, reached), std::max(p, reached), direction, 1, second, false, run, table))
         return false;
     std::vector<int> units = run.units;

@@ -17,6 +17,9 @@ constexpr std::uint64_t kEanUpcMask = BF_EAN_13 | BF_EAN_8 | BF_UPC_A | BF_UPC_E
 constexpr std::uint64_t kAddOn = BF_TWO_DIGIT_ADD_ON | BF_FIVE_DIGIT_ADD_ON;
 // Formats whose characters need three agreeing rows (two from width vectors).
 constexpr std::uint64_t kThreeRowMask = BF_CODE_128 | kEanUpcMask;  // 0x1E2
+// The DataBar formats whose rows start and stop at finder characters.
+constexpr std::uint64_t kFinderFormats = BF_GS1_DATABAR_OMNIDIRECTIONAL | BF_GS1_DATABAR_STACKED_OMNIDIRECTIONAL |
+                                         BF_GS1_DATABAR_EXPANDED | BF_GS1_DATABAR_EXPANDED_STACKED;
 constexpr int kInsertScore = 115;
 constexpr int kRowBonus = 28;
 constexpr int kPairBonus = 56;
@@ -70,8 +73,8 @@ std::vector<OnedAlignedPtInfo> KJQOnedDecoderBase::AlignSpecialUnit(std::vector<
         const KJQOnedRowDecoder& row = *mDecodeRows[static_cast<size_t>(r)];
         const int u = status == OUS_START ? row.startUnitIdx : status == OUS_STOP ? row.endUnitIdx
                                                                                   : row.middleGuardUnitIdx;
-        // DataBar rows start and end with finders, decoded characters of their own.
-        const bool finder = (mBarcodeFormat & BF_GS1_DATABAR) != 0 && status != OUS_MIDDLE;
+        // DataBar finders are characters that stand at the rows' start and stop.
+        const bool finder = status != OUS_MIDDLE && (mBarcodeFormat & kFinderFormats) != 0;
         if (u >= 0 && u < static_cast<int>(mUnitPool.size()) &&
             (finder || mUnitPool[static_cast<size_t>(u)].status == status))
             points.push_back({r, u});

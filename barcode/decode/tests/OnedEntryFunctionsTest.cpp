@@ -14,6 +14,7 @@
 #include "oned/tests/DataBarRowFixtures.h"
 #include "oned/tests/ZintLinearSymbols.h"
 #include "testsupport/ScratchDirTest.h"
+#include "testsupport/Gs1ElementString.h"
 
 namespace {
 
@@ -108,8 +109,49 @@ TEST_F(OnedEntryFunctions, AreaDecodeReadsDataBarExpandedAndExpandedStacked)
                                    0, passes, settings);
         EXPECT_EQ(state.decoderValue1, 31);
         ASSERT_TRUE(result);
-        EXPECT_EQ(result->getText(), onedtest::ElementString(data));
+        EXPECT_EQ(result->getText(), symboltools::gs1ElementString(data));
         EXPECT_EQ(result->getBarcodeFormat(), c.format);
+    }
+}
+
+// The DataBar formats reach their own decoders and character decoders;
+// Truncated and Stacked are read as their taller forms and told apart by
+// height, and the caller's format is given back.
+TEST_F(OnedEntryFunctions, DataBarFormatsReachTheDataBarDecoders)
+{
+    struct Case {
+        int type;
+        int height;
+        std::uint64_t asked;
+        std::uint64_t reported;
+    };
+    const Case cases[] = {
+        {29, 33, BF_GS1_DATABAR_OMNIDIRECTIONAL, BF_GS1_DATABAR_OMNIDIRECTIONAL},
+        {29, 13, BF_GS1_DATABAR_TRUNCATED, BF_GS1_DATABAR_TRUNCATED},
+        {30, 10, BF_GS1_DATABAR_LIMITED, BF_GS1_DATABAR_LIMITED},
+        {79, 13, BF_GS1_DATABAR_STACKED, BF_GS1_DATABAR_STACKED},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        const std::string data = c.type == 30 ? "1501234567890" : "0950110153000";
+        const onedtest::LinearSymbol symbol = onedtest::RenderLinear(m_dir, c.type, data, 3.0, "", 20, c.height, "", 72);
+        ASSERT_TRUE(symbol.binary);
+        const int w = symbol.binary->cols(), h = symbol.binary->rows();
+        KJQ_CodeArea area(w, h);
+        const VTPoint_<int> corners[4] = {{0, 0}, {w - 1, 0}, {w - 1, h - 1}, {0, h - 1}};
+        area.SetVertices(corners);
+        area.moduleSize = 3.0f;
+        DecodeUnitSettings settings;
+        settings.formats = c.asked;
+        DataBarInfo state;
+        int passes[2] = {0, 1};
+        VTRef<zxing::Result> result;
+        DecodeOneDAndDatabarNormal(result, nullptr, nullptr, nullptr, &area, symbol.binary.get(), false, state, 0, 0,
+                                   0, passes, settings);
+        EXPECT_EQ(settings.formats, c.asked);
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->getText(), data + onedtest::CheckDigitOf(data));
+        EXPECT_EQ(static_cast<std::uint64_t>(result->getBarcodeFormat()), c.reported);
     }
 }
 

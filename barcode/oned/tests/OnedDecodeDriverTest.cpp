@@ -38,7 +38,11 @@ public:
             return VTRef<zxing::Result>(new zxing::Result("x", {}, {}, {}, ALGBarcodeFormat(0), 1));
         return {};
     }
-    void UpdateGroupRowsInfo(bool reverse) override { groupUpdates.push_back(reverse); }
+    bool UpdateGroupRowsInfo(bool reverse) override
+    {
+        groupUpdates.push_back(reverse);
+        return false;
+    }
     bool JudgeLargeIntervalInBarRegion(VTArrayRef<int>&, bool& reverseOut, bool) override
     {
         ++intervalJudgements;

@@ -47,11 +47,13 @@ inline std::vector<int> ModuleRunsFromDump(const std::string& dump)
 // Renders symbology barcodeType with data at pixelsPerModule (zint draws
 // two pixels per module at scale 1), adds a white border, applies the
 // ImageMagick options (e.g. "-rotate 5", "-morphology Erode Rectangle:3x1")
-// and binarises with the adaptive binarizer; zintOptions go to zint (e.g.
-// "--cols=2"). Empty binary on failure.
+// and binarises with the adaptive binarizer (blocks of blockSize pixels, 0:
+// chosen from the image; symbols with wide bars need blocks wider than
+// them); zintOptions go to zint (e.g. "--cols=2"). Empty binary on failure.
 inline LinearSymbol RenderLinear(const std::string& dir, int barcodeType, const std::string& data,
                                  double pixelsPerModule, const std::string& magickOptions = std::string(),
-                                 int border = 20, int height = 60, const std::string& zintOptions = std::string())
+                                 int border = 20, int height = 60, const std::string& zintOptions = std::string(),
+                                 int blockSize = 0)
 {
     using symboltools::runChecked;
     using symboltools::shellQuote;
@@ -80,7 +82,7 @@ inline LinearSymbol RenderLinear(const std::string& dir, int barcodeType, const 
         return symbol;
     veltrosan::VTMatrix source(grey);
     auto binary = veltrosan::MakeRef<veltrosan::VTMatrix>();
-    veltrosan::VT_ImageProcess::BinarizeImage(&source, binary.get(), 0, 0, 10, 0, 0, 0, nullptr, nullptr);
+    veltrosan::VT_ImageProcess::BinarizeImage(&source, binary.get(), blockSize, blockSize, 10, 0, 0, 0, nullptr, nullptr);
     if (!binary->empty())
         symbol.binary = binary;
     return symbol;

@@ -1,0 +1,463 @@
+// GS1 DataBar Omnidirectional, Truncated and Limited over many rows: the
+// finders are voted first, then the characters beside them.
+#include "oned/KJQDatabarDecoder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "api/KJQ_CodeArea.h"
+#include "falvex/BarcodeFormats.h"
+#include "ostrune/MathUtils.h"
+
+namespace veltrosan {
+namespace kjq {
+
+namespace {
+
+bool HasFrontier(const SeekUnitStartPt& s)
+{
+    return s.frontierUnit >= 0 && s.number >= 0 && s.number <= 3;
+}
+
+}  // namespace
+
+KJQDatabarDecoder::KJQDatabarDecoder(VTContourImg* contour, const KJQ_CodeArea* area, const CImageParameters* params)
+    : KJQOnedDecoder(contour, area, params)
+{
+    mStartPatternBound = 1800;
+    mEndPatternBound = 8200;
+}
+
+KJQDatabarDecoder::KJQDatabarDecoder(VTContourImg* contour, const CImageParameters* params)
+    : KJQOnedDecoder(contour, params)
+{
+    mStartPatternBound = 1800;
+    mEndPatternBound = 8200;
+}
+
+void CreateKJQDatabarDecoder(VTRef<KJQOnedDecoderBase>& decoder, VTContourImg* contour, const KJQ_CodeArea* area,
+                             const CImageParameters* params)
+{
+    decoder = VTRef<KJQOnedDecoderBase>(new KJQDatabarDecoder(contour, area, params));
+}
+
+void CreateKJQDatabarDecoder2(VTRef<KJQOnedDecoderBase>& decoder, VTContourImg* contour,
+                              const CImageParameters* params)
+{
+    decoder = VTRef<KJQOnedDecoderBase>(new KJQDatabarDecoder(contour, params));
+}
+
+void KJQDatabarDecoder::PrepareDecodeRows(bool reverse, bool secondFlag, bool addRows)
+{
+    const VTMatrix* image = GetCodeAreaBinImage();
+    mNormalizeLength = image != nullptr ? image->cols() : 0;
+    CalcAllProbeLineRowNo();
+    StatisticProbeLineStartEndPattern(reverse, secondFlag);
+    if (addRows) {
+        AlignProbeRowsStartEndPatten(reverse);
+        AdjustAllDecodeRowsOrder();
+    }
+}
+
+void KJQDatabarDecoder::StartDecodeRows(int which)
+{
+    for (auto& row : mProbeRows)
+        std::fill(row->triedMarkers, row->triedMarkers + 4, -2);
+    mLastAddedRowIndex = -1;
+    for (int i = 0; i < 3; ++i)
+        AddOneMoreRow(false);
+    DealStartAndEnd(which);
+}
+
+bool KJQDatabarDecoder::AddRowsUntilComplete(const std::function<void()>& extend)
+{
+    while (!IsDecodeComplete()) {
+        if (GiveUpDecode())
+            return false;
+        if (!AddOneMoreRow(false)) {
+            NeedToExtendLowScoreUnit();
+            if (!IsDecodeComplete())
+                GetUnitByLessRows();
+            break;
+        }
+        if (AlignNewAddRow(false, false, false))
+            extend();
+    }
+    return !GiveUpDecode();
+}
+
+VTRef<zxing::Result> KJQDatabarDecoder::DecodeInner(bool reverse, bool secondFlag)
+{
+    // Limited's outer characters are the symbol's ends: nothing lies beyond
+    // them to fill the room the finder bounds leave.
+    if (mBarcodeFormat == BF_GS1_DATABAR_LIMITED) {
+        mStartPatternBound = 0;
+        mEndPatternBound = 10000;
+    }
+    PrepareDecodeRows(reverse, secondFlag, true);
+    StartDecodeRows(-1);
+    ExtendTwoSeekPt(mSeekPts[0], mSeekPts[3]);
+    if (GiveUpDecode())
+        return {};
+    const bool kept = AddRowsUntilComplete([this]() {
+        ExtendTwoSeekPt(mSeekPts[0], mSeekPts[3]);
+        for (int i = 0; i < 3; ++i)
+            mSeekPts[static_cast<size_t>(i)].number = i;
+    });
+    if (!kept || !IsDecodeComplete())
+        return {};
+    AverageNormalizeLength();
+    return FinishResult(reverse, 25, BF_GS1_DATABAR_TRUNCATED);
+}
+
+void KJQDatabarDecoder::AverageNormalizeLength()
+{
+    long sum = 0;
+    int rows = 0;
+    for (const auto& row : mDecodeRows) {
+        if (row->unitSet.empty() || row->startUnitIdx < 0 || row->endUnitIdx < 0)
+            continue;
+        const OnedUnit& first = mUnitPool[static_cast<size_t>(row->unitSet.front())];
+        const OnedUnit& last = mUnitPool[static_cast<size_t>(row->unitSet.back())];
+        const int n = static_cast<int>(row->segments.size());
+        if (first.startIdx < 0 || last.endIdx >= n || first.startIdx > last.endIdx)
+            continue;
+        sum += std::abs(row->segments[static_cast<size_t>(first.startIdx)].startPixel.x -
+                        row->segments[static_cast<size_t>(last.endIdx)].endPixel.x) +
+               1;
+        ++rows;
+    }
+    if (rows > 0)
+        mNormalizeLength = MathUtils::round(static_cast<float>(sum) / static_cast<float>(rows));
+}
+
+VTRef<zxing::Result> KJQDatabarDecoder::FinishResult(bool reverse, int minModules, std::uint64_t reportFormat)
+{
+    const std::uint64_t decoded = mBarcodeFormat;
+    VTRef<zxing::Result> result = GetResult(reverse);
+    mBarcodeFormat = decoded;
+    if (!result)
+        return result;
+    // Limited symbols are always 10 modules high: only the Omnidirectional
+    // family has a short variant.
+    const bool heightRule = decoded == BF_GS1_DATABAR_OMNIDIRECTIONAL || decoded == BF_GS1_DATABAR_STACKED_OMNIDIRECTIONAL;
+    const auto& points = result->getResultPoints();
+    if (heightRule && points.size() == 4) {
+        const float module = mCodeArea != nullptr && mCodeArea->moduleSize > 0.0f ? mCodeArea->moduleSize
+                                                                                    : GetAverModuleSize(0, -1);
+        // Corners sit on the first and last pixel rows of the bars.
+        const float height = std::fabs(points[0]->getY() - points[3]->getY()) + 1.0f;
+        if (height < static_cast<float>(minModules) * module)
+            result->setBarcodeFormat(static_cast<ALGBarcodeFormat>(reportFormat));
+    }
+    result->setConfScore(std::min(100, static_cast<int>(static_cast<float>(result->getConfScore()) * mScoreFactor)));
+    return result;
+}
+
+VTRef<zxing::Result> KJQDatabarDecoder::DecodeSingleLine(std::vector<SegmentInfo>& segments,
+                                                         const std::vector<DeblurResultBar>& bars, bool reversed,
+                                                         int rowNo, std::uint64_t format,
+                                                         oneDIntermediateResultInfo&, bool, int)
+{
+    mBarcodeFormat = format;
+    CalQuietAreaFactor(~0ULL);
+    GetCurrentPatternTable(false, 0, -1);
+    VTRef<KJQOnedRowDecoder> row = CreateRowDecoderForDeblur(rowNo - 1, segments);
+    row->rowNo = rowNo - 1;
+    mProbeRows.push_back(row);
+    int found[2] = {-1, -1};
+    row->SeekBarcodeStartEndPattern(true, true, found, mFragmentDecoder, format, false, false, bars, reversed, 0);
+    mDecodeResultUnitIndexes.clear();
+    if (found[0] < 0 || found[1] < 0)
+        return {};
+    const OnedUnit left = mUnitPool[static_cast<size_t>(found[0])];
+    const OnedUnit right = mUnitPool[static_cast<size_t>(found[1])];
+    const int n = static_cast<int>(row->segments.size());
+    const bool omnidirectional = (format & ~static_cast<std::uint64_t>(BF_GS1_DATABAR_TRUNCATED)) ==
+                                 BF_GS1_DATABAR_OMNIDIRECTIONAL;
+    if (omnidirectional && !(left.endIdx < n / 2 && right.endIdx > n / 2))
+        return {};
+    if (format == BF_GS1_DATABAR_STACKED_OMNIDIRECTIONAL && !IsPosSame(left, right))
+        return {};
+    if (left.startIdx < 8 || right.endIdx + 8 > n - 1)
+        return {};
+    const auto& segs = row->segments;
+    mNormalizeLength = std::abs(segs[static_cast<size_t>(left.startIdx - 8)].startPixel.x -
+                                segs[static_cast<size_t>(right.endIdx + 8)].endPixel.x) +
+                       1;
+
+    // One character of eight elements at a position; -1 unless exactly one.
+    const auto character = [&row](int from, int position) {
+        ContinousOnedUnit run;
+        run.positionCode = position;
+        if (!row->DecodeStretch(from, from + 7, 1, 1, false, false, run) || run.units.size() != 1)
+            return -1;
+        return run.units.front();
+    };
+    std::vector<int>& list = mDecodeResultUnitIndexes;
+    list = {found[0]};
+    if (omnidirectional) {
+        const int inner[2] = {character(left.endIdx + 1, 2), character(left.endIdx + 9, 3)};
+        if (inner[0] < 0 || inner[1] < 0 || right.startIdx != left.endIdx + 17) {
+            list.clear();
+            return {};
+        }
+        list.insert(list.end(), {inner[0], inner[1], found[1]});
+    }
+    const bool leftBar = segs[static_cast<size_t>(left.startIdx)].color == 255;
+    const int outerLeft = character(left.startIdx - 8, omnidirectional || !leftBar ? 0 : 3);
+    if (outerLeft >= 0)
+        list.insert(list.begin(), outerLeft);
+    const int outerRight = character(right.endIdx + 1, omnidirectional || leftBar ? 5 : 2);
+    if (outerRight >= 0)
+        list.push_back(outerRight);
+
+    if (!IsDecodeComplete()) {
+        list.clear();
+        return {};
+    }
+    if (!omnidirectional)
+        return {};
+    std::string text, secondText;
+    std::vector<int> widths;
+    int score = 100;
+    bool isComposite = false;
+    if (!GetFinalResult(text, secondText, widths, bars, false, score, isComposite, false, nullptr))
+        return {};
+    zxing::Result::Bytes rawBytes;
+    GetRawBytes(text, rawBytes);
+    const int moduleSize = mCodeArea != nullptr ? MathUtils::round(mCodeArea->moduleSize) : 1;
+    VTRef<zxing::Result> result(new zxing::Result(text, rawBytes, zxing::Result::Bytes(), zxing::Result::Points(),
+                                                  static_cast<ALGBarcodeFormat>(format), moduleSize, rowNo, rowNo,
+                                                  0));
+    result->setConfScore(static_cast<int>(static_cast<float>(score) * mScoreFactor));
+    result->setOneDReverse(reversed);
+    result->setIsCompositeCode(isComposite);
+    result->setSamplingResult(GetBitMatrix(widths));
+    result->getOneDElementWidths() = widths;
+    return result;
+}
+
+bool KJQDatabarDecoder::FindBarcodeBound(VTPoint_<int>* corners, int, bool reversed, bool)
+{
+    FindDatabarBound(corners, reversed);
+    return true;
+}
+
+int KJQDatabarDecoder::GetExtendSegPos(SeekUnitStartPt& seekPt, VTRef<KJQOnedRowDecoder>& row)
+{
+    if (!row || row->startUnitIdx < 0 || row->endUnitIdx < 0)
+        return -1;
+    const int unit = seekPt.number >= 2 ? row->endUnitIdx : row->startUnitIdx;
+    const OnedUnit& u = mUnitPool[static_cast<size_t>(unit)];
+    return seekPt.direction == 1 ? u.endIdx + 1 : u.startIdx - 1;
+}
+
+bool KJQDatabarDecoder::IsBeyondBoundary(SeekUnitStartPt seekPt, VTRef<KJQOnedRowDecoder>& row, int& position,
+                                         int& reached, int count)
+{
+    const int last = static_cast<int>(row->segments.size()) - 1;
+    if (seekPt.direction == 1) {
+        reached = position + count - 1;
+        return !(position >= 0 && reached > position && reached <= last);
+    }
+    reached = position - count + 1;
+    return !(position <= last && reached < position && reached >= 0);
+}
+
+bool KJQDatabarDecoder::GetHasStartOrEndRows(std::vector<int>& startRows, std::vector<int>& stopRows, int mode)
+{
+    const bool wantStart = mode == 1 || mode == -1;
+    const bool wantStop = mode == 2 || mode == -1;
+    for (size_t r = 0; r < mDecodeRows.size(); ++r) {
+        KJQOnedRowDecoder& row = *mDecodeRows[r];
+        if (wantStart)
+            row.SeekCriticalPt(1);
+        if (wantStop)
+            row.SeekCriticalPt(2);
+        if (row.unitSet.empty())
+            continue;
+        if (wantStart && row.startUnitIdx >= 0)
+            startRows.push_back(static_cast<int>(r));
+        if (wantStop && row.endUnitIdx >= 0)
+            stopRows.push_back(static_cast<int>(r));
+    }
+    return !startRows.empty() || !stopRows.empty();
+}
+
+bool KJQDatabarDecoder::ExtendSingleRow(VTRef<KJQOnedRowDecoder>& row, SeekUnitStartPt& a, SeekUnitStartPt& b,
+                                        int* outA, int* outB)
+{
+    const int n = static_cast<int>(row->segments.size());
+    auto answer = [&](SeekUnitStartPt& seek, int* out) {
+        if (!HasFrontier(seek))
+            return true;
+        const int own = seek.number >= 2 ? row->endUnitIdx : row->startUnitIdx;
+        if (own < 0 || n < mUnitPool[static_cast<size_t>(own)].endIdx + 1)
+            return false;
+        int& marker = row->triedMarkers[seek.number];
+        if (marker == -2) {
+            DropTwinFinder(*row, row->anchorUnits[seek.number]);
+            OpenRowEnd(*row, seek.direction == 1);
+            int found[2] = {-1, -1};
+            CalNextUnitSegments(seek, row, OnedCharacterElements(mBarcodeFormat, 8), found);
+            marker = found[0];
+        }
+        *out = marker;
+        return true;
+    };
+    if (!answer(a, outA) || !answer(b, outB))
+        return false;
+    return *outA >= 0 || *outB >= 0;
+}
+
+void KJQDatabarDecoder::DropTwinFinder(KJQOnedRowDecoder& row, int keep)
+{
+    auto& set = row.unitSet;
+    for (size_t k = 0; k + 1 < set.size(); ++k) {
+        if (!IsPosSame(mUnitPool[static_cast<size_t>(set[k])], mUnitPool[static_cast<size_t>(set[k + 1])]))
+            continue;
+        set.erase(set.begin() + static_cast<long>(set[k + 1] == keep ? k : k + 1));
+        return;
+    }
+}
+
+void KJQDatabarDecoder::OpenRowEnd(KJQOnedRowDecoder& row, bool back)
+{
+    if (row.unitSet.empty())
+        return;
+    const int n = static_cast<int>(row.segments.size());
+    const OnedUnit& end = mUnitPool[static_cast<size_t>(back ? row.unitSet.back() : row.unitSet.front())];
+    const int from = back ? end.endIdx + 1 : 0;
+    const int to = back ? n - 1 : end.startIdx - 1;
+    if (from > to)
+        return;
+    int index = -1;
+    OnedUnit* gap = GetFirstFreeOnedUnit(index);
+    gap->status = OUS_UNDECODED;
+    gap->startIdx = from;
+    gap->endIdx = to;
+    if (back)
+        row.unitSet.push_back(index);
+    else
+        row.unitSet.insert(row.unitSet.begin(), index);
+}
+
+void KJQDatabarDecoder::DropUndecodedEnd(bool front)
+{
+    if (mDecodeResultUnitIndexes.empty())
+        return;
+    const auto it = front ? mDecodeResultUnitIndexes.begin() : mDecodeResultUnitIndexes.end() - 1;
+    if (mUnitPool[static_cast<size_t>(*it)].status == OUS_UNDECODED)
+        mDecodeResultUnitIndexes.erase(it);
+}
+
+bool KJQDatabarDecoder::ExtendDatabarUnit(SeekUnitStartPt& a, SeekUnitStartPt& b)
+{
+    if (!HasFrontier(a) && !HasFrontier(b))
+        return false;
+    std::vector<OnedAlignedPtInfo> pointsA, pointsB;
+    for (size_t i = 0; i < mDecodeRows.size(); ++i) {
+        int outA = -1, outB = -1;
+        ExtendSingleRow(mDecodeRows[i], a, b, &outA, &outB);
+        if (outA >= 0)
+            pointsA.push_back({static_cast<int>(i), outA});
+        if (outB >= 0 && outB != outA)
+            pointsB.push_back({static_cast<int>(i), outB});
+    }
+    bool placed = false;
+    if (!pointsA.empty()) {
+        const int unit = GetUnitByAlignedCriticalPt(a, pointsA);
+        if (unit >= 1) {
+            mOutsideExtendUnits[a.direction == 1 ? 1 : 0] = unit;
+            if (a.direction != 1)
+                DropUndecodedEnd(true);
+            placed = true;
+        }
+    }
+    if (!pointsB.empty()) {
+        const int unit = GetUnitByAlignedCriticalPt(b, pointsB);
+        if (unit > 0) {
+            mOutsideExtendUnits[b.direction == 1 ? 3 : 2] = unit;
+            if (b.direction == 1)
+                DropUndecodedEnd(false);
+            placed = true;
+        }
+    }
+    return placed;
+}
+
+bool KJQDatabarDecoder::ExtendTwoSeekPt(SeekUnitStartPt& first, SeekUnitStartPt& second)
+{
+    SeekUnitStartPt a = first, b = second, e;
+    if (a.frontierUnit < 0 && b.frontierUnit < 0)
+        return false;
+    const int* slot = mOutsideExtendUnits;
+    bool moved = false;
+    // Inward: the characters between the finders.
+    a.direction = 1;
+    a.number = 1;
+    b.direction = 0;
+    b.number = 2;
+    if (slot[1] < 0 && slot[2] < 0)
+        moved = ExtendDatabarUnit(a, b);
+    else if (slot[1] < 0)
+        moved = ExtendDatabarUnit(a, e);
+    else if (slot[2] < 0)
+        moved = ExtendDatabarUnit(e, b);
+    // Outward: the characters beyond them.
+    a.direction = 0;
+    a.number = 0;
+    b.direction = 1;
+    b.number = 3;
+    if (slot[0] < 0)
+        moved = ExtendDatabarUnit(a, slot[3] < 0 ? b : e) || moved;
+    else if (slot[3] < 0)
+        moved = ExtendDatabarUnit(e, b) || moved;
+    if (mBarcodeFormat == BF_GS1_DATABAR_STACKED_OMNIDIRECTIONAL && mDecodeResultUnitIndexes.size() >= 4) {
+        DropUndecodedEnd(true);
+        DropUndecodedEnd(false);
+    }
+    return moved;
+}
+
+bool KJQDatabarDecoder::GetUnitByLessRows()
+{
+    std::vector<int> inserted;
+    for (int n = 0; n < 4; ++n) {
+        if (mOutsideExtendUnits[n] >= 0)
+            continue;
+        int bestRow = -1, best = -1;
+        for (size_t r = 0; r < mDecodeRows.size(); ++r) {
+            const int u = mDecodeRows[r]->triedMarkers[n];
+            if (u < 0 || u >= static_cast<int>(mUnitPool.size()))
+                continue;
+            if (best < 0 || mUnitPool[static_cast<size_t>(u)].score > mUnitPool[static_cast<size_t>(best)].score) {
+                best = u;
+                bestRow = static_cast<int>(r);
+            }
+        }
+        if (best < 0)
+            continue;
+        const auto range = NormalisedRange(bestRow, best);
+        int index = -1;
+        OnedUnit* copy = GetFirstFreeOnedUnit(index);
+        *copy = mUnitPool[static_cast<size_t>(best)];
+        copy->poolIndex = index;
+        copy->startIdx = range.first;
+        copy->endIdx = range.second;
+        // One row's character at a fair score passes the insertion threshold.
+        if (copy->score < 30)
+            continue;
+        if (copy->score <= 114)
+            copy->score = 116;
+        std::vector<int> one{index};
+        if (AddCriticalPtToDecodeResult(one))
+            mOutsideExtendUnits[n] = index;
+    }
+    return true;
+}
+
+}  // namespace kjq
+}  // namespace veltrosan
