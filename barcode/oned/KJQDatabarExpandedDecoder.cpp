@@ -88,22 +88,7 @@ bool KJQDatabarExpandedDecoder::FindBarcodeBound(VTPoint_<int>* corners, int, bo
 bool KJQDatabarExpandedDecoder::GetHasStartOrEndRows(std::vector<int>& startRows, std::vector<int>& stopRows,
                                                      int mode)
 {
-    const bool wantStart = mode == 1 || mode == -1;
-    const bool wantStop = mode == 2 || mode == -1;
-    for (size_t r = 0; r < mDecodeRows.size(); ++r) {
-        KJQOnedRowDecoder& row = *mDecodeRows[r];
-        if (wantStart)
-            row.SeekCriticalPt(1);
-        if (wantStop)
-            row.SeekCriticalPt(2);
-        if (row.unitSet.empty())
-            continue;
-        if (wantStart && row.startUnitIdx >= 0)
-            startRows.push_back(static_cast<int>(r));
-        if (wantStop && row.endUnitIdx >= 0)
-            stopRows.push_back(static_cast<int>(r));
-    }
-    return !startRows.empty() || !stopRows.empty();
+    return ListRowsWithFinders(startRows, stopRows, mode);
 }
 
 bool KJQDatabarExpandedDecoder::IsDecodeComplete()

@@ -301,6 +301,10 @@ public:
     std::vector<int> mAmbiguousUnitPositions;
 
 protected:
+    // The decode rows with a start and with a stop unit, their critical
+    // points sought as mode asks (1 start, 2 stop, -1 both), without the
+    // renormalisation of GetHasStartOrEndRows: the DataBar decoders' form.
+    bool ListRowsWithFinders(std::vector<int>& startRows, std::vector<int>& stopRows, int mode);
     // The grouping record of a stacked DataBar decode: the row groups and
     // the result units each group decoded to.
     bool UpdateStackedGroupRecord(RowGroups& groups, std::vector<std::vector<int>>& groupResults, bool reversed);
