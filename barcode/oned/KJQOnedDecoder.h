@@ -36,6 +36,12 @@ protected:
     // false when no final result holds.
     bool AssembleResultText(std::string& text, std::string& secondText, std::vector<int>& widths, int& score,
                             bool& isComposite, zxing::Result::Bytes& rawBytes);
+    // Width and height of a result's corners: the means of opposite edges.
+    static void CornerSpan(const VTPoint_<int>* corners, int& width, int& height);
+    // Score, direction, module row, composite flag, widths and details of
+    // a result made from the assembled text.
+    void CompleteResult(zxing::Result& result, int score, const std::vector<int>& widths, bool reverse,
+                        bool isComposite, std::uint64_t format);
 
     // Extends seek points 0 and 1, then 2 and 3, where they have not met.
     void ExtendMiddlePairs(bool& fromMid);

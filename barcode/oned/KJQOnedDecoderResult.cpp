@@ -37,6 +37,24 @@ bool KJQOnedDecoder::AssembleResultText(std::string& text, std::string& secondTe
     return true;
 }
 
+void KJQOnedDecoder::CornerSpan(const VTPoint_<int>* corners, int& width, int& height)
+{
+    width = (Distance(corners[0], corners[1]) + Distance(corners[2], corners[3])) / 2;
+    height = (Distance(corners[0], corners[3]) + Distance(corners[1], corners[2])) / 2;
+}
+
+void KJQOnedDecoder::CompleteResult(zxing::Result& result, int score, const std::vector<int>& widths, bool reverse,
+                                    bool isComposite, std::uint64_t format)
+{
+    AdjustFinalScoreByModuleSize(score, widths);
+    result.setConfScore(score);
+    result.setOneDReverse(reverse);
+    result.setSamplingResult(GetBitMatrix(widths));
+    result.setIsCompositeCode(isComposite);
+    result.getOneDElementWidths() = widths;
+    FillOnedResultDetails(*this, format, result.getOneDDetails());
+}
+
 VTRef<zxing::Result> KJQOnedDecoder::GetResult(bool reverse)
 {
     if (!IsValidDecodeResult() && !mIgnoreStartStop)
@@ -68,8 +86,8 @@ VTRef<zxing::Result> KJQOnedDecoder::GetResult(bool reverse)
             std::copy(whole, whole + 4, corners);
         }
     }
-    const int width = (Distance(corners[0], corners[1]) + Distance(corners[2], corners[3])) / 2;
-    const int height = (Distance(corners[0], corners[3]) + Distance(corners[1], corners[2])) / 2;
+    int width = 0, height = 0;
+    CornerSpan(corners, width, height);
     zxing::Result::Points points;
     for (const VTPoint_<int>& c : corners)
         points.push_back(MakeRef<zxing::ResultPoint>(c.x, c.y));
@@ -90,14 +108,7 @@ VTRef<zxing::Result> KJQOnedDecoder::GetResult(bool reverse)
 
     VTRef<zxing::Result> result(new zxing::Result(text, rawBytes, zxing::Result::Bytes(), points, mBarcodeFormat,
                                                   MathUtils::round(moduleSize), width, height, angle));
-    AdjustFinalScoreByModuleSize(score, widths);
-    result->setConfScore(score);
-    result->setOneDReverse(reverse);
-    result->setSamplingResult(GetBitMatrix(widths));
-    result->setIsCompositeCode(isComposite);
-    result->getOneDElementWidths() = widths;
-
-    FillOnedResultDetails(*this, mBarcodeFormat, result->getOneDDetails());
+    CompleteResult(*result, score, widths, reverse, isComposite, mBarcodeFormat);
     return result;
 }
 

@@ -25,12 +25,6 @@ constexpr std::uint64_t kSecondTableMask = BF_EAN_13 | BF_EAN_8 | BF_UPC_A;
 constexpr int kTiltForImageRows = 20;
 const float kImageRowPlaces[] = {0.125f, 0.875f, 0.5f};
 
-int EdgeLength(const VTPoint_<int>& a, const VTPoint_<int>& b)
-{
-    const double dx = a.x - b.x, dy = a.y - b.y;
-    return static_cast<int>(std::sqrt(dx * dx + dy * dy));
-}
-
 }  // namespace
 
 void KJQOnedDecoderBase::BuildVectorRows(std::vector<std::vector<int>>& widthVectors,
@@ -271,8 +265,7 @@ VTRef<zxing::Result> KJQOnedDecoder::DecodeInnerForFastLocation(bool reverse, in
         VTPoint_<int> corners[4];
         FindBarcodeBound(corners, static_cast<int>(widths.size()), reverse, isComposite);
         mVectorDataCodeArea->SetVertices(corners);
-        width = (EdgeLength(corners[0], corners[1]) + EdgeLength(corners[2], corners[3])) / 2;
-        height = (EdgeLength(corners[1], corners[2]) + EdgeLength(corners[3], corners[0])) / 2;
+        CornerSpan(corners, width, height);
         angle = GetResultAngle(reverse);
         moduleSize = MathUtils::round(mBarcodeFormat == BF_GS1_DATABAR_LIMITED ? mVectorDataCodeArea->moduleSize
                                                                                : GetAverModuleSize(-1, -1));
@@ -284,13 +277,7 @@ VTRef<zxing::Result> KJQOnedDecoder::DecodeInnerForFastLocation(bool reverse, in
     }
     VTRef<zxing::Result> result(new zxing::Result(text, rawBytes, zxing::Result::Bytes(), points, format, moduleSize,
                                                   width, height, angle));
-    AdjustFinalScoreByModuleSize(score, widths);
-    result->setConfScore(score);
-    result->setOneDReverse(reverse);
-    result->setSamplingResult(GetBitMatrix(widths));
-    result->setIsCompositeCode(isComposite);
-    result->getOneDElementWidths() = widths;
-    FillOnedResultDetails(*this, format, result->getOneDDetails());
+    CompleteResult(*result, score, widths, reverse, isComposite, format);
     if (mHasNonStandardInfo)
         result->setBarcodeFormat(BF_NONSTANDARD_BARCODE);
     return result;
