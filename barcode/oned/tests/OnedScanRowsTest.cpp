@@ -2,6 +2,8 @@
 // boundaries, the sweep from the start, the quiet zone and anchored ends.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <opencv2/imgcodecs.hpp>
 
 #include "falvex/BarcodeFormats.h"
@@ -143,6 +145,31 @@ TEST_F(OnedScanRows, AnAnchoredStartMustTouchTheRowsStartPoint)
     }
 }
 
+// The upright rendering turned by degrees (ImageMagick turns clockwise about
+// the centre and grows the canvas) and rectified back onto its own frame at
+// the turned corners, as the decode unit straightens a located zone.
+onedtest::LinearSymbol TurnedAndRectified(onedtest::LinearSymbol turned, int width, int height, double degrees)
+{
+    if (!turned.binary || degrees == 0)
+        return turned;
+    const double a = degrees * CV_PI / 180, c = std::cos(a), s = std::sin(a);
+    const double cx = (width - 1) / 2.0, cy = (height - 1) / 2.0;
+    const double tx = (turned.binary->cols() - 1) / 2.0, ty = (turned.binary->rows() - 1) / 2.0;
+    const VTPoint_<int> frame[4] = {{0, 0}, {width - 1, 0}, {width - 1, height - 1}, {0, height - 1}};
+    VTPoint_<int> corners[4];
+    for (int k = 0; k < 4; ++k) {
+        const double dx = frame[k].x - cx, dy = frame[k].y - cy;
+        corners[k] = VTPoint_<int>(static_cast<int>(std::lround(tx + dx * c - dy * s)),
+                                   static_cast<int>(std::lround(ty + dx * s + dy * c)));
+    }
+    auto rectified = MakeRef<VTMatrix>();
+    VT_ImageProcess::BarcodeImgNormalized(turned.binary.get(), corners, rectified.get(), width, height, nullptr,
+                                          nullptr, 0, 0);
+    rectified->SetBinaryImage(true);
+    turned.binary = rectified->empty() ? VTRef<VTMatrix>() : rectified;
+    return turned;
+}
+
 TEST_F(OnedScanRows, RowsThatStartOnAPastedNeighbourAreMovedOntoTheCodesStartLine)
 {
     // A Code 128 over the upper part of the EAN-13's wide left margin, 8
@@ -156,6 +183,7 @@ TEST_F(OnedScanRows, RowsThatStartOnAPastedNeighbourAreMovedOntoTheCodesStartLin
     const int border = neighbour.cols + 40;
     onedtest::LinearSymbol plain = onedtest::RenderLinear(m_dir, 13, "590123412345", 3, "", border);
     ASSERT_TRUE(plain.binary);
+    const int width = plain.binary->cols(), height = plain.binary->rows();
     onedtest::ScanZone reference = onedtest::ZoneOver(plain, BF_EAN_13, 3.0f);
     KJQOnedRowDecoder middle(reference.decoder.get(), plain.binary.get(), reference.area.get(), false, 0.5f);
     ASSERT_FALSE(middle.segments.empty());
@@ -165,30 +193,38 @@ TEST_F(OnedScanRows, RowsThatStartOnAPastedNeighbourAreMovedOntoTheCodesStartLin
     const std::string paste = symboltools::shellQuote(c128) + " -geometry +" +
                               std::to_string(eanStart - 24 - neighbour.cols) + "+" + std::to_string(border) +
                               " -composite";
-    onedtest::ScanZone zone =
-        onedtest::ZoneOver(onedtest::RenderLinear(m_dir, 13, "590123412345", 3, paste, border), BF_EAN_13, 3.0f);
-    ASSERT_TRUE(zone.decoder);
-    KJQOnedDecoder& decoder = *zone.decoder;
-    decoder.CalcAllProbeLineRowNo();
-    decoder.StatisticProbeLineStartEndPattern(false, false);
-    int onNeighbour = 0;
-    for (const auto& row : decoder.mProbeRows)
-        if (row->startPt.x < eanStart - 12)
-            ++onNeighbour;
-    EXPECT_GT(onNeighbour, 0) << "no row started on the neighbour";
-    decoder.AlignProbeRowsStartEndPatten(false);
+    // Upright, and turned 3 degrees then straightened at the known corners:
+    // the start line must be found through the resampled edges too.
+    for (const double degrees : {0.0, 3.0}) {
+        SCOPED_TRACE(degrees);
+        const std::string turn = degrees == 0 ? "" : " -background white -rotate " + std::to_string(degrees);
+        onedtest::ScanZone zone = onedtest::ZoneOver(
+            TurnedAndRectified(onedtest::RenderLinear(m_dir, 13, "590123412345", 3, paste + turn, border), width,
+                               height, degrees),
+            BF_EAN_13, 3.0f);
+        ASSERT_TRUE(zone.decoder);
+        KJQOnedDecoder& decoder = *zone.decoder;
+        decoder.CalcAllProbeLineRowNo();
+        decoder.StatisticProbeLineStartEndPattern(false, false);
+        int onNeighbour = 0;
+        for (const auto& row : decoder.mProbeRows)
+            if (row->startPt.x < eanStart - 12)
+                ++onNeighbour;
+        EXPECT_GT(onNeighbour, 0) << "no row started on the neighbour";
+        decoder.AlignProbeRowsStartEndPatten(false);
 
-    const int top = border, bottom = zone.symbol.binary->rows() - border;
-    int crossing = 0;
-    for (const auto& row : decoder.mProbeRows) {
-        if (row->rowNo <= top + 3 || row->rowNo >= bottom - 3)
-            continue;
-        ++crossing;
-        EXPECT_TRUE(row->startKnown) << row->rowNo;
-        EXPECT_LE(std::abs(row->startPt.x - eanStart), 3) << row->rowNo;
+        const int top = border, bottom = height - border;
+        int crossing = 0;
+        for (const auto& row : decoder.mProbeRows) {
+            if (row->rowNo <= top + 3 || row->rowNo >= bottom - 3)
+                continue;
+            ++crossing;
+            EXPECT_TRUE(row->startKnown) << row->rowNo;
+            EXPECT_LE(std::abs(row->startPt.x - eanStart), 3) << row->rowNo;
+        }
+        EXPECT_GT(crossing, 5);
+        EXPECT_LE(std::abs(decoder.mNormalizeLength - eanLength), 3);
     }
-    EXPECT_GT(crossing, 5);
-    EXPECT_LE(std::abs(decoder.mNormalizeLength - eanLength), 3);
 }
 
 }  // namespace
