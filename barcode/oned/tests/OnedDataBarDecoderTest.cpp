@@ -278,6 +278,44 @@ TEST_F(OnedDataBarDecoder, SimilaritySplitOfStackedRowsFormsTheSymbolRows)
         EXPECT_GE(g.size(), 4u);
 }
 
+TEST_F(OnedDataBarDecoder, SimilaritySplitDropsShortRunsAndRefusesTwelveGroups)
+{
+    StackedRead read = ReadStacked(m_dir, 79, "0950110153000", 6.0, 13);
+    ASSERT_TRUE(read.result);
+    KJQDataBarStackedDecoder& decoder = *read.decoder;
+    KJQOnedDecoderBase::RowGroups symbolRows;
+    decoder.JudgeSimilarityBySegment(symbolRows);
+    ASSERT_EQ(symbolRows.size(), 2u);
+    const VTRef<KJQOnedRowDecoder> upper = symbolRows[0].front(), lower = symbolRows[1].front();
+
+    // Run lengths of rows in row order, alternately like the upper and the
+    // lower symbol row, so that each run starts a group.
+    struct Case {
+        std::vector<int> runs;
+        size_t groups;  // what the split keeps
+        bool recorded;  // the record takes the split
+    } cases[] = {
+        {{4, 3, 4}, 2, true},  // the run of three is dropped
+        {{3, 3}, 0, false},
+        {std::vector<int>(11, 4), 11, true},
+        {std::vector<int>(12, 4), 12, false},  // a split of twelve is noise
+    };
+    for (Case& c : cases) {
+        std::vector<VTRef<KJQOnedRowDecoder>> rows;
+        for (size_t r = 0; r < c.runs.size(); ++r)
+            rows.insert(rows.end(), static_cast<size_t>(c.runs[r]), r % 2 == 0 ? upper : lower);
+        SCOPED_TRACE(rows.size());
+        decoder.mRowsByRowNo = rows;
+        KJQOnedDecoderBase::RowGroups groups;
+        decoder.JudgeSimilarityBySegment(groups);
+        EXPECT_EQ(groups.size(), c.groups);
+        decoder.mDataBarInfo = DataBarInfo();
+        KJQOnedDecoderBase::RowGroups split;
+        EXPECT_EQ(decoder.UpdateGroupRowsInfoInner(split, true), c.recorded);
+        EXPECT_EQ(decoder.mDataBarInfo.rowCount, c.recorded ? static_cast<int>(c.groups) : 0);
+    }
+}
+
 TEST_F(OnedDataBarDecoder, CharacterSeenOnOneRowIsInsertedFromScore30)
 {
     for (int score : {29, 30, 80}) {
