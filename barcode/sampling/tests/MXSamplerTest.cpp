@@ -429,3 +429,37 @@ TEST(MXSampler, EntryPoints)
     EXPECT_EQ(first->GetReferenceCount(), 1);
 }
 
+
+TEST(MXSampler, SmallModulesLocateEachClusterAtItsModule)
+{
+    // Neighbouring modules match a cluster's pattern too; at 3 to 6 pixels a
+    // module the search must still pick the cluster's own module.
+    for (int pixels : {3, 4, 5, 6}) {
+        for (int turn = 0; turn < 4; ++turn) {
+            samplingtest::Degradation d;
+            d.degrees = 90.0 * turn;
+            d.keepTurn = true;
+            const Symbol s = MakeSymbol(kText, "--mode=4", pixels, d);
+            ASSERT_TRUE(s.image.ok());
+            MXSampler sampler(s.image.grey, s.image.binary, s.image.binary, s.image.grey, nullptr, nullptr);
+            VTPoint_<int> points[6];
+            int order[6];
+            const MaxiCodeInfo& maxi = s.area.maxiCodeInfo;
+            EXPECT_EQ(sampler.checkLocations(maxi.point1, maxi.value2, maxi.value1, points, order), 90 * turn)
+                << pixels << " px, " << 90 * turn << " degrees";
+            for (int i = 0; i < 6; ++i) {
+                const VTPoint_<int>& g = InnerLocPts[i];
+                const cv::Point2f want =
+                    s.image.modulePoint(g.x + 0.5f + 0.5f * static_cast<float>(g.y & 1), 0.577f + 0.866f * g.y) -
+                    cv::Point2f(0.5f, 0.5f);
+                const double off = std::hypot(points[i].x - want.x, points[i].y - want.y);
+                // Cluster 1 is all light, with no edge to pin it within its light patch.
+                EXPECT_LT(off, (i == 1 ? 0.9 : 0.5) * pixels) << "cluster " << i << " at " << pixels << " px, " << 90 * turn
+                                              << " degrees";
+            }
+            if (pixels == 6) {
+                EXPECT_EQ(Decode(Sample(s).result), kText) << 90 * turn << " degrees";
+            }
+        }
+    }
+}

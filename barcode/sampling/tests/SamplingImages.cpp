@@ -293,9 +293,14 @@ SymbolImage MakeZintMaxiCode(const std::string& text, const std::string& options
     symboltools::run(zint + " --scale=1 --filetype=svg -o " + symboltools::shellQuote(svg) + " -d " +
                          symboltools::shellQuote(text),
                      &ok);
+    // ImageMagick strokes the background rectangle into a dark frame round
+    // the symbol; drop it and flatten onto white instead.
     if (ok)
-        symboltools::run("convert -density " + std::to_string(48 * pixelsPerModule) + " " +
-                             symboltools::shellQuote(svg) + " -colorspace Gray -depth 8 " + symboltools::shellQuote(png),
+        symboltools::run("sed -i '/<rect/d' " + symboltools::shellQuote(svg), &ok);
+    if (ok)
+        symboltools::run("convert -density " + std::to_string(48 * pixelsPerModule) + " -background white " +
+                             symboltools::shellQuote(svg) + " -flatten -colorspace Gray -depth 8 " +
+                             symboltools::shellQuote(png),
                          &ok);
     if (!ok || grid.size() != 33)
         return SymbolImage();
