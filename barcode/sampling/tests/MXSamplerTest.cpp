@@ -8,6 +8,7 @@
 #include "SamplingImages.h"
 #include "api/KJQ_BarcodeFormatSpecification.h"
 #include "api/KJQModuleLoader.h"
+#include "sampling/MXRowLattice.h"
 #include "sampling/MXSampler.h"
 #include "sampling/MaxiCodeReferencePoints.h"
 #include "twod/maxicode/Decoder.h"
@@ -462,4 +463,62 @@ TEST(MXSampler, SmallModulesLocateEachClusterAtItsModule)
             }
         }
     }
+}
+
+TEST(MXSampler, SmallModulesSegmentOnTheRowLattice)
+{
+    // At 4 pixels a module rows taken one by one wander; the row centres
+    // follow the lattice of the grey steps, turned, noisy or in perspective.
+    struct Case {
+        double degrees;
+        bool noise;
+        double perspective;
+    };
+    const Case cases[] = {{0, false, 0}, {90, false, 0}, {180, false, 0}, {270, false, 0}, {0, true, 0}, {0, false, 0.03}};
+    for (const Case& c : cases) {
+        samplingtest::Degradation d;
+        d.degrees = c.degrees;
+        d.noise = c.noise;
+        d.perspective = c.perspective;
+        d.keepTurn = true;
+        const Symbol s = MakeSymbol(kText, "--mode=4", 4, d);
+        ASSERT_TRUE(s.image.ok());
+        const Sampled got = Sample(s);
+        EXPECT_EQ(got.value, 1) << d.describe();
+        EXPECT_EQ(Decode(got.result), kText) << d.describe();
+    }
+}
+
+TEST(MXSampler, RowLatticeFromStepsOfRandomRows)
+{
+    // Steps of random strength at every boundary of a 2.6-pixel lattice, one
+    // pixel either side weaker; the whole-pixel pitch the sampler passes is 2.
+    const double pitch = 2.6;
+    const double offset = 1.3;
+    std::vector<long long> steps(100, 0);
+    unsigned state = 12345u;
+    for (int k = 0; offset + pitch * k < 99.0; ++k) {
+        state = state * 1103515245u + 12345u;
+        const long long strength = 200 + static_cast<long long>((state >> 16) % 800);
+        const int y = static_cast<int>(std::lround(offset + pitch * k)) - 1;
+        if (y < 0)
+            continue;
+        steps[static_cast<std::size_t>(y)] += strength;
+        if (y + 1 < 100)
+            steps[static_cast<std::size_t>(y + 1)] += strength / 4;
+        if (y > 0)
+            steps[static_cast<std::size_t>(y - 1)] += strength / 4;
+    }
+    MXRowLattice lattice;
+    ASSERT_TRUE(lattice.fit(steps, 0.95f * 2.0f, 1.05f * 3.0f));
+    EXPECT_NEAR(lattice.pitch, pitch, 0.02);
+    EXPECT_NEAR(std::remainder(lattice.offset - offset, pitch), 0.0, 0.3);
+    // Centres take a mark close to the lattice and the lattice point elsewhere.
+    const std::vector<int> centres = lattice.centres({3, 9}, 2.0, 4);
+    ASSERT_EQ(centres.size(), 4u);
+    EXPECT_EQ(centres[0], 3);                                            // the mark at 2.6
+    EXPECT_EQ(centres[1], static_cast<int>(std::lround(lattice.offset + 1.5 * lattice.pitch)));
+    EXPECT_EQ(centres[2], static_cast<int>(std::lround(lattice.offset + 2.5 * lattice.pitch)));  // 9 is too far
+    // A flat profile has no period.
+    EXPECT_FALSE(MXRowLattice().fit(std::vector<long long>(100, 0), 1.9f, 3.15f));
 }
