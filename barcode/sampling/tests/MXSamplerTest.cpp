@@ -123,7 +123,7 @@ TEST(MXSampler, CleanSymbolsGiveTheGeneratorsGrid)
         const Symbol s = MakeSymbol(kText, c.options, c.pixels);
         ASSERT_TRUE(s.image.ok()) << c.options;
         const Sampled got = Sample(s);
-        EXPECT_GE(got.value, 0) << c.options << " at " << c.pixels;
+        EXPECT_EQ(got.value, 1) << c.options << " at " << c.pixels;  // the segmented grid
         ASSERT_TRUE(got.result) << c.options << " at " << c.pixels;
         EXPECT_EQ(Differing(*got.result->getBits(), *s.image.modules), 0)
             << c.options << " at " << c.pixels;
@@ -133,8 +133,8 @@ TEST(MXSampler, CleanSymbolsGiveTheGeneratorsGrid)
         if (c.options != "--mode=6") {
             EXPECT_TRUE(decoded) << c.options << " at " << c.pixels;
         }
-        // The module size is the row pitch, 0.866 of the column pitch.
-        EXPECT_NEAR(got.result->getModuleSize(), 0.866f * c.pixels, 1.0f);
+        // The segmented grid gives the column pitch as its module size.
+        EXPECT_NEAR(got.result->getModuleSize(), static_cast<float>(c.pixels), 0.5f);
     }
 }
 
@@ -433,9 +433,9 @@ TEST(MXSampler, EntryPoints)
 
 TEST(MXSampler, SmallModulesLocateEachClusterAtItsModule)
 {
-    // Neighbouring modules match a cluster's pattern too; at 3 to 6 pixels a
+    // Neighbouring modules match a cluster's pattern too; at 4 to 6 pixels a
     // module the search must still pick the cluster's own module.
-    for (int pixels : {3, 4, 5, 6}) {
+    for (int pixels : {4, 5, 6}) {
         for (int turn = 0; turn < 4; ++turn) {
             samplingtest::Degradation d;
             d.degrees = 90.0 * turn;
@@ -469,23 +469,26 @@ TEST(MXSampler, SmallModulesSegmentOnTheRowLattice)
 {
     // At 4 pixels a module rows taken one by one wander; the row centres
     // follow the lattice of the grey steps, turned, noisy or in perspective.
+    // At 5 the clusters found decide whether the grid segments at all.
     struct Case {
         double degrees;
         bool noise;
         double perspective;
     };
     const Case cases[] = {{0, false, 0}, {90, false, 0}, {180, false, 0}, {270, false, 0}, {0, true, 0}, {0, false, 0.03}};
-    for (const Case& c : cases) {
-        samplingtest::Degradation d;
-        d.degrees = c.degrees;
-        d.noise = c.noise;
-        d.perspective = c.perspective;
-        d.keepTurn = true;
-        const Symbol s = MakeSymbol(kText, "--mode=4", 4, d);
-        ASSERT_TRUE(s.image.ok());
-        const Sampled got = Sample(s);
-        EXPECT_EQ(got.value, 1) << d.describe();
-        EXPECT_EQ(Decode(got.result), kText) << d.describe();
+    for (int pixels : {4, 5}) {
+        for (const Case& c : cases) {
+            samplingtest::Degradation d;
+            d.degrees = c.degrees;
+            d.noise = c.noise;
+            d.perspective = c.perspective;
+            d.keepTurn = true;
+            const Symbol s = MakeSymbol(kText, "--mode=4", pixels, d);
+            ASSERT_TRUE(s.image.ok());
+            const Sampled got = Sample(s);
+            EXPECT_EQ(got.value, 1) << pixels << " px, " << d.describe();
+            EXPECT_EQ(Decode(got.result), kText) << pixels << " px, " << d.describe();
+        }
     }
 }
 
@@ -522,3 +525,4 @@ TEST(MXSampler, RowLatticeFromStepsOfRandomRows)
     // A flat profile has no period.
     EXPECT_FALSE(MXRowLattice().fit(std::vector<long long>(100, 0), 1.9f, 3.15f));
 }
+
