@@ -140,6 +140,9 @@ public:
                                    int lo, int hi);
     static void findborder(const VTMatrix& grey, std::vector<int>& list, float pitch);
     static void findmissingSeg(std::vector<int>& list, float pitch, int target);
+    // count row centres on the lattice of the grey steps, centred on the
+    // dark extent; rows as they are when no lattice of the pitch fits.
+    static void alignRowCentres(const VTMatrix& grey, std::vector<int>& rows, int rowPitch, int count);
     void calBits(const VTMatrix& binary, const VTMatrix* grey, VTRef<VTMatrix>& greyGrid,
                  VTRef<KJQSamplerResult>& result, const std::vector<int>& rows, std::vector<int> even,
                  std::vector<int> odd);

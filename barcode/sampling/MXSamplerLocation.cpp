@@ -199,8 +199,12 @@ void MXSampler::addPositionScore(ModuleList& list, int cluster, int variant, con
         expected = VTPoint_<int>(centre.x + (g.x - 14) * f * a / 9, centre.y + (g.y - 16) * l * b / 10);
     else
         expected = VTPoint_<int>(centre.x - (g.y - 16) * l * a / 10, centre.y + (g.x - 14) * f * b / 9);
+    // The neighbours of a cluster module often match its pattern as well; at
+    // a tolerance of the whole bull's-eye radius a module's offset costs 3 %
+    // and they win on a pixel of pattern score. A quarter of the extents
+    // still allows for perspective and an inexact centre.
     for (LocationModule& m : list)
-        m.score = (calPositionScore(expected, m.points[0], a / 2, b / 2) + m.score) / 2;
+        m.score = (calPositionScore(expected, m.points[0], a / 4, b / 4) + m.score) / 2;
 }
 
 void MXSampler::adjModuleScore(ModuleList& list)

@@ -5,6 +5,7 @@
 
 #include "falvex/VTTransform.h"
 #include "ostrune/MathUtils.h"
+#include "sampling/MXRowLattice.h"
 #include "sampling/MXSampler.h"
 
 namespace veltrosan {
@@ -282,6 +283,27 @@ void MXSampler::calAccurateSegment(const VTMatrix& grey, std::vector<RowMark>& m
     out = list;
 }
 
+void MXSampler::alignRowCentres(const VTMatrix& grey, std::vector<int>& rows, int rowPitch, int count)
+{
+    // The pitch arrives in whole pixels: the true one lies up to one above.
+    MXRowLattice lattice;
+    const std::vector<long long> grad = findGradStep(grey, 0, grey.cols() - 1, 0, grey.rows() - 1);
+    if (!lattice.fit(grad, 0.95f * static_cast<float>(rowPitch), 1.05f * static_cast<float>(rowPitch + 1)))
+        return;
+    const int n = std::max(1, rowPitch);
+    int first = 0;
+    while (first < grey.rows() - 1 && IsWhiteRow(grey, first, n))
+        ++first;
+    int last = grey.rows() - 1;
+    while (last > first && IsWhiteRow(grey, last, n))
+        --last;
+    // An extent far from the lattice's span is no symbol edge to hang it on.
+    const double span = (count - 1) * lattice.pitch;
+    if (std::fabs(static_cast<double>(last - first) - span - lattice.pitch) > 2.5 * lattice.pitch)
+        return;
+    rows = lattice.centres(rows, 0.5 * (first + last - span), count);
+}
+
 bool MXSampler::SegRows(std::vector<int>& rows, const VTMatrix& grey, const VTMatrix& binary, int rowPitch,
                         int colPitch) const
 {
@@ -355,6 +377,7 @@ bool MXSampler::SegRowSmall(std::vector<int>& rows, const VTMatrix& grey, const 
             ++y;
         rows[i] = y;
     }
+    alignRowCentres(grey, rows, rowPitch, count);
     return static_cast<int>(rows.size()) == count;
 }
 

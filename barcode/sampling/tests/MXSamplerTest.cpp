@@ -8,6 +8,7 @@
 #include "SamplingImages.h"
 #include "api/KJQ_BarcodeFormatSpecification.h"
 #include "api/KJQModuleLoader.h"
+#include "sampling/MXRowLattice.h"
 #include "sampling/MXSampler.h"
 #include "sampling/MaxiCodeReferencePoints.h"
 #include "twod/maxicode/Decoder.h"
@@ -122,7 +123,7 @@ TEST(MXSampler, CleanSymbolsGiveTheGeneratorsGrid)
         const Symbol s = MakeSymbol(kText, c.options, c.pixels);
         ASSERT_TRUE(s.image.ok()) << c.options;
         const Sampled got = Sample(s);
-        EXPECT_GE(got.value, 0) << c.options << " at " << c.pixels;
+        EXPECT_EQ(got.value, 1) << c.options << " at " << c.pixels;  // the segmented grid
         ASSERT_TRUE(got.result) << c.options << " at " << c.pixels;
         EXPECT_EQ(Differing(*got.result->getBits(), *s.image.modules), 0)
             << c.options << " at " << c.pixels;
@@ -132,8 +133,8 @@ TEST(MXSampler, CleanSymbolsGiveTheGeneratorsGrid)
         if (c.options != "--mode=6") {
             EXPECT_TRUE(decoded) << c.options << " at " << c.pixels;
         }
-        // The module size is the row pitch, 0.866 of the column pitch.
-        EXPECT_NEAR(got.result->getModuleSize(), 0.866f * c.pixels, 1.0f);
+        // The segmented grid gives the column pitch as its module size.
+        EXPECT_NEAR(got.result->getModuleSize(), static_cast<float>(c.pixels), 0.5f);
     }
 }
 
@@ -427,5 +428,101 @@ TEST(MXSampler, EntryPoints)
     InitMxSample(held, s.image.grey, s.image.binary, s.image.binary, s.image.grey, nullptr, nullptr);
     EXPECT_NE(held.get(), first.get());
     EXPECT_EQ(first->GetReferenceCount(), 1);
+}
+
+
+TEST(MXSampler, SmallModulesLocateEachClusterAtItsModule)
+{
+    // Neighbouring modules match a cluster's pattern too; at 4 to 6 pixels a
+    // module the search must still pick the cluster's own module.
+    for (int pixels : {4, 5, 6}) {
+        for (int turn = 0; turn < 4; ++turn) {
+            samplingtest::Degradation d;
+            d.degrees = 90.0 * turn;
+            d.keepTurn = true;
+            const Symbol s = MakeSymbol(kText, "--mode=4", pixels, d);
+            ASSERT_TRUE(s.image.ok());
+            MXSampler sampler(s.image.grey, s.image.binary, s.image.binary, s.image.grey, nullptr, nullptr);
+            VTPoint_<int> points[6];
+            int order[6];
+            const MaxiCodeInfo& maxi = s.area.maxiCodeInfo;
+            EXPECT_EQ(sampler.checkLocations(maxi.point1, maxi.value2, maxi.value1, points, order), 90 * turn)
+                << pixels << " px, " << 90 * turn << " degrees";
+            for (int i = 0; i < 6; ++i) {
+                const VTPoint_<int>& g = InnerLocPts[i];
+                const cv::Point2f want =
+                    s.image.modulePoint(g.x + 0.5f + 0.5f * static_cast<float>(g.y & 1), 0.577f + 0.866f * g.y) -
+                    cv::Point2f(0.5f, 0.5f);
+                const double off = std::hypot(points[i].x - want.x, points[i].y - want.y);
+                // Cluster 1 is all light, with no edge to pin it within its light patch.
+                EXPECT_LT(off, (i == 1 ? 0.9 : 0.5) * pixels) << "cluster " << i << " at " << pixels << " px, " << 90 * turn
+                                              << " degrees";
+            }
+            if (pixels == 6) {
+                EXPECT_EQ(Decode(Sample(s).result), kText) << 90 * turn << " degrees";
+            }
+        }
+    }
+}
+
+TEST(MXSampler, SmallModulesSegmentOnTheRowLattice)
+{
+    // At 4 pixels a module rows taken one by one wander; the row centres
+    // follow the lattice of the grey steps, turned, noisy or in perspective.
+    // At 5 the clusters found decide whether the grid segments at all.
+    struct Case {
+        double degrees;
+        bool noise;
+        double perspective;
+    };
+    const Case cases[] = {{0, false, 0}, {90, false, 0}, {180, false, 0}, {270, false, 0}, {0, true, 0}, {0, false, 0.03}};
+    for (int pixels : {4, 5}) {
+        for (const Case& c : cases) {
+            samplingtest::Degradation d;
+            d.degrees = c.degrees;
+            d.noise = c.noise;
+            d.perspective = c.perspective;
+            d.keepTurn = true;
+            const Symbol s = MakeSymbol(kText, "--mode=4", pixels, d);
+            ASSERT_TRUE(s.image.ok());
+            const Sampled got = Sample(s);
+            EXPECT_EQ(got.value, 1) << pixels << " px, " << d.describe();
+            EXPECT_EQ(Decode(got.result), kText) << pixels << " px, " << d.describe();
+        }
+    }
+}
+
+TEST(MXSampler, RowLatticeFromStepsOfRandomRows)
+{
+    // Steps of random strength at every boundary of a 2.6-pixel lattice, one
+    // pixel either side weaker; the whole-pixel pitch the sampler passes is 2.
+    const double pitch = 2.6;
+    const double offset = 1.3;
+    std::vector<long long> steps(100, 0);
+    unsigned state = 12345u;
+    for (int k = 0; offset + pitch * k < 99.0; ++k) {
+        state = state * 1103515245u + 12345u;
+        const long long strength = 200 + static_cast<long long>((state >> 16) % 800);
+        const int y = static_cast<int>(std::lround(offset + pitch * k)) - 1;
+        if (y < 0)
+            continue;
+        steps[static_cast<std::size_t>(y)] += strength;
+        if (y + 1 < 100)
+            steps[static_cast<std::size_t>(y + 1)] += strength / 4;
+        if (y > 0)
+            steps[static_cast<std::size_t>(y - 1)] += strength / 4;
+    }
+    MXRowLattice lattice;
+    ASSERT_TRUE(lattice.fit(steps, 0.95f * 2.0f, 1.05f * 3.0f));
+    EXPECT_NEAR(lattice.pitch, pitch, 0.02);
+    EXPECT_NEAR(std::remainder(lattice.offset - offset, pitch), 0.0, 0.3);
+    // Centres take a mark close to the lattice and the lattice point elsewhere.
+    const std::vector<int> centres = lattice.centres({3, 9}, 2.0, 4);
+    ASSERT_EQ(centres.size(), 4u);
+    EXPECT_EQ(centres[0], 3);                                            // the mark at 2.6
+    EXPECT_EQ(centres[1], static_cast<int>(std::lround(lattice.offset + 1.5 * lattice.pitch)));
+    EXPECT_EQ(centres[2], static_cast<int>(std::lround(lattice.offset + 2.5 * lattice.pitch)));  // 9 is too far
+    // A flat profile has no period.
+    EXPECT_FALSE(MXRowLattice().fit(std::vector<long long>(100, 0), 1.9f, 3.15f));
 }
 

@@ -293,9 +293,19 @@ SymbolImage MakeZintMaxiCode(const std::string& text, const std::string& options
     symboltools::run(zint + " --scale=1 --filetype=svg -o " + symboltools::shellQuote(svg) + " -d " +
                          symboltools::shellQuote(text),
                      &ok);
+    // ImageMagick strokes shapes that name no stroke: the background
+    // rectangle into a dark frame round the symbol, and every hexagon a
+    // pixel fatter. Drop the rectangle, flatten onto white, and turn the
+    // strokes of the modules off (the bull's-eye rings name their own).
     if (ok)
-        symboltools::run("convert -density " + std::to_string(48 * pixelsPerModule) + " " +
-                             symboltools::shellQuote(svg) + " -colorspace Gray -depth 8 " + symboltools::shellQuote(png),
+        symboltools::run("sed -i -e '/<rect/d' -e 's/<g id=\"barcode\" fill=\"#000000\">/<g id=\"barcode\" "
+                         "fill=\"#000000\" stroke=\"none\">/' " +
+                             symboltools::shellQuote(svg),
+                         &ok);
+    if (ok)
+        symboltools::run("convert -density " + std::to_string(48 * pixelsPerModule) + " -background white " +
+                             symboltools::shellQuote(svg) + " -flatten -colorspace Gray -depth 8 " +
+                             symboltools::shellQuote(png),
                          &ok);
     if (!ok || grid.size() != 33)
         return SymbolImage();
