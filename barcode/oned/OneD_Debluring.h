@@ -88,6 +88,19 @@ public:
     void CalcBlackWhiteAmendVal(std::vector<Bar>& bars, bool useEdges);
     int GetSpecifiedFormatDir();
 
+    // Grey-level statistics and splitting of oversized segments.
+    void StatsticBlackWhiteSegmentPeakVals();
+    // Two gradient turning points inside segment; false when not found.
+    bool SeekTooBigSegSplitPos(const Bar& segment, float minStep, int& first, int& second, float sameSignLimit);
+    void SplitTooBigSegment(std::vector<Bar>& bars, int i);
+    void AverageSplitTooBigSegment(std::vector<Bar>& bars, int i);
+    bool AdjustSegmentToTargetBarsize(std::vector<Bar>& bars, int i, int slot, bool wideNarrow, bool raise,
+                                      bool lower, bool force);
+    bool AdjustMsTooSmallBigSegment(bool raise, bool lower, std::vector<Bar>& bars, int i, int count,
+                                    bool wideNarrow, bool noSplit, bool force, float minStep, float sameSignLimit);
+    bool SegBs1AndBs234GrayObviousDiff();
+    bool SegBs1AndBs234similar();
+
     // Module counts of the segments and the candidate results of the
     // target format; 0 on success, -1 on failure.
     int DeBlurOneD(KJQ_CodeArea* area, int& isWideNarrow, std::vector<DeblurResultUnit>& resultUnits,
@@ -159,6 +172,12 @@ float CalcFloatSetAverVal(const std::vector<float>& sorted, float lowRatio, floa
 void CalcFloatSetAverAndVar(const std::vector<float>& sorted, float& mean, float& meanAbsDeviation,
                             float lowRatio, float highRatio);
 void GetPossibleFormatBySegmentCount(std::vector<int>& formats, int segmentCount);
+// Mean gap of each list without its two largest; -1 for fewer than 4 gaps.
+void CalcGradAver(const std::vector<std::vector<float>>& gapLists, std::vector<float>& out);
+// Position of the largest gap above threshold in first..last, -1 when none.
+int SeekGradPeakPos(const std::vector<float>& gaps, int first, int last, float threshold);
+// Mean of the entries at floor(low n)..floor(high n); -1 when none.
+float CalcRangeAverVal(const std::vector<std::pair<int, float>>& levels, float low, float high);
 
 // Left/right limits of a linear code: the edge columns of the bar run
 // around column centre.

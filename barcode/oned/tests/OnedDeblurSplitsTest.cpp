@@ -1,0 +1,174 @@
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "DeblurRowFixtures.h"
+#include "oned/OneD_Debluring.h"
+#include "testsupport/ScratchDirTest.h"
+
+using namespace veltrosan;
+using namespace veltrosan::kjq;
+using namespace onedtest;
+
+namespace {
+
+class OnedDeblurSplits : public symboltools::ScratchDirTest {};
+
+// A one-module space between two bars that the blur merged into one bar
+// segment: the gradient still turns twice inside it (both turns falling
+// when the space no longer lightens), and the split restores the space.
+TEST_F(OnedDeblurSplits, MergedThinSpaceIsFoundAndSplitBack)
+{
+    GreyRowOptions options;
+    options.pixelsPerModule = 2.0;
+    options.blurModules = 0.9;
+    const GreyRow row = RenderGreyRow(m_dir, 20, "DEBLUR-42", options);
+    ASSERT_TRUE(row.grey);
+    OneD_Debluring d(row.grey);
+    d.SplitBarSegments(false);
+    const double px = options.pixelsPerModule * d.imageScale;
+    std::vector<double> bounds{row.firstBarColumn * d.imageScale};
+    for (int r : row.moduleRuns)
+        bounds.push_back(bounds.back() + r * px);
+
+    int found = 0;
+    for (size_t i = 0; i + 1 < d.segments.size(); i += 2) {
+        // A bar segment with the whole space run j inside it.
+        std::vector<size_t> inside;
+        for (size_t j = 1; j + 1 < row.moduleRuns.size(); j += 2)
+            if (bounds[j] >= d.segments[i].startPos + 0.5 * px &&
+                bounds[j + 1] <= d.segments[i].endPos + 1 - 0.5 * px)
+                inside.push_back(j);
+        if (inside.size() != 1 || row.moduleRuns[inside[0]] != 1)
+            continue;
+        const size_t j = inside[0];
+        std::vector<Bar> bars = d.segments;
+        Bar& merged = bars[i];
+        merged.moduleSize = px;
+        merged.rightEdge = merged.endPos + 1;
+        int first = -1;
+        int second = -1;
+        if (!d.SeekTooBigSegSplitPos(merged, 0.2f, first, second, 4.0f))
+            continue;
+        ++found;
+        // The turns are the falling edge into the space and the rising one out.
+        EXPECT_NEAR(first + 1, bounds[j], px) << "segment " << i;
+        EXPECT_NEAR(second + 1, bounds[j + 1], px) << "segment " << i;
+        merged.hasSplitPos = true;
+        merged.splitPosA = first;
+        merged.splitPosB = second;
+        d.SplitTooBigSegment(bars, static_cast<int>(i));
+        ASSERT_EQ(bars.size(), d.segments.size() + 2);
+        EXPECT_EQ(bars[i + 1].barSize, row.moduleRuns[j]) << "segment " << i;
+        for (size_t k = 0; k < 3; ++k)
+            EXPECT_TRUE(bars[i + k].splitPiece);
+        EXPECT_EQ(bars[i].startPos, d.segments[i].startPos);
+        EXPECT_EQ(bars[i + 2].endPos, d.segments[i].endPos);
+        EXPECT_EQ(bars[i + 3].startPos, d.segments[i + 1].startPos);
+        // A bar's darkest column is not the lightest of the space between.
+        EXPECT_GT(bars[i].peakLevel, bars[i + 1].peakLevel);
+    }
+    EXPECT_GT(found, 0) << "no merged thin space with turns";
+
+    // A flat segment has no turns.
+    Bar bar;
+    bar.startPos = 2;
+    bar.endPos = 30;
+    int first = -1;
+    int second = -1;
+    OneD_Debluring blank(MakeRef<VTMatrix>(10, 40, CV_8UC1, 255, true));
+    blank.SplitBarSegments(false);
+    EXPECT_FALSE(blank.SeekTooBigSegSplitPos(bar, 0.2f, first, second, 4.0f));
+    EXPECT_EQ(first, -1);
+    EXPECT_EQ(second, -1);
+}
+
+std::vector<Bar> Alternating(int count, int width)
+{
+    std::vector<Bar> bars(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        bars[i].startPos = i * width;
+        bars[i].endPos = (i + 1) * width - 1;
+        bars[i].leftEdge = bars[i].startPos;
+        bars[i].rightEdge = bars[i].endPos + 1;
+        bars[i].moduleSize = 6.0;
+        bars[i].barSize = 1;
+    }
+    return bars;
+}
+
+TEST(OnedDeblurEvenSplit, PieceCountsKeepBarsAndSpacesAlternating)
+{
+    struct Case {
+        int modules;
+        int columns;
+        int pieces;  // 1: left whole
+    };
+    const Case cases[] = {{1, 30, 3}, {2, 30, 3}, {4, 30, 3}, {5, 30, 5}, {7, 35, 7}, {6, 31, 5}, {5, 4, 1}};
+    OneD_Debluring d(MakeRef<VTMatrix>(4, 4, CV_8UC1, 255, true));
+    for (const Case& c : cases) {
+        std::vector<Bar> bars = Alternating(3, c.columns);
+        bars[1].computedBarSize = c.modules;
+        d.AverageSplitTooBigSegment(bars, 1);
+        ASSERT_EQ(bars.size(), static_cast<size_t>(2 + c.pieces)) << c.modules << " in " << c.columns;
+        if (c.pieces == 1)
+            continue;
+        EXPECT_EQ(bars[1].startPos, c.columns);
+        EXPECT_EQ(bars[static_cast<size_t>(c.pieces)].endPos, 2 * c.columns - 1);
+        for (int k = 1; k <= c.pieces; ++k) {
+            const Bar& piece = bars[static_cast<size_t>(k)];
+            EXPECT_EQ(piece.barSize, 1);
+            EXPECT_TRUE(piece.splitPiece);
+            EXPECT_GE(piece.endPos, piece.startPos) << c.modules << " piece " << k;
+            EXPECT_EQ(piece.origStartPos + 1, piece.startPos);
+            if (k > 1) {
+                EXPECT_EQ(piece.startPos, bars[static_cast<size_t>(k - 1)].endPos + 1);
+            }
+        }
+    }
+}
+
+TEST(OnedDeblurCountChanges, RefusedChangesLeaveTheSegmentAlone)
+{
+    OneD_Debluring d(MakeRef<VTMatrix>(4, 4, CV_8UC1, 255, true));
+    struct Case {
+        const char* name;
+        int barSize;
+        double edgeModules;  // edge width in modules
+        bool raise;
+        bool locked;
+        bool force;
+        bool ambiguousNeighbour;
+        bool changed;
+        int newSize;
+        int secondSize;
+    };
+    const Case cases[] = {
+        {"lower to nothing", 1, 1.0, false, false, true, false, false, 1, 0},
+        {"lower to one while locked", 2, 1.0, false, true, true, false, false, 2, 0},
+        {"lower supported by the width", 2, 1.1, false, false, false, false, true, 1, 0},
+        {"raise unsupported", 1, 1.0, true, false, false, false, false, 1, 0},
+        {"raise forced keeps the old count second", 1, 1.0, true, false, true, false, true, 2, 1},
+        {"raise beside an ambiguous neighbour", 1, 1.0, true, false, false, true, true, 2, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<Bar> bars = Alternating(3, 12);
+        Bar& b = bars[1];
+        b.barSize = c.barSize;
+        b.width = static_cast<float>(c.barSize * 6);
+        b.rightEdge = b.leftEdge + c.edgeModules * 6.0;
+        b.minSizeLocked = c.locked;
+        if (c.ambiguousNeighbour)
+            bars[0].altBarSize = 2;
+        const bool changed =
+            d.AdjustMsTooSmallBigSegment(c.raise, !c.raise, bars, 1, c.barSize, false, true, c.force, 0.2f, 4.0f);
+        EXPECT_EQ(changed, c.changed) << c.name;
+        EXPECT_EQ(b.barSize, c.newSize) << c.name;
+        EXPECT_EQ(b.altBarSize, c.secondSize) << c.name;
+        EXPECT_EQ(b.lastSizeChange, c.changed ? (c.raise ? 1 : -1) : 0) << c.name;
+    }
+}
+
+}  // namespace
