@@ -11,7 +11,9 @@
 
 #include "ZintLinearSymbols.h"
 #include "falvex/VTMatrix.h"
+#include "oned/OneD_Debluring.h"
 #include "ostrune/VTRef.h"
+#include "testsupport/ScratchDirTest.h"
 #include "testsupport/ShellTools.h"
 
 namespace onedtest {
@@ -102,6 +104,25 @@ inline GreyRow RenderGreyRow(const std::string& dir, int barcodeType, const std:
     row.firstBarColumn = (quietPixels + first) * scale;
     row.lastBarColumn = (quietPixels + last + 1) * scale;
     return row;
+}
+
+// Renders each row into a directory of its own below the test's scratch dir.
+class DeblurRowTest : public symboltools::ScratchDirTest {
+protected:
+    GreyRow Render(int type, const std::string& data, const GreyRowOptions& options)
+    {
+        const std::string dir = m_dir + "/" + std::to_string(m_next++);
+        symboltools::run("mkdir -p " + symboltools::shellQuote(dir));
+        return RenderGreyRow(dir, type, data, options);
+    }
+
+    int m_next = 0;
+};
+
+// The segments without the closing sentinel.
+inline int RealSegments(const veltrosan::kjq::OneD_Debluring& d)
+{
+    return d.segments.empty() ? 0 : static_cast<int>(d.segments.size()) - 1;
 }
 
 }  // namespace onedtest

@@ -7,7 +7,6 @@
 #include "DeblurRowFixtures.h"
 #include "api/KJQ_CodeArea.h"
 #include "oned/OneD_Debluring.h"
-#include "testsupport/ScratchDirTest.h"
 
 using namespace veltrosan;
 using namespace veltrosan::kjq;
@@ -15,22 +14,7 @@ using namespace onedtest;
 
 namespace {
 
-class OnedDeblurSegments : public symboltools::ScratchDirTest {
-protected:
-    GreyRow Render(int type, const std::string& data, const GreyRowOptions& options)
-    {
-        const std::string dir = m_dir + "/" + std::to_string(m_next++);
-        symboltools::run("mkdir -p " + symboltools::shellQuote(dir));
-        return RenderGreyRow(dir, type, data, options);
-    }
-
-    int m_next = 0;
-};
-
-int RealSegments(const OneD_Debluring& d)
-{
-    return d.segments.empty() ? 0 : static_cast<int>(d.segments.size()) - 1;
-}
+class OnedDeblurSegments : public DeblurRowTest {};
 
 struct Symbol {
     int type;

@@ -6,7 +6,6 @@
 
 #include "DeblurRowFixtures.h"
 #include "oned/OneD_Debluring.h"
-#include "testsupport/ScratchDirTest.h"
 
 using namespace veltrosan;
 using namespace veltrosan::kjq;
@@ -14,7 +13,7 @@ using namespace onedtest;
 
 namespace {
 
-class OnedDeblurSplits : public symboltools::ScratchDirTest {};
+class OnedDeblurSplits : public DeblurRowTest {};
 
 // A one-module space between two bars that the blur merged into one bar
 // segment: the gradient still turns twice inside it (both turns falling

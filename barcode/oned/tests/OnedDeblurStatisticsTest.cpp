@@ -8,7 +8,6 @@
 #include "api/KJQModuleLoader.h"
 #include "api/KJQ_CodeArea.h"
 #include "oned/OneD_Debluring.h"
-#include "testsupport/ScratchDirTest.h"
 
 using namespace veltrosan;
 using namespace veltrosan::kjq;
@@ -16,22 +15,7 @@ using namespace onedtest;
 
 namespace {
 
-class OnedDeblurStatistics : public symboltools::ScratchDirTest {
-protected:
-    GreyRow Render(int type, const std::string& data, const GreyRowOptions& options)
-    {
-        const std::string dir = m_dir + "/" + std::to_string(m_next++);
-        symboltools::run("mkdir -p " + symboltools::shellQuote(dir));
-        return RenderGreyRow(dir, type, data, options);
-    }
-
-    int m_next = 0;
-};
-
-int RealSegments(const OneD_Debluring& d)
-{
-    return d.segments.empty() ? 0 : static_cast<int>(d.segments.size()) - 1;
-}
+class OnedDeblurStatistics : public DeblurRowTest {};
 
 const char* const kEan = "501234567890";
 
