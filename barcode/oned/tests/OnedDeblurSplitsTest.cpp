@@ -171,3 +171,43 @@ TEST(OnedDeblurCountChanges, RefusedChangesLeaveTheSegmentAlone)
 }
 
 }  // namespace
+
+namespace {
+
+// An over-wide segment (a quiet zone or text taken into the row) is cut off
+// with everything on its far side; the row keeps starting and ending with a
+// bar, and every surviving segment carries the module size.
+TEST(OnedDeblurWidthFilter, OverWideSegmentsAreCutOffWithTheirFarSide)
+{
+    struct Case {
+        int count;
+        int wide;  // index of the over-wide segment, -1 none
+        int kept;
+        int firstKept;  // original index of the first kept segment
+        std::uint64_t target;
+    };
+    const Case cases[] = {
+        {21, 4, 15, 6, 0}, {21, 3, 17, 4, 0}, {21, 16, 15, 0, 0}, {21, 15, 15, 0, 0}, {19, -1, 19, 0, 2},
+        {59, -1, 59, 0, 160}, {61, 60 - 1, 59, 0, 160},
+    };
+    for (const Case& c : cases) {
+        OneD_Debluring d(MakeRef<VTMatrix>(4, 4, CV_8UC1, 255, true));
+        d.segments = Alternating(c.count, 6);
+        for (int i = 0; i < c.count; ++i)
+            d.segments[static_cast<size_t>(i)].origStartPos = i;  // marks the original index
+        if (c.wide >= 0)
+            d.segments[static_cast<size_t>(c.wide)].endPos += 200;
+        Bar sentinel;
+        sentinel.leftEdge = d.segments.back().endPos;
+        d.segments.push_back(sentinel);
+        d.FilterInvalidWidthSegment(3.0f);
+        ASSERT_EQ(RealSegments(d), c.kept) << c.count << " wide " << c.wide;
+        EXPECT_EQ(d.segments.front().origStartPos, c.firstKept) << c.count << " wide " << c.wide;
+        for (int i = 0; i < c.kept; ++i)
+            EXPECT_DOUBLE_EQ(d.segments[static_cast<size_t>(i)].moduleSize, 3.0) << c.count << " wide " << c.wide;
+        EXPECT_DOUBLE_EQ(d.segments.back().leftEdge, d.segments[static_cast<size_t>(c.kept - 1)].endPos);
+        EXPECT_EQ(d.targetFormat, c.target) << c.count << " wide " << c.wide;
+    }
+}
+
+}  // namespace
