@@ -88,6 +88,19 @@ public:
     void CalcBlackWhiteAmendVal(std::vector<Bar>& bars, bool useEdges);
     int GetSpecifiedFormatDir();
 
+    // Widths and module counts of single segments.
+    float CalcSegWidthByMG(const Bar& segment, bool isBar, bool amend) const;
+    float CalcSegWidthByBWAmendVal(bool isBar, float width, float amend) const;
+    // Nearest count in 1..min(maxCount, 8), the smaller on a tie; 0 when none.
+    static int GetSegmentBarSize(float width, float moduleSize, bool wideNarrow, int maxCount,
+                                 float* ratio = nullptr);
+    int CalcSegmentBarSize(Bar& segment, float width, float moduleSize, bool wideNarrow, bool isBar);
+    // Centre of the darkest (bar) or lightest (space) window of count modules
+    // starting in [low, high]; -1 when the range misses the profile.
+    double findBarCenter(double moduleSize, int count, double low, double high, bool isBar) const;
+    float GetSegmentHistAverVal(int first, int last) const;
+    static bool IsBarResultUnique(const Bar& segment) { return segment.barSize > 0 && segment.altBarSize <= 0; }
+
     // Grey-level statistics and splitting of oversized segments.
     void StatsticBlackWhiteSegmentPeakVals();
     // Two gradient turning points inside segment; false when not found.

@@ -211,3 +211,61 @@ TEST(OnedDeblurWidthFilter, OverWideSegmentsAreCutOffWithTheirFarSide)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(OnedDeblurWidths, NearestCountsPreferTheSmallerOnATie)
+{
+    struct Case {
+        float width;
+        bool wideNarrow;
+        int maxCount;
+        int count;
+    };
+    const Case cases[] = {
+        {6.0f, false, 4, 1},  {9.0f, false, 4, 1},  {9.1f, false, 4, 2}, {15.0f, false, 4, 2}, {30.0f, false, 4, 4},
+        {30.0f, false, 8, 5}, {60.0f, false, 12, 8}, {2.0f, false, 4, 1}, {6.0f, false, 0, 0},  {11.9f, true, 4, 1},
+        {12.0f, true, 4, 3},  {40.0f, true, 4, 3},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(OneD_Debluring::GetSegmentBarSize(c.width, 6.0f, c.wideNarrow, c.maxCount), c.count)
+            << c.width << (c.wideNarrow ? " two-width" : "");
+    EXPECT_EQ(OneD_Debluring::GetSegmentBarSize(6.0f, 0.0f, false, 4), 0);
+}
+
+// Profile: light, then two dark blocks of 6 columns with the same
+// darkness; the window search takes the leftmost and fails past the end.
+TEST(OnedDeblurWidths, WindowSearchKeepsTheLeftmostAndFailsPastTheEnd)
+{
+    auto image = MakeRef<VTMatrix>(12, 60, CV_8UC1, 250, true);
+    for (int y = 0; y < 12; ++y)
+        for (int x : {10, 11, 12, 13, 14, 15, 22, 23, 24, 25, 26, 27})
+            image->GetMat().at<unsigned char>(y, x) = 20;
+    OneD_Debluring d(image);
+    d.SplitBarSegments(false);
+    ASSERT_EQ(d.profileLength, 60);
+    EXPECT_DOUBLE_EQ(d.findBarCenter(3.0, 2, 0.0, 40.0, true), 10.0 + 3.0);
+    EXPECT_DOUBLE_EQ(d.findBarCenter(3.0, 2, 20.0, 40.0, true), 22.0 + 3.0);
+    // The lightest window of one module between the blocks.
+    EXPECT_DOUBLE_EQ(d.findBarCenter(3.0, 1, 14.0, 28.0, false), 16.0 + 1.5);
+    EXPECT_DOUBLE_EQ(d.findBarCenter(3.0, 2, 60.0, 70.0, true), -1.0);
+    EXPECT_DOUBLE_EQ(d.findBarCenter(3.0, 2, 0.0, -5.0, true), -1.0);
+
+    EXPECT_FLOAT_EQ(d.GetSegmentHistAverVal(10, 15), 235.0f);
+    EXPECT_FLOAT_EQ(d.GetSegmentHistAverVal(16, 19), 5.0f);
+    EXPECT_FLOAT_EQ(d.GetSegmentHistAverVal(50, 60), 0.0f);
+
+    Bar bar;
+    bar.startPos = 10;
+    bar.endPos = 15;
+    d.blackWhiteAmend = 2.0f;
+    EXPECT_FLOAT_EQ(d.CalcSegWidthByMG(bar, true, true), 7.0f);
+    EXPECT_FLOAT_EQ(d.CalcSegWidthByMG(bar, false, true), 5.0f);
+    EXPECT_FLOAT_EQ(d.CalcSegWidthByMG(bar, false, false), 6.0f);
+    d.maxSpaceModules = 2;
+    EXPECT_EQ(d.CalcSegmentBarSize(bar, 30.0f, 6.0f, false, false), 2);
+    EXPECT_EQ(bar.computedBarSize, 2);
+    EXPECT_EQ(d.CalcSegmentBarSize(bar, 30.0f, 6.0f, false, true), 4);
+}
+
+}  // namespace
