@@ -1,6 +1,8 @@
 // Cutting a blurred 1000 x 60 Code 128 band into bar and space segments,
 // against OpenCV's column mean (cv::reduce) and Sobel gradient of the same
-// band. Goal: the segmentation costs at most five times the peer.
+// band. Its modules are under four pixels, so the band is enlarged and cut
+// twice, as such rows are. Goal: the segmentation costs at most five times
+// the peer.
 #include <benchmark/benchmark.h>
 
 #include <opencv2/core.hpp>
