@@ -269,3 +269,57 @@ TEST(OnedDeblurWidths, WindowSearchKeepsTheLeftmostAndFailsPastTheEnd)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(OnedDeblurLevelLists, GapAveragesPeaksAndRangeMeans)
+{
+    std::vector<float> averages;
+    CalcGradAver({{1, 2, 3}, {1, 2, 3, 50, 60}, {}}, averages);
+    EXPECT_EQ(averages, (std::vector<float>{-1.0f, 2.0f, -1.0f}));
+
+    const std::vector<float> gaps{1, 9, 3, 9, 2};
+    EXPECT_EQ(SeekGradPeakPos(gaps, 0, 4, 5.0f), 1);   // first of two equal gaps
+    EXPECT_EQ(SeekGradPeakPos(gaps, 2, 10, 5.0f), 3);  // range clipped to the list
+    EXPECT_EQ(SeekGradPeakPos(gaps, 0, 4, 9.0f), -1);
+    EXPECT_EQ(SeekGradPeakPos({}, 0, 4, 0.0f), -1);
+
+    const std::vector<std::pair<int, float>> levels{{0, 10}, {2, 20}, {4, 30}, {6, 40}, {8, 50}};
+    EXPECT_FLOAT_EQ(CalcRangeAverVal(levels, 0.0f, 0.4f), 20.0f);  // positions 0..2
+    EXPECT_FLOAT_EQ(CalcRangeAverVal(levels, 0.8f, 2.0f), 50.0f);
+    EXPECT_FLOAT_EQ(CalcRangeAverVal({}, 0.0f, 1.0f), -1.0f);
+}
+
+// Bar levels sorted by darkness; one-module bars of a blurred row stay pale.
+TEST(OnedDeblurLevelLists, BarLevelShapes)
+{
+    OneD_Debluring d(MakeRef<VTMatrix>(4, 4, CV_8UC1, 255, true));
+    d.segments = Alternating(9, 6);
+    const float levels[9] = {200, 30, 120, 20, 210, 25, 205, 40, 125};
+    for (int i = 0; i < 9; ++i)
+        d.segments[static_cast<size_t>(i)].peakLevel = levels[i];
+    d.segments.push_back(Bar());
+    d.StatsticBlackWhiteSegmentPeakVals();
+    ASSERT_EQ(d.barLevels.size(), 5u);
+    ASSERT_EQ(d.spaceLevels.size(), 4u);
+    EXPECT_EQ(d.barLevels.front(), (std::pair<int, float>{2, 120.0f}));
+    EXPECT_EQ(d.barLevels.back(), (std::pair<int, float>{4, 210.0f}));
+    EXPECT_EQ(d.spaceLevels.front(), (std::pair<int, float>{3, 20.0f}));
+    // One jump of 75 between near-equal groups: two classes of bars.
+    EXPECT_TRUE(d.SegBs1AndBs234similar());
+    EXPECT_TRUE(d.SegBs1AndBs234GrayObviousDiff());
+
+    // All bars alike and pale: no class difference to read.
+    for (int i = 0; i < 9; i += 2)
+        d.segments[static_cast<size_t>(i)].peakLevel = 120.0f + i;
+    d.StatsticBlackWhiteSegmentPeakVals();
+    EXPECT_FALSE(d.SegBs1AndBs234similar());
+    EXPECT_FALSE(d.SegBs1AndBs234GrayObviousDiff());
+    // Alike and dark: the difference is obvious enough to trust the counts.
+    for (int i = 0; i < 9; i += 2)
+        d.segments[static_cast<size_t>(i)].peakLevel = 200.0f + i;
+    d.StatsticBlackWhiteSegmentPeakVals();
+    EXPECT_TRUE(d.SegBs1AndBs234GrayObviousDiff());
+}
+
+}  // namespace
