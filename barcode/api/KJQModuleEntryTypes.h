@@ -24,6 +24,8 @@ namespace kjq {
 class KJQ_CodeArea;
 class KJQCodeAreaUnit;
 struct DecodeUnitSettings;
+struct DeblurResultUnit;
+struct DeblurResultCandidateUnit;
 class AztecSamplerResult;
 }  // namespace kjq
 }  // namespace veltrosan
@@ -143,9 +145,13 @@ using standardlizedImageByArea = void (*)(MatrixRef& out, VTMatrix* image, KJQ_C
                                           double& angle);
 
 // One-dimensional bar-width deblurring.
-using InitDeblurInstance = void (*)(ObjectRef& instance);
-using SetDeblurParameters = void (*)(ObjectRef instance, float a, float b, float c, float d);
-using Deblur1DInstance = int (*)(ObjectRef instance, VTMatrix* image, std::vector<float>& widths);
+using InitDeblurInstance = void (*)(ObjectRef& instance, MatrixRef rowImage);
+using SetDeblurParameters = void (*)(ObjectRef instance, float minModuleSize, float moduleSizeLowRatio,
+                                     float moduleSizeHighRatio, float gradHeightFactor);
+// One DataBar row of zone: 0 with the units, candidates and module size, -1 on failure.
+using Deblur1DInstance = int (*)(ObjectRef instance, KJQ_CodeArea* zone, int row,
+                                 std::vector<DeblurResultUnit>& units,
+                                 std::vector<DeblurResultCandidateUnit>& candidates, int& moduleSize);
 
 // Two-dimensional and PDF417 deblurring.
 using deblurQRCode = void (*)(ResultRef& result, VTMatrix* image, int* confidence, float moduleSize, int flags,

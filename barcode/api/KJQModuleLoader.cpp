@@ -3,6 +3,7 @@
 #include "api/LocalizationModeStruct.h"
 #include "decode/OnedEntryFunctions.h"
 #include "localization/LinesModeEntry.h"
+#include "oned/OneD_DebluringEntries.h"
 #include "sampling/AztecSampler.h"
 #include "sampling/KJQ_MicroPDF417_ModuleSampler.h"
 #include "sampling/KJQMicroQRModuleSampler.h"
@@ -178,6 +179,9 @@ void KJQModuleLoader::BindEntries(KJQModuleEntries& entries)
     entries.standardlizedImageByArea = &StandardizeByAreaEntry;
     entries.GetOneDAllDecodeRowInfo = &GetOneDAllDecodeRowInfo;
     entries.DecodeOneDForFastLocation = &DecodeOneDForFastLocation;
+    entries.InitDeblurInstance = &::InitDeblurInstance;
+    entries.SetDeblurParameters = &::SetDeblurParameters;
+    entries.Deblur1DInstance = &::Deblur1DInstance;
 }
 
 void KJQModuleLoader::Init()

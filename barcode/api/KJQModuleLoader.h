@@ -167,9 +167,11 @@ public:
                                             KJQ_CodeArea* zone, int mode, double& angle);
     entry::MatrixRef KJQ_standardlizedImage(VTMatrix* image, KJQ_CodeArea* zone, int mode, double& angle);
 
-    entry::ObjectRef KJQ_InitDeblurInstance();
+    entry::ObjectRef KJQ_InitDeblurInstance(entry::MatrixRef rowImage);
     void KJQ_SetDeblurParameters(entry::ObjectRef instance, float a, float b, float c, float d);
-    int KJQ_Deblur1DInstance(entry::ObjectRef instance, VTMatrix* image, std::vector<float>& widths);
+    int KJQ_Deblur1DInstance(entry::ObjectRef instance, KJQ_CodeArea* zone, int row,
+                             std::vector<DeblurResultUnit>& units,
+                             std::vector<DeblurResultCandidateUnit>& candidates, int& moduleSize);
 
     entry::ResultRef KJQ_DeblurQRCode(VTMatrix* image, int* confidence, float moduleSize, int flags,
                                       CImageParameters* imageParameters, const DecodeUnitSettings* settings,

@@ -311,11 +311,11 @@ MatrixRef KJQModuleLoader::KJQ_standardlizedImage(VTMatrix* image, KJQ_CodeArea*
     return out;
 }
 
-ObjectRef KJQModuleLoader::KJQ_InitDeblurInstance()
+ObjectRef KJQModuleLoader::KJQ_InitDeblurInstance(MatrixRef rowImage)
 {
     ObjectRef instance;
     if (auto f = m_entries.InitDeblurInstance)
-        f(instance);
+        f(instance, std::move(rowImage));
     return instance;
 }
 
@@ -325,10 +325,12 @@ void KJQModuleLoader::KJQ_SetDeblurParameters(ObjectRef instance, float a, float
         f(instance, a, b, c, d);
 }
 
-int KJQModuleLoader::KJQ_Deblur1DInstance(ObjectRef instance, VTMatrix* image, std::vector<float>& widths)
+int KJQModuleLoader::KJQ_Deblur1DInstance(ObjectRef instance, KJQ_CodeArea* zone, int row,
+                                          std::vector<DeblurResultUnit>& units,
+                                          std::vector<DeblurResultCandidateUnit>& candidates, int& moduleSize)
 {
     auto f = m_entries.Deblur1DInstance;
-    return f ? f(instance, image, widths) : -1;
+    return f ? f(instance, zone, row, units, candidates, moduleSize) : -1;
 }
 
 ResultRef KJQModuleLoader::KJQ_DeblurQRCode(VTMatrix* image, int* confidence, float moduleSize, int flags,

@@ -18,6 +18,7 @@
 #include "api/KJQ_CodeArea.h"
 #include "api/LocalizationModeStruct.h"
 #include "falvex/VTMatrix.h"
+#include "oned/DeblurResultUnit.h"
 #include "testsupport/ModuleGrids.h"
 #include "testsupport/ShellTools.h"
 #include "twod/aztec/AztecSamplerResult.h"
@@ -71,6 +72,9 @@ void ExpectOnlyDecoderEntriesBound(const KJQModuleEntries& e)
     EXPECT_NE(e.standardlizedImageByArea, nullptr);
     EXPECT_NE(e.GetMaxicodeAreasByConnectBlock, nullptr);
     EXPECT_NE(e.GetDataBarAreasByConnectBlock, nullptr);
+    EXPECT_NE(e.InitDeblurInstance, nullptr);
+    EXPECT_NE(e.SetDeblurParameters, nullptr);
+    EXPECT_NE(e.Deblur1DInstance, nullptr);
     // Entries of stages still to come stay empty.
     EXPECT_EQ(e.CalcScanRowCodeCharacter, nullptr);
     EXPECT_EQ(e.tryDecodeCodewordsBeforeDeblurInstance, nullptr);
@@ -145,7 +149,9 @@ TEST(KJQModuleLoaderWrappers, UnboundTableAnswersTheEmptyValues)
     std::vector<ObjectRef> objects;
     std::vector<DetectionResultRef> detections;
     std::vector<VT_LineSegmentEnhanced> lines;
-    std::vector<float> widths;
+    MatrixRef rowImage(new VTMatrix(8, 40, CV_8UC1, 255, true));
+    std::vector<DeblurResultUnit> deblurUnits;
+    std::vector<DeblurResultCandidateUnit> deblurCandidates;
     zxing::pdf417::CodewordList codewords;
     std::vector<std::pair<int, int>> indicatorPairs;
     ResultPoints points;
@@ -202,9 +208,9 @@ TEST(KJQModuleLoaderWrappers, UnboundTableAnswersTheEmptyValues)
         {"KJQ_MicroPdf417getRAPStartValue", [&] { return table.KJQ_MicroPdf417getRAPStartValue(1, 2, true) == 0; }},
         {"KJQ_standardlizedImage (lines)", [&] { return !table.KJQ_standardlizedImage(nullptr, lines, nullptr, 0, angle) && angle == 1.5; }},
         {"KJQ_standardlizedImage (area)", [&] { return !table.KJQ_standardlizedImage(nullptr, nullptr, 0, angle) && angle == 1.5; }},
-        {"KJQ_InitDeblurInstance", [&] { return !table.KJQ_InitDeblurInstance(); }},
+        {"KJQ_InitDeblurInstance", [&] { return !table.KJQ_InitDeblurInstance(rowImage); }},
         {"KJQ_SetDeblurParameters", [&] { table.KJQ_SetDeblurParameters(object, 1, 2, 3, 4); return object->GetReferenceCount() == 1; }},
-        {"KJQ_Deblur1DInstance", [&] { return table.KJQ_Deblur1DInstance(object, nullptr, widths) == -1 && widths.empty(); }},
+        {"KJQ_Deblur1DInstance", [&] { int size = 7; return table.KJQ_Deblur1DInstance(object, nullptr, 0, deblurUnits, deblurCandidates, size) == -1 && deblurUnits.empty() && size == 7; }},
         {"KJQ_DeblurQRCode", [&] { return !table.KJQ_DeblurQRCode(nullptr, &confidence, 2.0f, 0, nullptr, nullptr, nullptr) && confidence == 9; }},
         {"KJQ_DeblurMicroQRCode", [&] { return !table.KJQ_DeblurMicroQRCode(nullptr, &confidence, 2.0f, 0, nullptr, nullptr, nullptr); }},
         {"KJQ_DeblurDataMatrix", [&] { return !table.KJQ_DeblurDataMatrix(nullptr, &confidence, 2.0f, 0, nullptr, nullptr, nullptr, {10, 10}); }},

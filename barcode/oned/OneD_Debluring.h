@@ -1,0 +1,206 @@
+#pragma once
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "api/KJQ_CodeAreaDetails.h"
+#include "oned/DeblurResultBar.h"
+#include "oned/DeblurResultUnit.h"
+#include "falvex/VTMatrix.h"
+#include "ostrune/VTArray.h"
+#include "ostrune/VTObjectBase.h"
+#include "ostrune/VTRef.h"
+
+namespace veltrosan {
+namespace kjq {
+
+class KJQ_CodeArea;
+struct DecodeUnitSettings;
+
+// One segment of a deblurred row: a bar at even index, a space at odd.
+struct Bar {
+    int barSize = 0;
+    float width = 0.0f;
+    int altBarSize = 0;
+    float altWidth = 0.0f;
+    int computedBarSize = 0;
+    double centerPos = 0.0;
+    double leftEdge = 0.0;
+    double rightEdge = 0.0;
+    int startPos = 0;
+    int endPos = 0;
+    int origStartPos = 0;
+    int origEndPos = 0;
+    double moduleSize = 0.0;
+    float meanLevel = 0.0f;
+    float peakLevel = -1.0f;
+    int peakPos = -1;
+    float levelSum = 0.0f;
+    bool valid = true;
+    bool hasSplitPos = false;
+    int splitPosA = -1;
+    int splitPosB = -1;
+    bool centerAdjustPending = true;
+    bool sizeTooLarge = false;
+    bool sizeTooSmall = false;
+    int lastSizeChange = 0;
+    bool largeSizeAdjusted = false;
+    bool splitPiece = false;
+    int formatMatchState = 0;
+    bool sizeFixed = false;
+    bool minSizeLocked = false;
+    float grayWidth = 0.0f;
+    bool borderMatched = false;
+};
+
+// One extremum of a profile or gradient.
+struct PeakValleyInfo {
+    int position = 0;
+    int kind = 0;  // 0 peak, 1 valley
+    int leftAmplitude = 0;
+    int rightAmplitude = 0;
+    int reserved = 0;
+};
+
+// Recovers bar and space widths of a blurred linear code from the darkness
+// profile of an upright grey image (bars vertical). Made per call.
+class OneD_Debluring : public VTObjectBase {
+public:
+    explicit OneD_Debluring(VTRef<VTMatrix> image);
+    ~OneD_Debluring() override;
+
+    // resetOnly keeps the segments and clears what the assignment stage set.
+    void SplitBarSegments(bool resetOnly);
+    // 0 with the module size, 2 when none can be found.
+    int SegmentImgByGradientHist(double& moduleSize);
+    void ScaleSrcGrayImg(double fx, double fy);
+    // True when the profile's transitions are blurred; measures edgeSteepness.
+    bool NeedSplitSmallPeak();
+    void StatisticSegmentsHistPeakValley();
+    void StatisticSegHistPeakValley(Bar& segment, bool isBar);
+    float StatisticModuleSizeBySegment(std::vector<Bar>& bars, bool useEdges, bool onlyOneModule, float lowRatio,
+                                       float highRatio);
+    float StatisticModuleSizeByFormatType(std::vector<Bar>& bars);
+    void StatisticModuleSizeInfoByFormatType(std::vector<Bar>& bars, float out[3]);
+    float IterStatisticModuleSizeBy1MS(std::vector<Bar>& bars, float moduleSize);
+    void FilterInvalidWidthSegment(float moduleSize);
+    void CalcBlackWhiteAmendVal(std::vector<Bar>& bars, bool useEdges);
+    int GetSpecifiedFormatDir();
+
+    // Widths and module counts of single segments.
+    float CalcSegWidthByMG(const Bar& segment, bool isBar, bool amend) const;
+    float CalcSegWidthByBWAmendVal(bool isBar, float width, float amend) const;
+    // Nearest count in 1..min(maxCount, 8), the smaller on a tie; 0 when none.
+    static int GetSegmentBarSize(float width, float moduleSize, bool wideNarrow, int maxCount,
+                                 float* ratio = nullptr);
+    int CalcSegmentBarSize(Bar& segment, float width, float moduleSize, bool wideNarrow, bool isBar);
+    // Centre of the darkest (bar) or lightest (space) window of count modules
+    // starting in [low, high]; -1 when the range misses the profile.
+    double findBarCenter(double moduleSize, int count, double low, double high, bool isBar) const;
+    float GetSegmentHistAverVal(int first, int last) const;
+    static bool IsBarResultUnique(const Bar& segment) { return segment.barSize > 0 && segment.altBarSize <= 0; }
+
+    // Grey-level statistics and splitting of oversized segments.
+    void StatsticBlackWhiteSegmentPeakVals();
+    // Two gradient turning points inside segment; false when not found.
+    bool SeekTooBigSegSplitPos(const Bar& segment, float minStep, int& first, int& second, float sameSignLimit);
+    void SplitTooBigSegment(std::vector<Bar>& bars, int i);
+    void AverageSplitTooBigSegment(std::vector<Bar>& bars, int i);
+    bool AdjustSegmentToTargetBarsize(std::vector<Bar>& bars, int i, int slot, bool wideNarrow, bool raise,
+                                      bool lower, bool force);
+    bool AdjustMsTooSmallBigSegment(bool raise, bool lower, std::vector<Bar>& bars, int i, int count,
+                                    bool wideNarrow, bool noSplit, bool force, float minStep, float sameSignLimit);
+    bool SegBs1AndBs234GrayObviousDiff();
+    bool SegBs1AndBs234similar();
+
+    // Module counts of the segments and the candidate results of the
+    // target format; 0 on success, -1 on failure.
+    int DeBlurOneD(KJQ_CodeArea* area, int& isWideNarrow, std::vector<DeblurResultUnit>& resultUnits,
+                   std::vector<DeblurResultCandidateUnit>& candidateUnits, std::vector<DeblurResultBar>& resultBars,
+                   int& moduleSize, const DecodeUnitSettings* settings, int row);
+
+    // The row image the profile is taken from (rescaled by the segmentation).
+    const VTRef<VTMatrix>& GetImage() const { return image; }
+    void SetImage(VTRef<VTMatrix> source) { image = std::move(source); }
+
+    float levelDeviationFactor = 10.0f;
+    int deblurType = 1;
+    int splitType = 0;
+    bool formatTypeApplied = false;
+    const std::vector<OnedFormatInfo>* formatInfos = nullptr;  // borrowed
+    int direction = 0;
+    std::uint64_t targetFormat = 0;
+    std::vector<Bar> segments;
+    float imageScale = 1.0f;
+    bool equalizedInput = false;
+    float minModuleSize = 4.0f;
+    float moduleSizeLowRatio = 0.1f;
+    float moduleSizeHighRatio = 0.3f;
+    float gradHeightFactor = 0.25f;
+    bool barSizes234Similar = false;
+    VTArrayRef<double> profile;
+    int profileLength = 0;
+    int scaleFactor = 1;
+    VTArrayRef<double> gradient;
+    int gradientLength = 0;
+    VTRef<VTMatrix> image;
+    std::vector<int> profilePeaks;
+    std::vector<int> profileValleys;
+    float blackWhiteAmend = 0.0f;
+    std::vector<int> smallPeaks;
+    std::vector<int> smallValleys;
+    bool smallPeaksInserted = false;
+    int edgeSteepness = -1;
+    float minValleyLevel = 0.0f;
+    float maxPeakLevel = 255.0f;
+    float minBarLevel = 0.0f;
+    float maxSpaceLevel = 0.0f;
+    std::vector<std::pair<int, float>> barLevels;
+    std::vector<std::pair<int, float>> spaceLevels;
+    int maxBarModules = 4;
+    int maxSpaceModules = 4;
+    int dataBarRow = -1;
+    KJQ_CodeArea* codeArea = nullptr;  // borrowed
+    bool wideNarrowFormat = false;
+
+private:
+    void ComputeProfileAndGradient();
+    // Real segments: the list without its closing sentinel.
+    int RealSegmentCount() const;
+    float ModuleSizeFromDataBarHints(std::vector<Bar>& bars, bool useEdges, bool& hinted);
+    void MergeInvalidSegments(float edgeStrength, float barLow, float spaceTop);
+};
+
+bool SeekPeakValleys(const double* values, int count, float threshold, std::vector<int>& peaks,
+                     std::vector<int>& valleys, int minDistance, bool addLeadingPeaks, float minPeakValue,
+                     float maxValleyValue);
+void SeekGrayImgPeakValleys(const double* profile, int count, std::vector<int>& peaks, std::vector<int>& valleys,
+                            std::vector<int>& smallPeaks, std::vector<int>& smallValleys, bool filter,
+                            int minDistance);
+// -1 when the window holds fewer than 16 edge pairs.
+float CalcLocalGradDeltaThresh(const std::vector<PeakValleyInfo>& edges, int index, const double* gradient);
+// Trimmed mean of a sorted list; -1 for an empty one.
+float CalcFloatSetAverVal(const std::vector<float>& sorted, float lowRatio, float highRatio);
+void CalcFloatSetAverAndVar(const std::vector<float>& sorted, float& mean, float& meanAbsDeviation,
+                            float lowRatio, float highRatio);
+void GetPossibleFormatBySegmentCount(std::vector<int>& formats, int segmentCount);
+// Mean gap of each list without its two largest; -1 for fewer than 4 gaps.
+void CalcGradAver(const std::vector<std::vector<float>>& gapLists, std::vector<float>& out);
+// Position of the largest gap above threshold in first..last, -1 when none.
+int SeekGradPeakPos(const std::vector<float>& gaps, int first, int last, float threshold);
+// Mean of the entries at floor(low n)..floor(high n); -1 when none.
+float CalcRangeAverVal(const std::vector<std::pair<int, float>>& levels, float low, float high);
+
+// Left/right limits of a linear code: the edge columns of the bar run
+// around column centre.
+bool segmentGrad(VTMatrix* image, std::vector<int>& edges, int limit, int centre);
+bool segmentBar(const double* profile, int count, std::vector<int>& peaks, std::vector<int>& valleys,
+                std::vector<int>& edges, int limit, int centre);
+void cropHist(std::vector<int>& peaks, std::vector<int>& valleys, int centre, int& start, int& end, int limit);
+void findMostGrad(const double* profile, int count, const std::vector<int>& peaks, const std::vector<int>& valleys,
+                  int start, std::vector<int>& edges);
+bool IsPosMatchInDecreaseDir(const double* profile, int count, int position, bool decrease);
+
+}  // namespace kjq
+}  // namespace veltrosan
