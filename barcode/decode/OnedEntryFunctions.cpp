@@ -2,10 +2,8 @@
 
 #include "falvex/BarcodeFormats.h"
 #include "oned/KJQDataBarExpandedStackedDecoder.h"
-#include "oned/KJQDataBarOmnidirectionalFragmentDecoder.h"
 #include "oned/KJQDataBarStackedDecoder.h"
 #include "oned/KJQDatabarExpandedDecoder.h"
-#include "oned/KJQDatabarLimitedFragmentDecoder.h"
 #include "oned/KJQOnedDecoder.h"
 #include "oned/KJQOnedMultiFormatDecoder.h"
 #include "decode/OnedFormatFunctions.h"
@@ -21,17 +19,6 @@ namespace {
 bool ReadByLinearDecoder(std::uint64_t f)
 {
     return f == BF_MSI_CODE || f == BF_NONSTANDARD_BARCODE || f == BF_MATRIX_25 || (f & 0xF207FFULL) != 0;
-}
-
-// The character decoders of the DataBar formats the DataBar decoders read
-// (singletons of their own, outside the format families); null otherwise.
-KJQIFragmentDecoder* DataBarFragmentDecoder(std::uint64_t readAs)
-{
-    if (readAs == BF_GS1_DATABAR_OMNIDIRECTIONAL || readAs == BF_GS1_DATABAR_STACKED_OMNIDIRECTIONAL)
-        return DataBarOmnidirectionalFragmentDecoder;
-    if (readAs == BF_GS1_DATABAR_LIMITED)
-        return DatabarLimitedFragmentDecoder;
-    return nullptr;
 }
 
 // The decoder of a format and the format it reads with: the DataBar
@@ -117,9 +104,7 @@ void DecodeOneDAndDatabarNormal(VTRef<zxing::Result>& result, ::VTContourImg* co
     decoder.mFormatSpecifications = specifications;
     if (readAs == BF_NONSTANDARD_BARCODE && decoder.SetNonStandardBarcodeInfo())
         settings.formats = decoder.mBarcodeFormat;
-    decoder.mFragmentDecoder = DataBarFragmentDecoder(readAs);
-    if (decoder.mFragmentDecoder == nullptr)
-        decoder.mFragmentDecoder = SetFragmentDecoder(decoder.mBarcodeFormat);
+    decoder.mFragmentDecoder = SetFragmentDecoder(decoder.mBarcodeFormat);
     const float factor = static_cast<unsigned>(candidateIndex) <= 2u ? 1.0f : 0.5f;
     int forward[2] = {0, 1};
     result = decoder.Decode(params, passModes != nullptr ? passModes : forward, factor);

@@ -6,7 +6,7 @@
 #include "api/CImageParameters.h"
 #include "falvex/BarcodeFormats.h"
 #include "oned/FragmentDecoderFamilies.h"
-#include "oned/KJQDatabarExpandedFragmentDecoder.h"
+#include "oned/DataBarFragmentDecoders.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -17,16 +17,11 @@ constexpr std::uint64_t kEanUpcGroup = BF_EAN_13 | BF_EAN_8 | BF_UPC_A;
 constexpr std::uint64_t kEanUpcAll = kEanUpcGroup | BF_UPC_E;
 constexpr std::uint64_t kAddOns = BF_TWO_DIGIT_ADD_ON | BF_FIVE_DIGIT_ADD_ON;
 
-// The family lookup keyed by the format whose decoder also reads the
-// stacked forms of DataBar.
+// The DataBar decoders first, then the families.
 KJQIFragmentDecoder* FamilyDecoder(std::uint64_t format)
 {
-    if (format == BF_GS1_DATABAR_STACKED_OMNIDIRECTIONAL)
-        format = BF_GS1_DATABAR_OMNIDIRECTIONAL;
-    else if (format == BF_GS1_DATABAR_EXPANDED_STACKED)
-        format = BF_GS1_DATABAR_EXPANDED;
-    if (format == BF_GS1_DATABAR_EXPANDED)
-        return DatabarExpandedFragmentDecoder;
+    if (KJQIFragmentDecoder* dataBar = DataBarFragmentDecoderOf(format))
+        return dataBar;
     return GetFamilyFragmentDecoder(FragmentDecoderFamilyOf(format));
 }
 

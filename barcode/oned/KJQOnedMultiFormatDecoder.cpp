@@ -9,7 +9,7 @@
 #include "falvex/BarcodeFormats.h"
 #include "falvex/VTContourImg.h"
 #include "oned/ContinousOnedUnit.h"
-#include "oned/KJQDatabarExpandedFragmentDecoder.h"
+#include "oned/DataBarFragmentDecoders.h"
 #include "oned/DeblurResultBar.h"
 #include "oned/FragmentDecoderFamilies.h"
 #include "oned/KJQIFragmentDecoder.h"
@@ -113,14 +113,9 @@ KJQIFragmentDecoder* KJQOnedMultiFormatDecoder::SetFragmentDecoder(std::uint64_t
     if (format == (BF_CODE_39 | BF_CODE_39_EXTENDED) || format == BF_TWO_DIGIT_ADD_ON ||
         format == BF_FIVE_DIGIT_ADD_ON)
         return nullptr;
-    std::uint64_t key = format;
-    if (key == BF_GS1_DATABAR_STACKED_OMNIDIRECTIONAL)
-        key = BF_GS1_DATABAR_OMNIDIRECTIONAL;
-    else if (key == BF_GS1_DATABAR_EXPANDED_STACKED)
-        key = BF_GS1_DATABAR_EXPANDED;
-    if (key == BF_GS1_DATABAR_EXPANDED)
-        return DatabarExpandedFragmentDecoder;
-    return GetFamilyFragmentDecoder(FragmentDecoderFamilyOf(key));
+    if (KJQIFragmentDecoder* dataBar = DataBarFragmentDecoderOf(format))
+        return dataBar;
+    return GetFamilyFragmentDecoder(FragmentDecoderFamilyOf(format));
 }
 
 bool KJQOnedMultiFormatDecoder::TimedOut() const

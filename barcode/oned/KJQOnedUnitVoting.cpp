@@ -327,10 +327,12 @@ bool KJQOnedDecoderBase::InsertOnedUnitToDecodeResult(int unitIdx, std::vector<i
         return false;
     size_t from = pos, to = pos;
     OnedUnit probe = u;
-    if (u.startIdx < e.startIdx)
+    // Within a of e's edge u only touches the neighbour there (rows round
+    // their normalised positions apart); it must not swallow it.
+    if (u.startIdx < e.startIdx - a)
         from = static_cast<size_t>(KJQOnedRowDecoder::GetConflitUnitBeginEndIdx(this, static_cast<int>(pos), true,
                                                                                  result, probe, a));
-    if (u.endIdx > e.endIdx)
+    if (u.endIdx > e.endIdx + a)
         to = static_cast<size_t>(KJQOnedRowDecoder::GetConflitUnitBeginEndIdx(this, static_cast<int>(pos), false,
                                                                                result, probe, a));
     if (mBarcodeFormat == BF_ITF) {

@@ -187,7 +187,9 @@ bool DeblurModeOperations::JudgeOnedPossibleFormats(
     if ((located & (LBF_ONED | LBF_GS1_DATABAR)) == 0)
         return true;
     int parameter = 0;
-    if (!firstBinParameter(mode, useThresholdValues, blockSizes, thresholds, zone->moduleSize, parameter))
+    // The zone's own binary image needs no parameter: it is judged as it is.
+    if (!firstBinParameter(mode, useThresholdValues, blockSizes, thresholds, zone->moduleSize, parameter) &&
+        mode != DM_BASED_ON_LOC_BIN)
         return true;
     if (parameter < 1 && mode != DM_BASED_ON_LOC_BIN)
         return true;

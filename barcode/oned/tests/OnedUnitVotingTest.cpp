@@ -224,6 +224,23 @@ TEST(OnedUnitInsertion, ConflictReplacesTheWeakerRunByOneGap)
     EXPECT_EQ(f.Unit(r[3]).endIdx, 2999);
 }
 
+// Rows round their normalised positions apart: a unit that starts a few
+// units inside its decoded neighbour only touches it and must keep it.
+TEST(OnedUnitInsertion, ConflictKeepsTheNeighbourItOnlyTouches)
+{
+    InsertFixture f(BF_GS1_DATABAR_EXPANDED);
+    const int u = f.ResultUnit(2990, 9500, 200, OUS_CHARACTER);
+    std::vector<int> replaced;
+    ASSERT_TRUE(f.Insert(u, replaced));
+    EXPECT_EQ(replaced, std::vector<int>{f.stop});
+    const auto& r = f.decoder.mDecodeResultUnitIndexes;
+    ASSERT_GE(r.size(), 4u);
+    EXPECT_EQ(r[2], f.b);
+    EXPECT_EQ(f.Unit(f.b).endIdx, 2999);
+    EXPECT_EQ(r[3], u);
+    EXPECT_EQ(f.Unit(u).startIdx, 3000);
+}
+
 TEST(OnedUnitInsertion, ItfDigitsPairOnTheSameRange)
 {
     InsertFixture f(BF_ITF, OUS_ITF_SPACE_DIGIT);

@@ -262,6 +262,19 @@ TEST_F(OnedJudgement, ExhaustedInputsGoOn)
     EXPECT_TRUE(driver.judgedTypes.empty());
 }
 
+// The localisation's binary image is judged as it is: no block sizes are
+// needed, and a zone that only gets this image still gets its candidates.
+TEST_F(OnedJudgement, LocalisationImageIsJudgedWithoutBlockSizes)
+{
+    blockSizes.clear();
+    zone->formatContainer.locatedType = LBF_ONED | LBF_GS1_DATABAR;
+    driver.judged = {candidate(BF_GS1_DATABAR_OMNIDIRECTIONAL, 60, 20)};
+    EXPECT_TRUE(judge(DM_BASED_ON_LOC_BIN));
+    EXPECT_EQ(std::vector<int>{LBF_ONED | LBF_GS1_DATABAR}, driver.judgedTypes);
+    EXPECT_TRUE(driver.binParameters.empty());
+    EXPECT_EQ(std::vector<std::uint64_t>{BF_GS1_DATABAR_OMNIDIRECTIONAL}, candidateFormats(*zone));
+}
+
 TEST_F(OnedJudgement, ParameterIsTheFirstBlockLargerThanAModuleOrTheFirstThreshold)
 {
     driver.similar = true;
