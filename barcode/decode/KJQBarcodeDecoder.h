@@ -64,7 +64,7 @@ public:
     const std::string& GetTag() const { return m_tag; }
     void SetLineSet(std::vector<VT_LineSegmentEnhanced>* lines) { m_lineSet = lines; }
     std::vector<VT_LineSegmentEnhanced>* GetLineSet() const { return m_lineSet; }
-    CodeAreaDecodeUnit* GetCodeAreaDecodeUnit() { return m_currentUnit.get(); }
+    VTRef<CodeAreaDecodeUnit>* GetCodeAreaDecodeUnit() { return &m_currentUnit; }
 
     // Appends the attempts of binarization paramIndex of one deblur mode:
     // one per format of requestedFormats that fits the zone (one deep

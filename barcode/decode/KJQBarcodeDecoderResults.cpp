@@ -354,18 +354,20 @@ void KJQBarcodeDecoder::CalcResultPointsAfterDeform(VTRef<zxing::Result>& result
     std::array<VTPoint_<float>, 4> q;
     for (std::size_t k = 0; k < 4; ++k)
         q[k] = at(points, k);
-    // A straightened code's third corner is the least sure one: complete
-    // the parallelogram on the diagonal of the smallest and largest x + y,
-    // and keep it only if the corners stay a clockwise convex quadrilateral.
+    // The corner third in the x + y order is the least sure one after
+    // straightening: complete the parallelogram from its two neighbours and
+    // the corner opposite, and keep it only while the corners stay a
+    // clockwise convex quadrilateral.
     std::array<std::size_t, 4> byRank = {0, 1, 2, 3};
     std::stable_sort(byRank.begin(), byRank.end(), [&q](std::size_t a, std::size_t b) {
         return static_cast<int>(q[a].x + q[a].y) < static_cast<int>(q[b].x + q[b].y);
     });
+    const std::size_t t = byRank[2];
+    const VTPoint_<float>& before = q[(t + 3) % 4];
+    const VTPoint_<float>& after = q[(t + 1) % 4];
+    const VTPoint_<float>& opposite = q[(t + 2) % 4];
     std::array<VTPoint_<float>, 4> completed = q;
-    const VTPoint_<float>& lo = q[byRank[0]];
-    const VTPoint_<float>& hi = q[byRank[3]];
-    const VTPoint_<float>& other = q[byRank[1]];
-    completed[byRank[2]] = VTPoint_<float>(lo.x + hi.x - other.x, lo.y + hi.y - other.y);
+    completed[t] = VTPoint_<float>(before.x + after.x - opposite.x, before.y + after.y - opposite.y);
     if (convexClockwise(completed.data()))
         q = completed;
 

@@ -1,0 +1,269 @@
+// The legacy road end to end: pages drawn by qrencode and zint, zones from
+// the known corners, the whole chain of loops of TryDecodeLocations; and
+// the deblur modes the loop runs per zone type and level.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <opencv2/imgproc.hpp>
+
+#include "LinearPage.h"
+#include "SamplingImages.h"
+#include "ZoneFixtures.h"
+#include "api/CImageParameters.h"
+#include "decode/CodeAreaDecodeUnit.h"
+#include "decode/KJQBarcodeDecoder.h"
+#include "falvex/BarcodeFormats.h"
+#include "falvex/VTContourImg.h"
+#include "testsupport/ScratchDirTest.h"
+
+namespace veltrosan {
+namespace kjq {
+namespace {
+
+using Modes = std::vector<DeblurMode>;
+
+struct PrecessCase {
+    const char* name;
+    int located;
+    int level;
+    Modes listed;            // the parameters' deblur modes
+    const Modes* explicitModes;
+    Modes expected;
+};
+
+const Modes kExplicit = {DM_MORPHING, DM_DIRECT_BINARIZATION, DM_DEEP_ANALYSIS, DM_SHARPENING};
+
+TEST(LegacyDeblurModes, ByZoneTypeLevelAndLists)
+{
+    const Modes pdf0 = {DM_BASED_ON_LOC_BIN, DM_THRESHOLD_BINARIZATION};
+    const PrecessCase cases[] = {
+        {"PDF417 level 0", LBF_PDF417, 0, {}, nullptr, pdf0},
+        {"PDF417 level 4", LBF_PDF417, 4, {}, nullptr,
+         {DM_BASED_ON_LOC_BIN, DM_THRESHOLD_BINARIZATION, DM_DIRECT_BINARIZATION, DM_SMOOTHING}},
+        {"PDF417 level 7", LBF_PDF417, 7, {}, nullptr,
+         {DM_BASED_ON_LOC_BIN, DM_THRESHOLD_BINARIZATION, DM_DIRECT_BINARIZATION, DM_SMOOTHING, DM_GRAY_EQUALIZATION}},
+        {"PDF417 level 9", LBF_PDF417, 9, {}, nullptr,
+         {DM_BASED_ON_LOC_BIN, DM_THRESHOLD_BINARIZATION, DM_DIRECT_BINARIZATION, DM_SMOOTHING, DM_GRAY_EQUALIZATION,
+          DM_MORPHING, DM_DEEP_ANALYSIS}},
+        {"QR level 0", LBF_QR_CODE, 0, {}, nullptr, pdf0},
+        {"QR level 4", LBF_QR_CODE, 4, {}, nullptr,
+         {DM_BASED_ON_LOC_BIN, DM_THRESHOLD_BINARIZATION, DM_DIRECT_BINARIZATION, DM_SMOOTHING}},
+        {"linear level 7", LBF_ONED, 7, {}, nullptr,
+         {DM_BASED_ON_LOC_BIN, DM_THRESHOLD_BINARIZATION, DM_THRESHOLD_BINARIZATION, DM_DIRECT_BINARIZATION,
+          DM_SMOOTHING, DM_GRAY_EQUALIZATION}},
+        {"QR level 9", LBF_QR_CODE, 9, {}, nullptr,
+         {DM_BASED_ON_LOC_BIN, DM_THRESHOLD_BINARIZATION, DM_DIRECT_BINARIZATION, DM_DEEP_ANALYSIS, DM_SMOOTHING,
+          DM_GRAY_EQUALIZATION, DM_MORPHING}},
+        {"the parameters' list", LBF_QR_CODE, 9, {DM_SMOOTHING, DM_DIRECT_BINARIZATION}, nullptr,
+         {DM_SMOOTHING, DM_DIRECT_BINARIZATION}},
+        {"explicit, kept where listed", LBF_QR_CODE, 9, {DM_SHARPENING, DM_DIRECT_BINARIZATION}, &kExplicit,
+         {DM_DIRECT_BINARIZATION, DM_SHARPENING}},
+        {"explicit, by level without a list", LBF_QR_CODE, 4, {}, &kExplicit, {DM_DIRECT_BINARIZATION}},
+    };
+    for (const PrecessCase& c : cases) {
+        CImageParameters params;
+        std::vector<DeblurModeStruct> listed;
+        for (DeblurMode m : c.listed)
+            listed.emplace_back(m);
+        params.setDeblurModes(listed);
+        KJQBarcodeDecoder decoder(nullptr, false, &params, "", "");
+        decoder.SetDeblurLevel(c.level);
+        std::uint64_t formats = BF_ALL;
+        *decoder.GetCodeAreaDecodeUnit() =
+            MakeRef<CodeAreaDecodeUnit>(nullptr, &params, BoxZone(c.located, 10, 10, 100, 100), 1, 30, formats, "");
+        Modes modes = {DM_SKIP};
+        decoder.InitDecodePrecess(modes, c.explicitModes);
+        EXPECT_EQ(modes, c.expected) << c.name;
+    }
+}
+
+// A page and its zone for the legacy reader: the contour image holds the
+// page as its region image and a thresholded copy as its binary image.
+struct LegacyPage {
+    VTRef<VTMatrix> grey;
+    VTRef<KJQ_CodeArea> zone;
+};
+
+struct LegacyRead {
+    std::vector<VTRef<zxing::Result>> results;
+    std::vector<VTRef<zxing::Result>> unrecognized;
+    VTRef<KJQCodeAreaUnit> zoneUnit;
+};
+
+LegacyRead ReadLegacy(const LegacyPage& page, const std::vector<BarcodeComplementModeStruct>& complements = {})
+{
+    cv::Mat binary;
+    cv::threshold(page.grey->GetMat(), binary, 128, 255, cv::THRESH_BINARY_INV);
+    VTRef<VTContourImg> contour(new VTContourImg(MakeRef<VTMatrix>(binary)));
+    contour->SetSrcImg(page.grey);
+    contour->SetGrayImgAfterPrePro(page.grey);
+    contour->SetOriginalGrayImgBeforeROI(page.grey);
+    CImageParameters params;
+    params.setBarcodeFormat(-1);
+    params.setExtendedBarcodeFormat(-1);
+    params.setBarcodeComplementModes(complements);
+    KJQBarcodeDecoder decoder(contour.get(), false, &params, "Legacy", "LegacyResult");
+    LegacyRead read;
+    VTRef<KJQ_CodeArea> zone = page.zone;
+    read.zoneUnit = MakeRef<KJQCodeAreaUnit>(zone, 0);
+    decoder.TryDecodeLocations(read.results, read.unrecognized, read.zoneUnit, 0, 0,
+                               MakeRef<CRunTimeParameter>());
+    return read;
+}
+
+LegacyPage FromSymbol(const samplingtest::SymbolImage& symbol, int located)
+{
+    LegacyPage page;
+    page.grey = symbol.grey;
+    KJQ_CodeArea area = symbol.zone(located == LBF_QR_CODE);
+    area.imageWidth = symbol.grey->cols();
+    area.imageHeight = symbol.grey->rows();
+    area.moduleSize = static_cast<float>(symbol.pixelsPerModule);
+    area.angle = area.GetOrientationAngle();
+    area.formatContainer.locatedType = located;
+    page.zone = area.Clone();
+    return page;
+}
+
+// Largest distance of a result point from the nearest zone corner.
+double CornerError(const zxing::Result& result, const KJQ_CodeArea& zone)
+{
+    const zxing::Result::Points& points = result.getResultPoints();
+    if (points.size() < 4)
+        return 1e9;
+    double worst = 0;
+    for (const VTRef<zxing::ResultPoint>& p : points) {
+        double nearest = 1e9;
+        for (int c = 0; c < 4; ++c) {
+            const VTPoint_<int> v = zone.GetVertex(c);
+            nearest = std::min(nearest, std::hypot(static_cast<double>(p->getX() - v.x), static_cast<double>(p->getY() - v.y)));
+        }
+        worst = std::max(worst, nearest);
+    }
+    return worst;
+}
+
+struct TwoDCase {
+    const char* name;
+    int located;
+    std::uint64_t format;
+    std::string text;
+    samplingtest::SymbolImage (*make)(const std::string&, const samplingtest::Degradation&);
+    samplingtest::Degradation degradation;
+};
+
+samplingtest::Degradation Turned(double degrees, double perspective = 0)
+{
+    samplingtest::Degradation d;
+    d.degrees = degrees;
+    d.perspective = perspective;
+    d.keepTurn = true;
+    return d;
+}
+
+TEST(LegacyRoad, TwoDimensionalPagesReadWithTheirCorners)
+{
+    const TwoDCase cases[] = {
+        {"QR upright", LBF_QR_CODE, BF_QR_CODE, "LEGACY QR",
+         [](const std::string& t, const samplingtest::Degradation& d) {
+             return samplingtest::MakeQrencode(t, 2, 'M', 6, false, d);
+         },
+         Turned(0)},
+        {"QR turned 20 and warped", LBF_QR_CODE, BF_QR_CODE, "TURNED AND WARPED",
+         [](const std::string& t, const samplingtest::Degradation& d) {
+             return samplingtest::MakeQrencode(t, 3, 'M', 6, false, d);
+         },
+         Turned(20, 0.06)},
+        {"DataMatrix", LBF_DATAMATRIX, BF_DATAMATRIX, "LEGACY DM",
+         [](const std::string& t, const samplingtest::Degradation& d) {
+             return samplingtest::MakeZint(t, "-b 71 --vers=6", 6, d);
+         },
+         Turned(0)},
+    };
+    for (const TwoDCase& c : cases) {
+        const samplingtest::SymbolImage symbol = c.make(c.text, c.degradation);
+        ASSERT_TRUE(symbol.ok()) << c.name;
+        const LegacyPage page = FromSymbol(symbol, c.located);
+        const LegacyRead read = ReadLegacy(page);
+        ASSERT_EQ(read.results.size(), 1u) << c.name;
+        EXPECT_TRUE(read.unrecognized.empty()) << c.name;
+        const zxing::Result& r = *read.results[0];
+        EXPECT_EQ(r.getText(), c.text) << c.name;
+        EXPECT_EQ(r.getBarcodeFormat(), c.format) << c.name;
+        EXPECT_EQ(r.getLocalizationMethod(), "LegacyResult") << c.name;
+        EXPECT_LE(CornerError(r, *page.zone), 2.0) << c.name;
+        EXPECT_EQ(read.zoneUnit->decodeResult, read.results[0]) << c.name;
+    }
+}
+
+class LegacyZintPages : public symboltools::ScratchDirTest {};
+
+TEST_F(LegacyZintPages, LinearAndStackedPagesReadTheirText)
+{
+    struct Case {
+        const char* name;
+        lineartest::Symbol symbol;
+        const lineartest::Condition& condition;
+        int located;
+        const char* text;
+    };
+    const lineartest::Condition& upright = lineartest::kConditions[0];
+    const lineartest::Condition& upsideDown = lineartest::kConditions[4];
+    const Case cases[] = {
+        {"Code 128", {20, "Legacy 128", BF_CODE_128}, upright, LBF_ONED, "Legacy 128"},
+        {"EAN-13", {13, "590123412345", BF_EAN_13}, upright, LBF_ONED, "5901234123457"},
+        {"PDF417 turned 180", {55, "LEGACY PDF417 UPSIDE DOWN", BF_PDF417, "--cols=4"}, upsideDown, LBF_PDF417,
+         "LEGACY PDF417 UPSIDE DOWN"},
+    };
+    for (const Case& c : cases) {
+        lineartest::Page page = lineartest::MakePage(m_dir, c.symbol, c.condition);
+        ASSERT_TRUE(page.grey && page.zone) << c.name;
+        page.zone->formatContainer.locatedType = c.located;
+        // The locator confirmed the bars.
+        page.zone->oneDConfirmation = 0;
+        const LegacyRead read = ReadLegacy({page.grey, page.zone});
+        ASSERT_EQ(read.results.size(), 1u) << c.name;
+        const zxing::Result& r = *read.results[0];
+        EXPECT_EQ(r.getText(), c.text) << c.name;
+        EXPECT_NE(r.getBarcodeFormat() & c.symbol.format, 0u) << c.name;
+        // The points come back truncated to whole pixels: half a pixel
+        // more than on the untruncated pages.
+        if (c.located == LBF_PDF417) {
+            EXPECT_LE(CornerError(r, *page.zone), 2.5) << c.name;
+        }
+    }
+}
+
+TEST(LegacyRoad, UnreadableZoneGivesExactlyOneUnrecognizedResult)
+{
+    LegacyPage page;
+    page.grey = NoiseImage(400, 400);
+    page.zone = BoxZone(LBF_QR_CODE, 100, 100, 180, 180);
+    page.zone->imageWidth = page.zone->imageHeight = 400;
+    page.zone->moduleSize = 6;
+    page.zone->angle = 0;
+    page.zone->formatContainer.SetFormatScore(LBF_QR_CODE, 33);
+    const LegacyRead read = ReadLegacy(page);
+    EXPECT_TRUE(read.results.empty());
+    ASSERT_EQ(read.unrecognized.size(), 1u);
+    EXPECT_TRUE(read.unrecognized[0]->getIsUnrecognized());
+    EXPECT_EQ(read.unrecognized[0]->getConfScore(), 33);
+    EXPECT_FALSE(read.zoneUnit->decodeResult);
+}
+
+TEST(LegacyRoad, UnconfirmedLinearZoneIsNotDecoded)
+{
+    LegacyPage page;
+    page.grey = NoiseImage(400, 200);
+    page.zone = BoxZone(LBF_ONED, 50, 50, 300, 100);
+    page.zone->oneDInfo.score = 74;
+    const LegacyRead read = ReadLegacy(page);
+    EXPECT_TRUE(read.results.empty());
+    EXPECT_TRUE(read.unrecognized.empty());
+}
+
+}  // namespace
+}  // namespace kjq
+}  // namespace veltrosan
