@@ -231,6 +231,9 @@ private:
     VTRef<CRunTimeParameter> m_runTimeParameter;
     std::uint64_t m_validFormats = 0;
 
+    // Whether a linear zone's crop still looks like bars; a kind that does
+    // not is taken off the zone. False ends the zone.
+    bool RejudgeOnedZone(KJQ_CodeArea& zone) const;
     // The zone's scale from zone to region-image pixels.
     int ZoneScale() const;
     // One deblur mode of the legacy loop; true when the zone is finished.

@@ -16,10 +16,13 @@
 #include "falvex/BarcodeFormats.h"
 #include "falvex/VTContourImg.h"
 #include "falvex/VTMatrixDIB.h"
+#include "falvex/VTTransform.h"
+#include "localization/KJQ1DContourLocator.h"
 #include "ostrune/FunctionLogScope.h"
 #include "ostrune/VTLog.h"
 #include "sections/DeblurModeOperations.h"
 #include "sections/EntryContours.h"
+#include "sections/ZoneBinaryCrops.h"
 #include "sections/ZoneFormatChecks.h"
 
 namespace veltrosan {
@@ -29,6 +32,9 @@ namespace {
 
 constexpr int kOnedScoreTrusted = 74;
 constexpr int kTerminateAfterLocalization = 16;
+// Linear zones are re-judged on a binarized enlargement below this module.
+constexpr float kRejudgeModuleLimit = 10.0f;
+constexpr int kRejudgeMaxSide = 99999;
 // Format-information entries kept after judging, two more beside a strong one.
 constexpr std::size_t kKeptOnedFormats = 3;
 constexpr int kStrongOnedFormatScore = 31;
@@ -89,6 +95,48 @@ void takeComplemented(KJQ_CodeArea& zone, const KJQ_CodeArea& done)
 
 }  // namespace
 
+bool KJQBarcodeDecoder::RejudgeOnedZone(KJQ_CodeArea& zone) const
+{
+    const int scale = ZoneScale();
+    const float module = zone.moduleSize * static_cast<float>(scale);
+    const int threads = m_imageParameters ? m_imageParameters->getMaxAlgorithmThreadCount() : 1;
+    VTRef<KJQ_CodeArea> window = zone.Clone();
+    VTRef<VTMatrix> binary;
+    const VTMatrix* across = nullptr;
+    if (scale > 1 && module < kRejudgeModuleLimit && m_srcImage) {
+        CodeAreaDecodeUnit::DealCodeAreaScaleUp(*window, static_cast<float>(scale), VTPoint_<int>(0, 0));
+        across = m_srcImage.get();
+        binary = BinarizedZoneCrop(across, *window, module, nullptr, threads);
+    } else if (m_contourImg && m_contourImg->GetBinImg()) {
+        if (const VTMatrix* rotation = m_contourImg->GetBinImgRotateMatrix()) {
+            VTPoint_<int> v[4], turned[4];
+            window->GetVertices(v, 4);
+            VTTransform::CalRotatePts(v, turned, 4, rotation);
+            window->SetVertices(turned);
+        }
+        across = m_contourImg->GetBinImg();
+        binary = PlainZoneCrop(across, *window, nullptr);
+    }
+    const auto sideFits = [](int n) { return n >= 1 && n <= kRejudgeMaxSide; };
+    if (!binary || !across || !sideFits(binary->rows()) || !sideFits(binary->cols()))
+        return true;
+    binary = ClosedIfThin(binary, *across, *window, module);
+    VTContourImg contours(binary);
+    VTRef<KJQ1DContourLocator> locator = KJQ1DContourLocator::Create(&contours, threads);
+    if (!locator || locator->RejudgeOneDCodeBlock(-1))
+        return true;
+    int& type = zone.formatContainer.locatedType;
+    if (type & LBF_ONED) {
+        type &= ~LBF_ONED;
+    } else if (type & LBF_GS1_DATABAR) {
+        const int rowHeight = (window->GetEdge(1).GetPixelLength() + window->GetEdge(3).GetPixelLength()) / 4;
+        if (rowHeight >= zone.dataBarInfo.rowHeight)
+            return false;
+        type &= ~LBF_GS1_DATABAR;
+    }
+    return type != 0;
+}
+
 int KJQBarcodeDecoder::ZoneScale() const
 {
     return m_contourImg && m_contourImg->GetScaleLevel() > 1 ? m_contourImg->GetScaleLevel() : 1;
@@ -109,7 +157,7 @@ void KJQBarcodeDecoder::TryDecodeLocations(std::vector<VTRef<zxing::Result>>& re
     if (isLinearZone(zone.formatContainer.locatedType)) {
         if (!passesWidthToHeight(zone, m_imageParameters))
             return;
-        if (zone.oneDInfo.score <= kOnedScoreTrusted && zone.oneDConfirmation > 1)
+        if (zone.oneDInfo.score <= kOnedScoreTrusted && (!zone.oneDInfo.flag1 || !RejudgeOnedZone(zone)))
             return;
     }
     VTLog::m_instance.WriteTextLog(9, "Original loc codeArea %s, locatedType %d,", zone.toString().c_str(),

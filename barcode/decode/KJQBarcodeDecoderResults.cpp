@@ -12,6 +12,7 @@
 #include "decode/CodeAreaDecodeUnit.h"
 #include "decode/KJQBarcodeDecoder.h"
 #include "decode/OnedFormatFunctions.h"
+#include "decode/ResultZonePoints.h"
 #include "falvex/BarcodeFormats.h"
 #include "falvex/VTContourImg.h"
 #include "falvex/VTTransform.h"
@@ -103,21 +104,6 @@ void shiftPoints(Points& points, int dx, int dy)
         *p = VTPoint_<float>(p->getX() - static_cast<float>(dx), p->getY() - static_cast<float>(dy));
 }
 
-// The zone's corners as the result's points, clockwise.
-void placeOnZone(zxing::Result& result, const KJQ_CodeArea& zone, int scale, float moduleSize)
-{
-    VTPoint_<float> q[4];
-    for (int k = 0; k < 4; ++k)
-        q[k] = VTPoint_<float>(static_cast<float>(zone.GetVertex(k).x * scale),
-                               static_cast<float>(zone.GetVertex(k).y * scale));
-    result.getResultPoints() = orderedFour(q);
-    const std::uint64_t format = result.getBarcodeFormat();
-    if (format == BF_QR_CODE || format == BF_MICRO_QR || format == BF_DATAMATRIX) {
-        result.setAngle(angleOf(result.getResultPoints()));
-        result.setModuleSize(MathUtils::round(moduleSize));
-    }
-}
-
 bool singleLine(const zxing::Result& r)
 {
     return const_cast<zxing::Result&>(r).getOneDDetails().lastBarIndex >= 0;
@@ -136,6 +122,20 @@ void pruneKeepingOne(std::vector<VTRef<zxing::Result>>& list, Drop drop)
 }
 
 }  // namespace
+
+void PlaceResultOnZone(zxing::Result& result, const KJQ_CodeArea& zone, int scale, float moduleSize)
+{
+    VTPoint_<float> q[4];
+    for (int k = 0; k < 4; ++k)
+        q[k] = VTPoint_<float>(static_cast<float>(zone.GetVertex(k).x * scale),
+                               static_cast<float>(zone.GetVertex(k).y * scale));
+    result.getResultPoints() = orderedFour(q);
+    const std::uint64_t format = result.getBarcodeFormat();
+    if (format == BF_QR_CODE || format == BF_MICRO_QR || format == BF_DATAMATRIX) {
+        result.setAngle(angleOf(result.getResultPoints()));
+        result.setModuleSize(MathUtils::round(moduleSize));
+    }
+}
 
 bool DecodeResultConfCompare(VTRef<zxing::Result> a, VTRef<zxing::Result> b)
 {
@@ -163,7 +163,7 @@ void KJQBarcodeDecoder::AdjustResult(DeblurMode mode, std::vector<MultiThreadUni
         const bool onZone = mode == DM_DEEP_ANALYSIS && !result->GetIsOnlyDecodeInfo() &&
                             !(located & (LBF_ONED | LBF_GS1_DATABAR)) && located != LBF_AZTEC;
         if (onZone) {
-            placeOnZone(*result, zone, unit->scale, unit->workArea.moduleSize);
+            PlaceResultOnZone(*result, zone, unit->scale, unit->workArea.moduleSize);
             if (unit->pointsRelativeToRoi && m_contourImg)
                 shiftPoints(result->getResultPoints(), m_contourImg->GetROIRect().x, m_contourImg->GetROIRect().y);
         } else if (!result->GetIsOnlyDecodeInfo()) {

@@ -16,6 +16,7 @@
 #include "decode/KJQBarcodeDecoder.h"
 #include "falvex/BarcodeFormats.h"
 #include "falvex/VTContourImg.h"
+#include "localization/KJQ1DContourLocator.h"
 #include "testsupport/ScratchDirTest.h"
 
 namespace veltrosan {
@@ -221,8 +222,8 @@ TEST_F(LegacyZintPages, LinearAndStackedPagesReadTheirText)
         lineartest::Page page = lineartest::MakePage(m_dir, c.symbol, c.condition);
         ASSERT_TRUE(page.grey && page.zone) << c.name;
         page.zone->formatContainer.locatedType = c.located;
-        // The locator confirmed the bars.
-        page.zone->oneDConfirmation = 0;
+        // Left below the trusted score: the zone is re-judged on its crop.
+        page.zone->oneDInfo.score = 0;
         const LegacyRead read = ReadLegacy({page.grey, page.zone});
         ASSERT_EQ(read.results.size(), 1u) << c.name;
         const zxing::Result& r = *read.results[0];
@@ -253,15 +254,66 @@ TEST(LegacyRoad, UnreadableZoneGivesExactlyOneUnrecognizedResult)
     EXPECT_FALSE(read.zoneUnit->decodeResult);
 }
 
-TEST(LegacyRoad, UnconfirmedLinearZoneIsNotDecoded)
+bool g_blockVerdict = true;
+class FakeOneDLocator : public KJQ1DContourLocator {
+public:
+    explicit FakeOneDLocator(VTContourImg* contours) : KJQBarcodeZoneLocatorBase(contours), KJQ1DContourLocator(contours)
+    {
+    }
+    bool RejudgeOneDCodeBlock(int) override { return g_blockVerdict; }
+};
+VTRef<KJQ1DContourLocator> MakeFakeOneDLocator(VTContourImg* contours, int)
 {
-    LegacyPage page;
-    page.grey = NoiseImage(400, 200);
-    page.zone = BoxZone(LBF_ONED, 50, 50, 300, 100);
-    page.zone->oneDInfo.score = 74;
-    const LegacyRead read = ReadLegacy(page);
-    EXPECT_TRUE(read.results.empty());
-    EXPECT_TRUE(read.unrecognized.empty());
+    return MakeRef<FakeOneDLocator>(contours);
+}
+
+// Linear zones below the trusted score go on only when their crop still
+// looks like bars, or when a kind they may also be is left.
+TEST(LegacyRoad, DoubtfulLinearZonesAreReJudged)
+{
+    struct Case {
+        const char* name;
+        int type;
+        int score;
+        bool confirmed;
+        bool looksLikeBars;
+        int dataBarRowHeight;
+        bool goesOn;
+        int typeAfter;
+    };
+    const Case cases[] = {
+        {"trusted score", LBF_ONED, 75, false, false, -1, true, LBF_ONED},
+        {"unconfirmed", LBF_ONED, 74, false, true, -1, false, LBF_ONED},
+        {"confirmed, bars", LBF_ONED, 74, true, true, -1, true, LBF_ONED},
+        {"confirmed, no bars", LBF_ONED, 74, true, false, -1, false, 0},
+        {"no bars, DataBar left", LBF_ONED | LBF_GS1_DATABAR, 74, true, false, -1, true, LBF_GS1_DATABAR},
+        {"DataBar rows reach the limit", LBF_GS1_DATABAR, 74, true, false, 50, false, LBF_GS1_DATABAR},
+        {"DataBar rows below the limit", LBF_GS1_DATABAR, 74, true, false, 51, false, 0},
+    };
+    KJQ1DContourLocator::SetFactory(&MakeFakeOneDLocator);
+    cv::Mat bars(200, 400, CV_8UC1, cv::Scalar(255));
+    for (int x = 60; x < 340; x += 6)
+        cv::rectangle(bars, cv::Rect(x, 60, 3, 80), cv::Scalar(0), cv::FILLED);
+    for (const Case& c : cases) {
+        g_blockVerdict = c.looksLikeBars;
+        LegacyPage page;
+        page.grey = MakeRef<VTMatrix>(bars);
+        // 100 high: a quarter of the two sides across the bars is 50.
+        page.zone = BoxZone(c.type, 50, 50, 300, 100);
+        page.zone->imageWidth = 400;
+        page.zone->imageHeight = 200;
+        page.zone->moduleSize = 3;
+        page.zone->angle = 0;
+        page.zone->oneDInfo.score = static_cast<std::int8_t>(c.score);
+        page.zone->oneDInfo.flag1 = c.confirmed;
+        page.zone->dataBarInfo.rowHeight = c.dataBarRowHeight;
+        const LegacyRead read = ReadLegacy(page);
+        // Bars without a symbology: a zone that went on is unrecognized.
+        EXPECT_TRUE(read.results.empty()) << c.name;
+        EXPECT_EQ(read.unrecognized.size(), c.goesOn ? 1u : 0u) << c.name;
+        EXPECT_EQ(page.zone->formatContainer.locatedType, c.typeAfter) << c.name;
+    }
+    KJQ1DContourLocator::SetFactory(nullptr);
 }
 
 }  // namespace
