@@ -9,6 +9,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "LinearPage.h"
+#include "QRComplementPage.h"
 #include "SamplingImages.h"
 #include "ZoneFixtures.h"
 #include "api/CImageParameters.h"
@@ -233,6 +234,30 @@ TEST_F(LegacyZintPages, LinearAndStackedPagesReadTheirText)
         // more than on the untruncated pages.
         if (c.located == LBF_PDF417) {
             EXPECT_LE(CornerError(r, *page.zone), 2.5) << c.name;
+        }
+    }
+}
+
+TEST(LegacyRoad, QRWithACoveredFinderReadsUnderComplementing)
+{
+    qrcomplementtest::QRPage qr = qrcomplementtest::MakeQR(2);
+    ASSERT_FALSE(qr.page.empty());
+    qrcomplementtest::Cover(qr, 1);
+    struct Case {
+        BarcodeComplementMode mode;
+        bool reads;
+    };
+    for (const Case& c : {Case{BCM_SKIP, false}, Case{BCM_GENERAL, true}}) {
+        LegacyPage page;
+        page.grey = MakeRef<VTMatrix>(qr.page.clone());
+        page.zone = qrcomplementtest::ZoneOn(qr, {0, 3});
+        page.zone->angle = 0;
+        const LegacyRead read = ReadLegacy(page, {BarcodeComplementModeStruct(c.mode)});
+        EXPECT_EQ(read.results.size(), c.reads ? 1u : 0u) << c.mode;
+        if (c.reads && !read.results.empty()) {
+            EXPECT_EQ(read.results[0]->getText(), qr.text);
+            // The completed finder is written back into the zone.
+            EXPECT_EQ(page.zone->qrFinderPatterns[1].score, 100);
         }
     }
 }
