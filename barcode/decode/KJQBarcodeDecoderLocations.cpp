@@ -179,6 +179,7 @@ void KJQBarcodeDecoder::TryDecodeLocation(std::vector<VTRef<zxing::Result>>& res
     FunctionLogScope log(1, "TryDecodeLocation");
     VTRef<KJQ_CodeArea> zone = zoneUnit->codeArea;
     const int scale = ZoneScale();
+    m_currentUnit = VTRef<CodeAreaDecodeUnit>();
     m_validFormats = 0;
     if (!JudgeisCodeAreaValid(zone, m_imageParameters, scale, m_validFormats))
         return;
@@ -271,7 +272,7 @@ void KJQBarcodeDecoder::TryDecodeLocation(std::vector<VTRef<zxing::Result>>& res
                 const int threads = m_imageParameters ? m_imageParameters->getMaxAlgorithmThreadCount() : 1;
                 m_attemptSlots.assign(static_cast<std::size_t>(std::max(threads, 1)), VTRef<VTMatrix>());
                 const std::size_t batchSize = threads <= 1 ? 1 : static_cast<std::size_t>(2 * threads);
-                for (std::size_t m = 0; m < modes.size() && !finished; ++m)
+                for (std::size_t m = 0; m < modes.size() && !finished && !unit.notDecodable; ++m)
                     finished = RunDeblurMode(modes[m], static_cast<int>(m), batchSize, keepGoing, zoneUnit);
                 // The low error-correction PDF417 pass joins here once that
                 // stage exists; a PDF417 zone with results is done.
@@ -446,6 +447,8 @@ void KJQBarcodeDecoder::InitBinParam(DeblurMode mode, std::vector<MultiThreadUni
                          unit->useThresholdValues, nullptr))
             unit->notDecodable = true;
         unit->rowInfo = rowInfo;
+        if (unit->notDecodable)
+            return;
         zone.oneDInfo.formats = judged->oneDInfo.formats;
         std::vector<OnedFormatInfo>& formats = zone.oneDInfo.formats;
         std::size_t kept = kKeptOnedFormats;

@@ -94,25 +94,35 @@ struct LegacyRead {
     VTRef<KJQCodeAreaUnit> zoneUnit;
 };
 
-LegacyRead ReadLegacy(const LegacyPage& page, const std::vector<BarcodeComplementModeStruct>& complements = {})
+// The zones of one page read in turn by one decoder.
+std::vector<LegacyRead> ReadLegacy(VTRef<VTMatrix> grey, const std::vector<VTRef<KJQ_CodeArea>>& zones,
+                                   const std::vector<BarcodeComplementModeStruct>& complements = {})
 {
     cv::Mat binary;
-    cv::threshold(page.grey->GetMat(), binary, 128, 255, cv::THRESH_BINARY_INV);
+    cv::threshold(grey->GetMat(), binary, 128, 255, cv::THRESH_BINARY_INV);
     VTRef<VTContourImg> contour(new VTContourImg(MakeRef<VTMatrix>(binary)));
-    contour->SetSrcImg(page.grey);
-    contour->SetGrayImgAfterPrePro(page.grey);
-    contour->SetOriginalGrayImgBeforeROI(page.grey);
+    contour->SetSrcImg(grey);
+    contour->SetGrayImgAfterPrePro(grey);
+    contour->SetOriginalGrayImgBeforeROI(grey);
     CImageParameters params;
     params.setBarcodeFormat(-1);
     params.setExtendedBarcodeFormat(-1);
     params.setBarcodeComplementModes(complements);
     KJQBarcodeDecoder decoder(contour.get(), false, &params, "Legacy", "LegacyResult");
-    LegacyRead read;
-    VTRef<KJQ_CodeArea> zone = page.zone;
-    read.zoneUnit = MakeRef<KJQCodeAreaUnit>(zone, 0);
-    decoder.TryDecodeLocations(read.results, read.unrecognized, read.zoneUnit, 0, 0,
-                               MakeRef<CRunTimeParameter>());
-    return read;
+    std::vector<LegacyRead> reads;
+    for (VTRef<KJQ_CodeArea> zone : zones) {
+        LegacyRead read;
+        read.zoneUnit = MakeRef<KJQCodeAreaUnit>(zone, 0);
+        decoder.TryDecodeLocations(read.results, read.unrecognized, read.zoneUnit, 0, 0,
+                                   MakeRef<CRunTimeParameter>());
+        reads.push_back(read);
+    }
+    return reads;
+}
+
+LegacyRead ReadLegacy(const LegacyPage& page, const std::vector<BarcodeComplementModeStruct>& complements = {})
+{
+    return ReadLegacy(page.grey, {page.zone}, complements).front();
 }
 
 LegacyPage FromSymbol(const samplingtest::SymbolImage& symbol, int located)
@@ -197,6 +207,36 @@ TEST(LegacyRoad, TwoDimensionalPagesReadWithTheirCorners)
         EXPECT_EQ(r.getLocalizationMethod(), "LegacyResult") << c.name;
         EXPECT_LE(CornerError(r, *page.zone), 2.0) << c.name;
         EXPECT_EQ(read.zoneUnit->decodeResult, read.results[0]) << c.name;
+    }
+}
+
+TEST(LegacyRoad, OneDecoderReadsEachZoneOfAPage)
+{
+    const samplingtest::SymbolImage qr = samplingtest::MakeQrencode("FIRST ZONE", 2, 'M', 6, false, Turned(0));
+    const samplingtest::SymbolImage dm = samplingtest::MakeZint("SECOND ZONE", "-b 71 --vers=6", 6, Turned(0));
+    ASSERT_TRUE(qr.ok() && dm.ok());
+    const cv::Mat& a = qr.grey->GetMat();
+    const cv::Mat& b = dm.grey->GetMat();
+    cv::Mat page(std::max(a.rows, b.rows), a.cols + b.cols, CV_8UC1, cv::Scalar(255));
+    a.copyTo(page(cv::Rect(0, 0, a.cols, a.rows)));
+    b.copyTo(page(cv::Rect(a.cols, 0, b.cols, b.rows)));
+    VTRef<KJQ_CodeArea> first = FromSymbol(qr, LBF_QR_CODE).zone;
+    VTRef<KJQ_CodeArea> second = FromSymbol(dm, LBF_DATAMATRIX).zone;
+    VTPoint_<int> v[4];
+    second->GetVertices(v, 4);
+    for (VTPoint_<int>& p : v)
+        p.x += a.cols;
+    second->SetVertices(v);
+    for (VTRef<KJQ_CodeArea> zone : {first, second}) {
+        zone->imageWidth = page.cols;
+        zone->imageHeight = page.rows;
+    }
+    const std::vector<LegacyRead> reads = ReadLegacy(MakeRef<VTMatrix>(page), {first, second});
+    ASSERT_EQ(reads.size(), 2u);
+    const char* texts[] = {"FIRST ZONE", "SECOND ZONE"};
+    for (std::size_t k = 0; k < 2; ++k) {
+        ASSERT_EQ(reads[k].results.size(), 1u) << k;
+        EXPECT_EQ(reads[k].results[0]->getText(), texts[k]);
     }
 }
 
