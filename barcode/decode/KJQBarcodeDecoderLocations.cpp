@@ -9,6 +9,7 @@
 #include "decode/BarcodeZoneSettingChecks.h"
 #include "decode/CodeAreaDecodeUnit.h"
 #include "decode/DMComplement.h"
+#include "decode/DecodeDriverHooks.h"
 #include "decode/DeblurModeNames.h"
 #include "decode/KJQBarcodeDecoder.h"
 #include "decode/OnedEntryFunctions.h"
@@ -32,6 +33,8 @@ namespace {
 
 constexpr int kOnedScoreTrusted = 74;
 constexpr int kTerminateAfterLocalization = 16;
+// A postal zone whose scan read its bar states.
+constexpr int kBarStatesKnown = 2;
 // Linear zones are re-judged on a binarized enlargement below this module.
 constexpr float kRejudgeModuleLimit = 10.0f;
 constexpr int kRejudgeMaxSide = 99999;
@@ -164,6 +167,16 @@ void KJQBarcodeDecoder::TryDecodeLocations(std::vector<VTRef<zxing::Result>>& re
                                    zone.formatContainer.locatedType);
     if (m_imageParameters && m_imageParameters->getTerminatePhase() == kTerminateAfterLocalization)
         return;
+    if ((zone.formatContainer.locatedType & LBF_POSTALCODE) && zone.postalCodeCharacter == kBarStatesKnown &&
+        !zone.postalBarStates.empty()) {
+        const PostalBarStatesDecodeFunc decode = GetDecodeDriverHooks().decodePostalBarStates;
+        if (VTRef<zxing::Result> result =
+                decode ? decode(m_contourImg, &zone, m_imageParameters, zone.postalBarStates) : VTRef<zxing::Result>()) {
+            results.push_back(result);
+            zoneUnit->decodeResult = result;
+        }
+        return;
+    }
     VTLog::m_instance.AddDirLayer(m_tag.c_str());
     TryDecodeLocation(results, unrecognized, zoneUnit, keepGoing, deblurModes);
     VTLog::m_instance.PopDirLayer();

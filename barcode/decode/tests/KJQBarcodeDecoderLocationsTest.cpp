@@ -14,6 +14,7 @@
 #include "ZoneFixtures.h"
 #include "api/CImageParameters.h"
 #include "decode/CodeAreaDecodeUnit.h"
+#include "decode/DecodeDriverHooks.h"
 #include "decode/KJQBarcodeDecoder.h"
 #include "falvex/BarcodeFormats.h"
 #include "falvex/VTContourImg.h"
@@ -300,6 +301,39 @@ TEST(LegacyRoad, QRWithACoveredFinderReadsUnderComplementing)
             EXPECT_EQ(page.zone->qrFinderPatterns[1].score, 100);
         }
     }
+}
+
+// Stands in for the four-state decoder: the states as digits.
+VTRef<zxing::Result> StatesAsText(VTContourImg*, KJQ_CodeArea*, CImageParameters*, const std::vector<int>& states)
+{
+    std::string text;
+    for (int s : states)
+        text += static_cast<char>('0' + s);
+    return MakeRef<zxing::Result>(text, zxing::Result::Bytes(), zxing::Result::Bytes(), zxing::Result::Points(),
+                                  BF_RM4SCC, 2);
+}
+
+TEST(LegacyRoad, PostalZoneWithKnownBarStatesIsDecodedFromThem)
+{
+    const DecodeDriverHooks saved = GetDecodeDriverHooks();
+    for (bool bound : {false, true}) {
+        GetDecodeDriverHooks().decodePostalBarStates = bound ? &StatesAsText : nullptr;
+        LegacyPage page;
+        page.grey = NoiseImage(300, 100);
+        page.zone = BoxZone(LBF_POSTALCODE, 20, 20, 260, 40);
+        page.zone->postalCodeCharacter = 2;
+        page.zone->postalBarStates = {0, 1, 2, 3, 3, 2};
+        const LegacyRead read = ReadLegacy(page);
+        EXPECT_TRUE(read.unrecognized.empty()) << bound;
+        if (!bound) {
+            EXPECT_TRUE(read.results.empty());
+            continue;
+        }
+        ASSERT_EQ(read.results.size(), 1u);
+        EXPECT_EQ(read.results[0]->getText(), "012332");
+        EXPECT_EQ(read.zoneUnit->decodeResult, read.results[0]);
+    }
+    GetDecodeDriverHooks() = saved;
 }
 
 TEST(LegacyRoad, UnreadableZoneGivesExactlyOneUnrecognizedResult)
