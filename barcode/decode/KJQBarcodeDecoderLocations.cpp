@@ -38,8 +38,6 @@ constexpr int kBarStatesKnown = 2;
 // Linear zones are re-judged on a binarized enlargement below this module.
 constexpr float kRejudgeModuleLimit = 10.0f;
 constexpr int kRejudgeMaxSide = 99999;
-// Format-information entries kept after judging, two more beside a strong one.
-constexpr std::size_t kKeptOnedFormats = 3;
 constexpr int kStrongOnedFormatScore = 31;
 
 std::uint64_t imageFormats(const CImageParameters* params)
@@ -463,11 +461,13 @@ void KJQBarcodeDecoder::InitBinParam(DeblurMode mode, std::vector<MultiThreadUni
         if (unit->notDecodable)
             return;
         zone.oneDInfo.formats = judged->oneDInfo.formats;
+        // As many candidates as binarizations, two more beside a strong one.
         std::vector<OnedFormatInfo>& formats = zone.oneDInfo.formats;
-        std::size_t kept = kKeptOnedFormats;
-        for (std::size_t i = 0; i < std::min(formats.size(), kKeptOnedFormats); ++i) {
+        const std::size_t first = static_cast<std::size_t>(std::max(count, 1));
+        std::size_t kept = first;
+        for (std::size_t i = 0; i < std::min(formats.size(), first); ++i) {
             if (std::max(formats[i].directionScore[0], formats[i].directionScore[1]) > kStrongOnedFormatScore)
-                kept = kKeptOnedFormats + 2;
+                kept = first + 2;
         }
         for (std::size_t i = kept; i < formats.size(); ++i)
             formats[i].directionScore[0] = formats[i].directionScore[1] = -1;

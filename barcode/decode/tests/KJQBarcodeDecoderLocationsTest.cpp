@@ -253,10 +253,17 @@ TEST_F(LegacyZintPages, LinearAndStackedPagesReadTheirText)
         const char* text;
     };
     const lineartest::Condition& upright = lineartest::kConditions[0];
+    const lineartest::Condition& turned = lineartest::kConditions[2];
     const lineartest::Condition& upsideDown = lineartest::kConditions[4];
+    const lineartest::Condition& warped = lineartest::kConditions[5];
+    const lineartest::Condition& noisy = lineartest::kConditions[7];
     const Case cases[] = {
         {"Code 128", {20, "Legacy 128", BF_CODE_128}, upright, LBF_ONED, "Legacy 128"},
+        {"Code 128 turned 30", {20, "Legacy 128", BF_CODE_128}, turned, LBF_ONED, "Legacy 128"},
+        {"Code 128 warped", {20, "Legacy 128", BF_CODE_128}, warped, LBF_ONED, "Legacy 128"},
         {"EAN-13", {13, "590123412345", BF_EAN_13}, upright, LBF_ONED, "5901234123457"},
+        {"EAN-13 upside down", {13, "590123412345", BF_EAN_13}, upsideDown, LBF_ONED, "5901234123457"},
+        {"EAN-13 noisy", {13, "590123412345", BF_EAN_13}, noisy, LBF_ONED, "5901234123457"},
         {"PDF417 turned 180", {55, "LEGACY PDF417 UPSIDE DOWN", BF_PDF417, "--cols=4"}, upsideDown, LBF_PDF417,
          "LEGACY PDF417 UPSIDE DOWN"},
     };
