@@ -94,6 +94,27 @@ void takeComplemented(KJQ_CodeArea& zone, const KJQ_CodeArea& done)
     zone.moduleSize = done.moduleSize;
 }
 
+// Completes the finders or borders of a damaged QR or DataMatrix zone in
+// the unit's grey image; the zone record and the unit take the result and
+// the unit crops again.
+void complementZone(CodeAreaDecodeUnit& unit, KJQ_CodeArea& zone, VTContourImg* contour)
+{
+    if (!unit.grayImage || !unit.codeArea)
+        return;
+    KJQ_CodeArea work(*unit.codeArea);
+    CodeAreaDecodeUnit::DealCodeAreaScaleUp(work, static_cast<float>(unit.scale), VTPoint_<int>(0, 0));
+    const bool done = zone.formatContainer.locatedType == LBF_QR_CODE
+                          ? QRComplement(unit.grayImage, &work, contour, 0).ComplementCode()
+                          : DMComplement(unit.grayImage, &work, contour, work.moduleSize).ComplementCode();
+    if (!done)
+        return;
+    CodeAreaDecodeUnit::DealCodeAreaScaleUp(work, 1.0f / static_cast<float>(unit.scale), VTPoint_<int>(0, 0));
+    takeComplemented(zone, work);
+    unit.codeArea = zone.Clone();
+    unit.workArea = *unit.codeArea;
+    unit.croppedInfoReady = false;
+}
+
 }  // namespace
 
 bool KJQBarcodeDecoder::RejudgeOnedZone(KJQ_CodeArea& zone) const
@@ -246,23 +267,8 @@ void KJQBarcodeDecoder::TryDecodeLocation(std::vector<VTRef<zxing::Result>>& res
         for (std::size_t c = 0; c < complements.size() && !finished; ++c) {
             const int complement = static_cast<int>(complements[c].mode);
             VTLog::m_instance.WriteTextLog(9, "CPMode ID %d, Mode %d", static_cast<int>(c), complement);
-            if (complement == BCM_GENERAL && unit.grayImage && unit.codeArea) {
-                KJQ_CodeArea work(*unit.codeArea);
-                CodeAreaDecodeUnit::DealCodeAreaScaleUp(work, static_cast<float>(unit.scale), VTPoint_<int>(0, 0));
-                bool done = false;
-                if (located == LBF_QR_CODE)
-                    done = QRComplement(unit.grayImage, &work, m_contourImg, 0).ComplementCode();
-                else
-                    done = DMComplement(unit.grayImage, &work, m_contourImg, work.moduleSize).ComplementCode();
-                if (done) {
-                    CodeAreaDecodeUnit::DealCodeAreaScaleUp(work, 1.0f / static_cast<float>(unit.scale),
-                                                            VTPoint_<int>(0, 0));
-                    takeComplemented(*zone, work);
-                    unit.codeArea = zone->Clone();
-                    unit.workArea = *unit.codeArea;
-                    unit.croppedInfoReady = false;
-                }
-            }
+            if (complement == BCM_GENERAL)
+                complementZone(unit, *zone, m_contourImg);
             if (unit.notDecodable)
                 break;
             unit.GetCroppedImage();
