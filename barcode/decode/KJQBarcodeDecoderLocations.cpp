@@ -189,8 +189,10 @@ void KJQBarcodeDecoder::TryDecodeLocations(std::vector<VTRef<zxing::Result>>& re
     if ((zone.formatContainer.locatedType & LBF_POSTALCODE) && zone.postalCodeCharacter == kBarStatesKnown &&
         !zone.postalBarStates.empty()) {
         const PostalBarStatesDecodeFunc decode = GetDecodeDriverHooks().decodePostalBarStates;
-        if (VTRef<zxing::Result> result =
-                decode ? decode(m_contourImg, &zone, m_imageParameters, zone.postalBarStates) : VTRef<zxing::Result>()) {
+        VTRef<zxing::Result> result;
+        if (decode)
+            result = decode(m_contourImg, &zone, m_imageParameters, zone.postalBarStates);
+        if (result) {
             results.push_back(result);
             zoneUnit->decodeResult = result;
         }
@@ -366,7 +368,8 @@ bool KJQBarcodeDecoder::RunDeblurMode(DeblurMode mode, int modeIndex, std::size_
         if (isTimedOut(contour))
             break;
         const std::size_t end = std::min(units.size(), k + batchSize);
-        std::vector<MultiThreadUnit> batch(units.begin() + static_cast<long>(k), units.begin() + static_cast<long>(end));
+        std::vector<MultiThreadUnit> batch(units.begin() + static_cast<long>(k),
+                                           units.begin() + static_cast<long>(end));
         for (std::size_t i = 0; i < batch.size(); ++i) {
             MultiThreadUnit& attempt = batch[i];
             attempt.batchIndex = static_cast<int>(k / batchSize);
@@ -399,7 +402,8 @@ void KJQBarcodeDecoder::InitDecodePrecess(std::vector<DeblurMode>& modes, const 
     static const std::vector<DeblurModeStruct> kNone;
     const std::vector<DeblurModeStruct>& listed = m_imageParameters ? m_imageParameters->getDeblurModes() : kNone;
     const auto listedHas = [&listed](DeblurMode mode) {
-        return std::any_of(listed.begin(), listed.end(), [mode](const DeblurModeStruct& s) { return s.GetMode() == mode; });
+        return std::any_of(listed.begin(), listed.end(),
+                           [mode](const DeblurModeStruct& s) { return s.GetMode() == mode; });
     };
     if (explicitModes) {
         for (DeblurMode mode : *explicitModes) {
@@ -459,8 +463,8 @@ void KJQBarcodeDecoder::InitBinParam(DeblurMode mode, std::vector<MultiThreadUni
         VTRef<KJQ_CodeArea> judged = zone.Clone();
         oneDAllDecodeRowInfo rowInfo = unit->rowInfo;
         if (image && !DeblurModeOperations::JudgeOnedPossibleFormats(
-                         EntryContours(m_contourImg), mode, unit->blockSizes, unit->thresholds, image, judged, unit->binImages,
-                         unit->rowInfos, rowInfo, unit->thresholdInfo, imageFormats(m_imageParameters),
+                         EntryContours(m_contourImg), mode, unit->blockSizes, unit->thresholds, image, judged,
+                         unit->binImages, unit->rowInfos, rowInfo, unit->thresholdInfo, imageFormats(m_imageParameters),
                          unit->useThresholdValues, nullptr))
             unit->notDecodable = true;
         unit->rowInfo = rowInfo;
@@ -526,9 +530,10 @@ VTRef<zxing::Result> KJQBarcodeDecoder::DecodeOnedOrDatabar(MultiThreadUnit& att
     DataBarInfo dataBar;
     int rowSets[2] = {attempt.onedPrimaryRowSet, attempt.onedSecondaryRowSet};
     VTRef<zxing::Result> result;
-    DecodeOneDAndDatabarNormal(result, EntryContours(m_contourImg), m_imageParameters, attempt.settings.formatSpecifications,
-                               attempt.codeArea, attempt.binImage.get(), attempt.onedFormatFlag != 0, dataBar,
-                               attempt.onedMaxRowScore, 100, attempt.onedFormatInfoIndex, rowSets, attempt.settings);
+    DecodeOneDAndDatabarNormal(result, EntryContours(m_contourImg), m_imageParameters,
+                               attempt.settings.formatSpecifications, attempt.codeArea, attempt.binImage.get(),
+                               attempt.onedFormatFlag != 0, dataBar, attempt.onedMaxRowScore, 100,
+                               attempt.onedFormatInfoIndex, rowSets, attempt.settings);
     attempt.onedPrimaryRowSet = rowSets[0];
     attempt.onedSecondaryRowSet = rowSets[1];
     CodeAreaDecodeUnit* unit = m_currentUnit.get();

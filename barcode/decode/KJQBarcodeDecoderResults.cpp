@@ -41,7 +41,8 @@ int angleOf(const Points& points)
 {
     const zxing::ResultPoint& a = *points[0];
     const zxing::ResultPoint& b = *points[1];
-    const int degrees = static_cast<int>(std::atan2(b.getY() - a.getY(), b.getX() - a.getX()) / 3.141592653 * 180 + 360);
+    const double radians = std::atan2(b.getY() - a.getY(), b.getX() - a.getX());
+    const int degrees = static_cast<int>(radians / 3.141592653 * 180 + 360);
     return degrees % 360;
 }
 

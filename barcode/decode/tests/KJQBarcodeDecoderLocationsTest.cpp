@@ -151,7 +151,8 @@ double CornerError(const zxing::Result& result, const KJQ_CodeArea& zone)
         double nearest = 1e9;
         for (int c = 0; c < 4; ++c) {
             const VTPoint_<int> v = zone.GetVertex(c);
-            nearest = std::min(nearest, std::hypot(static_cast<double>(p->getX() - v.x), static_cast<double>(p->getY() - v.y)));
+            const double dx = p->getX() - v.x, dy = p->getY() - v.y;
+            nearest = std::min(nearest, std::hypot(dx, dy));
         }
         worst = std::max(worst, nearest);
     }
@@ -363,7 +364,8 @@ TEST(LegacyRoad, UnreadableZoneGivesExactlyOneUnrecognizedResult)
 bool g_blockVerdict = true;
 class FakeOneDLocator : public KJQ1DContourLocator {
 public:
-    explicit FakeOneDLocator(VTContourImg* contours) : KJQBarcodeZoneLocatorBase(contours), KJQ1DContourLocator(contours)
+    explicit FakeOneDLocator(VTContourImg* contours)
+        : KJQBarcodeZoneLocatorBase(contours), KJQ1DContourLocator(contours)
     {
     }
     bool RejudgeOneDCodeBlock(int) override { return g_blockVerdict; }
