@@ -97,7 +97,8 @@ struct LegacyRead {
 
 // The zones of one page read in turn by one decoder.
 std::vector<LegacyRead> ReadLegacy(VTRef<VTMatrix> grey, const std::vector<VTRef<KJQ_CodeArea>>& zones,
-                                   const std::vector<BarcodeComplementModeStruct>& complements = {})
+                                   const std::vector<BarcodeComplementModeStruct>& complements = {},
+                                   const std::vector<DeblurModeStruct>& deblurModes = {})
 {
     cv::Mat binary;
     cv::threshold(grey->GetMat(), binary, 128, 255, cv::THRESH_BINARY_INV);
@@ -109,6 +110,7 @@ std::vector<LegacyRead> ReadLegacy(VTRef<VTMatrix> grey, const std::vector<VTRef
     params.setBarcodeFormat(-1);
     params.setExtendedBarcodeFormat(-1);
     params.setBarcodeComplementModes(complements);
+    params.setDeblurModes(deblurModes);
     KJQBarcodeDecoder decoder(contour.get(), false, &params, "Legacy", "LegacyResult");
     std::vector<LegacyRead> reads;
     for (VTRef<KJQ_CodeArea> zone : zones) {
@@ -239,6 +241,25 @@ TEST(LegacyRoad, OneDecoderReadsEachZoneOfAPage)
     for (std::size_t k = 0; k < 2; ++k) {
         ASSERT_EQ(reads[k].results.size(), 1u) << k;
         EXPECT_EQ(reads[k].results[0]->getText(), texts[k]);
+    }
+}
+
+// Each attempt kind maps its points back through its own matrix: the
+// crop's with the scale-up's, the equalized image's enlargement.
+TEST(LegacyRoad, EachDeblurModeGivesThePageCorners)
+{
+    samplingtest::Degradation d = Turned(20, 0.06);
+    const samplingtest::SymbolImage qr = samplingtest::MakeQrencode("EVERY MODE", 3, 'M', 6, false, d);
+    ASSERT_TRUE(qr.ok());
+    const LegacyPage page = FromSymbol(qr, LBF_QR_CODE);
+    for (DeblurMode mode :
+         {DM_DIRECT_BINARIZATION, DM_THRESHOLD_BINARIZATION, DM_SMOOTHING, DM_GRAY_EQUALIZATION, DM_SHARPENING}) {
+        VTRef<KJQ_CodeArea> zone = page.zone->Clone();
+        const LegacyRead read = ReadLegacy(page.grey, {zone}, {}, {DeblurModeStruct(mode)}).front();
+        ASSERT_EQ(read.results.size(), 1u) << mode;
+        EXPECT_EQ(read.results[0]->getText(), "EVERY MODE") << mode;
+        // Truncated to whole pixels on the way back: half a pixel over 2.
+        EXPECT_LE(CornerError(*read.results[0], *page.zone), 2.5) << mode;
     }
 }
 
