@@ -13,6 +13,7 @@
 #include "decode/OnedDivideLines.h"
 #include "decode/ThresholdBinarizationInfo.h"
 #include "deformation/GridPointPositionInfo.h"
+#include "oned/DataBarInfo.h"
 #include "sections/MultiThreadUnit.h"
 #include "twod/common/Result.h"
 #include "falvex/VTLX_ScaleUpModeStruct.h"
@@ -270,11 +271,30 @@ public:
     std::map<int, oneDAllDecodeRowInfo> rowInfos;
     oneDAllDecodeRowInfo rowInfo;
 
+    // The image the deblur mode binarizes; empty for modes without one.
+    VTRef<VTMatrix> ModeImage(DeblurMode mode) const;
+
+    // What the legacy loop of the driver gathers for result selection.
+    struct ResultInfo {
+        int resultIndex = -1;
+        int binParam = 0;
+        DeblurMode deblurMode = DM_SKIP;
+        int unused = 0;
+    };
+    std::vector<VTRef<zxing::Result>> results;
+    std::vector<ResultInfo> resultInfos;
+    int bestConfidence = 0;
+    std::uint64_t recordedFormat = 0;
+    std::vector<VTRef<zxing::DataMatrixDecodeInfo>> dataMatrixDecodeInfos;
+    // One-dimensional format judging found nothing worth decoding.
+    bool notDecodable = false;
+    bool pointsRelativeToRoi = false;
+    DataBarInfo dataBarInfo;
+
 private:
     static VTRef<VTMatrix> MakeBinImage(int binParam, DeblurMode mode, const VTRef<VTMatrix>& src,
                                         KJQ_CodeArea& zone, ThresholdBinarizationInfo& info, bool thresholdFlag,
                                         int morphFlag);
-    VTRef<VTMatrix> ModeImage(DeblurMode mode) const;
     static double ScaleUpZone(const VTLX_ScaleUpModeStruct& mode, VTRef<VTMatrix>& src, VTRef<VTMatrix>& dst,
                               VTRef<VTMatrix>& operateMatrix, DeblurMode deblurMode, KJQ_CodeArea& area, float moduleSize,
                               float& ratio);

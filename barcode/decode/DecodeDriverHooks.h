@@ -41,11 +41,18 @@ using DeblurAttemptDecodeFunc = VTRef<zxing::Result> (*)(MultiThreadUnit& unit, 
 using MarkMatrixBoundDetectorFunc = VTRef<VTObjectBase> (*)(VTRef<VTMatrix> binImage, VTRef<VTMatrix> grayImage,
                                                             VTContourImg* contourImg, KJQ_CodeArea* zone);
 
+// A four-state postal zone whose bar states a scan already read, decoded
+// from those states.
+using PostalBarStatesDecodeFunc = VTRef<zxing::Result> (*)(VTContourImg* contourImg, KJQ_CodeArea* zone,
+                                                           CImageParameters* imageParameters,
+                                                           const std::vector<int>& barStates);
+
 struct DecodeDriverHooks {
     OnedAndDatabarDecodeFunc decodeOnedAndDatabar = nullptr;
     PharmacodeDecodeFunc decodePharmacode = nullptr;
     DeblurAttemptDecodeFunc decodeDeblurAttempt = nullptr;
     MarkMatrixBoundDetectorFunc makeMarkMatrixBoundDetector = nullptr;
+    PostalBarStatesDecodeFunc decodePostalBarStates = nullptr;
 };
 
 // The process-wide entries. Bind them once, before the first read; a test

@@ -9,6 +9,7 @@
 #include "api/BarcodeModes.h"
 #include "api/KJQ_BarcodeFormatSpecification.h"
 #include "api/KJQ_CodeArea.h"
+#include "decode/CRunTimeParameter.h"
 #include "falvex/VTLX_ScaleUpModeStruct.h"
 #include "falvex/VTMatrix.h"
 #include "ostrune/VTPoint.h"
@@ -24,6 +25,7 @@ class VT_LineSegmentEnhanced;
 namespace kjq {
 
 class CodeAreaDecodeUnit;
+class KJQCodeAreaUnit;
 struct ThresholdBinarizationInfo;
 
 // The decode driver: chooses the decode attempts of a zone, runs them in
@@ -62,7 +64,7 @@ public:
     const std::string& GetTag() const { return m_tag; }
     void SetLineSet(std::vector<VT_LineSegmentEnhanced>* lines) { m_lineSet = lines; }
     std::vector<VT_LineSegmentEnhanced>* GetLineSet() const { return m_lineSet; }
-    CodeAreaDecodeUnit* GetCodeAreaDecodeUnit() { return m_currentUnit.get(); }
+    VTRef<CodeAreaDecodeUnit>* GetCodeAreaDecodeUnit() { return &m_currentUnit; }
 
     // Appends the attempts of binarization paramIndex of one deblur mode:
     // one per format of requestedFormats that fits the zone (one deep
@@ -73,13 +75,17 @@ public:
                                  const std::vector<int>& thresholds, const std::vector<char>& morphFlags,
                                  bool useThresholds, std::uint64_t& allowedFormats, std::uint64_t requestedFormats,
                                  const std::vector<KJQ_BarcodeFormatSpecification*>* specifications);
-    // The unit form of the legacy road builds no attempts.
+    // The same for the legacy road, from the unit's zone copy, image of the
+    // mode, binarization lists and open formats.
     void CreateDecodeUnit(std::vector<MultiThreadUnit>& units, DeblurMode mode, int index, CodeAreaDecodeUnit* unit);
     // Gives an attempt its binary image (the localization binary image
     // itself for DM_BASED_ON_LOC_BIN), cached per parameter.
     static void SetBinairizeImg(DeblurMode mode, MultiThreadUnit& unit, ThresholdBinarizationInfo& thresholdInfo,
                                 std::map<int, VTRef<VTMatrix>>& binImages,
                                 std::map<int, oneDAllDecodeRowInfo>& rowInfos);
+    // The legacy road's form, from the unit's own caches and threshold
+    // record.
+    void SetBinairizeImg(DeblurMode mode, MultiThreadUnit& unit);
     // Runs the attempts of batch in order. zoneDecoded is set by a result
     // above kRecordFormatConfidence unless keepGoing > 0; nextIndex: where
     // in allUnits the attempts after the batch start. A spent time budget
@@ -95,6 +101,48 @@ public:
                                                    KJQ_CodeArea* zone, DecodeUnitSettings& settings);
     // Linear and DataBar rows of the attempt's binary image.
     static VTRef<zxing::Result> DecodeOnedOrDatabar(MultiThreadUnit& unit, bool flag);
+    // The legacy road's form, with the driver's contour image; a DataBar
+    // miss keeps its row state in the current unit when it got further.
+    VTRef<zxing::Result> DecodeOnedOrDatabar(MultiThreadUnit& unit);
+
+    // The legacy road: one zone through the gates, then every deformation,
+    // complement, scale-up and deblur mode of the parameters until a result
+    // exceeds the stop confidence. The chosen result goes to results and
+    // the zone unit; a zone with none gives one unrecognized result.
+    // deblurModes: explicit modes, kept where the parameters allow them.
+    void TryDecodeLocations(std::vector<VTRef<zxing::Result>>& results,
+                            std::vector<VTRef<zxing::Result>>& unrecognized, VTRef<KJQCodeAreaUnit> zoneUnit,
+                            int keepGoing, int, VTRef<CRunTimeParameter> runTimeParameter,
+                            const std::vector<DeblurMode>* deblurModes = nullptr);
+    void TryDecodeLocation(std::vector<VTRef<zxing::Result>>& results,
+                           std::vector<VTRef<zxing::Result>>& unrecognized, VTRef<KJQCodeAreaUnit>& zoneUnit,
+                           int keepGoing, const std::vector<DeblurMode>* deblurModes = nullptr);
+    // The deblur modes of the legacy loop for the current unit's zone.
+    void InitDecodePrecess(std::vector<DeblurMode>& modes, const std::vector<DeblurMode>* explicitModes = nullptr);
+    // The attempts of one deblur mode on the unit.
+    void InitBinParam(DeblurMode mode, std::vector<MultiThreadUnit>& units, CodeAreaDecodeUnit* unit);
+    void SetDeblurLevel(int level) { m_deblurLevel = level; }
+    // Units of decodeUnits holding a result above the stop confidence.
+    int GetCurrentDecodedResultCount() const;
+    // 1 when the current unit holds such a result, else 0.
+    int GetCurrentDecodedResultCountnew() const;
+
+    // Result selection of the legacy road on the current unit: each
+    // decoded attempt's result adjusted, its points mapped back and kept.
+    void AdjustResult(DeblurMode mode, std::vector<MultiThreadUnit>& batch, VTRef<KJQCodeAreaUnit>& zoneUnit);
+    // Prunes and ranks the unit's results; the first goes to out.
+    void ChooseBestResult(std::vector<VTRef<zxing::Result>>& out);
+    // Stores the best result on the zone unit, or appends an unrecognized
+    // result for a zone without one.
+    void SetResult(VTRef<KJQCodeAreaUnit>& zoneUnit, std::vector<VTRef<zxing::Result>>& unrecognized);
+    // Maps the points of a result read in the image of mode back into the
+    // unit's grey image.
+    void ProcessResultPoints(VTRef<zxing::Result>& result, const KJQ_CodeArea& zone, int scale, DeblurMode mode);
+    // Drops null points, orders up to four clockwise, completes a
+    // three-point QR and starts a PDF417 at its top-left.
+    static void processBoundsPoints(VTRef<zxing::Result>& result);
+    // Points of a straightened code back into the image it came from.
+    void CalcResultPointsAfterDeform(VTRef<zxing::Result>& result, int scale);
     // Direct part marks: the mark-matrix bound detector over the two images
     // and the direct-part-mark decoder; result stays null on failure.
     static void TryDecodeDPM(VTRef<VTMatrix> grayImage, VTRef<VTMatrix> binImage, VTContourImg* contourImg,
@@ -176,12 +224,31 @@ private:
     std::string m_tag;
     std::string m_resultTag;
     VTRef<CodeAreaDecodeUnit> m_currentUnit;
+    int m_deblurLevel = 9;
+    std::vector<VTRef<CodeAreaDecodeUnit>> m_decodeUnits;
+    int m_stopConfidence = kStopConfidence;
+    std::vector<VTRef<VTMatrix>> m_attemptSlots;
+    VTRef<CRunTimeParameter> m_runTimeParameter;
+    std::uint64_t m_validFormats = 0;
+
+    // Whether a linear zone's crop still looks like bars; a kind that does
+    // not is taken off the zone. False ends the zone.
+    bool RejudgeOnedZone(KJQ_CodeArea& zone) const;
+    // The zone's scale from zone to region-image pixels.
+    int ZoneScale() const;
+    // One deblur mode of the legacy loop; true when the zone is finished.
+    bool RunDeblurMode(DeblurMode mode, int modeIndex, std::size_t batchSize, int keepGoing,
+                       VTRef<KJQCodeAreaUnit>& zoneUnit);
+    void PrepareModeImage(DeblurMode mode);
 
     // Types the deblur image is rectified for.
     static bool IsDeblurNormalizedType(int type);
     // The rectified size of a zone with vertices v.
     static void DeblurImageSize(int type, const VTPoint_<int>* v, int& w, int& h);
 };
+
+// Sorting with it puts the largest confidence plus vote score first.
+VT_API bool DecodeResultConfCompare(VTRef<zxing::Result> a, VTRef<zxing::Result> b);
 
 }  // namespace kjq
 }  // namespace veltrosan

@@ -306,10 +306,6 @@ void KJQBarcodeDecoder::CreateDecodeUnit(std::vector<MultiThreadUnit>& units, De
     }
 }
 
-void KJQBarcodeDecoder::CreateDecodeUnit(std::vector<MultiThreadUnit>&, DeblurMode, int, CodeAreaDecodeUnit*)
-{
-}
-
 void KJQBarcodeDecoder::SetBinairizeImg(DeblurMode mode, MultiThreadUnit& unit,
                                         ThresholdBinarizationInfo& thresholdInfo,
                                         std::map<int, VTRef<VTMatrix>>& binImages,

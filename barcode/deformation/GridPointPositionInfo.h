@@ -15,6 +15,10 @@ public:
     int rows = 0;
     int columns = 0;
     std::vector<VTPoint_<float>> points;
+    // Straightened-image pixels between grid points, and the factor the
+    // stored positions carry over the source image.
+    int step = 1;
+    int divisor = 1;
 };
 
 }  // namespace kjq

@@ -1,12 +1,11 @@
 #include "sections/DeblurModeOperations.h"
 
 #include <algorithm>
-#include <cmath>
 
+#include "decode/ResultZonePoints.h"
 #include "falvex/BarcodeFormats.h"
 #include "falvex/DataProcessHashIds.h"
 #include "falvex/ModeHashValue.h"
-#include "ostrune/MathUtils.h"
 #include "ostrune/VTLog.h"
 #include "sections/DecodeChainDriver.h"
 #include "sections/ZoneFormatChecks.h"
@@ -24,29 +23,6 @@ constexpr std::uint64_t kPackedFormats = BF_ONED | BF_CODE_32 | BF_MATRIX_25;
 bool isUpcEan(const MultiThreadUnit& unit)
 {
     return (unit.barcodeFormat & kUpcEan) != 0;
-}
-
-// The zone's corners as the result's points, turned clockwise when the
-// zone runs the other way.
-void placeOnZone(zxing::Result& result, const KJQ_CodeArea& zone)
-{
-    const VTPoint_<int> p0 = zone.GetVertex(0), p1 = zone.GetVertex(1), p2 = zone.GetVertex(2);
-    const long long cross = static_cast<long long>(p1.x - p0.x) * (p2.y - p0.y) -
-                            static_cast<long long>(p2.x - p0.x) * (p1.y - p0.y);
-    const int order[2][4] = {{0, 1, 2, 3}, {0, 2, 1, 3}};
-    zxing::Result::Points points;
-    for (int k : order[cross < 0 ? 1 : 0])
-        points.push_back(MakeRef<zxing::ResultPoint>(zone.GetVertex(k).x, zone.GetVertex(k).y));
-    result.getResultPoints() = points;
-    const std::uint64_t format = result.getBarcodeFormat();
-    if (format == BF_QR_CODE || format == BF_MICRO_QR || format == BF_DATAMATRIX) {
-        const zxing::ResultPoint& a = *points[0];
-        const zxing::ResultPoint& b = *points[1];
-        const int degrees =
-            static_cast<int>(std::atan2(b.getY() - a.getY(), b.getX() - a.getX()) / 3.141592653 * 180 + 360);
-        result.setAngle(MathUtils::round(static_cast<float>(degrees % 360)));
-        result.setModuleSize(MathUtils::round(zone.moduleSize));
-    }
 }
 
 // The binarization parameter the judgement reads with; false when the
@@ -163,7 +139,7 @@ void DeblurModeOperations::AdjustResult(DeblurMode mode, std::vector<MultiThread
         if (unit.codeArea && !result.GetIsOnlyDecodeInfo() && mode == DM_DEEP_ANALYSIS) {
             const int located = unit.codeArea->formatContainer.locatedType;
             if ((located & (LBF_ONED | LBF_GS1_DATABAR)) == 0 && located != LBF_AZTEC)
-                placeOnZone(result, *unit.codeArea);
+                PlaceResultOnZone(result, *unit.codeArea, 1, unit.codeArea->moduleSize);
         }
         result.setResultPriority(unit.binIndex);
         VTRef<VTMatrix> ownTransform = transform ? MakeRef<VTMatrix>(transform->Clone()) : VTRef<VTMatrix>();

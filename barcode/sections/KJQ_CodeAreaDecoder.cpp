@@ -18,6 +18,7 @@
 #include "falvex/VT_ImageProcess.h"
 #include "localization/KJQ1DContourLocator.h"
 #include "sections/LocBinDecodeFlag.h"
+#include "sections/ZoneBinaryCrops.h"
 #include "sections/ZoneFormatChecks.h"
 #include "strigon/DecodedBarcodeElement.h"
 
@@ -54,55 +55,12 @@ bool covers(const VT_Quad& a, const VT_Quad& b)
     return isInside(a, b.GetCentralPoint()) || isInside(b, a.GetCentralPoint());
 }
 
-double distance(const VTPoint_<int>& a, const VTPoint_<int>& b)
-{
-    return std::hypot(static_cast<double>(a.x - b.x), static_cast<double>(a.y - b.y));
-}
-
 double matrixValue(const VTMatrix& m, int row, int col)
 {
     const cv::Mat& mat = m.GetMat();
     if (mat.rows <= row || mat.cols <= col)
         return 1.0;
     return mat.depth() == CV_64F ? mat.at<double>(row, col) : mat.at<float>(row, col);
-}
-
-// Closes the gaps of a crop that is small against its image, so the
-// contours of thin bars hold together.
-VTRef<VTMatrix> closedIfThin(VTRef<VTMatrix> binary, const VTMatrix& image, const KJQ_CodeArea& window, float module)
-{
-    const VTPoint_<int>& v0 = window.GetVertex(0);
-    const VTPoint_<int>& v1 = window.GetVertex(1);
-    const int extent = std::abs(v1.x - v0.x) > std::abs(v1.y - v0.y) ? image.rows() : image.cols();
-    const int side =
-        static_cast<int>(std::min(distance(v0, v1), distance(window.GetVertex(1), window.GetVertex(2))));
-    if (extent * 0.02 > side && module > 2) {
-        const int kernel = std::max(3, static_cast<int>(0.5 * module));
-        VTRef<VTMatrix> closed = VTBlur::Morphology(binary.get(), VT_MORPH_CLOSE, VT_MORPH_RECT, kernel, kernel);
-        if (closed)
-            return closed;
-    }
-    return binary;
-}
-
-VTRef<VTMatrix> binarizedCrop(const VTMatrix* gray, KJQ_CodeArea& window, float module, VTMatrix* transform,
-                              int maxThreads)
-{
-    VTMatrix crop;
-    if (!BarcodeImageProcess::CropBarcodeRegion(gray, window, 1, &crop, -1, 0, transform, nullptr, 1, false))
-        return VTRef<VTMatrix>();
-    VTRef<VTMatrix> binary = MakeRef<VTMatrix>();
-    const int block = static_cast<int>(module * 7 + 0.5f);
-    VT_ImageProcess::BinImgWithFillInnerSpace(&crop, binary.get(), block, block, 10, maxThreads, false, -1, -1, -1);
-    return binary;
-}
-
-VTRef<VTMatrix> plainCrop(const VTMatrix* image, KJQ_CodeArea& window, VTMatrix* transform)
-{
-    VTRef<VTMatrix> crop = MakeRef<VTMatrix>();
-    if (!BarcodeImageProcess::CropBarcodeRegion(image, window, 1, crop.get(), -1, 0, transform, nullptr, 1, false))
-        return VTRef<VTMatrix>();
-    return crop;
 }
 
 void mapVertices(KJQ_CodeArea& zone, const VTMatrix* m)
@@ -325,16 +283,16 @@ bool KJQ_CodeAreaDecoder::rejudgeOneD(LocalizedBarcodeObject& attempt, VTMatrix*
     VTRef<KJQ_CodeArea> window = attempt.Clone();
     VTRef<VTMatrix> binary;
     if (!scaledDown && scale > 1 && module < 10) {
-        binary = binarizedCrop(grayImageBeforeScale.get(), *window, module, nullptr, maxThreads);
+        binary = BinarizedZoneCrop(grayImageBeforeScale.get(), *window, module, nullptr, maxThreads);
     } else {
         if (!(scale <= 1 && !scaledDown && imageData && image->cols() == imageData->GetWidth()))
             window = attempt.GetLocalCodeArea();
         if (window)
-            binary = plainCrop(image, *window, nullptr);
+            binary = PlainZoneCrop(image, *window, nullptr);
     }
     if (!binary || !binary->IsValidColsRows() || !window)
         return true;
-    binary = closedIfThin(binary, *image, *window, module);
+    binary = ClosedIfThin(binary, *image, *window, module);
     VTContourImg contours(binary);
     VTRef<KJQ1DContourLocator> locator = KJQ1DContourLocator::Create(&contours, maxThreads);
     // Without a locator nothing speaks against the zone.
@@ -384,19 +342,19 @@ bool KJQ_CodeAreaDecoder::ReJudgeMicroPdf417Area(LocalizedBarcodeObject* element
     VTRef<VTMatrix> toCrop = VTTransform::GetIdentityMatrix();
     VTRef<VTMatrix> binary;
     if (!scaledDown && scale >= 2 && module < 10) {
-        binary = binarizedCrop(grayImageBeforeScale.get(), *window, static_cast<float>(module), toCrop.get(),
+        binary = BinarizedZoneCrop(grayImageBeforeScale.get(), *window, static_cast<float>(module), toCrop.get(),
                                maxThreads);
     } else {
         if (scaledDown || scale >= 2)
             window = element->GetLocalCodeArea();
         if (window)
-            binary = plainCrop(image, *window, toCrop.get());
+            binary = PlainZoneCrop(image, *window, toCrop.get());
     }
     if (!binary || !binary->IsValidColsRows() || !window)
         return true;
     mapVertices(*window, toCrop.get());
     window->moduleSize = static_cast<float>(module);
-    binary = closedIfThin(binary, *image, *window, static_cast<float>(module));
+    binary = ClosedIfThin(binary, *image, *window, static_cast<float>(module));
 
     VTContourImg contours(binary);
     KJQPdf417ContourClassifier classifier(&contours);
