@@ -48,7 +48,36 @@ int ComponentsOf(QPDFObjectHandle space)
     return 0;
 }
 
-// 8-bit gray or RGB samples, or 1-bit gray, as a bottom-up 24-bit DIB.
+// How the samples of an image become colours: gray or RGB components, or
+// an index into a palette of the base space.
+struct ColourSpace {
+    int components = 0;           // 1 or 3 of the base space
+    bool indexed = false;
+    std::string palette;          // RGB or gray entries of an indexed space
+};
+
+ColourSpace SpaceOf(QPDFObjectHandle space)
+{
+    ColourSpace result;
+    if (space.isArray() && space.getArrayNItems() == 4 && space.getArrayItem(0).isName() &&
+        space.getArrayItem(0).getName() == "/Indexed") {
+        result.components = ComponentsOf(space.getArrayItem(1));
+        QPDFObjectHandle lookup = space.getArrayItem(3);
+        if (lookup.isString()) {
+            result.palette = lookup.getStringValue();
+        } else if (lookup.isStream()) {
+            std::shared_ptr<Buffer> data = lookup.getStreamData(qpdf_dl_generalized);
+            result.palette.assign(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+        }
+        result.indexed = true;
+        return result;
+    }
+    result.components = ComponentsOf(space);
+    return result;
+}
+
+// 1, 2, 4 or 8-bit samples of gray, RGB or an indexed space as a bottom-up
+// 24-bit DIB; empty for any other kind.
 std::vector<unsigned char> DecodeToDIB(QPDFObjectHandle image)
 {
     std::vector<unsigned char> dib;
@@ -57,12 +86,14 @@ std::vector<unsigned char> DecodeToDIB(QPDFObjectHandle image)
         return dib;
     const long long width = dict.getKey("/Width").getIntValue();
     const long long height = dict.getKey("/Height").getIntValue();
-    const long long bits = dict.getKey("/BitsPerComponent").isInteger()
-                               ? dict.getKey("/BitsPerComponent").getIntValue() : 8;
-    const int components = dict.getKey("/ImageMask").isBool() && dict.getKey("/ImageMask").getBoolValue()
-                               ? 1 : ComponentsOf(dict.getKey("/ColorSpace"));
-    if (width <= 0 || height <= 0 || width > 30000 || height > 30000 || components == 0 ||
-        (bits != 8 && !(bits == 1 && components == 1)))
+    const bool mask = dict.getKey("/ImageMask").isBool() && dict.getKey("/ImageMask").getBoolValue();
+    const long long bits = mask ? 1
+                                : dict.getKey("/BitsPerComponent").isInteger()
+                                      ? dict.getKey("/BitsPerComponent").getIntValue() : 8;
+    ColourSpace space = mask ? ColourSpace{1, false, {}} : SpaceOf(dict.getKey("/ColorSpace"));
+    const int samplesPerPixel = space.indexed ? 1 : space.components;
+    if (width <= 0 || height <= 0 || width > 30000 || height > 30000 || space.components == 0 ||
+        (bits != 1 && bits != 2 && bits != 4 && bits != 8) || (!space.indexed && space.components == 3 && bits != 8))
         return dib;
     std::shared_ptr<Buffer> data;
     try {
@@ -70,8 +101,7 @@ std::vector<unsigned char> DecodeToDIB(QPDFObjectHandle image)
     } catch (...) {
         return dib;
     }
-    const std::size_t rowBytes = bits == 8 ? static_cast<std::size_t>(width) * components
-                                           : static_cast<std::size_t>((width + 7) / 8);
+    const std::size_t rowBytes = (static_cast<std::size_t>(width) * samplesPerPixel * bits + 7) / 8;
     if (!data || data->getSize() < rowBytes * static_cast<std::size_t>(height))
         return dib;
     const int w = static_cast<int>(width), h = static_cast<int>(height);
@@ -83,23 +113,36 @@ std::vector<unsigned char> DecodeToDIB(QPDFObjectHandle image)
     PutU16(dib.data() + 12, 1);
     PutU16(dib.data() + 14, 24);
     const unsigned char* samples = data->getBuffer();
+    const int maxValue = (1 << bits) - 1;
+    auto sample = [&](const unsigned char* row, std::size_t i) -> int {
+        if (bits == 8)
+            return row[i];
+        const std::size_t bit = i * static_cast<std::size_t>(bits);
+        return (row[bit / 8] >> (8 - bits - bit % 8)) & maxValue;
+    };
     for (int y = 0; y < h; ++y) {
         const unsigned char* s = samples + static_cast<std::size_t>(y) * rowBytes;
         unsigned char* d = dib.data() + 40 + static_cast<std::size_t>(h - 1 - y) * pitch;
         for (int x = 0; x < w; ++x) {
-            unsigned char r, g, b;
-            if (bits == 1) {
-                r = g = b = (s[x / 8] >> (7 - x % 8)) & 1 ? 255 : 0;
-            } else if (components == 1) {
-                r = g = b = s[x];
+            unsigned char rgb[3] = {0, 0, 0};
+            if (space.indexed) {
+                const std::size_t entry = static_cast<std::size_t>(sample(s, static_cast<std::size_t>(x))) *
+                                          static_cast<std::size_t>(space.components);
+                for (int k = 0; k < 3; ++k) {
+                    const std::size_t at = entry + static_cast<std::size_t>(space.components == 3 ? k : 0);
+                    rgb[k] = at < space.palette.size() ? static_cast<unsigned char>(space.palette[at]) : 0;
+                }
+            } else if (space.components == 1) {
+                const int v = sample(s, static_cast<std::size_t>(x)) * 255 / maxValue;
+                // An image mask paints its 0 samples, so they are the dark ones.
+                rgb[0] = rgb[1] = rgb[2] = static_cast<unsigned char>(v);
             } else {
-                r = s[3 * x];
-                g = s[3 * x + 1];
-                b = s[3 * x + 2];
+                for (int k = 0; k < 3; ++k)
+                    rgb[k] = s[3 * x + k];
             }
-            d[3 * x] = b;
-            d[3 * x + 1] = g;
-            d[3 * x + 2] = r;
+            d[3 * x] = rgb[2];
+            d[3 * x + 1] = rgb[1];
+            d[3 * x + 2] = rgb[0];
         }
     }
     return dib;
