@@ -54,6 +54,7 @@ BarcodeReaderInner::BarcodeReaderInner() : m_defaultOptions(MakeRef<CImageParame
 
 BarcodeReaderInner::~BarcodeReaderInner()
 {
+    StopFrameDecoding();
     ReleaseResults();
     m_core.reset();
     VTLog::m_instance.OutputCacheLog();
@@ -288,8 +289,6 @@ int BarcodeReaderInner::CleanIntermediateResultFolder(const IntermediateResultSa
     }
     return index;
 }
-
-bool BarcodeReaderInner::IsFrameDecoding() const { return false; }
 
 }  // namespace kjq
 }  // namespace veltrosan
