@@ -18,7 +18,7 @@
 #include "ostrune/ErrorCode.h"
 #include "ostrune/EventOutputStruct.h"
 #include "ostrune/PlatformShims.h"
-#include "ostrune/TargetROIDefEvent.h"
+#include "ostrune/TaskOutputDispatch.h"
 #include "ostrune/VTDataManagerPool.h"
 #include "ostrune/VTLog.h"
 #include "ostrune/VTSemaphore.h"
@@ -321,19 +321,7 @@ void BarcodeReaderCore::DecodeDUZImg(VTMatrix* image, TextResultList& out)
             VTTaskOutput* output = outputs[i].get();
             const VTRef<VTRegionObject>& target = output->GetTargetRegion();
             VTTargetROIDef* def = target ? graph->GetTargetROIDefNode(target->GetTargetROIDefName()) : nullptr;
-            for (int j = 0; j < output->GetResultCount(); ++j) {
-                VTRef<VTTaskOutputAtomResult> atom = output->GetTaskResult(j);
-                if (!atom || atom->IsHandled())
-                    continue;
-                if (atom->GetRegion() && def) {
-                    TargetROIDefEvent event(TRDE_SINGLE_REGION_COMPLETE, def,
-                                            const_cast<VTRef<VTRegionObject>*>(&atom->GetRegion()), &events);
-                    def->NotifyListeners(&event);
-                }
-                atom->SetHandled();
-                dispatched = true;
-                break;
-            }
+            dispatched = HandleNextTaskResult(*output, def, &events) || dispatched;
         }
         if (!units.empty()) {
             while (!units.empty()) {
