@@ -150,12 +150,11 @@ void BarcodeReaderInner::ReleaseResults()
         m_core->ClearResult();
 }
 
-void BarcodeReaderInner::TakeCoreResults(int code)
+void BarcodeReaderInner::TakeCoreResults()
 {
+    // The reader's list owns the records from here on, failed decode or not.
     m_results = m_core->GetResults();
-    // On a failed decode the core forgets them; the reader's list owns them.
     m_core->ClearResult();
-    (void)code;
 }
 
 int BarcodeReaderInner::DecodeFile(const char* path, const char* templateName)
@@ -169,7 +168,7 @@ int BarcodeReaderInner::DecodeFile(const char* path, const char* templateName)
     if (code != EC_OK)
         return code;
     code = m_core->DecodeFile(path, ++m_decodeCount);
-    TakeCoreResults(code);
+    TakeCoreResults();
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     VTLog::m_instance.WriteFuncEndLog(1, "BarcodeReaderInner::DecodeFile", static_cast<int>(elapsed.count()));
     return code;
@@ -210,7 +209,7 @@ int BarcodeReaderInner::DecodeFileInMemory(const unsigned char* bytes, int lengt
     ++m_decodeCount;
     const int index = CleanIntermediateResultFolder(options->getIntermediateResultSavingMode(), m_decodeCount);
     const int code = m_core->DecodeFileInMemory(bytes, length, index);
-    TakeCoreResults(code);
+    TakeCoreResults();
     return code;
 }
 

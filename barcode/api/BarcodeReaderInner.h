@@ -128,7 +128,7 @@ private:
     int SelectTemplate(const char* templateName);
     VTRef<CImageParameters> GetSelectedOption(const char* templateName) const;
     // Takes the core's records as the results.
-    void TakeCoreResults(int code);
+    void TakeCoreResults();
     void ReleaseResults();
 
     struct ClarityEntry {
