@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -116,6 +117,33 @@ TEST(FrameDecodingState, QueueKeepsTheNewestFrames)
         EXPECT_EQ((std::vector<int>{1, 4, 5}), decoded);
     }
     EXPECT_EQ(0, reader.StopFrameDecoding());
+}
+
+TEST(FrameDecodingState, StopWhileAnotherThreadAppends)
+{
+    BarcodeReaderInner reader;
+    std::atomic<int> decoded{0};
+    reader.SetFrameDecoder([&](int, const unsigned char*, TextResultList&) {
+        ++decoded;
+        return 0;
+    });
+    const std::vector<unsigned char> frame(kWidth * kHeight, 200);
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_EQ(0, Start(reader, 3));
+        std::atomic<int> appended{0};
+        std::thread appender([&] {
+            // Appends until the stop makes the reader refuse.
+            while (reader.AppendFrame(frame.data()) > 0)
+                ++appended;
+        });
+        while (appended < 20)
+            std::this_thread::yield();
+        EXPECT_EQ(0, reader.StopFrameDecoding());
+        appender.join();
+        EXPECT_EQ(-1, reader.AppendFrame(frame.data()));
+        EXPECT_EQ(0, reader.GetFrameListLength());
+    }
+    EXPECT_GT(decoded.load(), 0);
 }
 
 class FrameDecodingTest : public symboltools::ScratchDirTest {};
