@@ -324,6 +324,14 @@ TEST_F(BarcodeReaderInnerTest, PdfReaderMissingOrFailing)
     core.SetPdfModuleName("Solvane");
     EXPECT_EQ(EC_UNKNOWN, core.DecodePDFStream(nullptr, 0, 72.0f, 0, 0));
     EXPECT_EQ(EC_PDF_READ_FAILED, core.DecodePDFStream(notPdf, sizeof notPdf, 72.0f, 0, 0));
+
+    // A time-out passes through; a page the reader failed to render fails
+    // the document; a reader without image extraction counts as missing.
+    core.SetPdfModuleName("KitTestPartialPdfReader");
+    EXPECT_EQ(EC_TIMEOUT, core.DecodePDFStream(notPdf, sizeof notPdf, 72.0f, 0, 0));
+    EXPECT_EQ(EC_PDF_READ_FAILED, core.DecodePDFStream(notPdf, sizeof notPdf, 72.0f, 1, 0));
+    EXPECT_EQ(2, core.GetPageCount());
+    EXPECT_EQ(EC_PDF_DLL_MISSING, core.DecodePDFStreamByExtractImages(notPdf, sizeof notPdf, 0));
 }
 
 TEST_F(BarcodeReaderInnerTest, ExtractedImagesArePlacedOnTheirPage)
