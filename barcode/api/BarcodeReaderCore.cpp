@@ -23,6 +23,8 @@
 #include "ostrune/VTLog.h"
 #include "ostrune/VTSemaphore.h"
 #include "ostrune/VTTargetTaskUnit.h"
+#include "sections/BarcodeResultClarity.h"
+#include "sections/BarcodeResultCommonInfo.h"
 #include "strigon/DecodedBarcodeElement.h"
 
 namespace veltrosan {
@@ -113,6 +115,55 @@ tagTextResult* RecordOfElement(const intermediate_results::CDecodedBarcodeElemen
     record->isDpm = element.IsDPM() ? 1 : 0;
     record->isMirrored = element.IsMirrored() ? 1 : 0;
     return record;
+}
+
+// The details record of the result's own format, by the records' rule.
+CBarcodeDetails* DetailsOfResult(zxing::Result& result, ALGBarcodeFormat format)
+{
+    COneDCodeDetails oneD;
+    const CBarcodeDetails* source = nullptr;
+    if (format & BF_ONED) {
+        CopyOneDResultDetails(result, oneD);
+        source = &oneD;
+    } else if (format == BF_QR_CODE) {
+        source = &result.getQRCodeDetails();
+    } else if (format == BF_PDF417) {
+        source = &result.getPDF417Details();
+    } else if (format == BF_DATAMATRIX) {
+        source = &result.getDataMatrixDetails();
+    } else if (format == BF_AZTEC) {
+        source = &result.getAztecDetails();
+    }
+    return CreateRecordDetails(format, source);
+}
+
+char* NewBytesText(const std::string& text, int& length)
+{
+    length = static_cast<int>(text.size());
+    if (text.empty())
+        return nullptr;
+    return NewText(text);
+}
+
+tagExtendedResult* ExtendedOfResult(zxing::Result& result, int kind, int confidence, zxing::Result::Bytes bytes,
+                                    const std::string& accompanying)
+{
+    auto* extended = new tagExtendedResult();
+    extended->kind = kind;
+    extended->format = result.getBarcodeFormat();
+    extended->formatName = GetBarcodeFormatString(extended->format);
+    extended->confidence = confidence;
+    if (bytes && bytes->size() > 0) {
+        const std::size_t size = static_cast<std::size_t>(bytes->size());
+        extended->bytesLength = bytes->size();
+        extended->bytes = new unsigned char[size + 1];
+        std::memcpy(extended->bytes, bytes->data(), size);
+        extended->bytes[size] = 0;
+    }
+    extended->accompanyingText = NewBytesText(accompanying, extended->accompanyingTextLength);
+    extended->details = DetailsOfResult(result, extended->format);
+    extended->clarity = -1;
+    return extended;
 }
 
 // Handle of each PDF reader module by name; handles are never closed, as
@@ -359,6 +410,112 @@ void BarcodeReaderCore::ConvertDecodedBarcodeElement(const std::deque<VTRef<VTTa
                                                 : target->GetTargetROIDefName();
             out.push_back(RecordOfElement(*element, regionName, m_documentName));
         }
+    }
+}
+
+bool BarcodeReaderCore::GetResultRawBytes(const zxing::Result& result, unsigned char*& bytes, int& length)
+{
+    const zxing::Result::Bytes raw = result.getRawBytes();
+    bytes = nullptr;
+    length = 0;
+    if (!raw || raw->size() == 0)
+        return false;
+    const std::size_t size = static_cast<std::size_t>(raw->size());
+    length = raw->size();
+    bytes = new unsigned char[size + 1];
+    std::memcpy(bytes, raw->data(), size);
+    bytes[size] = 0;
+    return true;
+}
+
+void BarcodeReaderCore::ConvertBarcodeResult(const std::vector<VTRef<zxing::Result>>& results, TextResultList& out,
+                                             int width, int height) const
+{
+    out.clear();
+    const bool percent = m_options && m_options->getResultCoordinateType() == 2;
+    for (const VTRef<zxing::Result>& held : results) {
+        if (!held || held->getIsUnrecognized())
+            continue;
+        zxing::Result& result = *held;
+        const ALGBarcodeFormat format = result.getBarcodeFormat();
+        const int confidence = ClampConfidence(result.getConfScore());
+
+        auto* localization = new tagLocalizationResult();
+        localization->stage = 32;
+        localization->format = CollapseOneD(format);
+        localization->formatName = GetBarcodeFormatString(localization->format);
+        localization->angle = result.getAngle();
+        localization->moduleSize = result.getModuleSize();
+        // A decoder result names neither its region nor its document.
+        localization->regionName = NewText("");
+        localization->documentName = NewText(m_documentName);
+        localization->coordinateType = percent ? 2 : 1;
+        localization->confidence = confidence;
+        int* corners[8] = {&localization->x1, &localization->y1, &localization->x2, &localization->y2,
+                           &localization->x3, &localization->y3, &localization->x4, &localization->y4};
+        const zxing::Result::Points& points = result.getResultPoints();
+        for (std::size_t k = 0; k < 4 && k < points.size(); ++k) {
+            if (!points[k])
+                continue;
+            float x = points[k]->getX(), y = points[k]->getY();
+            if (percent && width > 0 && height > 0) {
+                x = x / static_cast<float>(width) * 100.0f;
+                y = y / static_cast<float>(height) * 100.0f;
+            }
+            *corners[2 * k] = static_cast<int>(x);
+            *corners[2 * k + 1] = static_cast<int>(y);
+        }
+        localization->accompanyingText =
+            NewBytesText(result.getAccompanyText(), localization->accompanyingTextLength);
+        std::memcpy(localization->transform, kIdentity.data(), sizeof kIdentity);
+
+        std::vector<tagExtendedResult*> extended;
+        tagExtendedResult* standard =
+            ExtendedOfResult(result, 0, confidence, result.getRawBytes(), result.getAccompanyText());
+        if (VTRef<zxing::BitMatrix> grid = result.getSamplingResult()) {
+            const int w = static_cast<int>(grid->getWidth()), h = static_cast<int>(grid->getHeight());
+            if (w > 0 && h > 0) {
+                standard->samplingImage = new unsigned char[static_cast<std::size_t>(w) * h];
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x)
+                        standard->samplingImage[static_cast<std::size_t>(y) * w + x] = grid->get(x, y) ? 0 : 1;
+                standard->samplingWidth = w;
+                standard->samplingHeight = h;
+                if (m_options && m_options->getReturnBarcodeZoneClarity() != 0)
+                    standard->clarity = CalcBarcodeResultClarity(result);
+            }
+        }
+        extended.push_back(standard);
+        if (result.getFullBytes() && result.getFullBytes()->size() > 0)
+            extended.push_back(ExtendedOfResult(result, 1, result.getConfScore(), result.getFullBytes(),
+                                                result.getAccompanyText()));
+        for (const VTRef<zxing::Result>& candidate : result.getCandidateResults()) {
+            if (!candidate)
+                continue;
+            tagExtendedResult* reading = ExtendedOfResult(*candidate, 2, result.getConfScore(),
+                                                          candidate->getRawBytes(), result.getAccompanyText());
+            extended.push_back(reading);
+        }
+
+        auto* record = new tagTextResult();
+        record->format = standard->format;
+        record->formatName = standard->formatName;
+        std::string text = result.getText();
+        text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
+        record->text = NewText(text);
+        if (standard->bytes) {
+            record->bytesLength = standard->bytesLength;
+            record->bytes = new unsigned char[static_cast<std::size_t>(standard->bytesLength) + 1];
+            std::memcpy(record->bytes, standard->bytes, static_cast<std::size_t>(standard->bytesLength) + 1);
+        }
+        record->localization = localization;
+        record->details = DetailsOfResult(result, format);
+        record->extendedCount = static_cast<int>(extended.size());
+        record->extended = new tagExtendedResult*[extended.size()];
+        std::copy(extended.begin(), extended.end(), record->extended);
+        record->isDpm = result.getIsDPM() ? 1 : 0;
+        record->isMirrored = result.getIsMirrored() ? 1 : 0;
+        out.push_back(record);
     }
 }
 

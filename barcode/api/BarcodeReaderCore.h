@@ -13,6 +13,7 @@
 #include "ostrune/VTRef.h"
 #include "ostrune/VTTaskOutput.h"
 #include "strigon/TextResult.h"
+#include "twod/common/Result.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -58,6 +59,12 @@ public:
 
     // Records of the decoded barcodes in the outputs, appended to out.
     void ConvertDecodedBarcodeElement(const std::deque<VTRef<VTTaskOutput>>& outputs, TextResultList& out) const;
+    // Records of decoder results (the unrecognized ones left out), replacing
+    // out; width and height scale the corners in the percent coordinates.
+    void ConvertBarcodeResult(const std::vector<VTRef<zxing::Result>>& results, TextResultList& out, int width,
+                              int height) const;
+    // The bytes and a final 0 in a new[] array; false, null and 0 for none.
+    static bool GetResultRawBytes(const zxing::Result& result, unsigned char*& bytes, int& length);
 
     // PDF documents in memory: every accepted page rendered at dpi, or every
     // embedded image placed back on its page. 0, -10000, -10021, -10022 or
