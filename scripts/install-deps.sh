@@ -17,7 +17,7 @@ packages=(
   # the barcode detector the zone locator tests and benchmark compare with
   libopencv-contrib-dev
   # tools that make test data
-  zint qrencode dmtx-utils imagemagick libtiff-tools poppler-utils qpdf zbar-tools
+  zint qrencode dmtx-utils imagemagick libtiff-tools poppler-utils qpdf zbar-tools img2pdf
   libjpeg-turbo-progs
   # the peer PDF417 reader the sampler tests and benchmark compare with
   zxing-cpp-tools libzxing-dev

@@ -22,7 +22,9 @@ std::string withoutNuls(const std::string& text)
     return out;
 }
 
-void copyOneDDetails(zxing::Result& result, COneDCodeDetails& details)
+}  // namespace
+
+void CopyOneDResultDetails(zxing::Result& result, COneDCodeDetails& details)
 {
     const zxing::OneDResultDetails& source = result.getOneDDetails();
     COneDCodeDetails copy;
@@ -41,8 +43,6 @@ void copyOneDDetails(zxing::Result& result, COneDCodeDetails& details)
     }
     details = copy;
 }
-
-}  // namespace
 
 BarcodeResultCommonInfo::BarcodeResultCommonInfo(VTRef<VTMatrix> image, VTRef<zxing::Result> result)
 {
@@ -67,7 +67,7 @@ BarcodeResultCommonInfo::BarcodeResultCommonInfo(VTRef<VTMatrix> image, VTRef<zx
     m_common.isDPM = result->getIsDPM();
     m_common.isMirrored = result->getIsMirrored();
     if (m_common.format & BF_ONED)
-        copyOneDDetails(*result, m_common.oneDDetails);
+        CopyOneDResultDetails(*result, m_common.oneDDetails);
     else if (m_common.format & BF_QR_CODE)
         m_common.qrDetails = result->getQRCodeDetails();
     else if (m_common.format & BF_PDF417)

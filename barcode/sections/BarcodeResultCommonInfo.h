@@ -12,6 +12,9 @@
 namespace veltrosan {
 namespace kjq {
 
+// The start and stop characters and guard ranges of a linear reading.
+VT_API void CopyOneDResultDetails(zxing::Result& result, COneDCodeDetails& details);
+
 // What a decoded element and its extended results share: the barcode's
 // location (a decoded-barcode region) and its data.
 class VT_API BarcodeResultCommonInfo : public VTRegionObject {

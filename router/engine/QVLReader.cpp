@@ -7,6 +7,7 @@
 #include "falvex/VTMatrix.h"
 #include "ostrune/EventOutputStruct.h"
 #include "ostrune/TargetROIDefEvent.h"
+#include "ostrune/TaskOutputDispatch.h"
 #include "ostrune/VTDataManagerPool.h"
 #include "ostrune/VTLog.h"
 #include "results/QVLCapturedResultManager.h"
@@ -189,21 +190,7 @@ void QVLReader::HandleOneResult(EventOutputStruct& events)
         VTTaskOutput* output = entry.get();
         const VTRef<VTRegionObject>& target = output->GetTargetRegion();
         VTTargetROIDef* def = target ? m_graph->GetTargetROIDefNode(target->GetTargetROIDefName()) : nullptr;
-        bool handled = false;
-        const int count = output->GetResultCount();
-        for (int j = 0; j < count; ++j) {
-            VTRef<VTTaskOutputAtomResult> atom = output->GetTaskResult(j);
-            if (!atom || atom->IsHandled())
-                continue;
-            if (atom->GetRegion() && def) {
-                TargetROIDefEvent event(TRDE_SINGLE_REGION_COMPLETE, def,
-                                        const_cast<VTRef<VTRegionObject>*>(&atom->GetRegion()), &events);
-                def->NotifyListeners(&event);
-            }
-            atom->SetHandled();
-            handled = true;
-            break;
-        }
+        const bool handled = HandleNextTaskResult(*output, def, &events);
         if (output->GetState() == VTTaskOutput::kFinished && AllResultsHandled(*output))
             RetireOutput(m_taskOutputs[i], def, events);
         if (handled)

@@ -70,6 +70,34 @@ typedef int (*SolvaneGetConvertPageToImageDataFn)(const unsigned char* data, uns
                                                   unsigned char** bytes, unsigned int* bytesLength);
 typedef void (*SolvaneFreeImageDataFn)(unsigned char* bytes);
 
+// The barcode library's reading of PDF documents in memory.
+// ConvertPdfStreamToImageEx tells the page count, then asks for each page
+// whether to render it and hands each rendered page over as a packed DIB
+// (failed is non-zero, and the DIB null, for a page that could not be
+// rendered), then ends the document. The first non-zero callback result
+// stops the document and is returned.
+typedef int (*SolvaneDocumentStartCallback)(void* context, int pageCount);
+typedef int (*SolvanePageCheckCallback)(void* context, int pageIndex);
+typedef int (*SolvaneRenderedPageCallback)(int failed, void* context, const unsigned char* dib, unsigned int dibLength,
+                                           int reserved1, int reserved2, int pageIndex, int width, int height);
+typedef int (*SolvaneDocumentEndCallback)(void* context);
+typedef int (*SolvaneConvertPdfStreamToImageExFn)(const unsigned char* data, unsigned int length, int option,
+                                                  const char* password, void* context, void* out, float dpi,
+                                                  SolvaneDocumentStartCallback onStart,
+                                                  SolvaneRenderedPageCallback onPage,
+                                                  SolvaneDocumentEndCallback onEnd,
+                                                  SolvanePageCheckCallback onCheck);
+// ExtractAllImages hands over each image drawn on a page, decoded into a
+// packed DIB, with where the page draws it: placement is x, y, width and
+// height of its upright box in points from the page's top left; scaleX and
+// scaleY take image pixels to points; angle is the counter-clockwise turn in
+// degrees. The first non-zero callback result stops and is returned.
+typedef int (*SolvanePlacedImageCallback)(int flag, void* context, const unsigned char* dib, unsigned int dibLength,
+                                          int angle, int pageIndex, float scaleX, float scaleY, int reserved1,
+                                          int reserved2, const int* placement);
+typedef int (*SolvaneExtractAllImagesFn)(const unsigned char* data, unsigned int length, const char* password,
+                                         void* context, SolvanePlacedImageCallback onImage);
+
 #ifdef SOLVANE_BUILDING
 SOLVANE_API void* InitPdfReader(void);
 SOLVANE_API void DestroyPdfReader(void* instance);
@@ -90,6 +118,12 @@ SOLVANE_API int GetConvertPageToImageData(const unsigned char* data, unsigned in
                                           int mode, const char* password, unsigned char** bytes,
                                           unsigned int* bytesLength);
 SOLVANE_API void FreeImageData(unsigned char* bytes);
+SOLVANE_API int ConvertPdfStreamToImageEx(const unsigned char* data, unsigned int length, int option,
+                                          const char* password, void* context, void* out, float dpi,
+                                          SolvaneDocumentStartCallback onStart, SolvaneRenderedPageCallback onPage,
+                                          SolvaneDocumentEndCallback onEnd, SolvanePageCheckCallback onCheck);
+SOLVANE_API int ExtractAllImages(const unsigned char* data, unsigned int length, const char* password, void* context,
+                                 SolvanePlacedImageCallback onImage);
 #endif
 
 #ifdef __cplusplus

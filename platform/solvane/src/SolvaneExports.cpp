@@ -4,6 +4,7 @@
 #include <vector>
 #include <poppler-document.h>
 
+#include "EmbeddedImages.h"
 #include "PdfReaderInstance.h"
 #include "SolvaneReaderApi.h"
 
@@ -128,5 +129,51 @@ int GetConvertPageToImageData(const unsigned char* data, unsigned int length, in
 }
 
 void FreeImageData(unsigned char* bytes) { delete[] bytes; }
+
+}  // extern "C"
+
+extern "C" {
+
+int ConvertPdfStreamToImageEx(const unsigned char* data, unsigned int length, int, const char* password,
+                              void* context, void*, float dpi, SolvaneDocumentStartCallback onStart,
+                              SolvaneRenderedPageCallback onPage, SolvaneDocumentEndCallback onEnd,
+                              SolvanePageCheckCallback onCheck)
+{
+    if (!data || length == 0 || !onPage)
+        return SOLVANE_ERR_ARGUMENT;
+    std::vector<char> bytes(reinterpret_cast<const char*>(data), reinterpret_cast<const char*>(data) + length);
+    std::unique_ptr<poppler::document> doc = solvane::OpenDocument(bytes, password);
+    if (!doc)
+        return SOLVANE_ERR_LOAD;
+    const int pages = doc->pages();
+    int result = onStart ? onStart(context, pages) : 0;
+    for (int page = 0; result == 0 && page < pages; ++page) {
+        if (onCheck && !onCheck(context, page))
+            continue;
+        int width = 0, height = 0;
+        std::vector<unsigned char> dib = solvane::RenderPageToDIB(*doc, page, dpi > 0 ? dpi : 72.0f, width, height);
+        result = onPage(dib.empty() ? 1 : 0, context, dib.empty() ? nullptr : dib.data(),
+                        static_cast<unsigned int>(dib.size()), 0, 0, page, width, height);
+    }
+    if (onEnd) {
+        const int ended = onEnd(context);
+        if (result == 0)
+            result = ended;
+    }
+    return result;
+}
+
+int ExtractAllImages(const unsigned char* data, unsigned int length, const char* password, void* context,
+                     SolvanePlacedImageCallback onImage)
+{
+    if (!data || length == 0 || !onImage)
+        return SOLVANE_ERR_ARGUMENT;
+    std::vector<char> bytes(reinterpret_cast<const char*>(data), reinterpret_cast<const char*>(data) + length);
+    const int result = solvane::ForEachEmbeddedImage(bytes, password, [&](const solvane::EmbeddedImage& image) {
+        return onImage(0, context, image.dib.data(), static_cast<unsigned int>(image.dib.size()), image.angle,
+                       image.page, image.scaleX, image.scaleY, 0, 0, image.placement);
+    });
+    return result < 0 ? SOLVANE_ERR_LOAD : result;
+}
 
 }  // extern "C"
