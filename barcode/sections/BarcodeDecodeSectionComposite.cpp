@@ -193,8 +193,8 @@ VTRef<DecodeBarcodeObject> BarcodeDecodeSectionProcesser::ReadCompositeBarcodeBy
     BarcodeFormatClassifier classifier(binary.get(), &component, taskFormats(), m_setting);
     classifier.Classify(BarcodeFormatContainer(LBF_MICRO_PDF417 | LBF_PDF417));
 
-    VT_LineSegmentEnhanced nearSide(component.GetEdge(0));
-    const int height = static_cast<int>(std::fabs(nearSide.CalcDistanceToPoint(component.GetEdge(2).CalcMiddlePointCoord())));
+    const VTPoint_<int> farMiddle = component.GetEdge(2).CalcMiddlePointCoord();
+    const int height = static_cast<int>(std::fabs(component.GetEdge(0).CalcDistanceToPoint(farMiddle)));
     if (height < 3.0f * (static_cast<float>(module) + 0.5f))
         return VTRef<DecodeBarcodeObject>();
     VTRef<KJQDecodeResultAndTransformMat> part2 = decodeComponent(component, zone);
@@ -340,7 +340,8 @@ bool BarcodeDecodeSectionProcesser::GetPartPdf417Vertices(const KJQ_CodeArea& ar
     out[0] = area.GetVertex((nearest + 1) % 4);
     out[1] = area.GetVertex((nearest + 2) % 4);
     const VT_LineSegmentEnhanced top(p[0], p[1]);
-    const VT_LS_Intersection_Status far = top.CalcIntersectionOfTwoLinesEnhanced(area.GetEdge((nearest + 2) % 4), out[2]);
+    const VT_LS_Intersection_Status far =
+        top.CalcIntersectionOfTwoLinesEnhanced(area.GetEdge((nearest + 2) % 4), out[2]);
     const VT_LS_Intersection_Status near = top.CalcIntersectionOfTwoLinesEnhanced(area.GetEdge(nearest), out[3]);
     const auto usable = [](VT_LS_Intersection_Status s) { return s != LSIS_PARALLEL && s != LSIS_SAME_LINE; };
     return usable(far) && usable(near);
