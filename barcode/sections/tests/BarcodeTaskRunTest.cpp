@@ -13,6 +13,7 @@
 #include "ostrune/VTTaskOutputAtomResult.h"
 #include "sections/DecodeBarcodeObject.h"
 #include "sections/LocalizedBarcodeObject.h"
+#include "testsupport/Gs1ElementString.h"
 #include "testsupport/ScratchDirTest.h"
 
 namespace {
@@ -186,6 +187,46 @@ TEST_F(BarcodeTaskRun, RunsWithoutAPhaseCacheOrOutputAreRefused)
     EXPECT_EQ(-10002, entity->ExecuteTask(nullptr, &semaphore));
     VTRef<VTTaskOutput> empty = MakeRef<VTTaskOutput>(VTRef<VTRegionObject>(), VTRef<VTRegionObject>());
     EXPECT_EQ(-10002, entity->ExecuteTask(empty.get(), &semaphore));
+}
+
+// GS1-128 with each of its component kinds: one result joining the linear
+// text and the component's element string; ZXingReader, which reads the
+// linear part only, agrees on the part before '|'.
+TEST_F(BarcodeTaskRun, GS1_128CompositesReadWithTheirComponents)
+{
+    const std::string data = "[21]A12345678";
+    for (int mode : {1, 2, 3}) {
+        SCOPED_TRACE(mode);
+        const std::string file = m_dir + "/cc" + std::to_string(mode) + ".png";
+        symboltools::run("zint --notext --scale=2 -b 131 --mode=" + std::to_string(mode) +
+                         " --primary=[01]12345678901231 -d " + symboltools::shellQuote(data) +
+                         " --direct --filetype=png | convert - -bordercolor white -border 30 -depth 8 -type Grayscale " +
+                         symboltools::shellQuote(file));
+        const cv::Mat gray = cv::imread(file, cv::IMREAD_GRAYSCALE);
+        ASSERT_FALSE(gray.empty()) << "a symbol generator failed";
+        const std::string peer = symboltools::run("ZXingReader -1 -format Code128 " + symboltools::shellQuote(file));
+        const std::size_t open = peer.find('"'), close = peer.rfind('"');
+        ASSERT_TRUE(open != std::string::npos && close > open) << peer;
+        cv::Mat page;
+        cv::cvtColor(gray, page, cv::COLOR_GRAY2BGR);
+        entity = MakeRef<KJQImage>();
+        document = MakeRef<VT_QVLParameter>();
+        ASSERT_TRUE(Init(R"({"Name": "t", "LocalizationModes": [{"Mode": "LM_CONNECTED_BLOCKS"}, {"Mode": "LM_LINES"}],
+                             "BarcodeFormatIds": ["BF_GS1_COMPOSITE", "BF_CODE_128", "BF_MICRO_PDF417", "BF_PDF417"]})"));
+        ASSERT_EQ(0, Run(page));
+        VTDataManagerPool::GetInstance()->GetCacheManager()->CleanAllCacheMap(this);
+
+        const std::vector<std::string> texts = DecodedTexts();
+        ASSERT_EQ(1u, texts.size()) << ::testing::PrintToString(texts);
+        const std::size_t bar = texts.front().find('|');
+        ASSERT_NE(std::string::npos, bar) << texts.front();
+        // The kit marks the leading FNC1, the peer drops it.
+        std::string linear = texts.front().substr(0, bar);
+        if (linear.compare(0, 4, "{GS}") == 0)
+            linear.erase(0, 4);
+        EXPECT_EQ(peer.substr(open + 1, close - open - 1), linear);
+        EXPECT_EQ(symboltools::gs1ElementString(data), texts.front().substr(bar + 1));
+    }
 }
 
 }  // namespace
