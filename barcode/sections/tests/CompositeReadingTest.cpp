@@ -42,23 +42,24 @@ struct CompositePage {
     cv::Rect component, linear;
 };
 
-CompositePage compositePage(const std::string& options, int width = 760, int height = 320)
+// A zint symbol without its human-readable text on a white page, binarised.
+CompositePage zintPage(const std::string& options, const std::string& data, int module, cv::Point at)
 {
-    symboltools::SymbolPageRequest request;
-    request.tool = "zint";
-    request.options = "--notext " + options;
-    request.data = kComponentData;
-    request.moduleSize = kModule;
-    request.pageWidth = width;
-    request.pageHeight = height;
-    request.left = 60;
-    request.top = 60;
-    const symboltools::SymbolPage made = symboltools::makeSymbolPage(request);
+    const symboltools::SymbolPage made = symboltools::makeSymbolPage(
+        {"zint", data, "--notext " + options, module, 760, 320, at.x, at.y, false, {}, 0, 0.0, 0.0});
     CompositePage out;
-    if (made.page.empty())
+    if (!made.page.empty()) {
+        out.page = made.page;
+        out.binary = symboltools::binarize(made.page);
+    }
+    return out;
+}
+
+CompositePage compositePage(const std::string& options)
+{
+    CompositePage out = zintPage(options, kComponentData, kModule, cv::Point(60, 60));
+    if (out.page.empty())
         return out;
-    out.page = made.page;
-    out.binary = symboltools::binarize(made.page);
     struct Extent {
         int first = -1, last = -1, ink = 0;
     };
@@ -401,20 +402,21 @@ TEST_F(CompositeReading, LinearPartsJoinTheirComponents)
     }
 }
 
-TEST_F(CompositeReading, TasksWithoutCompositesAndFastScanZonesTryNothing)
+// Nor does a Micro PDF417 read on its own as a composite's component: it
+// names no linear part to join.
+TEST_F(CompositeReading, TasksWithoutCompositesFastScanZonesAndLoneComponentsTryNothing)
 {
     const CompositePage symbol = compositePage("-b 131 --mode=1 --primary=[01]12345678901231");
     ASSERT_TRUE(startOn(symbol));
     VTRef<VTMatrix> decodedIn = MakeRef<VTMatrix>(symbol.page);
-    const auto best = [&]() {
+    const auto best = [&](std::uint64_t format) {
         return MakeRef<KJQDecodeResultAndTransformMat>(
-            DecodeBarcodeObject::Create(decodedIn, linearReading("LINEAR", BF_CODE_128,
-                                                                 quadOf(symbol.linear), true), 0),
+            DecodeBarcodeObject::Create(decodedIn, linearReading("LINEAR", format, quadOf(symbol.linear), true), 0),
             VTTransform::GetIdentityMatrix());
     };
     // The road itself reads this symbol.
     driver.scripted = {linearReading("99", BF_MICRO_PDF417, quadOf(symbol.component), false)};
-    VTRef<KJQDecodeResultAndTransformMat> candidate = best();
+    VTRef<KJQDecodeResultAndTransformMat> candidate = best(BF_CODE_128);
     VTRef<LocalizedBarcodeObject> whole = zoneOn(symbol.component | symbol.linear);
     ASSERT_TRUE(section().ReadCompositeBarcode(candidate, whole.get()));
 
@@ -431,14 +433,17 @@ TEST_F(CompositeReading, TasksWithoutCompositesAndFastScanZonesTryNothing)
         const char* name;
         BarcodeDecodeSectionProcesser* section;
         LocalizedBarcodeObject* zone;
+        std::uint64_t format;
     } const cases[] = {
-        {"a task without composites", dynamic_cast<BarcodeDecodeSectionProcesser*>(plain.get()), whole.get()},
-        {"a fast-scan zone", &section(), fastScan.get()},
+        {"a task without composites", dynamic_cast<BarcodeDecodeSectionProcesser*>(plain.get()), whole.get(),
+         BF_CODE_128},
+        {"a fast-scan zone", &section(), fastScan.get(), BF_CODE_128},
+        {"a lone component", &section(), whole.get(), BF_MICRO_PDF417},
     };
     for (const Case& c : cases) {
         driver.areasTried.clear();
         driver.scripted = {linearReading("99", BF_MICRO_PDF417, quadOf(symbol.component), false)};
-        candidate = best();
+        candidate = best(c.format);
         EXPECT_FALSE(c.section->ReadCompositeBarcode(candidate, c.zone)) << c.name;
         EXPECT_TRUE(driver.areasTried.empty()) << c.name;
     }
@@ -446,20 +451,7 @@ TEST_F(CompositeReading, TasksWithoutCompositesAndFastScanZonesTryNothing)
 
 TEST_F(CompositeReading, TwoTrackPharmacodesReadFromWidenedCopies)
 {
-    symboltools::SymbolPageRequest request;
-    request.tool = "zint";
-    request.options = "--notext -b 53";
-    request.data = "12345";
-    request.moduleSize = 4;
-    request.pageWidth = 640;
-    request.pageHeight = 480;
-    request.left = 200;
-    request.top = 160;
-    const symboltools::SymbolPage made = symboltools::makeSymbolPage(request);
-    ASSERT_FALSE(made.page.empty());
-    CompositePage symbol;
-    symbol.page = made.page;
-    symbol.binary = symboltools::binarize(made.page);
+    const CompositePage symbol = zintPage("-b 53", "12345", 4, cv::Point(200, 100));
     ASSERT_TRUE(startOn(symbol));
     const cv::Rect ink = cv::boundingRect(symbol.binary);
     // The lower track's half of the symbol, as a postal zone.
