@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "api/KJQ_BarcodeReaderTaskSetting.h"
+#include "falvex/BarcodeFormats.h"
 #include "falvex/DataProcessHelpers.h"
 #include "falvex/SectionDependencyGraph.h"
 #include "falvex/VTParameterTree.h"
@@ -75,10 +76,14 @@ int BarcodeDecodeSectionProcesser::ExecuteSection(VTRef<VTRegionObject> region, 
         VTRef<KJQDecodeResultAndTransformMat> best;
         DecodeCodeArea(zone, best, flag);
         VTRef<DecodeBarcodeObject> final;
-        // Composite codes and two-track pharmacodes are completed here once
-        // their readers join.
-        if (best && best->result)
-            final = MakeRef<DecodeBarcodeObject>(source, best->result.get(), best->transform.get());
+        if (best && best->result) {
+            final = ReadCompositeBarcode(best, zone.get());
+            if (!final)
+                final = MakeRef<DecodeBarcodeObject>(source, best->result.get(), best->transform.get());
+        } else if (zone->formatContainer.locatedType == LBF_POSTALCODE &&
+                   (taskFormats() & BF_PHARMACODE_TWO_TRACK)) {
+            final = ReadTwoTrackPharmacode(zone.get());
+        }
         if (final) {
             VTRef<VTRegionObject> asRegion(final.get());
             if (output) {
@@ -185,7 +190,7 @@ int BarcodeDecodeSectionProcesser::DecodeCodeArea(VTRef<LocalizedBarcodeObject> 
     std::uint64_t formats = 0;
     if (!JudgeisCodeAreaValid(VTRef<KJQ_CodeArea>(zone.get()),
                               setting ? &setting->GetBarcodeFormatSpecificationArray() : nullptr, 1, formats,
-                              setting ? setting->GetBarcodeFormatIds() : ~0ULL))
+                              taskFormats()))
         return EC_OK;
     // Looked up, never inserted: other task runs read the same tree.
     const auto& byStage = m_tree->GetNodesMap();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "falvex/SourceImagePhaseCache.h"
@@ -42,8 +43,46 @@ public:
     static VTRef<KJQDecodeResultAndTransformMat> ChooseBestResult(
         std::vector<VTRef<KJQDecodeResultAndTransformMat>>& candidates, BarcodeFormatContainer& container);
 
+    // Composite codes: the linear result best of zone joined with the
+    // two-dimensional component read beside it, in source-image
+    // coordinates; null when there is none.
+    VTRef<DecodeBarcodeObject> ReadCompositeBarcode(VTRef<KJQDecodeResultAndTransformMat>& best,
+                                                    LocalizedBarcodeObject* zone);
+    VTRef<DecodeBarcodeObject> ReadDatabarOrCode128CompositeBarcode(VTRef<KJQDecodeResultAndTransformMat>& best,
+                                                                    LocalizedBarcodeObject* zone);
+    VTRef<DecodeBarcodeObject> ReadUPCEANCompositeBarcode(VTRef<KJQDecodeResultAndTransformMat>& best,
+                                                          LocalizedBarcodeObject* zone);
+    VTRef<DecodeBarcodeObject> ReadCompositeBarcodeByPartOnedCode(VTRef<KJQDecodeResultAndTransformMat>& best,
+                                                                  LocalizedBarcodeObject* zone);
+    // Moves the long sides p0-p1 and p2-p3 of a linear part outward while
+    // their runs stay those of the bars; true when a side was refined.
+    static bool AdjustPartOneDLongSideToAccuratePos(VTPoint_<int>* p, int moduleSize, KJQ_CodeArea& area,
+                                                    const VTMatrix* binary);
+    // The band of a stacked component beyond edge 0 (or edge 2) of the
+    // linear part linear: quiet gap, dense band, quiet zone.
+    static bool GetPartPDF417VerticesOfUPCEANCompositeCode(const VT_Quad& linear, VT_Quad& out, bool fromEdge0,
+                                                           int moduleSize, const VTMatrix* binary);
+    // The part of area beyond the line p0-p1 of the linear part, on the side
+    // away from p3.
+    static bool GetPartPdf417Vertices(const KJQ_CodeArea& area, const VTPoint_<int>* p, VTPoint_<int>* out);
+    // Widens c across its edges 3 and 1, within the image.
+    static void ExtendPartPdf417Area(VTPoint_<int>* c, int width, int height);
+    // The component's element, carrying both texts, in source-image
+    // coordinates.
+    static VTRef<DecodeBarcodeObject> GetCompositeResult(const KJQDecodeResultAndTransformMat& best,
+                                                         const KJQDecodeResultAndTransformMat& part2,
+                                                         LocalizedBarcodeObject* zone);
+    // A two-track pharmacode read from widened copies of a postal-class
+    // zone; the zone itself keeps its quad.
+    VTRef<DecodeBarcodeObject> ReadTwoTrackPharmacode(LocalizedBarcodeObject* zone);
+
 private:
     void publish(intermediate_results::CDecodedBarcodesUnit* unit);
+    // The task's format ids; all formats without a barcode task setting.
+    std::uint64_t taskFormats() const;
+    // The component's code area through the decode chain, first as Micro
+    // PDF417, then as PDF417, as its classes allow.
+    VTRef<KJQDecodeResultAndTransformMat> decodeComponent(KJQ_CodeArea& component, LocalizedBarcodeObject* zone);
 };
 
 // The sort order of ChooseBestResult: confidence plus duplicate count,

@@ -35,6 +35,16 @@ constexpr int kAutoScaleSide = 1000;
 // The driver raises its stop flag after a result only below this word.
 constexpr int kStopWord = 100;
 
+// The processor starts at the source image's identity, which inheriting
+// would keep; its results lie in the scale-up stage's image.
+void takeScaleUpTransform(DP_DeblurModes& process, DP_CommonBase* scaleUp)
+{
+    if (scaleUp && scaleUp->GetTransformMatFromSourceImage())
+        process.UpdateTransMatFromSrcImg(MakeRef<VTMatrix>(scaleUp->GetTransformMatFromSourceImage()->Clone()));
+    else
+        process.InheritTransformMatFromSourceImage(scaleUp);
+}
+
 int elapsedMs(Clock::time_point since)
 {
     return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count());
@@ -397,7 +407,7 @@ void DW_DeblurModes::runModes(DP_DeblurModes& process)
                         DecodeBarcodeObject::Create(record->image, record->result, m_returnZoneClarity);
                     if (barcode) {
                         process.StoreComputedBarcode(barcode);
-                        process.InheritTransformMatFromSourceImage(scaleUpProcess);
+                        takeScaleUpTransform(process, scaleUpProcess);
                     }
                     return;
                 }
@@ -405,7 +415,7 @@ void DW_DeblurModes::runModes(DP_DeblurModes& process)
             if (!record->codeArea)
                 continue;
             if (record->codeArea->isRectified || mode != DM_DEEP_ANALYSIS) {
-                process.InheritTransformMatFromSourceImage(scaleUpProcess);
+                takeScaleUpTransform(process, scaleUpProcess);
                 area = record->codeArea->Clone();
                 image = record->image;
             } else {

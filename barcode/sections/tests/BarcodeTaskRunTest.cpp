@@ -13,6 +13,7 @@
 #include "ostrune/VTTaskOutputAtomResult.h"
 #include "sections/DecodeBarcodeObject.h"
 #include "sections/LocalizedBarcodeObject.h"
+#include "testsupport/Gs1ElementString.h"
 #include "testsupport/ScratchDirTest.h"
 
 namespace {
@@ -186,6 +187,77 @@ TEST_F(BarcodeTaskRun, RunsWithoutAPhaseCacheOrOutputAreRefused)
     EXPECT_EQ(-10002, entity->ExecuteTask(nullptr, &semaphore));
     VTRef<VTTaskOutput> empty = MakeRef<VTTaskOutput>(VTRef<VTRegionObject>(), VTRef<VTRegionObject>());
     EXPECT_EQ(-10002, entity->ExecuteTask(empty.get(), &semaphore));
+}
+
+// Composites of the linear kinds that read on a clean page: one result
+// joining the linear text and the component's element string; ZXingReader,
+// which reads the linear part only, agrees on the part before '|'.
+TEST_F(BarcodeTaskRun, CompositesReadWithTheirComponents)
+{
+    const std::string data = "[21]A12345678";
+    struct Case {
+        const char* options;
+        const char* peerFormat;
+        const char* format;
+    } const cases[] = {
+        {"-b 130 --mode=1 --primary=331234567890", "EAN13", "BF_EAN_13"},
+        {"-b 130 --mode=1 --primary=1234567", "EAN8", "BF_EAN_8"},
+        {"-b 135 --mode=1 --primary=12345678901", "UPCA", "BF_UPC_A"},
+        {"-b 136 --mode=1 --primary=0654321", "UPCE", "BF_UPC_E"},
+        {"-b 131 --mode=1 --primary=[01]12345678901231", "Code128", "BF_CODE_128"},
+        {"-b 131 --mode=2 --primary=[01]12345678901231", "Code128", "BF_CODE_128"},
+        {"-b 131 --mode=3 --primary=[01]12345678901231", "Code128", "BF_CODE_128"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        const std::string file = m_dir + "/cc.png";
+        symboltools::run("zint --notext --scale=2 " + std::string(c.options) + " -d " + symboltools::shellQuote(data) +
+                         " --direct --filetype=png | convert - -bordercolor white -border 30 -depth 8 "
+                         "-type Grayscale " + symboltools::shellQuote(file));
+        const cv::Mat gray = cv::imread(file, cv::IMREAD_GRAYSCALE);
+        ASSERT_FALSE(gray.empty()) << "a symbol generator failed";
+        const std::string peer = symboltools::run("ZXingReader -1 -format " + std::string(c.peerFormat) + " " +
+                                                  symboltools::shellQuote(file));
+        const std::size_t open = peer.find('"'), close = peer.rfind('"');
+        cv::Mat page;
+        cv::cvtColor(gray, page, cv::COLOR_GRAY2BGR);
+        entity = MakeRef<KJQImage>();
+        document = MakeRef<VT_QVLParameter>();
+        const std::string task = R"({"Name": "t", "LocalizationModes": [{"Mode": "LM_CONNECTED_BLOCKS"},
+                                     {"Mode": "LM_LINES"}], "BarcodeFormatIds": ["BF_GS1_COMPOSITE", ")" +
+                                 std::string(c.format) + R"(", "BF_MICRO_PDF417", "BF_PDF417"]})";
+        ASSERT_TRUE(Init(task));
+        ASSERT_EQ(0, Run(page));
+        VTDataManagerPool::GetInstance()->GetCacheManager()->CleanAllCacheMap(this);
+
+        const std::vector<std::string> texts = DecodedTexts();
+        ASSERT_TRUE(open != std::string::npos && close > open) << peer;
+        ASSERT_EQ(1u, texts.size()) << ::testing::PrintToString(texts);
+        const std::size_t bar = texts.front().find('|');
+        ASSERT_NE(std::string::npos, bar) << texts.front();
+        // The kit marks the leading FNC1, the peer drops it.
+        std::string linear = texts.front().substr(0, bar);
+        if (linear.compare(0, 4, "{GS}") == 0)
+            linear.erase(0, 4);
+        EXPECT_EQ(peer.substr(open + 1, close - open - 1), linear);
+        EXPECT_EQ(symboltools::gs1ElementString(data), texts.front().substr(bar + 1));
+        // The joined quad spans both parts on the page: top corners on the
+        // component's first row, bottom ones on the linear part's last.
+        cv::Mat ink;
+        cv::findNonZero(gray < 128, ink);
+        const cv::Rect symbol = cv::boundingRect(ink);
+        for (int k = 0; k < output->GetResultCount(); ++k) {
+            const VTRef<VTRegionObject>& region = output->GetTaskResult(k)->GetRegion();
+            if (!region || region->GetRegionType() != ROET_DECODED_BARCODE)
+                continue;
+            for (int v = 0; v < 4; ++v) {
+                const VTPoint_<int> corner = region->GetVertex(v);
+                const int edge = v < 2 ? symbol.y : symbol.y + symbol.height;
+                EXPECT_NEAR(edge, corner.y, symbol.height / 5) << v;
+                EXPECT_TRUE(corner.x > symbol.x - symbol.width / 5 && corner.x < symbol.x + symbol.width * 6 / 5) << v;
+            }
+        }
+    }
 }
 
 }  // namespace

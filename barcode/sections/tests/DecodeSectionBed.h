@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -63,10 +64,21 @@ public:
         stopWords.push_back(flag);
         for (MultiThreadUnit& unit : batch) {
             modesTried.push_back(unit.deblurMode);
+            if (unit.codeArea) {
+                AreaTried tried{{}, unit.codeArea->formatContainer.locatedType, unit.codeArea->compositeColumnCount,
+                                unit.codeArea->isCompositeComponent};
+                unit.codeArea->GetVertices(tried.corners.data(), 4);
+                areasTried.push_back(tried);
+            }
             VTRef<zxing::Result> result;
             if (!scripted.empty()) {
                 result = scripted.front();
                 scripted.erase(scripted.begin());
+                if (!scriptedAnchors.empty()) {
+                    if (result && unit.codeArea)
+                        placeOnAttempt(*result, scriptedAnchors.front(), *unit.codeArea);
+                    scriptedAnchors.erase(scriptedAnchors.begin());
+                }
             } else if (unit.grayImage && unit.codeArea) {
                 result = readQr(*unit.grayImage, *unit.codeArea);
             }
@@ -85,6 +97,21 @@ public:
     {
         count = 5;
         return pass == 0 ? fastScanResult : VTRef<zxing::Result>();
+    }
+
+    // A scripted result's points given on the page, its zone's vertex 0 at
+    // anchor, moved onto the attempt's image; anchor (-1, -1) puts them on
+    // the attempt's own area.
+    static void placeOnAttempt(zxing::Result& result, const VTPoint_<int>& anchor, const KJQ_CodeArea& area)
+    {
+        zxing::Result::Points& points = result.getResultPoints();
+        const VTPoint_<int> origin = area.GetVertex(0);
+        for (std::size_t k = 0; k < points.size() && k < 4; ++k) {
+            const VTPoint_<int> own = area.GetVertex(static_cast<int>(k));
+            const int x = anchor.x < 0 ? own.x : static_cast<int>(points[k]->getX()) - anchor.x + origin.x;
+            const int y = anchor.x < 0 ? own.y : static_cast<int>(points[k]->getY()) - anchor.y + origin.y;
+            points[k] = MakeRef<zxing::ResultPoint>(x, y);
+        }
     }
 
     // Samples the middle of each module; the zone spans modules x modules.
@@ -116,8 +143,19 @@ public:
         return reading(decoded->getText(), BF_QR_CODE, zone, 100);
     }
 
+    // The zone of one attempt as the driver saw it.
+    struct AreaTried {
+        std::array<VTPoint_<int>, 4> corners;
+        int located;
+        int columns;
+        bool component;
+    };
+
     int modules = 21;
     std::vector<VTRef<zxing::Result>> scripted;
+    // Empty: scripted points are taken as given; else one per result.
+    std::vector<VTPoint_<int>> scriptedAnchors;
+    std::vector<AreaTried> areasTried;
     VTRef<zxing::Result> fastScanResult;
     std::vector<int> batchSizes;
     std::vector<int> stopWords;
