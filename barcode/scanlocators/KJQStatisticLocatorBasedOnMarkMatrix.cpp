@@ -306,10 +306,12 @@ int KJQStatisticLocatorBasedOnMarkMatrix::DoCodeAreaLocalization(std::vector<VTR
             const int level = region[4];
             spatialIndex->CalcScoreForAllLevel(count, level, 55);
             spatialIndex->GetRegionOfInterest(region, level);
-            region[0] <<= level;
-            region[2] <<= level;
-            region[1] = std::min((region[1] + 1) << level, rows0) - 1;
-            region[3] = std::min((region[3] + 1) << level, cols0) - 1;
+            // Growth into finer levels leaves the bounds at the finest one reached.
+            const int at = region[4];
+            region[0] <<= at;
+            region[2] <<= at;
+            region[1] = std::min((region[1] + 1) << at, rows0) - 1;
+            region[3] = std::min((region[3] + 1) << at, cols0) - 1;
             region[4] = 0;
             const int pitch = GetUnDirectedModuleSize(region, static_cast<int>(c), 32);
             std::vector<int> marks;

@@ -114,7 +114,14 @@ TEST_P(MarkSymbols, OneGoodZoneAroundTheSymbol)
         if (covers)
             found = z.get();
     }
-    ASSERT_NE(nullptr, found) << zones.size() << " zones, none around the symbol";
+    std::string seen;
+    for (const VTRef<KJQ_CodeArea>& z : zones)
+        seen += z->toString() + " pitch " + std::to_string(z->markMatrixInfo.modulePitchA) + "/" +
+                std::to_string(z->markMatrixInfo.modulePitchB) + " angles " +
+                std::to_string(z->markMatrixInfo.pitchAngle) + "/" + std::to_string(z->markMatrixInfo.pitchAngleB) +
+                "; ";
+    ASSERT_NE(nullptr, found) << "symbol at (" << page.corners[0].x << "," << page.corners[0].y << ") ("
+                              << page.corners[2].x << "," << page.corners[2].y << "); zones: " << seen;
     const MarkMatrixBarcodeInfo& m = found->markMatrixInfo;
     EXPECT_TRUE(IsGood(m)) << m.latticeScore << " " << m.sideInMarks << " " << m.outsidePercent;
     EXPECT_NEAR(c.moduleSize, m.modulePitchA, 1.0);
