@@ -123,5 +123,41 @@ void FindDataMatchedDistanceRequirement(const std::vector<int>& positions, int s
     matched = working;
 }
 
+int CompareWavesShape(const std::vector<double>& profile, const std::vector<int>& positions, int halfWidth,
+                      std::vector<int>& similar, float ratio)
+{
+    if (positions.size() < 2)
+        return 1;
+    const int n = static_cast<int>(profile.size());
+    std::vector<float> heights;
+    std::vector<double> left, right;
+    for (int p : positions) {
+        left.clear();
+        right.clear();
+        for (int k = 1; k <= halfWidth && p >= 0 && p < n; ++k) {
+            if (p - k >= 0)
+                left.push_back(profile[static_cast<size_t>(p - k)] - profile[static_cast<size_t>(p)]);
+            if (p + k < n)
+                right.push_back(profile[static_cast<size_t>(p + k)] - profile[static_cast<size_t>(p)]);
+        }
+        const int l = FindIndexOfMaxVal(left), r = FindIndexOfMaxVal(right);
+        const double hl = l < 0 ? 0.0 : std::fabs(left[static_cast<size_t>(l)]);
+        const double hr = r < 0 ? 0.0 : std::fabs(right[static_cast<size_t>(r)]);
+        heights.push_back(static_cast<float>(std::max(hl, hr)));
+    }
+    std::vector<float> sorted = heights;
+    // Two waves are both the highest share (it holds at least two).
+    float lowHigh[2] = {0.0f, (heights[0] + heights[1]) / 2};
+    CalcMinAndMaxValOfVector(sorted, ratio, lowHigh);
+    const float high = lowHigh[1];
+    similar.clear();
+    for (size_t i = 0; i < positions.size(); ++i) {
+        const float h = heights[i], small = std::min(h, high), large = std::max(h, high);
+        if (h == high || (small > 0 && large / small < 1.25f))
+            similar.push_back(positions[i]);
+    }
+    return static_cast<int>(similar.size());
+}
+
 }  // namespace kjq
 }  // namespace veltrosan

@@ -101,5 +101,12 @@ VT_API void SeekPeakValleys(const std::vector<double>& values, float minStep, st
 VT_API void FindDataMatchedDistanceRequirement(const std::vector<int>& positions, int startIndex, float pitch,
                                                std::vector<int>& matched);
 
+// Heights of the waves at positions (the larger rise within halfWidth on
+// either side, 0 for a side without samples); similar receives the positions
+// whose height lies within 1.25 times the mean of the highest ratio share.
+// Returns their number, or 1 with similar untouched for fewer than 2 waves.
+VT_API int CompareWavesShape(const std::vector<double>& profile, const std::vector<int>& positions, int halfWidth,
+                             std::vector<int>& similar, float ratio);
+
 }  // namespace kjq
 }  // namespace veltrosan

@@ -91,4 +91,22 @@ TEST(MarkMatrixStatistics, PositionsAtThePitch)
     EXPECT_EQ((std::vector<int>{45, 5, 25, 65}), matched);
 }
 
+TEST(MarkMatrixStatistics, WavesOfLikeHeight)
+{
+    //                           0   1   2   3   4   5   6   7   8   9  10
+    const std::vector<double> profile = {90, 90, 10, 90, 90, 15, 90, 90, 60, 90, 10};
+    std::vector<int> similar = {-1};
+    EXPECT_EQ(1, CompareWavesShape(profile, {2}, 2, similar, 0.5f));
+    EXPECT_EQ(std::vector<int>{-1}, similar);
+    // The shallow dip at 8 is unlike the others; the last sample has no
+    // right side and keeps its left rise.
+    EXPECT_EQ(3, CompareWavesShape(profile, {2, 5, 8, 10}, 2, similar, 0.5f));
+    EXPECT_EQ((std::vector<int>{2, 5, 10}), similar);
+    // Two waves compare with their mean.
+    EXPECT_EQ(2, CompareWavesShape(profile, {2, 5}, 2, similar, 0.5f));
+    EXPECT_EQ((std::vector<int>{2, 5}), similar);
+    EXPECT_EQ(0, CompareWavesShape(profile, {2, 8}, 2, similar, 0.5f));
+    EXPECT_TRUE(similar.empty());
+}
+
 }  // namespace

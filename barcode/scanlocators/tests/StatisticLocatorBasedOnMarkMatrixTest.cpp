@@ -35,12 +35,14 @@ struct Page {
 
 // A zint symbol turned on a 640x480 page with a line of printed text
 // beside it; the dots are the ink components inside the symbol's corners.
-Page MakePage(const std::string& options, const std::string& data, int moduleSize, double degrees)
+Page MakePage(const std::string& options, const std::string& data, int moduleSize, double degrees, double blur = 0)
 {
     Page out;
     symboltools::SymbolPage page = locator_test::TurnedZintPage(options, data, moduleSize, 640, 480, degrees, false);
     if (page.page.empty())
         return out;
+    if (blur > 0)
+        cv::GaussianBlur(page.page, page.page, cv::Size(), blur);
     out.binary = symboltools::binarize(page.page);
     std::vector<cv::Point2f> quad(page.corners, page.corners + 4);
     for (int i = 0; i < 4; ++i)
@@ -96,6 +98,8 @@ struct SymbolCase {
     int moduleSize;
     double degrees;
     TargetCodeType type;
+    double blur;
+    bool touching = false;
 };
 
 class MarkSymbols : public ::testing::TestWithParam<SymbolCase> {};
@@ -103,7 +107,7 @@ class MarkSymbols : public ::testing::TestWithParam<SymbolCase> {};
 TEST_P(MarkSymbols, OneGoodZoneAroundTheSymbol)
 {
     const SymbolCase& c = GetParam();
-    const Page page = MakePage(c.options, "Mark lattice 0123456789", c.moduleSize, c.degrees);
+    const Page page = MakePage(c.options, "Mark lattice 0123456789", c.moduleSize, c.degrees, c.blur);
     ASSERT_FALSE(page.binary.empty()) << "zint or convert failed";
     const Zones zones = Locate(page.binary, c.type);
     const KJQ_CodeArea* found = nullptr;
@@ -123,7 +127,11 @@ TEST_P(MarkSymbols, OneGoodZoneAroundTheSymbol)
     ASSERT_NE(nullptr, found) << "symbol at (" << page.corners[0].x << "," << page.corners[0].y << ") ("
                               << page.corners[2].x << "," << page.corners[2].y << "); zones: " << seen;
     const MarkMatrixBarcodeInfo& m = found->markMatrixInfo;
-    EXPECT_TRUE(IsGood(m)) << m.latticeScore << " " << m.sideInMarks << " " << m.outsidePercent;
+    EXPECT_TRUE(IsGood(m)) << m.latticeScore << " " << m.sideInMarks << " " << m.outsidePercent << " kernel "
+                           << m.morphKernelSize << " eroded " << (m.foundWithoutErosion == 0);
+    // Touching dots are parted by erosion; separate ones need none.
+    EXPECT_EQ(c.touching, m.foundWithoutErosion == 0);
+    EXPECT_EQ(c.touching, m.morphKernelSize > 1) << m.morphKernelSize;
     EXPECT_NEAR(c.moduleSize, m.modulePitchA, 1.0);
     EXPECT_NEAR(c.moduleSize, m.modulePitchB, 1.0);
     EXPECT_LE(AngleOff(m.pitchAngle, c.degrees < 45 ? c.degrees : c.degrees - 90), 2) << m.pitchAngle;
@@ -144,16 +152,16 @@ TEST_P(MarkSymbols, OneGoodZoneAroundTheSymbol)
 }
 
 INSTANTIATE_TEST_SUITE_P(DotCode, MarkSymbols,
-                         ::testing::Values(SymbolCase{"-b 115", 6, 0, TCT_DOTCODE},
-                                           SymbolCase{"-b 115", 6, 20, TCT_DOTCODE},
-                                           SymbolCase{"-b 115", 10, 0, TCT_DOTCODE},
-                                           SymbolCase{"-b 115", 10, 20, TCT_DOTCODE}));
+                         ::testing::Values(SymbolCase{"-b 115", 6, 0, TCT_DOTCODE, 0},
+                                           SymbolCase{"-b 115", 6, 20, TCT_DOTCODE, 0},
+                                           SymbolCase{"-b 115", 10, 0, TCT_DOTCODE, 1.2},
+                                           SymbolCase{"-b 115", 10, 20, TCT_DOTCODE, 1.2}));
 
 INSTANTIATE_TEST_SUITE_P(DotPeened, MarkSymbols,
-                         ::testing::Values(SymbolCase{"-b 71 --square --dotty --dotsize=0.8", 8, 0, TCT_DPM_MATRIX},
-                                           SymbolCase{"-b 71 --square --dotty --dotsize=0.8", 8, 15, TCT_DPM_MATRIX},
-                                           SymbolCase{"-b 71 --square --dotty --dotsize=1.1", 8, 0, TCT_DPM_MATRIX},
-                                           SymbolCase{"-b 71 --square --dotty --dotsize=1.1", 8, 15, TCT_DPM_MATRIX}));
+                         ::testing::Values(SymbolCase{"-b 71 --square --dotty --dotsize=0.8", 8, 0, TCT_DPM_MATRIX, 0},
+                                           SymbolCase{"-b 71 --square --dotty --dotsize=0.8", 8, 15, TCT_DPM_MATRIX, 1.0},
+                                           SymbolCase{"-b 71 --square --dotty --dotsize=1.1", 8, 0, TCT_DPM_MATRIX, 0, true},
+                                           SymbolCase{"-b 71 --square --dotty --dotsize=1.1", 8, 15, TCT_DPM_MATRIX, 1.0, true}));
 
 TEST(StatisticMarkLocator, BlankAndRandomDotPagesGiveNoGoodZone)
 {
