@@ -394,4 +394,45 @@ TEST(StatisticMarkLocator, HexagonalLatticeBounds)
     EXPECT_LE(outside, 12);  // at most one row lies on a cut corner
 }
 
+// The list filter on hand-made zones of one region.
+TEST(StatisticMarkLocator, ListFilterKeepsGoodAndSplitsRounds)
+{
+    VTMatrix image(400, 400, CV_8UC1, 0, true);
+    auto zone = [](int x, int y, int side, int score, int outside, int angle) {
+        VTRef<KJQ_CodeArea> z = MakeRef<KJQ_CodeArea>(400, 400);
+        MarkMatrixBarcodeInfo& m = z->markMatrixInfo;
+        const VTPoint_<int> v[4] = {{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}};
+        std::copy(v, v + 4, m.areaVertices);
+        z->SetVertices(v);
+        m.roundId = 7;
+        m.latticeScore = score;
+        m.sideInMarks = 20;
+        m.outsidePercent = outside;
+        m.pitchAngle = angle;
+        m.pitchAngleB = angle + 90;
+        m.markCentres.assign(30, VTPoint_<int>(x + side / 2, y + side / 2));
+        return z;
+    };
+    Locator locator(&image, nullptr, TCT_DPM_MATRIX, nullptr);
+    // 35 % outside is not good: the good zones remain, apart, in their order.
+    Zones zones = {zone(10, 10, 50, 90, 35, 0), zone(200, 200, 60, 85, 10, 0), zone(20, 250, 40, 95, 0, 30)};
+    locator.CodeAreaListFilter(zones);
+    ASSERT_EQ(2u, zones.size());
+    EXPECT_EQ(85, zones[0]->markMatrixInfo.latticeScore);
+    EXPECT_EQ(95, zones[1]->markMatrixInfo.latticeScore);
+    EXPECT_NE(zones[0]->markMatrixInfo.roundId, zones[1]->markMatrixInfo.roundId);
+
+    // Two overlapping zones of one orientation: the higher score stays.
+    zones = {zone(100, 100, 80, 85, 0, 10), zone(110, 110, 80, 92, 0, 11)};
+    locator.CodeAreaListFilter(zones);
+    ASSERT_EQ(1u, zones.size());
+    EXPECT_EQ(92, zones[0]->markMatrixInfo.latticeScore);
+
+    // Without a good zone only the best scored one is left.
+    zones = {zone(10, 10, 50, 70, 0, 0), zone(200, 200, 50, 75, 50, 0)};
+    locator.CodeAreaListFilter(zones);
+    ASSERT_EQ(1u, zones.size());
+    EXPECT_EQ(75, zones[0]->markMatrixInfo.latticeScore);
+}
+
 }  // namespace
