@@ -10,6 +10,7 @@
 #include "sampling/MXSampler.h"
 #include "sampling/OneD_StandardLization.h"
 #include "scanlocators/ConnectBlockEntries.h"
+#include "scanlocators/MarkMatrixLocatorEntry.h"
 #include "twod/aztec/Decoder.h"
 #include "twod/maxicode/Decoder.h"
 #include "twod/pdf417/MicroPDF417Common.h"
@@ -173,6 +174,7 @@ void KJQModuleLoader::BindEntries(KJQModuleEntries& entries)
     entries.KJQIterateLinesToAssembleCodeArea = &IterateLinesToAssembleCodeAreaEntry;
     entries.GetMaxicodeAreasByConnectBlock = &::GetMaxicodeAreasByConnectBlock;
     entries.GetDataBarAreasByConnectBlock = &::GetDataBarAreasByConnectBlock;
+    entries.StatisticCandidateMarkMatrixCodeArea = &::StatisticCandidateMarkMatrixCodeArea;
     entries.InitMxSample = &InitMxSampleEntry;
     entries.MaxiCodeSampling = &MaxiCodeSamplingEntry;
     entries.standardlizedImageByLines = &StandardizeByLinesEntry;

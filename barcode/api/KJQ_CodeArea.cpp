@@ -401,14 +401,13 @@ VTRef<KJQ_CodeArea> KJQ_CodeArea::WarpPerspective(const VTMatrix* m) const
         if (pdf.minCodewordWidth > pdf.maxCodewordWidth)
             std::swap(pdf.minCodewordWidth, pdf.maxCodewordWidth);
     }
-    if (markMatrixInfo.value >= 0) {
+    if (markMatrixInfo.roundId >= 0) {
         MarkMatrixBarcodeInfo& marks = copy.markMatrixInfo;
-        marks.scale = static_cast<int>(s);
-        for (int& size : marks.sizes)
-            size = static_cast<int>(size * s);
-        mapAll(marks.points.data(), static_cast<int>(marks.points.size()), m);
-        mapAll(marks.corners, 4, m);
-        marks.referencePoint = mapped(marks.referencePoint, m);
+        for (int* size : {&marks.markSizeA, &marks.markSizeB, &marks.markWidthMin, &marks.markWidthMax,
+                          &marks.markHeightMin, &marks.markHeightMax, &marks.modulePitchA, &marks.modulePitchB})
+            *size = static_cast<int>(*size * s);
+        mapAll(marks.markCentres.data(), static_cast<int>(marks.markCentres.size()), m);
+        mapAll(marks.areaVertices, 4, m);
     }
     return out;
 }

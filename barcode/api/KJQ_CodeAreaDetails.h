@@ -81,15 +81,35 @@ struct QRTimingPatternInfo {
     int score = -1;
 };
 
-// The dot- and mark-matrix record of the statistic locators; valid while
-// value is 0 or more.
+// The mark-lattice record of the statistic locator on mark matrices: the
+// mark size class, the two lattice directions and pitches, how well they
+// hold, the marks inside and the corners. Valid while roundId is 0 or more.
 struct MarkMatrixBarcodeInfo {
-    int value = -1;
-    int scale = 1;
-    int sizes[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-    std::vector<VTPoint_<int>> points;
-    VTPoint_<int> corners[4];
-    VTPoint_<int> referencePoint;
+    int roundId = -1;
+    int markSizeA = 0;
+    int markSizeB = 0;
+    int markWidthMin = 0;
+    int markWidthMax = 0;
+    int markHeightMin = 0;
+    int markHeightMax = 0;
+    int pitchAngle = 0;  // degrees 0..179, the smaller first
+    int pitchAngleB = 0;
+    int modulePitchA = 0;
+    int modulePitchB = 0;
+    int latticeScore = 0;    // 80 or more is a good direction pair
+    int sideInMarks = 0;     // side length in mark sizes; over 100 is implausible
+    int outsidePercent = 0;  // marks left outside, in percent of the zone's own
+    std::vector<VTPoint_<int>> markCentres;
+    VTPoint_<int> areaVertices[4];
+    VTRef<VTMatrix> sourceImage;
+    // Count, then angle, of each side's row of marks; 0 and 255 when none.
+    std::uint8_t sideLines[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    bool isDotCodeCandidate = false;  // bounds must be found again
+    int foundWithoutErosion = 1;
+    int morphKernelSize = 1;
+
+    std::uint8_t& sideLineCount(int side) { return sideLines[2 * side]; }
+    std::uint8_t& sideLineAngle(int side) { return sideLines[2 * side + 1]; }
 };
 
 // One DataBar finder-pattern slot.
