@@ -503,3 +503,56 @@ TEST(AztecSampler, RingCountsAndValidity)
     EXPECT_FALSE(sampler.isValid(sampler.imageWidth, 5));
     EXPECT_FALSE(sampler.isValid(-1, 5));
 }
+
+TEST(AztecSampler, SymbolsReachingTheImageBorderReadFromTheLocatedBullEye)
+{
+    // Without a quiet zone on some sides the white-rectangle search runs
+    // into the image border; the zone's bull's-eye centre must be used.
+    struct Case {
+        bool compact;
+        int layers;
+        int pixels;
+        bool cutTopLeft;
+        bool cutBottomRight;
+    };
+    const Case cases[] = {
+        {true, 4, 4, true, false},
+        {true, 3, 5, false, true},
+        {false, 5, 4, true, true},
+        {false, 4, 3, true, false},
+    };
+    for (const Case& c : cases) {
+        const std::string text = "EDGE" + std::to_string(c.layers) + (c.compact ? "C" : "F");
+        const samplingtest::SymbolImage symbol =
+            samplingtest::MakeZint(text, ZintVersion(c.compact, c.layers), c.pixels, samplingtest::Degradation());
+        ASSERT_TRUE(symbol.ok()) << text;
+        const int m = symbol.margin;
+        const int x0 = c.cutTopLeft ? m : 0;
+        const int x1 = symbol.binary->cols() - (c.cutBottomRight ? m : 0);
+        const VTRect_<int> keep(x0, x0, x1 - x0, x1 - x0);
+        samplingtest::SymbolImage cut = symbol;
+        cut.grey = MakeRef<VTMatrix>(*symbol.grey, keep, true);
+        cut.binary = MakeRef<VTMatrix>(*symbol.binary, keep, true);
+        cut.binary->SetBinaryImage(true);
+        KJQ_CodeArea area = symbol.zone(false);
+        VTPoint_<int> v[4];
+        area.GetVertices(v, 4);
+        for (VTPoint_<int>& p : v)
+            p = VTPoint_<int>(std::min(std::max(p.x - x0, 1), x1 - x0 - 2), std::min(std::max(p.y - x0, 1), x1 - x0 - 2));
+        KJQ_CodeArea zone(x1 - x0, x1 - x0);
+        zone.SetVertices(v);
+        zone.moduleSize = static_cast<float>(c.pixels);
+        const cv::Point2f centre = symbol.modulePoint(symbol.dimension * 0.5f, symbol.dimension * 0.5f);
+        zone.aztecState = 1;
+        zone.aztecCentre[0] = centre.x - static_cast<float>(x0);
+        zone.aztecCentre[1] = centre.y - static_cast<float>(x0);
+
+        AztecSampler sampler(cut.binary, cut.grey, nullptr);
+        VTRef<AztecSamplerResult> first = sampler.SupplementLocationInfo(&zone, nullptr);
+        ASSERT_TRUE(first) << text;
+        EXPECT_EQ(first->getNBLayers(), c.layers) << text;
+        VTRef<VTMatrix> greyOut;
+        ASSERT_TRUE(sampler.BarcodeModuleSampling(first, greyOut)) << text;
+        EXPECT_EQ(DecodeText(first), text) << text;
+    }
+}
