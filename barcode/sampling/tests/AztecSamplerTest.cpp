@@ -507,7 +507,8 @@ TEST(AztecSampler, RingCountsAndValidity)
 TEST(AztecSampler, SymbolsReachingTheImageBorderReadFromTheLocatedBullEye)
 {
     // Without a quiet zone on some sides the white-rectangle search runs
-    // into the image border; the zone's bull's-eye centre must be used.
+    // into the image border; the zone's bull's-eye centre must be used, and
+    // corner modules on the border must not refuse the symbol.
     struct Case {
         bool compact;
         int layers;
@@ -523,29 +524,17 @@ TEST(AztecSampler, SymbolsReachingTheImageBorderReadFromTheLocatedBullEye)
     };
     for (const Case& c : cases) {
         const std::string text = "EDGE" + std::to_string(c.layers) + (c.compact ? "C" : "F");
-        const samplingtest::SymbolImage symbol =
+        const samplingtest::SymbolImage whole =
             samplingtest::MakeZint(text, ZintVersion(c.compact, c.layers), c.pixels, samplingtest::Degradation());
-        ASSERT_TRUE(symbol.ok()) << text;
-        const int m = symbol.margin;
-        const int x0 = c.cutTopLeft ? m : 0;
-        const int x1 = symbol.binary->cols() - (c.cutBottomRight ? m : 0);
-        const VTRect_<int> keep(x0, x0, x1 - x0, x1 - x0);
-        samplingtest::SymbolImage cut = symbol;
-        cut.grey = MakeRef<VTMatrix>(*symbol.grey, keep, true);
-        cut.binary = MakeRef<VTMatrix>(*symbol.binary, keep, true);
-        cut.binary->SetBinaryImage(true);
-        KJQ_CodeArea area = symbol.zone(false);
-        VTPoint_<int> v[4];
-        area.GetVertices(v, 4);
-        for (VTPoint_<int>& p : v)
-            p = VTPoint_<int>(std::min(std::max(p.x - x0, 1), x1 - x0 - 2), std::min(std::max(p.y - x0, 1), x1 - x0 - 2));
-        KJQ_CodeArea zone(x1 - x0, x1 - x0);
-        zone.SetVertices(v);
-        zone.moduleSize = static_cast<float>(c.pixels);
-        const cv::Point2f centre = symbol.modulePoint(symbol.dimension * 0.5f, symbol.dimension * 0.5f);
+        ASSERT_TRUE(whole.ok()) << text;
+        const samplingtest::SymbolImage cut = samplingtest::CutQuietZone(
+            whole, c.cutTopLeft, c.cutBottomRight, c.cutBottomRight, c.cutTopLeft);
+        KJQ_CodeArea zone = samplingtest::ZoneInsideImage(cut);
+        const float half = static_cast<float>(cut.dimension) * 0.5f;
+        const cv::Point2f centre = cut.modulePoint(half, half);
         zone.aztecState = 1;
-        zone.aztecCentre[0] = centre.x - static_cast<float>(x0);
-        zone.aztecCentre[1] = centre.y - static_cast<float>(x0);
+        zone.aztecCentre[0] = centre.x;
+        zone.aztecCentre[1] = centre.y;
 
         AztecSampler sampler(cut.binary, cut.grey, nullptr);
         VTRef<AztecSamplerResult> first = sampler.SupplementLocationInfo(&zone, nullptr);
@@ -553,6 +542,7 @@ TEST(AztecSampler, SymbolsReachingTheImageBorderReadFromTheLocatedBullEye)
         EXPECT_EQ(first->getNBLayers(), c.layers) << text;
         VTRef<VTMatrix> greyOut;
         ASSERT_TRUE(sampler.BarcodeModuleSampling(first, greyOut)) << text;
+        EXPECT_EQ(BitErrors(first, cut), 0) << text;
         EXPECT_EQ(DecodeText(first), text) << text;
     }
 }
