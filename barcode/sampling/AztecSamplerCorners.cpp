@@ -254,7 +254,8 @@ AztecPoints AztecSampler::detect(const KJQ_CodeArea* area, const CImageParameter
     // border and lands its centre anywhere; the locator's bull's eye does not.
     if (bull.empty() && area && area->aztecState != 2) {
         VTRef<ResultPoint> located = MakeRef<ResultPoint>(area->aztecCentre[0], area->aztecCentre[1]);
-        if (isInside(located) && rounded(located) != rounded(centre))
+        const VTPoint_<int> at = rounded(located);
+        if (isInside(located) && at != rounded(centre) && area->IsPointInQuadrilateral(&at))
             bull = readBullEye(located);
     }
     if (bull.empty())
