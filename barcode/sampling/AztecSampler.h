@@ -29,6 +29,10 @@ public:
     AztecPoints detect(const KJQ_CodeArea* area, const CImageParameters* params, int& dimension);
 
     VTRef<zxing::ResultPoint> getMatrixCenter(const KJQ_CodeArea* area, const CImageParameters* params);
+    // The bull's-eye corners around centre with the mode message read in
+    // the mirror mode of the settings; empty on failure.
+    ResultPointList readBullEye(const VTRef<zxing::ResultPoint>& centre);
+    bool isInside(const VTRef<zxing::ResultPoint>& p) const;
     ResultPointList getBullEyeCornerPoints(VTRef<zxing::ResultPoint> centre);
     bool isWhiteOrBlackRectangle(VTRef<zxing::ResultPoint> p1, VTRef<zxing::ResultPoint> p2,
                                  VTRef<zxing::ResultPoint> p3, VTRef<zxing::ResultPoint> p4);

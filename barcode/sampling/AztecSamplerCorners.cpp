@@ -211,9 +211,15 @@ AztecPoints AztecSampler::getMatrixCornerPoints(const ResultPointList& bull)
     VTPoint_<int> corners[4];
     extrapolate(bull[0], bull[2], corners[0], corners[2]);
     extrapolate(bull[1], bull[3], corners[1], corners[3]);
-    for (const VTPoint_<int>& p : corners)
-        if (!isValid(p.x, p.y))
+    // The extrapolation lands a corner of a symbol that reaches the image
+    // border up to a module outside; the border is that corner then.
+    const int reach = std::max(1, MathUtils::round(lineModuleSize));
+    for (VTPoint_<int>& p : corners) {
+        const VTPoint_<int> inside(std::min(std::max(p.x, 0), imageWidth - 1), std::min(std::max(p.y, 1), imageHeight - 1));
+        if (std::abs(inside.x - p.x) > reach || std::abs(inside.y - p.y) > reach || !isValid(inside.x, inside.y))
             return AztecPoints();
+        p = inside;
+    }
     tightenSymbolCorners(bull, corners);
     AztecPoints points(compact ? 4 : 8);
     for (int i = 0; i < 4; ++i)
@@ -241,13 +247,38 @@ AztecPoints AztecSampler::detect(const KJQ_CodeArea* area, const CImageParameter
         }
         centre = MakeRef<ResultPoint>(sx, sy);
     }
-    if (centre->getX() < 0.0f || centre->getY() < 0.0f || centre->getX() >= static_cast<float>(imageWidth) ||
-        centre->getY() >= static_cast<float>(imageHeight))
+    if (!isInside(centre))
         return AztecPoints();
-    ResultPointList bull = getBullEyeCornerPoints(centre);
+    ResultPointList bull = readBullEye(centre);
+    // The white-rectangle search runs off a symbol that reaches the image
+    // border and lands its centre anywhere; the locator's bull's eye does not.
+    if (bull.empty() && area && area->aztecState != 2) {
+        VTRef<ResultPoint> located = MakeRef<ResultPoint>(area->aztecCentre[0], area->aztecCentre[1]);
+        const VTPoint_<int> at = rounded(located);
+        if (isInside(located) && at != rounded(centre) && area->IsPointInQuadrilateral(&at))
+            bull = readBullEye(located);
+    }
     if (bull.empty())
         return AztecPoints();
+    AztecPoints corners = getMatrixCornerPoints(bull);
+    if (corners.size() == 0)
+        return AztecPoints();
+    dimension = AztecDimension(compact, nbLayers);
+    return corners;
+}
 
+bool AztecSampler::isInside(const VTRef<ResultPoint>& p) const
+{
+    return p->getX() >= 0.0f && p->getY() >= 0.0f && p->getX() < static_cast<float>(imageWidth) &&
+           p->getY() < static_cast<float>(imageHeight);
+}
+
+ResultPointList AztecSampler::readBullEye(const VTRef<ResultPoint>& centre)
+{
+    mirrored = false;
+    ResultPointList bull = getBullEyeCornerPoints(centre);
+    if (bull.empty())
+        return bull;
     MirrorMode mode = MM_BOTH;
     if (settings && settings->formatSpecification)
         mode = settings->formatSpecification->GetMirrorMode();
@@ -255,25 +286,21 @@ AztecPoints AztecSampler::detect(const KJQ_CodeArea* area, const CImageParameter
     auto mirror = [&]() { std::swap(bull[1], bull[3]); };
     if (mode == MM_NORMAL) {
         if (!read())
-            return AztecPoints();
+            return ResultPointList();
     } else if (mode == MM_MIRROR) {
         mirror();
         if (!read())
-            return AztecPoints();
+            return ResultPointList();
         mirrored = true;
     } else if (mode == MM_BOTH) {
         if (!read()) {
             mirror();
             if (!read())
-                return AztecPoints();
+                return ResultPointList();
             mirrored = true;
         }
     }
-    AztecPoints corners = getMatrixCornerPoints(bull);
-    if (corners.size() == 0)
-        return AztecPoints();
-    dimension = AztecDimension(compact, nbLayers);
-    return corners;
+    return bull;
 }
 
 }  // namespace kjq

@@ -56,9 +56,10 @@ void DMSampler::detectRectBound(int& left, int& right, int& top, int& bottom, in
         }
     };
 
-    // Top edge: rows upward from inside the zone.
+    // Top edge: rows upward from inside the zone. A timing row may be the
+    // image's first row, so -1 stands for none.
     {
-        int lastTiming = 0;
+        int lastTiming = -1;
         bool found = false, inLight = false;
         for (int y = std::min(top0 + m, h - 1); y >= std::max(top0 - m, 0); --y) {
             int dark = 0;
@@ -69,7 +70,7 @@ void DMSampler::detectRectBound(int& left, int& right, int& top, int& bottom, in
             if (dark < lightMax) {
                 if (!inLight) {
                     inLight = true;
-                    if (lastTiming != 0 && std::abs(lastTiming - y) > period)
+                    if (lastTiming >= 0 && std::abs(lastTiming - y) > period)
                         top = std::max(0, static_cast<int>(lastTiming - period / 3));
                     else
                         top = y;
@@ -81,22 +82,28 @@ void DMSampler::detectRectBound(int& left, int& right, int& top, int& bottom, in
                 inLight = false;
             }
         }
-        if (!found && lastTiming != 0)
+        // A timing row on the image's first row: the border is the light
+        // line above the symbol.
+        if (!found && lastTiming == 0)
+            top = -1;
+        else if (!found && lastTiming > 0)
             top = std::max(0, static_cast<int>(lastTiming - period / 3));
     }
     // Bottom edge: rows downward; a solid row raises the light threshold.
     {
         int threshold = lightMax;
-        bool inLight = false;
+        bool inLight = false, found = false, edgeSolid = false;
         for (int y = std::max(bottom0 - m, 0); y <= std::min(bottom0 + m, h - 1); ++y) {
             int dark = 0;
             scan(y, true, left0, right0, 0, 0, false, dark);
-            if (dark > 0.9 * width)
+            edgeSolid = dark > 0.9 * width;
+            if (edgeSolid)
                 threshold = 2 * thrW;
             if (dark < threshold) {
                 if (!inLight) {
                     inLight = true;
                     bottom = y;
+                    found = found || y >= bottom0;
                     if (y >= bottom0)
                         break;
                 }
@@ -104,20 +111,25 @@ void DMSampler::detectRectBound(int& left, int& right, int& top, int& bottom, in
                 inLight = false;
             }
         }
+        // The solid edge on the image's last row: the symbol reaches the border.
+        if (!found && bottom0 + m >= h - 1 && edgeSolid)
+            bottom = h;
     }
     // Left edge: columns leftward; a solid column raises the threshold.
     {
         int threshold = lightMax;
-        bool inLight = false;
+        bool inLight = false, found = false, edgeSolid = false;
         for (int x = std::min(left0 + m, w - 1); x >= std::max(left0 - m, 0); --x) {
             int dark = 0;
             scan(x, false, top0, bottom0, 0, 0, false, dark);
-            if (dark > 0.9 * height)
+            edgeSolid = dark > 0.9 * height;
+            if (edgeSolid)
                 threshold = thrH;
             if (dark < threshold) {
                 if (!inLight) {
                     inLight = true;
                     left = x;
+                    found = found || x <= left0;
                     if (x <= left0)
                         break;
                 }
@@ -125,10 +137,12 @@ void DMSampler::detectRectBound(int& left, int& right, int& top, int& bottom, in
                 inLight = false;
             }
         }
+        if (!found && left0 - m <= 0 && edgeSolid)
+            left = -1;
     }
     // Right edge: the second timing edge, along columns.
     {
-        int lastTiming = 0;
+        int lastTiming = -1;
         bool found = false, inLight = false;
         for (int x = std::max(right0 - m, 0); x <= std::min(right0 + m, w - 1); ++x) {
             int dark = 0;
@@ -139,7 +153,7 @@ void DMSampler::detectRectBound(int& left, int& right, int& top, int& bottom, in
             if (dark < lightMax) {
                 if (!inLight) {
                     inLight = true;
-                    if (lastTiming != 0 && std::abs(x - lastTiming) > period)
+                    if (lastTiming >= 0 && std::abs(x - lastTiming) > period)
                         right = std::min(static_cast<int>(lastTiming + period / 3), w - 1);
                     else
                         right = x;
@@ -151,7 +165,9 @@ void DMSampler::detectRectBound(int& left, int& right, int& top, int& bottom, in
                 inLight = false;
             }
         }
-        if (!found && lastTiming != 0)
+        if (!found && lastTiming == w - 1)
+            right = w;
+        else if (!found && lastTiming > 0)
             right = std::min(static_cast<int>(lastTiming + period / 3), w - 1);
     }
 }

@@ -503,3 +503,46 @@ TEST(AztecSampler, RingCountsAndValidity)
     EXPECT_FALSE(sampler.isValid(sampler.imageWidth, 5));
     EXPECT_FALSE(sampler.isValid(-1, 5));
 }
+
+TEST(AztecSampler, SymbolsReachingTheImageBorderReadFromTheLocatedBullEye)
+{
+    // Without a quiet zone on some sides the white-rectangle search runs
+    // into the image border; the zone's bull's-eye centre must be used, and
+    // corner modules on the border must not refuse the symbol.
+    struct Case {
+        bool compact;
+        int layers;
+        int pixels;
+        bool cutTopLeft;
+        bool cutBottomRight;
+    };
+    const Case cases[] = {
+        {true, 4, 4, true, false},
+        {true, 3, 5, false, true},
+        {false, 5, 4, true, true},
+        {false, 4, 3, true, false},
+    };
+    for (const Case& c : cases) {
+        const std::string text = "EDGE" + std::to_string(c.layers) + (c.compact ? "C" : "F");
+        const samplingtest::SymbolImage whole =
+            samplingtest::MakeZint(text, ZintVersion(c.compact, c.layers), c.pixels, samplingtest::Degradation());
+        ASSERT_TRUE(whole.ok()) << text;
+        const samplingtest::SymbolImage cut = samplingtest::CutQuietZone(
+            whole, c.cutTopLeft, c.cutBottomRight, c.cutBottomRight, c.cutTopLeft);
+        KJQ_CodeArea zone = samplingtest::ZoneInsideImage(cut);
+        const float half = static_cast<float>(cut.dimension) * 0.5f;
+        const cv::Point2f centre = cut.modulePoint(half, half);
+        zone.aztecState = 1;
+        zone.aztecCentre[0] = centre.x;
+        zone.aztecCentre[1] = centre.y;
+
+        AztecSampler sampler(cut.binary, cut.grey, nullptr);
+        VTRef<AztecSamplerResult> first = sampler.SupplementLocationInfo(&zone, nullptr);
+        ASSERT_TRUE(first) << text;
+        EXPECT_EQ(first->getNBLayers(), c.layers) << text;
+        VTRef<VTMatrix> greyOut;
+        ASSERT_TRUE(sampler.BarcodeModuleSampling(first, greyOut)) << text;
+        EXPECT_EQ(BitErrors(first, cut), 0) << text;
+        EXPECT_EQ(DecodeText(first), text) << text;
+    }
+}

@@ -532,3 +532,35 @@ TEST(DMOrthoSampler, TopRightGapOfZeroMovesAtMostHalfAModule)
     EXPECT_LT(top, 10);
     EXPECT_GE(top, 8);  // half of a 4 px module
 }
+
+TEST(DMOrthoSampler, SymbolsReachingTheImageBorder)
+{
+    // A timing row on the image's first row, or the solid edge on its first
+    // column or last row, is the symbol's border: no light line lies beyond.
+    struct Case {
+        int index;
+        int pixels;
+        bool top, right, bottom, left;
+    };
+    const Case cases[] = {
+        {4, 4, true, false, false, true},   // 16 x 16, top-left corner
+        {26, 2, true, true, true, true},    // 12 x 26 filling the image, as a label print
+        {8, 3, false, true, true, false},   // 24 x 24, bottom-right corner
+    };
+    for (const Case& c : cases) {
+        const SymbolImage whole = MakeDM(c.index, "EDGE", c.pixels, Degradation());
+        ASSERT_TRUE(whole.ok()) << c.index;
+        const SymbolImage cut = samplingtest::CutQuietZone(whole, c.top, c.right, c.bottom, c.left);
+        const KJQ_CodeArea area = samplingtest::ZoneInsideImage(cut);
+        DMOrthoSampler sampler(cut.binary, cut.grey, nullptr, nullptr, false);
+        VTRef<KJQSamplerResult> result = sampler.SupplementLocationInfo(&area, nullptr);
+        const std::string where = std::to_string(c.index) + " at " + std::to_string(c.pixels) + " px";
+        ASSERT_TRUE(result) << where;
+        EXPECT_EQ(result->getDimension(), DMSampler::SYMBOLCOLS()[c.index]) << where;
+        EXPECT_EQ(result->getDimensionY(), DMSampler::SYMBOLROWS()[c.index]) << where;
+        VTRef<VTMatrix> grey;
+        ASSERT_TRUE(sampler.BarcodeModuleSampling(result, grey)) << where;
+        EXPECT_EQ(samplingtest::DifferingModules(*result->getBits(), *cut.modules), 0) << where;
+        EXPECT_EQ(Decode(result->getBits()), "EDGE") << where;
+    }
+}

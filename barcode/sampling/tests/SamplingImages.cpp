@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "SamplingImages.h"
 
 #include <cmath>
@@ -205,6 +206,38 @@ cv::Point2f SymbolImage::modulePoint(float x, float y) const
         p = BarrelForward(p, barrel, size);
     p = Apply(turn, p);
     return cv::Point2f(static_cast<float>(p.x), static_cast<float>(p.y));
+}
+
+SymbolImage CutQuietZone(const SymbolImage& symbol, bool top, bool right, bool bottom, bool left)
+{
+    SymbolImage cut = symbol;
+    if (!symbol.ok())
+        return cut;
+    const int m = symbol.margin;
+    const int x0 = left ? m : 0, y0 = top ? m : 0;
+    const int x1 = symbol.binary->cols() - (right ? m : 0), y1 = symbol.binary->rows() - (bottom ? m : 0);
+    const veltrosan::VTRect_<int> keep(x0, y0, x1 - x0, y1 - y0);
+    cut.grey = veltrosan::MakeRef<veltrosan::VTMatrix>(*symbol.grey, keep, true);
+    cut.binary = veltrosan::MakeRef<veltrosan::VTMatrix>(*symbol.binary, keep, true);
+    cut.binary->SetBinaryImage(true);
+    const cv::Mat shift = (cv::Mat_<double>(3, 3) << 1, 0, -x0, 0, 1, -y0, 0, 0, 1);
+    const cv::Mat turned = shift * symbol.transform.rowRange(3, 6);
+    cut.transform = symbol.transform.clone();
+    turned.copyTo(cut.transform.rowRange(3, 6));
+    return cut;
+}
+
+veltrosan::kjq::KJQ_CodeArea ZoneInsideImage(const SymbolImage& symbol)
+{
+    veltrosan::kjq::KJQ_CodeArea area = symbol.zone(false);
+    const int w = symbol.binary->cols(), h = symbol.binary->rows();
+    veltrosan::VTPoint_<int> v[4];
+    area.GetVertices(v, 4);
+    for (veltrosan::VTPoint_<int>& p : v)
+        p = veltrosan::VTPoint_<int>(std::clamp(p.x, 1, w - 2), std::clamp(p.y, 1, h - 2));
+    area.SetVertices(v);
+    area.moduleSize = static_cast<float>(symbol.pixelsPerModule);
+    return area;
 }
 
 veltrosan::kjq::KJQ_CodeArea SymbolImage::zone(bool qrRecords) const

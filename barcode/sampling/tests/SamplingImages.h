@@ -63,6 +63,12 @@ SymbolImage MakeZint(const std::string& text, const std::string& options, int pi
 SymbolImage MakeZintMaxiCode(const std::string& text, const std::string& options, int pixelsPerModule,
                              const Degradation& degradation);
 
+// The symbol with its quiet zone cut away on the chosen sides, as when it
+// reaches the image border; modulePoint and zone follow the cut.
+SymbolImage CutQuietZone(const SymbolImage& symbol, bool top, bool right, bool bottom, bool left);
+// zone(false) kept one pixel inside the image, as the locators report it.
+veltrosan::kjq::KJQ_CodeArea ZoneInsideImage(const SymbolImage& symbol);
+
 // Whether zxing-cpp's command-line reader decodes the image to text.
 bool ZXingReads(const std::string& file, const std::string& format, const std::string& text);
 
