@@ -10,6 +10,7 @@
 #include "falvex/VTContourImg.h"
 #include "localization/KJQQRLocatorBase.h"
 #include "scanlocators/KJQDirectScanLocatorBase.h"
+#include "scanlocators/OneDBaseLineSegmentsInfo.h"
 
 using namespace veltrosan;
 using namespace veltrosan::kjq;
@@ -169,12 +170,12 @@ TEST(DirectScanLocatorBase, EqualRatioWindowsNeedElevenRuns)
 
 TEST(DirectScanLocatorBase, BullsEyeCentreMayBeLeftOut)
 {
-    // Eleven rings of 4 pixels around a centre of 12: only the test that
+    // Ten rings of 4 pixels around a light centre of 12: only the test that
     // leaves the centre out sees equal rings.
     std::vector<int> runs(5, 4);
     runs.push_back(12);
     runs.insert(runs.end(), 5, 4);
-    const cv::Mat m = RowOfRuns(runs, 3, 4, false);
+    const cv::Mat m = RowOfRuns(runs, 3, 4, true);
     Locator l(m);
     const VT_LineSegmentEnhanced line(VTPoint_<int>(0, 1), VTPoint_<int>(m.cols - 1, 1));
     VTPoint_<int> pts[2];
@@ -183,6 +184,12 @@ TEST(DirectScanLocatorBase, BullsEyeCentreMayBeLeftOut)
     // Four rings on each side of the centre.
     EXPECT_EQ(pts[0].x, 3 + 4);
     EXPECT_EQ(pts[1].x, 3 + 5 * 4 + 12 + 4 * 4 - 1);
+    // The window around the centre scores its eight equal rings alone.
+    std::vector<InterPtsScore> windows;
+    l.locator.FindProbeLineSatisifyEqualRatioIntervalPts(line, windows, true);
+    ASSERT_FALSE(windows.empty());
+    EXPECT_FLOAT_EQ(windows.front().second, 8.0f);
+    EXPECT_EQ(windows.front().first[0].x, pts[0].x);
 }
 
 TEST(DirectScanLocatorBase, EdgeModeFirstRunAgainstReference)
@@ -273,5 +280,50 @@ TEST(DirectScanLocatorBase, SinglePatternFromTwoCrossings)
             EXPECT_LE(nearest, 1.5f * module) << t;
         }
         EXPECT_EQ(out[0].confidence, 100);
+    }
+}
+
+TEST(DirectScanLocatorBase, LineAgainstAOneDimensionalWindow)
+{
+    // The reference window is six runs of the scanner's ring; the line holds
+    // them at twice the width between other runs.
+    int ring[8] = {9, 9, 1, 2, 3, 1, 2, 4};
+    OneDBaseLineSegmentsInfo info;
+    info.runWidths = ring;
+    info.firstRunIndex = 2;
+    info.windowWidth = 13;
+    struct Case {
+        std::vector<int> runs;  // after 5 light pixels, dark first
+        bool agrees;
+    };
+    const Case cases[] = {{{2, 4, 6, 2, 4, 8, 5}, true},
+                          {{5, 2, 4, 6, 2, 4, 8, 5}, true},
+                          {{6, 4, 2, 8, 4, 2, 5}, false},
+                          {{2, 4, 6, 2, 4, 8, 5, 3, 3, 3, 3, 3, 3}, false}};  // too many runs
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.runs));
+        const cv::Mat m = RowOfRuns(c.runs, 5, 5, true);
+        Locator l(m);
+        const VT_LineSegmentEnhanced line(VTPoint_<int>(0, 1), VTPoint_<int>(m.cols - 1, 1));
+        VTPoint_<int> pts[2];
+        int widths[6] = {}, width = 0, sum = 0;
+        EXPECT_EQ(l.locator.IsOneLineAgreeCodeCharacter(line, &info, pts, widths, &width, nullptr, false, &sum),
+                  c.agrees);
+        if (!c.agrees)
+            continue;
+        const int first = c.runs.size() == 7 ? 0 : 1;
+        int x = 5;
+        for (int i = 0; i < first; ++i)
+            x += c.runs[static_cast<size_t>(i)];
+        EXPECT_EQ(pts[0].x, x - 1);
+        EXPECT_EQ(pts[1].x, x + 26);
+        EXPECT_EQ(std::vector<int>(widths, widths + 6), std::vector<int>({2, 4, 6, 2, 4, 8}));
+        EXPECT_EQ(width, 2 * (8 + 2));
+        EXPECT_EQ(sum, 26);
+        // Asked for the score only, it answers false with the best score.
+        float score = 0.0f;
+        EXPECT_FALSE(l.locator.IsOneLineAgreeCodeCharacter(line, &info, nullptr, nullptr, nullptr, &score, false,
+                                                           nullptr));
+        EXPECT_FLOAT_EQ(score, 1.0f);
     }
 }
