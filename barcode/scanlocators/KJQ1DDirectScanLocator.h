@@ -33,6 +33,20 @@ public:
     static float CalcOneDRatioRelationCloseRatioByVector(const std::vector<int>& a, int sumA, const std::vector<int>& b,
                                                          int sumB);
 
+    // Follows two rows from their six core runs outward to the quiet zones.
+    // ranges[k] holds the core's first and last column on rows[k], widths[k]
+    // its six widths. fail on entry asks for the bar/space ratio check and on
+    // return tells that the candidate is to be rejected. On success the
+    // ranges reach the code's ends and rowRuns, directDecodeRowEnds hold the
+    // rows' runs and ends.
+    bool HorizontalExtendOneDShortBoundary(int ranges[2][2], const int rows[2], std::vector<std::vector<int>>& rowRuns,
+                                           const int widths[2][6], int threshold, bool& fail, bool firstRunIsBar);
+    // The twelve core widths into the bar (0) and space (1) lists.
+    static void PushCoreRatioRecordingIntoBlackWhiteSegmentsVec(const int widths[2][6], std::vector<int> lists[2],
+                                                                bool firstRunIsBar);
+    // Whether the sorted bar and space lists are too regular for a code.
+    static bool CheckIsUnNormSegmentsLength(const std::vector<int> lists[2]);
+
     bool pdf417Enabled;
     bool dataBarEnabled;
     // Top row, bottom row, left column, right column of areas where no

@@ -1,0 +1,301 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <opencv2/core.hpp>
+
+#include "falvex/VTContourImg.h"
+#include "scanlocators/KJQ1DDirectScanLocator.h"
+#include "testsupport/ShellTools.h"
+#include "testsupport/SymbolPage.h"
+
+using namespace veltrosan;
+using namespace veltrosan::kjq;
+
+namespace {
+
+// Module runs of zint's dump from the first to the last bar, bar first.
+std::vector<int> DumpRuns(const std::string& options, const std::string& data)
+{
+    bool ok = false;
+    const std::string dump = symboltools::run("zint " + options + " --dump -d " + symboltools::shellQuote(data), &ok);
+    std::string bits;
+    for (char c : dump.substr(0, dump.find('\n'))) {
+        if (!std::isxdigit(static_cast<unsigned char>(c)))
+            continue;
+        const int v = std::stoi(std::string(1, c), nullptr, 16);
+        for (int b = 3; b >= 0; --b)
+            bits += (v >> b) & 1 ? '1' : '0';
+    }
+    std::vector<int> runs;
+    const size_t first = bits.find('1'), last = bits.rfind('1');
+    if (!ok || first == std::string::npos)
+        return runs;
+    for (size_t i = first; i <= last;) {
+        size_t j = i;
+        while (j <= last && bits[j] == bits[i])
+            ++j;
+        runs.push_back(static_cast<int>(j - i));
+        i = j;
+    }
+    return runs;
+}
+
+struct Core {
+    int range[2] = {0, 0};
+    int widths[6] = {};
+};
+
+// Six runs from the first bar at or after column x.
+Core CoreAt(const cv::Mat& bin, int row, int x)
+{
+    const unsigned char* p = bin.ptr<unsigned char>(row);
+    while (p[x] == 255)
+        ++x;
+    while (p[x] != 255)
+        ++x;
+    Core c;
+    c.range[0] = x;
+    for (int& w : c.widths) {
+        const int start = x;
+        while (p[x] == p[start])
+            ++x;
+        w = x - start;
+    }
+    c.range[1] = x - 1;
+    return c;
+}
+
+int Threshold(const int* widths)
+{
+    const int narrow = *std::min_element(widths, widths + 6), wide = *std::max_element(widths, widths + 6);
+    return 2 * (narrow + wide);
+}
+
+}  // namespace
+
+TEST(OneDDirectScanExtension, RowsReachTheFirstAndLastBar)
+{
+    struct Case {
+        const char* options;
+        const char* data;
+    };
+    const Case cases[] = {{"-b 20 --notext", "DIRECT 128"},
+                          {"-b 13 --notext", "501234567890"},
+                          {"-b 3 --notext", "12345678"},
+                          {"-b 8 --notext", "SCAN39"}};
+    for (const Case& c : cases) {
+        for (const int ppm : {2, 3}) {
+            SCOPED_TRACE(std::string(c.options) + " at " + std::to_string(ppm));
+            const std::vector<int> modules = DumpRuns(c.options, c.data);
+            ASSERT_FALSE(modules.empty()) << "zint failed";
+            symboltools::SymbolPageRequest request;
+            request.tool = "zint";
+            request.options = c.options;
+            request.data = c.data;
+            request.moduleSize = ppm;
+            request.pageWidth = 600;
+            request.pageHeight = 200;
+            request.left = 60;
+            request.top = 40;
+            request.blurSigma = 0.7;
+            request.noise = 0.1;
+            const symboltools::SymbolPage page = symboltools::makeSymbolPage(request);
+            ASSERT_FALSE(page.page.empty());
+            const cv::Mat bin = symboltools::binarize(page.page);
+            VTContourImg image(MakeRef<VTMatrix>(bin));
+            KJQ1DDirectScanLocator locator(&image, false, false);
+            const int rows[2] = {40 + page.inkSize.height / 3, 40 + 2 * page.inkSize.height / 3};
+            Core core[2] = {CoreAt(bin, rows[0], 60 + page.inkSize.width / 2),
+                            CoreAt(bin, rows[1], 60 + page.inkSize.width / 2)};
+            int ranges[2][2], widths[2][6];
+            for (int k = 0; k < 2; ++k) {
+                std::copy(core[k].range, core[k].range + 2, ranges[k]);
+                std::copy(core[k].widths, core[k].widths + 6, widths[k]);
+            }
+            std::vector<std::vector<int>> rowRuns;
+            bool fail = true;
+            ASSERT_TRUE(locator.HorizontalExtendOneDShortBoundary(ranges, rows, rowRuns, widths,
+                                                                  Threshold(core[0].widths), fail, true));
+            EXPECT_FALSE(fail);
+            const float left = page.corners[0].x, right = page.corners[1].x;
+            ASSERT_EQ(rowRuns.size(), 2u);
+            ASSERT_EQ(locator.directDecodeRowEnds.size(), 2u);
+            for (int k = 0; k < 2; ++k) {
+                SCOPED_TRACE(k);
+                EXPECT_LE(std::fabs(ranges[k][0] - left), ppm);
+                EXPECT_LE(std::fabs(ranges[k][1] - right), ppm);
+                EXPECT_EQ(locator.directDecodeRowEnds[static_cast<size_t>(k)].first, VTPoint_<int>(ranges[k][0], rows[k]));
+                EXPECT_EQ(locator.directDecodeRowEnds[static_cast<size_t>(k)].second, VTPoint_<int>(ranges[k][1], rows[k]));
+                const std::vector<int>& runs = rowRuns[static_cast<size_t>(k)];
+                ASSERT_EQ(runs.size(), modules.size());
+                for (size_t i = 0; i < runs.size(); ++i)
+                    EXPECT_LE(std::abs(runs[i] - modules[i] * ppm), 1) << "run " << i;
+            }
+        }
+    }
+}
+
+namespace {
+
+const std::vector<int> kCore = {2, 2, 4, 2, 2, 4};  // bar first; threshold 12
+
+// One row: quiet zone, left runs (outermost first), the core, right runs,
+// then light to the image end unless the last right run reaches it.
+struct SyntheticRow {
+    std::vector<int> left, right;
+    bool toBorder = false;
+};
+
+struct Synthetic {
+    explicit Synthetic(const SyntheticRow (&r)[2], int width = 400) : bin(9, width, CV_8U, cv::Scalar(0))
+    {
+        for (int k = 0; k < 2; ++k) {
+            int x = 20;
+            bool bar = r[k].left.size() % 2 == 0;  // the run beside the core is a space
+            for (int w : r[k].left) {
+                if (bar)
+                    bin(cv::Rect(x, rows[k], w, 1)).setTo(255);
+                x += w;
+                bar = !bar;
+            }
+            ranges[k][0] = x;
+            for (int i = 0; i < 6; ++i) {
+                if (i % 2 == 0)
+                    bin(cv::Rect(x, rows[k], kCore[static_cast<size_t>(i)], 1)).setTo(255);
+                x += kCore[static_cast<size_t>(i)];
+                widths[k][i] = kCore[static_cast<size_t>(i)];
+            }
+            ranges[k][1] = x - 1;
+            bar = true;
+            for (size_t i = 0; i < r[k].right.size(); ++i) {
+                const bool last = i + 1 == r[k].right.size();
+                const int w = last && r[k].toBorder ? width - x : r[k].right[i];
+                if (bar)
+                    bin(cv::Rect(x, rows[k], w, 1)).setTo(255);
+                x += w;
+                bar = !bar;
+            }
+        }
+    }
+    cv::Mat bin;
+    int rows[2] = {2, 6};
+    int ranges[2][2] = {};
+    int widths[2][6] = {};
+};
+
+std::vector<int> Repeat(const std::vector<int>& unit, int times)
+{
+    std::vector<int> out;
+    for (int i = 0; i < times; ++i)
+        out.insert(out.end(), unit.begin(), unit.end());
+    return out;
+}
+
+}  // namespace
+
+TEST(OneDDirectScanExtension, EndsOfTheSides)
+{
+    const std::vector<int> left = Repeat({2, 4}, 3);  // bar, space ... beside the core
+    struct Case {
+        const char* name;
+        std::vector<int> right;
+        bool toBorder;
+        int rightRuns;  // runs kept on the right
+    };
+    const Case cases[] = {{"quiet zone", {2, 2, 4, 2, 2, 2, 4}, false, 7},
+                          {"cut by the image border", {2, 2, 4, 2, 2, 2, 4, 3, 50}, true, 7},
+                          {"a black area", {2, 2, 4, 2, 2, 2, 4, 3, 30}, false, 7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SyntheticRow rows[2] = {{left, c.right, c.toBorder}, {left, c.right, c.toBorder}};
+        Synthetic s(rows, c.toBorder ? 20 + 18 + 2 + 16 + 2 + 2 + 4 + 2 + 2 + 2 + 4 + 3 + 10 : 400);
+        VTContourImg image(MakeRef<VTMatrix>(s.bin));
+        KJQ1DDirectScanLocator locator(&image, false, false);
+        std::vector<std::vector<int>> rowRuns;
+        bool fail = false;
+        const int coreEnd = s.ranges[0][1];
+        ASSERT_TRUE(locator.HorizontalExtendOneDShortBoundary(s.ranges, s.rows, rowRuns, s.widths, 12, fail, true));
+        int kept = 0;
+        for (int i = 0; i < c.rightRuns; ++i)
+            kept += c.right[static_cast<size_t>(i)];
+        EXPECT_EQ(s.ranges[0][1], coreEnd + kept);
+        EXPECT_EQ(s.ranges[0][0], 20);
+        ASSERT_EQ(rowRuns.size(), 2u);
+        EXPECT_EQ(rowRuns[0].size(), left.size() + 6 + static_cast<size_t>(c.rightRuns));
+    }
+}
+
+TEST(OneDDirectScanExtension, RatioViolationsOnTheFirstRow)
+{
+    // Left pairs nearest the core first (space, bar): (12, 1) violates.
+    for (const int violations : {2, 3}) {
+        SCOPED_TRACE(violations);
+        std::vector<int> nearFirst;
+        for (int i = 0; i < 4; ++i) {
+            nearFirst.push_back(i < violations ? 12 : 2);
+            nearFirst.push_back(i < violations ? 1 : 2);
+        }
+        const std::vector<int> left(nearFirst.rbegin(), nearFirst.rend());
+        const std::vector<int> right = {2, 2, 4, 2, 2, 2, 4};
+        const SyntheticRow rows[2] = {{left, right}, {left, right}};
+        for (const bool check : {true, false}) {
+            Synthetic s(rows);
+            VTContourImg image(MakeRef<VTMatrix>(s.bin));
+            KJQ1DDirectScanLocator locator(&image, false, false);
+            std::vector<std::vector<int>> rowRuns;
+            bool fail = check;
+            const bool ok = locator.HorizontalExtendOneDShortBoundary(s.ranges, s.rows, rowRuns, s.widths, 12, fail, true);
+            EXPECT_EQ(fail, check && violations == 3);
+            EXPECT_EQ(ok, !fail);
+        }
+    }
+}
+
+TEST(OneDDirectScanExtension, UniformTextureIsLetThroughOnce)
+{
+    // 44 equal bars and spaces on each side of an equal core.
+    const std::vector<int> texture = Repeat({2, 2}, 22);
+    const SyntheticRow rows[2] = {{texture, texture}, {texture, texture}};
+    Synthetic s(rows);
+    for (int k = 0; k < 2; ++k)
+        std::fill(s.widths[k], s.widths[k] + 6, 2);
+    // The drawn core is 2, 2, 4, ...: redraw it as equal runs.
+    for (int k = 0; k < 2; ++k) {
+        s.bin(cv::Rect(s.ranges[k][0], s.rows[k], 16, 1)).setTo(0);
+        for (int i = 0; i < 6; i += 2)
+            s.bin(cv::Rect(s.ranges[k][0] + 2 * i, s.rows[k], 2, 1)).setTo(255);
+        s.ranges[k][1] = s.ranges[k][0] + 11;
+        s.bin(cv::Rect(s.ranges[k][1] + 1, s.rows[k], 4, 1)).setTo(0);
+    }
+    VTContourImg image(MakeRef<VTMatrix>(s.bin));
+    KJQ1DDirectScanLocator locator(&image, false, false);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        int ranges[2][2] = {{s.ranges[0][0], s.ranges[0][1]}, {s.ranges[1][0], s.ranges[1][1]}};
+        std::vector<std::vector<int>> rowRuns;
+        bool fail = false;
+        locator.HorizontalExtendOneDShortBoundary(ranges, s.rows, rowRuns, s.widths, 8, fail, true);
+        EXPECT_EQ(fail, attempt == 1);
+        EXPECT_EQ(locator.uniformPatternCount, attempt + 1);
+    }
+}
+
+TEST(OneDDirectScanExtension, DisagreeingLeftSidesEndAtTheCore)
+{
+    const std::vector<int> left = Repeat({2, 4}, 3), right = {2, 2, 4, 2, 2, 2, 4, 2, 2, 2, 4};
+    const SyntheticRow rows[2] = {{left, right}, {{}, right}};
+    Synthetic s(rows);
+    // The second row's core starts where the first one's does.
+    VTContourImg image(MakeRef<VTMatrix>(s.bin));
+    KJQ1DDirectScanLocator locator(&image, false, false);
+    const int starts[2] = {s.ranges[0][0], s.ranges[1][0]};
+    std::vector<std::vector<int>> rowRuns;
+    bool fail = false;
+    locator.HorizontalExtendOneDShortBoundary(s.ranges, s.rows, rowRuns, s.widths, 12, fail, true);
+    EXPECT_EQ(s.ranges[0][0], starts[0]);
+    EXPECT_EQ(s.ranges[1][0], starts[1]);
+}
