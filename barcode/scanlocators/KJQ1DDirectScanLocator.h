@@ -16,6 +16,15 @@ public:
     KJQ1DDirectScanLocator(VTContourImg* image, bool pdf417Enabled, bool dataBarEnabled);
     ~KJQ1DDirectScanLocator() override;
 
+    // The row scanner's hand-over: six runs of its ring from firstRunIndex,
+    // the first at column offset + scanStart.
+    CodeCharactersEnum VerifyIsOneD(int* runWidths, int offset, int scanStart, int firstRunIndex, int eightRunWidth,
+                                    int row, bool firstRunIsBar, bool checkExtensionRatios);
+    // Confirms the six runs xStart..xEnd of row on rows above and below,
+    // builds the zone and extends it to the code's ends.
+    CodeCharactersEnum StrengthenVerificationOfCodeCharacterOfOneD(int row, int xStart, int xEnd,
+                                                                   const OneDBaseLineSegmentsInfo& info);
+
     // Whether six consecutive runs of row within [xFrom, xTo], starting with
     // the reference's first colour, match the reference's proportions. range
     // receives the first and last column of the best six, widths (when given)

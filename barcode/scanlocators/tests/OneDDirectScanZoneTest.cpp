@@ -44,6 +44,18 @@ std::vector<int> DumpRuns(const std::string& options, const std::string& data)
     return runs;
 }
 
+struct Case {
+    const char* options;
+    const char* data;
+};
+
+// Code 128, EAN-13, ITF and Code 39.
+const Case kLinearCases[] = {{"-b 20 --notext", "DIRECT 128"},
+                             {"-b 13 --notext", "501234567890"},
+                             {"-b 3 --notext", "12345678"},
+                             {"-b 8 --notext", "SCAN39"}};
+
+
 struct Core {
     int range[2] = {0, 0};
     int widths[6] = {};
@@ -79,15 +91,7 @@ int Threshold(const int* widths)
 
 TEST(OneDDirectScanExtension, RowsReachTheFirstAndLastBar)
 {
-    struct Case {
-        const char* options;
-        const char* data;
-    };
-    const Case cases[] = {{"-b 20 --notext", "DIRECT 128"},
-                          {"-b 13 --notext", "501234567890"},
-                          {"-b 3 --notext", "12345678"},
-                          {"-b 8 --notext", "SCAN39"}};
-    for (const Case& c : cases) {
+    for (const Case& c : kLinearCases) {
         for (const int ppm : {2, 3}) {
             SCOPED_TRACE(std::string(c.options) + " at " + std::to_string(ppm));
             const std::vector<int> modules = DumpRuns(c.options, c.data);
@@ -298,4 +302,138 @@ TEST(OneDDirectScanExtension, DisagreeingLeftSidesEndAtTheCore)
     locator.HorizontalExtendOneDShortBoundary(s.ranges, s.rows, rowRuns, s.widths, 12, fail, true);
     EXPECT_EQ(s.ranges[0][0], starts[0]);
     EXPECT_EQ(s.ranges[1][0], starts[1]);
+}
+
+namespace {
+
+// x of the line through a and b at row y.
+float XAt(const cv::Point2f& a, const cv::Point2f& b, float y)
+{
+    return a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y);
+}
+
+// A linear symbol turned about its centre, blurred and noisy, with the row
+// scanner's ring over the first eight runs of its middle row.
+struct LinearPage {
+    symboltools::SymbolPage page;
+    cv::Mat bin;
+    float height = 0.0f;
+    int row = 0;
+    int J = 0;  // the first bar's column
+    int ring[8] = {};
+    int sum = 0;
+};
+
+LinearPage MakeLinearPage(const char* options, const char* data, int ppm, double degrees)
+{
+    LinearPage out;
+    symboltools::SymbolPageRequest request;
+    request.tool = "zint";
+    request.options = options;
+    request.data = data;
+    request.moduleSize = ppm;
+    request.pageWidth = 640;
+    request.pageHeight = 260;
+    request.left = 80;
+    request.top = 50;
+    request.blurSigma = 0.7;
+    request.noise = 0.1;
+    const symboltools::SymbolPage plain = symboltools::makeSymbolPage(request);
+    if (plain.page.empty())
+        return out;
+    const float w = static_cast<float>(plain.inkSize.width), h = static_cast<float>(plain.inkSize.height);
+    const cv::Point2f centre(80 + w / 2, 50 + h / 2);
+    const double a = degrees * M_PI / 180.0;
+    const cv::Point2f box[4] = {{-w / 2, -h / 2}, {w / 2, -h / 2}, {w / 2, h / 2}, {-w / 2, h / 2}};
+    for (int i = 0; i < 4; ++i)
+        request.targets[i] = centre + cv::Point2f(static_cast<float>(box[i].x * std::cos(a) - box[i].y * std::sin(a)),
+                                                  static_cast<float>(box[i].x * std::sin(a) + box[i].y * std::cos(a)));
+    request.distort = degrees != 0.0;
+    out.page = symboltools::makeSymbolPage(request);
+    if (out.page.page.empty())
+        return out;
+    out.bin = symboltools::binarize(out.page.page);
+    out.height = h;
+    out.row = static_cast<int>(centre.y);
+    const unsigned char* p = out.bin.ptr<unsigned char>(out.row);
+    int x = 0;
+    while (p[x] != 255)
+        ++x;
+    out.J = x;
+    for (int& r : out.ring) {
+        const int start = x;
+        while (p[x] == p[start])
+            ++x;
+        r = x - start;
+        out.sum += r;
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(OneDDirectScanVerification, ScannedRowGivesAZoneOverTheCode)
+{
+    for (const Case& c : kLinearCases) {
+        const std::vector<int> modules = DumpRuns(c.options, c.data);
+        ASSERT_FALSE(modules.empty()) << "zint failed";
+        for (const int ppm : {2, 3}) {
+            for (const double degrees : {0.0, 1.0}) {
+                SCOPED_TRACE(std::string(c.options) + " at " + std::to_string(ppm) + ", " + std::to_string(degrees));
+                const LinearPage lp = MakeLinearPage(c.options, c.data, ppm, degrees);
+                ASSERT_FALSE(lp.bin.empty());
+                const cv::Point2f* corners = lp.page.corners;
+                VTContourImg image(MakeRef<VTMatrix>(lp.bin));
+                KJQ1DDirectScanLocator locator(&image, false, false);
+                int ring[8];
+                std::copy(lp.ring, lp.ring + 8, ring);
+                ASSERT_EQ(locator.VerifyIsOneD(ring, lp.J, 0, 0, lp.sum, lp.row, true, false), CC_OneDCode);
+                const KJQ_CodeArea& zone = *locator.initCodeArea;
+                EXPECT_TRUE(zone.formatContainer.locatedType & LBF_ONED);
+                EXPECT_EQ(zone.locationMode, 16);
+                // Short sides on the first and last bar, within the symbol's height.
+                for (int v = 0; v < 4; ++v) {
+                    const cv::Point2f at(static_cast<float>(zone.GetVertex(v).x), static_cast<float>(zone.GetVertex(v).y));
+                    const float edge = v == 0 || v == 3 ? XAt(corners[0], corners[3], at.y)
+                                                        : XAt(corners[1], corners[2], at.y);
+                    EXPECT_LE(std::fabs(at.x - edge), ppm + 0.5f) << "vertex " << v;
+                    EXPECT_GE(at.y, std::min(corners[0].y, corners[1].y) - 1);
+                    EXPECT_LE(at.y, std::max(corners[2].y, corners[3].y) + 1);
+                }
+                EXPECT_GT(zone.GetVertex(3).y - zone.GetVertex(0).y, lp.height / 2);
+                ASSERT_EQ(zone.oneDInfo.decodedRows.size(), 2u);
+                ASSERT_EQ(locator.directDecodeRowEnds.size(), 2u);
+                for (int k = 0; k < 2; ++k) {
+                    SCOPED_TRACE(k);
+                    const std::vector<int>& runs = zone.oneDInfo.decodedRows[static_cast<size_t>(k)];
+                    ASSERT_EQ(runs.size(), modules.size());
+                    for (size_t i = 0; i < runs.size(); ++i)
+                        EXPECT_LE(std::abs(runs[i] - modules[i] * ppm), 1) << "run " << i;
+                    const auto& ends = locator.directDecodeRowEnds[static_cast<size_t>(k)];
+                    const float y = static_cast<float>(ends.first.y);
+                    EXPECT_LE(std::fabs(ends.first.x - XAt(corners[0], corners[3], y)), 1.0f);
+                    EXPECT_LE(std::fabs(ends.second.x - XAt(corners[1], corners[2], y)), 1.0f);
+                }
+                // The same code again is a reported zone.
+                EXPECT_EQ(locator.VerifyIsOneD(ring, lp.J, 0, 0, lp.sum, lp.row, true, false), CC_None);
+            }
+        }
+    }
+}
+
+TEST(OneDDirectScanVerification, RestrictedAreasCountOnlyWithPdf417)
+{
+    const LinearPage lp = MakeLinearPage("-b 20 --notext", "DIRECT 128", 3, 0.0);
+    ASSERT_FALSE(lp.bin.empty());
+    for (const bool pdf417 : {false, true}) {
+        SCOPED_TRACE(pdf417);
+        VTContourImg image(MakeRef<VTMatrix>(lp.bin));
+        KJQ1DDirectScanLocator locator(&image, pdf417, false);
+        // A zone found before, over the start of the scanned window only.
+        locator.restrictedAreas.push_back({lp.row - 4, lp.row + 4, lp.J - 20, lp.J + 2});
+        int ring[8];
+        std::copy(lp.ring, lp.ring + 8, ring);
+        EXPECT_EQ(locator.VerifyIsOneD(ring, lp.J, 0, 0, lp.sum, lp.row, true, false),
+                  pdf417 ? CC_None : CC_OneDCode);
+    }
 }
