@@ -8,13 +8,6 @@ namespace kjq {
 
 namespace {
 
-float Closeness(float w, float e)
-{
-    if (w <= 0.0f || e <= 0.0f)
-        return 0.0f;
-    return std::min(w / e, e / w);
-}
-
 // Relaxed matches reach down to 0.54 in single precision.
 constexpr float kRelaxedScore = 0.53999996f;
 
@@ -35,7 +28,7 @@ float KJQ1DDirectScanLocator::CalcOneDRatioRelationCloseRatioByVector(const std:
     const float scale = static_cast<float>(sumA) / static_cast<float>(sumB);
     float sum = 0.0f;
     for (size_t i = 0; i < a.size(); ++i)
-        sum += Closeness(static_cast<float>(a[i]), scale * static_cast<float>(b[i]));
+        sum += KJQDirectScanLocatorBase::CalcCloseness(static_cast<float>(a[i]), scale * static_cast<float>(b[i]));
     return sum / static_cast<float>(a.size());
 }
 

@@ -30,28 +30,11 @@ bool KJQAztecDirectScanLocator::StrengthenVerificationOfCodeCharacterOfAztecByEq
                 return true;
         }
         // Two runs further right: the window's pairs, then the extension's.
-        int a, b, c;
-        if (t < 2) {
-            a = 3 + 2 * t;
-            b = a + 1;
-            c = a + 2;
-        } else if (t == 2) {
-            a = 7;
-            b = 9;
-            c = 10;
-        } else {
-            a = 2 * t + 4;
-            b = a + 1;
-            c = a + 2;
-        }
-        if (2 * t + 1 >= size || 8 + 2 * t >= size || c >= size)
+        static const int kFirstSteps[3][3] = {{3, 4, 5}, {5, 6, 7}, {7, 9, 10}};
+        if (8 + 2 * t >= size || !ShiftOverRuns(line, seq, t, kFirstSteps))
             break;
         from += seq[static_cast<size_t>(2 * t)] + seq[static_cast<size_t>(2 * t + 1)];
         to += seq[static_cast<size_t>(7 + 2 * t)] + seq[static_cast<size_t>(8 + 2 * t)];
-        const int shift = (seq[static_cast<size_t>(a)] + 1) / 2 + seq[static_cast<size_t>(b)] +
-                          seq[static_cast<size_t>(c)] / 2;
-        line.SetVertices(VTPoint_<int>(line.startPoint.x + shift, line.startPoint.y),
-                         VTPoint_<int>(line.endPoint.x + shift, line.endPoint.y));
     }
     return false;
 }

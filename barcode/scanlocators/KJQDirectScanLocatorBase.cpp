@@ -16,13 +16,6 @@ using Segments = std::vector<VT_BinaryImageProbeLine::SegmentInfo>;
 
 constexpr int kInk = 255;
 
-float Closeness(float w, float e)
-{
-    if (w <= 0.0f || e <= 0.0f)
-        return 0.0f;
-    return std::min(w / e, e / w);
-}
-
 // Summed closeness of segments [first, first + count) to an equal share of
 // their span, the middle one left out with skipCentre.
 float EqualRunsScore(const Segments& s, int first, int count, int spanEnd, bool skipCentre, int& counted)
@@ -38,7 +31,7 @@ float EqualRunsScore(const Segments& s, int first, int count, int spanEnd, bool 
     float sum = 0.0f;
     for (int i = first; i < first + count; ++i)
         if (!(skipCentre && i == centre))
-            sum += Closeness(static_cast<float>(s[static_cast<size_t>(i)].length), unit);
+            sum += KJQDirectScanLocatorBase::CalcCloseness(static_cast<float>(s[static_cast<size_t>(i)].length), unit);
     return sum;
 }
 
@@ -168,6 +161,21 @@ std::vector<int> KJQDirectScanLocatorBase::RunSequence(const int* runs, int s, c
     return seq;
 }
 
+bool KJQDirectScanLocatorBase::ShiftOverRuns(VT_LineSegmentEnhanced& line, const std::vector<int>& seq, int t,
+                                             const int (&firstSteps)[3][3])
+{
+    const int a = t < 3 ? firstSteps[t][0] : 2 * t + 4;
+    const int b = t < 3 ? firstSteps[t][1] : 2 * t + 5;
+    const int c = t < 3 ? firstSteps[t][2] : 2 * t + 6;
+    const int size = static_cast<int>(seq.size());
+    if (a >= size || b >= size || c >= size)
+        return false;
+    const int shift = (seq[static_cast<size_t>(a)] + 1) / 2 + seq[static_cast<size_t>(b)] + seq[static_cast<size_t>(c)] / 2;
+    line.SetVertices(VTPoint_<int>(line.startPoint.x + shift, line.startPoint.y),
+                     VTPoint_<int>(line.endPoint.x + shift, line.endPoint.y));
+    return true;
+}
+
 bool KJQDirectScanLocatorBase::VerifyMaxicode(VT_LineSegmentEnhanced& line)
 {
     std::vector<InterPtsScore> candidates;
@@ -218,12 +226,12 @@ bool KJQDirectScanLocatorBase::DealWithDetectedSuccessCodeArea()
 float KJQDirectScanLocatorBase::CalcQROrAztecPatternCloseRatio(const int* runs, int total, int start)
 {
     const float unit = static_cast<float>(total) / 7.0f;
-    const float middle = Closeness(static_cast<float>(runs[(start + 2) % 8]), 3.0f * unit);
+    const float middle = KJQDirectScanLocatorBase::CalcCloseness(static_cast<float>(runs[(start + 2) % 8]), 3.0f * unit);
     if (middle < 0.74f)
         return 0.0f;
     float sum = middle;
     for (int i : {0, 1, 3, 4})
-        sum += Closeness(static_cast<float>(runs[(start + i) % 8]), unit);
+        sum += KJQDirectScanLocatorBase::CalcCloseness(static_cast<float>(runs[(start + i) % 8]), unit);
     return sum / 5.0f;
 }
 
@@ -269,7 +277,7 @@ float KJQDirectScanLocatorBase::CalcOneDRatioRelationCloseRatio(const int* a, in
     int ia = startA, ib = startB;
     float sum = 0.0f;
     for (int i = 0; i < count; ++i) {
-        sum += Closeness(static_cast<float>(a[ia]), scale * static_cast<float>(b[ib]));
+        sum += KJQDirectScanLocatorBase::CalcCloseness(static_cast<float>(a[ia]), scale * static_cast<float>(b[ib]));
         ia = (wrapA && ia >= count + 1) ? 0 : ia + 1;
         ib = (wrapB && ib >= count + 1) ? 0 : ib + 1;
     }
@@ -285,7 +293,7 @@ float KJQDirectScanLocatorBase::CalcOneDRatioRelationCloseRatioByProbeLine(const
     const float scale = static_cast<float>(a[last].endPosition + 1) / static_cast<float>(b[last].endPosition + 1);
     float sum = 0.0f;
     for (size_t i = 0; i < static_cast<size_t>(count); ++i)
-        sum += Closeness(static_cast<float>(a[i].length), scale * static_cast<float>(b[i].length));
+        sum += KJQDirectScanLocatorBase::CalcCloseness(static_cast<float>(a[i].length), scale * static_cast<float>(b[i].length));
     return sum / static_cast<float>(count);
 }
 
@@ -369,7 +377,7 @@ bool KJQDirectScanLocatorBase::IsOneLineAgreeCodeCharacter(const VT_LineSegmentE
         for (int i = 0; i < 6; ++i) {
             const float expected = static_cast<float>(info->runWidths[(info->firstRunIndex + i) % 8]) *
                                    static_cast<float>(window) / static_cast<float>(info->windowWidth);
-            sum += Closeness(static_cast<float>(lengths[p + i]), expected);
+            sum += KJQDirectScanLocatorBase::CalcCloseness(static_cast<float>(lengths[p + i]), expected);
         }
         if (sum / 6.0f > best) {
             best = sum / 6.0f;

@@ -53,6 +53,13 @@ public:
     // False when initCodeArea repeats a reported zone; otherwise reports a copy.
     bool DealWithDetectedSuccessCodeArea();
 
+    // min(w / e, e / w); 0 for a width or an expectation of 0.
+    static float CalcCloseness(float w, float e)
+    {
+        if (w <= 0.0f || e <= 0.0f)
+            return 0.0f;
+        return w < e ? w / e : e / w;
+    }
     // Closeness of runs start..start+4 (ring of 8) to 1:1:3:1:1 of total; 0
     // when the middle run is far off.
     static float CalcQROrAztecPatternCloseRatio(const int* runs, int total, int start);
@@ -114,6 +121,12 @@ protected:
     // The window's eight runs in scan order from s, then the equal runs
     // after them.
     static std::vector<int> RunSequence(const int* runs, int s, const std::vector<int>& extraRuns);
+    // Move t of a line across the row to the right, by ceil(a / 2) + b +
+    // floor(c / 2) of the runs seq[a], seq[b], seq[c]: the given triples for
+    // the first three moves, then (2t + 4, 2t + 5, 2t + 6). False when seq
+    // is too short.
+    static bool ShiftOverRuns(VT_LineSegmentEnhanced& line, const std::vector<int>& seq, int t,
+                              const int (&firstSteps)[3][3]);
     // Probes line with the default parameters.
     VT_BinaryImageProbeLine Probe(const VT_LineSegmentEnhanced& line, unsigned mode = 0) const;
     // Squares one crossing by turning it; returns the turn that improved it

@@ -18,13 +18,6 @@ using Segments = std::vector<VT_BinaryImageProbeLine::SegmentInfo>;
 
 constexpr int kInk = 255;
 
-float Closeness(float w, float e)
-{
-    if (w <= 0.0f || e <= 0.0f)
-        return 0.0f;
-    return std::min(w / e, e / w);
-}
-
 int FoldedAngle(const VT_LineSegmentEnhanced& a, const VT_LineSegmentEnhanced& b)
 {
     int d = std::abs(a.CalcAngle() - b.CalcAngle()) % 180;
@@ -104,11 +97,11 @@ bool KJQDirectScanLocatorBase::FindProbeLineSatisifyQROrAztecPatternRatioInterva
                     inRange = inRange && sum >= 0.7f * ref && sum <= 1.3f * ref;
             }
             const float unit = static_cast<float>(sum) / 7.0f;
-            const float middleClose = Closeness(middle, 3.0f * unit);
+            const float middleClose = KJQDirectScanLocatorBase::CalcCloseness(middle, 3.0f * unit);
             if (inRange && middleClose >= 0.69f) {
                 float score = middleClose;
                 for (int i : {0, 1, 3, 4})
-                    score += Closeness(static_cast<float>(s[static_cast<size_t>(start + i)].length), unit);
+                    score += KJQDirectScanLocatorBase::CalcCloseness(static_cast<float>(s[static_cast<size_t>(start + i)].length), unit);
                 score /= 5.0f;
                 if (candidates) {
                     if (score >= 0.74f)
@@ -128,9 +121,9 @@ bool KJQDirectScanLocatorBase::FindProbeLineSatisifyQROrAztecPatternRatioInterva
                 const float sum = static_cast<float>(first.length) + second +
                                   static_cast<float>(s[static_cast<size_t>(start + 2)].length);
                 const float unit = sum / 7.0f;
-                const float score = (Closeness(static_cast<float>(first.length), unit) +
-                                     Closeness(second, 5.0f * unit) +
-                                     Closeness(static_cast<float>(s[static_cast<size_t>(start + 2)].length), unit)) /
+                const float score = (KJQDirectScanLocatorBase::CalcCloseness(static_cast<float>(first.length), unit) +
+                                     KJQDirectScanLocatorBase::CalcCloseness(second, 5.0f * unit) +
+                                     KJQDirectScanLocatorBase::CalcCloseness(static_cast<float>(s[static_cast<size_t>(start + 2)].length), unit)) /
                                     3.0f;
                 if (!candidates && score > best) {
                     best = score;

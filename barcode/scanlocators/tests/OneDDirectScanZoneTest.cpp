@@ -89,32 +89,89 @@ int Threshold(const int* widths)
 
 }  // namespace
 
+namespace {
+
+// x of the line through a and b at row y.
+float XAt(const cv::Point2f& a, const cv::Point2f& b, float y)
+{
+    return a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y);
+}
+
+// A linear symbol turned about its centre, blurred and noisy, with the row
+// scanner's ring over the first eight runs of its middle row.
+struct LinearPage {
+    symboltools::SymbolPage page;
+    cv::Mat bin;
+    float height = 0.0f;
+    int row = 0;
+    int J = 0;  // the first bar's column
+    int ring[8] = {};
+    int sum = 0;
+};
+
+LinearPage MakeLinearPage(const char* options, const char* data, int ppm, double degrees)
+{
+    LinearPage out;
+    symboltools::SymbolPageRequest request;
+    request.tool = "zint";
+    request.options = options;
+    request.data = data;
+    request.moduleSize = ppm;
+    request.pageWidth = 640;
+    request.pageHeight = 260;
+    request.left = 80;
+    request.top = 50;
+    request.blurSigma = 0.7;
+    request.noise = 0.1;
+    const symboltools::SymbolPage plain = symboltools::makeSymbolPage(request);
+    if (plain.page.empty())
+        return out;
+    const float w = static_cast<float>(plain.inkSize.width), h = static_cast<float>(plain.inkSize.height);
+    const cv::Point2f centre(80 + w / 2, 50 + h / 2);
+    const double a = degrees * M_PI / 180.0;
+    const cv::Point2f box[4] = {{-w / 2, -h / 2}, {w / 2, -h / 2}, {w / 2, h / 2}, {-w / 2, h / 2}};
+    for (int i = 0; i < 4; ++i)
+        request.targets[i] = centre + cv::Point2f(static_cast<float>(box[i].x * std::cos(a) - box[i].y * std::sin(a)),
+                                                  static_cast<float>(box[i].x * std::sin(a) + box[i].y * std::cos(a)));
+    request.distort = degrees != 0.0;
+    out.page = symboltools::makeSymbolPage(request);
+    if (out.page.page.empty())
+        return out;
+    out.bin = symboltools::binarize(out.page.page);
+    out.height = h;
+    out.row = static_cast<int>(centre.y);
+    const unsigned char* p = out.bin.ptr<unsigned char>(out.row);
+    int x = 0;
+    while (p[x] != 255)
+        ++x;
+    out.J = x;
+    for (int& r : out.ring) {
+        const int start = x;
+        while (p[x] == p[start])
+            ++x;
+        r = x - start;
+        out.sum += r;
+    }
+    return out;
+}
+
+}  // namespace
+
 TEST(OneDDirectScanExtension, RowsReachTheFirstAndLastBar)
 {
     for (const Case& c : kLinearCases) {
+        const std::vector<int> modules = DumpRuns(c.options, c.data);
+        ASSERT_FALSE(modules.empty()) << "zint failed";
         for (const int ppm : {2, 3}) {
             SCOPED_TRACE(std::string(c.options) + " at " + std::to_string(ppm));
-            const std::vector<int> modules = DumpRuns(c.options, c.data);
-            ASSERT_FALSE(modules.empty()) << "zint failed";
-            symboltools::SymbolPageRequest request;
-            request.tool = "zint";
-            request.options = c.options;
-            request.data = c.data;
-            request.moduleSize = ppm;
-            request.pageWidth = 600;
-            request.pageHeight = 200;
-            request.left = 60;
-            request.top = 40;
-            request.blurSigma = 0.7;
-            request.noise = 0.1;
-            const symboltools::SymbolPage page = symboltools::makeSymbolPage(request);
-            ASSERT_FALSE(page.page.empty());
-            const cv::Mat bin = symboltools::binarize(page.page);
-            VTContourImg image(MakeRef<VTMatrix>(bin));
+            const LinearPage lp = MakeLinearPage(c.options, c.data, ppm, 0.0);
+            ASSERT_FALSE(lp.bin.empty());
+            VTContourImg image(MakeRef<VTMatrix>(lp.bin));
             KJQ1DDirectScanLocator locator(&image, false, false);
-            const int rows[2] = {40 + page.inkSize.height / 3, 40 + 2 * page.inkSize.height / 3};
-            Core core[2] = {CoreAt(bin, rows[0], 60 + page.inkSize.width / 2),
-                            CoreAt(bin, rows[1], 60 + page.inkSize.width / 2)};
+            const int top = static_cast<int>(lp.page.corners[0].y);
+            const int rows[2] = {top + static_cast<int>(lp.height / 3), top + static_cast<int>(2 * lp.height / 3)};
+            const int middle = static_cast<int>((lp.page.corners[0].x + lp.page.corners[1].x) / 2);
+            Core core[2] = {CoreAt(lp.bin, rows[0], middle), CoreAt(lp.bin, rows[1], middle)};
             int ranges[2][2], widths[2][6];
             for (int k = 0; k < 2; ++k) {
                 std::copy(core[k].range, core[k].range + 2, ranges[k]);
@@ -125,7 +182,7 @@ TEST(OneDDirectScanExtension, RowsReachTheFirstAndLastBar)
             ASSERT_TRUE(locator.HorizontalExtendOneDShortBoundary(ranges, rows, rowRuns, widths,
                                                                   Threshold(core[0].widths), fail, true));
             EXPECT_FALSE(fail);
-            const float left = page.corners[0].x, right = page.corners[1].x;
+            const float left = lp.page.corners[0].x, right = lp.page.corners[1].x;
             ASSERT_EQ(rowRuns.size(), 2u);
             ASSERT_EQ(locator.directDecodeRowEnds.size(), 2u);
             for (int k = 0; k < 2; ++k) {
@@ -303,74 +360,6 @@ TEST(OneDDirectScanExtension, DisagreeingLeftSidesEndAtTheCore)
     EXPECT_EQ(s.ranges[0][0], starts[0]);
     EXPECT_EQ(s.ranges[1][0], starts[1]);
 }
-
-namespace {
-
-// x of the line through a and b at row y.
-float XAt(const cv::Point2f& a, const cv::Point2f& b, float y)
-{
-    return a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y);
-}
-
-// A linear symbol turned about its centre, blurred and noisy, with the row
-// scanner's ring over the first eight runs of its middle row.
-struct LinearPage {
-    symboltools::SymbolPage page;
-    cv::Mat bin;
-    float height = 0.0f;
-    int row = 0;
-    int J = 0;  // the first bar's column
-    int ring[8] = {};
-    int sum = 0;
-};
-
-LinearPage MakeLinearPage(const char* options, const char* data, int ppm, double degrees)
-{
-    LinearPage out;
-    symboltools::SymbolPageRequest request;
-    request.tool = "zint";
-    request.options = options;
-    request.data = data;
-    request.moduleSize = ppm;
-    request.pageWidth = 640;
-    request.pageHeight = 260;
-    request.left = 80;
-    request.top = 50;
-    request.blurSigma = 0.7;
-    request.noise = 0.1;
-    const symboltools::SymbolPage plain = symboltools::makeSymbolPage(request);
-    if (plain.page.empty())
-        return out;
-    const float w = static_cast<float>(plain.inkSize.width), h = static_cast<float>(plain.inkSize.height);
-    const cv::Point2f centre(80 + w / 2, 50 + h / 2);
-    const double a = degrees * M_PI / 180.0;
-    const cv::Point2f box[4] = {{-w / 2, -h / 2}, {w / 2, -h / 2}, {w / 2, h / 2}, {-w / 2, h / 2}};
-    for (int i = 0; i < 4; ++i)
-        request.targets[i] = centre + cv::Point2f(static_cast<float>(box[i].x * std::cos(a) - box[i].y * std::sin(a)),
-                                                  static_cast<float>(box[i].x * std::sin(a) + box[i].y * std::cos(a)));
-    request.distort = degrees != 0.0;
-    out.page = symboltools::makeSymbolPage(request);
-    if (out.page.page.empty())
-        return out;
-    out.bin = symboltools::binarize(out.page.page);
-    out.height = h;
-    out.row = static_cast<int>(centre.y);
-    const unsigned char* p = out.bin.ptr<unsigned char>(out.row);
-    int x = 0;
-    while (p[x] != 255)
-        ++x;
-    out.J = x;
-    for (int& r : out.ring) {
-        const int start = x;
-        while (p[x] == p[start])
-            ++x;
-        r = x - start;
-        out.sum += r;
-    }
-    return out;
-}
-
-}  // namespace
 
 TEST(OneDDirectScanVerification, ScannedRowGivesAZoneOverTheCode)
 {
