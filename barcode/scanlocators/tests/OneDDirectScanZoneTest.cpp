@@ -117,8 +117,8 @@ LinearPage MakeLinearPage(const char* options, const char* data, int ppm, double
     request.options = options;
     request.data = data;
     request.moduleSize = ppm;
-    request.pageWidth = 640;
-    request.pageHeight = 260;
+    request.pageWidth = 2000;
+    request.pageHeight = 600;
     request.left = 80;
     request.top = 50;
     request.blurSigma = 0.7;
@@ -126,6 +126,9 @@ LinearPage MakeLinearPage(const char* options, const char* data, int ppm, double
     const symboltools::SymbolPage plain = symboltools::makeSymbolPage(request);
     if (plain.page.empty())
         return out;
+    // A quiet margin of 80 pixels on either side, 50 above and below.
+    request.pageWidth = plain.inkSize.width + 160;
+    request.pageHeight = plain.inkSize.height + 100;
     const float w = static_cast<float>(plain.inkSize.width), h = static_cast<float>(plain.inkSize.height);
     const cv::Point2f centre(80 + w / 2, 50 + h / 2);
     const double a = degrees * M_PI / 180.0;
@@ -424,5 +427,23 @@ TEST(OneDDirectScanVerification, RestrictedAreasCountOnlyWithPdf417)
         std::copy(lp.ring, lp.ring + 8, ring);
         EXPECT_EQ(locator.VerifyIsOneD(ring, lp.J, 0, 0, lp.sum, lp.row, true, false),
                   pdf417 ? CC_None : CC_OneDCode);
+    }
+}
+
+TEST(OneDDirectScanVerification, WideModulesAskForNoiseTolerantProbing)
+{
+    for (const int ppm : {2, 6}) {
+        SCOPED_TRACE(ppm);
+        const LinearPage lp = MakeLinearPage("-b 20 --notext", "DIRECT 128", ppm, 0.0);
+        ASSERT_FALSE(lp.bin.empty());
+        VTContourImg image(MakeRef<VTMatrix>(lp.bin));
+        KJQ1DDirectScanLocator locator(&image, false, false);
+        int ring[8];
+        std::copy(lp.ring, lp.ring + 8, ring);
+        ASSERT_EQ(locator.VerifyIsOneD(ring, lp.J, 0, 0, lp.sum, lp.row, true, false), CC_OneDCode);
+        // The quiet-zone threshold of the six reference runs.
+        const int threshold = Threshold(lp.ring);
+        EXPECT_EQ(locator.initCodeArea->useProbeMode1, threshold > 39) << threshold;
+        EXPECT_EQ(threshold > 39, ppm == 6);
     }
 }
