@@ -447,3 +447,37 @@ TEST(OneDDirectScanVerification, WideModulesAskForNoiseTolerantProbing)
         EXPECT_EQ(threshold > 39, ppm == 6);
     }
 }
+
+TEST(OneDDirectScanVerification, ConfirmedAboveOnlyEndsAtTheScannedRow)
+{
+    const LinearPage lp = MakeLinearPage("-b 20 --notext", "DIRECT 128", 3, 0.0);
+    ASSERT_FALSE(lp.bin.empty());
+    int window = 0;
+    for (int i = 0; i < 6; ++i)
+        window += lp.ring[i];
+    const int step = std::max(6, static_cast<int>(std::lround(0.2 * window)));
+    // The code is cut away from two rows below the scanned row on, and in
+    // the second case also above the confirming row one step up, so that
+    // the row one and a half steps up fails.
+    struct Case {
+        int keptFrom;
+        bool found;
+    };
+    for (const Case& c : {Case{0, true}, Case{lp.row - step - 1, false}}) {
+        SCOPED_TRACE(c.keptFrom);
+        cv::Mat bin = lp.bin.clone();
+        bin(cv::Rect(0, lp.row + 2, bin.cols, bin.rows - lp.row - 2)).setTo(0);
+        bin(cv::Rect(0, 0, bin.cols, c.keptFrom)).setTo(0);
+        VTContourImg image(MakeRef<VTMatrix>(bin));
+        KJQ1DDirectScanLocator locator(&image, false, false);
+        int ring[8];
+        std::copy(lp.ring, lp.ring + 8, ring);
+        const CodeCharactersEnum found = locator.VerifyIsOneD(ring, lp.J, 0, 0, lp.sum, lp.row, true, false);
+        EXPECT_EQ(found == CC_OneDCode, c.found);
+        if (found == CC_OneDCode) {
+            EXPECT_EQ(locator.initCodeArea->GetVertex(2).y, lp.row);
+            EXPECT_EQ(locator.initCodeArea->GetVertex(3).y, lp.row);
+            EXPECT_LE(locator.initCodeArea->GetVertex(0).y, lp.row - 10);
+        }
+    }
+}
