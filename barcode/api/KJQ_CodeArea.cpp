@@ -159,6 +159,7 @@ void copyCodeArea(KJQ_CodeArea& to, const KJQ_CodeArea& from)
     std::copy(from.aztecCorners, from.aztecCorners + 4, to.aztecCorners);
     to.aztecValue = from.aztecValue;
     to.aztecState = from.aztecState;
+    to.aztecSidesUnrefined = from.aztecSidesUnrefined;
     std::copy(from.qrFinderPatterns, from.qrFinderPatterns + 4, to.qrFinderPatterns);
     std::copy(from.qrTimingPatterns, from.qrTimingPatterns + 8, to.qrTimingPatterns);
     to.markMatrixInfo = from.markMatrixInfo;

@@ -119,6 +119,7 @@ public:
     VTPoint_<int> aztecCorners[4];
     int aztecValue = -1;
     int aztecState = 2;  // 2: not an Aztec code
+    bool aztecSidesUnrefined = false;  // the core's sides were not moved onto its outer rings
     QRLocationPattern qrFinderPatterns[4];
     // Two timing lines per finder pattern: towards the next corner, then
     // towards the previous one.

@@ -1,0 +1,180 @@
+#include "scanlocators/KJQ1DDirectScanLocator.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace veltrosan {
+namespace kjq {
+
+namespace {
+
+// Relaxed matches reach down to 0.54 in single precision.
+constexpr float kRelaxedScore = 0.53999996f;
+
+}  // namespace
+
+KJQ1DDirectScanLocator::KJQ1DDirectScanLocator(VTContourImg* image, bool pdf417, bool dataBar)
+    : KJQDirectScanLocatorBase(image), pdf417Enabled(pdf417), dataBarEnabled(dataBar)
+{
+}
+
+KJQ1DDirectScanLocator::~KJQ1DDirectScanLocator() = default;
+
+float KJQ1DDirectScanLocator::CalcOneDRatioRelationCloseRatioByVector(const std::vector<int>& a, int sumA,
+                                                                      const std::vector<int>& b, int sumB)
+{
+    if (a.empty() || b.size() < a.size() || sumB <= 0)
+        return 0.0f;
+    const float scale = static_cast<float>(sumA) / static_cast<float>(sumB);
+    float sum = 0.0f;
+    for (size_t i = 0; i < a.size(); ++i)
+        sum += KJQDirectScanLocatorBase::CalcCloseness(static_cast<float>(a[i]), scale * static_cast<float>(b[i]));
+    return sum / static_cast<float>(a.size());
+}
+
+void KJQ1DDirectScanLocator::CollectLeftRuns(int row, int x, int windowTotal, std::vector<int>& list, int& total) const
+{
+    const VTMatrix* bin = BinaryImage();
+    if (row < 0 || row >= bin->rows())
+        return;
+    const unsigned char* p = bin->GetMat().ptr<unsigned char>(row);
+    while (x >= 0 && list.size() < 18) {
+        int start = x;
+        while (start > 0 && p[start - 1] == p[x])
+            --start;
+        if (start == 0)
+            break;  // cut by the left border
+        const int run = x - start + 1;
+        if (run > 9 && run > 0.6f * static_cast<float>(windowTotal))
+            break;  // a quiet zone
+        list.push_back(run);
+        total += run;
+        x = start - 1;
+    }
+}
+
+bool KJQ1DDirectScanLocator::ExpandOneDComparedScope(const OneDBaseLineSegmentsInfo& info, int row, int x,
+                                                     const int* ring, int candidateWidth, int candidateFirstIndex)
+{
+    std::vector<int> reference, candidate;
+    reference.reserve(18);
+    candidate.reserve(18);
+    for (int i = 5; i >= 0; --i) {
+        reference.push_back(info.runWidths[(info.firstRunIndex + i) % 8]);
+        candidate.push_back(ring[(candidateFirstIndex + i) % 8]);
+    }
+    int referenceTotal = info.windowWidth, candidateTotal = candidateWidth;
+    CollectLeftRuns(info.row, info.startX - 1, info.windowWidth, reference, referenceTotal);
+    CollectLeftRuns(row, x, candidateWidth, candidate, candidateTotal);
+    if (reference.size() < 17 || candidate.size() < 17)
+        return false;
+    const size_t n = std::min(reference.size(), candidate.size());
+    reference.resize(n);
+    candidate.resize(n);
+    return CalcOneDRatioRelationCloseRatioByVector(candidate, candidateTotal, reference, referenceTotal) >= 0.64f;
+}
+
+bool KJQ1DDirectScanLocator::IsScanRowSatisfyOneDCodeCharacter(int row, int xFrom, int xTo, int* range,
+                                                               const OneDBaseLineSegmentsInfo& info, bool relaxed,
+                                                               int* widths, int refStart, int refEnd)
+{
+    const VTMatrix* bin = BinaryImage();
+    if (row < 0 || row >= bin->rows() || !info.runWidths || info.windowWidth <= 0)
+        return false;
+    xFrom = std::max(xFrom, 0);
+    xTo = std::min(xTo, bin->cols() - 1);
+    if (xFrom > xTo)
+        return false;
+    const unsigned char* p = bin->data() + static_cast<size_t>(row) * bin->GetMat().step[0];
+    // The runs holding the range's ends may be cut: both are left out.
+    int x = xFrom;
+    while (x <= xTo && p[x] == p[xFrom])
+        ++x;
+    int last = xTo;
+    while (last >= x && p[last] == p[xTo])
+        --last;
+    while (x <= last && p[x] != info.firstRunColour)
+        ++x;
+
+    int ring[8] = {}, starts[8] = {};
+    int held = 0;  // runs taken into the ring so far
+    float best = -1.0f;
+    int bestStart = -1, bestEnd = -1, bestWidths[6] = {};
+    int bestRing[8] = {}, bestTotal = 0, bestFirst = 0;
+    const int tolerance = std::max(2, info.windowWidth / 16);
+    const float floor = relaxed ? kRelaxedScore : 0.64f;
+
+    auto judge = [&](int first) {
+        int eight = 0, widest = 0, total = 0;
+        for (int i = 0; i < 8; ++i) {
+            eight += ring[i];
+            widest = std::max(widest, ring[i]);
+        }
+        for (int i = 0; i < 6; ++i)
+            total += ring[(first + i) % 8];
+        if (static_cast<float>(widest) >= 0.6f * static_cast<float>(eight) ||
+            std::abs(total - info.windowWidth) > tolerance)
+            return;
+        float score = CalcOneDRatioRelationCloseRatio(ring, 6, total, first, info.runWidths, info.windowWidth,
+                                                      info.firstRunIndex, true, true);
+        const int start = starts[first];
+        const int end = start + total - 1;
+        if (score >= 0.85f && refStart >= 0 && refEnd >= 0) {
+            const int d = std::abs(start - refStart) + std::abs(end - refEnd);
+            const float f = 0.1f - static_cast<float>(d) / static_cast<float>(refEnd - refStart + 1);
+            if (f > 0.0f)
+                score *= 1.0f + f;
+        }
+        if (score <= best || score < floor)
+            return;
+        best = score;
+        bestStart = start;
+        bestEnd = end;
+        for (int i = 0; i < 6; ++i)
+            bestWidths[i] = ring[(first + i) % 8];
+        if (!relaxed) {
+            std::copy(ring, ring + 8, bestRing);
+            bestTotal = total;
+            bestFirst = first;
+        }
+    };
+    // Takes one run into the ring; judges the six oldest at every second run.
+    auto push = [&](int width, int start) {
+        const int slot = held % 8;
+        ring[slot] = width;
+        starts[slot] = start;
+        ++held;
+        if (held >= 8 && (held - 8) % 2 == 0)
+            judge(held % 8);
+    };
+
+    while (x <= last) {
+        const int start = x;
+        while (x <= last && p[x] == p[start])
+            ++x;
+        push(x - start, start);
+    }
+    if (held <= 5)
+        return false;
+    // A short row counts as a full ring; then the window slides over the
+    // last runs still held.
+    const int end = last + 1;
+    while (held < 8)
+        push(0, end);
+    push(0, end);
+    push(0, end);
+
+    if (bestStart < 0)
+        return false;
+    if (!relaxed && best < 0.85f &&
+        !ExpandOneDComparedScope(info, row, bestStart - 1, bestRing, bestTotal, bestFirst))
+        return false;
+    range[0] = bestStart;
+    range[1] = bestEnd;
+    if (widths)
+        std::copy(bestWidths, bestWidths + 6, widths);
+    return true;
+}
+
+}  // namespace kjq
+}  // namespace veltrosan

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <utility>
+#include <vector>
+
+#include "scanlocators/KJQDirectScanLocatorBase.h"
+#include "scanlocators/OneDBaseLineSegmentsInfo.h"
+
+namespace veltrosan {
+namespace kjq {
+
+// Confirms that six runs of a scanned row belong to a linear code by finding
+// the same proportions on other rows.
+class VT_API KJQ1DDirectScanLocator : public KJQDirectScanLocatorBase {
+public:
+    KJQ1DDirectScanLocator(VTContourImg* image, bool pdf417Enabled, bool dataBarEnabled);
+    ~KJQ1DDirectScanLocator() override;
+
+    // The row scanner's hand-over: six runs of its ring from firstRunIndex,
+    // the first at column offset + scanStart.
+    CodeCharactersEnum VerifyIsOneD(int* runWidths, int offset, int scanStart, int firstRunIndex, int eightRunWidth,
+                                    int row, bool firstRunIsBar, bool checkExtensionRatios);
+    // Confirms the six runs xStart..xEnd of row on rows above and below,
+    // builds the zone and extends it to the code's ends.
+    CodeCharactersEnum StrengthenVerificationOfCodeCharacterOfOneD(int row, int xStart, int xEnd,
+                                                                   const OneDBaseLineSegmentsInfo& info);
+
+    // Whether six consecutive runs of row within [xFrom, xTo], starting with
+    // the reference's first colour, match the reference's proportions. range
+    // receives the first and last column of the best six, widths (when given)
+    // their widths. refStart / refEnd (-1: none) favour windows on those
+    // columns. Relaxed accepts weaker matches; strict ones below 0.85 must
+    // also agree over the runs to their left.
+    bool IsScanRowSatisfyOneDCodeCharacter(int row, int xFrom, int xTo, int* range, const OneDBaseLineSegmentsInfo& info,
+                                           bool relaxed, int* widths, int refStart, int refEnd);
+    // Confirms a weak match by up to 18 runs leftwards of both windows; x is
+    // the column just left of the candidate window, ring its eight runs.
+    bool ExpandOneDComparedScope(const OneDBaseLineSegmentsInfo& info, int row, int x, const int* ring,
+                                 int candidateWidth, int candidateFirstIndex);
+    // Mean closeness of the runs of a to those of b scaled by sumA / sumB; b
+    // holds at least as many runs as a.
+    static float CalcOneDRatioRelationCloseRatioByVector(const std::vector<int>& a, int sumA, const std::vector<int>& b,
+                                                         int sumB);
+
+    // Follows two rows from their six core runs outward to the quiet zones.
+    // ranges[k] holds the core's first and last column on rows[k], widths[k]
+    // its six widths. fail on entry asks for the bar/space ratio check and on
+    // return tells that the candidate is to be rejected. On success the
+    // ranges reach the code's ends and rowRuns, directDecodeRowEnds hold the
+    // rows' runs and ends.
+    bool HorizontalExtendOneDShortBoundary(int ranges[2][2], const int rows[2], std::vector<std::vector<int>>& rowRuns,
+                                           const int widths[2][6], int threshold, bool& fail, bool firstRunIsBar);
+    // The twelve core widths into the bar (0) and space (1) lists.
+    static void PushCoreRatioRecordingIntoBlackWhiteSegmentsVec(const int widths[2][6], std::vector<int> lists[2],
+                                                                bool firstRunIsBar);
+    // Whether the sorted bar and space lists are too regular for a code.
+    static bool CheckIsUnNormSegmentsLength(const std::vector<int> lists[2]);
+
+    bool pdf417Enabled;
+    bool dataBarEnabled;
+    // Top row, bottom row, left column, right column of areas where no
+    // linear zone may start; written by the driver's owner.
+    std::vector<std::vector<int>> restrictedAreas;
+    // Start and end of the two rows a decoder may read the code along.
+    std::vector<std::pair<VTPoint_<int>, VTPoint_<int>>> directDecodeRowEnds;
+    // Candidates found too uniform so far in this scan.
+    int uniformPatternCount = 0;
+    bool isOneDStacked = false;
+
+private:
+    // Runs leftwards from x on row, appended after the list's six; false
+    // when the row is outside the image.
+    void CollectLeftRuns(int row, int x, int windowTotal, std::vector<int>& list, int& total) const;
+};
+
+}  // namespace kjq
+}  // namespace veltrosan

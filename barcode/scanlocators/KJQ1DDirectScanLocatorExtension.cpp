@@ -1,0 +1,276 @@
+// Extension of a confirmed linear candidate along two rows to the quiet
+// zones at both ends of the code.
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "scanlocators/KJQ1DDirectScanLocator.h"
+
+namespace veltrosan {
+namespace kjq {
+
+namespace {
+
+struct Side {
+    std::vector<int> runs;  // nearest to the core first
+    int total = 0;
+    bool firstIsBar = false;
+
+    bool IsBar(size_t i) const { return (i % 2 == 0) == firstIsBar; }
+    void Resize(size_t n)
+    {
+        runs.resize(n);
+        total = 0;
+        for (int w : runs)
+            total += w;
+    }
+    // Drops the outermost run when it is a space.
+    void EndOnBar()
+    {
+        if (!runs.empty() && !IsBar(runs.size() - 1))
+            Resize(runs.size() - 1);
+    }
+};
+
+bool RatioViolated(int a, int b)
+{
+    const float q = static_cast<float>(a + 1) / static_cast<float>(b + 1);
+    return q > 5.0f || q < 0.2f;
+}
+
+bool RunsMatch(int a, int b)
+{
+    const int d = std::abs(a - b);
+    return !(d > 3 && d * 5 >= std::min(a, b));
+}
+
+float ListCloseness(const std::vector<int>& a, int sumA, const std::vector<int>& b, int sumB)
+{
+    return a.size() <= b.size() ? KJQ1DDirectScanLocator::CalcOneDRatioRelationCloseRatioByVector(a, sumA, b, sumB)
+                                : KJQ1DDirectScanLocator::CalcOneDRatioRelationCloseRatioByVector(b, sumB, a, sumA);
+}
+
+// Agreement of one side of the two rows; caseOne: the totals agreed as found.
+bool AgreeSide(Side& a, Side& b, int t, bool& caseOne)
+{
+    caseOne = std::abs(a.total - b.total) <= t;
+    if (caseOne)
+        return true;
+    if (a.runs.empty() || b.runs.empty()) {
+        a.Resize(0);
+        b.Resize(0);
+        return true;
+    }
+    Side& smaller = a.total < b.total ? a : b;
+    Side& other = &smaller == &a ? b : a;
+    auto cutTotal = [](const Side& s, size_t cut) {
+        int total = s.total;
+        for (size_t i = s.runs.size() - cut; i < s.runs.size(); ++i)
+            total -= s.runs[i];
+        return total;
+    };
+    for (size_t cs = 0; cs + 2 <= smaller.runs.size(); cs += 2)
+        for (size_t co = 0; co + 2 <= other.runs.size(); co += 2)
+            if (std::abs(cutTotal(smaller, cs) - cutTotal(other, co)) <= t) {
+                smaller.Resize(smaller.runs.size() - cs);
+                other.Resize(other.runs.size() - co);
+                return true;
+            }
+    return false;
+}
+
+}  // namespace
+
+void KJQ1DDirectScanLocator::PushCoreRatioRecordingIntoBlackWhiteSegmentsVec(const int widths[2][6],
+                                                                             std::vector<int> lists[2],
+                                                                             bool firstRunIsBar)
+{
+    for (int k = 0; k < 2; ++k)
+        for (int i = 0; i < 6; ++i)
+            lists[((i % 2 == 0) == firstRunIsBar) ? 0 : 1].push_back(widths[k][i]);
+}
+
+bool KJQ1DDirectScanLocator::CheckIsUnNormSegmentsLength(const std::vector<int> lists[2])
+{
+    float score = 0.0f;
+    for (int c = 0; c < 2; ++c) {
+        const std::vector<int>& l = lists[c];
+        const int n = static_cast<int>(l.size());
+        if (n == 0)
+            return false;
+        const int m = l[static_cast<size_t>(n / 2)];
+        const float t = std::max(1.0f, 0.1f * static_cast<float>(m));
+        const int low = static_cast<int>(static_cast<float>(m) - t), high = static_cast<int>(static_cast<float>(m) + t);
+        int equal = 0, close = 0;
+        for (int w : l) {
+            equal += w == m;
+            close += w >= low && w <= high;
+        }
+        score += std::min(1.0f, static_cast<float>(equal) / (0.7f * static_cast<float>(n))) +
+                 std::min(1.0f, static_cast<float>(close) / (0.9f * static_cast<float>(n)));
+    }
+    return 100.0f * 0.25f * score > 70.5f;
+}
+
+bool KJQ1DDirectScanLocator::HorizontalExtendOneDShortBoundary(int ranges[2][2], const int rows[2],
+                                                               std::vector<std::vector<int>>& rowRuns,
+                                                               const int widths[2][6], int threshold, bool& fail,
+                                                               bool firstRunIsBar)
+{
+    const VTMatrix* bin = BinaryImage();
+    const int width = bin->cols(), height = bin->rows();
+    const size_t stride = bin->GetMat().step[0];
+    std::vector<int> lists[2];
+    lists[0].reserve(10);
+    lists[1].reserve(10);
+    PushCoreRatioRecordingIntoBlackWhiteSegmentsVec(widths, lists, firstRunIsBar);
+    const bool noisy = threshold >= 40;
+
+    Side sides[2][2];  // [row][0 left, 1 right]
+    for (int k = 0; k < 2; ++k) {
+        if (rows[k] < 0 || rows[k] >= height)
+            return false;
+        const unsigned char* p = bin->data() + static_cast<size_t>(rows[k]) * stride;
+        const unsigned char* above = rows[k] > 0 ? p - stride : nullptr;
+        const unsigned char* below = rows[k] + 1 < height ? p + stride : nullptr;
+        for (int d = 0; d < 2; ++d) {
+            Side& side = sides[k][d];
+            // The left neighbour of the core has the other colour than its first run.
+            side.firstIsBar = d == 0 ? !firstRunIsBar : firstRunIsBar;
+            const int step = d == 0 ? -1 : 1;
+            int x = d == 0 ? ranges[k][0] - 1 : ranges[k][1] + 1;
+            while (x >= 0 && x < width) {
+                const unsigned char colour = p[x];
+                int length = 0;
+                while (x >= 0 && x < width) {
+                    // Wide modules: a pixel the rows beside keep in colour is noise.
+                    const bool same = p[x] == colour || (noisy && ((below && below[x] == colour) ||
+                                                                   (above && above[x] == colour)));
+                    if (!same)
+                        break;
+                    ++length;
+                    x += step;
+                }
+                const bool cut = x < 0 || x >= width;
+                if (cut || length > threshold) {
+                    if (colour == 255)
+                        side.EndOnBar();
+                    break;
+                }
+                side.runs.push_back(length);
+                side.total += length;
+                lists[colour == 255 ? 0 : 1].push_back(length);
+            }
+        }
+    }
+
+    if (fail) {
+        fail = false;
+        int violations = 0;
+        for (int d = 0; d < 2; ++d) {
+            const std::vector<int>& r = sides[0][d].runs;
+            for (size_t i = 0; i + 1 < r.size(); i += 2)
+                if (RatioViolated(r[i], r[i + 1]) && ++violations == 3) {
+                    fail = true;
+                    return false;
+                }
+        }
+    }
+
+    std::sort(lists[0].begin(), lists[0].end());
+    std::sort(lists[1].begin(), lists[1].end());
+    if (lists[0].size() >= 40 && lists[1].size() >= 40 && CheckIsUnNormSegmentsLength(lists) &&
+        ++uniformPatternCount >= 2) {
+        fail = true;
+        return false;
+    }
+
+    // Runs much wider than the narrow modules belong to the quiet zone.
+    const int p = lists[0][lists[0].size() / 5] + lists[1][lists[1].size() / 5];
+    const int limit = (p / 2) * 6;
+    if (limit < threshold && p > 9)
+        for (auto& row : sides)
+            for (Side& side : row) {
+                size_t keep = side.runs.size();
+                for (size_t i = 1; i < side.runs.size(); ++i)
+                    if (side.runs[i] > limit) {
+                        keep = i;
+                        break;
+                    }
+                if (keep < side.runs.size() && side.runs[0] <= limit) {
+                    if ((side.runs.size() - keep) % 2 == 1)
+                        keep = keep > 0 ? keep - 1 : 0;
+                    side.Resize(keep);
+                }
+            }
+
+    const int t = threshold < 8 ? 2 : threshold / 4;
+    bool agreed[2], caseOne[2];
+    for (int d = 0; d < 2; ++d)
+        agreed[d] = AgreeSide(sides[0][d], sides[1][d], t, caseOne[d]);
+
+    const size_t ext0 = sides[0][0].runs.size() + sides[0][1].runs.size();
+    const size_t ext1 = sides[1][0].runs.size() + sides[1][1].runs.size();
+    bool consistent = false;
+    if (caseOne[0] && caseOne[1] && sides[0][0].runs.size() == sides[1][0].runs.size() &&
+        sides[0][1].runs.size() == sides[1][1].runs.size() && ext0 > 10) {
+        consistent = true;
+    } else if (ext0 >= 40 && ext1 >= 40) {
+        size_t matched[2] = {0, 0};
+        std::vector<int> runs[2];
+        int sums[2] = {0, 0};
+        for (int d = 0; d < 2; ++d) {
+            const std::vector<int>& a = sides[0][d].runs;
+            const std::vector<int>& b = sides[1][d].runs;
+            while (matched[d] < std::min(a.size(), b.size()) && RunsMatch(a[matched[d]], b[matched[d]]))
+                ++matched[d];
+            for (size_t i = 0; i < matched[d]; ++i) {
+                runs[0].push_back(a[i]);
+                runs[1].push_back(b[i]);
+                sums[0] += a[i];
+                sums[1] += b[i];
+            }
+        }
+        const size_t good = matched[0] + matched[1];
+        const size_t rest = std::max(ext0, ext1) - good;
+        if (good > 39 && rest * 5 < good && ListCloseness(runs[0], sums[0], runs[1], sums[1]) > 0.85f) {
+            for (auto& row : sides)
+                for (int d = 0; d < 2; ++d) {
+                    row[d].Resize(matched[d]);
+                    row[d].EndOnBar();
+                }
+            consistent = true;
+            agreed[0] = agreed[1] = true;
+        }
+    }
+
+    bool ok = consistent;
+    for (int d = 0; d < 2; ++d) {
+        if (!agreed[d])
+            continue;
+        for (int k = 0; k < 2; ++k)
+            ranges[k][d] += d == 0 ? -sides[k][d].total : sides[k][d].total;
+        const Side& a = sides[0][d];
+        const Side& b = sides[1][d];
+        if (ok && !a.runs.empty() && !b.runs.empty()) {
+            const float need = a.runs.size() < 4 ? 0.64f : 0.75f;
+            ok = ListCloseness(a.runs, a.total, b.runs, b.total) > need;
+        }
+    }
+    if (!ok)
+        return false;
+
+    directDecodeRowEnds = {{VTPoint_<int>(ranges[0][0], rows[0]), VTPoint_<int>(ranges[0][1], rows[0])},
+                           {VTPoint_<int>(ranges[1][0], rows[1]), VTPoint_<int>(ranges[1][1], rows[1])}};
+    rowRuns.assign(2, std::vector<int>());
+    for (int k = 0; k < 2; ++k) {
+        std::vector<int>& out = rowRuns[static_cast<size_t>(k)];
+        out.assign(sides[k][0].runs.rbegin(), sides[k][0].runs.rend());
+        out.insert(out.end(), widths[k], widths[k] + 6);
+        out.insert(out.end(), sides[k][1].runs.begin(), sides[k][1].runs.end());
+    }
+    return true;
+}
+
+}  // namespace kjq
+}  // namespace veltrosan

@@ -1,0 +1,178 @@
+// Verification of a linear candidate seen on one row: confirming rows,
+// vertical growth, the zone and its extension to the code's ends.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "api/BarcodeModes.h"
+#include "scanlocators/KJQ1DDirectScanLocator.h"
+
+namespace veltrosan {
+namespace kjq {
+
+namespace {
+
+struct RowRange {
+    int row = 0;
+    int range[2] = {0, 0};
+};
+
+}  // namespace
+
+CodeCharactersEnum KJQ1DDirectScanLocator::VerifyIsOneD(int* runWidths, int offset, int scanStart, int firstRunIndex,
+                                                        int eightRunWidth, int row, bool firstRunIsBar,
+                                                        bool checkExtensionRatios)
+{
+    OneDBaseLineSegmentsInfo info;
+    info.runWidths = runWidths;
+    // The two newest runs of the ring sit just before the first one.
+    info.windowWidth = eightRunWidth - runWidths[(firstRunIndex + 6) % 8] - runWidths[(firstRunIndex + 7) % 8];
+    info.firstRunIndex = static_cast<std::uint8_t>(firstRunIndex % 8);
+    info.startX = offset + scanStart;
+    info.row = row;
+    info.firstRunColour = firstRunIsBar ? 255 : 0;
+    info.checkExtensionRatios = checkExtensionRatios;
+    return StrengthenVerificationOfCodeCharacterOfOneD(row, info.startX, info.startX + info.windowWidth - 1, info);
+}
+
+CodeCharactersEnum KJQ1DDirectScanLocator::StrengthenVerificationOfCodeCharacterOfOneD(
+    int row, int xStart, int xEnd, const OneDBaseLineSegmentsInfo& info)
+{
+    if (pdf417Enabled)
+        for (const std::vector<int>& a : restrictedAreas)
+            if (a.size() >= 4 && row >= a[0] && row <= a[1] &&
+                ((xStart >= a[2] && xStart <= a[3]) || (xEnd >= a[2] && xEnd <= a[3])))
+                return CC_None;
+    const int W = ImageWidth();
+    const int w = xEnd - xStart + 1;
+    const int reach = MathUtils::round(0.4f * static_cast<float>(w));
+    const int f = MathUtils::round(0.2f * static_cast<float>(w));
+    const int margin = std::max(3, f), step = std::max(6, f);
+    const int from = std::max(0, xStart - reach), to = std::min(xEnd + reach, W - 1);
+    auto test = [&](int r, int a, int b, int* range, bool relaxed, bool preferReference) {
+        return IsScanRowSatisfyOneDCodeCharacter(r, std::max(0, a), std::min(b, W - 1), range, info, relaxed, nullptr,
+                                                 preferReference ? xStart : -1, preferReference ? xEnd : -1);
+    };
+
+    RowRange top, bottom, probe;
+    const RowRange scanned{row, {xStart, xEnd}};
+    if (test(row - step, from, to, probe.range, false, true)) {
+        probe.row = row - step;
+        RowRange mirror;
+        const int s1 = probe.range[0], e1 = probe.range[1];
+        if (test(row + step, 2 * xStart - s1 - margin, 2 * xEnd - e1 + margin, mirror.range, false, true)) {
+            mirror.row = row + step;
+            top = probe;
+            bottom = mirror;
+        } else {
+            RowRange further;
+            further.row = row - static_cast<int>(1.5f * static_cast<float>(step));
+            if (!test(further.row, s1 + (s1 - xStart) / 2 - margin, e1 + (e1 - xEnd) / 2 + margin, further.range, false,
+                      true))
+                return CC_None;
+            top = further;
+            bottom = scanned;
+        }
+    } else if (test(row + step, from, to, probe.range, false, true)) {
+        probe.row = row + step;
+        RowRange further;
+        further.row = row + static_cast<int>(1.5f * static_cast<float>(step));
+        const int s2 = probe.range[0], e2 = probe.range[1];
+        if (!test(further.row, s2 - (xStart - s2) / 2 - margin, e2 - (xEnd - e2) / 2 + margin, further.range, false,
+                  true))
+            return CC_None;
+        top = scanned;
+        bottom = further;
+    } else {
+        return CC_None;
+    }
+    const int confirmedDistance = bottom.row - top.row;
+
+    int growth = 0;
+    if (!isOneDStacked) {
+        const int dS = top.range[0] - bottom.range[0], dE = top.range[1] - bottom.range[1];
+        const int g = bottom.row - top.row < 6 ? 2 : (bottom.row - top.row) / 2;
+        for (const int d : {-1, 1}) {
+            RowRange& edge = d < 0 ? top : bottom;
+            for (;;) {
+                RowRange next;
+                next.row = edge.row + d * g;
+                if (!test(next.row, edge.range[0] - d * dS - margin, edge.range[1] - d * dE + margin, next.range, true,
+                          true))
+                    break;
+                edge = next;
+                ++growth;
+            }
+        }
+    }
+    if (bottom.row - top.row < (isOneDStacked ? 8 : 10))
+        return CC_None;
+
+    VTRef<KJQ_CodeArea> zone = MakeRef<KJQ_CodeArea>(W, ImageHeight());
+    initCodeArea = zone;
+    zone->barAxis = 1;
+    zone->locationMode = LM_SCAN_DIRECTLY;
+    zone->formatContainer.locatedType |= LBF_ONED;
+    zone->oneDInfo.score = 85;
+    if (dataBarEnabled)
+        zone->formatContainer.locatedType |= LBF_GS1_DATABAR;
+
+    const int T = top.row, B = bottom.row;
+    const int ts = top.range[0], te = top.range[1], bs = bottom.range[0], be = bottom.range[1];
+    bool upright = isOneDStacked || std::abs((ts + te - bs - be) / 2) <= std::max(1, (B - T) / 12);
+    if (!upright) {
+        const VTPoint_<int> quad[4] = {{ts, T}, {te, T}, {be, B}, {bs, B}};
+        zone->SetVertices(quad);
+        AdjustOneDOrPDF417InitCodeArea(*zone, &info, std::max(1, confirmedDistance / 4), CC_None);
+        upright = zone->GetEdge(0).CalcAngle() % 180 < 2;
+    }
+    // Slanted codes are followed along probe lines by a later extension.
+    if (!upright || isOneDStacked)
+        return CC_None;
+
+    // Inner rows at 3/8 and 5/8, or at 1/8 and 7/8 when those fail.
+    RowRange inner[2];
+    int widths[2][6];
+    auto innerRows = [&](int a, int b) {
+        for (int k = 0; k < 2; ++k) {
+            const int wt = k == 0 ? a : b, wb = 8 - wt;
+            inner[k].row = (wt * T + wb * B) >> 3;
+            const int s = (wt * ts + wb * bs) >> 3, e = (wt * te + wb * be) >> 3;
+            if (!IsScanRowSatisfyOneDCodeCharacter(inner[k].row, std::max(0, s - margin), std::min(e + margin, W - 1),
+                                                   inner[k].range, info, false, widths[k], -1, -1))
+                return false;
+        }
+        return true;
+    };
+    if (!innerRows(5, 3) && (growth < 2 || !innerRows(7, 1)))
+        return CC_None;
+
+    int narrow = info.runWidths[info.firstRunIndex], wide = narrow;
+    for (int i = 0; i < 6; ++i) {
+        const int v = info.runWidths[(info.firstRunIndex + i) % 8];
+        narrow = std::min(narrow, v);
+        wide = std::max(wide, v);
+    }
+    const int threshold = 2 * (narrow + wide);
+    zone->moduleSize = static_cast<float>(w) / 6.0f;
+    int ranges[2][2] = {{inner[0].range[0], inner[0].range[1]}, {inner[1].range[0], inner[1].range[1]}};
+    const int rows[2] = {inner[0].row, inner[1].row};
+    bool fail = info.checkExtensionRatios;
+    const bool extended = HorizontalExtendOneDShortBoundary(ranges, rows, zone->oneDInfo.decodedRows, widths,
+                                                            threshold, fail, info.firstRunColour == 255);
+    if (fail)
+        return CC_None;
+    const VTPoint_<int> quad[4] = {{ranges[0][0], T}, {ranges[0][1], T}, {ranges[1][1], B}, {ranges[1][0], B}};
+    zone->SetVertices(quad);
+    if (extended) {
+        zone->useProbeMode1 = threshold > 39;
+        zone->angle = VT_LineSegmentEnhanced(zone->GetEdge(3).CalcMiddlePointCoord(),
+                                             zone->GetEdge(1).CalcMiddlePointCoord())
+                          .CalcAngle();
+    }
+    return DealWithDetectedSuccessCodeArea() ? CC_OneDCode : CC_None;
+}
+
+}  // namespace kjq
+}  // namespace veltrosan

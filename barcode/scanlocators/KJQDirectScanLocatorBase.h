@@ -1,0 +1,142 @@
+#pragma once
+
+#include <utility>
+#include <vector>
+
+#include "api/KJQ_CodeArea.h"
+#include "falvex/VTContourImg.h"
+#include "falvex/VTMatrix.h"
+#include "falvex/VT_BinaryImageProbeLine.h"
+#include "localization/AssemblingQRPatternInfo.h"
+#include "ostrune/VTLineSegmentEnhanced.h"
+#include "ostrune/VTPoint.h"
+#include "scanlocators/OneDBaseLineSegmentsInfo.h"
+
+namespace veltrosan {
+namespace kjq {
+
+class KJQQRLocatorBase;
+
+// What a run pattern on a scanned row revealed. For the PDF417 patterns 2 and
+// 3 the widest bar is the first run of the window, for 4 and 5 the last.
+enum CodeCharactersEnum : int {
+    CC_OneDCode = 0,
+    CC_QRFinderPattern = 1,
+    CC_PDF417StartPattern = 2,
+    CC_PDF417StopPattern = 3,
+    CC_PDF417ReversedStartPattern = 4,
+    CC_PDF417ReversedStopPattern = 5,
+    CC_AztecFinderPattern = 6,
+    CC_DataMatrixBorder = 7,
+    CC_MaxiCodeFinderPattern = 8,
+    CC_PostalCode = 9,
+    CC_None = 10,
+};
+
+// Two points (first pixel of a run window, last pixel of it) and the window's
+// summed closeness.
+using InterPtsScore = std::pair<std::vector<VTPoint_<int>>, float>;
+
+struct PairComperatorOfInterPtsScore {
+    bool operator()(const InterPtsScore& a, const InterPtsScore& b) const { return a.second > b.second; }
+};
+
+// Base of the per-format verifiers of the row scanner: the scanned image, the
+// zone of the last successful verification, the zones reported so far, and
+// the run measurements several formats share. Pixel 255 is ink.
+class VT_API KJQDirectScanLocatorBase : public VTObjectBase {
+public:
+    explicit KJQDirectScanLocatorBase(VTContourImg* image);
+    ~KJQDirectScanLocatorBase() override;
+
+    void SetInitCodeArea(const VTRef<KJQ_CodeArea>& zone) { initCodeArea = zone; }
+    // False when initCodeArea repeats a reported zone; otherwise reports a copy.
+    bool DealWithDetectedSuccessCodeArea();
+
+    // min(w / e, e / w); 0 for a width or an expectation of 0.
+    static float CalcCloseness(float w, float e)
+    {
+        if (w <= 0.0f || e <= 0.0f)
+            return 0.0f;
+        return w < e ? w / e : e / w;
+    }
+    // Closeness of runs start..start+4 (ring of 8) to 1:1:3:1:1 of total; 0
+    // when the middle run is far off.
+    static float CalcQROrAztecPatternCloseRatio(const int* runs, int total, int start);
+    // Counts the runs after endX on row that stay within tolerance of
+    // refWidth; endX grows over them and extraRuns holds all but the first.
+    static int ExtendToFindEqualRatio(const VTMatrix* bin, std::vector<int>& extraRuns, int row, int& endX,
+                                      int refWidth, int tolerance, float& meanDeviation);
+    // Mean closeness of count runs of a to those of b scaled by totalA / totalB;
+    // both rings hold count + 2 entries.
+    static float CalcOneDRatioRelationCloseRatio(const int* a, int count, int totalA, int startA, const int* b,
+                                                 int totalB, int startB, bool wrapA, bool wrapB);
+    static float CalcOneDRatioRelationCloseRatioByProbeLine(const std::vector<VT_BinaryImageProbeLine::SegmentInfo>& a,
+                                                            const std::vector<VT_BinaryImageProbeLine::SegmentInfo>& b,
+                                                            int count);
+
+    // Windows of equal runs along line, best first.
+    void FindProbeLineSatisifyEqualRatioIntervalPts(const VT_LineSegmentEnhanced& line, std::vector<InterPtsScore>& out,
+                                                    bool skipCentre);
+    // Equal runs on both sides of the run holding the line's middle.
+    bool IsProbeLineSatisifyEqualRatioIntervalPtsNearByCenter(const VT_LineSegmentEnhanced& line,
+                                                              VTPoint_<int> pts[2], bool skipCentre);
+    // Whether six runs of line match the window of info (score > 0.64); with
+    // scoreOut the best score is written and the result is false.
+    bool IsOneLineAgreeCodeCharacter(const VT_LineSegmentEnhanced& line, const OneDBaseLineSegmentsInfo* info,
+                                     VTPoint_<int>* pts, int* runsOut, int* widthOut, float* scoreOut, bool longLine,
+                                     int* sumOut);
+    // Squares the long sides (edges 0 and 2) on the short ones and pushes them
+    // out onto the code's long borders.
+    void AdjustOneDOrPDF417InitCodeArea(KJQ_CodeArea& zone, const OneDBaseLineSegmentsInfo* info, int step,
+                                        CodeCharactersEnum kind);
+
+    // Finder-pattern measurement (QR, and Aztec in isAztecMode).
+    bool FindProbeLineSatisifyQROrAztecPatternRatioIntervalPts(const VT_LineSegmentEnhanced& line,
+                                                               VTPoint_<int>* pts, bool edgeMode, int refWidth,
+                                                               int* typeOut, bool useSumRange,
+                                                               std::vector<InterPtsScore>* candidates);
+    bool ExtendQROrAztecPatternBoundary(VT_LineSegmentEnhanced line, int angle, int step, VTPoint_<int>* pts,
+                                        int refWidth, bool keepGoing, int& type, bool wider);
+    void AdjustQROrAztecPatternHorVerInitScanLine(VTPoint_<int>* horizontal, VTPoint_<int>* vertical);
+    bool FindQROrAztecPatternDirectionByIteration(VT_LineSegmentEnhanced lines[2][2]);
+    bool StrengthVerifyQROrAztecPattern(const VTPoint_<int>* corners);
+    bool GenerateSingleQROrAztecPattern(VTPoint_<int>* horizontal, VTPoint_<int>* vertical, KJQQRLocatorBase* qrBase,
+                                        std::vector<AssemblingQRPatternInfo>* out);
+
+    // MaxiCode bull's-eye across line: equal rings on the line and on both
+    // diagonals through their middle.
+    bool VerifyMaxicode(VT_LineSegmentEnhanced& line);
+
+    VTContourImg* contourImg;
+    VTRef<KJQ_CodeArea> initCodeArea;
+    std::vector<KJQ_CodeArea> detectedSuccessCodeAreas;
+    // The shared routines read it for every verifier; only Aztec sets it.
+    bool isAztecMode = false;
+
+protected:
+    const VTMatrix* BinaryImage() const { return contourImg->GetBinImg(); }
+    int ImageWidth() const;
+    int ImageHeight() const;
+    // The window's eight runs in scan order from s, then the equal runs
+    // after them.
+    static std::vector<int> RunSequence(const int* runs, int s, const std::vector<int>& extraRuns);
+    // Move t of a line across the row to the right, by ceil(a / 2) + b +
+    // floor(c / 2) of the runs seq[a], seq[b], seq[c]: the given triples for
+    // the first three moves, then (2t + 4, 2t + 5, 2t + 6). False when seq
+    // is too short.
+    static bool ShiftOverRuns(VT_LineSegmentEnhanced& line, const std::vector<int>& seq, int t,
+                              const int (&firstSteps)[3][3]);
+    // Probes line with the default parameters.
+    VT_BinaryImageProbeLine Probe(const VT_LineSegmentEnhanced& line, unsigned mode = 0) const;
+    // Squares one crossing by turning it; returns the turn that improved it
+    // first (+8, -8) or 0.
+    int SquareCrossing(VTPoint_<int>* crossing, int firstTurn);
+    bool FindPatternOnTrial(const VT_LineSegmentEnhanced& trial, VTPoint_<int>* pts);
+    // Moves each side of an Aztec core out over its next two rings: 1 done,
+    // 0 a probe did not fit (corners kept), -1 the new sides do not meet.
+    int RefineAztecSides(VTPoint_<int>* corners, float mA, float mB);
+};
+
+}  // namespace kjq
+}  // namespace veltrosan

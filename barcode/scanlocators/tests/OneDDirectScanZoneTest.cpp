@@ -1,0 +1,483 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <opencv2/core.hpp>
+
+#include "falvex/VTContourImg.h"
+#include "scanlocators/KJQ1DDirectScanLocator.h"
+#include "testsupport/ShellTools.h"
+#include "testsupport/SymbolPage.h"
+
+using namespace veltrosan;
+using namespace veltrosan::kjq;
+
+namespace {
+
+// Module runs of zint's dump from the first to the last bar, bar first.
+std::vector<int> DumpRuns(const std::string& options, const std::string& data)
+{
+    bool ok = false;
+    const std::string dump = symboltools::run("zint " + options + " --dump -d " + symboltools::shellQuote(data), &ok);
+    std::string bits;
+    for (char c : dump.substr(0, dump.find('\n'))) {
+        if (!std::isxdigit(static_cast<unsigned char>(c)))
+            continue;
+        const int v = std::stoi(std::string(1, c), nullptr, 16);
+        for (int b = 3; b >= 0; --b)
+            bits += (v >> b) & 1 ? '1' : '0';
+    }
+    std::vector<int> runs;
+    const size_t first = bits.find('1'), last = bits.rfind('1');
+    if (!ok || first == std::string::npos)
+        return runs;
+    for (size_t i = first; i <= last;) {
+        size_t j = i;
+        while (j <= last && bits[j] == bits[i])
+            ++j;
+        runs.push_back(static_cast<int>(j - i));
+        i = j;
+    }
+    return runs;
+}
+
+struct Case {
+    const char* options;
+    const char* data;
+};
+
+// Code 128, EAN-13, ITF and Code 39.
+const Case kLinearCases[] = {{"-b 20 --notext", "DIRECT 128"},
+                             {"-b 13 --notext", "501234567890"},
+                             {"-b 3 --notext", "12345678"},
+                             {"-b 8 --notext", "SCAN39"}};
+
+
+struct Core {
+    int range[2] = {0, 0};
+    int widths[6] = {};
+};
+
+// Six runs from the first bar at or after column x.
+Core CoreAt(const cv::Mat& bin, int row, int x)
+{
+    const unsigned char* p = bin.ptr<unsigned char>(row);
+    while (p[x] == 255)
+        ++x;
+    while (p[x] != 255)
+        ++x;
+    Core c;
+    c.range[0] = x;
+    for (int& w : c.widths) {
+        const int start = x;
+        while (p[x] == p[start])
+            ++x;
+        w = x - start;
+    }
+    c.range[1] = x - 1;
+    return c;
+}
+
+int Threshold(const int* widths)
+{
+    const int narrow = *std::min_element(widths, widths + 6), wide = *std::max_element(widths, widths + 6);
+    return 2 * (narrow + wide);
+}
+
+}  // namespace
+
+namespace {
+
+// x of the line through a and b at row y.
+float XAt(const cv::Point2f& a, const cv::Point2f& b, float y)
+{
+    return a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y);
+}
+
+// A linear symbol turned about its centre, blurred and noisy, with the row
+// scanner's ring over the first eight runs of its middle row.
+struct LinearPage {
+    symboltools::SymbolPage page;
+    cv::Mat bin;
+    float height = 0.0f;
+    int row = 0;
+    int J = 0;  // the first bar's column
+    int ring[8] = {};
+    int sum = 0;
+};
+
+LinearPage MakeLinearPage(const char* options, const char* data, int ppm, double degrees)
+{
+    LinearPage out;
+    symboltools::SymbolPageRequest request;
+    request.tool = "zint";
+    request.options = options;
+    request.data = data;
+    request.moduleSize = ppm;
+    request.pageWidth = 2000;
+    request.pageHeight = 600;
+    request.left = 80;
+    request.top = 50;
+    request.blurSigma = 0.7;
+    request.noise = 0.1;
+    const symboltools::SymbolPage plain = symboltools::makeSymbolPage(request);
+    if (plain.page.empty())
+        return out;
+    // A quiet margin of 80 pixels on either side, 50 above and below.
+    request.pageWidth = plain.inkSize.width + 160;
+    request.pageHeight = plain.inkSize.height + 100;
+    const float w = static_cast<float>(plain.inkSize.width), h = static_cast<float>(plain.inkSize.height);
+    const cv::Point2f centre(80 + w / 2, 50 + h / 2);
+    const double a = degrees * M_PI / 180.0;
+    const cv::Point2f box[4] = {{-w / 2, -h / 2}, {w / 2, -h / 2}, {w / 2, h / 2}, {-w / 2, h / 2}};
+    for (int i = 0; i < 4; ++i)
+        request.targets[i] = centre + cv::Point2f(static_cast<float>(box[i].x * std::cos(a) - box[i].y * std::sin(a)),
+                                                  static_cast<float>(box[i].x * std::sin(a) + box[i].y * std::cos(a)));
+    request.distort = degrees != 0.0;
+    out.page = symboltools::makeSymbolPage(request);
+    if (out.page.page.empty())
+        return out;
+    out.bin = symboltools::binarize(out.page.page);
+    out.height = h;
+    out.row = static_cast<int>(centre.y);
+    const unsigned char* p = out.bin.ptr<unsigned char>(out.row);
+    int x = 0;
+    while (p[x] != 255)
+        ++x;
+    out.J = x;
+    for (int& r : out.ring) {
+        const int start = x;
+        while (p[x] == p[start])
+            ++x;
+        r = x - start;
+        out.sum += r;
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(OneDDirectScanExtension, RowsReachTheFirstAndLastBar)
+{
+    for (const Case& c : kLinearCases) {
+        const std::vector<int> modules = DumpRuns(c.options, c.data);
+        ASSERT_FALSE(modules.empty()) << "zint failed";
+        for (const int ppm : {2, 3}) {
+            SCOPED_TRACE(std::string(c.options) + " at " + std::to_string(ppm));
+            const LinearPage lp = MakeLinearPage(c.options, c.data, ppm, 0.0);
+            ASSERT_FALSE(lp.bin.empty());
+            VTContourImg image(MakeRef<VTMatrix>(lp.bin));
+            KJQ1DDirectScanLocator locator(&image, false, false);
+            const int top = static_cast<int>(lp.page.corners[0].y);
+            const int rows[2] = {top + static_cast<int>(lp.height / 3), top + static_cast<int>(2 * lp.height / 3)};
+            const int middle = static_cast<int>((lp.page.corners[0].x + lp.page.corners[1].x) / 2);
+            Core core[2] = {CoreAt(lp.bin, rows[0], middle), CoreAt(lp.bin, rows[1], middle)};
+            int ranges[2][2], widths[2][6];
+            for (int k = 0; k < 2; ++k) {
+                std::copy(core[k].range, core[k].range + 2, ranges[k]);
+                std::copy(core[k].widths, core[k].widths + 6, widths[k]);
+            }
+            std::vector<std::vector<int>> rowRuns;
+            bool fail = true;
+            ASSERT_TRUE(locator.HorizontalExtendOneDShortBoundary(ranges, rows, rowRuns, widths,
+                                                                  Threshold(core[0].widths), fail, true));
+            EXPECT_FALSE(fail);
+            const float left = lp.page.corners[0].x, right = lp.page.corners[1].x;
+            ASSERT_EQ(rowRuns.size(), 2u);
+            ASSERT_EQ(locator.directDecodeRowEnds.size(), 2u);
+            for (int k = 0; k < 2; ++k) {
+                SCOPED_TRACE(k);
+                EXPECT_LE(std::fabs(ranges[k][0] - left), ppm);
+                EXPECT_LE(std::fabs(ranges[k][1] - right), ppm);
+                EXPECT_EQ(locator.directDecodeRowEnds[static_cast<size_t>(k)].first, VTPoint_<int>(ranges[k][0], rows[k]));
+                EXPECT_EQ(locator.directDecodeRowEnds[static_cast<size_t>(k)].second, VTPoint_<int>(ranges[k][1], rows[k]));
+                const std::vector<int>& runs = rowRuns[static_cast<size_t>(k)];
+                ASSERT_EQ(runs.size(), modules.size());
+                for (size_t i = 0; i < runs.size(); ++i)
+                    EXPECT_LE(std::abs(runs[i] - modules[i] * ppm), 1) << "run " << i;
+            }
+        }
+    }
+}
+
+namespace {
+
+const std::vector<int> kCore = {2, 2, 4, 2, 2, 4};  // bar first; threshold 12
+
+// One row: quiet zone, left runs (outermost first), the core, right runs,
+// then light to the image end unless the last right run reaches it.
+struct SyntheticRow {
+    std::vector<int> left, right;
+    bool toBorder = false;
+};
+
+struct Synthetic {
+    explicit Synthetic(const SyntheticRow (&r)[2], int width = 400) : bin(9, width, CV_8U, cv::Scalar(0))
+    {
+        for (int k = 0; k < 2; ++k) {
+            int x = 20;
+            bool bar = r[k].left.size() % 2 == 0;  // the run beside the core is a space
+            for (int w : r[k].left) {
+                if (bar)
+                    bin(cv::Rect(x, rows[k], w, 1)).setTo(255);
+                x += w;
+                bar = !bar;
+            }
+            ranges[k][0] = x;
+            for (int i = 0; i < 6; ++i) {
+                if (i % 2 == 0)
+                    bin(cv::Rect(x, rows[k], kCore[static_cast<size_t>(i)], 1)).setTo(255);
+                x += kCore[static_cast<size_t>(i)];
+                widths[k][i] = kCore[static_cast<size_t>(i)];
+            }
+            ranges[k][1] = x - 1;
+            bar = true;
+            for (size_t i = 0; i < r[k].right.size(); ++i) {
+                const bool last = i + 1 == r[k].right.size();
+                const int w = last && r[k].toBorder ? width - x : r[k].right[i];
+                if (bar)
+                    bin(cv::Rect(x, rows[k], w, 1)).setTo(255);
+                x += w;
+                bar = !bar;
+            }
+        }
+    }
+    cv::Mat bin;
+    int rows[2] = {2, 6};
+    int ranges[2][2] = {};
+    int widths[2][6] = {};
+};
+
+std::vector<int> Repeat(const std::vector<int>& unit, int times)
+{
+    std::vector<int> out;
+    for (int i = 0; i < times; ++i)
+        out.insert(out.end(), unit.begin(), unit.end());
+    return out;
+}
+
+}  // namespace
+
+TEST(OneDDirectScanExtension, EndsOfTheSides)
+{
+    const std::vector<int> left = Repeat({2, 4}, 3);  // bar, space ... beside the core
+    struct Case {
+        const char* name;
+        std::vector<int> right;
+        bool toBorder;
+        int rightRuns;  // runs kept on the right
+    };
+    const Case cases[] = {{"quiet zone", {2, 2, 4, 2, 2, 2, 4}, false, 7},
+                          {"cut by the image border", {2, 2, 4, 2, 2, 2, 4, 3, 50}, true, 7},
+                          {"a black area", {2, 2, 4, 2, 2, 2, 4, 3, 30}, false, 7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SyntheticRow rows[2] = {{left, c.right, c.toBorder}, {left, c.right, c.toBorder}};
+        Synthetic s(rows, c.toBorder ? 20 + 18 + 2 + 16 + 2 + 2 + 4 + 2 + 2 + 2 + 4 + 3 + 10 : 400);
+        VTContourImg image(MakeRef<VTMatrix>(s.bin));
+        KJQ1DDirectScanLocator locator(&image, false, false);
+        std::vector<std::vector<int>> rowRuns;
+        bool fail = false;
+        const int coreEnd = s.ranges[0][1];
+        ASSERT_TRUE(locator.HorizontalExtendOneDShortBoundary(s.ranges, s.rows, rowRuns, s.widths, 12, fail, true));
+        int kept = 0;
+        for (int i = 0; i < c.rightRuns; ++i)
+            kept += c.right[static_cast<size_t>(i)];
+        EXPECT_EQ(s.ranges[0][1], coreEnd + kept);
+        EXPECT_EQ(s.ranges[0][0], 20);
+        ASSERT_EQ(rowRuns.size(), 2u);
+        EXPECT_EQ(rowRuns[0].size(), left.size() + 6 + static_cast<size_t>(c.rightRuns));
+    }
+}
+
+TEST(OneDDirectScanExtension, RatioViolationsOnTheFirstRow)
+{
+    // Left pairs nearest the core first (space, bar): (12, 1) violates.
+    for (const int violations : {2, 3}) {
+        SCOPED_TRACE(violations);
+        std::vector<int> nearFirst;
+        for (int i = 0; i < 4; ++i) {
+            nearFirst.push_back(i < violations ? 12 : 2);
+            nearFirst.push_back(i < violations ? 1 : 2);
+        }
+        const std::vector<int> left(nearFirst.rbegin(), nearFirst.rend());
+        const std::vector<int> right = {2, 2, 4, 2, 2, 2, 4};
+        const SyntheticRow rows[2] = {{left, right}, {left, right}};
+        for (const bool check : {true, false}) {
+            Synthetic s(rows);
+            VTContourImg image(MakeRef<VTMatrix>(s.bin));
+            KJQ1DDirectScanLocator locator(&image, false, false);
+            std::vector<std::vector<int>> rowRuns;
+            bool fail = check;
+            const bool ok = locator.HorizontalExtendOneDShortBoundary(s.ranges, s.rows, rowRuns, s.widths, 12, fail, true);
+            EXPECT_EQ(fail, check && violations == 3);
+            EXPECT_EQ(ok, !fail);
+        }
+    }
+}
+
+TEST(OneDDirectScanExtension, UniformTextureIsLetThroughOnce)
+{
+    // 44 equal bars and spaces on each side of an equal core.
+    const std::vector<int> texture = Repeat({2, 2}, 22);
+    const SyntheticRow rows[2] = {{texture, texture}, {texture, texture}};
+    Synthetic s(rows);
+    for (int k = 0; k < 2; ++k)
+        std::fill(s.widths[k], s.widths[k] + 6, 2);
+    // The drawn core is 2, 2, 4, ...: redraw it as equal runs.
+    for (int k = 0; k < 2; ++k) {
+        s.bin(cv::Rect(s.ranges[k][0], s.rows[k], 16, 1)).setTo(0);
+        for (int i = 0; i < 6; i += 2)
+            s.bin(cv::Rect(s.ranges[k][0] + 2 * i, s.rows[k], 2, 1)).setTo(255);
+        s.ranges[k][1] = s.ranges[k][0] + 11;
+        s.bin(cv::Rect(s.ranges[k][1] + 1, s.rows[k], 4, 1)).setTo(0);
+    }
+    VTContourImg image(MakeRef<VTMatrix>(s.bin));
+    KJQ1DDirectScanLocator locator(&image, false, false);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        int ranges[2][2] = {{s.ranges[0][0], s.ranges[0][1]}, {s.ranges[1][0], s.ranges[1][1]}};
+        std::vector<std::vector<int>> rowRuns;
+        bool fail = false;
+        locator.HorizontalExtendOneDShortBoundary(ranges, s.rows, rowRuns, s.widths, 8, fail, true);
+        EXPECT_EQ(fail, attempt == 1);
+        EXPECT_EQ(locator.uniformPatternCount, attempt + 1);
+    }
+}
+
+TEST(OneDDirectScanExtension, DisagreeingLeftSidesEndAtTheCore)
+{
+    const std::vector<int> left = Repeat({2, 4}, 3), right = {2, 2, 4, 2, 2, 2, 4, 2, 2, 2, 4};
+    const SyntheticRow rows[2] = {{left, right}, {{}, right}};
+    Synthetic s(rows);
+    // The second row's core starts where the first one's does.
+    VTContourImg image(MakeRef<VTMatrix>(s.bin));
+    KJQ1DDirectScanLocator locator(&image, false, false);
+    const int starts[2] = {s.ranges[0][0], s.ranges[1][0]};
+    std::vector<std::vector<int>> rowRuns;
+    bool fail = false;
+    locator.HorizontalExtendOneDShortBoundary(s.ranges, s.rows, rowRuns, s.widths, 12, fail, true);
+    EXPECT_EQ(s.ranges[0][0], starts[0]);
+    EXPECT_EQ(s.ranges[1][0], starts[1]);
+}
+
+TEST(OneDDirectScanVerification, ScannedRowGivesAZoneOverTheCode)
+{
+    for (const Case& c : kLinearCases) {
+        const std::vector<int> modules = DumpRuns(c.options, c.data);
+        ASSERT_FALSE(modules.empty()) << "zint failed";
+        for (const int ppm : {2, 3}) {
+            for (const double degrees : {0.0, 1.0}) {
+                SCOPED_TRACE(std::string(c.options) + " at " + std::to_string(ppm) + ", " + std::to_string(degrees));
+                const LinearPage lp = MakeLinearPage(c.options, c.data, ppm, degrees);
+                ASSERT_FALSE(lp.bin.empty());
+                const cv::Point2f* corners = lp.page.corners;
+                VTContourImg image(MakeRef<VTMatrix>(lp.bin));
+                KJQ1DDirectScanLocator locator(&image, false, false);
+                int ring[8];
+                std::copy(lp.ring, lp.ring + 8, ring);
+                ASSERT_EQ(locator.VerifyIsOneD(ring, lp.J, 0, 0, lp.sum, lp.row, true, false), CC_OneDCode);
+                const KJQ_CodeArea& zone = *locator.initCodeArea;
+                EXPECT_TRUE(zone.formatContainer.locatedType & LBF_ONED);
+                EXPECT_EQ(zone.locationMode, 16);
+                // Short sides on the first and last bar, within the symbol's height.
+                for (int v = 0; v < 4; ++v) {
+                    const cv::Point2f at(static_cast<float>(zone.GetVertex(v).x), static_cast<float>(zone.GetVertex(v).y));
+                    const float edge = v == 0 || v == 3 ? XAt(corners[0], corners[3], at.y)
+                                                        : XAt(corners[1], corners[2], at.y);
+                    EXPECT_LE(std::fabs(at.x - edge), ppm + 0.5f) << "vertex " << v;
+                    EXPECT_GE(at.y, std::min(corners[0].y, corners[1].y) - 1);
+                    EXPECT_LE(at.y, std::max(corners[2].y, corners[3].y) + 1);
+                }
+                EXPECT_GT(zone.GetVertex(3).y - zone.GetVertex(0).y, lp.height / 2);
+                ASSERT_EQ(zone.oneDInfo.decodedRows.size(), 2u);
+                ASSERT_EQ(locator.directDecodeRowEnds.size(), 2u);
+                for (int k = 0; k < 2; ++k) {
+                    SCOPED_TRACE(k);
+                    const std::vector<int>& runs = zone.oneDInfo.decodedRows[static_cast<size_t>(k)];
+                    ASSERT_EQ(runs.size(), modules.size());
+                    for (size_t i = 0; i < runs.size(); ++i)
+                        EXPECT_LE(std::abs(runs[i] - modules[i] * ppm), 1) << "run " << i;
+                    const auto& ends = locator.directDecodeRowEnds[static_cast<size_t>(k)];
+                    const float y = static_cast<float>(ends.first.y);
+                    EXPECT_LE(std::fabs(ends.first.x - XAt(corners[0], corners[3], y)), 1.0f);
+                    EXPECT_LE(std::fabs(ends.second.x - XAt(corners[1], corners[2], y)), 1.0f);
+                }
+                // The same code again is a reported zone.
+                EXPECT_EQ(locator.VerifyIsOneD(ring, lp.J, 0, 0, lp.sum, lp.row, true, false), CC_None);
+            }
+        }
+    }
+}
+
+TEST(OneDDirectScanVerification, RestrictedAreasCountOnlyWithPdf417)
+{
+    const LinearPage lp = MakeLinearPage("-b 20 --notext", "DIRECT 128", 3, 0.0);
+    ASSERT_FALSE(lp.bin.empty());
+    for (const bool pdf417 : {false, true}) {
+        SCOPED_TRACE(pdf417);
+        VTContourImg image(MakeRef<VTMatrix>(lp.bin));
+        KJQ1DDirectScanLocator locator(&image, pdf417, false);
+        // A zone found before, over the start of the scanned window only.
+        locator.restrictedAreas.push_back({lp.row - 4, lp.row + 4, lp.J - 20, lp.J + 2});
+        int ring[8];
+        std::copy(lp.ring, lp.ring + 8, ring);
+        EXPECT_EQ(locator.VerifyIsOneD(ring, lp.J, 0, 0, lp.sum, lp.row, true, false),
+                  pdf417 ? CC_None : CC_OneDCode);
+    }
+}
+
+TEST(OneDDirectScanVerification, WideModulesAskForNoiseTolerantProbing)
+{
+    for (const int ppm : {2, 6}) {
+        SCOPED_TRACE(ppm);
+        const LinearPage lp = MakeLinearPage("-b 20 --notext", "DIRECT 128", ppm, 0.0);
+        ASSERT_FALSE(lp.bin.empty());
+        VTContourImg image(MakeRef<VTMatrix>(lp.bin));
+        KJQ1DDirectScanLocator locator(&image, false, false);
+        int ring[8];
+        std::copy(lp.ring, lp.ring + 8, ring);
+        ASSERT_EQ(locator.VerifyIsOneD(ring, lp.J, 0, 0, lp.sum, lp.row, true, false), CC_OneDCode);
+        // The quiet-zone threshold of the six reference runs.
+        const int threshold = Threshold(lp.ring);
+        EXPECT_EQ(locator.initCodeArea->useProbeMode1, threshold > 39) << threshold;
+        EXPECT_EQ(threshold > 39, ppm == 6);
+    }
+}
+
+TEST(OneDDirectScanVerification, ConfirmedAboveOnlyEndsAtTheScannedRow)
+{
+    const LinearPage lp = MakeLinearPage("-b 20 --notext", "DIRECT 128", 3, 0.0);
+    ASSERT_FALSE(lp.bin.empty());
+    int window = 0;
+    for (int i = 0; i < 6; ++i)
+        window += lp.ring[i];
+    const int step = std::max(6, static_cast<int>(std::lround(0.2 * window)));
+    // The code is cut away from two rows below the scanned row on, and in
+    // the second case also above the confirming row one step up, so that
+    // the row one and a half steps up fails.
+    struct Case {
+        int keptFrom;
+        bool found;
+    };
+    for (const Case& c : {Case{0, true}, Case{lp.row - step - 1, false}}) {
+        SCOPED_TRACE(c.keptFrom);
+        cv::Mat bin = lp.bin.clone();
+        bin(cv::Rect(0, lp.row + 2, bin.cols, bin.rows - lp.row - 2)).setTo(0);
+        bin(cv::Rect(0, 0, bin.cols, c.keptFrom)).setTo(0);
+        VTContourImg image(MakeRef<VTMatrix>(bin));
+        KJQ1DDirectScanLocator locator(&image, false, false);
+        int ring[8];
+        std::copy(lp.ring, lp.ring + 8, ring);
+        const CodeCharactersEnum found = locator.VerifyIsOneD(ring, lp.J, 0, 0, lp.sum, lp.row, true, false);
+        EXPECT_EQ(found == CC_OneDCode, c.found);
+        if (found == CC_OneDCode) {
+            EXPECT_EQ(locator.initCodeArea->GetVertex(2).y, lp.row);
+            EXPECT_EQ(locator.initCodeArea->GetVertex(3).y, lp.row);
+            EXPECT_LE(locator.initCodeArea->GetVertex(0).y, lp.row - 10);
+        }
+    }
+}
