@@ -114,6 +114,46 @@ public:
     bool SegBs1AndBs234GrayObviousDiff();
     bool SegBs1AndBs234similar();
 
+    // Bar-size assignment: centre lines, the local rules and the corrections.
+    void initCenterline(bool wideNarrow, bool fromBorders);
+    bool IsWideNarrowFormat(bool checkLevels);
+    void AdjustSegLeftRightMGByModuleSize();
+    void AdjustBarSegmentCenterDelta();
+    void AmendSegmentsSpaceAndDuplicated();
+    void AdjustStartEndBarSizeByFormat();
+    int GetPossibleDir(std::uint64_t format) const;
+    void SegAddCandiValAsFirst(std::vector<Bar>& bars, int i, int value) const;
+    static int GetBarSegSmallerCandiBarSize(const Bar& segment);
+    void DiffBarSize1or2ByLocalInfo();
+    void DiffBarSize2or3ByLocalInfo();
+    void DiffBarSize2or3ByHist();
+    bool DiffBarSize1234or13ByGrayVal();
+    bool DiffPartBarSize1or234ByGrayVal(bool isBar, int first, int last, std::vector<std::pair<int, float>>& collected);
+    float GetSegGrayWidth(int i, float delta) const;
+    // 1 one module, 2 more than one, 0 undecided.
+    int JudgeBarSize1or2ByGrayGrad(int i, float ratio) const;
+    bool IsGrayValidAsOneBarSizeSegment(int i, float ratio) const;
+    bool IsCenterLineDisValidAsMoreThanOneBarsizeSegment(int i, float extra) const;
+    bool IsCenterLineDisValidAsOneBarsizeSegment(int i) const;
+    int CalSegmentWidthDeviation(int i) const;
+    void AdjustBarMG(int i);
+
+    // Grey-level statistics over all segments of a count, then re-centring
+    // and candidate widths.
+    void initBarWidth(bool wideNarrow);
+    void AdjustSegBarSizeByStatisticGrayHeight(std::vector<Bar>& bars, bool wideNarrow, float* oneLevels,
+                                               float* twoLevels);
+    void GetGradChangeLargePos(const std::vector<float>& levelGaps, const std::vector<std::pair<int, float>>& levels,
+                               float g, const std::vector<float>& sumGaps,
+                               const std::vector<std::pair<int, float>>& sums, float gs, int& lo, int& hi,
+                               const float cutLevels[2], int pass, bool isBar, bool similar);
+    int SeekBs12DiffPosByGrayHist(bool isBar, const std::vector<std::pair<int, float>>& bigGaps, float largest,
+                                  const std::vector<std::pair<int, float>>& levels,
+                                  const std::vector<float>& levelGaps, int pass);
+    static int GetBs12DiffPosGrayScore(const std::vector<std::pair<int, float>>& levels, int position, bool isBar,
+                                       const float reference[2]);
+    bool IsBarSize234GraySimilary(std::vector<Bar>& bars);
+
     // Module counts of the segments and the candidate results of the
     // target format; 0 on success, -1 on failure.
     int DeBlurOneD(KJQ_CodeArea* area, int& isWideNarrow, std::vector<DeblurResultUnit>& resultUnits,
@@ -163,6 +203,7 @@ public:
     int dataBarRow = -1;
     KJQ_CodeArea* codeArea = nullptr;  // borrowed
     bool wideNarrowFormat = false;
+    float guardModuleSizes[3] = {-1.0f, -1.0f, -1.0f};  // start, middle, end guards
 
 private:
     void ComputeProfileAndGradient();
