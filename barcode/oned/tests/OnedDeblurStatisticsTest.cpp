@@ -234,10 +234,10 @@ TEST_F(OnedDeblurStatistics, EntryTableDeblurEntriesWorkOnARealInstance)
     units[0].barSize = 42;
     std::vector<DeblurResultCandidateUnit> candidates;
     int moduleSize = 17;
-    EXPECT_EQ(table.KJQ_Deblur1DInstance(instance, &zone, 0, units, candidates, moduleSize), -1);
-    ASSERT_EQ(units.size(), 1u);
-    EXPECT_EQ(units[0].barSize, 42);
-    EXPECT_EQ(moduleSize, 17);
+    EXPECT_EQ(table.KJQ_Deblur1DInstance(instance, &zone, 0, units, candidates, moduleSize), 0);
+    EXPECT_NEAR(moduleSize, options.pixelsPerModule, 1.0);
+    for (const DeblurResultUnit& u : units)
+        EXPECT_NE(u.barSize, 42);
     EXPECT_EQ(RealSegments(*deblur), static_cast<int>(row.moduleRuns.size()));
     EXPECT_EQ(deblur->maxBarModules, 8);
     EXPECT_EQ(deblur->maxSpaceModules, 8);
