@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "decode/DecodeUnitSettings.h"
 #include "oned/OneD_Debluring.h"
 #include "oned/bench/ZintZone.h"
 
