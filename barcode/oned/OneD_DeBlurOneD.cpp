@@ -215,6 +215,7 @@ int OneD_Debluring::DeBlurOneD(KJQ_CodeArea* area, int& isWideNarrow, std::vecto
     if (!wideNarrowFormat && deblurType != 0 && direction != 0)
         DiffBarSize2or3ByHist();
 
+    CalcDeblurResult(wideNarrowFormat, resultUnits, candidateUnits);
     isWideNarrow = wideNarrowFormat ? 1 : 0;
     if (segments.size() < 2)
         return -1;

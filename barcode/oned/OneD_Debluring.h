@@ -154,6 +154,13 @@ public:
                                        const float reference[2]);
     bool IsBarSize234GraySimilary(std::vector<Bar>& bars);
 
+    // Result units and their scored alternatives (lower scores better).
+    void CalcDeblurResult(bool wideNarrow, std::vector<DeblurResultUnit>& resultUnits,
+                          std::vector<DeblurResultCandidateUnit>& candidateUnits);
+    void CalCandiUnitResult(DeblurResultCandidateUnit& unit, bool wideNarrow);
+    int CalcCurrentCandiResultScore(int first, int last, bool wideNarrow, bool recount);
+    int CalcSingleCandiUnitScore(int i, int count) const;
+
     // Module counts of the segments and the candidate results of the
     // target format; 0 on success, -1 on failure.
     int DeBlurOneD(KJQ_CodeArea* area, int& isWideNarrow, std::vector<DeblurResultUnit>& resultUnits,

@@ -186,6 +186,73 @@ TEST_F(OnedDeblurBarSizes, FailuresLeaveNoResult)
     EXPECT_EQ(wideNarrow, 0);
 }
 
+// The result units cover every segment in order: unique ones by their
+// count, runs of ambiguous ones by a placeholder whose alternatives come in
+// ascending score; a single alternative is written out in place, a single
+// ambiguous segment offers both its counts.
+TEST_F(OnedDeblurBarSizes, ResultUnitsCoverTheRowWithScoredAlternatives)
+{
+    int ambiguous = 0;
+    int trueAmongFirstTwo = 0;
+    for (const Symbol& s : kSymbols)
+        for (double pixels : {2.0, 3.0, 4.0}) {
+            GreyRowOptions options;
+            options.pixelsPerModule = pixels;
+            options.blurModules = 0.8;
+            options.noise = 0.3;
+            const GreyRow row = Render(s.type, s.data, options);
+            ASSERT_TRUE(row.grey) << s.data;
+            OneD_Debluring d(row.grey);
+            d.SplitBarSegments(false);
+            d.SplitBarSegments(true);
+            std::vector<DeblurResultUnit> units;
+            std::vector<DeblurResultCandidateUnit> candidates;
+            std::vector<DeblurResultBar> bars;
+            int wideNarrow = 0;
+            int moduleSize = 0;
+            DecodeUnitSettings settings;
+            ASSERT_EQ(d.DeBlurOneD(nullptr, wideNarrow, units, candidates, bars, moduleSize, &settings, -1), 0);
+            const std::string where = std::string(s.data) + " at " + std::to_string(pixels) + " px";
+            size_t segment = 0;
+            for (const DeblurResultUnit& u : units) {
+                if (u.candidateIndex < 0) {
+                    ASSERT_LT(segment, bars.size()) << where;
+                    if (bars[segment].altBarSize <= 0) {
+                        EXPECT_EQ(u.barSize, bars[segment].barSize) << where << " segment " << segment;
+                    }
+                    ++segment;
+                    continue;
+                }
+                ASSERT_LT(static_cast<size_t>(u.candidateIndex), candidates.size()) << where;
+                const DeblurResultCandidateUnit& c = candidates[static_cast<size_t>(u.candidateIndex)];
+                EXPECT_EQ(c.firstSegment, static_cast<int>(segment)) << where;
+                EXPECT_NE(c.groupCount, 1) << where;
+                if (c.firstSegment == c.lastSegment) {
+                    EXPECT_EQ(c.groupCount, 2) << where;
+                }
+                for (int g = 0; g < c.groupCount; ++g) {
+                    EXPECT_EQ(c.groups[g].barSizes.size(), static_cast<size_t>(c.lastSegment - c.firstSegment + 1));
+                    if (g > 0) {
+                        EXPECT_LE(c.groups[g - 1].score, c.groups[g].score) << where;
+                    }
+                }
+                if (!wideNarrow && bars.size() == row.moduleRuns.size()) {
+                    const std::vector<int> truth(row.moduleRuns.begin() + c.firstSegment,
+                                                 row.moduleRuns.begin() + c.lastSegment + 1);
+                    ++ambiguous;
+                    for (int g = 0; g < std::min(c.groupCount, 2); ++g)
+                        if (c.groups[g].barSizes == truth) {
+                            ++trueAmongFirstTwo;
+                            break;
+                        }
+                }
+                segment = static_cast<size_t>(c.lastSegment) + 1;
+            }
+            EXPECT_EQ(segment, bars.size()) << where;
+        }
+    printf("true counts among the first two groups of %d of %d ambiguous units\n", trueAmongFirstTwo, ambiguous);
+}
+
 // Segments carrying zint's counts (wide elements as 3), with a sentinel.
 std::vector<Bar> SegmentsFromRuns(const std::vector<int>& runs, bool twoWidth)
 {

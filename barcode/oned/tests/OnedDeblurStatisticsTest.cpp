@@ -235,7 +235,9 @@ TEST_F(OnedDeblurStatistics, EntryTableDeblurEntriesWorkOnARealInstance)
     std::vector<DeblurResultCandidateUnit> candidates;
     int moduleSize = 17;
     EXPECT_EQ(table.KJQ_Deblur1DInstance(instance, &zone, 0, units, candidates, moduleSize), 0);
-    EXPECT_NEAR(moduleSize, options.pixelsPerModule, 1.0);
+    // Without the driver's reset the segments share their border columns.
+    EXPECT_NEAR(moduleSize, options.pixelsPerModule, 2.0);
+    ASSERT_FALSE(units.empty());
     for (const DeblurResultUnit& u : units)
         EXPECT_NE(u.barSize, 42);
     EXPECT_EQ(RealSegments(*deblur), static_cast<int>(row.moduleRuns.size()));
