@@ -12,13 +12,6 @@ namespace kjq {
 
 namespace {
 
-constexpr std::uint64_t kCode39 = 1;
-constexpr std::uint64_t kCode128 = 2;
-constexpr std::uint64_t kCode93 = 4;
-constexpr std::uint64_t kItf = 0x10;
-constexpr std::uint64_t kEan13 = 160;
-constexpr std::uint64_t kUpcE = 256;
-
 int RoundHalfAway(double v)
 {
     return static_cast<int>(v < 0.0 ? v - 0.5 : v + 0.5);
@@ -41,11 +34,11 @@ public:
         m_g2 = g2;
         const int n = static_cast<int>(bars.size());
         auto at = [&](int i) { return bars[static_cast<size_t>(i)]; };
-        if (format == kUpcE && n >= 33) {
+        if (format == kDeblurUpcE && n >= 33) {
             m_a0 = (at(0).startPos + at(2).endPos) / 2;
             m_a1 = (at(0).startPos + at(32).endPos) / 2;
             m_a2 = (at(32).endPos + at(30).startPos) / 2;
-        } else if (format == kEan13 && n >= 59) {
+        } else if (format == kDeblurEan13 && n >= 59) {
             m_a0 = (at(0).startPos + at(2).endPos) / 2;
             m_a1 = (at(27).startPos + at(31).endPos) / 2;
             m_a2 = (at(56).startPos + at(58).endPos) / 2;
@@ -96,9 +89,9 @@ int OneD_Debluring::DeBlurOneD(KJQ_CodeArea* area, int& isWideNarrow, std::vecto
     guardModuleSizes[0] = guardModuleSizes[1] = guardModuleSizes[2] = -1.0f;
     if (targetFormat != 0) {
         direction = GetSpecifiedFormatDir();
-        if (targetFormat == kCode128)
+        if (targetFormat == kDeblurCode128)
             maxBarModules = maxSpaceModules = 4;
-        if (targetFormat == kCode93 && direction == 0)
+        if (targetFormat == kDeblurCode93 && direction == 0)
             return -1;
     }
     if (segments.empty())
@@ -109,7 +102,7 @@ int OneD_Debluring::DeBlurOneD(KJQ_CodeArea* area, int& isWideNarrow, std::vecto
         float m = formatTypeKinds ? StatisticModuleSizeByFormatType(segments)
                                   : StatisticModuleSizeBySegment(segments, false, false, moduleSizeLowRatio,
                                                                  moduleSizeHighRatio);
-        if (targetFormat == kEan13 || targetFormat == kUpcE)
+        if (targetFormat == kDeblurEan13 || targetFormat == kDeblurUpcE)
             StatisticModuleSizeInfoByFormatType(segments, guardModuleSizes);
         if (m > 0.0f && deblurType == 1) {
             const float refined = IterStatisticModuleSizeBy1MS(segments, m);
@@ -139,7 +132,7 @@ int OneD_Debluring::DeBlurOneD(KJQ_CodeArea* area, int& isWideNarrow, std::vecto
             segments[j].moduleSize = local.At(segments[j], static_cast<int>(j));
         AdjustSegLeftRightMGByModuleSize();
     }
-    if (targetFormat == kCode39 || targetFormat == kItf)
+    if (targetFormat == kDeblurCode39 || targetFormat == kDeblurItf)
         wideNarrowFormat = true;
 
     for (int round = 0; round < 4;) {

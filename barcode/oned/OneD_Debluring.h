@@ -18,6 +18,14 @@ namespace kjq {
 class KJQ_CodeArea;
 struct DecodeUnitSettings;
 
+// The deblurring's own ids of the target formats (targetFormat).
+constexpr std::uint64_t kDeblurCode39 = 1;
+constexpr std::uint64_t kDeblurCode128 = 2;
+constexpr std::uint64_t kDeblurCode93 = 4;
+constexpr std::uint64_t kDeblurItf = 0x10;
+constexpr std::uint64_t kDeblurEan13 = 160;
+constexpr std::uint64_t kDeblurUpcE = 256;
+
 // One segment of a deblurred row: a bar at even index, a space at odd.
 struct Bar {
     int barSize = 0;
@@ -237,6 +245,8 @@ void GetPossibleFormatBySegmentCount(std::vector<int>& formats, int segmentCount
 void CalcGradAver(const std::vector<std::vector<float>>& gapLists, std::vector<float>& out);
 // Position of the largest gap above threshold in first..last, -1 when none.
 int SeekGradPeakPos(const std::vector<float>& gaps, int first, int last, float threshold);
+// The entry at floor(q n) of a sorted list; empty for an empty list.
+float LevelAtQuantile(const std::vector<std::pair<int, float>>& sorted, float q, float empty);
 // Mean of the entries at floor(low n)..floor(high n); -1 when none.
 float CalcRangeAverVal(const std::vector<std::pair<int, float>>& levels, float low, float high);
 

@@ -10,21 +10,9 @@ namespace kjq {
 
 namespace {
 
-bool Unique(const Bar& b)
-{
-    return b.barSize > 0 && b.altBarSize <= 0;
-}
-
 bool Ambiguous(const Bar& b)
 {
     return b.barSize > 0 && b.altBarSize > 0;
-}
-
-float Quantile(const std::vector<std::pair<int, float>>& list, float q, float empty)
-{
-    if (list.empty())
-        return empty;
-    return list[std::min(list.size() - 1, static_cast<size_t>(q * list.size()))].second;
 }
 
 void SetFirst(Bar& b, int count, double lo, double hi)
@@ -62,7 +50,7 @@ void OneD_Debluring::initBarWidth(bool wideNarrow)
     if (deblurType != 3) {
         for (int i = 0; i + 1 < n; ++i) {
             Bar& b = at(i);
-            if (!Unique(b) || b.sizeFixed)
+            if (!IsBarResultUnique(b) || b.sizeFixed)
                 continue;
             const double m = b.moduleSize;
             const int k = b.barSize;
@@ -87,7 +75,7 @@ void OneD_Debluring::initBarWidth(bool wideNarrow)
 
         for (int i = 0; i + 1 < n; ++i) {
             Bar& b = at(i);
-            if (!Unique(b) || !(b.sizeTooLarge || b.sizeTooSmall))
+            if (!IsBarResultUnique(b) || !(b.sizeTooLarge || b.sizeTooSmall))
                 continue;
             const bool hasPrev = i > 0;
             const bool hasNext = i + 2 < n;
@@ -119,7 +107,7 @@ void OneD_Debluring::initBarWidth(bool wideNarrow)
 
         for (int i = 1; i + 2 < n; ++i) {
             Bar& b = at(i);
-            if (!Ambiguous(b) || !Unique(at(i - 1)) || !Unique(at(i + 1)))
+            if (!Ambiguous(b) || !IsBarResultUnique(at(i - 1)) || !IsBarResultUnique(at(i + 1)))
                 continue;
             const double m = b.moduleSize;
             b.leftEdge = at(i - 1).rightEdge;
@@ -142,11 +130,11 @@ void OneD_Debluring::initBarWidth(bool wideNarrow)
         }
 
         // Short elements at full darkness or lightness are wider than counted.
-        const float dark = Quantile(barLevels, 0.8f, 255.0f);
-        const float light = Quantile(spaceLevels, 0.3f, 0.0f);
+        const float dark = LevelAtQuantile(barLevels, 0.8f, 255.0f);
+        const float light = LevelAtQuantile(spaceLevels, 0.3f, 0.0f);
         for (int i = 0; i + 1 < n; ++i) {
             Bar& b = at(i);
-            if (!Unique(b))
+            if (!IsBarResultUnique(b))
                 continue;
             const bool isBar = i % 2 == 0;
             const bool hasPrev = i > 0;
@@ -223,11 +211,11 @@ void OneD_Debluring::initBarWidth(bool wideNarrow)
         if (b.sizeFixed || b.formatMatchState == 1)
             continue;
         const float pixels = static_cast<float>(b.endPos - b.startPos + 1);
-        if (Unique(b) && b.barSize == 3 && pixels > 3.5 * b.moduleSize) {
+        if (IsBarResultUnique(b) && b.barSize == 3 && pixels > 3.5 * b.moduleSize) {
             b.altBarSize = 4;
             b.altWidth = pixels;
         }
-        if (!Unique(b) || b.barSize - 1 <= 0)
+        if (!IsBarResultUnique(b) || b.barSize - 1 <= 0)
             continue;
         const double w = b.rightEdge - b.leftEdge;
         const bool overlapsPrev = i > 0 && at(i - 1).rightEdge - b.leftEdge > 0.3 * w;

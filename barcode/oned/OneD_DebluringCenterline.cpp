@@ -16,11 +16,6 @@ int RoundHalfAway(double v)
     return static_cast<int>(v < 0.0 ? v - 0.5 : v + 0.5);
 }
 
-bool Unique(const Bar& b)
-{
-    return b.barSize > 0 && b.altBarSize <= 0;
-}
-
 }  // namespace
 
 void OneD_Debluring::initCenterline(bool wideNarrow, bool fromBorders)
@@ -97,7 +92,7 @@ bool OneD_Debluring::IsWideNarrowFormat(bool checkLevels)
                     wideSum += b.peakLevel;
                     ++wideCount;
                 }
-                if (Unique(b) && b.barSize == 2) {
+                if (IsBarResultUnique(b) && b.barSize == 2) {
                     twoSum += b.peakLevel;
                     ++twoCount;
                 }
@@ -117,11 +112,11 @@ bool OneD_Debluring::IsWideNarrowFormat(bool checkLevels)
         const Bar& b = segments[static_cast<size_t>(i)];
         const bool isBar = i % 2 == 0;
         bool voteWide = false;
-        if (checkLevels && i > 0 && Unique(b) && b.barSize == 2 &&
+        if (checkLevels && i > 0 && IsBarResultUnique(b) && b.barSize == 2 &&
             (isBar ? b.peakLevel > 0.9f * wide[0] : b.peakLevel < 1.1f * wide[1])) {
             const Bar& prev = segments[static_cast<size_t>(i - 1)];
             const Bar& next = segments[static_cast<size_t>(i + 1)];
-            if (Unique(prev) && (Unique(next) || i + 2 == n)) {
+            if (IsBarResultUnique(prev) && (IsBarResultUnique(next) || i + 2 == n)) {
                 const double g = next.leftEdge - prev.rightEdge;
                 const double c = b.rightEdge - b.leftEdge;
                 if (g > c && (g - c) / b.moduleSize > 0.5 &&

@@ -19,14 +19,6 @@ bool ByValue(const std::pair<int, float>& a, const std::pair<int, float>& b)
     return a.second < b.second;
 }
 
-float Quantile(const Levels& list, float q, float empty)
-{
-    if (list.empty())
-        return empty;
-    const size_t k = std::min(list.size() - 1, static_cast<size_t>(q * list.size()));
-    return list[k].second;
-}
-
 // Entry k + 1 minus entry k; the last gap is 0.
 std::vector<float> Gaps(const Levels& list)
 {
@@ -48,6 +40,13 @@ void ClearMarks(Bar& b)
 }
 
 }  // namespace
+
+float LevelAtQuantile(const Levels& sorted, float q, float empty)
+{
+    if (sorted.empty())
+        return empty;
+    return sorted[std::min(sorted.size() - 1, static_cast<size_t>(q * sorted.size()))].second;
+}
 
 int OneD_Debluring::GetBs12DiffPosGrayScore(const Levels& levels, int position, bool isBar, const float reference[2])
 {
@@ -265,7 +264,7 @@ void OneD_Debluring::AdjustSegBarSizeByStatisticGrayHeight(std::vector<Bar>& bar
     const float a1 = barLevels.empty() ? 0.0f
                                        : barLevels.front().second +
                                              0.3f * (barLevels.back().second - barLevels.front().second);
-    const float vh = Quantile(spaceLevels, 0.7f, 255.0f);
+    const float vh = LevelAtQuantile(spaceLevels, 0.7f, 255.0f);
     const bool obvious = SegBs1AndBs234GrayObviousDiff();
     float areaBar = -1.0f, areaSpace = -1.0f;
     float cut[2] = {-1.0f, -1.0f};
@@ -276,7 +275,7 @@ void OneD_Debluring::AdjustSegBarSizeByStatisticGrayHeight(std::vector<Bar>& bar
         if (changed || b.hasSplitPos)
             ClearMarks(b);
     };
-    const float bar30 = Quantile(barLevels, 0.3f, 0.0f);
+    const float bar30 = LevelAtQuantile(barLevels, 0.3f, 0.0f);
 
     for (int pass = 1; pass <= 2; ++pass) {
         const int target = pass == 2 && wideNarrow ? 3 : pass;
@@ -422,8 +421,8 @@ void OneD_Debluring::AdjustSegBarSizeByStatisticGrayHeight(std::vector<Bar>& bar
     auto marked = [](const Bar& b) { return b.sizeTooLarge || b.sizeTooSmall; };
     if (!wideNarrow) {
         // An extreme segment squeezed by two oversized neighbours is too small.
-        const float p6 = Quantile(barLevels, 0.6f, 255.0f);
-        const float p4 = Quantile(spaceLevels, 0.4f, 0.0f);
+        const float p6 = LevelAtQuantile(barLevels, 0.6f, 255.0f);
+        const float p4 = LevelAtQuantile(spaceLevels, 0.4f, 0.0f);
         for (int i = 1; i < n - 2; ++i) {
             Bar& b = bars[static_cast<size_t>(i)];
             Bar& prev = bars[static_cast<size_t>(i - 1)];

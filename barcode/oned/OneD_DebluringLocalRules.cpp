@@ -12,8 +12,6 @@ namespace kjq {
 
 namespace {
 
-constexpr std::uint64_t kCode128 = 2;
-
 int Current(const Bar& b)
 {
     return b.barSize != 0 ? b.barSize : b.computedBarSize;
@@ -305,7 +303,7 @@ void OneD_Debluring::DiffBarSize1or2ByLocalInfo()
             } else if (count == 3) {
                 // The start character and the stop end of Code 128 hold true three-module bars.
                 const bool code128Guard =
-                    targetFormat == kCode128 && ((i <= 5 && direction > 0) || (i > n - 7 && direction < 0));
+                    targetFormat == kDeblurCode128 && ((i <= 5 && direction > 0) || (i > n - 7 && direction < 0));
                 if ((w < 2.8 * m || wideNarrowFormat) && !code128Guard && JudgeBarSize1or2ByGrayGrad(i, 0.5f) == 1) {
                     int next = 2;
                     if (wideNarrowFormat) {

@@ -15,11 +15,6 @@ namespace {
 
 constexpr int kMaxGroups = 8;
 
-bool Unique(const Bar& b)
-{
-    return b.barSize > 0 && b.altBarSize <= 0;
-}
-
 void AddGroup(DeblurResultCandidateUnit& unit, std::vector<int> counts, int score)
 {
     if (unit.groupCount >= kMaxGroups)
@@ -143,7 +138,7 @@ void OneD_Debluring::CalcDeblurResult(bool wideNarrow, std::vector<DeblurResultU
     };
     for (int i = 0; i < n; ++i) {
         const Bar& b = segments[static_cast<size_t>(i)];
-        if (Unique(b)) {
+        if (IsBarResultUnique(b)) {
             if (runStart >= 0)
                 closeRun(i - 1);
             DeblurResultUnit unit;

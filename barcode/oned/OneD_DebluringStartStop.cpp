@@ -10,10 +10,6 @@ namespace kjq {
 
 namespace {
 
-constexpr std::uint64_t kCode39 = 1;
-constexpr std::uint64_t kCode128 = 2;
-constexpr std::uint64_t kCode93 = 4;
-
 const std::vector<int> kCode39Forward = {1, 3, 1, 1, 3, 1, 3, 1, 1};
 const std::vector<int> kCode39Reverse = {1, 1, 3, 1, 3, 1, 1, 3, 1};
 
@@ -52,7 +48,7 @@ void OneD_Debluring::AdjustStartEndBarSizeByFormat()
         return;
     const int real = static_cast<int>(segments.size()) - 1;
     auto at = [&](int i) -> Bar& { return segments[static_cast<size_t>(i)]; };
-    if (targetFormat == kCode128) {
+    if (targetFormat == kDeblurCode128) {
         if (real < 13)
             return;
         if (direction > 0) {
@@ -75,7 +71,7 @@ void OneD_Debluring::AdjustStartEndBarSizeByFormat()
             for (int i = real - 6; i < real; ++i)
                 at(i).formatMatchState = 1;
         }
-    } else if (targetFormat == kCode93) {
+    } else if (targetFormat == kDeblurCode93) {
         if (real < 13)
             return;
         if (direction > 0) {
@@ -85,7 +81,7 @@ void OneD_Debluring::AdjustStartEndBarSizeByFormat()
             ForceWhenClose(segments, 0, {1, 1, 4, 1, 1, 1, 1}, 7);
             ForceWhenClose(segments, real - 6, {1, 4, 1, 1, 1, 1}, 6);
         }
-    } else if (targetFormat == kCode39) {
+    } else if (targetFormat == kDeblurCode39) {
         if (real < 18)
             return;
         // The start's last three elements belong to its gap and next character.
@@ -98,7 +94,7 @@ void OneD_Debluring::AdjustStartEndBarSizeByFormat()
 int OneD_Debluring::GetPossibleDir(std::uint64_t format) const
 {
     const int real = static_cast<int>(segments.size()) - 1;
-    if (format != kCode39 || real < 9)
+    if (format != kDeblurCode39 || real < 9)
         return 0;
     auto score = [&](int first, const std::vector<int>& pattern) {
         int s = 100;
