@@ -253,6 +253,38 @@ TEST_F(OnedDeblurBarSizes, ResultUnitsCoverTheRowWithScoredAlternatives)
     printf("true counts among the first two groups of %d of %d ambiguous units\n", trueAmongFirstTwo, ambiguous);
 }
 
+// With no spread between the darkest space and the lightest bar there is
+// nothing to weigh the neighbours by: inner segments stay where they are.
+TEST_F(OnedDeblurBarSizes, CentreCorrectionLeavesSegmentsWithoutALevelRange)
+{
+    GreyRowOptions options;
+    options.blurModules = 0.8;
+    const GreyRow row = Render(20, "DEBLUR-42", options);
+    ASSERT_TRUE(row.grey);
+    OneD_Debluring d(row.grey);
+    d.SplitBarSegments(false);
+    d.SplitBarSegments(true);
+    std::vector<DeblurResultUnit> units;
+    std::vector<DeblurResultCandidateUnit> candidates;
+    std::vector<DeblurResultBar> bars;
+    int wideNarrow = 0;
+    int moduleSize = 0;
+    DecodeUnitSettings settings;
+    ASSERT_EQ(d.DeBlurOneD(nullptr, wideNarrow, units, candidates, bars, moduleSize, &settings, -1), 0);
+    d.minValleyLevel = d.maxPeakLevel = 128.0f;
+    std::vector<Bar> before = d.segments;
+    for (Bar& b : d.segments)
+        b.centerAdjustPending = true;
+    d.AdjustBarSegmentCenterDelta();
+    const int real = RealSegments(d);
+    for (int i = 1; i + 1 < real; ++i) {
+        EXPECT_DOUBLE_EQ(d.segments[static_cast<size_t>(i)].leftEdge, before[static_cast<size_t>(i)].leftEdge) << i;
+        EXPECT_DOUBLE_EQ(d.segments[static_cast<size_t>(i)].rightEdge, before[static_cast<size_t>(i)].rightEdge) << i;
+    }
+    for (int i : {0, real - 1})
+        EXPECT_TRUE(std::isfinite(d.segments[static_cast<size_t>(i)].leftEdge)) << i;
+}
+
 // Segments carrying zint's counts (wide elements as 3), with a sentinel.
 std::vector<Bar> SegmentsFromRuns(const std::vector<int>& runs, bool twoWidth)
 {
