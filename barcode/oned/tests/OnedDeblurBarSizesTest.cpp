@@ -41,15 +41,25 @@ struct DeblurRun {
     int status = -1;
     int wideNarrow = 0;
     int moduleSize = 0;
+    std::vector<DeblurResultUnit> units;
+    std::vector<DeblurResultCandidateUnit> candidates;
     std::vector<DeblurResultBar> bars;
 };
 
-// One attempt as the driver makes it: segment, reset, then assign.
+// One attempt as the driver makes it on a segmented object: reset, assign.
+DeblurRun Assign(OneD_Debluring& d)
+{
+    d.SplitBarSegments(true);
+    DeblurRun r;
+    DecodeUnitSettings settings;
+    r.status = d.DeBlurOneD(nullptr, r.wideNarrow, r.units, r.candidates, r.bars, r.moduleSize, &settings, -1);
+    return r;
+}
+
 DeblurRun Deblur(const GreyRow& row, std::uint64_t target, int direction, int kind = 1)
 {
     OneD_Debluring d(row.grey);
     d.SplitBarSegments(false);
-    d.SplitBarSegments(true);
     std::vector<OnedFormatInfo> infos(1);
     infos[0].format = target;
     infos[0].directionScore[0] = direction > 0 ? 80 : 0;
@@ -57,12 +67,7 @@ DeblurRun Deblur(const GreyRow& row, std::uint64_t target, int direction, int ki
     d.formatInfos = &infos;
     d.targetFormat = target;
     d.deblurType = kind;
-    DeblurRun r;
-    std::vector<DeblurResultUnit> units;
-    std::vector<DeblurResultCandidateUnit> candidates;
-    DecodeUnitSettings settings;
-    r.status = d.DeBlurOneD(nullptr, r.wideNarrow, units, candidates, r.bars, r.moduleSize, &settings, -1);
-    return r;
+    return Assign(d);
 }
 
 struct Agreement {
@@ -202,16 +207,12 @@ TEST_F(OnedDeblurBarSizes, ResultUnitsCoverTheRowWithScoredAlternatives)
             options.noise = 0.3;
             const GreyRow row = Render(s.type, s.data, options);
             ASSERT_TRUE(row.grey) << s.data;
-            OneD_Debluring d(row.grey);
-            d.SplitBarSegments(false);
-            d.SplitBarSegments(true);
-            std::vector<DeblurResultUnit> units;
-            std::vector<DeblurResultCandidateUnit> candidates;
-            std::vector<DeblurResultBar> bars;
-            int wideNarrow = 0;
-            int moduleSize = 0;
-            DecodeUnitSettings settings;
-            ASSERT_EQ(d.DeBlurOneD(nullptr, wideNarrow, units, candidates, bars, moduleSize, &settings, -1), 0);
+            const DeblurRun r = Deblur(row, 0, 0);
+            ASSERT_EQ(r.status, 0) << s.data;
+            const std::vector<DeblurResultUnit>& units = r.units;
+            const std::vector<DeblurResultCandidateUnit>& candidates = r.candidates;
+            const std::vector<DeblurResultBar>& bars = r.bars;
+            const int wideNarrow = r.wideNarrow;
             const std::string where = std::string(s.data) + " at " + std::to_string(pixels) + " px";
             size_t segment = 0;
             for (const DeblurResultUnit& u : units) {
@@ -263,14 +264,7 @@ TEST_F(OnedDeblurBarSizes, CentreCorrectionLeavesSegmentsWithoutALevelRange)
     ASSERT_TRUE(row.grey);
     OneD_Debluring d(row.grey);
     d.SplitBarSegments(false);
-    d.SplitBarSegments(true);
-    std::vector<DeblurResultUnit> units;
-    std::vector<DeblurResultCandidateUnit> candidates;
-    std::vector<DeblurResultBar> bars;
-    int wideNarrow = 0;
-    int moduleSize = 0;
-    DecodeUnitSettings settings;
-    ASSERT_EQ(d.DeBlurOneD(nullptr, wideNarrow, units, candidates, bars, moduleSize, &settings, -1), 0);
+    ASSERT_EQ(Assign(d).status, 0);
     d.minValleyLevel = d.maxPeakLevel = 128.0f;
     std::vector<Bar> before = d.segments;
     for (Bar& b : d.segments)
