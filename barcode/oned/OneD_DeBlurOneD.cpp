@@ -1,21 +1,231 @@
+#include <cmath>
+
+#include "api/KJQ_CodeArea.h"
+#include "decode/DecodeUnitSettings.h"
+#include "falvex/BarcodeFormats.h"
 #include "oned/OneD_Debluring.h"
 
-// The module-count assignment of the segments. Until it is built every
-// attempt fails, so no caller mistakes an empty row for a read one.
+// The module-count assignment of the segments: rounds of the local rules,
+// the grey-level statistics and the start/stop forcing of a target format.
 namespace veltrosan {
 namespace kjq {
 
-int OneD_Debluring::DeBlurOneD(KJQ_CodeArea* /*area*/, int& isWideNarrow, std::vector<DeblurResultUnit>& resultUnits,
+namespace {
+
+int RoundHalfAway(double v)
+{
+    return static_cast<int>(v < 0.0 ? v - 0.5 : v + 0.5);
+}
+
+// Module size along the row: interpolated between the guard patterns when
+// their sizes differ, else the global one.
+class ModuleSizeModel {
+public:
+    ModuleSizeModel(const std::vector<Bar>& bars, std::uint64_t format, const float guards[3], float global)
+        : m_global(global)
+    {
+        const float g0 = guards[0];
+        const float g2 = guards[2];
+        if (!(g0 > 0.0f) || std::fabs(g0 - g2) <= 0.1f * std::min(g0, g2))
+            return;
+        m_interpolate = true;
+        m_g0 = g0;
+        m_g1 = guards[1];
+        m_g2 = g2;
+        const int n = static_cast<int>(bars.size());
+        auto at = [&](int i) { return bars[static_cast<size_t>(i)]; };
+        if (format == kDeblurUpcE && n >= 33) {
+            m_a0 = (at(0).startPos + at(2).endPos) / 2;
+            m_a1 = (at(0).startPos + at(32).endPos) / 2;
+            m_a2 = (at(32).endPos + at(30).startPos) / 2;
+        } else if (format == kDeblurEan13 && n >= 59) {
+            m_a0 = (at(0).startPos + at(2).endPos) / 2;
+            m_a1 = (at(27).startPos + at(31).endPos) / 2;
+            m_a2 = (at(56).startPos + at(58).endPos) / 2;
+        }
+        if (m_a0 != 0 && m_a1 != 0 && m_a2 != 0 && m_a1 != m_a0 && m_a2 != m_a1) {
+            m_slope1 = (m_g1 - m_g0) / static_cast<double>(m_a1 - m_a0);
+            m_slope2 = (m_g2 - m_g1) / static_cast<double>(m_a2 - m_a1);
+        }
+    }
+
+    double At(const Bar& b, int j) const
+    {
+        if (!m_interpolate)
+            return m_global;
+        const int c = (b.startPos + b.endPos) / 2;
+        return j < 30 ? m_g0 + (c - m_a0) * m_slope1 : m_g1 + (c - m_a1) * m_slope2;
+    }
+
+private:
+    double m_global;
+    bool m_interpolate = false;
+    double m_g0 = 0.0, m_g1 = 0.0, m_g2 = 0.0;
+    int m_a0 = 0, m_a1 = 0, m_a2 = 0;
+    double m_slope1 = 0.0, m_slope2 = 0.0;
+};
+
+}  // namespace
+
+int OneD_Debluring::DeBlurOneD(KJQ_CodeArea* area, int& isWideNarrow, std::vector<DeblurResultUnit>& resultUnits,
                                std::vector<DeblurResultCandidateUnit>& candidateUnits,
                                std::vector<DeblurResultBar>& resultBars, int& moduleSize,
-                               const DecodeUnitSettings* /*settings*/, int /*row*/)
+                               const DecodeUnitSettings* settings, int row)
 {
-    isWideNarrow = 0;
+    if (!image)
+        return -1;
     resultUnits.clear();
     candidateUnits.clear();
     resultBars.clear();
+    if (settings && (settings->barcodeFormat & BF_GS1_DATABAR)) {
+        codeArea = area;
+        maxBarModules = 8;
+        maxSpaceModules = 8;
+        dataBarRow = row;
+    }
+    wideNarrowFormat = false;
+    isWideNarrow = 0;
     moduleSize = 0;
-    return -1;
+    guardModuleSizes[0] = guardModuleSizes[1] = guardModuleSizes[2] = -1.0f;
+    if (targetFormat != 0) {
+        direction = GetSpecifiedFormatDir();
+        if (targetFormat == kDeblurCode128)
+            maxBarModules = maxSpaceModules = 4;
+        if (targetFormat == kDeblurCode93 && direction == 0)
+            return -1;
+    }
+    if (segments.empty())
+        return -1;
+
+    StatisticSegmentsHistPeakValley();
+    auto globalModuleSize = [&](bool formatTypeKinds) {
+        float m = formatTypeKinds ? StatisticModuleSizeByFormatType(segments)
+                                  : StatisticModuleSizeBySegment(segments, false, false, moduleSizeLowRatio,
+                                                                 moduleSizeHighRatio);
+        if (targetFormat == kDeblurEan13 || targetFormat == kDeblurUpcE)
+            StatisticModuleSizeInfoByFormatType(segments, guardModuleSizes);
+        if (m > 0.0f && deblurType == 1) {
+            const float refined = IterStatisticModuleSizeBy1MS(segments, m);
+            if (refined > 0.0f)
+                m = refined;
+        }
+        return m;
+    };
+    float m = globalModuleSize(deblurType == 3);
+    if (m <= 0.0f)
+        return -1;
+    if (deblurType == 3)
+        formatTypeApplied = true;
+    const size_t before = segments.size();
+    FilterInvalidWidthSegment(m);
+    if (segments.size() != before) {
+        m = globalModuleSize(deblurType == 3 || deblurType == 5);
+        if (m <= 0.0f)
+            return -1;
+    }
+    if (segments.empty())
+        return -1;
+
+    const ModuleSizeModel local(segments, targetFormat, guardModuleSizes, m);
+    if (targetFormat == 0) {
+        for (size_t j = 0; j < segments.size(); ++j)
+            segments[j].moduleSize = local.At(segments[j], static_cast<int>(j));
+        AdjustSegLeftRightMGByModuleSize();
+    }
+    if (targetFormat == kDeblurCode39 || targetFormat == kDeblurItf)
+        wideNarrowFormat = true;
+
+    for (int round = 0; round < 4;) {
+        for (size_t j = 0; j < segments.size(); ++j) {
+            Bar& b = segments[j];
+            b.moduleSize = local.At(b, static_cast<int>(j));
+            b.barSize = b.altBarSize = b.computedBarSize = 0;
+            b.width = b.altWidth = 0.0f;
+            b.centerAdjustPending = true;
+        }
+        if (deblurType == 1 || deblurType == 2 || deblurType == 4 || deblurType == 6)
+            blackWhiteAmend = 0.0f;
+        initCenterline(wideNarrowFormat, true);
+        if (round == 0 && !wideNarrowFormat) {
+            wideNarrowFormat = IsWideNarrowFormat(false);
+            if (wideNarrowFormat)
+                initCenterline(true, true);
+        }
+        if (deblurType == 4) {
+            DiffBarSize1234or13ByGrayVal();
+            AdjustStartEndBarSizeByFormat();
+            break;
+        }
+        if (deblurType == 5) {
+            deblurType = 3;
+        } else {
+            DiffBarSize1or2ByLocalInfo();
+            DiffBarSize2or3ByLocalInfo();
+        }
+        if (targetFormat == 0) {
+            CalcBlackWhiteAmendVal(segments, false);
+            initCenterline(wideNarrowFormat, true);
+        } else {
+            if (deblurType == 0 && direction == 0)
+                direction = GetPossibleDir(targetFormat);
+            AdjustStartEndBarSizeByFormat();
+        }
+        for (size_t j = 0; j < segments.size(); ++j) {
+            Bar& b = segments[j];
+            b.width = CalcSegWidthByMG(b, j % 2 == 0, true);
+            b.barSize = b.computedBarSize;
+        }
+        for (size_t j = 0; j < segments.size(); ++j) {
+            Bar& b = segments[j];
+            if (b.formatMatchState == 1 || b.sizeFixed)
+                continue;
+            b.altBarSize = 0;
+            b.altWidth = 0.0f;
+            if (wideNarrowFormat)
+                continue;
+            const double d = CalcSegWidthByMG(b, j % 2 == 0, true) - b.computedBarSize * b.moduleSize;
+            if (std::fabs(d) <= 0.4 * b.moduleSize)
+                continue;
+            const int alt = b.computedBarSize + (d > 0.0 ? 1 : -1);
+            if (alt >= 1 && alt <= maxBarModules) {
+                b.altBarSize = alt;
+                b.altWidth = CalcSegWidthByMG(b, j % 2 == 0, false);
+            }
+        }
+        if (deblurType == 0)
+            break;
+        AdjustBarSegmentCenterDelta();
+        AmendSegmentsSpaceAndDuplicated();
+        initBarWidth(wideNarrowFormat);
+        if (wideNarrowFormat)
+            break;
+        wideNarrowFormat = IsWideNarrowFormat(true);
+        if (!wideNarrowFormat)
+            break;
+        ++round;
+    }
+
+    if (!wideNarrowFormat && deblurType != 0 && direction != 0)
+        DiffBarSize2or3ByHist();
+
+    CalcDeblurResult(wideNarrowFormat, resultUnits, candidateUnits);
+    isWideNarrow = wideNarrowFormat ? 1 : 0;
+    if (segments.size() < 2)
+        return -1;
+    // The caller's rows are in source pixels; imageScale covers halvings too.
+    moduleSize = RoundHalfAway(imageScale > 0.0f ? m / imageScale : m);
+    const int real = static_cast<int>(segments.size()) - 1;
+    resultBars.reserve(static_cast<size_t>(real));
+    for (int j = 0; j < real; ++j) {
+        const Bar& b = segments[static_cast<size_t>(j)];
+        DeblurResultBar out;
+        out.barSize = b.barSize;
+        out.altBarSize = b.altBarSize;
+        out.leftEdge = static_cast<float>(b.leftEdge);
+        out.rightEdge = static_cast<float>(b.rightEdge);
+        resultBars.push_back(out);
+    }
+    return 0;
 }
 
 }  // namespace kjq

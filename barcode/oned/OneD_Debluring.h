@@ -18,6 +18,14 @@ namespace kjq {
 class KJQ_CodeArea;
 struct DecodeUnitSettings;
 
+// The deblurring's own ids of the target formats (targetFormat).
+constexpr std::uint64_t kDeblurCode39 = 1;
+constexpr std::uint64_t kDeblurCode128 = 2;
+constexpr std::uint64_t kDeblurCode93 = 4;
+constexpr std::uint64_t kDeblurItf = 0x10;
+constexpr std::uint64_t kDeblurEan13 = 160;
+constexpr std::uint64_t kDeblurUpcE = 256;
+
 // One segment of a deblurred row: a bar at even index, a space at odd.
 struct Bar {
     int barSize = 0;
@@ -114,6 +122,53 @@ public:
     bool SegBs1AndBs234GrayObviousDiff();
     bool SegBs1AndBs234similar();
 
+    // Bar-size assignment: centre lines, the local rules and the corrections.
+    void initCenterline(bool wideNarrow, bool fromBorders);
+    bool IsWideNarrowFormat(bool checkLevels);
+    void AdjustSegLeftRightMGByModuleSize();
+    void AdjustBarSegmentCenterDelta();
+    void AmendSegmentsSpaceAndDuplicated();
+    void AdjustStartEndBarSizeByFormat();
+    int GetPossibleDir(std::uint64_t format) const;
+    void SegAddCandiValAsFirst(std::vector<Bar>& bars, int i, int value) const;
+    static int GetBarSegSmallerCandiBarSize(const Bar& segment);
+    void DiffBarSize1or2ByLocalInfo();
+    void DiffBarSize2or3ByLocalInfo();
+    void DiffBarSize2or3ByHist();
+    bool DiffBarSize1234or13ByGrayVal();
+    bool DiffPartBarSize1or234ByGrayVal(bool isBar, int first, int last, std::vector<std::pair<int, float>>& collected);
+    float GetSegGrayWidth(int i, float delta) const;
+    // 1 one module, 2 more than one, 0 undecided.
+    int JudgeBarSize1or2ByGrayGrad(int i, float ratio) const;
+    bool IsGrayValidAsOneBarSizeSegment(int i, float ratio) const;
+    bool IsCenterLineDisValidAsMoreThanOneBarsizeSegment(int i, float extra) const;
+    bool IsCenterLineDisValidAsOneBarsizeSegment(int i) const;
+    int CalSegmentWidthDeviation(int i) const;
+    void AdjustBarMG(int i);
+
+    // Grey-level statistics over all segments of a count, then re-centring
+    // and candidate widths.
+    void initBarWidth(bool wideNarrow);
+    void AdjustSegBarSizeByStatisticGrayHeight(std::vector<Bar>& bars, bool wideNarrow, float* oneLevels,
+                                               float* twoLevels);
+    void GetGradChangeLargePos(const std::vector<float>& levelGaps, const std::vector<std::pair<int, float>>& levels,
+                               float g, const std::vector<float>& sumGaps,
+                               const std::vector<std::pair<int, float>>& sums, float gs, int& lo, int& hi,
+                               const float cutLevels[2], int pass, bool isBar, bool similar);
+    int SeekBs12DiffPosByGrayHist(bool isBar, const std::vector<std::pair<int, float>>& bigGaps, float largest,
+                                  const std::vector<std::pair<int, float>>& levels,
+                                  const std::vector<float>& levelGaps, int pass);
+    static int GetBs12DiffPosGrayScore(const std::vector<std::pair<int, float>>& levels, int position, bool isBar,
+                                       const float reference[2]);
+    bool IsBarSize234GraySimilary(std::vector<Bar>& bars);
+
+    // Result units and their scored alternatives (lower scores better).
+    void CalcDeblurResult(bool wideNarrow, std::vector<DeblurResultUnit>& resultUnits,
+                          std::vector<DeblurResultCandidateUnit>& candidateUnits);
+    void CalCandiUnitResult(DeblurResultCandidateUnit& unit, bool wideNarrow);
+    int CalcCurrentCandiResultScore(int first, int last, bool wideNarrow, bool recount);
+    int CalcSingleCandiUnitScore(int i, int count) const;
+
     // Module counts of the segments and the candidate results of the
     // target format; 0 on success, -1 on failure.
     int DeBlurOneD(KJQ_CodeArea* area, int& isWideNarrow, std::vector<DeblurResultUnit>& resultUnits,
@@ -163,6 +218,7 @@ public:
     int dataBarRow = -1;
     KJQ_CodeArea* codeArea = nullptr;  // borrowed
     bool wideNarrowFormat = false;
+    float guardModuleSizes[3] = {-1.0f, -1.0f, -1.0f};  // start, middle, end guards
 
 private:
     void ComputeProfileAndGradient();
@@ -189,6 +245,8 @@ void GetPossibleFormatBySegmentCount(std::vector<int>& formats, int segmentCount
 void CalcGradAver(const std::vector<std::vector<float>>& gapLists, std::vector<float>& out);
 // Position of the largest gap above threshold in first..last, -1 when none.
 int SeekGradPeakPos(const std::vector<float>& gaps, int first, int last, float threshold);
+// The entry at floor(q n) of a sorted list; empty for an empty list.
+float LevelAtQuantile(const std::vector<std::pair<int, float>>& sorted, float q, float empty);
 // Mean of the entries at floor(low n)..floor(high n); -1 when none.
 float CalcRangeAverVal(const std::vector<std::pair<int, float>>& levels, float low, float high);
 

@@ -289,7 +289,8 @@ void OneD_Debluring::FilterInvalidWidthSegment(float moduleSize)
     for (int i = 0; i < RealSegmentCount(); ++i)
         segments[i].moduleSize = moduleSize;
     const int s = RealSegmentCount();
-    if (s > 13) {
+    // A format the zone's decoding voted for outranks a guess from the count.
+    if (s > 13 && targetFormat == 0) {
         if (s % 6 == 1)
             targetFormat = 2;
         if (s == 59)

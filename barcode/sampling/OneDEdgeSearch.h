@@ -12,14 +12,10 @@ namespace kjq {
 // the code. False when too few edges show.
 using OneDEdgeSearchFunc = bool (*)(VTMatrix* image, std::vector<int>& edges, int width, int column);
 
-// The one-dimensional deblurring's profile segmentation takes this seam over
-// once it exists; until then a plain gradient-peak search stands in.
+// The deblurring's profile segmentation (segmentGrad) by default; tests may
+// put a recording search in its place, and nullptr restores the default.
 void SetOneDEdgeSearch(OneDEdgeSearchFunc func);
 OneDEdgeSearchFunc GetOneDEdgeSearch();
-
-// The stand-in: peaks of the column profile's gradient, at least 3 columns
-// apart and at least a fifth of the strongest.
-bool GradientPeakEdges(VTMatrix* image, std::vector<int>& edges, int width, int column);
 
 }  // namespace kjq
 }  // namespace veltrosan

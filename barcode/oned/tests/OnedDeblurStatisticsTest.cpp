@@ -234,10 +234,12 @@ TEST_F(OnedDeblurStatistics, EntryTableDeblurEntriesWorkOnARealInstance)
     units[0].barSize = 42;
     std::vector<DeblurResultCandidateUnit> candidates;
     int moduleSize = 17;
-    EXPECT_EQ(table.KJQ_Deblur1DInstance(instance, &zone, 0, units, candidates, moduleSize), -1);
-    ASSERT_EQ(units.size(), 1u);
-    EXPECT_EQ(units[0].barSize, 42);
-    EXPECT_EQ(moduleSize, 17);
+    EXPECT_EQ(table.KJQ_Deblur1DInstance(instance, &zone, 0, units, candidates, moduleSize), 0);
+    // Without the driver's reset the segments share their border columns.
+    EXPECT_NEAR(moduleSize, options.pixelsPerModule, 2.0);
+    ASSERT_FALSE(units.empty());
+    for (const DeblurResultUnit& u : units)
+        EXPECT_NE(u.barSize, 42);
     EXPECT_EQ(RealSegments(*deblur), static_cast<int>(row.moduleRuns.size()));
     EXPECT_EQ(deblur->maxBarModules, 8);
     EXPECT_EQ(deblur->maxSpaceModules, 8);

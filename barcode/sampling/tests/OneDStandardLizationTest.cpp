@@ -7,6 +7,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "SamplingImages.h"
+#include "oned/OneD_Debluring.h"
 #include "sampling/OneDEdgeSearch.h"
 #include "sampling/OneD_StandardLization.h"
 #include "testsupport/ShellTools.h"
@@ -145,7 +146,7 @@ std::vector<cv::Size> g_searchedBands;
 bool RecordingEdgeSearch(VTMatrix* image, std::vector<int>& edges, int width, int column)
 {
     g_searchedBands.emplace_back(image->cols(), image->rows());
-    return GradientPeakEdges(image, edges, width, column);
+    return segmentGrad(image, edges, width, column);
 }
 
 VTRef<VTMatrix> Standardize(const LinearPage& page, KJQ_CodeArea& area, int scale, double& outScale)
