@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "api/BarcodeModes.h"
+
 #include "ostrune/MathUtils.h"
 
 namespace veltrosan {
@@ -45,6 +47,10 @@ DataBarClassifier::DataBarClassifier(VTMatrix* image, const KJQ_CodeArea& zone, 
     wasDataBar = info.isDataBar;
     notYetClassified = !info.isClassified;
     textureMarked = !locatedAsOneD && (flags & LBF_ONED_UNCONFIRMED) != 0;
+    // The statistics locator does not tell bars from texture, so its linear
+    // zones are not one-dimensional candidates; they are scanned for finder
+    // patterns all the same, but only a sure verdict takes them from linear.
+    statisticsZone = (flags & LBF_ONED) != 0 && zone.locationMode == LM_STATISTICS && !textureMarked;
     zoneStacked = info.isClassified ? false : info.isStacked;
     largeModules = zone.moduleSize > 3.5f;
     if (wasDataBar) {
@@ -88,7 +94,7 @@ float DataBarClassifier::GetModuleSize()
 
 void DataBarClassifier::Classify()
 {
-    if (!(locatedAsOneD || textureMarked || dataBarOnly))
+    if (!(locatedAsOneD || textureMarked || dataBarOnly || statisticsZone))
         return;
     const VT_Quad zoneQuad(m_zone.GetVertices());
     const bool turn = wasDataBar && isFlipped;
@@ -132,7 +138,7 @@ void DataBarClassifier::Classify()
         const DataBarcodeIndicator verdict = EvaluatePass(kept, firstList, weak, weakHint);
         result = std::max(result, verdict);
     }
-    isFound = result != DBI_NOT_DATABAR;
+    isFound = statisticsZone ? result == DBI_SURE_DATABAR : result != DBI_NOT_DATABAR;
 }
 
 DataBarcodeIndicator DataBarClassifier::EvaluatePass(std::vector<PassScanner>& kept, size_t firstList, bool weakPass,

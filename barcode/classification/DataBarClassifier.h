@@ -149,6 +149,7 @@ private:
     int rowHeight = -1;
     DataBarcodeIndicator result = DBI_NOT_DATABAR;
     bool textureMarked;
+    bool statisticsZone;
     bool zoneStacked;
     bool largeModules;
     bool sideAreaConfirmed = false;

@@ -1,6 +1,7 @@
 #include "oned/DecodeCommon.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 
 namespace veltrosan {
@@ -188,6 +189,22 @@ Step UppercaseStep(std::string& text, const std::string& bits, int& pos, int& mo
 }
 
 }  // namespace
+
+bool DecodeCommon::StartsFieldsWithAIs(const std::string& text, std::size_t from)
+{
+    // Every AI has at least two digits.
+    const auto aiAt = [&text](std::size_t i) {
+        return i + 1 < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) &&
+               std::isdigit(static_cast<unsigned char>(text[i + 1]));
+    };
+    if (from >= text.size() || !aiAt(from))
+        return false;
+    for (std::size_t i = text.find(kGroupSeparator, from); i != std::string::npos;
+         i = text.find(kGroupSeparator, i + 1))
+        if (i + 1 < text.size() && !aiAt(i + 1))
+            return false;
+    return true;
+}
 
 int DecodeCommon::GetCompactionData(std::string& text, const std::string& bits, int pos, int mode, bool stopAtFnc1,
                                     bool* fnc1Seen)

@@ -24,6 +24,9 @@ public:
     // left unread); with stopAtFnc1 an FNC1 ends it. Returns where it stopped.
     static int GetCompactionData(std::string& text, const std::string& bits, int pos, int mode, bool stopAtFnc1,
                                  bool* fnc1Seen);
+    // Whether text from `from` on reads as AIs with their data: it opens with
+    // an AI and every separator but a last one is followed by the next AI.
+    static bool StartsFieldsWithAIs(const std::string& text, std::size_t from);
     // Method "10": AI 11 or 17 with a date, then AI 10 (bits after "10").
     static void DecodationMethod10(std::string& text, const std::string& bits);
     // Method "11": AI 90, optionally followed by AI 21 or 8004 (bits after

@@ -445,12 +445,15 @@ bool KJQDatabarExpandedFragmentDecoder::GetElementString(std::string& text, cons
     }
     if (n - compressedFrom < compressedBits)
         return false;
+    const std::size_t start = text.size();
     GetCompressedData(text, bits.substr(static_cast<size_t>(compressedFrom), static_cast<size_t>(compressedBits)),
                       method);
     if (generalFrom >= 0)
         DecodeCommon::GetCompactionData(text, bits.substr(static_cast<size_t>(std::min(generalFrom, n))), 0,
                                         DecodeCommon::kNumeric, false, nullptr);
-    return true;
+    // Characters where an AI must stand: the bits were read under other
+    // mode rules than the symbol was made with.
+    return DecodeCommon::StartsFieldsWithAIs(text, start);
 }
 
 void KJQDatabarExpandedFragmentDecoder::GetCompressedData(std::string& text, const std::string& bits, int method)

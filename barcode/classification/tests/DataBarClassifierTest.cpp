@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "api/BarcodeModes.h"
 #include "classification/BarcodeFormatClassifier.h"
 #include "classification/DataBarClassifier.h"
 #include "classification/DataBarPatternTables.h"
@@ -224,6 +225,43 @@ TEST_F(DataBarClassifierTest, OtherSymbolsLoseTheFlagAndTheRecord)
         EXPECT_EQ(info.rowHeight, -1);
         EXPECT_FALSE(info.isStacked);
         EXPECT_EQ(info.rowCount, 0);
+    }
+}
+
+TEST_F(DataBarClassifierTest, StatisticsZonesTurnDataBarOnlyOnASureVerdict)
+{
+    // The left half of an Omnidirectional symbol holds one finder pattern:
+    // a possible DataBar at most.
+    BinaryCrop half = renderZint(m_dir, "-b 29 --notext", kOmniData, "", "half");
+    ASSERT_TRUE(half.ok);
+    half.image = half.image.colRange(0, half.corners[0].x + 48 * 2).clone();
+    boundDarkPixels(half);
+    const BinaryCrop expanded = renderZint(m_dir, "-b 31 --notext --scale=1.5", kExpandedData, "", "expanded");
+    const BinaryCrop code128 = renderZint(m_dir, "-b 20 --notext", "CLS45-DATABAR", "", "code128");
+    ASSERT_TRUE(expanded.ok && code128.ok);
+    struct Case {
+        const char* what;
+        const BinaryCrop& crop;
+        int locationMode;
+        bool found;
+        int flags;  // of LBF_ONED | LBF_GS1_DATABAR after the export
+    } cases[] = {
+        {"expanded, statistics", expanded, LM_STATISTICS, true, LBF_GS1_DATABAR},
+        {"expanded, lines", expanded, LM_LINES, true, LBF_GS1_DATABAR},
+        {"half, statistics", half, LM_STATISTICS, false, LBF_ONED},
+        {"half, lines", half, LM_LINES, true, LBF_ONED | LBF_GS1_DATABAR},
+        {"code 128, statistics", code128, LM_STATISTICS, false, LBF_ONED},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VTMatrix image(c.crop.image);
+        auto zone = zoneOver(c.crop, LBF_ONED | LBF_GS1_DATABAR);
+        zone->locationMode = c.locationMode;
+        DataBarClassifier cls(&image, *zone, ~0ULL);
+        cls.Classify();
+        EXPECT_EQ(cls.ExportResult(*zone), c.found);
+        EXPECT_EQ(zone->formatContainer.locatedType & (LBF_ONED | LBF_GS1_DATABAR), c.flags);
+        EXPECT_EQ(zone->dataBarInfo.isDataBar, c.flags == LBF_GS1_DATABAR);
     }
 }
 

@@ -108,6 +108,11 @@ TEST(OnedDataBarExpanded, ElementStringsOfKnownBits)
             text.push_back(((value >> b) & 1) != 0 ? '1' : '0');
         return text;
     };
+    const auto pair = [&bits](int d1, int d2) { return bits(11 * d1 + d2 + 8, 7); };
+    // Method 0 (no compressed field), the general-purpose data from bit 5;
+    // "0000" latches numeric to alphanumeric, 'A' is 32, FNC1 "01111".
+    const std::string method0 = "0" "00" "00";
+    const std::string lotA = pair(1, 0) + "0000" + bits(32, 6) + "01111";
     // GTIN 9 + 001 234 567 890 in four 10-bit groups.
     const std::string gtin = bits(1, 10) + bits(234, 10) + bits(567, 10) + bits(890, 10);
     struct Case {
@@ -127,6 +132,12 @@ TEST(OnedDataBarExpanded, ElementStringsOfKnownBits)
         // Too short for the method.
         {"0" + std::string("0100") + gtin, false, ""},
         {"0" + std::string("1") + "00" + bits(9, 4) + gtin.substr(0, 30), false, ""},
+        // Each field opens with an AI, also after an FNC1 in alphanumeric mode.
+        {method0 + pair(1, 0) + pair(1, 2), true, "1012"},
+        {method0 + lotA + pair(2, 1) + pair(1, 2), true, "10A\x1d" "2112"},
+        {method0 + lotA + "0000" + bits(33, 6), false, ""},
+        {method0 + "0000" + bits(32, 6) + bits(33, 6), false, ""},
+        {method0, false, ""},
         // A 10-bit group of 1000 or more gives four digits.
         {"0" + std::string("1") + "00" + bits(1, 4) + bits(1000, 10) + bits(0, 30), true, "01" "11000000000000" "6"},
     };
