@@ -56,6 +56,14 @@ bool insideImage(const VT_LineSegmentEnhanced& line, const VTMatrix& image)
            image.isValidPoint(line.endPoint.x, line.endPoint.y);
 }
 
+// Below this share of ink a line lies between bars and component.
+constexpr float kQuietLineInk = 0.1f;
+
+bool quietLine(const VTMatrix* binary, const VT_LineSegmentEnhanced& line)
+{
+    return CodeAreaBoundDetector::CalcLineBlackWhiteRatio(binary, line, 255, false, 1, nullptr) < kQuietLineInk;
+}
+
 // The runs along a side, normalised as the one-dimensional classifier does.
 struct SideRuns {
     SideRuns(const VTMatrix* binary, const VT_LineSegmentEnhanced& side)
@@ -247,7 +255,9 @@ bool BarcodeDecodeSectionProcesser::AdjustPartOneDLongSideToAccuratePos(VTPoint_
                 side.TranslateBasedOnDirection(LSTD_RIGHT_NORMAL, step);
                 break;
             }
-            if (SideRuns(binary, side).SimilarityTo(reference) <= kSameBarsScore) {
+            // A quiet line is the gap before a component, however its few
+            // runs score: EAN/UPC guard lines cross it.
+            if (quietLine(binary, side) || SideRuns(binary, side).SimilarityTo(reference) <= kSameBarsScore) {
                 side.TranslateBasedOnDirection(LSTD_RIGHT_NORMAL, step);
                 step /= 2;
             }
@@ -288,7 +298,7 @@ bool BarcodeDecodeSectionProcesser::GetPartPDF417VerticesOfUPCEANCompositeCode(c
             step = m;
         }
         const float r = ratio(line);
-        if (r > 0.01f && r < 0.1f) {
+        if (r > 0.01f && r < kQuietLineInk) {
             gap = true;
             if (!inside && step < 3 * m && !border)
                 step += m;
