@@ -200,7 +200,8 @@ TEST_F(BarcodeTaskRun, CompositesReadWithTheirComponents)
         const char* peerFormat;
         const char* format;
         // The peer reads no such linear part: it reads this zint symbol of
-        // the same data instead.
+        // the same data instead; "" when it reads none, and the linear
+        // text is the primary's element string.
         const char* peerSymbol = nullptr;
     } const cases[] = {
         {"-b 130 --mode=1 --primary=331234567890", "EAN13", "BF_EAN_13"},
@@ -212,6 +213,8 @@ TEST_F(BarcodeTaskRun, CompositesReadWithTheirComponents)
         {"-b 131 --mode=3 --primary=[01]12345678901231", "Code128", "BF_CODE_128"},
         {"-b 130 --mode=2 --primary=331234567890", "EAN13", "BF_EAN_13"},
         {"-b 133 --mode=1 --primary=0123456789012", "DataBar", "BF_GS1_DATABAR_LIMITED", "-b 29 -d 0123456789012"},
+        {"-b 134 --mode=1 --primary=[01]12345678901231", "DataBarExpanded", "BF_GS1_DATABAR_EXPANDED", ""},
+        {"-b 134 --mode=2 --primary=[01]12345678901231", "DataBarExpanded", "BF_GS1_DATABAR_EXPANDED", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options);
@@ -222,13 +225,19 @@ TEST_F(BarcodeTaskRun, CompositesReadWithTheirComponents)
         const cv::Mat gray = cv::imread(file, cv::IMREAD_GRAYSCALE);
         ASSERT_FALSE(gray.empty()) << "a symbol generator failed";
         std::string peerFile = file;
-        if (c.peerSymbol) {
+        if (c.peerSymbol && *c.peerSymbol) {
             peerFile = m_dir + "/peer.png";
             symboltools::run("zint --notext --scale=2 " + std::string(c.peerSymbol) + " -o " +
                              symboltools::shellQuote(peerFile));
         }
-        const std::string peer = symboltools::run("ZXingReader -1 -format " + std::string(c.peerFormat) + " " +
-                                                  symboltools::shellQuote(peerFile));
+        std::string peer;
+        if (c.peerSymbol && !*c.peerSymbol) {
+            const std::string options = c.options;
+            peer = '"' + symboltools::gs1ElementString(options.substr(options.find("--primary=") + 10)) + '"';
+        } else {
+            peer = symboltools::run("ZXingReader -1 -format " + std::string(c.peerFormat) + " " +
+                                    symboltools::shellQuote(peerFile));
+        }
         const std::size_t open = peer.find('"'), close = peer.rfind('"');
         cv::Mat page;
         cv::cvtColor(gray, page, cv::COLOR_GRAY2BGR);
