@@ -56,6 +56,15 @@ bool insideImage(const VT_LineSegmentEnhanced& line, const VTMatrix& image)
            image.isValidPoint(line.endPoint.x, line.endPoint.y);
 }
 
+constexpr int kComponentQuietModules = 3;
+// Below this share of ink a line lies between bars and component.
+constexpr float kQuietLineInk = 0.1f;
+
+bool quietLine(const VTMatrix* binary, const VT_LineSegmentEnhanced& line)
+{
+    return CodeAreaBoundDetector::CalcLineBlackWhiteRatio(binary, line, 255, false, 1, nullptr) < kQuietLineInk;
+}
+
 // The runs along a side, normalised as the one-dimensional classifier does.
 struct SideRuns {
     SideRuns(const VTMatrix* binary, const VT_LineSegmentEnhanced& side)
@@ -175,6 +184,7 @@ VTRef<DecodeBarcodeObject> BarcodeDecodeSectionProcesser::ReadCompositeBarcodeBy
         if (!GetPartPdf417Vertices(*area, p, v))
             return VTRef<DecodeBarcodeObject>();
         ExtendPartPdf417Area(v, binary->cols(), binary->rows());
+        TrimPartPdf417AreaToInk(v, module, binary.get());
     }
 
     KJQ_CodeArea component(binary->cols(), binary->rows());
@@ -247,7 +257,9 @@ bool BarcodeDecodeSectionProcesser::AdjustPartOneDLongSideToAccuratePos(VTPoint_
                 side.TranslateBasedOnDirection(LSTD_RIGHT_NORMAL, step);
                 break;
             }
-            if (SideRuns(binary, side).SimilarityTo(reference) <= kSameBarsScore) {
+            // A quiet line is the gap before a component, however its few
+            // runs score: EAN/UPC guard lines cross it.
+            if (quietLine(binary, side) || SideRuns(binary, side).SimilarityTo(reference) <= kSameBarsScore) {
                 side.TranslateBasedOnDirection(LSTD_RIGHT_NORMAL, step);
                 step /= 2;
             }
@@ -288,7 +300,7 @@ bool BarcodeDecodeSectionProcesser::GetPartPDF417VerticesOfUPCEANCompositeCode(c
             step = m;
         }
         const float r = ratio(line);
-        if (r > 0.01f && r < 0.1f) {
+        if (r > 0.01f && r < kQuietLineInk) {
             gap = true;
             if (!inside && step < 3 * m && !border)
                 step += m;
@@ -382,6 +394,43 @@ void BarcodeDecodeSectionProcesser::ExtendPartPdf417Area(VTPoint_<int>* c, int w
     quad.TranslateEdge(VQEI_EDGE_1, VQETD_OUTWARD, std::max(0, across1));
     quad.InitQuad();
     quad.GetVertices(c, 4);
+}
+
+void BarcodeDecodeSectionProcesser::TrimPartPdf417AreaToInk(VTPoint_<int>* c, int moduleSize, const VTMatrix* binary)
+{
+    if (!c || !binary || binary->empty())
+        return;
+    const VTPoint_<float> from((c[0].x + c[3].x) / 2.0f, (c[0].y + c[3].y) / 2.0f);
+    const VTPoint_<float> to((c[1].x + c[2].x) / 2.0f, (c[1].y + c[2].y) / 2.0f);
+    const float length = std::hypot(to.x - from.x, to.y - from.y);
+    if (length < 1.0f)
+        return;
+    const cv::Mat& bits = binary->GetMat();
+    const int samples = static_cast<int>(length);
+    int first = -1, last = -1;
+    for (int k = 0; k <= samples; ++k) {
+        const float t = static_cast<float>(k) / static_cast<float>(samples);
+        const int x = MathUtils::round(from.x + t * (to.x - from.x));
+        const int y = MathUtils::round(from.y + t * (to.y - from.y));
+        if (binary->isValidPoint(x, y) && bits.at<unsigned char>(y, x) == 255) {
+            first = first < 0 ? k : first;
+            last = k;
+        }
+    }
+    if (first < 0)
+        return;
+    // The quiet zone a stacked code's detector looks for beside its bars.
+    const int margin = kComponentQuietModules * std::max(1, moduleSize);
+    const float t0 = static_cast<float>(std::max(0, first - margin)) / static_cast<float>(samples);
+    const float t1 = static_cast<float>(std::min(samples, last + margin)) / static_cast<float>(samples);
+    const auto along = [](const VTPoint_<int>& a, const VTPoint_<int>& b, float t) {
+        return VTPoint_<int>(MathUtils::round(a.x + t * (b.x - a.x)), MathUtils::round(a.y + t * (b.y - a.y)));
+    };
+    const VTPoint_<int> c0 = c[0], c1 = c[1], c2 = c[2], c3 = c[3];
+    c[0] = along(c0, c1, t0);
+    c[1] = along(c0, c1, t1);
+    c[2] = along(c3, c2, t1);
+    c[3] = along(c3, c2, t0);
 }
 
 VTRef<DecodeBarcodeObject> BarcodeDecodeSectionProcesser::GetCompositeResult(

@@ -67,6 +67,10 @@ public:
     static bool GetPartPdf417Vertices(const KJQ_CodeArea& area, const VTPoint_<int>* p, VTPoint_<int>* out);
     // Widens c across its edges 3 and 1, within the image.
     static void ExtendPartPdf417Area(VTPoint_<int>* c, int width, int height);
+    // Narrows the band c along its edges 0 and 2 to the ink of its middle
+    // line and a quiet margin: a component narrower than its linear part
+    // leaves the separator's marks beside it, which no stacked code reads.
+    static void TrimPartPdf417AreaToInk(VTPoint_<int>* c, int moduleSize, const VTMatrix* binary);
     // The component's element, carrying both texts, in source-image
     // coordinates.
     static VTRef<DecodeBarcodeObject> GetCompositeResult(const KJQDecodeResultAndTransformMat& best,

@@ -199,6 +199,10 @@ TEST_F(BarcodeTaskRun, CompositesReadWithTheirComponents)
         const char* options;
         const char* peerFormat;
         const char* format;
+        // The peer reads no such linear part: it reads this zint symbol of
+        // the same data instead; "" when it reads none, and the linear
+        // text is the primary's element string.
+        const char* peerSymbol = nullptr;
     } const cases[] = {
         {"-b 130 --mode=1 --primary=331234567890", "EAN13", "BF_EAN_13"},
         {"-b 130 --mode=1 --primary=1234567", "EAN8", "BF_EAN_8"},
@@ -207,6 +211,10 @@ TEST_F(BarcodeTaskRun, CompositesReadWithTheirComponents)
         {"-b 131 --mode=1 --primary=[01]12345678901231", "Code128", "BF_CODE_128"},
         {"-b 131 --mode=2 --primary=[01]12345678901231", "Code128", "BF_CODE_128"},
         {"-b 131 --mode=3 --primary=[01]12345678901231", "Code128", "BF_CODE_128"},
+        {"-b 130 --mode=2 --primary=331234567890", "EAN13", "BF_EAN_13"},
+        {"-b 133 --mode=1 --primary=0123456789012", "DataBar", "BF_GS1_DATABAR_LIMITED", "-b 29 -d 0123456789012"},
+        {"-b 134 --mode=1 --primary=[01]12345678901231", "DataBarExpanded", "BF_GS1_DATABAR_EXPANDED", ""},
+        {"-b 134 --mode=2 --primary=[01]12345678901231", "DataBarExpanded", "BF_GS1_DATABAR_EXPANDED", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options);
@@ -216,8 +224,20 @@ TEST_F(BarcodeTaskRun, CompositesReadWithTheirComponents)
                          "-type Grayscale " + symboltools::shellQuote(file));
         const cv::Mat gray = cv::imread(file, cv::IMREAD_GRAYSCALE);
         ASSERT_FALSE(gray.empty()) << "a symbol generator failed";
-        const std::string peer = symboltools::run("ZXingReader -1 -format " + std::string(c.peerFormat) + " " +
-                                                  symboltools::shellQuote(file));
+        std::string peerFile = file;
+        if (c.peerSymbol && *c.peerSymbol) {
+            peerFile = m_dir + "/peer.png";
+            symboltools::run("zint --notext --scale=2 " + std::string(c.peerSymbol) + " -o " +
+                             symboltools::shellQuote(peerFile));
+        }
+        std::string peer;
+        if (c.peerSymbol && !*c.peerSymbol) {
+            const std::string options = c.options;
+            peer = '"' + symboltools::gs1ElementString(options.substr(options.find("--primary=") + 10)) + '"';
+        } else {
+            peer = symboltools::run("ZXingReader -1 -format " + std::string(c.peerFormat) + " " +
+                                    symboltools::shellQuote(peerFile));
+        }
         const std::size_t open = peer.find('"'), close = peer.rfind('"');
         cv::Mat page;
         cv::cvtColor(gray, page, cv::COLOR_GRAY2BGR);
@@ -232,9 +252,12 @@ TEST_F(BarcodeTaskRun, CompositesReadWithTheirComponents)
 
         const std::vector<std::string> texts = DecodedTexts();
         ASSERT_TRUE(open != std::string::npos && close > open) << peer;
-        ASSERT_EQ(1u, texts.size()) << ::testing::PrintToString(texts);
-        const std::size_t bar = texts.front().find('|');
-        ASSERT_NE(std::string::npos, bar) << texts.front();
+        // Each kind is seen to its end even when one before it fails.
+        const std::size_t bar = texts.size() == 1 ? texts.front().find('|') : std::string::npos;
+        if (bar == std::string::npos) {
+            ADD_FAILURE() << ::testing::PrintToString(texts);
+            continue;
+        }
         // The kit marks the leading FNC1, the peer drops it.
         std::string linear = texts.front().substr(0, bar);
         if (linear.compare(0, 4, "{GS}") == 0)

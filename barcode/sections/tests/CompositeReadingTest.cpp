@@ -210,6 +210,7 @@ TEST(CompositeComponentGeometry, FoundBandsOverlapTheStackedRows)
             ASSERT_TRUE(BarcodeDecodeSectionProcesser::GetPartPdf417Vertices(zone, quadOf(symbol.linear).GetVertices(),
                                                                              found));
             BarcodeDecodeSectionProcesser::ExtendPartPdf417Area(found, binary.cols(), binary.rows());
+            BarcodeDecodeSectionProcesser::TrimPartPdf417AreaToInk(found, kModule, &binary);
         }
         const Overlap o = overlap(found, symbol.component, symbol.binary.size());
         std::ostringstream where;
@@ -218,11 +219,10 @@ TEST(CompositeComponentGeometry, FoundBandsOverlapTheStackedRows)
         SCOPED_TRACE(where.str() + "component " + std::to_string(symbol.component.x) + "," +
                      std::to_string(symbol.component.y) + " " + std::to_string(symbol.component.width) + "x" +
                      std::to_string(symbol.component.height));
-        if (c.upc) {
-            EXPECT_GE(o.iou, 0.7);
-        } else {
-            // The zone's width widened by a sixth on both sides: the rows
-            // from the zone's top to the linear part, the component inside.
+        EXPECT_GE(o.iou, 0.7);
+        if (!c.upc) {
+            // The rows from the zone's top to the linear part, the
+            // component's ink inside.
             EXPECT_GE(o.covered, 0.98);
             EXPECT_NEAR(symbol.component.y, found[0].y, kModule);
             EXPECT_NEAR(symbol.component.y + symbol.component.height, found[3].y, 2 * kModule);

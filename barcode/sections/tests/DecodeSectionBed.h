@@ -19,9 +19,11 @@
 #include "sections/BarcodeDecodeResultUnit.h"
 #include "sections/BarcodeSectionProcessors.h"
 #include "sections/LocBinDecodeFlag.h"
+#include "sampling/KJQ_PDF417_ModuleSampler.h"
 #include "sections/PN_DeblurModes.h"
 #include "testsupport/ShellTools.h"
 #include "twod/common/DecoderResult.h"
+#include "twod/pdf417/PDF417ScanningDecoder.h"
 #include "twod/qr/Decoder.h"
 
 namespace veltrosan {
@@ -80,7 +82,8 @@ public:
                     scriptedAnchors.erase(scriptedAnchors.begin());
                 }
             } else if (unit.grayImage && unit.codeArea) {
-                result = readQr(*unit.grayImage, *unit.codeArea);
+                result = (unit.barcodeFormat & BF_PDF417) ? readPdf417(*unit.grayImage)
+                                                          : readQr(*unit.grayImage, *unit.codeArea);
             }
             if (!result)
                 continue;
@@ -143,6 +146,35 @@ public:
         return reading(decoded->getText(), BF_QR_CODE, zone, 100);
     }
 
+    // The PDF417 detector and scanning decoder over the whole image; an
+    // error-free read is certain (100).
+    static VTRef<zxing::Result> readPdf417(const VTMatrix& image)
+    {
+        VTRef<VTMatrix> copy = MakeRef<VTMatrix>(image.GetMat());
+        KJQ_PDF417_ModuleSampler sampler(nullptr);
+        VTRef<zxing::pdf417::PDF417DetectorResult> found;
+        VTRef<zxing::PDF417DecodeInfo> info;
+        std::vector<VTRef<zxing::pdf417::DetectionResult>> detections =
+            sampler.scan(found, copy, nullptr, nullptr, nullptr, false, info);
+        if (!found || detections.empty() || found->getPoints().empty())
+            return VTRef<zxing::Result>();
+        const zxing::pdf417::PDF417DetectorResult::Points points = found->getPoints().front();
+        detections.front()->getDetectionResultColumns();
+        zxing::pdf417::CodewordList codewords;
+        VTRef<zxing::DecoderResult> decoded = zxing::pdf417::PDF417ScanningDecoder::decode(
+            found->getBits(), points, detections.front(), codewords, MakeRef<zxing::PDF417DecodeInfo>(), nullptr,
+            nullptr, nullptr);
+        if (!decoded || points.size() < 4 || !points[0] || !points[1] || !points[2] || !points[3])
+            return VTRef<zxing::Result>();
+        // Detector order: top left, bottom left, top right, bottom right.
+        zxing::Result::Points corners = {points[0], points[2], points[3], points[1]};
+        VTRef<zxing::Result> result = MakeRef<zxing::Result>(decoded->getText(), zxing::textBytes(decoded->getText()),
+                                                             zxing::textBytes(decoded->getText()), corners,
+                                                             BF_PDF417, 2);
+        result->setConfScore(decoded->getErrorsCorrected() == 0 && decoded->getErasures() == 0 ? 100 : 90);
+        return result;
+    }
+
     // The zone of one attempt as the driver saw it.
     struct AreaTried {
         std::array<VTPoint_<int>, 4> corners;
@@ -186,9 +218,26 @@ public:
         const std::string file = dir + "/qr.png";
         symboltools::runChecked("qrencode -v 1 -l M -s 4 -m 0 -o " + symboltools::shellQuote(file) + " " +
                                 symboltools::shellQuote(text));
-        cv::Mat symbol = cv::imread(file, cv::IMREAD_GRAYSCALE);
-        if (symbol.cols != 84 || symbol.rows != 84)
+        const cv::Mat symbol = cv::imread(file, cv::IMREAD_GRAYSCALE);
+        return symbol.cols == 84 && symbol.rows == 84 ? paste(symbol, x, y) : box(0, 0, 0, 0);
+    }
+
+    // A zint PDF417 of text, 2 pixels a module, with its corner at (x, y);
+    // its box on the page, empty when zint fails or it does not fit.
+    VT_Quad placePdf417(const std::string& dir, const std::string& text, int x, int y)
+    {
+        const std::string file = dir + "/pdf417.png";
+        symboltools::runChecked("zint -b 55 --notext --whitesp=0 --vwhitesp=0 -o " + symboltools::shellQuote(file) +
+                                " -d " + symboltools::shellQuote(text));
+        const cv::Mat symbol = cv::imread(file, cv::IMREAD_GRAYSCALE);
+        if (symbol.empty() || x + symbol.cols > page.cols || y + symbol.rows > page.rows)
             return box(0, 0, 0, 0);
+        return paste(symbol, x, y);
+    }
+
+    // The symbol on the page and its ink on the binary image.
+    VT_Quad paste(const cv::Mat& symbol, int x, int y)
+    {
         symbol.copyTo(page(cv::Rect(x, y, symbol.cols, symbol.rows)));
         cv::Mat inverted = symbol < 128;
         inverted.copyTo(binary(cv::Rect(x, y, symbol.cols, symbol.rows)));

@@ -215,6 +215,48 @@ TEST_F(DecodeSection, AZoneDecodesAndHidesTheZonesCentredInsideIt)
     EXPECT_EQ((std::vector<int>{1, 0, 0, 0}), receiver.counts);
 }
 
+// A PDF417 zone read by the detector and scanning decoder: by one chain,
+// and by a second one after the first read something weak, which as the
+// earliest attempt would win in a PDF417 zone were the certain reading not
+// taken first.
+TEST_F(DecodeSection, APdf417ZoneReadsItsSymbolAndACertainReadingWins)
+{
+    const std::string text = "PDF417 zone 0123456789";
+    struct Case {
+        const char* name;
+        bool weakFirst;
+    } const cases[] = {{"one chain", false}, {"after a weak reading", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        page.setTo(255);
+        binary.setTo(0);
+        const VT_Quad symbol = placePdf417(m_dir, text, 120, 150);
+        ASSERT_GT(symbol.GetVertex(2).x, symbol.GetVertex(0).x);
+        start();
+        if (c.weakFirst) {
+            std::vector<DeblurModeStruct> second = {DeblurModeStruct(DM_SMOOTHING)};
+            ASSERT_NE(nullptr, PushNewNode(tree.get(), new PN_DeblurModes(tree.get(), scaleUp, 9, second, nullptr,
+                                                                          ~0ULL, 1, 0)));
+            driver.scripted = {reading("WEAK", BF_PDF417, symbol, 25)};
+        }
+        driver.attemptFormats = {BF_PDF417};
+        VTRef<LocalizedBarcodeObject> z = zone(symbol);
+        z->formatContainer.locatedType = LBF_PDF417;
+        z->moduleSize = 2.0f;
+        VTRef<SectionResultUnitBase> unit;
+        ASSERT_EQ(EC_OK, execute(z, unit));
+        auto* decoded = dynamic_cast<BarcodeDecodeResultUnit*>(unit.get());
+        ASSERT_NE(nullptr, decoded);
+        ASSERT_EQ(1, decoded->GetCount());
+        EXPECT_EQ(text, std::string(decoded->GetDecodedBarcode(0)->GetText()));
+        EXPECT_EQ(1u, cache->GetRegionManager().GetCertainTypeRegions(ROET_DECODED_BARCODE).size());
+        // The reading lies on the symbol's bars.
+        ASSERT_TRUE(z->GetDecodeResult());
+        EXPECT_NEAR(symbol.GetVertex(0).x, z->GetDecodeResult()->GetVertex(0).x, 4);
+        EXPECT_NEAR(symbol.GetVertex(2).y, z->GetDecodeResult()->GetVertex(2).y, 4);
+    }
+}
+
 TEST_F(DecodeSection, FailuresStillHandBackAUnit)
 {
     placeQr("DEC37", 100, 80);
