@@ -1,0 +1,241 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <opencv2/imgproc.hpp>
+
+#include "api/KJQ_CodeArea.h"
+#include "api/KJQModuleLoader.h"
+#include "falvex/VTContourImg.h"
+#include "localization/tests/TurnedZintPage.h"
+#include "scanlocators/KJQMarkMatrixBoundDetector.h"
+#include "scanlocators/KJQStatisticLocatorBasedOnMarkMatrix.h"
+
+using namespace veltrosan;
+using namespace veltrosan::kjq;
+
+namespace {
+
+using Zones = std::vector<VTRef<KJQ_CodeArea>>;
+
+struct Page {
+    cv::Mat grey;
+    cv::Mat binary;
+    cv::Point2f corners[4];
+};
+
+Page MakePage(const std::string& options, int moduleSize, double degrees, double blur)
+{
+    Page out;
+    symboltools::SymbolPage page =
+        locator_test::TurnedZintPage(options, "Mark lattice 0123456789", moduleSize, 640, 480, degrees, false);
+    if (page.page.empty())
+        return out;
+    if (blur > 0)
+        cv::GaussianBlur(page.page, page.page, cv::Size(), blur);
+    out.grey = page.page;
+    out.binary = symboltools::binarize(page.page);
+    for (int i = 0; i < 4; ++i)
+        out.corners[i] = page.corners[i];
+    return out;
+}
+
+// The locator's zone that covers the symbol's centre.
+VTRef<KJQ_CodeArea> LocatedZone(const Page& page, TargetCodeType type)
+{
+    KJQModuleLoader::m_Instance.Init();
+    VTRef<VTMatrix> image = MakeRef<VTMatrix>(page.binary);
+    VTRef<veltrosan::VTContourImg> contours = MakeRef<veltrosan::VTContourImg>(MakeRef<VTMatrix>(page.binary));
+    Zones zones;
+    KJQModuleLoader::m_Instance.KJQ_StatisticMarkArea(image.get(), reinterpret_cast<::VTContourImg*>(contours.get()),
+                                                      zones, type, nullptr);
+    const cv::Point2f centre = (page.corners[0] + page.corners[2]) * 0.5f;
+    for (const VTRef<KJQ_CodeArea>& z : zones) {
+        std::vector<cv::Point2f> quad;
+        for (const VTPoint_<int>& v : z->markMatrixInfo.areaVertices)
+            quad.emplace_back(static_cast<float>(v.x), static_cast<float>(v.y));
+        if (cv::pointPolygonTest(quad, centre, false) > 0)
+            return z;
+    }
+    return VTRef<KJQ_CodeArea>();
+}
+
+// Shoelace sum: positive for a clockwise quadrilateral with y downwards.
+double ClockwiseArea(const VTPoint_<int>* v)
+{
+    double sum = 0.0;
+    for (int i = 0; i < 4; ++i)
+        sum += static_cast<double>(v[i].x) * v[(i + 1) % 4].y - static_cast<double>(v[(i + 1) % 4].x) * v[i].y;
+    return sum / 2;
+}
+
+double NearestVertex(const VTPoint_<int>* v, const cv::Point2f& p)
+{
+    double best = 1e9;
+    for (int i = 0; i < 4; ++i)
+        best = std::min(best, static_cast<double>(std::hypot(v[i].x - p.x, v[i].y - p.y)));
+    return best;
+}
+
+struct RelocationCase {
+    std::string options;
+    TargetCodeType type;
+    int moduleSize;
+    double degrees;
+    double blur;
+    bool reversed;  // hand the corners over counter-clockwise
+};
+
+class Relocation : public ::testing::TestWithParam<RelocationCase> {};
+
+TEST_P(Relocation, CornersComeBackOnTheMarks)
+{
+    const RelocationCase& c = GetParam();
+    const Page page = MakePage(c.options, c.moduleSize, c.degrees, c.blur);
+    ASSERT_FALSE(page.grey.empty()) << "zint or convert failed";
+    VTRef<KJQ_CodeArea> zone = LocatedZone(page, c.type);
+    ASSERT_TRUE(zone) << "the locator found no zone on the symbol";
+    MarkMatrixBarcodeInfo& info = zone->markMatrixInfo;
+    // Spoil the locator's corners: half a module outwards on every side.
+    VTPoint_<int> centre(0, 0);
+    for (const VTPoint_<int>& v : info.areaVertices)
+        centre = VTPoint_<int>(centre.x + v.x / 4, centre.y + v.y / 4);
+    for (VTPoint_<int>& v : info.areaVertices)
+        v = VTPoint_<int>(v.x + (v.x > centre.x ? 1 : -1) * c.moduleSize / 2,
+                          v.y + (v.y > centre.y ? 1 : -1) * c.moduleSize / 2);
+    if (c.reversed)
+        std::swap(info.areaVertices[1], info.areaVertices[3]);
+
+    VTRef<VTMatrix> binary = MakeRef<VTMatrix>(page.binary);
+    VTRef<VTMatrix> grey = MakeRef<VTMatrix>(page.grey);
+    KJQMarkMatrixBoundDetector detector(binary, grey, nullptr, zone, nullptr);
+    detector.isDotCode = c.type == TCT_DOTCODE;
+    detector.GetInitialModuleSize();
+    bool changed = true;
+    float contrast = -1.0f;
+    int extremes[2] = {-1, -1};
+    detector.RelocateInitialBoundary(changed, contrast, extremes);
+
+    EXPECT_GT(ClockwiseArea(info.areaVertices), 0.0);
+    const double pitch = std::max(info.modulePitchA, info.modulePitchB);
+    for (const cv::Point2f& corner : page.corners)
+        EXPECT_LE(NearestVertex(info.areaVertices, corner), 1.5 * pitch)
+            << "corner (" << corner.x << "," << corner.y << ")";
+    // A dot pattern has contrast and many extremes in both directions.
+    EXPECT_GT(contrast, 20.0f);
+    EXPECT_GE(std::min(extremes[0], extremes[1]), 5);
+    EXPECT_GT(detector.meanMarkLevel, 0.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Symbols, Relocation,
+    ::testing::Values(RelocationCase{"-b 115", TCT_DOTCODE, 10, 0, 0, false},
+                      RelocationCase{"-b 115", TCT_DOTCODE, 10, 15, 1.2, false},
+                      RelocationCase{"-b 115", TCT_DOTCODE, 6, 0, 0, true},
+                      RelocationCase{"-b 71 --dotty", TCT_DPM_MATRIX, 10, 15, 1.0, false}));
+
+// Both image arguments have one type; relocation reads the second, so a
+// swapped order would read the blank binary image and find nothing.
+TEST(MarkMatrixBoundDetector, RelocationReadsTheGreyImage)
+{
+    const Page page = MakePage("-b 115", 10, 0, 0);
+    ASSERT_FALSE(page.grey.empty());
+    VTRef<KJQ_CodeArea> zone = LocatedZone(page, TCT_DOTCODE);
+    ASSERT_TRUE(zone);
+    VTRef<VTMatrix> blank = MakeRef<VTMatrix>(cv::Mat(page.grey.size(), CV_8UC1, cv::Scalar(255)));
+    VTRef<VTMatrix> grey = MakeRef<VTMatrix>(page.grey);
+    KJQMarkMatrixBoundDetector detector(blank, grey, nullptr, zone, nullptr);
+    EXPECT_EQ(blank.get(), detector.binaryImage.get());
+    EXPECT_EQ(grey.get(), detector.grayImage.get());
+    detector.isDotCode = true;
+    bool changed = false;
+    float contrast = 0.0f;
+    int extremes[2] = {0, 0};
+    detector.RelocateInitialBoundary(changed, contrast, extremes);
+    EXPECT_GT(contrast, 20.0f);
+}
+
+// No marks: no extremes, so the extent is the whole crop and every number
+// stays finite.
+TEST(MarkMatrixBoundDetector, BlankCropRelocatesToTheWholeCrop)
+{
+    VTRef<VTMatrix> blank = MakeRef<VTMatrix>(cv::Mat(200, 300, CV_8UC1, cv::Scalar(255)));
+    VTRef<KJQ_CodeArea> zone = MakeRef<KJQ_CodeArea>(300, 200);
+    MarkMatrixBarcodeInfo& info = zone->markMatrixInfo;
+    info.modulePitchA = info.modulePitchB = 8;
+    info.markSizeA = info.markSizeB = 5;
+    const VTPoint_<int> box[4] = {{50, 40}, {150, 40}, {150, 120}, {50, 120}};
+    std::copy(box, box + 4, info.areaVertices);
+    KJQMarkMatrixBoundDetector detector(blank, blank, nullptr, zone, nullptr);
+    detector.isDotCode = true;
+    bool changed = true;
+    float contrast = -1.0f;
+    int extremes[2] = {-1, -1};
+    detector.RelocateInitialBoundary(changed, contrast, extremes);
+    EXPECT_FALSE(std::isnan(contrast));
+    EXPECT_FLOAT_EQ(0.0f, contrast);
+    EXPECT_EQ(0, extremes[0]);
+    EXPECT_EQ(0, extremes[1]);
+    EXPECT_FALSE(changed);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_LE(std::hypot(info.areaVertices[i].x - box[i].x, info.areaVertices[i].y - box[i].y), 3.0) << i;
+}
+
+TEST(MarkMatrixBoundDetector, InitialModuleSizeFollowsThePitchDirection)
+{
+    struct Case {
+        int pitchA, pitchB, pitchAngle;
+        VTPoint_<int> v1;  // side 0 runs from (100, 100) to v1
+        int sides02, sides13;
+    } cases[] = {
+        {12, 9, 0, {200, 100}, 9, 12},    // side 0 along pitch A
+        {12, 9, 90, {200, 100}, 12, 9},   // side 0 across it
+        {20, 9, 0, {200, 100}, 9, 9},     // pitches too far apart: the smaller one
+        {12, 9, 2, {200, 100}, 9, 12},    // within two degrees
+    };
+    for (const Case& c : cases) {
+        VTRef<VTMatrix> image = MakeRef<VTMatrix>(cv::Mat(10, 10, CV_8UC1, cv::Scalar(0)));
+        VTRef<KJQ_CodeArea> zone = MakeRef<KJQ_CodeArea>(10, 10);
+        MarkMatrixBarcodeInfo& info = zone->markMatrixInfo;
+        info.modulePitchA = c.pitchA;
+        info.modulePitchB = c.pitchB;
+        info.pitchAngle = c.pitchAngle;
+        info.areaVertices[0] = {100, 100};
+        info.areaVertices[1] = c.v1;
+        KJQMarkMatrixBoundDetector detector(image, image, nullptr, zone, nullptr);
+        detector.GetInitialModuleSize();
+        EXPECT_EQ(c.sides02, detector.moduleSize[0]) << c.pitchA << "/" << c.pitchB << " at " << c.pitchAngle;
+        EXPECT_EQ(c.sides02, detector.moduleSize[1]);
+        EXPECT_EQ(c.sides13, detector.moduleSize[2]);
+        EXPECT_EQ(c.sides13, detector.moduleSize[3]);
+    }
+}
+
+TEST(MarkMatrixBoundDetector, ScalingMovesTheZoneIntoTheCrop)
+{
+    VTRef<VTMatrix> image = MakeRef<VTMatrix>(cv::Mat(40, 60, CV_8UC1, cv::Scalar(7)));
+    VTRef<KJQ_CodeArea> zone = MakeRef<KJQ_CodeArea>(60, 40);
+    MarkMatrixBarcodeInfo& info = zone->markMatrixInfo;
+    info.modulePitchA = 5;
+    info.modulePitchB = 7;
+    info.markSizeA = 3;
+    info.markSizeB = 4;
+    info.areaVertices[0] = {13, 21};
+    info.markCentres = {{15, 22}};
+    KJQMarkMatrixBoundDetector detector(image, image, nullptr, zone, nullptr);
+    detector.ScaleImgAndInfos(2.0f, VTPoint_<int>(10, 20));
+    EXPECT_EQ(detector.binaryImage.get(), detector.grayImage.get());
+    EXPECT_EQ(120, detector.grayImage->GetMat().cols);
+    EXPECT_EQ(80, detector.grayImage->GetMat().rows);
+    EXPECT_EQ(40, image->GetMat().rows);  // the caller's image is left alone
+    EXPECT_EQ(VTPoint_<int>(6, 2), info.areaVertices[0]);
+    EXPECT_EQ(VTPoint_<int>(10, 4), info.markCentres[0]);
+    EXPECT_EQ(10, info.modulePitchA);
+    EXPECT_EQ(14, info.modulePitchB);
+    EXPECT_EQ(6, info.markSizeA);
+    EXPECT_EQ(8, info.markSizeB);
+}
+
+}  // namespace
