@@ -56,11 +56,5 @@ void KJQMarkMatrixBoundDetector::ScaleImgAndInfos(float factor, const VTPoint_<i
         scale(p);
 }
 
-void TranslateLines(std::vector<LineSegmentInfos>& lines, int direction, int distance)
-{
-    for (LineSegmentInfos& line : lines)
-        line.TranslateBasedOnDirection(static_cast<VT_LS_Translating_Direction>(direction), distance);
-}
-
 }  // namespace kjq
 }  // namespace veltrosan

@@ -63,8 +63,22 @@ private:
     MarkMatrixBarcodeInfo& Info() { return codeArea->markMatrixInfo; }
 };
 
-// Moves every segment by distance in direction (VT_LS_Translating_Direction).
+// Moves the first line by distance in direction (VT_LS_Translating_Direction)
+// and every other line by the same whole-pixel displacement, so that a set
+// of candidate lines keeps its shape.
 VT_API void TranslateLines(std::vector<LineSegmentInfos>& lines, int direction, int distance);
+
+// The points on the inner (direction 1) side closer than maxDistance to the
+// line; from four on, only the largest group at about one distance, the
+// farthest first, so that marks of a second row do not count.
+VT_API void FindPointsNearBounary(const std::vector<VTPoint_<int>>& points, const VT_LineSegmentEnhanced& line,
+                                  float maxDistance, std::vector<VTPoint_<int>>& nearPoints);
+
+// The line and its tilts about its middle up to angle degrees, one per
+// pixel of end-point travel: first the line, then the positive tilts, then
+// the negative ones.
+VT_API void FindAllLineSegmentInLimitedAngleRange(const VT_LineSegmentEnhanced& line, int angle,
+                                                  std::vector<LineSegmentInfos>& variants);
 
 }  // namespace kjq
 }  // namespace veltrosan

@@ -7,6 +7,7 @@
 #include "falvex/VTTransform.h"
 #include "ostrune/MathUtils.h"
 #include "scanlocators/KJQMarkMatrixBoundDetector.h"
+#include "scanlocators/MarkMatrixRectification.h"
 #include "scanlocators/MarkMatrixStatistics.h"
 
 namespace veltrosan {
@@ -192,21 +193,9 @@ void KJQMarkMatrixBoundDetector::RelocateInitialBoundary(bool& extentChanged, fl
     const cv::Mat& gray = grayImage->GetMat();
     const VTPoint_<int>* p = info.areaVertices;
 
-    // Rectify: e1 from p1 to p0 becomes horizontal, e2 from p1 to p2 is
-    // made perpendicular to it on its own side.
-    VT_LineSegmentEnhanced e1(p[1], p[0]), e2(p[1], p[2]);
-    int v = e2.CalcAngle() % 360 - e1.CalcAngle() % 360;
-    if (v < 0)
-        v += 360;
-    e2.Rotate(LSPA_START_POINT, v < 180 ? 90 - v : 270 - v);
-    const int a = e1.CalcAngle() % 360;
-    const int turn = a >= 91 && a <= 269 ? 180 - a : -a;
-    e1.Rotate(LSPA_START_POINT, turn);
-    e2.Rotate(LSPA_START_POINT, turn);
-    std::vector<VTPoint_<float>> q = {
-        {static_cast<float>(e1.endPoint.x), static_cast<float>(e1.endPoint.y)},
-        {static_cast<float>(e1.startPoint.x), static_cast<float>(e1.startPoint.y)},
-        {static_cast<float>(e2.endPoint.x), static_cast<float>(e2.endPoint.y)}};
+    // Rectify: p1 to p0 becomes horizontal, p1 to p2 perpendicular to it.
+    std::vector<VTPoint_<float>> q(3);
+    RectifyCornerEdges(p[1], p[0], p[2], q.data());
     q.emplace_back(q[0].x + q[2].x - q[1].x, q[0].y + q[2].y - q[1].y);
     float minQx = q[0].x, minQy = q[0].y;
     for (const VTPoint_<float>& t : q) {

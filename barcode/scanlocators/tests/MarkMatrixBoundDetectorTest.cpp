@@ -238,4 +238,63 @@ TEST(MarkMatrixBoundDetector, ScalingMovesTheZoneIntoTheCrop)
     EXPECT_EQ(8, info.markSizeB);
 }
 
+// Candidate lines move as one: the tilted ones keep their offsets to the
+// first line whatever rounding the first one's move had.
+TEST(MarkMatrixBoundaryLines, TranslatedCandidatesKeepTheirShape)
+{
+    const VT_LineSegmentEnhanced side(VTPoint_<int>(20, 30), VTPoint_<int>(95, 41));
+    std::vector<LineSegmentInfos> lines;
+    FindAllLineSegmentInLimitedAngleRange(side, 5, lines);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(side.startPoint, lines[0].startPoint);
+    EXPECT_EQ(side.endPoint, lines[0].endPoint);
+    const int middleX = side.CalcMiddlePointCoord().x, middleY = side.CalcMiddlePointCoord().y;
+    const size_t reach = (lines.size() - 1) / 2;
+    for (size_t i = 1; i < lines.size(); ++i) {
+        // Every variant turns about the middle, within the angle asked for.
+        EXPECT_NEAR(middleX, lines[i].CalcMiddlePointCoord().x, 1) << i;
+        EXPECT_NEAR(middleY, lines[i].CalcMiddlePointCoord().y, 1) << i;
+        EXPECT_LE(side.CalcAngleBetweenLines(lines[i], VAD_180), 6) << i;
+    }
+    // The two tilt directions differ.
+    EXPECT_NE(lines[reach].endPoint, lines[2 * reach].endPoint);
+    std::vector<LineSegmentInfos> none;
+    FindAllLineSegmentInLimitedAngleRange(side, 0, none);
+    ASSERT_EQ(1u, none.size());
+
+    std::vector<LineSegmentInfos> moved(lines);
+    TranslateLines(moved, LSTD_RIGHT_NORMAL, 7);
+    const int dx = moved[0].startPoint.x - lines[0].startPoint.x, dy = moved[0].startPoint.y - lines[0].startPoint.y;
+    EXPECT_GT(dx * dx + dy * dy, 36);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(VTPoint_<int>(lines[i].startPoint.x + dx, lines[i].startPoint.y + dy), moved[i].startPoint) << i;
+        EXPECT_EQ(VTPoint_<int>(lines[i].endPoint.x + dx, lines[i].endPoint.y + dy), moved[i].endPoint) << i;
+        // Direction 1 moved them to the right: the old middle is on the left now.
+        EXPECT_EQ(3, moved[i].CalcPointPositionStatus(lines[i].CalcMiddlePointCoord(), 1)) << i;
+    }
+}
+
+TEST(MarkMatrixBoundaryLines, PointsNearTheSideKeepTheirRow)
+{
+    // Side from left to right along y = 100: direction 1 (its right normal)
+    // points to larger y.
+    const VT_LineSegmentEnhanced side(VTPoint_<int>(0, 100), VTPoint_<int>(200, 100));
+    struct Case {
+        const char* name;
+        std::vector<VTPoint_<int>> points;
+        std::vector<VTPoint_<int>> expected;
+    } cases[] = {
+        {"few points in input order", {{50, 104}, {10, 90}, {30, 108}}, {{50, 104}, {30, 108}}},
+        {"outside and too far are left out", {{50, 90}, {60, 130}}, {}},
+        {"the largest row wins, farthest first",
+         {{10, 103}, {40, 108}, {70, 108}, {100, 109}, {130, 108}, {160, 103}},
+         {{100, 109}, {40, 108}, {70, 108}, {130, 108}}},
+    };
+    for (const Case& c : cases) {
+        std::vector<VTPoint_<int>> found = {{-1, -1}};
+        FindPointsNearBounary(c.points, side, 10.0f, found);
+        EXPECT_EQ(c.expected, found) << c.name;
+    }
+}
+
 }  // namespace
