@@ -37,6 +37,25 @@ public:
     // contrast and the extremes per direction (columns, rows).
     void RelocateInitialBoundary(bool& extentChanged, float& contrast, int* extremeCounts);
 
+    // Grey means beside the line over depths 1..depth (outer: the
+    // direction-3 side), over the darkest ratios[0] and ratios[1] shares of
+    // its pixels; per depth in outerByDepth / innerByDepth (-1 where nothing
+    // was sampled). pixels is the line's pixel list, made when empty.
+    void CalcMeanValOfTwoSidesOfLine(const VT_LineSegmentEnhanced& line, std::vector<VTPoint_<int>>& pixels,
+                                     int depth, const float* ratios, float* outer, float* inner,
+                                     std::vector<float>& outerByDepth, std::vector<float>& innerByDepth);
+    // The same with whole-number pixel means and one share, never inverted.
+    void CalcMeanValOfTwoSidesOfLineSimple(const VT_LineSegmentEnhanced& line, std::vector<VTPoint_<int>>& pixels,
+                                           int depth, float ratio, float& outer, float& inner);
+    // Mean of the strongest ratio share of the per-pixel steps across the
+    // line, on the grey or the binary image; 0 when that share is empty.
+    float CalcGradientOfTwoSidesOfLine(const VT_LineSegmentEnhanced& line, std::vector<VTPoint_<int>>& pixels,
+                                       int depth, float ratio, bool useGray);
+    // Whether the line runs along a row of marks in the binary image; sets
+    // score, markRatioScore and markBalance.
+    bool CalcScoreOfBoundaryInBinImg(LineSegmentInfos& line, bool darkMarks, const std::vector<VTPoint_<int>>& markPoints,
+                                     int moduleSize, bool unused);
+
     VTRef<VTMatrix> binaryImage;
     VTRef<VTMatrix> grayImage;
     VTContourImg* contourImg = nullptr;

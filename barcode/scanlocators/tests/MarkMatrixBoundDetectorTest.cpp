@@ -297,4 +297,90 @@ TEST(MarkMatrixBoundaryLines, PointsNearTheSideKeepTheirRow)
     }
 }
 
+// Two flat halves, bright above y = 50 and dark from it on: a line running
+// to the right at y = 50 has the bright (outer) side above.
+struct HalvesCase {
+    const char* name;
+    bool dotCode;
+    int lineY;
+    float outer, inner;  // expected darkest-share means
+    float byDepth;       // expected outer mean at depth 1, -1 for none
+};
+
+TEST(MarkMatrixSideStatistics, MeansBesideALine)
+{
+    cv::Mat halves(100, 120, CV_8UC1, cv::Scalar(200));
+    halves.rowRange(50, 100).setTo(50);
+    const HalvesCase cases[] = {
+        {"plain", false, 50, 200.0f, 50.0f, 200.0f},
+        {"inverted for DotCode", true, 50, 55.0f, 205.0f, 55.0f},
+        {"first row: the outer side is off the image", false, 0, 0.0f, 0.0f, -1.0f},
+    };
+    for (const HalvesCase& c : cases) {
+        VTRef<VTMatrix> image = MakeRef<VTMatrix>(halves);
+        VTRef<KJQ_CodeArea> zone = MakeRef<KJQ_CodeArea>(120, 100);
+        KJQMarkMatrixBoundDetector detector(image, image, nullptr, zone, nullptr);
+        detector.isDotCode = c.dotCode;
+        const VT_LineSegmentEnhanced line(VTPoint_<int>(10, c.lineY), VTPoint_<int>(110, c.lineY));
+        std::vector<VTPoint_<int>> pixels;
+        const float ratios[2] = {0.5f, 1.0f};
+        float outer[2] = {-9, -9}, inner[2] = {-9, -9};
+        std::vector<float> outerByDepth = {7.0f}, innerByDepth;
+        detector.CalcMeanValOfTwoSidesOfLine(line, pixels, 3, ratios, outer, inner, outerByDepth, innerByDepth);
+        EXPECT_FALSE(pixels.empty()) << c.name;
+        EXPECT_FLOAT_EQ(c.outer, outer[0]) << c.name;
+        EXPECT_FLOAT_EQ(c.outer, outer[1]) << c.name;
+        EXPECT_FLOAT_EQ(c.inner, inner[0]) << c.name;
+        ASSERT_EQ(3u, outerByDepth.size()) << c.name;
+        ASSERT_EQ(3u, innerByDepth.size()) << c.name;
+        EXPECT_FLOAT_EQ(c.byDepth, outerByDepth[0]) << c.name;
+
+        float simpleOuter = -9, simpleInner = -9;
+        detector.CalcMeanValOfTwoSidesOfLineSimple(line, pixels, 3, 1.0f, simpleOuter, simpleInner);
+        // Never inverted.
+        EXPECT_FLOAT_EQ(c.lineY == 0 ? 0.0f : 200.0f, simpleOuter) << c.name;
+        EXPECT_FLOAT_EQ(c.lineY == 0 ? 0.0f : 50.0f, simpleInner) << c.name;
+        EXPECT_FLOAT_EQ(c.lineY == 0 ? 0.0f : 150.0f, detector.CalcGradientOfTwoSidesOfLine(line, pixels, 3, 0.1f, true))
+            << c.name;
+        // A share that keeps no pixel gives 0.
+        EXPECT_FLOAT_EQ(0.0f, detector.CalcGradientOfTwoSidesOfLine(line, pixels, 3, 0.001f, true)) << c.name;
+    }
+}
+
+// A row of square marks, a solid bar and single-pixel specks, each crossed
+// by a horizontal line; marks are dark (0) on 255.
+TEST(MarkMatrixSideStatistics, BinaryBoundaryScore)
+{
+    cv::Mat binary(120, 220, CV_8UC1, cv::Scalar(255));
+    for (int x = 10; x < 210; x += 10)
+        binary(cv::Rect(x, 17, 8, 6)).setTo(0);   // nearly touching marks of 8 at pitch 10 across y = 20
+    binary(cv::Rect(10, 57, 200, 6)).setTo(0);    // solid bar across y = 60
+    for (int x = 10; x < 210; x += 4)
+        binary.at<unsigned char>(100, x) = 0;     // specks along y = 100
+    for (int x = 10; x < 210; x += 10)
+        binary(cv::Rect(x, 77, 5, 6)).setTo(0);   // marks of 5 are short runs on this length
+    VTRef<VTMatrix> image = MakeRef<VTMatrix>(binary);
+    VTRef<KJQ_CodeArea> zone = MakeRef<KJQ_CodeArea>(220, 120);
+    KJQMarkMatrixBoundDetector detector(image, image, nullptr, zone, nullptr);
+    struct Case {
+        const char* name;
+        int y;
+        bool boundary;
+    } cases[] = {{"row of marks", 20, true},
+                 {"solid bar", 60, false},
+                 {"specks", 100, false},
+                 {"blank", 40, false},
+                 {"small marks", 80, false}};
+    for (const Case& c : cases) {
+        LineSegmentInfos line(VTPoint_<int>(5, c.y), VTPoint_<int>(214, c.y));
+        EXPECT_EQ(c.boundary, detector.CalcScoreOfBoundaryInBinImg(line, true, {}, 10, false)) << c.name;
+    }
+    // Mark centres on the line raise the score, centres off it lower it.
+    LineSegmentInfos on(VTPoint_<int>(5, 20), VTPoint_<int>(214, 20)), off(on);
+    detector.CalcScoreOfBoundaryInBinImg(on, true, {{12, 20}, {22, 20}, {32, 20}}, 10, false);
+    detector.CalcScoreOfBoundaryInBinImg(off, true, {{12, 40}, {22, 40}, {32, 40}}, 10, false);
+    EXPECT_GT(on.score, off.score + 9.0f);
+    EXPECT_NEAR(10.0f * 160 / 210, on.markRatioScore, 0.1f);  // the share of mark pixels
+}
+
 }  // namespace
