@@ -29,17 +29,17 @@ bool MarksAreDense(const MarkMatrixBarcodeInfo& info)
     return static_cast<float>(lo) / static_cast<float>(mark) <= 2.0f || lo - mark < 9;
 }
 
-// Mean of sorted[from..to]; 0 over a reversed range (to == from - 2 or
-// less), false over an empty one.
+// Mean of sorted[from..to]; false over an empty or reversed range, whose
+// mean (0 / 0, or 0 / -1) would leave every later threshold meaningless.
 bool RangeMean(const std::vector<double>& sorted, int from, int to, double& mean)
 {
     const int count = to - from + 1;
-    if (count == 0)
+    if (count <= 0)
         return false;
     mean = 0.0;
     for (int i = from; i <= to; ++i)
         mean += sorted[static_cast<size_t>(i)];
-    mean = count < 0 ? 0.0 : mean / count;
+    mean /= count;
     return true;
 }
 
@@ -81,8 +81,8 @@ Extent FindExtent(const std::vector<double>& d, int length, bool dotCode, bool d
     std::sort(valleyValues.begin(), valleyValues.end());
     const int np = static_cast<int>(peakValues.size()), nv = static_cast<int>(valleyValues.size());
     double peakMean = 0.0, valleyMean = 0.0;
-    // One peak, or two or three valleys, leave a mean over nothing: no
-    // usable extremes in this direction.
+    // Too few peaks or valleys for the trimmed means: no usable extremes in
+    // this direction.
     if (!RangeMean(peakValues, static_cast<int>(static_cast<float>(np) * 0.39999998f), np - 2, peakMean) ||
         !RangeMean(valleyValues, 1, static_cast<int>(0.6 * nv) - 1, valleyMean))
         return whole;

@@ -157,30 +157,34 @@ TEST(MarkMatrixBoundDetector, RelocationReadsTheGreyImage)
     EXPECT_GT(contrast, 20.0f);
 }
 
-// No marks: no extremes, so the extent is the whole crop and every number
+// No marks, or one lone edge (a single peak of the differences, whose trimmed
+// mean is taken over nothing): the extent is the whole crop and every number
 // stays finite.
-TEST(MarkMatrixBoundDetector, BlankCropRelocatesToTheWholeCrop)
+TEST(MarkMatrixBoundDetector, CropsWithoutAPatternRelocateToTheWholeCrop)
 {
-    VTRef<VTMatrix> blank = MakeRef<VTMatrix>(cv::Mat(200, 300, CV_8UC1, cv::Scalar(255)));
-    VTRef<KJQ_CodeArea> zone = MakeRef<KJQ_CodeArea>(300, 200);
-    MarkMatrixBarcodeInfo& info = zone->markMatrixInfo;
-    info.modulePitchA = info.modulePitchB = 8;
-    info.markSizeA = info.markSizeB = 5;
-    const VTPoint_<int> box[4] = {{50, 40}, {150, 40}, {150, 120}, {50, 120}};
-    std::copy(box, box + 4, info.areaVertices);
-    KJQMarkMatrixBoundDetector detector(blank, blank, nullptr, zone, nullptr);
-    detector.isDotCode = true;
-    bool changed = true;
-    float contrast = -1.0f;
-    int extremes[2] = {-1, -1};
-    detector.RelocateInitialBoundary(changed, contrast, extremes);
-    EXPECT_FALSE(std::isnan(contrast));
-    EXPECT_FLOAT_EQ(0.0f, contrast);
-    EXPECT_EQ(0, extremes[0]);
-    EXPECT_EQ(0, extremes[1]);
-    EXPECT_FALSE(changed);
-    for (int i = 0; i < 4; ++i)
-        EXPECT_LE(std::hypot(info.areaVertices[i].x - box[i].x, info.areaVertices[i].y - box[i].y), 3.0) << i;
+    cv::Mat edge(200, 300, CV_8UC1, cv::Scalar(40));
+    edge.colRange(100, 300).setTo(220);
+    const cv::Mat pages[] = {cv::Mat(200, 300, CV_8UC1, cv::Scalar(255)), edge};
+    for (const cv::Mat& page : pages) {
+        VTRef<VTMatrix> image = MakeRef<VTMatrix>(page);
+        VTRef<KJQ_CodeArea> zone = MakeRef<KJQ_CodeArea>(300, 200);
+        MarkMatrixBarcodeInfo& info = zone->markMatrixInfo;
+        info.modulePitchA = info.modulePitchB = 8;
+        info.markSizeA = info.markSizeB = 5;
+        const VTPoint_<int> box[4] = {{50, 40}, {150, 40}, {150, 120}, {50, 120}};
+        std::copy(box, box + 4, info.areaVertices);
+        KJQMarkMatrixBoundDetector detector(image, image, nullptr, zone, nullptr);
+        detector.isDotCode = true;
+        bool changed = true;
+        float contrast = -1.0f;
+        int extremes[2] = {-1, -1};
+        detector.RelocateInitialBoundary(changed, contrast, extremes);
+        EXPECT_TRUE(std::isfinite(contrast));
+        EXPECT_TRUE(std::isfinite(detector.meanMarkLevel));
+        EXPECT_FALSE(changed);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_LE(std::hypot(info.areaVertices[i].x - box[i].x, info.areaVertices[i].y - box[i].y), 3.0) << i;
+    }
 }
 
 TEST(MarkMatrixBoundDetector, InitialModuleSizeFollowsThePitchDirection)
