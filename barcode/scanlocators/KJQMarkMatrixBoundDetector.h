@@ -51,6 +51,11 @@ public:
     // line, on the grey or the binary image; 0 when that share is empty.
     float CalcGradientOfTwoSidesOfLine(const VT_LineSegmentEnhanced& line, std::vector<VTPoint_<int>>& pixels,
                                        int depth, float ratio, bool useGray);
+    // Whether the line runs over code marks: enough mark runs in the binary
+    // image, or in grey a level step across it or regular waves along it
+    // (positions receives their places).
+    bool IsBoundaryInCodeArea(const VT_LineSegmentEnhanced& line, bool useGray, float contrast, int halfExtremes,
+                              int lineModuleSize, std::vector<int>& positions);
     // Whether the line runs along a row of marks in the binary image; sets
     // score, markRatioScore and markBalance.
     bool CalcScoreOfBoundaryInBinImg(LineSegmentInfos& line, bool darkMarks, const std::vector<VTPoint_<int>>& markPoints,

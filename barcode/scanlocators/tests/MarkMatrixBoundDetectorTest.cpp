@@ -387,4 +387,36 @@ TEST(MarkMatrixSideStatistics, BinaryBoundaryScore)
     EXPECT_NEAR(10.0f * 160 / 210, on.markRatioScore, 0.1f);  // the share of mark pixels
 }
 
+// A row of round dark marks at pitch 10 along y = 40 and one lone mark at
+// (100, 80), on grey and on binary pages.
+TEST(MarkMatrixSideStatistics, LinesOverCodeMarks)
+{
+    cv::Mat grey(120, 220, CV_8UC1, cv::Scalar(230));
+    for (int x = 10; x < 210; x += 10)
+        cv::circle(grey, cv::Point(x, 40), 3, cv::Scalar(30), cv::FILLED);
+    cv::circle(grey, cv::Point(100, 80), 3, cv::Scalar(30), cv::FILLED);
+    cv::Mat binary;
+    cv::threshold(grey, binary, 127, 255, cv::THRESH_BINARY);
+    struct Case {
+        const char* name;
+        int y;
+        bool inCode;
+    } cases[] = {{"row of marks", 40, true}, {"blank", 100, false}, {"one mark", 80, false}};
+    for (bool useGray : {false, true})
+        for (const Case& c : cases) {
+            VTRef<VTMatrix> bin = MakeRef<VTMatrix>(binary);
+            VTRef<VTMatrix> gray = MakeRef<VTMatrix>(grey);
+            VTRef<KJQ_CodeArea> zone = MakeRef<KJQ_CodeArea>(220, 120);
+            KJQMarkMatrixBoundDetector detector(bin, gray, nullptr, zone, nullptr);
+            detector.markSize = 7.0f;
+            const VT_LineSegmentEnhanced line(VTPoint_<int>(5, c.y), VTPoint_<int>(205, c.y));
+            std::vector<int> positions;
+            EXPECT_EQ(c.inCode, detector.IsBoundaryInCodeArea(line, useGray, 40.0f, 10, 10, positions))
+                << c.name << (useGray ? " in grey" : " in binary");
+            if (useGray && c.inCode) {
+                EXPECT_GE(positions.size(), 3u) << "regular waves along the row";
+            }
+        }
+}
+
 }  // namespace
