@@ -56,6 +56,14 @@ public:
     // (positions receives their places).
     bool IsBoundaryInCodeArea(const VT_LineSegmentEnhanced& line, bool useGray, float contrast, int halfExtremes,
                               int lineModuleSize, std::vector<int>& positions);
+    // Grey score of a candidate boundary of side: regular extremes along
+    // it, their step and spread, less the distance of markPoints and the
+    // step across it. False when the profile has too few or too weak
+    // extremes. The five unnamed arguments are accepted as push-in passes
+    // them (0, 0, 0, true, false).
+    bool CalcScoreOfBoundaryInGrayImg(LineSegmentInfos& line, const std::vector<VTPoint_<int>>& markPoints,
+                                      float contrast, const LineSegmentInfos& side, int halfExtremes, float, float,
+                                      float, bool, float lineModuleSize, bool);
     // Whether the line runs along a row of marks in the binary image; sets
     // score, markRatioScore and markBalance.
     bool CalcScoreOfBoundaryInBinImg(LineSegmentInfos& line, bool darkMarks, const std::vector<VTPoint_<int>>& markPoints,
@@ -85,6 +93,8 @@ public:
 
 private:
     MarkMatrixBarcodeInfo& Info() { return codeArea->markMatrixInfo; }
+    // Grey values at the pixels inside the image, inverted for DotCode.
+    std::vector<double> LineProfile(const std::vector<VTPoint_<int>>& pixels) const;
 };
 
 // Moves the first line by distance in direction (VT_LS_Translating_Direction)

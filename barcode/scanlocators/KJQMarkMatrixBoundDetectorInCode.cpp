@@ -44,13 +44,7 @@ bool KJQMarkMatrixBoundDetector::IsBoundaryInCodeArea(const VT_LineSegmentEnhanc
         return total > 5 && !(runs.size() < 2 && total < 11);
     }
 
-    const cv::Mat& image = grayImage->GetMat();
-    std::vector<double> profile;
-    for (const VTPoint_<int>& p : pixels)
-        if (Inside(image, p)) {
-            const int v = image.at<unsigned char>(p.y, p.x);
-            profile.push_back(isDotCode ? 255 - v : v);
-        }
+    const std::vector<double> profile = LineProfile(pixels);
     if (profile.empty() || lineModuleSize <= 0)
         return false;
     const int low = static_cast<int>(*std::min_element(profile.begin(), profile.end()));

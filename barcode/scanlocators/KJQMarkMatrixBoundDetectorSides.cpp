@@ -78,6 +78,18 @@ void PixelsOf(const VT_LineSegmentEnhanced& line, std::vector<VTPoint_<int>>& pi
 
 }  // namespace
 
+std::vector<double> KJQMarkMatrixBoundDetector::LineProfile(const std::vector<VTPoint_<int>>& pixels) const
+{
+    const cv::Mat& image = grayImage->GetMat();
+    std::vector<double> profile;
+    for (const VTPoint_<int>& p : pixels)
+        if (p.x >= 0 && p.y >= 0 && p.x < image.cols && p.y < image.rows) {
+            const int v = image.at<unsigned char>(p.y, p.x);
+            profile.push_back(isDotCode ? 255 - v : v);
+        }
+    return profile;
+}
+
 void KJQMarkMatrixBoundDetector::CalcMeanValOfTwoSidesOfLine(const VT_LineSegmentEnhanced& line,
                                                              std::vector<VTPoint_<int>>& pixels, int depth,
                                                              const float* ratios, float* outer, float* inner,

@@ -419,4 +419,41 @@ TEST(MarkMatrixSideStatistics, LinesOverCodeMarks)
         }
 }
 
+// The grey score along the row of marks, beside it and over blank paper;
+// mark centres off the line cost score.
+TEST(MarkMatrixSideStatistics, GreyBoundaryScore)
+{
+    cv::Mat grey(120, 220, CV_8UC1, cv::Scalar(230));
+    for (int x = 10; x < 210; x += 10)
+        cv::circle(grey, cv::Point(x, 40), 3, cv::Scalar(30), cv::FILLED);
+    VTRef<VTMatrix> gray = MakeRef<VTMatrix>(grey);
+    VTRef<KJQ_CodeArea> zone = MakeRef<KJQ_CodeArea>(220, 120);
+    KJQMarkMatrixBoundDetector detector(gray, gray, nullptr, zone, nullptr);
+    detector.markSize = 7.0f;
+    const LineSegmentInfos side(VTPoint_<int>(5, 40), VTPoint_<int>(205, 40));
+    std::vector<VTPoint_<int>> onRow, offRow;
+    for (int x = 10; x < 60; x += 10) {
+        onRow.emplace_back(x, 40);
+        offRow.emplace_back(x, 46);
+    }
+    LineSegmentInfos row(side), blank(VTPoint_<int>(5, 90), VTPoint_<int>(205, 90));
+    ASSERT_TRUE(detector.CalcScoreOfBoundaryInGrayImg(row, onRow, 40.0f, side, 10, 0, 0, 0, true, 10.0f, false));
+    EXPECT_GE(row.peakCount, 15);
+    EXPECT_GT(row.peakValleyStep, 100.0f);
+    // Means of the darkest and brightest shares of the smoothed profile.
+    EXPECT_LT(row.lowLevel, 80.0f);
+    EXPECT_GT(row.highLevel, 150.0f);
+    LineSegmentInfos farRow(side);
+    ASSERT_TRUE(detector.CalcScoreOfBoundaryInGrayImg(farRow, offRow, 40.0f, side, 10, 0, 0, 0, true, 10.0f, false));
+    EXPECT_GT(row.score, farRow.score + 5.0f);
+    EXPECT_FALSE(detector.CalcScoreOfBoundaryInGrayImg(blank, onRow, 40.0f, side, 10, 0, 0, 0, true, 10.0f, false));
+    // DotCode lines without extremes are still scored, at half weight for
+    // a short spread.
+    detector.isDotCode = true;
+    LineSegmentInfos dotBlank(blank);
+    EXPECT_TRUE(detector.CalcScoreOfBoundaryInGrayImg(dotBlank, {}, 40.0f, side, 10, 0, 0, 0, true, 10.0f, false));
+    EXPECT_EQ(0, dotBlank.peakCount);
+    EXPECT_TRUE(std::isfinite(dotBlank.score));
+}
+
 }  // namespace
