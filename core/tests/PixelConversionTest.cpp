@@ -509,6 +509,37 @@ TEST(PixelConversion, BottomUpRowsAndPalettes)
     ASSERT_TRUE(colour);
     EXPECT_EQ(colour->GetBytes()[0], 4 * 15);  // nibbles scale to 0..225, no palette
     EXPECT_EQ(colour->GetBytes()[3 * 7], 3 * 15);
+
+    // 8 bits, bottom up, padded rows: the identity palette copies, one entry
+    // off the identity maps, and indexes past a short palette read 0.
+    const unsigned char bytes[] = {0, 1, 200, 9, 255, 7, 128, 9};
+    std::vector<unsigned char> identity(256), inverted(256);
+    for (int i = 0; i < 256; ++i) {
+        identity[static_cast<size_t>(i)] = static_cast<unsigned char>(i);
+        inverted[static_cast<size_t>(i)] = static_cast<unsigned char>(255 - i);
+    }
+    std::vector<unsigned char> almost = identity;
+    almost[7] = 70;
+    const struct {
+        std::vector<unsigned char> palette;
+        std::vector<unsigned char> expected;
+    } cases[] = {{identity, {255, 7, 128, 0, 1, 200}},
+                 {almost, {255, 70, 128, 0, 1, 200}},
+                 {inverted, {0, 248, 127, 255, 254, 55}},
+                 {{5, 6, 7, 8, 9, 10, 11, 12}, {0, 12, 0, 5, 6, 0}}};
+    for (const auto& c : cases) {
+        ConvertData eight;
+        eight.bytes = bytes;
+        eight.width = 3;
+        eight.height = 2;
+        eight.stride = 4;
+        eight.bitsPerPixel = 8;
+        eight.bottomUp = true;
+        eight.palette = c.palette;
+        std::unique_ptr<VTImageDataInner> out(VT_ConvertToGrayscale(&eight));
+        ASSERT_TRUE(out);
+        EXPECT_EQ(std::vector<unsigned char>(out->GetBytes(), out->GetBytes() + 6), c.expected) << c.palette.size();
+    }
 }
 
 // The plain-C form a caller built against the two-argument declaration uses.
