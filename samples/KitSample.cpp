@@ -14,6 +14,8 @@
 #include <mutex>
 #include <string>
 
+#include <opencv2/core/utility.hpp>
+
 #include "falvex/SimplifiedLumivexSettings.h"
 #include "marshan/LumivexRouter.h"
 #include "ostrune/BinaryImageUnit.h"
@@ -232,6 +234,9 @@ void AskForTheOriginalImage(zkr::CLumivexRouter& router, const char* templateNam
 
 int main(int argc, char** argv)
 {
+    // The router runs the tasks on its own workers; OpenCV's pool beside them
+    // only starts threads that spin between the small images of a read.
+    cv::setNumThreads(0);
     int first = 1;
     const bool intermediate = argc > 1 && std::strcmp(argv[1], "--intermediate") == 0;
     const bool raw = argc > 1 && std::strcmp(argv[1], "--raw") == 0;

@@ -76,6 +76,16 @@ unsigned char PaletteValue(const std::vector<unsigned char>& palette, unsigned i
     return index < palette.size() ? palette[index] : 0;
 }
 
+bool IsIdentityPalette(const std::vector<unsigned char>& palette)
+{
+    if (palette.size() < 256)
+        return false;
+    for (unsigned i = 0; i < 256; ++i)
+        if (palette[i] != i)
+            return false;
+    return true;
+}
+
 unsigned char Clamp8(int v)
 {
     return static_cast<unsigned char>(v < 0 ? 0 : (v > 255 ? 255 : v));
@@ -128,8 +138,12 @@ void GrayRow(const ConvertData& data, const unsigned char* src, unsigned char* d
         if (data.palette.empty()) {
             std::memcpy(dst, src, static_cast<std::size_t>(width));
         } else {
+            // Locals: byte stores may alias the vector's own fields, which
+            // kept the loop reloading them for every pixel.
+            const unsigned char* palette = data.palette.data();
+            const std::size_t entries = data.palette.size();
             for (int j = 0; j < width; ++j)
-                dst[j] = PaletteValue(data.palette, src[j]);
+                dst[j] = src[j] < entries ? palette[src[j]] : 0;
         }
         break;
     case 16:
@@ -279,12 +293,19 @@ VTImageDataInner* VT_ConvertToGrayscale(ConvertData* data)
     auto result = std::make_unique<VTImageDataInner>(data->width, data->height, data->width,
                                                      bpp == 1 ? IPF_BINARY8 : IPF_GRAYSCALE);
     unsigned char* out = result->GetBytes();
-    if (bpp == 8 && data->palette.empty() && data->stride == data->width && !data->bottomUp) {
+    // Gray bitmaps mostly carry the identity palette: their rows are copies.
+    const bool plain = bpp == 8 && (data->palette.empty() || IsIdentityPalette(data->palette));
+    if (plain && data->stride == data->width && !data->bottomUp) {
         std::memcpy(out, data->bytes, static_cast<std::size_t>(result->GetBytesLength()));
         return result.release();
     }
-    for (int i = 0; i < data->height; ++i)
-        GrayRow(*data, SourceRow(*data, i), out + static_cast<int64_t>(i) * data->width);
+    for (int i = 0; i < data->height; ++i) {
+        unsigned char* row = out + static_cast<int64_t>(i) * data->width;
+        if (plain)
+            std::memcpy(row, SourceRow(*data, i), static_cast<std::size_t>(data->width));
+        else
+            GrayRow(*data, SourceRow(*data, i), row);
+    }
     return result.release();
 }
 

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <opencv2/core.hpp>
@@ -488,18 +489,26 @@ TEST(PixelConversion, KnownPixelValues)
     }
 }
 
+// Two rows stored bottom row first, through a palette.
+ConvertData BottomUpRows(const unsigned char* bytes, int width, int stride, int bitsPerPixel,
+                         std::vector<unsigned char> palette)
+{
+    ConvertData data;
+    data.bytes = bytes;
+    data.width = width;
+    data.height = 2;
+    data.stride = stride;
+    data.bitsPerPixel = bitsPerPixel;
+    data.bottomUp = true;
+    data.palette = std::move(palette);
+    return data;
+}
+
 TEST(PixelConversion, BottomUpRowsAndPalettes)
 {
-    // A 4-bit bitmap stored bottom row first, through a short palette.
+    // 4 bits through a short palette.
     const unsigned char rows[] = {0x01, 0x23, 0x45, 0x67};
-    ConvertData data;
-    data.bytes = rows;
-    data.width = 4;
-    data.height = 2;
-    data.stride = 2;
-    data.bitsPerPixel = 4;
-    data.bottomUp = true;
-    data.palette = {10, 20, 30, 40, 50, 60};
+    ConvertData data = BottomUpRows(rows, 4, 2, 4, {10, 20, 30, 40, 50, 60});
     std::unique_ptr<VTImageDataInner> gray(VT_ConvertToGrayscale(&data));
     ASSERT_TRUE(gray);
     const std::vector<unsigned char> expected = {50, 60, 0, 0, 10, 20, 30, 40};
@@ -509,6 +518,30 @@ TEST(PixelConversion, BottomUpRowsAndPalettes)
     ASSERT_TRUE(colour);
     EXPECT_EQ(colour->GetBytes()[0], 4 * 15);  // nibbles scale to 0..225, no palette
     EXPECT_EQ(colour->GetBytes()[3 * 7], 3 * 15);
+
+    // 8 bits, padded rows: the identity palette copies, one entry
+    // off the identity maps, and indexes past a short palette read 0.
+    const unsigned char bytes[] = {0, 1, 200, 9, 255, 7, 128, 9};
+    std::vector<unsigned char> identity(256), inverted(256);
+    for (int i = 0; i < 256; ++i) {
+        identity[static_cast<size_t>(i)] = static_cast<unsigned char>(i);
+        inverted[static_cast<size_t>(i)] = static_cast<unsigned char>(255 - i);
+    }
+    std::vector<unsigned char> almost = identity;
+    almost[7] = 70;
+    const struct {
+        std::vector<unsigned char> palette;
+        std::vector<unsigned char> expected;
+    } cases[] = {{identity, {255, 7, 128, 0, 1, 200}},
+                 {almost, {255, 70, 128, 0, 1, 200}},
+                 {inverted, {0, 248, 127, 255, 254, 55}},
+                 {{5, 6, 7, 8, 9, 10, 11, 12}, {0, 12, 0, 5, 6, 0}}};
+    for (const auto& c : cases) {
+        ConvertData eight = BottomUpRows(bytes, 3, 4, 8, c.palette);
+        std::unique_ptr<VTImageDataInner> out(VT_ConvertToGrayscale(&eight));
+        ASSERT_TRUE(out);
+        EXPECT_EQ(std::vector<unsigned char>(out->GetBytes(), out->GetBytes() + 6), c.expected) << c.palette.size();
+    }
 }
 
 // The plain-C form a caller built against the two-argument declaration uses.

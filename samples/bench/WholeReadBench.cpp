@@ -18,6 +18,7 @@
 #include <vector>
 
 #include <ZXing/ReadBarcode.h>
+#include <opencv2/core/utility.hpp>
 #include <opencv2/imgcodecs.hpp>
 
 #include "marshan/LumivexRouter.h"
@@ -172,6 +173,7 @@ BENCHMARK(BM_ZXingReaderPerImage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CaptureInProcess(benchmark::State& state)
 {
+    cv::setNumThreads(0);
     zkr::CLumivexRouter router;
     if (ThePage().Path().empty() || CaptureCount(router, ThePage().Path()) < 1) {
         state.SkipWithError("no page, or the capture reads nothing on it");
@@ -204,6 +206,8 @@ void BM_CaptureBenchImagesInProcess(benchmark::State& state)
         state.SkipWithError("set KIT_BENCH_IMAGES to a folder of images");
         return;
     }
+    // As the sample program runs: OpenCV's own pool stays off.
+    cv::setNumThreads(0);
     zkr::CLumivexRouter router;
     for (auto _ : state)
         for (const std::string& image : images)

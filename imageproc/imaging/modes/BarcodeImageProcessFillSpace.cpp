@@ -99,13 +99,23 @@ private:
             const unsigned char* g = m_gray.ptr<unsigned char>(y);
             const unsigned char* b = m_binary.ptr<unsigned char>(y);
             BinSpaceFillRange* rowCells = &m_cells[(y / m_side) * m_gridCols];
-            for (int x = 0; x < m_gray.cols; ++x) {
-                if (b[x] != 255)
-                    continue;
-                BinSpaceFillRange& c = rowCells[x / m_side];
-                c.value += g[x];
-                ++c.count;
-                c.maximum = std::max(c.maximum, static_cast<int>(g[x]));
+            // Cell by cell, in locals: no division per pixel, no stores that
+            // could alias the members the loop reads.
+            const int side = m_side, cols = m_gray.cols;
+            for (int x0 = 0, cx = 0; x0 < cols; x0 += side, ++cx) {
+                const int x1 = std::min(x0 + side, cols);
+                int sum = 0, count = 0, maximum = 0;
+                for (int x = x0; x < x1; ++x) {
+                    if (b[x] != 255)
+                        continue;
+                    sum += g[x];
+                    ++count;
+                    maximum = std::max(maximum, static_cast<int>(g[x]));
+                }
+                BinSpaceFillRange& c = rowCells[cx];
+                c.value += sum;
+                c.count += count;
+                c.maximum = std::max(c.maximum, maximum);
             }
         }
         for (BinSpaceFillRange& c : m_cells) {

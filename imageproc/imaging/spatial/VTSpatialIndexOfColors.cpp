@@ -211,11 +211,30 @@ void VTSpatialIndexOfColors::StatisticPixelDistribution(int* h, int row, int col
         StatisticLuminanceInRGBImg(y0, x0, y1, width, h);
         return;
     }
+    // A local copy: the stores into h could alias the member, which kept the
+    // compiler reloading it for every pixel.
+    const int mode = m_mode;
+    if (mode == 0) {
+        int zeros = 0;
+        for (int y = y0; y < y1; ++y) {
+            const uint8_t* p = m.ptr<uint8_t>(y) + static_cast<size_t>(x0) * channels;
+            if (channels == 1) {
+                // Contiguous: the compiler vectorises this count.
+                for (int x = 0; x < width; ++x)
+                    zeros += p[x] == 0;
+                continue;
+            }
+            for (int x = 0; x < width; ++x, p += channels)
+                zeros += p[0] == 0;
+        }
+        h[0] += zeros;
+        h[1] += std::max(y1 - y0, 0) * std::max(width, 0) - zeros;
+        return;
+    }
     for (int y = y0; y < y1; ++y) {
         const uint8_t* p = m.ptr<uint8_t>(y) + static_cast<size_t>(x0) * channels;
         for (int x = 0; x < width; ++x, p += channels) {
-            switch (m_mode) {
-            case 0: ++h[p[0] == 0 ? 0 : 1]; break;
+            switch (mode) {
             case 1: ++h[p[0]]; break;
             case 2:
                 ++h[p[0]];

@@ -255,3 +255,29 @@ TEST(ColorIndex, HueCountsTakeSaturatedBrightPixelsOnly)
     expected[0] = expected[85] = expected[170] = 1;
     EXPECT_EQ(hist, expected);
 }
+
+TEST(ColorIndex, BinaryCountsOfBlocksCutByTheBorder)
+{
+    // 45 x 37 with 16-pixel blocks: the last row and column of blocks are cut.
+    for (const int channels : {1, 3}) {
+        cv::Mat noise(37, 45, CV_8UC1);
+        cv::randu(noise, 0, 2);
+        cv::Mat bin = noise * 255;
+        if (channels == 3)
+            cv::merge(std::vector<cv::Mat>{bin, 255 - bin, bin}, bin);
+        VTMatrix img(bin.rows, bin.cols, bin.type(), 0, true);
+        bin.copyTo(img.GetMat());
+        VTSpatialIndexOfColors index(&img, Settings(0, 4));
+        ASSERT_EQ(index.GetMode(), 0);
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) {
+                const cv::Rect block = cv::Rect(16 * c, 16 * r, 16, 16) & cv::Rect(0, 0, bin.cols, bin.rows);
+                const int set = cv::countNonZero(noise(block));
+                std::vector<int> h(static_cast<size_t>(index.GetHistogramLength()) + 1, 0);
+                index.StatisticPixelDistribution(h.data(), r, c, 16);
+                EXPECT_EQ(h[0], block.area() - set) << channels << r << c;
+                EXPECT_EQ(h[1], set) << channels << r << c;
+                EXPECT_EQ(h[2], 0) << channels << r << c;
+            }
+    }
+}
