@@ -64,8 +64,10 @@ VTRef<zxing::Result> ZoneResult(const zxing::DecoderResult& decoded, const KJQ_C
     result->setEcLevel(level);
     result->setConfScore(static_cast<int>(decoded.getScore()));
     if (format == BF_PDF417) {
-        result->setResultDetails(BF_PDF417, CPDF417Details(rows, columns, level, zone.pdf417Info.hasStartPattern ? 1 : 0,
-                                                           zone.pdf417Info.hasStopPattern ? 1 : 0));
+        // Data columns, as the ordinary PDF417 read reports them.
+        result->setResultDetails(BF_PDF417,
+                                 CPDF417Details(rows, columns - 2, level, zone.pdf417Info.hasStartPattern ? 1 : 0,
+                                                zone.pdf417Info.hasStopPattern ? 1 : 0));
         result->setSamplingResult(zxing::pdf417::PDF417Common::GenBitMatrixByCodewords(
             nullptr, candidates, codewords, columns - 2, rows, level, false));
     } else {
