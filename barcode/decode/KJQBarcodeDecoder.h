@@ -152,8 +152,8 @@ public:
     // PDF417 recovery from the information-only results of a zone's
     // attempts. Voting: rowPtrs and cells become a rows x columns table
     // summing the candidate counts of every info of that size (its data
-    // columns plus one or both indicators); each info's entry keeps the
-    // running sum.
+    // columns plus one or both indicators). The infos are left as they
+    // are, so voting again over them gives the same table.
     static void CalcCombineCodeWordsMatrix(VTArrayRef<zxing::pdf417::BarcodeValue*>& rowPtrs,
                                            VTArrayRef<zxing::pdf417::BarcodeValue>& cells,
                                            std::vector<VTRef<zxing::PDF417DecodeInfo>>& infos, int rows, int columns,

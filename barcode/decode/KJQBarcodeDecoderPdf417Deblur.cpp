@@ -170,13 +170,16 @@ void KJQBarcodeDecoder::CalcCombineCodeWordsMatrix(VTArrayRef<BarcodeValue*>& ro
         const int infoColumns = std::min(columns, info->columnCount + 2);
         for (int r = 0; r < rows; ++r) {
             for (int c = 0; c < infoColumns; ++c) {
-                zxing::pdf417::CandidateList& candidates = info->candidateRows[r][c];
+                const zxing::pdf417::CandidateList& candidates = info->candidateRows[r][c];
                 const PDF417DecodeInfo::PositionLists* positions =
                     info->positionRows ? &info->positionRows[r][c] : nullptr;
                 for (std::size_t k = 0; k < candidates.size(); ++k) {
                     const zxing::pdf417::PositionList* at =
                         positions && k < positions->size() ? &(*positions)[k] : nullptr;
-                    rowPtrs[r][c].setValue(candidates[k].first, candidates[k].second, at);
+                    // The running sum goes to a copy: written back into the
+                    // info, every later vote over it would compound.
+                    std::pair<int, int> entry = candidates[k].second;
+                    rowPtrs[r][c].setValue(candidates[k].first, entry, at);
                 }
             }
         }

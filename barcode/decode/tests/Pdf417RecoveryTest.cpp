@@ -77,10 +77,11 @@ TEST(Pdf417Voting, InfosOfTheTableSizeVoteAndCountsAdd)
             EXPECT_EQ(rows[r][c].getPositions(123), (zxing::pdf417::PositionList{{c, r}}));
         }
     }
-    // Each info's entry keeps the running sum: the first its own count.
+    // The infos keep their own counts: a second vote over them is the same.
     EXPECT_EQ(infos[0]->candidateRows[3][2][0].second.first, 2);
-    EXPECT_EQ(infos[1]->candidateRows[3][2][0].second.first, 5);
-    EXPECT_EQ(infos[2]->candidateRows[3][2][0].second.first, 9);
+    EXPECT_EQ(infos[1]->candidateRows[3][2][0].second.first, 3);
+    KJQBarcodeDecoder::CalcCombineCodeWordsMatrix(rows, cells, infos, 10, 6, 0);
+    EXPECT_EQ(VotesFor(rows, 9, 5, 123), 5);
 }
 
 TEST(Pdf417Voting, LowEcLevelReRunNeedsDisagreeingTexts)
