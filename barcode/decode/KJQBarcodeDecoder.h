@@ -12,6 +12,7 @@
 #include "decode/CRunTimeParameter.h"
 #include "falvex/VTLX_ScaleUpModeStruct.h"
 #include "falvex/VTMatrix.h"
+#include "ostrune/VTArray.h"
 #include "ostrune/VTPoint.h"
 #include "ostrune/VTRef.h"
 #include "sections/MultiThreadUnit.h"
@@ -147,6 +148,42 @@ public:
     // and the direct-part-mark decoder; result stays null on failure.
     static void TryDecodeDPM(VTRef<VTMatrix> grayImage, VTRef<VTMatrix> binImage, VTContourImg* contourImg,
                              KJQ_CodeArea* zone, VTRef<zxing::Result>& result);
+
+    // PDF417 recovery from the information-only results of a zone's
+    // attempts. Voting: rowPtrs and cells become a rows x columns table
+    // summing the candidate counts of every info of that size (its data
+    // columns plus one or both indicators). The infos are left as they
+    // are, so voting again over them gives the same table.
+    static void CalcCombineCodeWordsMatrix(VTArrayRef<zxing::pdf417::BarcodeValue*>& rowPtrs,
+                                           VTArrayRef<zxing::pdf417::BarcodeValue>& cells,
+                                           std::vector<VTRef<zxing::PDF417DecodeInfo>>& infos, int rows, int columns,
+                                           int);
+    // The same over the current unit's infos.
+    void CalcCombineCodeWordsMatrix(VTArrayRef<zxing::pdf417::BarcodeValue*>& rowPtrs,
+                                    VTArrayRef<zxing::pdf417::BarcodeValue>& cells, int rows, int columns, int);
+    // Deep analysis of a PDF417 or MicroPDF417 zone: the infos voted and
+    // decoded, else handed to the deblurring stage. binaryImage is scaled
+    // by the settings' ratio before the combined decode. Null on failure
+    // and for other zones.
+    static VTRef<zxing::Result> deblurPdf417(const VTMatrix* grayImage, VTRef<VTMatrix> binaryImage,
+                                             const CImageParameters* imageParameters,
+                                             const DecodeUnitSettings* settings, KJQ_CodeArea& zone, int scale,
+                                             bool locatedByLines, int,
+                                             std::vector<VTRef<zxing::PDF417DecodeInfo>>& infos);
+    // The same over the current unit: its infos and its locBinImage.
+    VTRef<zxing::Result> deblurPdf417(const VTMatrix* grayImage, const CImageParameters* imageParameters,
+                                      const DecodeUnitSettings* settings, KJQ_CodeArea& zone, int scale,
+                                      bool locatedByLines, int);
+    // Whether a unit's results disagree enough to re-run it under deep
+    // analysis: the first text that repeats does not make up half of them.
+    static bool NeedsLowEcLevelReRun(const std::vector<VTRef<zxing::Result>>& results);
+    // Re-runs a PDF417 unit whose results disagree with the deep-analysis
+    // attempts, when the parameters allow that mode.
+    void DeblurForLowECLevelPDF417(VTRef<KJQCodeAreaUnit>& zoneUnit, int threadCount, bool zoneDecoded,
+                                   int keepGoing);
+    // The deep-analysis attempt: the deblurring decoder of the zone's
+    // located type on the attempt's grey image; null when none reads it.
+    static VTRef<zxing::Result> DeblurAttemptDecode(MultiThreadUnit& unit, VTRef<VTMatrix>& outImage);
 
     // The linear format of a width list (bar first) read in either
     // direction, -1 when none passes.

@@ -293,8 +293,11 @@ void KJQBarcodeDecoder::TryDecodeLocation(std::vector<VTRef<zxing::Result>>& res
                 const std::size_t batchSize = threads <= 1 ? 1 : static_cast<std::size_t>(2 * threads);
                 for (std::size_t m = 0; m < modes.size() && !finished && !unit.notDecodable; ++m)
                     finished = RunDeblurMode(modes[m], static_cast<int>(m), batchSize, keepGoing, zoneUnit);
-                // The low error-correction PDF417 pass joins here once that
-                // stage exists; a PDF417 zone with results is done.
+                // Disagreeing PDF417 results get a deep-analysis re-run
+                // unless that mode already ran; a PDF417 zone with results
+                // is done.
+                if (unit.isPdf417Area && std::find(modes.begin(), modes.end(), DM_DEEP_ANALYSIS) == modes.end())
+                    DeblurForLowECLevelPDF417(zoneUnit, threads, finished, keepGoing);
                 if (located == LBF_PDF417 && !unit.results.empty())
                     finished = true;
             }

@@ -67,6 +67,7 @@ bool collectDecodeInfo(MultiThreadUnit& unit)
     if (VTRef<zxing::PDF417DecodeInfo> info = result.GetPDF417DecodeInfo()) {
         if (!unit.codeArea || unit.codeArea->formatContainer.locatedType != LBF_PDF417)
             return false;
+        info->attemptIndex = unit.unitId;
         if (unit.pdf417DecodeInfos)
             unit.pdf417DecodeInfos->push_back(info);
     } else if (VTRef<zxing::DataMatrixDecodeInfo> info = result.GetDataMatrixInfo()) {
@@ -172,8 +173,8 @@ void KJQBarcodeDecoder::HandleDecodeUnit(MultiThreadUnit& unit, VTRef<VTMatrix>&
     VTRef<zxing::Result> result;
     const int located = unit.codeArea ? unit.codeArea->formatContainer.locatedType : 0;
     if (unit.tryDeblurDecode) {
-        if (hooks.decodeDeblurAttempt)
-            result = hooks.decodeDeblurAttempt(unit, outImage);
+        result = hooks.decodeDeblurAttempt ? hooks.decodeDeblurAttempt(unit, outImage)
+                                           : DeblurAttemptDecode(unit, outImage);
     } else if (located & (LBF_ONED | LBF_GS1_DATABAR)) {
         if (unit.barcodeFormat == BF_PHARMACODE_ONE_TRACK) {
             if (unit.binImage && hooks.decodePharmacode)

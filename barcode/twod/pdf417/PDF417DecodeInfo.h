@@ -48,6 +48,9 @@ public:
     int ecLevel = -1;
     float averageCodewordWidth = -1.0f;
     int indicatorSides = 0;
+    // The decode attempt that read it; the deblurring stage takes them in
+    // attempt order.
+    int attemptIndex = -1;
     // Where an undecoded symbol lay, for the deblurring stage: the
     // detector's eight points (symbol top-left, bottom-left, top-right,
     // bottom-right, then the same of the codeword area; -1, -1 absent), the
