@@ -9,6 +9,15 @@
 namespace veltrosan {
 namespace kjq {
 
+// One accepted fan attempt of the stacked extension on one side: where the
+// side's two probe lines stopped and where their agreeing runs ended.
+struct TryExtendInfo {
+    VTPoint_<int> stops[2];
+    VTPoint_<int> matchEnds[2];
+    int count = 0;
+    int offset = 0;
+};
+
 // Confirms that six runs of a scanned row belong to a linear code by finding
 // the same proportions on other rows.
 class VT_API KJQ1DDirectScanLocator : public KJQDirectScanLocatorBase {
@@ -50,6 +59,21 @@ public:
     // rows' runs and ends.
     bool HorizontalExtendOneDShortBoundary(int ranges[2][2], const int rows[2], std::vector<std::vector<int>>& rowRuns,
                                            const int widths[2][6], int threshold, bool& fail, bool firstRunIsBar);
+    // Stacked mode: fans probe lines out from the corners (top start, top
+    // end, bottom end, bottom start) along angle, fits the code's two ends
+    // and moves the corners onto them; rowRuns, directDecodeRowEnds follow.
+    bool CalcExtendAreaPtsMutiStackOneDMode(VTPoint_<int> corners[4], std::vector<std::vector<int>>& rowRuns,
+                                            int threshold, int angle);
+    // Turns the lines a->ends[0], b->ends[1] by 3 degrees (more when that
+    // does not move them, at most 29) towards direction and re-ends them on
+    // the image border; height and width are the last row and column.
+    static bool UpdateEndPointTmp(VTPoint_<int> ends[2], const VTPoint_<int>& a, const VTPoint_<int>& b,
+                                  int direction, int height, int width);
+    // Whether the stops (segment indexes, -1 none) of two lines of one side
+    // end within tolerance along their lines; otherwise searches pairs two
+    // segments back at a time and sets searched when a pair agreed.
+    static bool FindSameStopPositionInAngleScan(const VT_BinaryImageProbeLine* lines, int stops[2], int tolerance,
+                                                bool& searched);
     // The twelve core widths into the bar (0) and space (1) lists.
     static void PushCoreRatioRecordingIntoBlackWhiteSegmentsVec(const int widths[2][6], std::vector<int> lists[2],
                                                                 bool firstRunIsBar);

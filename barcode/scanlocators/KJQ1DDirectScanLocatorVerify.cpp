@@ -18,6 +18,15 @@ struct RowRange {
     int range[2] = {0, 0};
 };
 
+// Wide modules get noise-tolerant probing; the angle runs along the rows.
+void MarkExtended(KJQ_CodeArea& zone, int threshold)
+{
+    zone.useProbeMode1 = threshold > 39;
+    zone.angle =
+        VT_LineSegmentEnhanced(zone.GetEdge(3).CalcMiddlePointCoord(), zone.GetEdge(1).CalcMiddlePointCoord())
+            .CalcAngle();
+}
+
 }  // namespace
 
 CodeCharactersEnum KJQ1DDirectScanLocator::VerifyIsOneD(int* runWidths, int offset, int scanStart, int firstRunIndex,
@@ -128,7 +137,7 @@ CodeCharactersEnum KJQ1DDirectScanLocator::StrengthenVerificationOfCodeCharacter
         upright = zone->GetEdge(0).CalcAngle() % 180 < 2;
     }
     // Slanted codes are followed along probe lines by a later extension.
-    if (!upright || isOneDStacked)
+    if (!upright)
         return CC_None;
 
     // Inner rows at 3/8 and 5/8, or at 1/8 and 7/8 when those fail.
@@ -156,6 +165,19 @@ CodeCharactersEnum KJQ1DDirectScanLocator::StrengthenVerificationOfCodeCharacter
     }
     const int threshold = 2 * (narrow + wide);
     zone->moduleSize = static_cast<float>(w) / 6.0f;
+    if (isOneDStacked) {
+        const int tilt = VT_LineSegmentEnhanced(VTPoint_<int>((ts + te) / 2, T), VTPoint_<int>((bs + be) / 2, B))
+                             .CalcAngle() -
+                         90;
+        VTPoint_<int> corners[4] = {{ts, T}, {te, T}, {be, B}, {bs, B}};
+        if (!CalcExtendAreaPtsMutiStackOneDMode(corners, zone->oneDInfo.decodedRows,
+                                                std::max(6, threshold - std::abs(tilt) / 6), tilt))
+            return CC_None;
+        zone->SetVertices(corners);
+        if (!zone->oneDInfo.decodedRows.empty())
+            MarkExtended(*zone, threshold);
+        return DealWithDetectedSuccessCodeArea() ? CC_OneDCode : CC_None;
+    }
     int ranges[2][2] = {{inner[0].range[0], inner[0].range[1]}, {inner[1].range[0], inner[1].range[1]}};
     const int rows[2] = {inner[0].row, inner[1].row};
     bool fail = info.checkExtensionRatios;
@@ -165,12 +187,8 @@ CodeCharactersEnum KJQ1DDirectScanLocator::StrengthenVerificationOfCodeCharacter
         return CC_None;
     const VTPoint_<int> quad[4] = {{ranges[0][0], T}, {ranges[0][1], T}, {ranges[1][1], B}, {ranges[1][0], B}};
     zone->SetVertices(quad);
-    if (extended) {
-        zone->useProbeMode1 = threshold > 39;
-        zone->angle = VT_LineSegmentEnhanced(zone->GetEdge(3).CalcMiddlePointCoord(),
-                                             zone->GetEdge(1).CalcMiddlePointCoord())
-                          .CalcAngle();
-    }
+    if (extended)
+        MarkExtended(*zone, threshold);
     return DealWithDetectedSuccessCodeArea() ? CC_OneDCode : CC_None;
 }
 
