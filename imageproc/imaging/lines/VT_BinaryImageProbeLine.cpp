@@ -72,6 +72,30 @@ VT_BinaryImageProbeLine::VT_BinaryImageProbeLine(const ParameterObject& params, 
       m_voteMode(params.voteMode),
       m_auxCount(params.auxiliaryCount)
 {
+    Lay(params);
+}
+
+void VT_BinaryImageProbeLine::Relay(const ParameterObject& params)
+{
+    SetVertices(params.start, params.end);
+    m_image = params.image;
+    m_binImg = params.image;
+    m_probeMode = params.probeMode;
+    m_firstSegmentColor = params.firstSegmentColor;
+    m_completeFirstSegment = params.completeFirstSegment;
+    m_probed = false;
+    m_segments.clear();
+    m_noise.clear();
+    RunsChanged();
+    m_step = params.step;
+    m_skipLastRun = params.skipLastRun;
+    m_voteMode = params.voteMode;
+    m_auxCount = params.auxiliaryCount;
+    Lay(params);
+}
+
+void VT_BinaryImageProbeLine::Lay(const ParameterObject& params)
+{
     const int aux = m_probeMode == 0 ? 0 : (m_probeMode <= 2 ? 1 : m_auxCount);
     GenerateAuxiliaryVectors(m_step, aux, params.relativeStart, params.relativeEnd);
     if (!params.probeNow)
