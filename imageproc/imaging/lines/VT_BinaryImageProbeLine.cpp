@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cstddef>
 #include <cstdlib>
 
 namespace veltrosan {
@@ -226,6 +227,29 @@ void VT_BinaryImageProbeLine::ProbeRunsInside(int first, int colour, int maxRuns
     const int n = static_cast<int>(m_samplePixels.size());
     int k = 0;
     int start = first;
+    // A row or column line walks the image by a fixed pointer step.
+    const VTPoint_<int> d = n >= 2 ? VTPoint_<int>(pixels[1].x - pixels[0].x, pixels[1].y - pixels[0].y)
+                                   : VTPoint_<int>(0, 0);
+    const bool straight = std::abs(d.x) + std::abs(d.y) == 1 && pixels[n - 1].x == pixels[0].x + (n - 1) * d.x &&
+                          pixels[n - 1].y == pixels[0].y + (n - 1) * d.y;
+    if (straight) {
+        const std::ptrdiff_t delta = d.x + static_cast<std::ptrdiff_t>(d.y) * static_cast<std::ptrdiff_t>(stride);
+        const unsigned char* at = data + static_cast<size_t>(pixels[first].y) * stride + pixels[first].x;
+        for (int j = first + 1; j < n; ++j) {
+            at += delta;
+            const int v = *at;
+            if (v == colour)
+                continue;
+            m_segments.push_back(MakeRun(k, start, j - start, colour));
+            if (++k >= maxRuns)
+                return;
+            start = j;
+            colour = v;
+        }
+        if (!skipLast)
+            m_segments.push_back(MakeRun(k, start, n - start, colour));
+        return;
+    }
     for (int j = first + 1; j < n; ++j) {
         const int v = data[static_cast<size_t>(pixels[j].y) * stride + static_cast<size_t>(pixels[j].x)];
         if (v == colour)
