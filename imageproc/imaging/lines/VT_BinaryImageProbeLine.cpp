@@ -232,12 +232,10 @@ void VT_BinaryImageProbeLine::ProbeRunsInside(int first, int colour, int maxRuns
                                    : VTPoint_<int>(0, 0);
     const bool straight = std::abs(d.x) + std::abs(d.y) == 1 && pixels[n - 1].x == pixels[0].x + (n - 1) * d.x &&
                           pixels[n - 1].y == pixels[0].y + (n - 1) * d.y;
-    if (straight) {
-        const std::ptrdiff_t delta = d.x + static_cast<std::ptrdiff_t>(d.y) * static_cast<std::ptrdiff_t>(stride);
-        const unsigned char* at = data + static_cast<size_t>(pixels[first].y) * stride + pixels[first].x;
+    // Cuts the runs of pixels read(j) for j after first.
+    auto cut = [&](auto read) {
         for (int j = first + 1; j < n; ++j) {
-            at += delta;
-            const int v = *at;
+            const int v = read(j);
             if (v == colour)
                 continue;
             m_segments.push_back(MakeRun(k, start, j - start, colour));
@@ -248,20 +246,16 @@ void VT_BinaryImageProbeLine::ProbeRunsInside(int first, int colour, int maxRuns
         }
         if (!skipLast)
             m_segments.push_back(MakeRun(k, start, n - start, colour));
+    };
+    if (straight) {
+        const std::ptrdiff_t delta = d.x + static_cast<std::ptrdiff_t>(d.y) * static_cast<std::ptrdiff_t>(stride);
+        const unsigned char* origin = data + static_cast<size_t>(pixels[first].y) * stride + pixels[first].x;
+        cut([&](int j) { return static_cast<int>(origin[(j - first) * delta]); });
         return;
     }
-    for (int j = first + 1; j < n; ++j) {
-        const int v = data[static_cast<size_t>(pixels[j].y) * stride + static_cast<size_t>(pixels[j].x)];
-        if (v == colour)
-            continue;
-        m_segments.push_back(MakeRun(k, start, j - start, colour));
-        if (++k >= maxRuns)
-            return;
-        start = j;
-        colour = v;
-    }
-    if (!skipLast)
-        m_segments.push_back(MakeRun(k, start, n - start, colour));
+    cut([&](int j) {
+        return static_cast<int>(data[static_cast<size_t>(pixels[j].y) * stride + static_cast<size_t>(pixels[j].x)]);
+    });
 }
 
 unsigned char VT_BinaryImageProbeLine::GetTargetPixColor(const VTPoint_<int>& p, int* votes) const
