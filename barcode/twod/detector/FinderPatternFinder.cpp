@@ -127,21 +127,29 @@ float FinderPatternFinder::FindProbeLineSatisifyQRPatternRatioIntervalPts(
     int axis, char edgeMode, OneDimensionPatternInfo& info)
 {
     using veltrosan::VT_BinaryImageProbeLine;
-    const VT_BinaryImageProbeLine probe(
-        VT_BinaryImageProbeLine::ParameterObject(m_image.get(), line.startPoint, line.endPoint), 0);
-    std::vector<VT_BinaryImageProbeLine::SegmentInfo> runs = probe.GetSegmentInfoVector();
+    // One probe line serves every confirming line: its buffers outlive the calls.
+    const VT_BinaryImageProbeLine::ParameterObject params(m_image.get(), line.startPoint, line.endPoint);
+    if (m_probe)
+        m_probe->Relay(params);
+    else
+        m_probe.emplace(params, 0);
+    const VT_BinaryImageProbeLine& probe = *m_probe;
+    const std::vector<VT_BinaryImageProbeLine::SegmentInfo>* probed = &probe.GetSegmentInfoVector();
     const auto& pixels = probe.GetSamplePixelsOnProbeLine();
     // A pattern cut by the far image border is closed with one light pixel.
-    if (edgeMode == 2 && !runs.empty() && runs.back().color == 255) {
+    if (edgeMode == 2 && !probed->empty() && probed->back().color == 255) {
+        m_closedRuns = *probed;
         VT_BinaryImageProbeLine::SegmentInfo closing;
-        closing.index = runs.back().index + 1;
+        closing.index = m_closedRuns.back().index + 1;
         closing.length = 1;
-        closing.startPosition = runs.back().endPosition + 1;
+        closing.startPosition = m_closedRuns.back().endPosition + 1;
         closing.endPosition = closing.startPosition;
         closing.startPixel = closing.endPixel = VTPoint_<int>(-1, -1);
         closing.color = 0;
-        runs.push_back(closing);
+        m_closedRuns.push_back(closing);
+        probed = &m_closedRuns;
     }
+    const std::vector<VT_BinaryImageProbeLine::SegmentInfo>& runs = *probed;
     const int n = static_cast<int>(runs.size());
     if (n <= 4)
         return 0.0f;
@@ -212,10 +220,9 @@ float FinderPatternFinder::FindProbeLineSatisifyQRPatternRatioIntervalPts(
     ring.outerEnd = pixels[static_cast<size_t>(runs[s + k].startPosition - 1)];
     ring.innerStart = runs[s + 1].startPixel;
     ring.innerEnd = runs[s + k - 2].endPixel;
-    if (k == 5) {
-        ring.coreStart = runs[s + 2].startPixel;
-        ring.coreEnd = runs[s + 2].endPixel;
-    }
+    // A record reused across lines must not keep a core from an earlier one.
+    ring.coreStart = k == 5 ? runs[s + 2].startPixel : VTPoint_<int>(-1, -1);
+    ring.coreEnd = k == 5 ? runs[s + 2].endPixel : VTPoint_<int>(-1, -1);
     const int a = axis;
     centres[0] = static_cast<float>(coord(ring.outerStart, a) + coord(ring.outerEnd, a) + 1) / 2.0f;
     centres[1] = static_cast<float>(coord(ring.innerStart, a) + coord(ring.innerEnd, a) + 1) / 2.0f;
@@ -241,13 +248,14 @@ float FinderPatternFinder::CheckIsQRPatternByVerOrHorScan(int y, int x, int size
     const int shifts[4] = {static_cast<int>(0.11 * size), -static_cast<int>(0.22 * size),
                            static_cast<int>(0.39 * size), -static_cast<int>(0.571 * size)};
     int across = vertical ? x : y;
+    // Only the outputs are read: one record serves every probe.
+    OneDimensionPatternInfo info;
     for (int probe = 0; probe < 5; ++probe) {
         if (across < 0 || across >= acrossLimit || start < 0 || end > last || start > end)
             break;
         veltrosan::VT_LineSegmentEnhanced line =
             vertical ? veltrosan::VT_LineSegmentEnhanced(VTPoint_<int>(across, start), VTPoint_<int>(across, end))
                      : veltrosan::VT_LineSegmentEnhanced(VTPoint_<int>(start, across), VTPoint_<int>(end, across));
-        OneDimensionPatternInfo info;
         float probeCentres[3];
         float probeSize = 0.0f;
         char kind = 0;
@@ -280,8 +288,13 @@ bool FinderPatternFinder::CheckIsQRPatternByCenterPtsAndMoudleSize(QRPatternInfo
     const int column0 = static_cast<int>(cx + 0.5f);
 
     std::vector<OneDimensionPatternInfo> lists[2];  // 0 horizontal, 1 vertical
+    // Failed lines leave the record as it was; a kept one takes its ring along.
+    OneDimensionPatternInfo info;
     auto probeLines = [&](int first, int last) {
         for (int axis = 0; axis < 2; ++axis) {
+            // Without a horizontal crossing the vertical ones cannot help.
+            if (axis == 1 && lists[0].empty())
+                return;
             const float ms = axis == 0 ? moduleSizeX : moduleSizeY;
             const float expected = 7.0f * ms;
             for (int l = first; l <= last; ++l) {
@@ -300,7 +313,6 @@ bool FinderPatternFinder::CheckIsQRPatternByCenterPtsAndMoudleSize(QRPatternInfo
                     line = veltrosan::VT_LineSegmentEnhanced(VTPoint_<int>(column, top), VTPoint_<int>(column, bottom));
                     edgeMode = edgeModeFor(top, bottom, h - 1);
                 }
-                OneDimensionPatternInfo info;
                 char kind = 0;
                 info.score = FindProbeLineSatisifyQRPatternRatioIntervalPts(line, info.centres, info.moduleSize, kind,
                                                                            expected, axis, edgeMode, info);
@@ -308,6 +320,7 @@ bool FinderPatternFinder::CheckIsQRPatternByCenterPtsAndMoudleSize(QRPatternInfo
                 if (info.score >= 0.55f && info.moduleSize >= 0.7f * ms && info.moduleSize <= 1.5f * ms) {
                     info.ringPoints[0]->tag = kLineTags[l];
                     lists[axis].push_back(info);
+                    info.ringPoints[0] = veltrosan::MakeRef<FinderPatternRingPoints>();
                 }
             }
         }

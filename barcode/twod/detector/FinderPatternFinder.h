@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "falvex/VTMatrix.h"
+#include "falvex/VT_BinaryImageProbeLine.h"
 #include "ostrune/VTLineSegmentEnhanced.h"
 #include "ostrune/VTPoint.h"
 #include "ostrune/VTRect.h"
@@ -80,6 +82,9 @@ private:
     veltrosan::VTRef<veltrosan::VTMatrix> m_image;
     std::vector<veltrosan::VTRef<FinderPattern>> m_candidates;
     std::vector<veltrosan::VTPoint_<int>> m_pointLists[4];
+    // Reused by every pattern-ratio probe.
+    std::optional<veltrosan::VT_BinaryImageProbeLine> m_probe;
+    std::vector<veltrosan::VT_BinaryImageProbeLine::SegmentInfo> m_closedRuns;
     bool m_hasSkipped = false;
     bool m_isMicro;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cstddef>
 #include <cstdlib>
 
 namespace veltrosan {
@@ -71,6 +72,30 @@ VT_BinaryImageProbeLine::VT_BinaryImageProbeLine(const ParameterObject& params, 
       m_whiteRatio(kRatioUnset),
       m_voteMode(params.voteMode),
       m_auxCount(params.auxiliaryCount)
+{
+    Lay(params);
+}
+
+void VT_BinaryImageProbeLine::Relay(const ParameterObject& params)
+{
+    SetVertices(params.start, params.end);
+    m_image = params.image;
+    m_binImg = params.image;
+    m_probeMode = params.probeMode;
+    m_firstSegmentColor = params.firstSegmentColor;
+    m_completeFirstSegment = params.completeFirstSegment;
+    m_probed = false;
+    m_segments.clear();
+    m_noise.clear();
+    RunsChanged();
+    m_step = params.step;
+    m_skipLastRun = params.skipLastRun;
+    m_voteMode = params.voteMode;
+    m_auxCount = params.auxiliaryCount;
+    Lay(params);
+}
+
+void VT_BinaryImageProbeLine::Lay(const ParameterObject& params)
 {
     const int aux = m_probeMode == 0 ? 0 : (m_probeMode <= 2 ? 1 : m_auxCount);
     GenerateAuxiliaryVectors(m_step, aux, params.relativeStart, params.relativeEnd);
@@ -202,18 +227,35 @@ void VT_BinaryImageProbeLine::ProbeRunsInside(int first, int colour, int maxRuns
     const int n = static_cast<int>(m_samplePixels.size());
     int k = 0;
     int start = first;
-    for (int j = first + 1; j < n; ++j) {
-        const int v = data[static_cast<size_t>(pixels[j].y) * stride + static_cast<size_t>(pixels[j].x)];
-        if (v == colour)
-            continue;
-        m_segments.push_back(MakeRun(k, start, j - start, colour));
-        if (++k >= maxRuns)
-            return;
-        start = j;
-        colour = v;
+    // A row or column line walks the image by a fixed pointer step.
+    const VTPoint_<int> d = n >= 2 ? VTPoint_<int>(pixels[1].x - pixels[0].x, pixels[1].y - pixels[0].y)
+                                   : VTPoint_<int>(0, 0);
+    const bool straight = std::abs(d.x) + std::abs(d.y) == 1 && pixels[n - 1].x == pixels[0].x + (n - 1) * d.x &&
+                          pixels[n - 1].y == pixels[0].y + (n - 1) * d.y;
+    // Cuts the runs of pixels read(j) for j after first.
+    auto cut = [&](auto read) {
+        for (int j = first + 1; j < n; ++j) {
+            const int v = read(j);
+            if (v == colour)
+                continue;
+            m_segments.push_back(MakeRun(k, start, j - start, colour));
+            if (++k >= maxRuns)
+                return;
+            start = j;
+            colour = v;
+        }
+        if (!skipLast)
+            m_segments.push_back(MakeRun(k, start, n - start, colour));
+    };
+    if (straight) {
+        const std::ptrdiff_t delta = d.x + static_cast<std::ptrdiff_t>(d.y) * static_cast<std::ptrdiff_t>(stride);
+        const unsigned char* origin = data + static_cast<size_t>(pixels[first].y) * stride + pixels[first].x;
+        cut([&](int j) { return static_cast<int>(origin[(j - first) * delta]); });
+        return;
     }
-    if (!skipLast)
-        m_segments.push_back(MakeRun(k, start, n - start, colour));
+    cut([&](int j) {
+        return static_cast<int>(data[static_cast<size_t>(pixels[j].y) * stride + static_cast<size_t>(pixels[j].x)]);
+    });
 }
 
 unsigned char VT_BinaryImageProbeLine::GetTargetPixColor(const VTPoint_<int>& p, int* votes) const

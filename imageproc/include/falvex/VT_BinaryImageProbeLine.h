@@ -71,6 +71,10 @@ public:
     VT_BinaryImageProbeLine& operator=(const VT_BinaryImageProbeLine&) = default;
     ~VT_BinaryImageProbeLine() override = default;
 
+    // Lays the line anew, as the constructor would, keeping its buffers:
+    // callers probing many lines in a row allocate once.
+    void Relay(const ParameterObject& params);
+
     const std::vector<SegmentInfo>& GetSegmentInfoVector() const { return m_segments; }
     // Sorted copy of the runs, rebuilt after the runs change.
     const std::vector<SegmentInfo>& GetSortedSegmentInfoVector() const;
@@ -101,6 +105,8 @@ protected:
     void MultiLineProbeForExtend(VTPoint_<int>& target, int count);
 
 private:
+    // The constructor's work after the fields are set.
+    void Lay(const ParameterObject& params);
     void ProbeRuns(int maxRuns, bool skipLast, bool logNoise);
     // ProbeRuns for a line that lies inside the image and looks at no
     // neighbours: nothing to bridge, nothing to bound-check.

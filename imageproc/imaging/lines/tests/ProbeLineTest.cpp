@@ -255,6 +255,59 @@ TEST(ProbeLine, ExtensionRefreshesTheSortedCopyAndRatio)
     EXPECT_FLOAT_EQ(line.CalcWhitePixelRatio(), 8.0f / 32.0f);
 }
 
+TEST(ProbeLine, RelaidLineMatchesAFreshOne)
+{
+    // The first line leaves runs, noise, a sorted copy, a ratio and an
+    // extension behind; every later lay must read as a new line would.
+    VTMatrix noisy(3, 30, CV_8UC1, 255, true);
+    noisy.GetMat().at<uint8_t>(1, 5) = 0;
+    for (int x = 12; x < 20; ++x)
+        noisy.GetMat().at<uint8_t>(1, x) = 0;
+    VTMatrix img = RowImage({{0, 3}, {255, 4}, {0, 2}, {255, 2}, {0, 5}}, 5);
+    VTMatrix canvas(40, 40, CV_8UC1, 0, true);
+    canvas.GetMat().colRange(10, 25) = cv::Scalar(255);
+
+    auto logged = Row(noisy, 1);
+    logged.probeMode = 2;
+    auto white = Row(img, 2);
+    white.firstSegmentColor = VBC_WHITE;
+    white.maxRuns = 3;
+    auto multi = Row(img, 2);
+    multi.probeMode = 3;
+    auto sloped = Probe::ParameterObject(&canvas, VTPoint_<int>(0, 0), VTPoint_<int>(39, 13));
+    sloped.step = 3;
+    auto partial = Row(img, 1);
+    partial.relativeStart = 2000;
+    auto unprobed = Row(noisy, 0);
+    unprobed.probeNow = false;
+
+    Probe reused(logged, 0);
+    reused.GetSortedSegmentInfoVector();
+    reused.CalcWhitePixelRatio();
+    reused.ExtendProbeLine(2);
+    for (const auto& params : {white, multi, sloped, logged, partial, unprobed, Row(img, 4)}) {
+        reused.Relay(params);
+        const Probe fresh(params, 0);
+        SCOPED_TRACE(testing::Message() << "from (" << params.start.x << "," << params.start.y << ") mode "
+                                        << params.probeMode);
+        EXPECT_EQ(reused.startPoint, fresh.startPoint);
+        EXPECT_EQ(reused.endPoint, fresh.endPoint);
+        EXPECT_EQ(reused.GetSamplePixelsOnProbeLine(), fresh.GetSamplePixelsOnProbeLine());
+        EXPECT_EQ(reused.GetFirstPixelOffset(), fresh.GetFirstPixelOffset());
+        EXPECT_EQ(reused.GetFirstSegmentColor(), fresh.GetFirstSegmentColor());
+        EXPECT_EQ(Lengths(reused), Lengths(fresh));
+        ASSERT_EQ(reused.GetSegmentInfoVector().size(), fresh.GetSegmentInfoVector().size());
+        for (size_t i = 0; i < fresh.GetSegmentInfoVector().size(); ++i) {
+            EXPECT_EQ(reused.GetSegmentInfoVector()[i].startPixel, fresh.GetSegmentInfoVector()[i].startPixel);
+            EXPECT_EQ(reused.GetSegmentInfoVector()[i].endPosition, fresh.GetSegmentInfoVector()[i].endPosition);
+        }
+        EXPECT_EQ(reused.GetNoisePixelInfoVector().size(), fresh.GetNoisePixelInfoVector().size());
+        EXPECT_EQ(reused.GetSortedSegmentInfoVector().size(), fresh.GetSortedSegmentInfoVector().size());
+        EXPECT_FLOAT_EQ(reused.CalcWhitePixelRatio(), fresh.CalcWhitePixelRatio());
+        EXPECT_EQ(reused.GetRealLength(), fresh.GetRealLength());
+    }
+}
+
 TEST(ProbeLine, BorderCrossingsAndGrayAverages)
 {
     VTMatrix square(50, 50, CV_8UC1, 0, true);
