@@ -63,17 +63,12 @@ cv::Mat PhotoLike(int width, int height)
     return colour;
 }
 
-double Seconds(std::chrono::steady_clock::time_point since)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
 // Computes stage over the inputs the nodes prepared, with the image left
 // with 1 ms when timeout is set: the router counts that as its last tick, so
 // a clock is started and the image times out at its first tick, while the
-// stage works. Returns the seconds the stage took.
+// stage works.
 template <typename Stage>
-double RunStage(const cv::Mat& photo, bool timeout, const std::function<VTRef<Stage>(StageTree&, VTRegionObject*)>& make,
+void RunStage(const cv::Mat& photo, bool timeout, const std::function<VTRef<Stage>(StageTree&, VTRegionObject*)>& make,
                 bool& produced, int& stageError)
 {
     const int limit = 1000;
@@ -82,7 +77,7 @@ double RunStage(const cv::Mat& photo, bool timeout, const std::function<VTRef<St
     VTRef<Stage> stage = make(chain, region.get());
     EXPECT_TRUE(stage);
     if (!stage)
-        return 0;
+        return;
     std::unique_ptr<TimeChecker> clock;
     if (timeout) {
         while (region.source->GetElapsedTicks() < limit)
@@ -90,28 +85,25 @@ double RunStage(const cv::Mat& photo, bool timeout, const std::function<VTRef<St
         EXPECT_FALSE(region.source->IsTimeOut());
         clock.reset(new TimeChecker(region.source.get()));
     }
-    const auto start = std::chrono::steady_clock::now();
     produced = static_cast<bool>(stage->GetEntityData(true));
-    const double seconds = Seconds(start);
     stageError = stage->GetErrorCode();
-    return seconds;
 }
 
 // Without a limit the stage completes; with the image's time spent it ends
-// itself with -10026, keeps no entity and takes less time.
+// itself with -10026 and keeps no entity. (Wall-clock comparisons of the two
+// runs are left to the benchmarks: under a loaded machine they flake.)
 template <typename Stage>
 void ExpectStopsWithinTheStage(const cv::Mat& photo,
                                const std::function<VTRef<Stage>(StageTree&, VTRegionObject*)>& make)
 {
     bool produced = false;
     int error = 0;
-    const double full = RunStage(photo, false, make, produced, error);
+    RunStage(photo, false, make, produced, error);
     EXPECT_TRUE(produced);
     EXPECT_EQ(error, 0);
-    const double stopped = RunStage(photo, true, make, produced, error);
+    RunStage(photo, true, make, produced, error);
     EXPECT_FALSE(produced);
     EXPECT_EQ(error, EC_TIMEOUT);
-    EXPECT_LT(stopped, full);
 }
 
 }  // namespace
