@@ -138,8 +138,11 @@ void OneD_Debluring::JudgeBarSegmentEAN13CharMatchedStatus(int& dir, std::vector
         }
     }
     const bool undecided = dir == 0;
-    // The half that holds only L codes: the right one forward, the left one reversed.
-    auto onlyL = [&](int i) { return (dir > 0 && i >= 6) || (dir < 0 && i < 6); };
+    // Forward, the right half holds R codes, which read as L codes; mirrored,
+    // the left half holds them reversed, which read as G codes.
+    auto refused = [&](int i, int row) {
+        return (dir > 0 && i >= 6 && IsGCode(row)) || (dir < 0 && i < 6 && !IsGCode(row));
+    };
 
     struct Kept {
         int character;
@@ -155,13 +158,13 @@ void OneD_Debluring::JudgeBarSegmentEAN13CharMatchedStatus(int& dir, std::vector
         if (c.ambiguous > 1)
             continue;
         int d = DeblurPatternRow(kDeblurEan13, c.counts);
-        if (d >= 0 && IsGCode(d) && onlyL(i))
+        if (d >= 0 && refused(i, d))
             d = -1;
         bool usedSecond = false;
         if (d < 0 && c.ambiguous == 1) {
             c.counts[c.lastAmbiguous] = segments[static_cast<size_t>(first + c.lastAmbiguous)].altBarSize;
             d = DeblurPatternRow(kDeblurEan13, c.counts);
-            if (d >= 0 && IsGCode(d) && onlyL(i))
+            if (d >= 0 && refused(i, d))
                 d = -1;
             usedSecond = d >= 0;
         }
@@ -199,11 +202,11 @@ void OneD_Debluring::JudgeBarSegmentEAN13CharMatchedStatus(int& dir, std::vector
             return;
         }
     }
-    // A G code where only L codes may stand was no match after all.
+    // With the direction known, a code of the wrong set was no match after all.
     matchedChars.clear();
     for (const Kept& k : kept) {
         const int first = EanFirst(k.character);
-        if (IsGCode(k.info.patternIndex) && onlyL(k.character)) {
+        if (refused(k.character, k.info.patternIndex)) {
             for (int e = 0; e < 4; ++e)
                 segments[static_cast<size_t>(first + e)].formatMatchState = 0;
             continue;

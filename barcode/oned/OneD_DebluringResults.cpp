@@ -243,6 +243,7 @@ void OneD_Debluring::CalCharacterUnitResult(DeblurResultCandidateUnit& unit, boo
             if (direction < 0)
                 std::reverse(lookup.begin(), lookup.end());
             const int row = DeblurPatternRow(targetFormat, lookup.data());
+            // Read in its own direction, the half of R codes holds only L codes.
             const bool refusedG = ean && row > 9 && ((direction > 0 && a >= 32) || (direction < 0 && b <= 26));
             matched = row >= 0 && !refusedG;
         }
