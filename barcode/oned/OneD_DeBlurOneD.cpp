@@ -68,6 +68,27 @@ private:
 
 }  // namespace
 
+void OneD_Debluring::AddSecondCandidates()
+{
+    for (size_t j = 0; j < segments.size(); ++j) {
+        Bar& b = segments[j];
+        if (b.formatMatchState == 1 || b.sizeFixed)
+            continue;
+        b.altBarSize = 0;
+        b.altWidth = 0.0f;
+        if (wideNarrowFormat)
+            continue;
+        const double d = CalcSegWidthByMG(b, j % 2 == 0, true) - b.computedBarSize * b.moduleSize;
+        if (std::fabs(d) <= 0.4 * b.moduleSize)
+            continue;
+        const int alt = b.computedBarSize + (d > 0.0 ? 1 : -1);
+        if (alt >= 1 && alt <= maxBarModules) {
+            b.altBarSize = alt;
+            b.altWidth = CalcSegWidthByMG(b, j % 2 == 0, false);
+        }
+    }
+}
+
 void OneD_Debluring::CorrectTargetFormatCharacters()
 {
     const int count = static_cast<int>(segments.size());
@@ -221,23 +242,8 @@ int OneD_Debluring::DeBlurOneD(KJQ_CodeArea* area, int& isWideNarrow, std::vecto
         // second candidates where a width lies between two counts.
         if (targetFormat == kDeblurCode128)
             JudgeBarSegmentSpecificFormatCharMatchedStatus(direction, matched, targetFormat);
-        for (size_t j = 0; j < segments.size() && targetFormat != kDeblurCode128; ++j) {
-            Bar& b = segments[j];
-            if (b.formatMatchState == 1 || b.sizeFixed)
-                continue;
-            b.altBarSize = 0;
-            b.altWidth = 0.0f;
-            if (wideNarrowFormat)
-                continue;
-            const double d = CalcSegWidthByMG(b, j % 2 == 0, true) - b.computedBarSize * b.moduleSize;
-            if (std::fabs(d) <= 0.4 * b.moduleSize)
-                continue;
-            const int alt = b.computedBarSize + (d > 0.0 ? 1 : -1);
-            if (alt >= 1 && alt <= maxBarModules) {
-                b.altBarSize = alt;
-                b.altWidth = CalcSegWidthByMG(b, j % 2 == 0, false);
-            }
-        }
+        else
+            AddSecondCandidates();
         if (deblurType == 0)
             break;
         AdjustBarSegmentCenterDelta();

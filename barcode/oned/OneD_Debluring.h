@@ -247,6 +247,8 @@ public:
 
 private:
     void ComputeProfileAndGradient();
+    // A second count for every free segment whose width lies between two.
+    void AddSecondCandidates();
     // The per-character correction after the rounds.
     void CorrectTargetFormatCharacters();
     // Per-character mode of CalCandiUnitResult.
