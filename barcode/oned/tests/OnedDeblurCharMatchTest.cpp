@@ -399,7 +399,17 @@ TEST(OnedDeblurCharMatch, PatternVarianceKeepsOnlyGoodMatches)
     }
 }
 
-class OnedDeblurCharRows : public DeblurRowTest {};
+class OnedDeblurCharRows : public DeblurRowTest {
+protected:
+    GreyRow RenderBlurred(int type, const char* data, double pixels, double sigma)
+    {
+        GreyRowOptions options;
+        options.pixelsPerModule = pixels;
+        options.blurModules = sigma;
+        options.noise = 0.3;
+        return Render(type, data, options);
+    }
+};
 
 struct Reading {
     std::vector<int> best;  // the first alternative of every placeholder
@@ -451,11 +461,7 @@ TEST_F(OnedDeblurCharRows, Code128RowsReadPerCharacter)
     for (const char* data : {"DEBLUR-42", "Hello World 2026", "ab12CD"})
         for (double sigma : {0.6, 0.8})
             for (double pixels : {3.0, 4.0}) {
-                GreyRowOptions options;
-                options.pixelsPerModule = pixels;
-                options.blurModules = sigma;
-                options.noise = 0.3;
-                const GreyRow row = Render(20, data, options);
+                const GreyRow row = RenderBlurred(20, data, pixels, sigma);
                 ASSERT_TRUE(row.grey) << data;
                 const Reading with = Read(row, kDeblurCode128);
                 const Reading without = Read(row, 0);
@@ -513,11 +519,7 @@ TEST_F(OnedDeblurCharRows, EanRowsGiveDigitsAndAValidLeadingDigit)
     for (const char* data : {"501234567890", "400638133393", "978020137962"})
         for (double sigma : {0.6, 0.8})
             for (double pixels : {2.0, 3.0, 4.0}) {
-                GreyRowOptions options;
-                options.pixelsPerModule = pixels;
-                options.blurModules = sigma;
-                options.noise = 0.3;
-                const GreyRow row = Render(13, data, options);
+                const GreyRow row = RenderBlurred(13, data, pixels, sigma);
                 ASSERT_TRUE(row.grey) << data;
                 const Reading r = Read(row, kDeblurEan13);
                 const std::string where = std::string(data) + " at " + std::to_string(pixels) + " px, sigma " +
