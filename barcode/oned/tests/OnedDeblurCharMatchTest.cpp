@@ -298,6 +298,52 @@ TEST(OnedDeblurCharMatch, Code128CharactersAreCorrectedTowardsTheirWidths)
     EXPECT_GE(over, 0);
 }
 
+// A character one module off in one element gets that element back, in
+// every format the correction knows: the element whose width fits the
+// missing or surplus module costs least.
+TEST(OnedDeblurCharMatch, SumErrorsAreCorrectedInEveryFormat)
+{
+    struct Case {
+        int type;
+        const char* data;
+        std::uint64_t format;
+        int character;
+    };
+    const Case cases[] = {
+        {20, "ab12", kDeblurCode128, 1},
+        {25, "CODE93X", kDeblurCode93, 2},
+        {13, "501234567890", kDeblurEan13, 8},
+        {37, "0123456", kDeblurUpcE, 3},
+    };
+    for (const Case& c : cases) {
+        const std::vector<int> runs = Runs(c.type, c.data);
+        const int real = static_cast<int>(runs.size());
+        const DeblurCharLayout l = DeblurCharacterLayout(c.format, 1, c.character, real);
+        ASSERT_GT(l.elements, 0) << c.data;
+        const std::vector<int> truth(runs.begin() + l.first, runs.begin() + l.first + l.elements);
+        int sum = 0;
+        for (int v : truth)
+            sum += v;
+        ASSERT_EQ(sum, l.modules) << c.data;
+        const bool ean = c.format == kDeblurEan13;
+        for (int k = 0; k < l.elements; ++k)
+            for (int delta : {-1, 1}) {
+                std::vector<int> wrong = truth;
+                wrong[static_cast<size_t>(k)] += delta;
+                if (wrong[static_cast<size_t>(k)] < 1 || wrong[static_cast<size_t>(k)] > 4)
+                    continue;
+                Row row(runs, c.format, 1);
+                row.SetCounts(l.first, wrong);
+                const std::string where =
+                    std::string(c.data) + " element " + std::to_string(k) + " by " + std::to_string(delta);
+                EXPECT_EQ(row.d.AdjustSegmentBarSizeMatchSpecificFormat(c.format, 1, c.character, false, !ean, !ean),
+                          1)
+                    << where;
+                EXPECT_EQ(row.Counts(l.first, l.elements), truth) << where;
+            }
+    }
+}
+
 // The cost of changing an element follows how far its new length is from
 // its width; fixed elements and counts outside 1..4 cannot be used.
 TEST(OnedDeblurCharMatch, ChangeCostsRankTheElementsByTheirWidths)
