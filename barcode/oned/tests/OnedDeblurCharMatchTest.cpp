@@ -298,9 +298,9 @@ TEST(OnedDeblurCharMatch, Code128CharactersAreCorrectedTowardsTheirWidths)
     EXPECT_GE(over, 0);
 }
 
-// A character one module off in one element gets that element back, in
-// every format the correction knows: the element whose width fits the
-// missing or surplus module costs least.
+// A character one module off in one element (one width step in Code 39)
+// gets that element back, in every format the correction knows: the
+// element whose width fits the missing or surplus module costs least.
 TEST(OnedDeblurCharMatch, SumErrorsAreCorrectedInEveryFormat)
 {
     struct Case {
@@ -314,9 +314,15 @@ TEST(OnedDeblurCharMatch, SumErrorsAreCorrectedInEveryFormat)
         {25, "CODE93X", kDeblurCode93, 2},
         {13, "501234567890", kDeblurEan13, 8},
         {37, "0123456", kDeblurUpcE, 3},
+        {8, "CODE39", kDeblurCode39, 2},
     };
     for (const Case& c : cases) {
-        const std::vector<int> runs = Runs(c.type, c.data);
+        std::vector<int> runs = Runs(c.type, c.data);
+        // Two-width readings count every wide element as three modules.
+        const bool twoWidth = c.format == kDeblurCode39;
+        if (twoWidth)
+            for (int& r : runs)
+                r = r > 1 ? 3 : 1;
         const int real = static_cast<int>(runs.size());
         const DeblurCharLayout l = DeblurCharacterLayout(c.format, 1, c.character, real);
         ASSERT_GT(l.elements, 0) << c.data;
@@ -328,6 +334,8 @@ TEST(OnedDeblurCharMatch, SumErrorsAreCorrectedInEveryFormat)
         const bool ean = c.format == kDeblurEan13;
         for (int k = 0; k < l.elements; ++k)
             for (int delta : {-1, 1}) {
+                if (twoWidth)
+                    delta *= 2;
                 std::vector<int> wrong = truth;
                 wrong[static_cast<size_t>(k)] += delta;
                 if (wrong[static_cast<size_t>(k)] < 1 || wrong[static_cast<size_t>(k)] > 4)
