@@ -1,6 +1,6 @@
 #pragma once
 
-#include <vector>
+#include "oned/DeblurResultCandidateUnit.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -11,24 +11,6 @@ namespace kjq {
 struct DeblurResultUnit {
     int barSize = 0;
     int candidateIndex = -1;
-};
-
-// One alternative for a run of ambiguous elements: a module count per
-// element; lower scores are better.
-struct DeblurResultGroup {
-    std::vector<int> barSizes;
-    int score = -1;
-};
-
-// The alternatives for segments firstSegment..lastSegment.
-struct DeblurResultCandidateUnit {
-    DeblurResultCandidateUnit() = default;
-    DeblurResultCandidateUnit(int first, int last) : firstSegment(first), lastSegment(last) {}
-
-    DeblurResultGroup groups[8];
-    int groupCount = 0;
-    int firstSegment = 0;
-    int lastSegment = 0;
 };
 
 }  // namespace kjq

@@ -3,6 +3,7 @@
 #include "api/KJQ_CodeArea.h"
 #include "decode/DecodeUnitSettings.h"
 #include "falvex/BarcodeFormats.h"
+#include "oned/DeblurCharLayout.h"
 #include "oned/OneD_Debluring.h"
 
 // The module-count assignment of the segments: rounds of the local rules,
@@ -66,6 +67,64 @@ private:
 };
 
 }  // namespace
+
+void OneD_Debluring::AddSecondCandidates()
+{
+    for (size_t j = 0; j < segments.size(); ++j) {
+        Bar& b = segments[j];
+        if (b.formatMatchState == 1 || b.sizeFixed)
+            continue;
+        b.altBarSize = 0;
+        b.altWidth = 0.0f;
+        if (wideNarrowFormat)
+            continue;
+        const double d = CalcSegWidthByMG(b, j % 2 == 0, true) - b.computedBarSize * b.moduleSize;
+        if (std::fabs(d) <= 0.4 * b.moduleSize)
+            continue;
+        const int alt = b.computedBarSize + (d > 0.0 ? 1 : -1);
+        if (alt >= 1 && alt <= maxBarModules) {
+            b.altBarSize = alt;
+            b.altWidth = CalcSegWidthByMG(b, j % 2 == 0, false);
+        }
+    }
+}
+
+void OneD_Debluring::CorrectTargetFormatCharacters()
+{
+    const int count = static_cast<int>(segments.size());
+    std::vector<int> matched;
+    if (targetFormat == kDeblurEan13) {
+        const bool fromBorders = deblurType == 0 || deblurType == 4;
+        bool changed = false;
+        for (int i = 0; i < 12; ++i)
+            changed = AdjustSegmentBarSizeMatchSpecificFormat(targetFormat, direction, i, fromBorders, false, false) != 0 ||
+                      changed;
+        if (changed)
+            JudgeBarSegmentEAN13CharMatchedStatus(direction, matched);
+        return;
+    }
+    int characters = 0;
+    if (targetFormat == kDeblurCode39)
+        characters = (count + 1) / 10 - 2;
+    else if (targetFormat == kDeblurCode128)
+        characters = count / 6 - 2;
+    else if (targetFormat == kDeblurCode93)
+        characters = count / 6 - 1;
+    else if (targetFormat == kDeblurUpcE)
+        characters = 6;
+    if (direction == 0 || characters <= 0)
+        return;
+    const int real = RealSegmentCount();
+    bool changed = false;
+    for (int i = 0; i < characters; ++i) {
+        const DeblurCharLayout l = DeblurCharacterLayout(targetFormat, direction, i, real);
+        if (l.elements == 0 || segments[static_cast<size_t>(l.first)].formatMatchState == 1)
+            continue;
+        changed = AdjustSegmentBarSizeMatchSpecificFormat(targetFormat, direction, i, false, true, true) != 0 || changed;
+    }
+    if (changed)
+        JudgeBarSegmentSpecificFormatCharMatchedStatus(direction, matched, targetFormat);
+}
 
 int OneD_Debluring::DeBlurOneD(KJQ_CodeArea* area, int& isWideNarrow, std::vector<DeblurResultUnit>& resultUnits,
                                std::vector<DeblurResultCandidateUnit>& candidateUnits,
@@ -151,6 +210,9 @@ int OneD_Debluring::DeBlurOneD(KJQ_CodeArea* area, int& isWideNarrow, std::vecto
             if (wideNarrowFormat)
                 initCenterline(true, true);
         }
+        std::vector<int> matched;
+        if (deblurType == 3 && targetFormat != 0 && targetFormat != kDeblurCode128 && targetFormat != kDeblurCode93)
+            JudgeBarSegmentSpecificFormatCharMatchedStatus(direction, matched, targetFormat);
         if (deblurType == 4) {
             DiffBarSize1234or13ByGrayVal();
             AdjustStartEndBarSizeByFormat();
@@ -169,29 +231,19 @@ int OneD_Debluring::DeBlurOneD(KJQ_CodeArea* area, int& isWideNarrow, std::vecto
             if (deblurType == 0 && direction == 0)
                 direction = GetPossibleDir(targetFormat);
             AdjustStartEndBarSizeByFormat();
+            IterAdjustSpecficFormatSegsBordersByMatchedBars(targetFormat);
         }
         for (size_t j = 0; j < segments.size(); ++j) {
             Bar& b = segments[j];
             b.width = CalcSegWidthByMG(b, j % 2 == 0, true);
             b.barSize = b.computedBarSize;
         }
-        for (size_t j = 0; j < segments.size(); ++j) {
-            Bar& b = segments[j];
-            if (b.formatMatchState == 1 || b.sizeFixed)
-                continue;
-            b.altBarSize = 0;
-            b.altWidth = 0.0f;
-            if (wideNarrowFormat)
-                continue;
-            const double d = CalcSegWidthByMG(b, j % 2 == 0, true) - b.computedBarSize * b.moduleSize;
-            if (std::fabs(d) <= 0.4 * b.moduleSize)
-                continue;
-            const int alt = b.computedBarSize + (d > 0.0 ? 1 : -1);
-            if (alt >= 1 && alt <= maxBarModules) {
-                b.altBarSize = alt;
-                b.altWidth = CalcSegWidthByMG(b, j % 2 == 0, false);
-            }
-        }
+        // Code 128 characters are settled by their table; other formats get
+        // second candidates where a width lies between two counts.
+        if (targetFormat == kDeblurCode128)
+            JudgeBarSegmentSpecificFormatCharMatchedStatus(direction, matched, targetFormat);
+        else
+            AddSecondCandidates();
         if (deblurType == 0)
             break;
         AdjustBarSegmentCenterDelta();
@@ -205,6 +257,7 @@ int OneD_Debluring::DeBlurOneD(KJQ_CodeArea* area, int& isWideNarrow, std::vecto
         ++round;
     }
 
+    CorrectTargetFormatCharacters();
     if (!wideNarrowFormat && deblurType != 0 && direction != 0)
         DiffBarSize2or3ByHist();
 

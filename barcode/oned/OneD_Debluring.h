@@ -108,6 +108,11 @@ public:
     double findBarCenter(double moduleSize, int count, double low, double high, bool isBar) const;
     float GetSegmentHistAverVal(int first, int last) const;
     static bool IsBarResultUnique(const Bar& segment) { return segment.barSize > 0 && segment.altBarSize <= 0; }
+    // barSize, or computedBarSize while barSize is not set.
+    static int CurrentBarSize(const Bar& segment)
+    {
+        return segment.barSize != 0 ? segment.barSize : segment.computedBarSize;
+    }
 
     // Grey-level statistics and splitting of oversized segments.
     void StatsticBlackWhiteSegmentPeakVals();
@@ -162,12 +167,32 @@ public:
                                        const float reference[2]);
     bool IsBarSize234GraySimilary(std::vector<Bar>& bars);
 
+    // Characters of the target format: matching against its table, border
+    // moves out of matched characters and the per-character correction.
+    void JudgeBarSegmentSpecificFormatCharMatchedStatus(int dir, std::vector<int>& matchedChars,
+                                                        std::uint64_t format);
+    // Sets dir when it is 0 and the matched halves tell it.
+    void JudgeBarSegmentEAN13CharMatchedStatus(int& dir, std::vector<int>& matchedChars);
+    // Pattern row 0..19 of EAN character i; parity > 0 refuses G codes, < 0 L codes.
+    int GetUPCEANUnitCharId(int character, int parity) const;
+    void IterAdjustSpecficFormatSegsBordersByMatchedBars(std::uint64_t format);
+    // 1 when it changed something or the character stands as it should.
+    int AdjustSegmentBarSizeMatchSpecificFormat(std::uint64_t format, int dir, int character, bool fromBorders,
+                                                bool resolveAmbiguous, bool noGapThreshold);
+    // (segment, cost) of changing each of first..last by delta, cheapest
+    // first; the cheapest usable segment, -1 when none (costs emptied).
+    int GetPossibleScoreHaveCandiVal(int first, int last, int delta, bool fromBorders,
+                                     std::vector<std::pair<int, int>>& costs, bool skipAmbiguous);
+
     // Result units and their scored alternatives (lower scores better).
     void CalcDeblurResult(bool wideNarrow, std::vector<DeblurResultUnit>& resultUnits,
                           std::vector<DeblurResultCandidateUnit>& candidateUnits);
     void CalCandiUnitResult(DeblurResultCandidateUnit& unit, bool wideNarrow);
     int CalcCurrentCandiResultScore(int first, int last, bool wideNarrow, bool recount);
     int CalcSingleCandiUnitScore(int i, int count) const;
+    // Kind 3: the run scored by the pattern match of its widths.
+    void CalcCurrentCandiResultByPatternVariance(DeblurResultCandidateUnit& unit, int first, int last, int middle,
+                                                 std::vector<int>& widths, std::vector<int>& counts);
 
     // Module counts of the segments and the candidate results of the
     // target format; 0 on success, -1 on failure.
@@ -222,6 +247,15 @@ public:
 
 private:
     void ComputeProfileAndGradient();
+    // A second count for every free segment whose width lies between two.
+    void AddSecondCandidates();
+    // The per-character correction after the rounds.
+    void CorrectTargetFormatCharacters();
+    // Per-character mode of CalCandiUnitResult.
+    void CalCharacterUnitResult(DeblurResultCandidateUnit& unit, bool wideNarrow);
+    // Scores and sorts the alternatives, then writes out single ones in place.
+    void FillCandidateUnits(bool wideNarrow, std::vector<DeblurResultUnit>& resultUnits,
+                            std::vector<DeblurResultCandidateUnit>& candidateUnits);
     // Real segments: the list without its closing sentinel.
     int RealSegmentCount() const;
     float ModuleSizeFromDataBarHints(std::vector<Bar>& bars, bool useEdges, bool& hinted);

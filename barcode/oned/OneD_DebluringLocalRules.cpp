@@ -12,11 +12,6 @@ namespace kjq {
 
 namespace {
 
-int Current(const Bar& b)
-{
-    return b.barSize != 0 ? b.barSize : b.computedBarSize;
-}
-
 void SetCount(Bar& b, int count, bool fix)
 {
     b.computedBarSize = count;
@@ -40,7 +35,7 @@ int OneD_Debluring::JudgeBarSize1or2ByGrayGrad(int i, float ratio) const
         const Bar& b = segments[static_cast<size_t>(k)];
         if (k == i || b.splitPiece)
             continue;
-        const int c = Current(b);
+        const int c = OneD_Debluring::CurrentBarSize(b);
         if (c == 1)
             (b.sizeFixed ? ones : reserve).push_back(b.peakLevel);
         else if (c > 1)
@@ -55,7 +50,7 @@ int OneD_Debluring::JudgeBarSize1or2ByGrayGrad(int i, float ratio) const
             const Bar& b = segments[static_cast<size_t>(k)];
             if (b.splitPiece)
                 continue;
-            const int c = Current(b);
+            const int c = OneD_Debluring::CurrentBarSize(b);
             if (ones.size() < 3) {
                 if (c == 1)
                     ones.push_back(b.peakLevel);
@@ -137,7 +132,7 @@ bool OneD_Debluring::IsCenterLineDisValidAsMoreThanOneBarsizeSegment(int i, floa
         const double s = std::fabs(o.centerPos - b.centerPos) + extra;
         if (s < 1.3 * b.moduleSize)
             return false;
-        if (o.sizeFixed && s - Current(o) / 2.0 * o.moduleSize < 0.5 * b.moduleSize)
+        if (o.sizeFixed && s - OneD_Debluring::CurrentBarSize(o) / 2.0 * o.moduleSize < 0.5 * b.moduleSize)
             return false;
     }
     return true;
@@ -152,7 +147,7 @@ bool OneD_Debluring::IsCenterLineDisValidAsOneBarsizeSegment(int i) const
         if (k < 0 || k >= n - 1)
             continue;
         const Bar& o = segments[static_cast<size_t>(k)];
-        if (o.sizeFixed && std::fabs(o.centerPos - b.centerPos) - Current(o) * b.moduleSize / 2.0 > limit)
+        if (o.sizeFixed && std::fabs(o.centerPos - b.centerPos) - OneD_Debluring::CurrentBarSize(o) * b.moduleSize / 2.0 > limit)
             return false;
     }
     return true;
@@ -280,7 +275,7 @@ void OneD_Debluring::DiffBarSize1or2ByLocalInfo()
             const bool isBar = i % 2 == 0;
             const double m = b.moduleSize;
             const double w = CalcSegWidthByMG(b, isBar, true);
-            const int count = Current(b);
+            const int count = OneD_Debluring::CurrentBarSize(b);
             if (count == 2) {
                 bool twoModules = IsCenterLineDisValidAsMoreThanOneBarsizeSegment(i, 0.0f);
                 if (!twoModules)
@@ -323,7 +318,7 @@ void OneD_Debluring::DiffBarSize1or2ByLocalInfo()
         }
         for (int i = 0; i + 1 < n; ++i) {
             Bar& b = segments[static_cast<size_t>(i)];
-            if (b.sizeFixed || Current(b) != 1)
+            if (b.sizeFixed || OneD_Debluring::CurrentBarSize(b) != 1)
                 continue;
             const bool isBar = i % 2 == 0;
             const double m = b.moduleSize;
@@ -354,7 +349,7 @@ void OneD_Debluring::DiffBarSize2or3ByLocalInfo()
     const double* g = gradient ? gradient->data() : nullptr;
     for (int i = 0; i + 1 < n; i += 2) {
         Bar& b = segments[static_cast<size_t>(i)];
-        if (Current(b) != 2 || b.formatMatchState == 1 || b.sizeFixed)
+        if (OneD_Debluring::CurrentBarSize(b) != 2 || b.formatMatchState == 1 || b.sizeFixed)
             continue;
         // A bar hiding a thin space shows a gradient leaving its border values.
         if (splitType != 3 && g) {
@@ -371,7 +366,7 @@ void OneD_Debluring::DiffBarSize2or3ByLocalInfo()
         std::vector<std::pair<float, double>> samples;
         for (int k = lo + lo % 2; k <= hi; k += 2) {
             const Bar& o = segments[static_cast<size_t>(k)];
-            if (k != i && Current(o) == 2)
+            if (k != i && OneD_Debluring::CurrentBarSize(o) == 2)
                 samples.emplace_back(CalcSegWidthByMG(o, true, true), o.moduleSize);
         }
         if (samples.size() < 3)
@@ -418,7 +413,7 @@ void OneD_Debluring::DiffBarSize2or3ByHist()
     int darkest = 0;
     for (int i = 0; i + 1 < n; i += 2) {
         const Bar& b = segments[static_cast<size_t>(i)];
-        if (Current(b) != 3)
+        if (OneD_Debluring::CurrentBarSize(b) != 3)
             continue;
         total += darkColumns(b);
         ++bars;
@@ -430,7 +425,7 @@ void OneD_Debluring::DiffBarSize2or3ByHist()
     t = t < 4 ? 3 : t - 1;
     for (int i = 0; i + 1 < n; i += 2) {
         Bar& b = segments[static_cast<size_t>(i)];
-        if (Current(b) != 2 || b.formatMatchState == 1 || darkColumns(b) < t)
+        if (OneD_Debluring::CurrentBarSize(b) != 2 || b.formatMatchState == 1 || darkColumns(b) < t)
             continue;
         SegAddCandiValAsFirst(segments, i, 2);
         SegAddCandiValAsFirst(segments, i, 3);

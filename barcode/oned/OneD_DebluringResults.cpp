@@ -4,6 +4,8 @@
 
 #include "falvex/AmbiguousIndexValuesInfo.h"
 #include "falvex/VTDataPriorIterater.h"
+#include "oned/DeblurCharLayout.h"
+#include "oned/KJQIFragmentDecoder.h"
 #include "oned/OneD_Debluring.h"
 
 // The result handed back: certain counts where a segment is unique, and for
@@ -22,6 +24,50 @@ void AddGroup(DeblurResultCandidateUnit& unit, std::vector<int> counts, int scor
     DeblurResultGroup& g = unit.groups[unit.groupCount++];
     g.barSizes = std::move(counts);
     g.score = score;
+}
+
+// Per-character units: start, characters and stop of Code 128 and Code 93
+// read in a known direction, the guards and digits of EAN-13/UPC-A. Other
+// rows are cut into runs of ambiguous segments.
+bool UsesCharacterUnits(std::uint64_t format, int direction, int real)
+{
+    if (format == kDeblurEan13)
+        return true;
+    return (format == kDeblurCode128 || format == kDeblurCode93) && direction != 0 && real >= 13 &&
+           (real - 13) % 6 == 0;
+}
+
+// Segment ranges of the units; empty for an EAN-13 row without 59 segments.
+std::vector<std::pair<int, int>> CharacterUnits(std::uint64_t format, int direction, int real)
+{
+    std::vector<std::pair<int, int>> units;
+    const int count = real + 1;
+    if (format == kDeblurEan13) {
+        if (real != 59)
+            return units;
+        units.emplace_back(0, 2);
+        for (int u = 1; u <= 6; ++u)
+            units.emplace_back(4 * u - 1, 4 * u + 2);
+        units.emplace_back(27, 31);
+        for (int u = 8; u <= 13; ++u)
+            units.emplace_back(4 * u, 4 * u + 3);
+        units.emplace_back(count - 4, count - 2);
+        return units;
+    }
+    const int f = direction < 1 ? 7 : 6;
+    const int total = real / 6;
+    units.emplace_back(0, f - 1);
+    for (int u = 1; u + 1 < total; ++u)
+        units.emplace_back(f + 6 * (u - 1), f + 6 * (u - 1) + 5);
+    units.emplace_back(direction > 0 ? count - 8 : count - 7, count - 2);
+    return units;
+}
+
+// The priority of segment s in run a..b: the ends come first.
+int RunPriority(int a, int b, int s)
+{
+    const int step = std::max(50 / (b - a + 1), 1);
+    return 100 - step * std::min(s - a, b - s);
 }
 
 }  // namespace
@@ -55,6 +101,30 @@ int OneD_Debluring::CalcCurrentCandiResultScore(int a, int b, bool wideNarrow, b
     return CalcSingleCandiUnitScore(m, middle.computedBarSize);
 }
 
+void OneD_Debluring::CalcCurrentCandiResultByPatternVariance(DeblurResultCandidateUnit& unit, int a, int b, int m,
+                                                             std::vector<int>& widths, std::vector<int>& counts)
+{
+    Bar& middle = segments[static_cast<size_t>(m)];
+    const int saved = middle.computedBarSize;
+    for (int candidate : {middle.barSize, middle.altBarSize}) {
+        if (candidate <= 0)
+            continue;
+        middle.computedBarSize = candidate;
+        widths.clear();
+        counts.clear();
+        for (int s = a; s <= b; ++s) {
+            const Bar& x = segments[static_cast<size_t>(s)];
+            widths.push_back(static_cast<int>(100.0 * (x.rightEdge - x.leftEdge)));
+            counts.push_back(x.computedBarSize);
+        }
+        const int v = KJQIFragmentDecoder::CalculateMatchScore(static_cast<int>(100.0 * middle.moduleSize),
+                                                               widths.data(), b - a + 1, counts.data(), 0);
+        if (v > 29 && unit.groupCount < kMaxGroups)
+            AddGroup(unit, counts, 100 - v);
+    }
+    middle.computedBarSize = saved;
+}
+
 void OneD_Debluring::CalCandiUnitResult(DeblurResultCandidateUnit& unit, bool wideNarrow)
 {
     const int a = unit.firstSegment;
@@ -65,6 +135,11 @@ void OneD_Debluring::CalCandiUnitResult(DeblurResultCandidateUnit& unit, bool wi
         AddGroup(unit, {at(a).altBarSize}, CalcSingleCandiUnitScore(a, at(a).altBarSize));
         return;
     }
+    const int real = RealSegmentCount();
+    if (UsesCharacterUnits(targetFormat, direction, real)) {
+        CalCharacterUnitResult(unit, wideNarrow);
+        return;
+    }
     const int m = a + (b - a) / 2;
     std::vector<int> first;
     int worst = 0;
@@ -72,8 +147,6 @@ void OneD_Debluring::CalCandiUnitResult(DeblurResultCandidateUnit& unit, bool wi
         first.push_back(at(s).barSize);
         worst = std::max(worst, CalcSingleCandiUnitScore(s, at(s).barSize));
     }
-    // The ends of a run are the least certain, so they vary first.
-    const int step = std::max(50 / (b - a + 1), 1);
     std::vector<AmbiguousIndexValuesInfo> infos;
     std::vector<int> segmentOf;
     for (int s = a; s <= b; ++s) {
@@ -81,20 +154,33 @@ void OneD_Debluring::CalCandiUnitResult(DeblurResultCandidateUnit& unit, bool wi
             continue;
         // A segment without a second candidate has nothing to offer.
         std::vector<int> values = at(s).altBarSize > 0 ? std::vector<int>{0, 1} : std::vector<int>{0};
-        infos.emplace_back(values, 100 - step * std::min(s - a, b - s), static_cast<int>(segmentOf.size()));
+        infos.emplace_back(values, RunPriority(a, b, s), static_cast<int>(segmentOf.size()));
         segmentOf.push_back(s);
     }
     if (infos.empty())
         return;
-    AddGroup(unit, first, worst);
     VTDataPriorIterater iterator(2, &infos);
-    std::vector<int> counts;
-    for (int visited = 0; visited < kMaxGroups; ++visited) {
+    auto apply = [&] {
         for (int s = a; s <= b; ++s)
             at(s).computedBarSize = at(s).barSize;
         for (size_t k = 0; k < segmentOf.size() && k < iterator.curWords.size(); ++k)
             if (iterator.curWords[k] == 1)
                 at(segmentOf[k]).computedBarSize = at(segmentOf[k]).altBarSize;
+    };
+    std::vector<int> counts;
+    if (deblurType == 3) {
+        std::vector<int> widths;
+        for (int visited = 0; visited < kMaxGroups; ++visited) {
+            apply();
+            CalcCurrentCandiResultByPatternVariance(unit, a, b, m, widths, counts);
+            if (!iterator.UpdateCurAmbiguousWordsArray())
+                break;
+        }
+        return;
+    }
+    AddGroup(unit, first, worst);
+    for (int visited = 0; visited < kMaxGroups; ++visited) {
+        apply();
         const int score = CalcCurrentCandiResultScore(a, b, wideNarrow, true);
         counts.clear();
         for (int s = a; s <= b; ++s)
@@ -122,12 +208,110 @@ void OneD_Debluring::CalCandiUnitResult(DeblurResultCandidateUnit& unit, bool wi
     }
 }
 
+void OneD_Debluring::CalCharacterUnitResult(DeblurResultCandidateUnit& unit, bool wideNarrow)
+{
+    const int a = unit.firstSegment;
+    const int b = unit.lastSegment;
+    const int real = RealSegmentCount();
+    const int elements = b - a + 1;
+    auto at = [&](int i) -> Bar& { return segments[static_cast<size_t>(i)]; };
+    const bool ean = targetFormat == kDeblurEan13;
+    const bool inner = b != real - 1 && (ean ? a > 2 && elements == 4 : a >= 6 && elements == 6);
+    // A unit's own module sum: a 7-module EAN digit is not judged against 11.
+    const int own = DeblurUnitModuleSum(targetFormat, elements);
+
+    std::vector<AmbiguousIndexValuesInfo> infos;
+    for (int s = a; s <= b; ++s) {
+        std::vector<int> values = at(s).altBarSize > 0 ? std::vector<int>{0, 1} : std::vector<int>{0};
+        infos.emplace_back(values, RunPriority(a, b, s), s - a);
+    }
+    // The trial layouts must not leave a collapsed segment in the result bars.
+    const std::vector<Bar> saved(segments.begin() + a, segments.begin() + b + 1);
+    VTDataPriorIterater iterator(2, &infos);
+    std::vector<int> counts;
+    for (int visited = 0; visited < kMaxGroups && unit.groupCount < kMaxGroups; ++visited) {
+        counts.clear();
+        for (int s = a; s <= b; ++s) {
+            const size_t k = static_cast<size_t>(s - a);
+            Bar& x = at(s);
+            x.computedBarSize = k < iterator.curWords.size() && iterator.curWords[k] == 1 ? x.altBarSize : x.barSize;
+            counts.push_back(x.computedBarSize);
+        }
+        bool matched = false;
+        if (inner) {
+            std::vector<int> lookup = counts;
+            if (direction < 0)
+                std::reverse(lookup.begin(), lookup.end());
+            const int row = DeblurPatternRow(targetFormat, lookup.data());
+            // Read in its own direction, the half of R codes holds only L codes.
+            const bool refusedG = ean && row > 9 && ((direction > 0 && a >= 32) || (direction < 0 && b <= 26));
+            matched = row >= 0 && !refusedG;
+        }
+        if (matched) {
+            AddGroup(unit, counts, 0);
+        } else {
+            int k = 0;
+            int sum = 0;
+            bool valid = true;
+            for (int s = a; s <= b && valid;) {
+                if (IsBarResultUnique(at(s))) {
+                    ++s;
+                    continue;
+                }
+                int e = s;
+                while (e + 1 <= b && !IsBarResultUnique(at(e + 1)))
+                    ++e;
+                if (e == s) {
+                    sum += CalcSingleCandiUnitScore(s, at(s).computedBarSize);
+                } else {
+                    sum += CalcCurrentCandiResultScore(s, e, wideNarrow, false);
+                    const Bar& middle = at(s + (e - s) / 2);
+                    valid = middle.computedBarSize == middle.barSize || middle.computedBarSize == middle.altBarSize;
+                }
+                ++k;
+                s = e + 1;
+            }
+            if (valid) {
+                int total = 0;
+                for (int c : counts)
+                    total += c;
+                const int e = own <= 0 ? std::abs(total - 11) : total == own ? 2 : std::abs(total - own);
+                AddGroup(unit, counts, e * 100 + (k > 0 ? sum / k : 0) + 100);
+            }
+        }
+        if (!iterator.UpdateCurAmbiguousWordsArray())
+            break;
+    }
+    std::copy(saved.begin(), saved.end(), segments.begin() + a);
+}
+
 void OneD_Debluring::CalcDeblurResult(bool wideNarrow, std::vector<DeblurResultUnit>& resultUnits,
                                       std::vector<DeblurResultCandidateUnit>& candidateUnits)
 {
     resultUnits.clear();
     candidateUnits.clear();
-    const int n = static_cast<int>(segments.size()) - 1;
+    const int n = RealSegmentCount();
+    if (UsesCharacterUnits(targetFormat, direction, n)) {
+        for (const auto& range : CharacterUnits(targetFormat, direction, n)) {
+            bool ambiguous = false;
+            for (int i = range.first; i <= range.second; ++i)
+                ambiguous = ambiguous || !IsBarResultUnique(segments[static_cast<size_t>(i)]);
+            if (ambiguous) {
+                DeblurResultUnit placeholder;
+                placeholder.candidateIndex = static_cast<int>(candidateUnits.size());
+                candidateUnits.emplace_back(range.first, range.second);
+                resultUnits.push_back(placeholder);
+                continue;
+            }
+            for (int i = range.first; i <= range.second; ++i) {
+                DeblurResultUnit unit;
+                unit.barSize = segments[static_cast<size_t>(i)].barSize;
+                resultUnits.push_back(unit);
+            }
+        }
+        FillCandidateUnits(wideNarrow, resultUnits, candidateUnits);
+        return;
+    }
     int runStart = -1;
     auto closeRun = [&](int end) {
         DeblurResultUnit placeholder;
@@ -151,10 +335,15 @@ void OneD_Debluring::CalcDeblurResult(bool wideNarrow, std::vector<DeblurResultU
         if (i == n - 1)
             closeRun(i);
     }
+    FillCandidateUnits(wideNarrow, resultUnits, candidateUnits);
+}
+
+void OneD_Debluring::FillCandidateUnits(bool wideNarrow, std::vector<DeblurResultUnit>& resultUnits,
+                                        std::vector<DeblurResultCandidateUnit>& candidateUnits)
+{
     for (DeblurResultCandidateUnit& unit : candidateUnits) {
         CalCandiUnitResult(unit, wideNarrow);
-        std::stable_sort(unit.groups, unit.groups + unit.groupCount,
-                         [](const DeblurResultGroup& x, const DeblurResultGroup& y) { return x.score < y.score; });
+        std::stable_sort(unit.groups, unit.groups + unit.groupCount, CompareDeblurCandiResult);
     }
     // A run with a single alternative is certain after all.
     std::vector<DeblurResultUnit> expanded;

@@ -1,7 +1,9 @@
 // Module counts of a blurred EAN-13 row (59 segments, 3 px a module, blur
 // of 0.8 module) against the segmentation of the same row, which every
-// deblur attempt follows. Goal: one assignment costs at most 20 times the
-// segmentation.
+// deblur attempt follows. Goals: one assignment costs at most 20 times the
+// segmentation, and with the EAN-13 target (character matching and
+// correction) at most 1.5 times the assignment without one.
+#include <cstdint>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -23,7 +25,9 @@ const onedbench::Zone& BlurredRow()
     return zone;
 }
 
-void BM_DeBlurOneD(benchmark::State& state)
+// One assignment of the row; with a target format it also matches and
+// corrects the characters and builds per-character results.
+void RunDeBlurOneD(benchmark::State& state, std::uint64_t target)
 {
     const onedbench::Zone& zone = BlurredRow();
     if (zone.grey.empty()) {
@@ -36,6 +40,11 @@ void BM_DeBlurOneD(benchmark::State& state)
         state.SkipWithError("the row did not give 59 segments");
         return;
     }
+    std::vector<OnedFormatInfo> infos(1);
+    infos[0].format = target;
+    infos[0].directionScore[0] = 80;
+    deblur.formatInfos = &infos;
+    deblur.targetFormat = target;
     std::vector<DeblurResultUnit> units;
     std::vector<DeblurResultCandidateUnit> candidates;
     std::vector<DeblurResultBar> bars;
@@ -49,7 +58,19 @@ void BM_DeBlurOneD(benchmark::State& state)
         benchmark::DoNotOptimize(bars.data());
     }
 }
+
+void BM_DeBlurOneD(benchmark::State& state)
+{
+    RunDeBlurOneD(state, 0);
+}
 BENCHMARK(BM_DeBlurOneD)->Unit(benchmark::kMicrosecond);
+
+// Goal: within 1.5 times BM_DeBlurOneD.
+void BM_DeBlurOneDTargetEan13(benchmark::State& state)
+{
+    RunDeBlurOneD(state, kDeblurEan13);
+}
+BENCHMARK(BM_DeBlurOneDTargetEan13)->Unit(benchmark::kMicrosecond);
 
 void BM_SplitBarSegmentsSameRow(benchmark::State& state)
 {

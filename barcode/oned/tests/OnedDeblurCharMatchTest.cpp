@@ -1,0 +1,638 @@
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "DeblurRowFixtures.h"
+#include "ZintLinearSymbols.h"
+#include "decode/DecodeUnitSettings.h"
+#include "oned/DeblurCharLayout.h"
+#include "oned/EanUpcTables.h"
+#include "oned/KJQCode128FragmentDecoder.h"
+#include "oned/KJQEanUpcFragmentDecoder.h"
+#include "oned/OneD_Debluring.h"
+#include "testsupport/ShellTools.h"
+
+using namespace veltrosan;
+using namespace veltrosan::kjq;
+using namespace onedtest;
+
+namespace {
+
+constexpr double kModule = 4.0;
+
+std::vector<int> Runs(int type, const std::string& data)
+{
+    return ModuleRunsFromDump(
+        symboltools::runChecked("zint -b " + std::to_string(type) + " --dump -d " + symboltools::shellQuote(data)));
+}
+
+// Segments drawn exactly from module runs: edges, centres and pixel spans
+// say the true widths; bars are dark, spaces light.
+std::vector<Bar> LayOut(const std::vector<int>& runs)
+{
+    std::vector<Bar> bars;
+    double x = 20.0;
+    for (size_t k = 0; k < runs.size(); ++k) {
+        Bar b;
+        b.barSize = b.computedBarSize = runs[k];
+        b.width = static_cast<float>(runs[k] * kModule);
+        b.moduleSize = kModule;
+        b.leftEdge = x;
+        b.rightEdge = x + runs[k] * kModule;
+        b.centerPos = (b.leftEdge + b.rightEdge) / 2.0;
+        b.startPos = static_cast<int>(b.leftEdge);
+        b.endPos = static_cast<int>(b.rightEdge) - 1;
+        b.peakLevel = k % 2 == 0 ? 200.0f : 50.0f;
+        x = b.rightEdge;
+        bars.push_back(b);
+    }
+    bars.emplace_back();
+    return bars;
+}
+
+// A deblurring object without an image, holding laid-out segments.
+struct Row {
+    OneD_Debluring d{VTRef<VTMatrix>()};
+
+    Row(const std::vector<int>& runs, std::uint64_t format, int direction)
+    {
+        d.segments = LayOut(runs);
+        d.targetFormat = format;
+        d.direction = direction;
+        for (size_t k = 0; k + 1 < d.segments.size(); ++k)
+            (k % 2 == 0 ? d.barLevels : d.spaceLevels).emplace_back(static_cast<int>(k), k % 2 == 0 ? 150.0f : 100.0f);
+    }
+    Bar& at(int i) { return d.segments[static_cast<size_t>(i)]; }
+    void SetCounts(int first, const std::vector<int>& counts)
+    {
+        for (size_t k = 0; k < counts.size(); ++k)
+            at(first + static_cast<int>(k)).barSize = at(first + static_cast<int>(k)).computedBarSize = counts[k];
+    }
+    std::vector<int> Counts(int first, int n)
+    {
+        std::vector<int> out;
+        for (int k = 0; k < n; ++k)
+            out.push_back(OneD_Debluring::CurrentBarSize(at(first + k)));
+        return out;
+    }
+};
+
+int EanFirst(int i)
+{
+    return i < 6 ? 3 + 4 * i : 8 + 4 * i;
+}
+
+// EAN-13 direction from the matched halves when the outer characters do
+// not tell it (the last digit is spoiled): L and G codes left and only L
+// codes right read forward, only G codes left read mirrored, a G code in
+// the right half as well leaves the direction open and every mark cleared.
+TEST(OnedDeblurCharMatch, EanDirectionComesFromTheMatchedHalves)
+{
+    const std::vector<int> runs = Runs(13, "501234567890");
+    ASSERT_EQ(runs.size(), 59u);
+    const std::vector<int> spoiled = {1, 1, 1, 1};
+
+    struct Case {
+        const char* name;
+        bool mirrored;
+        int gInRight;  // character of the right half turned into a G code, -1 none
+        int direction;
+    };
+    const Case cases[] = {
+        {"forward", false, -1, 1},
+        {"mirrored", true, -1, -1},
+        {"mixed", false, 8, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<int> r = runs;
+        if (c.mirrored)
+            std::reverse(r.begin(), r.end());
+        if (c.gInRight >= 0)
+            std::reverse(r.begin() + EanFirst(c.gInRight), r.begin() + EanFirst(c.gInRight) + 4);
+        Row row(r, kDeblurEan13, 0);
+        row.SetCounts(EanFirst(11), spoiled);
+        EXPECT_EQ(row.d.GetUPCEANUnitCharId(11, 0), -1) << c.name;
+        int direction = 0;
+        std::vector<int> matched;
+        row.d.JudgeBarSegmentEAN13CharMatchedStatus(direction, matched);
+        EXPECT_EQ(direction, c.direction) << c.name;
+        if (c.direction == 0) {
+            EXPECT_TRUE(matched.empty()) << c.name;
+            for (const Bar& b : row.d.segments)
+                EXPECT_EQ(b.formatMatchState, 0) << c.name;
+            continue;
+        }
+        EXPECT_EQ(matched.size(), 11u) << c.name;
+        for (int i = 0; i < 12; ++i)
+            EXPECT_EQ(row.at(EanFirst(i)).formatMatchState, i == 11 ? 0 : 1) << c.name << " character " << i;
+    }
+}
+
+// Parity rules of one EAN character, and an ambiguous element whose second
+// candidate makes the match.
+TEST(OnedDeblurCharMatch, EanCharacterIdsFollowParityAndSecondCandidates)
+{
+    const std::vector<int> runs = Runs(13, "501234567890");
+    Row row(runs, kDeblurEan13, 0);
+    const int l = row.d.GetUPCEANUnitCharId(0, 0);  // digit 0 as an L code
+    const int g = row.d.GetUPCEANUnitCharId(1, 0);  // digit 1 as a G code
+    EXPECT_EQ(l, 0);
+    EXPECT_EQ(g, 11);
+    EXPECT_EQ(row.d.GetUPCEANUnitCharId(0, 1), 0);
+    EXPECT_EQ(row.d.GetUPCEANUnitCharId(0, -1), -1);
+    EXPECT_EQ(row.d.GetUPCEANUnitCharId(1, 1), -1);
+    EXPECT_EQ(row.d.GetUPCEANUnitCharId(1, -1), 11);
+
+    Bar& e = row.at(EanFirst(0) + 1);
+    e.altBarSize = e.barSize;
+    e.barSize = e.computedBarSize = e.barSize + 1;
+    EXPECT_EQ(row.d.GetUPCEANUnitCharId(0, 0), 0);
+    row.at(EanFirst(0) + 2).altBarSize = 3;  // two ambiguous elements
+    EXPECT_EQ(row.d.GetUPCEANUnitCharId(0, 0), -1);
+
+    Row shortRow(std::vector<int>(runs.begin(), runs.end() - 4), kDeblurEan13, 1);
+    EXPECT_EQ(shortRow.d.GetUPCEANUnitCharId(0, 0), -1);
+}
+
+// Code 128 characters match their table row in either direction; row 0 is
+// a match like any other, a spoiled character is left alone, and an
+// ambiguous element is settled by the candidate that matched.
+TEST(OnedDeblurCharMatch, Code128CharactersMatchTheirRows)
+{
+    std::vector<int> runs = Runs(20, " 000");  // space is row 0
+    ASSERT_EQ((runs.size() - 13) % 6, 0u);
+    for (int direction : {1, -1}) {
+        std::vector<int> r = runs;
+        if (direction < 0)
+            std::reverse(r.begin(), r.end());
+        Row row(r, kDeblurCode128, direction);
+        const int first = direction > 0 ? 6 : 7;
+        const int chars = static_cast<int>(r.size() + 1) / 6 - 2;
+        // Character 0 is the space (row 0) forward, the check digit mirrored.
+        const int spoilt = chars - 1;
+        const int s = first + 6 * spoilt;
+        row.SetCounts(s, {1, 1, 1, 1, 1, 6});
+        Bar& amb = row.at(first + 2);
+        amb.altBarSize = amb.barSize;
+        amb.barSize = amb.computedBarSize = amb.barSize + 1;
+        if (direction > 0) {
+            int space[6];
+            for (int k = 0; k < 6; ++k)
+                space[k] = r[static_cast<size_t>(first + k)];
+            ASSERT_EQ(DeblurPatternRow(kDeblurCode128, space), 0);
+        }
+        std::vector<int> matched;
+        row.d.JudgeBarSegmentSpecificFormatCharMatchedStatus(direction, matched, kDeblurCode128);
+        std::vector<int> want;
+        for (int i = 0; i < chars; ++i)
+            if (i != spoilt)
+                want.push_back(i);
+        EXPECT_EQ(matched, want) << direction;
+        EXPECT_EQ(row.at(s).formatMatchState, 0) << direction;
+        EXPECT_EQ(amb.barSize, r[static_cast<size_t>(first + 2)]) << direction;
+        EXPECT_EQ(amb.altBarSize, 0) << direction;
+    }
+}
+
+// Border moves: the neighbour of a matched character whose width says
+// another count takes the character's edge and that count, once; the next
+// character then matches, and the moves stop when nothing changes.
+TEST(OnedDeblurCharMatch, BorderMovesFixTheNeighboursOfMatchedCharacters)
+{
+    const std::vector<int> runs = Runs(20, "ab12");
+    Row row(runs, kDeblurCode128, 1);
+    for (Bar& b : row.d.segments)
+        b.barSize = 0;  // as in the stage: only computed counts so far
+    const int next = 6 + 6;  // first element of character 1
+    const int truth = runs[static_cast<size_t>(next)];
+    row.at(next).computedBarSize = truth + 1;
+    row.d.IterAdjustSpecficFormatSegsBordersByMatchedBars(kDeblurCode128);
+    EXPECT_EQ(row.at(next).computedBarSize, truth);
+    EXPECT_TRUE(row.at(next).borderMatched);
+    EXPECT_EQ(row.at(next).formatMatchState, 1);
+    EXPECT_DOUBLE_EQ(row.at(next).leftEdge, row.at(next - 1).rightEdge);
+    int moved = 0;
+    for (const Bar& b : row.d.segments)
+        moved += b.borderMatched ? 1 : 0;
+    EXPECT_EQ(moved, 1);
+}
+
+// The per-character correction of Code 128: a right sum with a wrong
+// pattern trades a module between the two elements the widths point at; a
+// wrong sum moves the cheapest element; with only one side usable that
+// single change is made.
+TEST(OnedDeblurCharMatch, Code128CharactersAreCorrectedTowardsTheirWidths)
+{
+    const std::vector<int> runs = Runs(20, "ab12");
+    const int f = 6 + 6;
+    const std::vector<int> truth(runs.begin() + f, runs.begin() + f + 6);
+    const int character = 1;
+    struct Case {
+        const char* name;
+        int lower;  // element counted one too many, -1 none
+        int raise;  // element counted one too few, -1 none
+        bool fixOthers;
+    };
+    std::vector<Case> cases;
+    for (int k = 0; k < 6; ++k)
+        if (truth[static_cast<size_t>(k)] > 1) {
+            for (int j = 0; j < 6; ++j)
+                if (j != k && truth[static_cast<size_t>(j)] < 4)
+                    cases.push_back({"pair", j, k, false});
+            cases.push_back({"sum", -1, k, false});
+        }
+    for (int j = 0; j < 6; ++j)
+        if (truth[static_cast<size_t>(j)] < 4)
+            cases.push_back({"sum over", j, -1, false});
+    int fixed = 0;
+    for (const Case& c : cases) {
+        Row row(runs, kDeblurCode128, 1);
+        std::vector<int> wrong = truth;
+        if (c.lower >= 0)
+            ++wrong[static_cast<size_t>(c.lower)];
+        if (c.raise >= 0)
+            --wrong[static_cast<size_t>(c.raise)];
+        int counts[6];
+        std::copy(wrong.begin(), wrong.end(), counts);
+        if (KJQCode128FragmentDecoder::GetPatternMatchedCharIdx(counts) >= 0)
+            continue;  // another character's row: nothing to correct
+        row.SetCounts(f, wrong);
+        const std::string where = std::string(c.name) + " " + std::to_string(c.lower) + "/" + std::to_string(c.raise);
+        EXPECT_EQ(row.d.AdjustSegmentBarSizeMatchSpecificFormat(kDeblurCode128, 1, character, false, true, true), 1)
+            << where;
+        fixed += row.Counts(f, 6) == truth ? 1 : 0;
+        EXPECT_EQ(row.Counts(f, 6), truth) << where;
+    }
+    EXPECT_GT(fixed, 0);
+
+    // Only lowering is possible: every element but the over-counted one is
+    // fixed, and that one already has four modules.
+    Row row(runs, kDeblurCode128, 1);
+    int over = -1, under = -1, g = -1;
+    const int chars = static_cast<int>(runs.size() + 1) / 6 - 2;
+    for (int c = 0; c < chars && over < 0; ++c) {
+        g = 6 + 6 * c;
+        for (int k = 0; k < 6 && over < 0; ++k)
+            if (runs[static_cast<size_t>(g + k)] == 3)
+                for (int j = 0; j < 6 && over < 0; ++j)
+                    if (j != k && runs[static_cast<size_t>(g + j)] > 1) {
+                        over = k;
+                        under = j;
+                    }
+        if (over >= 0) {
+            std::vector<int> wrong(runs.begin() + g, runs.begin() + g + 6);
+            ++wrong[static_cast<size_t>(over)];
+            --wrong[static_cast<size_t>(under)];
+            row.SetCounts(g, wrong);
+            for (int k = 0; k < 6; ++k)
+                row.at(g + k).sizeFixed = k != over;
+            EXPECT_EQ(row.d.AdjustSegmentBarSizeMatchSpecificFormat(kDeblurCode128, 1, c, false, true, true), 1);
+            std::vector<int> want = wrong;
+            --want[static_cast<size_t>(over)];
+            EXPECT_EQ(row.Counts(g, 6), want);
+        }
+    }
+    EXPECT_GE(over, 0);
+}
+
+// A character one module off in one element (one width step in Code 39)
+// gets that element back, in every format the correction knows: the
+// element whose width fits the missing or surplus module costs least.
+TEST(OnedDeblurCharMatch, SumErrorsAreCorrectedInEveryFormat)
+{
+    struct Case {
+        int type;
+        const char* data;
+        std::uint64_t format;
+        int character;
+    };
+    const Case cases[] = {
+        {20, "ab12", kDeblurCode128, 1},
+        {25, "CODE93X", kDeblurCode93, 2},
+        {13, "501234567890", kDeblurEan13, 8},
+        {37, "0123456", kDeblurUpcE, 3},
+        {8, "CODE39", kDeblurCode39, 2},
+    };
+    for (const Case& c : cases) {
+        std::vector<int> runs = Runs(c.type, c.data);
+        // Two-width readings count every wide element as three modules.
+        const bool twoWidth = c.format == kDeblurCode39;
+        if (twoWidth)
+            for (int& r : runs)
+                r = r > 1 ? 3 : 1;
+        const int real = static_cast<int>(runs.size());
+        const DeblurCharLayout l = DeblurCharacterLayout(c.format, 1, c.character, real);
+        ASSERT_GT(l.elements, 0) << c.data;
+        const std::vector<int> truth(runs.begin() + l.first, runs.begin() + l.first + l.elements);
+        int sum = 0;
+        for (int v : truth)
+            sum += v;
+        ASSERT_EQ(sum, l.modules) << c.data;
+        const bool ean = c.format == kDeblurEan13;
+        for (int k = 0; k < l.elements; ++k)
+            for (int delta : {-1, 1}) {
+                if (twoWidth)
+                    delta *= 2;
+                std::vector<int> wrong = truth;
+                wrong[static_cast<size_t>(k)] += delta;
+                if (wrong[static_cast<size_t>(k)] < 1 || wrong[static_cast<size_t>(k)] > 4)
+                    continue;
+                Row row(runs, c.format, 1);
+                row.SetCounts(l.first, wrong);
+                const std::string where =
+                    std::string(c.data) + " element " + std::to_string(k) + " by " + std::to_string(delta);
+                EXPECT_EQ(row.d.AdjustSegmentBarSizeMatchSpecificFormat(c.format, 1, c.character, false, !ean, !ean),
+                          1)
+                    << where;
+                EXPECT_EQ(row.Counts(l.first, l.elements), truth) << where;
+            }
+    }
+}
+
+// The cost of changing an element follows how far its new length is from
+// its width; fixed elements and counts outside 1..4 cannot be used.
+TEST(OnedDeblurCharMatch, ChangeCostsRankTheElementsByTheirWidths)
+{
+    const std::vector<int> runs = Runs(20, "ab12");
+    Row row(runs, kDeblurCode128, 1);
+    const int f = 12;
+    int two = -1;
+    for (int k = 1; k < 6 && two < 0; ++k)
+        if (runs[static_cast<size_t>(f + k)] == 2)
+            two = f + k;
+    ASSERT_GE(two, 0);
+    row.at(two).barSize = row.at(two).computedBarSize = 3;  // width says 2
+    row.at(f).sizeFixed = true;
+    std::vector<std::pair<int, int>> costs;
+    EXPECT_EQ(row.d.GetPossibleScoreHaveCandiVal(f, f + 5, -1, false, costs, true), two);
+    ASSERT_EQ(costs.size(), 6u);
+    EXPECT_EQ(costs.front().first, two);
+    EXPECT_TRUE(std::is_sorted(costs.begin(), costs.end(),
+                               [](const std::pair<int, int>& a, const std::pair<int, int>& b) {
+                                   return a.second < b.second;
+                               }));
+    for (const auto& c : costs) {
+        if (c.first == f || OneD_Debluring::CurrentBarSize(row.at(c.first)) == 1) {
+            EXPECT_EQ(c.second, 99999) << c.first;
+        }
+    }
+
+    for (int k = 0; k < 6; ++k)
+        row.at(f + k).sizeFixed = true;
+    EXPECT_EQ(row.d.GetPossibleScoreHaveCandiVal(f, f + 5, 1, false, costs, true), -1);
+    EXPECT_TRUE(costs.empty());
+}
+
+// Per-character scores of a unit that matches no row: a wrong sum scores by
+// its distance from the unit's own module sum, a right sum as two modules
+// off; an EAN digit is measured against 7, not 11. Every four counts of
+// sum 7 are an L or a G code, so the digit of the right sum is a G code in
+// the right half of a forward row.
+TEST(OnedDeblurCharMatch, UnmatchedCharactersScoreByTheirOwnModuleSum)
+{
+    const std::vector<int> runs = Runs(13, "501234567890");
+    const std::vector<int> g0(UPCEAN_L_G_PATTERNS + 10 * 4, UPCEAN_L_G_PATTERNS + 11 * 4);
+    // Element 1 is ambiguous, one module wider: sums 7 and 8, then 11 and 12.
+    const std::vector<int> cases[] = {g0, {2, 3, 3, 3}};
+    int scores[2][2] = {};
+    for (int c = 0; c < 2; ++c) {
+        Row row(runs, kDeblurEan13, 1);
+        const int a = EanFirst(6);
+        row.SetCounts(a, cases[c]);
+        Bar& e = row.at(a + 1);
+        e.altBarSize = cases[c][1] + 1;
+        e.rightEdge = e.leftEdge + 2.5 * kModule;  // the same width in both units
+        std::vector<DeblurResultUnit> units;
+        std::vector<DeblurResultCandidateUnit> candidates;
+        row.d.CalcDeblurResult(false, units, candidates);
+        ASSERT_EQ(candidates.size(), 1u);
+        const DeblurResultCandidateUnit& u = candidates[0];
+        EXPECT_EQ(u.firstSegment, a);
+        EXPECT_EQ(u.lastSegment, a + 3);
+        ASSERT_EQ(u.groupCount, 2);
+        for (int g = 0; g < 2; ++g) {
+            int sum = 0;
+            for (int v : u.groups[g].barSizes)
+                sum += v;
+            scores[c][g] = u.groups[g].score;
+            const int e = sum == 7 ? 2 : std::abs(sum - 7);
+            EXPECT_GE(u.groups[g].score, e * 100 + 100) << sum;
+            EXPECT_LT(u.groups[g].score, e * 100 + 200) << sum;
+        }
+        EXPECT_LE(u.groups[0].score, u.groups[1].score);
+        EXPECT_EQ(units.size(), 59u - 3u);  // the unit's four segments are one placeholder
+    }
+    // The digit of the right sum beats the one of sum 11.
+    EXPECT_LT(std::max(scores[0][0], scores[0][1]), std::min(scores[1][0], scores[1][1]));
+}
+
+// The run score of kind 3 keeps only alternatives whose widths match their
+// counts with a score above 29.
+TEST(OnedDeblurCharMatch, PatternVarianceKeepsOnlyGoodMatches)
+{
+    const std::vector<int> runs = {1, 1, 2, 3, 1, 1, 2};
+    for (double stretch : {1.0, 1.8}) {
+        Row row(runs, 0, 0);
+        Bar& m = row.at(3);
+        m.rightEdge = m.leftEdge + (m.rightEdge - m.leftEdge) * stretch;
+        m.altBarSize = 2;
+        DeblurResultCandidateUnit unit(1, 5);
+        std::vector<int> widths, counts;
+        row.d.CalcCurrentCandiResultByPatternVariance(unit, 1, 5, 3, widths, counts);
+        if (stretch == 1.0) {
+            ASSERT_GE(unit.groupCount, 1);
+            EXPECT_EQ(unit.groups[0].barSizes, std::vector<int>(runs.begin() + 1, runs.begin() + 6));
+            EXPECT_LT(unit.groups[0].score, 71);
+        } else {
+            EXPECT_EQ(unit.groupCount, 0);
+        }
+        EXPECT_EQ(m.computedBarSize, 3);
+    }
+}
+
+class OnedDeblurCharRows : public DeblurRowTest {
+protected:
+    GreyRow RenderBlurred(int type, const char* data, double pixels, double sigma)
+    {
+        GreyRowOptions options;
+        options.pixelsPerModule = pixels;
+        options.blurModules = sigma;
+        options.noise = 0.3;
+        return Render(type, data, options);
+    }
+};
+
+struct Reading {
+    std::vector<int> best;  // the first alternative of every placeholder
+    std::vector<DeblurResultUnit> units;
+    std::vector<DeblurResultCandidateUnit> candidates;
+    std::vector<DeblurResultBar> bars;
+};
+
+Reading Read(const GreyRow& row, std::uint64_t target)
+{
+    OneD_Debluring d(row.grey);
+    d.SplitBarSegments(false);
+    std::vector<OnedFormatInfo> infos(1);
+    infos[0].format = target;
+    infos[0].directionScore[0] = 80;
+    d.formatInfos = &infos;
+    d.targetFormat = target;
+    d.SplitBarSegments(true);
+    Reading r;
+    int wideNarrow = 0;
+    int moduleSize = 0;
+    DecodeUnitSettings settings;
+    d.DeBlurOneD(nullptr, wideNarrow, r.units, r.candidates, r.bars, moduleSize, &settings, -1);
+    for (const DeblurResultUnit& u : r.units) {
+        if (u.candidateIndex < 0) {
+            r.best.push_back(u.barSize);
+            continue;
+        }
+        const DeblurResultCandidateUnit& c = r.candidates[static_cast<size_t>(u.candidateIndex)];
+        for (int s = c.firstSegment; s <= c.lastSegment; ++s)
+            r.best.push_back(c.groupCount > 0 ? c.groups[0].barSizes[static_cast<size_t>(s - c.firstSegment)]
+                                              : r.bars[static_cast<size_t>(s)].barSize);
+    }
+    return r;
+}
+
+// Blurred Code 128 rows that the format-blind run mode misreads come out
+// with most characters right when read per character with their format;
+// the candidate groups come best first and hold the truth among the first
+// two in nearly every ambiguous character.
+TEST_F(OnedDeblurCharRows, Code128RowsReadPerCharacter)
+{
+    int characters = 0;
+    int perCharacter = 0;
+    int runMode = 0;
+    int ambiguous = 0;
+    int trueAmongTwo = 0;
+    int trueAmongAll = 0;
+    for (const char* data : {"DEBLUR-42", "Hello World 2026", "ab12CD"})
+        for (double sigma : {0.6, 0.8})
+            for (double pixels : {3.0, 4.0}) {
+                const GreyRow row = RenderBlurred(20, data, pixels, sigma);
+                ASSERT_TRUE(row.grey) << data;
+                const Reading with = Read(row, kDeblurCode128);
+                const Reading without = Read(row, 0);
+                const std::string where = std::string(data) + " sigma " + std::to_string(sigma);
+                ASSERT_EQ(with.best.size(), row.moduleRuns.size()) << where;
+                ASSERT_EQ(without.best.size(), row.moduleRuns.size()) << where;
+                const int n = static_cast<int>(row.moduleRuns.size());
+                for (int f = 6; f + 6 <= n - 7; f += 6) {
+                    auto right = [&](const std::vector<int>& v) {
+                        return std::equal(v.begin() + f, v.begin() + f + 6, row.moduleRuns.begin() + f);
+                    };
+                    ++characters;
+                    perCharacter += right(with.best) ? 1 : 0;
+                    runMode += right(without.best) ? 1 : 0;
+                }
+                for (const DeblurResultUnit& u : with.units) {
+                    if (u.candidateIndex < 0)
+                        continue;
+                    const DeblurResultCandidateUnit& c = with.candidates[static_cast<size_t>(u.candidateIndex)];
+                    EXPECT_NE(c.groupCount, 1) << where;
+                    for (int g = 1; g < c.groupCount; ++g)
+                        EXPECT_LE(c.groups[g - 1].score, c.groups[g].score) << where;
+                    if (c.groupCount == 0)
+                        continue;
+                    const std::vector<int> truth(row.moduleRuns.begin() + c.firstSegment,
+                                                 row.moduleRuns.begin() + c.lastSegment + 1);
+                    ++ambiguous;
+                    for (int g = 0; g < c.groupCount; ++g)
+                        if (c.groups[g].barSizes == truth) {
+                            trueAmongTwo += g < 2 ? 1 : 0;
+                            ++trueAmongAll;
+                            break;
+                        }
+                }
+            }
+    printf("Code 128 characters right: %d of %d per character, %d in run mode; truth among the first two "
+           "groups of %d, among any of %d of %d ambiguous units\n",
+           perCharacter, characters, runMode, trueAmongTwo, trueAmongAll, ambiguous);
+    EXPECT_GE(trueAmongTwo, trueAmongAll * 9 / 10);
+    EXPECT_GE(perCharacter, characters / 2);
+    EXPECT_GE(perCharacter, runMode + characters / 3);
+}
+
+// EAN-13 rows read with their format: nearly every digit sums to seven and
+// matches a row, the right half holds only L codes, and the parities of
+// the left half name the leading digit.
+TEST_F(OnedDeblurCharRows, EanRowsGiveDigitsAndAValidLeadingDigit)
+{
+    static const char* const kParities[10] = {"LLLLLL", "LLGLGG", "LLGGLG", "LLGGGL", "LGLLGG",
+                                              "LGGLLG", "LGGGLL", "LGLGLG", "LGLGGL", "LGGLGL"};
+    int digits = 0;
+    int good = 0;
+    int rows = 0;
+    int trueLead = 0;
+    for (const char* data : {"501234567890", "400638133393", "978020137962"})
+        for (double sigma : {0.6, 0.8})
+            for (double pixels : {2.0, 3.0, 4.0}) {
+                const GreyRow row = RenderBlurred(13, data, pixels, sigma);
+                ASSERT_TRUE(row.grey) << data;
+                const Reading r = Read(row, kDeblurEan13);
+                const std::string where = std::string(data) + " at " + std::to_string(pixels) + " px, sigma " +
+                                          std::to_string(sigma);
+                ASSERT_EQ(r.bars.size(), 59u) << where;
+                std::string parity;
+                bool rightOnlyL = true;
+                for (int i = 0; i < 12; ++i) {
+                    int counts[4];
+                    int sum = 0;
+                    for (int k = 0; k < 4; ++k) {
+                        counts[k] = r.best[static_cast<size_t>(EanFirst(i) + k)];
+                        sum += counts[k];
+                    }
+                    const int id = KJQEanUpcFragmentDecoder::GetPatternMatchedCharIdx(counts);
+                    ++digits;
+                    good += sum == 7 && id >= 0 ? 1 : 0;
+                    if (i < 6)
+                        parity += id < 0 ? '?' : id > 9 ? 'G' : 'L';
+                    else
+                        rightOnlyL = rightOnlyL && id <= 9;
+                }
+                EXPECT_TRUE(rightOnlyL) << where;
+                ++rows;
+                trueLead += parity == kParities[data[0] - '0'] ? 1 : 0;
+                // Lightly blurred rows name their leading digit every time.
+                if (sigma < 0.7) {
+                    EXPECT_EQ(parity, kParities[data[0] - '0']) << where;
+                }
+            }
+    printf("EAN-13 digits of sum 7 matching a row: %d of %d; true leading digit in %d of %d rows\n", good, digits,
+           trueLead, rows);
+    EXPECT_GE(good, digits * 95 / 100);
+}
+
+// A mirrored EAN-13 row reads its left half as G codes: the per-character
+// units keep them as matches and the direction stays mirrored.
+TEST(OnedDeblurCharMatch, MirroredEanKeepsItsLeftHalf)
+{
+    std::vector<int> runs = Runs(13, "501234567890");
+    std::reverse(runs.begin(), runs.end());
+    Row row(runs, kDeblurEan13, 0);
+    std::vector<int> matched;
+    int direction = 0;
+    row.d.JudgeBarSegmentEAN13CharMatchedStatus(direction, matched);
+    EXPECT_EQ(direction, -1);
+    EXPECT_EQ(matched.size(), 12u);
+
+    Row units(runs, kDeblurEan13, -1);
+    Bar& e = units.at(EanFirst(0) + 1);
+    e.altBarSize = e.barSize + 1;
+    std::vector<DeblurResultUnit> out;
+    std::vector<DeblurResultCandidateUnit> candidates;
+    units.d.CalcDeblurResult(false, out, candidates);
+    ASSERT_EQ(candidates.size(), 1u);
+    ASSERT_GE(candidates[0].groupCount, 2);
+    EXPECT_EQ(candidates[0].groups[0].score, 0);
+    EXPECT_EQ(candidates[0].groups[0].barSizes,
+              std::vector<int>(runs.begin() + EanFirst(0), runs.begin() + EanFirst(0) + 4));
+}
+
+}  // namespace
