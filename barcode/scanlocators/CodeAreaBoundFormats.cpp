@@ -376,6 +376,9 @@ void CodeAreaBoundDetector::AdjustBoundsByBarcodeFormatFeature_1D()
     KJQ_CodeArea halves[2] = {*codeArea, *codeArea};
     halves[0].TranslateEdge(VQEI_EDGE_0, VQETD_INWARD, cut);  // lower half
     halves[1].TranslateEdge(VQEI_EDGE_2, VQETD_INWARD, cut);  // upper half
+    // Moving an edge leaves the corners where they were.
+    for (KJQ_CodeArea& half : halves)
+        half.CalcIntersectionsOfEdges();
     int scores[2] = {0, 0};
     for (int k = 0; k < 2; ++k) {
         KJQ_CodeArea probe(imageWidth, imageHeight);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "api/BarcodeModes.h"
+#include "classification/BarcodeFormatClassifier.h"
 #include "falvex/BarcodeFormats.h"
 #include "falvex/VT_ImageProcess.h"
 #include "scanlocators/CodeAreaBoundDetector.h"
@@ -335,5 +336,104 @@ INSTANTIATE_TEST_SUITE_P(
 #undef CODE128_CASE
 #undef EAN13_CASE
 #undef DATABAR_CASE
+
+// The linear classifier's score of one half of a zone, as the linear rule
+// scores it.
+int HalfScore(VTMatrix& binary, const KJQ_CodeArea& zone, bool lower, std::uint64_t mask)
+{
+    KJQ_CodeArea half = zone;
+    const int h = static_cast<int>((zone.GetEdge(1).GetRealLength() + zone.GetEdge(3).GetRealLength()) / 2);
+    half.TranslateEdge(lower ? VQEI_EDGE_0 : VQEI_EDGE_2, VQETD_INWARD, static_cast<int>(h * 0.5));
+    half.CalcIntersectionsOfEdges();
+    KJQ_CodeArea probe(binary.cols(), binary.rows());
+    probe.SetVertices(half.GetVertices());
+    probe.formatContainer.locatedType = LBF_ONED;
+    probe.locationMode = zone.locationMode;
+    BarcodeFormatClassifier classifier(&binary, &probe, mask, nullptr);
+    BarcodeFormatContainer allowed;
+    CodeAreaBoundDetector::ConvertExternalBarcodeFormat(mask, allowed, false);
+    classifier.Classify(allowed);
+    return probe.formatContainer.locatedType == LBF_ONED ? probe.formatContainer.GetFormatScore(LBF_ONED) : 0;
+}
+
+// Thick strokes across the rows [top, bottom) of the symbol, as of a pen
+// over the label: the runs of neighbouring rows of that half differ.
+void Scribble(cv::Mat& grey, const cv::Rect& box, int top, int bottom)
+{
+    cv::RNG rng(49);
+    for (int n = 0; n < 24; ++n) {
+        const cv::Point a(box.x + rng.uniform(0, box.width), box.y + rng.uniform(top, bottom));
+        const cv::Point b(box.x + rng.uniform(0, box.width), box.y + rng.uniform(top, bottom));
+        cv::line(grey, a, b, cv::Scalar(n % 2 == 0 ? 0 : 255), 5);
+    }
+}
+
+// A Code 128 symbol 300 pixels high with module 2 whose rough sides 1 and 3
+// lean outward; when one half no longer looks linear the sides are found
+// again on the other one.
+TEST(LinearHalves, SidesReadjustedOnTheBetterHalf)
+{
+    const struct {
+        const char* name;
+        int scribbledHalf;  // 0 upper, 1 lower, -1 none
+    } cases[] = {{"upper half scribbled", 0}, {"lower half scribbled", 1}, {"clean", -1}};
+    for (const auto& c : cases) {
+        symboltools::SymbolPageRequest request;
+        request.tool = "zint";
+        request.options = "-b 20 --height=150 --notext";
+        request.data = "HALVES49";
+        request.moduleSize = 2;
+        request.pageWidth = 640;
+        request.pageHeight = 480;
+        request.left = 160;
+        request.top = 90;
+        symboltools::SymbolPage page = symboltools::makeSymbolPage(request);
+        ASSERT_FALSE(page.page.empty()) << "zint or convert failed";
+        ASSERT_EQ(page.inkSize.height, 300);
+        const cv::Rect box(request.left, request.top, page.inkSize.width, page.inkSize.height);
+        if (c.scribbledHalf == 0)
+            Scribble(page.page, box, 0, 150);
+        else if (c.scribbledHalf == 1)
+            Scribble(page.page, box, 150, 300);
+        VTMatrix binary = Binarize(page.page, 2);
+        // Sides 1 and 3 twelve pixels out at the top, on the bars at the bottom.
+        const VTPoint_<int> rough[4] = {{box.x - 12, box.y}, {box.x + box.width + 11, box.y},
+                                        {box.x + box.width - 1, box.y + box.height - 1},
+                                        {box.x, box.y + box.height - 1}};
+        VTRef<KJQ_CodeArea> zone = boundtest::zoneOn(binary.cols(), binary.rows(), rough);
+        zone->formatContainer.locatedType = LBF_ONED;
+        zone->locationMode = LM_LINES;
+        zone->moduleSize = 2.0f;
+        const int upper = HalfScore(binary, *zone, false, BF_CODE_128);
+        const int lower = HalfScore(binary, *zone, true, BF_CODE_128);
+        if (c.scribbledHalf == 0)
+            ASSERT_GT(lower - upper, 10) << c.name << " " << lower << " " << upper;
+        else if (c.scribbledHalf == 1)
+            ASSERT_GT(upper - lower, 10) << c.name;
+        else
+            ASSERT_LE(std::abs(upper - lower), 10) << c.name;
+        AreaBoundsInfo bounds(zone.get());
+        CodeAreaBoundDetector detector(&bounds, &binary, &binary, nullptr, BF_CODE_128, nullptr);
+        VTPoint_<int> before[4];
+        zone->GetVertices(before, 4);
+        detector.AdjustBoundsByBarcodeFormatFeature_1D();
+        if (c.scribbledHalf < 0) {
+            for (int k = 0; k < 4; ++k)
+                EXPECT_EQ(zone->GetVertex(k), before[k]) << c.name << " vertex " << k;
+            continue;
+        }
+        // The zone is the better half, its sides 1 and 3 on the symbol's ends.
+        const int middle = box.y + box.height / 2;
+        const int top = c.scribbledHalf == 0 ? middle : box.y, bottom = c.scribbledHalf == 0 ? box.y + box.height : middle;
+        const cv::Point2f truth[4] = {{static_cast<float>(box.x), static_cast<float>(top)},
+                                      {static_cast<float>(box.x + box.width - 1), static_cast<float>(top)},
+                                      {static_cast<float>(box.x + box.width - 1), static_cast<float>(bottom - 1)},
+                                      {static_cast<float>(box.x), static_cast<float>(bottom - 1)}};
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_NEAR(zone->GetVertex(k).x, truth[k].x, 2.0f) << c.name << " vertex " << k << ": " << zone->toString();
+            EXPECT_NEAR(zone->GetVertex(k).y, truth[k].y, 6.0f) << c.name << " vertex " << k << ": " << zone->toString();
+        }
+    }
+}
 
 }  // namespace
