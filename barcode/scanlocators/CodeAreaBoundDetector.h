@@ -117,6 +117,10 @@ private:
     bool StretchBdForBetterAdjust(bool stretched[4]);
     bool StretchBdForBetterAdjust_DataBar(bool stretched[4]);
     void FindActualBoundLine(VT_LineSegmentEnhanced& line, const VTPoint_<int>& p1, const VTPoint_<int>& p2);
+    // Moves the cut end of a long DataBar side (its start when startCut)
+    // to the end of the content seen toward far along the side shifted by
+    // shift pixels.
+    void TrimCutEndToContent(VT_LineSegmentEnhanced& line, const VTPoint_<int>& far, bool startCut, int shift);
 
     KJQ_CodeArea* codeArea = nullptr;
     VTMatrix* image = nullptr;

@@ -436,4 +436,56 @@ TEST(LinearHalves, SidesReadjustedOnTheBetterHalf)
     }
 }
 
+// The long side of a DataBar zone that runs on past the symbol over white
+// paper is cut back to the symbol's end.
+TEST(DataBarContentRange, LongSideCutToTheSymbolsEnd)
+{
+    symboltools::SymbolPageRequest request;
+    request.tool = "zint";
+    request.options = "-b 29 --notext";
+    request.data = "0950110153001";
+    request.moduleSize = 2;
+    request.pageWidth = 900;
+    request.pageHeight = 400;
+    request.left = 300;
+    request.top = 150;
+    const symboltools::SymbolPage page = symboltools::makeSymbolPage(request);
+    ASSERT_FALSE(page.page.empty()) << "zint or convert failed";
+    VTMatrix binary = Binarize(page.page, 2);
+    const int x0 = request.left, x1 = request.left + page.inkSize.width - 1;
+    const int y0 = request.top + 4, y1 = request.top + page.inkSize.height - 5;
+    const int overhang = page.inkSize.width * 7 / 10;
+    const struct {
+        const char* name;
+        int from, to;  // of the long side
+        bool cut;
+        bool cutEnd;
+        int expectedStart, expectedEnd;
+    } cases[] = {
+        {"white beyond the end", x0, x1 + overhang, true, true, x0, x1},
+        {"white before the start", x0 - overhang, x1, true, false, x0, x1},
+        {"on the symbol", x0, x1, false, false, x0, x1},
+    };
+    for (const auto& c : cases) {
+        const VTPoint_<int> v[4] = {{c.from, y0}, {c.to, y0}, {c.to, y1}, {c.from, y1}};
+        VTRef<KJQ_CodeArea> zone = boundtest::zoneOn(binary.cols(), binary.rows(), v);
+        zone->formatContainer.locatedType = LBF_GS1_DATABAR;
+        zone->moduleSize = 2.0f;
+        AreaBoundsInfo bounds(zone.get());
+        CodeAreaBoundDetector detector(&bounds, &binary, &binary, nullptr, BF_GS1_DATABAR, nullptr);
+        VT_LineSegmentEnhanced out;
+        VT_LS_Point_Alignment alignment = LSPA_MIDDLE_POINT;
+        bool cutEnd = false;
+        EXPECT_EQ(detector.FindActualDatabarBoundLineRange(zone->GetEdge(0), zone->GetEdge(2), out, alignment, cutEnd,
+                                                           true),
+                  c.cut)
+            << c.name;
+        EXPECT_EQ(cutEnd, c.cutEnd) << c.name;
+        EXPECT_NEAR(out.startPoint.x, c.expectedStart, 4) << c.name;
+        EXPECT_NEAR(out.endPoint.x, c.expectedEnd, 4) << c.name;
+        EXPECT_NEAR(out.startPoint.y, y0, 1) << c.name;
+        EXPECT_NEAR(out.endPoint.y, y0, 1) << c.name;
+    }
+}
+
 }  // namespace
