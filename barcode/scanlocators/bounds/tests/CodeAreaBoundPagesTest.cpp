@@ -488,4 +488,64 @@ TEST(DataBarContentRange, LongSideCutToTheSymbolsEnd)
     }
 }
 
+// The composite reader's use: above the decoded linear part of a GS1-128
+// composite, a zone as wide as the linear part is bounded onto the
+// two-dimensional component.
+TEST(CompositeComponent, BoundedAboveTheLinearPart)
+{
+    symboltools::SymbolPageRequest request;
+    request.tool = "zint";
+    request.options = "-b 131 --primary=[01]09501101530003";
+    request.data = "[10]ABC123";
+    request.moduleSize = 4;
+    request.pageWidth = 1280;
+    request.pageHeight = 960;
+    request.left = kLeft;
+    request.top = kTop;
+    const symboltools::SymbolPage page = symboltools::makeSymbolPage(request);
+    ASSERT_FALSE(page.page.empty()) << "zint or convert failed";
+    const cv::Rect ink(request.left, request.top, page.inkSize.width, page.inkSize.height);
+    // The component ends where the rows of ink first span the linear part.
+    const cv::Mat dark = page.page(ink) < 128;
+    int linearTop = -1;
+    for (int y = 0; y < dark.rows && linearTop < 0; ++y) {
+        cv::Mat row;
+        cv::findNonZero(dark.row(y), row);
+        if (!row.empty() && cv::boundingRect(row).width > 0.9 * ink.width)
+            linearTop = y;
+    }
+    ASSERT_GT(linearTop, 0);
+    cv::Mat componentInk;
+    cv::findNonZero(dark.rowRange(0, linearTop), componentInk);
+    const cv::Rect truth = cv::boundingRect(componentInk) + ink.tl();
+    const float m = 4.0f;
+
+    VTMatrix binary = Binarize(page.page, 4);
+    const int above = ink.y + linearTop - 1;
+    const VTPoint_<int> band[4] = {{ink.x, truth.y - 8}, {ink.x + ink.width - 1, truth.y - 8},
+                                   {ink.x + ink.width - 1, above}, {ink.x, above}};
+    KJQ_CodeArea located(binary.cols(), binary.rows());
+    located.formatContainer.locatedType = LBF_MICRO_PDF417;
+    located.SetVertices(band);
+    located.locationMode = LM_CONNECTED_BLOCKS;
+    located.status = 1;
+    AreaBoundsInfo bounds(&located);
+    VTRef<CodeAreaBoundDetector> detector =
+        CodeAreaBoundDetector::Create(&bounds, &binary, nullptr, nullptr, BF_MICRO_PDF417, nullptr);
+    ASSERT_TRUE(detector);
+    BoundStatus status;
+    EXPECT_TRUE(detector->DetectBound(status)) << located.toString();
+    const cv::Point2f corners[4] = {{static_cast<float>(truth.x), static_cast<float>(truth.y)},
+                                    {static_cast<float>(truth.br().x - 1), static_cast<float>(truth.y)},
+                                    {static_cast<float>(truth.br().x - 1), static_cast<float>(truth.br().y - 1)},
+                                    {static_cast<float>(truth.x), static_cast<float>(truth.br().y - 1)}};
+    for (int k = 0; k < 4; ++k) {
+        float nearest = 1e9f;
+        for (int j = 0; j < 4; ++j)
+            nearest = std::min(nearest, static_cast<float>(std::hypot(located.GetVertex(j).x - corners[k].x,
+                                                                      located.GetVertex(j).y - corners[k].y)));
+        EXPECT_LE(nearest, m) << "corner " << k << ": " << located.toString();
+    }
+}
+
 }  // namespace
