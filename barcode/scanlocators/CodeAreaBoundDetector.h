@@ -39,6 +39,9 @@ public:
                                                const VTMatrix* transform, std::uint64_t formats,
                                                VT_TaskSettingBase* setting);
     static void SetFactory(Factory factory);
+    // The single-format classifiers every detector classifies with (tests
+    // put doubles there); null restores the kit's.
+    static void SetClassifierFactory(BarcodeFormatClassifier::ClassifierFactory factory);
 
     // Whether the result is a valid code area; status.state tells how well
     // the sides were found (BoundStatus).
@@ -88,6 +91,7 @@ protected:
     CodeAreaBoundDetector();
 
 private:
+    static BarcodeFormatClassifier::ClassifierFactory CurrentClassifierFactory();
     int Formats() const;
     void SetFormats(int formats);
     void RecalcQuad();

@@ -385,7 +385,7 @@ void CodeAreaBoundDetector::AdjustBoundsByBarcodeFormatFeature_1D()
         probe.SetVertices(halves[k].GetVertices());
         probe.formatContainer.locatedType = LBF_ONED;
         probe.locationMode = codeArea->locationMode;
-        BarcodeFormatClassifier half(image, &probe, formatMask, taskSetting);
+        BarcodeFormatClassifier half(image, &probe, formatMask, taskSetting, CurrentClassifierFactory());
         half.Classify(allowedFormats);
         scores[k] = probe.formatContainer.locatedType == LBF_ONED ? probe.formatContainer.GetFormatScore(LBF_ONED) : 0;
     }

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
 
 #include "api/BarcodeModes.h"
+#include "classification/SingleFormatClassifier.h"
 #include "falvex/BarcodeFormats.h"
 #include "scanlocators/CodeAreaBoundDetector.h"
 #include "testsupport/SymbolPage.h"
@@ -336,6 +338,73 @@ TEST(CodeAreaBoundDetector, MicroQRWithItsFinderPattern)
     EXPECT_EQ(zone.formatContainer.locatedType, LBF_MICRO_QR);
     for (int k = 0; k < 4; ++k)
         EXPECT_LE(micro.CornerError(zone, k), 6.0f) << "corner " << k << ": " << zone.toString();
+}
+
+// A DataMatrix classifier that finds the finder pattern and reports the
+// side kinds of the running case (0 solid, 1 dashed).
+int g_sideKinds[4] = {1, 1, 0, 0};
+
+class DataMatrixDouble : public SingleFormatClassifier {
+public:
+    DataMatrixDouble(VTMatrix* image, const KJQ_CodeArea& zone) : SingleFormatClassifier(image, zone) {}
+    void Classify() override {}
+    bool ExportResult(KJQ_CodeArea& zone) override
+    {
+        zone.isFormatConfirmed = true;
+        for (int k = 0; k < 4; ++k)
+            zone.sideModules[k].count = g_sideKinds[k];
+        return true;
+    }
+    void VisualizeResult(VTMatrix*) override {}
+};
+
+VTRef<SingleFormatClassifier> MakeDataMatrixDouble(VTMatrix* image, KJQ_LocatedBarcodeFormat format,
+                                                   KJQ_CodeArea& zone, unsigned long long, VT_TaskSettingBase*)
+{
+    if (format != LBF_DATAMATRIX)
+        return VTRef<SingleFormatClassifier>();
+    return MakeRef<DataMatrixDouble>(image, zone);
+}
+
+struct ClassifierDoubles {
+    ClassifierDoubles() { CodeAreaBoundDetector::SetClassifierFactory(&MakeDataMatrixDouble); }
+    ~ClassifierDoubles() { CodeAreaBoundDetector::SetClassifierFactory(nullptr); }
+};
+
+TEST(CodeAreaBoundDetector, DataMatrixTurnedOntoItsSolidSides)
+{
+    ClassifierDoubles doubles;
+    const struct {
+        int kinds[4];
+        int solid[2];  // the sides that were solid; -1: no turn expected
+    } cases[] = {
+        {{1, 1, 0, 0}, {2, 3}}, {{0, 1, 1, 0}, {3, 0}}, {{0, 0, 1, 1}, {0, 1}}, {{1, 0, 0, 1}, {1, 2}},
+        // Fewer than two solid sides name no corner: the zone stays.
+        {{1, 1, 1, 0}, {-1, -1}}, {{0, 1, 1, 1}, {-1, -1}}, {{1, 1, 1, 1}, {-1, -1}},
+    };
+    for (const auto& c : cases) {
+        std::copy(c.kinds, c.kinds + 4, g_sideKinds);
+        DetectedZone z(blank(), 100, 100, 200, 220, LBF_DATAMATRIX, BF_DATAMATRIX);
+        VT_LineSegmentEnhanced before[4];
+        VTPoint_<int> vertices[4];
+        for (int k = 0; k < 4; ++k)
+            before[k] = z.zone->GetEdge(k);
+        z.zone->GetVertices(vertices, 4);
+        z.detector->ClassifyBarcodeFormat();
+        const std::string kinds = std::to_string(c.kinds[0]) + std::to_string(c.kinds[1]) +
+                                  std::to_string(c.kinds[2]) + std::to_string(c.kinds[3]);
+        ASSERT_EQ(z.zone->formatContainer.locatedType, LBF_DATAMATRIX) << kinds;
+        if (c.solid[0] < 0) {
+            for (int k = 0; k < 4; ++k)
+                EXPECT_EQ(z.zone->GetVertex(k), vertices[k]) << kinds << " vertex " << k;
+            continue;
+        }
+        // The solid sides are now sides 2 and 3, in that order.
+        for (int j = 0; j < 2; ++j) {
+            EXPECT_EQ(z.zone->GetEdge(2 + j).CalcMiddlePointCoord(), before[c.solid[j]].CalcMiddlePointCoord())
+                << kinds << " side " << 2 + j;
+        }
+    }
 }
 
 }  // namespace
