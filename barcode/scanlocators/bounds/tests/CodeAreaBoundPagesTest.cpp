@@ -312,7 +312,10 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     DISABLED_KnownFaults, SymbolPageBounds,
     testing::Values(
-        // Started two modules inside, the solid sides stop one module short.
+        // Started two modules inside, the solid sides are found, but they
+        // moved by more than a fifth of their first length: the validity
+        // test takes that for a wrong edge. Turned by 30 degrees they stop
+        // two modules short.
         DM_CASE("DataMatrix inside", "", -2, Pose::Upright), DM_CASE("DataMatrix turned 30 inside", "", -2, Pose::Turned30),
         DM_CASE("DataMatrix rectangle inside", "-s 8x32", -2, Pose::Upright),
         // The dash rhythm measures 3.5 pixels on a turned 4-pixel module.
@@ -545,6 +548,25 @@ TEST(CompositeComponent, BoundedAboveTheLinearPart)
             nearest = std::min(nearest, static_cast<float>(std::hypot(located.GetVertex(j).x - corners[k].x,
                                                                       located.GetVertex(j).y - corners[k].y)));
         EXPECT_LE(nearest, m) << "corner " << k << ": " << located.toString();
+    }
+}
+
+// Started inside, the small steps cross the data onto the solid sides: a
+// side on the inner edge of the solid run is not yet the border.
+TEST(DataMatrixSolidSides, SmallStepsReachThemFromInside)
+{
+    for (const char* options : {"", "-s 8x32"}) {
+        const SymbolCase c = {"DataMatrix inside", "dmtxwrite", options, "bound 49", nullptr, LBF_DATAMATRIX,
+                              BF_DATAMATRIX, LBF_DATAMATRIX, 4, -2, Pose::Upright, 0, Seed::Corners};
+        const symboltools::SymbolPage page = MakePage(c);
+        ASSERT_FALSE(page.page.empty()) << "dmtxwrite or convert failed";
+        VTMatrix binary = Binarize(page.page, c.moduleSize);
+        VTRef<KJQ_CodeArea> zone = RoughZone(c, page, 4.0f, binary);
+        AreaBoundsInfo bounds(zone.get());
+        CodeAreaBoundDetector detector(&bounds, &binary, &binary, nullptr, BF_DATAMATRIX, nullptr);
+        detector.AdjustBoundsBySmallStep();
+        for (int k = 0; k < 4; ++k)
+            EXPECT_LE(CornerError(*zone, page, k), 4.0f) << options << " corner " << k << ": " << zone->toString();
     }
 }
 
