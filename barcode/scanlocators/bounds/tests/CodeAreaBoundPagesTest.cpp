@@ -61,19 +61,29 @@ cv::Point2f turned(const cv::Point2f& p, const cv::Point2f& centre, double degre
                                 static_cast<float>(d.x * std::sin(a) + d.y * std::cos(a)));
 }
 
+// A generator's symbol with its ink box's top-left at (left, top) of a
+// white page.
+symboltools::SymbolPageRequest PageRequest(const char* tool, const char* options, const char* data, int moduleSize,
+                                           cv::Size pageSize = cv::Size(kPageWidth, kPageHeight),
+                                           cv::Point at = cv::Point(kLeft, kTop))
+{
+    symboltools::SymbolPageRequest request;
+    request.tool = tool;
+    request.options = options;
+    request.data = data;
+    request.moduleSize = moduleSize;
+    request.pageWidth = pageSize.width;
+    request.pageHeight = pageSize.height;
+    request.left = at.x;
+    request.top = at.y;
+    return request;
+}
+
 // The page of one case: the symbol's ink box at (kLeft, kTop), turned or
 // seen in mild perspective (the far side 8 % shorter, turned by 6 degrees).
 symboltools::SymbolPage MakePage(const SymbolCase& c)
 {
-    symboltools::SymbolPageRequest request;
-    request.tool = c.tool;
-    request.options = c.options;
-    request.data = c.data;
-    request.moduleSize = c.moduleSize;
-    request.pageWidth = kPageWidth;
-    request.pageHeight = kPageHeight;
-    request.left = kLeft;
-    request.top = kTop;
+    symboltools::SymbolPageRequest request = PageRequest(c.tool, c.options, c.data, c.moduleSize);
     symboltools::SymbolPage page = symboltools::makeSymbolPage(request);
     if (page.page.empty() || c.pose == Pose::Upright)
         return page;
@@ -381,15 +391,8 @@ TEST(LinearHalves, SidesReadjustedOnTheBetterHalf)
         int scribbledHalf;  // 0 upper, 1 lower, -1 none
     } cases[] = {{"upper half scribbled", 0}, {"lower half scribbled", 1}, {"clean", -1}};
     for (const auto& c : cases) {
-        symboltools::SymbolPageRequest request;
-        request.tool = "zint";
-        request.options = "-b 20 --height=150 --notext";
-        request.data = "HALVES49";
-        request.moduleSize = 2;
-        request.pageWidth = 640;
-        request.pageHeight = 480;
-        request.left = 160;
-        request.top = 90;
+        const symboltools::SymbolPageRequest request =
+            PageRequest("zint", "-b 20 --height=150 --notext", "HALVES49", 2, cv::Size(640, 480), cv::Point(160, 90));
         symboltools::SymbolPage page = symboltools::makeSymbolPage(request);
         ASSERT_FALSE(page.page.empty()) << "zint or convert failed";
         ASSERT_EQ(page.inkSize.height, 300);
@@ -443,15 +446,8 @@ TEST(LinearHalves, SidesReadjustedOnTheBetterHalf)
 // paper is cut back to the symbol's end.
 TEST(DataBarContentRange, LongSideCutToTheSymbolsEnd)
 {
-    symboltools::SymbolPageRequest request;
-    request.tool = "zint";
-    request.options = "-b 29 --notext";
-    request.data = "0950110153001";
-    request.moduleSize = 2;
-    request.pageWidth = 900;
-    request.pageHeight = 400;
-    request.left = 300;
-    request.top = 150;
+    const symboltools::SymbolPageRequest request =
+        PageRequest("zint", "-b 29 --notext", "0950110153001", 2, cv::Size(900, 400), cv::Point(300, 150));
     const symboltools::SymbolPage page = symboltools::makeSymbolPage(request);
     ASSERT_FALSE(page.page.empty()) << "zint or convert failed";
     VTMatrix binary = Binarize(page.page, 2);
@@ -496,15 +492,8 @@ TEST(DataBarContentRange, LongSideCutToTheSymbolsEnd)
 // two-dimensional component.
 TEST(CompositeComponent, BoundedAboveTheLinearPart)
 {
-    symboltools::SymbolPageRequest request;
-    request.tool = "zint";
-    request.options = "-b 131 --primary=[01]09501101530003";
-    request.data = "[10]ABC123";
-    request.moduleSize = 4;
-    request.pageWidth = 1280;
-    request.pageHeight = 960;
-    request.left = kLeft;
-    request.top = kTop;
+    const symboltools::SymbolPageRequest request =
+        PageRequest("zint", "-b 131 --primary=[01]09501101530003", "[10]ABC123", 4);
     const symboltools::SymbolPage page = symboltools::makeSymbolPage(request);
     ASSERT_FALSE(page.page.empty()) << "zint or convert failed";
     const cv::Rect ink(request.left, request.top, page.inkSize.width, page.inkSize.height);
