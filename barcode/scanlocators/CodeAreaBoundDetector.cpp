@@ -17,6 +17,7 @@ namespace kjq {
 namespace {
 
 std::atomic<CodeAreaBoundDetector::Factory> g_factory{nullptr};
+std::atomic<BarcodeFormatClassifier::ClassifierFactory> g_classifierFactory{nullptr};
 
 int roundedLength(const VT_LineSegmentEnhanced& a, const VT_LineSegmentEnhanced& b)
 {
@@ -48,7 +49,7 @@ CodeAreaBoundDetector::CodeAreaBoundDetector(AreaBoundsInfo* info, VTMatrix* bin
     initEdges = info->initEdges;
     if (!codeArea)
         return;
-    classifier = MakeRef<BarcodeFormatClassifier>(classifyImage, codeArea, mask, setting);
+    classifier = MakeRef<BarcodeFormatClassifier>(classifyImage, codeArea, mask, setting, CurrentClassifierFactory());
     avgWidth = roundedLength(codeArea->GetEdge(0), codeArea->GetEdge(2));
     avgHeight = roundedLength(codeArea->GetEdge(1), codeArea->GetEdge(3));
     for (int k = 0; k < 4; ++k) {
@@ -75,6 +76,17 @@ VTRef<CodeAreaBoundDetector> CodeAreaBoundDetector::Create(AreaBoundsInfo* bound
 void CodeAreaBoundDetector::SetFactory(Factory factory)
 {
     g_factory.store(factory);
+}
+
+void CodeAreaBoundDetector::SetClassifierFactory(BarcodeFormatClassifier::ClassifierFactory factory)
+{
+    g_classifierFactory.store(factory);
+}
+
+BarcodeFormatClassifier::ClassifierFactory CodeAreaBoundDetector::CurrentClassifierFactory()
+{
+    const BarcodeFormatClassifier::ClassifierFactory factory = g_classifierFactory.load();
+    return factory ? factory : &CreateClassifier;
 }
 
 int CodeAreaBoundDetector::Formats() const

@@ -39,6 +39,9 @@ public:
                                                const VTMatrix* transform, std::uint64_t formats,
                                                VT_TaskSettingBase* setting);
     static void SetFactory(Factory factory);
+    // The single-format classifiers every detector classifies with (tests
+    // put doubles there); null restores the kit's.
+    static void SetClassifierFactory(BarcodeFormatClassifier::ClassifierFactory factory);
 
     // Whether the result is a valid code area; status.state tells how well
     // the sides were found (BoundStatus).
@@ -88,6 +91,7 @@ protected:
     CodeAreaBoundDetector();
 
 private:
+    static BarcodeFormatClassifier::ClassifierFactory CurrentClassifierFactory();
     int Formats() const;
     void SetFormats(int formats);
     void RecalcQuad();
@@ -117,6 +121,10 @@ private:
     bool StretchBdForBetterAdjust(bool stretched[4]);
     bool StretchBdForBetterAdjust_DataBar(bool stretched[4]);
     void FindActualBoundLine(VT_LineSegmentEnhanced& line, const VTPoint_<int>& p1, const VTPoint_<int>& p2);
+    // Moves the cut end of a long DataBar side (its start when startCut)
+    // to the end of the content seen toward far along the side shifted by
+    // shift pixels.
+    void TrimCutEndToContent(VT_LineSegmentEnhanced& line, const VTPoint_<int>& far, bool startCut, int shift);
 
     KJQ_CodeArea* codeArea = nullptr;
     VTMatrix* image = nullptr;

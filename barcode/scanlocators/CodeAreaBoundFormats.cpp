@@ -376,13 +376,16 @@ void CodeAreaBoundDetector::AdjustBoundsByBarcodeFormatFeature_1D()
     KJQ_CodeArea halves[2] = {*codeArea, *codeArea};
     halves[0].TranslateEdge(VQEI_EDGE_0, VQETD_INWARD, cut);  // lower half
     halves[1].TranslateEdge(VQEI_EDGE_2, VQETD_INWARD, cut);  // upper half
+    // Moving an edge leaves the corners where they were.
+    for (KJQ_CodeArea& half : halves)
+        half.CalcIntersectionsOfEdges();
     int scores[2] = {0, 0};
     for (int k = 0; k < 2; ++k) {
         KJQ_CodeArea probe(imageWidth, imageHeight);
         probe.SetVertices(halves[k].GetVertices());
         probe.formatContainer.locatedType = LBF_ONED;
         probe.locationMode = codeArea->locationMode;
-        BarcodeFormatClassifier half(image, &probe, formatMask, taskSetting);
+        BarcodeFormatClassifier half(image, &probe, formatMask, taskSetting, CurrentClassifierFactory());
         half.Classify(allowedFormats);
         scores[k] = probe.formatContainer.locatedType == LBF_ONED ? probe.formatContainer.GetFormatScore(LBF_ONED) : 0;
     }
@@ -448,10 +451,11 @@ bool CodeAreaBoundDetector::FindActualDatabarBoundLineRange(const VT_LineSegment
         if (A.GetRealLength() < shortest || B.GetRealLength() < shortest)
             break;
         int decision = -1;
+        int shift = 0;  // of the long-side trial that decided
         if (longSide) {
             for (int trial = 0; trial < 2 && decision < 0; ++trial) {
                 VT_LineSegmentEnhanced a = A, b = B;
-                const int shift = trial == 0 ? step0 : -step0;
+                shift = trial == 0 ? step0 : -step0;
                 a.TranslateBasedOnDirection(shift > 0 ? LSTD_LEFT_NORMAL : LSTD_RIGHT_NORMAL, std::abs(shift));
                 b.TranslateBasedOnDirection(shift > 0 ? LSTD_LEFT_NORMAL : LSTD_RIGHT_NORMAL, std::abs(shift));
                 if (a.GetRealLength() <= 4.0f || b.GetRealLength() <= 4.0f ||
@@ -497,6 +501,8 @@ bool CodeAreaBoundDetector::FindActualDatabarBoundLineRange(const VT_LineSegment
             out.SetVertices(middle, out.endPoint);
         else
             out.SetVertices(out.startPoint, middle);
+        if (longSide)
+            TrimCutEndToContent(out, decision == 0 ? range.startPoint : range.endPoint, decision == 0, shift);
         if (alignment == LSPA_MIDDLE_POINT)
             alignment = decision == 0 ? LSPA_START_POINT : LSPA_END_POINT;
         cutEnd = decision == 1;
@@ -505,6 +511,31 @@ bool CodeAreaBoundDetector::FindActualDatabarBoundLineRange(const VT_LineSegment
         range = decision == 0 ? A : B;
     }
     return decided;
+}
+
+void CodeAreaBoundDetector::TrimCutEndToContent(VT_LineSegmentEnhanced& line, const VTPoint_<int>& far,
+                                                bool startCut, int shift)
+{
+    // The content lies along the shifted position that decided: from the
+    // kept end toward the far end of the empty half, the cut end goes to
+    // where the last ink there ends.
+    const VTPoint_<int> kept = startCut ? line.endPoint : line.startPoint;
+    // Shifted in the side's own direction, then walked from the kept end.
+    VT_LineSegmentEnhanced probe = startCut ? VT_LineSegmentEnhanced(far, kept) : VT_LineSegmentEnhanced(kept, far);
+    probe.TranslateBasedOnDirection(shift > 0 ? LSTD_LEFT_NORMAL : LSTD_RIGHT_NORMAL, std::abs(shift));
+    if (startCut)
+        probe.SwapVertices();
+    if (!inImage(probe.startPoint, imageWidth, imageHeight) || !inImage(probe.endPoint, imageWidth, imageHeight))
+        return;
+    VT_LineSegmentEnhanced trimmed;
+    FindActualBoundLine(trimmed, probe.startPoint, probe.endPoint);
+    // Back onto the line: the trimmed end less the shift.
+    const VTPoint_<int> end(trimmed.endPoint.x - (probe.startPoint.x - kept.x),
+                            trimmed.endPoint.y - (probe.startPoint.y - kept.y));
+    if (startCut)
+        line.SetVertices(end, line.endPoint);
+    else
+        line.SetVertices(line.startPoint, end);
 }
 
 bool CodeAreaBoundDetector::StretchBdForBetterAdjust_DataBar(bool stretched[4])

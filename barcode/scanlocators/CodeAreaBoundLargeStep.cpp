@@ -327,7 +327,7 @@ void CodeAreaBoundDetector::AdjustBoundsByLargeStep()
     FunctionLogScope scope(1, "AdjustBoundsByLargeStep");
     VTPoint_<int> kept[4];
     codeArea->GetVertices(kept, 4);
-    BarcodeFormatClassifier local(image, codeArea, formatMask, taskSetting);
+    BarcodeFormatClassifier local(image, codeArea, formatMask, taskSetting, CurrentClassifierFactory());
     if (!smallStepAdjuster)
         smallStepAdjuster = MakeRef<SmallStepBoundAdjuster>(boundsInfo, binImage);
     largeDisAdjuster = MakeRef<LargeDisExtendBdAdjuster>(boundsInfo, binImage);

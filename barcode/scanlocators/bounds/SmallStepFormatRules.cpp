@@ -159,8 +159,12 @@ void SmallStepBoundAdjuster::ChooseFinalBdResult_DM()
         if (result <= 30 || dmSavedLine.boundInfo.featureScore + 15 >= result)
             UpdateBoundLineResult(dmSavedLine);
     }
-    boundsInfo->GetBdsConf()[boundIndex] =
-        JudgeBorderConf(resultLine, boundIndex, &boundsInfo->GetBdsConfScore()[boundIndex]) ? 1 : 0;
+    const bool border = JudgeBorderConf(resultLine, boundIndex, &boundsInfo->GetBdsConfScore()[boundIndex]);
+    // A solid side that ends on the feature boundary still has the solid
+    // run outside it: the search stopped at its extension limit, short of
+    // the border, and must go on in the next round.
+    const bool shortOfBorder = boundIndex >= 2 && resultLine.boundInfo.status == 4;
+    boundsInfo->GetBdsConf()[boundIndex] = border && !shortOfBorder ? 1 : 0;
 }
 
 void SmallStepBoundAdjuster::ChooseFinalBdResult_Maxicode()

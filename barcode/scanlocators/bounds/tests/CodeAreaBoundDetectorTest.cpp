@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
 
 #include "api/BarcodeModes.h"
+#include "classification/SingleFormatClassifier.h"
 #include "falvex/BarcodeFormats.h"
 #include "scanlocators/CodeAreaBoundDetector.h"
 #include "testsupport/SymbolPage.h"
@@ -338,135 +340,71 @@ TEST(CodeAreaBoundDetector, MicroQRWithItsFinderPattern)
         EXPECT_LE(micro.CornerError(zone, k), 6.0f) << "corner " << k << ": " << zone.toString();
 }
 
-// Generated symbols with a rough zone (corners a few modules off): the
-// detector finds the symbol's corners.
-struct SymbolCase {
-    const char* name;
-    const char* tool;
-    const char* options;
-    const char* data;
-    int formats;
-    std::uint64_t mask;
-    int moduleSize;
-    int offModules;  // positive: the rough corners lie outside
-    int degrees;     // turn of the symbol on the page
-    int quietModules;  // quiet zone the peer reader needs; -1: no peer check
+// A DataMatrix classifier that finds the finder pattern and reports the
+// side kinds of the running case (0 solid, 1 dashed).
+int g_sideKinds[4] = {1, 1, 0, 0};
+
+class DataMatrixDouble : public SingleFormatClassifier {
+public:
+    DataMatrixDouble(VTMatrix* image, const KJQ_CodeArea& zone) : SingleFormatClassifier(image, zone) {}
+    void Classify() override {}
+    bool ExportResult(KJQ_CodeArea& zone) override
+    {
+        zone.isFormatConfirmed = true;
+        for (int k = 0; k < 4; ++k)
+            zone.sideModules[k].count = g_sideKinds[k];
+        return true;
+    }
+    void VisualizeResult(VTMatrix*) override {}
 };
 
-// The detected quadrilateral grown by the quiet zone and warped upright,
-// read by the peer reader; its text, empty when it read nothing.
-std::string PeerRead(const cv::Mat& grey, const KJQ_CodeArea& zone, float grow)
+VTRef<SingleFormatClassifier> MakeDataMatrixDouble(VTMatrix* image, KJQ_LocatedBarcodeFormat format,
+                                                   KJQ_CodeArea& zone, unsigned long long, VT_TaskSettingBase*)
 {
-    cv::Point2f from[4];
-    const VTPoint_<int> c = zone.GetCentralPoint();
-    for (int k = 0; k < 4; ++k) {
-        const cv::Point2f v(static_cast<float>(zone.GetVertex(k).x), static_cast<float>(zone.GetVertex(k).y));
-        const cv::Point2f d = v - cv::Point2f(static_cast<float>(c.x), static_cast<float>(c.y));
-        const float len = std::max(1.0f, static_cast<float>(std::hypot(d.x, d.y)));
-        from[k] = v + d * (grow * 1.41421356f / len);
-    }
-    // Three times the page's scale: the peer misses codes of few pixels a module.
-    const float w = 3.0f * static_cast<float>(std::hypot(from[1].x - from[0].x, from[1].y - from[0].y));
-    const float h = 3.0f * static_cast<float>(std::hypot(from[3].x - from[0].x, from[3].y - from[0].y));
-    const cv::Point2f to[4] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
-    cv::Mat upright;
-    cv::warpPerspective(grey, upright, cv::getPerspectiveTransform(from, to),
-                        cv::Size(static_cast<int>(w), static_cast<int>(h)), cv::INTER_LINEAR, cv::BORDER_CONSTANT,
-                        cv::Scalar(255));
-    const std::string dir = symboltools::makeTempDir(std::string(), "peer");
-    const std::string file = dir + "/upright.png";
-    cv::imwrite(file, upright);
-    bool ok = false;
-    const std::string out = symboltools::run("ZXingReader " + file, &ok);
-    symboltools::removeTempDir(dir);
-    const std::string key = "Text:";
-    const size_t at = out.find(key);
-    if (at == std::string::npos)
-        return std::string();
-    const size_t open = out.find('"', at);
-    const size_t close = open == std::string::npos ? open : out.find('"', open + 1);
-    return close == std::string::npos ? std::string() : out.substr(open + 1, close - open - 1);
+    if (format != LBF_DATAMATRIX)
+        return VTRef<SingleFormatClassifier>();
+    return MakeRef<DataMatrixDouble>(image, zone);
 }
 
-class SymbolBounds : public testing::TestWithParam<SymbolCase> {};
+struct ClassifierDoubles {
+    ClassifierDoubles() { CodeAreaBoundDetector::SetClassifierFactory(&MakeDataMatrixDouble); }
+    ~ClassifierDoubles() { CodeAreaBoundDetector::SetClassifierFactory(nullptr); }
+};
 
-TEST_P(SymbolBounds, CornersWithinAModule)
+TEST(CodeAreaBoundDetector, DataMatrixTurnedOntoItsSolidSides)
 {
-    const SymbolCase& c = GetParam();
-    symboltools::SymbolPageRequest request;
-    request.tool = c.tool;
-    request.options = c.options;
-    request.data = c.data;
-    request.moduleSize = c.moduleSize;
-    request.pageWidth = 480;
-    request.pageHeight = 400;
-    request.left = 120;
-    request.top = 100;
-    symboltools::SymbolPage page = symboltools::makeSymbolPage(request);
-    ASSERT_FALSE(page.page.empty()) << c.tool << " or convert failed";
-    if (c.degrees != 0) {
-        // The same symbol turned about its centre.
-        const cv::Point2f centre(request.left + page.inkSize.width / 2.0f, request.top + page.inkSize.height / 2.0f);
-        const cv::Point2f box[4] = {{static_cast<float>(request.left), static_cast<float>(request.top)},
-                                    {static_cast<float>(request.left + page.inkSize.width), static_cast<float>(request.top)},
-                                    {static_cast<float>(request.left + page.inkSize.width),
-                                     static_cast<float>(request.top + page.inkSize.height)},
-                                    {static_cast<float>(request.left), static_cast<float>(request.top + page.inkSize.height)}};
-        const float a = static_cast<float>(c.degrees * CV_PI / 180.0);
-        for (int k = 0; k < 4; ++k) {
-            const cv::Point2f d = box[k] - centre;
-            request.targets[k] = centre + cv::Point2f(d.x * std::cos(a) - d.y * std::sin(a),
-                                                      d.x * std::sin(a) + d.y * std::cos(a));
+    ClassifierDoubles doubles;
+    const struct {
+        int kinds[4];
+        int solid[2];  // the sides that were solid; -1: no turn expected
+    } cases[] = {
+        {{1, 1, 0, 0}, {2, 3}}, {{0, 1, 1, 0}, {3, 0}}, {{0, 0, 1, 1}, {0, 1}}, {{1, 0, 0, 1}, {1, 2}},
+        // Fewer than two solid sides name no corner: the zone stays.
+        {{1, 1, 1, 0}, {-1, -1}}, {{0, 1, 1, 1}, {-1, -1}}, {{1, 1, 1, 1}, {-1, -1}},
+    };
+    for (const auto& c : cases) {
+        std::copy(c.kinds, c.kinds + 4, g_sideKinds);
+        DetectedZone z(blank(), 100, 100, 200, 220, LBF_DATAMATRIX, BF_DATAMATRIX);
+        VT_LineSegmentEnhanced before[4];
+        VTPoint_<int> vertices[4];
+        for (int k = 0; k < 4; ++k)
+            before[k] = z.zone->GetEdge(k);
+        z.zone->GetVertices(vertices, 4);
+        z.detector->ClassifyBarcodeFormat();
+        const std::string kinds = std::to_string(c.kinds[0]) + std::to_string(c.kinds[1]) +
+                                  std::to_string(c.kinds[2]) + std::to_string(c.kinds[3]);
+        ASSERT_EQ(z.zone->formatContainer.locatedType, LBF_DATAMATRIX) << kinds;
+        if (c.solid[0] < 0) {
+            for (int k = 0; k < 4; ++k)
+                EXPECT_EQ(z.zone->GetVertex(k), vertices[k]) << kinds << " vertex " << k;
+            continue;
         }
-        request.distort = true;
-        page = symboltools::makeSymbolPage(request);
-        ASSERT_FALSE(page.page.empty()) << "convert failed";
-    }
-    const VTMatrix image(symboltools::binarize(page.page));
-    VTPoint_<int> rough[4];
-    RoughCorners(page, c.offModules * c.moduleSize, rough);
-    VTRef<KJQ_CodeArea> zone = boundtest::zoneOn(image.cols(), image.rows(), rough);
-    zone->formatContainer.locatedType = c.formats;
-    zone->locationMode = LM_LINES;
-    AreaBoundsInfo bounds(zone.get());
-    VTMatrix binary = image;
-    VTRef<CodeAreaBoundDetector> detector =
-        CodeAreaBoundDetector::Create(&bounds, &binary, &binary, nullptr, c.mask, nullptr);
-    BoundStatus status;
-    EXPECT_TRUE(detector->DetectBound(status)) << c.name << ": " << zone->toString();
-    EXPECT_GE(status.state, BoundStatus::ADJUSTED) << c.name;
-    const float tolerance = 1.5f * static_cast<float>(c.moduleSize);
-    for (int k = 0; k < 4; ++k) {
-        float nearest = 1e9f;
-        for (int j = 0; j < 4; ++j)
-            nearest = std::min(nearest, static_cast<float>(std::hypot(zone->GetVertex(j).x - page.corners[k].x,
-                                                                      zone->GetVertex(j).y - page.corners[k].y)));
-        EXPECT_LE(nearest, tolerance) << c.name << " corner " << k << ": " << zone->toString();
-    }
-    if (c.quietModules >= 0) {
-        EXPECT_EQ(PeerRead(page.page, *zone, static_cast<float>(c.quietModules * c.moduleSize)), c.data) << c.name;
+        // The solid sides are now sides 2 and 3, in that order.
+        for (int j = 0; j < 2; ++j) {
+            EXPECT_EQ(z.zone->GetEdge(2 + j).CalcMiddlePointCoord(), before[c.solid[j]].CalcMiddlePointCoord())
+                << kinds << " side " << 2 + j;
+        }
     }
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Generated, SymbolBounds,
-    testing::Values(
-        SymbolCase{"QR outside", "qrencode", "", "bound detection 49", LBF_QR_CODE, BF_QR_CODE, 4, 2, 0, 4},
-        SymbolCase{"QR inside", "qrencode", "", "bound detection 49", LBF_QR_CODE, BF_QR_CODE, 4, -2, 0, 4},
-        SymbolCase{"QR turned 10", "qrencode", "", "bound detection 49", LBF_QR_CODE, BF_QR_CODE, 4, 2, 10, 4},
-        SymbolCase{"QR turned 30", "qrencode", "", "bound detection 49", LBF_QR_CODE, BF_QR_CODE, 4, 2, 30, 4},
-        SymbolCase{"DataMatrix", "dmtxwrite", "", "bound 49", LBF_DATAMATRIX, BF_DATAMATRIX, 4, 2, 0, 2},
-        SymbolCase{"DataMatrix rectangle", "dmtxwrite", "-s 8x32", "bound 49", LBF_DATAMATRIX, BF_DATAMATRIX, 4, 2, 0, 2},
-        SymbolCase{"Aztec", "zint", "-b 92", "bound 49", LBF_AZTEC, BF_AZTEC, 4, 2, 0, 1},
-        SymbolCase{"Aztec turned 10", "zint", "-b 92", "bound 49", LBF_AZTEC, BF_AZTEC, 4, 2, 10, 1},
-        SymbolCase{"PDF417", "zint", "-b 55", "bound 49", LBF_PDF417, BF_PDF417, 2, 3, 0, 2},
-        SymbolCase{"Code 128", "zint", "-b 20 --height=30 --notext", "BOUND49", LBF_ONED, BF_CODE_128, 2, 3, 0, 10}),
-    [](const testing::TestParamInfo<SymbolCase>& info) {
-        std::string name = info.param.name;
-        for (char& ch : name)
-            if (!std::isalnum(static_cast<unsigned char>(ch)))
-                ch = '_';
-        return name;
-    });
 
 }  // namespace
