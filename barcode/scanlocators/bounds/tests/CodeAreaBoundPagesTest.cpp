@@ -51,6 +51,7 @@ struct SymbolCase {
     Pose pose;
     int quietModules;  // quiet zone the peer needs
     Seed seed;
+    bool loose = false;  // status 1 and 1.5 modules are enough (a known weakness)
 };
 
 cv::Point2f turned(const cv::Point2f& p, const cv::Point2f& centre, double degrees)
@@ -247,10 +248,10 @@ TEST_P(SymbolPageBounds, DetectedOnTheSymbolCorners)
     ASSERT_TRUE(detector);
     BoundStatus status;
     EXPECT_TRUE(detector->DetectBound(status)) << c.name << ": " << zone->toString();
-    const bool perspective = c.pose == Pose::Perspective;
-    EXPECT_GE(status.state, perspective ? BoundStatus::ADJUSTED : BoundStatus::ALL_SIDES_GOOD) << c.name;
+    const bool relaxed = c.pose == Pose::Perspective || c.loose;
+    EXPECT_GE(status.state, relaxed ? BoundStatus::ADJUSTED : BoundStatus::ALL_SIDES_GOOD) << c.name;
     EXPECT_EQ(zone->formatContainer.locatedType, c.symbolBit) << c.name;
-    const float tolerance = (perspective ? 1.5f : 1.0f) * m;
+    const float tolerance = (relaxed ? 1.5f : 1.0f) * m;
     for (int k = 0; k < 4; ++k)
         EXPECT_LE(CornerError(*zone, page, k), tolerance) << c.name << " corner " << k << ": " << zone->toString();
     EXPECT_NEAR(zone->moduleSize, m, 0.1f * m) << c.name;
@@ -315,6 +316,16 @@ INSTANTIATE_TEST_SUITE_P(
                     EAN13_CASE("EAN-13 perspective", 2, Pose::Perspective),
                     DATABAR_CASE("DataBar Omni", 3, Pose::Upright), DATABAR_CASE("DataBar Omni inside", -2, Pose::Upright),
                     DATABAR_CASE("DataBar Omni turned 10", 2, Pose::Turned10)),
+    CaseName);
+
+// Aztec upright and turned: one side stays unconfirmed (status 1), so only
+// the looser bounds hold; the strict form is among the known faults below.
+INSTANTIATE_TEST_SUITE_P(
+    Loose, SymbolPageBounds,
+    testing::Values(SymbolCase{"Aztec loose", "zint", "-b 92", "bound 49", "bound 49", LBF_AZTEC, BF_AZTEC, LBF_AZTEC,
+                               4, 2, Pose::Upright, 1, Seed::Corners, true},
+                    SymbolCase{"Aztec turned 10 loose", "zint", "-b 92", "bound 49", "bound 49", LBF_AZTEC, BF_AZTEC,
+                               LBF_AZTEC, 4, 3, Pose::Turned10, 1, Seed::Corners, true}),
     CaseName);
 
 // Cases the detector does not yet meet; run them with
