@@ -135,21 +135,34 @@ void MXSampler::getDiffLine(const VTMatrix& image, int centreY, float spacing, c
         return;
     const bool spans = static_cast<int>(leftSpan.size()) == height && static_cast<int>(rightSpan.size()) == height;
     const int bins = count - 1;
-    // Per column: each angle index's row offset.
-    std::vector<int> offsets(static_cast<std::size_t>(width) * static_cast<std::size_t>(angles));
+    // A slanted line keeps one row offset over a run of columns: per angle
+    // index, the runs and their offsets, so that each pixel row adds whole
+    // runs from its prefix sums instead of every pixel to every angle.
+    struct Run {
+        int x0, x1, offset;
+    };
+    std::vector<std::vector<Run>> runs(static_cast<std::size_t>(angles));
     std::size_t node = 0;
     for (int x = 0; x < width; ++x) {
         while (node + 1 < nodes.size() && nodes[node].x < x)
             ++node;
-        for (int k = 0; k < angles; ++k)
-            offsets[static_cast<std::size_t>(x * angles + k)] =
-                k < m ? -nodes[node].offsets[m - k] : nodes[node].offsets[k - m];
+        for (int k = 0; k < angles; ++k) {
+            const int offset = k < m ? -nodes[node].offsets[m - k] : nodes[node].offsets[k - m];
+            std::vector<Run>& list = runs[static_cast<std::size_t>(k)];
+            if (!list.empty() && list.back().offset == offset)
+                list.back().x1 = x + 1;
+            else
+                list.push_back({x, x + 1, offset});
+        }
     }
     std::vector<long long> acc(static_cast<std::size_t>(angles) * 2 * static_cast<std::size_t>(bins), 0);
     auto cell = [&](int k, int polarity, int r) -> long long& {
         return acc[(static_cast<std::size_t>(k) * 2 + static_cast<std::size_t>(polarity)) * static_cast<std::size_t>(bins) +
                    static_cast<std::size_t>(r)];
     };
+    // Prefix sums of the falling (polarity 0) and rising steps of one row.
+    std::vector<int> falling(static_cast<std::size_t>(width) + 1, 0);
+    std::vector<int> rising(static_cast<std::size_t>(width) + 1, 0);
     const cv::Mat& img = image.GetMat();
     for (int z = 0; z < bins; ++z) {
         const unsigned char* up = img.ptr<unsigned char>(start + z);
@@ -160,40 +173,59 @@ void MXSampler::getDiffLine(const VTMatrix& image, int centreY, float spacing, c
             x0 = std::max(0, leftSpan[static_cast<std::size_t>(start + z)] + 1);
             x1 = std::min(width, rightSpan[static_cast<std::size_t>(start + z)]);
         }
+        if (x0 >= x1)
+            continue;
+        int f = 0;
+        int r = 0;
+        falling[static_cast<std::size_t>(x0)] = 0;
+        rising[static_cast<std::size_t>(x0)] = 0;
         for (int x = x0; x < x1; ++x) {
             const int u = up[x];
             const int d = down[x];
-            const int polarity = u > d ? 0 : 1;
-            const int diff = u > d ? u - d : d - u;
-            const int* off = &offsets[static_cast<std::size_t>(x * angles)];
-            for (int k = 0; k < angles; ++k) {
-                const int r = z + off[k];
-                if (r >= 0 && r < bins)
-                    cell(k, polarity, r) += diff;
+            f += u > d ? u - d : 0;
+            r += u > d ? 0 : d - u;
+            falling[static_cast<std::size_t>(x) + 1] = f;
+            rising[static_cast<std::size_t>(x) + 1] = r;
+        }
+        for (int k = 0; k < angles; ++k) {
+            for (const Run& run : runs[static_cast<std::size_t>(k)]) {
+                const int a = std::max(run.x0, x0);
+                const int b = std::min(run.x1, x1);
+                const int row = z + run.offset;
+                if (a >= b || row < 0 || row >= bins)
+                    continue;
+                cell(k, 0, row) += falling[static_cast<std::size_t>(b)] - falling[static_cast<std::size_t>(a)];
+                cell(k, 1, row) += rising[static_cast<std::size_t>(b)] - rising[static_cast<std::size_t>(a)];
             }
         }
     }
+    // Per angle and polarity the five strongest rows more than half a
+    // spacing apart, strongest first (the earlier row on a tie); slots not
+    // filled repeat the strongest.
     const int apart = static_cast<int>(0.5f * spacing);
-    std::vector<int> order(static_cast<std::size_t>(bins));
+    std::vector<char> blocked(static_cast<std::size_t>(bins));
     for (int k = 0; k < angles; ++k) {
         for (int polarity = 0; polarity < 2; ++polarity) {
-            std::iota(order.begin(), order.end(), 0);
-            std::stable_sort(order.begin(), order.end(),
-                             [&](int a, int b) { return cell(k, polarity, a) > cell(k, polarity, b); });
-            std::array<int, 5> slots;
-            slots.fill(order[0]);
-            int filled = 1;
-            for (std::size_t i = 1; i < order.size() && filled < 5; ++i) {
-                const int r = order[i];
-                bool apartFromAll = true;
-                for (int s : slots)
-                    apartFromAll = apartFromAll && std::abs(r - s) > apart;
-                if (apartFromAll)
-                    slots[static_cast<std::size_t>(filled++)] = r;
+            const long long* strength = &cell(k, polarity, 0);
+            std::fill(blocked.begin(), blocked.end(), 0);
+            std::array<int, 5> slots{};
+            int filled = 0;
+            while (filled < 5) {
+                int best = -1;
+                for (int row = 0; row < bins; ++row)
+                    if (!blocked[static_cast<std::size_t>(row)] && (best < 0 || strength[row] > strength[best]))
+                        best = row;
+                if (best < 0)
+                    break;
+                slots[static_cast<std::size_t>(filled++)] = best;
+                for (int row = std::max(0, best - apart); row <= std::min(bins - 1, best + apart); ++row)
+                    blocked[static_cast<std::size_t>(row)] = 1;
             }
+            for (int s = filled; s < 5; ++s)
+                slots[static_cast<std::size_t>(s)] = slots[0];
             for (int s = 0; s < 5; ++s) {
                 strengths[static_cast<std::size_t>(k)][static_cast<std::size_t>(polarity)][static_cast<std::size_t>(s)] =
-                    static_cast<int>(cell(k, polarity, slots[static_cast<std::size_t>(s)]));
+                    static_cast<int>(strength[slots[static_cast<std::size_t>(s)]]);
                 rows[static_cast<std::size_t>(k)][static_cast<std::size_t>(polarity)][static_cast<std::size_t>(s)] =
                     slots[static_cast<std::size_t>(s)] + start;
             }
