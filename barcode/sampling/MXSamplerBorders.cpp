@@ -2,6 +2,8 @@
 #include <cmath>
 #include <numeric>
 
+#include <opencv2/imgproc.hpp>
+
 #include "falvex/VTLineSegmentAlgorithm.h"
 #include "falvex/VTTransform.h"
 #include "ostrune/MathUtils.h"
@@ -67,6 +69,81 @@ void tiltedLine(VTPoint_<int> line[2], bool horizontal, float px, float py, int 
     }
 }
 
+// The pixel rows [start, start + count) whose steps a side's tilt search
+// reads: modes 1 and 3 above the bull's eye, 2 and 4 below it, 0 all.
+void diffBand(int mode, int centreY, float spacing, int height, int& start, int& count)
+{
+    const float cy = static_cast<float>(centreY);
+    start = 0;
+    count = height;
+    switch (mode) {
+    case 1:
+        start = std::max(0, static_cast<int>(cy - 23.0f * spacing));
+        count = static_cast<int>(cy - 9.0f * spacing) - start;
+        break;
+    case 3:
+        start = std::max(0, static_cast<int>(cy - 17.0f * spacing));
+        count = static_cast<int>(cy - 9.0f * spacing) - start;
+        break;
+    case 2:
+        start = std::min(height - 1, static_cast<int>(cy + 9.0f * spacing));
+        count = std::min(static_cast<int>(14.0f * spacing), height - 1 - start);
+        break;
+    case 4:
+        start = std::min(height - 1, static_cast<int>(cy + 9.0f * spacing));
+        count = std::min(static_cast<int>(8.0f * spacing), height - 1 - start);
+        break;
+    default:
+        break;
+    }
+}
+
+// The grey image turned as VTTransform::Rotate turns it (bilinear, white
+// border), but only in the given row bands: the tilt search reads two bands
+// of a turned image, and warping the rest would be thrown away. Rows
+// outside the bands are white.
+bool turnedBands(const VTMatrix& grey, double degrees, const std::vector<std::pair<int, int>>& bands, VTMatrix& turned,
+                 VTMatrix& rotation)
+{
+    int w = 0;
+    int h = 0;
+    VTRef<VTMatrix> t = VTTransform::CalRotateTransformMat(&grey, degrees, &w, &h);
+    if (!t || t->empty() || w <= 0 || h <= 0)
+        return false;
+    // The inverse map as the warp itself derives it from the forward one.
+    const cv::Mat& f = t->GetMat();
+    double m[6] = {f.at<double>(0, 0), f.at<double>(0, 1), f.at<double>(0, 2),
+                   f.at<double>(1, 0), f.at<double>(1, 1), f.at<double>(1, 2)};
+    double d = m[0] * m[4] - m[1] * m[3];
+    d = d != 0 ? 1.0 / d : 0.0;
+    const double a11 = m[4] * d;
+    const double a22 = m[0] * d;
+    m[0] = a11;
+    m[1] *= -d;
+    m[3] *= -d;
+    m[4] = a22;
+    const double b1 = -m[0] * m[2] - m[1] * m[5];
+    const double b2 = -m[3] * m[2] - m[4] * m[5];
+    m[2] = b1;
+    m[5] = b2;
+    cv::Mat out(h, w, grey.GetMat().type(), cv::Scalar::all(255));
+    for (const auto& band : bands) {
+        const int y0 = std::max(0, band.first);
+        const int y1 = std::min(h, band.second);
+        if (y0 >= y1)
+            continue;
+        // Output row y0 + r maps from the source as row r of a map that
+        // starts y0 rows further on.
+        const cv::Mat shifted = (cv::Mat_<double>(2, 3) << m[0], m[1], m[1] * y0 + m[2], m[3], m[4], m[4] * y0 + m[5]);
+        cv::Mat rows = out.rowRange(y0, y1);
+        cv::warpAffine(grey.GetMat(), rows, shifted, rows.size(), cv::INTER_LINEAR | cv::WARP_INVERSE_MAP,
+                       cv::BORDER_CONSTANT, cv::Scalar(255));
+    }
+    turned.SetMat(out);
+    rotation.SetMat(f.clone());
+    return true;
+}
+
 }  // namespace
 
 void MXSampler::calSegmentInfo(std::vector<SegNode>& nodes, int half[6], int steps[6], int width, int m)
@@ -108,29 +185,9 @@ void MXSampler::getDiffLine(const VTMatrix& image, int centreY, float spacing, c
     rows.assign(static_cast<std::size_t>(angles), {});
     const int height = image.rows();
     const int width = image.cols();
-    const float cy = static_cast<float>(centreY);
     int start = 0;
-    int count = height;
-    switch (mode) {
-    case 1:
-        start = std::max(0, static_cast<int>(cy - 23.0f * spacing));
-        count = static_cast<int>(cy - 9.0f * spacing) - start;
-        break;
-    case 3:
-        start = std::max(0, static_cast<int>(cy - 17.0f * spacing));
-        count = static_cast<int>(cy - 9.0f * spacing) - start;
-        break;
-    case 2:
-        start = std::min(height - 1, static_cast<int>(cy + 9.0f * spacing));
-        count = std::min(static_cast<int>(14.0f * spacing), height - 1 - start);
-        break;
-    case 4:
-        start = std::min(height - 1, static_cast<int>(cy + 9.0f * spacing));
-        count = std::min(static_cast<int>(8.0f * spacing), height - 1 - start);
-        break;
-    default:
-        break;
-    }
+    int count = 0;
+    diffBand(mode, centreY, spacing, height, start, count);
     if (count < 5 || nodes.empty() || width <= 0)
         return;
     const bool spans = static_cast<int>(leftSpan.size()) == height && static_cast<int>(rightSpan.size()) == height;
@@ -297,12 +354,24 @@ void MXSampler::checkAngle(const VTMatrix& grey, const VTPoint_<int>& centre, fl
         std::vector<int> rightSpan;
         if (pass > 0) {
             const double degrees = pass == 1 ? 60.0 : -60.0;
+            // The turned centre and size first: they place the two bands.
+            int tw = 0;
+            int th = 0;
+            VTRef<VTMatrix> forward = VTTransform::CalRotateTransformMat(&grey, degrees, &tw, &th);
+            if (!forward || forward->empty())
+                continue;
+            VTTransform::CalRotatePt(centre, c, forward.get());
+            std::vector<std::pair<int, int>> bands;
+            for (int mode : {1, 2}) {
+                int start = 0;
+                int count = 0;
+                diffBand(mode, c.y, g, th, start, count);
+                bands.emplace_back(start, start + count);
+            }
             VTMatrix rotation;
-            VTTransform::Rotate(&grey, &turned, degrees, 1, &rotation, 0, 255, nullptr);
-            if (turned.empty() || rotation.empty())
+            if (!turnedBands(grey, degrees, bands, turned, rotation) || turned.empty() || rotation.empty())
                 continue;
             img = &turned;
-            VTTransform::CalRotatePt(centre, c, &rotation);
             VTPoint_<float> p[4] = {{0.0f, 0.0f},
                                     {static_cast<float>(w - 1), 0.0f},
                                     {static_cast<float>(w - 1), static_cast<float>(h - 1)},
