@@ -53,13 +53,14 @@ void takeRowCandidates(const VTMatrix& binary, const std::vector<long long>& sum
 // strip row x holds image column x.
 VTMatrix stripOf(const VTMatrix& grey, const std::vector<int>& imageRows)
 {
+    // Gathered row by row, then turned in one blocked transpose: writing
+    // the strip a column at a time misses the cache on every pixel.
     const cv::Mat& g = grey.GetMat();
-    cv::Mat strip(g.cols, static_cast<int>(imageRows.size()), CV_8UC1);
-    for (int r = 0; r < static_cast<int>(imageRows.size()); ++r) {
-        const unsigned char* src = g.ptr<unsigned char>(imageRows[static_cast<std::size_t>(r)]);
-        for (int x = 0; x < g.cols; ++x)
-            strip.ptr<unsigned char>(x)[r] = src[x];
-    }
+    cv::Mat gathered(static_cast<int>(imageRows.size()), g.cols, CV_8UC1);
+    for (int r = 0; r < gathered.rows; ++r)
+        g.row(imageRows[static_cast<std::size_t>(r)]).copyTo(gathered.row(r));
+    cv::Mat strip;
+    cv::transpose(gathered, strip);
     return VTMatrix(strip);
 }
 
