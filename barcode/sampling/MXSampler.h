@@ -193,6 +193,12 @@ private:
     static VTRef<KJQSamplerResult> makeResult(VTRef<zxing::BitMatrix> bits, const ResultPointList& points);
 
     const VTMatrix* m_work = nullptr;  // the binary image the location reads
+    // Dark pixels of the scoring diamond round each pixel of m_work (-1 not
+    // yet counted), for the half extents m_diamondC and m_diamondD.
+    mutable std::vector<int> m_diamonds;
+    std::vector<int> m_diamondSpans;
+    int m_diamondC = 0;
+    int m_diamondD = 0;
 };
 
 // Entries of the decoder entry-point table.

@@ -28,6 +28,15 @@ const int kAreaIndex[2][2][6] = {{{0, 1, 2, 3, 4, 5}, {3, 4, 5, 0, 1, 2}}, {{1, 
 
 int pixelValue(int colour) { return 255 - 255 * colour; }
 
+// Half widths of the scoring diamond's rows, top to bottom.
+std::vector<int> diamondSpans(int halfC, int halfD)
+{
+    std::vector<int> spans;
+    for (int dy = -halfD; dy <= halfD; ++dy)
+        spans.push_back(halfD == 0 ? halfC : halfC * (halfD - std::abs(dy)) / halfD);
+    return spans;
+}
+
 const VTPoint_<int>& gridPoint(int cluster, int k) { return locationpoints[cluster * 4 + k]; }
 
 int lineAngle(const VTPoint_<int>& from, const VTPoint_<int>& to)
@@ -113,20 +122,33 @@ bool MXSampler::maybeLocModule(const VTMatrix& filtered, int cluster, const VTPo
 int MXSampler::calModuleScore(int cluster, const VTPoint_<int>* points, int halfC, int halfD) const
 {
     const cv::Mat& img = m_work->GetMat();
+    // The clusters and turns of one search share most points: each
+    // diamond is counted once.
+    const bool cached = m_diamonds.size() == img.total() && m_diamondC == halfC && m_diamondD == halfD;
+    const std::vector<int> own = cached ? std::vector<int>() : diamondSpans(halfC, halfD);
+    const std::vector<int>& spans = cached ? m_diamondSpans : own;
+    int count = 0;
+    for (int span : spans)
+        count += 2 * span + 1;
     int sum = 0;
     for (int k = 0; k < 4; ++k) {
         const VTPoint_<int>& p = points[k];
         if (p.y - halfD < 0 || p.y + halfD >= img.rows || p.x - halfC < 0 || p.x + halfC >= img.cols)
             continue;
-        int dark = 0;
-        int count = 0;
-        for (int dy = -halfD; dy <= halfD; ++dy) {
-            const int span = halfD == 0 ? halfC : halfC * (halfD - std::abs(dy)) / halfD;
-            const unsigned char* row = img.ptr<unsigned char>(p.y + dy);
-            for (int x = p.x - span; x <= p.x + span; ++x) {
-                dark += row[x] == 255 ? 1 : 0;
-                ++count;
+        int* slot = cached ? &m_diamonds[static_cast<std::size_t>(p.y) * static_cast<std::size_t>(img.cols) +
+                                         static_cast<std::size_t>(p.x)]
+                           : nullptr;
+        int dark = slot ? *slot : -1;
+        if (dark < 0) {
+            dark = 0;
+            for (int dy = -halfD; dy <= halfD; ++dy) {
+                const int span = spans[static_cast<std::size_t>(dy + halfD)];
+                const unsigned char* row = img.ptr<unsigned char>(p.y + dy);
+                for (int x = p.x - span; x <= p.x + span; ++x)
+                    dark += row[x] == 255 ? 1 : 0;
             }
+            if (slot)
+                *slot = dark;
         }
         const float x = static_cast<float>(dark) / static_cast<float>(count) * 1000.0f;
         sum = static_cast<int>(static_cast<float>(sum) + (kPointColour[cluster][k] == 1 ? 1000.0f - x : x));
@@ -382,6 +404,10 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
     const int c = MathUtils::round(a / 10.0f);
     const int d = MathUtils::round(b / 10.0f);
     SearchArea areas[2][6];
+    m_diamonds.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), -1);
+    m_diamondC = c / 2;
+    m_diamondD = d / 2;
+    m_diamondSpans = diamondSpans(m_diamondC, m_diamondD);
 
     int bestTotal = 0;
     bool bestMirrored = false;
@@ -420,6 +446,7 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
     }
     mirrored = wasMirrored;
     m_work = nullptr;
+    m_diamonds.clear();
     if (bestTotal < 700)
         return -1;
     if (bestMirrored)
