@@ -101,16 +101,21 @@ void diffBand(int mode, int centreY, float spacing, int height, int& start, int&
 // The grey image turned as VTTransform::Rotate turns it (bilinear, white
 // border), but only in the given row bands: the tilt search reads two bands
 // of a turned image, and warping the rest would be thrown away. Rows
-// outside the bands are white.
-bool turnedBands(const VTMatrix& grey, double degrees, const std::vector<std::pair<int, int>>& bands, VTMatrix& turned,
+// outside the bands are white, and so are the pixels of a row outside the
+// spans of the source that the step search reads from it and the row
+// above (the whole row without spans). The arithmetic is OpenCV's warp's: source
+// positions in 1/1024 pixel rounded to 1/32, weights in 1/32768.
+bool turnedBands(const VTMatrix& grey, double degrees, const std::vector<std::pair<int, int>>& bands,
+                 const std::vector<int>& leftSpan, const std::vector<int>& rightSpan, VTMatrix& turned,
                  VTMatrix& rotation)
 {
+    const cv::Mat& src = grey.GetMat();
     int w = 0;
     int h = 0;
     VTRef<VTMatrix> t = VTTransform::CalRotateTransformMat(&grey, degrees, &w, &h);
-    if (!t || t->empty() || w <= 0 || h <= 0)
+    if (!t || t->empty() || w <= 0 || h <= 0 || src.type() != CV_8UC1)
         return false;
-    // The inverse map as the warp itself derives it from the forward one.
+    // The inverse map, derived from the forward one as the warp derives it.
     const cv::Mat& f = t->GetMat();
     double m[6] = {f.at<double>(0, 0), f.at<double>(0, 1), f.at<double>(0, 2),
                    f.at<double>(1, 0), f.at<double>(1, 1), f.at<double>(1, 2)};
@@ -126,18 +131,54 @@ bool turnedBands(const VTMatrix& grey, double degrees, const std::vector<std::pa
     const double b2 = -m[3] * m[2] - m[4] * m[5];
     m[2] = b1;
     m[5] = b2;
-    cv::Mat out(h, w, grey.GetMat().type(), cv::Scalar::all(255));
+    std::vector<int> dx(static_cast<std::size_t>(w));
+    std::vector<int> dy(static_cast<std::size_t>(w));
+    for (int x = 0; x < w; ++x) {
+        dx[static_cast<std::size_t>(x)] = static_cast<int>(std::lrint(m[0] * x * 1024.0));
+        dy[static_cast<std::size_t>(x)] = static_cast<int>(std::lrint(m[3] * x * 1024.0));
+    }
+    const int sw = src.cols;
+    const int sh = src.rows;
+    const auto pixel = [&](int x, int y) -> int {
+        return x >= 0 && y >= 0 && x < sw && y < sh ? src.ptr<unsigned char>(y)[x] : 255;
+    };
+    cv::Mat out(h, w, CV_8UC1, cv::Scalar(255));
     for (const auto& band : bands) {
-        const int y0 = std::max(0, band.first);
-        const int y1 = std::min(h, band.second);
-        if (y0 >= y1)
-            continue;
-        // Output row y0 + r maps from the source as row r of a map that
-        // starts y0 rows further on.
-        const cv::Mat shifted = (cv::Mat_<double>(2, 3) << m[0], m[1], m[1] * y0 + m[2], m[3], m[4], m[4] * y0 + m[5]);
-        cv::Mat rows = out.rowRange(y0, y1);
-        cv::warpAffine(grey.GetMat(), rows, shifted, rows.size(), cv::INTER_LINEAR | cv::WARP_INVERSE_MAP,
-                       cv::BORDER_CONSTANT, cv::Scalar(255));
+        for (int y = std::max(0, band.first); y < std::min(h, band.second); ++y) {
+            const int x0 = static_cast<int>(std::lrint((m[1] * y + m[2]) * 1024.0)) + 16;
+            const int y0 = static_cast<int>(std::lrint((m[4] * y + m[5]) * 1024.0)) + 16;
+            unsigned char* row = out.ptr<unsigned char>(y);
+            int from = 0;
+            int to = w;
+            if (static_cast<int>(leftSpan.size()) == h && static_cast<int>(rightSpan.size()) == h) {
+                const std::size_t below = static_cast<std::size_t>(y);
+                const std::size_t above = static_cast<std::size_t>(std::max(0, y - 1));
+                from = std::max(0, std::min(leftSpan[below], leftSpan[above]) + 1);
+                to = std::min(w, std::max(rightSpan[below], rightSpan[above]));
+            }
+            for (int x = from; x < to; ++x) {
+                // Arithmetic shifts: positions left of or above the image
+                // round down as well.
+                const int fx = (x0 + dx[static_cast<std::size_t>(x)]) >> 5;
+                const int fy = (y0 + dy[static_cast<std::size_t>(x)]) >> 5;
+                const int sx = fx >> 5;
+                const int sy = fy >> 5;
+                if (sx >= sw || sx + 1 < 0 || sy >= sh || sy + 1 < 0)
+                    continue;
+                const int ax = fx & 31;
+                const int ay = fy & 31;
+                int v0, v1, v2, v3;
+                if (sx >= 0 && sy >= 0 && sx < sw - 1 && sy < sh - 1) {
+                    const unsigned char* p = src.ptr<unsigned char>(sy) + sx;
+                    const unsigned char* q = src.ptr<unsigned char>(sy + 1) + sx;
+                    v0 = p[0], v1 = p[1], v2 = q[0], v3 = q[1];
+                } else {
+                    v0 = pixel(sx, sy), v1 = pixel(sx + 1, sy), v2 = pixel(sx, sy + 1), v3 = pixel(sx + 1, sy + 1);
+                }
+                const int sum = 32 * ((32 - ay) * ((32 - ax) * v0 + ax * v1) + ay * ((32 - ax) * v2 + ax * v3));
+                row[x] = static_cast<unsigned char>(std::min(255, (sum + (1 << 14)) >> 15));
+            }
+        }
     }
     turned.SetMat(out);
     rotation.SetMat(f.clone());
@@ -368,17 +409,18 @@ void MXSampler::checkAngle(const VTMatrix& grey, const VTPoint_<int>& centre, fl
                 diffBand(mode, c.y, g, th, start, count);
                 bands.emplace_back(start, start + count);
             }
-            VTMatrix rotation;
-            if (!turnedBands(grey, degrees, bands, turned, rotation) || turned.empty() || rotation.empty())
-                continue;
-            img = &turned;
             VTPoint_<float> p[4] = {{0.0f, 0.0f},
                                     {static_cast<float>(w - 1), 0.0f},
                                     {static_cast<float>(w - 1), static_cast<float>(h - 1)},
                                     {0.0f, static_cast<float>(h - 1)}};
             for (auto& q : p)
-                VTTransform::CalRotatePt(q, q, &rotation);
-            getImgArea(leftSpan, rightSpan, p[0], p[1], p[2], p[3], pass == 1 ? 60 : -60, turned.rows());
+                VTTransform::CalRotatePt(q, q, forward.get());
+            getImgArea(leftSpan, rightSpan, p[0], p[1], p[2], p[3], pass == 1 ? 60 : -60, th);
+            VTMatrix rotation;
+            if (!turnedBands(grey, degrees, bands, leftSpan, rightSpan, turned, rotation) || turned.empty() ||
+                rotation.empty())
+                continue;
+            img = &turned;
         }
         std::vector<SegNode> nodes;
         int half[6];
