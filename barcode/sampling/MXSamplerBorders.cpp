@@ -234,8 +234,9 @@ void MXSampler::getDiffLine(const VTMatrix& image, int centreY, float spacing, c
     const bool spans = static_cast<int>(leftSpan.size()) == height && static_cast<int>(rightSpan.size()) == height;
     const int bins = count - 1;
     // A slanted line keeps one row offset over a run of columns: per angle
-    // index, the runs and their offsets, so that each pixel row adds whole
-    // runs from its prefix sums instead of every pixel to every angle.
+    // index, the runs and their offsets. The ends of all runs cut a row into
+    // pieces; each pixel row sums its steps per piece once, and every run
+    // adds the pieces it spans.
     struct Run {
         int x0, x1, offset;
     };
@@ -253,14 +254,35 @@ void MXSampler::getDiffLine(const VTMatrix& image, int centreY, float spacing, c
                 list.push_back({x, x + 1, offset});
         }
     }
+    std::vector<int> cuts;
+    for (const auto& list : runs)
+        for (const Run& run : list) {
+            cuts.push_back(run.x0);
+            cuts.push_back(run.x1);
+        }
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+    const auto piece = [&](int x) {
+        return static_cast<int>(std::lower_bound(cuts.begin(), cuts.end(), x) - cuts.begin());
+    };
+    // Runs as piece indices: run [x0, x1) covers pieces [first, last).
+    struct PieceRun {
+        int first, last, offset;
+    };
+    std::vector<std::vector<PieceRun>> pieceRuns(static_cast<std::size_t>(angles));
+    for (int k = 0; k < angles; ++k)
+        for (const Run& run : runs[static_cast<std::size_t>(k)])
+            pieceRuns[static_cast<std::size_t>(k)].push_back({piece(run.x0), piece(run.x1), run.offset});
     std::vector<long long> acc(static_cast<std::size_t>(angles) * 2 * static_cast<std::size_t>(bins), 0);
     auto cell = [&](int k, int polarity, int r) -> long long& {
         return acc[(static_cast<std::size_t>(k) * 2 + static_cast<std::size_t>(polarity)) * static_cast<std::size_t>(bins) +
                    static_cast<std::size_t>(r)];
     };
-    // Prefix sums of the falling (polarity 0) and rising steps of one row.
-    std::vector<int> falling(static_cast<std::size_t>(width) + 1, 0);
-    std::vector<int> rising(static_cast<std::size_t>(width) + 1, 0);
+    // Prefix sums over the pieces of the falling (polarity 0) and rising
+    // steps of one row.
+    const std::size_t pieces = cuts.size();
+    std::vector<int> falling(pieces, 0);
+    std::vector<int> rising(pieces, 0);
     const cv::Mat& img = image.GetMat();
     for (int z = 0; z < bins; ++z) {
         const unsigned char* up = img.ptr<unsigned char>(start + z);
@@ -275,25 +297,32 @@ void MXSampler::getDiffLine(const VTMatrix& image, int centreY, float spacing, c
             continue;
         int f = 0;
         int r = 0;
-        falling[static_cast<std::size_t>(x0)] = 0;
-        rising[static_cast<std::size_t>(x0)] = 0;
-        for (int x = x0; x < x1; ++x) {
-            const int u = up[x];
-            const int d = down[x];
-            f += u > d ? u - d : 0;
-            r += u > d ? 0 : d - u;
-            falling[static_cast<std::size_t>(x) + 1] = f;
-            rising[static_cast<std::size_t>(x) + 1] = r;
+        for (std::size_t i = 0; i + 1 < pieces; ++i) {
+            falling[i] = f;
+            rising[i] = r;
+            const int a = std::max(cuts[i], x0);
+            const int b = std::min(cuts[i + 1], x1);
+            int pf = 0;
+            int pr = 0;
+            for (int x = a; x < b; ++x) {
+                const int step = static_cast<int>(up[x]) - static_cast<int>(down[x]);
+                pf += step > 0 ? step : 0;
+                pr += step > 0 ? 0 : -step;
+            }
+            f += pf;
+            r += pr;
         }
+        falling[pieces - 1] = f;
+        rising[pieces - 1] = r;
         for (int k = 0; k < angles; ++k) {
-            for (const Run& run : runs[static_cast<std::size_t>(k)]) {
-                const int a = std::max(run.x0, x0);
-                const int b = std::min(run.x1, x1);
+            for (const PieceRun& run : pieceRuns[static_cast<std::size_t>(k)]) {
                 const int row = z + run.offset;
-                if (a >= b || row < 0 || row >= bins)
+                if (row < 0 || row >= bins)
                     continue;
-                cell(k, 0, row) += falling[static_cast<std::size_t>(b)] - falling[static_cast<std::size_t>(a)];
-                cell(k, 1, row) += rising[static_cast<std::size_t>(b)] - rising[static_cast<std::size_t>(a)];
+                cell(k, 0, row) += falling[static_cast<std::size_t>(run.last)] -
+                                   falling[static_cast<std::size_t>(run.first)];
+                cell(k, 1, row) += rising[static_cast<std::size_t>(run.last)] -
+                                   rising[static_cast<std::size_t>(run.first)];
             }
         }
     }
