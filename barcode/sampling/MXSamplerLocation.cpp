@@ -2,6 +2,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include <opencv2/core.hpp>
+
 #include "falvex/VTBlur.h"
 #include "falvex/VTDataPriorIterater.h"
 #include "falvex/VTTransform.h"
@@ -395,6 +397,7 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
     if (centre.x < 0 || centre.y < 0 || centre.x >= w || centre.y >= h || a <= 0 || b <= 0 || a >= w || b >= h)
         return -1;
     m_work = &binary;
+    gridFitted = false;
     const int kx = a > 39 ? a / 20 : 1;
     const int ky = b > 39 ? b / 20 : 1;
     VTRef<VTMatrix> eroded = VTBlur::Morphology(&binary, VT_MORPH_ERODE, VT_MORPH_RECT, kx, ky);
@@ -453,7 +456,40 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
         mirrored = true;
     for (int i = 0; i < 6; ++i)
         points[i] = winnerFound[i] ? winner[i].points[0] : VTPoint_<int>(-1, -1);
+    // At three pixels a module the cluster patterns match a pixel or two
+    // off, most of a module, and the pitches taken from them go wrong; the
+    // clusters lie on one grid, and the grid fitted to all of them places
+    // each better than its own match.
+    gridFitted = c <= 3 && d <= 3;
+    if (gridFitted)
+        fitClustersToGrid(points);
     return locationAngle(points, bestVariant);
+}
+
+void MXSampler::fitClustersToGrid(VTPoint_<int>* points)
+{
+    cv::Mat grid(0, 3, CV_64FC1);
+    cv::Mat image(0, 2, CV_64FC1);
+    for (int i = 0; i < 6; ++i) {
+        if (points[i].x < 0 && points[i].y < 0)
+            continue;
+        const cv::Mat g = (cv::Mat_<double>(1, 3) << InnerLocPts[i].x, InnerLocPts[i].y, 1.0);
+        const cv::Mat p = (cv::Mat_<double>(1, 2) << points[i].x, points[i].y);
+        grid.push_back(g);
+        image.push_back(p);
+    }
+    // Three clusters fix an affine map and leave nothing to average.
+    cv::Mat map;
+    if (grid.rows < 4 || !cv::solve(grid, image, map, cv::DECOMP_SVD))
+        return;
+    for (int i = 0; i < 6; ++i) {
+        if (points[i].x < 0 && points[i].y < 0)
+            continue;
+        const cv::Mat g = (cv::Mat_<double>(1, 3) << InnerLocPts[i].x, InnerLocPts[i].y, 1.0);
+        const cv::Mat p = g * map;
+        points[i] = VTPoint_<int>(static_cast<int>(std::lround(p.at<double>(0, 0))),
+                                  static_cast<int>(std::lround(p.at<double>(0, 1))));
+    }
 }
 
 int MXSampler::locationAngle(const VTPoint_<int>* p, int variant) const
