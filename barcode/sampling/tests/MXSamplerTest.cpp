@@ -8,8 +8,10 @@
 #include "SamplingImages.h"
 #include "api/KJQ_BarcodeFormatSpecification.h"
 #include "api/KJQModuleLoader.h"
+#include "falvex/VTTransform.h"
 #include "sampling/MXRowLattice.h"
 #include "sampling/MXSampler.h"
+#include "sampling/MXTurnedBands.h"
 #include "sampling/MaxiCodeReferencePoints.h"
 #include "twod/maxicode/Decoder.h"
 
@@ -578,4 +580,48 @@ TEST(MXSampler, ClustersFittedToTheirGrid)
         EXPECT_EQ(few[i].x, kept[i].x);
         EXPECT_EQ(few[i].y, kept[i].y);
     }
+}
+
+TEST(MXSampler, TurnedBandsEqualTheWholeTurn)
+{
+    // A grey symbol with soft edges, so that every weight shows.
+    samplingtest::Degradation d;
+    d.blur = true;
+    const Symbol s = MakeSymbol(kText, "--mode=4", 5, d);
+    ASSERT_TRUE(s.image.ok());
+    for (double degrees : {60.0, -60.0, 37.0, -8.0}) {
+        VTMatrix whole;
+        VTMatrix wholeRotation;
+        VTTransform::Rotate(s.image.grey.get(), &whole, degrees, 1, &wholeRotation, 0, 255, nullptr);
+        ASSERT_FALSE(whole.empty());
+        const int h = whole.rows();
+        const int w = whole.cols();
+        // Every row, no spans: the very pixels of the whole turn.
+        VTMatrix turned;
+        VTMatrix rotation;
+        ASSERT_TRUE(TurnedBands(*s.image.grey, degrees, {{0, h}}, {}, {}, turned, rotation)) << degrees;
+        cv::Mat differ;
+        cv::absdiff(turned.GetMat(), whole.GetMat(), differ);
+        EXPECT_EQ(cv::countNonZero(differ), 0) << degrees;
+        EXPECT_EQ(cv::countNonZero(rotation.GetMat() != wholeRotation.GetMat()), 0) << degrees;
+        // A band and spans: equal inside, white outside.
+        const int y0 = h / 4;
+        const int y1 = h / 2;
+        const std::vector<int> left(static_cast<std::size_t>(h), w / 5);
+        const std::vector<int> right(static_cast<std::size_t>(h), w - w / 5);
+        ASSERT_TRUE(TurnedBands(*s.image.grey, degrees, {{y0, y1}}, left, right, turned, rotation));
+        int wrong = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const bool inside = y >= y0 && y < y1 && x > w / 5 && x < w - w / 5;
+                const int want = inside ? whole.GetMat().ptr<unsigned char>(y)[x] : 255;
+                wrong += turned.GetMat().ptr<unsigned char>(y)[x] != want ? 1 : 0;
+            }
+        EXPECT_EQ(wrong, 0) << degrees;
+    }
+    // Colour images are not turned here.
+    VTMatrix colour(cv::Mat(8, 8, CV_8UC3, cv::Scalar::all(0)));
+    VTMatrix turned;
+    VTMatrix rotation;
+    EXPECT_FALSE(TurnedBands(colour, 30.0, {{0, 8}}, {}, {}, turned, rotation));
 }
