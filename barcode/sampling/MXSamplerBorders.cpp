@@ -177,12 +177,13 @@ void MXSampler::getDiffLine(const VTMatrix& image, int centreY, float spacing, c
     const auto piece = [&](int x) {
         return static_cast<int>(std::lower_bound(cuts.begin(), cuts.end(), x) - cuts.begin());
     };
-    // Runs as piece indices: run [x0, x1) covers pieces [first, last).
+    // Runs as piece indices: run [x0, x1) covers pieces [first, last); the
+    // indices past m mirror those below.
     struct PieceRun {
         int first, last, offset;
     };
     std::vector<std::vector<PieceRun>> pieceRuns(static_cast<std::size_t>(angles));
-    for (int k = 0; k < angles; ++k)
+    for (int k = 0; k <= m; ++k)
         for (const Run& run : runs[static_cast<std::size_t>(k)])
             pieceRuns[static_cast<std::size_t>(k)].push_back({piece(run.x0), piece(run.x1), run.offset});
     std::vector<long long> acc(static_cast<std::size_t>(angles) * 2 * static_cast<std::size_t>(bins), 0);
@@ -226,15 +227,25 @@ void MXSampler::getDiffLine(const VTMatrix& image, int centreY, float spacing, c
         }
         falling[pieces - 1] = f;
         rising[pieces - 1] = r;
-        for (int k = 0; k < angles; ++k) {
+        // Angle indices k and 2m - k slant alike the other way: the same
+        // runs with opposite offsets share their sums.
+        for (int k = 0; k <= m; ++k) {
+            const int mirror = 2 * m - k;
             for (const PieceRun& run : pieceRuns[static_cast<std::size_t>(k)]) {
+                const std::size_t first = static_cast<std::size_t>(run.first);
+                const std::size_t last = static_cast<std::size_t>(run.last);
+                const int fall = falling[last] - falling[first];
+                const int rise = rising[last] - rising[first];
                 const int row = z + run.offset;
-                if (row < 0 || row >= bins)
-                    continue;
-                cell(k, 0, row) += falling[static_cast<std::size_t>(run.last)] -
-                                   falling[static_cast<std::size_t>(run.first)];
-                cell(k, 1, row) += rising[static_cast<std::size_t>(run.last)] -
-                                   rising[static_cast<std::size_t>(run.first)];
+                if (row >= 0 && row < bins) {
+                    cell(k, 0, row) += fall;
+                    cell(k, 1, row) += rise;
+                }
+                const int other = z - run.offset;
+                if (mirror != k && other >= 0 && other < bins) {
+                    cell(mirror, 0, other) += fall;
+                    cell(mirror, 1, other) += rise;
+                }
             }
         }
     }
