@@ -422,7 +422,9 @@ int MXSampler::BarcodeModuleSampling(VTRef<KJQSamplerResult>& result, VTRef<VTMa
             crop(VTRect_<int>(left, top, right - left, bottom - top));
     };
 
-    if (!checkLocAngle(points, order)) {
+    // Fitted clusters lie on one grid by construction; their rounding
+    // alone can fail the regularity test.
+    if (!gridFitted && !checkLocAngle(points, order)) {
         const int s = std::min(binary->cols(), binary->rows());
         VTRef<VTMatrix> h = TransMatByLocModule(s, points, order);
         if (h && !h->empty())

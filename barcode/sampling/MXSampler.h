@@ -84,6 +84,9 @@ public:
     static void adjModuleScore(ModuleList& list);
     int findRealLocPoints(ModuleList lists[6], const VTPoint_<int>& centre, int a, int b, LocationModule* best,
                           int* order, bool* found) const;
+    // Each found cluster point moved onto the least-squares grid of all
+    // found ones (four at least).
+    static void fitClustersToGrid(VTPoint_<int>* points);
     static int calCenterScore(const VTPoint_<float>& centre, const VTPoint_<float>& p, const VTPoint_<float>& q, int s,
                               int t);
 
@@ -142,6 +145,9 @@ public:
     static void findmissingSeg(std::vector<int>& list, float pitch, int target);
     // count row centres on the lattice of the grey steps, centred on the
     // dark extent; rows as they are when no lattice of the pitch fits.
+    // count column boundaries on the lattice of the strip's steps, spread
+    // as the found ones; as they are when no lattice fits.
+    static void alignColumnBoundaries(const VTMatrix& strip, std::vector<int>& cols, float colPitch, int count);
     static void alignRowCentres(const VTMatrix& grey, std::vector<int>& rows, int rowPitch, int count);
     void calBits(const VTMatrix& binary, const VTMatrix* grey, VTRef<VTMatrix>& greyGrid,
                  VTRef<KJQSamplerResult>& result, const std::vector<int>& rows, std::vector<int> even,
@@ -183,6 +189,7 @@ public:
     VTRef<VTMatrix> operateMatrix;  // zone images to working images
     int mirrorMode;
     bool mirrored = false;
+    bool gridFitted = false;  // the last location moved its clusters onto their fitted grid
 
 private:
     // The location passes on one binary image; the working filters are made here.
@@ -193,6 +200,12 @@ private:
     static VTRef<KJQSamplerResult> makeResult(VTRef<zxing::BitMatrix> bits, const ResultPointList& points);
 
     const VTMatrix* m_work = nullptr;  // the binary image the location reads
+    // Dark pixels of the scoring diamond round each pixel of m_work (-1 not
+    // yet counted), for the half extents m_diamondC and m_diamondD.
+    mutable std::vector<int> m_diamonds;
+    std::vector<int> m_diamondSpans;
+    int m_diamondC = 0;
+    int m_diamondD = 0;
 };
 
 // Entries of the decoder entry-point table.

@@ -7,6 +7,7 @@
 #include "ostrune/MathUtils.h"
 #include "ostrune/VTLineSegmentEnhanced.h"
 #include "sampling/MXSampler.h"
+#include "sampling/MXTurnedBands.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -67,6 +68,35 @@ void tiltedLine(VTPoint_<int> line[2], bool horizontal, float px, float py, int 
     }
 }
 
+// The pixel rows [start, start + count) whose steps a side's tilt search
+// reads: modes 1 and 3 above the bull's eye, 2 and 4 below it, 0 all.
+void diffBand(int mode, int centreY, float spacing, int height, int& start, int& count)
+{
+    const float cy = static_cast<float>(centreY);
+    start = 0;
+    count = height;
+    switch (mode) {
+    case 1:
+        start = std::max(0, static_cast<int>(cy - 23.0f * spacing));
+        count = static_cast<int>(cy - 9.0f * spacing) - start;
+        break;
+    case 3:
+        start = std::max(0, static_cast<int>(cy - 17.0f * spacing));
+        count = static_cast<int>(cy - 9.0f * spacing) - start;
+        break;
+    case 2:
+        start = std::min(height - 1, static_cast<int>(cy + 9.0f * spacing));
+        count = std::min(static_cast<int>(14.0f * spacing), height - 1 - start);
+        break;
+    case 4:
+        start = std::min(height - 1, static_cast<int>(cy + 9.0f * spacing));
+        count = std::min(static_cast<int>(8.0f * spacing), height - 1 - start);
+        break;
+    default:
+        break;
+    }
+}
+
 }  // namespace
 
 void MXSampler::calSegmentInfo(std::vector<SegNode>& nodes, int half[6], int steps[6], int width, int m)
@@ -108,48 +138,64 @@ void MXSampler::getDiffLine(const VTMatrix& image, int centreY, float spacing, c
     rows.assign(static_cast<std::size_t>(angles), {});
     const int height = image.rows();
     const int width = image.cols();
-    const float cy = static_cast<float>(centreY);
     int start = 0;
-    int count = height;
-    switch (mode) {
-    case 1:
-        start = std::max(0, static_cast<int>(cy - 23.0f * spacing));
-        count = static_cast<int>(cy - 9.0f * spacing) - start;
-        break;
-    case 3:
-        start = std::max(0, static_cast<int>(cy - 17.0f * spacing));
-        count = static_cast<int>(cy - 9.0f * spacing) - start;
-        break;
-    case 2:
-        start = std::min(height - 1, static_cast<int>(cy + 9.0f * spacing));
-        count = std::min(static_cast<int>(14.0f * spacing), height - 1 - start);
-        break;
-    case 4:
-        start = std::min(height - 1, static_cast<int>(cy + 9.0f * spacing));
-        count = std::min(static_cast<int>(8.0f * spacing), height - 1 - start);
-        break;
-    default:
-        break;
-    }
+    int count = 0;
+    diffBand(mode, centreY, spacing, height, start, count);
     if (count < 5 || nodes.empty() || width <= 0)
         return;
     const bool spans = static_cast<int>(leftSpan.size()) == height && static_cast<int>(rightSpan.size()) == height;
     const int bins = count - 1;
-    // Per column: each angle index's row offset.
-    std::vector<int> offsets(static_cast<std::size_t>(width) * static_cast<std::size_t>(angles));
+    // A slanted line keeps one row offset over a run of columns: per angle
+    // index, the runs and their offsets. The ends of all runs cut a row into
+    // pieces; each pixel row sums its steps per piece once, and every run
+    // adds the pieces it spans.
+    struct Run {
+        int x0, x1, offset;
+    };
+    std::vector<std::vector<Run>> runs(static_cast<std::size_t>(angles));
     std::size_t node = 0;
     for (int x = 0; x < width; ++x) {
         while (node + 1 < nodes.size() && nodes[node].x < x)
             ++node;
-        for (int k = 0; k < angles; ++k)
-            offsets[static_cast<std::size_t>(x * angles + k)] =
-                k < m ? -nodes[node].offsets[m - k] : nodes[node].offsets[k - m];
+        for (int k = 0; k < angles; ++k) {
+            const int offset = k < m ? -nodes[node].offsets[m - k] : nodes[node].offsets[k - m];
+            std::vector<Run>& list = runs[static_cast<std::size_t>(k)];
+            if (!list.empty() && list.back().offset == offset)
+                list.back().x1 = x + 1;
+            else
+                list.push_back({x, x + 1, offset});
+        }
     }
+    std::vector<int> cuts;
+    for (const auto& list : runs)
+        for (const Run& run : list) {
+            cuts.push_back(run.x0);
+            cuts.push_back(run.x1);
+        }
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+    const auto piece = [&](int x) {
+        return static_cast<int>(std::lower_bound(cuts.begin(), cuts.end(), x) - cuts.begin());
+    };
+    // Runs as piece indices: run [x0, x1) covers pieces [first, last); the
+    // indices past m mirror those below.
+    struct PieceRun {
+        int first, last, offset;
+    };
+    std::vector<std::vector<PieceRun>> pieceRuns(static_cast<std::size_t>(angles));
+    for (int k = 0; k <= m; ++k)
+        for (const Run& run : runs[static_cast<std::size_t>(k)])
+            pieceRuns[static_cast<std::size_t>(k)].push_back({piece(run.x0), piece(run.x1), run.offset});
     std::vector<long long> acc(static_cast<std::size_t>(angles) * 2 * static_cast<std::size_t>(bins), 0);
     auto cell = [&](int k, int polarity, int r) -> long long& {
         return acc[(static_cast<std::size_t>(k) * 2 + static_cast<std::size_t>(polarity)) * static_cast<std::size_t>(bins) +
                    static_cast<std::size_t>(r)];
     };
+    // Prefix sums over the pieces of the falling (polarity 0) and rising
+    // steps of one row.
+    const std::size_t pieces = cuts.size();
+    std::vector<int> falling(pieces, 0);
+    std::vector<int> rising(pieces, 0);
     const cv::Mat& img = image.GetMat();
     for (int z = 0; z < bins; ++z) {
         const unsigned char* up = img.ptr<unsigned char>(start + z);
@@ -160,40 +206,76 @@ void MXSampler::getDiffLine(const VTMatrix& image, int centreY, float spacing, c
             x0 = std::max(0, leftSpan[static_cast<std::size_t>(start + z)] + 1);
             x1 = std::min(width, rightSpan[static_cast<std::size_t>(start + z)]);
         }
-        for (int x = x0; x < x1; ++x) {
-            const int u = up[x];
-            const int d = down[x];
-            const int polarity = u > d ? 0 : 1;
-            const int diff = u > d ? u - d : d - u;
-            const int* off = &offsets[static_cast<std::size_t>(x * angles)];
-            for (int k = 0; k < angles; ++k) {
-                const int r = z + off[k];
-                if (r >= 0 && r < bins)
-                    cell(k, polarity, r) += diff;
+        if (x0 >= x1)
+            continue;
+        int f = 0;
+        int r = 0;
+        for (std::size_t i = 0; i + 1 < pieces; ++i) {
+            falling[i] = f;
+            rising[i] = r;
+            const int a = std::max(cuts[i], x0);
+            const int b = std::min(cuts[i + 1], x1);
+            int pf = 0;
+            int pr = 0;
+            for (int x = a; x < b; ++x) {
+                const int step = static_cast<int>(up[x]) - static_cast<int>(down[x]);
+                pf += step > 0 ? step : 0;
+                pr += step > 0 ? 0 : -step;
+            }
+            f += pf;
+            r += pr;
+        }
+        falling[pieces - 1] = f;
+        rising[pieces - 1] = r;
+        // Angle indices k and 2m - k slant alike the other way: the same
+        // runs with opposite offsets share their sums.
+        for (int k = 0; k <= m; ++k) {
+            const int mirror = 2 * m - k;
+            for (const PieceRun& run : pieceRuns[static_cast<std::size_t>(k)]) {
+                const std::size_t first = static_cast<std::size_t>(run.first);
+                const std::size_t last = static_cast<std::size_t>(run.last);
+                const int fall = falling[last] - falling[first];
+                const int rise = rising[last] - rising[first];
+                const int row = z + run.offset;
+                if (row >= 0 && row < bins) {
+                    cell(k, 0, row) += fall;
+                    cell(k, 1, row) += rise;
+                }
+                const int other = z - run.offset;
+                if (mirror != k && other >= 0 && other < bins) {
+                    cell(mirror, 0, other) += fall;
+                    cell(mirror, 1, other) += rise;
+                }
             }
         }
     }
+    // Per angle and polarity the five strongest rows more than half a
+    // spacing apart, strongest first (the earlier row on a tie); slots not
+    // filled repeat the strongest.
     const int apart = static_cast<int>(0.5f * spacing);
-    std::vector<int> order(static_cast<std::size_t>(bins));
+    std::vector<char> blocked(static_cast<std::size_t>(bins));
     for (int k = 0; k < angles; ++k) {
         for (int polarity = 0; polarity < 2; ++polarity) {
-            std::iota(order.begin(), order.end(), 0);
-            std::stable_sort(order.begin(), order.end(),
-                             [&](int a, int b) { return cell(k, polarity, a) > cell(k, polarity, b); });
-            std::array<int, 5> slots;
-            slots.fill(order[0]);
-            int filled = 1;
-            for (std::size_t i = 1; i < order.size() && filled < 5; ++i) {
-                const int r = order[i];
-                bool apartFromAll = true;
-                for (int s : slots)
-                    apartFromAll = apartFromAll && std::abs(r - s) > apart;
-                if (apartFromAll)
-                    slots[static_cast<std::size_t>(filled++)] = r;
+            const long long* strength = &cell(k, polarity, 0);
+            std::fill(blocked.begin(), blocked.end(), 0);
+            std::array<int, 5> slots{};
+            int filled = 0;
+            while (filled < 5) {
+                int best = -1;
+                for (int row = 0; row < bins; ++row)
+                    if (!blocked[static_cast<std::size_t>(row)] && (best < 0 || strength[row] > strength[best]))
+                        best = row;
+                if (best < 0)
+                    break;
+                slots[static_cast<std::size_t>(filled++)] = best;
+                for (int row = std::max(0, best - apart); row <= std::min(bins - 1, best + apart); ++row)
+                    blocked[static_cast<std::size_t>(row)] = 1;
             }
+            for (int s = filled; s < 5; ++s)
+                slots[static_cast<std::size_t>(s)] = slots[0];
             for (int s = 0; s < 5; ++s) {
                 strengths[static_cast<std::size_t>(k)][static_cast<std::size_t>(polarity)][static_cast<std::size_t>(s)] =
-                    static_cast<int>(cell(k, polarity, slots[static_cast<std::size_t>(s)]));
+                    static_cast<int>(strength[slots[static_cast<std::size_t>(s)]]);
                 rows[static_cast<std::size_t>(k)][static_cast<std::size_t>(polarity)][static_cast<std::size_t>(s)] =
                     slots[static_cast<std::size_t>(s)] + start;
             }
@@ -265,19 +347,32 @@ void MXSampler::checkAngle(const VTMatrix& grey, const VTPoint_<int>& centre, fl
         std::vector<int> rightSpan;
         if (pass > 0) {
             const double degrees = pass == 1 ? 60.0 : -60.0;
-            VTMatrix rotation;
-            VTTransform::Rotate(&grey, &turned, degrees, 1, &rotation, 0, 255, nullptr);
-            if (turned.empty() || rotation.empty())
+            // The turned centre and size first: they place the two bands.
+            int tw = 0;
+            int th = 0;
+            VTRef<VTMatrix> forward = VTTransform::CalRotateTransformMat(&grey, degrees, &tw, &th);
+            if (!forward || forward->empty())
                 continue;
-            img = &turned;
-            VTTransform::CalRotatePt(centre, c, &rotation);
+            VTTransform::CalRotatePt(centre, c, forward.get());
+            std::vector<std::pair<int, int>> bands;
+            for (int mode : {1, 2}) {
+                int start = 0;
+                int count = 0;
+                diffBand(mode, c.y, g, th, start, count);
+                bands.emplace_back(start, start + count);
+            }
             VTPoint_<float> p[4] = {{0.0f, 0.0f},
                                     {static_cast<float>(w - 1), 0.0f},
                                     {static_cast<float>(w - 1), static_cast<float>(h - 1)},
                                     {0.0f, static_cast<float>(h - 1)}};
             for (auto& q : p)
-                VTTransform::CalRotatePt(q, q, &rotation);
-            getImgArea(leftSpan, rightSpan, p[0], p[1], p[2], p[3], pass == 1 ? 60 : -60, turned.rows());
+                VTTransform::CalRotatePt(q, q, forward.get());
+            getImgArea(leftSpan, rightSpan, p[0], p[1], p[2], p[3], pass == 1 ? 60 : -60, th);
+            VTMatrix rotation;
+            if (!TurnedBands(grey, degrees, bands, leftSpan, rightSpan, turned, rotation) || turned.empty() ||
+                rotation.empty())
+                continue;
+            img = &turned;
         }
         std::vector<SegNode> nodes;
         int half[6];

@@ -2,6 +2,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include <opencv2/core.hpp>
+
 #include "falvex/VTBlur.h"
 #include "falvex/VTDataPriorIterater.h"
 #include "falvex/VTTransform.h"
@@ -27,6 +29,15 @@ const int kAreaOffsets[2][6][2] = {{{-9, -14}, {3, -14}, {8, -3}, {3, 8}, {-9, 8
 const int kAreaIndex[2][2][6] = {{{0, 1, 2, 3, 4, 5}, {3, 4, 5, 0, 1, 2}}, {{1, 0, 5, 4, 3, 2}, {4, 3, 2, 1, 0, 5}}};
 
 int pixelValue(int colour) { return 255 - 255 * colour; }
+
+// Half widths of the scoring diamond's rows, top to bottom.
+std::vector<int> diamondSpans(int halfC, int halfD)
+{
+    std::vector<int> spans;
+    for (int dy = -halfD; dy <= halfD; ++dy)
+        spans.push_back(halfD == 0 ? halfC : halfC * (halfD - std::abs(dy)) / halfD);
+    return spans;
+}
 
 const VTPoint_<int>& gridPoint(int cluster, int k) { return locationpoints[cluster * 4 + k]; }
 
@@ -113,20 +124,33 @@ bool MXSampler::maybeLocModule(const VTMatrix& filtered, int cluster, const VTPo
 int MXSampler::calModuleScore(int cluster, const VTPoint_<int>* points, int halfC, int halfD) const
 {
     const cv::Mat& img = m_work->GetMat();
+    // The clusters and turns of one search share most points: each
+    // diamond is counted once.
+    const bool cached = m_diamonds.size() == img.total() && m_diamondC == halfC && m_diamondD == halfD;
+    const std::vector<int> own = cached ? std::vector<int>() : diamondSpans(halfC, halfD);
+    const std::vector<int>& spans = cached ? m_diamondSpans : own;
+    int count = 0;
+    for (int span : spans)
+        count += 2 * span + 1;
     int sum = 0;
     for (int k = 0; k < 4; ++k) {
         const VTPoint_<int>& p = points[k];
         if (p.y - halfD < 0 || p.y + halfD >= img.rows || p.x - halfC < 0 || p.x + halfC >= img.cols)
             continue;
-        int dark = 0;
-        int count = 0;
-        for (int dy = -halfD; dy <= halfD; ++dy) {
-            const int span = halfD == 0 ? halfC : halfC * (halfD - std::abs(dy)) / halfD;
-            const unsigned char* row = img.ptr<unsigned char>(p.y + dy);
-            for (int x = p.x - span; x <= p.x + span; ++x) {
-                dark += row[x] == 255 ? 1 : 0;
-                ++count;
+        int* slot = cached ? &m_diamonds[static_cast<std::size_t>(p.y) * static_cast<std::size_t>(img.cols) +
+                                         static_cast<std::size_t>(p.x)]
+                           : nullptr;
+        int dark = slot ? *slot : -1;
+        if (dark < 0) {
+            dark = 0;
+            for (int dy = -halfD; dy <= halfD; ++dy) {
+                const int span = spans[static_cast<std::size_t>(dy + halfD)];
+                const unsigned char* row = img.ptr<unsigned char>(p.y + dy);
+                for (int x = p.x - span; x <= p.x + span; ++x)
+                    dark += row[x] == 255 ? 1 : 0;
             }
+            if (slot)
+                *slot = dark;
         }
         const float x = static_cast<float>(dark) / static_cast<float>(count) * 1000.0f;
         sum = static_cast<int>(static_cast<float>(sum) + (kPointColour[cluster][k] == 1 ? 1000.0f - x : x));
@@ -373,6 +397,7 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
     if (centre.x < 0 || centre.y < 0 || centre.x >= w || centre.y >= h || a <= 0 || b <= 0 || a >= w || b >= h)
         return -1;
     m_work = &binary;
+    gridFitted = false;
     const int kx = a > 39 ? a / 20 : 1;
     const int ky = b > 39 ? b / 20 : 1;
     VTRef<VTMatrix> eroded = VTBlur::Morphology(&binary, VT_MORPH_ERODE, VT_MORPH_RECT, kx, ky);
@@ -382,6 +407,10 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
     const int c = MathUtils::round(a / 10.0f);
     const int d = MathUtils::round(b / 10.0f);
     SearchArea areas[2][6];
+    m_diamonds.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), -1);
+    m_diamondC = c / 2;
+    m_diamondD = d / 2;
+    m_diamondSpans = diamondSpans(m_diamondC, m_diamondD);
 
     int bestTotal = 0;
     bool bestMirrored = false;
@@ -420,13 +449,47 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
     }
     mirrored = wasMirrored;
     m_work = nullptr;
+    m_diamonds.clear();
     if (bestTotal < 700)
         return -1;
     if (bestMirrored)
         mirrored = true;
     for (int i = 0; i < 6; ++i)
         points[i] = winnerFound[i] ? winner[i].points[0] : VTPoint_<int>(-1, -1);
+    // At three pixels a module the cluster patterns match a pixel or two
+    // off, most of a module, and the pitches taken from them go wrong; the
+    // clusters lie on one grid, and the grid fitted to all of them places
+    // each better than its own match.
+    gridFitted = c <= 3 && d <= 3;
+    if (gridFitted)
+        fitClustersToGrid(points);
     return locationAngle(points, bestVariant);
+}
+
+void MXSampler::fitClustersToGrid(VTPoint_<int>* points)
+{
+    cv::Mat grid(0, 3, CV_64FC1);
+    cv::Mat image(0, 2, CV_64FC1);
+    for (int i = 0; i < 6; ++i) {
+        if (points[i].x < 0 && points[i].y < 0)
+            continue;
+        const cv::Mat g = (cv::Mat_<double>(1, 3) << InnerLocPts[i].x, InnerLocPts[i].y, 1.0);
+        const cv::Mat p = (cv::Mat_<double>(1, 2) << points[i].x, points[i].y);
+        grid.push_back(g);
+        image.push_back(p);
+    }
+    // Three clusters fix an affine map and leave nothing to average.
+    cv::Mat map;
+    if (grid.rows < 4 || !cv::solve(grid, image, map, cv::DECOMP_SVD))
+        return;
+    for (int i = 0; i < 6; ++i) {
+        if (points[i].x < 0 && points[i].y < 0)
+            continue;
+        const cv::Mat g = (cv::Mat_<double>(1, 3) << InnerLocPts[i].x, InnerLocPts[i].y, 1.0);
+        const cv::Mat p = g * map;
+        points[i] = VTPoint_<int>(static_cast<int>(std::lround(p.at<double>(0, 0))),
+                                  static_cast<int>(std::lround(p.at<double>(0, 1))));
+    }
 }
 
 int MXSampler::locationAngle(const VTPoint_<int>* p, int variant) const

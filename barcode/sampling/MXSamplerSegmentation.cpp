@@ -53,13 +53,14 @@ void takeRowCandidates(const VTMatrix& binary, const std::vector<long long>& sum
 // strip row x holds image column x.
 VTMatrix stripOf(const VTMatrix& grey, const std::vector<int>& imageRows)
 {
+    // Gathered row by row, then turned in one blocked transpose: writing
+    // the strip a column at a time misses the cache on every pixel.
     const cv::Mat& g = grey.GetMat();
-    cv::Mat strip(g.cols, static_cast<int>(imageRows.size()), CV_8UC1);
-    for (int r = 0; r < static_cast<int>(imageRows.size()); ++r) {
-        const unsigned char* src = g.ptr<unsigned char>(imageRows[static_cast<std::size_t>(r)]);
-        for (int x = 0; x < g.cols; ++x)
-            strip.ptr<unsigned char>(x)[r] = src[x];
-    }
+    cv::Mat gathered(static_cast<int>(imageRows.size()), g.cols, CV_8UC1);
+    for (int r = 0; r < gathered.rows; ++r)
+        g.row(imageRows[static_cast<std::size_t>(r)]).copyTo(gathered.row(r));
+    cv::Mat strip;
+    cv::transpose(gathered, strip);
     return VTMatrix(strip);
 }
 
@@ -465,8 +466,31 @@ void MXSampler::segColsSmall(const VTMatrix& grey, const VTMatrix&, const std::v
     for (int i = 0; i < kRows; ++i)
         (i % 2 == 0 ? evenRows : oddRows).push_back(std::min(std::max(rows[static_cast<std::size_t>(i)], 0),
                                                              grey.rows() - 1));
-    segImageCols(stripOf(grey, evenRows), even, true, colPitch);
-    segImageCols(stripOf(grey, oddRows), odd, false, colPitch);
+    const VTMatrix evenStrip = stripOf(grey, evenRows);
+    const VTMatrix oddStrip = stripOf(grey, oddRows);
+    segImageCols(evenStrip, even, true, colPitch);
+    segImageCols(oddStrip, odd, false, colPitch);
+    // At three pixels a column one boundary a pixel off takes most of a
+    // module from its neighbour; the boundaries follow the lattice of the
+    // strip's steps instead.
+    if (colPitch < 3.5f) {
+        alignColumnBoundaries(evenStrip, even, colPitch, 31);
+        alignColumnBoundaries(oddStrip, odd, colPitch, 30);
+    }
+}
+
+void MXSampler::alignColumnBoundaries(const VTMatrix& strip, std::vector<int>& cols, float colPitch, int count)
+{
+    if (static_cast<int>(cols.size()) != count || strip.rows() < 2)
+        return;
+    MXRowLattice lattice;
+    const std::vector<long long> grad = findGradStep(strip, 0, strip.cols() - 1, 0, strip.rows() - 1);
+    if (!lattice.fit(grad, 0.95f * colPitch, 1.05f * colPitch))
+        return;
+    // The lattice's centres half a pitch on are its boundaries.
+    lattice.offset -= 0.5 * lattice.pitch;
+    const double start = 0.5 * (cols.front() + cols.back() - (count - 1) * lattice.pitch);
+    cols = lattice.centres(cols, start, count);
 }
 
 void MXSampler::calBits(const VTMatrix& binary, const VTMatrix* grey, VTRef<VTMatrix>& greyGrid,

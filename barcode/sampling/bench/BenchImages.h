@@ -21,4 +21,9 @@ struct BenchImage {
 // empty when the generator fails.
 BenchImage RenderSymbol(const std::string& head, const std::string& tail);
 
+// A zint MaxiCode of pixelsPerModule pixels a column with exact hexagons
+// (zint's vector output drawn by ImageMagick) and a light margin of two
+// columns.
+BenchImage RenderMaxiCode(const std::string& options, const std::string& text, int pixelsPerModule);
+
 }  // namespace samplingbench

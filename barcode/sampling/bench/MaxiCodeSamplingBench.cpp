@@ -27,7 +27,7 @@ const Maxi& Symbol()
 {
     static const Maxi symbol = [] {
         Maxi s;
-        s.image = samplingbench::RenderSymbol("zint -b 57 --mode=4 --scale=0.8", "-d 'MAXICODE SAMPLING BENCHMARK'");
+        s.image = samplingbench::RenderMaxiCode("--mode=4", "MAXICODE SAMPLING BENCHMARK", 8);
         if (s.image.empty())
             return s;
         // The bull's eye's outer ring is the widest dark component that is
@@ -57,7 +57,8 @@ const Maxi& Symbol()
                                           nullptr, nullptr);
         VTRef<KJQSamplerResult> result;
         VTRef<VTMatrix> grid;
-        s.ok = sampler->BarcodeModuleSampling(result, grid, &s.area, nullptr, false, true) >= 0 && result;
+        // The whole path: a segmented grid, not a fallback.
+        s.ok = sampler->BarcodeModuleSampling(result, grid, &s.area, nullptr, false, true) == 1 && result;
         return s;
     }();
     return symbol;
@@ -67,7 +68,7 @@ const Maxi* Ready(benchmark::State& state)
 {
     const Maxi& s = Symbol();
     if (!s.ok) {
-        state.SkipWithError("no sampled MaxiCode");
+        state.SkipWithError("no segmented MaxiCode");
         return nullptr;
     }
     return &s;

@@ -8,8 +8,10 @@
 #include "SamplingImages.h"
 #include "api/KJQ_BarcodeFormatSpecification.h"
 #include "api/KJQModuleLoader.h"
+#include "falvex/VTTransform.h"
 #include "sampling/MXRowLattice.h"
 #include "sampling/MXSampler.h"
+#include "sampling/MXTurnedBands.h"
 #include "sampling/MaxiCodeReferencePoints.h"
 #include "twod/maxicode/Decoder.h"
 
@@ -526,3 +528,100 @@ TEST(MXSampler, RowLatticeFromStepsOfRandomRows)
     EXPECT_FALSE(MXRowLattice().fit(std::vector<long long>(100, 0), 1.9f, 3.15f));
 }
 
+
+TEST(MXSampler, ThreePixelModulesReadInEveryQuarterTurn)
+{
+    // At 3 pixels a module the clusters match up to a module off and a
+    // column boundary a pixel off costs a module: the clusters are fitted to
+    // their grid and the column boundaries to the strips' lattice.
+    for (int turn = 0; turn < 4; ++turn) {
+        samplingtest::Degradation d;
+        d.degrees = 90.0 * turn;
+        d.keepTurn = true;
+        const Symbol s = MakeSymbol(kText, "--mode=4", 3, d);
+        ASSERT_TRUE(s.image.ok());
+        const Sampled got = Sample(s);
+        EXPECT_EQ(got.value, 1) << 90 * turn << " degrees";
+        EXPECT_EQ(Decode(got.result), kText) << 90 * turn << " degrees";
+        EXPECT_NEAR(got.sampler->colPitch, 3.0f, 0.3f) << 90 * turn << " degrees";
+    }
+}
+
+TEST(MXSampler, ClustersFittedToTheirGrid)
+{
+    // Inner cluster modules on a known grid, each matched up to two pixels
+    // off: the fitted grid puts every one back closer, within a pixel and a
+    // half, and halves the total error.
+    const auto truth = [](int i) {
+        return cv::Point2d(20.0 + 3.1 * InnerLocPts[i].x + 0.4 * InnerLocPts[i].y,
+                           12.0 - 0.3 * InnerLocPts[i].x + 2.7 * InnerLocPts[i].y);
+    };
+    const int errors[6][2] = {{2, -1}, {-1, 1}, {0, 2}, {1, -2}, {-2, 0}, {1, 1}};
+    VTPoint_<int> points[6];
+    for (int i = 0; i < 6; ++i)
+        points[i] = VTPoint_<int>(static_cast<int>(std::lround(truth(i).x)) + errors[i][0],
+                                  static_cast<int>(std::lround(truth(i).y)) + errors[i][1]);
+    const auto error = [&](int i) { return std::hypot(points[i].x - truth(i).x, points[i].y - truth(i).y); };
+    double before = 0.0;
+    for (int i = 0; i < 6; ++i)
+        before += error(i);
+    MXSampler::fitClustersToGrid(points);
+    double after = 0.0;
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_LE(error(i), 1.5) << "cluster " << i;
+        after += error(i);
+    }
+    EXPECT_LT(after, 0.5 * before);
+    // Missing clusters stay missing; three found ones are left as they are.
+    VTPoint_<int> few[6] = {{10, 10}, {-1, -1}, {30, 12}, {-1, -1}, {12, 40}, {-1, -1}};
+    const VTPoint_<int> kept[6] = {few[0], few[1], few[2], few[3], few[4], few[5]};
+    MXSampler::fitClustersToGrid(few);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(few[i].x, kept[i].x);
+        EXPECT_EQ(few[i].y, kept[i].y);
+    }
+}
+
+TEST(MXSampler, TurnedBandsEqualTheWholeTurn)
+{
+    // A grey symbol with soft edges, so that every weight shows.
+    samplingtest::Degradation d;
+    d.blur = true;
+    const Symbol s = MakeSymbol(kText, "--mode=4", 5, d);
+    ASSERT_TRUE(s.image.ok());
+    for (double degrees : {60.0, -60.0, 37.0, -8.0}) {
+        VTMatrix whole;
+        VTMatrix wholeRotation;
+        VTTransform::Rotate(s.image.grey.get(), &whole, degrees, 1, &wholeRotation, 0, 255, nullptr);
+        ASSERT_FALSE(whole.empty());
+        const int h = whole.rows();
+        const int w = whole.cols();
+        // Every row, no spans: the very pixels of the whole turn.
+        VTMatrix turned;
+        VTMatrix rotation;
+        ASSERT_TRUE(TurnedBands(*s.image.grey, degrees, {{0, h}}, {}, {}, turned, rotation)) << degrees;
+        cv::Mat differ;
+        cv::absdiff(turned.GetMat(), whole.GetMat(), differ);
+        EXPECT_EQ(cv::countNonZero(differ), 0) << degrees;
+        EXPECT_EQ(cv::countNonZero(rotation.GetMat() != wholeRotation.GetMat()), 0) << degrees;
+        // A band and spans: equal inside, white outside.
+        const int y0 = h / 4;
+        const int y1 = h / 2;
+        const std::vector<int> left(static_cast<std::size_t>(h), w / 5);
+        const std::vector<int> right(static_cast<std::size_t>(h), w - w / 5);
+        ASSERT_TRUE(TurnedBands(*s.image.grey, degrees, {{y0, y1}}, left, right, turned, rotation));
+        int wrong = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const bool inside = y >= y0 && y < y1 && x > w / 5 && x < w - w / 5;
+                const int want = inside ? whole.GetMat().ptr<unsigned char>(y)[x] : 255;
+                wrong += turned.GetMat().ptr<unsigned char>(y)[x] != want ? 1 : 0;
+            }
+        EXPECT_EQ(wrong, 0) << degrees;
+    }
+    // Colour images are not turned here.
+    VTMatrix colour(cv::Mat(8, 8, CV_8UC3, cv::Scalar::all(0)));
+    VTMatrix turned;
+    VTMatrix rotation;
+    EXPECT_FALSE(TurnedBands(colour, 30.0, {{0, 8}}, {}, {}, turned, rotation));
+}
