@@ -1,6 +1,7 @@
 #include "api/KJQ_CodeArea.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -244,10 +245,14 @@ void KJQ_CodeArea::CalcIntersectionsOfEdges()
 
 std::string KJQ_CodeArea::toString() const
 {
-    char text[160];
-    std::snprintf(text, sizeof(text), "(%d,%d) (%d,%d) (%d,%d) (%d,%d), %.2f, format %d", m_vertices[0].x,
-                  m_vertices[0].y, m_vertices[1].x, m_vertices[1].y, m_vertices[2].x, m_vertices[2].y, m_vertices[3].x,
-                  m_vertices[3].y, moduleSize, formatContainer.locatedType);
+    // It keys the zone's region id as well as the logs: written without
+    // printf, to the same text (to_chars with a precision prints as %.2f).
+    std::string text = VT_Quad::toString();
+    char number[64];  // the widest float in fixed notation is 43 characters
+    text += ", ";
+    text.append(number, std::to_chars(number, number + sizeof(number), moduleSize, std::chars_format::fixed, 2).ptr);
+    text += ", format ";
+    text.append(number, std::to_chars(number, number + sizeof(number), formatContainer.locatedType).ptr);
     return text;
 }
 

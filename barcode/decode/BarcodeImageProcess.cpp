@@ -259,8 +259,10 @@ bool BarcodeImageProcess::CropBarcodeRegion(const VTMatrix* image, KJQ_CodeArea&
                                                  .count()));
         return done;
     };
-    log.WriteTextLog(9, "codeArea: %s", area.toString().c_str());
-    log.WriteTextLog(9, "codeArea angle %d", area.angle);
+    if (AllowLogging(9, kLogModeText)) {
+        log.WriteTextLog(9, "codeArea: %s", area.toString().c_str());
+        log.WriteTextLog(9, "codeArea angle %d", area.angle);
+    }
     if (!image || image->empty() || !dst)
         return finish(false);
 

@@ -22,8 +22,12 @@ namespace {
 constexpr std::uint64_t kDataBarOrCode128 = BF_GS1_DATABAR | BF_CODE_128;
 constexpr std::uint64_t kEanUpc = BF_EAN_13 | BF_EAN_8 | BF_UPC_A | BF_UPC_E;
 // Linear parts whose component is four data columns wide (CC-A and CC-B).
+// A DataBar Omnidirectional drawn shorter than 33 modules reads as
+// Truncated; both carry the same component. The stacked DataBars fall to
+// two columns.
 constexpr std::uint64_t kFourColumnLinear = BF_CODE_128 | BF_EAN_13 | BF_UPC_A | BF_GS1_DATABAR_OMNIDIRECTIONAL |
-                                            BF_GS1_DATABAR_EXPANDED | BF_GS1_DATABAR_EXPANDED_STACKED;
+                                            BF_GS1_DATABAR_TRUNCATED | BF_GS1_DATABAR_EXPANDED |
+                                            BF_GS1_DATABAR_EXPANDED_STACKED;
 constexpr std::uint64_t kThreeColumnLinear = BF_EAN_8 | BF_GS1_DATABAR_LIMITED;
 // Below this likeness the moved side has left the bars.
 constexpr int kSameBarsScore = 74;

@@ -2,7 +2,6 @@
 
 #include "api/BarcodeFormatNames.h"
 #include "sections/BarcodeResultClarity.h"
-#include "twod/common/BitMatrixConversion.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -22,7 +21,7 @@ DecodeBarcodeObject::DecodeBarcodeObject(VTRef<VTMatrix> image, VTRef<zxing::Res
     VTRef<ExtendedDecodeBarcodeObject> standard =
         MakeRef<ExtendedDecodeBarcodeObject>(image, result, EBRT_STANDARD_RESULT);
     if (VTRef<zxing::BitMatrix> grid = result->getSamplingResult()) {
-        standard->SetSamplingImage(zxing::BitMatrixSampleConvertToVTMatrix(*grid, 1));
+        standard->SetSamplingGrid(grid);
         if (calcClarity != 0)
             standard->SetClarity(CalcBarcodeResultClarity(*result));
     }

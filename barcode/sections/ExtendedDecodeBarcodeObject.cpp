@@ -1,5 +1,7 @@
 #include "sections/ExtendedDecodeBarcodeObject.h"
 
+#include "twod/common/BitMatrixConversion.h"
+
 namespace veltrosan {
 namespace kjq {
 
@@ -14,7 +16,7 @@ ExtendedDecodeBarcodeObject::ExtendedDecodeBarcodeObject(VTRef<VTSourceImageObje
                                                          const ExtendedDecodeBarcodeObject* other,
                                                          const VTMatrix* transform)
     : DecodedElementFace(sourceImage, other, transform),
-      m_samplingImage(other->m_samplingImage),
+      m_sampling(other->m_sampling),
       m_type(other->m_type),
       m_deformation(other->m_deformation),
       m_clarity(other->m_clarity)
@@ -26,7 +28,7 @@ ExtendedDecodeBarcodeObject::ExtendedDecodeBarcodeObject(VTRef<VTSourceImageObje
                                                          const ExtendedDecodeBarcodeObject* other,
                                                          ExtendedBarcodeResultType type)
     : DecodedElementFace(sourceImage, other),
-      m_samplingImage(other->m_samplingImage),
+      m_sampling(other->m_sampling),
       m_type(type),
       m_deformation(other->m_deformation),
       m_clarity(other->m_clarity)
@@ -35,6 +37,15 @@ ExtendedDecodeBarcodeObject::ExtendedDecodeBarcodeObject(VTRef<VTSourceImageObje
 }
 
 ExtendedDecodeBarcodeObject::~ExtendedDecodeBarcodeObject() = default;
+
+VTRef<VTMatrix> ExtendedDecodeBarcodeObject::Sampling::Image()
+{
+    std::call_once(m_drawn, [this] {
+        if (m_grid)
+            m_image = zxing::BitMatrixSampleConvertToVTMatrix(*m_grid, 1);
+    });
+    return m_image;
+}
 
 intermediate_results::CExtendedBarcodeResult* ExtendedDecodeBarcodeObject::ConvertToCExtendedBarcodeResult()
 {

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <memory>
+#include <mutex>
+
 #include "sections/DecodedElementFace.h"
 #include "strigon/ExtendedBarcodeResult.h"
+#include "twod/common/BitMatrix.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -30,16 +34,31 @@ public:
     ExtendedBarcodeResultType GetExtendedBarcodeResultType() const override { return m_type; }
     int GetDeformation() const override { return m_deformation; }
     int GetClarity() const override { return m_clarity; }
-    const basic_structures::CImageData* GetSamplingImage() const override { return m_samplingImage.get(); }
+    const basic_structures::CImageData* GetSamplingImage() const override { return GetSamplingImageRef().get(); }
     bool IsExtendedResult() const override { return true; }
 
     intermediate_results::CExtendedBarcodeResult* ConvertToCExtendedBarcodeResult();
     void SetClarity(int clarity) { m_clarity = clarity; }
-    void SetSamplingImage(VTRef<VTMatrix> image) { m_samplingImage = image; }
-    VTRef<VTMatrix> GetSamplingImageRef() const { return m_samplingImage; }
+    void SetSamplingImage(VTRef<VTMatrix> image) { m_sampling = std::make_shared<Sampling>(std::move(image)); }
+    // The grid is drawn into an image when first asked for: most readings
+    // never are, and copies onto the source image share the drawing.
+    void SetSamplingGrid(VTRef<zxing::BitMatrix> grid) { m_sampling = std::make_shared<Sampling>(std::move(grid)); }
+    VTRef<VTMatrix> GetSamplingImageRef() const { return m_sampling ? m_sampling->Image() : VTRef<VTMatrix>(); }
 
 private:
-    VTRef<VTMatrix> m_samplingImage;
+    class Sampling {
+    public:
+        explicit Sampling(VTRef<VTMatrix> image) : m_image(std::move(image)) {}
+        explicit Sampling(VTRef<zxing::BitMatrix> grid) : m_grid(std::move(grid)) {}
+        VTRef<VTMatrix> Image();
+
+    private:
+        VTRef<zxing::BitMatrix> m_grid;
+        VTRef<VTMatrix> m_image;
+        std::once_flag m_drawn;
+    };
+
+    std::shared_ptr<Sampling> m_sampling;
     ExtendedBarcodeResultType m_type;
     int m_deformation = 0;
     int m_clarity = -1;

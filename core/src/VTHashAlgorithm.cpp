@@ -1,7 +1,7 @@
 #include "ostrune/VTHashAlgorithm.h"
 
+#include <charconv>
 #include <cstdint>
-#include <cstdio>
 
 namespace veltrosan {
 
@@ -19,9 +19,10 @@ std::string VTHashAlgorithm::Generate_BKDRHash(const void* data, unsigned length
         if (length - position <= step)
             break;  // the next position would wrap past the end
     }
-    char text[32];
-    std::snprintf(text, sizeof(text), "BKDR_%u", static_cast<unsigned>(hash & 0x7FFFFFFFu));
-    return text;
+    // Ids are made for every region and datum: no printf machinery here.
+    char text[16] = "BKDR_";
+    const std::to_chars_result end = std::to_chars(text + 5, text + sizeof(text), hash & 0x7FFFFFFFu);
+    return std::string(text, end.ptr);
 }
 
 }  // namespace veltrosan

@@ -1,5 +1,6 @@
 #include "ostrune/VTQuad.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -379,9 +380,21 @@ void VT_Quad::CalcPointFromRelativeCoord(float u, float v, VTPoint_<int>& point)
 
 std::string VT_Quad::toString() const
 {
-    char text[128];
-    std::snprintf(text, sizeof(text), "(%d,%d) (%d,%d) (%d,%d) (%d,%d)", m_vertices[0].x, m_vertices[0].y,
-                  m_vertices[1].x, m_vertices[1].y, m_vertices[2].x, m_vertices[2].y, m_vertices[3].x, m_vertices[3].y);
+    // "(x0,y0) (x1,y1) (x2,y2) (x3,y3)"; it keys every region's id, so it is
+    // written without printf.
+    std::string text;
+    text.reserve(4 * 25 + 3);
+    char number[12];  // the longest int, "-2147483648"
+    const auto put = [&text, &number](int value) {
+        text.append(number, std::to_chars(number, number + sizeof(number), value).ptr);
+    };
+    for (int k = 0; k < 4; ++k) {
+        text += k > 0 ? " (" : "(";
+        put(m_vertices[k].x);
+        text += ',';
+        put(m_vertices[k].y);
+        text += ')';
+    }
     return text;
 }
 

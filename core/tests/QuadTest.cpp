@@ -83,6 +83,9 @@ TEST(Quad, SquareGeometry)
         EXPECT_EQ(angles[i], 90);
     EXPECT_EQ(square.GetArea(), 98);  // diagonal 14, two triangles of 49
     EXPECT_EQ(square.toString(), "(0,0) (10,0) (10,10) (0,10)");
+    // Signs and wide values keep their full text.
+    EXPECT_EQ(Quad({-5, -1000000000}, {1000000000, 0}, {-1, -1}, {123456, 7}).toString(),
+              "(-5,-1000000000) (1000000000,0) (-1,-1) (123456,7)");
     EXPECT_EQ(square.GetCentralPoint(), Pt(5, 5));
     EXPECT_FLOAT_EQ(square.GetOrientationLength(), 10.0f);
     EXPECT_FLOAT_EQ(square.GetVerticalLength(), 10.0f);

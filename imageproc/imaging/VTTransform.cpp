@@ -1,6 +1,7 @@
 #include "falvex/VTTransform.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <ctime>
 
@@ -136,6 +137,27 @@ void VTTransform::CalOperatePt(const P& p, P& out, const VTMatrix* m)
         return;
     if (m->rows() == 2) {
         CalRotatePt(p, out, m);
+        return;
+    }
+    // One point through a 3x3 matrix is a homogeneous divide: done here, as
+    // OpenCV does it (in double, no divide by a weight of FLT_EPSILON or
+    // less), without its two vectors and dispatch per point.
+    const cv::Mat& t = m->GetMat();
+    if (t.rows == 3 && t.cols == 3 && t.channels() == 1 && (t.depth() == CV_64F || t.depth() == CV_32F)) {
+        double a[9];
+        for (int k = 0; k < 9; ++k)
+            a[k] = t.depth() == CV_64F ? t.at<double>(k / 3, k % 3) : t.at<float>(k / 3, k % 3);
+        const float x = static_cast<float>(p.x);
+        const float y = static_cast<float>(p.y);
+        double w = x * a[6] + y * a[7] + a[8];
+        float nx = 0.0f, ny = 0.0f;
+        if (std::fabs(w) > FLT_EPSILON) {
+            w = 1.0 / w;
+            nx = static_cast<float>((x * a[0] + y * a[1] + a[2]) * w);
+            ny = static_cast<float>((x * a[3] + y * a[4] + a[5]) * w);
+        }
+        out.x = static_cast<decltype(out.x)>(nx);
+        out.y = static_cast<decltype(out.y)>(ny);
         return;
     }
     RunOpenCvGuarded("CalOperatePt", [&] {

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -22,6 +23,23 @@ void SetSquare(KJQ_CodeArea& zone, int left, int top, int size)
 {
     const VTPoint_<int> v[4] = {{left, top}, {left + size, top}, {left + size, top + size}, {left, top + size}};
     zone.SetVertices(v);
+}
+
+// The record's text is printf's "%.2f" of the module size, roundings and
+// large values included, as logs and region ids have always read it.
+TEST(CodeArea, TextPrintsTheModuleSizeAsPrintfDoes)
+{
+    const float sizes[] = {-1.0f, 0.0f, 0.125f, 0.375f, 2.005f, 2.675f, 3.999f, 1234.567f, 1e20f, -0.004f};
+    for (float size : sizes) {
+        KJQ_CodeArea zone(200, 100);
+        SetSquare(zone, -3, 20, 30);
+        zone.moduleSize = size;
+        zone.formatContainer.locatedType = LBF_ONED | LBF_GS1_DATABAR;
+        char expected[160];
+        std::snprintf(expected, sizeof(expected), "(-3,20) (27,20) (27,50) (-3,50), %.2f, format %d", size,
+                      LBF_ONED | LBF_GS1_DATABAR);
+        EXPECT_EQ(expected, zone.toString()) << size;
+    }
 }
 
 TEST(CodeArea, RecordBasics)

@@ -4,44 +4,68 @@
 #include <string>
 
 #include "../tests/DecodeSectionBed.h"
+#include "decode/DecodeUnitSettings.h"
+#include "decode/readers/MultiFormatReader.h"
 
 namespace {
 
 using namespace veltrosan;
 using namespace veltrosan::kjq;
 
-// Times the reads of the reading driver: what the section spends in the
-// decoders.
-class TimedDriver : public ReadingDriver {
+// The decode driver as far as these zones need it: each attempt's image
+// read by the kit's own QR reader, as the real driver reads a QR zone, and
+// the time that takes.
+class TimedReadingDriver : public ReadingDriver {
 public:
-    void TryDecode(std::vector<MultiThreadUnit>& batch, int threads, bool& found, int flag, int next,
-                   std::vector<MultiThreadUnit>& all, VTRef<VTMatrix>* slots) override
+    void TryDecode(std::vector<MultiThreadUnit>& batch, int, bool&, int, int, std::vector<MultiThreadUnit>&,
+                   VTRef<VTMatrix>*) override
     {
         const auto start = std::chrono::steady_clock::now();
-        ReadingDriver::TryDecode(batch, threads, found, flag, next, all, slots);
+        for (MultiThreadUnit& unit : batch) {
+            if (!unit.grayImage || !unit.codeArea)
+                continue;
+            DecodeUnitSettings settings;
+            settings.barcodeFormat = unit.barcodeFormat;
+            MultiFormatReader reader(nullptr, unit.codeArea, nullptr, &settings);
+            // The attempt's image borrowed, as the driver hands it on.
+            VTRef<VTMatrix> image(unit.grayImage);
+            VTRef<VTMatrix> sampling;
+            VTRef<zxing::Result> result = reader.decodeVTMatrix(image, VTRef<VTMatrix>(), sampling);
+            if (!result)
+                continue;
+            ++read;
+            unit.result = result;
+            unit.isDecoded = true;
+            if (unit.bestConfidence)
+                *unit.bestConfidence = std::max(*unit.bestConfidence, result->getConfScore());
+        }
         decoding += std::chrono::steady_clock::now() - start;
     }
     std::chrono::steady_clock::duration decoding{};
+    int read = 0;
 };
 
 // 100 zones of a page of QR codes through the decode section; the counter
-// "outside" is the share of the time spent outside the decoders (goal:
-// at most 0.05).
+// "outside" is the time spent outside the decoders over the time spent in
+// them (goal: at most 0.05).
 void BM_DecodeSection100Zones(benchmark::State& state)
 {
     const std::string dir = symboltools::makeTempDir(std::string(), "decode-section-bench-");
     DecodeSectionBed bed;
-    TimedDriver timed;  // installed after the bed's driver, so it reads
+    TimedReadingDriver timed;  // installed after the bed's driver, so it reads
     timed.attemptFormats = {BF_QR_CODE};
     std::vector<VT_Quad> symbols;
     for (int k = 0; k < 20; ++k)
         symbols.push_back(bed.placeQr(dir, "ZONE" + std::to_string(k), 20 + (k % 5) * 120, 20 + (k / 5) * 110));
     symboltools::removeTempDir(dir);
+    double outside = 0.0, inside = 0.0;
     for (auto _ : state) {
         std::chrono::steady_clock::duration total{};
         timed.decoding = {};
+        timed.read = 0;
         // Five fresh images of the page, so no zone is a repeat of another.
         for (int pass = 0; pass < 5; ++pass) {
+            state.PauseTiming();
             if (!bed.start()) {
                 state.SkipWithError("no decode tree");
                 return;
@@ -49,6 +73,7 @@ void BM_DecodeSection100Zones(benchmark::State& state)
             std::vector<VTRef<LocalizedBarcodeObject>> zones;
             for (const VT_Quad& symbol : symbols)
                 zones.push_back(bed.zone(symbol));
+            state.ResumeTiming();
             const auto start = std::chrono::steady_clock::now();
             for (VTRef<LocalizedBarcodeObject>& z : zones) {
                 VTRef<SectionResultUnitBase> unit;
@@ -57,12 +82,16 @@ void BM_DecodeSection100Zones(benchmark::State& state)
             }
             total += std::chrono::steady_clock::now() - start;
         }
-        const double all = std::chrono::duration<double>(total).count();
+        if (timed.read != 5 * static_cast<int>(symbols.size())) {
+            state.SkipWithError("a zone was not read");
+            return;
+        }
         const double decoders = std::chrono::duration<double>(timed.decoding).count();
-        state.counters["outside"] = all > 0 ? (all - decoders) / all : 0.0;
+        outside += std::chrono::duration<double>(total).count() - decoders;
+        inside += decoders;
     }
+    state.counters["outside"] = inside > 0 ? outside / inside : 0.0;
 }
 BENCHMARK(BM_DecodeSection100Zones)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-

@@ -215,6 +215,14 @@ TEST_F(BarcodeTaskRun, CompositesReadWithTheirComponents)
         {"-b 133 --mode=1 --primary=0123456789012", "DataBar", "BF_GS1_DATABAR_LIMITED", "-b 29 -d 0123456789012"},
         {"-b 134 --mode=1 --primary=[01]12345678901231", "DataBarExpanded", "BF_GS1_DATABAR_EXPANDED", ""},
         {"-b 134 --mode=2 --primary=[01]12345678901231", "DataBarExpanded", "BF_GS1_DATABAR_EXPANDED", ""},
+        // The peer reads this linear part but takes its linkage flag for a
+        // leading digit.
+        {"-b 132 --mode=1 --primary=0123456789012", "DataBar", "BF_GS1_DATABAR_OMNIDIRECTIONAL",
+         "-b 29 -d 0123456789012"},
+        {"-b 132 --mode=2 --primary=0123456789012", "DataBar", "BF_GS1_DATABAR_OMNIDIRECTIONAL",
+         "-b 29 -d 0123456789012"},
+        {"-b 138 --mode=1 --primary=0123456789012", "DataBar", "BF_GS1_DATABAR_STACKED_OMNIDIRECTIONAL",
+         "-b 29 -d 0123456789012"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options);

@@ -355,6 +355,11 @@ TEST_F(CompositeReading, LinearPartsJoinTheirComponents)
          LBF_PDF417, 4},
         {"DataBar Limited", "-b 133 --mode=1 --primary=0123456789012", BF_GS1_DATABAR_LIMITED, true, WHOLE_SYMBOL,
          true, LBF_MICRO_PDF417, 3},
+        // Drawn shorter than 33 modules, the linear part reads as Truncated.
+        {"DataBar Truncated", "-b 132 --mode=1 --primary=0123456789012", BF_GS1_DATABAR_TRUNCATED, true,
+         WHOLE_SYMBOL, true, LBF_MICRO_PDF417, 4},
+        {"DataBar Stacked Omnidirectional", "-b 138 --mode=1 --primary=0123456789012",
+         BF_GS1_DATABAR_STACKED_OMNIDIRECTIONAL, true, WHOLE_SYMBOL, true, LBF_MICRO_PDF417, 2},
         {"DataBar without composite flag in its own zone", "-b 132 --mode=1 --primary=0123456789012",
          BF_GS1_DATABAR_OMNIDIRECTIONAL, false, LINEAR_ONLY, false, 0, 0},
         {"a band of two modules", "-b 131 --mode=1 --primary=[01]12345678901231", BF_CODE_128, true,

@@ -222,8 +222,20 @@ TEST_F(DecodedFromSymbols, ClarityOfASampledQRGrid)
     const int clarity = measured->GetExtendedResults()[0]->GetClarity();
     // The render is as sharp as the grid allows.
     EXPECT_EQ(100, clarity);
-    ASSERT_NE(nullptr, measured->GetExtendedResults()[0]->GetSamplingImage());
-    EXPECT_EQ(n, measured->GetExtendedResults()[0]->GetSamplingImage()->GetWidth());
+    // The grid drawn module by module; a copy onto the source image shares
+    // the drawing.
+    VTRef<VTMatrix> drawn = measured->GetExtendedResults()[0]->GetSamplingImageRef();
+    ASSERT_TRUE(drawn);
+    ASSERT_EQ(n, drawn->cols());
+    ASSERT_EQ(n, drawn->rows());
+    int wrong = 0;
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x)
+            wrong += (drawn->GetMat().at<unsigned char>(y, x) == 255) != static_cast<bool>(grid[y][x]);
+    EXPECT_EQ(0, wrong);
+    VTRef<VTSourceImageObject> source = MakeRef<VTSourceImageObject>(m_image.get(), 1, 0, 100);
+    DecodeBarcodeObject rebased(source, measured.get(), VTTransform::GetIdentityMatrix().get());
+    EXPECT_EQ(drawn.get(), rebased.GetExtendedResults()[0]->GetSamplingImageRef().get());
     // Without asking, the clarity stays unmeasured.
     EXPECT_EQ(-1, DecodeBarcodeObject::Create(m_image, result, 0)->GetExtendedResults()[0]->GetClarity());
 

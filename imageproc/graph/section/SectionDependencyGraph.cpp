@@ -223,7 +223,10 @@ void SectionDependencyGraph::RemoveProcessingRegion(const std::string& sectionId
     SectionNode* section = Find(sectionId);
     if (!section || !region)
         return;
-    const std::string suffix = "[Region(" + region->GetRegionHashId() + "):" + region->GetRegionQuad().toString() + "]";
+    // Built only for the log: the quad's text costs more than the removal.
+    const std::string suffix = AllowLogging(9, kLogModeText) ? "[Region(" + region->GetRegionHashId() + "):" +
+                                                                   region->GetRegionQuad().toString() + "]"
+                                                             : std::string();
     LogLine("Before RemoveRegion", sectionId, suffix);
     if (section->RemoveProcessingRegion(region))
         section->ReleaseRegionData(region->GetRegionHashId());

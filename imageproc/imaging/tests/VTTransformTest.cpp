@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -173,6 +175,40 @@ TEST(VTTransform, OperateMatrixCarriesPoints)
     VTPoint_<int> untouched(-7, -7);
     VTTransform::CalOperatePt(VTPoint_<int>(1, 1), untouched, nullptr);
     EXPECT_EQ(untouched.x, -7);
+}
+
+// Points are mapped as OpenCV maps them, to the bit, for double and float
+// matrices, and to (0, 0) where the weight vanishes.
+TEST(VTTransform, PointsMapAsOpenCvMapsThem)
+{
+    cv::RNG rng(11);
+    std::vector<cv::Mat> matrices;
+    for (int k = 0; k < 20; ++k) {
+        cv::Mat m(3, 3, CV_64FC1);
+        rng.fill(m, cv::RNG::UNIFORM, -2.0, 2.0);
+        m.at<double>(2, 2) = k % 2 ? 1.0 : rng.uniform(0.5, 3.0);
+        matrices.push_back(m);
+    }
+    const double vanishing[9] = {1, 0, 0, 0, 1, 0, 0.01, 0, -0.3};  // weight 0 at x = 30
+    matrices.push_back(cv::Mat(3, 3, CV_64FC1, const_cast<double*>(vanishing)).clone());
+    const std::size_t doubles = matrices.size();
+    for (std::size_t k = 0; k < doubles; ++k) {
+        cv::Mat f;
+        matrices[k].convertTo(f, CV_32FC1);
+        matrices.push_back(f);
+    }
+    const cv::Point2f points[] = {{0, 0}, {30, 7}, {15.5f, -3.25f}, {639, 479}, {-100, 250}};
+    for (std::size_t k = 0; k < matrices.size(); ++k) {
+        VTMatrix m(matrices[k]);
+        for (const cv::Point2f& p : points) {
+            std::vector<cv::Point2f> expected;
+            cv::perspectiveTransform(std::vector<cv::Point2f>{p}, expected, matrices[k]);
+            VTPoint_<float> out;
+            VTTransform::CalOperatePt(VTPoint_<float>(p.x, p.y), out, &m);
+            EXPECT_EQ(expected[0].x, out.x) << k << " " << p;
+            EXPECT_EQ(expected[0].y, out.y) << k << " " << p;
+        }
+    }
 }
 
 TEST(VTTransform, PerspectiveFromFourPoints)
