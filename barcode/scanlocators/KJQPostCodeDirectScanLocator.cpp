@@ -106,13 +106,17 @@ float KJQPostCodeDirectScanLocator::ExtendProbeLineToFindBlackBarWithSameWidth(
         const VT_BinaryImageProbeLine probe(p, 0);
         const Segments& runs = probe.GetSegmentInfoVector();
         VTPoint_<int> spaceEnd = forward ? farRef : nearRef;
+        // A line ending on a bar has counted it already, beyond its far end.
+        bool counted = forward && n % 2 == 1;
         // The walk's first pixel is the run already counted at from.
         for (size_t i = 1; i < runs.size(); ++i) {
             const auto& r = runs[i];
             if (r.color == kInk) {
                 if (r.length < barLow || static_cast<float>(r.length) > barHigh)
                     break;
-                ++barCount;
+                if (!counted)
+                    ++barCount;
+                counted = false;
                 ends[forward ? 1 : 0] = r.endPixel;
                 if (forward)
                     farRef = spaceEnd;
@@ -382,9 +386,18 @@ bool KJQPostCodeDirectScanLocator::LocateBoundOfPostCodeMiddleArea(VTPoint_<int>
         bounds[side][1] = current.endPoint;
         angles[side] = current.CalcAngle();
     }
-    const int difference = std::abs(angles[0] - angles[1]);
+    return postalscan::AreBoundsParallel(angles[0], angles[1]);
+}
+
+namespace postalscan {
+
+bool AreBoundsParallel(int first, int second)
+{
+    const int difference = std::abs(first - second);
     return difference <= 9 || difference > 350;
 }
+
+}  // namespace postalscan
 
 }  // namespace kjq
 }  // namespace veltrosan

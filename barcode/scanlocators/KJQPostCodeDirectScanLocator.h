@@ -26,5 +26,11 @@ public:
     bool LocateBoundOfPostCodeMiddleArea(VTPoint_<int> bounds[2][2], const VTPoint_<int> line[2], int& barCount);
 };
 
+namespace postalscan {
+// Whether the tracker band's two bound lines, by their angles 0 to 359, run
+// the same way (the same direction across 0 included).
+bool AreBoundsParallel(int first, int second);
+}  // namespace postalscan
+
 }  // namespace kjq
 }  // namespace veltrosan
