@@ -7,6 +7,7 @@
 #include "DirectScanPages.h"
 #include "DirectScanSheet.h"
 #include "scanlocators/DirectScanEntries.h"
+#include "scanlocators/KJQQRDirectScanLocator.h"
 #include "scanlocators/KJQ_BarcodeZoneDirectScanLocator.h"
 
 using namespace veltrosan;
@@ -113,4 +114,87 @@ TEST(DirectScanDriver, EntriesHandOutTheVerifiersLists)
     const VTRef<VTObjectBase> other(MakeRef<KJQ_CodeArea>(1, 1).get());
     EXPECT_EQ(CalcScanRowCodeCharacter(other, 0, 0, 10, 0), CC_None);
     EXPECT_EQ(GetOneDDecodeDirectlyStartAndEndPts(other), nullptr);
+}
+
+namespace {
+
+// The first ink pixel of row from x on.
+int FirstInk(const cv::Mat& bin, int row, int x)
+{
+    while (x < bin.cols && bin.at<unsigned char>(row, x) != 255)
+        ++x;
+    return x;
+}
+
+}  // namespace
+
+TEST(DirectScanDriver, FinderRunsReachTheQRVerifierWithTheirSpan)
+{
+    // 1:1:3:1:1 at 4 pixels a module: runs 4, 4, 12, 4, 4 from the first ink
+    // pixel, the span 28 pixels.
+    const int ppm = 4;
+    const symboltools::SymbolPage symbol = TurnedSymbol("qrencode", "", "FINDER SPAN", ppm, 0.0, 240, 240);
+    ASSERT_FALSE(symbol.page.empty());
+    ScanImage scan(symbol.page);
+    const int row = static_cast<int>(std::lround(symbol.corners[0].y + 3.5f * ppm - 0.5f));
+    const int x0 = static_cast<int>(symbol.corners[0].x) - 10;
+    const int first = FirstInk(scan.bin, row, x0);
+    KJQ_BarcodeZoneDirectScanLocator driver(&scan.image, 0x4000000ULL, false);
+    ASSERT_EQ(driver.CalcScanRowCodeCharacter(row, x0, scan.bin.cols - 1, false), CC_QRFinderPattern);
+    // The verifier asked directly with that span builds the same zone.
+    KJQQRDirectScanLocator direct(&scan.image);
+    ASSERT_TRUE(direct.StrengthenVerificationOfCodeCharacterOfQRCode(row, first, first + 7 * ppm - 1));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(driver.qrLocator->initCodeArea->GetVertex(i), direct.initCodeArea->GetVertex(i)) << i;
+}
+
+TEST(DirectScanDriver, DataMatrixVerifierIsAskedFromThreeFurtherEqualRuns)
+{
+    // The dashed top row of a 12x12 symbol holds ten equal runs after the
+    // corner: seven and three more. Inking its last module joins the two
+    // last runs, leaving two more.
+    const int ppm = 4;
+    for (const bool joined : {false, true}) {
+        SCOPED_TRACE(joined ? "two more runs" : "three more runs");
+        const symboltools::SymbolPage symbol = TurnedSymbol("dmtxwrite", "-s 12x12", "N", ppm, 0.0, 160, 160);
+        ASSERT_FALSE(symbol.page.empty());
+        cv::Mat page = symbol.page.clone();
+        const cv::Point topRight(static_cast<int>(std::lround(symbol.corners[1].x)),
+                                 static_cast<int>(std::lround(symbol.corners[1].y)));
+        if (joined)
+            cv::rectangle(page, cv::Rect(topRight.x - ppm + 1, topRight.y, ppm, ppm), cv::Scalar(0), cv::FILLED);
+        ScanImage scan(page);
+        KJQ_BarcodeZoneDirectScanLocator driver(&scan.image, 0x8000000ULL, false);
+        const int row = topRight.y + ppm / 2;
+        EXPECT_EQ(driver.CalcScanRowCodeCharacter(row, 0, scan.bin.cols - 1, false),
+                  joined ? CC_None : CC_DataMatrixBorder);
+        if (joined) {
+            // The verifier itself would take the side with its two runs.
+            const int from = FirstInk(scan.bin, row, 0) + ppm;
+            EXPECT_TRUE(driver.dmLocator->StrengthenVerificationOfCodeCharacterOfDataMatrix(
+                row, from, from + 9 * ppm - 1, 2, static_cast<float>(ppm)));
+        }
+    }
+}
+
+TEST(DirectScanDriver, RangesOfFewerThanSixteenPixelsAfterTheFirstInkGiveNothing)
+{
+    // A finder of 2 pixels a module holds 14 pixels; the row scanner needs
+    // 16 pixels after its first ink pixel before it measures anything.
+    const int ppm = 2;
+    const symboltools::SymbolPage symbol = TurnedSymbol("qrencode", "", "SHORT RANGE", ppm, 0.0, 160, 160);
+    ASSERT_FALSE(symbol.page.empty());
+    ScanImage scan(symbol.page);
+    const int row = static_cast<int>(std::lround(symbol.corners[0].y + 3.5f * ppm - 0.5f));
+    const int x0 = static_cast<int>(symbol.corners[0].x) - 6;
+    const int first = FirstInk(scan.bin, row, x0);
+    // The range's last column that many pixels after the first ink pixel.
+    struct Case {
+        int after;
+        CodeCharactersEnum found;
+    };
+    for (const Case& c : {Case{15, CC_None}, Case{16, CC_QRFinderPattern}}) {
+        KJQ_BarcodeZoneDirectScanLocator driver(&scan.image, 0x4000000ULL, false);
+        EXPECT_EQ(driver.CalcScanRowCodeCharacter(row, x0, first + c.after, false), c.found) << c.after;
+    }
 }
