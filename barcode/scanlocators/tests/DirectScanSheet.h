@@ -155,12 +155,12 @@ inline int SymbolAt(const Sheet& sheet, const cv::Point2f& p)
 // Scans both passes. Where the localisation section would detect a zone's
 // bounds before restricting its rectangle, this stand-in widens the zone to
 // the box of the symbol it lies on.
-inline std::vector<FoundZone> ScanSheet(const Sheet& sheet, bool widenToSymbols = true)
+// bin: the sheet's binary image (ink 255).
+inline std::vector<FoundZone> ScanSheet(const Sheet& sheet, const cv::Mat& bin)
 {
     using namespace veltrosan;
     using namespace veltrosan::kjq;
     std::vector<FoundZone> found;
-    cv::Mat bin = symboltools::binarize(sheet.grey);
     veltrosan::VTContourImg image(MakeRef<VTMatrix>(bin));
     image.SetOptionBarcodeFormat(kPostalFormat);
     const VTRef<VTObjectBase> driver(
@@ -233,7 +233,7 @@ inline std::vector<FoundZone> ScanSheet(const Sheet& sheet, bool widenToSymbols 
                 cv::Point2f centre(0.0f, 0.0f);
                 for (const cv::Point2f& c : f.corners)
                     centre += c * 0.25f;
-                const int symbol = widenToSymbols ? SymbolAt(sheet, centre) : -1;
+                const int symbol = SymbolAt(sheet, centre);
                 if (symbol >= 0) {
                     // The symbol's box in the scanned image.
                     box[0] = box[2] = 1 << 30;
