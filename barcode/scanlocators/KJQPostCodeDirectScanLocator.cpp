@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "api/BarcodeModes.h"
+#include "falvex/BarcodeFormats.h"
 #include "localization/KJQBarcodeZoneLocatorBase.h"
 
 namespace veltrosan {
@@ -16,7 +17,8 @@ namespace {
 using Segments = std::vector<VT_BinaryImageProbeLine::SegmentInfo>;
 
 constexpr unsigned char kInk = 255;
-constexpr std::uint64_t kForceSimilarity = 0x800000000ULL;
+// This format bit makes the middle line's similarity judgement forced.
+constexpr std::uint64_t kForceSimilarity = BF_PHARMACODE_TWO_TRACK;
 constexpr int kStretch = 200;
 
 // What the bar/space similarity tells of one probe.

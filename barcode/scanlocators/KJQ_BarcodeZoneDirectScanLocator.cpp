@@ -4,20 +4,18 @@
 #include <cstdlib>
 
 #include "api/BarcodeModes.h"
+#include "falvex/BarcodeFormats.h"
 
 namespace veltrosan {
 namespace kjq {
 
 namespace {
 
-constexpr std::uint64_t kQRFormats = 0x44000000ULL;
-constexpr std::uint64_t kPDF417Format = 0x2000000ULL;
-constexpr std::uint64_t kOneDFormats = 0x148133FFFFULL;
-constexpr std::uint64_t kDataBarFormats = 0x3F800ULL;
-constexpr std::uint64_t kDataMatrixFormat = 0x8000000ULL;
-constexpr std::uint64_t kAztecFormat = 0x10000000ULL;
-constexpr std::uint64_t kMaxiCodeFormat = 0x20000000ULL;
-constexpr std::uint64_t kPostalFormats = 0x3F0000000000000ULL;
+constexpr std::uint64_t kQRFormats = BF_QR_CODE | BF_MICRO_QR;
+// The linear formats from Code 39 to DataBar Limited and the few beyond.
+constexpr std::uint64_t kOneDFormats = 0x3FFFFULL | BF_MSI_CODE | BF_CODE_11 | BF_CODE_32 | BF_GS1_COMPOSITE |
+                                       BF_PHARMACODE_ONE_TRACK | BF_MATRIX_25;
+static_assert(kOneDFormats == 0x148133FFFFULL, "the linear formats of the row scanner");
 
 constexpr unsigned char kInk = 255;
 
@@ -451,24 +449,24 @@ KJQ_BarcodeZoneDirectScanLocator::KJQ_BarcodeZoneDirectScanLocator(VTContourImg*
     hasQR = (formatMask & kQRFormats) != 0;
     if (hasQR)
         qrLocator = MakeRef<KJQQRDirectScanLocator>(image);
-    hasPDF417 = (formatMask & kPDF417Format) != 0;
+    hasPDF417 = (formatMask & BF_PDF417) != 0;
     if (hasPDF417)
         pdf417Locator = MakeRef<KJQPDF417DirectScanLocator>(image);
     hasOneD = (formatMask & kOneDFormats) != 0;
     if (hasOneD) {
-        oneDLocator = MakeRef<KJQ1DDirectScanLocator>(image, hasPDF417, (formatMask & kDataBarFormats) != 0);
+        oneDLocator = MakeRef<KJQ1DDirectScanLocator>(image, hasPDF417, (formatMask & BF_GS1_DATABAR) != 0);
         oneDLocator->isOneDStacked = isOneDStacked;
     }
-    hasDM = (formatMask & kDataMatrixFormat) != 0;
+    hasDM = (formatMask & BF_DATAMATRIX) != 0;
     if (hasDM)
         dmLocator = MakeRef<KJQDMDirectScanLocator>(image);
-    hasAztec = (formatMask & kAztecFormat) != 0;
+    hasAztec = (formatMask & BF_AZTEC) != 0;
     if (hasAztec)
         aztecLocator = MakeRef<KJQAztecDirectScanLocator>(image);
-    hasMaxicode = (formatMask & kMaxiCodeFormat) != 0;
+    hasMaxicode = (formatMask & BF_MAXICODE) != 0;
     if (hasMaxicode)
         maxicodeLocator = MakeRef<KJQMaxicodeDirectScanLocator>(image);
-    hasPostCode = image && (image->GetOptionBarcodeFormat() & kPostalFormats) != 0;
+    hasPostCode = image && (image->GetOptionBarcodeFormat() & BF_POSTALCODE) != 0;
     if (hasPostCode)
         postCodeLocator = MakeRef<KJQPostCodeDirectScanLocator>(image);
 }

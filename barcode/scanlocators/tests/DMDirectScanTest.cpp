@@ -8,6 +8,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "DirectScanPages.h"
+#include "falvex/BarcodeFormats.h"
 #include "scanlocators/DirectScanEntries.h"
 #include "scanlocators/KJQDMDirectScanLocator.h"
 #include "scanlocators/KJQ_BarcodeZoneDirectScanLocator.h"
@@ -19,7 +20,7 @@ using directscantest::ScanImage;
 
 namespace {
 
-constexpr std::uint64_t kDataMatrix = 0x8000000ULL;
+constexpr std::uint64_t kDataMatrix = BF_DATAMATRIX;
 constexpr int kPpm = 4;
 
 symboltools::SymbolPage QuarterTurned(const std::string& size, int turns)
@@ -102,7 +103,7 @@ TEST(DMDirectScanLocator, SearchDirectionsAreZeroBeforeAnyZone)
     ASSERT_NE(directions, nullptr);
     EXPECT_EQ(*directions, std::vector<int>(4, 0));
     // Without the DataMatrix format there is nothing to hand out.
-    const VTRef<VTObjectBase> other(MakeRef<KJQ_BarcodeZoneDirectScanLocator>(&scan.image, 0x2000000ULL, false).get());
+    const VTRef<VTObjectBase> other(MakeRef<KJQ_BarcodeZoneDirectScanLocator>(&scan.image, BF_PDF417, false).get());
     EXPECT_EQ(GetDMBoundarySearchDirections(other), nullptr);
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "DirectScanPages.h"
+#include "falvex/BarcodeFormats.h"
 #include "DirectScanSheet.h"
 #include "scanlocators/DirectScanEntries.h"
 #include "scanlocators/KJQQRDirectScanLocator.h"
@@ -55,7 +56,7 @@ TEST(DirectScanDriver, ZonesByCodeCharacter)
     ASSERT_FALSE(symbol.page.empty());
     ScanImage scan(symbol.page);
     const VTRef<VTObjectBase> driver(
-        MakeRef<KJQ_BarcodeZoneDirectScanLocator>(&scan.image, 0x8000000ULL | 0x4000000ULL, false).get());
+        MakeRef<KJQ_BarcodeZoneDirectScanLocator>(&scan.image, BF_DATAMATRIX | BF_QR_CODE, false).get());
     const int row = static_cast<int>(std::lround(symbol.corners[0].y + 1.5f));
     ASSERT_EQ(CalcScanRowCodeCharacter(driver, row, 0, scan.bin.cols - 1, 0), CC_DataMatrixBorder);
     struct Case {
@@ -87,7 +88,7 @@ TEST(DirectScanDriver, EntriesHandOutTheVerifiersLists)
         std::uint64_t formats;
         bool oneDRestricted, decodeRows, searchDirections;
     };
-    const std::uint64_t oneD = 0x1ULL, pdf417 = 0x2000000ULL, dm = 0x8000000ULL;
+    const std::uint64_t oneD = BF_CODE_39, pdf417 = BF_PDF417, dm = BF_DATAMATRIX;
     const Case cases[] = {
         {oneD, false, true, false},
         {oneD | pdf417, true, true, false},
@@ -106,7 +107,7 @@ TEST(DirectScanDriver, EntriesHandOutTheVerifiersLists)
         EXPECT_EQ(GetDMBoundarySearchDirections(driver) != nullptr, c.searchDirections);
     }
     // The QR verifier reads the caller's list itself.
-    const VTRef<KJQ_BarcodeZoneDirectScanLocator> d = MakeRef<KJQ_BarcodeZoneDirectScanLocator>(&scan.image, 0x4000000ULL, false);
+    const VTRef<KJQ_BarcodeZoneDirectScanLocator> d = MakeRef<KJQ_BarcodeZoneDirectScanLocator>(&scan.image, BF_QR_CODE, false);
     const std::vector<std::vector<int>> areas = {{1, 2, 3, 4}};
     SetRestrictedArea(VTRef<VTObjectBase>(d.get()), areas);
     EXPECT_EQ(d->qrLocator->restrictedAreas, &areas);
@@ -139,7 +140,7 @@ TEST(DirectScanDriver, FinderRunsReachTheQRVerifierWithTheirSpan)
     const int row = static_cast<int>(std::lround(symbol.corners[0].y + 3.5f * ppm - 0.5f));
     const int x0 = static_cast<int>(symbol.corners[0].x) - 10;
     const int first = FirstInk(scan.bin, row, x0);
-    KJQ_BarcodeZoneDirectScanLocator driver(&scan.image, 0x4000000ULL, false);
+    KJQ_BarcodeZoneDirectScanLocator driver(&scan.image, BF_QR_CODE, false);
     ASSERT_EQ(driver.CalcScanRowCodeCharacter(row, x0, scan.bin.cols - 1, false), CC_QRFinderPattern);
     // The verifier asked directly with that span builds the same zone.
     KJQQRDirectScanLocator direct(&scan.image);
@@ -164,7 +165,7 @@ TEST(DirectScanDriver, DataMatrixVerifierIsAskedFromThreeFurtherEqualRuns)
         if (joined)
             cv::rectangle(page, cv::Rect(topRight.x - ppm + 1, topRight.y, ppm, ppm), cv::Scalar(0), cv::FILLED);
         ScanImage scan(page);
-        KJQ_BarcodeZoneDirectScanLocator driver(&scan.image, 0x8000000ULL, false);
+        KJQ_BarcodeZoneDirectScanLocator driver(&scan.image, BF_DATAMATRIX, false);
         const int row = topRight.y + ppm / 2;
         EXPECT_EQ(driver.CalcScanRowCodeCharacter(row, 0, scan.bin.cols - 1, false),
                   joined ? CC_None : CC_DataMatrixBorder);
@@ -194,7 +195,7 @@ TEST(DirectScanDriver, RangesOfFewerThanSixteenPixelsAfterTheFirstInkGiveNothing
         CodeCharactersEnum found;
     };
     for (const Case& c : {Case{15, CC_None}, Case{16, CC_QRFinderPattern}}) {
-        KJQ_BarcodeZoneDirectScanLocator driver(&scan.image, 0x4000000ULL, false);
+        KJQ_BarcodeZoneDirectScanLocator driver(&scan.image, BF_QR_CODE, false);
         EXPECT_EQ(driver.CalcScanRowCodeCharacter(row, x0, first + c.after, false), c.found) << c.after;
     }
 }

@@ -12,7 +12,7 @@
 
 #include "api/KJQ_CodeArea.h"
 #include "falvex/VTContourImg.h"
-#include "testsupport/SymbolPage.h"
+#include "testsupport/TurnedSymbolPage.h"
 
 namespace directscantest {
 
@@ -35,17 +35,7 @@ inline symboltools::SymbolPage TurnedSymbol(const std::string& tool, const std::
     request.top = (height - plain.inkSize.height) / 2;
     if (degrees == 0.0)
         return symboltools::makeSymbolPage(request);
-    const double a = degrees * M_PI / 180.0;
-    const float l = static_cast<float>(request.left), t = static_cast<float>(request.top);
-    const float w = static_cast<float>(plain.inkSize.width), h = static_cast<float>(plain.inkSize.height);
-    const cv::Point2f centre(l + w / 2, t + h / 2);
-    const cv::Point2f box[4] = {{l, t}, {l + w, t}, {l + w, t + h}, {l, t + h}};
-    request.distort = true;
-    for (int i = 0; i < 4; ++i) {
-        const cv::Point2f d = box[i] - centre;
-        request.targets[i] = centre + cv::Point2f(static_cast<float>(d.x * std::cos(a) - d.y * std::sin(a)),
-                                                  static_cast<float>(d.x * std::sin(a) + d.y * std::cos(a)));
-    }
+    symboltools::turnInkBox(request, plain.inkSize, degrees);
     return symboltools::makeSymbolPage(request);
 }
 

@@ -13,6 +13,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "falvex/BarcodeFormats.h"
 #include "falvex/VTContourImg.h"
 #include "scanlocators/DirectScanEntries.h"
 #include "scanlocators/KJQ_BarcodeZoneDirectScanLocator.h"
@@ -23,9 +24,10 @@ namespace directscantest {
 constexpr int kSheetWidth = 1600;
 constexpr int kSheetHeight = 1200;
 // Code 128, EAN-13, QR, DataMatrix, PDF417, Aztec, MaxiCode, postal.
-constexpr std::uint64_t kSheetFormats = 0x1ULL | 0x2000ULL | 0x4000000ULL | 0x8000000ULL | 0x2000000ULL |
-                                        0x10000000ULL | 0x20000000ULL;
-constexpr std::uint64_t kPostalFormat = 0x0010000000000000ULL;
+constexpr std::uint64_t kSheetFormats = veltrosan::BF_CODE_128 | veltrosan::BF_EAN_13 | veltrosan::BF_QR_CODE |
+                                        veltrosan::BF_DATAMATRIX | veltrosan::BF_PDF417 | veltrosan::BF_AZTEC |
+                                        veltrosan::BF_MAXICODE;
+constexpr std::uint64_t kPostalFormat = veltrosan::BF_RM4SCC;
 
 struct SheetSymbol {
     std::string name;

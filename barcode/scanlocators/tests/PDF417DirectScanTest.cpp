@@ -8,6 +8,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "DirectScanPages.h"
+#include "falvex/BarcodeFormats.h"
 #include "scanlocators/KJQPDF417DirectScanLocator.h"
 #include "scanlocators/KJQ_BarcodeZoneDirectScanLocator.h"
 
@@ -20,7 +21,7 @@ using directscantest::TurnedSymbol;
 
 namespace {
 
-constexpr std::uint64_t kPDF417 = 0x2000000ULL;
+constexpr std::uint64_t kPDF417 = BF_PDF417;
 constexpr int kColumns = 3;
 // Start pattern, three data columns with their row indicators, stop pattern.
 constexpr float kModules = 17.0f * (kColumns + 4) + 1.0f;

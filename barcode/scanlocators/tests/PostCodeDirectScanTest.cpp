@@ -8,6 +8,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "DirectScanPages.h"
+#include "falvex/BarcodeFormats.h"
 #include "scanlocators/KJQPostCodeDirectScanLocator.h"
 #include "scanlocators/KJQ_BarcodeZoneDirectScanLocator.h"
 
@@ -19,7 +20,7 @@ using directscantest::TurnedSymbol;
 
 namespace {
 
-constexpr std::uint64_t kPostal = 0x0010000000000000ULL;
+constexpr std::uint64_t kPostal = BF_USPSINTELLIGENTMAIL;
 
 // Column ranges of the ink runs on row.
 std::vector<std::pair<int, int>> Bars(const cv::Mat& bin, int row)
