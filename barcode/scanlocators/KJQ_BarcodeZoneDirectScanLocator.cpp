@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "api/BarcodeModes.h"
 #include "falvex/BarcodeFormats.h"
@@ -116,6 +117,15 @@ private:
     {
         const unsigned char colour = pixels[pos];
         const int start = pos;
+        // Eight pixels at a time through long runs (quiet zones, margins).
+        const std::uint64_t all = 0x0101010101010101ULL * colour;
+        std::uint64_t word;
+        while (pos + 8 <= x1 + 1) {
+            std::memcpy(&word, pixels + pos, sizeof word);
+            if (word != all)
+                break;
+            pos += 8;
+        }
         while (pos <= x1 && pixels[pos] == colour)
             ++pos;
         return pos - start;
