@@ -34,21 +34,18 @@ void Widest(const int* runs, int first, int count, int& widest, int& index)
         }
 }
 
-}  // namespace
-
-namespace directscan {
-
-float CalcEqualBlackSegmentCloseRatio(const int* runs, int total, int first, float* unit)
+// Mean closeness of runs first, first + 2, first + 4, first + 6 to a
+// quarter of total.
+float CalcEqualBlackSegmentCloseRatio(const int* runs, int total, int first)
 {
     const float u = static_cast<float>(total) / 4.0f;
-    if (unit)
-        *unit = u;
     float sum = 0.0f;
     for (int k = 0; k < 4; ++k)
         sum += KJQDirectScanLocatorBase::CalcCloseness(static_cast<float>(At(runs, first + 2 * k)), u);
     return sum / 4.0f;
 }
 
+// Closeness to 1:1:7:1:1 (fiveRuns) or 1:1:1:5:1:1:1 in elevenths of total.
 float CalcAztecOuterRatioStatusCloseRatio(const int* runs, int total, int first, bool fiveRuns)
 {
     static const int kFive[5] = {1, 1, 7, 1, 1};
@@ -62,8 +59,6 @@ float CalcAztecOuterRatioStatusCloseRatio(const int* runs, int total, int first,
                                                        unit * static_cast<float>(expected[k]));
     return sum / static_cast<float>(n);
 }
-
-}  // namespace directscan
 
 // The state of one row scan: a window of eight runs with the running sums
 // and widest runs of its first five, of all eight and of its dark four.
@@ -244,8 +239,8 @@ private:
     {
         if (!postal || !parity || static_cast<float>(evenWidest) > 0.3f * static_cast<float>(evenSum))
             return false;
-        if (directscan::CalcEqualBlackSegmentCloseRatio(runs, evenSum, s) < 0.85f ||
-            directscan::CalcEqualBlackSegmentCloseRatio(runs, eightSum - evenSum, s + 1) < 0.85f)
+        if (CalcEqualBlackSegmentCloseRatio(runs, evenSum, s) < 0.85f ||
+            CalcEqualBlackSegmentCloseRatio(runs, eightSum - evenSum, s + 1) < 0.85f)
             return false;
         if (!d.postCodeLocator->StrengthenVerificationOfCodeCharacterOfPostalCode(row, Start(),
                                                                                   Start() + eightSum - 1))
@@ -353,7 +348,7 @@ private:
                 if (KJQDirectScanLocatorBase::CalcQROrAztecPatternCloseRatio(runs, fiveSum, s) >= 0.8f)
                     ring = 0;
             } else if (ratio > 0.5363636f && ratio < 0.73636365f) {
-                if (directscan::CalcAztecOuterRatioStatusCloseRatio(runs, fiveSum, s, true) >= 0.8f)
+                if (CalcAztecOuterRatioStatusCloseRatio(runs, fiveSum, s, true) >= 0.8f)
                     ring = 2;
             }
         }
@@ -361,7 +356,7 @@ private:
             sevenSum = fiveSum + At(runs, s + 5) + At(runs, s + 6);
             const float ratio = static_cast<float>(fiveWidest) / static_cast<float>(std::max(1, sevenSum));
             if (ratio > 0.35454547f && ratio < 0.55454546f &&
-                directscan::CalcAztecOuterRatioStatusCloseRatio(runs, sevenSum, s, false) >= 0.8f)
+                CalcAztecOuterRatioStatusCloseRatio(runs, sevenSum, s, false) >= 0.8f)
                 ring = 1;
         }
         if (ring < 0)
@@ -451,6 +446,8 @@ private:
     int evenSum = 0, evenWidest = 0, evenIndex = 0;
     std::vector<int> extraRuns;
 };
+
+}  // namespace
 
 KJQ_BarcodeZoneDirectScanLocator::KJQ_BarcodeZoneDirectScanLocator(VTContourImg* image, std::uint64_t formatMask,
                                                                    bool isOneDStacked)

@@ -52,14 +52,5 @@ public:
     bool hasPostCode = false;
 };
 
-// The driver's file-local ratio routines, open for the tests.
-namespace directscan {
-// Mean closeness of runs first, first + 2, first + 4, first + 6 (ring of 8)
-// to a quarter of total.
-float CalcEqualBlackSegmentCloseRatio(const int* runs, int total, int first, float* unit = nullptr);
-// Closeness to 1:1:7:1:1 (fiveRuns) or 1:1:1:5:1:1:1 in elevenths of total.
-float CalcAztecOuterRatioStatusCloseRatio(const int* runs, int total, int first, bool fiveRuns);
-}  // namespace directscan
-
 }  // namespace kjq
 }  // namespace veltrosan

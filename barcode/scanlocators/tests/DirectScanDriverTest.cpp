@@ -140,13 +140,18 @@ TEST(DirectScanDriver, FinderRunsReachTheQRVerifierWithTheirSpan)
     const int row = static_cast<int>(std::lround(symbol.corners[0].y + 3.5f * ppm - 0.5f));
     const int x0 = static_cast<int>(symbol.corners[0].x) - 10;
     const int first = FirstInk(scan.bin, row, x0);
-    KJQ_BarcodeZoneDirectScanLocator driver(&scan.image, BF_QR_CODE, false);
-    ASSERT_EQ(driver.CalcScanRowCodeCharacter(row, x0, scan.bin.cols - 1, false), CC_QRFinderPattern);
-    // The verifier asked directly with that span builds the same zone.
     KJQQRDirectScanLocator direct(&scan.image);
     ASSERT_TRUE(direct.StrengthenVerificationOfCodeCharacterOfQRCode(row, first, first + 7 * ppm - 1));
-    for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(driver.qrLocator->initCodeArea->GetVertex(i), direct.initCodeArea->GetVertex(i)) << i;
+    // To the row's end, and a range of exactly the five runs, which the
+    // row scanner tests once.
+    for (const int x1 : {scan.bin.cols - 1, first + 7 * ppm - 1}) {
+        SCOPED_TRACE(x1);
+        KJQ_BarcodeZoneDirectScanLocator driver(&scan.image, BF_QR_CODE, false);
+        ASSERT_EQ(driver.CalcScanRowCodeCharacter(row, x0, x1, false), CC_QRFinderPattern);
+        // The verifier asked directly with that span built the same zone.
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(driver.qrLocator->initCodeArea->GetVertex(i), direct.initCodeArea->GetVertex(i)) << i;
+    }
 }
 
 TEST(DirectScanDriver, DataMatrixVerifierIsAskedFromThreeFurtherEqualRuns)
