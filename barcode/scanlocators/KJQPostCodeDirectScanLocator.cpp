@@ -257,7 +257,6 @@ bool KJQPostCodeDirectScanLocator::StrengthenVerificationOfCodeCharacterOfPostal
     zone->locationMode = LM_SCAN_DIRECTLY;
     zone->postalBarPoints.push_back(middle.startPoint);
     zone->postalBarPoints.push_back(middle.endPoint);
-    initCodeArea = zone;
 
     // Ascenders and descenders: a probe that keeps the previous one's runs
     // and ink lies over bars that reach out of the band.
@@ -304,6 +303,7 @@ bool KJQPostCodeDirectScanLocator::StrengthenVerificationOfCodeCharacterOfPostal
             reference = probe;
         }
     }
+    // A zone without its quadrilateral is not handed out.
     if (!outer[0] && !outer[1])
         return false;
     VTPoint_<int> quad[4];
@@ -333,6 +333,7 @@ bool KJQPostCodeDirectScanLocator::StrengthenVerificationOfCodeCharacterOfPostal
                       VTPoint_<int>((e3.startPoint.x + e3.endPoint.x) / 2, (e3.startPoint.y + e3.endPoint.y) / 2),
                       VTPoint_<int>((e1.startPoint.x + e1.endPoint.x) / 2, (e1.startPoint.y + e1.endPoint.y) / 2))
                       .CalcAngle();
+    initCodeArea = zone;
     return true;
 }
 

@@ -88,14 +88,14 @@ namespace {
 
 // A four-state code drawn by OpenCV: bars of 4 pixels at a pitch of 8,
 // cycling through full, tracker only, ascender and descender.
-cv::Mat DrawnFourState(int bars)
+cv::Mat DrawnFourState(int bars, bool trackerOnly = false)
 {
     const int quiet = 24, pitch = 8;
     cv::Mat page(130, 2 * quiet + bars * pitch, CV_8UC1, cv::Scalar(255));
     const int rise[4][2] = {{48, 79}, {60, 67}, {48, 67}, {60, 79}};
     for (int i = 0; i < bars; ++i) {
         const int x = quiet + i * pitch;
-        const int* r = rise[i % 4];
+        const int* r = rise[trackerOnly ? 1 : i % 4];
         cv::rectangle(page, cv::Rect(x, r[0], 4, r[1] - r[0] + 1), cv::Scalar(0), cv::FILLED);
     }
     return page;
@@ -154,4 +154,13 @@ TEST(PostCodeDirectScanLocator, BandBoundsAcrossZeroDegreesAreParallel)
                           {0, 350, false}, {0, 351, true}, {180, 172, true}, {180, 190, false}};
     for (const Case& c : cases)
         EXPECT_EQ(postalscan::AreBoundsParallel(c.first, c.second), c.parallel) << c.first << " " << c.second;
+}
+
+TEST(PostCodeDirectScanLocator, BarsWithinTheBandOnlyGiveNoZone)
+{
+    // Sixty bars of the tracker's height alone: a band, nothing beyond it.
+    ScanImage scan(DrawnFourState(60, true));
+    KJQPostCodeDirectScanLocator locator(&scan.image);
+    EXPECT_FALSE(locator.StrengthenVerificationOfCodeCharacterOfPostalCode(kTrackerRow, 24, 24 + 4 * 8 - 1));
+    EXPECT_FALSE(locator.initCodeArea);
 }
