@@ -28,10 +28,11 @@ void BM_DirectScanSheetBothPasses(benchmark::State& state)
         state.SkipWithError("a symbol generator or convert failed");
         return;
     }
-    const cv::Mat bin = symboltools::binarize(sheet.grey);
+    // The binary images of both passes are the localisation section's.
+    const directscantest::SheetPasses passes = directscantest::PreparePasses(sheet);
     size_t zones = 0;
     for (auto _ : state) {
-        const std::vector<directscantest::FoundZone> found = directscantest::ScanSheet(sheet, bin);
+        const std::vector<directscantest::FoundZone> found = directscantest::ScanSheet(sheet, passes);
         zones = found.size();
         benchmark::DoNotOptimize(found.data());
     }

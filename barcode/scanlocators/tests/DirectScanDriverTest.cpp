@@ -19,7 +19,7 @@ TEST(DirectScanDriver, EverySymbolOfASheetIsFoundOnceByItsOwnCharacter)
 {
     const Sheet sheet = MakeSheet();
     ASSERT_FALSE(sheet.grey.empty()) << "a symbol generator or ImageMagick failed";
-    const std::vector<FoundZone> found = ScanSheet(sheet, symboltools::binarize(sheet.grey));
+    const std::vector<FoundZone> found = ScanSheet(sheet, PreparePasses(sheet));
     std::vector<int> times(sheet.symbols.size(), 0);
     for (const FoundZone& f : found) {
         cv::Point2f centre(0.0f, 0.0f);

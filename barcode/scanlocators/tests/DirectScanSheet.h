@@ -157,25 +157,39 @@ inline int SymbolAt(const Sheet& sheet, const cv::Point2f& p)
 // Scans both passes. Where the localisation section would detect a zone's
 // bounds before restricting its rectangle, this stand-in widens the zone to
 // the box of the symbol it lies on.
-// bin: the sheet's binary image (ink 255).
-inline std::vector<FoundZone> ScanSheet(const Sheet& sheet, const cv::Mat& bin)
+// The binary images of both passes: the sheet's (ink 255) and the sheet
+// turned by 90 degrees clockwise.
+struct SheetPasses {
+    veltrosan::VTRef<veltrosan::VTMatrix> images[2];
+};
+
+inline SheetPasses PreparePasses(const Sheet& sheet)
+{
+    const cv::Mat bin = symboltools::binarize(sheet.grey);
+    cv::Mat turned;
+    cv::rotate(bin, turned, cv::ROTATE_90_CLOCKWISE);
+    SheetPasses passes;
+    passes.images[0] = veltrosan::MakeRef<veltrosan::VTMatrix>(bin);
+    passes.images[1] = veltrosan::MakeRef<veltrosan::VTMatrix>(turned);
+    return passes;
+}
+
+inline std::vector<FoundZone> ScanSheet(const Sheet& sheet, const SheetPasses& passes)
 {
     using namespace veltrosan;
     using namespace veltrosan::kjq;
     std::vector<FoundZone> found;
-    veltrosan::VTContourImg image(MakeRef<VTMatrix>(bin));
+    veltrosan::VTContourImg image(passes.images[0]);
     image.SetOptionBarcodeFormat(kPostalFormat);
     const VTRef<VTObjectBase> driver(
         MakeRef<KJQ_BarcodeZoneDirectScanLocator>(&image, kSheetFormats | kPostalFormat, false).get());
     std::vector<std::vector<int>> restricted;  // first row, last row, first column, last column
     SetRestrictedArea(driver, restricted);
-    const int H = bin.rows;
+    const int H = passes.images[0]->rows();
     for (int pass = 0; pass < 2; ++pass) {
         if (pass == 1) {
-            cv::Mat turned;
-            cv::rotate(bin, turned, cv::ROTATE_90_CLOCKWISE);
-            image.SetBinImg(MakeRef<VTMatrix>(turned));
-            image.SetBinImgWidthHeight(turned.cols, turned.rows);
+            image.SetBinImg(passes.images[1]);
+            image.SetBinImgWidthHeight(passes.images[1]->cols(), passes.images[1]->rows());
             for (std::vector<int>& r : restricted)
                 r = {r[2], r[3], H - 1 - r[1], H - 1 - r[0]};
             RotatedInitialization(driver);
