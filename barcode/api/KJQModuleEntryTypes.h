@@ -70,7 +70,7 @@ using GetOneDRestrictedArea = IntRuns* (*)(ObjectRef locator);
 using RotatedInitialization = void (*)(ObjectRef locator);
 using CalcScanRowCodeCharacter = int (*)(ObjectRef locator, int row, int xFrom, int xTo, int pass);
 using GetInitCodeAreaByCodeCharacter = void (*)(ObjectRef locator, int character, VTRef<KJQ_CodeArea>& zone);
-using GetOneDDecodeDirectlyStartAndEndPts = PointList* (*)(ObjectRef locator);
+using GetOneDDecodeDirectlyStartAndEndPts = PointPairs* (*)(ObjectRef locator);
 using GetDMBoundarySearchDirections = std::vector<int>* (*)(ObjectRef locator);
 
 // Line locators.

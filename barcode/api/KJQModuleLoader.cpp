@@ -10,6 +10,7 @@
 #include "sampling/MXSampler.h"
 #include "sampling/OneD_StandardLization.h"
 #include "scanlocators/ConnectBlockEntries.h"
+#include "scanlocators/DirectScanEntries.h"
 #include "scanlocators/MarkMatrixLocatorEntry.h"
 #include "twod/aztec/Decoder.h"
 #include "twod/maxicode/Decoder.h"
@@ -174,6 +175,13 @@ void KJQModuleLoader::BindEntries(KJQModuleEntries& entries)
     entries.KJQIterateLinesToAssembleCodeArea = &IterateLinesToAssembleCodeAreaEntry;
     entries.GetMaxicodeAreasByConnectBlock = &::GetMaxicodeAreasByConnectBlock;
     entries.GetDataBarAreasByConnectBlock = &::GetDataBarAreasByConnectBlock;
+    entries.SetRestrictedArea = &::SetRestrictedArea;
+    entries.GetOneDRestrictedArea = &::GetOneDRestrictedArea;
+    entries.GetOneDDecodeDirectlyStartAndEndPts = &::GetOneDDecodeDirectlyStartAndEndPts;
+    entries.GetDMBoundarySearchDirections = &::GetDMBoundarySearchDirections;
+    entries.GetInitCodeAreaByCodeCharacter = &::GetInitCodeAreaByCodeCharacter;
+    entries.RotatedInitialization = &::RotatedInitialization;
+    entries.CalcScanRowCodeCharacter = &::CalcScanRowCodeCharacter;
     entries.StatisticCandidateMarkMatrixCodeArea = &::StatisticCandidateMarkMatrixCodeArea;
     entries.InitMxSample = &InitMxSampleEntry;
     entries.MaxiCodeSampling = &MaxiCodeSamplingEntry;

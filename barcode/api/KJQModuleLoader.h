@@ -103,7 +103,7 @@ public:
     void KJQ_RotatedInitialization(entry::ObjectRef locator);
     int KJQ_CalcScanRowCodeCharacter(entry::ObjectRef locator, int row, int xFrom, int xTo, int pass);
     VTRef<KJQ_CodeArea> KJQ_GetInitCodeAreaByCodeCharacter(entry::ObjectRef locator, int character);
-    entry::PointList* KJQ_GetOneDDecodeDirectlyStartAndEndPts(entry::ObjectRef locator);
+    entry::PointPairs* KJQ_GetOneDDecodeDirectlyStartAndEndPts(entry::ObjectRef locator);
     std::vector<int>* KJQ_GetDMBoundarySearchDirections(entry::ObjectRef locator);
 
     void KJQ_AssembleLinesToCodeArea(::VTContourImg* contourImage, entry::ZoneList& zones, int formats, bool flag);

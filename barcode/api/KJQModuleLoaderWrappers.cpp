@@ -70,7 +70,7 @@ VTRef<KJQ_CodeArea> KJQModuleLoader::KJQ_GetInitCodeAreaByCodeCharacter(ObjectRe
     return zone;
 }
 
-PointList* KJQModuleLoader::KJQ_GetOneDDecodeDirectlyStartAndEndPts(ObjectRef locator)
+PointPairs* KJQModuleLoader::KJQ_GetOneDDecodeDirectlyStartAndEndPts(ObjectRef locator)
 {
     auto f = m_entries.GetOneDDecodeDirectlyStartAndEndPts;
     return f ? f(locator) : nullptr;

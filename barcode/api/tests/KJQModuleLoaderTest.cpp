@@ -75,8 +75,14 @@ void ExpectOnlyDecoderEntriesBound(const KJQModuleEntries& e)
     EXPECT_NE(e.InitDeblurInstance, nullptr);
     EXPECT_NE(e.SetDeblurParameters, nullptr);
     EXPECT_NE(e.Deblur1DInstance, nullptr);
+    EXPECT_NE(e.SetRestrictedArea, nullptr);
+    EXPECT_NE(e.GetOneDRestrictedArea, nullptr);
+    EXPECT_NE(e.GetOneDDecodeDirectlyStartAndEndPts, nullptr);
+    EXPECT_NE(e.GetDMBoundarySearchDirections, nullptr);
+    EXPECT_NE(e.GetInitCodeAreaByCodeCharacter, nullptr);
+    EXPECT_NE(e.RotatedInitialization, nullptr);
+    EXPECT_NE(e.CalcScanRowCodeCharacter, nullptr);
     // Entries of stages still to come stay empty.
-    EXPECT_EQ(e.CalcScanRowCodeCharacter, nullptr);
     EXPECT_EQ(e.tryDecodeCodewordsBeforeDeblurInstance, nullptr);
 }
 

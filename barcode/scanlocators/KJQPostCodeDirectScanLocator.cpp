@@ -1,0 +1,406 @@
+#include "scanlocators/KJQPostCodeDirectScanLocator.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+
+#include "api/BarcodeModes.h"
+#include "falvex/BarcodeFormats.h"
+#include "localization/KJQBarcodeZoneLocatorBase.h"
+
+namespace veltrosan {
+namespace kjq {
+
+namespace {
+
+using Segments = std::vector<VT_BinaryImageProbeLine::SegmentInfo>;
+
+constexpr unsigned char kInk = 255;
+// This format bit makes the middle line's similarity judgement forced.
+constexpr std::uint64_t kForceSimilarity = BF_PHARMACODE_TWO_TRACK;
+constexpr int kStretch = 200;
+
+// What the bar/space similarity tells of one probe.
+struct Measure {
+    int bars = 0, spaces = 0;
+    float meanBar = 0.0f, meanSpace = 0.0f, score = 0.0f;
+    bool similar = false;
+};
+
+Measure Judge(const Segments& s, bool force = false, bool withScore = false)
+{
+    Measure m;
+    m.similar = KJQBarcodeZoneLocatorBase::ClacSegmentSimilarityWithBothColor(
+        s, m.bars, m.spaces, m.meanBar, m.meanSpace, force, withScore ? &m.score : nullptr, 0);
+    return m;
+}
+
+// Distance from the first run's start to the end of the last space over the
+// bar-space pairs between.
+float Pitch(const Segments& s)
+{
+    const int n = static_cast<int>(s.size());
+    if (n < 2)
+        return 0.0f;
+    const int lastSpace = s[static_cast<size_t>(n - 1)].color == kInk ? n - 2 : n - 1;
+    const float pairs = static_cast<float>(lastSpace + 1) / 2.0f;
+    return static_cast<float>(s[0].startPixel.DistanceTo(s[static_cast<size_t>(lastSpace)].endPixel) + 1.0) / pairs;
+}
+
+VT_LineSegmentEnhanced Stretched(VTPoint_<int> a, VTPoint_<int> b)
+{
+    VT_LineSegmentEnhanced line(a, b);
+    line.StretchLength(LSPA_MIDDLE_POINT, 4.0f, LSLTM_PIXELS);
+    return line;
+}
+
+}  // namespace
+
+KJQPostCodeDirectScanLocator::KJQPostCodeDirectScanLocator(VTContourImg* image) : KJQDirectScanLocatorBase(image) {}
+
+KJQPostCodeDirectScanLocator::~KJQPostCodeDirectScanLocator() = default;
+
+namespace {
+
+// Bars start every probe; the run cut by the line's end is left out.
+VT_BinaryImageProbeLine::ParameterObject BarParameters(const VTMatrix* image, const VT_LineSegmentEnhanced& line)
+{
+    VT_BinaryImageProbeLine::ParameterObject p(image, line);
+    p.firstSegmentColor = VBC_WHITE;
+    p.completeFirstSegment = true;
+    p.skipLastRun = true;
+    return p;
+}
+
+}  // namespace
+
+float KJQPostCodeDirectScanLocator::ExtendProbeLineToFindBlackBarWithSameWidth(
+    VT_BinaryImageProbeLine& line, VT_BinaryImageProbeLine::ParameterObject& parameters, VTPoint_<int> ends[2],
+    int& barCount, int& spaceCount, float meanBar, float meanSpace)
+{
+    const int barLow = std::max(1, static_cast<int>(0.8f * meanBar));
+    const float barHigh = 1.2f * meanBar + 1.0f;
+    const int spaceLow = std::max(1, static_cast<int>(0.5f * meanSpace));
+    const float spaceHigh = 1.2f * meanSpace + 1.0f;
+    const Segments& s = line.GetSegmentInfoVector();
+    const int n = static_cast<int>(s.size());
+    if (n < 2) {
+        barCount = -1;
+        return 0.0f;
+    }
+    VTPoint_<int> nearRef = ends[0];
+    VTPoint_<int> farRef = s[static_cast<size_t>(n % 2 == 1 ? n - 2 : n - 1)].endPixel;
+
+    // Walks on from from, away from towards, over runs of the code's widths.
+    auto walk = [&](const VTPoint_<int>& from, const VTPoint_<int>& towards, bool forward) {
+        if (from == towards)
+            return;
+        VT_LineSegmentEnhanced ray(towards, from);
+        ray.StretchLength(LSPA_END_POINT, static_cast<float>(kStretch), LSLTM_PIXELS);
+        const VTPoint_<int> start = from;
+        VT_BinaryImageProbeLine::ParameterObject p = parameters;
+        p.start = start;
+        p.end = ray.endPoint;
+        p.firstSegmentColor = VBC_ANY;
+        p.completeFirstSegment = false;
+        p.skipLastRun = true;
+        const VT_BinaryImageProbeLine probe(p, 0);
+        const Segments& runs = probe.GetSegmentInfoVector();
+        VTPoint_<int> spaceEnd = forward ? farRef : nearRef;
+        // A line ending on a bar has counted it already, beyond its far end.
+        bool counted = forward && n % 2 == 1;
+        // The walk's first pixel is the run already counted at from.
+        for (size_t i = 1; i < runs.size(); ++i) {
+            const auto& r = runs[i];
+            if (r.color == kInk) {
+                if (r.length < barLow || static_cast<float>(r.length) > barHigh)
+                    break;
+                if (!counted)
+                    ++barCount;
+                counted = false;
+                ends[forward ? 1 : 0] = r.endPixel;
+                if (forward)
+                    farRef = spaceEnd;
+                else
+                    nearRef = r.endPixel;
+            } else {
+                if (r.length < spaceLow || static_cast<float>(r.length) > spaceHigh)
+                    break;
+                ++spaceCount;
+                spaceEnd = r.endPixel;
+            }
+        }
+        if (spaceCount >= barCount)
+            spaceCount = barCount - 1;
+    };
+    walk(farRef, ends[0], true);
+    walk(ends[0], farRef, false);
+    return spaceCount > 0 ? static_cast<float>(nearRef.DistanceTo(farRef)) / static_cast<float>(spaceCount) : 0.0f;
+}
+
+bool KJQPostCodeDirectScanLocator::StrengthenVerificationOfCodeCharacterOfPostalCode(int row, int xStart, int xEnd)
+{
+    const VTMatrix* bin = BinaryImage();
+    VT_LineSegmentEnhanced rowLine(VTPoint_<int>(xStart, row), VTPoint_<int>(xEnd, row));
+    const VT_BinaryImageProbeLine first(BarParameters(bin, rowLine), 0);
+    const Segments& s0 = first.GetSegmentInfoVector();
+    const int n0 = static_cast<int>(s0.size());
+    if (n0 <= 6)
+        return false;
+    int B = s0.back().color == kInk ? (n0 + 1) / 2 : n0 / 2;
+    float p = Pitch(s0);
+    int step = static_cast<int>(p);
+    VT_LineSegmentEnhanced base = Stretched(rowLine.startPoint, rowLine.endPoint);
+    VT_LineSegmentEnhanced code = base;
+
+    // Extends a similar probe; true with its line, bars and pitch when the
+    // bars are more than B.
+    auto extended = [&](const VT_LineSegmentEnhanced& line, const Measure& m, VT_LineSegmentEnhanced& out,
+                        int& bars, float& pitch) {
+        VT_BinaryImageProbeLine::ParameterObject params = BarParameters(bin, line);
+        VT_BinaryImageProbeLine probe(params, 0);
+        const Segments& s = probe.GetSegmentInfoVector();
+        if (s.empty())
+            return false;
+        VTPoint_<int> ends[2] = {s.front().startPixel, s.back().endPixel};
+        bars = m.bars;
+        int spaces = m.spaces;
+        pitch = ExtendProbeLineToFindBlackBarWithSameWidth(probe, params, ends, bars, spaces, m.meanBar, m.meanSpace);
+        out = Stretched(ends[0], ends[1]);
+        return bars > B;
+    };
+
+    for (int pass = 0; pass < 16; ++pass) {
+        bool improved = false;
+        // Sideways.
+        for (const int side : {0, 3, 1}) {
+            VT_LineSegmentEnhanced moved = base;
+            if (side != 0)
+                moved.TranslateBasedOnDirection(static_cast<VT_LS_Translating_Direction>(side), step);
+            const Measure m = Judge(VT_BinaryImageProbeLine(BarParameters(bin, moved), 0).GetSegmentInfoVector());
+            VT_LineSegmentEnhanced out;
+            int bars = 0;
+            float pitch = 0.0f;
+            if (m.similar && extended(moved, m, out, bars, pitch)) {
+                base = code = out;
+                B = bars;
+                p = pitch;
+                improved = true;
+                break;
+            }
+        }
+        // Turned about the middle.
+        const int turn = 40 / std::max(1, B) + 1;
+        for (const int sense : {1, -1}) {
+            VT_LineSegmentEnhanced turned = base;
+            for (int k = 0; k < 90 / turn; ++k) {
+                if (!turned.Rotate(LSPA_MIDDLE_POINT, sense * turn))
+                    break;
+                const VT_BinaryImageProbeLine probe(BarParameters(bin, turned), 0);
+                const Segments& s = probe.GetSegmentInfoVector();
+                const Measure m = Judge(s);
+                if (!m.similar || s.empty())
+                    break;
+                const float own = Pitch(s);
+                if (own < p && m.bars >= B) {
+                    base = Stretched(s.front().startPixel, s.back().endPixel);
+                    B = m.bars;
+                    p = own;
+                    improved = true;
+                    continue;
+                }
+                VT_LineSegmentEnhanced out;
+                int bars = 0;
+                float pitch = 0.0f;
+                if (!extended(turned, m, out, bars, pitch))
+                    break;
+                base = code = out;
+                B = bars;
+                p = pitch;
+                improved = true;
+            }
+        }
+        step = std::max(1, MathUtils::round(2.0f * p / static_cast<float>(std::max(1, B))));
+        if (!improved)
+            break;
+    }
+    if (B < 20 || B > 80)
+        return false;
+
+    VTPoint_<int> bounds[2][2];
+    const VTPoint_<int> codeEnds[2] = {code.startPoint, code.endPoint};
+    if (!LocateBoundOfPostCodeMiddleArea(bounds, codeEnds, B))
+        return false;
+
+    VT_LineSegmentEnhanced middle(
+        VTPoint_<int>((bounds[0][0].x + bounds[1][0].x) / 2, (bounds[0][0].y + bounds[1][0].y) / 2),
+        VTPoint_<int>((bounds[0][1].x + bounds[1][1].x) / 2, (bounds[0][1].y + bounds[1][1].y) / 2));
+    const bool force = (contourImg->GetOptionBarcodeFormat() & kForceSimilarity) != 0;
+    VT_BinaryImageProbeLine::ParameterObject params = BarParameters(bin, middle);
+    VT_BinaryImageProbeLine middleProbe(params, 0);
+    const Segments& ms = middleProbe.GetSegmentInfoVector();
+    const Measure mm = Judge(ms, force, true);
+    if (!mm.similar || ms.empty())
+        return false;
+    VTPoint_<int> ends[2] = {ms.front().startPixel, ms.back().endPixel};
+    int bars = mm.bars, spaces = mm.spaces;
+    ExtendProbeLineToFindBlackBarWithSameWidth(middleProbe, params, ends, bars, spaces, mm.meanBar, mm.meanSpace);
+    if (bars <= 29)
+        return false;
+    middle = VT_LineSegmentEnhanced(ends[0], ends[1]);
+
+    VTRef<KJQ_CodeArea> zone = MakeRef<KJQ_CodeArea>(ImageWidth(), ImageHeight());
+    zone->formatContainer.locatedType |= LBF_POSTALCODE;
+    zone->moduleSize = mm.meanBar;
+    zone->formatContainer.SetFormatScore(LBF_POSTALCODE, static_cast<int>(100.0f * mm.score));
+    zone->locationMode = LM_SCAN_DIRECTLY;
+    zone->postalBarPoints.push_back(middle.startPoint);
+    zone->postalBarPoints.push_back(middle.endPoint);
+
+    // Ascenders and descenders: a probe that keeps the previous one's runs
+    // and ink lies over bars that reach out of the band.
+    const float hs = static_cast<float>(bounds[0][0].DistanceTo(bounds[1][0]));
+    const float he = static_cast<float>(bounds[0][1].DistanceTo(bounds[1][1]));
+    const int S = static_cast<int>((hs + he) / 4.0f + 1.5f);
+    const int t = std::max(1, MathUtils::round(static_cast<float>(S) / 3.0f));
+    const int reach = 3 * S;
+    const float lmin = middle.GetRealLength() / 2.0f;
+    bool outer[2] = {false, false};
+    VT_LineSegmentEnhanced outerLines[2];
+    for (int side = 0; side < 2; ++side) {
+        const VT_LS_Translating_Direction dir = side == 0 ? LSTD_RIGHT_NORMAL : LSTD_LEFT_NORMAL;
+        VT_LineSegmentEnhanced first = middle;
+        first.TranslateBasedOnDirection(dir, S);
+        VT_BinaryImageProbeLine reference(BarParameters(bin, first), 0);
+        VTPoint_<int> previous = first.startPoint;
+        for (int d = S + t; d <= reach; d += t) {
+            const Segments& rs = reference.GetSegmentInfoVector();
+            if (static_cast<float>(rs.size()) < 0.2f * static_cast<float>(B))
+                break;
+            if (static_cast<float>(rs.front().startPixel.DistanceTo(rs.back().endPixel)) < lmin)
+                break;
+            VT_LineSegmentEnhanced moved = middle;
+            moved.TranslateBasedOnDirection(dir, d);
+            if (moved.startPoint == previous)
+                continue;
+            previous = moved.startPoint;
+            VT_BinaryImageProbeLine probe(BarParameters(bin, moved), 0);
+            const int count = static_cast<int>(probe.GetSegmentInfoVector().size());
+            if (static_cast<float>(count) > 1.8f * static_cast<float>(B))
+                continue;
+            const int refCount = static_cast<int>(rs.size());
+            const int inkDifference =
+                std::abs(probe.CountWhitePixelNumber(INT_MIN, INT_MAX) - reference.CountWhitePixelNumber(INT_MIN, INT_MAX));
+            if (std::abs(count - refCount) < 2 &&
+                static_cast<float>(inkDifference) <= 0.1f * mm.meanBar * static_cast<float>(refCount)) {
+                outer[side] = true;
+                outerLines[side] = moved;
+                zone->postalBarPoints.push_back(moved.startPoint);
+                zone->postalBarPoints.push_back(moved.endPoint);
+                break;
+            }
+            reference = probe;
+        }
+    }
+    // A zone without its quadrilateral is not handed out.
+    if (!outer[0] && !outer[1])
+        return false;
+    VTPoint_<int> quad[4];
+    if (outer[0] && outer[1]) {
+        quad[0] = outerLines[1].startPoint;
+        quad[1] = outerLines[1].endPoint;
+        quad[2] = outerLines[0].endPoint;
+        quad[3] = outerLines[0].startPoint;
+        zone->postalCodeCharacter = 2;
+    } else if (outer[0]) {
+        quad[0] = outerLines[0].startPoint;
+        quad[1] = outerLines[0].endPoint;
+        quad[2] = middle.endPoint;
+        quad[3] = middle.startPoint;
+        zone->postalCodeCharacter = 0;
+    } else {
+        quad[0] = middle.startPoint;
+        quad[1] = middle.endPoint;
+        quad[2] = outerLines[1].endPoint;
+        quad[3] = outerLines[1].startPoint;
+        zone->postalCodeCharacter = 0;
+    }
+    zone->SetVertices(quad);
+    const VT_LineSegmentEnhanced& e3 = zone->GetEdge(3);
+    const VT_LineSegmentEnhanced& e1 = zone->GetEdge(1);
+    zone->angle = VT_LineSegmentEnhanced(
+                      VTPoint_<int>((e3.startPoint.x + e3.endPoint.x) / 2, (e3.startPoint.y + e3.endPoint.y) / 2),
+                      VTPoint_<int>((e1.startPoint.x + e1.endPoint.x) / 2, (e1.startPoint.y + e1.endPoint.y) / 2))
+                      .CalcAngle();
+    initCodeArea = zone;
+    return true;
+}
+
+bool KJQPostCodeDirectScanLocator::LocateBoundOfPostCodeMiddleArea(VTPoint_<int> bounds[2][2],
+                                                                   const VTPoint_<int> line[2], int& barCount)
+{
+    const VTMatrix* bin = BinaryImage();
+    int angles[2] = {0, 0};
+    for (int side = 0; side < 2; ++side) {
+        const VT_LS_Translating_Direction dir = side == 0 ? LSTD_RIGHT_NORMAL : LSTD_LEFT_NORMAL;
+        VT_LineSegmentEnhanced current(line[0], line[1]);
+        int step = 8;
+        for (int guard = 0; guard < 4096; ++guard) {
+            VT_LineSegmentEnhanced moved = current;
+            moved.TranslateBasedOnDirection(dir, step);
+            const VT_BinaryImageProbeLine probe(BarParameters(bin, moved), 0);
+            if (probe.GetSegmentInfoVector().size() < 20) {
+                if (step <= 1)
+                    break;
+                step /= 2;
+                continue;
+            }
+            const VTPoint_<int> mid = moved.CalcMiddlePointCoord();
+            bool half[2];
+            for (int k = 0; k < 2; ++k) {
+                const VT_LineSegmentEnhanced part(k == 0 ? moved.startPoint : moved.endPoint, mid);
+                const Measure m = Judge(VT_BinaryImageProbeLine(BarParameters(bin, part), 0).GetSegmentInfoVector());
+                half[k] = m.similar && m.bars >= static_cast<int>(0.45f * static_cast<float>(barCount));
+            }
+            if (half[0] && half[1]) {
+                current = moved;
+                continue;
+            }
+            if (!half[0] && !half[1]) {
+                if (step <= 1)
+                    break;
+                step /= 2;
+                continue;
+            }
+            // One half still on the band: turn the line back onto it.
+            VT_LineSegmentEnhanced turned = moved;
+            turned.RotateBasedOnDistance(step, side == 0 ? half[0] : half[1], LSPA_MIDDLE_POINT);
+            const Measure m = Judge(VT_BinaryImageProbeLine(BarParameters(bin, turned), 0).GetSegmentInfoVector());
+            if (m.similar && m.bars >= static_cast<int>(0.7f * static_cast<float>(barCount))) {
+                current = turned;
+                continue;
+            }
+            if (step < 2)
+                break;
+            step /= 2;
+        }
+        bounds[side][0] = current.startPoint;
+        bounds[side][1] = current.endPoint;
+        angles[side] = current.CalcAngle();
+    }
+    return postalscan::AreBoundsParallel(angles[0], angles[1]);
+}
+
+namespace postalscan {
+
+bool AreBoundsParallel(int first, int second)
+{
+    const int difference = std::abs(first - second);
+    return difference <= 9 || difference > 350;
+}
+
+}  // namespace postalscan
+
+}  // namespace kjq
+}  // namespace veltrosan

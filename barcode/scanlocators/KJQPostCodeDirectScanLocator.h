@@ -1,0 +1,36 @@
+#pragma once
+
+#include "falvex/VT_BinaryImageProbeLine.h"
+#include "scanlocators/KJQDirectScanLocatorBase.h"
+
+namespace veltrosan {
+namespace kjq {
+
+// Confirms a row of equal bars at a constant pitch as a postal code: finds
+// the line over the most bars, the bounds of the tracker band and whether
+// bars reach out on one side (two-state) or both (four-state).
+class VT_API KJQPostCodeDirectScanLocator : public KJQDirectScanLocatorBase {
+public:
+    explicit KJQPostCodeDirectScanLocator(VTContourImg* image);
+    ~KJQPostCodeDirectScanLocator() override;
+
+    // xStart..xEnd: the scanner's eight runs on row.
+    bool StrengthenVerificationOfCodeCharacterOfPostalCode(int row, int xStart, int xEnd);
+    // Extends line both ways over bars and spaces of the given mean widths;
+    // ends and the counts follow. Returns the new pitch.
+    float ExtendProbeLineToFindBlackBarWithSameWidth(VT_BinaryImageProbeLine& line,
+                                                     VT_BinaryImageProbeLine::ParameterObject& parameters,
+                                                     VTPoint_<int> ends[2], int& barCount, int& spaceCount,
+                                                     float meanBar, float meanSpace);
+    // The band's two bound lines around line (ends in bounds[side]).
+    bool LocateBoundOfPostCodeMiddleArea(VTPoint_<int> bounds[2][2], const VTPoint_<int> line[2], int& barCount);
+};
+
+namespace postalscan {
+// Whether the tracker band's two bound lines, by their angles 0 to 359, run
+// the same way (the same direction across 0 included).
+bool AreBoundsParallel(int first, int second);
+}  // namespace postalscan
+
+}  // namespace kjq
+}  // namespace veltrosan

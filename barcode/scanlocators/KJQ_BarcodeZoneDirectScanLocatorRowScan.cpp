@@ -1,0 +1,513 @@
+#include "scanlocators/KJQ_BarcodeZoneDirectScanLocator.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace veltrosan {
+namespace kjq {
+
+namespace {
+
+constexpr unsigned char kInk = 255;
+
+inline int At(const int* runs, int i) { return runs[i & 7]; }
+
+// Widest of the places of a ring window; a later place wins ties.
+void Widest(const int* runs, int first, int count, int& widest, int& index)
+{
+    widest = -1;
+    index = first & 7;
+    for (int k = 0; k < count; ++k)
+        if (At(runs, first + k) >= widest) {
+            widest = At(runs, first + k);
+            index = (first + k) & 7;
+        }
+}
+
+// Mean closeness of runs first, first + 2, first + 4, first + 6 to a
+// quarter of total.
+float CalcEqualBlackSegmentCloseRatio(const int* runs, int total, int first)
+{
+    const float u = static_cast<float>(total) / 4.0f;
+    float sum = 0.0f;
+    for (int k = 0; k < 4; ++k)
+        sum += KJQDirectScanLocatorBase::CalcCloseness(static_cast<float>(At(runs, first + 2 * k)), u);
+    return sum / 4.0f;
+}
+
+// Closeness to 1:1:7:1:1 (fiveRuns) or 1:1:1:5:1:1:1 in elevenths of total.
+float CalcAztecOuterRatioStatusCloseRatio(const int* runs, int total, int first, bool fiveRuns)
+{
+    static const int kFive[5] = {1, 1, 7, 1, 1};
+    static const int kSeven[7] = {1, 1, 1, 5, 1, 1, 1};
+    const int* expected = fiveRuns ? kFive : kSeven;
+    const int n = fiveRuns ? 5 : 7;
+    const float unit = static_cast<float>(total) / 11.0f;
+    float sum = 0.0f;
+    for (int k = 0; k < n; ++k)
+        sum += KJQDirectScanLocatorBase::CalcCloseness(static_cast<float>(At(runs, first + k)),
+                                                       unit * static_cast<float>(expected[k]));
+    return sum / static_cast<float>(n);
+}
+
+// The state of one row scan: a window of eight runs with the running sums
+// and widest runs of its first five, of all eight and of its dark four.
+class DirectScanRow {
+public:
+    DirectScanRow(KJQ_BarcodeZoneDirectScanLocator& d, int row, int x0, int x1, bool rotated)
+        : d(d), row(row), x0(x0), x1(x1), rotated(rotated)
+    {
+        pixels = d.contourImg->GetBinImg()->GetMat().ptr<unsigned char>(row);
+        qr = d.hasQR;
+        pdf = d.hasPDF417;
+        oneD = d.hasOneD;
+        equal = d.hasDM || d.hasOneD;
+        aztec = d.hasAztec;
+        maxi = d.hasMaxicode;
+        postal = d.hasPostCode;
+        stackedPeriod = d.hasOneD && d.oneDLocator->isOneDStacked ? 8 : 16;
+    }
+
+    CodeCharactersEnum Run(int firstDark)
+    {
+        pos = firstDark;
+        for (;;) {
+            bool restarted = false;
+            if (!Fill())
+                return CC_None;
+            for (;;) {
+                const bool haveNew = past == 0 && pos <= x1;
+                const int incoming = haveNew ? NextRun() : 0;
+                CodeCharactersEnum found = CC_None;
+                if (Tests(found, restarted))
+                    return found;
+                if (restarted)
+                    break;
+                if (past > 3)
+                    return CC_None;
+                Step(incoming);
+                if (pos > x1) {
+                    ++past;
+                    if (past == 1)
+                        postal = pdf = equal = aztec = false;
+                    else if (past == 2)
+                        oneD = pdf = false;
+                }
+            }
+        }
+    }
+
+private:
+    int NextRun()
+    {
+        const unsigned char colour = pixels[pos];
+        const int start = pos;
+        // Eight pixels at a time through long runs (quiet zones, margins).
+        const std::uint64_t all = 0x0101010101010101ULL * colour;
+        std::uint64_t word;
+        while (pos + 8 <= x1 + 1) {
+            std::memcpy(&word, pixels + pos, sizeof word);
+            if (word != all)
+                break;
+            pos += 8;
+        }
+        while (pos <= x1 && pixels[pos] == colour)
+            ++pos;
+        return pos - start;
+    }
+
+    // The first eight runs from pos, a dark one first.
+    bool Fill()
+    {
+        std::fill(runs, runs + 8, 0);
+        s = 0;
+        parity = true;
+        J = pos - x0;
+        counter = 0;
+        past = 0;
+        fiveSum = fiveWidest = eightSum = eightWidest = evenSum = evenWidest = 0;
+        fiveIndex = eightIndex = evenIndex = 0;
+        int count = 0;
+        while (count < 8 && pos <= x1) {
+            const int r = NextRun();
+            runs[count] = r;
+            if (count < 5) {
+                fiveSum += r;
+                if (r >= fiveWidest) {
+                    fiveWidest = r;
+                    fiveIndex = count;
+                }
+                eightSum = fiveSum;
+                eightWidest = fiveWidest;
+                eightIndex = fiveIndex;
+            } else {
+                eightSum += r;
+                if (r >= eightWidest) {
+                    eightWidest = r;
+                    eightIndex = count;
+                }
+            }
+            ++count;
+        }
+        if (count < 5)
+            return false;
+        if (postal) {
+            evenSum = runs[0] + runs[2] + runs[4] + runs[6];
+            evenWidest = -1;
+            for (int k = 0; k < 8; k += 2)
+                if (runs[k] > evenWidest) {
+                    evenWidest = runs[k];
+                    evenIndex = k;
+                }
+        }
+        if (pos > x1) {
+            past = 9 - count;
+            pdf = pdf && count == 8;
+            oneD = oneD && count >= 6;
+            postal = equal = aztec = false;
+        }
+        return true;
+    }
+
+    int Start() const { return x0 + J; }
+
+    bool Tests(CodeCharactersEnum& found, bool& restarted)
+    {
+        return QROrMaxiCode(found) || PDF417(found) || Postal(found) || OneD(found) || EqualRuns(found, restarted);
+    }
+
+    bool QROrMaxiCode(CodeCharactersEnum& found)
+    {
+        if (!(qr || maxi) || !parity || fiveIndex != ((s + 2) & 7) || fiveSum <= 0)
+            return false;
+        const float ratio = static_cast<float>(fiveWidest) / static_cast<float>(fiveSum);
+        if (!(ratio > 0.32857144f && ratio < 0.5285714f) ||
+            KJQDirectScanLocatorBase::CalcQROrAztecPatternCloseRatio(runs, fiveSum, s) < 0.8f)
+            return false;
+        if (qr && d.qrLocator->StrengthenVerificationOfCodeCharacterOfQRCode(row, Start(), Start() + fiveSum - 1)) {
+            found = CC_QRFinderPattern;
+            return true;
+        }
+        return UnequalMaxiCode(found);
+    }
+
+    bool UnequalMaxiCode(CodeCharactersEnum& found)
+    {
+        if (!maxi)
+            return false;
+        const int centre = Start() + At(runs, s) + At(runs, s + 1) + fiveWidest / 2;
+        if (!d.maxicodeLocator->StrengthenVerificationOfCodeCharacterOfMaxicodeByNonEqualRatio(centre, row, fiveSum))
+            return false;
+        found = CC_MaxiCodeFinderPattern;
+        return true;
+    }
+
+    bool PDF417(CodeCharactersEnum& found)
+    {
+        const bool last = eightIndex == ((s + 7) & 7);
+        if (!pdf || eightSum <= 0 || !(eightIndex == s || last))
+            return false;
+        const float share = static_cast<float>(eightWidest) / static_cast<float>(eightSum);
+        if (!(share > 0.3567647f && share < 0.5255882f))
+            return false;
+        CodeCharactersEnum code = CC_None;
+        KJQPDF417DirectScanLocator::GetSegmentsPDF417Character(code, runs, share, s, eightSum, last);
+        if (code == CC_None)
+            return false;
+        int from = Start(), to = Start() + eightSum - 1;
+        if (code == CC_PDF417StartPattern || code == CC_PDF417StopPattern)
+            from += eightWidest;
+        else
+            to -= eightWidest;
+        if (!d.pdf417Locator->StrengthenVerificationOfCodeCharacterOfPDF417(code, row, from, to, eightWidest))
+            return false;
+        found = code;
+        return true;
+    }
+
+    bool Postal(CodeCharactersEnum& found)
+    {
+        if (!postal || !parity || static_cast<float>(evenWidest) > 0.3f * static_cast<float>(evenSum))
+            return false;
+        if (CalcEqualBlackSegmentCloseRatio(runs, evenSum, s) < 0.85f ||
+            CalcEqualBlackSegmentCloseRatio(runs, eightSum - evenSum, s + 1) < 0.85f)
+            return false;
+        if (!d.postCodeLocator->StrengthenVerificationOfCodeCharacterOfPostalCode(row, Start(),
+                                                                                  Start() + eightSum - 1))
+            return false;
+        found = CC_PostalCode;
+        return true;
+    }
+
+    bool OneD(CodeCharactersEnum& found)
+    {
+        if (!oneD)
+            return false;
+        const bool quiet = past >= 1 || (eightWidest > 9 && static_cast<float>(eightWidest) >=
+                                                                0.35f * static_cast<float>(eightSum));
+        if (quiet) {
+            if (counter >= 10 && counter <= 310) {
+                const CodeCharactersEnum r = d.CheckIsOneDCode(runs, row, x0, J, eightSum, s, parity, rotated);
+                if (r != CC_None) {
+                    found = r;
+                    return true;
+                }
+            }
+            counter = 0;
+            return false;
+        }
+        ++counter;
+        if (counter % stackedPeriod == 0 &&
+            d.CheckIsOneDCode(runs, row, x0, J, eightSum, s, parity, rotated) == CC_OneDCode) {
+            found = CC_OneDCode;
+            return true;
+        }
+        return false;
+    }
+
+    bool EqualRuns(CodeCharactersEnum& found, bool& restarted)
+    {
+        if (!(aztec || equal || maxi) || parity || fiveWidest == 1)
+            return false;
+        const int w = fiveWidest;
+        const int t = w <= 5 ? 2 : std::max(3, w / 4);
+        if (std::abs(w - static_cast<int>(static_cast<float>(fiveSum) * 0.2f + 0.5f)) <= t &&
+            std::abs(At(runs, s + 5) - w) <= t && std::abs(At(runs, s + 6) - w) <= t && EqualFiveCloseness() >= 0.85f)
+            return EqualSequence(found, restarted, w, t);
+        return (aztec || maxi) && Rings(found);
+    }
+
+    float EqualFiveCloseness() const
+    {
+        const float unit = static_cast<float>(fiveSum) / 5.0f;
+        float sum = 0.0f;
+        for (int k = 0; k < 5; ++k)
+            sum += KJQDirectScanLocatorBase::CalcCloseness(static_cast<float>(At(runs, s + k)), unit);
+        return sum / 5.0f;
+    }
+
+    bool EqualSequence(CodeCharactersEnum& found, bool& restarted, int w, int t)
+    {
+        const int end = Start() + fiveSum + At(runs, s + 5) + At(runs, s + 6) - 1;
+        int extendedEnd = end;
+        float deviation = 0.0f;
+        const int n = KJQDirectScanLocatorBase::ExtendToFindEqualRatio(d.contourImg->GetBinImg(), extraRuns, row,
+                                                                       extendedEnd, w, t + 1, deviation);
+        const float module = static_cast<float>(extendedEnd - Start() + 1) / static_cast<float>(n + 7);
+        if (d.hasDM && n >= 3 &&
+            d.dmLocator->StrengthenVerificationOfCodeCharacterOfDataMatrix(row, Start(), extendedEnd, n, module)) {
+            found = CC_DataMatrixBorder;
+            return true;
+        }
+        if (aztec && n <= 41 &&
+            d.aztecLocator->StrengthenVerificationOfCodeCharacterOfAztecByEqualRatio(row, Start(), end, runs, s,
+                                                                                     extraRuns, n, module)) {
+            found = CC_AztecFinderPattern;
+            return true;
+        }
+        if (maxi && n >= 2 &&
+            d.maxicodeLocator->StrengthenVerificationOfCodeCharacterOfMaxicodeByEqualRatio(row, Start(), end, runs, s,
+                                                                                           extraRuns, n, module)) {
+            found = CC_MaxiCodeFinderPattern;
+            return true;
+        }
+        if (n == 0)
+            return false;
+        if (oneD && (n < 8 || deviation > 1.0f) && counter + n >= 10 && counter + n <= 310) {
+            const CodeCharactersEnum r = d.oneDLocator->VerifyIsOneD(runs, J, x0, s, eightSum, row, false, false);
+            if (r != CC_None) {
+                found = r;
+                return true;
+            }
+        }
+        // Past the equal runs, from the next dark pixel.
+        pos = extendedEnd + 1;
+        while (pos <= x1 && pixels[pos] != kInk)
+            ++pos;
+        restarted = true;
+        return false;
+    }
+
+    bool Rings(CodeCharactersEnum& found)
+    {
+        int ring = -1;
+        int sevenSum = 0;
+        if (fiveIndex == ((s + 2) & 7) && fiveSum > 0) {
+            const float ratio = static_cast<float>(fiveWidest) / static_cast<float>(fiveSum);
+            if (ratio > 0.32857144f && ratio < 0.5285714f) {
+                if (KJQDirectScanLocatorBase::CalcQROrAztecPatternCloseRatio(runs, fiveSum, s) >= 0.8f)
+                    ring = 0;
+            } else if (ratio > 0.5363636f && ratio < 0.73636365f) {
+                if (CalcAztecOuterRatioStatusCloseRatio(runs, fiveSum, s, true) >= 0.8f)
+                    ring = 2;
+            }
+        }
+        if (fiveIndex == ((s + 3) & 7) && aztec) {
+            sevenSum = fiveSum + At(runs, s + 5) + At(runs, s + 6);
+            const float ratio = static_cast<float>(fiveWidest) / static_cast<float>(std::max(1, sevenSum));
+            if (ratio > 0.35454547f && ratio < 0.55454546f &&
+                CalcAztecOuterRatioStatusCloseRatio(runs, sevenSum, s, false) >= 0.8f)
+                ring = 1;
+        }
+        if (ring < 0)
+            return false;
+        if (aztec) {
+            const int w = ring == 1 ? sevenSum : fiveSum;
+            const int from = Start(), to = from + w - 1;
+            const int centre = (from + to) / 2;
+            const float module = static_cast<float>(w) / (ring == 0 ? 7.0f : 11.0f);
+            const int h = static_cast<int>(4.0f * module + 0.5f);
+            VT_LineSegmentEnhanced line(VTPoint_<int>(centre, row - h), VTPoint_<int>(centre, row + h));
+            line.StretchLength(LSPA_MIDDLE_POINT, ring == 2 ? 0.7f : 0.5f, LSLTM_RATIO);
+            if (d.aztecLocator->CalcInitCodeAreaByAztecOuterRatio(line, module)) {
+                found = CC_AztecFinderPattern;
+                return true;
+            }
+        }
+        return ring == 0 && UnequalMaxiCode(found);
+    }
+
+    // Moves the window by one run; incoming is 0 past the range's end.
+    void Step(int incoming)
+    {
+        const int dropped = runs[s];
+        if (past == 0 && (pdf || oneD || postal || maxi)) {
+            eightSum += incoming - dropped;
+            MoveWidest(eightWidest, eightIndex, s + 1, 7, incoming, s);
+        }
+        if (qr || aztec || equal || maxi) {
+            fiveSum += At(runs, s + 5) - dropped;
+            MoveWidest(fiveWidest, fiveIndex, s + 1, 4, At(runs, s + 5), (s + 5) & 7);
+        }
+        if (postal && parity) {
+            evenSum += incoming - dropped;
+            if (evenIndex == s) {
+                // The remaining dark places; the first wins ties as when filled.
+                evenWidest = -1;
+                for (int k = 2; k < 8; k += 2)
+                    if (At(runs, s + k) > evenWidest) {
+                        evenWidest = At(runs, s + k);
+                        evenIndex = (s + k) & 7;
+                    }
+                if (incoming >= evenWidest) {
+                    evenWidest = incoming;
+                    evenIndex = s;
+                }
+            } else if (incoming >= evenWidest) {
+                evenWidest = incoming;
+                evenIndex = s;
+            }
+        }
+        J += dropped;
+        if (past == 0)
+            runs[s] = incoming;
+        s = (s + 1) & 7;
+        parity = !parity;
+    }
+
+    // After run s left a window whose remaining places are first..first +
+    // count - 1 and entering (at place at) joined it.
+    void MoveWidest(int& widest, int& index, int first, int count, int entering, int at) const
+    {
+        if (index == s)
+            Widest(runs, first, count, widest, index);
+        if (entering >= widest) {
+            widest = entering;
+            index = at & 7;
+        }
+    }
+
+    KJQ_BarcodeZoneDirectScanLocator& d;
+    const int row, x0, x1;
+    const bool rotated;
+    const unsigned char* pixels = nullptr;
+    bool qr, pdf, oneD, equal, aztec, maxi, postal;
+    int stackedPeriod = 16;
+
+    int runs[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    int s = 0;
+    bool parity = true;
+    int J = 0;
+    int pos = 0;
+    int counter = 0;
+    int past = 0;
+    int fiveSum = 0, fiveWidest = 0, fiveIndex = 0;
+    int eightSum = 0, eightWidest = 0, eightIndex = 0;
+    int evenSum = 0, evenWidest = 0, evenIndex = 0;
+    std::vector<int> extraRuns;
+};
+
+}  // namespace
+
+CodeCharactersEnum KJQ_BarcodeZoneDirectScanLocator::CalcScanRowCodeCharacter(int row, int x0, int x1,
+                                                                              bool isRotatedPass)
+{
+    const VTMatrix* bin = contourImg ? contourImg->GetBinImg() : nullptr;
+    if (!bin || row < 0 || row >= bin->rows())
+        return CC_None;
+    x0 = std::max(0, x0);
+    x1 = std::min(x1, bin->cols() - 1);
+    if (x1 < x0)
+        return CC_None;
+    const unsigned char* pixels = bin->GetMat().ptr<unsigned char>(row);
+    int x = x0;
+    while (x <= x1 && pixels[x] != kInk)
+        ++x;
+    if (x - x0 >= (x1 - x0) - 15)
+        return CC_None;
+    DirectScanRow scan(*this, row, x0, x1, isRotatedPass);
+    return scan.Run(x);
+}
+
+CodeCharactersEnum KJQ_BarcodeZoneDirectScanLocator::CheckIsOneDCode(int* runs, int row, int x0, int J,
+                                                                     int windowSum, int s, bool parity,
+                                                                     bool isRotatedPass)
+{
+    if (!hasOneD)
+        return CC_None;
+    int outliers = 0;
+    bool thin = false;
+    int bars = 0, spaces = 0;
+    for (int k = 0; k < 3; ++k) {
+        const int a = At(runs, s + 2 * k), b = At(runs, s + 2 * k + 1);
+        const int bar = parity ? a : b, space = parity ? b : a;
+        bars += bar;
+        spaces += space;
+        const float q = static_cast<float>(bar + 1) / static_cast<float>(space + 1);
+        if (q > 5.0f || q < 0.2f)
+            ++outliers;
+        else if (q < 0.3125f)
+            thin = true;
+    }
+    if (outliers > 1)
+        return CC_None;
+    auto ratio = [&] { return spaces > 0 ? static_cast<float>(bars) / static_cast<float>(spaces) : 1e9f; };
+    float r = ratio();
+    if (r > 4.0f || r < 0.40816325736214665f) {
+        if (r > 5.0f || r < 0.24691357733981315f)
+            return CC_None;
+        // Six runs to the window's left settle the balance.
+        const VTMatrix* bin = contourImg->GetBinImg();
+        const unsigned char* pixels = bin->GetMat().ptr<unsigned char>(row);
+        int x = x0 + J - 1;
+        for (int k = 0; k < 6 && x >= 0; ++k) {
+            const unsigned char colour = pixels[x];
+            int length = 0;
+            while (x >= 0 && pixels[x] == colour) {
+                ++length;
+                --x;
+            }
+            (colour == kInk ? bars : spaces) += length;
+        }
+        r = ratio();
+        if (r > 4.0f || r < (isRotatedPass ? 0.49999998807907137f : 0.37037036382939437f))
+            return CC_None;
+        thin = true;
+    }
+    return oneDLocator->VerifyIsOneD(runs, J, x0, s, windowSum, row, parity,
+                                     isRotatedPass && (outliers == 1 || thin));
+}
+
+}  // namespace kjq
+}  // namespace veltrosan

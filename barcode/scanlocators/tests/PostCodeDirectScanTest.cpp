@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <opencv2/imgproc.hpp>
+
+#include "DirectScanPages.h"
+#include "falvex/BarcodeFormats.h"
+#include "scanlocators/KJQPostCodeDirectScanLocator.h"
+#include "scanlocators/KJQ_BarcodeZoneDirectScanLocator.h"
+
+using namespace veltrosan;
+using namespace veltrosan::kjq;
+using directscantest::At;
+using directscantest::ScanImage;
+using directscantest::TurnedSymbol;
+
+namespace {
+
+constexpr std::uint64_t kPostal = BF_USPSINTELLIGENTMAIL;
+
+// Column ranges of the ink runs on row.
+std::vector<std::pair<int, int>> Bars(const cv::Mat& bin, int row)
+{
+    std::vector<std::pair<int, int>> bars;
+    const unsigned char* p = bin.ptr<unsigned char>(row);
+    for (int x = 0; x < bin.cols; ++x) {
+        if (p[x] != 255)
+            continue;
+        const int start = x;
+        while (x + 1 < bin.cols && p[x + 1] == 255)
+            ++x;
+        bars.emplace_back(start, x);
+    }
+    return bars;
+}
+
+}  // namespace
+
+TEST(PostCodeDirectScanLocator, ZintPostalCodesFromARowAlongTheTracker)
+{
+    struct Case {
+        const char* name;
+        const char* options;
+        const char* data;
+        float trackerRow;  // fraction of the symbol's height
+        int kind;
+    };
+    const Case cases[] = {
+        {"RM4SCC", "-b 70", "LE28HS9Z", 0.5f, 2},
+        {"KIX", "-b 90", "2500GG30250", 0.5f, 2},
+        {"AUSPOST", "-b 63", "96184209", 0.5f, 2},
+        {"USPS IMAIL", "-b 85", "01234567094987654321", 0.5f, 2},
+        {"POSTNET", "-b 40", "12345678901", 0.9f, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const symboltools::SymbolPage symbol = TurnedSymbol("zint", c.options, c.data, 2, 0.0, 700, 160);
+        ASSERT_FALSE(symbol.page.empty()) << "zint or ImageMagick failed";
+        ScanImage scan(symbol.page);
+        scan.image.SetOptionBarcodeFormat(kPostal);
+        KJQ_BarcodeZoneDirectScanLocator driver(&scan.image, 0, false);
+        ASSERT_TRUE(driver.hasPostCode);
+        const int row = static_cast<int>(std::lround(At(symbol, 0.5f, c.trackerRow).y));
+        const std::vector<std::pair<int, int>> bars = Bars(scan.bin, row);
+        ASSERT_GE(bars.size(), 20u);
+        const float pitch = static_cast<float>(bars.back().first - bars.front().first) /
+                            static_cast<float>(bars.size() - 1);
+        ASSERT_EQ(driver.CalcScanRowCodeCharacter(row, 0, scan.bin.cols - 1, false), CC_PostalCode);
+        const VTRef<KJQ_CodeArea> zone = driver.GetInitCodeAreaByCodeCharacter(CC_PostalCode);
+        ASSERT_TRUE(zone);
+        EXPECT_TRUE(zone->formatContainer.locatedType & LBF_POSTALCODE);
+        EXPECT_EQ(zone->postalCodeCharacter, c.kind);
+        int left = 1 << 30, right = -1;
+        for (int i = 0; i < 4; ++i) {
+            left = std::min(left, zone->GetVertex(i).x);
+            right = std::max(right, zone->GetVertex(i).x);
+        }
+        EXPECT_LE(std::abs(left - bars.front().first), pitch);
+        EXPECT_LE(std::abs(right - bars.back().second), pitch);
+    }
+}
+
+namespace {
+
+// A four-state code drawn by OpenCV: bars of 4 pixels at a pitch of 8,
+// cycling through full, tracker only, ascender and descender.
+cv::Mat DrawnFourState(int bars, bool trackerOnly = false)
+{
+    const int quiet = 24, pitch = 8;
+    cv::Mat page(130, 2 * quiet + bars * pitch, CV_8UC1, cv::Scalar(255));
+    const int rise[4][2] = {{48, 79}, {60, 67}, {48, 67}, {60, 79}};
+    for (int i = 0; i < bars; ++i) {
+        const int x = quiet + i * pitch;
+        const int* r = rise[trackerOnly ? 1 : i % 4];
+        cv::rectangle(page, cv::Rect(x, r[0], 4, r[1] - r[0] + 1), cv::Scalar(0), cv::FILLED);
+    }
+    return page;
+}
+
+constexpr int kTrackerRow = 63;
+
+}  // namespace
+
+TEST(PostCodeDirectScanLocator, BarCountLimits)
+{
+    // Up to 29 bars along the band are too few for a postal code, more than
+    // 80 bars too many.
+    struct Case {
+        int bars;
+        bool found;
+    };
+    const Case cases[] = {{19, false}, {29, false}, {30, true}, {80, true}, {81, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bars);
+        ScanImage scan(DrawnFourState(c.bars));
+        KJQPostCodeDirectScanLocator locator(&scan.image);
+        // The first eight runs, as the row scanner hands them over.
+        const bool found = locator.StrengthenVerificationOfCodeCharacterOfPostalCode(kTrackerRow, 24, 24 + 4 * 8 - 1);
+        EXPECT_EQ(found, c.found);
+        if (found) {
+            EXPECT_EQ(locator.initCodeArea->postalCodeCharacter, 2);
+        }
+    }
+}
+
+TEST(PostCodeDirectScanLocator, AShortRowFailsBeforeAnySearch)
+{
+    // The range ends inside the fourth bar (six whole runs) or inside the
+    // fifth one (eight), on a code the search would find.
+    struct Case {
+        int lastColumn;
+        bool found;
+    };
+    const Case cases[] = {{24 + 3 * 8 + 1, false}, {24 + 4 * 8 + 1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lastColumn);
+        ScanImage scan(DrawnFourState(60));
+        KJQPostCodeDirectScanLocator locator(&scan.image);
+        EXPECT_EQ(locator.StrengthenVerificationOfCodeCharacterOfPostalCode(kTrackerRow, 24, c.lastColumn), c.found);
+    }
+}
+
+TEST(PostCodeDirectScanLocator, BandBoundsAcrossZeroDegreesAreParallel)
+{
+    struct Case {
+        int first, second;
+        bool parallel;
+    };
+    const Case cases[] = {{2, 358, true}, {358, 2, true}, {0, 9, true}, {0, 10, false},
+                          {0, 350, false}, {0, 351, true}, {180, 172, true}, {180, 190, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(postalscan::AreBoundsParallel(c.first, c.second), c.parallel) << c.first << " " << c.second;
+}
+
+TEST(PostCodeDirectScanLocator, BarsWithinTheBandOnlyGiveNoZone)
+{
+    // Sixty bars of the tracker's height alone: a band, nothing beyond it.
+    ScanImage scan(DrawnFourState(60, true));
+    KJQPostCodeDirectScanLocator locator(&scan.image);
+    EXPECT_FALSE(locator.StrengthenVerificationOfCodeCharacterOfPostalCode(kTrackerRow, 24, 24 + 4 * 8 - 1));
+    EXPECT_FALSE(locator.initCodeArea);
+}
