@@ -178,7 +178,7 @@ bool FastScanLocator::GetSuspectedCodeArea(VTRef<VTMatrix>& scanImage, std::vect
         const Segments& s = lines[static_cast<size_t>(p.lineIndex)];
         if (!CheckRepeatForTimes(found, s, p)) {
             VTRef<KJQ_CodeArea> area(new KJQ_CodeArea(cols, rows));
-            const int middle = p.segmentIndex - ((4 * p.windowCount - 8) & ~7);
+            const int middle = FirstCentre(p);
             bool ok = IsCodeArea(scanImage.get(), m_LineBinImg.get(), s, middle, area);
             if (!ok && middle != p.segmentIndex)
                 ok = IsCodeArea(scanImage.get(), m_LineBinImg.get(), s, p.segmentIndex, area);

@@ -103,6 +103,9 @@ public:
     static float CheckIsInterest(const int* reference, const int* observed, int start, bool tolerant, int n);
     static float RemoveAndCheck(const int* reference, const int* observed, int referenceCount, int observedCount,
                                 int observedStart, bool referenceFirstLight, bool observedFirstLight);
+    // The centre of the first area test of a place: near the middle of its
+    // run of windows.
+    static int FirstCentre(const StartPlace& place) { return place.segmentIndex - ((4 * place.windowCount - 8) & ~7); }
     static bool ScanForInterestArea(const Segments& segments, std::vector<StartPlace>& places, int lineIndex);
     // Pads the span [x0, x1) of a row of width pixels by w on each side into
     // out (x1 - x0 + 2w bytes): real pixels where the row has them, else the
@@ -146,7 +149,10 @@ private:
     // Measurement.
     Segments GetFinalProbeLine(VTMatrix* gray, float moduleSize, int row, int x0, int x1, int centreX,
                                int halfWindow, const Path& path);
-    void FillHollow(VTMatrix* gray, int row, int x0, int x1, const Path& path, float moduleSize);
+    // Combines m_LineBinImg and m_FillImgA (half window halfWindow) into
+    // m_FillImgB; undecided stretches between runs of two colours take the
+    // binarisation of the wider window.
+    void FillHollow(VTMatrix* gray, int row, int x0, int x1, const Path& path, float moduleSize, int halfWindow);
     bool CheckTexture(const Segments& segments, CodeInf& code, int first, int last, float moduleSize) const;
     bool CheckRepeat2(const std::vector<CodeInf>& found, const Segments& segments, int index) const;
     bool CheckRepeat4(const std::vector<CodeInf>& found, const CodeInf& candidate, float moduleSize) const;

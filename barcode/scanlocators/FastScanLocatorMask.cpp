@@ -68,8 +68,9 @@ int FastScanLocator::RowScore(VTMatrix* gray, int row, int x0, int x1, const Pat
                               const Segments& reference, const Segments& referenceSorted, int* count)
 {
     BinaryLine(gray, m_LineBinImg.get(), row, x0, x1, 0, path);
-    BinaryLine(gray, m_FillImgA.get(), row, x0, x1, static_cast<int>(1.5f * moduleSize), path);
-    FillHollow(gray, row, x0, x1, path, moduleSize);
+    const int halfWindow = static_cast<int>(1.5f * moduleSize);
+    BinaryLine(gray, m_FillImgA.get(), row, x0, x1, halfWindow, path);
+    FillHollow(gray, row, x0, x1, path, moduleSize, halfWindow);
     const Segments line = Normalised(getSegments(m_FillImgB.get(), row, x0, x1, path));
     *count = static_cast<int>(line.size());
     if (line.size() < 2)

@@ -45,13 +45,14 @@ void SplitByPosition(const Segments& s, std::vector<int>& even, std::vector<int>
 // The two binarisations combined: where they agree their value, elsewhere
 // a decision from the neighbouring runs' grey levels.
 void HollowFill(const std::vector<unsigned char>& gray, const std::vector<unsigned char>& narrow,
-                const std::vector<unsigned char>& wide, float module, bool path, std::vector<unsigned char>& out)
+                const std::vector<unsigned char>& other, const std::vector<unsigned char>& wide, float module,
+                bool path, std::vector<unsigned char>& out)
 {
     const int n = static_cast<int>(gray.size());
     out.assign(static_cast<size_t>(n), 0);
     std::vector<char> decided(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
-        decided[static_cast<size_t>(i)] = narrow[static_cast<size_t>(i)] == wide[static_cast<size_t>(i)];
+        decided[static_cast<size_t>(i)] = narrow[static_cast<size_t>(i)] == other[static_cast<size_t>(i)];
         out[static_cast<size_t>(i)] = decided[static_cast<size_t>(i)] ? narrow[static_cast<size_t>(i)] : gray[static_cast<size_t>(i)];
     }
     std::vector<char> state(decided);  // 1 decided, 0 undecided
@@ -86,9 +87,21 @@ void HollowFill(const std::vector<unsigned char>& gray, const std::vector<unsign
             gsum += gray[static_cast<size_t>(k)];
         const float t = static_cast<float>(gsum) / static_cast<float>(e - s);
         int fill = -1;
-        if ((atStart && atEnd) || atEnd || (!atStart && leftC != rightC)) {
+        if (atEnd) {
             for (int k = s; k < e; ++k) {
                 out[static_cast<size_t>(k)] = wide[static_cast<size_t>(k)];
+                state[static_cast<size_t>(k)] = 1;
+            }
+            s = e;
+            continue;
+        }
+        if (!atStart && leftC != rightC) {
+            // An edge between a bar and a space: each pixel goes to the side
+            // whose grey it is nearer. Neither moving mean places edges
+            // well both beside a quiet zone and inside the code.
+            const int mid = (gray[static_cast<size_t>(s - 1)] + gray[static_cast<size_t>(e)] + 1) / 2;
+            for (int k = s; k < e; ++k) {
+                out[static_cast<size_t>(k)] = gray[static_cast<size_t>(k)] >= mid ? kLight : kDark;
                 state[static_cast<size_t>(k)] = 1;
             }
             s = e;
@@ -145,7 +158,8 @@ void HollowFill(const std::vector<unsigned char>& gray, const std::vector<unsign
 
 }  // namespace
 
-void FastScanLocator::FillHollow(VTMatrix* gray, int row, int x0, int x1, const Path& path, float moduleSize)
+void FastScanLocator::FillHollow(VTMatrix* gray, int row, int x0, int x1, const Path& path, float moduleSize,
+                                 int halfWindow)
 {
     const cv::Mat& g = gray->GetMat();
     const cv::Mat& a = m_LineBinImg->GetMat();
@@ -169,7 +183,11 @@ void FastScanLocator::FillHollow(VTMatrix* gray, int row, int x0, int x1, const 
         av.push_back(a.at<unsigned char>(p.y, p.x));
         bv.push_back(b.at<unsigned char>(p.y, p.x));
     }
-    HollowFill(gv, av, bv, moduleSize, !path.empty(), out);
+    // The default window is the wider one unless the modules are very wide.
+    const int defaultWindow = DefaultHalfWindow(g.cols);
+    const bool defaultIsWider = !path.empty() ? defaultWindow >= std::min<int>(halfWindow, static_cast<int>(pixels.size()))
+                                              : defaultWindow >= halfWindow;
+    HollowFill(gv, av, bv, defaultIsWider ? av : bv, moduleSize, !path.empty(), out);
     for (size_t i = 0; i < pixels.size(); ++i)
         o.at<unsigned char>(pixels[i].y, pixels[i].x) = out[i];
 }
@@ -179,7 +197,7 @@ FastScanLocator::Segments FastScanLocator::GetFinalProbeLine(VTMatrix* gray, flo
 {
     BinaryLine(gray, m_LineBinImg.get(), row, x0, x1, 0, path);
     BinaryLine(gray, m_FillImgA.get(), row, x0, x1, halfWindow, path);
-    FillHollow(gray, row, x0, x1, path, moduleSize);
+    FillHollow(gray, row, x0, x1, path, moduleSize, halfWindow);
     return FindBound(m_FillImgB.get(), x0, x1, row, centreX, path);
 }
 
@@ -447,7 +465,7 @@ void FastScanLocator::ExpandArea(VTMatrix* gray, CodeInf& code, int halfWindow, 
         xr = std::max(0, std::min(cols, xr + 1));
         BinaryLine(gray, m_LineBinImg.get(), r, xl, xr, 0, {});
         BinaryLine(gray, m_FillImgA.get(), r, xl, xr, halfWindow, {});
-        FillHollow(gray, r, xl, xr, {}, module);
+        FillHollow(gray, r, xl, xr, {}, module, halfWindow);
         return static_cast<int>(getSegments(m_FillImgB.get(), r, xl, xr, {}).size());
     };
     int top = std::min(p[0].y, p[1].y);

@@ -1,0 +1,168 @@
+// The fast scan driven over whole pages as the localisation drives it: zint
+// symbols on a large grey page, upright and turned, blurred and noisy.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <opencv2/core.hpp>
+
+#include "oned/tests/ZintLinearSymbols.h"
+#include "scanlocators/FastScanLocator.h"
+#include "testsupport/ShellTools.h"
+#include "testsupport/SymbolPage.h"
+
+using namespace veltrosan;
+using namespace veltrosan::kjq;
+
+namespace {
+
+using Segments = FastScanLocator::Segments;
+using CodeInf = FastScanLocator::CodeInf;
+
+constexpr double kDegrees = 57.29577951308232;
+
+struct PageCase {
+    const char* options;
+    const char* data;
+    int moduleSize;
+};
+
+const PageCase kCases[] = {
+    {"-b 20 --notext", "Fast 128 scan", 3},
+    {"-b 13 --notext", "590123412345", 3},
+    {"-b 3 --notext", "1234567890", 3},
+    {"-b 8 --notext", "FAST39", 3},
+    {"-b 29 --notext", "0950110153000", 3},
+};
+
+// The page with the symbol's ink box at (left, top), turned about its
+// centre by degrees (clockwise on the page).
+symboltools::SymbolPage MakePage(const PageCase& c, double degrees)
+{
+    symboltools::SymbolPageRequest request;
+    request.tool = "zint";
+    request.options = std::string(c.options) + " --height=40";
+    request.data = c.data;
+    request.moduleSize = c.moduleSize;
+    request.pageWidth = 1920;
+    request.pageHeight = 1080;
+    request.left = 700;
+    request.top = 420;
+    request.blurSigma = 1.0;
+    request.noise = 0.3;
+    if (degrees != 0.0) {
+        const symboltools::SymbolPage upright = symboltools::makeSymbolPage(request);
+        const float w = static_cast<float>(upright.inkSize.width), h = static_cast<float>(upright.inkSize.height);
+        const float l = static_cast<float>(request.left), t = static_cast<float>(request.top);
+        const cv::Point2f centre(l + w / 2, t + h / 2);
+        const cv::Point2f box[4] = {{l, t}, {l + w, t}, {l + w, t + h}, {l, t + h}};
+        const double a = degrees / kDegrees;
+        request.distort = true;
+        for (int i = 0; i < 4; ++i) {
+            const cv::Point2f d = box[i] - centre;
+            request.targets[i] = centre + cv::Point2f(static_cast<float>(d.x * std::cos(a) - d.y * std::sin(a)),
+                                                      static_cast<float>(d.x * std::sin(a) + d.y * std::cos(a)));
+        }
+    }
+    return symboltools::makeSymbolPage(request);
+}
+
+// Drives the locator to the end, marking every candidate as handled.
+std::vector<CodeInf> ScanAll(FastScanLocator& locator, VTRef<VTMatrix>& scan)
+{
+    std::vector<FastScanLocator::StartPlace> places;
+    std::vector<CodeInf> found;
+    std::vector<Segments> lines;
+    int index = 0, counter = 0;
+    bool more = true;
+    while (more) {
+        CodeInf result;
+        if (locator.GetSuspectedCodeArea(scan, places, found, result, index, lines, more)) {
+            locator.FillMask(scan, result, counter, false, false);
+            found.push_back(result);
+        }
+    }
+    return found;
+}
+
+// Distance of p from the line through a and b.
+float LineDistance(cv::Point2f p, cv::Point2f a, cv::Point2f b)
+{
+    const cv::Point2f d = b - a;
+    return std::fabs(d.x * (p.y - a.y) - d.y * (p.x - a.x)) / std::sqrt(d.dot(d));
+}
+
+// Whether widths run along the module runs (one colour parity) within a
+// pixel each.
+bool MatchesModules(const std::vector<int>& widths, const std::vector<int>& modules, int pixels)
+{
+    for (size_t off = 0; off + widths.size() <= modules.size(); ++off) {
+        bool all = true;
+        for (size_t k = 0; k < widths.size() && all; ++k)
+            all = std::abs(widths[k] - modules[off + k] * pixels) <= 1;
+        if (all)
+            return true;
+    }
+    return false;
+}
+
+void ExpectFoundOnce(const PageCase& c, double degrees)
+{
+    const symboltools::SymbolPage page = MakePage(c, degrees);
+    ASSERT_FALSE(page.page.empty()) << c.options;
+    VTRef<VTMatrix> scan(new VTMatrix(page.page));
+    FastScanLocator locator(nullptr, VTLX_BinarizationModeStruct(), 0, scan, false);
+    const std::vector<CodeInf> found = ScanAll(locator, scan);
+    ASSERT_EQ(found.size(), 1u) << c.options << " at " << degrees;
+    const CodeInf& code = found[0];
+    ASSERT_TRUE(code.area);
+    const float m = static_cast<float>(c.moduleSize);
+    // The zone's ends lie on the symbol's first and last bars, within two
+    // modules, and its middle inside the symbol.
+    const cv::Point2f* k = page.corners;
+    cv::Point2f middle(0, 0);
+    for (int i = 0; i < 4; ++i) {
+        const cv::Point2f v(static_cast<float>(code.area->GetVertex(i).x), static_cast<float>(code.area->GetVertex(i).y));
+        middle += v * 0.25f;
+        const bool left = i == 0 || i == 3;
+        EXPECT_LE(LineDistance(v, left ? k[0] : k[1], left ? k[3] : k[2]), 2 * m + 1) << c.options << " vertex " << i;
+    }
+    const std::vector<cv::Point2f> symbol(k, k + 4);
+    EXPECT_GT(cv::pointPolygonTest(symbol, middle, false), 0) << c.options;
+    const VTPoint_<int> q0 = code.area->GetVertex(0), q3 = code.area->GetVertex(3);
+    EXPECT_GT(std::hypot(q3.x - q0.x, q3.y - q0.y), 4 * m) << c.options;
+    EXPECT_NEAR(std::atan(code.tilt) * kDegrees, degrees, 2.0) << c.options;
+    // The centre widths follow zint's module pattern.
+    std::vector<std::vector<int>> widths;
+    std::vector<int> totals;
+    FastScanLocator::Get3Lines(code, widths, totals);
+    ASSERT_EQ(widths.size(), 3u);
+    ASSERT_GE(code.centreWidths.size(), 19u) << c.options;
+    const std::vector<int> modules =
+        onedtest::ModuleRunsFromDump(symboltools::runChecked(std::string("zint ") + c.options + " --dump -d " +
+                                                             symboltools::shellQuote(c.data)));
+    if (degrees == 0.0) {
+        EXPECT_TRUE(MatchesModules(code.centreWidths, modules, c.moduleSize)) << c.options;
+    }
+    int sum = 0;
+    for (int w : widths[0])
+        sum += w;
+    EXPECT_EQ(totals[0], sum);
+}
+
+TEST(FastScanPages, EachCodeFoundOnceUpright)
+{
+    for (const PageCase& c : kCases)
+        ExpectFoundOnce(c, 0.0);
+}
+
+TEST(FastScanPages, EachCodeFoundOnceTurned)
+{
+    for (const PageCase& c : kCases)
+        for (double degrees : {8.0, -8.0})
+            ExpectFoundOnce(c, degrees);
+}
+
+}  // namespace
