@@ -245,6 +245,82 @@ TEST(FastScanMask, MarginFactorByBarAngle)
         EXPECT_EQ(FastScanLocator::AngleStep(c.degrees), c.step) << c.degrees;
 }
 
+// A blank page whose row plan is built, and an upright candidate on it
+// that was not decoded.
+struct MaskPage : Locator {
+    MaskPage() : Locator(200, 600)
+    {
+        std::vector<FastScanLocator::StartPlace> places;
+        std::vector<Segments> lines;
+        int index = 0;
+        bool more = true;
+        FastScanLocator::CodeInf unused;
+        locator.GetSuspectedCodeArea(image, places, {}, unused, index, lines, more);
+    }
+    FastScanLocator::CodeInf Candidate(int centreRow) const
+    {
+        FastScanLocator::CodeInf c;
+        c.area = new KJQ_CodeArea(600, 200);
+        const VTPoint_<int> q[4] = {{100, centreRow - 20}, {300, centreRow - 20}, {300, centreRow + 20}, {100, centreRow + 20}};
+        c.area->SetVertices(q);
+        c.area->moduleSize = 2.0f;
+        c.moduleSize = 2.0f;
+        c.centreRow = centreRow;
+        return c;
+    }
+    int At(int x, int y) const { return locator.LabelMask()->GetMat().at<unsigned short>(y, x); }
+};
+
+TEST(FastScanMask, UndecodedUprightCandidateIsCodeOnlyAroundItsRow)
+{
+    const struct {
+        bool noMargins;
+        int x, y, label;
+    } cases[] = {
+        // Code band: centre row 100 +- the row step of 4.
+        {false, 100, 96, 0}, {false, 300, 103, 0},
+        // Margins reach 30 modules from the centre row.
+        {false, 100, 104, FastScanLocator::kMarginBase}, {false, 200, 95, FastScanLocator::kMarginBase},
+        {false, 200, 40, FastScanLocator::kMarginBase}, {false, 200, 159, FastScanLocator::kMarginBase},
+        {false, 200, 39, FastScanLocator::kFree}, {false, 200, 160, FastScanLocator::kFree},
+        {false, 99, 100, FastScanLocator::kFree}, {false, 301, 100, FastScanLocator::kFree},
+        // Without margins only the band is written.
+        {true, 100, 100, 0}, {true, 100, 104, FastScanLocator::kFree}, {true, 200, 95, FastScanLocator::kFree},
+    };
+    for (bool noMargins : {false, true}) {
+        MaskPage page;
+        ASSERT_EQ(page.locator.ScanRowStep(), 4);
+        FastScanLocator::CodeInf c = page.Candidate(100);
+        int counter = 0;
+        page.locator.FillMask(page.image, c, counter, false, noMargins);
+        EXPECT_EQ(counter, 1);
+        for (const auto& k : cases) {
+            if (k.noMargins == noMargins)
+                EXPECT_EQ(page.At(k.x, k.y), k.label) << k.x << "," << k.y << " " << noMargins;
+        }
+    }
+}
+
+TEST(FastScanMask, OverlappingMarginsLeaveZero)
+{
+    MaskPage page;
+    FastScanLocator::CodeInf first = page.Candidate(100);
+    FastScanLocator::CodeInf second = page.Candidate(150);
+    int counter = 0;
+    page.locator.FillMask(page.image, first, counter, false, false);
+    ASSERT_EQ(page.At(200, 120), FastScanLocator::kMarginBase);
+    page.locator.FillMask(page.image, second, counter, false, false);
+    EXPECT_EQ(counter, 2);
+    // Margin of the first under the margin of the second.
+    EXPECT_EQ(page.At(200, 120), 0);
+    // The second's code band takes over the first's margin; the first's
+    // code band stays.
+    EXPECT_EQ(page.At(200, 150), 1);
+    EXPECT_EQ(page.At(200, 100), 0);
+    // The second's margin beyond the first's.
+    EXPECT_EQ(page.At(200, 170), FastScanLocator::kMarginBase - 1);
+}
+
 TEST(FastScanDriver, ARowWithoutPlacesAdvancesThePlan)
 {
     Locator l(480, 640);

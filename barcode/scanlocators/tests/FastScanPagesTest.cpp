@@ -39,7 +39,7 @@ const PageCase kCases[] = {
 
 // The page with the symbol's ink box at (left, top), turned about its
 // centre by degrees (clockwise on the page).
-symboltools::SymbolPage MakePage(const PageCase& c, double degrees)
+symboltools::SymbolPage MakePage(const PageCase& c, double degrees, int turns = 0)
 {
     symboltools::SymbolPageRequest request;
     request.tool = "zint";
@@ -52,6 +52,7 @@ symboltools::SymbolPage MakePage(const PageCase& c, double degrees)
     request.top = 420;
     request.blurSigma = 1.0;
     request.noise = 0.3;
+    request.turns = turns;
     if (degrees != 0.0) {
         const symboltools::SymbolPage upright = symboltools::makeSymbolPage(request);
         const float w = static_cast<float>(upright.inkSize.width), h = static_cast<float>(upright.inkSize.height);
@@ -163,6 +164,60 @@ TEST(FastScanPages, EachCodeFoundOnceTurned)
     for (const PageCase& c : kCases)
         for (double degrees : {8.0, -8.0})
             ExpectFoundOnce(c, degrees);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FastScanPages, MaskedCodeIsNotReturned)
+{
+    const PageCase& c = kCases[0];
+    const symboltools::SymbolPage page = MakePage(c, 0.0);
+    ASSERT_FALSE(page.page.empty());
+    VTRef<VTMatrix> scan(new VTMatrix(page.page));
+    FastScanLocator locator(nullptr, VTLX_BinarizationModeStruct(), 0, scan, false);
+    VTPoint_<int> corners[4];
+    for (int i = 0; i < 4; ++i)
+        corners[i] = VTPoint_<int>(static_cast<int>(page.corners[i].x), static_cast<int>(page.corners[i].y));
+    locator.InitialMask(corners);
+    EXPECT_TRUE(ScanAll(locator, scan).empty());
+}
+
+TEST(FastScanPages, TurnedPassFillsOnlyTheRowsItReads)
+{
+    // The symbol's bars lie along the page's rows; the turned pass sees them
+    // upright.
+    const PageCase& c = kCases[0];
+    const symboltools::SymbolPage page = MakePage(c, 0.0, 1);
+    ASSERT_FALSE(page.page.empty());
+    VTRef<VTMatrix> source(new VTMatrix(page.page));
+    const int W = page.page.cols;
+    VTRef<VTMatrix> scan(new VTMatrix(page.page.cols, page.page.rows, CV_8UC1, 0, true));
+    FastScanLocator locator(nullptr, VTLX_BinarizationModeStruct(), 0, source, true);
+    const std::vector<CodeInf> found = ScanAll(locator, scan);
+    ASSERT_EQ(found.size(), 1u);
+    // The zone's middle, turned back, lies inside the symbol.
+    cv::Point2f middle(0, 0);
+    for (int i = 0; i < 4; ++i) {
+        const VTPoint_<int> v = found[0].area->GetVertex(i);
+        middle += cv::Point2f(static_cast<float>(W - 1 - v.y), static_cast<float>(v.x)) * 0.25f;
+    }
+    EXPECT_GT(cv::pointPolygonTest(std::vector<cv::Point2f>(page.corners, page.corners + 4), middle, false), 0);
+    // Filled rows hold the turned source; the others were never touched.
+    const cv::Mat& m = scan->GetMat();
+    int filled = 0;
+    for (int y = 0; y < m.rows; ++y) {
+        if (!locator.IsRowFilled(y)) {
+            ASSERT_EQ(cv::countNonZero(m.row(y)), 0) << y;
+            continue;
+        }
+        ++filled;
+        cv::Mat column = page.page.col(W - 1 - y).t();
+        ASSERT_EQ(cv::countNonZero(m.row(y) != column), 0) << y;
+    }
+    EXPECT_GT(filled, 0);
+    EXPECT_LT(filled, m.rows / 4);
 }
 
 }  // namespace
