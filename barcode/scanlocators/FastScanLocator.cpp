@@ -27,10 +27,14 @@ FastScanLocator::FastScanLocator(VTContourImg* image, VTLX_BinarizationModeStruc
         m_BinarizationMode.blockSizeX = 0;
         m_BinarizationMode.thresholdCompensation = 10;
     }
-    m_LineBinImg = new VTMatrix(rows, cols, CV_8UC1, 0, true);
-    m_FillImgA = new VTMatrix(rows, cols, CV_8UC1, 0, true);
-    m_FillImgB = new VTMatrix(rows, cols, CV_8UC1, 0, true);
-    m_LabelMask = new VTMatrix(rows, cols, CV_16UC1, kFree, true);
+    // Page-sized but touched only on a few rows: the line images are
+    // written before they are read and the label rows are made free on
+    // first use, so no page is filled up front.
+    m_LineBinImg = new VTMatrix(rows, cols, CV_8UC1, 0, false);
+    m_FillImgA = new VTMatrix(rows, cols, CV_8UC1, 0, false);
+    m_FillImgB = new VTMatrix(rows, cols, CV_8UC1, 0, false);
+    m_LabelMask = new VTMatrix(rows, cols, CV_16UC1, kFree, false);
+    m_LabelRowsReady = VTArrayRef<bool>(rows);
     if (isRotated)
         m_FilledRows = VTArrayRef<bool>(rows);
     m_BinarisedRows = VTArrayRef<bool>(rows);
@@ -105,7 +109,7 @@ void FastScanLocator::InitialMask(const VTPoint_<int>* corners)
     const int x0 = std::max(0, minX);
     const int x1 = std::min(mask.cols - 1, maxX);
     for (int y = first; y <= last; y += g) {
-        unsigned short* p = mask.ptr<unsigned short>(y);
+        unsigned short* p = LabelRow(y);
         for (int x = x0; x <= x1; ++x)
             p[x] = 0;
     }
@@ -114,9 +118,26 @@ void FastScanLocator::InitialMask(const VTPoint_<int>* corners)
 int FastScanLocator::Label(int x, int y) const
 {
     const cv::Mat& mask = m_LabelMask->GetMat();
-    if (x < 0 || y < 0 || x >= mask.cols || y >= mask.rows)
+    if (x < 0 || y < 0 || x >= mask.cols || y >= mask.rows || !m_LabelRowsReady[y])
         return kFree;
     return mask.at<unsigned short>(y, x);
+}
+
+unsigned short* FastScanLocator::LabelRow(int y) const
+{
+    unsigned short* row = m_LabelMask->GetMat().ptr<unsigned short>(y);
+    if (!m_LabelRowsReady[y]) {
+        std::fill(row, row + m_LabelMask->cols(), static_cast<unsigned short>(kFree));
+        m_LabelRowsReady[y] = true;
+    }
+    return row;
+}
+
+const VTMatrix* FastScanLocator::LabelMask() const
+{
+    for (int y = 0; y < m_LabelRowsReady.size(); ++y)
+        LabelRow(y);
+    return m_LabelMask.get();
 }
 
 bool FastScanLocator::CheckRepeatForTimes(const std::vector<CodeInf>&, const Segments& segments,

@@ -122,8 +122,9 @@ public:
     static Segments FindBound(const VTMatrix* binary, int x0, int x1, int row, int centreX, const Path& path);
 
     // Views for the caller and the tests.
-    const VTMatrix* LabelMask() const { return m_LabelMask.get(); }
-    VTMatrix* LabelMask() { return m_LabelMask.get(); }
+    // The whole label mask (rows are otherwise made free as they are first
+    // touched).
+    const VTMatrix* LabelMask() const;
     int ScanRowStep() const { return m_ScanRowStep; }
     const std::vector<int>& ScanRows() const { return m_ScanRows; }
     bool IsRowFilled(int row) const { return m_IsRotated && row >= 0 && row < m_FilledRows.size() && m_FilledRows[row]; }
@@ -145,6 +146,8 @@ private:
     bool CheckRepeatForTimes(const std::vector<CodeInf>& found, const Segments& segments,
                              const StartPlace& place) const;
     int Label(int x, int y) const;
+    // A row of the label mask to write, made free when first touched.
+    unsigned short* LabelRow(int y) const;
 
     // Measurement.
     Segments GetFinalProbeLine(VTMatrix* gray, float moduleSize, int row, int x0, int x1, int centreX,
@@ -200,6 +203,7 @@ private:
     bool m_IsRotated;
     VTArrayRef<bool> m_FilledRows;
     VTArrayRef<bool> m_BinarisedRows;
+    VTArrayRef<bool> m_LabelRowsReady;
     VTArrayRef<unsigned char> m_LineBuffer;
 };
 

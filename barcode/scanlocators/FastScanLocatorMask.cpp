@@ -228,7 +228,7 @@ void FastScanLocator::FillMask(VTRef<VTMatrix>& scanImage, CodeInf& candidate, i
         b = std::max(P[2].y, P[3].y);
     }
 
-    cv::Mat& mask = m_LabelMask->GetMat();
+    const cv::Mat& mask = m_LabelMask->GetMat();
     const int code = counter;
     const int margin = kMarginBase - counter;
     auto marginRule = [&](unsigned short& v) {
@@ -245,7 +245,7 @@ void FastScanLocator::FillMask(VTRef<VTMatrix>& scanImage, CodeInf& candidate, i
         for (int r = std::max(0, GetStandardRow(from, g, false)); r < to && r < mask.rows; r += g) {
             const int a = byTilt ? along(P[0], r) : x0;
             const int c = byTilt ? along(P[1], r) : x1;
-            unsigned short* p = mask.ptr<unsigned short>(r);
+            unsigned short* p = LabelRow(r);
             for (int x = std::max(0, a); x <= std::min(width - 1, c); ++x)
                 rule(p[x]);
         }

@@ -165,31 +165,34 @@ void FastScanLocator::FillHollow(VTMatrix* gray, int row, int x0, int x1, const 
     const cv::Mat& a = m_LineBinImg->GetMat();
     const cv::Mat& b = m_FillImgA->GetMat();
     cv::Mat& o = m_FillImgB->GetMat();
-    Path pixels = path;
-    if (pixels.empty()) {
+    std::vector<unsigned char> gv, av, bv, out;
+    if (path.empty()) {
         x0 = std::max(0, x0);
         x1 = std::min(g.cols, x1);
-        if (row < 0 || row >= g.rows)
+        if (row < 0 || row >= g.rows || x1 <= x0)
             return;
-        for (int x = x0; x < x1; ++x)
-            pixels.emplace_back(x, row);
-    }
-    std::vector<unsigned char> gv, av, bv, out;
-    gv.reserve(pixels.size());
-    av.reserve(pixels.size());
-    bv.reserve(pixels.size());
-    for (const VTPoint_<int>& p : pixels) {
-        gv.push_back(g.at<unsigned char>(p.y, p.x));
-        av.push_back(a.at<unsigned char>(p.y, p.x));
-        bv.push_back(b.at<unsigned char>(p.y, p.x));
+        gv.assign(g.ptr<unsigned char>(row) + x0, g.ptr<unsigned char>(row) + x1);
+        av.assign(a.ptr<unsigned char>(row) + x0, a.ptr<unsigned char>(row) + x1);
+        bv.assign(b.ptr<unsigned char>(row) + x0, b.ptr<unsigned char>(row) + x1);
+    } else {
+        for (const VTPoint_<int>& p : path) {
+            gv.push_back(g.at<unsigned char>(p.y, p.x));
+            av.push_back(a.at<unsigned char>(p.y, p.x));
+            bv.push_back(b.at<unsigned char>(p.y, p.x));
+        }
     }
     // The default window is the wider one unless the modules are very wide.
+    const int n = static_cast<int>(gv.size());
     const int defaultWindow = DefaultHalfWindow(g.cols);
-    const bool defaultIsWider = !path.empty() ? defaultWindow >= std::min<int>(halfWindow, static_cast<int>(pixels.size()))
-                                              : defaultWindow >= halfWindow;
+    const bool defaultIsWider =
+        path.empty() ? defaultWindow >= halfWindow : std::min(defaultWindow, n) >= std::min(halfWindow, n);
     HollowFill(gv, av, bv, defaultIsWider ? av : bv, moduleSize, !path.empty(), out);
-    for (size_t i = 0; i < pixels.size(); ++i)
-        o.at<unsigned char>(pixels[i].y, pixels[i].x) = out[i];
+    if (path.empty()) {
+        std::copy(out.begin(), out.end(), o.ptr<unsigned char>(row) + x0);
+        return;
+    }
+    for (size_t i = 0; i < path.size(); ++i)
+        o.at<unsigned char>(path[i].y, path[i].x) = out[i];
 }
 
 FastScanLocator::Segments FastScanLocator::GetFinalProbeLine(VTMatrix* gray, float moduleSize, int row, int x0,

@@ -295,8 +295,9 @@ TEST(FastScanMask, UndecodedUprightCandidateIsCodeOnlyAroundItsRow)
         page.locator.FillMask(page.image, c, counter, false, noMargins);
         EXPECT_EQ(counter, 1);
         for (const auto& k : cases) {
-            if (k.noMargins == noMargins)
-                EXPECT_EQ(page.At(k.x, k.y), k.label) << k.x << "," << k.y << " " << noMargins;
+            if (k.noMargins != noMargins)
+                continue;
+            EXPECT_EQ(page.At(k.x, k.y), k.label) << k.x << "," << k.y << " " << noMargins;
         }
     }
 }
