@@ -146,6 +146,10 @@ private:
     bool CheckRepeatForTimes(const std::vector<CodeInf>& found, const Segments& segments,
                              const StartPlace& place) const;
     int Label(int x, int y) const;
+    // A label of a band (the found candidate of a margin in owner); the
+    // margin of a candidate not in found reads as free.
+    enum class LabelMeaning { Free, Code, Margin };
+    static LabelMeaning ReadLabel(int label, const std::vector<CodeInf>& found, const CodeInf** owner);
     // A row of the label mask to write, made free when first touched.
     unsigned short* LabelRow(int y) const;
 

@@ -351,20 +351,31 @@ int FastScanLocator::CheckFit(const Segments& other, const Segments& reference, 
     return bestAt;
 }
 
+FastScanLocator::LabelMeaning FastScanLocator::ReadLabel(int label, const std::vector<CodeInf>& found,
+                                                          const CodeInf** owner)
+{
+    if (label == kFree)
+        return LabelMeaning::Free;
+    if (label < 32768)
+        return LabelMeaning::Code;
+    const int id = kMarginBase - label;
+    if (id < 0 || id >= static_cast<int>(found.size()))
+        return LabelMeaning::Free;
+    *owner = &found[static_cast<size_t>(id)];
+    return LabelMeaning::Margin;
+}
+
 bool FastScanLocator::CheckRepeat2(const std::vector<CodeInf>& found, const Segments& segments, int index) const
 {
     const int k = index + 4;
     if (index < 0 || k >= static_cast<int>(segments.size()))
         return false;
-    const int label = Label(segments[static_cast<size_t>(k)].startPixel.x, segments.front().startPixel.y);
-    if (label == kFree)
-        return false;
-    if (label < 32768)
-        return true;
-    const int id = kMarginBase - label;
-    if (id < 0 || id >= static_cast<int>(found.size()))
-        return false;
-    const CodeInf& f = found[static_cast<size_t>(id)];
+    const CodeInf* owner = nullptr;
+    const LabelMeaning meaning =
+        ReadLabel(Label(segments[static_cast<size_t>(k)].startPixel.x, segments.front().startPixel.y), found, &owner);
+    if (meaning != LabelMeaning::Margin)
+        return meaning == LabelMeaning::Code;
+    const CodeInf& f = *owner;
     if (f.centreWidths.size() != segments.size())
         return false;
     for (const auto* lines : {&f.leftLines, &f.rightLines})
@@ -399,15 +410,11 @@ bool FastScanLocator::CheckRepeat4(const std::vector<CodeInf>& found, const Code
         return false;
     const NewScanLine& first = candidate.leftLines.front();
     const Segment& middle = first.segments[static_cast<size_t>((first.fitStart + first.fitEnd) / 2)];
-    const int label = Label(middle.startPixel.x, middle.startPixel.y);
-    if (label == kFree)
-        return false;
-    if (label < 32768)
-        return true;
-    const int id = kMarginBase - label;
-    if (id < 0 || id >= static_cast<int>(found.size()))
-        return false;
-    const CodeInf& f = found[static_cast<size_t>(id)];
+    const CodeInf* owner = nullptr;
+    const LabelMeaning meaning = ReadLabel(Label(middle.startPixel.x, middle.startPixel.y), found, &owner);
+    if (meaning != LabelMeaning::Margin)
+        return meaning == LabelMeaning::Code;
+    const CodeInf& f = *owner;
     if (!isInArea(f, candidate, moduleSize))
         return false;
     auto fitsAny = [&](const std::vector<NewScanLine>& lines, const NewScanLine& line, int at) {
