@@ -146,6 +146,8 @@ void ExpectFoundOnce(const PageCase& c, double degrees)
                                                              symboltools::shellQuote(c.data)));
     if (degrees == 0.0) {
         EXPECT_TRUE(MatchesModules(code.centreWidths, modules, c.moduleSize)) << c.options;
+        // Upright, the three lines agree element by element.
+        EXPECT_EQ(code.score, 100.0f) << c.options;
     }
     int sum = 0;
     for (int w : widths[0])
