@@ -291,7 +291,8 @@ void FastScanLocator::ExtendProportion(ExtendState& s, bool mayAddUpwards, LineM
         for (size_t p = 0; p + 1 < pairs.size(); ++p) {
             NewScanLine& l = lines.at(pairs[p].first);
             const int idx = pairs[p].second;
-            if (probe <= 2 && idx - 1 >= 0 && idx + 1 < static_cast<int>(l.segments.size())) {
+            const bool hasPair = left ? idx + 1 < static_cast<int>(l.segments.size()) : idx >= 1;
+            if (probe <= 2 && hasPair) {
                 Segments& out = s.code->probeLines[probe++];
                 if (left)
                     out.insert(out.begin(), {SegAt(l, idx), SegAt(l, idx + 1)});

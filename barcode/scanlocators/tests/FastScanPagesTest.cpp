@@ -1,5 +1,6 @@
 // The fast scan driven over whole pages as the localisation drives it: zint
-// symbols on a large grey page, upright and turned, blurred and noisy.
+// symbols on a large grey page, upright and turned, blurred and noisy; the
+// row decoder reads the lines it records.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +9,10 @@
 
 #include <opencv2/core.hpp>
 
+#include "oned/KJQOnedDecoder.h"
+
+#include "decode/KJQBarcodeDecoder.h"
+#include "falvex/BarcodeFormats.h"
 #include "oned/tests/ZintLinearSymbols.h"
 #include "scanlocators/FastScanLocator.h"
 #include "testsupport/ShellTools.h"
@@ -148,6 +153,8 @@ void ExpectFoundOnce(const PageCase& c, double degrees)
         EXPECT_TRUE(MatchesModules(code.centreWidths, modules, c.moduleSize)) << c.options;
         // Upright, the three lines agree element by element.
         EXPECT_EQ(code.score, 100.0f) << c.options;
+        EXPECT_EQ(code.probeLines[1].size(), code.centreWidths.size()) << c.options;
+        EXPECT_EQ(code.probeLines[2].size(), code.centreWidths.size()) << c.options;
     }
     int sum = 0;
     for (int w : widths[0])
@@ -171,6 +178,36 @@ TEST(FastScanPages, EachCodeFoundOnceTurned)
 }  // namespace
 
 namespace {
+
+TEST(FastScanPages, ScanLinesReadByTheRowDecoder)
+{
+    const struct {
+        const PageCase& page;
+        std::uint64_t format;
+        const char* text;
+    } cases[] = {
+        {kCases[0], BF_CODE_128, "Fast 128 scan"},
+        {kCases[1], BF_EAN_13, "5901234123457"},
+        {kCases[2], BF_ITF, "1234567890"},
+        {kCases[3], BF_CODE_39, "FAST39"},
+    };
+    for (const auto& c : cases) {
+        const symboltools::SymbolPage page = MakePage(c.page, 0.0);
+        ASSERT_FALSE(page.page.empty()) << c.text;
+        VTRef<VTMatrix> scan(new VTMatrix(page.page));
+        FastScanLocator locator(nullptr, VTLX_BinarizationModeStruct(), 0, scan, false);
+        const std::vector<CodeInf> found = ScanAll(locator, scan);
+        ASSERT_EQ(found.size(), 1u) << c.text;
+        VTRef<KJQ_CodeArea> zone = found[0].area->Clone();
+        FastScanLocator::StoreScanLines(found[0], *zone);
+        ASSERT_EQ(zone->oneDInfo.decodedRows.size(), 3u);
+        VTMatrix binary(symboltools::binarize(page.page));
+        const VTRef<zxing::Result> result =
+            KJQBarcodeDecoder::DecodeOneDForFastLocation(&binary, zone.get(), c.format, nullptr);
+        ASSERT_TRUE(result) << c.text;
+        EXPECT_EQ(result->getText(), c.text);
+    }
+}
 
 TEST(FastScanPages, MaskedCodeIsNotReturned)
 {
