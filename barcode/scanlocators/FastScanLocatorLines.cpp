@@ -145,6 +145,11 @@ FastScanLocator::Segments FastScanLocator::getSegments(const VTMatrix* binary, i
     int start = 0;
     int colour = value(0);
     for (int i = 1; i <= n; ++i) {
+        if (line) {
+            // Rows: skip the run's pixels without the general pixel reader.
+            while (i < n && line[i] == colour)
+                ++i;
+        }
         const int v = i < n ? value(i) : -1;
         if (v == colour)
             continue;
