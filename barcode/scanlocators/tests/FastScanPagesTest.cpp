@@ -209,6 +209,44 @@ TEST(FastScanPages, ScanLinesReadByTheRowDecoder)
     }
 }
 
+TEST(FastScanPages, DecodedTurnedCodeGrowsAlongItsBars)
+{
+    const PageCase& c = kCases[0];
+    const symboltools::SymbolPage page = MakePage(c, 8.0);
+    ASSERT_FALSE(page.page.empty());
+    VTRef<VTMatrix> scan(new VTMatrix(page.page));
+    FastScanLocator locator(nullptr, VTLX_BinarizationModeStruct(), 0, scan, false);
+    std::vector<CodeInf> found = ScanAll(locator, scan);
+    ASSERT_EQ(found.size(), 1u);
+    CodeInf& code = found[0];
+    const auto height = [&]() {
+        const VTPoint_<int> a = code.area->GetVertex(0), b = code.area->GetVertex(3);
+        return std::hypot(b.x - a.x, b.y - a.y);
+    };
+    const double before = height();
+    // The caller's final retry read it: the zone grows over the bars' length.
+    code.decoded = true;
+    int counter = 5;
+    locator.FillMask(scan, code, counter, true, false);
+    EXPECT_EQ(counter, 6);
+    const float m = static_cast<float>(c.moduleSize);
+    const cv::Point2f* k = page.corners;
+    for (int i = 0; i < 4; ++i) {
+        const cv::Point2f v(static_cast<float>(code.area->GetVertex(i).x), static_cast<float>(code.area->GetVertex(i).y));
+        const bool left = i == 0 || i == 3;
+        EXPECT_LE(LineDistance(v, left ? k[0] : k[1], left ? k[3] : k[2]), 2 * m + 1) << "vertex " << i;
+    }
+    EXPECT_GT(height(), before);
+    // Each end may stop up to four modules past the bars.
+    EXPECT_LE(height(), LineDistance(k[3], k[0], k[1]) + 8 * m);
+    // Near the grown top edge the band now belongs to this candidate.
+    const VTPoint_<int> a = code.area->GetVertex(0), b = code.area->GetVertex(1);
+    const float y = (a.y + b.y) / 2.0f + 3 * m;
+    const float x = (a.x + b.x) / 2.0f - 3 * m * code.tilt;
+    const int row = FastScanLocator::GetStandardRow(static_cast<int>(y), std::max(1, page.page.rows / 512), true);
+    EXPECT_EQ(locator.LabelMask()->GetMat().at<unsigned short>(row, static_cast<int>(x)), 5);
+}
+
 TEST(FastScanPages, MaskedCodeIsNotReturned)
 {
     const PageCase& c = kCases[0];
