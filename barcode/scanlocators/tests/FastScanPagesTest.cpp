@@ -17,6 +17,7 @@
 #include "scanlocators/FastScanLocator.h"
 #include "testsupport/ShellTools.h"
 #include "testsupport/SymbolPage.h"
+#include "testsupport/TurnedSymbolPage.h"
 
 using namespace veltrosan;
 using namespace veltrosan::kjq;
@@ -58,20 +59,8 @@ symboltools::SymbolPage MakePage(const PageCase& c, double degrees, int turns = 
     request.blurSigma = 1.0;
     request.noise = 0.3;
     request.turns = turns;
-    if (degrees != 0.0) {
-        const symboltools::SymbolPage upright = symboltools::makeSymbolPage(request);
-        const float w = static_cast<float>(upright.inkSize.width), h = static_cast<float>(upright.inkSize.height);
-        const float l = static_cast<float>(request.left), t = static_cast<float>(request.top);
-        const cv::Point2f centre(l + w / 2, t + h / 2);
-        const cv::Point2f box[4] = {{l, t}, {l + w, t}, {l + w, t + h}, {l, t + h}};
-        const double a = degrees / kDegrees;
-        request.distort = true;
-        for (int i = 0; i < 4; ++i) {
-            const cv::Point2f d = box[i] - centre;
-            request.targets[i] = centre + cv::Point2f(static_cast<float>(d.x * std::cos(a) - d.y * std::sin(a)),
-                                                      static_cast<float>(d.x * std::sin(a) + d.y * std::cos(a)));
-        }
-    }
+    if (degrees != 0.0)
+        symboltools::turnInkBox(request, symboltools::makeSymbolPage(request).inkSize, degrees);
     return symboltools::makeSymbolPage(request);
 }
 
