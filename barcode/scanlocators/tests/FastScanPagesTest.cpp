@@ -82,6 +82,19 @@ std::vector<CodeInf> ScanAll(FastScanLocator& locator, VTRef<VTMatrix>& scan)
     return found;
 }
 
+// A page and an upright pass of the locator over it.
+struct PageScan {
+    PageScan(const PageCase& c, double degrees)
+        : page(MakePage(c, degrees)),
+          scan(new VTMatrix(page.page)),
+          locator(nullptr, VTLX_BinarizationModeStruct(), 0, scan, false)
+    {
+    }
+    symboltools::SymbolPage page;
+    VTRef<VTMatrix> scan;
+    FastScanLocator locator;
+};
+
 // Distance of p from the line through a and b.
 float LineDistance(cv::Point2f p, cv::Point2f a, cv::Point2f b)
 {
@@ -105,11 +118,10 @@ bool MatchesModules(const std::vector<int>& widths, const std::vector<int>& modu
 
 void ExpectFoundOnce(const PageCase& c, double degrees)
 {
-    const symboltools::SymbolPage page = MakePage(c, degrees);
+    PageScan run(c, degrees);
+    const symboltools::SymbolPage& page = run.page;
     ASSERT_FALSE(page.page.empty()) << c.options;
-    VTRef<VTMatrix> scan(new VTMatrix(page.page));
-    FastScanLocator locator(nullptr, VTLX_BinarizationModeStruct(), 0, scan, false);
-    const std::vector<CodeInf> found = ScanAll(locator, scan);
+    const std::vector<CodeInf> found = ScanAll(run.locator, run.scan);
     ASSERT_EQ(found.size(), 1u) << c.options << " at " << degrees;
     const CodeInf& code = found[0];
     ASSERT_TRUE(code.area);
@@ -181,11 +193,10 @@ TEST(FastScanPages, ScanLinesReadByTheRowDecoder)
         {kCases[3], BF_CODE_39, "FAST39"},
     };
     for (const auto& c : cases) {
-        const symboltools::SymbolPage page = MakePage(c.page, 0.0);
+        PageScan run(c.page, 0.0);
+        const symboltools::SymbolPage& page = run.page;
         ASSERT_FALSE(page.page.empty()) << c.text;
-        VTRef<VTMatrix> scan(new VTMatrix(page.page));
-        FastScanLocator locator(nullptr, VTLX_BinarizationModeStruct(), 0, scan, false);
-        const std::vector<CodeInf> found = ScanAll(locator, scan);
+        const std::vector<CodeInf> found = ScanAll(run.locator, run.scan);
         ASSERT_EQ(found.size(), 1u) << c.text;
         VTRef<KJQ_CodeArea> zone = found[0].area->Clone();
         FastScanLocator::StoreScanLines(found[0], *zone);
@@ -201,11 +212,11 @@ TEST(FastScanPages, ScanLinesReadByTheRowDecoder)
 TEST(FastScanPages, DecodedTurnedCodeGrowsAlongItsBars)
 {
     const PageCase& c = kCases[0];
-    const symboltools::SymbolPage page = MakePage(c, 8.0);
+    PageScan run(c, 8.0);
+    const symboltools::SymbolPage& page = run.page;
     ASSERT_FALSE(page.page.empty());
-    VTRef<VTMatrix> scan(new VTMatrix(page.page));
-    FastScanLocator locator(nullptr, VTLX_BinarizationModeStruct(), 0, scan, false);
-    std::vector<CodeInf> found = ScanAll(locator, scan);
+    FastScanLocator& locator = run.locator;
+    std::vector<CodeInf> found = ScanAll(locator, run.scan);
     ASSERT_EQ(found.size(), 1u);
     CodeInf& code = found[0];
     const auto height = [&]() {
@@ -216,7 +227,7 @@ TEST(FastScanPages, DecodedTurnedCodeGrowsAlongItsBars)
     // The caller's final retry read it: the zone grows over the bars' length.
     code.decoded = true;
     int counter = 5;
-    locator.FillMask(scan, code, counter, true, false);
+    locator.FillMask(run.scan, code, counter, true, false);
     EXPECT_EQ(counter, 6);
     const float m = static_cast<float>(c.moduleSize);
     const cv::Point2f* k = page.corners;
@@ -239,15 +250,14 @@ TEST(FastScanPages, DecodedTurnedCodeGrowsAlongItsBars)
 TEST(FastScanPages, MaskedCodeIsNotReturned)
 {
     const PageCase& c = kCases[0];
-    const symboltools::SymbolPage page = MakePage(c, 0.0);
+    PageScan run(c, 0.0);
+    const symboltools::SymbolPage& page = run.page;
     ASSERT_FALSE(page.page.empty());
-    VTRef<VTMatrix> scan(new VTMatrix(page.page));
-    FastScanLocator locator(nullptr, VTLX_BinarizationModeStruct(), 0, scan, false);
     VTPoint_<int> corners[4];
     for (int i = 0; i < 4; ++i)
         corners[i] = VTPoint_<int>(static_cast<int>(page.corners[i].x), static_cast<int>(page.corners[i].y));
-    locator.InitialMask(corners);
-    EXPECT_TRUE(ScanAll(locator, scan).empty());
+    run.locator.InitialMask(corners);
+    EXPECT_TRUE(ScanAll(run.locator, run.scan).empty());
 }
 
 TEST(FastScanPages, TurnedPassFillsOnlyTheRowsItReads)
