@@ -1,0 +1,346 @@
+// The fast scan's row plan, run-pattern tests, line padding and label mask
+// on small fixtures that show each rule.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <opencv2/core.hpp>
+
+#include "scanlocators/FastScanLocator.h"
+
+using namespace veltrosan;
+using namespace veltrosan::kjq;
+
+namespace {
+
+using Segments = FastScanLocator::Segments;
+
+// Runs of the given lengths as segments of one row, starting with colour.
+Segments MakeRuns(const std::vector<int>& lengths, int firstColour = 0, int row = 0)
+{
+    Segments out;
+    int x = 0;
+    int colour = firstColour;
+    for (size_t i = 0; i < lengths.size(); ++i) {
+        FastScanLocator::Segment s;
+        s.index = static_cast<int>(i);
+        s.length = lengths[i];
+        s.startPosition = x;
+        s.startPixel = VTPoint_<int>(x, row);
+        s.color = colour;
+        s.endPosition = x + lengths[i] - 1;
+        s.endPixel = VTPoint_<int>(x + lengths[i] - 1, row);
+        out.push_back(s);
+        x += lengths[i];
+        colour = 255 - colour;
+    }
+    return out;
+}
+
+struct Locator {
+    explicit Locator(int rows, int cols, bool rotated = false)
+        : image(new VTMatrix(rotated ? cols : rows, rotated ? rows : cols, CV_8UC1, 255, true)),
+          locator(nullptr, VTLX_BinarizationModeStruct(), 0, image, rotated)
+    {
+    }
+    VTRef<VTMatrix> image;
+    FastScanLocator locator;
+};
+
+TEST(FastScanRowPlan, CoarseRowsFirstWithTheirStep)
+{
+    const struct {
+        int height, stride;
+        std::vector<int> rows;
+        int step;
+    } cases[] = {
+        {480, 0, {240, 120, 360, 60, 300, 180, 420, 30, 270, 150, 390, 90, 330, 210, 450}, 10},
+        {480, 100, {240}, 80},
+        {480, 20, {240, 120, 360, 60, 300, 180, 420}, 20},
+        // A stride above half the height falls back to the default plan.
+        {480, 300, {240, 120, 360, 60, 300, 180, 420, 30, 270, 150, 390, 90, 330, 210, 450}, 10},
+        {5, 0, {2}, 1},
+        {3, 0, {1}, 0},
+    };
+    for (const auto& c : cases) {
+        std::vector<int> rows;
+        int step = -1;
+        FastScanLocator::GetScanRows(c.height, c.stride, rows, step);
+        EXPECT_EQ(rows, c.rows) << c.height << " " << c.stride;
+        EXPECT_EQ(step, c.step) << c.height << " " << c.stride;
+    }
+}
+
+TEST(FastScanRowPlan, StandardRowsSnapToTheGrid)
+{
+    const struct {
+        int row, grid;
+        bool down;
+        int expected;
+    } cases[] = {{10, 1, true, 10}, {10, 4, true, 8}, {10, 4, false, 12}, {12, 4, false, 12}, {-3, 2, true, -4}};
+    for (const auto& c : cases)
+        EXPECT_EQ(FastScanLocator::GetStandardRow(c.row, c.grid, c.down), c.expected) << c.row << " " << c.grid;
+}
+
+TEST(FastScanRunPatterns, WidthSpreadOfAWindow)
+{
+    const struct {
+        int widths[8];
+        bool interesting;
+    } cases[] = {
+        {{4, 4, 4, 4, 4, 4, 4, 4}, true},
+        {{5, 5, 5, 100, 5, 5, 5, 5}, false},
+        // A narrowest run of 2 allows a widest of 40, not more.
+        {{2, 40, 20, 20, 20, 10, 10, 10}, true},
+        {{2, 41, 20, 20, 20, 10, 10, 10}, false},
+        // With 3 or more the bound is 13 times the narrowest.
+        {{3, 39, 20, 20, 20, 10, 10, 10}, true},
+        {{3, 40, 20, 20, 20, 10, 10, 10}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FastScanLocator::IsInterest(c.widths), c.interesting) << c.widths[1];
+}
+
+TEST(FastScanRunPatterns, DataBarFinderTakesWhatTheSpreadTestRejects)
+{
+    // A finder pattern of three pixels per module around its wide bar.
+    const Segments finder = MakeRuns({3, 3, 9, 24, 6, 3, 3, 3});
+    int widths[8];
+    for (int k = 0; k < 8; ++k)
+        widths[k] = finder[static_cast<size_t>(k)].length;
+    EXPECT_FALSE(FastScanLocator::IsInterest(widths));
+    int widest = -1;
+    EXPECT_TRUE(FastScanLocator::isDataBar(finder, 0, widest));
+    EXPECT_EQ(widest, 3);
+    // A lone wide bar among equal runs is no finder.
+    EXPECT_FALSE(FastScanLocator::isDataBar(MakeRuns({3, 3, 3, 24, 3, 3, 3, 3}), 0, widest));
+}
+
+TEST(FastScanRunPatterns, PatternSimilarity)
+{
+    const int ref[16] = {3, 6, 3, 9, 3, 3, 6, 3, 3, 9, 6, 3, 3, 3, 6, 3};
+    int scaled[16];
+    int rotated[16];
+    for (int k = 0; k < 16; ++k) {
+        scaled[k] = ref[k] * 11;
+        rotated[(k + 5) % 16] = ref[k];
+    }
+    int ref10[16];
+    for (int k = 0; k < 16; ++k)
+        ref10[k] = ref[k] * 10;
+    EXPECT_FLOAT_EQ(FastScanLocator::CheckIsInterest(ref, ref, 0, false, 16), 1.0f);
+    // Ten per cent wider is beyond the strict scale but alike when tolerant.
+    EXPECT_EQ(FastScanLocator::CheckIsInterest(ref10, scaled, 0, false, 16), 0.0f);
+    EXPECT_FLOAT_EQ(FastScanLocator::CheckIsInterest(ref10, scaled, 0, true, 16), 1.0f);
+    // The observed ring is read from its start.
+    EXPECT_FLOAT_EQ(FastScanLocator::CheckIsInterest(ref, rotated, 5, false, 16), 1.0f);
+    EXPECT_LT(FastScanLocator::CheckIsInterest(ref, rotated, 0, true, 16), 0.9f);
+}
+
+TEST(FastScanRunPatterns, ThinDarkRunsAreMergedBeforeComparing)
+{
+    // Dark runs at even positions (first run dark).
+    const int ref[16] = {3, 6, 3, 9, 3, 3, 6, 3, 3, 9, 6, 3, 3, 3, 6, 3};
+    EXPECT_EQ(FastScanLocator::RemoveAndCheck(ref, ref, 16, 16, 0, false, false), 0.0f);
+    // A one-pixel speck splits a space: the observed line has two runs more.
+    const int specked[16] = {3, 6, 3, 9, 3, 3, 6, 3, 3, 4, 1, 4, 6, 3, 3, 3};
+    const float v = FastScanLocator::RemoveAndCheck(ref, specked, 16, 16, 0, false, false);
+    EXPECT_GT(v, 0.64f);
+}
+
+TEST(FastScanRunPatterns, StartPlacesOfALine)
+{
+    // Quiet zone, 40 code-like runs, quiet zone.
+    std::vector<int> lengths = {200};
+    for (int k = 0; k < 40; ++k)
+        lengths.push_back(k % 3 == 0 ? 6 : 3);
+    lengths.push_back(200);
+    lengths.push_back(5);
+    const Segments line = MakeRuns(lengths, 255);
+    std::vector<FastScanLocator::StartPlace> places;
+    ASSERT_TRUE(FastScanLocator::ScanForInterestArea(line, places, 2));
+    ASSERT_EQ(places.size(), 1u);
+    // Windows 8-15 .. 32-39 are code-like; 40-47 holds the quiet zone.
+    EXPECT_EQ(places[0].segmentIndex, 32);
+    EXPECT_EQ(places[0].windowCount, 4);
+    EXPECT_EQ(places[0].lineIndex, 2);
+    places.clear();
+    EXPECT_FALSE(FastScanLocator::ScanForInterestArea(MakeRuns({200, 5, 200, 5, 200}), places, 0));
+}
+
+TEST(FastScanRunPatterns, FirstAreaTestStartsNearTheMiddleOfThePlaces)
+{
+    const struct {
+        int windows, back;
+    } cases[] = {{2, 0}, {3, 0}, {4, 8}, {5, 8}, {6, 16}, {7, 16}};
+    for (const auto& c : cases) {
+        FastScanLocator::StartPlace p;
+        p.segmentIndex = 100;
+        p.windowCount = c.windows;
+        EXPECT_EQ(FastScanLocator::FirstCentre(p), 100 - c.back) << c.windows;
+    }
+}
+
+TEST(FastScanLines, PaddingMirrorsOnlyAtTheImageEdges)
+{
+    const unsigned char row[12] = {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120};
+    unsigned char out[16];
+    // From x0 = 0 the first w pixels are mirrored; on the right the row's
+    // own pixels follow.
+    FastScanLocator::PadLine(row, 12, 0, 6, 3, out);
+    const unsigned char fromStart[12] = {30, 20, 10, 10, 20, 30, 40, 50, 60, 70, 80, 90};
+    EXPECT_EQ(std::vector<unsigned char>(out, out + 12), std::vector<unsigned char>(fromStart, fromStart + 12));
+    FastScanLocator::PadLine(row, 12, 6, 12, 3, out);
+    const unsigned char toEnd[12] = {40, 50, 60, 70, 80, 90, 100, 110, 120, 120, 110, 100};
+    EXPECT_EQ(std::vector<unsigned char>(out, out + 12), std::vector<unsigned char>(toEnd, toEnd + 12));
+}
+
+TEST(FastScanLines, BinarisedRunsOfARow)
+{
+    Locator l(20, 400);
+    cv::Mat& m = l.image->GetMat();
+    // Bars of 4 and 8 pixels from x = 100 on row 5.
+    int x = 100;
+    for (int k = 0; k < 10; ++k) {
+        const int w = k % 2 == 0 ? 4 : 8;
+        m(cv::Rect(x, 0, w, 20)).setTo(20);
+        x += w + 4;
+    }
+    VTMatrix binary(20, 400, CV_8UC1, 0, true);
+    l.locator.BinaryLine(l.image.get(), &binary, 5, 0, 400, 0, {});
+    const Segments runs = FastScanLocator::getSegments(&binary, 5, 0, 400, {});
+    ASSERT_EQ(runs.size(), 21u);
+    EXPECT_EQ(runs[0].color, 255);
+    EXPECT_EQ(runs[0].length, 100);
+    for (int k = 0; k < 10; ++k) {
+        const auto& bar = runs[static_cast<size_t>(1 + 2 * k)];
+        EXPECT_EQ(bar.color, 0);
+        EXPECT_EQ(bar.length, k % 2 == 0 ? 4 : 8) << k;
+        EXPECT_EQ(bar.startPixel.y, 5);
+    }
+}
+
+TEST(FastScanMask, InitialMaskCoversOnlyScannedRowsInsideTheImage)
+{
+    Locator l(1100, 300);
+    const VTPoint_<int> corners[4] = {{250, 1090}, {400, 1090}, {400, 1200}, {250, 1200}};
+    l.locator.InitialMask(corners);
+    const cv::Mat& mask = l.locator.LabelMask()->GetMat();
+    // The grid is every second row for 1100 rows.
+    EXPECT_EQ(mask.at<unsigned short>(1090, 250), 0);
+    EXPECT_EQ(mask.at<unsigned short>(1098, 299), 0);
+    EXPECT_EQ(mask.at<unsigned short>(1091, 260), FastScanLocator::kFree);
+    EXPECT_EQ(mask.at<unsigned short>(1090, 249), FastScanLocator::kFree);
+    EXPECT_EQ(mask.at<unsigned short>(1088, 260), FastScanLocator::kFree);
+    EXPECT_EQ(cv::countNonZero(mask != FastScanLocator::kFree), 5 * 50);
+}
+
+TEST(FastScanMask, MarginFactorByBarAngle)
+{
+    const struct {
+        int degrees, step;
+    } cases[] = {{0, 98}, {9, 98}, {10, 96}, {25, 90}, {39, 81}, {40, 70}, {49, 70}, {55, 70}, {89, 70}};
+    for (const auto& c : cases)
+        EXPECT_EQ(FastScanLocator::AngleStep(c.degrees), c.step) << c.degrees;
+}
+
+// A blank page whose row plan is built, and an upright candidate on it
+// that was not decoded.
+struct MaskPage : Locator {
+    MaskPage() : Locator(200, 600)
+    {
+        std::vector<FastScanLocator::StartPlace> places;
+        std::vector<Segments> lines;
+        int index = 0;
+        bool more = true;
+        FastScanLocator::CodeInf unused;
+        locator.GetSuspectedCodeArea(image, places, {}, unused, index, lines, more);
+    }
+    FastScanLocator::CodeInf Candidate(int centreRow) const
+    {
+        FastScanLocator::CodeInf c;
+        c.area = new KJQ_CodeArea(600, 200);
+        const VTPoint_<int> q[4] = {{100, centreRow - 20}, {300, centreRow - 20}, {300, centreRow + 20}, {100, centreRow + 20}};
+        c.area->SetVertices(q);
+        c.area->moduleSize = 2.0f;
+        c.moduleSize = 2.0f;
+        c.centreRow = centreRow;
+        return c;
+    }
+    int At(int x, int y) const { return locator.LabelMask()->GetMat().at<unsigned short>(y, x); }
+};
+
+TEST(FastScanMask, UndecodedUprightCandidateIsCodeOnlyAroundItsRow)
+{
+    const struct {
+        bool noMargins;
+        int x, y, label;
+    } cases[] = {
+        // Code band: centre row 100 +- the row step of 4.
+        {false, 100, 96, 0}, {false, 300, 103, 0},
+        // Margins reach 30 modules from the centre row.
+        {false, 100, 104, FastScanLocator::kMarginBase}, {false, 200, 95, FastScanLocator::kMarginBase},
+        {false, 200, 40, FastScanLocator::kMarginBase}, {false, 200, 159, FastScanLocator::kMarginBase},
+        {false, 200, 39, FastScanLocator::kFree}, {false, 200, 160, FastScanLocator::kFree},
+        {false, 99, 100, FastScanLocator::kFree}, {false, 301, 100, FastScanLocator::kFree},
+        // Without margins only the band is written.
+        {true, 100, 100, 0}, {true, 100, 104, FastScanLocator::kFree}, {true, 200, 95, FastScanLocator::kFree},
+    };
+    for (bool noMargins : {false, true}) {
+        MaskPage page;
+        ASSERT_EQ(page.locator.ScanRowStep(), 4);
+        FastScanLocator::CodeInf c = page.Candidate(100);
+        int counter = 0;
+        page.locator.FillMask(page.image, c, counter, false, noMargins);
+        EXPECT_EQ(counter, 1);
+        for (const auto& k : cases) {
+            if (k.noMargins != noMargins)
+                continue;
+            EXPECT_EQ(page.At(k.x, k.y), k.label) << k.x << "," << k.y << " " << noMargins;
+        }
+    }
+}
+
+TEST(FastScanMask, OverlappingMarginsLeaveZero)
+{
+    MaskPage page;
+    FastScanLocator::CodeInf first = page.Candidate(100);
+    FastScanLocator::CodeInf second = page.Candidate(150);
+    int counter = 0;
+    page.locator.FillMask(page.image, first, counter, false, false);
+    ASSERT_EQ(page.At(200, 120), FastScanLocator::kMarginBase);
+    page.locator.FillMask(page.image, second, counter, false, false);
+    EXPECT_EQ(counter, 2);
+    // Margin of the first under the margin of the second.
+    EXPECT_EQ(page.At(200, 120), 0);
+    // The second's code band takes over the first's margin; the first's
+    // code band stays.
+    EXPECT_EQ(page.At(200, 150), 1);
+    EXPECT_EQ(page.At(200, 100), 0);
+    // The second's margin beyond the first's.
+    EXPECT_EQ(page.At(200, 170), FastScanLocator::kMarginBase - 1);
+}
+
+TEST(FastScanDriver, ARowWithoutPlacesAdvancesThePlan)
+{
+    Locator l(480, 640);
+    std::vector<FastScanLocator::StartPlace> places;
+    std::vector<FastScanLocator::CodeInf> found;
+    std::vector<Segments> lines;
+    int index = 0;
+    bool more = true;
+    int calls = 0;
+    while (more && calls < 100) {
+        FastScanLocator::CodeInf result;
+        EXPECT_FALSE(l.locator.GetSuspectedCodeArea(l.image, places, found, result, index, lines, more));
+        EXPECT_EQ(index, 0);
+        ++calls;
+    }
+    EXPECT_FALSE(more);
+    // One call per planned row.
+    EXPECT_EQ(calls, static_cast<int>(l.locator.ScanRows().size()));
+    EXPECT_EQ(lines.size(), 3u);
+}
+
+}  // namespace
