@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -111,6 +112,10 @@ public:
     VTRef<KJQOnedRowDecoder> CreateRowDecoder(int rowNo, bool reverse);
     VTRef<KJQOnedRowDecoder> CreateRowDecoder(const std::vector<int>& widths, bool reverse);
     VTRef<KJQOnedRowDecoder> CreateRowDecoderForDeblur(int length, std::vector<SegmentInfo>& segments);
+    // The runs of the binary image along the line of params, read by one
+    // probe line relaid for every row: its buffers are allocated once per
+    // decoder. Valid until the next call.
+    const std::vector<SegmentInfo>& ProbeRowRuns(const VT_BinaryImageProbeLine::ParameterObject& params);
     static void RowToSegments(std::vector<int> widths, std::vector<SegmentInfo>& segments, int& position);
     int GetRowByRowNo(int rowNo) const;
     // Hands out the next pool record; refer to it by index once another may be
@@ -278,6 +283,7 @@ public:
     int mMidRestartedSeekPt = -1;
     std::vector<OnedUnit> mUnitPool;
     int mUsedUnitCount = 0;
+    std::optional<VT_BinaryImageProbeLine> mRowProbeLine;
     int mNormalizeLength = 0;
     bool mFewWideElements = false;
     int mMinQuietZoneWidth = -1;

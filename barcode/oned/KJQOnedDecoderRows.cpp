@@ -88,6 +88,16 @@ VTRef<KJQOnedRowDecoder> KJQOnedDecoderBase::CreateRowDecoderForDeblur(int lengt
     return VTRef<KJQOnedRowDecoder>(new KJQOnedRowDecoder(this, pts, segments));
 }
 
+const std::vector<KJQOnedDecoderBase::SegmentInfo>& KJQOnedDecoderBase::ProbeRowRuns(
+    const VT_BinaryImageProbeLine::ParameterObject& params)
+{
+    if (mRowProbeLine)
+        mRowProbeLine->Relay(params);
+    else
+        mRowProbeLine.emplace(params, 0);
+    return mRowProbeLine->GetSegmentInfoVector();
+}
+
 int KJQOnedDecoderBase::GetRowByRowNo(int rowNo) const
 {
     for (size_t i = 0; i < mDecodeRows.size(); ++i)

@@ -46,8 +46,7 @@ KJQOnedRowDecoder::KJQOnedRowDecoder(KJQOnedDecoderBase* owner, const VTPoint_<i
     if (image != nullptr && !image->empty()) {
         VT_BinaryImageProbeLine::ParameterObject params(image, from, to);
         params.expectedRuns = ExpectedRuns();
-        VT_BinaryImageProbeLine line(params, 0);
-        segments = line.GetSegmentInfoVector();
+        segments = decoder->ProbeRowRuns(params);
     }
     int span = std::abs(pts[0].x - pts[1].x) + 1;
     const KJQ_CodeArea* area = decoder->mCodeArea;
@@ -93,8 +92,7 @@ KJQOnedRowDecoder::KJQOnedRowDecoder(KJQOnedDecoderBase* owner, const VTMatrix* 
                                                         reversed ? ends[0] : ends[1]);
         params.expectedRuns = ExpectedRuns();
         params.probeMode = area->useProbeMode1 ? 1 : 0;
-        VT_BinaryImageProbeLine probe(params, 0);
-        segments = probe.GetSegmentInfoVector();
+        segments = decoder->ProbeRowRuns(params);
         startPt = params.start;
         endPt = params.end;
     }
