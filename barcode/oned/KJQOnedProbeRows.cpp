@@ -210,14 +210,21 @@ bool KJQOnedDecoderBase::IsSameBar(const VTPoint_<int>& a, const VTPoint_<int>& 
     VT_LineSegmentEnhanced(a, b).Pixelate(points, VPM_SAMPLED_LINE, 1, -1);
     if (points.empty())
         return false;
-    auto isBar = [image](int x, int y) { return image->isValidPoint(x, y) && image->GetMat().at<unsigned char>(y, x) == 255; };
+    const cv::Mat& mat = image->GetMat();
+    const unsigned char* data = mat.data;
+    const size_t stride = mat.step[0];
+    const int cols = mat.cols, rows = mat.rows;
+    auto isBar = [=](int x, int y) {
+        return x >= 0 && x < cols && y >= 0 && y < rows && data[static_cast<size_t>(y) * stride + x] == 255;
+    };
+    const std::vector<VTPoint_<int>>& line = points;
     int off = 0;
-    for (size_t i = 0; i < points.size(); ++i) {
-        const VTPoint_<int>& p = points[i];
+    for (size_t i = 0; i < line.size(); ++i) {
+        const VTPoint_<int>& p = line[i];
         if (isBar(p.x, p.y))
             continue;
         if (lenient && i > 0) {
-            const int previousX = points[i - 1].x;
+            const int previousX = line[i - 1].x;
             const bool forgiven = (isBar(p.x - 1, p.y) && std::abs(p.x - 1 - previousX) <= 1) ||
                                   (isBar(p.x + 1, p.y) && std::abs(p.x + 1 - previousX) <= 1);
             if (forgiven)
@@ -225,7 +232,7 @@ bool KJQOnedDecoderBase::IsSameBar(const VTPoint_<int>& a, const VTPoint_<int>& 
         }
         ++off;
     }
-    return static_cast<float>(off) <= 0.1f * static_cast<float>(points.size());
+    return static_cast<float>(off) <= 0.1f * static_cast<float>(line.size());
 }
 
 void KJQOnedDecoderBase::ChangeAlignedRowInfo(int refUnitIdx, const OnedAlignedPtInfo& aligned, int mode)

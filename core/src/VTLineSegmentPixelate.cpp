@@ -65,11 +65,7 @@ void PixelateSampled(const VTPoint_<int>& start, const VTPoint_<int>& end, int s
 
     int x = start.x, y = start.y;
     int e = 2 * minor - major;
-    const int blocks = major / step + 1;
-    for (int block = 0; block < blocks; ++block) {
-        out.emplace_back(x, y);
-        if (full())
-            return;
+    const auto advance = [&] {
         for (int s = 0; s < step; ++s) {
             if (e > 0) {
                 if (majorIsX)
@@ -83,6 +79,24 @@ void PixelateSampled(const VTPoint_<int>& start, const VTPoint_<int>& end, int s
             else
                 y += sy;
             e += 2 * minor;
+        }
+    };
+    const int blocks = major / step + 1;
+    if (maxCount == -1) {
+        // Without a limit the count is known: the points are written in place.
+        const std::size_t first = out.size();
+        out.resize(first + static_cast<std::size_t>(blocks));
+        VTPoint_<int>* points = out.data() + first;
+        for (int block = 0; block < blocks; ++block) {
+            points[block] = VTPoint_<int>(x, y);
+            advance();
+        }
+    } else {
+        for (int block = 0; block < blocks; ++block) {
+            out.emplace_back(x, y);
+            if (full())
+                return;
+            advance();
         }
     }
     if (out.empty() || !(out.back() == end))

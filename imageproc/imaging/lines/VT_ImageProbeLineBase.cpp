@@ -19,20 +19,16 @@ void VT_ImageProbeLineBase::GenerateAuxiliaryVectors(int step, int auxCount, int
     m_samplePixels.clear();
     // A probe line is pixelated for every attempt: grow the buffer once.
     m_samplePixels.reserve(static_cast<size_t>(std::max(std::abs(p2.x - p1.x), std::abs(p2.y - p1.y))) + 1);
-    if (p1.x == p2.x) {
-        const int dy = p2.y >= p1.y ? 1 : -1;
-        for (int y = p1.y;; y += dy) {
-            m_samplePixels.emplace_back(p1.x, y);
-            if (y == p2.y)
-                break;
-        }
-    } else if (p1.y == p2.y) {
-        const int dx = p2.x >= p1.x ? 1 : -1;
-        for (int x = p1.x;; x += dx) {
-            m_samplePixels.emplace_back(x, p1.y);
-            if (x == p2.x)
-                break;
-        }
+    if (p1.x == p2.x || p1.y == p2.y) {
+        // A row or a column: every pixel from p1 to p2, written in place (the
+        // rows of a linear decode are laid by the thousand).
+        const int dx = (p2.x > p1.x) - (p2.x < p1.x);
+        const int dy = (p2.y > p1.y) - (p2.y < p1.y);
+        const int n = std::abs(p2.x - p1.x) + std::abs(p2.y - p1.y) + 1;
+        m_samplePixels.resize(static_cast<size_t>(n));
+        VTPoint_<int>* out = m_samplePixels.data();
+        for (int i = 0; i < n; ++i)
+            out[i] = VTPoint_<int>(p1.x + i * dx, p1.y + i * dy);
     } else {
         VT_LineSegmentEnhanced(p1, p2).Pixelate(m_samplePixels, VPM_SAMPLED_LINE, step, -1);
     }
