@@ -1,5 +1,8 @@
 #include "falvex/VTBlur.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include <opencv2/imgproc.hpp>
 
 #include "VTOpenCvGuard.h"
@@ -16,13 +19,72 @@ VTMatrix* NewMatrixOver(const cv::Mat& m, bool binary)
     return result;
 }
 
+// A kernel of one column, every element set.
+bool IsFullColumn(const cv::Mat& kernel)
+{
+    return kernel.cols == 1 && kernel.rows >= 1 && kernel.type() == CV_8UC1 &&
+           cv::countNonZero(kernel) == kernel.rows;
+}
+
+// Row y of dst is the maximum (or minimum) of the rows y - k / 2 to
+// y - k / 2 + k - 1 of src that lie in the image: OpenCV's erosion and
+// dilation with a k x 1 rectangle, centred anchor, outside pixels ignored.
+template <bool Maximum>
+void ColumnPass(const cv::Mat& src, cv::Mat& dst, int k)
+{
+    const int rows = src.rows;
+    const size_t width = static_cast<size_t>(src.cols);
+    dst.create(src.rows, src.cols, CV_8UC1);
+    for (int y = 0; y < rows; ++y) {
+        const int from = std::max(0, y - k / 2);
+        const int to = std::min(rows - 1, y - k / 2 + k - 1);
+        unsigned char* out = dst.ptr<unsigned char>(y);
+        std::memcpy(out, src.ptr<unsigned char>(from), width);
+        for (int r = from + 1; r <= to; ++r) {
+            const unsigned char* in = src.ptr<unsigned char>(r);
+            for (size_t x = 0; x < width; ++x)
+                out[x] = Maximum ? std::max(out[x], in[x]) : std::min(out[x], in[x]);
+        }
+    }
+}
+
+// Erosion, dilation, opening and closing of a whole grey image by a full
+// column, as morphologyEx gives them: the row maxima and minima take a fraction of
+// the filter engine's time (the linear decoders close bars by the hundred).
+bool MorphByColumn(const cv::Mat& src, int op, int k, cv::Mat& out)
+{
+    // OpenCV reads the pixels around a view as its border: left to it.
+    if (src.type() != CV_8UC1 || src.empty() || src.isSubmatrix())
+        return false;
+    cv::Mat between;
+    switch (op) {
+    case cv::MORPH_ERODE:
+        ColumnPass<false>(src, out, k);
+        return true;
+    case cv::MORPH_DILATE:
+        ColumnPass<true>(src, out, k);
+        return true;
+    case cv::MORPH_OPEN:
+        ColumnPass<false>(src, between, k);
+        ColumnPass<true>(between, out, k);
+        return true;
+    case cv::MORPH_CLOSE:
+        ColumnPass<true>(src, between, k);
+        ColumnPass<false>(between, out, k);
+        return true;
+    default:
+        return false;
+    }
+}
+
 VTRef<VTMatrix> Morph(const VTMatrix* src, int op, const cv::Mat& kernel)
 {
     VTRef<VTMatrix> result;
     RunOpenCvGuarded("Morphology", [&] {
         cv::Mat out;
-        cv::morphologyEx(src->GetMat(), out, op, kernel, cv::Point(-1, -1), 1, cv::BORDER_CONSTANT,
-                         cv::morphologyDefaultBorderValue());
+        if (!IsFullColumn(kernel) || !MorphByColumn(src->GetMat(), op, kernel.rows, out))
+            cv::morphologyEx(src->GetMat(), out, op, kernel, cv::Point(-1, -1), 1, cv::BORDER_CONSTANT,
+                             cv::morphologyDefaultBorderValue());
         result = NewMatrixOver(out, src->IsBinaryImage());
     });
     return result;

@@ -212,6 +212,41 @@ TEST(VTBlur, FiltersAndMorphology)
     EXPECT_FALSE(VTBlur::Morphology(&dot, VT_MORPH_DILATE, static_cast<VTEnumMorphShape>(2), -3, 3));
 }
 
+// A one-column rectangle takes its own road (row maxima and minima): it must
+// give what OpenCV's filter gives, at the borders, for even heights and
+// heights beyond the image; a matrix over a view into a larger image (whose
+// pixels around it OpenCV reads as its border) too.
+TEST(VTBlur, ColumnMorphologyMatchesOpenCv)
+{
+    struct Case {
+        int rows, cols, height;
+    } cases[] = {{1, 7, 3}, {5, 1, 1}, {9, 33, 2}, {17, 40, 3}, {24, 65, 6}, {31, 70, 9}, {6, 20, 13}, {40, 129, 14}};
+    cv::RNG random(88);
+    for (const Case& c : cases) {
+        cv::Mat grey(c.rows, c.cols, CV_8UC1);
+        random.fill(grey, cv::RNG::UNIFORM, 0, 256);
+        cv::Mat binary;
+        cv::threshold(grey, binary, 160, 255, cv::THRESH_BINARY);
+        cv::Mat larger(c.rows + 4, c.cols + 6, CV_8UC1);
+        random.fill(larger, cv::RNG::UNIFORM, 0, 256);
+        const VTMatrix whole(larger);
+        const VTMatrix greyImage(grey), binaryImage(binary), view(whole, VTRect_<int>(3, 2, c.cols, c.rows), false);
+        ASSERT_TRUE(view.GetMat().isSubmatrix());
+        for (const VTMatrix* image : {&greyImage, &binaryImage, &view}) {
+            const cv::Mat kernel = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(1, c.height));
+            for (VTEnumMorphOperation op : {VT_MORPH_ERODE, VT_MORPH_DILATE, VT_MORPH_OPEN, VT_MORPH_CLOSE}) {
+                cv::Mat expected;
+                cv::morphologyEx(image->GetMat(), expected, op, kernel, cv::Point(-1, -1), 1, cv::BORDER_CONSTANT,
+                                 cv::morphologyDefaultBorderValue());
+                VTRef<VTMatrix> result = VTBlur::Morphology(image, op, VT_MORPH_RECT, 1, c.height);
+                ASSERT_TRUE(result);
+                EXPECT_TRUE(SameMat(result->GetMat(), expected))
+                    << c.rows << "x" << c.cols << " height " << c.height << " op " << op;
+            }
+        }
+    }
+}
+
 TEST(VTColor, GrayWeightsAndConversions)
 {
     cv::Mat bgr(4, 5, CV_8UC3, cv::Scalar(10, 100, 200));
