@@ -16,12 +16,10 @@ void VT_ImageProbeLineBase::GenerateAuxiliaryVectors(int step, int auxCount, int
     VTPoint_<int> p1, p2;
     CalcPointFromRelativeCoord(static_cast<float>(relStart) / 10000.0f, p1);
     CalcPointFromRelativeCoord(static_cast<float>(relEnd) / 10000.0f, p2);
-    m_samplePixels.clear();
-    // A probe line is pixelated for every attempt: grow the buffer once.
-    m_samplePixels.reserve(static_cast<size_t>(std::max(std::abs(p2.x - p1.x), std::abs(p2.y - p1.y))) + 1);
     if (p1.x == p2.x || p1.y == p2.y) {
-        // A row or a column: every pixel from p1 to p2, written in place (the
-        // rows of a linear decode are laid by the thousand).
+        // A row or a column: every pixel from p1 to p2, written in place over
+        // the points of the line laid before (the rows of a linear decode are
+        // relaid by the thousand).
         const int dx = (p2.x > p1.x) - (p2.x < p1.x);
         const int dy = (p2.y > p1.y) - (p2.y < p1.y);
         const int n = std::abs(p2.x - p1.x) + std::abs(p2.y - p1.y) + 1;
@@ -30,6 +28,9 @@ void VT_ImageProbeLineBase::GenerateAuxiliaryVectors(int step, int auxCount, int
         for (int i = 0; i < n; ++i)
             out[i] = VTPoint_<int>(p1.x + i * dx, p1.y + i * dy);
     } else {
+        m_samplePixels.clear();
+        // A probe line is pixelated for every attempt: grow the buffer once.
+        m_samplePixels.reserve(static_cast<size_t>(std::max(std::abs(p2.x - p1.x), std::abs(p2.y - p1.y))) + 1);
         VT_LineSegmentEnhanced(p1, p2).Pixelate(m_samplePixels, VPM_SAMPLED_LINE, step, -1);
     }
     const bool steep = GetLineDirectionStatus();

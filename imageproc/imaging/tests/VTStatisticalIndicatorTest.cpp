@@ -28,6 +28,37 @@ TEST(EnhanceArray, WindowSumsMirroredOrWrapped)
     EXPECT_EQ(twoOut[1], 9);
 }
 
+// The whole-number sums slide their window: each must equal the window summed
+// anew, mirrored and wrapped, at every length and width; the float sums and an
+// in-place call take the plain road and agree with it too.
+TEST(EnhanceArray, SlidingSumsEqualTheWindowSums)
+{
+    std::vector<int> values(301);
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = static_cast<int>((i * 7919u + 13u) % 1009u) - 300;
+    for (int count : {3, 4, 7, 64, 301})
+        for (int half : {1, 2, 5, 40, 400})
+            for (bool circular : {false, true}) {
+                const int r = std::min(half, (count - 1) / 2);
+                std::vector<int> expected(static_cast<size_t>(count));
+                for (int i = 0; i < count; ++i)
+                    for (int j = i - r; j <= i + r; ++j)
+                        expected[static_cast<size_t>(i)] += values[static_cast<size_t>(
+                            j < 0 ? (circular ? j + count : -j)
+                                  : (j >= count ? (circular ? j - count : 2 * (count - 1) - j) : j))];
+                std::vector<int> out(static_cast<size_t>(count));
+                VTStatisticalIndicator::EnhanceArray<int>(values.data(), out.data(), count, half, circular);
+                EXPECT_EQ(out, expected) << count << " " << half << " " << circular;
+                std::vector<float> floats(values.begin(), values.begin() + count), floatOut(floats.size());
+                VTStatisticalIndicator::EnhanceArray<float>(floats.data(), floatOut.data(), count, half, circular);
+                EXPECT_EQ(std::vector<int>(floatOut.begin(), floatOut.end()), expected);
+            }
+    // In place, each sum reads the sums before it, as the plain loop does.
+    std::vector<int> inPlace{1, 2, 3, 4, 5};
+    VTStatisticalIndicator::EnhanceArray<int>(inPlace.data(), inPlace.data(), 5, 1, false);
+    EXPECT_EQ(inPlace, (std::vector<int>{5, 10, 17, 26, 57}));
+}
+
 TEST(VTStatisticalIndicator, PeaksOfRisingArrayNeedPadding)
 {
     std::vector<int> rising{1, 5, 9, 13};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -134,16 +136,34 @@ void VTStatisticalIndicator::EnhanceArray(T* src, T* dst, int count, int halfWid
         return;
     }
     const int r = halfWidth < (count - 1) / 2 ? halfWidth : (count - 1) / 2;
+    const auto at = [&](int j) {
+        if (j < 0)
+            return src[circular ? j + count : -j];
+        if (j > count - 1)
+            return src[circular ? j - count : 2 * (count - 1) - j];
+        return src[j];
+    };
+    // Whole numbers add up in any order: the window slides, one value in and
+    // one out per position, instead of being summed anew (arrays of
+    // thousands with wide windows). Not in place: the sum would read results.
+    if constexpr (std::is_integral<T>::value) {
+        const std::less<const T*> before;
+        if (!before(dst, src + count) || !before(src, dst + count)) {
+            long long sum = 0;
+            for (int j = -r; j <= r; ++j)
+                sum += at(j);
+            for (int i = 0; i < count; ++i) {
+                dst[i] = static_cast<T>(sum);
+                if (i + 1 < count)
+                    sum += static_cast<long long>(at(i + r + 1)) - at(i - r);
+            }
+            return;
+        }
+    }
     for (int i = 0; i < count; ++i) {
         T sum = T();
-        for (int j = i - r; j <= i + r; ++j) {
-            int k = j;
-            if (j < 0)
-                k = circular ? j + count : -j;
-            else if (j > count - 1)
-                k = circular ? j - count : 2 * (count - 1) - j;
-            sum += src[k];
-        }
+        for (int j = i - r; j <= i + r; ++j)
+            sum += at(j);
         dst[i] = sum;
     }
 }
