@@ -356,10 +356,17 @@ int SmallHoleKernelHeight(float moduleSize, int previous);
 int AjustNormalizedPosByNeighbourRows(const VTRef<KJQOnedRowDecoder>& first, const VTRef<KJQOnedRowDecoder>& second,
                                       int side, int rowNo);
 
-// x of a segment's centre along its row (the row runs right to left when reversed).
-int CalcSegmentCenterPos(const VT_BinaryImageProbeLine::SegmentInfo& segment, bool reversed);
+// x of a segment's centre along its row (the row runs right to left when
+// reversed). Inline, as the next: the row searches ask them for every run.
+inline int CalcSegmentCenterPos(const VT_BinaryImageProbeLine::SegmentInfo& segment, bool reversed)
+{
+    return reversed ? segment.startPixel.x - segment.length / 2 : segment.startPixel.x + segment.length / 2;
+}
 // x of a segment's last pixel along its row.
-int CalcSegmentEndPos(const VT_BinaryImageProbeLine::SegmentInfo& segment, bool reversed);
+inline int CalcSegmentEndPos(const VT_BinaryImageProbeLine::SegmentInfo& segment, bool reversed)
+{
+    return reversed ? segment.startPixel.x - segment.length + 1 : segment.startPixel.x + segment.length - 1;
+}
 // Centre of the first bar of a row's start (or stop) pattern; returns its
 // pixel length, -1 when the row has no bar.
 int GetStartEndPatternFirstSegmentCenterPt(KJQOnedDecoderBase* decoder, VTRef<KJQOnedRowDecoder>& row, bool stopSide,

@@ -178,16 +178,6 @@ void KJQOnedDecoderBase::ResetAllLastExtendUnitInfoAtGivenCriticalPt(SeekUnitSta
         row->anchorUnits[seekPt.number] = -1;
 }
 
-int CalcSegmentCenterPos(const VT_BinaryImageProbeLine::SegmentInfo& segment, bool reversed)
-{
-    return reversed ? segment.startPixel.x - segment.length / 2 : segment.startPixel.x + segment.length / 2;
-}
-
-int CalcSegmentEndPos(const VT_BinaryImageProbeLine::SegmentInfo& segment, bool reversed)
-{
-    return reversed ? segment.startPixel.x - segment.length + 1 : segment.startPixel.x + segment.length - 1;
-}
-
 int GetStartEndPatternFirstSegmentCenterPt(KJQOnedDecoderBase* decoder, VTRef<KJQOnedRowDecoder>& row,
                                            bool stopSide, bool reversed, VTPoint_<int>& point)
 {
