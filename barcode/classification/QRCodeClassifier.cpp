@@ -408,7 +408,9 @@ bool QRCodeClassifier::ExportResult(KJQ_CodeArea& zone)
     }
     // All three patterns around the orientation corner: the symbol's bounds
     // are known and it is no Micro QR.
+    int noFinderCorner = -1;
     if (structuralMode != 6 && cornerCounts[Next(orientationCorner)] == 3) {
+        noFinderCorner = orientationCorner;
         zone.qrFinderPatterns[orientationCorner].score = -1;
         zone.isFormatConfirmed = true;
         flags &= ~LBF_MICRO_QR;
@@ -420,10 +422,12 @@ bool QRCodeClassifier::ExportResult(KJQ_CodeArea& zone)
     if (flags & LBF_MICRO_QR)
         zone.formatContainer.SetFormatScore(LBF_MICRO_QR, static_cast<char>(best));
     if (best > 20) {
-        // Finder patterns in the corners leave no room for a DataMatrix.
+        // Finder patterns in the corners leave no room for a DataMatrix. The
+        // corner just marked as holding none does not count: what its scan
+        // met there is the alignment pattern, well inside the symbol.
         double farthest = 0.0;
         for (int c = 0; c < 4; ++c)
-            if (patternSlots[c].patternStatus != 2)
+            if (patternSlots[c].patternStatus != 2 && c != noFinderCorner)
                 farthest = std::max(farthest, std::sqrt(static_cast<double>(SquaredDistance(
                                                   TruncatedCentre(patternSlots[c].pattern), zone.GetVertex(c)))));
         if (farthest < 6.0 * zone.moduleSize)
