@@ -207,6 +207,14 @@ public:
                                                          const std::vector<KJQ_BarcodeFormatSpecification*>* specs,
                                                          int* best);
 
+    // A blurred linear band (bars vertical) read from its deblurred module
+    // counts over a fixed schedule of segmentations and attempt kinds;
+    // moduleSize receives the last attempt's module size. Null when nothing
+    // reads.
+    static VTRef<zxing::Result> DeblurDecode1DBarcode(VTRef<VTMatrix> image, KJQ_CodeArea& area,
+                                                      const CImageParameters* params, int& moduleSize,
+                                                      DecodeUnitSettings& settings, bool equalized);
+
     // Numbers the driver's debug images; pool workers bump it concurrently.
     static std::atomic<int> imageIndex;
 
