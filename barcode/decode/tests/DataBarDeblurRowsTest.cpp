@@ -11,9 +11,8 @@
 #include "api/KJQModuleLoader.h"
 #include "decode/DataBarDeblurRows.h"
 #include "falvex/BarcodeFormats.h"
+#include "DataBarSymbolRows.h"
 #include "testsupport/Gs1ElementString.h"
-#include "testsupport/ModuleGrids.h"
-#include "testsupport/ShellTools.h"
 
 namespace {
 
@@ -33,30 +32,12 @@ char CheckDigitOf(const std::string& digits)
     return static_cast<char>('0' + (10 - sum % 10) % 10);
 }
 
-// Module runs of each symbol row of zint's symbol (separator rows left
-// out), from the row's first bar to its last.
 std::vector<std::vector<int>> SymbolRowRuns(const std::string& options, const std::string& data)
 {
-    const std::string dump =
-        symboltools::runChecked("zint " + options + " --dump -d " + symboltools::shellQuote(data));
-    const symboltools::Grid grid = symboltools::parseZintDump(dump, symboltools::dumpRowBits(dump));
-    std::vector<std::vector<int>> rows;
-    for (size_t r = 0; r < grid.size(); r += 4) {
-        std::vector<bool> bits = grid[r];
-        while (!bits.empty() && !bits.back())
-            bits.pop_back();
-        size_t first = 0;
-        while (first < bits.size() && !bits[first])
-            ++first;
-        std::vector<int> runs;
-        for (size_t i = first; i < bits.size(); ++i) {
-            if (i == first || bits[i] != bits[i - 1])
-                runs.push_back(0);
-            ++runs.back();
-        }
-        rows.push_back(runs);
-    }
-    return rows;
+    std::vector<std::vector<int>> runs;
+    for (const decodetest::SymbolRow& row : decodetest::StackedSymbolRows(options, data))
+        runs.push_back(row.runs);
+    return runs;
 }
 
 Rows CertainRows(const std::vector<std::vector<int>>& runs)
