@@ -1,6 +1,5 @@
 // Cost of the deblur decode of one blurred EAN-13 band beside the ordinary
 // row decode of the same band (thresholded middle row, both directions).
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -8,6 +7,7 @@
 
 #include <opencv2/imgcodecs.hpp>
 
+#include "../tests/BandMiddleRow.h"
 #include "api/CImageParameters.h"
 #include "api/KJQ_CodeArea.h"
 #include "decode/KJQBarcodeDecoder.h"
@@ -78,24 +78,7 @@ void BM_OrdinaryRowDecodeBand(benchmark::State& state)
     params.setBarcodeFormat(static_cast<int>(kFormats));
     int reads = 0;
     for (auto _ : state) {
-        const int y = band.rows / 2;
-        int lo = 255;
-        int hi = 0;
-        for (int x = 0; x < band.cols; ++x) {
-            lo = std::min<int>(lo, band.at<unsigned char>(y, x));
-            hi = std::max<int>(hi, band.at<unsigned char>(y, x));
-        }
-        std::vector<int> widths;
-        bool dark = false;
-        for (int x = 0; x < band.cols; ++x) {
-            const bool d = band.at<unsigned char>(y, x) < (lo + hi) / 2;
-            if (widths.empty() && !d)
-                continue;
-            if (widths.empty() || d != dark)
-                widths.push_back(0);
-            dark = d;
-            ++widths.back();
-        }
+        const std::vector<int> widths = decodetest::MiddleRowWidths(band);
         std::vector<VT_BinaryImageProbeLine::SegmentInfo> segments;
         int total = 0;
         RowToSegments(widths, segments, total);

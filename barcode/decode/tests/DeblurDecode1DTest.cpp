@@ -10,6 +10,7 @@
 
 #include <opencv2/core.hpp>
 
+#include "BandMiddleRow.h"
 #include "DeblurRowFixtures.h"
 #include "api/CImageParameters.h"
 #include "api/KJQ_CodeArea.h"
@@ -50,28 +51,7 @@ CImageParameters ParamsFor(std::uint64_t formats)
 // between its darkest and lightest pixel, decoded both ways.
 VTRef<zxing::Result> OrdinaryRead(const VTMatrix& band, std::uint64_t formats)
 {
-    const int y = band.rows() / 2;
-    const cv::Mat& m = band.GetMat();
-    int lo = 255;
-    int hi = 0;
-    for (int x = 0; x < band.cols(); ++x) {
-        lo = std::min<int>(lo, m.at<unsigned char>(y, x));
-        hi = std::max<int>(hi, m.at<unsigned char>(y, x));
-    }
-    const int threshold = (lo + hi) / 2;
-    std::vector<int> widths;
-    bool dark = false;
-    for (int x = 0; x < band.cols(); ++x) {
-        const bool d = m.at<unsigned char>(y, x) < threshold;
-        if (widths.empty() && !d)
-            continue;
-        if (widths.empty() || d != dark)
-            widths.push_back(0);
-        dark = d;
-        ++widths.back();
-    }
-    if (!widths.empty() && !dark)
-        widths.pop_back();
+    const std::vector<int> widths = decodetest::MiddleRowWidths(band.GetMat());
     std::vector<SegmentInfo> segments;
     int total = 0;
     RowToSegments(widths, segments, total);
