@@ -1,6 +1,7 @@
 #include "api/KJQModuleLoader.h"
 
 #include "api/LocalizationModeStruct.h"
+#include "decode/DataBarDeblurRows.h"
 #include "decode/OnedEntryFunctions.h"
 #include "localization/LinesModeEntry.h"
 #include "oned/OneD_DebluringEntries.h"
@@ -189,6 +190,7 @@ void KJQModuleLoader::BindEntries(KJQModuleEntries& entries)
     entries.standardlizedImageByArea = &StandardizeByAreaEntry;
     entries.GetOneDAllDecodeRowInfo = &GetOneDAllDecodeRowInfo;
     entries.DecodeOneDForFastLocation = &DecodeOneDForFastLocation;
+    entries.DecodeDatabarDeblurResult = &DecodeDatabarDeblurResultEntry;
     entries.InitDeblurInstance = &::InitDeblurInstance;
     entries.SetDeblurParameters = &::SetDeblurParameters;
     entries.Deblur1DInstance = &::Deblur1DInstance;

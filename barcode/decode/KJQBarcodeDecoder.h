@@ -28,6 +28,8 @@ namespace kjq {
 class CodeAreaDecodeUnit;
 class KJQCodeAreaUnit;
 struct ThresholdBinarizationInfo;
+struct DeblurResultUnit;
+struct DeblurResultCandidateUnit;
 
 // The decode driver: chooses the decode attempts of a zone, runs them in
 // batches with early stops and hands each to the reader of its format; also
@@ -206,6 +208,31 @@ public:
                                                          const std::vector<std::uint64_t>& formats, bool reversed,
                                                          const std::vector<KJQ_BarcodeFormatSpecification*>* specs,
                                                          int* best);
+
+    // A blurred linear band (bars vertical) read from its deblurred module
+    // counts over a fixed schedule of segmentations and attempt kinds;
+    // moduleSize receives the last attempt's module size. Null when nothing
+    // reads.
+    static VTRef<zxing::Result> DeblurDecode1DBarcode(VTRef<VTMatrix> image, KJQ_CodeArea& area,
+                                                      const CImageParameters* params, int& moduleSize,
+                                                      DecodeUnitSettings& settings, bool equalized);
+
+    // A DataBar zone of image (vertices times scale) read from deblurred
+    // widths: a single-row symbol from the middle of its band, a stacked
+    // one row by row. Null when nothing reads or the zone leaves the image.
+    static VTRef<zxing::Result> DeblurDataBar(VTMatrix* image, const CImageParameters* params, KJQ_CodeArea& area,
+                                              int scale, DecodeUnitSettings& settings);
+    // Deblurs one row band of a stacked DataBar zone through the entry
+    // table and appends its units; false when the row yields none.
+    static bool DeblurDataBarOneGroup(VTRef<VTMatrix> rowImage, KJQ_CodeArea& area, const CImageParameters* params,
+                                      int row, std::vector<std::vector<DeblurResultUnit>>& unitGroups,
+                                      std::vector<std::vector<DeblurResultCandidateUnit>>& candidateGroups,
+                                      int& moduleSize);
+    // The rows' units decoded as the zone's stacked DataBar format.
+    static VTRef<zxing::Result> DecodeDatabarDeblurResult(
+        std::vector<std::vector<DeblurResultUnit>>& unitGroups,
+        std::vector<std::vector<DeblurResultCandidateUnit>>& candidateGroups, KJQ_CodeArea& area,
+        const CImageParameters* params);
 
     // Numbers the driver's debug images; pool workers bump it concurrently.
     static std::atomic<int> imageIndex;

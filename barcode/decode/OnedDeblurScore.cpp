@@ -1,0 +1,212 @@
+// Rescoring of deblurred reads by the spacing of their segments' centre
+// lines, group by group (start, characters, stop).
+#include "decode/OnedDeblurScore.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <numeric>
+
+#include "falvex/BarcodeFormats.h"
+#include "oned/KJQIFragmentDecoder.h"
+
+namespace veltrosan {
+namespace kjq {
+
+namespace {
+
+constexpr std::uint64_t kEanUpc = BF_EAN_13 | BF_EAN_8 | BF_UPC_A | BF_UPC_E;
+
+struct Group {
+    std::vector<int> measured;
+    std::vector<int> expected;
+};
+
+int Score(const Group& g, int scale)
+{
+    if (g.measured.empty())
+        return 0;
+    std::vector<int> measured = g.measured;
+    return KJQIFragmentDecoder::CalculateMatchScore(scale, measured.data(), static_cast<int>(measured.size()),
+                                                    g.expected.data(), static_cast<int>(measured.size()));
+}
+
+Group Slice(const std::vector<int>& measured, const std::vector<int>& expected, int from, int to)
+{
+    Group g;
+    from = std::max(from, 0);
+    to = std::min(to, static_cast<int>(measured.size()) - 1);
+    for (int j = from; j <= to; ++j) {
+        g.measured.push_back(measured[static_cast<size_t>(j)]);
+        g.expected.push_back(expected[static_cast<size_t>(j)]);
+    }
+    return g;
+}
+
+bool Is(const Group& g, int a, int b, int c)
+{
+    return g.expected.size() >= 3 && g.expected[0] == a && g.expected[1] == b && g.expected[2] == c;
+}
+
+}  // namespace
+
+OnedElementLayout OnedElementLayoutOf(std::uint64_t format)
+{
+    switch (format) {
+    case BF_CODE_39:
+    case BF_CODE_39_EXTENDED:
+        return {9, 10, 9};
+    case BF_CODE_128:
+    case BF_CODE_93:
+        return {6, 6, 7};
+    case BF_CODABAR:
+        return {8, 7, 8};
+    case BF_ITF:
+        return {4, 5, 3};
+    case BF_EAN_13:
+    case BF_EAN_8:
+    case BF_UPC_A:
+        return {3, 4, 3};
+    case BF_UPC_E:
+        return {3, 4, 6};
+    case BF_INDUSTRIAL_25:
+        return {3, 10, 3};
+    case BF_MSI_CODE:
+        return {2, 8, 3};
+    default:
+        return {};
+    }
+}
+
+int CalDeblurResultScoreByCenterLines(const std::vector<Bar>& segments, VTRef<zxing::Result>& result)
+{
+    if (!result)
+        return 0;
+    const std::uint64_t format = static_cast<std::uint64_t>(result->getBarcodeFormat());
+    const OnedElementLayout layout = OnedElementLayoutOf(format);
+    const std::vector<int>& pattern = result->getOneDElementWidths();
+    const zxing::OneDResultDetails& details = result->getOneDDetails();
+    const int real = static_cast<int>(segments.size()) - 1;
+    const int first = details.firstBarIndex;
+    const int last = std::min(details.lastBarIndex, real - 1);
+    const int elements = static_cast<int>(pattern.size());
+    if (layout.perCharacter == 0 || first < 0 || last <= first || elements < layout.start + layout.stop)
+        return result->getConfScore();
+    const int characters = (elements - layout.start - layout.stop) / layout.perCharacter;
+    const bool reversed = result->getOndDReverse();
+    auto centre = [&](int k) {
+        return segments[static_cast<size_t>(reversed ? real - 1 - k : k)].centerPos;
+    };
+    auto peak = [&](int k) { return segments[static_cast<size_t>(reversed ? real - 1 - k : k)].peakLevel; };
+
+    // Gap j lies between element j and j + 1 of the pattern.
+    const int gaps = std::min(last - first, elements - 1);
+    std::vector<int> measured;
+    std::vector<int> expected;
+    for (int j = 0; j < gaps; ++j) {
+        measured.push_back(static_cast<int>(std::fabs(centre(first + j + 1) - centre(first + j)) * 1000.0));
+        expected.push_back((pattern[static_cast<size_t>(j)] + pattern[static_cast<size_t>(j + 1)]) * 5);
+    }
+    const long long sumExpected = std::accumulate(expected.begin(), expected.end(), 0LL);
+    const long long sumMeasured = std::accumulate(measured.begin(), measured.end(), 0LL);
+    if (sumExpected <= 0)
+        return result->getConfScore();
+    const int scale = std::max(1, static_cast<int>(sumMeasured / sumExpected));
+    const bool ean = (format & kEanUpc) != 0;
+    const bool code128 = format == BF_CODE_128;
+
+    std::vector<int> scores;
+    scores.push_back(Score(Slice(measured, expected, 0, layout.start - 2), scale));
+    for (int c = 0; c < characters; ++c) {
+        const int begin = layout.start + c * layout.perCharacter;
+        const int end = begin + layout.perCharacter - 1;  // last element of the character
+        Group g = Slice(measured, expected, ean ? begin : begin - 1, end - 1);
+        if (g.measured.empty())
+            break;
+        int score = 0;
+        if (!ean) {
+            const int module = scale * 10;
+            if (g.measured.size() >= 2 && g.measured[0] < module)
+                g.measured[1] = std::max(0, g.measured[1] - (module - g.measured[0]));
+            score = Score(g, scale);
+            // The darkest bar should be the widest one.
+            int darkest = -1;
+            int widest = -1;
+            for (int e = begin; e <= end && e < elements; ++e) {
+                if ((e % 2) != 0 || first + e > last)
+                    continue;
+                if (darkest < 0 || peak(first + e) > peak(first + darkest))
+                    darkest = e;
+                if (widest < 0 || pattern[static_cast<size_t>(e)] > pattern[static_cast<size_t>(widest)])
+                    widest = e;
+            }
+            if (score < 50 && darkest >= 0 && pattern[static_cast<size_t>(darkest)] != pattern[static_cast<size_t>(widest)])
+                score /= 2;
+        } else if (Is(g, 15, 15, 20) || Is(g, 20, 20, 15)) {
+            Group firstTwo = Slice(measured, expected, begin, begin + 1);
+            const int following = end;
+            if (following < static_cast<int>(measured.size())) {
+                g.measured.push_back(measured[static_cast<size_t>(following)]);
+                g.expected.push_back(expected[static_cast<size_t>(following)]);
+            }
+            score = Score(g, scale);
+            if (Score(firstTwo, scale) <= 44)
+                score -= 5;
+        } else {
+            if (g.measured.size() >= 3) {
+                g.measured.push_back(g.measured[0] + g.measured[1]);
+                g.expected.push_back(g.expected[0] + g.expected[1]);
+                g.measured.push_back(g.measured[1] + g.measured[2]);
+                g.expected.push_back(g.expected[1] + g.expected[2]);
+            }
+            score = Score(g, scale);
+        }
+        scores.push_back(std::max(score, 0));
+    }
+    scores.push_back(Score(Slice(measured, expected, gaps - (layout.stop - 1), gaps - 1), scale));
+    if (!code128) {
+        scores.erase(scores.begin());
+        scores.pop_back();
+    }
+    if (scores.empty())
+        return result->getConfScore();
+    for (int& s : scores)
+        if (s == 0)
+            s = 5;
+
+    std::vector<int> order(scores.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return scores[a] < scores[b]; });
+    const int mIndex = order[0];
+    const int sIndex = order.size() > 1 ? order[1] : order[0];
+    const int m = scores[static_cast<size_t>(mIndex)];
+    const int s = scores[static_cast<size_t>(sIndex)];
+    const int lastIndex = static_cast<int>(scores.size()) - 1;
+    const int limit = code128 ? 40 : 60;
+    const double low = static_cast<double>(std::count_if(scores.begin(), scores.end(), [&](int v) { return v < limit; })) /
+                       static_cast<double>(scores.size());
+    const bool modular = code128 || format == BF_CODE_93 || ean;
+    double value = 0.0;
+    if (modular) {
+        value = s - (m <= 5 ? 20 : m <= 15 ? 15 : m <= 29 ? 13 : 10);
+        if (format == BF_UPC_E)
+            value -= low * value * 0.4;
+        if (m <= 14 && mIndex == lastIndex)
+            value -= 15;
+    } else {
+        value = m - low * m * 0.4;
+    }
+    if (!reversed && (format == BF_EAN_13 || format == BF_UPC_A) && gaps >= 2) {
+        if (measured[0] > 1.5 * measured[static_cast<size_t>(gaps - 1)])
+            value -= 10;
+        if (sIndex == lastIndex)
+            value -= 10;
+    }
+    if (sIndex > 0 && sIndex < lastIndex && scores[static_cast<size_t>(sIndex - 1)] <= 50 &&
+        scores[static_cast<size_t>(sIndex + 1)] <= 50 && s <= 50)
+        value -= 10;
+    return static_cast<int>(value);
+}
+
+}  // namespace kjq
+}  // namespace veltrosan

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <vector>
+
+#include "oned/OneD_Debluring.h"
+#include "ostrune/VTRef.h"
+#include "twod/common/Result.h"
+
+namespace veltrosan {
+namespace kjq {
+
+// Elements of a format's start pattern, of each character and of its stop
+// pattern; all 0 for a format without such a layout (DataBar, ...).
+struct OnedElementLayout {
+    int start = 0;
+    int perCharacter = 0;
+    int stop = 0;
+};
+OnedElementLayout OnedElementLayoutOf(std::uint64_t format);
+
+// A confidence for a deblurred read from how well the centre lines of the
+// segments it was read from space out its own module pattern. A format
+// without a character layout keeps the result's confidence.
+int CalDeblurResultScoreByCenterLines(const std::vector<Bar>& segments, VTRef<zxing::Result>& result);
+
+}  // namespace kjq
+}  // namespace veltrosan

@@ -1,0 +1,153 @@
+// DataBar zones of zint symbols blurred by ImageMagick, handed to the
+// driver's DataBar deblurring with the zone's corners and row records.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <opencv2/imgcodecs.hpp>
+
+#include "api/CImageParameters.h"
+#include "api/KJQ_CodeArea.h"
+#include "decode/KJQBarcodeDecoder.h"
+#include "decode/DecodeUnitSettings.h"
+#include "falvex/BarcodeFormats.h"
+#include "DataBarSymbolRows.h"
+#include "testsupport/ScratchDirTest.h"
+#include "testsupport/ShellTools.h"
+
+namespace {
+
+using namespace veltrosan;
+using namespace veltrosan::kjq;
+
+constexpr double kPixelsPerModule = 3.0;
+constexpr int kBorderModules = 6;
+constexpr int kSeparatorModules = 3;
+
+struct Page {
+    VTRef<VTMatrix> grey;
+    VTPoint_<int> corners[4];
+    int rows = 0;
+    int rowPercents[11][2] = {};
+    // Per row: the widest element of its first finder (element offset in
+    // the finder, percent of the width at its centre).
+    int finderHints[11][2] = {};
+};
+
+struct Symbol {
+    std::string options;
+    std::string data;
+    std::string text;
+    std::uint64_t format;
+    int rowModules;  // height of one symbol row
+};
+
+class DeblurDataBar : public symboltools::ScratchDirTest {
+protected:
+    // zint draws ten pixels a module; the page shrinks it to three, with a
+    // border of white around, and blurs it.
+    Page Render(const Symbol& s, double sigmaModules)
+    {
+        Page page;
+        const std::string raw = m_dir + "/raw.png";
+        const std::string out = m_dir + "/page.png";
+        if (!symboltools::run("zint " + s.options + " --notext --scale=5 -o " + symboltools::shellQuote(raw) +
+                              " -d " + symboltools::shellQuote(s.data))
+                 .empty())
+            return page;
+        const cv::Mat symbol = cv::imread(raw, cv::IMREAD_GRAYSCALE);
+        if (symbol.empty())
+            return page;
+        char blur[64];
+        snprintf(blur, sizeof blur, "0x%.3f", sigmaModules * kPixelsPerModule);
+        bool ok = false;
+        symboltools::run("convert " + symboltools::shellQuote(raw) + " -colorspace Gray -bordercolor white -border " +
+                             std::to_string(kBorderModules * 10) + " -filter Box -resize 30% -blur " + blur +
+                             " -depth 8 " + symboltools::shellQuote(out),
+                         &ok);
+        const cv::Mat grey = cv::imread(out, cv::IMREAD_GRAYSCALE);
+        if (!ok || grey.empty())
+            return page;
+        page.grey = MakeRef<VTMatrix>(grey);
+        const int b = static_cast<int>(kBorderModules * kPixelsPerModule);
+        const int w = static_cast<int>(symbol.cols / 10 * kPixelsPerModule);
+        const int h = static_cast<int>(symbol.rows / 10 * kPixelsPerModule);
+        page.corners[0] = {b, b};
+        page.corners[1] = {b + w - 1, b};
+        page.corners[2] = {b + w - 1, b + h - 1};
+        page.corners[3] = {b, b + h - 1};
+        const int total = symbol.rows / 10;
+        page.rows = (total + kSeparatorModules) / (s.rowModules + kSeparatorModules);
+        for (int r = 0; r < page.rows && r < 11; ++r) {
+            const int top = r * (s.rowModules + kSeparatorModules);
+            page.rowPercents[r][0] = top * 100 / total;
+            page.rowPercents[r][1] = (top + s.rowModules) * 100 / total;
+        }
+        // The first finder follows the guard bar and the row's first character.
+        const std::vector<decodetest::SymbolRow> rows = decodetest::StackedSymbolRows(s.options, s.data);
+        for (size_t r = 0; r < rows.size() && r < 11; ++r) {
+            const std::vector<int>& runs = rows[r].runs;
+            if (runs.size() < 14)
+                continue;
+            int offset = rows[r].leadingSpace;
+            for (size_t k = 0; k < 9; ++k)
+                offset += runs[k];
+            int widest = 0;
+            int at = offset;
+            int widestAt = offset;
+            for (int k = 0; k < 5; ++k) {
+                if (runs[static_cast<size_t>(9 + k)] > runs[static_cast<size_t>(9 + widest)]) {
+                    widest = k;
+                    widestAt = at;
+                }
+                at += runs[static_cast<size_t>(9 + k)];
+            }
+            if (widest == 0)
+                widestAt = offset;
+            const double centre = widestAt + runs[static_cast<size_t>(9 + widest)] / 2.0;
+            page.finderHints[r][0] = widest;
+            page.finderHints[r][1] = static_cast<int>(centre * 100.0 / rows[r].modules + 0.5);
+        }
+        return page;
+    }
+
+    static KJQ_CodeArea Zone(const Page& page, std::uint64_t format)
+    {
+        KJQ_CodeArea zone(page.grey->cols(), page.grey->rows());
+        zone.SetVertices(page.corners);
+        zone.moduleSize = static_cast<float>(kPixelsPerModule);
+        zone.dataBarInfo.isDataBar = true;
+        zone.dataBarInfo.isStacked = page.rows > 1;
+        zone.dataBarInfo.rowCount = static_cast<std::uint8_t>(page.rows);
+        zone.dataBarInfo.groupFormat = format;
+        for (int r = 0; r < page.rows && r < 11; ++r) {
+            zone.dataBarInfo.rowPatterns[r].startPercent = static_cast<std::uint8_t>(page.rowPercents[r][0]);
+            zone.dataBarInfo.rowPatterns[r].endPercent = static_cast<std::uint8_t>(page.rowPercents[r][1]);
+            DataBarFindPattern& finder = zone.dataBarInfo.rowPatterns[r].patterns[0];
+            finder.selectedRowIndex = static_cast<std::uint8_t>(page.finderHints[r][0]);
+            finder.rowPositions[page.finderHints[r][0]] = static_cast<std::uint8_t>(page.finderHints[r][1]);
+            zone.dataBarInfo.rowPatterns[r].count = 1;
+        }
+        return zone;
+    }
+};
+
+// Zones the deblurring must not read: not marked DataBar, or reaching
+// outside the image.
+TEST_F(DeblurDataBar, ZonesNotMarkedOrOutsideReadNothing)
+{
+    const Symbol s{"-b 80", "0950110153000", "", BF_GS1_DATABAR_STACKED_OMNIDIRECTIONAL, 33};
+    const Page page = Render(s, 0.8);
+    ASSERT_TRUE(page.grey);
+    CImageParameters params;
+    DecodeUnitSettings settings;
+    settings.formats = s.format;
+    KJQ_CodeArea unmarked = Zone(page, s.format);
+    unmarked.dataBarInfo.isDataBar = false;
+    EXPECT_FALSE(KJQBarcodeDecoder::DeblurDataBar(page.grey.get(), &params, unmarked, 1, settings));
+    KJQ_CodeArea outside = Zone(page, s.format);
+    EXPECT_FALSE(KJQBarcodeDecoder::DeblurDataBar(page.grey.get(), &params, outside, 3, settings));
+}
+
+}  // namespace

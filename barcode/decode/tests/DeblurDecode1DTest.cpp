@@ -1,0 +1,333 @@
+// Deblur decoding of upright linear bands made by zint and blurred by
+// ImageMagick, against the ordinary row decode and zbarimg on the same
+// bands; and the rescoring of deblurred reads by their centre lines.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <opencv2/core.hpp>
+
+#include "BandMiddleRow.h"
+#include "DeblurRowFixtures.h"
+#include "api/CImageParameters.h"
+#include "api/KJQ_CodeArea.h"
+#include "decode/KJQBarcodeDecoder.h"
+#include "decode/OnedDeblurRows.h"
+#include "decode/OnedDeblurScore.h"
+#include "decode/OnedRowSegments.h"
+#include "falvex/BarcodeFormats.h"
+
+namespace {
+
+using namespace veltrosan;
+using namespace veltrosan::kjq;
+using SegmentInfo = VT_BinaryImageProbeLine::SegmentInfo;
+
+struct Symbol {
+    int zintType;
+    std::string data;
+    std::string text;  // what a read must give
+    std::uint64_t format;
+};
+
+const Symbol kSymbols[] = {
+    {20, "ABC-1234", "ABC-1234", BF_CODE_128},
+    {20, "Kx9 blur", "Kx9 blur", BF_CODE_128},
+    {13, "501234567890", "5012345678900", BF_EAN_13},
+    {13, "400638133393", "4006381333931", BF_EAN_13},
+};
+
+CImageParameters ParamsFor(std::uint64_t formats)
+{
+    CImageParameters params;
+    params.setBarcodeFormat(static_cast<int>(formats));
+    return params;
+}
+
+// The ordinary road on the same band: the middle row thresholded halfway
+// between its darkest and lightest pixel, decoded both ways.
+VTRef<zxing::Result> OrdinaryRead(const VTMatrix& band, std::uint64_t formats)
+{
+    const std::vector<int> widths = decodetest::MiddleRowWidths(band.GetMat());
+    std::vector<SegmentInfo> segments;
+    int total = 0;
+    RowToSegments(widths, segments, total);
+    CImageParameters params = ParamsFor(formats);
+    DecodeUnitSettings settings;
+    settings.formats = formats;
+    std::vector<OnedFormatInfo> candidates;
+    return DecodeDeblurOnedRow(&params, segments, total, false, nullptr, {}, candidates, 0, settings, 10);
+}
+
+VTRef<zxing::Result> DeblurRead(const VTRef<VTMatrix>& band, std::uint64_t formats)
+{
+    CImageParameters params = ParamsFor(formats);
+    DecodeUnitSettings settings;
+    settings.formats = formats;
+    KJQ_CodeArea area(band->cols(), band->rows());
+    int moduleSize = 0;
+    return KJQBarcodeDecoder::DeblurDecode1DBarcode(band, area, &params, moduleSize, settings, false);
+}
+
+const std::uint64_t kFormats = BF_CODE_128 | BF_EAN_13 | BF_UPC_A | BF_CODE_39 | BF_CODE_93 | BF_ITF;
+
+class DeblurDecode1D : public onedtest::DeblurRowTest {
+protected:
+    std::string NewDir()
+    {
+        const std::string dir = m_dir + "/" + std::to_string(m_next++);
+        symboltools::run("mkdir -p " + symboltools::shellQuote(dir));
+        return dir;
+    }
+    static std::vector<int> ModuleRuns(int type, const std::string& data)
+    {
+        return onedtest::ModuleRunsFromDump(
+            symboltools::runChecked("zint -b " + std::to_string(type) + " --dump -d " + symboltools::shellQuote(data)));
+    }
+
+    // zbarimg's text of the band's file, empty when it reads nothing.
+    std::string PeerRead(const std::string& file)
+    {
+        bool ok = false;
+        std::string out = symboltools::run("zbarimg --raw -q " + symboltools::shellQuote(file), &ok);
+        while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
+            out.pop_back();
+        return ok ? out : std::string();
+    }
+};
+
+// Over the blur levels the deblur road never gives a text other than the
+// symbol's and reads at least the bands the ordinary row decode reads;
+// at 0.8 module of blur it reads more of them.
+TEST_F(DeblurDecode1D, BlurredBandsReadTheirOwnText)
+{
+    const double kSigmas[] = {0.6, 0.8, 1.0, 1.2};
+    const double kPixels[] = {2.0, 3.0};
+    for (double sigma : kSigmas) {
+        int deblurReads = 0;
+        int ordinaryReads = 0;
+        int peerReads = 0;
+        int bands = 0;
+        for (const Symbol& s : kSymbols) {
+            for (double ppm : kPixels) {
+                onedtest::GreyRowOptions o;
+                o.pixelsPerModule = ppm;
+                o.blurModules = sigma;
+                o.quietModules = 10;
+                const std::string dir = NewDir();
+                const onedtest::GreyRow row = onedtest::RenderGreyRow(dir, s.zintType, s.data, o);
+                ASSERT_TRUE(row.grey) << s.data;
+                ++bands;
+                const std::string what = s.data + " sigma " + std::to_string(sigma) + " ppm " + std::to_string(ppm);
+                VTRef<zxing::Result> deblurred = DeblurRead(row.grey, kFormats);
+                if (deblurred) {
+                    EXPECT_EQ(deblurred->getText(), s.text) << what;
+                    EXPECT_EQ(static_cast<std::uint64_t>(deblurred->getBarcodeFormat()) & s.format, s.format) << what;
+                    ASSERT_GE(deblurred->getResultPoints().size(), 4u) << what;
+                    deblurReads += deblurred->getText() == s.text ? 1 : 0;
+                }
+                VTRef<zxing::Result> ordinary = OrdinaryRead(*row.grey, kFormats);
+                if (ordinary) {
+                    EXPECT_EQ(ordinary->getText(), s.text) << what;
+                    ordinaryReads += ordinary->getText() == s.text ? 1 : 0;
+                }
+                peerReads += PeerRead(dir + "/grey.png") == s.text ? 1 : 0;
+            }
+        }
+        std::printf("sigma %.1f module: %d bands, deblur %d, ordinary %d, zbarimg %d\n", sigma, bands, deblurReads,
+                    ordinaryReads, peerReads);
+        EXPECT_GE(deblurReads, ordinaryReads) << "sigma " << sigma;
+        if (sigma == 0.8) {
+            EXPECT_GT(deblurReads, ordinaryReads);
+        }
+    }
+}
+
+// A band read backwards gives the same text, flagged reversed, with its
+// corners starting at the bottom right; both spans cover the bars.
+TEST_F(DeblurDecode1D, ReversedBandsStartAtTheBottomRight)
+{
+    onedtest::GreyRowOptions o;
+    o.pixelsPerModule = 3.0;
+    o.blurModules = 0.8;
+    o.quietModules = 10;
+    const onedtest::GreyRow row = onedtest::RenderGreyRow(NewDir(), 20, "ABC-1234", o);
+    ASSERT_TRUE(row.grey);
+    cv::Mat flipped;
+    cv::flip(row.grey->GetMat(), flipped, 1);
+    const int w = row.grey->cols();
+    const int h = row.grey->rows();
+    const double tolerance = 2.0 * o.pixelsPerModule;
+    for (bool mirrored : {false, true}) {
+        VTRef<VTMatrix> band = mirrored ? MakeRef<VTMatrix>(flipped) : row.grey;
+        VTRef<zxing::Result> read = DeblurRead(band, kFormats);
+        ASSERT_TRUE(read) << mirrored;
+        EXPECT_EQ(read->getText(), "ABC-1234");
+        EXPECT_EQ(read->getOndDReverse(), mirrored);
+        const auto& p = read->getResultPoints();
+        ASSERT_GE(p.size(), 4u);
+        const double left = mirrored ? w - row.lastBarColumn : row.firstBarColumn;
+        const double right = mirrored ? w - row.firstBarColumn : row.lastBarColumn;
+        const int start = mirrored ? 1 : 0;  // index of the leftmost corner on the first edge
+        EXPECT_NEAR(p[static_cast<size_t>(start)]->getX(), left, tolerance) << mirrored;
+        EXPECT_NEAR(p[static_cast<size_t>(1 - start)]->getX(), right, tolerance) << mirrored;
+        EXPECT_EQ(p[0]->getY(), mirrored ? h : 0) << mirrored;
+        EXPECT_EQ(p[2]->getY(), mirrored ? 0 : h) << mirrored;
+    }
+}
+
+// Module counts of zint's symbols, read as a row in each direction asked.
+TEST_F(DeblurDecode1D, RowsReadInTheDirectionsAsked)
+{
+    const std::vector<int> runs = ModuleRuns(20, "ABC-1234");
+    ASSERT_FALSE(runs.empty());
+    struct Case {
+        bool reversedRow;
+        int direction;
+        bool reads;
+    };
+    const Case cases[] = {
+        {false, 1, true}, {false, 0, true}, {false, -1, false},
+        {true, 1, false}, {true, 0, true},  {true, -1, true},
+    };
+    CImageParameters params = ParamsFor(kFormats);
+    for (const Case& c : cases) {
+        std::vector<int> row = runs;
+        if (c.reversedRow)
+            std::reverse(row.begin(), row.end());
+        std::vector<SegmentInfo> segments;
+        int total = 0;
+        RowToSegments(row, segments, total);
+        DecodeUnitSettings settings;
+        settings.formats = kFormats;
+        std::vector<OnedFormatInfo> formats(2);
+        VTRef<zxing::Result> read =
+            DecodeDeblurOnedRow(&params, segments, total, false, nullptr, {}, formats, c.direction, settings, 10);
+        const std::string what = std::string(c.reversedRow ? "reversed" : "forward") + " row, direction " +
+                                 std::to_string(c.direction);
+        ASSERT_EQ(static_cast<bool>(read), c.reads) << what;
+        if (!read)
+            continue;
+        EXPECT_EQ(read->getText(), "ABC-1234") << what;
+        EXPECT_EQ(read->getOndDReverse(), c.reversedRow) << what;
+        // The read appends its span to the format evidence.
+        EXPECT_EQ(formats.size(), 3u) << what;
+    }
+}
+
+// Deblurred units whose ambiguous run is wrong in its first alternative
+// still read once the walk reaches the right one; a target format the
+// counts do not belong to reads nothing.
+TEST_F(DeblurDecode1D, AmbiguousRunsAreWalkedBestFirst)
+{
+    const std::vector<int> runs = ModuleRuns(20, "ABC-1234");
+    ASSERT_GT(runs.size(), 20u);
+    const size_t first = 13;  // inside the second data character
+    const size_t length = 3;
+    std::vector<DeblurResultUnit> units;
+    std::vector<DeblurResultCandidateUnit> candidates(1);
+    DeblurResultCandidateUnit& c = candidates[0];
+    std::vector<int> wrong(runs.begin() + first, runs.begin() + first + length);
+    wrong[0] += 1;
+    wrong[1] = wrong[1] > 1 ? wrong[1] - 1 : wrong[1] + 1;
+    c.groups[0].barSizes = wrong;
+    c.groups[0].score = 3;
+    c.groups[1].barSizes.assign(runs.begin() + first, runs.begin() + first + length);
+    c.groups[1].score = 7;
+    c.groupCount = 2;
+    for (size_t i = 0; i < runs.size(); ++i) {
+        if (i == first)
+            units.push_back({0, 0});
+        if (i >= first && i < first + length)
+            continue;
+        units.push_back({runs[i], -1});
+    }
+    struct Case {
+        std::uint64_t target;
+        bool reads;
+    };
+    for (const Case& t : {Case{0, true}, Case{2, true}, Case{0x10, false}, Case{160, false}}) {
+        CImageParameters params = ParamsFor(kFormats);
+        DecodeUnitSettings settings;
+        settings.formats = kFormats;
+        std::vector<OnedFormatInfo> formats(2);
+        std::vector<DeblurResultBar> bars;
+        VTRef<zxing::Result> read = DecodeOnedDeblurResult(units, candidates, bars, 0, &params, nullptr, formats, 0,
+                                                           t.target, settings);
+        ASSERT_EQ(static_cast<bool>(read), t.reads) << std::hex << t.target;
+        if (read) {
+            EXPECT_EQ(read->getText(), "ABC-1234");
+        }
+    }
+    // The first alternative alone does not read.
+    std::vector<DeblurResultCandidateUnit> firstOnly = candidates;
+    firstOnly[0].groupCount = 1;
+    CImageParameters params = ParamsFor(kFormats);
+    DecodeUnitSettings settings;
+    settings.formats = kFormats;
+    std::vector<OnedFormatInfo> formats(2);
+    std::vector<DeblurResultBar> bars;
+    EXPECT_FALSE(DecodeOnedDeblurResult(units, firstOnly, bars, 0, &params, nullptr, formats, 0, 0, settings));
+}
+
+// Centre lines that space out the read's own pattern score well, shifted
+// ones lower; a format without a character layout (DataBar) keeps the
+// read's confidence instead of dividing by its zero character size.
+TEST_F(DeblurDecode1D, CentreLinesScoreTheRead)
+{
+    struct Sample {
+        int zintType;
+        std::string data;
+    };
+    for (const Sample& sample : {Sample{20, "ABC-1234"}, Sample{13, "501234567890"}}) {
+        const std::vector<int> runs = ModuleRuns(sample.zintType, sample.data);
+        std::vector<SegmentInfo> segments;
+        int total = 0;
+        RowToSegments(runs, segments, total);
+        CImageParameters params = ParamsFor(kFormats);
+        DecodeUnitSettings settings;
+        settings.formats = kFormats;
+        std::vector<OnedFormatInfo> formats(2);
+        VTRef<zxing::Result> read =
+            DecodeDeblurOnedRow(&params, segments, total, false, nullptr, {}, formats, 1, settings, 10);
+        ASSERT_TRUE(read) << sample.data;
+        auto bars = [&](double jitter) {
+            std::vector<Bar> out;
+            double x = 30.0;
+            for (size_t i = 0; i < runs.size(); ++i) {
+                Bar b;
+                const double w = runs[i] * 3.0;
+                // Every third element's centre moves by jitter modules.
+                b.centerPos = x + w / 2.0 + (i % 3 == 1 ? jitter * 3.0 : 0.0);
+                b.peakLevel = i % 2 == 0 ? 100.0f + static_cast<float>(runs[i]) : 0.0f;
+                x += w;
+                out.push_back(b);
+            }
+            out.push_back(Bar());  // the closing sentinel
+            return out;
+        };
+        const int exact = CalDeblurResultScoreByCenterLines(bars(0.0), read);
+        const int shifted = CalDeblurResultScoreByCenterLines(bars(0.45), read);
+        EXPECT_GE(exact, 60) << sample.data;
+        EXPECT_LT(shifted, exact) << sample.data;
+    }
+
+    const std::uint64_t kNoLayout[] = {BF_GS1_DATABAR_OMNIDIRECTIONAL, BF_GS1_DATABAR_EXPANDED,
+                                       BF_GS1_DATABAR_LIMITED};
+    for (std::uint64_t format : kNoLayout) {
+        VTRef<zxing::Result> r(new zxing::Result("0100012345678905", {}, {}, {}, format, 3));
+        r->setConfScore(77);
+        r->getOneDElementWidths() = std::vector<int>(46, 1);
+        r->getOneDDetails().firstBarIndex = 0;
+        r->getOneDDetails().lastBarIndex = 45;
+        std::vector<Bar> segments(47);
+        for (size_t i = 0; i < segments.size(); ++i)
+            segments[i].centerPos = 3.0 * static_cast<double>(i);
+        EXPECT_EQ(CalDeblurResultScoreByCenterLines(segments, r), 77) << std::hex << format;
+    }
+}
+
+}  // namespace
