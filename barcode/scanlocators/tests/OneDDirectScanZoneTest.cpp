@@ -49,9 +49,10 @@ struct Case {
     const char* data;
 };
 
-// Code 128, EAN-13, ITF and Code 39.
+// Code 128, EAN-13 (its guard bars level with the others, so that the long
+// sides are straight), ITF and Code 39.
 const Case kLinearCases[] = {{"-b 20 --notext", "DIRECT 128"},
-                             {"-b 13 --notext", "501234567890"},
+                             {"-b 13 --notext --guarddescent=0", "501234567890"},
                              {"-b 3 --notext", "12345678"},
                              {"-b 8 --notext", "SCAN39"}};
 
@@ -91,10 +92,35 @@ int Threshold(const int* widths)
 
 namespace {
 
-// x of the line through a and b at row y.
-float XAt(const cv::Point2f& a, const cv::Point2f& b, float y)
+float DistanceToLine(const VTPoint_<int>& p, const cv::Point2f& a, const cv::Point2f& b)
 {
-    return a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y);
+    const cv::Point2f d = b - a;
+    return std::fabs(d.x * (static_cast<float>(p.y) - a.y) - d.y * (static_cast<float>(p.x) - a.x)) /
+           std::hypot(d.x, d.y);
+}
+
+// The row scanner's ring over eight runs from the first bar at or after x.
+struct Window {
+    int first = 0;
+    int ring[8] = {};
+    int sum = 0;
+};
+
+Window WindowFrom(const cv::Mat& bin, int row, int x)
+{
+    const unsigned char* p = bin.ptr<unsigned char>(row);
+    Window w;
+    while (x < bin.cols && p[x] != 255)
+        ++x;
+    w.first = x;
+    for (int& r : w.ring) {
+        const int start = x;
+        while (x < bin.cols && p[x] == p[start])
+            ++x;
+        r = x - start;
+        w.sum += r;
+    }
+    return w;
 }
 
 // A linear symbol turned about its centre, blurred and noisy, with the row
@@ -143,18 +169,10 @@ LinearPage MakeLinearPage(const char* options, const char* data, int ppm, double
     out.bin = symboltools::binarize(out.page.page);
     out.height = h;
     out.row = static_cast<int>(centre.y);
-    const unsigned char* p = out.bin.ptr<unsigned char>(out.row);
-    int x = 0;
-    while (p[x] != 255)
-        ++x;
-    out.J = x;
-    for (int& r : out.ring) {
-        const int start = x;
-        while (p[x] == p[start])
-            ++x;
-        r = x - start;
-        out.sum += r;
-    }
+    const Window first = WindowFrom(out.bin, out.row, 0);
+    out.J = first.first;
+    std::copy(first.ring, first.ring + 8, out.ring);
+    out.sum = first.sum;
     return out;
 }
 
@@ -370,44 +388,66 @@ TEST(OneDDirectScanVerification, ScannedRowGivesAZoneOverTheCode)
         const std::vector<int> modules = DumpRuns(c.options, c.data);
         ASSERT_FALSE(modules.empty()) << "zint failed";
         for (const int ppm : {2, 3}) {
-            for (const double degrees : {0.0, 1.0}) {
-                SCOPED_TRACE(std::string(c.options) + " at " + std::to_string(ppm) + ", " + std::to_string(degrees));
+            // 0 and 1 degree take the row path, 6 degrees the probe-line path (at 5
+            // the drift between the rows still rounds into the row test's limit).
+            for (const double degrees : {0.0, 1.0, 6.0}) {
                 const LinearPage lp = MakeLinearPage(c.options, c.data, ppm, degrees);
                 ASSERT_FALSE(lp.bin.empty());
                 const cv::Point2f* corners = lp.page.corners;
-                VTContourImg image(MakeRef<VTMatrix>(lp.bin));
-                KJQ1DDirectScanLocator locator(&image, false, false);
-                int ring[8];
-                std::copy(lp.ring, lp.ring + 8, ring);
-                ASSERT_EQ(locator.VerifyIsOneD(ring, lp.J, 0, 0, lp.sum, lp.row, true, false), CC_OneDCode);
-                const KJQ_CodeArea& zone = *locator.initCodeArea;
-                EXPECT_TRUE(zone.formatContainer.locatedType & LBF_ONED);
-                EXPECT_EQ(zone.locationMode, 16);
-                // Short sides on the first and last bar, within the symbol's height.
-                for (int v = 0; v < 4; ++v) {
-                    const cv::Point2f at(static_cast<float>(zone.GetVertex(v).x), static_cast<float>(zone.GetVertex(v).y));
-                    const float edge = v == 0 || v == 3 ? XAt(corners[0], corners[3], at.y)
-                                                        : XAt(corners[1], corners[2], at.y);
-                    EXPECT_LE(std::fabs(at.x - edge), ppm + 0.5f) << "vertex " << v;
-                    EXPECT_GE(at.y, std::min(corners[0].y, corners[1].y) - 1);
-                    EXPECT_LE(at.y, std::max(corners[2].y, corners[3].y) + 1);
+                const int middle = static_cast<int>((corners[0].x + corners[1].x) / 2);
+                // The scanner's window at the first bar and in the middle of the code.
+                for (const int from : {0, middle}) {
+                    SCOPED_TRACE(std::string(c.options) + " at " + std::to_string(ppm) + ", " +
+                                 std::to_string(degrees) + " from " + std::to_string(from));
+                    VTContourImg image(MakeRef<VTMatrix>(lp.bin));
+                    KJQ1DDirectScanLocator locator(&image, false, false);
+                    // As the row scanner does, the window moves on by a bar and a
+                    // space until one verifies.
+                    Window w = WindowFrom(lp.bin, lp.row, from);
+                    CodeCharactersEnum found = CC_None;
+                    for (int attempt = 0; attempt < 6 && found == CC_None; ++attempt) {
+                        if (attempt > 0)
+                            w = WindowFrom(lp.bin, lp.row, w.first + w.ring[0] + w.ring[1]);
+                        found = locator.VerifyIsOneD(w.ring, w.first, 0, 0, w.sum, lp.row, true, false);
+                    }
+                    ASSERT_EQ(found, CC_OneDCode);
+                    const KJQ_CodeArea& zone = *locator.initCodeArea;
+                    EXPECT_TRUE(zone.formatContainer.locatedType & LBF_ONED);
+                    EXPECT_EQ(zone.locationMode, 16);
+                    // Short sides on the first and last bar; the long sides at most
+                    // six modules beyond the symbol's (the bound detection moves
+                    // them onto it later).
+                    for (int v = 0; v < 4; ++v) {
+                        const VTPoint_<int>& at = zone.GetVertex(v);
+                        const bool start = v == 0 || v == 3;
+                        EXPECT_LE(DistanceToLine(at, corners[start ? 0 : 1], corners[start ? 3 : 2]), ppm + 0.5f)
+                            << "vertex " << v;
+                        const float across = DistanceToLine(at, corners[0], corners[1]) +
+                                             DistanceToLine(at, corners[3], corners[2]);
+                        EXPECT_LE(across, lp.height + 12.0f * ppm) << "vertex " << v;
+                    }
+                    EXPECT_GT(DistanceToLine(zone.GetVertex(3), corners[0], corners[1]) -
+                                  DistanceToLine(zone.GetVertex(0), corners[0], corners[1]),
+                              lp.height / 2);
+                    ASSERT_EQ(zone.oneDInfo.decodedRows.size(), 2u);
+                    ASSERT_EQ(locator.directDecodeRowEnds.size(), 2u);
+                    for (int k = 0; k < 2; ++k) {
+                        SCOPED_TRACE(k);
+                        const std::vector<int>& runs = zone.oneDInfo.decodedRows[static_cast<size_t>(k)];
+                        ASSERT_EQ(runs.size(), modules.size());
+                        for (size_t i = 0; i < runs.size(); ++i)
+                            EXPECT_LE(std::abs(runs[i] - modules[i] * ppm), 1) << "run " << i;
+                        const auto& ends = locator.directDecodeRowEnds[static_cast<size_t>(k)];
+                        const bool slanted = degrees > 2.0;
+                        EXPECT_EQ(ends.first.y != ends.second.y, slanted) << "the path along the code";
+                        // A probe line's unextended side keeps the pixel beside its window.
+                        const float besideFirst = slanted && from == 0 ? 1.0f : 0.0f;
+                        EXPECT_LE(DistanceToLine(ends.first, corners[0], corners[3]), 1.0f + besideFirst);
+                        EXPECT_LE(DistanceToLine(ends.second, corners[1], corners[2]), 1.0f);
+                    }
+                    // The same code again is a reported zone.
+                    EXPECT_EQ(locator.VerifyIsOneD(w.ring, w.first, 0, 0, w.sum, lp.row, true, false), CC_None);
                 }
-                EXPECT_GT(zone.GetVertex(3).y - zone.GetVertex(0).y, lp.height / 2);
-                ASSERT_EQ(zone.oneDInfo.decodedRows.size(), 2u);
-                ASSERT_EQ(locator.directDecodeRowEnds.size(), 2u);
-                for (int k = 0; k < 2; ++k) {
-                    SCOPED_TRACE(k);
-                    const std::vector<int>& runs = zone.oneDInfo.decodedRows[static_cast<size_t>(k)];
-                    ASSERT_EQ(runs.size(), modules.size());
-                    for (size_t i = 0; i < runs.size(); ++i)
-                        EXPECT_LE(std::abs(runs[i] - modules[i] * ppm), 1) << "run " << i;
-                    const auto& ends = locator.directDecodeRowEnds[static_cast<size_t>(k)];
-                    const float y = static_cast<float>(ends.first.y);
-                    EXPECT_LE(std::fabs(ends.first.x - XAt(corners[0], corners[3], y)), 1.0f);
-                    EXPECT_LE(std::fabs(ends.second.x - XAt(corners[1], corners[2], y)), 1.0f);
-                }
-                // The same code again is a reported zone.
-                EXPECT_EQ(locator.VerifyIsOneD(ring, lp.J, 0, 0, lp.sum, lp.row, true, false), CC_None);
             }
         }
     }
