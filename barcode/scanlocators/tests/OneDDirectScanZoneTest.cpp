@@ -470,21 +470,107 @@ TEST(OneDDirectScanVerification, RestrictedAreasCountOnlyWithPdf417)
     }
 }
 
+namespace {
+
+// Module runs drawn clean, bar first, 150 rows high with 80 light pixels
+// around.
+cv::Mat DrawRuns(const std::vector<int>& runs)
+{
+    int width = 160;
+    for (int w : runs)
+        width += w;
+    cv::Mat bin(250, width, CV_8U, cv::Scalar(0));
+    int x = 80;
+    for (size_t i = 0; i < runs.size(); ++i) {
+        if (i % 2 == 0)
+            bin(cv::Rect(x, 50, runs[i], 150)).setTo(255);
+        x += runs[i];
+    }
+    return bin;
+}
+
+}  // namespace
+
 TEST(OneDDirectScanVerification, WideModulesAskForNoiseTolerantProbing)
 {
-    for (const int ppm : {2, 6}) {
-        SCOPED_TRACE(ppm);
-        const LinearPage lp = MakeLinearPage("-b 20 --notext", "DIRECT 128", ppm, 0.0);
-        ASSERT_FALSE(lp.bin.empty());
-        VTContourImg image(MakeRef<VTMatrix>(lp.bin));
+    // Code 128 at 4 pixels per module begins 2 1 1 2 1 4: the scanned window
+    // has the quiet-zone threshold 2 (4 + 16) = 40; with its widest run one
+    // pixel narrower, 38.
+    const std::vector<int> modules = DumpRuns("-b 20 --notext", "DIRECT 128");
+    ASSERT_GE(modules.size(), 8u) << "zint failed";
+    for (const int narrower : {0, 1}) {
+        std::vector<int> runs;
+        for (int m : modules)
+            runs.push_back(4 * m);
+        const int widest = static_cast<int>(std::max_element(runs.begin(), runs.begin() + 6) - runs.begin());
+        runs[static_cast<size_t>(widest)] -= narrower;
+        const int threshold = Threshold(runs.data());
+        SCOPED_TRACE(threshold);
+        ASSERT_EQ(threshold, narrower ? 38 : 40);
+        const cv::Mat bin = DrawRuns(runs);
+        VTContourImg image(MakeRef<VTMatrix>(bin));
+        KJQ1DDirectScanLocator locator(&image, false, false);
+        int ring[8], sum = 0;
+        for (int i = 0; i < 8; ++i)
+            sum += ring[i] = runs[static_cast<size_t>(i)];
+        ASSERT_EQ(locator.VerifyIsOneD(ring, 80, 0, 0, sum, 125, true, false), CC_OneDCode);
+        EXPECT_EQ(locator.initCodeArea->useProbeMode1, threshold >= 40);
+        EXPECT_FALSE(locator.initCodeArea->oneDInfo.decodedRows.empty());
+    }
+}
+
+TEST(OneDDirectScanVerification, InnerRowsFallBackOnlyAfterTwoGrowths)
+{
+    const LinearPage lp = MakeLinearPage("-b 20 --notext", "DIRECT 128", 3, 0.0);
+    ASSERT_FALSE(lp.bin.empty());
+    const int r = lp.row;
+    int window = 0;
+    for (int i = 0; i < 6; ++i)
+        window += lp.ring[i];
+    const int s = std::max(6, static_cast<int>(std::lround(0.2 * window)));
+    // Confirmed s rows above and below, the growth steps s rows further;
+    // the code is kept from s or 2 s above the scanned row to 2 s below.
+    struct Case {
+        int growths;
+        bool blankInner, blankOuter;
+        CodeCharactersEnum found;
+    };
+    const Case cases[] = {{1, false, false, CC_OneDCode},
+                          {1, true, false, CC_None},
+                          {2, true, false, CC_OneDCode},
+                          {2, true, true, CC_None}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.growths) + (c.blankInner ? " inner" : "") + (c.blankOuter ? " outer" : ""));
+        const int T = r - (c.growths == 1 ? s : 2 * s), B = r + 2 * s;
+        cv::Mat bin = lp.bin.clone();
+        bin(cv::Rect(0, 0, bin.cols, T - 1)).setTo(0);
+        bin(cv::Rect(0, B + 2, bin.cols, bin.rows - B - 2)).setTo(0);
+        const int inner[2] = {(5 * T + 3 * B) >> 3, (3 * T + 5 * B) >> 3};
+        const int outer[2] = {(7 * T + B) >> 3, (T + 7 * B) >> 3};
+        for (int k = 0; k < 2; ++k) {
+            for (const int kept : {r - 2 * s, r - s, r + s, r + 2 * s}) {
+                ASSERT_NE(inner[k], kept);
+                ASSERT_NE(outer[k], kept);
+            }
+            if (c.blankInner)
+                bin.row(inner[k]).setTo(0);
+            if (c.blankOuter)
+                bin.row(outer[k]).setTo(0);
+        }
+        VTContourImg image(MakeRef<VTMatrix>(bin));
         KJQ1DDirectScanLocator locator(&image, false, false);
         int ring[8];
         std::copy(lp.ring, lp.ring + 8, ring);
-        ASSERT_EQ(locator.VerifyIsOneD(ring, lp.J, 0, 0, lp.sum, lp.row, true, false), CC_OneDCode);
-        // The quiet-zone threshold of the six reference runs.
-        const int threshold = Threshold(lp.ring);
-        EXPECT_EQ(locator.initCodeArea->useProbeMode1, threshold > 39) << threshold;
-        EXPECT_EQ(threshold > 39, ppm == 6);
+        ASSERT_EQ(locator.VerifyIsOneD(ring, lp.J, 0, 0, lp.sum, r, true, false), c.found);
+        if (c.found != CC_OneDCode)
+            continue;
+        EXPECT_EQ(locator.initCodeArea->GetVertex(0).y, T);
+        EXPECT_EQ(locator.initCodeArea->GetVertex(3).y, B);
+        // The decoder's rows are the inner rows tried last.
+        const int* used = c.blankInner ? outer : inner;
+        ASSERT_EQ(locator.directDecodeRowEnds.size(), 2u);
+        for (int k = 0; k < 2; ++k)
+            EXPECT_EQ(locator.directDecodeRowEnds[static_cast<size_t>(k)].first.y, used[k]);
     }
 }
 
