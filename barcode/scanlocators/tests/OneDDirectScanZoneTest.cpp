@@ -457,17 +457,31 @@ TEST(OneDDirectScanVerification, RestrictedAreasCountOnlyWithPdf417)
 {
     const LinearPage lp = MakeLinearPage("-b 20 --notext", "DIRECT 128", 3, 0.0);
     ASSERT_FALSE(lp.bin.empty());
-    for (const bool pdf417 : {false, true}) {
-        SCOPED_TRACE(pdf417);
-        VTContourImg image(MakeRef<VTMatrix>(lp.bin));
-        KJQ1DDirectScanLocator locator(&image, pdf417, false);
-        // A zone found before, over the start of the scanned window only.
-        locator.restrictedAreas.push_back({lp.row - 4, lp.row + 4, lp.J - 20, lp.J + 2});
-        int ring[8];
-        std::copy(lp.ring, lp.ring + 8, ring);
-        EXPECT_EQ(locator.VerifyIsOneD(ring, lp.J, 0, 0, lp.sum, lp.row, true, false),
-                  pdf417 ? CC_None : CC_OneDCode);
-    }
+    int window = 0;
+    for (int i = 0; i < 6; ++i)
+        window += lp.ring[i];
+    const int end = lp.J + window - 1;
+    // Zones found before: top row, bottom row, left column, right column.
+    struct Case {
+        const char* name;
+        std::vector<int> area;
+        bool blocks;
+    };
+    const Case cases[] = {{"over the window's start", {lp.row - 4, lp.row + 4, lp.J - 20, lp.J}, true},
+                          {"over the window's end", {lp.row, lp.row, end, end + 30}, true},
+                          {"beside the window", {lp.row - 4, lp.row + 4, end + 1, end + 30}, false},
+                          {"above the scanned row", {lp.row - 20, lp.row - 1, lp.J - 20, end + 30}, false}};
+    for (const Case& c : cases)
+        for (const bool pdf417 : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (pdf417 ? " with PDF417" : ""));
+            VTContourImg image(MakeRef<VTMatrix>(lp.bin));
+            KJQ1DDirectScanLocator locator(&image, pdf417, false);
+            locator.restrictedAreas.push_back(c.area);
+            int ring[8];
+            std::copy(lp.ring, lp.ring + 8, ring);
+            EXPECT_EQ(locator.VerifyIsOneD(ring, lp.J, 0, 0, lp.sum, lp.row, true, false),
+                      pdf417 && c.blocks ? CC_None : CC_OneDCode);
+        }
 }
 
 namespace {
