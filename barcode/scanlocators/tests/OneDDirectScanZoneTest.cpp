@@ -621,3 +621,61 @@ TEST(OneDDirectScanVerification, ConfirmedAboveOnlyEndsAtTheScannedRow)
         }
     }
 }
+
+TEST(OneDDirectScanVerification, SquaringPutsTheLongSidesOnTheSymbols)
+{
+    for (const double degrees : {3.0, 6.0, -6.0}) {
+        SCOPED_TRACE(degrees);
+        const int ppm = 3;
+        const LinearPage lp = MakeLinearPage("-b 20 --notext", "DIRECT 128", ppm, degrees);
+        ASSERT_FALSE(lp.bin.empty());
+        const cv::Point2f* corners = lp.page.corners;
+        // The confirming rows' quadrilateral: two rows a quarter of the
+        // height from the scanned one, each over the six runs of the window
+        // in the middle of the code, which the bars carry along the slant.
+        const int middle = static_cast<int>((corners[0].x + corners[1].x) / 2);
+        const Window w = WindowFrom(lp.bin, lp.row, middle);
+        int window = 0;
+        for (int i = 0; i < 6; ++i)
+            window += w.ring[i];
+        const float slant = static_cast<float>(std::tan(degrees * M_PI / 180));
+        const int rows[2] = {lp.row - static_cast<int>(lp.height / 4), lp.row + static_cast<int>(lp.height / 4)};
+        VTPoint_<int> quad[4];
+        for (int k = 0; k < 2; ++k) {
+            const int shift = static_cast<int>(std::lround(-slant * static_cast<float>(rows[k] - lp.row)));
+            quad[k == 0 ? 0 : 3] = VTPoint_<int>(w.first + shift, rows[k]);
+            quad[k == 0 ? 1 : 2] = VTPoint_<int>(w.first + window - 1 + shift, rows[k]);
+        }
+        VTContourImg image(MakeRef<VTMatrix>(lp.bin));
+        KJQ1DDirectScanLocator locator(&image, false, false);
+        KJQ_CodeArea zone(lp.bin.cols, lp.bin.rows);
+        zone.SetVertices(quad);
+        int ring[8];
+        std::copy(w.ring, w.ring + 8, ring);
+        OneDBaseLineSegmentsInfo info;
+        info.runWidths = ring;
+        info.windowWidth = window;
+        info.startX = w.first;
+        info.row = lp.row;
+        const int step = std::max(1, (rows[1] - rows[0]) / 4);
+        locator.AdjustOneDOrPDF417InitCodeArea(zone, &info, step, CC_None);
+        const VT_LineSegmentEnhanced sides[2] = {VT_LineSegmentEnhanced(VTPoint_<int>(corners[0].x, corners[0].y),
+                                                                        VTPoint_<int>(corners[1].x, corners[1].y)),
+                                                 VT_LineSegmentEnhanced(VTPoint_<int>(corners[3].x, corners[3].y),
+                                                                        VTPoint_<int>(corners[2].x, corners[2].y))};
+        for (int k = 0; k < 2; ++k) {
+            SCOPED_TRACE(k);
+            const VT_LineSegmentEnhanced& edge = zone.GetEdge(2 * k);
+            EXPECT_LE(edge.CalcAngleBetweenLines(sides[k], VAD_90), 2);
+            // On the symbol's long side (a line counts as off the code with a
+            // few ink pixels of the blurred border) or beyond it by at most a
+            // step and a module.
+            const VTPoint_<int>& m = edge.CalcMiddlePointCoord();
+            const float beyond = DistanceToLine(m, corners[k == 0 ? 3 : 0], corners[k == 0 ? 2 : 1]) - lp.height;
+            EXPECT_GE(beyond, -2.0f);
+            EXPECT_LE(beyond, static_cast<float>(step + ppm));
+            // The short sides square on it.
+            EXPECT_GE(edge.CalcAngleBetweenLines(zone.GetEdge(2 * k + 1), VAD_90), 88);
+        }
+    }
+}
