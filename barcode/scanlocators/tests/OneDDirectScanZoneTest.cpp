@@ -123,6 +123,20 @@ Window WindowFrom(const cv::Mat& bin, int row, int x)
     return w;
 }
 
+int SixRunWidth(const int* ring)
+{
+    int width = 0;
+    for (int i = 0; i < 6; ++i)
+        width += ring[i];
+    return width;
+}
+
+// How far the verification looks above and below for the window's runs.
+int ConfirmingStep(int window)
+{
+    return std::max(6, static_cast<int>(std::lround(0.2 * window)));
+}
+
 // A linear symbol turned about its centre, blurred and noisy, with the row
 // scanner's ring over the first eight runs of its middle row.
 struct LinearPage {
@@ -457,9 +471,7 @@ TEST(OneDDirectScanVerification, RestrictedAreasCountOnlyWithPdf417)
 {
     const LinearPage lp = MakeLinearPage("-b 20 --notext", "DIRECT 128", 3, 0.0);
     ASSERT_FALSE(lp.bin.empty());
-    int window = 0;
-    for (int i = 0; i < 6; ++i)
-        window += lp.ring[i];
+    const int window = SixRunWidth(lp.ring);
     const int end = lp.J + window - 1;
     // Zones found before: top row, bottom row, left column, right column.
     struct Case {
@@ -538,10 +550,8 @@ TEST(OneDDirectScanVerification, InnerRowsFallBackOnlyAfterTwoGrowths)
     const LinearPage lp = MakeLinearPage("-b 20 --notext", "DIRECT 128", 3, 0.0);
     ASSERT_FALSE(lp.bin.empty());
     const int r = lp.row;
-    int window = 0;
-    for (int i = 0; i < 6; ++i)
-        window += lp.ring[i];
-    const int s = std::max(6, static_cast<int>(std::lround(0.2 * window)));
+    const int window = SixRunWidth(lp.ring);
+    const int s = ConfirmingStep(window);
     // Confirmed s rows above and below, the growth steps s rows further;
     // the code is kept from s or 2 s above the scanned row to 2 s below.
     struct Case {
@@ -592,10 +602,8 @@ TEST(OneDDirectScanVerification, ConfirmedAboveOnlyEndsAtTheScannedRow)
 {
     const LinearPage lp = MakeLinearPage("-b 20 --notext", "DIRECT 128", 3, 0.0);
     ASSERT_FALSE(lp.bin.empty());
-    int window = 0;
-    for (int i = 0; i < 6; ++i)
-        window += lp.ring[i];
-    const int step = std::max(6, static_cast<int>(std::lround(0.2 * window)));
+    const int window = SixRunWidth(lp.ring);
+    const int step = ConfirmingStep(window);
     // The code is cut away from two rows below the scanned row on, and in
     // the second case also above the confirming row one step up, so that
     // the row one and a half steps up fails.
@@ -635,9 +643,7 @@ TEST(OneDDirectScanVerification, SquaringPutsTheLongSidesOnTheSymbols)
         // in the middle of the code, which the bars carry along the slant.
         const int middle = static_cast<int>((corners[0].x + corners[1].x) / 2);
         const Window w = WindowFrom(lp.bin, lp.row, middle);
-        int window = 0;
-        for (int i = 0; i < 6; ++i)
-            window += w.ring[i];
+        const int window = SixRunWidth(w.ring);
         const float slant = static_cast<float>(std::tan(degrees * M_PI / 180));
         const int rows[2] = {lp.row - static_cast<int>(lp.height / 4), lp.row + static_cast<int>(lp.height / 4)};
         VTPoint_<int> quad[4];
