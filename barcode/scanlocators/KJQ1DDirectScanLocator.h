@@ -59,6 +59,16 @@ public:
     // rows' runs and ends.
     bool HorizontalExtendOneDShortBoundary(int ranges[2][2], const int rows[2], std::vector<std::vector<int>>& rowRuns,
                                            const int widths[2][6], int threshold, bool& fail, bool firstRunIsBar);
+    // Tilted codes: follows probe lines from the corners (first line start,
+    // first line end, second line end, second line start) of two core
+    // segments outward to the quiet zones; widths[k] are the core widths of
+    // line k. angles (null: the lines continue the core segments) gives the
+    // directions from corners 0 and 3 and from corners 1 and 2. realigned
+    // tells that the stops of a side had to be paired anew by more than four
+    // segments; fail as for the horizontal extension.
+    bool ExtendOneDShortBoundaryByAngle(VTPoint_<int> corners[4], std::vector<std::vector<int>>& rowRuns,
+                                        const int widths[2][6], int threshold, bool firstRunIsBar, bool& realigned,
+                                        bool& fail, const int* angles);
     // Stacked mode: fans probe lines out from the corners (top start, top
     // end, bottom end, bottom start) along angle, fits the code's two ends
     // and moves the corners onto them; rowRuns, directDecodeRowEnds follow.
@@ -92,6 +102,12 @@ public:
     bool isOneDStacked = false;
 
 private:
+    // Sorts the colour lists; a too regular candidate is counted, and every
+    // one after the first of the scan is rejected.
+    bool RejectsUniformCandidate(std::vector<int> lists[2]);
+    // The zone of a tilted code: two probe lines along its long sides,
+    // extended by angle; distance is the spacing of the confirming rows.
+    CodeCharactersEnum FollowSlantedCode(KJQ_CodeArea& zone, const OneDBaseLineSegmentsInfo& info, int distance);
     // Runs leftwards from x on row, appended after the list's six; false
     // when the row is outside the image.
     void CollectLeftRuns(int row, int x, int windowTotal, std::vector<int>& list, int& total) const;

@@ -5,11 +5,15 @@
 #include <cstdlib>
 
 #include "scanlocators/KJQ1DDirectScanLocator.h"
+#include "scanlocators/OneDExtensionSteps.h"
 
 namespace veltrosan {
 namespace kjq {
 
 namespace {
+
+using onedext::ListCloseness;
+using onedext::RunsMatch;
 
 struct Side {
     std::vector<int> runs;  // nearest to the core first
@@ -31,24 +35,6 @@ struct Side {
             Resize(runs.size() - 1);
     }
 };
-
-bool RatioViolated(int a, int b)
-{
-    const float q = static_cast<float>(a + 1) / static_cast<float>(b + 1);
-    return q > 5.0f || q < 0.2f;
-}
-
-bool RunsMatch(int a, int b)
-{
-    const int d = std::abs(a - b);
-    return !(d > 3 && d * 5 >= std::min(a, b));
-}
-
-float ListCloseness(const std::vector<int>& a, int sumA, const std::vector<int>& b, int sumB)
-{
-    return a.size() <= b.size() ? KJQ1DDirectScanLocator::CalcOneDRatioRelationCloseRatioByVector(a, sumA, b, sumB)
-                                : KJQ1DDirectScanLocator::CalcOneDRatioRelationCloseRatioByVector(b, sumB, a, sumA);
-}
 
 // Agreement of one side of the two rows; caseOne: the totals agreed as found.
 bool AgreeSide(Side& a, Side& b, int t, bool& caseOne)
@@ -112,6 +98,14 @@ bool KJQ1DDirectScanLocator::CheckIsUnNormSegmentsLength(const std::vector<int> 
     return 100.0f * 0.25f * score > 70.5f;
 }
 
+bool KJQ1DDirectScanLocator::RejectsUniformCandidate(std::vector<int> lists[2])
+{
+    std::sort(lists[0].begin(), lists[0].end());
+    std::sort(lists[1].begin(), lists[1].end());
+    return lists[0].size() >= 40 && lists[1].size() >= 40 && CheckIsUnNormSegmentsLength(lists) &&
+           ++uniformPatternCount >= 2;
+}
+
 bool KJQ1DDirectScanLocator::HorizontalExtendOneDShortBoundary(int ranges[2][2], const int rows[2],
                                                                std::vector<std::vector<int>>& rowRuns,
                                                                const int widths[2][6], int threshold, bool& fail,
@@ -166,21 +160,15 @@ bool KJQ1DDirectScanLocator::HorizontalExtendOneDShortBoundary(int ranges[2][2],
 
     if (fail) {
         fail = false;
-        int violations = 0;
-        for (int d = 0; d < 2; ++d) {
-            const std::vector<int>& r = sides[0][d].runs;
-            for (size_t i = 0; i + 1 < r.size(); i += 2)
-                if (RatioViolated(r[i], r[i + 1]) && ++violations == 3) {
-                    fail = true;
-                    return false;
-                }
+        const std::vector<int>& left = sides[0][0].runs;
+        const std::vector<int>& right = sides[0][1].runs;
+        if (onedext::ThirdRatioViolation(left, static_cast<int>(left.size()), right, static_cast<int>(right.size()))) {
+            fail = true;
+            return false;
         }
     }
 
-    std::sort(lists[0].begin(), lists[0].end());
-    std::sort(lists[1].begin(), lists[1].end());
-    if (lists[0].size() >= 40 && lists[1].size() >= 40 && CheckIsUnNormSegmentsLength(lists) &&
-        ++uniformPatternCount >= 2) {
+    if (RejectsUniformCandidate(lists)) {
         fail = true;
         return false;
     }

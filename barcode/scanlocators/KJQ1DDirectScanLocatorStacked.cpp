@@ -8,54 +8,16 @@
 
 #include "falvex/VTLineSegmentAlgorithm.h"
 #include "scanlocators/KJQ1DDirectScanLocator.h"
+#include "scanlocators/OneDExtensionSteps.h"
 
 namespace veltrosan {
 namespace kjq {
 
 namespace {
 
-using Segments = std::vector<VT_BinaryImageProbeLine::SegmentInfo>;
-
-// Where the ray from start through start + (dx, dy) leaves the image.
-VTPoint_<int> BorderEnd(const VTPoint_<int>& start, double dx, double dy, int lastX, int lastY)
-{
-    double t = 1e9;
-    if (dx > 1e-9)
-        t = std::min(t, (lastX - start.x) / dx);
-    else if (dx < -1e-9)
-        t = std::min(t, -start.x / dx);
-    if (dy > 1e-9)
-        t = std::min(t, (lastY - start.y) / dy);
-    else if (dy < -1e-9)
-        t = std::min(t, -start.y / dy);
-    if (t >= 1e9)
-        return start;
-    t = std::max(0.0, t);
-    const int x = std::min(lastX, std::max(0, static_cast<int>(std::lround(start.x + t * dx))));
-    const int y = std::min(lastY, std::max(0, static_cast<int>(std::lround(start.y + t * dy))));
-    return VTPoint_<int>(x, y);
-}
-
-VTPoint_<int> BorderEndAtAngle(const VTPoint_<int>& start, int angle, int lastX, int lastY)
-{
-    const VT_LineSegmentEnhanced dir(start, angle, 100);
-    return BorderEnd(start, dir.endPoint.x - start.x, dir.endPoint.y - start.y, lastX, lastY);
-}
-
-// Index of the last segment before the first one longer than limit, moved
-// back off a space; -1 when nothing is left.
-int StopBefore(const Segments& s, int limit)
-{
-    int stop = static_cast<int>(s.size()) - 1;
-    for (size_t i = 0; i < s.size(); ++i)
-        if (s[i].length > limit) {
-            stop = static_cast<int>(i) - 1;
-            break;
-        }
-    if (stop >= 0 && s[static_cast<size_t>(stop)].color != 255)
-        --stop;
-    return stop;
-}
+using onedext::BorderEnd;
+using onedext::BorderEndAtAngle;
+using onedext::Segments;
 
 float Distance(const VTPoint_<int>& a, const VTPoint_<int>& b)
 {
@@ -215,7 +177,7 @@ bool KJQ1DDirectScanLocator::CalcExtendAreaPtsMutiStackOneDMode(VTPoint_<int> co
                 const Segments& s0 = lines[0].GetSegmentInfoVector();
                 const Segments& s1 = lines[1].GetSegmentInfoVector();
                 const int limit = std::abs(offset) / 2 + threshold;
-                int stops[2] = {StopBefore(s0, limit), StopBefore(s1, limit)};
+                int stops[2] = {onedext::StopBefore(s0, limit, false), onedext::StopBefore(s1, limit, false)};
                 int count = 0;
                 bool searched = false;
                 if (stops[0] >= 1 && stops[1] >= 1 && FindSameStopPositionInAngleScan(lines, stops, tolerance, searched) &&

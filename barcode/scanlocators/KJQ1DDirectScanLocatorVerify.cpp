@@ -27,6 +27,27 @@ void MarkExtended(KJQ_CodeArea& zone, int threshold)
             .CalcAngle();
 }
 
+// One agreeing probe line of a tilted code: the pixels beside its six
+// matching runs, their widths, quiet-zone threshold and total.
+struct AgreeingLine {
+    VT_LineSegmentEnhanced line;
+    VTPoint_<int> ends[2];
+    int widths[6] = {};
+    int threshold = 0;
+    int sum = 0;
+};
+
+VTPoint_<int> Middle(const VTPoint_<int>& a, const VTPoint_<int>& b)
+{
+    return VTPoint_<int>((a.x + b.x) / 2, (a.y + b.y) / 2);
+}
+
+// (w a + (8 - w) b) / 8 with integer sums.
+VTPoint_<int> Blend(const VTPoint_<int>& a, const VTPoint_<int>& b, int w)
+{
+    return VTPoint_<int>((w * a.x + (8 - w) * b.x) >> 3, (w * a.y + (8 - w) * b.y) >> 3);
+}
+
 }  // namespace
 
 CodeCharactersEnum KJQ1DDirectScanLocator::VerifyIsOneD(int* runWidths, int offset, int scanStart, int firstRunIndex,
@@ -136,9 +157,8 @@ CodeCharactersEnum KJQ1DDirectScanLocator::StrengthenVerificationOfCodeCharacter
         AdjustOneDOrPDF417InitCodeArea(*zone, &info, std::max(1, confirmedDistance / 4), CC_None);
         upright = zone->GetEdge(0).CalcAngle() % 180 < 2;
     }
-    // Slanted codes are followed along probe lines by a later extension.
     if (!upright)
-        return CC_None;
+        return FollowSlantedCode(*zone, info, confirmedDistance);
 
     // Inner rows at 3/8 and 5/8, or at 1/8 and 7/8 when those fail.
     RowRange inner[2];
@@ -189,6 +209,91 @@ CodeCharactersEnum KJQ1DDirectScanLocator::StrengthenVerificationOfCodeCharacter
     zone->SetVertices(quad);
     if (extended)
         MarkExtended(*zone, threshold);
+    return DealWithDetectedSuccessCodeArea() ? CC_OneDCode : CC_None;
+}
+
+CodeCharactersEnum KJQ1DDirectScanLocator::FollowSlantedCode(KJQ_CodeArea& zone, const OneDBaseLineSegmentsInfo& info,
+                                                             int distance)
+{
+    const VTPoint_<int> q[4] = {zone.GetVertex(0), zone.GetVertex(1), zone.GetVertex(2), zone.GetVertex(3)};
+    AgreeingLine found[2];
+    found[0].line = VT_LineSegmentEnhanced(Blend(q[0], q[3], 5), Blend(q[1], q[2], 5));
+    found[1].line = VT_LineSegmentEnhanced(Blend(q[0], q[3], 3), Blend(q[1], q[2], 3));
+    for (AgreeingLine& f : found)
+        f.line.StretchLength(LSPA_MIDDLE_POINT, 0.25f, LSLTM_RATIO);
+    const int turn = (found[0].line.CalcAngle() - found[1].line.CalcAngle() + 540) % 360 - 180;
+    if (turn != 0)
+        found[1].line.Rotate(LSPA_START_POINT, turn);
+    auto agrees = [&](AgreeingLine& f) {
+        return IsOneLineAgreeCodeCharacter(f.line, &info, f.ends, f.widths, &f.threshold, nullptr, false, &f.sum);
+    };
+    const bool agreed[2] = {agrees(found[0]), agrees(found[1])};
+    if (!agreed[0] && !agreed[1])
+        return CC_None;
+    if (agreed[0] != agreed[1]) {
+        // Walk the agreeing line across the code while it keeps agreeing.
+        const int k = agreed[0] ? 0 : 1;
+        int direction =
+            VT_LineSegmentEnhanced(zone.GetEdge(0).CalcMiddlePointCoord(), zone.GetEdge(2).CalcMiddlePointCoord())
+                .CalcAngle();
+        if (k == 0)
+            direction += 180;
+        std::vector<AgreeingLine> positions = {found[k]};
+        AgreeingLine next = found[k];
+        for (int moves = ImageWidth() + ImageHeight(); moves > 0; --moves) {
+            if (!next.line.TranslateBasedOnAngle(direction, distance) || !agrees(next))
+                break;
+            positions.push_back(next);
+        }
+        const int n = static_cast<int>(positions.size());
+        if (n < 2)
+            return CC_None;
+        // Top first, as the quadrilateral runs.
+        if (k == 0)
+            std::reverse(positions.begin(), positions.end());
+        const AgreeingLine& top = positions.front();
+        const AgreeingLine& bottom = positions.back();
+        const VTPoint_<int> quad[4] = {top.ends[0], top.ends[1], bottom.ends[1], bottom.ends[0]};
+        zone.SetVertices(quad);
+        const int first = static_cast<int>(0.375f * static_cast<float>(n));
+        found[0] = positions[static_cast<size_t>(first)];
+        found[1] = positions[static_cast<size_t>(n == 2 * first + 1 ? n - first : n - first - 1)];
+    }
+
+    zone.moduleSize = static_cast<float>(found[0].sum) / 6.0f;
+    VTPoint_<int> corners[4] = {found[0].ends[0], found[0].ends[1], found[1].ends[1], found[1].ends[0]};
+    int widths[2][6];
+    for (int k = 0; k < 2; ++k)
+        std::copy(found[k].widths, found[k].widths + 6, widths[k]);
+    const int threshold = std::max(found[0].threshold, found[1].threshold);
+    bool realigned = false, fail = info.checkExtensionRatios;
+    const bool extended = ExtendOneDShortBoundaryByAngle(corners, zone.oneDInfo.decodedRows, widths, threshold,
+                                                         info.firstRunColour == 255, realigned, fail, nullptr);
+    if (fail)
+        return CC_None;
+
+    const float shortSides =
+        (VT_LineSegmentEnhanced(corners[1], corners[2]).GetRealLength() +
+         VT_LineSegmentEnhanced(corners[0], corners[3]).GetRealLength()) /
+        2.0f;
+    if (!realigned || shortSides < 6.0f) {
+        // The ends found go through the short sides; the long sides stay.
+        VT_LineSegmentEnhanced* edges = zone.GetEdges();
+        if (shortSides < 6.0f) {
+            edges[1] = VT_LineSegmentEnhanced(Middle(corners[1], corners[2]), edges[1].CalcAngle(), 100);
+            edges[3] = VT_LineSegmentEnhanced(Middle(corners[3], corners[0]), edges[3].CalcAngle(), 100);
+        } else {
+            edges[1] = VT_LineSegmentEnhanced(corners[1], corners[2]);
+            edges[3] = VT_LineSegmentEnhanced(corners[3], corners[0]);
+        }
+        zone.InitQuad();
+    } else {
+        zone.SetVertices(corners);
+    }
+    if (extended) {
+        zone.useProbeMode1 = threshold >= 40;
+        zone.angle = found[0].line.CalcAngle();
+    }
     return DealWithDetectedSuccessCodeArea() ? CC_OneDCode : CC_None;
 }
 

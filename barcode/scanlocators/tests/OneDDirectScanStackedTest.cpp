@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -8,6 +10,7 @@
 
 #include "falvex/VTContourImg.h"
 #include "scanlocators/KJQ1DDirectScanLocator.h"
+#include "testsupport/ShellTools.h"
 #include "testsupport/SymbolPage.h"
 
 using namespace veltrosan;
@@ -15,12 +18,12 @@ using namespace veltrosan::kjq;
 
 namespace {
 
-// The binarised ink box of a short zint symbol, blurred and noisy.
-cv::Mat InkBox(const char* data, int ppm)
+// The binarised ink box of a zint symbol, blurred and noisy.
+cv::Mat InkBox(const char* data, int ppm, const char* options = "-b 20 --notext --height=10")
 {
     symboltools::SymbolPageRequest request;
     request.tool = "zint";
-    request.options = "-b 20 --notext --height=10";
+    request.options = options;
     request.data = data;
     request.moduleSize = ppm;
     request.pageWidth = 1200;
@@ -63,25 +66,31 @@ Stack MakeStack(const std::vector<cv::Mat>& boxes, int left, int gap)
 }
 
 // The row scanner's hand-over for eight runs from the first bar after the
-// middle column, so that both ends have runs to follow.
-CodeCharactersEnum ScanRow(KJQ1DDirectScanLocator& locator, const cv::Mat& bin, int row, int middle)
+// middle column, so that both ends have runs to follow; with more attempts
+// the window moves on by a bar and a space until one verifies.
+CodeCharactersEnum ScanRow(KJQ1DDirectScanLocator& locator, const cv::Mat& bin, int row, int middle, int attempts = 1)
 {
     const unsigned char* p = bin.ptr<unsigned char>(row);
     int x = middle;
     while (x < bin.cols && p[x] == 255)
         ++x;
-    while (x < bin.cols && p[x] != 255)
-        ++x;
-    const int first = x;
-    int ring[8], sum = 0;
-    for (int& r : ring) {
-        const int start = x;
-        while (x < bin.cols && p[x] == p[start])
+    CodeCharactersEnum found = CC_None;
+    for (int attempt = 0; attempt < attempts && found == CC_None; ++attempt) {
+        while (x < bin.cols && p[x] != 255)
             ++x;
-        r = x - start;
-        sum += r;
+        const int first = x;
+        int ring[8], sum = 0;
+        for (int& r : ring) {
+            const int start = x;
+            while (x < bin.cols && p[x] == p[start])
+                ++x;
+            r = x - start;
+            sum += r;
+        }
+        found = locator.VerifyIsOneD(ring, first, 0, 0, sum, row, true, false);
+        x = first + ring[0] + ring[1];
     }
-    return locator.VerifyIsOneD(ring, first, 0, 0, sum, row, true, false);
+    return found;
 }
 
 }  // namespace
@@ -112,6 +121,65 @@ TEST(OneDDirectScanStacked, OneZonePerStackedRow)
             EXPECT_LE(std::abs(ends.second.x - (r.x + r.width - 1)), ppm);
         }
         ASSERT_EQ(zone.oneDInfo.decodedRows.size(), 2u);
+    }
+}
+
+TEST(OneDDirectScanStacked, DataBarStackedGivesAZonePerRow)
+{
+    const char* data = "0123456789012";
+    bool ok = false;
+    const std::string dump = symboltools::run(std::string("zint -b 79 --dump -d ") + data, &ok);
+    ASSERT_TRUE(ok) << "zint failed";
+    // First and last bar (modules) of the top row and of the bottom row;
+    // the separator between them is the dump's middle line.
+    std::vector<std::pair<int, int>> bars;
+    std::istringstream lines(dump);
+    for (std::string line; std::getline(lines, line);) {
+        std::string bits;
+        for (char c : line)
+            if (std::isxdigit(static_cast<unsigned char>(c))) {
+                const int v = std::stoi(std::string(1, c), nullptr, 16);
+                for (int b = 3; b >= 0; --b)
+                    bits += (v >> b) & 1 ? '1' : '0';
+            }
+        bars.emplace_back(static_cast<int>(bits.find('1')), static_cast<int>(bits.rfind('1')));
+    }
+    ASSERT_EQ(bars.size(), 3u);
+    const int inkLeft = std::min({bars[0].first, bars[1].first, bars[2].first});
+    // At 3 pixels per module; from 4 on, the finder pattern's widest run
+    // exceeds the quiet-zone threshold of the windows first verified.
+    const int ppm = 3;
+    const cv::Mat box = InkBox(data, ppm, "-b 79");
+    ASSERT_FALSE(box.empty());
+    const Stack s = MakeStack({box}, 80, 0);
+    VTContourImg image(MakeRef<VTMatrix>(s.bin));
+    KJQ1DDirectScanLocator locator(&image, false, true);
+    locator.isOneDStacked = true;
+    // The top row is 5 modules high, the separator 1, the bottom row 7.
+    const int tops[2] = {0, 6}, heights[2] = {5, 7};
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        const std::pair<int, int>& ends = bars[k == 0 ? 0 : 2];
+        const cv::Rect r(80 + (ends.first - inkLeft) * ppm, s.rows[0].y + tops[k] * ppm,
+                         (ends.second - ends.first + 1) * ppm, heights[k] * ppm);
+        // Rows from the middle down, each from its start, as the driver
+        // goes; the short top row is confirmed only from its lower rows, on
+        // rows above.
+        CodeCharactersEnum found = CC_None;
+        for (int row = r.y + r.height / 2; row < r.y + r.height && found == CC_None; ++row)
+            found = ScanRow(locator, s.bin, row, r.x - 1, 8);
+        EXPECT_EQ(found, CC_OneDCode);
+        if (found != CC_OneDCode)
+            continue;
+        const KJQ_CodeArea& zone = *locator.initCodeArea;
+        EXPECT_TRUE(zone.formatContainer.locatedType & LBF_GS1_DATABAR);
+        for (int v = 0; v < 4; ++v) {
+            const VTPoint_<int> at = zone.GetVertex(v);
+            const int end = v == 0 || v == 3 ? r.x : r.x + r.width - 1;
+            EXPECT_LE(std::abs(at.x - end), ppm) << "vertex " << v;
+            EXPECT_GE(at.y, r.y - ppm) << "vertex " << v;
+            EXPECT_LE(at.y, r.y + r.height + ppm) << "vertex " << v;
+        }
     }
 }
 

@@ -49,9 +49,10 @@ struct Case {
     const char* data;
 };
 
-// Code 128, EAN-13, ITF and Code 39.
+// Code 128, EAN-13 (its guard bars level with the others, so that the long
+// sides are straight), ITF and Code 39.
 const Case kLinearCases[] = {{"-b 20 --notext", "DIRECT 128"},
-                             {"-b 13 --notext", "501234567890"},
+                             {"-b 13 --notext --guarddescent=0", "501234567890"},
                              {"-b 3 --notext", "12345678"},
                              {"-b 8 --notext", "SCAN39"}};
 
@@ -91,10 +92,49 @@ int Threshold(const int* widths)
 
 namespace {
 
-// x of the line through a and b at row y.
-float XAt(const cv::Point2f& a, const cv::Point2f& b, float y)
+float DistanceToLine(const VTPoint_<int>& p, const cv::Point2f& a, const cv::Point2f& b)
 {
-    return a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y);
+    const cv::Point2f d = b - a;
+    return std::fabs(d.x * (static_cast<float>(p.y) - a.y) - d.y * (static_cast<float>(p.x) - a.x)) /
+           std::hypot(d.x, d.y);
+}
+
+// The row scanner's ring over eight runs from the first bar at or after x.
+struct Window {
+    int first = 0;
+    int ring[8] = {};
+    int sum = 0;
+};
+
+Window WindowFrom(const cv::Mat& bin, int row, int x)
+{
+    const unsigned char* p = bin.ptr<unsigned char>(row);
+    Window w;
+    while (x < bin.cols && p[x] != 255)
+        ++x;
+    w.first = x;
+    for (int& r : w.ring) {
+        const int start = x;
+        while (x < bin.cols && p[x] == p[start])
+            ++x;
+        r = x - start;
+        w.sum += r;
+    }
+    return w;
+}
+
+int SixRunWidth(const int* ring)
+{
+    int width = 0;
+    for (int i = 0; i < 6; ++i)
+        width += ring[i];
+    return width;
+}
+
+// How far the verification looks above and below for the window's runs.
+int ConfirmingStep(int window)
+{
+    return std::max(6, static_cast<int>(std::lround(0.2 * window)));
 }
 
 // A linear symbol turned about its centre, blurred and noisy, with the row
@@ -143,18 +183,10 @@ LinearPage MakeLinearPage(const char* options, const char* data, int ppm, double
     out.bin = symboltools::binarize(out.page.page);
     out.height = h;
     out.row = static_cast<int>(centre.y);
-    const unsigned char* p = out.bin.ptr<unsigned char>(out.row);
-    int x = 0;
-    while (p[x] != 255)
-        ++x;
-    out.J = x;
-    for (int& r : out.ring) {
-        const int start = x;
-        while (p[x] == p[start])
-            ++x;
-        r = x - start;
-        out.sum += r;
-    }
+    const Window first = WindowFrom(out.bin, out.row, 0);
+    out.J = first.first;
+    std::copy(first.ring, first.ring + 8, out.ring);
+    out.sum = first.sum;
     return out;
 }
 
@@ -370,44 +402,66 @@ TEST(OneDDirectScanVerification, ScannedRowGivesAZoneOverTheCode)
         const std::vector<int> modules = DumpRuns(c.options, c.data);
         ASSERT_FALSE(modules.empty()) << "zint failed";
         for (const int ppm : {2, 3}) {
-            for (const double degrees : {0.0, 1.0}) {
-                SCOPED_TRACE(std::string(c.options) + " at " + std::to_string(ppm) + ", " + std::to_string(degrees));
+            // 0 and 1 degree take the row path, 6 degrees the probe-line path (at 5
+            // the drift between the rows still rounds into the row test's limit).
+            for (const double degrees : {0.0, 1.0, 6.0}) {
                 const LinearPage lp = MakeLinearPage(c.options, c.data, ppm, degrees);
                 ASSERT_FALSE(lp.bin.empty());
                 const cv::Point2f* corners = lp.page.corners;
-                VTContourImg image(MakeRef<VTMatrix>(lp.bin));
-                KJQ1DDirectScanLocator locator(&image, false, false);
-                int ring[8];
-                std::copy(lp.ring, lp.ring + 8, ring);
-                ASSERT_EQ(locator.VerifyIsOneD(ring, lp.J, 0, 0, lp.sum, lp.row, true, false), CC_OneDCode);
-                const KJQ_CodeArea& zone = *locator.initCodeArea;
-                EXPECT_TRUE(zone.formatContainer.locatedType & LBF_ONED);
-                EXPECT_EQ(zone.locationMode, 16);
-                // Short sides on the first and last bar, within the symbol's height.
-                for (int v = 0; v < 4; ++v) {
-                    const cv::Point2f at(static_cast<float>(zone.GetVertex(v).x), static_cast<float>(zone.GetVertex(v).y));
-                    const float edge = v == 0 || v == 3 ? XAt(corners[0], corners[3], at.y)
-                                                        : XAt(corners[1], corners[2], at.y);
-                    EXPECT_LE(std::fabs(at.x - edge), ppm + 0.5f) << "vertex " << v;
-                    EXPECT_GE(at.y, std::min(corners[0].y, corners[1].y) - 1);
-                    EXPECT_LE(at.y, std::max(corners[2].y, corners[3].y) + 1);
+                const int middle = static_cast<int>((corners[0].x + corners[1].x) / 2);
+                // The scanner's window at the first bar and in the middle of the code.
+                for (const int from : {0, middle}) {
+                    SCOPED_TRACE(std::string(c.options) + " at " + std::to_string(ppm) + ", " +
+                                 std::to_string(degrees) + " from " + std::to_string(from));
+                    VTContourImg image(MakeRef<VTMatrix>(lp.bin));
+                    KJQ1DDirectScanLocator locator(&image, false, false);
+                    // As the row scanner does, the window moves on by a bar and a
+                    // space until one verifies.
+                    Window w = WindowFrom(lp.bin, lp.row, from);
+                    CodeCharactersEnum found = CC_None;
+                    for (int attempt = 0; attempt < 6 && found == CC_None; ++attempt) {
+                        if (attempt > 0)
+                            w = WindowFrom(lp.bin, lp.row, w.first + w.ring[0] + w.ring[1]);
+                        found = locator.VerifyIsOneD(w.ring, w.first, 0, 0, w.sum, lp.row, true, false);
+                    }
+                    ASSERT_EQ(found, CC_OneDCode);
+                    const KJQ_CodeArea& zone = *locator.initCodeArea;
+                    EXPECT_TRUE(zone.formatContainer.locatedType & LBF_ONED);
+                    EXPECT_EQ(zone.locationMode, 16);
+                    // Short sides on the first and last bar; the long sides at most
+                    // six modules beyond the symbol's (the bound detection moves
+                    // them onto it later).
+                    for (int v = 0; v < 4; ++v) {
+                        const VTPoint_<int>& at = zone.GetVertex(v);
+                        const bool start = v == 0 || v == 3;
+                        EXPECT_LE(DistanceToLine(at, corners[start ? 0 : 1], corners[start ? 3 : 2]), ppm + 0.5f)
+                            << "vertex " << v;
+                        const float across = DistanceToLine(at, corners[0], corners[1]) +
+                                             DistanceToLine(at, corners[3], corners[2]);
+                        EXPECT_LE(across, lp.height + 12.0f * ppm) << "vertex " << v;
+                    }
+                    EXPECT_GT(DistanceToLine(zone.GetVertex(3), corners[0], corners[1]) -
+                                  DistanceToLine(zone.GetVertex(0), corners[0], corners[1]),
+                              lp.height / 2);
+                    ASSERT_EQ(zone.oneDInfo.decodedRows.size(), 2u);
+                    ASSERT_EQ(locator.directDecodeRowEnds.size(), 2u);
+                    for (int k = 0; k < 2; ++k) {
+                        SCOPED_TRACE(k);
+                        const std::vector<int>& runs = zone.oneDInfo.decodedRows[static_cast<size_t>(k)];
+                        ASSERT_EQ(runs.size(), modules.size());
+                        for (size_t i = 0; i < runs.size(); ++i)
+                            EXPECT_LE(std::abs(runs[i] - modules[i] * ppm), 1) << "run " << i;
+                        const auto& ends = locator.directDecodeRowEnds[static_cast<size_t>(k)];
+                        const bool slanted = degrees > 2.0;
+                        EXPECT_EQ(ends.first.y != ends.second.y, slanted) << "the path along the code";
+                        // A probe line's unextended side keeps the pixel beside its window.
+                        const float besideFirst = slanted && from == 0 ? 1.0f : 0.0f;
+                        EXPECT_LE(DistanceToLine(ends.first, corners[0], corners[3]), 1.0f + besideFirst);
+                        EXPECT_LE(DistanceToLine(ends.second, corners[1], corners[2]), 1.0f);
+                    }
+                    // The same code again is a reported zone.
+                    EXPECT_EQ(locator.VerifyIsOneD(w.ring, w.first, 0, 0, w.sum, lp.row, true, false), CC_None);
                 }
-                EXPECT_GT(zone.GetVertex(3).y - zone.GetVertex(0).y, lp.height / 2);
-                ASSERT_EQ(zone.oneDInfo.decodedRows.size(), 2u);
-                ASSERT_EQ(locator.directDecodeRowEnds.size(), 2u);
-                for (int k = 0; k < 2; ++k) {
-                    SCOPED_TRACE(k);
-                    const std::vector<int>& runs = zone.oneDInfo.decodedRows[static_cast<size_t>(k)];
-                    ASSERT_EQ(runs.size(), modules.size());
-                    for (size_t i = 0; i < runs.size(); ++i)
-                        EXPECT_LE(std::abs(runs[i] - modules[i] * ppm), 1) << "run " << i;
-                    const auto& ends = locator.directDecodeRowEnds[static_cast<size_t>(k)];
-                    const float y = static_cast<float>(ends.first.y);
-                    EXPECT_LE(std::fabs(ends.first.x - XAt(corners[0], corners[3], y)), 1.0f);
-                    EXPECT_LE(std::fabs(ends.second.x - XAt(corners[1], corners[2], y)), 1.0f);
-                }
-                // The same code again is a reported zone.
-                EXPECT_EQ(locator.VerifyIsOneD(ring, lp.J, 0, 0, lp.sum, lp.row, true, false), CC_None);
             }
         }
     }
@@ -417,34 +471,130 @@ TEST(OneDDirectScanVerification, RestrictedAreasCountOnlyWithPdf417)
 {
     const LinearPage lp = MakeLinearPage("-b 20 --notext", "DIRECT 128", 3, 0.0);
     ASSERT_FALSE(lp.bin.empty());
-    for (const bool pdf417 : {false, true}) {
-        SCOPED_TRACE(pdf417);
-        VTContourImg image(MakeRef<VTMatrix>(lp.bin));
-        KJQ1DDirectScanLocator locator(&image, pdf417, false);
-        // A zone found before, over the start of the scanned window only.
-        locator.restrictedAreas.push_back({lp.row - 4, lp.row + 4, lp.J - 20, lp.J + 2});
-        int ring[8];
-        std::copy(lp.ring, lp.ring + 8, ring);
-        EXPECT_EQ(locator.VerifyIsOneD(ring, lp.J, 0, 0, lp.sum, lp.row, true, false),
-                  pdf417 ? CC_None : CC_OneDCode);
-    }
+    const int window = SixRunWidth(lp.ring);
+    const int end = lp.J + window - 1;
+    // Zones found before: top row, bottom row, left column, right column.
+    struct Case {
+        const char* name;
+        std::vector<int> area;
+        bool blocks;
+    };
+    const Case cases[] = {{"over the window's start", {lp.row - 4, lp.row + 4, lp.J - 20, lp.J}, true},
+                          {"over the window's end", {lp.row, lp.row, end, end + 30}, true},
+                          {"beside the window", {lp.row - 4, lp.row + 4, end + 1, end + 30}, false},
+                          {"above the scanned row", {lp.row - 20, lp.row - 1, lp.J - 20, end + 30}, false}};
+    for (const Case& c : cases)
+        for (const bool pdf417 : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (pdf417 ? " with PDF417" : ""));
+            VTContourImg image(MakeRef<VTMatrix>(lp.bin));
+            KJQ1DDirectScanLocator locator(&image, pdf417, false);
+            locator.restrictedAreas.push_back(c.area);
+            int ring[8];
+            std::copy(lp.ring, lp.ring + 8, ring);
+            EXPECT_EQ(locator.VerifyIsOneD(ring, lp.J, 0, 0, lp.sum, lp.row, true, false),
+                      pdf417 && c.blocks ? CC_None : CC_OneDCode);
+        }
 }
+
+namespace {
+
+// Module runs drawn clean, bar first, 150 rows high with 80 light pixels
+// around.
+cv::Mat DrawRuns(const std::vector<int>& runs)
+{
+    int width = 160;
+    for (int w : runs)
+        width += w;
+    cv::Mat bin(250, width, CV_8U, cv::Scalar(0));
+    int x = 80;
+    for (size_t i = 0; i < runs.size(); ++i) {
+        if (i % 2 == 0)
+            bin(cv::Rect(x, 50, runs[i], 150)).setTo(255);
+        x += runs[i];
+    }
+    return bin;
+}
+
+}  // namespace
 
 TEST(OneDDirectScanVerification, WideModulesAskForNoiseTolerantProbing)
 {
-    for (const int ppm : {2, 6}) {
-        SCOPED_TRACE(ppm);
-        const LinearPage lp = MakeLinearPage("-b 20 --notext", "DIRECT 128", ppm, 0.0);
-        ASSERT_FALSE(lp.bin.empty());
-        VTContourImg image(MakeRef<VTMatrix>(lp.bin));
+    // Code 128 at 4 pixels per module begins 2 1 1 2 1 4: the scanned window
+    // has the quiet-zone threshold 2 (4 + 16) = 40; with its widest run one
+    // pixel narrower, 38.
+    const std::vector<int> modules = DumpRuns("-b 20 --notext", "DIRECT 128");
+    ASSERT_GE(modules.size(), 8u) << "zint failed";
+    for (const int narrower : {0, 1}) {
+        std::vector<int> runs;
+        for (int m : modules)
+            runs.push_back(4 * m);
+        const int widest = static_cast<int>(std::max_element(runs.begin(), runs.begin() + 6) - runs.begin());
+        runs[static_cast<size_t>(widest)] -= narrower;
+        const int threshold = Threshold(runs.data());
+        SCOPED_TRACE(threshold);
+        ASSERT_EQ(threshold, narrower ? 38 : 40);
+        const cv::Mat bin = DrawRuns(runs);
+        VTContourImg image(MakeRef<VTMatrix>(bin));
+        KJQ1DDirectScanLocator locator(&image, false, false);
+        int ring[8], sum = 0;
+        for (int i = 0; i < 8; ++i)
+            sum += ring[i] = runs[static_cast<size_t>(i)];
+        ASSERT_EQ(locator.VerifyIsOneD(ring, 80, 0, 0, sum, 125, true, false), CC_OneDCode);
+        EXPECT_EQ(locator.initCodeArea->useProbeMode1, threshold >= 40);
+        EXPECT_FALSE(locator.initCodeArea->oneDInfo.decodedRows.empty());
+    }
+}
+
+TEST(OneDDirectScanVerification, InnerRowsFallBackOnlyAfterTwoGrowths)
+{
+    const LinearPage lp = MakeLinearPage("-b 20 --notext", "DIRECT 128", 3, 0.0);
+    ASSERT_FALSE(lp.bin.empty());
+    const int r = lp.row;
+    const int window = SixRunWidth(lp.ring);
+    const int s = ConfirmingStep(window);
+    // Confirmed s rows above and below, the growth steps s rows further;
+    // the code is kept from s or 2 s above the scanned row to 2 s below.
+    struct Case {
+        int growths;
+        bool blankInner, blankOuter;
+        CodeCharactersEnum found;
+    };
+    const Case cases[] = {{1, false, false, CC_OneDCode},
+                          {1, true, false, CC_None},
+                          {2, true, false, CC_OneDCode},
+                          {2, true, true, CC_None}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.growths) + (c.blankInner ? " inner" : "") + (c.blankOuter ? " outer" : ""));
+        const int T = r - (c.growths == 1 ? s : 2 * s), B = r + 2 * s;
+        cv::Mat bin = lp.bin.clone();
+        bin(cv::Rect(0, 0, bin.cols, T - 1)).setTo(0);
+        bin(cv::Rect(0, B + 2, bin.cols, bin.rows - B - 2)).setTo(0);
+        const int inner[2] = {(5 * T + 3 * B) >> 3, (3 * T + 5 * B) >> 3};
+        const int outer[2] = {(7 * T + B) >> 3, (T + 7 * B) >> 3};
+        for (int k = 0; k < 2; ++k) {
+            for (const int kept : {r - 2 * s, r - s, r + s, r + 2 * s}) {
+                ASSERT_NE(inner[k], kept);
+                ASSERT_NE(outer[k], kept);
+            }
+            if (c.blankInner)
+                bin.row(inner[k]).setTo(0);
+            if (c.blankOuter)
+                bin.row(outer[k]).setTo(0);
+        }
+        VTContourImg image(MakeRef<VTMatrix>(bin));
         KJQ1DDirectScanLocator locator(&image, false, false);
         int ring[8];
         std::copy(lp.ring, lp.ring + 8, ring);
-        ASSERT_EQ(locator.VerifyIsOneD(ring, lp.J, 0, 0, lp.sum, lp.row, true, false), CC_OneDCode);
-        // The quiet-zone threshold of the six reference runs.
-        const int threshold = Threshold(lp.ring);
-        EXPECT_EQ(locator.initCodeArea->useProbeMode1, threshold > 39) << threshold;
-        EXPECT_EQ(threshold > 39, ppm == 6);
+        ASSERT_EQ(locator.VerifyIsOneD(ring, lp.J, 0, 0, lp.sum, r, true, false), c.found);
+        if (c.found != CC_OneDCode)
+            continue;
+        EXPECT_EQ(locator.initCodeArea->GetVertex(0).y, T);
+        EXPECT_EQ(locator.initCodeArea->GetVertex(3).y, B);
+        // The decoder's rows are the inner rows tried last.
+        const int* used = c.blankInner ? outer : inner;
+        ASSERT_EQ(locator.directDecodeRowEnds.size(), 2u);
+        for (int k = 0; k < 2; ++k)
+            EXPECT_EQ(locator.directDecodeRowEnds[static_cast<size_t>(k)].first.y, used[k]);
     }
 }
 
@@ -452,10 +602,8 @@ TEST(OneDDirectScanVerification, ConfirmedAboveOnlyEndsAtTheScannedRow)
 {
     const LinearPage lp = MakeLinearPage("-b 20 --notext", "DIRECT 128", 3, 0.0);
     ASSERT_FALSE(lp.bin.empty());
-    int window = 0;
-    for (int i = 0; i < 6; ++i)
-        window += lp.ring[i];
-    const int step = std::max(6, static_cast<int>(std::lround(0.2 * window)));
+    const int window = SixRunWidth(lp.ring);
+    const int step = ConfirmingStep(window);
     // The code is cut away from two rows below the scanned row on, and in
     // the second case also above the confirming row one step up, so that
     // the row one and a half steps up fails.
@@ -478,6 +626,62 @@ TEST(OneDDirectScanVerification, ConfirmedAboveOnlyEndsAtTheScannedRow)
             EXPECT_EQ(locator.initCodeArea->GetVertex(2).y, lp.row);
             EXPECT_EQ(locator.initCodeArea->GetVertex(3).y, lp.row);
             EXPECT_LE(locator.initCodeArea->GetVertex(0).y, lp.row - 10);
+        }
+    }
+}
+
+TEST(OneDDirectScanVerification, SquaringPutsTheLongSidesOnTheSymbols)
+{
+    for (const double degrees : {3.0, 6.0, -6.0}) {
+        SCOPED_TRACE(degrees);
+        const int ppm = 3;
+        const LinearPage lp = MakeLinearPage("-b 20 --notext", "DIRECT 128", ppm, degrees);
+        ASSERT_FALSE(lp.bin.empty());
+        const cv::Point2f* corners = lp.page.corners;
+        // The confirming rows' quadrilateral: two rows a quarter of the
+        // height from the scanned one, each over the six runs of the window
+        // in the middle of the code, which the bars carry along the slant.
+        const int middle = static_cast<int>((corners[0].x + corners[1].x) / 2);
+        const Window w = WindowFrom(lp.bin, lp.row, middle);
+        const int window = SixRunWidth(w.ring);
+        const float slant = static_cast<float>(std::tan(degrees * M_PI / 180));
+        const int rows[2] = {lp.row - static_cast<int>(lp.height / 4), lp.row + static_cast<int>(lp.height / 4)};
+        VTPoint_<int> quad[4];
+        for (int k = 0; k < 2; ++k) {
+            const int shift = static_cast<int>(std::lround(-slant * static_cast<float>(rows[k] - lp.row)));
+            quad[k == 0 ? 0 : 3] = VTPoint_<int>(w.first + shift, rows[k]);
+            quad[k == 0 ? 1 : 2] = VTPoint_<int>(w.first + window - 1 + shift, rows[k]);
+        }
+        VTContourImg image(MakeRef<VTMatrix>(lp.bin));
+        KJQ1DDirectScanLocator locator(&image, false, false);
+        KJQ_CodeArea zone(lp.bin.cols, lp.bin.rows);
+        zone.SetVertices(quad);
+        int ring[8];
+        std::copy(w.ring, w.ring + 8, ring);
+        OneDBaseLineSegmentsInfo info;
+        info.runWidths = ring;
+        info.windowWidth = window;
+        info.startX = w.first;
+        info.row = lp.row;
+        const int step = std::max(1, (rows[1] - rows[0]) / 4);
+        locator.AdjustOneDOrPDF417InitCodeArea(zone, &info, step, CC_None);
+        const VT_LineSegmentEnhanced sides[2] = {VT_LineSegmentEnhanced(VTPoint_<int>(corners[0].x, corners[0].y),
+                                                                        VTPoint_<int>(corners[1].x, corners[1].y)),
+                                                 VT_LineSegmentEnhanced(VTPoint_<int>(corners[3].x, corners[3].y),
+                                                                        VTPoint_<int>(corners[2].x, corners[2].y))};
+        for (int k = 0; k < 2; ++k) {
+            SCOPED_TRACE(k);
+            const VT_LineSegmentEnhanced& edge = zone.GetEdge(2 * k);
+            EXPECT_LE(edge.CalcAngleBetweenLines(sides[k], VAD_90), 2);
+            // On the symbol's long side (a line counts as off the code with a
+            // few ink pixels of the blurred border) or beyond it by at most a
+            // step and a module.
+            const VTPoint_<int>& m = edge.CalcMiddlePointCoord();
+            const float beyond = DistanceToLine(m, corners[k == 0 ? 3 : 0], corners[k == 0 ? 2 : 1]) - lp.height;
+            EXPECT_GE(beyond, -2.0f);
+            EXPECT_LE(beyond, static_cast<float>(step + ppm));
+            // The short sides square on it.
+            EXPECT_GE(edge.CalcAngleBetweenLines(zone.GetEdge(2 * k + 1), VAD_90), 88);
         }
     }
 }
