@@ -147,7 +147,6 @@ int KJQIFragmentDecoder::patternMatchVariance(DecodeFragmentInfo& info, int* wid
     if (count <= 0 || widths == nullptr || reference == nullptr)
         return 0;
     PatternFormatInfo* f = info.formatInfo;
-    const float weight = AreaWeight(info);
     ElementTally tally;
 
     if (f != nullptr && f->fixedWidthMode == 1) {
@@ -171,14 +170,14 @@ int KJQIFragmentDecoder::patternMatchVariance(DecodeFragmentInfo& info, int* wid
             int target = 0, d = 0;
             if (!judge(i, target, d) && d > h)
                 return 0;
+            tally.deviationSum += d + 1;
         }
         for (int i = 0; i < count; ++i) {
             int target = 0, d = 0;
             const bool perfect = judge(i, target, d);
-            tally.deviationSum += d + 1;
             tally.Add(perfect ? 100 : KJQCalculatorCommon::CalcuOneSegmentScore(target, d, coefficient));
         }
-        return CacUnitMatchScore(tally.sum / count, tally.minimum, weight,
+        return CacUnitMatchScore(tally.sum / count, tally.minimum, AreaWeight(info),
                                  static_cast<float>(tally.deviationSum) / static_cast<float>(g * 10));
     }
 
@@ -244,7 +243,7 @@ int KJQIFragmentDecoder::patternMatchVariance(DecodeFragmentInfo& info, int* wid
         ScoreElement(m, widths, count, reference, i, e, d, coefficient, tally);
     }
     const int result =
-        CacUnitMatchScore(tally.sum / count, tally.minimum, weight,
+        CacUnitMatchScore(tally.sum / count, tally.minimum, AreaWeight(info),
                           static_cast<float>(tally.deviationSum) / static_cast<float>(m * DeviationScale(reference, count)));
     if (result <= 0)
         return 0;
