@@ -27,7 +27,43 @@ public:
     // Tolerance and score coefficient of an element modules wide at the given
     // unit. Widths of 4 to 9 modules (and other unlisted ones) keep the
     // caller's coefficient, so it carries over from the previous element.
-    static void CalcOneSegmentVarCoefficient(int modules, int unit, int& tolerance, int& coefficient);
+    // Inline: the matchers call it once per element.
+    static void CalcOneSegmentVarCoefficient(int modules, int unit, int& tolerance, int& coefficient)
+    {
+        switch (modules) {
+        case 1:
+            tolerance = static_cast<int>(unit * 0.7);
+            coefficient = 5;
+            return;
+        case 2:
+            tolerance = static_cast<int>(unit * 0.8);
+            coefficient = 6;
+            return;
+        case 3:
+            tolerance = static_cast<int>(unit * 0.9);
+            coefficient = 7;
+            return;
+        case 10:
+            coefficient = 8;
+            break;
+        case 15:
+            coefficient = 9;
+            break;
+        case 20:
+            coefficient = 10;
+            break;
+        case 25:
+            coefficient = 12;
+            break;
+        case 30:
+            coefficient = 14;
+            break;
+        default:
+            break;
+        }
+        // Values above 9 are tenths of a module (1.0, 1.5, ... modules).
+        tolerance = modules > 9 ? 10 * unit : unit;
+    }
 
     // 0..100: how well count measured widths match one pattern at the given
     // unit; 0 as soon as one element is beyond its tolerance, or for a unit

@@ -29,8 +29,9 @@ int TakeFreshUnit(KJQOnedDecoderBase& decoder, int runId)
     int index = -1;
     bool blank = false;
     OnedUnit* unit = decoder.GetFirstFreeOnedUnit(index, &blank);
+    static const OnedUnit kBlankUnit;
     if (!blank)
-        *unit = OnedUnit();
+        *unit = kBlankUnit;
     unit->poolIndex = index;
     unit->runId = runId;
     return index;

@@ -147,7 +147,6 @@ int KJQIFragmentDecoder::patternMatchVariance(DecodeFragmentInfo& info, int* wid
     if (count <= 0 || widths == nullptr || reference == nullptr)
         return 0;
     PatternFormatInfo* f = info.formatInfo;
-    const float weight = AreaWeight(info);
     ElementTally tally;
 
     if (f != nullptr && f->fixedWidthMode == 1) {
@@ -171,14 +170,14 @@ int KJQIFragmentDecoder::patternMatchVariance(DecodeFragmentInfo& info, int* wid
             int target = 0, d = 0;
             if (!judge(i, target, d) && d > h)
                 return 0;
+            tally.deviationSum += d + 1;
         }
         for (int i = 0; i < count; ++i) {
             int target = 0, d = 0;
             const bool perfect = judge(i, target, d);
-            tally.deviationSum += d + 1;
             tally.Add(perfect ? 100 : KJQCalculatorCommon::CalcuOneSegmentScore(target, d, coefficient));
         }
-        return CacUnitMatchScore(tally.sum / count, tally.minimum, weight,
+        return CacUnitMatchScore(tally.sum / count, tally.minimum, AreaWeight(info),
                                  static_cast<float>(tally.deviationSum) / static_cast<float>(g * 10));
     }
 
@@ -199,6 +198,22 @@ int KJQIFragmentDecoder::patternMatchVariance(DecodeFragmentInfo& info, int* wid
         return 0;
 
     const bool exact = f != nullptr && f->exactOnce;
+    // Most slid positions fail on some element: find out before scoring any
+    // (the deblurred MSI widths are clamped first, in the scoring pass).
+    if (!exact && !(f != nullptr && f->deblurred && f->format == BF_MSI_CODE)) {
+        bool spent = false;
+        for (int i = 0; i < count; ++i) {
+            int tolerance = 0;
+            int unused = 0;
+            KJQCalculatorCommon::CalcOneSegmentVarCoefficient(reference[i], m, tolerance, unused);
+            const int d = std::abs(widths[i] - reference[i] * m);
+            if (d <= tolerance)
+                continue;
+            if (f == nullptr || !f->allowOneOutlier || spent || d > OnePixel(f))
+                return 0;
+            spent = true;
+        }
+    }
     int coefficient = 8;
     bool outlierUsed = false;
     for (int i = 0; i < count; ++i) {
@@ -228,7 +243,7 @@ int KJQIFragmentDecoder::patternMatchVariance(DecodeFragmentInfo& info, int* wid
         ScoreElement(m, widths, count, reference, i, e, d, coefficient, tally);
     }
     const int result =
-        CacUnitMatchScore(tally.sum / count, tally.minimum, weight,
+        CacUnitMatchScore(tally.sum / count, tally.minimum, AreaWeight(info),
                           static_cast<float>(tally.deviationSum) / static_cast<float>(m * DeviationScale(reference, count)));
     if (result <= 0)
         return 0;
@@ -269,11 +284,14 @@ int KJQIFragmentDecoder::patternMatchVarianceByEdges(DecodeFragmentInfo& info, i
     }
 
     static const float kPairLimit[9] = {1.4f, 0.6f, 0.8f, 0.8f, 0.9f, 1.0f, 1.1f, 1.2f, 1.3f};
-    int sum = 0;
-    int minimum = 100;
-    float total = 0.0f;
-    bool outlierUsed = false;
+    // Every pair is checked before any is scored: most slid positions fail.
+    constexpr int kMaxPairs = 2 * OnedPattern::kMaxElements;  // no pattern comes near
     const int pairs = count - 2;
+    if (pairs > kMaxPairs)
+        return 0;
+    int expected[kMaxPairs];
+    int deviation[kMaxPairs];
+    bool outlierUsed = false;
     for (int i = 0; i < pairs; ++i) {
         const int measured = f->deblurred ? widths[i] : widths[i] + widths[i + 1];
         const int h = reference[i] + reference[i + 1];
@@ -290,6 +308,15 @@ int KJQIFragmentDecoder::patternMatchVarianceByEdges(DecodeFragmentInfo& info, i
         }
         if (m < 1)
             return 0;
+        expected[i] = m;
+        deviation[i] = d;
+    }
+    int sum = 0;
+    int minimum = 100;
+    float total = 0.0f;
+    for (int i = 0; i < pairs; ++i) {
+        const int m = expected[i];
+        const int d = deviation[i];
         const int kept = m - std::min(d, m);
         // 32-bit arithmetic while m * m * 100 fits.
         const int v = m < 4600 ? kept * kept * 100 / (m * m)
