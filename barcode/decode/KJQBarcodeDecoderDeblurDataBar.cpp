@@ -27,11 +27,6 @@ constexpr int kEqualizeBelow = 59;
 constexpr int kEqualizeSensitivity = 6;
 constexpr int kSingleRowPenalty = 10;
 
-double Distance(const VTPoint_<int>& a, const VTPoint_<int>& b)
-{
-    return std::hypot(static_cast<double>(a.x - b.x), static_cast<double>(a.y - b.y));
-}
-
 VTPoint_<int> Middle(const VTPoint_<int>& a, const VTPoint_<int>& b)
 {
     return {(a.x + b.x) / 2, (a.y + b.y) / 2};
@@ -108,8 +103,8 @@ VTRef<zxing::Result> KJQBarcodeDecoder::DeblurDataBar(VTMatrix* image, const CIm
         if (!image->isValidPoint(p.x, p.y))
             return {};
     }
-    const int width = MathUtils::round(static_cast<float>((Distance(v[0], v[1]) + Distance(v[3], v[2])) / 2.0));
-    const int height = MathUtils::round(static_cast<float>((Distance(v[1], v[2]) + Distance(v[0], v[3])) / 2.0));
+    const int width = MathUtils::round(static_cast<float>((v[0].DistanceTo(v[1]) + v[3].DistanceTo(v[2])) / 2.0));
+    const int height = MathUtils::round(static_cast<float>((v[1].DistanceTo(v[2]) + v[0].DistanceTo(v[3])) / 2.0));
     const int margin = MathUtils::round(4.0f * std::max(area.moduleSize, 0.0f));
     VTRef<VTMatrix> normalized = MakeRef<VTMatrix>();
     VTRef<VTMatrix> transform = MakeRef<VTMatrix>();
@@ -157,7 +152,7 @@ VTRef<zxing::Result> KJQBarcodeDecoder::DeblurDataBar(VTMatrix* image, const CIm
             a = Middle(n[1], n[2]);
             b = Middle(n[3], n[0]);
         }
-        const int unit = MathUtils::round(static_cast<float>(Distance(a, b)));
+        const int unit = MathUtils::round(static_cast<float>(a.DistanceTo(b)));
         const int low = std::max(0, std::min(a.y, b.y));
         const int high = std::max(a.y, b.y);
         std::vector<std::vector<DeblurResultUnit>> unitGroups;
