@@ -453,6 +453,48 @@ TEST(LinearHalves, SidesReadjustedOnTheBetterHalf)
     }
 }
 
+// The same symbol turned a quarter, its bars across the page: sides 1 and 3
+// lie on the symbol's ends but one of them leans by under a degree, so that
+// its direction sits on the other side of 0 degrees than the refitted side's.
+// A turn of a degree is no change, and the zone keeps its four sides.
+TEST(LinearHalves, ZoneKeptWhenTheSidesTurnByADegree)
+{
+    const struct {
+        const char* name;
+        int lean;  // of the end of side 3 at the zone's vertex 3, in pixels
+    } cases[] = {{"side 3 at 359 degrees", 3}, {"side 3 at 1 degree", -3}};
+    for (const auto& c : cases) {
+        const symboltools::SymbolPageRequest request =
+            PageRequest("zint", "-b 20 --height=150 --notext", "HALVES49", 2, cv::Size(640, 480), cv::Point(160, 90));
+        symboltools::SymbolPage page = symboltools::makeSymbolPage(request);
+        ASSERT_FALSE(page.page.empty()) << "zint or convert failed";
+        ASSERT_EQ(page.inkSize.height, 300);
+        Scribble(page.page, cv::Rect(request.left, request.top, page.inkSize.width, page.inkSize.height), 0, 150);
+        cv::Mat across;
+        cv::transpose(page.page, across);
+        VTMatrix binary = Binarize(across, 2);
+        // The ink box after turning: rows are the symbol's columns.
+        const int xl = request.top, xr = request.top + page.inkSize.height - 1;
+        const int yt = request.left, yb = request.left + page.inkSize.width - 1;
+        // Side 0 runs down the right end of the bars, side 3 along the first bar.
+        const VTPoint_<int> sides[4] = {{xr, yt}, {xr, yb}, {xl, yb}, {xl, yt + c.lean}};
+        VTRef<KJQ_CodeArea> zone = boundtest::zoneOn(binary.cols(), binary.rows(), sides);
+        zone->formatContainer.locatedType = LBF_ONED;
+        zone->locationMode = LM_LINES;
+        zone->moduleSize = 2.0f;
+        ASSERT_GT(std::abs(HalfScore(binary, *zone, false, BF_CODE_128) - HalfScore(binary, *zone, true, BF_CODE_128)),
+                  10)
+            << c.name;
+        AreaBoundsInfo bounds(zone.get());
+        CodeAreaBoundDetector detector(&bounds, &binary, &binary, nullptr, BF_CODE_128, nullptr);
+        VTPoint_<int> before[4];
+        zone->GetVertices(before, 4);
+        detector.AdjustBoundsByBarcodeFormatFeature_1D();
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(zone->GetVertex(k), before[k]) << c.name << " vertex " << k << ": " << zone->toString();
+    }
+}
+
 // The long side of a DataBar zone that runs on past the symbol over white
 // paper is cut back to the symbol's end.
 TEST(DataBarContentRange, LongSideCutToTheSymbolsEnd)
