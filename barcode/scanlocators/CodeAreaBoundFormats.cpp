@@ -419,7 +419,8 @@ void CodeAreaBoundDetector::AdjustBoundsByBarcodeFormatFeature_1D()
         const int pick = score[1] > score[0] ? 1 : 0;
         if (score[pick] >= 165) {
             edges[s] = cand[pick];
-            changed = changed || std::abs(cand[pick].CalcAngle() - kept[s].CalcAngle()) % 360 > 1;
+            // Folded, so that sides either side of 0 degrees compare by their turn.
+            changed = changed || cand[pick].CalcAngleBetweenLines(kept[s], VAD_180) > 1;
         } else {
             edges[s] = better.GetEdge(s);
         }

@@ -392,6 +392,17 @@ void Scribble(cv::Mat& grey, const cv::Rect& box, int top, int bottom)
     }
 }
 
+// The tall Code 128 symbol of the half tests: module 2 and 300 pixels high
+// on a 640 x 480 page; box receives its ink box.
+symboltools::SymbolPage TallCode128Page(cv::Rect& box)
+{
+    const symboltools::SymbolPageRequest request =
+        PageRequest("zint", "-b 20 --height=150 --notext", "HALVES49", 2, cv::Size(640, 480), cv::Point(160, 90));
+    symboltools::SymbolPage page = symboltools::makeSymbolPage(request);
+    box = cv::Rect(request.left, request.top, page.inkSize.width, page.inkSize.height);
+    return page;
+}
+
 // A Code 128 symbol 300 pixels high with module 2 whose rough sides 1 and 3
 // lean outward; when one half no longer looks linear the sides are found
 // again on the other one.
@@ -402,12 +413,10 @@ TEST(LinearHalves, SidesReadjustedOnTheBetterHalf)
         int scribbledHalf;  // 0 upper, 1 lower, -1 none
     } cases[] = {{"upper half scribbled", 0}, {"lower half scribbled", 1}, {"clean", -1}};
     for (const auto& c : cases) {
-        const symboltools::SymbolPageRequest request =
-            PageRequest("zint", "-b 20 --height=150 --notext", "HALVES49", 2, cv::Size(640, 480), cv::Point(160, 90));
-        symboltools::SymbolPage page = symboltools::makeSymbolPage(request);
+        cv::Rect box;
+        symboltools::SymbolPage page = TallCode128Page(box);
         ASSERT_FALSE(page.page.empty()) << "zint or convert failed";
-        ASSERT_EQ(page.inkSize.height, 300);
-        const cv::Rect box(request.left, request.top, page.inkSize.width, page.inkSize.height);
+        ASSERT_EQ(box.height, 300);
         if (c.scribbledHalf == 0)
             Scribble(page.page, box, 0, 150);
         else if (c.scribbledHalf == 1)
@@ -450,6 +459,47 @@ TEST(LinearHalves, SidesReadjustedOnTheBetterHalf)
             EXPECT_NEAR(zone->GetVertex(k).x, truth[k].x, 2.0f) << c.name << " vertex " << k << ": " << zone->toString();
             EXPECT_NEAR(zone->GetVertex(k).y, truth[k].y, 6.0f) << c.name << " vertex " << k << ": " << zone->toString();
         }
+    }
+}
+
+// The same symbol turned a quarter, its bars across the page: sides 1 and 3
+// lie on the symbol's ends but one of them leans by under a degree, so that
+// its direction sits on the other side of 0 degrees than the refitted side's.
+// A turn of a degree is no change, and the zone keeps its four sides.
+TEST(LinearHalves, ZoneKeptWhenTheSidesTurnByADegree)
+{
+    const struct {
+        const char* name;
+        int lean;  // of the end of side 3 at the zone's vertex 3, in pixels
+    } cases[] = {{"side 3 at 359 degrees", 3}, {"side 3 at 1 degree", -3}};
+    for (const auto& c : cases) {
+        cv::Rect box;
+        symboltools::SymbolPage page = TallCode128Page(box);
+        ASSERT_FALSE(page.page.empty()) << "zint or convert failed";
+        ASSERT_EQ(box.height, 300);
+        Scribble(page.page, box, 0, 150);
+        cv::Mat across;
+        cv::transpose(page.page, across);
+        VTMatrix binary = Binarize(across, 2);
+        // The ink box after turning: rows are the symbol's columns.
+        const int xl = box.y, xr = box.y + box.height - 1;
+        const int yt = box.x, yb = box.x + box.width - 1;
+        // Side 0 runs down the right end of the bars, side 3 along the first bar.
+        const VTPoint_<int> sides[4] = {{xr, yt}, {xr, yb}, {xl, yb}, {xl, yt + c.lean}};
+        VTRef<KJQ_CodeArea> zone = boundtest::zoneOn(binary.cols(), binary.rows(), sides);
+        zone->formatContainer.locatedType = LBF_ONED;
+        zone->locationMode = LM_LINES;
+        zone->moduleSize = 2.0f;
+        ASSERT_GT(std::abs(HalfScore(binary, *zone, false, BF_CODE_128) - HalfScore(binary, *zone, true, BF_CODE_128)),
+                  10)
+            << c.name;
+        AreaBoundsInfo bounds(zone.get());
+        CodeAreaBoundDetector detector(&bounds, &binary, &binary, nullptr, BF_CODE_128, nullptr);
+        VTPoint_<int> before[4];
+        zone->GetVertices(before, 4);
+        detector.AdjustBoundsByBarcodeFormatFeature_1D();
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(zone->GetVertex(k), before[k]) << c.name << " vertex " << k << ": " << zone->toString();
     }
 }
 
