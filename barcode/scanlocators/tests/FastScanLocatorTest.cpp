@@ -6,8 +6,11 @@
 #include <vector>
 
 #include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 
+#include "oned/tests/ZintLinearSymbols.h"
 #include "scanlocators/FastScanLocator.h"
+#include "testsupport/ShellTools.h"
 
 using namespace veltrosan;
 using namespace veltrosan::kjq;
@@ -341,6 +344,71 @@ TEST(FastScanDriver, ARowWithoutPlacesAdvancesThePlan)
     // One call per planned row.
     EXPECT_EQ(calls, static_cast<int>(l.locator.ScanRows().size()));
     EXPECT_EQ(lines.size(), 3u);
+}
+
+// A Code 128 symbol drawn at 3 px per module with upright bars from row
+// top to row bottom, measured from a first quadrilateral around row 60 as
+// the area test hands it over.
+struct DrawnCode : Locator {
+    static constexpr int kModule = 3;
+    static constexpr int kLeft = 60;
+    static constexpr int kRow = 60;
+
+    DrawnCode(int top, int bottom) : Locator(120, 480)
+    {
+        modules = onedtest::ModuleRunsFromDump(
+            symboltools::runChecked("zint -b 20 --notext --dump -d 'Fast 128'"));
+        cv::Mat& m = image->GetMat();
+        m.setTo(215);
+        int x = kLeft;
+        for (size_t i = 0; i < modules.size(); ++i) {
+            const int w = modules[i] * kModule;
+            if (i % 2 == 0)
+                m(cv::Rect(x, top, w, bottom - top + 1)).setTo(40);
+            x += w;
+        }
+        right = x - 1;
+    }
+    bool Measure(FastScanLocator::CodeInf& result, int halfHeight = 4)
+    {
+        VTRef<KJQ_CodeArea> area(new KJQ_CodeArea(480, 120));
+        const VTPoint_<int> q[4] = {{kLeft, kRow - halfHeight},
+                                    {right, kRow - halfHeight},
+                                    {right, kRow + halfHeight},
+                                    {kLeft, kRow + halfHeight}};
+        area->SetVertices(q);
+        return locator.GetProportionNew(image.get(), 0, 480, area, result, {});
+    }
+    std::vector<int> modules;
+    int right = 0;
+};
+
+TEST(FastScanMeasure, AFlatCandidateMustGrowTallerAlongItsBars)
+{
+    // The probe lines lie 3 rows apart around row 60, so every zone starts
+    // at most 4 modules high; it counts only where the bars go on.
+    const struct {
+        int top, bottom;
+        bool accepted;
+    } cases[] = {
+        {56, 64, false},  // bars end just beyond the probe lines
+        {54, 66, false},  // one step more each way: 12 rows, still 4 modules
+        {50, 70, true},
+        {20, 100, true},
+    };
+    for (const auto& c : cases) {
+        DrawnCode code(c.top, c.bottom);
+        ASSERT_FALSE(code.modules.empty());
+        FastScanLocator::CodeInf result;
+        EXPECT_EQ(code.Measure(result), c.accepted) << c.top << "-" << c.bottom;
+        if (!c.accepted || !result.area)
+            continue;
+        // The grown zone stays on the bars.
+        const KJQ_CodeArea& zone = *result.area;
+        EXPECT_GE(zone.GetVertex(0).y, c.top) << c.top;
+        EXPECT_LE(zone.GetVertex(3).y, c.bottom) << c.top;
+        EXPECT_GT(zone.GetVertex(3).y - zone.GetVertex(0).y, 4 * DrawnCode::kModule) << c.top;
+    }
 }
 
 }  // namespace
