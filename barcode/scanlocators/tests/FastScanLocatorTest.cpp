@@ -354,7 +354,8 @@ struct DrawnCode : Locator {
     static constexpr int kLeft = 60;
     static constexpr int kRow = 60;
 
-    DrawnCode(int top, int bottom) : Locator(120, 480)
+    // Below the centre row the first bar reaches smear pixels further left.
+    DrawnCode(int top, int bottom, int smear = 0) : Locator(120, 480)
     {
         modules = onedtest::ModuleRunsFromDump(
             symboltools::runChecked("zint -b 20 --notext --dump -d 'Fast 128'"));
@@ -368,6 +369,8 @@ struct DrawnCode : Locator {
             x += w;
         }
         right = x - 1;
+        if (smear > 0)
+            m(cv::Rect(kLeft - smear, kRow + 1, smear, bottom - kRow)).setTo(40);
     }
     bool Measure(FastScanLocator::CodeInf& result, int halfHeight = 4)
     {
@@ -385,7 +388,7 @@ struct DrawnCode : Locator {
 
 TEST(FastScanMeasure, AFlatCandidateMustGrowTallerAlongItsBars)
 {
-    // The probe lines lie 3 rows apart around row 60, so every zone starts
+    // The probe lines lie 2 rows either side of row 60, so every zone starts
     // at most 4 modules high; it counts only where the bars go on.
     const struct {
         int top, bottom;
@@ -408,6 +411,22 @@ TEST(FastScanMeasure, AFlatCandidateMustGrowTallerAlongItsBars)
         EXPECT_GE(zone.GetVertex(0).y, c.top) << c.top;
         EXPECT_LE(zone.GetVertex(3).y, c.bottom) << c.top;
         EXPECT_GT(zone.GetVertex(3).y - zone.GetVertex(0).y, 4 * DrawnCode::kModule) << c.top;
+    }
+}
+
+TEST(FastScanMeasure, EdgesLeaningApartReject)
+{
+    // Upright bars whose left end reaches further on the lower probe line
+    // only: the left edge then leans by atan(smear / 4) against the bars
+    // and the right edge.
+    const struct {
+        int smear;
+        bool accepted;
+    } cases[] = {{0, true}, {2, true}, {3, false}, {6, false}};
+    for (const auto& c : cases) {
+        DrawnCode code(20, 100, c.smear);
+        FastScanLocator::CodeInf result;
+        EXPECT_EQ(code.Measure(result), c.accepted) << c.smear;
     }
 }
 
