@@ -2,6 +2,7 @@
 // on small fixtures that show each rule.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -427,6 +428,60 @@ TEST(FastScanMeasure, EdgesLeaningApartReject)
         DrawnCode code(20, 100, c.smear);
         FastScanLocator::CodeInf result;
         EXPECT_EQ(code.Measure(result), c.accepted) << c.smear;
+    }
+}
+
+TEST(FastScanExtension, LinesFollowTheCodePastGlare)
+{
+    // Glare wipes the bars of the first elements on rows 57-60: the centre
+    // and upper probe lines lose the code's left part, the lower one keeps
+    // it. The left side then needs lines added above and below to agree on
+    // each element. On row 64 the same bars bleed by a pixel each way, so
+    // that line stops matching the narrow bars and leaves after two misses.
+    const struct {
+        int elements;  // wiped elements from the left end, ending on a space
+    } cases[] = {{8}, {14}};
+    for (const auto& c : cases) {
+        DrawnCode code(20, 100);
+        cv::Mat& m = code.image->GetMat();
+        int x = DrawnCode::kLeft;
+        for (int k = 0; k < c.elements; ++k) {
+            const int w = code.modules[static_cast<size_t>(k)] * DrawnCode::kModule;
+            if (k % 2 == 0) {
+                m(cv::Rect(x, 57, w, 4)).setTo(215);
+                m.at<unsigned char>(64, x - 1) = 40;
+                m.at<unsigned char>(64, x + w) = 40;
+            }
+            x += w;
+        }
+        FastScanLocator::CodeInf result;
+        ASSERT_TRUE(code.Measure(result)) << c.elements;
+        ASSERT_TRUE(result.area);
+        // The whole code, bar for bar.
+        std::vector<int> expected;
+        for (int w : code.modules)
+            expected.push_back(w * DrawnCode::kModule);
+        EXPECT_EQ(result.centreWidths, expected) << c.elements;
+        EXPECT_NEAR(result.area->GetVertex(0).x, DrawnCode::kLeft, 1) << c.elements;
+        EXPECT_NEAR(result.area->GetVertex(3).x, DrawnCode::kLeft, 1) << c.elements;
+        std::vector<int> rows;
+        for (const auto& line : result.leftLines) {
+            const int row = line.segments.front().startPixel.y;
+            rows.push_back(row);
+            // Lines that can go no further left leave at their first miss,
+            // others at the second; none goes on missing.
+            EXPECT_LE(line.missCount, 2) << row;
+            if (row == 64) {
+                EXPECT_EQ(line.missCount, 2) << c.elements;
+                EXPECT_GT(line.fitStart, 2) << c.elements;
+            } else if (row >= 57 && row <= 60) {
+                EXPECT_EQ(line.fitStart, 0) << row;
+            }
+        }
+        EXPECT_EQ(std::count(rows.begin(), rows.end(), 64), 1) << c.elements;
+        // Lines were added on both sides of the three probe rows.
+        EXPECT_LT(*std::min_element(rows.begin(), rows.end()), 57) << c.elements;
+        EXPECT_GT(*std::max_element(rows.begin(), rows.end()), 64) << c.elements;
     }
 }
 
