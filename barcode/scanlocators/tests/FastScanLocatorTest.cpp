@@ -1,5 +1,5 @@
-// The fast scan's row plan, run-pattern tests, line padding and label mask
-// on small fixtures that show each rule.
+// The fast scan's row plan, run-pattern tests, line padding, measurement,
+// extension and label mask on small fixtures that show each rule.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +7,6 @@
 #include <vector>
 
 #include <opencv2/core.hpp>
-#include <opencv2/imgproc.hpp>
 
 #include "oned/tests/ZintLinearSymbols.h"
 #include "scanlocators/FastScanLocator.h"
@@ -373,13 +372,10 @@ struct DrawnCode : Locator {
         if (smear > 0)
             m(cv::Rect(kLeft - smear, kRow + 1, smear, bottom - kRow)).setTo(40);
     }
-    bool Measure(FastScanLocator::CodeInf& result, int halfHeight = 4)
+    bool Measure(FastScanLocator::CodeInf& result)
     {
         VTRef<KJQ_CodeArea> area(new KJQ_CodeArea(480, 120));
-        const VTPoint_<int> q[4] = {{kLeft, kRow - halfHeight},
-                                    {right, kRow - halfHeight},
-                                    {right, kRow + halfHeight},
-                                    {kLeft, kRow + halfHeight}};
+        const VTPoint_<int> q[4] = {{kLeft, kRow - 4}, {right, kRow - 4}, {right, kRow + 4}, {kLeft, kRow + 4}};
         area->SetVertices(q);
         return locator.GetProportionNew(image.get(), 0, 480, area, result, {});
     }
