@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -355,30 +356,37 @@ struct DrawnCode : Locator {
     static constexpr int kRow = 60;
 
     // Below the centre row the first bar reaches smear pixels further left.
-    DrawnCode(int top, int bottom, int smear = 0) : Locator(120, 480)
+    // Bars lean by tilt: x grows by tilt per row going up.
+    DrawnCode(int top, int bottom, int smear = 0, float lean = 0.0f) : Locator(120, 480), tilt(lean)
     {
         modules = onedtest::ModuleRunsFromDump(
             symboltools::runChecked("zint -b 20 --notext --dump -d 'Fast 128'"));
         cv::Mat& m = image->GetMat();
         m.setTo(215);
-        int x = kLeft;
-        for (size_t i = 0; i < modules.size(); ++i) {
-            const int w = modules[i] * kModule;
-            if (i % 2 == 0)
-                m(cv::Rect(x, top, w, bottom - top + 1)).setTo(40);
-            x += w;
+        for (int y = top; y <= bottom; ++y) {
+            int x = kLeft + Shift(y);
+            for (size_t i = 0; i < modules.size(); ++i) {
+                const int w = modules[i] * kModule;
+                if (i % 2 == 0)
+                    m(cv::Rect(x, y, w, 1)).setTo(40);
+                x += w;
+            }
+            right = x - 1 - Shift(y);
         }
-        right = x - 1;
         if (smear > 0)
             m(cv::Rect(kLeft - smear, kRow + 1, smear, bottom - kRow)).setTo(40);
     }
+    int Shift(int y) const { return static_cast<int>(std::lround(static_cast<float>(kRow - y) * tilt)); }
     bool Measure(FastScanLocator::CodeInf& result)
     {
         VTRef<KJQ_CodeArea> area(new KJQ_CodeArea(480, 120));
-        const VTPoint_<int> q[4] = {{kLeft, kRow - 4}, {right, kRow - 4}, {right, kRow + 4}, {kLeft, kRow + 4}};
+        const int t = kRow - 20, b = kRow + 20;
+        const VTPoint_<int> q[4] = {
+            {kLeft + Shift(t), t}, {right + Shift(t), t}, {right + Shift(b), b}, {kLeft + Shift(b), b}};
         area->SetVertices(q);
         return locator.GetProportionNew(image.get(), 0, 480, area, result, {});
     }
+    float tilt;
     std::vector<int> modules;
     int right = 0;
 };
@@ -418,12 +426,20 @@ TEST(FastScanMeasure, EdgesLeaningApartReject)
     // and the right edge.
     const struct {
         int smear;
+        float tilt;
         bool accepted;
-    } cases[] = {{0, true}, {2, true}, {3, false}, {6, false}};
+    } cases[] = {
+        {0, 0.0f, true}, {2, 0.0f, true}, {3, 0.0f, false}, {6, 0.0f, false},
+        // Edges that lean with the bars pass however far they lean.
+        {0, 0.7f, true}, {0, -0.7f, true},
+    };
     for (const auto& c : cases) {
-        DrawnCode code(20, 100, c.smear);
+        DrawnCode code(20, 100, c.smear, c.tilt);
         FastScanLocator::CodeInf result;
-        EXPECT_EQ(code.Measure(result), c.accepted) << c.smear;
+        EXPECT_EQ(code.Measure(result), c.accepted) << c.smear << " " << c.tilt;
+        if (c.accepted) {
+            EXPECT_NEAR(result.tilt, c.tilt, 0.05f) << c.smear << " " << c.tilt;
+        }
     }
 }
 
