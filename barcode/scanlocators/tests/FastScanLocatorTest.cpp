@@ -1,13 +1,17 @@
-// The fast scan's row plan, run-pattern tests, line padding and label mask
-// on small fixtures that show each rule.
+// The fast scan's row plan, run-pattern tests, line padding, measurement,
+// extension and label mask on small fixtures that show each rule.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include <opencv2/core.hpp>
 
+#include "oned/tests/ZintLinearSymbols.h"
 #include "scanlocators/FastScanLocator.h"
+#include "testsupport/ShellTools.h"
 
 using namespace veltrosan;
 using namespace veltrosan::kjq;
@@ -341,6 +345,156 @@ TEST(FastScanDriver, ARowWithoutPlacesAdvancesThePlan)
     // One call per planned row.
     EXPECT_EQ(calls, static_cast<int>(l.locator.ScanRows().size()));
     EXPECT_EQ(lines.size(), 3u);
+}
+
+// A Code 128 symbol drawn at 3 px per module with upright bars from row
+// top to row bottom, measured from a first quadrilateral around row 60 as
+// the area test hands it over.
+struct DrawnCode : Locator {
+    static constexpr int kModule = 3;
+    static constexpr int kLeft = 60;
+    static constexpr int kRow = 60;
+
+    // Below the centre row the first bar reaches smear pixels further left.
+    // Bars lean by tilt: x grows by tilt per row going up.
+    DrawnCode(int top, int bottom, int smear = 0, float lean = 0.0f) : Locator(120, 480), tilt(lean)
+    {
+        modules = onedtest::ModuleRunsFromDump(
+            symboltools::runChecked("zint -b 20 --notext --dump -d 'Fast 128'"));
+        cv::Mat& m = image->GetMat();
+        m.setTo(215);
+        for (int y = top; y <= bottom; ++y) {
+            int x = kLeft + Shift(y);
+            for (size_t i = 0; i < modules.size(); ++i) {
+                const int w = modules[i] * kModule;
+                if (i % 2 == 0)
+                    m(cv::Rect(x, y, w, 1)).setTo(40);
+                x += w;
+            }
+            right = x - 1 - Shift(y);
+        }
+        if (smear > 0)
+            m(cv::Rect(kLeft - smear, kRow + 1, smear, bottom - kRow)).setTo(40);
+    }
+    int Shift(int y) const { return static_cast<int>(std::lround(static_cast<float>(kRow - y) * tilt)); }
+    bool Measure(FastScanLocator::CodeInf& result)
+    {
+        VTRef<KJQ_CodeArea> area(new KJQ_CodeArea(480, 120));
+        const int t = kRow - 20, b = kRow + 20;
+        const VTPoint_<int> q[4] = {
+            {kLeft + Shift(t), t}, {right + Shift(t), t}, {right + Shift(b), b}, {kLeft + Shift(b), b}};
+        area->SetVertices(q);
+        return locator.GetProportionNew(image.get(), 0, 480, area, result, {});
+    }
+    float tilt;
+    std::vector<int> modules;
+    int right = 0;
+};
+
+TEST(FastScanMeasure, AFlatCandidateMustGrowTallerAlongItsBars)
+{
+    // The probe lines lie 2 rows either side of row 60, so every zone starts
+    // at most 4 modules high; it counts only where the bars go on.
+    const struct {
+        int top, bottom;
+        bool accepted;
+    } cases[] = {
+        {56, 64, false},  // bars end just beyond the probe lines
+        {54, 66, false},  // one step more each way: 12 rows, still 4 modules
+        {50, 70, true},
+        {20, 100, true},
+    };
+    for (const auto& c : cases) {
+        DrawnCode code(c.top, c.bottom);
+        ASSERT_FALSE(code.modules.empty());
+        FastScanLocator::CodeInf result;
+        EXPECT_EQ(code.Measure(result), c.accepted) << c.top << "-" << c.bottom;
+        if (!c.accepted || !result.area)
+            continue;
+        // The grown zone stays on the bars.
+        const KJQ_CodeArea& zone = *result.area;
+        EXPECT_GE(zone.GetVertex(0).y, c.top) << c.top;
+        EXPECT_LE(zone.GetVertex(3).y, c.bottom) << c.top;
+        EXPECT_GT(zone.GetVertex(3).y - zone.GetVertex(0).y, 4 * DrawnCode::kModule) << c.top;
+    }
+}
+
+TEST(FastScanMeasure, EdgesLeaningApartReject)
+{
+    // Upright bars whose left end reaches further on the lower probe line
+    // only: the left edge then leans by atan(smear / 4) against the bars
+    // and the right edge.
+    const struct {
+        int smear;
+        float tilt;
+        bool accepted;
+    } cases[] = {
+        {0, 0.0f, true}, {2, 0.0f, true}, {3, 0.0f, false}, {6, 0.0f, false},
+        // Edges that lean with the bars pass however far they lean.
+        {0, 0.7f, true}, {0, -0.7f, true},
+    };
+    for (const auto& c : cases) {
+        DrawnCode code(20, 100, c.smear, c.tilt);
+        FastScanLocator::CodeInf result;
+        EXPECT_EQ(code.Measure(result), c.accepted) << c.smear << " " << c.tilt;
+        if (c.accepted) {
+            EXPECT_NEAR(result.tilt, c.tilt, 0.05f) << c.smear << " " << c.tilt;
+        }
+    }
+}
+
+TEST(FastScanExtension, LinesFollowTheCodePastGlare)
+{
+    // Glare wipes the bars of the first elements on rows 57-60: the centre
+    // and upper probe lines lose the code's left part, the lower one keeps
+    // it. The left side then needs lines added above and below to agree on
+    // each element. On row 64 the same bars bleed by a pixel each way, so
+    // that line stops matching the narrow bars and leaves after two misses.
+    const struct {
+        int elements;  // wiped elements from the left end, ending on a space
+    } cases[] = {{8}, {14}};
+    for (const auto& c : cases) {
+        DrawnCode code(20, 100);
+        cv::Mat& m = code.image->GetMat();
+        int x = DrawnCode::kLeft;
+        for (int k = 0; k < c.elements; ++k) {
+            const int w = code.modules[static_cast<size_t>(k)] * DrawnCode::kModule;
+            if (k % 2 == 0) {
+                m(cv::Rect(x, 57, w, 4)).setTo(215);
+                m.at<unsigned char>(64, x - 1) = 40;
+                m.at<unsigned char>(64, x + w) = 40;
+            }
+            x += w;
+        }
+        FastScanLocator::CodeInf result;
+        ASSERT_TRUE(code.Measure(result)) << c.elements;
+        ASSERT_TRUE(result.area);
+        // The whole code, bar for bar.
+        std::vector<int> expected;
+        for (int w : code.modules)
+            expected.push_back(w * DrawnCode::kModule);
+        EXPECT_EQ(result.centreWidths, expected) << c.elements;
+        EXPECT_NEAR(result.area->GetVertex(0).x, DrawnCode::kLeft, 1) << c.elements;
+        EXPECT_NEAR(result.area->GetVertex(3).x, DrawnCode::kLeft, 1) << c.elements;
+        std::vector<int> rows;
+        for (const auto& line : result.leftLines) {
+            const int row = line.segments.front().startPixel.y;
+            rows.push_back(row);
+            // Lines that can go no further left leave at their first miss,
+            // others at the second; none goes on missing.
+            EXPECT_LE(line.missCount, 2) << row;
+            if (row == 64) {
+                EXPECT_EQ(line.missCount, 2) << c.elements;
+                EXPECT_GT(line.fitStart, 2) << c.elements;
+            } else if (row >= 57 && row <= 60) {
+                EXPECT_EQ(line.fitStart, 0) << row;
+            }
+        }
+        EXPECT_EQ(std::count(rows.begin(), rows.end(), 64), 1) << c.elements;
+        // Lines were added on both sides of the three probe rows.
+        EXPECT_LT(*std::min_element(rows.begin(), rows.end()), 57) << c.elements;
+        EXPECT_GT(*std::max_element(rows.begin(), rows.end()), 64) << c.elements;
+    }
 }
 
 }  // namespace
