@@ -144,18 +144,6 @@ std::vector<std::string> TakeParseLog()
     return lines;
 }
 
-struct Held {
-    explicit Held(CCapturedResult* result) : result(result) {}
-    ~Held()
-    {
-        if (result)
-            dynamic_cast<VTObjectBase*>(result)->release();
-    }
-    Held(const Held&) = delete;
-    Held& operator=(const Held&) = delete;
-    CCapturedResult* result;
-};
-
 class CodeParsingCaptureTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -236,7 +224,7 @@ TEST_F(CodeParsingCaptureTest, ParsesWhatEachCompletedOutputCollected)
         Capture(Template(c.defs, c.processors, 0, 0), result);
         if (!result.result)
             continue;
-        EXPECT_EQ(0, result.result->GetErrorCode()) << result.result->GetErrorString();
+        EXPECT_EQ(0, result->GetErrorCode()) << result->GetErrorString();
         EXPECT_EQ(c.parseLog, TakeParseLog());
         EXPECT_EQ(c.items, Items(*result.result));
     }
@@ -277,8 +265,8 @@ TEST_F(CodeParsingCaptureTest, ParserErrorsAndTimeOutsReachTheResult)
         Capture(Template(c.defs, c.processors, c.maxParallelTasks, c.timeout), result);
         if (!result.result)
             continue;
-        EXPECT_EQ(c.code, result.result->GetErrorCode());
-        EXPECT_STREQ(c.message, result.result->GetErrorString());
+        EXPECT_EQ(c.code, result->GetErrorCode());
+        EXPECT_STREQ(c.message, result->GetErrorString());
         EXPECT_EQ(c.parseLog, TakeParseLog());
         EXPECT_EQ(c.items, Items(*result.result));
     }
