@@ -17,6 +17,7 @@
 #include "ostrune/CapturedResult.h"
 #include "ostrune/CapturedResultReceiver.h"
 #include "ostrune/ImageSourceAdapter.h"
+#include "ostrune/VTObjectBase.h"
 
 namespace routertest {
 
