@@ -165,15 +165,22 @@ protected:
     CLumivexRouter m_router;
 };
 
+// One capture: what the parser is given and what the result holds.
+struct ParseCase {
+    const char* what;
+    std::vector<Def> defs;
+    std::vector<Processor> processors;
+    std::vector<std::string> parseLog;
+    std::vector<std::string> items;
+    int code = EC_OK;
+    const char* message = "Successful.";
+    int maxParallelTasks = 0;
+    int timeout = 0;
+};
+
 TEST_F(CodeParsingCaptureTest, ParsesWhatEachCompletedOutputCollected)
 {
-    const struct {
-        const char* what;
-        std::vector<Def> defs;
-        std::vector<Processor> processors;
-        std::vector<std::string> parseLog;
-        std::vector<std::string> items;
-    } cases[] = {
+    const ParseCase cases[] = {
         {"barcodes in the order found, with their boxes",
          {{"r", "barcode", "read:A1,B2@35"}},
          {{"sem", {}, {"cp"}}},
@@ -217,49 +224,27 @@ TEST_F(CodeParsingCaptureTest, ParsesWhatEachCompletedOutputCollected)
          {{"sem", {}, {"mrz"}}},
          {"mrz: LINE2@20 LINE1@10 LINE3@30"},
          {"32:LINE1LINE2LINE3<-LINE2", "4:LINE1", "4:LINE2", "4:LINE3"}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        Held result(nullptr);
-        Capture(Template(c.defs, c.processors, 0, 0), result);
-        if (!result.result)
-            continue;
-        EXPECT_EQ(0, result->GetErrorCode()) << result->GetErrorString();
-        EXPECT_EQ(c.parseLog, TakeParseLog());
-        EXPECT_EQ(c.items, Items(*result.result));
-    }
-}
-
-TEST_F(CodeParsingCaptureTest, ParserErrorsAndTimeOutsReachTheResult)
-{
-    const struct {
-        const char* what;
-        std::vector<Def> defs;
-        std::vector<Processor> processors;
-        int maxParallelTasks;
-        int timeout;
-        int code;
-        const char* message;
-        std::vector<std::string> parseLog;
-        std::vector<std::string> items;
-    } cases[] = {
         // A later successful parse does not clear the error.
         {"a parser error",
          {{"r", "barcode", "read:A1"}},
          {{"sem", {}, {"fail", "cp"}}},
-         0, 0, EC_PARAMETER_VALUE_INVALID, "The parameter value invalid or out of range.",
          {"cp: A1@0", "fail: A1@0"},
-         {"2:A1", "32:A1<-A1"}},
+         {"2:A1", "32:A1<-A1"},
+         EC_PARAMETER_VALUE_INVALID,
+         "The parameter value invalid or out of range."},
         // The quick output is parsed; the one completed after the time-out
         // keeps its barcode but is not parsed.
         {"a time-out",
          {{"quick", "barcode", "read:A1"}, {"late", "barcode", "slowread:B2"}},
          {{"sem", {}, {"cp"}}},
-         2, 100, EC_TIMEOUT, "Operation timeout.",
          {"cp: A1@0"},
-         {"2:A1", "2:B2", "32:A1<-A1"}},
+         {"2:A1", "2:B2", "32:A1<-A1"},
+         EC_TIMEOUT,
+         "Operation timeout.",
+         2,
+         100},
     };
-    for (const auto& c : cases) {
+    for (const ParseCase& c : cases) {
         SCOPED_TRACE(c.what);
         Held result(nullptr);
         Capture(Template(c.defs, c.processors, c.maxParallelTasks, c.timeout), result);
