@@ -14,12 +14,18 @@ function(kit_apply_flags target)
   endif()
 endfunction()
 
-# True in out when the test program name is one of KIT_TSAN_TEST_PROGRAMS.
+# True in out when the test program name is one of KIT_TSAN_TEST_PROGRAMS and
+# none of KIT_TSAN_SKIPPED_TEST_PROGRAMS.
 function(kit_is_threaded_test out name)
   set(found FALSE)
   foreach(pattern ${KIT_TSAN_TEST_PROGRAMS})
     if(name MATCHES "${pattern}")
       set(found TRUE)
+    endif()
+  endforeach()
+  foreach(pattern ${KIT_TSAN_SKIPPED_TEST_PROGRAMS})
+    if(name MATCHES "${pattern}")
+      set(found FALSE)
     endif()
   endforeach()
   set(${out} ${found} PARENT_SCOPE)

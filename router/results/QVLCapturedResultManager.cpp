@@ -1,8 +1,11 @@
 #include "QVLCapturedResultManager.h"
 
+#include <vector>
+
 #include "QVLRawImageResultItemImp.h"
 #include "binding/QVL_ProductModuleManager.h"
 #include "ostrune/TargetROIDefEvent.h"
+#include "semantic/SemanticProcessing.h"
 
 namespace veltrosan {
 namespace zkr {
@@ -74,15 +77,38 @@ void QVLCapturedResultManager::HandleTaskUnitOutputCompeleteEvent(TargetROIDefEv
     VTTaskOutput* output = static_cast<VTRef<VTTaskOutput>*>(event->data)->get();
     if (!output)
         return;
+    static const std::vector<VTRef<SemanticProcessor>> kNoProcessors;
+    const std::vector<VTRef<SemanticProcessor>>& processors =
+        m_semanticGroup ? m_semanticGroup->GetProcessors() : kNoProcessors;
+    // One input per processor, made when its first data comes.
+    std::vector<VTRef<SJKDataInput>> inputs(processors.size());
+    QVLCapturedResultImp* captured = nullptr;
+    VTSourceImageObject* source = nullptr;
     const int count = output->GetResultCount();
     for (int i = 0; i < count; ++i) {
         VTRef<VTTaskOutputAtomResult> atom = output->GetTaskResult(i);
         if (!atom || !atom->GetRegion())
             continue;
-        QVLCapturedResultImp* captured = Open(atom->GetRegion().get());
-        VTRef<QVLItemBase> item(CreateItem(atom->GetRegion().get()));
+        VTRegionObject* region = atom->GetRegion().get();
+        captured = Open(region);
+        source = region->GetSourceImageObject().get();
+        VTRef<QVLItemBase> item(CreateItem(region));
         if (item)
             captured->AddItem(item, atom->GetRegion());
+        for (size_t k = 0; k < processors.size(); ++k)
+            SemanticProcessFilter(region, processors[k].get(), item, inputs[k]);
+    }
+    // Whatever was collected is parsed, wherever in the output it lay; an
+    // image past its time-out is not parsed any more.
+    if (!captured || !source || source->IsTimeOut())
+        return;
+    for (size_t k = 0; k < processors.size(); ++k) {
+        if (!inputs[k])
+            continue;
+        ParsedItemList parsed;
+        SemanticProcessParse(source, processors[k].get(), inputs[k].get(), parsed);
+        for (VTRef<QVLItemBase>& item : parsed)
+            captured->AddItem(item, VTRef<VTRegionObject>());
     }
 }
 

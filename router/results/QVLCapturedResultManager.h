@@ -30,7 +30,9 @@ public:
     // Opens the image's captured result; its original-image item, when the
     // template outputs one (else null).
     basic_structures::COriginalImageResultItem* HandleOriginalImageLoadEvent(VTTaskOutput* firstOutput);
-    // The event's data is the loop's VTRef<VTTaskOutput>.
+    // Adds the items of a completed output and, with semantic processors,
+    // the items parsed from its barcodes and text lines. The event's data is
+    // the loop's VTRef<VTTaskOutput>.
     void HandleTaskUnitOutputCompeleteEvent(TargetROIDefEvent* event) override;
 
     VTRef<QVLCapturedResultImp> GetCapturedResult(const std::string& hashId) const;

@@ -1,7 +1,8 @@
 #pragma once
 
-// Image sources, receivers and listeners for capture tests: each records
-// what it was given and lets the test wait for it without sleeping.
+// Image sources, receivers, listeners and held results for capture tests:
+// the recorders keep what they were given and let the test wait for it
+// without sleeping.
 
 #include <atomic>
 #include <chrono>
@@ -16,6 +17,7 @@
 #include "ostrune/CapturedResult.h"
 #include "ostrune/CapturedResultReceiver.h"
 #include "ostrune/ImageSourceAdapter.h"
+#include "ostrune/VTObjectBase.h"
 
 namespace routertest {
 
@@ -61,6 +63,27 @@ private:
     std::atomic<bool> m_more;
     std::mutex m_lock;
     std::vector<std::chrono::steady_clock::time_point> m_taken;
+};
+
+// The caller's reference to a synchronous result, released at scope end.
+struct Held {
+    explicit Held(CCapturedResult* result) : result(result) {}
+    ~Held()
+    {
+        if (result)
+            dynamic_cast<VTObjectBase*>(result)->release();
+    }
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+    CCapturedResult* operator->() const { return result; }
+    int Barcodes() const
+    {
+        int count = 0;
+        for (int i = 0; i < result->GetItemsCount(); ++i)
+            count += result->GetItem(i)->GetType() == CRIT_DECODED_BARCODES ? 1 : 0;
+        return count;
+    }
+    CCapturedResult* result;
 };
 
 // Waits, without a time limit, until a count reaches a value.

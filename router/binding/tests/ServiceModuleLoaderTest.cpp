@@ -136,7 +136,7 @@ TEST(CodeParserModuleLoader, ForwardsToTheParserAndFillsEachPosition)
         const int lengths[3] = {5, 0, 5};
         CQuadrilateral locations[3];
         QVLItemBase* parsed[3] = {nullptr, nullptr, nullptr};
-        loader.ParseDataArray(parser, 3, inputs, lengths, locations, parsed, "mrz", &errorCode);
+        loader.ParseDataArray(parser, 3, inputs, lengths, locations, parsed, "id", &errorCode);
         EXPECT_NE(nullptr, parsed[0]);
         EXPECT_EQ(nullptr, parsed[1]);
         ResultItemList items{VTRef<QVLItemBase>(parsed[0]), VTRef<QVLItemBase>(parsed[2])};

@@ -20,27 +20,6 @@ using namespace routertest;
 
 const bool kModulesChosen = capturetest::ChooseModules();
 
-// The caller's reference to a synchronous result, released at scope end.
-struct Held {
-    explicit Held(CCapturedResult* result) : result(result) {}
-    ~Held()
-    {
-        if (result)
-            dynamic_cast<VTObjectBase*>(result)->release();
-    }
-    Held(const Held&) = delete;
-    Held& operator=(const Held&) = delete;
-    CCapturedResult* operator->() const { return result; }
-    int Barcodes() const
-    {
-        int count = 0;
-        for (int i = 0; i < result->GetItemsCount(); ++i)
-            count += result->GetItem(i)->GetType() == CRIT_DECODED_BARCODES ? 1 : 0;
-        return count;
-    }
-    CCapturedResult* result;
-};
-
 class SynchronousCaptureTest : public ::testing::Test {
 protected:
     void SetUp() override

@@ -6,8 +6,14 @@
 //   "slow..."    takes 200 ms;
 //   "nap..."     takes 1 ms (appending one region like "found");
 //   "gated..."   waits until the test opens the gate;
-//   "publish..." calls each intermediate-result receiver once.
+//   "publish..." calls each intermediate-result receiver once;
+//   "read:A,B@20,-" appends, in order, a region per listed item: a barcode
+//                or text line with that text whose box has its top at the
+//                given y (10 per place without one), or for "-" a region of
+//                a kind that holds no element;
+//   "slowread:..." takes 200 ms, then reads as "read:".
 #include <chrono>
+#include <cstdlib>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -15,6 +21,7 @@
 #include <thread>
 
 #include "StubObjects.h"
+#include "StubRegions.h"
 #include "falvex/IntermediateResultReceiverVector.h"
 #include "ostrune/VTSemaphore.h"
 #include "ostrune/VTTaskOutput.h"
@@ -61,6 +68,41 @@ bool Named(const std::string& name, const char* prefix)
     return name.compare(0, std::strlen(prefix), prefix) == 0;
 }
 
+VTRef<VTRegionObject> FoundRegion(VTRef<VTSourceImageObject>& source, const std::string& item, int place)
+{
+    if (item == "-")
+        return VTRef<VTRegionObject>(new VTRegionObject(
+            source, kItemKind == CRIT_RECOGNIZED_TEXT_LINES ? ROET_LOCALIZED_TEXT_LINE : ROET_LOCALIZED_BARCODE));
+    const size_t at = item.rfind('@');
+    const std::string text = item.substr(0, at);
+    const int y = at == std::string::npos ? 10 * place : std::atoi(item.c_str() + at + 1);
+    switch (kItemKind) {
+    case CRIT_DECODED_BARCODES:
+        return VTRef<VTRegionObject>(new StubBarcodeRegion(source, text, y));
+    case CRIT_RECOGNIZED_TEXT_LINES:
+        return VTRef<VTRegionObject>(new StubTextLineRegion(source, text, y));
+    default:
+        return VTRef<VTRegionObject>(new VTRegionObject(source, RegionKind()));
+    }
+}
+
+// Appends the regions a "read:" list names.
+void Read(const std::string& list, const std::string& targetROIDefName, VTTaskOutput* output, VTSemaphore* semaphore)
+{
+    VTRef<VTSourceImageObject> source = output->GetTargetRegion()->GetSourceImageObject();
+    size_t start = 0;
+    for (int place = 0; start <= list.size(); ++place) {
+        size_t end = list.find(',', start);
+        if (end == std::string::npos)
+            end = list.size();
+        VTRef<VTRegionObject> region = FoundRegion(source, list.substr(start, end - start), place);
+        region->SetTargetROIDefName(targetROIDefName);
+        output->AddTaskResult(VTRef<VTTaskOutputAtomResult>(new VTTaskOutputAtomResult(region)));
+        semaphore->Produce();
+        start = end + 1;
+    }
+}
+
 class StubTask : public VT_TaskObjectBase {
 public:
     int ExecuteTask(VTTaskOutput* output, VTSemaphore* semaphore) override
@@ -68,6 +110,13 @@ public:
         Record("ExecuteTask");
         if (Named(m_taskName, "nap"))
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (Named(m_taskName, "slowread:"))
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const bool slowRead = Named(m_taskName, "slowread:");
+        if ((slowRead || Named(m_taskName, "read:")) && output && output->GetTargetRegion()) {
+            Read(m_taskName.substr(slowRead ? 9 : 5), m_targetROIDefName, output, semaphore);
+            return 0;
+        }
         if ((Named(m_taskName, "found") || Named(m_taskName, "nap")) && output && output->GetTargetRegion()) {
             VTRef<VTSourceImageObject> source = output->GetTargetRegion()->GetSourceImageObject();
             VTRef<VTRegionObject> region(new VTRegionObject(source, RegionKind()));
@@ -154,10 +203,10 @@ VT_EXTERN_C VT_API void STUB_NAME(CreateTargetRoiDefConditionFilter)(VTReference
         Record("CreateTargetRoiDefConditionFilter");
 }
 
-VT_EXTERN_C VT_API QVLItemBase* STUB_NAME(STUB_ITEM)(VTRegionObject*)
+VT_EXTERN_C VT_API QVLItemBase* STUB_NAME(STUB_ITEM)(VTRegionObject* region)
 {
     Record("CreateResultItem");
-    return new StubItem(kItemKind);
+    return new StubItem(kItemKind, ElementText(region));
 }
 
 VT_EXTERN_C VT_API ResultImpBase* STUB_NAME(STUB_RESULT)(zkr::ResultItemList* items, CCapturedResult* captured,

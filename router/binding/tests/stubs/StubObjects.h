@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "binding/ProductModuleFunctions.h"
 #include "ostrune/ErrorCode.h"
@@ -41,7 +42,12 @@ void Record(const char* function)
 
 class StubItem : public CCapturedResultItem, public QVLItemBase {
 public:
-    explicit StubItem(CapturedResultItemType kind) : m_kind(kind) { SetCCapturedResultItemPtr(this); }
+    // text: what the item was made from, for the tests to read back.
+    explicit StubItem(CapturedResultItemType kind, std::string text = std::string())
+        : m_kind(kind), m_text(std::move(text))
+    {
+        SetCCapturedResultItemPtr(this);
+    }
     CapturedResultItemType GetType() const override { return m_kind; }
     const CCapturedResultItem* GetReferenceItem() const override
     {
@@ -49,8 +55,11 @@ public:
         return reference ? reference->GetCCapturedResultItemPtr() : nullptr;
     }
 
+    const std::string& Text() const { return m_text; }
+
 private:
     CapturedResultItemType m_kind;
+    std::string m_text;
 };
 
 class StubResult : public ResultImpBase {
@@ -81,4 +90,10 @@ VT_EXTERN_C VT_API int KitTestRouterStub_CallCount(const char* function)
     std::lock_guard<std::mutex> hold(routerstub::CallsLock());
     auto found = routerstub::Calls().find(function ? function : "");
     return found == routerstub::Calls().end() ? 0 : found->second;
+}
+
+// The text of an item this module made.
+VT_EXTERN_C VT_API const char* KitTestRouterStub_ItemText(const veltrosan::basic_structures::CCapturedResultItem* item)
+{
+    return item ? static_cast<const routerstub::StubItem*>(item)->Text().c_str() : "";
 }
