@@ -10,6 +10,7 @@
 
 #include "api/KJQ_CodeArea.h"
 #include "decode/CodeAreaDecodeUnit.h"
+#include "decode/DeblurDecodePlan.h"
 #include "decode/KJQBarcodeDecoder.h"
 #include "decode/OnedDeblurStdVertices.h"
 #include "falvex/VTTransform.h"
@@ -34,21 +35,6 @@ constexpr int kTallZone = 300;
 constexpr int kStripRows = 20;
 constexpr double kUpperStrip = 0.167;
 constexpr double kLowerStrip = 0.833;
-
-// The factor that brings module m to between 2 and 8 pixels.
-double DeblurScale(float m)
-{
-    if (m < 2.0f)
-        return 4.0;
-    if (m < 4.0f)
-        return 2.0;
-    if (m <= 8.0f)
-        return 1.0;
-    for (int t = 2; t <= 128; t *= 2)
-        if (m / static_cast<float>(t) <= 8.0f)
-            return 1.0 / t;
-    return 1.0 / 256;
-}
 
 double Length(const VTPoint_<int>& a, const VTPoint_<int>& b)
 {
@@ -137,6 +123,28 @@ void PlaceOnZone(zxing::Result& result, int bandTop, const cv::Mat& back, const 
 
 }  // namespace
 
+double DeblurCutScale(float m)
+{
+    if (m < 2.0f)
+        return 4.0;
+    if (m < 4.0f)
+        return 2.0;
+    if (m <= 8.0f)
+        return 1.0;
+    for (int t = 2; t <= 128; t *= 2)
+        if (m / static_cast<float>(t) <= 8.0f)
+            return 1.0 / t;
+    return 1.0 / 256;
+}
+
+DeblurBand DeblurFirstBand(int rows)
+{
+    if (rows <= kNoBandAtOrBelow)
+        return {0, rows};
+    const int k = std::max(2, static_cast<int>(rows / kRowsPerBand));
+    return {static_cast<int>((0.5 - 1.0 / (2.0 * k)) * rows), rows / k};
+}
+
 VTRef<zxing::Result> KJQBarcodeDecoder::DeblurDecode(MultiThreadUnit& unit, const CImageParameters* params,
                                                      bool equalize, DecodeUnitSettings& settings)
 {
@@ -158,7 +166,7 @@ VTRef<zxing::Result> KJQBarcodeDecoder::DeblurDecode(MultiThreadUnit& unit, cons
     const float m = area.moduleSize;
     if (m <= 0.0f)
         return {};
-    const double g = DeblurScale(m);
+    const double g = DeblurCutScale(m);
     if (Length(area.GetVertex(0), area.GetVertex(1)) / m > kLongZoneModules)
         AdjustOnedLocVerticesForDeblurStd(image, area, 1, 1.0f);
 
@@ -182,14 +190,8 @@ VTRef<zxing::Result> KJQBarcodeDecoder::DeblurDecode(MultiThreadUnit& unit, cons
     area.moduleSize = static_cast<float>(m * g);
 
     const int rows = cut.rows();
-    BandRead best;
-    if (rows > kNoBandAtOrBelow) {
-        const int k = std::max(2, static_cast<int>(rows / kRowsPerBand));
-        const int top = static_cast<int>((0.5 - 1.0 / (2.0 * k)) * rows);
-        best = ReadBand(cut, top, rows / k, equalize, area, params, settings);
-    } else {
-        best = ReadBand(cut, 0, rows, equalize, area, params, settings);
-    }
+    const DeblurBand first = DeblurFirstBand(rows);
+    BandRead best = ReadBand(cut, first.top, first.height, equalize, area, params, settings);
     if (Confidence(best.result) <= kFinalAbove && VT_ImageProcess::IsImgNeedGrayEqualized(&cut, kEqualizeSensitivity)) {
         const int k = std::max(2, rows / kRowsPerEqualizedBand);
         const int top = static_cast<int>((0.5 - 1.0 / (2.0 * k)) * rows);

@@ -10,6 +10,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "api/KJQ_CodeArea.h"
+#include "decode/DeblurDecodePlan.h"
 #include "decode/KJQBarcodeDecoder.h"
 #include "decode/MultiThreadUnit.h"
 #include "falvex/BarcodeFormats.h"
@@ -199,6 +200,28 @@ TEST_F(DeblurDecodeZone, LocatedTypeRestoredAndUnusableZonesRefused)
         binaryPage.corners[k] = page.corners[k];
     KJQ_CodeArea onBinary = Zone(binaryPage, c.pixelsPerModule, LBF_ONED);
     EXPECT_FALSE(Attempt(binaryPage, onBinary, kLinear));
+}
+
+// The cut's scale brings the module to 2-8 px; the first pass reads a low
+// cut whole and a tall one in a middle band of about 30 rows.
+TEST(DeblurDecodePlan, CutScaleAndFirstBand)
+{
+    const struct {
+        float module;
+        double scale;
+    } kScales[] = {{1.5f, 4.0}, {2.0f, 2.0}, {3.9f, 2.0}, {4.0f, 1.0}, {8.0f, 1.0},
+                   {8.5f, 0.5}, {20.0f, 0.25}, {1024.0f, 1.0 / 128}, {3000.0f, 1.0 / 256}};
+    for (const auto& c : kScales)
+        EXPECT_DOUBLE_EQ(DeblurCutScale(c.module), c.scale) << c.module;
+
+    const struct {
+        int rows, top, height;
+    } kBands[] = {{12, 0, 12}, {20, 0, 20}, {21, 5, 10}, {90, 30, 30}, {300, 135, 30}};
+    for (const auto& c : kBands) {
+        const DeblurBand band = DeblurFirstBand(c.rows);
+        EXPECT_EQ(band.top, c.top) << c.rows;
+        EXPECT_EQ(band.height, c.height) << c.rows;
+    }
 }
 
 }  // namespace
