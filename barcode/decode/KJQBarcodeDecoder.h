@@ -186,6 +186,15 @@ public:
     // The deep-analysis attempt: the deblurring decoder of the zone's
     // located type on the attempt's grey image; null when none reads it.
     static VTRef<zxing::Result> DeblurAttemptDecode(MultiThreadUnit& unit, VTRef<VTMatrix>& outImage);
+    // A linear zone of the attempt's grey image cut upright (module brought
+    // to 2-8 px) and bands of it deblur-decoded; the read's corners lie on
+    // the zone's short edges. Null when nothing reads, when the image is the
+    // zone's binary one or the zone leaves it.
+    static VTRef<zxing::Result> DeblurDecode(MultiThreadUnit& unit, const CImageParameters* params, bool equalize,
+                                             DecodeUnitSettings& settings);
+    // The deep-analysis attempt of a linear or DataBar zone: DataBar
+    // deblurring and the upright-band deblur decode in the zone's order.
+    static VTRef<zxing::Result> DeblurLinearZone(MultiThreadUnit& unit);
 
     // The linear format of a width list (bar first) read in either
     // direction, -1 when none passes.

@@ -16,6 +16,9 @@ namespace kjq {
 
 namespace {
 
+// What a DataBar read by deblurring reports, whatever its own score.
+constexpr int kDataBarDeblurConfidence = 31;
+
 // The zone's vertex box clipped to the image: left, top, right, bottom.
 void ClippedBox(const KJQ_CodeArea& zone, const VTMatrix& image, int box[4])
 {
@@ -88,10 +91,40 @@ VTRef<zxing::Result> KJQBarcodeDecoder::DeblurAttemptDecode(MultiThreadUnit& uni
         return loader.KJQ_DeblurMicroQRCode(unit.grayImage, box, zone.moduleSize, 0, nullptr, &unit.settings,
                                             entryContour);
     default:
-        // Linear, DataBar and DotCode deblurring are stages of their own,
-        // not present yet.
+        if (located & (LBF_ONED | LBF_GS1_DATABAR))
+            return DeblurLinearZone(unit);
+        // DotCode deblurring is a stage of its own, not present yet.
         return VTRef<zxing::Result>();
     }
+}
+
+VTRef<zxing::Result> KJQBarcodeDecoder::DeblurLinearZone(MultiThreadUnit& unit)
+{
+    KJQ_CodeArea& zone = *unit.codeArea;
+    const int located = zone.formatContainer.locatedType;
+    const bool dataBarZone = (located & LBF_GS1_DATABAR) != 0;
+    const bool classified = zone.dataBarInfo.isClassified;
+    auto dataBar = [&]() {
+        KJQ_CodeArea copy(zone);
+        VTRef<zxing::Result> result = DeblurDataBar(unit.grayImage, nullptr, copy, 1, unit.settings);
+        if (result)
+            result->setConfScore(kDataBarDeblurConfidence);
+        return result;
+    };
+    if (dataBarZone && classified)
+        if (VTRef<zxing::Result> result = dataBar())
+            return result;
+    if (located & LBF_ONED) {
+        // Read as a plain linear zone while the deblurring runs.
+        zone.formatContainer.locatedType = LBF_ONED;
+        VTRef<zxing::Result> result = DeblurDecode(unit, nullptr, false, unit.settings);
+        zone.formatContainer.locatedType = located;
+        if (result)
+            return result;
+    }
+    if (dataBarZone && !classified)
+        return dataBar();
+    return VTRef<zxing::Result>();
 }
 
 }  // namespace kjq

@@ -1,0 +1,226 @@
+// The deep-analysis attempt of a linear zone: the zone is cut upright at a
+// scale that brings its module to between 2 and 8 pixels, and bands of the
+// cut are deblur-decoded; the read's corners go back onto the zone.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "api/KJQ_CodeArea.h"
+#include "decode/CodeAreaDecodeUnit.h"
+#include "decode/DeblurDecodePlan.h"
+#include "decode/KJQBarcodeDecoder.h"
+#include "decode/OnedDeblurStdVertices.h"
+#include "falvex/VTTransform.h"
+#include "falvex/VT_ImageProcess.h"
+#include "ostrune/MathUtils.h"
+#include "ostrune/VTLineSegmentEnhanced.h"
+#include "ostrune/VTLog.h"
+
+namespace veltrosan {
+namespace kjq {
+
+namespace {
+
+constexpr float kLongZoneModules = 45.0f;
+constexpr int kNoBandAtOrBelow = 20;
+constexpr double kRowsPerBand = 30.0;
+constexpr int kRowsPerEqualizedBand = 50;
+constexpr int kFinalAbove = 59;
+constexpr int kEqualizedMustGain = 5;
+constexpr int kEqualizeSensitivity = 6;
+constexpr int kTallZone = 300;
+constexpr int kStripRows = 20;
+constexpr double kUpperStrip = 0.167;
+constexpr double kLowerStrip = 0.833;
+
+double Length(const VTPoint_<int>& a, const VTPoint_<int>& b)
+{
+    return std::hypot(static_cast<double>(b.x - a.x), static_cast<double>(b.y - a.y));
+}
+
+// Rows top..top+height-1 of image, optionally histogram-equalised.
+VTRef<VTMatrix> Rows(const VTMatrix& image, int top, int height, bool equalize)
+{
+    top = std::clamp(top, 0, image.rows());
+    height = std::clamp(height, 0, image.rows() - top);
+    if (height <= 0)
+        return {};
+    cv::Mat band = image.GetMat().rowRange(top, top + height);
+    cv::Mat out;
+    if (equalize)
+        cv::equalizeHist(band, out);
+    else
+        out = band.clone();
+    return MakeRef<VTMatrix>(out);
+}
+
+double DistanceToLine(const VTPoint_<int>& p, const VTPoint_<int>& a, const VTPoint_<int>& b)
+{
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double length = std::hypot(dx, dy);
+    if (length == 0.0)
+        return Length(p, a);
+    return std::fabs(dy * (p.x - a.x) - dx * (p.y - a.y)) / length;
+}
+
+// A read of the upright cut: the band it came from (its top row) and the
+// cut's module size.
+struct BandRead {
+    VTRef<zxing::Result> result;
+    int top = 0;
+    int moduleSize = 0;
+};
+
+BandRead ReadBand(const VTMatrix& cut, int top, int height, bool equalize, KJQ_CodeArea& area,
+                  const CImageParameters* params, DecodeUnitSettings& settings)
+{
+    BandRead read;
+    read.top = std::clamp(top, 0, cut.rows());
+    VTRef<VTMatrix> band = Rows(cut, read.top, height, equalize);
+    if (band)
+        read.result = KJQBarcodeDecoder::DeblurDecode1DBarcode(band, area, params, read.moduleSize, settings,
+                                                               equalize);
+    return read;
+}
+
+int Confidence(const VTRef<zxing::Result>& r)
+{
+    return r ? r->getConfScore() : 0;
+}
+
+// The read's corners from the cut back into the image, moved along its two
+// long lines onto the zone's short edges (each corner to the nearer one).
+void PlaceOnZone(zxing::Result& result, int bandTop, const cv::Mat& back, const VTPoint_<int> zone[4])
+{
+    zxing::Result::Points& points = result.getResultPoints();
+    if (points.size() < 4)
+        return;
+    VTPoint_<int> cut[4];
+    for (int k = 0; k < 4; ++k)
+        cut[k] = VTPoint_<int>(static_cast<int>(points[static_cast<size_t>(k)]->getX()),
+                               static_cast<int>(points[static_cast<size_t>(k)]->getY()) + bandTop);
+    VTMatrix backMatrix(back);
+    VTPoint_<int> image[4];
+    VTTransform::CalOperatePts(cut, image, 4, &backMatrix);
+
+    const VT_LineSegmentEnhanced left(zone[3], zone[0]);
+    const VT_LineSegmentEnhanced right(zone[1], zone[2]);
+    const VT_LineSegmentEnhanced lines[2] = {VT_LineSegmentEnhanced(image[0], image[1]),
+                                             VT_LineSegmentEnhanced(image[3], image[2])};
+    VTPoint_<int> placed[4];
+    for (int k = 0; k < 4; ++k) {
+        const VT_LineSegmentEnhanced& line = lines[k < 2 ? 0 : 1];
+        const bool nearerLeft = DistanceToLine(image[k], zone[3], zone[0]) <= DistanceToLine(image[k], zone[1], zone[2]);
+        placed[k] = image[k];
+        if (!line.CalcIntersectionOfTwoLines(nearerLeft ? left : right, placed[k], -1, -1, 0.0f))
+            placed[k] = image[k];
+    }
+    result.setResultPoints(placed);
+}
+
+}  // namespace
+
+double DeblurCutScale(float m)
+{
+    if (m < 2.0f)
+        return 4.0;
+    if (m < 4.0f)
+        return 2.0;
+    if (m <= 8.0f)
+        return 1.0;
+    for (int t = 2; t <= 128; t *= 2)
+        if (m / static_cast<float>(t) <= 8.0f)
+            return 1.0 / t;
+    return 1.0 / 256;
+}
+
+DeblurBand DeblurFirstBand(int rows)
+{
+    if (rows <= kNoBandAtOrBelow)
+        return {0, rows};
+    const int k = std::max(2, static_cast<int>(rows / kRowsPerBand));
+    return {static_cast<int>((0.5 - 1.0 / (2.0 * k)) * rows), rows / k};
+}
+
+VTRef<zxing::Result> KJQBarcodeDecoder::DeblurDecode(MultiThreadUnit& unit, const CImageParameters* params,
+                                                     bool equalize, DecodeUnitSettings& settings)
+{
+    VTLog& log = VTLog::m_instance;
+    log.WriteTextLog(9, "DeblurDecode Begin");
+    const auto start = std::chrono::steady_clock::now();
+    VTMatrix* image = unit.grayImage;
+    if (!unit.codeArea || !image || image->empty() ||
+        CodeAreaDecodeUnit::IsOriginalCodeAreaBinImg(image, unit.codeArea))
+        return {};
+    KJQ_CodeArea area(*unit.codeArea);
+    log.WriteTextLog(9, "location loc codeArea %s, locatedType %d, iScale %d", area.toString().c_str(),
+                     area.formatContainer.locatedType, 1);
+    for (int k = 0; k < 4; ++k) {
+        const VTPoint_<int> v = area.GetVertex(k);
+        if (!image->isValidPoint(v.x, v.y))
+            return {};
+    }
+    const float m = area.moduleSize;
+    if (m <= 0.0f)
+        return {};
+    const double g = DeblurCutScale(m);
+    if (Length(area.GetVertex(0), area.GetVertex(1)) / m > kLongZoneModules)
+        AdjustOnedLocVerticesForDeblurStd(image, area, 1, 1.0f);
+
+    VTPoint_<int> v[4];
+    area.GetVertices(v, 4);
+    const int width = static_cast<int>((Length(v[0], v[1]) + Length(v[2], v[3])) / 2.0 * g);
+    const int height = static_cast<int>((Length(v[0], v[3]) + Length(v[1], v[2])) / 2.0 * g);
+    const int margin = static_cast<int>(2.0 * m * g);
+    if (width <= 0 || height <= 0)
+        return {};
+    VTMatrix cut;
+    VTMatrix transform;
+    VTPoint_<int> corners[4];
+    VT_ImageProcess::BarcodeImgNormalized(image, v, &cut, width, height, &transform, corners, margin, margin);
+    if (cut.empty() || transform.empty())
+        return {};
+    cv::Mat back;
+    if (cv::invert(transform.GetMat(), back, cv::DECOMP_LU) == 0.0)
+        return {};
+    area.SetVertices(corners);
+    area.moduleSize = static_cast<float>(m * g);
+
+    const int rows = cut.rows();
+    const DeblurBand first = DeblurFirstBand(rows);
+    BandRead best = ReadBand(cut, first.top, first.height, equalize, area, params, settings);
+    if (Confidence(best.result) <= kFinalAbove && VT_ImageProcess::IsImgNeedGrayEqualized(&cut, kEqualizeSensitivity)) {
+        const int k = std::max(2, rows / kRowsPerEqualizedBand);
+        const int top = static_cast<int>((0.5 - 1.0 / (2.0 * k)) * rows);
+        BandRead again = ReadBand(cut, top, rows / k, true, area, params, settings);
+        if (again.result && Confidence(again.result) > Confidence(best.result) + kEqualizedMustGain)
+            best = again;
+    }
+    if (!best.result && rows > kTallZone) {
+        for (double at : {kUpperStrip, kLowerStrip}) {
+            best = ReadBand(cut, static_cast<int>(at * rows), kStripRows, false, area, params, settings);
+            if (best.result)
+                break;
+        }
+    }
+    log.WriteTextLog(9, "deblurCost %d",
+                     static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          std::chrono::steady_clock::now() - start)
+                                          .count()));
+    if (!best.result)
+        return {};
+
+    zxing::Result& result = *best.result;
+    const int angle = unit.codeArea->angle != static_cast<int>(0x80000000) ? unit.codeArea->angle : 0;
+    result.setAngle(((angle + (result.getOndDReverse() ? 180 : 0)) % 360 + 360) % 360);
+    if (best.moduleSize > 0)
+        result.setModuleSize(std::max(1, MathUtils::round(static_cast<float>(best.moduleSize / g))));
+    PlaceOnZone(result, best.top, back, v);
+    return best.result;
+}
+
+}  // namespace kjq
+}  // namespace veltrosan
