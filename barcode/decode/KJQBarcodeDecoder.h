@@ -183,6 +183,9 @@ public:
     // attempts, when the parameters allow that mode.
     void DeblurForLowECLevelPDF417(VTRef<KJQCodeAreaUnit>& zoneUnit, int threadCount, bool zoneDecoded,
                                    int keepGoing);
+    // Whether a zone located as MicroPDF417 holds a PDF417-like block on its
+    // re-judge crop; true when no crop can be made.
+    bool ReJudgeMicroPdf417Area(VTRef<KJQCodeAreaUnit>& unit) const;
     // The deep-analysis attempt: the deblurring decoder of the zone's
     // located type on the attempt's grey image; null when none reads it.
     static VTRef<zxing::Result> DeblurAttemptDecode(MultiThreadUnit& unit, VTRef<VTMatrix>& outImage);
@@ -307,6 +310,10 @@ private:
     // Whether a linear zone's crop still looks like bars; a kind that does
     // not is taken off the zone. False ends the zone.
     bool RejudgeOnedZone(KJQ_CodeArea& zone) const;
+    // The binary crop a zone's kind is re-judged on (closed when the zone is
+    // thin), with window following it and module the zone's module in the
+    // crop; null when no crop fits.
+    VTRef<VTMatrix> RejudgeCrop(const KJQ_CodeArea& zone, VTRef<KJQ_CodeArea>& window, float& module) const;
     // The zone's scale from zone to region-image pixels.
     int ZoneScale() const;
     // One deblur mode of the legacy loop; true when the zone is finished.

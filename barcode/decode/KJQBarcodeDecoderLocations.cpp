@@ -117,18 +117,20 @@ void complementZone(CodeAreaDecodeUnit& unit, KJQ_CodeArea& zone, VTContourImg* 
 
 }  // namespace
 
-bool KJQBarcodeDecoder::RejudgeOnedZone(KJQ_CodeArea& zone) const
+VTRef<VTMatrix> KJQBarcodeDecoder::RejudgeCrop(const KJQ_CodeArea& zone, VTRef<KJQ_CodeArea>& window,
+                                               float& module) const
 {
     const int scale = ZoneScale();
-    const float module = zone.moduleSize * static_cast<float>(scale);
+    module = zone.moduleSize * static_cast<float>(scale);
     const int threads = m_imageParameters ? m_imageParameters->getMaxAlgorithmThreadCount() : 1;
-    VTRef<KJQ_CodeArea> window = zone.Clone();
+    window = zone.Clone();
+    VTRef<VTMatrix> toCrop = VTTransform::GetIdentityMatrix();
     VTRef<VTMatrix> binary;
     const VTMatrix* across = nullptr;
     if (scale > 1 && module < kRejudgeModuleLimit && m_srcImage) {
         CodeAreaDecodeUnit::DealCodeAreaScaleUp(*window, static_cast<float>(scale), VTPoint_<int>(0, 0));
         across = m_srcImage.get();
-        binary = BinarizedZoneCrop(across, *window, module, nullptr, threads);
+        binary = BinarizedZoneCrop(across, *window, module, toCrop.get(), threads);
     } else if (m_contourImg && m_contourImg->GetBinImg()) {
         if (const VTMatrix* rotation = m_contourImg->GetBinImgRotateMatrix()) {
             VTPoint_<int> v[4], turned[4];
@@ -137,12 +139,28 @@ bool KJQBarcodeDecoder::RejudgeOnedZone(KJQ_CodeArea& zone) const
             window->SetVertices(turned);
         }
         across = m_contourImg->GetBinImg();
-        binary = PlainZoneCrop(across, *window, nullptr);
+        binary = PlainZoneCrop(across, *window, toCrop.get());
     }
     const auto sideFits = [](int n) { return n >= 1 && n <= kRejudgeMaxSide; };
     if (!binary || !across || !sideFits(binary->rows()) || !sideFits(binary->cols()))
+        return VTRef<VTMatrix>();
+    // The window follows the crop; its sides' lengths decide the closing.
+    VTPoint_<int> corners[4];
+    window->GetVertices(corners, 4);
+    VTTransform::CalOperatePts(corners, corners, 4, toCrop.get());
+    window->SetVertices(corners);
+    window->moduleSize = module;
+    return ClosedIfThin(binary, *across, *window, module);
+}
+
+bool KJQBarcodeDecoder::RejudgeOnedZone(KJQ_CodeArea& zone) const
+{
+    VTRef<KJQ_CodeArea> window;
+    float module = 0.0f;
+    VTRef<VTMatrix> binary = RejudgeCrop(zone, window, module);
+    if (!binary)
         return true;
-    binary = ClosedIfThin(binary, *across, *window, module);
+    const int threads = m_imageParameters ? m_imageParameters->getMaxAlgorithmThreadCount() : 1;
     VTContourImg contours(binary);
     VTRef<KJQ1DContourLocator> locator = KJQ1DContourLocator::Create(&contours, threads);
     if (!locator || locator->RejudgeOneDCodeBlock(-1))
@@ -157,6 +175,19 @@ bool KJQBarcodeDecoder::RejudgeOnedZone(KJQ_CodeArea& zone) const
         type &= ~LBF_GS1_DATABAR;
     }
     return type != 0;
+}
+
+bool KJQBarcodeDecoder::ReJudgeMicroPdf417Area(VTRef<KJQCodeAreaUnit>& unit) const
+{
+    if (!unit || !unit->codeArea)
+        return true;
+    VTRef<KJQ_CodeArea> window;
+    float module = 0.0f;
+    VTRef<VTMatrix> binary = RejudgeCrop(*unit->codeArea, window, module);
+    if (!binary)
+        return true;
+    const VTPoint_<int>* v = window->GetVertices();
+    return HoldsPdf417Block(binary, window->angle, std::max(v[2].y - v[1].y, v[3].y - v[0].y));
 }
 
 int KJQBarcodeDecoder::ZoneScale() const
@@ -182,6 +213,10 @@ void KJQBarcodeDecoder::TryDecodeLocations(std::vector<VTRef<zxing::Result>>& re
         if (zone.oneDInfo.score <= kOnedScoreTrusted && (!zone.oneDInfo.flag1 || !RejudgeOnedZone(zone)))
             return;
     }
+    // A MicroPDF417 zone must still show PDF417 blocks on a closer look.
+    if ((zone.formatContainer.locatedType & LBF_MICRO_PDF417) && zone.pdf417Info.value2 == 0 &&
+        !ReJudgeMicroPdf417Area(zoneUnit))
+        return;
     VTLog::m_instance.WriteTextLog(9, "Original loc codeArea %s, locatedType %d,", zone.toString().c_str(),
                                    zone.formatContainer.locatedType);
     if (m_imageParameters && m_imageParameters->getTerminatePhase() == kTerminateAfterLocalization)

@@ -7,7 +7,6 @@
 #include "decode/BarcodeImageProcess.h"
 #include "decode/BarcodeZoneSettingChecks.h"
 #include "falvex/DP_GrayTransformImage.h"
-#include "falvex/KJQPdf417ContourClassifier.h"
 #include "falvex/PN_TransformedGrayscaleImage.h"
 #include "falvex/SectionDependencyGraph.h"
 #include "falvex/VTBlur.h"
@@ -356,28 +355,8 @@ bool KJQ_CodeAreaDecoder::ReJudgeMicroPdf417Area(LocalizedBarcodeObject* element
     window->moduleSize = static_cast<float>(module);
     binary = ClosedIfThin(binary, *image, *window, static_cast<float>(module));
 
-    VTContourImg contours(binary);
-    KJQPdf417ContourClassifier classifier(&contours);
-    std::vector<std::vector<VTPoint_<int>>>& set = contours.GetContourSet(true);
-    std::vector<ContourInfo>& infos = contours.GetContourInfoSet();
-    ContourptsAndHierarchySet& details = *contours.GetContourptsAndHierarchySet();
     const VTPoint_<int>* v = window->GetVertices();
-    const int size = std::max(v[2].x - v[1].x, v[3].y - v[0].y);
-    int angle = window->angle;
-    bool found = false;
-    for (int i = 0; i < static_cast<int>(set.size()) && i < static_cast<int>(infos.size()); ++i) {
-        ContourInfo& info = infos[i];
-        if (info.levelIdx < 0)
-            details.GetContourLevelIdx(i);
-        if (!info.quadReady)
-            details.GetContourQuadVertices(i);
-        if (info.pointCount < 0)
-            info.pointCount = static_cast<int>(set[i].size());
-        ContourInfoCalcSideLengths(info);
-        classifier.VerifyPDF417Block(infos, i, set, angle, size);
-        found = found || (info.typeFlags & CTF_PDF417_BLOCK) != 0;
-    }
-    return found;
+    return HoldsPdf417Block(binary, window->angle, std::max(v[2].x - v[1].x, v[3].y - v[0].y));
 }
 
 void KJQ_CodeAreaDecoder::CalcGrayImgBeforeScale(VTRegionObject* region)

@@ -5,7 +5,10 @@
 #include <cstdlib>
 
 #include "decode/BarcodeImageProcess.h"
+#include "falvex/ContourInfo.h"
+#include "falvex/KJQPdf417ContourClassifier.h"
 #include "falvex/VTBlur.h"
+#include "falvex/VTContourImg.h"
 #include "falvex/VT_ImageProcess.h"
 
 namespace veltrosan {
@@ -54,6 +57,29 @@ VTRef<VTMatrix> PlainZoneCrop(const VTMatrix* image, KJQ_CodeArea& window, VTMat
     if (!BarcodeImageProcess::CropBarcodeRegion(image, window, 1, crop.get(), -1, 0, transform, nullptr, 1, false))
         return VTRef<VTMatrix>();
     return crop;
+}
+
+bool HoldsPdf417Block(VTRef<VTMatrix> binary, int angle, int size)
+{
+    VTContourImg contours(binary);
+    KJQPdf417ContourClassifier classifier(&contours);
+    std::vector<std::vector<VTPoint_<int>>>& set = contours.GetContourSet(true);
+    std::vector<ContourInfo>& infos = contours.GetContourInfoSet();
+    ContourptsAndHierarchySet& details = *contours.GetContourptsAndHierarchySet();
+    bool found = false;
+    for (int i = 0; i < static_cast<int>(set.size()) && i < static_cast<int>(infos.size()); ++i) {
+        ContourInfo& info = infos[i];
+        if (info.levelIdx < 0)
+            details.GetContourLevelIdx(i);
+        if (!info.quadReady)
+            details.GetContourQuadVertices(i);
+        if (info.pointCount < 0)
+            info.pointCount = static_cast<int>(set[i].size());
+        ContourInfoCalcSideLengths(info);
+        classifier.VerifyPDF417Block(infos, i, set, angle, size);
+        found = found || (info.typeFlags & CTF_PDF417_BLOCK) != 0;
+    }
+    return found;
 }
 
 }  // namespace kjq

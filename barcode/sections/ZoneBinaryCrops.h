@@ -20,6 +20,9 @@ VT_API VTRef<VTMatrix> PlainZoneCrop(const VTMatrix* image, KJQ_CodeArea& window
 // its image, so the contours of thin bars hold together; else binary.
 VT_API VTRef<VTMatrix> ClosedIfThin(VTRef<VTMatrix> binary, const VTMatrix& image, const KJQ_CodeArea& window,
                                     float module);
+// Whether a contour of binary passes the PDF417 block test for a zone of
+// the given angle and size (its extent across the rows).
+VT_API bool HoldsPdf417Block(VTRef<VTMatrix> binary, int angle, int size);
 
 }  // namespace kjq
 }  // namespace veltrosan

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "LinearPage.h"
@@ -20,6 +21,7 @@
 #include "falvex/VTContourImg.h"
 #include "localization/KJQ1DContourLocator.h"
 #include "testsupport/ScratchDirTest.h"
+#include "testsupport/ShellTools.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -443,6 +445,75 @@ TEST(LegacyRoad, DoubtfulLinearZonesAreReJudged)
         EXPECT_EQ(page.zone->formatContainer.locatedType, c.typeAfter) << c.name;
     }
     KJQ1DContourLocator::SetFactory(nullptr);
+}
+
+
+class MicroPdf417Rejudge : public symboltools::ScratchDirTest {
+protected:
+    // A zint symbol at pixels a module with a quiet border; its box on the
+    // page, null when zint or the image fails.
+    VTRef<VTMatrix> Page(const std::string& options, const std::string& data, int pixels, cv::Rect& box)
+    {
+        const std::string file = m_dir + "/symbol.png";
+        if (!symboltools::run("zint " + options + " --notext --whitesp=0 --vwhitesp=0 --scale=" +
+                              std::to_string(pixels / 2.0) + " -o " + symboltools::shellQuote(file) + " -d " +
+                              symboltools::shellQuote(data))
+                 .empty())
+            return VTRef<VTMatrix>();
+        cv::Mat symbol = cv::imread(file, cv::IMREAD_GRAYSCALE);
+        if (symbol.empty())
+            return VTRef<VTMatrix>();
+        const int border = 12 * pixels;
+        cv::Mat page;
+        cv::copyMakeBorder(symbol, page, border, border, border, border, cv::BORDER_CONSTANT, cv::Scalar(255));
+        box = cv::Rect(border, border, symbol.cols, symbol.rows);
+        return MakeRef<VTMatrix>(page);
+    }
+};
+
+// A zone taken for MicroPDF417 goes on only when its crop shows PDF417
+// blocks: on the located binary image, or on the source image binarised
+// afresh when the located image is halved and the module small.
+TEST_F(MicroPdf417Rejudge, BlocksOfTheCropDecide)
+{
+    struct Case {
+        const char* name;
+        std::string options;
+        std::string data;
+        int pixels;  // a module on the source image
+        int reduction;  // the located image's
+        bool kept;
+    };
+    const Case cases[] = {
+        {"MicroPDF417", "-b 84", "MICRO417", 3, 1, true},
+        {"MicroPDF417 on a halved image", "-b 84", "MICRO417", 6, 2, true},
+        {"Code 128", "-b 20 --height=12", "ABC-1234", 3, 1, false},
+        {"Code 128 on a halved image", "-b 20 --height=12", "ABC-1234", 6, 2, false},
+    };
+    for (const Case& c : cases) {
+        cv::Rect box;
+        VTRef<VTMatrix> grey = Page(c.options, c.data, c.pixels, box);
+        ASSERT_TRUE(grey) << c.name;
+        cv::Mat located = grey->GetMat();
+        if (c.reduction > 1)
+            cv::resize(located, located, cv::Size(), 1.0 / c.reduction, 1.0 / c.reduction, cv::INTER_AREA);
+        cv::Mat binary;
+        cv::threshold(located, binary, 128, 255, cv::THRESH_BINARY_INV);
+        VTRef<VTContourImg> contour(new VTContourImg(MakeRef<VTMatrix>(binary)));
+        contour->SetSrcImg(grey);
+        if (c.reduction > 1)
+            contour->SetScaledGrayImg(MakeRef<VTMatrix>(located), c.reduction);
+        CImageParameters params;
+        KJQBarcodeDecoder decoder(contour.get(), false, &params, "", "");
+        VTRef<KJQ_CodeArea> zone = BoxZone(LBF_MICRO_PDF417, box.x / c.reduction, box.y / c.reduction,
+                                           box.width / c.reduction, box.height / c.reduction);
+        zone->imageWidth = binary.cols;
+        zone->imageHeight = binary.rows;
+        zone->moduleSize = static_cast<float>(c.pixels) / c.reduction;
+        zone->angle = 0;
+        VTRef<KJQCodeAreaUnit> unit = MakeRef<KJQCodeAreaUnit>(zone, 0);
+        EXPECT_EQ(decoder.ReJudgeMicroPdf417Area(unit), c.kept) << c.name;
+    }
 }
 
 }  // namespace
