@@ -141,7 +141,7 @@ void DP_CandidateBarcodeZones::LocatedBarcodesByStatisticMarks()
                                                          GetGrayImgBeforeScale(), GetGrayImgBeforeScaleTransMat());
             VTRef<SectionResultUnitBase> result;
             DecodeArea(object, result);
-            const bool decoded = object && object->GetDecodeResult();
+            const bool decoded = object && object->GetDecodeResult<VTObjectBase>();
             zone->locationMode = LM_STATISTICS_MARKS;
             zone->locatedImage = binary;
             zone->isBoundFound = true;
