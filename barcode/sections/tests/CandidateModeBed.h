@@ -63,7 +63,7 @@ class ModeRun {
 public:
     ModeRun(const cv::Mat& page, int mode, std::uint64_t formats, KJQ_BarcodeReaderTaskSetting* setting,
             BarcodeDecodeSectionProcesser* section = nullptr, SectionOutputStruct* output = nullptr)
-        : stages(ContourExtractModeStruct(), LEM_GENERAL), region(Colour(page), stages.tree.get())
+        : stages(ContourExtractModeStruct(), LEM_GENERAL, 1, formats), region(Colour(page), stages.tree.get())
     {
         node = new PN_CandidateBarcodeZones(stages.tree.get(), stages.lines, LocalizationModeStruct(static_cast<LocalizationMode>(mode)), formats,
                                             setting);
