@@ -163,6 +163,16 @@ VTContourImg* DP_CandidateBarcodeZones::lineSetContours()
     return contours.get();
 }
 
+VTRef<VTContourImg> DP_CandidateBarcodeZones::textZoneContours(VTRef<DP_DetectTextZone>& textZone)
+{
+    {
+        std::lock_guard<std::mutex> guard(m_preDataLock);
+        textZone = m_textZone;
+    }
+    VTRef<VTTextZoneExtractor> extractor = textZone ? textZone->GetEntityData(true) : nullptr;
+    return extractor ? extractor->ContourImage() : nullptr;
+}
+
 bool DP_CandidateBarcodeZones::CheckSuccessCodeSuitableBarocdeMatch()
 {
     if (!m_decoder || !m_decoder->decodeProcessor)

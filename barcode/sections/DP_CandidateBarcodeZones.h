@@ -77,6 +77,9 @@ private:
     // Shared step 3: true when decoding the zone made the task complete.
     bool handOff(VTRef<KJQ_CodeArea> zone, VTRef<VTMatrix> binary);
     VTContourImg* lineSetContours();
+    // The contour image the text-zone stage carries (computed if needed)
+    // and that stage's processor.
+    VTRef<VTContourImg> textZoneContours(VTRef<DP_DetectTextZone>& textZone);
     VTRef<VTMatrix> textFilterBinary(bool compute);
     // The text-filtering stage's binary image, else that of contours.
     VTRef<VTMatrix> workBinary(VTContourImg* contours, bool compute);

@@ -45,12 +45,7 @@ void DP_CandidateBarcodeZones::LocatedBarcodesByStatisticPostalCode()
         InheritTransformMatFromSourceImage(parent.get());
     } else {
         VTRef<DP_DetectTextZone> textZone;
-        {
-            std::lock_guard<std::mutex> guard(m_preDataLock);
-            textZone = m_textZone;
-        }
-        VTRef<VTTextZoneExtractor> extractor = textZone ? textZone->GetEntityData(true) : nullptr;
-        contours = extractor ? extractor->ContourImage() : nullptr;
+        contours = textZoneContours(textZone);
         if (textZone)
             InheritTransformMatFromSourceImage(textZone.get());
     }
