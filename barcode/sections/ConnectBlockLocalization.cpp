@@ -55,12 +55,7 @@ void DP_CandidateBarcodeZones::LocateBarcodesByConnectBlock()
         inheritTransforms(parent.get());
     } else {
         VTRef<DP_DetectTextZone> textZone;
-        {
-            std::lock_guard<std::mutex> guard(m_preDataLock);
-            textZone = m_textZone;
-        }
-        VTRef<VTTextZoneExtractor> extractor = textZone ? textZone->GetEntityData(true) : nullptr;
-        contours = extractor ? extractor->ContourImage() : nullptr;
+        contours = textZoneContours(textZone);
         inheritTransforms(textZone.get());
     }
     if (!contours)

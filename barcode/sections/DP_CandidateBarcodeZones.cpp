@@ -89,10 +89,19 @@ void DP_CandidateBarcodeZones::CalcEntityData()
     case LM_LINES:
         LocateBarcodesByLines();
         break;
+    case LM_STATISTICS_MARKS:
+        LocatedBarcodesByStatisticMarks();
+        break;
+    case LM_STATISTICS_POSTAL_CODE:
+        LocatedBarcodesByStatisticPostalCode();
+        break;
+    case LM_PATCH_CODE:
+        LocatePatchCode();
+        break;
     default:
-        // The scan-based modes (direct and fast scan, statistic marks,
-        // postal codes, patch codes) come with their own routines; until
-        // then, and for every other value, the list stays empty.
+        // The scan-based modes (direct and fast scan) come with their own
+        // routines; until then, and for every other value, the list stays
+        // empty.
         break;
     }
 }
@@ -152,6 +161,16 @@ VTContourImg* DP_CandidateBarcodeZones::lineSetContours()
     VTRef<DP_ProcessLineSet> parent = GetParentData();
     VTRef<VTContourImg> contours = parent ? parent->GetEntityData(true) : nullptr;
     return contours.get();
+}
+
+VTRef<VTContourImg> DP_CandidateBarcodeZones::textZoneContours(VTRef<DP_DetectTextZone>& textZone)
+{
+    {
+        std::lock_guard<std::mutex> guard(m_preDataLock);
+        textZone = m_textZone;
+    }
+    VTRef<VTTextZoneExtractor> extractor = textZone ? textZone->GetEntityData(true) : nullptr;
+    return extractor ? extractor->ContourImage() : nullptr;
 }
 
 bool DP_CandidateBarcodeZones::CheckSuccessCodeSuitableBarocdeMatch()

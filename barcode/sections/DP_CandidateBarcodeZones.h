@@ -63,6 +63,12 @@ public:
     void LocateBarcodesByLines();
     // The linear, stacked and postal zones of group 0 of the connected blocks.
     void ContourAssembleForBarTypeCode(VTContourImg& contours, std::vector<VTRef<KJQ_CodeArea>>& zones);
+    // DotCode and dotted direct-part-mark zones, handed off as found.
+    void LocatedBarcodesByStatisticMarks();
+    // Four-state postal zones from contour, then line statistics.
+    void LocatedBarcodesByStatisticPostalCode();
+    // Reads a patch code over the whole region; locates no zones.
+    void LocatePatchCode();
 
 private:
     // Takes over the source image and transform of process (shared step 1)
@@ -71,6 +77,9 @@ private:
     // Shared step 3: true when decoding the zone made the task complete.
     bool handOff(VTRef<KJQ_CodeArea> zone, VTRef<VTMatrix> binary);
     VTContourImg* lineSetContours();
+    // The contour image the text-zone stage carries (computed if needed)
+    // and that stage's processor.
+    VTRef<VTContourImg> textZoneContours(VTRef<DP_DetectTextZone>& textZone);
     VTRef<VTMatrix> textFilterBinary(bool compute);
     // The text-filtering stage's binary image, else that of contours.
     VTRef<VTMatrix> workBinary(VTContourImg* contours, bool compute);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "AcceptingBoundDetector.h"
+#include "CandidateModeBed.h"
 #include "LocalizationImages.h"
 #include "StageTreeFixture.h"
 #include "api/KJQ_BarcodeReaderTaskSetting.h"
@@ -12,45 +13,7 @@ namespace {
 
 using namespace veltrosan;
 using namespace veltrosan::kjq;
-
-struct ResultUnit : SectionResultUnitBase {
-    const veltrosan::intermediate_results::CIntermediateResultUnit* ConvertToCIntermediateResultUnit() const override
-    {
-        return nullptr;
-    }
-};
-
-// Decodes the zones of one located type; the task is complete after the
-// first decode.
-class ScriptedDecodeSection : public BarcodeDecodeSectionProcesser {
-public:
-    ScriptedDecodeSection() : BarcodeDecodeSectionProcesser(nullptr, nullptr, nullptr, nullptr) {}
-    int ExecuteSection(VTRef<VTRegionObject> region, VTRef<SectionResultUnitBase>& result, SectionOutputStruct*,
-                       bool) override
-    {
-        auto* element = dynamic_cast<LocalizedBarcodeObject*>(region.get());
-        if (!element)
-            return -1;
-        handed.push_back(element->formatContainer.locatedType);
-        if (element->formatContainer.locatedType == decodes) {
-            if (!result)
-                result = MakeRef<ResultUnit>();
-            result->AddElement(region);
-            complete = true;
-        }
-        return 0;
-    }
-    void CleanExeCacheData(VTRef<VTRegionObject>, std::vector<VTRef<VTRegionObject>>&) override {}
-    bool CheckSuccessCodeSuitableBarocdeMatch(SectionOutputStruct*) override { return complete; }
-    bool IsCodeAreaPostionValidAccordingToSucessDecodeResult(VTRef<SourceImagePhaseCache>, VT_Quad*) override
-    {
-        return true;
-    }
-
-    std::vector<int> handed;
-    int decodes = -1;
-    bool complete = false;
-};
+using candidatebed::ScriptedDecodeSection;
 
 // What the locator doubles were asked and give.
 struct LocatorScript {
@@ -195,14 +158,15 @@ TEST_F(ConnectBlockMode, DataMatrixCandidatesMustPassTheRangeJudgementAztecOnesN
 TEST_F(ConnectBlockMode, LowConfidenceZonesGetTheirTurnAfterASuccess)
 {
     g_locators.weakOneDWithQR = true;
-    m_section.decodes = LBF_QR_CODE;
+    m_section.decodes = [](const LocalizedBarcodeObject& e) { return e.formatContainer.locatedType == LBF_QR_CODE; };
+    m_section.completeAfter = 1;
     const std::vector<VTRef<KJQ_CodeArea>> zones = Locate(0xFE3BFFFFULL, true);
     // The QR zone decodes and completes the task: no further group runs,
     // yet the weak one-dimensional zone is still listed.
     EXPECT_EQ(0, g_locators.dataMatrixCalls);
     EXPECT_EQ(std::vector<int>({LBF_QR_CODE, LBF_ONED}), Types(zones));
     ASSERT_FALSE(m_section.handed.empty());
-    EXPECT_EQ(LBF_QR_CODE, m_section.handed.front());
+    EXPECT_EQ(LBF_QR_CODE, m_section.handed.front()->formatContainer.locatedType);
     EXPECT_GE(m_handedRegions, 1);
 }
 

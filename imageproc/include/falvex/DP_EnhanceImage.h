@@ -12,6 +12,7 @@ public:
 
     void CalcEntityData() override;
     VTMatrix* OutputImageData() const { return m_entity.get(); }
+    VTLX_GrayscaleEnhancementModeStruct* GetGrayscaleEnhancementMode() const { return m_mode; }
 
 private:
     VTLX_GrayscaleEnhancementModeStruct* m_mode;
