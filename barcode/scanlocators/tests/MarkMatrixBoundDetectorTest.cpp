@@ -12,55 +12,13 @@
 #include "localization/tests/TurnedZintPage.h"
 #include "scanlocators/KJQMarkMatrixBoundDetector.h"
 #include "scanlocators/KJQStatisticLocatorBasedOnMarkMatrix.h"
+#include "scanlocators/tests/MarkMatrixTestPages.h"
 
 using namespace veltrosan;
 using namespace veltrosan::kjq;
+using namespace markmatrix_test;
 
 namespace {
-
-using Zones = std::vector<VTRef<KJQ_CodeArea>>;
-
-struct Page {
-    cv::Mat grey;
-    cv::Mat binary;
-    cv::Point2f corners[4];
-};
-
-Page MakePage(const std::string& options, int moduleSize, double degrees, double blur)
-{
-    Page out;
-    symboltools::SymbolPage page =
-        locator_test::TurnedZintPage(options, "Mark lattice 0123456789", moduleSize, 640, 480, degrees, false);
-    if (page.page.empty())
-        return out;
-    if (blur > 0)
-        cv::GaussianBlur(page.page, page.page, cv::Size(), blur);
-    out.grey = page.page;
-    out.binary = symboltools::binarize(page.page);
-    for (int i = 0; i < 4; ++i)
-        out.corners[i] = page.corners[i];
-    return out;
-}
-
-// The locator's zone that covers the symbol's centre.
-VTRef<KJQ_CodeArea> LocatedZone(const Page& page, TargetCodeType type)
-{
-    KJQModuleLoader::m_Instance.Init();
-    VTRef<VTMatrix> image = MakeRef<VTMatrix>(page.binary);
-    VTRef<veltrosan::VTContourImg> contours = MakeRef<veltrosan::VTContourImg>(MakeRef<VTMatrix>(page.binary));
-    Zones zones;
-    KJQModuleLoader::m_Instance.KJQ_StatisticMarkArea(image.get(), reinterpret_cast<::VTContourImg*>(contours.get()),
-                                                      zones, type, nullptr);
-    const cv::Point2f centre = (page.corners[0] + page.corners[2]) * 0.5f;
-    for (const VTRef<KJQ_CodeArea>& z : zones) {
-        std::vector<cv::Point2f> quad;
-        for (const VTPoint_<int>& v : z->markMatrixInfo.areaVertices)
-            quad.emplace_back(static_cast<float>(v.x), static_cast<float>(v.y));
-        if (cv::pointPolygonTest(quad, centre, false) > 0)
-            return z;
-    }
-    return VTRef<KJQ_CodeArea>();
-}
 
 // Shoelace sum: positive for a clockwise quadrilateral with y downwards.
 double ClockwiseArea(const VTPoint_<int>* v)
@@ -69,14 +27,6 @@ double ClockwiseArea(const VTPoint_<int>* v)
     for (int i = 0; i < 4; ++i)
         sum += static_cast<double>(v[i].x) * v[(i + 1) % 4].y - static_cast<double>(v[(i + 1) % 4].x) * v[i].y;
     return sum / 2;
-}
-
-double NearestVertex(const VTPoint_<int>* v, const cv::Point2f& p)
-{
-    double best = 1e9;
-    for (int i = 0; i < 4; ++i)
-        best = std::min(best, static_cast<double>(std::hypot(v[i].x - p.x, v[i].y - p.y)));
-    return best;
 }
 
 struct RelocationCase {
