@@ -233,20 +233,24 @@ TEST(MarkMatrixBoundaryLines, PointsNearTheSideKeepTheirRow)
     // Side from left to right along y = 100: direction 1 (its right normal)
     // points to larger y.
     const VT_LineSegmentEnhanced side(VTPoint_<int>(0, 100), VTPoint_<int>(200, 100));
+    // The same side run backwards has its inner side above.
+    const VT_LineSegmentEnhanced reversed(VTPoint_<int>(200, 100), VTPoint_<int>(0, 100));
     struct Case {
         const char* name;
+        const VT_LineSegmentEnhanced& line;
         std::vector<VTPoint_<int>> points;
         std::vector<VTPoint_<int>> expected;
     } cases[] = {
-        {"few points in input order", {{50, 104}, {10, 90}, {30, 108}}, {{50, 104}, {30, 108}}},
-        {"outside and too far are left out", {{50, 90}, {60, 130}}, {}},
-        {"the largest row wins, farthest first",
+        {"few points in input order", side, {{50, 104}, {10, 90}, {30, 108}}, {{50, 104}, {30, 108}}},
+        {"outside and too far are left out", side, {{50, 90}, {60, 130}}, {}},
+        {"the largest row wins, farthest first", side,
          {{10, 103}, {40, 108}, {70, 108}, {100, 109}, {130, 108}, {160, 103}},
          {{100, 109}, {40, 108}, {70, 108}, {130, 108}}},
+        {"inner side above: far points stay out", reversed, {{50, 96}, {60, 60}, {70, 104}}, {{50, 96}}},
     };
     for (const Case& c : cases) {
         std::vector<VTPoint_<int>> found = {{-1, -1}};
-        FindPointsNearBounary(c.points, side, 10.0f, found);
+        FindPointsNearBounary(c.points, c.line, 10.0f, found);
         EXPECT_EQ(c.expected, found) << c.name;
     }
 }
