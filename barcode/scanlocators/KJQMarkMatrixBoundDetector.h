@@ -44,6 +44,9 @@ public:
     // contrast and the extremes per direction (columns, rows).
     void RelocateInitialBoundary(bool& extentChanged, float& contrast, int* extremeCounts);
 
+    // FindWrongEdge, then AdjustWrongEdgeByGrayProjection; when that fails
+    // the sides are put back as they were. False only when time ran out.
+    bool CorrectWrongEdges(std::vector<LineSegmentInfos>& sides, float contrast, int* extremeCounts);
     // Sets the zone's edges just outside boundaryLines, at the last
     // background line within half a mark of each side.
     void GetCodeAreaEdges(float contrast);

@@ -111,19 +111,25 @@ bool KJQMarkMatrixBoundDetector::FindBoundariesBinary()
         if (!InImage(side.startPoint) && !InImage(side.endPoint))
             return false;
 
+    if (!CorrectWrongEdges(sides, contrast, extremeCounts))
+        return false;
+    boundaryLines = sides;
+    GetCodeAreaEdges(contrast);
+    return true;
+}
+
+bool KJQMarkMatrixBoundDetector::CorrectWrongEdges(std::vector<LineSegmentInfos>& sides, float contrast,
+                                                   int* extremeCounts)
+{
     // A failed correction may have moved sides half-way: keep them as the
     // pushes left them, and give up only when time ran out.
     const std::vector<LineSegmentInfos> pushed = sides;
     bool wrong[4] = {false, false, false, false};
     FindWrongEdge(sides, wrong);
-    if (!AdjustWrongEdgeByGrayProjection(sides, contrast, extremeCounts, wrong)) {
-        sides = pushed;
-        if (TimedOut())
-            return false;
-    }
-    boundaryLines = sides;
-    GetCodeAreaEdges(contrast);
-    return true;
+    if (AdjustWrongEdgeByGrayProjection(sides, contrast, extremeCounts, wrong))
+        return true;
+    sides = pushed;
+    return !TimedOut();
 }
 
 void KJQMarkMatrixBoundDetector::GetCodeAreaEdges(float contrast)

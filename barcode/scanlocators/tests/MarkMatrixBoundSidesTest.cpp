@@ -153,3 +153,32 @@ TEST(MarkMatrixWrongEdges, SidesWithoutMarksNearThemAreFlagged)
     for (bool flagged : wrong)
         EXPECT_TRUE(flagged);
 }
+// The lattice page cut to the width of its sides: the turned top side
+// cannot be kept off the frame, so its correction fails after moving it.
+TEST(MarkMatrixWrongEdges, FailedCorrectionPutsTheSidesBack)
+{
+    const Lattice lattice = MakeLattice();
+    const int left = 93;
+    Detector d(lattice.page(cv::Rect(left, 0, 215, lattice.page.rows)).clone());
+    for (const VTPoint_<int>& p : lattice.centres)
+        d.zone->markMatrixInfo.markCentres.emplace_back(p.x - left, p.y);
+    std::vector<LineSegmentInfos> sides = LatticeSides(8);
+    for (LineSegmentInfos& side : sides) {
+        side.startPoint.x -= left;
+        side.endPoint.x -= left;
+        side.Init();
+    }
+    RebuildSides(sides);
+    const std::vector<LineSegmentInfos> before = sides;
+    int extremes[2] = {21, 16};
+    std::vector<LineSegmentInfos> adjusted = sides;
+    bool wrong[4] = {true, false, false, false};
+    ASSERT_FALSE(d.detector.AdjustWrongEdgeByGrayProjection(adjusted, kContrast, extremes, wrong));
+    EXPECT_NE(before[0].startPoint, adjusted[0].startPoint);  // it moved before it failed
+
+    EXPECT_TRUE(d.detector.CorrectWrongEdges(sides, kContrast, extremes));
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(before[i].startPoint, sides[i].startPoint) << i;
+        EXPECT_EQ(before[i].endPoint, sides[i].endPoint) << i;
+    }
+}
