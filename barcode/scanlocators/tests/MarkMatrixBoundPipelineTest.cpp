@@ -1,12 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "decode/DecodeDriverHooks.h"
+#include "ostrune/VTLog.h"
 #include "scanlocators/KJQMarkMatrixBoundDetector.h"
+#include "scanlocators/MarkMatrixBoundDetectorObject.h"
 #include "scanlocators/tests/MarkMatrixTestPages.h"
+#include "testsupport/ScratchDirTest.h"
 
 using namespace veltrosan;
 using namespace veltrosan::kjq;
@@ -171,3 +179,95 @@ TEST_P(DotMatrixBounds, FinderSidesSolidClockSidesVirtual)
 INSTANTIATE_TEST_SUITE_P(Symbols, DotMatrixBounds,
                          ::testing::Values(DotMatrixCase{12, 0, 1.0}, DotMatrixCase{12, 15, 1.0},
                                            DotMatrixCase{10, 0, 0}));
+
+// Small modules next to the page's top-left corner: the zoom's crop starts
+// at row and column 0, and the corners still come back onto the page.
+TEST(DotCodeBoundsAtThePageCorner, CropStartsAtTheOrigin)
+{
+    const Page page = MakePageAt("-b 115", 6, 6, 6);
+    ASSERT_FALSE(page.grey.empty()) << "zint or convert failed";
+    VTRef<KJQ_CodeArea> zone = LocatedZone(page, TCT_DOTCODE);
+    ASSERT_TRUE(zone) << "the locator found no zone on the symbol";
+    MarkMatrixBarcodeInfo& info = zone->markMatrixInfo;
+    const int pitch = std::max(info.modulePitchA, info.modulePitchB);
+    info.markCentres.clear();
+    VTRef<VTMatrix> image = MakeRef<VTMatrix>(page.binary);
+    KJQMarkMatrixBoundDetector detector(image, image, nullptr, zone, nullptr);
+    ASSERT_TRUE(detector.FindDotcodeBoundaries());
+    EXPECT_EQ(2, detector.imageScale);
+    EXPECT_EQ(0, detector.imageOffset[0]);
+    EXPECT_EQ(0, detector.imageOffset[1]);
+    for (const cv::Point2f& corner : page.corners)
+        EXPECT_LE(NearestVertex(info.areaVertices, corner), pitch)
+            << "corner (" << corner.x << "," << corner.y << ")";
+}
+
+// A zone over a blank page: relocation keeps the whole crop with finite
+// numbers, the pushes find no code and the zone's quadrilateral stays.
+TEST(DotCodeBoundsFaults, BlankZoneFailsAndLeavesTheZone)
+{
+    VTRef<VTMatrix> image = MakeRef<VTMatrix>(cv::Mat(300, 400, CV_8UC1, cv::Scalar(0)));
+    VTRef<KJQ_CodeArea> zone = MakeRef<KJQ_CodeArea>(400, 300);
+    const VTPoint_<int> box[4] = {{100, 80}, {300, 80}, {300, 220}, {100, 220}};
+    zone->SetVertices(box);
+    MarkMatrixBarcodeInfo& info = zone->markMatrixInfo;
+    std::copy(box, box + 4, info.areaVertices);
+    info.modulePitchA = info.modulePitchB = 12;
+    info.markSizeA = info.markSizeB = 8;
+    KJQMarkMatrixBoundDetector detector(image, image, nullptr, zone, nullptr);
+    EXPECT_FALSE(detector.FindDotcodeBoundaries());
+    EXPECT_TRUE(std::isfinite(detector.meanMarkLevel));
+    EXPECT_TRUE(std::isfinite(detector.projectionContrast[0]) && std::isfinite(detector.projectionContrast[1]));
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(box[k], zone->GetVertex(k)) << k;
+}
+
+class DotCodeBoundsTimeOut : public symboltools::ScratchDirTest {
+protected:
+    void TearDown() override
+    {
+        VTLog::m_instance.SetLevel(0);
+        ScratchDirTest::TearDown();
+    }
+};
+
+// A budget of one tick, spent before the call: false, the time-out code on
+// the checker and its line in the level-9 log.
+TEST_F(DotCodeBoundsTimeOut, SpentBudgetGivesFalse)
+{
+    const Page page = MakePage("-b 115", 10, 0, 0);
+    ASSERT_FALSE(page.grey.empty()) << "zint or convert failed";
+    VTRef<KJQ_CodeArea> zone = LocatedZone(page, TCT_DOTCODE);
+    ASSERT_TRUE(zone) << "the locator found no zone on the symbol";
+    VTRef<VTMatrix> image = MakeRef<VTMatrix>(page.binary);
+    VTRef<veltrosan::VTContourImg> contours = MakeRef<veltrosan::VTContourImg>(MakeRef<VTMatrix>(page.binary));
+    contours->SetTimeOutVal(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    VTLog::m_instance.InitLogFromSetting(kLogModeText, 9, m_dir.c_str());
+    KJQMarkMatrixBoundDetector detector(image, image, contours.get(), zone, nullptr);
+    const bool found = detector.FindDotcodeBoundaries();
+    VTLog::m_instance.SetLevel(0);
+    EXPECT_FALSE(found);
+    EXPECT_EQ(-10026, contours->GetErrorCode());
+    std::ifstream log(m_dir + "/Strigon.log");
+    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(std::string::npos, text.find("IsNeedExiting true")) << text;
+}
+
+// The decode driver's direct-part-mark attempt makes its detector through
+// the bound factory: binary image first, grey second, the zone retained.
+TEST(MarkMatrixBoundDetectorSeam, DecodeDriverMakesTheDetector)
+{
+    const MarkMatrixBoundDetectorFunc make = GetDecodeDriverHooks().makeMarkMatrixBoundDetector;
+    ASSERT_NE(nullptr, make);
+    VTRef<VTMatrix> binary = MakeRef<VTMatrix>(cv::Mat(40, 40, CV_8UC1, cv::Scalar(255)));
+    VTRef<VTMatrix> grey = MakeRef<VTMatrix>(cv::Mat(40, 40, CV_8UC1, cv::Scalar(128)));
+    VTRef<KJQ_CodeArea> zone = MakeRef<KJQ_CodeArea>(40, 40);
+    VTRef<VTObjectBase> made = make(binary, grey, nullptr, zone.get());
+    auto* object = dynamic_cast<KJQMarkMatrixBoundDetectorObject*>(made.get());
+    ASSERT_NE(nullptr, object);
+    EXPECT_EQ(binary.get(), object->detector.binaryImage.get());
+    EXPECT_EQ(grey.get(), object->detector.grayImage.get());
+    EXPECT_EQ(zone.get(), object->detector.codeArea.get());
+    EXPECT_FALSE(make(binary, grey, nullptr, nullptr));
+}

@@ -153,6 +153,17 @@ TEST(MarkMatrixWrongEdges, SidesWithoutMarksNearThemAreFlagged)
     for (bool flagged : wrong)
         EXPECT_TRUE(flagged);
 }
+// Fewer than three profile values give no low and high level.
+TEST(MarkMatrixConfirmation, ShortProfileHasNoLevels)
+{
+    Detector d(MarkRow(320, 120, 60, 2 * kModule));
+    LineSegmentInfos line(VTPoint_<int>(20, 60), VTPoint_<int>(21, 60));
+    line.lowLevel = line.highLevel = 7.0f;
+    d.detector.CalcScoreOfBackground(line, line, kContrast, 0, kModule, kMark, -1, 0.3f);
+    EXPECT_EQ(0.0f, line.lowLevel);
+    EXPECT_EQ(0.0f, line.highLevel);
+}
+
 // The lattice page cut to the width of its sides: the turned top side
 // cannot be kept off the frame, so its correction fails after moving it.
 TEST(MarkMatrixWrongEdges, FailedCorrectionPutsTheSidesBack)
