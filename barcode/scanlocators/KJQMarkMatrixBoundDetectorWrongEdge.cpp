@@ -313,10 +313,16 @@ bool KJQMarkMatrixBoundDetector::AdjustWrongEdgeByGrayProjection(std::vector<Lin
                                          mappedFrame;
             VTTransform::VTPerspectiveTransform(frame, mappedFrame, &m);
             float maxX = 1.0f, maxY = 1.0f;
+            bool finite = true;
             for (const VTPoint_<float>& p : mappedFrame) {
+                // A quadrilateral folded by the tilt maps the frame to infinity.
+                finite = finite && std::isfinite(p.x) && std::isfinite(p.y) && std::fabs(p.x) < 1e6f &&
+                         std::fabs(p.y) < 1e6f;
                 maxX = std::max(maxX, p.x);
                 maxY = std::max(maxY, p.y);
             }
+            if (!finite)
+                continue;
             const int ww = std::max(1, static_cast<int>(std::min(5000.0f, maxX)));
             const int wh = std::max(1, static_cast<int>(std::min(5000.0f, maxY)));
             VTMatrix warped;

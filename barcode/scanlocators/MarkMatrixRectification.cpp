@@ -70,7 +70,8 @@ void GetWarpMatOfCode(VTMatrix*, const VTPoint_<int>* vertices, std::vector<int>
     }
     for (VTPoint_<float>& t : to)
         t = VTPoint_<float>(t.x - std::min(0.0f, minX) + 5, t.y - std::min(0.0f, minY) + 5);
-    warp = *VTTransform::GetPerspectiveTransform(from, to);
+    const VTRef<VTMatrix> m = VTTransform::GetPerspectiveTransform(from, to);
+    warp = m ? *m : VTMatrix();
 }
 
 }  // namespace kjq
