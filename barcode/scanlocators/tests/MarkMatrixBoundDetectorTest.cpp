@@ -49,12 +49,7 @@ TEST_P(Relocation, CornersComeBackOnTheMarks)
     ASSERT_TRUE(zone) << "the locator found no zone on the symbol";
     MarkMatrixBarcodeInfo& info = zone->markMatrixInfo;
     // Spoil the locator's corners: half a module outwards on every side.
-    VTPoint_<int> centre(0, 0);
-    for (const VTPoint_<int>& v : info.areaVertices)
-        centre = VTPoint_<int>(centre.x + v.x / 4, centre.y + v.y / 4);
-    for (VTPoint_<int>& v : info.areaVertices)
-        v = VTPoint_<int>(v.x + (v.x > centre.x ? 1 : -1) * c.moduleSize / 2,
-                          v.y + (v.y > centre.y ? 1 : -1) * c.moduleSize / 2);
+    SpoilCorners(info, c.moduleSize / 2);
     if (c.reversed)
         std::swap(info.areaVertices[1], info.areaVertices[3]);
 

@@ -142,12 +142,7 @@ TEST_P(DotMatrixBounds, FinderSidesSolidClockSidesVirtual)
     VTRef<KJQ_CodeArea> zone = LocatedZone(page, TCT_DPM_MATRIX);
     ASSERT_TRUE(zone) << "the locator found no zone on the symbol";
     MarkMatrixBarcodeInfo& info = zone->markMatrixInfo;
-    VTPoint_<int> centre(0, 0);
-    for (const VTPoint_<int>& v : info.areaVertices)
-        centre = VTPoint_<int>(centre.x + v.x / 4, centre.y + v.y / 4);
-    for (VTPoint_<int>& v : info.areaVertices)
-        v = VTPoint_<int>(v.x + (v.x > centre.x ? 1 : -1) * c.moduleSize / 2,
-                          v.y + (v.y > centre.y ? 1 : -1) * c.moduleSize / 2);
+    SpoilCorners(info, c.moduleSize / 2);
     VTRef<VTMatrix> binary = MakeRef<VTMatrix>(page.binary);
     VTRef<VTMatrix> grey = MakeRef<VTMatrix>(page.grey);
     KJQMarkMatrixBoundDetector detector(binary, grey, nullptr, zone, nullptr);

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include <opencv2/imgproc.hpp>
 
 #include "api/KJQ_CodeArea.h"
+#include "falvex/VTTransform.h"
 #include "scanlocators/KJQMarkMatrixBoundDetector.h"
+#include "scanlocators/MarkMatrixRectification.h"
 
 using namespace veltrosan;
 using namespace veltrosan::kjq;
@@ -192,4 +195,39 @@ TEST(MarkMatrixWrongEdges, FailedCorrectionPutsTheSidesBack)
         EXPECT_EQ(before[i].startPoint, sides[i].startPoint) << i;
         EXPECT_EQ(before[i].endPoint, sides[i].endPoint) << i;
     }
+}
+
+// The rectifying warp maps a turned rectangle, given either way round and
+// from any corner pair, onto an upright one at least 5 pixels off the axes.
+TEST(MarkMatrixWrongEdges, WarpOfCodeStandsTheAreaUpright)
+{
+    const VTPoint_<int> turned[4] = {{120, 80}, {310, 130}, {280, 245}, {90, 195}};
+    const VTPoint_<int> mirrored[4] = {turned[0], turned[3], turned[2], turned[1]};
+    for (const VTPoint_<int>* vertices : {turned, mirrored})
+        for (std::vector<int> pair : {std::vector<int>{1, 2}, std::vector<int>{2, 3}, std::vector<int>{0, 3}}) {
+            SCOPED_TRACE(testing::Message() << (vertices == turned ? "clockwise" : "mirrored") << " corner pair "
+                                            << pair[0] << "," << pair[1]);
+            VTMatrix warp;
+            GetWarpMatOfCode(nullptr, vertices, pair, 30, warp);
+            ASSERT_FALSE(warp.GetMat().empty());
+            std::vector<VTPoint_<float>> in, out;
+            for (int k = 0; k < 4; ++k)
+                in.emplace_back(static_cast<float>(vertices[k].x), static_cast<float>(vertices[k].y));
+            VTTransform::VTPerspectiveTransform(in, out, &warp);
+            std::vector<float> xs, ys;
+            for (const VTPoint_<float>& p : out) {
+                xs.push_back(p.x);
+                ys.push_back(p.y);
+            }
+            std::sort(xs.begin(), xs.end());
+            std::sort(ys.begin(), ys.end());
+            EXPECT_GE(xs[0], 4.0f);
+            EXPECT_GE(ys[0], 4.0f);
+            EXPECT_NEAR(xs[0], xs[1], 2.0f);  // two points on each upright side
+            EXPECT_NEAR(xs[2], xs[3], 2.0f);
+            EXPECT_NEAR(ys[0], ys[1], 2.0f);
+            EXPECT_NEAR(ys[2], ys[3], 2.0f);
+            EXPECT_GT(xs[2] - xs[1], 50.0f);
+            EXPECT_GT(ys[2] - ys[1], 50.0f);
+        }
 }

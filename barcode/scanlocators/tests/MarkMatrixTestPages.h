@@ -83,6 +83,16 @@ inline VTRef<KJQ_CodeArea> LocatedZone(const Page& page, TargetCodeType type)
     return VTRef<KJQ_CodeArea>();
 }
 
+// Moves the locator's corners by distance outwards on every side.
+inline void SpoilCorners(MarkMatrixBarcodeInfo& info, int distance)
+{
+    VTPoint_<int> centre(0, 0);
+    for (const VTPoint_<int>& v : info.areaVertices)
+        centre = VTPoint_<int>(centre.x + v.x / 4, centre.y + v.y / 4);
+    for (VTPoint_<int>& v : info.areaVertices)
+        v = VTPoint_<int>(v.x + (v.x > centre.x ? 1 : -1) * distance, v.y + (v.y > centre.y ? 1 : -1) * distance);
+}
+
 inline double NearestVertex(const VTPoint_<int>* v, const cv::Point2f& p)
 {
     double best = 1e9;
