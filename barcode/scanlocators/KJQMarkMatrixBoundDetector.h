@@ -150,7 +150,10 @@ private:
     MarkMatrixBarcodeInfo& Info() { return codeArea->markMatrixInfo; }
     bool TimedOut() const;
     bool InImage(const VTPoint_<int>& p) const;
-    bool InImage(const VT_LineSegmentEnhanced& line) const { return InImage(line.startPoint) && InImage(line.endPoint); }
+    bool InImage(const VT_LineSegmentEnhanced& line) const
+    {
+        return InImage(line.startPoint) && InImage(line.endPoint);
+    }
     // Across-side module size: [0] for sides 0 and 2, [2] for 1 and 3.
     int SideModuleSize(int side) const { return moduleSize[side % 2 == 0 ? 0 : 2]; }
     int AlongModuleSize(int side) const { return moduleSize[side % 2 == 0 ? 2 : 0]; }

@@ -36,11 +36,12 @@ bool KJQMarkMatrixBoundDetector::FindDotcodeBoundaries()
     std::fill(isSideConfirmed, isSideConfirmed + 4, false);
     imageOffset[0] = imageOffset[1] = 0;
     const int width = codeArea->imageWidth, height = codeArea->imageHeight;
-    if (!FindBoundariesBinary())
-        return false;
-    // The corners go back to the caller's image, and so does its size.
+    const bool found = FindBoundariesBinary();
+    // The zone describes the caller's image again, not the zoomed crop.
     codeArea->imageWidth = width;
     codeArea->imageHeight = height;
+    if (!found)
+        return false;
     for (int k = 0; k < 4; ++k) {
         const VTPoint_<int>& v = codeArea->GetVertex(k);
         info.areaVertices[k] = VTPoint_<int>(v.x / imageScale + imageOffset[0], v.y / imageScale + imageOffset[1]);
