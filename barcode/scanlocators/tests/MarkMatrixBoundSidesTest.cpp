@@ -144,18 +144,34 @@ TEST(MarkMatrixWrongEdges, TurnedSideIsFlaggedAndTurnedBack)
     }
 }
 
+// Sides with no marks near them are all flagged by the near-mark test; on
+// DotCode a strong grey step across a side takes its flag away again.
 TEST(MarkMatrixWrongEdges, SidesWithoutMarksNearThemAreFlagged)
 {
-    const Lattice lattice = MakeLattice();
-    Detector d(lattice.page);
-    // Marks only far outside the sides.
-    d.zone->markMatrixInfo.markCentres = {{20, 20}, {380, 330}};
-    std::vector<LineSegmentInfos> sides = LatticeSides(0);
-    bool wrong[4] = {false, false, false, false};
-    d.detector.FindWrongEdge(sides, wrong);
-    for (bool flagged : wrong)
-        EXPECT_TRUE(flagged);
+    cv::Mat stepped(350, 400, CV_8UC1, cv::Scalar(240));
+    stepped(cv::Rect(95, 95, 211, 161)).setTo(0);
+    const struct Case {
+        const char* name;
+        cv::Mat page;
+        bool dotCode;
+        bool flagged;
+    } cases[] = {
+        {"lattice", MakeLattice().page, false, true},
+        {"DotCode lattice", MakeLattice().page, true, true},
+        {"DotCode area with a step across its sides", stepped, true, false},
+    };
+    for (const Case& c : cases) {
+        Detector d(c.page);
+        d.detector.isDotCode = c.dotCode;
+        d.zone->markMatrixInfo.markCentres = {{20, 20}, {380, 330}};  // far outside the sides
+        std::vector<LineSegmentInfos> sides = LatticeSides(0);
+        bool wrong[4] = {false, false, false, false};
+        d.detector.FindWrongEdge(sides, wrong);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(c.flagged, wrong[i]) << c.name << ", side " << i;
+    }
 }
+
 // Fewer than three profile values give no low and high level.
 TEST(MarkMatrixConfirmation, ShortProfileHasNoLevels)
 {
