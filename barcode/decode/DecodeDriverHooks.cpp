@@ -1,6 +1,7 @@
 #include "decode/DecodeDriverHooks.h"
 
 #include "decode/OnedEntryFunctions.h"
+#include "scanlocators/MarkMatrixBoundDetectorObject.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -10,6 +11,7 @@ DecodeDriverHooks& GetDecodeDriverHooks()
     static DecodeDriverHooks hooks = [] {
         DecodeDriverHooks bound;
         bound.decodePharmacode = &DecodePharmacodeZone;
+        bound.makeMarkMatrixBoundDetector = &MakeMarkMatrixBoundDetector;
         return bound;
     }();
     return hooks;

@@ -27,6 +27,13 @@ public:
     KJQMarkMatrixBoundDetector(const KJQMarkMatrixBoundDetector&) = delete;
     KJQMarkMatrixBoundDetector& operator=(const KJQMarkMatrixBoundDetector&) = delete;
 
+    // The DotCode entry: bounds the zone and maps its corners, pitches and
+    // mark sizes back to the caller's image. False leaves the zone's
+    // quadrilateral untouched.
+    bool FindDotcodeBoundaries();
+    // Relocate, zoom small modules, push in, push out, mend wrong edges and
+    // write the edges into the zone (working-image coordinates).
+    bool FindBoundariesBinary();
     // Module sizes per side pair from the two pitches and the lattice angle.
     void GetInitialModuleSize();
     // Scales both images and the zone's pitches, mark sizes, corners and
@@ -36,6 +43,54 @@ public:
     // projection profiles of the rectified area; also measures the profile
     // contrast and the extremes per direction (columns, rows).
     void RelocateInitialBoundary(bool& extentChanged, float& contrast, int* extremeCounts);
+
+    // FindWrongEdge, then AdjustWrongEdgeByGrayProjection; when that fails
+    // the sides are put back as they were. False only when time ran out.
+    bool CorrectWrongEdges(std::vector<LineSegmentInfos>& sides, float contrast, int* extremeCounts);
+    // Sets the zone's edges just outside boundaryLines, at the last
+    // background line within half a mark of each side.
+    void GetCodeAreaEdges(float contrast);
+
+    // Moves every enabled side towards centre until it lies on code marks,
+    // then to the best scoring line a little further in over a few tilts.
+    bool PushInBoundary(std::vector<LineSegmentInfos>& sides, const VTPoint_<int>& centre, bool useGrayScore,
+                        float contrast, int* extremeCounts, bool* sideEnabled);
+    // Moves every enabled side outwards while the line behind it holds
+    // marks; stops it on a confirmed solid or virtual boundary.
+    bool PushOutBoundary(std::vector<LineSegmentInfos>& sides, const VTPoint_<int>& centre, bool useGrayScore,
+                         float contrast, bool* sideEnabled);
+
+    // A continuous or dense row of marks, or a uniform line with a step
+    // across it, with background beyond.
+    bool ConfirmIsSolidBoundary(LineSegmentInfos& line, const LineSegmentInfos& base, float contrast, float baseLow,
+                                int lineModuleSize, int lineMarkSize, float markLevel);
+    // Marks at every second module along the line, with background beyond.
+    bool ConfirmIsVirtualBoundary(LineSegmentInfos& line, const LineSegmentInfos& base, float contrast,
+                                  int lineModuleSize, int lineMarkSize);
+    // The outermost line, within reach of the last accepted one, that still
+    // belongs to the marks of a confirmed boundary.
+    void AdjustConfirmedBoundaryToOutSide(const LineSegmentInfos& confirmed, float contrast, float baseLow,
+                                          int lineModuleSize, int lineMarkSize, bool isSolid,
+                                          LineSegmentInfos& adjusted);
+
+    // Flags sides that run at an angle to their rows of marks or have too
+    // few marks near them.
+    void FindWrongEdge(std::vector<LineSegmentInfos>& sides, bool* wrong);
+    // Flags sides with a weak grey step across them.
+    void FindWrongEdgeByPixelDiff(std::vector<LineSegmentInfos>& sides, float contrast, bool* wrong);
+    // Re-fits sides with few extremes to the strongest grey step nearby.
+    void AdjustAngleByPixelDiff(std::vector<LineSegmentInfos>& sides, VTPoint_<int> centre, float contrast);
+    // Turns every flagged side to the tilt whose rectified projection shows
+    // the most regular row of marks and pushes it in and out again. On
+    // false the sides may be partly changed.
+    bool AdjustWrongEdgeByGrayProjection(std::vector<LineSegmentInfos>& sides, float contrast, int* extremeCounts,
+                                         bool* wrong);
+
+    // Whether line lies in background beyond reference; fills the line's
+    // profile, side and wave statistics.
+    bool CalcScoreOfBackground(LineSegmentInfos& line, const LineSegmentInfos& reference, float contrast,
+                               float lowLevel, float lineModuleSize, float lineMarkSize, int expectedWaves,
+                               float ratio);
 
     // Grey means beside the line over depths 1..depth (outer: the
     // direction-3 side), over the darkest ratios[0] and ratios[1] shares of
@@ -93,6 +148,15 @@ public:
 
 private:
     MarkMatrixBarcodeInfo& Info() { return codeArea->markMatrixInfo; }
+    bool TimedOut() const;
+    bool InImage(const VTPoint_<int>& p) const;
+    bool InImage(const VT_LineSegmentEnhanced& line) const
+    {
+        return InImage(line.startPoint) && InImage(line.endPoint);
+    }
+    // Across-side module size: [0] for sides 0 and 2, [2] for 1 and 3.
+    int SideModuleSize(int side) const { return moduleSize[side % 2 == 0 ? 0 : 2]; }
+    int AlongModuleSize(int side) const { return moduleSize[side % 2 == 0 ? 2 : 0]; }
     // Grey values at the pixels inside the image, inverted for DotCode.
     std::vector<double> LineProfile(const std::vector<VTPoint_<int>>& pixels) const;
 };
@@ -113,6 +177,9 @@ VT_API void FindPointsNearBounary(const std::vector<VTPoint_<int>>& points, cons
 // the negative ones.
 VT_API void FindAllLineSegmentInLimitedAngleRange(const VT_LineSegmentEnhanced& line, int angle,
                                                   std::vector<LineSegmentInfos>& variants);
+
+// The corners of the quadrilateral sides encloses; sides become its edges.
+VT_API void RebuildSides(std::vector<LineSegmentInfos>& sides, VTPoint_<int>* vertices = nullptr);
 
 }  // namespace kjq
 }  // namespace veltrosan

@@ -34,7 +34,8 @@ void FindPointsNearBounary(const std::vector<VTPoint_<int>>& points, const VT_Li
     for (const VTPoint_<int>& p : points) {
         if (line.CalcPointPositionStatus(p, 1) != 1)
             continue;
-        const float d = line.CalcDistanceToPoint(p);
+        // The line equation's distance is signed.
+        const float d = std::fabs(line.CalcDistanceToPoint(p));
         if (d < maxDistance)
             candidates.push_back({p, d});
     }

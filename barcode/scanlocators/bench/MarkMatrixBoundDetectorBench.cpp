@@ -1,6 +1,6 @@
-// Relocating one DotCode zone of a 1280x960 page by projection profiles
-// against one 31x31 adaptive threshold of a 1920x1080 page: relocation warps
-// only the zone's crop, so it should cost well under one threshold.
+// Relocating, and bounding, one DotCode zone of a 1280x960 page against one
+// 31x31 adaptive threshold of a 1920x1080 page: the detector works on the
+// zone's crop only, so either should cost at most one threshold.
 #include <benchmark/benchmark.h>
 
 #include <opencv2/imgproc.hpp>
@@ -74,6 +74,26 @@ void BM_RelocateDotCodeZone(benchmark::State& state)
     }
 }
 BENCHMARK(BM_RelocateDotCodeZone)->Unit(benchmark::kMillisecond);
+
+void BM_FindDotcodeBoundaries(benchmark::State& state)
+{
+    const Zone& zone = DotCodeZone();
+    if (!zone.area) {
+        state.SkipWithError("no DotCode zone (zint, convert or the locator failed)");
+        return;
+    }
+    VTRef<VTMatrix> image = MakeRef<VTMatrix>(zone.binary);
+    bool found = true;
+    for (auto _ : state) {
+        VTRef<KJQ_CodeArea> area = zone.area->Clone();
+        area->markMatrixInfo.markCentres.clear();
+        KJQMarkMatrixBoundDetector detector(image, image, nullptr, area, nullptr);
+        found = detector.FindDotcodeBoundaries() && found;
+    }
+    if (!found)
+        state.SkipWithError("the detector lost the zone");
+}
+BENCHMARK(BM_FindDotcodeBoundaries)->Unit(benchmark::kMillisecond);
 
 void BM_AdaptiveThreshold31OfFullHdPage(benchmark::State& state)
 {

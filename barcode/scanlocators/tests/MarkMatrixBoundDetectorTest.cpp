@@ -12,55 +12,13 @@
 #include "localization/tests/TurnedZintPage.h"
 #include "scanlocators/KJQMarkMatrixBoundDetector.h"
 #include "scanlocators/KJQStatisticLocatorBasedOnMarkMatrix.h"
+#include "scanlocators/tests/MarkMatrixTestPages.h"
 
 using namespace veltrosan;
 using namespace veltrosan::kjq;
+using namespace markmatrix_test;
 
 namespace {
-
-using Zones = std::vector<VTRef<KJQ_CodeArea>>;
-
-struct Page {
-    cv::Mat grey;
-    cv::Mat binary;
-    cv::Point2f corners[4];
-};
-
-Page MakePage(const std::string& options, int moduleSize, double degrees, double blur)
-{
-    Page out;
-    symboltools::SymbolPage page =
-        locator_test::TurnedZintPage(options, "Mark lattice 0123456789", moduleSize, 640, 480, degrees, false);
-    if (page.page.empty())
-        return out;
-    if (blur > 0)
-        cv::GaussianBlur(page.page, page.page, cv::Size(), blur);
-    out.grey = page.page;
-    out.binary = symboltools::binarize(page.page);
-    for (int i = 0; i < 4; ++i)
-        out.corners[i] = page.corners[i];
-    return out;
-}
-
-// The locator's zone that covers the symbol's centre.
-VTRef<KJQ_CodeArea> LocatedZone(const Page& page, TargetCodeType type)
-{
-    KJQModuleLoader::m_Instance.Init();
-    VTRef<VTMatrix> image = MakeRef<VTMatrix>(page.binary);
-    VTRef<veltrosan::VTContourImg> contours = MakeRef<veltrosan::VTContourImg>(MakeRef<VTMatrix>(page.binary));
-    Zones zones;
-    KJQModuleLoader::m_Instance.KJQ_StatisticMarkArea(image.get(), reinterpret_cast<::VTContourImg*>(contours.get()),
-                                                      zones, type, nullptr);
-    const cv::Point2f centre = (page.corners[0] + page.corners[2]) * 0.5f;
-    for (const VTRef<KJQ_CodeArea>& z : zones) {
-        std::vector<cv::Point2f> quad;
-        for (const VTPoint_<int>& v : z->markMatrixInfo.areaVertices)
-            quad.emplace_back(static_cast<float>(v.x), static_cast<float>(v.y));
-        if (cv::pointPolygonTest(quad, centre, false) > 0)
-            return z;
-    }
-    return VTRef<KJQ_CodeArea>();
-}
 
 // Shoelace sum: positive for a clockwise quadrilateral with y downwards.
 double ClockwiseArea(const VTPoint_<int>* v)
@@ -69,14 +27,6 @@ double ClockwiseArea(const VTPoint_<int>* v)
     for (int i = 0; i < 4; ++i)
         sum += static_cast<double>(v[i].x) * v[(i + 1) % 4].y - static_cast<double>(v[(i + 1) % 4].x) * v[i].y;
     return sum / 2;
-}
-
-double NearestVertex(const VTPoint_<int>* v, const cv::Point2f& p)
-{
-    double best = 1e9;
-    for (int i = 0; i < 4; ++i)
-        best = std::min(best, static_cast<double>(std::hypot(v[i].x - p.x, v[i].y - p.y)));
-    return best;
 }
 
 struct RelocationCase {
@@ -99,12 +49,7 @@ TEST_P(Relocation, CornersComeBackOnTheMarks)
     ASSERT_TRUE(zone) << "the locator found no zone on the symbol";
     MarkMatrixBarcodeInfo& info = zone->markMatrixInfo;
     // Spoil the locator's corners: half a module outwards on every side.
-    VTPoint_<int> centre(0, 0);
-    for (const VTPoint_<int>& v : info.areaVertices)
-        centre = VTPoint_<int>(centre.x + v.x / 4, centre.y + v.y / 4);
-    for (VTPoint_<int>& v : info.areaVertices)
-        v = VTPoint_<int>(v.x + (v.x > centre.x ? 1 : -1) * c.moduleSize / 2,
-                          v.y + (v.y > centre.y ? 1 : -1) * c.moduleSize / 2);
+    SpoilCorners(info, c.moduleSize / 2);
     if (c.reversed)
         std::swap(info.areaVertices[1], info.areaVertices[3]);
 
@@ -283,20 +228,24 @@ TEST(MarkMatrixBoundaryLines, PointsNearTheSideKeepTheirRow)
     // Side from left to right along y = 100: direction 1 (its right normal)
     // points to larger y.
     const VT_LineSegmentEnhanced side(VTPoint_<int>(0, 100), VTPoint_<int>(200, 100));
+    // The same side run backwards has its inner side above.
+    const VT_LineSegmentEnhanced reversed(VTPoint_<int>(200, 100), VTPoint_<int>(0, 100));
     struct Case {
         const char* name;
+        const VT_LineSegmentEnhanced& line;
         std::vector<VTPoint_<int>> points;
         std::vector<VTPoint_<int>> expected;
     } cases[] = {
-        {"few points in input order", {{50, 104}, {10, 90}, {30, 108}}, {{50, 104}, {30, 108}}},
-        {"outside and too far are left out", {{50, 90}, {60, 130}}, {}},
-        {"the largest row wins, farthest first",
+        {"few points in input order", side, {{50, 104}, {10, 90}, {30, 108}}, {{50, 104}, {30, 108}}},
+        {"outside and too far are left out", side, {{50, 90}, {60, 130}}, {}},
+        {"the largest row wins, farthest first", side,
          {{10, 103}, {40, 108}, {70, 108}, {100, 109}, {130, 108}, {160, 103}},
          {{100, 109}, {40, 108}, {70, 108}, {130, 108}}},
+        {"inner side above: far points stay out", reversed, {{50, 96}, {60, 60}, {70, 104}}, {{50, 96}}},
     };
     for (const Case& c : cases) {
         std::vector<VTPoint_<int>> found = {{-1, -1}};
-        FindPointsNearBounary(c.points, side, 10.0f, found);
+        FindPointsNearBounary(c.points, c.line, 10.0f, found);
         EXPECT_EQ(c.expected, found) << c.name;
     }
 }
