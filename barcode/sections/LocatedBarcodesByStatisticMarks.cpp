@@ -28,20 +28,6 @@ VTRef<VTMatrix> copyOfMatrix(const VTRef<VTMatrix>& m)
     return m && !m->empty() ? VTRef<VTMatrix>(new VTMatrix(m->Clone())) : VTRef<VTMatrix>();
 }
 
-// The DotCode boundary search of the bound detector comes with its own
-// change; a detector without it leaves the locator's corners as they are.
-template <typename Detector>
-auto findDotCodeBoundaries(Detector& detector, int) -> decltype(detector.FindDotcodeBoundaries())
-{
-    return detector.FindDotcodeBoundaries();
-}
-
-template <typename Detector>
-bool findDotCodeBoundaries(Detector&, long)
-{
-    return true;
-}
-
 bool readsGeneralDpm(KJQ_BarcodeReaderTaskSetting* setting)
 {
     if (!setting)
@@ -120,7 +106,7 @@ void DP_CandidateBarcodeZones::LocatedBarcodesByStatisticMarks()
                 continue;
             marks.markCentres.clear();
             KJQMarkMatrixBoundDetector detector(work, work, &contours, zone, &noParameters);
-            if (marks.isDotCodeCandidate && !findDotCodeBoundaries(detector, 0))
+            if (marks.isDotCodeCandidate && !detector.FindDotcodeBoundaries())
                 continue;
             if (IsNeedExiting())
                 return;
