@@ -89,10 +89,16 @@ void DP_CandidateBarcodeZones::CalcEntityData()
     case LM_LINES:
         LocateBarcodesByLines();
         break;
+    case LM_SCAN_DIRECTLY:
+        LocateBarcodesByDirectScan();
+        break;
+    case LM_ONED_FAST_SCAN:
+        LocatedBarcodesByFastScan();
+        break;
     default:
-        // The scan-based modes (direct and fast scan, statistic marks,
-        // postal codes, patch codes) come with their own routines; until
-        // then, and for every other value, the list stays empty.
+        // The statistic-mark, postal and patch-code modes come with their
+        // own routines; until then, and for every other value, the list
+        // stays empty.
         break;
     }
 }
@@ -218,12 +224,66 @@ bool DP_CandidateBarcodeZones::handOff(VTRef<KJQ_CodeArea> zone, VTRef<VTMatrix>
 {
     if (!m_decoder || !zone)
         return false;
-    VTRef<LocalizedBarcodeObject> object =
-        MakeRef<LocalizedBarcodeObject>(m_decoder->sourceImage, zone.get(), binary, m_transform,
-                                        GetGrayImgBeforeScale(), GetGrayImgBeforeScaleTransMat());
     VTRef<SectionResultUnitBase> result;
-    DecodeArea(object, result);
+    decodeZone(zone.get(), binary, m_transform, false, std::string(), result);
     return result && !result->GetElementsVec().empty() && CheckSuccessCodeSuitableBarocdeMatch();
+}
+
+VTRef<LocalizedBarcodeObject> DP_CandidateBarcodeZones::decodeZone(KJQ_CodeArea* zone, VTRef<VTMatrix> image,
+                                                                   VTRef<VTMatrix> transform, bool directScan,
+                                                                   const std::string& sameCodeRegionHashId,
+                                                                   VTRef<SectionResultUnitBase>& result)
+{
+    if (!m_decoder || !zone)
+        return VTRef<LocalizedBarcodeObject>();
+    VTRef<LocalizedBarcodeObject> object = MakeRef<LocalizedBarcodeObject>(
+        m_decoder->sourceImage, zone, image, transform, GetGrayImgBeforeScale(), GetGrayImgBeforeScaleTransMat());
+    if (directScan)
+        object->directScanFlag = true;
+    if (!sameCodeRegionHashId.empty())
+        object->SetSameCodeRegionHashId(sameCodeRegionHashId);
+    DecodeArea(object, result);
+    return object;
+}
+
+int DP_CandidateBarcodeZones::decodedCount() const
+{
+    if (!m_decoder || !m_decoder->sectionOutput)
+        return 0;
+    const auto& regions = m_decoder->sectionOutput->sectionRegions;
+    const auto it = regions.find(m_decoder->section);
+    return it == regions.end() ? 0 : static_cast<int>(it->second.size());
+}
+
+std::vector<VT_Quad> DP_CandidateBarcodeZones::decodedQuadsInEnhancedImage(int width, int height)
+{
+    std::vector<VT_Quad> quads;
+    VTRef<SourceImagePhaseCache> cache =
+        SourceImagePhaseCache::GetFromCachePool(m_decoder ? m_decoder->sourceImage.get() : nullptr);
+    if (!cache)
+        return quads;
+    VTRef<DP_EnhanceImage> enhanced;
+    {
+        std::lock_guard<std::mutex> guard(m_preDataLock);
+        enhanced = m_enhancedGray;
+    }
+    VTRef<VTMatrix> toImage = enhanced ? enhanced->GetTransformMatFromSourceImage() : m_transform;
+    for (const VTRef<VTRegionObject>& region : cache->GetRegionManager().GetCertainTypeRegions(ROET_DECODED_BARCODE)) {
+        if (!region)
+            continue;
+        VTPoint_<int> v[4];
+        region->GetVertices(v, 4);
+        if (toImage && !toImage->empty()) {
+            const VTPoint_<int> from[4] = {v[0], v[1], v[2], v[3]};
+            VTTransform::CalOperatePts(from, v, 4, toImage.get());
+        }
+        const bool inside = std::all_of(v, v + 4, [&](const VTPoint_<int>& p) {
+            return p.x >= 0 && p.y >= 0 && p.x < width && p.y < height;
+        });
+        if (inside)
+            quads.emplace_back(v);
+    }
+    return quads;
 }
 
 void DP_CandidateBarcodeZones::LocateBarcodesByStatistic()

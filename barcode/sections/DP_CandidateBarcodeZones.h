@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "api/LocalizationModeStruct.h"
@@ -26,6 +27,8 @@ VT_API bool IsQuadFreeOfDecodedCodes(KJQ_CodeAreaDecoder* decoder, VT_Quad& quad
 
 // Computes the candidate barcode zones of one region under one
 // localization mode; several modes hand each zone to decoding as they go.
+struct DirectScanState;
+
 class VT_API DP_CandidateBarcodeZones : public DP_Template<CandidateZoneList, DP_ProcessLineSet>,
                                         public DP_BarcodeLocaterBase {
 public:
@@ -61,6 +64,8 @@ public:
     void LocateBarcodesByConnectBlock();
     void LocateBarcodesByStatistic();
     void LocateBarcodesByLines();
+    void LocateBarcodesByDirectScan();
+    void LocatedBarcodesByFastScan();
     // The linear, stacked and postal zones of group 0 of the connected blocks.
     void ContourAssembleForBarTypeCode(VTContourImg& contours, std::vector<VTRef<KJQ_CodeArea>>& zones);
 
@@ -70,6 +75,18 @@ private:
     void inheritTransforms(DP_CommonBase* process);
     // Shared step 3: true when decoding the zone made the task complete.
     bool handOff(VTRef<KJQ_CodeArea> zone, VTRef<VTMatrix> binary);
+    // One hand-off with its own transform; the object the decoder saw, and
+    // the result unit in result.
+    VTRef<LocalizedBarcodeObject> decodeZone(KJQ_CodeArea* zone, VTRef<VTMatrix> image, VTRef<VTMatrix> transform,
+                                             bool directScan, const std::string& sameCodeRegionHashId,
+                                             VTRef<SectionResultUnitBase>& result);
+    // Refines, records and hands off one zone the direct scan found on a
+    // row; the column the row's scan resumes at. done: the task is complete.
+    int processDirectScanZone(DirectScanState& state, VTRef<KJQ_CodeArea> zone, int code, bool& done);
+    // Barcodes the decode section has put out so far.
+    int decodedCount() const;
+    // Decoded barcodes of the source image mapped into the enhanced image.
+    std::vector<VT_Quad> decodedQuadsInEnhancedImage(int width, int height);
     VTContourImg* lineSetContours();
     VTRef<VTMatrix> textFilterBinary(bool compute);
     // The text-filtering stage's binary image, else that of contours.
