@@ -278,13 +278,14 @@ void DP_CandidateBarcodeZones::LocateBarcodesByDirectScan()
                         if (ends[at + 1] - ends[at] <= kMinInterval)
                             continue;
                         code = loader.KJQ_CalcScanRowCodeCharacter(state.locator, y, ends[at], ends[at + 1], pass);
-                        if (code != CC_None)
+                        if (code >= CC_OneDCode && code < CC_None)
                             break;
                     }
                 }
                 if (IsNeedExiting())
                     return;
-                if (code == CC_None)
+                // Anything but a verifier's character (an unbound entry too) is nothing.
+                if (code < CC_OneDCode || code >= CC_None)
                     break;
                 int next = ends[at] + 1;
                 if (VTRef<KJQ_CodeArea> zone = loader.KJQ_GetInitCodeAreaByCodeCharacter(state.locator, code)) {
