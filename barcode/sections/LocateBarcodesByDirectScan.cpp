@@ -14,6 +14,7 @@
 #include "scanlocators/KJQ_BarcodeZoneDirectScanLocator.h"
 #include "sections/CalcLineBlackRatio.h"
 #include "sections/DP_CandidateBarcodeZones.h"
+#include "sections/MapZoneVertices.h"
 #include "sections/DecodeBarcodeObject.h"
 #include "sections/DirectScanRowPlan.h"
 // Last: it declares a VTContourImg of its own namespace, which must not
@@ -60,15 +61,6 @@ Rect RotatedRect(const Rect& r, const VTMatrix* m)
     return {std::min(a.y, b.y), std::max(a.y, b.y), std::min(a.x, b.x), std::max(a.x, b.x)};
 }
 
-void MapVertices(KJQ_CodeArea& zone, const VTMatrix* m)
-{
-    VTPoint_<int> from[4];
-    VTPoint_<int> to[4];
-    zone.GetVertices(from, 4);
-    VTTransform::CalOperatePts(from, to, 4, m);
-    zone.SetVertices(to);
-}
-
 int TurnedBack(int angle)
 {
     if (angle == static_cast<int>(0x80000000))
@@ -81,7 +73,7 @@ int TurnedBack(int angle)
 // the decoders of its format read.
 void RotateZoneBack(KJQ_CodeArea& zone, const VTMatrix* inverse, std::vector<int>* dataMatrixDirections)
 {
-    MapVertices(zone, inverse);
+    MapZoneVertices(zone, inverse);
     zone.angle = TurnedBack(zone.angle);
     const int type = zone.formatContainer.locatedType;
     if (type & LBF_AZTEC) {
@@ -329,7 +321,7 @@ int DP_CandidateBarcodeZones::processDirectScanZone(DirectScanState& state, VTRe
         VTRef<KJQ_CodeArea> judged = zone;
         if (turned) {
             judged = zone->Clone();
-            MapVertices(*judged, state.inverse.get());
+            MapZoneVertices(*judged, state.inverse.get());
             judged->angle = TurnedBack(judged->angle);
         }
         if (entry::PointPairs* rowEnds = loader.KJQ_GetOneDDecodeDirectlyStartAndEndPts(state.locator))

@@ -8,6 +8,7 @@
 #include "falvex/VTTransform.h"
 #include "scanlocators/FastScanLocator.h"
 #include "sections/DP_CandidateBarcodeZones.h"
+#include "sections/MapZoneVertices.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -85,15 +86,6 @@ void BoundingBox(KJQ_CodeArea& zone)
     zone.SetVertices(box);
 }
 
-void MapVertices(KJQ_CodeArea& zone, const VTMatrix* m)
-{
-    VTPoint_<int> from[4];
-    VTPoint_<int> to[4];
-    zone.GetVertices(from, 4);
-    VTTransform::CalOperatePts(from, to, 4, m);
-    zone.SetVertices(to);
-}
-
 // The zone of a second chance: lines along the tilt through the corners,
 // crossed, clamped into the image and ordered clockwise.
 void FitToTilt(KJQ_CodeArea& zone, float tilt, int width, int height)
@@ -138,8 +130,6 @@ void DP_CandidateBarcodeZones::LocatedBarcodesByFastScan()
     VTRef<VTMatrix> gray = enhanced ? enhanced->GetEntityData(true) : nullptr;
     if (!gray || gray->empty() || !m_mode)
         return;
-    if (!m_transform)
-        InheritTransformMatFromSourceImage(enhanced.get());
     const int width = gray->cols();
     const int height = gray->rows();
     const VTRef<VTMatrix> identity = VTTransform::GetIdentityMatrix();
@@ -215,7 +205,7 @@ void DP_CandidateBarcodeZones::LocatedBarcodesByFastScan()
             BoundingBox(*clone);
             clone->formatContainer.locatedType = LBF_ONED;
             if (turned) {
-                MapVertices(*clone, back.get());
+                MapZoneVertices(*clone, back.get());
                 clone->angle = 90;
             }
             // Zones are upright whatever the pass: they go with the upright image.
@@ -256,7 +246,7 @@ void DP_CandidateBarcodeZones::LocatedBarcodesByFastScan()
             clone->formatContainer.locatedType = LBF_ONED | LBF_GS1_DATABAR;
             clone->locationMode = LM_ONED_FAST_SCAN;
             if (turned) {
-                MapVertices(*clone, back.get());
+                MapZoneVertices(*clone, back.get());
                 const int alpha = clone->angle;
                 clone->angle = (alpha >= 0 && alpha <= 5) || (alpha >= 355 && alpha <= 360) ? 90 : (alpha + 90) % 360;
             }

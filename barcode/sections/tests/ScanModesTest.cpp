@@ -22,13 +22,6 @@ namespace {
 using namespace veltrosan;
 using namespace veltrosan::kjq;
 
-struct ResultUnit : SectionResultUnitBase {
-    const veltrosan::intermediate_results::CIntermediateResultUnit* ConvertToCIntermediateResultUnit() const override
-    {
-        return nullptr;
-    }
-};
-
 // Records the zones handed to decoding (as their source quads) and reads
 // none of them.
 class RecordingDecodeSection : public BarcodeDecodeSectionProcesser {
