@@ -60,7 +60,8 @@ public:
     void ClearZones();
     const LocalizationModeStruct* GetMode() const { return m_mode; }
 
-    // Mode routines; each appends to the entity.
+    // Mode routines; each appends to the entity, except the fast scan, whose
+    // candidates reach the task only through decoding.
     void LocateBarcodesByConnectBlock();
     void LocateBarcodesByStatistic();
     void LocateBarcodesByLines();

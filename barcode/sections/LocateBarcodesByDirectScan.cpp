@@ -163,6 +163,9 @@ bool HasElements(const VTRef<SectionResultUnitBase>& result)
 
 // What one pass of the direct scan shares with the zones it processes.
 struct DirectScanState {
+    // Both outlive the locator, which reads them.
+    VTRef<::veltrosan::VTContourImg> working;
+    Rects general;
     entry::ObjectRef locator;
     int pass = 0;
     VTRef<VTMatrix> upright;
@@ -170,7 +173,6 @@ struct DirectScanState {
     VTRef<VTMatrix> transform;  // source image to scanned
     VTRef<VTMatrix> rotation;   // upright to scanned (pass 1)
     VTRef<VTMatrix> inverse;
-    Rects general;
     Rects* oneDList = nullptr;  // the linear verifier's own, with PDF417 wanted
     std::vector<int>* dataMatrixDirections = nullptr;
     VTRef<SourceImagePhaseCache> cache;
@@ -198,10 +200,11 @@ void DP_CandidateBarcodeZones::LocateBarcodesByDirectScan()
 
     const int direction = m_mode->scanDirection;
     KJQModuleLoader& loader = KJQModuleLoader::m_Instance;
-    VTRef<::veltrosan::VTContourImg> working = MakeRef<::veltrosan::VTContourImg>(state.upright);
-    working->SetOptionBarcodeFormat(formats);
-    state.locator =
-        entry::ObjectRef(new KJQ_BarcodeZoneDirectScanLocator(working.get(), formats, m_mode->isOneDStacked != 0));
+    state.working = MakeRef<::veltrosan::VTContourImg>(state.upright);
+    ::veltrosan::VTContourImg& working = *state.working;
+    working.SetOptionBarcodeFormat(formats);
+    state.locator = entry::ObjectRef(
+        MakeRef<KJQ_BarcodeZoneDirectScanLocator>(&working, formats, m_mode->isOneDStacked != 0).get());
     state.oneDList = loader.KJQ_GetOneDRestrictedArea(state.locator);
     state.dataMatrixDirections = loader.KJQ_GetDMBoundarySearchDirections(state.locator);
     for (const VT_Quad& quad : decodedQuadsInEnhancedImage(state.upright->cols(), state.upright->rows()))
@@ -229,8 +232,8 @@ void DP_CandidateBarcodeZones::LocateBarcodesByDirectScan()
             if (rotated->empty() || state.rotation->empty())
                 break;
             state.inverse = VTTransform::GetRotateInvertedMatrix(state.rotation.get());
-            working->SetBinImg(rotated);
-            working->SetBinImgWidthHeight(rotated->cols(), rotated->rows());
+            working.SetBinImg(rotated);
+            working.SetBinImgWidthHeight(rotated->cols(), rotated->rows());
             for (Rect& r : state.general)
                 r = RotatedRect(r, state.rotation.get());
             if (state.oneDList)
@@ -346,7 +349,8 @@ int DP_CandidateBarcodeZones::processDirectScanZone(DirectScanState& state, VTRe
                           (barMin < 1 || barMax < 1 || (barMin <= bars && bars <= barMax));
             }
             if (decoded)
-                VTLog::m_instance.WriteTextLog(0, "ScanDirectly decode directly successfully without finding boundary.\n");
+                VTLog::m_instance.WriteTextLog(0,
+                                               "ScanDirectly decode directly successfully without finding boundary.\n");
             else
                 zone->SetVertices(kept);
         }
@@ -410,7 +414,9 @@ int DP_CandidateBarcodeZones::processDirectScanZone(DirectScanState& state, VTRe
 
     // A linear part of a composite already read is not read again alone.
     bool inComposite = false;
-    for (const VTRef<VTRegionObject>& region : state.cache->GetRegionManager().GetCertainTypeRegions(ROET_LOCALIZED_BARCODE)) {
+    const std::vector<VTRef<VTRegionObject>> located =
+        state.cache->GetRegionManager().GetCertainTypeRegions(ROET_LOCALIZED_BARCODE);
+    for (const VTRef<VTRegionObject>& region : located) {
         auto* located = dynamic_cast<LocalizedBarcodeObject*>(region.get());
         VTRef<DecodeBarcodeObject> result = located ? located->GetDecodeResult() : VTRef<DecodeBarcodeObject>();
         if (!result || static_cast<std::uint64_t>(result->GetFormat()) != BF_GS1_COMPOSITE)

@@ -210,7 +210,8 @@ void DP_CandidateBarcodeZones::LocatedBarcodesByFastScan()
             }
             // Zones are upright whatever the pass: they go with the upright image.
             VTRef<SectionResultUnitBase> result;
-            VTRef<LocalizedBarcodeObject> object = decodeZone(clone.get(), gray, identity, false, std::string(), result);
+            VTRef<LocalizedBarcodeObject> object =
+                decodeZone(clone.get(), gray, identity, false, std::string(), result);
             if (object) {
                 object->oneDInfo.decodedRows.clear();
                 if (object->oneDInfo.level == kLinesDisagree)
