@@ -10,6 +10,7 @@
 #include "ostrune/VTLog.h"
 #include "sections/CodeRangeJudgement.h"
 #include "sections/ConnectBlockLocators.h"
+#include "sections/MapQuadVertices.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -271,17 +272,15 @@ std::vector<VT_Quad> DP_CandidateBarcodeZones::decodedQuadsInEnhancedImage(int w
     for (const VTRef<VTRegionObject>& region : cache->GetRegionManager().GetCertainTypeRegions(ROET_DECODED_BARCODE)) {
         if (!region)
             continue;
-        VTPoint_<int> v[4];
-        region->GetVertices(v, 4);
-        if (toImage && !toImage->empty()) {
-            const VTPoint_<int> from[4] = {v[0], v[1], v[2], v[3]};
-            VTTransform::CalOperatePts(from, v, 4, toImage.get());
-        }
+        VT_Quad quad(*region);
+        if (toImage && !toImage->empty())
+            MapQuadVertices(quad, toImage.get());
+        const VTPoint_<int>* v = quad.GetVertices();
         const bool inside = std::all_of(v, v + 4, [&](const VTPoint_<int>& p) {
             return p.x >= 0 && p.y >= 0 && p.x < width && p.y < height;
         });
         if (inside)
-            quads.emplace_back(v);
+            quads.push_back(quad);
     }
     return quads;
 }

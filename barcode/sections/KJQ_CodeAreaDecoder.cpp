@@ -18,7 +18,7 @@
 #include "falvex/VT_ImageProcess.h"
 #include "localization/KJQ1DContourLocator.h"
 #include "sections/LocBinDecodeFlag.h"
-#include "sections/MapZoneVertices.h"
+#include "sections/MapQuadVertices.h"
 #include "sections/ZoneBinaryCrops.h"
 #include "sections/ZoneFormatChecks.h"
 #include "strigon/DecodedBarcodeElement.h"
@@ -345,7 +345,7 @@ bool KJQ_CodeAreaDecoder::ReJudgeMicroPdf417Area(LocalizedBarcodeObject* element
     }
     if (!binary || !binary->IsValidColsRows() || !window)
         return true;
-    MapZoneVertices(*window, toCrop.get());
+    MapQuadVertices(*window, toCrop.get());
     window->moduleSize = static_cast<float>(module);
     binary = ClosedIfThin(binary, *image, *window, static_cast<float>(module));
 

@@ -10,13 +10,14 @@
 #include "falvex/VTContourImg.h"
 #include "falvex/VTTransform.h"
 #include "ostrune/VTLog.h"
+#include "ostrune/VTRect.h"
 #include "scanlocators/AreaBoundsInfo.h"
 #include "scanlocators/KJQ_BarcodeZoneDirectScanLocator.h"
 #include "sections/CalcLineBlackRatio.h"
 #include "sections/DP_CandidateBarcodeZones.h"
-#include "sections/MapZoneVertices.h"
 #include "sections/DecodeBarcodeObject.h"
 #include "sections/DirectScanRowPlan.h"
+#include "sections/MapQuadVertices.h"
 // Last: it declares a VTContourImg of its own namespace, which must not
 // capture the scan locators' use of the name.
 #include "localization/KJQBoundDetectorBase.h"
@@ -36,14 +37,8 @@ constexpr int kMaxLengthenMoves = 65;
 
 Rect RectOf(const VTPoint_<int>* v)
 {
-    int x0 = v[0].x, x1 = v[0].x, y0 = v[0].y, y1 = v[0].y;
-    for (int k = 1; k < 4; ++k) {
-        x0 = std::min(x0, v[k].x);
-        x1 = std::max(x1, v[k].x);
-        y0 = std::min(y0, v[k].y);
-        y1 = std::max(y1, v[k].y);
-    }
-    return {y0 - kRowMargin, y1 + kRowMargin, x0, x1};
+    const VTRect_<int> box(v, 4);
+    return {box.y - kRowMargin, box.GetBRPoint().y + kRowMargin, box.x, box.GetBRPoint().x};
 }
 
 VTPoint_<int> Mapped(const VTPoint_<int>& p, const VTMatrix* m)
@@ -73,7 +68,7 @@ int TurnedBack(int angle)
 // the decoders of its format read.
 void RotateZoneBack(KJQ_CodeArea& zone, const VTMatrix* inverse, std::vector<int>* dataMatrixDirections)
 {
-    MapZoneVertices(zone, inverse);
+    MapQuadVertices(zone, inverse);
     zone.angle = TurnedBack(zone.angle);
     const int type = zone.formatContainer.locatedType;
     if (type & LBF_AZTEC) {
@@ -324,7 +319,7 @@ int DP_CandidateBarcodeZones::processDirectScanZone(DirectScanState& state, VTRe
         VTRef<KJQ_CodeArea> judged = zone;
         if (turned) {
             judged = zone->Clone();
-            MapZoneVertices(*judged, state.inverse.get());
+            MapQuadVertices(*judged, state.inverse.get());
             judged->angle = TurnedBack(judged->angle);
         }
         if (entry::PointPairs* rowEnds = loader.KJQ_GetOneDDecodeDirectlyStartAndEndPts(state.locator))
@@ -421,13 +416,10 @@ int DP_CandidateBarcodeZones::processDirectScanZone(DirectScanState& state, VTRe
         VTRef<DecodeBarcodeObject> result = located ? located->GetDecodeResult() : VTRef<DecodeBarcodeObject>();
         if (!result || static_cast<std::uint64_t>(result->GetFormat()) != BF_GS1_COMPOSITE)
             continue;
-        VTPoint_<int> corners[4];
-        region->GetVertices(corners, 4);
-        if (m_transform && !m_transform->empty()) {
-            const VTPoint_<int> from[4] = {corners[0], corners[1], corners[2], corners[3]};
-            VTTransform::CalOperatePts(from, corners, 4, m_transform.get());
-        }
-        if (VT_Quad(corners).CalcPointPositionRelation(zone->GetCentralPoint(), 1) != VT_Quad::kPositionOutside) {
+        VT_Quad quad(*region);
+        if (m_transform && !m_transform->empty())
+            MapQuadVertices(quad, m_transform.get());
+        if (quad.CalcPointPositionRelation(zone->GetCentralPoint(), 1) != VT_Quad::kPositionOutside) {
             inComposite = true;
             break;
         }

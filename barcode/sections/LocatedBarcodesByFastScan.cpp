@@ -6,9 +6,10 @@
 #include <cmath>
 
 #include "falvex/VTTransform.h"
+#include "ostrune/VTRect.h"
 #include "scanlocators/FastScanLocator.h"
 #include "sections/DP_CandidateBarcodeZones.h"
-#include "sections/MapZoneVertices.h"
+#include "sections/MapQuadVertices.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -73,17 +74,11 @@ void SquareToBars(KJQ_CodeArea& zone, float tilt)
 
 void BoundingBox(KJQ_CodeArea& zone)
 {
-    VTPoint_<int> v[4];
-    zone.GetVertices(v, 4);
-    int x0 = v[0].x, x1 = v[0].x, y0 = v[0].y, y1 = v[0].y;
-    for (const VTPoint_<int>& p : v) {
-        x0 = std::min(x0, p.x);
-        x1 = std::max(x1, p.x);
-        y0 = std::min(y0, p.y);
-        y1 = std::max(y1, p.y);
-    }
-    const VTPoint_<int> box[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
-    zone.SetVertices(box);
+    const VTRect_<int> box(zone.GetVertices(), 4);
+    const VTPoint_<int> tl = box.GetTLPoint();
+    const VTPoint_<int> br = box.GetBRPoint();
+    const VTPoint_<int> corners[4] = {tl, {br.x, tl.y}, br, {tl.x, br.y}};
+    zone.SetVertices(corners);
 }
 
 // The zone of a second chance: lines along the tilt through the corners,
@@ -205,7 +200,7 @@ void DP_CandidateBarcodeZones::LocatedBarcodesByFastScan()
             BoundingBox(*clone);
             clone->formatContainer.locatedType = LBF_ONED;
             if (turned) {
-                MapZoneVertices(*clone, back.get());
+                MapQuadVertices(*clone, back.get());
                 clone->angle = 90;
             }
             // Zones are upright whatever the pass: they go with the upright image.
@@ -247,7 +242,7 @@ void DP_CandidateBarcodeZones::LocatedBarcodesByFastScan()
             clone->formatContainer.locatedType = LBF_ONED | LBF_GS1_DATABAR;
             clone->locationMode = LM_ONED_FAST_SCAN;
             if (turned) {
-                MapZoneVertices(*clone, back.get());
+                MapQuadVertices(*clone, back.get());
                 const int alpha = clone->angle;
                 clone->angle = (alpha >= 0 && alpha <= 5) || (alpha >= 355 && alpha <= 360) ? 90 : (alpha + 90) % 360;
             }

@@ -1,16 +1,16 @@
-#include "sections/MapZoneVertices.h"
+#include "sections/MapQuadVertices.h"
 
 #include "falvex/VTTransform.h"
 
 namespace veltrosan {
 namespace kjq {
 
-void MapZoneVertices(KJQ_CodeArea& zone, const VTMatrix* m)
+void MapQuadVertices(VT_Quad& quad, const VTMatrix* m)
 {
     VTPoint_<int> corners[4];
-    zone.GetVertices(corners, 4);
+    quad.GetVertices(corners, 4);
     VTTransform::CalOperatePts(corners, corners, 4, m);
-    zone.SetVertices(corners);
+    quad.SetVertices(corners);
 }
 
 }  // namespace kjq
