@@ -171,5 +171,28 @@ void ZoneDecodeChainDriver::JudgeOnedBarcodeFormatByVecData(
     KJQBarcodeDecoder::JudgeOnedBarcodeFormatByVecData(rows, specifications, mask, lists);
 }
 
+VTRef<zxing::Result> ZoneDecodeChainDriver::Decode1DByVecDataForSure(
+    const std::vector<std::vector<int>>& rows, std::vector<int> lengths, const std::vector<std::uint64_t>& formats,
+    int reversed, const std::vector<KJQ_BarcodeFormatSpecification*>* specifications, int& count)
+{
+    std::vector<std::vector<int>> widths = rows;
+    int best[2] = {0, 0};
+    VTRef<zxing::Result> result =
+        KJQBarcodeDecoder::Decode1DByVecDataForSure(widths, lengths, formats, reversed != 0, specifications, best);
+    count = best[0];
+    return result;
+}
+
+VTRef<zxing::Result> ZoneDecodeChainDriver::DecodeOneDForFastLocation(
+    VTRef<VTMatrix> binary, const KJQ_CodeArea& area, std::uint64_t formats,
+    const std::vector<KJQ_BarcodeFormatSpecification*>* specifications)
+{
+    if (!binary)
+        return VTRef<zxing::Result>();
+    // The reader moves the area's corners onto the code: it gets a copy.
+    VTRef<KJQ_CodeArea> copy = area.Clone();
+    return KJQBarcodeDecoder::DecodeOneDForFastLocation(binary.get(), copy.get(), formats, specifications);
+}
+
 }  // namespace kjq
 }  // namespace veltrosan

@@ -63,6 +63,14 @@ public:
     void JudgeOnedBarcodeFormatByVecData(const std::vector<std::vector<int>>& rows,
                                          const std::vector<KJQ_BarcodeFormatSpecification*>* specifications,
                                          std::uint64_t mask, std::vector<std::uint64_t> lists[2]) override;
+    VTRef<zxing::Result> Decode1DByVecDataForSure(const std::vector<std::vector<int>>& rows, std::vector<int> lengths,
+                                                  const std::vector<std::uint64_t>& formats, int reversed,
+                                                  const std::vector<KJQ_BarcodeFormatSpecification*>* specifications,
+                                                  int& count) override;
+    VTRef<zxing::Result> DecodeOneDForFastLocation(VTRef<VTMatrix> binary, const KJQ_CodeArea& area,
+                                                   std::uint64_t formats,
+                                                   const std::vector<KJQ_BarcodeFormatSpecification*>* specifications)
+        override;
 };
 
 }  // namespace kjq

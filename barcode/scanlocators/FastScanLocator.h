@@ -73,6 +73,11 @@ public:
                     bool isRotated);
     ~FastScanLocator() override;
 
+    // Narrow mode: lines not binarised yet take a moving mean over window
+    // pixels instead of the default block.
+    void SetNarrowWindow(int window) { m_BinarizationMode.blockSizeX = window; }
+    int NarrowWindow() const { return m_BinarizationMode.blockSizeX; }
+
     // Masks the bounding box of four scan-image points on the scanned rows.
     void InitialMask(const VTPoint_<int>* corners);
     // Examines one start place; true when it became the candidate result.

@@ -10,6 +10,7 @@
 #include "ostrune/VTLog.h"
 #include "sections/CodeRangeJudgement.h"
 #include "sections/ConnectBlockLocators.h"
+#include "sections/MapQuadVertices.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -89,6 +90,12 @@ void DP_CandidateBarcodeZones::CalcEntityData()
     case LM_LINES:
         LocateBarcodesByLines();
         break;
+    case LM_SCAN_DIRECTLY:
+        LocateBarcodesByDirectScan();
+        break;
+    case LM_ONED_FAST_SCAN:
+        LocatedBarcodesByFastScan();
+        break;
     case LM_STATISTICS_MARKS:
         LocatedBarcodesByStatisticMarks();
         break;
@@ -99,9 +106,7 @@ void DP_CandidateBarcodeZones::CalcEntityData()
         LocatePatchCode();
         break;
     default:
-        // The scan-based modes (direct and fast scan) come with their own
-        // routines; until then, and for every other value, the list stays
-        // empty.
+        // Every other value leaves the list empty.
         break;
     }
 }
@@ -237,12 +242,64 @@ bool DP_CandidateBarcodeZones::handOff(VTRef<KJQ_CodeArea> zone, VTRef<VTMatrix>
 {
     if (!m_decoder || !zone)
         return false;
-    VTRef<LocalizedBarcodeObject> object =
-        MakeRef<LocalizedBarcodeObject>(m_decoder->sourceImage, zone.get(), binary, m_transform,
-                                        GetGrayImgBeforeScale(), GetGrayImgBeforeScaleTransMat());
     VTRef<SectionResultUnitBase> result;
-    DecodeArea(object, result);
+    decodeZone(zone.get(), binary, m_transform, false, std::string(), result);
     return result && !result->GetElementsVec().empty() && CheckSuccessCodeSuitableBarocdeMatch();
+}
+
+VTRef<LocalizedBarcodeObject> DP_CandidateBarcodeZones::decodeZone(KJQ_CodeArea* zone, VTRef<VTMatrix> image,
+                                                                   VTRef<VTMatrix> transform, bool directScan,
+                                                                   const std::string& sameCodeRegionHashId,
+                                                                   VTRef<SectionResultUnitBase>& result)
+{
+    if (!m_decoder || !zone)
+        return VTRef<LocalizedBarcodeObject>();
+    VTRef<LocalizedBarcodeObject> object = MakeRef<LocalizedBarcodeObject>(
+        m_decoder->sourceImage, zone, image, transform, GetGrayImgBeforeScale(), GetGrayImgBeforeScaleTransMat());
+    if (directScan)
+        object->directScanFlag = true;
+    if (!sameCodeRegionHashId.empty())
+        object->SetSameCodeRegionHashId(sameCodeRegionHashId);
+    DecodeArea(object, result);
+    return object;
+}
+
+int DP_CandidateBarcodeZones::decodedCount() const
+{
+    if (!m_decoder || !m_decoder->sectionOutput)
+        return 0;
+    const auto& regions = m_decoder->sectionOutput->sectionRegions;
+    const auto it = regions.find(m_decoder->section);
+    return it == regions.end() ? 0 : static_cast<int>(it->second.size());
+}
+
+std::vector<VT_Quad> DP_CandidateBarcodeZones::decodedQuadsInEnhancedImage(int width, int height)
+{
+    std::vector<VT_Quad> quads;
+    VTRef<SourceImagePhaseCache> cache =
+        SourceImagePhaseCache::GetFromCachePool(m_decoder ? m_decoder->sourceImage.get() : nullptr);
+    if (!cache)
+        return quads;
+    VTRef<DP_EnhanceImage> enhanced;
+    {
+        std::lock_guard<std::mutex> guard(m_preDataLock);
+        enhanced = m_enhancedGray;
+    }
+    VTRef<VTMatrix> toImage = enhanced ? enhanced->GetTransformMatFromSourceImage() : m_transform;
+    for (const VTRef<VTRegionObject>& region : cache->GetRegionManager().GetCertainTypeRegions(ROET_DECODED_BARCODE)) {
+        if (!region)
+            continue;
+        VT_Quad quad(*region);
+        if (toImage && !toImage->empty())
+            MapQuadVertices(quad, toImage.get());
+        const VTPoint_<int>* v = quad.GetVertices();
+        const bool inside = std::all_of(v, v + 4, [&](const VTPoint_<int>& p) {
+            return p.x >= 0 && p.y >= 0 && p.x < width && p.y < height;
+        });
+        if (inside)
+            quads.push_back(quad);
+    }
+    return quads;
 }
 
 void DP_CandidateBarcodeZones::LocateBarcodesByStatistic()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "api/LocalizationModeStruct.h"
@@ -23,6 +24,8 @@ using CandidateZoneList = VTVector<VTRef<KJQ_CodeArea>>;
 // Whether a zone at quad may still be searched: false when it repeats a
 // code the decoder's decode section already read in the image.
 VT_API bool IsQuadFreeOfDecodedCodes(KJQ_CodeAreaDecoder* decoder, VT_Quad& quad);
+
+struct DirectScanState;
 
 // Computes the candidate barcode zones of one region under one
 // localization mode; several modes hand each zone to decoding as they go.
@@ -57,10 +60,13 @@ public:
     void ClearZones();
     const LocalizationModeStruct* GetMode() const { return m_mode; }
 
-    // Mode routines; each appends to the entity.
+    // Mode routines; each appends to the entity, except the fast scan, whose
+    // candidates reach the task only through decoding.
     void LocateBarcodesByConnectBlock();
     void LocateBarcodesByStatistic();
     void LocateBarcodesByLines();
+    void LocateBarcodesByDirectScan();
+    void LocatedBarcodesByFastScan();
     // The linear, stacked and postal zones of group 0 of the connected blocks.
     void ContourAssembleForBarTypeCode(VTContourImg& contours, std::vector<VTRef<KJQ_CodeArea>>& zones);
     // DotCode and dotted direct-part-mark zones, handed off as found.
@@ -76,6 +82,18 @@ private:
     void inheritTransforms(DP_CommonBase* process);
     // Shared step 3: true when decoding the zone made the task complete.
     bool handOff(VTRef<KJQ_CodeArea> zone, VTRef<VTMatrix> binary);
+    // One hand-off with its own transform; the object the decoder saw, and
+    // the result unit in result.
+    VTRef<LocalizedBarcodeObject> decodeZone(KJQ_CodeArea* zone, VTRef<VTMatrix> image, VTRef<VTMatrix> transform,
+                                             bool directScan, const std::string& sameCodeRegionHashId,
+                                             VTRef<SectionResultUnitBase>& result);
+    // Refines, records and hands off one zone the direct scan found on a
+    // row; the column the row's scan resumes at. done: the task is complete.
+    int processDirectScanZone(DirectScanState& state, VTRef<KJQ_CodeArea> zone, int code, bool& done);
+    // Barcodes the decode section has put out so far.
+    int decodedCount() const;
+    // Decoded barcodes of the source image mapped into the enhanced image.
+    std::vector<VT_Quad> decodedQuadsInEnhancedImage(int width, int height);
     VTContourImg* lineSetContours();
     // The contour image the text-zone stage carries (computed if needed)
     // and that stage's processor.

@@ -17,6 +17,7 @@
 #include "falvex/VT_ImageProcess.h"
 #include "localization/KJQ1DContourLocator.h"
 #include "sections/LocBinDecodeFlag.h"
+#include "sections/MapQuadVertices.h"
 #include "sections/ZoneBinaryCrops.h"
 #include "sections/ZoneFormatChecks.h"
 #include "strigon/DecodedBarcodeElement.h"
@@ -60,14 +61,6 @@ double matrixValue(const VTMatrix& m, int row, int col)
     if (mat.rows <= row || mat.cols <= col)
         return 1.0;
     return mat.depth() == CV_64F ? mat.at<double>(row, col) : mat.at<float>(row, col);
-}
-
-void mapVertices(KJQ_CodeArea& zone, const VTMatrix* m)
-{
-    VTPoint_<int> corners[4];
-    zone.GetVertices(corners, 4);
-    VTTransform::CalOperatePts(corners, corners, 4, m);
-    zone.SetVertices(corners);
 }
 
 }  // namespace
@@ -351,7 +344,7 @@ bool KJQ_CodeAreaDecoder::ReJudgeMicroPdf417Area(LocalizedBarcodeObject* element
     }
     if (!binary || !binary->IsValidColsRows() || !window)
         return true;
-    mapVertices(*window, toCrop.get());
+    MapQuadVertices(*window, toCrop.get());
     window->moduleSize = static_cast<float>(module);
     binary = ClosedIfThin(binary, *image, *window, static_cast<float>(module));
 

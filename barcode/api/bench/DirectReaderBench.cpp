@@ -110,4 +110,29 @@ void BM_ClarityVsOpenCvNorm(benchmark::State& state)
 }
 BENCHMARK(BM_ClarityVsOpenCvNorm)->Iterations(200)->Unit(benchmark::kMillisecond);
 
+// The direct-scan localization alone on the six-code page: the task stops
+// after its localization section.
+constexpr char kDirectScanTemplates[] = R"({
+    "LumivexTemplates": [{"Name": "locate", "ImageROIProcessingNameArray": ["roi"]}],
+    "TargetROIDefOptions": [{"Name": "roi", "TaskSettingNameArray": ["scan"]}],
+    "BarcodeReaderTaskSettingOptions": [{"Name": "scan", "ExpectedBarcodesCount": 6,
+        "LocalizationModes": [{"Mode": "LM_SCAN_DIRECTLY"}],
+        "TerminateSetting": {"Section": "ST_BARCODE_LOCALIZATION"}}]
+})";
+
+// Goal: ratio at most 0.5.
+void BM_DirectScanLocalizationVsZXingReader(benchmark::State& state)
+{
+    const std::string& page = SixCodePage();
+    BarcodeReaderInner reader;
+    if (reader.LoadSettingsFromString(kDirectScanTemplates, 0, nullptr, 0) != 0) {
+        state.SkipWithError("settings");
+        return;
+    }
+    ReportRatio(
+        state, [&] { benchmark::DoNotOptimize(reader.DecodeFile(page.c_str(), "locate")); },
+        [&] { benchmark::DoNotOptimize(ZXingRead(page)); });
+}
+BENCHMARK(BM_DirectScanLocalizationVsZXingReader)->Iterations(5)->Unit(benchmark::kMillisecond);
+
 }  // namespace

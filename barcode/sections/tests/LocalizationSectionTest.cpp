@@ -166,13 +166,15 @@ protected:
     void SetUp() override
     {
         ScratchDirTest::SetUp();
+        m_installedNodes = GetLocalizationBranchNodes();
         SetLocalizationBranchNodes(Binding::Make());
         Load(cv::Mat(480, 640, CV_8UC1, cv::Scalar(255)));
     }
     void TearDown() override
     {
         VTDataManagerPool::GetInstance()->GetCacheManager()->CleanAllCacheMap(this);
-        SetLocalizationBranchNodes(LocalizationBranchNodes());
+        // The library's own nodes serve the tests that run after these.
+        SetLocalizationBranchNodes(m_installedNodes);
         VTLog::m_instance.SetLevel(0);
         VTLog::m_instance.SetMode(0);
         ScratchDirTest::TearDown();
@@ -262,6 +264,7 @@ protected:
         return text.str();
     }
 
+    LocalizationBranchNodes m_installedNodes;
     Receiver receiver;
     IntermediateResultReceiverVector receivers;
     VTRef<VTParameterTree> tree;

@@ -1,0 +1,269 @@
+// The one-dimensional fast-scan mode of DP_CandidateBarcodeZones: candidates
+// of the fast-scan locator go to decoding with their scan lines as they come;
+// nothing joins the zone list.
+
+#include <algorithm>
+#include <cmath>
+
+#include "falvex/VTTransform.h"
+#include "ostrune/VTRect.h"
+#include "scanlocators/FastScanLocator.h"
+#include "sections/DP_CandidateBarcodeZones.h"
+#include "sections/MapQuadVertices.h"
+
+namespace veltrosan {
+namespace kjq {
+
+namespace {
+
+using CodeInf = FastScanLocator::CodeInf;
+
+// The decoder leaves this one-dimensional status on zones whose scan lines
+// disagree: no wider zone will read them either.
+constexpr int kLinesDisagree = 2;
+constexpr int kLineLength = 200;
+
+int Mod360(int a)
+{
+    a %= 360;
+    return a < 0 ? a + 360 : a;
+}
+
+// Edges 1 and 3 run opposite ways within 4 degrees.
+bool SidesOpposite(const KJQ_CodeArea& zone)
+{
+    int d = Mod360(zone.GetEdge(1).CalcAngle()) - Mod360(zone.GetEdge(3).CalcAngle()) + 180;
+    d = Mod360(d);
+    return d <= 4 || d >= 356;
+}
+
+// The direction across the bars as the zone's top and bottom edges give it.
+int AcrossBars(const KJQ_CodeArea& zone)
+{
+    const VT_LineSegmentEnhanced along(zone.GetEdge(0).CalcMiddlePointCoord(), zone.GetEdge(2).CalcMiddlePointCoord());
+    return (Mod360(along.CalcAngle()) + 90) % 360;
+}
+
+bool Differs(int d, int a)
+{
+    const int gap = std::abs(d - a);
+    return gap > 4 && gap <= 355;
+}
+
+// A tilted candidate's top and bottom edges turned square to its bars.
+void SquareToBars(KJQ_CodeArea& zone, float tilt)
+{
+    if (std::fabs(tilt) < 0.2f)
+        return;
+    const int a = zone.GetOrientationAngle();
+    const int d = AcrossBars(zone);
+    if (!Differs(d, a) || !SidesOpposite(zone))
+        return;
+    VTPoint_<int> mean(0, 0);
+    for (int k = 0; k < 4; ++k) {
+        mean.x += zone.GetVertex(k).x;
+        mean.y += zone.GetVertex(k).y;
+    }
+    mean.x /= 4;
+    mean.y /= 4;
+    VT_LineSegmentEnhanced* edges = zone.GetEdges();
+    edges[0].Rotate(mean, d - a);
+    edges[2].Rotate(mean, d - a);
+    zone.CalcIntersectionsOfEdges();
+}
+
+void BoundingBox(KJQ_CodeArea& zone)
+{
+    const VTRect_<int> box(zone.GetVertices(), 4);
+    const VTPoint_<int> tl = box.GetTLPoint();
+    const VTPoint_<int> br = box.GetBRPoint();
+    const VTPoint_<int> corners[4] = {tl, {br.x, tl.y}, br, {tl.x, br.y}};
+    zone.SetVertices(corners);
+}
+
+// The zone of a second chance: lines along the tilt through the corners,
+// crossed, clamped into the image and ordered clockwise.
+void FitToTilt(KJQ_CodeArea& zone, float tilt, int width, int height)
+{
+    const int t = static_cast<int>(std::atan(std::fabs(tilt)) * 180.0 / 3.141592653);
+    const VTPoint_<int>* v = zone.GetVertices();
+    VT_LineSegmentEnhanced lines[4];
+    if (tilt > 0) {
+        lines[0] = VT_LineSegmentEnhanced(v[0], t + 270, kLineLength);
+        lines[1] = VT_LineSegmentEnhanced(v[2], t + 90, kLineLength);
+        lines[2] = VT_LineSegmentEnhanced(v[1], t + 180, kLineLength);
+        lines[3] = VT_LineSegmentEnhanced(v[3], t, kLineLength);
+    } else {
+        lines[0] = VT_LineSegmentEnhanced(v[3], 90 - t, kLineLength);
+        lines[1] = VT_LineSegmentEnhanced(v[1], 270 - t, kLineLength);
+        lines[2] = VT_LineSegmentEnhanced(v[0], 360 - t, kLineLength);
+        lines[3] = VT_LineSegmentEnhanced(v[2], 180 - t, kLineLength);
+    }
+    VTPoint_<int> corners[4];
+    const int pairs[4][2] = {{0, 2}, {0, 3}, {1, 3}, {1, 2}};
+    for (int k = 0; k < 4; ++k) {
+        VTPoint_<int> p = v[k];
+        const VT_LS_Intersection_Status status =
+            lines[pairs[k][0]].CalcIntersectionOfTwoLinesEnhanced(lines[pairs[k][1]], p);
+        if (status == LSIS_PARALLEL || status == LSIS_SAME_LINE)
+            return;
+        corners[k] = VTPoint_<int>(std::clamp(p.x, 0, width - 1), std::clamp(p.y, 0, height - 1));
+    }
+    VT_Quad::SetVerticesToClockWise(corners, -1);
+    zone.SetVertices(corners);
+}
+
+}  // namespace
+
+void DP_CandidateBarcodeZones::LocatedBarcodesByFastScan()
+{
+    VTRef<DP_EnhanceImage> enhanced;
+    {
+        std::lock_guard<std::mutex> guard(m_preDataLock);
+        enhanced = m_enhancedGray;
+    }
+    VTRef<VTMatrix> gray = enhanced ? enhanced->GetEntityData(true) : nullptr;
+    if (!gray || gray->empty() || !m_mode)
+        return;
+    const int width = gray->cols();
+    const int height = gray->rows();
+    const VTRef<VTMatrix> identity = VTTransform::GetIdentityMatrix();
+    const VTLX_BinarizationModeStruct binarization =
+        m_binarizationMode ? *m_binarizationMode : VTLX_BinarizationModeStruct();
+    const int direction = m_mode->scanDirection;
+    const std::vector<VT_Quad> decodedQuads = decodedQuadsInEnhancedImage(width, height);
+    // x' = y, y' = width - 1 - x, and back.
+    VTRef<VTMatrix> turn;
+    VTRef<VTMatrix> back;
+    int narrowWindow = 0;
+
+    for (int pass = 0; pass < 2; ++pass) {
+        if ((pass == 0 && direction == 1) || (pass == 1 && direction == 2))
+            continue;
+        const bool turned = pass == 1;
+        VTRef<VTMatrix> scan = gray;
+        if (turned) {
+            turn = MakeRef<VTMatrix>(2, 3, CV_64FC1, 0, true);
+            cv::Mat& t = turn->GetMat();
+            t.at<double>(0, 1) = 1.0;
+            t.at<double>(1, 0) = -1.0;
+            t.at<double>(1, 2) = width - 1;
+            back = VTTransform::GetRotateInvertedMatrix(turn.get());
+            scan = MakeRef<VTMatrix>(width, height, CV_8UC1, 0, true);
+        }
+        FastScanLocator locator(nullptr, binarization, m_mode->scanStride, gray, turned);
+        if (narrowWindow > 0)
+            locator.SetNarrowWindow(narrowWindow);
+        for (const VT_Quad& quad : decodedQuads) {
+            VTPoint_<int> corners[4];
+            quad.GetVertices(corners, 4);
+            if (turned) {
+                const VTPoint_<int> upright[4] = {corners[0], corners[1], corners[2], corners[3]};
+                VTTransform::CalOperatePts(upright, corners, 4, turn.get());
+            }
+            locator.InitialMask(corners);
+        }
+
+        std::vector<FastScanLocator::StartPlace> places;
+        std::vector<FastScanLocator::Segments> lines;
+        std::vector<CodeInf> found;
+        int placeIndex = 0;
+        int counter = 0;
+        for (bool more = true; more;) {
+            CodeInf candidate;
+            const bool got = locator.GetSuspectedCodeArea(scan, places, found, candidate, placeIndex, lines, more);
+            if (IsNeedExiting())
+                return;
+            if (narrowWindow == 0 && found.size() > 2) {
+                narrowWindow = candidate.moduleSize > 3.0f ? static_cast<int>(2 * candidate.moduleSize + 1) : 7;
+                locator.SetNarrowWindow(narrowWindow);
+            }
+            if (!got || !candidate.area)
+                continue;
+            KJQ_CodeArea& zone = *candidate.area;
+            zone.oneDInfo.level = 0;
+            const int a = zone.GetOrientationAngle();
+            const int d = AcrossBars(zone);
+            zone.angle = SidesOpposite(zone) && std::fabs(candidate.tilt) >= 0.2f && zone.moduleSize > 2 &&
+                                 Differs(d, a)
+                             ? d
+                             : a;
+
+            std::vector<std::vector<int>> widths;
+            std::vector<int> totals;
+            FastScanLocator::Get3Lines(candidate, widths, totals);
+            VTRef<KJQ_CodeArea> clone = zone.Clone();
+            clone->locationMode = LM_ONED_FAST_SCAN;
+            clone->oneDInfo.decodedRows = widths;
+            clone->oneDInfo.values = totals;
+            SquareToBars(*clone, candidate.tilt);
+            BoundingBox(*clone);
+            clone->formatContainer.locatedType = LBF_ONED;
+            if (turned) {
+                MapQuadVertices(*clone, back.get());
+                clone->angle = 90;
+            }
+            // Zones are upright whatever the pass: they go with the upright image.
+            VTRef<SectionResultUnitBase> result;
+            VTRef<LocalizedBarcodeObject> object =
+                decodeZone(clone.get(), gray, identity, false, std::string(), result);
+            if (object) {
+                object->oneDInfo.decodedRows.clear();
+                if (object->oneDInfo.level == kLinesDisagree)
+                    zone.oneDInfo.level = kLinesDisagree;
+            }
+            if (result && !result->GetElementsVec().empty())
+                candidate.decoded = true;
+            locator.FillMask(scan, candidate, counter, false, false);
+            if (CheckSuccessCodeSuitableBarocdeMatch())
+                return;
+            found.push_back(candidate);
+        }
+
+        const std::size_t firstPhase = found.size();
+        const float threshold = static_cast<float>(m_mode->confidenceThreshold);
+        const VTMatrix* mask = locator.LabelMask();
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            const CodeInf& c = found[i];
+            if (c.decoded || !(c.score > threshold) || !c.area || c.area->oneDInfo.level == kLinesDisagree)
+                continue;
+            bool ownsItsArea = false;
+            if (mask && !c.centreSegments.empty()) {
+                const VTPoint_<int> p = c.centreSegments[c.centreSegments.size() / 2].startPixel;
+                ownsItsArea = p.x >= 0 && p.y >= 0 && p.x < mask->cols() && p.y < mask->rows() &&
+                              mask->GetMat().at<unsigned short>(p.y, p.x) == static_cast<int>(i);
+            }
+            if (!ownsItsArea &&
+                locator.CheckRepeat5(mask, found, c, c.moduleSize, static_cast<int>(firstPhase)))
+                continue;
+            VTRef<KJQ_CodeArea> clone = c.area->Clone();
+            SquareToBars(*clone, c.tilt);
+            FitToTilt(*clone, c.tilt, scan->cols(), scan->rows());
+            clone->formatContainer.locatedType = LBF_ONED | LBF_GS1_DATABAR;
+            clone->locationMode = LM_ONED_FAST_SCAN;
+            if (turned) {
+                MapQuadVertices(*clone, back.get());
+                const int alpha = clone->angle;
+                clone->angle = (alpha >= 0 && alpha <= 5) || (alpha >= 355 && alpha <= 360) ? 90 : (alpha + 90) % 360;
+            }
+            VTRef<SectionResultUnitBase> result;
+            decodeZone(clone.get(), gray, identity, false, std::string(), result);
+            if (result && !result->GetElementsVec().empty()) {
+                found[i].decoded = true;
+                locator.FillMask(scan, found[i], counter, true, false);
+                const CodeInf again = found[i];
+                found.push_back(again);
+            }
+            if (IsNeedExiting() || CheckSuccessCodeSuitableBarocdeMatch())
+                return;
+        }
+
+        // An expected count of 0 asks for at least one barcode.
+        const int expected = m_decoder && m_decoder->setting ? m_decoder->setting->GetExpectedBarcodesCount() : 0;
+        if (expected >= 0 && decodedCount() >= std::max(expected, 1))
+            return;
+    }
+}
+
+}  // namespace kjq
+}  // namespace veltrosan
