@@ -92,6 +92,9 @@ public:
     float StatisticModuleSizeByFormatType(std::vector<Bar>& bars);
     void StatisticModuleSizeInfoByFormatType(std::vector<Bar>& bars, float out[3]);
     float IterStatisticModuleSizeBy1MS(std::vector<Bar>& bars, float moduleSize);
+    // The period of the segment edges near an estimate from the widths; the
+    // estimate itself when the edges show no clear grid.
+    float RefineModuleSizeByEdgeGrid(float moduleSize) const;
     void FilterInvalidWidthSegment(float moduleSize);
     void CalcBlackWhiteAmendVal(std::vector<Bar>& bars, bool useEdges);
     int GetSpecifiedFormatDir();

@@ -118,7 +118,7 @@ TEST_F(OnedDeblurBarSizes, BlurredRowsGiveZintsModuleCounts)
                     const DeblurRun r = Deblur(row, targeted ? s.target : 0, 1);
                     ASSERT_EQ(r.status, 0) << where;
                     ASSERT_EQ(r.bars.size(), row.moduleRuns.size()) << where;
-                    EXPECT_LE(std::abs(r.moduleSize - pixels), 1.0) << where;
+                    EXPECT_EQ(r.moduleSize, static_cast<int>(pixels)) << where;
                     if (targeted && s.twoWidth) {
                         EXPECT_EQ(r.wideNarrow, 1) << where;
                     }
@@ -135,9 +135,56 @@ TEST_F(OnedDeblurBarSizes, BlurredRowsGiveZintsModuleCounts)
             }
         printf("sigma %.1f: %.1f %% first candidates, %.1f %% first or second\n", sigma, 100.0 * all.FirstShare(),
                100.0 * all.EitherShare());
-        EXPECT_GE(all.FirstShare(), sigma < 0.7 ? 0.93 : 0.84) << sigma;
-        EXPECT_GE(all.EitherShare(), sigma < 0.7 ? 0.93 : 0.86) << sigma;
+        EXPECT_GE(all.FirstShare(), sigma < 0.7 ? 0.98 : 0.95) << sigma;
+        EXPECT_GE(all.EitherShare(), sigma < 0.7 ? 0.98 : 0.96) << sigma;
     }
+}
+
+// Blur widens narrow elements, so the narrowest widths overstate the
+// module; the period of the edges gives it back, and a row too short for
+// a grid keeps the estimate it was given.
+TEST_F(OnedDeblurBarSizes, EdgeGridGivesTheModuleOfBlurredRows)
+{
+    struct Case {
+        int type;
+        const char* data;
+        double pixels;
+        double sigma;
+    };
+    const Case cases[] = {
+        {20, "DEBLUR-42", 3.0, 0.6}, {20, "DEBLUR-42", 4.0, 0.6}, {20, "DEBLUR-42", 4.0, 0.8},
+        {13, "501234567890", 4.0, 0.8}, {25, "CODE93X", 4.0, 0.8}, {37, "0123456", 4.0, 0.8},
+    };
+    for (const Case& c : cases) {
+        GreyRowOptions options;
+        options.pixelsPerModule = c.pixels;
+        options.blurModules = c.sigma;
+        options.noise = 0.3;
+        const GreyRow row = Render(c.type, c.data, options);
+        ASSERT_TRUE(row.grey) << c.data;
+        OneD_Debluring d(row.grey);
+        d.SplitBarSegments(false);
+        d.SplitBarSegments(true);
+        const std::string where = std::string(c.data) + " at " + std::to_string(c.pixels) + " px, sigma " +
+                                  std::to_string(c.sigma);
+        ASSERT_EQ(RealSegments(d), static_cast<int>(row.moduleRuns.size())) << where;
+        const double truth = c.pixels * d.imageScale;
+        const float fromWidths = d.StatisticModuleSizeBySegment(d.segments, false, false, -1.0f, -1.0f);
+        const float refined = d.RefineModuleSizeByEdgeGrid(fromWidths);
+        EXPECT_NEAR(refined, truth, 0.03 * truth) << where << ", from widths " << fromWidths;
+        // The search starts below the estimate and reaches only a little above.
+        EXPECT_NEAR(d.RefineModuleSizeByEdgeGrid(static_cast<float>(truth)), truth, 0.03 * truth) << where;
+    }
+    GreyRowOptions options;
+    options.blurModules = 0.8;
+    const GreyRow row = Render(20, "DEBLUR-42", options);
+    ASSERT_TRUE(row.grey);
+    OneD_Debluring d(row.grey);
+    d.SplitBarSegments(false);
+    d.SplitBarSegments(true);
+    d.segments.erase(d.segments.begin() + 8, d.segments.end() - 1);
+    EXPECT_FLOAT_EQ(d.RefineModuleSizeByEdgeGrid(5.0f), 5.0f);
+    EXPECT_FLOAT_EQ(d.RefineModuleSizeByEdgeGrid(0.0f), 0.0f);
 }
 
 // A row halved for its wide modules reports its module size in the row's
