@@ -87,6 +87,31 @@ void OneD_Debluring::AddSecondCandidates()
             b.altWidth = CalcSegWidthByMG(b, j % 2 == 0, false);
         }
     }
+    if (!wideNarrowFormat)
+        AddCentreDistanceCandidates();
+}
+
+void OneD_Debluring::AddCentreDistanceCandidates()
+{
+    const int real = RealSegmentCount();
+    auto centre = [&](int j) {
+        const Bar& b = segments[static_cast<size_t>(j)];
+        return 0.5 * (b.startPos + b.endPos);
+    };
+    for (int j = 1; j + 1 < real; ++j) {
+        Bar& b = segments[static_cast<size_t>(j)];
+        if (b.formatMatchState == 1 || b.sizeFixed || b.altBarSize > 0 || b.computedBarSize < 2)
+            continue;
+        const int left = CurrentBarSize(segments[static_cast<size_t>(j - 1)]);
+        const int right = CurrentBarSize(segments[static_cast<size_t>(j + 1)]);
+        if (left <= 0 || right <= 0 || b.moduleSize <= 0.0f)
+            continue;
+        const double own = (centre(j + 1) - centre(j - 1)) / b.moduleSize - 0.5 * (left + right);
+        if (own - b.computedBarSize > 0.3 && b.computedBarSize < maxBarModules) {
+            b.altBarSize = b.computedBarSize + 1;
+            b.altWidth = CalcSegWidthByMG(b, j % 2 == 0, false);
+        }
+    }
 }
 
 void OneD_Debluring::CorrectTargetFormatCharacters()

@@ -252,6 +252,9 @@ private:
     void ComputeProfileAndGradient();
     // A second count for every free segment whose width lies between two.
     void AddSecondCandidates();
+    // Blur narrows a wide element beside narrow ones, but the centres of
+    // its neighbours keep their distance: a wider count as second candidate.
+    void AddCentreDistanceCandidates();
     // The per-character correction after the rounds.
     void CorrectTargetFormatCharacters();
     // Per-character mode of CalCandiUnitResult.

@@ -74,10 +74,10 @@ float OneD_Debluring::RefineModuleSizeByEdgeGrid(float moduleSize) const
 
     // The overstated size is near the upper end of the search; below 0.7 of
     // it blurred edges of an already right size form false grids.
-    // Frequencies are stepped finer than a grid's main lobe (one over the span).
+    // Frequencies step a quarter of a grid's main lobe (one over the span).
     const double fLow = 1.0 / (1.1 * moduleSize);
     const double fHigh = 1.0 / (0.7 * moduleSize);
-    const double step = 0.125 / span;
+    const double step = 0.25 / span;
     const int steps = static_cast<int>((fHigh - fLow) / step) + 1;
     std::vector<double> power(static_cast<size_t>(steps), 0.0);
     GridPower(edges, fLow, step, 1, power);

@@ -241,7 +241,8 @@ TEST_F(OnedDeblurBarSizes, FailuresLeaveNoResult)
 // The result units cover every segment in order: unique ones by their
 // count, runs of ambiguous ones by a placeholder whose alternatives come in
 // ascending score; a single alternative is written out in place, a single
-// ambiguous segment offers both its counts.
+// ambiguous segment offers both its counts, and the true counts are among
+// the first two alternatives of nearly every placeholder.
 TEST_F(OnedDeblurBarSizes, ResultUnitsCoverTheRowWithScoredAlternatives)
 {
     int ambiguous = 0;
@@ -299,6 +300,7 @@ TEST_F(OnedDeblurBarSizes, ResultUnitsCoverTheRowWithScoredAlternatives)
             EXPECT_EQ(segment, bars.size()) << where;
         }
     printf("true counts among the first two groups of %d of %d ambiguous units\n", trueAmongFirstTwo, ambiguous);
+    EXPECT_GE(trueAmongFirstTwo, ambiguous * 9 / 10);
 }
 
 // With no spread between the darkest space and the lightest bar there is
