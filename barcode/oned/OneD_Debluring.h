@@ -140,6 +140,9 @@ public:
     int GetPossibleDir(std::uint64_t format) const;
     void SegAddCandiValAsFirst(std::vector<Bar>& bars, int i, int value) const;
     static int GetBarSegSmallerCandiBarSize(const Bar& segment);
+    // Blur narrows a wide element beside narrow ones, but the centres of
+    // its neighbours keep their distance: a wider count as second candidate.
+    void AddCentreDistanceCandidates();
     void DiffBarSize1or2ByLocalInfo();
     void DiffBarSize2or3ByLocalInfo();
     void DiffBarSize2or3ByHist();
@@ -252,9 +255,6 @@ private:
     void ComputeProfileAndGradient();
     // A second count for every free segment whose width lies between two.
     void AddSecondCandidates();
-    // Blur narrows a wide element beside narrow ones, but the centres of
-    // its neighbours keep their distance: a wider count as second candidate.
-    void AddCentreDistanceCandidates();
     // The per-character correction after the rounds.
     void CorrectTargetFormatCharacters();
     // Per-character mode of CalCandiUnitResult.

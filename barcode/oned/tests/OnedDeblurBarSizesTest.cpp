@@ -346,6 +346,56 @@ std::vector<int> Runs(int type, const std::string& data)
     return ModuleRunsFromDump(symboltools::runChecked("zint -b " + std::to_string(type) + " --dump -d " + data));
 }
 
+// Blur narrows a wide space between two narrow bars and widens the bars;
+// the bars' centres keep their distance and give the space its fourth
+// module as second candidate. A space whose centres agree with its count,
+// a forced or already ambiguous one, gets none.
+TEST(OnedDeblurCentreCandidates, NeighbourCentresRaiseNarrowedWideElements)
+{
+    struct Case {
+        int barWidth;    // pixels of each narrow bar
+        int spaceWidth;  // pixels of the space between them
+        int state;       // formatMatchState of the space
+        int alt;         // second candidate already there
+        int expected;
+    };
+    const Case cases[] = {
+        {6, 13, 0, 0, 4},  // 3.25 modules between bars of 1.5: four
+        {4, 12, 0, 0, 0},  // three modules between sharp bars
+        {6, 11, 0, 0, 0},  // the bars' widening makes up no module
+        {6, 13, 1, 0, 0},  // forced by a pattern
+        {6, 13, 0, 2, 2},  // the width rule already gave one
+    };
+    const float module = 4.0f;
+    for (const Case& c : cases) {
+        OneD_Debluring d{VTRef<VTMatrix>()};
+        std::vector<int> widths = {4, 4, c.barWidth, c.spaceWidth, c.barWidth, 4, 4};
+        int column = 10;
+        for (int w : widths) {
+            Bar b;
+            b.startPos = column;
+            b.endPos = column + w - 1;
+            b.moduleSize = module;
+            b.computedBarSize = b.barSize = OneD_Debluring::GetSegmentBarSize(static_cast<float>(w), module, false, 4);
+            d.segments.push_back(b);
+            column += w;
+        }
+        d.segments.emplace_back();
+        Bar& space = d.segments[3];
+        ASSERT_EQ(space.computedBarSize, 3) << c.spaceWidth;
+        space.formatMatchState = c.state;
+        space.altBarSize = c.alt;
+        d.AddCentreDistanceCandidates();
+        EXPECT_EQ(space.altBarSize, c.expected) << c.barWidth << " " << c.spaceWidth;
+        if (c.expected == 4) {
+            EXPECT_FLOAT_EQ(space.altWidth, static_cast<float>(c.spaceWidth));
+        }
+        EXPECT_EQ(space.barSize, 3);
+        for (int j : {2, 4})
+            EXPECT_LE(d.segments[static_cast<size_t>(j)].altBarSize, 0) << j;
+    }
+}
+
 // Start and stop forcing: Code 39 forward forces six start and nine stop
 // elements, reversed nine and nine; Code 128 forward forces the stop
 // pattern whatever the elements look like; the Code 39 direction guess
