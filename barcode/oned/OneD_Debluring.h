@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "api/KJQ_CodeAreaDetails.h"
+#include "oned/DeblurBarInfo.h"
 #include "oned/DeblurResultBar.h"
 #include "oned/DeblurResultUnit.h"
 #include "falvex/VTMatrix.h"
@@ -60,6 +61,24 @@ struct Bar {
     bool minSizeLocked = false;
     float grayWidth = 0.0f;
     bool borderMatched = false;
+
+    DeblurBarInfo First() const { return {barSize, width}; }
+    DeblurBarInfo Second() const { return {altBarSize, altWidth}; }
+    void SetFirst(const DeblurBarInfo& c)
+    {
+        barSize = c.barSize;
+        width = c.width;
+    }
+    void SetSecond(const DeblurBarInfo& c)
+    {
+        altBarSize = c.barSize;
+        altWidth = c.width;
+    }
+    void SwapCandidates()
+    {
+        std::swap(barSize, altBarSize);
+        std::swap(width, altWidth);
+    }
 };
 
 // One extremum of a profile or gradient.

@@ -396,6 +396,30 @@ TEST(OnedDeblurCentreCandidates, NeighbourCentresRaiseNarrowedWideElements)
     }
 }
 
+// A new first candidate pushes the old one, count and width together, to
+// the second place; swapping exchanges the pairs whole.
+TEST(OnedDeblurCentreCandidates, CandidatesMoveAsCountAndWidth)
+{
+    OneD_Debluring d{VTRef<VTMatrix>()};
+    d.blackWhiteAmend = 2.0f;
+    std::vector<Bar> bars(2);
+    bars[1].startPos = 20;
+    bars[1].endPos = 31;
+    bars[1].SetFirst({2, 7.5f});
+    bars[1].SetSecond({1, 4.0f});
+    d.SegAddCandiValAsFirst(bars, 1, 3);
+    EXPECT_EQ(bars[1].barSize, 3);
+    EXPECT_FLOAT_EQ(bars[1].width, 12.0f);  // the pixel width, unamended
+    EXPECT_EQ(bars[1].computedBarSize, 3);
+    EXPECT_EQ(bars[1].Second().barSize, 2);
+    EXPECT_FLOAT_EQ(bars[1].Second().width, 7.5f);
+    bars[1].SwapCandidates();
+    EXPECT_EQ(bars[1].First().barSize, 2);
+    EXPECT_FLOAT_EQ(bars[1].First().width, 7.5f);
+    EXPECT_EQ(bars[1].altBarSize, 3);
+    EXPECT_FLOAT_EQ(bars[1].altWidth, 12.0f);
+}
+
 // Start and stop forcing: Code 39 forward forces six start and nine stop
 // elements, reversed nine and nine; Code 128 forward forces the stop
 // pattern whatever the elements look like; the Code 39 direction guess
