@@ -174,17 +174,12 @@ TEST_F(OnedDeblurBarSizes, EdgeGridGivesTheModuleOfBlurredRows)
         EXPECT_NEAR(refined, truth, 0.03 * truth) << where << ", from widths " << fromWidths;
         // The search starts below the estimate and reaches only a little above.
         EXPECT_NEAR(d.RefineModuleSizeByEdgeGrid(static_cast<float>(truth)), truth, 0.03 * truth) << where;
+        if (&c == &cases[0]) {
+            d.segments.erase(d.segments.begin() + 8, d.segments.end() - 1);
+            EXPECT_FLOAT_EQ(d.RefineModuleSizeByEdgeGrid(5.0f), 5.0f);
+            EXPECT_FLOAT_EQ(d.RefineModuleSizeByEdgeGrid(0.0f), 0.0f);
+        }
     }
-    GreyRowOptions options;
-    options.blurModules = 0.8;
-    const GreyRow row = Render(20, "DEBLUR-42", options);
-    ASSERT_TRUE(row.grey);
-    OneD_Debluring d(row.grey);
-    d.SplitBarSegments(false);
-    d.SplitBarSegments(true);
-    d.segments.erase(d.segments.begin() + 8, d.segments.end() - 1);
-    EXPECT_FLOAT_EQ(d.RefineModuleSizeByEdgeGrid(5.0f), 5.0f);
-    EXPECT_FLOAT_EQ(d.RefineModuleSizeByEdgeGrid(0.0f), 0.0f);
 }
 
 // A row halved for its wide modules reports its module size in the row's
