@@ -126,8 +126,12 @@ TEST_F(OnedDeblurBarSizes, BlurredRowsGiveZintsModuleCounts)
                     if (pixels == 2.0 && sigma < 0.7) {
                         EXPECT_EQ(a.first, a.elements) << where;
                     }
-                    for (const DeblurResultBar& b : r.bars)
+                    // Also after a late switch to two-width reading every
+                    // element has a count.
+                    for (const DeblurResultBar& b : r.bars) {
                         EXPECT_LT(b.leftEdge, b.rightEdge) << where;
+                        EXPECT_GT(b.barSize, 0) << where;
+                    }
                     all.elements += a.elements;
                     all.first += a.first;
                     all.firstOrSecond += a.firstOrSecond;
