@@ -142,7 +142,6 @@ VTRef<zxing::Result> KJQBarcodeDecoder::DeblurDecode1DBarcode(VTRef<VTMatrix> im
         // A re-segmentation that repeats a tried count has nothing new.
         if (step.splitType == 3 && (count == afterFirstSplit || count == afterKind1 || count == afterKind6))
             continue;
-        bool firstAttempt = true;
         for (int kind : step.kinds) {
             if (held || settings.shouldStop())
                 break;
@@ -164,9 +163,9 @@ VTRef<zxing::Result> KJQBarcodeDecoder::DeblurDecode1DBarcode(VTRef<VTMatrix> im
                     break;
                 d.direction = 0;
                 d.targetFormat = static_cast<std::uint64_t>(target);
-                if (!firstAttempt)
-                    d.SplitBarSegments(true);
-                firstAttempt = false;
+                // Also after a fresh cut: the reset form gives the border
+                // column to one segment only, the cut shares it.
+                d.SplitBarSegments(true);
                 int wideNarrow = 0;
                 const int status =
                     d.DeBlurOneD(&area, wideNarrow, units, candidates, bars, moduleSize, &settings, 0);

@@ -87,6 +87,31 @@ void OneD_Debluring::AddSecondCandidates()
             b.altWidth = CalcSegWidthByMG(b, j % 2 == 0, false);
         }
     }
+    if (!wideNarrowFormat)
+        AddCentreDistanceCandidates();
+}
+
+void OneD_Debluring::AddCentreDistanceCandidates()
+{
+    const int real = RealSegmentCount();
+    auto centre = [&](int j) {
+        const Bar& b = segments[static_cast<size_t>(j)];
+        return 0.5 * (b.startPos + b.endPos);
+    };
+    for (int j = 1; j + 1 < real; ++j) {
+        Bar& b = segments[static_cast<size_t>(j)];
+        if (b.formatMatchState == 1 || b.sizeFixed || b.altBarSize > 0 || b.computedBarSize < 2)
+            continue;
+        const int left = CurrentBarSize(segments[static_cast<size_t>(j - 1)]);
+        const int right = CurrentBarSize(segments[static_cast<size_t>(j + 1)]);
+        if (left <= 0 || right <= 0 || b.moduleSize <= 0.0f)
+            continue;
+        const double own = (centre(j + 1) - centre(j - 1)) / b.moduleSize - 0.5 * (left + right);
+        if (own - b.computedBarSize > 0.3 && b.computedBarSize < maxBarModules) {
+            b.altBarSize = b.computedBarSize + 1;
+            b.altWidth = CalcSegWidthByMG(b, j % 2 == 0, false);
+        }
+    }
 }
 
 void OneD_Debluring::CorrectTargetFormatCharacters()
@@ -157,6 +182,7 @@ int OneD_Debluring::DeBlurOneD(KJQ_CodeArea* area, int& isWideNarrow, std::vecto
         return -1;
 
     StatisticSegmentsHistPeakValley();
+    float fromWidths = 0.0f;
     auto globalModuleSize = [&](bool formatTypeKinds) {
         float m = formatTypeKinds ? StatisticModuleSizeByFormatType(segments)
                                   : StatisticModuleSizeBySegment(segments, false, false, moduleSizeLowRatio,
@@ -168,6 +194,11 @@ int OneD_Debluring::DeBlurOneD(KJQ_CodeArea* area, int& isWideNarrow, std::vecto
             if (refined > 0.0f)
                 m = refined;
         }
+        fromWidths = m;
+        // Blurred narrow elements overstate the size; two-width codes keep
+        // it, their reading compares widths with the narrow ones.
+        if (m > 0.0f && !formatTypeKinds && targetFormat != kDeblurCode39 && targetFormat != kDeblurItf)
+            m = RefineModuleSizeByEdgeGrid(m);
         return m;
     };
     float m = globalModuleSize(deblurType == 3);
@@ -176,7 +207,8 @@ int OneD_Debluring::DeBlurOneD(KJQ_CodeArea* area, int& isWideNarrow, std::vecto
     if (deblurType == 3)
         formatTypeApplied = true;
     const size_t before = segments.size();
-    FilterInvalidWidthSegment(m);
+    // The width limit is scaled for the estimate from the widths.
+    FilterInvalidWidthSegment(fromWidths);
     if (segments.size() != before) {
         m = globalModuleSize(deblurType == 3 || deblurType == 5);
         if (m <= 0.0f)
@@ -185,20 +217,29 @@ int OneD_Debluring::DeBlurOneD(KJQ_CodeArea* area, int& isWideNarrow, std::vecto
     if (segments.empty())
         return -1;
 
-    const ModuleSizeModel local(segments, targetFormat, guardModuleSizes, m);
-    if (targetFormat == 0) {
+    const ModuleSizeModel onGrid(segments, targetFormat, guardModuleSizes, m);
+    const ModuleSizeModel byWidths(segments, targetFormat, guardModuleSizes, fromWidths);
+    auto setModuleSizes = [&]() {
+        const ModuleSizeModel& local = wideNarrowFormat ? byWidths : onGrid;
         for (size_t j = 0; j < segments.size(); ++j)
             segments[j].moduleSize = local.At(segments[j], static_cast<int>(j));
+    };
+    if (targetFormat == 0) {
+        setModuleSizes();
         AdjustSegLeftRightMGByModuleSize();
     }
     if (targetFormat == kDeblurCode39 || targetFormat == kDeblurItf)
         wideNarrowFormat = true;
 
     for (int round = 0; round < 4;) {
+        setModuleSizes();
         for (size_t j = 0; j < segments.size(); ++j) {
             Bar& b = segments[j];
-            b.moduleSize = local.At(b, static_cast<int>(j));
             b.barSize = b.altBarSize = b.computedBarSize = 0;
+            // A round after the switch to two-width reading decides every
+            // count afresh; a settled count of the last round would stay 0.
+            if (round > 0)
+                b.sizeFixed = b.minSizeLocked = false;
             b.width = b.altWidth = 0.0f;
             b.centerAdjustPending = true;
         }
@@ -207,8 +248,10 @@ int OneD_Debluring::DeBlurOneD(KJQ_CodeArea* area, int& isWideNarrow, std::vecto
         initCenterline(wideNarrowFormat, true);
         if (round == 0 && !wideNarrowFormat) {
             wideNarrowFormat = IsWideNarrowFormat(false);
-            if (wideNarrowFormat)
+            if (wideNarrowFormat) {
+                setModuleSizes();
                 initCenterline(true, true);
+            }
         }
         std::vector<int> matched;
         if (deblurType == 3 && targetFormat != 0 && targetFormat != kDeblurCode128 && targetFormat != kDeblurCode93)
@@ -266,6 +309,8 @@ int OneD_Debluring::DeBlurOneD(KJQ_CodeArea* area, int& isWideNarrow, std::vecto
     if (segments.size() < 2)
         return -1;
     // The caller's rows are in source pixels; imageScale covers halvings too.
+    if (wideNarrowFormat)
+        m = fromWidths;
     moduleSize = RoundHalfAway(imageScale > 0.0f ? m / imageScale : m);
     const int real = static_cast<int>(segments.size()) - 1;
     resultBars.reserve(static_cast<size_t>(real));

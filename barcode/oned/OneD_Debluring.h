@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "api/KJQ_CodeAreaDetails.h"
+#include "oned/DeblurBarInfo.h"
 #include "oned/DeblurResultBar.h"
 #include "oned/DeblurResultUnit.h"
 #include "falvex/VTMatrix.h"
@@ -60,6 +61,24 @@ struct Bar {
     bool minSizeLocked = false;
     float grayWidth = 0.0f;
     bool borderMatched = false;
+
+    DeblurBarInfo First() const { return {barSize, width}; }
+    DeblurBarInfo Second() const { return {altBarSize, altWidth}; }
+    void SetFirst(const DeblurBarInfo& c)
+    {
+        barSize = c.barSize;
+        width = c.width;
+    }
+    void SetSecond(const DeblurBarInfo& c)
+    {
+        altBarSize = c.barSize;
+        altWidth = c.width;
+    }
+    void SwapCandidates()
+    {
+        std::swap(barSize, altBarSize);
+        std::swap(width, altWidth);
+    }
 };
 
 // One extremum of a profile or gradient.
@@ -92,6 +111,9 @@ public:
     float StatisticModuleSizeByFormatType(std::vector<Bar>& bars);
     void StatisticModuleSizeInfoByFormatType(std::vector<Bar>& bars, float out[3]);
     float IterStatisticModuleSizeBy1MS(std::vector<Bar>& bars, float moduleSize);
+    // The period of the segment edges near an estimate from the widths; the
+    // estimate itself when the edges show no clear grid.
+    float RefineModuleSizeByEdgeGrid(float moduleSize) const;
     void FilterInvalidWidthSegment(float moduleSize);
     void CalcBlackWhiteAmendVal(std::vector<Bar>& bars, bool useEdges);
     int GetSpecifiedFormatDir();
@@ -137,6 +159,9 @@ public:
     int GetPossibleDir(std::uint64_t format) const;
     void SegAddCandiValAsFirst(std::vector<Bar>& bars, int i, int value) const;
     static int GetBarSegSmallerCandiBarSize(const Bar& segment);
+    // Blur narrows a wide element beside narrow ones, but the centres of
+    // its neighbours keep their distance: a wider count as second candidate.
+    void AddCentreDistanceCandidates();
     void DiffBarSize1or2ByLocalInfo();
     void DiffBarSize2or3ByLocalInfo();
     void DiffBarSize2or3ByHist();

@@ -237,10 +237,8 @@ void OneD_Debluring::AmendSegmentsSpaceAndDuplicated()
 void OneD_Debluring::SegAddCandiValAsFirst(std::vector<Bar>& bars, int i, int value) const
 {
     Bar& b = bars[static_cast<size_t>(i)];
-    b.altBarSize = b.barSize;
-    b.altWidth = b.width;
-    b.barSize = value;
-    b.width = CalcSegWidthByMG(b, i % 2 == 0, false);
+    b.SetSecond(b.First());
+    b.SetFirst({value, CalcSegWidthByMG(b, i % 2 == 0, false)});
     b.computedBarSize = value;
 }
 

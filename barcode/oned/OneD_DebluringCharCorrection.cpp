@@ -149,8 +149,7 @@ int OneD_Debluring::AdjustSegmentBarSizeMatchSpecificFormat(std::uint64_t format
         SegAddCandiValAsFirst(segments, i, b.barSize + by);
     };
     auto swapCandidates = [&](Bar& b) {
-        std::swap(b.barSize, b.altBarSize);
-        std::swap(b.width, b.altWidth);
+        b.SwapCandidates();
         b.computedBarSize = b.barSize;
     };
     auto clearSecond = [](Bar& b) {

@@ -118,7 +118,7 @@ TEST_F(OnedDeblurBarSizes, BlurredRowsGiveZintsModuleCounts)
                     const DeblurRun r = Deblur(row, targeted ? s.target : 0, 1);
                     ASSERT_EQ(r.status, 0) << where;
                     ASSERT_EQ(r.bars.size(), row.moduleRuns.size()) << where;
-                    EXPECT_LE(std::abs(r.moduleSize - pixels), 1.0) << where;
+                    EXPECT_EQ(r.moduleSize, static_cast<int>(pixels)) << where;
                     if (targeted && s.twoWidth) {
                         EXPECT_EQ(r.wideNarrow, 1) << where;
                     }
@@ -126,8 +126,12 @@ TEST_F(OnedDeblurBarSizes, BlurredRowsGiveZintsModuleCounts)
                     if (pixels == 2.0 && sigma < 0.7) {
                         EXPECT_EQ(a.first, a.elements) << where;
                     }
-                    for (const DeblurResultBar& b : r.bars)
+                    // Also after a late switch to two-width reading every
+                    // element has a count.
+                    for (const DeblurResultBar& b : r.bars) {
                         EXPECT_LT(b.leftEdge, b.rightEdge) << where;
+                        EXPECT_GT(b.barSize, 0) << where;
+                    }
                     all.elements += a.elements;
                     all.first += a.first;
                     all.firstOrSecond += a.firstOrSecond;
@@ -135,8 +139,50 @@ TEST_F(OnedDeblurBarSizes, BlurredRowsGiveZintsModuleCounts)
             }
         printf("sigma %.1f: %.1f %% first candidates, %.1f %% first or second\n", sigma, 100.0 * all.FirstShare(),
                100.0 * all.EitherShare());
-        EXPECT_GE(all.FirstShare(), sigma < 0.7 ? 0.93 : 0.84) << sigma;
-        EXPECT_GE(all.EitherShare(), sigma < 0.7 ? 0.93 : 0.86) << sigma;
+        EXPECT_GE(all.FirstShare(), sigma < 0.7 ? 0.98 : 0.95) << sigma;
+        EXPECT_GE(all.EitherShare(), sigma < 0.7 ? 0.98 : 0.96) << sigma;
+    }
+}
+
+// Blur widens narrow elements, so the narrowest widths overstate the
+// module; the period of the edges gives it back, and a row too short for
+// a grid keeps the estimate it was given.
+TEST_F(OnedDeblurBarSizes, EdgeGridGivesTheModuleOfBlurredRows)
+{
+    struct Case {
+        int type;
+        const char* data;
+        double pixels;
+        double sigma;
+    };
+    const Case cases[] = {
+        {20, "DEBLUR-42", 3.0, 0.6}, {20, "DEBLUR-42", 4.0, 0.6}, {20, "DEBLUR-42", 4.0, 0.8},
+        {13, "501234567890", 4.0, 0.8}, {25, "CODE93X", 4.0, 0.8}, {37, "0123456", 4.0, 0.8},
+    };
+    for (const Case& c : cases) {
+        GreyRowOptions options;
+        options.pixelsPerModule = c.pixels;
+        options.blurModules = c.sigma;
+        options.noise = 0.3;
+        const GreyRow row = Render(c.type, c.data, options);
+        ASSERT_TRUE(row.grey) << c.data;
+        OneD_Debluring d(row.grey);
+        d.SplitBarSegments(false);
+        d.SplitBarSegments(true);
+        const std::string where = std::string(c.data) + " at " + std::to_string(c.pixels) + " px, sigma " +
+                                  std::to_string(c.sigma);
+        ASSERT_EQ(RealSegments(d), static_cast<int>(row.moduleRuns.size())) << where;
+        const double truth = c.pixels * d.imageScale;
+        const float fromWidths = d.StatisticModuleSizeBySegment(d.segments, false, false, -1.0f, -1.0f);
+        const float refined = d.RefineModuleSizeByEdgeGrid(fromWidths);
+        EXPECT_NEAR(refined, truth, 0.03 * truth) << where << ", from widths " << fromWidths;
+        // The search starts below the estimate and reaches only a little above.
+        EXPECT_NEAR(d.RefineModuleSizeByEdgeGrid(static_cast<float>(truth)), truth, 0.03 * truth) << where;
+        if (&c == &cases[0]) {
+            d.segments.erase(d.segments.begin() + 8, d.segments.end() - 1);
+            EXPECT_FLOAT_EQ(d.RefineModuleSizeByEdgeGrid(5.0f), 5.0f);
+            EXPECT_FLOAT_EQ(d.RefineModuleSizeByEdgeGrid(0.0f), 0.0f);
+        }
     }
 }
 
@@ -194,7 +240,8 @@ TEST_F(OnedDeblurBarSizes, FailuresLeaveNoResult)
 // The result units cover every segment in order: unique ones by their
 // count, runs of ambiguous ones by a placeholder whose alternatives come in
 // ascending score; a single alternative is written out in place, a single
-// ambiguous segment offers both its counts.
+// ambiguous segment offers both its counts, and the true counts are among
+// the first two alternatives of nearly every placeholder.
 TEST_F(OnedDeblurBarSizes, ResultUnitsCoverTheRowWithScoredAlternatives)
 {
     int ambiguous = 0;
@@ -252,6 +299,7 @@ TEST_F(OnedDeblurBarSizes, ResultUnitsCoverTheRowWithScoredAlternatives)
             EXPECT_EQ(segment, bars.size()) << where;
         }
     printf("true counts among the first two groups of %d of %d ambiguous units\n", trueAmongFirstTwo, ambiguous);
+    EXPECT_GE(trueAmongFirstTwo, ambiguous * 9 / 10);
 }
 
 // With no spread between the darkest space and the lightest bar there is
@@ -295,6 +343,80 @@ std::vector<Bar> SegmentsFromRuns(const std::vector<int>& runs, bool twoWidth)
 std::vector<int> Runs(int type, const std::string& data)
 {
     return ModuleRunsFromDump(symboltools::runChecked("zint -b " + std::to_string(type) + " --dump -d " + data));
+}
+
+// Blur narrows a wide space between two narrow bars and widens the bars;
+// the bars' centres keep their distance and give the space its fourth
+// module as second candidate. A space whose centres agree with its count,
+// a forced or already ambiguous one, gets none.
+TEST(OnedDeblurCentreCandidates, NeighbourCentresRaiseNarrowedWideElements)
+{
+    struct Case {
+        int barWidth;    // pixels of each narrow bar
+        int spaceWidth;  // pixels of the space between them
+        int state;       // formatMatchState of the space
+        int alt;         // second candidate already there
+        int expected;
+    };
+    const Case cases[] = {
+        {6, 13, 0, 0, 4},  // 3.25 modules between bars of 1.5: four
+        {4, 12, 0, 0, 0},  // three modules between sharp bars
+        {6, 11, 0, 0, 0},  // the bars' widening makes up no module
+        {6, 13, 1, 0, 0},  // forced by a pattern
+        {6, 13, 0, 2, 2},  // the width rule already gave one
+    };
+    const float module = 4.0f;
+    for (const Case& c : cases) {
+        OneD_Debluring d{VTRef<VTMatrix>()};
+        std::vector<int> widths = {4, 4, c.barWidth, c.spaceWidth, c.barWidth, 4, 4};
+        int column = 10;
+        for (int w : widths) {
+            Bar b;
+            b.startPos = column;
+            b.endPos = column + w - 1;
+            b.moduleSize = module;
+            b.computedBarSize = b.barSize = OneD_Debluring::GetSegmentBarSize(static_cast<float>(w), module, false, 4);
+            d.segments.push_back(b);
+            column += w;
+        }
+        d.segments.emplace_back();
+        Bar& space = d.segments[3];
+        ASSERT_EQ(space.computedBarSize, 3) << c.spaceWidth;
+        space.formatMatchState = c.state;
+        space.altBarSize = c.alt;
+        d.AddCentreDistanceCandidates();
+        EXPECT_EQ(space.altBarSize, c.expected) << c.barWidth << " " << c.spaceWidth;
+        if (c.expected == 4) {
+            EXPECT_FLOAT_EQ(space.altWidth, static_cast<float>(c.spaceWidth));
+        }
+        EXPECT_EQ(space.barSize, 3);
+        for (int j : {2, 4})
+            EXPECT_LE(d.segments[static_cast<size_t>(j)].altBarSize, 0) << j;
+    }
+}
+
+// A new first candidate pushes the old one, count and width together, to
+// the second place; swapping exchanges the pairs whole.
+TEST(OnedDeblurCentreCandidates, CandidatesMoveAsCountAndWidth)
+{
+    OneD_Debluring d{VTRef<VTMatrix>()};
+    d.blackWhiteAmend = 2.0f;
+    std::vector<Bar> bars(2);
+    bars[1].startPos = 20;
+    bars[1].endPos = 31;
+    bars[1].SetFirst({2, 7.5f});
+    bars[1].SetSecond({1, 4.0f});
+    d.SegAddCandiValAsFirst(bars, 1, 3);
+    EXPECT_EQ(bars[1].barSize, 3);
+    EXPECT_FLOAT_EQ(bars[1].width, 12.0f);  // the pixel width, unamended
+    EXPECT_EQ(bars[1].computedBarSize, 3);
+    EXPECT_EQ(bars[1].Second().barSize, 2);
+    EXPECT_FLOAT_EQ(bars[1].Second().width, 7.5f);
+    bars[1].SwapCandidates();
+    EXPECT_EQ(bars[1].First().barSize, 2);
+    EXPECT_FLOAT_EQ(bars[1].First().width, 7.5f);
+    EXPECT_EQ(bars[1].altBarSize, 3);
+    EXPECT_FLOAT_EQ(bars[1].altWidth, 12.0f);
 }
 
 // Start and stop forcing: Code 39 forward forces six start and nine stop

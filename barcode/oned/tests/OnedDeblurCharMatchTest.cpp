@@ -500,10 +500,10 @@ Reading Read(const GreyRow& row, std::uint64_t target)
     return r;
 }
 
-// Blurred Code 128 rows that the format-blind run mode misreads come out
-// with most characters right when read per character with their format;
-// the candidate groups come best first and hold the truth among the first
-// two in nearly every ambiguous character.
+// Blurred Code 128 rows read per character with their format come out
+// with nearly every character right, never fewer than the format-blind
+// run mode; the candidate groups come best first and hold the truth among
+// the first two in nearly every ambiguous character.
 TEST_F(OnedDeblurCharRows, Code128RowsReadPerCharacter)
 {
     int characters = 0;
@@ -555,8 +555,8 @@ TEST_F(OnedDeblurCharRows, Code128RowsReadPerCharacter)
            "groups of %d, among any of %d of %d ambiguous units\n",
            perCharacter, characters, runMode, trueAmongTwo, trueAmongAll, ambiguous);
     EXPECT_GE(trueAmongTwo, trueAmongAll * 9 / 10);
-    EXPECT_GE(perCharacter, characters / 2);
-    EXPECT_GE(perCharacter, runMode + characters / 3);
+    EXPECT_GE(perCharacter, characters * 95 / 100);
+    EXPECT_GE(perCharacter, runMode);
 }
 
 // EAN-13 rows read with their format: nearly every digit sums to seven and

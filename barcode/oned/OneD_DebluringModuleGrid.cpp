@@ -1,0 +1,107 @@
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <vector>
+
+#include "oned/OneD_Debluring.h"
+
+// Blur pushes the edges of a narrow element apart, so the narrowest widths
+// overstate the module; the edges and the element centres still sit near
+// the module grid.
+namespace veltrosan {
+namespace kjq {
+
+namespace {
+
+// Sub-pixel position of the transition after column e: the extremum of a
+// parabola through the gradient around e.
+double EdgePosition(const double* g, int length, int e)
+{
+    double pos = e + 0.5;
+    if (e < 1 || e + 1 >= length)
+        return pos;
+    const double curvature = g[e - 1] - 2.0 * g[e] + g[e + 1];
+    if (std::fabs(curvature) < 1e-9)
+        return pos;
+    const double offset = 0.5 * (g[e - 1] - g[e + 1]) / curvature;
+    return offset > -0.5 && offset < 0.5 ? pos + offset : pos;
+}
+
+// Normalised grid power of points x at the frequencies fLow + s * step,
+// times harmonic: the phases are turned step by step instead of recomputed.
+void GridPower(const std::vector<double>& x, double fLow, double step, int harmonic, std::vector<double>& power)
+{
+    const double twoPi = 6.283185307179586;
+    std::vector<std::complex<double>> phase(x.size());
+    std::vector<std::complex<double>> turn(x.size());
+    for (size_t k = 0; k < x.size(); ++k) {
+        phase[k] = std::polar(1.0, twoPi * harmonic * x[k] * fLow);
+        turn[k] = std::polar(1.0, twoPi * harmonic * x[k] * step);
+    }
+    const double n2 = static_cast<double>(x.size()) * static_cast<double>(x.size());
+    for (double& p : power) {
+        std::complex<double> sum = 0.0;
+        for (size_t k = 0; k < x.size(); ++k) {
+            sum += phase[k];
+            phase[k] *= turn[k];
+        }
+        p += std::norm(sum) / n2;
+    }
+}
+
+}  // namespace
+
+float OneD_Debluring::RefineModuleSizeByEdgeGrid(float moduleSize) const
+{
+    const int real = RealSegmentCount();
+    if (moduleSize <= 0.0f || real < 9 || !gradient)
+        return moduleSize;
+    // Transitions lie between a segment's first column and the one before.
+    std::vector<double> edges;
+    edges.reserve(static_cast<size_t>(real) + 1);
+    for (int i = 0; i < real; ++i)
+        edges.push_back(EdgePosition(gradient->data(), gradientLength, segments[static_cast<size_t>(i)].startPos - 1) -
+                        segments[0].startPos);
+    edges.push_back(EdgePosition(gradient->data(), gradientLength, segments[static_cast<size_t>(real - 1)].endPos) -
+                    segments[0].startPos);
+    const double span = edges.back() - edges.front();
+    if (span <= 0.0)
+        return moduleSize;
+    // Element centres lie on the grid of half modules.
+    std::vector<double> centres(static_cast<size_t>(real));
+    for (size_t i = 0; i < centres.size(); ++i)
+        centres[i] = 0.5 * (edges[i] + edges[i + 1]);
+
+    // The overstated size is near the upper end of the search; below 0.7 of
+    // it blurred edges of an already right size form false grids.
+    // Frequencies step a quarter of a grid's main lobe (one over the span).
+    const double fLow = 1.0 / (1.1 * moduleSize);
+    const double fHigh = 1.0 / (0.7 * moduleSize);
+    const double step = 0.25 / span;
+    const int steps = static_cast<int>((fHigh - fLow) / step) + 1;
+    std::vector<double> power(static_cast<size_t>(steps), 0.0);
+    GridPower(edges, fLow, step, 1, power);
+    GridPower(centres, fLow, step, 2, power);
+    int best = 0;
+    for (int s = 1; s < steps; ++s)
+        if (power[static_cast<size_t>(s)] > power[static_cast<size_t>(best)])
+            best = s;
+    // A weak grid (bent rows, many split or merged edges) keeps the
+    // estimate; random phases reach about 4 / n in each of the two sums.
+    const double threshold = std::max(0.12, 8.0 / static_cast<double>(edges.size()));
+    if (power[static_cast<size_t>(best)] < threshold)
+        return moduleSize;
+    double f = fLow + best * step;
+    if (best > 0 && best + 1 < steps) {
+        const double a = power[static_cast<size_t>(best - 1)];
+        const double b = power[static_cast<size_t>(best)];
+        const double c = power[static_cast<size_t>(best + 1)];
+        const double curvature = a - 2.0 * b + c;
+        if (curvature < 0.0)
+            f += 0.5 * (a - c) / curvature * step;
+    }
+    return static_cast<float>(1.0 / f);
+}
+
+}  // namespace kjq
+}  // namespace veltrosan
