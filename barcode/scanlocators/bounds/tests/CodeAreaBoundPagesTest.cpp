@@ -308,6 +308,8 @@ INSTANTIATE_TEST_SUITE_P(
                     QR_CASE("QR perspective", 2, Pose::Perspective),
                     DM_CASE("DataMatrix", "", 2, Pose::Upright), DM_CASE("DataMatrix turned 10", "", 3, Pose::Turned10),
                     DM_CASE("DataMatrix rectangle", "-s 8x32", 2, Pose::Upright),
+                    DM_CASE("DataMatrix turned 30", "", 2, Pose::Turned30),
+                    DM_CASE("DataMatrix perspective", "", 2, Pose::Perspective),
                     AZTEC_CASE("Aztec perspective", 2, Pose::Perspective),
                     PDF417_CASE("PDF417", 3, Pose::Upright), PDF417_CASE("PDF417 perspective", 2, Pose::Perspective),
                     CODE128_CASE("Code 128", 3, Pose::Upright), CODE128_CASE("Code 128 inside", -2, Pose::Upright),
@@ -339,8 +341,6 @@ INSTANTIATE_TEST_SUITE_P(
         // two modules short.
         DM_CASE("DataMatrix inside", "", -2, Pose::Upright), DM_CASE("DataMatrix turned 30 inside", "", -2, Pose::Turned30),
         DM_CASE("DataMatrix rectangle inside", "-s 8x32", -2, Pose::Upright),
-        // The dash rhythm measures 3.5 pixels on a turned 4-pixel module.
-        DM_CASE("DataMatrix turned 30", "", 2, Pose::Turned30), DM_CASE("DataMatrix perspective", "", 2, Pose::Perspective),
         // One side is found but not judged a good border: status 1.
         AZTEC_CASE("Aztec", 2, Pose::Upright), AZTEC_CASE("Aztec turned 10", 3, Pose::Turned10),
         SymbolCase{"Micro QR", "qrencode", "-M", "49", "49", kQR, kQRMask, LBF_MICRO_QR, 6, 2, Pose::Upright, 2,
