@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "classification/DataMatrixClassifier.h"
+#include "classification/RunStepLength.h"
 #include "localization/PixBoundDetector.h"
 #include "ostrune/MathUtils.h"
 
@@ -189,10 +190,7 @@ StatusOfDataMatrixBorderProbeLine DataMatrixClassifier::JudgeSegmentBorder(const
 
 float DataMatrixClassifier::ModuleAlongLine(const VT_BinaryImageProbeLine& line, float runModule)
 {
-    const int steps = line.GetPixelLength() - 1;
-    if (runModule <= 0.0f || steps <= 0)
-        return runModule;
-    return runModule * line.GetRealLength() / static_cast<float>(steps);
+    return runModule > 0.0f ? runModule * RunStepLength(line) : runModule;
 }
 
 StatusOfDataMatrixBorderProbeLine DataMatrixClassifier::JudgeDataMatrixBorder(const VT_BinaryImageProbeLine& line,

@@ -311,7 +311,8 @@ INSTANTIATE_TEST_SUITE_P(
                     DM_CASE("DataMatrix turned 30", "", 2, Pose::Turned30),
                     DM_CASE("DataMatrix perspective", "", 2, Pose::Perspective),
                     AZTEC_CASE("Aztec perspective", 2, Pose::Perspective),
-                    PDF417_CASE("PDF417", 3, Pose::Upright), PDF417_CASE("PDF417 perspective", 2, Pose::Perspective),
+                    PDF417_CASE("PDF417", 3, Pose::Upright), PDF417_CASE("PDF417 turned 30", 2, Pose::Turned30),
+                    PDF417_CASE("PDF417 perspective", 2, Pose::Perspective),
                     CODE128_CASE("Code 128", 3, Pose::Upright), CODE128_CASE("Code 128 inside", -2, Pose::Upright),
                     CODE128_CASE("Code 128 perspective", 2, Pose::Perspective),
                     EAN13_CASE("EAN-13", 3, Pose::Upright), EAN13_CASE("EAN-13 turned 10", 2, Pose::Turned10),
@@ -348,9 +349,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Grown from the bullseye, the sides stop a module or more outside
         // the outermost hexagons.
         SymbolCase{"MaxiCode", "zint", "-b 57", "bound 49", nullptr, LBF_MAXICODE, BF_MAXICODE, LBF_MAXICODE, 1, 0,
-                   Pose::Upright, 0, Seed::Bullseye},
-        // The module measures 1.74 pixels on a turned 2-pixel module.
-        PDF417_CASE("PDF417 turned 30", 2, Pose::Turned30)),
+                   Pose::Upright, 0, Seed::Bullseye}),
     CaseName);
 
 #undef QR_CASE
