@@ -310,7 +310,9 @@ INSTANTIATE_TEST_SUITE_P(
                     DM_CASE("DataMatrix rectangle", "-s 8x32", 2, Pose::Upright),
                     DM_CASE("DataMatrix turned 30", "", 2, Pose::Turned30),
                     DM_CASE("DataMatrix perspective", "", 2, Pose::Perspective),
-                    AZTEC_CASE("Aztec perspective", 2, Pose::Perspective),
+                    AZTEC_CASE("Aztec", 2, Pose::Upright), AZTEC_CASE("Aztec perspective", 2, Pose::Perspective),
+                    SymbolCase{"Micro QR", "qrencode", "-M", "49", "49", kQR, kQRMask, LBF_MICRO_QR, 6, 2,
+                               Pose::Upright, 2, Seed::MicroQRFinder},
                     PDF417_CASE("PDF417", 3, Pose::Upright), PDF417_CASE("PDF417 turned 30", 2, Pose::Turned30),
                     PDF417_CASE("PDF417 perspective", 2, Pose::Perspective),
                     CODE128_CASE("Code 128", 3, Pose::Upright), CODE128_CASE("Code 128 inside", -2, Pose::Upright),
@@ -321,13 +323,11 @@ INSTANTIATE_TEST_SUITE_P(
                     DATABAR_CASE("DataBar Omni turned 10", 2, Pose::Turned10)),
     CaseName);
 
-// Aztec upright and turned: one side stays unconfirmed (status 1), so only
-// the looser bounds hold; the strict form is among the known faults below.
+// Aztec turned: one side stays unconfirmed (status 1), so only the looser
+// bounds hold; the strict form is among the known faults below.
 INSTANTIATE_TEST_SUITE_P(
     Loose, SymbolPageBounds,
-    testing::Values(SymbolCase{"Aztec loose", "zint", "-b 92", "bound 49", "bound 49", LBF_AZTEC, BF_AZTEC, LBF_AZTEC,
-                               4, 2, Pose::Upright, 1, Seed::Corners, true},
-                    SymbolCase{"Aztec turned 10 loose", "zint", "-b 92", "bound 49", "bound 49", LBF_AZTEC, BF_AZTEC,
+    testing::Values(SymbolCase{"Aztec turned 10 loose", "zint", "-b 92", "bound 49", "bound 49", LBF_AZTEC, BF_AZTEC,
                                LBF_AZTEC, 4, 3, Pose::Turned10, 1, Seed::Corners, true}),
     CaseName);
 
@@ -342,10 +342,8 @@ INSTANTIATE_TEST_SUITE_P(
         // two modules short.
         DM_CASE("DataMatrix inside", "", -2, Pose::Upright), DM_CASE("DataMatrix turned 30 inside", "", -2, Pose::Turned30),
         DM_CASE("DataMatrix rectangle inside", "-s 8x32", -2, Pose::Upright),
-        // One side is found but not judged a good border: status 1.
-        AZTEC_CASE("Aztec", 2, Pose::Upright), AZTEC_CASE("Aztec turned 10", 3, Pose::Turned10),
-        SymbolCase{"Micro QR", "qrencode", "-M", "49", "49", kQR, kQRMask, LBF_MICRO_QR, 6, 2, Pose::Upright, 2,
-                   Seed::MicroQRFinder},
+        // The bottom side ends with content outside it: status 1.
+        AZTEC_CASE("Aztec turned 10", 3, Pose::Turned10),
         // Grown from the bullseye, the sides stop a module or more outside
         // the outermost hexagons.
         SymbolCase{"MaxiCode", "zint", "-b 57", "bound 49", nullptr, LBF_MAXICODE, BF_MAXICODE, LBF_MAXICODE, 1, 0,
