@@ -308,6 +308,8 @@ INSTANTIATE_TEST_SUITE_P(
                     QR_CASE("QR perspective", 2, Pose::Perspective),
                     DM_CASE("DataMatrix", "", 2, Pose::Upright), DM_CASE("DataMatrix turned 10", "", 3, Pose::Turned10),
                     DM_CASE("DataMatrix rectangle", "-s 8x32", 2, Pose::Upright),
+                    DM_CASE("DataMatrix inside", "", -2, Pose::Upright),
+                    DM_CASE("DataMatrix rectangle inside", "-s 8x32", -2, Pose::Upright),
                     DM_CASE("DataMatrix turned 30", "", 2, Pose::Turned30),
                     DM_CASE("DataMatrix perspective", "", 2, Pose::Perspective),
                     AZTEC_CASE("Aztec", 2, Pose::Upright), AZTEC_CASE("Aztec perspective", 2, Pose::Perspective),
@@ -336,12 +338,9 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     DISABLED_KnownFaults, SymbolPageBounds,
     testing::Values(
-        // Started two modules inside, the solid sides are found, but they
-        // moved by more than a fifth of their first length: the validity
-        // test takes that for a wrong edge. Turned by 30 degrees they stop
+        // Started two modules inside and turned by 30 degrees, the sides stop
         // two modules short.
-        DM_CASE("DataMatrix inside", "", -2, Pose::Upright), DM_CASE("DataMatrix turned 30 inside", "", -2, Pose::Turned30),
-        DM_CASE("DataMatrix rectangle inside", "-s 8x32", -2, Pose::Upright),
+        DM_CASE("DataMatrix turned 30 inside", "", -2, Pose::Turned30),
         // The bottom side ends with content outside it: status 1.
         AZTEC_CASE("Aztec turned 10", 3, Pose::Turned10),
         // Grown from the bullseye, the sides stop a module or more outside
