@@ -344,7 +344,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The bottom side ends with content outside it: status 1.
         AZTEC_CASE("Aztec turned 10", 3, Pose::Turned10),
         // Grown from the bullseye, the sides stop a module or more outside
-        // the outermost hexagons.
+        // the outermost hexagons: the border judgement looks for content 1.5
+        // modules inside, so lines a module out still pass for borders.
         SymbolCase{"MaxiCode", "zint", "-b 57", "bound 49", nullptr, LBF_MAXICODE, BF_MAXICODE, LBF_MAXICODE, 1, 0,
                    Pose::Upright, 0, Seed::Bullseye}),
     CaseName);
