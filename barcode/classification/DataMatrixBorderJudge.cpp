@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "classification/DataMatrixClassifier.h"
+#include "classification/RunStepLength.h"
 #include "localization/PixBoundDetector.h"
 #include "ostrune/MathUtils.h"
 
@@ -40,6 +41,7 @@ namespace {
 struct RunRegularity {
     int median = 0;
     int percent = 0;
+    int tolerance = 0;
 };
 
 RunRegularity MeasureRegularity(std::vector<int>& lengths, float q)
@@ -49,13 +51,32 @@ RunRegularity MeasureRegularity(std::vector<int>& lengths, float q)
     const int n = static_cast<int>(lengths.size());
     r.median = lengths[static_cast<std::size_t>(n / 2)];
     const float spread = static_cast<float>(r.median) * q;
-    const int tolerance = spread < 1.0f ? 1 : static_cast<int>(spread + 0.5f);
+    r.tolerance = spread < 1.0f ? 1 : static_cast<int>(spread + 0.5f);
     int outliers = 0;
     for (int v : lengths)
-        if (v < r.median - tolerance || v > r.median + tolerance)
+        if (v < r.median - r.tolerance || v > r.median + r.tolerance)
             ++outliers;
     r.percent = static_cast<int>(static_cast<float>(n - outliers) / static_cast<float>(n) * 100.0f + 0.5f);
     return r;
+}
+
+// The module of a regular dashed line: whole-pixel medians are a module
+// off by up to half a pixel on turned lines, the mean of the inner runs near
+// their medians is not. The end runs may be cut by the corners.
+float MeanOfRegularRuns(const std::vector<VT_BinaryImageProbeLine::SegmentInfo>& runs, int whiteParity,
+                        const RunRegularity& white, const RunRegularity& black, float fallback)
+{
+    long long sum = 0;
+    int count = 0;
+    for (std::size_t i = 1; i + 1 < runs.size(); ++i) {
+        const RunRegularity& colour = static_cast<int>(i % 2) == whiteParity ? white : black;
+        const int len = runs[i].length;
+        if (std::abs(len - colour.median) <= colour.tolerance) {
+            sum += len;
+            ++count;
+        }
+    }
+    return count > 0 ? static_cast<float>(sum) / static_cast<float>(count) : fallback;
 }
 
 }  // namespace
@@ -155,7 +176,7 @@ StatusOfDataMatrixBorderProbeLine DataMatrixClassifier::JudgeSegmentBorder(const
         result = left <= right ? BORDER_TILTED_START : BORDER_TILTED_END;
     } else if (regular) {
         const float m = static_cast<float>(w.median + b.median) * 0.5f;
-        moduleSize = m;
+        moduleSize = MeanOfRegularRuns(r, whiteParity, w, b, m);
         if (m <= 1.5f && n > 100)
             return BORDER_UNDETERMINED;
         result = static_cast<float>(n) * m > 0.5f * static_cast<float>(L) ? BORDER_DASHED : BORDER_UNDETERMINED;
@@ -167,10 +188,25 @@ StatusOfDataMatrixBorderProbeLine DataMatrixClassifier::JudgeSegmentBorder(const
     return result;
 }
 
+float DataMatrixClassifier::ModuleAlongLine(const VT_BinaryImageProbeLine& line, float runModule)
+{
+    return runModule > 0.0f ? runModule * RunStepLength(line) : runModule;
+}
+
 StatusOfDataMatrixBorderProbeLine DataMatrixClassifier::JudgeDataMatrixBorder(const VT_BinaryImageProbeLine& line,
                                                                               float& moduleSize, int& whiteCoverage,
                                                                               int& score,
                                                                               StatusOfDataMatrixBorderProbeLine expected)
+{
+    const StatusOfDataMatrixBorderProbeLine r = JudgeRunsOfLine(line, moduleSize, whiteCoverage, score, expected);
+    moduleSize = ModuleAlongLine(line, moduleSize);
+    return r;
+}
+
+StatusOfDataMatrixBorderProbeLine DataMatrixClassifier::JudgeRunsOfLine(const VT_BinaryImageProbeLine& line,
+                                                                        float& moduleSize, int& whiteCoverage,
+                                                                        int& score,
+                                                                        StatusOfDataMatrixBorderProbeLine expected)
 {
     const std::vector<SegmentInfo>& runs = line.GetSegmentInfoVector();
     const StatusOfDataMatrixBorderProbeLine r =

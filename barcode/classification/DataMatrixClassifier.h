@@ -119,9 +119,14 @@ public:
                                                                 int& whiteCoverage, int& score);
     // JudgeSegmentBorder on a probe line; when a dashed side is expected and
     // nothing was decided, also tries the line with its short gaps closed.
+    // The module size is in pixels along the line.
     static StatusOfDataMatrixBorderProbeLine JudgeDataMatrixBorder(const VT_BinaryImageProbeLine& line,
                                                                    float& moduleSize, int& whiteCoverage, int& score,
                                                                    StatusOfDataMatrixBorderProbeLine expected);
+
+    // A module measured in runs of a probe line, which count samples along
+    // its major axis, in pixels along the line.
+    static float ModuleAlongLine(const VT_BinaryImageProbeLine& line, float runModule);
 
     // Whether runs (the last one left out) alternate evenly; folds their
     // module size into the running mean of count runs.
@@ -153,6 +158,10 @@ private:
     StatusOfDataMatrixBorderProbeLine Scan(int side, int shift, int mode, StatusOfDataMatrixBorderProbeLine expected);
     bool IsOddSquare(float moduleSize) const;
     float DashedModuleSizeSum() const;
+    // JudgeDataMatrixBorder with the module size still in runs.
+    static StatusOfDataMatrixBorderProbeLine JudgeRunsOfLine(const VT_BinaryImageProbeLine& line, float& moduleSize,
+                                                             int& whiteCoverage, int& score,
+                                                             StatusOfDataMatrixBorderProbeLine expected);
 
     int probeDistances[kProbeCount];
     std::vector<DataMatrixBorderScanner> borderScanners;

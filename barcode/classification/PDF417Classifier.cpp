@@ -1,4 +1,5 @@
 #include "classification/PDF417Classifier.h"
+#include "classification/RunStepLength.h"
 
 #include <algorithm>
 #include <cmath>
@@ -121,14 +122,16 @@ bool PDF417Classifier::ExportResult(KJQ_CodeArea& zone)
     if (pdf.hasStartPattern || pdf.hasStopPattern)
         flags &= ~LBF_MICRO_PDF417;
     flags &= ~(LBF_DATAMATRIX | LBF_QR_CODE | LBF_AZTEC);
-    zone.moduleSize = GetAverageModuleSize();
+    // The patterns are measured in runs of the rows; the zone keeps pixels.
+    const float step = RunStepLength(zone.GetEdge(rowsAlongFirstEdge ? 0 : 1));
+    zone.moduleSize = step * GetAverageModuleSize();
     float smallest = patternResults.front().minModuleSize, largest = patternResults.front().maxModuleSize;
     for (const auto& result : patternResults) {
         smallest = std::min(smallest, result.minModuleSize);
         largest = std::max(largest, result.maxModuleSize);
     }
-    pdf.minCodewordWidth = 17.0f * smallest;
-    pdf.maxCodewordWidth = 17.0f * largest;
+    pdf.minCodewordWidth = 17.0f * step * smallest;
+    pdf.maxCodewordWidth = 17.0f * step * largest;
     return true;
 }
 

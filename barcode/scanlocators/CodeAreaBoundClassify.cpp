@@ -295,7 +295,10 @@ bool CodeAreaBoundDetector::IsValidCodeArea()
                 int turn = std::abs(now.CalcAngle() - init.CalcAngle()) % 360;
                 if (turn >= 26 && turn <= 334)
                     return false;
-                if (std::fabs(init.CalcDistanceToPoint(now.CalcMiddlePointCoord())) > 0.2f * init.GetRealLength())
+                // A locator's zone may lie a few modules off: on a small
+                // symbol that is more than a fifth of its side.
+                const float allowed = std::max(0.2f * init.GetRealLength(), m > 0.0f && m < 9999.0f ? 3.0f * m : 0.0f);
+                if (std::fabs(init.CalcDistanceToPoint(now.CalcMiddlePointCoord())) > allowed)
                     return false;
             }
         }

@@ -140,6 +140,7 @@ void CodeAreaBoundDetector::AdjustBoundsByFormatFeature_DM(int side)
         int coverage = 0, score = 0;
         const auto judged = DataMatrixClassifier::JudgeSegmentBorder(
             &runs, probe.GetFirstSegmentColor() == VBC_WHITE, probe.GetPixelLength(), moduleSize, coverage, score);
+        moduleSize = DataMatrixClassifier::ModuleAlongLine(probe, moduleSize);
         if (offset < 0 && moduleSize > 0.0f) {
             negativeSum += moduleSize;
             ++negativeCount;

@@ -263,6 +263,37 @@ TEST(DataMatrixJudges, DashedFallbackClosesSpecksWhenADashedSideIsExpected)
               BORDER_UNDETERMINED);
 }
 
+// Timing modules of 4 pixels drawn along a line turned by the case's angle:
+// the probe counts samples along the major axis, yet the module is measured
+// along the line, and the mean of the runs, not their whole-pixel medians.
+TEST(DataMatrixJudges, DashedModuleMeasuredAlongTurnedLines)
+{
+    constexpr float kModule = 4.0f;
+    for (double degrees : {0.0, 10.0, 20.0, 30.0, 40.0, 60.0, 80.0}) {
+        const double a = degrees * CV_PI / 180.0;
+        const cv::Point2d start(20, 20), along(std::cos(a), std::sin(a));
+        const double length = 40 * kModule;
+        cv::Mat mat(220, 220, CV_8UC1, cv::Scalar(0));
+        for (int y = 0; y < mat.rows; ++y)
+            for (int x = 0; x < mat.cols; ++x) {
+                const cv::Point2d d = cv::Point2d(x, y) - start;
+                const double t = d.dot(along), across = d.x * along.y - d.y * along.x;
+                if (t >= 0 && t < length && std::abs(across) < 6 && static_cast<int>(t / kModule) % 2 == 0)
+                    mat.at<unsigned char>(y, x) = 255;
+            }
+        const VTMatrix image(mat);
+        const VTPoint_<int> from(20, 20);
+        const VTPoint_<int> to(static_cast<int>(std::lround(20 + (length - 1) * along.x)),
+                               static_cast<int>(std::lround(20 + (length - 1) * along.y)));
+        const VT_BinaryImageProbeLine line(VT_BinaryImageProbeLine::ParameterObject(&image, from, to), 0);
+        float ms = -1.0f;
+        int coverage = 0, score = 0;
+        EXPECT_EQ(DataMatrixClassifier::JudgeDataMatrixBorder(line, ms, coverage, score, BORDER_DASHED), BORDER_DASHED)
+            << degrees;
+        EXPECT_NEAR(ms, kModule, 0.15f) << degrees;
+    }
+}
+
 TEST(DataMatrixJudges, TimingRunsAndTheirRunningModuleSize)
 {
     struct Case {

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "classification/BarcodeFormatClassifier.h"
 #include "classification/PDF417Classifier.h"
 #include "testsupport/ScratchDirTest.h"
+#include "testsupport/TurnedSymbolPage.h"
 #include "ZintCrops.h"
 
 namespace {
@@ -263,6 +265,41 @@ TEST_F(PDF417ZintTest, SymbolsShowBothPatternsAndTheirTurn)
                 EXPECT_FALSE(zone->formatContainer.locatedType & (LBF_ONED | LBF_MICRO_PDF417)) << what;
             }
         }
+    }
+}
+
+// Turned symbols: the patterns are measured in runs of rows that count one
+// sample per pixel of their major axis, yet the zone's module size and
+// codeword widths are pixels along the rows.
+TEST(PDF417Turned, ModuleSizeInPixelsAlongTheRows)
+{
+    for (double degrees : {0.0, 15.0, 30.0, -40.0}) {
+        symboltools::SymbolPageRequest request;
+        request.tool = "zint";
+        request.options = "-b 55 --cols=4";
+        request.data = "turned rows 49";
+        request.moduleSize = 4;
+        request.pageWidth = request.pageHeight = 600;
+        request.left = request.top = 150;
+        const symboltools::SymbolPage upright = symboltools::makeSymbolPage(request);
+        ASSERT_FALSE(upright.page.empty()) << "zint or convert failed";
+        symboltools::turnInkBox(request, upright.inkSize, degrees);
+        const symboltools::SymbolPage page = symboltools::makeSymbolPage(request);
+        ASSERT_FALSE(page.page.empty()) << "convert failed";
+        VTMatrix image(symboltools::binarize(page.page));
+        auto zone = MakeRef<KJQ_CodeArea>(image.cols(), image.rows());
+        VTPoint_<int> corners[4];
+        for (int k = 0; k < 4; ++k)
+            corners[k] = VTPoint_<int>(static_cast<int>(std::lround(page.corners[k].x)),
+                                       static_cast<int>(std::lround(page.corners[k].y)));
+        zone->SetVertices(corners);
+        zone->formatContainer.locatedType = LBF_PDF417 | LBF_ONED;
+        BarcodeFormatClassifier dispatch(&image, zone.get(), ~0ULL, nullptr);
+        dispatch.Classify(BarcodeFormatContainer(LBF_PDF417));
+        ASSERT_TRUE(zone->pdf417Info.hasStartPattern || zone->pdf417Info.hasStopPattern) << degrees;
+        EXPECT_NEAR(zone->moduleSize, 4.0f, 0.4f) << degrees;
+        EXPECT_NEAR(zone->pdf417Info.minCodewordWidth, 68.0f, 0.15f * 68.0f) << degrees;
+        EXPECT_NEAR(zone->pdf417Info.maxCodewordWidth, 68.0f, 0.15f * 68.0f) << degrees;
     }
 }
 

@@ -14,6 +14,8 @@ namespace {
 constexpr int kInner = 0;
 constexpr int kOuter = 1;
 constexpr int kSelf = 8;
+// An inner half with less content than this looks empty.
+constexpr float kEmptyHalfRatio = 0.1f;
 
 // Emptiness and evenness of one outer probe line, 0..100.
 int OuterLineScore(const BdParalProbeLineInfo& info)
@@ -71,8 +73,8 @@ void BdAdjusterBase::CalcLineInsideStatus(BdProbeLineWithNeighbour& line, int, b
         const BdParalProbeLineInfo& info = line.ProbeLineInfo(examined[k]);
         maxRatio[0] = std::max(maxRatio[0], info.ratioFirstHalf);
         maxRatio[1] = std::max(maxRatio[1], info.ratioSecondHalf);
-        insideEmpty[0] = insideEmpty[0] && info.ratioFirstHalf < 0.1f;
-        insideEmpty[1] = insideEmpty[1] && info.ratioSecondHalf < 0.1f;
+        insideEmpty[0] = insideEmpty[0] && info.ratioFirstHalf < kEmptyHalfRatio;
+        insideEmpty[1] = insideEmpty[1] && info.ratioSecondHalf < kEmptyHalfRatio;
         insideEmpty[2] = insideEmpty[2] && line.pixelCount * 0.2f > info.contentFirstHalf + info.contentSecondHalf;
     }
     const float r = (maxRatio[0] + maxRatio[1]) * 0.5f / reference;
@@ -99,6 +101,7 @@ void BdAdjusterBase::CalLineBoundStatus(BdProbeLineWithNeighbour& line, int side
     line.ProbeNeighbour3Lines();
     VtBoundLineInfo& state = line.boundInfo;
     state.rotateHint = 0;
+    state.unevenInside = false;
 
     bool insideEmpty[3];
     int insideScore = 0;
@@ -168,6 +171,9 @@ void BdAdjusterBase::CalLineBoundStatus(BdProbeLineWithNeighbour& line, int side
             state.rotateHint = -1;
         if (state.rotateHint == 0) {
             state.rotateHint = balance;
+            // Clean outside and content along both inner halves: the turn is
+            // worth a try, yet the line already follows the border.
+            state.unevenInside = balance != 0 && std::min(maxRatio[0], maxRatio[1]) >= kEmptyHalfRatio;
         } else if (balance != 0 && balance != state.rotateHint &&
                    IsSimilar1DBarcodeFormat(boundsInfo->GetCodeAreaLocatedFormat()) && (side == 0 || side == 2)) {
             const BdParalProbeLineInfo& inner = line.ProbeLineInfo(kInner);
@@ -203,7 +209,8 @@ bool BdAdjusterBase::JudgeBorderConf_Common(BdProbeLineWithNeighbour& line, int 
     const VtBoundLineInfo& state = line.boundInfo;
     if (confScore)
         *confScore = state.pixScore + state.featureScore;
-    return (state.status == 1 && state.rotateHint == 0 && state.pixScore > 170) || state.status == 4;
+    return (state.status == 1 && (state.rotateHint == 0 || state.unevenInside) && state.pixScore > 170) ||
+           state.status == 4;
 }
 
 float BdAdjusterBase::CalcSimilar1DModuleSize(const int sides[2], int* maxRunLength)

@@ -44,6 +44,7 @@ struct VtBoundLineInfo {
     // 4 at a format feature border.
     int status = 0;
     int rotateHint = 0;  // +1 the first half sees more outside content, -1 the second
+    bool unevenInside = false;  // the hint comes from uneven content inside alone
     int pixScore = 0;
     int featureScore = -1;
     float featureSpacing = -1.0f;

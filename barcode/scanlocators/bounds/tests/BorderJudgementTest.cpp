@@ -88,6 +88,30 @@ TEST_F(DarkSquare, OuterContentOnOneHalfGivesARotationHint)
     EXPECT_EQ(bottom.boundInfo.rotateHint, -1);
 }
 
+TEST_F(DarkSquare, UnevenContentInsideIsAHintButStillABorder)
+{
+    // The rows just inside side 0 carry sparse data over their second half,
+    // or nothing. Sparse data asks for a try at turning the line, yet with
+    // the outside clean the line is a confident border; an empty half means
+    // the line leaves the code there.
+    struct Case {
+        const char* name;
+        int period;  // of the ink columns on the second half; 0 none
+        bool confident;
+    } cases[] = {{"sparse data", 3, true}, {"empty half", 0, false}};
+    for (const Case& c : cases) {
+        cv::Mat m = boundtest::squareImage(200, 200, 40, 40, 79, 79).GetMat().clone();
+        m(cv::Rect(60, 40, 20, 6)).setTo(0);
+        for (int x = 60; c.period > 0 && x < 80; x += c.period)
+            m(cv::Rect(x, 40, 1, 6)).setTo(255);
+        square.SetImage(VTMatrix(m));
+        BdProbeLineWithNeighbour line = SideLine(0, 0);
+        EXPECT_EQ(adjuster->JudgeBorderConf(line, 0, nullptr), c.confident) << c.name;
+        EXPECT_EQ(line.boundInfo.status, 1) << c.name;
+        EXPECT_EQ(line.boundInfo.rotateHint, 1) << c.name;
+    }
+}
+
 TEST_F(DarkSquare, ThinLineWithEmptyInsideNeedsContentOnItself)
 {
     // A frame of 1-pixel lines: the inner line of the top side is empty.

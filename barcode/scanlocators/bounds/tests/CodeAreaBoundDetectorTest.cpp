@@ -170,6 +170,29 @@ TEST(CodeAreaBoundDetector, DataMatrixAndLinearValidity)
     }
 }
 
+// A DataMatrix zone of lines whose solid side 2 moved outward from where the
+// locator put it: a wrong edge when it moved farther than a fifth of its
+// first length, and than the three modules a rough zone may lie off.
+TEST(CodeAreaBoundDetector, DataMatrixSolidSideMovedFromItsFirstLine)
+{
+    const struct {
+        int side;   // first length of the zone's sides
+        int moved;  // of side 2, outward
+        bool valid;
+    } cases[] = {{40, 8, true}, {40, 12, true}, {40, 14, false}, {200, 38, true}, {200, 44, false}};
+    for (const auto& c : cases) {
+        DetectedZone z(blank(), 100, 100, 100 + c.side, 100 + c.side, LBF_DATAMATRIX, BF_DATAMATRIX);
+        z.zone->moduleSize = 4.0f;
+        for (int k = 0; k < 4; ++k) {
+            z.zone->sideModules[k].count = k < 2 ? 1 : 0;
+            z.zone->sideModules[k].width = 4.0f;
+        }
+        z.zone->TranslateEdge(VQEI_EDGE_2, VQETD_OUTWARD, c.moved);
+        z.zone->CalcIntersectionsOfEdges();
+        EXPECT_EQ(z.detector->IsValidCodeArea(), c.valid) << c.side << " moved " << c.moved;
+    }
+}
+
 // A DataBar zone whose outermost finder point lies `modules` inside side 1.
 struct DataBarZone : DetectedZone {
     DataBarZone(float m, float modules)

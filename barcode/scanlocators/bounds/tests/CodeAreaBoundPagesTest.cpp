@@ -308,8 +308,15 @@ INSTANTIATE_TEST_SUITE_P(
                     QR_CASE("QR perspective", 2, Pose::Perspective),
                     DM_CASE("DataMatrix", "", 2, Pose::Upright), DM_CASE("DataMatrix turned 10", "", 3, Pose::Turned10),
                     DM_CASE("DataMatrix rectangle", "-s 8x32", 2, Pose::Upright),
-                    AZTEC_CASE("Aztec perspective", 2, Pose::Perspective),
-                    PDF417_CASE("PDF417", 3, Pose::Upright), PDF417_CASE("PDF417 perspective", 2, Pose::Perspective),
+                    DM_CASE("DataMatrix inside", "", -2, Pose::Upright),
+                    DM_CASE("DataMatrix rectangle inside", "-s 8x32", -2, Pose::Upright),
+                    DM_CASE("DataMatrix turned 30", "", 2, Pose::Turned30),
+                    DM_CASE("DataMatrix perspective", "", 2, Pose::Perspective),
+                    AZTEC_CASE("Aztec", 2, Pose::Upright), AZTEC_CASE("Aztec perspective", 2, Pose::Perspective),
+                    SymbolCase{"Micro QR", "qrencode", "-M", "49", "49", kQR, kQRMask, LBF_MICRO_QR, 6, 2,
+                               Pose::Upright, 2, Seed::MicroQRFinder},
+                    PDF417_CASE("PDF417", 3, Pose::Upright), PDF417_CASE("PDF417 turned 30", 2, Pose::Turned30),
+                    PDF417_CASE("PDF417 perspective", 2, Pose::Perspective),
                     CODE128_CASE("Code 128", 3, Pose::Upright), CODE128_CASE("Code 128 inside", -2, Pose::Upright),
                     CODE128_CASE("Code 128 perspective", 2, Pose::Perspective),
                     EAN13_CASE("EAN-13", 3, Pose::Upright), EAN13_CASE("EAN-13 turned 10", 2, Pose::Turned10),
@@ -318,13 +325,11 @@ INSTANTIATE_TEST_SUITE_P(
                     DATABAR_CASE("DataBar Omni turned 10", 2, Pose::Turned10)),
     CaseName);
 
-// Aztec upright and turned: one side stays unconfirmed (status 1), so only
-// the looser bounds hold; the strict form is among the known faults below.
+// Aztec turned: one side stays unconfirmed (status 1), so only the looser
+// bounds hold; the strict form is among the known faults below.
 INSTANTIATE_TEST_SUITE_P(
     Loose, SymbolPageBounds,
-    testing::Values(SymbolCase{"Aztec loose", "zint", "-b 92", "bound 49", "bound 49", LBF_AZTEC, BF_AZTEC, LBF_AZTEC,
-                               4, 2, Pose::Upright, 1, Seed::Corners, true},
-                    SymbolCase{"Aztec turned 10 loose", "zint", "-b 92", "bound 49", "bound 49", LBF_AZTEC, BF_AZTEC,
+    testing::Values(SymbolCase{"Aztec turned 10 loose", "zint", "-b 92", "bound 49", "bound 49", LBF_AZTEC, BF_AZTEC,
                                LBF_AZTEC, 4, 3, Pose::Turned10, 1, Seed::Corners, true}),
     CaseName);
 
@@ -333,24 +338,16 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     DISABLED_KnownFaults, SymbolPageBounds,
     testing::Values(
-        // Started two modules inside, the solid sides are found, but they
-        // moved by more than a fifth of their first length: the validity
-        // test takes that for a wrong edge. Turned by 30 degrees they stop
+        // Started two modules inside and turned by 30 degrees, the sides stop
         // two modules short.
-        DM_CASE("DataMatrix inside", "", -2, Pose::Upright), DM_CASE("DataMatrix turned 30 inside", "", -2, Pose::Turned30),
-        DM_CASE("DataMatrix rectangle inside", "-s 8x32", -2, Pose::Upright),
-        // The dash rhythm measures 3.5 pixels on a turned 4-pixel module.
-        DM_CASE("DataMatrix turned 30", "", 2, Pose::Turned30), DM_CASE("DataMatrix perspective", "", 2, Pose::Perspective),
-        // One side is found but not judged a good border: status 1.
-        AZTEC_CASE("Aztec", 2, Pose::Upright), AZTEC_CASE("Aztec turned 10", 3, Pose::Turned10),
-        SymbolCase{"Micro QR", "qrencode", "-M", "49", "49", kQR, kQRMask, LBF_MICRO_QR, 6, 2, Pose::Upright, 2,
-                   Seed::MicroQRFinder},
+        DM_CASE("DataMatrix turned 30 inside", "", -2, Pose::Turned30),
+        // The bottom side ends with content outside it: status 1.
+        AZTEC_CASE("Aztec turned 10", 3, Pose::Turned10),
         // Grown from the bullseye, the sides stop a module or more outside
-        // the outermost hexagons.
+        // the outermost hexagons: the border judgement looks for content 1.5
+        // modules inside, so lines a module out still pass for borders.
         SymbolCase{"MaxiCode", "zint", "-b 57", "bound 49", nullptr, LBF_MAXICODE, BF_MAXICODE, LBF_MAXICODE, 1, 0,
-                   Pose::Upright, 0, Seed::Bullseye},
-        // The module measures 1.74 pixels on a turned 2-pixel module.
-        PDF417_CASE("PDF417 turned 30", 2, Pose::Turned30)),
+                   Pose::Upright, 0, Seed::Bullseye}),
     CaseName);
 
 #undef QR_CASE
