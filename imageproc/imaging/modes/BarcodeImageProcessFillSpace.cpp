@@ -2,13 +2,19 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <thread>
 #include <vector>
 
 #include "falvex/VTColor.h"
+#include "imaging/VTWindowSumRows.h"
 #include "imaging/modes/ModesLogClock.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace veltrosan {
 
@@ -57,10 +63,83 @@ int RangeThreshold(int mean, int maximum)
     return std::max(t, 1);
 }
 
+// Whether each pixel lies less than 15 levels above its window mean, that is
+// (g - 15) * area < window sum: all the filler needs of the sums, one bit a
+// pixel instead of four bytes.
+class NearMeanMask : public VTWindowSumRows {
+public:
+    explicit NearMeanMask(const cv::Mat& gray) : m_gray(gray), m_words((gray.cols + 15) / 16) {}
+
+    void Begin(int windowWidth, int windowHeight) override
+    {
+        m_bits.assign(static_cast<size_t>(m_gray.rows) * m_words, 0);
+        m_made.assign(static_cast<size_t>(m_gray.rows), 0);
+        const long long area = static_cast<long long>(windowWidth) * windowHeight;
+        m_area = area;
+        // Limits saturated to the int range of the sums keep the test exact.
+        for (int g = 0; g < 256; ++g)
+            m_limit[g] = static_cast<int>(
+                std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, (g - 15) * area)));
+        // Single precision forms area * g and 15 * area exactly below 2^24.
+        m_exactInFloat = area > 0 && area * 255 < (1LL << 24);
+    }
+
+    void Row(int y, const int* sums) override
+    {
+        const unsigned char* g = m_gray.ptr<unsigned char>(y);
+        uint16_t* bits = &m_bits[static_cast<size_t>(y) * m_words];
+        const int cols = m_gray.cols;
+        int x = 0;
+#if defined(__SSE2__)
+        if (m_exactInFloat) {
+            const __m128i zero = _mm_setzero_si128();
+            const __m128 area = _mm_set1_ps(static_cast<float>(m_area));
+            const __m128 shift = _mm_set1_ps(static_cast<float>(-15 * m_area));
+            auto above = [&](__m128i pixels32, const int* s) {
+                const __m128 limit = _mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(pixels32), area), shift);
+                return _mm_cmpgt_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)), _mm_cvtps_epi32(limit));
+            };
+            for (; x + 16 <= cols; x += 16) {
+                const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g + x));
+                const __m128i lo = _mm_unpacklo_epi8(px, zero);
+                const __m128i hi = _mm_unpackhi_epi8(px, zero);
+                const __m128i m0 = above(_mm_unpacklo_epi16(lo, zero), sums + x);
+                const __m128i m1 = above(_mm_unpackhi_epi16(lo, zero), sums + x + 4);
+                const __m128i m2 = above(_mm_unpacklo_epi16(hi, zero), sums + x + 8);
+                const __m128i m3 = above(_mm_unpackhi_epi16(hi, zero), sums + x + 12);
+                const __m128i mask = _mm_packs_epi16(_mm_packs_epi32(m0, m1), _mm_packs_epi32(m2, m3));
+                bits[x >> 4] = static_cast<uint16_t>(_mm_movemask_epi8(mask));
+            }
+        }
+#endif
+        for (; x < cols; ++x)
+            if (m_limit[g[x]] < sums[x])
+                bits[x >> 4] = static_cast<uint16_t>(bits[x >> 4] | (1u << (x & 15)));
+        m_made[static_cast<size_t>(y)] = 1;
+    }
+
+    bool Test(int x, int y) const
+    {
+        // A row without sums reads as sums of 0.
+        if (!m_made[static_cast<size_t>(y)])
+            return m_gray.ptr<unsigned char>(y)[x] < 15;
+        return (m_bits[static_cast<size_t>(y) * m_words + (x >> 4)] >> (x & 15)) & 1u;
+    }
+
+private:
+    const cv::Mat& m_gray;
+    int m_words;
+    std::vector<uint16_t> m_bits;
+    std::vector<unsigned char> m_made;
+    long long m_area = 0;
+    int m_limit[256] = {};
+    bool m_exactInFloat = false;
+};
+
 class HollowStrokeFiller {
 public:
-    HollowStrokeFiller(const cv::Mat& gray, cv::Mat& binary, const cv::Mat& sums, int windowArea)
-        : m_gray(gray), m_binary(binary), m_sums(sums), m_area(windowArea)
+    HollowStrokeFiller(const cv::Mat& gray, cv::Mat& binary, const NearMeanMask& nearMean)
+        : m_gray(gray), m_binary(binary), m_nearMean(nearMean)
     {
     }
 
@@ -304,17 +383,14 @@ private:
         if ((border >> 1) >= similar)
             return;
         const bool whole = border - touching <= 2;
-        for (const cv::Point& p : component) {
-            const int g = m_gray.ptr<unsigned char>(p.y)[p.x];
-            if (whole || static_cast<long long>(g - 15) * m_area < m_sums.ptr<int>(p.y)[p.x])
+        for (const cv::Point& p : component)
+            if (whole || m_nearMean.Test(p.x, p.y))
                 fill.push_back(p);
-        }
     }
 
     const cv::Mat& m_gray;
     cv::Mat& m_binary;
-    const cv::Mat& m_sums;
-    int m_area;
+    const NearMeanMask& m_nearMean;
     cv::Mat m_work;
     int m_side = 64;
     int m_gridCols = 0;
@@ -338,11 +414,13 @@ int VT_ImageProcess::BinImgWithFillInnerSpace(VTMatrix* gray, VTMatrix* binary, 
         VTColor::InvertColor(gray, binary);
         return 0;
     }
-    VTMatrix sums;
     int used[2] = {0, 0};
     const auto start = std::chrono::steady_clock::now();
-    BinarizeImage(gray, binary, blockSizeX, blockSizeY, compensation, timeBudget, ninth, tenth,
-                  fillSpace ? &sums : nullptr, used);
+    NearMeanMask nearMean(gray->GetMat());
+    if (fillSpace)
+        BinarizeImageToRows(gray, binary, blockSizeX, blockSizeY, compensation, timeBudget, nearMean, used);
+    else
+        BinarizeImage(gray, binary, blockSizeX, blockSizeY, compensation, timeBudget, ninth, tenth, nullptr, used);
     // A spent budget leaves the binary image unfinished: filling it is wasted.
     const auto spent =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
@@ -353,11 +431,12 @@ int VT_ImageProcess::BinImgWithFillInnerSpace(VTMatrix* gray, VTMatrix* binary, 
     const int result = used[0];
     const bool sizeOk = binary->cols() >= 1 && binary->cols() <= 99999 && binary->rows() >= 1 &&
                         binary->rows() <= 99999;
-    if (!fillSpace || !sizeOk || sums.empty() || sums.type() != CV_32SC1 || gray->type() != CV_8UC1) {
+    // No window used: the threshold did not run.
+    if (!fillSpace || !sizeOk || used[0] < 1 || gray->type() != CV_8UC1) {
         log.Dismiss();
         return result;
     }
-    HollowStrokeFiller filler(gray->GetMat(), binary->GetMat(), sums.GetMat(), used[0] * used[1]);
+    HollowStrokeFiller filler(gray->GetMat(), binary->GetMat(), nearMean);
     filler.Run(maxThreads);
     binary->UpdateMatInfo();
     return result;
