@@ -183,18 +183,20 @@ private:
             const int side = m_side, cols = m_gray.cols;
             for (int x0 = 0, cx = 0; x0 < cols; x0 += side, ++cx) {
                 const int x1 = std::min(x0 + side, cols);
-                int sum = 0, count = 0, maximum = 0;
+                int sum = 0, count = 0;
+                unsigned char maximum = 0;
+                // Branch-free bytes, so that it vectorises.
                 for (int x = x0; x < x1; ++x) {
-                    if (b[x] != 255)
-                        continue;
-                    sum += g[x];
-                    ++count;
-                    maximum = std::max(maximum, static_cast<int>(g[x]));
+                    const unsigned char on = static_cast<unsigned char>(-(b[x] == 255));
+                    const unsigned char v = g[x] & on;
+                    sum += v;
+                    count += on & 1;
+                    maximum = std::max(maximum, v);
                 }
                 BinSpaceFillRange& c = rowCells[cx];
                 c.value += sum;
                 c.count += count;
-                c.maximum = std::max(c.maximum, maximum);
+                c.maximum = std::max(c.maximum, static_cast<int>(maximum));
             }
         }
         for (BinSpaceFillRange& c : m_cells) {
@@ -213,16 +215,16 @@ private:
         const int x1 = std::min((cx + 1) * m_side, m_gray.cols);
         const int y1 = std::min((cy + 1) * m_side, m_gray.rows);
         int marked = 0;
+        // Thresholds are gray levels, 0 to 255.
+        const unsigned char limit = static_cast<unsigned char>(std::min(std::max(t, 0), 255));
         for (int y = cy * m_side; y < y1; ++y) {
             const unsigned char* g = m_gray.ptr<unsigned char>(y);
             unsigned char* w = m_work.ptr<unsigned char>(y);
+            // Branch-free bytes, so that it vectorises.
             for (int x = cx * m_side; x < x1; ++x) {
-                if (w[x] != 0) {
-                    w[x] = 0;
-                } else if (g[x] <= t) {
-                    w[x] = 255;
-                    ++marked;
-                }
+                const unsigned char on = static_cast<unsigned char>(-((w[x] == 0) & (g[x] <= limit)));
+                w[x] = on;
+                marked += on & 1;
             }
         }
         return marked;
