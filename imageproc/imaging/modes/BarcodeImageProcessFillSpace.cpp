@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -330,11 +331,18 @@ private:
         MatrixMark visited(m_gray.rows, m_gray.cols);
         std::vector<cv::Point> component;
         component.reserve(4096);
+        const int cols = m_gray.cols;
         for (int y = first; y <= last; ++y) {
             const unsigned char* w = m_work.ptr<unsigned char>(y);
-            for (int x = 0; x < m_gray.cols; ++x)
-                if (w[x] == 255 && !visited.Test(x, y))
+            // Candidates are sparse: memchr skips the rest many bytes at a time.
+            for (int x = 0; x < cols; ++x) {
+                const void* hit = std::memchr(w + x, 255, static_cast<size_t>(cols - x));
+                if (!hit)
+                    break;
+                x = static_cast<int>(static_cast<const unsigned char*>(hit) - w);
+                if (!visited.Test(x, y))
                     GrowAndFill(x, y, last, visited, component, fill);
+            }
         }
     }
 
