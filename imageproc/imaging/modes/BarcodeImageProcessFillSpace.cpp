@@ -5,7 +5,6 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -52,6 +51,28 @@ private:
     std::vector<uint32_t> m_bits;
 };
 
+// One bit per pixel in 16-bit words, bit i of a word being its i-th column,
+// the order in which SSE2 hands out byte masks.
+class BitPlane {
+public:
+    void Assign(int rows, int cols)
+    {
+        m_cols = cols;
+        m_words = (cols + 15) / 16;
+        m_bits.assign(static_cast<size_t>(rows) * m_words, 0);
+    }
+    bool Test(int x, int y) const { return (Row(y)[x >> 4] >> (x & 15)) & 1u; }
+    uint16_t* Row(int y) { return &m_bits[static_cast<size_t>(y) * m_words]; }
+    const uint16_t* Row(int y) const { return &m_bits[static_cast<size_t>(y) * m_words]; }
+    int Cols() const { return m_cols; }
+    int Words() const { return m_words; }
+
+private:
+    int m_cols = 0;
+    int m_words = 0;
+    std::vector<uint16_t> m_bits;
+};
+
 // Gray level below which a background pixel of the cell still looks like ink.
 int RangeThreshold(int mean, int maximum)
 {
@@ -69,11 +90,11 @@ int RangeThreshold(int mean, int maximum)
 // pixel instead of four bytes.
 class NearMeanMask : public VTWindowSumRows {
 public:
-    explicit NearMeanMask(const cv::Mat& gray) : m_gray(gray), m_words((gray.cols + 15) / 16) {}
+    explicit NearMeanMask(const cv::Mat& gray) : m_gray(gray) {}
 
     void Begin(int windowWidth, int windowHeight) override
     {
-        m_bits.assign(static_cast<size_t>(m_gray.rows) * m_words, 0);
+        m_bits.Assign(m_gray.rows, m_gray.cols);
         m_made.assign(static_cast<size_t>(m_gray.rows), 0);
         const long long area = static_cast<long long>(windowWidth) * windowHeight;
         m_area = area;
@@ -88,7 +109,7 @@ public:
     void Row(int y, const int* sums) override
     {
         const unsigned char* g = m_gray.ptr<unsigned char>(y);
-        uint16_t* bits = &m_bits[static_cast<size_t>(y) * m_words];
+        uint16_t* bits = m_bits.Row(y);
         const int cols = m_gray.cols;
         int x = 0;
 #if defined(__SSE2__)
@@ -124,13 +145,12 @@ public:
         // A row without sums reads as sums of 0.
         if (!m_made[static_cast<size_t>(y)])
             return m_gray.ptr<unsigned char>(y)[x] < 15;
-        return (m_bits[static_cast<size_t>(y) * m_words + (x >> 4)] >> (x & 15)) & 1u;
+        return m_bits.Test(x, y);
     }
 
 private:
     const cv::Mat& m_gray;
-    int m_words;
-    std::vector<uint16_t> m_bits;
+    BitPlane m_bits;
     std::vector<unsigned char> m_made;
     long long m_area = 0;
     int m_limit[256] = {};
@@ -147,7 +167,7 @@ public:
     void Run(int maxThreads)
     {
         BuildCells();
-        m_work = m_binary.clone();
+        MarkForeground();
         PropagateCandidates();
         FillBands(maxThreads);
     }
@@ -209,23 +229,57 @@ private:
 
     BinSpaceFillRange& Cell(int x, int y) { return m_cells[y * m_gridCols + x]; }
 
+    // The candidates start as the foreground (the threshold writes only 0 and 255).
+    void MarkForeground()
+    {
+        m_work.Assign(m_binary.rows, m_binary.cols);
+        const int cols = m_binary.cols;
+        for (int y = 0; y < m_binary.rows; ++y) {
+            const unsigned char* b = m_binary.ptr<unsigned char>(y);
+            uint16_t* w = m_work.Row(y);
+            int x = 0;
+#if defined(__SSE2__)
+            const __m128i ink = _mm_set1_epi8(static_cast<char>(255));
+            for (; x + 16 <= cols; x += 16)
+                w[x >> 4] = static_cast<uint16_t>(
+                    _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x)), ink)));
+#endif
+            for (; x < cols; ++x)
+                if (b[x] == 255)
+                    w[x >> 4] = static_cast<uint16_t>(w[x >> 4] | (1u << (x & 15)));
+        }
+    }
+
     // Former foreground is cleared; background as dark as ink becomes a
     // candidate. Returns the candidates marked.
     int Mark(int cx, int cy, int t)
     {
+        const int x0 = cx * m_side;  // a multiple of 16: cells start on a word
         const int x1 = std::min((cx + 1) * m_side, m_gray.cols);
         const int y1 = std::min((cy + 1) * m_side, m_gray.rows);
-        int marked = 0;
         // Thresholds are gray levels, 0 to 255.
         const unsigned char limit = static_cast<unsigned char>(std::min(std::max(t, 0), 255));
+        int marked = 0;
         for (int y = cy * m_side; y < y1; ++y) {
             const unsigned char* g = m_gray.ptr<unsigned char>(y);
-            unsigned char* w = m_work.ptr<unsigned char>(y);
-            // Branch-free bytes, so that it vectorises.
-            for (int x = cx * m_side; x < x1; ++x) {
-                const unsigned char on = static_cast<unsigned char>(-((w[x] == 0) & (g[x] <= limit)));
-                w[x] = on;
-                marked += on & 1;
+            uint16_t* w = m_work.Row(y);
+            int x = x0;
+#if defined(__SSE2__)
+            const __m128i top = _mm_set1_epi8(static_cast<char>(limit));
+            for (; x + 16 <= x1; x += 16) {
+                const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g + x));
+                const unsigned dark =
+                    static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(px, top), top)));
+                const unsigned now = ~static_cast<unsigned>(w[x >> 4]) & dark & 0xFFFFu;
+                w[x >> 4] = static_cast<uint16_t>(now);
+                marked += __builtin_popcount(now);
+            }
+#endif
+            for (; x < x1; ++x) {
+                const unsigned bit = 1u << (x & 15);
+                const bool on = !(w[x >> 4] & bit) && g[x] <= limit;
+                w[x >> 4] = static_cast<uint16_t>(on ? (w[x >> 4] | bit) : (w[x >> 4] & ~bit));
+                marked += on;
             }
         }
         return marked;
@@ -331,22 +385,18 @@ private:
         MatrixMark visited(m_gray.rows, m_gray.cols);
         std::vector<cv::Point> component;
         component.reserve(4096);
-        const int cols = m_gray.cols;
         for (int y = first; y <= last; ++y) {
-            const unsigned char* w = m_work.ptr<unsigned char>(y);
-            // Candidates are sparse: memchr skips the rest many bytes at a time.
-            for (int x = 0; x < cols; ++x) {
-                const void* hit = std::memchr(w + x, 255, static_cast<size_t>(cols - x));
-                if (!hit)
-                    break;
-                x = static_cast<int>(static_cast<const unsigned char*>(hit) - w);
-                if (!visited.Test(x, y))
-                    GrowAndFill(x, y, last, visited, component, fill);
-            }
+            const uint16_t* w = m_work.Row(y);
+            for (int k = 0; k < m_work.Words(); ++k)
+                for (unsigned bits = w[k]; bits; bits &= bits - 1) {
+                    const int x = k * 16 + __builtin_ctz(bits);
+                    if (!visited.Test(x, y))
+                        GrowAndFill(x, y, last, visited, component, fill);
+                }
         }
     }
 
-    bool IsCandidate(int x, int y) const { return m_work.ptr<unsigned char>(y)[x] == 255; }
+    bool IsCandidate(int x, int y) const { return m_work.Test(x, y); }
 
     void GrowAndFill(int sx, int sy, int lastRow, MatrixMark& visited, std::vector<cv::Point>& component,
                      std::vector<cv::Point>& fill) const
@@ -401,7 +451,7 @@ private:
     const cv::Mat& m_gray;
     cv::Mat& m_binary;
     const NearMeanMask& m_nearMean;
-    cv::Mat m_work;
+    BitPlane m_work;
     int m_side = 64;
     int m_gridCols = 0;
     int m_gridRows = 0;
