@@ -9,11 +9,9 @@
 
 #include "VTOpenCvGuard.h"
 #include "VTWindowSumRows.h"
+#include "WindowSumLanes.h"
 #include "falvex/VT_BoxFilter.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace veltrosan {
 
@@ -45,25 +43,12 @@ public:
         int x = 0;
 #if defined(__SSE2__)
         if (m_exactInFloat) {
-            const __m128i zero = _mm_setzero_si128();
             const __m128 area = _mm_set1_ps(m_area);
             const __m128 shift = _mm_set1_ps(m_areaTimesOffset);
             const __m128i below = _mm_set1_epi8(static_cast<char>(m_whenBelow));
             const __m128i other = _mm_set1_epi8(static_cast<char>(m_otherwise));
-            auto lessThanLimit = [&](__m128i pixels32, const int* s) {
-                const __m128 limit = _mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(pixels32), area), shift);
-                return _mm_cmplt_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)),
-                                       _mm_cvtps_epi32(limit));
-            };
             for (; x + 16 <= width; x += 16) {
-                const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + x));
-                const __m128i lo = _mm_unpacklo_epi8(px, zero);
-                const __m128i hi = _mm_unpackhi_epi8(px, zero);
-                const __m128i m0 = lessThanLimit(_mm_unpacklo_epi16(lo, zero), sums + x);
-                const __m128i m1 = lessThanLimit(_mm_unpackhi_epi16(lo, zero), sums + x + 4);
-                const __m128i m2 = lessThanLimit(_mm_unpacklo_epi16(hi, zero), sums + x + 8);
-                const __m128i m3 = lessThanLimit(_mm_unpackhi_epi16(hi, zero), sums + x + 12);
-                const __m128i mask = _mm_packs_epi16(_mm_packs_epi32(m0, m1), _mm_packs_epi32(m2, m3));
+                const __m128i mask = WindowSumLanes<false>(p + x, sums + x, area, shift);
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
                                  _mm_or_si128(_mm_and_si128(mask, below), _mm_andnot_si128(mask, other)));
             }

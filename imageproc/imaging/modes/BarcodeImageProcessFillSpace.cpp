@@ -10,11 +10,13 @@
 
 #include "falvex/VTColor.h"
 #include "imaging/VTWindowSumRows.h"
+#include "imaging/WindowSumLanes.h"
 #include "imaging/modes/ModesLogClock.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+
 
 namespace veltrosan {
 
@@ -114,24 +116,11 @@ public:
         int x = 0;
 #if defined(__SSE2__)
         if (m_exactInFloat) {
-            const __m128i zero = _mm_setzero_si128();
             const __m128 area = _mm_set1_ps(static_cast<float>(m_area));
             const __m128 shift = _mm_set1_ps(static_cast<float>(-15 * m_area));
-            auto above = [&](__m128i pixels32, const int* s) {
-                const __m128 limit = _mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(pixels32), area), shift);
-                return _mm_cmpgt_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)), _mm_cvtps_epi32(limit));
-            };
-            for (; x + 16 <= cols; x += 16) {
-                const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g + x));
-                const __m128i lo = _mm_unpacklo_epi8(px, zero);
-                const __m128i hi = _mm_unpackhi_epi8(px, zero);
-                const __m128i m0 = above(_mm_unpacklo_epi16(lo, zero), sums + x);
-                const __m128i m1 = above(_mm_unpackhi_epi16(lo, zero), sums + x + 4);
-                const __m128i m2 = above(_mm_unpacklo_epi16(hi, zero), sums + x + 8);
-                const __m128i m3 = above(_mm_unpackhi_epi16(hi, zero), sums + x + 12);
-                const __m128i mask = _mm_packs_epi16(_mm_packs_epi32(m0, m1), _mm_packs_epi32(m2, m3));
-                bits[x >> 4] = static_cast<uint16_t>(_mm_movemask_epi8(mask));
-            }
+            for (; x + 16 <= cols; x += 16)
+                bits[x >> 4] =
+                    static_cast<uint16_t>(_mm_movemask_epi8(WindowSumLanes<true>(g + x, sums + x, area, shift)));
         }
 #endif
         for (; x < cols; ++x)
