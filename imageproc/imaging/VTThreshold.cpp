@@ -8,11 +8,10 @@
 #include <opencv2/imgproc.hpp>
 
 #include "VTOpenCvGuard.h"
+#include "VTWindowSumRows.h"
+#include "WindowSumLanes.h"
 #include "falvex/VT_BoxFilter.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace veltrosan {
 
@@ -44,25 +43,12 @@ public:
         int x = 0;
 #if defined(__SSE2__)
         if (m_exactInFloat) {
-            const __m128i zero = _mm_setzero_si128();
             const __m128 area = _mm_set1_ps(m_area);
             const __m128 shift = _mm_set1_ps(m_areaTimesOffset);
             const __m128i below = _mm_set1_epi8(static_cast<char>(m_whenBelow));
             const __m128i other = _mm_set1_epi8(static_cast<char>(m_otherwise));
-            auto lessThanLimit = [&](__m128i pixels32, const int* s) {
-                const __m128 limit = _mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(pixels32), area), shift);
-                return _mm_cmplt_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)),
-                                       _mm_cvtps_epi32(limit));
-            };
             for (; x + 16 <= width; x += 16) {
-                const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + x));
-                const __m128i lo = _mm_unpacklo_epi8(px, zero);
-                const __m128i hi = _mm_unpackhi_epi8(px, zero);
-                const __m128i m0 = lessThanLimit(_mm_unpacklo_epi16(lo, zero), sums + x);
-                const __m128i m1 = lessThanLimit(_mm_unpackhi_epi16(lo, zero), sums + x + 4);
-                const __m128i m2 = lessThanLimit(_mm_unpacklo_epi16(hi, zero), sums + x + 8);
-                const __m128i m3 = lessThanLimit(_mm_unpackhi_epi16(hi, zero), sums + x + 12);
-                const __m128i mask = _mm_packs_epi16(_mm_packs_epi32(m0, m1), _mm_packs_epi32(m2, m3));
+                const __m128i mask = WindowSumLanes<false>(p + x, sums + x, area, shift);
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
                                  _mm_or_si128(_mm_and_si128(mask, below), _mm_andnot_si128(mask, other)));
             }
@@ -103,9 +89,11 @@ int VT_BoxSum(const cv::Mat& src, cv::Mat& sums, int windowWidth, int windowHeig
     return src.rows - engine->remainingOutputRows();
 }
 
-bool VT_adaptiveThreshold_IntInsteadOfFloat(const cv::Mat& src, cv::Mat& dst, double maxValue, int method, int type,
-                                            int blockWidth, int blockHeight, double offset, int timeBudgetMs,
-                                            cv::Mat* sums)
+namespace {
+
+// The threshold with its sums in an image, handed to rows, or neither.
+bool AdaptiveThresholdInt(const cv::Mat& src, cv::Mat& dst, double maxValue, int method, int type, int blockWidth,
+                          int blockHeight, double offset, int timeBudgetMs, cv::Mat* sums, VTWindowSumRows* rows)
 {
     if (src.type() != CV_8UC1 || method != 0 || (type != 0 && type != 1) || maxValue < 0 || blockWidth <= 0 ||
         blockHeight <= 0)
@@ -122,8 +110,9 @@ bool VT_adaptiveThreshold_IntInsteadOfFloat(const cv::Mat& src, cv::Mat& dst, do
     cv::Ptr<VT_FilterEngine> engine = WindowSumEngine(w, h, timeBudgetMs);
     if (!engine)
         return false;
-    // Rows the budget leaves without sums stay 0.
-    cv::Mat out(src.rows, src.cols, CV_8UC1, cv::Scalar(0));
+    // Every row is written below; only those the budget leaves out are
+    // cleared, so the page is not filled twice.
+    cv::Mat out(src.rows, src.cols, CV_8UC1);
     cv::Mat s;
     if (sums) {
         s.create(src.rows, src.cols, CV_32SC1);
@@ -147,17 +136,74 @@ bool VT_adaptiveThreshold_IntInsteadOfFloat(const cv::Mat& src, cv::Mat& dst, do
                                          static_cast<int>(target.step));
         in += static_cast<size_t>(feed) * src.step;
         left -= feed;
-        for (int i = 0; i < made; ++i)
+        for (int i = 0; i < made; ++i) {
             compare.Row(src.ptr<unsigned char>(y + i), target.ptr<int>(at + i), out.ptr<unsigned char>(y + i),
                         src.cols);
+            if (rows)
+                rows->Row(y + i, target.ptr<int>(at + i));
+        }
         y += made;
         if (feed == 0 && made == 0)
             break;
     }
+    // Rows the budget leaves without sums stay 0.
+    if (y < src.rows)
+        out.rowRange(y, src.rows).setTo(cv::Scalar::all(0));
     dst = out;
     if (sums)
         *sums = s;
     return true;
+}
+
+void AdaptiveThresholdMatrix(const VTMatrix* src, VTMatrix* dst, double maxValue, int method, int type,
+                             int blockWidth, int blockHeight, double offset, int timeBudgetMs, VTMatrix* sums,
+                             VTWindowSumRows* rows, int* usedBlock)
+{
+    if (!src || !dst || static_cast<long long>(blockWidth) * blockHeight > (1LL << 23))
+        return;
+    int longest = static_cast<int>(std::min(src->cols(), src->rows()) * 0.9);
+    if (longest <= 0)
+        return;
+    if (longest % 2 == 0)
+        ++longest;
+    blockWidth = std::min(blockWidth, longest);
+    blockHeight = std::min(blockHeight, longest);
+    if (rows)
+        rows->Begin(blockWidth, blockHeight);
+    cv::Mat out;
+    cv::Mat s;
+    if (!AdaptiveThresholdInt(src->GetMat(), out, maxValue, method, type, blockWidth, blockHeight, offset,
+                              timeBudgetMs, sums ? &s : nullptr, rows))
+        return;
+    dst->GetMat().release();
+    dst->SetBinaryImage(true);
+    dst->SetMat(out);
+    if (sums) {
+        sums->GetMat().release();
+        sums->SetMat(s);
+    }
+    if (usedBlock) {
+        usedBlock[0] = blockWidth;
+        usedBlock[1] = blockHeight;
+    }
+}
+
+}  // namespace
+
+bool VT_adaptiveThreshold_IntInsteadOfFloat(const cv::Mat& src, cv::Mat& dst, double maxValue, int method, int type,
+                                            int blockWidth, int blockHeight, double offset, int timeBudgetMs,
+                                            cv::Mat* sums)
+{
+    return AdaptiveThresholdInt(src, dst, maxValue, method, type, blockWidth, blockHeight, offset, timeBudgetMs, sums,
+                                nullptr);
+}
+
+void AdaptiveThresholdToRows(const VTMatrix* src, VTMatrix* dst, double maxValue, int method, int type,
+                             int blockWidth, int blockHeight, double offset, int timeBudgetMs, VTWindowSumRows& rows,
+                             int* usedBlock)
+{
+    AdaptiveThresholdMatrix(src, dst, maxValue, method, type, blockWidth, blockHeight, offset, timeBudgetMs, nullptr,
+                            &rows, usedBlock);
 }
 
 void VT_adaptiveThreshold(const cv::Mat& src, cv::Mat& dst, double maxValue, int method, int type, int blockWidth,
@@ -208,31 +254,8 @@ void VTThreshold::AdaptiveThshold(const VTMatrix* src, VTMatrix* dst, double max
                                   int blockWidth, int blockHeight, double offset, int timeBudgetMs, VTMatrix* sums,
                                   int* usedBlock)
 {
-    if (!src || !dst || static_cast<long long>(blockWidth) * blockHeight > (1LL << 23))
-        return;
-    int longest = static_cast<int>(std::min(src->cols(), src->rows()) * 0.9);
-    if (longest <= 0)
-        return;
-    if (longest % 2 == 0)
-        ++longest;
-    blockWidth = std::min(blockWidth, longest);
-    blockHeight = std::min(blockHeight, longest);
-    cv::Mat out;
-    cv::Mat s;
-    if (!VT_adaptiveThreshold_IntInsteadOfFloat(src->GetMat(), out, maxValue, method, type, blockWidth, blockHeight,
-                                                offset, timeBudgetMs, sums ? &s : nullptr))
-        return;
-    dst->GetMat().release();
-    dst->SetBinaryImage(true);
-    dst->SetMat(out);
-    if (sums) {
-        sums->GetMat().release();
-        sums->SetMat(s);
-    }
-    if (usedBlock) {
-        usedBlock[0] = blockWidth;
-        usedBlock[1] = blockHeight;
-    }
+    AdaptiveThresholdMatrix(src, dst, maxValue, method, type, blockWidth, blockHeight, offset, timeBudgetMs, sums,
+                            nullptr, usedBlock);
 }
 
 int VTThreshold::GetBlackWhiteThreshold(VTMatrix* image, const VTRect_<int>& rect)

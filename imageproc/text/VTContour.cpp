@@ -27,10 +27,9 @@ bool VTContour::FindContours(const VTMatrix* binImg, int mode, int method,
     VTLog::m_instance.WriteFuncStartLog(1, kFindContoursName);
     const long long start = TextLogMs();
     {
-        VTMatrix copy;
-        binImg->CopyTo(&copy);
+        // OpenCV traces a bordered copy of its own and leaves the image as it is.
         std::vector<std::vector<cv::Point>> found;
-        cv::findContours(copy.GetMat(), found, hierarchy, mode, method, cv::Point(0, 0));
+        cv::findContours(binImg->GetMat(), found, hierarchy, mode, method, cv::Point(0, 0));
         contours.resize(found.size());
         for (size_t i = 0; i < found.size(); ++i) {
             auto& out = contours[i];

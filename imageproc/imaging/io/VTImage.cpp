@@ -85,7 +85,8 @@ VTImage* VTImage_CreateImage(int width, int height, int bitsPerPixel, int imageT
     default: bpp = 96; break;
     }
     const int colours = bpp <= 8 ? (1 << bpp) : 0;
-    const size_t headerPart = AlignUp(sizeof(VTBitmapInfoHeader) + (useMasks ? 12 : 0) + 4u * colours, kAlignment);
+    const size_t rawHeader = sizeof(VTBitmapInfoHeader) + (useMasks ? 12 : 0) + 4u * colours;
+    const size_t headerPart = AlignUp(rawHeader, kAlignment);
     const double pitchD = std::floor((static_cast<double>(bpp) * width + 31) / 32) * 4;
     const double totalD = pitchD * height + static_cast<double>(headerPart);
     if (totalD > 2147483647.0)
@@ -104,7 +105,10 @@ VTImage* VTImage_CreateImage(int width, int height, int bitsPerPixel, int imageT
     std::memset(image->block, 0, total);
     image->header.imageType = static_cast<uint32_t>(imageType);
     std::memset(image->header.transparencyTable, 255, sizeof(image->header.transparencyTable));
-    image->info = reinterpret_cast<VTBitmapInfoHeader*>(image->block);
+    // The header ends where the aligned rows begin: header, masks, palette
+    // and rows lie end to end as a packed DIB that can be handed on as it is.
+    unsigned char* head = image->block + (headerPart - rawHeader);
+    image->info = reinterpret_cast<VTBitmapInfoHeader*>(head);
     VTBitmapInfoHeader& h = *image->info;
     h.size = 40;
     h.width = width;
@@ -116,7 +120,7 @@ VTImage* VTImage_CreateImage(int width, int height, int bitsPerPixel, int imageT
     h.yPelsPerMeter = 2835;
     h.clrUsed = static_cast<uint32_t>(colours);
     h.clrImportant = static_cast<uint32_t>(colours);
-    unsigned char* p = image->block + sizeof(VTBitmapInfoHeader);
+    unsigned char* p = head + sizeof(VTBitmapInfoHeader);
     if (useMasks) {
         image->masks = reinterpret_cast<uint32_t*>(p);
         image->masks[0] = redMask;
@@ -339,6 +343,17 @@ unsigned char* VTImage_GetDIB(const VTImage* image, int* size)
 }
 
 void DeleteDIB(unsigned char* dib) { delete[] dib; }
+
+const unsigned char* VTImage_GetPackedDIB(const VTImage* image, int* size)
+{
+    if (!image || image->header.imageType != 1 || !image->info || !image->bits)
+        return nullptr;
+    const unsigned char* head = reinterpret_cast<const unsigned char*>(image->info);
+    const size_t bitsBytes = static_cast<size_t>(VTImage_GetPitch(image)) * VTImage_GetHeight(image);
+    if (size)
+        *size = static_cast<int>(static_cast<size_t>(image->bits - head) + bitsBytes);
+    return head;
+}
 
 VTImage* VTImage_ConvertForDIB(const VTImage* image)
 {

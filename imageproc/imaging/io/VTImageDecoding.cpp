@@ -20,14 +20,17 @@ struct Callbacks {
     int flag;
 };
 
-// Hands one picture to the page callback as a packed DIB.
+// Hands one picture to the page callback as a packed DIB: where it lies when
+// it needs no conversion, else as a converted copy.
 void DeliverPage(const Callbacks& cb, VTImage* picture, unsigned int index, int& error)
 {
     int size = 0;
-    unsigned char* dib = VTImage_GetDIB(picture, &size);
+    const unsigned char* packed = VTImage_GetPackedDIB(picture, &size);
+    unsigned char* converted = packed ? nullptr : VTImage_GetDIB(picture, &size);
+    const unsigned char* dib = packed ? packed : converted;
     if (cb.onPage && dib)
         cb.onPage(cb.context, dib, static_cast<unsigned int>(size), index, &error, cb.flag, VTImage_GetOrientation(picture));
-    DeleteDIB(dib);
+    DeleteDIB(converted);
 }
 
 int DecodeSinglePage(VTImageNode& node, const Callbacks& cb)

@@ -154,7 +154,8 @@ void ReadPictureIntoMatrix(VTRef<VTImageNode>& node, int colourMode, VTMatrix& m
     }
     const long long rowsLength = static_cast<long long>(VTImage_GetPitch(source)) * VTImage_GetHeight(source);
     try {
-        MatrixFromBitmap(source->block, source->bits - source->block, source->bits, rowsLength, errorCode,
+        const unsigned char* head = reinterpret_cast<const unsigned char*>(source->info);
+        MatrixFromBitmap(head, source->bits - head, source->bits, rowsLength, errorCode,
                          colourMode, &matrix);
     } catch (const std::bad_alloc&) {
         errorCode = EC_NO_MEMORY;

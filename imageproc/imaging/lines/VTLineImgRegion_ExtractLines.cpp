@@ -117,6 +117,8 @@ void VTLineImgRegion::ExtractLinesInOneContour(int c, std::vector<VT_ContourLine
     }
 
     std::vector<VT_ContourLine> C;
+    // Most contours give a handful of lines; growing copies each one.
+    C.reserve(8);
     for (size_t k = 0; k < work.size(); ++k) {
         VT_ContourLine e = work[k];
         const int m = e.GetContourPixLength();

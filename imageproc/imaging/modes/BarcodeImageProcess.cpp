@@ -9,6 +9,7 @@
 #include "falvex/VTStatisticalIndicator.h"
 #include "falvex/VTThreshold.h"
 #include "falvex/VT_ImgProcessModuleLoader.h"
+#include "imaging/VTWindowSumRows.h"
 #include "imaging/modes/ModesLogClock.h"
 
 namespace veltrosan {
@@ -59,6 +60,33 @@ int WindowSide(int given, long long area)
 bool HasMorphology(const VTLX_BinarizationModeStruct& mode)
 {
     return mode.morphOperationKernelSizeX >= 0 && mode.morphOperationKernelSizeY >= 0;
+}
+
+// The local-window binarisation, its sums kept whole, handed to rows, or dropped.
+void LocalBinarization(VTMatrix* gray, VTMatrix* binary, int blockSizeX, int blockSizeY, int compensation,
+                       int timeBudget, VTMatrix* blockSums, VTWindowSumRows* rows, int* usedBlockSizes)
+{
+    modes::FuncLogScope log("BinarizeImage");
+    if (!gray || !binary)
+        return;
+    if (gray->IsBinaryImage()) {
+        gray->CopyTo(binary);
+        return;
+    }
+    if (gray->rows() <= 2 || gray->cols() <= 2)
+        return;
+    const long long area = static_cast<long long>(gray->rows()) * gray->cols();
+    const int width = WindowSide(blockSizeX, area);
+    const int height = WindowSide(blockSizeY, area);
+    if (VTLog::m_instance.AllowLogging(9, kLogModeText))
+        VTLog::m_instance.WriteTextLog(9, "BinaryImage blockSize w %d, h %d ,delta d %d ", width, height,
+                                       compensation);
+    if (rows)
+        AdaptiveThresholdToRows(gray, binary, 255, 0, VT_THRESH_BINARY_INV, width, height, compensation, timeBudget,
+                                *rows, usedBlockSizes);
+    else
+        VTThreshold::AdaptiveThshold(gray, binary, 255, 0, VT_THRESH_BINARY_INV, width, height, compensation,
+                                     timeBudget, blockSums, usedBlockSizes);
 }
 
 }  // namespace
@@ -127,23 +155,15 @@ void VT_ImageProcess::BinarizeImage(VTMatrix* gray, VTMatrix* binary, int blockS
                                     int compensation, int timeBudget, int, int, VTMatrix* blockSums,
                                     int* usedBlockSizes)
 {
-    modes::FuncLogScope log("BinarizeImage");
-    if (!gray || !binary)
-        return;
-    if (gray->IsBinaryImage()) {
-        gray->CopyTo(binary);
-        return;
-    }
-    if (gray->rows() <= 2 || gray->cols() <= 2)
-        return;
-    const long long area = static_cast<long long>(gray->rows()) * gray->cols();
-    const int width = WindowSide(blockSizeX, area);
-    const int height = WindowSide(blockSizeY, area);
-    if (VTLog::m_instance.AllowLogging(9, kLogModeText))
-        VTLog::m_instance.WriteTextLog(9, "BinaryImage blockSize w %d, h %d ,delta d %d ", width, height,
-                                       compensation);
-    VTThreshold::AdaptiveThshold(gray, binary, 255, 0, VT_THRESH_BINARY_INV, width, height, compensation, timeBudget,
-                                 blockSums, usedBlockSizes);
+    LocalBinarization(gray, binary, blockSizeX, blockSizeY, compensation, timeBudget, blockSums, nullptr,
+                      usedBlockSizes);
+}
+
+void BinarizeImageToRows(VTMatrix* gray, VTMatrix* binary, int blockSizeX, int blockSizeY, int compensation,
+                         int timeBudget, VTWindowSumRows& rows, int* usedBlockSizes)
+{
+    LocalBinarization(gray, binary, blockSizeX, blockSizeY, compensation, timeBudget, nullptr, &rows,
+                      usedBlockSizes);
 }
 
 VTRef<VTMatrix> VT_ImageProcess::BinarizeImageByThresholdValue(const VTMatrix* gray, unsigned char threshold,

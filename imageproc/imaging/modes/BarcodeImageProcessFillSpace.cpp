@@ -2,13 +2,21 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <thread>
 #include <vector>
 
 #include "falvex/VTColor.h"
+#include "imaging/VTWindowSumRows.h"
+#include "imaging/WindowSumLanes.h"
 #include "imaging/modes/ModesLogClock.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 
 namespace veltrosan {
 
@@ -45,6 +53,28 @@ private:
     std::vector<uint32_t> m_bits;
 };
 
+// One bit per pixel in 16-bit words, bit i of a word being its i-th column,
+// the order in which SSE2 hands out byte masks.
+class BitPlane {
+public:
+    void Assign(int rows, int cols)
+    {
+        m_cols = cols;
+        m_words = (cols + 15) / 16;
+        m_bits.assign(static_cast<size_t>(rows) * m_words, 0);
+    }
+    bool Test(int x, int y) const { return (Row(y)[x >> 4] >> (x & 15)) & 1u; }
+    uint16_t* Row(int y) { return &m_bits[static_cast<size_t>(y) * m_words]; }
+    const uint16_t* Row(int y) const { return &m_bits[static_cast<size_t>(y) * m_words]; }
+    int Cols() const { return m_cols; }
+    int Words() const { return m_words; }
+
+private:
+    int m_cols = 0;
+    int m_words = 0;
+    std::vector<uint16_t> m_bits;
+};
+
 // Gray level below which a background pixel of the cell still looks like ink.
 int RangeThreshold(int mean, int maximum)
 {
@@ -57,17 +87,76 @@ int RangeThreshold(int mean, int maximum)
     return std::max(t, 1);
 }
 
+// Whether each pixel lies less than 15 levels above its window mean, that is
+// (g - 15) * area < window sum: all the filler needs of the sums, one bit a
+// pixel instead of four bytes.
+class NearMeanMask : public VTWindowSumRows {
+public:
+    explicit NearMeanMask(const cv::Mat& gray) : m_gray(gray) {}
+
+    void Begin(int windowWidth, int windowHeight) override
+    {
+        m_bits.Assign(m_gray.rows, m_gray.cols);
+        m_made.assign(static_cast<size_t>(m_gray.rows), 0);
+        const long long area = static_cast<long long>(windowWidth) * windowHeight;
+        m_area = area;
+        // Limits saturated to the int range of the sums keep the test exact.
+        for (int g = 0; g < 256; ++g)
+            m_limit[g] = static_cast<int>(
+                std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, (g - 15) * area)));
+        // Single precision forms area * g and 15 * area exactly below 2^24.
+        m_exactInFloat = area > 0 && area * 255 < (1LL << 24);
+    }
+
+    void Row(int y, const int* sums) override
+    {
+        const unsigned char* g = m_gray.ptr<unsigned char>(y);
+        uint16_t* bits = m_bits.Row(y);
+        const int cols = m_gray.cols;
+        int x = 0;
+#if defined(__SSE2__)
+        if (m_exactInFloat) {
+            const __m128 area = _mm_set1_ps(static_cast<float>(m_area));
+            const __m128 shift = _mm_set1_ps(static_cast<float>(-15 * m_area));
+            for (; x + 16 <= cols; x += 16)
+                bits[x >> 4] =
+                    static_cast<uint16_t>(_mm_movemask_epi8(WindowSumLanes<true>(g + x, sums + x, area, shift)));
+        }
+#endif
+        for (; x < cols; ++x)
+            if (m_limit[g[x]] < sums[x])
+                bits[x >> 4] = static_cast<uint16_t>(bits[x >> 4] | (1u << (x & 15)));
+        m_made[static_cast<size_t>(y)] = 1;
+    }
+
+    bool Test(int x, int y) const
+    {
+        // A row without sums reads as sums of 0.
+        if (!m_made[static_cast<size_t>(y)])
+            return m_gray.ptr<unsigned char>(y)[x] < 15;
+        return m_bits.Test(x, y);
+    }
+
+private:
+    const cv::Mat& m_gray;
+    BitPlane m_bits;
+    std::vector<unsigned char> m_made;
+    long long m_area = 0;
+    int m_limit[256] = {};
+    bool m_exactInFloat = false;
+};
+
 class HollowStrokeFiller {
 public:
-    HollowStrokeFiller(const cv::Mat& gray, cv::Mat& binary, const cv::Mat& sums, int windowArea)
-        : m_gray(gray), m_binary(binary), m_sums(sums), m_area(windowArea)
+    HollowStrokeFiller(const cv::Mat& gray, cv::Mat& binary, const NearMeanMask& nearMean)
+        : m_gray(gray), m_binary(binary), m_nearMean(nearMean)
     {
     }
 
     void Run(int maxThreads)
     {
         BuildCells();
-        m_work = m_binary.clone();
+        MarkForeground();
         PropagateCandidates();
         FillBands(maxThreads);
     }
@@ -104,18 +193,20 @@ private:
             const int side = m_side, cols = m_gray.cols;
             for (int x0 = 0, cx = 0; x0 < cols; x0 += side, ++cx) {
                 const int x1 = std::min(x0 + side, cols);
-                int sum = 0, count = 0, maximum = 0;
+                int sum = 0, count = 0;
+                unsigned char maximum = 0;
+                // Branch-free bytes, so that it vectorises.
                 for (int x = x0; x < x1; ++x) {
-                    if (b[x] != 255)
-                        continue;
-                    sum += g[x];
-                    ++count;
-                    maximum = std::max(maximum, static_cast<int>(g[x]));
+                    const unsigned char on = static_cast<unsigned char>(-(b[x] == 255));
+                    const unsigned char v = g[x] & on;
+                    sum += v;
+                    count += on & 1;
+                    maximum = std::max(maximum, v);
                 }
                 BinSpaceFillRange& c = rowCells[cx];
                 c.value += sum;
                 c.count += count;
-                c.maximum = std::max(c.maximum, maximum);
+                c.maximum = std::max(c.maximum, static_cast<int>(maximum));
             }
         }
         for (BinSpaceFillRange& c : m_cells) {
@@ -127,23 +218,57 @@ private:
 
     BinSpaceFillRange& Cell(int x, int y) { return m_cells[y * m_gridCols + x]; }
 
+    // The candidates start as the foreground (the threshold writes only 0 and 255).
+    void MarkForeground()
+    {
+        m_work.Assign(m_binary.rows, m_binary.cols);
+        const int cols = m_binary.cols;
+        for (int y = 0; y < m_binary.rows; ++y) {
+            const unsigned char* b = m_binary.ptr<unsigned char>(y);
+            uint16_t* w = m_work.Row(y);
+            int x = 0;
+#if defined(__SSE2__)
+            const __m128i ink = _mm_set1_epi8(static_cast<char>(255));
+            for (; x + 16 <= cols; x += 16)
+                w[x >> 4] = static_cast<uint16_t>(
+                    _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x)), ink)));
+#endif
+            for (; x < cols; ++x)
+                if (b[x] == 255)
+                    w[x >> 4] = static_cast<uint16_t>(w[x >> 4] | (1u << (x & 15)));
+        }
+    }
+
     // Former foreground is cleared; background as dark as ink becomes a
     // candidate. Returns the candidates marked.
     int Mark(int cx, int cy, int t)
     {
+        const int x0 = cx * m_side;  // a multiple of 16: cells start on a word
         const int x1 = std::min((cx + 1) * m_side, m_gray.cols);
         const int y1 = std::min((cy + 1) * m_side, m_gray.rows);
+        // Thresholds are gray levels, 0 to 255.
+        const unsigned char limit = static_cast<unsigned char>(std::min(std::max(t, 0), 255));
         int marked = 0;
         for (int y = cy * m_side; y < y1; ++y) {
             const unsigned char* g = m_gray.ptr<unsigned char>(y);
-            unsigned char* w = m_work.ptr<unsigned char>(y);
-            for (int x = cx * m_side; x < x1; ++x) {
-                if (w[x] != 0) {
-                    w[x] = 0;
-                } else if (g[x] <= t) {
-                    w[x] = 255;
-                    ++marked;
-                }
+            uint16_t* w = m_work.Row(y);
+            int x = x0;
+#if defined(__SSE2__)
+            const __m128i top = _mm_set1_epi8(static_cast<char>(limit));
+            for (; x + 16 <= x1; x += 16) {
+                const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g + x));
+                const unsigned dark =
+                    static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(px, top), top)));
+                const unsigned now = ~static_cast<unsigned>(w[x >> 4]) & dark & 0xFFFFu;
+                w[x >> 4] = static_cast<uint16_t>(now);
+                marked += __builtin_popcount(now);
+            }
+#endif
+            for (; x < x1; ++x) {
+                const unsigned bit = 1u << (x & 15);
+                const bool on = !(w[x >> 4] & bit) && g[x] <= limit;
+                w[x >> 4] = static_cast<uint16_t>(on ? (w[x >> 4] | bit) : (w[x >> 4] & ~bit));
+                marked += on;
             }
         }
         return marked;
@@ -250,14 +375,17 @@ private:
         std::vector<cv::Point> component;
         component.reserve(4096);
         for (int y = first; y <= last; ++y) {
-            const unsigned char* w = m_work.ptr<unsigned char>(y);
-            for (int x = 0; x < m_gray.cols; ++x)
-                if (w[x] == 255 && !visited.Test(x, y))
-                    GrowAndFill(x, y, last, visited, component, fill);
+            const uint16_t* w = m_work.Row(y);
+            for (int k = 0; k < m_work.Words(); ++k)
+                for (unsigned bits = w[k]; bits; bits &= bits - 1) {
+                    const int x = k * 16 + __builtin_ctz(bits);
+                    if (!visited.Test(x, y))
+                        GrowAndFill(x, y, last, visited, component, fill);
+                }
         }
     }
 
-    bool IsCandidate(int x, int y) const { return m_work.ptr<unsigned char>(y)[x] == 255; }
+    bool IsCandidate(int x, int y) const { return m_work.Test(x, y); }
 
     void GrowAndFill(int sx, int sy, int lastRow, MatrixMark& visited, std::vector<cv::Point>& component,
                      std::vector<cv::Point>& fill) const
@@ -304,18 +432,15 @@ private:
         if ((border >> 1) >= similar)
             return;
         const bool whole = border - touching <= 2;
-        for (const cv::Point& p : component) {
-            const int g = m_gray.ptr<unsigned char>(p.y)[p.x];
-            if (whole || static_cast<long long>(g - 15) * m_area < m_sums.ptr<int>(p.y)[p.x])
+        for (const cv::Point& p : component)
+            if (whole || m_nearMean.Test(p.x, p.y))
                 fill.push_back(p);
-        }
     }
 
     const cv::Mat& m_gray;
     cv::Mat& m_binary;
-    const cv::Mat& m_sums;
-    int m_area;
-    cv::Mat m_work;
+    const NearMeanMask& m_nearMean;
+    BitPlane m_work;
     int m_side = 64;
     int m_gridCols = 0;
     int m_gridRows = 0;
@@ -338,11 +463,13 @@ int VT_ImageProcess::BinImgWithFillInnerSpace(VTMatrix* gray, VTMatrix* binary, 
         VTColor::InvertColor(gray, binary);
         return 0;
     }
-    VTMatrix sums;
     int used[2] = {0, 0};
     const auto start = std::chrono::steady_clock::now();
-    BinarizeImage(gray, binary, blockSizeX, blockSizeY, compensation, timeBudget, ninth, tenth,
-                  fillSpace ? &sums : nullptr, used);
+    NearMeanMask nearMean(gray->GetMat());
+    if (fillSpace)
+        BinarizeImageToRows(gray, binary, blockSizeX, blockSizeY, compensation, timeBudget, nearMean, used);
+    else
+        BinarizeImage(gray, binary, blockSizeX, blockSizeY, compensation, timeBudget, ninth, tenth, nullptr, used);
     // A spent budget leaves the binary image unfinished: filling it is wasted.
     const auto spent =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
@@ -353,11 +480,12 @@ int VT_ImageProcess::BinImgWithFillInnerSpace(VTMatrix* gray, VTMatrix* binary, 
     const int result = used[0];
     const bool sizeOk = binary->cols() >= 1 && binary->cols() <= 99999 && binary->rows() >= 1 &&
                         binary->rows() <= 99999;
-    if (!fillSpace || !sizeOk || sums.empty() || sums.type() != CV_32SC1 || gray->type() != CV_8UC1) {
+    // No window used: the threshold did not run.
+    if (!fillSpace || !sizeOk || used[0] < 1 || gray->type() != CV_8UC1) {
         log.Dismiss();
         return result;
     }
-    HollowStrokeFiller filler(gray->GetMat(), binary->GetMat(), sums.GetMat(), used[0] * used[1]);
+    HollowStrokeFiller filler(gray->GetMat(), binary->GetMat(), nearMean);
     filler.Run(maxThreads);
     binary->UpdateMatInfo();
     return result;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -7,6 +10,7 @@
 #include "falvex/VTBlur.h"
 #include "falvex/VTColor.h"
 #include "falvex/VTThreshold.h"
+#include "imaging/VTWindowSumRows.h"
 
 using namespace veltrosan;
 
@@ -89,6 +93,65 @@ TEST(VTThreshold, ExactMeanComparison)
     EXPECT_EQ(sums.at<int>(0, 0), 120);
     EXPECT_EQ(sums.at<int>(0, 1), 180);
     EXPECT_EQ(sums.at<int>(0, 2), 240);
+}
+
+namespace {
+
+// Keeps every row of sums it is handed.
+class RowCollector : public VTWindowSumRows {
+public:
+    explicit RowCollector(const cv::Size& size) : sums(size, CV_32SC1, cv::Scalar(-1)) {}
+    void Begin(int w, int h) override { window = cv::Size(w, h); }
+    void Row(int y, const int* row) override
+    {
+        order.push_back(y);
+        std::copy(row, row + sums.cols, sums.ptr<int>(y));
+    }
+    cv::Size window;
+    std::vector<int> order;
+    cv::Mat sums;
+};
+
+}  // namespace
+
+TEST(VTThreshold, RowsReceiveTheWindowSums)
+{
+    cv::Mat src(97, 131, CV_8UC1);
+    cv::RNG(7).fill(src, cv::RNG::UNIFORM, 0, 256);
+    VTMatrix image(src);
+    // A window that fits, and one clamped to 0.9 of the shorter side.
+    for (const cv::Size& window : {cv::Size(21, 15), cv::Size(301, 9)}) {
+        RowCollector rows(src.size());
+        VTMatrix binary;
+        int used[2] = {0, 0};
+        AdaptiveThresholdToRows(&image, &binary, 255, 0, 1, window.width, window.height, 10, 0, rows, used);
+        VTMatrix expected;
+        VTMatrix sums;
+        int expectedUsed[2] = {0, 0};
+        VTThreshold::AdaptiveThshold(&image, &expected, 255, 0, 1, window.width, window.height, 10, 0, &sums,
+                                     expectedUsed);
+        EXPECT_EQ(rows.window, cv::Size(expectedUsed[0], expectedUsed[1]));
+        EXPECT_EQ(used[0], expectedUsed[0]);
+        EXPECT_EQ(used[1], expectedUsed[1]);
+        ASSERT_EQ(static_cast<int>(rows.order.size()), src.rows);
+        for (int y = 0; y < src.rows; ++y)
+            ASSERT_EQ(rows.order[static_cast<size_t>(y)], y);
+        EXPECT_TRUE(SameMat(rows.sums, sums.GetMat()));
+        EXPECT_TRUE(SameMat(binary.GetMat(), expected.GetMat()));
+    }
+}
+
+TEST(VTThreshold, RowsBeyondTheBudgetStayClear)
+{
+    // A flat page marks every pixel it reaches when inverted.
+    cv::Mat big(3000, 6600, CV_8UC1, cv::Scalar(1));
+    cv::Mat dst;
+    ASSERT_TRUE(VT_adaptiveThreshold_IntInsteadOfFloat(big, dst, 255, 0, 1, 31, 31, 0, 1, nullptr));
+    int reached = 0;
+    while (reached < big.rows && cv::countNonZero(dst.row(reached)) == big.cols)
+        ++reached;
+    EXPECT_LT(reached, big.rows);
+    EXPECT_EQ(cv::countNonZero(dst.rowRange(reached, big.rows)), 0);
 }
 
 TEST(VTThreshold, AdaptiveAgreesWithOpenCvBeyondRounding)

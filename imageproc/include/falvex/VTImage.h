@@ -132,6 +132,10 @@ VT_API int VTImage_GetColorType(const VTImage* image);
 // bits), rows bottom-up. Released with DeleteDIB (array delete).
 VT_EXTERN_C VT_API unsigned char* VTImage_GetDIB(const VTImage* image, int* size);
 VT_EXTERN_C VT_API void DeleteDIB(unsigned char* dib);
+// The packed DIB an image of type 1 holds in place, the bytes VTImage_GetDIB
+// would copy; valid while the image lives. Null for other types, which need
+// VTImage_GetDIB's conversion.
+VT_EXTERN_C VT_API const unsigned char* VTImage_GetPackedDIB(const VTImage* image, int* size);
 // The type-1 picture a DIB of image is taken from: a new one the caller
 // frees for 16-bit grey and 48- or 64-bit colour, else null (image serves).
 VT_API VTImage* VTImage_ConvertForDIB(const VTImage* image);

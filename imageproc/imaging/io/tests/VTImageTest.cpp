@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
@@ -85,6 +86,38 @@ TEST(VTImage, PackedDibCarriesMasksPaletteAndConvertedDepths)
 
     ImagePtr other(VTImage_CreateImage(1, 1, 0, 4, 0, 0, 0));
     EXPECT_EQ(VTImage_GetDIB(other.get(), &size), nullptr);
+}
+
+TEST(VTImage, DibInPlaceEqualsTheCopy)
+{
+    // Every depth a DIB holds as it is, on widths that leave row padding.
+    const struct {
+        int bpp;
+        uint32_t masks[3];
+    } depths[] = {{1, {}}, {4, {}}, {8, {}}, {16, {0xF800, 0x07E0, 0x001F}}, {24, {}}, {32, {}}};
+    for (const auto& d : depths) {
+        ImagePtr image(VTImage_CreateImage(13, 5, d.bpp, 1, d.masks[0], d.masks[1], d.masks[2]));
+        ASSERT_TRUE(image) << d.bpp;
+        unsigned char* bits = VTImage_GetBits(image.get());
+        const int bytes = VTImage_GetPitch(image.get()) * 5;
+        for (int i = 0; i < bytes; ++i)
+            bits[i] = static_cast<unsigned char>(i * 37 + d.bpp);
+        int copySize = 0;
+        int packedSize = 0;
+        unsigned char* copy = VTImage_GetDIB(image.get(), &copySize);
+        const unsigned char* packed = VTImage_GetPackedDIB(image.get(), &packedSize);
+        ASSERT_NE(copy, nullptr);
+        ASSERT_NE(packed, nullptr);
+        EXPECT_EQ(packedSize, copySize) << d.bpp;
+        EXPECT_EQ(std::memcmp(packed, copy, static_cast<size_t>(std::min(packedSize, copySize))), 0) << d.bpp;
+        EXPECT_EQ(packed + packedSize, bits + bytes) << d.bpp;
+        DeleteDIB(copy);
+    }
+    // A depth that needs converting has no DIB in place.
+    ImagePtr rgb48(VTImage_CreateImage(1, 1, 48, 9, 0, 0, 0));
+    int size = 0;
+    EXPECT_EQ(VTImage_GetPackedDIB(rgb48.get(), &size), nullptr);
+    EXPECT_EQ(VTImage_GetPackedDIB(nullptr, &size), nullptr);
 }
 
 TEST(VTImage, MirroringAndMatrixConversion)

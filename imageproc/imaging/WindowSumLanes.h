@@ -1,0 +1,31 @@
+#pragma once
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+
+namespace veltrosan {
+
+// Sixteen pixels p against their window sums: a byte lane is set where the
+// sum lies below (or, with Above, above) area * p + shift. Exact while area *
+// 255 and the shift stay below 2^24, which single precision holds.
+template <bool Above>
+inline __m128i WindowSumLanes(const unsigned char* p, const int* sums, __m128 area, __m128 shift)
+{
+    const __m128i zero = _mm_setzero_si128();
+    auto compare = [&](__m128i pixels32, const int* s) {
+        const __m128i limit = _mm_cvtps_epi32(_mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(pixels32), area), shift));
+        const __m128i sum = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        return Above ? _mm_cmpgt_epi32(sum, limit) : _mm_cmplt_epi32(sum, limit);
+    };
+    const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i lo = _mm_unpacklo_epi8(px, zero);
+    const __m128i hi = _mm_unpackhi_epi8(px, zero);
+    const __m128i m0 = compare(_mm_unpacklo_epi16(lo, zero), sums);
+    const __m128i m1 = compare(_mm_unpackhi_epi16(lo, zero), sums + 4);
+    const __m128i m2 = compare(_mm_unpacklo_epi16(hi, zero), sums + 8);
+    const __m128i m3 = compare(_mm_unpackhi_epi16(hi, zero), sums + 12);
+    return _mm_packs_epi16(_mm_packs_epi32(m0, m1), _mm_packs_epi32(m2, m3));
+}
+
+}  // namespace veltrosan
+#endif
