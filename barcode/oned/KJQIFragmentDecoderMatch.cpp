@@ -226,12 +226,30 @@ bool KJQIFragmentDecoder::MatchTableRow(DecodeFragmentInfo& info, int* widths, i
                                         const int* reference, int elements, int row,
                                         std::vector<OnedPattern>& scratch, OnedPattern& match)
 {
+    const bool deblurred = info.formatInfo != nullptr && info.formatInfo->deblurred;
+    // A character's widths leave the row one position: scored in place, as
+    // the slide would, without the scratch list and its copies.
+    if (!deblurred && reference != nullptr && widths != nullptr && elements > 0 &&
+        elements <= OnedPattern::kMaxElements && count >= elements && count - elements < 2) {
+        const int s = FormatOf(info) == BF_CODE_128 ? patternMatchVarianceByEdges(info, widths, elements, reference)
+                                                    : patternMatchVariance(info, widths, elements, reference);
+        if (s <= 0)
+            return false;
+        match = OnedPattern();
+        for (int e = 0; e < elements; ++e)
+            match.widths[e] = reference[e];
+        match.elementCount = elements;
+        match.refPattern = reference;
+        match.charIdx = row;
+        match.endIdx = elements - 1;
+        match.score = match.matchScore = std::min(s, 100);
+        return true;
+    }
     OnedPattern pattern;
     pattern.refPattern = reference;
     pattern.elementCount = elements;
     pattern.charIdx = row;
     scratch.clear();
-    const bool deblurred = info.formatInfo != nullptr && info.formatInfo->deblurred;
     const bool hit = deblurred ? DeblurPatternMatch(info, widths, barWidths, count, 0, &pattern, scratch, 2, false)
                                : PatternMatch(info, widths, count, 0, &pattern, scratch, 2);
     if (!hit)
@@ -251,20 +269,29 @@ void KJQIFragmentDecoder::SortIdx(const int* values, int n, int* order)
     }
 }
 
+namespace {
+
+// Positions first, first + 2, ... (n of them) of widths, widest first and
+// equal widths in position order: SortIdx over every other width, sorting
+// the positions themselves (every character takes this).
+inline void SortEveryOtherIdx(const int* widths, int first, int n, int* order)
+{
+    for (int i = 0; i < n; ++i) {
+        const int position = first + 2 * i;
+        const int value = widths[position];
+        int j = i;
+        for (; j > 0 && value > widths[order[j - 1]]; --j)
+            order[j] = order[j - 1];
+        order[j] = position;
+    }
+}
+
+}  // namespace
+
 void KJQIFragmentDecoder::SortedBarAndSpaceIdx(const int* widths, int bars, int spaces, int* order)
 {
-    int values[9] = {};
-    int idx[9] = {};
-    for (int b = 0; b < bars && b < 9; ++b)
-        values[b] = widths[2 * b];
-    SortIdx(values, std::min(bars, 9), idx);
-    for (int b = 0; b < bars && b < 9; ++b)
-        order[b] = 2 * idx[b];
-    for (int s = 0; s < spaces && s < 9; ++s)
-        values[s] = widths[2 * s + 1];
-    SortIdx(values, std::min(spaces, 9), idx);
-    for (int s = 0; s < spaces && s < 9; ++s)
-        order[bars + s] = 2 * idx[s] + 1;
+    SortEveryOtherIdx(widths, 0, std::min(bars, 9), order);
+    SortEveryOtherIdx(widths, 1, std::min(spaces, 9), order + bars);
 }
 
 bool KJQIFragmentDecoder::FilterPattern(const int* keyFeature, const int* order, const int* reference, bool tolerant)

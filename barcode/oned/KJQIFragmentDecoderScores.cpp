@@ -30,16 +30,11 @@ struct ElementTally {
     }
 };
 
-// Scores element i (deviation d from expected e) into tally; references of
-// 10 and more are tenths of a module and may be paired with a neighbour.
-void ScoreElement(int module, const int* widths, int n, const int* reference, int i, int e, int d, int& coefficient,
-                  ElementTally& tally)
+// Scores element i of a reference in tenths of a module (deviation d from
+// expected e) into tally; it may be paired with a neighbour.
+void ScoreTenthsElement(int module, const int* widths, int n, const int* reference, int i, int e, int d,
+                        int& coefficient, ElementTally& tally)
 {
-    if (reference[i] < 10) {
-        tally.deviationSum += d + 1;
-        tally.Add(KJQCalculatorCommon::CalcuOneSegmentScore(e, d, coefficient));
-        return;
-    }
     if (i > 1 && reference[i - 1] == 10 && widths[i - 1] < 10 * module && reference[i] == 10)
         d = static_cast<int>(d / 1.5);
     tally.deviationSum += d + 1;
@@ -59,6 +54,20 @@ void ScoreElement(int module, const int* widths, int n, const int* reference, in
         score = std::min(score, pair);
     }
     tally.Add(score);
+}
+
+// Scores element i (deviation d from expected e) into tally; references of
+// 10 and more are tenths of a module. The module-wide case stays inline: it
+// is nearly every element scored.
+inline void ScoreElement(int module, const int* widths, int n, const int* reference, int i, int e, int d,
+                         int& coefficient, ElementTally& tally)
+{
+    if (reference[i] < 10) {
+        tally.deviationSum += d + 1;
+        tally.Add(KJQCalculatorCommon::CalcuOneSegmentScore(e, d, coefficient));
+        return;
+    }
+    ScoreTenthsElement(module, widths, n, reference, i, e, d, coefficient, tally);
 }
 
 int DeviationScale(const int* reference, int n)
