@@ -10,6 +10,7 @@
 #include "oned/KJQOnedDecoderBase.h"
 #include "oned/OnedStartStopPatterns.h"
 #include "oned/PatternFormatInfo.h"
+#include "oned/TwoWidthLimits.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -102,8 +103,24 @@ bool KJQIFragmentDecoder::SlideReference(DecodeFragmentInfo& info, int* widths, 
     // Guards of deblurred Code 128 rows score by variance: their edges come from the bars.
     const bool byEdges = FormatOf(info) == BF_CODE_128 &&
                          !(guard && info.formatInfo != nullptr && info.formatInfo->deblurred);
+    // Two-width scoring rejects a position on its first misfit element: that
+    // test alone, inline, before scoring the few positions that pass it.
+    const PatternFormatInfo* f = info.formatInfo;
+    const bool twoWidth = !byEdges && f != nullptr && f->fixedWidthMode == 1;
+    const TwoWidthLimits limits = twoWidth ? TwoWidthLimits(*f) : TwoWidthLimits(PatternFormatInfo());
+    if (twoWidth && !limits.Valid())
+        return false;
+    const int* reference = pattern->refPattern;
+    const auto fits = [&](int p) {
+        for (int e = 0; e < k; ++e)
+            if (!limits.Fits(widths[p + e], reference[e]))
+                return false;
+        return true;
+    };
     const size_t base = found.size();
     for (int p = start; p >= 0 && p <= count - k; p += step) {
+        if (twoWidth && !fits(p))
+            continue;
         const int s = byEdges ? patternMatchVarianceByEdges(info, widths + p, k, pattern->refPattern)
                               : patternMatchVariance(info, widths + p, k, pattern->refPattern);
         if (s <= 0)

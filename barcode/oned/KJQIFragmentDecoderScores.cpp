@@ -10,6 +10,7 @@
 #include "oned/KJQIFragmentDecoder.h"
 #include "oned/KJQOnedDecoderBase.h"
 #include "oned/PatternFormatInfo.h"
+#include "oned/TwoWidthLimits.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -160,24 +161,15 @@ int KJQIFragmentDecoder::patternMatchVariance(DecodeFragmentInfo& info, int* wid
 
     if (f != nullptr && f->fixedWidthMode == 1) {
         const int coefficient = f->estimateModule ? 6 : 8;
-        const int g = f->wideWidth - f->narrowWidth;
-        if (g <= 0 || f->narrowWidth <= 0)
+        const TwoWidthLimits limits(*f);
+        if (!limits.Valid())
             return 0;
-        const int b = static_cast<int>(1.5f * f->pixelScale);
-        int h = std::max(b, g >> 1);
-        if (f->format & BF_CODE_39)
-            h = 0.7f * g > b ? static_cast<int>(0.7f * g) : b;
-        const auto judge = [&](int i, int& target, int& d) {
-            const bool narrow = reference[i] <= 1;
-            target = narrow ? f->narrowWidth : f->wideWidth;
-            const int w = widths[i];
-            d = std::abs(w - target);
-            return narrow ? (w < target && target - w < (g >> 1)) : (w > target && w - target < g);
-        };
+        const int g = limits.gap;
+        const auto judge = [&](int i, int& target, int& d) { return limits.Judge(widths[i], reference[i], target, d); };
         // Most slid positions fail on some element: find out before scoring any.
         for (int i = 0; i < count; ++i) {
             int target = 0, d = 0;
-            if (!judge(i, target, d) && d > h)
+            if (!judge(i, target, d) && d > limits.slack)
                 return 0;
             tally.deviationSum += d + 1;
         }
