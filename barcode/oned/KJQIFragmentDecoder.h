@@ -15,6 +15,15 @@
 namespace veltrosan {
 namespace kjq {
 
+// Scratch lists of the character matches (PatternTableMatch): reused from
+// one character to the next, a warm match allocates nothing.
+struct FragmentMatchLists {
+    std::vector<OnedPattern> candidates;
+    std::vector<OnedPattern> scratch;
+};
+// The calling thread's lists.
+FragmentMatchLists& ThreadFragmentMatchLists();
+
 class ContinousOnedUnit;
 class KJQOnedDecoderBase;
 struct oneDIntermediateResultInfo;

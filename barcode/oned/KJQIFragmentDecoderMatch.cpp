@@ -54,6 +54,12 @@ int BarSpan(const std::vector<DeblurResultBar>* bars, int from, int to, bool fli
 
 }  // namespace
 
+FragmentMatchLists& ThreadFragmentMatchLists()
+{
+    thread_local FragmentMatchLists lists;
+    return lists;
+}
+
 void KJQIFragmentDecoder::SortPatternsByScore(std::vector<OnedPattern>& patterns, size_t from)
 {
     if (from >= patterns.size())
@@ -203,12 +209,7 @@ bool KJQIFragmentDecoder::PatternTableMatch(DecodeFragmentInfo& info, int* barWi
     const PatternTable* table = info.table;
     if (table == nullptr || table->patterns == nullptr || table->patternCount <= 0)
         return false;
-    // Per-thread scratch lists: a character match allocates nothing once warm.
-    struct Lists {
-        std::vector<OnedPattern> candidates;
-        std::vector<OnedPattern> scratch;
-    };
-    thread_local Lists lists;
+    FragmentMatchLists& lists = info.matchLists != nullptr ? *info.matchLists : ThreadFragmentMatchLists();
     std::vector<OnedPattern>& candidates = lists.candidates;
     std::vector<OnedPattern>& scratch = lists.scratch;
     candidates.clear();
