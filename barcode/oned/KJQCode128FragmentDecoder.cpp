@@ -161,18 +161,15 @@ bool KJQCode128FragmentDecoder::TableMatchInner(DecodeFragmentInfo& info, std::v
         const bool tolerant = f != nullptr && f->moduleSize < 3 * pixel;
         const int* rows = table->hash + bucket * kCode128BucketInts;
         const int* keys = table->hexHash + bucket * kCode128BucketInts;
-        OnedPattern match;
         for (int e = 1; e <= rows[0]; ++e) {
             if (keys[e] != key)
                 continue;
             const int r = rows[e];
             if (FilterPattern(table->keyFeature + r * kCode128KeyFeatureInts, order, RowOf(*table, r), tolerant))
                 continue;
-            if (MatchTableRow(info, widths, barWidths, count, RowOf(*table, r), table->elementCount, r, scratch,
-                              match)) {
-                candidates.push_back(match);
+            if (AppendTableRowMatch(info, widths, barWidths, count, RowOf(*table, r), table->elementCount, r,
+                                    scratch, candidates))
                 *fullSearch = false;
-            }
         }
     }
 

@@ -143,11 +143,9 @@ bool KJQEanUpcFragmentDecoder::TableMatchInner(DecodeFragmentInfo& info, std::ve
     if (bucket < 0)
         return false;
     const int* rows = table->hash + bucket * kUpcEanBucketInts;
-    OnedPattern match;
     for (int e = 1; e <= rows[0]; ++e)
-        if (MatchTableRow(info, widths, barWidths, count, table->patterns + rows[e] * table->elementCount,
-                          table->elementCount, rows[e], scratch, match))
-            candidates.push_back(match);
+        AppendTableRowMatch(info, widths, barWidths, count, table->patterns + rows[e] * table->elementCount,
+                            table->elementCount, rows[e], scratch, candidates);
     if (candidates.empty() && fullSearch != nullptr)
         *fullSearch = true;
     return true;

@@ -220,10 +220,8 @@ bool KJQIFragmentDecoder::PatternTableMatch(DecodeFragmentInfo& info, int* barWi
         return false;
     if (fullSearch) {
         const int k = table->elementCount;
-        OnedPattern match;
         for (int i = 0; i < table->patternCount; ++i)
-            if (MatchTableRow(info, widths, barWidths, count, table->patterns + i * k, k, i, scratch, match))
-                candidates.push_back(match);
+            AppendTableRowMatch(info, widths, barWidths, count, table->patterns + i * k, k, i, scratch, candidates);
     }
     if (candidates.empty())
         return false;
@@ -240,27 +238,42 @@ bool KJQIFragmentDecoder::PatternTableMatch(DecodeFragmentInfo& info, int* barWi
     return true;
 }
 
+bool KJQIFragmentDecoder::ScoresInPlace(const DecodeFragmentInfo& info, const int* widths, int count,
+                                        const int* reference, int elements)
+{
+    return !(info.formatInfo != nullptr && info.formatInfo->deblurred) && reference != nullptr && widths != nullptr &&
+           elements > 0 && elements <= OnedPattern::kMaxElements && count >= elements && count - elements < 2;
+}
+
+int KJQIFragmentDecoder::ScoreInPlace(DecodeFragmentInfo& info, int* widths, const int* reference, int elements)
+{
+    return FormatOf(info) == BF_CODE_128 ? patternMatchVarianceByEdges(info, widths, elements, reference)
+                                         : patternMatchVariance(info, widths, elements, reference);
+}
+
+void KJQIFragmentDecoder::FillRowMatch(OnedPattern& match, const int* reference, int elements, int row, int score)
+{
+    for (int e = 0; e < elements; ++e)
+        match.widths[e] = reference[e];
+    match.elementCount = elements;
+    match.refPattern = reference;
+    match.charIdx = row;
+    match.endIdx = elements - 1;
+    match.score = match.matchScore = std::min(score, 100);
+}
+
 bool KJQIFragmentDecoder::MatchTableRow(DecodeFragmentInfo& info, int* widths, int* barWidths, int count,
                                         const int* reference, int elements, int row,
                                         std::vector<OnedPattern>& scratch, OnedPattern& match)
 {
-    const bool deblurred = info.formatInfo != nullptr && info.formatInfo->deblurred;
     // A character's widths leave the row one position: scored in place, as
     // the slide would, without the scratch list and its copies.
-    if (!deblurred && reference != nullptr && widths != nullptr && elements > 0 &&
-        elements <= OnedPattern::kMaxElements && count >= elements && count - elements < 2) {
-        const int s = FormatOf(info) == BF_CODE_128 ? patternMatchVarianceByEdges(info, widths, elements, reference)
-                                                    : patternMatchVariance(info, widths, elements, reference);
+    if (ScoresInPlace(info, widths, count, reference, elements)) {
+        const int s = ScoreInPlace(info, widths, reference, elements);
         if (s <= 0)
             return false;
         match = OnedPattern();
-        for (int e = 0; e < elements; ++e)
-            match.widths[e] = reference[e];
-        match.elementCount = elements;
-        match.refPattern = reference;
-        match.charIdx = row;
-        match.endIdx = elements - 1;
-        match.score = match.matchScore = std::min(s, 100);
+        FillRowMatch(match, reference, elements, row, s);
         return true;
     }
     OnedPattern pattern;
@@ -268,12 +281,31 @@ bool KJQIFragmentDecoder::MatchTableRow(DecodeFragmentInfo& info, int* widths, i
     pattern.elementCount = elements;
     pattern.charIdx = row;
     scratch.clear();
+    const bool deblurred = info.formatInfo != nullptr && info.formatInfo->deblurred;
     const bool hit = deblurred ? DeblurPatternMatch(info, widths, barWidths, count, 0, &pattern, scratch, 2, false)
                                : PatternMatch(info, widths, count, 0, &pattern, scratch, 2);
     if (!hit)
         return false;
     match = scratch.front();
     match.charIdx = row;
+    return true;
+}
+
+bool KJQIFragmentDecoder::AppendTableRowMatch(DecodeFragmentInfo& info, int* widths, int* barWidths, int count,
+                                              const int* reference, int elements, int row,
+                                              std::vector<OnedPattern>& scratch, std::vector<OnedPattern>& to)
+{
+    if (ScoresInPlace(info, widths, count, reference, elements)) {
+        const int s = ScoreInPlace(info, widths, reference, elements);
+        if (s <= 0)
+            return false;
+        FillRowMatch(to.emplace_back(), reference, elements, row, s);
+        return true;
+    }
+    OnedPattern match;
+    if (!MatchTableRow(info, widths, barWidths, count, reference, elements, row, scratch, match))
+        return false;
+    to.push_back(match);
     return true;
 }
 
@@ -310,31 +342,6 @@ void KJQIFragmentDecoder::SortedBarAndSpaceIdx(const int* widths, int bars, int 
 {
     SortEveryOtherIdx(widths, 0, std::min(bars, 9), order);
     SortEveryOtherIdx(widths, 1, std::min(spaces, 9), order + bars);
-}
-
-bool KJQIFragmentDecoder::FilterPattern(const int* keyFeature, const int* order, const int* reference, bool tolerant)
-{
-    // Groups: widest bar, narrowest bar, widest space, narrowest space.
-    const int element[4] = {order[0], order[2], order[3], order[5]};
-    bool decisive[4] = {true, true, true, true};
-    if (tolerant) {
-        const auto r = [&](int k) { return reference[order[k]]; };
-        decisive[0] = r(0) == 4 || r(0) - r(1) >= 2;
-        decisive[1] = r(0) == 4 || r(1) - r(2) >= 2;
-        decisive[2] = r(3) == 4 || r(3) - r(4) >= 2;
-        decisive[3] = r(3) == 4 || r(4) - r(5) >= 2;
-    }
-    for (int g = 0; g < 4; ++g) {
-        const int type = keyFeature[3 * g];
-        const int a = keyFeature[3 * g + 1];
-        const int b = keyFeature[3 * g + 2];
-        if (type < 0 || !decisive[g])
-            continue;
-        const bool fits = (tolerant || type == 0) ? (element[g] == a || element[g] == b) : element[g] == a;
-        if (!fits)
-            return true;
-    }
-    return false;
 }
 
 void KJQIFragmentDecoder::KeepCandidatesAboveHalf(const OnedPattern* sorted, size_t count, OnedUnit& unit)
