@@ -103,6 +103,19 @@ int SumOf(const int* values, int n)
     return s;
 }
 
+// The sums of a reference row and of the widths matched to it, in one pass.
+void SumsOf(const int* reference, const int* widths, int n, int& referenceSum, int& widthSum)
+{
+    int r = 0;
+    int w = 0;
+    for (int i = 0; i < n; ++i) {
+        r += reference[i];
+        w += widths[i];
+    }
+    referenceSum = r;
+    widthSum = w;
+}
+
 }  // namespace
 
 int CalcPatternVarScore(unsigned v)
@@ -182,19 +195,21 @@ int KJQIFragmentDecoder::patternMatchVariance(DecodeFragmentInfo& info, int* wid
                                  static_cast<float>(tally.deviationSum) / static_cast<float>(g * 10));
     }
 
-    const int refSum = SumOf(reference, count);
+    int refSum = 0;
+    int widthSum = 0;
+    SumsOf(reference, widths, count, refSum, widthSum);
     if (refSum <= 0)
         return 0;
     int m = 0;
     if (f == nullptr || f->estimateModule) {
-        m = SumOf(widths, count) / refSum;
+        m = widthSum / refSum;
         if (f != nullptr && f->moduleSize > 0 && (m > 2.5f * f->moduleSize || m < 0.3f * f->moduleSize))
             return 0;
     } else {
         m = f->moduleSize;
     }
     if (f != nullptr && f->deblurred)
-        m = f->exactOnce ? SumOf(widths, count) / refSum : 10;
+        m = f->exactOnce ? widthSum / refSum : 10;
     if (m <= 0)
         return 0;
 
@@ -263,8 +278,10 @@ int KJQIFragmentDecoder::patternMatchVarianceByEdges(DecodeFragmentInfo& info, i
     if (f->deblurred) {
         a = static_cast<float>(f->deblurModuleSize);
     } else if (f->estimateModule) {
-        const int refSum = SumOf(reference, count);
-        a = refSum > 0 ? static_cast<float>(SumOf(widths, count) / refSum) : 0.0f;
+        int refSum = 0;
+        int widthSum = 0;
+        SumsOf(reference, widths, count, refSum, widthSum);
+        a = refSum > 0 ? static_cast<float>(widthSum / refSum) : 0.0f;
         if (f->moduleSize > 0 && (a > 2.5f * f->moduleSize || 0.3f * f->moduleSize > a))
             a = 0.0f;
     } else {
