@@ -113,11 +113,12 @@ OnedUnit* KJQOnedDecoderBase::GetFirstFreeOnedUnit(int& index, bool* blank)
     // pool, and its units stay addressed by index.
     if (mUnitPool.capacity() < kOnedUnitPoolReserve)
         mUnitPool.reserve(kOnedUnitPoolReserve);
-    // Only a record past the ones handed out before is added, built in place
-    // (fewer instructions than copying a blank record).
+    // Only a record past the ones handed out before is added: copied from a
+    // blank record, cheaper than the inlined clearing of a fresh one.
+    static const OnedUnit kBlankUnit;
     const bool added = mUsedUnitCount >= static_cast<int>(mUnitPool.size());
     if (added)
-        mUnitPool.emplace_back();
+        mUnitPool.push_back(kBlankUnit);
     if (blank != nullptr)
         *blank = added;
     OnedUnit& unit = mUnitPool[static_cast<size_t>(mUsedUnitCount)];
