@@ -12,6 +12,7 @@ class KJQOnedDecoderBase;
 struct PatternTable;
 struct PatternFormatInfo;
 struct DeblurResultBar;
+struct FragmentMatchLists;
 
 // Units of a row's segment widths (the normalised-length field): rows a
 // KJQOnedDecoderBase builds carry 1/10000 of the row's span, rows of the
@@ -34,6 +35,9 @@ struct DecodeFragmentInfo {
     VTArrayRef<int> customStop;
     bool useCustomPatterns = false;
     int customStartChar = -1;  // Code 128 start subset: 3 A, 4 B, 5 C
+    // The character matches' scratch lists, set by DecodeFragment for its
+    // characters; null: the thread's own.
+    FragmentMatchLists* matchLists = nullptr;
 };
 
 }  // namespace kjq

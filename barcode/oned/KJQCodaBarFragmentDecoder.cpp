@@ -161,11 +161,12 @@ bool KJQCodaBarFragmentDecoder::TableMatchInner(DecodeFragmentInfo& info, std::v
     if (entry < 0)
         return false;
     const int row = 4 + entry;
-    OnedPattern match;
-    if (!MatchTableRow(info, widths, barWidths, count, CODABAR_ALL_PATTERNS + row * kCodabarElements,
-                       kCodabarElements, row, scratch, match))
+    // The match is the only candidate.
+    const size_t before = candidates.size();
+    if (!AppendTableRowMatch(info, widths, barWidths, count, CODABAR_ALL_PATTERNS + row * kCodabarElements,
+                             kCodabarElements, row, scratch, candidates))
         return false;
-    candidates.assign(1, match);
+    candidates.erase(candidates.begin(), candidates.begin() + static_cast<std::ptrdiff_t>(before));
     return true;
 }
 

@@ -161,24 +161,15 @@ bool KJQCode128FragmentDecoder::TableMatchInner(DecodeFragmentInfo& info, std::v
         const bool tolerant = f != nullptr && f->moduleSize < 3 * pixel;
         const int* rows = table->hash + bucket * kCode128BucketInts;
         const int* keys = table->hexHash + bucket * kCode128BucketInts;
-        OnedPattern row;
-        row.elementCount = table->elementCount;
         for (int e = 1; e <= rows[0]; ++e) {
             if (keys[e] != key)
                 continue;
             const int r = rows[e];
             if (FilterPattern(table->keyFeature + r * kCode128KeyFeatureInts, order, RowOf(*table, r), tolerant))
                 continue;
-            row.refPattern = RowOf(*table, r);
-            row.charIdx = r;
-            scratch.clear();
-            const bool hit = deblurred ? DeblurPatternMatch(info, widths, barWidths, count, 0, &row, scratch, 2, false)
-                                       : PatternMatch(info, widths, count, 0, &row, scratch, 2);
-            if (hit) {
-                scratch.front().charIdx = r;
-                candidates.push_back(scratch.front());
+            if (AppendTableRowMatch(info, widths, barWidths, count, RowOf(*table, r), table->elementCount, r,
+                                    scratch, candidates))
                 *fullSearch = false;
-            }
         }
     }
 

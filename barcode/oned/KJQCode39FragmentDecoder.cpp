@@ -187,11 +187,12 @@ bool KJQCode39FragmentDecoder::TableMatchInner(DecodeFragmentInfo& info, std::ve
     const int row = mask > 448 ? -1 : RowOfWideMask(mask);
     if (row < 0)
         return false;
-    OnedPattern match;
-    if (!MatchTableRow(info, widths, barWidths, count, CODE39_MIDDLE_PATTERNS + row * kCode39Elements,
-                       kCode39Elements, row, scratch, match))
+    // The match is the only candidate.
+    const size_t before = candidates.size();
+    if (!AppendTableRowMatch(info, widths, barWidths, count, CODE39_MIDDLE_PATTERNS + row * kCode39Elements,
+                             kCode39Elements, row, scratch, candidates))
         return false;
-    candidates.assign(1, match);
+    candidates.erase(candidates.begin(), candidates.begin() + static_cast<std::ptrdiff_t>(before));
     return true;
 }
 

@@ -280,16 +280,13 @@ bool KJQCode93FragmentDecoder::TableMatchInner(DecodeFragmentInfo& info, std::ve
     *fullSearch = true;
     const bool tolerant = info.formatInfo->moduleSize < 3;
     const int* rows = code93_hash.data() + bucket * kCode93BucketSize;
-    OnedPattern match;
     for (int k = 1; k <= rows[0]; ++k) {
         const int row = rows[k];
         const int* reference = CODE93_MIDDLE_PATTERNS + row * kCode93Elements;
         if (FilterPattern(code93_KeyFeature.data() + row * 12, order, reference, tolerant))
             continue;
-        if (MatchTableRow(info, widths, barWidths, count, reference, kCode93Elements, row, scratch, match)) {
-            candidates.push_back(match);
+        if (AppendTableRowMatch(info, widths, barWidths, count, reference, kCode93Elements, row, scratch, candidates))
             *fullSearch = false;
-        }
     }
     return true;
 }

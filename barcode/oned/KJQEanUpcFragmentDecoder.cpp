@@ -142,18 +142,10 @@ bool KJQEanUpcFragmentDecoder::TableMatchInner(DecodeFragmentInfo& info, std::ve
     const int bucket = table->posHash[key];
     if (bucket < 0)
         return false;
-    const bool deblurred = info.formatInfo != nullptr && info.formatInfo->deblurred;
     const int* rows = table->hash + bucket * kUpcEanBucketInts;
-    for (int e = 1; e <= rows[0]; ++e) {
-        OnedPattern row = TableRowPattern(*table, rows[e]);
-        scratch.clear();
-        const bool hit = deblurred ? DeblurPatternMatch(info, widths, barWidths, count, 0, &row, scratch, 2, false)
-                                   : PatternMatch(info, widths, count, 0, &row, scratch, 2);
-        if (hit) {
-            scratch.front().charIdx = rows[e];
-            candidates.push_back(scratch.front());
-        }
-    }
+    for (int e = 1; e <= rows[0]; ++e)
+        AppendTableRowMatch(info, widths, barWidths, count, table->patterns + rows[e] * table->elementCount,
+                            table->elementCount, rows[e], scratch, candidates);
     if (candidates.empty() && fullSearch != nullptr)
         *fullSearch = true;
     return true;

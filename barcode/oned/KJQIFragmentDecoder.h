@@ -15,6 +15,15 @@
 namespace veltrosan {
 namespace kjq {
 
+// Scratch lists of the character matches (PatternTableMatch): reused from
+// one character to the next, a warm match allocates nothing.
+struct FragmentMatchLists {
+    std::vector<OnedPattern> candidates;
+    std::vector<OnedPattern> scratch;
+};
+// The calling thread's lists.
+FragmentMatchLists& ThreadFragmentMatchLists();
+
 class ContinousOnedUnit;
 class KJQOnedDecoderBase;
 struct oneDIntermediateResultInfo;
@@ -162,8 +171,18 @@ protected:
     // info says so; the best match, charIdx the row, goes to match.
     bool MatchTableRow(DecodeFragmentInfo& info, int* widths, int* barWidths, int count, const int* reference,
                        int elements, int row, std::vector<OnedPattern>& scratch, OnedPattern& match);
+    // MatchTableRow appending its match to `to`.
+    bool AppendTableRowMatch(DecodeFragmentInfo& info, int* widths, int* barWidths, int count, const int* reference,
+                             int elements, int row, std::vector<OnedPattern>& scratch, std::vector<OnedPattern>& to);
 
 private:
+    // Whether MatchTableRow scores its one position directly (not deblurred,
+    // count leaving no second position), how, and the match it makes.
+    static bool ScoresInPlace(const DecodeFragmentInfo& info, const int* widths, int count, const int* reference,
+                              int elements);
+    int ScoreInPlace(DecodeFragmentInfo& info, int* widths, const int* reference, int elements);
+    static void FillRowMatch(OnedPattern& match, const int* reference, int elements, int row, int score);
+
     // Checks the units a deblurred decode appended against the runs' module
     // counts and re-ranks those whose best candidate does not fit them.
     void VerifyDeblurredUnits(DecodeFragmentInfo& info, bool reversed, ContinousOnedUnit& run, size_t firstAppended,
@@ -171,6 +190,33 @@ private:
     bool SlideReference(DecodeFragmentInfo& info, int* widths, int count, int start, OnedPattern* pattern,
                         std::vector<OnedPattern>& found, int step, bool guard);
 };
+
+// Inline: every row of a character's bucket is filtered.
+inline bool KJQIFragmentDecoder::FilterPattern(const int* keyFeature, const int* order, const int* reference,
+                                               bool tolerant)
+{
+    // Groups: widest bar, narrowest bar, widest space, narrowest space. When
+    // tolerant a group decides only where its reference widths stand apart.
+    const int element[4] = {order[0], order[2], order[3], order[5]};
+    for (int g = 0; g < 4; ++g) {
+        const int type = keyFeature[3 * g];
+        if (type < 0)
+            continue;
+        if (tolerant) {
+            const int widest = g < 2 ? 0 : 3;
+            const int k = widest + g % 2;
+            const int top = reference[order[widest]];
+            if (top != 4 && reference[order[k]] - reference[order[k + 1]] < 2)
+                continue;
+        }
+        const int a = keyFeature[3 * g + 1];
+        const int b = keyFeature[3 * g + 2];
+        const bool fits = (tolerant || type == 0) ? (element[g] == a || element[g] == b) : element[g] == a;
+        if (!fits)
+            return true;
+    }
+    return false;
+}
 
 // Formats sharing behaviour across the fragment decoders.
 constexpr std::uint64_t kTwoWidthFormats = 0x1000200219ULL;  // Code 39, Codabar, ITF, Ind. 2 of 5, Code 11, Matrix 2 of 5

@@ -124,6 +124,20 @@ bool KJQIFragmentDecoder::DecodeFragment(DecodeFragmentInfo& info, bool reversed
         return false;
     }
 
+    // The thread's match lists looked up once for all the characters.
+    struct ListsForCall {
+        DecodeFragmentInfo& info;
+        FragmentMatchLists* const entry;
+        explicit ListsForCall(DecodeFragmentInfo& i) : info(i), entry(i.matchLists)
+        {
+            if (entry == nullptr)
+                info.matchLists = &ThreadFragmentMatchLists();
+        }
+        ~ListsForCall() { info.matchLists = entry; }
+        ListsForCall(const ListsForCall&) = delete;
+        ListsForCall& operator=(const ListsForCall&) = delete;
+    } listsForCall(info);
+
     const int entryModule = f->moduleSize;
     const float averModule = decoder->GetAverModuleSize(2, -1);
     const bool withBars = info.bars != nullptr && !info.bars->empty();

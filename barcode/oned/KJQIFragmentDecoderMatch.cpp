@@ -10,6 +10,7 @@
 #include "oned/KJQOnedDecoderBase.h"
 #include "oned/OnedStartStopPatterns.h"
 #include "oned/PatternFormatInfo.h"
+#include "oned/TwoWidthLimits.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -52,6 +53,12 @@ int BarSpan(const std::vector<DeblurResultBar>* bars, int from, int to, bool fli
 }
 
 }  // namespace
+
+FragmentMatchLists& ThreadFragmentMatchLists()
+{
+    thread_local FragmentMatchLists lists;
+    return lists;
+}
 
 void KJQIFragmentDecoder::SortPatternsByScore(std::vector<OnedPattern>& patterns, size_t from)
 {
@@ -102,8 +109,24 @@ bool KJQIFragmentDecoder::SlideReference(DecodeFragmentInfo& info, int* widths, 
     // Guards of deblurred Code 128 rows score by variance: their edges come from the bars.
     const bool byEdges = FormatOf(info) == BF_CODE_128 &&
                          !(guard && info.formatInfo != nullptr && info.formatInfo->deblurred);
+    // Two-width scoring rejects a position on its first misfit element: that
+    // test alone, inline, before scoring the few positions that pass it.
+    const PatternFormatInfo* f = info.formatInfo;
+    const bool twoWidth = !byEdges && f != nullptr && f->fixedWidthMode == 1;
+    const TwoWidthLimits limits = twoWidth ? TwoWidthLimits(*f) : TwoWidthLimits(PatternFormatInfo());
+    if (twoWidth && !limits.Valid())
+        return false;
+    const int* reference = pattern->refPattern;
+    const auto fits = [&](int p) {
+        for (int e = 0; e < k; ++e)
+            if (!limits.Fits(widths[p + e], reference[e]))
+                return false;
+        return true;
+    };
     const size_t base = found.size();
     for (int p = start; p >= 0 && p <= count - k; p += step) {
+        if (twoWidth && !fits(p))
+            continue;
         const int s = byEdges ? patternMatchVarianceByEdges(info, widths + p, k, pattern->refPattern)
                               : patternMatchVariance(info, widths + p, k, pattern->refPattern);
         if (s <= 0)
@@ -186,12 +209,7 @@ bool KJQIFragmentDecoder::PatternTableMatch(DecodeFragmentInfo& info, int* barWi
     const PatternTable* table = info.table;
     if (table == nullptr || table->patterns == nullptr || table->patternCount <= 0)
         return false;
-    // Per-thread scratch lists: a character match allocates nothing once warm.
-    struct Lists {
-        std::vector<OnedPattern> candidates;
-        std::vector<OnedPattern> scratch;
-    };
-    thread_local Lists lists;
+    FragmentMatchLists& lists = info.matchLists != nullptr ? *info.matchLists : ThreadFragmentMatchLists();
     std::vector<OnedPattern>& candidates = lists.candidates;
     std::vector<OnedPattern>& scratch = lists.scratch;
     candidates.clear();
@@ -202,10 +220,8 @@ bool KJQIFragmentDecoder::PatternTableMatch(DecodeFragmentInfo& info, int* barWi
         return false;
     if (fullSearch) {
         const int k = table->elementCount;
-        OnedPattern match;
         for (int i = 0; i < table->patternCount; ++i)
-            if (MatchTableRow(info, widths, barWidths, count, table->patterns + i * k, k, i, scratch, match))
-                candidates.push_back(match);
+            AppendTableRowMatch(info, widths, barWidths, count, table->patterns + i * k, k, i, scratch, candidates);
     }
     if (candidates.empty())
         return false;
@@ -222,10 +238,44 @@ bool KJQIFragmentDecoder::PatternTableMatch(DecodeFragmentInfo& info, int* barWi
     return true;
 }
 
+bool KJQIFragmentDecoder::ScoresInPlace(const DecodeFragmentInfo& info, const int* widths, int count,
+                                        const int* reference, int elements)
+{
+    return !(info.formatInfo != nullptr && info.formatInfo->deblurred) && reference != nullptr && widths != nullptr &&
+           elements > 0 && elements <= OnedPattern::kMaxElements && count >= elements && count - elements < 2;
+}
+
+int KJQIFragmentDecoder::ScoreInPlace(DecodeFragmentInfo& info, int* widths, const int* reference, int elements)
+{
+    return FormatOf(info) == BF_CODE_128 ? patternMatchVarianceByEdges(info, widths, elements, reference)
+                                         : patternMatchVariance(info, widths, elements, reference);
+}
+
+void KJQIFragmentDecoder::FillRowMatch(OnedPattern& match, const int* reference, int elements, int row, int score)
+{
+    for (int e = 0; e < elements; ++e)
+        match.widths[e] = reference[e];
+    match.elementCount = elements;
+    match.refPattern = reference;
+    match.charIdx = row;
+    match.endIdx = elements - 1;
+    match.score = match.matchScore = std::min(score, 100);
+}
+
 bool KJQIFragmentDecoder::MatchTableRow(DecodeFragmentInfo& info, int* widths, int* barWidths, int count,
                                         const int* reference, int elements, int row,
                                         std::vector<OnedPattern>& scratch, OnedPattern& match)
 {
+    // A character's widths leave the row one position: scored in place, as
+    // the slide would, without the scratch list and its copies.
+    if (ScoresInPlace(info, widths, count, reference, elements)) {
+        const int s = ScoreInPlace(info, widths, reference, elements);
+        if (s <= 0)
+            return false;
+        match = OnedPattern();
+        FillRowMatch(match, reference, elements, row, s);
+        return true;
+    }
     OnedPattern pattern;
     pattern.refPattern = reference;
     pattern.elementCount = elements;
@@ -241,6 +291,24 @@ bool KJQIFragmentDecoder::MatchTableRow(DecodeFragmentInfo& info, int* widths, i
     return true;
 }
 
+bool KJQIFragmentDecoder::AppendTableRowMatch(DecodeFragmentInfo& info, int* widths, int* barWidths, int count,
+                                              const int* reference, int elements, int row,
+                                              std::vector<OnedPattern>& scratch, std::vector<OnedPattern>& to)
+{
+    if (ScoresInPlace(info, widths, count, reference, elements)) {
+        const int s = ScoreInPlace(info, widths, reference, elements);
+        if (s <= 0)
+            return false;
+        FillRowMatch(to.emplace_back(), reference, elements, row, s);
+        return true;
+    }
+    OnedPattern match;
+    if (!MatchTableRow(info, widths, barWidths, count, reference, elements, row, scratch, match))
+        return false;
+    to.push_back(match);
+    return true;
+}
+
 void KJQIFragmentDecoder::SortIdx(const int* values, int n, int* order)
 {
     for (int i = 0; i < n; ++i) {
@@ -251,45 +319,29 @@ void KJQIFragmentDecoder::SortIdx(const int* values, int n, int* order)
     }
 }
 
-void KJQIFragmentDecoder::SortedBarAndSpaceIdx(const int* widths, int bars, int spaces, int* order)
+namespace {
+
+// Positions first, first + 2, ... (n of them) of widths, widest first and
+// equal widths in position order: SortIdx over every other width, sorting
+// the positions themselves (every character takes this).
+inline void SortEveryOtherIdx(const int* widths, int first, int n, int* order)
 {
-    int values[9] = {};
-    int idx[9] = {};
-    for (int b = 0; b < bars && b < 9; ++b)
-        values[b] = widths[2 * b];
-    SortIdx(values, std::min(bars, 9), idx);
-    for (int b = 0; b < bars && b < 9; ++b)
-        order[b] = 2 * idx[b];
-    for (int s = 0; s < spaces && s < 9; ++s)
-        values[s] = widths[2 * s + 1];
-    SortIdx(values, std::min(spaces, 9), idx);
-    for (int s = 0; s < spaces && s < 9; ++s)
-        order[bars + s] = 2 * idx[s] + 1;
+    for (int i = 0; i < n; ++i) {
+        const int position = first + 2 * i;
+        const int value = widths[position];
+        int j = i;
+        for (; j > 0 && value > widths[order[j - 1]]; --j)
+            order[j] = order[j - 1];
+        order[j] = position;
+    }
 }
 
-bool KJQIFragmentDecoder::FilterPattern(const int* keyFeature, const int* order, const int* reference, bool tolerant)
+}  // namespace
+
+void KJQIFragmentDecoder::SortedBarAndSpaceIdx(const int* widths, int bars, int spaces, int* order)
 {
-    // Groups: widest bar, narrowest bar, widest space, narrowest space.
-    const int element[4] = {order[0], order[2], order[3], order[5]};
-    bool decisive[4] = {true, true, true, true};
-    if (tolerant) {
-        const auto r = [&](int k) { return reference[order[k]]; };
-        decisive[0] = r(0) == 4 || r(0) - r(1) >= 2;
-        decisive[1] = r(0) == 4 || r(1) - r(2) >= 2;
-        decisive[2] = r(3) == 4 || r(3) - r(4) >= 2;
-        decisive[3] = r(3) == 4 || r(4) - r(5) >= 2;
-    }
-    for (int g = 0; g < 4; ++g) {
-        const int type = keyFeature[3 * g];
-        const int a = keyFeature[3 * g + 1];
-        const int b = keyFeature[3 * g + 2];
-        if (type < 0 || !decisive[g])
-            continue;
-        const bool fits = (tolerant || type == 0) ? (element[g] == a || element[g] == b) : element[g] == a;
-        if (!fits)
-            return true;
-    }
-    return false;
+    SortEveryOtherIdx(widths, 0, std::min(bars, 9), order);
+    SortEveryOtherIdx(widths, 1, std::min(spaces, 9), order + bars);
 }
 
 void KJQIFragmentDecoder::KeepCandidatesAboveHalf(const OnedPattern* sorted, size_t count, OnedUnit& unit)

@@ -53,7 +53,10 @@ KJQIFragmentDecoder::ResultUnits KJQIFragmentDecoder::BeginResult(void* decoder,
     text.clear();
     rawText.clear();
     widthsOut.clear();
-    return ResultUnits(decoder);
+    const ResultUnits units(decoder);
+    // No unit gives more than ten widths: the result grows once.
+    widthsOut.reserve(static_cast<size_t>(10 * units.size() + 10));
+    return units;
 }
 
 OnedUnit& KJQIFragmentDecoder::ResultUnits::operator[](int k) const

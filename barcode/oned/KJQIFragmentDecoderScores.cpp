@@ -10,6 +10,7 @@
 #include "oned/KJQIFragmentDecoder.h"
 #include "oned/KJQOnedDecoderBase.h"
 #include "oned/PatternFormatInfo.h"
+#include "oned/TwoWidthLimits.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -30,16 +31,11 @@ struct ElementTally {
     }
 };
 
-// Scores element i (deviation d from expected e) into tally; references of
-// 10 and more are tenths of a module and may be paired with a neighbour.
-void ScoreElement(int module, const int* widths, int n, const int* reference, int i, int e, int d, int& coefficient,
-                  ElementTally& tally)
+// Scores element i of a reference in tenths of a module (deviation d from
+// expected e) into tally; it may be paired with a neighbour.
+void ScoreTenthsElement(int module, const int* widths, int n, const int* reference, int i, int e, int d,
+                        int& coefficient, ElementTally& tally)
 {
-    if (reference[i] < 10) {
-        tally.deviationSum += d + 1;
-        tally.Add(KJQCalculatorCommon::CalcuOneSegmentScore(e, d, coefficient));
-        return;
-    }
     if (i > 1 && reference[i - 1] == 10 && widths[i - 1] < 10 * module && reference[i] == 10)
         d = static_cast<int>(d / 1.5);
     tally.deviationSum += d + 1;
@@ -59,6 +55,20 @@ void ScoreElement(int module, const int* widths, int n, const int* reference, in
         score = std::min(score, pair);
     }
     tally.Add(score);
+}
+
+// Scores element i (deviation d from expected e) into tally; references of
+// 10 and more are tenths of a module. The module-wide case stays inline: it
+// is nearly every element scored.
+inline void ScoreElement(int module, const int* widths, int n, const int* reference, int i, int e, int d,
+                         int& coefficient, ElementTally& tally)
+{
+    if (reference[i] < 10) {
+        tally.deviationSum += d + 1;
+        tally.Add(KJQCalculatorCommon::CalcuOneSegmentScore(e, d, coefficient));
+        return;
+    }
+    ScoreTenthsElement(module, widths, n, reference, i, e, d, coefficient, tally);
 }
 
 int DeviationScale(const int* reference, int n)
@@ -91,6 +101,19 @@ int SumOf(const int* values, int n)
     for (int i = 0; i < n; ++i)
         s += values[i];
     return s;
+}
+
+// The sums of a reference row and of the widths matched to it, in one pass.
+void SumsOf(const int* reference, const int* widths, int n, int& referenceSum, int& widthSum)
+{
+    int r = 0;
+    int w = 0;
+    for (int i = 0; i < n; ++i) {
+        r += reference[i];
+        w += widths[i];
+    }
+    referenceSum = r;
+    widthSum = w;
 }
 
 }  // namespace
@@ -151,24 +174,15 @@ int KJQIFragmentDecoder::patternMatchVariance(DecodeFragmentInfo& info, int* wid
 
     if (f != nullptr && f->fixedWidthMode == 1) {
         const int coefficient = f->estimateModule ? 6 : 8;
-        const int g = f->wideWidth - f->narrowWidth;
-        if (g <= 0 || f->narrowWidth <= 0)
+        const TwoWidthLimits limits(*f);
+        if (!limits.Valid())
             return 0;
-        const int b = static_cast<int>(1.5f * f->pixelScale);
-        int h = std::max(b, g >> 1);
-        if (f->format & BF_CODE_39)
-            h = 0.7f * g > b ? static_cast<int>(0.7f * g) : b;
-        const auto judge = [&](int i, int& target, int& d) {
-            const bool narrow = reference[i] <= 1;
-            target = narrow ? f->narrowWidth : f->wideWidth;
-            const int w = widths[i];
-            d = std::abs(w - target);
-            return narrow ? (w < target && target - w < (g >> 1)) : (w > target && w - target < g);
-        };
+        const int g = limits.gap;
+        const auto judge = [&](int i, int& target, int& d) { return limits.Judge(widths[i], reference[i], target, d); };
         // Most slid positions fail on some element: find out before scoring any.
         for (int i = 0; i < count; ++i) {
             int target = 0, d = 0;
-            if (!judge(i, target, d) && d > h)
+            if (!judge(i, target, d) && d > limits.slack)
                 return 0;
             tally.deviationSum += d + 1;
         }
@@ -181,19 +195,21 @@ int KJQIFragmentDecoder::patternMatchVariance(DecodeFragmentInfo& info, int* wid
                                  static_cast<float>(tally.deviationSum) / static_cast<float>(g * 10));
     }
 
-    const int refSum = SumOf(reference, count);
+    int refSum = 0;
+    int widthSum = 0;
+    SumsOf(reference, widths, count, refSum, widthSum);
     if (refSum <= 0)
         return 0;
     int m = 0;
     if (f == nullptr || f->estimateModule) {
-        m = SumOf(widths, count) / refSum;
+        m = widthSum / refSum;
         if (f != nullptr && f->moduleSize > 0 && (m > 2.5f * f->moduleSize || m < 0.3f * f->moduleSize))
             return 0;
     } else {
         m = f->moduleSize;
     }
     if (f != nullptr && f->deblurred)
-        m = f->exactOnce ? SumOf(widths, count) / refSum : 10;
+        m = f->exactOnce ? widthSum / refSum : 10;
     if (m <= 0)
         return 0;
 
@@ -262,8 +278,10 @@ int KJQIFragmentDecoder::patternMatchVarianceByEdges(DecodeFragmentInfo& info, i
     if (f->deblurred) {
         a = static_cast<float>(f->deblurModuleSize);
     } else if (f->estimateModule) {
-        const int refSum = SumOf(reference, count);
-        a = refSum > 0 ? static_cast<float>(SumOf(widths, count) / refSum) : 0.0f;
+        int refSum = 0;
+        int widthSum = 0;
+        SumsOf(reference, widths, count, refSum, widthSum);
+        a = refSum > 0 ? static_cast<float>(widthSum / refSum) : 0.0f;
         if (f->moduleSize > 0 && (a > 2.5f * f->moduleSize || 0.3f * f->moduleSize > a))
             a = 0.0f;
     } else {

@@ -197,10 +197,8 @@ bool KJQItfIndustrialFragmentDecoder::TableMatchInner(DecodeFragmentInfo& info, 
         const int digit = index > kTwoOfFiveHashSize - 1 ? -1 : ITF_INDUSTRY_HASH[index];
         if (digit < 0)
             return false;
-        OnedPattern match;
-        if (MatchTableRow(info, widths, barWidths, count, ITF_INDUSTRY25_MIDDLE_PATTERNS + digit * kTwoOfFiveElements,
-                          kTwoOfFiveElements, digit, scratch, match))
-            candidates.push_back(match);
+        AppendTableRowMatch(info, widths, barWidths, count, ITF_INDUSTRY25_MIDDLE_PATTERNS + digit * kTwoOfFiveElements,
+                            kTwoOfFiveElements, digit, scratch, candidates);
         return true;
     };
     const int wide = f->wideWidth;

@@ -1,10 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "falvex/BarcodeFormats.h"
 #include "localization/KJQCalculatorCommon.h"
+#include "oned/Code128Tables.h"
+#include "oned/KJQCodaBarFragmentDecoder.h"
 #include "oned/KJQCode11FragmentDecoder.h"
+#include "oned/KJQCode39FragmentDecoder.h"
+#include "oned/KJQCode93FragmentDecoder.h"
 #include "oned/OnedStartStopPatterns.h"
 #include "oned/tests/FragmentRowFixtures.h"
+#include "oned/tests/OnedFragmentDecoderDouble.h"
 
 using namespace veltrosan;
 using namespace veltrosan::kjq;
@@ -482,6 +491,149 @@ TEST(OnedWidthUnits, Code128RowMatchesAlikeInTenthsAndSpanUnits)
         EXPECT_GT(characterScores[0][c], 60) << c;
         EXPECT_NEAR(characterScores[1][c], characterScores[0][c], 5) << c;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The table-row matches of the symbologies, open to the tests.
+class RowMatcher : public FragmentDecoderDouble {
+public:
+    using KJQIFragmentDecoder::AppendTableRowMatch;
+    using KJQIFragmentDecoder::MatchTableRow;
+};
+
+// Widths of a jittered zint row at 3 pixels a module, as the decoders get them.
+struct ZintWidths {
+    ZintWidths(int zintType, const char* data, std::uint64_t format, unsigned seed, bool twoWidths)
+    {
+        const std::vector<int> modules = ZintModuleRuns(zintType, data);
+        const Segments segments = SegmentsOf(PixelRow(modules, 3.0, seed % 2 ? 0.1 : -0.1, seed, true),
+                                             OnedSegmentUnit::PixelTenths);
+        for (const auto& s : segments)
+            widths.push_back(s.normalizedLength);
+        if (twoWidths) {
+            NarrowAndWide(segments, modules, 1, f.narrowWidth, f.wideWidth);
+            f.fixedWidthMode = 1;
+        }
+        f.pixelScale = 10;
+        f.format = format;
+        f.estimateModule = true;
+        decoder.mBarcodeFormat = format;
+        info.decoder = &decoder;
+        info.formatInfo = &f;
+    }
+    ZintWidths(const ZintWidths&) = delete;
+    ZintWidths& operator=(const ZintWidths&) = delete;
+    std::vector<int> widths;
+    PatternFormatInfo f;
+    KJQOnedDecoder decoder{nullptr, nullptr};
+    DecodeFragmentInfo info;
+};
+
+struct RowSource {
+    int zintType;
+    const char* data;
+    std::uint64_t format;
+    bool twoWidths;
+    const int* rows;
+    int rowCount;
+    int elements;
+};
+
+const RowSource kRowSources[] = {
+    {18, "A40156B", BF_CODABAR, true, CODABAR_ALL_PATTERNS, kCodabarRows, kCodabarElements},
+    {8, "KJQ-39.", BF_CODE_39, true, CODE39_MIDDLE_PATTERNS, kCode39Rows, kCode39Elements},
+    {25, "CODE 93", BF_CODE_93, false, CODE93_MIDDLE_PATTERNS, kCode93Rows, kCode93Elements},
+    {20, "Code 128", BF_CODE_128, false, CODE128_MIDDLE_PATTERNS, kCode128Rows, kCode128Elements},
+};
+
+TEST(OnedSlideReference, SlidesFindExactlyThePositionsThatScore)
+{
+    // The two-width slide tests each position for a misfit element before
+    // scoring it: that test must reject exactly what the score rejects.
+    RowMatcher matcher;
+    for (const RowSource& source : kRowSources)
+        for (unsigned seed = 1; seed <= 4; ++seed) {
+            ZintWidths row(source.zintType, source.data, source.format, seed, source.twoWidths);
+            const int count = static_cast<int>(row.widths.size());
+            const bool byEdges = source.format == BF_CODE_128;
+            for (int r = 0; r < source.rowCount; r += 3)
+                for (bool guard : {false, true}) {
+                    OnedPattern pattern;
+                    pattern.refPattern = source.rows + r * source.elements;
+                    pattern.elementCount = source.elements;
+                    pattern.charIdx = r;
+                    std::vector<OnedPattern> found;
+                    if (guard)
+                        matcher.StartEndPatternMatch(row.info, row.widths.data(), count, 0, &pattern, found, 2);
+                    else
+                        matcher.PatternMatch(row.info, row.widths.data(), count, 0, &pattern, found, 2);
+                    std::vector<std::pair<int, int>> slid, scored;
+                    for (const OnedPattern& m : found)
+                        slid.emplace_back(m.startIdx, m.matchScore);
+                    for (int p = 0; p + source.elements <= count; p += 2) {
+                        int* at = row.widths.data() + p;
+                        const int s =
+                            byEdges ? matcher.patternMatchVarianceByEdges(row.info, at, source.elements, pattern.refPattern)
+                                    : matcher.patternMatchVariance(row.info, at, source.elements, pattern.refPattern);
+                        if (s > 0)
+                            scored.emplace_back(p, std::min(s, 100));
+                    }
+                    std::sort(slid.begin(), slid.end());
+                    EXPECT_EQ(slid, scored) << source.data << " seed " << seed << " row " << r;
+                }
+        }
+}
+
+TEST(OnedSlideReference, OnePositionMatchesAreTheSlidesMatch)
+{
+    // A table row scored in place at a character's one position (count of
+    // its elements, or one more) is the match the slide makes there.
+    RowMatcher matcher;
+    for (const RowSource& source : kRowSources)
+        for (unsigned seed = 1; seed <= 2; ++seed) {
+            ZintWidths row(source.zintType, source.data, source.format, seed, source.twoWidths);
+            std::vector<OnedPattern> scratch, slid, appended;
+            int compared = 0;
+            for (int window = 1; window + source.elements + 1 <= static_cast<int>(row.widths.size()); window += 2)
+                for (int extra : {0, 1})
+                    for (int r = 0; r < source.rowCount; ++r) {
+                        const int count = source.elements + extra;
+                        int* at = row.widths.data() + window;
+                        const int* reference = source.rows + r * source.elements;
+                        OnedPattern pattern;
+                        pattern.refPattern = reference;
+                        pattern.elementCount = source.elements;
+                        slid.clear();
+                        const bool hit = matcher.PatternMatch(row.info, at, count, 0, &pattern, slid, 2);
+                        OnedPattern match;
+                        appended.clear();
+                        ASSERT_EQ(matcher.MatchTableRow(row.info, at, nullptr, count, reference, source.elements, r,
+                                                        scratch, match),
+                                  hit);
+                        ASSERT_EQ(matcher.AppendTableRowMatch(row.info, at, nullptr, count, reference,
+                                                              source.elements, r, scratch, appended),
+                                  hit);
+                        if (!hit)
+                            continue;
+                        ++compared;
+                        for (const OnedPattern& m : {match, appended.front()}) {
+                            EXPECT_EQ(m.charIdx, r);
+                            EXPECT_EQ(m.refPattern, reference);
+                            EXPECT_EQ(m.elementCount, slid.front().elementCount);
+                            EXPECT_EQ(m.startIdx, slid.front().startIdx);
+                            EXPECT_EQ(m.endIdx, slid.front().endIdx);
+                            EXPECT_EQ(m.score, slid.front().score);
+                            EXPECT_EQ(m.matchScore, slid.front().matchScore);
+                            EXPECT_EQ(m.moduleSize, slid.front().moduleSize);
+                            EXPECT_TRUE(std::equal(m.widths, m.widths + OnedPattern::kMaxElements,
+                                                   slid.front().widths));
+                        }
+                    }
+            EXPECT_GT(compared, 0) << source.data;
+        }
 }
 
 }  // namespace

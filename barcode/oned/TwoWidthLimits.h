@@ -1,0 +1,46 @@
+#pragma once
+
+#include "falvex/BarcodeFormats.h"
+#include "oned/PatternFormatInfo.h"
+
+namespace veltrosan {
+namespace kjq {
+
+// How the two-width scoring (narrowWidth and wideWidth of a
+// PatternFormatInfo) takes one element: a narrow one short of the narrow
+// width by less than half the gap, or a wide one over the wide width by less
+// than the gap, is perfect; any other fits while within `slack` of its width.
+struct TwoWidthLimits {
+    explicit TwoWidthLimits(const PatternFormatInfo& f)
+        : narrow(f.narrowWidth), wide(f.wideWidth), gap(f.wideWidth - f.narrowWidth)
+    {
+        const int b = static_cast<int>(1.5f * f.pixelScale);
+        slack = gap >> 1 > b ? gap >> 1 : b;
+        if (f.format & BF_CODE_39)
+            slack = 0.7f * gap > b ? static_cast<int>(0.7f * gap) : b;
+    }
+    // No element can be judged: every match fails.
+    bool Valid() const { return gap > 0 && narrow > 0; }
+    // Whether width w is perfect for a reference element of `modules`; its
+    // target width and deviation go out.
+    bool Judge(int w, int modules, int& target, int& deviation) const
+    {
+        const bool isNarrow = modules <= 1;
+        target = isNarrow ? narrow : wide;
+        deviation = w > target ? w - target : target - w;
+        return isNarrow ? (w < target && target - w < (gap >> 1)) : (w > target && w - target < gap);
+    }
+    bool Fits(int w, int modules) const
+    {
+        int target = 0, deviation = 0;
+        return Judge(w, modules, target, deviation) || deviation <= slack;
+    }
+
+    int narrow;
+    int wide;
+    int gap;
+    int slack = 0;
+};
+
+}  // namespace kjq
+}  // namespace veltrosan
