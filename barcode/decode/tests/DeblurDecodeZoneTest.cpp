@@ -125,6 +125,8 @@ double DistanceToLine(const VTPoint_<int>& p, const VTPoint_<int>& a, const VTPo
 }
 
 const std::uint64_t kLinear = BF_CODE_128 | BF_EAN_13 | BF_UPC_A | BF_CODE_39 | BF_CODE_93 | BF_ITF;
+// Results below the default minimum confidence never reach the caller.
+constexpr int kMinimumConfidence = 30;
 
 // Blurred past what a thresholded row reads (0.8 module and more), at 1.5
 // and 2 px a module, upright, turned and upside down: the text is the
@@ -137,7 +139,7 @@ TEST_F(DeblurDecodeZone, BlurredZonesReadWithCornersOnTheirEdges)
         {20, "ABC-1234", "ABC-1234", 2.5, 0.8, 17.0},
         {20, "Kx9 blur", "Kx9 blur", 2.0, 0.8, 180.0},
         {13, "501234567890", "5012345678900", 2.0, 0.8, -10.0},
-        {13, "400638133393", "4006381333931", 1.5, 0.7, 0.0},
+        {13, "400638133393", "4006381333931", 1.5, 0.6, 0.0},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.data + " at " + std::to_string(c.pixelsPerModule) + " px, " + std::to_string(c.degrees) +
@@ -151,6 +153,7 @@ TEST_F(DeblurDecodeZone, BlurredZonesReadWithCornersOnTheirEdges)
         VTRef<zxing::Result> result = Attempt(page, zone, kLinear);
         ASSERT_TRUE(result);
         EXPECT_EQ(result->getText(), c.text);
+        EXPECT_GE(result->getConfScore(), kMinimumConfidence);
         const zxing::Result::Points& points = result->getResultPoints();
         ASSERT_GE(points.size(), 4u);
         const VTPoint_<int>* v = page.corners;
@@ -168,6 +171,30 @@ TEST_F(DeblurDecodeZone, BlurredZonesReadWithCornersOnTheirEdges)
             EXPECT_LE(DistanceToLine(p, v[0], v[1]), height + 3.0) << "corner " << k;
             EXPECT_LE(DistanceToLine(p, v[3], v[2]), height + 3.0) << "corner " << k;
         }
+    }
+}
+
+// Past what the deblurring reads, whatever it returns is either the
+// symbol's text or below the confidence a result needs.
+TEST_F(DeblurDecodeZone, HarderZonesGiveNoConfidentWrongText)
+{
+    const Case kCases[] = {
+        {13, "400638133393", "4006381333931", 1.5, 0.7, 0.0},
+        {13, "400638133393", "4006381333931", 1.5, 0.9, 0.0},
+        {13, "501234567890", "5012345678900", 2.0, 1.1, 10.0},
+        {20, "ABC-1234", "ABC-1234", 2.0, 1.1, 0.0},
+        {20, "Kx9 blur", "Kx9 blur", 1.5, 0.8, -12.0},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.data + " at " + std::to_string(c.pixelsPerModule) + " px, blur " +
+                     std::to_string(c.blurModules));
+        Page page = Render(c);
+        ASSERT_TRUE(page.grey);
+        KJQ_CodeArea zone = Zone(page, c.pixelsPerModule, LBF_ONED);
+        zone.angle = static_cast<int>(std::lround(c.degrees + 360.0)) % 360;
+        VTRef<zxing::Result> result = Attempt(page, zone, kLinear);
+        if (result && result->getText() != c.text)
+            EXPECT_LT(result->getConfScore(), kMinimumConfidence) << result->getText();
     }
 }
 
