@@ -153,13 +153,15 @@ int FinderPatternFinder::cutLineRuns(const veltrosan::VT_LineSegmentEnhanced& li
     if (m_runs.size() < static_cast<std::size_t>(n) + 1)
         m_runs.resize(static_cast<std::size_t>(n) + 1);
     LineRun* runs = m_runs.data();
+    // Without branches: on noise the colour changes unpredictably. The run
+    // ending at j is written every time and kept when the colour changes.
     int count = 0, start = 0, colour = pixels[0];
     for (int j = 1; j < n; ++j) {
         const int v = pixels[j * delta];
-        if (v == colour)
-            continue;
-        runs[count++] = LineRun{start, j - start, colour};
-        start = j;
+        const bool change = v != colour;
+        runs[count] = LineRun{start, j - start, colour};
+        count += change;
+        start = change ? j : start;
         colour = v;
     }
     runs[count++] = LineRun{start, n - start, colour};
