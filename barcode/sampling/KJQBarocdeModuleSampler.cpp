@@ -212,8 +212,12 @@ VTRef<zxing::BitMatrix> KJQBarocdeModuleSampler::GridSampling(const VTRef<VTMatr
             bool dark;
             if (majorityVote)
                 dark = majorityDark(bin, static_cast<int>(fx + half), static_cast<int>(fy + half));
-            else
-                dark = px >= 0 && py >= 0 && px < bin.cols && py < bin.rows && pixel(bin, px, py) == 255;
+            else {
+                // The colour by a select: only the bounds test branches.
+                const bool inside = px >= 0 && py >= 0 && px < bin.cols && py < bin.rows;
+                const unsigned char value = inside ? pixel(bin, px, py) : 0;
+                dark = value == 255;
+            }
             // A block of a larger grid lands at its absolute place; bits off
             // the matrix (a block beyond a scratch matrix) are dropped.
             const int bx = bitOffsetX + i;

@@ -276,9 +276,10 @@ void HybridBinarizer::thresholdImage(int subWidth, int subHeight, const std::vec
         // either block finds it so.
         const int* blockThresholds = thresholds.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(subWidth);
         unsigned char* columns = columnThresholds.data();
-        for (int x = 0; x + 1 < subWidth; ++x)
-            std::fill(columns + (x << m_blockSizePower), columns + ((x + 1) << m_blockSizePower),
-                      static_cast<unsigned char>(blockThresholds[x]));
+        // A plain loop: a fill call per block costs more than the bytes of small blocks.
+        const int filled = (subWidth - 1) << m_blockSizePower;
+        for (int xx = 0; xx < filled; ++xx)
+            columns[xx] = static_cast<unsigned char>(blockThresholds[xx >> m_blockSizePower]);
         const int lastStart = (subWidth - 1) << m_blockSizePower;
         const unsigned char last = static_cast<unsigned char>(blockThresholds[subWidth - 1]);
         for (int xx = std::max(0, w - m_blockSize); xx < w; ++xx) {
