@@ -184,10 +184,11 @@ VTRef<zxing::BitMatrix> KJQBarocdeModuleSampler::GridSampling(const VTRef<VTMatr
         unsigned char* dstRow = greyRowInside ? greyDst->ptr<unsigned char>(y) : nullptr;
         // A row whose bits all lie on the matrix is ORed in by word, without
         // a branch on the module's colour (random on noise).
+        const std::size_t rowEnd = static_cast<std::size_t>(bitOffsetX) + static_cast<std::size_t>(width);
         const bool rowOnMatrix = bitOffsetX >= 0 && y >= 0 && static_cast<std::size_t>(y) < result->getHeight() &&
-                                 static_cast<std::size_t>(bitOffsetX) + static_cast<std::size_t>(width) <= result->getWidth();
-        std::uint32_t* bitRow = rowOnMatrix ? result->getBits()->data() + static_cast<std::size_t>(y) * result->getRowSize()
-                                            : nullptr;
+                                 rowEnd <= result->getWidth();
+        std::uint32_t* bitRow =
+            rowOnMatrix ? result->getBits()->data() + static_cast<std::size_t>(y) * result->getRowSize() : nullptr;
         for (int i = 0; i < width; ++i) {
             const float fx = mapped[static_cast<std::size_t>(i)].x;
             const float fy = mapped[static_cast<std::size_t>(i)].y;

@@ -148,7 +148,8 @@ int FinderPatternFinder::cutLineRuns(const veltrosan::VT_LineSegmentEnhanced& li
     const int dx = (b.x > a.x) - (b.x < a.x), dy = (b.y > a.y) - (b.y < a.y);
     const int n = std::abs(b.x - a.x) + std::abs(b.y - a.y) + 1;
     const std::ptrdiff_t delta = dx + static_cast<std::ptrdiff_t>(dy) * static_cast<std::ptrdiff_t>(image.step[0]);
-    const unsigned char* pixels = image.data + static_cast<std::size_t>(a.y) * image.step[0] + static_cast<std::size_t>(a.x);
+    const unsigned char* pixels =
+        image.data + static_cast<std::size_t>(a.y) * image.step[0] + static_cast<std::size_t>(a.x);
     // Room for a run per pixel and a closing one.
     if (m_runs.size() < static_cast<std::size_t>(n) + 1)
         m_runs.resize(static_cast<std::size_t>(n) + 1);

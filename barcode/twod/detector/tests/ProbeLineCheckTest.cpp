@@ -147,7 +147,8 @@ TEST(QRFinderProbeLine, RowsMeasureAlikeWhateverWayTheyAreLaid)
         float moduleSize = 0.0f;
         char kind = 0;
         const float score = finder.FindProbeLineSatisifyQRPatternRatioIntervalPts(
-            VT_LineSegmentEnhanced(VTPoint_<int>(c.x0, c.y0), VTPoint_<int>(c.x1, c.y1)), centres, moduleSize, kind, 28.0f, axis, 0, info);
+            VT_LineSegmentEnhanced(VTPoint_<int>(c.x0, c.y0), VTPoint_<int>(c.x1, c.y1)), centres, moduleSize, kind,
+            28.0f, axis, 0, info);
         EXPECT_GT(score, 0.85f);
         EXPECT_EQ(5, kind);
         ASSERT_EQ(1u, info.ringPoints.size());
