@@ -182,6 +182,13 @@ VTRef<zxing::BitMatrix> KJQBarocdeModuleSampler::GridSampling(const VTRef<VTMatr
         }
         const bool greyRowInside = greyDst && y >= 0 && y < dstRows;
         unsigned char* dstRow = greyRowInside ? greyDst->ptr<unsigned char>(y) : nullptr;
+        // A row whose bits all lie on the matrix is ORed in by word, without
+        // a branch on the module's colour (random on noise).
+        const std::size_t rowEnd = static_cast<std::size_t>(bitOffsetX) + static_cast<std::size_t>(width);
+        const bool rowOnMatrix = bitOffsetX >= 0 && y >= 0 && static_cast<std::size_t>(y) < result->getHeight() &&
+                                 rowEnd <= result->getWidth();
+        std::uint32_t* bitRow =
+            rowOnMatrix ? result->getBits()->data() + static_cast<std::size_t>(y) * result->getRowSize() : nullptr;
         for (int i = 0; i < width; ++i) {
             const float fx = mapped[static_cast<std::size_t>(i)].x;
             const float fy = mapped[static_cast<std::size_t>(i)].y;
@@ -206,12 +213,18 @@ VTRef<zxing::BitMatrix> KJQBarocdeModuleSampler::GridSampling(const VTRef<VTMatr
             bool dark;
             if (majorityVote)
                 dark = majorityDark(bin, static_cast<int>(fx + half), static_cast<int>(fy + half));
-            else
-                dark = px >= 0 && py >= 0 && px < bin.cols && py < bin.rows && pixel(bin, px, py) == 255;
+            else {
+                // The colour by a select: only the bounds test branches.
+                const bool inside = px >= 0 && py >= 0 && px < bin.cols && py < bin.rows;
+                const unsigned char value = inside ? pixel(bin, px, py) : 0;
+                dark = value == 255;
+            }
             // A block of a larger grid lands at its absolute place; bits off
             // the matrix (a block beyond a scratch matrix) are dropped.
             const int bx = bitOffsetX + i;
-            if (dark && result->isPositionValid(static_cast<std::size_t>(bx), static_cast<std::size_t>(y)))
+            if (bitRow)
+                bitRow[bx >> 5] |= static_cast<std::uint32_t>(dark) << (bx & 31);
+            else if (dark && result->isPositionValid(static_cast<std::size_t>(bx), static_cast<std::size_t>(y)))
                 result->set(bx, y);
         }
     }

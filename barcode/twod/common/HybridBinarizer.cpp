@@ -15,8 +15,8 @@ const int MIN_DYNAMIC_RANGE = 24;
 // Folds column statistics into those of the blocks starting at the given
 // offsets. A fixed width (the common small blocks) unrolls the inner loop;
 // Cols 0 takes the width at run time.
-template <int Cols>
-void foldBlocks(const int* sums, const unsigned char* minima, const unsigned char* maxima, const int* offsets,
+template <int Cols, typename Sum>
+void foldBlocks(const Sum* sums, const unsigned char* minima, const unsigned char* maxima, const int* offsets,
                 int blocks, int cols, long long* totals, int* lows, int* highs)
 {
     const int width = Cols > 0 ? Cols : cols;
@@ -33,6 +33,18 @@ void foldBlocks(const int* sums, const unsigned char* minima, const unsigned cha
         totals[b] = total;
         lows[b] = low;
         highs[b] = high;
+    }
+}
+
+template <typename Sum>
+void foldRow(const Sum* sums, const unsigned char* minima, const unsigned char* maxima, const int* offsets, int blocks,
+             int cols, long long* totals, int* lows, int* highs)
+{
+    switch (cols) {
+    case 4: foldBlocks<4>(sums, minima, maxima, offsets, blocks, cols, totals, lows, highs); break;
+    case 8: foldBlocks<8>(sums, minima, maxima, offsets, blocks, cols, totals, lows, highs); break;
+    case 16: foldBlocks<16>(sums, minima, maxima, offsets, blocks, cols, totals, lows, highs); break;
+    default: foldBlocks<0>(sums, minima, maxima, offsets, blocks, cols, totals, lows, highs); break;
     }
 }
 
@@ -85,40 +97,43 @@ std::vector<int> HybridBinarizer::calculateBlackPoints(int subWidth, int subHeig
     }
     // Column sums and ranges over one block row, gathered a whole pixel row
     // at a time, then folded into blocks.
-    std::vector<int> sums(static_cast<std::size_t>(w));
+    // Up to 257 rows of 255 fit 16 bits: half the lanes' work per pixel.
+    const bool narrow = rows <= 257;
+    std::vector<int> sums(narrow ? 0 : static_cast<std::size_t>(w));
+    std::vector<std::uint16_t> narrowSums(narrow ? static_cast<std::size_t>(w) : 0);
     std::vector<unsigned char> minima(static_cast<std::size_t>(w));
     std::vector<unsigned char> maxima(static_cast<std::size_t>(w));
     std::vector<int> xoffsets(static_cast<std::size_t>(subWidth));
     for (int x = 0; x < subWidth; ++x)
         xoffsets[static_cast<std::size_t>(x)] = std::min(x << m_blockSizePower, std::max(0, w - m_blockSize));
-    const auto fold = cols == 4    ? &foldBlocks<4>
-                      : cols == 8  ? &foldBlocks<8>
-                      : cols == 16 ? &foldBlocks<16>
-                                   : &foldBlocks<0>;
     std::vector<long long> totals(static_cast<std::size_t>(subWidth));
     std::vector<int> lows(static_cast<std::size_t>(subWidth));
     std::vector<int> highs(static_cast<std::size_t>(subWidth));
-    for (int y = 0; y < subHeight; ++y) {
-        int yoffset = std::min(y << m_blockSizePower, std::max(0, h - m_blockSize));
+    auto gather = [&](auto* sum, int yoffset) {
         const unsigned char* first = sourceRow(yoffset);
+        unsigned char* low = minima.data();
+        unsigned char* high = maxima.data();
         for (int x = 0; x < w; ++x) {
-            sums[static_cast<std::size_t>(x)] = first[x];
-            minima[static_cast<std::size_t>(x)] = first[x];
-            maxima[static_cast<std::size_t>(x)] = first[x];
+            sum[x] = first[x];
+            low[x] = first[x];
+            high[x] = first[x];
         }
         for (int yy = 1; yy < rows; ++yy) {
             const unsigned char* row = sourceRow(yoffset + yy);
-            int* sum = sums.data();
-            unsigned char* low = minima.data();
-            unsigned char* high = maxima.data();
             for (int x = 0; x < w; ++x) {
                 sum[x] += row[x];
                 low[x] = std::min(low[x], row[x]);
                 high[x] = std::max(high[x], row[x]);
             }
         }
-        fold(sums.data(), minima.data(), maxima.data(), xoffsets.data(), subWidth, cols, totals.data(), lows.data(),
-             highs.data());
+        foldRow(sum, low, high, xoffsets.data(), subWidth, cols, totals.data(), lows.data(), highs.data());
+    };
+    for (int y = 0; y < subHeight; ++y) {
+        int yoffset = std::min(y << m_blockSizePower, std::max(0, h - m_blockSize));
+        if (narrow)
+            gather(narrowSums.data(), yoffset);
+        else
+            gather(sums.data(), yoffset);
         int* out = blackPoints.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(subWidth);
         const int* above = y > 0 ? out - subWidth : nullptr;
         for (int x = 0; x < subWidth; ++x) {
@@ -261,9 +276,10 @@ void HybridBinarizer::thresholdImage(int subWidth, int subHeight, const std::vec
         // either block finds it so.
         const int* blockThresholds = thresholds.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(subWidth);
         unsigned char* columns = columnThresholds.data();
-        for (int x = 0; x + 1 < subWidth; ++x)
-            std::fill(columns + (x << m_blockSizePower), columns + ((x + 1) << m_blockSizePower),
-                      static_cast<unsigned char>(blockThresholds[x]));
+        // A plain loop: a fill call per block costs more than the bytes of small blocks.
+        const int filled = (subWidth - 1) << m_blockSizePower;
+        for (int xx = 0; xx < filled; ++xx)
+            columns[xx] = static_cast<unsigned char>(blockThresholds[xx >> m_blockSizePower]);
         const int lastStart = (subWidth - 1) << m_blockSizePower;
         const unsigned char last = static_cast<unsigned char>(blockThresholds[subWidth - 1]);
         for (int xx = std::max(0, w - m_blockSize); xx < w; ++xx) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdlib>
 #include <vector>
 
 #include "falvex/VT_BinaryImageProbeLine.h"
@@ -122,40 +124,75 @@ FinderPatternFinder::FinderPatternFinder(const VTRef<veltrosan::VTMatrix>& image
         list.reserve(20);
 }
 
+int FinderPatternFinder::cutLineRuns(const veltrosan::VT_LineSegmentEnhanced& line)
+{
+    using veltrosan::VT_BinaryImageProbeLine;
+    const VTPoint_<int> a = line.startPoint, b = line.endPoint;
+    auto inside = [this](const VTPoint_<int>& p) { return p.x >= 0 && p.y >= 0 && p.x < width() && p.y < height(); };
+    m_probedRuns = !m_image || (a.x != b.x && a.y != b.y) || !inside(a) || !inside(b);
+    if (m_probedRuns) {
+        const VT_BinaryImageProbeLine::ParameterObject params(m_image.get(), a, b);
+        if (m_probe)
+            m_probe->Relay(params);
+        else
+            m_probe.emplace(params, 0);
+        const auto& segments = m_probe->GetSegmentInfoVector();
+        m_runs.resize(std::max(m_runs.size(), segments.size() + 1));
+        for (std::size_t i = 0; i < segments.size(); ++i)
+            m_runs[i] = LineRun{segments[i].startPosition, segments[i].length, segments[i].color};
+        return static_cast<int>(segments.size());
+    }
+    // A row or a column inside the image: the runs are cut straight from the
+    // pixels, as the probe line would cut them.
+    const cv::Mat& image = m_image->GetMat();
+    const int dx = (b.x > a.x) - (b.x < a.x), dy = (b.y > a.y) - (b.y < a.y);
+    const int n = std::abs(b.x - a.x) + std::abs(b.y - a.y) + 1;
+    const std::ptrdiff_t delta = dx + static_cast<std::ptrdiff_t>(dy) * static_cast<std::ptrdiff_t>(image.step[0]);
+    const unsigned char* pixels =
+        image.data + static_cast<std::size_t>(a.y) * image.step[0] + static_cast<std::size_t>(a.x);
+    // Room for a run per pixel and a closing one.
+    if (m_runs.size() < static_cast<std::size_t>(n) + 1)
+        m_runs.resize(static_cast<std::size_t>(n) + 1);
+    LineRun* runs = m_runs.data();
+    // Without branches: on noise the colour changes unpredictably. The run
+    // ending at j is written every time and kept when the colour changes.
+    int count = 0, start = 0, colour = pixels[0];
+    for (int j = 1; j < n; ++j) {
+        const int v = pixels[j * delta];
+        const bool change = v != colour;
+        runs[count] = LineRun{start, j - start, colour};
+        count += change;
+        start = change ? j : start;
+        colour = v;
+    }
+    runs[count++] = LineRun{start, n - start, colour};
+    return count;
+}
+
+VTPoint_<int> FinderPatternFinder::linePixel(const veltrosan::VT_LineSegmentEnhanced& line, int position) const
+{
+    if (m_probedRuns)
+        return m_probe->GetSamplePixelsOnProbeLine()[static_cast<std::size_t>(position)];
+    const VTPoint_<int> a = line.startPoint, b = line.endPoint;
+    return VTPoint_<int>(a.x + position * ((b.x > a.x) - (b.x < a.x)), a.y + position * ((b.y > a.y) - (b.y < a.y)));
+}
+
 float FinderPatternFinder::FindProbeLineSatisifyQRPatternRatioIntervalPts(
     const veltrosan::VT_LineSegmentEnhanced& line, float* centres, float& moduleSize, char& kind, float expectedSize,
     int axis, char edgeMode, OneDimensionPatternInfo& info)
 {
-    using veltrosan::VT_BinaryImageProbeLine;
-    // One probe line serves every confirming line: its buffers outlive the calls.
-    const VT_BinaryImageProbeLine::ParameterObject params(m_image.get(), line.startPoint, line.endPoint);
-    if (m_probe)
-        m_probe->Relay(params);
-    else
-        m_probe.emplace(params, 0);
-    const VT_BinaryImageProbeLine& probe = *m_probe;
-    const std::vector<VT_BinaryImageProbeLine::SegmentInfo>* probed = &probe.GetSegmentInfoVector();
-    const auto& pixels = probe.GetSamplePixelsOnProbeLine();
+    int n = cutLineRuns(line);
+    const LineRun* runs = m_runs.data();
     // A pattern cut by the far image border is closed with one light pixel.
-    if (edgeMode == 2 && !probed->empty() && probed->back().color == 255) {
-        m_closedRuns = *probed;
-        VT_BinaryImageProbeLine::SegmentInfo closing;
-        closing.index = m_closedRuns.back().index + 1;
-        closing.length = 1;
-        closing.startPosition = m_closedRuns.back().endPosition + 1;
-        closing.endPosition = closing.startPosition;
-        closing.startPixel = closing.endPixel = VTPoint_<int>(-1, -1);
-        closing.color = 0;
-        m_closedRuns.push_back(closing);
-        probed = &m_closedRuns;
+    if (edgeMode == 2 && n > 0 && runs[n - 1].color == 255) {
+        m_runs[static_cast<std::size_t>(n)] = LineRun{runs[n - 1].start + runs[n - 1].length, 1, 0};
+        ++n;
     }
-    const std::vector<VT_BinaryImageProbeLine::SegmentInfo>& runs = *probed;
-    const int n = static_cast<int>(runs.size());
     if (n <= 4)
         return 0.0f;
     bool fiveAllowed = n > 6;
     int s0 = 1;
-    if (probe.GetFirstSegmentColor() != veltrosan::VBC_BLACK)
+    if (runs[0].color != veltrosan::VBC_BLACK)
         s0 = edgeMode == 1 ? 0 : 2;
 
     const float coreLow = bound(0.2782, expectedSize), coreHigh = bound(0.642, expectedSize);
@@ -216,13 +253,14 @@ float FinderPatternFinder::FindProbeLineSatisifyQRPatternRatioIntervalPts(
     if (info.ringPoints.empty())
         info.ringPoints.push_back(veltrosan::MakeRef<FinderPatternRingPoints>());
     FinderPatternRingPoints& ring = *info.ringPoints[0];
-    ring.outerStart = pixels[static_cast<size_t>(runs[s].startPosition)];
-    ring.outerEnd = pixels[static_cast<size_t>(runs[s + k].startPosition - 1)];
-    ring.innerStart = runs[s + 1].startPixel;
-    ring.innerEnd = runs[s + k - 2].endPixel;
+    auto last = [](const LineRun& run) { return run.start + run.length - 1; };
+    ring.outerStart = linePixel(line, runs[s].start);
+    ring.outerEnd = linePixel(line, runs[s + k].start - 1);
+    ring.innerStart = linePixel(line, runs[s + 1].start);
+    ring.innerEnd = linePixel(line, last(runs[s + k - 2]));
     // A record reused across lines must not keep a core from an earlier one.
-    ring.coreStart = k == 5 ? runs[s + 2].startPixel : VTPoint_<int>(-1, -1);
-    ring.coreEnd = k == 5 ? runs[s + 2].endPixel : VTPoint_<int>(-1, -1);
+    ring.coreStart = k == 5 ? linePixel(line, runs[s + 2].start) : VTPoint_<int>(-1, -1);
+    ring.coreEnd = k == 5 ? linePixel(line, last(runs[s + 2])) : VTPoint_<int>(-1, -1);
     const int a = axis;
     centres[0] = static_cast<float>(coord(ring.outerStart, a) + coord(ring.outerEnd, a) + 1) / 2.0f;
     centres[1] = static_cast<float>(coord(ring.innerStart, a) + coord(ring.innerEnd, a) + 1) / 2.0f;

@@ -82,9 +82,23 @@ private:
     veltrosan::VTRef<veltrosan::VTMatrix> m_image;
     std::vector<veltrosan::VTRef<FinderPattern>> m_candidates;
     std::vector<veltrosan::VTPoint_<int>> m_pointLists[4];
-    // Reused by every pattern-ratio probe.
+    // A run of one colour along a pattern-ratio line; start counts pixels
+    // from the line's start.
+    struct LineRun {
+        int start;
+        int length;
+        int color;
+    };
+    // Cuts the line into m_runs; returns their count.
+    int cutLineRuns(const veltrosan::VT_LineSegmentEnhanced& line);
+    // The line's pixel at a position of its runs.
+    veltrosan::VTPoint_<int> linePixel(const veltrosan::VT_LineSegmentEnhanced& line, int position) const;
+
+    // Reused by every pattern-ratio probe; the probe line serves lines that
+    // are neither a row nor a column inside the image.
+    std::vector<LineRun> m_runs;
     std::optional<veltrosan::VT_BinaryImageProbeLine> m_probe;
-    std::vector<veltrosan::VT_BinaryImageProbeLine::SegmentInfo> m_closedRuns;
+    bool m_probedRuns = false;
     bool m_hasSkipped = false;
     bool m_isMicro;
 };

@@ -171,16 +171,18 @@ VTRef<VTMatrix> VT_ImageProcess::BinarizeImageByThresholdValue(const VTMatrix* g
 {
     if (!gray || gray->type() != CV_8UC1)
         return VTRef<VTMatrix>();
-    cv::Mat out(gray->rows(), gray->cols(), CV_8UC1, cv::Scalar(0));
+    cv::Mat out(gray->rows(), gray->cols(), CV_8UC1);
     const unsigned char high = static_cast<unsigned char>(upper & 0xFF);
+    // Every pixel written by a select, one loop per form: the rows vectorise.
     for (int y = 0; y < out.rows; ++y) {
         const unsigned char* in = gray->GetMat().ptr<unsigned char>(y);
         unsigned char* o = out.ptr<unsigned char>(y);
-        for (int x = 0; x < out.cols; ++x) {
-            const unsigned char v = in[x];
-            const bool on = upper == -1 ? v <= threshold : (v >= threshold && v < high);
-            if (on)
-                o[x] = 255;
+        if (upper == -1) {
+            for (int x = 0; x < out.cols; ++x)
+                o[x] = in[x] <= threshold ? 255 : 0;
+        } else {
+            for (int x = 0; x < out.cols; ++x)
+                o[x] = in[x] >= threshold && in[x] < high ? 255 : 0;
         }
     }
     VTRef<VTMatrix> result = MakeRef<VTMatrix>();

@@ -125,3 +125,42 @@ TEST(QRFinderProbeLine, OneAxisAloneIsNotAPattern)
     QRPatternInfoByHorVerScan out;
     EXPECT_FALSE(finder.CheckIsQRPatternByCenterPtsAndMoudleSize(out, 44.0f, 50.0f, 4.0f, 4.0f));
 }
+
+TEST(QRFinderProbeLine, RowsMeasureAlikeWhateverWayTheyAreLaid)
+{
+    // A row inside the image, the same row right to left, and the row laid
+    // past both borders (cut by the image) find the same pattern and rings.
+    auto image = qrtest::BlankImage(60, 60);
+    qrtest::PaintFinder(*image, 16, 16, 4);  // columns and rows 16..43, centre 30
+    FinderPatternFinder finder(image, false);
+    struct Case {
+        int x0, y0, x1, y1;
+        bool reversed;
+    };
+    const Case cases[] = {{2, 30, 57, 30, false}, {57, 30, 2, 30, true}, {-9, 30, 70, 30, false},
+                          {30, 2, 30, 57, false}, {30, 70, 30, -9, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x0 << "," << c.y0 << " to " << c.x1 << "," << c.y1);
+        const int axis = c.x0 == c.x1 ? 1 : 0;
+        OneDimensionPatternInfo info;
+        float centres[3];
+        float moduleSize = 0.0f;
+        char kind = 0;
+        const float score = finder.FindProbeLineSatisifyQRPatternRatioIntervalPts(
+            VT_LineSegmentEnhanced(VTPoint_<int>(c.x0, c.y0), VTPoint_<int>(c.x1, c.y1)), centres, moduleSize, kind,
+            28.0f, axis, 0, info);
+        EXPECT_GT(score, 0.85f);
+        EXPECT_EQ(5, kind);
+        ASSERT_EQ(1u, info.ringPoints.size());
+        const zxing::FinderPatternRingPoints& ring = *info.ringPoints[0];
+        auto at = [axis](int along) { return axis == 0 ? VTPoint_<int>(along, 30) : VTPoint_<int>(30, along); };
+        // The outer ring from its first to its last pixel, in the line's direction.
+        EXPECT_EQ(c.reversed ? at(43) : at(16), ring.outerStart);
+        EXPECT_EQ(c.reversed ? at(16) : at(43), ring.outerEnd);
+        // The light ring around the core, and the core.
+        EXPECT_EQ(c.reversed ? at(39) : at(20), ring.innerStart);
+        EXPECT_EQ(c.reversed ? at(20) : at(39), ring.innerEnd);
+        EXPECT_EQ(c.reversed ? at(35) : at(24), ring.coreStart);
+        EXPECT_EQ(c.reversed ? at(24) : at(35), ring.coreEnd);
+    }
+}
