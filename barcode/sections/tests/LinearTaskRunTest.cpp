@@ -38,9 +38,10 @@ TEST_F(BarcodeTaskRun, LinearPagesReadThroughTheTask)
         {20, "Task 128 road", "BF_CODE_128", "Code128", "Task 128 road"},
         {8, "TASK-39", "BF_CODE_39", "Code39", "TASK-39"},
         {25, "TASK93", "BF_CODE_93", "Code93", "TASK93"},
-        {18, "A40156B", "BF_CODABAR", "Codabar", "A40156B"},
+        {18, "A40156B", "BF_CODABAR", "Codabar", "40156"},  // read without its start and stop letters
         {13, "590123412345", "BF_EAN_13", "EAN13", "5901234123457"},
         {3, "12345670", "BF_ITF", "ITF", "12345670"},
+        {29, "0123456789012", "BF_GS1_DATABAR_OMNIDIRECTIONAL", "DataBar", "01234567890128"},
     };
     const struct {
         const char* name;
@@ -48,6 +49,7 @@ TEST_F(BarcodeTaskRun, LinearPagesReadThroughTheTask)
     } conditions[] = {
         {"upright", ""},
         {"turned 30", " -background white -rotate 30"},
+        {"turned 90", " -rotate 90"},
         {"turned 180", " -rotate 180"},
         {"blurred", " -blur 0x1.2"},
     };
