@@ -11,6 +11,8 @@
 
 #include "api/CImageParameters.h"
 #include "decode/KJQBarcodeDecoder.h"
+#include "decode/OnedRowSegments.h"
+#include "decode/OnedSingleRow.h"
 #include "falvex/BarcodeFormats.h"
 #include "falvex/VT_ContourLine.h"
 #include "oned/tests/DataBarRowFixtures.h"
@@ -213,6 +215,50 @@ TEST(OnedLineRows, AxisAcrossTurnedLinesReads)
     CImageParameters params = ParamsFor(BF_ONED);
     KJQBarcodeDecoder decoder(nullptr, false, &params, "", "");
     EXPECT_FALSE(decoder.Decode1DByExtractedLines({}));
+}
+
+// A zint width list (bar first) judged in either direction as the first format
+// of the trial order it passes: EAN-13 rows are judged when only UPC-A is
+// asked for, and a row that passes only reversed is left reversed.
+TEST(OnedLineRows, RowsAreJudgedInEitherDirection)
+{
+    const struct {
+        int zintType;
+        const char* data;
+        std::uint64_t enabled;
+        int judged;
+    } cases[] = {
+        {34, "01234567890", BF_UPC_A, BF_EAN_13},
+        {13, "590123412345", BF_EAN_13 | BF_CODE_128, BF_EAN_13},
+        {20, "Judge 128", BF_CODE_128 | BF_CODE_39, BF_CODE_128},
+        {8, "JUDGE39", BF_CODE_39, 0x401},
+        {20, "Judge 128", BF_CODE_39 | BF_CODE_93, -1},
+    };
+    for (const auto& c : cases) {
+        const std::vector<int> runs = ZintModuleRuns(c.zintType, c.data);
+        CImageParameters params = ParamsFor(c.enabled);
+        for (bool backwards : {false, true}) {
+            SCOPED_TRACE(std::string(c.data) + (backwards ? " backwards" : ""));
+            std::vector<int> widths;
+            for (size_t i = 0; i < runs.size(); ++i)
+                widths.push_back(3 * runs[i] + (i % 4 == 1 ? 1 : 0));
+            if (backwards)
+                std::reverse(widths.begin(), widths.end());
+            std::vector<VT_BinaryImageProbeLine::SegmentInfo> segments;
+            int total = 0;
+            RowToSegmentsForExtractedLines(widths, segments, total, 100);
+            bool reversed = !backwards;
+            EXPECT_EQ(JudgeOneRow(&params, segments, total, nullptr, reversed, 100), c.judged);
+            if (c.judged == -1)
+                continue;
+            EXPECT_EQ(reversed, backwards);
+            // Judged reversed, the row stays reversed.
+            EXPECT_EQ(segments.front().length, backwards ? widths.back() : widths.front());
+            CImageParameters asked = ParamsFor(c.enabled);
+            KJQBarcodeDecoder decoder(nullptr, false, &asked, "", "");
+            EXPECT_EQ(decoder.JudgeOneDFormatByVecData(widths), c.judged);
+        }
+    }
 }
 
 }  // namespace
