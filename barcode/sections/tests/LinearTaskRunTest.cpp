@@ -42,6 +42,9 @@ TEST_F(BarcodeTaskRun, LinearPagesReadThroughTheTask)
         {13, "590123412345", "BF_EAN_13", "EAN13", "5901234123457"},
         {3, "12345670", "BF_ITF", "ITF", "12345670"},
         {29, "0123456789012", "BF_GS1_DATABAR_OMNIDIRECTIONAL", "DataBar", "01234567890128"},
+        // Asked for, a UPC-A reads as one; GS1-128 marks its FNC1s.
+        {34, "01234567890", "BF_UPC_A", "UPCA", "012345678905"},
+        {16, "[01]98898765432106", "BF_CODE_128", "Code128", "{GS}0198898765432106"},
     };
     const struct {
         const char* name;
