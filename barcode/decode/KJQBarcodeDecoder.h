@@ -23,6 +23,7 @@ class CImageParameters;
 namespace veltrosan {
 class VTContourImg;
 class VT_LineSegmentEnhanced;
+class VT_ContourLine;
 namespace kjq {
 
 class CodeAreaDecodeUnit;
@@ -202,6 +203,18 @@ public:
     // The linear format of a width list (bar first) read in either
     // direction, -1 when none passes.
     int JudgeOneDFormatByVecData(const std::vector<int>& widths) const;
+    // A width list (bar first, any unit) read in either direction; only
+    // DataBar Omnidirectional and Expanded rows read at that scale.
+    VTRef<zxing::Result> Decode1DByVecData(const std::vector<int>& widths) const;
+    // A row of widths measured between consecutive contour lines (picked
+    // through lineIndices); widths of 0 or less are dropped first. The
+    // corners come from the lines around the start and end patterns, default
+    // points when the lists hold no such lines.
+    static VTRef<zxing::Result> DecodeOneRow(const CImageParameters* params, std::vector<int>& widths,
+                                             std::vector<VT_ContourLine>& lines, std::vector<int>& lineIndices);
+    // The row along the axis from the first line's middle to the last's,
+    // its widths cut by the inner lines, read in either direction.
+    VTRef<zxing::Result> Decode1DByExtractedLines(const std::vector<VT_ContourLine>& lines) const;
     // Up to three candidate formats per direction (forward, reversed) of
     // scan rows given as width lists.
     static void JudgeOnedBarcodeFormatByVecData(const std::vector<std::vector<int>>& rows,

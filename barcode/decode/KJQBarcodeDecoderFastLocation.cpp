@@ -8,6 +8,7 @@
 #include "decode/DecodeFormatParameters.h"
 #include "decode/KJQBarcodeDecoder.h"
 #include "decode/OnedFormatFunctions.h"
+#include "decode/OnedSingleRow.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -53,15 +54,14 @@ VTRef<zxing::Result> KJQBarcodeDecoder::Decode1DByVecDataForSure(
             continue;
         DecodeUnitSettings settings;
         UseFormats(settings, f, specifications);
-        // The DataBar decoders take this seam once they are in.
-        KJQOnedDecoder decoder(nullptr, nullptr);
-        decoder.mDecodeUnitSettings = &settings;
-        decoder.mFormatSpecifications = specifications;
-        decoder.mBarcodeFormat = f;
-        decoder.mFragmentDecoder = SetFragmentDecoder2(f);
-        if (decoder.mFragmentDecoder == nullptr)
+        const VTRef<KJQOnedDecoder> decoder = RowDecoderFor(f, nullptr, nullptr);
+        decoder->mDecodeUnitSettings = &settings;
+        decoder->mFormatSpecifications = specifications;
+        decoder->mBarcodeFormat = f;
+        decoder->mFragmentDecoder = SetFragmentDecoder2(f);
+        if (decoder->mFragmentDecoder == nullptr)
             continue;
-        VTRef<zxing::Result> result = decoder.DecodeVectorDataByFormat(rows, lines, f, reversed, best);
+        VTRef<zxing::Result> result = decoder->DecodeVectorDataByFormat(rows, lines, f, reversed, best);
         if (result)
             return result;
     }

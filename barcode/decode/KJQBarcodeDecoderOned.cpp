@@ -1,6 +1,7 @@
 // The driver's entries on width lists handed in from outside the image
 // (scan rows recorded by a locator).
 #include "decode/KJQBarcodeDecoder.h"
+#include "decode/OnedDeblurRows.h"
 #include "decode/OnedRowSegments.h"
 #include "decode/OnedSingleRow.h"
 #include "oned/KJQOnedMultiFormatDecoder.h"
@@ -23,6 +24,18 @@ int KJQBarcodeDecoder::JudgeOneDFormatByVecData(const std::vector<int>& widths) 
     RowToSegmentsForExtractedLines(widths, segments, total, kVectorNarrowTarget);
     bool reversed = false;
     return JudgeOneRow(m_imageParameters, segments, total, nullptr, reversed, kVectorNarrowTarget);
+}
+
+VTRef<zxing::Result> KJQBarcodeDecoder::Decode1DByVecData(const std::vector<int>& widths) const
+{
+    std::vector<VT_BinaryImageProbeLine::SegmentInfo> segments;
+    int total = 0;
+    RowToSegmentsForExtractedLines(widths, segments, total, kVectorNarrowTarget);
+    DecodeUnitSettings settings;
+    settings.formats = RunTimeFormats(m_imageParameters);
+    std::vector<OnedFormatInfo> candidates;
+    return DecodeDeblurOnedRow(m_imageParameters, segments, total, false, nullptr, {}, candidates, 0, settings,
+                               kVectorNarrowTarget);
 }
 
 void KJQBarcodeDecoder::JudgeOnedBarcodeFormatByVecData(

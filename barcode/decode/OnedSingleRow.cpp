@@ -5,6 +5,8 @@
 #include "api/CImageParameters.h"
 #include "decode/OnedFormatFunctions.h"
 #include "falvex/BarcodeFormats.h"
+#include "oned/KJQDatabarDecoder.h"
+#include "oned/KJQDatabarExpandedDecoder.h"
 #include "oned/KJQOnedDecoder.h"
 
 namespace veltrosan {
@@ -34,12 +36,21 @@ std::uint64_t RowFormatOf(std::uint64_t f)
     return f == kDataBarOmni ? static_cast<std::uint64_t>(BF_GS1_DATABAR_OMNIDIRECTIONAL) : f;
 }
 
+}  // namespace
+
+VTRef<KJQOnedDecoder> RowDecoderFor(std::uint64_t format, ::VTContourImg* image, const CImageParameters* params)
+{
+    if ((format & kDataBarOmni) != 0)
+        return MakeRef<KJQDatabarDecoder>(image, params);
+    if (format == BF_GS1_DATABAR_EXPANDED)
+        return MakeRef<KJQDatabarExpandedDecoder>(image, params);
+    return MakeRef<KJQOnedDecoder>(image, params);
+}
+
 std::uint64_t RunTimeFormats(const CImageParameters* params)
 {
     return params != nullptr ? static_cast<std::uint64_t>(static_cast<std::int64_t>(params->getBarcodeFormat())) : 0;
 }
-
-}  // namespace
 
 int JudgeOneD(std::vector<SegmentInfo>& segments, int rowLength, const CImageParameters* params,
               ::VTContourImg* image, int lengthScale)
@@ -96,12 +107,12 @@ VTRef<zxing::Result> decodeOneD(std::vector<SegmentInfo>& segments, int rowLengt
             continue;
         info.startEndScore = 0;
         const std::uint64_t rowFormat = RowFormatOf(f);
-        KJQOnedDecoder decoder(image, params);
-        decoder.mDecodeUnitSettings = &settings;
-        decoder.mBarcodeFormat = settings.formats;
-        decoder.mFragmentDecoder = SetFragmentDecoder2(rowFormat);
-        result = decoder.DecodeSingleLine(segments, bars, reversed, rowLength, rowFormat, info, !rowFlag,
-                                          dataBar ? lengthScale : 10);
+        const VTRef<KJQOnedDecoder> decoder = RowDecoderFor(f, image, params);
+        decoder->mDecodeUnitSettings = &settings;
+        decoder->mBarcodeFormat = settings.formats;
+        decoder->mFragmentDecoder = SetFragmentDecoder2(rowFormat);
+        result = decoder->DecodeSingleLine(segments, bars, reversed, rowLength, rowFormat, info, !rowFlag,
+                                           dataBar ? lengthScale : 10);
         const auto first = std::find_if(candidates.begin(), candidates.end(),
                                         [f](const OnedFormatInfo& c) { return (c.format & f) != 0; });
         if (first != candidates.end())

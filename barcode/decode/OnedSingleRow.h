@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "api/KJQ_CodeAreaDetails.h"
@@ -16,10 +17,21 @@ class VTContourImg;
 namespace veltrosan {
 namespace kjq {
 
+class KJQOnedDecoder;
+
 // One row given as segments, judged or decoded with each linear format in
 // turn; the first that passes wins. Rows of 16 segments or fewer are refused
 // before any decoder is built. lengthScale: 10 for pixel rows, 100 for
 // width lists handed in from outside the image.
+
+// The parameters' formats as the 64-bit mask the row decoders take (the
+// 32-bit value sign-extended); 0 without parameters.
+std::uint64_t RunTimeFormats(const CImageParameters* params);
+
+// A fresh decoder for one trial of format: the DataBar Omnidirectional
+// (and Truncated) and Expanded decoders read their own finders, the rest
+// the common linear decoder.
+VTRef<KJQOnedDecoder> RowDecoderFor(std::uint64_t format, ::VTContourImg* image, const CImageParameters* params);
 
 // The first format the row passes, or -1.
 int JudgeOneD(std::vector<VT_BinaryImageProbeLine::SegmentInfo>& segments, int rowLength,

@@ -1,0 +1,88 @@
+// Linear zint pages read end to end by a template's barcode task: the
+// localization section finds the zone, the decode section judges its
+// linear formats and reads it. Wherever ZXingReader reads the page, the
+// task must read the input text.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "BarcodeTaskRunFixture.h"
+#include "LocalizationImages.h"
+#include "testsupport/ShellTools.h"
+
+namespace {
+
+using namespace veltrosan;
+using namespace veltrosan::kjq;
+
+// The text between the first pair of quotes of the peer's output; empty
+// when it reads nothing.
+std::string PeerText(const std::string& file, const char* format)
+{
+    const std::string out =
+        symboltools::run("ZXingReader -1 -format " + std::string(format) + " " + symboltools::shellQuote(file));
+    const std::size_t open = out.find('"'), close = out.rfind('"');
+    return open != std::string::npos && close > open ? out.substr(open + 1, close - open - 1) : std::string();
+}
+
+TEST_F(BarcodeTaskRun, LinearPagesReadThroughTheTask)
+{
+    const struct {
+        int zintType;
+        const char* data;
+        const char* formatId;
+        const char* peerFormat;
+        std::string text;
+    } symbols[] = {
+        {20, "Task 128 road", "BF_CODE_128", "Code128", "Task 128 road"},
+        {8, "TASK-39", "BF_CODE_39", "Code39", "TASK-39"},
+        {25, "TASK93", "BF_CODE_93", "Code93", "TASK93"},
+        {18, "A40156B", "BF_CODABAR", "Codabar", "40156"},  // read without its start and stop letters
+        {13, "590123412345", "BF_EAN_13", "EAN13", "5901234123457"},
+        {3, "12345670", "BF_ITF", "ITF", "12345670"},
+        {29, "0123456789012", "BF_GS1_DATABAR_OMNIDIRECTIONAL", "DataBar", "01234567890128"},
+        // Asked for, a UPC-A reads as one; GS1-128 marks its FNC1s.
+        {34, "01234567890", "BF_UPC_A", "UPCA", "012345678905"},
+        {16, "[01]98898765432106", "BF_CODE_128", "Code128", "{GS}0198898765432106"},
+    };
+    const struct {
+        const char* name;
+        const char* steps;
+    } conditions[] = {
+        {"upright", ""},
+        {"turned 30", " -background white -rotate 30"},
+        {"turned 90", " -rotate 90"},
+        {"turned 180", " -rotate 180"},
+        {"blurred", " -blur 0x1.2"},
+    };
+    for (const auto& s : symbols) {
+        for (const auto& c : conditions) {
+            SCOPED_TRACE(std::string(s.data) + " " + c.name);
+            const std::string file = m_dir + "/page.png";
+            const cv::Mat gray = loctest::MadePicture(
+                m_dir, "page",
+                "zint -b " + std::to_string(s.zintType) + " --notext --scale 2 --height 50 -d " +
+                    symboltools::shellQuote(s.data) +
+                    " --direct --filetype=png | convert png:- -bordercolor white -border 40" + c.steps +
+                    " -depth 8 -type Grayscale");
+            ASSERT_FALSE(gray.empty()) << "a symbol generator failed";
+            const std::string peer = PeerText(file, s.peerFormat);
+            cv::Mat page;
+            cv::cvtColor(gray, page, cv::COLOR_GRAY2BGR);
+            entity = MakeRef<KJQImage>();
+            document = MakeRef<VT_QVLParameter>();
+            ASSERT_TRUE(Init(R"({"Name": "t", "LocalizationModes": [{"Mode": "LM_CONNECTED_BLOCKS"},
+                                 {"Mode": "LM_LINES"}], "BarcodeFormatIds": [")" +
+                             std::string(s.formatId) + R"("]})"));
+            ASSERT_EQ(0, Run(page));
+            VTDataManagerPool::GetInstance()->GetCacheManager()->CleanAllCacheMap(this);
+            const std::vector<std::string> texts = DecodedTexts();
+            if (peer.empty() && texts.empty())
+                continue;  // neither reads this page
+            EXPECT_EQ(std::vector<std::string>{s.text}, texts) << "peer: " << peer;
+        }
+    }
+}
+
+}  // namespace
