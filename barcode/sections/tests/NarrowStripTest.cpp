@@ -38,6 +38,8 @@ TEST_F(NarrowStrip, TurnedStripsReadAsUprightOnes)
     } cases[] = {
         // Pixel statistics: the image is one region, judged on its rows.
         {"LM_STATISTICS", 3, "BF_ITF", "0000091897", "--scale 1.5 --height 30 --notext", 10},
+        // Fewer rows than a wide bar has pixels: the binarization's window.
+        {"LM_STATISTICS", 3, "BF_ITF", "0000091897", "--scale 1.5 --height 30 --notext", 8},
         {"LM_STATISTICS", 3, "BF_ITF", "0000091897", "--scale 2 --height 30 --notext", 16},
         {"LM_STATISTICS", 20, "BF_CODE_128", "STRIP-0042", "--scale 1 --height 30 --notext", 12},
         {"LM_STATISTICS", 8, "BF_CODE_39", "STRIP39", "--scale 1.5 --height 30 --notext", 14},
