@@ -301,5 +301,30 @@ bool ScaleDownRangeToCode(const VTMatrix* image, VTRect_<int> rect, VTRect_<int>
     return true;
 }
 
+bool ScaleDownRangeToCodeEitherAxis(const VTMatrix* image, VTRect_<int> rect, VTRect_<int>& outRect,
+                                    int& scaleLevel)
+{
+    if (ScaleDownRangeToCode(image, rect, outRect, scaleLevel, false))
+        return true;
+    const int x0 = std::max(rect.x, 0);
+    const int y0 = std::max(rect.y, 0);
+    const int x1 = std::min(rect.x + rect.width, image->cols());
+    const int y1 = std::min(rect.y + rect.height, image->rows());
+    if (x1 <= x0 || y1 <= y0)
+        return false;
+    // The row statistics read across the bars only when the bars stand
+    // upright; a quarter turn makes the columns the rows.
+    cv::Mat turned;
+    cv::transpose(image->GetMat()(cv::Rect(x0, y0, x1 - x0, y1 - y0)), turned);
+    const VTMatrix columns(turned);
+    VTRect_<int> out;
+    int level = 1;
+    if (!ScaleDownRangeToCode(&columns, VTRect_<int>(0, 0, turned.cols, turned.rows), out, level, false))
+        return false;
+    outRect = VTRect_<int>(x0 + out.y, y0 + out.x, out.height, out.width);
+    scaleLevel = level;
+    return true;
+}
+
 }  // namespace kjq
 }  // namespace veltrosan

@@ -44,6 +44,10 @@ bool IsCodeByRangeScores(const int scores[5]);
 // blocks) instead of from the densest rows outwards (pixel statistics).
 bool ScaleDownRangeToCode(const VTMatrix* image, VTRect_<int> rect, VTRect_<int>& outRect, int& scaleLevel,
                           bool fromBlockCandidate);
+// ScaleDownRangeToCode with pixel statistics, and when the rows find no
+// code, the same judgement on the columns (a code turned a quarter).
+bool ScaleDownRangeToCodeEitherAxis(const VTMatrix* image, VTRect_<int> rect, VTRect_<int>& outRect,
+                                    int& scaleLevel);
 
 }  // namespace kjq
 }  // namespace veltrosan

@@ -334,7 +334,7 @@ void DP_CandidateBarcodeZones::LocateBarcodesByStatistic()
         const VTRect_<int> rect(zone.GetVertices(), 4);
         VTRect_<int> out;
         int scaleLevel = 1;
-        const bool code = ScaleDownRangeToCode(binary.get(), rect, out, scaleLevel, false);
+        const bool code = ScaleDownRangeToCodeEitherAxis(binary.get(), rect, out, scaleLevel);
         VTLog::m_instance.WriteTextLog(9, "blackblock_idx %d judge code range x:%d, y:%d, w:%d, h:%d, moreScaleLevel:%d",
                                        static_cast<int>(i), out.x, out.y, out.width, out.height, scaleLevel);
         const VTPoint_<int> corners[4] = {{out.x, out.y},

@@ -161,13 +161,17 @@ void AdaptiveThresholdMatrix(const VTMatrix* src, VTMatrix* dst, double maxValue
 {
     if (!src || !dst || static_cast<long long>(blockWidth) * blockHeight > (1LL << 23))
         return;
-    int longest = static_cast<int>(std::min(src->cols(), src->rows()) * 0.9);
-    if (longest <= 0)
+    // Each side of the window stays inside its own side of the image: a
+    // strip a few pixels high keeps a wide window along its length, or the
+    // window fits inside a thick bar and its middle turns light.
+    auto largest = [](int side) {
+        const int most = static_cast<int>(side * 0.9);
+        return most % 2 == 0 ? most + 1 : most;
+    };
+    if (static_cast<int>(std::min(src->cols(), src->rows()) * 0.9) <= 0)
         return;
-    if (longest % 2 == 0)
-        ++longest;
-    blockWidth = std::min(blockWidth, longest);
-    blockHeight = std::min(blockHeight, longest);
+    blockWidth = std::min(blockWidth, largest(src->cols()));
+    blockHeight = std::min(blockHeight, largest(src->rows()));
     if (rows)
         rows->Begin(blockWidth, blockHeight);
     cv::Mat out;

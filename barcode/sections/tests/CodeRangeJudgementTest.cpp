@@ -83,6 +83,63 @@ TEST_F(CodeRange, TextBlankAndSolidAreasAreNoCodes)
     }
 }
 
+// The rows read across upright bars only; a linear symbol turned a quarter
+// (or a narrow strip of one) is found on the columns, where it lies.
+TEST_F(CodeRange, LinearSymbolsTurnedAQuarterAreJudgedOnTheColumns)
+{
+    struct Case {
+        const char* name;
+        int barcode;
+        const char* data;
+        const char* options;
+    } cases[] = {
+        {"itf", 3, "0000091897", "--scale 1.5 --height 30 --notext"},
+        {"code128", 20, "KIT-0042-RANGE", "--scale 2 --height 40 --notext"},
+        {"code39", 8, "RANGE39", "--scale 1 --height 12 --notext"},
+    };
+    for (const Case& c : cases) {
+        const cv::Mat upright = loctest::Zint(m_dir, c.name, c.barcode, c.data, c.options);
+        ASSERT_FALSE(upright.empty()) << c.name;
+        cv::Mat turned;
+        cv::rotate(upright, turned, cv::ROTATE_90_CLOCKWISE);
+        const cv::Mat* pictures[] = {&upright, &turned};
+        for (const cv::Mat* picture : pictures) {
+            cv::Mat page(picture->rows + 4 * kPad, picture->cols + 4 * kPad, CV_8UC1, cv::Scalar(255));
+            const cv::Rect placed = loctest::Paste(page, *picture, cv::Point(2 * kPad, 2 * kPad));
+            VTMatrix binary(loctest::Binarized(page));
+            const VTRect_<int> rect(placed.x - kPad, placed.y - kPad, placed.width + 2 * kPad,
+                                    placed.height + 2 * kPad);
+            const bool isTurned = picture == &turned;
+            VTRect_<int> rowsOnly;
+            int scale = 0;
+            EXPECT_EQ(!isTurned, ScaleDownRangeToCode(&binary, rect, rowsOnly, scale, false)) << c.name;
+            VTRect_<int> out;
+            ASSERT_TRUE(ScaleDownRangeToCodeEitherAxis(&binary, rect, out, scale)) << c.name << " " << isTurned;
+            EXPECT_GE(scale, 1);
+            EXPECT_TRUE(Within(out, rect)) << c.name << " " << isTurned;
+            EXPECT_TRUE(Holds(out, placed)) << c.name << " " << isTurned << " " << out.x << "," << out.y << " "
+                                            << out.width << "x" << out.height;
+        }
+    }
+    // Text and blank pages stay no codes either way; a rectangle off the
+    // image has no columns to judge.
+    const cv::Mat text = loctest::TextParagraph(m_dir, "text");
+    ASSERT_FALSE(text.empty());
+    cv::Mat turnedText;
+    cv::rotate(text, turnedText, cv::ROTATE_90_CLOCKWISE);
+    for (const cv::Mat& picture : {text, turnedText, cv::Mat(200, 300, CV_8UC1, cv::Scalar(255))}) {
+        VTMatrix binary(loctest::Binarized(picture));
+        VTRect_<int> out;
+        int scale = 0;
+        EXPECT_FALSE(
+            ScaleDownRangeToCodeEitherAxis(&binary, VTRect_<int>(0, 0, picture.cols, picture.rows), out, scale));
+    }
+    VTMatrix bars(loctest::Binarized(turnedText));
+    VTRect_<int> out;
+    int scale = 0;
+    EXPECT_FALSE(ScaleDownRangeToCodeEitherAxis(&bars, VTRect_<int>(bars.cols() + 5, 0, 40, 40), out, scale));
+}
+
 // Vertical bars 3 pixels wide every 6 pixels over height rows: rows of
 // code-like runs however many there are.
 VTMatrix Bars(int width, int height)

@@ -43,12 +43,17 @@ TEST(VTThreshold, AdaptiveWindowClampAndRefusals)
     VTMatrix image(src);
     int used[2] = {0, 0};
     VTMatrix dst;
+    // Each side is held to nine tenths of its own side of the image.
     VTThreshold::AdaptiveThshold(&image, &dst, 255, 0, 1, 25, 25, 0, 0, nullptr, used);
-    EXPECT_EQ(used[0], 19);
+    EXPECT_EQ(used[0], 25);
     EXPECT_EQ(used[1], 19);
     cv::Mat direct;
-    ASSERT_TRUE(VT_adaptiveThreshold_IntInsteadOfFloat(src, direct, 255, 0, 1, 19, 19, 0, 0, nullptr));
+    ASSERT_TRUE(VT_adaptiveThreshold_IntInsteadOfFloat(src, direct, 255, 0, 1, 25, 19, 0, 0, nullptr));
     EXPECT_TRUE(SameMat(dst.GetMat(), direct));
+    VTMatrix tall(cv::Mat(src.t()));
+    VTThreshold::AdaptiveThshold(&tall, &dst, 255, 0, 1, 101, 101, 0, 0, nullptr, used);
+    EXPECT_EQ(used[0], 19);
+    EXPECT_EQ(used[1], 91);
 
     VTThreshold::AdaptiveThshold(&image, &dst, 255, 0, 1, 4, 4, 0, 0, nullptr, used);
     EXPECT_EQ(used[0], 4);
@@ -70,6 +75,48 @@ TEST(VTThreshold, AdaptiveWindowClampAndRefusals)
         EXPECT_EQ(kept.cols(), 2);
         EXPECT_EQ(kept.GetMat().at<unsigned char>(0, 0), 7);
     }
+}
+
+// A sharp zint symbol cut to a strip a few pixels high, as it is and turned
+// a quarter: the window may not shrink along the strip to fit inside a
+// thick bar, which would leave the bar's middle light.
+TEST(VTThreshold, NarrowStripsKeepTheirThickBarsDark)
+{
+    const struct {
+        int barcode;
+        const char* data;
+        const char* scale;
+        int rows;
+    } cases[] = {
+        {3, "0000091897", "1.5", 8},  // ITF, wide bars 9 pixels
+        {20, "STRIP-0042", "2", 6},   // Code 128, four-module bars 8 pixels
+        {8, "STRIP39", "2", 8},       // Code 39, wide bars 8 pixels
+    };
+    const std::string dir = imaging_test::MakeTempDir();
+    ASSERT_FALSE(dir.empty());
+    const std::string pgm = dir + "/strip.pgm";
+    for (const auto& c : cases) {
+        std::ostringstream cmd;
+        cmd << "zint -b " << c.barcode << " --scale " << c.scale << " --height 20 --notext -d '" << c.data
+            << "' --direct --filetype=png | convert png:- -gravity center -crop x" << c.rows
+            << "+0+0 +repage -colorspace gray -depth 8 '" << pgm << "'";
+        if (std::system(cmd.str().c_str()) != 0)
+            GTEST_SKIP() << "zint or convert not available";
+        const cv::Mat flat = imaging_test::ReadPgm(pgm);
+        ASSERT_EQ(c.rows, flat.rows) << c.data;
+        cv::Mat turned;
+        cv::rotate(flat, turned, cv::ROTATE_90_CLOCKWISE);
+        for (const cv::Mat& strip : {flat, turned}) {
+            VTMatrix image(strip);
+            VTMatrix binary;
+            VTThreshold::AdaptiveThshold(&image, &binary, 255, 0, 1, 21, 21, 10, 0, nullptr, nullptr);
+            cv::Mat expected;
+            cv::threshold(strip, expected, 128, 255, cv::THRESH_BINARY_INV);
+            EXPECT_TRUE(SameMat(expected, binary.GetMat())) << c.data << " " << strip.cols << "x" << strip.rows;
+        }
+    }
+    std::remove(pgm.c_str());
+    rmdir(dir.c_str());
 }
 
 TEST(VTThreshold, ExactMeanComparison)
