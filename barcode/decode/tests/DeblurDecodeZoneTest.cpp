@@ -193,8 +193,9 @@ TEST_F(DeblurDecodeZone, HarderZonesGiveNoConfidentWrongText)
         KJQ_CodeArea zone = Zone(page, c.pixelsPerModule, LBF_ONED);
         zone.angle = static_cast<int>(std::lround(c.degrees + 360.0)) % 360;
         VTRef<zxing::Result> result = Attempt(page, zone, kLinear);
-        if (result && result->getText() != c.text)
+        if (result && result->getText() != c.text) {
             EXPECT_LT(result->getConfScore(), kMinimumConfidence) << result->getText();
+        }
     }
 }
 
