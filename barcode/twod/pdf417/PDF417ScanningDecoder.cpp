@@ -169,7 +169,10 @@ VTRef<DecoderResult> PDF417ScanningDecoder::createDecoderResult(
     VTContourImg* contourImage, bool isComposite, const std::vector<std::vector<float>>* moduleWidths)
 {
     Matrix ownRows;
-    std::vector<BarcodeValue> ownStore;
+    // The vote cells of the thread's last symbol are reused: a fresh table
+    // is one large block, whose allocation first merges every small block
+    // the heap holds free.
+    thread_local std::vector<BarcodeValue> ownStore;
     int voteDivisor = -1;
     bool leftMissing = false;
     if (detectionResult && *detectionResult) {
