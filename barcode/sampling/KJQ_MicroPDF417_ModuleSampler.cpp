@@ -100,6 +100,8 @@ std::vector<KJQ_MicroPDF417_ModuleSampler::ResultRef> KJQ_MicroPDF417_ModuleSamp
                                                                  isCompositeSymbol, compositeColumnCount);
     if (!detectorResult)
         return out;
+    // The detector's own image: a turned copy when the symbol stood upside down.
+    const VTRef<VTMatrix> searched = detectorResult->getBits();
     for (Points points : detectorResult->getPoints()) {
         if (stopped())
             break;
@@ -111,7 +113,7 @@ std::vector<KJQ_MicroPDF417_ModuleSampler::ResultRef> KJQ_MicroPDF417_ModuleSamp
                 clampPoint(p, 0, maxX, 0, maxY);
             else
                 clampPoint(p, left, right, top, bottom);
-        ResultRef result = generateDetectionResult(image, points, decodeInfo);
+        ResultRef result = generateDetectionResult(searched, points, decodeInfo);
         if (!result)
             continue;
         result->setBWDiff(detectorResult->getDifference());

@@ -76,9 +76,9 @@ std::vector<VTRef<zxing::Result>> MicroPDF417Reader::decode(const VTRef<VTMatrix
     std::vector<VTRef<zxing::Result>> results;
     if (!binaryImage || binaryImage->empty())
         return results;
-    // The detector may turn the image it searches; the attempt's image goes
-    // on to the other readers.
-    auto image = MakeRef<VTMatrix>(binaryImage->Clone());
+    // The detector leaves the attempt's image as it is (a turned symbol is
+    // searched in a copy of its own), so the image is read where it lies.
+    const VTRef<VTMatrix>& image = binaryImage;
     auto* params = const_cast<CImageParameters*>(imageParameters);
     std::vector<VTRef<DetectionResult>> detections;
     entry::ObjectRef found;

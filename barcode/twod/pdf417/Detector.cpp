@@ -40,20 +40,19 @@ struct Line {
     std::vector<int> counters;
 };
 
+// counters is scratch space the caller keeps, so that the many searches of
+// one pattern do not allocate; it holds the match's runs when one is found.
 Match search(const veltrosan::VTMatrix& image, int row, int column, int limit, const int* pattern, int n, bool forward,
-             std::vector<int>* countersOut = nullptr)
+             std::vector<int>& counters)
 {
     Match m;
     if (row < 0 || row >= image.rows())
         return m;
-    std::vector<int> counters(static_cast<std::size_t>(n), 0);
     int result[2] = {-1, -1};
     if (Detector::findGuardPattern(image, result, column, row, limit, pattern, n, counters, forward, 0)) {
         m.found = true;
         m.left = result[0];
         m.right = result[1];
-        if (countersOut)
-            *countersOut = counters;
     }
     return m;
 }
@@ -114,7 +113,7 @@ std::vector<Line*> confirmPattern(const veltrosan::VTMatrix& image, std::vector<
         for (Line& line : lines)
             if (!line.exhausted && !line.match.found) {
                 line.match = search(image, line.row, line.scan, limit, pattern, patternLength, leftToRight,
-                                    &line.counters);
+                                    line.counters);
                 if (!line.match.found)
                     line.exhausted = true;
             }
@@ -303,9 +302,10 @@ Detector::Points Detector::findRowsWithPattern(const veltrosan::VTMatrix& image,
     Match topMatch = group.front()->match;
     Match bottomMatch = group.back()->match;
 
+    std::vector<int> counters;
     auto follow = [&](int row, const Match& from) {
         return search(image, row, outerOf(from, leftToRight), innerOf(from, leftToRight) + delta, pattern,
-                      patternLength, leftToRight);
+                      patternLength, leftToRight, counters);
     };
     auto accept = [&](const Match& m, int reference) { return m.found && std::abs(m.width() - reference) <= 2; };
 

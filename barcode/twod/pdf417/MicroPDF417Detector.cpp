@@ -192,25 +192,28 @@ VTRef<PDF417DetectorResult> MicroPDF417Detector::detect(const VTRef<veltrosan::V
     int leftRapRows = 0;
     bool found = findCorners(*image, bounds, samplerFlag, zoneMode, corners, leftRapRows);
     bool rotated = false;
+    VTRef<veltrosan::VTMatrix> searched = image;
     // A symbol turned upside down shows its stop bar where the left row
-    // address pattern should be.
+    // address pattern should be: a turned copy is searched, so the caller's
+    // image is never changed.
     if ((!found || leftRapRows == 0) && !(samplerFlag && zoneMode == 3)) {
-        veltrosan::VTTransform::Rotate(image.get(), image.get(), 180, 1, nullptr, 0, 0, nullptr);
+        auto turnedImage = MakeRef<veltrosan::VTMatrix>();
+        veltrosan::VTTransform::Rotate(image.get(), turnedImage.get(), 180, 1, nullptr, 0, 0, nullptr);
+        turnedImage->SetBinaryImage(image->IsBinaryImage());
         const int turned[4] = {image->rows() - 1 - border[1], image->rows() - 1 - border[0],
                                image->cols() - 1 - bounds[3], image->cols() - 1 - bounds[2]};
         PDF417DetectorResult::Points again;
         int againRows = 0;
-        if (findCorners(*image, turned, samplerFlag, zoneMode, again, againRows) && againRows > 0) {
+        if (findCorners(*turnedImage, turned, samplerFlag, zoneMode, again, againRows) && againRows > 0) {
             corners = again;
             found = true;
             rotated = true;
-        } else {
-            veltrosan::VTTransform::Rotate(image.get(), image.get(), 180, 1, nullptr, 0, 0, nullptr);
+            searched = turnedImage;
         }
     }
     if (!found)
         return nullptr;
-    return MakeRef<PDF417DetectorResult>(image, std::vector<PDF417DetectorResult::Points>{corners}, rotated, 0.0f);
+    return MakeRef<PDF417DetectorResult>(searched, std::vector<PDF417DetectorResult::Points>{corners}, rotated, 0.0f);
 }
 
 }  // namespace pdf417

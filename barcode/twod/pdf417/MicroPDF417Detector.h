@@ -18,7 +18,8 @@ public:
     // One list of corners:
     // (left, top), (right, top), (right, bottom), (left, bottom). A symbol
     // whose left edge carries no left row address pattern is looked for
-    // again in the image turned by 180 degrees (in place).
+    // again in a copy turned by 180 degrees, which is then the result's
+    // bits. The image itself is left alone.
     static veltrosan::VTRef<PDF417DetectorResult> detect(const veltrosan::VTRef<veltrosan::VTMatrix>& image, bool,
                                                          CImageParameters*, const int bounds[4], bool samplerFlag,
                                                          int zoneMode);

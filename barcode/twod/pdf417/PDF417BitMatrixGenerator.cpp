@@ -1,3 +1,7 @@
+#include <algorithm>
+#include <tuple>
+#include <vector>
+
 #include "twod/pdf417/DetectionResult.h"
 #include "twod/pdf417/PDF417Common.h"
 #include "twod/pdf417/PDF417GridWriter.h"
@@ -21,18 +25,45 @@ void putWidths(BitMatrix& grid, int& x, int y, const int* widths, int n)
                 grid.set(x, y);
 }
 
-int findIndicatorPattern(DetectionResult::ColumnRef column, int from, int value, int cluster)
-{
-    if (!column)
-        return 0;
-    auto& entries = column->getCodewords();
-    for (std::size_t i = static_cast<std::size_t>(from > 0 ? from : 0); i < entries.size(); ++i) {
-        const auto& c = entries[i];
-        if (c && c->pattern > 0 && c->value == value && c->bucket == cluster)
-            return c->pattern;
+// Where each (value, cluster) of an indicator column was read, in row
+// order: every symbol row looks its pattern up, and a scan of the column
+// per row cost more than the rest of the grid.
+class IndicatorPatterns {
+public:
+    explicit IndicatorPatterns(const DetectionResult::ColumnRef& column)
+    {
+        if (!column)
+            return;
+        const auto& entries = column->getCodewords();
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const auto& c = entries[i];
+            if (c && c->pattern > 0)
+                m_reads.push_back({c->value, c->bucket, static_cast<int>(i), c->pattern});
+        }
+        std::sort(m_reads.begin(), m_reads.end());
     }
-    return 0;
-}
+
+    // The pattern of the first reading at or after entry `from`; 0 for none.
+    int find(int from, int value, int cluster) const
+    {
+        const Read key{value, cluster, from > 0 ? from : 0, 0};
+        const auto read = std::lower_bound(m_reads.begin(), m_reads.end(), key);
+        return read != m_reads.end() && read->value == value && read->cluster == cluster ? read->pattern : 0;
+    }
+
+private:
+    struct Read {
+        int value;
+        int cluster;
+        int entry;
+        int pattern;
+        bool operator<(const Read& o) const
+        {
+            return std::tie(value, cluster, entry) < std::tie(o.value, o.cluster, o.entry);
+        }
+    };
+    std::vector<Read> m_reads;
+};
 
 }  // namespace
 
@@ -79,6 +110,8 @@ VTRef<BitMatrix> PDF417Common::GenBitMatrixByCodewords(DetectionResult* result, 
         right = result->getDetectionResultColumn(count > 0 ? count + 1 : 1);
         leftEntries = left ? static_cast<int>(left->getCodewords().size()) : 0;
     }
+    const IndicatorPatterns leftPatterns(left);
+    const IndicatorPatterns rightPatterns(right);
     const int width = 17 * columns + 69;
     auto grid = MakeRef<BitMatrix>(width, rows);
     std::size_t k = 0;
@@ -87,12 +120,12 @@ VTRef<BitMatrix> PDF417Common::GenBitMatrixByCodewords(DetectionResult* result, 
         int x = 0;
         putWidths(*grid, x, i, START_WIDTHS, 8);
         int v = getRowIndicatorValue(i, cluster, columns, rows, ecLevel, true);
-        int pattern = findIndicatorPattern(left, i * (leftEntries / rows), v, cluster);
+        int pattern = leftPatterns.find(i * (leftEntries / rows), v, cluster);
         putPattern(*grid, x, i, pattern ? pattern : getCodewordBits(v, cluster), 17);
         for (int c = 0; c < columns; ++c, ++k)
             putPattern(*grid, x, i, derivePattern(candidates, codewords, k, i, c + 1, cluster), 17);
         v = getRowIndicatorValue(i, cluster, columns, rows, ecLevel, false);
-        pattern = findIndicatorPattern(right, 0, v, cluster);
+        pattern = rightPatterns.find(0, v, cluster);
         putPattern(*grid, x, i, pattern ? pattern : getCodewordBits(v, cluster), 17);
         putWidths(*grid, x, i, STOP_WIDTHS, 9);
     }

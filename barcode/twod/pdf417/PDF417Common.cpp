@@ -85,11 +85,16 @@ int PDF417Common::getCodewordBits(int value, int cluster)
 {
     if (value < 0 || value >= NUMBER_OF_CODEWORDS)
         return 0;
-    int key = value + (cluster / 3) * NUMBER_OF_CODEWORDS + 1;
-    for (int i = 0; i < NUMBER_OF_CODEWORDS_PATTERNS; ++i)
-        if (CODEWORD_TABLE[i] == key)
-            return SYMBOL_TABLE[i];
-    return 0;
+    // The table's first pattern of each key, looked up directly.
+    static const std::vector<int> bits = [] {
+        std::vector<int> t(static_cast<std::size_t>(3 * NUMBER_OF_CODEWORDS + 1), 0);
+        for (int i = NUMBER_OF_CODEWORDS_PATTERNS - 1; i >= 0; --i)
+            if (CODEWORD_TABLE[i] >= 0 && CODEWORD_TABLE[i] < static_cast<int>(t.size()))
+                t[static_cast<std::size_t>(CODEWORD_TABLE[i])] = SYMBOL_TABLE[i];
+        return t;
+    }();
+    const int key = value + (cluster / 3) * NUMBER_OF_CODEWORDS + 1;
+    return key >= 0 && key < static_cast<int>(bits.size()) ? bits[static_cast<std::size_t>(key)] : 0;
 }
 
 }  // namespace pdf417

@@ -27,12 +27,6 @@ bool stopRequested(const DecodeUnitSettings* settings)
     return StopRequested(settings);
 }
 
-// Run lengths of a pattern's 17 modules, first module first.
-std::vector<int> expectedWidths(int pattern)
-{
-    return PDF417Common::getBitCountForCodeword(pattern);
-}
-
 int upsideDownMiddle(std::vector<int> rows, int n)
 {
     std::sort(rows.begin(), rows.end());
@@ -175,7 +169,10 @@ VTRef<DecoderResult> PDF417ScanningDecoder::createDecoderResult(
     VTContourImg* contourImage, bool isComposite, const std::vector<std::vector<float>>* moduleWidths)
 {
     Matrix ownRows;
-    std::vector<BarcodeValue> ownStore;
+    // The vote cells of the thread's last symbol are reused: a fresh table
+    // is one large block, whose allocation first merges every small block
+    // the heap holds free.
+    thread_local std::vector<BarcodeValue> ownStore;
     int voteDivisor = -1;
     bool leftMissing = false;
     if (detectionResult && *detectionResult) {
@@ -238,6 +235,8 @@ VTRef<DecoderResult> PDF417ScanningDecoder::createDecoderResult(
     // Confidence: how well each codeword's measured widths fit its pattern,
     // weighed by how clearly it won its vote.
     std::vector<int> scores(codewords.size(), 0);
+    // Scratch for every codeword's measured widths, allocated once.
+    std::vector<int> widths(8);
     for (std::size_t k = 0; k < codewords.size(); ++k) {
         const int row = static_cast<int>(k) / dataColumns;
         const int cellColumn = static_cast<int>(k) % dataColumns + 1;
@@ -270,7 +269,8 @@ VTRef<DecoderResult> PDF417ScanningDecoder::createDecoderResult(
         }
         if (pattern < 0x10000)
             continue;
-        const std::vector<int> expected = expectedWidths(pattern);
+        // Run lengths of the pattern's 17 modules, first module first.
+        const std::vector<int> expected = PDF417Common::getBitCountForCodeword(pattern);
         int multiRow = 0;
         int vote = 0;
         if (!moduleWidths) {
@@ -286,7 +286,6 @@ VTRef<DecoderResult> PDF417ScanningDecoder::createDecoderResult(
             }
             int sum = 0;
             bool shortMeasure = false;
-            std::vector<int> widths(8);
             for (std::size_t n = 0; n < pickCount; ++n) {
                 const std::size_t p = picks[n];
                 int x = positions[p].first;
@@ -319,7 +318,6 @@ VTRef<DecoderResult> PDF417ScanningDecoder::createDecoderResult(
             float total = 0;
             for (std::size_t i = 0; i < 8; ++i)
                 total += measured[i];
-            std::vector<int> widths;
             getUnpackedVector8(measured, widths, 100.0f);
             int match = PDF417ScoreHelpers::CalculateMatchScore(static_cast<int>(total * 100 / 17.0f), widths, 8,
                                                                 expected, 0);

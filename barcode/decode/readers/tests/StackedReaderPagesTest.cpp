@@ -283,15 +283,22 @@ TEST(StackedReaderPagesTest, MicroPDF417CornersLieOnTheSymbol)
 
 TEST(StackedReaderPagesTest, ReadingLeavesTheAttemptImageAlone)
 {
-    Look turned;
-    turned.degrees = 180.0;
-    const Page page = MakePage("-b 55 --cols=3", "TURNED IN PLACE", 3, turned);
-    ASSERT_TRUE(page.binary);
-    const cv::Mat before = page.binary->GetMat().clone();
-    VTRef<zxing::Result> r = Read(page, BF_PDF417 | BF_MICRO_PDF417);
-    ASSERT_TRUE(r);
-    EXPECT_EQ(r->getText(), "TURNED IN PLACE");
-    EXPECT_EQ(cv::countNonZero(before != page.binary->GetMat()), 0);
+    struct Case {
+        const char* zint;
+        ALGBarcodeFormat format;
+    };
+    for (const Case& c : {Case{"-b 55 --cols=3", BF_PDF417 | BF_MICRO_PDF417}, Case{"-b 84 --cols=2", BF_MICRO_PDF417}}) {
+        SCOPED_TRACE(c.zint);
+        Look turned;
+        turned.degrees = 180.0;
+        const Page page = MakePage(c.zint, "TURNED IN PLACE", 3, turned);
+        ASSERT_TRUE(page.binary);
+        const cv::Mat before = page.binary->GetMat().clone();
+        VTRef<zxing::Result> r = Read(page, c.format);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->getText(), "TURNED IN PLACE");
+        EXPECT_EQ(cv::countNonZero(before != page.binary->GetMat()), 0);
+    }
 }
 
 // A symbol blotted beyond what its error correction mends.

@@ -281,10 +281,14 @@ TEST(ZintMicroPdf417Image, DecodesUprightAndUpsideDownAtThreePixelsPerModule)
                 VTRef<PDF417DetectorResult> found;
                 VTRef<zxing::PDF417DecodeInfo> info;
                 std::vector<VTRef<DetectionResult>> detections;
+                const cv::Mat before = image->GetMat().clone();
                 MicroPdf417Sampling(detections, found, image, nullptr, nullptr, nullptr, nullptr, false, info, false);
                 ASSERT_TRUE(found);
                 ASSERT_FALSE(detections.empty());
                 EXPECT_EQ(rotation == 180, found->getIsRotated());
+                // A turned symbol is searched in a copy; the caller's image stays as it was.
+                EXPECT_EQ(cv::countNonZero(before != image->GetMat()), 0);
+                EXPECT_EQ(rotation == 180, found->getBits().get() != image.get());
                 detections.front()->getDetectionResultColumns();
                 CodewordList codewords;
                 VTRef<zxing::DecoderResult> result = MicroPDF417ScanningDecoder::decode(
