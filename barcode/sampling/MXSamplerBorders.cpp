@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <numeric>
 
 #include "falvex/VTLineSegmentAlgorithm.h"
@@ -456,18 +457,35 @@ bool MXSampler::moveLineToBorder(const VTMatrix& binary, VTPoint_<int> line[2], 
     const int n = std::max(1, step);
     const int threshold = (255 * n) >> 2;
     const int farLimit = maxDistance * 11 / 10;
+    // Every probe is the start line moved by a whole number of pixels, and
+    // the probes ahead of one step are the lines of the next: each offset is
+    // fitted and read once.
+    const VTPoint_<int> origin[2] = {line[0], line[1]};
+    std::map<int, int> values;
+    const auto valueAt = [&](int offset) {
+        const auto known = values.find(offset);
+        if (known != values.end())
+            return known->second;
+        VTPoint_<int> probe[2] = {origin[0], origin[1]};
+        shift(probe, side, offset);
+        const int v = getLinePixVal(binary, probe);
+        values.emplace(offset, v);
+        return v;
+    };
+    int at = 0;  // the offset of line
     int moved = n;
     for (;;) {
         if (moved >= room) {
             const int tries = (room - 1) % n;
             for (int k = 0; k < tries; ++k) {
                 shift(line, side, 1);
-                if (getLinePixVal(binary, line) < threshold)
+                if (valueAt(++at) < threshold)
                     return true;
             }
             return false;
         }
         shift(line, side, n);
+        at += n;
         if (moved >= farLimit) {
             if (getWhiteLength(binary, line) < 0.5f && calBlackSegment(binary, line, otherPitch) > 2) {
                 shift(line, side, 1);
@@ -475,21 +493,14 @@ bool MXSampler::moveLineToBorder(const VTMatrix& binary, VTPoint_<int> line[2], 
             }
             return false;
         }
-        if (getLinePixVal(binary, line) < threshold) {
+        if (valueAt(at) < threshold) {
             bool clear = true;
-            for (int further : {n >> 1, n, (3 * n) >> 1}) {
-                VTPoint_<int> probe[2] = {line[0], line[1]};
-                shift(probe, side, further);
-                clear = clear && getLinePixVal(binary, probe) < threshold;
-            }
+            for (int further : {n >> 1, n, (3 * n) >> 1})
+                clear = clear && valueAt(at + further) < threshold;
             if (clear || moved > maxDistance) {
-                VTPoint_<int> back[2] = {line[0], line[1]};
-                for (int k = 0; k < n; ++k) {
-                    shift(back, side, -1);
-                    if (getLinePixVal(binary, back) > threshold) {
-                        shift(back, side, 1);
-                        line[0] = back[0];
-                        line[1] = back[1];
+                for (int k = 1; k <= n; ++k) {
+                    if (valueAt(at - k) > threshold) {
+                        shift(line, side, 1 - k);
                         return true;
                     }
                 }
