@@ -254,23 +254,28 @@ void MXSampler::getDiffLine(const VTMatrix& image, int centreY, float spacing, c
     // spacing apart, strongest first (the earlier row on a tie); slots not
     // filled repeat the strongest.
     const int apart = static_cast<int>(0.5f * spacing);
-    std::vector<char> blocked(static_cast<std::size_t>(bins));
+    // Strengths are sums of steps and never negative: a blocked row is -1,
+    // and each pick is a plain scan for the first maximum.
+    std::vector<long long> open(static_cast<std::size_t>(bins));
     for (int k = 0; k < angles; ++k) {
         for (int polarity = 0; polarity < 2; ++polarity) {
             const long long* strength = &cell(k, polarity, 0);
-            std::fill(blocked.begin(), blocked.end(), 0);
+            std::copy(strength, strength + bins, open.begin());
             std::array<int, 5> slots{};
             int filled = 0;
             while (filled < 5) {
                 int best = -1;
+                long long top = -1;
                 for (int row = 0; row < bins; ++row)
-                    if (!blocked[static_cast<std::size_t>(row)] && (best < 0 || strength[row] > strength[best]))
+                    if (open[static_cast<std::size_t>(row)] > top) {
+                        top = open[static_cast<std::size_t>(row)];
                         best = row;
+                    }
                 if (best < 0)
                     break;
                 slots[static_cast<std::size_t>(filled++)] = best;
                 for (int row = std::max(0, best - apart); row <= std::min(bins - 1, best + apart); ++row)
-                    blocked[static_cast<std::size_t>(row)] = 1;
+                    open[static_cast<std::size_t>(row)] = -1;
             }
             for (int s = filled; s < 5; ++s)
                 slots[static_cast<std::size_t>(s)] = slots[0];
