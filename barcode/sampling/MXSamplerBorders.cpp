@@ -216,15 +216,16 @@ void MXSampler::getDiffLine(const VTMatrix& image, int centreY, float spacing, c
             rising[i] = r;
             const int a = std::max(cuts[i], x0);
             const int b = std::min(cuts[i + 1], x1);
+            // The rising steps are the falling ones less the net step.
             int pf = 0;
-            int pr = 0;
+            int net = 0;
             for (int x = a; x < b; ++x) {
                 const int step = static_cast<int>(up[x]) - static_cast<int>(down[x]);
-                pf += step > 0 ? step : 0;
-                pr += step > 0 ? 0 : -step;
+                pf += std::max(step, 0);
+                net += step;
             }
             f += pf;
-            r += pr;
+            r += pf - net;
         }
         falling[pieces - 1] = f;
         rising[pieces - 1] = r;
