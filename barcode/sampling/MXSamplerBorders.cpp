@@ -187,16 +187,18 @@ void MXSampler::getDiffLine(const VTMatrix& image, int centreY, float spacing, c
     for (int k = 0; k <= m; ++k)
         for (const Run& run : runs[static_cast<std::size_t>(k)])
             pieceRuns[static_cast<std::size_t>(k)].push_back({piece(run.x0), piece(run.x1), run.offset});
-    std::vector<long long> acc(static_cast<std::size_t>(angles) * 2 * static_cast<std::size_t>(bins), 0);
-    auto cell = [&](int k, int polarity, int r) -> long long& {
-        return acc[(static_cast<std::size_t>(k) * 2 + static_cast<std::size_t>(polarity)) * static_cast<std::size_t>(bins) +
-                   static_cast<std::size_t>(r)];
+    // A cell sums the steps of one pixel row at most: it fits an int.
+    std::vector<int> acc(static_cast<std::size_t>(angles) * 2 * static_cast<std::size_t>(bins), 0);
+    auto cell = [&](int k, int polarity) {
+        return acc.data() + (static_cast<std::size_t>(k) * 2 + static_cast<std::size_t>(polarity)) *
+                                static_cast<std::size_t>(bins);
     };
     // Prefix sums over the pieces of the falling (polarity 0) and rising
-    // steps of one row.
+    // steps, piece-major: each run then adds one contiguous row vector.
     const std::size_t pieces = cuts.size();
-    std::vector<int> falling(pieces, 0);
-    std::vector<int> rising(pieces, 0);
+    const std::size_t stride = static_cast<std::size_t>(bins);
+    std::vector<int> falling(pieces * stride, 0);
+    std::vector<int> rising(pieces * stride, 0);
     const cv::Mat& img = image.GetMat();
     for (int z = 0; z < bins; ++z) {
         const unsigned char* up = img.ptr<unsigned char>(start + z);
@@ -209,11 +211,12 @@ void MXSampler::getDiffLine(const VTMatrix& image, int centreY, float spacing, c
         }
         if (x0 >= x1)
             continue;
+        const std::size_t column = static_cast<std::size_t>(z);
         int f = 0;
         int r = 0;
         for (std::size_t i = 0; i + 1 < pieces; ++i) {
-            falling[i] = f;
-            rising[i] = r;
+            falling[i * stride + column] = f;
+            rising[i * stride + column] = r;
             const int a = std::max(cuts[i], x0);
             const int b = std::min(cuts[i + 1], x1);
             // The rising steps are the falling ones less the net step.
@@ -227,28 +230,33 @@ void MXSampler::getDiffLine(const VTMatrix& image, int centreY, float spacing, c
             f += pf;
             r += pf - net;
         }
-        falling[pieces - 1] = f;
-        rising[pieces - 1] = r;
-        // Angle indices k and 2m - k slant alike the other way: the same
-        // runs with opposite offsets share their sums.
-        for (int k = 0; k <= m; ++k) {
-            const int mirror = 2 * m - k;
-            for (const PieceRun& run : pieceRuns[static_cast<std::size_t>(k)]) {
-                const std::size_t first = static_cast<std::size_t>(run.first);
-                const std::size_t last = static_cast<std::size_t>(run.last);
-                const int fall = falling[last] - falling[first];
-                const int rise = rising[last] - rising[first];
-                const int row = z + run.offset;
-                if (row >= 0 && row < bins) {
-                    cell(k, 0, row) += fall;
-                    cell(k, 1, row) += rise;
-                }
-                const int other = z - run.offset;
-                if (mirror != k && other >= 0 && other < bins) {
-                    cell(mirror, 0, other) += fall;
-                    cell(mirror, 1, other) += rise;
-                }
-            }
+        falling[(pieces - 1) * stride + column] = f;
+        rising[(pieces - 1) * stride + column] = r;
+    }
+    // A run at offset o adds pixel row z to cell row z + o; angle indices k
+    // and 2m - k slant alike the other way and share the runs with opposite
+    // offsets.
+    const auto addRun = [&](int k, int offset, const int* fallFirst, const int* fallLast, const int* riseFirst,
+                            const int* riseLast) {
+        const int z0 = std::max(0, -offset);
+        const int z1 = std::min(bins, bins - offset);
+        int* fall = cell(k, 0);
+        int* rise = cell(k, 1);
+        for (int z = z0; z < z1; ++z) {
+            fall[z + offset] += fallLast[z] - fallFirst[z];
+            rise[z + offset] += riseLast[z] - riseFirst[z];
+        }
+    };
+    for (int k = 0; k <= m; ++k) {
+        const int mirror = 2 * m - k;
+        for (const PieceRun& run : pieceRuns[static_cast<std::size_t>(k)]) {
+            const int* fallFirst = falling.data() + static_cast<std::size_t>(run.first) * stride;
+            const int* fallLast = falling.data() + static_cast<std::size_t>(run.last) * stride;
+            const int* riseFirst = rising.data() + static_cast<std::size_t>(run.first) * stride;
+            const int* riseLast = rising.data() + static_cast<std::size_t>(run.last) * stride;
+            addRun(k, run.offset, fallFirst, fallLast, riseFirst, riseLast);
+            if (mirror != k)
+                addRun(mirror, -run.offset, fallFirst, fallLast, riseFirst, riseLast);
         }
     }
     // Per angle and polarity the five strongest rows more than half a
@@ -257,16 +265,16 @@ void MXSampler::getDiffLine(const VTMatrix& image, int centreY, float spacing, c
     const int apart = static_cast<int>(0.5f * spacing);
     // Strengths are sums of steps and never negative: a blocked row is -1,
     // and each pick is a plain scan for the first maximum.
-    std::vector<long long> open(static_cast<std::size_t>(bins));
+    std::vector<int> open(static_cast<std::size_t>(bins));
     for (int k = 0; k < angles; ++k) {
         for (int polarity = 0; polarity < 2; ++polarity) {
-            const long long* strength = &cell(k, polarity, 0);
+            const int* strength = cell(k, polarity);
             std::copy(strength, strength + bins, open.begin());
             std::array<int, 5> slots{};
             int filled = 0;
             while (filled < 5) {
                 int best = -1;
-                long long top = -1;
+                int top = -1;
                 for (int row = 0; row < bins; ++row)
                     if (open[static_cast<std::size_t>(row)] > top) {
                         top = open[static_cast<std::size_t>(row)];
@@ -282,7 +290,7 @@ void MXSampler::getDiffLine(const VTMatrix& image, int centreY, float spacing, c
                 slots[static_cast<std::size_t>(s)] = slots[0];
             for (int s = 0; s < 5; ++s) {
                 strengths[static_cast<std::size_t>(k)][static_cast<std::size_t>(polarity)][static_cast<std::size_t>(s)] =
-                    static_cast<int>(strength[slots[static_cast<std::size_t>(s)]]);
+                    strength[slots[static_cast<std::size_t>(s)]];
                 rows[static_cast<std::size_t>(k)][static_cast<std::size_t>(polarity)][static_cast<std::size_t>(s)] =
                     slots[static_cast<std::size_t>(s)] + start;
             }
