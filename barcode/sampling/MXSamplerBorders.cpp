@@ -154,18 +154,22 @@ void MXSampler::getDiffLine(const VTMatrix& image, int centreY, float spacing, c
         int x0, x1, offset;
     };
     std::vector<std::vector<Run>> runs(static_cast<std::size_t>(angles));
+    // Column x reads the first node at or right of it (the last beyond
+    // them all): one span of columns per node.
     std::size_t node = 0;
-    for (int x = 0; x < width; ++x) {
+    for (int x = 0; x < width;) {
         while (node + 1 < nodes.size() && nodes[node].x < x)
             ++node;
+        const int end = node + 1 < nodes.size() ? std::min(width, nodes[node].x + 1) : width;
         for (int k = 0; k < angles; ++k) {
             const int offset = k < m ? -nodes[node].offsets[m - k] : nodes[node].offsets[k - m];
             std::vector<Run>& list = runs[static_cast<std::size_t>(k)];
             if (!list.empty() && list.back().offset == offset)
-                list.back().x1 = x + 1;
+                list.back().x1 = end;
             else
-                list.push_back({x, x + 1, offset});
+                list.push_back({x, end, offset});
         }
+        x = end;
     }
     std::vector<int> cuts;
     for (const auto& list : runs)
