@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <numeric>
 
 #include "falvex/VTLineSegmentAlgorithm.h"
@@ -153,18 +154,22 @@ void MXSampler::getDiffLine(const VTMatrix& image, int centreY, float spacing, c
         int x0, x1, offset;
     };
     std::vector<std::vector<Run>> runs(static_cast<std::size_t>(angles));
+    // Column x reads the first node at or right of it (the last beyond
+    // them all): one span of columns per node.
     std::size_t node = 0;
-    for (int x = 0; x < width; ++x) {
+    for (int x = 0; x < width;) {
         while (node + 1 < nodes.size() && nodes[node].x < x)
             ++node;
+        const int end = node + 1 < nodes.size() ? std::min(width, nodes[node].x + 1) : width;
         for (int k = 0; k < angles; ++k) {
             const int offset = k < m ? -nodes[node].offsets[m - k] : nodes[node].offsets[k - m];
             std::vector<Run>& list = runs[static_cast<std::size_t>(k)];
             if (!list.empty() && list.back().offset == offset)
-                list.back().x1 = x + 1;
+                list.back().x1 = end;
             else
-                list.push_back({x, x + 1, offset});
+                list.push_back({x, end, offset});
         }
+        x = end;
     }
     std::vector<int> cuts;
     for (const auto& list : runs)
@@ -186,16 +191,18 @@ void MXSampler::getDiffLine(const VTMatrix& image, int centreY, float spacing, c
     for (int k = 0; k <= m; ++k)
         for (const Run& run : runs[static_cast<std::size_t>(k)])
             pieceRuns[static_cast<std::size_t>(k)].push_back({piece(run.x0), piece(run.x1), run.offset});
-    std::vector<long long> acc(static_cast<std::size_t>(angles) * 2 * static_cast<std::size_t>(bins), 0);
-    auto cell = [&](int k, int polarity, int r) -> long long& {
-        return acc[(static_cast<std::size_t>(k) * 2 + static_cast<std::size_t>(polarity)) * static_cast<std::size_t>(bins) +
-                   static_cast<std::size_t>(r)];
+    // A cell sums the steps of one pixel row at most: it fits an int.
+    std::vector<int> acc(static_cast<std::size_t>(angles) * 2 * static_cast<std::size_t>(bins), 0);
+    auto cell = [&](int k, int polarity) {
+        return acc.data() + (static_cast<std::size_t>(k) * 2 + static_cast<std::size_t>(polarity)) *
+                                static_cast<std::size_t>(bins);
     };
     // Prefix sums over the pieces of the falling (polarity 0) and rising
-    // steps of one row.
+    // steps, piece-major: each run then adds one contiguous row vector.
     const std::size_t pieces = cuts.size();
-    std::vector<int> falling(pieces, 0);
-    std::vector<int> rising(pieces, 0);
+    const std::size_t stride = static_cast<std::size_t>(bins);
+    std::vector<int> falling(pieces * stride, 0);
+    std::vector<int> rising(pieces * stride, 0);
     const cv::Mat& img = image.GetMat();
     for (int z = 0; z < bins; ++z) {
         const unsigned char* up = img.ptr<unsigned char>(start + z);
@@ -208,74 +215,86 @@ void MXSampler::getDiffLine(const VTMatrix& image, int centreY, float spacing, c
         }
         if (x0 >= x1)
             continue;
+        const std::size_t column = static_cast<std::size_t>(z);
         int f = 0;
         int r = 0;
         for (std::size_t i = 0; i + 1 < pieces; ++i) {
-            falling[i] = f;
-            rising[i] = r;
+            falling[i * stride + column] = f;
+            rising[i * stride + column] = r;
             const int a = std::max(cuts[i], x0);
             const int b = std::min(cuts[i + 1], x1);
+            // The rising steps are the falling ones less the net step.
             int pf = 0;
-            int pr = 0;
+            int net = 0;
             for (int x = a; x < b; ++x) {
                 const int step = static_cast<int>(up[x]) - static_cast<int>(down[x]);
-                pf += step > 0 ? step : 0;
-                pr += step > 0 ? 0 : -step;
+                pf += std::max(step, 0);
+                net += step;
             }
             f += pf;
-            r += pr;
+            r += pf - net;
         }
-        falling[pieces - 1] = f;
-        rising[pieces - 1] = r;
-        // Angle indices k and 2m - k slant alike the other way: the same
-        // runs with opposite offsets share their sums.
-        for (int k = 0; k <= m; ++k) {
-            const int mirror = 2 * m - k;
-            for (const PieceRun& run : pieceRuns[static_cast<std::size_t>(k)]) {
-                const std::size_t first = static_cast<std::size_t>(run.first);
-                const std::size_t last = static_cast<std::size_t>(run.last);
-                const int fall = falling[last] - falling[first];
-                const int rise = rising[last] - rising[first];
-                const int row = z + run.offset;
-                if (row >= 0 && row < bins) {
-                    cell(k, 0, row) += fall;
-                    cell(k, 1, row) += rise;
-                }
-                const int other = z - run.offset;
-                if (mirror != k && other >= 0 && other < bins) {
-                    cell(mirror, 0, other) += fall;
-                    cell(mirror, 1, other) += rise;
-                }
-            }
+        falling[(pieces - 1) * stride + column] = f;
+        rising[(pieces - 1) * stride + column] = r;
+    }
+    // A run at offset o adds pixel row z to cell row z + o; angle indices k
+    // and 2m - k slant alike the other way and share the runs with opposite
+    // offsets.
+    const auto addRun = [&](int k, int offset, const int* fallFirst, const int* fallLast, const int* riseFirst,
+                            const int* riseLast) {
+        const int z0 = std::max(0, -offset);
+        const int z1 = std::min(bins, bins - offset);
+        int* fall = cell(k, 0);
+        int* rise = cell(k, 1);
+        for (int z = z0; z < z1; ++z) {
+            fall[z + offset] += fallLast[z] - fallFirst[z];
+            rise[z + offset] += riseLast[z] - riseFirst[z];
+        }
+    };
+    for (int k = 0; k <= m; ++k) {
+        const int mirror = 2 * m - k;
+        for (const PieceRun& run : pieceRuns[static_cast<std::size_t>(k)]) {
+            const int* fallFirst = falling.data() + static_cast<std::size_t>(run.first) * stride;
+            const int* fallLast = falling.data() + static_cast<std::size_t>(run.last) * stride;
+            const int* riseFirst = rising.data() + static_cast<std::size_t>(run.first) * stride;
+            const int* riseLast = rising.data() + static_cast<std::size_t>(run.last) * stride;
+            addRun(k, run.offset, fallFirst, fallLast, riseFirst, riseLast);
+            if (mirror != k)
+                addRun(mirror, -run.offset, fallFirst, fallLast, riseFirst, riseLast);
         }
     }
     // Per angle and polarity the five strongest rows more than half a
     // spacing apart, strongest first (the earlier row on a tie); slots not
     // filled repeat the strongest.
     const int apart = static_cast<int>(0.5f * spacing);
-    std::vector<char> blocked(static_cast<std::size_t>(bins));
+    // Strengths are sums of steps and never negative: a blocked row is -1,
+    // and each pick is a plain scan for the first maximum.
+    std::vector<int> open(static_cast<std::size_t>(bins));
     for (int k = 0; k < angles; ++k) {
         for (int polarity = 0; polarity < 2; ++polarity) {
-            const long long* strength = &cell(k, polarity, 0);
-            std::fill(blocked.begin(), blocked.end(), 0);
+            const int* strength = cell(k, polarity);
+            std::copy(strength, strength + bins, open.begin());
             std::array<int, 5> slots{};
             int filled = 0;
             while (filled < 5) {
                 int best = -1;
+                int top = -1;
                 for (int row = 0; row < bins; ++row)
-                    if (!blocked[static_cast<std::size_t>(row)] && (best < 0 || strength[row] > strength[best]))
+                    if (open[static_cast<std::size_t>(row)] > top) {
+                        top = open[static_cast<std::size_t>(row)];
                         best = row;
+                    }
                 if (best < 0)
                     break;
                 slots[static_cast<std::size_t>(filled++)] = best;
                 for (int row = std::max(0, best - apart); row <= std::min(bins - 1, best + apart); ++row)
-                    blocked[static_cast<std::size_t>(row)] = 1;
+                    open[static_cast<std::size_t>(row)] = -1;
             }
             for (int s = filled; s < 5; ++s)
                 slots[static_cast<std::size_t>(s)] = slots[0];
             for (int s = 0; s < 5; ++s) {
                 strengths[static_cast<std::size_t>(k)][static_cast<std::size_t>(polarity)][static_cast<std::size_t>(s)] =
-                    static_cast<int>(strength[slots[static_cast<std::size_t>(s)]]);
+                    strength[slots[static_cast<std::size_t>(s)]];
                 rows[static_cast<std::size_t>(k)][static_cast<std::size_t>(polarity)][static_cast<std::size_t>(s)] =
                     slots[static_cast<std::size_t>(s)] + start;
             }
@@ -456,18 +475,35 @@ bool MXSampler::moveLineToBorder(const VTMatrix& binary, VTPoint_<int> line[2], 
     const int n = std::max(1, step);
     const int threshold = (255 * n) >> 2;
     const int farLimit = maxDistance * 11 / 10;
+    // Every probe is the start line moved by a whole number of pixels, and
+    // the probes ahead of one step are the lines of the next: each offset is
+    // fitted and read once.
+    const VTPoint_<int> origin[2] = {line[0], line[1]};
+    std::map<int, int> values;
+    const auto valueAt = [&](int offset) {
+        const auto known = values.find(offset);
+        if (known != values.end())
+            return known->second;
+        VTPoint_<int> probe[2] = {origin[0], origin[1]};
+        shift(probe, side, offset);
+        const int v = getLinePixVal(binary, probe);
+        values.emplace(offset, v);
+        return v;
+    };
+    int at = 0;  // the offset of line
     int moved = n;
     for (;;) {
         if (moved >= room) {
             const int tries = (room - 1) % n;
             for (int k = 0; k < tries; ++k) {
                 shift(line, side, 1);
-                if (getLinePixVal(binary, line) < threshold)
+                if (valueAt(++at) < threshold)
                     return true;
             }
             return false;
         }
         shift(line, side, n);
+        at += n;
         if (moved >= farLimit) {
             if (getWhiteLength(binary, line) < 0.5f && calBlackSegment(binary, line, otherPitch) > 2) {
                 shift(line, side, 1);
@@ -475,21 +511,14 @@ bool MXSampler::moveLineToBorder(const VTMatrix& binary, VTPoint_<int> line[2], 
             }
             return false;
         }
-        if (getLinePixVal(binary, line) < threshold) {
+        if (valueAt(at) < threshold) {
             bool clear = true;
-            for (int further : {n >> 1, n, (3 * n) >> 1}) {
-                VTPoint_<int> probe[2] = {line[0], line[1]};
-                shift(probe, side, further);
-                clear = clear && getLinePixVal(binary, probe) < threshold;
-            }
+            for (int further : {n >> 1, n, (3 * n) >> 1})
+                clear = clear && valueAt(at + further) < threshold;
             if (clear || moved > maxDistance) {
-                VTPoint_<int> back[2] = {line[0], line[1]};
-                for (int k = 0; k < n; ++k) {
-                    shift(back, side, -1);
-                    if (getLinePixVal(binary, back) > threshold) {
-                        shift(back, side, 1);
-                        line[0] = back[0];
-                        line[1] = back[1];
+                for (int k = 1; k <= n; ++k) {
+                    if (valueAt(at - k) > threshold) {
+                        shift(line, side, 1 - k);
                         return true;
                     }
                 }

@@ -321,12 +321,17 @@ int MXSampler::findRealLocPoints(ModuleList lists[6], const VTPoint_<int>& centr
             const ModuleList& list = lists[ranked[k]];
             const VTPoint_<int>& g = gridPoint(ranked[k], 0);
             const VTPoint_<float> pf = apply(*toImage, static_cast<float>(g.x), static_cast<float>(g.y));
-            const VTPoint_<int> predicted(static_cast<int>(pf.x), static_cast<int>(pf.y));
+            // A wild combination can map the cluster far off (or to no
+            // number): no candidate lies near it, and its offsets would not
+            // fit an int.
+            const bool near = std::fabs(pf.x) < 1.0e6f && std::fabs(pf.y) < 1.0e6f;
+            const VTPoint_<int> predicted = near ? VTPoint_<int>(static_cast<int>(pf.x), static_cast<int>(pf.y))
+                                                 : VTPoint_<int>(0, 0);
             int hits = 0;
             int bestScore = 0;
             std::size_t bestIndex = 0;
             bool hit = false;
-            for (std::size_t v = 0; v < list.size() && hits < 11 && bestScore <= 980; ++v) {
+            for (std::size_t v = 0; near && v < list.size() && hits < 11 && bestScore <= 980; ++v) {
                 const VTPoint_<int>& q = list[v].points[0];
                 if (std::abs(q.x - predicted.x) > a / 16 || std::abs(q.y - predicted.y) > b / 16)
                     continue;

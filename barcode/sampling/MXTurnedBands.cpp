@@ -45,6 +45,8 @@ bool TurnedBands(const VTMatrix& grey, double degrees, const std::vector<std::pa
     const auto pixel = [&](int x, int y) -> int {
         return x >= 0 && y >= 0 && x < sw && y < sh ? src.ptr<unsigned char>(y)[x] : 255;
     };
+    const unsigned char* base = src.data;
+    const std::ptrdiff_t step = static_cast<std::ptrdiff_t>(src.step[0]);
     cv::Mat out(h, w, CV_8UC1, cv::Scalar(255));
     for (const auto& band : bands) {
         for (int y = std::max(0, band.first); y < std::min(h, band.second); ++y) {
@@ -59,27 +61,31 @@ bool TurnedBands(const VTMatrix& grey, double degrees, const std::vector<std::pa
                 from = std::max(0, std::min(leftSpan[below], leftSpan[above]) + 1);
                 to = std::min(w, std::max(rightSpan[below], rightSpan[above]));
             }
+            const int* rowDx = dx.data();
+            const int* rowDy = dy.data();
             for (int x = from; x < to; ++x) {
                 // Arithmetic shifts: positions left of or above the image
                 // round down as well.
-                const int fx = (x0 + dx[static_cast<std::size_t>(x)]) >> 5;
-                const int fy = (y0 + dy[static_cast<std::size_t>(x)]) >> 5;
+                const int fx = (x0 + rowDx[x]) >> 5;
+                const int fy = (y0 + rowDy[x]) >> 5;
                 const int sx = fx >> 5;
                 const int sy = fy >> 5;
-                if (sx >= sw || sx + 1 < 0 || sy >= sh || sy + 1 < 0)
-                    continue;
                 const int ax = fx & 31;
                 const int ay = fy & 31;
                 int v0, v1, v2, v3;
-                if (sx >= 0 && sy >= 0 && sx < sw - 1 && sy < sh - 1) {
-                    const unsigned char* p = src.ptr<unsigned char>(sy) + sx;
-                    const unsigned char* q = src.ptr<unsigned char>(sy + 1) + sx;
-                    v0 = p[0], v1 = p[1], v2 = q[0], v3 = q[1];
+                if (static_cast<unsigned>(sx) < static_cast<unsigned>(sw - 1) &&
+                    static_cast<unsigned>(sy) < static_cast<unsigned>(sh - 1)) {
+                    const unsigned char* p = base + static_cast<std::ptrdiff_t>(sy) * step + sx;
+                    v0 = p[0], v1 = p[1], v2 = p[step], v3 = p[step + 1];
                 } else {
+                    if (sx >= sw || sx + 1 < 0 || sy >= sh || sy + 1 < 0)
+                        continue;
                     v0 = pixel(sx, sy), v1 = pixel(sx + 1, sy), v2 = pixel(sx, sy + 1), v3 = pixel(sx + 1, sy + 1);
                 }
-                const int sum = 32 * ((32 - ay) * ((32 - ax) * v0 + ax * v1) + ay * ((32 - ax) * v2 + ax * v3));
-                row[x] = static_cast<unsigned char>(std::min(255, (sum + (1 << 14)) >> 15));
+                // The warp's 32 * t rounded at 2^15 is t rounded at 2^10,
+                // and t never exceeds 255 * 2^10.
+                const int t = (32 - ay) * ((32 - ax) * v0 + ax * v1) + ay * ((32 - ax) * v2 + ax * v3);
+                row[x] = static_cast<unsigned char>((t + 512) >> 10);
             }
         }
     }

@@ -207,6 +207,33 @@ TEST(MXSampler, MirroredSymbolsReadOnlyWhenTheModeAllows)
     EXPECT_NE(Decode(Sample(upright, &settings).result), kText);
 }
 
+TEST(MXSampler, MirrorPassesSurviveWildClusterCombinations)
+{
+    // Under perspective the mirrored pass tries cluster combinations that
+    // map the other clusters far outside the image.
+    samplingtest::Degradation d;
+    d.perspective = 0.03;
+    const std::string text = "THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG 1234567890";
+    const Symbol s = MakeSymbol(text, "--mode=2 --primary=152382802000000", 6, d);
+    ASSERT_TRUE(s.image.ok());
+    KJQ_BarcodeFormatSpecification format;
+    format.SetMirrorMode(MM_NORMAL);
+    DecodeUnitSettings normal;
+    normal.formatSpecification = &format;
+    const Sampled upright = Sample(s, &normal);
+    KJQ_BarcodeFormatSpecification both;
+    both.SetMirrorMode(MM_BOTH);
+    DecodeUnitSettings either;
+    either.formatSpecification = &both;
+    const Sampled got = Sample(s, &either);
+    EXPECT_EQ(got.value, 1);
+    ASSERT_TRUE(got.result);
+    ASSERT_TRUE(upright.result);
+    EXPECT_FALSE(got.sampler->mirrored);
+    EXPECT_EQ(Differing(*got.result->getBits(), *upright.result->getBits()), 0);
+    EXPECT_NE(Decode(got.result).find("THE QUICK BROWN FOX"), std::string::npos);
+}
+
 TEST(MXSampler, SegmentationOfCleanModules)
 {
     const Symbol s = MakeSymbol(kText, "--mode=4", 10);
