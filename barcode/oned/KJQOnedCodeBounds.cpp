@@ -61,7 +61,15 @@ bool KJQOnedDecoderBase::FindBarcodeBound(VTPoint_<int>* corners, int minSegment
         }
         return true;
     };
-    if (mHasNonStandardInfo || area == nullptr || !mBinImage || mFromVectorData)
+    if (mHasNonStandardInfo || area == nullptr)
+        return areaCorners();
+    if (mFromVectorData) {
+        if (mVectorDataCodeArea == nullptr)
+            return areaCorners();
+        FindVectorBarcodeBound(corners, reversed);
+        return true;
+    }
+    if (!mBinImage)
         return areaCorners();
 
     // Segment counts of the rows that show the code.

@@ -5,6 +5,7 @@
 
 #include "api/KJQ_CodeArea.h"
 #include "ostrune/MathUtils.h"
+#include "oned/BoundProbe.h"
 #include "oned/KJQOnedDataBarBound.h"
 #include "oned/KJQOnedDecoderBase.h"
 
@@ -32,40 +33,20 @@ constexpr std::uint64_t kStackedDataBarMask = 0x16000ULL;  // stacked, stacked o
 // More pushes than any image needs; a line that keeps matching stops here.
 constexpr int kMaxPushes = 256;
 
-struct Probe {
-    std::vector<VT_BinaryImageProbeLine::SegmentInfo> runs;
-    std::vector<VT_BinaryImageProbeLine::SegmentInfo> sorted;
-};
-
-Probe ProbeAlong(const VTMatrix* image, const VT_LineSegmentEnhanced& line)
-{
-    VT_BinaryImageProbeLine::ParameterObject parameters(image, line.startPoint, line.endPoint);
-    parameters.firstSegmentColor = 0;
-    VT_BinaryImageProbeLine probe(parameters, 0);
-    probe.CalcNormalizedValueInSegmentInfoForOneDClassifier(false);
-    return {probe.GetSegmentInfoVector(), probe.GetSortedSegmentInfoVector()};
-}
-
-int Similarity(const Probe& a, const Probe& b)
-{
-    return VT_BinaryImageProbeLine::GetSimilarityScoreForSegmet(a.runs, b.runs, a.sorted, b.sorted, 0.4f, 0.2f, 2,
-                                                                false, false);
-}
-
 // Pushes line outward while probes along it still look like the code, then,
 // turned by the tilt, once more from a fine step.
 void PushLine(const VTMatrix* image, VT_LineSegmentEnhanced& line, VT_LS_Translating_Direction out,
               VT_LS_Translating_Direction in, int step, int turn)
 {
-    const Probe reference = ProbeAlong(image, line);
+    const BoundProbe reference = ProbeAlong(image, line);
     VT_LineSegmentEnhanced turnedLine = line;
     turnedLine.Rotate(line.CalcMiddlePointCoord(), turn);
-    const Probe turnedReference = ProbeAlong(image, turnedLine);
+    const BoundProbe turnedReference = ProbeAlong(image, turnedLine);
     int w = step;
     bool turned = false;
     for (int push = 0; push < kMaxPushes; ++push) {
         line.TranslateBasedOnDirection(out, w);
-        if (Similarity(turned ? turnedReference : reference, ProbeAlong(image, line)) <= 74) {
+        if (ProbeSimilarity(turned ? turnedReference : reference, ProbeAlong(image, line), 0.4f) <= 74) {
             line.TranslateBasedOnDirection(in, w);
             w /= 2;
         }

@@ -154,10 +154,17 @@ public:
     void FillDecodeResultUnits();
     bool ResultCheckSuccess(const std::string& text) const;
     void GetFullBytes(const std::string& text, VTArrayRef<unsigned char>& bytes) const;
+    // Confidence 0..100 of the result list: its lowest unit score times
+    // factor (0 or less: by the unit count, 1.0 for 4 units and 0.05 more
+    // a unit up to 2.0), times the code's share of the image width (at most 1).
+    int ScoreFinalResult(float factor = 0.0f) const;
     int GetResultAngle(bool reverse) const;
 
     // Bounds of a decoded code.
     void FindDatabarBound(VTPoint_<int>* corners, bool reversed);
+    // The width-vector form: the vector code area's long edges cut to the
+    // code and pushed outward while probes along them resemble the code.
+    void FindVectorBarcodeBound(VTPoint_<int>* corners, bool reversed);
     int ExtendBoundOutside(int fromRow, int toRow, int direction, int expectedSegments, bool reversed);
     static void ExpandCodeAreaForText(KJQ_CodeArea& area, const VTMatrix* image);
 
@@ -288,6 +295,13 @@ public:
     bool mFewWideElements = false;
     int mMinQuietZoneWidth = -1;
     int mNextVectorRowNo = 0;
+    // The scan line of each width-vector row (rows re-cut to their patterns
+    // keep only positions along the vector).
+    struct VectorLine {
+        int rowNo;
+        VTPoint_<int> first, second;
+    };
+    std::vector<VectorLine> mVectorLines;
     bool mIsCode39Extended = false;
     VTMatrix* mVectorDataImage = nullptr;
     KJQ_CodeArea* mVectorDataCodeArea = nullptr;

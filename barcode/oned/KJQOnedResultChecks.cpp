@@ -1,5 +1,6 @@
 // Result helpers that no decode path calls: the unit list by pointer, the
-// EAN/UPC text check and the text with the symbology's guard characters.
+// EAN/UPC text check, the text with the symbology's guard characters and a
+// confidence from the units alone.
 #include <algorithm>
 
 #include "falvex/BarcodeFormats.h"
@@ -44,6 +45,31 @@ void KJQOnedDecoderBase::GetFullBytes(const std::string& text, VTArrayRef<unsign
             full = start + text + stop;
     }
     GetRawBytes(full, bytes);
+}
+
+int KJQOnedDecoderBase::ScoreFinalResult(float factor) const
+{
+    int lowest = -1;
+    for (int index : mDecodeResultUnitIndexes) {
+        if (index < 0 || index >= static_cast<int>(mUnitPool.size()))
+            continue;
+        const int score = mUnitPool[static_cast<size_t>(index)].candidates[0].score;
+        lowest = lowest < 0 ? score : std::min(lowest, score);
+    }
+    if (lowest <= 0)
+        return 0;
+    // The lowest of many units is lower by chance alone: longer codes weigh it up.
+    if (factor <= 0.0f) {
+        const int units = static_cast<int>(mDecodeResultUnitIndexes.size());
+        factor = 1.0f + 0.05f * static_cast<float>(std::clamp(units - 4, 0, 20));
+    }
+    // A code that spans little of the image has few pixels a module.
+    const VTMatrix* image = mFromVectorData && mVectorDataImage != nullptr ? mVectorDataImage : mBinImage.get();
+    float share = 1.0f;
+    if (image != nullptr && image->cols() > 0 && mNormalizeLength > 0)
+        share = std::min(1.0f, static_cast<float>(mNormalizeLength) / static_cast<float>(image->cols()));
+    const float score = static_cast<float>(lowest) * factor * share;
+    return std::clamp(static_cast<int>(score), 0, 100);
 }
 
 }  // namespace kjq

@@ -36,6 +36,7 @@ void KJQOnedDecoderBase::BuildVectorRows(std::vector<std::vector<int>>& widthVec
     mRowsByRowNo.clear();
     mFromVectorData = true;
     mNormalizeLength = 0;
+    mVectorLines.clear();
     for (size_t i = 0; i < widthVectors.size(); ++i) {
         std::vector<int> widths = widthVectors[i];
         if (reverse)
@@ -44,6 +45,7 @@ void KJQOnedDecoderBase::BuildVectorRows(std::vector<std::vector<int>>& widthVec
         if (i < lineEnds.size()) {
             row->startPt = lineEnds[i].first;
             row->endPt = lineEnds[i].second;
+            mVectorLines.push_back({row->rowNo, lineEnds[i].first, lineEnds[i].second});
         }
         row->format = mBarcodeFormat;
         mDecodeRows.push_back(row);
@@ -118,8 +120,13 @@ VTRef<zxing::Result> KJQOnedDecoderBase::DecodeVectorDataByFormat(
 
 bool KJQOnedDecoder::PrepareVectorRow(VTRef<KJQOnedRowDecoder>& row, bool reverse)
 {
+    // Positions along a width vector grow in both directions: only a row
+    // read from the image runs backwards when reversed.
+    const bool fromImage = std::none_of(mVectorLines.begin(), mVectorLines.end(),
+                                        [&](const VectorLine& l) { return l.rowNo == row->rowNo; });
+    const bool backwards = reverse && fromImage;
     VTPoint_<int> pts[2];
-    FindStartAndEndPoint(row, pts[0], pts[1], reverse);
+    FindStartAndEndPoint(row, pts[0], pts[1], backwards);
     const bool hadStart = row->startUnitIdx >= 0;
     const bool hadStop = row->endUnitIdx >= 0;
     if (!hadStart && !hadStop)
@@ -128,7 +135,7 @@ bool KJQOnedDecoder::PrepareVectorRow(VTRef<KJQOnedRowDecoder>& row, bool revers
     row->hasStart = hadStart;
     row->hasStop = hadStop;
     if (pts[0].x < pts[1].x) {
-        row->ResetSegment(pts, mStartPatternBound, mEndPatternBound, true, reverse);
+        row->ResetSegment(pts, mStartPatternBound, mEndPatternBound, true, backwards);
         row->startFree = !hadStart;
         row->endFree = !hadStop;
     }

@@ -347,3 +347,73 @@ TEST(OnedResultChecks, UnitPointersTextChecksAndFullBytes)
         EXPECT_EQ(decoder.ResultCheckSuccess(c.text), c.valid) << c.text;
     }
 }
+
+TEST(OnedResultChecks, FinalScoreFromTheWeakestUnit)
+{
+    const struct {
+        int units;       // characters between start and stop
+        int weakest;     // score of the middle character, the others 90
+        float factor;    // 0: chosen by the unit count
+        int length;      // normalised code length (0: not measured)
+        int imageWidth;  // 0: no image
+        int expected;
+    } cases[] = {
+        // Short codes keep the weakest score as it is.
+        {2, 50, 0.0f, 0, 0, 50},
+        // 6 units: 1.1; 24 units and more: 2.0, capped at 100.
+        {4, 50, 0.0f, 0, 0, 55},
+        {30, 40, 0.0f, 0, 0, 80},
+        {30, 60, 0.0f, 0, 0, 100},
+        // A given factor wins.
+        {30, 40, 1.0f, 0, 0, 40},
+        {2, 50, 1.5f, 0, 0, 75},
+        // The code's share of the image width, at most 1.
+        {2, 80, 1.0f, 200, 400, 40},
+        {2, 80, 1.0f, 800, 400, 80},
+        {2, 80, 1.0f, 0, 400, 80},
+    };
+    for (const auto& c : cases) {
+        KJQOnedDecoder decoder(nullptr, nullptr);
+        std::vector<std::pair<int, int>> units = {{500, OUS_START}};
+        for (int k = 0; k < c.units; ++k)
+            units.push_back({700, OUS_CHARACTER});
+        units.push_back({500, OUS_STOP});
+        SetUnits(decoder, units);
+        decoder.mUnitPool[static_cast<size_t>(decoder.mDecodeResultUnitIndexes[1 + c.units / 2])].candidates[0].score =
+            c.weakest;
+        decoder.mNormalizeLength = c.length;
+        if (c.imageWidth > 0)
+            decoder.mBinImage = MakeRef<VTMatrix>(cv::Mat(10, c.imageWidth, CV_8UC1, cv::Scalar(0)));
+        EXPECT_EQ(decoder.ScoreFinalResult(c.factor), c.expected)
+            << c.units << " units, weakest " << c.weakest << ", factor " << c.factor;
+    }
+    // Nothing decoded, nothing to trust.
+    KJQOnedDecoder empty(nullptr, nullptr);
+    EXPECT_EQ(empty.ScoreFinalResult(), 0);
+}
+
+TEST(OnedDataBarGroups, MirroredGroupRecord)
+{
+    DataBarGroupInfo group;
+    group.count = 2;
+    const std::uint8_t positions[3][5] = {{10, 20, 30, 40, 50}, {5, 15, 60, 70, 95}, {1, 2, 3, 4, 5}};
+    const std::uint8_t selected[3] = {1, 4, 2};
+    for (int p = 0; p < 3; ++p) {
+        std::copy(positions[p], positions[p] + 5, group.patterns[p].rowPositions);
+        group.patterns[p].selectedRowIndex = selected[p];
+    }
+    DataBarGroupInfo mirrored = group;
+    KJQOnedDecoderBase::ReverseGroupInfo(mirrored);
+    for (int p = 0; p < 3; ++p) {
+        const bool used = p < group.count;
+        for (int j = 0; j < 5; ++j)
+            EXPECT_EQ(mirrored.patterns[p].rowPositions[j], positions[p][used ? 4 - j : j]) << p << " " << j;
+        EXPECT_EQ(mirrored.patterns[p].selectedRowIndex, used ? 4 - selected[p] : selected[p]) << p;
+    }
+    // Mirroring twice gives the record back.
+    KJQOnedDecoderBase::ReverseGroupInfo(mirrored);
+    for (int p = 0; p < 3; ++p) {
+        EXPECT_TRUE(std::equal(positions[p], positions[p] + 5, mirrored.patterns[p].rowPositions)) << p;
+        EXPECT_EQ(mirrored.patterns[p].selectedRowIndex, selected[p]) << p;
+    }
+}

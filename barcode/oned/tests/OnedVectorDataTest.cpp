@@ -9,6 +9,7 @@
 
 #include "api/KJQ_CodeArea.h"
 #include "falvex/BarcodeFormats.h"
+#include "falvex/VT_BinaryImageProbeLine.h"
 #include "oned/KJQOnedDecoder.h"
 #include "oned/tests/FragmentRowFixtures.h"
 #include "oned/tests/LinearResultFixtures.h"
@@ -226,6 +227,12 @@ TEST_F(OnedVectorArea, ATallCodeAreaAddsRowsReadFromTheImage)
         ASSERT_TRUE(symbol.binary);
         const std::vector<VTPoint_<int>> box = BarBox(*symbol.binary);
         std::vector<std::vector<int>> vectors = JitteredVectors(broken, 4, 4, 2);
+        // The lines the vectors were measured on cross the bars.
+        LineEnds ends;
+        for (size_t i = 0; i < vectors.size(); ++i) {
+            const int y = box[0].y + (box[3].y - box[0].y) * static_cast<int>(i + 1) / 5;
+            ends.emplace_back(VTPoint_<int>(box[0].x, y), VTPoint_<int>(box[1].x, y));
+        }
         const int w = symbol.binary->cols(), h = symbol.binary->rows();
         KJQ_CodeArea area(w, h);
         area.SetVertices(box.data());
@@ -234,7 +241,7 @@ TEST_F(OnedVectorArea, ATallCodeAreaAddsRowsReadFromTheImage)
         KJQOnedDecoder decoder(nullptr, nullptr);
         decoder.mVectorDataImage = symbol.binary.get();
         decoder.mVectorDataCodeArea = &area;
-        const VTRef<zxing::Result> result = decoder.DecodeVectorData(vectors, EndsOf(vectors), BF_CODE_128, ~0ULL);
+        const VTRef<zxing::Result> result = decoder.DecodeVectorData(vectors, ends, BF_CODE_128, ~0ULL);
         const bool tall = box[3].y - box[0].y > 20;
         ASSERT_EQ(static_cast<bool>(result), tall) << height;
         if (!result)
@@ -242,7 +249,112 @@ TEST_F(OnedVectorArea, ATallCodeAreaAddsRowsReadFromTheImage)
         EXPECT_EQ(result->getText(), "Scan 128");
         EXPECT_GT(decoder.mProbeRows.size(), vectors.size());
         // The corners lie on the code.
-        ExpectCornersNear(*result, box, 12.0f, false);
+        ExpectCornersNear(*result, box, 12.0f);
+    }
+}
+
+// Width vectors as a locator measures them: the runs along image row y from
+// the first bar to the last, with the line's two ends.
+void MeasureRow(const VTMatrix& binary, int y, std::vector<std::vector<int>>& vectors, LineEnds& ends)
+{
+    VT_BinaryImageProbeLine::ParameterObject parameters(&binary, VTPoint_<int>(0, y),
+                                                        VTPoint_<int>(binary.cols() - 1, y));
+    VT_BinaryImageProbeLine line(parameters, 0);
+    const auto& runs = line.GetSegmentInfoVector();
+    size_t first = 0, last = runs.size();
+    while (first < last && runs[first].color != 255)
+        ++first;
+    while (last > first && runs[last - 1].color != 255)
+        --last;
+    if (first == last)
+        return;
+    std::vector<int> widths;
+    for (size_t i = first; i < last; ++i)
+        widths.push_back(runs[i].length);
+    vectors.push_back(widths);
+    ends.emplace_back(runs[first].startPixel, runs[last - 1].endPixel);
+}
+
+TEST_F(OnedVectorArea, CornersReachTheBarsBeyondTheMeasuredBand)
+{
+    const struct {
+        const char* magick;
+        bool reversed;  // the code lies upside down: the vectors read it backwards
+        int vectors;
+    } cases[] = {
+        {"", false, 3},
+        {"-blur 0x0.8", false, 8},
+        {"-rotate 180", true, 3},
+        {"-rotate 180 -blur 0x0.8", true, 8},
+    };
+    constexpr int kModule = 4;
+    for (const auto& c : cases) {
+        const LinearSymbol symbol = RenderLinear(m_dir, 20, "Scan 128", kModule, c.magick, 20, 30);
+        ASSERT_TRUE(symbol.binary) << c.magick;
+        const VTMatrix& binary = *symbol.binary;
+        const std::vector<VTPoint_<int>> bars = BarBox(binary);
+        // The locator's band: a third of the bars' height across the image.
+        const int middle = (bars[0].y + bars[3].y) / 2;
+        const int half = (bars[3].y - bars[0].y) / 6;
+        std::vector<std::vector<int>> vectors;
+        LineEnds ends;
+        for (int k = 0; k < c.vectors; ++k)
+            MeasureRow(binary, middle - half + 2 * half * k / std::max(1, c.vectors - 1), vectors, ends);
+        ASSERT_EQ(static_cast<int>(vectors.size()), c.vectors) << c.magick;
+        const int w = binary.cols();
+        KJQ_CodeArea area(w, binary.rows());
+        const VTPoint_<int> band[4] = {{0, middle - half}, {w - 1, middle - half}, {w - 1, middle + half},
+                                       {0, middle + half}};
+        area.SetVertices(band);
+        area.moduleSize = kModule;
+        KJQOnedDecoder decoder(nullptr, nullptr);
+        decoder.mVectorDataImage = symbol.binary.get();
+        decoder.mVectorDataCodeArea = &area;
+        const VTRef<zxing::Result> result = decoder.DecodeVectorData(vectors, ends, BF_CODE_128, ~0ULL);
+        ASSERT_TRUE(result) << c.magick;
+        EXPECT_EQ(result->getText(), "Scan 128") << c.magick;
+        EXPECT_EQ(result->getOndDReverse(), c.reversed) << c.magick;
+        // Within one module of the bars, though the band covered a third of them.
+        ExpectCornersNear(*result, bars, kModule);
+        EXPECT_NEAR(result->getHeight(), bars[3].y - bars[0].y, kModule) << c.magick;
+    }
+}
+
+TEST(OnedVectorBound, AFlatAreaGivesItsEdgesCutToTheCode)
+{
+    // A band too thin to push (a twentieth of it rounds to 0): the corners are
+    // the band's ends, moved in by the quiet zones the vectors carry. Read
+    // backwards, the vectors are cut to their patterns as well.
+    std::vector<int> runs = ZintModuleRuns(20, "Scan 128");
+    for (int& r : runs)
+        r *= 3;
+    std::vector<int> withQuiet = {2};  // a stray bar, then the quiet zone
+    withQuiet.push_back(30);
+    withQuiet.insert(withQuiet.end(), runs.begin(), runs.end());
+    withQuiet.push_back(18);
+    withQuiet.push_back(2);
+    int length = 0;
+    for (int r : withQuiet)
+        length += r;
+    for (bool reversed : {false, true}) {
+        std::vector<int> widths = withQuiet;
+        if (reversed)
+            std::reverse(widths.begin(), widths.end());
+        std::vector<std::vector<int>> vectors(3, widths);
+        LineEnds ends(3, {VTPoint_<int>(100, 50), VTPoint_<int>(100 + length - 1, 50)});
+        KJQ_CodeArea area(1000, 200);
+        const VTPoint_<int> band[4] = {{100, 49}, {100 + length - 1, 49}, {100 + length - 1, 58}, {100, 58}};
+        area.SetVertices(band);
+        KJQOnedDecoder decoder(nullptr, nullptr);
+        decoder.mVectorDataCodeArea = &area;
+        const VTRef<zxing::Result> result = decoder.DecodeVectorData(vectors, ends, BF_CODE_128, ~0ULL);
+        ASSERT_TRUE(result) << reversed;
+        EXPECT_EQ(result->getOndDReverse(), reversed);
+        // Mean quiet zones: 32 before the start, 20 after the stop.
+        const int left = reversed ? 100 + 20 : 100 + 32;
+        const int right = reversed ? 100 + length - 1 - 32 : 100 + length - 1 - 20;
+        const std::vector<VTPoint_<int>> expected = {{left, 49}, {right, 49}, {right, 58}, {left, 58}};
+        ExpectCornersNear(*result, expected, 1.0f);
     }
 }
 
