@@ -13,6 +13,7 @@
 #include "decode/DeblurDecodePlan.h"
 #include "decode/KJQBarcodeDecoder.h"
 #include "decode/OnedDeblurStdVertices.h"
+#include "decode/ZoneGeometry.h"
 #include "falvex/VTTransform.h"
 #include "falvex/VT_ImageProcess.h"
 #include "ostrune/MathUtils.h"
@@ -23,6 +24,8 @@ namespace veltrosan {
 namespace kjq {
 
 namespace {
+
+using zonegeometry::Distance;
 
 constexpr float kLongZoneModules = 45.0f;
 constexpr int kNoBandAtOrBelow = 20;
@@ -35,11 +38,6 @@ constexpr int kTallZone = 300;
 constexpr int kStripRows = 20;
 constexpr double kUpperStrip = 0.167;
 constexpr double kLowerStrip = 0.833;
-
-double Length(const VTPoint_<int>& a, const VTPoint_<int>& b)
-{
-    return std::hypot(static_cast<double>(b.x - a.x), static_cast<double>(b.y - a.y));
-}
 
 // Rows top..top+height-1 of image, optionally histogram-equalised.
 VTRef<VTMatrix> Rows(const VTMatrix& image, int top, int height, bool equalize)
@@ -62,7 +60,7 @@ double DistanceToLine(const VTPoint_<int>& p, const VTPoint_<int>& a, const VTPo
     const double dx = b.x - a.x, dy = b.y - a.y;
     const double length = std::hypot(dx, dy);
     if (length == 0.0)
-        return Length(p, a);
+        return Distance(p, a);
     return std::fabs(dy * (p.x - a.x) - dx * (p.y - a.y)) / length;
 }
 
@@ -113,7 +111,8 @@ void PlaceOnZone(zxing::Result& result, int bandTop, const cv::Mat& back, const 
     VTPoint_<int> placed[4];
     for (int k = 0; k < 4; ++k) {
         const VT_LineSegmentEnhanced& line = lines[k < 2 ? 0 : 1];
-        const bool nearerLeft = DistanceToLine(image[k], zone[3], zone[0]) <= DistanceToLine(image[k], zone[1], zone[2]);
+        const bool nearerLeft =
+            DistanceToLine(image[k], zone[3], zone[0]) <= DistanceToLine(image[k], zone[1], zone[2]);
         placed[k] = image[k];
         if (!line.CalcIntersectionOfTwoLines(nearerLeft ? left : right, placed[k], -1, -1, 0.0f))
             placed[k] = image[k];
@@ -167,13 +166,13 @@ VTRef<zxing::Result> KJQBarcodeDecoder::DeblurDecode(MultiThreadUnit& unit, cons
     if (m <= 0.0f)
         return {};
     const double g = DeblurCutScale(m);
-    if (Length(area.GetVertex(0), area.GetVertex(1)) / m > kLongZoneModules)
+    if (Distance(area.GetVertex(0), area.GetVertex(1)) / m > kLongZoneModules)
         AdjustOnedLocVerticesForDeblurStd(image, area, 1, 1.0f);
 
     VTPoint_<int> v[4];
     area.GetVertices(v, 4);
-    const int width = static_cast<int>((Length(v[0], v[1]) + Length(v[2], v[3])) / 2.0 * g);
-    const int height = static_cast<int>((Length(v[0], v[3]) + Length(v[1], v[2])) / 2.0 * g);
+    const int width = static_cast<int>((Distance(v[0], v[1]) + Distance(v[2], v[3])) / 2.0 * g);
+    const int height = static_cast<int>((Distance(v[0], v[3]) + Distance(v[1], v[2])) / 2.0 * g);
     const int margin = static_cast<int>(2.0 * m * g);
     if (width <= 0 || height <= 0)
         return {};

@@ -23,6 +23,7 @@
 #include "ostrune/VTLog.h"
 #include "sections/DeblurModeOperations.h"
 #include "sections/EntryContours.h"
+#include "sections/MapQuadVertices.h"
 #include "sections/ZoneBinaryCrops.h"
 #include "sections/ZoneFormatChecks.h"
 
@@ -145,10 +146,7 @@ VTRef<VTMatrix> KJQBarcodeDecoder::RejudgeCrop(const KJQ_CodeArea& zone, VTRef<K
     if (!binary || !across || !sideFits(binary->rows()) || !sideFits(binary->cols()))
         return VTRef<VTMatrix>();
     // The window follows the crop; its sides' lengths decide the closing.
-    VTPoint_<int> corners[4];
-    window->GetVertices(corners, 4);
-    VTTransform::CalOperatePts(corners, corners, 4, toCrop.get());
-    window->SetVertices(corners);
+    MapQuadVertices(*window, toCrop.get());
     window->moduleSize = module;
     return ClosedIfThin(binary, *across, *window, module);
 }
