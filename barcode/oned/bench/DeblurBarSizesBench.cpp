@@ -34,8 +34,8 @@ const onedbench::Zone& BlurredRow()
 
 const onedbench::Zone& SharpRow()
 {
-    static const onedbench::Zone zone =
-        onedbench::MakeZintZone(kEan13Row, "-colorspace Gray -bordercolor white -border 40x0 -filter Box -resize 30% -depth 8");
+    static const onedbench::Zone zone = onedbench::MakeZintZone(
+        kEan13Row, "-colorspace Gray -bordercolor white -border 40x0 -filter Box -resize 30% -depth 8");
     return zone;
 }
 
