@@ -7,6 +7,7 @@
 #include "api/KJQModuleLoader.h"
 #include "decode/KJQBarcodeDecoder.h"
 #include "falvex/VTContourImg.h"
+#include "postal/DeblurDotCode.h"
 #include "sections/EntryContours.h"
 #include "sections/MultiThreadUnit.h"
 #include "twod/datamatrix/DataMatrixDecodeInfo.h"
@@ -90,10 +91,13 @@ VTRef<zxing::Result> KJQBarcodeDecoder::DeblurAttemptDecode(MultiThreadUnit& uni
     case LBF_MICRO_QR:
         return loader.KJQ_DeblurMicroQRCode(unit.grayImage, box, zone.moduleSize, 0, nullptr, &unit.settings,
                                             entryContour);
+    case LBF_DOTCODE: {
+        const VTPoint_<int> corners[4] = {{box[0], box[1]}, {box[2], box[1]}, {box[2], box[3]}, {box[0], box[3]}};
+        return DeblurDotCode(unit.grayImage, corners, zone.moduleSize, nullptr, &unit.settings, contour).result;
+    }
     default:
         if (located & (LBF_ONED | LBF_GS1_DATABAR))
             return DeblurLinearZone(unit);
-        // DotCode deblurring is a stage of its own, not present yet.
         return VTRef<zxing::Result>();
     }
 }

@@ -1,6 +1,6 @@
 // PDF417 recovery from information-only reads, the low error-correction
 // re-run rule and the deep-analysis attempt's hand-over to the deblurring
-// entries.
+// entries and to the DotCode deblurrer.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 #include "ZoneFixtures.h"
 #include "api/KJQModuleLoader.h"
 #include "decode/KJQBarcodeDecoder.h"
+#include "postal/DeblurDotCode.h"
 #include "sections/MultiThreadUnit.h"
 #include "twod/common/DecoderResult.h"
 
@@ -292,6 +293,69 @@ TEST(DeblurAttempt, TwoDimensionalZoneReachesItsEntry)
     EXPECT_EQ(std::vector<int>(g_qrCall.box, g_qrCall.box + 4), (std::vector<int>{0, 4, 59, 40}));
     EXPECT_FLOAT_EQ(g_qrCall.moduleSize, 3.5f);
     EXPECT_EQ(g_qrCall.flags, 1);
+}
+
+// What the DotCode deblurrer was made with.
+struct DotCodeCall {
+    bool called = false;
+    std::vector<VTPoint_<int>> corners;
+    float moduleSize = 0;
+    MirrorMode mirrorMode = MM_NORMAL;
+    const VTMatrix* image = nullptr;
+    const DecodeUnitSettings* settings = nullptr;
+    const CImageParameters* parameters = reinterpret_cast<const CImageParameters*>(1);
+    int areaWidth = 0;
+    int areaHeight = 0;
+};
+DotCodeCall g_dotCall;
+
+// Puts a runner in for the scope; the real read comes back at its end.
+struct DotCodeRunnerScope {
+    explicit DotCodeRunnerScope(DeblurDotCode::Runner runner) { DeblurDotCode::SetRunner(runner); }
+    ~DotCodeRunnerScope() { DeblurDotCode::SetRunner(nullptr); }
+};
+
+// A DotCode zone's deep-analysis attempt makes the DotCode deblurrer from
+// the grey image and the zone's box clipped to it (clockwise from the
+// top-left), the module size and the attempt's settings, and takes its
+// result; without a reading deblurrer the attempt yields nothing.
+TEST(DeblurAttempt, DotCodeZoneReachesItsDeblurrer)
+{
+    const VTRef<VTMatrix> gray = NoiseImage(60, 50);
+    VTRef<KJQ_CodeArea> zone = Zone(LBF_DOTCODE, {{10, -3}, {75, 6}, {70, 44}, {6, 40}});
+    zone->moduleSize = 4.5f;
+    MultiThreadUnit unit(zone.get(), false, 0, true, DM_DEEP_ANALYSIS);
+    unit.grayImage = gray.get();
+    VTRef<VTMatrix> out;
+    EXPECT_FALSE(KJQBarcodeDecoder::DeblurAttemptDecode(unit, out));
+
+    DotCodeRunnerScope scope([](DeblurDotCode& d) {
+        g_dotCall.called = true;
+        g_dotCall.corners.assign(d.callerCorners.begin(), d.callerCorners.end());
+        g_dotCall.moduleSize = d.moduleSizeX;
+        g_dotCall.mirrorMode = d.mirrorMode;
+        g_dotCall.image = d.image;
+        g_dotCall.settings = d.settings;
+        g_dotCall.parameters = d.imageParameters;
+        g_dotCall.areaWidth = d.areaWidth;
+        g_dotCall.areaHeight = d.areaHeight;
+        d.result = MakeRef<zxing::Result>("DOT", zxing::Result::Bytes(), zxing::Result::Bytes(),
+                                          zxing::Result::Points(), BF_DOTCODE, 4);
+        return true;
+    });
+    g_dotCall = DotCodeCall();
+    const VTRef<zxing::Result> result = KJQBarcodeDecoder::DeblurAttemptDecode(unit, out);
+    ASSERT_TRUE(g_dotCall.called);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->getText(), "DOT");
+    EXPECT_EQ(g_dotCall.corners, (std::vector<VTPoint_<int>>{{6, 0}, {59, 0}, {59, 44}, {6, 44}}));
+    EXPECT_FLOAT_EQ(g_dotCall.moduleSize, 4.5f);
+    EXPECT_EQ(g_dotCall.mirrorMode, MM_BOTH);  // no format specification
+    EXPECT_EQ(g_dotCall.image, gray.get());
+    EXPECT_EQ(g_dotCall.settings, &unit.settings);
+    EXPECT_EQ(g_dotCall.parameters, nullptr);
+    EXPECT_EQ(g_dotCall.areaWidth, 53);
+    EXPECT_EQ(g_dotCall.areaHeight, 44);
 }
 
 }  // namespace
