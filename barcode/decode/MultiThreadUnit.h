@@ -57,9 +57,6 @@ struct MultiThreadUnit {
     std::uint64_t* recordedFormat = nullptr;  // 0 while no confident result
     // Set by the deblur-mode loop for the driver.
     bool zoneRectified = false;
-    VTLX_ScaleUpModeStruct scaleUpMode;
-    KJQ_BarcodeFormatSpecification* specification = nullptr;  // borrowed
-    const std::vector<KJQ_BarcodeFormatSpecification*>* specifications = nullptr;
     VTMatrix* referenceImage = nullptr;  // borrowed; deep analysis only
     float referenceScale = 1.0f;
 };

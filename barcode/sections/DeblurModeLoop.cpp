@@ -481,9 +481,9 @@ void DW_DeblurModes::runModes(DP_DeblurModes& process)
                 unit.zoneRectified = area->isRectified;
                 if (driver && binarize)
                     driver->SetBinairizeImg(mode, unit, thresholdInfo, binImages, rowInfos);
-                unit.scaleUpMode = scaleUp;
-                unit.specification = GetBarcodeFormatSpecification(unit.barcodeFormat);
-                unit.specifications = m_specifications;
+                unit.settings.scaleUpMode = scaleUp;
+                unit.settings.formatSpecification = GetBarcodeFormatSpecification(unit.barcodeFormat);
+                unit.settings.formatSpecifications = m_specifications;
                 unit.unitId = static_cast<int>(k) + 256 * static_cast<int>(i);
                 if (!unit.grayImage)
                     unit.grayImage = prepared.get();

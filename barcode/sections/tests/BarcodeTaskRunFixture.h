@@ -33,12 +33,16 @@ protected:
         symboltools::ScratchDirTest::TearDown();
     }
 
-    // Initialises the entity from the task of the template; false when the
-    // trees could not be built.
-    bool Init(const std::string& task)
+    // Initialises the entity from the task of the template (and the format
+    // specifications it names, when given); false when the trees could not
+    // be built.
+    bool Init(const std::string& task, const std::string& specifications = std::string())
     {
         std::string text;
-        const std::string json = R"({"BarcodeReaderTaskSettingOptions": [)" + task + "]}";
+        const std::string json =
+            (specifications.empty() ? std::string("{")
+                                    : R"({"BarcodeFormatSpecificationOptions": [)" + specifications + "], ") +
+            R"("BarcodeReaderTaskSettingOptions": [)" + task + "]}";
         if (document->InitParameterFromString(json.c_str(), text) != 0 ||
             document->CreateParameters<KJQ_BarcodeFormatSpecification>(text) != 0 ||
             document->CreateParameters<KJQ_BarcodeReaderTaskSetting>(text) != 0) {
