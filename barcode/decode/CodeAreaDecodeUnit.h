@@ -291,10 +291,16 @@ public:
     bool pointsRelativeToRoi = false;
     DataBarInfo dataBarInfo;
 
-private:
+    // Whether a mode's binary images come from its grey image (the others
+    // have none to binarize).
+    static bool BinarizesModeImage(DeblurMode mode);
+    // The binary image of one parameter, uncached: the work GetBinVTMatrix
+    // does on a cache miss, before its linear row records.
     static VTRef<VTMatrix> MakeBinImage(int binParam, DeblurMode mode, const VTRef<VTMatrix>& src,
                                         KJQ_CodeArea& zone, ThresholdBinarizationInfo& info, bool thresholdFlag,
                                         int morphFlag);
+
+private:
     static double ScaleUpZone(const VTLX_ScaleUpModeStruct& mode, VTRef<VTMatrix>& src, VTRef<VTMatrix>& dst,
                               VTRef<VTMatrix>& operateMatrix, DeblurMode deblurMode, KJQ_CodeArea& area, float moduleSize,
                               float& ratio);

@@ -251,6 +251,12 @@ VTRef<VTMatrix> CodeAreaDecodeUnit::MakeBinImage(int binParam, DeblurMode mode, 
     return local;
 }
 
+bool CodeAreaDecodeUnit::BinarizesModeImage(DeblurMode mode)
+{
+    return mode == DM_DIRECT_BINARIZATION || mode == DM_THRESHOLD_BINARIZATION || mode == DM_GRAY_EQUALIZATION ||
+           mode == DM_SMOOTHING || mode == DM_MORPHING || mode == DM_SHARPENING || mode == DM_SHARPENING_SMOOTHING;
+}
+
 VTRef<VTMatrix> CodeAreaDecodeUnit::GetBinVTMatrix(int binParam, DeblurMode mode, DecodeUnitSettings& settings,
                                                    VTRef<VTMatrix>& gray, std::map<int, VTRef<VTMatrix>>& images,
                                                    std::map<int, oneDAllDecodeRowInfo>& infos,
@@ -262,11 +268,8 @@ VTRef<VTMatrix> CodeAreaDecodeUnit::GetBinVTMatrix(int binParam, DeblurMode mode
     const auto cached = images.find(binParam);
     if (cached != images.end())
         return cached->second;
-    const bool hasImage = mode == DM_DIRECT_BINARIZATION || mode == DM_THRESHOLD_BINARIZATION ||
-                          mode == DM_GRAY_EQUALIZATION || mode == DM_SMOOTHING || mode == DM_MORPHING ||
-                          mode == DM_SHARPENING || mode == DM_SHARPENING_SMOOTHING;
-    VTRef<VTMatrix> result =
-        MakeBinImage(binParam, mode, hasImage ? gray : VTRef<VTMatrix>(), *zone, info, thresholdFlag, morphFlag);
+    VTRef<VTMatrix> result = MakeBinImage(binParam, mode, BinarizesModeImage(mode) ? gray : VTRef<VTMatrix>(), *zone,
+                                          info, thresholdFlag, morphFlag);
     if (isLinearOrPostal(zone->formatContainer.locatedType))
         GetDecodeRowsInfo(result, zone, zone->formatContainer, binParam, settings, infos);
     images[binParam] = result;

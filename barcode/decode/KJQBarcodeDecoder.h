@@ -83,13 +83,19 @@ public:
     // mode, binarization lists and open formats.
     void CreateDecodeUnit(std::vector<MultiThreadUnit>& units, DeblurMode mode, int index, CodeAreaDecodeUnit* unit);
     // Gives an attempt its binary image (the localization binary image
-    // itself for DM_BASED_ON_LOC_BIN), cached per parameter.
+    // itself for DM_BASED_ON_LOC_BIN), cached per parameter. A single
+    // two-dimensional zone's image is left to MakeDeferredBinImage when the
+    // attempt runs, so the attempts a batch skips after an early result
+    // cost nothing.
     static void SetBinairizeImg(DeblurMode mode, MultiThreadUnit& unit, ThresholdBinarizationInfo& thresholdInfo,
                                 std::map<int, VTRef<VTMatrix>>& binImages,
                                 std::map<int, oneDAllDecodeRowInfo>& rowInfos);
     // The legacy road's form, from the unit's own caches and threshold
     // record.
     void SetBinairizeImg(DeblurMode mode, MultiThreadUnit& unit);
+    // Makes the binary image SetBinairizeImg left to the attempt's run.
+    // Writes the attempt alone, so attempts may run in parallel.
+    static void MakeDeferredBinImage(MultiThreadUnit& unit);
     // Runs the attempts of batch in order. zoneDecoded is set by a result
     // above kRecordFormatConfidence unless keepGoing > 0; nextIndex: where
     // in allUnits the attempts after the batch start. A spent time budget

@@ -324,15 +324,35 @@ void KJQBarcodeDecoder::SetBinairizeImg(DeblurMode mode, MultiThreadUnit& unit,
     const bool single2D = std::find(std::begin(kTwoDTypes), std::end(kTwoDTypes), located) != std::end(kTwoDTypes);
     if (!single2D && !(located & (LBF_ONED | LBF_GS1_DATABAR | LBF_POSTALCODE | LBF_DOTCODE)))
         return;
-    VTRef<VTMatrix> gray(unit.grayImage);
-    unit.binImage = CodeAreaDecodeUnit::GetBinVTMatrix(unit.binParam, mode, unit.settings, gray, binImages, rowInfos,
-                                                       VTRef<KJQ_CodeArea>(unit.codeArea), thresholdInfo, true,
-                                                       unit.morphFlag);
+    // A single 2D zone's image depends on its parameter alone: no row
+    // records compare it with the others, and each parameter has one
+    // attempt, so it can wait until its attempt runs.
+    const bool deferred = single2D && unit.grayImage && CodeAreaDecodeUnit::BinarizesModeImage(mode) &&
+                          binImages.find(unit.binParam) == binImages.end();
+    if (deferred) {
+        unit.deferredBinarization = {unit.grayImage, mode, &thresholdInfo};
+    } else {
+        VTRef<VTMatrix> gray(unit.grayImage);
+        unit.binImage = CodeAreaDecodeUnit::GetBinVTMatrix(unit.binParam, mode, unit.settings, gray, binImages,
+                                                           rowInfos, VTRef<KJQ_CodeArea>(unit.codeArea),
+                                                           thresholdInfo, true, unit.morphFlag);
+    }
     if (AllowLogging(2, kLogModeImage)) {
         char name[64];
         std::snprintf(name, sizeof name, "%s_bs%d", GetTryDecodeTypeName(mode).c_str(), unit.binParam);
         unit.name = name;
     }
+}
+
+void KJQBarcodeDecoder::MakeDeferredBinImage(MultiThreadUnit& unit)
+{
+    MultiThreadUnit::DeferredBinarization& pending = unit.deferredBinarization;
+    if (!pending.gray)
+        return;
+    if (unit.codeArea && pending.info)
+        unit.binImage = CodeAreaDecodeUnit::MakeBinImage(unit.binParam, pending.mode, VTRef<VTMatrix>(pending.gray),
+                                                         *unit.codeArea, *pending.info, true, unit.morphFlag);
+    pending = MultiThreadUnit::DeferredBinarization();
 }
 
 }  // namespace kjq

@@ -169,6 +169,7 @@ void KJQBarcodeDecoder::HandleDecodeUnit(MultiThreadUnit& unit, VTRef<VTMatrix>&
     if (unit.isDecoded)
         return;
     VTLog::m_instance.WriteTextLog(9, "t_option %d, tryDeblurDecode %d", 0, unit.tryDeblurDecode ? 1 : 0);
+    MakeDeferredBinImage(unit);
     const DecodeDriverHooks& hooks = GetDecodeDriverHooks();
     VTRef<zxing::Result> result;
     const int located = unit.codeArea ? unit.codeArea->formatContainer.locatedType : 0;

@@ -15,6 +15,8 @@
 namespace veltrosan {
 namespace kjq {
 
+struct ThresholdBinarizationInfo;
+
 // One decode attempt on one zone: one format group, one binarization, one
 // deblur mode. Despite the name, the attempts of a zone run one after
 // another. A plain value: copies share the references and borrow the zone
@@ -40,6 +42,15 @@ struct MultiThreadUnit {
     int batchIndex = -1;
     VTMatrix* grayImage = nullptr;
     VTRef<VTMatrix> binImage;
+    // A binary image SetBinairizeImg chose but left to be made when the
+    // attempt runs (gray null: none). Only for images that depend on
+    // nothing but the attempt's own parameter, so the order they are made
+    // in cannot matter; borrowed like the zone.
+    struct DeferredBinarization {
+        VTMatrix* gray = nullptr;
+        DeblurMode mode = DM_SKIP;
+        ThresholdBinarizationInfo* info = nullptr;
+    } deferredBinarization;
     VTRef<zxing::Result> result;
     bool tryDeblurDecode;
     std::string name;  // debug image name, only with debug images on

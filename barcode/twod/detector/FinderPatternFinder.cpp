@@ -325,7 +325,9 @@ bool FinderPatternFinder::CheckIsQRPatternByCenterPtsAndMoudleSize(QRPatternInfo
     const int row0 = static_cast<int>(cy + 0.5f);
     const int column0 = static_cast<int>(cx + 0.5f);
 
-    std::vector<OneDimensionPatternInfo> lists[2];  // 0 horizontal, 1 vertical
+    auto& lists = m_crossings;  // 0 horizontal, 1 vertical
+    lists[0].clear();
+    lists[1].clear();
     // Failed lines leave the record as it was; a kept one takes its ring along.
     OneDimensionPatternInfo info;
     auto probeLines = [&](int first, int last) {

@@ -98,6 +98,9 @@ private:
     // are neither a row nor a column inside the image.
     std::vector<LineRun> m_runs;
     std::optional<veltrosan::VT_BinaryImageProbeLine> m_probe;
+    // The crossing lines of a pattern check, horizontal and vertical; kept
+    // so that their room serves every check.
+    std::vector<OneDimensionPatternInfo> m_crossings[2];
     bool m_probedRuns = false;
     bool m_hasSkipped = false;
     bool m_isMicro;

@@ -2,6 +2,7 @@
 // corner windows for the missing ones, and assemble the pattern triple.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 
 #include "twod/detector/FinderPatternFinder.h"
@@ -139,16 +140,24 @@ VTRef<FinderPatternInfo> FinderPatternFinder::findEx(const KJQ_CodeArea* area, b
                     }
                 }
             }
-            std::sort(lengths.begin(), lengths.end());
-            msX = msY = lengths.empty() ? 9999.0f : static_cast<float>(lengths[static_cast<size_t>(
-                                                        0.1 * static_cast<double>(lengths.size()))]);
+            // The run at the tenth percentile: only its rank matters.
+            msX = msY = 9999.0f;
+            if (!lengths.empty()) {
+                const auto rank =
+                    lengths.begin() + static_cast<std::ptrdiff_t>(0.1 * static_cast<double>(lengths.size()));
+                std::nth_element(lengths.begin(), rank, lengths.end());
+                msX = msY = static_cast<float>(*rank);
+            }
         }
 
         if (!m_isMicro && missingCount == 2)
             UpdateLocRectByQRPatternInfo(slots, rect, msX, msY);
 
-        const int margins[3] = {3, 17, 3};
-        for (int pass = 0; pass < 3; ++pass) {
+        // A narrow pass and a wide one. A narrow pass again after the wide
+        // one would only repeat the first: the windows it searched are
+        // unchanged, and what they held is confirmed and no longer searched.
+        const int margins[2] = {3, 17};
+        for (int pass = 0; pass < 2; ++pass) {
             const float m = static_cast<float>(margins[pass]);
             // The windows keep their place against the zone: where the margin
             // reaches beyond the image the border cuts a window short instead
