@@ -125,8 +125,7 @@ bool OneD_Debluring::IsWideNarrowFormat(bool checkLevels)
                     voteWide = true;
             }
         }
-        // Before the counts are assigned the computed one stands in.
-        for (int v : {b.barSize != 0 ? b.barSize : b.computedBarSize, b.altBarSize}) {
+        for (int v : {b.barSize, b.altBarSize}) {
             if (v == 2 && !voteWide)
                 ++twoTally;
             else if (v > 2 || (voteWide && v > 0))

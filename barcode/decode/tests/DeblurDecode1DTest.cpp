@@ -101,8 +101,8 @@ protected:
 };
 
 // Over the blur levels the deblur road never gives a text other than the
-// symbol's; from 0.8 module of blur on it reads at least the bands the
-// ordinary row decode reads, and at 0.8 more of them.
+// symbol's and reads at least the bands the ordinary row decode reads;
+// at 0.8 module of blur it reads more of them.
 TEST_F(DeblurDecode1D, BlurredBandsReadTheirOwnText)
 {
     const double kSigmas[] = {0.6, 0.8, 1.0, 1.2};
@@ -140,11 +140,7 @@ TEST_F(DeblurDecode1D, BlurredBandsReadTheirOwnText)
         }
         std::printf("sigma %.1f module: %d bands, deblur %d, ordinary %d, zbarimg %d\n", sigma, bands, deblurReads,
                     ordinaryReads, peerReads);
-        // Under light blur a Code 128 at 2 px a module is still taken for a
-        // two-width code and missed, where the plain row reads it.
-        if (sigma >= 0.8) {
-            EXPECT_GE(deblurReads, ordinaryReads) << "sigma " << sigma;
-        }
+        EXPECT_GE(deblurReads, ordinaryReads) << "sigma " << sigma;
         if (sigma == 0.8) {
             EXPECT_GT(deblurReads, ordinaryReads);
         }
