@@ -20,6 +20,8 @@ constexpr unsigned char kInk = 255;
 // This format bit makes the middle line's similarity judgement forced.
 constexpr std::uint64_t kForceSimilarity = BF_PHARMACODE_TWO_TRACK;
 constexpr int kStretch = 200;
+constexpr int kFirstWalkRuns = 12;
+constexpr int kFirstWalkPixels = 48;
 
 // What the bar/space similarity tells of one probe.
 struct Measure {
@@ -105,13 +107,33 @@ float KJQPostCodeDirectScanLocator::ExtendProbeLineToFindBlackBarWithSameWidth(
         p.firstSegmentColor = VBC_ANY;
         p.completeFirstSegment = false;
         p.skipLastRun = true;
-        const VT_BinaryImageProbeLine probe(p, 0);
-        const Segments& runs = probe.GetSegmentInfoVector();
+        // Most walks end after a few runs. A row or column ray is first laid
+        // over its first pixels only, another one cut into its first runs;
+        // the whole ray, whose closed runs begin with the same ones, follows
+        // when the walk gets past them.
+        const VTPoint_<int> rayEnd = ray.endPoint;
+        const bool straight = start.x == rayEnd.x || start.y == rayEnd.y;
+        if (straight && std::max(std::abs(rayEnd.x - start.x), std::abs(rayEnd.y - start.y)) > kFirstWalkPixels)
+            p.end = VTPoint_<int>(start.x + kFirstWalkPixels * ((rayEnd.x > start.x) - (rayEnd.x < start.x)),
+                                  start.y + kFirstWalkPixels * ((rayEnd.y > start.y) - (rayEnd.y < start.y)));
+        else if (!straight)
+            p.maxRuns = kFirstWalkRuns;
+        VT_BinaryImageProbeLine probe(p, 0);
+        bool whole = p.end == rayEnd && p.maxRuns == INT_MAX;
         VTPoint_<int> spaceEnd = forward ? farRef : nearRef;
         // A line ending on a bar has counted it already, beyond its far end.
         bool counted = forward && n % 2 == 1;
         // The walk's first pixel is the run already counted at from.
-        for (size_t i = 1; i < runs.size(); ++i) {
+        for (size_t i = 1;; ++i) {
+            if (i >= probe.GetSegmentInfoVector().size() && !whole) {
+                p.end = rayEnd;
+                p.maxRuns = INT_MAX;
+                probe.Relay(p);
+                whole = true;
+            }
+            const Segments& runs = probe.GetSegmentInfoVector();
+            if (i >= runs.size())
+                break;
             const auto& r = runs[i];
             if (r.color == kInk) {
                 if (r.length < barLow || static_cast<float>(r.length) > barHigh)
@@ -154,12 +176,10 @@ bool KJQPostCodeDirectScanLocator::StrengthenVerificationOfCodeCharacterOfPostal
     VT_LineSegmentEnhanced base = Stretched(rowLine.startPoint, rowLine.endPoint);
     VT_LineSegmentEnhanced code = base;
 
-    // Extends a similar probe; true with its line, bars and pitch when the
-    // bars are more than B.
-    auto extended = [&](const VT_LineSegmentEnhanced& line, const Measure& m, VT_LineSegmentEnhanced& out,
-                        int& bars, float& pitch) {
-        VT_BinaryImageProbeLine::ParameterObject params = BarParameters(bin, line);
-        VT_BinaryImageProbeLine probe(params, 0);
+    // Extends a similar probe laid with params; true with its line, bars and
+    // pitch when the bars are more than B.
+    auto extended = [&](VT_BinaryImageProbeLine& probe, VT_BinaryImageProbeLine::ParameterObject& params,
+                        const Measure& m, VT_LineSegmentEnhanced& out, int& bars, float& pitch) {
         const Segments& s = probe.GetSegmentInfoVector();
         if (s.empty())
             return false;
@@ -178,11 +198,13 @@ bool KJQPostCodeDirectScanLocator::StrengthenVerificationOfCodeCharacterOfPostal
             VT_LineSegmentEnhanced moved = base;
             if (side != 0)
                 moved.TranslateBasedOnDirection(static_cast<VT_LS_Translating_Direction>(side), step);
-            const Measure m = Judge(VT_BinaryImageProbeLine(BarParameters(bin, moved), 0).GetSegmentInfoVector());
+            VT_BinaryImageProbeLine::ParameterObject params = BarParameters(bin, moved);
+            VT_BinaryImageProbeLine probe(params, 0);
+            const Measure m = Judge(probe.GetSegmentInfoVector());
             VT_LineSegmentEnhanced out;
             int bars = 0;
             float pitch = 0.0f;
-            if (m.similar && extended(moved, m, out, bars, pitch)) {
+            if (m.similar && extended(probe, params, m, out, bars, pitch)) {
                 base = code = out;
                 B = bars;
                 p = pitch;
@@ -197,7 +219,8 @@ bool KJQPostCodeDirectScanLocator::StrengthenVerificationOfCodeCharacterOfPostal
             for (int k = 0; k < 90 / turn; ++k) {
                 if (!turned.Rotate(LSPA_MIDDLE_POINT, sense * turn))
                     break;
-                const VT_BinaryImageProbeLine probe(BarParameters(bin, turned), 0);
+                VT_BinaryImageProbeLine::ParameterObject params = BarParameters(bin, turned);
+                VT_BinaryImageProbeLine probe(params, 0);
                 const Segments& s = probe.GetSegmentInfoVector();
                 const Measure m = Judge(s);
                 if (!m.similar || s.empty())
@@ -213,7 +236,7 @@ bool KJQPostCodeDirectScanLocator::StrengthenVerificationOfCodeCharacterOfPostal
                 VT_LineSegmentEnhanced out;
                 int bars = 0;
                 float pitch = 0.0f;
-                if (!extended(turned, m, out, bars, pitch))
+                if (!extended(probe, params, m, out, bars, pitch))
                     break;
                 base = code = out;
                 B = bars;
