@@ -105,15 +105,18 @@ bool KJQ1DDirectScanLocator::IsScanRowSatisfyOneDCodeCharacter(int row, int xFro
     const float floor = relaxed ? kRelaxedScore : 0.64f;
 
     auto judge = [&](int first) {
-        int eight = 0, widest = 0, total = 0;
+        // The six runs' width, the cheaper refusal, first.
+        int total = 0;
+        for (int i = 0; i < 6; ++i)
+            total += ring[(first + i) % 8];
+        if (std::abs(total - info.windowWidth) > tolerance)
+            return;
+        int eight = 0, widest = 0;
         for (int i = 0; i < 8; ++i) {
             eight += ring[i];
             widest = std::max(widest, ring[i]);
         }
-        for (int i = 0; i < 6; ++i)
-            total += ring[(first + i) % 8];
-        if (static_cast<float>(widest) >= 0.6f * static_cast<float>(eight) ||
-            std::abs(total - info.windowWidth) > tolerance)
+        if (static_cast<float>(widest) >= 0.6f * static_cast<float>(eight))
             return;
         float score = CalcOneDRatioRelationCloseRatio(ring, 6, total, first, info.runWidths, info.windowWidth,
                                                       info.firstRunIndex, true, true);

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 #include "api/BarcodeModes.h"
 #include "falvex/BarcodeFormats.h"
@@ -55,6 +56,109 @@ VT_LineSegmentEnhanced Stretched(VTPoint_<int> a, VTPoint_<int> b)
     return line;
 }
 
+// The closed runs of a probe line laid with p, cut only as far as they are
+// read: most walks end after a few runs of a 200-pixel ray. A plain probe
+// (no parallel lines, every pixel) reads the pixels of the Bresenham line
+// that its sampled pixelation gives, here stepped through one at a time;
+// other probes are laid whole. After the first run, a run longer than the
+// walk accepts for its colour ends the runs at once.
+class RayRuns {
+public:
+    RayRuns(const VT_BinaryImageProbeLine::ParameterObject& p, float longestBar, float longestSpace)
+        : m_image(p.image), m_longestBar(longestBar), m_longestSpace(longestSpace), m_at(p.start), m_end(p.end)
+    {
+        const bool plain = p.step == 1 && p.probeMode == 0 && p.relativeStart == 0 && p.relativeEnd == 10000 &&
+                           p.firstSegmentColor == VBC_ANY && !p.completeFirstSegment && p.skipLastRun &&
+                           p.maxRuns == INT_MAX;
+        if (!plain || !m_image || m_image->empty() || !Inside(p.start)) {
+            m_whole.emplace(p, 0);
+            return;
+        }
+        const int dx = std::abs(p.end.x - p.start.x), dy = std::abs(p.end.y - p.start.y);
+        m_majorIsX = dx >= dy;
+        m_major = m_majorIsX ? dx : dy;
+        m_minor = m_majorIsX ? dy : dx;
+        m_sx = p.start.x < p.end.x ? 1 : -1;
+        m_sy = p.start.y < p.end.y ? 1 : -1;
+        m_error = 2 * m_minor - m_major;
+        m_open.startPixel = m_open.endPixel = p.start;
+        m_open.color = Read(p.start);
+        m_open.length = 1;
+    }
+
+    bool Has(size_t i)
+    {
+        if (m_whole)
+            return i < m_whole->GetSegmentInfoVector().size();
+        while (m_runs.size() <= i)
+            if (!More())
+                return false;
+        return true;
+    }
+    const VT_BinaryImageProbeLine::SegmentInfo& operator[](size_t i) const
+    {
+        return m_whole ? m_whole->GetSegmentInfoVector()[i] : m_runs[i];
+    }
+
+private:
+    bool Inside(const VTPoint_<int>& q) const
+    {
+        return q.x >= 0 && q.y >= 0 && q.x < m_image->cols() && q.y < m_image->rows();
+    }
+    int Read(const VTPoint_<int>& q) const { return m_image->GetMat().ptr<unsigned char>(q.y)[q.x]; }
+
+    // Closes one more run; false at the ray's end, the image border or a run
+    // too long to be accepted.
+    bool More()
+    {
+        while (!m_done && m_steps <= m_major) {
+            if (m_steps == m_major) {
+                // The pixelation closes on the end point itself.
+                ++m_steps;
+                if (m_at == m_end)
+                    break;
+                m_at = m_end;
+            } else {
+                if (m_error > 0) {
+                    (m_majorIsX ? m_at.y : m_at.x) += m_majorIsX ? m_sy : m_sx;
+                    m_error -= 2 * m_major;
+                }
+                (m_majorIsX ? m_at.x : m_at.y) += m_majorIsX ? m_sx : m_sy;
+                m_error += 2 * m_minor;
+                ++m_steps;
+            }
+            if (!Inside(m_at))
+                break;
+            const int v = Read(m_at);
+            if (v == m_open.color) {
+                m_open.endPixel = m_at;
+                ++m_open.length;
+                if (!m_runs.empty() &&
+                    static_cast<float>(m_open.length) > (v == kInk ? m_longestBar : m_longestSpace))
+                    break;
+                continue;
+            }
+            m_open.index = static_cast<int>(m_runs.size());
+            m_runs.push_back(m_open);
+            m_open.startPixel = m_open.endPixel = m_at;
+            m_open.color = v;
+            m_open.length = 1;
+            return true;
+        }
+        m_done = true;
+        return false;
+    }
+
+    const VTMatrix* m_image;
+    float m_longestBar, m_longestSpace;
+    std::optional<VT_BinaryImageProbeLine> m_whole;
+    std::vector<VT_BinaryImageProbeLine::SegmentInfo> m_runs;
+    VT_BinaryImageProbeLine::SegmentInfo m_open;
+    VTPoint_<int> m_at, m_end;
+    bool m_majorIsX = true, m_done = false;
+    int m_major = 0, m_minor = 0, m_sx = 1, m_sy = 1, m_error = 0, m_steps = 0;
+};
+
 }  // namespace
 
 KJQPostCodeDirectScanLocator::KJQPostCodeDirectScanLocator(VTContourImg* image) : KJQDirectScanLocatorBase(image) {}
@@ -105,13 +209,12 @@ float KJQPostCodeDirectScanLocator::ExtendProbeLineToFindBlackBarWithSameWidth(
         p.firstSegmentColor = VBC_ANY;
         p.completeFirstSegment = false;
         p.skipLastRun = true;
-        const VT_BinaryImageProbeLine probe(p, 0);
-        const Segments& runs = probe.GetSegmentInfoVector();
+        RayRuns runs(p, barHigh, spaceHigh);
         VTPoint_<int> spaceEnd = forward ? farRef : nearRef;
         // A line ending on a bar has counted it already, beyond its far end.
         bool counted = forward && n % 2 == 1;
         // The walk's first pixel is the run already counted at from.
-        for (size_t i = 1; i < runs.size(); ++i) {
+        for (size_t i = 1; runs.Has(i); ++i) {
             const auto& r = runs[i];
             if (r.color == kInk) {
                 if (r.length < barLow || static_cast<float>(r.length) > barHigh)
@@ -143,8 +246,9 @@ bool KJQPostCodeDirectScanLocator::StrengthenVerificationOfCodeCharacterOfPostal
 {
     const VTMatrix* bin = BinaryImage();
     VT_LineSegmentEnhanced rowLine(VTPoint_<int>(xStart, row), VTPoint_<int>(xEnd, row));
-    const VT_BinaryImageProbeLine first(BarParameters(bin, rowLine), 0);
-    const Segments& s0 = first.GetSegmentInfoVector();
+    // One probe line, relaid for every line judged below, keeps its buffers.
+    VT_BinaryImageProbeLine probe(BarParameters(bin, rowLine), 0);
+    const Segments& s0 = probe.GetSegmentInfoVector();
     const int n0 = static_cast<int>(s0.size());
     if (n0 <= 6)
         return false;
@@ -154,12 +258,10 @@ bool KJQPostCodeDirectScanLocator::StrengthenVerificationOfCodeCharacterOfPostal
     VT_LineSegmentEnhanced base = Stretched(rowLine.startPoint, rowLine.endPoint);
     VT_LineSegmentEnhanced code = base;
 
-    // Extends a similar probe; true with its line, bars and pitch when the
-    // bars are more than B.
-    auto extended = [&](const VT_LineSegmentEnhanced& line, const Measure& m, VT_LineSegmentEnhanced& out,
-                        int& bars, float& pitch) {
-        VT_BinaryImageProbeLine::ParameterObject params = BarParameters(bin, line);
-        VT_BinaryImageProbeLine probe(params, 0);
+    // Extends a similar probe laid with params; true with its line, bars and
+    // pitch when the bars are more than B.
+    auto extended = [&](VT_BinaryImageProbeLine& probe, VT_BinaryImageProbeLine::ParameterObject& params,
+                        const Measure& m, VT_LineSegmentEnhanced& out, int& bars, float& pitch) {
         const Segments& s = probe.GetSegmentInfoVector();
         if (s.empty())
             return false;
@@ -178,11 +280,13 @@ bool KJQPostCodeDirectScanLocator::StrengthenVerificationOfCodeCharacterOfPostal
             VT_LineSegmentEnhanced moved = base;
             if (side != 0)
                 moved.TranslateBasedOnDirection(static_cast<VT_LS_Translating_Direction>(side), step);
-            const Measure m = Judge(VT_BinaryImageProbeLine(BarParameters(bin, moved), 0).GetSegmentInfoVector());
+            VT_BinaryImageProbeLine::ParameterObject params = BarParameters(bin, moved);
+            probe.Relay(params);
+            const Measure m = Judge(probe.GetSegmentInfoVector());
             VT_LineSegmentEnhanced out;
             int bars = 0;
             float pitch = 0.0f;
-            if (m.similar && extended(moved, m, out, bars, pitch)) {
+            if (m.similar && extended(probe, params, m, out, bars, pitch)) {
                 base = code = out;
                 B = bars;
                 p = pitch;
@@ -197,7 +301,8 @@ bool KJQPostCodeDirectScanLocator::StrengthenVerificationOfCodeCharacterOfPostal
             for (int k = 0; k < 90 / turn; ++k) {
                 if (!turned.Rotate(LSPA_MIDDLE_POINT, sense * turn))
                     break;
-                const VT_BinaryImageProbeLine probe(BarParameters(bin, turned), 0);
+                VT_BinaryImageProbeLine::ParameterObject params = BarParameters(bin, turned);
+                probe.Relay(params);
                 const Segments& s = probe.GetSegmentInfoVector();
                 const Measure m = Judge(s);
                 if (!m.similar || s.empty())
@@ -213,7 +318,7 @@ bool KJQPostCodeDirectScanLocator::StrengthenVerificationOfCodeCharacterOfPostal
                 VT_LineSegmentEnhanced out;
                 int bars = 0;
                 float pitch = 0.0f;
-                if (!extended(turned, m, out, bars, pitch))
+                if (!extended(probe, params, m, out, bars, pitch))
                     break;
                 base = code = out;
                 B = bars;
@@ -285,7 +390,7 @@ bool KJQPostCodeDirectScanLocator::StrengthenVerificationOfCodeCharacterOfPostal
             if (moved.startPoint == previous)
                 continue;
             previous = moved.startPoint;
-            VT_BinaryImageProbeLine probe(BarParameters(bin, moved), 0);
+            probe.Relay(BarParameters(bin, moved));
             const int count = static_cast<int>(probe.GetSegmentInfoVector().size());
             if (static_cast<float>(count) > 1.8f * static_cast<float>(B))
                 continue;

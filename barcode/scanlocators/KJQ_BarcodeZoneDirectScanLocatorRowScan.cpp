@@ -13,6 +13,16 @@ constexpr unsigned char kInk = 255;
 
 inline int At(const int* runs, int i) { return runs[i & 7]; }
 
+// The first dark pixel of pixels[from..to], or to + 1 when there is none;
+// blank rows between text lines are long.
+int FirstDark(const unsigned char* pixels, int from, int to)
+{
+    if (from > to)
+        return std::max(from, to + 1);
+    const void* found = std::memchr(pixels + from, kInk, static_cast<size_t>(to - from + 1));
+    return found ? static_cast<int>(static_cast<const unsigned char*>(found) - pixels) : to + 1;
+}
+
 // Widest of the places of a ring window; a later place wins ties.
 void Widest(const int* runs, int first, int count, int& widest, int& index)
 {
@@ -322,9 +332,7 @@ private:
             }
         }
         // Past the equal runs, from the next dark pixel.
-        pos = extendedEnd + 1;
-        while (pos <= x1 && pixels[pos] != kInk)
-            ++pos;
+        pos = FirstDark(pixels, extendedEnd + 1, x1);
         restarted = true;
         return false;
     }
@@ -450,10 +458,7 @@ CodeCharactersEnum KJQ_BarcodeZoneDirectScanLocator::CalcScanRowCodeCharacter(in
     x1 = std::min(x1, bin->cols() - 1);
     if (x1 < x0)
         return CC_None;
-    const unsigned char* pixels = bin->GetMat().ptr<unsigned char>(row);
-    int x = x0;
-    while (x <= x1 && pixels[x] != kInk)
-        ++x;
+    const int x = FirstDark(bin->GetMat().ptr<unsigned char>(row), x0, x1);
     if (x - x0 >= (x1 - x0) - 15)
         return CC_None;
     DirectScanRow scan(*this, row, x0, x1, isRotatedPass);

@@ -9,6 +9,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "../tests/DirectScanSheet.h"
+#include "testsupport/BenchRatio.h"
 
 using namespace veltrosan;
 using namespace veltrosan::kjq;
@@ -75,6 +76,16 @@ const cv::Mat& CodelessPage()
     return page;
 }
 
+// The 31 default rows of the text page; the number of rows that gave a code.
+int ScanCodelessRows(veltrosan::VTContourImg& image, const std::vector<int>& rows, int width)
+{
+    KJQ_BarcodeZoneDirectScanLocator driver(&image, directscantest::kSheetFormats, false);
+    int codes = 0;
+    for (const int y : rows)
+        codes += driver.CalcScanRowCodeCharacter(y, 0, width - 1, false) != CC_None;
+    return codes;
+}
+
 void BM_DirectScanDefaultRowsWithoutCodes(benchmark::State& state)
 {
     if (CodelessPage().empty()) {
@@ -87,10 +98,7 @@ void BM_DirectScanDefaultRowsWithoutCodes(benchmark::State& state)
     const std::vector<int> rows = directscantest::DefaultRows(bin.rows);
     int codes = 0;
     for (auto _ : state) {
-        KJQ_BarcodeZoneDirectScanLocator driver(&image, directscantest::kSheetFormats, false);
-        codes = 0;
-        for (const int y : rows)
-            codes += driver.CalcScanRowCodeCharacter(y, 0, bin.cols - 1, false) != CC_None;
+        codes = ScanCodelessRows(image, rows, bin.cols);
         benchmark::DoNotOptimize(codes);
     }
     state.counters["codes"] = static_cast<double>(codes);
@@ -111,5 +119,27 @@ void BM_ThresholdOfCodelessPage(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ThresholdOfCodelessPage)->Unit(benchmark::kMicrosecond);
+
+// Goal: ratio at most 1 (the rows cost at most one threshold of the page).
+void BM_DirectScanRowsWithoutCodesVsThreshold(benchmark::State& state)
+{
+    const cv::Mat& page = CodelessPage();
+    if (page.empty()) {
+        state.SkipWithError("convert failed");
+        return;
+    }
+    const cv::Mat bin = symboltools::binarize(page);
+    veltrosan::VTContourImg image(MakeRef<VTMatrix>(bin));
+    image.SetOptionBarcodeFormat(directscantest::kPostalFormat);
+    const std::vector<int> rows = directscantest::DefaultRows(bin.rows);
+    cv::Mat out;
+    testsupport::ReportRatio(
+        state, [&] { benchmark::DoNotOptimize(ScanCodelessRows(image, rows, bin.cols)); },
+        [&] {
+            cv::threshold(page, out, 127, 255, cv::THRESH_BINARY_INV);
+            benchmark::DoNotOptimize(out.data);
+        });
+}
+BENCHMARK(BM_DirectScanRowsWithoutCodesVsThreshold)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,16 +1,21 @@
 #include <algorithm>
 #include <climits>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <sstream>
 
 #include <gtest/gtest.h>
 
+#include "AcceptingBoundDetector.h"
 #include "BarcodeTaskRunFixture.h"
+#include "EntryTableScope.h"
 #include "LocalizationImages.h"
 #include "StageTreeFixture.h"
 #include "api/KJQModuleLoader.h"
 #include "api/KJQ_BarcodeReaderTaskSetting.h"
 #include "ostrune/VTLog.h"
+#include "scanlocators/KJQDirectScanLocatorBase.h"
 #include "sections/PN_CandidateBarcodeZones.h"
 
 // The direct-scan and fast-scan localization modes on zint, qrencode and
@@ -218,6 +223,143 @@ TEST_F(ScanModeStage, ARowGoesOnPastAZoneAndStackedZonesBlockNothing)
     EXPECT_EQ(1, CountIn(Locate(gray, rows), a));
     rows.isOneDStacked = 1;
     EXPECT_GT(CountIn(Locate(gray, rows), a), 1);
+}
+
+// The row scanner and the zone hand-out of the entry table replaced by
+// doubles: the intervals each row reaches the scanner with are recorded, and
+// a scripted zone can be handed out once.
+struct RowScanCall {
+    int row, from, to;
+    bool operator==(const RowScanCall& o) const { return row == o.row && from == o.from && to == o.to; }
+};
+std::ostream& operator<<(std::ostream& out, const RowScanCall& c)
+{
+    return out << "row " << c.row << " [" << c.from << ", " << c.to << "]";
+}
+
+std::vector<RowScanCall> g_rowScans;
+int g_foundOnRow = -1;  // the first scan of this row reports a QR finder
+VTRef<KJQ_CodeArea> g_scriptedZone;
+
+int RecordingRowScan(entry::ObjectRef, int row, int from, int to, int)
+{
+    g_rowScans.push_back({row, from, to});
+    if (row != g_foundOnRow)
+        return CC_None;
+    g_foundOnRow = -1;
+    return CC_QRFinderPattern;
+}
+
+void ScriptedZone(entry::ObjectRef, int, VTRef<KJQ_CodeArea>& zone)
+{
+    zone = g_scriptedZone;
+    g_scriptedZone = nullptr;
+}
+
+class ScanRowIntervals : public ScanModeStage {
+protected:
+    static constexpr int kWidth = 400;
+    static constexpr int kHeight = 320;  // default rows 9, 19, ..., 309; 159 first
+
+    void SetUp() override
+    {
+        ScanModeStage::SetUp();
+        m_entries = std::make_unique<loctest::EntryTableScope>();
+        loctest::EntryTableScope::table().CalcScanRowCodeCharacter = &RecordingRowScan;
+        loctest::EntryTableScope::table().GetInitCodeAreaByCodeCharacter = &ScriptedZone;
+        CodeAreaBoundDetector::SetFactory(&loctest::AcceptingBoundDetector::Make);
+        g_rowScans.clear();
+        g_foundOnRow = -1;
+        g_scriptedZone = nullptr;
+    }
+    void TearDown() override
+    {
+        m_entries.reset();
+        g_scriptedZone = nullptr;
+        ScanModeStage::TearDown();
+    }
+
+    // The upright pass over a blank page; the intervals of each row in the
+    // order they were scanned.
+    std::map<int, std::vector<RowScanCall>> ScanBlank(const std::vector<cv::Rect>& decodedBefore)
+    {
+        g_rowScans.clear();
+        Locate(loctest::TexturedPage(kWidth, kHeight, 17), LocalizationModeStruct(LM_SCAN_DIRECTLY, 0, 2),
+               decodedBefore);
+        std::map<int, std::vector<RowScanCall>> byRow;
+        for (const RowScanCall& c : g_rowScans)
+            byRow[c.row].push_back(c);
+        return byRow;
+    }
+
+    static std::vector<RowScanCall> WholeRow(int row) { return {{row, 0, kWidth - 1}}; }
+
+    std::unique_ptr<loctest::EntryTableScope> m_entries;
+};
+
+// An interval is scanned when its end lies more than 19 pixels past its start.
+TEST_F(ScanRowIntervals, IntervalsOf19PixelsOrLessAreNotScanned)
+{
+    const struct {
+        const char* what;
+        std::vector<cv::Rect> decoded;  // columns as given, rows 150..168
+        std::vector<std::pair<int, int>> scanned;
+    } cases[] = {
+        {"19 before the first", {{20, 150, 181, 19}}, {{201, 399}}},
+        {"20 before the first", {{21, 150, 180, 19}}, {{0, 20}, {201, 399}}},
+        {"19 between two", {{40, 150, 60, 19}, {120, 150, 181, 19}}, {{0, 39}, {301, 399}}},
+        {"20 between two", {{40, 150, 60, 19}, {121, 150, 180, 19}}, {{0, 39}, {100, 120}, {301, 399}}},
+        {"19 after the last", {{100, 150, 280, 19}}, {{0, 99}}},
+        {"20 after the last", {{100, 150, 279, 19}}, {{0, 99}, {379, 399}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::map<int, std::vector<RowScanCall>> rows = ScanBlank(c.decoded);
+        std::vector<RowScanCall> expected;
+        for (const auto& interval : c.scanned)
+            expected.push_back({159, interval.first, interval.second});
+        EXPECT_EQ(expected, rows[159]);
+        // Rows the decoded codes do not reach are scanned whole.
+        EXPECT_EQ(WholeRow(139), rows[139]);
+        EXPECT_EQ(WholeRow(179), rows[179]);
+    }
+}
+
+// A decoded code blocks its columns on its rows and on 4 more above and
+// below; a zone the scan finds blocks the same rows of later scans.
+TEST_F(ScanRowIntervals, BlocksReachFourRowsPastTheCode)
+{
+    const struct {
+        int top, bottom;  // the code's first and last row
+        bool blocks149, blocks169;
+    } cases[] = {
+        {153, 165, true, true},
+        {154, 165, false, true},
+        {153, 164, true, false},
+        {154, 164, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.top) + ".." + std::to_string(c.bottom));
+        const std::vector<RowScanCall> blocked149 = {{149, 0, 99}, {149, 201, 399}};
+        const std::vector<RowScanCall> blocked169 = {{169, 0, 99}, {169, 201, 399}};
+
+        std::map<int, std::vector<RowScanCall>> rows = ScanBlank({{100, c.top, 101, c.bottom - c.top + 1}});
+        EXPECT_EQ(c.blocks149 ? blocked149 : WholeRow(149), rows[149]);
+        EXPECT_EQ(c.blocks169 ? blocked169 : WholeRow(169), rows[169]);
+
+        // The same rectangle as a QR zone found on row 159: the row goes on
+        // after it, later rows skip it.
+        g_foundOnRow = 159;
+        g_scriptedZone = MakeRef<KJQ_CodeArea>(kWidth, kHeight);
+        const VTPoint_<int> v[4] = {{100, c.top}, {200, c.top}, {200, c.bottom}, {100, c.bottom}};
+        g_scriptedZone->SetVertices(v);
+        g_scriptedZone->formatContainer.locatedType = LBF_QR_CODE;
+        rows = ScanBlank({});
+        EXPECT_EQ((std::vector<RowScanCall>{{159, 0, kWidth - 1}, {159, 201, kWidth - 1}}), rows[159]);
+        EXPECT_EQ(c.blocks149 ? blocked149 : WholeRow(149), rows[149]);
+        EXPECT_EQ(c.blocks169 ? blocked169 : WholeRow(169), rows[169]);
+        EXPECT_EQ(WholeRow(139), rows[139]);
+    }
 }
 
 class ScanModeTask : public BarcodeTaskRun {

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 #include "CandidateModeBed.h"
+#include "EntryTableScope.h"
 #include "api/KJQModuleLoader.h"
 #include "falvex/BarcodeFormats.h"
 #include "sections/DotCodeZoneRules.h"
@@ -67,11 +69,6 @@ TEST(DotCodeZoneRules, TheAngleFollowsTheLongerSideFromVertexZero)
     }
 }
 
-// The mark locator's entry of the decoder table, replaced for a case.
-struct EntryAccess : KJQModuleLoader {
-    static KJQModuleEntries& Of(KJQModuleLoader& loader) { return loader.*(&EntryAccess::m_entries); }
-};
-
 struct ScriptedMark {
     int roundId;
     VTPoint_<int> corners[4];
@@ -105,8 +102,7 @@ protected:
     void SetUp() override
     {
         ScratchDirTest::SetUp();
-        KJQModuleLoader::m_Instance.Init();
-        m_locator = EntryAccess::Of(KJQModuleLoader::m_Instance).StatisticCandidateMarkMatrixCodeArea;
+        m_entries = std::make_unique<loctest::EntryTableScope>();
         g_dotCodeMarks.clear();
         g_dpmMarks.clear();
         g_markKinds.clear();
@@ -114,19 +110,17 @@ protected:
     }
     void TearDown() override
     {
-        EntryAccess::Of(KJQModuleLoader::m_Instance).StatisticCandidateMarkMatrixCodeArea = m_locator;
+        m_entries.reset();
         ScratchDirTest::TearDown();
     }
-    void ScriptLocator()
-    {
-        EntryAccess::Of(KJQModuleLoader::m_Instance).StatisticCandidateMarkMatrixCodeArea = &ScriptedMarkLocator;
-    }
+    // The mark locator's entry of the decoder table, replaced for a case.
+    void ScriptLocator() { loctest::EntryTableScope::table().StatisticCandidateMarkMatrixCodeArea = &ScriptedMarkLocator; }
     void ReadDpm() { m_setting.GetDpmCodeReadingModes() = {DPMCodeReadingModeStruct(DPMCRM_GENERAL)}; }
     static cv::Mat Paper(int width, int height) { return cv::Mat(height, width, CV_8UC1, cv::Scalar(235)); }
 
     KJQ_BarcodeReaderTaskSetting m_setting;
     ScriptedDecodeSection m_section;
-    entry::StatisticCandidateMarkMatrixCodeArea m_locator = nullptr;
+    std::unique_ptr<loctest::EntryTableScope> m_entries;
 };
 
 TEST_F(StatisticMarksMode, RegionsOf255PixelsOrLessAreMarkedAtTwiceTheirSize)

@@ -384,9 +384,17 @@ void VT_BinaryImageProbeLine::CompleteFirstSegment()
     if (m_segments.empty() || (m_segments.size() == 1 && m_segments[0].length == 1) || m_samplePixels.empty() ||
         m_samplePixels[0] != m_segments[0].startPixel || !m_binImg)
         return;
-    VT_LineSegmentEnhanced copy(startPoint, endPoint);
+    // The walk runs back from the start to the image border; a row or a
+    // column meets it straight on.
     VTPoint_<int> border[2];
-    CalcIntersectionWithImg(copy, m_binImg, border);
+    if (startPoint.y == endPoint.y && startPoint.x != endPoint.x) {
+        border[0] = VTPoint_<int>(endPoint.x > startPoint.x ? 0 : m_binImg->cols() - 1, startPoint.y);
+    } else if (startPoint.x == endPoint.x && startPoint.y != endPoint.y) {
+        border[0] = VTPoint_<int>(startPoint.x, endPoint.y > startPoint.y ? 0 : m_binImg->rows() - 1);
+    } else {
+        VT_LineSegmentEnhanced copy(startPoint, endPoint);
+        CalcIntersectionWithImg(copy, m_binImg, border);
+    }
     bool outside = false;
     const int c0 = GetPixelColorSafe(startPoint, outside);
     std::vector<VTPoint_<int>> added;

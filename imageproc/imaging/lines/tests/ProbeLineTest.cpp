@@ -236,6 +236,33 @@ TEST(ProbeLine, NormalisationRatiosAndCompletion)
     EXPECT_EQ(completed.GetSegmentInfoVector()[1].startPosition, 10);
 }
 
+// The first run is completed back along the line to where its colour ends,
+// rows and columns (either way) as well as slanted lines.
+TEST(ProbeLine, FirstRunIsCompletedBackwardsInEveryDirection)
+{
+    VTMatrix img(40, 40, CV_8UC1, 0, true);
+    img.GetMat()(cv::Rect(10, 10, 20, 20)) = cv::Scalar(255);
+    const struct {
+        VTPoint_<int> from, to, completedStart;
+        int firstLength;
+    } cases[] = {
+        {{15, 20}, {35, 20}, {10, 20}, 20},  // rightwards
+        {{25, 20}, {2, 20}, {29, 20}, 20},   // leftwards
+        {{20, 15}, {20, 35}, {20, 10}, 20},  // downwards
+        {{20, 25}, {20, 2}, {20, 29}, 20},   // upwards
+        {{15, 15}, {35, 35}, {10, 10}, 20},  // slanted
+    };
+    for (const auto& c : cases) {
+        auto params = Probe::ParameterObject(&img, c.from, c.to);
+        params.completeFirstSegment = true;
+        const Probe line(params, 0);
+        ASSERT_FALSE(line.GetSegmentInfoVector().empty());
+        EXPECT_EQ(line.startPoint, c.completedStart) << c.from.x << "," << c.from.y;
+        EXPECT_EQ(line.GetSegmentInfoVector()[0].startPixel, c.completedStart);
+        EXPECT_EQ(line.GetSegmentInfoVector()[0].length, c.firstLength) << c.from.x << "," << c.from.y;
+    }
+}
+
 TEST(ProbeLine, ExtensionRefreshesTheSortedCopyAndRatio)
 {
     VTMatrix img = RowImage({{255, 4}, {0, 4}, {255, 4}, {0, 20}, {255, 30}});
