@@ -297,6 +297,10 @@ std::string CaseName(const testing::TestParamInfo<SymbolCase>& info)
 #define EAN13_CASE(name, off, pose) \
     SymbolCase{name, "zint", "-b 13 --height=40 --notext --guarddescent=0", "5901234123457", "5901234123457", \
                kLinear, BF_PDF417 | BF_EAN_13, LBF_ONED, 2, off, pose, 10, Seed::Corners}
+// Grown from the bullseye as the direct scan leaves it.
+#define MAXICODE_CASE(name, moduleSize, pose) \
+    SymbolCase{name, "zint", "-b 57", "bound 49", nullptr, LBF_MAXICODE, BF_MAXICODE, LBF_MAXICODE, moduleSize, 0, \
+               pose, 0, Seed::Bullseye}
 #define DATABAR_CASE(name, off, pose) \
     SymbolCase{name, "zint", "-b 29 --notext", "0950110153001", nullptr, LBF_ONED | LBF_GS1_DATABAR, \
                BF_GS1_DATABAR_OMNIDIRECTIONAL, LBF_GS1_DATABAR, 2, off, pose, 0, Seed::Corners}
@@ -322,7 +326,9 @@ INSTANTIATE_TEST_SUITE_P(
                     EAN13_CASE("EAN-13", 3, Pose::Upright), EAN13_CASE("EAN-13 turned 10", 2, Pose::Turned10),
                     EAN13_CASE("EAN-13 perspective", 2, Pose::Perspective),
                     DATABAR_CASE("DataBar Omni", 3, Pose::Upright), DATABAR_CASE("DataBar Omni inside", -2, Pose::Upright),
-                    DATABAR_CASE("DataBar Omni turned 10", 2, Pose::Turned10)),
+                    DATABAR_CASE("DataBar Omni turned 10", 2, Pose::Turned10),
+                    MAXICODE_CASE("MaxiCode", 1, Pose::Upright), MAXICODE_CASE("MaxiCode large", 2, Pose::Upright),
+                    MAXICODE_CASE("MaxiCode turned 10", 2, Pose::Turned10)),
     CaseName);
 
 // Aztec turned: one side stays unconfirmed (status 1), so only the looser
@@ -342,12 +348,7 @@ INSTANTIATE_TEST_SUITE_P(
         // two modules short.
         DM_CASE("DataMatrix turned 30 inside", "", -2, Pose::Turned30),
         // The bottom side ends with content outside it: status 1.
-        AZTEC_CASE("Aztec turned 10", 3, Pose::Turned10),
-        // Grown from the bullseye, the sides stop a module or more outside
-        // the outermost hexagons: the border judgement looks for content 1.5
-        // modules inside, so lines a module out still pass for borders.
-        SymbolCase{"MaxiCode", "zint", "-b 57", "bound 49", nullptr, LBF_MAXICODE, BF_MAXICODE, LBF_MAXICODE, 1, 0,
-                   Pose::Upright, 0, Seed::Bullseye}),
+        AZTEC_CASE("Aztec turned 10", 3, Pose::Turned10)),
     CaseName);
 
 #undef QR_CASE
@@ -357,6 +358,7 @@ INSTANTIATE_TEST_SUITE_P(
 #undef CODE128_CASE
 #undef EAN13_CASE
 #undef DATABAR_CASE
+#undef MAXICODE_CASE
 
 // The linear classifier's score of one half of a zone, as the linear rule
 // scores it.
