@@ -138,6 +138,15 @@ bool SmallStepBoundAdjuster::BoundaryRule()
             return false;
         }
     }
+    // Back from overshooting the edge, the first border may lie outside a
+    // slanted edge's stairs, its inside thin, while the best line so far has
+    // content outside: the lines between them come first.
+    if (prevAmount.step < 0 && best.status == 2 && state.pixScore < best.pixScore &&
+        PointDistance(curLine.CalcMiddlePointCoord(), pixBestLine.CalcMiddlePointCoord()) > 1.5) {
+        curAmount.step = -1;
+        curAmount.rotate = 0;
+        return false;
+    }
     ChooseCurrentBestBdLine();
     return true;
 }

@@ -51,7 +51,6 @@ struct SymbolCase {
     Pose pose;
     int quietModules;  // quiet zone the peer needs
     Seed seed;
-    bool loose = false;  // status 1 and 1.5 modules are enough (a known weakness)
 };
 
 cv::Point2f turned(const cv::Point2f& p, const cv::Point2f& centre, double degrees)
@@ -248,7 +247,7 @@ TEST_P(SymbolPageBounds, DetectedOnTheSymbolCorners)
     ASSERT_TRUE(detector);
     BoundStatus status;
     EXPECT_TRUE(detector->DetectBound(status)) << c.name << ": " << zone->toString();
-    const bool relaxed = c.pose == Pose::Perspective || c.loose;
+    const bool relaxed = c.pose == Pose::Perspective;
     EXPECT_GE(status.state, relaxed ? BoundStatus::ADJUSTED : BoundStatus::ALL_SIDES_GOOD) << c.name;
     EXPECT_EQ(zone->formatContainer.locatedType, c.symbolBit) << c.name;
     const float tolerance = (relaxed ? 1.5f : 1.0f) * m;
@@ -316,7 +315,8 @@ INSTANTIATE_TEST_SUITE_P(
                     DM_CASE("DataMatrix rectangle inside", "-s 8x32", -2, Pose::Upright),
                     DM_CASE("DataMatrix turned 30", "", 2, Pose::Turned30),
                     DM_CASE("DataMatrix perspective", "", 2, Pose::Perspective),
-                    AZTEC_CASE("Aztec", 2, Pose::Upright), AZTEC_CASE("Aztec perspective", 2, Pose::Perspective),
+                    AZTEC_CASE("Aztec", 2, Pose::Upright), AZTEC_CASE("Aztec turned 10", 3, Pose::Turned10),
+                    AZTEC_CASE("Aztec perspective", 2, Pose::Perspective),
                     SymbolCase{"Micro QR", "qrencode", "-M", "49", "49", kQR, kQRMask, LBF_MICRO_QR, 6, 2,
                                Pose::Upright, 2, Seed::MicroQRFinder},
                     PDF417_CASE("PDF417", 3, Pose::Upright), PDF417_CASE("PDF417 turned 30", 2, Pose::Turned30),
@@ -331,14 +331,6 @@ INSTANTIATE_TEST_SUITE_P(
                     MAXICODE_CASE("MaxiCode turned 10", 2, Pose::Turned10)),
     CaseName);
 
-// Aztec turned: one side stays unconfirmed (status 1), so only the looser
-// bounds hold; the strict form is among the known faults below.
-INSTANTIATE_TEST_SUITE_P(
-    Loose, SymbolPageBounds,
-    testing::Values(SymbolCase{"Aztec turned 10 loose", "zint", "-b 92", "bound 49", "bound 49", LBF_AZTEC, BF_AZTEC,
-                               LBF_AZTEC, 4, 3, Pose::Turned10, 1, Seed::Corners, true}),
-    CaseName);
-
 // Cases the detector does not yet meet; run them with
 // --gtest_also_run_disabled_tests.
 INSTANTIATE_TEST_SUITE_P(
@@ -346,9 +338,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // Started two modules inside and turned by 30 degrees, the sides stop
         // two modules short.
-        DM_CASE("DataMatrix turned 30 inside", "", -2, Pose::Turned30),
-        // The bottom side ends with content outside it: status 1.
-        AZTEC_CASE("Aztec turned 10", 3, Pose::Turned10)),
+        DM_CASE("DataMatrix turned 30 inside", "", -2, Pose::Turned30)),
     CaseName);
 
 #undef QR_CASE
