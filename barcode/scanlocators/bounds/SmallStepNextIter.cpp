@@ -207,6 +207,15 @@ bool SmallStepBoundAdjuster::HandleBoundLineThatExtendTooFar(bool startFar, bool
             OutsideRule();
             return false;
         }
+        // A DataMatrix solid side moves a module at most per search: cut off
+        // with content outside, or on the solid run, and no border seen, every
+        // line so far lies inside, the last one nearest the border.
+        if (LocatedFormat() == LBF_DATAMATRIX && boundIndex >= 2 && (status == 2 || status == 4) &&
+            !(pixBestLine.boundInfo.pixScore > 0 && pixBestLine.boundInfo.status == 1)) {
+            cutInside = true;
+            UpdateBoundLineResult(curLine);
+            return true;
+        }
         ChooseCurrentBestBdLine();
         return true;
     }

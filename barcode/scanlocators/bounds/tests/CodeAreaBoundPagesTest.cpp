@@ -314,6 +314,7 @@ INSTANTIATE_TEST_SUITE_P(
                     DM_CASE("DataMatrix inside", "", -2, Pose::Upright),
                     DM_CASE("DataMatrix rectangle inside", "-s 8x32", -2, Pose::Upright),
                     DM_CASE("DataMatrix turned 30", "", 2, Pose::Turned30),
+                    DM_CASE("DataMatrix turned 30 inside", "", -2, Pose::Turned30),
                     DM_CASE("DataMatrix perspective", "", 2, Pose::Perspective),
                     AZTEC_CASE("Aztec", 2, Pose::Upright), AZTEC_CASE("Aztec turned 10", 3, Pose::Turned10),
                     AZTEC_CASE("Aztec perspective", 2, Pose::Perspective),
@@ -329,16 +330,6 @@ INSTANTIATE_TEST_SUITE_P(
                     DATABAR_CASE("DataBar Omni turned 10", 2, Pose::Turned10),
                     MAXICODE_CASE("MaxiCode", 1, Pose::Upright), MAXICODE_CASE("MaxiCode large", 2, Pose::Upright),
                     MAXICODE_CASE("MaxiCode turned 10", 2, Pose::Turned10)),
-    CaseName);
-
-// Cases the detector does not yet meet; run them with
-// --gtest_also_run_disabled_tests.
-INSTANTIATE_TEST_SUITE_P(
-    DISABLED_KnownFaults, SymbolPageBounds,
-    testing::Values(
-        // Started two modules inside and turned by 30 degrees, the sides stop
-        // two modules short.
-        DM_CASE("DataMatrix turned 30 inside", "", -2, Pose::Turned30)),
     CaseName);
 
 #undef QR_CASE
