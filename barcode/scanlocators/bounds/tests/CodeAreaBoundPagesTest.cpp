@@ -315,6 +315,7 @@ INSTANTIATE_TEST_SUITE_P(
                     DM_CASE("DataMatrix rectangle inside", "-s 8x32", -2, Pose::Upright),
                     DM_CASE("DataMatrix turned 30", "", 2, Pose::Turned30),
                     DM_CASE("DataMatrix turned 30 inside", "", -2, Pose::Turned30),
+                    DM_CASE("DataMatrix rectangle turned 30 inside", "-s 8x32", -2, Pose::Turned30),
                     DM_CASE("DataMatrix perspective", "", 2, Pose::Perspective),
                     AZTEC_CASE("Aztec", 2, Pose::Upright), AZTEC_CASE("Aztec turned 10", 3, Pose::Turned10),
                     AZTEC_CASE("Aztec perspective", 2, Pose::Perspective),
