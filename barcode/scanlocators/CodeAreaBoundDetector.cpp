@@ -227,19 +227,25 @@ void CodeAreaBoundDetector::AdjustBoundsBySmallStep()
             AdjustBoundLineInitPosByNeighbourBdLines(s);
             int bestScore = 0;
             VT_LineSegmentEnhanced best;
+            bool bestCut = false;
+            stillMoving[s] = false;
             std::vector<VT_LineSegmentEnhanced>& lines = candidateLines[s];
             for (size_t i = triedLines[s]; i < lines.size() && smallStepAdjuster->CheckIfNeedAdjust(s); ++i) {
                 edges[s] = lines[i];
                 AdjustBoundsByFormatFeature(s);
                 smallStepAdjuster->AdjustTargetBound(s, smallStepAmount[s], maxStepAmount[s]);
+                stillMoving[s] = smallStepAdjuster->cutInside;
                 if (codeArea->boundStates[4 + s] > bestScore) {
                     bestScore = codeArea->boundStates[4 + s];
                     best = edges[s];
+                    bestCut = stillMoving[s];
                 }
             }
             triedLines[s] = lines.size();
-            if (bestScore > 0)
+            if (bestScore > 0) {
                 edges[s] = best;
+                stillMoving[s] = bestCut;
+            }
         }
         smallStepsDone = true;
         UpdateBdLinesPostionAndConfidence(nullptr);
@@ -278,7 +284,7 @@ bool CodeAreaBoundDetector::IfNeedStopSmallStepIter_Common(const int prevConf[4]
         allConfident = allConfident && codeArea->boundStates[k] == BCS_CONFIRMED;
         const VT_LineSegmentEnhanced& now = codeArea->GetEdge(k);
         const VT_LineSegmentEnhanced& then = iterStartEdges[k];
-        unchanged = unchanged && codeArea->boundStates[k] == prevConf[k] &&
+        unchanged = unchanged && !stillMoving[k] && codeArea->boundStates[k] == prevConf[k] &&
                     std::abs(now.startPoint.x - then.startPoint.x) <= 3 &&
                     std::abs(now.startPoint.y - then.startPoint.y) <= 3 &&
                     std::abs(now.endPoint.x - then.endPoint.x) <= 3 && std::abs(now.endPoint.y - then.endPoint.y) <= 3;

@@ -148,6 +148,9 @@ private:
     VTRef<SmallStepBoundAdjuster> smallStepAdjuster;
     std::vector<VT_LineSegmentEnhanced> candidateLines[4];
     size_t triedLines[4] = {0, 0, 0, 0};
+    // Sides whose search this small-step iteration stopped at its extension
+    // limit short of the border: they are not settled.
+    bool stillMoving[4] = {false, false, false, false};
     BarcodeFormatContainer allowedFormats;
     bool extended[4] = {false, false, false, false};
     int maxLargeStepIter = 4;

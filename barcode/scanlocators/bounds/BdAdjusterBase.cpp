@@ -49,8 +49,11 @@ void BdAdjusterBase::CalcLineInsideStatus(BdProbeLineWithNeighbour& line, int, b
     insideEmpty[0] = insideEmpty[1] = insideEmpty[2] = true;
     insideScore = 0;
     balance = 0;
-    int examined[2] = {kInner, -1};
+    int examined[4] = {kInner, -1, -1, -1};
     int count = 1;
+    // Lines from this index on add to the score but not to the emptiness:
+    // content that deep inside does not make the line a border.
+    int scoreOnly = 4;
     float reference = 0.4f;
     const float moduleSize = ModuleSize();
     switch (LocatedFormat()) {
@@ -64,6 +67,13 @@ void BdAdjusterBase::CalcLineInsideStatus(BdProbeLineWithNeighbour& line, int, b
         }
         break;
     case LBF_MAXICODE:
+        // Content within half a module makes the line a border; deeper
+        // content would let lines a module outside the hexagons pass. The
+        // outer hexagons are sparse and their rows offset by half a module,
+        // so the score takes the fullest line of the first one and a half.
+        examined[count++] = line.ProbeCustomPos(-std::max(2, static_cast<int>(moduleSize * 0.5f)));
+        scoreOnly = count;
+        examined[count++] = line.ProbeCustomPos(-std::max(3, static_cast<int>(moduleSize)));
         examined[count++] = line.ProbeCustomPos(-std::max(3, static_cast<int>(moduleSize * 1.5f)));
         break;
     default: break;
@@ -73,6 +83,8 @@ void BdAdjusterBase::CalcLineInsideStatus(BdProbeLineWithNeighbour& line, int, b
         const BdParalProbeLineInfo& info = line.ProbeLineInfo(examined[k]);
         maxRatio[0] = std::max(maxRatio[0], info.ratioFirstHalf);
         maxRatio[1] = std::max(maxRatio[1], info.ratioSecondHalf);
+        if (k >= scoreOnly)
+            continue;
         insideEmpty[0] = insideEmpty[0] && info.ratioFirstHalf < kEmptyHalfRatio;
         insideEmpty[1] = insideEmpty[1] && info.ratioSecondHalf < kEmptyHalfRatio;
         insideEmpty[2] = insideEmpty[2] && line.pixelCount * 0.2f > info.contentFirstHalf + info.contentSecondHalf;

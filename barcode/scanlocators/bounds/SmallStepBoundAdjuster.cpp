@@ -59,6 +59,7 @@ void SmallStepBoundAdjuster::Reset()
         probeOffsetUnit = static_cast<int>(m / 20.0f);
     probeOffsetUnit = std::max(1, probeOffsetUnit);
     hasDmSavedLine = false;
+    cutInside = false;
     resultLine.SetVertices(VTPoint_<int>(-1, -1), VTPoint_<int>(-1, -1));
     maxIterCount = 999;
     textureChangeThreshold = -1;

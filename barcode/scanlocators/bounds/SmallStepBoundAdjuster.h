@@ -93,6 +93,9 @@ public:
     int probeOffsetUnit = 1;
     int repeatCount = 0;
     int visitedRotations = 0;
+    // The last search reached its extension limit with content still
+    // outside: the border lies farther out.
+    bool cutInside = false;
 
 protected:
     static double PointDistance(const VTPoint_<int>& a, const VTPoint_<int>& b);

@@ -165,6 +165,7 @@ void SmallStepBoundAdjuster::ChooseFinalBdResult_DM()
     // the border, and must go on in the next round.
     const bool shortOfBorder = boundIndex >= 2 && resultLine.boundInfo.status == 4;
     boundsInfo->GetBdsConf()[boundIndex] = border && !shortOfBorder ? 1 : 0;
+    cutInside = cutInside || shortOfBorder;
 }
 
 void SmallStepBoundAdjuster::ChooseFinalBdResult_Maxicode()

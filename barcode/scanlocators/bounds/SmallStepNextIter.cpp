@@ -138,6 +138,15 @@ bool SmallStepBoundAdjuster::BoundaryRule()
             return false;
         }
     }
+    // Back from overshooting the edge, the first border may lie outside a
+    // slanted edge's stairs, its inside thin, while the best line so far has
+    // content outside: the lines between them come first.
+    if (prevAmount.step < 0 && best.status == 2 && state.pixScore < best.pixScore &&
+        PointDistance(curLine.CalcMiddlePointCoord(), pixBestLine.CalcMiddlePointCoord()) > 1.5) {
+        curAmount.step = -1;
+        curAmount.rotate = 0;
+        return false;
+    }
     ChooseCurrentBestBdLine();
     return true;
 }
@@ -197,6 +206,15 @@ bool SmallStepBoundAdjuster::HandleBoundLineThatExtendTooFar(bool startFar, bool
         if (status == 3) {
             OutsideRule();
             return false;
+        }
+        // A DataMatrix solid side moves a module at most per search: cut off
+        // with content outside, or on the solid run, and no border seen, every
+        // line so far lies inside, the last one nearest the border.
+        if (LocatedFormat() == LBF_DATAMATRIX && boundIndex >= 2 && (status == 2 || status == 4) &&
+            !(pixBestLine.boundInfo.pixScore > 0 && pixBestLine.boundInfo.status == 1)) {
+            cutInside = true;
+            UpdateBoundLineResult(curLine);
+            return true;
         }
         ChooseCurrentBestBdLine();
         return true;

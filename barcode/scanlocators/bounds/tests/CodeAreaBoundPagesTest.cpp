@@ -51,7 +51,6 @@ struct SymbolCase {
     Pose pose;
     int quietModules;  // quiet zone the peer needs
     Seed seed;
-    bool loose = false;  // status 1 and 1.5 modules are enough (a known weakness)
 };
 
 cv::Point2f turned(const cv::Point2f& p, const cv::Point2f& centre, double degrees)
@@ -248,7 +247,7 @@ TEST_P(SymbolPageBounds, DetectedOnTheSymbolCorners)
     ASSERT_TRUE(detector);
     BoundStatus status;
     EXPECT_TRUE(detector->DetectBound(status)) << c.name << ": " << zone->toString();
-    const bool relaxed = c.pose == Pose::Perspective || c.loose;
+    const bool relaxed = c.pose == Pose::Perspective;
     EXPECT_GE(status.state, relaxed ? BoundStatus::ADJUSTED : BoundStatus::ALL_SIDES_GOOD) << c.name;
     EXPECT_EQ(zone->formatContainer.locatedType, c.symbolBit) << c.name;
     const float tolerance = (relaxed ? 1.5f : 1.0f) * m;
@@ -297,6 +296,10 @@ std::string CaseName(const testing::TestParamInfo<SymbolCase>& info)
 #define EAN13_CASE(name, off, pose) \
     SymbolCase{name, "zint", "-b 13 --height=40 --notext --guarddescent=0", "5901234123457", "5901234123457", \
                kLinear, BF_PDF417 | BF_EAN_13, LBF_ONED, 2, off, pose, 10, Seed::Corners}
+// Grown from the bullseye as the direct scan leaves it.
+#define MAXICODE_CASE(name, moduleSize, pose) \
+    SymbolCase{name, "zint", "-b 57", "bound 49", nullptr, LBF_MAXICODE, BF_MAXICODE, LBF_MAXICODE, moduleSize, 0, \
+               pose, 0, Seed::Bullseye}
 #define DATABAR_CASE(name, off, pose) \
     SymbolCase{name, "zint", "-b 29 --notext", "0950110153001", nullptr, LBF_ONED | LBF_GS1_DATABAR, \
                BF_GS1_DATABAR_OMNIDIRECTIONAL, LBF_GS1_DATABAR, 2, off, pose, 0, Seed::Corners}
@@ -311,8 +314,11 @@ INSTANTIATE_TEST_SUITE_P(
                     DM_CASE("DataMatrix inside", "", -2, Pose::Upright),
                     DM_CASE("DataMatrix rectangle inside", "-s 8x32", -2, Pose::Upright),
                     DM_CASE("DataMatrix turned 30", "", 2, Pose::Turned30),
+                    DM_CASE("DataMatrix turned 30 inside", "", -2, Pose::Turned30),
+                    DM_CASE("DataMatrix rectangle turned 30 inside", "-s 8x32", -2, Pose::Turned30),
                     DM_CASE("DataMatrix perspective", "", 2, Pose::Perspective),
-                    AZTEC_CASE("Aztec", 2, Pose::Upright), AZTEC_CASE("Aztec perspective", 2, Pose::Perspective),
+                    AZTEC_CASE("Aztec", 2, Pose::Upright), AZTEC_CASE("Aztec turned 10", 3, Pose::Turned10),
+                    AZTEC_CASE("Aztec perspective", 2, Pose::Perspective),
                     SymbolCase{"Micro QR", "qrencode", "-M", "49", "49", kQR, kQRMask, LBF_MICRO_QR, 6, 2,
                                Pose::Upright, 2, Seed::MicroQRFinder},
                     PDF417_CASE("PDF417", 3, Pose::Upright), PDF417_CASE("PDF417 turned 30", 2, Pose::Turned30),
@@ -322,32 +328,9 @@ INSTANTIATE_TEST_SUITE_P(
                     EAN13_CASE("EAN-13", 3, Pose::Upright), EAN13_CASE("EAN-13 turned 10", 2, Pose::Turned10),
                     EAN13_CASE("EAN-13 perspective", 2, Pose::Perspective),
                     DATABAR_CASE("DataBar Omni", 3, Pose::Upright), DATABAR_CASE("DataBar Omni inside", -2, Pose::Upright),
-                    DATABAR_CASE("DataBar Omni turned 10", 2, Pose::Turned10)),
-    CaseName);
-
-// Aztec turned: one side stays unconfirmed (status 1), so only the looser
-// bounds hold; the strict form is among the known faults below.
-INSTANTIATE_TEST_SUITE_P(
-    Loose, SymbolPageBounds,
-    testing::Values(SymbolCase{"Aztec turned 10 loose", "zint", "-b 92", "bound 49", "bound 49", LBF_AZTEC, BF_AZTEC,
-                               LBF_AZTEC, 4, 3, Pose::Turned10, 1, Seed::Corners, true}),
-    CaseName);
-
-// Cases the detector does not yet meet; run them with
-// --gtest_also_run_disabled_tests.
-INSTANTIATE_TEST_SUITE_P(
-    DISABLED_KnownFaults, SymbolPageBounds,
-    testing::Values(
-        // Started two modules inside and turned by 30 degrees, the sides stop
-        // two modules short.
-        DM_CASE("DataMatrix turned 30 inside", "", -2, Pose::Turned30),
-        // The bottom side ends with content outside it: status 1.
-        AZTEC_CASE("Aztec turned 10", 3, Pose::Turned10),
-        // Grown from the bullseye, the sides stop a module or more outside
-        // the outermost hexagons: the border judgement looks for content 1.5
-        // modules inside, so lines a module out still pass for borders.
-        SymbolCase{"MaxiCode", "zint", "-b 57", "bound 49", nullptr, LBF_MAXICODE, BF_MAXICODE, LBF_MAXICODE, 1, 0,
-                   Pose::Upright, 0, Seed::Bullseye}),
+                    DATABAR_CASE("DataBar Omni turned 10", 2, Pose::Turned10),
+                    MAXICODE_CASE("MaxiCode", 1, Pose::Upright), MAXICODE_CASE("MaxiCode large", 2, Pose::Upright),
+                    MAXICODE_CASE("MaxiCode turned 10", 2, Pose::Turned10)),
     CaseName);
 
 #undef QR_CASE
@@ -357,6 +340,7 @@ INSTANTIATE_TEST_SUITE_P(
 #undef CODE128_CASE
 #undef EAN13_CASE
 #undef DATABAR_CASE
+#undef MAXICODE_CASE
 
 // The linear classifier's score of one half of a zone, as the linear rule
 // scores it.
