@@ -9,6 +9,7 @@
 #include "oned/OnedStartStopPatterns.h"
 #include "oned/PatternFormatInfo.h"
 #include "oned/RegeneratedCandidates.h"
+#include "oned/SharedGuardRows.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -95,12 +96,19 @@ bool KJQCode128FragmentDecoder::FindStartOrEndInner(DecodeFragmentInfo& info, in
         guard.charIdx = info.customStartChar;
         slide(guard);
     } else {
-        for (int row = kFirstStartRow; row < kFirstStartRow + 3; ++row) {
-            OnedPattern guard = pattern;
-            guard.refPattern = START_PATTERNS[row];
-            guard.elementCount = allStartPatternSize[row];
-            guard.charIdx = row;
-            slide(guard);
+        OnedPattern guards[3];
+        for (int k = 0; k < 3; ++k) {
+            const int row = kFirstStartRow + k;
+            guards[k] = pattern;
+            guards[k].refPattern = START_PATTERNS[row];
+            guards[k].elementCount = allStartPatternSize[row];
+            guards[k].charIdx = row;
+        }
+        if (deblurred) {
+            for (OnedPattern& guard : guards)
+                slide(guard);
+        } else {
+            SlideGuardRowsByEdges(*this, info, widths, count, origin, step, guards, 3, found);
         }
     }
     SortPatternsByScore(found, base);
