@@ -2,7 +2,11 @@
 // compile time.
 #include "oned/Code128Tables.h"
 
+#include <array>
+#include <cstddef>
+
 #include "falvex/BarcodeFormats.h"
+#include "oned/StrictKeyFeatures.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -118,6 +122,22 @@ static_assert(CountRows(kLookup) == kCode128Rows, "every row in exactly one buck
 }  // namespace
 
 const int* const code128_KeyFeature = kLookup.keyFeature;
+
+namespace {
+
+constexpr std::array<std::uint32_t, kCode128Rows> MakeStrictMasks()
+{
+    std::array<std::uint32_t, kCode128Rows> masks{};
+    for (int r = 0; r < kCode128Rows; ++r)
+        masks[static_cast<std::size_t>(r)] = StrictFeatureMask(kLookup.keyFeature + r * kCode128KeyFeatureInts);
+    return masks;
+}
+
+constexpr std::array<std::uint32_t, kCode128Rows> kStrictMasks = MakeStrictMasks();
+
+}  // namespace
+
+const std::uint32_t* const code128_StrictFeatureMask = kStrictMasks.data();
 const int* const code128_posHash = kLookup.posHash;
 const int* const code128_hash = kLookup.hash;
 const int* const code128_hexHash = kLookup.hexHash;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "oned/PatternTable.h"
 
 namespace veltrosan {
@@ -22,6 +24,8 @@ extern const int CODE128_MIDDLE_PATTERNS[kCode128Rows * kCode128Elements];
 // Per row four (type, a, b) groups: widest bar, narrowest bar, widest space,
 // narrowest space (see KJQIFragmentDecoder::FilterPattern).
 extern const int* const code128_KeyFeature;
+// code128_KeyFeature as the masks of StrictKeyFeatures.h.
+extern const std::uint32_t* const code128_StrictFeatureMask;
 extern const int* const code128_posHash;
 extern const int* const code128_hash;
 extern const int* const code128_hexHash;

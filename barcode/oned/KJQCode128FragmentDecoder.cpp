@@ -9,6 +9,8 @@
 #include "oned/OnedStartStopPatterns.h"
 #include "oned/PatternFormatInfo.h"
 #include "oned/RegeneratedCandidates.h"
+#include "oned/SharedGuardRows.h"
+#include "oned/StrictKeyFeatures.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -95,12 +97,19 @@ bool KJQCode128FragmentDecoder::FindStartOrEndInner(DecodeFragmentInfo& info, in
         guard.charIdx = info.customStartChar;
         slide(guard);
     } else {
-        for (int row = kFirstStartRow; row < kFirstStartRow + 3; ++row) {
-            OnedPattern guard = pattern;
-            guard.refPattern = START_PATTERNS[row];
-            guard.elementCount = allStartPatternSize[row];
-            guard.charIdx = row;
-            slide(guard);
+        OnedPattern guards[3];
+        for (int k = 0; k < 3; ++k) {
+            const int row = kFirstStartRow + k;
+            guards[k] = pattern;
+            guards[k].refPattern = START_PATTERNS[row];
+            guards[k].elementCount = allStartPatternSize[row];
+            guards[k].charIdx = row;
+        }
+        if (deblurred) {
+            for (OnedPattern& guard : guards)
+                slide(guard);
+        } else {
+            SlideGuardRowsByEdges(*this, info, widths, count, origin, step, guards, 3, found);
         }
     }
     SortPatternsByScore(found, base);
@@ -159,13 +168,19 @@ bool KJQCode128FragmentDecoder::TableMatchInner(DecodeFragmentInfo& info, std::v
         // Below three pixels a module, only decisive features filter.
         const int pixel = f != nullptr && f->pixelScale > 0 ? f->pixelScale : 10;
         const bool tolerant = f != nullptr && f->moduleSize < 3 * pixel;
+        // The table's own features may filter by their masks.
+        const bool byMasks = !tolerant && table->keyFeature == code128_KeyFeature;
+        const std::uint32_t positions = FeaturePositions(order);
         const int* rows = table->hash + bucket * kCode128BucketInts;
         const int* keys = table->hexHash + bucket * kCode128BucketInts;
         for (int e = 1; e <= rows[0]; ++e) {
             if (keys[e] != key)
                 continue;
             const int r = rows[e];
-            if (FilterPattern(table->keyFeature + r * kCode128KeyFeatureInts, order, RowOf(*table, r), tolerant))
+            const bool filtered =
+                byMasks ? (code128_StrictFeatureMask[r] & positions) != positions
+                        : FilterPattern(table->keyFeature + r * kCode128KeyFeatureInts, order, RowOf(*table, r), tolerant);
+            if (filtered)
                 continue;
             if (AppendTableRowMatch(info, widths, barWidths, count, RowOf(*table, r), table->elementCount, r,
                                     scratch, candidates))

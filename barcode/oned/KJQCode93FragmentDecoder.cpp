@@ -1,12 +1,14 @@
 #include "oned/KJQCode93FragmentDecoder.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "falvex/BarcodeFormats.h"
 #include "oned/FragmentDecoderFamilies.h"
 #include "oned/FullAsciiPairs.h"
 #include "oned/KJQOnedDecoderBase.h"
 #include "oned/PatternFormatInfo.h"
+#include "oned/StrictKeyFeatures.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -172,6 +174,17 @@ constexpr std::array<int, kCode93Rows * 12> code93_KeyFeature = MakeKeyFeatures(
 
 namespace {
 
+// The rows' key features as masks (StrictKeyFeatures.h).
+constexpr std::array<std::uint32_t, kCode93Rows> MakeStrictMasks()
+{
+    std::array<std::uint32_t, kCode93Rows> masks{};
+    for (int r = 0; r < kCode93Rows; ++r)
+        masks[static_cast<size_t>(r)] = StrictFeatureMask(code93_KeyFeature.data() + r * 12);
+    return masks;
+}
+
+constexpr std::array<std::uint32_t, kCode93Rows> kStrictMasks = MakeStrictMasks();
+
 const PatternTable kCode93Table = {CODE93_MIDDLE_PATTERNS, kCode93Rows,           kCode93Elements,
                                    4,                      code93_KeyFeature.data(), code93_posHash.data(),
                                    code93_hash.data(),     nullptr};
@@ -279,11 +292,14 @@ bool KJQCode93FragmentDecoder::TableMatchInner(DecodeFragmentInfo& info, std::ve
         return true;
     *fullSearch = true;
     const bool tolerant = info.formatInfo->moduleSize < 3;
+    const std::uint32_t positions = FeaturePositions(order);
     const int* rows = code93_hash.data() + bucket * kCode93BucketSize;
     for (int k = 1; k <= rows[0]; ++k) {
         const int row = rows[k];
         const int* reference = CODE93_MIDDLE_PATTERNS + row * kCode93Elements;
-        if (FilterPattern(code93_KeyFeature.data() + row * 12, order, reference, tolerant))
+        const bool filtered = tolerant ? FilterPattern(code93_KeyFeature.data() + row * 12, order, reference, true)
+                                       : (kStrictMasks[static_cast<size_t>(row)] & positions) != positions;
+        if (filtered)
             continue;
         if (AppendTableRowMatch(info, widths, barWidths, count, reference, kCode93Elements, row, scratch, candidates))
             *fullSearch = false;

@@ -2,6 +2,7 @@
 // pre-selection uses.
 #include <algorithm>
 #include <cstdlib>
+#include <numeric>
 #include <vector>
 
 #include "falvex/BarcodeFormats.h"
@@ -10,6 +11,7 @@
 #include "oned/KJQOnedDecoderBase.h"
 #include "oned/OnedStartStopPatterns.h"
 #include "oned/PatternFormatInfo.h"
+#include "oned/SharedGuardRows.h"
 #include "oned/TwoWidthLimits.h"
 
 namespace veltrosan {
@@ -138,6 +140,60 @@ bool KJQIFragmentDecoder::SlideReference(DecodeFragmentInfo& info, int* widths, 
     }
     SortPatternsByScore(found, base);
     return found.size() > base;
+}
+
+bool SlideGuardRowsByEdges(KJQIFragmentDecoder& decoder, DecodeFragmentInfo& info, int* widths, int count, int origin,
+                           int step, const OnedPattern* rows, int rowCount, std::vector<OnedPattern>& found)
+{
+    if (rows == nullptr || rowCount <= 0 || widths == nullptr || step == 0)
+        return false;
+    // The leading elements all rows share, when they share their size and width sum.
+    const int k = rows[0].elementCount;
+    bool alike = k > 0 && k <= OnedPattern::kMaxElements && rows[0].refPattern != nullptr &&
+                 FormatOf(info) == BF_CODE_128 && !(info.formatInfo != nullptr && info.formatInfo->deblurred);
+    int shared = k;
+    for (int r = 1; r < rowCount && alike; ++r) {
+        const int* a = rows[0].refPattern;
+        const int* b = rows[r].refPattern;
+        alike = rows[r].elementCount == k && b != nullptr && std::accumulate(a, a + k, 0) == std::accumulate(b, b + k, 0);
+        int same = 0;
+        while (alike && same < shared && a[same] == b[same])
+            ++same;
+        shared = same;
+    }
+    // Verdicts of the first positions, as the first row slides: 1 fails for all.
+    constexpr int kKnownPositions = 256;
+    signed char fails[kKnownPositions];
+    const int start = step < 0 ? origin - (k - 1) : origin;
+    const bool skipping = alike && shared >= 2;
+    if (skipping) {
+        int slot = 0;
+        for (int p = start; p >= 0 && p <= count - k && slot < kKnownPositions; p += step, ++slot)
+            fails[slot] = EdgeScoreFailsOnLeadingPairs(info, widths + p, k, rows[0].refPattern, shared - 1) ? 1 : 0;
+    }
+    bool any = false;
+    for (int r = 0; r < rowCount; ++r) {
+        OnedPattern guard = rows[r];
+        if (!skipping) {
+            any = decoder.StartEndPatternMatch(info, widths, count, origin, &guard, found, step) || any;
+            continue;
+        }
+        const size_t base = found.size();
+        int slot = 0;
+        for (int p = start; p >= 0 && p <= count - k; p += step, ++slot) {
+            if (slot < kKnownPositions && fails[slot])
+                continue;
+            const int s = decoder.patternMatchVarianceByEdges(info, widths + p, k, guard.refPattern);
+            if (s <= 0)
+                continue;
+            OnedPattern& m = AppendMatchedPattern(found, guard, k, p);
+            m.matchScore = std::min(s, 100);
+            m.score = CalcStartEndPatternMatchScore(info, m.matchScore, std::abs(p - start), count);
+        }
+        KJQIFragmentDecoder::SortPatternsByScore(found, base);
+        any = found.size() > base || any;
+    }
+    return any;
 }
 
 bool KJQIFragmentDecoder::PatternMatch(DecodeFragmentInfo& info, int* widths, int count, int start,

@@ -10,6 +10,7 @@
 #include "oned/KJQIFragmentDecoder.h"
 #include "oned/KJQOnedDecoderBase.h"
 #include "oned/PatternFormatInfo.h"
+#include "oned/SharedGuardRows.h"
 #include "oned/TwoWidthLimits.h"
 
 namespace veltrosan {
@@ -116,6 +117,78 @@ void SumsOf(const int* reference, const int* widths, int n, int& referenceSum, i
     widthSum = w;
 }
 
+// The module an edge score measures against: the deblurred bars', the
+// widths' own (0 when far from the format's) or the format's.
+float EdgeModule(const PatternFormatInfo& f, const int* widths, int count, const int* reference)
+{
+    if (f.deblurred)
+        return static_cast<float>(f.deblurModuleSize);
+    if (!f.estimateModule)
+        return static_cast<float>(f.moduleSize);
+    int refSum = 0;
+    int widthSum = 0;
+    SumsOf(reference, widths, count, refSum, widthSum);
+    const float a = refSum > 0 ? static_cast<float>(widthSum / refSum) : 0.0f;
+    if (f.moduleSize > 0 && (a > 2.5f * f.moduleSize || 0.3f * f.moduleSize > a))
+        return 0.0f;
+    return a;
+}
+
+constexpr int kMaxPairs = 2 * OnedPattern::kMaxElements;  // no pattern comes near
+
+// A pair of h modules measured at `measured` against module a: its expected
+// width and deviation go out; false when it lies beyond the pair's limit.
+bool PairWithinLimit(const PatternFormatInfo& f, float a, int measured, int h, int& expected, int& deviation)
+{
+    static constexpr float kPairLimit[9] = {1.4f, 0.6f, 0.8f, 0.8f, 0.9f, 1.0f, 1.1f, 1.2f, 1.3f};
+    expected = static_cast<int>(a * h);
+    deviation = std::abs(expected - measured);
+    float limit = (h >= 1 && h <= 8 ? kPairLimit[h] : kPairLimit[0]) * a;
+    if (f.deblurred && !f.estimateModule)
+        limit = static_cast<float>(expected);
+    return !(deviation > limit);
+}
+
+constexpr int kMaxScoredElements = 2 * OnedPattern::kMaxElements;
+
+// patternMatchVariance at a known module m in the common case: format info
+// given, no exact pass, the widths left as they are.
+int ScoreAtModule(const DecodeFragmentInfo& info, const int* widths, int count, const int* reference, int m)
+{
+    const PatternFormatInfo* f = info.formatInfo;
+    // Every element is judged before any is scored: most calls reject. The
+    // deviations are kept for the scoring.
+    int deviations[kMaxScoredElements];
+    bool spent = false;
+    for (int i = 0; i < count; ++i) {
+        int tolerance = 0;
+        int unused = 0;
+        KJQCalculatorCommon::CalcOneSegmentVarCoefficient(reference[i], m, tolerance, unused);
+        const int d = std::abs(widths[i] - reference[i] * m);
+        deviations[i] = d;
+        if (d <= tolerance)
+            continue;
+        if (!f->allowOneOutlier || spent || d > OnePixel(f))
+            return 0;
+        spent = true;
+    }
+    ElementTally tally;
+    int coefficient = 8;
+    for (int i = 0; i < count; ++i) {
+        if (f->estimateModule) {
+            int unused = 0;
+            KJQCalculatorCommon::CalcOneSegmentVarCoefficient(reference[i], m, unused, coefficient);
+        } else {
+            coefficient = 8;
+        }
+        ScoreElement(m, widths, count, reference, i, reference[i] * m, deviations[i], coefficient, tally);
+    }
+    const int result =
+        CacUnitMatchScore(tally.sum / count, tally.minimum, AreaWeight(info),
+                          static_cast<float>(tally.deviationSum) / static_cast<float>(m * DeviationScale(reference, count)));
+    return result > 0 ? result : 0;
+}
+
 }  // namespace
 
 int CalcPatternVarScore(unsigned v)
@@ -178,17 +251,14 @@ int KJQIFragmentDecoder::patternMatchVariance(DecodeFragmentInfo& info, int* wid
         if (!limits.Valid())
             return 0;
         const int g = limits.gap;
-        const auto judge = [&](int i, int& target, int& d) { return limits.Judge(widths[i], reference[i], target, d); };
         // Most slid positions fail on some element: find out before scoring any.
-        for (int i = 0; i < count; ++i) {
-            int target = 0, d = 0;
-            if (!judge(i, target, d) && d > limits.slack)
+        for (int i = 0; i < count; ++i)
+            if (!limits.Fits(widths[i], reference[i]))
                 return 0;
-            tally.deviationSum += d + 1;
-        }
         for (int i = 0; i < count; ++i) {
             int target = 0, d = 0;
-            const bool perfect = judge(i, target, d);
+            const bool perfect = limits.Judge(widths[i], reference[i], target, d);
+            tally.deviationSum += d + 1;
             tally.Add(perfect ? 100 : KJQCalculatorCommon::CalcuOneSegmentScore(target, d, coefficient));
         }
         return CacUnitMatchScore(tally.sum / count, tally.minimum, AreaWeight(info),
@@ -214,22 +284,11 @@ int KJQIFragmentDecoder::patternMatchVariance(DecodeFragmentInfo& info, int* wid
         return 0;
 
     const bool exact = f != nullptr && f->exactOnce;
-    // Most slid positions fail on some element: find out before scoring any
-    // (the deblurred MSI widths are clamped first, in the scoring pass).
-    if (!exact && !(f != nullptr && f->deblurred && f->format == BF_MSI_CODE)) {
-        bool spent = false;
-        for (int i = 0; i < count; ++i) {
-            int tolerance = 0;
-            int unused = 0;
-            KJQCalculatorCommon::CalcOneSegmentVarCoefficient(reference[i], m, tolerance, unused);
-            const int d = std::abs(widths[i] - reference[i] * m);
-            if (d <= tolerance)
-                continue;
-            if (f == nullptr || !f->allowOneOutlier || spent || d > OnePixel(f))
-                return 0;
-            spent = true;
-        }
-    }
+    const bool clamped = f != nullptr && f->deblurred && f->format == BF_MSI_CODE;
+    // The common case judges every element before scoring any; the others
+    // (the deblurred MSI widths clamped as they are scored) score as they go.
+    if (f != nullptr && !exact && !clamped && count <= kMaxScoredElements)
+        return ScoreAtModule(info, widths, count, reference, m);
     int coefficient = 8;
     bool outlierUsed = false;
     for (int i = 0; i < count; ++i) {
@@ -274,19 +333,7 @@ int KJQIFragmentDecoder::patternMatchVarianceByEdges(DecodeFragmentInfo& info, i
     PatternFormatInfo* f = info.formatInfo;
     if (f == nullptr || count < 3 || widths == nullptr || reference == nullptr)
         return 0;
-    float a = 0.0f;
-    if (f->deblurred) {
-        a = static_cast<float>(f->deblurModuleSize);
-    } else if (f->estimateModule) {
-        int refSum = 0;
-        int widthSum = 0;
-        SumsOf(reference, widths, count, refSum, widthSum);
-        a = refSum > 0 ? static_cast<float>(widthSum / refSum) : 0.0f;
-        if (f->moduleSize > 0 && (a > 2.5f * f->moduleSize || 0.3f * f->moduleSize > a))
-            a = 0.0f;
-    } else {
-        a = static_cast<float>(f->moduleSize);
-    }
+    const float a = EdgeModule(*f, widths, count, reference);
     if (a <= 0.0f)
         return 0;
 
@@ -301,9 +348,7 @@ int KJQIFragmentDecoder::patternMatchVarianceByEdges(DecodeFragmentInfo& info, i
         }
     }
 
-    static const float kPairLimit[9] = {1.4f, 0.6f, 0.8f, 0.8f, 0.9f, 1.0f, 1.1f, 1.2f, 1.3f};
     // Every pair is checked before any is scored: most slid positions fail.
-    constexpr int kMaxPairs = 2 * OnedPattern::kMaxElements;  // no pattern comes near
     const int pairs = count - 2;
     if (pairs > kMaxPairs)
         return 0;
@@ -312,13 +357,9 @@ int KJQIFragmentDecoder::patternMatchVarianceByEdges(DecodeFragmentInfo& info, i
     bool outlierUsed = false;
     for (int i = 0; i < pairs; ++i) {
         const int measured = f->deblurred ? widths[i] : widths[i] + widths[i + 1];
-        const int h = reference[i] + reference[i + 1];
-        const int m = static_cast<int>(a * h);
-        const int d = std::abs(m - measured);
-        float limit = (h >= 1 && h <= 8 ? kPairLimit[h] : kPairLimit[0]) * a;
-        if (f->deblurred && !f->estimateModule)
-            limit = static_cast<float>(m);
-        if (d > limit) {
+        int m = 0;
+        int d = 0;
+        if (!PairWithinLimit(*f, a, measured, reference[i] + reference[i + 1], m, d)) {
             if (f->allowOneOutlier && !f->estimateModule && !outlierUsed && d < 1.4f * a)
                 outlierUsed = true;
             else
@@ -348,6 +389,26 @@ int KJQIFragmentDecoder::patternMatchVarianceByEdges(DecodeFragmentInfo& info, i
     const int s = static_cast<int>(static_cast<float>(sum / pairs) * (1.0f - k) + minimum * k);
     const float p = static_cast<float>(static_cast<int>(1.5f * total)) / (10.0f * a) * s * 0.5f;
     return static_cast<int>(s - std::min(p, 0.5f * s));
+}
+
+bool EdgeScoreFailsOnLeadingPairs(const DecodeFragmentInfo& info, const int* widths, int count, const int* reference,
+                                  int leadingPairs)
+{
+    // Only a module measured from the widths, with no outlier let through,
+    // gives every row of the same width sum the same verdict.
+    const PatternFormatInfo* f = info.formatInfo;
+    if (f == nullptr || !f->estimateModule || f->deblurred || count < 3 || widths == nullptr || reference == nullptr)
+        return false;
+    const float a = EdgeModule(*f, widths, count, reference);
+    if (a <= 0.0f || count - 2 > kMaxPairs)
+        return true;
+    for (int i = 0; i < leadingPairs && i < count - 2; ++i) {
+        int m = 0;
+        int d = 0;
+        if (!PairWithinLimit(*f, a, widths[i] + widths[i + 1], reference[i] + reference[i + 1], m, d) || m < 1)
+            return true;
+    }
+    return false;
 }
 
 int KJQIFragmentDecoder::GetPatternMatchScore(DecodeFragmentInfo& info, int* widths, int patternIndex)

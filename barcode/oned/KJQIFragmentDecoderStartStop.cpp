@@ -1,6 +1,5 @@
 // Start and stop search of the fragment framework.
 #include <algorithm>
-#include <cmath>
 
 #include "falvex/BarcodeFormats.h"
 #include "oned/ContinousOnedUnit.h"
@@ -23,9 +22,11 @@ bool IsAddOn(std::uint64_t format)
     return (format & kAddOnFormats) != 0 && (format & ~kAddOnFormats) == 0;
 }
 
+// a / b rounded half away from zero, for a >= 0 and b > 0 (as lround of the
+// quotient, without the library call).
 int RoundDiv(int a, int b)
 {
-    return static_cast<int>(std::lround(static_cast<double>(a) / b));
+    return static_cast<int>((2LL * a + b) / (2LL * b));
 }
 
 // Score of the first (or last) count widths of a row against a guard row.

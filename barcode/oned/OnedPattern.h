@@ -7,7 +7,7 @@ namespace kjq {
 
 // One candidate match of a character, guard or finder pattern: the reference
 // widths (in modules) that matched and where in the row they lie.
-struct OnedPattern : public VTSingleThreadObjectBase {
+struct OnedPattern final : public VTSingleThreadObjectBase {
     static constexpr int kMaxElements = 14;
 
     OnedPattern() = default;

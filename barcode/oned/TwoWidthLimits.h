@@ -18,8 +18,14 @@ struct TwoWidthLimits {
         slack = gap >> 1 > b ? gap >> 1 : b;
         if (f.format & BF_CODE_39)
             slack = 0.7f * gap > b ? static_cast<int>(0.7f * gap) : b;
+        // A perfect narrow width lies within the slack (which is at least
+        // half the gap); a perfect wide one may lie up to the gap above.
+        narrowLow = narrow - slack;
+        narrowSpan = 2 * slack;
+        wideLow = wide - slack;
+        wideSpan = slack + (gap - 1 > slack ? gap - 1 : slack);
     }
-    // No element can be judged: every match fails.
+    // No element can be judged: every match fails (and Fits means nothing).
     bool Valid() const { return gap > 0 && narrow > 0; }
     // Whether width w is perfect for a reference element of `modules`; its
     // target width and deviation go out.
@@ -30,16 +36,24 @@ struct TwoWidthLimits {
         deviation = w > target ? w - target : target - w;
         return isNarrow ? (w < target && target - w < (gap >> 1)) : (w > target && w - target < gap);
     }
+    // Judge(w, modules) or a deviation within the slack, as one range test:
+    // the slides try it on every element of every position.
     bool Fits(int w, int modules) const
     {
-        int target = 0, deviation = 0;
-        return Judge(w, modules, target, deviation) || deviation <= slack;
+        return modules <= 1 ? static_cast<unsigned>(w - narrowLow) <= static_cast<unsigned>(narrowSpan)
+                            : static_cast<unsigned>(w - wideLow) <= static_cast<unsigned>(wideSpan);
     }
 
     int narrow;
     int wide;
     int gap;
     int slack = 0;
+
+private:
+    int narrowLow = 0;
+    int narrowSpan = 0;
+    int wideLow = 0;
+    int wideSpan = 0;
 };
 
 }  // namespace kjq

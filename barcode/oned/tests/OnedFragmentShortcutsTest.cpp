@@ -1,0 +1,165 @@
+// The quick forms the fragment decoders take on their hot paths give the
+// verdicts of the full ones: the key-feature masks, the two-width range test
+// and the Code 128 start rows slid together.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "falvex/BarcodeFormats.h"
+#include "oned/Code128Tables.h"
+#include "oned/KJQCode128FragmentDecoder.h"
+#include "oned/KJQCode93FragmentDecoder.h"
+#include "oned/OnedStartStopPatterns.h"
+#include "oned/SharedGuardRows.h"
+#include "oned/StrictKeyFeatures.h"
+#include "oned/TwoWidthLimits.h"
+#include "oned/tests/FragmentRowFixtures.h"
+
+using namespace veltrosan;
+using namespace veltrosan::kjq;
+using namespace onedtest;
+
+namespace {
+
+// Every order SortedBarAndSpaceIdx can give six elements: the bars 0, 2, 4
+// and the spaces 1, 3, 5 each in any order.
+std::vector<std::array<int, 6>> AllOrders()
+{
+    std::vector<std::array<int, 6>> orders;
+    std::array<int, 3> bars = {0, 2, 4};
+    do {
+        std::array<int, 3> spaces = {1, 3, 5};
+        do {
+            orders.push_back({bars[0], bars[1], bars[2], spaces[0], spaces[1], spaces[2]});
+        } while (std::next_permutation(spaces.begin(), spaces.end()));
+    } while (std::next_permutation(bars.begin(), bars.end()));
+    return orders;
+}
+
+TEST(FragmentShortcuts, FeatureMasksFilterAsTheStrictFilter)
+{
+    struct Table {
+        const char* name;
+        const int* features;
+        const int* rows;
+        int rowCount;
+    };
+    const Table tables[] = {
+        {"Code 93", code93_KeyFeature.data(), CODE93_MIDDLE_PATTERNS, kCode93Rows},
+        {"Code 128", code128_KeyFeature, CODE128_MIDDLE_PATTERNS, kCode128Rows},
+    };
+    const std::vector<std::array<int, 6>> orders = AllOrders();
+    for (const Table& t : tables) {
+        for (int r = 0; r < t.rowCount; ++r) {
+            const std::uint32_t mask = StrictFeatureMask(t.features + 12 * r);
+            if (t.features == code128_KeyFeature) {
+                EXPECT_EQ(code128_StrictFeatureMask[r], mask) << "row " << r;
+            }
+            for (const std::array<int, 6>& order : orders) {
+                const bool filtered = KJQIFragmentDecoder::FilterPattern(t.features + 12 * r, order.data(),
+                                                                         t.rows + 6 * r, false);
+                const std::uint32_t positions = FeaturePositions(order.data());
+                EXPECT_EQ(filtered, (mask & positions) != positions) << t.name << " row " << r;
+            }
+            // A row's own widths pass its own features.
+            int own[6];
+            KJQIFragmentDecoder::SortedBarAndSpaceIdx(t.rows + 6 * r, 3, 3, own);
+            const std::uint32_t positions = FeaturePositions(own);
+            EXPECT_EQ(mask & positions, positions) << t.name << " row " << r;
+        }
+    }
+}
+
+TEST(FragmentShortcuts, TwoWidthRangeTestIsJudgeOrSlack)
+{
+    struct Case {
+        std::uint64_t format;
+        int narrow, wide, pixelScale;
+    };
+    // Code 39 takes the wider slack; small gaps leave the pixel as the slack.
+    const Case cases[] = {
+        {BF_CODABAR, 30, 90, 10}, {BF_CODABAR, 31, 33, 10}, {BF_CODABAR, 20, 21, 0},
+        {BF_CODE_39, 30, 75, 10}, {BF_CODE_39, 40, 41, 10}, {BF_CODE_11, 12, 30, 3},
+    };
+    for (const Case& c : cases) {
+        PatternFormatInfo f;
+        f.format = c.format;
+        f.narrowWidth = c.narrow;
+        f.wideWidth = c.wide;
+        f.pixelScale = c.pixelScale;
+        const TwoWidthLimits limits(f);
+        ASSERT_TRUE(limits.Valid());
+        for (int modules : {1, 2, 3}) {
+            for (int w = -5; w <= 3 * c.wide; ++w) {
+                int target = 0, deviation = 0;
+                const bool perfect = limits.Judge(w, modules, target, deviation);
+                EXPECT_EQ(limits.Fits(w, modules), perfect || deviation <= limits.slack)
+                    << "format " << c.format << " narrow " << c.narrow << " wide " << c.wide << " w " << w
+                    << " modules " << modules;
+            }
+        }
+    }
+}
+
+void ExpectSamePatterns(const std::vector<OnedPattern>& a, const std::vector<OnedPattern>& b)
+{
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t k = 0; k < a.size(); ++k) {
+        EXPECT_EQ(a[k].charIdx, b[k].charIdx) << k;
+        EXPECT_EQ(a[k].startIdx, b[k].startIdx) << k;
+        EXPECT_EQ(a[k].endIdx, b[k].endIdx) << k;
+        EXPECT_EQ(a[k].score, b[k].score) << k;
+        EXPECT_EQ(a[k].matchScore, b[k].matchScore) << k;
+        EXPECT_EQ(a[k].refPattern, b[k].refPattern) << k;
+        EXPECT_TRUE(std::equal(a[k].widths, a[k].widths + OnedPattern::kMaxElements, b[k].widths)) << k;
+    }
+}
+
+// Start A, B and C slid together find what three slides find, on rows of
+// zint symbols in both width units and with the row's leading widths, where
+// the starts lie, and widths from inside the data.
+TEST(FragmentShortcuts, Code128StartRowsSlidTogetherFindWhatEachFinds)
+{
+    const std::vector<int> modules = ZintModuleRuns(20, "Hello, 128 world!");
+    OnedPattern rows[3];
+    for (int k = 0; k < 3; ++k) {
+        rows[k].refPattern = START_PATTERNS[3 + k];
+        rows[k].elementCount = allStartPatternSize[3 + k];
+        rows[k].charIdx = 3 + k;
+    }
+    for (OnedSegmentUnit unit : {OnedSegmentUnit::PixelTenths, OnedSegmentUnit::SpanTenThousandths}) {
+        for (unsigned seed = 1; seed <= 6; ++seed) {
+            const Segments segments = SegmentsOf(PixelRow(modules, 2.0 + 0.5 * seed, 0.1, seed, seed > 3), unit);
+            for (size_t from : {size_t{1}, size_t{13}, size_t{40}}) {
+                std::vector<int> widths;
+                for (size_t r = from; r < segments.size() && widths.size() < 40; ++r)
+                    widths.push_back(segments[r].normalizedLength);
+                KJQOnedDecoder decoder(nullptr, nullptr);
+                decoder.mBarcodeFormat = BF_CODE_128;
+                PatternFormatInfo f;
+                f.format = BF_CODE_128;
+                f.estimateModule = true;
+                DecodeFragmentInfo info;
+                info.decoder = &decoder;
+                info.formatInfo = &f;
+                const int count = static_cast<int>(widths.size());
+                std::vector<OnedPattern> each, together;
+                for (OnedPattern row : rows)
+                    Code128FragmentDecoder->StartEndPatternMatch(info, widths.data(), count, 0, &row, each, 2);
+                SlideGuardRowsByEdges(*Code128FragmentDecoder, info, widths.data(), count, 0, 2, rows, 3, together);
+                ExpectSamePatterns(each, together);
+                if (from == 1) {
+                    // The symbol's own start (B, for text) leads the row.
+                    const bool startB = std::any_of(together.begin(), together.end(), [](const OnedPattern& p) {
+                        return p.startIdx == 0 && p.charIdx == 4;
+                    });
+                    EXPECT_TRUE(startB) << "seed " << seed;
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
