@@ -1,9 +1,10 @@
-// Located, binarised ITF and MSI zones decoded end to end (probe rows, row
-// extension, result assembly and checks), against the peer reader of
-// libzxing-dev reading the ITF zone with the format fixed and rotation off.
-// zxing-cpp has no MSI reader, so both zones are held to its ITF read of the
-// ITF zone, whose size and module match the MSI zone's; each run first checks
-// that its read gives the zone's text.
+// Located ITF and MSI zones decoded end to end (probe rows, row extension,
+// result assembly and checks), from the binarised zone and, like the peer,
+// from the grey crop, against the peer reader of libzxing-dev reading the
+// ITF zone with the format fixed and rotation off. zxing-cpp has no MSI
+// reader, so both zones are held to its ITF read of the ITF zone, whose size
+// and module match the MSI zone's; each run first checks that its read gives
+// the zone's text.
 #include <benchmark/benchmark.h>
 
 #include <ZXing/DecodeHints.h>
@@ -11,6 +12,7 @@
 #include <ZXing/ReadBarcode.h>
 
 #include "falvex/BarcodeFormats.h"
+#include "falvex/VT_ImageProcess.h"
 #include "oned/KJQOnedDecoder.h"
 #include "oned/bench/ZintZone.h"
 
@@ -37,45 +39,66 @@ const Zone& MsiZone()
     return zone;
 }
 
-VTRef<zxing::Result> DecodeZone(const KJQ_CodeArea& area, const Zone& zone, std::uint64_t format)
+VTRef<zxing::Result> DecodeZone(const KJQ_CodeArea& area, const VTRef<VTMatrix>& binary, std::uint64_t format)
 {
     KJQOnedDecoder decoder(nullptr, &area, nullptr);
-    decoder.mBinImage = zone.binary;
+    decoder.mBinImage = binary;
     decoder.mBarcodeFormat = format;
     decoder.GetFragmentDecoder(1);
     int modes[2] = {0, 1};
     return decoder.Decode(nullptr, modes, 1.0f);
 }
 
-void RunDecode(benchmark::State& state, const Zone& zone, std::uint64_t format, const char* expected)
+// The grey crop binarised as the zone fixture binarises it.
+VTRef<VTMatrix> Binarised(const cv::Mat& grey)
+{
+    VTMatrix source(grey);
+    VTRef<VTMatrix> binary = MakeRef<VTMatrix>();
+    VT_ImageProcess::BinarizeImage(&source, binary.get(), 0, 0, 10, 0, 0, 0, nullptr, nullptr);
+    return binary;
+}
+
+void RunDecode(benchmark::State& state, const Zone& zone, std::uint64_t format, const char* expected, bool fromGrey)
 {
     if (!zone.binary) {
         state.SkipWithError("zint or ImageMagick missing");
         return;
     }
     const KJQ_CodeArea area = onedbench::WholeZoneArea(zone, 3.0f);
-    const VTRef<zxing::Result> first = DecodeZone(area, zone, format);
+    const VTRef<zxing::Result> first = DecodeZone(area, fromGrey ? Binarised(zone.grey) : zone.binary, format);
     if (!first || first->getText() != expected) {
         state.SkipWithError("the zone was not read");
         return;
     }
     for (auto _ : state) {
-        VTRef<zxing::Result> result = DecodeZone(area, zone, format);
+        VTRef<zxing::Result> result = DecodeZone(area, fromGrey ? Binarised(zone.grey) : zone.binary, format);
         benchmark::DoNotOptimize(result);
     }
 }
 
 void BM_ItfZoneDecode(benchmark::State& state)
 {
-    RunDecode(state, ItfZone(), BF_ITF, "12345678901234");
+    RunDecode(state, ItfZone(), BF_ITF, "12345678901234", false);
 }
 BENCHMARK(BM_ItfZoneDecode)->Unit(benchmark::kMicrosecond);
 
+void BM_ItfGreyZoneDecode(benchmark::State& state)
+{
+    RunDecode(state, ItfZone(), BF_ITF, "12345678901234", true);
+}
+BENCHMARK(BM_ItfGreyZoneDecode)->Unit(benchmark::kMicrosecond);
+
 void BM_MsiZoneDecode(benchmark::State& state)
 {
-    RunDecode(state, MsiZone(), BF_MSI_CODE, "12345678901237");
+    RunDecode(state, MsiZone(), BF_MSI_CODE, "12345678901237", false);
 }
 BENCHMARK(BM_MsiZoneDecode)->Unit(benchmark::kMicrosecond);
+
+void BM_MsiGreyZoneDecode(benchmark::State& state)
+{
+    RunDecode(state, MsiZone(), BF_MSI_CODE, "12345678901237", true);
+}
+BENCHMARK(BM_MsiGreyZoneDecode)->Unit(benchmark::kMicrosecond);
 
 void BM_PeerReadItfZone(benchmark::State& state)
 {
