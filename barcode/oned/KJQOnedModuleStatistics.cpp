@@ -93,8 +93,10 @@ void KJQOnedDecoderBase::StatisticModuleSizeForSingleSegmentSet(const WidthHisto
     const int n = widths.total;
     if (n < 10)
         return;
+    // Only negative widths: one empty bin at 0, as a list of them would give.
+    static const std::vector<int> kNoWidths(1, 0);
+    const std::vector<int>& histogram = widths.counts.empty() ? kNoWidths : widths.counts;
     const int maxWidth = widths.Widest();
-    const std::vector<int>& histogram = widths.counts;
     // Scratch per thread: asked several times for every decode.
     thread_local std::vector<int> cumulative;
     thread_local std::vector<char> taken;

@@ -12,7 +12,6 @@
 #include <ZXing/ReadBarcode.h>
 
 #include "falvex/BarcodeFormats.h"
-#include "falvex/VT_ImageProcess.h"
 #include "oned/KJQOnedDecoder.h"
 #include "oned/bench/ZintZone.h"
 
@@ -49,56 +48,33 @@ VTRef<zxing::Result> DecodeZone(const KJQ_CodeArea& area, const VTRef<VTMatrix>&
     return decoder.Decode(nullptr, modes, 1.0f);
 }
 
-// The grey crop binarised as the zone fixture binarises it.
-VTRef<VTMatrix> Binarised(const cv::Mat& grey)
+void BM_ZoneDecode(benchmark::State& state, const Zone& (*makeZone)(), std::uint64_t format, const char* expected,
+                   bool fromGrey)
 {
-    VTMatrix source(grey);
-    VTRef<VTMatrix> binary = MakeRef<VTMatrix>();
-    VT_ImageProcess::BinarizeImage(&source, binary.get(), 0, 0, 10, 0, 0, 0, nullptr, nullptr);
-    return binary;
-}
-
-void RunDecode(benchmark::State& state, const Zone& zone, std::uint64_t format, const char* expected, bool fromGrey)
-{
+    const Zone& zone = makeZone();
     if (!zone.binary) {
         state.SkipWithError("zint or ImageMagick missing");
         return;
     }
     const KJQ_CodeArea area = onedbench::WholeZoneArea(zone, 3.0f);
-    const VTRef<zxing::Result> first = DecodeZone(area, fromGrey ? Binarised(zone.grey) : zone.binary, format);
+    // From the grey crop the binarisation is part of every read, as in the peer's.
+    auto binary = [&] { return fromGrey ? onedbench::Binarised(zone.grey) : zone.binary; };
+    const VTRef<zxing::Result> first = DecodeZone(area, binary(), format);
     if (!first || first->getText() != expected) {
         state.SkipWithError("the zone was not read");
         return;
     }
     for (auto _ : state) {
-        VTRef<zxing::Result> result = DecodeZone(area, fromGrey ? Binarised(zone.grey) : zone.binary, format);
+        VTRef<zxing::Result> result = DecodeZone(area, binary(), format);
         benchmark::DoNotOptimize(result);
     }
 }
 
-void BM_ItfZoneDecode(benchmark::State& state)
-{
-    RunDecode(state, ItfZone(), BF_ITF, "12345678901234", false);
-}
-BENCHMARK(BM_ItfZoneDecode)->Unit(benchmark::kMicrosecond);
-
-void BM_ItfGreyZoneDecode(benchmark::State& state)
-{
-    RunDecode(state, ItfZone(), BF_ITF, "12345678901234", true);
-}
-BENCHMARK(BM_ItfGreyZoneDecode)->Unit(benchmark::kMicrosecond);
-
-void BM_MsiZoneDecode(benchmark::State& state)
-{
-    RunDecode(state, MsiZone(), BF_MSI_CODE, "12345678901237", false);
-}
-BENCHMARK(BM_MsiZoneDecode)->Unit(benchmark::kMicrosecond);
-
-void BM_MsiGreyZoneDecode(benchmark::State& state)
-{
-    RunDecode(state, MsiZone(), BF_MSI_CODE, "12345678901237", true);
-}
-BENCHMARK(BM_MsiGreyZoneDecode)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ZoneDecode, Itf, ItfZone, BF_ITF, "12345678901234", false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ZoneDecode, ItfFromGrey, ItfZone, BF_ITF, "12345678901234", true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ZoneDecode, Msi, MsiZone, BF_MSI_CODE, "12345678901237", false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ZoneDecode, MsiFromGrey, MsiZone, BF_MSI_CODE, "12345678901237", true)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_PeerReadItfZone(benchmark::State& state)
 {
