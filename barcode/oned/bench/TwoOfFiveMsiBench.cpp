@@ -2,9 +2,9 @@
 // result assembly and checks), from the binarised zone and, like the peer,
 // from the grey crop, against the peer reader of libzxing-dev reading the
 // ITF zone with the format fixed and rotation off. zxing-cpp has no MSI
-// reader, so both zones are held to its ITF read of the ITF zone, whose size
-// and module match the MSI zone's; each run first checks that its read gives
-// the zone's text.
+// reader, so both zones are held to its ITF read of the ITF zone (the same
+// module and height, 14 characters each); each run first checks that its read
+// gives the zone's text.
 #include <benchmark/benchmark.h>
 
 #include <ZXing/DecodeHints.h>
