@@ -18,6 +18,7 @@
 #include "oned/OneDIntermediateResultInfo.h"
 #include "oned/OnedUnit.h"
 #include "oned/PatternTable.h"
+#include "oned/WidthHistogram.h"
 #include "ostrune/VTArray.h"
 #include "ostrune/VTObjectBase.h"
 #include "ostrune/VTPoint.h"
@@ -123,6 +124,9 @@ public:
     // before and reset by FreeOnedUnit (which keeps its candidates).
     OnedUnit* GetFirstFreeOnedUnit(int& index, bool* blank = nullptr);
     bool FreeOnedUnit();
+    // Takes the next record as a copy of unit (not a record of the pool) and
+    // returns its index: one write instead of a blank one and the copy.
+    int AddOnedUnit(const OnedUnit& unit);
     void ResetAllUnitInfoAtGivenCrticalPt(SeekUnitStartPt& seekPt);
     void ResetAllLastExtendUnitInfoAtGivenCriticalPt(SeekUnitStartPt& seekPt);
 
@@ -174,6 +178,13 @@ public:
     bool JudgeIfTwoSegmentSetHasUniformModuleSize(const std::vector<int>& a, const std::vector<int>& b, float& sizeA,
                                                   float& sizeB, bool updateHint, bool useLowerBound);
     bool StatisticWideAndNarrowPeekLength(const std::vector<int>& widths, float& narrow, float& wide,
+                                          bool updateHint);
+    // The same over widths counted by value.
+    void StatisticModuleSizeForSingleSegmentSet(const WidthHistogram& widths, float& size, bool useLowerBound,
+                                                int percent, bool fromTop, float minWidth, bool updateHint);
+    bool JudgeIfTwoSegmentSetHasUniformModuleSize(const WidthHistogram& a, const WidthHistogram& b, float& sizeA,
+                                                  float& sizeB, bool updateHint, bool useLowerBound);
+    bool StatisticWideAndNarrowPeekLength(const WidthHistogram& widths, float& narrow, float& wide,
                                           bool updateHint);
     void StatisticOnedModuleSize(bool byColour, int* status, bool checkOneModuleBars, int* oneModuleResult,
                                  bool quick);
@@ -240,6 +251,7 @@ public:
     // Normalised start and end of a row's unit.
     std::pair<int, int> NormalisedRange(int rowIndex, int unitIdx) const;
     int UnitTolerance(const OnedUnit& unit, bool forInsertion) const;
+    int UnitTolerance(int status, int startIdx, int endIdx, bool forInsertion) const;
     std::vector<OnedAlignedPtInfo> AlignSpecialUnit(std::vector<int>& rowIndexes, int status);
     int GetUnitByAlignedCriticalPt(SeekUnitStartPt& seek, std::vector<OnedAlignedPtInfo>& points);
     bool AddCriticalPtToDecodeResult(std::vector<int>& unitIndexes);
@@ -355,7 +367,7 @@ private:
     void Init(const KJQ_CodeArea* area, const CImageParameters* params, const DecodeUnitSettings* settings);
     // Fills the module or two-width fields of quarters [from, to).
     void WriteModule(int from, int to, float spaceSize, float barSize);
-    void WriteTwoWidth(int from, int to, const std::vector<int>& bars, const std::vector<int>& spaces,
+    void WriteTwoWidth(int from, int to, const WidthHistogram& bars, const WidthHistogram& spaces,
                        std::uint64_t formats = 0x1000200219ULL);
 };
 

@@ -127,6 +127,19 @@ OnedUnit* KJQOnedDecoderBase::GetFirstFreeOnedUnit(int& index, bool* blank)
     return &unit;
 }
 
+int KJQOnedDecoderBase::AddOnedUnit(const OnedUnit& unit)
+{
+    if (mUnitPool.capacity() < kOnedUnitPoolReserve)
+        mUnitPool.reserve(kOnedUnitPoolReserve);
+    const int index = mUsedUnitCount++;
+    if (index >= static_cast<int>(mUnitPool.size()))
+        mUnitPool.push_back(unit);
+    else
+        mUnitPool[static_cast<size_t>(index)] = unit;
+    mUnitPool[static_cast<size_t>(index)].poolIndex = index;
+    return index;
+}
+
 bool KJQOnedDecoderBase::FreeOnedUnit()
 {
     // Nothing to free at 0: the record below the first does not exist.

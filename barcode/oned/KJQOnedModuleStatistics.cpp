@@ -33,11 +33,6 @@ bool OnlyIn(std::uint64_t format, std::uint64_t mask)
     return format != 0 && (format & ~mask) == 0;
 }
 
-void Append(std::vector<int>& to, const std::vector<int>& from)
-{
-    to.insert(to.end(), from.begin(), from.end());
-}
-
 // Mean of the positive values of the given fields over quarters from..to;
 // 0 when there is none.
 float QuarterAverage(const float (&quarters)[4][6], int from, int to, std::initializer_list<int> fields)
@@ -79,31 +74,34 @@ void RenormaliseDelimited(KJQOnedRowDecoder& row, bool chainStarts)
     }
 }
 
-std::vector<int> Joined(const std::vector<int>& a, const std::vector<int>& b)
-{
-    std::vector<int> r = a;
-    Append(r, b);
-    return r;
-}
-
 }  // namespace
 
 void KJQOnedDecoderBase::StatisticModuleSizeForSingleSegmentSet(const std::vector<int>& widths, float& size,
                                                                 bool useLowerBound, int percent, bool fromTop,
                                                                 float minWidth, bool updateHint)
 {
-    const int n = static_cast<int>(widths.size());
+    if (widths.size() < 10)
+        return;
+    StatisticModuleSizeForSingleSegmentSet(WidthHistogram(widths), size, useLowerBound, percent, fromTop, minWidth,
+                                           updateHint);
+}
+
+void KJQOnedDecoderBase::StatisticModuleSizeForSingleSegmentSet(const WidthHistogram& widths, float& size,
+                                                                bool useLowerBound, int percent, bool fromTop,
+                                                                float minWidth, bool updateHint)
+{
+    const int n = widths.total;
     if (n < 10)
         return;
-    int maxWidth = 0;
-    for (int w : widths)
-        maxWidth = std::max(maxWidth, w);
-    std::vector<int> histogram(static_cast<size_t>(maxWidth) + 1, 0);
-    for (int w : widths)
-        if (w >= 0)
-            ++histogram[static_cast<size_t>(w)];
-    std::vector<int> cumulative(histogram.size(), 0);
-    std::vector<bool> taken(histogram.size(), false);
+    // Only negative widths: one empty bin at 0, as a list of them would give.
+    static const std::vector<int> kNoWidths(1, 0);
+    const std::vector<int>& histogram = widths.counts.empty() ? kNoWidths : widths.counts;
+    const int maxWidth = widths.Widest();
+    // Scratch per thread: asked several times for every decode.
+    thread_local std::vector<int> cumulative;
+    thread_local std::vector<char> taken;
+    cumulative.assign(histogram.size(), 0);
+    taken.assign(histogram.size(), 0);
     long long running = 0;
     for (size_t w = 0; w < histogram.size(); ++w) {
         running += histogram[w];
@@ -131,7 +129,7 @@ void KJQOnedDecoderBase::StatisticModuleSizeForSingleSegmentSet(const std::vecto
                 continue;
             if (w == 0) {
                 if (cumulative[0] >= low) {
-                    taken[0] = true;
+                    taken[0] = 1;
                     total += histogram[0];
                 }
                 continue;
@@ -143,7 +141,7 @@ void KJQOnedDecoderBase::StatisticModuleSizeForSingleSegmentSet(const std::vecto
                 total += part;
                 weighted += part * w;
             } else {
-                taken[i] = true;
+                taken[i] = 1;
                 total += histogram[i];
                 weighted += static_cast<long long>(histogram[i]) * w;
             }
@@ -166,7 +164,15 @@ bool KJQOnedDecoderBase::JudgeIfTwoSegmentSetHasUniformModuleSize(const std::vec
                                                                   const std::vector<int>& b, float& sizeA,
                                                                   float& sizeB, bool updateHint, bool useLowerBound)
 {
-    if (!(a.size() >= 175 && b.size() >= 175) && !mFromVectorData)
+    return JudgeIfTwoSegmentSetHasUniformModuleSize(WidthHistogram(a), WidthHistogram(b), sizeA, sizeB, updateHint,
+                                                    useLowerBound);
+}
+
+bool KJQOnedDecoderBase::JudgeIfTwoSegmentSetHasUniformModuleSize(const WidthHistogram& a, const WidthHistogram& b,
+                                                                  float& sizeA, float& sizeB, bool updateHint,
+                                                                  bool useLowerBound)
+{
+    if (!(a.total >= 175 && b.total >= 175) && !mFromVectorData)
         return false;
     float x = 0.0f;
     float y = 0.0f;
@@ -186,6 +192,12 @@ bool KJQOnedDecoderBase::JudgeIfTwoSegmentSetHasUniformModuleSize(const std::vec
 bool KJQOnedDecoderBase::StatisticWideAndNarrowPeekLength(const std::vector<int>& widths, float& narrow, float& wide,
                                                           bool updateHint)
 {
+    return StatisticWideAndNarrowPeekLength(WidthHistogram(widths), narrow, wide, updateHint);
+}
+
+bool KJQOnedDecoderBase::StatisticWideAndNarrowPeekLength(const WidthHistogram& widths, float& narrow, float& wide,
+                                                          bool updateHint)
+{
     StatisticModuleSizeForSingleSegmentSet(widths, narrow, true, 30, false, -1.0f, updateHint);
     StatisticModuleSizeForSingleSegmentSet(widths, wide, true, 15, true, 1.5f * narrow, updateHint);
     return true;
@@ -201,7 +213,7 @@ void KJQOnedDecoderBase::WriteModule(int from, int to, float spaceSize, float ba
     }
 }
 
-void KJQOnedDecoderBase::WriteTwoWidth(int from, int to, const std::vector<int>& bars, const std::vector<int>& spaces,
+void KJQOnedDecoderBase::WriteTwoWidth(int from, int to, const WidthHistogram& bars, const WidthHistogram& spaces,
                                        std::uint64_t formats)
 {
     if ((mBarcodeFormat & formats) == 0)
@@ -257,7 +269,7 @@ void KJQOnedDecoderBase::StatisticOnedModuleSize(bool byColour, int* status, boo
         lowerBound = considered == 0 || static_cast<float>(regular) / static_cast<float>(considered) <= 0.7f;
     }
 
-    std::vector<int> bars[4], spaces[4];
+    WidthHistogram bars[4], spaces[4];
     for (const auto& row : mProbeRows) {
         if (!used(row) || row->firstSeg == row->lastSeg)
             continue;
@@ -268,40 +280,40 @@ void KJQOnedDecoderBase::StatisticOnedModuleSize(bool byColour, int* status, boo
             for (int i = static_cast<int>(static_cast<float>(row->firstSeg) + static_cast<float>(k) * q);
                  static_cast<float>(i) <= limit; ++i) {
                 const auto& s = row->segments[static_cast<size_t>(i)];
-                (s.color == 255 ? bars[k] : spaces[k]).push_back(s.length);
+                (s.color == 255 ? bars[k] : spaces[k]).Add(s.length);
             }
         }
     }
 
-    auto M = [&](const std::vector<int>& set, bool hint) {
+    auto M = [&](const WidthHistogram& set, bool hint) {
         float size = -1.0f;
         StatisticModuleSizeForSingleSegmentSet(set, size, lowerBound, 20, false, -1.0f, hint);
         return size;
     };
-    auto joinQuarters = [](const std::vector<int>* parts, std::initializer_list<int> which) {
-        std::vector<int> r;
+    auto joinQuarters = [](const WidthHistogram* parts, std::initializer_list<int> which) {
+        WidthHistogram r;
         for (int k : which)
-            Append(r, parts[k]);
+            r += parts[k];
         return r;
     };
-    const std::vector<int> allBars = joinQuarters(bars, {0, 1, 2, 3});
-    const std::vector<int> allSpaces = joinQuarters(spaces, {0, 1, 2, 3});
+    const WidthHistogram allBars = joinQuarters(bars, {0, 1, 2, 3});
+    const WidthHistogram allSpaces = joinQuarters(spaces, {0, 1, 2, 3});
     // Pooled set for stored values: without spaces where the format's spaces do not count.
-    auto pooled = [&](const std::vector<int>& b, const std::vector<int>& s) { return industrial ? b : Joined(b, s); };
-    auto writePooled = [&](int from, int to, const std::vector<int>& b, const std::vector<int>& s, bool hint) {
-        const std::vector<int> set = pooled(b, s);
+    auto pooled = [&](const WidthHistogram& b, const WidthHistogram& s) { return industrial ? b : b + s; };
+    auto writePooled = [&](int from, int to, const WidthHistogram& b, const WidthHistogram& s, bool hint) {
+        const WidthHistogram set = pooled(b, s);
         const float size = M(set, hint);
         WriteModule(from, to, size, size);
         WriteTwoWidth(from, to, set, set);
     };
-    auto writeByColour = [&](int from, int to, const std::vector<int>& b, const std::vector<int>& s) {
+    auto writeByColour = [&](int from, int to, const WidthHistogram& b, const WidthHistogram& s) {
         WriteModule(from, to, M(s, false), M(b, false));
         WriteTwoWidth(from, to, b, s);
     };
 
     if (!byColour) {
         const bool pharmacode = mBarcodeFormat == BF_PHARMACODE_ONE_TRACK;
-        const std::vector<int> set = pharmacode || industrial ? allBars : Joined(allBars, allSpaces);
+        const WidthHistogram set = pharmacode || industrial ? allBars : allBars + allSpaces;
         const float size = M(set, false);
         WriteModule(0, 4, size, size);
         WriteTwoWidth(0, 4, set, set, kTwoWidthPooledFormats);
@@ -318,10 +330,10 @@ void KJQOnedDecoderBase::StatisticOnedModuleSize(bool byColour, int* status, boo
             }
         } else {
             float h1 = -1.0f, h2 = -1.0f, middle = -1.0f, outer = -1.0f;
-            const std::vector<int> firstHalf = Joined(joinQuarters(bars, {0, 1}), joinQuarters(spaces, {0, 1}));
-            const std::vector<int> secondHalf = Joined(joinQuarters(bars, {2, 3}), joinQuarters(spaces, {2, 3}));
-            const std::vector<int> middleSet = Joined(joinQuarters(bars, {1, 2}), joinQuarters(spaces, {1, 2}));
-            const std::vector<int> outerSet = Joined(joinQuarters(bars, {0, 3}), joinQuarters(spaces, {0, 3}));
+            const WidthHistogram firstHalf = joinQuarters(bars, {0, 1}) + joinQuarters(spaces, {0, 1});
+            const WidthHistogram secondHalf = joinQuarters(bars, {2, 3}) + joinQuarters(spaces, {2, 3});
+            const WidthHistogram middleSet = joinQuarters(bars, {1, 2}) + joinQuarters(spaces, {1, 2});
+            const WidthHistogram outerSet = joinQuarters(bars, {0, 3}) + joinQuarters(spaces, {0, 3});
             const bool halfDiff =
                 JudgeIfTwoSegmentSetHasUniformModuleSize(firstHalf, secondHalf, h1, h2, false, lowerBound);
             const bool midDiff =
@@ -338,8 +350,8 @@ void KJQOnedDecoderBase::StatisticOnedModuleSize(bool byColour, int* status, boo
                     writeByColour(k, k + 1, bars[k], spaces[k]);
                 st |= 1 | 2 | (midDiff ? 4 : 0);
             } else if (colourDiff) {
-                const std::vector<int> outerBars = joinQuarters(bars, {0, 3});
-                const std::vector<int> outerSpaces = joinQuarters(spaces, {0, 3});
+                const WidthHistogram outerBars = joinQuarters(bars, {0, 3});
+                const WidthHistogram outerSpaces = joinQuarters(spaces, {0, 3});
                 writeByColour(0, 1, outerBars, outerSpaces);
                 writeByColour(3, 4, outerBars, outerSpaces);
                 writeByColour(1, 3, joinQuarters(bars, {1, 2}), joinQuarters(spaces, {1, 2}));
@@ -352,8 +364,8 @@ void KJQOnedDecoderBase::StatisticOnedModuleSize(bool byColour, int* status, boo
                 WriteModule(0, 1, outer, outer);
                 WriteModule(3, 4, outer, outer);
                 WriteModule(1, 3, middle, middle);
-                const std::vector<int> outerTwo = industrial ? joinQuarters(bars, {0, 3}) : outerSet;
-                const std::vector<int> middleTwo = industrial ? joinQuarters(bars, {1, 2}) : middleSet;
+                const WidthHistogram outerTwo = industrial ? joinQuarters(bars, {0, 3}) : outerSet;
+                const WidthHistogram middleTwo = industrial ? joinQuarters(bars, {1, 2}) : middleSet;
                 WriteTwoWidth(0, 1, outerTwo, outerTwo);
                 WriteTwoWidth(3, 4, outerTwo, outerTwo);
                 WriteTwoWidth(1, 3, middleTwo, middleTwo);
@@ -370,10 +382,11 @@ void KJQOnedDecoderBase::StatisticOnedModuleSize(bool byColour, int* status, boo
         const float t = 0.2f * a + 0.2f;
         const float threshold = t < 0.2f ? 0.12f : (t > 1.0f ? 0.6f : 0.6f * t);
         int inside = 0;
-        for (int w : allBars)
+        for (size_t w = 0; w < allBars.counts.size(); ++w)
             if (static_cast<float>(w) > 0.75f * a && static_cast<float>(w) < 1.25f * a)
-                ++inside;
-        const float share = allBars.empty() ? 0.0f : static_cast<float>(inside) / static_cast<float>(allBars.size());
+                inside += allBars.counts[w];
+        const float share =
+            allBars.total == 0 ? 0.0f : static_cast<float>(inside) / static_cast<float>(allBars.total);
         *oneModuleResult = share >= threshold ? 1 : 0;
     }
 }
@@ -459,12 +472,12 @@ float KJQOnedDecoderBase::StatisticBlackWhiteVarNormalized()
         return 0.0f;
     const auto& first = mProbeRows.front()->segments.front();
     const int scale = first.length > 0 ? first.normalizedLength / first.length : 0;
-    std::vector<int> barSet, spaceSet;
+    WidthHistogram barSet, spaceSet;
     for (const auto& row : mProbeRows) {
         if (row->segments.size() <= 9)
             continue;
         for (const auto& s : row->segments)
-            (s.color == 255 ? barSet : spaceSet).push_back(s.length);
+            (s.color == 255 ? barSet : spaceSet).Add(s.length);
     }
     float s = 0.0f, b = 0.0f;
     StatisticModuleSizeForSingleSegmentSet(spaceSet, s, false, 20, false, -1.0f, false);

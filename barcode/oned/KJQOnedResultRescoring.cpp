@@ -146,11 +146,7 @@ bool KJQOnedDecoder::GetUnitByLessRows()
             OnedUnit copy = mUnitPool[static_cast<size_t>(u)];
             copy.startIdx = range.first;
             copy.endIdx = range.second;
-            int index = -1;
-            GetFirstFreeOnedUnit(index);
-            copy.poolIndex = index;
-            mUnitPool[static_cast<size_t>(index)] = copy;
-            copies.push_back(index);
+            copies.push_back(AddOnedUnit(copy));
         }
     }
     bool any = false;

@@ -55,11 +55,13 @@ KJQOnedRowDecoder::KJQOnedRowDecoder(KJQOnedDecoderBase* owner, const VTPoint_<i
         if (std::fabs(static_cast<float>(span - covered)) < 2.0f * area->moduleSize || span < covered)
             span = covered;
     }
+    // Each start follows the one before: kept in a register, not reloaded.
+    int next = 0;
     for (size_t i = 0; i < segments.size(); ++i) {
         SegmentInfo& s = segments[i];
         s.normalizedLength = RoundDiv(static_cast<long long>(s.length) * 10000, span);
-        s.normalizedStart = i == 0 ? RoundDiv(static_cast<long long>(s.startPosition) * 10000, span)
-                                   : segments[i - 1].normalizedStart + segments[i - 1].normalizedLength;
+        s.normalizedStart = i == 0 ? RoundDiv(static_cast<long long>(s.startPosition) * 10000, span) : next;
+        next = s.normalizedStart + s.normalizedLength;
     }
     startPt = from;
     endPt = to;

@@ -49,16 +49,21 @@ std::pair<int, int> KJQOnedDecoderBase::NormalisedRange(int rowIndex, int unitId
 
 int KJQOnedDecoderBase::UnitTolerance(const OnedUnit& unit, bool forInsertion) const
 {
+    return UnitTolerance(unit.status, unit.startIdx, unit.endIdx, forInsertion);
+}
+
+int KJQOnedDecoderBase::UnitTolerance(int status, int startIdx, int endIdx, bool forInsertion) const
+{
     const float module = GetAverModuleSize(-1, -1);
     const bool small = module <= 3.0f;
     bool wide = small && (mBarcodeFormat & kEanUpcMask) != 0;
     if (small && !forInsertion && mBarcodeFormat == kAddOn)
         wide = true;
-    if (small && forInsertion && (unit.status == OUS_START || unit.status == OUS_STOP))
+    if (small && forInsertion && (status == OUS_START || status == OUS_STOP))
         wide = true;
     const int floor = !forInsertion && mBarcodeFormat == kAddOn ? 40 : 20;
     const float f = wide ? 0.2f : 0.1f;
-    int t = std::max(floor, MathUtils::round(static_cast<float>(unit.endIdx - unit.startIdx) * f));
+    int t = std::max(floor, MathUtils::round(static_cast<float>(endIdx - startIdx) * f));
     if (mNormalizeLength > 0) {
         const int byModule = static_cast<int>(module * 1.2f * 10000.0f / static_cast<float>(mNormalizeLength));
         t = std::max(t, byModule);
@@ -107,10 +112,7 @@ int KJQOnedDecoderBase::GetUnitByAlignedCriticalPt(SeekUnitStartPt& seek, std::v
             continue;
         const OnedUnit& anchorUnit = mUnitPool[static_cast<size_t>(points[a].value)];
         const auto anchor = NormalisedRange(points[a].rowIndex, points[a].value);
-        OnedUnit span = anchorUnit;
-        span.startIdx = anchor.first;
-        span.endIdx = anchor.second;
-        const int v = UnitTolerance(span, false);
+        const int v = UnitTolerance(anchorUnit.status, anchor.first, anchor.second, false);
         std::vector<size_t> members{a};
         grouped[a] = true;
         for (size_t b = a + step; b < points.size(); b += step) {
@@ -152,10 +154,7 @@ int KJQOnedDecoderBase::GetUnitByAlignedCriticalPt(SeekUnitStartPt& seek, std::v
             pending = voted.score < kInsertScore;
         }
         // The pool may move when it grows: copy first, then take the record.
-        int index = -1;
-        GetFirstFreeOnedUnit(index);
-        voted.poolIndex = index;
-        mUnitPool[static_cast<size_t>(index)] = voted;
+        const int index = AddOnedUnit(voted);
         // An Interleaved 2 of 5 pair: the space digit is voted beside its bar
         // digit, into the next pool record, and goes in with it.
         std::vector<int> list{index};
@@ -175,11 +174,7 @@ int KJQOnedDecoderBase::GetUnitByAlignedCriticalPt(SeekUnitStartPt& seek, std::v
             partner.startIdx = static_cast<int>(partnerStarts / partners);
             partner.endIdx = static_cast<int>(partnerEnds / partners);
             partner.score = voted.score;
-            int partnerIndex = -1;
-            GetFirstFreeOnedUnit(partnerIndex);
-            partner.poolIndex = partnerIndex;
-            mUnitPool[static_cast<size_t>(partnerIndex)] = partner;
-            list.push_back(partnerIndex);
+            list.push_back(AddOnedUnit(partner));
         }
 
         std::vector<OnedAlignedPtInfo> memberPoints;

@@ -17,6 +17,15 @@ struct Zone {
     veltrosan::VTRef<veltrosan::VTMatrix> binary;
 };
 
+// A grey image binarised as the decoders get it.
+inline veltrosan::VTRef<veltrosan::VTMatrix> Binarised(const cv::Mat& grey)
+{
+    veltrosan::VTMatrix source(grey);
+    auto binary = veltrosan::MakeRef<veltrosan::VTMatrix>();
+    veltrosan::VT_ImageProcess::BinarizeImage(&source, binary.get(), 0, 0, 10, 0, 0, 0, nullptr, nullptr);
+    return binary;
+}
+
 // zintArgs go before "-o FILE", convertArgs between the input and output
 // files of convert.
 inline Zone MakeZintZone(const std::string& zintArgs, const std::string& convertArgs)
@@ -28,11 +37,8 @@ inline Zone MakeZintZone(const std::string& zintArgs, const std::string& convert
     symboltools::run("convert " + symboltools::shellQuote(raw) + " " + convertArgs + " " + symboltools::shellQuote(out));
     z.grey = cv::imread(out, cv::IMREAD_GRAYSCALE);
     symboltools::removeTempDir(dir);
-    if (!z.grey.empty()) {
-        veltrosan::VTMatrix source(z.grey);
-        z.binary = veltrosan::MakeRef<veltrosan::VTMatrix>();
-        veltrosan::VT_ImageProcess::BinarizeImage(&source, z.binary.get(), 0, 0, 10, 0, 0, 0, nullptr, nullptr);
-    }
+    if (!z.grey.empty())
+        z.binary = Binarised(z.grey);
     return z;
 }
 

@@ -1,10 +1,13 @@
 #include <cmath>
+#include <tuple>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "api/KJQ_CodeArea.h"
 #include "falvex/BarcodeFormats.h"
 #include "oned/KJQOnedDecoder.h"
+#include "oned/WidthHistogram.h"
 #include "oned/tests/OnedTestDecoder.h"
 #include "oned/tests/ZintLinearSymbols.h"
 #include "testsupport/ScratchDirTest.h"
@@ -75,6 +78,46 @@ TEST(OnedWindowSize, FewWideElementsHint)
         mixed.push_back(i % 2 ? 3 : 9);
     decoder.StatisticModuleSizeForSingleSegmentSet(mixed, size, true, 15, true, 4.5f, true);
     EXPECT_FALSE(decoder.mFewWideElements);
+}
+
+// The quarters of the probe rows are pooled as sums of their width
+// histograms: a sum must measure as the joined widths do, whichever part
+// holds the widest width and with zero widths among them.
+TEST(OnedWindowSize, PooledHistogramsMeasureAsTheJoinedWidths)
+{
+    KJQOnedDecoder decoder(nullptr, nullptr);
+    decoder.mBarcodeFormat = BF_CODE_39;
+    struct Case {
+        std::vector<int> a, b;
+    };
+    const std::vector<Case> cases = {
+        {{3, 3, 4, 9, 3, 10, 3, 3}, {3, 4, 3, 3, 9, 9, 40}},  // the second holds the quiet zone
+        {{3, 3, 9, 3, 9, 30, 3, 3, 9, 3}, {4, 4}},            // the first holds it
+        {{0, 3, 3, 0, 9, 3, 9, 3}, {3, 9, 3, 0, 9, 3}},        // zero widths
+        {{}, {3, 3, 9, 3, 9, 3, 3, 9, 3, 9, 3, 3}},            // one part empty
+    };
+    for (const Case& c : cases) {
+        std::vector<int> joined = c.a;
+        joined.insert(joined.end(), c.b.begin(), c.b.end());
+        const WidthHistogram pooled = WidthHistogram(c.a) + WidthHistogram(c.b);
+        EXPECT_EQ(pooled.total, static_cast<int>(joined.size()));
+        for (const auto& [percent, fromTop, minWidth] :
+             {std::tuple<int, bool, float>{20, false, -1.0f}, {30, false, -1.0f}, {15, true, 4.5f}}) {
+            float fromWidths = -1.0f, fromPool = -1.0f;
+            decoder.StatisticModuleSizeForSingleSegmentSet(joined, fromWidths, true, percent, fromTop, minWidth,
+                                                           false);
+            decoder.StatisticModuleSizeForSingleSegmentSet(pooled, fromPool, true, percent, fromTop, minWidth, false);
+            EXPECT_GT(fromWidths, 0.0f) << percent;
+            EXPECT_FLOAT_EQ(fromPool, fromWidths) << percent << " " << fromTop;
+        }
+    }
+    // Widths that count but fall in no bin measure as missing.
+    WidthHistogram negative;
+    for (int i = 0; i < 12; ++i)
+        negative.Add(-1);
+    float size = -7.0f;
+    decoder.StatisticModuleSizeForSingleSegmentSet(negative, size, false, 20, false, -1.0f, false);
+    EXPECT_FLOAT_EQ(size, 0.0f);
 }
 
 TEST(OnedTwoSets, UniformWithinAQuarterOfTheSmaller)

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
+namespace veltrosan {
+namespace kjq {
+
+// Element widths counted by value. The module statistics read a set of
+// widths only through its counts, so the sets they pool (quarters, halves,
+// colours) are sums of a few histograms instead of copies of the widths.
+struct WidthHistogram {
+    std::vector<int> counts;  // counts[w]: elements of width w
+    int total = 0;            // every element, negative widths too
+
+    WidthHistogram() = default;
+    explicit WidthHistogram(const std::vector<int>& widths)
+    {
+        int widest = 0;
+        for (int w : widths)
+            widest = std::max(widest, w);
+        counts.assign(static_cast<std::size_t>(widest) + 1, 0);
+        for (int w : widths)
+            Add(w);
+    }
+
+    void Add(int w)
+    {
+        ++total;
+        if (w < 0)
+            return;
+        if (static_cast<std::size_t>(w) >= counts.size())
+            counts.resize(static_cast<std::size_t>(w) + 1, 0);
+        ++counts[static_cast<std::size_t>(w)];
+    }
+
+    WidthHistogram& operator+=(const WidthHistogram& other)
+    {
+        if (other.counts.size() > counts.size())
+            counts.resize(other.counts.size(), 0);
+        for (std::size_t w = 0; w < other.counts.size(); ++w)
+            counts[w] += other.counts[w];
+        total += other.total;
+        return *this;
+    }
+
+    // Widest counted width; 0 when none is.
+    int Widest() const { return counts.empty() ? 0 : static_cast<int>(counts.size()) - 1; }
+};
+
+inline WidthHistogram operator+(WidthHistogram a, const WidthHistogram& b)
+{
+    a += b;
+    return a;
+}
+
+}  // namespace kjq
+}  // namespace veltrosan
