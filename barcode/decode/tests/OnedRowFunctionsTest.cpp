@@ -241,6 +241,40 @@ TEST(OnedSingleRow, ShortRowsAreRefused)
     EXPECT_EQ(candidates[0].directionScore[0], 3);
 }
 
+// Seventeen segments are the shortest row a decoder is built for: an ITF of
+// one digit pair (start, pair, stop) is judged and read, and the same row
+// without its last bar is refused untouched.
+TEST(OnedSingleRow, SeventeenSegmentsReachTheDecoder)
+{
+    // zint -b 3 -d 12, one module 3 px.
+    const std::vector<int> modules = {1, 1, 1, 1, 3, 1, 1, 3, 1, 1, 1, 1, 3, 3, 3, 1, 1};
+    CImageParameters params;
+    params.setBarcodeFormat(static_cast<int>(BF_ITF));
+    for (std::size_t n : {modules.size(), modules.size() - 1}) {
+        std::vector<int> widths;
+        for (std::size_t i = 0; i < n; ++i)
+            widths.push_back(3 * modules[i]);
+        std::vector<SegmentInfo> segments;
+        int total = 0;
+        RowToSegmentsForExtractedLines(widths, segments, total, 10);
+        DecodeUnitSettings settings;
+        settings.formats = BF_ITF;
+        std::vector<OnedFormatInfo> candidates = {Entry(3, 4, BF_ITF)};
+        const VTRef<zxing::Result> read =
+            decodeOneD(segments, total, &params, false, nullptr, {}, false, candidates, settings, 10);
+        ASSERT_FALSE(candidates.empty());
+        if (n == 17) {
+            EXPECT_GT(candidates[0].directionScore[0], 3);
+            ASSERT_TRUE(read);
+            EXPECT_EQ(read->getText(), "12");
+        } else {
+            EXPECT_FALSE(read);
+            EXPECT_EQ(candidates.size(), 1u);
+            EXPECT_EQ(candidates[0].directionScore[0], 3);
+        }
+    }
+}
+
 // Width lists in their own units are left to the DataBar rows: the other
 // formats are not tried and their evidence stays as it was.
 TEST(OnedSingleRow, ScaledWidthListsSkipTheLinearFormats)
