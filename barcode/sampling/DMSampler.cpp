@@ -75,6 +75,16 @@ int DMSampler::nearestSize(int rows, int columns, int costLimit)
     return best;
 }
 
+void DMSampler::pairFromCounts(int top, int right, int& dimX, int& dimY)
+{
+    if (top + 1 >= 1.5 * (right + 1) || right + 1 >= 1.5 * (top + 1)) {
+        dimX = makeEven(top);
+        dimY = makeEven(right);
+    } else {
+        dimX = dimY = makeEven(std::max(top, right) + 1);
+    }
+}
+
 DMSampler::DMSampler(const VTRef<VTMatrix>& binaryImage, const VTRef<VTMatrix>& grayImage,
                      const DecodeUnitSettings* decodeUnitSettings, VTContourImg* contour, bool ecc000_140)
     : KJQBarocdeModuleSampler(binaryImage, grayImage, decodeUnitSettings),
@@ -224,6 +234,7 @@ ResultPointList DMSampler::findCornersAndDimension(int& dimX, int& dimY, float m
     }
 
     const int extra = presetCorners.empty() ? 2 : 0;
+    int firstEstimate = 0;
     const int dimTop = makeEven(topCount) + extra;
     const int dimRight = makeEven(rightCount) + extra;
     if ((dimTop >= 1.5 * dimRight || dimRight >= 1.5 * dimTop) && dimTop > 0 && dimRight > 0) {
@@ -240,11 +251,27 @@ ResultPointList DMSampler::findCornersAndDimension(int& dimX, int& dimY, float m
             tr = r;
         const int d = makeEven(std::max(transitionsBetween(tl, tr), transitionsBetween(br, tr)) + 1);
         dimX = dimY = d;
+        firstEstimate = dimension;
     }
-    // The table keeps rows <= columns: a tall pair is looked up exchanged.
-    const bool tall = dimX < dimY;
-    if ((tall ? findSize(dimX, dimY) : findSize(dimY, dimX)) < 0)
-        return none;
+    // A pair outside the table, or a square recount well below the first
+    // counts (the corrected corner left the timing rows), is measured again
+    // from every corner candidate along the timing edges.
+    const bool found = lookUpMeasured(dimX, dimY) >= 0;
+    if (!found || dimX < firstEstimate - 2) {
+        const float module = moduleSize > 0.0f
+                                 ? moduleSize
+                                 : static_cast<float>(distance(bl, br)) / static_cast<float>(std::max(1, dimTop - 1));
+        VTRef<ResultPoint> searched;
+        int x = 0, y = 0;
+        if (searchTopRightByTimingEdges(tl, bl, br, topRightCandidates(tl, bl, br, tr, r, rOut, module), module,
+                                        searched, x, y)) {
+            tr = searched;
+            dimX = x;
+            dimY = y;
+        } else if (!found) {
+            return none;
+        }
+    }
     return {tl, tr, bl, br};
 }
 

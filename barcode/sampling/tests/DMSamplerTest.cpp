@@ -281,10 +281,42 @@ TEST(DMSampler, DegradedSymbolsDecodeAtLeastAsOftenAsZXing)
     }
     for (const std::string& miss : misses)
         std::printf("not read (ZXing reads it): %s\n", miss.c_str());
-    // Corners from the white-rectangle search lag behind under perspective
-    // and on blurred 3 px rectangles.
-    EXPECT_GE(ours * 100, theirs * 85);
+    EXPECT_GE(ours, theirs);
     EXPECT_GT(ours, total * 3 / 4);
+}
+
+TEST(DMSampler, CornerOffTheTimingRowsIsMeasuredAgain)
+{
+    // The detected top-right corner lies a module inside: mirrored, its
+    // count line crosses into the data; blurred, the timing rows' inner
+    // half merges with the data; turned back or warped, the corrected corner
+    // misses the rows. Each read from the corner whose timing edges count a
+    // size of the table.
+    struct Case {
+        int index;
+        int pixels;
+        Degradation d;
+    };
+    std::vector<Case> cases = {{26, 3, {}}, {47, 4, {}}, {24, 4, {}}, {30, 4, {}}, {8, 6, {}}, {42, 4, {}}};
+    cases[0].d.mirror = cases[1].d.mirror = true;
+    cases[2].d.blur = cases[3].d.blur = true;
+    cases[4].d.degrees = 30.0;
+    cases[5].d.perspective = 0.06;
+    for (const Case& c : cases) {
+        const std::string text = "T" + std::to_string(c.index);
+        const SymbolImage symbol = MakeDM(c.index, text, c.pixels, c.d);
+        ASSERT_TRUE(symbol.ok()) << c.index;
+        const Sampled s = Sample(symbol);
+        const std::string where = std::to_string(DMSampler::SYMBOLROWS()[c.index]) + "x" +
+                                  std::to_string(DMSampler::SYMBOLCOLS()[c.index]) + ", " + c.d.describe() +
+                                  (c.d.mirror ? ", mirrored" : "");
+        ASSERT_TRUE(s.result) << where;
+        const int cols = c.d.mirror ? DMSampler::SYMBOLROWS()[c.index] : DMSampler::SYMBOLCOLS()[c.index];
+        const int rows = c.d.mirror ? DMSampler::SYMBOLCOLS()[c.index] : DMSampler::SYMBOLROWS()[c.index];
+        EXPECT_EQ(s.result->getDimension(), cols) << where;
+        EXPECT_EQ(s.result->getDimensionY(), rows) << where;
+        EXPECT_EQ(s.text, text) << where;
+    }
 }
 
 TEST(DMSampler, Ecc000_140OddGridsGiveTheirBits)
