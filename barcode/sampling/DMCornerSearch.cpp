@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "sampling/DMSampler.h"
@@ -30,10 +31,11 @@ int DMSampler::lookUpMeasured(int dimX, int dimY)
 int DMSampler::timingEdgeTransitions(const VTRef<ResultPoint>& from, const VTRef<ResultPoint>& to, float outX,
                                      float outY, float moduleSize) const
 {
-    // Blur merges the inner half of a timing row with the data next to it
-    // and a corner a little off the row's centre tilts the line across it:
-    // the row's own count is the largest along the edge and its parallels
-    // (data rows alternate less often, the quiet zone not at all).
+    // Blur merges the inner half of a timing row with the data next to it,
+    // a corner a little off the row's centre tilts the line across it and
+    // a bent edge leaves a straight line: the row's own count is the
+    // largest along the edge and its parallels (data rows alternate less
+    // often, the quiet zone not at all).
     static const float offsets[] = {0.0f, 0.25f, 0.5f, -0.25f};
     int best = 0;
     for (float o : offsets) {
@@ -56,7 +58,12 @@ bool DMSampler::searchTopRightByTimingEdges(const VTRef<ResultPoint>& tl, const 
     float topOutX = 0.0f, topOutY = 0.0f, rightOutX = 0.0f, rightOutY = 0.0f;
     unitFrom(*bl, *tl, topOutX, topOutY);
     unitFrom(*bl, *br, rightOutX, rightOutY);
-    int bestScore = -1;
+    // Between the corner-module centres of an even count of modules an
+    // intact timing edge changes colour an odd number of times, and a
+    // square's two edges count alike: the most odd counts win, then the
+    // closer square counts, then the higher total; ties the earlier one.
+    bool any = false;
+    std::array<int, 3> best{};
     for (const VTRef<ResultPoint>& c : candidates) {
         if (!c || !isValid(c))
             continue;
@@ -64,18 +71,16 @@ bool DMSampler::searchTopRightByTimingEdges(const VTRef<ResultPoint>& tl, const 
         const int right = timingEdgeTransitions(br, c, rightOutX, rightOutY, moduleSize);
         int x = 0, y = 0;
         pairFromCounts(top, right, x, y);
-        // Between the corner-module centres of an even count of modules an
-        // intact timing edge changes colour an odd number of times; among
-        // as many odd counts the higher total wins, ties the earlier one.
-        const int score = ((top & 1) + (right & 1)) * 100000 + top + right;
-        if (score > bestScore && lookUpMeasured(x, y) >= 0) {
-            bestScore = score;
+        const std::array<int, 3> score = {(top & 1) + (right & 1), x == y ? -std::abs(top - right) : 0, top + right};
+        if ((!any || score > best) && lookUpMeasured(x, y) >= 0) {
+            any = true;
+            best = score;
             tr = c;
             dimX = x;
             dimY = y;
         }
     }
-    return bestScore >= 0;
+    return any;
 }
 
 ResultPointList DMSampler::topRightCandidates(const VTRef<ResultPoint>& tl, const VTRef<ResultPoint>& bl,

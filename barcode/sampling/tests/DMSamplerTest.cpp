@@ -319,6 +319,27 @@ TEST(DMSampler, CornerOffTheTimingRowsIsMeasuredAgain)
     }
 }
 
+TEST(DMSampler, TurnedSymbolsAreBoundBeyondTheirCorners)
+{
+    // Image rows and columns cross a turned symbol's timing edges at a
+    // slant; a run list inside that passes the timing test must not cut the
+    // bound short of the corners.
+    for (double degrees : {10.0, 15.0, 20.0}) {
+        Degradation d;
+        d.degrees = degrees;
+        const SymbolImage symbol = MakeDM(8, "TURNED 26", 5, d);
+        ASSERT_TRUE(symbol.ok()) << degrees;
+        const std::string where = "rotate " + std::to_string(degrees);
+        const Sampled s = Sample(symbol);
+        ASSERT_TRUE(s.result) << where;
+        EXPECT_EQ(s.result->getDimension(), 26) << where;
+        const cv::Point2f corner = symbol.modulePoint(25.5f, 0.5f);
+        EXPECT_NEAR(s.result->getPoints()[1]->getX(), corner.x, 2.5f) << where;
+        EXPECT_NEAR(s.result->getPoints()[1]->getY(), corner.y, 2.5f) << where;
+        EXPECT_EQ(s.text, "TURNED 26") << where;
+    }
+}
+
 TEST(DMSampler, Ecc000_140OddGridsGiveTheirBits)
 {
     for (int n = 9; n <= 49; n += 8) {
