@@ -36,12 +36,17 @@ int DMSampler::timingEdgeTransitions(const VTRef<ResultPoint>& from, const VTRef
     // a bent edge leaves a straight line: the row's own count is the
     // largest along the edge and its parallels (data rows alternate less
     // often, the quiet zone not at all).
-    static const float offsets[] = {0.0f, 0.25f, 0.5f, -0.25f};
+    // The far end runs on into the light corner module, so that dark
+    // bleeding past the corner's centre still counts its change.
+    static const float offsets[] = {0.0f, 0.25f, 0.5f};
+    float ux = 0.0f, uy = 0.0f;
+    unitFrom(*from, *to, ux, uy);
+    const float endX = to->getX() + 0.4f * moduleSize * ux, endY = to->getY() + 0.4f * moduleSize * uy;
     int best = 0;
     for (float o : offsets) {
         const float dx = o * moduleSize * outX, dy = o * moduleSize * outY;
         const int t = transitionsBetween(image, MakeRef<ResultPoint>(from->getX() + dx, from->getY() + dy),
-                                         MakeRef<ResultPoint>(to->getX() + dx, to->getY() + dy));
+                                         MakeRef<ResultPoint>(endX + dx, endY + dy));
         best = std::max(best, t);
     }
     return best;
@@ -62,6 +67,12 @@ bool DMSampler::searchTopRightByTimingEdges(const VTRef<ResultPoint>& tl, const 
     // intact timing edge changes colour an odd number of times, and a
     // square's two edges count alike: the most odd counts win, then the
     // closer square counts, then the higher total; ties the earlier one.
+    // Straight lines along bent edges can count any size: the sides of the
+    // solid L must span about the modules the pair claims.
+    const float bottom = ResultPoint::distance(*bl, *br), left = ResultPoint::distance(*bl, *tl);
+    auto spans = [moduleSize](float length, int modules) {
+        return std::fabs(static_cast<float>(modules - 1) * moduleSize - length) <= 0.25f * length;
+    };
     bool any = false;
     std::array<int, 3> best{};
     for (const VTRef<ResultPoint>& c : candidates) {
@@ -72,7 +83,7 @@ bool DMSampler::searchTopRightByTimingEdges(const VTRef<ResultPoint>& tl, const 
         int x = 0, y = 0;
         pairFromCounts(top, right, x, y);
         const std::array<int, 3> score = {(top & 1) + (right & 1), x == y ? -std::abs(top - right) : 0, top + right};
-        if ((!any || score > best) && lookUpMeasured(x, y) >= 0) {
+        if ((!any || score > best) && lookUpMeasured(x, y) >= 0 && spans(bottom, x) && spans(left, y)) {
             any = true;
             best = score;
             tr = c;
