@@ -31,11 +31,10 @@ int DMSampler::lookUpMeasured(int dimX, int dimY)
 int DMSampler::timingEdgeTransitions(const VTRef<ResultPoint>& from, const VTRef<ResultPoint>& to, float outX,
                                      float outY, float moduleSize) const
 {
-    // Blur merges the inner half of a timing row with the data next to it,
-    // a corner a little off the row's centre tilts the line across it and
-    // a bent edge leaves a straight line: the row's own count is the
-    // largest along the edge and its parallels (data rows alternate less
-    // often, the quiet zone not at all).
+    // Blur merges the inner half of a timing row with the data next to it
+    // and a corner a little inside tilts the line across it: the row's own
+    // count is the largest along the edge and its outward parallels (the
+    // quiet zone does not alternate; inward lines would meet the data).
     // The far end runs on into the light corner module, so that dark
     // bleeding past the corner's centre still counts its change.
     static const float offsets[] = {0.0f, 0.25f, 0.5f};

@@ -133,13 +133,15 @@ public:
     // centres of the top and the right edge: each count made even when one
     // edge is half as long again as the other, else one square side.
     static void pairFromCounts(int top, int right, int& dimX, int& dimY);
-    // Colour changes along from -> to or a parallel up to half a module
-    // outward or a quarter inward (out: unit outward normal), the most found.
+    // Colour changes along from -> to (its far end run on by 0.4 module)
+    // or a parallel up to half a module outward (out: unit outward normal),
+    // the most found.
     int timingEdgeTransitions(const VTRef<zxing::ResultPoint>& from, const VTRef<zxing::ResultPoint>& to,
                               float outX, float outY, float moduleSize) const;
     // The top-right corner among candidates whose two timing edges count
-    // a size of the table, the one counting most like timing edges; false
-    // when none does.
+    // a size of the table that the solid sides span (within a quarter, at
+    // moduleSize), the one counting most like timing edges; false when
+    // none does.
     bool searchTopRightByTimingEdges(const VTRef<zxing::ResultPoint>& topLeft,
                                      const VTRef<zxing::ResultPoint>& bottomLeft,
                                      const VTRef<zxing::ResultPoint>& bottomRight, const ResultPointList& candidates,
