@@ -182,8 +182,10 @@ ResultPointList DMSampler::findCornersAndDimension(int& dimX, int& dimY, float m
     const ResultPointsAndTransitions& one = *sides[0];
     const ResultPointsAndTransitions& two = *sides[1];
     VTRef<ResultPoint> bl, a, b;
+    bool shared = true;  // the two sides meet in bl
     if (one.from->equals(*one.to)) {
         bl = one.from, a = two.from, b = two.to;
+        shared = false;
     } else if (one.from->equals(*two.from)) {
         bl = one.from, a = one.to, b = two.to;
     } else if (one.from->equals(*two.to)) {
@@ -194,9 +196,16 @@ ResultPointList DMSampler::findCornersAndDimension(int& dimX, int& dimY, float m
         bl = one.to, a = one.from, b = two.from;
     } else {
         bl = two.from, a = one.to, b = one.from;
+        shared = false;
     }
+    // The L's shared corner stays the bottom-left one; only the turn picks
+    // which end is the top-left (the widest angle need not be the L's when
+    // a thin symbol is seen at a slant).
     std::vector<VTRef<ResultPoint>> corner = {a, bl, b};
-    ResultPoint::orderBestPatterns(corner);
+    if (!shared)
+        ResultPoint::orderBestPatterns(corner);
+    else if (ResultPoint::crossProductZ(*a, *bl, *b) < 0.0f)
+        std::swap(corner[0], corner[2]);
     const VTRef<ResultPoint> br = corner[0];
     bl = corner[1];
     const VTRef<ResultPoint> tl = corner[2];

@@ -324,6 +324,25 @@ TEST(DMSampler, CornerOffTheTimingRowsIsMeasuredAgain)
     }
 }
 
+TEST(DMSampler, ThinSymbolSeenAtASlantKeepsItsLCorner)
+{
+    // Warped, the angle at the solid L's corner of an 8 x 48 symbol is no
+    // longer the triangle's widest: the corner the two solid sides share
+    // stays the bottom-left one.
+    Degradation d;
+    d.perspective = 0.06;
+    const SymbolImage symbol = MakeDM(30, "406", 6, d);
+    ASSERT_TRUE(symbol.ok());
+    const Sampled s = Sample(symbol);
+    ASSERT_TRUE(s.result);
+    EXPECT_EQ(s.result->getDimension(), 48);
+    EXPECT_EQ(s.result->getDimensionY(), 8);
+    const cv::Point2f corner = symbol.modulePoint(0.5f, 7.5f);
+    EXPECT_NEAR(s.result->getPoints()[3]->getX(), corner.x, 3.0f);
+    EXPECT_NEAR(s.result->getPoints()[3]->getY(), corner.y, 3.0f);
+    EXPECT_EQ(s.text, "406");
+}
+
 TEST(DMSampler, TurnedSymbolsAreBoundBeyondTheirCorners)
 {
     // Image rows and columns cross a turned symbol's timing edges at a
