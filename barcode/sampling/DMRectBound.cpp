@@ -29,6 +29,12 @@ void DMSampler::detectRectBound(int& left, int& right, int& top, int& bottom, in
     const int m = margin;
     const int xa = std::min(left0 + m, w - 1), xb = std::max(right0 - m, 0);
     const int ya = std::min(top0 + m, h - 1), yb = std::max(bottom0 - m, 0);
+    // Rows cross a turned timing edge at a slant, so a run list along them
+    // that passes the timing test lies inside the symbol: only a level top
+    // edge (an upright right edge) may end the bound at a timing line.
+    const float level = std::max(ms, 2.0f);
+    const bool topLevel = static_cast<float>(std::abs(q[0].y - q[1].y)) <= level;
+    const bool rightUpright = static_cast<float>(std::abs(q[1].x - q[2].x)) <= level;
     std::vector<int> runs;
     runs.reserve(50);
     float period = 0.0f;
@@ -65,7 +71,7 @@ void DMSampler::detectRectBound(int& left, int& right, int& top, int& bottom, in
             int dark = 0;
             scan(y, true, left0, right0, xa, xb, true, dark);
             const int first = darkAt(xa, y) ? 255 : 0;
-            if (JudgeIsTimingPatternByBlackModules(runs, 0, first, noiseRunLimit, period))
+            if (topLevel && JudgeIsTimingPatternByBlackModules(runs, 0, first, noiseRunLimit, period))
                 lastTiming = y;
             if (dark < lightMax) {
                 if (!inLight) {
@@ -148,7 +154,7 @@ void DMSampler::detectRectBound(int& left, int& right, int& top, int& bottom, in
             int dark = 0;
             scan(x, false, top0, bottom0, ya, yb, true, dark);
             const int first = darkAt(x, ya) ? 255 : 0;
-            if (JudgeIsTimingPatternByBlackModules(runs, 0, first, noiseRunLimit, period))
+            if (rightUpright && JudgeIsTimingPatternByBlackModules(runs, 0, first, noiseRunLimit, period))
                 lastTiming = x;
             if (dark < lightMax) {
                 if (!inLight) {

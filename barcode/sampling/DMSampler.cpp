@@ -75,6 +75,16 @@ int DMSampler::nearestSize(int rows, int columns, int costLimit)
     return best;
 }
 
+void DMSampler::pairFromCounts(int top, int right, int& dimX, int& dimY)
+{
+    if (top + 1 >= 1.5 * (right + 1) || right + 1 >= 1.5 * (top + 1)) {
+        dimX = makeEven(top);
+        dimY = makeEven(right);
+    } else {
+        dimX = dimY = makeEven(std::max(top, right) + 1);
+    }
+}
+
 DMSampler::DMSampler(const VTRef<VTMatrix>& binaryImage, const VTRef<VTMatrix>& grayImage,
                      const DecodeUnitSettings* decodeUnitSettings, VTContourImg* contour, bool ecc000_140)
     : KJQBarocdeModuleSampler(binaryImage, grayImage, decodeUnitSettings),
@@ -172,8 +182,10 @@ ResultPointList DMSampler::findCornersAndDimension(int& dimX, int& dimY, float m
     const ResultPointsAndTransitions& one = *sides[0];
     const ResultPointsAndTransitions& two = *sides[1];
     VTRef<ResultPoint> bl, a, b;
+    bool shared = true;  // the two sides meet in bl
     if (one.from->equals(*one.to)) {
         bl = one.from, a = two.from, b = two.to;
+        shared = false;
     } else if (one.from->equals(*two.from)) {
         bl = one.from, a = one.to, b = two.to;
     } else if (one.from->equals(*two.to)) {
@@ -184,9 +196,16 @@ ResultPointList DMSampler::findCornersAndDimension(int& dimX, int& dimY, float m
         bl = one.to, a = one.from, b = two.from;
     } else {
         bl = two.from, a = one.to, b = one.from;
+        shared = false;
     }
+    // The L's shared corner stays the bottom-left one; only the turn picks
+    // which end is the top-left (the widest angle need not be the L's when
+    // a thin symbol is seen at a slant).
     std::vector<VTRef<ResultPoint>> corner = {a, bl, b};
-    ResultPoint::orderBestPatterns(corner);
+    if (!shared)
+        ResultPoint::orderBestPatterns(corner);
+    else if (ResultPoint::crossProductZ(*a, *bl, *b) < 0.0f)
+        std::swap(corner[0], corner[2]);
     const VTRef<ResultPoint> br = corner[0];
     bl = corner[1];
     const VTRef<ResultPoint> tl = corner[2];
@@ -224,6 +243,7 @@ ResultPointList DMSampler::findCornersAndDimension(int& dimX, int& dimY, float m
     }
 
     const int extra = presetCorners.empty() ? 2 : 0;
+    int firstEstimate = 0;
     const int dimTop = makeEven(topCount) + extra;
     const int dimRight = makeEven(rightCount) + extra;
     if ((dimTop >= 1.5 * dimRight || dimRight >= 1.5 * dimTop) && dimTop > 0 && dimRight > 0) {
@@ -240,11 +260,27 @@ ResultPointList DMSampler::findCornersAndDimension(int& dimX, int& dimY, float m
             tr = r;
         const int d = makeEven(std::max(transitionsBetween(tl, tr), transitionsBetween(br, tr)) + 1);
         dimX = dimY = d;
+        firstEstimate = dimension;
     }
-    // The table keeps rows <= columns: a tall pair is looked up exchanged.
-    const bool tall = dimX < dimY;
-    if ((tall ? findSize(dimX, dimY) : findSize(dimY, dimX)) < 0)
-        return none;
+    // A pair outside the table, or a square recount well below the first
+    // counts (the corrected corner left the timing rows), is measured again
+    // from every corner candidate along the timing edges.
+    const bool found = lookUpMeasured(dimX, dimY) >= 0;
+    if (!found || dimX < firstEstimate - 2) {
+        const float module = moduleSize > 0.0f
+                                 ? moduleSize
+                                 : static_cast<float>(distance(bl, br)) / static_cast<float>(std::max(1, dimTop - 1));
+        VTRef<ResultPoint> searched;
+        int x = 0, y = 0;
+        if (searchTopRightByTimingEdges(tl, bl, br, topRightCandidates(tl, bl, br, tr, r, rOut, module), module,
+                                        searched, x, y)) {
+            tr = searched;
+            dimX = x;
+            dimY = y;
+        } else if (!found) {
+            return none;
+        }
+    }
     return {tl, tr, bl, br};
 }
 

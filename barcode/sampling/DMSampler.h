@@ -126,6 +126,35 @@ public:
                                                          const VTRef<zxing::ResultPoint>& topRight, int dimTop,
                                                          int dimRight) const;
 
+    // Index of a measured pair (columns, rows) in the table, a tall pair
+    // looked up with rows and columns exchanged; -1 when absent.
+    static int lookUpMeasured(int dimX, int dimY);
+    // Columns and rows from the transitions between the corner-module
+    // centres of the top and the right edge: each count made even when one
+    // edge is half as long again as the other, else one square side.
+    static void pairFromCounts(int top, int right, int& dimX, int& dimY);
+    // Colour changes along from -> to (its far end run on by 0.4 module)
+    // or a parallel up to half a module outward (out: unit outward normal),
+    // the most found.
+    int timingEdgeTransitions(const VTRef<zxing::ResultPoint>& from, const VTRef<zxing::ResultPoint>& to,
+                              float outX, float outY, float moduleSize) const;
+    // The top-right corner among candidates whose two timing edges count
+    // a size of the table that the solid sides span (within a quarter, at
+    // moduleSize), the one counting most like timing edges; false when
+    // none does.
+    bool searchTopRightByTimingEdges(const VTRef<zxing::ResultPoint>& topLeft,
+                                     const VTRef<zxing::ResultPoint>& bottomLeft,
+                                     const VTRef<zxing::ResultPoint>& bottomRight, const ResultPointList& candidates,
+                                     float moduleSize, VTRef<zxing::ResultPoint>& topRight, int& dimX,
+                                     int& dimY) const;
+    // first, the detected corner r pushed out a module along each timing
+    // edge, r, rOut and the parallelogram's fourth corner.
+    ResultPointList topRightCandidates(const VTRef<zxing::ResultPoint>& topLeft,
+                                       const VTRef<zxing::ResultPoint>& bottomLeft,
+                                       const VTRef<zxing::ResultPoint>& bottomRight,
+                                       const VTRef<zxing::ResultPoint>& first, const VTRef<zxing::ResultPoint>& r,
+                                       const VTRef<zxing::ResultPoint>& rOut, float moduleSize) const;
+
     bool isValid(const VTRef<zxing::ResultPoint>& p) const;
     static int distance(const VTRef<zxing::ResultPoint>& a, const VTRef<zxing::ResultPoint>& b);
     static int compare(const VTRef<ResultPointsAndTransitions>& a, const VTRef<ResultPointsAndTransitions>& b)

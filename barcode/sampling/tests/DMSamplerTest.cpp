@@ -10,6 +10,8 @@
 #include "SamplingImages.h"
 #include "sampling/DMOrthoSampler.h"
 #include "sampling/DMSampler.h"
+#include "twod/common/BitMatrixConversion.h"
+#include "twod/common/HybridBinarizer.h"
 #include "twod/datamatrix/DMVersion.h"
 #include "twod/datamatrix/Decoder.h"
 
@@ -281,10 +283,95 @@ TEST(DMSampler, DegradedSymbolsDecodeAtLeastAsOftenAsZXing)
     }
     for (const std::string& miss : misses)
         std::printf("not read (ZXing reads it): %s\n", miss.c_str());
-    // Corners from the white-rectangle search lag behind under perspective
-    // and on blurred 3 px rectangles.
-    EXPECT_GE(ours * 100, theirs * 85);
+    EXPECT_GE(ours, theirs);
     EXPECT_GT(ours, total * 3 / 4);
+}
+
+TEST(DMSampler, CornerOffTheTimingRowsIsMeasuredAgain)
+{
+    // The detected top-right corner lies a module inside: mirrored, its
+    // count line crosses into the data; blurred, the timing rows' inner
+    // half merges with the data; turned back or warped, the corrected corner
+    // misses the rows; blurred dark bleeds past the light corner's centre.
+    // Each read from the corner whose timing edges count a size of the
+    // table.
+    struct Case {
+        int index;
+        int pixels;
+        const char* text;
+        Degradation d;
+    };
+    std::vector<Case> cases = {{26, 3, "365", {}}, {47, 4, "575", {}}, {24, 4, "347", {}}, {30, 4, "407", {}},
+                               {8, 6, "181", {}},  {42, 4, "526", {}}, {39, 4, "497", {}}};
+    cases[0].d.mirror = cases[1].d.mirror = true;
+    cases[2].d.blur = cases[3].d.blur = cases[6].d.blur = true;
+    cases[4].d.degrees = 30.0;
+    cases[5].d.perspective = 0.06;
+    for (const Case& c : cases) {
+        const std::string text = c.text;
+        const SymbolImage symbol = MakeDM(c.index, text, c.pixels, c.d);
+        ASSERT_TRUE(symbol.ok()) << c.index;
+        const Sampled s = Sample(symbol);
+        const std::string where = std::to_string(DMSampler::SYMBOLROWS()[c.index]) + "x" +
+                                  std::to_string(DMSampler::SYMBOLCOLS()[c.index]) + ", " + c.d.describe() +
+                                  (c.d.mirror ? ", mirrored" : "");
+        ASSERT_TRUE(s.result) << where;
+        const int cols = c.d.mirror ? DMSampler::SYMBOLROWS()[c.index] : DMSampler::SYMBOLCOLS()[c.index];
+        const int rows = c.d.mirror ? DMSampler::SYMBOLCOLS()[c.index] : DMSampler::SYMBOLROWS()[c.index];
+        EXPECT_EQ(s.result->getDimension(), cols) << where;
+        EXPECT_EQ(s.result->getDimensionY(), rows) << where;
+        EXPECT_EQ(s.text, text) << where;
+    }
+}
+
+TEST(DMSampler, ThinSymbolSeenAtASlantKeepsItsLCorner)
+{
+    // Warped, the angle at the solid L's corner of an 8 x 48 symbol is no
+    // longer the triangle's widest: the corner the two solid sides share
+    // stays the bottom-left one.
+    Degradation d;
+    d.perspective = 0.06;
+    const SymbolImage symbol = MakeDM(30, "406", 6, d);
+    ASSERT_TRUE(symbol.ok());
+    const Sampled s = Sample(symbol);
+    ASSERT_TRUE(s.result);
+    EXPECT_EQ(s.result->getDimension(), 48);
+    EXPECT_EQ(s.result->getDimensionY(), 8);
+    const cv::Point2f corner = symbol.modulePoint(0.5f, 7.5f);
+    EXPECT_NEAR(s.result->getPoints()[3]->getX(), corner.x, 3.0f);
+    EXPECT_NEAR(s.result->getPoints()[3]->getY(), corner.y, 3.0f);
+    EXPECT_EQ(s.text, "406");
+}
+
+TEST(DMSampler, TurnedSymbolsAreBoundBeyondTheirCorners)
+{
+    // Image rows and columns cross a turned symbol's timing edges at a
+    // slant; a run list inside that passes the timing test must not cut the
+    // bound short of the corners. Both binarisations the readers see.
+    for (double degrees : {10.0, 15.0, 20.0}) {
+        Degradation d;
+        d.degrees = degrees;
+        const SymbolImage symbol = MakeDM(8, "TURNED 26", 5, d);
+        ASSERT_TRUE(symbol.ok()) << degrees;
+        zxing::HybridBinarizer hybrid(symbol.grey, 0);
+        const VTRef<VTMatrix> hybridBinary = zxing::BitMatrixConvertToVTMatrix(*hybrid.getBlackMatrix());
+        hybridBinary->SetBinaryImage(true);
+        for (const VTRef<VTMatrix>& binary : {symbol.binary, hybridBinary}) {
+            DMSampler sampler(binary, symbol.grey, nullptr, nullptr, false);
+            const KJQ_CodeArea area = ZoneOf(symbol);
+            VTRef<KJQSamplerResult> result = sampler.SupplementLocationInfo(&area, nullptr, nullptr, 0, 0);
+            const std::string where = "rotate " + std::to_string(degrees) +
+                                      (binary == hybridBinary ? ", hybrid binariser" : ", local threshold");
+            ASSERT_TRUE(result) << where;
+            EXPECT_EQ(result->getDimension(), 26) << where;
+            const cv::Point2f corner = symbol.modulePoint(25.5f, 0.5f);
+            EXPECT_NEAR(result->getPoints()[1]->getX(), corner.x, 2.5f) << where;
+            EXPECT_NEAR(result->getPoints()[1]->getY(), corner.y, 2.5f) << where;
+            VTRef<VTMatrix> grey;
+            ASSERT_TRUE(sampler.BarcodeModuleSampling(result, grey)) << where;
+            EXPECT_EQ(Decode(result->getBits()), "TURNED 26") << where;
+        }
+    }
 }
 
 TEST(DMSampler, Ecc000_140OddGridsGiveTheirBits)

@@ -198,11 +198,9 @@ TEST(RealImageReaderTest, SymbolsOnDegradedPagesReadLikeThePeer)
                 misses.push_back(where);
         }
     }
-    // The misses are the samplers' (turned large DataMatrix, warped
-    // rectangles): the reader reads all the samplers read.
     for (const std::string& miss : misses)
         std::printf("not read (the peer reads it): %s\n", miss.c_str());
-    EXPECT_LE(misses.size(), 2u);
+    EXPECT_TRUE(misses.empty());
     EXPECT_GE(ours, total - 3);
     EXPECT_GE(ours, theirs);
 }
