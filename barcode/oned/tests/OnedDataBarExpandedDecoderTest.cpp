@@ -12,6 +12,7 @@
 #include "oned/KJQDatabarExpandedDecoder.h"
 #include "oned/KJQDatabarExpandedFragmentDecoder.h"
 #include "oned/tests/DataBarRowFixtures.h"
+#include "oned/tests/DataBarZoneFixture.h"
 #include "oned/tests/LinearResultFixtures.h"
 #include "oned/tests/ScanZoneFixture.h"
 #include "oned/tests/TurnedZoneFixture.h"
@@ -66,36 +67,6 @@ std::vector<std::string> SymbolRows(const ExpandedCase& c)
     return rows;
 }
 
-// The code area is the ink's box unless given.
-VTRef<zxing::Result> ReadBinary(const LinearSymbol& binary, float moduleSize, std::uint64_t format,
-                                VTRef<KJQOnedDecoder>* decoderOut = nullptr, const VTPoint_<int>* area = nullptr)
-{
-    const std::vector<VTPoint_<int>> bars = BarBox(*binary.binary, true);
-    if (area == nullptr)
-        area = bars.data();
-    ScanZone zone = format == BF_GS1_DATABAR_EXPANDED_STACKED
-                        ? ZoneOver<KJQDataBarExpandedStackedDecoder>(binary, format, moduleSize, area)
-                        : ZoneOver<KJQDatabarExpandedDecoder>(binary, format, moduleSize, area);
-    DecodeUnitSettings settings;
-    settings.barcodeFormat = format;
-    zone.decoder->mDecodeUnitSettings = &settings;
-    zone.decoder->mFragmentDecoder = DatabarExpandedFragmentDecoder;
-    VTRef<zxing::Result> result = DecodeZone(zone);
-    zone.decoder->mDecodeUnitSettings = nullptr;
-    if (decoderOut != nullptr)
-        *decoderOut = zone.decoder;
-    return result;
-}
-
-// The decode unit's two binarisations in turn.
-VTRef<zxing::Result> ReadZone(TurnedZone& turned, std::uint64_t format, VTRef<KJQOnedDecoder>* decoderOut = nullptr)
-{
-    VTRef<zxing::Result> result = ReadBinary(turned.zone, turned.moduleSize, format, decoderOut);
-    if (!result && turned.thresholded.binary)
-        result = ReadBinary(turned.thresholded, turned.moduleSize, format, decoderOut);
-    return result;
-}
-
 std::string ZbarText(const std::string& page)
 {
     const std::string out =
@@ -147,7 +118,7 @@ TEST_F(OnedDataBarExpandedDecoder, TurnedAndMirroredSymbolsGiveTheirElementStrin
                          std::to_string(ppm));
             TurnedZone turned = MakeTurnedZone(m_dir, c.type, c.data, ppm, d, ZintOptions(c));
             ASSERT_TRUE(turned.zone.binary);
-            VTRef<zxing::Result> result = ReadZone(turned, FormatOf(c));
+            VTRef<zxing::Result> result = ReadDataBarZone(turned, FormatOf(c));
             if (c.type == 81 && SymbolRows(c).size() == 1) {
                 // A stacked symbol of one row is left to the Expanded decoder.
                 EXPECT_FALSE(result);
@@ -175,7 +146,7 @@ TEST_F(OnedDataBarExpandedDecoder, DegradedSymbolsAreReadWhereZbarReadsThem)
                          " at " + std::to_string(ppm));
             TurnedZone turned = MakeTurnedZone(m_dir, c.type, c.data, ppm, d, ZintOptions(c));
             ASSERT_TRUE(turned.zone.binary);
-            VTRef<zxing::Result> result = ReadZone(turned, FormatOf(c));
+            VTRef<zxing::Result> result = ReadDataBarZone(turned, FormatOf(c));
             const std::string peer = ZbarText(turned.pagePath);
             if (result) {
                 EXPECT_EQ(symboltools::gs1ElementString(c.data), result->getText());
@@ -196,7 +167,7 @@ TEST_F(OnedDataBarExpandedDecoder, ModuleMatrixIsZintsSymbolRows)
         SCOPED_TRACE(std::string(c.data) + " cols " + std::to_string(c.cols));
         TurnedZone turned = MakeTurnedZone(m_dir, c.type, c.data, 3, Degradation(), ZintOptions(c));
         ASSERT_TRUE(turned.zone.binary);
-        VTRef<zxing::Result> result = ReadZone(turned, FormatOf(c));
+        VTRef<zxing::Result> result = ReadDataBarZone(turned, FormatOf(c));
         ASSERT_TRUE(result);
         const VTRef<zxing::BitMatrix> matrix = result->getSamplingResult();
         ASSERT_TRUE(matrix);
@@ -244,12 +215,12 @@ TEST_F(OnedDataBarExpandedDecoder, StackedCornersFollowASlightlyTurnedSymbol)
         LinearSymbol page;
         page.binary = MakeRef<VTMatrix>();
         VT_ImageProcess::BinarizeImage(&source, page.binary.get(), 0, 0, 10, 0, 0, 0, nullptr, nullptr);
-        VTRef<zxing::Result> result = ReadBinary(page, static_cast<float>(ppm), FormatOf(c), nullptr, ink);
+        VTRef<zxing::Result> result = ReadDataBarBinary(page, static_cast<float>(ppm), FormatOf(c), nullptr, ink);
         if (!result) {
             const int threshold = VT_ImageProcess::CalcGrayImageBinarizationThresholdVaule(&source, -1, -1, -1, -1);
             page.binary =
                 VT_ImageProcess::BinarizeImageByThresholdValue(&source, static_cast<unsigned char>(threshold), -1);
-            result = ReadBinary(page, static_cast<float>(ppm), FormatOf(c), nullptr, ink);
+            result = ReadDataBarBinary(page, static_cast<float>(ppm), FormatOf(c), nullptr, ink);
         }
         ASSERT_TRUE(result);
         EXPECT_EQ(symboltools::gs1ElementString(c.data), result->getText());
