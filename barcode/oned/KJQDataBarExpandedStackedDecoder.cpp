@@ -56,7 +56,6 @@ bool SameSymbolRow(const RowKey& row, const RowKey& group)
     return start || end;
 }
 
-
 struct SymbolRowChain {
     std::vector<KJQDataBarExpandedStackedDecoder::RowList> rows;
     int firstRowLastFinder = -1;

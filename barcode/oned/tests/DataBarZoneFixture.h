@@ -24,12 +24,12 @@ inline bool IsExpandedFormat(std::uint64_t format)
     return format == BF_GS1_DATABAR_EXPANDED || format == BF_GS1_DATABAR_EXPANDED_STACKED;
 }
 
-// format is one the driver decodes with: Omnidirectional (also for
-// Truncated), Limited, Stacked Omnidirectional (also for Stacked),
-// Expanded or Expanded Stacked.
-inline VTRef<zxing::Result> ReadDataBarBinary(const LinearSymbol& binary, float moduleSize, std::uint64_t format,
-                                              VTRef<KJQOnedDecoder>* decoderOut = nullptr,
-                                              const VTPoint_<int>* area = nullptr)
+// A zone over binary set up with the decoder of format, one the driver
+// decodes with: Omnidirectional (also for Truncated), Limited, Stacked
+// Omnidirectional (also for Stacked), Expanded or Expanded Stacked. The
+// decoder points at the zone's code area: keep the zone while using it.
+inline ScanZone DataBarZoneFor(const LinearSymbol& binary, float moduleSize, std::uint64_t format,
+                               const VTPoint_<int>* area = nullptr)
 {
     const std::vector<VTPoint_<int>> bars = BarBox(*binary.binary, true);
     if (area == nullptr)
@@ -49,29 +49,39 @@ inline VTRef<zxing::Result> ReadDataBarBinary(const LinearSymbol& binary, float 
         zone = ZoneOver<KJQDatabarDecoder>(binary, format, moduleSize, area);
         break;
     }
-    DecodeUnitSettings settings;
-    settings.barcodeFormat = format;
-    zone.decoder->mDecodeUnitSettings = &settings;
     if (IsExpandedFormat(format))
         zone.decoder->mFragmentDecoder = DatabarExpandedFragmentDecoder;
     else if (format == BF_GS1_DATABAR_LIMITED)
         zone.decoder->mFragmentDecoder = DatabarLimitedFragmentDecoder;
     else
         zone.decoder->mFragmentDecoder = DataBarOmnidirectionalFragmentDecoder;
+    return zone;
+}
+
+// Decodes the zone with the settings of its format.
+inline VTRef<zxing::Result> DecodeDataBarZone(ScanZone& zone, std::uint64_t format)
+{
+    DecodeUnitSettings settings;
+    settings.barcodeFormat = format;
+    zone.decoder->mDecodeUnitSettings = &settings;
     VTRef<zxing::Result> result = DecodeZone(zone);
     zone.decoder->mDecodeUnitSettings = nullptr;
-    if (decoderOut != nullptr)
-        *decoderOut = zone.decoder;
     return result;
 }
 
-// The decode unit's two binarisations in turn.
-inline VTRef<zxing::Result> ReadDataBarZone(const TurnedZone& turned, std::uint64_t format,
-                                            VTRef<KJQOnedDecoder>* decoderOut = nullptr)
+inline VTRef<zxing::Result> ReadDataBarBinary(const LinearSymbol& binary, float moduleSize, std::uint64_t format,
+                                              const VTPoint_<int>* area = nullptr)
 {
-    VTRef<zxing::Result> result = ReadDataBarBinary(turned.zone, turned.moduleSize, format, decoderOut);
+    ScanZone zone = DataBarZoneFor(binary, moduleSize, format, area);
+    return DecodeDataBarZone(zone, format);
+}
+
+// The decode unit's two binarisations in turn.
+inline VTRef<zxing::Result> ReadDataBarZone(const TurnedZone& turned, std::uint64_t format)
+{
+    VTRef<zxing::Result> result = ReadDataBarBinary(turned.zone, turned.moduleSize, format);
     if (!result && turned.thresholded.binary)
-        result = ReadDataBarBinary(turned.thresholded, turned.moduleSize, format, decoderOut);
+        result = ReadDataBarBinary(turned.thresholded, turned.moduleSize, format);
     return result;
 }
 

@@ -184,6 +184,52 @@ TEST_F(OnedDataBarExpandedDecoder, ModuleMatrixIsZintsSymbolRows)
     }
 }
 
+// After a stacked decode the record holds each symbol row in reading order,
+// with its share of the height and the finders it shows: every row but the
+// last one finder a pair.
+TEST_F(OnedDataBarExpandedDecoder, GroupRecordHoldsEachSymbolRowAndItsFinders)
+{
+    for (const ExpandedCase& c : Cases()) {
+        const size_t rows = SymbolRows(c).size();
+        if (c.type != 81 || rows < 2)
+            continue;
+        for (double rotate : {0.0, 180.0}) {
+            SCOPED_TRACE(std::string(c.data) + " cols " + std::to_string(c.cols) + " turned " +
+                         std::to_string(rotate));
+            Degradation d;
+            d.rotate = rotate;
+            TurnedZone turned = MakeTurnedZone(m_dir, c.type, c.data, 3, d, ZintOptions(c));
+            ASSERT_TRUE(turned.zone.binary);
+            // The decode unit's two binarisations in turn; the zone outlives
+            // its decoder's use.
+            ScanZone zone = DataBarZoneFor(turned.zone, turned.moduleSize, FormatOf(c));
+            if (!DecodeDataBarZone(zone, FormatOf(c))) {
+                ASSERT_TRUE(turned.thresholded.binary);
+                zone = DataBarZoneFor(turned.thresholded, turned.moduleSize, FormatOf(c));
+                ASSERT_TRUE(DecodeDataBarZone(zone, FormatOf(c)));
+            }
+            // Turned half round, the symbol is read backwards.
+            ASSERT_TRUE(zone.decoder->UpdateGroupRowsInfo(rotate != 0.0));
+            const DataBarInfo& info = zone.decoder->mDataBarInfo;
+            ASSERT_EQ(rows, static_cast<size_t>(info.rowCount));
+            EXPECT_EQ(FormatOf(c), info.groupFormat);
+            for (size_t r = 0; r < rows; ++r) {
+                const DataBarGroupInfo& group = info.rowPatterns[r];
+                EXPECT_LE(group.startPercent, group.endPercent) << r;
+                if (r > 0) {
+                    EXPECT_LT(info.rowPatterns[r - 1].endPercent, group.startPercent) << r;
+                }
+                if (r + 1 < rows) {
+                    EXPECT_EQ(c.cols, group.count) << r;
+                } else {
+                    EXPECT_GE(group.count, 1) << r;
+                    EXPECT_LE(group.count, c.cols) << r;
+                }
+            }
+        }
+    }
+}
+
 // A stacked symbol turned a few degrees, decoded where it lies on the page
 // with the code area on its ink: the corners' top and bottom edges run as
 // the symbol's do.
@@ -215,12 +261,12 @@ TEST_F(OnedDataBarExpandedDecoder, StackedCornersFollowASlightlyTurnedSymbol)
         LinearSymbol page;
         page.binary = MakeRef<VTMatrix>();
         VT_ImageProcess::BinarizeImage(&source, page.binary.get(), 0, 0, 10, 0, 0, 0, nullptr, nullptr);
-        VTRef<zxing::Result> result = ReadDataBarBinary(page, static_cast<float>(ppm), FormatOf(c), nullptr, ink);
+        VTRef<zxing::Result> result = ReadDataBarBinary(page, static_cast<float>(ppm), FormatOf(c), ink);
         if (!result) {
             const int threshold = VT_ImageProcess::CalcGrayImageBinarizationThresholdVaule(&source, -1, -1, -1, -1);
             page.binary =
                 VT_ImageProcess::BinarizeImageByThresholdValue(&source, static_cast<unsigned char>(threshold), -1);
-            result = ReadDataBarBinary(page, static_cast<float>(ppm), FormatOf(c), nullptr, ink);
+            result = ReadDataBarBinary(page, static_cast<float>(ppm), FormatOf(c), ink);
         }
         ASSERT_TRUE(result);
         EXPECT_EQ(symboltools::gs1ElementString(c.data), result->getText());
