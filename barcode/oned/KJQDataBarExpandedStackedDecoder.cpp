@@ -10,6 +10,7 @@
 #include "api/KJQ_CodeArea.h"
 #include "classification/DataBarPatternTables.h"
 #include "falvex/BarcodeFormats.h"
+#include "oned/KJQOnedDataBarBound.h"
 #include "ostrune/MathUtils.h"
 
 namespace veltrosan {
@@ -53,6 +54,46 @@ bool SameSymbolRow(const RowKey& row, const RowKey& group)
     const bool end = row.endValue == group.endValue && row.endColour == group.endColour &&
                      Between(row.endModule, group.endModule);
     return start || end;
+}
+
+struct SymbolRowChain {
+    std::vector<KJQDataBarExpandedStackedDecoder::RowList> rows;
+    int firstRowLastFinder = -1;
+    int lastFinder = -1;
+};
+
+// Chains the symbol rows from the one starting with A1. A row printed right
+// to left shows its finders in reverse order; a row between two symbol rows
+// joins the one it matches.
+template <typename Connected>
+SymbolRowChain ChainSymbolRows(const std::vector<Group>& groups, Connected connected)
+{
+    SymbolRowChain chain;
+    size_t at = 0;
+    while (at < groups.size() && groups[at].key.startValue != 0)
+        ++at;
+    if (at == groups.size())
+        return chain;
+    chain.rows.push_back(groups[at].rows);
+    chain.firstRowLastFinder = chain.lastFinder = groups[at].key.endValue;
+    size_t last = at;
+    for (size_t k = at + 1; k < groups.size(); ++k) {
+        const RowKey& key = groups[k].key;
+        int next = -1;
+        if (connected(chain.lastFinder, key.startValue))
+            next = key.endValue;
+        else if (connected(chain.lastFinder, key.endValue))
+            next = key.startValue;
+        if (next < 0) {
+            if (SameSymbolRow(key, groups[last].key))
+                chain.rows.back().insert(chain.rows.back().end(), groups[k].rows.begin(), groups[k].rows.end());
+            continue;
+        }
+        chain.rows.push_back(groups[k].rows);
+        chain.lastFinder = next;
+        last = k;
+    }
+    return chain;
 }
 
 }  // namespace
@@ -197,33 +238,20 @@ void KJQDataBarExpandedStackedDecoder::DivideAllDecodeRows(bool reverse)
     if (groups.size() > 1 && reverse)
         std::reverse(groups.begin(), groups.end());
 
-    // Chain the symbol rows from the one starting with A1. A row printed
-    // right to left shows its finders in reverse order.
-    size_t at = 0;
-    while (at < groups.size() && groups[at].key.startValue != 0)
-        ++at;
-    if (at == groups.size())
-        return;
-    mRowGroups.push_back(groups[at].rows);
-    mFirstRowLastFinder = mLastFinder = groups[at].key.endValue;
-    size_t last = at;
-    for (size_t k = at + 1; k < groups.size(); ++k) {
-        const RowKey& key = groups[k].key;
-        int next = -1;
-        if (IsConnected(mLastFinder, key.startValue))
-            next = key.endValue;
-        else if (IsConnected(mLastFinder, key.endValue))
-            next = key.startValue;
-        if (next < 0) {
-            // A row between two symbol rows joins the one it matches.
-            if (SameSymbolRow(key, groups[last].key))
-                mRowGroups.back().insert(mRowGroups.back().end(), groups[k].rows.begin(), groups[k].rows.end());
-            continue;
-        }
-        mRowGroups.push_back(groups[k].rows);
-        mLastFinder = next;
-        last = k;
+    // A symbol turned half round lists its rows bottom up; a mirrored one
+    // reads right to left with its rows still top down. The order that
+    // chains more symbol rows is the symbol's.
+    const auto connected = [this](int previous, int next) { return IsConnected(previous, next); };
+    SymbolRowChain chain = ChainSymbolRows(groups, connected);
+    if (groups.size() > 1) {
+        std::reverse(groups.begin(), groups.end());
+        SymbolRowChain other = ChainSymbolRows(groups, connected);
+        if (other.rows.size() > chain.rows.size())
+            chain = std::move(other);
     }
+    mRowGroups = std::move(chain.rows);
+    mFirstRowLastFinder = chain.firstRowLastFinder;
+    mLastFinder = chain.lastFinder;
 }
 
 bool KJQDataBarExpandedStackedDecoder::GetFinderPatternNoPerRow(bool reverse)
@@ -532,6 +560,21 @@ bool KJQDataBarExpandedStackedDecoder::FindBarcodeBound(VTPoint_<int>* corners, 
     corners[1] = VTPoint_<int>(right, top);
     corners[2] = VTPoint_<int>(right, bottom);
     corners[3] = VTPoint_<int>(left, bottom);
+
+    // A code area turned a few degrees turns the edges with it, each about
+    // its middle: the bottom one as well, the symbol being turned whole.
+    int angle = area.GetEdge(0).CalcAngle();
+    if (angle == 0)
+        angle = VT_LineSegmentEnhanced(area.GetVertex(3), area.GetVertex(2)).CalcAngle();
+    const int turn = DataBarBoundTiltOf(angle).turn;
+    if (turn != 0)
+        for (int k : {0, 3}) {
+            const int other = k == 0 ? 1 : 2;
+            VT_LineSegmentEnhanced edge(corners[k], corners[other]);
+            edge.Rotate(edge.CalcMiddlePointCoord(), turn);
+            corners[k] = edge.startPoint;
+            corners[other] = edge.endPoint;
+        }
     return true;
 }
 

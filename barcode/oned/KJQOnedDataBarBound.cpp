@@ -34,7 +34,9 @@ constexpr std::uint64_t kStackedDataBarMask = 0x16000ULL;  // stacked, stacked o
 constexpr int kMaxPushes = 256;
 
 // Pushes line outward while probes along it still look like the code, then,
-// turned by the tilt, once more from a fine step.
+// turned by the tilt, once more from a fine step. The steps go down to one
+// pixel: stopping at two leaves the line up to a pixel inside the code,
+// which a height of 25 or 40 modules at 3 pixels cannot spare.
 void PushLine(const VTMatrix* image, VT_LineSegmentEnhanced& line, VT_LS_Translating_Direction out,
               VT_LS_Translating_Direction in, int step, int turn)
 {
@@ -44,19 +46,19 @@ void PushLine(const VTMatrix* image, VT_LineSegmentEnhanced& line, VT_LS_Transla
     const BoundProbe turnedReference = ProbeAlong(image, turnedLine);
     int w = step;
     bool turned = false;
-    for (int push = 0; push < kMaxPushes; ++push) {
+    for (int push = 0; push < kMaxPushes && w > 0; ++push) {
         line.TranslateBasedOnDirection(out, w);
         if (ProbeSimilarity(turned ? turnedReference : reference, ProbeAlong(image, line), 0.4f) <= 74) {
             line.TranslateBasedOnDirection(in, w);
             w /= 2;
         }
-        if (w > 1)
+        if (w > 0)
             continue;
         if (turned || turn == 0)
             break;
         line.Rotate(line.CalcMiddlePointCoord(), turn);
         turned = true;
-        w *= 4;
+        w = 4;
     }
 }
 

@@ -14,8 +14,11 @@ namespace kjq {
 namespace {
 
 constexpr std::uint64_t kEanUpcFullMask = BF_EAN_13 | BF_EAN_8 | BF_UPC_A;  // 0xE0
-// Formats whose reversed pass keeps the full probe-row ratio.
-constexpr std::uint64_t kKeepRatioMask = kEanUpcFullMask | BF_GS1_DATABAR_STACKED | BF_GS1_DATABAR_EXPANDED_STACKED;
+// Formats whose reversed pass keeps the full probe-row ratio. Stacked
+// DataBar is decoded as Stacked Omnidirectional; its short symbol rows
+// need every probe row either way.
+constexpr std::uint64_t kKeepRatioMask = kEanUpcFullMask | BF_GS1_DATABAR_STACKED |
+                                         BF_GS1_DATABAR_STACKED_OMNIDIRECTIONAL | BF_GS1_DATABAR_EXPANDED_STACKED;
 // Formats that may carry an add-on and get the large-interval retry.
 constexpr std::uint64_t kAddOnHostMask = kEanUpcFullMask | BF_UPC_E | BF_TWO_DIGIT_ADD_ON;  // 0x4001E0
 constexpr std::uint64_t kAddOnFormat = BF_TWO_DIGIT_ADD_ON | BF_FIVE_DIGIT_ADD_ON;

@@ -34,6 +34,7 @@ struct SymbolPageRequest {
     int turns = 0;
     double blurSigma = 0.0;
     double noise = 0.0;  // ImageMagick's attenuation of Gaussian noise
+    bool mirror = false;  // the symbol as seen from behind (flopped before it is placed)
 };
 
 struct SymbolPage {
@@ -86,7 +87,7 @@ inline SymbolPage makeSymbolPage(const SymbolPageRequest& request)
     std::ostringstream convert;
     convert << "convert -size " << request.pageWidth << "x" << request.pageHeight << " xc:white \\( " << symbol
             << " -colorspace Gray -crop " << box.width << "x" << box.height << "+" << box.x << "+" << box.y
-            << " +repage \\) -geometry +" << request.left << "+" << request.top << " -composite";
+            << " +repage" << (request.mirror ? " -flop" : "") << " \\) -geometry +" << request.left << "+" << request.top << " -composite";
     const cv::Point2f from[4] = {
         {static_cast<float>(request.left), static_cast<float>(request.top)},
         {static_cast<float>(request.left + box.width), static_cast<float>(request.top)},

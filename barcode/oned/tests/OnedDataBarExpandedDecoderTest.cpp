@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "classification/DataBarPatternTables.h"
 #include "falvex/BarcodeFormats.h"
@@ -11,6 +12,7 @@
 #include "oned/KJQDatabarExpandedDecoder.h"
 #include "oned/KJQDatabarExpandedFragmentDecoder.h"
 #include "oned/tests/DataBarRowFixtures.h"
+#include "oned/tests/DataBarZoneFixture.h"
 #include "oned/tests/LinearResultFixtures.h"
 #include "oned/tests/ScanZoneFixture.h"
 #include "oned/tests/TurnedZoneFixture.h"
@@ -65,33 +67,6 @@ std::vector<std::string> SymbolRows(const ExpandedCase& c)
     return rows;
 }
 
-VTRef<zxing::Result> ReadBinary(const LinearSymbol& binary, float moduleSize, std::uint64_t format,
-                                VTRef<KJQOnedDecoder>* decoderOut = nullptr)
-{
-    const std::vector<VTPoint_<int>> bars = BarBox(*binary.binary, true);
-    ScanZone zone = format == BF_GS1_DATABAR_EXPANDED_STACKED
-                        ? ZoneOver<KJQDataBarExpandedStackedDecoder>(binary, format, moduleSize, bars.data())
-                        : ZoneOver<KJQDatabarExpandedDecoder>(binary, format, moduleSize, bars.data());
-    DecodeUnitSettings settings;
-    settings.barcodeFormat = format;
-    zone.decoder->mDecodeUnitSettings = &settings;
-    zone.decoder->mFragmentDecoder = DatabarExpandedFragmentDecoder;
-    VTRef<zxing::Result> result = DecodeZone(zone);
-    zone.decoder->mDecodeUnitSettings = nullptr;
-    if (decoderOut != nullptr)
-        *decoderOut = zone.decoder;
-    return result;
-}
-
-// The decode unit's two binarisations in turn.
-VTRef<zxing::Result> ReadZone(TurnedZone& turned, std::uint64_t format, VTRef<KJQOnedDecoder>* decoderOut = nullptr)
-{
-    VTRef<zxing::Result> result = ReadBinary(turned.zone, turned.moduleSize, format, decoderOut);
-    if (!result && turned.thresholded.binary)
-        result = ReadBinary(turned.thresholded, turned.moduleSize, format, decoderOut);
-    return result;
-}
-
 std::string ZbarText(const std::string& page)
 {
     const std::string out =
@@ -122,19 +97,28 @@ const std::vector<ExpandedCase>& Cases()
     return cases;
 }
 
-TEST_F(OnedDataBarExpandedDecoder, TurnedSymbolsGiveTheirElementString)
+TEST_F(OnedDataBarExpandedDecoder, TurnedAndMirroredSymbolsGiveTheirElementString)
 {
+    // Mirrored, a stacked symbol keeps its rows top down while each reads
+    // right to left.
+    std::vector<Degradation> placements;
+    for (double rotate : {0.0, 3.0, 90.0, 180.0, 357.0})
+        for (bool mirror : {false, true})
+            if (!mirror || rotate == 0.0 || rotate == 90.0) {
+                placements.emplace_back();
+                placements.back().rotate = rotate;
+                placements.back().mirror = mirror;
+            }
     int index = 0;
     for (const ExpandedCase& c : Cases())
-        for (double rotate : {0.0, 3.0, 90.0, 180.0, 357.0}) {
+        for (const Degradation& d : placements) {
             const int ppm = 2 + index++ % 3;
             SCOPED_TRACE(std::string(c.data) + " b" + std::to_string(c.type) + " cols " + std::to_string(c.cols) +
-                         " turned " + std::to_string(rotate) + " at " + std::to_string(ppm));
-            Degradation d;
-            d.rotate = rotate;
+                         " turned " + std::to_string(d.rotate) + (d.mirror ? " mirrored" : "") + " at " +
+                         std::to_string(ppm));
             TurnedZone turned = MakeTurnedZone(m_dir, c.type, c.data, ppm, d, ZintOptions(c));
             ASSERT_TRUE(turned.zone.binary);
-            VTRef<zxing::Result> result = ReadZone(turned, FormatOf(c));
+            VTRef<zxing::Result> result = ReadDataBarZone(turned, FormatOf(c));
             if (c.type == 81 && SymbolRows(c).size() == 1) {
                 // A stacked symbol of one row is left to the Expanded decoder.
                 EXPECT_FALSE(result);
@@ -162,7 +146,7 @@ TEST_F(OnedDataBarExpandedDecoder, DegradedSymbolsAreReadWhereZbarReadsThem)
                          " at " + std::to_string(ppm));
             TurnedZone turned = MakeTurnedZone(m_dir, c.type, c.data, ppm, d, ZintOptions(c));
             ASSERT_TRUE(turned.zone.binary);
-            VTRef<zxing::Result> result = ReadZone(turned, FormatOf(c));
+            VTRef<zxing::Result> result = ReadDataBarZone(turned, FormatOf(c));
             const std::string peer = ZbarText(turned.pagePath);
             if (result) {
                 EXPECT_EQ(symboltools::gs1ElementString(c.data), result->getText());
@@ -183,7 +167,7 @@ TEST_F(OnedDataBarExpandedDecoder, ModuleMatrixIsZintsSymbolRows)
         SCOPED_TRACE(std::string(c.data) + " cols " + std::to_string(c.cols));
         TurnedZone turned = MakeTurnedZone(m_dir, c.type, c.data, 3, Degradation(), ZintOptions(c));
         ASSERT_TRUE(turned.zone.binary);
-        VTRef<zxing::Result> result = ReadZone(turned, FormatOf(c));
+        VTRef<zxing::Result> result = ReadDataBarZone(turned, FormatOf(c));
         ASSERT_TRUE(result);
         const VTRef<zxing::BitMatrix> matrix = result->getSamplingResult();
         ASSERT_TRUE(matrix);
@@ -197,6 +181,104 @@ TEST_F(OnedDataBarExpandedDecoder, ModuleMatrixIsZintsSymbolRows)
             const std::string pairs = bits.substr(0, bits.find_last_of('1') + 1);
             EXPECT_NE(rows[r].find(pairs), std::string::npos) << r << ": " << pairs << " in " << rows[r];
         }
+    }
+}
+
+// After a stacked decode the record holds each symbol row in reading order,
+// with its share of the height and the finders it shows: every row but the
+// last one finder a pair.
+TEST_F(OnedDataBarExpandedDecoder, GroupRecordHoldsEachSymbolRowAndItsFinders)
+{
+    for (const ExpandedCase& c : Cases()) {
+        const size_t rows = SymbolRows(c).size();
+        if (c.type != 81 || rows < 2)
+            continue;
+        for (double rotate : {0.0, 180.0}) {
+            SCOPED_TRACE(std::string(c.data) + " cols " + std::to_string(c.cols) + " turned " +
+                         std::to_string(rotate));
+            Degradation d;
+            d.rotate = rotate;
+            TurnedZone turned = MakeTurnedZone(m_dir, c.type, c.data, 3, d, ZintOptions(c));
+            ASSERT_TRUE(turned.zone.binary);
+            // The decode unit's two binarisations in turn; the zone outlives
+            // its decoder's use.
+            ScanZone zone = DataBarZoneFor(turned.zone, turned.moduleSize, FormatOf(c));
+            if (!DecodeDataBarZone(zone, FormatOf(c))) {
+                ASSERT_TRUE(turned.thresholded.binary);
+                zone = DataBarZoneFor(turned.thresholded, turned.moduleSize, FormatOf(c));
+                ASSERT_TRUE(DecodeDataBarZone(zone, FormatOf(c)));
+            }
+            // Turned half round, the symbol is read backwards.
+            ASSERT_TRUE(zone.decoder->UpdateGroupRowsInfo(rotate != 0.0));
+            const DataBarInfo& info = zone.decoder->mDataBarInfo;
+            ASSERT_EQ(rows, static_cast<size_t>(info.rowCount));
+            EXPECT_EQ(FormatOf(c), info.groupFormat);
+            for (size_t r = 0; r < rows; ++r) {
+                const DataBarGroupInfo& group = info.rowPatterns[r];
+                EXPECT_LE(group.startPercent, group.endPercent) << r;
+                if (r > 0) {
+                    EXPECT_LT(info.rowPatterns[r - 1].endPercent, group.startPercent) << r;
+                }
+                if (r + 1 < rows) {
+                    EXPECT_EQ(c.cols, group.count) << r;
+                } else {
+                    EXPECT_GE(group.count, 1) << r;
+                    EXPECT_LE(group.count, c.cols) << r;
+                }
+            }
+        }
+    }
+}
+
+// A stacked symbol turned a few degrees, decoded where it lies on the page
+// with the code area on its ink: the corners' top and bottom edges run as
+// the symbol's do.
+TEST_F(OnedDataBarExpandedDecoder, StackedCornersFollowASlightlyTurnedSymbol)
+{
+    const ExpandedCase c{81, 2, "[01]42345678901232[10]ABC123"};
+    for (double rotate : {0.0, 3.0, 4.0, 356.0, 357.0}) {
+        SCOPED_TRACE(rotate);
+        Degradation d;
+        d.rotate = rotate;
+        const int ppm = 3;
+        TurnedZone turned = MakeTurnedZone(m_dir, c.type, c.data, ppm, d, ZintOptions(c));
+        ASSERT_FALSE(turned.pagePath.empty());
+        const cv::Mat grey = cv::imread(turned.pagePath, cv::IMREAD_GRAYSCALE);
+        ASSERT_FALSE(grey.empty());
+        // The page cut round the ink as it lies, with the zone's margin.
+        const cv::Rect around = cv::boundingRect(std::vector<cv::Point2f>(turned.pageCorners, turned.pageCorners + 4));
+        const cv::Rect cut = (around + cv::Size(2 * kTurnedZoneMargin, 2 * kTurnedZoneMargin) -
+                              cv::Point(kTurnedZoneMargin, kTurnedZoneMargin)) &
+                             cv::Rect(0, 0, grey.cols, grey.rows);
+        cv::Point2f t[4];
+        VTPoint_<int> ink[4];
+        for (int k = 0; k < 4; ++k) {
+            t[k] = turned.pageCorners[k] - cv::Point2f(static_cast<float>(cut.x), static_cast<float>(cut.y));
+            ink[k] = VTPoint_<int>(static_cast<int>(std::lround(t[k].x)), static_cast<int>(std::lround(t[k].y)));
+        }
+        // The decode unit's two binarisations in turn.
+        VTMatrix source(grey(cut).clone());
+        LinearSymbol page;
+        page.binary = MakeRef<VTMatrix>();
+        VT_ImageProcess::BinarizeImage(&source, page.binary.get(), 0, 0, 10, 0, 0, 0, nullptr, nullptr);
+        VTRef<zxing::Result> result = ReadDataBarBinary(page, static_cast<float>(ppm), FormatOf(c), ink);
+        if (!result) {
+            const int threshold = VT_ImageProcess::CalcGrayImageBinarizationThresholdVaule(&source, -1, -1, -1, -1);
+            page.binary =
+                VT_ImageProcess::BinarizeImageByThresholdValue(&source, static_cast<unsigned char>(threshold), -1);
+            result = ReadDataBarBinary(page, static_cast<float>(ppm), FormatOf(c), ink);
+        }
+        ASSERT_TRUE(result);
+        EXPECT_EQ(symboltools::gs1ElementString(c.data), result->getText());
+        const auto& points = result->getResultPoints();
+        ASSERT_EQ(4u, points.size());
+        const auto slope = [](float x0, float y0, float x1, float y1) { return (y1 - y0) / (x1 - x0); };
+        const float expected = slope(t[0].x, t[0].y, t[1].x, t[1].y);
+        EXPECT_NEAR(expected, slope(points[0]->getX(), points[0]->getY(), points[1]->getX(), points[1]->getY()), 0.02);
+        EXPECT_NEAR(expected, slope(points[3]->getX(), points[3]->getY(), points[2]->getX(), points[2]->getY()), 0.02);
+        // The top edge stays above the bottom one.
+        for (int k = 0; k < 2; ++k)
+            EXPECT_LT(points[k]->getY(), points[3 - k]->getY()) << k;
     }
 }
 

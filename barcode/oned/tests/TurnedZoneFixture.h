@@ -5,6 +5,7 @@
 // known transform and binarised as its first two attempts do (by local
 // blocks, then by one threshold).
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -22,10 +23,12 @@ struct Degradation {
     double blur = 0.0;
     double noise = 0.0;
     bool perspective = false;
+    bool mirror = false;
 };
 
 struct TurnedZone {
     std::string pagePath;
+    cv::Point2f pageCorners[4];  // the ink box's outer corners on the page, clockwise from its top-left
     LinearSymbol zone;
     LinearSymbol thresholded;
     float moduleSize = 0.0f;
@@ -45,6 +48,7 @@ inline TurnedZone MakeTurnedZone(const std::string& dir, int type, const std::st
     request.moduleSize = ppm;
     request.blurSigma = d.blur;
     request.noise = d.noise;
+    request.mirror = d.mirror;
 
     // First render upright to learn the ink size, then place it turned.
     request.pageWidth = 1200;
@@ -75,6 +79,7 @@ inline TurnedZone MakeTurnedZone(const std::string& dir, int type, const std::st
     if (page.page.empty())
         return out;
     out.pagePath = dir + "/page.png";
+    std::copy(request.targets, request.targets + 4, out.pageCorners);
     cv::imwrite(out.pagePath, page.page);
 
     // Zone pixel (u, v) shows page point H * (l - margin + u, t - margin + v).
