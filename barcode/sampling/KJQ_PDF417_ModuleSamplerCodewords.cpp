@@ -19,6 +19,17 @@ namespace {
 // The single-precision 0.06 of the width tolerances, used in double arithmetic.
 const double kWidthShare = static_cast<double>(0.06f);
 
+// The low 17 bits in reverse order.
+unsigned reversed17(unsigned v)
+{
+    v = (v >> 1 & 0x55555555u) | (v & 0x55555555u) << 1;
+    v = (v >> 2 & 0x33333333u) | (v & 0x33333333u) << 2;
+    v = (v >> 4 & 0x0F0F0F0Fu) | (v & 0x0F0F0F0Fu) << 4;
+    v = (v >> 8 & 0x00FF00FFu) | (v & 0x00FF00FFu) << 8;
+    v = v >> 16 | v << 16;
+    return v >> 15;
+}
+
 bool isDark(const VTMatrix& image, int x, int y)
 {
     return image.GetMat().ptr<std::uint8_t>(y)[x] != 0;
@@ -102,18 +113,22 @@ bool KJQ_PDF417_ModuleSampler::GetCodewordValueByFastSample(const VTMatrix& imag
     for (int m = 0; m < 17; ++m)
         bits = bits << 1 | (pixels[xs[m]] != 0 ? 1 : 0);
     // A codeword has eight elements, the first a bar in reading order: seven
-    // colour changes, counting one from a space before a leading space.
+    // colour changes, counting one from a space before a leading space. The
+    // element widths are the distances between the changes.
     const int first = leftToRight ? 1 : 0;
     const unsigned withLead = static_cast<unsigned>(first << 17 | bits);
-    const unsigned changes = (withLead ^ (withLead >> 1)) & 0x1FFFFu;
-    int counts[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
-    int element = 0;
-    for (int m = 16; m >= 0; --m) {
-        element = std::min(element + static_cast<int>((changes >> m) & 1u), 8);
-        ++counts[element];
-    }
-    if (element != 7)
+    unsigned changes = (withLead ^ (withLead >> 1)) & 0x1FFFFu;
+    if (__builtin_popcount(changes) != 7)
         return false;
+    int counts[8];
+    int previous = 16;
+    for (int e = 0; e < 7; ++e) {
+        const int at = 31 - __builtin_clz(changes);
+        changes &= ~(1u << at);
+        counts[e] = previous - at;
+        previous = at;
+    }
+    counts[7] = previous + 1;
     // The eighth element's colour is the opposite of the first's.
     const bool lastBar = !leftToRight;
     int x = xs[17];
@@ -140,10 +155,7 @@ bool KJQ_PDF417_ModuleSampler::GetCodewordValueByFastSample(const VTMatrix& imag
         bucket = (counts[0] - counts[2] + counts[4] - counts[6] + 9) % 9;
     } else {
         bucket = (counts[7] - counts[5] + counts[3] - counts[1] + 9) % 9;
-        int reversed = 0;
-        for (int i = 0; i < 17; ++i)
-            reversed |= ((bits >> i) & 1) << (16 - i);
-        bits = reversed;
+        bits = static_cast<int>(reversed17(static_cast<unsigned>(bits)));
     }
     std::pair<int, int> found = PDF417Common::getCodeword(bits);
     if (found.first < 0)

@@ -235,8 +235,9 @@ VTRef<DecoderResult> PDF417ScanningDecoder::createDecoderResult(
     // Confidence: how well each codeword's measured widths fit its pattern,
     // weighed by how clearly it won its vote.
     std::vector<int> scores(codewords.size(), 0);
-    // Scratch for every codeword's measured widths, allocated once.
+    // Scratch for every codeword's measured and expected widths, allocated once.
     std::vector<int> widths(8);
+    std::vector<int> expected(8);
     for (std::size_t k = 0; k < codewords.size(); ++k) {
         const int row = static_cast<int>(k) / dataColumns;
         const int cellColumn = static_cast<int>(k) % dataColumns + 1;
@@ -270,7 +271,7 @@ VTRef<DecoderResult> PDF417ScanningDecoder::createDecoderResult(
         if (pattern < 0x10000)
             continue;
         // Run lengths of the pattern's 17 modules, first module first.
-        const std::vector<int> expected = PDF417Common::getBitCountForCodeword(pattern);
+        PDF417Common::getBitCountForCodeword(pattern, expected.data());
         int multiRow = 0;
         int vote = 0;
         if (!moduleWidths) {
