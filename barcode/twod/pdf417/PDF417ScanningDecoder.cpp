@@ -248,8 +248,8 @@ VTRef<DecoderResult> PDF417ScanningDecoder::createDecoderResult(
         if (pattern < 1) {
             // The cell's keys by vote count, highest first.
             std::vector<std::pair<int, int>> keys;
-            for (const auto& v : cell.getVotes())
-                keys.push_back({v.first, v.second.first});
+            for (const auto& v : cell.votes())
+                keys.push_back({v.first, v.second.count});
             std::stable_sort(keys.begin(), keys.end(), [](const std::pair<int, int>& a, const std::pair<int, int>& b) {
                 return a.second > b.second;
             });
@@ -262,9 +262,9 @@ VTRef<DecoderResult> PDF417ScanningDecoder::createDecoderResult(
             }
             if (key < 0 || keys.empty())
                 continue;
-            auto it = cell.getVotes().find(key);
-            if (key == value && it != cell.getVotes().end() && it->second.second != 0)
-                pattern = it->second.second;
+            auto it = cell.votes().find(key);
+            if (key == value && it != cell.votes().end() && it->second.pattern != 0)
+                pattern = it->second.pattern;
             else
                 pattern = PDF417Common::getCodewordBits(value, (row % 3) * 3);
         }
@@ -323,7 +323,7 @@ VTRef<DecoderResult> PDF417ScanningDecoder::createDecoderResult(
             int match = PDF417ScoreHelpers::CalculateMatchScore(static_cast<int>(total * 100 / 17.0f), widths, 8,
                                                                 expected, 0);
             multiRow = match != 0 ? veltrosan::kjq::DecodeCommon::CalCodeWordScoreByMultiRows(
-                                        match, std::min(static_cast<int>(cell.getVotes().size()), 3))
+                                        match, std::min(static_cast<int>(cell.votes().size()), 3))
                                   : 0;
             vote = cell.getScore(value, -1);
         }
