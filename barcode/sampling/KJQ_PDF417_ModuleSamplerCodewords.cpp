@@ -118,16 +118,18 @@ bool KJQ_PDF417_ModuleSampler::GetCodewordValueByFastSample(const VTMatrix& imag
     const int first = leftToRight ? 1 : 0;
     const unsigned withLead = static_cast<unsigned>(first << 17 | bits);
     unsigned changes = (withLead ^ (withLead >> 1)) & 0x1FFFFu;
-    if (__builtin_popcount(changes) != 7)
-        return false;
     int counts[8];
     int previous = 16;
     for (int e = 0; e < 7; ++e) {
+        if (changes == 0)
+            return false;
         const int at = 31 - __builtin_clz(changes);
         changes &= ~(1u << at);
         counts[e] = previous - at;
         previous = at;
     }
+    if (changes != 0)
+        return false;
     counts[7] = previous + 1;
     // The eighth element's colour is the opposite of the first's.
     const bool lastBar = !leftToRight;

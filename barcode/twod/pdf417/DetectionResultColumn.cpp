@@ -1,5 +1,7 @@
 #include "twod/pdf417/DetectionResultColumn.h"
 
+#include <utility>
+
 namespace zxing {
 namespace pdf417 {
 
@@ -29,6 +31,13 @@ void DetectionResultColumn::setCodeword(int imageRow, const VTRef<Codeword>& cod
     int i = imageRowToCodewordIndex(imageRow);
     if (i >= 0 && i < static_cast<int>(m_codewords.size()))
         m_codewords[static_cast<std::size_t>(i)] = codeword;
+}
+
+void DetectionResultColumn::setCodeword(int imageRow, VTRef<Codeword>&& codeword)
+{
+    int i = imageRowToCodewordIndex(imageRow);
+    if (i >= 0 && i < static_cast<int>(m_codewords.size()))
+        m_codewords[static_cast<std::size_t>(i)] = std::move(codeword);
 }
 
 VTRef<Codeword> DetectionResultColumn::getCodeword(int imageRow) const
