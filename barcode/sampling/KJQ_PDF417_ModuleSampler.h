@@ -136,7 +136,8 @@ protected:
     bool stopped() const { return StopRequested(decodeSettings); }
 
 private:
-    // Where the fast sampling last looked along a row.
+    // Where the fast sampling last looked along a row, for a few starts:
+    // the rows of a column mostly start at one of two or three pixels.
     struct SamplePoints {
         bool valid = false;
         bool leftToRight = true;
@@ -144,7 +145,8 @@ private:
         float moduleWidth = 0.0f;
         int xs[18] = {};
     };
-    mutable SamplePoints m_samplePoints;
+    static constexpr int kSampleStarts = 4;
+    mutable SamplePoints m_samplePoints[kSampleStarts];
 };
 
 }  // namespace kjq

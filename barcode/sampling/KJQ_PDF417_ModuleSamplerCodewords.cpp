@@ -1,7 +1,9 @@
 // How the PDF417 sampler reads one codeword along one image row.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "ostrune/MathUtils.h"
 #include "sampling/KJQ_PDF417_ModuleSampler.h"
@@ -28,6 +30,28 @@ unsigned reversed17(unsigned v)
     v = (v >> 8 & 0x00FF00FFu) | (v & 0x00FF00FFu) << 8;
     v = v >> 16 | v << 16;
     return v >> 15;
+}
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the run search reads the lowest byte first");
+
+// Where the run of dark (or light) pixels from x on ends, at most at end:
+// eight pixels at a time while the row has them.
+int forwardRunEnd(const std::uint8_t* pixels, int x, int end, bool dark)
+{
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+    for (; x + 8 <= end; x += 8) {
+        std::uint64_t v;
+        std::memcpy(&v, pixels + x, sizeof v);
+        // Light pixels are zero bytes: a dark run stops at the first zero
+        // byte, a light run at the first other byte.
+        const std::uint64_t stop = dark ? (v - kOnes) & ~v & kHighs : v;
+        if (stop != 0)
+            return x + __builtin_ctzll(stop) / 8;
+    }
+    while (x < end && (pixels[x] != 0) == dark)
+        ++x;
+    return x;
 }
 
 bool isDark(const VTMatrix& image, int x, int y)
@@ -90,7 +114,7 @@ bool KJQ_PDF417_ModuleSampler::GetCodewordValueByFastSample(const VTMatrix& imag
     // Rows of one column mostly start at the same pixel: their sample points
     // are worked out once. They only move one way, so the first and the
     // last bound them all, and the pixels are read without a branch each.
-    SamplePoints& at = m_samplePoints;
+    SamplePoints& at = m_samplePoints[static_cast<unsigned>(s) % kSampleStarts];
     if (!at.valid || at.start != s || at.leftToRight != leftToRight || at.moduleWidth != moduleWidth) {
         const float step = leftToRight ? moduleWidth : -moduleWidth;
         float p = static_cast<float>(s) + step * 0.5f;
@@ -195,8 +219,11 @@ bool KJQ_PDF417_ModuleSampler::countModules(const VTMatrix& image, int minColumn
         bool dark = leftToRight;
         while (element < 8) {
             const int from = x;
-            while (inside(x) && (pixels[x] != 0) == dark)
-                x += step;
+            if (leftToRight)
+                x = forwardRunEnd(pixels, x, maxColumn, dark);
+            else
+                while (inside(x) && (pixels[x] != 0) == dark)
+                    x += step;
             counts[element] = leftToRight ? x - from : from - x;
             if (!inside(x))
                 break;

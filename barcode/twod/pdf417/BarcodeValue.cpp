@@ -1,6 +1,7 @@
 #include "twod/pdf417/BarcodeValue.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace zxing {
 namespace pdf417 {
@@ -40,19 +41,24 @@ void BarcodeValue::setValue(int value, std::pair<int, int>& entry, const Positio
         vote.positions = *positions;
 }
 
-std::vector<std::pair<int, int>> BarcodeValue::getValue(CandidateList* out, std::vector<PositionList>* outPositions)
+std::vector<std::pair<int, int>> BarcodeValue::getValue(CandidateList* out, std::vector<PositionList>* outPositions,
+                                                        bool movePositions)
 {
     std::vector<std::pair<int, int>> result;
     CandidateList local;
     CandidateList& list = out ? *out : local;
-    auto insert = [&](int value, const Vote& vote) {
+    auto insert = [&](int value, Vote& vote) {
         std::size_t at = 0;
         while (at < list.size() && list[at].second.first >= vote.count)
             ++at;
         list.insert(list.begin() + static_cast<long>(at), {value, {vote.count, vote.pattern}});
-        if (outPositions)
-            outPositions->insert(outPositions->begin() + static_cast<long>(std::min(at, outPositions->size())),
-                                 vote.positions);
+        if (!outPositions)
+            return;
+        const auto where = outPositions->begin() + static_cast<long>(std::min(at, outPositions->size()));
+        if (movePositions)
+            outPositions->insert(where, std::move(vote.positions));
+        else
+            outPositions->insert(where, vote.positions);
     };
     if (m_votes.size() >= 2) {
         int maxCount = -1;
@@ -61,11 +67,11 @@ std::vector<std::pair<int, int>> BarcodeValue::getValue(CandidateList* out, std:
                 maxCount = std::max(maxCount, v.second.count);
         if (maxCount <= 0)
             return result;
-        for (const auto& v : m_votes)
+        for (auto& v : m_votes)
             if (v.second.pattern >= 0 && static_cast<float>(v.second.count) / static_cast<float>(maxCount) > 0.5f)
                 insert(v.first, v.second);
     } else if (m_votes.size() == 1) {
-        const auto& v = *m_votes.begin();
+        auto& v = *m_votes.begin();
         if (v.second.pattern > 0)
             insert(v.first, v.second);
     }

@@ -23,8 +23,10 @@ public:
     void setValue(int value, std::pair<int, int>& entry, const PositionList* positions);
     // Candidates with more than half of the best vote count, most votes first
     // (ties in ascending value); fills out (and outPositions) when given,
-    // else returns the (value, pattern) pairs.
-    std::vector<std::pair<int, int>> getValue(CandidateList* out, std::vector<PositionList>* outPositions);
+    // else returns the (value, pattern) pairs. With movePositions the
+    // candidates' positions move out of the cell instead of being copied.
+    std::vector<std::pair<int, int>> getValue(CandidateList* out, std::vector<PositionList>* outPositions,
+                                              bool movePositions = false);
     std::map<int, std::pair<int, int>> getCandidateValue() const;
     int getConfidence(int value);
     int getScore(int value);

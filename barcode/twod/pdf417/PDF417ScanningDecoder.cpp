@@ -175,12 +175,16 @@ VTRef<DecoderResult> PDF417ScanningDecoder::createDecoderResult(
     thread_local std::vector<BarcodeValue> ownStore;
     int voteDivisor = -1;
     bool leftMissing = false;
+    bool positionsMoved = false;
     if (detectionResult && *detectionResult) {
         DetectionResult& dr = **detectionResult;
         if (!createBarcodeMatrix(dr, ownRows, ownStore, decodeSettings) || !adjustCodewordCount(dr, ownRows))
             return nullptr;
         matrix = &ownRows;
         leftMissing = !dr.getLeftToRight();
+        // Nobody else sees these cells: the candidates' positions move into
+        // the decode information, where the scoring below finds them.
+        positionsMoved = true;
     } else if (sampledRows > 0 && rowCount > 0) {
         voteDivisor = sampledRows / rowCount;
     }
@@ -207,7 +211,7 @@ VTRef<DecoderResult> PDF417ScanningDecoder::createDecoderResult(
             candidates.clear();
             auto& positions = decodeInfo.positionRows[row][column + 1];
             positions.clear();
-            cell.getValue(&candidates, &positions);
+            cell.getValue(&candidates, &positions, positionsMoved);
             const int k = row * dataColumns + column;
             auto& entry = codewords[static_cast<std::size_t>(k)];
             if (candidates.empty()) {
@@ -242,9 +246,18 @@ VTRef<DecoderResult> PDF417ScanningDecoder::createDecoderResult(
         const int row = static_cast<int>(k) / dataColumns;
         const int cellColumn = static_cast<int>(k) % dataColumns + 1;
         BarcodeValue& cell = (*matrix)[static_cast<std::size_t>(row)][cellColumn];
+        auto positionsOf = [&](int v) -> const PositionList& {
+            if (positionsMoved) {
+                const CandidateList& candidates = decodeInfo.candidateRows[row][cellColumn];
+                for (std::size_t j = 0; j < candidates.size(); ++j)
+                    if (candidates[j].first == v)
+                        return decodeInfo.positionRows[row][cellColumn][j];
+            }
+            return cell.getPositions(v);
+        };
         const int value = codewords[k].first;
         int pattern = codewords[k].second;
-        const PositionList* samples = &cell.getPositions(value);
+        const PositionList* samples = &positionsOf(value);
         if (pattern < 1) {
             // The cell's keys by vote count, highest first.
             std::vector<std::pair<int, int>> keys;
@@ -258,7 +271,7 @@ VTRef<DecoderResult> PDF417ScanningDecoder::createDecoderResult(
                 if (keys.empty())
                     continue;
                 key = keys[0].first == -1 && keys.size() > 1 ? keys[1].first : keys[0].first;
-                samples = &cell.getPositions(key);
+                samples = &positionsOf(key);
             }
             if (key < 0 || keys.empty())
                 continue;
