@@ -136,8 +136,7 @@ protected:
     bool stopped() const { return StopRequested(decodeSettings); }
 
 private:
-    // Where the fast sampling last looked along a row, for a few starts:
-    // the rows of a column mostly start at one of two or three pixels.
+    // Where the fast sampling last looked along a row.
     struct SamplePoints {
         bool valid = false;
         bool leftToRight = true;
@@ -145,8 +144,7 @@ private:
         float moduleWidth = 0.0f;
         int xs[18] = {};
     };
-    static constexpr int kSampleStarts = 4;
-    mutable SamplePoints m_samplePoints[kSampleStarts];
+    mutable SamplePoints m_samplePoints;
 };
 
 }  // namespace kjq

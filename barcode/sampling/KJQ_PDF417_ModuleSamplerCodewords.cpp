@@ -114,7 +114,7 @@ bool KJQ_PDF417_ModuleSampler::GetCodewordValueByFastSample(const VTMatrix& imag
     // Rows of one column mostly start at the same pixel: their sample points
     // are worked out once. They only move one way, so the first and the
     // last bound them all, and the pixels are read without a branch each.
-    SamplePoints& at = m_samplePoints[static_cast<unsigned>(s) % kSampleStarts];
+    SamplePoints& at = m_samplePoints;
     if (!at.valid || at.start != s || at.leftToRight != leftToRight || at.moduleWidth != moduleWidth) {
         const float step = leftToRight ? moduleWidth : -moduleWidth;
         float p = static_cast<float>(s) + step * 0.5f;

@@ -99,15 +99,16 @@ bool PDF417ScanningDecoder::createBarcodeMatrix(DetectionResult& detectionResult
     int rowHeight = detectionResult.getRowHeight();
     if (rowHeight < 1 && detectionResult.getBoundingBox())
         rowHeight = (detectionResult.getBoundingBox()->getMaxY() - detectionResult.getBoundingBox()->getMinY()) / rowCount;
+    // The image rows of one symbol row mostly read the same codeword: such
+    // a run is counted into its cell at once. Its positions are gathered in
+    // one list for all columns.
+    PositionList runPositions;
     for (int i = 0; i < columnCount; ++i) {
         DetectionResult::ColumnRef column = detectionResult.getDetectionResultColumn(i);
         if (!column)
             continue;
-        // The image rows of one symbol row mostly read the same codeword:
-        // such a run is counted into its cell at once.
         BarcodeValue* runCell = nullptr;
         std::pair<int, int> runValue;
-        PositionList runPositions;
         auto flush = [&] {
             if (runCell)
                 runCell->setValues(runValue, runPositions);
