@@ -28,9 +28,7 @@ int DetectionResultColumn::imageRowToCodewordIndex(int imageRow) const
 
 void DetectionResultColumn::setCodeword(int imageRow, const VTRef<Codeword>& codeword)
 {
-    int i = imageRowToCodewordIndex(imageRow);
-    if (i >= 0 && i < static_cast<int>(m_codewords.size()))
-        m_codewords[static_cast<std::size_t>(i)] = codeword;
+    setCodeword(imageRow, VTRef<Codeword>(codeword));
 }
 
 void DetectionResultColumn::setCodeword(int imageRow, VTRef<Codeword>&& codeword)
