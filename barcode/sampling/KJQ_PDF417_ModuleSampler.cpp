@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <utility>
 
 #include "api/KJQ_CodeArea.h"
 #include "twod/pdf417/Detector.h"
@@ -160,10 +161,11 @@ KJQ_PDF417_ModuleSampler::ResultRef KJQ_PDF417_ModuleSampler::generateDetectionR
                 }
                 start = previousStart;
             }
-            VTRef<Codeword> codeword = detectCodeword(image, box->getMinX(), box->getMaxX(), leftToRight, start, row,
-                                                      a, b, false, index == n);
-            column->setCodeword(row, codeword);
-            if (!isRecognised(codeword)) {
+            VTRef<Codeword> read = detectCodeword(image, box->getMinX(), box->getMaxX(), leftToRight, start, row, a,
+                                                  b, false, index == n);
+            const Codeword* codeword = read.get();
+            column->setCodeword(row, std::move(read));
+            if (!codeword || codeword->pattern < 0) {
                 longest = std::max(longest, run);
                 run = 1;
                 continue;
@@ -217,9 +219,10 @@ KJQ_PDF417_ModuleSampler::IndicatorRef KJQ_PDF417_ModuleSampler::getRowIndicator
     for (int increment : {1, -1}) {
         int x = static_cast<int>(startPoint->getX());
         for (int y = static_cast<int>(startPoint->getY()); y >= top && y <= bottom; y += increment) {
-            VTRef<Codeword> codeword = detectCodeword(image, 0, image->cols(), isLeft, x, y, a, b, true, false);
-            column->setCodeword(y, codeword);
-            if (!isRecognised(codeword))
+            VTRef<Codeword> read = detectCodeword(image, 0, image->cols(), isLeft, x, y, a, b, true, false);
+            const Codeword* codeword = read.get();
+            column->setCodeword(y, std::move(read));
+            if (!codeword || codeword->pattern < 0)
                 continue;
             const int w = codeword->endX - codeword->startX;
             if (a - skewSize <= w && w <= b + skewSize)

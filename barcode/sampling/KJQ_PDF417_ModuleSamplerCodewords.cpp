@@ -1,7 +1,9 @@
 // How the PDF417 sampler reads one codeword along one image row.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "ostrune/MathUtils.h"
 #include "sampling/KJQ_PDF417_ModuleSampler.h"
@@ -18,6 +20,39 @@ namespace {
 
 // The single-precision 0.06 of the width tolerances, used in double arithmetic.
 const double kWidthShare = static_cast<double>(0.06f);
+
+// The low 17 bits in reverse order.
+unsigned reversed17(unsigned v)
+{
+    v = (v >> 1 & 0x55555555u) | (v & 0x55555555u) << 1;
+    v = (v >> 2 & 0x33333333u) | (v & 0x33333333u) << 2;
+    v = (v >> 4 & 0x0F0F0F0Fu) | (v & 0x0F0F0F0Fu) << 4;
+    v = (v >> 8 & 0x00FF00FFu) | (v & 0x00FF00FFu) << 8;
+    v = v >> 16 | v << 16;
+    return v >> 15;
+}
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the run search reads the lowest byte first");
+
+// Where the run of dark (or light) pixels from x on ends, at most at end:
+// eight pixels at a time while the row has them.
+int forwardRunEnd(const std::uint8_t* pixels, int x, int end, bool dark)
+{
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+    for (; x + 8 <= end; x += 8) {
+        std::uint64_t v;
+        std::memcpy(&v, pixels + x, sizeof v);
+        // Light pixels are zero bytes: a dark run stops at the first zero
+        // byte, a light run at the first other byte.
+        const std::uint64_t stop = dark ? (v - kOnes) & ~v & kHighs : v;
+        if (stop != 0)
+            return x + __builtin_ctzll(stop) / 8;
+    }
+    while (x < end && (pixels[x] != 0) == dark)
+        ++x;
+    return x;
+}
 
 bool isDark(const VTMatrix& image, int x, int y)
 {
@@ -102,18 +137,24 @@ bool KJQ_PDF417_ModuleSampler::GetCodewordValueByFastSample(const VTMatrix& imag
     for (int m = 0; m < 17; ++m)
         bits = bits << 1 | (pixels[xs[m]] != 0 ? 1 : 0);
     // A codeword has eight elements, the first a bar in reading order: seven
-    // colour changes, counting one from a space before a leading space.
+    // colour changes, counting one from a space before a leading space. The
+    // element widths are the distances between the changes.
     const int first = leftToRight ? 1 : 0;
     const unsigned withLead = static_cast<unsigned>(first << 17 | bits);
-    const unsigned changes = (withLead ^ (withLead >> 1)) & 0x1FFFFu;
-    int counts[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
-    int element = 0;
-    for (int m = 16; m >= 0; --m) {
-        element = std::min(element + static_cast<int>((changes >> m) & 1u), 8);
-        ++counts[element];
+    unsigned changes = (withLead ^ (withLead >> 1)) & 0x1FFFFu;
+    int counts[8];
+    int previous = 16;
+    for (int e = 0; e < 7; ++e) {
+        if (changes == 0)
+            return false;
+        const int at = 31 - __builtin_clz(changes);
+        changes &= ~(1u << at);
+        counts[e] = previous - at;
+        previous = at;
     }
-    if (element != 7)
+    if (changes != 0)
         return false;
+    counts[7] = previous + 1;
     // The eighth element's colour is the opposite of the first's.
     const bool lastBar = !leftToRight;
     int x = xs[17];
@@ -140,10 +181,7 @@ bool KJQ_PDF417_ModuleSampler::GetCodewordValueByFastSample(const VTMatrix& imag
         bucket = (counts[0] - counts[2] + counts[4] - counts[6] + 9) % 9;
     } else {
         bucket = (counts[7] - counts[5] + counts[3] - counts[1] + 9) % 9;
-        int reversed = 0;
-        for (int i = 0; i < 17; ++i)
-            reversed |= ((bits >> i) & 1) << (16 - i);
-        bits = reversed;
+        bits = static_cast<int>(reversed17(static_cast<unsigned>(bits)));
     }
     std::pair<int, int> found = PDF417Common::getCodeword(bits);
     if (found.first < 0)
@@ -181,8 +219,11 @@ bool KJQ_PDF417_ModuleSampler::countModules(const VTMatrix& image, int minColumn
         bool dark = leftToRight;
         while (element < 8) {
             const int from = x;
-            while (inside(x) && (pixels[x] != 0) == dark)
-                x += step;
+            if (leftToRight)
+                x = forwardRunEnd(pixels, x, maxColumn, dark);
+            else
+                while (inside(x) && (pixels[x] != 0) == dark)
+                    x += step;
             counts[element] = leftToRight ? x - from : from - x;
             if (!inside(x))
                 break;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <climits>
 
 #include <gtest/gtest.h>
@@ -71,6 +72,42 @@ TEST(Pdf417ModuleSampler, ModuleCountsOfOneImageRow)
     // one cut off earlier does not.
     EXPECT_FALSE(KJQ_PDF417_ModuleSampler::getModuleBitCount(image, 0, 30, true, 3, 1, width).empty());
     EXPECT_TRUE(KJQ_PDF417_ModuleSampler::getModuleBitCount(image, 0, 20, true, 3, 1, width).empty());
+}
+
+TEST(Pdf417ModuleSampler, ModuleCountsOfAnyDarkValueAndAlignment)
+{
+    // Runs read several pixels at a time must stop at the same pixels as
+    // one by one: dark pixels of any non-zero value, runs crossing word
+    // borders at every alignment, the bound inside the last space.
+    const std::vector<int> modules = {3, 1, 2, 2, 1, 1, 5, 2};
+    const std::uint8_t darks[] = {1, 0x7F, 0x80, 0x81, 0xFE, 0xFF};
+    constexpr int kModule = 5;
+    for (int offset = 1; offset <= 8; ++offset) {
+        SCOPED_TRACE(offset);
+        auto image = MakeRef<VTMatrix>(2, 120, CV_8UC1, 0, true);
+        std::uint8_t* row = image->GetMat().ptr<std::uint8_t>(1);
+        int x = offset;
+        int shade = 0;
+        for (std::size_t e = 0; e < modules.size(); ++e)
+            for (int k = 0; k < kModule * modules[e]; ++k, ++x)
+                row[x] = e % 2 == 0 ? darks[shade++ % 6] : 0;
+        row[x] = darks[offset % 6];  // the next codeword's bar
+        const int end = x;
+        int counts[8];
+        int width = -1;
+        for (int bound : {120, end + 1, end - 3}) {
+            SCOPED_TRACE(bound);
+            ASSERT_TRUE(KJQ_PDF417_ModuleSampler::countModules(*image, 0, bound, true, offset, 1, counts, width));
+            const int cut = std::min(0, bound - end);
+            for (std::size_t e = 0; e < 8; ++e)
+                EXPECT_EQ(counts[e], kModule * modules[e] + (e == 7 ? cut : 0)) << e;
+            EXPECT_EQ(width, end - offset + cut);
+        }
+        // Read backwards, one pixel at a time, the same runs come last first.
+        ASSERT_TRUE(KJQ_PDF417_ModuleSampler::countModules(*image, 0, 120, false, end - 1, 1, counts, width));
+        for (std::size_t e = 0; e < 8; ++e)
+            EXPECT_EQ(counts[e], kModule * modules[7 - e]) << e;
+    }
 }
 
 // A tag of a row indicator codeword: value v in row `row`.

@@ -23,8 +23,10 @@ public:
     void setValue(int value, std::pair<int, int>& entry, const PositionList* positions);
     // Candidates with more than half of the best vote count, most votes first
     // (ties in ascending value); fills out (and outPositions) when given,
-    // else returns the (value, pattern) pairs.
-    std::vector<std::pair<int, int>> getValue(CandidateList* out, std::vector<PositionList>* outPositions);
+    // else returns the (value, pattern) pairs. With movePositions the
+    // candidates' positions move out of the cell instead of being copied.
+    std::vector<std::pair<int, int>> getValue(CandidateList* out, std::vector<PositionList>* outPositions,
+                                              bool movePositions = false);
     std::map<int, std::pair<int, int>> getCandidateValue() const;
     int getConfidence(int value);
     int getScore(int value);
@@ -32,12 +34,21 @@ public:
     void combineValues(const CandidateList& values);
     void replaceMaxValue(int oldValue, int newValue);
 
-    const std::map<int, std::pair<int, int>>& getVotes() const { return m_votes; }
-    const PositionList& getPositions(int value) { return m_positions[value]; }
+    // One value's vote count, first pattern read and image positions.
+    struct Vote {
+        int count = 0;
+        int pattern = 0;
+        PositionList positions;
+    };
+    const std::map<int, Vote>& votes() const { return m_votes; }
+    // (vote count, pattern) by value.
+    std::map<int, std::pair<int, int>> getVotes() const;
+    // Empty for a value without votes.
+    const PositionList& getPositions(int value) const;
 
 private:
-    std::map<int, std::pair<int, int>> m_votes;
-    std::map<int, PositionList> m_positions;
+    // Both tables of a cell in one: a symbol's cells mostly hold one value.
+    std::map<int, Vote> m_votes;
 };
 
 }  // namespace pdf417

@@ -1,7 +1,6 @@
 #include "twod/pdf417/Codeword.h"
 
 #include <new>
-#include <vector>
 
 namespace zxing {
 namespace pdf417 {
@@ -16,62 +15,70 @@ constexpr bool kKeepBlocks = true;
 
 // The blocks of freed codewords, kept by each thread for its next ones: the
 // sampler makes one codeword per image row and symbol column and lets them
-// all go with the detection result.
-class FreeBlocks {
-public:
-    FreeBlocks() { m_blocks.reserve(kMostBlocks); }
-    ~FreeBlocks();
-    FreeBlocks(const FreeBlocks&) = delete;
-    FreeBlocks& operator=(const FreeBlocks&) = delete;
-
-    void* take()
-    {
-        if (m_blocks.empty())
-            return nullptr;
-        void* block = m_blocks.back();
-        m_blocks.pop_back();
-        return block;
-    }
-    bool give(void* block)
-    {
-        if (m_blocks.size() >= kMostBlocks)
-            return false;
-        m_blocks.push_back(block);
-        return true;
-    }
-
-private:
-    static constexpr std::size_t kMostBlocks = 4096;
-    std::vector<void*> m_blocks;
+// all go with the detection result. The thread's list is plain data, so
+// that every new and delete looks the thread up once; the blocks it holds are
+// freed by a keeper made with the first block kept.
+struct FreeBlocks {
+    static constexpr int kMostBlocks = 4096;
+    void** blocks;
+    int count;
+    bool keeperMade;
+    // Set once the keeper is gone, so codewords freed later in the
+    // thread's exit go straight back to the heap.
+    bool gone;
 };
 
-// Set once the thread's blocks are gone, so codewords freed later in the
-// thread's exit go straight back to the heap.
-thread_local bool t_blocksGone = false;
+thread_local FreeBlocks t_blocks = {nullptr, 0, false, false};
 
-FreeBlocks::~FreeBlocks()
+class BlocksKeeper {
+public:
+    BlocksKeeper() = default;
+    BlocksKeeper(const BlocksKeeper&) = delete;
+    BlocksKeeper& operator=(const BlocksKeeper&) = delete;
+    ~BlocksKeeper()
+    {
+        FreeBlocks& own = t_blocks;
+        own.gone = true;
+        for (int i = 0; i < own.count; ++i)
+            ::operator delete(own.blocks[i]);
+        ::operator delete(own.blocks);
+        own.blocks = nullptr;
+        own.count = 0;
+    }
+};
+
+void* takeBlock()
 {
-    t_blocksGone = true;
-    for (void* block : m_blocks)
-        ::operator delete(block);
+    FreeBlocks& own = t_blocks;
+    return own.count > 0 ? own.blocks[--own.count] : nullptr;
 }
 
-FreeBlocks* threadBlocks()
+bool giveBlock(void* block)
 {
-    if (!kKeepBlocks || t_blocksGone)
-        return nullptr;
-    thread_local FreeBlocks blocks;
-    return &blocks;
+    FreeBlocks& own = t_blocks;
+    if (own.gone)
+        return false;
+    if (!own.keeperMade) {
+        own.blocks = static_cast<void**>(::operator new(sizeof(void*) * FreeBlocks::kMostBlocks, std::nothrow));
+        if (!own.blocks)
+            return false;
+        own.keeperMade = true;
+        thread_local BlocksKeeper keeper;
+        (void)keeper;
+    }
+    if (own.count >= FreeBlocks::kMostBlocks)
+        return false;
+    own.blocks[own.count++] = block;
+    return true;
 }
 
 }  // namespace
 
 void* Codeword::operator new(std::size_t size)
 {
-    if (size == sizeof(Codeword))
-        if (FreeBlocks* blocks = threadBlocks())
-            if (void* block = blocks->take())
-                return block;
+    if (kKeepBlocks && size == sizeof(Codeword))
+        if (void* block = takeBlock())
+            return block;
     return ::operator new(size);
 }
 
@@ -79,10 +86,8 @@ void Codeword::operator delete(void* block, std::size_t size) noexcept
 {
     if (!block)
         return;
-    if (size == sizeof(Codeword))
-        if (FreeBlocks* blocks = threadBlocks())
-            if (blocks->give(block))
-                return;
+    if (kKeepBlocks && size == sizeof(Codeword) && giveBlock(block))
+        return;
     ::operator delete(block);
 }
 

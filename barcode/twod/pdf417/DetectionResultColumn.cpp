@@ -1,5 +1,7 @@
 #include "twod/pdf417/DetectionResultColumn.h"
 
+#include <utility>
+
 namespace zxing {
 namespace pdf417 {
 
@@ -26,9 +28,14 @@ int DetectionResultColumn::imageRowToCodewordIndex(int imageRow) const
 
 void DetectionResultColumn::setCodeword(int imageRow, const VTRef<Codeword>& codeword)
 {
+    setCodeword(imageRow, VTRef<Codeword>(codeword));
+}
+
+void DetectionResultColumn::setCodeword(int imageRow, VTRef<Codeword>&& codeword)
+{
     int i = imageRowToCodewordIndex(imageRow);
     if (i >= 0 && i < static_cast<int>(m_codewords.size()))
-        m_codewords[static_cast<std::size_t>(i)] = codeword;
+        m_codewords[static_cast<std::size_t>(i)] = std::move(codeword);
 }
 
 VTRef<Codeword> DetectionResultColumn::getCodeword(int imageRow) const

@@ -22,6 +22,9 @@ public:
 
     int imageRowToCodewordIndex(int imageRow) const;
     void setCodeword(int imageRow, const veltrosan::VTRef<Codeword>& codeword);
+    // The same without taking another reference; codeword keeps what is
+    // not stored.
+    void setCodeword(int imageRow, veltrosan::VTRef<Codeword>&& codeword);
     veltrosan::VTRef<Codeword> getCodeword(int imageRow) const;
     veltrosan::VTRef<Codeword> getCodewordNearby(int imageRow) const;
     // The entry of imageRow without taking a reference; null outside.

@@ -108,6 +108,7 @@ std::vector<Line*> confirmPattern(const veltrosan::VTMatrix& image, std::vector<
     // matches line up (three, or two that are not neighbours) confirms the
     // pattern. Otherwise the earliest match is passed over.
     std::vector<Line*> group;
+    std::vector<Line*> members;
     const int count = static_cast<int>(lines.size());
     for (int pass = 0; pass < 200; ++pass) {
         for (Line& line : lines)
@@ -123,7 +124,7 @@ std::vector<Line*> confirmPattern(const veltrosan::VTMatrix& image, std::vector<
             const Line& anchor = lines[static_cast<std::size_t>(k)];
             if (!anchor.match.found)
                 continue;
-            std::vector<Line*> members;
+            members.clear();
             int lowest = count;
             int highest = -1;
             for (int j = 0; j < count; ++j) {

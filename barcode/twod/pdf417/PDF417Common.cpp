@@ -8,7 +8,14 @@ namespace pdf417 {
 
 std::vector<int> PDF417Common::getBitCountForCodeword(int pattern)
 {
-    std::vector<int> widths(8, 0);
+    std::vector<int> widths(8);
+    getBitCountForCodeword(pattern, widths.data());
+    return widths;
+}
+
+void PDF417Common::getBitCountForCodeword(int pattern, int widths[8])
+{
+    std::fill(widths, widths + 8, 0);
     int previous = 0;
     int element = 7;
     // Bounded so that a pattern without a leading bar cannot loop forever.
@@ -19,10 +26,9 @@ std::vector<int> PDF417Common::getBitCountForCodeword(int pattern)
             if (element < 0)
                 break;
         }
-        ++widths[static_cast<std::size_t>(element)];
+        ++widths[element];
         pattern >>= 1;
     }
-    return widths;
 }
 
 int PDF417Common::getBitCountSum(const std::vector<int>& widths)
@@ -35,7 +41,8 @@ int PDF417Common::getBitCountSum(const std::vector<int>& widths)
 
 int PDF417Common::getCodewordBucketNumber(int pattern)
 {
-    std::vector<int> w = getBitCountForCodeword(pattern);
+    int w[8];
+    getBitCountForCodeword(pattern, w);
     return (w[0] - w[2] + w[4] - w[6] + 9) % 9;
 }
 

@@ -35,6 +35,8 @@ public:
     static const int CODEWORD_TABLE[NUMBER_OF_CODEWORDS_PATTERNS];
 
     static std::vector<int> getBitCountForCodeword(int pattern);
+    // The same into widths, without allocating.
+    static void getBitCountForCodeword(int pattern, int widths[8]);
     static int getBitCountSum(const std::vector<int>& widths);
     static int getCodewordBucketNumber(int pattern);
     static int findCodewordIndex(int pattern);

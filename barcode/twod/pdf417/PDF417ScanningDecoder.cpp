@@ -99,15 +99,16 @@ bool PDF417ScanningDecoder::createBarcodeMatrix(DetectionResult& detectionResult
     int rowHeight = detectionResult.getRowHeight();
     if (rowHeight < 1 && detectionResult.getBoundingBox())
         rowHeight = (detectionResult.getBoundingBox()->getMaxY() - detectionResult.getBoundingBox()->getMinY()) / rowCount;
+    // The image rows of one symbol row mostly read the same codeword: such
+    // a run is counted into its cell at once. Its positions are gathered in
+    // one list for all columns.
+    PositionList runPositions;
     for (int i = 0; i < columnCount; ++i) {
         DetectionResult::ColumnRef column = detectionResult.getDetectionResultColumn(i);
         if (!column)
             continue;
-        // The image rows of one symbol row mostly read the same codeword:
-        // such a run is counted into its cell at once.
         BarcodeValue* runCell = nullptr;
         std::pair<int, int> runValue;
-        PositionList runPositions;
         auto flush = [&] {
             if (runCell)
                 runCell->setValues(runValue, runPositions);
@@ -175,12 +176,16 @@ VTRef<DecoderResult> PDF417ScanningDecoder::createDecoderResult(
     thread_local std::vector<BarcodeValue> ownStore;
     int voteDivisor = -1;
     bool leftMissing = false;
+    bool positionsMoved = false;
     if (detectionResult && *detectionResult) {
         DetectionResult& dr = **detectionResult;
         if (!createBarcodeMatrix(dr, ownRows, ownStore, decodeSettings) || !adjustCodewordCount(dr, ownRows))
             return nullptr;
         matrix = &ownRows;
         leftMissing = !dr.getLeftToRight();
+        // Nobody else sees these cells: the candidates' positions move into
+        // the decode information, where the scoring below finds them.
+        positionsMoved = true;
     } else if (sampledRows > 0 && rowCount > 0) {
         voteDivisor = sampledRows / rowCount;
     }
@@ -207,7 +212,7 @@ VTRef<DecoderResult> PDF417ScanningDecoder::createDecoderResult(
             candidates.clear();
             auto& positions = decodeInfo.positionRows[row][column + 1];
             positions.clear();
-            cell.getValue(&candidates, &positions);
+            cell.getValue(&candidates, &positions, positionsMoved);
             const int k = row * dataColumns + column;
             auto& entry = codewords[static_cast<std::size_t>(k)];
             if (candidates.empty()) {
@@ -235,20 +240,30 @@ VTRef<DecoderResult> PDF417ScanningDecoder::createDecoderResult(
     // Confidence: how well each codeword's measured widths fit its pattern,
     // weighed by how clearly it won its vote.
     std::vector<int> scores(codewords.size(), 0);
-    // Scratch for every codeword's measured widths, allocated once.
+    // Scratch for every codeword's measured and expected widths, allocated once.
     std::vector<int> widths(8);
+    std::vector<int> expected(8);
     for (std::size_t k = 0; k < codewords.size(); ++k) {
         const int row = static_cast<int>(k) / dataColumns;
         const int cellColumn = static_cast<int>(k) % dataColumns + 1;
         BarcodeValue& cell = (*matrix)[static_cast<std::size_t>(row)][cellColumn];
+        auto positionsOf = [&](int v) -> const PositionList& {
+            if (positionsMoved) {
+                const CandidateList& candidates = decodeInfo.candidateRows[row][cellColumn];
+                for (std::size_t j = 0; j < candidates.size(); ++j)
+                    if (candidates[j].first == v)
+                        return decodeInfo.positionRows[row][cellColumn][j];
+            }
+            return cell.getPositions(v);
+        };
         const int value = codewords[k].first;
         int pattern = codewords[k].second;
-        const PositionList* samples = &cell.getPositions(value);
+        const PositionList* samples = &positionsOf(value);
         if (pattern < 1) {
             // The cell's keys by vote count, highest first.
             std::vector<std::pair<int, int>> keys;
-            for (const auto& v : cell.getVotes())
-                keys.push_back({v.first, v.second.first});
+            for (const auto& v : cell.votes())
+                keys.push_back({v.first, v.second.count});
             std::stable_sort(keys.begin(), keys.end(), [](const std::pair<int, int>& a, const std::pair<int, int>& b) {
                 return a.second > b.second;
             });
@@ -257,20 +272,20 @@ VTRef<DecoderResult> PDF417ScanningDecoder::createDecoderResult(
                 if (keys.empty())
                     continue;
                 key = keys[0].first == -1 && keys.size() > 1 ? keys[1].first : keys[0].first;
-                samples = &cell.getPositions(key);
+                samples = &positionsOf(key);
             }
             if (key < 0 || keys.empty())
                 continue;
-            auto it = cell.getVotes().find(key);
-            if (key == value && it != cell.getVotes().end() && it->second.second != 0)
-                pattern = it->second.second;
+            auto it = cell.votes().find(key);
+            if (key == value && it != cell.votes().end() && it->second.pattern != 0)
+                pattern = it->second.pattern;
             else
                 pattern = PDF417Common::getCodewordBits(value, (row % 3) * 3);
         }
         if (pattern < 0x10000)
             continue;
         // Run lengths of the pattern's 17 modules, first module first.
-        const std::vector<int> expected = PDF417Common::getBitCountForCodeword(pattern);
+        PDF417Common::getBitCountForCodeword(pattern, expected.data());
         int multiRow = 0;
         int vote = 0;
         if (!moduleWidths) {
@@ -322,7 +337,7 @@ VTRef<DecoderResult> PDF417ScanningDecoder::createDecoderResult(
             int match = PDF417ScoreHelpers::CalculateMatchScore(static_cast<int>(total * 100 / 17.0f), widths, 8,
                                                                 expected, 0);
             multiRow = match != 0 ? veltrosan::kjq::DecodeCommon::CalCodeWordScoreByMultiRows(
-                                        match, std::min(static_cast<int>(cell.getVotes().size()), 3))
+                                        match, std::min(static_cast<int>(cell.votes().size()), 3))
                                   : 0;
             vote = cell.getScore(value, -1);
         }
