@@ -286,8 +286,8 @@ float FinderPatternFinder::CheckIsQRPatternByVerOrHorScan(int y, int x, int size
     const int shifts[4] = {static_cast<int>(0.11 * size), -static_cast<int>(0.22 * size),
                            static_cast<int>(0.39 * size), -static_cast<int>(0.571 * size)};
     int across = vertical ? x : y;
-    // Only the outputs are read: one record serves every probe.
-    OneDimensionPatternInfo info;
+    // Only the outputs are read: the finder's scratch record serves every probe.
+    OneDimensionPatternInfo& info = m_probeInfo;
     for (int probe = 0; probe < 5; ++probe) {
         if (across < 0 || across >= acrossLimit || start < 0 || end > last || start > end)
             break;
@@ -329,7 +329,9 @@ bool FinderPatternFinder::CheckIsQRPatternByCenterPtsAndMoudleSize(QRPatternInfo
     lists[0].clear();
     lists[1].clear();
     // Failed lines leave the record as it was; a kept one takes its ring along.
-    OneDimensionPatternInfo info;
+    // Every field a kept line carries is written by its probe, so the
+    // finder's scratch record serves here too.
+    OneDimensionPatternInfo& info = m_probeInfo;
     auto probeLines = [&](int first, int last) {
         for (int axis = 0; axis < 2; ++axis) {
             // Without a horizontal crossing the vertical ones cannot help.

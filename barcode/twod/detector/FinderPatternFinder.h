@@ -101,6 +101,8 @@ private:
     // The crossing lines of a pattern check, horizontal and vertical; kept
     // so that their room serves every check.
     std::vector<OneDimensionPatternInfo> m_crossings[2];
+    // The record each probe line writes into.
+    OneDimensionPatternInfo m_probeInfo;
     bool m_probedRuns = false;
     bool m_hasSkipped = false;
     bool m_isMicro;
