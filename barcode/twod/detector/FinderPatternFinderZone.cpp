@@ -122,18 +122,19 @@ VTRef<FinderPatternInfo> FinderPatternFinder::findEx(const KJQ_CodeArea* area, b
             std::vector<int> lengths;
             const int step = std::max(rect.height / 16, 1);
             for (int y = rect.y + step; y < rect.y + rect.height - step; y += step) {
+                const unsigned char* pixels = m_image->GetMat().ptr<unsigned char>(y);
                 const int spanEnd = rect.x + rect.width;
                 int first = rect.x;
-                while (first <= spanEnd && !dark(first, y))
+                while (first <= spanEnd && pixels[first] == 0)
                     ++first;
                 int last = spanEnd;
-                while (last >= first && !dark(last, y))
+                while (last >= first && pixels[last] == 0)
                     --last;
                 if (first > last)
                     continue;
                 int run = 0;
                 for (int x = first; x <= last; ++x) {
-                    if (dark(x, y)) {
+                    if (pixels[x] != 0) {
                         ++run;
                     } else if (run > 0) {
                         lengths.push_back(run);
