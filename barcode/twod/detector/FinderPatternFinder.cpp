@@ -124,10 +124,9 @@ FinderPatternFinder::FinderPatternFinder(const VTRef<veltrosan::VTMatrix>& image
         list.reserve(20);
 }
 
-int FinderPatternFinder::cutLineRuns(const veltrosan::VT_LineSegmentEnhanced& line)
+int FinderPatternFinder::cutLineRuns(const VTPoint_<int>& a, const VTPoint_<int>& b)
 {
     using veltrosan::VT_BinaryImageProbeLine;
-    const VTPoint_<int> a = line.startPoint, b = line.endPoint;
     auto inside = [this](const VTPoint_<int>& p) { return p.x >= 0 && p.y >= 0 && p.x < width() && p.y < height(); };
     m_probedRuns = !m_image || (a.x != b.x && a.y != b.y) || !inside(a) || !inside(b);
     if (m_probedRuns) {
@@ -169,11 +168,10 @@ int FinderPatternFinder::cutLineRuns(const veltrosan::VT_LineSegmentEnhanced& li
     return count;
 }
 
-VTPoint_<int> FinderPatternFinder::linePixel(const veltrosan::VT_LineSegmentEnhanced& line, int position) const
+VTPoint_<int> FinderPatternFinder::linePixel(const VTPoint_<int>& a, const VTPoint_<int>& b, int position) const
 {
     if (m_probedRuns)
         return m_probe->GetSamplePixelsOnProbeLine()[static_cast<std::size_t>(position)];
-    const VTPoint_<int> a = line.startPoint, b = line.endPoint;
     return VTPoint_<int>(a.x + position * ((b.x > a.x) - (b.x < a.x)), a.y + position * ((b.y > a.y) - (b.y < a.y)));
 }
 
@@ -181,7 +179,15 @@ float FinderPatternFinder::FindProbeLineSatisifyQRPatternRatioIntervalPts(
     const veltrosan::VT_LineSegmentEnhanced& line, float* centres, float& moduleSize, char& kind, float expectedSize,
     int axis, char edgeMode, OneDimensionPatternInfo& info)
 {
-    int n = cutLineRuns(line);
+    return probeRatioLine(line.startPoint, line.endPoint, centres, moduleSize, kind, expectedSize, axis, edgeMode,
+                          info);
+}
+
+float FinderPatternFinder::probeRatioLine(const VTPoint_<int>& from, const VTPoint_<int>& to, float* centres,
+                                          float& moduleSize, char& kind, float expectedSize, int axis, char edgeMode,
+                                          OneDimensionPatternInfo& info)
+{
+    int n = cutLineRuns(from, to);
     const LineRun* runs = m_runs.data();
     // A pattern cut by the far image border is closed with one light pixel.
     if (edgeMode == 2 && n > 0 && runs[n - 1].color == 255) {
@@ -254,13 +260,13 @@ float FinderPatternFinder::FindProbeLineSatisifyQRPatternRatioIntervalPts(
         info.ringPoints.push_back(veltrosan::MakeRef<FinderPatternRingPoints>());
     FinderPatternRingPoints& ring = *info.ringPoints[0];
     auto last = [](const LineRun& run) { return run.start + run.length - 1; };
-    ring.outerStart = linePixel(line, runs[s].start);
-    ring.outerEnd = linePixel(line, runs[s + k].start - 1);
-    ring.innerStart = linePixel(line, runs[s + 1].start);
-    ring.innerEnd = linePixel(line, last(runs[s + k - 2]));
+    ring.outerStart = linePixel(from, to, runs[s].start);
+    ring.outerEnd = linePixel(from, to, runs[s + k].start - 1);
+    ring.innerStart = linePixel(from, to, runs[s + 1].start);
+    ring.innerEnd = linePixel(from, to, last(runs[s + k - 2]));
     // A record reused across lines must not keep a core from an earlier one.
-    ring.coreStart = k == 5 ? linePixel(line, runs[s + 2].start) : VTPoint_<int>(-1, -1);
-    ring.coreEnd = k == 5 ? linePixel(line, last(runs[s + 2])) : VTPoint_<int>(-1, -1);
+    ring.coreStart = k == 5 ? linePixel(from, to, runs[s + 2].start) : VTPoint_<int>(-1, -1);
+    ring.coreEnd = k == 5 ? linePixel(from, to, last(runs[s + 2])) : VTPoint_<int>(-1, -1);
     const int a = axis;
     centres[0] = static_cast<float>(coord(ring.outerStart, a) + coord(ring.outerEnd, a) + 1) / 2.0f;
     centres[1] = static_cast<float>(coord(ring.innerStart, a) + coord(ring.innerEnd, a) + 1) / 2.0f;
@@ -286,19 +292,18 @@ float FinderPatternFinder::CheckIsQRPatternByVerOrHorScan(int y, int x, int size
     const int shifts[4] = {static_cast<int>(0.11 * size), -static_cast<int>(0.22 * size),
                            static_cast<int>(0.39 * size), -static_cast<int>(0.571 * size)};
     int across = vertical ? x : y;
-    // Only the outputs are read: one record serves every probe.
-    OneDimensionPatternInfo info;
+    // Only the outputs are read: the finder's scratch record serves every probe.
+    OneDimensionPatternInfo& info = m_probeInfo;
     for (int probe = 0; probe < 5; ++probe) {
         if (across < 0 || across >= acrossLimit || start < 0 || end > last || start > end)
             break;
-        veltrosan::VT_LineSegmentEnhanced line =
-            vertical ? veltrosan::VT_LineSegmentEnhanced(VTPoint_<int>(across, start), VTPoint_<int>(across, end))
-                     : veltrosan::VT_LineSegmentEnhanced(VTPoint_<int>(start, across), VTPoint_<int>(end, across));
+        const VTPoint_<int> from = vertical ? VTPoint_<int>(across, start) : VTPoint_<int>(start, across);
+        const VTPoint_<int> to = vertical ? VTPoint_<int>(across, end) : VTPoint_<int>(end, across);
         float probeCentres[3];
         float probeSize = 0.0f;
         char kind = 0;
-        const float score = FindProbeLineSatisifyQRPatternRatioIntervalPts(
-            line, probeCentres, probeSize, kind, static_cast<float>(size), vertical ? 1 : 0, edgeMode, info);
+        const float score = probeRatioLine(from, to, probeCentres, probeSize, kind, static_cast<float>(size),
+                                           vertical ? 1 : 0, edgeMode, info);
         if (score > threshold && probeSize > 0.7f * m0 && probeSize < 1.5f * m0) {
             threshold = score;
             for (int k = 0; k < 3; ++k)
@@ -316,6 +321,12 @@ float FinderPatternFinder::CheckIsQRPatternByVerOrHorScan(int y, int x, int size
 bool FinderPatternFinder::CheckIsQRPatternByCenterPtsAndMoudleSize(QRPatternInfoByHorVerScan& out, float cx, float cy,
                                                                    float moduleSizeX, float moduleSizeY)
 {
+    return crossingsAgree(cx, cy, moduleSizeX, moduleSizeY) &&
+           measureCrossings(out, cx, cy, moduleSizeX, moduleSizeY);
+}
+
+bool FinderPatternFinder::crossingsAgree(float cx, float cy, float moduleSizeX, float moduleSizeY)
+{
     const int w = width(), h = height();
     auto clampTo = [](int v, int hi) { return std::min(std::max(v, 0), hi); };
     const int left = clampTo(static_cast<int>(cx - 5.5f * moduleSizeX), w - 1);
@@ -329,7 +340,9 @@ bool FinderPatternFinder::CheckIsQRPatternByCenterPtsAndMoudleSize(QRPatternInfo
     lists[0].clear();
     lists[1].clear();
     // Failed lines leave the record as it was; a kept one takes its ring along.
-    OneDimensionPatternInfo info;
+    // Every field a kept line carries is written by its probe, so the
+    // finder's scratch record serves here too.
+    OneDimensionPatternInfo& info = m_probeInfo;
     auto probeLines = [&](int first, int last) {
         for (int axis = 0; axis < 2; ++axis) {
             // Without a horizontal crossing the vertical ones cannot help.
@@ -338,24 +351,26 @@ bool FinderPatternFinder::CheckIsQRPatternByCenterPtsAndMoudleSize(QRPatternInfo
             const float ms = axis == 0 ? moduleSizeX : moduleSizeY;
             const float expected = 7.0f * ms;
             for (int l = first; l <= last; ++l) {
-                veltrosan::VT_LineSegmentEnhanced line;
+                VTPoint_<int> from, to;
                 char edgeMode = 0;
                 if (axis == 0) {
                     const int row = offsetLine(row0, kLineOffsets[l], moduleSizeY);
                     if (row < 0 || row >= h)
                         continue;
-                    line = veltrosan::VT_LineSegmentEnhanced(VTPoint_<int>(left, row), VTPoint_<int>(right, row));
+                    from = VTPoint_<int>(left, row);
+                    to = VTPoint_<int>(right, row);
                     edgeMode = edgeModeFor(left, right, w - 1);
                 } else {
                     const int column = offsetLine(column0, kLineOffsets[l], moduleSizeX);
                     if (column < 0 || column >= w)
                         continue;
-                    line = veltrosan::VT_LineSegmentEnhanced(VTPoint_<int>(column, top), VTPoint_<int>(column, bottom));
+                    from = VTPoint_<int>(column, top);
+                    to = VTPoint_<int>(column, bottom);
                     edgeMode = edgeModeFor(top, bottom, h - 1);
                 }
                 char kind = 0;
-                info.score = FindProbeLineSatisifyQRPatternRatioIntervalPts(line, info.centres, info.moduleSize, kind,
-                                                                           expected, axis, edgeMode, info);
+                info.score = probeRatioLine(from, to, info.centres, info.moduleSize, kind, expected, axis, edgeMode,
+                                            info);
                 info.kind = static_cast<std::uint8_t>(kind);
                 if (info.score >= 0.55f && info.moduleSize >= 0.7f * ms && info.moduleSize <= 1.5f * ms) {
                     info.ringPoints[0]->tag = kLineTags[l];
@@ -382,7 +397,13 @@ bool FinderPatternFinder::CheckIsQRPatternByCenterPtsAndMoudleSize(QRPatternInfo
         if (!enough)
             return false;
     }
+    return true;
+}
 
+bool FinderPatternFinder::measureCrossings(QRPatternInfoByHorVerScan& out, float cx, float cy, float moduleSizeX,
+                                           float moduleSizeY)
+{
+    const auto& lists = m_crossings;
     const bool fiveH = combineAxis(lists[0], out.horizontal);
     const bool fiveV = combineAxis(lists[1], out.vertical);
     if (!fiveH && !fiveV)

@@ -89,10 +89,21 @@ private:
         int length;
         int color;
     };
-    // Cuts the line into m_runs; returns their count.
-    int cutLineRuns(const veltrosan::VT_LineSegmentEnhanced& line);
-    // The line's pixel at a position of its runs.
-    veltrosan::VTPoint_<int> linePixel(const veltrosan::VT_LineSegmentEnhanced& line, int position) const;
+    // Cuts the line from a to b into m_runs; returns their count.
+    int cutLineRuns(const veltrosan::VTPoint_<int>& a, const veltrosan::VTPoint_<int>& b);
+    // The pixel of the line from a to b at a position of its runs.
+    veltrosan::VTPoint_<int> linePixel(const veltrosan::VTPoint_<int>& a, const veltrosan::VTPoint_<int>& b,
+                                       int position) const;
+    // The two halves of CheckIsQRPatternByCenterPtsAndMoudleSize: the probe
+    // lines through a centre, kept in m_crossings when enough of them agree,
+    // and the pattern measured from them into out.
+    bool crossingsAgree(float cx, float cy, float moduleSizeX, float moduleSizeY);
+    bool measureCrossings(QRPatternInfoByHorVerScan& out, float cx, float cy, float moduleSizeX, float moduleSizeY);
+    // The pattern-ratio probe of the line from one end point to the other,
+    // without building a line object for it.
+    float probeRatioLine(const veltrosan::VTPoint_<int>& from, const veltrosan::VTPoint_<int>& to, float* centres,
+                         float& moduleSize, char& kind, float expectedSize, int axis, char edgeMode,
+                         OneDimensionPatternInfo& info);
 
     // Reused by every pattern-ratio probe; the probe line serves lines that
     // are neither a row nor a column inside the image.
@@ -101,6 +112,8 @@ private:
     // The crossing lines of a pattern check, horizontal and vertical; kept
     // so that their room serves every check.
     std::vector<OneDimensionPatternInfo> m_crossings[2];
+    // The record each probe line writes into.
+    OneDimensionPatternInfo m_probeInfo;
     bool m_probedRuns = false;
     bool m_hasSkipped = false;
     bool m_isMicro;

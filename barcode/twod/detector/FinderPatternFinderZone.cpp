@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
+#include <utility>
 
 #include "twod/detector/FinderPatternFinder.h"
 
@@ -121,18 +122,19 @@ VTRef<FinderPatternInfo> FinderPatternFinder::findEx(const KJQ_CodeArea* area, b
             std::vector<int> lengths;
             const int step = std::max(rect.height / 16, 1);
             for (int y = rect.y + step; y < rect.y + rect.height - step; y += step) {
+                const unsigned char* pixels = m_image->GetMat().ptr<unsigned char>(y);
                 const int spanEnd = rect.x + rect.width;
                 int first = rect.x;
-                while (first <= spanEnd && !dark(first, y))
+                while (first <= spanEnd && pixels[first] == 0)
                     ++first;
                 int last = spanEnd;
-                while (last >= first && !dark(last, y))
+                while (last >= first && pixels[last] == 0)
                     --last;
                 if (first > last)
                     continue;
                 int run = 0;
                 for (int x = first; x <= last; ++x) {
-                    if (dark(x, y)) {
+                    if (pixels[x] != 0) {
                         ++run;
                     } else if (run > 0) {
                         lengths.push_back(run);
@@ -317,14 +319,18 @@ void FinderPatternFinder::FindQRPatternInSpecifyArea(QRPatternInfoByHorVerScan& 
         if (CheckIsQRPatternByVerOrHorScan(row, static_cast<int>(cx + 0.5f), size, centres, msY, true, top,
                                            bottom - 1) <= 0.55f)
             return false;
+        // Most candidates on noise end at the probe lines, before a record
+        // is built for them.
+        if (!crossingsAgree(cx, centres[0], patternWidth / 7.0f, msY))
+            return false;
         QRPatternInfoByHorVerScan candidate;
-        if (!CheckIsQRPatternByCenterPtsAndMoudleSize(candidate, cx, centres[0], patternWidth / 7.0f, msY))
+        if (!measureCrossings(candidate, cx, centres[0], patternWidth / 7.0f, msY))
             return false;
         if (!insideImage(candidate.centres[0]))
             return false;
         if (checkSize && !(candidate.moduleSize > 0.7f * moduleSize && candidate.moduleSize < 1.3f * moduleSize))
             return false;
-        found.push_back(candidate);
+        found.push_back(std::move(candidate));
         // Without a module size to hold candidates to, a pattern-like patch
         // of data can score well too: the whole window is searched then.
         return checkSize && candidate.score > 0.7f;
