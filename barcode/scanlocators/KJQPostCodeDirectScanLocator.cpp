@@ -58,14 +58,14 @@ VT_LineSegmentEnhanced Stretched(VTPoint_<int> a, VTPoint_<int> b)
 
 // The closed runs of a probe line laid with p, cut only as far as they are
 // read: most walks end after a few runs of a 200-pixel ray. A plain probe
-// (no parallel lines, every pixel) reads the pixels of the Bresenham line
-// that its sampled pixelation gives, here stepped through one at a time;
-// other probes are laid whole. After the first run, a run longer than the
-// walk accepts for its colour ends the runs at once.
+// (no parallel lines, every pixel) reads the pixels of its sampled
+// pixelation, here taken one at a time; other probes are laid whole. After
+// the first run, a run longer than the walk accepts for its colour ends the
+// runs at once.
 class RayRuns {
 public:
     RayRuns(const VT_BinaryImageProbeLine::ParameterObject& p, float longestBar, float longestSpace)
-        : m_image(p.image), m_longestBar(longestBar), m_longestSpace(longestSpace), m_at(p.start), m_end(p.end)
+        : m_image(p.image), m_longestBar(longestBar), m_longestSpace(longestSpace)
     {
         const bool plain = p.step == 1 && p.probeMode == 0 && p.relativeStart == 0 && p.relativeEnd == 10000 &&
                            p.firstSegmentColor == VBC_ANY && !p.completeFirstSegment && p.skipLastRun &&
@@ -74,13 +74,7 @@ public:
             m_whole.emplace(p, 0);
             return;
         }
-        const int dx = std::abs(p.end.x - p.start.x), dy = std::abs(p.end.y - p.start.y);
-        m_majorIsX = dx >= dy;
-        m_major = m_majorIsX ? dx : dy;
-        m_minor = m_majorIsX ? dy : dx;
-        m_sx = p.start.x < p.end.x ? 1 : -1;
-        m_sy = p.start.y < p.end.y ? 1 : -1;
-        m_error = 2 * m_minor - m_major;
+        VT_LineSegmentEnhanced(p.start, p.end).Pixelate(m_pixels, VPM_SAMPLED_LINE, 1, -1);
         m_open.startPixel = m_open.endPixel = p.start;
         m_open.color = Read(p.start);
         m_open.length = 1;
@@ -111,27 +105,13 @@ private:
     // too long to be accepted.
     bool More()
     {
-        while (!m_done && m_steps <= m_major) {
-            if (m_steps == m_major) {
-                // The pixelation closes on the end point itself.
-                ++m_steps;
-                if (m_at == m_end)
-                    break;
-                m_at = m_end;
-            } else {
-                if (m_error > 0) {
-                    (m_majorIsX ? m_at.y : m_at.x) += m_majorIsX ? m_sy : m_sx;
-                    m_error -= 2 * m_major;
-                }
-                (m_majorIsX ? m_at.x : m_at.y) += m_majorIsX ? m_sx : m_sy;
-                m_error += 2 * m_minor;
-                ++m_steps;
-            }
-            if (!Inside(m_at))
+        while (m_next < m_pixels.size()) {
+            const VTPoint_<int> q = m_pixels[m_next++];
+            if (!Inside(q))
                 break;
-            const int v = Read(m_at);
+            const int v = Read(q);
             if (v == m_open.color) {
-                m_open.endPixel = m_at;
+                m_open.endPixel = q;
                 ++m_open.length;
                 if (!m_runs.empty() &&
                     static_cast<float>(m_open.length) > (v == kInk ? m_longestBar : m_longestSpace))
@@ -140,23 +120,22 @@ private:
             }
             m_open.index = static_cast<int>(m_runs.size());
             m_runs.push_back(m_open);
-            m_open.startPixel = m_open.endPixel = m_at;
+            m_open.startPixel = m_open.endPixel = q;
             m_open.color = v;
             m_open.length = 1;
             return true;
         }
-        m_done = true;
+        m_next = m_pixels.size();
         return false;
     }
 
     const VTMatrix* m_image;
     float m_longestBar, m_longestSpace;
     std::optional<VT_BinaryImageProbeLine> m_whole;
+    std::vector<VTPoint_<int>> m_pixels;  // the first one read already
+    size_t m_next = 1;
     std::vector<VT_BinaryImageProbeLine::SegmentInfo> m_runs;
     VT_BinaryImageProbeLine::SegmentInfo m_open;
-    VTPoint_<int> m_at, m_end;
-    bool m_majorIsX = true, m_done = false;
-    int m_major = 0, m_minor = 0, m_sx = 1, m_sy = 1, m_error = 0, m_steps = 0;
 };
 
 }  // namespace
