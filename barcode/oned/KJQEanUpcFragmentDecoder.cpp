@@ -251,7 +251,9 @@ bool KJQEanUpcAddOnFragmentDecoder::FindStartOrEndInner(DecodeFragmentInfo& info
         guard.refPattern = START_PATTERNS[kAddOnStartRow];
         guard.elementCount = allStartPatternSize[kAddOnStartRow];
         guard.charIdx = kAddOnStartRow;
-        PatternMatch(info, widths, count, origin, &guard, found, step);
+        // The guard opens the row past the gap, so matches farther in rank
+        // lower: blurred, the first digit's bars can fit 1 1 2 better.
+        StartEndPatternMatch(info, widths, count, origin, &guard, found, step);
     } else {
         for (int row = 0; row < kUpcEanLeftRows; ++row) {
             OnedPattern digit = TableRowPattern(UPCEANLeftTable, row);

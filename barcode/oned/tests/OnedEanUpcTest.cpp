@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ZintLinearSymbols.h"
 #include "falvex/BarcodeFormats.h"
 #include "oned/FragmentDecoderFamilies.h"
 #include "oned/KJQEanUpcFragmentDecoder.h"
@@ -228,6 +229,63 @@ TEST(OnedEanUpcAddOns, ParitiesAndRowsOfTwoAndFiveDigits)
                 EXPECT_EQ(addOn.widths.size(), 3 + 6 * std::string(r.addOn).size() - 2);
             }
     }
+}
+
+// Blur, binarised, narrows an add-on's one-module spaces and widens its
+// bars, so a stretch of its first digit can fit the guard's 1 1 2 better
+// than the guard itself. Rows cut in the middle of the gap, as the decoder
+// cuts them after the main symbol: the best guard candidate is the first bar.
+using OnedBlurredAddOns = symboltools::ScratchDirTest;
+
+TEST_F(OnedBlurredAddOns, GuardAtTheFirstBarRanksFirst)
+{
+    for (const char* data : {"590123412345+12", "590123412345+54321"})
+        for (const char* blur : {"-blur 0x1.2", "-blur 0x1.8", "-blur 0x2.4"}) {
+            SCOPED_TRACE(std::string(data) + " " + blur);
+            const LinearSymbol symbol = RenderLinear(m_dir, 13, data, 4.0, blur);
+            ASSERT_TRUE(symbol.binary) << "a symbol generator failed";
+            const cv::Mat& binary = symbol.binary->GetMat();
+            // The add-on's bars begin lower, the guard bars reach lower.
+            const int y = symbol.border + (binary.rows - 2 * symbol.border) * 3 / 5;
+            std::vector<int> pixels;  // runs of the row, a space first
+            for (int x = 0; x < binary.cols; ++x) {
+                const bool dark = binary.at<unsigned char>(y, x) == 255;
+                if (pixels.empty() || (pixels.size() % 2 == 1) == dark)
+                    pixels.push_back(0);
+                ++pixels.back();
+            }
+            ASSERT_GT(pixels.size(), 4u);
+            // The gap: the widest space between the first and the last bar.
+            size_t gap = 2;
+            for (size_t i = 2; i + 2 < pixels.size(); i += 2)
+                if (pixels[i] > pixels[gap])
+                    gap = i;
+            std::vector<int> cut = {pixels[gap] - pixels[gap] / 2};
+            cut.insert(cut.end(), pixels.begin() + static_cast<long>(gap) + 1, pixels.end());
+            Segments segments = SegmentsOf(cut, OnedSegmentUnit::SpanTenThousandths);
+
+            KJQOnedDecoder decoder(nullptr, nullptr);
+            decoder.mBarcodeFormat = BF_TWO_DIGIT_ADD_ON | BF_FIVE_DIGIT_ADD_ON;
+            KJQIFragmentDecoder& fragment = *EanUpcAddOnFragmentDecoder;
+            PatternTable table;
+            fragment.GetPatternTab(table, false, false);
+            PatternFormatInfo format;
+            DecodeFragmentInfo info;
+            info.decoder = &decoder;
+            info.segments = &segments;
+            info.table = &table;
+            info.formatInfo = &format;
+            const long long range = fragment.GetStartOrEndPatternRange(
+                segments, 0, static_cast<int>(segments.size()) - 1, true, decoder.mBarcodeFormat, 4);
+            std::vector<int> starts, stops;
+            ASSERT_TRUE(fragment.FindStartOrEnd(info, KJQIFragmentDecoder::RangeLow(range),
+                                                KJQIFragmentDecoder::RangeHigh(range), starts, stops, true, false));
+            const auto best = std::max_element(starts.begin(), starts.end(), [&decoder](int a, int b) {
+                return decoder.mUnitPool[static_cast<size_t>(a)].candidates[0].score <
+                       decoder.mUnitPool[static_cast<size_t>(b)].candidates[0].score;
+            });
+            EXPECT_EQ(decoder.mUnitPool[static_cast<size_t>(*best)].startIdx, 1);
+        }
 }
 
 TEST(OnedEanUpcAddOns, OnlyTwoOrFiveDigitsAreAnAddOn)

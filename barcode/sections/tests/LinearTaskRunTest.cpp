@@ -35,8 +35,7 @@ TEST_F(BarcodeTaskRun, LinearPagesReadThroughTheTask)
         const char* formatIds;  // the template's list, quoted
         const char* peerFormat;
         std::string text;
-        bool addOns = false;             // the EAN-13 specification reads add-ons
-        const char* missed = nullptr;  // a condition still missed
+        bool addOns = false;  // the EAN-13 specification reads add-ons
     } symbols[] = {
         {20, "Task 128 road", "\"BF_CODE_128\"", "Code128", "Task 128 road"},
         {8, "TASK-39", "\"BF_CODE_39\"", "Code39", "TASK-39"},
@@ -52,9 +51,7 @@ TEST_F(BarcodeTaskRun, LinearPagesReadThroughTheTask)
         {34, "01234567890", "\"BF_UPC_A\"", "UPCA", "012345678905"},
         {16, "[01]98898765432106", "\"BF_CODE_128\"", "Code128", "{GS}0198898765432106"},
         {13, "590123412345+12", "\"BF_EAN_13\", \"BF_TWO_DIGIT_ADD_ON\"", "EAN13", "5901234123457-12", true},
-        // Blurred, the five-digit add-on is still missed (its main symbol reads).
-        {13, "590123412345+54321", "\"BF_EAN_13\", \"BF_FIVE_DIGIT_ADD_ON\"", "EAN13", "5901234123457-54321",
-         true, "blurred"},
+        {13, "590123412345+54321", "\"BF_EAN_13\", \"BF_FIVE_DIGIT_ADD_ON\"", "EAN13", "5901234123457-54321", true},
     };
     const struct {
         const char* name;
@@ -65,11 +62,10 @@ TEST_F(BarcodeTaskRun, LinearPagesReadThroughTheTask)
         {"turned 90", " -rotate 90"},
         {"turned 180", " -rotate 180"},
         {"blurred", " -blur 0x1.2"},
+        {"blurred more", " -blur 0x2.4"},
     };
     for (const auto& s : symbols) {
         for (const auto& c : conditions) {
-            if (s.missed != nullptr && std::string(s.missed) == c.name)
-                continue;
             SCOPED_TRACE(std::string(s.data) + " " + c.name);
             const std::string file = m_dir + "/page.png";
             const cv::Mat gray = loctest::MadePicture(
