@@ -5,16 +5,18 @@
 
 // Under a blur of about one module a bar, space and bar of one module each
 // (or a space, bar and space) leave a single smooth bump in the profile:
-// its gradient turns nowhere, so no hidden edge shows, but the bump is far
-// wider than the one-module elements while it only reaches their depth.
-// Such segments are cut into one-module pieces. The module size itself is
-// overstated under that blur, so widths are compared with the widths of
-// the one-module elements of the same kind.
+// its gradient turns nowhere, so no hidden edge shows, but the bump is
+// wider than the one- and two-module elements while it only reaches the
+// depth of the one-module ones. Such segments are cut into one-module
+// pieces. The module size itself is overstated under that blur, so widths
+// are compared with those of the narrow elements of the same kind.
 namespace veltrosan {
 namespace kjq {
 
 namespace {
 
+// A thin space squeezed between wide bars is as dark as the bump and twice
+// as wide as the one-module spaces, but no wider than the two-module ones.
 constexpr float kOverOneModule = 1.8f;
 constexpr float kOverTwoModules = 1.25f;
 
