@@ -142,6 +142,15 @@ public:
     bool SeekTooBigSegSplitPos(const Bar& segment, float minStep, int& first, int& second, float sameSignLimit);
     void SplitTooBigSegment(std::vector<Bar>& bars, int i);
     void AverageSplitTooBigSegment(std::vector<Bar>& bars, int i);
+    // A segment wider than the one- and two-module elements of its kind but
+    // no deeper than the one-module ones: three or more one-module elements
+    // the blur merged into one bump.
+    bool IsMergedOneModuleRun(const Bar& segment, bool isBar, float oneModuleLevel, float twoModuleLevel,
+                              float oneModuleWidth, float twoModuleWidth) const;
+    // Cuts such segments into one-module pieces (levels: bar, space); true
+    // when a segment was cut.
+    bool SplitMergedOneModuleRuns(std::vector<Bar>& bars, const float oneModuleLevels[2],
+                                  const float twoModuleLevels[2]);
     bool AdjustSegmentToTargetBarsize(std::vector<Bar>& bars, int i, int slot, bool wideNarrow, bool raise,
                                       bool lower, bool force);
     bool AdjustMsTooSmallBigSegment(bool raise, bool lower, std::vector<Bar>& bars, int i, int count,

@@ -267,6 +267,7 @@ void OneD_Debluring::AdjustSegBarSizeByStatisticGrayHeight(std::vector<Bar>& bar
     const float vh = LevelAtQuantile(spaceLevels, 0.7f, 255.0f);
     const bool obvious = SegBs1AndBs234GrayObviousDiff();
     float areaBar = -1.0f, areaSpace = -1.0f;
+    float passLevels[2][2] = {{-1.0f, -1.0f}, {-1.0f, -1.0f}};  // per pass: bars, spaces
     float cut[2] = {-1.0f, -1.0f};
     auto adjust = [&](bool raise, bool lower, int i, int count, bool noSplit, bool force) {
         return AdjustMsTooSmallBigSegment(raise, lower, bars, i, count, wideNarrow, noSplit, force, 2.0f, 3.0f);
@@ -296,6 +297,8 @@ void OneD_Debluring::AdjustSegBarSizeByStatisticGrayHeight(std::vector<Bar>& bar
         std::vector<float> average;
         CalcGradAver(gapLists, average);
         const float mean[2] = {CalcRangeAverVal(lv[0], 0.3f, 0.7f), CalcRangeAverVal(lv[1], 0.3f, 0.7f)};
+        passLevels[pass - 1][0] = mean[0];
+        passLevels[pass - 1][1] = mean[1];
         bool similar = false;
         if (pass == 1) {
             if (oneLevels) {
@@ -416,6 +419,9 @@ void OneD_Debluring::AdjustSegBarSizeByStatisticGrayHeight(std::vector<Bar>& bar
                     SplitTooBigSegment(bars, i);
             }
     }
+
+    if ((splitType == 1 || splitType == 2) && deblurType != 3 && !wideNarrow)
+        SplitMergedOneModuleRuns(bars, passLevels[0], passLevels[1]);
 
     const int n = static_cast<int>(bars.size());
     auto marked = [](const Bar& b) { return b.sizeTooLarge || b.sizeTooSmall; };

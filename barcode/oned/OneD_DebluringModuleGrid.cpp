@@ -28,24 +28,34 @@ double EdgePosition(const double* g, int length, int e)
 }
 
 // Normalised grid power of points x at the frequencies fLow + s * step,
-// times harmonic: the phases are turned step by step instead of recomputed.
+// times harmonic: the phases are turned step by step instead of recomputed,
+// in plain real arithmetic (a complex product goes through the library's
+// special-value handling, which dominated the deblur decode).
 void GridPower(const std::vector<double>& x, double fLow, double step, int harmonic, std::vector<double>& power)
 {
     const double twoPi = 6.283185307179586;
-    std::vector<std::complex<double>> phase(x.size());
-    std::vector<std::complex<double>> turn(x.size());
-    for (size_t k = 0; k < x.size(); ++k) {
-        phase[k] = std::polar(1.0, twoPi * harmonic * x[k] * fLow);
-        turn[k] = std::polar(1.0, twoPi * harmonic * x[k] * step);
+    const size_t n = x.size();
+    std::vector<double> re(n), im(n), turnRe(n), turnIm(n);
+    for (size_t k = 0; k < n; ++k) {
+        const std::complex<double> phase = std::polar(1.0, twoPi * harmonic * x[k] * fLow);
+        const std::complex<double> turn = std::polar(1.0, twoPi * harmonic * x[k] * step);
+        re[k] = phase.real();
+        im[k] = phase.imag();
+        turnRe[k] = turn.real();
+        turnIm[k] = turn.imag();
     }
-    const double n2 = static_cast<double>(x.size()) * static_cast<double>(x.size());
+    const double n2 = static_cast<double>(n) * static_cast<double>(n);
     for (double& p : power) {
-        std::complex<double> sum = 0.0;
-        for (size_t k = 0; k < x.size(); ++k) {
-            sum += phase[k];
-            phase[k] *= turn[k];
+        double sumRe = 0.0;
+        double sumIm = 0.0;
+        for (size_t k = 0; k < n; ++k) {
+            sumRe += re[k];
+            sumIm += im[k];
+            const double r = re[k] * turnRe[k] - im[k] * turnIm[k];
+            im[k] = re[k] * turnIm[k] + im[k] * turnRe[k];
+            re[k] = r;
         }
-        p += std::norm(sum) / n2;
+        p += (sumRe * sumRe + sumIm * sumIm) / n2;
     }
 }
 

@@ -100,15 +100,21 @@ protected:
     }
 };
 
-// Over the blur levels the deblur road never gives a text other than the
-// symbol's and reads at least the bands the ordinary row decode reads;
-// at 0.8 module of blur it reads more of them.
+// The driver acts on a read above this confidence (it fixes the zone's
+// format); weaker reads are guesses the rescoring already marked.
+constexpr int kWeakConfidence = 15;
+
+// Over the blur levels no read the driver would act on gives a text other
+// than the symbol's, and the deblur road reads at least the bands the
+// ordinary row decode reads; at 0.8 and 1.0 module of blur it reads more
+// of them than the ordinary decode and than zbarimg.
 TEST_F(DeblurDecode1D, BlurredBandsReadTheirOwnText)
 {
     const double kSigmas[] = {0.6, 0.8, 1.0, 1.2};
-    const double kPixels[] = {2.0, 3.0};
+    const double kPixels[] = {2.0, 3.0, 4.0};
     for (double sigma : kSigmas) {
         int deblurReads = 0;
+        int weakReads = 0;
         int ordinaryReads = 0;
         int peerReads = 0;
         int bands = 0;
@@ -124,7 +130,9 @@ TEST_F(DeblurDecode1D, BlurredBandsReadTheirOwnText)
                 ++bands;
                 const std::string what = s.data + " sigma " + std::to_string(sigma) + " ppm " + std::to_string(ppm);
                 VTRef<zxing::Result> deblurred = DeblurRead(row.grey, kFormats);
-                if (deblurred) {
+                if (deblurred && deblurred->getConfScore() <= kWeakConfidence) {
+                    ++weakReads;
+                } else if (deblurred) {
                     EXPECT_EQ(deblurred->getText(), s.text) << what;
                     EXPECT_EQ(static_cast<std::uint64_t>(deblurred->getBarcodeFormat()) & s.format, s.format) << what;
                     ASSERT_GE(deblurred->getResultPoints().size(), 4u) << what;
@@ -138,11 +146,12 @@ TEST_F(DeblurDecode1D, BlurredBandsReadTheirOwnText)
                 peerReads += PeerRead(dir + "/grey.png") == s.text ? 1 : 0;
             }
         }
-        std::printf("sigma %.1f module: %d bands, deblur %d, ordinary %d, zbarimg %d\n", sigma, bands, deblurReads,
-                    ordinaryReads, peerReads);
+        std::printf("sigma %.1f module: %d bands, deblur %d (and %d weak), ordinary %d, zbarimg %d\n", sigma, bands,
+                    deblurReads, weakReads, ordinaryReads, peerReads);
         EXPECT_GE(deblurReads, ordinaryReads) << "sigma " << sigma;
-        if (sigma == 0.8) {
-            EXPECT_GT(deblurReads, ordinaryReads);
+        if (sigma == 0.8 || sigma == 1.0) {
+            EXPECT_GT(deblurReads, ordinaryReads) << "sigma " << sigma;
+            EXPECT_GT(deblurReads, peerReads) << "sigma " << sigma;
         }
     }
 }
