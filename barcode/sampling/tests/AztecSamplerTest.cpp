@@ -181,6 +181,29 @@ TEST(AztecSampler, RunesGiveTheirValueWithoutTransform)
     }
 }
 
+TEST(AztecSampler, ReaderInitialisationSymbolsCountTheirCodewordsWithoutTheFlag)
+{
+    // The flag is the top bit of the mode message's codeword count; read as
+    // part of the count it leaves no check codewords and the symbol fails.
+    struct Case {
+        bool compact;
+        int layers;
+    };
+    const Case cases[] = {{true, 1}, {false, 1}, {false, 8}, {false, 22}};
+    for (const Case& c : cases) {
+        const std::string text = "INIT" + std::to_string(c.layers);
+        const samplingtest::SymbolImage symbol =
+            samplingtest::MakeZint(text, ZintVersion(c.compact, c.layers) + " --init", 3, samplingtest::Degradation());
+        ASSERT_TRUE(symbol.ok()) << text;
+        const Read read = ReadSymbol(symbol);
+        ASSERT_TRUE(read.first) << text;
+        EXPECT_EQ(read.first->isCompact(), c.compact) << text;
+        EXPECT_EQ(read.first->getNBLayers(), c.layers) << text;
+        EXPECT_LT(read.first->getNBDatablocks(), c.compact ? 32 : 1024) << text;
+        EXPECT_EQ(read.text, text) << text;
+    }
+}
+
 TEST(AztecSampler, MirrorModes)
 {
     samplingtest::Degradation d;
