@@ -40,9 +40,10 @@ int AztecDimension(bool compact, int layers)
 {
     if (compact)
         return 4 * layers + 11;
-    if (layers <= 4)
-        return 4 * layers + 15;
-    return 4 * layers + 2 * ((layers - 4) / 8 + 1) + 15;
+    // Reference-grid lines run every 16 modules from the centre; they take
+    // one more module each side once the data layers reach past them.
+    const int withoutGrid = 4 * layers + 14;
+    return withoutGrid + 1 + 2 * ((withoutGrid / 2 - 1) / 15);
 }
 
 AztecSampler::AztecSampler(const VTRef<VTMatrix>& image, const VTRef<VTMatrix>& greyImage,

@@ -193,8 +193,10 @@ AztecPoints AztecSampler::getMatrixCornerPoints(const ResultPointList& bull)
 {
     if (bull.size() < 4 || nbCenterLayers <= 0)
         return AztecPoints();
-    const float ratio = static_cast<float>(2 * nbLayers + (nbLayers > 4 ? 1 : 0) + (nbLayers - 4) / 8) /
-                        static_cast<float>(2 * nbCenterLayers);
+    // Modules from a bull's-eye corner out to the symbol's corner, over the
+    // bull's eye's own span.
+    const int beyond = (AztecDimension(compact, nbLayers) - 1) / 2 - nbCenterLayers;
+    const float ratio = static_cast<float>(beyond) / static_cast<float>(2 * nbCenterLayers);
     auto away = [](float v) {
         const int t = static_cast<int>(v);
         return t > 0 ? t + 1 : t - 1;

@@ -82,7 +82,7 @@ std::string ZintVersion(bool compact, int layers)
 
 TEST(AztecSampler, ZintSymbolsReadThroughTheDecoder)
 {
-    // Compact 1 to 4 layers and full range 1, 4, 5, 12 and 32 layers, 3 to 6
+    // Compact 1 to 4 layers and full range 1, 4, 5, 12, 27 and 32 layers, 3 to 6
     // pixels a module, turned, blurred and noisy. Full-range symbols whose
     // first transform fails read through the timing lines.
     struct Case {
@@ -103,6 +103,7 @@ TEST(AztecSampler, ZintSymbolsReadThroughTheDecoder)
         {false, 1, 19, 4, 0, false, false, false},  {false, 4, 31, 4, 180, false, false, false},
         {false, 5, 37, 3, 0, false, false, false},  {false, 12, 67, 3, 270, false, false, false},
         {false, 32, 151, 3, 0, false, false, false}, {false, 5, 37, 4, 10, false, false, false},
+        {false, 27, 131, 3, 0, false, false, false}, {false, 27, 131, 3, 90, false, false, false},
         {false, 5, 37, 5, 0, true, false, false},
         {false, 12, 67, 4, 90, false, true, false}, {false, 4, 31, 5, 0, false, false, true},
     };
