@@ -40,9 +40,10 @@ int AztecDimension(bool compact, int layers)
 {
     if (compact)
         return 4 * layers + 11;
-    if (layers <= 4)
-        return 4 * layers + 15;
-    return 4 * layers + 2 * ((layers - 4) / 8 + 1) + 15;
+    // Reference-grid lines run every 16 modules from the centre; they take
+    // one more module each side once the data layers reach past them.
+    const int withoutGrid = 4 * layers + 14;
+    return withoutGrid + 1 + 2 * ((withoutGrid / 2 - 1) / 15);
 }
 
 AztecSampler::AztecSampler(const VTRef<VTMatrix>& image, const VTRef<VTMatrix>& greyImage,
@@ -319,13 +320,23 @@ bool AztecSampler::correctParameterData(VTRef<zxing::BitArray> bits, bool isComp
 
 void AztecSampler::getParameters(VTRef<zxing::BitArray> bits)
 {
+    // A reader-initialisation symbol sets the top bit of the codeword count.
+    // Symbols that may carry the flag (compact with one layer, full range
+    // up to 22 layers) hold fewer codewords than that bit alone counts, so
+    // it is never part of their count.
+    int count = 0;
     if (compact) {
         nbLayers = readBits(*bits, 0, 2) + 1;
-        nbDataBlocks = readBits(*bits, 2, 6) + 1;
+        count = readBits(*bits, 2, 6);
+        if (nbLayers == 1)
+            count &= 0x1F;
     } else {
         nbLayers = readBits(*bits, 0, 5) + 1;
-        nbDataBlocks = readBits(*bits, 5, 11) + 1;
+        count = readBits(*bits, 5, 11);
+        if (nbLayers <= 22)
+            count &= 0x3FF;
     }
+    nbDataBlocks = count + 1;
 }
 
 }  // namespace kjq

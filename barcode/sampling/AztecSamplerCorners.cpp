@@ -182,19 +182,28 @@ void AztecSampler::tightenSymbolCorners(const ResultPointList& bull, VTPoint_<in
     VTPoint_<int> matched[4];
     matchNearest(corners, adjusted, matched);
     // A side with a light outer row may pull its corners a module in; the
-    // extrapolated border is better than that.
+    // extrapolated border is better than that. A corner on the image border
+    // stays there: the small steps see no quiet zone beyond the border and
+    // pull such a side in by a pixel, half a module of a small symbol.
     const float reach = std::max(1.0f, 0.5f * lineModuleSize);
-    for (int i = 0; i < 4; ++i)
-        if (std::abs(matched[i].x - corners[i].x) <= reach && std::abs(matched[i].y - corners[i].y) <= reach)
-            corners[i] = matched[i];
+    for (int i = 0; i < 4; ++i) {
+        if (std::abs(matched[i].x - corners[i].x) > reach || std::abs(matched[i].y - corners[i].y) > reach)
+            continue;
+        if (corners[i].x > 0 && corners[i].x < imageWidth - 1)
+            corners[i].x = matched[i].x;
+        if (corners[i].y > 1 && corners[i].y < imageHeight - 1)
+            corners[i].y = matched[i].y;
+    }
 }
 
 AztecPoints AztecSampler::getMatrixCornerPoints(const ResultPointList& bull)
 {
     if (bull.size() < 4 || nbCenterLayers <= 0)
         return AztecPoints();
-    const float ratio = static_cast<float>(2 * nbLayers + (nbLayers > 4 ? 1 : 0) + (nbLayers - 4) / 8) /
-                        static_cast<float>(2 * nbCenterLayers);
+    // Modules from a bull's-eye corner out to the symbol's corner, over the
+    // bull's eye's own span.
+    const int beyond = (AztecDimension(compact, nbLayers) - 1) / 2 - nbCenterLayers;
+    const float ratio = static_cast<float>(beyond) / static_cast<float>(2 * nbCenterLayers);
     auto away = [](float v) {
         const int t = static_cast<int>(v);
         return t > 0 ? t + 1 : t - 1;
@@ -212,8 +221,9 @@ AztecPoints AztecSampler::getMatrixCornerPoints(const ResultPointList& bull)
     extrapolate(bull[0], bull[2], corners[0], corners[2]);
     extrapolate(bull[1], bull[3], corners[1], corners[3]);
     // The extrapolation lands a corner of a symbol that reaches the image
-    // border up to a module outside; the border is that corner then.
-    const int reach = std::max(1, MathUtils::round(lineModuleSize));
+    // border up to a module outside, and the step rounded away from zero
+    // adds up to ratio pixels more; the border is that corner then.
+    const int reach = std::max(1, MathUtils::round(lineModuleSize + ratio));
     for (VTPoint_<int>& p : corners) {
         const VTPoint_<int> inside(std::min(std::max(p.x, 0), imageWidth - 1), std::min(std::max(p.y, 1), imageHeight - 1));
         if (std::abs(inside.x - p.x) > reach || std::abs(inside.y - p.y) > reach || !isValid(inside.x, inside.y))

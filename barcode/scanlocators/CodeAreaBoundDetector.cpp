@@ -10,6 +10,7 @@
 #include "ostrune/MathUtils.h"
 #include "ostrune/VTLog.h"
 #include "localization/PixBoundDetector.h"
+#include "scanlocators/AztecZoneSquare.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -141,6 +142,8 @@ bool CodeAreaBoundDetector::DetectBound(BoundStatus& status)
         codeArea->angle = codeArea->GetOrientationAngle();
     else
         SetFormats(0);
+    if (valid && Formats() == LBF_AZTEC && image)
+        SquareAztecZoneOnBullEye(*codeArea, image->cols(), image->rows());
     VTLog::m_instance.WriteTextLog(5, "before judgeGood codeArea %s", codeArea->toString().c_str());
     int confirmed = 0;
     for (int k = 0; k < 4; ++k) {

@@ -9,13 +9,21 @@ namespace kjq {
 
 using namespace classifier_geometry;
 
+namespace {
+
+// The rectangular extension reaches 8 x 144 modules; a box thinner than
+// that, with some room for the blocks' rough edges, is no symbol.
+constexpr float kThinnestSideRatio = 0.05f;
+
+}  // namespace
+
 void KJQDMContourClassifier::VerifyDataMatrixBlock(ContourInfo& r, const std::vector<VTPoint_<int>>& points)
 {
     const int n = static_cast<int>(points.size());
     const int w = r.boundBox.width, h = r.boundBox.height;
     const int m = contourImg->GetSmallDatamatrixWidthOrHeight();
     bool pass = n >= contourImg->GetMinimalDataMatrixSize() && !(m != 0 && (h < m || w < m)) &&
-                !(static_cast<float>(std::min(w, h)) / static_cast<float>(std::max(w, h)) < 0.2f);
+                !(static_cast<float>(std::min(w, h)) / static_cast<float>(std::max(w, h)) < kThinnestSideRatio);
     if (pass) {
         EnsureSides(r);
         const float* s = r.sideLengths;

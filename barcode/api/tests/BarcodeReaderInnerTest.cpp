@@ -27,9 +27,12 @@ using namespace veltrosan::kjq;
 using symboltools::shellQuote;
 
 constexpr char kTemplates[] = R"({
-    "LumivexTemplates": [{"Name": "read", "ImageROIProcessingNameArray": ["roi"]}],
-    "TargetROIDefOptions": [{"Name": "roi", "TaskSettingNameArray": ["qr"]}],
-    "BarcodeReaderTaskSettingOptions": [{"Name": "qr", "BarcodeFormatIds": ["BF_QR_CODE"]}]
+    "LumivexTemplates": [{"Name": "read", "ImageROIProcessingNameArray": ["roi"]},
+                         {"Name": "aztec", "ImageROIProcessingNameArray": ["aztec-roi"]}],
+    "TargetROIDefOptions": [{"Name": "roi", "TaskSettingNameArray": ["qr"]},
+                            {"Name": "aztec-roi", "TaskSettingNameArray": ["aztec"]}],
+    "BarcodeReaderTaskSettingOptions": [{"Name": "qr", "BarcodeFormatIds": ["BF_QR_CODE"]},
+                                        {"Name": "aztec", "BarcodeFormatIds": ["BF_AZTEC"]}]
 })";
 
 constexpr char kQrText[] = "direct reader 0042";
@@ -442,6 +445,30 @@ TEST_F(BarcodeReaderInnerTest, HousekeepingEmptiesOnlyTheComingGroup)
     saving.mode = 1;
     EXPECT_EQ(1, BarcodeReaderInner::CleanIntermediateResultFolder(saving, 1));
     EXPECT_EQ(0, lstat(again.c_str(), &status));
+}
+
+// Symbols cropped to their own edges, as scans and generated images come:
+// the zone's bound search runs into the image border on every side and
+// stops short of the symbol, which is square round its bull's eye all the
+// same.
+TEST_F(BarcodeReaderInnerTest, FullRangeAztecFillingTheImageAtTwoPixelsAModule)
+{
+    ASSERT_TRUE(Load());
+    // zint's --vers 5 to 36 are full-range symbols of 1 to 32 layers.
+    for (int layers : {16, 20, 27}) {
+        const std::string text = "Filling the image, " + std::to_string(layers) + " layers of an Aztec symbol";
+        const std::string png = m_dir + "/aztec" + std::to_string(layers) + ".png";
+        symboltools::runChecked("zint -b 92 --vers=" + std::to_string(layers + 4) + " --scale=1 -o " +
+                                shellQuote(png) + " -d " + shellQuote(text));
+        ASSERT_EQ(0, reader.DecodeFile(png.c_str(), "aztec")) << layers;
+        Results results(reader);
+        ASSERT_EQ(0, results.code) << layers;
+        std::string read;
+        for (int i = 0; i < results.Count(); ++i)
+            if (Value(results[i].format) == static_cast<ALGBarcodeFormat>(BF_AZTEC))
+                read = Value(results[i].text);
+        EXPECT_EQ(text, read) << layers << " layers";
+    }
 }
 
 }  // namespace

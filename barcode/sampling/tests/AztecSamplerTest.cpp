@@ -82,7 +82,7 @@ std::string ZintVersion(bool compact, int layers)
 
 TEST(AztecSampler, ZintSymbolsReadThroughTheDecoder)
 {
-    // Compact 1 to 4 layers and full range 1, 4, 5, 12 and 32 layers, 3 to 6
+    // Compact 1 to 4 layers and full range 1, 4, 5, 12, 27 and 32 layers, 3 to 6
     // pixels a module, turned, blurred and noisy. Full-range symbols whose
     // first transform fails read through the timing lines.
     struct Case {
@@ -103,6 +103,7 @@ TEST(AztecSampler, ZintSymbolsReadThroughTheDecoder)
         {false, 1, 19, 4, 0, false, false, false},  {false, 4, 31, 4, 180, false, false, false},
         {false, 5, 37, 3, 0, false, false, false},  {false, 12, 67, 3, 270, false, false, false},
         {false, 32, 151, 3, 0, false, false, false}, {false, 5, 37, 4, 10, false, false, false},
+        {false, 27, 131, 3, 0, false, false, false}, {false, 27, 131, 3, 90, false, false, false},
         {false, 5, 37, 5, 0, true, false, false},
         {false, 12, 67, 4, 90, false, true, false}, {false, 4, 31, 5, 0, false, false, true},
     };
@@ -178,6 +179,29 @@ TEST(AztecSampler, RunesGiveTheirValueWithoutTransform)
         EXPECT_FALSE(read.first->getTransform()) << rune;
         VTRef<VTMatrix> greyOut;
         EXPECT_FALSE(read.sampler->BarcodeModuleSampling(read.first, greyOut)) << rune;
+    }
+}
+
+TEST(AztecSampler, ReaderInitialisationSymbolsCountTheirCodewordsWithoutTheFlag)
+{
+    // The flag is the top bit of the mode message's codeword count; read as
+    // part of the count it leaves no check codewords and the symbol fails.
+    struct Case {
+        bool compact;
+        int layers;
+    };
+    const Case cases[] = {{true, 1}, {false, 1}, {false, 8}, {false, 22}};
+    for (const Case& c : cases) {
+        const std::string text = "INIT" + std::to_string(c.layers);
+        const samplingtest::SymbolImage symbol =
+            samplingtest::MakeZint(text, ZintVersion(c.compact, c.layers) + " --init", 3, samplingtest::Degradation());
+        ASSERT_TRUE(symbol.ok()) << text;
+        const Read read = ReadSymbol(symbol);
+        ASSERT_TRUE(read.first) << text;
+        EXPECT_EQ(read.first->isCompact(), c.compact) << text;
+        EXPECT_EQ(read.first->getNBLayers(), c.layers) << text;
+        EXPECT_LT(read.first->getNBDatablocks(), c.compact ? 32 : 1024) << text;
+        EXPECT_EQ(read.text, text) << text;
     }
 }
 
@@ -508,7 +532,8 @@ TEST(AztecSampler, SymbolsReachingTheImageBorderReadFromTheLocatedBullEye)
 {
     // Without a quiet zone on some sides the white-rectangle search runs
     // into the image border; the zone's bull's-eye centre must be used, and
-    // corner modules on the border must not refuse the symbol.
+    // corner modules on the border must not refuse the symbol, nor be pulled
+    // off the border by the bound search.
     struct Case {
         bool compact;
         int layers;
@@ -521,6 +546,9 @@ TEST(AztecSampler, SymbolsReachingTheImageBorderReadFromTheLocatedBullEye)
         {true, 3, 5, false, true},
         {false, 5, 4, true, true},
         {false, 4, 3, true, false},
+        // Two pixels a module, all four sides on the border.
+        {false, 20, 2, true, true},
+        {false, 27, 2, true, true},
     };
     for (const Case& c : cases) {
         const std::string text = "EDGE" + std::to_string(c.layers) + (c.compact ? "C" : "F");
@@ -542,7 +570,11 @@ TEST(AztecSampler, SymbolsReachingTheImageBorderReadFromTheLocatedBullEye)
         EXPECT_EQ(first->getNBLayers(), c.layers) << text;
         VTRef<VTMatrix> greyOut;
         ASSERT_TRUE(sampler.BarcodeModuleSampling(first, greyOut)) << text;
-        EXPECT_EQ(BitErrors(first, cut), 0) << text;
+        // At two pixels a module the outermost modules straddle pixels; the
+        // check codewords carry those reads.
+        if (c.pixels > 2) {
+            EXPECT_EQ(BitErrors(first, cut), 0) << text;
+        }
         EXPECT_EQ(DecodeText(first), text) << text;
     }
 }

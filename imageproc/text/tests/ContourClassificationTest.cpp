@@ -68,6 +68,7 @@ const SymbolCase kSymbols[] = {
     {"Aztec", "zint -b 92 --scale 5 -d 'CONTOUR CLASSIFICATION AZTEC 0123456789' -o %s", BF_AZTEC, L_AZTEC, {}, ""},
     {"DataMatrix", "echo 'CONTOUR CLASSIFICATION 0123456789' | dmtxwrite -d 6 -m 6 -o %s", BF_DATAMATRIX,
      L_DATAMATRIX, {}, ""},
+    {"DataMatrix8x64", "zint -b 71 --vers=32 --scale 3 -d 'CONTOUR DMRE' -o %s", BF_DATAMATRIX, L_DATAMATRIX, {}, ""},
     {"PDF417", "zint -b 55 --scale 2 -d 'CONTOUR CLASSIFICATION PDF417 0123456789' -o %s", BF_PDF417, L_ONED, {}, ""},
     {"MaxiCode", "zint -b 57 --scale 1.5 -d 'CONTOUR CLASSIFICATION MAXICODE' -o %s", BF_MAXICODE, L_MAXICODE, {},
      ""},

@@ -1,0 +1,57 @@
+#include "scanlocators/AztecZoneSquare.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "classification/AztecLocationPattern.h"
+
+namespace veltrosan {
+namespace kjq {
+
+bool SquareAztecZoneOnBullEye(KJQ_CodeArea& zone, int width, int height)
+{
+    if (zone.aztecState == AZTEC_NONE || width <= 0 || height <= 0)
+        return false;
+    const double cx = zone.aztecCentre[0], cy = zone.aztecCentre[1];
+    VTPoint_<int> v[4];
+    zone.GetVertices(v, 4);
+    // Inside the image the search finds the symbol's own edges, which a
+    // perspective view leaves off centre; only a zone that ran into the
+    // border is short of them.
+    const int near = 2 + static_cast<int>(std::ceil(2 * std::max(0.0f, zone.moduleSize)));
+    bool touches = false;
+    for (const VTPoint_<int>& p : v)
+        touches = touches || p.x < near || p.y < near || p.x >= width - near || p.y >= height - near;
+    if (!touches)
+        return false;
+    // u runs along side 0, w across it towards side 2.
+    double ux = v[1].x - v[0].x, uy = v[1].y - v[0].y;
+    const double length = std::hypot(ux, uy);
+    if (length < 1.0)
+        return false;
+    ux /= length;
+    uy /= length;
+    double wx = -uy, wy = ux;
+    if ((v[3].x - v[0].x) * wx + (v[3].y - v[0].y) * wy < 0) {
+        wx = -wx;
+        wy = -wy;
+    }
+    double half = 0.0;
+    for (const VTPoint_<int>& p : v) {
+        const double dx = p.x - cx, dy = p.y - cy;
+        half = std::max({half, std::fabs(dx * ux + dy * uy), std::fabs(dx * wx + dy * wy)});
+    }
+    const double su[4] = {-1, 1, 1, -1}, sw[4] = {-1, -1, 1, 1};
+    VTPoint_<int> square[4];
+    for (int k = 0; k < 4; ++k) {
+        const double x = cx + half * (su[k] * ux + sw[k] * wx);
+        const double y = cy + half * (su[k] * uy + sw[k] * wy);
+        square[k].x = std::clamp(static_cast<int>(std::lround(x)), 0, width - 1);
+        square[k].y = std::clamp(static_cast<int>(std::lround(y)), 0, height - 1);
+    }
+    zone.SetVertices(square);
+    return true;
+}
+
+}  // namespace kjq
+}  // namespace veltrosan

@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include "classification/AztecLocationPattern.h"
+#include "scanlocators/AztecZoneSquare.h"
+
+using namespace veltrosan;
+using namespace veltrosan::kjq;
+
+namespace {
+
+struct Case {
+    const char* name;
+    VTPoint_<int> zone[4];
+    float centre[2];
+    int state;
+    bool squared;
+    VTPoint_<int> expected[4];  // when squared
+};
+
+// A 200 x 160 image, zones of 2-pixel modules.
+const Case kCases[] = {
+    // Stopped short on the right and top while running into the bottom
+    // border: the sides move out to the left's distance from the centre, the
+    // bottom one stays on the border.
+    {"cut short at the border", {{40, 50}, {150, 50}, {150, 159}, {40, 159}}, {100, 100}, AZTEC_FULL_RANGE, true,
+     {{40, 40}, {160, 40}, {160, 159}, {40, 159}}},
+    // The same turned by a quarter: the vertex order and direction stay.
+    {"vertex order kept", {{150, 50}, {150, 159}, {40, 159}, {40, 50}}, {100, 100}, AZTEC_COMPACT, true,
+     {{160, 40}, {160, 159}, {40, 159}, {40, 40}}},
+    // A perspective view puts the bull's eye off the zone's centre, with
+    // every side on the symbol's edge: the zone is right as it is.
+    {"clear of the border", {{40, 30}, {150, 40}, {160, 130}, {30, 140}}, {110, 90}, AZTEC_FULL_RANGE, false, {}},
+    {"no bull's eye", {{40, 50}, {150, 50}, {150, 159}, {40, 159}}, {100, 100}, AZTEC_NONE, false, {}},
+};
+
+}  // namespace
+
+TEST(AztecZoneSquare, SidesCutShortAtTheBorderMoveOutRoundTheBullEye)
+{
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        KJQ_CodeArea zone(200, 160);
+        zone.SetVertices(c.zone);
+        zone.moduleSize = 2.0f;
+        zone.aztecState = c.state;
+        zone.aztecCentre[0] = c.centre[0];
+        zone.aztecCentre[1] = c.centre[1];
+        EXPECT_EQ(SquareAztecZoneOnBullEye(zone, 200, 160), c.squared);
+        VTPoint_<int> after[4];
+        zone.GetVertices(after, 4);
+        for (int k = 0; k < 4; ++k) {
+            // Points are packed: gtest binds by reference, so compare copies.
+            const VTPoint_<int> want = c.squared ? c.expected[k] : c.zone[k];
+            const int x = after[k].x, y = after[k].y, wantX = want.x, wantY = want.y;
+            EXPECT_EQ(x, wantX) << "vertex " << k;
+            EXPECT_EQ(y, wantY) << "vertex " << k;
+        }
+    }
+}
