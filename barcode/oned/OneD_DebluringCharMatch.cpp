@@ -140,9 +140,7 @@ void OneD_Debluring::JudgeBarSegmentEAN13CharMatchedStatus(int& dir, std::vector
     const bool undecided = dir == 0;
     // Forward, the right half holds R codes, which read as L codes; mirrored,
     // the left half holds them reversed, which read as G codes.
-    auto refused = [&](int i, int row) {
-        return (dir > 0 && i >= 6 && IsGCode(row)) || (dir < 0 && i < 6 && !IsGCode(row));
-    };
+    auto refused = [&](int i, int row) { return DeblurEanRowRefused(dir, i, row); };
 
     struct Kept {
         int character;

@@ -352,6 +352,70 @@ TEST(OnedDeblurCharMatch, SumErrorsAreCorrectedInEveryFormat)
     }
 }
 
+// The first candidates of an EAN digit as the candidate results read them.
+std::vector<int> BestOfUnit(Row& row, int first)
+{
+    std::vector<DeblurResultUnit> units;
+    std::vector<DeblurResultCandidateUnit> candidates;
+    row.d.CalcDeblurResult(false, units, candidates);
+    for (const DeblurResultCandidateUnit& c : candidates)
+        if (c.firstSegment == first && c.groupCount > 0)
+            return c.groups[0].barSizes;
+    return row.Counts(first, 4);
+}
+
+// An EAN digit one module short: when an element's second candidate is the
+// missing module, no other element moves (a wider neighbour would be the
+// cheapest raise and give a wrong digit); when the one raise that completes
+// the digit costs too much to make first, it stays open as the second
+// candidate. Either way the digit's unit reads the truth first.
+TEST(OnedDeblurCharMatch, EanDigitsKeepTheCandidateThatCompletesThem)
+{
+    const std::vector<int> runs = Runs(13, "501234567890");
+    struct Case {
+        const char* name;
+        int character;
+        bool secondCandidate;  // else the completing raise is made costly
+    };
+    const Case cases[] = {
+        {"second candidate, right half", 8, true},
+        {"second candidate, left half", 2, true},
+        {"costly raise of the first element", 0, false},
+    };
+    for (const Case& c : cases) {
+        Row row(runs, kDeblurEan13, 1);
+        const int f = EanFirst(c.character);
+        const std::vector<int> truth(runs.begin() + f, runs.begin() + f + 4);
+        int k = -1;
+        for (int e = 0; e < 4 && k < 0; ++e)
+            if (truth[static_cast<size_t>(e)] > 1 && (c.secondCandidate || e == 0))
+                k = e;
+        ASSERT_GE(k, 0) << c.name;
+        Bar& short1 = row.at(f + k);
+        short1.barSize = short1.computedBarSize = truth[static_cast<size_t>(k)] - 1;
+        if (c.secondCandidate) {
+            short1.altBarSize = truth[static_cast<size_t>(k)];
+            // A neighbour within the digit half a module wider each side.
+            const int x = k == 0 ? 1 : k - 1;
+            row.at(f + x).leftEdge -= kModule / 2;
+            row.at(f + x).rightEdge += kModule / 2;
+        } else {
+            // Its width says one module less, and it sits half a module
+            // towards the next element.
+            short1.centerPos += kModule / 2;
+            short1.leftEdge = short1.centerPos - short1.barSize * kModule / 2;
+            short1.rightEdge = short1.centerPos + short1.barSize * kModule / 2;
+        }
+        std::vector<int> read = truth;
+        --read[static_cast<size_t>(k)];
+        EXPECT_EQ(row.d.AdjustSegmentBarSizeMatchSpecificFormat(kDeblurEan13, 1, c.character, false, false, false), 0)
+            << c.name;
+        EXPECT_EQ(row.Counts(f, 4), read) << c.name;
+        EXPECT_EQ(short1.altBarSize, truth[static_cast<size_t>(k)]) << c.name;
+        EXPECT_EQ(BestOfUnit(row, f), truth) << c.name;
+    }
+}
+
 // The cost of changing an element follows how far its new length is from
 // its width; fixed elements and counts outside 1..4 cannot be used.
 TEST(OnedDeblurCharMatch, ChangeCostsRankTheElementsByTheirWidths)
@@ -561,7 +625,7 @@ TEST_F(OnedDeblurCharRows, Code128RowsReadPerCharacter)
 
 // EAN-13 rows read with their format: nearly every digit sums to seven and
 // matches a row, the right half holds only L codes, and the parities of
-// the left half name the leading digit.
+// the left half name the leading digit in every row.
 TEST_F(OnedDeblurCharRows, EanRowsGiveDigitsAndAValidLeadingDigit)
 {
     static const char* const kParities[10] = {"LLLLLL", "LLGLGG", "LLGGLG", "LLGGGL", "LGLLGG",
@@ -599,10 +663,7 @@ TEST_F(OnedDeblurCharRows, EanRowsGiveDigitsAndAValidLeadingDigit)
                 EXPECT_TRUE(rightOnlyL) << where;
                 ++rows;
                 trueLead += parity == kParities[data[0] - '0'] ? 1 : 0;
-                // Lightly blurred rows name their leading digit every time.
-                if (sigma < 0.7) {
-                    EXPECT_EQ(parity, kParities[data[0] - '0']) << where;
-                }
+                EXPECT_EQ(parity, kParities[data[0] - '0']) << where;
             }
     printf("EAN-13 digits of sum 7 matching a row: %d of %d; true leading digit in %d of %d rows\n", good, digits,
            trueLead, rows);
