@@ -53,6 +53,12 @@ int DeblurPatternRow(std::uint64_t format, const int* counts)
     }
 }
 
+bool DeblurEanRowRefused(int direction, int character, int row)
+{
+    const bool g = row > 9;
+    return (direction > 0 && character >= 6 && g) || (direction < 0 && character < 6 && !g);
+}
+
 int DeblurUnitModuleSum(std::uint64_t format, int elements)
 {
     if (format == kDeblurCode128)

@@ -20,6 +20,11 @@ DeblurCharLayout DeblurCharacterLayout(std::uint64_t format, int direction, int 
 // EAN/UPC rows 0..9 are L codes, 10..19 G codes.
 int DeblurPatternRow(std::uint64_t format, const int* counts);
 
+// True when EAN-13 character (0..11) may not hold the table row read from
+// its counts left to right: read forward the right half holds only L codes,
+// mirrored the left half only G codes.
+bool DeblurEanRowRefused(int direction, int character, int row);
+
 // Module sum of a start, stop or guard pattern of elements elements, or of
 // a character; 0 when the format has none of that length.
 int DeblurUnitModuleSum(std::uint64_t format, int elements);

@@ -128,6 +128,9 @@ void OneD_Debluring::CorrectTargetFormatCharacters()
             JudgeBarSegmentEAN13CharMatchedStatus(direction, matched);
         return;
     }
+    // No vote of the row decoder gives a UPC-E direction.
+    if (targetFormat == kDeblurUpcE && direction == 0)
+        direction = GuessUpcEDirection();
     int characters = 0;
     if (targetFormat == kDeblurCode39)
         characters = (count + 1) / 10 - 2;

@@ -209,6 +209,9 @@ public:
     void JudgeBarSegmentEAN13CharMatchedStatus(int& dir, std::vector<int>& matchedChars);
     // Pattern row 0..19 of EAN character i; parity > 0 refuses G codes, < 0 L codes.
     int GetUPCEANUnitCharId(int character, int parity) const;
+    // Direction of a 33-segment UPC-E row from its characters matched in
+    // either layout (the six-element guard ends a forward row); 0 unclear.
+    int GuessUpcEDirection() const;
     void IterAdjustSpecficFormatSegsBordersByMatchedBars(std::uint64_t format);
     // 1 when it changed something or the character stands as it should.
     int AdjustSegmentBarSizeMatchSpecificFormat(std::uint64_t format, int dir, int character, bool fromBorders,

@@ -142,6 +142,17 @@ int OneD_Debluring::AdjustSegmentBarSizeMatchSpecificFormat(std::uint64_t format
             std::reverse(counts, counts + w);
         return DeblurPatternRow(format, counts) >= 0;
     };
+    // The same with an EAN-13 digit held to the codes its half may hold.
+    auto fits = [&](int i, int value) {
+        if (format != kDeblurEan13)
+            return matches(i, value);
+        int counts[kMaxElements];
+        for (int k = 0; k < w; ++k)
+            counts[k] = CurrentBarSize(at(f + k));
+        counts[i - f] = value;
+        const int row = DeblurPatternRow(format, counts);
+        return row >= 0 && !DeblurEanRowRefused(dir, character, row);
+    };
     auto change = [&](int i, int by) {
         Bar& b = at(i);
         if (b.barSize == 0)
@@ -213,6 +224,11 @@ int OneD_Debluring::AdjustSegmentBarSizeMatchSpecificFormat(std::uint64_t format
         if (a > 0 && sum == S && format == kDeblurEan13 && matches(-1, 0))
             for (int i = f; i <= last; ++i)
                 clearSecond(at(i));
+        // The second candidate already completes the digit: moving another
+        // element would spoil what the candidate results can still read.
+        if (format == kDeblurEan13 && a == 1 && sum != S &&
+            sum + at(e).altBarSize - CurrentBarSize(at(e)) == S && fits(e, at(e).altBarSize))
+            return 0;
         d = S - sum;
     }
 
@@ -302,8 +318,19 @@ int OneD_Debluring::AdjustSegmentBarSizeMatchSpecificFormat(std::uint64_t format
     const int step = format == kDeblurCode39 ? 2 : 1;
     if (std::abs(d) == 1) {
         const int cheapest = GetPossibleScoreHaveCandiVal(f, last, sign * step, fromBorders, lo, true);
-        if (cheapest < 0 || CostAt(lo, 0) > 99)
+        if (cheapest < 0)
             return 0;
+        if (CostAt(lo, 0) > 99) {
+            // Too costly to make first, but the change that completes the
+            // character stays open as its second candidate.
+            const int value = CurrentBarSize(at(cheapest)) + sign * step;
+            if (format != kDeblurCode39 && fits(cheapest, value)) {
+                Bar& b = at(cheapest);
+                b.altBarSize = value;
+                b.altWidth = CalcSegWidthByMG(b, cheapest % 2 == 0, false);
+            }
+            return 0;
+        }
         int chosen = cheapest;
         const int second = Usable(lo, 1);
         const int s0 = CostAt(lo, 0);

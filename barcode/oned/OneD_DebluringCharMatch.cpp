@@ -122,6 +122,47 @@ int OneD_Debluring::GetUPCEANUnitCharId(int character, int parity) const
     return row;
 }
 
+int OneD_Debluring::GuessUpcEDirection() const
+{
+    const int real = RealSegmentCount();
+    if (real != 33)
+        return 0;
+    auto matched = [&](int dir) {
+        int n = 0;
+        for (int i = 0; i < 6; ++i) {
+            const DeblurCharLayout l = DeblurCharacterLayout(kDeblurUpcE, dir, i, real);
+            CharCounts c = ReadCounts(segments, l.first, 4);
+            if (c.ambiguous > 1)
+                continue;
+            if (dir < 0)
+                std::reverse(c.counts, c.counts + 4);
+            int row = DeblurPatternRow(kDeblurUpcE, c.counts);
+            if (row < 0 && c.ambiguous == 1) {
+                c.counts[dir < 0 ? 3 - c.lastAmbiguous : c.lastAmbiguous] =
+                    segments[static_cast<size_t>(l.first + c.lastAmbiguous)].altBarSize;
+                row = DeblurPatternRow(kDeblurUpcE, c.counts);
+            }
+            n += row >= 0 ? 1 : 0;
+        }
+        // Both guards of one-module elements count as two characters.
+        const int opening = dir > 0 ? 3 : 6;
+        bool guards = true;
+        for (int k = 0; k < real && guards; ++k)
+            if (k < opening || k >= opening + 24)
+                guards = OneD_Debluring::CurrentBarSize(segments[static_cast<size_t>(k)]) == 1;
+        return n + (guards ? 2 : 0);
+    };
+    // Characters read in the wrong layout straddle two digits and rarely
+    // sum to seven, so a clear lead decides.
+    const int forward = matched(1);
+    const int reverse = matched(-1);
+    if (forward >= reverse + 2)
+        return 1;
+    if (reverse >= forward + 2)
+        return -1;
+    return 0;
+}
+
 void OneD_Debluring::JudgeBarSegmentEAN13CharMatchedStatus(int& dir, std::vector<int>& matchedChars)
 {
     if (RealSegmentCount() != 59)
@@ -140,9 +181,7 @@ void OneD_Debluring::JudgeBarSegmentEAN13CharMatchedStatus(int& dir, std::vector
     const bool undecided = dir == 0;
     // Forward, the right half holds R codes, which read as L codes; mirrored,
     // the left half holds them reversed, which read as G codes.
-    auto refused = [&](int i, int row) {
-        return (dir > 0 && i >= 6 && IsGCode(row)) || (dir < 0 && i < 6 && !IsGCode(row));
-    };
+    auto refused = [&](int i, int row) { return DeblurEanRowRefused(dir, i, row); };
 
     struct Kept {
         int character;
@@ -186,9 +225,11 @@ void OneD_Debluring::JudgeBarSegmentEAN13CharMatchedStatus(int& dir, std::vector
     if (undecided) {
         const int right = rightL + rightG;
         if (leftG > 0 && rightL > 0) {
-            if (rightG == 0)
+            // G codes alone on the left and L codes alone on the right are
+            // what a mirrored row shows as well: wait for more matches.
+            if (rightG == 0 && leftL > 0)
                 dir = 1;
-            else if (leftL == 0 && right > 0)
+            else if (rightG > 0 && leftL == 0 && right > 0)
                 dir = -1;
         } else if (leftL == 0 && leftG > 0 && right > 0) {
             dir = -1;

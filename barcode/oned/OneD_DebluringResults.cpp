@@ -26,13 +26,15 @@ void AddGroup(DeblurResultCandidateUnit& unit, std::vector<int> counts, int scor
     g.score = score;
 }
 
-// Per-character units: start, characters and stop of Code 128 and Code 93
-// read in a known direction, the guards and digits of EAN-13/UPC-A. Other
-// rows are cut into runs of ambiguous segments.
+// Per-character units: start, characters and stop of Code 128, Code 93 and
+// UPC-E read in a known direction, the guards and digits of EAN-13/UPC-A.
+// Other rows are cut into runs of ambiguous segments.
 bool UsesCharacterUnits(std::uint64_t format, int direction, int real)
 {
     if (format == kDeblurEan13)
         return true;
+    if (format == kDeblurUpcE)
+        return direction != 0 && real == 33;
     return (format == kDeblurCode128 || format == kDeblurCode93) && direction != 0 && real >= 13 &&
            (real - 13) % 6 == 0;
 }
@@ -52,6 +54,15 @@ std::vector<std::pair<int, int>> CharacterUnits(std::uint64_t format, int direct
         for (int u = 8; u <= 13; ++u)
             units.emplace_back(4 * u, 4 * u + 3);
         units.emplace_back(count - 4, count - 2);
+        return units;
+    }
+    if (format == kDeblurUpcE) {
+        // The six-element guard ends a forward row and opens a mirrored one.
+        const int f = direction < 1 ? 6 : 3;
+        units.emplace_back(0, f - 1);
+        for (int u = 0; u < 6; ++u)
+            units.emplace_back(f + 4 * u, f + 4 * u + 3);
+        units.emplace_back(f + 24, count - 2);
         return units;
     }
     const int f = direction < 1 ? 7 : 6;
@@ -216,7 +227,8 @@ void OneD_Debluring::CalCharacterUnitResult(DeblurResultCandidateUnit& unit, boo
     const int elements = b - a + 1;
     auto at = [&](int i) -> Bar& { return segments[static_cast<size_t>(i)]; };
     const bool ean = targetFormat == kDeblurEan13;
-    const bool inner = b != real - 1 && (ean ? a > 2 && elements == 4 : a >= 6 && elements == 6);
+    const bool digits = ean || targetFormat == kDeblurUpcE;
+    const bool inner = b != real - 1 && (digits ? a > 2 && elements == 4 : a >= 6 && elements == 6);
     // A unit's own module sum: a 7-module EAN digit is not judged against 11.
     const int own = DeblurUnitModuleSum(targetFormat, elements);
 

@@ -88,7 +88,9 @@ int EanFirst(int i)
 // EAN-13 direction from the matched halves when the outer characters do
 // not tell it (the last digit is spoiled): L and G codes left and only L
 // codes right read forward, only G codes left read mirrored, a G code in
-// the right half as well leaves the direction open and every mark cleared.
+// the right half as well leaves the direction open and every mark cleared,
+// and so do G codes alone left with L codes alone right, which a mirrored
+// row shows as well.
 TEST(OnedDeblurCharMatch, EanDirectionComesFromTheMatchedHalves)
 {
     const std::vector<int> runs = Runs(13, "501234567890");
@@ -99,12 +101,14 @@ TEST(OnedDeblurCharMatch, EanDirectionComesFromTheMatchedHalves)
         const char* name;
         bool mirrored;
         int gInRight;  // character of the right half turned into a G code, -1 none
+        bool spoilLeftL;  // the L codes of the left half match nothing
         int direction;
     };
     const Case cases[] = {
-        {"forward", false, -1, 1},
-        {"mirrored", true, -1, -1},
-        {"mixed", false, 8, 0},
+        {"forward", false, -1, false, 1},
+        {"mirrored", true, -1, false, -1},
+        {"mixed", false, 8, false, 0},
+        {"G left, L right only", false, -1, true, 0},
     };
     for (const Case& c : cases) {
         std::vector<int> r = runs;
@@ -115,6 +119,10 @@ TEST(OnedDeblurCharMatch, EanDirectionComesFromTheMatchedHalves)
         Row row(r, kDeblurEan13, 0);
         row.SetCounts(EanFirst(11), spoiled);
         EXPECT_EQ(row.d.GetUPCEANUnitCharId(11, 0), -1) << c.name;
+        if (c.spoilLeftL)
+            for (int i = 0; i < 6; ++i)
+                if (row.d.GetUPCEANUnitCharId(i, 1) >= 0)
+                    row.SetCounts(EanFirst(i), spoiled);
         int direction = 0;
         std::vector<int> matched;
         row.d.JudgeBarSegmentEAN13CharMatchedStatus(direction, matched);
@@ -352,6 +360,134 @@ TEST(OnedDeblurCharMatch, SumErrorsAreCorrectedInEveryFormat)
     }
 }
 
+// The first candidates of an EAN digit as the candidate results read them.
+std::vector<int> BestOfUnit(Row& row, int first)
+{
+    std::vector<DeblurResultUnit> units;
+    std::vector<DeblurResultCandidateUnit> candidates;
+    row.d.CalcDeblurResult(false, units, candidates);
+    for (const DeblurResultCandidateUnit& c : candidates)
+        if (c.firstSegment == first && c.groupCount > 0)
+            return c.groups[0].barSizes;
+    return row.Counts(first, 4);
+}
+
+// An EAN digit one module short: when an element's second candidate is the
+// missing module, no other element moves (a wider neighbour would be the
+// cheapest raise and give a wrong digit); when the one raise that completes
+// the digit costs too much to make first, it stays open as the second
+// candidate. Either way the digit's unit reads the truth first.
+TEST(OnedDeblurCharMatch, EanDigitsKeepTheCandidateThatCompletesThem)
+{
+    const std::vector<int> runs = Runs(13, "501234567890");
+    struct Case {
+        const char* name;
+        int character;
+        bool secondCandidate;  // else the completing raise is made costly
+    };
+    const Case cases[] = {
+        {"second candidate, right half", 8, true},
+        {"second candidate, left half", 2, true},
+        {"costly raise of the first element", 0, false},
+    };
+    for (const Case& c : cases) {
+        Row row(runs, kDeblurEan13, 1);
+        const int f = EanFirst(c.character);
+        const std::vector<int> truth(runs.begin() + f, runs.begin() + f + 4);
+        int k = -1;
+        for (int e = 0; e < 4 && k < 0; ++e)
+            if (truth[static_cast<size_t>(e)] > 1 && (c.secondCandidate || e == 0))
+                k = e;
+        ASSERT_GE(k, 0) << c.name;
+        Bar& short1 = row.at(f + k);
+        short1.barSize = short1.computedBarSize = truth[static_cast<size_t>(k)] - 1;
+        if (c.secondCandidate) {
+            short1.altBarSize = truth[static_cast<size_t>(k)];
+            // A neighbour within the digit half a module wider each side.
+            const int x = k == 0 ? 1 : k - 1;
+            row.at(f + x).leftEdge -= kModule / 2;
+            row.at(f + x).rightEdge += kModule / 2;
+        } else {
+            // Its width says one module less, and it sits half a module
+            // towards the next element.
+            short1.centerPos += kModule / 2;
+            short1.leftEdge = short1.centerPos - short1.barSize * kModule / 2;
+            short1.rightEdge = short1.centerPos + short1.barSize * kModule / 2;
+        }
+        std::vector<int> read = truth;
+        --read[static_cast<size_t>(k)];
+        EXPECT_EQ(row.d.AdjustSegmentBarSizeMatchSpecificFormat(kDeblurEan13, 1, c.character, false, false, false), 0)
+            << c.name;
+        EXPECT_EQ(row.Counts(f, 4), read) << c.name;
+        EXPECT_EQ(short1.altBarSize, truth[static_cast<size_t>(k)]) << c.name;
+        EXPECT_EQ(BestOfUnit(row, f), truth) << c.name;
+    }
+}
+
+// A UPC-E row gets its direction from the layout its characters match in:
+// the six-element guard ends a forward row and opens a mirrored one. A row
+// that fits both layouts alike stays undecided.
+TEST(OnedDeblurCharMatch, UpcEDirectionComesFromTheMatchingLayout)
+{
+    const std::vector<int> runs = Runs(37, "0654321");
+    ASSERT_EQ(runs.size(), 33u);
+    std::vector<int> mirrored = runs;
+    std::reverse(mirrored.begin(), mirrored.end());
+    struct Case {
+        const char* name;
+        std::vector<int> runs;
+        int spoiled;  // characters (of the forward layout) set to all ones
+        int direction;
+    };
+    const Case cases[] = {
+        {"forward", runs, 0, 1},
+        {"mirrored", mirrored, 0, -1},
+        {"forward, two digits spoiled", runs, 2, 1},
+        {"all ones", std::vector<int>(33, 1), 0, 0},
+    };
+    for (const Case& c : cases) {
+        Row row(c.runs, kDeblurUpcE, 0);
+        for (int i = 0; i < c.spoiled; ++i)
+            row.SetCounts(3 + 4 * (2 * i + 1), {1, 1, 1, 1});
+        EXPECT_EQ(row.d.GuessUpcEDirection(), c.direction) << c.name;
+    }
+    Row shortRow(std::vector<int>(runs.begin(), runs.end() - 4), kDeblurUpcE, 0);
+    EXPECT_EQ(shortRow.d.GuessUpcEDirection(), 0);
+}
+
+// With its direction known a UPC-E row is read per character like EAN-13:
+// an ambiguous element makes its digit one unit whose match comes first,
+// and the guards and the other digits stay certain.
+TEST(OnedDeblurCharMatch, UpcEUnitsAreItsDigits)
+{
+    const std::vector<int> runs = Runs(37, "0654321");
+    for (int direction : {1, -1}) {
+        std::vector<int> r = runs;
+        if (direction < 0)
+            std::reverse(r.begin(), r.end());
+        Row row(r, kDeblurUpcE, direction);
+        const int f = (direction > 0 ? 3 : 6) + 4 * 2;
+        int k = 0;
+        while (r[static_cast<size_t>(f + k)] > 3)
+            ++k;
+        Bar& e = row.at(f + k);
+        e.altBarSize = e.barSize;
+        e.barSize = e.computedBarSize = e.barSize + 1;
+        std::vector<DeblurResultUnit> units;
+        std::vector<DeblurResultCandidateUnit> candidates;
+        row.d.CalcDeblurResult(false, units, candidates);
+        ASSERT_EQ(candidates.size(), 1u) << direction;
+        const DeblurResultCandidateUnit& c = candidates[0];
+        EXPECT_EQ(c.firstSegment, f) << direction;
+        EXPECT_EQ(c.lastSegment, f + 3) << direction;
+        ASSERT_EQ(c.groupCount, 2) << direction;
+        EXPECT_EQ(c.groups[0].score, 0) << direction;
+        EXPECT_EQ(c.groups[0].barSizes, std::vector<int>(r.begin() + f, r.begin() + f + 4)) << direction;
+        EXPECT_GT(c.groups[1].score, 0) << direction;
+        EXPECT_EQ(units.size(), 33u - 3u) << direction;
+    }
+}
+
 // The cost of changing an element follows how far its new length is from
 // its width; fixed elements and counts outside 1..4 cannot be used.
 TEST(OnedDeblurCharMatch, ChangeCostsRankTheElementsByTheirWidths)
@@ -427,6 +563,41 @@ TEST(OnedDeblurCharMatch, UnmatchedCharactersScoreByTheirOwnModuleSum)
     }
     // The digit of the right sum beats the one of sum 11.
     EXPECT_LT(std::max(scores[0][0], scores[0][1]), std::min(scores[1][0], scores[1][1]));
+}
+
+// Run mode: one ambiguous segment between certain ones is a unit of exactly
+// two alternatives, scored by how far each count's length is from the edge
+// width and best first; its placeholder stays in the result in place.
+TEST(OnedDeblurCharMatch, OneAmbiguousSegmentGivesTwoAlternatives)
+{
+    const std::vector<int> runs = Runs(20, "ab12");
+    for (int delta : {1, -1}) {
+        Row row(runs, 0, 0);
+        int s = 9;
+        while (runs[static_cast<size_t>(s)] + delta < 1)
+            ++s;
+        const int truth = runs[static_cast<size_t>(s)];
+        Bar& b = row.at(s);
+        // The wrong count first: the scores must put the truth first.
+        b.altBarSize = truth;
+        b.barSize = b.computedBarSize = truth + delta;
+        std::vector<DeblurResultUnit> units;
+        std::vector<DeblurResultCandidateUnit> candidates;
+        row.d.CalcDeblurResult(false, units, candidates);
+        ASSERT_EQ(candidates.size(), 1u) << delta;
+        const DeblurResultCandidateUnit& c = candidates[0];
+        EXPECT_EQ(c.firstSegment, s);
+        EXPECT_EQ(c.lastSegment, s);
+        ASSERT_EQ(c.groupCount, 2) << delta;
+        EXPECT_EQ(c.groups[0].barSizes, std::vector<int>{truth}) << delta;
+        EXPECT_EQ(c.groups[0].score, 0) << delta;
+        EXPECT_EQ(c.groups[1].barSizes, std::vector<int>{truth + delta}) << delta;
+        EXPECT_EQ(c.groups[1].score, static_cast<int>(10 * kModule)) << delta;
+        ASSERT_EQ(units.size(), runs.size()) << delta;
+        EXPECT_EQ(units[static_cast<size_t>(s)].candidateIndex, 0) << delta;
+        EXPECT_EQ(units[static_cast<size_t>(s - 1)].barSize, runs[static_cast<size_t>(s - 1)]) << delta;
+        EXPECT_EQ(units[static_cast<size_t>(s + 1)].barSize, runs[static_cast<size_t>(s + 1)]) << delta;
+    }
 }
 
 // The run score of kind 3 keeps only alternatives whose widths match their
@@ -561,7 +732,7 @@ TEST_F(OnedDeblurCharRows, Code128RowsReadPerCharacter)
 
 // EAN-13 rows read with their format: nearly every digit sums to seven and
 // matches a row, the right half holds only L codes, and the parities of
-// the left half name the leading digit.
+// the left half name the leading digit in every row.
 TEST_F(OnedDeblurCharRows, EanRowsGiveDigitsAndAValidLeadingDigit)
 {
     static const char* const kParities[10] = {"LLLLLL", "LLGLGG", "LLGGLG", "LLGGGL", "LGLLGG",
@@ -599,14 +770,68 @@ TEST_F(OnedDeblurCharRows, EanRowsGiveDigitsAndAValidLeadingDigit)
                 EXPECT_TRUE(rightOnlyL) << where;
                 ++rows;
                 trueLead += parity == kParities[data[0] - '0'] ? 1 : 0;
-                // Lightly blurred rows name their leading digit every time.
-                if (sigma < 0.7) {
-                    EXPECT_EQ(parity, kParities[data[0] - '0']) << where;
-                }
+                EXPECT_EQ(parity, kParities[data[0] - '0']) << where;
             }
     printf("EAN-13 digits of sum 7 matching a row: %d of %d; true leading digit in %d of %d rows\n", good, digits,
            trueLead, rows);
     EXPECT_GE(good, digits * 95 / 100);
+}
+
+// Blurred UPC-E rows, forward and mirrored, read with their format: the
+// direction the digits give is never the wrong one, and lightly blurred
+// rows find it and read every digit.
+TEST_F(OnedDeblurCharRows, UpcERowsFindTheirDirectionAndDigits)
+{
+    int withFormat = 0;
+    int blind = 0;
+    for (const char* data : {"0123456", "0654321", "1234565"})
+        for (bool mirrored : {false, true})
+            for (double sigma : {0.6, 0.8})
+                for (double pixels : {2.0, 3.0, 4.0}) {
+                    GreyRowOptions options;
+                    options.pixelsPerModule = pixels;
+                    options.blurModules = sigma;
+                    options.noise = 0.3;
+                    options.magick = mirrored ? "-flop" : "";
+                    const GreyRow row = Render(37, data, options);
+                    ASSERT_TRUE(row.grey) << data;
+                    std::vector<int> truth = row.moduleRuns;
+                    if (mirrored)
+                        std::reverse(truth.begin(), truth.end());
+                    const std::string where = std::string(data) + (mirrored ? " mirrored" : "") + " at " +
+                                              std::to_string(pixels) + " px, sigma " + std::to_string(sigma);
+                    OneD_Debluring d(row.grey);
+                    d.SplitBarSegments(false);
+                    d.targetFormat = kDeblurUpcE;
+                    int wideNarrow = 0;
+                    int moduleSize = 0;
+                    DecodeUnitSettings settings;
+                    Reading r;
+                    ASSERT_EQ(d.DeBlurOneD(nullptr, wideNarrow, r.units, r.candidates, r.bars, moduleSize, &settings,
+                                           -1),
+                              0)
+                        << where;
+                    ASSERT_EQ(r.bars.size(), 33u) << where;
+                    EXPECT_NE(d.direction, mirrored ? 1 : -1) << where;
+                    const Reading without = Read(row, 0);
+                    ASSERT_EQ(without.best.size(), 33u) << where;
+                    const std::vector<int> best = Read(row, kDeblurUpcE).best;
+                    ASSERT_EQ(best.size(), 33u) << where;
+                    for (int i = 0; i < 6; ++i) {
+                        const int f = (mirrored ? 6 : 3) + 4 * i;
+                        auto right = [&](const std::vector<int>& v) {
+                            return std::equal(v.begin() + f, v.begin() + f + 4, truth.begin() + f);
+                        };
+                        withFormat += right(best) ? 1 : 0;
+                        blind += right(without.best) ? 1 : 0;
+                        // Lightly blurred rows read every digit.
+                        if (sigma < 0.7) {
+                            EXPECT_NE(d.direction, 0) << where;
+                            EXPECT_TRUE(right(best)) << where << " digit " << i;
+                        }
+                    }
+                }
+    printf("UPC-E digits right: %d with the format, %d without\n", withFormat, blind);
 }
 
 // A mirrored EAN-13 row reads its left half as G codes: the per-character
