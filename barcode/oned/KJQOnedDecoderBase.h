@@ -117,7 +117,7 @@ public:
     // probe line relaid for every row: its buffers are allocated once per
     // decoder. Valid until the next call.
     const std::vector<SegmentInfo>& ProbeRowRuns(const VT_BinaryImageProbeLine::ParameterObject& params);
-    static void RowToSegments(std::vector<int> widths, std::vector<SegmentInfo>& segments, int& position);
+    static void RowToSegments(const std::vector<int>& widths, std::vector<SegmentInfo>& segments, int& position);
     int GetRowByRowNo(int rowNo) const;
     // Hands out the next pool record; refer to it by index once another may be
     // taken. blank: set when the record is new, false for one handed out

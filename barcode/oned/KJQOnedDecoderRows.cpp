@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <utility>
 
 #include "oned/KJQOnedDecoderBase.h"
 #include "ostrune/MathUtils.h"
@@ -45,27 +46,34 @@ VTRef<KJQOnedRowDecoder> KJQOnedDecoderBase::CreateRowDecoder(int rowNo, bool re
     return row;
 }
 
-void KJQOnedDecoderBase::RowToSegments(std::vector<int> widths, std::vector<SegmentInfo>& segments, int& position)
+void KJQOnedDecoderBase::RowToSegments(const std::vector<int>& widths, std::vector<SegmentInfo>& segments,
+                                       int& position)
 {
     long long total = 0;
     for (int w : widths)
         total += w;
     const float scale = total > 0 ? 10000.0f / static_cast<float>(total) : 0.0f;
+    // Filled in place, the running position kept in a local: written through
+    // the reference it would be reloaded after every store to the segments.
+    const size_t first = segments.size();
+    segments.resize(first + widths.size());
+    SegmentInfo* out = segments.data() + first;
+    int at = position;
     for (size_t i = 0; i < widths.size(); ++i) {
         const int w = widths[i];
-        SegmentInfo s;
-        s.index = static_cast<int>(segments.size());
+        SegmentInfo& s = out[i];
+        s.index = static_cast<int>(first + i);
         s.length = w;
         s.normalizedLength = MathUtils::round(static_cast<float>(w) * scale);
-        s.startPosition = position;
-        s.normalizedStart = MathUtils::round(static_cast<float>(position) * scale);
-        s.startPixel = VTPoint_<int>(position, 1);
+        s.startPosition = at;
+        s.normalizedStart = MathUtils::round(static_cast<float>(at) * scale);
+        s.startPixel = VTPoint_<int>(at, 1);
         s.color = i % 2 == 0 ? 255 : 0;
-        s.endPosition = position + w - 1;
-        s.endPixel = VTPoint_<int>(position + w - 1, 1);
-        segments.push_back(s);
-        position += w;
+        s.endPosition = at + w - 1;
+        s.endPixel = VTPoint_<int>(at + w - 1, 1);
+        at += w;
     }
+    position = at;
 }
 
 VTRef<KJQOnedRowDecoder> KJQOnedDecoderBase::CreateRowDecoder(const std::vector<int>& widths, bool reverse)
@@ -77,7 +85,7 @@ VTRef<KJQOnedRowDecoder> KJQOnedDecoderBase::CreateRowDecoder(const std::vector<
     if (reverse)
         std::swap(pts[0], pts[1]);
     mNormalizeLength += length;
-    VTRef<KJQOnedRowDecoder> row(new KJQOnedRowDecoder(this, pts, segments));
+    VTRef<KJQOnedRowDecoder> row(new KJQOnedRowDecoder(this, pts, std::move(segments)));
     row->SetRowNo(mNextVectorRowNo++);
     return row;
 }

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "api/KJQ_CodeArea.h"
 #include "oned/KJQOnedDecoderBase.h"
@@ -26,8 +27,8 @@ int RoundDiv(long long numerator, double denominator)
 }  // namespace
 
 KJQOnedRowDecoder::KJQOnedRowDecoder(KJQOnedDecoderBase* owner, const VTPoint_<int>* pts,
-                                     const std::vector<SegmentInfo>& segs)
-    : decoder(owner), segments(segs)
+                                     std::vector<SegmentInfo> segs)
+    : decoder(owner), segments(std::move(segs))
 {
     InitCommon();
     rowNo = 0;
@@ -135,6 +136,8 @@ void KJQOnedRowDecoder::InitUnits()
     unit->status = OUS_UNDECODED;
     unit->startIdx = 0;
     unit->endIdx = lastSeg;
+    // Room for a unit every two segments: placements insert without growing.
+    unitSet.reserve(segments.size() / 2 + 3);
     unitSet.assign(1, index);
 }
 

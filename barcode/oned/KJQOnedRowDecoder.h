@@ -39,7 +39,7 @@ public:
     static constexpr OnedSegmentUnit kSegmentUnit = OnedSegmentUnit::SpanTenThousandths;
 
     // Over ready, already normalised segments; pts holds the two end points.
-    KJQOnedRowDecoder(KJQOnedDecoderBase* decoder, const VTPoint_<int>* pts, const std::vector<SegmentInfo>& segs);
+    KJQOnedRowDecoder(KJQOnedDecoderBase* decoder, const VTPoint_<int>* pts, std::vector<SegmentInfo> segs);
     // Probes the decoder's code-area image from pts[0] to pts[1] (back when reversed).
     KJQOnedRowDecoder(KJQOnedDecoderBase* decoder, const VTPoint_<int>* pts, bool reversed);
     // Probes image across the zone at t (0..1) between its two long edges.

@@ -98,7 +98,18 @@ void KJQOnedRowDecoder::SeekBarcodeStartEndPattern(bool seekStart, bool seekEnd,
         decoder->CalQuietAreaFactor(askedFormat);
 
     const bool rightToLeft = startPt.x > endPt.x;
-    std::vector<int> startList, stopList;
+    // Per-thread candidate lists (the search never nests): a warm search
+    // allocates nothing.
+    struct Lists {
+        std::vector<int> start;
+        std::vector<int> stop;
+        std::vector<int> kept;
+    };
+    thread_local Lists lists;
+    std::vector<int>& startList = lists.start;
+    std::vector<int>& stopList = lists.stop;
+    startList.clear();
+    stopList.clear();
     for (int pass = 0; pass < 2; ++pass) {
         const bool isStart = pass == 0;
         if (isStart ? !seekStart : !seekEnd)
@@ -143,9 +154,12 @@ void KJQOnedRowDecoder::SeekBarcodeStartEndPattern(bool seekStart, bool seekEnd,
         const std::vector<int>& list = isStart || !stopList.empty() ? (isStart ? startList : stopList) : startList;
 
         // Candidates that can be an end of the code.
-        std::vector<int> kept;
+        std::vector<int>& kept = lists.kept;
+        kept.clear();
         const bool quietTest = (f & kQuietZoneFormats) != 0 && !pf.deblurred;
         const float k = vectorData ? -1.0f : static_cast<float>(kQuietModules);
+        // The module statistics stay as they are over the candidates.
+        const float quietReach = quietTest && f != BF_INDUSTRIAL_25 ? decoder->GetAverModuleSize(-1, -1) * k : 0.0f;
         for (int idx : list) {
             if (idx < 0 || idx >= static_cast<int>(decoder->mUnitPool.size()))
                 continue;
@@ -173,7 +187,7 @@ void KJQOnedRowDecoder::SeekBarcodeStartEndPattern(bool seekStart, bool seekEnd,
                         const int span = std::abs(b.startPixel.x - a.startPixel.x) + b.length - 1;
                         r = std::max(static_cast<float>(span) * k / 14.0f, GetWideBarLength(2, -1, false));
                     } else {
-                        r = decoder->GetAverModuleSize(-1, -1) * k;
+                        r = quietReach;
                     }
                     const VTPoint_<int> point = isStart ? nearest.startPixel : nearest.endPixel;
                     if (static_cast<float>(t) > r && static_cast<float>(nearest.length) < r &&

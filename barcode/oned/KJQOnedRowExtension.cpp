@@ -259,6 +259,8 @@ bool KJQOnedDecoder::ExtendOneUnit(SeekUnitStartPt& a, SeekUnitStartPt& b, SeekU
         return false;
     std::vector<OnedAlignedPtInfo> pointsA, pointsB;
     const bool pairs = mBarcodeFormat == BF_ITF;
+    pointsA.reserve(mDecodeRows.size() * (pairs ? 2 : 1));
+    pointsB.reserve(pointsA.capacity());
     for (size_t i = 0; i < mDecodeRows.size(); ++i) {
         int outA[2] = {-1, -1};
         int outB[2] = {-1, -1};
@@ -424,7 +426,7 @@ bool KJQOnedDecoder::CalNextUnitSegments(SeekUnitStartPt& seek, VTRef<KJQOnedRow
         expandedPosition >= 0 ? GetCurrentPatternTable(false, seek.phase, seek.direction) : nullptr;
     if (!row->DecodeStretch(std::min(p, reached), std::max(p, reached), direction, 1, second, false, run, table))
         return false;
-    std::vector<int> units = run.units;
+    std::vector<int>& units = run.units;
     std::sort(units.begin(), units.end());
     if (units.size() > (pairs ? 2u : 1u))
         units.resize(pairs ? 2 : 1);

@@ -113,7 +113,9 @@ int KJQOnedDecoderBase::GetUnitByAlignedCriticalPt(SeekUnitStartPt& seek, std::v
         const OnedUnit& anchorUnit = mUnitPool[static_cast<size_t>(points[a].value)];
         const auto anchor = NormalisedRange(points[a].rowIndex, points[a].value);
         const int v = UnitTolerance(anchorUnit.status, anchor.first, anchor.second, false);
-        std::vector<size_t> members{a};
+        std::vector<size_t> members;
+        members.reserve((points.size() - a + step - 1) / step);
+        members.push_back(a);
         grouped[a] = true;
         for (size_t b = a + step; b < points.size(); b += step) {
             if (grouped[b])
@@ -178,6 +180,7 @@ int KJQOnedDecoderBase::GetUnitByAlignedCriticalPt(SeekUnitStartPt& seek, std::v
         }
 
         std::vector<OnedAlignedPtInfo> memberPoints;
+        memberPoints.reserve(members.size() * step);
         for (size_t m : members) {
             memberPoints.push_back(points[m]);
             if (pairs && m + 1 < points.size())

@@ -38,10 +38,9 @@ void KJQOnedDecoderBase::BuildVectorRows(std::vector<std::vector<int>>& widthVec
     mNormalizeLength = 0;
     mVectorLines.clear();
     for (size_t i = 0; i < widthVectors.size(); ++i) {
-        std::vector<int> widths = widthVectors[i];
-        if (reverse)
-            std::reverse(widths.begin(), widths.end());
-        VTRef<KJQOnedRowDecoder> row = CreateRowDecoder(widths, false);
+        VTRef<KJQOnedRowDecoder> row =
+            reverse ? CreateRowDecoder(std::vector<int>(widthVectors[i].rbegin(), widthVectors[i].rend()), false)
+                    : CreateRowDecoder(widthVectors[i], false);
         if (i < lineEnds.size()) {
             row->startPt = lineEnds[i].first;
             row->endPt = lineEnds[i].second;
