@@ -3,9 +3,9 @@
 #include <string>
 
 #include "api/KJQ_CodeArea.h"
-#include "ostrune/VTLog.h"
 #include "decode/DecodeUnitSettings.h"
 #include "decode/readers/ReaderResults.h"
+#include "ostrune/VTLog.h"
 #include "twod/qr/Decoder.h"
 
 namespace veltrosan {

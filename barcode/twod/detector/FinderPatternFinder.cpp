@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
+#include <iterator>
 #include <vector>
 
 #include "falvex/VT_BinaryImageProbeLine.h"
@@ -354,7 +355,7 @@ bool FinderPatternFinder::crossingsAgree(float cx, float cy, float moduleSizeX, 
             m_spareLines.push_back(std::move(line));
         list.clear();
     }
-    // Failed lines leave the record as it was; a kept one takes its ring along.
+    // Failed lines leave the record as it was; a kept one takes a copy of its ring.
     // Every field a kept line carries is written by its probe, so the
     // finder's scratch record serves here too.
     OneDimensionPatternInfo& info = m_probeInfo;
