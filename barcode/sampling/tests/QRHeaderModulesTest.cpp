@@ -26,7 +26,8 @@ bool FormatCell(int x, int y, int d)
 // The format cells and, from version 7 on, the version blocks.
 bool HeaderCell(int x, int y, int d)
 {
-    const bool versionBlock = d >= 45 && ((y <= 5 && x >= d - 11 && x <= d - 9) || (x <= 5 && y >= d - 11 && y <= d - 9));
+    const bool versionBlock =
+        d >= 45 && ((y <= 5 && x >= d - 11 && x <= d - 9) || (x <= 5 && y >= d - 11 && y <= d - 9));
     return FormatCell(x, y, d) || versionBlock;
 }
 
@@ -40,14 +41,15 @@ struct Zone {
 };
 
 struct Tally {
-    int readable = 0;  // candidates whose format modules some mirror mode reads
-    int rejected = 0;  // candidates no mirror mode reads, on the format modules alone
+    int readable = 0;  // candidates whose header modules some mirror mode reads
+    int rejected = 0;  // candidates no mirror mode reads, on the header modules alone
     int decoded = 0;
 };
 
-// Every candidate of the zone, both partition settings: the format modules
-// sampled alone equal the whole sampling's, the grey output is sized alike,
-// and the format check decides as the decoder does on the whole grid.
+// Every candidate of the zone, both partition settings: the format and
+// version modules sampled alone equal the whole sampling's, the grey output
+// is sized alike, and the check on them decides as the decoder does on the
+// whole grid.
 Tally CompareWithWholeSampling(const Zone& zone)
 {
     Tally tally;
