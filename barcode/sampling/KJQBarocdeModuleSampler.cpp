@@ -44,6 +44,22 @@ bool majorityDark(const cv::Mat& m, int cx, int cy)
     return false;
 }
 
+// The colour of a module whose centre maps to (fx, fy): light when marked
+// outside (or left of the image by less than a pixel).
+inline bool moduleDark(const cv::Mat& bin, float fx, float fy, bool majorityVote, bool truncate, float half)
+{
+    if (fx < 0.0f)
+        return false;
+    if (majorityVote)
+        return majorityDark(bin, static_cast<int>(fx + half), static_cast<int>(fy + half));
+    // The colour by a select: only the bounds test branches.
+    const int px = static_cast<int>(pixelPosition(fx, truncate));
+    const int py = static_cast<int>(pixelPosition(fy, truncate));
+    const bool inside = px >= 0 && py >= 0 && px < bin.cols && py < bin.rows;
+    const unsigned char value = inside ? pixel(bin, px, py) : 0;
+    return value == 255;
+}
+
 }  // namespace
 
 bool KJQBarocdeModuleSampler::mapGridRow(const VTMatrix& transform, int xFrom, int count, int y,
@@ -201,24 +217,15 @@ VTRef<zxing::BitMatrix> KJQBarocdeModuleSampler::GridSampling(const VTRef<VTMatr
                     dstRow[gx * dstStep] = 0;
                 continue;
             }
-            const int px = static_cast<int>(pixelPosition(fx, truncate));
-            const int py = static_cast<int>(pixelPosition(fy, truncate));
             if (greySrc && greyInside) {
-                VTPoint_<int> g(px, py);
+                VTPoint_<int> g(static_cast<int>(pixelPosition(fx, truncate)),
+                                static_cast<int>(pixelPosition(fy, truncate)));
                 greyMap.apply(g);
                 if (g.x < 0 || g.y < 0 || g.x >= srcCols || g.y >= srcRows)
                     g = VTPoint_<int>(0, 0);
                 dstRow[gx * dstStep] = pixel(*greySrc, g.x, g.y);
             }
-            bool dark;
-            if (majorityVote)
-                dark = majorityDark(bin, static_cast<int>(fx + half), static_cast<int>(fy + half));
-            else {
-                // The colour by a select: only the bounds test branches.
-                const bool inside = px >= 0 && py >= 0 && px < bin.cols && py < bin.rows;
-                const unsigned char value = inside ? pixel(bin, px, py) : 0;
-                dark = value == 255;
-            }
+            const bool dark = moduleDark(bin, fx, fy, majorityVote, truncate, half);
             // A block of a larger grid lands at its absolute place; bits off
             // the matrix (a block beyond a scratch matrix) are dropped.
             const int bx = bitOffsetX + i;
@@ -233,6 +240,43 @@ VTRef<zxing::BitMatrix> KJQBarocdeModuleSampler::GridSampling(const VTRef<VTMatr
         if (keepTarget && target)
             result = target;
         score = getSamplingScore(greyOut, result);
+    }
+    return result;
+}
+
+VTRef<zxing::BitMatrix> KJQBarocdeModuleSampler::GridSamplingAt(const VTRef<VTMatrix>& binary,
+                                                                VTRef<VTMatrix>& greyOut, int width, int height,
+                                                                const VTRef<VTMatrix>& transform, bool majorityVote,
+                                                                bool truncate, bool tolerateOutside,
+                                                                const std::vector<VTPoint_<int>>& cells)
+{
+    if (width < 1 || height < 1 || !binary || binary->empty() || !transform)
+        return VTRef<zxing::BitMatrix>();
+    auto result = MakeRef<zxing::BitMatrix>(width, height);
+    prepareGreyOut(greyOut, height, width);
+    const cv::Mat& bin = binary->GetMat();
+    std::vector<VTPoint_<float>> mapped;
+    for (std::size_t k = 0; k < cells.size();) {
+        // A row's centres are mapped from its first column on, as the whole
+        // grid maps them: the sums along the row give the same floats.
+        const int y = cells[k].y;
+        std::size_t end = k;
+        int columns = 0;
+        for (; end < cells.size() && cells[end].y == y; ++end)
+            columns = std::max(columns, cells[end].x + 1);
+        if (y < 0 || y >= height || columns > width)
+            return VTRef<zxing::BitMatrix>();
+        if (!mapGridRow(*transform, 0, columns, y, mapped) ||
+            !checkAndNudgePointsForDMMatrix(binary, mapped, truncate, tolerateOutside))
+            return VTRef<zxing::BitMatrix>();
+        for (; k < end; ++k) {
+            const int x = cells[k].x;
+            if (x < 0)
+                return VTRef<zxing::BitMatrix>();
+            const VTPoint_<float>& f = mapped[static_cast<std::size_t>(x)];
+            if (moduleDark(bin, f.x, f.y, majorityVote, truncate, 0.0f))
+                result->set(x, y);
+        }
     }
     return result;
 }

@@ -42,6 +42,15 @@ public:
                                          int height, VTRef<VTMatrix> transform, int& score, bool majorityVote,
                                          bool truncate, bool tolerateOutside, int startX, int startY,
                                          VTRef<zxing::BitMatrix> target, bool keepTarget);
+    // The given cells of the whole width x height grid (no target) as
+    // GridSampling reads them, in a grid that is light elsewhere; cells come
+    // row by row. greyOut is sized as GridSampling sizes it; its values are
+    // left alone. Null when GridSampling would give no grid for a reason
+    // these cells show, or when a cell lies off the grid.
+    VTRef<zxing::BitMatrix> GridSamplingAt(const VTRef<VTMatrix>& binary, VTRef<VTMatrix>& greyOut, int width,
+                                           int height, const VTRef<VTMatrix>& transform, bool majorityVote,
+                                           bool truncate, bool tolerateOutside,
+                                           const std::vector<VTPoint_<int>>& cells);
     // Samples through one reference point per column and per row (their grid
     // positions found through the inverse transform). Null when the lists are
     // shorter than the grid or a centre lies outside the image.

@@ -46,6 +46,41 @@ void KJQQRModuleSampler::BarcodeModuleSampling(VTRef<KJQSamplerResult>& result, 
     }
 }
 
+bool KJQQRModuleSampler::FormatVersionSampling(const KJQSamplerResult& candidate, VTRef<VTMatrix>& greyOut,
+                                               VTRef<zxing::BitMatrix>& modules)
+{
+    modules.reset();
+    if (candidate.alignTableIndex >= 0)
+        return false;
+    const int d = candidate.dimension;
+    // Row 8 and column 8 beside the finders hold the format words; from
+    // version 7 on, the 6 x 3 blocks beside the upper-right and lower-left
+    // finders the version words. A grid too small for them is no QR grid.
+    const bool version = d >= 45;
+    auto needed = [d, version](int x, int y) {
+        const auto byFinder = [d](int v) { return v <= 8 || v >= d - 8; };
+        if ((x == 8 && byFinder(y)) || (y == 8 && byFinder(x)))
+            return true;
+        return version && ((y <= 5 && x >= d - 11 && x <= d - 9) || (x <= 5 && y >= d - 11 && y <= d - 9));
+    };
+    std::vector<VTPoint_<int>> cells;
+    if (d >= 21) {
+        for (int y = 0; y < d; ++y) {
+            if (y == 9)
+                y = d - 11;
+            for (int x = 0; x < d; ++x) {
+                if (x == 9)
+                    x = d - 11;
+                if (needed(x, y))
+                    cells.emplace_back(x, y);
+            }
+        }
+    }
+    modules = GridSamplingAt(image, greyOut, d, d, candidate.transform, candidate.moduleSize >= 5.0f, true,
+                             candidate.allowOutside, cells);
+    return true;
+}
+
 void KJQQRModuleSampler::BarcodeModuleSampling(SamplerResultList& results, VTRef<VTMatrix>& greyOut)
 {
     for (auto it = results.begin(); it != results.end();) {

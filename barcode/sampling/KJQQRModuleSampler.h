@@ -65,6 +65,12 @@ public:
     // Samples one candidate (block-wise when it has an alignment grid);
     // without bits the reference is reset unless keepOnFail.
     void BarcodeModuleSampling(VTRef<KJQSamplerResult>& result, VTRef<VTMatrix>& greyOut, bool keepOnFail);
+    // The format and version modules of a candidate sampled as a whole, as
+    // the single-candidate BarcodeModuleSampling reads them, in a grid light
+    // elsewhere; null when that sampling would fail on them. False, and no
+    // grid, for a candidate sampled block by block.
+    bool FormatVersionSampling(const KJQSamplerResult& candidate, VTRef<VTMatrix>& greyOut,
+                              VTRef<zxing::BitMatrix>& modules);
     // Samples every candidate as a whole, dropping those that fail.
     void BarcodeModuleSampling(SamplerResultList& results, VTRef<VTMatrix>& greyOut);
     VTRef<zxing::BitMatrix> QRGridSamplingEx(const VTRef<VTMatrix>& binary, VTRef<VTMatrix>& greyOut,

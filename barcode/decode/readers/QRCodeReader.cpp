@@ -5,6 +5,7 @@
 #include "api/KJQ_CodeArea.h"
 #include "decode/DecodeUnitSettings.h"
 #include "decode/readers/ReaderResults.h"
+#include "ostrune/VTLog.h"
 #include "twod/qr/Decoder.h"
 
 namespace veltrosan {
@@ -48,15 +49,24 @@ VTRef<zxing::Result> QRCodeReader::decodeVTMatrix(const VTRef<VTMatrix>& binaryI
 
     VTRef<zxing::DecoderResult> decoded;
     VTRef<KJQSamplerResult> found;
+    // With the sampled grids logged every candidate is sampled whole.
+    const bool gridsLogged = AllowLogging(5, kLogModeImage);
     for (std::size_t i = 0; i < candidates.size(); ++i) {
         VTRef<KJQSamplerResult>& candidate = candidates[i];
         if (!candidate)
+            continue;
+        zxing::qrcode::Decoder decoder(m_mirrorMode, model1);
+        // Many candidates off a symbol fail on their format or version
+        // information: those modules settle it before the whole grid is
+        // sampled.
+        VTRef<zxing::BitMatrix> header;
+        if (!gridsLogged && sampler->FormatVersionSampling(candidate, samplingImage, header) &&
+            !decoder.formatVersionReadable(header))
             continue;
         sampler->BarcodeModuleSampling(candidate, samplingImage);
         if (!candidate || !candidate->getBits())
             continue;
         WriteSampleImage(candidate->getBits().get(), "QR_SAMPLE_IMAGE_" + std::to_string(i) + ".png");
-        zxing::qrcode::Decoder decoder(m_mirrorMode, model1);
         // A stop request ends the search only once the first grid is read.
         if (StopRequested(m_settings))
             break;

@@ -26,6 +26,11 @@ public:
     {
         m_sampler->BarcodeModuleSampling(candidate, samplingImage, false);
     }
+    bool FormatVersionSampling(const VTRef<KJQSamplerResult>& candidate, VTRef<VTMatrix>& samplingImage,
+                              VTRef<zxing::BitMatrix>& modules) override
+    {
+        return candidate && m_sampler->FormatVersionSampling(*candidate, samplingImage, modules);
+    }
 
 private:
     VTRef<KJQQRModuleSampler> m_sampler;

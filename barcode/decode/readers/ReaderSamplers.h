@@ -34,6 +34,14 @@ public:
     virtual SamplerCandidates SupplementLocationInfo(const KJQ_CodeArea* area, int partitionModes) = 0;
     // Samples one candidate into its grid; a candidate without one becomes null.
     virtual void BarcodeModuleSampling(VTRef<KJQSamplerResult>& candidate, VTRef<VTMatrix>& samplingImage) = 0;
+    // Only the format and version modules of a candidate, as
+    // BarcodeModuleSampling would read them, in a grid light elsewhere (null
+    // when that sampling would fail on them). False when this candidate has
+    // no such reading; then nothing is sampled.
+    virtual bool FormatVersionSampling(const VTRef<KJQSamplerResult>&, VTRef<VTMatrix>&, VTRef<zxing::BitMatrix>&)
+    {
+        return false;
+    }
 };
 
 // The DataMatrix samplers as the DataMatrix reader drives them. The

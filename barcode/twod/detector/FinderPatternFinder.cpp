@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
+#include <iterator>
 #include <vector>
 
 #include "falvex/VT_BinaryImageProbeLine.h"
@@ -47,6 +48,17 @@ char edgeModeFor(int start, int end, int last)
     if (start == 0)
         return 1;
     return end == last ? 2 : 0;
+}
+
+void copyRing(const FinderPatternRingPoints& from, FinderPatternRingPoints& to)
+{
+    to.tag = from.tag;
+    to.outerStart = from.outerStart;
+    to.outerEnd = from.outerEnd;
+    to.innerStart = from.innerStart;
+    to.innerEnd = from.innerEnd;
+    to.coreStart = from.coreStart;
+    to.coreEnd = from.coreEnd;
 }
 
 // Drops the entries whose module size is far from the 70th percentile one.
@@ -337,9 +349,13 @@ bool FinderPatternFinder::crossingsAgree(float cx, float cy, float moduleSizeX, 
     const int column0 = static_cast<int>(cx + 0.5f);
 
     auto& lists = m_crossings;  // 0 horizontal, 1 vertical
-    lists[0].clear();
-    lists[1].clear();
-    // Failed lines leave the record as it was; a kept one takes its ring along.
+    // The lines kept by the last check give their room back.
+    for (auto& list : lists) {
+        for (OneDimensionPatternInfo& line : list)
+            m_spareLines.push_back(std::move(line));
+        list.clear();
+    }
+    // Failed lines leave the record as it was; a kept one takes a copy of its ring.
     // Every field a kept line carries is written by its probe, so the
     // finder's scratch record serves here too.
     OneDimensionPatternInfo& info = m_probeInfo;
@@ -374,8 +390,7 @@ bool FinderPatternFinder::crossingsAgree(float cx, float cy, float moduleSizeX, 
                 info.kind = static_cast<std::uint8_t>(kind);
                 if (info.score >= 0.55f && info.moduleSize >= 0.7f * ms && info.moduleSize <= 1.5f * ms) {
                     info.ringPoints[0]->tag = kLineTags[l];
-                    lists[axis].push_back(info);
-                    info.ringPoints[0] = veltrosan::MakeRef<FinderPatternRingPoints>();
+                    lists[axis].push_back(keptLine(info));
                 }
             }
         }
@@ -398,6 +413,25 @@ bool FinderPatternFinder::crossingsAgree(float cx, float cy, float moduleSizeX, 
             return false;
     }
     return true;
+}
+
+OneDimensionPatternInfo FinderPatternFinder::keptLine(const OneDimensionPatternInfo& line)
+{
+    if (m_spareLines.empty())
+        m_spareLines.push_back(line);
+    OneDimensionPatternInfo kept = std::move(m_spareLines.back());
+    m_spareLines.pop_back();
+    // A ring record a pattern took along stays with it, as does the probe's.
+    kept.ringPoints.resize(1);
+    if (!kept.ringPoints[0] || kept.ringPoints[0]->GetReferenceCount() != 1)
+        kept.ringPoints[0] = veltrosan::MakeRef<FinderPatternRingPoints>();
+    copyRing(*line.ringPoints[0], *kept.ringPoints[0]);
+    kept.score = line.score;
+    std::copy(std::begin(line.centres), std::end(line.centres), std::begin(kept.centres));
+    std::copy(std::begin(line.centreCounts), std::end(line.centreCounts), std::begin(kept.centreCounts));
+    kept.moduleSize = line.moduleSize;
+    kept.kind = line.kind;
+    return kept;
 }
 
 bool FinderPatternFinder::measureCrossings(QRPatternInfoByHorVerScan& out, float cx, float cy, float moduleSizeX,

@@ -99,6 +99,9 @@ private:
     // and the pattern measured from them into out.
     bool crossingsAgree(float cx, float cy, float moduleSizeX, float moduleSizeY);
     bool measureCrossings(QRPatternInfoByHorVerScan& out, float cx, float cy, float moduleSizeX, float moduleSizeY);
+    // A copy of a crossing line to keep, with a ring record of its own; the
+    // room comes from m_spareLines where it can.
+    OneDimensionPatternInfo keptLine(const OneDimensionPatternInfo& line);
     // The pattern-ratio probe of the line from one end point to the other,
     // without building a line object for it.
     float probeRatioLine(const veltrosan::VTPoint_<int>& from, const veltrosan::VTPoint_<int>& to, float* centres,
@@ -112,6 +115,8 @@ private:
     // The crossing lines of a pattern check, horizontal and vertical; kept
     // so that their room serves every check.
     std::vector<OneDimensionPatternInfo> m_crossings[2];
+    // Kept lines of earlier checks, for their vectors and ring records.
+    std::vector<OneDimensionPatternInfo> m_spareLines;
     // The record each probe line writes into.
     OneDimensionPatternInfo m_probeInfo;
     bool m_probedRuns = false;

@@ -61,6 +61,48 @@ struct Run {
     bool dark;
 };
 
+// Cuts pixels [from, end) of a row into runs, from's run first; the last
+// run ends at end. Returns their count.
+int cutRowRuns(const unsigned char* pixels, int from, int end, std::vector<Run>& runs)
+{
+    if (runs.size() < static_cast<std::size_t>(end - from) + 1)
+        runs.resize(static_cast<std::size_t>(end - from) + 1);
+    Run* out = runs.data();
+    // The run ending at x is written every time and kept when the colour
+    // changes there.
+    int count = 0, start = from;
+    bool colour = pixels[from] != 0;
+    for (int x = from + 1; x < end; ++x) {
+        const bool dark = pixels[x] != 0;
+        const bool change = dark != colour;
+        out[count] = Run{x - start, start, colour};
+        count += change;
+        start = change ? x : start;
+        colour = dark;
+    }
+    out[count++] = Run{end - start, start, colour};
+    return count;
+}
+
+// Lengths of the dark runs of pixels [first, last] that a light pixel
+// closes, appended without branches.
+void appendClosedDarkRuns(const unsigned char* pixels, int first, int last, std::vector<int>& lengths)
+{
+    const std::size_t base = lengths.size();
+    lengths.resize(base + static_cast<std::size_t>(last - first) / 2 + 2);
+    int* out = lengths.data() + base;
+    std::size_t n = 0;
+    int run = 0;
+    for (int x = first; x <= last; ++x) {
+        const bool dark = pixels[x] != 0;
+        const bool closes = !dark && run > 0;
+        out[n] = run;
+        n += closes;
+        run = dark ? run + 1 : 0;
+    }
+    lengths.resize(base + n);
+}
+
 }  // namespace
 
 VTRef<FinderPatternInfo> FinderPatternFinder::findEx(const KJQ_CodeArea* area, bool* directFlag)
@@ -132,15 +174,7 @@ VTRef<FinderPatternInfo> FinderPatternFinder::findEx(const KJQ_CodeArea* area, b
                     --last;
                 if (first > last)
                     continue;
-                int run = 0;
-                for (int x = first; x <= last; ++x) {
-                    if (pixels[x] != 0) {
-                        ++run;
-                    } else if (run > 0) {
-                        lengths.push_back(run);
-                        run = 0;
-                    }
-                }
+                appendClosedDarkRuns(pixels, first, last, lengths);
             }
             // The run at the tenth percentile: only its rank matters.
             msX = msY = 9999.0f;
@@ -265,6 +299,7 @@ void FinderPatternFinder::FindQRPatternInSpecifyArea(QRPatternInfoByHorVerScan& 
     const int scanEnd = reach >= w - 1 ? w : reach;
     const bool checkSize = moduleSize >= 0;
     std::vector<QRPatternInfoByHorVerScan> found;
+    std::vector<Run> rowRuns;
 
     // Returns true when a candidate strong enough to end the search was found.
     auto evaluate = [&](const Run* r, int held, int row) -> bool {
@@ -350,11 +385,11 @@ void FinderPatternFinder::FindQRPatternInSpecifyArea(QRPatternInfoByHorVerScan& 
             ++x;
         if (x >= scanEnd)
             continue;
-        bool runDark = true;
-        int runStart = x;
-        // Completes the current run; true when the search is to end.
-        auto complete = [&](int end) -> bool {
-            const Run run{end - runStart, runStart, runDark};
+        // The row's runs from its first dark pixel, cut without branches (on
+        // noise the colour changes unpredictably); the last one is open.
+        const int count = cutRowRuns(pixels, x, scanEnd, rowRuns);
+        // Completes a run; true when the search is to end.
+        auto complete = [&](const Run& run) -> bool {
             if (held < 5) {
                 runs[held++] = run;
                 return false;
@@ -365,18 +400,15 @@ void FinderPatternFinder::FindQRPatternInSpecifyArea(QRPatternInfoByHorVerScan& 
             runs[4] = run;
             return stop;
         };
-        for (; x < scanEnd && !done; ++x) {
-            const bool isDark = pixels[x] != 0;
-            if (isDark == runDark)
-                continue;
-            done = complete(x);
-            runDark = isDark;
-            runStart = x;
-        }
+        for (int k = 0; k + 1 < count && !done; ++k)
+            done = complete(rowRuns[static_cast<std::size_t>(k)]);
         if (done)
             break;
+        const Run& open = rowRuns[static_cast<std::size_t>(count - 1)];
+        const bool runDark = open.dark;
+        const int runStart = open.start;
         if (held == 5) {
-            done = complete(scanEnd);
+            done = complete(open);
             // The row's last five runs, and its last three as a line through
             // the outer ring: a pattern ending at the border.
             if (!done && runs[0].dark)

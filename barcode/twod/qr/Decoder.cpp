@@ -126,6 +126,24 @@ VTRef<DecoderResult> Decoder::decode(const VTRef<BitMatrix>& bits, bool skipVers
     return result;
 }
 
+bool Decoder::formatVersionReadable(const VTRef<BitMatrix>& bits) const
+{
+    VTRef<BitMatrixParser> parser = BitMatrixParser::createBitMatrixParser(bits, m_isQRM1, false);
+    if (!parser)
+        return false;
+    // The readings decode tries, in its order, each with the model it
+    // starts from (a format reading may fall back from model 1).
+    const bool asPrinted = m_mirrorMode == MM_NORMAL || m_mirrorMode == MM_BOTH;
+    const bool asMirror = m_mirrorMode == MM_MIRROR || (m_mirrorMode == MM_BOTH && !m_isWholeImage);
+    if (asPrinted && parser->readFormatInformation() && parser->readVersion())
+        return true;
+    if (!asMirror)
+        return false;
+    parser->setQRM1(m_isQRM1);
+    parser->setMirror(true);
+    return parser->readFormatInformation() && parser->readVersion();
+}
+
 void decodeQRCode(MirrorMode mode, const VTRef<BitMatrix>& bits, VTRef<DecoderResult>& result)
 {
     Decoder decoder(mode, false);

@@ -28,6 +28,11 @@ public:
     bool isQRM1() const { return m_isQRM1; }
 
     veltrosan::VTRef<DecoderResult> decode(const veltrosan::VTRef<BitMatrix>& bits, bool skipVersionInfo);
+    // False when decode would fail before the codewords: on the grid's size,
+    // or on the format or version information of each reading its mirror
+    // mode tries. Reads only those modules, so a grid holding just them
+    // settles it.
+    bool formatVersionReadable(const veltrosan::VTRef<BitMatrix>& bits) const;
     veltrosan::VTRef<DecoderResult> decode(veltrosan::VTRef<BitMatrixParser> parser);
 
     // Corrects one block in place; the bytes stay as they were on failure.

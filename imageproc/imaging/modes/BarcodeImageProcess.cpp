@@ -173,16 +173,19 @@ VTRef<VTMatrix> VT_ImageProcess::BinarizeImageByThresholdValue(const VTMatrix* g
         return VTRef<VTMatrix>();
     cv::Mat out(gray->rows(), gray->cols(), CV_8UC1);
     const unsigned char high = static_cast<unsigned char>(upper & 0xFF);
-    // Every pixel written by a select, one loop per form: the rows vectorise.
-    for (int y = 0; y < out.rows; ++y) {
+    // Every pixel written by a select, one loop per form: the rows vectorise
+    // once the size and levels sit in locals the byte stores cannot reach.
+    const int rows = out.rows, cols = out.cols;
+    const unsigned char low = threshold;
+    for (int y = 0; y < rows; ++y) {
         const unsigned char* in = gray->GetMat().ptr<unsigned char>(y);
         unsigned char* o = out.ptr<unsigned char>(y);
         if (upper == -1) {
-            for (int x = 0; x < out.cols; ++x)
-                o[x] = in[x] <= threshold ? 255 : 0;
+            for (int x = 0; x < cols; ++x)
+                o[x] = in[x] <= low ? 255 : 0;
         } else {
-            for (int x = 0; x < out.cols; ++x)
-                o[x] = in[x] >= threshold && in[x] < high ? 255 : 0;
+            for (int x = 0; x < cols; ++x)
+                o[x] = in[x] >= low && in[x] < high ? 255 : 0;
         }
     }
     VTRef<VTMatrix> result = MakeRef<VTMatrix>();

@@ -407,4 +407,181 @@ TEST_F(QRDecoderTest, SkipVersionInformationTakesTheVersionFromTheDimension)
     EXPECT_EQ(result->getText(), "VERSION INFO");
 }
 
+// The grid cells of the two format-information copies in reading order
+// (the word's top bit first), as printed.
+std::vector<std::pair<int, int>> formatCells(int copy, int d)
+{
+    std::vector<std::pair<int, int>> cells;
+    if (copy == 0) {
+        for (int x : {0, 1, 2, 3, 4, 5, 7, 8})
+            cells.emplace_back(x, 8);
+        for (int y : {7, 5, 4, 3, 2, 1, 0})
+            cells.emplace_back(8, y);
+    } else {
+        for (int y = d - 1; y >= d - 7; --y)
+            cells.emplace_back(8, y);
+        for (int x = d - 8; x < d; ++x)
+            cells.emplace_back(x, 8);
+    }
+    return cells;
+}
+
+void writeWord(BitMatrix& grid, int copy, int word, bool mirrored)
+{
+    const auto cells = formatCells(copy, static_cast<int>(grid.getWidth()));
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+        const int x = mirrored ? cells[k].second : cells[k].first;
+        const int y = mirrored ? cells[k].first : cells[k].second;
+        if (grid.get(x, y) != (((word >> (14 - k)) & 1) != 0))
+            grid.flip(x, y);
+    }
+}
+
+int readWord(const BitMatrix& grid, int copy, bool mirrored)
+{
+    int word = 0;
+    for (const auto& c : formatCells(copy, static_cast<int>(grid.getWidth())))
+        word = (word << 1) | (grid.get(mirrored ? c.second : c.first, mirrored ? c.first : c.second) ? 1 : 0);
+    return word;
+}
+
+// Only the format and version modules of the grid, the rest light.
+VTRef<BitMatrix> headerOnly(const BitMatrix& grid)
+{
+    const int d = static_cast<int>(grid.getWidth());
+    VTRef<BitMatrix> out(new BitMatrix(d, static_cast<int>(grid.getHeight())));
+    for (int copy = 0; copy < 2; ++copy)
+        for (bool mirrored : {false, true})
+            writeWord(*out, copy, readWord(grid, copy, mirrored), mirrored);
+    for (int a = 0; a < 6; ++a)
+        for (int b = d - 11; b <= d - 9; ++b)
+            for (const auto& cell : {std::make_pair(a, b), std::make_pair(b, a)})
+                if (grid.get(cell.first, cell.second))
+                    out->set(cell.first, cell.second);
+    return out;
+}
+
+// Within 3 bits of a format word of either model, masked or not.
+bool nearFormatWord(int word)
+{
+    for (int mask : {0x5412, 0x2825}) {
+        for (int data = 0; data < 32; ++data) {
+            int remainder = data << 10;
+            for (int bit = 14; bit >= 10; --bit)
+                if (remainder & (1 << bit))
+                    remainder ^= 0x537 << (bit - 10);
+            const int codeword = (data << 10) | remainder;
+            for (int candidate : {codeword ^ mask, codeword})
+                if (__builtin_popcount(static_cast<unsigned>(word ^ candidate)) <= 3)
+                    return true;
+        }
+    }
+    return false;
+}
+
+// A word for one copy of the grid that no format reading accepts, read as
+// printed or as a mirror image (which also reads the dark module).
+int unreadableWord(const BitMatrix& grid, int copy)
+{
+    BitMatrix probe(grid);
+    for (int word = 0; word < (1 << 15); ++word) {
+        writeWord(probe, copy, word, false);
+        if (!nearFormatWord(word) && !nearFormatWord(readWord(probe, copy, true)))
+            return word;
+    }
+    return -1;
+}
+
+TEST_F(QRDecoderTest, FormatAndVersionCheckRejectsOnlyWhatDecodingRejects)
+{
+    struct Grid {
+        std::string name;
+        VTRef<BitMatrix> bits;
+        bool upright;    // readable as printed (model 1 expected or not)
+        bool mirrored;   // readable as a mirror image
+        bool model1Only; // readable only where model 1 is expected
+        bool unreadable; // no reading accepts its format or version words
+        bool byVersion = false;  // ... its version words, which model 1 does without
+    };
+    std::vector<Grid> grids;
+    for (int version : {1, 6, 7, 22, 40}) {
+        const std::string v = "v" + std::to_string(version);
+        VTRef<BitMatrix> upright = qrencodeGrid(m_dir, "FORMAT " + v, "-v " + std::to_string(version) + " -l H");
+        ASSERT_TRUE(upright) << v;
+        const int d = static_cast<int>(upright->getWidth());
+        grids.push_back({v, upright, true, false, false, false});
+        grids.push_back({v + " mirrored", transposed(*upright), false, true, false, false});
+        // The format words re-masked as model 1 writes them (model 1 ends
+        // at version 14).
+        VTRef<BitMatrix> model1(new BitMatrix(*upright));
+        for (int copy = 0; copy < 2; ++copy)
+            writeWord(*model1, copy, readWord(*upright, copy, false) ^ 0x5412 ^ 0x2825, false);
+        grids.push_back({v + " model 1 format", model1, version <= 14, false, true, false});
+        // A few modules of each copy changed: some stay readable.
+        for (int flips : {1, 3, 5}) {
+            VTRef<BitMatrix> spoiled(new BitMatrix(*upright));
+            for (int copy = 0; copy < 2; ++copy)
+                writeWord(*spoiled, copy, readWord(*upright, copy, false) ^ ((1 << flips) - 1) << copy, false);
+            grids.push_back({v + " " + std::to_string(flips) + " flips", spoiled, false, false, false, false});
+        }
+        if (version >= 7) {
+            // Version blocks changed in 2 and in 9 modules each.
+            for (int flips : {2, 9}) {
+                VTRef<BitMatrix> spoiled(new BitMatrix(*upright));
+                for (int k = 0; k < flips; ++k) {
+                    spoiled->flip(d - 11 + k % 3, k / 3);
+                    spoiled->flip(k / 3, d - 11 + k % 3);
+                }
+                grids.push_back({v + " version " + std::to_string(flips) + " flips", spoiled, false, false, false,
+                                 false});
+            }
+            // Cleared blocks: every version word has at least 8 dark modules.
+            VTRef<BitMatrix> cleared(new BitMatrix(*upright));
+            for (int a = 0; a < 6; ++a)
+                for (int b = d - 11; b <= d - 9; ++b)
+                    for (const auto& cell : {std::make_pair(a, b), std::make_pair(b, a)})
+                        if (cleared->get(cell.first, cell.second))
+                            cleared->flip(cell.first, cell.second);
+            grids.push_back({v + " version cleared", cleared, false, false, false, true, true});
+        }
+        VTRef<BitMatrix> unreadable(new BitMatrix(*upright));
+        for (int copy = 0; copy < 2; ++copy)
+            writeWord(*unreadable, copy, unreadableWord(*unreadable, copy), false);
+        grids.push_back({v + " unreadable format", unreadable, false, false, false, true});
+    }
+    for (const Grid& g : grids) {
+        for (zxing::MirrorMode mode : {zxing::MM_NORMAL, zxing::MM_MIRROR, zxing::MM_BOTH}) {
+            for (bool model1 : {false, true}) {
+                for (bool whole : {false, true}) {
+                    SCOPED_TRACE(g.name + ", mode " + std::to_string(mode) + (model1 ? ", model 1" : "") +
+                                 (whole ? ", whole image" : ""));
+                    Decoder decoder(mode, model1);
+                    decoder.SetIsWholeImgDecode(whole);
+                    const bool readable = decoder.formatVersionReadable(headerOnly(*g.bits));
+                    EXPECT_EQ(readable, decoder.formatVersionReadable(g.bits)) << "other modules mattered";
+                    Decoder full(mode, model1);
+                    full.SetIsWholeImgDecode(whole);
+                    if (full.decode(VTRef<BitMatrix>(new BitMatrix(*g.bits)), false)) {
+                        EXPECT_TRUE(readable) << "a grid that decodes was rejected";
+                    }
+                    const bool printedTried = mode != zxing::MM_MIRROR;
+                    const bool mirrorTried = mode == zxing::MM_MIRROR || (mode == zxing::MM_BOTH && !whole);
+                    if ((g.upright && printedTried && (model1 || !g.model1Only)) || (g.mirrored && mirrorTried)) {
+                        EXPECT_TRUE(readable);
+                    }
+                    if (g.unreadable && !(g.byVersion && model1)) {
+                        EXPECT_FALSE(readable);
+                    }
+                }
+            }
+        }
+    }
+    // Grids no parser takes are rejected as decoding rejects them.
+    Decoder decoder(zxing::MM_BOTH, false);
+    for (int dimension : {0, 20, 22, 24})
+        EXPECT_FALSE(decoder.formatVersionReadable(VTRef<BitMatrix>(new BitMatrix(dimension)))) << dimension;
+    EXPECT_FALSE(decoder.formatVersionReadable(VTRef<BitMatrix>(new BitMatrix(25, 21))));
+    EXPECT_FALSE(decoder.formatVersionReadable(VTRef<BitMatrix>()));
+}
+
 }  // namespace

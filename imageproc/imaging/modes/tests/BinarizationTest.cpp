@@ -1,4 +1,7 @@
+#include <cstdint>
+
 #include <gtest/gtest.h>
+#include <opencv2/core.hpp>
 
 #include "ModesTestSupport.h"
 #include "falvex/VTLX_BinarizationModeStruct.h"
@@ -114,6 +117,37 @@ TEST(BinarizeImgByMode, ThresholdModeMarksExactlyTheDarkValues)
     EXPECT_EQ(used, -7);
     for (int i = 0; i < 256; ++i)
         EXPECT_EQ(binary->GetMat().at<unsigned char>(i / 16, i % 16), i <= 128 ? 255 : 0) << i;
+}
+
+TEST(BinarizeImageByThresholdValue, EveryPixelOfEveryRowWidthFollowsItsLevels)
+{
+    // Widths around the vector lengths leave tails of every size; a band
+    // whose upper level is not above the lower one marks nothing.
+    struct Levels {
+        int low;
+        int upper;  // -1: at or below low is dark
+    };
+    for (int cols : {1, 15, 16, 17, 31, 33, 64, 67}) {
+        cv::Mat m(5, cols, CV_8UC1);
+        cv::RNG(static_cast<std::uint64_t>(cols)).fill(m, cv::RNG::UNIFORM, 0, 256);
+        m.at<unsigned char>(0, 0) = 0;
+        m.at<unsigned char>(4, cols - 1) = 255;
+        const VTRef<VTMatrix> gray = MakeRef<VTMatrix>(m);
+        for (Levels l : {Levels{0, -1}, Levels{127, -1}, Levels{255, -1}, Levels{40, 200}, Levels{200, 40}}) {
+            VTRef<VTMatrix> binary =
+                VT_ImageProcess::BinarizeImageByThresholdValue(gray.get(), static_cast<unsigned char>(l.low), l.upper);
+            ASSERT_TRUE(binary) << cols;
+            int wrong = 0;
+            for (int y = 0; y < m.rows; ++y) {
+                for (int x = 0; x < cols; ++x) {
+                    const int v = m.at<unsigned char>(y, x);
+                    const bool dark = l.upper == -1 ? v <= l.low : v >= l.low && v < l.upper;
+                    wrong += binary->GetMat().at<unsigned char>(y, x) != (dark ? 255 : 0);
+                }
+            }
+            EXPECT_EQ(wrong, 0) << cols << " columns, levels " << l.low << " " << l.upper;
+        }
+    }
 }
 
 TEST(BinarizeImgByMode, ThresholdWithoutCriticalLevelsFallsBackToTwoLevelSplit)
