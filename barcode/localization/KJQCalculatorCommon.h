@@ -30,19 +30,17 @@ public:
     // Inline: the matchers call it once per element.
     static void CalcOneSegmentVarCoefficient(int modules, int unit, int& tolerance, int& coefficient)
     {
+        // Whole modules by table: the elements of a row differ, and a switch
+        // on them mispredicts where these loads do not.
+        if (modules >= 0 && modules <= 9) {
+            static constexpr double kTolerance[10] = {1.0, 0.7, 0.8, 0.9, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0};
+            static constexpr int kCoefficient[10] = {0, 5, 6, 7, 0, 0, 0, 0, 0, 0};  // 0: the caller's stays
+            tolerance = static_cast<int>(unit * kTolerance[modules]);
+            const int c = kCoefficient[modules];
+            coefficient = c != 0 ? c : coefficient;
+            return;
+        }
         switch (modules) {
-        case 1:
-            tolerance = static_cast<int>(unit * 0.7);
-            coefficient = 5;
-            return;
-        case 2:
-            tolerance = static_cast<int>(unit * 0.8);
-            coefficient = 6;
-            return;
-        case 3:
-            tolerance = static_cast<int>(unit * 0.9);
-            coefficient = 7;
-            return;
         case 10:
             coefficient = 8;
             break;

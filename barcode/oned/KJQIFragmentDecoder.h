@@ -20,6 +20,9 @@ namespace kjq {
 struct FragmentMatchLists {
     std::vector<OnedPattern> candidates;
     std::vector<OnedPattern> scratch;
+    // The pattern argument of TableMatchInner: no decoder reads or writes
+    // it, so one record serves every character.
+    OnedPattern pattern;
 };
 // The calling thread's lists.
 FragmentMatchLists& ThreadFragmentMatchLists();

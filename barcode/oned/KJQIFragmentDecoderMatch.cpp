@@ -173,11 +173,12 @@ bool SlideGuardRowsByEdges(KJQIFragmentDecoder& decoder, DecodeFragmentInfo& inf
     }
     bool any = false;
     for (int r = 0; r < rowCount; ++r) {
-        OnedPattern guard = rows[r];
         if (!skipping) {
+            OnedPattern guard = rows[r];
             any = decoder.StartEndPatternMatch(info, widths, count, origin, &guard, found, step) || any;
             continue;
         }
+        const OnedPattern& guard = rows[r];
         const size_t base = found.size();
         int slot = 0;
         for (int p = start; p >= 0 && p <= count - k; p += step, ++slot) {
@@ -270,9 +271,8 @@ bool KJQIFragmentDecoder::PatternTableMatch(DecodeFragmentInfo& info, int* barWi
     std::vector<OnedPattern>& scratch = lists.scratch;
     candidates.clear();
     scratch.clear();
-    OnedPattern pattern;
     bool fullSearch = false;
-    if (!TableMatchInner(info, candidates, scratch, pattern, widths, barWidths, count, order, key, &fullSearch))
+    if (!TableMatchInner(info, candidates, scratch, lists.pattern, widths, barWidths, count, order, key, &fullSearch))
         return false;
     if (fullSearch) {
         const int k = table->elementCount;
@@ -392,10 +392,31 @@ inline void SortEveryOtherIdx(const int* widths, int first, int n, int* order)
     }
 }
 
+// SortEveryOtherIdx for three positions, by rank: each position goes where
+// the wider ones and the equal ones before it put it. Without the insertion's
+// branches on the widths, which the characters' random widths mispredict.
+inline void SortThreeEveryOtherIdx(const int* widths, int first, int* order)
+{
+    const int a = widths[first];
+    const int b = widths[first + 2];
+    const int c = widths[first + 4];
+    const int rankA = (b > a) + (c > a);
+    const int rankB = (a >= b) + (c > b);
+    const int rankC = (a >= c) + (b >= c);
+    order[rankA] = first;
+    order[rankB] = first + 2;
+    order[rankC] = first + 4;
+}
+
 }  // namespace
 
 void KJQIFragmentDecoder::SortedBarAndSpaceIdx(const int* widths, int bars, int spaces, int* order)
 {
+    if (bars == 3 && spaces == 3) {
+        SortThreeEveryOtherIdx(widths, 0, order);
+        SortThreeEveryOtherIdx(widths, 1, order + 3);
+        return;
+    }
     SortEveryOtherIdx(widths, 0, std::min(bars, 9), order);
     SortEveryOtherIdx(widths, 1, std::min(spaces, 9), order + bars);
 }

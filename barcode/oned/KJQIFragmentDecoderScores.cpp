@@ -339,11 +339,15 @@ int KJQIFragmentDecoder::patternMatchVarianceByEdges(DecodeFragmentInfo& info, i
 
     if (!f->estimateModule && !f->deblurred) {
         int misfits = 0;
+        // Limits by table: the elements of a row differ, and a choice
+        // between them mispredicts where a load does not.
+        static constexpr float kLimit[5] = {1.0f, 0.7f, 0.7f, 0.9f, 0.7f};
         for (int i = 0; i < count; ++i) {
             const float d = std::abs(widths[i] - a * reference[i]);
             const int r = reference[i];
-            const float limit = (r == 1 || r == 2 || r == 4) ? 0.7f * a : (r == 3 ? 0.9f * a : a);
-            if (d >= limit && ++misfits >= 2)
+            const float limit = (r >= 0 && r <= 4 ? kLimit[r] : 1.0f) * a;
+            misfits += d >= limit ? 1 : 0;
+            if (misfits >= 2)
                 return 0;
         }
     }
@@ -372,7 +376,9 @@ int KJQIFragmentDecoder::patternMatchVarianceByEdges(DecodeFragmentInfo& info, i
     }
     int sum = 0;
     int minimum = 100;
-    float total = 0.0f;
+    // The deviations are whole and far below 2^24: summed as integers they
+    // give the float sum exactly.
+    int total = 0;
     for (int i = 0; i < pairs; ++i) {
         const int m = expected[i];
         const int d = deviation[i];
@@ -383,11 +389,11 @@ int KJQIFragmentDecoder::patternMatchVarianceByEdges(DecodeFragmentInfo& info, i
                                                   (static_cast<long long>(m) * m));
         sum += v;
         minimum = std::min(minimum, v);
-        total += static_cast<float>(d);
+        total += d;
     }
     const float k = f->estimateModule ? 0.5f : 0.8f;
     const int s = static_cast<int>(static_cast<float>(sum / pairs) * (1.0f - k) + minimum * k);
-    const float p = static_cast<float>(static_cast<int>(1.5f * total)) / (10.0f * a) * s * 0.5f;
+    const float p = static_cast<float>(static_cast<int>(1.5f * static_cast<float>(total))) / (10.0f * a) * s * 0.5f;
     return static_cast<int>(s - std::min(p, 0.5f * s));
 }
 

@@ -242,21 +242,22 @@ bool KJQIFragmentDecoder::FindStartOrEnd(DecodeFragmentInfo& info, int first, in
 
     const bool gap = (format & kGapFormats) != 0;
     bool any = false;
-    for (OnedPattern candidate : found) {
-        if (isStart && gap)
-            ++candidate.endIdx;
-        if (candidate.startIdx < 0 || candidate.endIdx >= count)
+    for (const OnedPattern& match : found) {
+        const int lastElement = isStart && gap ? match.endIdx + 1 : match.endIdx;
+        if (match.startIdx < 0 || lastElement >= count)
             continue;
-        candidate.startIdx = j + distance[static_cast<size_t>(candidate.startIdx)];
-        candidate.endIdx = j + distance[static_cast<size_t>(candidate.endIdx)];
         int index = -1;
         OnedUnit* unit = decoder->GetFirstFreeOnedUnit(index);
+        // The match goes to its unit once, its elements turned into runs there.
+        OnedPattern& candidate = unit->candidates[0];
+        candidate = match;
+        candidate.startIdx = j + distance[static_cast<size_t>(match.startIdx)];
+        candidate.endIdx = j + distance[static_cast<size_t>(lastElement)];
         unit->poolIndex = index;
         unit->status = isStart ? OUS_START : OUS_STOP;
         unit->score = candidate.matchScore;
         unit->startIdx = candidate.startIdx;
         unit->endIdx = candidate.endIdx;
-        unit->candidates[0] = candidate;
         unitsOut.push_back(index);
         any = true;
     }

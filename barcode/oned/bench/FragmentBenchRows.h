@@ -71,7 +71,10 @@ inline void RunZbarDecodeWidth(benchmark::State& state, zbar::zbar_symbol_type_t
     RunZbarDecodeWidth(state, symbology, rows.pixels, kRows);
 }
 
-// kRows rows decoded by a fragment decoder as the row decoder runs it.
+// kRows rows decoded by a fragment decoder as the row decoder runs it: the
+// characters with a format info of their own, as each stretch of a row gets
+// one (no module measured, none estimated), not with the guards' info that
+// their search left estimating each module.
 inline void RunFragmentDecoder(benchmark::State& state, veltrosan::kjq::KJQIFragmentDecoder& fragment,
                                std::uint64_t format, const WidthRows& rows)
 {
@@ -84,8 +87,9 @@ inline void RunFragmentDecoder(benchmark::State& state, veltrosan::kjq::KJQIFrag
             decoder.mBarcodeFormat = format;
             decoder.mUnitPool.clear();
             decoder.mUsedUnitCount = 0;
-            veltrosan::kjq::PatternFormatInfo f = rows.formats[r];
-            const onedtest::RowOutcome out = onedtest::DecodeRow(fragment, decoder, work[r], f);
+            veltrosan::kjq::PatternFormatInfo guards = rows.formats[r];
+            veltrosan::kjq::PatternFormatInfo characters = rows.formats[r];
+            const onedtest::RowOutcome out = onedtest::DecodeRow(fragment, decoder, work[r], guards, &characters);
             read += out.assembled && out.complete;
         }
     }

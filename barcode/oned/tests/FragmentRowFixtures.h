@@ -139,9 +139,13 @@ struct RowOutcome {
 };
 
 // Start and stop search over the ranges the symbology gives, the characters
-// between them and the result assembly, as the row decoder runs them.
+// between them and the result assembly. The characters go on with the
+// guards' format info, which the guard search has set to estimate every
+// module, unless characterFormat is given: a row decoder gives each stretch
+// of characters a format info of its own.
 inline RowOutcome DecodeRow(veltrosan::kjq::KJQIFragmentDecoder& fragment, veltrosan::kjq::KJQOnedDecoder& decoder,
-                            Segments& segments, veltrosan::kjq::PatternFormatInfo& format)
+                            Segments& segments, veltrosan::kjq::PatternFormatInfo& format,
+                            veltrosan::kjq::PatternFormatInfo* characterFormat = nullptr)
 {
     using namespace veltrosan::kjq;
     RowOutcome out;
@@ -171,6 +175,8 @@ inline RowOutcome DecodeRow(veltrosan::kjq::KJQIFragmentDecoder& fragment, veltr
     const int to = decoder.mUnitPool[static_cast<size_t>(out.stopUnit)].startIdx - 1;
     thread_local ContinousOnedUnit run;
     run.units.clear();
+    if (characterFormat != nullptr)
+        info.formatInfo = characterFormat;
     fragment.DecodeFragment(info, false, from, to, run, 1, -1, true);
     out.characters = run.units;
     decoder.mDecodeResultUnitIndexes.assign(1, out.startUnit);

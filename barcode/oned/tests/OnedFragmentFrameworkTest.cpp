@@ -177,6 +177,26 @@ TEST(OnedPreselection, OrdersAreStableAndFiltersUseKeyFeatures)
     EXPECT_FALSE(KJQIFragmentDecoder::FilterPattern(wrongSpace, split, reference, true));
 }
 
+TEST(OnedPreselection, ThreeBarsAndSpacesOrderAsTheStableSortOfEach)
+{
+    // Every character of widths 1..4, ties included: bars and spaces each in
+    // the order SortIdx gives their widths.
+    for (int code = 0; code < 4096; ++code) {
+        int widths[6];
+        for (int e = 0, rest = code; e < 6; ++e, rest /= 4)
+            widths[e] = 1 + rest % 4;
+        int order[6];
+        KJQIFragmentDecoder::SortedBarAndSpaceIdx(widths, 3, 3, order);
+        for (int kind = 0; kind < 2; ++kind) {
+            const int values[3] = {widths[kind], widths[kind + 2], widths[kind + 4]};
+            int expected[3];
+            KJQIFragmentDecoder::SortIdx(values, 3, expected);
+            for (int k = 0; k < 3; ++k)
+                ASSERT_EQ(order[3 * kind + k], kind + 2 * expected[k]) << "code " << code << " kind " << kind;
+        }
+    }
+}
+
 // A symbology of 4-element rows whose characters score what the test says.
 class ScriptedDecoder : public KJQIFragmentDecoder {
 public:
