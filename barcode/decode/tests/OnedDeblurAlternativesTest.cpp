@@ -33,7 +33,8 @@ struct MeasuredWidth {
 
 std::vector<int> UpcARuns(const std::string& data)
 {
-    return onedtest::ModuleRunsFromDump(symboltools::runChecked("zint -b 34 --dump -d " + symboltools::shellQuote(data)));
+    const std::string command = "zint -b 34 --dump -d " + symboltools::shellQuote(data);
+    return onedtest::ModuleRunsFromDump(symboltools::runChecked(command));
 }
 
 // A photo of 854818000116 blurred so that the fourth right digit ('1',
@@ -110,8 +111,9 @@ TEST(OnedDeblurAlternatives, TheTextMostGuessesReadWins)
     DecodeUnitSettings settings;
     settings.formats = kFormats;
     std::vector<OnedFormatInfo> formats(2);
+    const std::uint64_t kTarget = BF_EAN_13 | BF_UPC_A;
     VTRef<zxing::Result> read =
-        DecodeOnedDeblurResult(units, candidates, bars, 0, &params, nullptr, formats, 1, BF_EAN_13 | BF_UPC_A, settings);
+        DecodeOnedDeblurResult(units, candidates, bars, 0, &params, nullptr, formats, 1, kTarget, settings);
     ASSERT_TRUE(read);
     EXPECT_EQ(read->getText(), "0854818000116");
 }
