@@ -313,12 +313,15 @@ VTRef<VTMatrix> CodeAreaDecodeUnit::DeskewZone(KJQ_CodeArea& a, VTMatrix* src, c
     const int type = a.formatContainer.locatedType;
     if (type == LBF_DATAMATRIX || type == LBF_QR_CODE)
         return standardize(a, src, perspective);
-    if (type != LBF_ONED && type != LBF_PDF417 && type != LBF_AZTEC && type != LBF_GS1_DATABAR &&
-        type != LBF_MICRO_PDF417 && type != LBF_MICRO_QR && type != LBF_DOTCODE)
+    // A zone located as both linear kinds (OneD with DataBar) is straightened
+    // as either is; left out, its zone would get no image to decode.
+    const bool linear = type == LBF_ONED || type == LBF_GS1_DATABAR || type == (LBF_ONED | LBF_GS1_DATABAR);
+    if (!linear && type != LBF_PDF417 && type != LBF_AZTEC && type != LBF_MICRO_PDF417 && type != LBF_MICRO_QR &&
+        type != LBF_DOTCODE)
         return result;
     VTPoint_<int> v[4];
     a.GetVertices(v, 4);
-    if ((type == LBF_ONED || type == LBF_GS1_DATABAR) && swapMatrix && JudgeIsNeedSwapPoints(v, swapMatrix)) {
+    if (linear && swapMatrix && JudgeIsNeedSwapPoints(v, swapMatrix)) {
         std::swap(v[0], v[2]);
         std::swap(v[1], v[3]);
     }

@@ -63,6 +63,26 @@ void LogResult(const zxing::Result& result, const std::vector<int>& row)
     log.WriteTextLog(kDetailLogLevel, "diff seg count %d", differing);
 }
 
+// The alternatives of one row are guesses at the same bars: when they read
+// different texts, the text most of them give wins and confidence settles
+// ties only. Otherwise one wrong guess whose error a second doubtful digit
+// happens to balance in the check digit outranks the agreeing reads.
+VTRef<zxing::Result> MostAgreedRead(const std::vector<VTRef<zxing::Result>>& reads)
+{
+    VTRef<zxing::Result> best;
+    long bestVotes = 0;
+    for (const VTRef<zxing::Result>& r : reads) {
+        const long votes = std::count_if(reads.begin(), reads.end(), [&r](const VTRef<zxing::Result>& o) {
+            return o->getBarcodeFormat() == r->getBarcodeFormat() && o->getText() == r->getText();
+        });
+        if (!best || votes > bestVotes || (votes == bestVotes && r->getConfScore() > best->getConfScore())) {
+            best = r;
+            bestVotes = votes;
+        }
+    }
+    return best;
+}
+
 }  // namespace
 
 VTRef<zxing::Result> DecodeDeblurOnedRow(const CImageParameters* params, std::vector<SegmentInfo>& segments,
@@ -162,11 +182,7 @@ VTRef<zxing::Result> DecodeOnedDeblurResult(std::vector<DeblurResultUnit>& units
         if (infos.empty() || !iterator.UpdateCurAmbiguousWordsArray())
             break;
     }
-    VTRef<zxing::Result> best;
-    for (const VTRef<zxing::Result>& r : collected)
-        if (!best || r->getConfScore() > best->getConfScore())
-            best = r;
-    return best;
+    return MostAgreedRead(collected);
 }
 
 }  // namespace kjq

@@ -30,6 +30,7 @@ VTRef<zxing::Result> DecodeDeblurOnedRow(const CImageParameters* params,
 // The module counts of a deblurred row, ambiguous runs resolved by trying
 // their alternatives best first (ten combinations at most), decoded as the
 // formats the counts allow. targetFormat (deblur ids, 0 none) narrows them.
+// Of reads that differ, the text most alternatives give wins.
 VTRef<zxing::Result> DecodeOnedDeblurResult(std::vector<DeblurResultUnit>& units,
                                             std::vector<DeblurResultCandidateUnit>& candidates,
                                             std::vector<DeblurResultBar>& bars, int wideNarrow,

@@ -393,6 +393,34 @@ TEST_F(PreparedZones, ThinLinearSymbolIsDeskewedAtTheEnlargedSize)
     EXPECT_FALSE(prepare(page, zone, 3.5f).empty());
 }
 
+// A leaning EAN-13 located as linear, or as linear and DataBar at once, is
+// deskewed upright and the upright image reads.
+TEST_F(PreparedZones, LeaningLinearZonesOfEitherKindAreDeskewed)
+{
+    symboltools::SymbolPageRequest request = zintRequest("501234567890", "-b 13 --notext --height=40", {500, 300}, 60);
+    request.moduleSize = 3;
+    const symboltools::SymbolPage probe = symboltools::makeSymbolPage(request);
+    ASSERT_FALSE(probe.page.empty());
+    const float w = static_cast<float>(probe.inkSize.width);
+    const float h = static_cast<float>(probe.inkSize.height);
+    request.targets[0] = {60 + 0.3f * h, 60};
+    request.targets[1] = {60 + 0.3f * h + w, 60};
+    request.targets[2] = {60 + w, 60 + h};
+    request.targets[3] = {60, 60 + h};
+    request.distort = true;
+    const symboltools::SymbolPage page = symboltools::makeSymbolPage(request);
+    ASSERT_FALSE(page.page.empty());
+    const int kTypes[] = {LBF_ONED, LBF_ONED | LBF_GS1_DATABAR};
+    for (int type : kTypes) {
+        SCOPED_TRACE(type);
+        VTRef<KJQ_CodeArea> zone = zoneOn(page, type);
+        ASSERT_TRUE(zone->NeedToDoPersPective());
+        const std::string path = prepare(page, zone, 2.5f);
+        ASSERT_FALSE(path.empty());
+        EXPECT_NE(std::string::npos, symboltools::run("zbarimg --raw -q " + path).find("5012345678900"));
+    }
+}
+
 // Opposite edges four times apart: cropped upright, never deskewed.
 TEST_F(PreparedZones, ElongatedDataMatrixIsCroppedNotDeskewed)
 {
