@@ -278,10 +278,14 @@ private:
 
     bool EqualRuns(CodeCharactersEnum& found, bool& restarted)
     {
-        if (!(aztec || equal || maxi) || parity || fiveWidest == 1)
+        // One-pixel runs are noise to every pattern but a bull's eye of one
+        // pixel a module.
+        if (!(aztec || equal || maxi) || parity || (fiveWidest == 1 && !aztec))
             return false;
         const int w = fiveWidest;
-        const int t = w <= 5 ? 2 : std::max(3, w / 4);
+        // Runs of one pixel allow no slack: a tolerance of 2 would take a
+        // three-module run for one and spoil the module estimate.
+        const int t = w == 1 ? 0 : w <= 5 ? 2 : std::max(3, w / 4);
         if (std::abs(w - static_cast<int>(static_cast<float>(fiveSum) * 0.2f + 0.5f)) <= t &&
             std::abs(At(runs, s + 5) - w) <= t && std::abs(At(runs, s + 6) - w) <= t && EqualFiveCloseness() >= 0.85f)
             return EqualSequence(found, restarted, w, t);
