@@ -278,7 +278,7 @@ private:
 
     bool EqualRuns(CodeCharactersEnum& found, bool& restarted)
     {
-        // One-pixel runs are noise to every pattern but a bull's eye of one
+        // One-pixel runs are noise to every pattern but a bull's eye drawn one
         // pixel a module.
         if (!(aztec || equal || maxi) || parity || (fiveWidest == 1 && !aztec))
             return false;
@@ -309,7 +309,10 @@ private:
         const int n = KJQDirectScanLocatorBase::ExtendToFindEqualRatio(d.contourImg->GetBinImg(), extraRuns, row,
                                                                        extendedEnd, w, t + 1, deviation);
         const float module = static_cast<float>(extendedEnd - Start() + 1) / static_cast<float>(n + 7);
-        if (d.hasDM && n >= 3 &&
+        // One-pixel runs are looked at for a bull's eye only, and the scan
+        // then goes on run by run as for any window of them.
+        const bool onePixel = w == 1;
+        if (!onePixel && d.hasDM && n >= 3 &&
             d.dmLocator->StrengthenVerificationOfCodeCharacterOfDataMatrix(row, Start(), extendedEnd, n, module)) {
             found = CC_DataMatrixBorder;
             return true;
@@ -320,6 +323,8 @@ private:
             found = CC_AztecFinderPattern;
             return true;
         }
+        if (onePixel)
+            return false;
         if (maxi && n >= 2 &&
             d.maxicodeLocator->StrengthenVerificationOfCodeCharacterOfMaxicodeByEqualRatio(row, Start(), end, runs, s,
                                                                                            extraRuns, n, module)) {
