@@ -345,7 +345,8 @@ void AztecCodeClassifier::Classify()
     // The eye's pattern shows on the two module rows beside its centre only:
     // with modules under three pixels, a three-pixel step misses one of them.
     const float m = m_zone.moduleSize;
-    const int step = m >= 1.0f && m < 3.0f ? static_cast<int>(m) : 3;
+    // A locator's estimate below one pixel still means rows of one pixel.
+    const int step = m > 0.0f && m < 3.0f ? std::max(1, static_cast<int>(m)) : 3;
     for (int d = 0; d < V / 6; d += step) {
         for (int sign : {-1, 1}) {
             if (sign > 0 && d == 0)

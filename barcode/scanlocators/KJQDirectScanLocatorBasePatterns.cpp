@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "api/BarcodeModes.h"
+#include "classification/AztecLocationPattern.h"
 #include "localization/KJQQRLocatorBase.h"
 #include "scanlocators/KJQDirectScanLocatorBase.h"
 
@@ -17,6 +18,9 @@ namespace {
 using Segments = std::vector<VT_BinaryImageProbeLine::SegmentInfo>;
 
 constexpr int kInk = 255;
+// Bull's-eye module size, in pixels, below which the eye found here is taken
+// as located.
+constexpr float kThinRingModule = 1.5f;
 
 int FoldedAngle(const VT_LineSegmentEnhanced& a, const VT_LineSegmentEnhanced& b)
 {
@@ -233,7 +237,9 @@ bool KJQDirectScanLocatorBase::FindQROrAztecPatternDirectionByIteration(VT_LineS
     bool wider = true;
     for (int round = 0; round < 2; ++round) {
         for (int k = 0; k < 2; ++k) {
-            const int step = std::max(2, static_cast<int>(0.15f * length[1 - k]));
+            // At least a pixel, and no more: a two-pixel step jumps whole
+            // rings of a pattern drawn one pixel a module.
+            const int step = std::max(1, static_cast<int>(0.15f * length[1 - k]));
             bool moved = false;
             for (int j = 0; j < 2; ++j) {
                 if (counter[k][j] == -1)
@@ -410,6 +416,10 @@ bool KJQDirectScanLocatorBase::GenerateSingleQROrAztecPattern(VTPoint_<int>* hor
     zone->aztecValue = 100;
     zone->aztecModuleSize = (mA + mB) / 2.0f;
     zone->moduleSize = zone->aztecModuleSize;
+    // Rings of about a pixel are too thin for the classifier's own probes,
+    // which land a pixel off them: the eye measured here stands for it.
+    if (zone->moduleSize < kThinRingModule)
+        zone->aztecState = AZTEC_COMPACT;
     VTPoint_<int> vertices[4];
     std::copy(corners, corners + 4, vertices);
     const int refined = RefineAztecSides(vertices, mA, mB);

@@ -278,10 +278,14 @@ private:
 
     bool EqualRuns(CodeCharactersEnum& found, bool& restarted)
     {
-        if (!(aztec || equal || maxi) || parity || fiveWidest == 1)
+        // One-pixel runs are noise to every pattern but a bull's eye drawn one
+        // pixel a module.
+        if (!(aztec || equal || maxi) || parity || (fiveWidest == 1 && !aztec))
             return false;
         const int w = fiveWidest;
-        const int t = w <= 5 ? 2 : std::max(3, w / 4);
+        // Runs of one pixel allow no slack: a tolerance of 2 would take a
+        // three-module run for one and spoil the module estimate.
+        const int t = w == 1 ? 0 : w <= 5 ? 2 : std::max(3, w / 4);
         if (std::abs(w - static_cast<int>(static_cast<float>(fiveSum) * 0.2f + 0.5f)) <= t &&
             std::abs(At(runs, s + 5) - w) <= t && std::abs(At(runs, s + 6) - w) <= t && EqualFiveCloseness() >= 0.85f)
             return EqualSequence(found, restarted, w, t);
@@ -305,7 +309,10 @@ private:
         const int n = KJQDirectScanLocatorBase::ExtendToFindEqualRatio(d.contourImg->GetBinImg(), extraRuns, row,
                                                                        extendedEnd, w, t + 1, deviation);
         const float module = static_cast<float>(extendedEnd - Start() + 1) / static_cast<float>(n + 7);
-        if (d.hasDM && n >= 3 &&
+        // One-pixel runs are looked at for a bull's eye only, and the scan
+        // then goes on run by run as for any window of them.
+        const bool onePixel = w == 1;
+        if (!onePixel && d.hasDM && n >= 3 &&
             d.dmLocator->StrengthenVerificationOfCodeCharacterOfDataMatrix(row, Start(), extendedEnd, n, module)) {
             found = CC_DataMatrixBorder;
             return true;
@@ -316,6 +323,8 @@ private:
             found = CC_AztecFinderPattern;
             return true;
         }
+        if (onePixel)
+            return false;
         if (maxi && n >= 2 &&
             d.maxicodeLocator->StrengthenVerificationOfCodeCharacterOfMaxicodeByEqualRatio(row, Start(), end, runs, s,
                                                                                            extraRuns, n, module)) {

@@ -471,4 +471,38 @@ TEST_F(BarcodeReaderInnerTest, FullRangeAztecFillingTheImageAtTwoPixelsAModule)
     }
 }
 
+// Symbols of one pixel a module: the bull's eye's rings are single-pixel
+// runs, which the locators' run tests and probe steps must still resolve.
+TEST_F(BarcodeReaderInnerTest, AztecAtOnePixelAModule)
+{
+    struct Case {
+        int vers;  // zint: 1 to 4 compact, 5 to 36 full range
+        int quietModules;
+        const char* text;
+    };
+    const Case cases[] = {
+        {2, 4, "Small Aztec 2"},
+        {4, 1, "Small Aztec 4"},
+        {5, 0, "Small Aztec 5"},
+        {8, 4, "0123456789 abc 8 xyz"},
+        {20, 1, "0123456789 abc 20 xyz"},
+    };
+    ASSERT_TRUE(Load());
+    for (const Case& c : cases) {
+        const std::string png = m_dir + "/small" + std::to_string(c.vers) + ".png";
+        const std::string quiet = std::to_string(c.quietModules);
+        // zint's smallest scale draws a module as one pixel.
+        symboltools::runChecked("zint -b 92 --scale=0.5 --vers=" + std::to_string(c.vers) + " --whitesp=" + quiet +
+                                " --vwhitesp=" + quiet + " -o " + shellQuote(png) + " -d " + shellQuote(c.text));
+        ASSERT_EQ(0, reader.DecodeFile(png.c_str(), "aztec")) << c.vers;
+        Results results(reader);
+        ASSERT_EQ(0, results.code) << c.vers;
+        std::string read;
+        for (int i = 0; i < results.Count(); ++i)
+            if (Value(results[i].format) == static_cast<ALGBarcodeFormat>(BF_AZTEC))
+                read = Value(results[i].text);
+        EXPECT_EQ(c.text, read) << "zint --vers " << c.vers;
+    }
+}
+
 }  // namespace
