@@ -56,7 +56,7 @@ const VT_BinaryImageProbeLine& Scanner::GetTargetShiftProbeLine(int shift, Statu
     probeParameter.probeMode = static_cast<unsigned>(mode);
     // A solid side may be read through a one-pixel gap: any white across wins.
     probeParameter.voteMode = expected == BORDER_SOLID ? 1 : 0;
-    return cache.emplace(shift, VT_BinaryImageProbeLine(probeParameter, 0)).first->second;
+    return cache.try_emplace(shift, probeParameter, 0).first->second;
 }
 
 void Scanner::ScanAndUpdate(int shift, int mode, StatusOfDataMatrixBorderProbeLine expected)

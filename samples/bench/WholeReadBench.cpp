@@ -1,6 +1,7 @@
 // Time of a whole read: the sample program as readrate.py runs it (one
-// process per image, start-up included) beside ZXingReader, and the capture
-// of one router in one process beside zxing-cpp's ReadBarcodes.
+// process per image, start-up included, and its start-up alone) beside
+// ZXingReader, and the capture of one router in one process beside
+// zxing-cpp's ReadBarcodes.
 // The page is made here: a QR code, a Code 128 and a DataMatrix on a grey
 // page, turned 7 degrees and mildly blurred. KIT_BENCH_IMAGES=DIR adds the
 // in-process capture of every image below DIR (the corpus, say).
@@ -159,6 +160,22 @@ void BM_SampleProgramPerImage(benchmark::State& state)
         benchmark::DoNotOptimize(RunProcess(program, {"--raw", ThePage().Path()}));
 }
 BENCHMARK(BM_SampleProgramPerImage)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The share of a per-image run that is no reading at all: loading the
+// libraries, the router, the template and the barcode module, and the exit.
+// A file that does not exist fails only once all of that is done.
+void BM_SampleProgramStartOnly(benchmark::State& state)
+{
+    const std::string program = ProgramDirectory() + "/KitSample";
+    const std::string missing = ProgramDirectory() + "/no-such-image.png";
+    if (RunProcess(program, {"--raw", missing}) != 1) {
+        state.SkipWithError("KitSample does not fail as expected on a missing image");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(RunProcess(program, {"--raw", missing}));
+}
+BENCHMARK(BM_SampleProgramStartOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ZXingReaderPerImage(benchmark::State& state)
 {

@@ -43,6 +43,8 @@ public:
                              int neighbourOffset, const VTMatrix* binImage, int offsetUnit);
     BdProbeLineWithNeighbour(const BdProbeLineWithNeighbour&) = default;
     BdProbeLineWithNeighbour& operator=(const BdProbeLineWithNeighbour&) = default;
+    BdProbeLineWithNeighbour(BdProbeLineWithNeighbour&&) = default;
+    BdProbeLineWithNeighbour& operator=(BdProbeLineWithNeighbour&&) = default;
     ~BdProbeLineWithNeighbour() override = default;
 
     void Reset(const VTPoint_<int>& p1, const VTPoint_<int>& p2, SearchDirection direction, int neighbourOffset,

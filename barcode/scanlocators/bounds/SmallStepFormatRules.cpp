@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "ostrune/VTLog.h"
 #include "scanlocators/bounds/SmallStepBoundAdjuster.h"
@@ -112,7 +113,8 @@ float SmallStepBoundAdjuster::SearchForBestBoundLineByRotation(BdProbeLineWithNe
         const float score = CalcProbeLineScore(candidate, weight);
         if (score > bestScore) {
             bestScore = score;
-            best = candidate;
+            // The candidate is rebuilt on the next step: its probe tables move.
+            best = std::move(candidate);
         }
     }
     return bestScore;
