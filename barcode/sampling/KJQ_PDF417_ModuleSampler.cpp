@@ -357,7 +357,10 @@ int KJQ_PDF417_ModuleSampler::getStartColumn(const ResultRef& result, int barcod
             }
         }
         if (found > 0) {
-            std::sort(candidates, candidates + found);
+            // At most five: sorted in place.
+            for (int i = 1; i < found; ++i)
+                for (int j = i; j > 0 && candidates[j] < candidates[j - 1]; --j)
+                    std::swap(candidates[j], candidates[j - 1]);
             return candidates[found / 2];
         }
     }

@@ -222,29 +222,40 @@ int KJQ_PDF417_ModuleSampler::adjustCodewordStartColumn(const VTRef<VTMatrix>& i
     const int w = image->cols();
     if (imageRow < 0 || imageRow >= image->rows())
         return std::max(0, std::min(c0, w));
-    int c = c0;
-    bool forward = leftToRight;  // pass 1 walks against the reading direction
-    bool targetDark = leftToRight || darkFirst;
     const std::uint8_t* pixels = image->GetMat().ptr<std::uint8_t>(imageRow);
-    for (int pass = 0; pass < 2; ++pass) {
-        const int dir = forward ? -1 : 1;
-        auto inRange = [&](int x) { return forward ? x >= minColumn : x < maxColumn; };
-        while (inRange(c) && c >= 0 && c < w && (pixels[c] != 0) == targetDark) {
-            if (std::abs(c0 - c) > skewSize)
-                return c0;
-            c += dir;
-            if (c < 0) {
+    int c = c0;
+    // Each walk passes the pixels of one colour, at most skewSize from c0;
+    // a longer run leaves the start where it was.
+    auto tooFar = [&] { return std::abs(c0 - c) > skewSize; };
+    auto down = [&](bool dark) {
+        const int low = std::max(minColumn, 0);
+        while (c >= low && c < w && (pixels[c] != 0) == dark) {
+            if (tooFar())
+                return false;
+            if (--c < 0) {
                 c = 0;
                 break;
             }
-            if (c >= w) {
+        }
+        return true;
+    };
+    auto up = [&](bool dark) {
+        const int high = std::min(maxColumn, w);
+        while (c >= 0 && c < high && (pixels[c] != 0) == dark) {
+            if (tooFar())
+                return false;
+            if (++c >= w) {
                 c = maxColumn <= w ? maxColumn - 1 : w;
                 break;
             }
         }
-        forward = !forward;
-        targetDark = !targetDark;
-    }
+        return true;
+    };
+    // The first walk goes against the reading direction.
+    const bool firstDark = leftToRight || darkFirst;
+    const bool done = leftToRight ? down(firstDark) && up(!firstDark) : up(firstDark) && down(!firstDark);
+    if (!done)
+        return c0;
     return std::max(0, std::min(c, w));
 }
 
