@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 
 #include "ostrune/MathUtils.h"
 #include "sampling/KJQ_PDF417_ModuleSampler.h"
