@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 #include "api/KJQ_CodeArea.h"
@@ -25,11 +26,52 @@ using zxing::pdf417::PDF417DetectorResult;
 
 KJQ_PDF417_ModuleSampler::KJQ_PDF417_ModuleSampler(const DecodeUnitSettings* settings) : decodeSettings(settings) {}
 
+namespace {
+
+// The symbol is read column by column, every image row once per column:
+// the zone (a small one) is asked for in row order up front, so that the
+// column walks find it in the cache instead of missing on each new row.
+void prefetchRows(const VTMatrix* image, const KJQ_CodeArea* area)
+{
+    constexpr long kMostBytes = 256 * 1024;
+    if (!image || image->empty())
+        return;
+    int left = 0;
+    int top = 0;
+    int right = image->cols() - 1;
+    int bottom = image->rows() - 1;
+    if (area) {
+        int minX = INT_MAX, minY = INT_MAX, maxX = INT_MIN, maxY = INT_MIN;
+        for (int k = 0; k < 4; ++k) {
+            minX = std::min(minX, area->GetVertex(k).x);
+            maxX = std::max(maxX, area->GetVertex(k).x);
+            minY = std::min(minY, area->GetVertex(k).y);
+            maxY = std::max(maxY, area->GetVertex(k).y);
+        }
+        left = std::max(left, minX);
+        top = std::max(top, minY);
+        right = std::min(right, maxX);
+        bottom = std::min(bottom, maxY);
+    }
+    if (right < left || bottom < top ||
+        static_cast<long>(right - left + 1) * static_cast<long>(bottom - top + 1) > kMostBytes)
+        return;
+    for (int y = top; y <= bottom; ++y) {
+        const std::uint8_t* row = image->GetMat().ptr<std::uint8_t>(y);
+        for (int x = left; x <= right; x += 64)
+            __builtin_prefetch(row + x);
+        __builtin_prefetch(row + right);
+    }
+}
+
+}  // namespace
+
 std::vector<KJQ_PDF417_ModuleSampler::ResultRef> KJQ_PDF417_ModuleSampler::scan(
     VTRef<PDF417DetectorResult>& detectorResult, const VTRef<VTMatrix>& image, CImageParameters* imageParameters,
     const VTContourImg*, const KJQ_CodeArea* area, bool detectorFlag, VTRef<PDF417DecodeInfo>& decodeInfo)
 {
     std::vector<ResultRef> out;
+    prefetchRows(image.get(), area);
     detectorResult = zxing::pdf417::Detector::detect(image, detectorFlag, imageParameters, area, decodeSettings);
     if (!detectorResult)
         return out;
@@ -357,7 +399,10 @@ int KJQ_PDF417_ModuleSampler::getStartColumn(const ResultRef& result, int barcod
             }
         }
         if (found > 0) {
-            std::sort(candidates, candidates + found);
+            // At most five: sorted in place.
+            for (int i = 1; i < found; ++i)
+                for (int j = i; j > 0 && candidates[j] < candidates[j - 1]; --j)
+                    std::swap(candidates[j], candidates[j - 1]);
             return candidates[found / 2];
         }
     }

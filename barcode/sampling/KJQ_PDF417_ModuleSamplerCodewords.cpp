@@ -3,18 +3,19 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 
 #include "ostrune/MathUtils.h"
 #include "sampling/KJQ_PDF417_ModuleSampler.h"
 #include "twod/pdf417/PDF417CodewordDecoder.h"
 #include "twod/pdf417/PDF417Common.h"
+#include "twod/pdf417/RowRuns.h"
 
 namespace veltrosan {
 namespace kjq {
 
 using zxing::pdf417::Codeword;
 using zxing::pdf417::PDF417Common;
+namespace rowruns = zxing::pdf417::rowruns;
 
 namespace {
 
@@ -30,33 +31,6 @@ unsigned reversed17(unsigned v)
     v = (v >> 8 & 0x00FF00FFu) | (v & 0x00FF00FFu) << 8;
     v = v >> 16 | v << 16;
     return v >> 15;
-}
-
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the run search reads the lowest byte first");
-
-// Where the run of dark (or light) pixels from x on ends, at most at end:
-// eight pixels at a time while the row has them.
-int forwardRunEnd(const std::uint8_t* pixels, int x, int end, bool dark)
-{
-    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-    constexpr std::uint64_t kHighs = 0x8080808080808080ull;
-    for (; x + 8 <= end; x += 8) {
-        std::uint64_t v;
-        std::memcpy(&v, pixels + x, sizeof v);
-        // Light pixels are zero bytes: a dark run stops at the first zero
-        // byte, a light run at the first other byte.
-        const std::uint64_t stop = dark ? (v - kOnes) & ~v & kHighs : v;
-        if (stop != 0)
-            return x + __builtin_ctzll(stop) / 8;
-    }
-    while (x < end && (pixels[x] != 0) == dark)
-        ++x;
-    return x;
-}
-
-bool isDark(const VTMatrix& image, int x, int y)
-{
-    return image.GetMat().ptr<std::uint8_t>(y)[x] != 0;
 }
 
 }  // namespace
@@ -133,32 +107,20 @@ bool KJQ_PDF417_ModuleSampler::GetCodewordValueByFastSample(const VTMatrix& imag
     if (lowest < minColumn || highest >= maxColumn)
         return false;
     const std::uint8_t* pixels = image.GetMat().ptr<std::uint8_t>(imageRow);
-    int bits = 0;
+    unsigned bits = 0;
     for (int m = 0; m < 17; ++m)
-        bits = bits << 1 | (pixels[xs[m]] != 0 ? 1 : 0);
-    // A codeword has eight elements, the first a bar in reading order: seven
-    // colour changes, counting one from a space before a leading space. The
-    // element widths are the distances between the changes.
-    const int first = leftToRight ? 1 : 0;
-    const unsigned withLead = static_cast<unsigned>(first << 17 | bits);
-    unsigned changes = (withLead ^ (withLead >> 1)) & 0x1FFFFu;
-    int counts[8];
-    int previous = 16;
-    for (int e = 0; e < 7; ++e) {
-        if (changes == 0)
-            return false;
-        const int at = 31 - __builtin_clz(changes);
-        changes &= ~(1u << at);
-        counts[e] = previous - at;
-        previous = at;
-    }
-    if (changes != 0)
+        bits = bits << 1 | (pixels[xs[m]] != 0 ? 1u : 0u);
+    // Against the reading direction the modules come last first. Only a
+    // symbol character goes on (eight elements, the first a bar); its table
+    // entry gives its value and cluster.
+    const unsigned modules = leftToRight ? bits : reversed17(bits);
+    const int index = PDF417Common::findCodewordIndex(static_cast<int>(modules));
+    if (index < 0)
         return false;
-    counts[7] = previous + 1;
     // The eighth element's colour is the opposite of the first's.
     const bool lastBar = !leftToRight;
     int x = xs[17];
-    if (x < minColumn || x >= maxColumn || isDark(image, x, imageRow) == lastBar)
+    if (x < minColumn || x >= maxColumn || (pixels[x] != 0) == lastBar)
         return false;
     const int back = MathUtils::round(moduleWidth);
     const int dir = leftToRight ? -1 : 1;
@@ -167,7 +129,7 @@ bool KJQ_PDF417_ModuleSampler::GetCodewordValueByFastSample(const VTMatrix& imag
         x += dir;
         if (x < minColumn || x >= maxColumn)
             break;
-        if (isDark(image, x, imageRow) == lastBar) {
+        if ((pixels[x] != 0) == lastBar) {
             met = true;
             break;
         }
@@ -177,17 +139,10 @@ bool KJQ_PDF417_ModuleSampler::GetCodewordValueByFastSample(const VTMatrix& imag
     width = static_cast<int>(std::abs(x - s) + 1);
     if (!checkCodewordSkew(width, a, b))
         return false;
-    if (leftToRight) {
-        bucket = (counts[0] - counts[2] + counts[4] - counts[6] + 9) % 9;
-    } else {
-        bucket = (counts[7] - counts[5] + counts[3] - counts[1] + 9) % 9;
-        bits = static_cast<int>(reversed17(static_cast<unsigned>(bits)));
-    }
-    std::pair<int, int> found = PDF417Common::getCodeword(bits);
-    if (found.first < 0)
-        return false;
-    value = found.first;
-    pattern = found.second;
+    const int entry = PDF417Common::CODEWORD_TABLE[index] - 1;
+    bucket = entry / PDF417Common::NUMBER_OF_CODEWORDS * 3;
+    value = entry % PDF417Common::NUMBER_OF_CODEWORDS;
+    pattern = static_cast<int>(modules);
     return true;
 }
 
@@ -214,16 +169,15 @@ bool KJQ_PDF417_ModuleSampler::countModules(const VTMatrix& image, int minColumn
     // A run at a time: this is the hot loop of sampling and of scoring.
     int element = 0;
     if (x >= 0 && x < image.cols()) {
-        const int step = leftToRight ? 1 : -1;
         auto inside = [&](int at) { return leftToRight ? at < maxColumn : at >= minColumn; };
+        auto runEnd = [&](int from, auto stop) {
+            return leftToRight ? rowruns::forwardEnd(pixels, from, maxColumn, stop)
+                               : rowruns::backwardEnd(pixels, from, minColumn, stop);
+        };
         bool dark = leftToRight;
         while (element < 8) {
             const int from = x;
-            if (leftToRight)
-                x = forwardRunEnd(pixels, x, maxColumn, dark);
-            else
-                while (inside(x) && (pixels[x] != 0) == dark)
-                    x += step;
+            x = dark ? runEnd(x, rowruns::StopAtZero()) : runEnd(x, rowruns::StopAtNonZero());
             counts[element] = leftToRight ? x - from : from - x;
             if (!inside(x))
                 break;
@@ -267,29 +221,40 @@ int KJQ_PDF417_ModuleSampler::adjustCodewordStartColumn(const VTRef<VTMatrix>& i
     const int w = image->cols();
     if (imageRow < 0 || imageRow >= image->rows())
         return std::max(0, std::min(c0, w));
-    int c = c0;
-    bool forward = leftToRight;  // pass 1 walks against the reading direction
-    bool targetDark = leftToRight || darkFirst;
     const std::uint8_t* pixels = image->GetMat().ptr<std::uint8_t>(imageRow);
-    for (int pass = 0; pass < 2; ++pass) {
-        const int dir = forward ? -1 : 1;
-        auto inRange = [&](int x) { return forward ? x >= minColumn : x < maxColumn; };
-        while (inRange(c) && c >= 0 && c < w && (pixels[c] != 0) == targetDark) {
-            if (std::abs(c0 - c) > skewSize)
-                return c0;
-            c += dir;
-            if (c < 0) {
+    int c = c0;
+    // Each walk passes the pixels of one colour, at most skewSize from c0;
+    // a longer run leaves the start where it was.
+    auto tooFar = [&] { return std::abs(c0 - c) > skewSize; };
+    auto down = [&](bool dark) {
+        const int low = std::max(minColumn, 0);
+        while (c >= low && c < w && (pixels[c] != 0) == dark) {
+            if (tooFar())
+                return false;
+            if (--c < 0) {
                 c = 0;
                 break;
             }
-            if (c >= w) {
+        }
+        return true;
+    };
+    auto up = [&](bool dark) {
+        const int high = std::min(maxColumn, w);
+        while (c >= 0 && c < high && (pixels[c] != 0) == dark) {
+            if (tooFar())
+                return false;
+            if (++c >= w) {
                 c = maxColumn <= w ? maxColumn - 1 : w;
                 break;
             }
         }
-        forward = !forward;
-        targetDark = !targetDark;
-    }
+        return true;
+    };
+    // The first walk goes against the reading direction.
+    const bool firstDark = leftToRight || darkFirst;
+    const bool done = leftToRight ? down(firstDark) && up(!firstDark) : up(firstDark) && down(!firstDark);
+    if (!done)
+        return c0;
     return std::max(0, std::min(c, w));
 }
 

@@ -6,9 +6,32 @@
 namespace zxing {
 namespace pdf417 {
 
+namespace {
+
+bool valueBefore(const std::pair<int, BarcodeValue::Vote>& entry, int value)
+{
+    return entry.first < value;
+}
+
+}  // namespace
+
+BarcodeValue::Vote& BarcodeValue::voteOf(int value)
+{
+    auto at = std::lower_bound(m_votes.begin(), m_votes.end(), value, valueBefore);
+    if (at == m_votes.end() || at->first != value)
+        at = m_votes.insert(at, {value, Vote()});
+    return at->second;
+}
+
+const BarcodeValue::Vote* BarcodeValue::findVote(int value) const
+{
+    const auto at = std::lower_bound(m_votes.begin(), m_votes.end(), value, valueBefore);
+    return at != m_votes.end() && at->first == value ? &at->second : nullptr;
+}
+
 void BarcodeValue::setValue(std::pair<int, int> valuePattern, int x, int y)
 {
-    Vote& vote = m_votes[valuePattern.first];
+    Vote& vote = voteOf(valuePattern.first);
     ++vote.count;
     if (vote.pattern == 0)
         vote.pattern = valuePattern.second;
@@ -22,7 +45,7 @@ void BarcodeValue::setValues(std::pair<int, int> valuePattern, const PositionLis
 {
     if (readings.empty())
         return;
-    Vote& vote = m_votes[valuePattern.first];
+    Vote& vote = voteOf(valuePattern.first);
     vote.count += static_cast<int>(readings.size());
     if (vote.pattern == 0)
         vote.pattern = valuePattern.second;
@@ -33,7 +56,7 @@ void BarcodeValue::setValues(std::pair<int, int> valuePattern, const PositionLis
 
 void BarcodeValue::setValue(int value, std::pair<int, int>& entry, const PositionList* positions)
 {
-    Vote& vote = m_votes[value];
+    Vote& vote = voteOf(value);
     entry.first += vote.count;
     vote.count = entry.first;
     vote.pattern = entry.second;
@@ -104,18 +127,18 @@ std::map<int, std::pair<int, int>> BarcodeValue::getVotes() const
 const PositionList& BarcodeValue::getPositions(int value) const
 {
     static const PositionList none;
-    const auto it = m_votes.find(value);
-    return it == m_votes.end() ? none : it->second.positions;
+    const Vote* vote = findVote(value);
+    return vote ? vote->positions : none;
 }
 
 int BarcodeValue::getConfidence(int value)
 {
-    return m_votes[value].count;
+    return voteOf(value).count;
 }
 
 int BarcodeValue::getScore(int value)
 {
-    int count = m_votes[value].count;
+    int count = voteOf(value).count;
     int sum = 0;
     for (const auto& v : m_votes)
         sum += v.second.count;
@@ -126,7 +149,7 @@ int BarcodeValue::getScore(int value, int total)
 {
     if (total < 0)
         return getScore(value);
-    int count = m_votes[value].count;
+    int count = voteOf(value).count;
     return total == 0 ? 0 : count * 100 / total;
 }
 
@@ -134,8 +157,8 @@ void BarcodeValue::combineValues(const CandidateList& values)
 {
     if (!m_votes.empty()) {
         for (const auto& v : values) {
-            auto it = m_votes.find(v.first);
-            if (it != m_votes.end() && it->second.count > 0)
+            auto it = std::lower_bound(m_votes.begin(), m_votes.end(), v.first, valueBefore);
+            if (it != m_votes.end() && it->first == v.first && it->second.count > 0)
                 it->second.count += 20;
         }
         return;
@@ -148,17 +171,18 @@ void BarcodeValue::combineValues(const CandidateList& values)
 
 void BarcodeValue::replaceMaxValue(int oldValue, int newValue)
 {
-    Vote& old = m_votes[oldValue];
+    // Copied out first: a new entry moves the others.
+    const Vote& old = voteOf(oldValue);
     const int oldCount = old.count;
     PositionList moved = old.positions;
-    auto it = m_votes.find(newValue);
-    if (it != m_votes.end()) {
+    auto it = std::lower_bound(m_votes.begin(), m_votes.end(), newValue, valueBefore);
+    if (it != m_votes.end() && it->first == newValue) {
         it->second.count = oldCount + 1;
         it->second.positions.insert(it->second.positions.end(), moved.begin(), moved.end());
         return;
     }
-    m_votes.erase(oldValue);
-    Vote& target = m_votes[newValue];
+    m_votes.erase(std::lower_bound(m_votes.begin(), m_votes.end(), oldValue, valueBefore));
+    Vote& target = voteOf(newValue);
     target.count = oldCount + 1;
     target.positions = std::move(moved);
 }

@@ -40,15 +40,23 @@ public:
         int pattern = 0;
         PositionList positions;
     };
-    const std::map<int, Vote>& votes() const { return m_votes; }
+    // (value, vote) in ascending value.
+    using Votes = std::vector<std::pair<int, Vote>>;
+    const Votes& votes() const { return m_votes; }
+    // Null for a value without votes.
+    const Vote* findVote(int value) const;
     // (vote count, pattern) by value.
     std::map<int, std::pair<int, int>> getVotes() const;
     // Empty for a value without votes.
     const PositionList& getPositions(int value) const;
 
 private:
-    // Both tables of a cell in one: a symbol's cells mostly hold one value.
-    std::map<int, Vote> m_votes;
+    // The vote of value, made empty in its place when there is none.
+    Vote& voteOf(int value);
+
+    // Both tables of a cell in one, kept in a list: a symbol's cells mostly
+    // hold one value, and a cleared cell keeps its room for the next symbol.
+    Votes m_votes;
 };
 
 }  // namespace pdf417

@@ -8,8 +8,9 @@ namespace zxing {
 namespace pdf417 {
 
 // One sampled codeword. While pattern is negative, value holds the raw
-// sampled pattern instead of a codeword value.
-class Codeword : public veltrosan::VTObjectBase {
+// sampled pattern instead of a codeword value. A symbol's codewords stay
+// with the thread that samples and decodes it, so their count is a plain one.
+class Codeword : public veltrosan::VTSingleThreadObjectBase {
 public:
     // Blocks are kept per thread for reuse: the sampler makes and drops
     // one codeword per image row and column.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "falvex/VTTransform.h"
+#include "twod/pdf417/RowRuns.h"
 
 namespace zxing {
 namespace pdf417 {
@@ -394,18 +395,24 @@ bool Detector::findGuardPattern(const veltrosan::VTMatrix& image, int result[2],
         x = prev;
     }
     auto inside = [&](int pos) { return forward ? pos < limit && pos < w : pos > limit && pos >= 0; };
-    while (inside(x) && pixels[x] == 0)
-        x += dir;
+    // A run at a time: a bar lasts while pixels are not 0, a space while
+    // they are not 255. `end` and `begin` bound the pixels inside.
+    const int end = std::min(limit, w);
+    const int begin = std::max(limit + 1, 0);
+    auto runEnd = [&](int from, auto stop) {
+        return forward ? rowruns::forwardEnd(pixels, from, end, stop) : rowruns::backwardEnd(pixels, from, begin, stop);
+    };
+    if (inside(x))
+        x = runEnd(x, rowruns::StopAtNonZero());
     int patternStart = x;
     int position = 0;
     bool bar = true;
-    for (; inside(x); x += dir) {
-        const std::uint8_t v = pixels[x];
-        const bool same = bar ? v != 0 : v != 255;
-        if (same) {
-            ++counters[static_cast<std::size_t>(position)];
-            continue;
-        }
+    while (inside(x)) {
+        const int next = bar ? runEnd(x, rowruns::StopAtZero()) : runEnd(x, rowruns::StopAtFull());
+        counters[static_cast<std::size_t>(position)] += forward ? next - x : x - next;
+        x = next;
+        if (!inside(x))
+            break;
         if (position == patternLength - 1) {
             if (patternMatchVariance(counters, patternLength, pattern, kMaxIndividualVariance, forward, score) <=
                 kMaxAverageVariance) {
@@ -424,6 +431,7 @@ bool Detector::findGuardPattern(const veltrosan::VTMatrix& image, int result[2],
         }
         counters[static_cast<std::size_t>(position)] = 1;
         bar = !bar;
+        x += dir;
     }
     if (position == patternLength - 1 &&
         patternMatchVariance(counters, patternLength, pattern, kMaxIndividualVariance, forward, score) <=

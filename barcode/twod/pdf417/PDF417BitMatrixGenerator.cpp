@@ -69,9 +69,11 @@ private:
 
 void putPattern(BitMatrix& grid, int& x, int y, int pattern, int modules)
 {
-    for (int bit = modules - 1; bit >= 0; --bit, ++x)
-        if ((pattern >> bit) & 1)
-            grid.set(x, y);
+    // Only the bars are set, the highest bit first at x.
+    const unsigned mask = modules >= 32 ? ~0u : (1u << modules) - 1;
+    for (unsigned bars = static_cast<unsigned>(pattern) & mask; bars != 0; bars &= bars - 1)
+        grid.set(x + modules - 1 - __builtin_ctz(bars), y);
+    x += modules > 0 ? modules : 0;
 }
 
 int derivePattern(const CandidateRows& candidates, const CodewordList& codewords, std::size_t k, int row, int slot,

@@ -276,9 +276,9 @@ VTRef<DecoderResult> PDF417ScanningDecoder::createDecoderResult(
             }
             if (key < 0 || keys.empty())
                 continue;
-            auto it = cell.votes().find(key);
-            if (key == value && it != cell.votes().end() && it->second.pattern != 0)
-                pattern = it->second.pattern;
+            const BarcodeValue::Vote* vote = cell.findVote(key);
+            if (key == value && vote && vote->pattern != 0)
+                pattern = vote->pattern;
             else
                 pattern = PDF417Common::getCodewordBits(value, (row % 3) * 3);
         }

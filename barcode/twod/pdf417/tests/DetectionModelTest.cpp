@@ -117,6 +117,18 @@ TEST(BarcodeValueVotes, CombineAndReplace)
     EXPECT_EQ(4, r.getConfidence(6));
     EXPECT_EQ(3u, r.getPositions(6).size());
     EXPECT_EQ(0u, r.getVotes().count(5));
+
+    // A replacement that sorts before the other values takes its place in
+    // value order, with the replaced value's positions.
+    BarcodeValue several = votes({{9, 3}, {4, 1}, {7, 1}});
+    several.replaceMaxValue(9, 2);
+    std::vector<int> order;
+    for (const auto& entry : several.votes())
+        order.push_back(entry.first);
+    EXPECT_EQ((std::vector<int>{2, 4, 7}), order);
+    EXPECT_EQ(4, several.getConfidence(2));
+    EXPECT_EQ(3u, several.getPositions(2).size());
+    EXPECT_EQ(nullptr, several.findVote(9));
 }
 
 TEST(BoundingBoxGeometry, CompletionValidityAndMissingRows)
