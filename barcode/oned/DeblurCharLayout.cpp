@@ -53,9 +53,14 @@ int DeblurPatternRow(std::uint64_t format, const int* counts)
     }
 }
 
+bool DeblurEanIsGCode(int row)
+{
+    return row > 9;
+}
+
 bool DeblurEanRowRefused(int direction, int character, int row)
 {
-    const bool g = row > 9;
+    const bool g = DeblurEanIsGCode(row);
     return (direction > 0 && character >= 6 && g) || (direction < 0 && character < 6 && !g);
 }
 

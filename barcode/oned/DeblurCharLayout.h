@@ -20,6 +20,9 @@ DeblurCharLayout DeblurCharacterLayout(std::uint64_t format, int direction, int 
 // EAN/UPC rows 0..9 are L codes, 10..19 G codes.
 int DeblurPatternRow(std::uint64_t format, const int* counts);
 
+// True for a row of the EAN/UPC table that holds a G code (rows 10..19).
+bool DeblurEanIsGCode(int row);
+
 // True when EAN-13 character (0..11) may not hold the table row read from
 // its counts left to right: read forward the right half holds only L codes,
 // mirrored the left half only G codes.

@@ -16,11 +16,6 @@ namespace {
 
 constexpr int kMaxElements = 9;
 
-bool IsGCode(int row)
-{
-    return row > 9;
-}
-
 // A character's current counts and its single ambiguous element.
 struct CharCounts {
     int counts[kMaxElements] = {};
@@ -110,7 +105,7 @@ int OneD_Debluring::GetUPCEANUnitCharId(int character, int parity) const
     if (c.ambiguous > 1)
         return -1;
     auto allowed = [parity](int row) {
-        if (row < 0 || (parity > 0 && IsGCode(row)) || (parity < 0 && !IsGCode(row)))
+        if (row < 0 || (parity > 0 && DeblurEanIsGCode(row)) || (parity < 0 && !DeblurEanIsGCode(row)))
             return -1;
         return row;
     };
@@ -171,10 +166,10 @@ void OneD_Debluring::JudgeBarSegmentEAN13CharMatchedStatus(int& dir, std::vector
     if (dir == 0) {
         const int a = GetUPCEANUnitCharId(0, 0);
         const int b = GetUPCEANUnitCharId(11, 0);
-        if (a >= 0 && !IsGCode(a) && b <= 9) {
+        if (a >= 0 && !DeblurEanIsGCode(a) && b <= 9) {
             if (b >= 0)
                 dir = 1;
-        } else if (IsGCode(a) && IsGCode(b)) {
+        } else if (DeblurEanIsGCode(a) && DeblurEanIsGCode(b)) {
             dir = -1;
         }
     }
@@ -218,7 +213,7 @@ void OneD_Debluring::JudgeBarSegmentEAN13CharMatchedStatus(int& dir, std::vector
         k.info.ambiguousElement = c.ambiguous == 1 ? c.lastAmbiguous : -1;
         k.info.usedSecond = usedSecond ? 1 : 0;
         kept.push_back(k);
-        int& tally = i < 6 ? (IsGCode(d) ? leftG : leftL) : (IsGCode(d) ? rightG : rightL);
+        int& tally = i < 6 ? (DeblurEanIsGCode(d) ? leftG : leftL) : (DeblurEanIsGCode(d) ? rightG : rightL);
         ++tally;
     }
 

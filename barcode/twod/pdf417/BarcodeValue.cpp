@@ -23,10 +23,22 @@ BarcodeValue::Vote& BarcodeValue::voteOf(int value)
     return at->second;
 }
 
-const BarcodeValue::Vote* BarcodeValue::findVote(int value) const
+BarcodeValue::Votes::iterator BarcodeValue::entryOf(int value)
 {
     const auto at = std::lower_bound(m_votes.begin(), m_votes.end(), value, valueBefore);
-    return at != m_votes.end() && at->first == value ? &at->second : nullptr;
+    return at != m_votes.end() && at->first == value ? at : m_votes.end();
+}
+
+BarcodeValue::Votes::const_iterator BarcodeValue::entryOf(int value) const
+{
+    const auto at = std::lower_bound(m_votes.begin(), m_votes.end(), value, valueBefore);
+    return at != m_votes.end() && at->first == value ? at : m_votes.end();
+}
+
+const BarcodeValue::Vote* BarcodeValue::findVote(int value) const
+{
+    const auto at = entryOf(value);
+    return at != m_votes.end() ? &at->second : nullptr;
 }
 
 void BarcodeValue::setValue(std::pair<int, int> valuePattern, int x, int y)
@@ -157,8 +169,8 @@ void BarcodeValue::combineValues(const CandidateList& values)
 {
     if (!m_votes.empty()) {
         for (const auto& v : values) {
-            auto it = std::lower_bound(m_votes.begin(), m_votes.end(), v.first, valueBefore);
-            if (it != m_votes.end() && it->first == v.first && it->second.count > 0)
+            const auto it = entryOf(v.first);
+            if (it != m_votes.end() && it->second.count > 0)
                 it->second.count += 20;
         }
         return;
@@ -175,13 +187,13 @@ void BarcodeValue::replaceMaxValue(int oldValue, int newValue)
     const Vote& old = voteOf(oldValue);
     const int oldCount = old.count;
     PositionList moved = old.positions;
-    auto it = std::lower_bound(m_votes.begin(), m_votes.end(), newValue, valueBefore);
-    if (it != m_votes.end() && it->first == newValue) {
+    const auto it = entryOf(newValue);
+    if (it != m_votes.end()) {
         it->second.count = oldCount + 1;
         it->second.positions.insert(it->second.positions.end(), moved.begin(), moved.end());
         return;
     }
-    m_votes.erase(std::lower_bound(m_votes.begin(), m_votes.end(), oldValue, valueBefore));
+    m_votes.erase(entryOf(oldValue));
     Vote& target = voteOf(newValue);
     target.count = oldCount + 1;
     target.positions = std::move(moved);

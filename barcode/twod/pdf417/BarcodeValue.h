@@ -53,6 +53,9 @@ public:
 private:
     // The vote of value, made empty in its place when there is none.
     Vote& voteOf(int value);
+    // The entry of value, or the end.
+    Votes::iterator entryOf(int value);
+    Votes::const_iterator entryOf(int value) const;
 
     // Both tables of a cell in one, kept in a list: a symbol's cells mostly
     // hold one value, and a cleared cell keeps its room for the next symbol.
