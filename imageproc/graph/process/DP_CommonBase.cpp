@@ -2,13 +2,15 @@
 
 #include <opencv2/core.hpp>
 
+#include "falvex/VTTransform.h"
+
 namespace veltrosan {
 
 namespace {
 
 VTRef<VTMatrix> Identity()
 {
-    return VTRef<VTMatrix>(new VTMatrix(cv::Mat::eye(3, 3, CV_64F)));
+    return VTTransform::GetIdentityMatrix();
 }
 
 int ChannelsOf(VTSourceImageObject* sourceImage)
@@ -47,7 +49,9 @@ VTMatrix* DP_CommonBase::GetTransformMatToSourceImage()
     if (!m_transform)
         return nullptr;
     m_inverseTransform = VTRef<VTMatrix>(new VTMatrix(m_transform->Clone()));
-    m_inverseTransform->Invert();
+    // Most processes keep the source image's own frame: nothing to invert.
+    if (!VTTransform::IsIdentityMatrix(m_inverseTransform.get()))
+        m_inverseTransform->Invert();
     return m_inverseTransform.get();
 }
 
