@@ -82,6 +82,13 @@ void DP_CommonBase::UpdateTransformMatrix()
 {
     if (!m_transformOutput)
         return;
+    // The source image's own frame is written as it is: the inverse is
+    // made only when someone asks for it.
+    if (!m_inverseTransform && VTTransform::IsIdentityMatrix(m_transform.get())) {
+        for (int k = 0; k < 9; ++k)
+            m_transformOutput[k] = k % 4 == 0 ? 1.0 : 0.0;
+        return;
+    }
     VTMatrix* inverse = GetTransformMatToSourceImage();
     if (!inverse || inverse->rows() != 3 || inverse->cols() != 3 || inverse->type() != CV_64F)
         return;
