@@ -204,6 +204,7 @@ private:
     // yet counted), for the half extents m_diamondC and m_diamondD.
     mutable std::vector<int> m_diamonds;
     std::vector<int> m_diamondSpans;
+    std::vector<int> m_darkPrefix;  // per row, dark pixels of m_work left of each column (cols + 1)
     int m_diamondC = 0;
     int m_diamondD = 0;
 };

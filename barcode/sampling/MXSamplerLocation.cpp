@@ -104,15 +104,25 @@ void MXSampler::CalLocPoints(int cluster, int variant, int x, int y, int c, int 
 bool MXSampler::maybeLocModule(const VTMatrix& filtered, int cluster, const VTPoint_<int>* points) const
 {
     static const int kNear[5][2] = {{0, 0}, {-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+    const cv::Mat& f = filtered.GetMat();
     for (int k = 0; k < 3; ++k) {
         const unsigned char want = static_cast<unsigned char>(pixelValue(kPointColour[cluster][k]));
+        const int px = points[k].x;
+        const int py = points[k].y;
         bool seen = false;
-        for (const auto& n : kNear) {
-            const int x = points[k].x + n[0];
-            const int y = points[k].y + n[1];
-            if (filtered.isValidPoint(x, y) && filtered.GetMat().ptr<unsigned char>(y)[x] == want) {
-                seen = true;
-                break;
+        if (px >= 1 && py >= 1 && px + 1 < f.cols && py + 1 < f.rows) {
+            // The whole cross lies inside: no checks per pixel.
+            const unsigned char* row = f.ptr<unsigned char>(py) + px;
+            const std::ptrdiff_t step = static_cast<std::ptrdiff_t>(f.step[0]);
+            seen = row[0] == want || row[-1] == want || row[1] == want || row[-step] == want || row[step] == want;
+        } else {
+            for (const auto& n : kNear) {
+                const int x = px + n[0];
+                const int y = py + n[1];
+                if (x >= 0 && y >= 0 && x < f.cols && y < f.rows && f.ptr<unsigned char>(y)[x] == want) {
+                    seen = true;
+                    break;
+                }
             }
         }
         if (!seen)
@@ -125,13 +135,15 @@ int MXSampler::calModuleScore(int cluster, const VTPoint_<int>* points, int half
 {
     const cv::Mat& img = m_work->GetMat();
     // The clusters and turns of one search share most points: each
-    // diamond is counted once.
-    const bool cached = m_diamonds.size() == img.total() && m_diamondC == halfC && m_diamondD == halfD;
+    // diamond is counted once, from the rows' running dark counts.
+    const bool cached = m_diamonds.size() == img.total() && m_diamondC == halfC && m_diamondD == halfD &&
+                        m_darkPrefix.size() == static_cast<std::size_t>(img.rows) * (img.cols + 1);
     const std::vector<int> own = cached ? std::vector<int>() : diamondSpans(halfC, halfD);
     const std::vector<int>& spans = cached ? m_diamondSpans : own;
     int count = 0;
     for (int span : spans)
         count += 2 * span + 1;
+    const std::size_t stride = static_cast<std::size_t>(img.cols) + 1;
     int sum = 0;
     for (int k = 0; k < 4; ++k) {
         const VTPoint_<int>& p = points[k];
@@ -143,14 +155,21 @@ int MXSampler::calModuleScore(int cluster, const VTPoint_<int>* points, int half
         int dark = slot ? *slot : -1;
         if (dark < 0) {
             dark = 0;
-            for (int dy = -halfD; dy <= halfD; ++dy) {
-                const int span = spans[static_cast<std::size_t>(dy + halfD)];
-                const unsigned char* row = img.ptr<unsigned char>(p.y + dy);
-                for (int x = p.x - span; x <= p.x + span; ++x)
-                    dark += row[x] == 255 ? 1 : 0;
-            }
-            if (slot)
+            if (slot) {
+                const int* prefix = m_darkPrefix.data() + static_cast<std::size_t>(p.y - halfD) * stride;
+                for (int dy = -halfD; dy <= halfD; ++dy, prefix += stride) {
+                    const int span = spans[static_cast<std::size_t>(dy + halfD)];
+                    dark += prefix[p.x + span + 1] - prefix[p.x - span];
+                }
                 *slot = dark;
+            } else {
+                for (int dy = -halfD; dy <= halfD; ++dy) {
+                    const int span = spans[static_cast<std::size_t>(dy + halfD)];
+                    const unsigned char* row = img.ptr<unsigned char>(p.y + dy);
+                    for (int x = p.x - span; x <= p.x + span; ++x)
+                        dark += row[x] == 255 ? 1 : 0;
+                }
+            }
         }
         const float x = static_cast<float>(dark) / static_cast<float>(count) * 1000.0f;
         sum = static_cast<int>(static_cast<float>(sum) + (kPointColour[cluster][k] == 1 ? 1000.0f - x : x));
@@ -416,6 +435,19 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
     m_diamondC = c / 2;
     m_diamondD = d / 2;
     m_diamondSpans = diamondSpans(m_diamondC, m_diamondD);
+    // Dark pixels left of each column, row by row.
+    const cv::Mat& work = binary.GetMat();
+    m_darkPrefix.resize(static_cast<std::size_t>(h) * (static_cast<std::size_t>(w) + 1));
+    for (int y = 0; y < h; ++y) {
+        const unsigned char* row = work.ptr<unsigned char>(y);
+        int* prefix = m_darkPrefix.data() + static_cast<std::size_t>(y) * (static_cast<std::size_t>(w) + 1);
+        int dark = 0;
+        prefix[0] = 0;
+        for (int x = 0; x < w; ++x) {
+            dark += row[x] == 255 ? 1 : 0;
+            prefix[x + 1] = dark;
+        }
+    }
 
     int bestTotal = 0;
     bool bestMirrored = false;
@@ -455,6 +487,7 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
     mirrored = wasMirrored;
     m_work = nullptr;
     m_diamonds.clear();
+    m_darkPrefix.clear();
     if (bestTotal < 700)
         return -1;
     if (bestMirrored)
