@@ -200,11 +200,13 @@ private:
     static VTRef<KJQSamplerResult> makeResult(VTRef<zxing::BitMatrix> bits, const ResultPointList& points);
 
     const VTMatrix* m_work = nullptr;  // the binary image the location reads
-    // Dark pixels of the scoring diamond round each pixel of m_work (-1 not
-    // yet counted), for the half extents m_diamondC and m_diamondD.
+    // Dark pixels of the scoring diamond round each pixel of m_diamondRect
+    // in m_work (-1 not yet counted), for the half extents m_diamondC and
+    // m_diamondD.
     mutable std::vector<int> m_diamonds;
     std::vector<int> m_diamondSpans;
-    std::vector<int> m_darkPrefix;  // per row, dark pixels of m_work left of each column (cols + 1)
+    std::vector<int> m_darkPrefix;  // per rectangle row, its dark pixels left of each column (width + 1)
+    VTRect_<int> m_diamondRect;
     int m_diamondC = 0;
     int m_diamondD = 0;
 };

@@ -134,41 +134,46 @@ bool MXSampler::maybeLocModule(const VTMatrix& filtered, int cluster, const VTPo
 int MXSampler::calModuleScore(int cluster, const VTPoint_<int>* points, int halfC, int halfD) const
 {
     const cv::Mat& img = m_work->GetMat();
-    // The clusters and turns of one search share most points: each
-    // diamond is counted once, from the rows' running dark counts.
-    const bool cached = m_diamonds.size() == img.total() && m_diamondC == halfC && m_diamondD == halfD &&
-                        m_darkPrefix.size() == static_cast<std::size_t>(img.rows) * (img.cols + 1);
+    // The clusters and turns of one search share most points: each diamond
+    // inside the search's rectangle is counted once, from the rows' running
+    // dark counts.
+    const VTRect_<int>& r = m_diamondRect;
+    const bool cached = m_diamondC == halfC && m_diamondD == halfD && r.width > 0 && r.height > 0 &&
+                        m_diamonds.size() == static_cast<std::size_t>(r.width) * static_cast<std::size_t>(r.height);
     const std::vector<int> own = cached ? std::vector<int>() : diamondSpans(halfC, halfD);
     const std::vector<int>& spans = cached ? m_diamondSpans : own;
     int count = 0;
     for (int span : spans)
         count += 2 * span + 1;
-    const std::size_t stride = static_cast<std::size_t>(img.cols) + 1;
+    const std::size_t stride = static_cast<std::size_t>(r.width) + 1;
     int sum = 0;
     for (int k = 0; k < 4; ++k) {
         const VTPoint_<int>& p = points[k];
         if (p.y - halfD < 0 || p.y + halfD >= img.rows || p.x - halfC < 0 || p.x + halfC >= img.cols)
             continue;
-        int* slot = cached ? &m_diamonds[static_cast<std::size_t>(p.y) * static_cast<std::size_t>(img.cols) +
-                                         static_cast<std::size_t>(p.x)]
-                           : nullptr;
-        int dark = slot ? *slot : -1;
-        if (dark < 0) {
-            dark = 0;
-            if (slot) {
-                const int* prefix = m_darkPrefix.data() + static_cast<std::size_t>(p.y - halfD) * stride;
+        const bool inside = cached && p.x - halfC >= r.x && p.x + halfC < r.x + r.width && p.y - halfD >= r.y &&
+                            p.y + halfD < r.y + r.height;
+        int dark = 0;
+        if (inside) {
+            const int lx = p.x - r.x;
+            const int ly = p.y - r.y;
+            int& slot = m_diamonds[static_cast<std::size_t>(ly) * static_cast<std::size_t>(r.width) +
+                                   static_cast<std::size_t>(lx)];
+            if (slot < 0) {
+                slot = 0;
+                const int* prefix = m_darkPrefix.data() + static_cast<std::size_t>(ly - halfD) * stride;
                 for (int dy = -halfD; dy <= halfD; ++dy, prefix += stride) {
                     const int span = spans[static_cast<std::size_t>(dy + halfD)];
-                    dark += prefix[p.x + span + 1] - prefix[p.x - span];
+                    slot += prefix[lx + span + 1] - prefix[lx - span];
                 }
-                *slot = dark;
-            } else {
-                for (int dy = -halfD; dy <= halfD; ++dy) {
-                    const int span = spans[static_cast<std::size_t>(dy + halfD)];
-                    const unsigned char* row = img.ptr<unsigned char>(p.y + dy);
-                    for (int x = p.x - span; x <= p.x + span; ++x)
-                        dark += row[x] == 255 ? 1 : 0;
-                }
+            }
+            dark = slot;
+        } else {
+            for (int dy = -halfD; dy <= halfD; ++dy) {
+                const int span = spans[static_cast<std::size_t>(dy + halfD)];
+                const unsigned char* row = img.ptr<unsigned char>(p.y + dy);
+                for (int x = p.x - span; x <= p.x + span; ++x)
+                    dark += row[x] == 255 ? 1 : 0;
             }
         }
         const float x = static_cast<float>(dark) / static_cast<float>(count) * 1000.0f;
@@ -431,19 +436,36 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
     const int c = MathUtils::round(a / 10.0f);
     const int d = MathUtils::round(b / 10.0f);
     SearchArea areas[2][6];
-    m_diamonds.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), -1);
     m_diamondC = c / 2;
     m_diamondD = d / 2;
     m_diamondSpans = diamondSpans(m_diamondC, m_diamondD);
-    // Dark pixels left of each column, row by row.
+    // The candidates lie in the search windows and their confirming modules
+    // within one and a half modules of them: the diamonds read lie in the
+    // windows' union widened by that and a diamond's half extent.
+    initSearchAreaInner(centre, a, b, areas);
+    int rx0 = w, ry0 = h, rx1 = 0, ry1 = 0;
+    for (const auto& set : areas)
+        for (const SearchArea& area : set)
+            if (area.x0 < area.x1 && area.y0 < area.y1) {
+                rx0 = std::min(rx0, area.x0), ry0 = std::min(ry0, area.y0);
+                rx1 = std::max(rx1, area.x1), ry1 = std::max(ry1, area.y1);
+            }
+    const int reach = 2 * std::max(c, d) + std::max(m_diamondC, m_diamondD) + 2;
+    rx0 = std::max(0, rx0 - reach), ry0 = std::max(0, ry0 - reach);
+    rx1 = std::min(w, rx1 + reach), ry1 = std::min(h, ry1 + reach);
+    m_diamondRect = rx0 < rx1 && ry0 < ry1 ? VTRect_<int>(rx0, ry0, rx1 - rx0, ry1 - ry0) : VTRect_<int>(0, 0, 0, 0);
+    const int rw = m_diamondRect.width;
+    const int rh = m_diamondRect.height;
+    m_diamonds.assign(static_cast<std::size_t>(rw) * static_cast<std::size_t>(rh), -1);
+    // Dark pixels left of each column of the rectangle, row by row.
     const cv::Mat& work = binary.GetMat();
-    m_darkPrefix.resize(static_cast<std::size_t>(h) * (static_cast<std::size_t>(w) + 1));
-    for (int y = 0; y < h; ++y) {
-        const unsigned char* row = work.ptr<unsigned char>(y);
-        int* prefix = m_darkPrefix.data() + static_cast<std::size_t>(y) * (static_cast<std::size_t>(w) + 1);
+    m_darkPrefix.resize(static_cast<std::size_t>(rh) * (static_cast<std::size_t>(rw) + 1));
+    for (int y = 0; y < rh; ++y) {
+        const unsigned char* row = work.ptr<unsigned char>(ry0 + y) + rx0;
+        int* prefix = m_darkPrefix.data() + static_cast<std::size_t>(y) * (static_cast<std::size_t>(rw) + 1);
         int dark = 0;
         prefix[0] = 0;
-        for (int x = 0; x < w; ++x) {
+        for (int x = 0; x < rw; ++x) {
             dark += row[x] == 255 ? 1 : 0;
             prefix[x + 1] = dark;
         }
@@ -461,7 +483,6 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
         if (!passes[pass])
             continue;
         mirrored = pass == 1;
-        initSearchAreaInner(centre, a, b, areas);
         for (int v = 0; v < 4; ++v) {
             ModuleList lists[6];
             for (int i = 0; i < 6; ++i) {
@@ -488,6 +509,7 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
     m_work = nullptr;
     m_diamonds.clear();
     m_darkPrefix.clear();
+    m_diamondRect = VTRect_<int>();
     if (bestTotal < 700)
         return -1;
     if (bestMirrored)
