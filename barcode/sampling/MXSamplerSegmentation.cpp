@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <numeric>
 
@@ -513,10 +514,28 @@ void MXSampler::calBits(const VTMatrix& binary, const VTMatrix* grey, VTRef<VTMa
         greyGrid = MakeRef<VTMatrix>(kRows, kCols, grey->GetMat().type(), 0, true);
     auto bits = MakeRef<zxing::BitMatrix>(kCols, kRows);
     const bool boundaries = rows.size() == 34;
+    // A module row's cells share its pixel rows: the dark pixels of each
+    // column of the band, summed left to right, count every cell at once
+    // as isBlackRect would.
+    const cv::Mat& m = binary.GetMat();
+    std::vector<std::uint16_t> columnDark(static_cast<std::size_t>(m.cols));
+    std::vector<int> darkLeft(static_cast<std::size_t>(m.cols) + 1);
+    const bool counted = m.rows < 65536;
     for (int i = 0; i < kRows; ++i) {
         const std::vector<int>& list = i % 2 == 0 ? even : odd;
         const int y0 = rows[static_cast<std::size_t>(i)];
         const int y1 = boundaries ? rows[static_cast<std::size_t>(i + 1)] : y0 + 1;
+        if (counted) {
+            std::fill(columnDark.begin(), columnDark.end(), std::uint16_t(0));
+            for (int y = std::max(0, y0); y < std::min(m.rows, y1); ++y) {
+                const unsigned char* row = m.ptr<unsigned char>(y);
+                std::uint16_t* column = columnDark.data();
+                for (int x = 0; x < m.cols; ++x)
+                    column[x] = static_cast<std::uint16_t>(column[x] + (row[x] == 255 ? 1 : 0));
+            }
+            for (std::size_t x = 0; x < columnDark.size(); ++x)
+                darkLeft[x + 1] = darkLeft[x] + columnDark[x];
+        }
         for (int j = 0; j < kCols; ++j) {
             if (i % 2 == 1 && j == kCols - 1)
                 continue;
@@ -529,7 +548,18 @@ void MXSampler::calBits(const VTMatrix& binary, const VTMatrix* grey, VTRef<VTMa
                 const int gx = std::min(std::max((x0 + x1) / 2, 0), grey->cols() - 1);
                 greyGrid->GetMat().ptr<unsigned char>(i)[j] = grey->GetMat().ptr<unsigned char>(gy)[gx];
             }
-            if (isBlackRect(binary, x0, y0, x1, y1))
+            bool dark = false;
+            if (counted) {
+                const int from = std::max(0, x0 + 1);
+                const int to = std::min(m.cols, x1);
+                const int inside = from < to ? darkLeft[static_cast<std::size_t>(to)] -
+                                                   darkLeft[static_cast<std::size_t>(from)]
+                                             : 0;
+                dark = 2 * inside > (x1 - x0) * (y1 - y0);
+            } else {
+                dark = isBlackRect(binary, x0, y0, x1, y1);
+            }
+            if (dark)
                 bits->set(j, i);
         }
     }
