@@ -4,6 +4,10 @@
 #include <map>
 #include <numeric>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "falvex/VTTransform.h"
 #include "ostrune/MathUtils.h"
 #include "sampling/MXRowLattice.h"
@@ -65,6 +69,28 @@ VTMatrix stripOf(const VTMatrix& grey, const std::vector<int>& imageRows)
     return VTMatrix(strip);
 }
 
+// The sum of |a[x] - b[x]| over n pixels (b null: of a[x]).
+long long absoluteSum(const unsigned char* a, const unsigned char* b, int n)
+{
+    long long s = 0;
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    __m128i total = zero;
+    for (; x + 16 <= n; x += 16) {
+        const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x));
+        const __m128i v = b ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x)) : zero;
+        total = _mm_add_epi64(total, _mm_sad_epu8(u, v));
+    }
+    alignas(16) long long lanes[2];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), total);
+    s = lanes[0] + lanes[1];
+#endif
+    for (; x < n; ++x)
+        s += b ? std::abs(static_cast<int>(a[x]) - static_cast<int>(b[x])) : a[x];
+    return s;
+}
+
 }  // namespace
 
 std::vector<long long> MXSampler::getGrayCount(const VTMatrix& img, int x0, int x1, int y0, int y1)
@@ -73,10 +99,7 @@ std::vector<long long> MXSampler::getGrayCount(const VTMatrix& img, int x0, int 
     const cv::Mat& m = img.GetMat();
     for (int y = y0; y <= y1; ++y) {
         const unsigned char* row = m.ptr<unsigned char>(y);
-        long long s = 0;
-        for (int x = x0; x <= x1; ++x)
-            s += row[x];
-        sums.push_back(s);
+        sums.push_back(x1 >= x0 ? absoluteSum(row + x0, nullptr, x1 - x0 + 1) : 0);
     }
     return sums;
 }
@@ -89,10 +112,7 @@ std::vector<long long> MXSampler::findGradStep(const VTMatrix& img, int x0, int 
     for (int i = 0; i < n; ++i) {
         const unsigned char* a = m.ptr<unsigned char>(y0 + i);
         const unsigned char* b = m.ptr<unsigned char>(y0 + i + 1);
-        long long s = 0;
-        for (int x = x0; x <= x1; ++x)
-            s += std::abs(static_cast<int>(a[x]) - static_cast<int>(b[x]));
-        grad.push_back(s);
+        grad.push_back(x1 >= x0 ? absoluteSum(a + x0, b + x0, x1 - x0 + 1) : 0);
     }
     return grad;
 }
