@@ -3,10 +3,10 @@
 #include <cstdlib>
 
 #include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include "falvex/VTBlur.h"
 #include "falvex/VTDataPriorIterater.h"
-#include "falvex/VTTransform.h"
 #include "ostrune/MathUtils.h"
 #include "ostrune/VTLineSegmentEnhanced.h"
 #include "sampling/MXSampler.h"
@@ -51,14 +51,28 @@ float distance(const VTPoint_<int>& a, const VTPoint_<int>& b)
     return std::hypot(static_cast<float>(a.x - b.x), static_cast<float>(a.y - b.y));
 }
 
-VTPoint_<float> apply(const VTMatrix& h, float x, float y)
+VTPoint_<float> apply(const cv::Matx33d& m, float x, float y)
 {
-    const cv::Mat& m = h.GetMat();
-    const double w = m.at<double>(2, 0) * x + m.at<double>(2, 1) * y + m.at<double>(2, 2);
+    const double w = m(2, 0) * x + m(2, 1) * y + m(2, 2);
     if (w == 0.0)
         return VTPoint_<float>(0.0f, 0.0f);
-    return VTPoint_<float>(static_cast<float>((m.at<double>(0, 0) * x + m.at<double>(0, 1) * y + m.at<double>(0, 2)) / w),
-                           static_cast<float>((m.at<double>(1, 0) * x + m.at<double>(1, 1) * y + m.at<double>(1, 2)) / w));
+    return VTPoint_<float>(static_cast<float>((m(0, 0) * x + m(0, 1) * y + m(0, 2)) / w),
+                           static_cast<float>((m(1, 0) * x + m(1, 1) * y + m(1, 2)) / w));
+}
+
+// The perspective map of four points onto four, as the transform helper
+// makes it, without its allocations; false when it fails.
+bool perspective(const cv::Point2f* from, const cv::Point2f* to, cv::Matx33d& map)
+{
+    try {
+        const cv::Mat m = cv::getPerspectiveTransform(from, to, cv::DECOMP_LU);
+        if (m.rows != 3 || m.cols != 3 || m.type() != CV_64FC1)
+            return false;
+        map = cv::Matx33d(m.ptr<double>());
+        return true;
+    } catch (const cv::Exception&) {
+        return false;
+    }
 }
 
 }  // namespace
@@ -307,13 +321,13 @@ int MXSampler::findRealLocPoints(ModuleList lists[6], const VTPoint_<int>& centr
         completePairs += pairComplete[p] ? 1 : 0;
     }
 
-    std::vector<VTPoint_<float>> grid(4);
-    std::vector<VTPoint_<float>> grid10(4);
+    cv::Point2f grid[4];
+    cv::Point2f grid10[4];
     std::vector<AmbiguousIndexValuesInfo> choices(4);
     for (int k = 0; k < 4; ++k) {
         const VTPoint_<int>& g = gridPoint(ranked[k], 0);
-        grid[k] = VTPoint_<float>(static_cast<float>(g.x), static_cast<float>(g.y));
-        grid10[k] = VTPoint_<float>(10.0f * g.x, 10.0f * g.y);
+        grid[k] = cv::Point2f(static_cast<float>(g.x), static_cast<float>(g.y));
+        grid10[k] = cv::Point2f(10.0f * g.x, 10.0f * g.y);
         choices[k].position = k;
         for (int v = 0; v < static_cast<int>(lists[ranked[k]].size()); ++v)
             choices[k].values.push_back(v);
@@ -326,16 +340,16 @@ int MXSampler::findRealLocPoints(ModuleList lists[6], const VTPoint_<int>& centr
     do {
         ++tried;
         const std::vector<int>& pick = combinations.curWords;
-        std::vector<VTPoint_<float>> image(4);
+        cv::Point2f image[4];
         LocationModule chosen[6];
         for (int k = 0; k < 4; ++k) {
             chosen[k] = lists[ranked[k]][static_cast<std::size_t>(pick[static_cast<std::size_t>(k)])];
-            image[k] = VTPoint_<float>(static_cast<float>(chosen[k].points[0].x),
-                                       static_cast<float>(chosen[k].points[0].y));
+            image[k] = cv::Point2f(static_cast<float>(chosen[k].points[0].x),
+                                   static_cast<float>(chosen[k].points[0].y));
         }
-        VTRef<VTMatrix> toImage = VTTransform::GetPerspectiveTransform(grid, image);
-        VTRef<VTMatrix> toGrid = VTTransform::GetPerspectiveTransform(image, grid10);
-        if (!toImage || !toGrid || toImage->empty() || toGrid->empty())
+        cv::Matx33d toImage;
+        cv::Matx33d toGrid;
+        if (!perspective(grid, image, toImage) || !perspective(image, grid10, toGrid))
             continue;
         int avg = 0;
         for (int k = 0; k < 4; ++k)
@@ -344,7 +358,7 @@ int MXSampler::findRealLocPoints(ModuleList lists[6], const VTPoint_<int>& centr
         for (int k = 4; k < n; ++k) {
             const ModuleList& list = lists[ranked[k]];
             const VTPoint_<int>& g = gridPoint(ranked[k], 0);
-            const VTPoint_<float> pf = apply(*toImage, static_cast<float>(g.x), static_cast<float>(g.y));
+            const VTPoint_<float> pf = apply(toImage, static_cast<float>(g.x), static_cast<float>(g.y));
             // A wild combination can map the cluster far off (or to no
             // number): no candidate lies near it, and its offsets would not
             // fit an int.
@@ -372,7 +386,7 @@ int MXSampler::findRealLocPoints(ModuleList lists[6], const VTPoint_<int>& centr
             extraScores += hit ? bestScore : 0;
         }
 
-        VTPoint_<float> mappedCentre = apply(*toGrid, static_cast<float>(centre.x), static_cast<float>(centre.y));
+        VTPoint_<float> mappedCentre = apply(toGrid, static_cast<float>(centre.x), static_cast<float>(centre.y));
         VTPoint_<float> pairPoints[3][2];
         float sumX = 0.0f, sumY = 0.0f, sumLength = 0.0f, lastLength = 0.0f;
         for (int p = 0; p < 3; ++p) {
@@ -382,7 +396,7 @@ int MXSampler::findRealLocPoints(ModuleList lists[6], const VTPoint_<int>& centr
                 const int cluster = p + 3 * side;
                 const int k = static_cast<int>(std::find(ranked, ranked + n, cluster) - ranked);
                 const VTPoint_<int>& q = chosen[k].points[0];
-                pairPoints[p][side] = apply(*toGrid, static_cast<float>(q.x), static_cast<float>(q.y));
+                pairPoints[p][side] = apply(toGrid, static_cast<float>(q.x), static_cast<float>(q.y));
             }
             const float dx = (pairPoints[p][0].x + pairPoints[p][1].x) / 2.0f - mappedCentre.x;
             const float dy = (pairPoints[p][0].y + pairPoints[p][1].y) / 2.0f - mappedCentre.y;
