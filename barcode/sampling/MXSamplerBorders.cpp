@@ -344,25 +344,48 @@ void MXSampler::getDiffLine(const VTMatrix& image, int centreY, float spacing, c
     // Strengths are sums of steps and never negative: a blocked row is -1,
     // and each pick is a plain scan for the first maximum.
     std::vector<int> open(static_cast<std::size_t>(bins));
+    // The first maximum of each block of rows: a pick scans the blocks and
+    // one block, and a blocked range rescans the blocks it touches.
+    const int block = 16;
+    const int blocks = (bins + block - 1) / block;
+    std::vector<int> blockBest(static_cast<std::size_t>(blocks));
+    const auto rescan = [&](int b) {
+        int best = -1;
+        int top = -1;
+        for (int row = b * block; row < std::min(bins, (b + 1) * block); ++row)
+            if (open[static_cast<std::size_t>(row)] > top) {
+                top = open[static_cast<std::size_t>(row)];
+                best = row;
+            }
+        blockBest[static_cast<std::size_t>(b)] = best;
+    };
     for (int k = 0; k < angles; ++k) {
         for (int polarity = 0; polarity < 2; ++polarity) {
             const int* strength = cell(k, polarity);
             std::copy(strength, strength + bins, open.begin());
+            for (int b = 0; b < blocks; ++b)
+                rescan(b);
             std::array<int, 5> slots{};
             int filled = 0;
             while (filled < 5) {
                 int best = -1;
                 int top = -1;
-                for (int row = 0; row < bins; ++row)
-                    if (open[static_cast<std::size_t>(row)] > top) {
+                for (int b = 0; b < blocks; ++b) {
+                    const int row = blockBest[static_cast<std::size_t>(b)];
+                    if (row >= 0 && open[static_cast<std::size_t>(row)] > top) {
                         top = open[static_cast<std::size_t>(row)];
                         best = row;
                     }
+                }
                 if (best < 0)
                     break;
                 slots[static_cast<std::size_t>(filled++)] = best;
-                for (int row = std::max(0, best - apart); row <= std::min(bins - 1, best + apart); ++row)
+                const int from = std::max(0, best - apart);
+                const int to = std::min(bins - 1, best + apart);
+                for (int row = from; row <= to; ++row)
                     open[static_cast<std::size_t>(row)] = -1;
+                for (int b = from / block; b <= to / block; ++b)
+                    rescan(b);
             }
             for (int s = filled; s < 5; ++s)
                 slots[static_cast<std::size_t>(s)] = slots[0];
