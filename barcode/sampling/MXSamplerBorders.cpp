@@ -8,6 +8,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "falvex/VTFitLine.h"
 #include "falvex/VTLineSegmentAlgorithm.h"
 #include "falvex/VTTransform.h"
 #include "ostrune/MathUtils.h"
@@ -25,12 +26,10 @@ const double kPi = 3.1415926;
 // Thousandths of the tangent of 0..5 degrees.
 const int kTangents[6] = {0, 17, 35, 52, 70, 87};
 
-// The pixels of the line through the two ends, clipped to the image.
-std::vector<VTPoint_<int>> linePixels(const VTMatrix& binary, const VTPoint_<int> line[2])
+// The pixels of a fitted line, clipped to the image.
+std::vector<VTPoint_<int>> fittedPixels(const VTMatrix& binary, const VT_LineSegmentEnhanced& fitted)
 {
     std::vector<VTPoint_<int>> pixels;
-    VT_LineSegmentEnhanced fitted;
-    VTLineSegmentAlgorithm::FitLine(fitted, {line[0], line[1]}, binary.cols() - 1, binary.rows() - 1);
     // A line that misses the image has no pixels.
     if (!binary.isValidPoint(fitted.startPoint.x, fitted.startPoint.y) ||
         !binary.isValidPoint(fitted.endPoint.x, fitted.endPoint.y))
@@ -42,15 +41,102 @@ std::vector<VTPoint_<int>> linePixels(const VTMatrix& binary, const VTPoint_<int
     return pixels;
 }
 
+// The pixels of the line through the two ends, clipped to the image.
+std::vector<VTPoint_<int>> linePixels(const VTMatrix& binary, const VTPoint_<int> line[2])
+{
+    VT_LineSegmentEnhanced fitted;
+    VTLineSegmentAlgorithm::FitLine(fitted, {line[0], line[1]}, binary.cols() - 1, binary.rows() - 1);
+    return fittedPixels(binary, fitted);
+}
+
 unsigned char at(const VTMatrix& m, const VTPoint_<int>& p) { return m.GetMat().ptr<unsigned char>(p.y)[p.x]; }
+
+const int kDirection[4][2] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}};
 
 void shift(VTPoint_<int> line[2], int side, int distance)
 {
-    static const int kDirection[4][2] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}};
     for (int k = 0; k < 2; ++k) {
         line[k].x += kDirection[side][0] * distance;
         line[k].y += kDirection[side][1] * distance;
     }
+}
+
+// A border search's start line moved outward by whole pixels. The fit of
+// two points moves with them, so the start line is fitted once and each
+// moved line clipped from the moved fit.
+class MovedLines {
+public:
+    MovedLines(const VTMatrix& binary, const VTPoint_<int> origin[2], int side)
+        : m_binary(binary), m_side(side), m_origin{origin[0], origin[1]}
+    {
+        m_fitted = VTFitLine::FitLine({origin[0], origin[1]}, m_fit, 6, 0, 0.01, 0.01);
+    }
+
+    std::vector<VTPoint_<int>> pixels(int offset) const
+    {
+        if (!m_fitted) {
+            VTPoint_<int> probe[2] = {m_origin[0], m_origin[1]};
+            shift(probe, m_side, offset);
+            return linePixels(m_binary, probe);
+        }
+        const double moved[4] = {m_fit[0], m_fit[1], m_fit[2] + kDirection[m_side][0] * offset,
+                                 m_fit[3] + kDirection[m_side][1] * offset};
+        VT_LineSegmentEnhanced segment;
+        VTLineSegmentAlgorithm::ClipLine(segment, moved, m_binary.cols() - 1, m_binary.rows() - 1);
+        return fittedPixels(m_binary, segment);
+    }
+
+private:
+    const VTMatrix& m_binary;
+    int m_side;
+    VTPoint_<int> m_origin[2];
+    double m_fit[4] = {0, 0, 0, 0};
+    bool m_fitted = false;
+};
+
+int pixelValue(const VTMatrix& binary, const std::vector<VTPoint_<int>>& pixels)
+{
+    if (pixels.size() < 2)
+        return 0;
+    int sum = 0;
+    for (const VTPoint_<int>& p : pixels) {
+        const int v = at(binary, p);
+        sum += v > 100 ? v : 0;
+    }
+    return sum;
+}
+
+float whiteLength(const VTMatrix& binary, const std::vector<VTPoint_<int>>& pixels)
+{
+    if (pixels.size() < 2)
+        return 0.0f;
+    int longest = 0;
+    int run = 0;
+    for (const VTPoint_<int>& p : pixels) {
+        run = at(binary, p) == 0 ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    return static_cast<float>(longest) / static_cast<float>(pixels.size());
+}
+
+int blackSegments(const VTMatrix& binary, const std::vector<VTPoint_<int>>& pixels, float pitch)
+{
+    if (pixels.size() < 2)
+        return 0;
+    const int shortest = static_cast<int>(0.5f * pitch);
+    const int longest = static_cast<int>(1.5f * pitch + 1.0f);
+    int segments = 0;
+    int run = 0;
+    for (const VTPoint_<int>& p : pixels) {
+        if (at(binary, p) == 255) {
+            ++run;
+            continue;
+        }
+        if (run > shortest && run < longest)
+            ++segments;
+        run = 0;
+    }
+    return segments;
 }
 
 // x of the edge from a to b at row y.
@@ -511,50 +597,17 @@ void MXSampler::checkAngle(const VTMatrix& grey, const VTPoint_<int>& centre, fl
 
 int MXSampler::getLinePixVal(const VTMatrix& binary, const VTPoint_<int> line[2])
 {
-    const std::vector<VTPoint_<int>> pixels = linePixels(binary, line);
-    if (pixels.size() < 2)
-        return 0;
-    int sum = 0;
-    for (const VTPoint_<int>& p : pixels) {
-        const int v = at(binary, p);
-        sum += v > 100 ? v : 0;
-    }
-    return sum;
+    return pixelValue(binary, linePixels(binary, line));
 }
 
 float MXSampler::getWhiteLength(const VTMatrix& binary, const VTPoint_<int> line[2])
 {
-    const std::vector<VTPoint_<int>> pixels = linePixels(binary, line);
-    if (pixels.size() < 2)
-        return 0.0f;
-    int longest = 0;
-    int run = 0;
-    for (const VTPoint_<int>& p : pixels) {
-        run = at(binary, p) == 0 ? run + 1 : 0;
-        longest = std::max(longest, run);
-    }
-    return static_cast<float>(longest) / static_cast<float>(pixels.size());
+    return whiteLength(binary, linePixels(binary, line));
 }
 
 int MXSampler::calBlackSegment(const VTMatrix& binary, const VTPoint_<int> line[2], float pitch)
 {
-    const std::vector<VTPoint_<int>> pixels = linePixels(binary, line);
-    if (pixels.size() < 2)
-        return 0;
-    const int shortest = static_cast<int>(0.5f * pitch);
-    const int longest = static_cast<int>(1.5f * pitch + 1.0f);
-    int segments = 0;
-    int run = 0;
-    for (const VTPoint_<int>& p : pixels) {
-        if (at(binary, p) == 255) {
-            ++run;
-            continue;
-        }
-        if (run > shortest && run < longest)
-            ++segments;
-        run = 0;
-    }
-    return segments;
+    return blackSegments(binary, linePixels(binary, line), pitch);
 }
 
 bool MXSampler::moveLineToBorder(const VTMatrix& binary, VTPoint_<int> line[2], int side, int step, int maxDistance,
@@ -574,16 +627,14 @@ bool MXSampler::moveLineToBorder(const VTMatrix& binary, VTPoint_<int> line[2], 
     const int farLimit = maxDistance * 11 / 10;
     // Every probe is the start line moved by a whole number of pixels, and
     // the probes ahead of one step are the lines of the next: each offset is
-    // fitted and read once.
-    const VTPoint_<int> origin[2] = {line[0], line[1]};
+    // read once.
+    const MovedLines probes(binary, line, side);
     std::map<int, int> values;
     const auto valueAt = [&](int offset) {
         const auto known = values.find(offset);
         if (known != values.end())
             return known->second;
-        VTPoint_<int> probe[2] = {origin[0], origin[1]};
-        shift(probe, side, offset);
-        const int v = getLinePixVal(binary, probe);
+        const int v = pixelValue(binary, probes.pixels(offset));
         values.emplace(offset, v);
         return v;
     };
@@ -602,7 +653,8 @@ bool MXSampler::moveLineToBorder(const VTMatrix& binary, VTPoint_<int> line[2], 
         shift(line, side, n);
         at += n;
         if (moved >= farLimit) {
-            if (getWhiteLength(binary, line) < 0.5f && calBlackSegment(binary, line, otherPitch) > 2) {
+            const std::vector<VTPoint_<int>> pixels = probes.pixels(at);
+            if (whiteLength(binary, pixels) < 0.5f && blackSegments(binary, pixels, otherPitch) > 2) {
                 shift(line, side, 1);
                 return true;
             }
