@@ -209,6 +209,7 @@ private:
     VTRect_<int> m_diamondRect;
     int m_diamondC = 0;
     int m_diamondD = 0;
+    int m_diamondArea = 0;  // pixels of one diamond
 };
 
 // Entries of the decoder entry-point table.

@@ -156,9 +156,10 @@ int MXSampler::calModuleScore(int cluster, const VTPoint_<int>* points, int half
                         m_diamonds.size() == static_cast<std::size_t>(r.width) * static_cast<std::size_t>(r.height);
     const std::vector<int> own = cached ? std::vector<int>() : diamondSpans(halfC, halfD);
     const std::vector<int>& spans = cached ? m_diamondSpans : own;
-    int count = 0;
-    for (int span : spans)
-        count += 2 * span + 1;
+    int count = cached ? m_diamondArea : 0;
+    if (!cached)
+        for (int span : spans)
+            count += 2 * span + 1;
     const std::size_t stride = static_cast<std::size_t>(r.width) + 1;
     int sum = 0;
     for (int k = 0; k < 4; ++k) {
@@ -209,13 +210,17 @@ void MXSampler::getPossibleLocModule(const VTMatrix& filtered, int cluster, int 
     LocationModule top[3];
     int topCount = 0;
     const cv::Mat& f = filtered.GetMat();
+    // The four points keep their offsets from the candidate pixel.
+    VTPoint_<int> offsets[4];
+    CalLocPoints(cluster, variant, 0, 0, c, d, offsets);
     for (int y = area.y0; y < area.y1; y += stepY) {
         const unsigned char* row = f.ptr<unsigned char>(y);
         for (int x = area.x0; x < area.x1; x += stepX) {
             if (row[x] != want)
                 continue;
             LocationModule m;
-            CalLocPoints(cluster, variant, x, y, c, d, m.points);
+            for (int k = 0; k < 4; ++k)
+                m.points[k] = VTPoint_<int>(x + offsets[k].x, y + offsets[k].y);
             if (!maybeLocModule(filtered, cluster, m.points))
                 continue;
             m.score = m.baseScore = calModuleScore(cluster, m.points, c / 2, d / 2);
@@ -453,6 +458,9 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
     m_diamondC = c / 2;
     m_diamondD = d / 2;
     m_diamondSpans = diamondSpans(m_diamondC, m_diamondD);
+    m_diamondArea = 0;
+    for (int span : m_diamondSpans)
+        m_diamondArea += 2 * span + 1;
     // The candidates lie in the search windows and their confirming modules
     // within one and a half modules of them: the diamonds read lie in the
     // windows' union widened by that and a diamond's half extent.
