@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include <opencv2/core.hpp>
-#include <opencv2/imgproc.hpp>
+#include <opencv2/core/hal/hal.hpp>
 
 #include "falvex/VTBlur.h"
 #include "falvex/VTDataPriorIterater.h"
@@ -60,19 +60,29 @@ VTPoint_<float> apply(const cv::Matx33d& m, float x, float y)
                            static_cast<float>((m(1, 0) * x + m(1, 1) * y + m(1, 2)) / w));
 }
 
-// The perspective map of four points onto four, as the transform helper
-// makes it, without its allocations; false when it fails.
-bool perspective(const cv::Point2f* from, const cv::Point2f* to, cv::Matx33d& map)
+// The perspective map of four points onto four: the eight unknowns of the
+// map solved by elimination in place, as the library solves them, but
+// without its matrix objects. A singular system gives the zero map the
+// library gives.
+void perspective(const cv::Point2f* from, const cv::Point2f* to, cv::Matx33d& map)
 {
-    try {
-        const cv::Mat m = cv::getPerspectiveTransform(from, to, cv::DECOMP_LU);
-        if (m.rows != 3 || m.cols != 3 || m.type() != CV_64FC1)
-            return false;
-        map = cv::Matx33d(m.ptr<double>());
-        return true;
-    } catch (const cv::Exception&) {
-        return false;
+    double a[8][8];
+    double b[8];
+    for (int i = 0; i < 4; ++i) {
+        a[i][0] = a[i + 4][3] = from[i].x;
+        a[i][1] = a[i + 4][4] = from[i].y;
+        a[i][2] = a[i + 4][5] = 1;
+        a[i][3] = a[i][4] = a[i][5] = a[i + 4][0] = a[i + 4][1] = a[i + 4][2] = 0;
+        a[i][6] = -from[i].x * to[i].x;
+        a[i][7] = -from[i].y * to[i].x;
+        a[i + 4][6] = -from[i].x * to[i].y;
+        a[i + 4][7] = -from[i].y * to[i].y;
+        b[i] = to[i].x;
+        b[i + 4] = to[i].y;
     }
+    if (cv::hal::LU64f(&a[0][0], sizeof(a[0]), 8, b, sizeof(b[0]), 1) == 0)
+        std::fill(b, b + 8, 0.0);
+    map = cv::Matx33d(b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7], 1.0);
 }
 
 }  // namespace
@@ -354,8 +364,8 @@ int MXSampler::findRealLocPoints(ModuleList lists[6], const VTPoint_<int>& centr
         }
         cv::Matx33d toImage;
         cv::Matx33d toGrid;
-        if (!perspective(grid, image, toImage) || !perspective(image, grid10, toGrid))
-            continue;
+        perspective(grid, image, toImage);
+        perspective(image, grid10, toGrid);
         int avg = 0;
         for (int k = 0; k < 4; ++k)
             avg += chosen[k].baseScore / n;
