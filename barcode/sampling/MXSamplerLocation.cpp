@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include <opencv2/core.hpp>
@@ -182,15 +183,15 @@ int MXSampler::calModuleScore(int cluster, const VTPoint_<int>* points, int half
         if (inside) {
             const int lx = p.x - r.x;
             const int ly = p.y - r.y;
-            int& slot = m_diamonds[static_cast<std::size_t>(ly) * static_cast<std::size_t>(r.width) +
-                                   static_cast<std::size_t>(lx)];
+            std::int16_t& slot = m_diamonds[static_cast<std::size_t>(ly) * static_cast<std::size_t>(r.width) +
+                                            static_cast<std::size_t>(lx)];
             if (slot < 0) {
-                slot = 0;
-                const int* prefix = m_darkPrefix.data() + static_cast<std::size_t>(ly - halfD) * stride;
+                const std::uint16_t* prefix = m_darkPrefix.data() + static_cast<std::size_t>(ly - halfD) * stride;
                 for (int dy = -halfD; dy <= halfD; ++dy, prefix += stride) {
                     const int span = spans[static_cast<std::size_t>(dy + halfD)];
-                    slot += prefix[lx + span + 1] - prefix[lx - span];
+                    dark += prefix[lx + span + 1] - prefix[lx - span];
                 }
+                slot = static_cast<std::int16_t>(dark);
             }
             dark = slot;
         } else {
@@ -485,7 +486,10 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
     const int reach = 2 * std::max(c, d) + std::max(m_diamondC, m_diamondD) + 2;
     rx0 = std::max(0, rx0 - reach), ry0 = std::max(0, ry0 - reach);
     rx1 = std::min(w, rx1 + reach), ry1 = std::min(h, ry1 + reach);
-    m_diamondRect = rx0 < rx1 && ry0 < ry1 ? VTRect_<int>(rx0, ry0, rx1 - rx0, ry1 - ry0) : VTRect_<int>(0, 0, 0, 0);
+    // Counts are kept in 16 bits, to keep the tables small.
+    const bool small = m_diamondArea <= 32767 && rx1 - rx0 < 65535;
+    m_diamondRect = small && rx0 < rx1 && ry0 < ry1 ? VTRect_<int>(rx0, ry0, rx1 - rx0, ry1 - ry0)
+                                                    : VTRect_<int>(0, 0, 0, 0);
     const int rw = m_diamondRect.width;
     const int rh = m_diamondRect.height;
     m_diamonds.assign(static_cast<std::size_t>(rw) * static_cast<std::size_t>(rh), -1);
@@ -494,12 +498,13 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
     m_darkPrefix.resize(static_cast<std::size_t>(rh) * (static_cast<std::size_t>(rw) + 1));
     for (int y = 0; y < rh; ++y) {
         const unsigned char* row = work.ptr<unsigned char>(ry0 + y) + rx0;
-        int* prefix = m_darkPrefix.data() + static_cast<std::size_t>(y) * (static_cast<std::size_t>(rw) + 1);
+        std::uint16_t* prefix =
+            m_darkPrefix.data() + static_cast<std::size_t>(y) * (static_cast<std::size_t>(rw) + 1);
         int dark = 0;
         prefix[0] = 0;
         for (int x = 0; x < rw; ++x) {
             dark += row[x] == 255 ? 1 : 0;
-            prefix[x + 1] = dark;
+            prefix[x + 1] = static_cast<std::uint16_t>(dark);
         }
     }
 
