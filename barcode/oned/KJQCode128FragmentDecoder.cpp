@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "falvex/BarcodeFormats.h"
@@ -173,9 +174,13 @@ bool KJQCode128FragmentDecoder::TableMatchInner(DecodeFragmentInfo& info, std::v
         const std::uint32_t positions = FeaturePositions(order);
         const int* rows = table->hash + bucket * kCode128BucketInts;
         const int* keys = table->hexHash + bucket * kCode128BucketInts;
-        for (int e = 1; e <= rows[0]; ++e) {
-            if (keys[e] != key)
-                continue;
+        // The entries of the full key first, without a branch on each: the
+        // keys of a bucket match at random.
+        std::uint32_t matching = 0;
+        for (int e = 1; e <= rows[0] && e < kCode128BucketInts; ++e)
+            matching |= static_cast<std::uint32_t>(keys[e] == key) << e;
+        for (; matching != 0; matching &= matching - 1) {
+            const int e = __builtin_ctz(matching);
             const int r = rows[e];
             const bool filtered =
                 byMasks ? (code128_StrictFeatureMask[r] & positions) != positions

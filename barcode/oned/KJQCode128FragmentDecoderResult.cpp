@@ -125,8 +125,7 @@ bool KJQCode128FragmentDecoder::TryGetDecodeResultStr(void* decoderPtr, std::str
         total += p.score;
         low += p.score < kLowScore;
         veryLow += p.score < kVeryLowScore;
-        for (int e = 0; e < kCode128Elements; ++e)
-            widthsOut.push_back(p.widths[e]);
+        widthsOut.insert(widthsOut.end(), p.widths, p.widths + kCode128Elements);
         if (i == n - 2) {
             checkScore = p.score;
             checkValue = p.charIdx;

@@ -357,8 +357,7 @@ bool KJQCode93FragmentDecoder::TryGetDecodeResultStr(void* decoderPtr, std::stri
         sum += p.score;
         if (p.score <= 49)
             ++low;
-        for (int e = 0; e < kCode93Elements; ++e)
-            widthsOut.push_back(p.widths[e]);
+        widthsOut.insert(widthsOut.end(), p.widths, p.widths + kCode93Elements);
         PatternToChar(p, 0, false, '\0');
         if (i < n - 3)
             slots[i] = slot;

@@ -121,12 +121,12 @@ OnedUnit* KJQOnedDecoderBase::GetFirstFreeOnedUnit(int& index, bool* blank)
     // pool, and its units stay addressed by index.
     if (mUnitPool.capacity() < kOnedUnitPoolReserve)
         mUnitPool.reserve(kOnedUnitPoolReserve);
-    // Only a record past the ones handed out before is added: copied from a
-    // blank record, cheaper than the inlined clearing of a fresh one.
-    static const OnedUnit kBlankUnit;
+    // Only a record past the ones handed out before is added, built in
+    // place: its clearing stores constants, where a copy of a blank record
+    // loads every field first.
     const bool added = mUsedUnitCount >= static_cast<int>(mUnitPool.size());
     if (added)
-        mUnitPool.push_back(kBlankUnit);
+        mUnitPool.emplace_back();
     if (blank != nullptr)
         *blank = added;
     OnedUnit& unit = mUnitPool[static_cast<size_t>(mUsedUnitCount)];

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include "api/KJQ_CodeArea.h"
@@ -200,12 +201,16 @@ private:
     static VTRef<KJQSamplerResult> makeResult(VTRef<zxing::BitMatrix> bits, const ResultPointList& points);
 
     const VTMatrix* m_work = nullptr;  // the binary image the location reads
-    // Dark pixels of the scoring diamond round each pixel of m_work (-1 not
-    // yet counted), for the half extents m_diamondC and m_diamondD.
-    mutable std::vector<int> m_diamonds;
+    // Dark pixels of the scoring diamond round each pixel of m_diamondRect
+    // in m_work (-1 not yet counted), for the half extents m_diamondC and
+    // m_diamondD.
+    mutable std::vector<std::int16_t> m_diamonds;
     std::vector<int> m_diamondSpans;
+    std::vector<std::uint16_t> m_darkPrefix;  // per rectangle row, its dark pixels left of each column (width + 1)
+    VTRect_<int> m_diamondRect;
     int m_diamondC = 0;
     int m_diamondD = 0;
+    int m_diamondArea = 0;  // pixels of one diamond
 };
 
 // Entries of the decoder entry-point table.

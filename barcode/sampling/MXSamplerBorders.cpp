@@ -1,8 +1,14 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <numeric>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "falvex/VTFitLine.h"
 #include "falvex/VTLineSegmentAlgorithm.h"
 #include "falvex/VTTransform.h"
 #include "ostrune/MathUtils.h"
@@ -20,12 +26,10 @@ const double kPi = 3.1415926;
 // Thousandths of the tangent of 0..5 degrees.
 const int kTangents[6] = {0, 17, 35, 52, 70, 87};
 
-// The pixels of the line through the two ends, clipped to the image.
-std::vector<VTPoint_<int>> linePixels(const VTMatrix& binary, const VTPoint_<int> line[2])
+// The pixels of a fitted line, clipped to the image.
+std::vector<VTPoint_<int>> fittedPixels(const VTMatrix& binary, const VT_LineSegmentEnhanced& fitted)
 {
     std::vector<VTPoint_<int>> pixels;
-    VT_LineSegmentEnhanced fitted;
-    VTLineSegmentAlgorithm::FitLine(fitted, {line[0], line[1]}, binary.cols() - 1, binary.rows() - 1);
     // A line that misses the image has no pixels.
     if (!binary.isValidPoint(fitted.startPoint.x, fitted.startPoint.y) ||
         !binary.isValidPoint(fitted.endPoint.x, fitted.endPoint.y))
@@ -37,15 +41,102 @@ std::vector<VTPoint_<int>> linePixels(const VTMatrix& binary, const VTPoint_<int
     return pixels;
 }
 
+// The pixels of the line through the two ends, clipped to the image.
+std::vector<VTPoint_<int>> linePixels(const VTMatrix& binary, const VTPoint_<int> line[2])
+{
+    VT_LineSegmentEnhanced fitted;
+    VTLineSegmentAlgorithm::FitLine(fitted, {line[0], line[1]}, binary.cols() - 1, binary.rows() - 1);
+    return fittedPixels(binary, fitted);
+}
+
 unsigned char at(const VTMatrix& m, const VTPoint_<int>& p) { return m.GetMat().ptr<unsigned char>(p.y)[p.x]; }
+
+const int kDirection[4][2] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}};
 
 void shift(VTPoint_<int> line[2], int side, int distance)
 {
-    static const int kDirection[4][2] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}};
     for (int k = 0; k < 2; ++k) {
         line[k].x += kDirection[side][0] * distance;
         line[k].y += kDirection[side][1] * distance;
     }
+}
+
+// A border search's start line moved outward by whole pixels. The fit of
+// two points moves with them, so the start line is fitted once and each
+// moved line clipped from the moved fit.
+class MovedLines {
+public:
+    MovedLines(const VTMatrix& binary, const VTPoint_<int> origin[2], int side)
+        : m_binary(binary), m_side(side), m_origin{origin[0], origin[1]}
+    {
+        m_fitted = VTFitLine::FitLine({origin[0], origin[1]}, m_fit, 6, 0, 0.01, 0.01);
+    }
+
+    std::vector<VTPoint_<int>> pixels(int offset) const
+    {
+        if (!m_fitted) {
+            VTPoint_<int> probe[2] = {m_origin[0], m_origin[1]};
+            shift(probe, m_side, offset);
+            return linePixels(m_binary, probe);
+        }
+        const double moved[4] = {m_fit[0], m_fit[1], m_fit[2] + kDirection[m_side][0] * offset,
+                                 m_fit[3] + kDirection[m_side][1] * offset};
+        VT_LineSegmentEnhanced segment;
+        VTLineSegmentAlgorithm::ClipLine(segment, moved, m_binary.cols() - 1, m_binary.rows() - 1);
+        return fittedPixels(m_binary, segment);
+    }
+
+private:
+    const VTMatrix& m_binary;
+    int m_side;
+    VTPoint_<int> m_origin[2];
+    double m_fit[4] = {0, 0, 0, 0};
+    bool m_fitted = false;
+};
+
+int pixelValue(const VTMatrix& binary, const std::vector<VTPoint_<int>>& pixels)
+{
+    if (pixels.size() < 2)
+        return 0;
+    int sum = 0;
+    for (const VTPoint_<int>& p : pixels) {
+        const int v = at(binary, p);
+        sum += v > 100 ? v : 0;
+    }
+    return sum;
+}
+
+float whiteLength(const VTMatrix& binary, const std::vector<VTPoint_<int>>& pixels)
+{
+    if (pixels.size() < 2)
+        return 0.0f;
+    int longest = 0;
+    int run = 0;
+    for (const VTPoint_<int>& p : pixels) {
+        run = at(binary, p) == 0 ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    return static_cast<float>(longest) / static_cast<float>(pixels.size());
+}
+
+int blackSegments(const VTMatrix& binary, const std::vector<VTPoint_<int>>& pixels, float pitch)
+{
+    if (pixels.size() < 2)
+        return 0;
+    const int shortest = static_cast<int>(0.5f * pitch);
+    const int longest = static_cast<int>(1.5f * pitch + 1.0f);
+    int segments = 0;
+    int run = 0;
+    for (const VTPoint_<int>& p : pixels) {
+        if (at(binary, p) == 255) {
+            ++run;
+            continue;
+        }
+        if (run > shortest && run < longest)
+            ++segments;
+        run = 0;
+    }
+    return segments;
 }
 
 // x of the edge from a to b at row y.
@@ -95,6 +186,51 @@ void diffBand(int mode, int centreY, float spacing, int height, int& start, int&
         break;
     default:
         break;
+    }
+}
+
+// Running sums, modulo 2^16, of the falling (up - down) and rising
+// (down - up) steps of n pixels: falls[j] and rises[j] cover pixels [0, j).
+// The difference of two entries is exact over up to 257 pixels.
+void stepPrefixes(const unsigned char* up, const unsigned char* down, int n, std::uint16_t* falls,
+                  std::uint16_t* rises)
+{
+    falls[0] = 0;
+    rises[0] = 0;
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    __m128i fallCarry = zero;
+    __m128i riseCarry = zero;
+    // Prefix sums of eight 16-bit lanes, and the last lane in every lane.
+    const auto prefix = [](__m128i v) {
+        v = _mm_add_epi16(v, _mm_slli_si128(v, 2));
+        v = _mm_add_epi16(v, _mm_slli_si128(v, 4));
+        return _mm_add_epi16(v, _mm_slli_si128(v, 8));
+    };
+    const auto last = [](__m128i v) {
+        const __m128i high = _mm_shufflehi_epi16(v, 0xFF);
+        return _mm_unpackhi_epi64(high, high);
+    };
+    const auto store = [&](__m128i steps, __m128i& carry, std::uint16_t* out) {
+        const __m128i low = _mm_add_epi16(prefix(_mm_unpacklo_epi8(steps, zero)), carry);
+        const __m128i high = _mm_add_epi16(prefix(_mm_unpackhi_epi8(steps, zero)), last(low));
+        carry = last(high);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), low);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), high);
+    };
+    for (; x + 16 <= n; x += 16) {
+        const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(up + x));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(down + x));
+        store(_mm_subs_epu8(u, d), fallCarry, falls + x + 1);
+        store(_mm_subs_epu8(d, u), riseCarry, rises + x + 1);
+    }
+#endif
+    for (; x < n; ++x) {
+        const int u = up[x];
+        const int d = down[x];
+        falls[x + 1] = static_cast<std::uint16_t>(falls[x] + (u > d ? u - d : 0));
+        rises[x + 1] = static_cast<std::uint16_t>(rises[x] + (d > u ? d - u : 0));
     }
 }
 
@@ -204,6 +340,12 @@ void MXSampler::getDiffLine(const VTMatrix& image, int centreY, float spacing, c
     std::vector<int> falling(pieces * stride, 0);
     std::vector<int> rising(pieces * stride, 0);
     const cv::Mat& img = image.GetMat();
+    // Pieces of at most 257 pixels sum exactly from the 16-bit running sums.
+    bool narrow = true;
+    for (std::size_t i = 0; i + 1 < pieces; ++i)
+        narrow = narrow && cuts[i + 1] - cuts[i] <= 257;
+    std::vector<std::uint16_t> fallSums(narrow ? static_cast<std::size_t>(width) + 1 : 0);
+    std::vector<std::uint16_t> riseSums(fallSums.size());
     for (int z = 0; z < bins; ++z) {
         const unsigned char* up = img.ptr<unsigned char>(start + z);
         const unsigned char* down = img.ptr<unsigned char>(start + z + 1);
@@ -216,6 +358,24 @@ void MXSampler::getDiffLine(const VTMatrix& image, int centreY, float spacing, c
         if (x0 >= x1)
             continue;
         const std::size_t column = static_cast<std::size_t>(z);
+        if (narrow) {
+            // The rising steps are the falling ones of the other sign.
+            stepPrefixes(up + x0, down + x0, x1 - x0, fallSums.data(), riseSums.data());
+            int f = 0;
+            int r = 0;
+            std::uint16_t fallBefore = 0;
+            std::uint16_t riseBefore = 0;
+            for (std::size_t i = 0; i < pieces; ++i) {
+                const std::size_t at = static_cast<std::size_t>(std::min(std::max(cuts[i], x0), x1) - x0);
+                f += static_cast<std::uint16_t>(fallSums[at] - fallBefore);
+                r += static_cast<std::uint16_t>(riseSums[at] - riseBefore);
+                fallBefore = fallSums[at];
+                riseBefore = riseSums[at];
+                falling[i * stride + column] = f;
+                rising[i * stride + column] = r;
+            }
+            continue;
+        }
         int f = 0;
         int r = 0;
         for (std::size_t i = 0; i + 1 < pieces; ++i) {
@@ -270,25 +430,48 @@ void MXSampler::getDiffLine(const VTMatrix& image, int centreY, float spacing, c
     // Strengths are sums of steps and never negative: a blocked row is -1,
     // and each pick is a plain scan for the first maximum.
     std::vector<int> open(static_cast<std::size_t>(bins));
+    // The first maximum of each block of rows: a pick scans the blocks and
+    // one block, and a blocked range rescans the blocks it touches.
+    const int block = 16;
+    const int blocks = (bins + block - 1) / block;
+    std::vector<int> blockBest(static_cast<std::size_t>(blocks));
+    const auto rescan = [&](int b) {
+        int best = -1;
+        int top = -1;
+        for (int row = b * block; row < std::min(bins, (b + 1) * block); ++row)
+            if (open[static_cast<std::size_t>(row)] > top) {
+                top = open[static_cast<std::size_t>(row)];
+                best = row;
+            }
+        blockBest[static_cast<std::size_t>(b)] = best;
+    };
     for (int k = 0; k < angles; ++k) {
         for (int polarity = 0; polarity < 2; ++polarity) {
             const int* strength = cell(k, polarity);
             std::copy(strength, strength + bins, open.begin());
+            for (int b = 0; b < blocks; ++b)
+                rescan(b);
             std::array<int, 5> slots{};
             int filled = 0;
             while (filled < 5) {
                 int best = -1;
                 int top = -1;
-                for (int row = 0; row < bins; ++row)
-                    if (open[static_cast<std::size_t>(row)] > top) {
+                for (int b = 0; b < blocks; ++b) {
+                    const int row = blockBest[static_cast<std::size_t>(b)];
+                    if (row >= 0 && open[static_cast<std::size_t>(row)] > top) {
                         top = open[static_cast<std::size_t>(row)];
                         best = row;
                     }
+                }
                 if (best < 0)
                     break;
                 slots[static_cast<std::size_t>(filled++)] = best;
-                for (int row = std::max(0, best - apart); row <= std::min(bins - 1, best + apart); ++row)
+                const int from = std::max(0, best - apart);
+                const int to = std::min(bins - 1, best + apart);
+                for (int row = from; row <= to; ++row)
                     open[static_cast<std::size_t>(row)] = -1;
+                for (int b = from / block; b <= to / block; ++b)
+                    rescan(b);
             }
             for (int s = filled; s < 5; ++s)
                 slots[static_cast<std::size_t>(s)] = slots[0];
@@ -414,50 +597,17 @@ void MXSampler::checkAngle(const VTMatrix& grey, const VTPoint_<int>& centre, fl
 
 int MXSampler::getLinePixVal(const VTMatrix& binary, const VTPoint_<int> line[2])
 {
-    const std::vector<VTPoint_<int>> pixels = linePixels(binary, line);
-    if (pixels.size() < 2)
-        return 0;
-    int sum = 0;
-    for (const VTPoint_<int>& p : pixels) {
-        const int v = at(binary, p);
-        sum += v > 100 ? v : 0;
-    }
-    return sum;
+    return pixelValue(binary, linePixels(binary, line));
 }
 
 float MXSampler::getWhiteLength(const VTMatrix& binary, const VTPoint_<int> line[2])
 {
-    const std::vector<VTPoint_<int>> pixels = linePixels(binary, line);
-    if (pixels.size() < 2)
-        return 0.0f;
-    int longest = 0;
-    int run = 0;
-    for (const VTPoint_<int>& p : pixels) {
-        run = at(binary, p) == 0 ? run + 1 : 0;
-        longest = std::max(longest, run);
-    }
-    return static_cast<float>(longest) / static_cast<float>(pixels.size());
+    return whiteLength(binary, linePixels(binary, line));
 }
 
 int MXSampler::calBlackSegment(const VTMatrix& binary, const VTPoint_<int> line[2], float pitch)
 {
-    const std::vector<VTPoint_<int>> pixels = linePixels(binary, line);
-    if (pixels.size() < 2)
-        return 0;
-    const int shortest = static_cast<int>(0.5f * pitch);
-    const int longest = static_cast<int>(1.5f * pitch + 1.0f);
-    int segments = 0;
-    int run = 0;
-    for (const VTPoint_<int>& p : pixels) {
-        if (at(binary, p) == 255) {
-            ++run;
-            continue;
-        }
-        if (run > shortest && run < longest)
-            ++segments;
-        run = 0;
-    }
-    return segments;
+    return blackSegments(binary, linePixels(binary, line), pitch);
 }
 
 bool MXSampler::moveLineToBorder(const VTMatrix& binary, VTPoint_<int> line[2], int side, int step, int maxDistance,
@@ -477,16 +627,14 @@ bool MXSampler::moveLineToBorder(const VTMatrix& binary, VTPoint_<int> line[2], 
     const int farLimit = maxDistance * 11 / 10;
     // Every probe is the start line moved by a whole number of pixels, and
     // the probes ahead of one step are the lines of the next: each offset is
-    // fitted and read once.
-    const VTPoint_<int> origin[2] = {line[0], line[1]};
+    // read once.
+    const MovedLines probes(binary, line, side);
     std::map<int, int> values;
     const auto valueAt = [&](int offset) {
         const auto known = values.find(offset);
         if (known != values.end())
             return known->second;
-        VTPoint_<int> probe[2] = {origin[0], origin[1]};
-        shift(probe, side, offset);
-        const int v = getLinePixVal(binary, probe);
+        const int v = pixelValue(binary, probes.pixels(offset));
         values.emplace(offset, v);
         return v;
     };
@@ -505,7 +653,8 @@ bool MXSampler::moveLineToBorder(const VTMatrix& binary, VTPoint_<int> line[2], 
         shift(line, side, n);
         at += n;
         if (moved >= farLimit) {
-            if (getWhiteLength(binary, line) < 0.5f && calBlackSegment(binary, line, otherPitch) > 2) {
+            const std::vector<VTPoint_<int>> pixels = probes.pixels(at);
+            if (whiteLength(binary, pixels) < 0.5f && blackSegments(binary, pixels, otherPitch) > 2) {
                 shift(line, side, 1);
                 return true;
             }

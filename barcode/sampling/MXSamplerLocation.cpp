@@ -1,12 +1,13 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include <opencv2/core.hpp>
+#include <opencv2/core/hal/hal.hpp>
 
 #include "falvex/VTBlur.h"
 #include "falvex/VTDataPriorIterater.h"
-#include "falvex/VTTransform.h"
 #include "ostrune/MathUtils.h"
 #include "ostrune/VTLineSegmentEnhanced.h"
 #include "sampling/MXSampler.h"
@@ -51,14 +52,38 @@ float distance(const VTPoint_<int>& a, const VTPoint_<int>& b)
     return std::hypot(static_cast<float>(a.x - b.x), static_cast<float>(a.y - b.y));
 }
 
-VTPoint_<float> apply(const VTMatrix& h, float x, float y)
+VTPoint_<float> apply(const cv::Matx33d& m, float x, float y)
 {
-    const cv::Mat& m = h.GetMat();
-    const double w = m.at<double>(2, 0) * x + m.at<double>(2, 1) * y + m.at<double>(2, 2);
+    const double w = m(2, 0) * x + m(2, 1) * y + m(2, 2);
     if (w == 0.0)
         return VTPoint_<float>(0.0f, 0.0f);
-    return VTPoint_<float>(static_cast<float>((m.at<double>(0, 0) * x + m.at<double>(0, 1) * y + m.at<double>(0, 2)) / w),
-                           static_cast<float>((m.at<double>(1, 0) * x + m.at<double>(1, 1) * y + m.at<double>(1, 2)) / w));
+    return VTPoint_<float>(static_cast<float>((m(0, 0) * x + m(0, 1) * y + m(0, 2)) / w),
+                           static_cast<float>((m(1, 0) * x + m(1, 1) * y + m(1, 2)) / w));
+}
+
+// The perspective map of four points onto four: the eight unknowns of the
+// map solved by elimination in place, as the library solves them, but
+// without its matrix objects. A singular system gives the zero map the
+// library gives.
+void perspective(const cv::Point2f* from, const cv::Point2f* to, cv::Matx33d& map)
+{
+    double a[8][8];
+    double b[8];
+    for (int i = 0; i < 4; ++i) {
+        a[i][0] = a[i + 4][3] = from[i].x;
+        a[i][1] = a[i + 4][4] = from[i].y;
+        a[i][2] = a[i + 4][5] = 1;
+        a[i][3] = a[i][4] = a[i][5] = a[i + 4][0] = a[i + 4][1] = a[i + 4][2] = 0;
+        a[i][6] = -from[i].x * to[i].x;
+        a[i][7] = -from[i].y * to[i].x;
+        a[i + 4][6] = -from[i].x * to[i].y;
+        a[i + 4][7] = -from[i].y * to[i].y;
+        b[i] = to[i].x;
+        b[i + 4] = to[i].y;
+    }
+    if (cv::hal::LU64f(&a[0][0], sizeof(a[0]), 8, b, sizeof(b[0]), 1) == 0)
+        std::fill(b, b + 8, 0.0);
+    map = cv::Matx33d(b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7], 1.0);
 }
 
 }  // namespace
@@ -104,15 +129,25 @@ void MXSampler::CalLocPoints(int cluster, int variant, int x, int y, int c, int 
 bool MXSampler::maybeLocModule(const VTMatrix& filtered, int cluster, const VTPoint_<int>* points) const
 {
     static const int kNear[5][2] = {{0, 0}, {-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+    const cv::Mat& f = filtered.GetMat();
     for (int k = 0; k < 3; ++k) {
         const unsigned char want = static_cast<unsigned char>(pixelValue(kPointColour[cluster][k]));
+        const int px = points[k].x;
+        const int py = points[k].y;
         bool seen = false;
-        for (const auto& n : kNear) {
-            const int x = points[k].x + n[0];
-            const int y = points[k].y + n[1];
-            if (filtered.isValidPoint(x, y) && filtered.GetMat().ptr<unsigned char>(y)[x] == want) {
-                seen = true;
-                break;
+        if (px >= 1 && py >= 1 && px + 1 < f.cols && py + 1 < f.rows) {
+            // The whole cross lies inside: no checks per pixel.
+            const unsigned char* row = f.ptr<unsigned char>(py) + px;
+            const std::ptrdiff_t step = static_cast<std::ptrdiff_t>(f.step[0]);
+            seen = row[0] == want || row[-1] == want || row[1] == want || row[-step] == want || row[step] == want;
+        } else {
+            for (const auto& n : kNear) {
+                const int x = px + n[0];
+                const int y = py + n[1];
+                if (x >= 0 && y >= 0 && x < f.cols && y < f.rows && f.ptr<unsigned char>(y)[x] == want) {
+                    seen = true;
+                    break;
+                }
             }
         }
         if (!seen)
@@ -124,33 +159,48 @@ bool MXSampler::maybeLocModule(const VTMatrix& filtered, int cluster, const VTPo
 int MXSampler::calModuleScore(int cluster, const VTPoint_<int>* points, int halfC, int halfD) const
 {
     const cv::Mat& img = m_work->GetMat();
-    // The clusters and turns of one search share most points: each
-    // diamond is counted once.
-    const bool cached = m_diamonds.size() == img.total() && m_diamondC == halfC && m_diamondD == halfD;
+    // The clusters and turns of one search share most points: each diamond
+    // inside the search's rectangle is counted once, from the rows' running
+    // dark counts.
+    const VTRect_<int>& r = m_diamondRect;
+    const bool cached = m_diamondC == halfC && m_diamondD == halfD && r.width > 0 && r.height > 0 &&
+                        m_diamonds.size() == static_cast<std::size_t>(r.width) * static_cast<std::size_t>(r.height);
     const std::vector<int> own = cached ? std::vector<int>() : diamondSpans(halfC, halfD);
     const std::vector<int>& spans = cached ? m_diamondSpans : own;
-    int count = 0;
-    for (int span : spans)
-        count += 2 * span + 1;
+    int count = cached ? m_diamondArea : 0;
+    if (!cached)
+        for (int span : spans)
+            count += 2 * span + 1;
+    const std::size_t stride = static_cast<std::size_t>(r.width) + 1;
     int sum = 0;
     for (int k = 0; k < 4; ++k) {
         const VTPoint_<int>& p = points[k];
         if (p.y - halfD < 0 || p.y + halfD >= img.rows || p.x - halfC < 0 || p.x + halfC >= img.cols)
             continue;
-        int* slot = cached ? &m_diamonds[static_cast<std::size_t>(p.y) * static_cast<std::size_t>(img.cols) +
-                                         static_cast<std::size_t>(p.x)]
-                           : nullptr;
-        int dark = slot ? *slot : -1;
-        if (dark < 0) {
-            dark = 0;
+        const bool inside = cached && p.x - halfC >= r.x && p.x + halfC < r.x + r.width && p.y - halfD >= r.y &&
+                            p.y + halfD < r.y + r.height;
+        int dark = 0;
+        if (inside) {
+            const int lx = p.x - r.x;
+            const int ly = p.y - r.y;
+            std::int16_t& slot = m_diamonds[static_cast<std::size_t>(ly) * static_cast<std::size_t>(r.width) +
+                                            static_cast<std::size_t>(lx)];
+            if (slot < 0) {
+                const std::uint16_t* prefix = m_darkPrefix.data() + static_cast<std::size_t>(ly - halfD) * stride;
+                for (int dy = -halfD; dy <= halfD; ++dy, prefix += stride) {
+                    const int span = spans[static_cast<std::size_t>(dy + halfD)];
+                    dark += prefix[lx + span + 1] - prefix[lx - span];
+                }
+                slot = static_cast<std::int16_t>(dark);
+            }
+            dark = slot;
+        } else {
             for (int dy = -halfD; dy <= halfD; ++dy) {
                 const int span = spans[static_cast<std::size_t>(dy + halfD)];
                 const unsigned char* row = img.ptr<unsigned char>(p.y + dy);
                 for (int x = p.x - span; x <= p.x + span; ++x)
                     dark += row[x] == 255 ? 1 : 0;
             }
-            if (slot)
-                *slot = dark;
         }
         const float x = static_cast<float>(dark) / static_cast<float>(count) * 1000.0f;
         sum = static_cast<int>(static_cast<float>(sum) + (kPointColour[cluster][k] == 1 ? 1000.0f - x : x));
@@ -171,13 +221,17 @@ void MXSampler::getPossibleLocModule(const VTMatrix& filtered, int cluster, int 
     LocationModule top[3];
     int topCount = 0;
     const cv::Mat& f = filtered.GetMat();
+    // The four points keep their offsets from the candidate pixel.
+    VTPoint_<int> offsets[4];
+    CalLocPoints(cluster, variant, 0, 0, c, d, offsets);
     for (int y = area.y0; y < area.y1; y += stepY) {
         const unsigned char* row = f.ptr<unsigned char>(y);
         for (int x = area.x0; x < area.x1; x += stepX) {
             if (row[x] != want)
                 continue;
             LocationModule m;
-            CalLocPoints(cluster, variant, x, y, c, d, m.points);
+            for (int k = 0; k < 4; ++k)
+                m.points[k] = VTPoint_<int>(x + offsets[k].x, y + offsets[k].y);
             if (!maybeLocModule(filtered, cluster, m.points))
                 continue;
             m.score = m.baseScore = calModuleScore(cluster, m.points, c / 2, d / 2);
@@ -283,13 +337,13 @@ int MXSampler::findRealLocPoints(ModuleList lists[6], const VTPoint_<int>& centr
         completePairs += pairComplete[p] ? 1 : 0;
     }
 
-    std::vector<VTPoint_<float>> grid(4);
-    std::vector<VTPoint_<float>> grid10(4);
+    cv::Point2f grid[4];
+    cv::Point2f grid10[4];
     std::vector<AmbiguousIndexValuesInfo> choices(4);
     for (int k = 0; k < 4; ++k) {
         const VTPoint_<int>& g = gridPoint(ranked[k], 0);
-        grid[k] = VTPoint_<float>(static_cast<float>(g.x), static_cast<float>(g.y));
-        grid10[k] = VTPoint_<float>(10.0f * g.x, 10.0f * g.y);
+        grid[k] = cv::Point2f(static_cast<float>(g.x), static_cast<float>(g.y));
+        grid10[k] = cv::Point2f(10.0f * g.x, 10.0f * g.y);
         choices[k].position = k;
         for (int v = 0; v < static_cast<int>(lists[ranked[k]].size()); ++v)
             choices[k].values.push_back(v);
@@ -302,17 +356,17 @@ int MXSampler::findRealLocPoints(ModuleList lists[6], const VTPoint_<int>& centr
     do {
         ++tried;
         const std::vector<int>& pick = combinations.curWords;
-        std::vector<VTPoint_<float>> image(4);
+        cv::Point2f image[4];
         LocationModule chosen[6];
         for (int k = 0; k < 4; ++k) {
             chosen[k] = lists[ranked[k]][static_cast<std::size_t>(pick[static_cast<std::size_t>(k)])];
-            image[k] = VTPoint_<float>(static_cast<float>(chosen[k].points[0].x),
-                                       static_cast<float>(chosen[k].points[0].y));
+            image[k] = cv::Point2f(static_cast<float>(chosen[k].points[0].x),
+                                   static_cast<float>(chosen[k].points[0].y));
         }
-        VTRef<VTMatrix> toImage = VTTransform::GetPerspectiveTransform(grid, image);
-        VTRef<VTMatrix> toGrid = VTTransform::GetPerspectiveTransform(image, grid10);
-        if (!toImage || !toGrid || toImage->empty() || toGrid->empty())
-            continue;
+        cv::Matx33d toImage;
+        cv::Matx33d toGrid;
+        perspective(grid, image, toImage);
+        perspective(image, grid10, toGrid);
         int avg = 0;
         for (int k = 0; k < 4; ++k)
             avg += chosen[k].baseScore / n;
@@ -320,7 +374,7 @@ int MXSampler::findRealLocPoints(ModuleList lists[6], const VTPoint_<int>& centr
         for (int k = 4; k < n; ++k) {
             const ModuleList& list = lists[ranked[k]];
             const VTPoint_<int>& g = gridPoint(ranked[k], 0);
-            const VTPoint_<float> pf = apply(*toImage, static_cast<float>(g.x), static_cast<float>(g.y));
+            const VTPoint_<float> pf = apply(toImage, static_cast<float>(g.x), static_cast<float>(g.y));
             // A wild combination can map the cluster far off (or to no
             // number): no candidate lies near it, and its offsets would not
             // fit an int.
@@ -348,7 +402,7 @@ int MXSampler::findRealLocPoints(ModuleList lists[6], const VTPoint_<int>& centr
             extraScores += hit ? bestScore : 0;
         }
 
-        VTPoint_<float> mappedCentre = apply(*toGrid, static_cast<float>(centre.x), static_cast<float>(centre.y));
+        VTPoint_<float> mappedCentre = apply(toGrid, static_cast<float>(centre.x), static_cast<float>(centre.y));
         VTPoint_<float> pairPoints[3][2];
         float sumX = 0.0f, sumY = 0.0f, sumLength = 0.0f, lastLength = 0.0f;
         for (int p = 0; p < 3; ++p) {
@@ -358,7 +412,7 @@ int MXSampler::findRealLocPoints(ModuleList lists[6], const VTPoint_<int>& centr
                 const int cluster = p + 3 * side;
                 const int k = static_cast<int>(std::find(ranked, ranked + n, cluster) - ranked);
                 const VTPoint_<int>& q = chosen[k].points[0];
-                pairPoints[p][side] = apply(*toGrid, static_cast<float>(q.x), static_cast<float>(q.y));
+                pairPoints[p][side] = apply(toGrid, static_cast<float>(q.x), static_cast<float>(q.y));
             }
             const float dx = (pairPoints[p][0].x + pairPoints[p][1].x) / 2.0f - mappedCentre.x;
             const float dy = (pairPoints[p][0].y + pairPoints[p][1].y) / 2.0f - mappedCentre.y;
@@ -412,10 +466,47 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
     const int c = MathUtils::round(a / 10.0f);
     const int d = MathUtils::round(b / 10.0f);
     SearchArea areas[2][6];
-    m_diamonds.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), -1);
     m_diamondC = c / 2;
     m_diamondD = d / 2;
     m_diamondSpans = diamondSpans(m_diamondC, m_diamondD);
+    m_diamondArea = 0;
+    for (int span : m_diamondSpans)
+        m_diamondArea += 2 * span + 1;
+    // The candidates lie in the search windows and their confirming modules
+    // within one and a half modules of them: the diamonds read lie in the
+    // windows' union widened by that and a diamond's half extent.
+    initSearchAreaInner(centre, a, b, areas);
+    int rx0 = w, ry0 = h, rx1 = 0, ry1 = 0;
+    for (const auto& set : areas)
+        for (const SearchArea& area : set)
+            if (area.x0 < area.x1 && area.y0 < area.y1) {
+                rx0 = std::min(rx0, area.x0), ry0 = std::min(ry0, area.y0);
+                rx1 = std::max(rx1, area.x1), ry1 = std::max(ry1, area.y1);
+            }
+    const int reach = 2 * std::max(c, d) + std::max(m_diamondC, m_diamondD) + 2;
+    rx0 = std::max(0, rx0 - reach), ry0 = std::max(0, ry0 - reach);
+    rx1 = std::min(w, rx1 + reach), ry1 = std::min(h, ry1 + reach);
+    // Counts are kept in 16 bits, to keep the tables small.
+    const bool small = m_diamondArea <= 32767 && rx1 - rx0 < 65535;
+    m_diamondRect = small && rx0 < rx1 && ry0 < ry1 ? VTRect_<int>(rx0, ry0, rx1 - rx0, ry1 - ry0)
+                                                    : VTRect_<int>(0, 0, 0, 0);
+    const int rw = m_diamondRect.width;
+    const int rh = m_diamondRect.height;
+    m_diamonds.assign(static_cast<std::size_t>(rw) * static_cast<std::size_t>(rh), -1);
+    // Dark pixels left of each column of the rectangle, row by row.
+    const cv::Mat& work = binary.GetMat();
+    m_darkPrefix.resize(static_cast<std::size_t>(rh) * (static_cast<std::size_t>(rw) + 1));
+    for (int y = 0; y < rh; ++y) {
+        const unsigned char* row = work.ptr<unsigned char>(ry0 + y) + rx0;
+        std::uint16_t* prefix =
+            m_darkPrefix.data() + static_cast<std::size_t>(y) * (static_cast<std::size_t>(rw) + 1);
+        int dark = 0;
+        prefix[0] = 0;
+        for (int x = 0; x < rw; ++x) {
+            dark += row[x] == 255 ? 1 : 0;
+            prefix[x + 1] = static_cast<std::uint16_t>(dark);
+        }
+    }
 
     int bestTotal = 0;
     bool bestMirrored = false;
@@ -429,7 +520,6 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
         if (!passes[pass])
             continue;
         mirrored = pass == 1;
-        initSearchAreaInner(centre, a, b, areas);
         for (int v = 0; v < 4; ++v) {
             ModuleList lists[6];
             for (int i = 0; i < 6; ++i) {
@@ -455,6 +545,8 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
     mirrored = wasMirrored;
     m_work = nullptr;
     m_diamonds.clear();
+    m_darkPrefix.clear();
+    m_diamondRect = VTRect_<int>();
     if (bestTotal < 700)
         return -1;
     if (bestMirrored)

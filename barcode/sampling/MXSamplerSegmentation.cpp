@@ -1,7 +1,12 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <numeric>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "falvex/VTTransform.h"
 #include "ostrune/MathUtils.h"
@@ -64,6 +69,28 @@ VTMatrix stripOf(const VTMatrix& grey, const std::vector<int>& imageRows)
     return VTMatrix(strip);
 }
 
+// The sum of |a[x] - b[x]| over n pixels (b null: of a[x]).
+long long absoluteSum(const unsigned char* a, const unsigned char* b, int n)
+{
+    long long s = 0;
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    __m128i total = zero;
+    for (; x + 16 <= n; x += 16) {
+        const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x));
+        const __m128i v = b ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x)) : zero;
+        total = _mm_add_epi64(total, _mm_sad_epu8(u, v));
+    }
+    alignas(16) long long lanes[2];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), total);
+    s = lanes[0] + lanes[1];
+#endif
+    for (; x < n; ++x)
+        s += b ? std::abs(static_cast<int>(a[x]) - static_cast<int>(b[x])) : a[x];
+    return s;
+}
+
 }  // namespace
 
 std::vector<long long> MXSampler::getGrayCount(const VTMatrix& img, int x0, int x1, int y0, int y1)
@@ -72,10 +99,7 @@ std::vector<long long> MXSampler::getGrayCount(const VTMatrix& img, int x0, int 
     const cv::Mat& m = img.GetMat();
     for (int y = y0; y <= y1; ++y) {
         const unsigned char* row = m.ptr<unsigned char>(y);
-        long long s = 0;
-        for (int x = x0; x <= x1; ++x)
-            s += row[x];
-        sums.push_back(s);
+        sums.push_back(x1 >= x0 ? absoluteSum(row + x0, nullptr, x1 - x0 + 1) : 0);
     }
     return sums;
 }
@@ -88,10 +112,7 @@ std::vector<long long> MXSampler::findGradStep(const VTMatrix& img, int x0, int 
     for (int i = 0; i < n; ++i) {
         const unsigned char* a = m.ptr<unsigned char>(y0 + i);
         const unsigned char* b = m.ptr<unsigned char>(y0 + i + 1);
-        long long s = 0;
-        for (int x = x0; x <= x1; ++x)
-            s += std::abs(static_cast<int>(a[x]) - static_cast<int>(b[x]));
-        grad.push_back(s);
+        grad.push_back(x1 >= x0 ? absoluteSum(a + x0, b + x0, x1 - x0 + 1) : 0);
     }
     return grad;
 }
@@ -513,10 +534,28 @@ void MXSampler::calBits(const VTMatrix& binary, const VTMatrix* grey, VTRef<VTMa
         greyGrid = MakeRef<VTMatrix>(kRows, kCols, grey->GetMat().type(), 0, true);
     auto bits = MakeRef<zxing::BitMatrix>(kCols, kRows);
     const bool boundaries = rows.size() == 34;
+    // A module row's cells share its pixel rows: the dark pixels of each
+    // column of the band, summed left to right, count every cell at once
+    // as isBlackRect would.
+    const cv::Mat& m = binary.GetMat();
+    std::vector<std::uint16_t> columnDark(static_cast<std::size_t>(m.cols));
+    std::vector<int> darkLeft(static_cast<std::size_t>(m.cols) + 1);
+    const bool counted = m.rows < 65536;
     for (int i = 0; i < kRows; ++i) {
         const std::vector<int>& list = i % 2 == 0 ? even : odd;
         const int y0 = rows[static_cast<std::size_t>(i)];
         const int y1 = boundaries ? rows[static_cast<std::size_t>(i + 1)] : y0 + 1;
+        if (counted) {
+            std::fill(columnDark.begin(), columnDark.end(), std::uint16_t(0));
+            for (int y = std::max(0, y0); y < std::min(m.rows, y1); ++y) {
+                const unsigned char* row = m.ptr<unsigned char>(y);
+                std::uint16_t* column = columnDark.data();
+                for (int x = 0; x < m.cols; ++x)
+                    column[x] = static_cast<std::uint16_t>(column[x] + (row[x] == 255 ? 1 : 0));
+            }
+            for (std::size_t x = 0; x < columnDark.size(); ++x)
+                darkLeft[x + 1] = darkLeft[x] + columnDark[x];
+        }
         for (int j = 0; j < kCols; ++j) {
             if (i % 2 == 1 && j == kCols - 1)
                 continue;
@@ -529,7 +568,18 @@ void MXSampler::calBits(const VTMatrix& binary, const VTMatrix* grey, VTRef<VTMa
                 const int gx = std::min(std::max((x0 + x1) / 2, 0), grey->cols() - 1);
                 greyGrid->GetMat().ptr<unsigned char>(i)[j] = grey->GetMat().ptr<unsigned char>(gy)[gx];
             }
-            if (isBlackRect(binary, x0, y0, x1, y1))
+            bool dark = false;
+            if (counted) {
+                const int from = std::max(0, x0 + 1);
+                const int to = std::min(m.cols, x1);
+                const int inside = from < to ? darkLeft[static_cast<std::size_t>(to)] -
+                                                   darkLeft[static_cast<std::size_t>(from)]
+                                             : 0;
+                dark = 2 * inside > (x1 - x0) * (y1 - y0);
+            } else {
+                dark = isBlackRect(binary, x0, y0, x1, y1);
+            }
+            if (dark)
                 bits->set(j, i);
         }
     }

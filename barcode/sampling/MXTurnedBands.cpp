@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "falvex/VTTransform.h"
 
@@ -63,7 +68,9 @@ bool TurnedBands(const VTMatrix& grey, double degrees, const std::vector<std::pa
             }
             const int* rowDx = dx.data();
             const int* rowDy = dy.data();
-            for (int x = from; x < to; ++x) {
+            // One output pixel; one whose source square lies wholly outside
+            // the image stays white.
+            const auto one = [&](int x) {
                 // Arithmetic shifts: positions left of or above the image
                 // round down as well.
                 const int fx = (x0 + rowDx[x]) >> 5;
@@ -79,14 +86,79 @@ bool TurnedBands(const VTMatrix& grey, double degrees, const std::vector<std::pa
                     v0 = p[0], v1 = p[1], v2 = p[step], v3 = p[step + 1];
                 } else {
                     if (sx >= sw || sx + 1 < 0 || sy >= sh || sy + 1 < 0)
-                        continue;
+                        return;
                     v0 = pixel(sx, sy), v1 = pixel(sx + 1, sy), v2 = pixel(sx, sy + 1), v3 = pixel(sx + 1, sy + 1);
                 }
                 // The warp's 32 * t rounded at 2^15 is t rounded at 2^10,
                 // and t never exceeds 255 * 2^10.
                 const int t = (32 - ay) * ((32 - ax) * v0 + ax * v1) + ay * ((32 - ax) * v2 + ax * v3);
                 row[x] = static_cast<unsigned char>((t + 512) >> 10);
+            };
+            int x = from;
+#if defined(__SSE2__)
+            // Four pixels at a time while their squares lie inside the image:
+            // the same sums, two products per pair of neighbours.
+            if (sw < 32768 && sh < 32768 && step < 32768) {
+                const __m128i origin = _mm_set_epi32(0, 0, y0, x0);
+                const __m128i ox = _mm_shuffle_epi32(origin, 0x00);
+                const __m128i oy = _mm_shuffle_epi32(origin, 0x55);
+                const __m128i low5 = _mm_set1_epi32(31);
+                const __m128i full = _mm_set1_epi32(32);
+                const __m128i lowByte = _mm_set1_epi32(0xFF);
+                const __m128i highByte = _mm_set1_epi32(0xFF00);
+                const __m128i maxX = _mm_set1_epi32(sw - 1);
+                const __m128i maxY = _mm_set1_epi32(sh - 1);
+                const __m128i minusOne = _mm_set1_epi32(-1);
+                const __m128i rowAndOne = _mm_set1_epi32(static_cast<int>((static_cast<unsigned>(step) << 16) | 1u));
+                const __m128i half = _mm_set1_epi32(512);
+                for (; x + 4 <= to; x += 4) {
+                    const __m128i fx =
+                        _mm_srai_epi32(_mm_add_epi32(ox, _mm_loadu_si128(reinterpret_cast<const __m128i*>(rowDx + x))), 5);
+                    const __m128i fy =
+                        _mm_srai_epi32(_mm_add_epi32(oy, _mm_loadu_si128(reinterpret_cast<const __m128i*>(rowDy + x))), 5);
+                    const __m128i sx = _mm_srai_epi32(fx, 5);
+                    const __m128i sy = _mm_srai_epi32(fy, 5);
+                    const __m128i inside = _mm_and_si128(
+                        _mm_and_si128(_mm_cmpgt_epi32(sx, minusOne), _mm_cmpgt_epi32(maxX, sx)),
+                        _mm_and_si128(_mm_cmpgt_epi32(sy, minusOne), _mm_cmpgt_epi32(maxY, sy)));
+                    if (_mm_movemask_epi8(inside) != 0xFFFF) {
+                        for (int k = 0; k < 4; ++k)
+                            one(x + k);
+                        continue;
+                    }
+                    // sy * step + sx from the 16-bit pair (sx, sy).
+                    alignas(16) int offsets[4];
+                    _mm_store_si128(reinterpret_cast<__m128i*>(offsets),
+                                    _mm_madd_epi16(_mm_or_si128(sx, _mm_slli_epi32(sy, 16)), rowAndOne));
+                    int top[4];
+                    int bottom[4];
+                    for (int k = 0; k < 4; ++k) {
+                        const unsigned char* q = base + offsets[k];
+                        top[k] = q[0] | (q[1] << 8);
+                        bottom[k] = q[step] | (q[step + 1] << 8);
+                    }
+                    const __m128i upper = _mm_set_epi32(top[3], top[2], top[1], top[0]);
+                    const __m128i lower = _mm_set_epi32(bottom[3], bottom[2], bottom[1], bottom[0]);
+                    // Neighbour pairs as 16-bit lanes (left, right).
+                    const __m128i upperPairs =
+                        _mm_or_si128(_mm_and_si128(upper, lowByte), _mm_slli_epi32(_mm_and_si128(upper, highByte), 8));
+                    const __m128i lowerPairs =
+                        _mm_or_si128(_mm_and_si128(lower, lowByte), _mm_slli_epi32(_mm_and_si128(lower, highByte), 8));
+                    const __m128i ax = _mm_and_si128(fx, low5);
+                    const __m128i ay = _mm_and_si128(fy, low5);
+                    const __m128i wx = _mm_or_si128(_mm_sub_epi32(full, ax), _mm_slli_epi32(ax, 16));
+                    const __m128i wy = _mm_or_si128(_mm_sub_epi32(full, ay), _mm_slli_epi32(ay, 16));
+                    const __m128i rows =
+                        _mm_or_si128(_mm_madd_epi16(upperPairs, wx), _mm_slli_epi32(_mm_madd_epi16(lowerPairs, wx), 16));
+                    const __m128i t = _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(rows, wy), half), 10);
+                    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(t, t), _mm_setzero_si128());
+                    const int packed = _mm_cvtsi128_si32(bytes);
+                    std::memcpy(row + x, &packed, 4);
+                }
             }
+#endif
+            for (; x < to; ++x)
+                one(x);
         }
     }
     turned.SetMat(out);

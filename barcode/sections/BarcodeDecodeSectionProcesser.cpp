@@ -232,9 +232,8 @@ int BarcodeDecodeSectionProcesser::DecodeCodeArea(VTRef<LocalizedBarcodeObject> 
             }
             continue;
         }
-        VTRef<VTMatrix> toSource = MakeRef<VTMatrix>();
-        if (const VTMatrix* m = process->GetTransformMatToSourceImage())
-            toSource = MakeRef<VTMatrix>(m->Clone());
+        const VTMatrix* m = process->GetTransformMatToSourceImage();
+        VTRef<VTMatrix> toSource = m ? MakeRef<VTMatrix>(m->Clone()) : MakeRef<VTMatrix>();
         VTRef<KJQDecodeResultAndTransformMat> pair = MakeRef<KJQDecodeResultAndTransformMat>(element, toSource);
         const int confidence = element->GetConfidence();
         if (!fastScan || collected.empty()) {

@@ -268,8 +268,10 @@ void DeblurModeOperations::InitBinParam(
         driver->CreateDecodeUnit(units, mode, i, image, zone, blockSizes, thresholds, flags, useThresholdValues,
                                  zoneFormats, formats, specifications);
     // The order mixes keys, so it is no strict weak order: a merge sort
-    // stays within the attempts whatever it meets.
-    std::stable_sort(units.begin(), units.end(), ThreadUnitCompare);
+    // stays within the attempts whatever it meets. One attempt needs none
+    // (nor its buffer and copies).
+    if (units.size() > 1)
+        std::stable_sort(units.begin(), units.end(), ThreadUnitCompare);
     AjustUPCEANOrder(units, 0, static_cast<int>(units.size()) - 1);
 }
 

@@ -27,9 +27,33 @@ bool IsOperateMat(const VTMatrix* m)
     return m && m->rows() == 3 && m->cols() == 3 && m->type() == CV_64FC1;
 }
 
-// m := step * m, m sharing the product.
+cv::Mat Eye3()
+{
+    cv::Mat eye(3, 3, CV_64FC1);
+    double* d = eye.ptr<double>();
+    for (int k = 0; k < 9; ++k)
+        d[k] = k % 4 == 0 ? 1.0 : 0.0;
+    return eye;
+}
+
+// m := step * m, m taking a new product (others may share its old one).
+// Two 3x3 doubles are multiplied here, summed in OpenCV's order, so the
+// product is the same to the bit without its expression and dispatch.
 void LeftMultiply(VTMatrix* m, const cv::Mat& step)
 {
+    const cv::Mat& right = m->GetMat();
+    if (step.rows == 3 && step.cols == 3 && step.type() == CV_64FC1 && right.rows == 3 && right.cols == 3 &&
+        right.type() == CV_64FC1) {
+        cv::Mat product(3, 3, CV_64FC1);
+        for (int r = 0; r < 3; ++r) {
+            const double* a = step.ptr<double>(r);
+            double* out = product.ptr<double>(r);
+            for (int c = 0; c < 3; ++c)
+                out[c] = a[0] * right.at<double>(0, c) + a[1] * right.at<double>(1, c) + a[2] * right.at<double>(2, c);
+        }
+        m->SetMat(product);
+        return;
+    }
     RunOpenCvGuarded("operate matrix", [&] { m->SetMat(cv::Mat(step * m->GetMat())); });
 }
 
@@ -77,14 +101,25 @@ cv::Mat ClockwiseTurn(const cv::Mat& src)
 
 VTRef<VTMatrix> VTTransform::GetIdentityMatrix()
 {
-    return NewMatrix(cv::Mat::eye(3, 3, CV_64FC1));
+    return NewMatrix(Eye3());
+}
+
+bool VTTransform::IsIdentityMatrix(const VTMatrix* m)
+{
+    if (!IsOperateMat(m))
+        return false;
+    const double* d = m->GetMat().ptr<double>(0);
+    const double* e = m->GetMat().ptr<double>(1);
+    const double* f = m->GetMat().ptr<double>(2);
+    return d[0] == 1.0 && d[1] == 0.0 && d[2] == 0.0 && e[0] == 0.0 && e[1] == 1.0 && e[2] == 0.0 && f[0] == 0.0 &&
+           f[1] == 0.0 && f[2] == 1.0;
 }
 
 void VTTransform::AddShiftToOperateMat(VTMatrix* m, int x, int y)
 {
     if (!IsOperateMat(m))
         return;
-    cv::Mat step = cv::Mat::eye(3, 3, CV_64FC1);
+    cv::Mat step = Eye3();
     step.at<double>(0, 2) = -x;
     step.at<double>(1, 2) = -y;
     LeftMultiply(m, step);
@@ -94,7 +129,7 @@ void VTTransform::AddScaleTimeToOperateMat(VTMatrix* m, double sx, double sy)
 {
     if (!IsOperateMat(m))
         return;
-    cv::Mat step = cv::Mat::eye(3, 3, CV_64FC1);
+    cv::Mat step = Eye3();
     step.at<double>(0, 0) = sx;
     step.at<double>(1, 1) = sy;
     LeftMultiply(m, step);
@@ -104,7 +139,7 @@ void VTTransform::AddRotateMatToOperateMat(VTMatrix* m, const VTMatrix* r)
 {
     if (!IsOperateMat(m) || !r || r->rows() != 2 || r->cols() != 3 || r->type() != CV_64FC1)
         return;
-    cv::Mat step = cv::Mat::eye(3, 3, CV_64FC1);
+    cv::Mat step = Eye3();
     r->GetMat().copyTo(step(cv::Rect(0, 0, 3, 2)));
     LeftMultiply(m, step);
 }

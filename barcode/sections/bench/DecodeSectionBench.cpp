@@ -59,6 +59,7 @@ void BM_DecodeSection100Zones(benchmark::State& state)
         symbols.push_back(bed.placeQr(dir, "ZONE" + std::to_string(k), 20 + (k % 5) * 120, 20 + (k / 5) * 110));
     symboltools::removeTempDir(dir);
     double outside = 0.0, inside = 0.0;
+    long zonesRun = 0;
     for (auto _ : state) {
         std::chrono::steady_clock::duration total{};
         timed.decoding = {};
@@ -89,8 +90,12 @@ void BM_DecodeSection100Zones(benchmark::State& state)
         const double decoders = std::chrono::duration<double>(timed.decoding).count();
         outside += std::chrono::duration<double>(total).count() - decoders;
         inside += decoders;
+        zonesRun += 5 * static_cast<long>(symbols.size());
     }
     state.counters["outside"] = inside > 0 ? outside / inside : 0.0;
+    // The same as microseconds a zone, to see which side moved.
+    state.counters["outside_us"] = zonesRun > 0 ? 1e6 * outside / zonesRun : 0.0;
+    state.counters["decoders_us"] = zonesRun > 0 ? 1e6 * inside / zonesRun : 0.0;
 }
 BENCHMARK(BM_DecodeSection100Zones)->Unit(benchmark::kMillisecond);
 

@@ -2,13 +2,15 @@
 
 #include <opencv2/core.hpp>
 
+#include "falvex/VTTransform.h"
+
 namespace veltrosan {
 
 namespace {
 
 VTRef<VTMatrix> Identity()
 {
-    return VTRef<VTMatrix>(new VTMatrix(cv::Mat::eye(3, 3, CV_64F)));
+    return VTTransform::GetIdentityMatrix();
 }
 
 int ChannelsOf(VTSourceImageObject* sourceImage)
@@ -47,7 +49,9 @@ VTMatrix* DP_CommonBase::GetTransformMatToSourceImage()
     if (!m_transform)
         return nullptr;
     m_inverseTransform = VTRef<VTMatrix>(new VTMatrix(m_transform->Clone()));
-    m_inverseTransform->Invert();
+    // Most processes keep the source image's own frame: nothing to invert.
+    if (!VTTransform::IsIdentityMatrix(m_inverseTransform.get()))
+        m_inverseTransform->Invert();
     return m_inverseTransform.get();
 }
 
@@ -78,6 +82,13 @@ void DP_CommonBase::UpdateTransformMatrix()
 {
     if (!m_transformOutput)
         return;
+    // The source image's own frame is written as it is: the inverse is
+    // made only when someone asks for it.
+    if (!m_inverseTransform && VTTransform::IsIdentityMatrix(m_transform.get())) {
+        for (int k = 0; k < 9; ++k)
+            m_transformOutput[k] = k % 4 == 0 ? 1.0 : 0.0;
+        return;
+    }
     VTMatrix* inverse = GetTransformMatToSourceImage();
     if (!inverse || inverse->rows() != 3 || inverse->cols() != 3 || inverse->type() != CV_64F)
         return;

@@ -12,6 +12,7 @@
 #include "falvex/DataProcessHelpers.h"
 #include "falvex/ImageCacheManager.h"
 #include "falvex/ModeHashValue.h"
+#include "falvex/VTTransform.h"
 
 using namespace veltrosan;
 
@@ -117,6 +118,32 @@ TEST(DataProcess, ChainComputesFromTheFirstMissingStageAndDropsParents)
     EXPECT_DOUBLE_EQ(buffer[8], 1.0);
     ASSERT_TRUE(first->GetTransformMatToSourceImage());
     EXPECT_DOUBLE_EQ(first->GetTransformMatToSourceImage()->GetMat().at<double>(0, 0), 0.5);
+}
+
+// A stage in the source image's own frame maps back by the identity; a
+// moved one by the inverse of its move.
+TEST(DataProcess, TransformToSourceUndoesTheStagesMove)
+{
+    VTRef<VTSourceImageObject> source = MakeSource(1);
+    VTRef<SourceStage> stage(new SourceStage(source.get()));
+    double buffer[9] = {0};
+    stage->SetTransformMatrix(buffer);
+    const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    for (int k = 0; k < 9; ++k)
+        EXPECT_EQ(buffer[k], identity[k]) << k;
+
+    VTRef<VTMatrix> moved = VTTransform::GetIdentityMatrix();
+    VTTransform::AddScaleTimeToOperateMat(moved.get(), 4, 4);
+    VTTransform::AddShiftToOperateMat(moved.get(), 8, -12);
+    stage->UpdateTransMatFromSrcImg(moved);
+    // Source (3, 5) lies at (4, 32) in the stage's image.
+    EXPECT_DOUBLE_EQ(buffer[0], 0.25);
+    EXPECT_DOUBLE_EQ(buffer[2], 2.0);
+    EXPECT_DOUBLE_EQ(buffer[5], -3.0);
+    VTPoint_<float> back;
+    VTTransform::CalOperatePt(VTPoint_<float>(4, 32), back, stage->GetTransformMatToSourceImage());
+    EXPECT_FLOAT_EQ(back.x, 3.0f);
+    EXPECT_FLOAT_EQ(back.y, 5.0f);
 }
 
 TEST(DataProcess, StageWithoutOutputIsNotRetried)

@@ -1,6 +1,6 @@
 #include "falvex/ParameterNodeBase.h"
 
-#include <cstdio>
+#include <string>
 
 #include "falvex/DataProcessHashIds.h"
 #include "falvex/SectionDependencyGraph.h"
@@ -15,9 +15,7 @@ namespace {
 
 std::string StageText(IntermediateResultUnitType stage)
 {
-    char text[16];
-    std::snprintf(text, sizeof(text), "%d", static_cast<int>(stage));
-    return text;
+    return std::to_string(static_cast<int>(stage));
 }
 
 }  // namespace

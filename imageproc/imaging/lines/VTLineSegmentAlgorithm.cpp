@@ -13,6 +13,11 @@ void VTLineSegmentAlgorithm::FitLine(VT_LineSegmentEnhanced& seg, const std::vec
     double line[4] = {0, 0, 0, 0};
     if (!VTFitLine::FitLine(points, line, 6, 0, 0.01, 0.01))
         return;
+    ClipLine(seg, line, width, height);
+}
+
+void VTLineSegmentAlgorithm::ClipLine(VT_LineSegmentEnhanced& seg, const double line[4], int width, int height)
+{
     const double vx = line[0], vy = line[1], x0 = line[2], y0 = line[3];
     double ends[2][2];
     if (vx == 0.0) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include <opencv2/core.hpp>
@@ -175,6 +176,69 @@ TEST(VTTransform, OperateMatrixCarriesPoints)
     VTPoint_<int> untouched(-7, -7);
     VTTransform::CalOperatePt(VTPoint_<int>(1, 1), untouched, nullptr);
     EXPECT_EQ(untouched.x, -7);
+}
+
+// Each step is multiplied on the left to the bit as OpenCV multiplies, and
+// the operate matrix takes a new product: a matrix sharing its old pixels
+// keeps them.
+TEST(VTTransform, OperateMatrixStepsMultiplyAsOpenCvDoes)
+{
+    cv::RNG rng(29);
+    for (int k = 0; k < 50; ++k) {
+        cv::Mat start(3, 3, CV_64FC1);
+        rng.fill(start, cv::RNG::UNIFORM, -500.0, 500.0);
+        if (k % 2)
+            start.row(2) = (cv::Mat_<double>(1, 3) << 0.0, 0.0, 1.0);
+        const int dx = rng.uniform(-700, 700), dy = rng.uniform(-700, 700);
+        const double sx = rng.uniform(0.1, 8.0), sy = rng.uniform(0.1, 8.0);
+        VTRef<VTMatrix> rotation =
+            VTTransform::GetRotationMatrix(VTPoint_<float>(rng.uniform(0.f, 640.f), 40.5f), rng.uniform(0.0, 360.0), 1.0);
+        cv::Mat perspective(3, 3, CV_64FC1);
+        rng.fill(perspective, cv::RNG::UNIFORM, -2.0, 2.0);
+        VTMatrix perspectiveStep(perspective);
+
+        cv::Mat shiftStep = cv::Mat::eye(3, 3, CV_64FC1), scaleStep = cv::Mat::eye(3, 3, CV_64FC1);
+        cv::Mat rotateStep = cv::Mat::eye(3, 3, CV_64FC1);
+        shiftStep.at<double>(0, 2) = -dx;
+        shiftStep.at<double>(1, 2) = -dy;
+        scaleStep.at<double>(0, 0) = sx;
+        scaleStep.at<double>(1, 1) = sy;
+        rotation->GetMat().copyTo(rotateStep(cv::Rect(0, 0, 3, 2)));
+        cv::Mat expected = start.clone();
+        for (const cv::Mat* step : {&shiftStep, &scaleStep, &rotateStep, &perspective})
+            expected = *step * expected;
+
+        VTMatrix m(start);
+        const VTMatrix sharer(m);
+        VTTransform::AddShiftToOperateMat(&m, dx, dy);
+        VTTransform::AddScaleTimeToOperateMat(&m, sx, sy);
+        VTTransform::AddRotateMatToOperateMat(&m, rotation.get());
+        VTTransform::AddPrespectiveMatToOperateMat(&m, &perspectiveStep);
+        ASSERT_EQ(m.GetMat().type(), CV_64FC1);
+        EXPECT_EQ(0, std::memcmp(expected.ptr<double>(), m.GetMat().ptr<double>(), 9 * sizeof(double))) << k;
+        EXPECT_EQ(0, std::memcmp(start.ptr<double>(), sharer.GetMat().ptr<double>(), 9 * sizeof(double))) << k;
+    }
+}
+
+TEST(VTTransform, IdentityIsExact)
+{
+    VTRef<VTMatrix> identity = VTTransform::GetIdentityMatrix();
+    ASSERT_EQ(identity->GetMat().type(), CV_64FC1);
+    EXPECT_TRUE(SameMat(identity->GetMat(), cv::Mat::eye(3, 3, CV_64FC1)));
+    EXPECT_TRUE(VTTransform::IsIdentityMatrix(identity.get()));
+
+    cv::Mat nearly = cv::Mat::eye(3, 3, CV_64FC1);
+    nearly.at<double>(2, 0) = 1e-300;
+    cv::Mat shifted = cv::Mat::eye(3, 3, CV_64FC1);
+    shifted.at<double>(1, 2) = -1;
+    cv::Mat single;
+    cv::Mat(cv::Mat::eye(3, 3, CV_64FC1)).convertTo(single, CV_32FC1);
+    const cv::Mat others[] = {nearly, shifted, single, cv::Mat::eye(2, 3, CV_64FC1), cv::Mat()};
+    for (const cv::Mat& other : others) {
+        VTMatrix m(other);
+        EXPECT_FALSE(VTTransform::IsIdentityMatrix(&m)) << other;
+    }
+    EXPECT_FALSE(VTTransform::IsIdentityMatrix(nullptr));
 }
 
 // Points are mapped as OpenCV maps them, to the bit, for double and float

@@ -17,6 +17,8 @@ namespace veltrosan {
 class VT_API VTTransform {
 public:
     static VTRef<VTMatrix> GetIdentityMatrix();
+    // A 3x3 double matrix that is exactly the identity.
+    static bool IsIdentityMatrix(const VTMatrix* m);
     static void AddShiftToOperateMat(VTMatrix* m, int x, int y);
     static void AddScaleTimeToOperateMat(VTMatrix* m, double sx, double sy);
     static void AddRotateMatToOperateMat(VTMatrix* m, const VTMatrix* r);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "falvex/VT_ContourLine.h"
+#include "falvex/VTFitLine.h"
 #include "falvex/VTLineSegmentAlgorithm.h"
 #include "falvex/VT_PolynomialCurve.h"
 
@@ -109,4 +110,48 @@ TEST(ContourLine, FitLineClipsToTheImage)
     VTLineSegmentAlgorithm::FitLine(seg, diagonal, 100, 50);
     EXPECT_EQ(seg.endPoint.y, 49);  // leaves through the bottom
     EXPECT_NEAR(seg.endPoint.x, 24, 1);
+}
+
+TEST(LineSegmentAlgorithm, TwoPointFitMovedByWholePixelsClipsAsTheMovedPoints)
+{
+    // Border searches fit a start line once and move the fit: lines across
+    // the whole image, tilted up to 5 degrees, moved up to 80 pixels past
+    // the image edge so that many leave through the sides.
+    struct Size {
+        int width, height;
+    };
+    for (const Size size : {Size{272, 264}, Size{378, 376}, Size{101, 517}}) {
+        const int w = size.width - 1;
+        const int h = size.height - 1;
+        for (bool horizontal : {true, false}) {
+            for (int rise : {-23, -9, -4, -1, 0, 1, 3, 8, 17, 26}) {
+                for (int at : {0, 40, 131}) {
+                    VTPoint_<int> ends[2];
+                    if (horizontal)
+                        ends[0] = VTPoint_<int>(0, at), ends[1] = VTPoint_<int>(w - 1, at + rise);
+                    else
+                        ends[0] = VTPoint_<int>(at, 0), ends[1] = VTPoint_<int>(at + rise, h - 1);
+                    double fit[4];
+                    ASSERT_TRUE(VTFitLine::FitLine({ends[0], ends[1]}, fit, 6, 0, 0.01, 0.01));
+                    for (int offset = -80; offset <= 460; offset += 3) {
+                        const int dx = horizontal ? 0 : offset;
+                        const int dy = horizontal ? offset : 0;
+                        const std::vector<VTPoint_<int>> shifted = {VTPoint_<int>(ends[0].x + dx, ends[0].y + dy),
+                                                                    VTPoint_<int>(ends[1].x + dx, ends[1].y + dy)};
+                        VT_LineSegmentEnhanced refitted;
+                        VTLineSegmentAlgorithm::FitLine(refitted, shifted, w, h);
+                        const double moved[4] = {fit[0], fit[1], fit[2] + dx, fit[3] + dy};
+                        VT_LineSegmentEnhanced clipped;
+                        VTLineSegmentAlgorithm::ClipLine(clipped, moved, w, h);
+                        ASSERT_EQ(clipped.startPoint, refitted.startPoint)
+                            << size.width << "x" << size.height << " " << horizontal << " " << rise << " " << at << " "
+                            << offset;
+                        ASSERT_EQ(clipped.endPoint, refitted.endPoint)
+                            << size.width << "x" << size.height << " " << horizontal << " " << rise << " " << at << " "
+                            << offset;
+                    }
+                }
+            }
+        }
+    }
 }
