@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "falvex/BarcodeFormats.h"
 #include "oned/FragmentDecoderFamilies.h"
@@ -146,6 +147,39 @@ TEST(OnedTwoOfFiveCharacters, StepsKeepOrRefuseTheirDigits)
             EXPECT_EQ(step.second.candidates[0].charIdx, c.second);
         else
             EXPECT_EQ(step.second.candidates[0].score, 0);
+    }
+}
+
+TEST(OnedTwoOfFiveCharacters, StepsOfAnotherModuleThanTheRowsReadByTheirOwnWidths)
+{
+    // The row's narrow is 30 and its wide 90; a slanted row's far end has
+    // steps of half that module, its near end of twice it.
+    struct Case {
+        std::vector<int> elements;
+        bool decodes;
+        int first;
+        int second;
+    };
+    const Case cases[] = {
+        // Bars 3 (W W N N N), spaces 2 (N W N N W) at half the module.
+        {{45, 15, 45, 45, 15, 15, 15, 15, 15, 45}, true, 3, 2},
+        // Bars 9 (N W N W N), spaces 0 (N N W W N) at twice the module.
+        {{60, 60, 180, 60, 60, 180, 180, 180, 60, 60}, true, 9, 0},
+        // The bars' two widest hardly stand out of the rest: no digit.
+        {{45, 15, 40, 45, 32, 15, 15, 15, 15, 45}, false, -1, -1},
+        // Three wide spaces stay refused whatever the module.
+        {{45, 15, 45, 45, 15, 45, 15, 15, 15, 45}, false, -1, -1},
+    };
+    for (const Case& c : cases) {
+        StepFixture step = TwoOfFiveStep(BF_ITF);
+        EXPECT_EQ(step.Decode(c.elements), c.decodes) << c.elements[0] << " " << c.elements[2];
+        if (c.first >= 0) {
+            EXPECT_EQ(step.unit.candidates[0].charIdx, c.first);
+            EXPECT_EQ(step.second.candidates[0].charIdx, c.second);
+        }
+        // The row's widths are back for the next step.
+        EXPECT_EQ(step.f.narrowWidth, 30);
+        EXPECT_EQ(step.f.wideWidth, 90);
     }
 }
 
@@ -298,6 +332,50 @@ TEST_F(OnedTwoOfFiveImages, RenderedSymbolsReadFromAProbeRow)
                 EXPECT_EQ(zbar.substr(0, zbar.find('\n')), out.text) << where;
             }
         }
+    }
+}
+
+TEST_F(OnedTwoOfFiveImages, RowsSeenAtASlantReadFromAProbeRow)
+{
+    // The far side of the symbol shrinks to a fraction of the near side's
+    // height: the module narrows along the row by about that ratio.
+    struct Image {
+        const char* data;
+        double pixelsPerModule;
+        double farSide;
+        bool reversed;
+    };
+    const Image images[] = {
+        {"30712345000010", 3.0, 0.7, false},
+        {"30712345000010", 3.0, 0.7, true},
+        {"1234567890", 3.0, 0.65, false},
+        {"9876543210", 3.0, 0.65, false},
+    };
+    for (const Image& im : images) {
+        const std::string where = std::string(im.data) + " far side " + std::to_string(im.farSide);
+        const std::string dir = m_dir + "/" + std::to_string(&im - images);
+        symboltools::run("mkdir -p " + symboltools::shellQuote(dir));
+        char magick[200];
+        snprintf(magick, sizeof magick,
+                 "-virtual-pixel white -distort Perspective '0,0 0,0 %%w,0 %%w,%%[fx:h*%g] 0,%%h 0,%%h %%w,%%h "
+                 "%%w,%%[fx:h*%g]'%s",
+                 (1.0 - im.farSide) / 2, (1.0 + im.farSide) / 2, im.reversed ? " -rotate 180" : "");
+        const LinearSymbol symbol = RenderLinear(dir, 3, im.data, im.pixelsPerModule, magick);
+        ASSERT_TRUE(symbol.binary) << where;
+        VTRef<KJQOnedDecoder> decoder = DecoderOver(symbol.binary, BF_ITF);
+        decoder->mProbeLineRowNos = {symbol.binary->rows() / 2};
+        decoder->CreateDecodeRows(im.reversed, 0);
+        ASSERT_EQ(decoder->mProbeRows.size(), 1u) << where;
+        Segments segments = decoder->mProbeRows[0]->segments;
+        ASSERT_EQ(segments.size(), symbol.moduleRuns.size() + 2) << where;
+        PatternFormatInfo f = FormatInfoFor(segments, symbol.moduleRuns);
+        const RowOutcome out = DecodeRow(*ItfIndustrialFragmentDecoder, *decoder, segments, f);
+        EXPECT_TRUE(out.assembled && out.complete) << where;
+        EXPECT_EQ(out.text, im.data) << where;
+        // The peer reads the same image.
+        const std::string zxing =
+            symboltools::run("ZXingReader -format ITF " + symboltools::shellQuote(dir + "/symbol.png"));
+        EXPECT_NE(zxing.find(std::string("Text:       \"") + im.data + "\""), std::string::npos) << where << zxing;
     }
 }
 
