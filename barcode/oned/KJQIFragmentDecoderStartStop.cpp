@@ -294,6 +294,8 @@ bool KJQIFragmentDecoder::FindStartOrEnd(DecodeFragmentInfo& info, int first, in
         };
         found.erase(std::remove_if(found.begin() + static_cast<long>(rowMatches), found.end(), repeats), found.end());
         hit = hit || found.size() > rowMatches;
+        // Best first over both searches, as each search gives its own.
+        SortPatternsByScore(found);
     }
     if (!hit)
         return false;

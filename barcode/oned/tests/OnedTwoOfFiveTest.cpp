@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "falvex/BarcodeFormats.h"
@@ -106,6 +107,67 @@ TEST(OnedTwoOfFiveRows, ItfWidthsFollowTheDumpAndOddDigitCountsAreRefused)
     EXPECT_FALSE(ItfIndustrialFragmentDecoder->TryGetDecodeResultStr(&decoder, text, raw, nullptr, widths, flag,
                                                                     confidence, average));
     EXPECT_TRUE(widths.empty());
+}
+
+// Pixel widths of a row whose module narrows evenly from `near` pixels at
+// its start to `far` at its end (a symbol seen at a slant), quiet zones of
+// ten modules included.
+std::vector<int> NarrowingRow(const std::vector<int>& moduleRuns, double near, double far)
+{
+    std::vector<int> runs = {10};
+    runs.insert(runs.end(), moduleRuns.begin(), moduleRuns.end());
+    runs.push_back(10);
+    double total = 0;
+    for (int r : runs)
+        total += r;
+    // The pixel position of module u: the integral of a module size that
+    // changes linearly with u.
+    const auto at = [&](double u) { return near * u + (far - near) * u * u / (2 * total); };
+    std::vector<int> widths;
+    double u = 0;
+    long previous = 0;
+    for (int r : runs) {
+        u += r;
+        const long edge = std::lround(at(u));
+        widths.push_back(static_cast<int>(std::max(1L, edge - previous)));
+        previous = edge;
+    }
+    return widths;
+}
+
+TEST(OnedTwoOfFiveRows, RowsWhoseModuleNarrowsFindTheirStopAndRead)
+{
+    // The far end's module is a third of the near end's or less: the row's
+    // narrow and wide widths (its means) miss the stop and the last digits.
+    struct Case {
+        const char* data;
+        double near;
+        double far;
+    };
+    const Case cases[] = {
+        {"30712345000010", 6.0, 2.0},
+        {"1234567890", 6.0, 2.0},
+        {"98765432109876", 6.0, 2.0},
+    };
+    for (const Case& c : cases) {
+        const std::string where = std::string(c.data) + " " + std::to_string(c.near) + " to " + std::to_string(c.far);
+        const std::vector<int> modules = ZintModuleRuns(3, c.data);
+        ASSERT_GT(modules.size(), 20u) << where;
+        Segments segments = SegmentsOf(NarrowingRow(modules, c.near, c.far), OnedSegmentUnit::PixelTenths);
+        KJQOnedDecoder decoder(nullptr, nullptr);
+        decoder.mBarcodeFormat = BF_ITF;
+        PatternFormatInfo f = FormatInfoFor(segments, modules);
+        const RowOutcome out = DecodeRow(*ItfIndustrialFragmentDecoder, decoder, segments, f);
+        ASSERT_GE(out.stopUnit, 0) << where;
+        EXPECT_EQ(decoder.mUnitPool[static_cast<size_t>(out.stopUnit)].endIdx, static_cast<int>(segments.size()) - 2)
+            << where;
+        EXPECT_TRUE(out.assembled && out.complete) << where;
+        EXPECT_EQ(out.text, c.data) << where;
+        // The row's own widths are kept for what comes after.
+        PatternFormatInfo again = FormatInfoFor(segments, modules);
+        EXPECT_EQ(f.narrowWidth, again.narrowWidth) << where;
+        EXPECT_EQ(f.wideWidth, again.wideWidth) << where;
+    }
 }
 
 // One decoding step of the two-of-five decoder; ITF reads its pair table.
