@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <iterator>
 #include <vector>
@@ -61,19 +62,62 @@ void copyRing(const FinderPatternRingPoints& from, FinderPatternRingPoints& to)
     to.coreEnd = from.coreEnd;
 }
 
-// Drops the entries whose module size is far from the 70th percentile one.
-void filterByModuleSize(std::vector<OneDimensionPatternInfo>& list)
-{
-    if (list.empty())
-        return;
-    std::sort(list.begin(), list.end(), CmpByOneDimensionPatternInfoModuleSize);
-    float reference = list[static_cast<size_t>(0.7 * static_cast<double>(list.size()))].moduleSize;
-    list.erase(std::remove_if(list.begin(), list.end(),
-                              [reference](const OneDimensionPatternInfo& e) {
-                                  return e.moduleSize < 0.92f * reference || e.moduleSize > 1.08f * reference;
-                              }),
-               list.end());
-}
+// A probe line kept by a pattern check, as the probe left it.
+struct Crossing {
+    float score;
+    float centres[3];
+    float moduleSize;
+    std::uint8_t kind;
+    int tag;
+    VTPoint_<int> ring[6];
+};
+
+// The crossings of one axis, by index in their order: the lines kept by a
+// pattern check, ordered by module size (the earlier first among equals) and
+// rid of those far from the 70th percentile size. Records are built only
+// for a check that passes: most on noise fail.
+struct CrossingList {
+    static constexpr int kLines = 9;
+    Crossing lines[kLines];
+    int kept = 0;
+    int order[kLines];
+    int size = 0;
+
+    void add(const OneDimensionPatternInfo& info, int tag)
+    {
+        Crossing& c = lines[kept];
+        c.score = info.score;
+        std::copy(std::begin(info.centres), std::end(info.centres), std::begin(c.centres));
+        c.moduleSize = info.moduleSize;
+        c.kind = info.kind;
+        c.tag = tag;
+        const FinderPatternRingPoints& r = *info.ringPoints[0];
+        const VTPoint_<int> points[6] = {r.outerStart, r.outerEnd, r.innerStart, r.innerEnd, r.coreStart, r.coreEnd};
+        std::copy(std::begin(points), std::end(points), std::begin(c.ring));
+        order[size++] = kept++;
+    }
+
+    void filterByModuleSize()
+    {
+        if (size == 0)
+            return;
+        for (int i = 1; i < size; ++i) {
+            const int moved = order[i];
+            int j = i;
+            for (; j > 0 && lines[moved].moduleSize < lines[order[j - 1]].moduleSize; --j)
+                order[j] = order[j - 1];
+            order[j] = moved;
+        }
+        const float reference = lines[order[static_cast<size_t>(0.7 * static_cast<double>(size))]].moduleSize;
+        int n = 0;
+        for (int i = 0; i < size; ++i) {
+            const float m = lines[order[i]].moduleSize;
+            if (!(m < 0.92f * reference || m > 1.08f * reference))
+                order[n++] = order[i];
+        }
+        size = n;
+    }
+};
 
 // Averages the strong entries of one axis into its record; true when one of
 // them crossed the dark core.
@@ -348,71 +392,97 @@ bool FinderPatternFinder::crossingsAgree(float cx, float cy, float moduleSizeX, 
     const int row0 = static_cast<int>(cy + 0.5f);
     const int column0 = static_cast<int>(cx + 0.5f);
 
-    auto& lists = m_crossings;  // 0 horizontal, 1 vertical
     // The lines kept by the last check give their room back.
-    for (auto& list : lists) {
+    for (auto& list : m_crossings) {
         for (OneDimensionPatternInfo& line : list)
             m_spareLines.push_back(std::move(line));
         list.clear();
     }
-    // Failed lines leave the record as it was; a kept one takes a copy of its ring.
+    CrossingList lists[2];  // 0 horizontal, 1 vertical
     // Every field a kept line carries is written by its probe, so the
     // finder's scratch record serves here too.
     OneDimensionPatternInfo& info = m_probeInfo;
-    auto probeLines = [&](int first, int last) {
+    // Probes line l of an axis; true when it is kept.
+    auto probeLine = [&](int axis, int l) {
+        const float ms = axis == 0 ? moduleSizeX : moduleSizeY;
+        const float expected = 7.0f * ms;
+        VTPoint_<int> from, to;
+        char edgeMode = 0;
+        if (axis == 0) {
+            const int row = offsetLine(row0, kLineOffsets[l], moduleSizeY);
+            if (row < 0 || row >= h)
+                return false;
+            from = VTPoint_<int>(left, row);
+            to = VTPoint_<int>(right, row);
+            edgeMode = edgeModeFor(left, right, w - 1);
+        } else {
+            const int column = offsetLine(column0, kLineOffsets[l], moduleSizeX);
+            if (column < 0 || column >= w)
+                return false;
+            from = VTPoint_<int>(column, top);
+            to = VTPoint_<int>(column, bottom);
+            edgeMode = edgeModeFor(top, bottom, h - 1);
+        }
+        char kind = 0;
+        info.score = probeRatioLine(from, to, info.centres, info.moduleSize, kind, expected, axis, edgeMode, info);
+        info.kind = static_cast<std::uint8_t>(kind);
+        if (!(info.score >= 0.55f && info.moduleSize >= 0.7f * ms && info.moduleSize <= 1.5f * ms))
+            return false;
+        lists[axis].add(info, kLineTags[l]);
+        return true;
+    };
+    auto keepAll = [&]() {
         for (int axis = 0; axis < 2; ++axis) {
-            // Without a horizontal crossing the vertical ones cannot help.
-            if (axis == 1 && lists[0].empty())
-                return;
-            const float ms = axis == 0 ? moduleSizeX : moduleSizeY;
-            const float expected = 7.0f * ms;
-            for (int l = first; l <= last; ++l) {
-                VTPoint_<int> from, to;
-                char edgeMode = 0;
-                if (axis == 0) {
-                    const int row = offsetLine(row0, kLineOffsets[l], moduleSizeY);
-                    if (row < 0 || row >= h)
-                        continue;
-                    from = VTPoint_<int>(left, row);
-                    to = VTPoint_<int>(right, row);
-                    edgeMode = edgeModeFor(left, right, w - 1);
-                } else {
-                    const int column = offsetLine(column0, kLineOffsets[l], moduleSizeX);
-                    if (column < 0 || column >= w)
-                        continue;
-                    from = VTPoint_<int>(column, top);
-                    to = VTPoint_<int>(column, bottom);
-                    edgeMode = edgeModeFor(top, bottom, h - 1);
-                }
-                char kind = 0;
-                info.score = probeRatioLine(from, to, info.centres, info.moduleSize, kind, expected, axis, edgeMode,
-                                            info);
-                info.kind = static_cast<std::uint8_t>(kind);
-                if (info.score >= 0.55f && info.moduleSize >= 0.7f * ms && info.moduleSize <= 1.5f * ms) {
-                    info.ringPoints[0]->tag = kLineTags[l];
-                    lists[axis].push_back(keptLine(info));
-                }
+            for (int i = 0; i < lists[axis].size; ++i) {
+                const Crossing& c = lists[axis].lines[lists[axis].order[i]];
+                info.score = c.score;
+                std::copy(std::begin(c.centres), std::end(c.centres), std::begin(info.centres));
+                info.moduleSize = c.moduleSize;
+                info.kind = c.kind;
+                FinderPatternRingPoints& ring = *info.ringPoints[0];
+                ring.tag = c.tag;
+                ring.outerStart = c.ring[0];
+                ring.outerEnd = c.ring[1];
+                ring.innerStart = c.ring[2];
+                ring.innerEnd = c.ring[3];
+                ring.coreStart = c.ring[4];
+                ring.coreEnd = c.ring[5];
+                m_crossings[axis].push_back(keptLine(info));
             }
         }
+        return true;
     };
 
-    probeLines(0, 4);
-    if (lists[0].empty() || lists[1].empty())
+    for (int l = 0; l <= 4; ++l)
+        probeLine(0, l);
+    // Without a horizontal crossing the vertical ones cannot help.
+    if (lists[0].size == 0)
         return false;
-    filterByModuleSize(lists[0]);
-    filterByModuleSize(lists[1]);
-    if (lists[0].size() < 3 || lists[1].size() < 3) {
-        probeLines(5, 8);
-        if (lists[0].empty() || lists[1].empty())
+    for (int l = 0; l <= 4; ++l)
+        probeLine(1, l);
+    if (lists[1].size == 0)
+        return false;
+    lists[0].filterByModuleSize();
+    lists[1].filterByModuleSize();
+    if (lists[0].size >= 3 && lists[1].size >= 3)
+        return keepAll();
+
+    // Enough lines: 3 of each, or 5 with one of each at least.
+    for (int l = 5; l <= 8; ++l)
+        probeLine(0, l);
+    lists[0].filterByModuleSize();
+    const int nh = lists[0].size;
+    const int needed = nh >= 4 ? 1 : nh == 3 ? 2 : nh >= 1 ? 5 - nh : CrossingList::kLines + 1;
+    for (int l = 5; l <= 8; ++l) {
+        // Filtering keeps no more lines than it is given.
+        if (lists[1].size + (8 - l + 1) < needed)
             return false;
-        filterByModuleSize(lists[0]);
-        filterByModuleSize(lists[1]);
-        const size_t nh = lists[0].size(), nv = lists[1].size();
-        const bool enough = (nh >= 3 && nv >= 3) || (nh >= 1 && nv >= 1 && nh + nv >= 5);
-        if (!enough)
-            return false;
+        probeLine(1, l);
     }
-    return true;
+    lists[1].filterByModuleSize();
+    if (lists[1].size < needed)
+        return false;
+    return keepAll();
 }
 
 OneDimensionPatternInfo FinderPatternFinder::keptLine(const OneDimensionPatternInfo& line)
