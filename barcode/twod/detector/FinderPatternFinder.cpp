@@ -206,21 +206,25 @@ int FinderPatternFinder::cutLineRuns(const VTPoint_<int>& a, const VTPoint_<int>
     const unsigned char* pixels =
         image.data + static_cast<std::size_t>(a.y) * image.step[0] + static_cast<std::size_t>(a.x);
     // Room for a run per pixel and a closing one.
-    if (m_runs.size() < static_cast<std::size_t>(n) + 1)
-        m_runs.resize(static_cast<std::size_t>(n) + 1);
-    LineRun* runs = m_runs.data();
-    // Without branches: on noise the colour changes unpredictably. The run
-    // ending at j is written every time and kept when the colour changes.
-    int count = 0, start = 0, colour = pixels[0];
+    if (m_runEdges.size() < static_cast<std::size_t>(n) + 2)
+        m_runEdges.resize(static_cast<std::size_t>(n) + 2);
+    // Without branches: on noise the colour changes unpredictably. Where
+    // the next run would start is written at every pixel and kept where the
+    // colour changes.
+    int* edges = m_runEdges.data();
+    int count = 0, colour = pixels[0];
+    const unsigned char* p = pixels;
     for (int j = 1; j < n; ++j) {
-        const int v = pixels[j * delta];
-        const bool change = v != colour;
-        runs[count] = LineRun{start, j - start, colour};
-        count += change;
-        start = change ? j : start;
+        p += delta;
+        const int v = *p;
+        edges[count + 1] = j;
+        count += v != colour;
         colour = v;
     }
-    runs[count++] = LineRun{start, n - start, colour};
+    edges[0] = 0;
+    edges[++count] = n;
+    m_firstRunColour = pixels[0];
+    m_lastRunColour = colour;
     return count;
 }
 
@@ -239,22 +243,61 @@ float FinderPatternFinder::FindProbeLineSatisifyQRPatternRatioIntervalPts(
                           info);
 }
 
+namespace {
+
+// Runs of a row or column: each starts where the one before ends.
+struct EdgeRuns {
+    const int* edges;
+    int colour0;
+    int start(int k) const { return edges[k]; }
+    int length(int k) const { return edges[k + 1] - edges[k]; }
+    int firstColour() const { return colour0; }
+};
+
+// Runs as a probe line cut them.
+template <typename Run>
+struct ListRuns {
+    const Run* runs;
+    int start(int k) const { return runs[k].start; }
+    int length(int k) const { return runs[k].length; }
+    int firstColour() const { return runs[0].color; }
+};
+
+}  // namespace
+
 float FinderPatternFinder::probeRatioLine(const VTPoint_<int>& from, const VTPoint_<int>& to, float* centres,
                                           float& moduleSize, char& kind, float expectedSize, int axis, char edgeMode,
                                           OneDimensionPatternInfo& info)
 {
     int n = cutLineRuns(from, to);
-    const LineRun* runs = m_runs.data();
     // A pattern cut by the far image border is closed with one light pixel.
-    if (edgeMode == 2 && n > 0 && runs[n - 1].color == 255) {
-        m_runs[static_cast<std::size_t>(n)] = LineRun{runs[n - 1].start + runs[n - 1].length, 1, 0};
+    if (m_probedRuns) {
+        const LineRun* runs = m_runs.data();
+        if (edgeMode == 2 && n > 0 && runs[n - 1].color == 255) {
+            m_runs[static_cast<std::size_t>(n)] = LineRun{runs[n - 1].start + runs[n - 1].length, 1, 0};
+            ++n;
+        }
+        return scoreRuns(ListRuns<LineRun>{runs}, n, from, to, centres, moduleSize, kind, expectedSize, axis, edgeMode,
+                         info);
+    }
+    if (edgeMode == 2 && m_lastRunColour == 255) {
+        m_runEdges[static_cast<std::size_t>(n) + 1] = m_runEdges[static_cast<std::size_t>(n)] + 1;
         ++n;
     }
+    return scoreRuns(EdgeRuns{m_runEdges.data(), m_firstRunColour}, n, from, to, centres, moduleSize, kind,
+                     expectedSize, axis, edgeMode, info);
+}
+
+template <typename Runs>
+float FinderPatternFinder::scoreRuns(const Runs& runs, int n, const VTPoint_<int>& from, const VTPoint_<int>& to,
+                                     float* centres, float& moduleSize, char& kind, float expectedSize, int axis,
+                                     char edgeMode, OneDimensionPatternInfo& info)
+{
     if (n <= 4)
         return 0.0f;
     bool fiveAllowed = n > 6;
     int s0 = 1;
-    if (runs[0].color != veltrosan::VBC_BLACK)
+    if (runs.firstColour() != veltrosan::VBC_BLACK)
         s0 = edgeMode == 1 ? 0 : 2;
 
     const float coreLow = bound(0.2782, expectedSize), coreHigh = bound(0.642, expectedSize);
@@ -268,10 +311,10 @@ float FinderPatternFinder::probeRatioLine(const VTPoint_<int>& from, const VTPoi
         if (fiveAllowed && s >= n - 5)
             fiveAllowed = false;
         if (fiveAllowed) {
-            const float l2 = static_cast<float>(runs[s + 2].length);
+            const float l2 = static_cast<float>(runs.length(s + 2));
             float total = 0.0f;
             for (int k = 0; k < 5; ++k)
-                total += static_cast<float>(runs[s + k].length);
+                total += static_cast<float>(runs.length(s + k));
             if (l2 >= coreLow && l2 <= coreHigh && total >= widthLow && total <= widthHigh) {
                 const float m = total / 7.0f;
                 const float core = fold(l2 / (3.0f * m));
@@ -279,7 +322,7 @@ float FinderPatternFinder::probeRatioLine(const VTPoint_<int>& from, const VTPoi
                 if (core >= 0.69f) {
                     score = core;
                     for (int k : {0, 1, 3, 4})
-                        score += fold(static_cast<float>(runs[s + k].length) / m);
+                        score += fold(static_cast<float>(runs.length(s + k)) / m);
                     score /= 5.0f;
                 }
                 if (score > best) {
@@ -291,9 +334,9 @@ float FinderPatternFinder::probeRatioLine(const VTPoint_<int>& from, const VTPoi
             if (best > 0.85f)
                 break;
         }
-        const float l0 = static_cast<float>(runs[s].length);
-        const float l1 = static_cast<float>(runs[s + 1].length);
-        const float l2 = static_cast<float>(runs[s + 2].length);
+        const float l0 = static_cast<float>(runs.length(s));
+        const float l1 = static_cast<float>(runs.length(s + 1));
+        const float l2 = static_cast<float>(runs.length(s + 2));
         const float t3 = l0 + l1 + l2;
         if (l1 >= midLow && l1 <= midHigh && t3 >= widthLow && t3 <= widthHigh) {
             const float m = t3 / 7.0f;
@@ -315,14 +358,14 @@ float FinderPatternFinder::probeRatioLine(const VTPoint_<int>& from, const VTPoi
     if (info.ringPoints.empty())
         info.ringPoints.push_back(veltrosan::MakeRef<FinderPatternRingPoints>());
     FinderPatternRingPoints& ring = *info.ringPoints[0];
-    auto last = [](const LineRun& run) { return run.start + run.length - 1; };
-    ring.outerStart = linePixel(from, to, runs[s].start);
-    ring.outerEnd = linePixel(from, to, runs[s + k].start - 1);
-    ring.innerStart = linePixel(from, to, runs[s + 1].start);
-    ring.innerEnd = linePixel(from, to, last(runs[s + k - 2]));
+    auto last = [&runs](int run) { return runs.start(run) + runs.length(run) - 1; };
+    ring.outerStart = linePixel(from, to, runs.start(s));
+    ring.outerEnd = linePixel(from, to, runs.start(s + k) - 1);
+    ring.innerStart = linePixel(from, to, runs.start(s + 1));
+    ring.innerEnd = linePixel(from, to, last(s + k - 2));
     // A record reused across lines must not keep a core from an earlier one.
-    ring.coreStart = k == 5 ? linePixel(from, to, runs[s + 2].start) : VTPoint_<int>(-1, -1);
-    ring.coreEnd = k == 5 ? linePixel(from, to, last(runs[s + 2])) : VTPoint_<int>(-1, -1);
+    ring.coreStart = k == 5 ? linePixel(from, to, runs.start(s + 2)) : VTPoint_<int>(-1, -1);
+    ring.coreEnd = k == 5 ? linePixel(from, to, last(s + 2)) : VTPoint_<int>(-1, -1);
     const int a = axis;
     centres[0] = static_cast<float>(coord(ring.outerStart, a) + coord(ring.outerEnd, a) + 1) / 2.0f;
     centres[1] = static_cast<float>(coord(ring.innerStart, a) + coord(ring.innerEnd, a) + 1) / 2.0f;
