@@ -296,9 +296,11 @@ float FinderPatternFinder::scoreRuns(const Runs& runs, int n, const VTPoint_<int
     if (n <= 4)
         return 0.0f;
     bool fiveAllowed = n > 6;
-    int s0 = 1;
-    if (runs.firstColour() != veltrosan::VBC_BLACK)
-        s0 = edgeMode == 1 ? 0 : 2;
+    // Where the search starts depends on the first run's colour: chosen
+    // without a branch, as on noise either colour comes first.
+    const int lightStart = edgeMode == 1 ? 0 : 2;
+    const int darkFirst = runs.firstColour() == veltrosan::VBC_BLACK ? 1 : 0;
+    const int s0 = lightStart + darkFirst * (1 - lightStart);
 
     const float coreLow = bound(0.2782, expectedSize), coreHigh = bound(0.642, expectedSize);
     const float midLow = bound(0.4641, expectedSize), midHigh = bound(1.071, expectedSize);
