@@ -183,8 +183,12 @@ FinderPatternFinder::FinderPatternFinder(const VTRef<veltrosan::VTMatrix>& image
 int FinderPatternFinder::cutLineRuns(const VTPoint_<int>& a, const VTPoint_<int>& b)
 {
     using veltrosan::VT_BinaryImageProbeLine;
-    auto inside = [this](const VTPoint_<int>& p) { return p.x >= 0 && p.y >= 0 && p.x < width() && p.y < height(); };
-    m_probedRuns = !m_image || (a.x != b.x && a.y != b.y) || !inside(a) || !inside(b);
+    // Negative coordinates compare as large unsigned ones: one test a side.
+    auto inside = [this](const VTPoint_<int>& p) {
+        return (static_cast<unsigned>(p.x) < static_cast<unsigned>(width())) &
+               (static_cast<unsigned>(p.y) < static_cast<unsigned>(height()));
+    };
+    m_probedRuns = !m_image || (a.x != b.x && a.y != b.y) || !(inside(a) & inside(b));
     if (m_probedRuns) {
         const VT_BinaryImageProbeLine::ParameterObject params(m_image.get(), a, b);
         if (m_probe)
