@@ -50,6 +50,8 @@ function(kit_add_library name)
   # and the compiler may inline them as it would in a program.
   target_link_options(${name} PRIVATE -Wl,-Bsymbolic-functions)
   target_compile_options(${name} PRIVATE -fno-semantic-interposition)
+  target_link_options(${name} PRIVATE -Wl,--version-script=${CMAKE_SOURCE_DIR}/cmake/KitLibrary.map)
+  set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/KitLibrary.map)
   set_target_properties(${name} PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
 endfunction()
 

@@ -41,6 +41,40 @@ int GuardScore(const KJQIFragmentDecoder::Segments& runs, const int* guard, int 
     return KJQIFragmentDecoder::CalculateMatchScore(10, widths, count, guard, 1);
 }
 
+// Runs next to a guard that its own narrow and wide widths come from.
+constexpr int kLocalWidthRuns = 12;
+
+// Narrow and wide widths of the kLocalWidthRuns widths at one end of a
+// searched stretch, split by two means; false unless they fall into two
+// widths at least twice apart.
+bool LocalTwoWidths(const std::vector<int>& widths, bool atStart, int& narrow, int& wide)
+{
+    const int count = static_cast<int>(widths.size());
+    const int n = std::min(count, kLocalWidthRuns);
+    if (n < 4)
+        return false;
+    const int* w = widths.data() + (atStart ? 0 : count - n);
+    const auto [low, high] = std::minmax_element(w, w + n);
+    int cut = (*low + *high) / 2;
+    long long sums[2] = {0, 0};
+    int counts[2] = {0, 0};
+    for (int round = 0; round < 4; ++round) {
+        sums[0] = sums[1] = 0;
+        counts[0] = counts[1] = 0;
+        for (int k = 0; k < n; ++k) {
+            const int side = w[k] > cut ? 1 : 0;
+            sums[side] += w[k];
+            ++counts[side];
+        }
+        if (counts[0] == 0 || counts[1] == 0)
+            return false;
+        cut = static_cast<int>((sums[0] / counts[0] + sums[1] / counts[1]) / 2);
+    }
+    narrow = static_cast<int>(sums[0] / counts[0]);
+    wide = static_cast<int>(sums[1] / counts[1]);
+    return narrow > 0 && wide >= 2 * narrow;
+}
+
 }  // namespace
 
 long long KJQIFragmentDecoder::GetStartOrEndPatternRange(const Segments& runs, int first, int last, bool fromStart,
@@ -236,8 +270,34 @@ bool KJQIFragmentDecoder::FindStartOrEnd(DecodeFragmentInfo& info, int first, in
     // The size tables are only read.
     int* sizes = const_cast<int*>(isStart ? allStartPatternSize : allEndPatternSize);
     int* rows = const_cast<int*>(isStart ? &START_PATTERNS[0][0] : &END_PATTERNS[0][0]);
-    if (!FindStartOrEndInner(info, widths.data(), withBars ? barWidths.data() : nullptr, count, pattern, found,
-                             isStart ? 1 : -1, isStart, sizes, rows))
+    OnedPattern guard = pattern;
+    bool hit = FindStartOrEndInner(info, widths.data(), withBars ? barWidths.data() : nullptr, count, pattern, found,
+                                   isStart ? 1 : -1, isStart, sizes, rows);
+    // A row seen at a slant has a module that changes along it: at its narrow
+    // end the row's two widths miss the guard (or find a false one further
+    // in), so the runs next to the end judge it as well.
+    int narrow = 0, wide = 0;
+    if ((format & kTwoWidthFormats) != 0 && !f->deblurred && LocalTwoWidths(widths, isStart, narrow, wide) &&
+        4 * std::abs(narrow - f->narrowWidth) > f->narrowWidth) {
+        const int rowNarrow = f->narrowWidth;
+        const int rowWide = f->wideWidth;
+        const size_t rowMatches = found.size();
+        f->narrowWidth = narrow;
+        f->wideWidth = wide;
+        FindStartOrEndInner(info, widths.data(), withBars ? barWidths.data() : nullptr, count, guard, found,
+                            isStart ? 1 : -1, isStart, sizes, rows);
+        f->narrowWidth = rowNarrow;
+        f->wideWidth = rowWide;
+        const auto repeats = [&](const OnedPattern& m) {
+            return std::any_of(found.begin(), found.begin() + static_cast<long>(rowMatches),
+                               [&](const OnedPattern& r) { return r.startIdx == m.startIdx; });
+        };
+        found.erase(std::remove_if(found.begin() + static_cast<long>(rowMatches), found.end(), repeats), found.end());
+        hit = hit || found.size() > rowMatches;
+        // Best first over both searches, as each search gives its own.
+        SortPatternsByScore(found);
+    }
+    if (!hit)
         return false;
 
     const bool gap = (format & kGapFormats) != 0;

@@ -1,5 +1,7 @@
 #include "oned/KJQItfIndustrialFragmentDecoder.h"
 
+#include <cstdlib>
+
 #include "falvex/BarcodeFormats.h"
 #include "oned/FragmentDecoderFamilies.h"
 #include "oned/KJQOnedDecoderBase.h"
@@ -70,9 +72,43 @@ void TakeEveryOther(const int* from, int first, int* to)
         to[k] = from[first + 2 * k];
 }
 
+// The narrow and wide widths five elements of one digit show by themselves
+// (order widest first: its two widest are the wide ones); false unless the
+// two kinds stand clearly apart.
+bool OwnTwoWidths(const int* elements, const int* order, int& narrow, int& wide)
+{
+    const int smallestWide = elements[order[1]];
+    const int widestNarrow = elements[order[2]];
+    narrow = (elements[order[2]] + elements[order[3]] + elements[order[4]]) / 3;
+    wide = (elements[order[0]] + elements[order[1]]) / 2;
+    return narrow > 0 && 2 * smallestWide >= 3 * widestNarrow;
+}
+
 }  // namespace
 
 KJQItfIndustrialFragmentDecoder* const ItfIndustrialFragmentDecoder = MakeItfIndustrial();
+
+bool KJQItfIndustrialFragmentDecoder::MatchDigit(DecodeFragmentInfo& info, int* barWidths, int* elements,
+                                                 int* order, OnedUnit& unit)
+{
+    if (PatternTableMatch(info, barWidths, elements, kTwoOfFiveElements, unit, order, 0))
+        return true;
+    // A row seen at a slant has a module that changes along it: where the
+    // row's two widths miss a digit, the digit's own widths judge it.
+    PatternFormatInfo* f = info.formatInfo;
+    int narrow = 0, wide = 0;
+    if (barWidths != nullptr || f->deblurred || !OwnTwoWidths(elements, order, narrow, wide) ||
+        4 * std::abs(narrow - f->narrowWidth) <= f->narrowWidth)
+        return false;
+    const int rowNarrow = f->narrowWidth;
+    const int rowWide = f->wideWidth;
+    f->narrowWidth = narrow;
+    f->wideWidth = wide;
+    const bool matched = PatternTableMatch(info, nullptr, elements, kTwoOfFiveElements, unit, order, 0);
+    f->narrowWidth = rowNarrow;
+    f->wideWidth = rowWide;
+    return matched;
+}
 
 int KJQItfIndustrialFragmentDecoder::DigitOfWidePair(int p, int q)
 {
@@ -158,8 +194,7 @@ bool KJQItfIndustrialFragmentDecoder::DecodeFragmentInner(DecodeFragmentInfo& in
         if (barWidths != nullptr)
             TakeEveryOther(barWidths, 0, deblurred);
         SortIdx(elements, kTwoOfFiveElements, order);
-        if (!PatternTableMatch(info, barWidths != nullptr ? deblurred : nullptr, elements, kTwoOfFiveElements, unit,
-                               order, 0))
+        if (!MatchDigit(info, barWidths != nullptr ? deblurred : nullptr, elements, order, unit))
             return false;
         if (f->format == BF_INDUSTRIAL_25) {
             ++charCount;
@@ -170,8 +205,7 @@ bool KJQItfIndustrialFragmentDecoder::DecodeFragmentInner(DecodeFragmentInfo& in
         if (barWidths != nullptr)
             TakeEveryOther(barWidths, 1, deblurred);
         SortIdx(elements, kTwoOfFiveElements, order);
-        if (!PatternTableMatch(info, barWidths != nullptr ? deblurred : nullptr, elements, kTwoOfFiveElements,
-                               secondUnit, order, 0))
+        if (!MatchDigit(info, barWidths != nullptr ? deblurred : nullptr, elements, order, secondUnit))
             return false;
         charCount += 2;
         return true;

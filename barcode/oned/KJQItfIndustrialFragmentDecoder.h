@@ -38,6 +38,11 @@ public:
 
     // The digit whose wide elements sit at positions p and q, -1 for none.
     static int DigitOfWidePair(int p, int q);
+
+private:
+    // Matches one digit's five elements (order widest first) into unit: by
+    // the row's narrow and wide widths, else by the digit's own.
+    bool MatchDigit(DecodeFragmentInfo& info, int* barWidths, int* elements, int* order, OnedUnit& unit);
 };
 
 extern KJQItfIndustrialFragmentDecoder* const ItfIndustrialFragmentDecoder;

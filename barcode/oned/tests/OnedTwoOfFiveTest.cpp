@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 
 #include "falvex/BarcodeFormats.h"
 #include "oned/FragmentDecoderFamilies.h"
@@ -107,6 +109,67 @@ TEST(OnedTwoOfFiveRows, ItfWidthsFollowTheDumpAndOddDigitCountsAreRefused)
     EXPECT_TRUE(widths.empty());
 }
 
+// Pixel widths of a row whose module narrows evenly from `near` pixels at
+// its start to `far` at its end (a symbol seen at a slant), quiet zones of
+// ten modules included.
+std::vector<int> NarrowingRow(const std::vector<int>& moduleRuns, double near, double far)
+{
+    std::vector<int> runs = {10};
+    runs.insert(runs.end(), moduleRuns.begin(), moduleRuns.end());
+    runs.push_back(10);
+    double total = 0;
+    for (int r : runs)
+        total += r;
+    // The pixel position of module u: the integral of a module size that
+    // changes linearly with u.
+    const auto at = [&](double u) { return near * u + (far - near) * u * u / (2 * total); };
+    std::vector<int> widths;
+    double u = 0;
+    long previous = 0;
+    for (int r : runs) {
+        u += r;
+        const long edge = std::lround(at(u));
+        widths.push_back(static_cast<int>(std::max(1L, edge - previous)));
+        previous = edge;
+    }
+    return widths;
+}
+
+TEST(OnedTwoOfFiveRows, RowsWhoseModuleNarrowsFindTheirStopAndRead)
+{
+    // The far end's module is a third of the near end's or less: the row's
+    // narrow and wide widths (its means) miss the stop and the last digits.
+    struct Case {
+        const char* data;
+        double near;
+        double far;
+    };
+    const Case cases[] = {
+        {"30712345000010", 6.0, 2.0},
+        {"1234567890", 6.0, 2.0},
+        {"98765432109876", 6.0, 2.0},
+    };
+    for (const Case& c : cases) {
+        const std::string where = std::string(c.data) + " " + std::to_string(c.near) + " to " + std::to_string(c.far);
+        const std::vector<int> modules = ZintModuleRuns(3, c.data);
+        ASSERT_GT(modules.size(), 20u) << where;
+        Segments segments = SegmentsOf(NarrowingRow(modules, c.near, c.far), OnedSegmentUnit::PixelTenths);
+        KJQOnedDecoder decoder(nullptr, nullptr);
+        decoder.mBarcodeFormat = BF_ITF;
+        PatternFormatInfo f = FormatInfoFor(segments, modules);
+        const RowOutcome out = DecodeRow(*ItfIndustrialFragmentDecoder, decoder, segments, f);
+        ASSERT_GE(out.stopUnit, 0) << where;
+        EXPECT_EQ(decoder.mUnitPool[static_cast<size_t>(out.stopUnit)].endIdx, static_cast<int>(segments.size()) - 2)
+            << where;
+        EXPECT_TRUE(out.assembled && out.complete) << where;
+        EXPECT_EQ(out.text, c.data) << where;
+        // The row's own widths are kept for what comes after.
+        PatternFormatInfo again = FormatInfoFor(segments, modules);
+        EXPECT_EQ(f.narrowWidth, again.narrowWidth) << where;
+        EXPECT_EQ(f.wideWidth, again.wideWidth) << where;
+    }
+}
+
 // One decoding step of the two-of-five decoder; ITF reads its pair table.
 StepFixture TwoOfFiveStep(std::uint64_t format)
 {
@@ -146,6 +209,39 @@ TEST(OnedTwoOfFiveCharacters, StepsKeepOrRefuseTheirDigits)
             EXPECT_EQ(step.second.candidates[0].charIdx, c.second);
         else
             EXPECT_EQ(step.second.candidates[0].score, 0);
+    }
+}
+
+TEST(OnedTwoOfFiveCharacters, StepsOfAnotherModuleThanTheRowsReadByTheirOwnWidths)
+{
+    // The row's narrow is 30 and its wide 90; a slanted row's far end has
+    // steps of half that module, its near end of twice it.
+    struct Case {
+        std::vector<int> elements;
+        bool decodes;
+        int first;
+        int second;
+    };
+    const Case cases[] = {
+        // Bars 3 (W W N N N), spaces 2 (N W N N W) at half the module.
+        {{45, 15, 45, 45, 15, 15, 15, 15, 15, 45}, true, 3, 2},
+        // Bars 9 (N W N W N), spaces 0 (N N W W N) at twice the module.
+        {{60, 60, 180, 60, 60, 180, 180, 180, 60, 60}, true, 9, 0},
+        // The bars' two widest hardly stand out of the rest: no digit.
+        {{45, 15, 40, 45, 32, 15, 15, 15, 15, 45}, false, -1, -1},
+        // Three wide spaces stay refused whatever the module.
+        {{45, 15, 45, 45, 15, 45, 15, 15, 15, 45}, false, -1, -1},
+    };
+    for (const Case& c : cases) {
+        StepFixture step = TwoOfFiveStep(BF_ITF);
+        EXPECT_EQ(step.Decode(c.elements), c.decodes) << c.elements[0] << " " << c.elements[2];
+        if (c.first >= 0) {
+            EXPECT_EQ(step.unit.candidates[0].charIdx, c.first);
+            EXPECT_EQ(step.second.candidates[0].charIdx, c.second);
+        }
+        // The row's widths are back for the next step.
+        EXPECT_EQ(step.f.narrowWidth, 30);
+        EXPECT_EQ(step.f.wideWidth, 90);
     }
 }
 
@@ -298,6 +394,50 @@ TEST_F(OnedTwoOfFiveImages, RenderedSymbolsReadFromAProbeRow)
                 EXPECT_EQ(zbar.substr(0, zbar.find('\n')), out.text) << where;
             }
         }
+    }
+}
+
+TEST_F(OnedTwoOfFiveImages, RowsSeenAtASlantReadFromAProbeRow)
+{
+    // The far side of the symbol shrinks to a fraction of the near side's
+    // height: the module narrows along the row by about that ratio.
+    struct Image {
+        const char* data;
+        double pixelsPerModule;
+        double farSide;
+        bool reversed;
+    };
+    const Image images[] = {
+        {"30712345000010", 3.0, 0.7, false},
+        {"30712345000010", 3.0, 0.7, true},
+        {"1234567890", 3.0, 0.65, false},
+        {"9876543210", 3.0, 0.65, false},
+    };
+    for (const Image& im : images) {
+        const std::string where = std::string(im.data) + " far side " + std::to_string(im.farSide);
+        const std::string dir = m_dir + "/" + std::to_string(&im - images);
+        symboltools::run("mkdir -p " + symboltools::shellQuote(dir));
+        char magick[200];
+        snprintf(magick, sizeof magick,
+                 "-virtual-pixel white -distort Perspective '0,0 0,0 %%w,0 %%w,%%[fx:h*%g] 0,%%h 0,%%h %%w,%%h "
+                 "%%w,%%[fx:h*%g]'%s",
+                 (1.0 - im.farSide) / 2, (1.0 + im.farSide) / 2, im.reversed ? " -rotate 180" : "");
+        const LinearSymbol symbol = RenderLinear(dir, 3, im.data, im.pixelsPerModule, magick);
+        ASSERT_TRUE(symbol.binary) << where;
+        VTRef<KJQOnedDecoder> decoder = DecoderOver(symbol.binary, BF_ITF);
+        decoder->mProbeLineRowNos = {symbol.binary->rows() / 2};
+        decoder->CreateDecodeRows(im.reversed, 0);
+        ASSERT_EQ(decoder->mProbeRows.size(), 1u) << where;
+        Segments segments = decoder->mProbeRows[0]->segments;
+        ASSERT_EQ(segments.size(), symbol.moduleRuns.size() + 2) << where;
+        PatternFormatInfo f = FormatInfoFor(segments, symbol.moduleRuns);
+        const RowOutcome out = DecodeRow(*ItfIndustrialFragmentDecoder, *decoder, segments, f);
+        EXPECT_TRUE(out.assembled && out.complete) << where;
+        EXPECT_EQ(out.text, im.data) << where;
+        // The peer reads the same image.
+        const std::string zxing =
+            symboltools::run("ZXingReader -format ITF " + symboltools::shellQuote(dir + "/symbol.png"));
+        EXPECT_NE(zxing.find(std::string("Text:       \"") + im.data + "\""), std::string::npos) << where << zxing;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace zxing {
 
@@ -276,10 +277,21 @@ void HybridBinarizer::thresholdImage(int subWidth, int subHeight, const std::vec
         // either block finds it so.
         const int* blockThresholds = thresholds.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(subWidth);
         unsigned char* columns = columnThresholds.data();
-        // A plain loop: a fill call per block costs more than the bytes of small blocks.
+        // A fill call per block costs more than the bytes of small blocks:
+        // blocks of 4 or more take their threshold 4 bytes at a time.
         const int filled = (subWidth - 1) << m_blockSizePower;
-        for (int xx = 0; xx < filled; ++xx)
-            columns[xx] = static_cast<unsigned char>(blockThresholds[xx >> m_blockSizePower]);
+        if (m_blockSize >= 4) {
+            for (int b = 0; b + 1 < subWidth; ++b) {
+                const std::uint32_t word =
+                    0x01010101u * static_cast<std::uint32_t>(static_cast<unsigned char>(blockThresholds[b]));
+                unsigned char* block = columns + (static_cast<std::size_t>(b) << m_blockSizePower);
+                for (int k = 0; k < m_blockSize; k += 4)
+                    std::memcpy(block + k, &word, sizeof word);
+            }
+        } else {
+            for (int xx = 0; xx < filled; ++xx)
+                columns[xx] = static_cast<unsigned char>(blockThresholds[xx >> m_blockSizePower]);
+        }
         const int lastStart = (subWidth - 1) << m_blockSizePower;
         const unsigned char last = static_cast<unsigned char>(blockThresholds[subWidth - 1]);
         for (int xx = std::max(0, w - m_blockSize); xx < w; ++xx) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <iterator>
 #include <vector>
@@ -61,19 +62,62 @@ void copyRing(const FinderPatternRingPoints& from, FinderPatternRingPoints& to)
     to.coreEnd = from.coreEnd;
 }
 
-// Drops the entries whose module size is far from the 70th percentile one.
-void filterByModuleSize(std::vector<OneDimensionPatternInfo>& list)
-{
-    if (list.empty())
-        return;
-    std::sort(list.begin(), list.end(), CmpByOneDimensionPatternInfoModuleSize);
-    float reference = list[static_cast<size_t>(0.7 * static_cast<double>(list.size()))].moduleSize;
-    list.erase(std::remove_if(list.begin(), list.end(),
-                              [reference](const OneDimensionPatternInfo& e) {
-                                  return e.moduleSize < 0.92f * reference || e.moduleSize > 1.08f * reference;
-                              }),
-               list.end());
-}
+// A probe line kept by a pattern check, as the probe left it.
+struct Crossing {
+    float score;
+    float centres[3];
+    float moduleSize;
+    std::uint8_t kind;
+    int tag;
+    VTPoint_<int> ring[6];
+};
+
+// The crossings of one axis, by index in their order: the lines kept by a
+// pattern check, ordered by module size (the earlier first among equals) and
+// rid of those far from the 70th percentile size. Records are built only
+// for a check that passes: most on noise fail.
+struct CrossingList {
+    static constexpr int kLines = 9;
+    Crossing lines[kLines];
+    int kept = 0;
+    int order[kLines];
+    int size = 0;
+
+    void add(const OneDimensionPatternInfo& info, int tag)
+    {
+        Crossing& c = lines[kept];
+        c.score = info.score;
+        std::copy(std::begin(info.centres), std::end(info.centres), std::begin(c.centres));
+        c.moduleSize = info.moduleSize;
+        c.kind = info.kind;
+        c.tag = tag;
+        const FinderPatternRingPoints& r = *info.ringPoints[0];
+        const VTPoint_<int> points[6] = {r.outerStart, r.outerEnd, r.innerStart, r.innerEnd, r.coreStart, r.coreEnd};
+        std::copy(std::begin(points), std::end(points), std::begin(c.ring));
+        order[size++] = kept++;
+    }
+
+    void filterByModuleSize()
+    {
+        if (size == 0)
+            return;
+        for (int i = 1; i < size; ++i) {
+            const int moved = order[i];
+            int j = i;
+            for (; j > 0 && lines[moved].moduleSize < lines[order[j - 1]].moduleSize; --j)
+                order[j] = order[j - 1];
+            order[j] = moved;
+        }
+        const float reference = lines[order[static_cast<size_t>(0.7 * static_cast<double>(size))]].moduleSize;
+        int n = 0;
+        for (int i = 0; i < size; ++i) {
+            const float m = lines[order[i]].moduleSize;
+            if (!(m < 0.92f * reference || m > 1.08f * reference))
+                order[n++] = order[i];
+        }
+        size = n;
+    }
+};
 
 // Averages the strong entries of one axis into its record; true when one of
 // them crossed the dark core.
@@ -139,8 +183,12 @@ FinderPatternFinder::FinderPatternFinder(const VTRef<veltrosan::VTMatrix>& image
 int FinderPatternFinder::cutLineRuns(const VTPoint_<int>& a, const VTPoint_<int>& b)
 {
     using veltrosan::VT_BinaryImageProbeLine;
-    auto inside = [this](const VTPoint_<int>& p) { return p.x >= 0 && p.y >= 0 && p.x < width() && p.y < height(); };
-    m_probedRuns = !m_image || (a.x != b.x && a.y != b.y) || !inside(a) || !inside(b);
+    // Negative coordinates compare as large unsigned ones: one test a side.
+    auto inside = [this](const VTPoint_<int>& p) {
+        return (static_cast<unsigned>(p.x) < static_cast<unsigned>(width())) &
+               (static_cast<unsigned>(p.y) < static_cast<unsigned>(height()));
+    };
+    m_probedRuns = !m_image || (a.x != b.x && a.y != b.y) || !(inside(a) & inside(b));
     if (m_probedRuns) {
         const VT_BinaryImageProbeLine::ParameterObject params(m_image.get(), a, b);
         if (m_probe)
@@ -162,21 +210,25 @@ int FinderPatternFinder::cutLineRuns(const VTPoint_<int>& a, const VTPoint_<int>
     const unsigned char* pixels =
         image.data + static_cast<std::size_t>(a.y) * image.step[0] + static_cast<std::size_t>(a.x);
     // Room for a run per pixel and a closing one.
-    if (m_runs.size() < static_cast<std::size_t>(n) + 1)
-        m_runs.resize(static_cast<std::size_t>(n) + 1);
-    LineRun* runs = m_runs.data();
-    // Without branches: on noise the colour changes unpredictably. The run
-    // ending at j is written every time and kept when the colour changes.
-    int count = 0, start = 0, colour = pixels[0];
+    if (m_runEdges.size() < static_cast<std::size_t>(n) + 2)
+        m_runEdges.resize(static_cast<std::size_t>(n) + 2);
+    // Without branches: on noise the colour changes unpredictably. Where
+    // the next run would start is written at every pixel and kept where the
+    // colour changes.
+    int* edges = m_runEdges.data();
+    int count = 0, colour = pixels[0];
+    const unsigned char* p = pixels;
     for (int j = 1; j < n; ++j) {
-        const int v = pixels[j * delta];
-        const bool change = v != colour;
-        runs[count] = LineRun{start, j - start, colour};
-        count += change;
-        start = change ? j : start;
+        p += delta;
+        const int v = *p;
+        edges[count + 1] = j;
+        count += v != colour;
         colour = v;
     }
-    runs[count++] = LineRun{start, n - start, colour};
+    edges[0] = 0;
+    edges[++count] = n;
+    m_firstRunColour = pixels[0];
+    m_lastRunColour = colour;
     return count;
 }
 
@@ -195,23 +247,64 @@ float FinderPatternFinder::FindProbeLineSatisifyQRPatternRatioIntervalPts(
                           info);
 }
 
+namespace {
+
+// Runs of a row or column: each starts where the one before ends.
+struct EdgeRuns {
+    const int* edges;
+    int colour0;
+    int start(int k) const { return edges[k]; }
+    int length(int k) const { return edges[k + 1] - edges[k]; }
+    int firstColour() const { return colour0; }
+};
+
+// Runs as a probe line cut them.
+template <typename Run>
+struct ListRuns {
+    const Run* runs;
+    int start(int k) const { return runs[k].start; }
+    int length(int k) const { return runs[k].length; }
+    int firstColour() const { return runs[0].color; }
+};
+
+}  // namespace
+
 float FinderPatternFinder::probeRatioLine(const VTPoint_<int>& from, const VTPoint_<int>& to, float* centres,
                                           float& moduleSize, char& kind, float expectedSize, int axis, char edgeMode,
                                           OneDimensionPatternInfo& info)
 {
     int n = cutLineRuns(from, to);
-    const LineRun* runs = m_runs.data();
     // A pattern cut by the far image border is closed with one light pixel.
-    if (edgeMode == 2 && n > 0 && runs[n - 1].color == 255) {
-        m_runs[static_cast<std::size_t>(n)] = LineRun{runs[n - 1].start + runs[n - 1].length, 1, 0};
+    if (m_probedRuns) {
+        const LineRun* runs = m_runs.data();
+        if (edgeMode == 2 && n > 0 && runs[n - 1].color == 255) {
+            m_runs[static_cast<std::size_t>(n)] = LineRun{runs[n - 1].start + runs[n - 1].length, 1, 0};
+            ++n;
+        }
+        return scoreRuns(ListRuns<LineRun>{runs}, n, from, to, centres, moduleSize, kind, expectedSize, axis, edgeMode,
+                         info);
+    }
+    if (edgeMode == 2 && m_lastRunColour == 255) {
+        m_runEdges[static_cast<std::size_t>(n) + 1] = m_runEdges[static_cast<std::size_t>(n)] + 1;
         ++n;
     }
+    return scoreRuns(EdgeRuns{m_runEdges.data(), m_firstRunColour}, n, from, to, centres, moduleSize, kind,
+                     expectedSize, axis, edgeMode, info);
+}
+
+template <typename Runs>
+float FinderPatternFinder::scoreRuns(const Runs& runs, int n, const VTPoint_<int>& from, const VTPoint_<int>& to,
+                                     float* centres, float& moduleSize, char& kind, float expectedSize, int axis,
+                                     char edgeMode, OneDimensionPatternInfo& info)
+{
     if (n <= 4)
         return 0.0f;
     bool fiveAllowed = n > 6;
-    int s0 = 1;
-    if (runs[0].color != veltrosan::VBC_BLACK)
-        s0 = edgeMode == 1 ? 0 : 2;
+    // Where the search starts depends on the first run's colour: chosen
+    // without a branch, as on noise either colour comes first.
+    const int lightStart = edgeMode == 1 ? 0 : 2;
+    const int darkFirst = runs.firstColour() == veltrosan::VBC_BLACK ? 1 : 0;
+    const int s0 = lightStart + darkFirst * (1 - lightStart);
 
     const float coreLow = bound(0.2782, expectedSize), coreHigh = bound(0.642, expectedSize);
     const float midLow = bound(0.4641, expectedSize), midHigh = bound(1.071, expectedSize);
@@ -224,10 +317,10 @@ float FinderPatternFinder::probeRatioLine(const VTPoint_<int>& from, const VTPoi
         if (fiveAllowed && s >= n - 5)
             fiveAllowed = false;
         if (fiveAllowed) {
-            const float l2 = static_cast<float>(runs[s + 2].length);
+            const float l2 = static_cast<float>(runs.length(s + 2));
             float total = 0.0f;
             for (int k = 0; k < 5; ++k)
-                total += static_cast<float>(runs[s + k].length);
+                total += static_cast<float>(runs.length(s + k));
             if (l2 >= coreLow && l2 <= coreHigh && total >= widthLow && total <= widthHigh) {
                 const float m = total / 7.0f;
                 const float core = fold(l2 / (3.0f * m));
@@ -235,7 +328,7 @@ float FinderPatternFinder::probeRatioLine(const VTPoint_<int>& from, const VTPoi
                 if (core >= 0.69f) {
                     score = core;
                     for (int k : {0, 1, 3, 4})
-                        score += fold(static_cast<float>(runs[s + k].length) / m);
+                        score += fold(static_cast<float>(runs.length(s + k)) / m);
                     score /= 5.0f;
                 }
                 if (score > best) {
@@ -247,9 +340,9 @@ float FinderPatternFinder::probeRatioLine(const VTPoint_<int>& from, const VTPoi
             if (best > 0.85f)
                 break;
         }
-        const float l0 = static_cast<float>(runs[s].length);
-        const float l1 = static_cast<float>(runs[s + 1].length);
-        const float l2 = static_cast<float>(runs[s + 2].length);
+        const float l0 = static_cast<float>(runs.length(s));
+        const float l1 = static_cast<float>(runs.length(s + 1));
+        const float l2 = static_cast<float>(runs.length(s + 2));
         const float t3 = l0 + l1 + l2;
         if (l1 >= midLow && l1 <= midHigh && t3 >= widthLow && t3 <= widthHigh) {
             const float m = t3 / 7.0f;
@@ -271,14 +364,14 @@ float FinderPatternFinder::probeRatioLine(const VTPoint_<int>& from, const VTPoi
     if (info.ringPoints.empty())
         info.ringPoints.push_back(veltrosan::MakeRef<FinderPatternRingPoints>());
     FinderPatternRingPoints& ring = *info.ringPoints[0];
-    auto last = [](const LineRun& run) { return run.start + run.length - 1; };
-    ring.outerStart = linePixel(from, to, runs[s].start);
-    ring.outerEnd = linePixel(from, to, runs[s + k].start - 1);
-    ring.innerStart = linePixel(from, to, runs[s + 1].start);
-    ring.innerEnd = linePixel(from, to, last(runs[s + k - 2]));
+    auto last = [&runs](int run) { return runs.start(run) + runs.length(run) - 1; };
+    ring.outerStart = linePixel(from, to, runs.start(s));
+    ring.outerEnd = linePixel(from, to, runs.start(s + k) - 1);
+    ring.innerStart = linePixel(from, to, runs.start(s + 1));
+    ring.innerEnd = linePixel(from, to, last(s + k - 2));
     // A record reused across lines must not keep a core from an earlier one.
-    ring.coreStart = k == 5 ? linePixel(from, to, runs[s + 2].start) : VTPoint_<int>(-1, -1);
-    ring.coreEnd = k == 5 ? linePixel(from, to, last(runs[s + 2])) : VTPoint_<int>(-1, -1);
+    ring.coreStart = k == 5 ? linePixel(from, to, runs.start(s + 2)) : VTPoint_<int>(-1, -1);
+    ring.coreEnd = k == 5 ? linePixel(from, to, last(s + 2)) : VTPoint_<int>(-1, -1);
     const int a = axis;
     centres[0] = static_cast<float>(coord(ring.outerStart, a) + coord(ring.outerEnd, a) + 1) / 2.0f;
     centres[1] = static_cast<float>(coord(ring.innerStart, a) + coord(ring.innerEnd, a) + 1) / 2.0f;
@@ -348,71 +441,97 @@ bool FinderPatternFinder::crossingsAgree(float cx, float cy, float moduleSizeX, 
     const int row0 = static_cast<int>(cy + 0.5f);
     const int column0 = static_cast<int>(cx + 0.5f);
 
-    auto& lists = m_crossings;  // 0 horizontal, 1 vertical
     // The lines kept by the last check give their room back.
-    for (auto& list : lists) {
+    for (auto& list : m_crossings) {
         for (OneDimensionPatternInfo& line : list)
             m_spareLines.push_back(std::move(line));
         list.clear();
     }
-    // Failed lines leave the record as it was; a kept one takes a copy of its ring.
+    CrossingList lists[2];  // 0 horizontal, 1 vertical
     // Every field a kept line carries is written by its probe, so the
     // finder's scratch record serves here too.
     OneDimensionPatternInfo& info = m_probeInfo;
-    auto probeLines = [&](int first, int last) {
+    // Probes line l of an axis; true when it is kept.
+    auto probeLine = [&](int axis, int l) {
+        const float ms = axis == 0 ? moduleSizeX : moduleSizeY;
+        const float expected = 7.0f * ms;
+        VTPoint_<int> from, to;
+        char edgeMode = 0;
+        if (axis == 0) {
+            const int row = offsetLine(row0, kLineOffsets[l], moduleSizeY);
+            if (row < 0 || row >= h)
+                return false;
+            from = VTPoint_<int>(left, row);
+            to = VTPoint_<int>(right, row);
+            edgeMode = edgeModeFor(left, right, w - 1);
+        } else {
+            const int column = offsetLine(column0, kLineOffsets[l], moduleSizeX);
+            if (column < 0 || column >= w)
+                return false;
+            from = VTPoint_<int>(column, top);
+            to = VTPoint_<int>(column, bottom);
+            edgeMode = edgeModeFor(top, bottom, h - 1);
+        }
+        char kind = 0;
+        info.score = probeRatioLine(from, to, info.centres, info.moduleSize, kind, expected, axis, edgeMode, info);
+        info.kind = static_cast<std::uint8_t>(kind);
+        if (!(info.score >= 0.55f && info.moduleSize >= 0.7f * ms && info.moduleSize <= 1.5f * ms))
+            return false;
+        lists[axis].add(info, kLineTags[l]);
+        return true;
+    };
+    auto keepAll = [&]() {
         for (int axis = 0; axis < 2; ++axis) {
-            // Without a horizontal crossing the vertical ones cannot help.
-            if (axis == 1 && lists[0].empty())
-                return;
-            const float ms = axis == 0 ? moduleSizeX : moduleSizeY;
-            const float expected = 7.0f * ms;
-            for (int l = first; l <= last; ++l) {
-                VTPoint_<int> from, to;
-                char edgeMode = 0;
-                if (axis == 0) {
-                    const int row = offsetLine(row0, kLineOffsets[l], moduleSizeY);
-                    if (row < 0 || row >= h)
-                        continue;
-                    from = VTPoint_<int>(left, row);
-                    to = VTPoint_<int>(right, row);
-                    edgeMode = edgeModeFor(left, right, w - 1);
-                } else {
-                    const int column = offsetLine(column0, kLineOffsets[l], moduleSizeX);
-                    if (column < 0 || column >= w)
-                        continue;
-                    from = VTPoint_<int>(column, top);
-                    to = VTPoint_<int>(column, bottom);
-                    edgeMode = edgeModeFor(top, bottom, h - 1);
-                }
-                char kind = 0;
-                info.score = probeRatioLine(from, to, info.centres, info.moduleSize, kind, expected, axis, edgeMode,
-                                            info);
-                info.kind = static_cast<std::uint8_t>(kind);
-                if (info.score >= 0.55f && info.moduleSize >= 0.7f * ms && info.moduleSize <= 1.5f * ms) {
-                    info.ringPoints[0]->tag = kLineTags[l];
-                    lists[axis].push_back(keptLine(info));
-                }
+            for (int i = 0; i < lists[axis].size; ++i) {
+                const Crossing& c = lists[axis].lines[lists[axis].order[i]];
+                info.score = c.score;
+                std::copy(std::begin(c.centres), std::end(c.centres), std::begin(info.centres));
+                info.moduleSize = c.moduleSize;
+                info.kind = c.kind;
+                FinderPatternRingPoints& ring = *info.ringPoints[0];
+                ring.tag = c.tag;
+                ring.outerStart = c.ring[0];
+                ring.outerEnd = c.ring[1];
+                ring.innerStart = c.ring[2];
+                ring.innerEnd = c.ring[3];
+                ring.coreStart = c.ring[4];
+                ring.coreEnd = c.ring[5];
+                m_crossings[axis].push_back(keptLine(info));
             }
         }
+        return true;
     };
 
-    probeLines(0, 4);
-    if (lists[0].empty() || lists[1].empty())
+    for (int l = 0; l <= 4; ++l)
+        probeLine(0, l);
+    // Without a horizontal crossing the vertical ones cannot help.
+    if (lists[0].size == 0)
         return false;
-    filterByModuleSize(lists[0]);
-    filterByModuleSize(lists[1]);
-    if (lists[0].size() < 3 || lists[1].size() < 3) {
-        probeLines(5, 8);
-        if (lists[0].empty() || lists[1].empty())
+    for (int l = 0; l <= 4; ++l)
+        probeLine(1, l);
+    if (lists[1].size == 0)
+        return false;
+    lists[0].filterByModuleSize();
+    lists[1].filterByModuleSize();
+    if (lists[0].size >= 3 && lists[1].size >= 3)
+        return keepAll();
+
+    // Enough lines: 3 of each, or 5 with one of each at least.
+    for (int l = 5; l <= 8; ++l)
+        probeLine(0, l);
+    lists[0].filterByModuleSize();
+    const int nh = lists[0].size;
+    const int needed = nh >= 4 ? 1 : nh == 3 ? 2 : nh >= 1 ? 5 - nh : CrossingList::kLines + 1;
+    for (int l = 5; l <= 8; ++l) {
+        // Filtering keeps no more lines than it is given.
+        if (lists[1].size + (8 - l + 1) < needed)
             return false;
-        filterByModuleSize(lists[0]);
-        filterByModuleSize(lists[1]);
-        const size_t nh = lists[0].size(), nv = lists[1].size();
-        const bool enough = (nh >= 3 && nv >= 3) || (nh >= 1 && nv >= 1 && nh + nv >= 5);
-        if (!enough)
-            return false;
+        probeLine(1, l);
     }
-    return true;
+    lists[1].filterByModuleSize();
+    if (lists[1].size < needed)
+        return false;
+    return keepAll();
 }
 
 OneDimensionPatternInfo FinderPatternFinder::keptLine(const OneDimensionPatternInfo& line)

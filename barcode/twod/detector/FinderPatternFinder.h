@@ -89,8 +89,16 @@ private:
         int length;
         int color;
     };
-    // Cuts the line from a to b into m_runs; returns their count.
+    // Cuts the line from a to b into runs; returns their count. A row or a
+    // column inside the image leaves the runs' starts, and the end, in
+    // m_runEdges, with its first and last colour; other lines leave m_runs.
     int cutLineRuns(const veltrosan::VTPoint_<int>& a, const veltrosan::VTPoint_<int>& b);
+    // The pattern-ratio search of probeRatioLine over the n runs of a line,
+    // read through runs (start and length of run k, the first run's colour).
+    template <typename Runs>
+    float scoreRuns(const Runs& runs, int n, const veltrosan::VTPoint_<int>& from,
+                    const veltrosan::VTPoint_<int>& to, float* centres, float& moduleSize, char& kind,
+                    float expectedSize, int axis, char edgeMode, OneDimensionPatternInfo& info);
     // The pixel of the line from a to b at a position of its runs.
     veltrosan::VTPoint_<int> linePixel(const veltrosan::VTPoint_<int>& a, const veltrosan::VTPoint_<int>& b,
                                        int position) const;
@@ -111,6 +119,9 @@ private:
     // Reused by every pattern-ratio probe; the probe line serves lines that
     // are neither a row nor a column inside the image.
     std::vector<LineRun> m_runs;
+    std::vector<int> m_runEdges;
+    int m_firstRunColour = 0;
+    int m_lastRunColour = 0;
     std::optional<veltrosan::VT_BinaryImageProbeLine> m_probe;
     // The crossing lines of a pattern check, horizontal and vertical; kept
     // so that their room serves every check.

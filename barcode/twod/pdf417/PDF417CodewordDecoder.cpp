@@ -22,11 +22,9 @@ void PDF417CodewordDecoder::initRatiosTable()
 {
     if (ratiosTableInited)
         return;
-    for (int i = 0; i < PDF417Common::NUMBER_OF_CODEWORDS_PATTERNS; ++i) {
-        std::vector<int> w = PDF417Common::getBitCountForCodeword(PDF417Common::SYMBOL_TABLE[i]);
-        for (int j = 0; j < 8; ++j)
-            MODULES_TABLE[i][j] = w[static_cast<std::size_t>(j)];
-    }
+    // Straight into the rows: the table is built while the library loads.
+    for (int i = 0; i < PDF417Common::NUMBER_OF_CODEWORDS_PATTERNS; ++i)
+        PDF417Common::getBitCountForCodeword(PDF417Common::SYMBOL_TABLE[i], MODULES_TABLE[i]);
     ratiosTableInited = true;
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 #include <tiffio.h>
+#include "imaging/io/TiffLibrary.h"
 
 namespace veltrosan {
 
@@ -14,18 +15,19 @@ size_t RowBytes(uint32_t width, int bps) { return (static_cast<size_t>(bps) * wi
 bool ReadStrips(TIFF* t, uint32_t w, uint32_t h, int bps,
                 const std::function<void(uint32_t, const unsigned char*)>& consume)
 {
+    const TiffLibrary& lib = TiffLibrary::Opened();
     uint32_t rps = 0;
-    if (!TIFFGetField(t, TIFFTAG_ROWSPERSTRIP, &rps) || rps < 1 || rps > h) {
+    if (!lib.GetField(t, TIFFTAG_ROWSPERSTRIP, &rps) || rps < 1 || rps > h) {
         rps = h;
-        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, rps);
+        lib.SetField(t, TIFFTAG_ROWSPERSTRIP, rps);
     }
     const size_t srcRow = RowBytes(w, bps);
-    const tmsize_t stripSize = TIFFStripSize(t);
+    const tmsize_t stripSize = lib.StripSize(t);
     std::vector<unsigned char> buf(std::max(stripSize > 0 ? static_cast<size_t>(stripSize) : 0, rps * srcRow));
     for (uint32_t r = 0; r < h; r += rps) {
         const uint32_t n = std::min(rps, h - r);
         std::fill(buf.begin(), buf.end(), 0);
-        if (TIFFReadEncodedStrip(t, TIFFComputeStrip(t, r, 0), buf.data(), static_cast<tmsize_t>(n * srcRow)) < 0)
+        if (lib.ReadEncodedStrip(t, lib.ComputeStrip(t, r, 0), buf.data(), static_cast<tmsize_t>(n * srcRow)) < 0)
             return false;
         for (uint32_t k = 0; k < n; ++k)
             consume(r + k, buf.data() + k * srcRow);
@@ -37,10 +39,11 @@ bool ReadStrips(TIFF* t, uint32_t w, uint32_t h, int bps,
 bool ReadTiles(TIFF* t, uint32_t w, uint32_t h, int bps,
                const std::function<void(uint32_t, const unsigned char*)>& consume)
 {
+    const TiffLibrary& lib = TiffLibrary::Opened();
     uint32_t tw = 0, tl = 0;
-    TIFFGetField(t, TIFFTAG_TILEWIDTH, &tw);
-    TIFFGetField(t, TIFFTAG_TILELENGTH, &tl);
-    const tmsize_t tileSize = TIFFTileSize(t), tileRow = TIFFTileRowSize(t);
+    lib.GetField(t, TIFFTAG_TILEWIDTH, &tw);
+    lib.GetField(t, TIFFTAG_TILELENGTH, &tl);
+    const tmsize_t tileSize = lib.TileSize(t), tileRow = lib.TileRowSize(t);
     // Tile widths are multiples of 16, so every tile starts on a byte.
     if (tw == 0 || tl == 0 || tw % 16 != 0 || tileSize <= 0 || tileRow <= 0)
         return false;
@@ -53,7 +56,7 @@ bool ReadTiles(TIFF* t, uint32_t w, uint32_t h, int bps,
         std::fill(band.begin(), band.end(), 0);
         for (uint32_t x0 = 0; x0 < w; x0 += tw) {
             std::fill(tile.begin(), tile.end(), 0);
-            if (TIFFReadTile(t, tile.data(), x0, y0, 0, 0) < 0)
+            if (lib.ReadTile(t, tile.data(), x0, y0, 0, 0) < 0)
                 return false;
             const size_t at = static_cast<size_t>(x0) * bps / 8;
             const size_t bytes = std::min(static_cast<size_t>(tileRow), srcRow - at);
@@ -71,7 +74,7 @@ bool ReadTiles(TIFF* t, uint32_t w, uint32_t h, int bps,
 bool ReadTiffSampleRows(TIFF* t, uint32_t width, uint32_t height, int bitsPerSample,
                         const std::function<void(uint32_t, const unsigned char*)>& consume)
 {
-    return TIFFIsTiled(t) ? ReadTiles(t, width, height, bitsPerSample, consume)
+    return TiffLibrary::Opened().IsTiled(t) ? ReadTiles(t, width, height, bitsPerSample, consume)
                           : ReadStrips(t, width, height, bitsPerSample, consume);
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 #include <tiffio.h>
+#include "imaging/io/TiffLibrary.h"
 #include "imaging/io/TiffSampleRows.h"
 
 namespace veltrosan {
@@ -65,8 +66,11 @@ tiff* VT_TiffNode::OpenOnStream()
     VTImageIO* s = m_stream.get();
     if (!s || !s->GetHandle())
         return nullptr;
+    const TiffLibrary* lib = TiffLibrary::Get();
+    if (!lib)
+        return nullptr;
     s->SeekStream(0, SEEK_SET);
-    return TIFFClientOpen("TIFFIMAGE", "rb", s, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc, MapProc, UnmapProc);
+    return lib->ClientOpen("TIFFIMAGE", "rb", s, ReadProc, WriteProc, SeekProc, CloseProc, SizeProc, MapProc, UnmapProc);
 }
 
 int VT_TiffNode::GetPageCount(bool compute)
@@ -79,10 +83,11 @@ int VT_TiffNode::GetPageCount(bool compute)
     TIFF* second = OpenOnStream();
     if (!second)
         return 0;
+    const TiffLibrary& lib = TiffLibrary::Opened();
     int count = 1;
-    while (TIFFReadDirectory(second))
+    while (lib.ReadDirectory(second))
         ++count;
-    TIFFClose(second);
+    lib.Close(second);
     m_stream->SeekStream(here, SEEK_SET);
     m_pageCount = count;
     return count;
@@ -96,12 +101,12 @@ bool VT_TiffNode::VTOpenTiff()
     return m_tiff != nullptr;
 }
 
-bool VT_TiffNode::VTTIFFReadDirectory() { return m_tiff && TIFFReadDirectory(m_tiff); }
+bool VT_TiffNode::VTTIFFReadDirectory() { return m_tiff && TiffLibrary::Opened().ReadDirectory(m_tiff); }
 
 void VT_TiffNode::VTTIFFCleanup()
 {
     if (m_tiff)
-        TIFFClose(m_tiff);
+        TiffLibrary::Opened().Close(m_tiff);
     m_tiff = nullptr;
 }
 
@@ -148,9 +153,10 @@ VTImage* VT_TiffNode::VTReadFromTiff()
     TIFF* t = m_tiff;
     if (!t)
         return nullptr;
+    const TiffLibrary& lib = TiffLibrary::Opened();
     uint16_t bps = 1, spp = 1;
-    TIFFGetField(t, TIFFTAG_BITSPERSAMPLE, &bps);
-    TIFFGetField(t, TIFFTAG_SAMPLESPERPIXEL, &spp);
+    lib.GetField(t, TIFFTAG_BITSPERSAMPLE, &bps);
+    lib.GetField(t, TIFFTAG_SAMPLESPERPIXEL, &spp);
     const bool rgba = spp >= 2 && spp <= 4;  // 16-bit samples too: libtiff scales them
     if (spp == 1 && (bps < 1 || bps > 32))
         return nullptr;
@@ -160,8 +166,8 @@ VTImage* VT_TiffNode::VTReadFromTiff()
     const bool widen = !rgba && !IsStoredTiffDepth(bps);
     const int bpp = rgba ? 32 : (widen ? 8 : bps);
     uint32_t w = 0, h = 0;
-    TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &w);
-    TIFFGetField(t, TIFFTAG_IMAGELENGTH, &h);
+    lib.GetField(t, TIFFTAG_IMAGEWIDTH, &w);
+    lib.GetField(t, TIFFTAG_IMAGELENGTH, &h);
     if (!VTImage_IsSizeAllowed(w, h) || w > 0x7FFFFFFF || h > 0x7FFFFFFF)
         return nullptr;
     std::unique_ptr<VTImage, void (*)(VTImage*)> made(
@@ -173,17 +179,17 @@ VTImage* VT_TiffNode::VTReadFromTiff()
         return nullptr;
     const int H = static_cast<int>(h), W = static_cast<int>(w);
     uint16_t* colourMap[3] = {nullptr, nullptr, nullptr};
-    const bool hasColourMap = TIFFGetField(t, TIFFTAG_COLORMAP, &colourMap[0], &colourMap[1], &colourMap[2]) != 0;
+    const bool hasColourMap = lib.GetField(t, TIFFTAG_COLORMAP, &colourMap[0], &colourMap[1], &colourMap[2]) != 0;
     uint16_t photometric = 0, compression = COMPRESSION_NONE;
-    TIFFGetField(t, TIFFTAG_COMPRESSION, &compression);
-    if (!TIFFGetField(t, TIFFTAG_PHOTOMETRIC, &photometric)) {
+    lib.GetField(t, TIFFTAG_COMPRESSION, &compression);
+    if (!lib.GetField(t, TIFFTAG_PHOTOMETRIC, &photometric)) {
         const bool fax = compression == 2 || compression == 3 || compression == 4 || compression == 32771;
         photometric = fax ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK;
     }
     // The file's own orientation is asked of libtiff's RGBA reader so that
     // both paths hold the rows in file order and share one mirroring step.
     uint16_t orientation = 0;
-    const bool hasOrientation = TIFFGetField(t, TIFFTAG_ORIENTATION, &orientation) != 0;
+    const bool hasOrientation = lib.GetField(t, TIFFTAG_ORIENTATION, &orientation) != 0;
     const bool indices = widen && hasColourMap && bps <= 8;
     if (!rgba) {
         const size_t pitch = static_cast<size_t>(VTImage_GetPitch(image));
@@ -201,7 +207,7 @@ VTImage* VT_TiffNode::VTReadFromTiff()
     } else {
         const int asked = hasOrientation && orientation >= 1 && orientation <= 8 ? orientation : ORIENTATION_TOPLEFT;
         std::vector<uint32_t> raster(static_cast<size_t>(w) * h);
-        if (!TIFFReadRGBAImageOriented(t, w, h, raster.data(), asked, 0))
+        if (!lib.ReadRGBAImageOriented(t, w, h, raster.data(), asked, 0))
             return nullptr;
         for (int y = 0; y < H; ++y) {
             unsigned char* d = VTImage_GetLineBits(image, H - 1 - y);
@@ -216,9 +222,9 @@ VTImage* VT_TiffNode::VTReadFromTiff()
     }
     uint16_t unit = RESUNIT_INCH;
     float xr = 0, yr = 0;
-    TIFFGetField(t, TIFFTAG_RESOLUTIONUNIT, &unit);
-    const bool hasX = TIFFGetField(t, TIFFTAG_XRESOLUTION, &xr) != 0;
-    const bool hasY = TIFFGetField(t, TIFFTAG_YRESOLUTION, &yr) != 0;
+    lib.GetField(t, TIFFTAG_RESOLUTIONUNIT, &unit);
+    const bool hasX = lib.GetField(t, TIFFTAG_XRESOLUTION, &xr) != 0;
+    const bool hasY = lib.GetField(t, TIFFTAG_YRESOLUTION, &yr) != 0;
     if (hasX || hasY) {
         if (!hasX)
             xr = yr;
