@@ -14,6 +14,9 @@ namespace {
 
 // Code 11 and Matrix 2 of 5 keep the plain average of their rows' scores.
 constexpr std::uint64_t kPlainAverageMask = 0x1000200000ULL;
+// DataBar, Code 11 and Matrix 2 of 5 take no votes from rows that read
+// another character.
+constexpr std::uint64_t kNoCrossMatchMask = 0x100023F800ULL;
 
 struct Gathered {
     OnedPattern pattern;
@@ -27,17 +30,25 @@ struct Gathered {
 void KJQOnedDecoder::ReCalculateDecodeResultScore()
 {
     const int poolSize = static_cast<int>(mUnitPool.size());
+    const bool crossMatch = (mBarcodeFormat & kNoCrossMatchMask) == 0;
     std::vector<Gathered> gathered;
+    // The voting rows with the unit each read there.
+    std::vector<std::pair<KJQOnedRowDecoder*, int>> votes;
+    bool rightTable = false;
     for (int index : mDecodeResultUnitIndexes) {
         OnedUnit& target = mUnitPool[static_cast<size_t>(index)];
+        // Past the middle guard the characters come from the second table.
+        if (target.status == OUS_MIDDLE)
+            rightTable = true;
         if (target.status == OUS_UNDECODED || target.status == OUS_START || target.status == OUS_STOP ||
             target.status == OUS_MIDDLE)
             continue;
         const int tol = static_cast<int>(0.2f * static_cast<float>(target.endIdx - target.startIdx));
         gathered.clear();
+        votes.clear();
         int voters = 0;
         for (const auto& rowRef : mDecodeRows) {
-            const KJQOnedRowDecoder& row = *rowRef;
+            KJQOnedRowDecoder& row = *rowRef;
             const int n = static_cast<int>(row.segments.size());
             for (int u : row.unitSet) {
                 if (u < 0 || u >= poolSize)
@@ -64,7 +75,28 @@ void KJQOnedDecoder::ReCalculateDecodeResultScore()
                     }
                 }
                 ++voters;
+                votes.emplace_back(&row, u);
                 break;
+            }
+        }
+        // A row that read another character still says how well its
+        // segments fit each character the others read.
+        if (crossMatch) {
+            for (const auto& vote : votes) {
+                const OnedUnit& unit = mUnitPool[static_cast<size_t>(vote.second)];
+                for (Gathered& g : gathered) {
+                    bool carried = false;
+                    for (int k = 0; k < 3 && unit.candidates[k].score > 0 && !carried; ++k)
+                        carried = unit.candidates[k].charIdx == g.pattern.charIdx;
+                    if (carried)
+                        continue;
+                    const int score = vote.first->MatchUnitAgainstPattern(unit, g.pattern.charIdx, rightTable);
+                    if (score > 0) {
+                        g.score += score;
+                        g.second += score;
+                        ++g.rows;
+                    }
+                }
             }
         }
         // Keep the voted candidates when no row reads the unit any more.

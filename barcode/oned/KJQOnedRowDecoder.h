@@ -97,6 +97,10 @@ public:
     bool DecodeStretch(int from, int to, int direction, int limit, bool rightTable, bool repeat,
                        ContinousOnedUnit& run, PatternTable* table = nullptr);
 
+    // How well the segments of the row's unit match row patternIndex of the
+    // left or right table; 0 when they do not.
+    int MatchUnitAgainstPattern(const OnedUnit& unit, int patternIndex, bool rightTable);
+
     static bool sortByPatternScore1(const OnedPattern& a, const OnedPattern& b) { return a.score > b.score; }
 
     // The row's start (side 0) or stop (side 1) point, and whether it is known.

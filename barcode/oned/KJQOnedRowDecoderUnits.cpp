@@ -18,6 +18,7 @@ namespace {
 constexpr std::uint64_t kDataBarFormats = 0x3F800ULL;
 constexpr int kItfBarFlag = 0x10;
 constexpr int kItfSpaceFlag = 0x20;
+constexpr int kBar = 255;  // colour of a bar segment
 
 bool IsEanWithGuard(std::uint64_t f)
 {
@@ -242,6 +243,51 @@ bool KJQOnedRowDecoder::DecodeStretch(int from, int to, int direction, int limit
     for (size_t k = before; k < run.units.size(); ++k)
         Unit(run.units[k]).rowNumber = rowNo;
     return run.units.size() > before;
+}
+
+int KJQOnedRowDecoder::MatchUnitAgainstPattern(const OnedUnit& unit, int patternIndex, bool rightTable)
+{
+    KJQIFragmentDecoder* fragment = decoder->mFragmentDecoder;
+    PatternTable* table = decoder->GetCurrentPatternTable(rightTable, 0, -1);
+    const int count = unit.endIdx - unit.startIdx + 1;
+    if (fragment == nullptr || table == nullptr || unit.startIdx < 0 ||
+        unit.endIdx >= static_cast<int>(segments.size()) || count != table->elementCount ||
+        count > OnedPattern::kMaxElements)
+        return 0;
+    PatternFormatInfo formatInfo;
+    FillPatternFormatInfo(formatInfo, format);
+    if (format == BF_CODE_128)
+        formatInfo.moduleSize = 0;
+    const SegmentInfo& first = segments[static_cast<size_t>(unit.startIdx)];
+    if (format & kTwoWidthFormats) {
+        if (formatInfo.narrowWidth <= 0 || formatInfo.wideWidth <= 0 || first.length == 0)
+            return 0;
+        formatInfo.fixedWidthMode = 1;
+        formatInfo.pixelScale = first.normalizedLength / first.length;
+    }
+    // The widths as the character search measures them, amendments applied.
+    const float averModule = decoder->GetAverModuleSize(2, -1);
+    int widths[OnedPattern::kMaxElements];
+    for (int k = 0; k < count; ++k) {
+        const SegmentInfo& s = segments[static_cast<size_t>(unit.startIdx + k)];
+        int w = s.normalizedLength;
+        if (s.color == kBar) {
+            if (formatInfo.barCorrection >= 0 || static_cast<float>(s.length) >= averModule)
+                w += formatInfo.barCorrection;
+        } else {
+            w -= formatInfo.spaceCorrection;
+        }
+        if (w <= 0)
+            return 0;
+        widths[k] = w;
+    }
+    DecodeFragmentInfo info;
+    info.decoder = decoder;
+    info.segments = &segments;
+    info.formatInfo = &formatInfo;
+    info.table = table;
+    decoder->SetNonStandardBarcodeInfo(info);
+    return fragment->GetPatternMatchScore(info, widths, patternIndex);
 }
 
 void KJQOnedRowDecoder::PlaceAll(const ContinousOnedUnit& run)

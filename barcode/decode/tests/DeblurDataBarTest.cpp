@@ -118,6 +118,7 @@ protected:
         zone.SetVertices(page.corners);
         zone.moduleSize = static_cast<float>(kPixelsPerModule);
         zone.dataBarInfo.isDataBar = true;
+        zone.formatContainer.locatedType |= LBF_GS1_DATABAR;
         zone.dataBarInfo.isStacked = page.rows > 1;
         zone.dataBarInfo.rowCount = static_cast<std::uint8_t>(page.rows);
         zone.dataBarInfo.groupFormat = format;
@@ -150,4 +151,50 @@ TEST_F(DeblurDataBar, ZonesNotMarkedOrOutsideReadNothing)
     EXPECT_FALSE(KJQBarcodeDecoder::DeblurDataBar(page.grey.get(), &params, outside, 3, settings));
 }
 
+// Stacked symbols sharp and under light blur: each symbol row is deblurred
+// from its own band, the rows are chained by their finders, and the whole
+// symbol is read from the rows' module counts.
+TEST_F(DeblurDataBar, StackedRowsReadAsOneSymbol)
+{
+    struct Case {
+        Symbol symbol;
+        double mostBlur;  // sigma in modules up to which the symbol reads
+    };
+    const Case cases[] = {
+        {{"-b 80", "0950110153000", "09501101530003", BF_GS1_DATABAR_STACKED_OMNIDIRECTIONAL, 33}, 0.5},
+        {{"-b 81 --cols=2", "[01]98898765432106[3202]012345[15]991231", "0198898765432106320201234515991231",
+          BF_GS1_DATABAR_EXPANDED_STACKED, 34},
+         0.5},
+        // Three full symbol rows. A row with a single finder (a short last
+        // row, or one pair a row) does not decode as a line of its own.
+        {{"-b 81 --cols=2", "[01]98898765432106[3202]012345[15]991231[10]A",
+          "019889876543210632020123451599123110A", BF_GS1_DATABAR_EXPANDED_STACKED, 34},
+         0.0},
+    };
+    for (const Case& c : cases) {
+        const Symbol& s = c.symbol;
+        for (double sigma : {0.0, 0.5}) {
+            if (sigma > c.mostBlur)
+                continue;
+            const Page page = Render(s, sigma);
+            ASSERT_TRUE(page.grey) << s.data;
+            CImageParameters params;
+            DecodeUnitSettings settings;
+            settings.formats = s.format;
+            KJQ_CodeArea zone = Zone(page, s.format);
+            VTRef<zxing::Result> read = KJQBarcodeDecoder::DeblurDataBar(page.grey.get(), &params, zone, 1, settings);
+            const std::string what = s.options + " " + s.data + " sigma " + std::to_string(sigma);
+            ASSERT_TRUE(read) << what;
+            EXPECT_EQ(read->getText(), s.text) << what;
+            EXPECT_EQ(static_cast<std::uint64_t>(read->getBarcodeFormat()), s.format) << what;
+            EXPECT_EQ(read->getConfScore(), 100) << what;
+            // The corners are the zone's in the handed-in image.
+            ASSERT_EQ(read->getResultPoints().size(), 4u) << what;
+            EXPECT_EQ(read->getResultPoints()[0]->getX(), page.corners[0].x) << what;
+            EXPECT_EQ(read->getResultPoints()[2]->getY(), page.corners[2].y) << what;
+        }
+    }
+}
+
 }  // namespace
+

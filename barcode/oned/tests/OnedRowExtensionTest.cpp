@@ -116,6 +116,57 @@ TEST_F(OnedRowExtension, DegradedZonesAreReadCompletely)
             }
 }
 
+// A row that read a character wrongly still votes for the character its
+// segments fit, on either side of the EAN middle guard: the character keeps
+// most of the score it has when every row reads it (the wrong reading, as a
+// second candidate, takes some). Without that vote it keeps under two thirds.
+TEST_F(OnedRowExtension, RowsThatReadAnotherCharacterStillVote)
+{
+    const Case cases[] = {kCases[1], kCases[6]};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.data);
+        onedtest::ScanZone clean = onedtest::RenderZone(m_dir, c.type, c.data, c.format, 3);
+        onedtest::ScanZone misread = onedtest::RenderZone(m_dir, c.type, c.data, c.format, 3);
+        ASSERT_TRUE(clean.symbol.binary && misread.symbol.binary);
+        ASSERT_TRUE(Extend(*clean.decoder));
+        ASSERT_TRUE(Extend(*misread.decoder));
+        KJQOnedDecoder& d = *misread.decoder;
+        ASSERT_GE(d.mDecodeRows.size(), 3u);
+        const std::vector<int>& result = d.mDecodeResultUnitIndexes;
+        // The second character, and one on the right half of an EAN-13.
+        for (size_t position : {size_t{2}, result.size() - 3}) {
+            const OnedUnit target = d.mUnitPool[static_cast<size_t>(result[position])];
+            ASSERT_NE(target.status & OUS_CHARACTER, 0);
+            // The first row's unit over the same segments reads another character.
+            bool changed = false;
+            for (int u : d.mDecodeRows.front()->unitSet) {
+                OnedUnit& unit = d.mUnitPool[static_cast<size_t>(u)];
+                if (unit.status != target.status || unit.candidates[0].charIdx != target.candidates[0].charIdx)
+                    continue;
+                const auto& segs = d.mDecodeRows.front()->segments;
+                if (std::abs(segs[static_cast<size_t>(unit.startIdx)].normalizedStart - target.startIdx) > 200)
+                    continue;
+                unit.candidates[0].charIdx = target.candidates[0].charIdx == 0 ? 1 : 0;
+                for (int k = 1; k < 3; ++k)
+                    unit.candidates[k] = OnedPattern();
+                changed = true;
+                break;
+            }
+            ASSERT_TRUE(changed) << position;
+        }
+        ((*clean.decoder).*(&Access::ReCalculateDecodeResultScore))();
+        (d.*(&Access::ReCalculateDecodeResultScore))();
+        EXPECT_EQ(ResultText(d), c.text);
+        for (size_t position : {size_t{2}, result.size() - 3}) {
+            const OnedUnit& expected = clean.decoder->mUnitPool[static_cast<size_t>(
+                clean.decoder->mDecodeResultUnitIndexes[position])];
+            const OnedUnit& rescored = d.mUnitPool[static_cast<size_t>(result[position])];
+            EXPECT_EQ(rescored.candidates[0].charIdx, expected.candidates[0].charIdx) << position;
+            EXPECT_GT(4 * rescored.candidates[0].score, 3 * expected.candidates[0].score) << position;
+        }
+    }
+}
+
 TEST_F(OnedRowExtension, CompleteLeftHalfOfEan13GoesOnFromTheMiddleGuard)
 {
     onedtest::ScanZone zone = onedtest::RenderZone(m_dir, 13, "590123412345", BF_EAN_13, 3);
