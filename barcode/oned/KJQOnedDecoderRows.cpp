@@ -1,4 +1,9 @@
 #include <algorithm>
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "oned/KJQOnedDecoderBase.h"
@@ -6,6 +11,84 @@
 
 namespace veltrosan {
 namespace kjq {
+
+namespace {
+
+// Positions j in [1, n) of row where row[j] differs from row[j - 1], in
+// increasing order: compared eight pixels at a time, so that a row costs a
+// few operations a run rather than a branch a pixel.
+void RowColourChanges(const unsigned char* row, int n, std::vector<int>& changes)
+{
+    changes.clear();
+    int j = 1;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+    for (; j + 8 <= n; j += 8) {
+        std::uint64_t here = 0, before = 0;
+        std::memcpy(&here, row + j, 8);
+        std::memcpy(&before, row + j - 1, 8);
+        const std::uint64_t diff = here ^ before;
+        if (diff == 0)
+            continue;
+        // The top bit of every byte that differs; the lowest byte is the first pixel.
+        std::uint64_t mask = (((diff & kLow7) + kLow7) | diff) & ~kLow7;
+        while (mask != 0) {
+            changes.push_back(j + __builtin_ctzll(mask) / 8);
+            mask &= mask - 1;
+        }
+    }
+#endif
+    for (; j < n; ++j)
+        if (row[j] != row[j - 1])
+            changes.push_back(j);
+}
+
+// The runs of a plain probe line along one image row that lies inside the
+// image, cut as the probe line cuts them (positions from the line's start,
+// pixels walked from start to end), written straight into runs; changes is
+// working space. False for any other line, which the probe line cuts.
+bool CutImageRowRuns(const VT_BinaryImageProbeLine::ParameterObject& params,
+                     std::vector<VT_BinaryImageProbeLine::SegmentInfo>& runs, std::vector<int>& changes)
+{
+    if (params.image == nullptr || params.image->empty() || params.probeMode != 0 || !params.probeNow ||
+        params.maxRuns != INT_MAX || params.firstSegmentColor != VBC_ANY || params.skipLastRun ||
+        params.relativeStart != 0 || params.relativeEnd != 10000 || params.completeFirstSegment)
+        return false;
+    const cv::Mat& mat = params.image->GetMat();
+    const int y = params.start.y, x0 = params.start.x, x1 = params.end.x;
+    if (params.end.y != y || x0 == x1 || y < 0 || y >= mat.rows || std::min(x0, x1) < 0 ||
+        std::max(x0, x1) >= mat.cols || mat.elemSize() != 1)
+        return false;
+    const int n = std::abs(x1 - x0) + 1;
+    const int leftX = std::min(x0, x1);
+    const unsigned char* left = mat.ptr<unsigned char>(y) + leftX;
+    RowColourChanges(left, n, changes);
+    const int m = static_cast<int>(changes.size());
+    const int* at = changes.data();
+    // Sized at once and filled in place: a record built apart, or each one
+    // appended blank, goes through a slow block move or fill.
+    runs.clear();
+    runs.resize(static_cast<size_t>(m) + 1);
+    VT_BinaryImageProbeLine::SegmentInfo* out = runs.data();
+    // Left-to-right run i covers [bound(i), bound(i + 1)).
+    auto bound = [&](int i) { return i == 0 ? 0 : i > m ? n : at[i - 1]; };
+    for (int k = 0; k <= m; ++k) {
+        // The line's k-th run is the image's k-th from the left, or from the right when it runs leftwards.
+        const int i = x1 > x0 ? k : m - k;
+        const int from = bound(i), to = bound(i + 1) - 1;
+        VT_BinaryImageProbeLine::SegmentInfo& run = out[k];
+        run.index = k;
+        run.length = to - from + 1;
+        run.startPosition = x1 > x0 ? from : n - 1 - to;
+        run.endPosition = run.startPosition + run.length - 1;
+        run.startPixel = VTPoint_<int>(leftX + (x1 > x0 ? from : to), y);
+        run.endPixel = VTPoint_<int>(leftX + (x1 > x0 ? to : from), y);
+        run.color = left[from];
+    }
+    return true;
+}
+
+}  // namespace
 
 void KJQOnedDecoderBase::CreateDecodeRows(bool reverse, int maxRows)
 {
@@ -96,14 +179,16 @@ VTRef<KJQOnedRowDecoder> KJQOnedDecoderBase::CreateRowDecoderForDeblur(int lengt
     return VTRef<KJQOnedRowDecoder>(new KJQOnedRowDecoder(this, pts, segments));
 }
 
-const std::vector<KJQOnedDecoderBase::SegmentInfo>& KJQOnedDecoderBase::ProbeRowRuns(
-    const VT_BinaryImageProbeLine::ParameterObject& params)
+void KJQOnedDecoderBase::ProbeRowRuns(const VT_BinaryImageProbeLine::ParameterObject& params,
+                                      std::vector<SegmentInfo>& runs)
 {
+    if (CutImageRowRuns(params, runs, mRowColourChanges))
+        return;
     if (mRowProbeLine)
         mRowProbeLine->Relay(params);
     else
         mRowProbeLine.emplace(params, 0);
-    return mRowProbeLine->GetSegmentInfoVector();
+    runs = mRowProbeLine->GetSegmentInfoVector();
 }
 
 int KJQOnedDecoderBase::GetRowByRowNo(int rowNo) const
