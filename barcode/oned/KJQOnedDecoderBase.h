@@ -117,6 +117,8 @@ public:
     // row inside the image is cut directly, any other line by one probe
     // line relaid for every row (its buffers allocated once per decoder).
     void ProbeRowRuns(const VT_BinaryImageProbeLine::ParameterObject& params, std::vector<SegmentInfo>& runs);
+    // The number of those runs.
+    int CountRowRuns(const VT_BinaryImageProbeLine::ParameterObject& params);
     static void RowToSegments(const std::vector<int>& widths, std::vector<SegmentInfo>& segments, int& position);
     int GetRowByRowNo(int rowNo) const;
     // Hands out the next pool record; refer to it by index once another may be

@@ -43,25 +43,37 @@ void RowColourChanges(const unsigned char* row, int n, std::vector<int>& changes
             changes.push_back(j);
 }
 
-// The runs of a plain probe line along one image row that lies inside the
-// image, cut as the probe line cuts them (positions from the line's start,
-// pixels walked from start to end), written straight into runs; changes is
-// working space. False for any other line, which the probe line cuts.
-bool CutImageRowRuns(const VT_BinaryImageProbeLine::ParameterObject& params,
-                     std::vector<VT_BinaryImageProbeLine::SegmentInfo>& runs, std::vector<int>& changes)
+// The pixels of a plain probe line (no neighbours looked at, every run
+// kept) along one image row that lies inside the image: its leftmost pixel
+// and its length; null for any other line.
+const unsigned char* PlainImageRow(const VT_BinaryImageProbeLine::ParameterObject& params, int& n)
 {
     if (params.image == nullptr || params.image->empty() || params.probeMode != 0 || !params.probeNow ||
         params.maxRuns != INT_MAX || params.firstSegmentColor != VBC_ANY || params.skipLastRun ||
         params.relativeStart != 0 || params.relativeEnd != 10000 || params.completeFirstSegment)
-        return false;
+        return nullptr;
     const cv::Mat& mat = params.image->GetMat();
     const int y = params.start.y, x0 = params.start.x, x1 = params.end.x;
     if (params.end.y != y || x0 == x1 || y < 0 || y >= mat.rows || std::min(x0, x1) < 0 ||
         std::max(x0, x1) >= mat.cols || mat.elemSize() != 1)
+        return nullptr;
+    n = std::abs(x1 - x0) + 1;
+    return mat.ptr<unsigned char>(y) + std::min(x0, x1);
+}
+
+// The runs of a plain image row, cut as the probe line cuts them (positions
+// from the line's start, pixels walked from start to end), written straight
+// into runs; changes is working space. False for any other line, which the
+// probe line cuts.
+bool CutImageRowRuns(const VT_BinaryImageProbeLine::ParameterObject& params,
+                     std::vector<VT_BinaryImageProbeLine::SegmentInfo>& runs, std::vector<int>& changes)
+{
+    int n = 0;
+    const unsigned char* left = PlainImageRow(params, n);
+    if (left == nullptr)
         return false;
-    const int n = std::abs(x1 - x0) + 1;
+    const int y = params.start.y, x0 = params.start.x, x1 = params.end.x;
     const int leftX = std::min(x0, x1);
-    const unsigned char* left = mat.ptr<unsigned char>(y) + leftX;
     RowColourChanges(left, n, changes);
     const int m = static_cast<int>(changes.size());
     const int* at = changes.data();
@@ -189,6 +201,16 @@ void KJQOnedDecoderBase::ProbeRowRuns(const VT_BinaryImageProbeLine::ParameterOb
     else
         mRowProbeLine.emplace(params, 0);
     runs = mRowProbeLine->GetSegmentInfoVector();
+}
+
+int KJQOnedDecoderBase::CountRowRuns(const VT_BinaryImageProbeLine::ParameterObject& params)
+{
+    int n = 0;
+    if (const unsigned char* left = PlainImageRow(params, n)) {
+        RowColourChanges(left, n, mRowColourChanges);
+        return static_cast<int>(mRowColourChanges.size()) + 1;
+    }
+    return static_cast<int>(VT_BinaryImageProbeLine(params, 0).GetSegmentInfoVector().size());
 }
 
 int KJQOnedDecoderBase::GetRowByRowNo(int rowNo) const
