@@ -305,8 +305,8 @@ public:
     std::vector<OnedUnit> mUnitPool;
     int mUsedUnitCount = 0;
     std::optional<VT_BinaryImageProbeLine> mRowProbeLine;
-    // Working list of ProbeRowRuns: where a row's colour changes.
-    std::vector<int> mRowColourChanges;
+    // Working list of ProbeRowRuns and CountRowRuns: where a row's runs begin.
+    std::vector<int> mRowRunBounds;
     int mNormalizeLength = 0;
     bool mFewWideElements = false;
     int mMinQuietZoneWidth = -1;

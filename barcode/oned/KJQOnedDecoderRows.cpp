@@ -14,12 +14,13 @@ namespace kjq {
 
 namespace {
 
-// Positions j in [1, n) of row where row[j] differs from row[j - 1], in
-// increasing order: compared eight pixels at a time, so that a row costs a
-// few operations a run rather than a branch a pixel.
-void RowColourChanges(const unsigned char* row, int n, std::vector<int>& changes)
+// The bounds of the runs of row's n pixels, in increasing order: 0, every
+// j where row[j] differs from row[j - 1], and n. The pixels are compared
+// eight at a time, so that a row costs a few operations a run rather than a
+// branch a pixel.
+void RowRunBounds(const unsigned char* row, int n, std::vector<int>& bounds)
 {
-    changes.clear();
+    bounds.assign(1, 0);
     int j = 1;
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
     constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
@@ -33,14 +34,15 @@ void RowColourChanges(const unsigned char* row, int n, std::vector<int>& changes
         // The top bit of every byte that differs; the lowest byte is the first pixel.
         std::uint64_t mask = (((diff & kLow7) + kLow7) | diff) & ~kLow7;
         while (mask != 0) {
-            changes.push_back(j + __builtin_ctzll(mask) / 8);
+            bounds.push_back(j + __builtin_ctzll(mask) / 8);
             mask &= mask - 1;
         }
     }
 #endif
     for (; j < n; ++j)
         if (row[j] != row[j - 1])
-            changes.push_back(j);
+            bounds.push_back(j);
+    bounds.push_back(n);
 }
 
 // The pixels of a plain probe line (no neighbours looked at, every run
@@ -63,10 +65,10 @@ const unsigned char* PlainImageRow(const VT_BinaryImageProbeLine::ParameterObjec
 
 // The runs of a plain image row, cut as the probe line cuts them (positions
 // from the line's start, pixels walked from start to end), written straight
-// into runs; changes is working space. False for any other line, which the
+// into runs; bounds is working space. False for any other line, which the
 // probe line cuts.
 bool CutImageRowRuns(const VT_BinaryImageProbeLine::ParameterObject& params,
-                     std::vector<VT_BinaryImageProbeLine::SegmentInfo>& runs, std::vector<int>& changes)
+                     std::vector<VT_BinaryImageProbeLine::SegmentInfo>& runs, std::vector<int>& bounds)
 {
     int n = 0;
     const unsigned char* left = PlainImageRow(params, n);
@@ -74,27 +76,26 @@ bool CutImageRowRuns(const VT_BinaryImageProbeLine::ParameterObject& params,
         return false;
     const int y = params.start.y, x0 = params.start.x, x1 = params.end.x;
     const int leftX = std::min(x0, x1);
-    RowColourChanges(left, n, changes);
-    const int m = static_cast<int>(changes.size());
-    const int* at = changes.data();
+    RowRunBounds(left, n, bounds);
+    const int m = static_cast<int>(bounds.size()) - 2;
+    const int* at = bounds.data();
     // Sized at once and filled in place: a record built apart, or each one
     // appended blank, goes through a slow block move or fill.
     runs.clear();
     runs.resize(static_cast<size_t>(m) + 1);
     VT_BinaryImageProbeLine::SegmentInfo* out = runs.data();
-    // Left-to-right run i covers [bound(i), bound(i + 1)).
-    auto bound = [&](int i) { return i == 0 ? 0 : i > m ? n : at[i - 1]; };
+    const bool rightwards = x1 > x0;
     for (int k = 0; k <= m; ++k) {
         // The line's k-th run is the image's k-th from the left, or from the right when it runs leftwards.
-        const int i = x1 > x0 ? k : m - k;
-        const int from = bound(i), to = bound(i + 1) - 1;
+        const int i = rightwards ? k : m - k;
+        const int from = at[i], to = at[i + 1] - 1;
         VT_BinaryImageProbeLine::SegmentInfo& run = out[k];
         run.index = k;
         run.length = to - from + 1;
-        run.startPosition = x1 > x0 ? from : n - 1 - to;
+        run.startPosition = rightwards ? from : n - 1 - to;
         run.endPosition = run.startPosition + run.length - 1;
-        run.startPixel = VTPoint_<int>(leftX + (x1 > x0 ? from : to), y);
-        run.endPixel = VTPoint_<int>(leftX + (x1 > x0 ? to : from), y);
+        run.startPixel = VTPoint_<int>(leftX + (rightwards ? from : to), y);
+        run.endPixel = VTPoint_<int>(leftX + (rightwards ? to : from), y);
         run.color = left[from];
     }
     return true;
@@ -194,7 +195,7 @@ VTRef<KJQOnedRowDecoder> KJQOnedDecoderBase::CreateRowDecoderForDeblur(int lengt
 void KJQOnedDecoderBase::ProbeRowRuns(const VT_BinaryImageProbeLine::ParameterObject& params,
                                       std::vector<SegmentInfo>& runs)
 {
-    if (CutImageRowRuns(params, runs, mRowColourChanges))
+    if (CutImageRowRuns(params, runs, mRowRunBounds))
         return;
     if (mRowProbeLine)
         mRowProbeLine->Relay(params);
@@ -207,8 +208,8 @@ int KJQOnedDecoderBase::CountRowRuns(const VT_BinaryImageProbeLine::ParameterObj
 {
     int n = 0;
     if (const unsigned char* left = PlainImageRow(params, n)) {
-        RowColourChanges(left, n, mRowColourChanges);
-        return static_cast<int>(mRowColourChanges.size()) + 1;
+        RowRunBounds(left, n, mRowRunBounds);
+        return static_cast<int>(mRowRunBounds.size()) - 1;
     }
     return static_cast<int>(VT_BinaryImageProbeLine(params, 0).GetSegmentInfoVector().size());
 }
