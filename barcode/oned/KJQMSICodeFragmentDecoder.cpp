@@ -72,24 +72,37 @@ bool KJQMSICodeFragmentDecoder::DecodeFragmentInner(DecodeFragmentInfo& info, in
         f->moduleSize = sum / kModulesPerCharacter;
         moduleEstimated = true;
     }
-    OnedPattern candidates[kMsiRows];
+    // The matching digits by score, best first (the lower digit first on
+    // ties); only the best three can be kept, so only they become patterns.
+    int digits[kMsiRows], scores[kMsiRows];
     int found = 0;
     for (int digit = 0; digit < kMsiRows; ++digit) {
-        const int* reference = MSI_PATTERNS + digit * kMsiElements;
-        const int s = patternMatchVariance(info, widths, kMsiElements, reference);
+        const int s = patternMatchVariance(info, widths, kMsiElements, MSI_PATTERNS + digit * kMsiElements);
         if (s <= 0)
             continue;
-        OnedPattern& p = candidates[found++];
-        std::copy(reference, reference + kMsiElements, p.widths);
-        p.elementCount = kMsiElements;
-        p.refPattern = reference;
-        p.score = p.matchScore = s;
-        p.charIdx = digit;
+        int j = found++;
+        for (; j > 0 && scores[j - 1] < s; --j) {
+            scores[j] = scores[j - 1];
+            digits[j] = digits[j - 1];
+        }
+        scores[j] = s;
+        digits[j] = digit;
     }
     if (found == 0)
         return false;
-    std::stable_sort(candidates, candidates + found, ComparePatternsScore);
-    KeepCandidatesAboveHalf(candidates, static_cast<size_t>(found), unit);
+    constexpr int kKept = 3;
+    OnedPattern candidates[kKept];
+    const int kept = std::min(found, kKept);
+    for (int k = 0; k < kept; ++k) {
+        const int* reference = MSI_PATTERNS + digits[k] * kMsiElements;
+        OnedPattern& p = candidates[k];
+        std::copy(reference, reference + kMsiElements, p.widths);
+        p.elementCount = kMsiElements;
+        p.refPattern = reference;
+        p.score = p.matchScore = scores[k];
+        p.charIdx = digits[k];
+    }
+    KeepCandidatesAboveHalf(candidates, static_cast<size_t>(kept), unit);
     ++charCount;
     return true;
 }

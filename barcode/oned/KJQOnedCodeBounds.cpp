@@ -30,14 +30,6 @@ bool HoldsPattern(const KJQOnedRowDecoder& row)
     return row.startUnitIdx >= 0 || row.endUnitIdx >= 0 || row.hasStop;
 }
 
-int SegmentsCrossed(const VTMatrix* image, const VTPoint_<int>& a, const VTPoint_<int>& b)
-{
-    if (image == nullptr)
-        return 0;
-    VT_BinaryImageProbeLine::ParameterObject parameters(image, a, b);
-    VT_BinaryImageProbeLine line(parameters, 0);
-    return static_cast<int>(line.GetSegmentInfoVector().size());
-}
 
 VTPoint_<int> Along(const VTPoint_<int>& from, const VTPoint_<int>& to, float t)
 {
@@ -189,7 +181,8 @@ bool KJQOnedDecoderBase::FindBarcodeBound(VTPoint_<int>* corners, int minSegment
             return true;
         VT_LineSegmentEnhanced moved = edge;
         moved.TranslateBasedOnDirection(LSTD_RIGHT_NORMAL, 3 * module);
-        const int crossed = SegmentsCrossed(mBinImage.get(), moved.startPoint, moved.endPoint);
+        const int crossed =
+            CountRowRuns(VT_BinaryImageProbeLine::ParameterObject(mBinImage.get(), moved.startPoint, moved.endPoint));
         return crossed > probeLower && crossed < upper;
     };
     const int far = std::max({std::abs(top.midY - y0), std::abs(top.midY - y2), std::abs(bottom.midY - y0),
@@ -312,7 +305,8 @@ void KJQOnedDecoderBase::ExpandCodeAreaForText(KJQ_CodeArea& area, const VTMatri
         while (translate(edge)) {
             moved += step;
             const VT_LineSegmentEnhanced& e = area.GetEdge(edge);
-            if (SegmentsCrossed(image, e.startPoint, e.endPoint) <= 20 || static_cast<float>(moved) > maxMove)
+            const VT_BinaryImageProbeLine line(VT_BinaryImageProbeLine::ParameterObject(image, e.startPoint, e.endPoint), 0);
+            if (line.GetSegmentInfoVector().size() <= 20 || static_cast<float>(moved) > maxMove)
                 break;
         }
     }

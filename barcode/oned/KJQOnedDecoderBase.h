@@ -113,10 +113,12 @@ public:
     VTRef<KJQOnedRowDecoder> CreateRowDecoder(int rowNo, bool reverse);
     VTRef<KJQOnedRowDecoder> CreateRowDecoder(const std::vector<int>& widths, bool reverse);
     VTRef<KJQOnedRowDecoder> CreateRowDecoderForDeblur(int length, std::vector<SegmentInfo>& segments);
-    // The runs of the binary image along the line of params, read by one
-    // probe line relaid for every row: its buffers are allocated once per
-    // decoder. Valid until the next call.
-    const std::vector<SegmentInfo>& ProbeRowRuns(const VT_BinaryImageProbeLine::ParameterObject& params);
+    // The runs of the binary image along the line of params into runs: a
+    // row inside the image is cut directly, any other line by one probe
+    // line relaid for every row (its buffers allocated once per decoder).
+    void ProbeRowRuns(const VT_BinaryImageProbeLine::ParameterObject& params, std::vector<SegmentInfo>& runs);
+    // The number of those runs.
+    int CountRowRuns(const VT_BinaryImageProbeLine::ParameterObject& params);
     static void RowToSegments(const std::vector<int>& widths, std::vector<SegmentInfo>& segments, int& position);
     int GetRowByRowNo(int rowNo) const;
     // Hands out the next pool record; refer to it by index once another may be
@@ -303,6 +305,8 @@ public:
     std::vector<OnedUnit> mUnitPool;
     int mUsedUnitCount = 0;
     std::optional<VT_BinaryImageProbeLine> mRowProbeLine;
+    // Working list of ProbeRowRuns and CountRowRuns: where a row's runs begin.
+    std::vector<int> mRowRunBounds;
     int mNormalizeLength = 0;
     bool mFewWideElements = false;
     int mMinQuietZoneWidth = -1;

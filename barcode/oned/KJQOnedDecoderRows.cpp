@@ -1,4 +1,9 @@
 #include <algorithm>
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "oned/KJQOnedDecoderBase.h"
@@ -6,6 +11,97 @@
 
 namespace veltrosan {
 namespace kjq {
+
+namespace {
+
+// The bounds of the runs of row's n pixels, in increasing order: 0, every
+// j where row[j] differs from row[j - 1], and n. The pixels are compared
+// eight at a time, so that a row costs a few operations a run rather than a
+// branch a pixel.
+void RowRunBounds(const unsigned char* row, int n, std::vector<int>& bounds)
+{
+    bounds.assign(1, 0);
+    int j = 1;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+    for (; j + 8 <= n; j += 8) {
+        std::uint64_t here = 0, before = 0;
+        std::memcpy(&here, row + j, 8);
+        std::memcpy(&before, row + j - 1, 8);
+        const std::uint64_t diff = here ^ before;
+        if (diff == 0)
+            continue;
+        // The top bit of every byte that differs; the lowest byte is the first pixel.
+        std::uint64_t mask = (((diff & kLow7) + kLow7) | diff) & ~kLow7;
+        while (mask != 0) {
+            bounds.push_back(j + __builtin_ctzll(mask) / 8);
+            mask &= mask - 1;
+        }
+    }
+#endif
+    for (; j < n; ++j)
+        if (row[j] != row[j - 1])
+            bounds.push_back(j);
+    bounds.push_back(n);
+}
+
+// The pixels of a plain probe line (no neighbours looked at, every run
+// kept) along one image row that lies inside the image: its leftmost pixel
+// and its length; null for any other line.
+const unsigned char* PlainImageRow(const VT_BinaryImageProbeLine::ParameterObject& params, int& n)
+{
+    if (params.image == nullptr || params.image->empty() || params.probeMode != 0 || !params.probeNow ||
+        params.maxRuns != INT_MAX || params.firstSegmentColor != VBC_ANY || params.skipLastRun ||
+        params.relativeStart != 0 || params.relativeEnd != 10000 || params.completeFirstSegment)
+        return nullptr;
+    const cv::Mat& mat = params.image->GetMat();
+    const int y = params.start.y, x0 = params.start.x, x1 = params.end.x;
+    if (params.end.y != y || x0 == x1 || y < 0 || y >= mat.rows || std::min(x0, x1) < 0 ||
+        std::max(x0, x1) >= mat.cols || mat.elemSize() != 1)
+        return nullptr;
+    n = std::abs(x1 - x0) + 1;
+    return mat.ptr<unsigned char>(y) + std::min(x0, x1);
+}
+
+// The runs of a plain image row, cut as the probe line cuts them (positions
+// from the line's start, pixels walked from start to end), written straight
+// into runs; bounds is working space. False for any other line, which the
+// probe line cuts.
+bool CutImageRowRuns(const VT_BinaryImageProbeLine::ParameterObject& params,
+                     std::vector<VT_BinaryImageProbeLine::SegmentInfo>& runs, std::vector<int>& bounds)
+{
+    int n = 0;
+    const unsigned char* left = PlainImageRow(params, n);
+    if (left == nullptr)
+        return false;
+    const int y = params.start.y, x0 = params.start.x, x1 = params.end.x;
+    const int leftX = std::min(x0, x1);
+    RowRunBounds(left, n, bounds);
+    const int m = static_cast<int>(bounds.size()) - 2;
+    const int* at = bounds.data();
+    // Sized at once and filled in place: a record built apart, or each one
+    // appended blank, goes through a slow block move or fill.
+    runs.clear();
+    runs.resize(static_cast<size_t>(m) + 1);
+    VT_BinaryImageProbeLine::SegmentInfo* out = runs.data();
+    const bool rightwards = x1 > x0;
+    for (int k = 0; k <= m; ++k) {
+        // The line's k-th run is the image's k-th from the left, or from the right when it runs leftwards.
+        const int i = rightwards ? k : m - k;
+        const int from = at[i], to = at[i + 1] - 1;
+        VT_BinaryImageProbeLine::SegmentInfo& run = out[k];
+        run.index = k;
+        run.length = to - from + 1;
+        run.startPosition = rightwards ? from : n - 1 - to;
+        run.endPosition = run.startPosition + run.length - 1;
+        run.startPixel = VTPoint_<int>(leftX + (rightwards ? from : to), y);
+        run.endPixel = VTPoint_<int>(leftX + (rightwards ? to : from), y);
+        run.color = left[from];
+    }
+    return true;
+}
+
+}  // namespace
 
 void KJQOnedDecoderBase::CreateDecodeRows(bool reverse, int maxRows)
 {
@@ -96,14 +192,26 @@ VTRef<KJQOnedRowDecoder> KJQOnedDecoderBase::CreateRowDecoderForDeblur(int lengt
     return VTRef<KJQOnedRowDecoder>(new KJQOnedRowDecoder(this, pts, segments));
 }
 
-const std::vector<KJQOnedDecoderBase::SegmentInfo>& KJQOnedDecoderBase::ProbeRowRuns(
-    const VT_BinaryImageProbeLine::ParameterObject& params)
+void KJQOnedDecoderBase::ProbeRowRuns(const VT_BinaryImageProbeLine::ParameterObject& params,
+                                      std::vector<SegmentInfo>& runs)
 {
+    if (CutImageRowRuns(params, runs, mRowRunBounds))
+        return;
     if (mRowProbeLine)
         mRowProbeLine->Relay(params);
     else
         mRowProbeLine.emplace(params, 0);
-    return mRowProbeLine->GetSegmentInfoVector();
+    runs = mRowProbeLine->GetSegmentInfoVector();
+}
+
+int KJQOnedDecoderBase::CountRowRuns(const VT_BinaryImageProbeLine::ParameterObject& params)
+{
+    int n = 0;
+    if (const unsigned char* left = PlainImageRow(params, n)) {
+        RowRunBounds(left, n, mRowRunBounds);
+        return static_cast<int>(mRowRunBounds.size()) - 1;
+    }
+    return static_cast<int>(VT_BinaryImageProbeLine(params, 0).GetSegmentInfoVector().size());
 }
 
 int KJQOnedDecoderBase::GetRowByRowNo(int rowNo) const

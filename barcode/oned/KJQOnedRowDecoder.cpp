@@ -47,7 +47,7 @@ KJQOnedRowDecoder::KJQOnedRowDecoder(KJQOnedDecoderBase* owner, const VTPoint_<i
     if (image != nullptr && !image->empty()) {
         VT_BinaryImageProbeLine::ParameterObject params(image, from, to);
         params.expectedRuns = ExpectedRuns();
-        segments = decoder->ProbeRowRuns(params);
+        decoder->ProbeRowRuns(params, segments);
     }
     int span = std::abs(pts[0].x - pts[1].x) + 1;
     const KJQ_CodeArea* area = decoder->mCodeArea;
@@ -95,7 +95,7 @@ KJQOnedRowDecoder::KJQOnedRowDecoder(KJQOnedDecoderBase* owner, const VTMatrix* 
                                                         reversed ? ends[0] : ends[1]);
         params.expectedRuns = ExpectedRuns();
         params.probeMode = area->useProbeMode1 ? 1 : 0;
-        segments = decoder->ProbeRowRuns(params);
+        decoder->ProbeRowRuns(params, segments);
         startPt = params.start;
         endPt = params.end;
     }

@@ -101,6 +101,54 @@ TEST_F(OnedZintRows, ProbeRowRunsAreModuleMultiples)
     EXPECT_EQ(decoder->mProbeRows.size(), 2u);
 }
 
+// Rows of a turned, noisy ITF symbol, cut straight from the image, give the
+// runs the probe line gives over the same line: forwards and backwards, over
+// the whole width and over odd spans, and for lines the probe line must cut
+// itself (a slanted line, one leaving the image).
+TEST_F(OnedZintRows, RowRunsEqualTheProbeLines)
+{
+    const onedtest::LinearSymbol symbol =
+        onedtest::RenderLinear(m_dir, 3, "12345678901234", 3, "-rotate 5 -attenuate 0.6 +noise Gaussian");
+    ASSERT_TRUE(symbol.binary);
+    VTRef<KJQOnedDecoder> decoder = DecoderOver(symbol.binary, BF_ITF);
+    const int w = symbol.binary->cols(), h = symbol.binary->rows();
+    struct Line {
+        VTPoint_<int> from, to;
+    };
+    std::vector<Line> lines;
+    for (int y : {0, h / 3, h / 2, h - 1}) {
+        lines.push_back({{0, y}, {w - 1, y}});
+        lines.push_back({{w - 1, y}, {0, y}});
+        lines.push_back({{3, y}, {w - 6, y}});
+        lines.push_back({{w - 10, y}, {7, y}});
+    }
+    lines.push_back({{0, 1}, {w - 1, h - 2}});
+    lines.push_back({{-5, h / 2}, {w + 4, h / 2}});
+    for (const Line& line : lines) {
+        const VT_BinaryImageProbeLine::ParameterObject params(symbol.binary.get(), line.from, line.to);
+        std::vector<VT_BinaryImageProbeLine::SegmentInfo> runs;
+        decoder->ProbeRowRuns(params, runs);
+        const VT_BinaryImageProbeLine probe(params, 0);
+        const auto& expected = probe.GetSegmentInfoVector();
+        const std::string where = "line " + std::to_string(line.from.x) + "," + std::to_string(line.from.y) +
+                                  " to " + std::to_string(line.to.x) + "," + std::to_string(line.to.y);
+        ASSERT_GT(expected.size(), 2u) << where;
+        ASSERT_EQ(runs.size(), expected.size()) << where;
+        for (size_t i = 0; i < runs.size(); ++i) {
+            const auto &a = runs[i], &b = expected[i];
+            EXPECT_EQ(a.index, b.index) << where << " run " << i;
+            EXPECT_EQ(a.length, b.length) << where << " run " << i;
+            EXPECT_EQ(a.startPosition, b.startPosition) << where << " run " << i;
+            EXPECT_EQ(a.endPosition, b.endPosition) << where << " run " << i;
+            EXPECT_EQ(a.startPixel, b.startPixel) << where << " run " << i;
+            EXPECT_EQ(a.endPixel, b.endPixel) << where << " run " << i;
+            EXPECT_EQ(a.color, b.color) << where << " run " << i;
+            EXPECT_EQ(a.normalizedLength, b.normalizedLength) << where << " run " << i;
+            EXPECT_EQ(a.normalizedStart, b.normalizedStart) << where << " run " << i;
+        }
+    }
+}
+
 TEST_F(OnedZintRows, ProbeAcrossZoneDropsOuterSpaces)
 {
     const onedtest::LinearSymbol symbol = onedtest::RenderLinear(m_dir, 20, "ABC123", 3);
