@@ -91,6 +91,13 @@ public:
     int patternMatchVariance(DecodeFragmentInfo& info, int* widths, int count, const int* reference);
     int patternMatchVarianceByEdges(DecodeFragmentInfo& info, int* widths, int count, const int* reference);
     int GetPatternMatchScore(DecodeFragmentInfo& info, int* widths, int patternIndex);
+    // A run's width as characters are matched: the row's bar and space
+    // amendments applied (a bar under the mean module only when widened).
+    static int MatchedWidth(const VT_BinaryImageProbeLine::SegmentInfo& run, const PatternFormatInfo& f,
+                            float averModule);
+    // Two-width formats score against the row's narrow and wide widths,
+    // scaled by the first run's pixels; false while those are unknown.
+    static bool PrepareTwoWidthScoring(PatternFormatInfo& f, const VT_BinaryImageProbeLine::SegmentInfo& first);
     // Score of widths against reference at a fixed module.
     static int CalculateMatchScore(int module, int* widths, int count, const int* reference, int maxOutliers);
     // True when the character does not fit the pattern's key features.

@@ -80,6 +80,24 @@ void SetSpan(OnedUnit& unit, int from, int to)
 
 }  // namespace
 
+int KJQIFragmentDecoder::MatchedWidth(const VT_BinaryImageProbeLine::SegmentInfo& run, const PatternFormatInfo& f,
+                                      float averModule)
+{
+    if (run.color != kBar)
+        return run.normalizedLength - f.spaceCorrection;
+    const bool amend = f.barCorrection >= 0 || static_cast<float>(run.length) >= averModule;
+    return run.normalizedLength + (amend ? f.barCorrection : 0);
+}
+
+bool KJQIFragmentDecoder::PrepareTwoWidthScoring(PatternFormatInfo& f, const VT_BinaryImageProbeLine::SegmentInfo& first)
+{
+    if (f.narrowWidth <= 0 || f.wideWidth <= 0)
+        return false;
+    f.fixedWidthMode = 1;
+    f.pixelScale = first.normalizedLength / first.length;
+    return true;
+}
+
 bool KJQIFragmentDecoder::DecodeFragment(DecodeFragmentInfo& info, bool reversed, int first, int last,
                                          ContinousOnedUnit& run, int direction, int stopCount,
                                          bool continueAfterFirst)
@@ -97,12 +115,8 @@ bool KJQIFragmentDecoder::DecodeFragment(DecodeFragmentInfo& info, bool reversed
 
     const std::uint64_t format = decoder->mBarcodeFormat;
     f->format = format;
-    if (format & kTwoWidthFormats) {
-        if (f->narrowWidth <= 0 || f->wideWidth <= 0)
-            return false;
-        f->fixedWidthMode = 1;
-        f->pixelScale = seg(first).normalizedLength / seg(first).length;
-    }
+    if ((format & kTwoWidthFormats) && !PrepareTwoWidthScoring(*f, seg(first)))
+        return false;
     // An ITF step holds two interleaved digits; an Industrial 2 of 5 step
     // one digit in its five bars and five spaces.
     const bool pairs = format == BF_ITF;
@@ -153,13 +167,7 @@ bool KJQIFragmentDecoder::DecodeFragment(DecodeFragmentInfo& info, bool reversed
         int widths[kMaxStepElements];
         int count = 0;
         for (int r = window; r < window + e; ++r) {
-            int w = seg(r).normalizedLength;
-            if (seg(r).color == kBar) {
-                if (f->barCorrection >= 0 || static_cast<float>(seg(r).length) >= averModule)
-                    w += f->barCorrection;
-            } else {
-                w -= f->spaceCorrection;
-            }
+            const int w = MatchedWidth(seg(r), *f, averModule);
             if (w > 0)
                 widths[count++] = w;
         }

@@ -18,7 +18,6 @@ namespace {
 constexpr std::uint64_t kDataBarFormats = 0x3F800ULL;
 constexpr int kItfBarFlag = 0x10;
 constexpr int kItfSpaceFlag = 0x20;
-constexpr int kBar = 255;  // colour of a bar segment
 
 bool IsEanWithGuard(std::uint64_t f)
 {
@@ -259,27 +258,17 @@ int KJQOnedRowDecoder::MatchUnitAgainstPattern(const OnedUnit& unit, int pattern
     if (format == BF_CODE_128)
         formatInfo.moduleSize = 0;
     const SegmentInfo& first = segments[static_cast<size_t>(unit.startIdx)];
-    if (format & kTwoWidthFormats) {
-        if (formatInfo.narrowWidth <= 0 || formatInfo.wideWidth <= 0 || first.length == 0)
-            return 0;
-        formatInfo.fixedWidthMode = 1;
-        formatInfo.pixelScale = first.normalizedLength / first.length;
-    }
-    // The widths as the character search measures them, amendments applied.
+    if ((format & kTwoWidthFormats) &&
+        (first.length == 0 || !KJQIFragmentDecoder::PrepareTwoWidthScoring(formatInfo, first)))
+        return 0;
+    // The widths as the character search measures them.
     const float averModule = decoder->GetAverModuleSize(2, -1);
     int widths[OnedPattern::kMaxElements];
     for (int k = 0; k < count; ++k) {
-        const SegmentInfo& s = segments[static_cast<size_t>(unit.startIdx + k)];
-        int w = s.normalizedLength;
-        if (s.color == kBar) {
-            if (formatInfo.barCorrection >= 0 || static_cast<float>(s.length) >= averModule)
-                w += formatInfo.barCorrection;
-        } else {
-            w -= formatInfo.spaceCorrection;
-        }
-        if (w <= 0)
+        widths[k] = KJQIFragmentDecoder::MatchedWidth(segments[static_cast<size_t>(unit.startIdx + k)], formatInfo,
+                                                      averModule);
+        if (widths[k] <= 0)
             return 0;
-        widths[k] = w;
     }
     DecodeFragmentInfo info;
     info.decoder = decoder;
