@@ -122,6 +122,37 @@ int ExpandedFinderCount(int lastFinder, int span)
     }
 }
 
+int OtherExpandedFinderCount(int finders)
+{
+    switch (finders) {
+    case 4:
+        return 8;
+    case 8:
+        return 4;
+    case 7:
+        return 11;
+    case 11:
+        return 7;
+    case 6:
+        return 10;
+    case 10:
+        return 6;
+    default:
+        return 0;
+    }
+}
+
+int FindersPerFirstRow(int finders, int firstRowLastFinder)
+{
+    if (finders < 2 || finders > 11)
+        return 0;
+    const int* sequence = FINDER_PATTERN_SEQUNECE[finders - 2];
+    for (int k = 0; k < finders; ++k)
+        if (sequence[k] == firstRowLastFinder)
+            return k + 1;
+    return 0;
+}
+
 void SortDecodeRows(std::vector<VTRef<KJQOnedRowDecoder>>& rows)
 {
     std::stable_partition(rows.begin(), rows.end(), [](const VTRef<KJQOnedRowDecoder>& row) {
@@ -268,23 +299,28 @@ bool KJQDataBarExpandedStackedDecoder::GetFinderPatternNoPerRow(bool reverse)
                 break;
             }
         }
-    const int finders = ExpandedFinderCount(mLastFinder, span);
-    if (finders == 0)
-        return false;
-    const int* sequence = FINDER_PATTERN_SEQUNECE[finders - 2];
+    const int count = static_cast<int>(mRowGroups.size());
+    // The span tells the two symbol lengths that end alike apart only for
+    // some row widths: a length whose sequence cannot hold the chained rows
+    // gives way to the other.
+    const int guess = ExpandedFinderCount(mLastFinder, span);
     mFindersPerRow = 0;
-    for (int k = 0; k < finders; ++k)
-        if (sequence[k] == mFirstRowLastFinder) {
-            mFindersPerRow = k + 1;
-            break;
-        }
-    if (mFindersPerRow == 0)
+    bool laidOut = false;
+    for (int finders : {guess, OtherExpandedFinderCount(guess)}) {
+        if (finders == 0)
+            continue;
+        const int perRow = FindersPerFirstRow(finders, mFirstRowLastFinder);
+        const int inLastRow = finders - (count - 1) * perRow;
+        if (perRow == 0 || inLastRow < 1 || inLastRow > perRow)
+            continue;
+        mFindersPerRow = perRow;
+        mFindersInLastRow = inLastRow;
+        laidOut = true;
+        break;
+    }
+    if (!laidOut)
         return false;
     mMatrixPairsPerRow = mFindersPerRow;
-    const int count = static_cast<int>(mRowGroups.size());
-    mFindersInLastRow = finders - (count - 1) * mFindersPerRow;
-    if (mFindersInLastRow < 1)
-        return false;
     for (int g = 0; g < count; ++g) {
         if (!IsReversedRow(g, count))
             continue;

@@ -56,6 +56,14 @@ private:
 // symbol rows span between their outer finders; 0 when none ends so.
 int ExpandedFinderCount(int lastFinder, int span);
 
+// The other symbol length ending with the same finder as one of this many
+// finders; 0 when no other does.
+int OtherExpandedFinderCount(int finders);
+
+// Finders in the first row of a symbol of this many finders whose first row
+// ends with that finder; 0 when its sequence has no such finder.
+int FindersPerFirstRow(int finders, int firstRowLastFinder);
+
 // Rows without a start or an end unit move to the back, in order.
 void SortDecodeRows(std::vector<VTRef<KJQOnedRowDecoder>>& rows);
 

@@ -16,6 +16,8 @@ namespace kjq {
 namespace {
 
 constexpr int kBar = 255;
+// Offsets from a row's outer bar within which a data character does not fit.
+constexpr int kEarlyFinderOffsets = 8;
 
 struct CombinsTable {
     int values[18][6];
@@ -328,7 +330,9 @@ bool KJQDatabarFragmentDecoder::FindExpandedFinder(DecodeFragmentInfo& info, int
             continue;
         if (fromStart && match.value == 0)
             match.score = std::min(match.score, 85) + 15;
-        if (match.score > 80) {
+        // Where no character fits before it, a good match may be the first
+        // elements of that character: a later, better one wins over it.
+        if (match.score > 80 && k >= kEarlyFinderOffsets && match.score > bestScore) {
             best = match;
             acceptedK = k;
             break;

@@ -88,6 +88,12 @@ const std::vector<PageSymbol>& Symbols()
         {"Expanded", 31, "[01]90012345678908[3103]001750", nullptr, "", BF_GS1_DATABAR_EXPANDED},
         {"Expanded Stacked 1", 81, "[01]90012345678908[3103]001750", nullptr, "--cols=1", BF_GS1_DATABAR_EXPANDED_STACKED},
         {"Expanded Stacked 2", 81, "[01]42345678901232[10]ABC123", nullptr, "--cols=2", BF_GS1_DATABAR_EXPANDED_STACKED},
+        // Rows of two pairs: the finder span alone takes these for the
+        // shorter symbols that end with the same finder.
+        {"Expanded Stacked 2, ten finders", 81, "[01]12345678901231[21]12345678901234567890[10]12345678901234567890[91]12", nullptr, "--cols=2", BF_GS1_DATABAR_EXPANDED_STACKED},
+        {"Expanded Stacked 2, eleven finders", 81, "[01]12345678901231[21]12345678901234567890[10]12345678901234567890[91]1234567890", nullptr, "--cols=2", BF_GS1_DATABAR_EXPANDED_STACKED},
+        // The last row's first character starts with finder-like elements.
+        {"Expanded Stacked 2, finder-like character", 81, "[10]1;:/ABCDEFGHIJKLM", nullptr, "--cols=2", BF_GS1_DATABAR_EXPANDED_STACKED},
         {"Expanded Stacked 3", 81, "[01]42345678901232[10]ABC123[21]XYZ", nullptr, "--cols=3", BF_GS1_DATABAR_EXPANDED_STACKED},
         {"Expanded Stacked 4", 81, "[10]12345[21]XY/z[240]ABCDEFGHIJKL", nullptr, "--cols=4", BF_GS1_DATABAR_EXPANDED_STACKED},
         {"Expanded Stacked 5", 81, "[10]12345[21]XY/z[240]ABCDEFGHIJKL[91]12", nullptr, "--cols=5", BF_GS1_DATABAR_EXPANDED_STACKED},
