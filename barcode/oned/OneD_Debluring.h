@@ -172,6 +172,10 @@ public:
     // Blur narrows a wide element beside narrow ones, but the centres of
     // its neighbours keep their distance: a wider count as second candidate.
     void AddCentreDistanceCandidates();
+    // Sets the counts of the row's hinted finders to the DataBar finder
+    // pattern of the zone's format their widths fit; the wide elements and
+    // the one-module pair of a blurred finder trade a module.
+    void MatchDataBarFinders();
     void DiffBarSize1or2ByLocalInfo();
     void DiffBarSize2or3ByLocalInfo();
     void DiffBarSize2or3ByHist();
@@ -302,8 +306,6 @@ private:
     int DataBarHintSegment(const std::vector<Bar>& bars, const DataBarFindPattern& hint, bool useEdges) const;
     // Whether the zone holds finder hints for dataBarRow.
     bool HasDataBarHints() const;
-    // Sets the counts of the row's hinted finders to the pattern they fit.
-    void MatchDataBarFinders();
     void MergeInvalidSegments(float edgeStrength, float barLow, float spaceTop);
 };
 

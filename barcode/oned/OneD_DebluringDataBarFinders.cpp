@@ -75,6 +75,9 @@ void OneD_Debluring::MatchDataBarFinders()
     const bool expanded = (format & (BF_GS1_DATABAR_EXPANDED | BF_GS1_DATABAR_EXPANDED_STACKED)) != 0;
     const bool omni = (format & (BF_GS1_DATABAR_OMNIDIRECTIONAL | BF_GS1_DATABAR_TRUNCATED | BF_GS1_DATABAR_STACKED |
                                  BF_GS1_DATABAR_STACKED_OMNIDIRECTIONAL)) != 0;
+    // DataBar Limited has no such finders.
+    if (format != 0 && !omni && !expanded)
+        return;
     const DataBarRow& row = codeArea->dataBarInfo.rowPatterns[dataBarRow];
     const int real = RealSegmentCount();
     for (int h = 0; h < row.count && h < 11; ++h) {
