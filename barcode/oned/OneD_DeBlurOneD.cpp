@@ -199,9 +199,10 @@ int OneD_Debluring::DeBlurOneD(KJQ_CodeArea* area, int& isWideNarrow, std::vecto
         }
         fromWidths = m;
         // Blurred narrow elements overstate the size; two-width codes keep
-        // it, their reading compares widths with the narrow ones.
+        // it, their reading compares widths with the narrow ones. A size
+        // from DataBar finder hints spans 15 modules and is overstated less.
         if (m > 0.0f && !formatTypeKinds && targetFormat != kDeblurCode39 && targetFormat != kDeblurItf)
-            m = RefineModuleSizeByEdgeGrid(m);
+            m = HasDataBarHints() ? RefineModuleSizeByEdgeGrid(m, 0.8f) : RefineModuleSizeByEdgeGrid(m);
         return m;
     };
     float m = globalModuleSize(deblurType == 3);
@@ -307,6 +308,7 @@ int OneD_Debluring::DeBlurOneD(KJQ_CodeArea* area, int& isWideNarrow, std::vecto
     if (!wideNarrowFormat && deblurType != 0 && direction != 0)
         DiffBarSize2or3ByHist();
 
+    MatchDataBarFinders();
     CalcDeblurResult(wideNarrowFormat, resultUnits, candidateUnits);
     isWideNarrow = wideNarrowFormat ? 1 : 0;
     if (segments.size() < 2)

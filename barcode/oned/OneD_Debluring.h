@@ -111,9 +111,10 @@ public:
     float StatisticModuleSizeByFormatType(std::vector<Bar>& bars);
     void StatisticModuleSizeInfoByFormatType(std::vector<Bar>& bars, float out[3]);
     float IterStatisticModuleSizeBy1MS(std::vector<Bar>& bars, float moduleSize);
-    // The period of the segment edges near an estimate from the widths; the
-    // estimate itself when the edges show no clear grid.
-    float RefineModuleSizeByEdgeGrid(float moduleSize) const;
+    // The period of the segment edges between lowestRatio and 1.1 times an
+    // estimate from the widths; the estimate itself when the edges show no
+    // clear grid.
+    float RefineModuleSizeByEdgeGrid(float moduleSize, float lowestRatio = 0.7f) const;
     void FilterInvalidWidthSegment(float moduleSize);
     void CalcBlackWhiteAmendVal(std::vector<Bar>& bars, bool useEdges);
     int GetSpecifiedFormatDir();
@@ -171,6 +172,10 @@ public:
     // Blur narrows a wide element beside narrow ones, but the centres of
     // its neighbours keep their distance: a wider count as second candidate.
     void AddCentreDistanceCandidates();
+    // Sets the counts of the row's hinted finders to the DataBar finder
+    // pattern of the zone's format their widths fit; the wide elements and
+    // the one-module pair of a blurred finder trade a module.
+    void MatchDataBarFinders();
     void DiffBarSize1or2ByLocalInfo();
     void DiffBarSize2or3ByLocalInfo();
     void DiffBarSize2or3ByHist();
@@ -296,6 +301,11 @@ private:
     // Real segments: the list without its closing sentinel.
     int RealSegmentCount() const;
     float ModuleSizeFromDataBarHints(std::vector<Bar>& bars, bool useEdges, bool& hinted);
+    // The segment (not the first) holding a finder hint's marked element; -1
+    // when none does.
+    int DataBarHintSegment(const std::vector<Bar>& bars, const DataBarFindPattern& hint, bool useEdges) const;
+    // Whether the zone holds finder hints for dataBarRow.
+    bool HasDataBarHints() const;
     void MergeInvalidSegments(float edgeStrength, float barLow, float spaceTop);
 };
 

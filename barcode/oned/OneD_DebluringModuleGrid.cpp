@@ -61,7 +61,7 @@ void GridPower(const std::vector<double>& x, double fLow, double step, int harmo
 
 }  // namespace
 
-float OneD_Debluring::RefineModuleSizeByEdgeGrid(float moduleSize) const
+float OneD_Debluring::RefineModuleSizeByEdgeGrid(float moduleSize, float lowestRatio) const
 {
     const int real = RealSegmentCount();
     if (moduleSize <= 0.0f || real < 9 || !gradient)
@@ -82,11 +82,11 @@ float OneD_Debluring::RefineModuleSizeByEdgeGrid(float moduleSize) const
     for (size_t i = 0; i < centres.size(); ++i)
         centres[i] = 0.5 * (edges[i] + edges[i + 1]);
 
-    // The overstated size is near the upper end of the search; below 0.7 of
-    // it blurred edges of an already right size form false grids.
+    // The overstated size is near the upper end of the search; further
+    // below it blurred edges of an already right size form false grids.
     // Frequencies step a quarter of a grid's main lobe (one over the span).
     const double fLow = 1.0 / (1.1 * moduleSize);
-    const double fHigh = 1.0 / (0.7 * moduleSize);
+    const double fHigh = 1.0 / (lowestRatio * moduleSize);
     const double step = 0.25 / span;
     const int steps = static_cast<int>((fHigh - fLow) / step) + 1;
     std::vector<double> power(static_cast<size_t>(steps), 0.0);

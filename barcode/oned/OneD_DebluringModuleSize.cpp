@@ -38,36 +38,16 @@ int Real(const std::vector<Bar>& bars)
 
 float OneD_Debluring::ModuleSizeFromDataBarHints(std::vector<Bar>& bars, bool useEdges, bool& hinted)
 {
-    hinted = false;
-    if (dataBarRow < 0 || !codeArea || dataBarRow >= codeArea->dataBarInfo.rowCount || dataBarRow >= 11)
+    hinted = HasDataBarHints();
+    if (!hinted)
         return -1.0f;
     const DataBarRow& row = codeArea->dataBarInfo.rowPatterns[dataBarRow];
-    if (row.count == 0)
-        return -1.0f;
-    hinted = true;
-    const VTPoint_<int>* v = codeArea->GetVertices();
-    const int left = (v[0].x + v[3].x) / 2;
-    const int right = (v[1].x + v[2].x) / 2;
     float estimate = 0.0f;
     int used = 0;
     for (int h = 0; h < row.count && h < 11; ++h) {
         const DataBarFindPattern& hint = row.patterns[h];
         const int o = hint.selectedRowIndex;
-        if (o > 4)
-            continue;
-        // The hints are in the handed-in image; imageScale follows halvings too.
-        const int column = static_cast<int>((left + hint.rowPositions[o] * (right - left) / 100) * imageScale);
-        if (column <= 0)
-            continue;
-        int found = -1;
-        for (size_t i = 0; i < bars.size(); ++i) {
-            const double lo = useEdges ? bars[i].leftEdge : bars[i].startPos;
-            const double hi = useEdges ? bars[i].rightEdge : bars[i].endPos;
-            if (column >= lo && column <= hi) {
-                found = static_cast<int>(i);
-                break;
-            }
-        }
+        const int found = DataBarHintSegment(bars, hint, useEdges);
         if (found <= 0)
             continue;
         const int first = found - o;

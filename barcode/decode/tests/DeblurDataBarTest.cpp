@@ -9,6 +9,7 @@
 
 #include "api/CImageParameters.h"
 #include "api/KJQ_CodeArea.h"
+#include "classification/DataBarPatternTables.h"
 #include "decode/KJQBarcodeDecoder.h"
 #include "decode/DecodeUnitSettings.h"
 #include "falvex/BarcodeFormats.h"
@@ -30,9 +31,7 @@ struct Page {
     VTPoint_<int> corners[4];
     int rows = 0;
     int rowPercents[11][2] = {};
-    // Per row: the widest element of its first finder (element offset in
-    // the finder, percent of the width at its centre).
-    int finderHints[11][2] = {};
+    std::vector<DataBarFindPattern> finders[11];  // per row, left to right
 };
 
 struct Symbol {
@@ -45,6 +44,27 @@ struct Symbol {
 
 class DeblurDataBar : public symboltools::ScratchDirTest {
 protected:
+    // Whether the five runs from at form a finder pattern, either way round.
+    static bool IsFinder(const std::vector<int>& runs, size_t at)
+    {
+        if (at + 5 > runs.size())
+            return false;
+        auto fits = [&](const int (*table)[5], int patterns) {
+            for (int p = 0; p < patterns; ++p) {
+                bool forward = true;
+                bool backward = true;
+                for (size_t k = 0; k < 5; ++k) {
+                    forward = forward && runs[at + k] == table[p][k];
+                    backward = backward && runs[at + k] == table[p][4 - k];
+                }
+                if (forward || backward)
+                    return true;
+            }
+            return false;
+        };
+        return fits(DATABAR_FINDER_PATTERNS, 9) || fits(DATABAR_EXPANDED_FINDER_PATTERNS, 6);
+    }
+
     // zint draws ten pixels a module; the page shrinks it to three, with a
     // border of white around, and blurs it.
     Page Render(const Symbol& s, double sigmaModules)
@@ -84,30 +104,31 @@ protected:
             page.rowPercents[r][0] = top * 100 / total;
             page.rowPercents[r][1] = (top + s.rowModules) * 100 / total;
         }
-        // The first finder follows the guard bar and the row's first character.
+        // The first finder follows the row's guard (one or two elements) and
+        // its first character, the next ones two characters after each. A
+        // hint marks the finder's widest element and holds the centres of
+        // all five, as the locator records them.
         const std::vector<decodetest::SymbolRow> rows = decodetest::StackedSymbolRows(s.options, s.data);
         for (size_t r = 0; r < rows.size() && r < 11; ++r) {
             const std::vector<int>& runs = rows[r].runs;
-            if (runs.size() < 14)
-                continue;
-            int offset = rows[r].leadingSpace;
-            for (size_t k = 0; k < 9; ++k)
-                offset += runs[k];
-            int widest = 0;
-            int at = offset;
-            int widestAt = offset;
-            for (int k = 0; k < 5; ++k) {
-                if (runs[static_cast<size_t>(9 + k)] > runs[static_cast<size_t>(9 + widest)]) {
-                    widest = k;
-                    widestAt = at;
+            size_t first = IsFinder(runs, 9) ? 9 : 10;
+            for (; IsFinder(runs, first) && page.finders[r].size() < 11; first += 21) {
+                int at = rows[r].leadingSpace;
+                for (size_t k = 0; k < first; ++k)
+                    at += runs[k];
+                DataBarFindPattern hint;
+                int widest = 0;
+                for (int k = 0; k < 5; ++k) {
+                    const int width = runs[first + static_cast<size_t>(k)];
+                    if (width > runs[first + static_cast<size_t>(widest)])
+                        widest = k;
+                    hint.rowPositions[k] =
+                        static_cast<std::uint8_t>((at + width / 2.0) * 100.0 / rows[r].modules + 0.5);
+                    at += width;
                 }
-                at += runs[static_cast<size_t>(9 + k)];
+                hint.selectedRowIndex = static_cast<std::uint8_t>(widest);
+                page.finders[r].push_back(hint);
             }
-            if (widest == 0)
-                widestAt = offset;
-            const double centre = widestAt + runs[static_cast<size_t>(9 + widest)] / 2.0;
-            page.finderHints[r][0] = widest;
-            page.finderHints[r][1] = static_cast<int>(centre * 100.0 / rows[r].modules + 0.5);
         }
         return page;
     }
@@ -125,10 +146,9 @@ protected:
         for (int r = 0; r < page.rows && r < 11; ++r) {
             zone.dataBarInfo.rowPatterns[r].startPercent = static_cast<std::uint8_t>(page.rowPercents[r][0]);
             zone.dataBarInfo.rowPatterns[r].endPercent = static_cast<std::uint8_t>(page.rowPercents[r][1]);
-            DataBarFindPattern& finder = zone.dataBarInfo.rowPatterns[r].patterns[0];
-            finder.selectedRowIndex = static_cast<std::uint8_t>(page.finderHints[r][0]);
-            finder.rowPositions[page.finderHints[r][0]] = static_cast<std::uint8_t>(page.finderHints[r][1]);
-            zone.dataBarInfo.rowPatterns[r].count = 1;
+            DataBarRow& row = zone.dataBarInfo.rowPatterns[r];
+            for (const DataBarFindPattern& finder : page.finders[r])
+                row.patterns[row.count++] = finder;
         }
         return zone;
     }
@@ -151,31 +171,24 @@ TEST_F(DeblurDataBar, ZonesNotMarkedOrOutsideReadNothing)
     EXPECT_FALSE(KJQBarcodeDecoder::DeblurDataBar(page.grey.get(), &params, outside, 3, settings));
 }
 
-// Stacked symbols sharp and under light blur: each symbol row is deblurred
-// from its own band, the rows are chained by their finders, and the whole
-// symbol is read from the rows' module counts.
+// Stacked symbols sharp and blurred up to sigma 0.8 module: each symbol row
+// is deblurred from its own band, the rows are chained by their finders, and
+// the whole symbol is read from the rows' module counts. At 0.8 the blur
+// moves a module between a finder's wide elements and its one-module pair,
+// and pattern F holds a nine-module space (third case, last row).
 TEST_F(DeblurDataBar, StackedRowsReadAsOneSymbol)
 {
-    struct Case {
-        Symbol symbol;
-        double mostBlur;  // sigma in modules up to which the symbol reads
-    };
-    const Case cases[] = {
-        {{"-b 80", "0950110153000", "09501101530003", BF_GS1_DATABAR_STACKED_OMNIDIRECTIONAL, 33}, 0.5},
-        {{"-b 81 --cols=2", "[01]98898765432106[3202]012345[15]991231", "0198898765432106320201234515991231",
-          BF_GS1_DATABAR_EXPANDED_STACKED, 34},
-         0.5},
+    const Symbol symbols[] = {
+        {"-b 80", "0950110153000", "09501101530003", BF_GS1_DATABAR_STACKED_OMNIDIRECTIONAL, 33},
+        {"-b 81 --cols=2", "[01]98898765432106[3202]012345[15]991231", "0198898765432106320201234515991231",
+         BF_GS1_DATABAR_EXPANDED_STACKED, 34},
         // Three full symbol rows. A row with a single finder (a short last
         // row, or one pair a row) does not decode as a line of its own.
-        {{"-b 81 --cols=2", "[01]98898765432106[3202]012345[15]991231[10]A",
-          "019889876543210632020123451599123110A", BF_GS1_DATABAR_EXPANDED_STACKED, 34},
-         0.0},
+        {"-b 81 --cols=2", "[01]98898765432106[3202]012345[15]991231[10]A", "019889876543210632020123451599123110A",
+         BF_GS1_DATABAR_EXPANDED_STACKED, 34},
     };
-    for (const Case& c : cases) {
-        const Symbol& s = c.symbol;
-        for (double sigma : {0.0, 0.5}) {
-            if (sigma > c.mostBlur)
-                continue;
+    for (const Symbol& s : symbols) {
+        for (double sigma : {0.0, 0.5, 0.8}) {
             const Page page = Render(s, sigma);
             ASSERT_TRUE(page.grey) << s.data;
             CImageParameters params;
