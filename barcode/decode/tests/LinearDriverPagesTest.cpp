@@ -1,13 +1,17 @@
 // Linear symbols read end to end through the decode driver: zint pages
 // turned, warped, blurred and noisy, zones from the known corners, and
 // zbarimg and ZXingReader on the same pages.
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include "LinearPage.h"
+#include "api/KJQ_CodeArea.h"
 #include "decode/DecodeDriverHooks.h"
 #include "decode/OnedFormatFunctions.h"
 #include "falvex/BarcodeFormats.h"
@@ -97,6 +101,53 @@ TEST_F(LinearDriverPages, EveryPageAPeerReadsWeRead)
     }
     std::printf("the driver read %d of %d linear pages\n", ours, total);
     EXPECT_TRUE(misses.empty()) << "a peer reads, we do not: " << ::testing::PrintToString(misses);
+}
+
+// An ITF seen at so steep a slant that its far end is too fine to resolve,
+// in a band of 13 rows, doubled as the decode's scale-up doubles it; the
+// zone one row inside the band's top and bottom, as the locator gives it.
+// The rows along those edges see a stop-like pattern inside the symbol with
+// bars after it: no shorter code ends there.
+TEST_F(LinearDriverPages, ASteeplySlantedItfIsNotReadAsItsFirstDigits)
+{
+    const std::string raw = m_dir + "/itf.png";
+    ASSERT_TRUE(run("zint -b 3 --notext --height=40 --scale=1.5 -o " + shellQuote(raw) + " -d 30712345000010").empty());
+    const cv::Mat symbol = cv::imread(raw, cv::IMREAD_GRAYSCALE);
+    ASSERT_FALSE(symbol.empty());
+    const int w = symbol.cols, h = symbol.rows, band = 13, border = 12;
+    for (const double shrink : {3.4, 3.5, 3.6}) {
+        // The far end at 0.55 of the width, 1/shrink of the height.
+        const long far = std::lround(0.55 * w), top = std::lround(h * (1 - 1 / shrink) / 2);
+        const std::string corners = "0,0 0,0 " + std::to_string(w) + ",0 " + std::to_string(far) + "," +
+                                    std::to_string(top) + " " + std::to_string(w) + "," + std::to_string(h) + " " +
+                                    std::to_string(far) + "," + std::to_string(h - top) + " 0," + std::to_string(h) +
+                                    " 0," + std::to_string(h);
+        const std::string page = m_dir + "/slanted.png";
+        ASSERT_TRUE(run("convert " + shellQuote(raw) +
+                        " -colorspace Gray -virtual-pixel white -background white -distort Perspective " +
+                        shellQuote(corners) + " -crop " + std::to_string(far + 10) + "x" + std::to_string(band) +
+                        "+0+" + std::to_string((h - band) / 2) + " +repage -bordercolor white -border " +
+                        std::to_string(border) + "x0 " + shellQuote(page))
+                        .empty());
+        const cv::Mat rendered = cv::imread(page, cv::IMREAD_GRAYSCALE);
+        ASSERT_FALSE(rendered.empty());
+        constexpr int f = 2;
+        cv::Mat grey;
+        cv::resize(rendered, grey, cv::Size(), f, f, cv::INTER_LINEAR);
+        KJQ_CodeArea area(grey.cols, grey.rows);
+        const int x1 = f * (border + static_cast<int>(far));
+        const VTPoint_<int> v[4] = {{f * border, f}, {x1, f}, {x1, f * (band - 2)}, {f * border, f * (band - 2)}};
+        area.SetVertices(v);
+        area.imageWidth = grey.cols;
+        area.imageHeight = grey.rows;
+        area.moduleSize = static_cast<float>(f);
+        area.angle = area.GetOrientationAngle();
+        area.formatContainer.locatedType = LBF_ONED;
+        const VTRef<zxing::Result> read = drivertest::ReadZone(MakeRef<VTMatrix>(grey), area, BF_ITF).result;
+        if (read) {
+            EXPECT_EQ(read->getText(), "30712345000010") << shrink;
+        }
+    }
 }
 
 }  // namespace

@@ -72,18 +72,20 @@ TEST_F(OnedScanRows, StartAndStopSitOnTheDumpsRunsAndTheSweepReadsTheData)
 }
 
 
-// The middle probe row of a Code 128 at 3 pixels a module behind a
-// 10-module margin, with its module sizes measured.
-struct Code128Row {
+// The middle probe row of a symbol at 3 pixels a module behind a 10-module
+// margin, with its module sizes measured; the zone on the given corners
+// (the whole image when null).
+struct ProbedRow {
     onedtest::ScanZone zone;
     VTRef<KJQOnedRowDecoder> row;
     int firstBar = -1;
 };
 
-Code128Row PrepareCode128(const std::string& dir, const std::string& pastedBars)
+ProbedRow PrepareRow(const std::string& dir, int zintType, const char* data, std::uint64_t format,
+                      const std::string& pastedBars, const VTPoint_<int>* corners = nullptr)
 {
-    Code128Row r;
-    r.zone = onedtest::ZoneOver(onedtest::RenderLinear(dir, 20, "Quiet 42", 3, pastedBars, 30), BF_CODE_128, 3.0f);
+    ProbedRow r;
+    r.zone = onedtest::ZoneOver(onedtest::RenderLinear(dir, zintType, data, 3, pastedBars, 30), format, 3.0f, corners);
     if (!r.zone.decoder)
         return r;
     KJQOnedDecoder& decoder = *r.zone.decoder;
@@ -94,18 +96,28 @@ Code128Row PrepareCode128(const std::string& dir, const std::string& pastedBars)
     return r;
 }
 
+ProbedRow PrepareCode128(const std::string& dir, const std::string& pastedBars)
+{
+    return PrepareRow(dir, 20, "Quiet 42", BF_CODE_128, pastedBars);
+}
+
+// Two bars of 2 modules, the nearer ending 2 modules before the symbol that
+// starts at pixel x0.
+std::string BarsBefore(int x0)
+{
+    return "-fill black -draw \"rectangle " + std::to_string(x0 - 12) + ",0 " + std::to_string(x0 - 7) +
+           ",400\" -draw \"rectangle " + std::to_string(x0 - 21) + ",0 " + std::to_string(x0 - 16) + ",400\"";
+}
+
 TEST_F(OnedScanRows, AStartInsideTheZoneWithBarsCloseBeforeItIsNoEndOfTheCode)
 {
-    const Code128Row clean = PrepareCode128(m_dir, "");
+    const ProbedRow clean = PrepareCode128(m_dir, "");
     ASSERT_TRUE(clean.row);
     const int x0 = clean.row->segments[static_cast<size_t>(clean.firstBar)].startPixel.x;
-    // Two bars of 2 modules, the nearer ending 2 modules before the symbol.
-    const std::string paste = "-fill black -draw \"rectangle " + std::to_string(x0 - 12) + ",0 " +
-                              std::to_string(x0 - 7) + ",400\" -draw \"rectangle " + std::to_string(x0 - 21) +
-                              ",0 " + std::to_string(x0 - 16) + ",400\"";
+    const std::string paste = BarsBefore(x0);
     for (const std::string& magick : {std::string(), paste}) {
         SCOPED_TRACE(magick.empty() ? "clean margin" : "pasted bars");
-        Code128Row r = PrepareCode128(m_dir, magick);
+        ProbedRow r = PrepareCode128(m_dir, magick);
         ASSERT_TRUE(r.row);
         KJQOnedRowDecoder& row = *r.row;
         KJQOnedDecoder& decoder = *r.zone.decoder;
@@ -121,6 +133,46 @@ TEST_F(OnedScanRows, AStartInsideTheZoneWithBarsCloseBeforeItIsNoEndOfTheCode)
     }
 }
 
+// ITF's start (four narrow elements) recurs inside its data, and the code
+// has no fixed length: a start taken inside the symbol reads as a shorter
+// code. A probe row may run past the zone's top or bottom edge; bars beside
+// a start there, between the zone's ends, still make it no end of the code.
+TEST_F(OnedScanRows, AnItfStartWithBarsCloseBeforeItIsNoEndOfTheCodeInRowsBeyondTheZone)
+{
+    const char* const data = "3312345678";  // "33" ends in four narrow elements
+    const ProbedRow clean = PrepareRow(m_dir, 3, data, BF_ITF, "");
+    ASSERT_TRUE(clean.row);
+    const int x0 = clean.row->segments[static_cast<size_t>(clean.firstBar)].startPixel.x;
+    const int w = clean.zone.symbol.binary->cols(), h = clean.zone.symbol.binary->rows();
+    const VTPoint_<int> whole[4] = {{0, 0}, {w - 1, 0}, {w - 1, h - 1}, {0, h - 1}};
+    const VTPoint_<int> above[4] = {{0, 0}, {w - 1, 0}, {w - 1, h / 3}, {0, h / 3}};
+    const VTPoint_<int> below[4] = {{0, 2 * h / 3}, {w - 1, 2 * h / 3}, {w - 1, h - 1}, {0, h - 1}};
+    // Above the row too, its left end between the pasted bars and the
+    // symbol: bars beyond the zone's end are outside the code.
+    const VTPoint_<int> besideBars[4] = {{x0 - 3, 0}, {w - 1, 0}, {w - 1, h / 3}, {x0 - 3, h / 3}};
+    for (const VTPoint_<int>* corners : {whole, above, below, besideBars})
+        for (const bool pasted : {false, true}) {
+            SCOPED_TRACE(std::string(pasted ? "pasted bars" : "clean margin") + ", zone " +
+                         (corners == whole   ? "around the row"
+                          : corners == above ? "above it"
+                          : corners == below ? "below it"
+                                             : "above it, ending before the symbol"));
+            ProbedRow r = PrepareRow(m_dir, 3, data, BF_ITF, pasted ? BarsBefore(x0) : "", corners);
+            ASSERT_TRUE(r.row);
+            KJQOnedRowDecoder& row = *r.row;
+            KJQOnedDecoder& decoder = *r.zone.decoder;
+            const int symbolStart = pasted ? r.firstBar + 4 : r.firstBar;
+            ASSERT_EQ(row.segments[static_cast<size_t>(symbolStart)].startPixel.x, x0);
+            int out[2] = {-2, -2};
+            row.SeekBarcodeStartEndPattern(true, false, out, decoder.mFragmentDecoder, BF_ITF, false, false, kNoBars,
+                                           false, 10);
+            const int found = out[0] >= 0 ? decoder.mUnitPool[static_cast<size_t>(out[0])].startIdx : -1;
+            EXPECT_EQ(found == symbolStart, !pasted || corners == besideBars);
+            // Nor the start that "33" ends in, behind the whole pair.
+            EXPECT_NE(found, symbolStart + 10);
+        }
+}
+
 TEST_F(OnedScanRows, AnAnchoredStartMustTouchTheRowsStartPoint)
 {
     struct Case {
@@ -128,7 +180,7 @@ TEST_F(OnedScanRows, AnAnchoredStartMustTouchTheRowsStartPoint)
         bool kept;
     };
     for (const Case& c : {Case{0, true}, Case{-3, true}, Case{-4, false}, Case{-12, false}}) {
-        Code128Row r = PrepareCode128(m_dir, "");
+        ProbedRow r = PrepareCode128(m_dir, "");
         ASSERT_TRUE(r.row);
         KJQOnedRowDecoder& row = *r.row;
         row.startFree = false;
