@@ -443,9 +443,10 @@ int OneD_Debluring::AdjustSegmentBarSizeMatchSpecificFormat(std::uint64_t format
             changed = true;
         } else {
             size_t pick[2] = {0, 1};
-            // Two EAN elements of about the same cost: the first pair that
-            // completes a digit of this half, rather than one it cannot hold.
-            if (format == kDeblurEan13 && n == 2 && Usable(lo, 2) >= 0) {
+            // Two elements of about the same cost: the first pair that
+            // completes a character (an EAN digit of this half), rather
+            // than one that reads no row.
+            if (n == 2 && Usable(lo, 2) >= 0) {
                 auto completes = [&](size_t x, size_t y) {
                     const int i = lo[x].first;
                     const int j = lo[y].first;

@@ -537,54 +537,72 @@ TEST(OnedDeblurCharMatch, EanDigitsOfTheRightSumButAnImpossibleCodeStartFromTheS
     }
 }
 
-// An EAN digit two modules over, whose three cheapest lowerings cost about
-// the same: the two lowered are the cheapest pair that leaves a code its
-// half may hold, not the two cheapest when they leave one it cannot.
-TEST(OnedDeblurCharMatch, EanDigitsTwoModulesOverLowerAPairThatCompletesThem)
+// A character two modules over, whose three cheapest lowerings cost about
+// the same: the two lowered are the cheapest pair that completes it (an
+// EAN digit with a code its half may hold), not the two cheapest when they
+// leave counts no row reads.
+TEST(OnedDeblurCharMatch, CharactersTwoModulesOverLowerAPairThatCompletesThem)
 {
-    const std::vector<int> runs = Runs(13, "501234567890");
-    int corrected = 0;
-    for (int character = 6; character < 12; ++character)
-        for (int x = 0; x < 4; ++x)
-            for (int y = 0; y < 4; ++y)
-                for (int z = 0; z < 4; ++z) {
-                    const int f = EanFirst(character);
-                    const std::vector<int> truth(runs.begin() + f, runs.begin() + f + 4);
-                    if (x == y || y == z || x == z || truth[static_cast<size_t>(x)] > 3 ||
-                        truth[static_cast<size_t>(y)] > 3 || truth[static_cast<size_t>(z)] < 2)
-                        continue;
-                    std::vector<int> wrong = truth;
-                    ++wrong[static_cast<size_t>(x)];
-                    ++wrong[static_cast<size_t>(y)];
-                    std::vector<int> cheapest = wrong;
-                    --cheapest[static_cast<size_t>(x)];
-                    --cheapest[static_cast<size_t>(z)];
-                    const int code = DeblurPatternRow(kDeblurEan13, cheapest.data());
-                    if (code >= 0 && !DeblurEanRowRefused(1, character, code))
-                        continue;  // the two cheapest complete a digit too
-                    Row row(runs, kDeblurEan13, 1);
-                    row.SetCounts(f, wrong);
-                    // z a module narrower than counted, y a little wider.
-                    Bar& bz = row.at(f + z);
-                    bz.rightEdge -= kModule;
-                    Bar& by = row.at(f + y);
-                    by.rightEdge += 0.3 * kModule;
-                    std::vector<std::pair<int, int>> costs;
-                    row.d.GetPossibleScoreHaveCandiVal(f, f + 3, -1, false, costs, true);
-                    if (costs.size() < 3 || costs[0].first != f + x || costs[1].first != f + z ||
-                        costs[2].first != f + y || costs[1].second - costs[0].second > 20 ||
-                        costs[2].second >= 99999)
-                        continue;  // not three close lowerings in this order
-                    const std::string where = "digit " + std::to_string(character) + " over " + std::to_string(x) +
-                                              " and " + std::to_string(y) + ", narrow " + std::to_string(z);
-                    EXPECT_EQ(row.d.AdjustSegmentBarSizeMatchSpecificFormat(kDeblurEan13, 1, character, false, false,
-                                                                            false),
-                              1)
-                        << where;
-                    EXPECT_EQ(row.Counts(f, 4), truth) << where;
-                    ++corrected;
-                }
-    EXPECT_GT(corrected, 0);
+    struct Format {
+        std::uint64_t format;
+        int type;
+        const char* data;
+        int elements;
+        std::vector<int> characters;
+    };
+    const Format formats[] = {
+        {kDeblurEan13, 13, "501234567890", 4, {6, 7, 8, 9, 10, 11}},
+        {kDeblurCode128, 20, "ab12", 6, {0, 1, 2, 3}},
+    };
+    for (const Format& fm : formats) {
+        const std::vector<int> runs = Runs(fm.type, fm.data);
+        const int w = fm.elements;
+        auto completes = [&](int character, const std::vector<int>& counts) {
+            const int code = DeblurPatternRow(fm.format, counts.data());
+            return code >= 0 && (fm.format != kDeblurEan13 || !DeblurEanRowRefused(1, character, code));
+        };
+        int corrected = 0;
+        for (int character : fm.characters)
+            for (int x = 0; x < w; ++x)
+                for (int y = 0; y < w; ++y)
+                    for (int z = 0; z < w; ++z) {
+                        const int f = fm.format == kDeblurEan13 ? EanFirst(character) : 6 + 6 * character;
+                        const std::vector<int> truth(runs.begin() + f, runs.begin() + f + w);
+                        if (x == y || y == z || x == z || truth[static_cast<size_t>(x)] > 3 ||
+                            truth[static_cast<size_t>(y)] > 3 || truth[static_cast<size_t>(z)] < 2)
+                            continue;
+                        std::vector<int> wrong = truth;
+                        ++wrong[static_cast<size_t>(x)];
+                        ++wrong[static_cast<size_t>(y)];
+                        std::vector<int> cheapest = wrong;
+                        --cheapest[static_cast<size_t>(x)];
+                        --cheapest[static_cast<size_t>(z)];
+                        if (completes(character, cheapest))
+                            continue;  // the two cheapest complete it too
+                        Row row(runs, fm.format, 1);
+                        row.SetCounts(f, wrong);
+                        // z a module narrower than counted, y a little wider.
+                        row.at(f + z).rightEdge -= kModule;
+                        row.at(f + y).rightEdge += 0.3 * kModule;
+                        std::vector<std::pair<int, int>> costs;
+                        row.d.GetPossibleScoreHaveCandiVal(f, f + w - 1, -1, false, costs, true);
+                        if (costs.size() < 3 || costs[0].first != f + x || costs[1].first != f + z ||
+                            costs[2].first != f + y || costs[1].second - costs[0].second > 20 ||
+                            costs[2].second >= 99999)
+                            continue;  // not three close lowerings in this order
+                        const std::string where = std::string(fm.data) + " character " + std::to_string(character) +
+                                                  " over " + std::to_string(x) + " and " + std::to_string(y) +
+                                                  ", narrow " + std::to_string(z);
+                        const bool ean = fm.format == kDeblurEan13;
+                        EXPECT_EQ(row.d.AdjustSegmentBarSizeMatchSpecificFormat(fm.format, 1, character, false, !ean,
+                                                                                !ean),
+                                  1)
+                            << where;
+                        EXPECT_EQ(row.Counts(f, w), truth) << where;
+                        ++corrected;
+                    }
+        EXPECT_GT(corrected, 0) << fm.data;
+    }
 }
 
 // A UPC-E row gets its direction from the layout its characters match in:
