@@ -120,12 +120,21 @@ void OneD_Debluring::CorrectTargetFormatCharacters()
     std::vector<int> matched;
     if (targetFormat == kDeblurEan13) {
         const bool fromBorders = deblurType == 0 || deblurType == 4;
-        bool changed = false;
-        for (int i = 0; i < 12; ++i)
-            changed = AdjustSegmentBarSizeMatchSpecificFormat(targetFormat, direction, i, fromBorders, false, false) != 0 ||
-                      changed;
-        if (changed)
-            JudgeBarSegmentEAN13CharMatchedStatus(direction, matched);
+        auto correct = [&] {
+            bool changed = false;
+            for (int i = 0; i < 12; ++i)
+                changed = AdjustSegmentBarSizeMatchSpecificFormat(targetFormat, direction, i, fromBorders, false,
+                                                                  false) != 0 ||
+                          changed;
+            if (changed)
+                JudgeBarSegmentEAN13CharMatchedStatus(direction, matched);
+        };
+        const int before = direction;
+        correct();
+        // Digits corrected before the row had a direction may have taken a
+        // code their half cannot hold: once more with the direction known.
+        if (before == 0 && direction != 0)
+            correct();
         return;
     }
     // No vote of the row decoder gives a UPC-E direction.

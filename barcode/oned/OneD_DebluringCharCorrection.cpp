@@ -143,13 +143,15 @@ int OneD_Debluring::AdjustSegmentBarSizeMatchSpecificFormat(std::uint64_t format
         return DeblurPatternRow(format, counts) >= 0;
     };
     // The same with an EAN-13 digit held to the codes its half may hold.
-    auto fits = [&](int i, int value) {
+    auto fits = [&](int i, int value, int j = -1, int other = 0) {
         if (format != kDeblurEan13)
-            return matches(i, value);
+            return matches(i, value, j, other);
         int counts[kMaxElements];
         for (int k = 0; k < w; ++k)
             counts[k] = CurrentBarSize(at(f + k));
         counts[i - f] = value;
+        if (j >= 0)
+            counts[j - f] = other;
         const int row = DeblurPatternRow(format, counts);
         return row >= 0 && !DeblurEanRowRefused(dir, character, row);
     };
@@ -167,15 +169,45 @@ int OneD_Debluring::AdjustSegmentBarSizeMatchSpecificFormat(std::uint64_t format
         b.altBarSize = 0;
         b.altWidth = 0.0f;
     };
+    // Whether some choice among the ambiguous elements' candidates matches.
+    auto someChoiceMatches = [&] {
+        int counts[kMaxElements];
+        int ambiguous[kMaxElements];
+        int n = 0;
+        for (int k = 0; k < w; ++k) {
+            counts[k] = CurrentBarSize(at(f + k));
+            if (at(f + k).altBarSize > 0)
+                ambiguous[n++] = k;
+        }
+        for (int choice = 0; choice < (1 << n); ++choice) {
+            int trial[kMaxElements];
+            std::copy(counts, counts + w, trial);
+            for (int j = 0; j < n; ++j)
+                if ((choice >> j) & 1)
+                    trial[ambiguous[j]] = at(f + ambiguous[j]).altBarSize;
+            if (dir < 0)
+                std::reverse(trial, trial + w);
+            if (DeblurPatternRow(format, trial) >= 0)
+                return true;
+        }
+        return false;
+    };
     const float barMid = LevelAtQuantile(barLevels, 0.5f, 0.0f);
     const float spaceCut = LevelAtQuantile(spaceLevels, 0.4f, 255.0f);
 
     Costs lo, hi;
     int d = 0;
     bool resolved = false;
-    if (a >= 1 && resolveAmbiguous) {
-        if (a > 1)
+    // The ambiguous element stays as it is while others trade a module.
+    bool heldAmbiguous = false;
+    if (a > 1 && resolveAmbiguous) {
+        // When no choice among the candidates reads, the character could
+        // never read: the other elements are corrected, the ambiguous ones
+        // keep both their candidates.
+        if ((!code128 && format != kDeblurCode93) || someChoiceMatches())
             return 0;
+        heldAmbiguous = true;
+    } else if (a >= 1 && resolveAmbiguous) {
         Bar& b = at(e);
         const int s2 = sum + b.altBarSize - CurrentBarSize(b);
         if (sum < S && s2 < S) {
@@ -217,10 +249,22 @@ int OneD_Debluring::AdjustSegmentBarSizeMatchSpecificFormat(std::uint64_t format
                     a = 0;
                 }
             }
+            // Its sum is right and no candidate of it matches: left alone,
+            // the character could never read, so two others trade a module.
+            heldAmbiguous = code128 && a == 1 && d == 0;
         }
         resolved = true;
     }
     if (!resolved) {
+        // The first candidate completes the sum but no digit this half may
+        // hold; from the second, one module off, another element is moved.
+        if (format == kDeblurEan13 && a == 1 && sum == S && !fits(e, CurrentBarSize(at(e)))) {
+            const int s2 = sum + at(e).altBarSize - CurrentBarSize(at(e));
+            if (std::abs(s2 - S) == 1) {
+                swapCandidates(at(e));
+                sum = s2;
+            }
+        }
         if (a > 0 && sum == S && format == kDeblurEan13 && matches(-1, 0))
             for (int i = f; i <= last; ++i)
                 clearSecond(at(i));
@@ -233,10 +277,10 @@ int OneD_Debluring::AdjustSegmentBarSizeMatchSpecificFormat(std::uint64_t format
     }
 
     if (d == 0) {
-        if (a > 0)
+        if (a > 0 && !heldAmbiguous)
             return 0;
         if (!code128)
-            return 1;
+            return heldAmbiguous ? 0 : 1;
         if (matches(-1, 0) || barLevels.empty() || spaceLevels.empty())
             return 1;
         // Right sum, wrong pattern: one element gives a module to another.
@@ -356,7 +400,7 @@ int OneD_Debluring::AdjustSegmentBarSizeMatchSpecificFormat(std::uint64_t format
             }
         }
         change(chosen, sign * step);
-        if (code128 && chosen == cheapest && !matches(-1, 0)) {
+        if (code128 && chosen == cheapest && !matches(-1, 0) && !(heldAmbiguous && someChoiceMatches())) {
             const int l1 = GetPossibleScoreHaveCandiVal(f, last, -1, fromBorders, lo, true);
             const int h1 = GetPossibleScoreHaveCandiVal(f, last, 1, fromBorders, hi, true);
             if (l1 >= 0 && h1 >= 0 && l1 != h1 && l1 != chosen && h1 != chosen) {
@@ -398,8 +442,29 @@ int OneD_Debluring::AdjustSegmentBarSizeMatchSpecificFormat(std::uint64_t format
             change(chosen, sign);
             changed = true;
         } else {
-            for (int k = 0; k < n && Usable(lo, static_cast<size_t>(k)) >= 0; ++k) {
-                change(lo[static_cast<size_t>(k)].first, sign);
+            size_t pick[2] = {0, 1};
+            // Two elements of about the same cost: the first pair that
+            // completes a character (an EAN digit of this half), rather
+            // than one that reads no row.
+            if (n == 2 && Usable(lo, 2) >= 0) {
+                auto completes = [&](size_t x, size_t y) {
+                    const int i = lo[x].first;
+                    const int j = lo[y].first;
+                    return fits(i, CurrentBarSize(at(i)) + sign, j, CurrentBarSize(at(j)) + sign);
+                };
+                const size_t pairs[3][2] = {{0, 1}, {0, 2}, {1, 2}};
+                for (const auto& pr : pairs)
+                    if (completes(pr[0], pr[1])) {
+                        pick[0] = pr[0];
+                        pick[1] = pr[1];
+                        break;
+                    }
+            }
+            for (int k = 0; k < n; ++k) {
+                const size_t slot = n == 2 ? pick[k] : static_cast<size_t>(k);
+                if (Usable(lo, slot) < 0)
+                    break;
+                change(lo[slot].first, sign);
                 changed = true;
             }
         }

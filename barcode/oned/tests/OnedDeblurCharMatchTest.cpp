@@ -306,6 +306,79 @@ TEST(OnedDeblurCharMatch, Code128CharactersAreCorrectedTowardsTheirWidths)
     EXPECT_GE(over, 0);
 }
 
+// A Code 128 character whose ambiguous elements read no row with either
+// candidate is corrected in its other elements, the ambiguous ones keeping
+// both candidates: two elements trading a module around one ambiguous
+// element of the right sum, one element too many beside two ambiguous ones.
+// Where a choice of the candidates already reads, nothing changes.
+TEST(OnedDeblurCharMatch, Code128CharactersAreCorrectedAroundAmbiguousElements)
+{
+    const std::vector<int> runs = Runs(20, "ab12");
+    const int f = 6 + 6;
+    const std::vector<int> truth(runs.begin() + f, runs.begin() + f + 6);
+    auto other = [&](int k) { return truth[static_cast<size_t>(k)] < 4 ? truth[static_cast<size_t>(k)] + 1 : 3; };
+    // Whether any choice of the ambiguous elements' candidates reads a row.
+    auto reads = [&](const std::vector<int>& counts, const std::vector<int>& ambiguous) {
+        for (int choice = 0; choice < (1 << ambiguous.size()); ++choice) {
+            int trial[6];
+            std::copy(counts.begin(), counts.end(), trial);
+            for (size_t j = 0; j < ambiguous.size(); ++j)
+                if ((choice >> j) & 1)
+                    trial[ambiguous[j]] = other(ambiguous[j]);
+            if (KJQCode128FragmentDecoder::GetPatternMatchedCharIdx(trial) >= 0)
+                return true;
+        }
+        return false;
+    };
+    struct Case {
+        std::vector<int> ambiguous;
+        int lower;  // element counted one too many, -1 none
+        int raise;  // element counted one too few, -1 none
+    };
+    std::vector<Case> cases;
+    for (int e = 0; e < 6; ++e)
+        for (int l = 0; l < 6; ++l)
+            for (int h = 0; h < 6; ++h)
+                if (e != l && e != h && l != h && truth[static_cast<size_t>(l)] < 4 &&
+                    truth[static_cast<size_t>(h)] > 1 && std::abs(l - e) > 1 && std::abs(h - e) > 1)
+                    cases.push_back({{e}, l, h});
+    for (int e = 0; e < 6; ++e)
+        for (int e2 = e + 1; e2 < 6; ++e2)
+            for (int l = 0; l < 6; ++l)
+                if (l != e && l != e2 && truth[static_cast<size_t>(l)] < 4)
+                    cases.push_back({{e, e2}, l, -1});
+    int corrected = 0;
+    for (const Case& c : cases) {
+        std::vector<int> wrong = truth;
+        ++wrong[static_cast<size_t>(c.lower)];
+        if (c.raise >= 0)
+            --wrong[static_cast<size_t>(c.raise)];
+        if (reads(wrong, c.ambiguous))
+            continue;  // some choice reads a row: nothing to correct
+        std::string where = "lower " + std::to_string(c.lower) + " raise " + std::to_string(c.raise) + " ambiguous";
+        for (int e : c.ambiguous)
+            where += " " + std::to_string(e);
+        Row row(runs, kDeblurCode128, 1);
+        row.SetCounts(f, wrong);
+        for (int e : c.ambiguous)
+            row.at(f + e).altBarSize = other(e);
+        EXPECT_EQ(row.d.AdjustSegmentBarSizeMatchSpecificFormat(kDeblurCode128, 1, 1, false, true, true), 1) << where;
+        EXPECT_EQ(row.Counts(f, 6), truth) << where;
+        for (int e : c.ambiguous)
+            EXPECT_EQ(row.at(f + e).altBarSize, other(e)) << where;
+        ++corrected;
+    }
+    EXPECT_GT(corrected, 0);
+
+    // The true counts with two ambiguous elements: the first choice reads.
+    Row row(runs, kDeblurCode128, 1);
+    row.at(f + 1).altBarSize = other(1);
+    row.at(f + 4).altBarSize = other(4);
+    EXPECT_EQ(row.d.AdjustSegmentBarSizeMatchSpecificFormat(kDeblurCode128, 1, 1, false, true, true), 0);
+    EXPECT_EQ(row.Counts(f, 6), truth);
+    EXPECT_EQ(row.at(f + 1).altBarSize, other(1));
+}
+
 // A character one module off in one element (one width step in Code 39)
 // gets that element back, in every format the correction knows: the
 // element whose width fits the missing or surplus module costs least.
@@ -421,6 +494,114 @@ TEST(OnedDeblurCharMatch, EanDigitsKeepTheCandidateThatCompletesThem)
         EXPECT_EQ(row.Counts(f, 4), read) << c.name;
         EXPECT_EQ(short1.altBarSize, truth[static_cast<size_t>(k)]) << c.name;
         EXPECT_EQ(BestOfUnit(row, f), truth) << c.name;
+    }
+}
+
+// An EAN digit whose first candidates sum to seven but read no code its
+// half may hold, with an element whose second candidate is one module
+// short, starts from that candidate and gives the module to another
+// element: the digit comes out whole, in either reading direction.
+TEST(OnedDeblurCharMatch, EanDigitsOfTheRightSumButAnImpossibleCodeStartFromTheSecondCandidate)
+{
+    for (int direction : {1, -1}) {
+        std::vector<int> runs = Runs(13, "501234567890");
+        if (direction < 0)
+            std::reverse(runs.begin(), runs.end());
+        int corrected = 0;
+        for (int character : {1, 4, 7, 10})
+            for (int e = 0; e < 4; ++e)
+                for (int k = 0; k < 4; ++k) {
+                    const int f = EanFirst(character);
+                    const std::vector<int> truth(runs.begin() + f, runs.begin() + f + 4);
+                    std::vector<int> wrong = truth;
+                    ++wrong[static_cast<size_t>(e)];
+                    --wrong[static_cast<size_t>(k)];
+                    if (e == k || wrong[static_cast<size_t>(k)] < 1 || wrong[static_cast<size_t>(e)] > 4)
+                        continue;
+                    const int code = DeblurPatternRow(kDeblurEan13, wrong.data());
+                    if (code >= 0 && !DeblurEanRowRefused(direction, character, code))
+                        continue;  // another digit of this half: nothing to correct
+                    const std::string where = std::to_string(direction) + " digit " + std::to_string(character) +
+                                              " over " + std::to_string(e) + " under " + std::to_string(k);
+                    Row row(runs, kDeblurEan13, direction);
+                    row.SetCounts(f, wrong);
+                    row.at(f + e).altBarSize = truth[static_cast<size_t>(e)];
+                    EXPECT_EQ(row.d.AdjustSegmentBarSizeMatchSpecificFormat(kDeblurEan13, direction, character, false,
+                                                                            false, false),
+                              1)
+                        << where;
+                    EXPECT_EQ(row.Counts(f, 4), truth) << where;
+                    ++corrected;
+                }
+        EXPECT_GT(corrected, 0) << direction;
+    }
+}
+
+// A character two modules over, whose three cheapest lowerings cost about
+// the same: the two lowered are the cheapest pair that completes it (an
+// EAN digit with a code its half may hold), not the two cheapest when they
+// leave counts no row reads.
+TEST(OnedDeblurCharMatch, CharactersTwoModulesOverLowerAPairThatCompletesThem)
+{
+    struct Format {
+        std::uint64_t format;
+        int type;
+        const char* data;
+        int elements;
+        std::vector<int> characters;
+    };
+    const Format formats[] = {
+        {kDeblurEan13, 13, "501234567890", 4, {6, 7, 8, 9, 10, 11}},
+        {kDeblurCode128, 20, "ab12", 6, {0, 1, 2, 3}},
+    };
+    for (const Format& fm : formats) {
+        const std::vector<int> runs = Runs(fm.type, fm.data);
+        const int w = fm.elements;
+        auto completes = [&](int character, const std::vector<int>& counts) {
+            const int code = DeblurPatternRow(fm.format, counts.data());
+            return code >= 0 && (fm.format != kDeblurEan13 || !DeblurEanRowRefused(1, character, code));
+        };
+        int corrected = 0;
+        for (int character : fm.characters)
+            for (int x = 0; x < w; ++x)
+                for (int y = 0; y < w; ++y)
+                    for (int z = 0; z < w; ++z) {
+                        const int f = fm.format == kDeblurEan13 ? EanFirst(character) : 6 + 6 * character;
+                        const std::vector<int> truth(runs.begin() + f, runs.begin() + f + w);
+                        if (x == y || y == z || x == z || truth[static_cast<size_t>(x)] > 3 ||
+                            truth[static_cast<size_t>(y)] > 3 || truth[static_cast<size_t>(z)] < 2)
+                            continue;
+                        std::vector<int> wrong = truth;
+                        ++wrong[static_cast<size_t>(x)];
+                        ++wrong[static_cast<size_t>(y)];
+                        std::vector<int> cheapest = wrong;
+                        --cheapest[static_cast<size_t>(x)];
+                        --cheapest[static_cast<size_t>(z)];
+                        if (completes(character, cheapest))
+                            continue;  // the two cheapest complete it too
+                        Row row(runs, fm.format, 1);
+                        row.SetCounts(f, wrong);
+                        // z a module narrower than counted, y a little wider.
+                        row.at(f + z).rightEdge -= kModule;
+                        row.at(f + y).rightEdge += 0.3 * kModule;
+                        std::vector<std::pair<int, int>> costs;
+                        row.d.GetPossibleScoreHaveCandiVal(f, f + w - 1, -1, false, costs, true);
+                        if (costs.size() < 3 || costs[0].first != f + x || costs[1].first != f + z ||
+                            costs[2].first != f + y || costs[1].second - costs[0].second > 20 ||
+                            costs[2].second >= 99999)
+                            continue;  // not three close lowerings in this order
+                        const std::string where = std::string(fm.data) + " character " + std::to_string(character) +
+                                                  " over " + std::to_string(x) + " and " + std::to_string(y) +
+                                                  ", narrow " + std::to_string(z);
+                        const bool ean = fm.format == kDeblurEan13;
+                        EXPECT_EQ(row.d.AdjustSegmentBarSizeMatchSpecificFormat(fm.format, 1, character, false, !ean,
+                                                                                !ean),
+                                  1)
+                            << where;
+                        EXPECT_EQ(row.Counts(f, w), truth) << where;
+                        ++corrected;
+                    }
+        EXPECT_GT(corrected, 0) << fm.data;
     }
 }
 
