@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <chrono>
 #include <string>
 
@@ -12,6 +14,22 @@ namespace {
 using namespace veltrosan;
 using namespace veltrosan::kjq;
 
+// This thread's processor time: on a shared machine a wall clock also
+// counts the waits for a core, on whichever side of the split they fall.
+struct ThreadClock {
+    using duration = std::chrono::nanoseconds;
+    using rep = duration::rep;
+    using period = duration::period;
+    using time_point = std::chrono::time_point<ThreadClock>;
+    static constexpr bool is_steady = true;
+    static time_point now()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return time_point(duration(static_cast<rep>(t.tv_sec) * 1000000000 + t.tv_nsec));
+    }
+};
+
 // The decode driver as far as these zones need it: each attempt's image
 // read by the kit's own QR reader, as the real driver reads a QR zone, and
 // the time that takes.
@@ -20,7 +38,7 @@ public:
     void TryDecode(std::vector<MultiThreadUnit>& batch, int, bool&, int, int, std::vector<MultiThreadUnit>&,
                    VTRef<VTMatrix>*) override
     {
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = ThreadClock::now();
         for (MultiThreadUnit& unit : batch) {
             if (!unit.grayImage || !unit.codeArea)
                 continue;
@@ -39,15 +57,15 @@ public:
             if (unit.bestConfidence)
                 *unit.bestConfidence = std::max(*unit.bestConfidence, result->getConfScore());
         }
-        decoding += std::chrono::steady_clock::now() - start;
+        decoding += ThreadClock::now() - start;
     }
-    std::chrono::steady_clock::duration decoding{};
+    ThreadClock::duration decoding{};
     int read = 0;
 };
 
 // 100 zones of a page of QR codes through the decode section; the counter
-// "outside" is the time spent outside the decoders over the time spent in
-// them (goal: at most 0.05).
+// "outside" is the processor time spent outside the decoders over the time
+// spent in them (goal: at most 0.05).
 void BM_DecodeSection100Zones(benchmark::State& state)
 {
     const std::string dir = symboltools::makeTempDir(std::string(), "decode-section-bench-");
@@ -61,7 +79,7 @@ void BM_DecodeSection100Zones(benchmark::State& state)
     double outside = 0.0, inside = 0.0;
     long zonesRun = 0;
     for (auto _ : state) {
-        std::chrono::steady_clock::duration total{};
+        ThreadClock::duration total{};
         timed.decoding = {};
         timed.read = 0;
         // Five fresh images of the page, so no zone is a repeat of another.
@@ -75,13 +93,13 @@ void BM_DecodeSection100Zones(benchmark::State& state)
             for (const VT_Quad& symbol : symbols)
                 zones.push_back(bed.zone(symbol));
             state.ResumeTiming();
-            const auto start = std::chrono::steady_clock::now();
+            const auto start = ThreadClock::now();
             for (VTRef<LocalizedBarcodeObject>& z : zones) {
                 VTRef<SectionResultUnitBase> unit;
                 bed.execute(z, unit);
                 benchmark::DoNotOptimize(unit);
             }
-            total += std::chrono::steady_clock::now() - start;
+            total += ThreadClock::now() - start;
         }
         if (timed.read != 5 * static_cast<int>(symbols.size())) {
             state.SkipWithError("a zone was not read");

@@ -331,6 +331,26 @@ TEST_F(DecodeSection, FastScanZonesStopAtASureFirstReading)
     }
 }
 
+// The localization-binary attempt moves its area into its crop; a later
+// attempt starts again from the zone's own local area.
+TEST_F(DecodeSection, EachLocBinAttemptCropsTheZonesOwnArea)
+{
+    modes = {DeblurModeStruct(DM_BASED_ON_LOC_BIN), DeblurModeStruct(DM_BASED_ON_LOC_BIN)};
+    const VT_Quad where = placeQr("AGAIN", 100, 80);
+    start();
+    driver.scripted = {VTRef<zxing::Result>()};  // the first attempt reads nothing
+    VTRef<LocalizedBarcodeObject> z = zone(where);
+    z->SetBasedOnLocBinAndDeepAnalysisFlag(LBDF_NONE);
+    VTRef<SectionResultUnitBase> unit;
+    EXPECT_EQ(EC_OK, execute(z, unit));
+    ASSERT_EQ(2u, driver.areasTried.size());
+    EXPECT_EQ(driver.areasTried[0].corners, driver.areasTried[1].corners);
+    auto* decoded = dynamic_cast<BarcodeDecodeResultUnit*>(unit.get());
+    ASSERT_NE(nullptr, decoded);
+    ASSERT_EQ(1, decoded->GetCount());
+    EXPECT_STREQ("AGAIN", decoded->GetDecodedBarcode(0)->GetText());
+}
+
 // The deblur-mode unit of one zone on its own, without a scaled-up stage.
 class DeblurLoop : public DecodeSection {
 protected:
