@@ -110,14 +110,6 @@ void finishPacks(std::vector<ResultPack>& packs)
     }
 }
 
-// Whether a mode after modes[i] runs: every one of them may read the
-// localization-binary record's area.
-bool laterModeReads(const std::vector<DeblurModeStruct>& modes, std::size_t i)
-{
-    return std::any_of(modes.begin() + static_cast<std::ptrdiff_t>(i) + 1, modes.end(),
-                       [](const DeblurModeStruct& m) { return m.GetMode() != DM_SKIP; });
-}
-
 }  // namespace
 
 KJQ_BarcodeFormatSpecification* DW_DeblurModes::GetBarcodeFormatSpecification(std::uint64_t formats) const
@@ -398,9 +390,7 @@ void DW_DeblurModes::runModes(DP_DeblurModes& process)
         if (mode == DM_BASED_ON_LOC_BIN) {
             if (!m_locBinRecord || !m_locBinRecord->codeArea)
                 continue;
-            // The attempt moves the area into its crop: a later mode that
-            // reads the record's area needs it left as it was.
-            area = laterModeReads(modes, i) ? m_locBinRecord->codeArea->Clone() : m_locBinRecord->codeArea;
+            area = m_locBinRecord->codeArea->Clone();
             image = m_locBinRecord->image;
             auxiliary = copyOf(m_locBinTransform);
         } else {
