@@ -25,11 +25,14 @@ inline int UsableCandidateSlots(const OnedUnit& unit, int* slots)
 // -1 when the unit has no candidate.
 inline int ChooseUsableSlot(const OnedUnit& unit, const std::vector<int>* choices, size_t& cursor)
 {
+    // Without a choice left the first usable slot serves: no need to read them all.
+    if (choices == nullptr || cursor >= choices->size())
+        return unit.candidates[0].score > 0 ? 0 : (unit.candidates[3].score > 0 ? 3 : -1);
     int slots[OnedUnit::kCandidateSlots];
     const int count = UsableCandidateSlots(unit, slots);
     if (count == 0)
         return -1;
-    if (count == 1 || choices == nullptr || cursor >= choices->size())
+    if (count == 1)
         return slots[0];
     const int wanted = (*choices)[cursor++];
     return wanted >= 0 && wanted < count ? slots[wanted] : slots[0];

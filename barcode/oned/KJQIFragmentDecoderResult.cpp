@@ -76,12 +76,15 @@ int KJQIFragmentDecoder::TableRowOf(const int* rows, int rowCount, int elements,
 
 int KJQIFragmentDecoder::ChooseCandidateSlot(const OnedUnit& unit, const std::vector<int>* choices, size_t& cursor)
 {
+    // Without a choice left slot 0 serves, however many are filled.
+    if (choices == nullptr || cursor >= choices->size())
+        return 0;
     int candidates = 1;
     if (unit.candidates[1].score > 0)
         ++candidates;
     if (unit.candidates[2].score > 0)
         ++candidates;
-    if (candidates <= 1 || choices == nullptr || cursor >= choices->size())
+    if (candidates <= 1)
         return 0;
     const int wanted = (*choices)[cursor++];
     return wanted >= 0 && wanted < candidates ? wanted : 0;

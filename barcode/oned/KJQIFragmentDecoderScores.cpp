@@ -152,15 +152,19 @@ bool PairWithinLimit(const PatternFormatInfo& f, float a, int measured, int h, i
 constexpr int kMaxScoredElements = 2 * OnedPattern::kMaxElements;
 
 // patternMatchVariance at a known module m in the common case: format info
-// given, no exact pass, the widths left as they are.
-int ScoreAtModule(const DecodeFragmentInfo& info, const int* widths, int count, const int* reference, int m)
+// given, no exact pass, the widths left as they are. checkSum: a reference
+// summing to 0 or less scores 0 (summed here, as most calls reject first).
+int ScoreAtModule(const DecodeFragmentInfo& info, const int* widths, int count, const int* reference, int m,
+                  bool checkSum)
 {
     const PatternFormatInfo* f = info.formatInfo;
     // Every element is judged before any is scored: most calls reject. The
     // deviations are kept for the scoring.
     int deviations[kMaxScoredElements];
     bool spent = false;
+    int referenceSum = 0;
     for (int i = 0; i < count; ++i) {
+        referenceSum += reference[i];
         int tolerance = 0;
         int unused = 0;
         KJQCalculatorCommon::CalcOneSegmentVarCoefficient(reference[i], m, tolerance, unused);
@@ -172,6 +176,8 @@ int ScoreAtModule(const DecodeFragmentInfo& info, const int* widths, int count, 
             return 0;
         spent = true;
     }
+    if (checkSum && referenceSum <= 0)
+        return 0;
     ElementTally tally;
     int coefficient = 8;
     for (int i = 0; i < count; ++i) {
@@ -265,11 +271,16 @@ int KJQIFragmentDecoder::patternMatchVariance(DecodeFragmentInfo& info, int* wid
                                  static_cast<float>(tally.deviationSum) / static_cast<float>(g * 10));
     }
 
+    // A given module needs no width sum: the reference sum alone decides,
+    // checked where the scoring needs it (most calls reject before).
+    const bool given = f != nullptr && !f->estimateModule && !f->deblurred;
     int refSum = 0;
     int widthSum = 0;
-    SumsOf(reference, widths, count, refSum, widthSum);
-    if (refSum <= 0)
-        return 0;
+    if (!given) {
+        SumsOf(reference, widths, count, refSum, widthSum);
+        if (refSum <= 0)
+            return 0;
+    }
     int m = 0;
     if (f == nullptr || f->estimateModule) {
         m = widthSum / refSum;
@@ -288,7 +299,9 @@ int KJQIFragmentDecoder::patternMatchVariance(DecodeFragmentInfo& info, int* wid
     // The common case judges every element before scoring any; the others
     // (the deblurred MSI widths clamped as they are scored) score as they go.
     if (f != nullptr && !exact && !clamped && count <= kMaxScoredElements)
-        return ScoreAtModule(info, widths, count, reference, m);
+        return ScoreAtModule(info, widths, count, reference, m, given);
+    if (given && SumOf(reference, count) <= 0)
+        return 0;
     int coefficient = 8;
     bool outlierUsed = false;
     for (int i = 0; i < count; ++i) {
