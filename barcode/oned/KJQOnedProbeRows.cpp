@@ -218,6 +218,9 @@ bool KJQOnedDecoderBase::IsSameBar(const VTPoint_<int>& a, const VTPoint_<int>& 
         return x >= 0 && x < cols && y >= 0 && y < rows && data[static_cast<size_t>(y) * stride + x] == 255;
     };
     const std::vector<VTPoint_<int>>& line = points;
+    // The count of pixels off the bar only grows: past the tolerance the
+    // answer is known.
+    const float tolerance = 0.1f * static_cast<float>(line.size());
     int off = 0;
     for (size_t i = 0; i < line.size(); ++i) {
         const VTPoint_<int>& p = line[i];
@@ -230,9 +233,10 @@ bool KJQOnedDecoderBase::IsSameBar(const VTPoint_<int>& a, const VTPoint_<int>& 
             if (forgiven)
                 continue;
         }
-        ++off;
+        if (static_cast<float>(++off) > tolerance)
+            return false;
     }
-    return static_cast<float>(off) <= 0.1f * static_cast<float>(line.size());
+    return true;
 }
 
 void KJQOnedDecoderBase::ChangeAlignedRowInfo(int refUnitIdx, const OnedAlignedPtInfo& aligned, int mode)
