@@ -9,7 +9,6 @@
 #include "oned/DeblurResultBar.h"
 #include "oned/KJQOnedDecoderBase.h"
 #include "ostrune/MathUtils.h"
-#include "ostrune/VTLineSegmentEnhanced.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -203,13 +202,6 @@ bool KJQOnedDecoderBase::IsSameBar(const VTPoint_<int>& a, const VTPoint_<int>& 
     const VTMatrix* image = GetCodeAreaBinImage();
     if (image == nullptr || image->empty())
         return false;
-    // Asked for every unit pair the alignment compares: the line's pixels
-    // go into one list per thread.
-    thread_local std::vector<VTPoint_<int>> points;
-    points.clear();
-    VT_LineSegmentEnhanced(a, b).Pixelate(points, VPM_SAMPLED_LINE, 1, -1);
-    if (points.empty())
-        return false;
     const cv::Mat& mat = image->GetMat();
     const unsigned char* data = mat.data;
     const size_t stride = mat.step[0];
@@ -217,22 +209,35 @@ bool KJQOnedDecoderBase::IsSameBar(const VTPoint_<int>& a, const VTPoint_<int>& 
     auto isBar = [=](int x, int y) {
         return x >= 0 && x < cols && y >= 0 && y < rows && data[static_cast<size_t>(y) * stride + x] == 255;
     };
-    const std::vector<VTPoint_<int>>& line = points;
+    // Asked for every unit pair the alignment compares, mostly of rows far
+    // apart: the line's pixels (one a step along its longer axis, Bresenham,
+    // ending on b) are walked as they are checked, and the count of pixels
+    // off the bar, which only grows, decides once past its tolerance.
+    const int adx = std::abs(b.x - a.x), ady = std::abs(b.y - a.y);
+    const bool majorIsX = adx >= ady;
+    const int major = majorIsX ? adx : ady, minor = majorIsX ? ady : adx;
+    const int sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
+    const float tolerance = 0.1f * static_cast<float>(major + 1);
+    int x = a.x, y = a.y, previousX = a.x;
+    int error = 2 * minor - major;
     int off = 0;
-    for (size_t i = 0; i < line.size(); ++i) {
-        const VTPoint_<int>& p = line[i];
-        if (isBar(p.x, p.y))
-            continue;
-        if (lenient && i > 0) {
-            const int previousX = line[i - 1].x;
-            const bool forgiven = (isBar(p.x - 1, p.y) && std::abs(p.x - 1 - previousX) <= 1) ||
-                                  (isBar(p.x + 1, p.y) && std::abs(p.x + 1 - previousX) <= 1);
-            if (forgiven)
-                continue;
+    for (int i = 0; i <= major; ++i) {
+        if (!isBar(x, y)) {
+            const bool forgiven = lenient && i > 0 &&
+                                  ((isBar(x - 1, y) && std::abs(x - 1 - previousX) <= 1) ||
+                                   (isBar(x + 1, y) && std::abs(x + 1 - previousX) <= 1));
+            if (!forgiven && static_cast<float>(++off) > tolerance)
+                return false;
         }
-        ++off;
+        previousX = x;
+        if (error > 0) {
+            (majorIsX ? y : x) += majorIsX ? sy : sx;
+            error -= 2 * major;
+        }
+        (majorIsX ? x : y) += majorIsX ? sx : sy;
+        error += 2 * minor;
     }
-    return static_cast<float>(off) <= 0.1f * static_cast<float>(line.size());
+    return true;
 }
 
 void KJQOnedDecoderBase::ChangeAlignedRowInfo(int refUnitIdx, const OnedAlignedPtInfo& aligned, int mode)

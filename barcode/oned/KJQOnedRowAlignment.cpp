@@ -321,8 +321,17 @@ bool KJQOnedDecoderBase::ValidRowsStartEndPattern(Group& best, int side, Group& 
         const auto& seg = row.segments[static_cast<size_t>(side == 0 ? u.startIdx : u.endIdx)];
         return VTPoint_<int>(CalcSegmentCenterPos(seg, reversed), sidePoint.y);
     };
+    // Enough rows of the other group on a bar of the best one accept it; the
+    // rows after that, or once too few are left to reach that, change nothing.
+    const int needed = MathUtils::round(0.6f * static_cast<float>(other.size()));
     int count = 0;
+    int left = static_cast<int>(other.size());
     for (const RowAlignmentInfo& o : other) {
+        if (count >= needed)
+            return true;
+        if (count + left < needed)
+            break;
+        --left;
         const VTPoint_<int> p = testPoint(o);
         for (const RowAlignmentInfo& b : best)
             if (IsSameBar(testPoint(b), p, false)) {
@@ -330,7 +339,7 @@ bool KJQOnedDecoderBase::ValidRowsStartEndPattern(Group& best, int side, Group& 
                 break;
             }
     }
-    if (count >= MathUtils::round(0.6f * static_cast<float>(other.size())))
+    if (count >= needed)
         return true;
     return isSameBarWithLight(best, other, side);
 }

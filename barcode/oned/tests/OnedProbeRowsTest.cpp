@@ -69,6 +69,48 @@ TEST(OnedProbeRows, SameBarForgivesATenthOfTheLineOff)
     EXPECT_FALSE(decoder->IsSameBar({11, 0}, {11, 19}, true));
 }
 
+TEST(OnedProbeRows, SameBarFollowsSlantedLinesBothWays)
+{
+    // A bar three pixels wide slanting by one pixel every `run` steps along
+    // its length, steep (along y) or shallow (along x); holes cut it across
+    // its whole width, so the line meets each hole at one pixel whatever its
+    // rasterisation. 30 pixels long: three off are a tenth, four too many.
+    struct Case {
+        bool steep;
+        int holes;
+        bool lenient;
+        bool same;
+    };
+    const Case cases[] = {
+        {true, 0, false, true},  {true, 3, false, true},  {true, 4, false, false}, {true, 4, true, false},
+        {false, 0, false, true}, {false, 3, false, true}, {false, 4, false, false},
+    };
+    for (const Case& c : cases) {
+        const int run = c.steep ? 2 : 4;
+        VTRef<VTMatrix> image = Blank(40, 40);
+        cv::Mat& m = image->GetMat();
+        auto set = [&](int along, int across, unsigned char v) {
+            (c.steep ? m.at<unsigned char>(along, across) : m.at<unsigned char>(across, along)) = v;
+        };
+        for (int t = 0; t < 30; ++t)
+            for (int d = -1; d <= 1; ++d)
+                set(t, 5 + t / run + d, 255);
+        for (int h = 0; h < c.holes; ++h)
+            for (int d = -1; d <= 1; ++d)
+                set(4 + 7 * h, 5 + (4 + 7 * h) / run + d, 0);
+        VTRef<KJQOnedDecoder> decoder = onedtest::DecoderOver(image, BF_CODE_128);
+        const VTPoint_<int> first = c.steep ? VTPoint_<int>(5, 0) : VTPoint_<int>(0, 5);
+        const int end = 5 + 29 / run;
+        const VTPoint_<int> last = c.steep ? VTPoint_<int>(end, 29) : VTPoint_<int>(29, end);
+        EXPECT_EQ(decoder->IsSameBar(first, last, c.lenient), c.same) << c.steep << c.holes;
+        EXPECT_EQ(decoder->IsSameBar(last, first, c.lenient), c.same) << c.steep << c.holes;
+        // A line leaving the bar halfway is off it for far more than a tenth.
+        const VTPoint_<int> away = c.steep ? VTPoint_<int>(35, 29) : VTPoint_<int>(29, 35);
+        EXPECT_FALSE(decoder->IsSameBar(first, away, c.lenient));
+        EXPECT_FALSE(decoder->IsSameBar(away, first, c.lenient));
+    }
+}
+
 class OnedSmallHoles : public symboltools::ScratchDirTest {
 protected:
     // Code 128 at ppm pixels a module with white holes of holeHeight pixels
