@@ -87,6 +87,10 @@ private:
     bool dark(int x, int y) const;
     // Moves the extrapolated symbol corners onto the symbol's border.
     void tightenSymbolCorners(const ResultPointList& bull, VTPoint_<int>* corners) const;
+    // Replaces the bull's-eye corners by ones fitted through the edges of its
+    // outermost light ring when they read the same mode message; false (the
+    // corners unchanged) otherwise.
+    bool refineBullEyeCorners(ResultPointList& bull);
     VTRef<zxing::ResultPoint> timingCentreFallback(int cx, int cy, int dx, int dy);
 };
 

@@ -270,6 +270,7 @@ AztecPoints AztecSampler::detect(const KJQ_CodeArea* area, const CImageParameter
     }
     if (bull.empty())
         return AztecPoints();
+    refineBullEyeCorners(bull);
     AztecPoints corners = getMatrixCornerPoints(bull);
     if (corners.size() == 0)
         return AztecPoints();

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -576,5 +577,39 @@ TEST(AztecSampler, SymbolsReachingTheImageBorderReadFromTheLocatedBullEye)
             EXPECT_EQ(BitErrors(first, cut), 0) << text;
         }
         EXPECT_EQ(DecodeText(first), text) << text;
+    }
+}
+
+TEST(AztecSampler, StrongPerspectiveKeepsTheBullEyeCornersOnTheirModules)
+{
+    // Seen at a slant, the image diagonals cross the rings away from their
+    // corners; extrapolated out to the symbol corners that error grows to a
+    // module and the bottom rows are read from the wrong place.
+    const struct {
+        double perspective;
+        const char* text;
+    } cases[] = {{0.2, "PERSPECTIVE AZTEC 0123"}, {0.25, "This is a real world Aztec barcode test."}};
+    for (const auto& c : cases) {
+        samplingtest::Degradation d;
+        d.perspective = c.perspective;
+        const samplingtest::SymbolImage symbol = samplingtest::MakeZint(c.text, ZintVersion(false, 2), 6, d);
+        ASSERT_TRUE(symbol.ok());
+        const Read read = ReadSymbol(symbol);
+        ASSERT_TRUE(read.first) << c.perspective;
+        EXPECT_EQ(read.text, c.text) << c.perspective;
+        EXPECT_EQ(BitErrors(read.first, symbol), 0) << c.perspective;
+        // The bull's-eye corners are the mode message's corner modules, 7
+        // modules from the centre module (11) of the 23-module grid.
+        const float lo = 11.5f - 7.0f, hi = 11.5f + 7.0f;
+        const cv::Point2f truth[4] = {symbol.modulePoint(lo, lo), symbol.modulePoint(hi, lo),
+                                      symbol.modulePoint(hi, hi), symbol.modulePoint(lo, hi)};
+        ASSERT_EQ(read.first->points.size(), 8u);
+        for (std::size_t k = 4; k < 8; ++k) {
+            const cv::Point2f p(read.first->points[k]->getX(), read.first->points[k]->getY());
+            float nearest = 1e9f;
+            for (const cv::Point2f& t : truth)
+                nearest = std::min(nearest, std::hypot(p.x - t.x, p.y - t.y));
+            EXPECT_LT(nearest, 0.3f * static_cast<float>(symbol.pixelsPerModule)) << c.perspective << " corner " << k;
+        }
     }
 }
