@@ -48,6 +48,15 @@ std::vector<DataBarFindPattern> Exported(const KJQ_CodeArea& zone)
     return out;
 }
 
+// The DataBar classifier alone on the zone, its result exported into it.
+VTRef<DataBarClassifier> ClassifyAlone(VTMatrix* image, KJQ_CodeArea& zone)
+{
+    auto cls = MakeRef<DataBarClassifier>(image, zone, ~0ULL);
+    cls->Classify();
+    cls->ExportResult(zone);
+    return cls;
+}
+
 class DataBarClassifierTest : public symboltools::ScratchDirTest {};
 
 TEST_F(DataBarClassifierTest, LinearSymbolsAreSureWithTheirFinderPatternsInPlace)
@@ -134,9 +143,7 @@ TEST_F(DataBarClassifierTest, StackedSymbolsReportTheirRows)
                 // The classifier alone: on the tallest symbols the linear
                 // classifier before it already drops the DataBar flag.
                 auto zone = zoneOver(crop, LBF_ONED | LBF_GS1_DATABAR | LBF_PDF417);
-                auto cls = MakeRef<DataBarClassifier>(&image, *zone, ~0ULL);
-                cls->Classify();
-                cls->ExportResult(*zone);
+                auto cls = ClassifyAlone(&image, *zone);
                 const DataBarInfo& info = zone->dataBarInfo;
                 EXPECT_EQ(cls->GetResult(), DBI_SURE_DATABAR) << what;
                 EXPECT_TRUE(info.isStacked) << what;
@@ -182,14 +189,10 @@ TEST_F(DataBarClassifierTest, AZoneOnTheShortStackedRowFindsTheOther)
                 const int bottom = top + 5 * x - 1;
                 const int left = crop.corners[0].x, right = crop.corners[1].x;
                 const VTPoint_<int> c[4] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
-                auto zone = MakeRef<KJQ_CodeArea>(crop.image.cols, crop.image.rows);
+                auto zone = zoneOver(crop, LBF_ONED | LBF_GS1_DATABAR);
                 zone->SetVertices(c);
-                zone->formatContainer.locatedType = LBF_ONED | LBF_GS1_DATABAR;
-                auto cls = MakeRef<DataBarClassifier>(&image, *zone, ~0ULL);
-                cls->Classify();
-                cls->ExportResult(*zone);
+                EXPECT_EQ(ClassifyAlone(&image, *zone)->GetResult(), DBI_SURE_DATABAR) << what;
                 const DataBarInfo& info = zone->dataBarInfo;
-                EXPECT_EQ(cls->GetResult(), DBI_SURE_DATABAR) << what;
                 EXPECT_TRUE(info.isStacked) << what;
                 EXPECT_EQ(info.rowCount, 2) << what;
                 EXPECT_TRUE(turned ? info.upperRowFound : info.lowerRowFound) << what;
