@@ -70,7 +70,10 @@ bool DataBarClassifier::DoubleCheckStackedDataBar(FinderPatternScanner* scanner,
         nearOffset = static_cast<int>(h + 0.1f * static_cast<float>(usedRowHeight));
         from = to = static_cast<int>(0.9f * static_cast<float>(usedRowHeight));
     } else {
-        nearOffset = static_cast<int>(h + 4.0f * m);
+        // The area starts past a one-module separator: four modules would
+        // leave the seven-module lower row of a Stacked symbol too thin a
+        // share of the first band for the row scanner.
+        nearOffset = static_cast<int>(h + m);
         from = static_cast<int>(12.0f * m);
         to = std::max(usedRowHeight, static_cast<int>(32.0f * m));
     }

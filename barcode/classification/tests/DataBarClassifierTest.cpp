@@ -48,6 +48,15 @@ std::vector<DataBarFindPattern> Exported(const KJQ_CodeArea& zone)
     return out;
 }
 
+// The DataBar classifier alone on the zone, its result exported into it.
+VTRef<DataBarClassifier> ClassifyAlone(VTMatrix* image, KJQ_CodeArea& zone)
+{
+    auto cls = MakeRef<DataBarClassifier>(image, zone, ~0ULL);
+    cls->Classify();
+    cls->ExportResult(zone);
+    return cls;
+}
+
 class DataBarClassifierTest : public symboltools::ScratchDirTest {};
 
 TEST_F(DataBarClassifierTest, LinearSymbolsAreSureWithTheirFinderPatternsInPlace)
@@ -134,9 +143,7 @@ TEST_F(DataBarClassifierTest, StackedSymbolsReportTheirRows)
                 // The classifier alone: on the tallest symbols the linear
                 // classifier before it already drops the DataBar flag.
                 auto zone = zoneOver(crop, LBF_ONED | LBF_GS1_DATABAR | LBF_PDF417);
-                auto cls = MakeRef<DataBarClassifier>(&image, *zone, ~0ULL);
-                cls->Classify();
-                cls->ExportResult(*zone);
+                auto cls = ClassifyAlone(&image, *zone);
                 const DataBarInfo& info = zone->dataBarInfo;
                 EXPECT_EQ(cls->GetResult(), DBI_SURE_DATABAR) << what;
                 EXPECT_TRUE(info.isStacked) << what;
@@ -160,6 +167,36 @@ TEST_F(DataBarClassifierTest, StackedSymbolsReportTheirRows)
                     }
             }
     }
+}
+
+// A zone on the five-module row of a DataBar Stacked symbol finds the
+// seven-module row right past the one-module separator between them.
+TEST_F(DataBarClassifierTest, AZoneOnTheShortStackedRowFindsTheOther)
+{
+    for (int x : {2, 3, 4})
+        for (const char* blur : {"", "-blur 0x1"})
+            for (const bool turned : {false, true}) {
+                // Light room above and below for the neighbour area.
+                const std::string convert =
+                    std::string(blur) + (turned ? " -rotate 180" : "") + " -bordercolor white -border 0x40";
+                BinaryCrop crop =
+                    renderZint(m_dir, "-b 79 --notext --scale=" + std::to_string(x / 2.0), kOmniData, convert);
+                ASSERT_TRUE(crop.ok);
+                const std::string what = "X=" + std::to_string(x) + " " + convert;
+                VTMatrix image(crop.image);
+                // Turned, the five-module row lies at the bottom.
+                const int top = turned ? crop.corners[3].y - 5 * x + 1 : crop.corners[0].y;
+                const int bottom = top + 5 * x - 1;
+                const int left = crop.corners[0].x, right = crop.corners[1].x;
+                const VTPoint_<int> c[4] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
+                auto zone = zoneOver(crop, LBF_ONED | LBF_GS1_DATABAR);
+                zone->SetVertices(c);
+                EXPECT_EQ(ClassifyAlone(&image, *zone)->GetResult(), DBI_SURE_DATABAR) << what;
+                const DataBarInfo& info = zone->dataBarInfo;
+                EXPECT_TRUE(info.isStacked) << what;
+                EXPECT_EQ(info.rowCount, 2) << what;
+                EXPECT_TRUE(turned ? info.upperRowFound : info.lowerRowFound) << what;
+            }
 }
 
 TEST_F(DataBarClassifierTest, ASinglePatternScoresHalfAndIsOnlyPossible)
