@@ -340,4 +340,51 @@ TEST_F(DeblurDecode1D, CentreLinesScoreTheRead)
     }
 }
 
+// Centre lines of a UPC-A against its own read, with the lines moved a
+// module late from an element inside one character on, and again from one
+// inside another: two characters whose spacing no longer fits them. The
+// read scores far lower whether the second lies left or right of the middle
+// guard (the right half's characters begin five elements after the left
+// half's last).
+TEST_F(DeblurDecode1D, CentreLinesMarkMisplacedBarsOnBothSidesOfTheMiddleGuard)
+{
+    const std::string data = "85481800011";  // 854818000116
+    const std::vector<int> runs = ModuleRuns(34, data);
+    std::vector<SegmentInfo> segments;
+    int total = 0;
+    RowToSegments(runs, segments, total);
+    CImageParameters params = ParamsFor(BF_UPC_A);
+    DecodeUnitSettings settings;
+    settings.formats = BF_UPC_A;
+    std::vector<OnedFormatInfo> formats(2);
+    VTRef<zxing::Result> read =
+        DecodeDeblurOnedRow(&params, segments, total, false, nullptr, {}, formats, 1, settings, 10);
+    ASSERT_TRUE(read);
+    // Three pixels a module; the lines from each of the elements on a
+    // module later.
+    auto scoreWith = [&](std::vector<size_t> moved) {
+        std::vector<Bar> lines;
+        double x = 30.0;
+        for (size_t i = 0; i < runs.size(); ++i) {
+            Bar b;
+            const double late = 3.0 * static_cast<double>(std::count_if(moved.begin(), moved.end(),
+                                                                          [i](size_t from) { return i >= from; }));
+            b.centerPos = x + runs[i] * 1.5 + late;
+            b.peakLevel = static_cast<float>(i % 2 == 0 ? 100 + runs[i] : 0);
+            x += runs[i] * 3.0;
+            lines.push_back(b);
+        }
+        lines.push_back(Bar());  // the closing sentinel
+        return CalDeblurResultScoreByCenterLines(lines, read);
+    };
+    const int exact = scoreWith({});
+    EXPECT_GE(exact, 60);
+    // Element 6 ends the first character; 14 ends the third; 43 ends the
+    // third after the middle guard.
+    const std::vector<size_t> cases[] = {{6, 14}, {6, 43}};
+    for (const std::vector<size_t>& moved : cases) {
+        EXPECT_LT(scoreWith(moved), exact - 30) << moved.back();
+    }
+}
+
 }  // namespace
