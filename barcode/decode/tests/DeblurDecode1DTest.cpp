@@ -89,6 +89,19 @@ protected:
             symboltools::runChecked("zint -b " + std::to_string(type) + " --dump -d " + symboltools::shellQuote(data)));
     }
 
+    // The row decode of exact module runs, forwards.
+    static VTRef<zxing::Result> ReadOfRuns(const std::vector<int>& runs, std::uint64_t formats)
+    {
+        std::vector<SegmentInfo> segments;
+        int total = 0;
+        RowToSegments(runs, segments, total);
+        CImageParameters params = ParamsFor(formats);
+        DecodeUnitSettings settings;
+        settings.formats = formats;
+        std::vector<OnedFormatInfo> candidates(2);
+        return DecodeDeblurOnedRow(&params, segments, total, false, nullptr, {}, candidates, 1, settings, 10);
+    }
+
     // zbarimg's text of the band's file, empty when it reads nothing.
     std::string PeerRead(const std::string& file)
     {
@@ -294,15 +307,7 @@ TEST_F(DeblurDecode1D, CentreLinesScoreTheRead)
     };
     for (const Sample& sample : {Sample{20, "ABC-1234"}, Sample{13, "501234567890"}}) {
         const std::vector<int> runs = ModuleRuns(sample.zintType, sample.data);
-        std::vector<SegmentInfo> segments;
-        int total = 0;
-        RowToSegments(runs, segments, total);
-        CImageParameters params = ParamsFor(kFormats);
-        DecodeUnitSettings settings;
-        settings.formats = kFormats;
-        std::vector<OnedFormatInfo> formats(2);
-        VTRef<zxing::Result> read =
-            DecodeDeblurOnedRow(&params, segments, total, false, nullptr, {}, formats, 1, settings, 10);
+        VTRef<zxing::Result> read = ReadOfRuns(runs, kFormats);
         ASSERT_TRUE(read) << sample.data;
         auto bars = [&](double jitter) {
             std::vector<Bar> out;
@@ -350,15 +355,7 @@ TEST_F(DeblurDecode1D, CentreLinesMarkMisplacedBarsOnBothSidesOfTheMiddleGuard)
 {
     const std::string data = "85481800011";  // 854818000116
     const std::vector<int> runs = ModuleRuns(34, data);
-    std::vector<SegmentInfo> segments;
-    int total = 0;
-    RowToSegments(runs, segments, total);
-    CImageParameters params = ParamsFor(BF_UPC_A);
-    DecodeUnitSettings settings;
-    settings.formats = BF_UPC_A;
-    std::vector<OnedFormatInfo> formats(2);
-    VTRef<zxing::Result> read =
-        DecodeDeblurOnedRow(&params, segments, total, false, nullptr, {}, formats, 1, settings, 10);
+    VTRef<zxing::Result> read = ReadOfRuns(runs, BF_UPC_A);
     ASSERT_TRUE(read);
     // Three pixels a module; the lines from each of the elements on a
     // module later.
