@@ -16,6 +16,7 @@ namespace kjq {
 namespace {
 
 constexpr std::uint64_t kEanUpc = BF_EAN_13 | BF_EAN_8 | BF_UPC_A | BF_UPC_E;
+constexpr int kMiddleGuardElements = 5;
 
 struct Group {
     std::vector<int> measured;
@@ -92,7 +93,13 @@ int CalDeblurResultScoreByCenterLines(const std::vector<Bar>& segments, VTRef<zx
     const int elements = static_cast<int>(pattern.size());
     if (layout.perCharacter == 0 || first < 0 || last <= first || elements < layout.start + layout.stop)
         return result->getConfScore();
-    const int characters = (elements - layout.start - layout.stop) / layout.perCharacter;
+    // EAN-13, UPC-A and EAN-8 carry a five-element middle guard between
+    // their halves: the right half's characters begin after it, not four
+    // elements on from the last left one.
+    const bool middleGuard = (format == BF_EAN_13 || format == BF_UPC_A || format == BF_EAN_8) &&
+                             (elements - layout.start - layout.stop - kMiddleGuardElements) % (2 * layout.perCharacter) == 0;
+    const int characterElements = elements - layout.start - layout.stop - (middleGuard ? kMiddleGuardElements : 0);
+    const int characters = characterElements / layout.perCharacter;
     const bool reversed = result->getOndDReverse();
     auto centre = [&](int k) {
         return segments[static_cast<size_t>(reversed ? real - 1 - k : k)].centerPos;
@@ -118,7 +125,8 @@ int CalDeblurResultScoreByCenterLines(const std::vector<Bar>& segments, VTRef<zx
     std::vector<int> scores;
     scores.push_back(Score(Slice(measured, expected, 0, layout.start - 2), scale));
     for (int c = 0; c < characters; ++c) {
-        const int begin = layout.start + c * layout.perCharacter;
+        const int begin = layout.start + c * layout.perCharacter +
+                          (middleGuard && 2 * c >= characters ? kMiddleGuardElements : 0);
         const int end = begin + layout.perCharacter - 1;  // last element of the character
         Group g = Slice(measured, expected, ean ? begin : begin - 1, end - 1);
         if (g.measured.empty())

@@ -59,11 +59,17 @@ bool KJQOnedDecoderBase::GetHasStartOrEndRows(std::vector<int>& startRows, std::
             continue;
         OnedUnit& first = mUnitPool[static_cast<size_t>(row.unitSet.front())];
         if (wantStart && first.status == OUS_START && first.endIdx < static_cast<int>(row.segments.size())) {
+            // Once per start unit: the rescale maps the start's pixels onto
+            // one pixel less than they cover, so a further pass over the
+            // same start would widen it again and push its end onto the
+            // first character.
+            const bool fresh = row.rescaledStartSeg != first.startIdx;
+            row.rescaledStartSeg = first.startIdx;
             row.firstSeg = first.startIdx;
             const auto& a = row.segments[static_cast<size_t>(first.startIdx)];
             const auto& b = row.segments[static_cast<size_t>(first.endIdx)];
             const int pixels = b.startPosition + b.length - 1 - a.startPosition;
-            if (pixels > 0) {
+            if (fresh && pixels > 0) {
                 const float scale =
                     static_cast<float>(b.normalizedStart + b.normalizedLength - 1) / static_cast<float>(pixels);
                 const int origin = a.startPosition;

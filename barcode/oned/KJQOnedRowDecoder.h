@@ -119,6 +119,9 @@ public:
     bool endKnown = false;
     int firstSeg = -1;
     int lastSeg = -1;
+    // First segment of the start unit whose runs were last rescaled to begin
+    // at 0; -1 before any.
+    int rescaledStartSeg = -1;
     VTPoint_<int> startPt;
     VTPoint_<int> endPt;
     std::uint64_t format = 0;

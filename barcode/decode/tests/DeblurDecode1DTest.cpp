@@ -89,6 +89,19 @@ protected:
             symboltools::runChecked("zint -b " + std::to_string(type) + " --dump -d " + symboltools::shellQuote(data)));
     }
 
+    // The row decode of exact module runs, forwards.
+    static VTRef<zxing::Result> ReadOfRuns(const std::vector<int>& runs, std::uint64_t formats)
+    {
+        std::vector<SegmentInfo> segments;
+        int total = 0;
+        RowToSegments(runs, segments, total);
+        CImageParameters params = ParamsFor(formats);
+        DecodeUnitSettings settings;
+        settings.formats = formats;
+        std::vector<OnedFormatInfo> candidates(2);
+        return DecodeDeblurOnedRow(&params, segments, total, false, nullptr, {}, candidates, 1, settings, 10);
+    }
+
     // zbarimg's text of the band's file, empty when it reads nothing.
     std::string PeerRead(const std::string& file)
     {
@@ -294,15 +307,7 @@ TEST_F(DeblurDecode1D, CentreLinesScoreTheRead)
     };
     for (const Sample& sample : {Sample{20, "ABC-1234"}, Sample{13, "501234567890"}}) {
         const std::vector<int> runs = ModuleRuns(sample.zintType, sample.data);
-        std::vector<SegmentInfo> segments;
-        int total = 0;
-        RowToSegments(runs, segments, total);
-        CImageParameters params = ParamsFor(kFormats);
-        DecodeUnitSettings settings;
-        settings.formats = kFormats;
-        std::vector<OnedFormatInfo> formats(2);
-        VTRef<zxing::Result> read =
-            DecodeDeblurOnedRow(&params, segments, total, false, nullptr, {}, formats, 1, settings, 10);
+        VTRef<zxing::Result> read = ReadOfRuns(runs, kFormats);
         ASSERT_TRUE(read) << sample.data;
         auto bars = [&](double jitter) {
             std::vector<Bar> out;
@@ -337,6 +342,45 @@ TEST_F(DeblurDecode1D, CentreLinesScoreTheRead)
         for (size_t i = 0; i < segments.size(); ++i)
             segments[i].centerPos = 3.0 * static_cast<double>(i);
         EXPECT_EQ(CalDeblurResultScoreByCenterLines(segments, r), 77) << std::hex << format;
+    }
+}
+
+// Centre lines of a UPC-A against its own read, with the lines moved a
+// module late from an element inside one character on, and again from one
+// inside another: two characters whose spacing no longer fits them. The
+// read scores far lower whether the second lies left or right of the middle
+// guard (the right half's characters begin five elements after the left
+// half's last).
+TEST_F(DeblurDecode1D, CentreLinesMarkMisplacedBarsOnBothSidesOfTheMiddleGuard)
+{
+    const std::string data = "85481800011";  // 854818000116
+    const std::vector<int> runs = ModuleRuns(34, data);
+    VTRef<zxing::Result> read = ReadOfRuns(runs, BF_UPC_A);
+    ASSERT_TRUE(read);
+    // Three pixels a module; the lines from each of the elements on a
+    // module later.
+    auto scoreWith = [&](std::vector<size_t> moved) {
+        std::vector<Bar> lines;
+        double x = 30.0;
+        for (size_t i = 0; i < runs.size(); ++i) {
+            Bar b;
+            const double late = 3.0 * static_cast<double>(std::count_if(moved.begin(), moved.end(),
+                                                                          [i](size_t from) { return i >= from; }));
+            b.centerPos = x + runs[i] * 1.5 + late;
+            b.peakLevel = static_cast<float>(i % 2 == 0 ? 100 + runs[i] : 0);
+            x += runs[i] * 3.0;
+            lines.push_back(b);
+        }
+        lines.push_back(Bar());  // the closing sentinel
+        return CalDeblurResultScoreByCenterLines(lines, read);
+    };
+    const int exact = scoreWith({});
+    EXPECT_GE(exact, 60);
+    // Element 6 ends the first character; 14 ends the third; 43 ends the
+    // third after the middle guard.
+    const std::vector<size_t> cases[] = {{6, 14}, {6, 43}};
+    for (const std::vector<size_t>& moved : cases) {
+        EXPECT_LT(scoreWith(moved), exact - 30) << moved.back();
     }
 }
 
