@@ -428,6 +428,21 @@ void KJQDataBarExpandedStackedDecoder::ExtendRowAfterAlign(float factor, std::ve
 
 VTRef<zxing::Result> KJQDataBarExpandedStackedDecoder::DecodeInner(bool reverse, bool secondFlag)
 {
+    VTRef<zxing::Result> result = DecodeSymbolRows(reverse, secondFlag);
+    // A symbol row crossed by a single probe row is lost to its group; a tall
+    // symbol probed at a fraction of the lines loses rows so and reads again
+    // with all of them.
+    if (!result && mProbeRowRatio < 1.0f && !GiveUpDecode()) {
+        const float ratio = mProbeRowRatio;
+        mProbeRowRatio = 1.0f;
+        result = DecodeSymbolRows(reverse, secondFlag);
+        mProbeRowRatio = ratio;
+    }
+    return result;
+}
+
+VTRef<zxing::Result> KJQDataBarExpandedStackedDecoder::DecodeSymbolRows(bool reverse, bool secondFlag)
+{
     mRowResults.clear();
     const VTMatrix* image = GetCodeAreaBinImage();
     const int width = image != nullptr ? image->cols() : 0;

@@ -48,6 +48,9 @@ public:
     int mLastFinder = -1;
 
 private:
+    // One reading of the symbol rows at the current probe-row ratio.
+    VTRef<zxing::Result> DecodeSymbolRows(bool reverse, bool secondFlag);
+
     // Finders per row of the symbol row being decoded.
     int mCurrentFindersPerRow = 0;
 };

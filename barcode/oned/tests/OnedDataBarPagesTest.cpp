@@ -193,3 +193,44 @@ TEST_F(OnedDataBarPages, DegradedSymbolsReadWherePeersRead)
         }
 }
 
+
+// Expanded Stacked symbols of many rows, and symbols whose last row holds a
+// single finder, read from a quarter of the probe lines, as a later
+// candidate's second pass reads: a symbol row may then be crossed by one
+// line only.
+TEST_F(OnedDataBarPages, ExpandedStackedReadsFromAQuarterOfTheProbeLines)
+{
+    struct Case {
+        const char* data;
+        const char* options;
+    };
+    const Case cases[] = {
+        {"[10]ABCDEFGH", "--cols=1"},                // four rows of one finder
+        {"[10]ABCDEFGHJKLMNPQ", "--cols=1"},         // six rows
+        {"[10]ABCDEFGHJKLMNPQRSTUV", "--cols=1"},    // seven rows
+        {"[01]90012345678908[3103]001750", "--cols=1"},
+        {"[10]ABCDEFGHJKLMNPQRSTUV", "--cols=2"},    // 2 + 2 + 2 + 1 finders
+        {"[10]ABCDEFGHJKLMNPQRSTUV", "--cols=3"},    // 3 + 3 + 1
+        {"[10]ABCDEFGHJKLM", "--cols=4"},            // 4 + 1, the last row shifted by a space
+        {"[10]ABCDEFGHJKLMNPQRS", "--cols=5"},       // 5 + 1
+        {"[10]ABCDEFGHJKLMNPQRSTUV", "--cols=6"},    // 6 + 1, the last row shifted by a space
+    };
+    for (const Case& c : cases) {
+        const PageSymbol s{"quarter of the probe lines", 81, c.data, nullptr, c.options,
+                           BF_GS1_DATABAR_EXPANDED_STACKED};
+        SCOPED_TRACE(std::string(c.data) + " " + c.options);
+        TurnedZone turned = MakeTurnedZone(m_dir, s.type, s.data, 2, Degradation(), ZintOptions(s));
+        ASSERT_TRUE(turned.zone.binary);
+        ScanZone zone = DataBarZoneFor(turned.zone, turned.moduleSize, s.format);
+        DecodeUnitSettings settings;
+        settings.barcodeFormat = s.format;
+        zone.decoder->mDecodeUnitSettings = &settings;
+        int modes[2] = {0, 1};
+        const VTRef<zxing::Result> result = zone.decoder->Decode(nullptr, modes, 0.25f);
+        zone.decoder->mDecodeUnitSettings = nullptr;
+        EXPECT_TRUE(result);
+        if (result) {
+            EXPECT_EQ(ExpectedText(s), result->getText());
+        }
+    }
+}
