@@ -230,11 +230,15 @@ void KJQ_CodeArea::Init()
 void KJQ_CodeArea::CalcIntersectionsOfEdges()
 {
     VT_Quad::CalcIntersectionsOfEdges();
-    auto clamp = [](int v, int size) {
-        if (v <= 0)
-            return 1;
-        if (v >= size - 1)
-            return size - 2;
+    // Stacked codes are often printed up to the image edge, their outer bars
+    // on the border pixels: such a zone may reach the border itself.
+    const int type = formatContainer.locatedType;
+    const int margin = (type & (LBF_PDF417 | LBF_MICRO_PDF417)) && !(type & LBF_ONED) ? 0 : 1;
+    auto clamp = [margin](int v, int size) {
+        if (v <= margin)
+            return margin;
+        if (v >= size - 1 - margin)
+            return size - 1 - margin;
         return v;
     };
     VTPoint_<int> vertices[4];
