@@ -227,13 +227,17 @@ void KJQ_CodeArea::Init()
     m_longestBorderLength = kUnsetLength;
 }
 
+int KJQ_CodeArea::BorderMargin(int locatedType)
+{
+    // Their outer bars may lie on the border pixels themselves.
+    const bool stacked = (locatedType & (LBF_PDF417 | LBF_MICRO_PDF417)) != 0 && (locatedType & LBF_ONED) == 0;
+    return stacked ? 0 : 1;
+}
+
 void KJQ_CodeArea::CalcIntersectionsOfEdges()
 {
     VT_Quad::CalcIntersectionsOfEdges();
-    // Stacked codes are often printed up to the image edge, their outer bars
-    // on the border pixels: such a zone may reach the border itself.
-    const int type = formatContainer.locatedType;
-    const int margin = (type & (LBF_PDF417 | LBF_MICRO_PDF417)) && !(type & LBF_ONED) ? 0 : 1;
+    const int margin = BorderMargin(formatContainer.locatedType);
     auto clamp = [margin](int v, int size) {
         if (v <= margin)
             return margin;
