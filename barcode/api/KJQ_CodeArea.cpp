@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "api/ZoneBorderMargin.h"
 #include "falvex/VTDraw.h"
 #include "falvex/VTTransform.h"
 #include "twod/common/Result.h"
@@ -227,17 +228,10 @@ void KJQ_CodeArea::Init()
     m_longestBorderLength = kUnsetLength;
 }
 
-int KJQ_CodeArea::BorderMargin(int locatedType)
-{
-    // Their outer bars may lie on the border pixels themselves.
-    const bool stacked = (locatedType & (LBF_PDF417 | LBF_MICRO_PDF417)) != 0 && (locatedType & LBF_ONED) == 0;
-    return stacked ? 0 : 1;
-}
-
 void KJQ_CodeArea::CalcIntersectionsOfEdges()
 {
     VT_Quad::CalcIntersectionsOfEdges();
-    const int margin = BorderMargin(formatContainer.locatedType);
+    const int margin = ZoneBorderMargin(formatContainer.locatedType);
     auto clamp = [margin](int v, int size) {
         if (v <= margin)
             return margin;

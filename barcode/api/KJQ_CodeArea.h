@@ -74,12 +74,9 @@ public:
 
     // Forgets the cached longest side after the vertices moved.
     void Init() override;
-    // Recomputes the vertices from the edge lines, kept BorderMargin pixels
-    // inside the image.
+    // Recomputes the vertices from the edge lines, kept one pixel inside
+    // the image.
     void CalcIntersectionsOfEdges() override;
-    // Pixels a zone of these located kinds keeps from the image border: 0 for
-    // stacked codes, which are often printed up to the edge, else 1.
-    static int BorderMargin(int locatedType);
     // "(x0,y0) (x1,y1) (x2,y2) (x3,y3), <module size>, format <located type>".
     std::string toString() const override;
 

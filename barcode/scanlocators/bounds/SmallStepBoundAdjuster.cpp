@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "api/ZoneBorderMargin.h"
 #include "ostrune/VTLog.h"
 
 namespace veltrosan {
@@ -168,7 +169,7 @@ bool SmallStepBoundAdjuster::RunSearch()
         VTPoint_<int> s = curLine.startPoint;
         VTPoint_<int> e = curLine.endPoint;
         bool pushed = false;
-        const int m = KJQ_CodeArea::BorderMargin(LocatedFormat());
+        const int m = ZoneBorderMargin(LocatedFormat());
         if ((s.x < m && e.x < m) || (s.y < m && e.y < m)) {
             if (e.x > m - 1)
                 s.y = e.y = m;
