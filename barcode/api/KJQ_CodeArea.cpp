@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "api/ZoneBorderMargin.h"
 #include "falvex/VTDraw.h"
 #include "falvex/VTTransform.h"
 #include "twod/common/Result.h"
@@ -230,11 +231,12 @@ void KJQ_CodeArea::Init()
 void KJQ_CodeArea::CalcIntersectionsOfEdges()
 {
     VT_Quad::CalcIntersectionsOfEdges();
-    auto clamp = [](int v, int size) {
-        if (v <= 0)
-            return 1;
-        if (v >= size - 1)
-            return size - 2;
+    const int margin = ZoneBorderMargin(formatContainer.locatedType);
+    auto clamp = [margin](int v, int size) {
+        if (v <= margin)
+            return margin;
+        if (v >= size - 1 - margin)
+            return size - 1 - margin;
         return v;
     };
     VTPoint_<int> vertices[4];

@@ -74,8 +74,8 @@ public:
 
     // Forgets the cached longest side after the vertices moved.
     void Init() override;
-    // Recomputes the vertices from the edge lines, kept one pixel inside
-    // the image.
+    // Recomputes the vertices from the edge lines, kept ZoneBorderMargin
+    // pixels inside the image.
     void CalcIntersectionsOfEdges() override;
     // "(x0,y0) (x1,y1) (x2,y2) (x3,y3), <module size>, format <located type>".
     std::string toString() const override;

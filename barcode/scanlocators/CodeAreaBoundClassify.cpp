@@ -362,7 +362,9 @@ bool CodeAreaBoundDetector::IsValidCodeArea()
                                       std::hypot(static_cast<float>(v[3].x - v[2].x), static_cast<float>(v[3].y - v[2].y)));
             const float patterns = 0.5f * (pdf.minCodewordWidth + pdf.maxCodewordWidth);
             const float m = area.moduleSize;
-            if (top < 3 * patterns || (m > 0.0f && static_cast<int>(meanLength(area, 1, 3)) < 9 * m))
+            // Three rows of three modules at the least; vertices lie on the
+            // outer pixels, one pixel less apart than the symbol is tall.
+            if (top < 3 * patterns || (m > 0.0f && static_cast<int>(meanLength(area, 1, 3)) + 1 < 9 * m))
                 f &= ~LBF_PDF417;
         }
         SetFormats(f);

@@ -299,6 +299,11 @@ bool KJQPDF417DirectScanLocator::ExtendOnePDF417ShortBoundary(KJQ_CodeArea& area
     const float ux = length > 0.0f ? static_cast<float>(edge.endPoint.x - edge.startPoint.x) / length : 0.0f;
     const float uy = length > 0.0f ? static_cast<float>(edge.endPoint.y - edge.startPoint.y) / length : 0.0f;
 
+    const int cols = ImageWidth(), rows = ImageHeight();
+    auto inImage = [&](int x, int y) { return x >= 0 && y >= 0 && x < cols && y < rows; };
+    auto onBorder = [&](const VTPoint_<int>& p) {
+        return p.x == 0 || p.y == 0 || p.x == cols - 1 || p.y == rows - 1;
+    };
     // The bar end of the probe from the edge's start (end: 1) shifted in by shift.
     auto probe = [&](int end, float shift, VTPoint_<int>& barEnd) {
         const float sign = end == 0 ? 1.0f : -1.0f;
@@ -311,7 +316,10 @@ bool KJQPDF417DirectScanLocator::ExtendOnePDF417ShortBoundary(KJQ_CodeArea& area
         p.probeMode = distance > 39 ? 1 : 0;
         const VT_BinaryImageProbeLine line(p, 0);
         const Segments& s = line.GetSegmentInfoVector();
-        if (s.size() < 2)
+        // A symbol printed up to the image edge ends its bar at the border.
+        const bool cutByBorder = s.size() == 1 && s[0].color == kInk && !inImage(to.x + dx, to.y + dy) &&
+                                 onBorder(s[0].endPixel);
+        if (s.size() < 2 && !cutByBorder)
             return false;
         const float bar = static_cast<float>(s[0].startPixel.DistanceTo(s[0].endPixel)) + 1.0f;
         barEnd = s[0].endPixel;

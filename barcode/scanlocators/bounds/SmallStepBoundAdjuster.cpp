@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "api/ZoneBorderMargin.h"
 #include "ostrune/VTLog.h"
 
 namespace veltrosan {
@@ -168,20 +169,21 @@ bool SmallStepBoundAdjuster::RunSearch()
         VTPoint_<int> s = curLine.startPoint;
         VTPoint_<int> e = curLine.endPoint;
         bool pushed = false;
-        if ((s.x < 1 && e.x < 1) || (s.y < 1 && e.y < 1)) {
-            if (e.x > 0)
-                s.y = e.y = 1;
-            else if (s.x < 1)
-                s.x = e.x = 1;
+        const int m = ZoneBorderMargin(LocatedFormat());
+        if ((s.x < m && e.x < m) || (s.y < m && e.y < m)) {
+            if (e.x > m - 1)
+                s.y = e.y = m;
+            else if (s.x < m)
+                s.x = e.x = m;
             else
-                s.y = e.y = 1;
+                s.y = e.y = m;
             pushed = true;
         }
-        if ((s.x >= imageWidth - 1 && e.x >= imageWidth - 1) || (s.y >= imageHeight - 1 && e.y >= imageHeight - 1)) {
-            if (std::min(s.x, e.x) < imageWidth - 1)
-                s.y = e.y = imageHeight - 2;
+        if ((s.x >= imageWidth - m && e.x >= imageWidth - m) || (s.y >= imageHeight - m && e.y >= imageHeight - m)) {
+            if (std::min(s.x, e.x) < imageWidth - m)
+                s.y = e.y = imageHeight - 1 - m;
             else
-                s.x = e.x = imageWidth - 2;
+                s.x = e.x = imageWidth - 1 - m;
             pushed = true;
         }
         if (pushed) {

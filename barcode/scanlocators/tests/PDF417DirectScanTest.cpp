@@ -200,3 +200,47 @@ TEST(PDF417DirectScanLocator, StartPatternWithBarsOnItsQuietSideIsRejected)
         EXPECT_EQ(found, barsOutside ? CC_None : CC_PDF417StartPattern);
     }
 }
+
+TEST(PDF417DirectScanLocator, SymbolPrintedUpToTheImageEdgesReachesThem)
+{
+    // The outer bars of both patterns lie on the image's first and last columns.
+    for (const int ppm : {1, 2}) {
+        SCOPED_TRACE("ppm " + std::to_string(ppm));
+        symboltools::SymbolPageRequest request;
+        request.tool = "zint";
+        request.options = "-b 55 --cols=2 --secure=1";
+        request.data = "EDGE";
+        request.moduleSize = ppm;
+        request.pageWidth = 400;
+        request.pageHeight = 200;
+        const symboltools::SymbolPage plain = symboltools::makeSymbolPage(request);
+        ASSERT_FALSE(plain.page.empty()) << "zint or ImageMagick failed";
+        request.pageWidth = plain.inkSize.width;
+        request.pageHeight = plain.inkSize.height + 8;
+        request.left = 0;
+        request.top = 4;
+        const symboltools::SymbolPage symbol = symboltools::makeSymbolPage(request);
+        ASSERT_FALSE(symbol.page.empty());
+        ScanImage scan(symbol.page);
+        KJQ_BarcodeZoneDirectScanLocator driver(&scan.image, kPDF417, false);
+        const int row = request.top + plain.inkSize.height / 2;
+        const int last = scan.bin.cols - 1;
+        // The stop pattern's 18 modules end the row.
+        const int stopFrom = last - 18 * ppm - 2;
+        struct Pattern {
+            CodeCharactersEnum kind;
+            int from;
+            int border;  // the column the zone reaches
+        };
+        for (const Pattern& p : {Pattern{CC_PDF417StartPattern, 0, 0}, Pattern{CC_PDF417StopPattern, stopFrom, last}}) {
+            SCOPED_TRACE(p.kind);
+            ASSERT_EQ(driver.CalcScanRowCodeCharacter(row, p.from, last, false), p.kind);
+            const VTRef<KJQ_CodeArea> zone = driver.GetInitCodeAreaByCodeCharacter(p.kind);
+            ASSERT_TRUE(zone);
+            int nearest = scan.bin.cols;
+            for (int i = 0; i < 4; ++i)
+                nearest = std::min(nearest, std::abs(zone->GetVertex(i).x - p.border));
+            EXPECT_EQ(nearest, 0);
+        }
+    }
+}

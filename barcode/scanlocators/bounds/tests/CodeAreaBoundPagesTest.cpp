@@ -532,6 +532,26 @@ TEST(DataBarContentRange, LongSideCutToTheSymbolsEnd)
 // The composite reader's use: above the decoded linear part of a GS1-128
 // composite, a zone as wide as the linear part is bounded onto the
 // two-dimensional component.
+namespace {
+
+// The bound detection on a zone of the located kind seeded on four corners,
+// as a locator of the given mode hands it over.
+bool DetectFrom(VTMatrix& binary, KJQ_CodeArea& located, const VTPoint_<int>* seed, int type, int mode,
+                std::uint64_t mask)
+{
+    located.formatContainer.locatedType = type;
+    located.SetVertices(seed);
+    located.locationMode = mode;
+    located.status = 1;
+    AreaBoundsInfo bounds(&located);
+    VTRef<CodeAreaBoundDetector> detector =
+        CodeAreaBoundDetector::Create(&bounds, &binary, nullptr, nullptr, mask, nullptr);
+    BoundStatus status;
+    return detector && detector->DetectBound(status);
+}
+
+}  // namespace
+
 TEST(CompositeComponent, BoundedAboveTheLinearPart)
 {
     const symboltools::SymbolPageRequest request =
@@ -559,16 +579,8 @@ TEST(CompositeComponent, BoundedAboveTheLinearPart)
     const VTPoint_<int> band[4] = {{ink.x, truth.y - 8}, {ink.x + ink.width - 1, truth.y - 8},
                                    {ink.x + ink.width - 1, above}, {ink.x, above}};
     KJQ_CodeArea located(binary.cols(), binary.rows());
-    located.formatContainer.locatedType = LBF_MICRO_PDF417;
-    located.SetVertices(band);
-    located.locationMode = LM_CONNECTED_BLOCKS;
-    located.status = 1;
-    AreaBoundsInfo bounds(&located);
-    VTRef<CodeAreaBoundDetector> detector =
-        CodeAreaBoundDetector::Create(&bounds, &binary, nullptr, nullptr, BF_MICRO_PDF417, nullptr);
-    ASSERT_TRUE(detector);
-    BoundStatus status;
-    EXPECT_TRUE(detector->DetectBound(status)) << located.toString();
+    EXPECT_TRUE(DetectFrom(binary, located, band, LBF_MICRO_PDF417, LM_CONNECTED_BLOCKS, BF_MICRO_PDF417))
+        << located.toString();
     const cv::Point2f corners[4] = {{static_cast<float>(truth.x), static_cast<float>(truth.y)},
                                     {static_cast<float>(truth.br().x - 1), static_cast<float>(truth.y)},
                                     {static_cast<float>(truth.br().x - 1), static_cast<float>(truth.br().y - 1)},
@@ -602,3 +614,30 @@ TEST(DataMatrixSolidSides, SmallStepsReachThemFromInside)
 }
 
 }  // namespace
+
+// A PDF417 printed up to the image's left and right edges, seeded on its
+// start pattern as the direct scan leaves it: the sides go onto the border
+// columns that hold the outer bars.
+TEST(StackedCodeAtTheImageEdges, SidesReachTheBorderColumns)
+{
+    symboltools::SymbolPageRequest request = PageRequest("zint", "-b 55 --cols=10 --secure=1", "bound 49", 2);
+    const symboltools::SymbolPage plain = symboltools::makeSymbolPage(request);
+    ASSERT_FALSE(plain.page.empty()) << "zint or convert failed";
+    request = PageRequest("zint", "-b 55 --cols=10 --secure=1", "bound 49", 2,
+                          cv::Size(plain.inkSize.width, plain.inkSize.height + 8), cv::Point(0, 4));
+    const symboltools::SymbolPage page = symboltools::makeSymbolPage(request);
+    ASSERT_FALSE(page.page.empty());
+    VTMatrix binary = Binarize(page.page, 2);
+    const int last = binary.cols() - 1, top = 4, bottom = 4 + plain.inkSize.height - 1;
+    // The start pattern's 17 modules over the symbol's middle rows.
+    const VTPoint_<int> seed[4] = {{0, top + 6}, {34, top + 6}, {34, bottom - 6}, {0, bottom - 6}};
+    KJQ_CodeArea located(binary.cols(), binary.rows());
+    EXPECT_TRUE(DetectFrom(binary, located, seed, LBF_PDF417, LM_SCAN_DIRECTLY, BF_PDF417)) << located.toString();
+    int left = last, right = 0;
+    for (int k = 0; k < 4; ++k) {
+        left = std::min(left, located.GetVertex(k).x);
+        right = std::max(right, located.GetVertex(k).x);
+    }
+    EXPECT_EQ(left, 0) << located.toString();
+    EXPECT_EQ(right, last) << located.toString();
+}
