@@ -217,6 +217,15 @@ void KJQOnedRowDecoder::SeekBarcodeStartEndPattern(bool seekStart, bool seekEnd,
                     } else {
                         r = quietReach;
                     }
+                    // Grain in the zone drags the row's narrow width down to a
+                    // pixel or so; the pattern's own narrow element still
+                    // gives a module, so an ITF end sees the wide bar after it.
+                    if (f == BF_ITF && quietReach > 0.0f) {
+                        int narrow = segments[static_cast<size_t>(unit.startIdx)].length;
+                        for (int s = unit.startIdx + 1; s <= unit.endIdx; ++s)
+                            narrow = std::min(narrow, segments[static_cast<size_t>(s)].length);
+                        r = std::max(r, k * static_cast<float>(narrow));
+                    }
                     const VTPoint_<int> point = isStart ? nearest.startPixel : nearest.endPixel;
                     if (static_cast<float>(t) > r && static_cast<float>(nearest.length) < r &&
                         (area == nullptr ||

@@ -150,6 +150,46 @@ TEST_F(LinearDriverPages, ASteeplySlantedItfIsNotReadAsItsFirstDigits)
     }
 }
 
+// A grainy ITF on a grey margin, its zone drawn a little wider each time.
+// The grain leaves the rows' narrow width at a pixel or so; the stop-like
+// wide-narrow-narrow run before the last digit pair then passed the quiet
+// test against the wide bar that follows it, and the symbol lost its pair.
+TEST_F(LinearDriverPages, AGrainyItfKeepsItsLastDigitPair)
+{
+    const std::string raw = m_dir + "/itf.png";
+    ASSERT_TRUE(run("zint -b 3 --notext --height=40 --scale=1.5 -o " + shellQuote(raw) + " -d 0053611912").empty());
+    const cv::Mat symbol = cv::imread(raw, cv::IMREAD_GRAYSCALE);
+    ASSERT_FALSE(symbol.empty());
+    constexpr int border = 30;
+    bool readOnce = false;
+    for (const int seed : {1, 10, 11}) {
+        const std::string page = m_dir + "/grainy.png";
+        ASSERT_TRUE(run("convert " + shellQuote(raw) + " -colorspace Gray -bordercolor gray60 -border " +
+                        std::to_string(border) + " -blur 0x0.8 -seed " + std::to_string(seed) +
+                        " -attenuate 1.5 +noise Gaussian -level 10%,90% " + shellQuote(page))
+                        .empty());
+        const cv::Mat grey = cv::imread(page, cv::IMREAD_GRAYSCALE);
+        ASSERT_FALSE(grey.empty());
+        for (const int widen : {0, 2, 4, 8}) {
+            KJQ_CodeArea area(grey.cols, grey.rows);
+            const int x0 = border - widen, x1 = border + symbol.cols + widen;
+            const VTPoint_<int> v[4] = {{x0, border}, {x1, border}, {x1, border + symbol.rows}, {x0, border + symbol.rows}};
+            area.SetVertices(v);
+            area.imageWidth = grey.cols;
+            area.imageHeight = grey.rows;
+            area.moduleSize = 3.0f;
+            area.angle = area.GetOrientationAngle();
+            area.formatContainer.locatedType = LBF_ONED;
+            const VTRef<zxing::Result> read = drivertest::ReadZone(MakeRef<VTMatrix>(grey), area, BF_ITF).result;
+            if (read) {
+                EXPECT_EQ(read->getText(), "0053611912") << "seed " << seed << ", widened by " << widen;
+                readOnce = readOnce || read->getText() == "0053611912";
+            }
+        }
+    }
+    EXPECT_TRUE(readOnce);
+}
+
 }  // namespace
 }  // namespace kjq
 }  // namespace veltrosan
