@@ -253,6 +253,34 @@ void CodeAreaBoundDetector::AdjustBoundsByDataBarFeature(const VT_LineSegmentEnh
         if (shifted)
             RecalcQuad();
     }
+    if (bar.isStacked && bar.rowCount > 1 && m > 0.0f)
+        CoverStackedDataBarRows(edges, m);
+}
+
+// The side fits above may have cut off rows narrower than the zone's widest
+// row: every finder row the classifier chained to the symbol stays inside.
+void CodeAreaBoundDetector::CoverStackedDataBarRows(VT_LineSegmentEnhanced* edges, float m)
+{
+    const DataBarInfo& bar = codeArea->dataBarInfo;
+    bool shifted = false;
+    for (int j = 0; j <= 2; j += 2) {
+        int farthest = 0;
+        const int rows = std::min<int>(bar.rowCount, static_cast<int>(sizeof(bar.rowPatterns) / sizeof(bar.rowPatterns[0])));
+        for (int r = 0; r < rows; ++r)
+            for (int k = 0; k < bar.rowPatterns[r].count && k < 11; ++k) {
+                const DataBarFindPattern& p = bar.rowPatterns[r].patterns[k];
+                const VTPoint_<int> middle((p.startPoint.x + p.endPoint.x) / 2, (p.startPoint.y + p.endPoint.y) / 2);
+                if (edges[j].CalcPointPositionStatus(middle, 1) != 3)
+                    continue;
+                farthest = std::max(farthest, static_cast<int>(std::fabs(edges[j].CalcDistanceToPoint(middle))));
+            }
+        if (farthest > static_cast<int>(2 * m)) {
+            edges[j].TranslateBasedOnDirection(LSTD_LEFT_NORMAL, farthest + static_cast<int>(2 * m));
+            shifted = true;
+        }
+    }
+    if (shifted)
+        RecalcQuad();
 }
 
 void CodeAreaBoundDetector::AdjustBoundsForCompleteCode_QR()
