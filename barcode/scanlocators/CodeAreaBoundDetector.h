@@ -72,6 +72,7 @@ public:
     void AdjustBoundsByBarcodeFormatFeature(const VT_LineSegmentEnhanced* prevEdges);
     void AdjustBoundsByBarcodeFormatFeature_1D();
     void AdjustBoundsByDataBarFeature(const VT_LineSegmentEnhanced* prevEdges);
+    void CoverStackedDataBarRows(VT_LineSegmentEnhanced* edges, float m);
     void AdjustBoundsForCompleteCode_QR();
     void AdjustInitBounds_Maxicode();
     // Whether the rotation search's sums call for a turn by bestAngle.

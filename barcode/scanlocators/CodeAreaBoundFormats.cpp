@@ -253,6 +253,45 @@ void CodeAreaBoundDetector::AdjustBoundsByDataBarFeature(const VT_LineSegmentEnh
         if (shifted)
             RecalcQuad();
     }
+    if (bar.isStacked && bar.rowCount > 1 && m > 0.0f)
+        CoverStackedDataBarRows(edges, m);
+}
+
+// The side fits above may have cut off rows narrower than the zone's widest
+// row: every finder row the classifier chained to the symbol stays inside,
+// with half a row pitch beyond its finder line, which may lie anywhere in it.
+void CodeAreaBoundDetector::CoverStackedDataBarRows(VT_LineSegmentEnhanced* edges, float m)
+{
+    const DataBarInfo& bar = codeArea->dataBarInfo;
+    const int rows = std::min<int>(bar.rowCount, static_cast<int>(sizeof(bar.rowPatterns) / sizeof(bar.rowPatterns[0])));
+    // Outward distance beyond edge j of each row's finder line middle.
+    auto beyond = [&](int j, const DataBarFindPattern& p) {
+        const VTPoint_<int> middle((p.startPoint.x + p.endPoint.x) / 2, (p.startPoint.y + p.endPoint.y) / 2);
+        const float d = std::fabs(edges[j].CalcDistanceToPoint(middle));
+        return edges[j].CalcPointPositionStatus(middle, 1) == 3 ? d : -d;
+    };
+    float lowest = 1e9f, highest = -1e9f;
+    for (int r = 0; r < rows; ++r)
+        if (bar.rowPatterns[r].count > 0) {
+            const float d = beyond(0, bar.rowPatterns[r].patterns[0]);
+            lowest = std::min(lowest, d);
+            highest = std::max(highest, d);
+        }
+    const float pitch = rows > 1 && highest > lowest ? (highest - lowest) / static_cast<float>(rows - 1) : 0.0f;
+    const int margin = static_cast<int>(std::max(2.0f * m, 0.5f * pitch));
+    bool shifted = false;
+    for (int j = 0; j <= 2; j += 2) {
+        float farthest = 0.0f;
+        for (int r = 0; r < rows; ++r)
+            for (int k = 0; k < bar.rowPatterns[r].count && k < 11; ++k)
+                farthest = std::max(farthest, beyond(j, bar.rowPatterns[r].patterns[k]));
+        if (static_cast<int>(farthest) > static_cast<int>(2 * m)) {
+            edges[j].TranslateBasedOnDirection(LSTD_LEFT_NORMAL, static_cast<int>(farthest) + margin);
+            shifted = true;
+        }
+    }
+    if (shifted)
+        RecalcQuad();
 }
 
 void CodeAreaBoundDetector::AdjustBoundsForCompleteCode_QR()

@@ -529,6 +529,69 @@ TEST(DataBarContentRange, LongSideCutToTheSymbolsEnd)
     }
 }
 
+// Whether p lies inside the zone's convex quadrilateral, borders included.
+bool Encloses(const KJQ_CodeArea& zone, const VTPoint_<int>& p)
+{
+    int sign = 0;
+    for (int k = 0; k < 4; ++k) {
+        const VTPoint_<int> a = zone.GetVertex(k), b = zone.GetVertex((k + 1) % 4);
+        const long long cross =
+            static_cast<long long>(b.x - a.x) * (p.y - a.y) - static_cast<long long>(b.y - a.y) * (p.x - a.x);
+        if (cross == 0)
+            continue;
+        const int s = cross > 0 ? 1 : -1;
+        if (sign != 0 && s != sign)
+            return false;
+        sign = s;
+    }
+    return true;
+}
+
+// A stacked DataBar whose last row is short: a zone narrower than the first
+// row but as tall as the symbol grows to the full first row and keeps the
+// last row, which the side fit alone would cut off.
+TEST(DataBarStackedRows, ZoneKeepsTheShortLastRow)
+{
+    const struct {
+        const char* options;
+        const char* data;
+    } cases[] = {
+        {"-b 81 --cols=4", "[10]1234567890ABCDEF"},
+        {"-b 81 --cols=2", "[10]12345678"},
+    };
+    constexpr int m = 3;
+    for (const auto& c : cases) {
+        const symboltools::SymbolPageRequest request =
+            PageRequest("zint", c.options, c.data, m, cv::Size(1400, 800), cv::Point(100, 100));
+        const symboltools::SymbolPage page = symboltools::makeSymbolPage(request);
+        ASSERT_FALSE(page.page.empty()) << "zint or convert failed";
+        VTMatrix binary = Binarize(page.page, m);
+        const int x0 = request.left, y0 = request.top;
+        const int x1 = x0 + page.inkSize.width - 1, y1 = y0 + page.inkSize.height - 1;
+        // A hundred modules: the classifier's side scans reach the first
+        // row's far finders from there.
+        const int narrow = x0 + 100 * m;
+        const VTPoint_<int> v[4] = {{x0 - 2 * m, y0 - 2 * m}, {narrow, y0 - 2 * m}, {narrow, y1 + 2 * m},
+                                    {x0 - 2 * m, y1 + 2 * m}};
+        VTRef<KJQ_CodeArea> zone = boundtest::zoneOn(binary.cols(), binary.rows(), v);
+        zone->formatContainer.locatedType = LBF_GS1_DATABAR;
+        zone->locationMode = LM_CONNECTED_BLOCKS;
+        AreaBoundsInfo bounds(zone.get());
+        VTRef<CodeAreaBoundDetector> detector = CodeAreaBoundDetector::Create(
+            &bounds, &binary, &binary, nullptr, BF_GS1_DATABAR_EXPANDED | BF_GS1_DATABAR_EXPANDED_STACKED, nullptr);
+        ASSERT_TRUE(detector);
+        BoundStatus status;
+        detector->DetectBound(status);
+        ASSERT_TRUE(zone->dataBarInfo.isStacked) << c.options << ": " << zone->toString();
+        // Inside, with a module to spare: both ends of the first row and the
+        // last row's finder half-way down that row.
+        const VTPoint_<int> inside[3] = {
+            {x0 + 2 * m, y0 + 4 * m}, {x1 - 2 * m, y0 + 4 * m}, {x0 + 25 * m, y1 - 17 * m}};
+        for (const VTPoint_<int>& p : inside)
+            EXPECT_TRUE(Encloses(*zone, p)) << c.options << " (" << p.x << "," << p.y << "): " << zone->toString();
+    }
+}
+
 // The composite reader's use: above the decoded linear part of a GS1-128
 // composite, a zone as wide as the linear part is bounded onto the
 // two-dimensional component.
