@@ -1,7 +1,6 @@
 // Cost of the deblur decode of one blurred EAN-13 band beside the driver's
 // ordinary attempts on the same zone.
 #include <string>
-#include <vector>
 
 #include <benchmark/benchmark.h>
 
