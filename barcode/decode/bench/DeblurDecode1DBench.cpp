@@ -62,20 +62,27 @@ VTRef<KJQ_CodeArea> BandZoneOf(const cv::Mat& band)
     return decodetest::BandZone(band, kQuiet, band.cols - kQuiet, kPixelsPerModule);
 }
 
+// Times read over the state's iterations and counts how often it read.
+template <typename Read>
+void TimeReads(benchmark::State& state, Read read)
+{
+    int reads = 0;
+    for (auto _ : state) {
+        VTRef<zxing::Result> r = read();
+        reads += r ? 1 : 0;
+        benchmark::DoNotOptimize(r);
+    }
+    state.counters["read"] = benchmark::Counter(reads, benchmark::Counter::kAvgIterations);
+}
+
 void BM_DeblurDecodeBand(benchmark::State& state)
 {
     if (Band().empty()) {
         state.SkipWithError("no band");
         return;
     }
-    VTRef<VTMatrix> band = MakeRef<VTMatrix>(Band());
-    int reads = 0;
-    for (auto _ : state) {
-        VTRef<zxing::Result> r = DeblurRead(band);
-        reads += r ? 1 : 0;
-        benchmark::DoNotOptimize(r);
-    }
-    state.counters["read"] = benchmark::Counter(reads, benchmark::Counter::kAvgIterations);
+    VTRef<VTMatrix> image = MakeRef<VTMatrix>(Band());
+    TimeReads(state, [&] { return DeblurRead(image); });
 }
 BENCHMARK(BM_DeblurDecodeBand)->Unit(benchmark::kMillisecond);
 
@@ -83,33 +90,25 @@ BENCHMARK(BM_DeblurDecodeBand)->Unit(benchmark::kMillisecond);
 // deblurring one, each of its binarizations.
 void BM_OrdinaryAttemptsBand(benchmark::State& state)
 {
-    const cv::Mat& band = Band();
-    if (band.empty()) {
+    if (Band().empty()) {
         state.SkipWithError("no band");
         return;
     }
-    VTRef<VTMatrix> image = MakeRef<VTMatrix>(band);
-    const VTRef<KJQ_CodeArea> zone = BandZoneOf(band);
-    int reads = 0;
-    for (auto _ : state) {
-        VTRef<zxing::Result> r = decodetest::OrdinaryAttempts(image, *zone, kFormats);
-        reads += r ? 1 : 0;
-        benchmark::DoNotOptimize(r);
-    }
-    state.counters["read"] = benchmark::Counter(reads, benchmark::Counter::kAvgIterations);
+    VTRef<VTMatrix> image = MakeRef<VTMatrix>(Band());
+    const VTRef<KJQ_CodeArea> zone = BandZoneOf(Band());
+    TimeReads(state, [&] { return decodetest::OrdinaryAttempts(image, *zone, kFormats); });
 }
 BENCHMARK(BM_OrdinaryAttemptsBand)->Unit(benchmark::kMillisecond);
 
 // Goal: ratio at most 25.
 void BM_DeblurVsOrdinaryAttemptsBand(benchmark::State& state)
 {
-    const cv::Mat& band = Band();
-    if (band.empty()) {
+    if (Band().empty()) {
         state.SkipWithError("no band");
         return;
     }
-    VTRef<VTMatrix> image = MakeRef<VTMatrix>(band);
-    const VTRef<KJQ_CodeArea> zone = BandZoneOf(band);
+    VTRef<VTMatrix> image = MakeRef<VTMatrix>(Band());
+    const VTRef<KJQ_CodeArea> zone = BandZoneOf(Band());
     ReportRatio(
         state, [&] { benchmark::DoNotOptimize(DeblurRead(image)); },
         [&] { benchmark::DoNotOptimize(decodetest::OrdinaryAttempts(image, *zone, kFormats)); });
