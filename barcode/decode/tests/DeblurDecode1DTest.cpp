@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <future>
 #include <iterator>
 #include <map>
 #include <sstream>
@@ -16,6 +17,7 @@
 #include "BandZone.h"
 #include "DeblurRowFixtures.h"
 #include "api/CImageParameters.h"
+#include "api/KJQ_BarcodeFormatSpecification.h"
 #include "api/KJQ_CodeArea.h"
 #include "decode/KJQBarcodeDecoder.h"
 #include "decode/OnedDeblurRows.h"
@@ -41,7 +43,9 @@ struct Symbol {
 
 const Symbol kSymbols[] = {
     {20, "ABC-1234", "ABC-1234", "ABC-1234", BF_CODE_128},
+    {20, "Kx9 blur", "Kx9 blur", "Kx9 blur", BF_CODE_128},
     {13, "501234567890", "5012345678900", "5012345678900", BF_EAN_13},
+    {13, "400638133393", "4006381333931", "4006381333931", BF_EAN_13},
     {34, "85481800011", "0854818000116", "854818000116", BF_EAN_13 | BF_UPC_A},
     {8, "KIT-39", "KIT-39", "KIT-39", BF_CODE_39 | BF_CODE_39_EXTENDED},
     {25, "KIT93Q", "KIT93Q", "KIT93Q", BF_CODE_93},
@@ -145,9 +149,9 @@ constexpr int kWeakConfidence = 15;
 // module: no read the driver would act on gives a text other than the
 // symbol's, and per blur the deblur road reads at least as many bands as the
 // driver's ordinary attempts on the same zones (at 0.6 module they still
-// read most) and as each peer on the same files, strictly more up to 0.8
-// module. From 1.0 module on a one-module alternation keeps under one
-// percent of its contrast, a grey level or two.
+// read most) and as each peer on the same files, strictly more up to 1.0
+// module. Beyond, a one-module alternation keeps under a tenth of a percent
+// of its contrast and nothing reads.
 TEST_F(DeblurDecode1D, BlurredBandsReadTheirOwnText)
 {
     struct Blur {
@@ -159,7 +163,7 @@ TEST_F(DeblurDecode1D, BlurredBandsReadTheirOwnText)
     const Blur kBlurs[] = {
         {"sigma 0.6", 0.6, "", true},
         {"sigma 0.8", 0.8, "", true},
-        {"sigma 1.0", 1.0, "", false},
+        {"sigma 1.0", 1.0, "", true},
         {"sigma 1.2", 1.2, "", false},
         {"sigma 1.4", 1.4, "", false},
         {"motion 0x6+0", 0.0, "-motion-blur 0x6+0", false},
@@ -173,12 +177,41 @@ TEST_F(DeblurDecode1D, BlurredBandsReadTheirOwnText)
     for (const Blur& blur : kBlurs) {
         struct Band {
             const Symbol* symbol;
-            std::string file;
+            onedtest::GreyRowOptions options;
+            std::string dir;
             std::string what;
+            onedtest::GreyRow row;
         };
         std::vector<Band> bands;
+        // Each symbol at two module widths, the looks taken in turn.
+        for (size_t i = 0; i < std::size(kSymbols); ++i) {
+            for (size_t j = 0; j < 2; ++j) {
+                const Look& look = kLooks[(i + j) % std::size(kLooks)];
+                Band b{&kSymbols[i], {}, NewDir(), {}, {}};
+                b.options.pixelsPerModule = kPixels[(i + 2 * j) % std::size(kPixels)];
+                b.options.blurModules = blur.sigma;
+                b.options.noise = look.noise;
+                b.options.magick = std::string(look.magick) + " " + blur.magick;
+                b.options.quietModules = 10;
+                b.what = b.symbol->data + " " + blur.name + " ppm " + std::to_string(b.options.pixelsPerModule) +
+                         " noise " + std::to_string(look.noise) + " " + look.magick;
+                bands.push_back(b);
+            }
+        }
+        // The tools render a few bands at a time.
+        constexpr size_t kAtOnce = 4;
+        for (size_t k = 0; k < bands.size(); k += kAtOnce) {
+            std::vector<std::future<onedtest::GreyRow>> rendering;
+            for (size_t b = k; b < std::min(bands.size(), k + kAtOnce); ++b)
+                rendering.push_back(std::async(std::launch::async, [&band = bands[b]] {
+                    return onedtest::RenderGreyRow(band.dir, band.symbol->zintType, band.symbol->data, band.options);
+                }));
+            for (size_t b = k; b < std::min(bands.size(), k + kAtOnce); ++b)
+                bands[b].row = rendering[b - k].get();
+        }
         struct Tally {
             int reads = 0;
+            int reported = 0;  // at the default least confidence a result is reported with
             int weak = 0;
         };
         struct Count {
@@ -187,61 +220,51 @@ TEST_F(DeblurDecode1D, BlurredBandsReadTheirOwnText)
         };
         Tally deblur;
         Tally ordinary;
-        // Each symbol at two module widths, the looks taken in turn.
-        for (size_t i = 0; i < std::size(kSymbols); ++i) {
-            for (size_t j = 0; j < 2; ++j) {
-                const Symbol& s = kSymbols[i];
-                const Look& look = kLooks[(i + j) % std::size(kLooks)];
-                onedtest::GreyRowOptions o;
-                o.pixelsPerModule = kPixels[(i + 2 * j) % std::size(kPixels)];
-                o.blurModules = blur.sigma;
-                o.noise = look.noise;
-                o.magick = std::string(look.magick) + " " + blur.magick;
-                o.quietModules = 10;
-                const std::string dir = NewDir();
-                const onedtest::GreyRow row = onedtest::RenderGreyRow(dir, s.zintType, s.data, o);
-                ASSERT_TRUE(row.grey) << s.data;
-                const std::string what = s.data + " " + blur.name + " ppm " + std::to_string(o.pixelsPerModule) +
-                                         " noise " + std::to_string(look.noise) + " " + look.magick;
-                bands.push_back({&s, dir + "/grey.png", what});
-                const VTRef<KJQ_CodeArea> zone =
-                    decodetest::BandZone(row.grey->GetMat(), row.firstBarColumn, row.lastBarColumn, o.pixelsPerModule);
-                const Count roads[] = {
-                    {DeblurRead(row.grey, kFormats), deblur},
-                    {decodetest::OrdinaryAttempts(row.grey, *zone, kFormats), ordinary},
-                };
-                for (const Count& road : roads) {
-                    const VTRef<zxing::Result>& read = road.read;
-                    if (!read)
-                        continue;
-                    if (read->getConfScore() <= kWeakConfidence) {
-                        ++road.tally.weak;
-                        continue;
-                    }
-                    EXPECT_EQ(read->getText(), s.text) << what;
-                    EXPECT_NE(static_cast<std::uint64_t>(read->getBarcodeFormat()) & s.format, 0u) << what;
-                    ASSERT_GE(read->getResultPoints().size(), 4u) << what;
-                    road.tally.reads += read->getText() == s.text ? 1 : 0;
+        for (const Band& band : bands) {
+            const Symbol& s = *band.symbol;
+            const onedtest::GreyRow& row = band.row;
+            const std::string& what = band.what;
+            ASSERT_TRUE(row.grey) << what;
+            const VTRef<KJQ_CodeArea> zone = decodetest::BandZone(row.grey->GetMat(), row.firstBarColumn,
+                                                                  row.lastBarColumn, band.options.pixelsPerModule);
+            const Count roads[] = {
+                {DeblurRead(row.grey, kFormats), deblur},
+                {decodetest::OrdinaryAttempts(row.grey, *zone, kFormats), ordinary},
+            };
+            for (const Count& road : roads) {
+                const VTRef<zxing::Result>& read = road.read;
+                if (!read)
+                    continue;
+                if (read->getConfScore() <= kWeakConfidence) {
+                    ++road.tally.weak;
+                    continue;
                 }
+                EXPECT_EQ(read->getText(), s.text) << what;
+                EXPECT_NE(static_cast<std::uint64_t>(read->getBarcodeFormat()) & s.format, 0u) << what;
+                ASSERT_GE(read->getResultPoints().size(), 4u) << what;
+                road.tally.reads += read->getText() == s.text ? 1 : 0;
+                road.tally.reported +=
+                    read->getConfScore() >= KJQ_BarcodeFormatSpecification::kDefaultMinResultConfidence ? 1 : 0;
             }
         }
         std::vector<std::string> files;
         for (const Band& b : bands)
-            files.push_back(b.file);
+            files.push_back(b.dir + "/grey.png");
         const std::map<std::string, std::string> zxing = ZXingReaderTexts(files);
         const std::map<std::string, std::string> zbar = ZbarimgTexts(files);
         int zxingReads = 0;
         int zbarReads = 0;
         for (const Band& b : bands) {
-            const auto z = zxing.find(b.file);
+            const std::string file = b.dir + "/grey.png";
+            const auto z = zxing.find(file);
             zxingReads += z != zxing.end() && z->second == b.symbol->peerText ? 1 : 0;
-            const auto zb = zbar.find(b.file);
+            const auto zb = zbar.find(file);
             zbarReads += zb != zbar.end() && zb->second == b.symbol->peerText ? 1 : 0;
         }
-        std::printf("%s: %zu bands, deblur %d (and %d weak), ordinary attempts %d (and %d weak), ZXingReader %d, "
-                    "zbarimg %d\n",
-                    blur.name, bands.size(), deblur.reads, deblur.weak, ordinary.reads, ordinary.weak, zxingReads,
-                    zbarReads);
+        std::printf("%s: %zu bands, deblur %d (%d reported, %d weak), ordinary attempts %d (%d reported, %d weak), "
+                    "ZXingReader %d, zbarimg %d\n",
+                    blur.name, bands.size(), deblur.reads, deblur.reported, deblur.weak, ordinary.reads,
+                    ordinary.reported, ordinary.weak, zxingReads, zbarReads);
         for (int other : {ordinary.reads, zxingReads, zbarReads}) {
             EXPECT_GE(deblur.reads, other) << blur.name;
             if (blur.deblurReadsMore) {
