@@ -1,27 +1,28 @@
-// Cost of the deblur decode of one blurred EAN-13 band beside the ordinary
-// row decode of the same band (thresholded middle row, both directions).
+// Cost of the deblur decode of one blurred EAN-13 band beside the driver's
+// ordinary attempts on the same zone.
 #include <string>
-#include <vector>
 
 #include <benchmark/benchmark.h>
 
 #include <opencv2/imgcodecs.hpp>
 
-#include "../tests/BandMiddleRow.h"
+#include "../tests/BandZone.h"
 #include "api/CImageParameters.h"
 #include "api/KJQ_CodeArea.h"
 #include "decode/KJQBarcodeDecoder.h"
-#include "decode/OnedDeblurRows.h"
-#include "decode/OnedRowSegments.h"
 #include "falvex/BarcodeFormats.h"
+#include "testsupport/BenchRatio.h"
 #include "testsupport/ShellTools.h"
 
 using namespace veltrosan;
 using namespace veltrosan::kjq;
+using testsupport::ReportRatio;
 
 namespace {
 
 constexpr std::uint64_t kFormats = BF_EAN_13 | BF_UPC_A | BF_CODE_128;
+constexpr double kPixelsPerModule = 3.0;
+constexpr int kQuiet = 30;  // the 100-pixel border shrunk by the resize
 
 // zint at ten pixels a module, shrunk to three and blurred by 0.8 module.
 const cv::Mat& Band()
@@ -43,55 +44,75 @@ const cv::Mat& Band()
     return band;
 }
 
+// The deblur road on the whole band.
+VTRef<zxing::Result> DeblurRead(const VTRef<VTMatrix>& band)
+{
+    CImageParameters params;
+    params.setBarcodeFormat(static_cast<int>(kFormats));
+    DecodeUnitSettings settings;
+    settings.formats = kFormats;
+    KJQ_CodeArea area(band->cols(), band->rows());
+    int moduleSize = 0;
+    return KJQBarcodeDecoder::DeblurDecode1DBarcode(band, area, &params, moduleSize, settings, false);
+}
+
+// The zone of the band's bars: a quiet zone of kQuiet pixels each side.
+VTRef<KJQ_CodeArea> BandZoneOf(const cv::Mat& band)
+{
+    return decodetest::BandZone(band, kQuiet, band.cols - kQuiet, kPixelsPerModule);
+}
+
+// Times read over the state's iterations and counts how often it read.
+template <typename Read>
+void TimeReads(benchmark::State& state, Read read)
+{
+    int reads = 0;
+    for (auto _ : state) {
+        VTRef<zxing::Result> r = read();
+        reads += r ? 1 : 0;
+        benchmark::DoNotOptimize(r);
+    }
+    state.counters["read"] = benchmark::Counter(reads, benchmark::Counter::kAvgIterations);
+}
+
 void BM_DeblurDecodeBand(benchmark::State& state)
 {
     if (Band().empty()) {
         state.SkipWithError("no band");
         return;
     }
-    VTRef<VTMatrix> band = MakeRef<VTMatrix>(Band());
-    CImageParameters params;
-    params.setBarcodeFormat(static_cast<int>(kFormats));
-    int reads = 0;
-    for (auto _ : state) {
-        DecodeUnitSettings settings;
-        settings.formats = kFormats;
-        KJQ_CodeArea area(band->cols(), band->rows());
-        int moduleSize = 0;
-        VTRef<zxing::Result> r =
-            KJQBarcodeDecoder::DeblurDecode1DBarcode(band, area, &params, moduleSize, settings, false);
-        reads += r ? 1 : 0;
-        benchmark::DoNotOptimize(r);
-    }
-    state.counters["read"] = benchmark::Counter(reads, benchmark::Counter::kAvgIterations);
+    VTRef<VTMatrix> image = MakeRef<VTMatrix>(Band());
+    TimeReads(state, [&] { return DeblurRead(image); });
 }
 BENCHMARK(BM_DeblurDecodeBand)->Unit(benchmark::kMillisecond);
 
-void BM_OrdinaryRowDecodeBand(benchmark::State& state)
+// The driver's ordinary attempts on the band's zone: every mode but the
+// deblurring one, each of its binarizations.
+void BM_OrdinaryAttemptsBand(benchmark::State& state)
 {
-    const cv::Mat& band = Band();
-    if (band.empty()) {
+    if (Band().empty()) {
         state.SkipWithError("no band");
         return;
     }
-    CImageParameters params;
-    params.setBarcodeFormat(static_cast<int>(kFormats));
-    int reads = 0;
-    for (auto _ : state) {
-        const std::vector<int> widths = decodetest::MiddleRowWidths(band);
-        std::vector<VT_BinaryImageProbeLine::SegmentInfo> segments;
-        int total = 0;
-        RowToSegments(widths, segments, total);
-        DecodeUnitSettings settings;
-        settings.formats = kFormats;
-        std::vector<OnedFormatInfo> candidates;
-        VTRef<zxing::Result> r =
-            DecodeDeblurOnedRow(&params, segments, total, false, nullptr, {}, candidates, 0, settings, 10);
-        reads += r ? 1 : 0;
-        benchmark::DoNotOptimize(r);
-    }
-    state.counters["read"] = benchmark::Counter(reads, benchmark::Counter::kAvgIterations);
+    VTRef<VTMatrix> image = MakeRef<VTMatrix>(Band());
+    const VTRef<KJQ_CodeArea> zone = BandZoneOf(Band());
+    TimeReads(state, [&] { return decodetest::OrdinaryAttempts(image, *zone, kFormats); });
 }
-BENCHMARK(BM_OrdinaryRowDecodeBand)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OrdinaryAttemptsBand)->Unit(benchmark::kMillisecond);
+
+// Goal: ratio at most 25.
+void BM_DeblurVsOrdinaryAttemptsBand(benchmark::State& state)
+{
+    if (Band().empty()) {
+        state.SkipWithError("no band");
+        return;
+    }
+    VTRef<VTMatrix> image = MakeRef<VTMatrix>(Band());
+    const VTRef<KJQ_CodeArea> zone = BandZoneOf(Band());
+    ReportRatio(
+        state, [&] { benchmark::DoNotOptimize(DeblurRead(image)); },
+        [&] { benchmark::DoNotOptimize(decodetest::OrdinaryAttempts(image, *zone, kFormats)); });
+}
+BENCHMARK(BM_DeblurVsOrdinaryAttemptsBand)->Iterations(50)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -5,14 +5,19 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <future>
+#include <iterator>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <opencv2/core.hpp>
 
-#include "BandMiddleRow.h"
+#include "BandZone.h"
 #include "DeblurRowFixtures.h"
 #include "api/CImageParameters.h"
+#include "api/KJQ_BarcodeFormatSpecification.h"
 #include "api/KJQ_CodeArea.h"
 #include "decode/KJQBarcodeDecoder.h"
 #include "decode/OnedDeblurRows.h"
@@ -26,18 +31,25 @@ using namespace veltrosan;
 using namespace veltrosan::kjq;
 using SegmentInfo = VT_BinaryImageProbeLine::SegmentInfo;
 
+// A zint symbol of the blurred pages: the text our reads give and the one
+// the peers print (a UPC-A is the EAN-13 it is to our decoders).
 struct Symbol {
     int zintType;
     std::string data;
-    std::string text;  // what a read must give
+    std::string text;
+    std::string peerText;
     std::uint64_t format;
 };
 
 const Symbol kSymbols[] = {
-    {20, "ABC-1234", "ABC-1234", BF_CODE_128},
-    {20, "Kx9 blur", "Kx9 blur", BF_CODE_128},
-    {13, "501234567890", "5012345678900", BF_EAN_13},
-    {13, "400638133393", "4006381333931", BF_EAN_13},
+    {20, "ABC-1234", "ABC-1234", "ABC-1234", BF_CODE_128},
+    {20, "Kx9 blur", "Kx9 blur", "Kx9 blur", BF_CODE_128},
+    {13, "501234567890", "5012345678900", "5012345678900", BF_EAN_13},
+    {13, "400638133393", "4006381333931", "4006381333931", BF_EAN_13},
+    {34, "85481800011", "0854818000116", "854818000116", BF_EAN_13 | BF_UPC_A},
+    {8, "KIT-39", "KIT-39", "KIT-39", BF_CODE_39 | BF_CODE_39_EXTENDED},
+    {25, "KIT93Q", "KIT93Q", "KIT93Q", BF_CODE_93},
+    {3, "1234567890", "1234567890", "1234567890", BF_ITF},
 };
 
 CImageParameters ParamsFor(std::uint64_t formats)
@@ -45,22 +57,6 @@ CImageParameters ParamsFor(std::uint64_t formats)
     CImageParameters params;
     params.setBarcodeFormat(static_cast<int>(formats));
     return params;
-}
-
-// The ordinary road on the same band: the middle row thresholded halfway
-// between its darkest and lightest pixel, scaled as the driver scales
-// extracted lines (narrow width 10), decoded both ways.
-VTRef<zxing::Result> OrdinaryRead(const VTMatrix& band, std::uint64_t formats)
-{
-    const std::vector<int> widths = decodetest::MiddleRowWidths(band.GetMat());
-    std::vector<SegmentInfo> segments;
-    int total = 0;
-    RowToSegmentsForExtractedLines(widths, segments, total, 10);
-    CImageParameters params = ParamsFor(formats);
-    DecodeUnitSettings settings;
-    settings.formats = formats;
-    std::vector<OnedFormatInfo> candidates;
-    return DecodeDeblurOnedRow(&params, segments, total, false, nullptr, {}, candidates, 0, settings, 10);
 }
 
 VTRef<zxing::Result> DeblurRead(const VTRef<VTMatrix>& band, std::uint64_t formats)
@@ -102,14 +98,46 @@ protected:
         return DecodeDeblurOnedRow(&params, segments, total, false, nullptr, {}, candidates, 1, settings, 10);
     }
 
-    // zbarimg's text of the band's file, empty when it reads nothing.
-    std::string PeerRead(const std::string& file)
+    // The text each peer prints for each file, read in one run per peer.
+    static std::map<std::string, std::string> ZXingReaderTexts(const std::vector<std::string>& files)
     {
-        bool ok = false;
-        std::string out = symboltools::run("zbarimg --raw -q " + symboltools::shellQuote(file), &ok);
-        while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
-            out.pop_back();
-        return ok ? out : std::string();
+        std::map<std::string, std::string> texts;
+        std::istringstream lines(symboltools::run("ZXingReader -1 -norotate " + QuotedList(files)));
+        for (std::string line; std::getline(lines, line);) {
+            const size_t open = line.find('"');
+            const size_t close = line.rfind('"');
+            if (open == std::string::npos || close <= open)
+                continue;
+            for (const std::string& f : files)
+                if (line.compare(0, f.size() + 1, f + " ") == 0)
+                    texts.emplace(f, line.substr(open + 1, close - open - 1));
+        }
+        return texts;
+    }
+    static std::map<std::string, std::string> ZbarimgTexts(const std::vector<std::string>& files)
+    {
+        std::map<std::string, std::string> texts;
+        const std::string xml = symboltools::run("zbarimg -q --nodbus --xml -Supca.enable " + QuotedList(files) +
+                                                 " 2>/dev/null");
+        for (const std::string& f : files) {
+            const size_t source = xml.find("<source href='" + f + "'>");
+            if (source == std::string::npos)
+                continue;
+            const size_t next = xml.find("</source>", source);
+            const size_t data = xml.find("<![CDATA[", source);
+            if (data == std::string::npos || data > next)
+                continue;
+            const size_t first = data + 9;
+            texts.emplace(f, xml.substr(first, xml.find("]]>", first) - first));
+        }
+        return texts;
+    }
+    static std::string QuotedList(const std::vector<std::string>& files)
+    {
+        std::string list;
+        for (const std::string& f : files)
+            list += " " + symboltools::shellQuote(f);
+        return list;
     }
 };
 
@@ -117,54 +145,131 @@ protected:
 // format); weaker reads are guesses the rescoring already marked.
 constexpr int kWeakConfidence = 15;
 
-// Over the blur levels no read the driver would act on gives a text other
-// than the symbol's, and the deblur road reads at least the bands the
-// ordinary row decode reads; at 0.8 and 1.0 module of blur it reads more
-// of them than the ordinary decode and than zbarimg.
+// Blurred, noisy and faint bands of six linear formats at 1.5 to 3 pixels a
+// module: no read the driver would act on gives a text other than the
+// symbol's, and per blur the deblur road reads at least as many bands as the
+// driver's ordinary attempts on the same zones (at 0.6 module they still
+// read most) and as each peer on the same files, strictly more up to 1.0
+// module. Beyond, a one-module alternation keeps under a tenth of a percent
+// of its contrast and nothing reads.
 TEST_F(DeblurDecode1D, BlurredBandsReadTheirOwnText)
 {
-    const double kSigmas[] = {0.6, 0.8, 1.0, 1.2};
-    const double kPixels[] = {2.0, 3.0, 4.0};
-    for (double sigma : kSigmas) {
-        int deblurReads = 0;
-        int weakReads = 0;
-        int ordinaryReads = 0;
-        int peerReads = 0;
-        int bands = 0;
-        for (const Symbol& s : kSymbols) {
-            for (double ppm : kPixels) {
-                onedtest::GreyRowOptions o;
-                o.pixelsPerModule = ppm;
-                o.blurModules = sigma;
-                o.quietModules = 10;
-                const std::string dir = NewDir();
-                const onedtest::GreyRow row = onedtest::RenderGreyRow(dir, s.zintType, s.data, o);
-                ASSERT_TRUE(row.grey) << s.data;
-                ++bands;
-                const std::string what = s.data + " sigma " + std::to_string(sigma) + " ppm " + std::to_string(ppm);
-                VTRef<zxing::Result> deblurred = DeblurRead(row.grey, kFormats);
-                if (deblurred && deblurred->getConfScore() <= kWeakConfidence) {
-                    ++weakReads;
-                } else if (deblurred) {
-                    EXPECT_EQ(deblurred->getText(), s.text) << what;
-                    EXPECT_EQ(static_cast<std::uint64_t>(deblurred->getBarcodeFormat()) & s.format, s.format) << what;
-                    ASSERT_GE(deblurred->getResultPoints().size(), 4u) << what;
-                    deblurReads += deblurred->getText() == s.text ? 1 : 0;
-                }
-                VTRef<zxing::Result> ordinary = OrdinaryRead(*row.grey, kFormats);
-                if (ordinary) {
-                    EXPECT_EQ(ordinary->getText(), s.text) << what;
-                    ordinaryReads += ordinary->getText() == s.text ? 1 : 0;
-                }
-                peerReads += PeerRead(dir + "/grey.png") == s.text ? 1 : 0;
+    struct Blur {
+        const char* name;
+        double sigma;        // Gaussian, in modules
+        const char* magick;  // or another blur
+        bool deblurReadsMore;
+    };
+    const Blur kBlurs[] = {
+        {"sigma 0.6", 0.6, "", true},
+        {"sigma 0.8", 0.8, "", true},
+        {"sigma 1.0", 1.0, "", true},
+        {"sigma 1.2", 1.2, "", false},
+        {"sigma 1.4", 1.4, "", false},
+        {"motion 0x6+0", 0.0, "-motion-blur 0x6+0", false},
+    };
+    const double kPixels[] = {1.5, 2.0, 2.5, 3.0};
+    struct Look {
+        const char* magick;
+        double noise;
+    };
+    const Look kLooks[] = {{"", 0.0}, {"", 0.3}, {"-level -60%,160%", 0.0}};
+    for (const Blur& blur : kBlurs) {
+        struct Band {
+            const Symbol* symbol;
+            onedtest::GreyRowOptions options;
+            std::string dir;
+            std::string what;
+            onedtest::GreyRow row;
+        };
+        std::vector<Band> bands;
+        // Each symbol at two module widths, the looks taken in turn.
+        for (size_t i = 0; i < std::size(kSymbols); ++i) {
+            for (size_t j = 0; j < 2; ++j) {
+                const Look& look = kLooks[(i + j) % std::size(kLooks)];
+                Band b{&kSymbols[i], {}, NewDir(), {}, {}};
+                b.options.pixelsPerModule = kPixels[(i + 2 * j) % std::size(kPixels)];
+                b.options.blurModules = blur.sigma;
+                b.options.noise = look.noise;
+                b.options.magick = std::string(look.magick) + " " + blur.magick;
+                b.options.quietModules = 10;
+                b.what = b.symbol->data + " " + blur.name + " ppm " + std::to_string(b.options.pixelsPerModule) +
+                         " noise " + std::to_string(look.noise) + " " + look.magick;
+                bands.push_back(b);
             }
         }
-        std::printf("sigma %.1f module: %d bands, deblur %d (and %d weak), ordinary %d, zbarimg %d\n", sigma, bands,
-                    deblurReads, weakReads, ordinaryReads, peerReads);
-        EXPECT_GE(deblurReads, ordinaryReads) << "sigma " << sigma;
-        if (sigma == 0.8 || sigma == 1.0) {
-            EXPECT_GT(deblurReads, ordinaryReads) << "sigma " << sigma;
-            EXPECT_GT(deblurReads, peerReads) << "sigma " << sigma;
+        // The tools render a few bands at a time.
+        constexpr size_t kAtOnce = 4;
+        for (size_t k = 0; k < bands.size(); k += kAtOnce) {
+            std::vector<std::future<onedtest::GreyRow>> rendering;
+            for (size_t b = k; b < std::min(bands.size(), k + kAtOnce); ++b)
+                rendering.push_back(std::async(std::launch::async, [&band = bands[b]] {
+                    return onedtest::RenderGreyRow(band.dir, band.symbol->zintType, band.symbol->data, band.options);
+                }));
+            for (size_t b = k; b < std::min(bands.size(), k + kAtOnce); ++b)
+                bands[b].row = rendering[b - k].get();
+        }
+        struct Tally {
+            int reads = 0;
+            int reported = 0;  // at the default least confidence a result is reported with
+            int weak = 0;
+        };
+        struct Count {
+            VTRef<zxing::Result> read;
+            Tally& tally;
+        };
+        Tally deblur;
+        Tally ordinary;
+        for (const Band& band : bands) {
+            const Symbol& s = *band.symbol;
+            const onedtest::GreyRow& row = band.row;
+            const std::string& what = band.what;
+            ASSERT_TRUE(row.grey) << what;
+            const VTRef<KJQ_CodeArea> zone = decodetest::BandZone(row.grey->GetMat(), row.firstBarColumn,
+                                                                  row.lastBarColumn, band.options.pixelsPerModule);
+            const Count roads[] = {
+                {DeblurRead(row.grey, kFormats), deblur},
+                {decodetest::OrdinaryAttempts(row.grey, *zone, kFormats), ordinary},
+            };
+            for (const Count& road : roads) {
+                const VTRef<zxing::Result>& read = road.read;
+                if (!read)
+                    continue;
+                if (read->getConfScore() <= kWeakConfidence) {
+                    ++road.tally.weak;
+                    continue;
+                }
+                EXPECT_EQ(read->getText(), s.text) << what;
+                EXPECT_NE(static_cast<std::uint64_t>(read->getBarcodeFormat()) & s.format, 0u) << what;
+                ASSERT_GE(read->getResultPoints().size(), 4u) << what;
+                road.tally.reads += read->getText() == s.text ? 1 : 0;
+                road.tally.reported +=
+                    read->getConfScore() >= KJQ_BarcodeFormatSpecification::kDefaultMinResultConfidence ? 1 : 0;
+            }
+        }
+        std::vector<std::string> files;
+        for (const Band& b : bands)
+            files.push_back(b.dir + "/grey.png");
+        const std::map<std::string, std::string> zxing = ZXingReaderTexts(files);
+        const std::map<std::string, std::string> zbar = ZbarimgTexts(files);
+        int zxingReads = 0;
+        int zbarReads = 0;
+        for (const Band& b : bands) {
+            const std::string file = b.dir + "/grey.png";
+            const auto z = zxing.find(file);
+            zxingReads += z != zxing.end() && z->second == b.symbol->peerText ? 1 : 0;
+            const auto zb = zbar.find(file);
+            zbarReads += zb != zbar.end() && zb->second == b.symbol->peerText ? 1 : 0;
+        }
+        std::printf("%s: %zu bands, deblur %d (%d reported, %d weak), ordinary attempts %d (%d reported, %d weak), "
+                    "ZXingReader %d, zbarimg %d\n",
+                    blur.name, bands.size(), deblur.reads, deblur.reported, deblur.weak, ordinary.reads,
+                    ordinary.reported, ordinary.weak, zxingReads, zbarReads);
+        for (int other : {ordinary.reads, zxingReads, zbarReads}) {
+            EXPECT_GE(deblur.reads, other) << blur.name;
+            if (blur.deblurReadsMore) {
+                EXPECT_GT(deblur.reads, other) << blur.name;
+            }
         }
     }
 }
