@@ -170,18 +170,9 @@ bool SlideGuardRowsByEdges(KJQIFragmentDecoder& decoder, DecodeFragmentInfo& inf
     const int start = step < 0 ? origin - (k - 1) : origin;
     const PatternFormatInfo* f = info.formatInfo;
     const bool skipping = alike && shared >= 2 && k >= 3 && f != nullptr;
-    if (skipping) {
-        const int* first = rows[0].refPattern;
-        const int referenceSum = std::accumulate(first, first + k, 0);
-        // Leading pairs decide for all rows only at a module measured from the widths.
-        const bool decisive = f->estimateModule && !f->deblurred;
-        int slot = 0;
-        for (int p = start; p >= 0 && p <= count - k && slot < kKnownPositions; p += step, ++slot) {
-            const float a = EdgeModuleOfSums(*f, std::accumulate(widths + p, widths + p + k, 0), referenceSum);
-            modules[slot] = a;
-            fails[slot] = decisive && LeadingPairsFailAtModule(*f, a, widths + p, k, first, shared - 1) ? 1 : 0;
-        }
-    }
+    if (skipping)
+        SlideEdgeModules(*f, widths, count, start, step, k, rows[0].refPattern, shared - 1, modules, fails,
+                         kKnownPositions);
     bool any = false;
     for (int r = 0; r < rowCount; ++r) {
         if (!skipping) {

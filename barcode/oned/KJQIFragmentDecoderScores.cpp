@@ -335,18 +335,6 @@ int KJQIFragmentDecoder::patternMatchVariance(DecodeFragmentInfo& info, int* wid
     return result;
 }
 
-float EdgeModuleOfSums(const PatternFormatInfo& f, int widthSum, int referenceSum)
-{
-    if (f.deblurred)
-        return static_cast<float>(f.deblurModuleSize);
-    if (!f.estimateModule)
-        return static_cast<float>(f.moduleSize);
-    const float a = referenceSum > 0 ? static_cast<float>(widthSum / referenceSum) : 0.0f;
-    if (f.moduleSize > 0 && (a > 2.5f * f.moduleSize || 0.3f * f.moduleSize > a))
-        return 0.0f;
-    return a;
-}
-
 int KJQIFragmentDecoder::patternMatchVarianceByEdges(DecodeFragmentInfo& info, int* widths, int count,
                                                      const int* reference)
 {
@@ -360,6 +348,22 @@ int KJQIFragmentDecoder::patternMatchVarianceByEdges(DecodeFragmentInfo& info, i
 }
 
 namespace {
+
+// EdgeScoreFailsOnLeadingPairs at module a, for a module measured from the
+// widths.
+bool LeadingPairsFailAtModule(const PatternFormatInfo& f, float a, const int* widths, int count,
+                              const int* reference, int leadingPairs)
+{
+    if (a <= 0.0f || count - 2 > kMaxPairs)
+        return true;
+    for (int i = 0; i < leadingPairs && i < count - 2; ++i) {
+        int m = 0;
+        int d = 0;
+        if (!PairWithinLimit(f, a, widths[i] + widths[i + 1], reference[i] + reference[i + 1], m, d) || m < 1)
+            return true;
+    }
+    return false;
+}
 
 // EdgeScoreAtModule of a count known when compiled when Count > 0 (the six
 // elements of a Code 128 character, the seven of its stop), which unrolls
@@ -454,18 +458,28 @@ bool EdgeScoreFailsOnLeadingPairs(const DecodeFragmentInfo& info, const int* wid
                                     leadingPairs);
 }
 
-bool LeadingPairsFailAtModule(const PatternFormatInfo& f, float a, const int* widths, int count,
-                              const int* reference, int leadingPairs)
+int SlideEdgeModules(const PatternFormatInfo& f, const int* widths, int count, int start, int step, int k,
+                     const int* reference, int leadingPairs, float* modules, signed char* fails, int slots)
 {
-    if (a <= 0.0f || count - 2 > kMaxPairs)
-        return true;
-    for (int i = 0; i < leadingPairs && i < count - 2; ++i) {
-        int m = 0;
-        int d = 0;
-        if (!PairWithinLimit(f, a, widths[i] + widths[i + 1], reference[i] + reference[i + 1], m, d) || m < 1)
-            return true;
+    const int referenceSum = SumOf(reference, k);
+    const bool decisive = f.estimateModule && !f.deblurred;
+    // Two elements on, the width sum slides: the pair entering is added and
+    // the pair leaving taken off.
+    const bool slides = (step == 2 || step == -2) && k >= 2;
+    int widthSum = 0;
+    int slot = 0;
+    for (int p = start; p >= 0 && p <= count - k && slot < slots; p += step, ++slot) {
+        if (slot == 0 || !slides)
+            widthSum = SumOf(widths + p, k);
+        else if (step > 0)
+            widthSum += widths[p + k - 2] + widths[p + k - 1] - widths[p - 2] - widths[p - 1];
+        else
+            widthSum += widths[p] + widths[p + 1] - widths[p + k] - widths[p + k + 1];
+        const float a = EdgeModuleOfSums(f, widthSum, referenceSum);
+        modules[slot] = a;
+        fails[slot] = decisive && LeadingPairsFailAtModule(f, a, widths + p, k, reference, leadingPairs) ? 1 : 0;
     }
-    return false;
+    return slot;
 }
 
 int KJQIFragmentDecoder::GetPatternMatchScore(DecodeFragmentInfo& info, int* widths, int patternIndex)

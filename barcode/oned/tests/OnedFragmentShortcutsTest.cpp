@@ -103,6 +103,23 @@ TEST(FragmentShortcuts, TwoWidthRangeTestIsJudgeOrSlack)
     }
 }
 
+// A Code 128 decoder and the format a guard slides over bare widths with:
+// the module measured from the widths, or the given one.
+struct Code128Slide {
+    explicit Code128Slide(bool measured, int module = 0)
+    {
+        decoder.mBarcodeFormat = BF_CODE_128;
+        format.format = BF_CODE_128;
+        format.estimateModule = measured;
+        format.moduleSize = module;
+        info.decoder = &decoder;
+        info.formatInfo = &format;
+    }
+    KJQOnedDecoder decoder{nullptr, nullptr};
+    PatternFormatInfo format;
+    DecodeFragmentInfo info;
+};
+
 void ExpectSamePatterns(const std::vector<OnedPattern>& a, const std::vector<OnedPattern>& b)
 {
     ASSERT_EQ(a.size(), b.size());
@@ -136,14 +153,8 @@ TEST(FragmentShortcuts, Code128StartRowsSlidTogetherFindWhatEachFinds)
                 std::vector<int> widths;
                 for (size_t r = from; r < segments.size() && widths.size() < 40; ++r)
                     widths.push_back(segments[r].normalizedLength);
-                KJQOnedDecoder decoder(nullptr, nullptr);
-                decoder.mBarcodeFormat = BF_CODE_128;
-                PatternFormatInfo f;
-                f.format = BF_CODE_128;
-                f.estimateModule = true;
-                DecodeFragmentInfo info;
-                info.decoder = &decoder;
-                info.formatInfo = &f;
+                Code128Slide slide(true);
+                DecodeFragmentInfo& info = slide.info;
                 const int count = static_cast<int>(widths.size());
                 std::vector<OnedPattern> each, together;
                 for (OnedPattern row : rows)
@@ -183,15 +194,8 @@ TEST(FragmentShortcuts, Code128StopSlidAloneFindsWhatItsSlideFinds)
                 std::vector<int> widths;
                 for (size_t r = 1; r + 1 + cut < segments.size(); ++r)
                     widths.push_back(segments[r].normalizedLength);
-                KJQOnedDecoder decoder(nullptr, nullptr);
-                decoder.mBarcodeFormat = BF_CODE_128;
-                PatternFormatInfo f;
-                f.format = BF_CODE_128;
-                f.estimateModule = measured;
-                f.moduleSize = measured ? 0 : static_cast<int>(module * 10.0);
-                DecodeFragmentInfo info;
-                info.decoder = &decoder;
-                info.formatInfo = &f;
+                Code128Slide slide(measured, measured ? 0 : static_cast<int>(module * 10.0));
+                DecodeFragmentInfo& info = slide.info;
                 const int count = static_cast<int>(widths.size());
                 std::vector<OnedPattern> plain, alone;
                 OnedPattern row = stop;
