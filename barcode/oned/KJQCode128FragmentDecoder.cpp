@@ -73,16 +73,22 @@ bool KJQCode128FragmentDecoder::FindStartOrEndInner(DecodeFragmentInfo& info, in
                                                     int direction, bool isStart, int* sizes, int* startRows)
 {
     const size_t base = found.size();
+    const int origin = direction > 0 ? 0 : count - 1;
+    const int step = 2 * (direction > 0 ? 1 : -1);
+    const bool deblurred = info.formatInfo != nullptr && info.formatInfo->deblurred;
     if (!isStart) {
-        if (!KJQIFragmentDecoder::FindStartOrEndInner(info, widths, barWidths, count, pattern, found, direction,
-                                                      isStart, sizes, startRows))
+        // The stop slides as a guard row of its own, scored by edges.
+        const bool slid = deblurred ? KJQIFragmentDecoder::FindStartOrEndInner(info, widths, barWidths, count, pattern,
+                                                                              found, direction, isStart, sizes,
+                                                                              startRows)
+                                    : ResolveGuardPattern(info, pattern, isStart, sizes) &&
+                                          SlideGuardRowsByEdges(*this, info, widths, count, origin, step, &pattern, 1,
+                                                                found);
+        if (!slid)
             return false;
         SetGuardModules(found, base, widths, 13);
         return true;
     }
-    const int origin = direction > 0 ? 0 : count - 1;
-    const int step = 2 * (direction > 0 ? 1 : -1);
-    const bool deblurred = info.formatInfo != nullptr && info.formatInfo->deblurred;
     const auto slide = [&](OnedPattern& guard) {
         if (deblurred)
             DeblurPatternMatch(info, widths, barWidths, count, origin, &guard, found, step, true);
@@ -175,10 +181,13 @@ bool KJQCode128FragmentDecoder::TableMatchInner(DecodeFragmentInfo& info, std::v
         const int* rows = table->hash + bucket * kCode128BucketInts;
         const int* keys = table->hexHash + bucket * kCode128BucketInts;
         // The entries of the full key first, without a branch on each: the
-        // keys of a bucket match at random.
+        // keys of a bucket match at random, and buckets differ in length, so
+        // every slot of the bucket is compared and the length masks them.
+        const int entries = std::min(std::max(rows[0], 0), kCode128BucketInts - 1);
         std::uint32_t matching = 0;
-        for (int e = 1; e <= rows[0] && e < kCode128BucketInts; ++e)
+        for (int e = 1; e < kCode128BucketInts; ++e)
             matching |= static_cast<std::uint32_t>(keys[e] == key) << e;
+        matching &= (2u << entries) - 2u;
         for (; matching != 0; matching &= matching - 1) {
             const int e = __builtin_ctz(matching);
             const int r = rows[e];
@@ -196,14 +205,18 @@ bool KJQCode128FragmentDecoder::TableMatchInner(DecodeFragmentInfo& info, std::v
     // One or two candidates whose edges stray by half a module: rows that
     // score nearly as well by edges join them.
     if (f != nullptr && !f->estimateModule && (candidates.size() == 1 || candidates.size() == 2)) {
-        SortPatternsByScore(candidates);
-        const OnedPattern best = candidates.front();
+        // The best is read in place: most characters keep to its edges and
+        // add no row, and the list is sorted once more by the caller.
+        const size_t top = candidates.size() == 2 && ComparePatternsScore(candidates[1], candidates[0]) ? 1 : 0;
         const float m = static_cast<float>(f->moduleSize);
         int* edgeWidths = deblurred && barWidths != nullptr ? barWidths : widths;
         for (int i = 0; i < 4; ++i) {
-            const float expected = static_cast<float>(best.widths[i] + best.widths[i + 1]) * m;
+            const int* modules = candidates[top].widths;
+            const float expected = static_cast<float>(modules[i] + modules[i + 1]) * m;
             if (std::fabs(static_cast<float>(widths[i] + widths[i + 1]) - expected) <= 0.5f * m)
                 continue;
+            SortPatternsByScore(candidates);
+            const OnedPattern best = candidates.front();
             for (int j = 0; j < table->patternCount; ++j) {
                 if (IsCandidate(candidates, j))
                     continue;

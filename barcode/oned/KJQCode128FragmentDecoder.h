@@ -28,7 +28,7 @@ constexpr int kCode128SetC = 99;
 // Reads Code 128: rows pre-selected by an edge-distance key and filtered by
 // their widest and narrowest elements, scored by edge distances, assembled
 // through code sets A, B, C with SHIFT, FNC1 and FNC4 and checked modulo 103.
-class KJQCode128FragmentDecoder : public KJQIFragmentDecoder {
+class KJQCode128FragmentDecoder final : public KJQIFragmentDecoder {
 public:
     void GetPatternTab(PatternTable& out, bool second, bool) override;
     void SetStartOrEndPattern(DecodeFragmentInfo& info, OnedPattern& p, bool isStart) override;

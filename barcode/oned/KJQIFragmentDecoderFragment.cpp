@@ -158,7 +158,9 @@ bool KJQIFragmentDecoder::DecodeFragment(DecodeFragmentInfo& info, bool reversed
     const bool regenerates = withBars && (format == BF_CODE_128 || IsEanUpc(format));
     int previous = 100;
     int charCount = 0;
-    OnedUnit spare;  // the second unit of one-character steps, never kept
+    // The second unit of one-character steps: never kept, and no decoder of
+    // one-character steps writes it, so one blank record serves every call.
+    thread_local OnedUnit spare;
     bool appended = false;
     const size_t firstAppended = run.units.size();
     std::vector<int> fallbacks;  // pool indexes of units regenerated from the bars

@@ -161,16 +161,18 @@ bool SlideGuardRowsByEdges(KJQIFragmentDecoder& decoder, DecodeFragmentInfo& inf
             ++same;
         shared = same;
     }
-    // Verdicts of the first positions, as the first row slides: 1 fails for all.
+    // Module and verdict of the first positions, as the first row slides: a
+    // verdict of 1 fails for all rows, and every row of the same width sum
+    // measures the same module there.
     constexpr int kKnownPositions = 256;
     signed char fails[kKnownPositions];
+    float modules[kKnownPositions];
     const int start = step < 0 ? origin - (k - 1) : origin;
-    const bool skipping = alike && shared >= 2;
-    if (skipping) {
-        int slot = 0;
-        for (int p = start; p >= 0 && p <= count - k && slot < kKnownPositions; p += step, ++slot)
-            fails[slot] = EdgeScoreFailsOnLeadingPairs(info, widths + p, k, rows[0].refPattern, shared - 1) ? 1 : 0;
-    }
+    const PatternFormatInfo* f = info.formatInfo;
+    const bool skipping = alike && shared >= 2 && k >= 3 && f != nullptr;
+    if (skipping)
+        SlideEdgeModules(*f, widths, count, start, step, k, rows[0].refPattern, shared - 1, modules, fails,
+                         kKnownPositions);
     bool any = false;
     for (int r = 0; r < rowCount; ++r) {
         if (!skipping) {
@@ -182,9 +184,11 @@ bool SlideGuardRowsByEdges(KJQIFragmentDecoder& decoder, DecodeFragmentInfo& inf
         const size_t base = found.size();
         int slot = 0;
         for (int p = start; p >= 0 && p <= count - k; p += step, ++slot) {
-            if (slot < kKnownPositions && fails[slot])
+            const bool known = slot < kKnownPositions;
+            if (known && (fails[slot] || modules[slot] <= 0.0f))
                 continue;
-            const int s = decoder.patternMatchVarianceByEdges(info, widths + p, k, guard.refPattern);
+            const int s = known ? EdgeScoreAtModule(*f, modules[slot], widths + p, k, guard.refPattern)
+                                : decoder.patternMatchVarianceByEdges(info, widths + p, k, guard.refPattern);
             if (s <= 0)
                 continue;
             OnedPattern& m = AppendMatchedPattern(found, guard, k, p);

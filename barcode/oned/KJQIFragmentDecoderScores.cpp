@@ -121,17 +121,12 @@ void SumsOf(const int* reference, const int* widths, int n, int& referenceSum, i
 // widths' own (0 when far from the format's) or the format's.
 float EdgeModule(const PatternFormatInfo& f, const int* widths, int count, const int* reference)
 {
-    if (f.deblurred)
-        return static_cast<float>(f.deblurModuleSize);
-    if (!f.estimateModule)
-        return static_cast<float>(f.moduleSize);
+    if (f.deblurred || !f.estimateModule)
+        return EdgeModuleOfSums(f, 0, 0);
     int refSum = 0;
     int widthSum = 0;
     SumsOf(reference, widths, count, refSum, widthSum);
-    const float a = refSum > 0 ? static_cast<float>(widthSum / refSum) : 0.0f;
-    if (f.moduleSize > 0 && (a > 2.5f * f.moduleSize || 0.3f * f.moduleSize > a))
-        return 0.0f;
-    return a;
+    return EdgeModuleOfSums(f, widthSum, refSum);
 }
 
 constexpr int kMaxPairs = 2 * OnedPattern::kMaxElements;  // no pattern comes near
@@ -343,14 +338,41 @@ int KJQIFragmentDecoder::patternMatchVariance(DecodeFragmentInfo& info, int* wid
 int KJQIFragmentDecoder::patternMatchVarianceByEdges(DecodeFragmentInfo& info, int* widths, int count,
                                                      const int* reference)
 {
-    PatternFormatInfo* f = info.formatInfo;
+    const PatternFormatInfo* f = info.formatInfo;
     if (f == nullptr || count < 3 || widths == nullptr || reference == nullptr)
         return 0;
     const float a = EdgeModule(*f, widths, count, reference);
     if (a <= 0.0f)
         return 0;
+    return EdgeScoreAtModule(*f, a, widths, count, reference);
+}
 
-    if (!f->estimateModule && !f->deblurred) {
+namespace {
+
+// EdgeScoreFailsOnLeadingPairs at module a, for a module measured from the
+// widths.
+bool LeadingPairsFailAtModule(const PatternFormatInfo& f, float a, const int* widths, int count,
+                              const int* reference, int leadingPairs)
+{
+    if (a <= 0.0f || count - 2 > kMaxPairs)
+        return true;
+    for (int i = 0; i < leadingPairs && i < count - 2; ++i) {
+        int m = 0;
+        int d = 0;
+        if (!PairWithinLimit(f, a, widths[i] + widths[i + 1], reference[i] + reference[i + 1], m, d) || m < 1)
+            return true;
+    }
+    return false;
+}
+
+// EdgeScoreAtModule of a count known when compiled when Count > 0 (the six
+// elements of a Code 128 character, the seven of its stop), which unrolls
+// its loops; of runtimeCount otherwise.
+template <int Count>
+int EdgeScoreOf(const PatternFormatInfo& f, float a, const int* widths, int runtimeCount, const int* reference)
+{
+    const int count = Count > 0 ? Count : runtimeCount;
+    if (!f.estimateModule && !f.deblurred) {
         int misfits = 0;
         // Limits by table: the elements of a row differ, and a choice
         // between them mispredicts where a load does not.
@@ -373,11 +395,11 @@ int KJQIFragmentDecoder::patternMatchVarianceByEdges(DecodeFragmentInfo& info, i
     int deviation[kMaxPairs];
     bool outlierUsed = false;
     for (int i = 0; i < pairs; ++i) {
-        const int measured = f->deblurred ? widths[i] : widths[i] + widths[i + 1];
+        const int measured = f.deblurred ? widths[i] : widths[i] + widths[i + 1];
         int m = 0;
         int d = 0;
-        if (!PairWithinLimit(*f, a, measured, reference[i] + reference[i + 1], m, d)) {
-            if (f->allowOneOutlier && !f->estimateModule && !outlierUsed && d < 1.4f * a)
+        if (!PairWithinLimit(f, a, measured, reference[i] + reference[i + 1], m, d)) {
+            if (f.allowOneOutlier && !f.estimateModule && !outlierUsed && d < 1.4f * a)
                 outlierUsed = true;
             else
                 return 0;
@@ -404,10 +426,24 @@ int KJQIFragmentDecoder::patternMatchVarianceByEdges(DecodeFragmentInfo& info, i
         minimum = std::min(minimum, v);
         total += d;
     }
-    const float k = f->estimateModule ? 0.5f : 0.8f;
+    const float k = f.estimateModule ? 0.5f : 0.8f;
     const int s = static_cast<int>(static_cast<float>(sum / pairs) * (1.0f - k) + minimum * k);
     const float p = static_cast<float>(static_cast<int>(1.5f * static_cast<float>(total))) / (10.0f * a) * s * 0.5f;
     return static_cast<int>(s - std::min(p, 0.5f * s));
+}
+
+}  // namespace
+
+int EdgeScoreAtModule(const PatternFormatInfo& f, float a, const int* widths, int count, const int* reference)
+{
+    switch (count) {
+    case 6:
+        return EdgeScoreOf<6>(f, a, widths, count, reference);
+    case 7:
+        return EdgeScoreOf<7>(f, a, widths, count, reference);
+    default:
+        return EdgeScoreOf<0>(f, a, widths, count, reference);
+    }
 }
 
 bool EdgeScoreFailsOnLeadingPairs(const DecodeFragmentInfo& info, const int* widths, int count, const int* reference,
@@ -418,16 +454,32 @@ bool EdgeScoreFailsOnLeadingPairs(const DecodeFragmentInfo& info, const int* wid
     const PatternFormatInfo* f = info.formatInfo;
     if (f == nullptr || !f->estimateModule || f->deblurred || count < 3 || widths == nullptr || reference == nullptr)
         return false;
-    const float a = EdgeModule(*f, widths, count, reference);
-    if (a <= 0.0f || count - 2 > kMaxPairs)
-        return true;
-    for (int i = 0; i < leadingPairs && i < count - 2; ++i) {
-        int m = 0;
-        int d = 0;
-        if (!PairWithinLimit(*f, a, widths[i] + widths[i + 1], reference[i] + reference[i + 1], m, d) || m < 1)
-            return true;
+    return LeadingPairsFailAtModule(*f, EdgeModule(*f, widths, count, reference), widths, count, reference,
+                                    leadingPairs);
+}
+
+int SlideEdgeModules(const PatternFormatInfo& f, const int* widths, int count, int start, int step, int k,
+                     const int* reference, int leadingPairs, float* modules, signed char* fails, int slots)
+{
+    const int referenceSum = SumOf(reference, k);
+    const bool decisive = f.estimateModule && !f.deblurred;
+    // Two elements on, the width sum slides: the pair entering is added and
+    // the pair leaving taken off.
+    const bool slides = (step == 2 || step == -2) && k >= 2;
+    int widthSum = 0;
+    int slot = 0;
+    for (int p = start; p >= 0 && p <= count - k && slot < slots; p += step, ++slot) {
+        if (slot == 0 || !slides)
+            widthSum = SumOf(widths + p, k);
+        else if (step > 0)
+            widthSum += widths[p + k - 2] + widths[p + k - 1] - widths[p - 2] - widths[p - 1];
+        else
+            widthSum += widths[p] + widths[p + 1] - widths[p + k] - widths[p + k + 1];
+        const float a = EdgeModuleOfSums(f, widthSum, referenceSum);
+        modules[slot] = a;
+        fails[slot] = decisive && LeadingPairsFailAtModule(f, a, widths + p, k, reference, leadingPairs) ? 1 : 0;
     }
-    return false;
+    return slot;
 }
 
 int KJQIFragmentDecoder::GetPatternMatchScore(DecodeFragmentInfo& info, int* widths, int patternIndex)

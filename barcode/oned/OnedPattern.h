@@ -10,7 +10,9 @@ namespace kjq {
 struct OnedPattern final : public VTSingleThreadObjectBase {
     static constexpr int kMaxElements = 14;
 
-    OnedPattern() = default;
+    // Provided, so that a record built in place gets its fields' own values
+    // only, without clearing the whole record first.
+    OnedPattern() {}
     OnedPattern(const OnedPattern&) = default;
     OnedPattern& operator=(const OnedPattern&) = default;
     ~OnedPattern() override = default;

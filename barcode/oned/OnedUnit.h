@@ -23,6 +23,10 @@ enum OnedUnitStatus : int {
 struct OnedUnit {
     static constexpr int kCandidateSlots = 6;  // two sets of three, best first
 
+    // Provided, so that a pool record built in place gets its fields' own
+    // values only, without clearing the whole record first.
+    OnedUnit() {}
+
     int startIdx = 0;
     int endIdx = 0;
     int score = 0;

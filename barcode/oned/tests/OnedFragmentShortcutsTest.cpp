@@ -1,6 +1,6 @@
 // The quick forms the fragment decoders take on their hot paths give the
-// verdicts of the full ones: the key-feature masks, the two-width range test
-// and the Code 128 start rows slid together.
+// verdicts of the full ones: the key-feature masks, the two-width range test,
+// the Code 128 start rows slid together and its stop slid alone.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -103,6 +103,23 @@ TEST(FragmentShortcuts, TwoWidthRangeTestIsJudgeOrSlack)
     }
 }
 
+// A Code 128 decoder and the format a guard slides over bare widths with:
+// the module measured from the widths, or the given one.
+struct Code128Slide {
+    explicit Code128Slide(bool measured, int module = 0)
+    {
+        decoder.mBarcodeFormat = BF_CODE_128;
+        format.format = BF_CODE_128;
+        format.estimateModule = measured;
+        format.moduleSize = module;
+        info.decoder = &decoder;
+        info.formatInfo = &format;
+    }
+    KJQOnedDecoder decoder{nullptr, nullptr};
+    PatternFormatInfo format;
+    DecodeFragmentInfo info;
+};
+
 void ExpectSamePatterns(const std::vector<OnedPattern>& a, const std::vector<OnedPattern>& b)
 {
     ASSERT_EQ(a.size(), b.size());
@@ -136,14 +153,8 @@ TEST(FragmentShortcuts, Code128StartRowsSlidTogetherFindWhatEachFinds)
                 std::vector<int> widths;
                 for (size_t r = from; r < segments.size() && widths.size() < 40; ++r)
                     widths.push_back(segments[r].normalizedLength);
-                KJQOnedDecoder decoder(nullptr, nullptr);
-                decoder.mBarcodeFormat = BF_CODE_128;
-                PatternFormatInfo f;
-                f.format = BF_CODE_128;
-                f.estimateModule = true;
-                DecodeFragmentInfo info;
-                info.decoder = &decoder;
-                info.formatInfo = &f;
+                Code128Slide slide(true);
+                DecodeFragmentInfo& info = slide.info;
                 const int count = static_cast<int>(widths.size());
                 std::vector<OnedPattern> each, together;
                 for (OnedPattern row : rows)
@@ -156,6 +167,48 @@ TEST(FragmentShortcuts, Code128StartRowsSlidTogetherFindWhatEachFinds)
                         return p.startIdx == 0 && p.charIdx == 4;
                     });
                     EXPECT_TRUE(startB) << "seed " << seed;
+                }
+            }
+        }
+    }
+}
+
+// The stop slid as a guard row of its own, backward from the row's end,
+// finds what its plain slide finds, at a module measured from the widths
+// and at the row's own module, on rows ending in the stop, ending short of
+// it and taken from inside the data.
+TEST(FragmentShortcuts, Code128StopSlidAloneFindsWhatItsSlideFinds)
+{
+    const std::vector<int> modules = ZintModuleRuns(20, "Stop 128 slides");
+    OnedPattern stop;
+    stop.refPattern = END_PATTERNS[3];
+    stop.elementCount = allEndPatternSize[3];
+    stop.charIdx = 3;
+    for (bool measured : {true, false}) {
+        for (unsigned seed = 1; seed <= 6; ++seed) {
+            const double module = 2.0 + 0.5 * seed;
+            const Segments segments =
+                SegmentsOf(PixelRow(modules, module, -0.1, seed, seed > 3), OnedSegmentUnit::PixelTenths);
+            for (size_t cut : {size_t{0}, size_t{5}, size_t{30}}) {
+                // Without the quiet zones: the row ends on the stop's last bar.
+                std::vector<int> widths;
+                for (size_t r = 1; r + 1 + cut < segments.size(); ++r)
+                    widths.push_back(segments[r].normalizedLength);
+                Code128Slide slide(measured, measured ? 0 : static_cast<int>(module * 10.0));
+                DecodeFragmentInfo& info = slide.info;
+                const int count = static_cast<int>(widths.size());
+                std::vector<OnedPattern> plain, alone;
+                OnedPattern row = stop;
+                Code128FragmentDecoder->StartEndPatternMatch(info, widths.data(), count, count - 1, &row, plain, -2);
+                SlideGuardRowsByEdges(*Code128FragmentDecoder, info, widths.data(), count, count - 1, -2, &stop, 1,
+                                      alone);
+                ExpectSamePatterns(plain, alone);
+                if (cut == 0 && measured) {
+                    // The symbol's own stop ends the row.
+                    const bool found = std::any_of(alone.begin(), alone.end(), [&](const OnedPattern& p) {
+                        return p.endIdx == count - 1;
+                    });
+                    EXPECT_TRUE(found) << "seed " << seed;
                 }
             }
         }
