@@ -365,6 +365,16 @@ bool KJQIFragmentDecoder::AppendTableRowMatch(DecodeFragmentInfo& info, int* wid
     return true;
 }
 
+bool KJQIFragmentDecoder::AppendFittingRowMatch(const DecodeFragmentInfo& info, const int* widths, const int* reference,
+                                                int elements, int row, int m, std::vector<OnedPattern>& to)
+{
+    const int s = ScoreFittingWidths(info, widths, elements, reference, m);
+    if (s <= 0)
+        return false;
+    FillRowMatch(to.emplace_back(), reference, elements, row, s);
+    return true;
+}
+
 void KJQIFragmentDecoder::SortIdx(const int* values, int n, int* order)
 {
     for (int i = 0; i < n; ++i) {
