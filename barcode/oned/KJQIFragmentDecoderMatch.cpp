@@ -281,7 +281,8 @@ bool KJQIFragmentDecoder::PatternTableMatch(DecodeFragmentInfo& info, int* barWi
     }
     if (candidates.empty())
         return false;
-    SortPatternsByScore(candidates);
+    if (candidates.size() > 1)
+        SortPatternsByScore(candidates);
     const bool trimAfterFullScan = fullSearch && FormatOf(info) == BF_CODE_128;
     const int best = candidates.front().score;
     for (size_t s = 0; s < 3 && s < candidates.size(); ++s) {
