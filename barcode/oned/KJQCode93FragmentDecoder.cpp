@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 
 #include "falvex/BarcodeFormats.h"
 #include "oned/FragmentDecoderFamilies.h"
 #include "oned/FullAsciiPairs.h"
+#include "localization/KJQCalculatorCommon.h"
 #include "oned/KJQOnedDecoderBase.h"
 #include "oned/PatternFormatInfo.h"
 #include "oned/StrictKeyFeatures.h"
@@ -185,6 +187,87 @@ constexpr std::array<std::uint32_t, kCode93Rows> MakeStrictMasks()
 
 constexpr std::array<std::uint32_t, kCode93Rows> kStrictMasks = MakeStrictMasks();
 
+// The strict filter's verdicts by bucket and by the positions of the widest
+// and narrowest bar (0, 2 or 4) and space (1, 3 or 5) a character has, as
+// FeaturePositions reads them: bit k - 1 is set for each row k of the
+// bucket the filter keeps.
+constexpr int kPositionCodes = 81;
+
+struct KeptRows {
+    std::array<std::uint16_t, kCode93Buckets * kPositionCodes> rows{};
+};
+
+constexpr KeptRows MakeKeptRows()
+{
+    KeptRows kept;
+    for (int bucket = 0; bucket < kCode93Buckets; ++bucket) {
+        const int* rows = code93_hash.data() + bucket * kCode93BucketSize;
+        for (int code = 0; code < kPositionCodes; ++code) {
+            const int order[6] = {2 * (code % 3), 0, 2 * (code / 3 % 3), 2 * (code / 9 % 3) + 1, 0, 2 * (code / 27) + 1};
+            const std::uint32_t positions = FeaturePositions(order);
+            std::uint16_t bits = 0;
+            for (int k = 1; k <= rows[0]; ++k)
+                if ((kStrictMasks[static_cast<size_t>(rows[k])] & positions) == positions)
+                    bits = static_cast<std::uint16_t>(bits | 1u << (k - 1));
+            kept.rows[static_cast<size_t>(bucket * kPositionCodes + code)] = bits;
+        }
+    }
+    return kept;
+}
+
+constexpr KeptRows kKeptRows = MakeKeptRows();
+
+// The rows of a bucket the strict filter keeps for a character's order, or
+// all of them (-1) when the order is not that of three bars and three spaces.
+int KeptRowsOf(int bucket, const int* order)
+{
+    const int a = order[0], b = order[2], c = order[3], d = order[5];
+    const bool bars = (a == 0 || a == 2 || a == 4) && (b == 0 || b == 2 || b == 4);
+    const bool spaces = (c == 1 || c == 3 || c == 5) && (d == 1 || d == 3 || d == 5);
+    if (!bars || !spaces)
+        return -1;
+    return kKeptRows.rows[static_cast<size_t>(bucket * kPositionCodes + a / 2 + 3 * (b / 2) + 9 * (c / 2) + 27 * (d / 2))];
+}
+
+constexpr int kMaxModules = 4;
+
+// Whether the variance score of a character's rows first judges every
+// element against its tolerance at the format's own module and fails the
+// row on any element beyond it: a row can then be judged by module masks.
+bool JudgedAtOwnModule(const PatternFormatInfo& f, int count)
+{
+    return f.format == BF_CODE_93 && f.fixedWidthMode != 1 && !f.estimateModule && !f.deblurred && !f.exactOnce &&
+           !f.allowOneOutlier && f.moduleSize > 0 && f.moduleSize <= (1 << 26) && count >= kCode93Elements &&
+           count <= kCode93Elements + 1;
+}
+
+// An element's tolerance and expected width by its modules, 1 to
+// kMaxModules, at one module m.
+struct ModuleLimits {
+    explicit ModuleLimits(int m)
+    {
+        for (int r = 1; r <= kMaxModules; ++r) {
+            int unused = 0;
+            KJQCalculatorCommon::CalcOneSegmentVarCoefficient(r, m, tolerance[r], unused);
+            expected[r] = r * m;
+        }
+    }
+    // Whether every element of a row lies within its tolerance: a row that
+    // does not scores 0. All elements are judged, without a branch on each
+    // that the characters' random widths would mispredict.
+    bool Fit(const int* widths, const int* reference) const
+    {
+        bool fit = true;
+        for (int e = 0; e < kCode93Elements; ++e) {
+            const int r = reference[e];
+            fit &= std::abs(widths[e] - expected[r]) <= tolerance[r];
+        }
+        return fit;
+    }
+    int tolerance[kMaxModules + 1] = {};
+    int expected[kMaxModules + 1] = {};
+};
+
 const PatternTable kCode93Table = {CODE93_MIDDLE_PATTERNS, kCode93Rows,           kCode93Elements,
                                    4,                      code93_KeyFeature.data(), code93_posHash.data(),
                                    code93_hash.data(),     nullptr};
@@ -293,15 +376,26 @@ bool KJQCode93FragmentDecoder::TableMatchInner(DecodeFragmentInfo& info, std::ve
     *fullSearch = true;
     const bool tolerant = info.formatInfo->moduleSize < 3;
     const std::uint32_t positions = FeaturePositions(order);
+    // Rows failing on an element are passed over without their scoring.
+    const bool judged = JudgedAtOwnModule(*info.formatInfo, count);
+    const ModuleLimits limits(judged ? info.formatInfo->moduleSize : 1);
     const int* rows = code93_hash.data() + bucket * kCode93BucketSize;
-    for (int k = 1; k <= rows[0]; ++k) {
-        const int row = rows[k];
+    const int kept = tolerant ? -1 : KeptRowsOf(bucket, order);
+    // The bucket's rows by bit k - 1, those the filter keeps when known.
+    for (unsigned left = kept >= 0 ? static_cast<unsigned>(kept) : (1u << rows[0]) - 1; left != 0; left &= left - 1) {
+        const int row = rows[1 + __builtin_ctz(left)];
         const int* reference = CODE93_MIDDLE_PATTERNS + row * kCode93Elements;
-        const bool filtered = tolerant ? FilterPattern(code93_KeyFeature.data() + row * 12, order, reference, true)
-                                       : (kStrictMasks[static_cast<size_t>(row)] & positions) != positions;
-        if (filtered)
+        const bool filtered = kept < 0 && (tolerant ? FilterPattern(code93_KeyFeature.data() + row * 12, order,
+                                                                    reference, true)
+                                                    : (kStrictMasks[static_cast<size_t>(row)] & positions) != positions);
+        if (filtered || (judged && !limits.Fit(widths, reference)))
             continue;
-        if (AppendTableRowMatch(info, widths, barWidths, count, reference, kCode93Elements, row, scratch, candidates))
+        const bool matched =
+            judged ? AppendFittingRowMatch(info, widths, reference, kCode93Elements, row, info.formatInfo->moduleSize,
+                                           candidates)
+                   : AppendTableRowMatch(info, widths, barWidths, count, reference, kCode93Elements, row, scratch,
+                                         candidates);
+        if (matched)
             *fullSearch = false;
     }
     return true;
@@ -325,6 +419,8 @@ bool KJQCode93FragmentDecoder::TryGetDecodeResultStr(void* decoderPtr, std::stri
         return false;
     KJQOnedDecoderBase* decoder = units.decoder();
     const int n = units.size();
+    // Six widths a unit and the stop's seventh, in one allocation.
+    widthsOut.reserve(static_cast<size_t>(kCode93Elements * n + 1));
 
     OnedUnit& start = units[0];
     OnedUnit& stop = units[n - 1];

@@ -89,6 +89,10 @@ public:
                             OnedPattern* pattern, std::vector<OnedPattern>& found, int step, bool isStartStop);
     // Scores 0..100 of count widths against one reference row (0 = reject).
     int patternMatchVariance(DecodeFragmentInfo& info, int* widths, int count, const int* reference);
+    // patternMatchVariance at the format's own module m of widths the caller
+    // found within their tolerances there.
+    static int ScoreFittingWidths(const DecodeFragmentInfo& info, const int* widths, int count, const int* reference,
+                                  int m);
     int patternMatchVarianceByEdges(DecodeFragmentInfo& info, int* widths, int count, const int* reference);
     int GetPatternMatchScore(DecodeFragmentInfo& info, int* widths, int patternIndex);
     // A run's width as characters are matched: the row's bar and space
@@ -184,6 +188,10 @@ protected:
     // MatchTableRow appending its match to `to`.
     bool AppendTableRowMatch(DecodeFragmentInfo& info, int* widths, int* barWidths, int count, const int* reference,
                              int elements, int row, std::vector<OnedPattern>& scratch, std::vector<OnedPattern>& to);
+    // AppendTableRowMatch of a row scored in place whose elements the caller
+    // found within their tolerances at the format's own module m.
+    static bool AppendFittingRowMatch(const DecodeFragmentInfo& info, const int* widths, const int* reference,
+                                      int elements, int row, int m, std::vector<OnedPattern>& to);
 
 private:
     // Whether MatchTableRow scores its one position directly (not deblurred,

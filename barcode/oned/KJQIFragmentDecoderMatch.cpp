@@ -285,7 +285,8 @@ bool KJQIFragmentDecoder::PatternTableMatch(DecodeFragmentInfo& info, int* barWi
     }
     if (candidates.empty())
         return false;
-    SortPatternsByScore(candidates);
+    if (candidates.size() > 1)
+        SortPatternsByScore(candidates);
     const bool trimAfterFullScan = fullSearch && FormatOf(info) == BF_CODE_128;
     const int best = candidates.front().score;
     for (size_t s = 0; s < 3 && s < candidates.size(); ++s) {
@@ -366,6 +367,16 @@ bool KJQIFragmentDecoder::AppendTableRowMatch(DecodeFragmentInfo& info, int* wid
     if (!MatchTableRow(info, widths, barWidths, count, reference, elements, row, scratch, match))
         return false;
     to.push_back(match);
+    return true;
+}
+
+bool KJQIFragmentDecoder::AppendFittingRowMatch(const DecodeFragmentInfo& info, const int* widths, const int* reference,
+                                                int elements, int row, int m, std::vector<OnedPattern>& to)
+{
+    const int s = ScoreFittingWidths(info, widths, elements, reference, m);
+    if (s <= 0)
+        return false;
+    FillRowMatch(to.emplace_back(), reference, elements, row, s);
     return true;
 }
 

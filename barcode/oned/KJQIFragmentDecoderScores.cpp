@@ -146,6 +146,28 @@ bool PairWithinLimit(const PatternFormatInfo& f, float a, int measured, int h, i
 
 constexpr int kMaxScoredElements = 2 * OnedPattern::kMaxElements;
 
+// The scoring of ScoreAtModule, its elements judged.
+int ScoreDeviations(const DecodeFragmentInfo& info, const int* widths, int count, const int* reference, int m,
+                    const int* deviations)
+{
+    const PatternFormatInfo* f = info.formatInfo;
+    ElementTally tally;
+    int coefficient = 8;
+    for (int i = 0; i < count; ++i) {
+        if (f->estimateModule) {
+            int unused = 0;
+            KJQCalculatorCommon::CalcOneSegmentVarCoefficient(reference[i], m, unused, coefficient);
+        } else {
+            coefficient = 8;
+        }
+        ScoreElement(m, widths, count, reference, i, reference[i] * m, deviations[i], coefficient, tally);
+    }
+    const int result =
+        CacUnitMatchScore(tally.sum / count, tally.minimum, AreaWeight(info),
+                          static_cast<float>(tally.deviationSum) / static_cast<float>(m * DeviationScale(reference, count)));
+    return result > 0 ? result : 0;
+}
+
 // patternMatchVariance at a known module m in the common case: format info
 // given, no exact pass, the widths left as they are. checkSum: a reference
 // summing to 0 or less scores 0 (summed here, as most calls reject first).
@@ -173,24 +195,21 @@ int ScoreAtModule(const DecodeFragmentInfo& info, const int* widths, int count, 
     }
     if (checkSum && referenceSum <= 0)
         return 0;
-    ElementTally tally;
-    int coefficient = 8;
-    for (int i = 0; i < count; ++i) {
-        if (f->estimateModule) {
-            int unused = 0;
-            KJQCalculatorCommon::CalcOneSegmentVarCoefficient(reference[i], m, unused, coefficient);
-        } else {
-            coefficient = 8;
-        }
-        ScoreElement(m, widths, count, reference, i, reference[i] * m, deviations[i], coefficient, tally);
-    }
-    const int result =
-        CacUnitMatchScore(tally.sum / count, tally.minimum, AreaWeight(info),
-                          static_cast<float>(tally.deviationSum) / static_cast<float>(m * DeviationScale(reference, count)));
-    return result > 0 ? result : 0;
+    return ScoreDeviations(info, widths, count, reference, m, deviations);
 }
 
 }  // namespace
+
+int KJQIFragmentDecoder::ScoreFittingWidths(const DecodeFragmentInfo& info, const int* widths, int count,
+                                            const int* reference, int m)
+{
+    if (info.formatInfo == nullptr || count <= 0 || count > kMaxScoredElements || m <= 0)
+        return 0;
+    int deviations[kMaxScoredElements];
+    for (int i = 0; i < count; ++i)
+        deviations[i] = std::abs(widths[i] - reference[i] * m);
+    return ScoreDeviations(info, widths, count, reference, m, deviations);
+}
 
 int CalcPatternVarScore(unsigned v)
 {

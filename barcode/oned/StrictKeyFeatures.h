@@ -25,7 +25,7 @@ constexpr std::uint32_t StrictFeatureMask(const int* feature)
 
 // The positions of the widest and narrowest bar and space of a character by
 // its SortedBarAndSpaceIdx order (the elements FilterPattern reads).
-inline std::uint32_t FeaturePositions(const int* order)
+constexpr std::uint32_t FeaturePositions(const int* order)
 {
     return (1u << order[0]) | (1u << order[2]) << 8 | (1u << order[3]) << 16 | (1u << order[5]) << 24;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <set>
 
 #include "api/CImageParameters.h"
@@ -402,6 +403,45 @@ TEST(OnedCode93Checks, WrongCheckCharactersFailAtFullScore)
             EXPECT_EQ(text, "CHECK93");
             EXPECT_EQ(average, 100);
         }
+    }
+}
+
+// A character's rows are judged before their scoring when the format info
+// names Code 93; left to the decoder's format, every row goes through the
+// general table match. Both must give the same candidates, also for widths
+// near their tolerances and for rows no longer read.
+TEST(OnedCode93Characters, JudgedRowsMatchAsTheGeneralTableMatch)
+{
+    std::mt19937 random(93);
+    for (int module : {12, 30, 47}) {
+        std::uniform_int_distribution<int> jitter(-module * 9 / 10, module * 9 / 10);
+        for (int row = 0; row < kCode93Rows; ++row)
+            for (int trial = 0; trial < 20; ++trial) {
+                std::vector<int> widths;
+                for (int e = 0; e < kCode93Elements; ++e)
+                    widths.push_back(std::max(1, CODE93_MIDDLE_PATTERNS[row * kCode93Elements + e] * module +
+                                                     (trial == 0 ? 0 : jitter(random))));
+                OnedUnit units[2];
+                bool read[2] = {};
+                for (int named = 0; named < 2; ++named) {
+                    StepFixture step(*Code93FragmentDecoder, BF_CODE_93);
+                    step.f.fixedWidthMode = 0;
+                    step.f.format = named ? static_cast<std::uint64_t>(BF_CODE_93) : 0;
+                    read[named] = step.Decode(widths);
+                    units[named] = step.unit;
+                }
+                const std::string where = "module " + std::to_string(module) + " row " + std::to_string(row) +
+                                          " trial " + std::to_string(trial);
+                ASSERT_EQ(read[0], read[1]) << where;
+                if (trial == 0) {
+                    EXPECT_TRUE(read[1]) << where;
+                }
+                for (int s = 0; s < 3; ++s) {
+                    EXPECT_EQ(units[0].candidates[s].charIdx, units[1].candidates[s].charIdx) << where;
+                    EXPECT_EQ(units[0].candidates[s].score, units[1].candidates[s].score) << where;
+                }
+                EXPECT_EQ(units[0].score, units[1].score) << where;
+            }
     }
 }
 
