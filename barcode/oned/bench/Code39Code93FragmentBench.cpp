@@ -48,4 +48,20 @@ void BM_Code93ZbarDecodeWidth(benchmark::State& state)
 }
 BENCHMARK(BM_Code93ZbarDecodeWidth)->Unit(benchmark::kMillisecond);
 
+// Goal: ratio at most 3.
+void BM_Code39FragmentDecoderVsZbar(benchmark::State& state)
+{
+    onedbench::FragmentPass pass(*Code39FragmentDecoder, BF_CODE_39, Code39Rows());
+    onedbench::RunAgainstZbar(state, pass, zbar::ZBAR_CODE39, Code39Rows());
+}
+BENCHMARK(BM_Code39FragmentDecoderVsZbar)->Iterations(30)->Unit(benchmark::kMillisecond);
+
+// Goal: ratio at most 3.
+void BM_Code93FragmentDecoderVsZbar(benchmark::State& state)
+{
+    onedbench::FragmentPass pass(*Code93FragmentDecoder, BF_CODE_93, Code93Rows());
+    onedbench::RunAgainstZbar(state, pass, zbar::ZBAR_CODE93, Code93Rows());
+}
+BENCHMARK(BM_Code93FragmentDecoderVsZbar)->Iterations(30)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -29,27 +29,38 @@ const WidthRows& Code128Rows()
     return rows;
 }
 
-void ResetPool(KJQOnedDecoder& decoder)
-{
-    decoder.mUnitPool.clear();
-    decoder.mUsedUnitCount = 0;
-}
+// kRows EAN-13 rows decoded by the EAN/UPC fragment decoder; returns the rows
+// assembled.
+class Ean13Pass {
+public:
+    Ean13Pass() : mWork(Ean13Rows().rows) {}
+
+    int operator()()
+    {
+        const WidthRows& rows = Ean13Rows();
+        int read = 0;
+        for (int i = 0; i < kRows; ++i) {
+            const size_t r = static_cast<size_t>(i) % mWork.size();
+            mDecoder.mUnitPool.clear();
+            mDecoder.mUsedUnitCount = 0;
+            mDecoder.mBarcodeFormat = BF_EAN_13;
+            PatternFormatInfo f = rows.formats[r];
+            read += DecodeEanUpcRow(*EanUpcFragmentDecoder, mDecoder, mWork[r], f, 6).assembled;
+        }
+        return read;
+    }
+
+private:
+    std::vector<Segments> mWork;
+    KJQOnedDecoder mDecoder{nullptr, nullptr};
+};
 
 void BM_Ean13FragmentDecoder(benchmark::State& state)
 {
-    const WidthRows& rows = Ean13Rows();
-    KJQOnedDecoder decoder(nullptr, nullptr);
-    std::vector<Segments> work = rows.rows;
+    Ean13Pass pass;
     int read = 0;
-    for (auto _ : state) {
-        for (int i = 0; i < kRows; ++i) {
-            const size_t r = static_cast<size_t>(i) % work.size();
-            ResetPool(decoder);
-            decoder.mBarcodeFormat = BF_EAN_13;
-            PatternFormatInfo f = rows.formats[r];
-            read += DecodeEanUpcRow(*EanUpcFragmentDecoder, decoder, work[r], f, 6).assembled;
-        }
-    }
+    for (auto _ : state)
+        read += pass();
     state.counters["read"] = benchmark::Counter(read, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_Ean13FragmentDecoder)->Unit(benchmark::kMillisecond);
@@ -71,5 +82,21 @@ void BM_ZbarDecodeWidthCode128(benchmark::State& state)
     onedbench::RunZbarDecodeWidth(state, zbar::ZBAR_CODE128, Code128Rows());
 }
 BENCHMARK(BM_ZbarDecodeWidthCode128)->Unit(benchmark::kMillisecond);
+
+// Goal: ratio at most 3.
+void BM_Ean13FragmentDecoderVsZbar(benchmark::State& state)
+{
+    Ean13Pass pass;
+    onedbench::RunAgainstZbar(state, pass, zbar::ZBAR_EAN13, Ean13Rows());
+}
+BENCHMARK(BM_Ean13FragmentDecoderVsZbar)->Iterations(30)->Unit(benchmark::kMillisecond);
+
+// Goal: ratio at most 3.
+void BM_Code128FragmentDecoderVsZbar(benchmark::State& state)
+{
+    onedbench::FragmentPass pass(*Code128FragmentDecoder, BF_CODE_128, Code128Rows());
+    onedbench::RunAgainstZbar(state, pass, zbar::ZBAR_CODE128, Code128Rows());
+}
+BENCHMARK(BM_Code128FragmentDecoderVsZbar)->Iterations(30)->Unit(benchmark::kMillisecond);
 
 }  // namespace
