@@ -41,10 +41,7 @@ bool AllResultsHandled(const VTTaskOutput& output)
 
 }  // namespace
 
-QVLReader::QVLReader()
-{
-    m_ticker.StartCheckTime();
-}
+QVLReader::QVLReader() = default;
 
 QVLReader::~QVLReader()
 {
@@ -52,10 +49,16 @@ QVLReader::~QVLReader()
     m_ticker.StopCheckTime();
 }
 
-void QVLReader::SetThreadPool(VTThreadPool<VTTargetTaskUnit>* pool, bool inlineUnits)
+void QVLReader::SetThreadPool(VTThreadPool<VTTargetTaskUnit>* pool, bool inlineUnits, int maxWorkers)
 {
     m_pool = pool;
     m_inlineUnits = inlineUnits || !pool;
+    m_maxWorkers = maxWorkers;
+}
+
+bool QVLReader::HasWorkerForNextUnit() const
+{
+    return m_pool->HasFreeWorkerForNextUnit() || m_pool->GetLiveCount() < m_maxWorkers;
 }
 
 void QVLReader::SetISA(CImageSourceAdapter* adapter)
@@ -92,6 +95,9 @@ void QVLReader::SetStart(bool useCallbackThread)
 
 void QVLReader::StartWorking()
 {
+    // Images age only while units run, so a router that never captures
+    // keeps no ticking thread.
+    m_ticker.StartCheckTime();
     if (m_useCallbackThread)
         m_stateCallbacks.StartCallback(m_stateListeners.load());
     LoopProcess();
@@ -142,7 +148,7 @@ void QVLReader::LoopProcess()
     while (m_running.load() || !m_taskOutputs.empty()) {
         if (m_discard.load())
             break;
-        if (m_inlineUnits || m_pool->HasFreeWorkerForNextUnit()) {
+        if (m_inlineUnits || HasWorkerForNextUnit()) {
             bool exitTest = false;
             while (m_loopSemaphore.IsEmpty()) {
                 if (!m_running.load())
@@ -238,6 +244,11 @@ void QVLReader::DispatchUnits(std::deque<VTRef<VTTargetTaskUnit>>& units)
             unit->Process();
             unit->FinishTask();
         } else {
+            // Threads cost more than a small image's whole read: start one
+            // only when every running worker is busy.
+            const int live = m_pool->GetLiveCount();
+            if (!m_pool->HasFreeWorkerForNextUnit() && live < m_maxWorkers)
+                m_pool->Init(live + 1);
             m_pool->Enqueue(unit);
         }
     }

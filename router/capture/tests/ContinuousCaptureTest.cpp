@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -366,6 +367,61 @@ TEST_F(ContinuousCaptureTest, AStopFromAWorkerDoesNotWaitForTheCaptureItServes)
     EXPECT_EQ(1, stopper.returned.Get());
     EXPECT_EQ(0, m_receiver.results.Get());  // the discarding stop delivers nothing
     ASSERT_EQ(0, m_router.GetIntermediateResultManager()->RemoveResultReceiver(&stopper));
+}
+
+// Threads of this process, from the kernel's own list, once it holds still:
+// a joined thread may stay listed for a moment after the join returns.
+int ProcessThreads()
+{
+    auto count = [] {
+        int threads = 0;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+            (void)entry;
+            ++threads;
+        }
+        return threads;
+    };
+    int last = count();
+    for (int same = 0, tries = 0; same < 3 && tries < 200; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const int now = count();
+        same = now == last ? same + 1 : 0;
+        last = now;
+    }
+    return last;
+}
+
+// A router that has not captured yet keeps no thread, and a pool template
+// starts its workers as units arrive, not all at the start: each unit in
+// flight beyond the first brings one more worker.
+TEST(CaptureThreads, WorkersStartAsUnitsNeedThem)
+{
+    ASSERT_TRUE(kModulesChosen);
+    routerstub::SetGate(capturetest::kBarcodeModule, false);
+    const int before = ProcessThreads();
+    CLumivexRouter router;
+    ASSERT_EQ(0, router.InitSettings(capturetest::kTemplates));
+    EXPECT_EQ(before, ProcessThreads());
+
+    // Threads while the given number of images wait at the gate ("gated"
+    // allows four workers); each capture has its own router, so no worker
+    // is left from an earlier one.
+    auto threadsWithUnitsInFlight = [](int images) {
+        CLumivexRouter capturing;
+        EXPECT_EQ(0, capturing.InitSettings(capturetest::kTemplates));
+        ScriptedSource source(images, true);  // never ends by itself
+        EXPECT_EQ(0, capturing.SetInput(&source));
+        EXPECT_EQ(0, capturing.StartCapturing("gated", false));
+        routerstub::WaitAtGate(capturetest::kBarcodeModule, images);
+        const int threads = ProcessThreads();
+        capturing.StopCapturing(false, false);
+        routerstub::SetGate(capturetest::kBarcodeModule, true);
+        capturing.StopCapturing(false, true);
+        routerstub::SetGate(capturetest::kBarcodeModule, false);
+        return threads;
+    };
+    const int withOne = threadsWithUnitsInFlight(1);
+    EXPECT_EQ(withOne + 2, threadsWithUnitsInFlight(3));
 }
 
 TEST(CaptureLifetime, DestroyingTheRouterStopsItsCapture)
