@@ -1,6 +1,5 @@
 // Capture start and stop of LumivexInner: the per-template start-up with
 // its cache, the capture thread and its state callbacks.
-#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -141,9 +140,7 @@ int LumivexInner::InitTemplate(std::string& errorText, const std::string& templa
     if (options.maxParallelTasks > 0) {
         m_threadCount = static_cast<unsigned int>(options.maxParallelTasks);
         m_singleThread = false;
-        // Workers of earlier captures stay up to the new limit; more start
-        // as the units need them.
-        m_workerPool.Init(std::min(std::max(m_workerPool.GetLiveCount(), 1), options.maxParallelTasks));
+        m_workerPool.Init(options.maxParallelTasks);
         VTLog::m_instance.WriteTextLog(9, "InitTemplate threadCount: %d", options.maxParallelTasks);
         m_workerPool.WaitForFreeWorker();
     } else {
@@ -151,7 +148,7 @@ int LumivexInner::InitTemplate(std::string& errorText, const std::string& templa
         m_threadCount = 1;
         VTLog::m_instance.WriteTextLog(9, "InitTemplate threadCount: isSingleThread without threadPool");
     }
-    m_engine->SetThreadPool(&m_workerPool, m_singleThread, static_cast<int>(m_threadCount));
+    m_engine->SetThreadPool(&m_workerPool, m_singleThread);
     // A timeout of 0 means no limit in the template model.
     m_engine->SetTimeout(options.timeout > 0 ? options.timeout : INT_MAX);
     m_engine->SetMinImageCaptureInterval(options.minImageCaptureInterval);

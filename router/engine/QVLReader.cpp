@@ -49,16 +49,10 @@ QVLReader::~QVLReader()
     m_ticker.StopCheckTime();
 }
 
-void QVLReader::SetThreadPool(VTThreadPool<VTTargetTaskUnit>* pool, bool inlineUnits, int maxWorkers)
+void QVLReader::SetThreadPool(VTThreadPool<VTTargetTaskUnit>* pool, bool inlineUnits)
 {
     m_pool = pool;
     m_inlineUnits = inlineUnits || !pool;
-    m_maxWorkers = maxWorkers;
-}
-
-bool QVLReader::HasWorkerForNextUnit() const
-{
-    return m_pool->HasFreeWorkerForNextUnit() || m_pool->GetLiveCount() < m_maxWorkers;
 }
 
 void QVLReader::SetISA(CImageSourceAdapter* adapter)
@@ -148,7 +142,7 @@ void QVLReader::LoopProcess()
     while (m_running.load() || !m_taskOutputs.empty()) {
         if (m_discard.load())
             break;
-        if (m_inlineUnits || HasWorkerForNextUnit()) {
+        if (m_inlineUnits || m_pool->HasFreeWorkerForNextUnit()) {
             bool exitTest = false;
             while (m_loopSemaphore.IsEmpty()) {
                 if (!m_running.load())
@@ -244,11 +238,6 @@ void QVLReader::DispatchUnits(std::deque<VTRef<VTTargetTaskUnit>>& units)
             unit->Process();
             unit->FinishTask();
         } else {
-            // Threads cost more than a small image's whole read: start one
-            // only when every running worker is busy.
-            const int live = m_pool->GetLiveCount();
-            if (!m_pool->HasFreeWorkerForNextUnit() && live < m_maxWorkers)
-                m_pool->Init(live + 1);
             m_pool->Enqueue(unit);
         }
     }

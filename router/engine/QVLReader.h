@@ -54,9 +54,7 @@ public:
     void SetResultReceivers(ResultReceivers* registry) { m_receivers = registry; }
     void SetISAStateListeners(ImageSourceStateListeners* registry) { m_stateListeners = registry; }
     // inlineUnits: units run on the capture thread, the pool is not used.
-    // Otherwise the pool grows on demand up to maxWorkers: a worker starts
-    // only when a unit finds every running one busy.
-    void SetThreadPool(VTThreadPool<VTTargetTaskUnit>* pool, bool inlineUnits, int maxWorkers);
+    void SetThreadPool(VTThreadPool<VTTargetTaskUnit>* pool, bool inlineUnits);
     // A null adapter first gets back the colour channels it had before
     // SetISAColourChannelUsageType chose them.
     void SetISA(basic_structures::CImageSourceAdapter* adapter);
@@ -94,8 +92,6 @@ private:
     void HandleOneResult(EventOutputStruct& events);
     void RetireOutput(VTRef<VTTaskOutput>& entry, VTTargetROIDef* def, EventOutputStruct& events);
     void DispatchUnits(std::deque<VTRef<VTTargetTaskUnit>>& units);
-    // Whether the next unit finds a free worker or may start one.
-    bool HasWorkerForNextUnit() const;
     void DiscardWorkInFlight(std::deque<VTRef<VTTargetTaskUnit>>& units);
     void LoadSourceImageFromISA();
     void CheckISAState();
@@ -107,7 +103,6 @@ private:
     VTThreadPool<VTTargetTaskUnit>* m_pool = nullptr;
     QVLCapturedResultManager* m_resultManager = nullptr;
     bool m_inlineUnits = true;
-    int m_maxWorkers = 0;
     std::deque<VTRef<VTTaskOutput>> m_taskOutputs;
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_discard{false};

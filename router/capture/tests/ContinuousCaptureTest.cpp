@@ -391,37 +391,25 @@ int ProcessThreads()
     return last;
 }
 
-// A router that has not captured yet keeps no thread, and a pool template
-// starts its workers as units arrive, not all at the start: each unit in
-// flight beyond the first brings one more worker.
-TEST(CaptureThreads, WorkersStartAsUnitsNeedThem)
+// A router that has not captured yet keeps no thread of its own: its tick
+// thread starts with the first capture.
+TEST(CaptureThreads, AnIdleRouterKeepsNoThread)
 {
     ASSERT_TRUE(kModulesChosen);
-    routerstub::SetGate(capturetest::kBarcodeModule, false);
     const int before = ProcessThreads();
-    CLumivexRouter router;
-    ASSERT_EQ(0, router.InitSettings(capturetest::kTemplates));
+    {
+        CLumivexRouter router;
+        ASSERT_EQ(0, router.InitSettings(capturetest::kTemplates));
+        EXPECT_EQ(before, ProcessThreads());
+        ScriptedSource source(1);
+        FinishingStateListener finisher(router);
+        ASSERT_EQ(0, router.AddImageSourceStateListener(&finisher));
+        ASSERT_EQ(0, router.SetInput(&source));
+        ASSERT_EQ(0, router.StartCapturing("pooled", true));
+        EXPECT_LT(before, ProcessThreads());  // workers and ticker stay for the next capture
+        ASSERT_EQ(0, router.RemoveImageSourceStateListener(&finisher));
+    }
     EXPECT_EQ(before, ProcessThreads());
-
-    // Threads while the given number of images wait at the gate ("gated"
-    // allows four workers); each capture has its own router, so no worker
-    // is left from an earlier one.
-    auto threadsWithUnitsInFlight = [](int images) {
-        CLumivexRouter capturing;
-        EXPECT_EQ(0, capturing.InitSettings(capturetest::kTemplates));
-        ScriptedSource source(images, true);  // never ends by itself
-        EXPECT_EQ(0, capturing.SetInput(&source));
-        EXPECT_EQ(0, capturing.StartCapturing("gated", false));
-        routerstub::WaitAtGate(capturetest::kBarcodeModule, images);
-        const int threads = ProcessThreads();
-        capturing.StopCapturing(false, false);
-        routerstub::SetGate(capturetest::kBarcodeModule, true);
-        capturing.StopCapturing(false, true);
-        routerstub::SetGate(capturetest::kBarcodeModule, false);
-        return threads;
-    };
-    const int withOne = threadsWithUnitsInFlight(1);
-    EXPECT_EQ(withOne + 2, threadsWithUnitsInFlight(3));
 }
 
 TEST(CaptureLifetime, DestroyingTheRouterStopsItsCapture)
