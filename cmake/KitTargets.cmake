@@ -45,10 +45,19 @@ function(kit_add_library name)
   target_link_libraries(${name} PUBLIC ${ARG_LINKS} PRIVATE ${ARG_PRIVATE_LINKS})
   # Catch missing symbols at link time rather than at dlopen.
   target_link_options(${name} PRIVATE -Wl,--no-undefined)
-  # Calls between a library's own functions bind at link time: the loader
-  # then resolves far fewer symbols when a program starts or loads a module,
-  # and the compiler may inline them as it would in a program.
-  target_link_options(${name} PRIVATE -Wl,-Bsymbolic-functions)
+  # Calls between a library's own functions, and its own vtables and
+  # typeinfo, bind at link time: the loader then resolves far fewer symbols
+  # when a program starts or loads a module, and the compiler may inline
+  # calls as it would in a program. The other data stay preemptible
+  # (cmake/KitDynamicList.cmake).
+  set(dynamic_list ${CMAKE_CURRENT_BINARY_DIR}/${name}.dynamic-list)
+  set(object_list ${CMAKE_CURRENT_BINARY_DIR}/${name}.objects)
+  file(GENERATE OUTPUT ${object_list} CONTENT "$<JOIN:$<TARGET_OBJECTS:${name}>,\n>")
+  add_custom_command(TARGET ${name} PRE_LINK
+    COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DOBJECTS=${object_list} -DOUTPUT=${dynamic_list}
+            -P ${CMAKE_SOURCE_DIR}/cmake/KitDynamicList.cmake
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR} VERBATIM)
+  target_link_options(${name} PRIVATE -Wl,--dynamic-list=${dynamic_list})
   target_compile_options(${name} PRIVATE -fno-semantic-interposition)
   target_link_options(${name} PRIVATE -Wl,--version-script=${CMAKE_SOURCE_DIR}/cmake/KitLibrary.map)
   set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/KitLibrary.map)

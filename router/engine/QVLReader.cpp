@@ -41,10 +41,7 @@ bool AllResultsHandled(const VTTaskOutput& output)
 
 }  // namespace
 
-QVLReader::QVLReader()
-{
-    m_ticker.StartCheckTime();
-}
+QVLReader::QVLReader() = default;
 
 QVLReader::~QVLReader()
 {
@@ -92,6 +89,9 @@ void QVLReader::SetStart(bool useCallbackThread)
 
 void QVLReader::StartWorking()
 {
+    // Images age only while units run, so a router that never captures
+    // keeps no ticking thread.
+    m_ticker.StartCheckTime();
     if (m_useCallbackThread)
         m_stateCallbacks.StartCallback(m_stateListeners.load());
     LoopProcess();

@@ -8,26 +8,6 @@
 namespace zxing {
 namespace pdf417 {
 
-int PDF417CodewordDecoder::MODULES_TABLE[PDF417Common::NUMBER_OF_CODEWORDS_PATTERNS][8];
-bool PDF417CodewordDecoder::ratiosTableInited = false;
-
-namespace {
-struct RatiosTableInit {
-    RatiosTableInit() { PDF417CodewordDecoder::initRatiosTable(); }
-};
-const RatiosTableInit ratiosTableInit;
-}  // namespace
-
-void PDF417CodewordDecoder::initRatiosTable()
-{
-    if (ratiosTableInited)
-        return;
-    // Straight into the rows: the table is built while the library loads.
-    for (int i = 0; i < PDF417Common::NUMBER_OF_CODEWORDS_PATTERNS; ++i)
-        PDF417Common::getBitCountForCodeword(PDF417Common::SYMBOL_TABLE[i], MODULES_TABLE[i]);
-    ratiosTableInited = true;
-}
-
 std::vector<int> PDF417CodewordDecoder::sampleBitCounts(const std::vector<float>& widths, bool isRAP, int* score)
 {
     float sum = 0;

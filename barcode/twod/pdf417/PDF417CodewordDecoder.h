@@ -11,11 +11,11 @@ namespace pdf417 {
 // Turns measured bar and space widths into symbol character patterns.
 class PDF417CodewordDecoder {
 public:
-    // Element widths of every SYMBOL_TABLE entry, first bar first.
-    static int MODULES_TABLE[PDF417Common::NUMBER_OF_CODEWORDS_PATTERNS][8];
-    static bool ratiosTableInited;
+    // Element widths of every SYMBOL_TABLE entry, first bar first; the
+    // compiler builds it, so it is there before the library's first call.
+    static const int (&MODULES_TABLE)[PDF417Common::NUMBER_OF_CODEWORDS_PATTERNS][8];
+    static constexpr bool ratiosTableInited = true;
 
-    static void initRatiosTable();
     // Module counts of 8 elements over 17 modules (or 6 over 10 for a row
     // address pattern); empty when the widths sum to 0.
     static std::vector<int> sampleBitCounts(const std::vector<float>& widths, bool isRAP, int* score);

@@ -13,24 +13,6 @@ std::vector<int> PDF417Common::getBitCountForCodeword(int pattern)
     return widths;
 }
 
-void PDF417Common::getBitCountForCodeword(int pattern, int widths[8])
-{
-    std::fill(widths, widths + 8, 0);
-    int previous = 0;
-    int element = 7;
-    // Bounded so that a pattern without a leading bar cannot loop forever.
-    for (int bit = 0; bit < 32; ++bit) {
-        if ((pattern & 1) != previous) {
-            previous = pattern & 1;
-            --element;
-            if (element < 0)
-                break;
-        }
-        ++widths[element];
-        pattern >>= 1;
-    }
-}
-
 int PDF417Common::getBitCountSum(const std::vector<int>& widths)
 {
     int sum = 0;

@@ -30,13 +30,30 @@ public:
     static constexpr int BARS_IN_MODULE = 8;
 
     // Patterns (bit 16 the first module, 1 for a bar), strictly ascending.
-    static const int SYMBOL_TABLE[NUMBER_OF_CODEWORDS_PATTERNS];
+    static const int (&SYMBOL_TABLE)[NUMBER_OF_CODEWORDS_PATTERNS];
     // Parallel to SYMBOL_TABLE: cluster / 3 * 929 + value + 1.
     static const int CODEWORD_TABLE[NUMBER_OF_CODEWORDS_PATTERNS];
 
     static std::vector<int> getBitCountForCodeword(int pattern);
-    // The same into widths, without allocating.
-    static void getBitCountForCodeword(int pattern, int widths[8]);
+    // The same into widths, without allocating; also at compile time.
+    static constexpr void getBitCountForCodeword(int pattern, int widths[8])
+    {
+        for (int i = 0; i < 8; ++i)
+            widths[i] = 0;
+        int previous = 0;
+        int element = 7;
+        // Bounded so that a pattern without a leading bar cannot loop forever.
+        for (int bit = 0; bit < 32; ++bit) {
+            if ((pattern & 1) != previous) {
+                previous = pattern & 1;
+                --element;
+                if (element < 0)
+                    break;
+            }
+            ++widths[element];
+            pattern >>= 1;
+        }
+    }
     static int getBitCountSum(const std::vector<int>& widths);
     static int getCodewordBucketNumber(int pattern);
     static int findCodewordIndex(int pattern);

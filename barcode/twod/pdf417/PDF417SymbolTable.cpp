@@ -3,12 +3,14 @@
 // table of the format, generated once and checked against symbols whose
 // codewords are known. Entry i of the codeword table is
 // cluster / 3 * 929 + value + 1.
-#include "twod/pdf417/PDF417Common.h"
+#include "twod/pdf417/PDF417CodewordDecoder.h"
 
 namespace zxing {
 namespace pdf417 {
 
-const int PDF417Common::SYMBOL_TABLE[PDF417Common::NUMBER_OF_CODEWORDS_PATTERNS] = {
+namespace {
+
+constexpr int kSymbolPatterns[PDF417Common::NUMBER_OF_CODEWORDS_PATTERNS] = {
     0x1025e, 0x1027a, 0x1029e, 0x102bc, 0x102f2, 0x102f4, 0x1032e, 0x1034e,
     0x1035c, 0x10396, 0x103a6, 0x103ac, 0x10422, 0x10428, 0x10436, 0x10442,
     0x10444, 0x10448, 0x10450, 0x1045e, 0x10466, 0x1046c, 0x1047a, 0x10482,
@@ -359,6 +361,27 @@ const int PDF417Common::SYMBOL_TABLE[PDF417Common::NUMBER_OF_CODEWORDS_PATTERNS]
     0x1fb6e, 0x1fb72, 0x1fb74, 0x1fb8a, 0x1fb92, 0x1fb94, 0x1fba2, 0x1fba4,
     0x1fba8, 0x1fbb6, 0x1fbda,
 };
+
+struct ModuleWidths {
+    int rows[PDF417Common::NUMBER_OF_CODEWORDS_PATTERNS][8];
+};
+
+constexpr ModuleWidths WidthsOfEveryPattern()
+{
+    ModuleWidths table{};
+    for (int i = 0; i < PDF417Common::NUMBER_OF_CODEWORDS_PATTERNS; ++i)
+        PDF417Common::getBitCountForCodeword(kSymbolPatterns[i], table.rows[i]);
+    return table;
+}
+
+// Built by the compiler: nothing of it runs or is written when the library
+// loads.
+constexpr ModuleWidths kModuleWidths = WidthsOfEveryPattern();
+
+}  // namespace
+
+const int (&PDF417Common::SYMBOL_TABLE)[PDF417Common::NUMBER_OF_CODEWORDS_PATTERNS] = kSymbolPatterns;
+const int (&PDF417CodewordDecoder::MODULES_TABLE)[PDF417Common::NUMBER_OF_CODEWORDS_PATTERNS][8] = kModuleWidths.rows;
 
 const int PDF417Common::CODEWORD_TABLE[PDF417Common::NUMBER_OF_CODEWORDS_PATTERNS] = {
     2627, 1819, 2622, 2621, 1813, 1812, 2729, 2724, 2723, 2779, 2774, 2773,

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -366,6 +367,49 @@ TEST_F(ContinuousCaptureTest, AStopFromAWorkerDoesNotWaitForTheCaptureItServes)
     EXPECT_EQ(1, stopper.returned.Get());
     EXPECT_EQ(0, m_receiver.results.Get());  // the discarding stop delivers nothing
     ASSERT_EQ(0, m_router.GetIntermediateResultManager()->RemoveResultReceiver(&stopper));
+}
+
+// Threads of this process, from the kernel's own list, once it holds still:
+// a joined thread may stay listed for a moment after the join returns.
+int ProcessThreads()
+{
+    auto count = [] {
+        int threads = 0;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+            (void)entry;
+            ++threads;
+        }
+        return threads;
+    };
+    int last = count();
+    for (int same = 0, tries = 0; same < 3 && tries < 200; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const int now = count();
+        same = now == last ? same + 1 : 0;
+        last = now;
+    }
+    return last;
+}
+
+// A router that has not captured yet keeps no thread of its own: its tick
+// thread starts with the first capture.
+TEST(CaptureThreads, AnIdleRouterKeepsNoThread)
+{
+    ASSERT_TRUE(kModulesChosen);
+    const int before = ProcessThreads();
+    {
+        CLumivexRouter router;
+        ASSERT_EQ(0, router.InitSettings(capturetest::kTemplates));
+        EXPECT_EQ(before, ProcessThreads());
+        ScriptedSource source(1);
+        FinishingStateListener finisher(router);
+        ASSERT_EQ(0, router.AddImageSourceStateListener(&finisher));
+        ASSERT_EQ(0, router.SetInput(&source));
+        ASSERT_EQ(0, router.StartCapturing("pooled", true));
+        EXPECT_LT(before, ProcessThreads());  // workers and ticker stay for the next capture
+        ASSERT_EQ(0, router.RemoveImageSourceStateListener(&finisher));
+    }
+    EXPECT_EQ(before, ProcessThreads());
 }
 
 TEST(CaptureLifetime, DestroyingTheRouterStopsItsCapture)
