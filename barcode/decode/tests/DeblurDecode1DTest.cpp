@@ -10,6 +10,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <opencv2/core.hpp>
@@ -187,15 +188,16 @@ TEST_F(DeblurDecode1D, BlurredBandsReadTheirOwnText)
         for (size_t i = 0; i < std::size(kSymbols); ++i) {
             for (size_t j = 0; j < 2; ++j) {
                 const Look& look = kLooks[(i + j) % std::size(kLooks)];
-                Band b{&kSymbols[i], {}, NewDir(), {}, {}};
-                b.options.pixelsPerModule = kPixels[(i + 2 * j) % std::size(kPixels)];
-                b.options.blurModules = blur.sigma;
-                b.options.noise = look.noise;
-                b.options.magick = std::string(look.magick) + " " + blur.magick;
-                b.options.quietModules = 10;
-                b.what = b.symbol->data + " " + blur.name + " ppm " + std::to_string(b.options.pixelsPerModule) +
-                         " noise " + std::to_string(look.noise) + " " + look.magick;
-                bands.push_back(b);
+                onedtest::GreyRowOptions options;
+                options.pixelsPerModule = kPixels[(i + 2 * j) % std::size(kPixels)];
+                options.blurModules = blur.sigma;
+                options.noise = look.noise;
+                options.magick = std::string(look.magick) + " " + blur.magick;
+                options.quietModules = 10;
+                std::string what = kSymbols[i].data + " " + blur.name + " ppm " +
+                                   std::to_string(options.pixelsPerModule) + " noise " + std::to_string(look.noise) +
+                                   " " + look.magick;
+                bands.push_back(Band{&kSymbols[i], std::move(options), NewDir(), std::move(what), {}});
             }
         }
         // The tools render a few bands at a time.
