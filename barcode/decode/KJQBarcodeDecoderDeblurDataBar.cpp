@@ -118,7 +118,11 @@ VTRef<zxing::Result> KJQBarcodeDecoder::DeblurDataBar(VTMatrix* image, const CIm
     VTRef<zxing::Result> result;
     int resultHeight = normalized->rows();
     int averageModule = 0;
-    if (area.dataBarInfo.rowCount < 2) {
+    // An Expanded Stacked symbol whose data fit one row still reads as one:
+    // its row goes through the stacked rows' final decode.
+    const bool oneStackedRow =
+        area.dataBarInfo.rowCount == 1 && area.dataBarInfo.groupFormat == BF_GS1_DATABAR_EXPANDED_STACKED;
+    if (area.dataBarInfo.rowCount < 2 && !oneStackedRow) {
         VTRef<VTMatrix> band = Band(*normalized, 0, normalized->rows());
         if (!band)
             return {};

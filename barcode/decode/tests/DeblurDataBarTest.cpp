@@ -186,6 +186,9 @@ TEST_F(DeblurDataBar, StackedRowsReadAsOneSymbol)
         // row, or one pair a row) does not decode as a line of its own.
         {"-b 81 --cols=2", "[01]98898765432106[3202]012345[15]991231[10]A", "019889876543210632020123451599123110A",
          BF_GS1_DATABAR_EXPANDED_STACKED, 34},
+        // A symbol whose data fit one row.
+        {"-b 81 --cols=4", "[01]98898765432106[15]991231", "019889876543210615991231",
+         BF_GS1_DATABAR_EXPANDED_STACKED, 34},
     };
     for (const Symbol& s : symbols) {
         for (double sigma : {0.0, 0.5, 0.8}) {
