@@ -396,6 +396,10 @@ int ProcessThreads()
 TEST(CaptureThreads, AnIdleRouterKeepsNoThread)
 {
     ASSERT_TRUE(kModulesChosen);
+    // A runtime that keeps a helper thread of its own starts it with the
+    // first thread (the thread sanitizer does): started and joined here, it
+    // is running before the count.
+    std::thread([] {}).join();
     const int before = ProcessThreads();
     {
         CLumivexRouter router;
