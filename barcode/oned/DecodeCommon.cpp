@@ -84,7 +84,8 @@ Step NumericStep(std::string& text, const std::string& bits, int& pos, int& mode
 }
 
 // FNC1 in the alphanumeric, ISO/IEC 646 and upper-case modes, pos behind
-// it. With explicitLatch the latch to numeric must follow it.
+// it. With explicitLatch the latch to numeric must follow it where the data
+// go on.
 Step Fnc1Step(std::string& text, const std::string& bits, int& pos, int& mode, bool stopAtFnc1, bool* fnc1Seen,
               bool explicitLatch)
 {
