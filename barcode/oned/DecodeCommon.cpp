@@ -29,8 +29,9 @@ bool StartsWith(const std::string& bits, int pos, const char* prefix)
     return true;
 }
 
-// Where a decoding step leaves the decoder.
-enum class Step { Continue, End };
+// Where a decoding step leaves the decoder; Fail: the data break a rule
+// the caller asked for.
+enum class Step { Continue, End, Fail };
 
 Step NumericStep(std::string& text, const std::string& bits, int& pos, int& mode, bool stopAtFnc1, bool* fnc1Seen)
 {
@@ -82,8 +83,11 @@ Step NumericStep(std::string& text, const std::string& bits, int& pos, int& mode
     return last ? Step::End : Step::Continue;
 }
 
-// FNC1 in the alphanumeric and ISO/IEC 646 modes.
-Step Fnc1Step(std::string& text, int& mode, bool stopAtFnc1, bool* fnc1Seen)
+// FNC1 in the alphanumeric, ISO/IEC 646 and upper-case modes, pos behind
+// it. With explicitLatch the latch to numeric must follow it where the data
+// go on.
+Step Fnc1Step(std::string& text, const std::string& bits, int& pos, int& mode, bool stopAtFnc1, bool* fnc1Seen,
+              bool explicitLatch)
 {
     if (fnc1Seen != nullptr) {
         *fnc1Seen = true;
@@ -93,11 +97,17 @@ Step Fnc1Step(std::string& text, int& mode, bool stopAtFnc1, bool* fnc1Seen)
         return Step::End;
     text.push_back(kGroupSeparator);
     mode = DecodeCommon::kNumeric;
+    if (explicitLatch) {
+        if (StartsWith(bits, pos, "000"))
+            pos += 3;
+        else if (pos + 3 <= static_cast<int>(bits.size()))
+            return Step::Fail;
+    }
     return Step::Continue;
 }
 
 Step AlphanumericStep(std::string& text, const std::string& bits, int& pos, int& mode, bool stopAtFnc1,
-                      bool* fnc1Seen)
+                      bool* fnc1Seen, bool explicitLatch)
 {
     const int n = static_cast<int>(bits.size());
     if (StartsWith(bits, pos, "1")) {
@@ -116,7 +126,7 @@ Step AlphanumericStep(std::string& text, const std::string& bits, int& pos, int&
         return Step::Continue;
     } else if (StartsWith(bits, pos, "01111")) {
         pos += 5;
-        return Fnc1Step(text, mode, stopAtFnc1, fnc1Seen);
+        return Fnc1Step(text, bits, pos, mode, stopAtFnc1, fnc1Seen, explicitLatch);
     } else {
         const int v = DecodeCommon::ReadBits(bits, pos, 5);
         if (v < 0)
@@ -127,7 +137,8 @@ Step AlphanumericStep(std::string& text, const std::string& bits, int& pos, int&
     return n - pos >= 2 ? Step::Continue : Step::End;
 }
 
-Step Iso646Step(std::string& text, const std::string& bits, int& pos, int& mode, bool stopAtFnc1, bool* fnc1Seen)
+Step Iso646Step(std::string& text, const std::string& bits, int& pos, int& mode, bool stopAtFnc1, bool* fnc1Seen,
+                bool explicitLatch)
 {
     const int n = static_cast<int>(bits.size());
     if (StartsWith(bits, pos, "000")) {
@@ -142,7 +153,7 @@ Step Iso646Step(std::string& text, const std::string& bits, int& pos, int& mode,
     }
     if (StartsWith(bits, pos, "01111")) {
         pos += 5;
-        return Fnc1Step(text, mode, stopAtFnc1, fnc1Seen);
+        return Fnc1Step(text, bits, pos, mode, stopAtFnc1, fnc1Seen, explicitLatch);
     }
     if (n - pos < 6)
         return Step::End;
@@ -178,7 +189,7 @@ Step UppercaseStep(std::string& text, const std::string& bits, int& pos, int& mo
     }
     if (v == 31) {
         pos += 5;
-        return Fnc1Step(text, mode, stopAtFnc1, fnc1Seen);
+        return Fnc1Step(text, bits, pos, mode, stopAtFnc1, fnc1Seen, false);
     }
     const int w = DecodeCommon::ReadBits(bits, pos, 6);
     if (w < 52 || w > 61)
@@ -207,7 +218,7 @@ bool DecodeCommon::StartsFieldsWithAIs(const std::string& text, std::size_t from
 }
 
 int DecodeCommon::GetCompactionData(std::string& text, const std::string& bits, int pos, int mode, bool stopAtFnc1,
-                                    bool* fnc1Seen)
+                                    bool* fnc1Seen, bool explicitLatch)
 {
     const int n = static_cast<int>(bits.size());
     pos = std::max(pos, 0);
@@ -219,11 +230,13 @@ int DecodeCommon::GetCompactionData(std::string& text, const std::string& bits, 
         if (mode == kNumeric)
             step = NumericStep(text, bits, pos, mode, stopAtFnc1, fnc1Seen);
         else if (mode == kAlphanumeric)
-            step = AlphanumericStep(text, bits, pos, mode, stopAtFnc1, fnc1Seen);
+            step = AlphanumericStep(text, bits, pos, mode, stopAtFnc1, fnc1Seen, explicitLatch);
         else if (mode == kIso646)
-            step = Iso646Step(text, bits, pos, mode, stopAtFnc1, fnc1Seen);
+            step = Iso646Step(text, bits, pos, mode, stopAtFnc1, fnc1Seen, explicitLatch);
         else
             step = UppercaseStep(text, bits, pos, mode, stopAtFnc1, fnc1Seen);
+        if (step == Step::Fail)
+            return -1;
         if (step == Step::End)
             break;
     }

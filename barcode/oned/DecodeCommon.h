@@ -21,9 +21,12 @@ public:
 
     // General-purpose data from bit pos in mode. With fnc1Seen, the first
     // FNC1 ends the decoding and sets it (a pair that opens with FNC1 is then
-    // left unread); with stopAtFnc1 an FNC1 ends it. Returns where it stopped.
+    // left unread); with stopAtFnc1 an FNC1 ends it. An FNC1 in the
+    // alphanumeric or ISO/IEC 646 mode returns to numeric; with explicitLatch
+    // the data carry that latch behind it (as some encoders write them), and
+    // an FNC1 without it gives -1. Returns where it stopped.
     static int GetCompactionData(std::string& text, const std::string& bits, int pos, int mode, bool stopAtFnc1,
-                                 bool* fnc1Seen);
+                                 bool* fnc1Seen, bool explicitLatch = false);
     // Whether text from `from` on reads as AIs with their data: it opens with
     // an AI and every separator but a last one is followed by the next AI.
     static bool StartsFieldsWithAIs(const std::string& text, std::size_t from);

@@ -448,12 +448,25 @@ bool KJQDatabarExpandedFragmentDecoder::GetElementString(std::string& text, cons
     const std::size_t start = text.size();
     GetCompressedData(text, bits.substr(static_cast<size_t>(compressedFrom), static_cast<size_t>(compressedBits)),
                       method);
-    if (generalFrom >= 0)
-        DecodeCommon::GetCompactionData(text, bits.substr(static_cast<size_t>(std::min(generalFrom, n))), 0,
-                                        DecodeCommon::kNumeric, false, nullptr);
+    if (generalFrom < 0)
+        return DecodeCommon::StartsFieldsWithAIs(text, start);
+    const std::string general = bits.substr(static_cast<size_t>(std::min(generalFrom, n)));
+    const std::size_t compressedEnd = text.size();
+    DecodeCommon::GetCompactionData(text, general, 0, DecodeCommon::kNumeric, false, nullptr);
     // Characters where an AI must stand: the bits were read under other
     // mode rules than the symbol was made with.
-    return DecodeCommon::StartsFieldsWithAIs(text, start);
+    if (DecodeCommon::StartsFieldsWithAIs(text, start))
+        return true;
+    // Some encoders write an explicit numeric latch after an FNC1 outside
+    // the numeric mode; taken as implied, that latch is read as data. The
+    // check character has covered the bits, so only their reading changes.
+    std::string kept = text.substr(compressedEnd);
+    text.resize(compressedEnd);
+    if (DecodeCommon::GetCompactionData(text, general, 0, DecodeCommon::kNumeric, false, nullptr, true) >= 0 &&
+        DecodeCommon::StartsFieldsWithAIs(text, start))
+        return true;
+    text.replace(compressedEnd, std::string::npos, kept);
+    return false;
 }
 
 void KJQDatabarExpandedFragmentDecoder::GetCompressedData(std::string& text, const std::string& bits, int method)

@@ -41,7 +41,10 @@ public:
     // right character; -1 for a negative finder value.
     static int CalculateOneUnitChecksum(const int* elements, int position, int finderValue);
     // Appends the element string of the binary data (linkage bit first);
-    // false when the data are too short for their method.
+    // false when the data are too short for their method or do not read as
+    // AIs with their data. An FNC1 outside the numeric mode is taken as a
+    // return to it, and only when that reading fails as followed by an
+    // explicit latch to numeric.
     static bool GetElementString(std::string& text, const std::string& bits);
     // Appends the compressed fields of method (1, 0, 100, 101, 1100, 1101,
     // 111000 .. 111111) from the bits of its compressed part.

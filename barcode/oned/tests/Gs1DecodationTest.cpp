@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "oned/DecodeCommon.h"
+#include "oned/KJQDatabarExpandedFragmentDecoder.h"
 
 using veltrosan::kjq::DecodeCommon;
+using veltrosan::kjq::KJQDatabarExpandedFragmentDecoder;
 
 namespace {
 
@@ -27,6 +29,8 @@ constexpr int kFnc1 = 10;
 const std::string kToAlphanumeric = "0000";
 const std::string kAlphaToIso = "00100";
 const std::string kAlphaFnc1 = "01111";
+// The latch to numeric from the alphanumeric and ISO/IEC 646 modes.
+const std::string kToNumeric = "000";
 
 int DateNumber(int yy, int mm, int dd)
 {
@@ -66,6 +70,81 @@ TEST(Gs1Decodation, GeneralPurposeData)
         std::string text = "x";
         DecodeCommon::GetCompactionData(text, c.bits, 0, c.mode, false, nullptr);
         EXPECT_EQ("x" + c.text, text);
+    }
+}
+
+TEST(Gs1Decodation, ExplicitLatchAfterFnc1)
+{
+    struct Case {
+        const char* what;
+        std::string bits;
+        int mode;
+        bool explicitLatch;
+        bool ok;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"alphanumeric FNC1, latch", Bits(32, 6) + kAlphaFnc1 + kToNumeric + Pair(2, 1) + Pair(0, 7), 1, true, true,
+         "A\x1d" "2107"},
+        {"ISO/IEC 646 FNC1, latch", Bits(90, 7) + kAlphaFnc1 + kToNumeric + Pair(2, 1) + Pair(4, 2), 2, true, true,
+         "a\x1d" "2142"},
+        {"alphanumeric FNC1 without the latch", Bits(32, 6) + kAlphaFnc1 + Bits(33, 6) + Pair(2, 1), 1, true, false,
+         ""},
+        {"ISO/IEC 646 FNC1 without the latch", Bits(90, 7) + kAlphaFnc1 + Pair(2, 1) + Pair(4, 2), 2, true, false, ""},
+        {"FNC1 at the end of the data", Bits(32, 6) + Bits(33, 6) + kAlphaFnc1 + "00", 1, true, true, "AB"},
+        {"numeric FNC1 needs no latch", Pair(1, kFnc1) + Pair(2, 1) + Pair(9, 9), 0, true, true, "1\x1d" "2199"},
+        // Without the option the latch bits are numeric data: "0000" opens
+        // the alphanumeric mode again and the pair reads as one character.
+        {"implied latch reads the explicit one as data", Bits(32, 6) + kAlphaFnc1 + kToNumeric + Pair(0, 7), 1, false,
+         true, "A\x1d" "2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text;
+        const int end = DecodeCommon::GetCompactionData(text, c.bits, 0, c.mode, false, nullptr, c.explicitLatch);
+        EXPECT_EQ(c.ok, end >= 0);
+        if (c.ok) {
+            EXPECT_EQ(c.text, text);
+        }
+    }
+}
+
+// The general-purpose field of an Expanded symbol with method 0: an FNC1
+// outside the numeric mode followed by an explicit numeric latch reads when
+// the implied-latch reading fails; a stream that reads with the implied
+// latch keeps that reading.
+TEST(Gs1Decodation, ExplicitNumericLatchAfterFnc1)
+{
+    const std::string method0 = "0" "00" "00";
+    const std::string lotA = Pair(1, 0) + kToAlphanumeric + Bits(32, 6) + kAlphaFnc1;
+    const std::string lota = Pair(1, 0) + kToAlphanumeric + kAlphaToIso + Bits(90, 7) + kAlphaFnc1;
+    struct Case {
+        const char* what;
+        std::string bits;
+        bool ok;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"alphanumeric", lotA + kToNumeric + Pair(2, 1) + Pair(1, 2), true, "10A\x1d" "2112"},
+        {"ISO/IEC 646", lota + kToNumeric + Pair(2, 1) + Pair(1, 2), true, "10a\x1d" "2112"},
+        {"two fields after latches", lotA + kToNumeric + Pair(2, 1) + Pair(7, kFnc1) + Pair(1, 0) + kToAlphanumeric +
+                                         Bits(33, 6) + kAlphaFnc1 + kToNumeric + Pair(2, 1) + Pair(9, 9),
+         true, "10A\x1d" "217\x1d" "10B\x1d" "2199"},
+        {"implied latch", lotA + Pair(2, 1) + Pair(1, 2), true, "10A\x1d" "2112"},
+        {"implied latch after ISO/IEC 646", lota + Pair(2, 1) + Pair(4, 2), true, "10a\x1d" "2142"},
+        // "0001001..." also reads as a latch and then "10A\x1d60038".
+        {"both read: the implied latch wins", lotA + Pair(0, 1) + Pair(2, 3) + Pair(4, 5), true, "10A\x1d" "012345"},
+        {"no AI after FNC1 either way", lotA + kToNumeric + kToAlphanumeric + Bits(33, 6), false, ""},
+        {"no AI and no latch after FNC1", lotA + Pair(4, kFnc1) + Pair(2, 1), false, ""},
+        {"no AI in front", kToAlphanumeric + Bits(32, 6) + kAlphaFnc1 + kToNumeric + Pair(2, 1), false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text;
+        EXPECT_EQ(c.ok, KJQDatabarExpandedFragmentDecoder::GetElementString(text, method0 + c.bits));
+        if (c.ok) {
+            EXPECT_EQ(c.text, text);
+        }
     }
 }
 

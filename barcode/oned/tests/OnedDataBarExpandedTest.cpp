@@ -135,7 +135,10 @@ TEST(OnedDataBarExpanded, ElementStringsOfKnownBits)
         // Each field opens with an AI, also after an FNC1 in alphanumeric mode.
         {method0 + pair(1, 0) + pair(1, 2), true, "1012"},
         {method0 + lotA + pair(2, 1) + pair(1, 2), true, "10A\x1d" "2112"},
-        {method0 + lotA + "0000" + bits(33, 6), false, ""},
+        {method0 + lotA + pair(4, 10) + pair(2, 1), false, ""},
+        // Not a field that opens with an AI after the FNC1; as an explicit
+        // latch to numeric and "0100001", the same bits read AI 23.
+        {method0 + lotA + "0000" + bits(33, 6), true, "10A\x1d" "23"},
         {method0 + "0000" + bits(32, 6) + bits(33, 6), false, ""},
         {method0, false, ""},
         // A 10-bit group of 1000 or more gives four digits.
