@@ -110,6 +110,14 @@ void finishPacks(std::vector<ResultPack>& packs)
     }
 }
 
+// Whether a mode after modes[i] runs: each may read the zone's area in the
+// local binary image.
+bool laterModeRuns(const std::vector<DeblurModeStruct>& modes, std::size_t i)
+{
+    return std::any_of(modes.begin() + static_cast<std::ptrdiff_t>(i) + 1, modes.end(),
+                       [](const DeblurModeStruct& m) { return m.GetMode() != DM_SKIP; });
+}
+
 }  // namespace
 
 KJQ_BarcodeFormatSpecification* DW_DeblurModes::GetBarcodeFormatSpecification(std::uint64_t formats) const
@@ -212,8 +220,13 @@ void DW_DeblurModes::CalcEntityData(DP_DeblurModes& process)
     if (!JudgeisCodeAreaValid(VTRef<KJQ_CodeArea>(&zone), m_specifications, 1, formats, m_formats))
         return;
     m_validFormats = formats;
+    m_locBinArea = m_locBinRecord ? m_locBinRecord->codeArea : VTRef<KJQ_CodeArea>();
+    m_ownsLocBinArea = !m_locBinArea && m_locBinRecord;
+    if (m_ownsLocBinArea)
+        m_locBinArea = zone.GetLocalCodeArea();
     if (!decodeShortcuts(process))
         runModes(process);
+    m_locBinArea.reset();
     VTLog::m_instance.WriteFuncEndLog(1, name, AllowLogging(1, kLogModeText) ? elapsedMs(start) : 0);
 }
 
@@ -235,7 +248,7 @@ bool DW_DeblurModes::decodeShortcuts(DP_DeblurModes& process)
         return true;
     }
     const std::vector<std::vector<int>>& rows = zone.oneDInfo.decodedRows;
-    VTRef<KJQ_CodeArea> locBinArea = m_locBinRecord ? m_locBinRecord->codeArea : VTRef<KJQ_CodeArea>();
+    const VTRef<KJQ_CodeArea>& locBinArea = m_locBinArea;
     if (!rows.empty()) {
         VTRef<zxing::Result> result;
         if (zone.locationMode == LM_ONED_FAST_SCAN) {
@@ -345,7 +358,7 @@ void DW_DeblurModes::PreProcessImg(DeblurMode mode, KJQ_CodeArea& area, const VT
     case DM_SHARPENING:
     case DM_SHARPENING_SMOOTHING:
         if (DecodeChainDriver* driver = DecodeChainDriver::Get()) {
-            const KJQ_CodeArea* zoneArea = m_locBinRecord ? m_locBinRecord->codeArea.get() : nullptr;
+            const KJQ_CodeArea* zoneArea = m_locBinArea.get();
             driver->PrepareModeImage(mode, area, zoneArea, image, prepared, scale, auxiliary);
         }
         return;
@@ -388,9 +401,11 @@ void DW_DeblurModes::runModes(DP_DeblurModes& process)
         VTRef<VTMatrix> image;
         VTRef<VTMatrix> auxiliary;
         if (mode == DM_BASED_ON_LOC_BIN) {
-            if (!m_locBinRecord || !m_locBinRecord->codeArea)
+            if (!m_locBinRecord || !m_locBinArea)
                 continue;
-            area = m_locBinRecord->codeArea->Clone();
+            // The attempt moves the area into its crop: a later mode reads
+            // it as it was, and a shared record keeps its own.
+            area = m_ownsLocBinArea && !laterModeRuns(modes, i) ? m_locBinArea : m_locBinArea->Clone();
             image = m_locBinRecord->image;
             auxiliary = copyOf(m_locBinTransform);
         } else {
