@@ -209,7 +209,8 @@ void DW_DeblurModes::CalcEntityData(DP_DeblurModes& process)
 {
     const char* name = "DP_DeblurModes_CalcEntityData";
     VTLog::m_instance.WriteFuncStartLog(1, name);
-    const Clock::time_point start = Clock::now();
+    const bool timing = AllowLogging(1, kLogModeText);
+    const Clock::time_point start = timing ? Clock::now() : Clock::time_point();
     if (!m_zone)
         return;
     LocalizedBarcodeObject& zone = *m_zone;
@@ -227,7 +228,7 @@ void DW_DeblurModes::CalcEntityData(DP_DeblurModes& process)
     if (!decodeShortcuts(process))
         runModes(process);
     m_locBinArea.reset();
-    VTLog::m_instance.WriteFuncEndLog(1, name, AllowLogging(1, kLogModeText) ? elapsedMs(start) : 0);
+    VTLog::m_instance.WriteFuncEndLog(1, name, timing ? elapsedMs(start) : 0);
 }
 
 bool DW_DeblurModes::decodeShortcuts(DP_DeblurModes& process)
@@ -396,7 +397,9 @@ void DW_DeblurModes::runModes(DP_DeblurModes& process)
         const DeblurMode mode = modes[i].GetMode();
         if (mode == DM_SKIP)
             continue;
-        const Clock::time_point modeStart = Clock::now();
+        // Timed only for the log line below.
+        const bool timingMode = AllowLogging(9, kLogModeText);
+        const Clock::time_point modeStart = timingMode ? Clock::now() : Clock::time_point();
         VTRef<KJQ_CodeArea> area;
         VTRef<VTMatrix> image;
         VTRef<VTMatrix> auxiliary;
@@ -518,8 +521,9 @@ void DW_DeblurModes::runModes(DP_DeblurModes& process)
             if (!packs.empty() && zone.bestDecodeConfidence > kConfidentResult)
                 break;
         }
-        VTLog::m_instance.WriteTextLog(9, "try DeblurMode cost %d, modeId %d, threadUnits size %d",
-                                       elapsedMs(modeStart), static_cast<int>(i), static_cast<int>(units.size()));
+        if (timingMode)
+            VTLog::m_instance.WriteTextLog(9, "try DeblurMode cost %d, modeId %d, threadUnits size %d",
+                                           elapsedMs(modeStart), static_cast<int>(i), static_cast<int>(units.size()));
         if (mode == DM_THRESHOLD_BINARIZATION)
             pendingThreshold = false;
         if (!packs.empty() && zone.bestDecodeConfidence > kConfidentResult)
