@@ -168,7 +168,7 @@ bool BarcodeDecodeSectionProcesser::IsCodeAreaPostionValidAccordingToSucessDecod
 }
 
 void BarcodeDecodeSectionProcesser::CleanExeCacheData(VTRef<VTRegionObject> region,
-                                                      std::vector<VTRef<VTRegionObject>>& elements)
+                                                      std::vector<VTRef<VTRegionObject>>&)
 {
     if (!region || !m_tree)
         return;
@@ -177,7 +177,9 @@ void BarcodeDecodeSectionProcesser::CleanExeCacheData(VTRef<VTRegionObject> regi
     SectionDependencyGraph* graph = sectionGraph(cache);
     if (!graph)
         return;
-    ClearCacheAfterSection(graph, region, elements);
+    // The section passes decoded barcodes on, never the zone itself, so the
+    // zone's data always goes; no element's id is needed to tell.
+    graph->ClearSection(m_tree->GetTreeName(), region);
     graph->RemoveProcessingRegion(m_tree->GetTreeName(), region);
 }
 
@@ -232,8 +234,10 @@ int BarcodeDecodeSectionProcesser::DecodeCodeArea(VTRef<LocalizedBarcodeObject> 
             }
             continue;
         }
-        const VTMatrix* m = process->GetTransformMatToSourceImage();
-        VTRef<VTMatrix> toSource = m ? MakeRef<VTMatrix>(m->Clone()) : MakeRef<VTMatrix>();
+        // The processor's cached inverse is shared: nothing writes into it,
+        // and a new transform there replaces the matrix, not its values.
+        VTMatrix* m = process->GetTransformMatToSourceImage();
+        VTRef<VTMatrix> toSource = m ? VTRef<VTMatrix>(m) : MakeRef<VTMatrix>();
         VTRef<KJQDecodeResultAndTransformMat> pair = MakeRef<KJQDecodeResultAndTransformMat>(element, toSource);
         const int confidence = element->GetConfidence();
         if (!fastScan || collected.empty()) {

@@ -26,7 +26,8 @@ public:
     const intermediate_results::CDecodedBarcodeElement* GetDecodedBarcode(int index) const override;
     void StageReceiverCallback(CIntermediateResultReceiver* receiver, const IntermediateResultExtraInfo* info) override;
 
-    // The zone in its local binary image, for the mode that decodes there.
+    // The zone in its local binary image, for the mode that decodes there;
+    // without area the zone's own local area is taken when the loop runs.
     void SetCodeAreaInLocBin(VTRef<VTMatrix> image, VTRef<KJQ_CodeArea> area, VTRef<VTMatrix> transform);
 
     PN_ScaleUpBarcodeImage* GetParentNode() const { return m_parentNode; }
@@ -72,6 +73,10 @@ private:
     int m_returnZoneClarity;
     VTRef<KJQCodeAreaInfo> m_locBinRecord;
     VTRef<VTMatrix> m_locBinTransform;
+    // The zone in the local binary image while the loop runs: the record's
+    // (shared, so never changed) or one built for this run alone.
+    VTRef<KJQ_CodeArea> m_locBinArea;
+    bool m_ownsLocBinArea = false;
 };
 
 }  // namespace kjq

@@ -110,6 +110,14 @@ void finishPacks(std::vector<ResultPack>& packs)
     }
 }
 
+// Whether a mode after modes[i] runs: each may read the zone's area in the
+// local binary image.
+bool laterModeRuns(const std::vector<DeblurModeStruct>& modes, std::size_t i)
+{
+    return std::any_of(modes.begin() + static_cast<std::ptrdiff_t>(i) + 1, modes.end(),
+                       [](const DeblurModeStruct& m) { return m.GetMode() != DM_SKIP; });
+}
+
 }  // namespace
 
 KJQ_BarcodeFormatSpecification* DW_DeblurModes::GetBarcodeFormatSpecification(std::uint64_t formats) const
@@ -201,7 +209,8 @@ void DW_DeblurModes::CalcEntityData(DP_DeblurModes& process)
 {
     const char* name = "DP_DeblurModes_CalcEntityData";
     VTLog::m_instance.WriteFuncStartLog(1, name);
-    const Clock::time_point start = Clock::now();
+    const bool timing = AllowLogging(1, kLogModeText);
+    const Clock::time_point start = timing ? Clock::now() : Clock::time_point();
     if (!m_zone)
         return;
     LocalizedBarcodeObject& zone = *m_zone;
@@ -212,9 +221,14 @@ void DW_DeblurModes::CalcEntityData(DP_DeblurModes& process)
     if (!JudgeisCodeAreaValid(VTRef<KJQ_CodeArea>(&zone), m_specifications, 1, formats, m_formats))
         return;
     m_validFormats = formats;
+    m_locBinArea = m_locBinRecord ? m_locBinRecord->codeArea : VTRef<KJQ_CodeArea>();
+    m_ownsLocBinArea = !m_locBinArea && m_locBinRecord;
+    if (m_ownsLocBinArea)
+        m_locBinArea = zone.GetLocalCodeArea();
     if (!decodeShortcuts(process))
         runModes(process);
-    VTLog::m_instance.WriteFuncEndLog(1, name, AllowLogging(1, kLogModeText) ? elapsedMs(start) : 0);
+    m_locBinArea.reset();
+    VTLog::m_instance.WriteFuncEndLog(1, name, timing ? elapsedMs(start) : 0);
 }
 
 bool DW_DeblurModes::decodeShortcuts(DP_DeblurModes& process)
@@ -235,7 +249,7 @@ bool DW_DeblurModes::decodeShortcuts(DP_DeblurModes& process)
         return true;
     }
     const std::vector<std::vector<int>>& rows = zone.oneDInfo.decodedRows;
-    VTRef<KJQ_CodeArea> locBinArea = m_locBinRecord ? m_locBinRecord->codeArea : VTRef<KJQ_CodeArea>();
+    const VTRef<KJQ_CodeArea>& locBinArea = m_locBinArea;
     if (!rows.empty()) {
         VTRef<zxing::Result> result;
         if (zone.locationMode == LM_ONED_FAST_SCAN) {
@@ -345,7 +359,7 @@ void DW_DeblurModes::PreProcessImg(DeblurMode mode, KJQ_CodeArea& area, const VT
     case DM_SHARPENING:
     case DM_SHARPENING_SMOOTHING:
         if (DecodeChainDriver* driver = DecodeChainDriver::Get()) {
-            const KJQ_CodeArea* zoneArea = m_locBinRecord ? m_locBinRecord->codeArea.get() : nullptr;
+            const KJQ_CodeArea* zoneArea = m_locBinArea.get();
             driver->PrepareModeImage(mode, area, zoneArea, image, prepared, scale, auxiliary);
         }
         return;
@@ -383,14 +397,18 @@ void DW_DeblurModes::runModes(DP_DeblurModes& process)
         const DeblurMode mode = modes[i].GetMode();
         if (mode == DM_SKIP)
             continue;
-        const Clock::time_point modeStart = Clock::now();
+        // Timed only for the log line below.
+        const bool timingMode = AllowLogging(9, kLogModeText);
+        const Clock::time_point modeStart = timingMode ? Clock::now() : Clock::time_point();
         VTRef<KJQ_CodeArea> area;
         VTRef<VTMatrix> image;
         VTRef<VTMatrix> auxiliary;
         if (mode == DM_BASED_ON_LOC_BIN) {
-            if (!m_locBinRecord || !m_locBinRecord->codeArea)
+            if (!m_locBinRecord || !m_locBinArea)
                 continue;
-            area = m_locBinRecord->codeArea->Clone();
+            // The attempt moves the area into its crop: a later mode reads
+            // it as it was, and a shared record keeps its own.
+            area = m_ownsLocBinArea && !laterModeRuns(modes, i) ? m_locBinArea : m_locBinArea->Clone();
             image = m_locBinRecord->image;
             auxiliary = copyOf(m_locBinTransform);
         } else {
@@ -503,8 +521,9 @@ void DW_DeblurModes::runModes(DP_DeblurModes& process)
             if (!packs.empty() && zone.bestDecodeConfidence > kConfidentResult)
                 break;
         }
-        VTLog::m_instance.WriteTextLog(9, "try DeblurMode cost %d, modeId %d, threadUnits size %d",
-                                       elapsedMs(modeStart), static_cast<int>(i), static_cast<int>(units.size()));
+        if (timingMode)
+            VTLog::m_instance.WriteTextLog(9, "try DeblurMode cost %d, modeId %d, threadUnits size %d",
+                                           elapsedMs(modeStart), static_cast<int>(i), static_cast<int>(units.size()));
         if (mode == DM_THRESHOLD_BINARIZATION)
             pendingThreshold = false;
         if (!packs.empty() && zone.bestDecodeConfidence > kConfidentResult)

@@ -29,8 +29,9 @@ VTRef<DW_Base> PN_DeblurModes::CalcData(const std::string& dataHashId, VTRegionO
     VTRef<DW_DeblurModes> unit =
         MakeRef<DW_DeblurModes>(dataHashId, parent, source ? source->GetImage() : nullptr, m_deblurLevel, &m_modes,
                                 m_specifications, m_formats, m_maxThreads, zone, m_returnZoneClarity);
+    // The zone's area in its local image is built when the loop runs.
     if (zone)
-        unit->SetCodeAreaInLocBin(zone->GetLocalBinImage(), zone->GetLocalCodeArea(), zone->GetTransMatFromSrcImage());
+        unit->SetCodeAreaInLocBin(zone->GetLocalBinImage(), VTRef<KJQ_CodeArea>(), zone->GetTransMatFromSrcImage());
     return VTRef<DW_Base>(unit.get());
 }
 

@@ -2,6 +2,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -29,6 +30,22 @@ struct ThreadClock {
         return time_point(duration(static_cast<rep>(t.tv_sec) * 1000000000 + t.tv_nsec));
     }
 };
+
+// What one reading of ThreadClock costs (a system call, well under a
+// microsecond): each timed decode pays about one reading inside its span
+// and one outside it, which neither side's work includes.
+ThreadClock::duration clockReadCost()
+{
+    constexpr int kReads = 2000;
+    ThreadClock::duration best = ThreadClock::duration::max();
+    for (int round = 0; round < 5; ++round) {
+        const auto start = ThreadClock::now();
+        for (int k = 1; k < kReads; ++k)
+            benchmark::DoNotOptimize(ThreadClock::now());
+        best = std::min(best, (ThreadClock::now() - start) / kReads);
+    }
+    return best;
+}
 
 // The decode driver as far as these zones need it: each attempt's image
 // read by the kit's own QR reader, as the real driver reads a QR zone, and
@@ -58,9 +75,11 @@ public:
                 *unit.bestConfidence = std::max(*unit.bestConfidence, result->getConfScore());
         }
         decoding += ThreadClock::now() - start;
+        ++calls;
     }
     ThreadClock::duration decoding{};
     int read = 0;
+    int calls = 0;
 };
 
 // 100 zones of a page of QR codes through the decode section; the counter
@@ -76,12 +95,14 @@ void BM_DecodeSection100Zones(benchmark::State& state)
     for (int k = 0; k < 20; ++k)
         symbols.push_back(bed.placeQr(dir, "ZONE" + std::to_string(k), 20 + (k % 5) * 120, 20 + (k / 5) * 110));
     symboltools::removeTempDir(dir);
+    const double clockCost = std::chrono::duration<double>(clockReadCost()).count();
     double outside = 0.0, inside = 0.0;
     long zonesRun = 0;
     for (auto _ : state) {
         ThreadClock::duration total{};
         timed.decoding = {};
         timed.read = 0;
+        timed.calls = 0;
         // Five fresh images of the page, so no zone is a repeat of another.
         for (int pass = 0; pass < 5; ++pass) {
             state.PauseTiming();
@@ -105,15 +126,18 @@ void BM_DecodeSection100Zones(benchmark::State& state)
             state.SkipWithError("a zone was not read");
             return;
         }
+        // Less the clock readings each side carries for the decoders' spans.
+        const double readings = clockCost * timed.calls;
         const double decoders = std::chrono::duration<double>(timed.decoding).count();
-        outside += std::chrono::duration<double>(total).count() - decoders;
-        inside += decoders;
+        outside += std::chrono::duration<double>(total).count() - decoders - readings;
+        inside += decoders - readings;
         zonesRun += 5 * static_cast<long>(symbols.size());
     }
     state.counters["outside"] = inside > 0 ? outside / inside : 0.0;
     // The same as microseconds a zone, to see which side moved.
     state.counters["outside_us"] = zonesRun > 0 ? 1e6 * outside / zonesRun : 0.0;
     state.counters["decoders_us"] = zonesRun > 0 ? 1e6 * inside / zonesRun : 0.0;
+    state.counters["clock_read_ns"] = 1e9 * clockCost;
 }
 BENCHMARK(BM_DecodeSection100Zones)->Unit(benchmark::kMillisecond);
 

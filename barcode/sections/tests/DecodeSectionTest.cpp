@@ -442,6 +442,30 @@ TEST_F(DeblurLoop, BatchesFollowTheMaxThreads)
     }
 }
 
+// The attempt works on its crop's area; a record handed to the unit is
+// shared with the processor, so it keeps the zone where it was, whether or
+// not a later mode runs.
+TEST_F(DeblurLoop, AHandedInRecordKeepsItsArea)
+{
+    const VT_Quad where = placeQr("KEPT", 300, 300);
+    start();
+    for (std::size_t count : {1u, 2u}) {
+        modes.assign(count, DeblurModeStruct(DM_BASED_ON_LOC_BIN));
+        driver.areasTried.clear();
+        VTRef<LocalizedBarcodeObject> z = zone(where);
+        z->SetBasedOnLocBinAndDeepAnalysisFlag(LBDF_NONE);
+        VTRef<DW_DeblurModes> unit = unitFor(z);
+        VTRef<DecodeBarcodeObject> barcode = run(unit);
+        ASSERT_TRUE(barcode) << count;
+        EXPECT_EQ("KEPT", barcode->GetTextStr());
+        ASSERT_FALSE(driver.areasTried.empty());
+        EXPECT_NE(where.GetVertex(0), driver.areasTried.front().corners[0]) << "the attempt reads its crop";
+        DP_DeblurModes* process = unit->GetData(false);
+        ASSERT_TRUE(process && process->GetCodeAreaInLocBin() && process->GetCodeAreaInLocBin()->codeArea);
+        EXPECT_EQ(where.GetVertex(0), process->GetCodeAreaInLocBin()->codeArea->GetVertex(0)) << count;
+    }
+}
+
 TEST_F(DeblurLoop, ResultsGatheredSurviveAMissingScaledUpRecord)
 {
     start();

@@ -10,13 +10,19 @@ namespace veltrosan {
 // line carries the elapsed milliseconds.
 class WrapperLogScope {
 public:
-    explicit WrapperLogScope(const char* name) : m_name(name), m_start(std::chrono::steady_clock::now())
+    // The clock is read only when the lines are written.
+    explicit WrapperLogScope(const char* name)
+        : m_name(name),
+          m_timed(AllowLogging(1, kLogModeText)),
+          m_start(m_timed ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point())
     {
         VTLog::m_instance.WriteFuncStartLog(1, m_name);
     }
     ~WrapperLogScope()
     {
-        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_start);
+        const auto ms = m_timed ? std::chrono::duration_cast<std::chrono::milliseconds>(
+                                      std::chrono::steady_clock::now() - m_start)
+                                : std::chrono::milliseconds(0);
         VTLog::m_instance.WriteFuncEndLog(1, m_name, static_cast<int>(ms.count()));
     }
     WrapperLogScope(const WrapperLogScope&) = delete;
@@ -24,6 +30,7 @@ public:
 
 private:
     const char* m_name;
+    bool m_timed;
     std::chrono::steady_clock::time_point m_start;
 };
 
