@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "scanlocators/RowRunEnd.h"
+
 namespace veltrosan {
 namespace kjq {
 
@@ -153,8 +155,7 @@ bool KJQ1DDirectScanLocator::IsScanRowSatisfyOneDCodeCharacter(int row, int xFro
 
     while (x <= last) {
         const int start = x;
-        while (x <= last && p[x] == p[start])
-            ++x;
+        x = RowRunEnd(p, x, last);
         push(x - start, start);
     }
     if (held <= 5)

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "scanlocators/RowRunEnd.h"
+
 namespace veltrosan {
 namespace kjq {
 
@@ -111,19 +113,8 @@ public:
 private:
     int NextRun()
     {
-        const unsigned char colour = pixels[pos];
         const int start = pos;
-        // Eight pixels at a time through long runs (quiet zones, margins).
-        const std::uint64_t all = 0x0101010101010101ULL * colour;
-        std::uint64_t word;
-        while (pos + 8 <= x1 + 1) {
-            std::memcpy(&word, pixels + pos, sizeof word);
-            if (word != all)
-                break;
-            pos += 8;
-        }
-        while (pos <= x1 && pixels[pos] == colour)
-            ++pos;
+        pos = RowRunEnd(pixels, pos, x1);
         return pos - start;
     }
 
@@ -268,7 +259,8 @@ private:
             return false;
         }
         ++counter;
-        if (counter % stackedPeriod == 0 &&
+        // The period is a power of two and the counter never negative.
+        if ((counter & (stackedPeriod - 1)) == 0 &&
             d.CheckIsOneDCode(runs, row, x0, J, eightSum, s, parity, rotated) == CC_OneDCode) {
             found = CC_OneDCode;
             return true;
