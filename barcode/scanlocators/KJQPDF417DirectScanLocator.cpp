@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "scanlocators/RowRunEnd.h"
+#include "scanlocators/RowRunBounds.h"
 
 #include "api/BarcodeModes.h"
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "scanlocators/RowRunEnd.h"
+#include "scanlocators/RowRunBounds.h"
 
 namespace veltrosan {
 namespace kjq {

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "ostrune/VTLineSegmentEnhanced.h"
-#include "scanlocators/RowRunEnd.h"
+#include "scanlocators/RowRunBounds.h"
 #include "scanlocators/SampledLineSteps.h"
 
 using namespace veltrosan;
@@ -40,7 +40,7 @@ const RunCase kRunCases[] = {
     {"single run", {40}, 0, 255},
 };
 
-TEST(RowRunEnd, WalksEveryRunOfARowAndStopsAtTheRangeEnd)
+TEST(RowRunBounds, WalkEveryRunOfARowBothWaysAndStopAtTheRangeEnds)
 {
     for (const RunCase& c : kRunCases) {
         SCOPED_TRACE(c.name);
@@ -53,6 +53,13 @@ TEST(RowRunEnd, WalksEveryRunOfARowAndStopsAtTheRangeEnd)
             x = end;
         }
         EXPECT_EQ(walked, c.runs);
+        std::vector<int> walkedLeft;
+        for (int x = last; x >= 0;) {
+            const int start = RowRunStart(row.data(), x, 0);
+            walkedLeft.insert(walkedLeft.begin(), x - start + 1);
+            x = start - 1;
+        }
+        EXPECT_EQ(walkedLeft, c.runs);
 
         // Every start and every cut of the range: the end of a pixel-by-pixel
         // walk.
@@ -62,6 +69,10 @@ TEST(RowRunEnd, WalksEveryRunOfARowAndStopsAtTheRangeEnd)
                 while (expected <= cut && row[static_cast<size_t>(expected)] == row[static_cast<size_t>(from)])
                     ++expected;
                 ASSERT_EQ(RowRunEnd(row.data(), from, cut), expected) << "from " << from << " cut " << cut;
+                int start = cut;
+                while (start > from && row[static_cast<size_t>(start - 1)] == row[static_cast<size_t>(cut)])
+                    --start;
+                ASSERT_EQ(RowRunStart(row.data(), cut, from), start) << "from " << cut << " first " << from;
             }
     }
 }
