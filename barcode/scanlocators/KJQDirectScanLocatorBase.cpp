@@ -165,10 +165,10 @@ bool KJQDirectScanLocatorBase::ColumnHasFewerRuns(const VT_LineSegmentEnhanced& 
     const size_t stride = m.step[0];
     const unsigned char* p = m.ptr<unsigned char>(top) + x;
     // A probe's run starts only where the colour changes between pixels.
-    int found = 1;
-    for (int y = top + 1; y <= bottom && found < runs; ++y, p += stride)
-        found += p[stride] != p[0];
-    return found < runs;
+    int changes = 0;
+    for (int y = top; y < bottom; ++y, p += stride)
+        changes += p[stride] != p[0];
+    return changes + 1 < runs;
 }
 
 std::vector<int> KJQDirectScanLocatorBase::RunSequence(const int* runs, int s, const std::vector<int>& extraRuns)

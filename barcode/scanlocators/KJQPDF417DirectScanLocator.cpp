@@ -121,15 +121,6 @@ CodeCharactersEnum KJQPDF417DirectScanLocator::CalcScanRowPDF417CodeCharacter(in
     Run ring[8];
     int held = 0, oldest = 0;
     auto classify = [&]() {
-        // The widest run (the last of equals) must be the first or the last
-        // of the eight: the six between refuse most windows at once.
-        const int newest = (oldest + 7) & 7;
-        int between = 0;
-        for (int k = 1; k < 7; ++k)
-            between = std::max(between, ring[(oldest + k) & 7].length);
-        const int firstLength = ring[oldest].length, lastLength = ring[newest].length;
-        if (!(lastLength >= between && lastLength >= firstLength) && !(firstLength > between && firstLength > lastLength))
-            return CC_None;
         int total = 0, widest = -1, widestIndex = 0;
         int lengths[8];
         for (int k = 0; k < 8; ++k) {
@@ -141,6 +132,7 @@ CodeCharactersEnum KJQPDF417DirectScanLocator::CalcScanRowPDF417CodeCharacter(in
                 widestIndex = i;
             }
         }
+        const int newest = (oldest + 7) & 7;
         if ((widestIndex != oldest && widestIndex != newest) || total <= 0)
             return CC_None;
         const float w = static_cast<float>(widest);

@@ -76,6 +76,9 @@ public:
             return;
         }
         m_line.emplace(p.start, p.end);
+        // Room for the runs of a usual walk: one allocation, not a regrowth
+        // at every doubling.
+        m_runs.reserve(16);
         m_open.startPixel = m_open.endPixel = p.start;
         m_open.color = Read(p.start);
         m_open.length = 1;

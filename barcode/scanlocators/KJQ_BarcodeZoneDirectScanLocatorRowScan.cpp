@@ -231,8 +231,10 @@ private:
     {
         if (!postal || !parity || static_cast<float>(evenWidest) > 0.3f * static_cast<float>(evenSum))
             return false;
-        if (CalcEqualBlackSegmentCloseRatio(runs, evenSum, s) < 0.85f ||
-            CalcEqualBlackSegmentCloseRatio(runs, eightSum - evenSum, s + 1) < 0.85f)
+        // The spaces between text strokes differ more than the strokes: they
+        // are judged first.
+        if (CalcEqualBlackSegmentCloseRatio(runs, eightSum - evenSum, s + 1) < 0.85f ||
+            CalcEqualBlackSegmentCloseRatio(runs, evenSum, s) < 0.85f)
             return false;
         if (!d.postCodeLocator->StrengthenVerificationOfCodeCharacterOfPostalCode(row, Start(),
                                                                                   Start() + eightSum - 1))
