@@ -500,13 +500,9 @@ CodeCharactersEnum KJQ_BarcodeZoneDirectScanLocator::CheckIsOneDCode(int* runs, 
         const unsigned char* pixels = bin->GetMat().ptr<unsigned char>(row);
         int x = x0 + J - 1;
         for (int k = 0; k < 6 && x >= 0; ++k) {
-            const unsigned char colour = pixels[x];
-            int length = 0;
-            while (x >= 0 && pixels[x] == colour) {
-                ++length;
-                --x;
-            }
-            (colour == kInk ? bars : spaces) += length;
+            const int start = RowRunStart(pixels, x, 0);
+            (pixels[x] == kInk ? bars : spaces) += x - start + 1;
+            x = start - 1;
         }
         r = ratio();
         if (r > 4.0f || r < (isRotatedPass ? 0.49999998807907137f : 0.37037036382939437f))
