@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "scanlocators/RowRunBounds.h"
+
 namespace veltrosan {
 namespace kjq {
 
@@ -39,9 +41,7 @@ void KJQ1DDirectScanLocator::CollectLeftRuns(int row, int x, int windowTotal, st
         return;
     const unsigned char* p = bin->GetMat().ptr<unsigned char>(row);
     while (x >= 0 && list.size() < 18) {
-        int start = x;
-        while (start > 0 && p[start - 1] == p[x])
-            --start;
+        const int start = RowRunStart(p, x, 0);
         if (start == 0)
             break;  // cut by the left border
         const int run = x - start + 1;
@@ -87,12 +87,8 @@ bool KJQ1DDirectScanLocator::IsScanRowSatisfyOneDCodeCharacter(int row, int xFro
         return false;
     const unsigned char* p = bin->data() + static_cast<size_t>(row) * bin->GetMat().step[0];
     // The runs holding the range's ends may be cut: both are left out.
-    int x = xFrom;
-    while (x <= xTo && p[x] == p[xFrom])
-        ++x;
-    int last = xTo;
-    while (last >= x && p[last] == p[xTo])
-        --last;
+    int x = RowRunEnd(p, xFrom, xTo);
+    const int last = x <= xTo ? RowRunStart(p, xTo, x) - 1 : xTo;
     while (x <= last && p[x] != info.firstRunColour)
         ++x;
 
@@ -104,18 +100,15 @@ bool KJQ1DDirectScanLocator::IsScanRowSatisfyOneDCodeCharacter(int row, int xFro
     const int tolerance = std::max(2, info.windowWidth / 16);
     const float floor = relaxed ? kRelaxedScore : 0.64f;
 
+    int eight = 0;  // the ring's total
     auto judge = [&](int first) {
         // The six runs' width, the cheaper refusal, first.
-        int total = 0;
-        for (int i = 0; i < 6; ++i)
-            total += ring[(first + i) % 8];
+        const int total = eight - ring[(first + 6) & 7] - ring[(first + 7) & 7];
         if (std::abs(total - info.windowWidth) > tolerance)
             return;
-        int eight = 0, widest = 0;
-        for (int i = 0; i < 8; ++i) {
-            eight += ring[i];
+        int widest = 0;
+        for (int i = 0; i < 8; ++i)
             widest = std::max(widest, ring[i]);
-        }
         if (static_cast<float>(widest) >= 0.6f * static_cast<float>(eight))
             return;
         float score = CalcOneDRatioRelationCloseRatio(ring, 6, total, first, info.runWidths, info.windowWidth,
@@ -143,18 +136,18 @@ bool KJQ1DDirectScanLocator::IsScanRowSatisfyOneDCodeCharacter(int row, int xFro
     };
     // Takes one run into the ring; judges the six oldest at every second run.
     auto push = [&](int width, int start) {
-        const int slot = held % 8;
+        const int slot = held & 7;
+        eight += width - ring[slot];
         ring[slot] = width;
         starts[slot] = start;
         ++held;
-        if (held >= 8 && (held - 8) % 2 == 0)
-            judge(held % 8);
+        if (held >= 8 && (held & 1) == 0)
+            judge(held & 7);
     };
 
     while (x <= last) {
         const int start = x;
-        while (x <= last && p[x] == p[start])
-            ++x;
+        x = RowRunEnd(p, x, last);
         push(x - start, start);
     }
     if (held <= 5)

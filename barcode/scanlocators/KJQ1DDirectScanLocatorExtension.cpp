@@ -6,6 +6,7 @@
 
 #include "scanlocators/KJQ1DDirectScanLocator.h"
 #include "scanlocators/OneDExtensionSteps.h"
+#include "scanlocators/RowRunBounds.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -136,7 +137,13 @@ bool KJQ1DDirectScanLocator::HorizontalExtendOneDShortBoundary(int ranges[2][2],
             while (x >= 0 && x < width) {
                 const unsigned char colour = p[x];
                 int length = 0;
-                while (x >= 0 && x < width) {
+                if (!noisy) {
+                    // Plain runs: their ends found a block of pixels at a time.
+                    const int end = d == 0 ? RowRunStart(p, x, 0) - 1 : RowRunEnd(p, x, width - 1);
+                    length = std::abs(end - x);
+                    x = end;
+                }
+                while (noisy && x >= 0 && x < width) {
                     // Wide modules: a pixel the rows beside keep in colour is noise.
                     const bool same = p[x] == colour || (noisy && ((below && below[x] == colour) ||
                                                                    (above && above[x] == colour)));

@@ -41,6 +41,8 @@ bool KJQAztecDirectScanLocator::StrengthenVerificationOfCodeCharacterOfAztecByEq
 
 bool KJQAztecDirectScanLocator::CalcInitCodeAreaByAztecOuterRatio(const VT_LineSegmentEnhanced& line, float module)
 {
+    if (ColumnHasFewerRuns(line, 9))
+        return false;
     const VT_BinaryImageProbeLine probe = Probe(line);
     const auto& seg = probe.GetSegmentInfoVector();
     const int n = static_cast<int>(seg.size());

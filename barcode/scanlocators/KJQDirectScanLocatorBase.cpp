@@ -151,6 +151,26 @@ VT_BinaryImageProbeLine KJQDirectScanLocatorBase::Probe(const VT_LineSegmentEnha
     return VT_BinaryImageProbeLine(p, 0);
 }
 
+bool KJQDirectScanLocatorBase::ColumnHasFewerRuns(const VT_LineSegmentEnhanced& line, int runs) const
+{
+    const VTMatrix* bin = BinaryImage();
+    const int x = line.startPoint.x;
+    if (line.endPoint.x != x || !bin || bin->empty() || x < 0 || x >= bin->cols())
+        return false;
+    const int top = std::max(0, std::min(line.startPoint.y, line.endPoint.y));
+    const int bottom = std::min(bin->rows() - 1, std::max(line.startPoint.y, line.endPoint.y));
+    if (top > bottom)
+        return false;
+    const cv::Mat& m = bin->GetMat();
+    const size_t stride = m.step[0];
+    const unsigned char* p = m.ptr<unsigned char>(top) + x;
+    // A probe's run starts only where the colour changes between pixels.
+    int changes = 0;
+    for (int y = top; y < bottom; ++y, p += stride)
+        changes += p[stride] != p[0];
+    return changes + 1 < runs;
+}
+
 std::vector<int> KJQDirectScanLocatorBase::RunSequence(const int* runs, int s, const std::vector<int>& extraRuns)
 {
     std::vector<int> seq;
@@ -302,6 +322,8 @@ void KJQDirectScanLocatorBase::FindProbeLineSatisifyEqualRatioIntervalPts(const 
                                                                           bool skipCentre)
 {
     out.clear();
+    if (ColumnHasFewerRuns(line, isAztecMode ? 9 : 11))
+        return;
     const VT_BinaryImageProbeLine probe = Probe(line);
     const Segments& s = probe.GetSegmentInfoVector();
     const int n = static_cast<int>(s.size());

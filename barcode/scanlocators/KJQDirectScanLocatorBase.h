@@ -129,6 +129,10 @@ protected:
                               const int (&firstSteps)[3][3]);
     // Probes line with the default parameters.
     VT_BinaryImageProbeLine Probe(const VT_LineSegmentEnhanced& line, unsigned mode = 0) const;
+    // True when a plain probe (mode 0) of line surely finds fewer than runs
+    // runs: line is vertical and its column changes colour fewer than runs - 1
+    // times. Rings that cannot be there are refused without laying a probe.
+    bool ColumnHasFewerRuns(const VT_LineSegmentEnhanced& line, int runs) const;
     // Squares one crossing by turning it; returns the turn that improved it
     // first (+8, -8) or 0.
     int SquareCrossing(VTPoint_<int>* crossing, int firstTurn);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "scanlocators/RowRunBounds.h"
+
 #include "api/BarcodeModes.h"
 
 namespace veltrosan {
@@ -156,8 +158,7 @@ CodeCharactersEnum KJQPDF417DirectScanLocator::CalcScanRowPDF417CodeCharacter(in
     int x = from;
     while (x <= to) {
         const int start = x;
-        while (x <= to && p[x] == p[start])
-            ++x;
+        x = RowRunEnd(p, x, to);
         if (held == 8) {
             const CodeCharactersEnum kind = classify();
             if (kind != CC_None)

@@ -9,6 +9,7 @@
 #include "api/BarcodeModes.h"
 #include "falvex/BarcodeFormats.h"
 #include "localization/KJQBarcodeZoneLocatorBase.h"
+#include "scanlocators/SampledLineSteps.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -74,7 +75,10 @@ public:
             m_whole.emplace(p, 0);
             return;
         }
-        VT_LineSegmentEnhanced(p.start, p.end).Pixelate(m_pixels, VPM_SAMPLED_LINE, 1, -1);
+        m_line.emplace(p.start, p.end);
+        // Room for the runs of a usual walk: one allocation, not a regrowth
+        // at every doubling.
+        m_runs.reserve(16);
         m_open.startPixel = m_open.endPixel = p.start;
         m_open.color = Read(p.start);
         m_open.length = 1;
@@ -105,8 +109,8 @@ private:
     // too long to be accepted.
     bool More()
     {
-        while (m_next < m_pixels.size()) {
-            const VTPoint_<int> q = m_pixels[m_next++];
+        VTPoint_<int> q;
+        while (m_line && m_line->Next(q)) {
             if (!Inside(q))
                 break;
             const int v = Read(q);
@@ -125,15 +129,14 @@ private:
             m_open.length = 1;
             return true;
         }
-        m_next = m_pixels.size();
+        m_line.reset();
         return false;
     }
 
     const VTMatrix* m_image;
     float m_longestBar, m_longestSpace;
     std::optional<VT_BinaryImageProbeLine> m_whole;
-    std::vector<VTPoint_<int>> m_pixels;  // the first one read already
-    size_t m_next = 1;
+    std::optional<SampledLineSteps> m_line;
     std::vector<VT_BinaryImageProbeLine::SegmentInfo> m_runs;
     VT_BinaryImageProbeLine::SegmentInfo m_open;
 };

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "scanlocators/RowRunBounds.h"
+
 namespace veltrosan {
 namespace kjq {
 
@@ -111,19 +113,8 @@ public:
 private:
     int NextRun()
     {
-        const unsigned char colour = pixels[pos];
         const int start = pos;
-        // Eight pixels at a time through long runs (quiet zones, margins).
-        const std::uint64_t all = 0x0101010101010101ULL * colour;
-        std::uint64_t word;
-        while (pos + 8 <= x1 + 1) {
-            std::memcpy(&word, pixels + pos, sizeof word);
-            if (word != all)
-                break;
-            pos += 8;
-        }
-        while (pos <= x1 && pixels[pos] == colour)
-            ++pos;
+        pos = RowRunEnd(pixels, pos, x1);
         return pos - start;
     }
 
@@ -240,8 +231,10 @@ private:
     {
         if (!postal || !parity || static_cast<float>(evenWidest) > 0.3f * static_cast<float>(evenSum))
             return false;
-        if (CalcEqualBlackSegmentCloseRatio(runs, evenSum, s) < 0.85f ||
-            CalcEqualBlackSegmentCloseRatio(runs, eightSum - evenSum, s + 1) < 0.85f)
+        // The spaces between text strokes differ more than the strokes: they
+        // are judged first.
+        if (CalcEqualBlackSegmentCloseRatio(runs, eightSum - evenSum, s + 1) < 0.85f ||
+            CalcEqualBlackSegmentCloseRatio(runs, evenSum, s) < 0.85f)
             return false;
         if (!d.postCodeLocator->StrengthenVerificationOfCodeCharacterOfPostalCode(row, Start(),
                                                                                   Start() + eightSum - 1))
@@ -268,7 +261,8 @@ private:
             return false;
         }
         ++counter;
-        if (counter % stackedPeriod == 0 &&
+        // The period is a power of two and the counter never negative.
+        if ((counter & (stackedPeriod - 1)) == 0 &&
             d.CheckIsOneDCode(runs, row, x0, J, eightSum, s, parity, rotated) == CC_OneDCode) {
             found = CC_OneDCode;
             return true;
@@ -506,13 +500,9 @@ CodeCharactersEnum KJQ_BarcodeZoneDirectScanLocator::CheckIsOneDCode(int* runs, 
         const unsigned char* pixels = bin->GetMat().ptr<unsigned char>(row);
         int x = x0 + J - 1;
         for (int k = 0; k < 6 && x >= 0; ++k) {
-            const unsigned char colour = pixels[x];
-            int length = 0;
-            while (x >= 0 && pixels[x] == colour) {
-                ++length;
-                --x;
-            }
-            (colour == kInk ? bars : spaces) += length;
+            const int start = RowRunStart(pixels, x, 0);
+            (pixels[x] == kInk ? bars : spaces) += x - start + 1;
+            x = start - 1;
         }
         r = ratio();
         if (r > 4.0f || r < (isRotatedPass ? 0.49999998807907137f : 0.37037036382939437f))

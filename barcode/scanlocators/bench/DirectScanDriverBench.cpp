@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "../tests/DirectScanSheet.h"
@@ -121,6 +122,8 @@ void BM_ThresholdOfCodelessPage(benchmark::State& state)
 BENCHMARK(BM_ThresholdOfCodelessPage)->Unit(benchmark::kMicrosecond);
 
 // Goal: ratio at most 1 (the rows cost at most one threshold of the page).
+// The row scan runs on one thread; the threshold runs with OpenCV's default
+// threads (argument 0) and on one thread (argument 1) for a like comparison.
 void BM_DirectScanRowsWithoutCodesVsThreshold(benchmark::State& state)
 {
     const cv::Mat& page = CodelessPage();
@@ -132,6 +135,9 @@ void BM_DirectScanRowsWithoutCodesVsThreshold(benchmark::State& state)
     veltrosan::VTContourImg image(MakeRef<VTMatrix>(bin));
     image.SetOptionBarcodeFormat(directscantest::kPostalFormat);
     const std::vector<int> rows = directscantest::DefaultRows(bin.rows);
+    const int threads = cv::getNumThreads();
+    if (state.range(0) == 1)
+        cv::setNumThreads(1);
     cv::Mat out;
     testsupport::ReportRatio(
         state, [&] { benchmark::DoNotOptimize(ScanCodelessRows(image, rows, bin.cols)); },
@@ -139,7 +145,9 @@ void BM_DirectScanRowsWithoutCodesVsThreshold(benchmark::State& state)
             cv::threshold(page, out, 127, 255, cv::THRESH_BINARY_INV);
             benchmark::DoNotOptimize(out.data);
         });
+    cv::setNumThreads(threads);
+    state.counters["one_thread"] = static_cast<double>(state.range(0));
 }
-BENCHMARK(BM_DirectScanRowsWithoutCodesVsThreshold)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DirectScanRowsWithoutCodesVsThreshold)->Arg(0)->Arg(1)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

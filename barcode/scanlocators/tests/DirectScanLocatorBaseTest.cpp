@@ -149,22 +149,32 @@ TEST(DirectScanLocatorBase, EqualRatioWindowsNeedElevenRuns)
     };
     for (const Case& c : {Case{10, false, false}, Case{11, false, true}, Case{13, false, true},
                           Case{8, true, false}, Case{9, true, true}, Case{12, true, false}}) {
-        SCOPED_TRACE(std::to_string(c.segments) + (c.aztec ? " aztec" : " qr"));
         const std::vector<int> runs(static_cast<size_t>(c.segments - 1), 5);
-        const cv::Mat m = RowOfRuns(runs, 0, 5, true);
-        Locator l(m, c.aztec);
-        std::vector<InterPtsScore> out{{{}, 1.0f}};
-        l.locator.FindProbeLineSatisifyEqualRatioIntervalPts(
-            VT_LineSegmentEnhanced(VTPoint_<int>(0, 1), VTPoint_<int>(m.cols - 1, 1)), out, false);
-        EXPECT_EQ(!out.empty(), c.found);
-        for (const InterPtsScore& w : out) {
-            ASSERT_EQ(w.first.size(), 2u);
-            // Windows begin on a light run and span d runs of 5 pixels.
-            EXPECT_EQ((w.first[1].x - w.first[0].x + 1) % 5, 0);
-            EXPECT_EQ(m.at<unsigned char>(1, w.first[0].x), 0);
+        const cv::Mat row = RowOfRuns(runs, 0, 5, true);
+        // Along the row and, turned, down a column (rings are probed so).
+        for (const bool column : {false, true}) {
+            SCOPED_TRACE(std::to_string(c.segments) + (c.aztec ? " aztec" : " qr") + (column ? " column" : " row"));
+            cv::Mat m = row;
+            if (column)
+                cv::transpose(row, m);
+            const int length = column ? m.rows : m.cols;
+            auto at = [&](int t) { return column ? VTPoint_<int>(1, t) : VTPoint_<int>(t, 1); };
+            Locator l(m, c.aztec);
+            std::vector<InterPtsScore> out{{{}, 1.0f}};
+            l.locator.FindProbeLineSatisifyEqualRatioIntervalPts(VT_LineSegmentEnhanced(at(0), at(length - 1)), out,
+                                                                 false);
+            EXPECT_EQ(!out.empty(), c.found);
+            for (const InterPtsScore& w : out) {
+                ASSERT_EQ(w.first.size(), 2u);
+                // Windows begin on a light run and span d runs of 5 pixels.
+                const int from = column ? w.first[0].y : w.first[0].x, to = column ? w.first[1].y : w.first[1].x;
+                EXPECT_EQ((to - from + 1) % 5, 0);
+                EXPECT_EQ(m.at<unsigned char>(at(from).y, at(from).x), 0);
+            }
+            EXPECT_TRUE(std::is_sorted(out.begin(), out.end(), [](const InterPtsScore& a, const InterPtsScore& b) {
+                return a.second > b.second;
+            }));
         }
-        EXPECT_TRUE(std::is_sorted(out.begin(), out.end(),
-                                   [](const InterPtsScore& a, const InterPtsScore& b) { return a.second > b.second; }));
     }
 }
 
@@ -326,4 +336,49 @@ TEST(DirectScanLocatorBase, LineAgainstAOneDimensionalWindow)
                                                            nullptr));
         EXPECT_FLOAT_EQ(score, 1.0f);
     }
+}
+
+// The locator's column check, reached from a test.
+struct ColumnCheck : KJQDirectScanLocatorBase {
+    using KJQDirectScanLocatorBase::ColumnHasFewerRuns;
+    using KJQDirectScanLocatorBase::KJQDirectScanLocatorBase;
+};
+
+TEST(DirectScanLocatorBase, ColumnCheckNeverRefusesWhatAProbeWouldFind)
+{
+    // Rings and a stroke drawn by OpenCV; columns through and beside them,
+    // reversed, cut by the image's borders, and lines that are not vertical.
+    cv::Mat m(120, 120, CV_8U, cv::Scalar(0));
+    for (int r = 50; r > 0; r -= 8)
+        cv::circle(m, cv::Point(60, 60), r, cv::Scalar(255), 4);
+    cv::line(m, cv::Point(0, 100), cv::Point(119, 90), cv::Scalar(255), 3);
+    VTContourImg image(MakeRef<VTMatrix>(m));
+    ColumnCheck check(&image);
+    const VTMatrix* bin = image.GetBinImg();
+    int refused = 0;
+    for (int x : {-3, 0, 13, 30, 45, 60, 61, 75, 100, 119, 125})
+        for (const auto& ends : {std::pair<int, int>{5, 115}, {115, 5}, {-20, 60}, {60, 140}, {40, 80}, {58, 62}}) {
+            for (const int dx : {0, 1}) {
+                SCOPED_TRACE(testing::Message() << "x " << x << " dx " << dx << " y " << ends.first << ".."
+                                                << ends.second);
+                const VT_LineSegmentEnhanced line(VTPoint_<int>(x, ends.first), VTPoint_<int>(x + dx, ends.second));
+                const int n = static_cast<int>(
+                    VT_BinaryImageProbeLine(VT_BinaryImageProbeLine::ParameterObject(bin, line), 0)
+                        .GetSegmentInfoVector()
+                        .size());
+                for (int runs = 1; runs <= 16; ++runs)
+                    if (check.ColumnHasFewerRuns(line, runs)) {
+                        ++refused;
+                        EXPECT_LT(n, runs);
+                        EXPECT_EQ(dx, 0) << "only vertical lines are judged";
+                    }
+                // Inside the image the column's runs are the probe's runs.
+                if (dx == 0 && x >= 0 && x < 120 && ends.first >= 0 && ends.second < 120 && ends.second >= 0 &&
+                    ends.first < 120) {
+                    EXPECT_TRUE(check.ColumnHasFewerRuns(line, n + 1));
+                    EXPECT_FALSE(check.ColumnHasFewerRuns(line, n));
+                }
+            }
+        }
+    EXPECT_GT(refused, 0);
 }
