@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ostrune/VTLineSegmentEnhanced.h"
+#include "ostrune/VTLineSteps.h"
 
 namespace veltrosan {
 
@@ -54,47 +55,25 @@ void PixelateSampled(const VTPoint_<int>& start, const VTPoint_<int>& end, int s
 {
     if (step <= 0)
         return;
-    const int adx = std::abs(end.x - start.x);
-    const int ady = std::abs(end.y - start.y);
-    const bool majorIsX = adx >= ady;
-    const int major = majorIsX ? adx : ady;
-    const int minor = majorIsX ? ady : adx;
-    const int sx = start.x < end.x ? 1 : -1;
-    const int sy = start.y < end.y ? 1 : -1;
-    auto full = [&out, maxCount]() { return maxCount != -1 && static_cast<int>(out.size()) >= maxCount; };
-
-    int x = start.x, y = start.y;
-    int e = 2 * minor - major;
-    const auto advance = [&] {
-        for (int s = 0; s < step; ++s) {
-            if (e > 0) {
-                if (majorIsX)
-                    y += sy;
-                else
-                    x += sx;
-                e -= 2 * major;
-            }
-            if (majorIsX)
-                x += sx;
-            else
-                y += sy;
-            e += 2 * minor;
-        }
+    VTLineSteps line(start, end);
+    const auto advance = [&line, step] {
+        for (int s = 0; s < step; ++s)
+            line.Advance();
     };
-    const int blocks = major / step + 1;
+    const int blocks = line.Steps() / step + 1;
     if (maxCount == -1) {
         // Without a limit the count is known: the points are written in place.
         const std::size_t first = out.size();
         out.resize(first + static_cast<std::size_t>(blocks));
         VTPoint_<int>* points = out.data() + first;
         for (int block = 0; block < blocks; ++block) {
-            points[block] = VTPoint_<int>(x, y);
+            points[block] = line.Point();
             advance();
         }
     } else {
         for (int block = 0; block < blocks; ++block) {
-            out.emplace_back(x, y);
-            if (full())
+            out.push_back(line.Point());
+            if (static_cast<int>(out.size()) >= maxCount)
                 return;
             advance();
         }

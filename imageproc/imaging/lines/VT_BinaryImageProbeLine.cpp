@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdlib>
 
+#include "ostrune/VTLineSteps.h"
+
 namespace veltrosan {
 
 namespace {
@@ -16,32 +18,17 @@ constexpr float kNoValue = 3.4028235e38f;
 // visit(q, s) for positions s = 1, 2, ... until it returns false or the walk
 // leaves the w x h image.
 template <typename Visit>
-void WalkTowards(VTPoint_<int> p, const VTPoint_<int>& target, int step, int w, int h, Visit visit)
+void WalkTowards(const VTPoint_<int>& p, const VTPoint_<int>& target, int step, int w, int h, Visit visit)
 {
-    const int dx = std::abs(target.x - p.x), dy = std::abs(target.y - p.y);
-    const int sx = p.x < target.x ? 1 : -1, sy = p.y < target.y ? 1 : -1;
-    const bool xMajor = dx >= dy;
-    const int M = std::max(dx, dy), m = std::min(dx, dy);
-    int error = 2 * m - M;
+    VTLineSteps line(p, target);
     step = std::max(1, step);
-    for (int s = 1; s <= M / step; ++s) {
-        for (int k = 0; k < step; ++k) {
-            if (error > 0) {
-                if (xMajor)
-                    p.y += sy;
-                else
-                    p.x += sx;
-                error -= 2 * M;
-            }
-            if (xMajor)
-                p.x += sx;
-            else
-                p.y += sy;
-            error += 2 * m;
-        }
-        if (p.x < 0 || p.x >= w || p.y < 0 || p.y >= h)
+    for (int s = 1; s <= line.Steps() / step; ++s) {
+        for (int k = 0; k < step; ++k)
+            line.Advance();
+        const VTPoint_<int>& q = line.Point();
+        if (q.x < 0 || q.x >= w || q.y < 0 || q.y >= h)
             return;
-        if (!visit(p, s))
+        if (!visit(q, s))
             return;
     }
 }
