@@ -75,6 +75,22 @@ bool LocalTwoWidths(const std::vector<int>& widths, bool atStart, int& narrow, i
     return narrow > 0 && wide >= 2 * narrow;
 }
 
+// Per-thread work lists of the start and stop search: a warm search
+// allocates nothing.
+struct StartStopLists {
+    std::vector<int> widths;
+    std::vector<int> distance;
+    std::vector<int> barWidths;
+    std::vector<OnedPattern> found;
+};
+
+// Out of line, so that a search looks its lists up once, not at every use.
+[[gnu::noinline]] StartStopLists& ThreadStartStopLists()
+{
+    thread_local StartStopLists lists;
+    return lists;
+}
+
 }  // namespace
 
 long long KJQIFragmentDecoder::GetStartOrEndPatternRange(const Segments& runs, int first, int last, bool fromStart,
@@ -199,14 +215,7 @@ bool KJQIFragmentDecoder::FindStartOrEnd(DecodeFragmentInfo& info, int first, in
     }
 
     const int spread = static_cast<int>(f->pixelScale * (isStart ? f->startSpread : f->stopSpread));
-    // Per-thread work lists: a warm search allocates nothing.
-    struct Lists {
-        std::vector<int> widths;
-        std::vector<int> distance;
-        std::vector<int> barWidths;
-        std::vector<OnedPattern> found;
-    };
-    thread_local Lists lists;
+    StartStopLists& lists = ThreadStartStopLists();
     std::vector<int>& widths = lists.widths;
     std::vector<int>& distance = lists.distance;
     std::vector<int>& barWidths = lists.barWidths;

@@ -61,6 +61,21 @@ bool BetweenZoneEnds(const KJQ_CodeArea& area, const VTPoint_<int>& p, const VTP
     return (sa > 0 && sb < 0) || (sa < 0 && sb > 0);
 }
 
+// Per-thread candidate lists of the start and stop search (it never
+// nests): a warm search allocates nothing.
+struct CandidateLists {
+    std::vector<int> start;
+    std::vector<int> stop;
+    std::vector<int> kept;
+};
+
+// Out of line, so that a search looks its lists up once, not at every use.
+[[gnu::noinline]] CandidateLists& ThreadCandidateLists()
+{
+    thread_local CandidateLists lists;
+    return lists;
+}
+
 }  // namespace
 
 // Start range [lo, hi] and stop range of a row, false when the fragment
@@ -126,14 +141,7 @@ void KJQOnedRowDecoder::SeekBarcodeStartEndPattern(bool seekStart, bool seekEnd,
         decoder->CalQuietAreaFactor(askedFormat);
 
     const bool rightToLeft = startPt.x > endPt.x;
-    // Per-thread candidate lists (the search never nests): a warm search
-    // allocates nothing.
-    struct Lists {
-        std::vector<int> start;
-        std::vector<int> stop;
-        std::vector<int> kept;
-    };
-    thread_local Lists lists;
+    CandidateLists& lists = ThreadCandidateLists();
     std::vector<int>& startList = lists.start;
     std::vector<int>& stopList = lists.stop;
     startList.clear();
