@@ -56,16 +56,24 @@ bool LocalTwoWidths(const std::vector<int>& widths, bool atStart, int& narrow, i
     const int* w = widths.data() + (atStart ? 0 : count - n);
     const auto [low, high] = std::minmax_element(w, w + n);
     int cut = (*low + *high) / 2;
+    long long total = 0;
+    for (int k = 0; k < n; ++k)
+        total += w[k];
+    // Only the wide side is summed; the narrow side is the rest.
     long long sums[2] = {0, 0};
     int counts[2] = {0, 0};
     for (int round = 0; round < 4; ++round) {
-        sums[0] = sums[1] = 0;
-        counts[0] = counts[1] = 0;
+        long long wideSum = 0;
+        int wideCount = 0;
         for (int k = 0; k < n; ++k) {
-            const int side = w[k] > cut ? 1 : 0;
-            sums[side] += w[k];
-            ++counts[side];
+            const bool isWide = w[k] > cut;
+            wideSum += isWide ? w[k] : 0;
+            wideCount += isWide ? 1 : 0;
         }
+        sums[0] = total - wideSum;
+        sums[1] = wideSum;
+        counts[0] = n - wideCount;
+        counts[1] = wideCount;
         if (counts[0] == 0 || counts[1] == 0)
             return false;
         cut = static_cast<int>((sums[0] / counts[0] + sums[1] / counts[1]) / 2);
