@@ -9,6 +9,7 @@
 #include "oned/OneDIntermediateResultInfo.h"
 #include "oned/OnedStartStopPatterns.h"
 #include "oned/PatternFormatInfo.h"
+#include "oned/PerThread.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -91,13 +92,6 @@ struct StartStopLists {
     std::vector<int> barWidths;
     std::vector<OnedPattern> found;
 };
-
-// Out of line, so that a search looks its lists up once, not at every use.
-[[gnu::noinline]] StartStopLists& ThreadStartStopLists()
-{
-    thread_local StartStopLists lists;
-    return lists;
-}
 
 }  // namespace
 
@@ -223,7 +217,7 @@ bool KJQIFragmentDecoder::FindStartOrEnd(DecodeFragmentInfo& info, int first, in
     }
 
     const int spread = static_cast<int>(f->pixelScale * (isStart ? f->startSpread : f->stopSpread));
-    StartStopLists& lists = ThreadStartStopLists();
+    StartStopLists& lists = PerThread<StartStopLists>();
     std::vector<int>& widths = lists.widths;
     std::vector<int>& distance = lists.distance;
     std::vector<int>& barWidths = lists.barWidths;

@@ -10,6 +10,7 @@
 #include "oned/KJQOnedDecoderBase.h"
 #include "oned/KJQOnedRowDecoder.h"
 #include "oned/PatternFormatInfo.h"
+#include "oned/PerThread.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -68,13 +69,6 @@ struct CandidateLists {
     std::vector<int> stop;
     std::vector<int> kept;
 };
-
-// Out of line, so that a search looks its lists up once, not at every use.
-[[gnu::noinline]] CandidateLists& ThreadCandidateLists()
-{
-    thread_local CandidateLists lists;
-    return lists;
-}
 
 }  // namespace
 
@@ -141,7 +135,7 @@ void KJQOnedRowDecoder::SeekBarcodeStartEndPattern(bool seekStart, bool seekEnd,
         decoder->CalQuietAreaFactor(askedFormat);
 
     const bool rightToLeft = startPt.x > endPt.x;
-    CandidateLists& lists = ThreadCandidateLists();
+    CandidateLists& lists = PerThread<CandidateLists>();
     std::vector<int>& startList = lists.start;
     std::vector<int>& stopList = lists.stop;
     startList.clear();
