@@ -9,6 +9,7 @@
 #include "oned/OneDIntermediateResultInfo.h"
 #include "oned/OnedStartStopPatterns.h"
 #include "oned/PatternFormatInfo.h"
+#include "oned/PerThread.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -56,16 +57,24 @@ bool LocalTwoWidths(const std::vector<int>& widths, bool atStart, int& narrow, i
     const int* w = widths.data() + (atStart ? 0 : count - n);
     const auto [low, high] = std::minmax_element(w, w + n);
     int cut = (*low + *high) / 2;
+    long long total = 0;
+    for (int k = 0; k < n; ++k)
+        total += w[k];
+    // Only the wide side is summed; the narrow side is the rest.
     long long sums[2] = {0, 0};
     int counts[2] = {0, 0};
     for (int round = 0; round < 4; ++round) {
-        sums[0] = sums[1] = 0;
-        counts[0] = counts[1] = 0;
+        long long wideSum = 0;
+        int wideCount = 0;
         for (int k = 0; k < n; ++k) {
-            const int side = w[k] > cut ? 1 : 0;
-            sums[side] += w[k];
-            ++counts[side];
+            const bool isWide = w[k] > cut;
+            wideSum += isWide ? w[k] : 0;
+            wideCount += isWide ? 1 : 0;
         }
+        sums[0] = total - wideSum;
+        sums[1] = wideSum;
+        counts[0] = n - wideCount;
+        counts[1] = wideCount;
         if (counts[0] == 0 || counts[1] == 0)
             return false;
         cut = static_cast<int>((sums[0] / counts[0] + sums[1] / counts[1]) / 2);
@@ -74,6 +83,15 @@ bool LocalTwoWidths(const std::vector<int>& widths, bool atStart, int& narrow, i
     wide = static_cast<int>(sums[1] / counts[1]);
     return narrow > 0 && wide >= 2 * narrow;
 }
+
+// Per-thread work lists of the start and stop search: a warm search
+// allocates nothing.
+struct StartStopLists {
+    std::vector<int> widths;
+    std::vector<int> distance;
+    std::vector<int> barWidths;
+    std::vector<OnedPattern> found;
+};
 
 }  // namespace
 
@@ -199,14 +217,7 @@ bool KJQIFragmentDecoder::FindStartOrEnd(DecodeFragmentInfo& info, int first, in
     }
 
     const int spread = static_cast<int>(f->pixelScale * (isStart ? f->startSpread : f->stopSpread));
-    // Per-thread work lists: a warm search allocates nothing.
-    struct Lists {
-        std::vector<int> widths;
-        std::vector<int> distance;
-        std::vector<int> barWidths;
-        std::vector<OnedPattern> found;
-    };
-    thread_local Lists lists;
+    StartStopLists& lists = PerThread<StartStopLists>();
     std::vector<int>& widths = lists.widths;
     std::vector<int>& distance = lists.distance;
     std::vector<int>& barWidths = lists.barWidths;

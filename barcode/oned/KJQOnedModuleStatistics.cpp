@@ -98,10 +98,13 @@ void KJQOnedDecoderBase::StatisticModuleSizeForSingleSegmentSet(const WidthHisto
     const std::vector<int>& histogram = widths.counts.empty() ? kNoWidths : widths.counts;
     const int maxWidth = widths.Widest();
     // Scratch per thread: asked several times for every decode.
-    thread_local std::vector<int> cumulative;
-    thread_local std::vector<char> taken;
-    cumulative.assign(histogram.size(), 0);
-    taken.assign(histogram.size(), 0);
+    thread_local std::vector<int> cumulativeList;
+    thread_local std::vector<char> takenList;
+    cumulativeList.assign(histogram.size(), 0);
+    takenList.assign(histogram.size(), 0);
+    // Read through their data: each use of a per-thread list looks it up anew.
+    int* const cumulative = cumulativeList.data();
+    char* const taken = takenList.data();
     long long running = 0;
     for (size_t w = 0; w < histogram.size(); ++w) {
         running += histogram[w];

@@ -10,6 +10,7 @@
 #include "oned/KJQOnedDecoderBase.h"
 #include "oned/KJQOnedRowDecoder.h"
 #include "oned/PatternFormatInfo.h"
+#include "oned/PerThread.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -60,6 +61,14 @@ bool BetweenZoneEnds(const KJQ_CodeArea& area, const VTPoint_<int>& p, const VTP
     const long long sa = side(v[0], a1), sb = side(b0, v[2]);
     return (sa > 0 && sb < 0) || (sa < 0 && sb > 0);
 }
+
+// Per-thread candidate lists of the start and stop search (it never
+// nests): a warm search allocates nothing.
+struct CandidateLists {
+    std::vector<int> start;
+    std::vector<int> stop;
+    std::vector<int> kept;
+};
 
 }  // namespace
 
@@ -126,14 +135,7 @@ void KJQOnedRowDecoder::SeekBarcodeStartEndPattern(bool seekStart, bool seekEnd,
         decoder->CalQuietAreaFactor(askedFormat);
 
     const bool rightToLeft = startPt.x > endPt.x;
-    // Per-thread candidate lists (the search never nests): a warm search
-    // allocates nothing.
-    struct Lists {
-        std::vector<int> start;
-        std::vector<int> stop;
-        std::vector<int> kept;
-    };
-    thread_local Lists lists;
+    CandidateLists& lists = PerThread<CandidateLists>();
     std::vector<int>& startList = lists.start;
     std::vector<int>& stopList = lists.stop;
     startList.clear();

@@ -2,6 +2,7 @@
 // guard) one character at a time, asking every decode row for it.
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "falvex/BarcodeFormats.h"
 #include "oned/KJQIFragmentDecoder.h"
@@ -21,6 +22,29 @@ bool Valid(const SeekUnitStartPt& s)
 {
     return s.number >= 0 && s.number <= 3;
 }
+
+// A one-character step decodes into a unit list of its own, asked for
+// every row and character: the list's storage is kept per thread, taken
+// for the step and given back after it (a nested step gets a new one).
+class SpareUnitList {
+public:
+    explicit SpareUnitList(std::vector<int>& units) : mUnits(units)
+    {
+        mUnits.swap(Kept());
+        mUnits.clear();
+    }
+    ~SpareUnitList() { mUnits.swap(Kept()); }
+    SpareUnitList(const SpareUnitList&) = delete;
+    SpareUnitList& operator=(const SpareUnitList&) = delete;
+
+private:
+    static std::vector<int>& Kept()
+    {
+        thread_local std::vector<int> kept;
+        return kept;
+    }
+    std::vector<int>& mUnits;
+};
 
 }  // namespace
 
@@ -412,6 +436,7 @@ bool KJQOnedDecoder::CalNextUnitSegments(SeekUnitStartPt& seek, VTRef<KJQOnedRow
                  (seek.number == 3 && mHalfCharCounts[1] < half);
     }
     ContinousOnedUnit run;
+    const SpareUnitList spare(run.units);
     const int direction = seek.direction == 1 ? 1 : -1;
     // A DataBar character's place: an Expanded one by its seek point's
     // phase, an Omnidirectional one beside its finder (outside left, inside

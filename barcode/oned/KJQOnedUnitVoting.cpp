@@ -106,6 +106,10 @@ int KJQOnedDecoderBase::GetUnitByAlignedCriticalPt(SeekUnitStartPt& seek, std::v
     const int needed = (mBarcodeFormat & kThreeRowMask) != 0 && !mFromVectorData ? 3 : 2;
     const bool bonus = mFromVectorData || (mBarcodeFormat & BF_GS1_DATABAR) != 0;
     std::vector<bool> grouped(points.size(), false);
+    // Lists of one group, kept over the groups.
+    std::vector<size_t> members;
+    std::vector<int> list;
+    std::vector<OnedAlignedPtInfo> memberPoints;
 
     for (size_t a = 0; a < points.size(); a += step) {
         if (grouped[a])
@@ -113,7 +117,7 @@ int KJQOnedDecoderBase::GetUnitByAlignedCriticalPt(SeekUnitStartPt& seek, std::v
         const OnedUnit& anchorUnit = mUnitPool[static_cast<size_t>(points[a].value)];
         const auto anchor = NormalisedRange(points[a].rowIndex, points[a].value);
         const int v = UnitTolerance(anchorUnit.status, anchor.first, anchor.second, false);
-        std::vector<size_t> members;
+        members.clear();
         members.reserve((points.size() - a + step - 1) / step);
         members.push_back(a);
         grouped[a] = true;
@@ -159,7 +163,7 @@ int KJQOnedDecoderBase::GetUnitByAlignedCriticalPt(SeekUnitStartPt& seek, std::v
         const int index = AddOnedUnit(voted);
         // An Interleaved 2 of 5 pair: the space digit is voted beside its bar
         // digit, into the next pool record, and goes in with it.
-        std::vector<int> list{index};
+        list.assign(1, index);
         if (pairs && a + 1 < points.size() && voted.status == OUS_ITF_BAR_DIGIT &&
             mUnitPool[static_cast<size_t>(points[a + 1].value)].status == OUS_ITF_SPACE_DIGIT) {
             OnedUnit partner = mUnitPool[static_cast<size_t>(points[a + 1].value)];
@@ -179,7 +183,7 @@ int KJQOnedDecoderBase::GetUnitByAlignedCriticalPt(SeekUnitStartPt& seek, std::v
             list.push_back(AddOnedUnit(partner));
         }
 
-        std::vector<OnedAlignedPtInfo> memberPoints;
+        memberPoints.clear();
         memberPoints.reserve(members.size() * step);
         for (size_t m : members) {
             memberPoints.push_back(points[m]);

@@ -197,6 +197,21 @@ int VT_LineSegmentEnhanced::CalcPointPositionStatus(const VTPoint_<int>& p, int 
     const int64_t dx = int64_t{endPoint.x} - startPoint.x;
     const int64_t dy = int64_t{endPoint.y} - startPoint.y;
     const int64_t cross = (p.y - startPoint.y) * dx - (p.x - startPoint.x) * dy;
+    if (tolerance <= 0)
+        return cross < 0 ? 3 : 1;
+    // Asked for every point a quadrilateral tests: the distance |cross| / length
+    // is below the tolerance exactly when cross^2 < tolerance^2 * length^2, in
+    // whole numbers, which the square root and quotient agree with while
+    // tolerance^2 * length^2 stays far below the precision of a double.
+    const uint64_t absCross = static_cast<uint64_t>(cross < 0 ? -cross : cross);
+    const uint64_t squaredLength = static_cast<uint64_t>(dx * dx + dy * dy);
+    const uint64_t t = static_cast<uint64_t>(tolerance);
+    if (absCross < (uint64_t{1} << 31) && squaredLength < (uint64_t{1} << 31) && t < (uint64_t{1} << 9) &&
+        t * t * squaredLength < (uint64_t{1} << 50)) {
+        if (t * t * squaredLength > absCross * absCross)
+            return 0;
+        return cross < 0 ? 3 : 1;
+    }
     const double length = std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy);
     if (tolerance > std::abs(static_cast<double>(cross)) / length)
         return 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "ostrune/VTLineSegmentEnhanced.h"
@@ -94,6 +95,45 @@ TEST(LineSegmentEnhanced, PointClassification)
     EXPECT_EQ(s.CalcPointStatusOnLineEquation(Pt(5, 4)), 1);
     EXPECT_EQ(s.CalcPointStatusOnLineEquation(Pt(5, -4)), -1);
     EXPECT_FLOAT_EQ(s.CalcDistanceToPoint(Pt(5, -4)), -4.0f);
+}
+
+// A point is on the line when its distance is below the tolerance: exactly
+// at the tolerance it is beside it (a 3-4-5 segment puts whole-number points
+// at distance 1), and over seeded segments and points every tolerance agrees
+// with the distance measured as |cross| / length.
+TEST(LineSegmentEnhanced, PointOnLineBelowTheTolerance)
+{
+    const VT_LineSegmentEnhanced slanted = Seg(0, 0, 3, 4);
+    const struct {
+        Pt p;
+        int tolerance;
+        int status;
+    } cases[] = {
+        {Pt(1, 3), 1, 1},  {Pt(2, 1), 1, 3}, {Pt(1, 2), 1, 0}, {Pt(1, 3), 2, 0},
+        {Pt(4, -3), 5, 3}, {Pt(4, -3), 6, 0}, {Pt(8, -6), 2, 3}, {Pt(1, 2), 0, 1}, {Pt(2, 1), -1, 3},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(slanted.CalcPointPositionStatus(c.p, c.tolerance), c.status) << c.p.x << "," << c.p.y;
+    EXPECT_EQ(Seg(5, 5, 5, 5).CalcPointPositionStatus(Pt(9, 9), 1), 1);
+
+    unsigned state = 12345u;
+    const auto next = [&state](int range) {
+        state = state * 1103515245u + 12345u;
+        return static_cast<int>((state >> 8) % static_cast<unsigned>(2 * range + 1)) - range;
+    };
+    int near = 0;
+    for (int k = 0; k < 20000; ++k) {
+        const int range = k % 2 == 0 ? 40 : 3000;
+        const VT_LineSegmentEnhanced s = Seg(next(range), next(range), next(range), next(range));
+        const Pt p(next(range), next(range));
+        const int tolerance = 1 + k % 6;
+        const double dx = s.endPoint.x - s.startPoint.x, dy = s.endPoint.y - s.startPoint.y;
+        const double cross = (p.y - s.startPoint.y) * dx - (p.x - s.startPoint.x) * dy;
+        const int expected = tolerance > std::abs(cross) / std::sqrt(dx * dx + dy * dy) ? 0 : (cross < 0 ? 3 : 1);
+        near += expected == 0;
+        ASSERT_EQ(s.CalcPointPositionStatus(p, tolerance), expected) << k;
+    }
+    EXPECT_GT(near, 100);
 }
 
 TEST(LineSegmentEnhanced, AnglesBetweenLines)

@@ -34,10 +34,25 @@ void VTStatisticalIndicator::CalcPeaksOrValleys(int minWidth, int minDelta, Peak
         return;
     const int* q = GetAnalysisArray();
     const int n = GetAnalysisCount();
+    // Zeros before the first value leave the anchor reset and nothing found;
+    // past the last value (without a minimum width) no extreme can be
+    // found that was not found on reaching it.
+    int from = 0;
+    int end = n - 1;
+    if (minDelta >= 1) {
+        while (from < end && q[from] == 0)
+            ++from;
+        if (minWidth <= 0) {
+            int last = end;
+            while (last > from && q[last] == 0)
+                --last;
+            end = std::min(end, last + 1);
+        }
+    }
     int h = -1;
     int g = 0;
     bool resetAnchor = true;
-    for (int i = 0; i < n - 1; ++i) {
+    for (int i = from; i < end; ++i) {
         if (resetAnchor)
             g = i;
         const long long m = q[g];

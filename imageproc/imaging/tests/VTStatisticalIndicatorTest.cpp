@@ -97,6 +97,36 @@ TEST(VTStatisticalIndicator, PlateauPeakAndValleysAndLargeSteps)
     EXPECT_EQ(huge.valleys.size(), 1u);
 }
 
+// Sparse profiles, as a histogram of a few points over a wide row: the
+// extremes are those of a scan of every position, zero margins or not. With a
+// minimum width a peak is only taken some positions after its own, among the
+// zeros behind it.
+TEST(VTStatisticalIndicator, SparseProfilesKeepTheirExtremes)
+{
+    using Extremes = std::vector<std::pair<int, int>>;
+    struct Case {
+        std::vector<int> profile;
+        int minWidth;
+        Extremes peaks;
+        Extremes valleys;
+    };
+    const Case cases[] = {
+        {{0, 0, 0, 6, 0, 0, 0, 0, 0, 0}, -1, {{3, 6}}, {}},
+        {{0, 0, 5, 0, 0, 0, 4, 0, 0}, -1, {{2, 5}, {6, 4}}, {{3, 0}}},
+        {{0, 6, 0, 0, 0, 0, 0, 0}, 4, {{1, 6}}, {}},
+        {{0, 0, 0, 0, 9}, -1, {}, {}},
+        {{0, 0, 0, 0, 0}, -1, {}, {}},
+        {{7, 0, 0, 0, 0}, -1, {{0, 7}}, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<int> profile = c.profile;
+        VTStatisticalIndicator ind(profile.data(), static_cast<int>(profile.size()), -1, false, false);
+        ind.CalcPeaksOrValleys(c.minWidth, 3, PVCM_PEAK_AND_VALLEY);
+        EXPECT_EQ(ind.peaks, c.peaks) << ::testing::PrintToString(c.profile);
+        EXPECT_EQ(ind.valleys, c.valleys) << ::testing::PrintToString(c.profile);
+    }
+}
+
 TEST(VTStatisticalIndicator, SortingKeepsPositionCopies)
 {
     std::vector<int> profile{0, 5, 0, 9, 0, 7, 0};

@@ -152,11 +152,21 @@ void VTStatisticalIndicator::EnhanceArray(T* src, T* dst, int count, int halfWid
             long long sum = 0;
             for (int j = -r; j <= r; ++j)
                 sum += at(j);
-            for (int i = 0; i < count; ++i) {
+            const auto slide = [&](int i) {
                 dst[i] = static_cast<T>(sum);
                 if (i + 1 < count)
                     sum += static_cast<long long>(at(i + r + 1)) - at(i - r);
+            };
+            // Only the windows at the two ends reach past the array.
+            int i = 0;
+            for (; i < count && i < r; ++i)
+                slide(i);
+            for (; i + r + 1 < count; ++i) {
+                dst[i] = static_cast<T>(sum);
+                sum += static_cast<long long>(src[i + r + 1]) - src[i - r];
             }
+            for (; i < count; ++i)
+                slide(i);
             return;
         }
     }
