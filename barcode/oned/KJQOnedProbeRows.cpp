@@ -9,6 +9,7 @@
 #include "oned/DeblurResultBar.h"
 #include "oned/KJQOnedDecoderBase.h"
 #include "ostrune/MathUtils.h"
+#include "ostrune/VTLineSteps.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -213,15 +214,12 @@ bool KJQOnedDecoderBase::IsSameBar(const VTPoint_<int>& a, const VTPoint_<int>& 
     // apart: the line's pixels (one a step along its longer axis, Bresenham,
     // ending on b) are walked as they are checked, and the count of pixels
     // off the bar, which only grows, decides once past its tolerance.
-    const int adx = std::abs(b.x - a.x), ady = std::abs(b.y - a.y);
-    const bool majorIsX = adx >= ady;
-    const int major = majorIsX ? adx : ady, minor = majorIsX ? ady : adx;
-    const int sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
-    const float tolerance = 0.1f * static_cast<float>(major + 1);
-    int x = a.x, y = a.y, previousX = a.x;
-    int error = 2 * minor - major;
+    VTLineSteps line(a, b);
+    const float tolerance = 0.1f * static_cast<float>(line.Steps() + 1);
+    int previousX = a.x;
     int off = 0;
-    for (int i = 0; i <= major; ++i) {
+    for (int i = 0; i <= line.Steps(); ++i, line.Advance()) {
+        const int x = line.Point().x, y = line.Point().y;
         if (!isBar(x, y)) {
             const bool forgiven = lenient && i > 0 &&
                                   ((isBar(x - 1, y) && std::abs(x - 1 - previousX) <= 1) ||
@@ -230,12 +228,6 @@ bool KJQOnedDecoderBase::IsSameBar(const VTPoint_<int>& a, const VTPoint_<int>& 
                 return false;
         }
         previousX = x;
-        if (error > 0) {
-            (majorIsX ? y : x) += majorIsX ? sy : sx;
-            error -= 2 * major;
-        }
-        (majorIsX ? x : y) += majorIsX ? sx : sy;
-        error += 2 * minor;
     }
     return true;
 }
