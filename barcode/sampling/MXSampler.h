@@ -206,6 +206,7 @@ private:
     // m_diamondD.
     mutable std::vector<std::int16_t> m_diamonds;
     std::vector<int> m_diamondSpans;
+    std::vector<float> m_darkShares;  // per mille of the diamond, by its dark pixels
     std::vector<std::uint16_t> m_darkPrefix;  // per rectangle row, its dark pixels left of each column (width + 1)
     VTRect_<int> m_diamondRect;
     int m_diamondC = 0;

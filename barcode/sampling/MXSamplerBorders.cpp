@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <map>
 #include <numeric>
 
 #if defined(__SSE2__)
@@ -27,26 +26,32 @@ const double kPi = 3.1415926;
 const int kTangents[6] = {0, 17, 35, 52, 70, 87};
 
 // The pixels of a fitted line, clipped to the image.
-std::vector<VTPoint_<int>> fittedPixels(const VTMatrix& binary, const VT_LineSegmentEnhanced& fitted)
+void fittedPixels(const VTMatrix& binary, const VT_LineSegmentEnhanced& fitted, std::vector<VTPoint_<int>>& pixels)
 {
-    std::vector<VTPoint_<int>> pixels;
+    pixels.clear();
     // A line that misses the image has no pixels.
     if (!binary.isValidPoint(fitted.startPoint.x, fitted.startPoint.y) ||
         !binary.isValidPoint(fitted.endPoint.x, fitted.endPoint.y))
-        return pixels;
+        return;
     fitted.Pixelate(pixels, VPM_SAMPLED_LINE, 1, -1);
     pixels.erase(std::remove_if(pixels.begin(), pixels.end(),
                                 [&](const VTPoint_<int>& p) { return !binary.isValidPoint(p.x, p.y); }),
                  pixels.end());
-    return pixels;
 }
 
 // The pixels of the line through the two ends, clipped to the image.
-std::vector<VTPoint_<int>> linePixels(const VTMatrix& binary, const VTPoint_<int> line[2])
+void linePixels(const VTMatrix& binary, const VTPoint_<int> line[2], std::vector<VTPoint_<int>>& pixels)
 {
     VT_LineSegmentEnhanced fitted;
     VTLineSegmentAlgorithm::FitLine(fitted, {line[0], line[1]}, binary.cols() - 1, binary.rows() - 1);
-    return fittedPixels(binary, fitted);
+    fittedPixels(binary, fitted, pixels);
+}
+
+std::vector<VTPoint_<int>> linePixels(const VTMatrix& binary, const VTPoint_<int> line[2])
+{
+    std::vector<VTPoint_<int>> pixels;
+    linePixels(binary, line, pixels);
+    return pixels;
 }
 
 unsigned char at(const VTMatrix& m, const VTPoint_<int>& p) { return m.GetMat().ptr<unsigned char>(p.y)[p.x]; }
@@ -72,18 +77,21 @@ public:
         m_fitted = VTFitLine::FitLine({origin[0], origin[1]}, m_fit, 6, 0, 0.01, 0.01);
     }
 
-    std::vector<VTPoint_<int>> pixels(int offset) const
+    // The pixels of the line moved by offset, valid until the next call.
+    const std::vector<VTPoint_<int>>& pixels(int offset)
     {
         if (!m_fitted) {
             VTPoint_<int> probe[2] = {m_origin[0], m_origin[1]};
             shift(probe, m_side, offset);
-            return linePixels(m_binary, probe);
+            linePixels(m_binary, probe, m_pixels);
+            return m_pixels;
         }
         const double moved[4] = {m_fit[0], m_fit[1], m_fit[2] + kDirection[m_side][0] * offset,
                                  m_fit[3] + kDirection[m_side][1] * offset};
         VT_LineSegmentEnhanced segment;
         VTLineSegmentAlgorithm::ClipLine(segment, moved, m_binary.cols() - 1, m_binary.rows() - 1);
-        return fittedPixels(m_binary, segment);
+        fittedPixels(m_binary, segment, m_pixels);
+        return m_pixels;
     }
 
 private:
@@ -92,6 +100,7 @@ private:
     VTPoint_<int> m_origin[2];
     double m_fit[4] = {0, 0, 0, 0};
     bool m_fitted = false;
+    std::vector<VTPoint_<int>> m_pixels;  // one buffer for every probe
 };
 
 int pixelValue(const VTMatrix& binary, const std::vector<VTPoint_<int>>& pixels)
@@ -628,14 +637,15 @@ bool MXSampler::moveLineToBorder(const VTMatrix& binary, VTPoint_<int> line[2], 
     // Every probe is the start line moved by a whole number of pixels, and
     // the probes ahead of one step are the lines of the next: each offset is
     // read once.
-    const MovedLines probes(binary, line, side);
-    std::map<int, int> values;
+    MovedLines probes(binary, line, side);
+    // The few offsets read so far and their values.
+    std::vector<std::pair<int, int>> values;
     const auto valueAt = [&](int offset) {
-        const auto known = values.find(offset);
-        if (known != values.end())
-            return known->second;
+        for (const auto& known : values)
+            if (known.first == offset)
+                return known.second;
         const int v = pixelValue(binary, probes.pixels(offset));
-        values.emplace(offset, v);
+        values.emplace_back(offset, v);
         return v;
     };
     int at = 0;  // the offset of line
@@ -653,7 +663,7 @@ bool MXSampler::moveLineToBorder(const VTMatrix& binary, VTPoint_<int> line[2], 
         shift(line, side, n);
         at += n;
         if (moved >= farLimit) {
-            const std::vector<VTPoint_<int>> pixels = probes.pixels(at);
+            const std::vector<VTPoint_<int>>& pixels = probes.pixels(at);
             if (whiteLength(binary, pixels) < 0.5f && blackSegments(binary, pixels, otherPitch) > 2) {
                 shift(line, side, 1);
                 return true;

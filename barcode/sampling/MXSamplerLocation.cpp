@@ -202,7 +202,8 @@ int MXSampler::calModuleScore(int cluster, const VTPoint_<int>* points, int half
                     dark += row[x] == 255 ? 1 : 0;
             }
         }
-        const float x = static_cast<float>(dark) / static_cast<float>(count) * 1000.0f;
+        const float x = cached ? m_darkShares[static_cast<std::size_t>(dark)]
+                               : static_cast<float>(dark) / static_cast<float>(count) * 1000.0f;
         sum = static_cast<int>(static_cast<float>(sum) + (kPointColour[cluster][k] == 1 ? 1000.0f - x : x));
     }
     return sum / 4;
@@ -472,6 +473,12 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
     m_diamondArea = 0;
     for (int span : m_diamondSpans)
         m_diamondArea += 2 * span + 1;
+    // Per mille of the diamond for each count of dark pixels, computed as
+    // each score would compute it.
+    m_darkShares.resize(static_cast<std::size_t>(m_diamondArea) + 1);
+    for (int dark = 0; dark <= m_diamondArea; ++dark)
+        m_darkShares[static_cast<std::size_t>(dark)] =
+            static_cast<float>(dark) / static_cast<float>(m_diamondArea) * 1000.0f;
     // The candidates lie in the search windows and their confirming modules
     // within one and a half modules of them: the diamonds read lie in the
     // windows' union widened by that and a diamond's half extent.

@@ -91,6 +91,109 @@ long long absoluteSum(const unsigned char* a, const unsigned char* b, int n)
     return s;
 }
 
+// Column boundaries from the steps between neighbouring strip rows (image
+// columns); white(row, n) tells a strip row with fewer than n dark pixels.
+template <typename White>
+void columnBoundaries(const std::vector<long long>& grad, int rows, White white, std::vector<int>& cols, bool isEven,
+                      float p)
+{
+    const std::size_t target = isEven ? 31 : 30;
+    for (int r : byValueDescending(grad)) {
+        if (cols.size() >= target || grad[static_cast<std::size_t>(r)] < 255)
+            break;
+        bool apart = true;
+        for (int c : cols)
+            apart = apart && static_cast<float>(std::abs(r - c)) >= 0.8f * p;
+        if (apart)
+            cols.push_back(r);
+    }
+    if (cols.size() <= 4)
+        return;
+    std::sort(cols.begin(), cols.end());
+    const float h = 0.5f * p;
+    if (!isEven && static_cast<float>(cols.front()) < h)
+        cols.erase(cols.begin());
+    if (cols.size() == target)
+        return;
+    const int n = static_cast<int>(p);
+    if (static_cast<float>(cols.front()) > h) {
+        const int s0 = isEven ? 0 : static_cast<int>(h);
+        for (int row = s0; row <= std::min(cols.front() + 1, rows - 1); ++row) {
+            if (white(row, n))
+                continue;
+            if (static_cast<float>(cols.front() - row) > h)
+                cols.insert(cols.begin(), row);
+            break;
+        }
+    }
+    if (cols.size() == target)
+        return;
+    if (h <= static_cast<float>(rows - cols.back())) {
+        const int e = isEven ? 1 : static_cast<int>(h + 1.0f);
+        for (int row = rows - e; row > cols.back(); --row) {
+            if (white(row, n))
+                continue;
+            if (static_cast<float>(row - cols.back()) > h)
+                cols.push_back(row);
+            break;
+        }
+    }
+    if (cols.size() == target)
+        return;
+    MXSampler::findmissingSeg(cols, p, static_cast<int>(target));
+}
+
+// The column boundaries segImageCols finds in the strip of these image
+// rows, read from the rows themselves: the strip's steps are the rows'
+// steps between neighbouring columns, summed.
+void imageColumnBoundaries(const VTMatrix& grey, const std::vector<int>& imageRows, std::vector<int>& cols,
+                           bool isEven, float p)
+{
+    cols.clear();
+    const cv::Mat& g = grey.GetMat();
+    const int width = g.cols;
+    if (width < 2 || imageRows.empty())
+        return;
+    // A step is at most 255: 16 bits per column hold the steps of 257
+    // rows, and longer lists are summed in such runs.
+    const std::size_t n = static_cast<std::size_t>(width - 1);
+    std::vector<long long> grad(n, 0);
+    std::vector<std::uint16_t> steps(n);
+    for (std::size_t from = 0; from < imageRows.size(); from += 257) {
+        std::fill(steps.begin(), steps.end(), std::uint16_t(0));
+        const std::size_t to = std::min(imageRows.size(), from + 257);
+        for (std::size_t i = from; i < to; ++i) {
+            const unsigned char* row = g.ptr<unsigned char>(imageRows[i]);
+            std::uint16_t* out = steps.data();
+            std::size_t x = 0;
+#if defined(__SSE2__)
+            const __m128i zero = _mm_setzero_si128();
+            for (; x + 16 <= n; x += 16) {
+                const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x + 1));
+                const __m128i d = _mm_or_si128(_mm_subs_epu8(a, b), _mm_subs_epu8(b, a));
+                __m128i* lo = reinterpret_cast<__m128i*>(out + x);
+                __m128i* hi = reinterpret_cast<__m128i*>(out + x + 8);
+                _mm_storeu_si128(lo, _mm_add_epi16(_mm_loadu_si128(lo), _mm_unpacklo_epi8(d, zero)));
+                _mm_storeu_si128(hi, _mm_add_epi16(_mm_loadu_si128(hi), _mm_unpackhi_epi8(d, zero)));
+            }
+#endif
+            for (; x < n; ++x)
+                out[x] = static_cast<std::uint16_t>(out[x] + std::abs(static_cast<int>(row[x]) -
+                                                                      static_cast<int>(row[x + 1])));
+        }
+        for (std::size_t x = 0; x < n; ++x)
+            grad[x] += steps[x];
+    }
+    const auto white = [&](int column, int n) {
+        int dark = 0;
+        for (std::size_t i = 0; i < imageRows.size() && dark < n; ++i)
+            dark += g.ptr<unsigned char>(imageRows[i])[column] <= 50 ? 1 : 0;
+        return dark < n;
+    };
+    columnBoundaries(grad, width, white, cols, isEven, p);
+}
+
 }  // namespace
 
 std::vector<long long> MXSampler::getGrayCount(const VTMatrix& img, int x0, int x1, int y0, int y1)
@@ -409,51 +512,8 @@ void MXSampler::segImageCols(const VTMatrix& strip, std::vector<int>& cols, bool
     const int rows = strip.rows();
     if (rows < 2 || strip.cols() <= 0)
         return;
-    const std::size_t target = isEven ? 31 : 30;
     const std::vector<long long> grad = findGradStep(strip, 0, strip.cols() - 1, 0, rows - 1);
-    for (int r : byValueDescending(grad)) {
-        if (cols.size() >= target || grad[static_cast<std::size_t>(r)] < 255)
-            break;
-        bool apart = true;
-        for (int c : cols)
-            apart = apart && static_cast<float>(std::abs(r - c)) >= 0.8f * p;
-        if (apart)
-            cols.push_back(r);
-    }
-    if (cols.size() <= 4)
-        return;
-    std::sort(cols.begin(), cols.end());
-    const float h = 0.5f * p;
-    if (!isEven && static_cast<float>(cols.front()) < h)
-        cols.erase(cols.begin());
-    if (cols.size() == target)
-        return;
-    const int n = static_cast<int>(p);
-    if (static_cast<float>(cols.front()) > h) {
-        const int s0 = isEven ? 0 : static_cast<int>(h);
-        for (int row = s0; row <= std::min(cols.front() + 1, rows - 1); ++row) {
-            if (IsWhiteRow(strip, row, n))
-                continue;
-            if (static_cast<float>(cols.front() - row) > h)
-                cols.insert(cols.begin(), row);
-            break;
-        }
-    }
-    if (cols.size() == target)
-        return;
-    if (h <= static_cast<float>(rows - cols.back())) {
-        const int e = isEven ? 1 : static_cast<int>(h + 1.0f);
-        for (int row = rows - e; row > cols.back(); --row) {
-            if (IsWhiteRow(strip, row, n))
-                continue;
-            if (static_cast<float>(row - cols.back()) > h)
-                cols.push_back(row);
-            break;
-        }
-    }
-    if (cols.size() == target)
-        return;
-    findmissingSeg(cols, p, static_cast<int>(target));
+    columnBoundaries(grad, rows, [&](int row, int n) { return IsWhiteRow(strip, row, n); }, cols, isEven, p);
 }
 
 void MXSampler::segCols(const VTMatrix& grey, const std::vector<int>& rows, float colPitch, std::vector<int>& even,
@@ -471,8 +531,8 @@ void MXSampler::segCols(const VTMatrix& grey, const std::vector<int>& rows, floa
                 (i % 2 == 0 ? evenRows : oddRows).push_back(y);
     if (evenRows.empty() || oddRows.empty())
         return;
-    segImageCols(stripOf(grey, evenRows), even, true, colPitch);
-    segImageCols(stripOf(grey, oddRows), odd, false, colPitch);
+    imageColumnBoundaries(grey, evenRows, even, true, colPitch);
+    imageColumnBoundaries(grey, oddRows, odd, false, colPitch);
 }
 
 void MXSampler::segColsSmall(const VTMatrix& grey, const VTMatrix&, const std::vector<int>& rows, float,
