@@ -275,22 +275,24 @@ void MXSampler::calSegmentInfo(std::vector<SegNode>& nodes, int half[6], int ste
     }
 }
 
-void MXSampler::getDiffLine(const VTMatrix& image, int centreY, float spacing, const std::vector<SegNode>& nodes,
-                            const std::vector<int>& leftSpan, const std::vector<int>& rightSpan,
-                            EdgeSlots& strengths, EdgeSlots& rows, int m, int mode)
+namespace {
+
+// Run [x0, x1) of an angle index as the pieces [first, last) it covers.
+struct PieceRun {
+    int first, last, offset;
+};
+
+// How the digital lines of every angle index cross a row: it depends on
+// the row's width and the nodes alone, and serves every band of a width.
+struct DiffLayout {
+    std::vector<int> cuts;
+    std::vector<std::vector<PieceRun>> pieceRuns;  // angle indices 0..m
+};
+
+DiffLayout diffLayout(const std::vector<MXSampler::SegNode>& nodes, int width, int m)
 {
+    DiffLayout layout;
     const int angles = 2 * m + 1;
-    strengths.assign(static_cast<std::size_t>(angles), {});
-    rows.assign(static_cast<std::size_t>(angles), {});
-    const int height = image.rows();
-    const int width = image.cols();
-    int start = 0;
-    int count = 0;
-    diffBand(mode, centreY, spacing, height, start, count);
-    if (count < 5 || nodes.empty() || width <= 0)
-        return;
-    const bool spans = static_cast<int>(leftSpan.size()) == height && static_cast<int>(rightSpan.size()) == height;
-    const int bins = count - 1;
     // A slanted line keeps one row offset over a run of columns: per angle
     // index, the runs and their offsets. The ends of all runs cut a row into
     // pieces; each pixel row sums its steps per piece once, and every run
@@ -316,7 +318,7 @@ void MXSampler::getDiffLine(const VTMatrix& image, int centreY, float spacing, c
         }
         x = end;
     }
-    std::vector<int> cuts;
+    std::vector<int>& cuts = layout.cuts;
     for (const auto& list : runs)
         for (const Run& run : list) {
             cuts.push_back(run.x0);
@@ -329,13 +331,32 @@ void MXSampler::getDiffLine(const VTMatrix& image, int centreY, float spacing, c
     };
     // Runs as piece indices: run [x0, x1) covers pieces [first, last); the
     // indices past m mirror those below.
-    struct PieceRun {
-        int first, last, offset;
-    };
-    std::vector<std::vector<PieceRun>> pieceRuns(static_cast<std::size_t>(angles));
+    std::vector<std::vector<PieceRun>>& pieceRuns = layout.pieceRuns;
+    pieceRuns.assign(static_cast<std::size_t>(m) + 1, {});
     for (int k = 0; k <= m; ++k)
         for (const Run& run : runs[static_cast<std::size_t>(k)])
             pieceRuns[static_cast<std::size_t>(k)].push_back({piece(run.x0), piece(run.x1), run.offset});
+    return layout;
+}
+
+void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, float spacing,
+               const std::vector<int>& leftSpan, const std::vector<int>& rightSpan, MXSampler::EdgeSlots& strengths,
+               MXSampler::EdgeSlots& rows, int m, int mode)
+{
+    const int angles = 2 * m + 1;
+    strengths.assign(static_cast<std::size_t>(angles), {});
+    rows.assign(static_cast<std::size_t>(angles), {});
+    const int height = image.rows();
+    const int width = image.cols();
+    int start = 0;
+    int count = 0;
+    diffBand(mode, centreY, spacing, height, start, count);
+    if (count < 5 || layout.cuts.empty() || width <= 0)
+        return;
+    const bool spans = static_cast<int>(leftSpan.size()) == height && static_cast<int>(rightSpan.size()) == height;
+    const int bins = count - 1;
+    const std::vector<int>& cuts = layout.cuts;
+    const std::vector<std::vector<PieceRun>>& pieceRuns = layout.pieceRuns;
     // A cell sums the steps of one pixel row at most: it fits an int.
     std::vector<int> acc(static_cast<std::size_t>(angles) * 2 * static_cast<std::size_t>(bins), 0);
     auto cell = [&](int k, int polarity) {
@@ -494,6 +515,17 @@ void MXSampler::getDiffLine(const VTMatrix& image, int centreY, float spacing, c
     }
 }
 
+
+}  // namespace
+
+void MXSampler::getDiffLine(const VTMatrix& image, int centreY, float spacing, const std::vector<SegNode>& nodes,
+                            const std::vector<int>& leftSpan, const std::vector<int>& rightSpan,
+                            EdgeSlots& strengths, EdgeSlots& rows, int m, int mode)
+{
+    diffLines(diffLayout(nodes, image.cols(), m), image, centreY, spacing, leftSpan, rightSpan, strengths, rows, m,
+              mode);
+}
+
 int MXSampler::chooseTilt(const EdgeSlots& strengths, int m)
 {
     if (strengths.size() != static_cast<std::size_t>(2 * m + 1))
@@ -550,6 +582,8 @@ void MXSampler::checkAngle(const VTMatrix& grey, const VTPoint_<int>& centre, fl
     int sides[3][2] = {{0, 0}, {0, 0}, {0, 0}};
     const int w = grey.cols();
     const int h = grey.rows();
+    DiffLayout layout;
+    int layoutWidth = -1;
     for (int pass = 0; pass < 3; ++pass) {
         const VTMatrix* img = &grey;
         VTMatrix turned;
@@ -585,16 +619,21 @@ void MXSampler::checkAngle(const VTMatrix& grey, const VTPoint_<int>& centre, fl
                 continue;
             img = &turned;
         }
-        std::vector<SegNode> nodes;
-        int half[6];
-        int steps[6];
-        calSegmentInfo(nodes, half, steps, img->cols(), m);
+        // The two turns give images of one width, which share a layout.
+        if (layoutWidth != img->cols()) {
+            std::vector<SegNode> nodes;
+            int half[6];
+            int steps[6];
+            calSegmentInfo(nodes, half, steps, img->cols(), m);
+            layout = diffLayout(nodes, img->cols(), m);
+            layoutWidth = img->cols();
+        }
         const float spacing = pass == 0 ? rowPitch : g;
         for (int side = 0; side < 2; ++side) {
             const int mode = pass == 0 ? (side == 0 ? 3 : 4) : (side == 0 ? 1 : 2);
             EdgeSlots strengths;
             EdgeSlots rows;
-            getDiffLine(*img, c.y, spacing, nodes, leftSpan, rightSpan, strengths, rows, m, mode);
+            diffLines(layout, *img, c.y, spacing, leftSpan, rightSpan, strengths, rows, m, mode);
             sides[pass][side] = chooseTilt(strengths, m);
         }
     }

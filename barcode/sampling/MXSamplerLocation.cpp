@@ -156,7 +156,7 @@ bool MXSampler::maybeLocModule(const VTMatrix& filtered, int cluster, const VTPo
     return true;
 }
 
-int MXSampler::calModuleScore(int cluster, const VTPoint_<int>* points, int halfC, int halfD) const
+int MXSampler::calModuleScore(int cluster, const VTPoint_<int>* points, int halfC, int halfD, int atLeast) const
 {
     const cv::Mat& img = m_work->GetMat();
     // The clusters and turns of one search share most points: each diamond
@@ -174,6 +174,9 @@ int MXSampler::calModuleScore(int cluster, const VTPoint_<int>* points, int half
     const std::size_t stride = static_cast<std::size_t>(r.width) + 1;
     int sum = 0;
     for (int k = 0; k < 4; ++k) {
+        // Each point adds at most 1000 to the sum of four.
+        if (sum + 1000 * (4 - k) < 4 * atLeast)
+            return (sum + 1000 * (4 - k)) / 4;
         const VTPoint_<int>& p = points[k];
         if (p.y - halfD < 0 || p.y + halfD >= img.rows || p.x - halfC < 0 || p.x + halfC >= img.cols)
             continue;
@@ -235,7 +238,11 @@ void MXSampler::getPossibleLocModule(const VTMatrix& filtered, int cluster, int 
                 m.points[k] = VTPoint_<int>(x + offsets[k].x, y + offsets[k].y);
             if (!maybeLocModule(filtered, cluster, m.points))
                 continue;
-            m.score = m.baseScore = calModuleScore(cluster, m.points, c / 2, d / 2);
+            // Scores under 680 are neither kept nor displace any that are:
+            // their diamonds need not all be counted.
+            m.score = m.baseScore = calModuleScore(cluster, m.points, c / 2, d / 2, 680);
+            if (m.score < 680)
+                continue;
             if (m.score > 800)
                 list.push_back(m);
             // The three best seen, best first; a tie keeps the earlier one.
