@@ -198,11 +198,9 @@ void diffBand(int mode, int centreY, float spacing, int height, int& start, int&
     }
 }
 
-// Running sums, modulo 2^16, of the falling (up - down) and rising
-// (down - up) steps of n pixels: falls[j] and rises[j] cover pixels [0, j).
-// The difference of two entries is exact over up to 257 pixels.
-void stepPrefixes(const unsigned char* up, const unsigned char* down, int n, std::uint16_t* falls,
-                  std::uint16_t* rises)
+// Running sums of the falling (up - down) and rising (down - up) steps of
+// n pixels: falls[j] and rises[j] cover pixels [0, j).
+void stepPrefixes(const unsigned char* up, const unsigned char* down, int n, int* falls, int* rises)
 {
     falls[0] = 0;
     rises[0] = 0;
@@ -211,22 +209,27 @@ void stepPrefixes(const unsigned char* up, const unsigned char* down, int n, std
     const __m128i zero = _mm_setzero_si128();
     __m128i fallCarry = zero;
     __m128i riseCarry = zero;
-    // Prefix sums of eight 16-bit lanes, and the last lane in every lane.
+    // Prefix sums of eight 16-bit lanes (sixteen steps fit 16 bits), and the
+    // last 32-bit lane in every lane.
     const auto prefix = [](__m128i v) {
         v = _mm_add_epi16(v, _mm_slli_si128(v, 2));
         v = _mm_add_epi16(v, _mm_slli_si128(v, 4));
         return _mm_add_epi16(v, _mm_slli_si128(v, 8));
     };
-    const auto last = [](__m128i v) {
-        const __m128i high = _mm_shufflehi_epi16(v, 0xFF);
-        return _mm_unpackhi_epi64(high, high);
-    };
-    const auto store = [&](__m128i steps, __m128i& carry, std::uint16_t* out) {
-        const __m128i low = _mm_add_epi16(prefix(_mm_unpacklo_epi8(steps, zero)), carry);
-        const __m128i high = _mm_add_epi16(prefix(_mm_unpackhi_epi8(steps, zero)), last(low));
-        carry = last(high);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), low);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), high);
+    const auto last = [](__m128i v) { return _mm_shuffle_epi32(v, 0xFF); };
+    const auto store = [&](__m128i steps, __m128i& carry, int* out) {
+        const __m128i low = prefix(_mm_unpacklo_epi8(steps, zero));
+        const __m128i lowLast = _mm_shufflehi_epi16(low, 0xFF);
+        const __m128i high = _mm_add_epi16(prefix(_mm_unpackhi_epi8(steps, zero)), _mm_unpackhi_epi64(lowLast, lowLast));
+        const __m128i q0 = _mm_add_epi32(_mm_unpacklo_epi16(low, zero), carry);
+        const __m128i q1 = _mm_add_epi32(_mm_unpackhi_epi16(low, zero), carry);
+        const __m128i q2 = _mm_add_epi32(_mm_unpacklo_epi16(high, zero), carry);
+        const __m128i q3 = _mm_add_epi32(_mm_unpackhi_epi16(high, zero), carry);
+        carry = last(q3);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), q0);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4), q1);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), q2);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 12), q3);
     };
     for (; x + 16 <= n; x += 16) {
         const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(up + x));
@@ -238,8 +241,8 @@ void stepPrefixes(const unsigned char* up, const unsigned char* down, int n, std
     for (; x < n; ++x) {
         const int u = up[x];
         const int d = down[x];
-        falls[x + 1] = static_cast<std::uint16_t>(falls[x] + (u > d ? u - d : 0));
-        rises[x + 1] = static_cast<std::uint16_t>(rises[x] + (d > u ? d - u : 0));
+        falls[x + 1] = falls[x] + (u > d ? u - d : 0);
+        rises[x + 1] = rises[x] + (d > u ? d - u : 0);
     }
 }
 
@@ -370,12 +373,8 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
     std::vector<int> falling(pieces * stride, 0);
     std::vector<int> rising(pieces * stride, 0);
     const cv::Mat& img = image.GetMat();
-    // Pieces of at most 257 pixels sum exactly from the 16-bit running sums.
-    bool narrow = true;
-    for (std::size_t i = 0; i + 1 < pieces; ++i)
-        narrow = narrow && cuts[i + 1] - cuts[i] <= 257;
-    std::vector<std::uint16_t> fallSums(narrow ? static_cast<std::size_t>(width) + 1 : 0);
-    std::vector<std::uint16_t> riseSums(fallSums.size());
+    std::vector<int> fallSums(static_cast<std::size_t>(width) + 1);
+    std::vector<int> riseSums(fallSums.size());
     for (int z = 0; z < bins; ++z) {
         const unsigned char* up = img.ptr<unsigned char>(start + z);
         const unsigned char* down = img.ptr<unsigned char>(start + z + 1);
@@ -388,44 +387,13 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
         if (x0 >= x1)
             continue;
         const std::size_t column = static_cast<std::size_t>(z);
-        if (narrow) {
-            // The rising steps are the falling ones of the other sign.
-            stepPrefixes(up + x0, down + x0, x1 - x0, fallSums.data(), riseSums.data());
-            int f = 0;
-            int r = 0;
-            std::uint16_t fallBefore = 0;
-            std::uint16_t riseBefore = 0;
-            for (std::size_t i = 0; i < pieces; ++i) {
-                const std::size_t at = static_cast<std::size_t>(std::min(std::max(cuts[i], x0), x1) - x0);
-                f += static_cast<std::uint16_t>(fallSums[at] - fallBefore);
-                r += static_cast<std::uint16_t>(riseSums[at] - riseBefore);
-                fallBefore = fallSums[at];
-                riseBefore = riseSums[at];
-                falling[i * stride + column] = f;
-                rising[i * stride + column] = r;
-            }
-            continue;
+        // The rising steps are the falling ones of the other sign.
+        stepPrefixes(up + x0, down + x0, x1 - x0, fallSums.data(), riseSums.data());
+        for (std::size_t i = 0; i < pieces; ++i) {
+            const std::size_t at = static_cast<std::size_t>(std::min(std::max(cuts[i], x0), x1) - x0);
+            falling[i * stride + column] = fallSums[at];
+            rising[i * stride + column] = riseSums[at];
         }
-        int f = 0;
-        int r = 0;
-        for (std::size_t i = 0; i + 1 < pieces; ++i) {
-            falling[i * stride + column] = f;
-            rising[i * stride + column] = r;
-            const int a = std::max(cuts[i], x0);
-            const int b = std::min(cuts[i + 1], x1);
-            // The rising steps are the falling ones less the net step.
-            int pf = 0;
-            int net = 0;
-            for (int x = a; x < b; ++x) {
-                const int step = static_cast<int>(up[x]) - static_cast<int>(down[x]);
-                pf += std::max(step, 0);
-                net += step;
-            }
-            f += pf;
-            r += pf - net;
-        }
-        falling[(pieces - 1) * stride + column] = f;
-        rising[(pieces - 1) * stride + column] = r;
     }
     // A run at offset o adds pixel row z to cell row z + o; angle indices k
     // and 2m - k slant alike the other way and share the runs with opposite
