@@ -47,8 +47,8 @@ void takeRowCandidates(const VTMatrix& binary, const std::vector<long long>& sum
             MXSampler::IsBlackRow(binary, y, colPitch))
             continue;
         bool apart = true;
-        for (int e : taken)
-            apart = apart && std::abs(y - e) >= minSep;
+        for (std::size_t i = 0; i < taken.size() && apart; ++i)
+            apart = std::abs(y - taken[i]) >= minSep;
         if (apart && take(y))
             taken.push_back(y);
     }
@@ -102,8 +102,8 @@ void columnBoundaries(const std::vector<long long>& grad, int rows, White white,
         if (cols.size() >= target || grad[static_cast<std::size_t>(r)] < 255)
             break;
         bool apart = true;
-        for (int c : cols)
-            apart = apart && static_cast<float>(std::abs(r - c)) >= 0.8f * p;
+        for (std::size_t i = 0; i < cols.size() && apart; ++i)
+            apart = static_cast<float>(std::abs(r - cols[i])) >= 0.8f * p;
         if (apart)
             cols.push_back(r);
     }
