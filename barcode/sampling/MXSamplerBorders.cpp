@@ -33,10 +33,9 @@ void fittedPixels(const VTMatrix& binary, const VT_LineSegmentEnhanced& fitted, 
     if (!binary.isValidPoint(fitted.startPoint.x, fitted.startPoint.y) ||
         !binary.isValidPoint(fitted.endPoint.x, fitted.endPoint.y))
         return;
+    // The pixels of a line stay within the box of its ends, which lie in
+    // the image.
     fitted.Pixelate(pixels, VPM_SAMPLED_LINE, 1, -1);
-    pixels.erase(std::remove_if(pixels.begin(), pixels.end(),
-                                [&](const VTPoint_<int>& p) { return !binary.isValidPoint(p.x, p.y); }),
-                 pixels.end());
 }
 
 // The pixels of the line through the two ends, clipped to the image.

@@ -521,6 +521,24 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
             prefix[x + 1] = static_cast<std::uint16_t>(dark);
         }
     }
+    // The candidates read most diamonds that lie wholly inside the
+    // rectangle: they are all counted up front, a row of them at a time.
+    const int hc = m_diamondC;
+    const int hd = m_diamondD;
+    for (int ly = hd; ly < rh - hd; ++ly) {
+        if (rw <= 2 * hc)
+            break;
+        std::int16_t* out = m_diamonds.data() + static_cast<std::size_t>(ly) * static_cast<std::size_t>(rw);
+        std::fill(out + hc, out + rw - hc, std::int16_t(0));
+        for (int dy = -hd; dy <= hd; ++dy) {
+            const int span = m_diamondSpans[static_cast<std::size_t>(dy + hd)];
+            const std::uint16_t* prefix =
+                m_darkPrefix.data() + static_cast<std::size_t>(ly + dy) * (static_cast<std::size_t>(rw) + 1);
+            for (int lx = hc; lx < rw - hc; ++lx)
+                out[lx] = static_cast<std::int16_t>(
+                    out[lx] + static_cast<std::uint16_t>(prefix[lx + span + 1] - prefix[lx - span]));
+        }
+    }
 
     int bestTotal = 0;
     bool bestMirrored = false;
