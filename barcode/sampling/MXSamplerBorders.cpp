@@ -294,15 +294,15 @@ struct DiffLayout {
 DiffLayout diffLayout(const std::vector<MXSampler::SegNode>& nodes, int width, int m)
 {
     DiffLayout layout;
-    const int angles = 2 * m + 1;
     // A slanted line keeps one row offset over a run of columns: per angle
     // index, the runs and their offsets. The ends of all runs cut a row into
     // pieces; each pixel row sums its steps per piece once, and every run
-    // adds the pieces it spans.
+    // adds the pieces it spans. Indices k and 2m - k slant alike the other
+    // way: their runs end at the same columns, and those up to m suffice.
     struct Run {
         int x0, x1, offset;
     };
-    std::vector<std::vector<Run>> runs(static_cast<std::size_t>(angles));
+    std::vector<std::vector<Run>> runs(static_cast<std::size_t>(m) + 1);
     // Column x reads the first node at or right of it (the last beyond
     // them all): one span of columns per node.
     std::size_t node = 0;
@@ -310,8 +310,8 @@ DiffLayout diffLayout(const std::vector<MXSampler::SegNode>& nodes, int width, i
         while (node + 1 < nodes.size() && nodes[node].x < x)
             ++node;
         const int end = node + 1 < nodes.size() ? std::min(width, nodes[node].x + 1) : width;
-        for (int k = 0; k < angles; ++k) {
-            const int offset = k < m ? -nodes[node].offsets[m - k] : nodes[node].offsets[k - m];
+        for (int k = 0; k <= m; ++k) {
+            const int offset = k < m ? -nodes[node].offsets[m - k] : nodes[node].offsets[0];
             std::vector<Run>& list = runs[static_cast<std::size_t>(k)];
             if (!list.empty() && list.back().offset == offset)
                 list.back().x1 = end;
