@@ -645,28 +645,37 @@ void MXSampler::calBits(const VTMatrix& binary, const VTMatrix* grey, VTRef<VTMa
     }
     int confidence = 100;
     if (withGrey) {
-        long long total = 0;
+        // The decisions and grey values with a frame of cells outside the
+        // grid (colour 2, which no module has) around them: each module
+        // reads its eight neighbours.
+        unsigned char colour[kRows + 2][kCols + 2];
+        int value[kRows + 2][kCols + 2];
         const cv::Mat& g = greyGrid->GetMat();
-        for (int r = 0; r < kRows; ++r) {
-            for (int col = 0; col < kCols; ++col) {
-                const bool dark = bits->get(col, r);
+        for (int r = 0; r < kRows + 2; ++r)
+            for (int col = 0; col < kCols + 2; ++col) {
+                const bool in = r >= 1 && r <= kRows && col >= 1 && col <= kCols;
+                colour[r][col] = in ? (bits->get(col - 1, r - 1) ? 1 : 0) : 2;
+                value[r][col] = in ? g.ptr<unsigned char>(r - 1)[col - 1] : 0;
+            }
+        long long total = 0;
+        for (int r = 1; r <= kRows; ++r) {
+            for (int col = 1; col <= kCols; ++col) {
+                const int dark = colour[r][col];
                 int neighbours = 0;
                 int greySum = 0;
                 for (int dr = -1; dr <= 1; ++dr)
                     for (int dc = -1; dc <= 1; ++dc) {
-                        const int rr = r + dr;
-                        const int cc = col + dc;
-                        if ((dr == 0 && dc == 0) || rr < 0 || rr >= kRows || cc < 0 || cc >= kCols ||
-                            bits->get(cc, rr) == dark)
-                            continue;
-                        ++neighbours;
-                        greySum += g.ptr<unsigned char>(rr)[cc];
+                        // The other colour, inside the grid (the module
+                        // itself has its own).
+                        const bool other = (colour[r + dr][col + dc] ^ dark) == 1;
+                        neighbours += other ? 1 : 0;
+                        greySum += other ? value[r + dr][col + dc] : 0;
                     }
                 if (neighbours == 0) {
                     total += 100;
                     continue;
                 }
-                const int v = g.ptr<unsigned char>(r)[col];
+                const int v = value[r][col];
                 const int mean = greySum / neighbours;
                 const int o = dark ? mean - v : v - mean;
                 total += o < 1 ? 0 : std::min(100, (o * o * 500) >> 16);
