@@ -138,10 +138,15 @@ bool TurnedBands(const VTMatrix& grey, double degrees, const std::vector<std::pa
                         _mm_or_si128(_mm_madd_epi16(upperPairs, wx), _mm_slli_epi32(_mm_madd_epi16(lowerPairs, wx), 16));
                     return _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(rows, wy), half), 10);
                 };
-                const auto pair = [](const unsigned char* q) {
-                    std::uint16_t v;
-                    std::memcpy(&v, q, 2);
-                    return static_cast<int>(v);
+                // The neighbour pairs at q[k] + below as eight 16-bit lanes.
+                const auto lanes = [](const unsigned char* const* q, std::ptrdiff_t below) {
+                    short v[8];
+                    for (int k = 0; k < 8; ++k) {
+                        std::uint16_t pair;
+                        std::memcpy(&pair, q[k] + below, 2);
+                        v[k] = static_cast<short>(pair);
+                    }
+                    return _mm_set_epi16(v[7], v[6], v[5], v[4], v[3], v[2], v[1], v[0]);
                 };
                 // Eight pixels at a time while their squares lie inside the
                 // image: each neighbour pair is one 16-bit lane.
@@ -158,22 +163,8 @@ bool TurnedBands(const VTMatrix& grey, double degrees, const std::vector<std::pa
                     const unsigned char* q[8];
                     for (int k = 0; k < 8; ++k)
                         q[k] = base + offsets[k];
-                    __m128i upper = _mm_cvtsi32_si128(pair(q[0]));
-                    __m128i lower = _mm_cvtsi32_si128(pair(q[0] + step));
-                    upper = _mm_insert_epi16(upper, pair(q[1]), 1);
-                    lower = _mm_insert_epi16(lower, pair(q[1] + step), 1);
-                    upper = _mm_insert_epi16(upper, pair(q[2]), 2);
-                    lower = _mm_insert_epi16(lower, pair(q[2] + step), 2);
-                    upper = _mm_insert_epi16(upper, pair(q[3]), 3);
-                    lower = _mm_insert_epi16(lower, pair(q[3] + step), 3);
-                    upper = _mm_insert_epi16(upper, pair(q[4]), 4);
-                    lower = _mm_insert_epi16(lower, pair(q[4] + step), 4);
-                    upper = _mm_insert_epi16(upper, pair(q[5]), 5);
-                    lower = _mm_insert_epi16(lower, pair(q[5] + step), 5);
-                    upper = _mm_insert_epi16(upper, pair(q[6]), 6);
-                    lower = _mm_insert_epi16(lower, pair(q[6] + step), 6);
-                    upper = _mm_insert_epi16(upper, pair(q[7]), 7);
-                    lower = _mm_insert_epi16(lower, pair(q[7] + step), 7);
+                    const __m128i upper = lanes(q, 0);
+                    const __m128i lower = lanes(q, step);
                     const __m128i zero = _mm_setzero_si128();
                     const __m128i t0 =
                         blend(_mm_unpacklo_epi8(upper, zero), _mm_unpacklo_epi8(lower, zero), ax0, ay0);
