@@ -79,7 +79,8 @@ public:
                               ModuleList& list) const;
     void CalLocPoints(int cluster, int variant, int x, int y, int c, int d, VTPoint_<int>* points) const;
     bool maybeLocModule(const VTMatrix& filtered, int cluster, const VTPoint_<int>* points) const;
-    int calModuleScore(int cluster, const VTPoint_<int>* points, int halfC, int halfD) const;
+    // atLeast > 0: once the score can no longer reach it, some value under it.
+    int calModuleScore(int cluster, const VTPoint_<int>* points, int halfC, int halfD, int atLeast = 0) const;
     void addPositionScore(ModuleList& list, int cluster, int variant, const VTPoint_<int>& centre, int a, int b) const;
     static int calPositionScore(const VTPoint_<int>& expected, const VTPoint_<int>& found, int s, int t);
     static void adjModuleScore(ModuleList& list);
@@ -206,6 +207,7 @@ private:
     // m_diamondD.
     mutable std::vector<std::int16_t> m_diamonds;
     std::vector<int> m_diamondSpans;
+    std::vector<float> m_darkShares;  // per mille of the diamond, by its dark pixels
     std::vector<std::uint16_t> m_darkPrefix;  // per rectangle row, its dark pixels left of each column (width + 1)
     VTRect_<int> m_diamondRect;
     int m_diamondC = 0;

@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <map>
 #include <numeric>
 
 #if defined(__SSE2__)
@@ -27,26 +26,31 @@ const double kPi = 3.1415926;
 const int kTangents[6] = {0, 17, 35, 52, 70, 87};
 
 // The pixels of a fitted line, clipped to the image.
-std::vector<VTPoint_<int>> fittedPixels(const VTMatrix& binary, const VT_LineSegmentEnhanced& fitted)
+void fittedPixels(const VTMatrix& binary, const VT_LineSegmentEnhanced& fitted, std::vector<VTPoint_<int>>& pixels)
 {
-    std::vector<VTPoint_<int>> pixels;
+    pixels.clear();
     // A line that misses the image has no pixels.
     if (!binary.isValidPoint(fitted.startPoint.x, fitted.startPoint.y) ||
         !binary.isValidPoint(fitted.endPoint.x, fitted.endPoint.y))
-        return pixels;
+        return;
+    // The pixels of a line stay within the box of its ends, which lie in
+    // the image.
     fitted.Pixelate(pixels, VPM_SAMPLED_LINE, 1, -1);
-    pixels.erase(std::remove_if(pixels.begin(), pixels.end(),
-                                [&](const VTPoint_<int>& p) { return !binary.isValidPoint(p.x, p.y); }),
-                 pixels.end());
-    return pixels;
 }
 
 // The pixels of the line through the two ends, clipped to the image.
-std::vector<VTPoint_<int>> linePixels(const VTMatrix& binary, const VTPoint_<int> line[2])
+void linePixels(const VTMatrix& binary, const VTPoint_<int> line[2], std::vector<VTPoint_<int>>& pixels)
 {
     VT_LineSegmentEnhanced fitted;
     VTLineSegmentAlgorithm::FitLine(fitted, {line[0], line[1]}, binary.cols() - 1, binary.rows() - 1);
-    return fittedPixels(binary, fitted);
+    fittedPixels(binary, fitted, pixels);
+}
+
+std::vector<VTPoint_<int>> linePixels(const VTMatrix& binary, const VTPoint_<int> line[2])
+{
+    std::vector<VTPoint_<int>> pixels;
+    linePixels(binary, line, pixels);
+    return pixels;
 }
 
 unsigned char at(const VTMatrix& m, const VTPoint_<int>& p) { return m.GetMat().ptr<unsigned char>(p.y)[p.x]; }
@@ -72,18 +76,21 @@ public:
         m_fitted = VTFitLine::FitLine({origin[0], origin[1]}, m_fit, 6, 0, 0.01, 0.01);
     }
 
-    std::vector<VTPoint_<int>> pixels(int offset) const
+    // The pixels of the line moved by offset, valid until the next call.
+    const std::vector<VTPoint_<int>>& pixels(int offset)
     {
         if (!m_fitted) {
             VTPoint_<int> probe[2] = {m_origin[0], m_origin[1]};
             shift(probe, m_side, offset);
-            return linePixels(m_binary, probe);
+            linePixels(m_binary, probe, m_pixels);
+            return m_pixels;
         }
         const double moved[4] = {m_fit[0], m_fit[1], m_fit[2] + kDirection[m_side][0] * offset,
                                  m_fit[3] + kDirection[m_side][1] * offset};
         VT_LineSegmentEnhanced segment;
         VTLineSegmentAlgorithm::ClipLine(segment, moved, m_binary.cols() - 1, m_binary.rows() - 1);
-        return fittedPixels(m_binary, segment);
+        fittedPixels(m_binary, segment, m_pixels);
+        return m_pixels;
     }
 
 private:
@@ -92,6 +99,7 @@ private:
     VTPoint_<int> m_origin[2];
     double m_fit[4] = {0, 0, 0, 0};
     bool m_fitted = false;
+    std::vector<VTPoint_<int>> m_pixels;  // one buffer for every probe
 };
 
 int pixelValue(const VTMatrix& binary, const std::vector<VTPoint_<int>>& pixels)
@@ -189,11 +197,9 @@ void diffBand(int mode, int centreY, float spacing, int height, int& start, int&
     }
 }
 
-// Running sums, modulo 2^16, of the falling (up - down) and rising
-// (down - up) steps of n pixels: falls[j] and rises[j] cover pixels [0, j).
-// The difference of two entries is exact over up to 257 pixels.
-void stepPrefixes(const unsigned char* up, const unsigned char* down, int n, std::uint16_t* falls,
-                  std::uint16_t* rises)
+// Running sums of the falling (up - down) and rising (down - up) steps of
+// n pixels: falls[j] and rises[j] cover pixels [0, j).
+void stepPrefixes(const unsigned char* up, const unsigned char* down, int n, int* falls, int* rises)
 {
     falls[0] = 0;
     rises[0] = 0;
@@ -202,22 +208,27 @@ void stepPrefixes(const unsigned char* up, const unsigned char* down, int n, std
     const __m128i zero = _mm_setzero_si128();
     __m128i fallCarry = zero;
     __m128i riseCarry = zero;
-    // Prefix sums of eight 16-bit lanes, and the last lane in every lane.
+    // Prefix sums of eight 16-bit lanes (sixteen steps fit 16 bits), and the
+    // last 32-bit lane in every lane.
     const auto prefix = [](__m128i v) {
         v = _mm_add_epi16(v, _mm_slli_si128(v, 2));
         v = _mm_add_epi16(v, _mm_slli_si128(v, 4));
         return _mm_add_epi16(v, _mm_slli_si128(v, 8));
     };
-    const auto last = [](__m128i v) {
-        const __m128i high = _mm_shufflehi_epi16(v, 0xFF);
-        return _mm_unpackhi_epi64(high, high);
-    };
-    const auto store = [&](__m128i steps, __m128i& carry, std::uint16_t* out) {
-        const __m128i low = _mm_add_epi16(prefix(_mm_unpacklo_epi8(steps, zero)), carry);
-        const __m128i high = _mm_add_epi16(prefix(_mm_unpackhi_epi8(steps, zero)), last(low));
-        carry = last(high);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), low);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), high);
+    const auto last = [](__m128i v) { return _mm_shuffle_epi32(v, 0xFF); };
+    const auto store = [&](__m128i steps, __m128i& carry, int* out) {
+        const __m128i low = prefix(_mm_unpacklo_epi8(steps, zero));
+        const __m128i lowLast = _mm_shufflehi_epi16(low, 0xFF);
+        const __m128i high = _mm_add_epi16(prefix(_mm_unpackhi_epi8(steps, zero)), _mm_unpackhi_epi64(lowLast, lowLast));
+        const __m128i q0 = _mm_add_epi32(_mm_unpacklo_epi16(low, zero), carry);
+        const __m128i q1 = _mm_add_epi32(_mm_unpackhi_epi16(low, zero), carry);
+        const __m128i q2 = _mm_add_epi32(_mm_unpacklo_epi16(high, zero), carry);
+        const __m128i q3 = _mm_add_epi32(_mm_unpackhi_epi16(high, zero), carry);
+        carry = last(q3);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), q0);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4), q1);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), q2);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 12), q3);
     };
     for (; x + 16 <= n; x += 16) {
         const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(up + x));
@@ -229,8 +240,8 @@ void stepPrefixes(const unsigned char* up, const unsigned char* down, int n, std
     for (; x < n; ++x) {
         const int u = up[x];
         const int d = down[x];
-        falls[x + 1] = static_cast<std::uint16_t>(falls[x] + (u > d ? u - d : 0));
-        rises[x + 1] = static_cast<std::uint16_t>(rises[x] + (d > u ? d - u : 0));
+        falls[x + 1] = falls[x] + (u > d ? u - d : 0);
+        rises[x + 1] = rises[x] + (d > u ? d - u : 0);
     }
 }
 
@@ -266,30 +277,32 @@ void MXSampler::calSegmentInfo(std::vector<SegNode>& nodes, int half[6], int ste
     }
 }
 
-void MXSampler::getDiffLine(const VTMatrix& image, int centreY, float spacing, const std::vector<SegNode>& nodes,
-                            const std::vector<int>& leftSpan, const std::vector<int>& rightSpan,
-                            EdgeSlots& strengths, EdgeSlots& rows, int m, int mode)
+namespace {
+
+// Run [x0, x1) of an angle index as the pieces [first, last) it covers.
+struct PieceRun {
+    int first, last, offset;
+};
+
+// How the digital lines of every angle index cross a row: it depends on
+// the row's width and the nodes alone, and serves every band of a width.
+struct DiffLayout {
+    std::vector<int> cuts;
+    std::vector<std::vector<PieceRun>> pieceRuns;  // angle indices 0..m
+};
+
+DiffLayout diffLayout(const std::vector<MXSampler::SegNode>& nodes, int width, int m)
 {
-    const int angles = 2 * m + 1;
-    strengths.assign(static_cast<std::size_t>(angles), {});
-    rows.assign(static_cast<std::size_t>(angles), {});
-    const int height = image.rows();
-    const int width = image.cols();
-    int start = 0;
-    int count = 0;
-    diffBand(mode, centreY, spacing, height, start, count);
-    if (count < 5 || nodes.empty() || width <= 0)
-        return;
-    const bool spans = static_cast<int>(leftSpan.size()) == height && static_cast<int>(rightSpan.size()) == height;
-    const int bins = count - 1;
+    DiffLayout layout;
     // A slanted line keeps one row offset over a run of columns: per angle
     // index, the runs and their offsets. The ends of all runs cut a row into
     // pieces; each pixel row sums its steps per piece once, and every run
-    // adds the pieces it spans.
+    // adds the pieces it spans. Indices k and 2m - k slant alike the other
+    // way: their runs end at the same columns, and those up to m suffice.
     struct Run {
         int x0, x1, offset;
     };
-    std::vector<std::vector<Run>> runs(static_cast<std::size_t>(angles));
+    std::vector<std::vector<Run>> runs(static_cast<std::size_t>(m) + 1);
     // Column x reads the first node at or right of it (the last beyond
     // them all): one span of columns per node.
     std::size_t node = 0;
@@ -297,8 +310,8 @@ void MXSampler::getDiffLine(const VTMatrix& image, int centreY, float spacing, c
         while (node + 1 < nodes.size() && nodes[node].x < x)
             ++node;
         const int end = node + 1 < nodes.size() ? std::min(width, nodes[node].x + 1) : width;
-        for (int k = 0; k < angles; ++k) {
-            const int offset = k < m ? -nodes[node].offsets[m - k] : nodes[node].offsets[k - m];
+        for (int k = 0; k <= m; ++k) {
+            const int offset = k < m ? -nodes[node].offsets[m - k] : nodes[node].offsets[0];
             std::vector<Run>& list = runs[static_cast<std::size_t>(k)];
             if (!list.empty() && list.back().offset == offset)
                 list.back().x1 = end;
@@ -307,7 +320,7 @@ void MXSampler::getDiffLine(const VTMatrix& image, int centreY, float spacing, c
         }
         x = end;
     }
-    std::vector<int> cuts;
+    std::vector<int>& cuts = layout.cuts;
     for (const auto& list : runs)
         for (const Run& run : list) {
             cuts.push_back(run.x0);
@@ -320,13 +333,32 @@ void MXSampler::getDiffLine(const VTMatrix& image, int centreY, float spacing, c
     };
     // Runs as piece indices: run [x0, x1) covers pieces [first, last); the
     // indices past m mirror those below.
-    struct PieceRun {
-        int first, last, offset;
-    };
-    std::vector<std::vector<PieceRun>> pieceRuns(static_cast<std::size_t>(angles));
+    std::vector<std::vector<PieceRun>>& pieceRuns = layout.pieceRuns;
+    pieceRuns.assign(static_cast<std::size_t>(m) + 1, {});
     for (int k = 0; k <= m; ++k)
         for (const Run& run : runs[static_cast<std::size_t>(k)])
             pieceRuns[static_cast<std::size_t>(k)].push_back({piece(run.x0), piece(run.x1), run.offset});
+    return layout;
+}
+
+void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, float spacing,
+               const std::vector<int>& leftSpan, const std::vector<int>& rightSpan, MXSampler::EdgeSlots& strengths,
+               MXSampler::EdgeSlots& rows, int m, int mode)
+{
+    const int angles = 2 * m + 1;
+    strengths.assign(static_cast<std::size_t>(angles), {});
+    rows.assign(static_cast<std::size_t>(angles), {});
+    const int height = image.rows();
+    const int width = image.cols();
+    int start = 0;
+    int count = 0;
+    diffBand(mode, centreY, spacing, height, start, count);
+    if (count < 5 || layout.cuts.empty() || width <= 0)
+        return;
+    const bool spans = static_cast<int>(leftSpan.size()) == height && static_cast<int>(rightSpan.size()) == height;
+    const int bins = count - 1;
+    const std::vector<int>& cuts = layout.cuts;
+    const std::vector<std::vector<PieceRun>>& pieceRuns = layout.pieceRuns;
     // A cell sums the steps of one pixel row at most: it fits an int.
     std::vector<int> acc(static_cast<std::size_t>(angles) * 2 * static_cast<std::size_t>(bins), 0);
     auto cell = [&](int k, int polarity) {
@@ -340,12 +372,8 @@ void MXSampler::getDiffLine(const VTMatrix& image, int centreY, float spacing, c
     std::vector<int> falling(pieces * stride, 0);
     std::vector<int> rising(pieces * stride, 0);
     const cv::Mat& img = image.GetMat();
-    // Pieces of at most 257 pixels sum exactly from the 16-bit running sums.
-    bool narrow = true;
-    for (std::size_t i = 0; i + 1 < pieces; ++i)
-        narrow = narrow && cuts[i + 1] - cuts[i] <= 257;
-    std::vector<std::uint16_t> fallSums(narrow ? static_cast<std::size_t>(width) + 1 : 0);
-    std::vector<std::uint16_t> riseSums(fallSums.size());
+    std::vector<int> fallSums(static_cast<std::size_t>(width) + 1);
+    std::vector<int> riseSums(fallSums.size());
     for (int z = 0; z < bins; ++z) {
         const unsigned char* up = img.ptr<unsigned char>(start + z);
         const unsigned char* down = img.ptr<unsigned char>(start + z + 1);
@@ -358,44 +386,13 @@ void MXSampler::getDiffLine(const VTMatrix& image, int centreY, float spacing, c
         if (x0 >= x1)
             continue;
         const std::size_t column = static_cast<std::size_t>(z);
-        if (narrow) {
-            // The rising steps are the falling ones of the other sign.
-            stepPrefixes(up + x0, down + x0, x1 - x0, fallSums.data(), riseSums.data());
-            int f = 0;
-            int r = 0;
-            std::uint16_t fallBefore = 0;
-            std::uint16_t riseBefore = 0;
-            for (std::size_t i = 0; i < pieces; ++i) {
-                const std::size_t at = static_cast<std::size_t>(std::min(std::max(cuts[i], x0), x1) - x0);
-                f += static_cast<std::uint16_t>(fallSums[at] - fallBefore);
-                r += static_cast<std::uint16_t>(riseSums[at] - riseBefore);
-                fallBefore = fallSums[at];
-                riseBefore = riseSums[at];
-                falling[i * stride + column] = f;
-                rising[i * stride + column] = r;
-            }
-            continue;
+        // The rising steps are the falling ones of the other sign.
+        stepPrefixes(up + x0, down + x0, x1 - x0, fallSums.data(), riseSums.data());
+        for (std::size_t i = 0; i < pieces; ++i) {
+            const std::size_t at = static_cast<std::size_t>(std::min(std::max(cuts[i], x0), x1) - x0);
+            falling[i * stride + column] = fallSums[at];
+            rising[i * stride + column] = riseSums[at];
         }
-        int f = 0;
-        int r = 0;
-        for (std::size_t i = 0; i + 1 < pieces; ++i) {
-            falling[i * stride + column] = f;
-            rising[i * stride + column] = r;
-            const int a = std::max(cuts[i], x0);
-            const int b = std::min(cuts[i + 1], x1);
-            // The rising steps are the falling ones less the net step.
-            int pf = 0;
-            int net = 0;
-            for (int x = a; x < b; ++x) {
-                const int step = static_cast<int>(up[x]) - static_cast<int>(down[x]);
-                pf += std::max(step, 0);
-                net += step;
-            }
-            f += pf;
-            r += pf - net;
-        }
-        falling[(pieces - 1) * stride + column] = f;
-        rising[(pieces - 1) * stride + column] = r;
     }
     // A run at offset o adds pixel row z to cell row z + o; angle indices k
     // and 2m - k slant alike the other way and share the runs with opposite
@@ -485,6 +482,17 @@ void MXSampler::getDiffLine(const VTMatrix& image, int centreY, float spacing, c
     }
 }
 
+
+}  // namespace
+
+void MXSampler::getDiffLine(const VTMatrix& image, int centreY, float spacing, const std::vector<SegNode>& nodes,
+                            const std::vector<int>& leftSpan, const std::vector<int>& rightSpan,
+                            EdgeSlots& strengths, EdgeSlots& rows, int m, int mode)
+{
+    diffLines(diffLayout(nodes, image.cols(), m), image, centreY, spacing, leftSpan, rightSpan, strengths, rows, m,
+              mode);
+}
+
 int MXSampler::chooseTilt(const EdgeSlots& strengths, int m)
 {
     if (strengths.size() != static_cast<std::size_t>(2 * m + 1))
@@ -541,6 +549,8 @@ void MXSampler::checkAngle(const VTMatrix& grey, const VTPoint_<int>& centre, fl
     int sides[3][2] = {{0, 0}, {0, 0}, {0, 0}};
     const int w = grey.cols();
     const int h = grey.rows();
+    DiffLayout layout;
+    int layoutWidth = -1;
     for (int pass = 0; pass < 3; ++pass) {
         const VTMatrix* img = &grey;
         VTMatrix turned;
@@ -576,16 +586,21 @@ void MXSampler::checkAngle(const VTMatrix& grey, const VTPoint_<int>& centre, fl
                 continue;
             img = &turned;
         }
-        std::vector<SegNode> nodes;
-        int half[6];
-        int steps[6];
-        calSegmentInfo(nodes, half, steps, img->cols(), m);
+        // The two turns give images of one width, which share a layout.
+        if (layoutWidth != img->cols()) {
+            std::vector<SegNode> nodes;
+            int half[6];
+            int steps[6];
+            calSegmentInfo(nodes, half, steps, img->cols(), m);
+            layout = diffLayout(nodes, img->cols(), m);
+            layoutWidth = img->cols();
+        }
         const float spacing = pass == 0 ? rowPitch : g;
         for (int side = 0; side < 2; ++side) {
             const int mode = pass == 0 ? (side == 0 ? 3 : 4) : (side == 0 ? 1 : 2);
             EdgeSlots strengths;
             EdgeSlots rows;
-            getDiffLine(*img, c.y, spacing, nodes, leftSpan, rightSpan, strengths, rows, m, mode);
+            diffLines(layout, *img, c.y, spacing, leftSpan, rightSpan, strengths, rows, m, mode);
             sides[pass][side] = chooseTilt(strengths, m);
         }
     }
@@ -628,14 +643,15 @@ bool MXSampler::moveLineToBorder(const VTMatrix& binary, VTPoint_<int> line[2], 
     // Every probe is the start line moved by a whole number of pixels, and
     // the probes ahead of one step are the lines of the next: each offset is
     // read once.
-    const MovedLines probes(binary, line, side);
-    std::map<int, int> values;
+    MovedLines probes(binary, line, side);
+    // The few offsets read so far and their values.
+    std::vector<std::pair<int, int>> values;
     const auto valueAt = [&](int offset) {
-        const auto known = values.find(offset);
-        if (known != values.end())
-            return known->second;
+        for (const auto& known : values)
+            if (known.first == offset)
+                return known.second;
         const int v = pixelValue(binary, probes.pixels(offset));
-        values.emplace(offset, v);
+        values.emplace_back(offset, v);
         return v;
     };
     int at = 0;  // the offset of line
@@ -653,7 +669,7 @@ bool MXSampler::moveLineToBorder(const VTMatrix& binary, VTPoint_<int> line[2], 
         shift(line, side, n);
         at += n;
         if (moved >= farLimit) {
-            const std::vector<VTPoint_<int>> pixels = probes.pixels(at);
+            const std::vector<VTPoint_<int>>& pixels = probes.pixels(at);
             if (whiteLength(binary, pixels) < 0.5f && blackSegments(binary, pixels, otherPitch) > 2) {
                 shift(line, side, 1);
                 return true;

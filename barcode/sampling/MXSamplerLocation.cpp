@@ -156,7 +156,7 @@ bool MXSampler::maybeLocModule(const VTMatrix& filtered, int cluster, const VTPo
     return true;
 }
 
-int MXSampler::calModuleScore(int cluster, const VTPoint_<int>* points, int halfC, int halfD) const
+int MXSampler::calModuleScore(int cluster, const VTPoint_<int>* points, int halfC, int halfD, int atLeast) const
 {
     const cv::Mat& img = m_work->GetMat();
     // The clusters and turns of one search share most points: each diamond
@@ -174,6 +174,9 @@ int MXSampler::calModuleScore(int cluster, const VTPoint_<int>* points, int half
     const std::size_t stride = static_cast<std::size_t>(r.width) + 1;
     int sum = 0;
     for (int k = 0; k < 4; ++k) {
+        // Each point adds at most 1000 to the sum of four.
+        if (sum + 1000 * (4 - k) < 4 * atLeast)
+            return (sum + 1000 * (4 - k)) / 4;
         const VTPoint_<int>& p = points[k];
         if (p.y - halfD < 0 || p.y + halfD >= img.rows || p.x - halfC < 0 || p.x + halfC >= img.cols)
             continue;
@@ -202,7 +205,8 @@ int MXSampler::calModuleScore(int cluster, const VTPoint_<int>* points, int half
                     dark += row[x] == 255 ? 1 : 0;
             }
         }
-        const float x = static_cast<float>(dark) / static_cast<float>(count) * 1000.0f;
+        const float x = cached ? m_darkShares[static_cast<std::size_t>(dark)]
+                               : static_cast<float>(dark) / static_cast<float>(count) * 1000.0f;
         sum = static_cast<int>(static_cast<float>(sum) + (kPointColour[cluster][k] == 1 ? 1000.0f - x : x));
     }
     return sum / 4;
@@ -234,7 +238,11 @@ void MXSampler::getPossibleLocModule(const VTMatrix& filtered, int cluster, int 
                 m.points[k] = VTPoint_<int>(x + offsets[k].x, y + offsets[k].y);
             if (!maybeLocModule(filtered, cluster, m.points))
                 continue;
-            m.score = m.baseScore = calModuleScore(cluster, m.points, c / 2, d / 2);
+            // Scores under 680 are neither kept nor displace any that are:
+            // their diamonds need not all be counted.
+            m.score = m.baseScore = calModuleScore(cluster, m.points, c / 2, d / 2, 680);
+            if (m.score < 680)
+                continue;
             if (m.score > 800)
                 list.push_back(m);
             // The three best seen, best first; a tie keeps the earlier one.
@@ -472,6 +480,12 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
     m_diamondArea = 0;
     for (int span : m_diamondSpans)
         m_diamondArea += 2 * span + 1;
+    // Per mille of the diamond for each count of dark pixels, computed as
+    // each score would compute it.
+    m_darkShares.resize(static_cast<std::size_t>(m_diamondArea) + 1);
+    for (int dark = 0; dark <= m_diamondArea; ++dark)
+        m_darkShares[static_cast<std::size_t>(dark)] =
+            static_cast<float>(dark) / static_cast<float>(m_diamondArea) * 1000.0f;
     // The candidates lie in the search windows and their confirming modules
     // within one and a half modules of them: the diamonds read lie in the
     // windows' union widened by that and a diamond's half extent.
@@ -505,6 +519,24 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
         for (int x = 0; x < rw; ++x) {
             dark += row[x] == 255 ? 1 : 0;
             prefix[x + 1] = static_cast<std::uint16_t>(dark);
+        }
+    }
+    // The candidates read most diamonds that lie wholly inside the
+    // rectangle: they are all counted up front, a row of them at a time.
+    const int hc = m_diamondC;
+    const int hd = m_diamondD;
+    for (int ly = hd; ly < rh - hd; ++ly) {
+        if (rw <= 2 * hc)
+            break;
+        std::int16_t* out = m_diamonds.data() + static_cast<std::size_t>(ly) * static_cast<std::size_t>(rw);
+        std::fill(out + hc, out + rw - hc, std::int16_t(0));
+        for (int dy = -hd; dy <= hd; ++dy) {
+            const int span = m_diamondSpans[static_cast<std::size_t>(dy + hd)];
+            const std::uint16_t* prefix =
+                m_darkPrefix.data() + static_cast<std::size_t>(ly + dy) * (static_cast<std::size_t>(rw) + 1);
+            for (int lx = hc; lx < rw - hc; ++lx)
+                out[lx] = static_cast<std::int16_t>(
+                    out[lx] + static_cast<std::uint16_t>(prefix[lx + span + 1] - prefix[lx - span]));
         }
     }
 

@@ -47,8 +47,8 @@ void takeRowCandidates(const VTMatrix& binary, const std::vector<long long>& sum
             MXSampler::IsBlackRow(binary, y, colPitch))
             continue;
         bool apart = true;
-        for (int e : taken)
-            apart = apart && std::abs(y - e) >= minSep;
+        for (std::size_t i = 0; i < taken.size() && apart; ++i)
+            apart = std::abs(y - taken[i]) >= minSep;
         if (apart && take(y))
             taken.push_back(y);
     }
@@ -89,6 +89,109 @@ long long absoluteSum(const unsigned char* a, const unsigned char* b, int n)
     for (; x < n; ++x)
         s += b ? std::abs(static_cast<int>(a[x]) - static_cast<int>(b[x])) : a[x];
     return s;
+}
+
+// Column boundaries from the steps between neighbouring strip rows (image
+// columns); white(row, n) tells a strip row with fewer than n dark pixels.
+template <typename White>
+void columnBoundaries(const std::vector<long long>& grad, int rows, White white, std::vector<int>& cols, bool isEven,
+                      float p)
+{
+    const std::size_t target = isEven ? 31 : 30;
+    for (int r : byValueDescending(grad)) {
+        if (cols.size() >= target || grad[static_cast<std::size_t>(r)] < 255)
+            break;
+        bool apart = true;
+        for (std::size_t i = 0; i < cols.size() && apart; ++i)
+            apart = static_cast<float>(std::abs(r - cols[i])) >= 0.8f * p;
+        if (apart)
+            cols.push_back(r);
+    }
+    if (cols.size() <= 4)
+        return;
+    std::sort(cols.begin(), cols.end());
+    const float h = 0.5f * p;
+    if (!isEven && static_cast<float>(cols.front()) < h)
+        cols.erase(cols.begin());
+    if (cols.size() == target)
+        return;
+    const int n = static_cast<int>(p);
+    if (static_cast<float>(cols.front()) > h) {
+        const int s0 = isEven ? 0 : static_cast<int>(h);
+        for (int row = s0; row <= std::min(cols.front() + 1, rows - 1); ++row) {
+            if (white(row, n))
+                continue;
+            if (static_cast<float>(cols.front() - row) > h)
+                cols.insert(cols.begin(), row);
+            break;
+        }
+    }
+    if (cols.size() == target)
+        return;
+    if (h <= static_cast<float>(rows - cols.back())) {
+        const int e = isEven ? 1 : static_cast<int>(h + 1.0f);
+        for (int row = rows - e; row > cols.back(); --row) {
+            if (white(row, n))
+                continue;
+            if (static_cast<float>(row - cols.back()) > h)
+                cols.push_back(row);
+            break;
+        }
+    }
+    if (cols.size() == target)
+        return;
+    MXSampler::findmissingSeg(cols, p, static_cast<int>(target));
+}
+
+// The column boundaries segImageCols finds in the strip of these image
+// rows, read from the rows themselves: the strip's steps are the rows'
+// steps between neighbouring columns, summed.
+void imageColumnBoundaries(const VTMatrix& grey, const std::vector<int>& imageRows, std::vector<int>& cols,
+                           bool isEven, float p)
+{
+    cols.clear();
+    const cv::Mat& g = grey.GetMat();
+    const int width = g.cols;
+    if (width < 2 || imageRows.empty())
+        return;
+    // A step is at most 255: 16 bits per column hold the steps of 257
+    // rows, and longer lists are summed in such runs.
+    const std::size_t n = static_cast<std::size_t>(width - 1);
+    std::vector<long long> grad(n, 0);
+    std::vector<std::uint16_t> steps(n);
+    for (std::size_t from = 0; from < imageRows.size(); from += 257) {
+        std::fill(steps.begin(), steps.end(), std::uint16_t(0));
+        const std::size_t to = std::min(imageRows.size(), from + 257);
+        for (std::size_t i = from; i < to; ++i) {
+            const unsigned char* row = g.ptr<unsigned char>(imageRows[i]);
+            std::uint16_t* out = steps.data();
+            std::size_t x = 0;
+#if defined(__SSE2__)
+            const __m128i zero = _mm_setzero_si128();
+            for (; x + 16 <= n; x += 16) {
+                const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x + 1));
+                const __m128i d = _mm_or_si128(_mm_subs_epu8(a, b), _mm_subs_epu8(b, a));
+                __m128i* lo = reinterpret_cast<__m128i*>(out + x);
+                __m128i* hi = reinterpret_cast<__m128i*>(out + x + 8);
+                _mm_storeu_si128(lo, _mm_add_epi16(_mm_loadu_si128(lo), _mm_unpacklo_epi8(d, zero)));
+                _mm_storeu_si128(hi, _mm_add_epi16(_mm_loadu_si128(hi), _mm_unpackhi_epi8(d, zero)));
+            }
+#endif
+            for (; x < n; ++x)
+                out[x] = static_cast<std::uint16_t>(out[x] + std::abs(static_cast<int>(row[x]) -
+                                                                      static_cast<int>(row[x + 1])));
+        }
+        for (std::size_t x = 0; x < n; ++x)
+            grad[x] += steps[x];
+    }
+    const auto white = [&](int column, int n) {
+        int dark = 0;
+        for (std::size_t i = 0; i < imageRows.size() && dark < n; ++i)
+            dark += g.ptr<unsigned char>(imageRows[i])[column] <= 50 ? 1 : 0;
+        return dark < n;
+    };
+    columnBoundaries(grad, width, white, cols, isEven, p);
 }
 
 }  // namespace
@@ -409,51 +512,8 @@ void MXSampler::segImageCols(const VTMatrix& strip, std::vector<int>& cols, bool
     const int rows = strip.rows();
     if (rows < 2 || strip.cols() <= 0)
         return;
-    const std::size_t target = isEven ? 31 : 30;
     const std::vector<long long> grad = findGradStep(strip, 0, strip.cols() - 1, 0, rows - 1);
-    for (int r : byValueDescending(grad)) {
-        if (cols.size() >= target || grad[static_cast<std::size_t>(r)] < 255)
-            break;
-        bool apart = true;
-        for (int c : cols)
-            apart = apart && static_cast<float>(std::abs(r - c)) >= 0.8f * p;
-        if (apart)
-            cols.push_back(r);
-    }
-    if (cols.size() <= 4)
-        return;
-    std::sort(cols.begin(), cols.end());
-    const float h = 0.5f * p;
-    if (!isEven && static_cast<float>(cols.front()) < h)
-        cols.erase(cols.begin());
-    if (cols.size() == target)
-        return;
-    const int n = static_cast<int>(p);
-    if (static_cast<float>(cols.front()) > h) {
-        const int s0 = isEven ? 0 : static_cast<int>(h);
-        for (int row = s0; row <= std::min(cols.front() + 1, rows - 1); ++row) {
-            if (IsWhiteRow(strip, row, n))
-                continue;
-            if (static_cast<float>(cols.front() - row) > h)
-                cols.insert(cols.begin(), row);
-            break;
-        }
-    }
-    if (cols.size() == target)
-        return;
-    if (h <= static_cast<float>(rows - cols.back())) {
-        const int e = isEven ? 1 : static_cast<int>(h + 1.0f);
-        for (int row = rows - e; row > cols.back(); --row) {
-            if (IsWhiteRow(strip, row, n))
-                continue;
-            if (static_cast<float>(row - cols.back()) > h)
-                cols.push_back(row);
-            break;
-        }
-    }
-    if (cols.size() == target)
-        return;
-    findmissingSeg(cols, p, static_cast<int>(target));
+    columnBoundaries(grad, rows, [&](int row, int n) { return IsWhiteRow(strip, row, n); }, cols, isEven, p);
 }
 
 void MXSampler::segCols(const VTMatrix& grey, const std::vector<int>& rows, float colPitch, std::vector<int>& even,
@@ -471,8 +531,8 @@ void MXSampler::segCols(const VTMatrix& grey, const std::vector<int>& rows, floa
                 (i % 2 == 0 ? evenRows : oddRows).push_back(y);
     if (evenRows.empty() || oddRows.empty())
         return;
-    segImageCols(stripOf(grey, evenRows), even, true, colPitch);
-    segImageCols(stripOf(grey, oddRows), odd, false, colPitch);
+    imageColumnBoundaries(grey, evenRows, even, true, colPitch);
+    imageColumnBoundaries(grey, oddRows, odd, false, colPitch);
 }
 
 void MXSampler::segColsSmall(const VTMatrix& grey, const VTMatrix&, const std::vector<int>& rows, float,
@@ -585,28 +645,37 @@ void MXSampler::calBits(const VTMatrix& binary, const VTMatrix* grey, VTRef<VTMa
     }
     int confidence = 100;
     if (withGrey) {
-        long long total = 0;
+        // The decisions and grey values with a frame of cells outside the
+        // grid (colour 2, which no module has) around them: each module
+        // reads its eight neighbours.
+        unsigned char colour[kRows + 2][kCols + 2];
+        int value[kRows + 2][kCols + 2];
         const cv::Mat& g = greyGrid->GetMat();
-        for (int r = 0; r < kRows; ++r) {
-            for (int col = 0; col < kCols; ++col) {
-                const bool dark = bits->get(col, r);
+        for (int r = 0; r < kRows + 2; ++r)
+            for (int col = 0; col < kCols + 2; ++col) {
+                const bool in = r >= 1 && r <= kRows && col >= 1 && col <= kCols;
+                colour[r][col] = in ? (bits->get(col - 1, r - 1) ? 1 : 0) : 2;
+                value[r][col] = in ? g.ptr<unsigned char>(r - 1)[col - 1] : 0;
+            }
+        long long total = 0;
+        for (int r = 1; r <= kRows; ++r) {
+            for (int col = 1; col <= kCols; ++col) {
+                const int dark = colour[r][col];
                 int neighbours = 0;
                 int greySum = 0;
                 for (int dr = -1; dr <= 1; ++dr)
                     for (int dc = -1; dc <= 1; ++dc) {
-                        const int rr = r + dr;
-                        const int cc = col + dc;
-                        if ((dr == 0 && dc == 0) || rr < 0 || rr >= kRows || cc < 0 || cc >= kCols ||
-                            bits->get(cc, rr) == dark)
-                            continue;
-                        ++neighbours;
-                        greySum += g.ptr<unsigned char>(rr)[cc];
+                        // The other colour, inside the grid (the module
+                        // itself has its own).
+                        const bool other = (colour[r + dr][col + dc] ^ dark) == 1;
+                        neighbours += other ? 1 : 0;
+                        greySum += other ? value[r + dr][col + dc] : 0;
                     }
                 if (neighbours == 0) {
                     total += 100;
                     continue;
                 }
-                const int v = g.ptr<unsigned char>(r)[col];
+                const int v = value[r][col];
                 const int mean = greySum / neighbours;
                 const int o = dark ? mean - v : v - mean;
                 total += o < 1 ? 0 : std::min(100, (o * o * 500) >> 16);

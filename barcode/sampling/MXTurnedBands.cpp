@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -96,64 +97,81 @@ bool TurnedBands(const VTMatrix& grey, double degrees, const std::vector<std::pa
             };
             int x = from;
 #if defined(__SSE2__)
-            // Four pixels at a time while their squares lie inside the image:
-            // the same sums, two products per pair of neighbours.
+            // Vectors while the squares lie inside the image: the same sums,
+            // two products per pair of neighbours.
             if (sw < 32768 && sh < 32768 && step < 32768) {
                 const __m128i origin = _mm_set_epi32(0, 0, y0, x0);
                 const __m128i ox = _mm_shuffle_epi32(origin, 0x00);
                 const __m128i oy = _mm_shuffle_epi32(origin, 0x55);
                 const __m128i low5 = _mm_set1_epi32(31);
                 const __m128i full = _mm_set1_epi32(32);
-                const __m128i lowByte = _mm_set1_epi32(0xFF);
-                const __m128i highByte = _mm_set1_epi32(0xFF00);
                 const __m128i maxX = _mm_set1_epi32(sw - 1);
                 const __m128i maxY = _mm_set1_epi32(sh - 1);
                 const __m128i minusOne = _mm_set1_epi32(-1);
                 const __m128i rowAndOne = _mm_set1_epi32(static_cast<int>((static_cast<unsigned>(step) << 16) | 1u));
                 const __m128i half = _mm_set1_epi32(512);
-                for (; x + 4 <= to; x += 4) {
+                // Source squares of four pixels: positions, the inside test
+                // and the offsets of their top-left pixels.
+                const auto squares = [&](int at, __m128i& ax, __m128i& ay, int* offsets) {
                     const __m128i fx =
-                        _mm_srai_epi32(_mm_add_epi32(ox, _mm_loadu_si128(reinterpret_cast<const __m128i*>(rowDx + x))), 5);
+                        _mm_srai_epi32(_mm_add_epi32(ox, _mm_loadu_si128(reinterpret_cast<const __m128i*>(rowDx + at))), 5);
                     const __m128i fy =
-                        _mm_srai_epi32(_mm_add_epi32(oy, _mm_loadu_si128(reinterpret_cast<const __m128i*>(rowDy + x))), 5);
+                        _mm_srai_epi32(_mm_add_epi32(oy, _mm_loadu_si128(reinterpret_cast<const __m128i*>(rowDy + at))), 5);
                     const __m128i sx = _mm_srai_epi32(fx, 5);
                     const __m128i sy = _mm_srai_epi32(fy, 5);
                     const __m128i inside = _mm_and_si128(
                         _mm_and_si128(_mm_cmpgt_epi32(sx, minusOne), _mm_cmpgt_epi32(maxX, sx)),
                         _mm_and_si128(_mm_cmpgt_epi32(sy, minusOne), _mm_cmpgt_epi32(maxY, sy)));
-                    if (_mm_movemask_epi8(inside) != 0xFFFF) {
-                        for (int k = 0; k < 4; ++k)
-                            one(x + k);
-                        continue;
-                    }
+                    ax = _mm_and_si128(fx, low5);
+                    ay = _mm_and_si128(fy, low5);
                     // sy * step + sx from the 16-bit pair (sx, sy).
-                    alignas(16) int offsets[4];
-                    _mm_store_si128(reinterpret_cast<__m128i*>(offsets),
-                                    _mm_madd_epi16(_mm_or_si128(sx, _mm_slli_epi32(sy, 16)), rowAndOne));
-                    int top[4];
-                    int bottom[4];
-                    for (int k = 0; k < 4; ++k) {
-                        const unsigned char* q = base + offsets[k];
-                        top[k] = q[0] | (q[1] << 8);
-                        bottom[k] = q[step] | (q[step + 1] << 8);
-                    }
-                    const __m128i upper = _mm_set_epi32(top[3], top[2], top[1], top[0]);
-                    const __m128i lower = _mm_set_epi32(bottom[3], bottom[2], bottom[1], bottom[0]);
-                    // Neighbour pairs as 16-bit lanes (left, right).
-                    const __m128i upperPairs =
-                        _mm_or_si128(_mm_and_si128(upper, lowByte), _mm_slli_epi32(_mm_and_si128(upper, highByte), 8));
-                    const __m128i lowerPairs =
-                        _mm_or_si128(_mm_and_si128(lower, lowByte), _mm_slli_epi32(_mm_and_si128(lower, highByte), 8));
-                    const __m128i ax = _mm_and_si128(fx, low5);
-                    const __m128i ay = _mm_and_si128(fy, low5);
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(offsets),
+                                     _mm_madd_epi16(_mm_or_si128(sx, _mm_slli_epi32(sy, 16)), rowAndOne));
+                    return _mm_movemask_epi8(inside) == 0xFFFF;
+                };
+                // The bilinear sums of four pixels from their neighbour pairs
+                // as 16-bit lanes (left, right).
+                const auto blend = [&](__m128i upperPairs, __m128i lowerPairs, __m128i ax, __m128i ay) {
                     const __m128i wx = _mm_or_si128(_mm_sub_epi32(full, ax), _mm_slli_epi32(ax, 16));
                     const __m128i wy = _mm_or_si128(_mm_sub_epi32(full, ay), _mm_slli_epi32(ay, 16));
                     const __m128i rows =
                         _mm_or_si128(_mm_madd_epi16(upperPairs, wx), _mm_slli_epi32(_mm_madd_epi16(lowerPairs, wx), 16));
-                    const __m128i t = _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(rows, wy), half), 10);
-                    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(t, t), _mm_setzero_si128());
-                    const int packed = _mm_cvtsi128_si32(bytes);
-                    std::memcpy(row + x, &packed, 4);
+                    return _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(rows, wy), half), 10);
+                };
+                // The neighbour pairs at q[k] + below as eight 16-bit lanes.
+                const auto lanes = [](const unsigned char* const* q, std::ptrdiff_t below) {
+                    short v[8];
+                    for (int k = 0; k < 8; ++k) {
+                        std::uint16_t pair;
+                        std::memcpy(&pair, q[k] + below, 2);
+                        v[k] = static_cast<short>(pair);
+                    }
+                    return _mm_set_epi16(v[7], v[6], v[5], v[4], v[3], v[2], v[1], v[0]);
+                };
+                // Eight pixels at a time while their squares lie inside the
+                // image: each neighbour pair is one 16-bit lane.
+                for (; x + 8 <= to; x += 8) {
+                    alignas(16) int offsets[8];
+                    __m128i ax0, ay0, ax1, ay1;
+                    const bool in0 = squares(x, ax0, ay0, offsets);
+                    const bool in1 = squares(x + 4, ax1, ay1, offsets + 4);
+                    if (!in0 || !in1) {
+                        for (int k = 0; k < 8; ++k)
+                            one(x + k);
+                        continue;
+                    }
+                    const unsigned char* q[8];
+                    for (int k = 0; k < 8; ++k)
+                        q[k] = base + offsets[k];
+                    const __m128i upper = lanes(q, 0);
+                    const __m128i lower = lanes(q, step);
+                    const __m128i zero = _mm_setzero_si128();
+                    const __m128i t0 =
+                        blend(_mm_unpacklo_epi8(upper, zero), _mm_unpacklo_epi8(lower, zero), ax0, ay0);
+                    const __m128i t1 =
+                        blend(_mm_unpackhi_epi8(upper, zero), _mm_unpackhi_epi8(lower, zero), ax1, ay1);
+                    _mm_storel_epi64(reinterpret_cast<__m128i*>(row + x),
+                                     _mm_packus_epi16(_mm_packs_epi32(t0, t1), zero));
                 }
             }
 #endif

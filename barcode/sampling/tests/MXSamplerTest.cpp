@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -401,6 +402,97 @@ TEST(MXSampler, UprightSymbolsMeasureNoTilt)
     // A blank band keeps tilt 0.
     MXSampler::EdgeSlots blank(11);
     EXPECT_EQ(MXSampler::chooseTilt(blank, 5), 0);
+}
+
+TEST(MXSampler, EdgeStrengthsAreThePlainSumsAlongEachSlantedLine)
+{
+    // Soft edges and noise, so that every step of every pixel counts.
+    samplingtest::Degradation d;
+    d.blur = true;
+    d.noise = true;
+    d.degrees = 4.0;
+    const Symbol s = MakeSymbol(kText, "--mode=4", 7, d);
+    ASSERT_TRUE(s.image.ok());
+    const cv::Mat& g = s.image.grey->GetMat();
+    const int w = g.cols;
+    const int h = g.rows;
+    const int m = 5;
+    std::vector<MXSampler::SegNode> nodes;
+    int half[6];
+    int steps[6];
+    MXSampler::calSegmentInfo(nodes, half, steps, w, m);
+    ASSERT_FALSE(nodes.empty());
+    const int cy = s.area.maxiCodeInfo.point1.y;
+    const float spacing = 7.0f * 0.866f;
+    // Row spans that narrow down the image, as a turned image has them.
+    std::vector<int> left(static_cast<std::size_t>(h));
+    std::vector<int> right(static_cast<std::size_t>(h));
+    for (int y = 0; y < h; ++y) {
+        left[static_cast<std::size_t>(y)] = y / 3;
+        right[static_cast<std::size_t>(y)] = w - 1 - y / 4;
+    }
+    struct Case {
+        int mode;
+        int start;  // the band's first pixel row
+        int count;
+        bool spans;
+    };
+    const int above = std::max(0, static_cast<int>(cy - 17.0f * spacing));
+    const int below = std::min(h - 1, static_cast<int>(cy + 9.0f * spacing));
+    const Case cases[] = {
+        {3, above, static_cast<int>(cy - 9.0f * spacing) - above, false},
+        {4, below, std::min(static_cast<int>(8.0f * spacing), h - 1 - below), false},
+        {3, above, static_cast<int>(cy - 9.0f * spacing) - above, true},
+    };
+    for (const Case& c : cases) {
+        ASSERT_GE(c.count, 5) << c.mode;
+        MXSampler::EdgeSlots strengths;
+        MXSampler::EdgeSlots rows;
+        const std::vector<int> none;
+        MXSampler::getDiffLine(*s.image.grey, cy, spacing, nodes, c.spans ? left : none, c.spans ? right : none,
+                               strengths, rows, m, c.mode);
+        ASSERT_EQ(strengths.size(), static_cast<std::size_t>(2 * m + 1));
+        const int bins = c.count - 1;
+        for (int k = 0; k <= 2 * m; ++k) {
+            // The falling and rising steps along the line of angle index k
+            // through each row, pixel by pixel: column x takes the offset of
+            // the first node at or right of it.
+            std::vector<long long> sums[2] = {std::vector<long long>(static_cast<std::size_t>(bins), 0),
+                                              std::vector<long long>(static_cast<std::size_t>(bins), 0)};
+            std::size_t node = 0;
+            for (int x = 0; x < w; ++x) {
+                while (node + 1 < nodes.size() && nodes[node].x < x)
+                    ++node;
+                const int offset = k < m ? -nodes[node].offsets[m - k] : nodes[node].offsets[k - m];
+                for (int t = 0; t < bins; ++t) {
+                    const int z = t - offset;
+                    if (z < 0 || z >= bins)
+                        continue;
+                    const int y = c.start + z;
+                    if (c.spans && (x <= left[static_cast<std::size_t>(y)] || x >= right[static_cast<std::size_t>(y)]))
+                        continue;
+                    const int step = static_cast<int>(g.ptr<unsigned char>(y)[x]) - g.ptr<unsigned char>(y + 1)[x];
+                    sums[0][static_cast<std::size_t>(t)] += std::max(step, 0);
+                    sums[1][static_cast<std::size_t>(t)] += std::max(-step, 0);
+                }
+            }
+            for (int p = 0; p < 2; ++p) {
+                const auto& got = strengths[static_cast<std::size_t>(k)][static_cast<std::size_t>(p)];
+                const auto& at = rows[static_cast<std::size_t>(k)][static_cast<std::size_t>(p)];
+                const std::vector<long long>& want = sums[p];
+                for (int slot = 0; slot < 5; ++slot) {
+                    const int t = at[static_cast<std::size_t>(slot)] - c.start;
+                    ASSERT_TRUE(t >= 0 && t < bins) << c.mode << " " << k << " " << p;
+                    EXPECT_EQ(got[static_cast<std::size_t>(slot)], want[static_cast<std::size_t>(t)])
+                        << "mode " << c.mode << " spans " << c.spans << " angle " << k << " polarity " << p;
+                }
+                // The first slot is the first strongest row.
+                const auto strongest = std::max_element(want.begin(), want.end());
+                EXPECT_EQ(at[0] - c.start, static_cast<int>(strongest - want.begin()))
+                    << "mode " << c.mode << " spans " << c.spans << " angle " << k << " polarity " << p;
+            }
+        }
+    }
 }
 
 TEST(MXSampler, UncalledHelpers)
