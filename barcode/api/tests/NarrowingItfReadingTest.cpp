@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ReaderTextResults.h"
 #include "api/BarcodeReaderInner.h"
 #include "falvex/BarcodeFormats.h"
 #include "testsupport/ScratchDirTest.h"
@@ -28,16 +29,6 @@ constexpr char kTemplates[] = R"({
     "TargetROIDefOptions": [{"Name": "roi", "TaskSettingNameArray": ["itf"]}],
     "BarcodeReaderTaskSettingOptions": [{"Name": "itf", "BarcodeFormatIds": ["BF_ITF"]}]
 })";
-
-// The reader's records, released at the end of the scope.
-struct Results {
-    explicit Results(const BarcodeReaderInner& reader) { code = reader.GetAllTextResults(&array); }
-    ~Results() { BarcodeReaderInner::FreeTextResults(&array); }
-    int Count() const { return array ? array->count : 0; }
-    const tagTextResult& operator[](int i) const { return *array->records[i]; }
-    int code = 0;
-    tagTextResultArray* array = nullptr;
-};
 
 class NarrowingItfReading : public symboltools::ScratchDirTest {};
 
@@ -78,7 +69,7 @@ TEST_F(NarrowingItfReading, TheFarEndsNarrowRunsAreNotTakenForNoise)
         BarcodeReaderInner reader;
         ASSERT_EQ(0, reader.LoadSettingsFromFile(templates.c_str(), 0, nullptr, 0)) << where;
         ASSERT_EQ(0, reader.DecodeFile(page.c_str(), "read")) << where;
-        Results results(reader);
+        readertest::ReaderTextResults results(reader);
         ASSERT_EQ(0, results.code) << where;
         bool read = false;
         for (int i = 0; i < results.Count(); ++i) {
