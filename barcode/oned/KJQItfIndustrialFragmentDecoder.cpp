@@ -94,16 +94,11 @@ bool KJQItfIndustrialFragmentDecoder::MatchDigit(DecodeFragmentInfo& info, int* 
     if (PatternTableMatch(info, barWidths, elements, kTwoOfFiveElements, unit, order, 0))
         return true;
     // A row seen at a slant has a module that changes along it: where the
-    // row's two widths miss a digit, the digit's own widths judge it, unless
-    // both lie within a quarter of the row's (the same judgement again).
-    // Blur and ink spread can leave the narrow width as the row's while the
-    // wide one shrinks.
+    // row's two widths miss a digit, the digit's own widths judge it.
     PatternFormatInfo* f = info.formatInfo;
     int narrow = 0, wide = 0;
-    if (barWidths != nullptr || f->deblurred || !OwnTwoWidths(elements, order, narrow, wide))
-        return false;
-    const auto near = [](int own, int row) { return 4 * std::abs(own - row) <= row; };
-    if (near(narrow, f->narrowWidth) && near(wide, f->wideWidth))
+    if (barWidths != nullptr || f->deblurred || !OwnTwoWidths(elements, order, narrow, wide) ||
+        4 * std::abs(narrow - f->narrowWidth) <= f->narrowWidth)
         return false;
     const int rowNarrow = f->narrowWidth;
     const int rowWide = f->wideWidth;

@@ -295,32 +295,6 @@ TEST(OnedTwoOfFiveCharacters, StepsOfAnotherModuleThanTheRowsReadByTheirOwnWidth
     }
 }
 
-TEST(OnedTwoOfFiveCharacters, StepsWhoseWideAloneDiffersFromTheRowsReadByTheirOwnWidths)
-{
-    // Narrow as the row's, wide well under it: the narrow end of a slanted
-    // row that blur and ink spread leave with narrow runs of about the row's
-    // narrow width. The row's widths are 30 and 104 (wide to narrow 3.5).
-    struct Case {
-        std::vector<int> elements;
-        int first;
-        int second;
-    };
-    const Case cases[] = {
-        // Bars 0 (N N W W N) and spaces 0, wide at 70 or so.
-        {{28, 19, 30, 26, 72, 75, 65, 68, 28, 19}, 0, 0},
-        // Bars 1 (W N N N W) and spaces 4 (N N W N W), wide at 60.
-        {{60, 20, 28, 22, 30, 60, 27, 21, 58, 62}, 1, 4},
-    };
-    for (const Case& c : cases) {
-        StepFixture step(*ItfIndustrialFragmentDecoder, BF_ITF, 104, true);
-        ASSERT_TRUE(step.Decode(c.elements)) << c.elements[0] << " " << c.elements[4];
-        EXPECT_EQ(step.unit.candidates[0].charIdx, c.first);
-        EXPECT_EQ(step.second.candidates[0].charIdx, c.second);
-        EXPECT_EQ(step.f.narrowWidth, 30);
-        EXPECT_EQ(step.f.wideWidth, 104);
-    }
-}
-
 TEST(OnedTwoOfFiveCharacters, ThreeEqualWidestElementsGiveCandidatesInPairOrder)
 {
     // Wide elements at 0, 1 and 4: pairs (0, 1) '3', (0, 4) '1', (1, 4) '2'.
