@@ -24,6 +24,39 @@ int RoundDiv(long long numerator, double denominator)
     return MathUtils::round(static_cast<float>(static_cast<double>(numerator) / denominator));
 }
 
+// Runs of a run's colour nearest to it that show the module there.
+constexpr int kNoiseNeighbours = 8;
+
+// The noise width of each run: the row's width for its colour, or less where
+// the runs of that colour nearest to it show a smaller module than the row's
+// mean, as where a slanted symbol's module shrinks along the row. The third
+// narrowest of those runs stands for the module there, so that a speck or two
+// of noise nearby does not lower it; at the row's ends they come from its
+// inner side.
+std::vector<int> LocalNoiseLimits(const std::vector<SegmentInfo>& runs, int minSpace, int minBar)
+{
+    const int n = static_cast<int>(runs.size());
+    std::vector<int> limits(runs.size());
+    int near[kNoiseNeighbours];
+    for (int k = 0; k < n; ++k) {
+        const int rowLimit = runs[static_cast<size_t>(k)].color == 255 ? minBar : minSpace;
+        int count = 0;
+        for (int d = 2; count < kNoiseNeighbours && (k - d >= 0 || k + d < n); d += 2) {
+            if (k - d >= 0)
+                near[count++] = runs[static_cast<size_t>(k - d)].length;
+            if (count < kNoiseNeighbours && k + d < n)
+                near[count++] = runs[static_cast<size_t>(k + d)].length;
+        }
+        int limit = rowLimit;
+        if (count >= kNoiseNeighbours / 2) {
+            std::nth_element(near, near + 2, near + count);
+            limit = std::min(rowLimit, MathUtils::round(static_cast<float>(near[2]) / 3.0f + 0.425f));
+        }
+        limits[static_cast<size_t>(k)] = limit;
+    }
+    return limits;
+}
+
 }  // namespace
 
 KJQOnedRowDecoder::KJQOnedRowDecoder(KJQOnedDecoderBase* owner, const VTPoint_<int>* pts,
@@ -370,7 +403,8 @@ void KJQOnedRowDecoder::ReCalculateSegments(int count, int mode)
 
 int KJQOnedRowDecoder::FilterSegmentNoise(int minSpace, int minBar)
 {
-    const int merged = KJQ_ProbeLineInfoStatistics::GetFilterNoiseSegment2(segments, minSpace, minBar);
+    const int merged =
+        KJQ_ProbeLineInfoStatistics::GetFilterNoiseSegment2(segments, LocalNoiseLimits(segments, minSpace, minBar));
     const int n = static_cast<int>(segments.size());
     for (int i = 0; i < n; ++i)
         segments[static_cast<size_t>(i)].index = i;

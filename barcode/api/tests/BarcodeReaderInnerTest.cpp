@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "ReaderTextResults.h"
 #include "api/BarcodeReaderInner.h"
 #include "falvex/BarcodeFormats.h"
 #include "falvex/KJQImgIOModuleLoader.h"
@@ -65,15 +66,7 @@ std::string ReadAll(const std::string& path)
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// The reader's records, copied out and released at the end of the scope.
-struct Results {
-    explicit Results(const BarcodeReaderInner& reader) { code = reader.GetAllTextResults(&array); }
-    ~Results() { BarcodeReaderInner::FreeTextResults(&array); }
-    int Count() const { return array ? array->count : 0; }
-    const tagTextResult& operator[](int i) const { return *array->records[i]; }
-    int code = 0;
-    tagTextResultArray* array = nullptr;
-};
+using Results = readertest::ReaderTextResults;
 
 class BarcodeReaderInnerTest : public symboltools::ScratchDirTest {
 protected:

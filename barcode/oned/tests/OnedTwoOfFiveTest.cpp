@@ -7,6 +7,7 @@
 #include "falvex/BarcodeFormats.h"
 #include "oned/FragmentDecoderFamilies.h"
 #include "oned/KJQItfIndustrialFragmentDecoder.h"
+#include "oned/KJQOnedDecoder.h"
 #include "oned/PatternFormatInfo.h"
 #include "oned/tests/FragmentRowFixtures.h"
 #include "oned/tests/OnedTestDecoder.h"
@@ -167,6 +168,55 @@ TEST(OnedTwoOfFiveRows, RowsWhoseModuleNarrowsFindTheirStopAndRead)
         PatternFormatInfo again = FormatInfoFor(segments, modules);
         EXPECT_EQ(f.narrowWidth, again.narrowWidth) << where;
         EXPECT_EQ(f.wideWidth, again.wideWidth) << where;
+    }
+}
+
+TEST(OnedTwoOfFiveRows, NarrowingRowsKeepTheirFarEndThroughTheNoiseFilter)
+{
+    // The row's noise width comes from its mean module, over the far end's
+    // narrow runs; a speck of one pixel in a wide bar at either end is noise.
+    const std::vector<int> modules = ZintModuleRuns(3, "30712345000010");
+    ASSERT_GT(modules.size(), 20u);
+    struct Case {
+        double near;
+        double far;
+        int limit;  // the row's noise width for both colours
+    };
+    const Case cases[] = {{15.0, 4.0, 6}, {12.0, 3.5, 5}, {18.0, 5.0, 7}};
+    for (const Case& c : cases) {
+        const std::string where = std::to_string(c.near) + " to " + std::to_string(c.far);
+        const std::vector<int> clean = NarrowingRow(modules, c.near, c.far);
+        // A speck cut into the first and the last wide bar (runs alternate
+        // from the quiet zone, so bars sit at odd places).
+        std::vector<int> widths;
+        int specks = 0;
+        const auto firstWide = [&](int from, int step) {
+            for (int k = from; k > 0 && k < static_cast<int>(clean.size()) - 1; k += step)
+                if (k % 2 == 1 && clean[static_cast<size_t>(k)] >= 2 * c.limit + 1)
+                    return k;
+            return -1;
+        };
+        const int nearBar = firstWide(1, 1);
+        const int farBar = firstWide(static_cast<int>(clean.size()) - 2, -1);
+        ASSERT_GT(nearBar, 0) << where;
+        ASSERT_GT(farBar, nearBar) << where;
+        for (int k = 0; k < static_cast<int>(clean.size()); ++k) {
+            const int w = clean[static_cast<size_t>(k)];
+            if (k == nearBar || k == farBar) {
+                widths.insert(widths.end(), {w / 2, 1, w - w / 2 - 1});
+                ++specks;
+            } else {
+                widths.push_back(w);
+            }
+        }
+        const int narrowest = *std::min_element(clean.begin(), clean.end());
+        ASSERT_LT(narrowest, c.limit) << where;  // the fault's condition: the far end under the row's width
+
+        KJQOnedDecoder decoder(nullptr, nullptr);
+        VTRef<KJQOnedRowDecoder> row = decoder.CreateRowDecoder(widths, false);
+        EXPECT_EQ(row->FilterSegmentNoise(c.limit, c.limit), specks) << where;
+
+        EXPECT_EQ(onedtest::Lengths(*row, 0, static_cast<int>(row->segments.size()) - 1), clean) << where;
     }
 }
 

@@ -1,13 +1,26 @@
 #include "falvex/KJQ_ProbeLineInfoStatistics.h"
 
+#include <utility>
+
 namespace veltrosan {
 namespace kjq {
 
 int KJQ_ProbeLineInfoStatistics::GetFilterNoiseSegment2(std::vector<VT_BinaryImageProbeLine::SegmentInfo>& runs,
                                                         int minWidthOther, int minWidth255)
 {
+    std::vector<int> limits(runs.size());
+    for (size_t k = 0; k < runs.size(); ++k)
+        limits[k] = runs[k].color == 255 ? minWidth255 : minWidthOther;
+    return GetFilterNoiseSegment2(runs, std::move(limits));
+}
+
+int KJQ_ProbeLineInfoStatistics::GetFilterNoiseSegment2(std::vector<VT_BinaryImageProbeLine::SegmentInfo>& runs,
+                                                        std::vector<int> limits)
+{
     using Run = VT_BinaryImageProbeLine::SegmentInfo;
-    auto isNoise = [&](const Run& run) { return run.length < (run.color == 255 ? minWidth255 : minWidthOther); };
+    if (limits.size() != runs.size())
+        return 0;
+    auto isNoise = [&](size_t k) { return runs[k].length < limits[k]; };
     auto absorb = [](Run& into, const Run& from) {
         into.length += from.length;
         into.normalizedLength += from.normalizedLength;
@@ -15,7 +28,7 @@ int KJQ_ProbeLineInfoStatistics::GetFilterNoiseSegment2(std::vector<VT_BinaryIma
     int noise = 0;
     size_t i = 0;
     while (i < runs.size()) {
-        if (!isNoise(runs[i])) {
+        if (!isNoise(i)) {
             ++i;
             continue;
         }
@@ -24,6 +37,7 @@ int KJQ_ProbeLineInfoStatistics::GetFilterNoiseSegment2(std::vector<VT_BinaryIma
             if (runs.size() > 1)
                 absorb(runs[1], runs[0]);
             runs.erase(runs.begin());
+            limits.erase(limits.begin());
             continue;
         }
         Run& previous = runs[i - 1];
@@ -32,8 +46,11 @@ int KJQ_ProbeLineInfoStatistics::GetFilterNoiseSegment2(std::vector<VT_BinaryIma
             absorb(previous, runs[i + 1]);
             const auto at = runs.begin() + static_cast<std::ptrdiff_t>(i);
             runs.erase(at, at + 2);
+            const auto limit = limits.begin() + static_cast<std::ptrdiff_t>(i);
+            limits.erase(limit, limit + 2);
         } else {
             runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(i));
+            limits.erase(limits.begin() + static_cast<std::ptrdiff_t>(i));
         }
     }
     return noise;

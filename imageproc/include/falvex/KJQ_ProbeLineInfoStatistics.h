@@ -17,6 +17,11 @@ public:
     // widths change; returns the number of noise runs.
     static int GetFilterNoiseSegment2(std::vector<VT_BinaryImageProbeLine::SegmentInfo>& runs, int minWidthOther,
                                       int minWidth255);
+    // The same with a limit of its own for each run (limits[k] for runs[k],
+    // as many as there are runs): a merged run keeps the limit of the run it
+    // grew from.
+    static int GetFilterNoiseSegment2(std::vector<VT_BinaryImageProbeLine::SegmentInfo>& runs,
+                                      std::vector<int> limits);
 };
 
 }  // namespace kjq

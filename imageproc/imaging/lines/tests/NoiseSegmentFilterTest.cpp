@@ -66,4 +66,38 @@ TEST(NoiseSegmentFilter, MergesNoiseRunsIntoTheirNeighbours)
     }
 }
 
+TEST(NoiseSegmentFilter, EachRunIsJudgedByItsOwnLimit)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> lengths;
+        std::vector<int> limits;
+        int noise;
+        std::vector<int> expected;
+    };
+    const std::vector<Case> cases = {
+        // The same two-pixel runs: noise under a limit of 3, kept under 2.
+        {"narrow runs kept where their limit is low", {9, 2, 9, 2, 2, 2, 9}, {3, 3, 3, 2, 2, 2, 3}, 1, {20, 2, 2, 2, 9}},
+        // Limits move with their runs as a merge removes runs before them:
+        // the fourth run, second after the first merge, is judged by its 4.
+        {"limits move with their runs", {8, 1, 3, 3, 8}, {2, 2, 2, 4, 2}, 2, {23}},
+        {"the same runs under even limits", {8, 1, 3, 3, 8}, {2, 2, 2, 2, 2}, 1, {12, 3, 8}},
+        {"leading noise by its own limit", {2, 5, 6}, {3, 2, 2}, 1, {7, 6}},
+        {"no noise when every run meets its limit", {2, 2, 2}, {2, 2, 2}, 0, {2, 2, 2}},
+        // Limits that do not match the runs leave the row as it is.
+        {"mismatched limits", {9, 1, 9}, {2, 2}, 0, {9, 1, 9}},
+    };
+    for (const Case& c : cases) {
+        std::vector<Segment> runs = Runs(c.lengths);
+        EXPECT_EQ(KJQ_ProbeLineInfoStatistics::GetFilterNoiseSegment2(runs, c.limits), c.noise) << c.name;
+        std::vector<int> lengths, normalized;
+        for (const Segment& run : runs) {
+            lengths.push_back(run.length);
+            normalized.push_back(run.normalizedLength / 100);
+        }
+        EXPECT_EQ(lengths, c.expected) << c.name;
+        EXPECT_EQ(normalized, c.expected) << c.name;
+    }
+}
+
 }  // namespace
