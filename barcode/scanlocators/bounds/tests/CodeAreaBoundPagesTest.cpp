@@ -592,6 +592,26 @@ TEST(DataBarStackedRows, ZoneKeepsTheShortLastRow)
     }
 }
 
+namespace {
+
+// The bound detection on a zone of the located kind seeded on four corners,
+// as a locator of the given mode hands it over.
+bool DetectFrom(VTMatrix& binary, KJQ_CodeArea& located, const VTPoint_<int>* seed, int type, int mode,
+                std::uint64_t mask)
+{
+    located.formatContainer.locatedType = type;
+    located.SetVertices(seed);
+    located.locationMode = mode;
+    located.status = 1;
+    AreaBoundsInfo bounds(&located);
+    VTRef<CodeAreaBoundDetector> detector =
+        CodeAreaBoundDetector::Create(&bounds, &binary, nullptr, nullptr, mask, nullptr);
+    BoundStatus status;
+    return detector && detector->DetectBound(status);
+}
+
+}  // namespace
+
 // A one-row DataBar Expanded symbol of three or four finder patterns seen
 // through a zone over its first 84 modules on the page, two finder patterns
 // wide: the zone grows to both ends of the symbol, whichever way it is
@@ -620,49 +640,24 @@ TEST(DataBarExpandedRow, ZoneGrowsToBothEndsOfTheSymbol)
                 const int x0 = request.left, y0 = request.top;
                 const int x1 = x0 + page.inkSize.width - 1, y1 = y0 + page.inkSize.height - 1;
                 const int seedEnd = x0 + 84 * m;
-                const VTPoint_<int> v[4] = {{x0, y0}, {seedEnd, y0}, {seedEnd, y1}, {x0, y1}};
-                VTRef<KJQ_CodeArea> zone = boundtest::zoneOn(binary.cols(), binary.rows(), v);
-                zone->formatContainer.locatedType = LBF_ONED | LBF_GS1_DATABAR;
-                zone->locationMode = LM_LINES;
-                AreaBoundsInfo bounds(zone.get());
-                VTRef<CodeAreaBoundDetector> detector =
-                    CodeAreaBoundDetector::Create(&bounds, &binary, &binary, nullptr, BF_GS1_DATABAR_EXPANDED, nullptr);
-                ASSERT_TRUE(detector);
-                BoundStatus status;
+                const VTPoint_<int> seed[4] = {{x0, y0}, {seedEnd, y0}, {seedEnd, y1}, {x0, y1}};
+                KJQ_CodeArea zone(binary.cols(), binary.rows());
                 const std::string what =
                     std::string(c.options) + " " + c.data + " X=" + std::to_string(m) + (turns ? " turned" : "");
-                EXPECT_TRUE(detector->DetectBound(status)) << what << ": " << zone->toString();
-                EXPECT_EQ(zone->formatContainer.locatedType, LBF_GS1_DATABAR) << what << ": " << zone->toString();
+                EXPECT_TRUE(DetectFrom(binary, zone, seed, LBF_ONED | LBF_GS1_DATABAR, LM_LINES,
+                                       BF_GS1_DATABAR_EXPANDED))
+                    << what << ": " << zone.toString();
+                EXPECT_EQ(zone.formatContainer.locatedType, LBF_GS1_DATABAR) << what << ": " << zone.toString();
                 // The outer bars of both guards, a pixel in from the ink's ends.
                 const int middle = (y0 + y1) / 2;
                 for (const VTPoint_<int>& p : {VTPoint_<int>(x0 + 1, middle), VTPoint_<int>(x1 - 1, middle)})
-                    EXPECT_TRUE(Encloses(*zone, p)) << what << " (" << p.x << "," << p.y << "): " << zone->toString();
+                    EXPECT_TRUE(Encloses(zone, p)) << what << " (" << p.x << "," << p.y << "): " << zone.toString();
             }
 }
 
 // The composite reader's use: above the decoded linear part of a GS1-128
 // composite, a zone as wide as the linear part is bounded onto the
 // two-dimensional component.
-namespace {
-
-// The bound detection on a zone of the located kind seeded on four corners,
-// as a locator of the given mode hands it over.
-bool DetectFrom(VTMatrix& binary, KJQ_CodeArea& located, const VTPoint_<int>* seed, int type, int mode,
-                std::uint64_t mask)
-{
-    located.formatContainer.locatedType = type;
-    located.SetVertices(seed);
-    located.locationMode = mode;
-    located.status = 1;
-    AreaBoundsInfo bounds(&located);
-    VTRef<CodeAreaBoundDetector> detector =
-        CodeAreaBoundDetector::Create(&bounds, &binary, nullptr, nullptr, mask, nullptr);
-    BoundStatus status;
-    return detector && detector->DetectBound(status);
-}
-
-}  // namespace
-
 TEST(CompositeComponent, BoundedAboveTheLinearPart)
 {
     const symboltools::SymbolPageRequest request =
