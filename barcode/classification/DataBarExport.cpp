@@ -48,19 +48,22 @@ bool ExpandedEndsReached(std::vector<DataBarFinderPattern> patterns, float modul
     for (const auto& p : patterns) {
         if (p.kind != 1 || p.value < 0)
             return false;
-        // The second form of a pair reads reversed when the scan runs with
-        // the symbol; a mismatch means the scan runs against it.
+        // Odd values are the reversed forms: one matched reversed with an
+        // even value, or forward with an odd one, was read against the
+        // symbol's direction.
         backward += p.isReversed != ((p.value & 1) != 0) ? 1 : 0;
     }
     const bool against = 2 * backward > static_cast<int>(patterns.size());
-    std::sort(patterns.begin(), patterns.end(),
-              [](const DataBarFinderPattern& a, const DataBarFinderPattern& b) { return a.startPosition < b.startPosition; });
+    std::sort(patterns.begin(), patterns.end(), [](const DataBarFinderPattern& a, const DataBarFinderPattern& b) {
+        return a.startPosition < b.startPosition;
+    });
     if (against)
         std::reverse(patterns.begin(), patterns.end());
     const float pitch = 49.0f * moduleSize;
     std::vector<int> slots;
     for (const auto& p : patterns) {
-        const int slot = static_cast<int>(std::lround(std::fabs(static_cast<float>(p.startPosition - patterns.front().startPosition)) / pitch));
+        const float distance = std::fabs(static_cast<float>(p.startPosition - patterns.front().startPosition));
+        const int slot = static_cast<int>(std::lround(distance / pitch));
         if (!slots.empty() && slot <= slots.back())
             return false;
         slots.push_back(slot);
