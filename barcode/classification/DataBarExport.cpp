@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "classification/DataBarClassifier.h"
@@ -24,6 +25,68 @@ void CopyPoints(const DataBarFinderPattern& from, DataBarFindPattern& to)
 {
     to.startPoint = from.startPoint;
     to.endPoint = from.endPoint;
+}
+
+int SequenceLength(const int* sequence)
+{
+    int n = 0;
+    while (n < kSequenceLength && sequence[n] != -1)
+        ++n;
+    return n;
+}
+
+// Which ends of a one-row Expanded symbol its finder patterns reach: the
+// patterns are placed in finder slots 49 modules apart and fitted to every
+// sequence at every offset; an end is reached when every fit puts the
+// outermost pattern at that end of its sequence. Ends are told by position
+// along the scan (low, high); false when no sequence fits.
+bool ExpandedEndsReached(std::vector<DataBarFinderPattern> patterns, float moduleSize, bool& low, bool& high)
+{
+    if (patterns.size() < 2 || moduleSize <= 0.0f)
+        return false;
+    int backward = 0;
+    for (const auto& p : patterns) {
+        if (p.kind != 1 || p.value < 0)
+            return false;
+        // Odd values are the reversed forms: one matched reversed with an
+        // even value, or forward with an odd one, was read against the
+        // symbol's direction.
+        backward += p.isReversed != ((p.value & 1) != 0) ? 1 : 0;
+    }
+    const bool against = 2 * backward > static_cast<int>(patterns.size());
+    std::sort(patterns.begin(), patterns.end(), [](const DataBarFinderPattern& a, const DataBarFinderPattern& b) {
+        return a.startPosition < b.startPosition;
+    });
+    if (against)
+        std::reverse(patterns.begin(), patterns.end());
+    const float pitch = 49.0f * moduleSize;
+    std::vector<int> slots;
+    for (const auto& p : patterns) {
+        const float distance = std::fabs(static_cast<float>(p.startPosition - patterns.front().startPosition));
+        const int slot = static_cast<int>(std::lround(distance / pitch));
+        if (!slots.empty() && slot <= slots.back())
+            return false;
+        slots.push_back(slot);
+    }
+    bool fitted = false, start = true, stop = true;
+    for (const auto& sequence : FINDER_PATTERN_SEQUNECE) {
+        const int length = SequenceLength(sequence);
+        for (int offset = 0; offset + slots.back() < length; ++offset) {
+            bool fits = true;
+            for (size_t k = 0; k < patterns.size() && fits; ++k)
+                fits = sequence[offset + slots[k]] == patterns[k].value;
+            if (!fits)
+                continue;
+            fitted = true;
+            start = start && offset == 0;
+            stop = stop && offset + slots.back() == length - 1;
+        }
+    }
+    if (!fitted)
+        return false;
+    low = against ? stop : start;
+    high = against ? start : stop;
+    return true;
 }
 
 }  // namespace
@@ -236,6 +299,15 @@ bool DataBarClassifier::ExportResult(KJQ_CodeArea& zone)
         flags &= ~(LBF_DATAMATRIX | LBF_QR_CODE | LBF_AZTEC | LBF_MAXICODE | LBF_MICRO_PDF417);
         if (!group.layers.empty()) {
             CheckExpandedStackedLayout(info);
+            // The bound detection puts the sides a fixed distance beyond the
+            // outermost finder patterns: an end of a one-row Expanded symbol
+            // whose last finder was not seen is left to the extension.
+            bool low = true, high = true;
+            if (group.layers.size() == 1 && !info.isStacked &&
+                ExpandedEndsReached(group.layers.front().patterns, CalcPatternGroupAverModuleSize(group), low, high)) {
+                zone.sideFlags[isFlipped ? 3 : 1] = high;
+                zone.sideFlags[isFlipped ? 1 : 3] = low;
+            }
             // Rows beyond the eleventh, and patterns beyond eleven in a row,
             // have no slot.
             const size_t layers = std::min<size_t>(group.layers.size(), kRowRecords);

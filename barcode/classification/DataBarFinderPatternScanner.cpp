@@ -248,7 +248,10 @@ bool Scanner::AlignPossibleFinderPatterns(const std::vector<AlternativeDataBarFi
         moduleSizeOut = spanSum / static_cast<float>(count);
         moduleSizeByRuns = runsSum / static_cast<float>(count);
     }
-    return count >= 3 && 3.0f * moduleSizeOut < quadHeight;
+    // The quad's edges lie on the band's outer pixel rows: the band is one
+    // row taller than their distance, which matters for symbols only a few
+    // modules tall.
+    return count >= 3 && 3.0f * moduleSizeOut < quadHeight + 1.0f;
 }
 
 void Scanner::CalcScanRowLinePerpPos(ScanRowLine& row) const

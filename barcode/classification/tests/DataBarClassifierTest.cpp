@@ -110,6 +110,84 @@ TEST_F(DataBarClassifierTest, LinearSymbolsAreSureWithTheirFinderPatternsInPlace
             }
 }
 
+// A symbol only a few modules tall printed to the image's top and bottom
+// edges: its zone keeps a pixel from each border, so its edges lie a row
+// inside the ink and are one row less than three modules apart at four
+// modules of three pixels. The band they bound is three modules tall all
+// the same, and the symbol is a sure DataBar.
+TEST_F(DataBarClassifierTest, ShortSymbolsOnTheRowsInsideTheImageBorderAreSure)
+{
+    const struct {
+        int symbology;
+        const char* data;
+        const char* scale;  // zint's: half the module in pixels
+        int height;         // modules
+    } cases[] = {
+        {31, "[01]00000000000000", "1.5", 4},
+        {31, "[01]12345678901231[10]ABC", "1.5", 4},
+        {31, "[01]00000000000000", "1.5", 5},
+        {31, "[01]00000000000000", "2", 4},
+        {29, kOmniData, "1.5", 4},
+    };
+    for (const auto& c : cases)
+        for (const bool turned : {false, true}) {
+            const std::string args = "-b " + std::to_string(c.symbology) + " --notext --scale=" + c.scale +
+                                     " --height=" + std::to_string(c.height);
+            BinaryCrop crop = renderZint(m_dir, args, c.data, turned ? "-rotate 180" : "");
+            ASSERT_TRUE(crop.ok);
+            const std::string what = args + " " + c.data + (turned ? " turned" : "");
+            VTMatrix image(crop.image);
+            auto zone = zoneOver(crop, LBF_ONED | LBF_GS1_DATABAR);
+            VTPoint_<int> inside[4];
+            for (int k = 0; k < 4; ++k)
+                inside[k] = VTPoint_<int>(crop.corners[k].x, crop.corners[k].y + (k < 2 ? 1 : -1));
+            zone->SetVertices(inside);
+            BarcodeFormatClassifier dispatch(&image, zone.get(), ~0ULL, nullptr);
+            DataBarClassifier* cls = Classify(dispatch);
+            ASSERT_NE(cls, nullptr) << what;
+            EXPECT_EQ(cls->GetResult(), DBI_SURE_DATABAR) << what;
+            EXPECT_EQ(zone->formatContainer.locatedType & (LBF_ONED | LBF_GS1_DATABAR), LBF_GS1_DATABAR) << what;
+        }
+}
+
+// A one-row Expanded symbol of three finder patterns (modules 19, 68 and
+// 117 of 134), cut after its second finder or before it: the side where
+// the cut is keeps no side flag, as no finder there says where the symbol
+// ends; the other side, with the symbol's first or last finder, keeps it.
+// Turned or not, the cut lies on the same side of the image.
+TEST_F(DataBarClassifierTest, ExpandedEndsTheFindersDoNotReachLoseTheirSideFlag)
+{
+    constexpr int x = 2;
+    const struct {
+        const char* name;
+        int fromModule, toModule;  // columns kept, in modules of the upright symbol's ink
+        bool side1, side3;
+    } cases[] = {
+        {"cut after the second finder", -12, 90, false, true},
+        {"cut before the second finder", 45, 146, true, false},
+    };
+    for (const auto& c : cases)
+        for (const bool turned : {false, true}) {
+            BinaryCrop crop = renderZint(m_dir, "-b 31 --notext --scale=1", "[01]00000000000000",
+                                         turned ? "-rotate 180" : "");
+            ASSERT_TRUE(crop.ok);
+            const std::string what = std::string(c.name) + (turned ? " turned" : "");
+            // Module 0 is the guard's space before the first dark pixel.
+            const int origin = crop.corners[0].x - x;
+            const int from = std::max(0, origin + c.fromModule * x);
+            const int to = std::min(crop.image.cols, origin + c.toModule * x);
+            crop.image = crop.image.colRange(from, to).clone();
+            boundDarkPixels(crop);
+            VTMatrix image(crop.image);
+            auto zone = zoneOver(crop, LBF_ONED | LBF_GS1_DATABAR);
+            const VTRef<DataBarClassifier> cls = ClassifyAlone(&image, *zone);
+            ASSERT_EQ(cls->GetResult(), DBI_SURE_DATABAR) << what;
+            EXPECT_EQ(zone->sideFlags[1], c.side1) << what;
+            EXPECT_EQ(zone->sideFlags[3], c.side3) << what;
+            EXPECT_TRUE(zone->sideFlags[0] && zone->sideFlags[2]) << what;
+        }
+}
+
 TEST_F(DataBarClassifierTest, StackedSymbolsReportTheirRows)
 {
     struct Case {

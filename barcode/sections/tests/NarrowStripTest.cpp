@@ -5,7 +5,8 @@
 
 // Linear symbols cut to a strip a few modules high, the whole image, read
 // upright and turned a quarter: the turned strip must read as the upright
-// one does.
+// one does. DataBar Expanded symbols a few modules tall, the whole image,
+// read too.
 
 namespace {
 
@@ -55,6 +56,32 @@ TEST_F(NarrowStrip, TurnedStripsReadAsUprightOnes)
                          std::to_string(strip->rows));
             EXPECT_EQ(std::vector<std::string>{c.data}, Read(*strip, c.mode, c.format));
         }
+    }
+}
+
+// DataBar Expanded symbols four or five modules tall filling the image from
+// its top row to its bottom one: the zones found on them must be typed
+// DataBar and reach both ends of the symbol.
+TEST_F(NarrowStrip, ShortDataBarExpandedSymbolsFillingTheImageRead)
+{
+    const struct {
+        const char* mode;
+        const char* data;
+        const char* text;
+        const char* options;
+    } cases[] = {
+        {"LM_LINES", "[01]00000000000000", "0100000000000000", "--scale 1.5 --height 4 --notext"},
+        {"LM_LINES", "[01]12345678901231[10]ABC", "011234567890123110ABC", "--scale 1.5 --height 4 --notext"},
+        {"LM_LINES", "[01]00000000000000", "0100000000000000", "--scale 1.5 --height 5 --notext"},
+        {"LM_STATISTICS", "[01]00000000000000", "0100000000000000", "--scale 1.5 --height 4 --notext"},
+        {"LM_STATISTICS", "[01]00000000000000", "0100000000000000", "--scale 2 --height 4 --notext"},
+    };
+    for (const auto& c : cases) {
+        const cv::Mat symbol = loctest::Zint(m_dir, "short", 31, c.data, c.options);
+        ASSERT_FALSE(symbol.empty()) << "zint failed";
+        SCOPED_TRACE(std::string(c.mode) + " " + c.data + " " + std::to_string(symbol.cols) + "x" +
+                     std::to_string(symbol.rows));
+        EXPECT_EQ(std::vector<std::string>{c.text}, Read(symbol, c.mode, "BF_GS1_DATABAR_EXPANDED"));
     }
 }
 

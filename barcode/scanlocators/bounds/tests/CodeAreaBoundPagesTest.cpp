@@ -592,9 +592,6 @@ TEST(DataBarStackedRows, ZoneKeepsTheShortLastRow)
     }
 }
 
-// The composite reader's use: above the decoded linear part of a GS1-128
-// composite, a zone as wide as the linear part is bounded onto the
-// two-dimensional component.
 namespace {
 
 // The bound detection on a zone of the located kind seeded on four corners,
@@ -615,6 +612,52 @@ bool DetectFrom(VTMatrix& binary, KJQ_CodeArea& located, const VTPoint_<int>* se
 
 }  // namespace
 
+// A one-row DataBar Expanded symbol of three or four finder patterns seen
+// through a zone over its first 84 modules on the page, two finder patterns
+// wide: the zone grows to both ends of the symbol, whichever way it is
+// turned and however short it is, not to a fixed distance beyond the
+// second finder.
+TEST(DataBarExpandedRow, ZoneGrowsToBothEndsOfTheSymbol)
+{
+    const struct {
+        const char* options;
+        const char* data;
+    } cases[] = {
+        {"-b 31 --notext", "[01]00000000000000"},
+        {"-b 31 --notext --height=4", "[01]00000000000000"},
+        {"-b 31 --notext", "[01]12345678901231[10]ABC"},
+        {"-b 31 --notext --height=5", "[01]12345678901231[10]ABC"},
+    };
+    for (const auto& c : cases)
+        for (const int m : {2, 4})
+            for (const int turns : {0, 2}) {
+                symboltools::SymbolPageRequest request =
+                    PageRequest("zint", c.options, c.data, m, cv::Size(1000, 400), cv::Point(100, 100));
+                request.turns = turns;
+                const symboltools::SymbolPage page = symboltools::makeSymbolPage(request);
+                ASSERT_FALSE(page.page.empty()) << "zint or convert failed";
+                VTMatrix binary = Binarize(page.page, m);
+                const int x0 = request.left, y0 = request.top;
+                const int x1 = x0 + page.inkSize.width - 1, y1 = y0 + page.inkSize.height - 1;
+                const int seedEnd = x0 + 84 * m;
+                const VTPoint_<int> seed[4] = {{x0, y0}, {seedEnd, y0}, {seedEnd, y1}, {x0, y1}};
+                KJQ_CodeArea zone(binary.cols(), binary.rows());
+                const std::string what =
+                    std::string(c.options) + " " + c.data + " X=" + std::to_string(m) + (turns ? " turned" : "");
+                EXPECT_TRUE(DetectFrom(binary, zone, seed, LBF_ONED | LBF_GS1_DATABAR, LM_LINES,
+                                       BF_GS1_DATABAR_EXPANDED))
+                    << what << ": " << zone.toString();
+                EXPECT_EQ(zone.formatContainer.locatedType, LBF_GS1_DATABAR) << what << ": " << zone.toString();
+                // The outer bars of both guards, a pixel in from the ink's ends.
+                const int middle = (y0 + y1) / 2;
+                for (const VTPoint_<int>& p : {VTPoint_<int>(x0 + 1, middle), VTPoint_<int>(x1 - 1, middle)})
+                    EXPECT_TRUE(Encloses(zone, p)) << what << " (" << p.x << "," << p.y << "): " << zone.toString();
+            }
+}
+
+// The composite reader's use: above the decoded linear part of a GS1-128
+// composite, a zone as wide as the linear part is bounded onto the
+// two-dimensional component.
 TEST(CompositeComponent, BoundedAboveTheLinearPart)
 {
     const symboltools::SymbolPageRequest request =
