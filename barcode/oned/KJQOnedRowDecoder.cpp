@@ -27,6 +27,12 @@ int RoundDiv(long long numerator, double denominator)
 // Runs of a run's colour nearest to it that show the module there.
 constexpr int kNoiseNeighbours = 8;
 
+// The noise width a run's third narrowest neighbour of its colour shows.
+int NoiseLimitShownBy(int third)
+{
+    return MathUtils::round(static_cast<float>(third) / 3.0f + 0.425f);
+}
+
 // The noise width of each run: the row's width for its colour, or less where
 // the runs of that colour nearest to it show a smaller module than the row's
 // mean, as where a slanted symbol's module shrinks along the row. The third
@@ -50,11 +56,30 @@ std::vector<int> LocalNoiseLimits(const std::vector<SegmentInfo>& runs, int minS
         int limit = rowLimit;
         if (count >= kNoiseNeighbours / 2) {
             std::nth_element(near, near + 2, near + count);
-            limit = std::min(rowLimit, MathUtils::round(static_cast<float>(near[2]) / 3.0f + 0.425f));
+            limit = std::min(rowLimit, NoiseLimitShownBy(near[2]));
         }
         limits[static_cast<size_t>(k)] = limit;
     }
     return limits;
+}
+
+// Whether a run of the colour (bars: 255) can get a limit below the row's:
+// no run's neighbours have a third narrowest below the colour's own, so on
+// most rows every run keeps the row's limit and none needs working out.
+bool MayLowerNoiseLimits(const std::vector<SegmentInfo>& runs, bool bars, int rowLimit)
+{
+    int narrowest[3] = {INT_MAX, INT_MAX, INT_MAX};
+    int count = 0;
+    for (const SegmentInfo& run : runs) {
+        if ((run.color == 255) != bars)
+            continue;
+        ++count;
+        int v = run.length;
+        for (int& kept : narrowest)
+            if (v < kept)
+                std::swap(v, kept);
+    }
+    return count > kNoiseNeighbours / 2 && NoiseLimitShownBy(narrowest[2]) < rowLimit;
 }
 
 }  // namespace
@@ -403,8 +428,11 @@ void KJQOnedRowDecoder::ReCalculateSegments(int count, int mode)
 
 int KJQOnedRowDecoder::FilterSegmentNoise(int minSpace, int minBar)
 {
+    const bool local =
+        MayLowerNoiseLimits(segments, true, minBar) || MayLowerNoiseLimits(segments, false, minSpace);
     const int merged =
-        KJQ_ProbeLineInfoStatistics::GetFilterNoiseSegment2(segments, LocalNoiseLimits(segments, minSpace, minBar));
+        local ? KJQ_ProbeLineInfoStatistics::GetFilterNoiseSegment2(segments, LocalNoiseLimits(segments, minSpace, minBar))
+              : KJQ_ProbeLineInfoStatistics::GetFilterNoiseSegment2(segments, minSpace, minBar);
     const int n = static_cast<int>(segments.size());
     for (int i = 0; i < n; ++i)
         segments[static_cast<size_t>(i)].index = i;
