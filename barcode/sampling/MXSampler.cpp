@@ -64,9 +64,11 @@ bool darkBlock(const cv::Mat& m, int x, int y)
     return dark >= 5;
 }
 
-VTRef<VTMatrix> deepCrop(const VTRef<VTMatrix>& image, const VTRect_<int>& rect)
+// The part of the image inside rect, sharing its pixels: every step after a
+// crop reads its images and writes only new ones.
+VTRef<VTMatrix> cropView(const VTRef<VTMatrix>& image, const VTRect_<int>& rect)
 {
-    return MakeRef<VTMatrix>(*image, rect, true);
+    return MakeRef<VTMatrix>(*image, rect, false);
 }
 
 }  // namespace
@@ -387,8 +389,8 @@ int MXSampler::BarcodeModuleSampling(VTRef<KJQSamplerResult>& result, VTRef<VTMa
                 map(p);
     };
     auto crop = [&](const VTRect_<int>& rect) {
-        binary = deepCrop(binary, rect);
-        grey = greyIsBinary ? binary : deepCrop(grey, rect);
+        binary = cropView(binary, rect);
+        grey = greyIsBinary ? binary : cropView(grey, rect);
         mapPoints([&](VTPoint_<int>& p) { p = VTPoint_<int>(p.x - rect.x, p.y - rect.y); });
         VTTransform::AddShiftToOperateMat(operateMatrix.get(), rect.x, rect.y);
     };

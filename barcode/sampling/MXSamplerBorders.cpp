@@ -341,6 +341,13 @@ DiffLayout diffLayout(const std::vector<MXSampler::SegNode>& nodes, int width, i
     return layout;
 }
 
+// A prefix of steps at a cut; left unset when made, as a table of them is
+// filled whole right after.
+struct StepSum {
+    StepSum() {}
+    int value;
+};
+
 void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, float spacing,
                const std::vector<int>& leftSpan, const std::vector<int>& rightSpan, MXSampler::EdgeSlots& strengths,
                MXSampler::EdgeSlots& rows, int m, int mode)
@@ -369,8 +376,9 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
     // steps, piece-major: each run then adds one contiguous row vector.
     const std::size_t pieces = cuts.size();
     const std::size_t stride = static_cast<std::size_t>(bins);
-    std::vector<int> falling(pieces * stride, 0);
-    std::vector<int> rising(pieces * stride, 0);
+    // Every cell is written below: the tables start uncleared.
+    std::vector<StepSum> falling(pieces * stride);
+    std::vector<StepSum> rising(pieces * stride);
     const cv::Mat& img = image.GetMat();
     std::vector<int> fallSums(static_cast<std::size_t>(width) + 1);
     std::vector<int> riseSums(fallSums.size());
@@ -383,38 +391,41 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
             x0 = std::max(0, leftSpan[static_cast<std::size_t>(start + z)] + 1);
             x1 = std::min(width, rightSpan[static_cast<std::size_t>(start + z)]);
         }
-        if (x0 >= x1)
-            continue;
         const std::size_t column = static_cast<std::size_t>(z);
+        if (x0 >= x1) {
+            for (std::size_t i = 0; i < pieces; ++i)
+                falling[i * stride + column].value = rising[i * stride + column].value = 0;
+            continue;
+        }
         // The rising steps are the falling ones of the other sign.
         stepPrefixes(up + x0, down + x0, x1 - x0, fallSums.data(), riseSums.data());
         for (std::size_t i = 0; i < pieces; ++i) {
             const std::size_t at = static_cast<std::size_t>(std::min(std::max(cuts[i], x0), x1) - x0);
-            falling[i * stride + column] = fallSums[at];
-            rising[i * stride + column] = riseSums[at];
+            falling[i * stride + column].value = fallSums[at];
+            rising[i * stride + column].value = riseSums[at];
         }
     }
     // A run at offset o adds pixel row z to cell row z + o; angle indices k
     // and 2m - k slant alike the other way and share the runs with opposite
     // offsets.
-    const auto addRun = [&](int k, int offset, const int* fallFirst, const int* fallLast, const int* riseFirst,
-                            const int* riseLast) {
+    const auto addRun = [&](int k, int offset, const StepSum* fallFirst, const StepSum* fallLast,
+                            const StepSum* riseFirst, const StepSum* riseLast) {
         const int z0 = std::max(0, -offset);
         const int z1 = std::min(bins, bins - offset);
         int* fall = cell(k, 0);
         int* rise = cell(k, 1);
         for (int z = z0; z < z1; ++z) {
-            fall[z + offset] += fallLast[z] - fallFirst[z];
-            rise[z + offset] += riseLast[z] - riseFirst[z];
+            fall[z + offset] += fallLast[z].value - fallFirst[z].value;
+            rise[z + offset] += riseLast[z].value - riseFirst[z].value;
         }
     };
     for (int k = 0; k <= m; ++k) {
         const int mirror = 2 * m - k;
         for (const PieceRun& run : pieceRuns[static_cast<std::size_t>(k)]) {
-            const int* fallFirst = falling.data() + static_cast<std::size_t>(run.first) * stride;
-            const int* fallLast = falling.data() + static_cast<std::size_t>(run.last) * stride;
-            const int* riseFirst = rising.data() + static_cast<std::size_t>(run.first) * stride;
-            const int* riseLast = rising.data() + static_cast<std::size_t>(run.last) * stride;
+            const StepSum* fallFirst = falling.data() + static_cast<std::size_t>(run.first) * stride;
+            const StepSum* fallLast = falling.data() + static_cast<std::size_t>(run.last) * stride;
+            const StepSum* riseFirst = rising.data() + static_cast<std::size_t>(run.first) * stride;
+            const StepSum* riseLast = rising.data() + static_cast<std::size_t>(run.last) * stride;
             addRun(k, run.offset, fallFirst, fallLast, riseFirst, riseLast);
             if (mirror != k)
                 addRun(mirror, -run.offset, fallFirst, fallLast, riseFirst, riseLast);

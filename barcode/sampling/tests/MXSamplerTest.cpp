@@ -333,6 +333,42 @@ TEST(MXSampler, FallbacksAndResampling)
     }
 }
 
+TEST(MXSampler, SamplingLeavesTheCallersImagesAsTheyWere)
+{
+    // Crops share the pixels of the images they cut: nothing downstream may
+    // write into them, through the segmented grid, the fixed grid or the
+    // second call.
+    struct Case {
+        double degrees;
+        double perspective;
+        bool blurred;
+    };
+    const Case cases[] = {{0, 0, false}, {0, 0, true}, {12, 0, false}, {37, 0.03, false}};
+    for (const Case& c : cases) {
+        samplingtest::Degradation d;
+        d.degrees = c.degrees;
+        d.perspective = c.perspective;
+        d.keepTurn = true;
+        Symbol s = MakeSymbol(kText, "--mode=4", 8, d);
+        ASSERT_TRUE(s.image.ok()) << d.describe();
+        if (c.blurred) {
+            cv::Mat blurred;
+            cv::GaussianBlur(s.image.grey->GetMat(), blurred, cv::Size(0, 0), 3.0);
+            s.image.grey = MakeRef<VTMatrix>(blurred);
+            s.area.maxiCodeSourceImage = s.image.grey.get();
+        }
+        const cv::Mat grey = s.image.grey->GetMat().clone();
+        const cv::Mat binary = s.image.binary->GetMat().clone();
+        const Sampled got = Sample(s);
+        ASSERT_GE(got.value, 0) << d.describe();
+        VTRef<KJQSamplerResult> again;
+        VTRef<VTMatrix> grid;
+        EXPECT_EQ(got.sampler->BarcodeModuleSampling(again, grid, &s.area, nullptr, true, true), 0);
+        EXPECT_EQ(cv::norm(grey, s.image.grey->GetMat(), cv::NORM_INF), 0.0) << d.describe();
+        EXPECT_EQ(cv::norm(binary, s.image.binary->GetMat(), cv::NORM_INF), 0.0) << d.describe();
+    }
+}
+
 TEST(MXSampler, SymbolCutByTheImageEdgeIsReCroppedOnce)
 {
     const Symbol s = MakeSymbol(kText, "--mode=4", 8);
