@@ -38,6 +38,11 @@ struct RelocationCase {
     bool reversed;  // hand the corners over counter-clockwise
 };
 
+void PrintTo(const RelocationCase& c, std::ostream* os)
+{
+    *os << c.options << ", " << c.moduleSize << " px, " << c.degrees << " deg, blur " << c.blur << (c.reversed ? ", reversed" : "");
+}
+
 class Relocation : public ::testing::TestWithParam<RelocationCase> {};
 
 TEST_P(Relocation, CornersComeBackOnTheMarks)

@@ -28,6 +28,8 @@ struct DotCodeCase {
     int scale;  // the working zoom the detector should pick
 };
 
+void PrintTo(const DotCodeCase& c, std::ostream* os) { *os << c.moduleSize << " px, " << c.degrees << " deg"; }
+
 class DotCodeBounds : public ::testing::TestWithParam<DotCodeCase> {};
 
 // The localisation path: the binary page as both images, corners back in
@@ -129,6 +131,11 @@ struct DotMatrixCase {
     double degrees;
     double blur;
 };
+
+void PrintTo(const DotMatrixCase& c, std::ostream* os)
+{
+    *os << c.moduleSize << " px, " << c.degrees << " deg, blur " << c.blur;
+}
 
 class DotMatrixBounds : public ::testing::TestWithParam<DotMatrixCase> {};
 

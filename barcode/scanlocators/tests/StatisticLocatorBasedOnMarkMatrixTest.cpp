@@ -102,6 +102,11 @@ struct SymbolCase {
     bool touching = false;
 };
 
+void PrintTo(const SymbolCase& c, std::ostream* os)
+{
+    *os << c.options << ", " << c.moduleSize << " px, " << c.degrees << " deg, blur " << c.blur;
+}
+
 class MarkSymbols : public ::testing::TestWithParam<SymbolCase> {};
 
 TEST_P(MarkSymbols, OneGoodZoneAroundTheSymbol)

@@ -74,6 +74,8 @@ struct ReadCase {
     const char* text;  // error text left for a failure
 };
 
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.json; }
+
 class ProbeReadTest : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(ProbeReadTest, GivesCodeAndText)

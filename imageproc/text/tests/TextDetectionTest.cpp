@@ -74,6 +74,8 @@ struct RenderCase {
     int angle;
 };
 
+void PrintTo(const RenderCase& c, std::ostream* os) { *os << c.font << " " << c.points << " pt, " << c.angle << " deg"; }
+
 class RenderedText : public ::testing::TestWithParam<RenderCase> {};
 
 // Upright or slanted text shares a height; the string angle is measured.

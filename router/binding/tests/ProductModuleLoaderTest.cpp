@@ -127,6 +127,8 @@ TEST(ProductModuleLoader, AbsentModuleFailsOnceWithItsMessageAndIsNeverSearchedA
     std::remove(path.c_str());
 }
 
+void PrintTo(const ProductCase& c, std::ostream* os) { *os << c.stubModule; }
+
 class EveryProduct : public ::testing::TestWithParam<ProductCase> {};
 
 TEST_P(EveryProduct, EachSlotResolvesOnceAndForwards)
