@@ -242,7 +242,7 @@ void KJQOnedRowDecoder::SeekBarcodeStartEndPattern(bool seekStart, bool seekEnd,
                     // zone; the bar after it, still inside the zone, shows the
                     // code goes on. ITF has no check digit to catch the
                     // shortened reading.
-                    if (f == BF_ITF && area != nullptr && static_cast<float>(t) > r &&
+                    if (f == BF_ITF && area != nullptr && quietReach > 0.0f && static_cast<float>(t) > r &&
                         static_cast<float>(nearest.length) < kWashedOutGapModules * quietReach / k) {
                         const auto& bar = segments[static_cast<size_t>(isStart ? to - 1 : from + 1)];
                         if (BetweenZoneEnds(*area, isStart ? bar.startPixel : bar.endPixel, startPt, endPt))
