@@ -21,6 +21,9 @@ constexpr std::uint64_t kExpandedFormats = 0x18000ULL;
 constexpr std::uint64_t kQuietZoneFormats = 0x3007FFULL | BF_MATRIX_25 | BF_PHARMACODE_ONE_TRACK;
 constexpr std::uint64_t kSpaceEndedFormats = 0x10000205E3ULL;
 constexpr int kQuietModules = 4;
+// A light run inside ITF under this many mean modules, with a bar after it
+// in the zone, is no quiet zone.
+constexpr float kWashedOutGapModules = 10.0f;
 constexpr int kGuardSearchReach = 50;
 constexpr int kMiddleGuardCharIdx = 1000;
 
@@ -234,6 +237,17 @@ void KJQOnedRowDecoder::SeekBarcodeStartEndPattern(bool seekStart, bool seekEnd,
                          (f == BF_ITF ? BetweenZoneEnds(*area, point, startPt, endPt)
                                       : area->CalcPointPositionRelation(point, 1) == VT_Quad::kPositionInside)))
                         continue;
+                    // Where the module narrows along the row, a few thin bars
+                    // wash out into one light run that passes for a quiet
+                    // zone; the bar after it, still inside the zone, shows the
+                    // code goes on. ITF has no check digit to catch the
+                    // shortened reading.
+                    if (f == BF_ITF && area != nullptr && quietReach > 0.0f && static_cast<float>(t) > r &&
+                        static_cast<float>(nearest.length) < kWashedOutGapModules * quietReach / k) {
+                        const auto& bar = segments[static_cast<size_t>(isStart ? to - 1 : from + 1)];
+                        if (BetweenZoneEnds(*area, isStart ? bar.startPixel : bar.endPixel, startPt, endPt))
+                            continue;
+                    }
                 }
             }
             kept.push_back(idx);

@@ -3,10 +3,12 @@
 // thinned and blurred a little, read through the whole reader: the far end's
 // narrow runs lie under the noise width the row's mean module gives, and were
 // merged away as noise, so the last digits never read.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -30,58 +32,92 @@ constexpr char kTemplates[] = R"({
     "BarcodeReaderTaskSettingOptions": [{"Name": "itf", "BarcodeFormatIds": ["BF_ITF"]}]
 })";
 
-class NarrowingItfReading : public symboltools::ScratchDirTest {};
+struct Narrowing {
+    double near;  // pixels a module at the start and at the end
+    double far;
+    double blur;
+    int thinning;  // width of the white's dilation, in the drawing's pixels
+};
 
-TEST_F(NarrowingItfReading, TheFarEndsNarrowRunsAreNotTakenForNoise)
+std::string Describe(const Narrowing& c)
 {
-    // Drawn at ten pixels a module with a quiet zone of ten modules.
-    const std::string raw = m_dir + "/itf.png";
-    ASSERT_TRUE(run("zint -b 3 --notext --height=8 --whitesp=10 --scale=5 -o " + shellQuote(raw) + " -d " + kText)
-                    .empty());
-    const std::string width = run("identify -format %w " + shellQuote(raw));
-    const double modules = std::atof(width.c_str()) / 10.0;
-    ASSERT_GT(modules, 100.0);
-    const std::string templates = symboltools::writeFile(m_dir, "templates.json", kTemplates);
-    struct Case {
-        double near;  // pixels a module at the start and at the end
-        double far;
-        double blur;
-        int thinning;  // width of the white's dilation, in the drawing's pixels
-    };
-    const Case cases[] = {{5.0, 1.3, 0.5, 3}, {5.0, 1.4, 0.4, 5}, {5.0, 1.5, 0.5, 5}};
-    for (const Case& c : cases) {
-        const std::string where = std::to_string(c.near) + " to " + std::to_string(c.far) + ", blur " +
-                                  std::to_string(c.blur) + ", thinning " + std::to_string(c.thinning);
+    return std::to_string(c.near) + " to " + std::to_string(c.far) + ", blur " + std::to_string(c.blur) +
+           ", thinning " + std::to_string(c.thinning);
+}
+
+class NarrowingItfReading : public symboltools::ScratchDirTest {
+protected:
+    void SetUp() override
+    {
+        ScratchDirTest::SetUp();
+        // Drawn at ten pixels a module with a quiet zone of ten modules.
+        m_raw = m_dir + "/itf.png";
+        ASSERT_TRUE(
+            run("zint -b 3 --notext --height=8 --whitesp=10 --scale=5 -o " + shellQuote(m_raw) + " -d " + kText)
+                .empty());
+        const std::string width = run("identify -format %w " + shellQuote(m_raw));
+        m_modules = std::atof(width.c_str()) / 10.0;
+        ASSERT_GT(m_modules, 100.0);
+        m_templates = symboltools::writeFile(m_dir, "templates.json", kTemplates);
+    }
+
+    // The ITF texts read from the drawing seen narrowing as c says.
+    void ReadNarrowed(const Narrowing& c, std::vector<std::string>& texts)
+    {
         // Module u lies at near * u / (1 + k u), as in a perspective view:
         // the module shrinks by near / far from one end to the other. Mapped
         // at four samples a pixel, box-averaged down.
-        const double k = (std::sqrt(c.near / c.far) - 1) / modules;
-        const int samples = static_cast<int>(4 * c.near * modules / (1 + k * modules));
+        const double k = (std::sqrt(c.near / c.far) - 1) / m_modules;
+        const int samples = static_cast<int>(4 * c.near * m_modules / (1 + k * m_modules));
         char fx[160];
         std::snprintf(fx, sizeof fx, "v.p{(i+0.5)/4/(%.6f-%.9f*(i+0.5)/4)*10-0.5,j}", c.near, k);
         const std::string page = m_dir + "/narrowing.png";
-        ASSERT_TRUE(run("convert -size " + std::to_string(samples) + "x52 xc:white \\( " + shellQuote(raw) +
+        ASSERT_TRUE(run("convert -size " + std::to_string(samples) + "x52 xc:white \\( " + shellQuote(m_raw) +
                         " -colorspace Gray -morphology Dilate Rectangle:" + std::to_string(c.thinning) +
                         "x1 \\) -fx " + shellQuote(fx) + " -scale 25% -blur 0x" + std::to_string(c.blur) +
                         " -colorspace Gray -depth 8 " + shellQuote(page))
-                        .empty())
-            << where;
+                        .empty());
         BarcodeReaderInner reader;
-        ASSERT_EQ(0, reader.LoadSettingsFromFile(templates.c_str(), 0, nullptr, 0)) << where;
-        ASSERT_EQ(0, reader.DecodeFile(page.c_str(), "read")) << where;
+        ASSERT_EQ(0, reader.LoadSettingsFromFile(m_templates.c_str(), 0, nullptr, 0));
+        ASSERT_EQ(0, reader.DecodeFile(page.c_str(), "read"));
         readertest::ReaderTextResults results(reader);
-        ASSERT_EQ(0, results.code) << where;
-        bool read = false;
+        ASSERT_EQ(0, results.code);
         for (int i = 0; i < results.Count(); ++i) {
             // Packed fields are copied out: gtest binds its arguments by reference.
             const ALGBarcodeFormat format = results[i].format;
-            const std::string text = results[i].text != nullptr ? results[i].text : "";
-            if (format != static_cast<ALGBarcodeFormat>(BF_ITF))
-                continue;
-            EXPECT_EQ(text, kText) << where;
-            read = read || text == kText;
+            if (format == static_cast<ALGBarcodeFormat>(BF_ITF))
+                texts.push_back(results[i].text != nullptr ? results[i].text : "");
         }
-        EXPECT_TRUE(read) << where;
+    }
+
+    std::string m_raw;
+    std::string m_templates;
+    double m_modules = 0;
+};
+
+TEST_F(NarrowingItfReading, TheFarEndsNarrowRunsAreNotTakenForNoise)
+{
+    const Narrowing cases[] = {{5.0, 1.3, 0.5, 3}, {5.0, 1.4, 0.4, 5}, {5.0, 1.5, 0.5, 5}};
+    for (const Narrowing& c : cases) {
+        std::vector<std::string> texts;
+        ReadNarrowed(c, texts);
+        for (const std::string& text : texts)
+            EXPECT_EQ(text, kText) << Describe(c);
+        EXPECT_NE(std::find(texts.begin(), texts.end(), kText), texts.end()) << Describe(c);
+    }
+}
+
+// Thin bars at the far end wash out into one light run of a few modules with
+// the last bars after it: taken for the quiet zone, it ended the reading a
+// digit pair early. The full text or nothing may come out, never a part.
+TEST_F(NarrowingItfReading, AWashedOutGapInsideTheCodeEndsNoReading)
+{
+    const Narrowing cases[] = {{4.0, 1.3, 0.5, 3}, {4.0, 1.3, 0.6, 3}, {4.0, 1.3, 0.8, 3}, {4.5, 1.2, 0.8, 5}};
+    for (const Narrowing& c : cases) {
+        std::vector<std::string> texts;
+        ReadNarrowed(c, texts);
+        for (const std::string& text : texts)
+            EXPECT_EQ(text, kText) << Describe(c);
     }
 }
 
