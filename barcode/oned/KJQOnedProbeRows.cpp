@@ -73,7 +73,13 @@ void KJQOnedDecoderBase::CalcAllProbeLineRowNo()
 
 void KJQOnedDecoderBase::StatisticProbeLineStartEndPattern(bool reversed, bool skipPoints)
 {
-    const int n = static_cast<int>(static_cast<float>(mProbeLineRowNos.size()) * mProbeRowRatio);
+    const int count = static_cast<int>(mProbeLineRowNos.size());
+    int n = static_cast<int>(static_cast<float>(count) * mProbeRowRatio);
+    // A short zone has few probe lines: a halved ratio would leave one row,
+    // too few to confirm a character, where the same symbol read the other
+    // way round gets them all.
+    if (n > 0 && n < 2)
+        n = std::min(count, 2);
     if (n <= 0) {
         mProbeRows.clear();
         mRowsByRowNo.clear();

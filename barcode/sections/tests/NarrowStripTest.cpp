@@ -6,7 +6,7 @@
 // Linear symbols cut to a strip a few modules high, the whole image, read
 // upright and turned a quarter: the turned strip must read as the upright
 // one does. DataBar Expanded symbols a few modules tall, the whole image,
-// read too.
+// read too, upright and upside down.
 
 namespace {
 
@@ -73,15 +73,22 @@ TEST_F(NarrowStrip, ShortDataBarExpandedSymbolsFillingTheImageRead)
         {"LM_LINES", "[01]00000000000000", "0100000000000000", "--scale 1.5 --height 4 --notext"},
         {"LM_LINES", "[01]12345678901231[10]ABC", "011234567890123110ABC", "--scale 1.5 --height 4 --notext"},
         {"LM_LINES", "[01]00000000000000", "0100000000000000", "--scale 1.5 --height 5 --notext"},
+        {"LM_LINES", "[01]12345678901231[10]ABC", "011234567890123110ABC", "--scale 1.5 --height 5 --notext"},
         {"LM_STATISTICS", "[01]00000000000000", "0100000000000000", "--scale 1.5 --height 4 --notext"},
         {"LM_STATISTICS", "[01]00000000000000", "0100000000000000", "--scale 2 --height 4 --notext"},
     };
     for (const auto& c : cases) {
         const cv::Mat symbol = loctest::Zint(m_dir, "short", 31, c.data, c.options);
         ASSERT_FALSE(symbol.empty()) << "zint failed";
-        SCOPED_TRACE(std::string(c.mode) + " " + c.data + " " + std::to_string(symbol.cols) + "x" +
-                     std::to_string(symbol.rows));
-        EXPECT_EQ(std::vector<std::string>{c.text}, Read(symbol, c.mode, "BF_GS1_DATABAR_EXPANDED"));
+        // Upside down the symbol reads right to left, on the decoder's
+        // reversed pass.
+        cv::Mat turned;
+        cv::rotate(symbol, turned, cv::ROTATE_180);
+        for (const cv::Mat* image : {&symbol, const_cast<const cv::Mat*>(&turned)}) {
+            SCOPED_TRACE(std::string(c.mode) + " " + c.data + " " + c.options +
+                         (image == &turned ? " upside down" : " upright"));
+            EXPECT_EQ(std::vector<std::string>{c.text}, Read(*image, c.mode, "BF_GS1_DATABAR_EXPANDED"));
+        }
     }
 }
 
