@@ -66,9 +66,17 @@ void PixelateSampled(const VTPoint_<int>& start, const VTPoint_<int>& end, int s
         const std::size_t first = out.size();
         out.resize(first + static_cast<std::size_t>(blocks));
         VTPoint_<int>* points = out.data() + first;
-        for (int block = 0; block < blocks; ++block) {
-            points[block] = line.Point();
-            advance();
+        if (step == 1) {
+            // Every pixel (the probe lines' walk): one step per point.
+            for (int block = 0; block < blocks; ++block) {
+                points[block] = line.Point();
+                line.Advance();
+            }
+        } else {
+            for (int block = 0; block < blocks; ++block) {
+                points[block] = line.Point();
+                advance();
+            }
         }
     } else {
         for (int block = 0; block < blocks; ++block) {

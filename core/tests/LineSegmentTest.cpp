@@ -238,6 +238,7 @@ TEST(LineSegmentEnhanced, Pixelate)
         {{0, 0}, {6, 0}, VPM_SAMPLED_LINE, 1, 3, {{0, 0}, {1, 0}, {2, 0}}},
         {{0, 0}, {6, 0}, VPM_SAMPLED_LINE, 0, -1, {}},
         {{0, 0}, {4, -2}, VPM_SAMPLED_LINE, 1, -1, {{0, 0}, {1, 0}, {2, -1}, {3, -1}, {4, -2}}},
+        {{0, 0}, {-1, 3}, VPM_SAMPLED_LINE, 1, -1, {{0, 0}, {0, 1}, {-1, 2}, {-1, 3}}},
     };
     for (const auto& c : cases) {
         Points out;

@@ -384,28 +384,33 @@ void VT_BinaryImageProbeLine::CompleteFirstSegment()
     }
     bool outside = false;
     const int c0 = GetPixelColorSafe(startPoint, outside);
-    std::vector<VTPoint_<int>> added;
+    // The walked pixels go behind the samples, in the buffer the line keeps,
+    // and are turned to the front afterwards.
+    const size_t n = m_samplePixels.size();
     WalkTowards(startPoint, border[0], m_step, m_binImg->cols(), m_binImg->rows(),
                 [&](const VTPoint_<int>& q, int) {
                     bool out = false;
                     const int v = GetPixelColorSafe(q, out);
                     if (v != c0 && !LookAcross(q, c0, true))
                         return false;
-                    added.push_back(q);
+                    m_samplePixels.push_back(q);
                     return true;
                 });
-    if (added.empty())
+    if (m_samplePixels.size() == n)
         return;
-    const int m = static_cast<int>(added.size());
-    m_samplePixels.insert(m_samplePixels.begin(), added.rbegin(), added.rend());
-    SetVertices(added.back(), endPoint);
+    const int m = static_cast<int>(m_samplePixels.size() - n);
+    const VTPoint_<int> outermost = m_samplePixels.back();
+    const auto walked = m_samplePixels.begin() + static_cast<std::ptrdiff_t>(n);
+    std::reverse(walked, m_samplePixels.end());
+    std::rotate(m_samplePixels.begin(), walked, m_samplePixels.end());
+    SetVertices(outermost, endPoint);
     for (size_t i = 0; i < m_segments.size(); ++i) {
         m_segments[i].endPosition += m;
         if (i > 0)
             m_segments[i].startPosition += m;
     }
     m_segments[0].startPosition = 0;
-    m_segments[0].startPixel = added.back();
+    m_segments[0].startPixel = outermost;
     m_segments[0].length += m;
     RunsChanged();
 }

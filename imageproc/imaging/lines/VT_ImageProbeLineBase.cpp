@@ -13,25 +13,40 @@ VT_ImageProbeLineBase::VT_ImageProbeLineBase(const VTMatrix* image, const VTPoin
 
 void VT_ImageProbeLineBase::GenerateAuxiliaryVectors(int step, int auxCount, int relStart, int relEnd)
 {
-    VTPoint_<int> p1, p2;
-    CalcPointFromRelativeCoord(static_cast<float>(relStart) / 10000.0f, p1);
-    CalcPointFromRelativeCoord(static_cast<float>(relEnd) / 10000.0f, p2);
+    // Most lines are probed whole: their ends need no rounding.
+    VTPoint_<int> p1 = startPoint, p2 = endPoint;
+    if (relStart != 0)
+        CalcPointFromRelativeCoord(static_cast<float>(relStart) / 10000.0f, p1);
+    if (relEnd != 10000)
+        CalcPointFromRelativeCoord(static_cast<float>(relEnd) / 10000.0f, p2);
     if (p1.x == p2.x || p1.y == p2.y) {
         // A row or a column: every pixel from p1 to p2, written in place over
         // the points of the line laid before (the rows of a linear decode are
-        // relaid by the thousand).
+        // relaid by the thousand); a longer line appends the rest instead of
+        // clearing it first.
         const int dx = (p2.x > p1.x) - (p2.x < p1.x);
         const int dy = (p2.y > p1.y) - (p2.y < p1.y);
-        const int n = std::abs(p2.x - p1.x) + std::abs(p2.y - p1.y) + 1;
-        m_samplePixels.resize(static_cast<size_t>(n));
+        const size_t n = static_cast<size_t>(std::abs(p2.x - p1.x) + std::abs(p2.y - p1.y)) + 1;
+        const size_t kept = std::min(n, m_samplePixels.size());
+        m_samplePixels.resize(kept);
+        if (m_samplePixels.capacity() < n)
+            m_samplePixels.reserve(n);
         VTPoint_<int>* out = m_samplePixels.data();
-        for (int i = 0; i < n; ++i)
-            out[i] = VTPoint_<int>(p1.x + i * dx, p1.y + i * dy);
+        int x = p1.x, y = p1.y;
+        for (size_t i = 0; i < kept; ++i, x += dx, y += dy) {
+            out[i].x = x;
+            out[i].y = y;
+        }
+        for (size_t i = kept; i < n; ++i, x += dx, y += dy)
+            m_samplePixels.emplace_back(x, y);
     } else {
         m_samplePixels.clear();
         // A probe line is pixelated for every attempt: grow the buffer once.
         m_samplePixels.reserve(static_cast<size_t>(std::max(std::abs(p2.x - p1.x), std::abs(p2.y - p1.y))) + 1);
-        VT_LineSegmentEnhanced(p1, p2).Pixelate(m_samplePixels, VPM_SAMPLED_LINE, step, -1);
+        if (p1 == startPoint && p2 == endPoint)
+            Pixelate(m_samplePixels, VPM_SAMPLED_LINE, step, -1);
+        else
+            VT_LineSegmentEnhanced(p1, p2).Pixelate(m_samplePixels, VPM_SAMPLED_LINE, step, -1);
     }
     const bool steep = GetLineDirectionStatus();
     const int delta = steep ? p1.y - startPoint.y : p1.x - startPoint.x;
@@ -40,7 +55,8 @@ void VT_ImageProbeLineBase::GenerateAuxiliaryVectors(int step, int auxCount, int
 
     m_auxVectors.clear();
     const int k = std::min(auxCount, static_cast<int>(m_samplePixels.size()) - 1);
-    m_auxVectors.reserve(static_cast<size_t>(std::max(k, 0)));
+    if (k > 0)
+        m_auxVectors.reserve(static_cast<size_t>(k));
     for (int i = 1; i <= k; ++i) {
         const VTPoint_<int>& s0 = m_samplePixels[0];
         const VTPoint_<int>& si = m_samplePixels[static_cast<size_t>(i)];
@@ -69,31 +85,38 @@ void CalcIntersectionWithImg(VT_LineSegmentEnhanced& seg, const VTMatrix* image,
         VT_LineSegmentEnhanced(VTPoint_<int>(w - 1, 0), VTPoint_<int>(w - 1, h - 1)),
         VT_LineSegmentEnhanced(VTPoint_<int>(w - 1, h - 1), VTPoint_<int>(0, h - 1)),
         VT_LineSegmentEnhanced(VTPoint_<int>(0, h - 1), VTPoint_<int>(0, 0))};
-    std::vector<VTPoint_<int>> points;
+    // At most one crossing per border: a fixed array, no allocation per call
+    // (every probe line completed towards the border asks for these).
+    VTPoint_<int> points[4];
+    size_t count = 0;
+    auto erase = [&](size_t i) {
+        std::copy(points + i + 1, points + count, points + i);
+        --count;
+    };
     for (const auto& border : borders) {
         VTPoint_<int> p;
         const VT_LS_Intersection_Status status = seg.CalcIntersectionOfTwoLinesEnhanced<int>(border, p);
         if (status != LSIS_PARALLEL && status != LSIS_SAME_LINE)
-            points.push_back(p);
+            points[count++] = p;
     }
     auto inside = [&](const VTPoint_<int>& p) { return p.x >= 0 && p.y >= 0 && p.x < w && p.y < h; };
-    if (points.size() != 2)
-        for (size_t i = points.size(); i-- > 0;)
+    if (count != 2)
+        for (size_t i = count; i-- > 0;)
             if (!inside(points[i]))
-                points.erase(points.begin() + static_cast<long>(i));
-    while (points.size() > 2) {
+                erase(i);
+    while (count > 2) {
         bool removed = false;
-        for (size_t pi = points.size() - 1; pi >= 1 && !removed; --pi) {
+        for (size_t pi = count - 1; pi >= 1 && !removed; --pi) {
             const VTPoint_<int> P = points[pi];
             for (size_t qi = pi; qi-- > 0;) {
                 const VTPoint_<int>& Q = points[qi];
                 if (Q.x == P.x) {
-                    points.erase(points.begin() + static_cast<long>(P.y == 0 || P.y == h - 1 ? pi : qi));
+                    erase(P.y == 0 || P.y == h - 1 ? pi : qi);
                     removed = true;
                     break;
                 }
                 if (Q.y == P.y) {
-                    points.erase(points.begin() + static_cast<long>(P.x == 0 || P.x == w - 1 ? pi : qi));
+                    erase(P.x == 0 || P.x == w - 1 ? pi : qi);
                     removed = true;
                     break;
                 }
@@ -102,7 +125,7 @@ void CalcIntersectionWithImg(VT_LineSegmentEnhanced& seg, const VTMatrix* image,
         if (!removed)
             break;
     }
-    if (points.size() != 2)
+    if (count != 2)
         return;
     auto dist2 = [](const VTPoint_<int>& a, const VTPoint_<int>& b) {
         const long long dx = a.x - b.x, dy = a.y - b.y;

@@ -260,6 +260,11 @@ TEST(ProbeLine, FirstRunIsCompletedBackwardsInEveryDirection)
         EXPECT_EQ(line.startPoint, c.completedStart) << c.from.x << "," << c.from.y;
         EXPECT_EQ(line.GetSegmentInfoVector()[0].startPixel, c.completedStart);
         EXPECT_EQ(line.GetSegmentInfoVector()[0].length, c.firstLength) << c.from.x << "," << c.from.y;
+        // The walked pixels lead the samples in line order, as if the line
+        // had been laid from the completed start.
+        std::vector<VTPoint_<int>> whole;
+        VT_LineSegmentEnhanced(c.completedStart, c.to).Pixelate(whole, VPM_SAMPLED_LINE, 1, -1);
+        EXPECT_EQ(line.GetSamplePixelsOnProbeLine(), whole) << c.from.x << "," << c.from.y;
     }
 }
 
@@ -307,12 +312,19 @@ TEST(ProbeLine, RelaidLineMatchesAFreshOne)
     partial.relativeStart = 2000;
     auto unprobed = Row(noisy, 0);
     unprobed.probeNow = false;
+    // Rows longer than the line before grow the kept samples; a completed
+    // slanted line turns its walked pixels to the front of them.
+    auto shortRow = Probe::ParameterObject(&canvas, VTPoint_<int>(12, 5), VTPoint_<int>(20, 5));
+    auto longColumn = Probe::ParameterObject(&canvas, VTPoint_<int>(30, 39), VTPoint_<int>(30, 0));
+    auto completed = Probe::ParameterObject(&canvas, VTPoint_<int>(14, 3), VTPoint_<int>(39, 20));
+    completed.completeFirstSegment = true;
 
     Probe reused(logged, 0);
     reused.GetSortedSegmentInfoVector();
     reused.CalcWhitePixelRatio();
     reused.ExtendProbeLine(2);
-    for (const auto& params : {white, multi, sloped, logged, partial, unprobed, Row(img, 4)}) {
+    for (const auto& params :
+         {white, multi, sloped, logged, partial, unprobed, Row(img, 4), shortRow, longColumn, completed, shortRow}) {
         reused.Relay(params);
         const Probe fresh(params, 0);
         SCOPED_TRACE(testing::Message() << "from (" << params.start.x << "," << params.start.y << ") mode "
@@ -338,13 +350,23 @@ TEST(ProbeLine, RelaidLineMatchesAFreshOne)
 TEST(ProbeLine, BorderCrossingsAndGrayAverages)
 {
     VTMatrix square(50, 50, CV_8UC1, 0, true);
-    VTPoint_<int> out[2];
-    VT_LineSegmentEnhanced diagonal(VTPoint_<int>(40, 40), VTPoint_<int>(10, 10));
-    CalcIntersectionWithImg(diagonal, &square, out);
-    EXPECT_EQ(out[0].x, 49);  // on the start's side
-    EXPECT_EQ(out[0].y, 49);
-    EXPECT_EQ(out[1].x, 0);
-    EXPECT_EQ(out[1].y, 0);
+    // out[0] lies on the start's side; a line through two corners meets all
+    // four borders and keeps one crossing per corner.
+    const struct {
+        VTPoint_<int> from, to, startSide, endSide;
+    } crossings[] = {
+        {{40, 40}, {10, 10}, {49, 49}, {0, 0}},
+        {{10, 20}, {30, 20}, {0, 20}, {49, 20}},
+        {{20, 30}, {20, 5}, {20, 49}, {20, 0}},
+        {{5, 44}, {44, 5}, {0, 49}, {49, 0}},
+    };
+    for (const auto& c : crossings) {
+        VTPoint_<int> out[2];
+        VT_LineSegmentEnhanced line(c.from, c.to);
+        CalcIntersectionWithImg(line, &square, out);
+        EXPECT_EQ(out[0], c.startSide) << c.from.x << "," << c.from.y;
+        EXPECT_EQ(out[1], c.endSide) << c.from.x << "," << c.from.y;
+    }
 
     VTMatrix gray(3, 10, CV_8UC1, 0, true);
     gray.GetMat().row(0) = cv::Scalar(30);
