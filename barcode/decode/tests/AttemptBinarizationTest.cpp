@@ -1,4 +1,5 @@
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -218,6 +219,52 @@ TEST_F(BinarizationOnSymbols, ThresholdCandidatesOnALowContrastPage)
     const std::vector<int> expected = moduleRuns("-b 20", "CU60-THRESH");
     EXPECT_EQ(expected.size(), rowRuns(bin->GetMat(), page.rows / 2, 0, page.cols - 1).size());
     EXPECT_EQ(1u, rows.count(thresholds[0]));  // a linear zone records its rows
+}
+
+// Faint, blurred UPC symbols: their greys form a single peak, for which the
+// critical-grey search answers levels outside the zone's range. Every
+// candidate must still split the zone's pixels, and thresholding at the
+// first keeps a symbol zbarimg reads.
+TEST_F(BinarizationOnSymbols, FaintSymbolsOfOneGreyPeakGetThresholdsInsideTheirGreys)
+{
+    struct Case {
+        const char* options;
+        const char* data;
+        const char* magick;
+        const char* peerText;  // zbarimg gives both as EAN-13
+    } const cases[] = {
+        {"-b 37", "0496580", "-blur 0x0.6 +level 56%,68%", "0049000006582"},
+        {"-b 37", "0496580", "-blur 0x0.8 +level 58%,68%", "0049000006582"},
+        {"-b 34", "85481800011", "-blur 0x0.6 +level 56%,68%", "0854818000116"},
+        {"-b 34", "85481800011", "-blur 0x0.8 +level 58%,68%", "0854818000116"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.options) + " " + c.magick);
+        VTRef<KJQ_CodeArea> zone;
+        const cv::Mat page = render(c.options, c.data, 2, c.magick, zone);
+        ASSERT_FALSE(page.empty());
+        VTRef<VTMatrix> gray = MakeRef<VTMatrix>(page);
+        std::vector<int> unused, thresholds;
+        std::vector<char> flags;
+        ThresholdBinarizationInfo info;
+        const int n = CodeAreaDecodeUnit::CalcThresholdValueInfo(gray, zone.get(), unused, thresholds, flags, info);
+        ASSERT_GE(n, 1);
+        double darkest = 0, lightest = 0;
+        cv::minMaxLoc(page(cv::Rect(info.outerLeft, info.innerTop, info.outerRight - info.outerLeft + 1,
+                                    info.innerBottom - info.innerTop + 1)),
+                      &darkest, &lightest);
+        for (int level : thresholds) {
+            EXPECT_GE(level, darkest);
+            EXPECT_LT(level, lightest);
+        }
+        std::map<int, VTRef<VTMatrix>> images;
+        std::map<int, oneDAllDecodeRowInfo> rows;
+        DecodeUnitSettings settings;
+        VTRef<VTMatrix> bin = CodeAreaDecodeUnit::GetBinVTMatrix(thresholds[0], DM_THRESHOLD_BINARIZATION, settings,
+                                                                 gray, images, rows, zone, info, true, flags[0]);
+        ASSERT_TRUE(bin);
+        EXPECT_TRUE(reads(bin->GetMat(), c.peerText)) << "threshold " << thresholds[0];
+    }
 }
 
 // Elements of got that have the expected width (within one pixel) at the
