@@ -112,6 +112,30 @@ void thresholdBox(const KJQ_CodeArea& zone, int width, int height, ThresholdBina
     info.rowStep = std::max(1, (info.innerBottom - info.innerTop) / 16);
 }
 
+// A threshold below the darkest sampled grey or at the lightest leaves every
+// pixel of the zone on one side, and the formats judged on that blank image
+// end the zone's decoding. The critical-grey search gives such levels when a
+// low-contrast code's greys form a single peak: those candidates split the
+// sampled range in the middle instead.
+void keepInsideSampledGreys(const int (&histogram)[256], std::vector<int>& candidates)
+{
+    int darkest = 0, lightest = 255;
+    while (darkest < 255 && histogram[darkest] == 0)
+        ++darkest;
+    while (lightest > 0 && histogram[lightest] == 0)
+        --lightest;
+    if (darkest >= lightest)
+        return;
+    std::vector<int> kept;
+    for (int level : candidates) {
+        if (level < darkest || level >= lightest)
+            level = (darkest + lightest) / 2;
+        if (!hasLevel(kept, level))
+            kept.push_back(level);
+    }
+    candidates.swap(kept);
+}
+
 VTRef<VTMatrix> thresholded(const VTMatrix* gray, int level)
 {
     VTRef<VTMatrix> out =
@@ -210,6 +234,7 @@ int CodeAreaDecodeUnit::CalcThresholdValueInfo(VTRef<VTMatrix>& gray, KJQ_CodeAr
     info.statFlag = dark ? 1 : 0;
     if (candidates.empty())
         candidates.push_back((info.firstCriticalGrey + info.secondCriticalGrey) / 2);
+    keepInsideSampledGreys(histogram, candidates);
     for (size_t k = 1; k < candidates.size(); ++k)
         morphFlags.push_back(candidates[0] < candidates[k] ? 1 : 2);
     return static_cast<int>(candidates.size());

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -181,6 +182,22 @@ protected:
         cv::imwrite(path, printed);
         return symboltools::run("zbarimg -q " + path).find(data.substr(0, 11)) != std::string::npos;
     }
+    // The zone's threshold candidates on a page, with what the attempts need.
+    struct Candidates {
+        VTRef<VTMatrix> gray;
+        std::vector<int> thresholds;
+        std::vector<char> flags;
+        ThresholdBinarizationInfo info;
+        int count = 0;
+    };
+    static Candidates thresholdCandidates(const cv::Mat& page, const VTRef<KJQ_CodeArea>& zone)
+    {
+        Candidates c;
+        c.gray = MakeRef<VTMatrix>(page);
+        std::vector<int> unused;
+        c.count = CodeAreaDecodeUnit::CalcThresholdValueInfo(c.gray, zone.get(), unused, c.thresholds, c.flags, c.info);
+        return c;
+    }
     cv::Mat ink_;
 };
 
@@ -194,30 +211,70 @@ TEST_F(BinarizationOnSymbols, ThresholdCandidatesOnALowContrastPage)
     ASSERT_FALSE(page.empty());
     const cv::Mat inkArea = page(cv::Rect(30, 20, ink_.cols, ink_.rows));
     const double bar = cv::mean(inkArea, ink_ < 128)[0], space = cv::mean(inkArea, ink_ >= 128)[0];
-    VTRef<VTMatrix> gray = MakeRef<VTMatrix>(page);
-    std::vector<int> unused, thresholds;
-    std::vector<char> flags;
-    ThresholdBinarizationInfo info;
-    const int n = CodeAreaDecodeUnit::CalcThresholdValueInfo(gray, zone.get(), unused, thresholds, flags, info);
-    ASSERT_GE(n, 1);
-    ASSERT_EQ(static_cast<size_t>(n), flags.size());
-    EXPECT_EQ(0, flags[0]);
-    for (int k = 1; k < n; ++k)
-        EXPECT_EQ(thresholds[0] < thresholds[k] ? 1 : 2, flags[k]);
-    EXPECT_GT(thresholds[0], bar);
-    EXPECT_LT(thresholds[0], space);
-    EXPECT_EQ(20, info.innerTop);
-    EXPECT_EQ(20 + ink_.rows - 1, info.innerBottom);
+    Candidates c = thresholdCandidates(page, zone);
+    ASSERT_GE(c.count, 1);
+    ASSERT_EQ(static_cast<size_t>(c.count), c.flags.size());
+    EXPECT_EQ(0, c.flags[0]);
+    for (int k = 1; k < c.count; ++k)
+        EXPECT_EQ(c.thresholds[0] < c.thresholds[k] ? 1 : 2, c.flags[k]);
+    EXPECT_GT(c.thresholds[0], bar);
+    EXPECT_LT(c.thresholds[0], space);
+    EXPECT_EQ(20, c.info.innerTop);
+    EXPECT_EQ(20 + ink_.rows - 1, c.info.innerBottom);
 
     std::map<int, VTRef<VTMatrix>> images;
     std::map<int, oneDAllDecodeRowInfo> rows;
     DecodeUnitSettings settings;
-    VTRef<VTMatrix> bin = CodeAreaDecodeUnit::GetBinVTMatrix(thresholds[0], DM_THRESHOLD_BINARIZATION, settings, gray,
-                                                             images, rows, zone, info, true, flags[0]);
+    VTRef<VTMatrix> bin = CodeAreaDecodeUnit::GetBinVTMatrix(c.thresholds[0], DM_THRESHOLD_BINARIZATION, settings,
+                                                             c.gray, images, rows, zone, c.info, true, c.flags[0]);
     ASSERT_TRUE(bin);
     const std::vector<int> expected = moduleRuns("-b 20", "CU60-THRESH");
     EXPECT_EQ(expected.size(), rowRuns(bin->GetMat(), page.rows / 2, 0, page.cols - 1).size());
-    EXPECT_EQ(1u, rows.count(thresholds[0]));  // a linear zone records its rows
+    EXPECT_EQ(1u, rows.count(c.thresholds[0]));  // a linear zone records its rows
+}
+
+// Faint, blurred UPC symbols: their greys form a single peak, for which the
+// critical-grey search answers levels outside the zone's range. Every
+// candidate must still split the zone's pixels, and thresholding at the
+// first keeps a symbol zbarimg reads.
+TEST_F(BinarizationOnSymbols, FaintSymbolsOfOneGreyPeakGetThresholdsInsideTheirGreys)
+{
+    struct Case {
+        const char* options;
+        const char* data;
+        const char* magick;
+        const char* peerText;  // zbarimg gives both as EAN-13
+    } const cases[] = {
+        {"-b 37", "0496580", "-blur 0x0.6 +level 56%,68%", "0049000006582"},
+        {"-b 37", "0496580", "-blur 0x0.8 +level 58%,68%", "0049000006582"},
+        {"-b 34", "85481800011", "-blur 0x0.6 +level 56%,68%", "0854818000116"},
+        {"-b 34", "85481800011", "-blur 0x0.8 +level 58%,68%", "0854818000116"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.options) + " " + c.magick);
+        VTRef<KJQ_CodeArea> zone;
+        const cv::Mat page = render(c.options, c.data, 2, c.magick, zone);
+        ASSERT_FALSE(page.empty());
+        Candidates found = thresholdCandidates(page, zone);
+        ASSERT_GE(found.count, 1);
+        const ThresholdBinarizationInfo& box = found.info;
+        double darkest = 0, lightest = 0;
+        cv::minMaxLoc(page(cv::Rect(box.outerLeft, box.innerTop, box.outerRight - box.outerLeft + 1,
+                                    box.innerBottom - box.innerTop + 1)),
+                      &darkest, &lightest);
+        for (int level : found.thresholds) {
+            EXPECT_GE(level, darkest);
+            EXPECT_LT(level, lightest);
+        }
+        std::map<int, VTRef<VTMatrix>> images;
+        std::map<int, oneDAllDecodeRowInfo> rows;
+        DecodeUnitSettings settings;
+        VTRef<VTMatrix> bin = CodeAreaDecodeUnit::GetBinVTMatrix(found.thresholds[0], DM_THRESHOLD_BINARIZATION,
+                                                                 settings, found.gray, images, rows, zone, found.info,
+                                                                 true, found.flags[0]);
+        ASSERT_TRUE(bin);
+        EXPECT_TRUE(reads(bin->GetMat(), c.peerText)) << "threshold " << found.thresholds[0];
+    }
 }
 
 // Elements of got that have the expected width (within one pixel) at the
