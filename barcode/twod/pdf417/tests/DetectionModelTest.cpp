@@ -365,6 +365,13 @@ struct VotedSymbol {
         for (int i = 0; i < times; ++i)
             cell(k).setValue({value, 0x10000 + value}, 1, 1);
     }
+    // The cell read as value alone, or not read at all for a negative value.
+    void replace(std::size_t k, int value)
+    {
+        cell(k) = BarcodeValue();
+        if (value >= 0)
+            vote(k, value, 3);
+    }
     VTRef<zxing::DecoderResult> decode(zxing::PDF417DecodeInfo& info, CodewordList& codewords, int ecLevel)
     {
         return PDF417ScanningDecoder::createDecoderResult(nullptr, info, codewords, rows, columns, ecLevel, nullptr, -1,
@@ -415,6 +422,41 @@ TEST(ScanningDecoder, CombinesSecondAndThirdCandidates)
         symbol.vote(k, (truth[k].first + 1) % 900, 5);
     zxing::PDF417DecodeInfo info;
     symbol.expectRead("Two ambiguity levels", info);
+}
+
+// A reading mended with nearly all of its check codewords may be a
+// miscorrection: it decodes but stays below the reader's default confidence
+// of 30. Level 2 has eight check codewords; with two errors or fewer the
+// reading is trusted while erasures + 2 * errors stays at five or less, with
+// three errors at six or less.
+TEST(ScanningDecoder, ReadingsThatSpendNearlyAllCheckCodewordsAreNotTrusted)
+{
+    struct Case {
+        int erasures;
+        int errors;
+        bool trusted;
+    };
+    const Case cases[] = {{0, 0, true},  {5, 0, true},  {3, 1, true},  {1, 2, true},  {0, 3, true},
+                          {6, 0, false}, {3, 2, false}, {4, 2, false}, {2, 3, false}};
+    const std::string text = "Spent check codewords, level two";
+    for (const Case& c : cases) {
+        VotedSymbol symbol("-b 55 --secure=2 --cols=3", text);
+        ASSERT_GT(symbol.truth.size(), 24u);
+        // Damage on every other data codeword after the length descriptor.
+        std::size_t k = 2;
+        for (int e = 0; e < c.erasures; ++e, k += 2)
+            symbol.replace(k, -1);
+        for (int e = 0; e < c.errors; ++e, k += 2)
+            symbol.replace(k, (symbol.truth[k].first + 7) % 900);
+        zxing::PDF417DecodeInfo info;
+        CodewordList codewords;
+        VTRef<zxing::DecoderResult> result = symbol.decode(info, codewords, 2);
+        const std::string label = std::to_string(c.erasures) + " erasures, " + std::to_string(c.errors) + " errors";
+        ASSERT_TRUE(result) << label;
+        EXPECT_EQ(text, result->getText()) << label;
+        EXPECT_EQ(c.erasures + c.errors, result->getErrorsCorrected()) << label;
+        EXPECT_EQ(c.trusted, result->getFinalScore() >= 30.0f) << label << ", score " << result->getFinalScore();
+    }
 }
 
 TEST(AmbiguousSearch, VisitsEveryMixOfTwoLevelsInPriorityOrder)

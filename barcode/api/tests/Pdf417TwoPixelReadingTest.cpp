@@ -1,0 +1,102 @@
+// PDF417 symbols of about two pixels a module, blurred and slightly turned,
+// read through the whole reader. The automatic enlargement starts just below
+// two pixels, so these cases straddle it: those above are sampled on the
+// zone's own pixels, where a one-pixel slip of an edge is half a module.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ReaderTextResults.h"
+#include "api/BarcodeReaderInner.h"
+#include "falvex/BarcodeFormats.h"
+#include "testsupport/ScratchDirTest.h"
+
+namespace {
+
+using namespace veltrosan;
+using namespace veltrosan::kjq;
+using symboltools::run;
+using symboltools::shellQuote;
+
+constexpr char kText[] = "Two pixels a module, PDF417 row by row 0123456789";
+
+constexpr char kTemplates[] = R"({
+    "LumivexTemplates": [{"Name": "read", "ImageROIProcessingNameArray": ["roi"]}],
+    "TargetROIDefOptions": [{"Name": "roi", "TaskSettingNameArray": ["pdf417"]}],
+    "BarcodeReaderTaskSettingOptions": [{"Name": "pdf417", "BarcodeFormatIds": ["BF_PDF417"]}]
+})";
+
+struct Rendering {
+    int percent;  // pixels a module, times 100
+    double turn;  // degrees
+    double blur;  // Gaussian sigma in pixels
+    const char* columns;
+    bool grey;  // dark grey on light grey instead of black on white
+};
+
+std::string Describe(const Rendering& c)
+{
+    return std::to_string(c.percent) + "% turned " + std::to_string(c.turn) + " blur " + std::to_string(c.blur) +
+           ", " + c.columns + " columns" + (c.grey ? ", grey" : "");
+}
+
+class Pdf417TwoPixelReading : public symboltools::ScratchDirTest {
+protected:
+    void SetUp() override
+    {
+        ScratchDirTest::SetUp();
+        m_templates = symboltools::writeFile(m_dir, "templates.json", kTemplates);
+    }
+
+    // The PDF417 texts read from the symbol drawn as c says.
+    std::vector<std::string> Read(const Rendering& c)
+    {
+        std::vector<std::string> texts;
+        // zint's smallest scale draws a module as one pixel; the enlargement
+        // and the blur make the soft edges a camera gives.
+        const std::string raw = m_dir + "/raw" + c.columns + ".png";
+        const std::string page = m_dir + "/page.png";
+        EXPECT_TRUE(run(std::string("zint -b 55 --secure=3 --scale=0.5 --whitesp=4 --vwhitesp=4 --cols=") +
+                        c.columns + " -o " + shellQuote(raw) + " -d " + shellQuote(kText))
+                        .empty());
+        EXPECT_TRUE(run("convert " + shellQuote(raw) + " -colorspace Gray -resize " + std::to_string(c.percent) +
+                        "% -background white -rotate " + std::to_string(c.turn) + " -blur 0x" +
+                        std::to_string(c.blur) + (c.grey ? " -level -12%,165%" : "") + " -depth 8 " +
+                        shellQuote(page))
+                        .empty());
+        BarcodeReaderInner reader;
+        EXPECT_EQ(0, reader.LoadSettingsFromFile(m_templates.c_str(), 0, nullptr, 0));
+        EXPECT_EQ(0, reader.DecodeFile(page.c_str(), "read"));
+        readertest::ReaderTextResults results(reader);
+        EXPECT_EQ(0, results.code);
+        for (int i = 0; i < results.Count(); ++i) {
+            // Packed fields are copied out: gtest binds its arguments by reference.
+            const ALGBarcodeFormat format = results[i].format;
+            if (format == static_cast<ALGBarcodeFormat>(BF_PDF417))
+                texts.push_back(results[i].text != nullptr ? results[i].text : "");
+        }
+        return texts;
+    }
+
+    std::string m_templates;
+};
+
+TEST_F(Pdf417TwoPixelReading, ReadsEitherSideOfTheEnlargementBound)
+{
+    const Rendering cases[] = {
+        {190, 0, 0.6, "4", false},    {196, 0, 0.6, "6", false},   {200, 0, 0.6, "4", false},
+        {204, 0, 0.6, "6", false},    {210, 0, 0.6, "4", false},   {220, 0, 0.6, "6", false},
+        {190, 1, 0.5, "6", false},    {200, 1, 0.5, "4", false},   {200, -1, 0.5, "6", false},
+        {210, 1, 0.5, "4", false},    {196, 0.5, 0.75, "4", true}, {200, -0.5, 0.75, "5", true},
+        {204, 0.5, 0.75, "3", true},
+    };
+    for (const Rendering& c : cases) {
+        const std::vector<std::string> texts = Read(c);
+        EXPECT_FALSE(texts.empty()) << Describe(c);
+        for (const std::string& text : texts)
+            EXPECT_EQ(kText, text) << Describe(c);
+    }
+}
+
+}  // namespace
