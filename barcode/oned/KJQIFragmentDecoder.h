@@ -89,6 +89,13 @@ public:
                             OnedPattern* pattern, std::vector<OnedPattern>& found, int step, bool isStartStop);
     // Scores 0..100 of count widths against one reference row (0 = reject).
     int patternMatchVariance(DecodeFragmentInfo& info, int* widths, int count, const int* reference);
+    // The module patternMatchVariance measures count widths at against any
+    // row of refSum modules, when it judges every element there before
+    // scoring (by ElementVerdict); 0 otherwise.
+    static int SharedModule(const PatternFormatInfo* f, const int* widths, int count, int refSum);
+    // How that judgement takes width w against `modules` at module m: 0
+    // within tolerance, 1 an outlier the format lets pass once, 2 a reject.
+    static int ElementVerdict(const PatternFormatInfo& f, int w, int modules, int m);
     // patternMatchVariance at the format's own module m of widths the caller
     // found within their tolerances there.
     static int ScoreFittingWidths(const DecodeFragmentInfo& info, const int* widths, int count, const int* reference,

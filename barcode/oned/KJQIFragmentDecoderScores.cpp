@@ -354,6 +354,27 @@ int KJQIFragmentDecoder::patternMatchVariance(DecodeFragmentInfo& info, int* wid
     return result;
 }
 
+int KJQIFragmentDecoder::SharedModule(const PatternFormatInfo* f, const int* widths, int count, int refSum)
+{
+    // The cases patternMatchVariance hands to ScoreAtModule.
+    if (f == nullptr || f->fixedWidthMode == 1 || f->deblurred || f->exactOnce || count <= 0 ||
+        count > kMaxScoredElements || widths == nullptr || refSum <= 0)
+        return 0;
+    const int m = f->estimateModule ? SumOf(widths, count) / refSum : f->moduleSize;
+    return m > 0 ? m : 0;
+}
+
+int KJQIFragmentDecoder::ElementVerdict(const PatternFormatInfo& f, int w, int modules, int m)
+{
+    int tolerance = 0;
+    int unused = 0;
+    KJQCalculatorCommon::CalcOneSegmentVarCoefficient(modules, m, tolerance, unused);
+    const int d = std::abs(w - modules * m);
+    if (d <= tolerance)
+        return 0;
+    return f.allowOneOutlier && d <= OnePixel(&f) ? 1 : 2;
+}
+
 int KJQIFragmentDecoder::patternMatchVarianceByEdges(DecodeFragmentInfo& info, int* widths, int count,
                                                      const int* reference)
 {
