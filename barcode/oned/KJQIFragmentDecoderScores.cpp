@@ -364,15 +364,21 @@ int KJQIFragmentDecoder::SharedModule(const PatternFormatInfo* f, const int* wid
     return m > 0 ? m : 0;
 }
 
-int KJQIFragmentDecoder::ElementVerdict(const PatternFormatInfo& f, int w, int modules, int m)
+void KJQIFragmentDecoder::JudgeElements(const PatternFormatInfo& f, const int* widths, int count, int modules, int m,
+                                        unsigned& rejects, unsigned& outliers)
 {
     int tolerance = 0;
     int unused = 0;
     KJQCalculatorCommon::CalcOneSegmentVarCoefficient(modules, m, tolerance, unused);
-    const int d = std::abs(w - modules * m);
-    if (d <= tolerance)
-        return 0;
-    return f.allowOneOutlier && d <= OnePixel(&f) ? 1 : 2;
+    const int expected = modules * m;
+    const int pixel = f.allowOneOutlier ? OnePixel(&f) : -1;
+    rejects = outliers = 0;
+    for (int i = 0; i < count && i < 32; ++i) {
+        const int d = std::abs(widths[i] - expected);
+        if (d <= tolerance)
+            continue;
+        (d <= pixel ? outliers : rejects) |= 1u << i;
+    }
 }
 
 int KJQIFragmentDecoder::patternMatchVarianceByEdges(DecodeFragmentInfo& info, int* widths, int count,

@@ -86,11 +86,7 @@ DigitScreen ScreenDigits(const PatternFormatInfo& f, const int* widths)
     screen.all = false;
     screen.wide = WideElementMasks();
     for (int k = 0; k < 2; ++k)
-        for (int e = 0; e < kMsiElements; ++e) {
-            const int verdict = KJQIFragmentDecoder::ElementVerdict(f, widths[e], k + 1, m);
-            screen.rejects[k] |= verdict == 2 ? 1u << e : 0u;
-            screen.outliers[k] |= verdict == 1 ? 1u << e : 0u;
-        }
+        KJQIFragmentDecoder::JudgeElements(f, widths, kMsiElements, k + 1, m, screen.rejects[k], screen.outliers[k]);
     return screen;
 }
 
