@@ -89,6 +89,15 @@ public:
                             OnedPattern* pattern, std::vector<OnedPattern>& found, int step, bool isStartStop);
     // Scores 0..100 of count widths against one reference row (0 = reject).
     int patternMatchVariance(DecodeFragmentInfo& info, int* widths, int count, const int* reference);
+    // The module patternMatchVariance measures count widths at against any
+    // row of refSum modules, when it judges every element there before
+    // scoring (by JudgeElements); 0 otherwise.
+    static int SharedModule(const PatternFormatInfo* f, const int* widths, int count, int refSum);
+    // How that judgement takes each of count widths (at most 32) against
+    // `modules` at module m: bit i of rejects set where width i is rejected,
+    // of outliers where it passes only as the one outlier the format allows.
+    static void JudgeElements(const PatternFormatInfo& f, const int* widths, int count, int modules, int m,
+                              unsigned& rejects, unsigned& outliers);
     // patternMatchVariance at the format's own module m of widths the caller
     // found within their tolerances there.
     static int ScoreFittingWidths(const DecodeFragmentInfo& info, const int* widths, int count, const int* reference,

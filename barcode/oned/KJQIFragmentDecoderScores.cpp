@@ -354,6 +354,33 @@ int KJQIFragmentDecoder::patternMatchVariance(DecodeFragmentInfo& info, int* wid
     return result;
 }
 
+int KJQIFragmentDecoder::SharedModule(const PatternFormatInfo* f, const int* widths, int count, int refSum)
+{
+    // The cases patternMatchVariance hands to ScoreAtModule.
+    if (f == nullptr || f->fixedWidthMode == 1 || f->deblurred || f->exactOnce || count <= 0 ||
+        count > kMaxScoredElements || widths == nullptr || refSum <= 0)
+        return 0;
+    const int m = f->estimateModule ? SumOf(widths, count) / refSum : f->moduleSize;
+    return m > 0 ? m : 0;
+}
+
+void KJQIFragmentDecoder::JudgeElements(const PatternFormatInfo& f, const int* widths, int count, int modules, int m,
+                                        unsigned& rejects, unsigned& outliers)
+{
+    int tolerance = 0;
+    int unused = 0;
+    KJQCalculatorCommon::CalcOneSegmentVarCoefficient(modules, m, tolerance, unused);
+    const int expected = modules * m;
+    const int pixel = f.allowOneOutlier ? OnePixel(&f) : -1;
+    rejects = outliers = 0;
+    for (int i = 0; i < count && i < 32; ++i) {
+        const int d = std::abs(widths[i] - expected);
+        if (d <= tolerance)
+            continue;
+        (d <= pixel ? outliers : rejects) |= 1u << i;
+    }
+}
+
 int KJQIFragmentDecoder::patternMatchVarianceByEdges(DecodeFragmentInfo& info, int* widths, int count,
                                                      const int* reference)
 {

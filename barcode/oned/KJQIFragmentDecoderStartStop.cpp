@@ -77,7 +77,11 @@ bool LocalTwoWidths(const std::vector<int>& widths, bool atStart, int& narrow, i
         counts[1] = wideCount;
         if (counts[0] == 0 || counts[1] == 0)
             return false;
-        cut = static_cast<int>((sums[0] / counts[0] + sums[1] / counts[1]) / 2);
+        const int next = static_cast<int>((sums[0] / counts[0] + sums[1] / counts[1]) / 2);
+        // A cut that stays puts every width on the same side again.
+        if (next == cut)
+            break;
+        cut = next;
     }
     narrow = static_cast<int>(sums[0] / counts[0]);
     wide = static_cast<int>(sums[1] / counts[1]);

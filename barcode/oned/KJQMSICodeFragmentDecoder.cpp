@@ -40,6 +40,56 @@ KJQMSICodeFragmentDecoder* MakeMsi()
     return &decoder;
 }
 
+// Per digit, bit e set where element e of its row is two modules wide.
+const unsigned* WideElementMasks()
+{
+    static const struct Masks {
+        unsigned of[kMsiRows] = {};
+        Masks()
+        {
+            for (int digit = 0; digit < kMsiRows; ++digit)
+                for (int e = 0; e < kMsiElements; ++e)
+                    of[digit] |= MSI_PATTERNS[digit * kMsiElements + e] == 2 ? 1u << e : 0u;
+        }
+    } masks;
+    return masks.of;
+}
+
+// Which digits a character's widths may match: every digit row measures
+// them at one module, so each element is judged once as narrow and once as
+// wide, and a digit the variance would reject on some element is not scored.
+struct DigitScreen {
+    bool all = true;            // nothing known: score every digit
+    unsigned rejects[2] = {};   // elements rejected as narrow, as wide
+    unsigned outliers[2] = {};  // elements passing only as the one outlier
+    const unsigned* wide = nullptr;
+
+    bool May(int digit) const
+    {
+        if (all)
+            return true;
+        const unsigned w = wide[digit];
+        const unsigned n = ~w & ((1u << kMsiElements) - 1);
+        if (((rejects[0] & n) | (rejects[1] & w)) != 0)
+            return false;
+        const unsigned odd = (outliers[0] & n) | (outliers[1] & w);
+        return (odd & (odd - 1)) == 0;
+    }
+};
+
+DigitScreen ScreenDigits(const PatternFormatInfo& f, const int* widths)
+{
+    DigitScreen screen;
+    const int m = KJQIFragmentDecoder::SharedModule(&f, widths, kMsiElements, kModulesPerCharacter);
+    if (m <= 0)
+        return screen;
+    screen.all = false;
+    screen.wide = WideElementMasks();
+    for (int k = 0; k < 2; ++k)
+        KJQIFragmentDecoder::JudgeElements(f, widths, kMsiElements, k + 1, m, screen.rejects[k], screen.outliers[k]);
+    return screen;
+}
+
 bool AllZero(const std::string& text)
 {
     return std::all_of(text.begin(), text.end(), [](char c) { return c == '0'; });
@@ -76,7 +126,10 @@ bool KJQMSICodeFragmentDecoder::DecodeFragmentInner(DecodeFragmentInfo& info, in
     // ties); only the best three can be kept, so only they become patterns.
     int digits[kMsiRows], scores[kMsiRows];
     int found = 0;
+    const DigitScreen screen = ScreenDigits(*f, widths);
     for (int digit = 0; digit < kMsiRows; ++digit) {
+        if (!screen.May(digit))
+            continue;
         const int s = patternMatchVariance(info, widths, kMsiElements, MSI_PATTERNS + digit * kMsiElements);
         if (s <= 0)
             continue;

@@ -7,6 +7,7 @@
 #include "falvex/BarcodeFormats.h"
 #include "oned/KJQIFragmentDecoder.h"
 #include "oned/KJQOnedDecoder.h"
+#include "oned/PerThread.h"
 #include "ostrune/MathUtils.h"
 
 namespace veltrosan {
@@ -17,6 +18,12 @@ namespace {
 constexpr std::uint64_t kEanUpcMask = BF_EAN_13 | BF_EAN_8 | BF_UPC_A | BF_UPC_E;
 constexpr std::uint64_t kEanUpcFullMask = BF_EAN_13 | BF_EAN_8 | BF_UPC_A;
 constexpr std::uint64_t kAddOn = BF_TWO_DIGIT_ADD_ON | BF_FIVE_DIGIT_ADD_ON;
+
+// The rows' aligned answers at the two ends of one extension step.
+struct ExtensionPoints {
+    std::vector<OnedAlignedPtInfo> a;
+    std::vector<OnedAlignedPtInfo> b;
+};
 
 bool Valid(const SeekUnitStartPt& s)
 {
@@ -281,10 +288,13 @@ bool KJQOnedDecoder::ExtendOneUnit(SeekUnitStartPt& a, SeekUnitStartPt& b, SeekU
 {
     if (a.frontierUnit < 0 && b.frontierUnit < 0)
         return false;
-    std::vector<OnedAlignedPtInfo> pointsA, pointsB;
+    // The rows' answers, in lists kept per thread over the steps.
+    PerThreadLoan<ExtensionPoints> loan;
+    std::vector<OnedAlignedPtInfo>& pointsA = loan.value.a;
+    std::vector<OnedAlignedPtInfo>& pointsB = loan.value.b;
+    pointsA.clear();
+    pointsB.clear();
     const bool pairs = mBarcodeFormat == BF_ITF;
-    pointsA.reserve(mDecodeRows.size() * (pairs ? 2 : 1));
-    pointsB.reserve(pointsA.capacity());
     for (size_t i = 0; i < mDecodeRows.size(); ++i) {
         int outA[2] = {-1, -1};
         int outB[2] = {-1, -1};

@@ -6,6 +6,7 @@
 
 #include "falvex/BarcodeFormats.h"
 #include "oned/KJQOnedDecoderBase.h"
+#include "oned/PerThread.h"
 #include "ostrune/MathUtils.h"
 
 namespace veltrosan {
@@ -26,6 +27,13 @@ constexpr int kPairBonus = 56;
 constexpr int kVectorBonus = 30;
 constexpr int kRetryFloor = 80;
 constexpr int kRetryScore = 116;
+
+struct VotingLists {
+    std::vector<bool> grouped;
+    std::vector<size_t> members;
+    std::vector<int> list;
+    std::vector<OnedAlignedPtInfo> memberPoints;
+};
 
 bool IsCharacter(int status)
 {
@@ -105,11 +113,16 @@ int KJQOnedDecoderBase::GetUnitByAlignedCriticalPt(SeekUnitStartPt& seek, std::v
     const size_t step = pairs ? 2 : 1;
     const int needed = (mBarcodeFormat & kThreeRowMask) != 0 && !mFromVectorData ? 3 : 2;
     const bool bonus = mFromVectorData || (mBarcodeFormat & BF_GS1_DATABAR) != 0;
-    std::vector<bool> grouped(points.size(), false);
-    // Lists of one group, kept over the groups.
-    std::vector<size_t> members;
-    std::vector<int> list;
-    std::vector<OnedAlignedPtInfo> memberPoints;
+    // Lists of one group, kept over the groups and, per thread, over the
+    // calls: the vote runs for every character of every extension step.
+    PerThreadLoan<VotingLists> loan;
+    VotingLists& lists = loan.value;
+    std::vector<bool>& grouped = lists.grouped;
+    grouped.assign(points.size(), false);
+    std::vector<size_t>& members = lists.members;
+    std::vector<int>& list = lists.list;
+    std::vector<OnedAlignedPtInfo>& memberPoints = lists.memberPoints;
+    memberPoints.clear();
 
     for (size_t a = 0; a < points.size(); a += step) {
         if (grouped[a])

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <utility>
+
 namespace veltrosan {
 namespace kjq {
 
@@ -13,6 +15,23 @@ template <typename T>
     thread_local T value;
     return value;
 }
+
+// A thread's T lent to one scope as `value`: it takes the kept object's
+// storage on entry and gives it back on exit, so a nested scope of the same
+// thread finds an empty one and works in storage of its own.
+template <typename T>
+class PerThreadLoan {
+public:
+    PerThreadLoan() : mKept(PerThread<T>()) { std::swap(value, mKept); }
+    ~PerThreadLoan() { std::swap(value, mKept); }
+    PerThreadLoan(const PerThreadLoan&) = delete;
+    PerThreadLoan& operator=(const PerThreadLoan&) = delete;
+
+    T value;
+
+private:
+    T& mKept;
+};
 
 }  // namespace kjq
 }  // namespace veltrosan

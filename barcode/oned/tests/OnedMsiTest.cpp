@@ -177,6 +177,82 @@ TEST(OnedMsiCharacters, CandidatesAboveHalfTheBestAreKept)
     EXPECT_EQ(other.candidates[1].score, 0);
 }
 
+// The character decode scores only the digits whose elements all pass at
+// the module every digit measures them at: its candidates must be those of
+// scoring all ten digits, on zint's characters at several sizes and with
+// one element moved by about a module's tolerance either way.
+TEST(OnedMsiCharacters, ScreenedDigitsKeepTheCandidatesOfScoringEveryDigit)
+{
+    const std::vector<int> modules = ZintModuleRuns(47, "0123456789", "--vers=1");
+    KJQOnedDecoder decoder(nullptr, nullptr);
+    decoder.mBarcodeFormat = BF_MSI_CODE;
+    struct Setting {
+        bool estimate;
+        bool outlier;
+        int pixelScale;
+    };
+    const Setting settings[] = {{false, false, 10}, {true, false, 10}, {false, true, 10}, {true, true, 25},
+                                {false, true, 0}};
+    for (double ppm : {2.0, 2.6, 3.0, 4.0})
+        for (unsigned seed : {1u, 7u}) {
+            const Segments segments = SegmentsOf(PixelRow(modules, ppm, 0.1, seed), OnedSegmentUnit::PixelTenths);
+            for (size_t at = 3; at + kMsiElements + 3 <= segments.size(); at += kMsiElements)
+                for (int moved = -1; moved < kMsiElements; ++moved)
+                    for (int delta : {-22, -12, 9, 17, 30})
+                        for (const Setting& setting : settings) {
+                            int widths[kMsiElements];
+                            for (int e = 0; e < kMsiElements; ++e)
+                                widths[e] = segments[at + static_cast<size_t>(e)].normalizedLength +
+                                            (e == moved ? delta : 0);
+                            PatternFormatInfo f;
+                            f.format = BF_MSI_CODE;
+                            f.estimateModule = setting.estimate;
+                            f.allowOneOutlier = setting.outlier;
+                            f.pixelScale = setting.pixelScale;
+                            DecodeFragmentInfo info;
+                            info.decoder = &decoder;
+                            info.formatInfo = &f;
+                            OnedUnit unit, second;
+                            bool parity = false, estimated = false;
+                            int characters = 0;
+                            const bool read = MSICodeFragmentDecoder->DecodeFragmentInner(
+                                info, nullptr, widths, parity, estimated, characters, unit, second);
+
+                            // Every digit scored at the module the decode set.
+                            std::vector<OnedPattern> all;
+                            for (int digit = 0; digit < kMsiRows; ++digit) {
+                                const int s = MSICodeFragmentDecoder->patternMatchVariance(
+                                    info, widths, kMsiElements, MSI_PATTERNS + digit * kMsiElements);
+                                if (s <= 0)
+                                    continue;
+                                all.emplace_back();
+                                all.back().score = s;
+                                all.back().charIdx = digit;
+                            }
+                            KJQIFragmentDecoder::SortPatternsByScore(all);
+                            const std::string where = "ppm " + std::to_string(ppm) + " run " + std::to_string(at) +
+                                                      " moved " + std::to_string(moved) + " by " +
+                                                      std::to_string(delta) + " estimate " +
+                                                      std::to_string(setting.estimate) + " outlier " +
+                                                      std::to_string(setting.outlier);
+                            ASSERT_EQ(read, !all.empty()) << where;
+                            if (!read)
+                                continue;
+                            OnedUnit expected;
+                            KJQIFragmentDecoder::KeepCandidatesAboveHalf(all.data(), std::min<size_t>(all.size(), 3),
+                                                                         expected);
+                            EXPECT_EQ(unit.score, expected.score) << where;
+                            for (int k = 0; k < OnedUnit::kCandidateSlots; ++k) {
+                                EXPECT_EQ(unit.candidates[k].score, expected.candidates[k].score) << where << " " << k;
+                                if (expected.candidates[k].score > 0) {
+                                    EXPECT_EQ(unit.candidates[k].charIdx, expected.candidates[k].charIdx)
+                                        << where << " " << k;
+                                }
+                            }
+                        }
+        }
+}
+
 TEST(OnedMsiResults, AllZeroTextsNeedMoreThan34AndAreHalved)
 {
     MsiSettings none("MSICCDC_NO_CHECK_DIGIT");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "oned/KJQOnedDecoder.h"
+#include "oned/PerThread.h"
 
 using namespace veltrosan;
 using namespace veltrosan::kjq;
@@ -135,6 +136,29 @@ TEST(OnedUnitPool, ResetKeepsWhatTheRecordSays)
     EXPECT_TRUE(unit.ContainIndicatedPos(2));
     EXPECT_TRUE(unit.ContainIndicatedPos(5));
     EXPECT_FALSE(unit.ContainIndicatedPos(6));
+}
+
+// Working lists lent from the thread: a scope nested in another (a step
+// inside a step) must not write into the lists the outer one is using, and
+// the storage comes back for the next scope.
+TEST(OnedPerThreadLoan, NestedScopesWorkInStorageOfTheirOwn)
+{
+    struct Lists {
+        std::vector<int> values;
+    };
+    {
+        PerThreadLoan<Lists> outer;
+        outer.value.values.assign({1, 2, 3});
+        {
+            PerThreadLoan<Lists> inner;
+            EXPECT_TRUE(inner.value.values.empty());
+            inner.value.values.assign(50, 7);
+        }
+        EXPECT_EQ(outer.value.values, (std::vector<int>{1, 2, 3}));
+    }
+    // The outer scope gave its storage back last.
+    PerThreadLoan<Lists> next;
+    EXPECT_EQ(next.value.values, (std::vector<int>{1, 2, 3}));
 }
 
 TEST(OnedRowProgress, ExtendPositionAndBoundary)
