@@ -50,7 +50,8 @@ void LeftMultiply(VTMatrix* m, const double* step)
             product[3 * r + c] =
                 a[0] * right.at<double>(0, c) + a[1] * right.at<double>(1, c) + a[2] * right.at<double>(2, c);
     }
-    if (right.u && right.u->refcount == 1 && right.isContinuous()) {
+    // Read as OpenCV counts: other threads may let go of their copies now.
+    if (right.u && __atomic_load_n(&right.u->refcount, __ATOMIC_ACQUIRE) == 1 && right.isContinuous()) {
         std::copy(product, product + 9, right.ptr<double>());
         return;
     }
