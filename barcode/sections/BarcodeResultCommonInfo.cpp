@@ -103,6 +103,11 @@ BarcodeResultCommonInfo::BarcodeResultCommonInfo(VTRef<VTSourceImageObject>& sou
     SetSourceImageObject(sourceImage);
 }
 
+BarcodeResultCommonInfo::BarcodeResultCommonInfo(const BarcodeResultCommonInfo& other)
+    : VTRegionObject(other), m_common(other.m_common)
+{
+}
+
 BarcodeResultCommonInfo::~BarcodeResultCommonInfo() = default;
 
 bool BarcodeResultCommonInfo::HasLocation(const zxing::Result* result)

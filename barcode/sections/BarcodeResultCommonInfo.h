@@ -48,6 +48,9 @@ public:
     int GetHeight() const;
 
 protected:
+    // A second reading with other's location and data, on other's image.
+    BarcodeResultCommonInfo(const BarcodeResultCommonInfo& other);
+
     basic_structures::CQuadrilateral locationQuad() const;
     int firstEdgeAngle() const;
     const unsigned char* bytesData() const;

@@ -18,8 +18,9 @@ DecodeBarcodeObject::DecodeBarcodeObject(VTRef<VTMatrix> image, VTRef<zxing::Res
     // One-dimensional deblurring marks its results with a bar index.
     m_isOnedDeblurDecode = result->getOneDDetails().lastBarIndex >= 0;
 
+    // The standard reading is this element's own location and data.
     VTRef<ExtendedDecodeBarcodeObject> standard =
-        MakeRef<ExtendedDecodeBarcodeObject>(image, result, EBRT_STANDARD_RESULT);
+        MakeRef<ExtendedDecodeBarcodeObject>(static_cast<const BarcodeResultCommonInfo&>(*this), EBRT_STANDARD_RESULT);
     if (VTRef<zxing::BitMatrix> grid = result->getSamplingResult()) {
         standard->SetSamplingGrid(grid);
         if (calcClarity != 0)

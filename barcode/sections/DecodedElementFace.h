@@ -25,6 +25,9 @@ public:
     int GetAngle() const override { return firstEdgeAngle(); }
     int GetModuleSize() const override { return m_common.moduleSize; }
     int GetConfidence() const override { return m_common.confidence; }
+
+protected:
+    explicit DecodedElementFace(const BarcodeResultCommonInfo& reading) : BarcodeResultCommonInfo(reading) {}
 };
 
 }  // namespace kjq

@@ -12,6 +12,13 @@ ExtendedDecodeBarcodeObject::ExtendedDecodeBarcodeObject(VTRef<VTMatrix> image, 
     setPublicElement(this);
 }
 
+ExtendedDecodeBarcodeObject::ExtendedDecodeBarcodeObject(const BarcodeResultCommonInfo& reading,
+                                                         ExtendedBarcodeResultType type)
+    : DecodedElementFace(reading), m_type(type)
+{
+    setPublicElement(this);
+}
+
 ExtendedDecodeBarcodeObject::ExtendedDecodeBarcodeObject(VTRef<VTSourceImageObject>& sourceImage,
                                                          const ExtendedDecodeBarcodeObject* other,
                                                          const VTMatrix* transform)

@@ -14,6 +14,9 @@ namespace kjq {
 class VT_API ExtendedDecodeBarcodeObject : public DecodedElementFace<intermediate_results::CExtendedBarcodeResult> {
 public:
     ExtendedDecodeBarcodeObject(VTRef<VTMatrix> image, VTRef<zxing::Result> result, ExtendedBarcodeResultType type);
+    // reading's location and data on its image, as read from the same
+    // result: nothing is taken from the result again.
+    ExtendedDecodeBarcodeObject(const BarcodeResultCommonInfo& reading, ExtendedBarcodeResultType type);
     // other re-based onto the source image through transform.
     ExtendedDecodeBarcodeObject(VTRef<VTSourceImageObject>& sourceImage, const ExtendedDecodeBarcodeObject* other,
                                 const VTMatrix* transform);

@@ -36,26 +36,43 @@ cv::Mat Eye3()
     return eye;
 }
 
-// m := step * m, m taking a new product (others may share its old one).
-// Two 3x3 doubles are multiplied here, summed in OpenCV's order, so the
-// product is the same to the bit without its expression and dispatch.
+// m := step * m. Two 3x3 doubles are multiplied here, summed in OpenCV's
+// order, so the product is the same to the bit without its expression and
+// dispatch. A matrix that holds its values alone takes the product in
+// place; one whose values others share takes a new one.
+void LeftMultiply(VTMatrix* m, const double* step)
+{
+    cv::Mat& right = m->GetMat();
+    double product[9];
+    for (int r = 0; r < 3; ++r) {
+        const double* a = step + 3 * r;
+        for (int c = 0; c < 3; ++c)
+            product[3 * r + c] =
+                a[0] * right.at<double>(0, c) + a[1] * right.at<double>(1, c) + a[2] * right.at<double>(2, c);
+    }
+    // Read as OpenCV counts: other threads may let go of their copies now.
+    if (right.u && __atomic_load_n(&right.u->refcount, __ATOMIC_ACQUIRE) == 1 && right.isContinuous()) {
+        std::copy(product, product + 9, right.ptr<double>());
+        return;
+    }
+    m->SetMat(cv::Mat(3, 3, CV_64FC1, product).clone());
+}
+
 void LeftMultiply(VTMatrix* m, const cv::Mat& step)
 {
     const cv::Mat& right = m->GetMat();
-    if (step.rows == 3 && step.cols == 3 && step.type() == CV_64FC1 && right.rows == 3 && right.cols == 3 &&
-        right.type() == CV_64FC1) {
-        cv::Mat product(3, 3, CV_64FC1);
-        for (int r = 0; r < 3; ++r) {
-            const double* a = step.ptr<double>(r);
-            double* out = product.ptr<double>(r);
-            for (int c = 0; c < 3; ++c)
-                out[c] = a[0] * right.at<double>(0, c) + a[1] * right.at<double>(1, c) + a[2] * right.at<double>(2, c);
-        }
-        m->SetMat(product);
+    if (step.rows == 3 && step.cols == 3 && step.type() == CV_64FC1 && step.isContinuous() && right.rows == 3 &&
+        right.cols == 3 && right.type() == CV_64FC1) {
+        LeftMultiply(m, step.ptr<double>());
         return;
     }
     RunOpenCvGuarded("operate matrix", [&] { m->SetMat(cv::Mat(step * m->GetMat())); });
 }
+
+// The identity's entries, for steps built on the stack.
+struct Step3 {
+    double d[9] = {1.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 1.0};
+};
 
 // dst takes the new pixels; with carry, also src's binary flag.
 void SetResult(VTMatrix* dst, const cv::Mat& out, const VTMatrix* src, bool carryBinary)
@@ -119,29 +136,31 @@ void VTTransform::AddShiftToOperateMat(VTMatrix* m, int x, int y)
 {
     if (!IsOperateMat(m))
         return;
-    cv::Mat step = Eye3();
-    step.at<double>(0, 2) = -x;
-    step.at<double>(1, 2) = -y;
-    LeftMultiply(m, step);
+    Step3 step;
+    step.d[2] = -x;
+    step.d[5] = -y;
+    LeftMultiply(m, step.d);
 }
 
 void VTTransform::AddScaleTimeToOperateMat(VTMatrix* m, double sx, double sy)
 {
     if (!IsOperateMat(m))
         return;
-    cv::Mat step = Eye3();
-    step.at<double>(0, 0) = sx;
-    step.at<double>(1, 1) = sy;
-    LeftMultiply(m, step);
+    Step3 step;
+    step.d[0] = sx;
+    step.d[4] = sy;
+    LeftMultiply(m, step.d);
 }
 
 void VTTransform::AddRotateMatToOperateMat(VTMatrix* m, const VTMatrix* r)
 {
     if (!IsOperateMat(m) || !r || r->rows() != 2 || r->cols() != 3 || r->type() != CV_64FC1)
         return;
-    cv::Mat step = Eye3();
-    r->GetMat().copyTo(step(cv::Rect(0, 0, 3, 2)));
-    LeftMultiply(m, step);
+    Step3 step;
+    for (int row = 0; row < 2; ++row)
+        for (int col = 0; col < 3; ++col)
+            step.d[3 * row + col] = r->GetMat().at<double>(row, col);
+    LeftMultiply(m, step.d);
 }
 
 void VTTransform::AddPrespectiveMatToOperateMat(VTMatrix* m, VTMatrix* p)

@@ -197,6 +197,74 @@ TEST_F(DecodedFromSymbols, NulBytesStayInTheBytesButLeaveTheText)
     EXPECT_EQ("ABCD", m_element->GetTextStr());
 }
 
+namespace {
+
+// The symbol rows the details give; -1 without details.
+int detailRows(const CBarcodeDetails* details)
+{
+    if (const auto* qr = dynamic_cast<const CQRCodeDetails*>(details))
+        return qr->rows;
+    if (const auto* dm = dynamic_cast<const CDataMatrixDetails*>(details))
+        return dm->rows;
+    if (const auto* aztec = dynamic_cast<const CAztecDetails*>(details))
+        return aztec->rows;
+    return -1;
+}
+
+}  // namespace
+
+// The standard reading shows what its element shows, from data of its own:
+// it outlives the element, and a later change to the element (an add-on
+// join renames it) leaves the reading as decoded.
+TEST_F(DecodedFromSymbols, StandardReadingKeepsItsOwnCopyOfTheElement)
+{
+    struct Case {
+        const char* name;
+        Grid grid;
+        ALGBarcodeFormat format;
+        bool hasDetails;
+    };
+    const Case cases[] = {
+        {"qr", qrencode(std::string("READ\0ING", 8), "-v 3 -l M -8"), BF_QR_CODE, true},
+        {"datamatrix", dmtxwrite("STANDARD 7", "16x16"), BF_DATAMATRIX, true},
+        {"aztec", zint("AZTEC 12", "-b 92 --vers=2"), BF_AZTEC, true},
+        {"maxicode", zint("MAXI 3", "-b 57 --mode=4", 30), BF_MAXICODE, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        element(c.grid, c.format);
+        ASSERT_TRUE(m_element);
+        const std::string text = m_element->GetTextStr();
+        const std::string bytes(reinterpret_cast<const char*>(m_element->GetBytes()),
+                                static_cast<std::size_t>(m_element->GetBytesLength()));
+        const std::string formatName = m_element->GetFormatString();
+        const basic_structures::CQuadrilateral where = m_element->GetLocation();
+        const int moduleSize = m_element->GetModuleSize();
+        const int rows = detailRows(m_element->GetDetails());
+        ASSERT_EQ(c.hasDetails, rows > 0);
+
+        VTRef<ExtendedDecodeBarcodeObject> standard = m_element->GetExtendedResults().front();
+        EXPECT_EQ(m_element->GetImage().get(), standard->GetImage().get());
+        m_element->SetFormat(BF_TWO_DIGIT_ADD_ON);
+        m_element->SetTextStr("12");
+        m_item = VTRef<BarcodeResultItemImp>();
+        m_element = VTRef<DecodeBarcodeObject>();
+
+        EXPECT_EQ(EBRT_STANDARD_RESULT, standard->GetExtendedBarcodeResultType());
+        EXPECT_EQ(text, standard->GetText());
+        ASSERT_EQ(static_cast<int>(bytes.size()), standard->GetBytesLength());
+        EXPECT_EQ(bytes, std::string(reinterpret_cast<const char*>(standard->GetBytes()), bytes.size()));
+        EXPECT_EQ(c.format, standard->GetFormat());
+        EXPECT_EQ(formatName, standard->GetFormatString());
+        EXPECT_EQ(moduleSize, standard->GetModuleSize());
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(where.points[k].x, standard->GetLocation().points[k].x) << k;
+            EXPECT_EQ(where.points[k].y, standard->GetLocation().points[k].y) << k;
+        }
+        EXPECT_EQ(rows, detailRows(standard->GetDetails()));
+    }
+}
+
 TEST_F(DecodedFromSymbols, ClarityOfASampledQRGrid)
 {
     const Grid grid = qrencode("CLARITY", "-v 2");

@@ -220,6 +220,25 @@ TEST(VTTransform, OperateMatrixStepsMultiplyAsOpenCvDoes)
     }
 }
 
+// A matrix given as its own step is squared, whether it holds its values
+// alone or shares them with another matrix.
+TEST(VTTransform, OperateMatrixTimesItself)
+{
+    cv::RNG rng(31);
+    for (const bool shared : {false, true}) {
+        cv::Mat start(3, 3, CV_64FC1);
+        rng.fill(start, cv::RNG::UNIFORM, -3.0, 3.0);
+        const cv::Mat expected = start * start;
+        VTMatrix m(start);
+        VTRef<VTMatrix> sharer = shared ? MakeRef<VTMatrix>(m) : VTRef<VTMatrix>();
+        VTTransform::AddPrespectiveMatToOperateMat(&m, &m);
+        EXPECT_EQ(0, std::memcmp(expected.ptr<double>(), m.GetMat().ptr<double>(), 9 * sizeof(double))) << shared;
+        if (sharer) {
+            EXPECT_EQ(0, std::memcmp(start.ptr<double>(), sharer->GetMat().ptr<double>(), 9 * sizeof(double)));
+        }
+    }
+}
+
 TEST(VTTransform, IdentityIsExact)
 {
     VTRef<VTMatrix> identity = VTTransform::GetIdentityMatrix();
