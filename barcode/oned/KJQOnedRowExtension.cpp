@@ -7,6 +7,7 @@
 #include "falvex/BarcodeFormats.h"
 #include "oned/KJQIFragmentDecoder.h"
 #include "oned/KJQOnedDecoder.h"
+#include "oned/PerThread.h"
 #include "ostrune/MathUtils.h"
 
 namespace veltrosan {
@@ -22,6 +23,13 @@ bool Valid(const SeekUnitStartPt& s)
 {
     return s.number >= 0 && s.number <= 3;
 }
+
+// The points each row gives a pair of seek points in one extension step, per
+// thread (a step never nests): a warm step allocates nothing.
+struct ExtensionPointLists {
+    std::vector<OnedAlignedPtInfo> a;
+    std::vector<OnedAlignedPtInfo> b;
+};
 
 // A one-character step decodes into a unit list of its own, asked for
 // every row and character: the list's storage is kept per thread, taken
@@ -281,7 +289,12 @@ bool KJQOnedDecoder::ExtendOneUnit(SeekUnitStartPt& a, SeekUnitStartPt& b, SeekU
 {
     if (a.frontierUnit < 0 && b.frontierUnit < 0)
         return false;
-    std::vector<OnedAlignedPtInfo> pointsA, pointsB;
+    // Lists kept over the calls: every step of every seek point fills them.
+    ExtensionPointLists& lists = PerThread<ExtensionPointLists>();
+    std::vector<OnedAlignedPtInfo>& pointsA = lists.a;
+    std::vector<OnedAlignedPtInfo>& pointsB = lists.b;
+    pointsA.clear();
+    pointsB.clear();
     const bool pairs = mBarcodeFormat == BF_ITF;
     pointsA.reserve(mDecodeRows.size() * (pairs ? 2 : 1));
     pointsB.reserve(pointsA.capacity());

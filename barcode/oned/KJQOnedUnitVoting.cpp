@@ -6,6 +6,7 @@
 
 #include "falvex/BarcodeFormats.h"
 #include "oned/KJQOnedDecoderBase.h"
+#include "oned/PerThread.h"
 #include "ostrune/MathUtils.h"
 
 namespace veltrosan {
@@ -31,6 +32,14 @@ bool IsCharacter(int status)
 {
     return status != OUS_START && status != OUS_STOP && status != OUS_MIDDLE;
 }
+
+// Working lists of the unit vote, per thread (a vote never nests).
+struct VotingLists {
+    std::vector<bool> grouped;
+    std::vector<size_t> members;
+    std::vector<int> list;
+    std::vector<OnedAlignedPtInfo> memberPoints;
+};
 
 }  // namespace
 
@@ -105,11 +114,13 @@ int KJQOnedDecoderBase::GetUnitByAlignedCriticalPt(SeekUnitStartPt& seek, std::v
     const size_t step = pairs ? 2 : 1;
     const int needed = (mBarcodeFormat & kThreeRowMask) != 0 && !mFromVectorData ? 3 : 2;
     const bool bonus = mFromVectorData || (mBarcodeFormat & BF_GS1_DATABAR) != 0;
-    std::vector<bool> grouped(points.size(), false);
-    // Lists of one group, kept over the groups.
-    std::vector<size_t> members;
-    std::vector<int> list;
-    std::vector<OnedAlignedPtInfo> memberPoints;
+    // Lists of one group, kept over the groups and the calls.
+    VotingLists& lists = PerThread<VotingLists>();
+    std::vector<bool>& grouped = lists.grouped;
+    std::vector<size_t>& members = lists.members;
+    std::vector<int>& list = lists.list;
+    std::vector<OnedAlignedPtInfo>& memberPoints = lists.memberPoints;
+    grouped.assign(points.size(), false);
 
     for (size_t a = 0; a < points.size(); a += step) {
         if (grouped[a])
