@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 
 namespace veltrosan {
 namespace kjq {
@@ -34,11 +33,6 @@ struct FormatWidthsMemo {
         int barCorrection;
     };
 
-    const Widths* Find(const State& state) const
-    {
-        return valid && std::memcmp(&state, &kept, sizeof(State)) == 0 ? &widths : nullptr;
-    }
-
     void Keep(const State& state, const Widths& w)
     {
         kept = state;
@@ -50,8 +44,6 @@ struct FormatWidthsMemo {
     Widths widths{};
     bool valid = false;
 };
-
-static_assert(sizeof(FormatWidthsMemo::State) == 24 * 4 + 6 * 4 + 2 * 8, "a state holds no padding");
 
 }  // namespace kjq
 }  // namespace veltrosan

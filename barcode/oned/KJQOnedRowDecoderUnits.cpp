@@ -29,6 +29,17 @@ void CaptureWidthsState(const KJQOnedDecoderBase& d, std::uint64_t format, Forma
     state.format = format;
 }
 
+// True when the decoder's statistics are those of the state, read in place.
+bool SameWidthsState(const KJQOnedDecoderBase& d, std::uint64_t format, const FormatWidthsMemo::State& state)
+{
+    return state.format == format && state.decoderFormat == d.mBarcodeFormat &&
+           state.normalizeLength == d.mNormalizeLength && state.moduleStatus == d.mModuleSizeStatus &&
+           state.amendNormalized[0] == d.mBarSpaceAmendNormalized[0] &&
+           state.amendNormalized[1] == d.mBarSpaceAmendNormalized[1] &&
+           std::memcmp(state.amend, d.mBarSpaceAmend, sizeof(state.amend)) == 0 &&
+           std::memcmp(state.quarters, d.mQuarterModuleSizes, sizeof(state.quarters)) == 0;
+}
+
 constexpr std::uint64_t kDataBarFormats = 0x3F800ULL;
 constexpr int kItfBarFlag = 0x10;
 constexpr int kItfSpaceFlag = 0x20;
@@ -229,10 +240,9 @@ int KJQOnedRowDecoder::GetConflitUnitBeginEndIdx(KJQOnedDecoderBase* owner, int 
 void KJQOnedRowDecoder::FillPatternFormatInfo(PatternFormatInfo& info, std::uint64_t f) const
 {
     info.format = f;
-    FormatWidthsMemo::State state;
-    CaptureWidthsState(*decoder, f, state);
+    FormatWidthsMemo& memo = decoder->mFormatWidthsMemo;
     FormatWidthsMemo::Widths fresh;
-    const FormatWidthsMemo::Widths* w = decoder->mFormatWidthsMemo.Find(state);
+    const FormatWidthsMemo::Widths* w = memo.valid && SameWidthsState(*decoder, f, memo.kept) ? &memo.widths : nullptr;
     if (w == nullptr) {
         fresh.narrow = GetNarrowBarLength(2, -1, false);
         fresh.wide = GetWideBarLength(2, -1, false);
@@ -244,8 +254,9 @@ void KJQOnedRowDecoder::FillPatternFormatInfo(PatternFormatInfo& info, std::uint
         // they give these widths again and change nothing, except where the
         // module size still waits for a length taken from the image.
         if (decoder->mNormalizeLength >= 1) {
+            FormatWidthsMemo::State state;
             CaptureWidthsState(*decoder, f, state);
-            decoder->mFormatWidthsMemo.Keep(state, fresh);
+            memo.Keep(state, fresh);
         }
         w = &fresh;
     }
