@@ -13,6 +13,7 @@
 #include "oned/DataBarInfo.h"
 #include "oned/DeblurResultBar.h"
 #include "oned/DecodeFragmentInfo.h"
+#include "oned/FormatWidthsMemo.h"
 #include "oned/KJQOnedDecoderRecords.h"
 #include "oned/KJQOnedRowDecoder.h"
 #include "oned/OneDIntermediateResultInfo.h"
@@ -294,6 +295,8 @@ public:
     int mModuleSizeStatus = 0;
     float mBarSpaceAmend[2] = {0.0f, 0.0f};
     int mBarSpaceAmendNormalized[2] = {0, 0};
+    // The widths the row searches last took from the statistics above.
+    FormatWidthsMemo mFormatWidthsMemo;
     const CImageParameters* mImageParameters = nullptr;
     PatternTable mPatternTable;
     PatternTable mSecondPatternTable;

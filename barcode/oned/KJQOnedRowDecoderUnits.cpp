@@ -1,6 +1,7 @@
 // A row's unit set and the character sweeps that fill it.
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "api/KJQ_CodeArea.h"
 #include "falvex/BarcodeFormats.h"
@@ -14,6 +15,30 @@ namespace veltrosan {
 namespace kjq {
 
 namespace {
+
+// Everything the pattern-format widths of a row are worked out from.
+void CaptureWidthsState(const KJQOnedDecoderBase& d, std::uint64_t format, FormatWidthsMemo::State& state)
+{
+    std::memcpy(state.quarters, d.mQuarterModuleSizes, sizeof(state.quarters));
+    state.moduleStatus = d.mModuleSizeStatus;
+    state.normalizeLength = d.mNormalizeLength;
+    std::memcpy(state.amend, d.mBarSpaceAmend, sizeof(state.amend));
+    state.amendNormalized[0] = d.mBarSpaceAmendNormalized[0];
+    state.amendNormalized[1] = d.mBarSpaceAmendNormalized[1];
+    state.decoderFormat = d.mBarcodeFormat;
+    state.format = format;
+}
+
+// True when the decoder's statistics are those of the state, read in place.
+bool SameWidthsState(const KJQOnedDecoderBase& d, std::uint64_t format, const FormatWidthsMemo::State& state)
+{
+    return state.format == format && state.decoderFormat == d.mBarcodeFormat &&
+           state.normalizeLength == d.mNormalizeLength && state.moduleStatus == d.mModuleSizeStatus &&
+           state.amendNormalized[0] == d.mBarSpaceAmendNormalized[0] &&
+           state.amendNormalized[1] == d.mBarSpaceAmendNormalized[1] &&
+           std::memcmp(state.amend, d.mBarSpaceAmend, sizeof(state.amend)) == 0 &&
+           std::memcmp(state.quarters, d.mQuarterModuleSizes, sizeof(state.quarters)) == 0;
+}
 
 constexpr std::uint64_t kDataBarFormats = 0x3F800ULL;
 constexpr int kItfBarFlag = 0x10;
@@ -215,12 +240,35 @@ int KJQOnedRowDecoder::GetConflitUnitBeginEndIdx(KJQOnedDecoderBase* owner, int 
 void KJQOnedRowDecoder::FillPatternFormatInfo(PatternFormatInfo& info, std::uint64_t f) const
 {
     info.format = f;
-    info.narrowWidth = static_cast<int>(GetNarrowBarLength(2, -1, true));
-    info.wideWidth = static_cast<int>(GetWideBarLength(2, -1, true));
-    info.moduleSize = static_cast<int>(decoder->GetPatternMatchModuleSize(true, -1, -1));
-    const int* amend = static_cast<const int*>(decoder->GetBlackWhiteAmendedVal(true));
-    info.spaceCorrection = amend[0];
-    info.barCorrection = amend[1];
+    FormatWidthsMemo& memo = decoder->mFormatWidthsMemo;
+    FormatWidthsMemo::Widths fresh;
+    const FormatWidthsMemo::Widths* w = memo.valid && SameWidthsState(*decoder, f, memo.kept) ? &memo.widths : nullptr;
+    if (w == nullptr) {
+        fresh.narrow = GetNarrowBarLength(2, -1, false);
+        fresh.wide = GetWideBarLength(2, -1, false);
+        fresh.moduleSize = static_cast<int>(decoder->GetPatternMatchModuleSize(true, -1, -1));
+        const int* amend = static_cast<const int*>(decoder->GetBlackWhiteAmendedVal(true));
+        fresh.spaceCorrection = amend[0];
+        fresh.barCorrection = amend[1];
+        // The lookups above complete the statistics they read; from there on
+        // they give these widths again and change nothing, except where the
+        // module size still waits for a length taken from the image.
+        if (decoder->mNormalizeLength >= 1) {
+            FormatWidthsMemo::State state;
+            CaptureWidthsState(*decoder, f, state);
+            memo.Keep(state, fresh);
+        }
+        w = &fresh;
+    }
+    // Scaled to the row as the row's own normalised widths are; -1 stays
+    // for a width no quarter measured.
+    const float span = static_cast<float>(std::abs(startPt.x - endPt.x) + 1);
+    const auto scaled = [span](float width) { return width < 0.0f ? width : width / span * 10000.0f; };
+    info.narrowWidth = static_cast<int>(scaled(w->narrow));
+    info.wideWidth = static_cast<int>(scaled(w->wide));
+    info.moduleSize = w->moduleSize;
+    info.spaceCorrection = w->spaceCorrection;
+    info.barCorrection = w->barCorrection;
 }
 
 bool KJQOnedRowDecoder::DecodeStretch(int from, int to, int direction, int limit, bool rightTable, bool repeat,
