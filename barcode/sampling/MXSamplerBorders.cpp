@@ -399,10 +399,25 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
         }
         // The rising steps are the falling ones of the other sign.
         stepPrefixes(up + x0, down + x0, x1 - x0, fallSums.data(), riseSums.data());
-        for (std::size_t i = 0; i < pieces; ++i) {
-            const std::size_t at = static_cast<std::size_t>(std::min(std::max(cuts[i], x0), x1) - x0);
+        // The cuts are sorted: those left of the span read nothing, those
+        // right of it the whole span.
+        const std::size_t inFrom =
+            static_cast<std::size_t>(std::upper_bound(cuts.begin(), cuts.end(), x0) - cuts.begin());
+        const std::size_t inTo =
+            static_cast<std::size_t>(std::lower_bound(cuts.begin() + inFrom, cuts.end(), x1) - cuts.begin());
+        std::size_t i = 0;
+        for (; i < inFrom; ++i)
+            falling[i * stride + column].value = rising[i * stride + column].value = 0;
+        for (; i < inTo; ++i) {
+            const std::size_t at = static_cast<std::size_t>(cuts[i] - x0);
             falling[i * stride + column].value = fallSums[at];
             rising[i * stride + column].value = riseSums[at];
+        }
+        const int fallAll = fallSums[static_cast<std::size_t>(x1 - x0)];
+        const int riseAll = riseSums[static_cast<std::size_t>(x1 - x0)];
+        for (; i < pieces; ++i) {
+            falling[i * stride + column].value = fallAll;
+            rising[i * stride + column].value = riseAll;
         }
     }
     // A run at offset o adds pixel row z to cell row z + o; angle indices k
