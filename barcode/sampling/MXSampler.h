@@ -209,6 +209,20 @@ private:
     std::vector<int> m_diamondSpans;
     std::vector<float> m_darkShares;  // per mille of the diamond, by its dark pixels
     std::vector<std::uint16_t> m_darkPrefix;  // per rectangle row, its dark pixels left of each column (width + 1)
+    // One byte of a cross table, left unset when made.
+    struct CrossCell {
+        CrossCell() {}
+        unsigned char value;
+    };
+    static_assert(sizeof(CrossCell) == 1, "cross tables are read as bytes");
+    // Per pixel of m_diamondRect, 1 where it or a neighbour in source has
+    // the value want (cells on the rectangle's edge 0: tested directly).
+    struct CrossTable {
+        const VTMatrix* source = nullptr;
+        unsigned char want = 0;
+        std::vector<CrossCell> cells;
+    };
+    std::array<CrossTable, 3> m_crosses;
     VTRect_<int> m_diamondRect;
     int m_diamondC = 0;
     int m_diamondD = 0;

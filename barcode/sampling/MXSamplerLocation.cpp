@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <cstdlib>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <opencv2/core.hpp>
 #include <opencv2/core/hal/hal.hpp>
 
@@ -41,6 +45,61 @@ std::vector<int> diamondSpans(int halfC, int halfD)
 }
 
 const VTPoint_<int>& gridPoint(int cluster, int k) { return locationpoints[cluster * 4 + k]; }
+
+// Whether the pixel at p or one of its four neighbours inside the image has
+// the value want.
+bool crossHas(const cv::Mat& f, const VTPoint_<int>& p, unsigned char want)
+{
+    static const int kNear[5][2] = {{0, 0}, {-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+    if (p.x >= 1 && p.y >= 1 && p.x + 1 < f.cols && p.y + 1 < f.rows) {
+        // The whole cross lies inside: no checks per pixel.
+        const unsigned char* row = f.ptr<unsigned char>(p.y) + p.x;
+        const std::ptrdiff_t step = static_cast<std::ptrdiff_t>(f.step[0]);
+        return row[0] == want || row[-1] == want || row[1] == want || row[-step] == want || row[step] == want;
+    }
+    for (const auto& n : kNear) {
+        const int x = p.x + n[0];
+        const int y = p.y + n[1];
+        if (x >= 0 && y >= 0 && x < f.cols && y < f.rows && f.ptr<unsigned char>(y)[x] == want)
+            return true;
+    }
+    return false;
+}
+
+// The cross test of every pixel of the rectangle whose cross lies inside
+// it (the others 0): 1 where the pixel or a neighbour has the value want.
+void crossTable(const cv::Mat& f, const VTRect_<int>& r, unsigned char want, unsigned char* hits)
+{
+    const std::size_t width = static_cast<std::size_t>(r.width);
+    if (r.height > 0) {
+        std::fill(hits, hits + width, 0);
+        std::fill(hits + (static_cast<std::size_t>(r.height) - 1) * width,
+                  hits + static_cast<std::size_t>(r.height) * width, 0);
+    }
+    for (int ly = 1; ly + 1 < r.height; ++ly) {
+        const unsigned char* up = f.ptr<unsigned char>(r.y + ly - 1) + r.x;
+        const unsigned char* row = f.ptr<unsigned char>(r.y + ly) + r.x;
+        const unsigned char* down = f.ptr<unsigned char>(r.y + ly + 1) + r.x;
+        unsigned char* out = hits + static_cast<std::size_t>(ly) * width;
+        out[0] = out[width - 1] = 0;
+        int lx = 1;
+#if defined(__SSE2__)
+        const __m128i value = _mm_set1_epi8(static_cast<char>(want));
+        const __m128i one = _mm_set1_epi8(1);
+        const auto same = [&](const unsigned char* p) {
+            return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), value);
+        };
+        for (; lx + 17 < r.width; lx += 16) {
+            const __m128i any = _mm_or_si128(_mm_or_si128(same(row + lx), same(row + lx - 1)),
+                                             _mm_or_si128(_mm_or_si128(same(row + lx + 1), same(up + lx)), same(down + lx)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + lx), _mm_and_si128(any, one));
+        }
+#endif
+        for (; lx + 1 < r.width; ++lx)
+            out[lx] = static_cast<unsigned char>((row[lx] == want) | (row[lx - 1] == want) | (row[lx + 1] == want) |
+                                                 (up[lx] == want) | (down[lx] == want));
+    }
+}
 
 int lineAngle(const VTPoint_<int>& from, const VTPoint_<int>& to)
 {
@@ -128,31 +187,10 @@ void MXSampler::CalLocPoints(int cluster, int variant, int x, int y, int c, int 
 
 bool MXSampler::maybeLocModule(const VTMatrix& filtered, int cluster, const VTPoint_<int>* points) const
 {
-    static const int kNear[5][2] = {{0, 0}, {-1, 0}, {1, 0}, {0, -1}, {0, 1}};
     const cv::Mat& f = filtered.GetMat();
-    for (int k = 0; k < 3; ++k) {
-        const unsigned char want = static_cast<unsigned char>(pixelValue(kPointColour[cluster][k]));
-        const int px = points[k].x;
-        const int py = points[k].y;
-        bool seen = false;
-        if (px >= 1 && py >= 1 && px + 1 < f.cols && py + 1 < f.rows) {
-            // The whole cross lies inside: no checks per pixel.
-            const unsigned char* row = f.ptr<unsigned char>(py) + px;
-            const std::ptrdiff_t step = static_cast<std::ptrdiff_t>(f.step[0]);
-            seen = row[0] == want || row[-1] == want || row[1] == want || row[-step] == want || row[step] == want;
-        } else {
-            for (const auto& n : kNear) {
-                const int x = px + n[0];
-                const int y = py + n[1];
-                if (x >= 0 && y >= 0 && x < f.cols && y < f.rows && f.ptr<unsigned char>(y)[x] == want) {
-                    seen = true;
-                    break;
-                }
-            }
-        }
-        if (!seen)
+    for (int k = 0; k < 3; ++k)
+        if (!crossHas(f, points[k], static_cast<unsigned char>(pixelValue(kPointColour[cluster][k]))))
             return false;
-    }
     return true;
 }
 
@@ -228,16 +266,36 @@ void MXSampler::getPossibleLocModule(const VTMatrix& filtered, int cluster, int 
     // The four points keep their offsets from the candidate pixel.
     VTPoint_<int> offsets[4];
     CalLocPoints(cluster, variant, 0, 0, c, d, offsets);
+    // The candidate itself has its colour; the cross tests of the next two
+    // points read the search's tables where their crosses lie inside the
+    // rectangle.
+    const VTRect_<int>& r = m_diamondRect;
+    const unsigned char* tables[2] = {nullptr, nullptr};
+    unsigned char wants[2];
+    for (int k = 1; k < 3; ++k) {
+        wants[k - 1] = static_cast<unsigned char>(pixelValue(kPointColour[cluster][k]));
+        for (const CrossTable& t : m_crosses)
+            if (t.source == &filtered && t.want == wants[k - 1] &&
+                t.cells.size() == static_cast<std::size_t>(r.width) * static_cast<std::size_t>(r.height))
+                tables[k - 1] = reinterpret_cast<const unsigned char*>(t.cells.data());
+    }
+    const auto crossed = [&](int k, int px, int py) {
+        const int lx = px - r.x;
+        const int ly = py - r.y;
+        if (tables[k - 1] && lx >= 1 && ly >= 1 && lx + 1 < r.width && ly + 1 < r.height)
+            return tables[k - 1][static_cast<std::size_t>(ly) * static_cast<std::size_t>(r.width) +
+                                 static_cast<std::size_t>(lx)] != 0;
+        return crossHas(f, VTPoint_<int>(px, py), wants[k - 1]);
+    };
     for (int y = area.y0; y < area.y1; y += stepY) {
         const unsigned char* row = f.ptr<unsigned char>(y);
         for (int x = area.x0; x < area.x1; x += stepX) {
-            if (row[x] != want)
+            if (row[x] != want || !crossed(1, x + offsets[1].x, y + offsets[1].y) ||
+                !crossed(2, x + offsets[2].x, y + offsets[2].y))
                 continue;
             LocationModule m;
             for (int k = 0; k < 4; ++k)
                 m.points[k] = VTPoint_<int>(x + offsets[k].x, y + offsets[k].y);
-            if (!maybeLocModule(filtered, cluster, m.points))
-                continue;
             // Scores under 680 are neither kept nor displace any that are:
             // their diamonds need not all be counted.
             m.score = m.baseScore = calModuleScore(cluster, m.points, c / 2, d / 2, 680);
@@ -540,6 +598,20 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
         }
     }
 
+    // Cross tests: light and dark in the eroded image, light in the dilated one.
+    const std::pair<const VTMatrix*, unsigned char> crossKinds[3] = {
+        {eroded.get(), 0}, {eroded.get(), 255}, {dilated.get(), 0}};
+    for (int t = 0; t < 3; ++t) {
+        CrossTable& table = m_crosses[static_cast<std::size_t>(t)];
+        table.source = crossKinds[t].first;
+        table.want = crossKinds[t].second;
+        // Every cell is written: the table starts uncleared.
+        table.cells.resize(static_cast<std::size_t>(m_diamondRect.width) *
+                           static_cast<std::size_t>(m_diamondRect.height));
+        crossTable(table.source->GetMat(), m_diamondRect, table.want,
+                   reinterpret_cast<unsigned char*>(table.cells.data()));
+    }
+
     int bestTotal = 0;
     bool bestMirrored = false;
     int bestVariant = 0;
@@ -578,6 +650,10 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
     m_work = nullptr;
     m_diamonds.clear();
     m_darkPrefix.clear();
+    for (CrossTable& table : m_crosses) {
+        table.source = nullptr;
+        table.cells.clear();
+    }
     m_diamondRect = VTRect_<int>();
     if (bestTotal < 700)
         return -1;
