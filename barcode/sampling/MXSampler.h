@@ -223,6 +223,7 @@ private:
         std::vector<CrossCell> cells;
     };
     std::array<CrossTable, 3> m_crosses;
+    VTPoint_<int> m_filteredOrigin;  // where the eroded and dilated images' top-left lies in m_work
     VTRect_<int> m_diamondRect;
     int m_diamondC = 0;
     int m_diamondD = 0;

@@ -263,6 +263,8 @@ void MXSampler::getPossibleLocModule(const VTMatrix& filtered, int cluster, int 
     LocationModule top[3];
     int topCount = 0;
     const cv::Mat& f = filtered.GetMat();
+    const int ox = m_filteredOrigin.x;
+    const int oy = m_filteredOrigin.y;
     // The four points keep their offsets from the candidate pixel.
     VTPoint_<int> offsets[4];
     CalLocPoints(cluster, variant, 0, 0, c, d, offsets);
@@ -285,12 +287,12 @@ void MXSampler::getPossibleLocModule(const VTMatrix& filtered, int cluster, int 
         if (tables[k - 1] && lx >= 1 && ly >= 1 && lx + 1 < r.width && ly + 1 < r.height)
             return tables[k - 1][static_cast<std::size_t>(ly) * static_cast<std::size_t>(r.width) +
                                  static_cast<std::size_t>(lx)] != 0;
-        return crossHas(f, VTPoint_<int>(px, py), wants[k - 1]);
+        return crossHas(f, VTPoint_<int>(px - ox, py - oy), wants[k - 1]);
     };
     for (int y = area.y0; y < area.y1; y += stepY) {
-        const unsigned char* row = f.ptr<unsigned char>(y);
+        const unsigned char* row = f.ptr<unsigned char>(y - oy);
         for (int x = area.x0; x < area.x1; x += stepX) {
-            if (row[x] != want || !crossed(1, x + offsets[1].x, y + offsets[1].y) ||
+            if (row[x - ox] != want || !crossed(1, x + offsets[1].x, y + offsets[1].y) ||
                 !crossed(2, x + offsets[2].x, y + offsets[2].y))
                 continue;
             LocationModule m;
@@ -525,10 +527,6 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
     gridFitted = false;
     const int kx = a > 39 ? a / 20 : 1;
     const int ky = b > 39 ? b / 20 : 1;
-    VTRef<VTMatrix> eroded = VTBlur::Morphology(&binary, VT_MORPH_ERODE, VT_MORPH_RECT, kx, ky);
-    VTRef<VTMatrix> dilated = VTBlur::Morphology(&binary, VT_MORPH_DILATE, VT_MORPH_RECT, kx, ky);
-    if (!eroded || !dilated)
-        return -1;
     const int c = MathUtils::round(a / 10.0f);
     const int d = MathUtils::round(b / 10.0f);
     SearchArea areas[2][6];
@@ -564,6 +562,19 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
                                                     : VTRect_<int>(0, 0, 0, 0);
     const int rw = m_diamondRect.width;
     const int rh = m_diamondRect.height;
+    // Every read of the filtered images lies in the rectangle: only it is
+    // eroded and dilated, as a view that still sees the pixels around it.
+    const bool inRect = rw > 0 && rh > 0;
+    const VTMatrix part = inRect ? VTMatrix(binary, m_diamondRect, false) : VTMatrix();
+    const VTMatrix* filterSource = inRect ? &part : &binary;
+    m_filteredOrigin = inRect ? VTPoint_<int>(rx0, ry0) : VTPoint_<int>(0, 0);
+    VTRef<VTMatrix> eroded = VTBlur::Morphology(filterSource, VT_MORPH_ERODE, VT_MORPH_RECT, kx, ky);
+    VTRef<VTMatrix> dilated = VTBlur::Morphology(filterSource, VT_MORPH_DILATE, VT_MORPH_RECT, kx, ky);
+    if (!eroded || !dilated) {
+        m_work = nullptr;
+        m_diamondRect = VTRect_<int>();
+        return -1;
+    }
     m_diamonds.assign(static_cast<std::size_t>(rw) * static_cast<std::size_t>(rh), -1);
     // Dark pixels left of each column of the rectangle, row by row.
     const cv::Mat& work = binary.GetMat();
@@ -608,8 +619,10 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
         // Every cell is written: the table starts uncleared.
         table.cells.resize(static_cast<std::size_t>(m_diamondRect.width) *
                            static_cast<std::size_t>(m_diamondRect.height));
-        crossTable(table.source->GetMat(), m_diamondRect, table.want,
-                   reinterpret_cast<unsigned char*>(table.cells.data()));
+        crossTable(table.source->GetMat(),
+                   VTRect_<int>(m_diamondRect.x - m_filteredOrigin.x, m_diamondRect.y - m_filteredOrigin.y,
+                                m_diamondRect.width, m_diamondRect.height),
+                   table.want, reinterpret_cast<unsigned char*>(table.cells.data()));
     }
 
     int bestTotal = 0;
