@@ -585,7 +585,25 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
             m_darkPrefix.data() + static_cast<std::size_t>(y) * (static_cast<std::size_t>(rw) + 1);
         int dark = 0;
         prefix[0] = 0;
-        for (int x = 0; x < rw; ++x) {
+        int x = 0;
+#if defined(__SSE2__)
+        // Eight 16-bit running counts a vector (the row is under 65535 wide).
+        const __m128i full = _mm_set1_epi8(static_cast<char>(255));
+        const __m128i one = _mm_set1_epi16(1);
+        __m128i carry = _mm_setzero_si128();
+        for (; x + 8 <= rw; x += 8) {
+            const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + x));
+            __m128i v = _mm_and_si128(_mm_unpacklo_epi8(_mm_cmpeq_epi8(bytes, full), full), one);
+            v = _mm_add_epi16(v, _mm_slli_si128(v, 2));
+            v = _mm_add_epi16(v, _mm_slli_si128(v, 4));
+            v = _mm_add_epi16(_mm_add_epi16(v, _mm_slli_si128(v, 8)), carry);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(prefix + x + 1), v);
+            const __m128i top = _mm_shufflehi_epi16(v, 0xFF);
+            carry = _mm_unpackhi_epi64(top, top);
+        }
+        dark = prefix[x];
+#endif
+        for (; x < rw; ++x) {
             dark += row[x] == 255 ? 1 : 0;
             prefix[x + 1] = static_cast<std::uint16_t>(dark);
         }
