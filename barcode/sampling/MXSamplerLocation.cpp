@@ -289,33 +289,72 @@ void MXSampler::getPossibleLocModule(const VTMatrix& filtered, int cluster, int 
                                  static_cast<std::size_t>(lx)] != 0;
         return crossHas(f, VTPoint_<int>(px - ox, py - oy), wants[k - 1]);
     };
+    const auto consider = [&](int x, int y) {
+        LocationModule m;
+        for (int k = 0; k < 4; ++k)
+            m.points[k] = VTPoint_<int>(x + offsets[k].x, y + offsets[k].y);
+        // Scores under 680 are neither kept nor displace any that are:
+        // their diamonds need not all be counted.
+        m.score = m.baseScore = calModuleScore(cluster, m.points, c / 2, d / 2, 680);
+        if (m.score < 680)
+            return;
+        if (m.score > 800)
+            list.push_back(m);
+        // The three best seen, best first; a tie keeps the earlier one.
+        int at = topCount;
+        while (at > 0 && m.score > top[at - 1].score)
+            --at;
+        if (at < 3) {
+            for (int k = std::min(topCount, 2); k > at; --k)
+                top[k] = top[k - 1];
+            top[at] = m;
+            topCount = std::min(topCount + 1, 3);
+        }
+    };
     for (int y = area.y0; y < area.y1; y += stepY) {
         const unsigned char* row = f.ptr<unsigned char>(y - oy);
-        for (int x = area.x0; x < area.x1; x += stepX) {
-            if (row[x - ox] != want || !crossed(1, x + offsets[1].x, y + offsets[1].y) ||
-                !crossed(2, x + offsets[2].x, y + offsets[2].y))
-                continue;
-            LocationModule m;
-            for (int k = 0; k < 4; ++k)
-                m.points[k] = VTPoint_<int>(x + offsets[k].x, y + offsets[k].y);
-            // Scores under 680 are neither kept nor displace any that are:
-            // their diamonds need not all be counted.
-            m.score = m.baseScore = calModuleScore(cluster, m.points, c / 2, d / 2, 680);
-            if (m.score < 680)
-                continue;
-            if (m.score > 800)
-                list.push_back(m);
-            // The three best seen, best first; a tie keeps the earlier one.
-            int at = topCount;
-            while (at > 0 && m.score > top[at - 1].score)
-                --at;
-            if (at < 3) {
-                for (int k = std::min(topCount, 2); k > at; --k)
-                    top[k] = top[k - 1];
-                top[at] = m;
-                topCount = std::min(topCount + 1, 3);
+        const auto scalar = [&](int from, int to) {
+            for (int x = from; x < to; x += stepX)
+                if (row[x - ox] == want && crossed(1, x + offsets[1].x, y + offsets[1].y) &&
+                    crossed(2, x + offsets[2].x, y + offsets[2].y))
+                    consider(x, y);
+        };
+        int x = area.x0;
+#if defined(__SSE2__)
+        // Where both points' cells lie inside their tables, sixteen
+        // candidates a vector, taken in order.
+        int xa = area.x0;
+        int xb = area.x1;
+        bool inTables = stepX == 1 && tables[0] && tables[1];
+        for (int k = 1; k < 3 && inTables; ++k) {
+            const int ly = y + offsets[k].y - r.y;
+            inTables = ly >= 1 && ly + 1 < r.height;
+            xa = std::max(xa, r.x + 1 - offsets[k].x);
+            xb = std::min(xb, r.x + r.width - 1 - offsets[k].x);
+        }
+        if (inTables && xa < xb) {
+            scalar(x, xa);
+            x = xa;
+            // Cell of point k for candidate x: cells[k - 1] + x.
+            std::ptrdiff_t cells[2];
+            for (int k = 1; k < 3; ++k)
+                cells[k - 1] = static_cast<std::ptrdiff_t>(y + offsets[k].y - r.y) * r.width + offsets[k].x - r.x;
+            const __m128i value = _mm_set1_epi8(static_cast<char>(want));
+            const __m128i zero = _mm_setzero_si128();
+            const auto load = [](const unsigned char* p) {
+                return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            };
+            for (; x + 16 <= xb; x += 16) {
+                const __m128i inner = _mm_cmpeq_epi8(load(row + x - ox), value);
+                const __m128i missed = _mm_or_si128(_mm_cmpeq_epi8(load(tables[0] + (cells[0] + x)), zero),
+                                                    _mm_cmpeq_epi8(load(tables[1] + (cells[1] + x)), zero));
+                unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(missed, inner)));
+                for (; bits != 0; bits &= bits - 1)
+                    consider(x + __builtin_ctz(bits), y);
             }
         }
+#endif
+        scalar(x, area.x1);
     }
     for (int k = 0; k < topCount; ++k)
         if (top[k].score >= 680 && top[k].score <= 800)
