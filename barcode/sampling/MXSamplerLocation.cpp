@@ -90,8 +90,8 @@ void crossTable(const cv::Mat& f, const VTRect_<int>& r, unsigned char want, uns
             return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), value);
         };
         for (; lx + 17 < r.width; lx += 16) {
-            const __m128i any = _mm_or_si128(_mm_or_si128(same(row + lx), same(row + lx - 1)),
-                                             _mm_or_si128(_mm_or_si128(same(row + lx + 1), same(up + lx)), same(down + lx)));
+            const __m128i across = _mm_or_si128(_mm_or_si128(same(row + lx), same(row + lx - 1)), same(row + lx + 1));
+            const __m128i any = _mm_or_si128(across, _mm_or_si128(same(up + lx), same(down + lx)));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + lx), _mm_and_si128(any, one));
         }
 #endif
@@ -289,13 +289,41 @@ void MXSampler::getPossibleLocModule(const VTMatrix& filtered, int cluster, int 
                                  static_cast<std::size_t>(lx)] != 0;
         return crossHas(f, VTPoint_<int>(px - ox, py - oy), wants[k - 1]);
     };
+    // Where the four diamonds were all counted up front, the score reads
+    // them without the checks of each point: points k of candidate (x, y)
+    // lie at diamonds[counted[k] + y * width + x].
+    const bool counted = c / 2 == m_diamondC && d / 2 == m_diamondD && r.width > 0 && r.height > 0 &&
+                         m_diamonds.size() == static_cast<std::size_t>(r.width) * static_cast<std::size_t>(r.height);
+    int countedX0 = area.x0, countedX1 = area.x1, countedY0 = area.y0, countedY1 = area.y1;
+    std::ptrdiff_t countedAt[4];
+    for (int k = 0; k < 4; ++k) {
+        countedX0 = std::max(countedX0, r.x + m_diamondC - offsets[k].x);
+        countedX1 = std::min(countedX1, r.x + r.width - m_diamondC - offsets[k].x);
+        countedY0 = std::max(countedY0, r.y + m_diamondD - offsets[k].y);
+        countedY1 = std::min(countedY1, r.y + r.height - m_diamondD - offsets[k].y);
+        countedAt[k] = static_cast<std::ptrdiff_t>(offsets[k].y - r.y) * r.width + offsets[k].x - r.x;
+    }
+    const auto score = [&](int x, int y, const VTPoint_<int>* points) {
+        if (!counted || x < countedX0 || x >= countedX1 || y < countedY0 || y >= countedY1)
+            return calModuleScore(cluster, points, c / 2, d / 2, 680);
+        const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(y) * r.width + x;
+        int sum = 0;
+        for (int k = 0; k < 4; ++k) {
+            if (sum + 1000 * (4 - k) < 4 * 680)
+                return (sum + 1000 * (4 - k)) / 4;
+            const std::int16_t dark = m_diamonds[static_cast<std::size_t>(countedAt[k] + at)];
+            const float share = m_darkShares[static_cast<std::size_t>(dark)];
+            sum = static_cast<int>(static_cast<float>(sum) + (kPointColour[cluster][k] == 1 ? 1000.0f - share : share));
+        }
+        return sum / 4;
+    };
     const auto consider = [&](int x, int y) {
         LocationModule m;
         for (int k = 0; k < 4; ++k)
             m.points[k] = VTPoint_<int>(x + offsets[k].x, y + offsets[k].y);
         // Scores under 680 are neither kept nor displace any that are:
         // their diamonds need not all be counted.
-        m.score = m.baseScore = calModuleScore(cluster, m.points, c / 2, d / 2, 680);
+        m.score = m.baseScore = score(x, y, m.points);
         if (m.score < 680)
             return;
         if (m.score > 800)
