@@ -372,13 +372,22 @@ void MXSampler::getPossibleLocModule(const VTMatrix& filtered, int cluster, int 
             const auto load = [](const unsigned char* p) {
                 return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
             };
-            for (; x + 16 <= xb; x += 16) {
-                const __m128i inner = _mm_cmpeq_epi8(load(row + x - ox), value);
-                const __m128i missed = _mm_or_si128(_mm_cmpeq_epi8(load(tables[0] + (cells[0] + x)), zero),
-                                                    _mm_cmpeq_epi8(load(tables[1] + (cells[1] + x)), zero));
-                unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(missed, inner)));
-                for (; bits != 0; bits &= bits - 1)
+            // Bit i: candidate at + i passes.
+            const auto passing = [&](int at) {
+                const __m128i inner = _mm_cmpeq_epi8(load(row + at - ox), value);
+                const __m128i missed = _mm_or_si128(_mm_cmpeq_epi8(load(tables[0] + (cells[0] + at)), zero),
+                                                    _mm_cmpeq_epi8(load(tables[1] + (cells[1] + at)), zero));
+                return static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(missed, inner)));
+            };
+            for (; x + 16 <= xb; x += 16)
+                for (unsigned bits = passing(x); bits != 0; bits &= bits - 1)
                     consider(x + __builtin_ctz(bits), y);
+            // The rest as the last sixteen, less those already taken.
+            if (x < xb && xb - 16 >= xa) {
+                const int last = xb - 16;
+                for (unsigned bits = passing(last) & ~((1u << (x - last)) - 1u); bits != 0; bits &= bits - 1)
+                    consider(last + __builtin_ctz(bits), y);
+                x = xb;
             }
         }
 #endif
