@@ -53,7 +53,8 @@ bool TurnedBands(const VTMatrix& grey, double degrees, const std::vector<std::pa
     };
     const unsigned char* base = src.data;
     const std::ptrdiff_t step = static_cast<std::ptrdiff_t>(src.step[0]);
-    cv::Mat out(h, w, CV_8UC1, cv::Scalar(255));
+    // Only the bands are written: the rest of the image is left unset.
+    cv::Mat out(h, w, CV_8UC1);
     for (const auto& band : bands) {
         for (int y = std::max(0, band.first); y < std::min(h, band.second); ++y) {
             const int x0 = static_cast<int>(std::lrint((m[1] * y + m[2]) * 1024.0)) + 16;
@@ -67,6 +68,8 @@ bool TurnedBands(const VTMatrix& grey, double degrees, const std::vector<std::pa
                 from = std::max(0, std::min(leftSpan[below], leftSpan[above]) + 1);
                 to = std::min(w, std::max(rightSpan[below], rightSpan[above]));
             }
+            std::fill(row, row + std::min(w, std::max(0, from)), static_cast<unsigned char>(255));
+            std::fill(row + std::max(0, std::min(w, to)), row + w, static_cast<unsigned char>(255));
             const int* rowDx = dx.data();
             const int* rowDy = dy.data();
             // One output pixel; one whose source square lies wholly outside
@@ -86,8 +89,10 @@ bool TurnedBands(const VTMatrix& grey, double degrees, const std::vector<std::pa
                     const unsigned char* p = base + static_cast<std::ptrdiff_t>(sy) * step + sx;
                     v0 = p[0], v1 = p[1], v2 = p[step], v3 = p[step + 1];
                 } else {
-                    if (sx >= sw || sx + 1 < 0 || sy >= sh || sy + 1 < 0)
+                    if (sx >= sw || sx + 1 < 0 || sy >= sh || sy + 1 < 0) {
+                        row[x] = 255;
                         return;
+                    }
                     v0 = pixel(sx, sy), v1 = pixel(sx + 1, sy), v2 = pixel(sx, sy + 1), v3 = pixel(sx + 1, sy + 1);
                 }
                 // The warp's 32 * t rounded at 2^15 is t rounded at 2^10,
