@@ -495,6 +495,13 @@ int MXSampler::findRealLocPoints(ModuleList lists[6], const VTPoint_<int>& centr
     VTDataPriorIterater combinations;
     combinations.Init(static_cast<int>(lists[ranked[3]].size()) - 1, &choices, true, false);
 
+    int extraBound = 0;
+    for (int k = 4; k < n; ++k) {
+        int top = 0;
+        for (const LocationModule& m : lists[ranked[k]])
+            top = std::max(top, m.baseScore);
+        extraBound += 1000 + top / n;
+    }
     int bestTotal = 0;
     int tried = 0;
     do {
@@ -507,13 +514,16 @@ int MXSampler::findRealLocPoints(ModuleList lists[6], const VTPoint_<int>& centr
             image[k] = cv::Point2f(static_cast<float>(chosen[k].points[0].x),
                                    static_cast<float>(chosen[k].points[0].y));
         }
-        cv::Matx33d toImage;
-        cv::Matx33d toGrid;
-        perspective(grid, image, toImage);
-        perspective(image, grid10, toGrid);
         int avg = 0;
         for (int k = 0; k < 4; ++k)
             avg += chosen[k].baseScore / n;
+        // Each further cluster adds at most 1000 and its best pattern score:
+        // a combination that cannot beat the best even so needs no maps.
+        if ((7000 + avg + extraBound) / 10 <= bestTotal)
+            continue;
+        cv::Matx33d toImage;
+        cv::Matx33d toGrid;
+        perspective(grid, image, toImage);
         int extraScores = 0;
         for (int k = 4; k < n; ++k) {
             const ModuleList& list = lists[ranked[k]];
@@ -545,6 +555,11 @@ int MXSampler::findRealLocPoints(ModuleList lists[6], const VTPoint_<int>& centr
             avg += chosen[k].baseScore / n;
             extraScores += hit ? bestScore : 0;
         }
+        // The centre term adds at most 7000: a combination that cannot
+        // beat the best even so needs no map back to the grid.
+        if ((7000 + extraScores + avg) / 10 <= bestTotal)
+            continue;
+        perspective(image, grid10, toGrid);
 
         VTPoint_<float> mappedCentre = apply(toGrid, static_cast<float>(centre.x), static_cast<float>(centre.y));
         VTPoint_<float> pairPoints[3][2];
