@@ -227,7 +227,7 @@ int MXSampler::calModuleScore(int cluster, const VTPoint_<int>* points, int half
             std::int16_t& slot = m_diamonds[static_cast<std::size_t>(ly) * static_cast<std::size_t>(r.width) +
                                             static_cast<std::size_t>(lx)];
             if (slot < 0) {
-                const std::uint16_t* prefix = m_darkPrefix.data() + static_cast<std::size_t>(ly - halfD) * stride;
+                const std::uint16_t* prefix = darkPrefix() + static_cast<std::size_t>(ly - halfD) * stride;
                 for (int dy = -halfD; dy <= halfD; ++dy, prefix += stride) {
                     const int span = spans[static_cast<std::size_t>(dy + halfD)];
                     dark += prefix[lx + span + 1] - prefix[lx - span];
@@ -669,11 +669,12 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
     m_diamonds.assign(static_cast<std::size_t>(rw) * static_cast<std::size_t>(rh), -1);
     // Dark pixels left of each column of the rectangle, row by row.
     const cv::Mat& work = binary.GetMat();
+    // Every count is written below: the table starts uncleared.
     m_darkPrefix.resize(static_cast<std::size_t>(rh) * (static_cast<std::size_t>(rw) + 1));
     for (int y = 0; y < rh; ++y) {
         const unsigned char* row = work.ptr<unsigned char>(ry0 + y) + rx0;
-        std::uint16_t* prefix =
-            m_darkPrefix.data() + static_cast<std::size_t>(y) * (static_cast<std::size_t>(rw) + 1);
+        std::uint16_t* prefix = reinterpret_cast<std::uint16_t*>(m_darkPrefix.data()) +
+                                static_cast<std::size_t>(y) * (static_cast<std::size_t>(rw) + 1);
         int dark = 0;
         prefix[0] = 0;
         int x = 0;
@@ -711,7 +712,7 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
         for (int dy = -hd; dy <= hd; ++dy) {
             const int span = m_diamondSpans[static_cast<std::size_t>(dy + hd)];
             const std::uint16_t* prefix =
-                m_darkPrefix.data() + static_cast<std::size_t>(ly + dy) * (static_cast<std::size_t>(rw) + 1);
+                darkPrefix() + static_cast<std::size_t>(ly + dy) * (static_cast<std::size_t>(rw) + 1);
             for (int lx = hc; lx < rw - hc; ++lx)
                 out[lx] = static_cast<std::int16_t>(
                     out[lx] + static_cast<std::uint16_t>(prefix[lx + span + 1] - prefix[lx - span]));
