@@ -341,6 +341,30 @@ DiffLayout diffLayout(const std::vector<MXSampler::SegNode>& nodes, int width, i
     return layout;
 }
 
+#if defined(__SSE2__)
+// The first of the greatest of sixteen values of at least -1; -1 when all
+// are -1.
+int firstMaximumOf16(const int* values)
+{
+    const auto max = [](__m128i a, __m128i b) {
+        const __m128i greater = _mm_cmpgt_epi32(a, b);
+        return _mm_or_si128(_mm_and_si128(greater, a), _mm_andnot_si128(greater, b));
+    };
+    __m128i v[4];
+    for (int k = 0; k < 4; ++k)
+        v[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + 4 * k));
+    __m128i top = max(max(v[0], v[1]), max(v[2], v[3]));
+    top = max(top, _mm_shuffle_epi32(top, 0x4E));
+    top = max(top, _mm_shuffle_epi32(top, 0xB1));
+    if (_mm_cvtsi128_si32(top) < 0)
+        return -1;
+    // The lanes equal to the greatest, as sixteen bytes in order.
+    const __m128i low = _mm_packs_epi32(_mm_cmpeq_epi32(v[0], top), _mm_cmpeq_epi32(v[1], top));
+    const __m128i high = _mm_packs_epi32(_mm_cmpeq_epi32(v[2], top), _mm_cmpeq_epi32(v[3], top));
+    return __builtin_ctz(static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(low, high))));
+}
+#endif
+
 // A prefix of steps at a cut; left unset when made, as a table of them is
 // filled whole right after.
 struct StepSum {
@@ -459,6 +483,14 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
     const int blocks = (bins + block - 1) / block;
     std::vector<int> blockBest(static_cast<std::size_t>(blocks));
     const auto rescan = [&](int b) {
+#if defined(__SSE2__)
+        if ((b + 1) * block <= bins) {
+            blockBest[static_cast<std::size_t>(b)] = firstMaximumOf16(open.data() + b * block);
+            if (blockBest[static_cast<std::size_t>(b)] >= 0)
+                blockBest[static_cast<std::size_t>(b)] += b * block;
+            return;
+        }
+#endif
         int best = -1;
         int top = -1;
         for (int row = b * block; row < std::min(bins, (b + 1) * block); ++row)
@@ -493,8 +525,13 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
                 const int to = std::min(bins - 1, best + apart);
                 for (int row = from; row <= to; ++row)
                     open[static_cast<std::size_t>(row)] = -1;
-                for (int b = from / block; b <= to / block; ++b)
-                    rescan(b);
+                // Rows only fall: a block whose first maximum stays open
+                // keeps it.
+                for (int b = from / block; b <= to / block; ++b) {
+                    const int kept = blockBest[static_cast<std::size_t>(b)];
+                    if (kept >= from && kept <= to)
+                        rescan(b);
+                }
             }
             for (int s = filled; s < 5; ++s)
                 slots[static_cast<std::size_t>(s)] = slots[0];
