@@ -320,17 +320,20 @@ DiffLayout diffLayout(const std::vector<MXSampler::SegNode>& nodes, int width, i
         }
         x = end;
     }
-    std::vector<int>& cuts = layout.cuts;
+    // The ends of all runs, in order and once each, with the piece each
+    // starts: one pass over the columns instead of a sort and searches.
+    std::vector<unsigned char> isCut(static_cast<std::size_t>(width) + 1, 0);
     for (const auto& list : runs)
-        for (const Run& run : list) {
-            cuts.push_back(run.x0);
-            cuts.push_back(run.x1);
-        }
-    std::sort(cuts.begin(), cuts.end());
-    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
-    const auto piece = [&](int x) {
-        return static_cast<int>(std::lower_bound(cuts.begin(), cuts.end(), x) - cuts.begin());
-    };
+        for (const Run& run : list)
+            isCut[static_cast<std::size_t>(run.x0)] = isCut[static_cast<std::size_t>(run.x1)] = 1;
+    std::vector<int>& cuts = layout.cuts;
+    std::vector<int> pieceAt(isCut.size());
+    for (std::size_t x = 0; x < isCut.size(); ++x) {
+        pieceAt[x] = static_cast<int>(cuts.size());
+        if (isCut[x])
+            cuts.push_back(static_cast<int>(x));
+    }
+    const auto piece = [&](int x) { return pieceAt[static_cast<std::size_t>(x)]; };
     // Runs as piece indices: run [x0, x1) covers pieces [first, last); the
     // indices past m mirror those below.
     std::vector<std::vector<PieceRun>>& pieceRuns = layout.pieceRuns;
