@@ -704,44 +704,18 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
     // rectangle: they are all counted up front, a row of them at a time.
     const int hc = m_diamondC;
     const int hd = m_diamondD;
-    std::vector<std::size_t> rightAt;
-    std::vector<std::size_t> leftAt;
     for (int ly = hd; ly < rh - hd; ++ly) {
         if (rw <= 2 * hc)
             break;
         std::int16_t* out = m_diamonds.data() + static_cast<std::size_t>(ly) * static_cast<std::size_t>(rw);
-        // Per diamond row, where its prefix row is read for lx: lx + span + 1
-        // and lx - span.
-        rightAt.clear();
-        leftAt.clear();
+        std::fill(out + hc, out + rw - hc, std::int16_t(0));
         for (int dy = -hd; dy <= hd; ++dy) {
             const int span = m_diamondSpans[static_cast<std::size_t>(dy + hd)];
-            const std::size_t row = static_cast<std::size_t>(ly + dy) * (static_cast<std::size_t>(rw) + 1);
-            rightAt.push_back(row + static_cast<std::size_t>(span + 1));
-            leftAt.push_back(row - static_cast<std::size_t>(span));
-        }
-        const std::uint16_t* prefix = darkPrefix();
-        const std::size_t rowsOfDiamond = rightAt.size();
-        int lx = hc;
-#if defined(__SSE2__)
-        // Eight diamonds a vector, their rows summed in registers.
-        const auto load = [&](std::size_t at) {
-            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(prefix + at));
-        };
-        for (; lx + 8 <= rw - hc; lx += 8) {
-            __m128i sum = _mm_setzero_si128();
-            for (std::size_t k = 0; k < rowsOfDiamond; ++k)
-                sum = _mm_add_epi16(sum, _mm_sub_epi16(load(rightAt[k] + static_cast<std::size_t>(lx)),
-                                                       load(leftAt[k] + static_cast<std::size_t>(lx))));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + lx), sum);
-        }
-#endif
-        for (; lx < rw - hc; ++lx) {
-            int sum = 0;
-            for (std::size_t k = 0; k < rowsOfDiamond; ++k)
-                sum += static_cast<std::uint16_t>(prefix[rightAt[k] + static_cast<std::size_t>(lx)] -
-                                                  prefix[leftAt[k] + static_cast<std::size_t>(lx)]);
-            out[lx] = static_cast<std::int16_t>(sum);
+            const std::uint16_t* prefix =
+                darkPrefix() + static_cast<std::size_t>(ly + dy) * (static_cast<std::size_t>(rw) + 1);
+            for (int lx = hc; lx < rw - hc; ++lx)
+                out[lx] = static_cast<std::int16_t>(
+                    out[lx] + static_cast<std::uint16_t>(prefix[lx + span + 1] - prefix[lx - span]));
         }
     }
 
