@@ -208,7 +208,29 @@ private:
     mutable std::vector<std::int16_t> m_diamonds;
     std::vector<int> m_diamondSpans;
     std::vector<float> m_darkShares;  // per mille of the diamond, by its dark pixels
-    std::vector<std::uint16_t> m_darkPrefix;  // per rectangle row, its dark pixels left of each column (width + 1)
+    // One count of m_darkPrefix, left unset when made.
+    struct DarkCount {
+        DarkCount() {}
+        std::uint16_t value;
+    };
+    static_assert(sizeof(DarkCount) == sizeof(std::uint16_t), "dark counts are read as 16-bit words");
+    std::vector<DarkCount> m_darkPrefix;  // per rectangle row, its dark pixels left of each column (width + 1)
+    const std::uint16_t* darkPrefix() const { return reinterpret_cast<const std::uint16_t*>(m_darkPrefix.data()); }
+    // One byte of a cross table, left unset when made.
+    struct CrossCell {
+        CrossCell() {}
+        unsigned char value;
+    };
+    static_assert(sizeof(CrossCell) == 1, "cross tables are read as bytes");
+    // Per pixel of m_diamondRect, 1 where it or a neighbour in source has
+    // the value want (cells on the rectangle's edge 0: tested directly).
+    struct CrossTable {
+        const VTMatrix* source = nullptr;
+        unsigned char want = 0;
+        std::vector<CrossCell> cells;
+    };
+    std::array<CrossTable, 3> m_crosses;
+    VTPoint_<int> m_filteredOrigin;  // where the eroded and dilated images' top-left lies in m_work
     VTRect_<int> m_diamondRect;
     int m_diamondC = 0;
     int m_diamondD = 0;

@@ -320,17 +320,20 @@ DiffLayout diffLayout(const std::vector<MXSampler::SegNode>& nodes, int width, i
         }
         x = end;
     }
-    std::vector<int>& cuts = layout.cuts;
+    // The ends of all runs, in order and once each, with the piece each
+    // starts: one pass over the columns instead of a sort and searches.
+    std::vector<unsigned char> isCut(static_cast<std::size_t>(width) + 1, 0);
     for (const auto& list : runs)
-        for (const Run& run : list) {
-            cuts.push_back(run.x0);
-            cuts.push_back(run.x1);
-        }
-    std::sort(cuts.begin(), cuts.end());
-    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
-    const auto piece = [&](int x) {
-        return static_cast<int>(std::lower_bound(cuts.begin(), cuts.end(), x) - cuts.begin());
-    };
+        for (const Run& run : list)
+            isCut[static_cast<std::size_t>(run.x0)] = isCut[static_cast<std::size_t>(run.x1)] = 1;
+    std::vector<int>& cuts = layout.cuts;
+    std::vector<int> pieceAt(isCut.size());
+    for (std::size_t x = 0; x < isCut.size(); ++x) {
+        pieceAt[x] = static_cast<int>(cuts.size());
+        if (isCut[x])
+            cuts.push_back(static_cast<int>(x));
+    }
+    const auto piece = [&](int x) { return pieceAt[static_cast<std::size_t>(x)]; };
     // Runs as piece indices: run [x0, x1) covers pieces [first, last); the
     // indices past m mirror those below.
     std::vector<std::vector<PieceRun>>& pieceRuns = layout.pieceRuns;
@@ -340,6 +343,30 @@ DiffLayout diffLayout(const std::vector<MXSampler::SegNode>& nodes, int width, i
             pieceRuns[static_cast<std::size_t>(k)].push_back({piece(run.x0), piece(run.x1), run.offset});
     return layout;
 }
+
+#if defined(__SSE2__)
+// The first of the greatest of sixteen values of at least -1; -1 when all
+// are -1.
+int firstMaximumOf16(const int* values)
+{
+    const auto max = [](__m128i a, __m128i b) {
+        const __m128i greater = _mm_cmpgt_epi32(a, b);
+        return _mm_or_si128(_mm_and_si128(greater, a), _mm_andnot_si128(greater, b));
+    };
+    __m128i v[4];
+    for (int k = 0; k < 4; ++k)
+        v[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + 4 * k));
+    __m128i top = max(max(v[0], v[1]), max(v[2], v[3]));
+    top = max(top, _mm_shuffle_epi32(top, 0x4E));
+    top = max(top, _mm_shuffle_epi32(top, 0xB1));
+    if (_mm_cvtsi128_si32(top) < 0)
+        return -1;
+    // The lanes equal to the greatest, as sixteen bytes in order.
+    const __m128i low = _mm_packs_epi32(_mm_cmpeq_epi32(v[0], top), _mm_cmpeq_epi32(v[1], top));
+    const __m128i high = _mm_packs_epi32(_mm_cmpeq_epi32(v[2], top), _mm_cmpeq_epi32(v[3], top));
+    return __builtin_ctz(static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(low, high))));
+}
+#endif
 
 // A prefix of steps at a cut; left unset when made, as a table of them is
 // filled whole right after.
@@ -399,10 +426,25 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
         }
         // The rising steps are the falling ones of the other sign.
         stepPrefixes(up + x0, down + x0, x1 - x0, fallSums.data(), riseSums.data());
-        for (std::size_t i = 0; i < pieces; ++i) {
-            const std::size_t at = static_cast<std::size_t>(std::min(std::max(cuts[i], x0), x1) - x0);
+        // The cuts are sorted: those left of the span read nothing, those
+        // right of it the whole span.
+        const std::size_t inFrom =
+            static_cast<std::size_t>(std::upper_bound(cuts.begin(), cuts.end(), x0) - cuts.begin());
+        const std::size_t inTo =
+            static_cast<std::size_t>(std::lower_bound(cuts.begin() + inFrom, cuts.end(), x1) - cuts.begin());
+        std::size_t i = 0;
+        for (; i < inFrom; ++i)
+            falling[i * stride + column].value = rising[i * stride + column].value = 0;
+        for (; i < inTo; ++i) {
+            const std::size_t at = static_cast<std::size_t>(cuts[i] - x0);
             falling[i * stride + column].value = fallSums[at];
             rising[i * stride + column].value = riseSums[at];
+        }
+        const int fallAll = fallSums[static_cast<std::size_t>(x1 - x0)];
+        const int riseAll = riseSums[static_cast<std::size_t>(x1 - x0)];
+        for (; i < pieces; ++i) {
+            falling[i * stride + column].value = fallAll;
+            rising[i * stride + column].value = riseAll;
         }
     }
     // A run at offset o adds pixel row z to cell row z + o; angle indices k
@@ -444,6 +486,14 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
     const int blocks = (bins + block - 1) / block;
     std::vector<int> blockBest(static_cast<std::size_t>(blocks));
     const auto rescan = [&](int b) {
+#if defined(__SSE2__)
+        if ((b + 1) * block <= bins) {
+            blockBest[static_cast<std::size_t>(b)] = firstMaximumOf16(open.data() + b * block);
+            if (blockBest[static_cast<std::size_t>(b)] >= 0)
+                blockBest[static_cast<std::size_t>(b)] += b * block;
+            return;
+        }
+#endif
         int best = -1;
         int top = -1;
         for (int row = b * block; row < std::min(bins, (b + 1) * block); ++row)
@@ -478,8 +528,13 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
                 const int to = std::min(bins - 1, best + apart);
                 for (int row = from; row <= to; ++row)
                     open[static_cast<std::size_t>(row)] = -1;
-                for (int b = from / block; b <= to / block; ++b)
-                    rescan(b);
+                // Rows only fall: a block whose first maximum stays open
+                // keeps it.
+                for (int b = from / block; b <= to / block; ++b) {
+                    const int kept = blockBest[static_cast<std::size_t>(b)];
+                    if (kept >= from && kept <= to)
+                        rescan(b);
+                }
             }
             for (int s = filled; s < 5; ++s)
                 slots[static_cast<std::size_t>(s)] = slots[0];

@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <cstdlib>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <opencv2/core.hpp>
 #include <opencv2/core/hal/hal.hpp>
 
@@ -41,6 +45,61 @@ std::vector<int> diamondSpans(int halfC, int halfD)
 }
 
 const VTPoint_<int>& gridPoint(int cluster, int k) { return locationpoints[cluster * 4 + k]; }
+
+// Whether the pixel at p or one of its four neighbours inside the image has
+// the value want.
+bool crossHas(const cv::Mat& f, const VTPoint_<int>& p, unsigned char want)
+{
+    static const int kNear[5][2] = {{0, 0}, {-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+    if (p.x >= 1 && p.y >= 1 && p.x + 1 < f.cols && p.y + 1 < f.rows) {
+        // The whole cross lies inside: no checks per pixel.
+        const unsigned char* row = f.ptr<unsigned char>(p.y) + p.x;
+        const std::ptrdiff_t step = static_cast<std::ptrdiff_t>(f.step[0]);
+        return row[0] == want || row[-1] == want || row[1] == want || row[-step] == want || row[step] == want;
+    }
+    for (const auto& n : kNear) {
+        const int x = p.x + n[0];
+        const int y = p.y + n[1];
+        if (x >= 0 && y >= 0 && x < f.cols && y < f.rows && f.ptr<unsigned char>(y)[x] == want)
+            return true;
+    }
+    return false;
+}
+
+// The cross test of every pixel of the rectangle whose cross lies inside
+// it (the others 0): 1 where the pixel or a neighbour has the value want.
+void crossTable(const cv::Mat& f, const VTRect_<int>& r, unsigned char want, unsigned char* hits)
+{
+    const std::size_t width = static_cast<std::size_t>(r.width);
+    if (r.height > 0) {
+        std::fill(hits, hits + width, 0);
+        std::fill(hits + (static_cast<std::size_t>(r.height) - 1) * width,
+                  hits + static_cast<std::size_t>(r.height) * width, 0);
+    }
+    for (int ly = 1; ly + 1 < r.height; ++ly) {
+        const unsigned char* up = f.ptr<unsigned char>(r.y + ly - 1) + r.x;
+        const unsigned char* row = f.ptr<unsigned char>(r.y + ly) + r.x;
+        const unsigned char* down = f.ptr<unsigned char>(r.y + ly + 1) + r.x;
+        unsigned char* out = hits + static_cast<std::size_t>(ly) * width;
+        out[0] = out[width - 1] = 0;
+        int lx = 1;
+#if defined(__SSE2__)
+        const __m128i value = _mm_set1_epi8(static_cast<char>(want));
+        const __m128i one = _mm_set1_epi8(1);
+        const auto same = [&](const unsigned char* p) {
+            return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), value);
+        };
+        for (; lx + 17 < r.width; lx += 16) {
+            const __m128i across = _mm_or_si128(_mm_or_si128(same(row + lx), same(row + lx - 1)), same(row + lx + 1));
+            const __m128i any = _mm_or_si128(across, _mm_or_si128(same(up + lx), same(down + lx)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + lx), _mm_and_si128(any, one));
+        }
+#endif
+        for (; lx + 1 < r.width; ++lx)
+            out[lx] = static_cast<unsigned char>((row[lx] == want) | (row[lx - 1] == want) | (row[lx + 1] == want) |
+                                                 (up[lx] == want) | (down[lx] == want));
+    }
+}
 
 int lineAngle(const VTPoint_<int>& from, const VTPoint_<int>& to)
 {
@@ -128,31 +187,10 @@ void MXSampler::CalLocPoints(int cluster, int variant, int x, int y, int c, int 
 
 bool MXSampler::maybeLocModule(const VTMatrix& filtered, int cluster, const VTPoint_<int>* points) const
 {
-    static const int kNear[5][2] = {{0, 0}, {-1, 0}, {1, 0}, {0, -1}, {0, 1}};
     const cv::Mat& f = filtered.GetMat();
-    for (int k = 0; k < 3; ++k) {
-        const unsigned char want = static_cast<unsigned char>(pixelValue(kPointColour[cluster][k]));
-        const int px = points[k].x;
-        const int py = points[k].y;
-        bool seen = false;
-        if (px >= 1 && py >= 1 && px + 1 < f.cols && py + 1 < f.rows) {
-            // The whole cross lies inside: no checks per pixel.
-            const unsigned char* row = f.ptr<unsigned char>(py) + px;
-            const std::ptrdiff_t step = static_cast<std::ptrdiff_t>(f.step[0]);
-            seen = row[0] == want || row[-1] == want || row[1] == want || row[-step] == want || row[step] == want;
-        } else {
-            for (const auto& n : kNear) {
-                const int x = px + n[0];
-                const int y = py + n[1];
-                if (x >= 0 && y >= 0 && x < f.cols && y < f.rows && f.ptr<unsigned char>(y)[x] == want) {
-                    seen = true;
-                    break;
-                }
-            }
-        }
-        if (!seen)
+    for (int k = 0; k < 3; ++k)
+        if (!crossHas(f, points[k], static_cast<unsigned char>(pixelValue(kPointColour[cluster][k]))))
             return false;
-    }
     return true;
 }
 
@@ -189,7 +227,7 @@ int MXSampler::calModuleScore(int cluster, const VTPoint_<int>* points, int half
             std::int16_t& slot = m_diamonds[static_cast<std::size_t>(ly) * static_cast<std::size_t>(r.width) +
                                             static_cast<std::size_t>(lx)];
             if (slot < 0) {
-                const std::uint16_t* prefix = m_darkPrefix.data() + static_cast<std::size_t>(ly - halfD) * stride;
+                const std::uint16_t* prefix = darkPrefix() + static_cast<std::size_t>(ly - halfD) * stride;
                 for (int dy = -halfD; dy <= halfD; ++dy, prefix += stride) {
                     const int span = spans[static_cast<std::size_t>(dy + halfD)];
                     dark += prefix[lx + span + 1] - prefix[lx - span];
@@ -225,37 +263,135 @@ void MXSampler::getPossibleLocModule(const VTMatrix& filtered, int cluster, int 
     LocationModule top[3];
     int topCount = 0;
     const cv::Mat& f = filtered.GetMat();
+    const int ox = m_filteredOrigin.x;
+    const int oy = m_filteredOrigin.y;
     // The four points keep their offsets from the candidate pixel.
     VTPoint_<int> offsets[4];
     CalLocPoints(cluster, variant, 0, 0, c, d, offsets);
+    // The candidate itself has its colour; the cross tests of the next two
+    // points read the search's tables where their crosses lie inside the
+    // rectangle.
+    const VTRect_<int>& r = m_diamondRect;
+    const unsigned char* tables[2] = {nullptr, nullptr};
+    unsigned char wants[2];
+    for (int k = 1; k < 3; ++k) {
+        wants[k - 1] = static_cast<unsigned char>(pixelValue(kPointColour[cluster][k]));
+        for (const CrossTable& t : m_crosses)
+            if (t.source == &filtered && t.want == wants[k - 1] &&
+                t.cells.size() == static_cast<std::size_t>(r.width) * static_cast<std::size_t>(r.height))
+                tables[k - 1] = reinterpret_cast<const unsigned char*>(t.cells.data());
+    }
+    const auto crossed = [&](int k, int px, int py) {
+        const int lx = px - r.x;
+        const int ly = py - r.y;
+        if (tables[k - 1] && lx >= 1 && ly >= 1 && lx + 1 < r.width && ly + 1 < r.height)
+            return tables[k - 1][static_cast<std::size_t>(ly) * static_cast<std::size_t>(r.width) +
+                                 static_cast<std::size_t>(lx)] != 0;
+        return crossHas(f, VTPoint_<int>(px - ox, py - oy), wants[k - 1]);
+    };
+    // Where the four diamonds were all counted up front, the score reads
+    // them without the checks of each point: points k of candidate (x, y)
+    // lie at diamonds[counted[k] + y * width + x].
+    const bool counted = c / 2 == m_diamondC && d / 2 == m_diamondD && r.width > 0 && r.height > 0 &&
+                         m_diamonds.size() == static_cast<std::size_t>(r.width) * static_cast<std::size_t>(r.height);
+    int countedX0 = area.x0, countedX1 = area.x1, countedY0 = area.y0, countedY1 = area.y1;
+    std::ptrdiff_t countedAt[4];
+    for (int k = 0; k < 4; ++k) {
+        countedX0 = std::max(countedX0, r.x + m_diamondC - offsets[k].x);
+        countedX1 = std::min(countedX1, r.x + r.width - m_diamondC - offsets[k].x);
+        countedY0 = std::max(countedY0, r.y + m_diamondD - offsets[k].y);
+        countedY1 = std::min(countedY1, r.y + r.height - m_diamondD - offsets[k].y);
+        countedAt[k] = static_cast<std::ptrdiff_t>(offsets[k].y - r.y) * r.width + offsets[k].x - r.x;
+    }
+    const auto score = [&](int x, int y, const VTPoint_<int>* points) {
+        if (!counted || x < countedX0 || x >= countedX1 || y < countedY0 || y >= countedY1)
+            return calModuleScore(cluster, points, c / 2, d / 2, 680);
+        const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(y) * r.width + x;
+        int sum = 0;
+        for (int k = 0; k < 4; ++k) {
+            if (sum + 1000 * (4 - k) < 4 * 680)
+                return (sum + 1000 * (4 - k)) / 4;
+            const std::int16_t dark = m_diamonds[static_cast<std::size_t>(countedAt[k] + at)];
+            const float share = m_darkShares[static_cast<std::size_t>(dark)];
+            sum = static_cast<int>(static_cast<float>(sum) + (kPointColour[cluster][k] == 1 ? 1000.0f - share : share));
+        }
+        return sum / 4;
+    };
+    const auto consider = [&](int x, int y) {
+        LocationModule m;
+        for (int k = 0; k < 4; ++k)
+            m.points[k] = VTPoint_<int>(x + offsets[k].x, y + offsets[k].y);
+        // Scores under 680 are neither kept nor displace any that are:
+        // their diamonds need not all be counted.
+        m.score = m.baseScore = score(x, y, m.points);
+        if (m.score < 680)
+            return;
+        if (m.score > 800)
+            list.push_back(m);
+        // The three best seen, best first; a tie keeps the earlier one.
+        int at = topCount;
+        while (at > 0 && m.score > top[at - 1].score)
+            --at;
+        if (at < 3) {
+            for (int k = std::min(topCount, 2); k > at; --k)
+                top[k] = top[k - 1];
+            top[at] = m;
+            topCount = std::min(topCount + 1, 3);
+        }
+    };
     for (int y = area.y0; y < area.y1; y += stepY) {
-        const unsigned char* row = f.ptr<unsigned char>(y);
-        for (int x = area.x0; x < area.x1; x += stepX) {
-            if (row[x] != want)
-                continue;
-            LocationModule m;
-            for (int k = 0; k < 4; ++k)
-                m.points[k] = VTPoint_<int>(x + offsets[k].x, y + offsets[k].y);
-            if (!maybeLocModule(filtered, cluster, m.points))
-                continue;
-            // Scores under 680 are neither kept nor displace any that are:
-            // their diamonds need not all be counted.
-            m.score = m.baseScore = calModuleScore(cluster, m.points, c / 2, d / 2, 680);
-            if (m.score < 680)
-                continue;
-            if (m.score > 800)
-                list.push_back(m);
-            // The three best seen, best first; a tie keeps the earlier one.
-            int at = topCount;
-            while (at > 0 && m.score > top[at - 1].score)
-                --at;
-            if (at < 3) {
-                for (int k = std::min(topCount, 2); k > at; --k)
-                    top[k] = top[k - 1];
-                top[at] = m;
-                topCount = std::min(topCount + 1, 3);
+        const unsigned char* row = f.ptr<unsigned char>(y - oy);
+        const auto scalar = [&](int from, int to) {
+            for (int x = from; x < to; x += stepX)
+                if (row[x - ox] == want && crossed(1, x + offsets[1].x, y + offsets[1].y) &&
+                    crossed(2, x + offsets[2].x, y + offsets[2].y))
+                    consider(x, y);
+        };
+        int x = area.x0;
+#if defined(__SSE2__)
+        // Where both points' cells lie inside their tables, sixteen
+        // candidates a vector, taken in order.
+        int xa = area.x0;
+        int xb = area.x1;
+        bool inTables = stepX == 1 && tables[0] && tables[1];
+        for (int k = 1; k < 3 && inTables; ++k) {
+            const int ly = y + offsets[k].y - r.y;
+            inTables = ly >= 1 && ly + 1 < r.height;
+            xa = std::max(xa, r.x + 1 - offsets[k].x);
+            xb = std::min(xb, r.x + r.width - 1 - offsets[k].x);
+        }
+        if (inTables && xa < xb) {
+            scalar(x, xa);
+            x = xa;
+            // Cell of point k for candidate x: cells[k - 1] + x.
+            std::ptrdiff_t cells[2];
+            for (int k = 1; k < 3; ++k)
+                cells[k - 1] = static_cast<std::ptrdiff_t>(y + offsets[k].y - r.y) * r.width + offsets[k].x - r.x;
+            const __m128i value = _mm_set1_epi8(static_cast<char>(want));
+            const __m128i zero = _mm_setzero_si128();
+            const auto load = [](const unsigned char* p) {
+                return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            };
+            // Bit i: candidate at + i passes.
+            const auto passing = [&](int at) {
+                const __m128i inner = _mm_cmpeq_epi8(load(row + at - ox), value);
+                const __m128i missed = _mm_or_si128(_mm_cmpeq_epi8(load(tables[0] + (cells[0] + at)), zero),
+                                                    _mm_cmpeq_epi8(load(tables[1] + (cells[1] + at)), zero));
+                return static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(missed, inner)));
+            };
+            for (; x + 16 <= xb; x += 16)
+                for (unsigned bits = passing(x); bits != 0; bits &= bits - 1)
+                    consider(x + __builtin_ctz(bits), y);
+            // The rest as the last sixteen, less those already taken.
+            if (x < xb && xb - 16 >= xa) {
+                const int last = xb - 16;
+                for (unsigned bits = passing(last) & ~((1u << (x - last)) - 1u); bits != 0; bits &= bits - 1)
+                    consider(last + __builtin_ctz(bits), y);
+                x = xb;
             }
         }
+#endif
+        scalar(x, area.x1);
     }
     for (int k = 0; k < topCount; ++k)
         if (top[k].score >= 680 && top[k].score <= 800)
@@ -359,6 +495,13 @@ int MXSampler::findRealLocPoints(ModuleList lists[6], const VTPoint_<int>& centr
     VTDataPriorIterater combinations;
     combinations.Init(static_cast<int>(lists[ranked[3]].size()) - 1, &choices, true, false);
 
+    int extraBound = 0;
+    for (int k = 4; k < n; ++k) {
+        int top = 0;
+        for (const LocationModule& m : lists[ranked[k]])
+            top = std::max(top, m.baseScore);
+        extraBound += 1000 + top / n;
+    }
     int bestTotal = 0;
     int tried = 0;
     do {
@@ -371,13 +514,16 @@ int MXSampler::findRealLocPoints(ModuleList lists[6], const VTPoint_<int>& centr
             image[k] = cv::Point2f(static_cast<float>(chosen[k].points[0].x),
                                    static_cast<float>(chosen[k].points[0].y));
         }
-        cv::Matx33d toImage;
-        cv::Matx33d toGrid;
-        perspective(grid, image, toImage);
-        perspective(image, grid10, toGrid);
         int avg = 0;
         for (int k = 0; k < 4; ++k)
             avg += chosen[k].baseScore / n;
+        // Each further cluster adds at most 1000 and its best pattern score:
+        // a combination that cannot beat the best even so needs no maps.
+        if ((7000 + avg + extraBound) / 10 <= bestTotal)
+            continue;
+        cv::Matx33d toImage;
+        cv::Matx33d toGrid;
+        perspective(grid, image, toImage);
         int extraScores = 0;
         for (int k = 4; k < n; ++k) {
             const ModuleList& list = lists[ranked[k]];
@@ -409,6 +555,11 @@ int MXSampler::findRealLocPoints(ModuleList lists[6], const VTPoint_<int>& centr
             avg += chosen[k].baseScore / n;
             extraScores += hit ? bestScore : 0;
         }
+        // The centre term adds at most 7000: a combination that cannot
+        // beat the best even so needs no map back to the grid.
+        if ((7000 + extraScores + avg) / 10 <= bestTotal)
+            continue;
+        perspective(image, grid10, toGrid);
 
         VTPoint_<float> mappedCentre = apply(toGrid, static_cast<float>(centre.x), static_cast<float>(centre.y));
         VTPoint_<float> pairPoints[3][2];
@@ -467,10 +618,6 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
     gridFitted = false;
     const int kx = a > 39 ? a / 20 : 1;
     const int ky = b > 39 ? b / 20 : 1;
-    VTRef<VTMatrix> eroded = VTBlur::Morphology(&binary, VT_MORPH_ERODE, VT_MORPH_RECT, kx, ky);
-    VTRef<VTMatrix> dilated = VTBlur::Morphology(&binary, VT_MORPH_DILATE, VT_MORPH_RECT, kx, ky);
-    if (!eroded || !dilated)
-        return -1;
     const int c = MathUtils::round(a / 10.0f);
     const int d = MathUtils::round(b / 10.0f);
     SearchArea areas[2][6];
@@ -506,17 +653,49 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
                                                     : VTRect_<int>(0, 0, 0, 0);
     const int rw = m_diamondRect.width;
     const int rh = m_diamondRect.height;
+    // Every read of the filtered images lies in the rectangle: only it is
+    // eroded and dilated, as a view that still sees the pixels around it.
+    const bool inRect = rw > 0 && rh > 0;
+    const VTMatrix part = inRect ? VTMatrix(binary, m_diamondRect, false) : VTMatrix();
+    const VTMatrix* filterSource = inRect ? &part : &binary;
+    m_filteredOrigin = inRect ? VTPoint_<int>(rx0, ry0) : VTPoint_<int>(0, 0);
+    VTRef<VTMatrix> eroded = VTBlur::Morphology(filterSource, VT_MORPH_ERODE, VT_MORPH_RECT, kx, ky);
+    VTRef<VTMatrix> dilated = VTBlur::Morphology(filterSource, VT_MORPH_DILATE, VT_MORPH_RECT, kx, ky);
+    if (!eroded || !dilated) {
+        m_work = nullptr;
+        m_diamondRect = VTRect_<int>();
+        return -1;
+    }
     m_diamonds.assign(static_cast<std::size_t>(rw) * static_cast<std::size_t>(rh), -1);
     // Dark pixels left of each column of the rectangle, row by row.
     const cv::Mat& work = binary.GetMat();
+    // Every count is written below: the table starts uncleared.
     m_darkPrefix.resize(static_cast<std::size_t>(rh) * (static_cast<std::size_t>(rw) + 1));
     for (int y = 0; y < rh; ++y) {
         const unsigned char* row = work.ptr<unsigned char>(ry0 + y) + rx0;
-        std::uint16_t* prefix =
-            m_darkPrefix.data() + static_cast<std::size_t>(y) * (static_cast<std::size_t>(rw) + 1);
+        std::uint16_t* prefix = reinterpret_cast<std::uint16_t*>(m_darkPrefix.data()) +
+                                static_cast<std::size_t>(y) * (static_cast<std::size_t>(rw) + 1);
         int dark = 0;
         prefix[0] = 0;
-        for (int x = 0; x < rw; ++x) {
+        int x = 0;
+#if defined(__SSE2__)
+        // Eight 16-bit running counts a vector (the row is under 65535 wide).
+        const __m128i full = _mm_set1_epi8(static_cast<char>(255));
+        const __m128i one = _mm_set1_epi16(1);
+        __m128i carry = _mm_setzero_si128();
+        for (; x + 8 <= rw; x += 8) {
+            const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + x));
+            __m128i v = _mm_and_si128(_mm_unpacklo_epi8(_mm_cmpeq_epi8(bytes, full), full), one);
+            v = _mm_add_epi16(v, _mm_slli_si128(v, 2));
+            v = _mm_add_epi16(v, _mm_slli_si128(v, 4));
+            v = _mm_add_epi16(_mm_add_epi16(v, _mm_slli_si128(v, 8)), carry);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(prefix + x + 1), v);
+            const __m128i top = _mm_shufflehi_epi16(v, 0xFF);
+            carry = _mm_unpackhi_epi64(top, top);
+        }
+        dark = prefix[x];
+#endif
+        for (; x < rw; ++x) {
             dark += row[x] == 255 ? 1 : 0;
             prefix[x + 1] = static_cast<std::uint16_t>(dark);
         }
@@ -533,11 +712,27 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
         for (int dy = -hd; dy <= hd; ++dy) {
             const int span = m_diamondSpans[static_cast<std::size_t>(dy + hd)];
             const std::uint16_t* prefix =
-                m_darkPrefix.data() + static_cast<std::size_t>(ly + dy) * (static_cast<std::size_t>(rw) + 1);
+                darkPrefix() + static_cast<std::size_t>(ly + dy) * (static_cast<std::size_t>(rw) + 1);
             for (int lx = hc; lx < rw - hc; ++lx)
                 out[lx] = static_cast<std::int16_t>(
                     out[lx] + static_cast<std::uint16_t>(prefix[lx + span + 1] - prefix[lx - span]));
         }
+    }
+
+    // Cross tests: light and dark in the eroded image, light in the dilated one.
+    const std::pair<const VTMatrix*, unsigned char> crossKinds[3] = {
+        {eroded.get(), 0}, {eroded.get(), 255}, {dilated.get(), 0}};
+    for (int t = 0; t < 3; ++t) {
+        CrossTable& table = m_crosses[static_cast<std::size_t>(t)];
+        table.source = crossKinds[t].first;
+        table.want = crossKinds[t].second;
+        // Every cell is written: the table starts uncleared.
+        table.cells.resize(static_cast<std::size_t>(m_diamondRect.width) *
+                           static_cast<std::size_t>(m_diamondRect.height));
+        crossTable(table.source->GetMat(),
+                   VTRect_<int>(m_diamondRect.x - m_filteredOrigin.x, m_diamondRect.y - m_filteredOrigin.y,
+                                m_diamondRect.width, m_diamondRect.height),
+                   table.want, reinterpret_cast<unsigned char*>(table.cells.data()));
     }
 
     int bestTotal = 0;
@@ -578,6 +773,10 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
     m_work = nullptr;
     m_diamonds.clear();
     m_darkPrefix.clear();
+    for (CrossTable& table : m_crosses) {
+        table.source = nullptr;
+        table.cells.clear();
+    }
     m_diamondRect = VTRect_<int>();
     if (bestTotal < 700)
         return -1;

@@ -53,7 +53,8 @@ bool TurnedBands(const VTMatrix& grey, double degrees, const std::vector<std::pa
     };
     const unsigned char* base = src.data;
     const std::ptrdiff_t step = static_cast<std::ptrdiff_t>(src.step[0]);
-    cv::Mat out(h, w, CV_8UC1, cv::Scalar(255));
+    // Only the bands are written: the rest of the image is left unset.
+    cv::Mat out(h, w, CV_8UC1);
     for (const auto& band : bands) {
         for (int y = std::max(0, band.first); y < std::min(h, band.second); ++y) {
             const int x0 = static_cast<int>(std::lrint((m[1] * y + m[2]) * 1024.0)) + 16;
@@ -67,6 +68,8 @@ bool TurnedBands(const VTMatrix& grey, double degrees, const std::vector<std::pa
                 from = std::max(0, std::min(leftSpan[below], leftSpan[above]) + 1);
                 to = std::min(w, std::max(rightSpan[below], rightSpan[above]));
             }
+            std::fill(row, row + std::min(w, std::max(0, from)), static_cast<unsigned char>(255));
+            std::fill(row + std::max(0, std::min(w, to)), row + w, static_cast<unsigned char>(255));
             const int* rowDx = dx.data();
             const int* rowDy = dy.data();
             // One output pixel; one whose source square lies wholly outside
@@ -86,8 +89,10 @@ bool TurnedBands(const VTMatrix& grey, double degrees, const std::vector<std::pa
                     const unsigned char* p = base + static_cast<std::ptrdiff_t>(sy) * step + sx;
                     v0 = p[0], v1 = p[1], v2 = p[step], v3 = p[step + 1];
                 } else {
-                    if (sx >= sw || sx + 1 < 0 || sy >= sh || sy + 1 < 0)
+                    if (sx >= sw || sx + 1 < 0 || sy >= sh || sy + 1 < 0) {
+                        row[x] = 255;
                         return;
+                    }
                     v0 = pixel(sx, sy), v1 = pixel(sx + 1, sy), v2 = pixel(sx, sy + 1), v3 = pixel(sx + 1, sy + 1);
                 }
                 // The warp's 32 * t rounded at 2^15 is t rounded at 2^10,
@@ -97,37 +102,40 @@ bool TurnedBands(const VTMatrix& grey, double degrees, const std::vector<std::pa
             };
             int x = from;
 #if defined(__SSE2__)
-            // Vectors while the squares lie inside the image: the same sums,
-            // two products per pair of neighbours.
+            // Source positions move monotonically along a row, so the pixels
+            // whose squares lie inside the image form one run: vectors there
+            // without checks, single pixels around it.
             if (sw < 32768 && sh < 32768 && step < 32768) {
+                const auto inside = [&](int at) {
+                    return static_cast<unsigned>((x0 + rowDx[at]) >> 10) < static_cast<unsigned>(sw - 1) &&
+                           static_cast<unsigned>((y0 + rowDy[at]) >> 10) < static_cast<unsigned>(sh - 1);
+                };
+                int runEnd = to;
+                while (x < runEnd && !inside(x))
+                    one(x++);
+                while (runEnd > x && !inside(runEnd - 1))
+                    --runEnd;
                 const __m128i origin = _mm_set_epi32(0, 0, y0, x0);
                 const __m128i ox = _mm_shuffle_epi32(origin, 0x00);
                 const __m128i oy = _mm_shuffle_epi32(origin, 0x55);
                 const __m128i low5 = _mm_set1_epi32(31);
                 const __m128i full = _mm_set1_epi32(32);
-                const __m128i maxX = _mm_set1_epi32(sw - 1);
-                const __m128i maxY = _mm_set1_epi32(sh - 1);
-                const __m128i minusOne = _mm_set1_epi32(-1);
                 const __m128i rowAndOne = _mm_set1_epi32(static_cast<int>((static_cast<unsigned>(step) << 16) | 1u));
                 const __m128i half = _mm_set1_epi32(512);
-                // Source squares of four pixels: positions, the inside test
-                // and the offsets of their top-left pixels.
+                // Source squares of four pixels: their fractions and the
+                // offsets of their top-left pixels.
                 const auto squares = [&](int at, __m128i& ax, __m128i& ay, int* offsets) {
                     const __m128i fx =
                         _mm_srai_epi32(_mm_add_epi32(ox, _mm_loadu_si128(reinterpret_cast<const __m128i*>(rowDx + at))), 5);
                     const __m128i fy =
                         _mm_srai_epi32(_mm_add_epi32(oy, _mm_loadu_si128(reinterpret_cast<const __m128i*>(rowDy + at))), 5);
-                    const __m128i sx = _mm_srai_epi32(fx, 5);
-                    const __m128i sy = _mm_srai_epi32(fy, 5);
-                    const __m128i inside = _mm_and_si128(
-                        _mm_and_si128(_mm_cmpgt_epi32(sx, minusOne), _mm_cmpgt_epi32(maxX, sx)),
-                        _mm_and_si128(_mm_cmpgt_epi32(sy, minusOne), _mm_cmpgt_epi32(maxY, sy)));
                     ax = _mm_and_si128(fx, low5);
                     ay = _mm_and_si128(fy, low5);
                     // sy * step + sx from the 16-bit pair (sx, sy).
+                    const __m128i sx = _mm_srai_epi32(fx, 5);
+                    const __m128i sy = _mm_srai_epi32(fy, 5);
                     _mm_storeu_si128(reinterpret_cast<__m128i*>(offsets),
                                      _mm_madd_epi16(_mm_or_si128(sx, _mm_slli_epi32(sy, 16)), rowAndOne));
-                    return _mm_movemask_epi8(inside) == 0xFFFF;
                 };
                 // The bilinear sums of four pixels from their neighbour pairs
                 // as 16-bit lanes (left, right).
@@ -148,18 +156,12 @@ bool TurnedBands(const VTMatrix& grey, double degrees, const std::vector<std::pa
                     }
                     return _mm_set_epi16(v[7], v[6], v[5], v[4], v[3], v[2], v[1], v[0]);
                 };
-                // Eight pixels at a time while their squares lie inside the
-                // image: each neighbour pair is one 16-bit lane.
-                for (; x + 8 <= to; x += 8) {
+                // Eight pixels at a time: each neighbour pair is one 16-bit lane.
+                for (; x + 8 <= runEnd; x += 8) {
                     alignas(16) int offsets[8];
                     __m128i ax0, ay0, ax1, ay1;
-                    const bool in0 = squares(x, ax0, ay0, offsets);
-                    const bool in1 = squares(x + 4, ax1, ay1, offsets + 4);
-                    if (!in0 || !in1) {
-                        for (int k = 0; k < 8; ++k)
-                            one(x + k);
-                        continue;
-                    }
+                    squares(x, ax0, ay0, offsets);
+                    squares(x + 4, ax1, ay1, offsets + 4);
                     const unsigned char* q[8];
                     for (int k = 0; k < 8; ++k)
                         q[k] = base + offsets[k];

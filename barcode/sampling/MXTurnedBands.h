@@ -12,9 +12,10 @@ namespace kjq {
 // border), but only where the MaxiCode tilt search reads it: in the row
 // bands [first, second), and in each row within the spans (leftSpan[y],
 // rightSpan[y]) of that row and the one above; the whole row when the spans
-// do not cover the turned height. The rest stays white. The arithmetic is
-// OpenCV's warp's, so the pixels equal its: source positions in 1/1024
-// pixel rounded to 1/32, weights in 1/32768. rotation gets the forward 2x3
+// do not cover the turned height. The rest of a band row is white; rows
+// outside the bands are left unset, as the search never reads them. The
+// arithmetic is OpenCV's warp's, so the pixels equal its: source positions
+// in 1/1024 pixel rounded to 1/32, weights in 1/32768. rotation gets the forward 2x3
 // map of the whole turn; false for an image that is not 8-bit grey.
 bool TurnedBands(const VTMatrix& grey, double degrees, const std::vector<std::pair<int, int>>& bands,
                  const std::vector<int>& leftSpan, const std::vector<int>& rightSpan, VTMatrix& turned,

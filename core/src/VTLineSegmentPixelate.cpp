@@ -67,10 +67,14 @@ void PixelateSampled(const VTPoint_<int>& start, const VTPoint_<int>& end, int s
         out.resize(first + static_cast<std::size_t>(blocks));
         VTPoint_<int>* points = out.data() + first;
         if (step == 1) {
-            // Every pixel (the probe lines' walk): one step per point.
+            // Every pixel (the probe lines' walk): one step per point. A walk
+            // of its own stays in registers; the shared one lives in memory,
+            // where reading each point whole just after its halves were
+            // written stalls.
+            VTLineSteps walk(line);
             for (int block = 0; block < blocks; ++block) {
-                points[block] = line.Point();
-                line.Advance();
+                points[block] = walk.Point();
+                walk.Advance();
             }
         } else {
             for (int block = 0; block < blocks; ++block) {

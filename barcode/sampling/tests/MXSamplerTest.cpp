@@ -759,16 +759,21 @@ TEST(MXSampler, TurnedBandsEqualTheWholeTurn)
         cv::absdiff(turned.GetMat(), whole.GetMat(), differ);
         EXPECT_EQ(cv::countNonZero(differ), 0) << degrees;
         EXPECT_EQ(cv::countNonZero(rotation.GetMat() != wholeRotation.GetMat()), 0) << degrees;
-        // A band and spans: equal inside, white outside.
+        // Two bands and spans: equal inside, white in the rest of their rows
+        // (rows outside the bands are left unset).
         const int y0 = h / 4;
         const int y1 = h / 2;
+        const int y2 = 2 * h / 3;
+        const int y3 = 3 * h / 4;
         const std::vector<int> left(static_cast<std::size_t>(h), w / 5);
         const std::vector<int> right(static_cast<std::size_t>(h), w - w / 5);
-        ASSERT_TRUE(TurnedBands(*s.image.grey, degrees, {{y0, y1}}, left, right, turned, rotation));
+        ASSERT_TRUE(TurnedBands(*s.image.grey, degrees, {{y0, y1}, {y2, y3}}, left, right, turned, rotation));
         int wrong = 0;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
-                const bool inside = y >= y0 && y < y1 && x > w / 5 && x < w - w / 5;
+                if ((y < y0 || y >= y1) && (y < y2 || y >= y3))
+                    continue;
+                const bool inside = x > w / 5 && x < w - w / 5;
                 const int want = inside ? whole.GetMat().ptr<unsigned char>(y)[x] : 255;
                 wrong += turned.GetMat().ptr<unsigned char>(y)[x] != want ? 1 : 0;
             }
