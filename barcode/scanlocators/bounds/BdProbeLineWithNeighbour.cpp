@@ -18,6 +18,80 @@ inline bool ReadInside(const VTMatrix* image, const VTPoint_<int>& p, unsigned c
     return true;
 }
 
+// The statistics of one probe line of n pixels; pixel(i, v) reads the i-th
+// into v and is false for a pixel that cannot be read.
+template <typename Pixel>
+void MeasureProbeLine(int n, bool readable, const Pixel& pixel, BdParalProbeLineInfo& out)
+{
+    const int c = (n + 1) / 2;
+    const int t = n / 3;
+    out.contentFirstHalf = out.contentSecondHalf = out.contentMiddle = 0;
+    out.contentByThird[0] = out.contentByThird[1] = out.contentByThird[2] = 0;
+    out.changesFirstHalf = out.changesSecondHalf = 0;
+    out.segmentCount = out.contentCount = 0;
+    out.meanRunLength = 0.0f;
+    out.runLengths.clear();
+    if (out.runLengths.capacity() < 64)
+        out.runLengths.reserve(64);
+    out.firstColor = -128;
+
+    int changes = 0;
+    int runStart = -1;
+    long long runSum = 0;
+    int previous = -1;
+    if (readable) {
+        for (int i = 0; i < n; ++i) {
+            unsigned char v = 0;
+            if (!pixel(i, v))
+                continue;
+            if (v == 255) {
+                ++out.contentCount;
+                if (i < c)
+                    ++out.contentFirstHalf;
+                if (i >= n - c)
+                    ++out.contentSecondHalf;
+                if (i < t) {
+                    ++out.contentByThird[0];
+                } else if (i < n - t) {
+                    ++out.contentByThird[1];
+                    ++out.contentMiddle;
+                } else {
+                    ++out.contentByThird[2];
+                }
+            }
+            if (previous >= 0 && v != previous) {
+                ++changes;
+                out.runLengths.push_back(i - runStart);
+                runSum += i - runStart;
+                if (i < c)
+                    ++out.changesFirstHalf;
+                else if (i > c)
+                    ++out.changesSecondHalf;
+                runStart = i;
+            }
+            if (out.firstColor == -128)
+                out.firstColor = static_cast<std::int8_t>(v);
+            if (runStart < 0)
+                runStart = i;
+            previous = v;
+        }
+    }
+    // A line without one usable pixel has no run at all.
+    if (runStart >= 0) {
+        out.runLengths.push_back(n - runStart);
+        runSum += n - runStart;
+        ++out.changesSecondHalf;
+        out.segmentCount = changes + 1;
+        out.meanRunLength = static_cast<float>(static_cast<double>(runSum) / out.segmentCount);
+    }
+    // A ratio over an empty part is 0.
+    auto ratio = [](int count, int divisor) { return divisor > 0 ? static_cast<float>(count) / divisor : 0.0f; };
+    out.ratioFirstHalf = ratio(out.contentFirstHalf, c);
+    out.ratioSecondHalf = ratio(out.contentSecondHalf, c);
+    for (int k = 0; k < 3; ++k)
+        out.ratioByThird[k] = ratio(out.contentByThird[k], t);
+}
+
 }  // namespace
 
 bool GetTarPosColor_SingleLine(const VTMatrix* image, const void* source, int, int i, unsigned char& out)
@@ -236,10 +310,34 @@ void BdProbeLineWithNeighbour::ProbeNeighbourLines()
             info.line[2] = endPoint.x + along;
             info.line[3] = endPoint.y + across;
         }
-        const PixelList& pixels = GetNeighbourPixelPts(static_cast<int>(i));
-        StatisticProbleLineContentPixCountAndSegmentCount(binImage, &pixels, 1, GetTarPosColor_SingleLine, info);
+        MeasureShiftedLine(probeOffsets[i] * outwardSign, info);
         probed[i] = true;
     }
+}
+
+// The sampled line moved by shift pixels along the moving axis, read where
+// it lies: a shifted copy of its points would be read once here.
+void BdProbeLineWithNeighbour::MeasureShiftedLine(int shift, BdParalProbeLineInfo& out)
+{
+    const int n = static_cast<int>(linePixels.size());
+    const VTPoint_<int>* points = linePixels.data();
+    const int dx = moveAxis == 1 ? 0 : shift;
+    const int dy = moveAxis == 1 ? shift : 0;
+    const cv::Mat* mat = binImage ? &binImage->GetMat() : nullptr;
+    const int cols = binImage ? binImage->cols() : 0;
+    const int rows = binImage ? binImage->rows() : 0;
+    MeasureProbeLine(n, binImage != nullptr,
+                     [&](int i, unsigned char& v) {
+                         const int x = points[i].x + dx;
+                         const int y = points[i].y + dy;
+                         if (x < 0 || y < 0 || x >= cols || y >= rows)
+                             return false;
+                         v = mat->ptr<unsigned char>(y)[x];
+                         return true;
+                     },
+                     out);
+    probedPixelTotal += n;
+    ++probeCount;
 }
 
 const PixelList& BdProbeLineWithNeighbour::GetNeighbourPixelPts(int index)
@@ -278,73 +376,8 @@ void BdProbeLineWithNeighbour::StatisticProbleLineContentPixCountAndSegmentCount
     const PixelList& first = lineCount > 1 ? **static_cast<const PixelList* const*>(source)
                                            : *static_cast<const PixelList*>(source);
     const int n = static_cast<int>(first.size());
-    const int c = (n + 1) / 2;
-    const int t = n / 3;
-    out.contentFirstHalf = out.contentSecondHalf = out.contentMiddle = 0;
-    out.contentByThird[0] = out.contentByThird[1] = out.contentByThird[2] = 0;
-    out.changesFirstHalf = out.changesSecondHalf = 0;
-    out.segmentCount = out.contentCount = 0;
-    out.meanRunLength = 0.0f;
-    out.runLengths.clear();
-    if (out.runLengths.capacity() < 64)
-        out.runLengths.reserve(64);
-    out.firstColor = -128;
-
-    int changes = 0;
-    int runStart = -1;
-    long long runSum = 0;
-    int previous = -1;
-    if (image) {
-        for (int i = 0; i < n; ++i) {
-            unsigned char v = 0;
-            if (!colour(image, source, lineCount, i, v))
-                continue;
-            if (v == 255) {
-                ++out.contentCount;
-                if (i < c)
-                    ++out.contentFirstHalf;
-                if (i >= n - c)
-                    ++out.contentSecondHalf;
-                if (i < t) {
-                    ++out.contentByThird[0];
-                } else if (i < n - t) {
-                    ++out.contentByThird[1];
-                    ++out.contentMiddle;
-                } else {
-                    ++out.contentByThird[2];
-                }
-            }
-            if (previous >= 0 && v != previous) {
-                ++changes;
-                out.runLengths.push_back(i - runStart);
-                runSum += i - runStart;
-                if (i < c)
-                    ++out.changesFirstHalf;
-                else if (i > c)
-                    ++out.changesSecondHalf;
-                runStart = i;
-            }
-            if (out.firstColor == -128)
-                out.firstColor = static_cast<std::int8_t>(v);
-            if (runStart < 0)
-                runStart = i;
-            previous = v;
-        }
-    }
-    // A line without one usable pixel has no run at all.
-    if (runStart >= 0) {
-        out.runLengths.push_back(n - runStart);
-        runSum += n - runStart;
-        ++out.changesSecondHalf;
-        out.segmentCount = changes + 1;
-        out.meanRunLength = static_cast<float>(static_cast<double>(runSum) / out.segmentCount);
-    }
-    // A ratio over an empty part is 0.
-    auto ratio = [](int count, int divisor) { return divisor > 0 ? static_cast<float>(count) / divisor : 0.0f; };
-    out.ratioFirstHalf = ratio(out.contentFirstHalf, c);
-    out.ratioSecondHalf = ratio(out.contentSecondHalf, c);
-    for (int k = 0; k < 3; ++k)
-        out.ratioByThird[k] = ratio(out.contentByThird[k], t);
+    MeasureProbeLine(n, image != nullptr,
+                     [&](int i, unsigned char& v) { return colour(image, source, lineCount, i, v); }, out);
     probedPixelTotal += n;
     ++probeCount;
 }
