@@ -35,38 +35,32 @@ void MeasureProbeLine(int n, bool readable, const Pixel& pixel, BdParalProbeLine
         out.runLengths.reserve(64);
     out.firstColor = -128;
 
+    // The content and colour changes before each boundary of the halves and
+    // thirds give every part's counts, so the pixels are only counted.
+    struct Mark {
+        int at;
+        int content;
+        int changes;
+    };
+    Mark marks[5] = {{t, 0, 0}, {c, 0, 0}, {std::min(c + 1, n), 0, 0}, {n - c, 0, 0}, {n - t, 0, 0}};
+    Mark* order[5] = {&marks[0], &marks[1], &marks[2], &marks[3], &marks[4]};
+    std::sort(order, order + 5, [](const Mark* a, const Mark* b) { return a->at < b->at; });
+    int content = 0;
     int changes = 0;
     int runStart = -1;
     long long runSum = 0;
     int previous = -1;
-    if (readable) {
-        for (int i = 0; i < n; ++i) {
+    int i = 0;
+    auto countTo = [&](int end) {
+        for (; i < end; ++i) {
             unsigned char v = 0;
             if (!pixel(i, v))
                 continue;
-            if (v == 255) {
-                ++out.contentCount;
-                if (i < c)
-                    ++out.contentFirstHalf;
-                if (i >= n - c)
-                    ++out.contentSecondHalf;
-                if (i < t) {
-                    ++out.contentByThird[0];
-                } else if (i < n - t) {
-                    ++out.contentByThird[1];
-                    ++out.contentMiddle;
-                } else {
-                    ++out.contentByThird[2];
-                }
-            }
+            content += v == 255;
             if (previous >= 0 && v != previous) {
                 ++changes;
                 out.runLengths.push_back(i - runStart);
                 runSum += i - runStart;
-                if (i < c)
-                    ++out.changesFirstHalf;
-                else if (i > c)
-                    ++out.changesSecondHalf;
                 runStart = i;
             }
             if (out.firstColor == -128)
@@ -75,7 +69,28 @@ void MeasureProbeLine(int n, bool readable, const Pixel& pixel, BdParalProbeLine
                 runStart = i;
             previous = v;
         }
+    };
+    if (readable) {
+        for (Mark* mark : order) {
+            countTo(mark->at);
+            mark->content = content;
+            mark->changes = changes;
+        }
+        countTo(n);
     }
+    const Mark& third = marks[0];
+    const Mark& half = marks[1];
+    const Mark& pastHalf = marks[2];
+    const Mark& lastHalf = marks[3];
+    const Mark& lastThird = marks[4];
+    out.contentCount = content;
+    out.contentFirstHalf = half.content;
+    out.contentSecondHalf = content - lastHalf.content;
+    out.contentByThird[0] = third.content;
+    out.contentByThird[1] = out.contentMiddle = lastThird.content - third.content;
+    out.contentByThird[2] = content - lastThird.content;
+    out.changesFirstHalf = half.changes;
+    out.changesSecondHalf = changes - pastHalf.changes;
     // A line without one usable pixel has no run at all.
     if (runStart >= 0) {
         out.runLengths.push_back(n - runStart);
