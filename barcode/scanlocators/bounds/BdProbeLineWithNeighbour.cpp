@@ -18,6 +18,95 @@ inline bool ReadInside(const VTMatrix* image, const VTPoint_<int>& p, unsigned c
     return true;
 }
 
+// The statistics of one probe line of n pixels; pixel(i, v) reads the i-th
+// into v and is false for a pixel that cannot be read.
+template <typename Pixel>
+void MeasureProbeLine(int n, bool readable, const Pixel& pixel, BdParalProbeLineInfo& out)
+{
+    const int c = (n + 1) / 2;
+    const int t = n / 3;
+    out.contentFirstHalf = out.contentSecondHalf = out.contentMiddle = 0;
+    out.contentByThird[0] = out.contentByThird[1] = out.contentByThird[2] = 0;
+    out.changesFirstHalf = out.changesSecondHalf = 0;
+    out.segmentCount = out.contentCount = 0;
+    out.meanRunLength = 0.0f;
+    out.runLengths.clear();
+    if (out.runLengths.capacity() < 64)
+        out.runLengths.reserve(64);
+    out.firstColor = -128;
+
+    // The content and colour changes before each boundary of the halves and
+    // thirds give every part's counts, so the pixels are only counted.
+    struct Mark {
+        int at;
+        int content;
+        int changes;
+    };
+    Mark marks[5] = {{t, 0, 0}, {c, 0, 0}, {std::min(c + 1, n), 0, 0}, {n - c, 0, 0}, {n - t, 0, 0}};
+    Mark* order[5] = {&marks[0], &marks[1], &marks[2], &marks[3], &marks[4]};
+    std::sort(order, order + 5, [](const Mark* a, const Mark* b) { return a->at < b->at; });
+    int content = 0;
+    int changes = 0;
+    int runStart = -1;
+    long long runSum = 0;
+    int previous = -1;
+    int i = 0;
+    auto countTo = [&](int end) {
+        for (; i < end; ++i) {
+            unsigned char v = 0;
+            if (!pixel(i, v))
+                continue;
+            content += v == 255;
+            if (previous >= 0 && v != previous) {
+                ++changes;
+                out.runLengths.push_back(i - runStart);
+                runSum += i - runStart;
+                runStart = i;
+            }
+            if (out.firstColor == -128)
+                out.firstColor = static_cast<std::int8_t>(v);
+            if (runStart < 0)
+                runStart = i;
+            previous = v;
+        }
+    };
+    if (readable) {
+        for (Mark* mark : order) {
+            countTo(mark->at);
+            mark->content = content;
+            mark->changes = changes;
+        }
+        countTo(n);
+    }
+    const Mark& third = marks[0];
+    const Mark& half = marks[1];
+    const Mark& pastHalf = marks[2];
+    const Mark& lastHalf = marks[3];
+    const Mark& lastThird = marks[4];
+    out.contentCount = content;
+    out.contentFirstHalf = half.content;
+    out.contentSecondHalf = content - lastHalf.content;
+    out.contentByThird[0] = third.content;
+    out.contentByThird[1] = out.contentMiddle = lastThird.content - third.content;
+    out.contentByThird[2] = content - lastThird.content;
+    out.changesFirstHalf = half.changes;
+    out.changesSecondHalf = changes - pastHalf.changes;
+    // A line without one usable pixel has no run at all.
+    if (runStart >= 0) {
+        out.runLengths.push_back(n - runStart);
+        runSum += n - runStart;
+        ++out.changesSecondHalf;
+        out.segmentCount = changes + 1;
+        out.meanRunLength = static_cast<float>(static_cast<double>(runSum) / out.segmentCount);
+    }
+    // A ratio over an empty part is 0.
+    auto ratio = [](int count, int divisor) { return divisor > 0 ? static_cast<float>(count) / divisor : 0.0f; };
+    out.ratioFirstHalf = ratio(out.contentFirstHalf, c);
+    out.ratioSecondHalf = ratio(out.contentSecondHalf, c);
+    for (int k = 0; k < 3; ++k)
+        out.ratioByThird[k] = ratio(out.contentByThird[k], t);
+}
+
 }  // namespace
 
 bool GetTarPosColor_SingleLine(const VTMatrix* image, const void* source, int, int i, unsigned char& out)
@@ -236,10 +325,34 @@ void BdProbeLineWithNeighbour::ProbeNeighbourLines()
             info.line[2] = endPoint.x + along;
             info.line[3] = endPoint.y + across;
         }
-        const PixelList& pixels = GetNeighbourPixelPts(static_cast<int>(i));
-        StatisticProbleLineContentPixCountAndSegmentCount(binImage, &pixels, 1, GetTarPosColor_SingleLine, info);
+        MeasureShiftedLine(probeOffsets[i] * outwardSign, info);
         probed[i] = true;
     }
+}
+
+// The sampled line moved by shift pixels along the moving axis, read where
+// it lies: a shifted copy of its points would be read once here.
+void BdProbeLineWithNeighbour::MeasureShiftedLine(int shift, BdParalProbeLineInfo& out)
+{
+    const int n = static_cast<int>(linePixels.size());
+    const VTPoint_<int>* points = linePixels.data();
+    const int dx = moveAxis == 1 ? 0 : shift;
+    const int dy = moveAxis == 1 ? shift : 0;
+    const cv::Mat* mat = binImage ? &binImage->GetMat() : nullptr;
+    const int cols = binImage ? binImage->cols() : 0;
+    const int rows = binImage ? binImage->rows() : 0;
+    MeasureProbeLine(n, binImage != nullptr,
+                     [&](int i, unsigned char& v) {
+                         const int x = points[i].x + dx;
+                         const int y = points[i].y + dy;
+                         if (x < 0 || y < 0 || x >= cols || y >= rows)
+                             return false;
+                         v = mat->ptr<unsigned char>(y)[x];
+                         return true;
+                     },
+                     out);
+    probedPixelTotal += n;
+    ++probeCount;
 }
 
 const PixelList& BdProbeLineWithNeighbour::GetNeighbourPixelPts(int index)
@@ -278,73 +391,8 @@ void BdProbeLineWithNeighbour::StatisticProbleLineContentPixCountAndSegmentCount
     const PixelList& first = lineCount > 1 ? **static_cast<const PixelList* const*>(source)
                                            : *static_cast<const PixelList*>(source);
     const int n = static_cast<int>(first.size());
-    const int c = (n + 1) / 2;
-    const int t = n / 3;
-    out.contentFirstHalf = out.contentSecondHalf = out.contentMiddle = 0;
-    out.contentByThird[0] = out.contentByThird[1] = out.contentByThird[2] = 0;
-    out.changesFirstHalf = out.changesSecondHalf = 0;
-    out.segmentCount = out.contentCount = 0;
-    out.meanRunLength = 0.0f;
-    out.runLengths.clear();
-    if (out.runLengths.capacity() < 64)
-        out.runLengths.reserve(64);
-    out.firstColor = -128;
-
-    int changes = 0;
-    int runStart = -1;
-    long long runSum = 0;
-    int previous = -1;
-    if (image) {
-        for (int i = 0; i < n; ++i) {
-            unsigned char v = 0;
-            if (!colour(image, source, lineCount, i, v))
-                continue;
-            if (v == 255) {
-                ++out.contentCount;
-                if (i < c)
-                    ++out.contentFirstHalf;
-                if (i >= n - c)
-                    ++out.contentSecondHalf;
-                if (i < t) {
-                    ++out.contentByThird[0];
-                } else if (i < n - t) {
-                    ++out.contentByThird[1];
-                    ++out.contentMiddle;
-                } else {
-                    ++out.contentByThird[2];
-                }
-            }
-            if (previous >= 0 && v != previous) {
-                ++changes;
-                out.runLengths.push_back(i - runStart);
-                runSum += i - runStart;
-                if (i < c)
-                    ++out.changesFirstHalf;
-                else if (i > c)
-                    ++out.changesSecondHalf;
-                runStart = i;
-            }
-            if (out.firstColor == -128)
-                out.firstColor = static_cast<std::int8_t>(v);
-            if (runStart < 0)
-                runStart = i;
-            previous = v;
-        }
-    }
-    // A line without one usable pixel has no run at all.
-    if (runStart >= 0) {
-        out.runLengths.push_back(n - runStart);
-        runSum += n - runStart;
-        ++out.changesSecondHalf;
-        out.segmentCount = changes + 1;
-        out.meanRunLength = static_cast<float>(static_cast<double>(runSum) / out.segmentCount);
-    }
-    // A ratio over an empty part is 0.
-    auto ratio = [](int count, int divisor) { return divisor > 0 ? static_cast<float>(count) / divisor : 0.0f; };
-    out.ratioFirstHalf = ratio(out.contentFirstHalf, c);
-    out.ratioSecondHalf = ratio(out.contentSecondHalf, c);
-    for (int k = 0; k < 3; ++k)
-        out.ratioByThird[k] = ratio(out.contentByThird[k], t);
+    MeasureProbeLine(n, image != nullptr,
+                     [&](int i, unsigned char& v) { return colour(image, source, lineCount, i, v); }, out);
     probedPixelTotal += n;
     ++probeCount;
 }

@@ -72,6 +72,7 @@ public:
     void ProbeCombineLines(const int* indices, int count, BdParalProbeLineInfo& out);
     void StatisticProbleLineContentPixCountAndSegmentCount(const VTMatrix* image, const void* source, int lineCount,
                                                           TarPosColorFunc colour, BdParalProbeLineInfo& out);
+    void MeasureShiftedLine(int shift, BdParalProbeLineInfo& out);
 
     int GetProbeOffset(int index) const { return probeOffsets[static_cast<size_t>(index)]; }
     int GetProbeOffsetCount() const { return static_cast<int>(probeOffsets.size()); }

@@ -1,12 +1,77 @@
 #include "twod/pdf417/PDF417CodewordDecoder.h"
 
 #include <algorithm>
-#include <cfloat>
+#include <array>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 
 namespace zxing {
 namespace pdf417 {
+
+namespace {
+
+// The table's rows grouped by the widths of their first three elements
+// (each below 8), in row order within a group: a row more than one module
+// off in any element is never the closest, so only the groups within one
+// module of a measured codeword need a look.
+class ClosestPatternIndex {
+public:
+    static constexpr int kLead = 3;
+    static constexpr int kKeys = 8 * 8 * 8;
+
+    ClosestPatternIndex()
+    {
+        const int (&table)[PDF417Common::NUMBER_OF_CODEWORDS_PATTERNS][8] = PDF417CodewordDecoder::MODULES_TABLE;
+        std::array<int, kKeys> counts{};
+        for (const int* row : table)
+            ++counts[static_cast<std::size_t>(Key(row))];
+        for (int k = 0; k < kKeys; ++k)
+            m_first[static_cast<std::size_t>(k) + 1] = m_first[static_cast<std::size_t>(k)] + counts[static_cast<std::size_t>(k)];
+        std::array<int, kKeys + 1> next = m_first;
+        for (int r = 0; r < PDF417Common::NUMBER_OF_CODEWORDS_PATTERNS; ++r)
+            m_rows[static_cast<std::size_t>(next[static_cast<std::size_t>(Key(table[r]))]++)] = static_cast<std::uint16_t>(r);
+    }
+
+    // The first row of least distance to normalised (the sum of element
+    // differences, each at most 1), or -1 when every row is further off.
+    int Closest(const int normalised[8]) const
+    {
+        const int (&table)[PDF417Common::NUMBER_OF_CODEWORDS_PATTERNS][8] = PDF417CodewordDecoder::MODULES_TABLE;
+        int best = INT_MAX;
+        int bestRow = -1;
+        for (int a = std::max(normalised[0] - 1, 0); a <= std::min(normalised[0] + 1, 7); ++a)
+            for (int b = std::max(normalised[1] - 1, 0); b <= std::min(normalised[1] + 1, 7); ++b)
+                for (int c = std::max(normalised[2] - 1, 0); c <= std::min(normalised[2] + 1, 7); ++c) {
+                    const std::size_t key = static_cast<std::size_t>((a * 8 + b) * 8 + c);
+                    for (int k = m_first[key]; k < m_first[key + 1]; ++k) {
+                        const int row = m_rows[static_cast<std::size_t>(k)];
+                        int distance = 0;
+                        for (int i = 0; i < 8 && distance <= best; ++i) {
+                            const int d = std::abs(table[row][i] - normalised[i]);
+                            if (d > 1) {
+                                distance = INT_MAX;
+                                break;
+                            }
+                            distance += d;
+                        }
+                        if (distance < best || (distance == best && distance < INT_MAX && row < bestRow)) {
+                            best = distance;
+                            bestRow = row;
+                        }
+                    }
+                }
+        return bestRow;
+    }
+
+private:
+    static int Key(const int* row) { return (std::min(row[0], 7) * 8 + std::min(row[1], 7)) * 8 + std::min(row[2], 7); }
+
+    std::array<int, kKeys + 1> m_first{};
+    std::array<std::uint16_t, PDF417Common::NUMBER_OF_CODEWORDS_PATTERNS> m_rows{};
+};
+
+}  // namespace
 
 std::vector<int> PDF417CodewordDecoder::sampleBitCounts(const std::vector<float>& widths, bool isRAP, int* score)
 {
@@ -100,19 +165,8 @@ int PDF417CodewordDecoder::getClosestDecodedValue(const std::vector<float>& widt
     int normalised[8];
     for (int i = 0; i < 8; ++i)
         normalised[i] = unit > 0 ? static_cast<int>(widths[static_cast<std::size_t>(i)] / unit + 0.5f) : 0;
-    float best = FLT_MAX;
-    int bestRow = -1;
-    for (int row = 0; row < PDF417Common::NUMBER_OF_CODEWORDS_PATTERNS; ++row) {
-        float distance = 0;
-        for (int i = 0; i < 8 && distance < best; ++i) {
-            int d = std::abs(MODULES_TABLE[row][i] - normalised[i]);
-            distance += d > 1 ? best : static_cast<float>(d);
-        }
-        if (distance < best) {
-            best = distance;
-            bestRow = row;
-        }
-    }
+    static const ClosestPatternIndex index;
+    int bestRow = index.Closest(normalised);
     if (bestRow < 0)
         bestRow = 0;
     if (score)

@@ -13,6 +13,7 @@
 #include "falvex/VTImageNode.h"
 #include "falvex/VTMatrix.h"
 #include "falvex/VTMatrixDIB.h"
+#include "imaging/io/NodeRowsIntoMatrix.h"
 #include "ostrune/CImageDataWrapper.h"
 #include "ostrune/ErrorCode.h"
 #include "ostrune/FileImageTag.h"
@@ -88,6 +89,7 @@ private:
     // Decodes page `page` into the current image; errors go to error and message.
     void DecodePage(int page, bool wanted, int& error, std::string& message);
     void GetDataFromDIB(const unsigned char* dib, int size, int pageIndex, int orientation, bool hasOrientation);
+    void KeepPage(std::unique_ptr<VTMatrix> matrix, int pageIndex, int orientation, bool hasOrientation);
     void Report(int code, const std::string& message);
     std::string PageMessage(int page) const
     {
@@ -301,6 +303,12 @@ void FileFetcher::FileFetcherInner::GetDataFromDIB(const unsigned char* dib, int
         Report(error, m_source->kind == SourceData::kPath ? PageMessage(pageIndex) : std::string());
         return;
     }
+    KeepPage(std::move(matrix), pageIndex, orientation, hasOrientation);
+}
+
+void FileFetcher::FileFetcherInner::KeepPage(std::unique_ptr<VTMatrix> matrix, int pageIndex, int orientation,
+                                             bool hasOrientation)
+{
     CFileImageTag tag(m_source->kind == SourceData::kPath ? m_source->path.c_str() : "", pageIndex, m_pageCount);
     matrix->SetImageTag(&tag);
     if (hasOrientation)
@@ -352,6 +360,18 @@ void FileFetcher::FileFetcherInner::DecodePage(int page, bool wanted, int& error
                 GetDataFromDIB(bytes.get(), static_cast<int>(data.length), page, 0, false);
         }
     } else if (m_node) {
+        // A PNG or BMP whose rows the matrix keeps as they are is decoded
+        // into it: the picture, its DIB and the conversion would copy the
+        // whole image twice. Neither carries an orientation. JPEGs keep the
+        // picture path for theirs.
+        if (!m_node->IsMultiPage()) {
+            std::unique_ptr<VTMatrix> matrix(new VTMatrix());
+            if (ReadNodeRowsIntoMatrix(*m_node, VTCM_AUTO, false, *matrix, error)) {
+                if (error == 0)
+                    KeepPage(std::move(matrix), page, 0, true);
+                return;
+            }
+        }
         const std::unique_ptr<VTImage, void (*)(VTImage*)> picture(m_node->GetNextPage(), VTImage_Free);
         if (m_node->IsMultiPage() && !wanted)
             return;

@@ -11,6 +11,7 @@
 #include "imaging/io/de_Bmp.h"
 #include "imaging/io/de_Jpeg.h"
 #include "imaging/io/de_Png.h"
+#include "imaging/io/NodeRowsIntoMatrix.h"
 #include "ostrune/CImageDataWrapper.h"
 #include "ostrune/ConvertData.h"
 #include "ostrune/ErrorCode.h"
@@ -164,6 +165,20 @@ void ReadPictureIntoMatrix(VTRef<VTImageNode>& node, int colourMode, VTMatrix& m
 
 }  // namespace
 
+bool ReadNodeRowsIntoMatrix(VTImageNode& node, int colourMode, bool withJpeg, VTMatrix& matrix, int& errorCode)
+{
+    switch (node.GetFormat()) {
+    case VTIF_JPEG:
+        return withJpeg && ReadRowsIntoMatrix(static_cast<VT_JPEGNode&>(node), colourMode, matrix, errorCode);
+    case VTIF_PNG:
+        return ReadRowsIntoMatrix(static_cast<VT_PNGNode&>(node), colourMode, matrix, errorCode);
+    case VTIF_BMP:
+        return ReadRowsIntoMatrix(static_cast<VT_BMPNode&>(node), colourMode, matrix, errorCode);
+    default:
+        return false;
+    }
+}
+
 void GetMatrixByDIB(const void* dib, int dibSize, int& errorCode, int colourMode, VTMatrix* out)
 {
     MatrixFromBitmap(static_cast<const unsigned char*>(dib), dibSize, nullptr, 0, errorCode, colourMode, out);
@@ -177,12 +192,7 @@ VTMatrix* ReadVTMatrixFromFile(const char* path, int& errorCode, int colourMode)
     errorCode = VTImage_GetImgNode(path, node);
     if (errorCode != 0)
         return matrix;
-    const int format = node->GetFormat();
-    if (format == VTIF_JPEG && ReadRowsIntoMatrix(static_cast<VT_JPEGNode&>(*node), colourMode, *matrix, errorCode))
-        return matrix;
-    if (format == VTIF_PNG && ReadRowsIntoMatrix(static_cast<VT_PNGNode&>(*node), colourMode, *matrix, errorCode))
-        return matrix;
-    if (format == VTIF_BMP && ReadRowsIntoMatrix(static_cast<VT_BMPNode&>(*node), colourMode, *matrix, errorCode))
+    if (ReadNodeRowsIntoMatrix(*node, colourMode, true, *matrix, errorCode))
         return matrix;
     ReadPictureIntoMatrix(node, colourMode, *matrix, errorCode);
     return matrix;

@@ -225,3 +225,53 @@ TEST(BdProbeLine, PositionKey)
 }
 
 }  // namespace
+
+// Pixels of a moved line that fall off the image are skipped: runs start at
+// the first pixel inside, and the last run reaches the line's end.
+TEST(BdProbeLine, LinesMovedOffTheImageCountOnlyPixelsInside)
+{
+    // Content in columns 10..19 of rows 0..11; the lines run 40 pixels from
+    // 10 before the image's edge.
+    cv::Mat m(20, 40, CV_8UC1, cv::Scalar(0));
+    m(cv::Rect(10, 0, 10, 12)).setTo(255);
+    const VTMatrix image(m);
+    const VTPoint_<int> across[2] = {{-10, 5}, {29, 5}};
+    const VTPoint_<int> down[2] = {{5, -10}, {5, 29}};
+    struct Case {
+        const char* name;
+        const VTPoint_<int>* points;
+        SearchDirection direction;
+        int index;
+        int segments;
+        std::vector<int> runs;
+        int content;
+        int firstColour;
+        int byThird[3];
+    };
+    const Case cases[] = {
+        {"row 9 crosses the content", across, SD_DOWN, 6, 3, {10, 10, 10}, 10, 0, {0, 7, 3}},
+        {"row 13 is below it", across, SD_DOWN, 7, 1, {30}, 0, 0, {0, 0, 0}},
+        {"row -3 lies above the image", across, SD_UP, 7, 0, {}, 0, -128, {0, 0, 0}},
+        {"column 13 leaves the image at row 20", down, SD_RIGHT, 7, 2, {12, 18}, 12, -1, {3, 9, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BdProbeLineWithNeighbour line(c.points, c.direction, 2, &image, 1);
+        line.ProbeLine(c.index);
+        ASSERT_EQ(line.pixelCount, 40);
+        const BdParalProbeLineInfo& info = line.ProbeLineInfo(c.index);
+        EXPECT_EQ(info.segmentCount, c.segments);
+        EXPECT_EQ(info.runLengths, c.runs);
+        EXPECT_EQ(info.contentCount, c.content);
+        EXPECT_EQ(info.firstColor, static_cast<std::int8_t>(c.firstColour));
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(info.contentByThird[k], c.byThird[k]) << "third " << k;
+        // The moved line's own points, where they are read, give the same.
+        const PixelList& moved = line.GetNeighbourPixelPts(c.index);
+        ASSERT_EQ(moved.size(), 40u);
+        int inside = 0;
+        for (const VTPoint_<int>& p : moved)
+            inside += p.x >= 0 && p.y >= 0 && p.x < 40 && p.y < 20 && m.at<unsigned char>(p.y, p.x) == 255;
+        EXPECT_EQ(inside, c.content);
+    }
+}

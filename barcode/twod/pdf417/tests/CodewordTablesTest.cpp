@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <random>
 #include <set>
 
 #include "twod/pdf417/MicroPDF417CodewordDecoder.h"
@@ -117,6 +119,71 @@ TEST(PDF417CodewordDecoder, SamplesExactAndDistortedWidths)
         }
         EXPECT_GT(d, distance) << "earlier pattern " << i << " is as near";
     }
+}
+
+// The closest pattern to measured widths, taken by its meaning: every row of
+// the table in order, the first of least summed difference among the rows
+// within one module of each element.
+int ClosestByEveryRow(const std::vector<float>& widths)
+{
+    float sum = 0;
+    for (float w : widths)
+        sum += w;
+    const float unit = sum / PDF417Common::MODULES_IN_CODEWORD;
+    int best = -1;
+    int bestDistance = 0;
+    for (int row = 0; row < PDF417Common::NUMBER_OF_CODEWORDS_PATTERNS; ++row) {
+        int distance = 0;
+        bool near = true;
+        for (int i = 0; i < 8; ++i) {
+            const int normalised = unit > 0 ? static_cast<int>(widths[static_cast<std::size_t>(i)] / unit + 0.5f) : 0;
+            const int d = std::abs(PDF417CodewordDecoder::MODULES_TABLE[row][i] - normalised);
+            near = near && d <= 1;
+            distance += d;
+        }
+        if (near && (best < 0 || distance < bestDistance)) {
+            best = row;
+            bestDistance = distance;
+        }
+    }
+    return PDF417Common::SYMBOL_TABLE[best < 0 ? 0 : best];
+}
+
+TEST(PDF417CodewordDecoder, ClosestPatternOfDistortedWidthsIsTheFirstOfLeastDistance)
+{
+    // The table's widths are what the closest-pattern search expects of them.
+    for (const auto& row : PDF417CodewordDecoder::MODULES_TABLE)
+        for (int w : row)
+            ASSERT_TRUE(w >= 1 && w <= 6) << w;
+    std::mt19937 random(20261221);
+    std::uniform_int_distribution<int> pick(0, PDF417Common::NUMBER_OF_CODEWORDS_PATTERNS - 1);
+    std::uniform_int_distribution<int> shift(-2, 2);
+    std::uniform_real_distribution<float> unit(1.5f, 6.0f), jitter(-0.45f, 0.45f);
+    int exact = 0, none = 0, moved = 0;
+    for (int n = 0; n < 20000; ++n) {
+        const int row = pick(random);
+        const float u = unit(random);
+        std::vector<float> widths;
+        for (int i = 0; i < 8; ++i) {
+            // Mostly the row's own widths, some a module or two off, or lost.
+            const int kind = n % 4;
+            const int w = PDF417CodewordDecoder::MODULES_TABLE[row][i] + (kind == 0 ? 0 : kind == 3 ? shift(random) : shift(random) / 2);
+            widths.push_back(std::max(0.0f, (static_cast<float>(w) + jitter(random)) * u));
+        }
+        int cluster = -1;
+        const int expected = ClosestByEveryRow(widths);
+        const int got = PDF417CodewordDecoder::getClosestDecodedValue(widths, nullptr, &cluster);
+        ASSERT_EQ(got, expected) << "case " << n;
+        const std::vector<int> counts = PDF417Common::getBitCountForCodeword(got);
+        ASSERT_EQ(cluster, (counts[0] - counts[2] + counts[4] - counts[6] + 9) % 9);
+        exact += got == PDF417Common::SYMBOL_TABLE[row];
+        none += got == PDF417Common::SYMBOL_TABLE[0] && row != 0;
+        moved += got != PDF417Common::SYMBOL_TABLE[row];
+    }
+    // The draws reach every outcome: the row itself, another row, and none.
+    EXPECT_GT(exact, 0);
+    EXPECT_GT(moved, 0);
+    EXPECT_GT(none, 0);
 }
 
 TEST(MicroPDF417RowAddressPatterns, TablesAndNumbers)

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include "IoTestSupport.h"
 #include "falvex/FileFetcher.h"
+#include "falvex/VTImage.h"
+#include "falvex/VTImageNode.h"
 #include "falvex/KJQImgIOModuleLoader.h"
 #include "falvex/VTMatrix.h"
 #include "falvex/VTMatrixDIB.h"
@@ -135,6 +137,84 @@ TEST_F(Fetcher, InputErrorsAndMemoryInputs)
     EXPECT_EQ(once.image->GetWidth(), direct->GetWidth());
     EXPECT_FALSE(f.HasNextImageToFetch());
     EXPECT_FALSE(Next(f).image);
+}
+
+// What the fetcher handed over before PNGs and BMPs were decoded into the
+// matrix: the picture, its DIB, and the matrix made from that.
+std::unique_ptr<VTMatrix> ThroughPicture(const std::string& path)
+{
+    VTRef<VTImageNode> node;
+    if (VTImage_GetImgNode(path.c_str(), node) != 0 || !node)
+        return nullptr;
+    const std::unique_ptr<VTImage, void (*)(VTImage*)> picture(node->GetNextPage(), VTImage_Free);
+    int size = 0;
+    const std::unique_ptr<unsigned char[]> dib(picture ? VTImage_GetDIB(picture.get(), &size) : nullptr);
+    if (!dib)
+        return nullptr;
+    std::unique_ptr<VTMatrix> matrix(new VTMatrix());
+    int error = -1;
+    GetMatrixByDIB(dib.get(), size, error, VTCM_AUTO, matrix.get());
+    if (error != 0)
+        return nullptr;
+    matrix->SetOrientation(VTImage_GetOrientation(picture.get()));
+    return matrix;
+}
+
+void ExpectSameImage(const VTMatrix& got, const VTMatrix& expected)
+{
+    ASSERT_EQ(got.GetMat().type(), expected.GetMat().type());
+    ASSERT_EQ(got.GetMat().size(), expected.GetMat().size());
+    EXPECT_EQ(cv::norm(got.GetMat(), expected.GetMat(), cv::NORM_INF), 0);
+    EXPECT_EQ(got.GetImagePixelFormat(), expected.GetImagePixelFormat());
+    EXPECT_EQ(got.GetStride(), expected.GetStride());
+    EXPECT_EQ(got.GetBytesLength(), expected.GetBytesLength());
+    EXPECT_EQ(got.GetOrientation(), expected.GetOrientation());
+}
+
+// Layouts decoded straight into the matrix and layouts that keep the
+// picture path: from a file and from memory, each gives the image the
+// picture path gives, with its tag.
+TEST_F(Fetcher, SinglePageFilesMatchTheirPictures)
+{
+    const std::string src = "'" + *dir + "source.png' ";
+    const struct {
+        const char* name;
+        std::string input;  // the convert arguments before the output file
+        const char* type;   // the output's coder
+    } cases[] = {
+        {"rgb.png", src + "-type TrueColor -depth 8", "PNG24:"},
+        {"grey.png", src + "-colorspace gray -depth 8 -define png:color-type=0", "PNG:"},
+        {"grey-wide.png", "-size 1001x3 gradient:black-white -colorspace gray -depth 8 -define png:color-type=0", "PNG:"},
+        {"rgba.png", src + "-alpha set -channel A -evaluate set 60% +channel", "PNG32:"},
+        {"palette.png", src + "-colors 5", "PNG8:"},
+        {"mono.png", src + "-monochrome", "PNG:"},
+        {"deep.png", src + "-depth 16", "PNG48:"},
+        {"rgb.bmp", src + "-type TrueColor", "BMP3:"},
+        {"palette.bmp", src + "-colors 7 -type Palette", "BMP3:"},
+        {"plain.jpg", src + "-quality 90", "JPG:"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = *dir + c.name;
+        ASSERT_TRUE(iotest::Run("convert " + c.input + " '" + c.type + path + "'"));
+        const std::unique_ptr<VTMatrix> expected = ThroughPicture(path);
+        ASSERT_TRUE(expected);
+
+        FileFetcher f(raster);
+        ASSERT_EQ(f.SetFile(path.c_str()), 0);
+        Fetched got = Next(f);
+        ExpectTag(got, path, 0, 1);
+        ASSERT_NE(got.matrix(), nullptr);
+        ExpectSameImage(*got.matrix(), *expected);
+        EXPECT_FALSE(f.HasNextImageToFetch());
+
+        const std::vector<unsigned char> bytes = iotest::ReadBytes(path);
+        ASSERT_EQ(f.SetFile(bytes.data(), static_cast<int>(bytes.size()), false), 0);
+        Fetched fromMemory = Next(f);
+        ExpectTag(fromMemory, "", 0, 1);
+        ASSERT_NE(fromMemory.matrix(), nullptr);
+        ExpectSameImage(*fromMemory.matrix(), *expected);
+    }
 }
 
 TEST_F(Fetcher, ReportsDecodeErrorsToTheListenerSlot)
