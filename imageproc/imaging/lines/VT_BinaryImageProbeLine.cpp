@@ -122,6 +122,20 @@ VT_BinaryImageProbeLine::SegmentInfo VT_BinaryImageProbeLine::MakeRun(int index,
     return run;
 }
 
+inline void VT_BinaryImageProbeLine::AppendRun(int index, int startIdx, int length, int colour)
+{
+    // Filled where it lies: a run built aside is read back whole just after
+    // its fields were written one at a time, and that read waits for them.
+    SegmentInfo& run = m_segments.emplace_back();
+    run.index = index;
+    run.length = length;
+    run.startPosition = startIdx + m_firstPixelOffset;
+    run.startPixel = m_samplePixels[static_cast<size_t>(startIdx)];
+    run.color = colour;
+    run.endPosition = startIdx + length - 1 + m_firstPixelOffset;
+    run.endPixel = m_samplePixels[static_cast<size_t>(startIdx + length - 1)];
+}
+
 bool VT_BinaryImageProbeLine::LookAcross(const VTPoint_<int>& p, int colour, bool outsideAsBlack) const
 {
     for (const auto& a : m_auxVectors) {
@@ -193,7 +207,7 @@ void VT_BinaryImageProbeLine::ProbeRuns(int maxRuns, bool skipLast, bool logNois
                 pending = NoisePixelInfo{j + m_firstPixelOffset, k, p};
             continue;
         }
-        m_segments.push_back(MakeRun(k, i, g, r));
+        AppendRun(k, i, g, r);
         bridged = 0;
         if (++k >= maxRuns)
             return;
@@ -202,7 +216,7 @@ void VT_BinaryImageProbeLine::ProbeRuns(int maxRuns, bool skipLast, bool logNois
         r = v;
     }
     if (!skipLast)
-        m_segments.push_back(MakeRun(k, i, g, r));
+        AppendRun(k, i, g, r);
 }
 
 void VT_BinaryImageProbeLine::ProbeRunsInside(int first, int colour, int maxRuns, bool skipLast)
@@ -225,14 +239,14 @@ void VT_BinaryImageProbeLine::ProbeRunsInside(int first, int colour, int maxRuns
             const int v = read(j);
             if (v == colour)
                 continue;
-            m_segments.push_back(MakeRun(k, start, j - start, colour));
+            AppendRun(k, start, j - start, colour);
             if (++k >= maxRuns)
                 return;
             start = j;
             colour = v;
         }
         if (!skipLast)
-            m_segments.push_back(MakeRun(k, start, n - start, colour));
+            AppendRun(k, start, n - start, colour);
     };
     if (straight) {
         const std::ptrdiff_t delta = d.x + static_cast<std::ptrdiff_t>(d.y) * static_cast<std::ptrdiff_t>(stride);
