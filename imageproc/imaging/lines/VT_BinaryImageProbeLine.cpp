@@ -45,6 +45,20 @@ VT_BinaryImageProbeLine::SegmentInfo OpenRun(int index, int position, const VTPo
     return run;
 }
 
+// The run of samples first..first + length - 1 of the line, whose first
+// sample lies offset positions from its start.
+void FillRun(VT_BinaryImageProbeLine::SegmentInfo& run, int index, int first, int length, int colour, int offset,
+             const std::vector<VTPoint_<int>>& samples)
+{
+    run.index = index;
+    run.length = length;
+    run.startPosition = first + offset;
+    run.startPixel = samples[static_cast<size_t>(first)];
+    run.color = colour;
+    run.endPosition = first + length - 1 + offset;
+    run.endPixel = samples[static_cast<size_t>(first + length - 1)];
+}
+
 }  // namespace
 
 VT_BinaryImageProbeLine::VT_BinaryImageProbeLine(const ParameterObject& params, int arg)
@@ -112,13 +126,7 @@ VT_BinaryImageProbeLine::SegmentInfo VT_BinaryImageProbeLine::MakeRun(int index,
                                                                       int colour) const
 {
     SegmentInfo run;
-    run.index = index;
-    run.length = length;
-    run.startPosition = startIdx + m_firstPixelOffset;
-    run.startPixel = m_samplePixels[static_cast<size_t>(startIdx)];
-    run.color = colour;
-    run.endPosition = startIdx + length - 1 + m_firstPixelOffset;
-    run.endPixel = m_samplePixels[static_cast<size_t>(startIdx + length - 1)];
+    FillRun(run, index, startIdx, length, colour, m_firstPixelOffset, m_samplePixels);
     return run;
 }
 
@@ -126,14 +134,7 @@ inline void VT_BinaryImageProbeLine::AppendRun(int index, int startIdx, int leng
 {
     // Filled where it lies: a run built aside is read back whole just after
     // its fields were written one at a time, and that read waits for them.
-    SegmentInfo& run = m_segments.emplace_back();
-    run.index = index;
-    run.length = length;
-    run.startPosition = startIdx + m_firstPixelOffset;
-    run.startPixel = m_samplePixels[static_cast<size_t>(startIdx)];
-    run.color = colour;
-    run.endPosition = startIdx + length - 1 + m_firstPixelOffset;
-    run.endPixel = m_samplePixels[static_cast<size_t>(startIdx + length - 1)];
+    FillRun(m_segments.emplace_back(), index, startIdx, length, colour, m_firstPixelOffset, m_samplePixels);
 }
 
 bool VT_BinaryImageProbeLine::LookAcross(const VTPoint_<int>& p, int colour, bool outsideAsBlack) const
