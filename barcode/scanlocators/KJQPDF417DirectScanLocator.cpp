@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "scanlocators/RowRunBounds.h"
 
@@ -108,15 +109,13 @@ CodeCharactersEnum KJQPDF417DirectScanLocator::CalcScanRowPDF417CodeCharacter(in
         return CC_None;
     // The runs cut by the range's ends do not count.
     if (xFrom >= 0)
-        while (from <= to && p[from] == p[std::max(0, xFrom)])
-            ++from;
-    if (xTo < width) {
-        const unsigned char cut = p[to];
-        while (to >= from && p[to] == cut)
-            --to;
+        from = RowRunEnd(p, from, to);
+    if (xTo < width && from <= to)
+        to = RowRunStart(p, to, from) - 1;
+    if (from <= to) {
+        const void* first = std::memchr(p + from, firstColour, static_cast<size_t>(to - from + 1));
+        from = first ? static_cast<int>(static_cast<const unsigned char*>(first) - p) : to + 1;
     }
-    while (from <= to && p[from] != firstColour)
-        ++from;
 
     Run ring[8];
     int held = 0, oldest = 0;
