@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 
 #include "scanlocators/RowRunBounds.h"
 
@@ -98,10 +97,8 @@ bool KJQ1DDirectScanLocator::IsScanRowSatisfyOneDCodeCharacter(int row, int xFro
     // The runs holding the range's ends may be cut: both are left out.
     int x = RowRunEnd(p, xFrom, xTo);
     const int last = x <= xTo ? RowRunStart(p, xTo, x) - 1 : xTo;
-    if (x <= last) {
-        const void* first = std::memchr(p + x, info.firstRunColour, static_cast<size_t>(last - x + 1));
-        x = first ? static_cast<int>(static_cast<const unsigned char*>(first) - p) : last + 1;
-    }
+    while (x <= last && p[x] != info.firstRunColour)
+        ++x;
 
     int ring[8] = {}, starts[8] = {};
     int held = 0;  // runs taken into the ring so far

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "scanlocators/RowRunBounds.h"
 
@@ -112,10 +111,8 @@ CodeCharactersEnum KJQPDF417DirectScanLocator::CalcScanRowPDF417CodeCharacter(in
         from = RowRunEnd(p, from, to);
     if (xTo < width && from <= to)
         to = RowRunStart(p, to, from) - 1;
-    if (from <= to) {
-        const void* first = std::memchr(p + from, firstColour, static_cast<size_t>(to - from + 1));
-        from = first ? static_cast<int>(static_cast<const unsigned char*>(first) - p) : to + 1;
-    }
+    while (from <= to && p[from] != firstColour)
+        ++from;
 
     Run ring[8];
     int held = 0, oldest = 0;
