@@ -143,17 +143,23 @@ bool KJQBarcodeZoneLocatorBase::ClacSegmentSimilarityWithBothColor(
 {
     if (score)
         *score = 0.0f;
-    whiteCount = blackCount = 0;
-    whiteMean = blackMean = 0.0f;
+    // Summed in locals: sums kept in the outputs would go through memory at
+    // every run.
+    int whites = 0, blacks = 0;
+    float whiteSum = 0.0f, blackSum = 0.0f;
     for (const auto& run : segments) {
         if (run.color != 0) {
-            ++whiteCount;
-            whiteMean += static_cast<float>(run.length);
+            ++whites;
+            whiteSum += static_cast<float>(run.length);
         } else {
-            ++blackCount;
-            blackMean += static_cast<float>(run.length);
+            ++blacks;
+            blackSum += static_cast<float>(run.length);
         }
     }
+    whiteCount = whites;
+    blackCount = blacks;
+    whiteMean = whiteSum;
+    blackMean = blackSum;
     if (!force && whiteCount <= 2)
         return false;  // the outputs keep the sums
     // Without runs of both colours there is nothing to compare.

@@ -25,53 +25,61 @@ KJQ1DDirectScanLocator::~KJQ1DDirectScanLocator() = default;
 float KJQ1DDirectScanLocator::CalcOneDRatioRelationCloseRatioByVector(const std::vector<int>& a, int sumA,
                                                                       const std::vector<int>& b, int sumB)
 {
-    if (a.empty() || b.size() < a.size() || sumB <= 0)
+    if (b.size() < a.size())
+        return 0.0f;
+    return CloseRatioOfRuns(a.data(), a.size(), sumA, b.data(), sumB);
+}
+
+float KJQ1DDirectScanLocator::CloseRatioOfRuns(const int* a, size_t n, int sumA, const int* b, int sumB)
+{
+    if (n == 0 || sumB <= 0)
         return 0.0f;
     const float scale = static_cast<float>(sumA) / static_cast<float>(sumB);
     float sum = 0.0f;
-    for (size_t i = 0; i < a.size(); ++i)
+    for (size_t i = 0; i < n; ++i)
         sum += KJQDirectScanLocatorBase::CalcCloseness(static_cast<float>(a[i]), scale * static_cast<float>(b[i]));
-    return sum / static_cast<float>(a.size());
+    return sum / static_cast<float>(n);
 }
 
-void KJQ1DDirectScanLocator::CollectLeftRuns(int row, int x, int windowTotal, std::vector<int>& list, int& total) const
+int KJQ1DDirectScanLocator::CollectLeftRuns(int row, int x, int windowTotal, int list[kComparedRuns], int count,
+                                            int& total) const
 {
     const VTMatrix* bin = BinaryImage();
     if (row < 0 || row >= bin->rows())
-        return;
+        return count;
     const unsigned char* p = bin->GetMat().ptr<unsigned char>(row);
-    while (x >= 0 && list.size() < 18) {
+    while (x >= 0 && count < kComparedRuns) {
         const int start = RowRunStart(p, x, 0);
         if (start == 0)
             break;  // cut by the left border
         const int run = x - start + 1;
         if (run > 9 && run > 0.6f * static_cast<float>(windowTotal))
             break;  // a quiet zone
-        list.push_back(run);
+        list[count++] = run;
         total += run;
         x = start - 1;
     }
+    return count;
 }
 
 bool KJQ1DDirectScanLocator::ExpandOneDComparedScope(const OneDBaseLineSegmentsInfo& info, int row, int x,
                                                      const int* ring, int candidateWidth, int candidateFirstIndex)
 {
-    std::vector<int> reference, candidate;
-    reference.reserve(18);
-    candidate.reserve(18);
+    int reference[kComparedRuns], candidate[kComparedRuns];
     for (int i = 5; i >= 0; --i) {
-        reference.push_back(info.runWidths[(info.firstRunIndex + i) % 8]);
-        candidate.push_back(ring[(candidateFirstIndex + i) % 8]);
+        reference[5 - i] = info.runWidths[(info.firstRunIndex + i) % 8];
+        candidate[5 - i] = ring[(candidateFirstIndex + i) % 8];
     }
+    // The reference row's runs decide alone when they are too few.
     int referenceTotal = info.windowWidth, candidateTotal = candidateWidth;
-    CollectLeftRuns(info.row, info.startX - 1, info.windowWidth, reference, referenceTotal);
-    CollectLeftRuns(row, x, candidateWidth, candidate, candidateTotal);
-    if (reference.size() < 17 || candidate.size() < 17)
+    const int references = CollectLeftRuns(info.row, info.startX - 1, info.windowWidth, reference, 6, referenceTotal);
+    if (references < 17)
         return false;
-    const size_t n = std::min(reference.size(), candidate.size());
-    reference.resize(n);
-    candidate.resize(n);
-    return CalcOneDRatioRelationCloseRatioByVector(candidate, candidateTotal, reference, referenceTotal) >= 0.64f;
+    const int candidates = CollectLeftRuns(row, x, candidateWidth, candidate, 6, candidateTotal);
+    if (candidates < 17)
+        return false;
+    const size_t n = static_cast<size_t>(std::min(references, candidates));
+    return CloseRatioOfRuns(candidate, n, candidateTotal, reference, referenceTotal) >= 0.64f;
 }
 
 bool KJQ1DDirectScanLocator::IsScanRowSatisfyOneDCodeCharacter(int row, int xFrom, int xTo, int* range,

@@ -50,6 +50,8 @@ public:
     // holds at least as many runs as a.
     static float CalcOneDRatioRelationCloseRatioByVector(const std::vector<int>& a, int sumA, const std::vector<int>& b,
                                                          int sumB);
+    // The same over the first n runs of a and of b.
+    static float CloseRatioOfRuns(const int* a, size_t n, int sumA, const int* b, int sumB);
 
     // Follows two rows from their six core runs outward to the quiet zones.
     // ranges[k] holds the core's first and last column on rows[k], widths[k]
@@ -108,9 +110,11 @@ private:
     // The zone of a tilted code: two probe lines along its long sides,
     // extended by angle; distance is the spacing of the confirming rows.
     CodeCharactersEnum FollowSlantedCode(KJQ_CodeArea& zone, const OneDBaseLineSegmentsInfo& info, int distance);
-    // Runs leftwards from x on row, appended after the list's six; false
-    // when the row is outside the image.
-    void CollectLeftRuns(int row, int x, int windowTotal, std::vector<int>& list, int& total) const;
+    // Runs leftwards from x on row appended to the count runs of list, up to
+    // kComparedRuns; the new count (the old one when the row is outside the
+    // image).
+    static constexpr int kComparedRuns = 18;
+    int CollectLeftRuns(int row, int x, int windowTotal, int list[kComparedRuns], int count, int& total) const;
 };
 
 }  // namespace kjq

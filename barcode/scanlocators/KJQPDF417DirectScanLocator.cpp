@@ -108,13 +108,9 @@ CodeCharactersEnum KJQPDF417DirectScanLocator::CalcScanRowPDF417CodeCharacter(in
         return CC_None;
     // The runs cut by the range's ends do not count.
     if (xFrom >= 0)
-        while (from <= to && p[from] == p[std::max(0, xFrom)])
-            ++from;
-    if (xTo < width) {
-        const unsigned char cut = p[to];
-        while (to >= from && p[to] == cut)
-            --to;
-    }
+        from = RowRunEnd(p, from, to);
+    if (xTo < width && from <= to)
+        to = RowRunStart(p, to, from) - 1;
     while (from <= to && p[from] != firstColour)
         ++from;
 

@@ -122,8 +122,14 @@ private:
                     break;
                 continue;
             }
-            m_open.index = static_cast<int>(m_runs.size());
-            m_runs.push_back(m_open);
+            // Closed in place: a copy of the open run would read it whole
+            // just after its fields were written one at a time.
+            VT_BinaryImageProbeLine::SegmentInfo& closed = m_runs.emplace_back();
+            closed.index = static_cast<int>(m_runs.size()) - 1;
+            closed.length = m_open.length;
+            closed.startPixel = m_open.startPixel;
+            closed.color = m_open.color;
+            closed.endPixel = m_open.endPixel;
             m_open.startPixel = m_open.endPixel = q;
             m_open.color = v;
             m_open.length = 1;

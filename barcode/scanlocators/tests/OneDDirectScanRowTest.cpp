@@ -53,15 +53,16 @@ std::vector<int> Join(std::initializer_list<std::vector<int>> parts)
 }
 
 struct Page {
-    // Row 0 holds the reference, with twelve runs of 3 to its left.
-    Page() : bin(4, kWidth, CV_8U, cv::Scalar(0))
+    // Row 0 holds the reference, with twelve (or referenceLeft) runs of 3 to
+    // its left.
+    explicit Page(int referenceLeft = 12) : bin(4, kWidth, CV_8U, cv::Scalar(0))
     {
         info.runWidths = g_reference;
         info.windowWidth = 24;
         info.firstRunIndex = 0;
         info.firstRunColour = 255;
         info.row = 0;
-        info.startX = DrawRuns(bin, 0, std::vector<int>(12, 3));
+        info.startX = DrawRuns(bin, 0, std::vector<int>(static_cast<size_t>(referenceLeft), 3));
         DrawRuns(bin, 0, {3, 3, 6, 3, 3, 6, 3}, info.startX);
     }
     // A row ending on a space gets a closing bar of 3, so that the space is
@@ -130,14 +131,17 @@ TEST(OneDDirectScanRow, WeakStrictMatchNeedsTheRunsToItsLeft)
         const char* name;
         std::vector<int> left;  // runs before the window
         bool match;
+        int referenceLeft = 12;  // runs before the reference window
     };
     const Case cases[] = {{"twelve runs like the reference's", std::vector<int>(12, 3), true},
                           {"twelve runs unlike them", {9, 1, 9, 1, 9, 1, 9, 1, 9, 1, 9, 1}, false},
                           {"beside the quiet zone", {}, false},
-                          {"ten runs only", std::vector<int>(10, 3), false}};
+                          {"ten runs only", std::vector<int>(10, 3), false},
+                          {"ten before the reference", std::vector<int>(12, 3), false, 10},
+                          {"none before the reference", std::vector<int>(12, 3), false, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Page page;
+        Page page(c.referenceLeft);
         int range[2] = {-1, -1};
         EXPECT_EQ(page.Test(Join({c.left, fair}), false, range), c.match);
         if (c.match) {

@@ -11,7 +11,7 @@ namespace veltrosan {
 // has drifted half a pixel off. Steps() of them reach the end.
 class VTLineSteps {
 public:
-    VTLineSteps(const VTPoint_<int>& start, const VTPoint_<int>& end) : m_point(start)
+    VTLineSteps(const VTPoint_<int>& start, const VTPoint_<int>& end) : m_x(start.x), m_y(start.y)
     {
         const int adx = std::abs(end.x - start.x), ady = std::abs(end.y - start.y);
         m_majorIsX = adx >= ady;
@@ -24,26 +24,28 @@ public:
 
     // Steps from the start to the end.
     int Steps() const { return m_major; }
-    const VTPoint_<int>& Point() const { return m_point; }
+    VTPoint_<int> Point() const { return VTPoint_<int>(m_x, m_y); }
 
     void Advance()
     {
         if (m_error > 0) {
             if (m_majorIsX)
-                m_point.y += m_sy;
+                m_y += m_sy;
             else
-                m_point.x += m_sx;
+                m_x += m_sx;
             m_error -= 2 * m_major;
         }
         if (m_majorIsX)
-            m_point.x += m_sx;
+            m_x += m_sx;
         else
-            m_point.y += m_sy;
+            m_y += m_sy;
         m_error += 2 * m_minor;
     }
 
 private:
-    VTPoint_<int> m_point;
+    // Two ints rather than a point: a point written a coordinate at a time
+    // and read whole stalls the store forwarding of every pixel.
+    int m_x, m_y;
     bool m_majorIsX = true;
     int m_major = 0, m_minor = 0, m_sx = 1, m_sy = 1, m_error = 0;
 };

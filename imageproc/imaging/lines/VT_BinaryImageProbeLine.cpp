@@ -45,6 +45,20 @@ VT_BinaryImageProbeLine::SegmentInfo OpenRun(int index, int position, const VTPo
     return run;
 }
 
+// The run of samples first..first + length - 1 of the line, whose first
+// sample lies offset positions from its start.
+void FillRun(VT_BinaryImageProbeLine::SegmentInfo& run, int index, int first, int length, int colour, int offset,
+             const std::vector<VTPoint_<int>>& samples)
+{
+    run.index = index;
+    run.length = length;
+    run.startPosition = first + offset;
+    run.startPixel = samples[static_cast<size_t>(first)];
+    run.color = colour;
+    run.endPosition = first + length - 1 + offset;
+    run.endPixel = samples[static_cast<size_t>(first + length - 1)];
+}
+
 }  // namespace
 
 VT_BinaryImageProbeLine::VT_BinaryImageProbeLine(const ParameterObject& params, int arg)
@@ -112,14 +126,15 @@ VT_BinaryImageProbeLine::SegmentInfo VT_BinaryImageProbeLine::MakeRun(int index,
                                                                       int colour) const
 {
     SegmentInfo run;
-    run.index = index;
-    run.length = length;
-    run.startPosition = startIdx + m_firstPixelOffset;
-    run.startPixel = m_samplePixels[static_cast<size_t>(startIdx)];
-    run.color = colour;
-    run.endPosition = startIdx + length - 1 + m_firstPixelOffset;
-    run.endPixel = m_samplePixels[static_cast<size_t>(startIdx + length - 1)];
+    FillRun(run, index, startIdx, length, colour, m_firstPixelOffset, m_samplePixels);
     return run;
+}
+
+inline void VT_BinaryImageProbeLine::AppendRun(int index, int startIdx, int length, int colour)
+{
+    // Filled where it lies: a run built aside is read back whole just after
+    // its fields were written one at a time, and that read waits for them.
+    FillRun(m_segments.emplace_back(), index, startIdx, length, colour, m_firstPixelOffset, m_samplePixels);
 }
 
 bool VT_BinaryImageProbeLine::LookAcross(const VTPoint_<int>& p, int colour, bool outsideAsBlack) const
@@ -193,7 +208,7 @@ void VT_BinaryImageProbeLine::ProbeRuns(int maxRuns, bool skipLast, bool logNois
                 pending = NoisePixelInfo{j + m_firstPixelOffset, k, p};
             continue;
         }
-        m_segments.push_back(MakeRun(k, i, g, r));
+        AppendRun(k, i, g, r);
         bridged = 0;
         if (++k >= maxRuns)
             return;
@@ -202,7 +217,7 @@ void VT_BinaryImageProbeLine::ProbeRuns(int maxRuns, bool skipLast, bool logNois
         r = v;
     }
     if (!skipLast)
-        m_segments.push_back(MakeRun(k, i, g, r));
+        AppendRun(k, i, g, r);
 }
 
 void VT_BinaryImageProbeLine::ProbeRunsInside(int first, int colour, int maxRuns, bool skipLast)
@@ -225,14 +240,14 @@ void VT_BinaryImageProbeLine::ProbeRunsInside(int first, int colour, int maxRuns
             const int v = read(j);
             if (v == colour)
                 continue;
-            m_segments.push_back(MakeRun(k, start, j - start, colour));
+            AppendRun(k, start, j - start, colour);
             if (++k >= maxRuns)
                 return;
             start = j;
             colour = v;
         }
         if (!skipLast)
-            m_segments.push_back(MakeRun(k, start, n - start, colour));
+            AppendRun(k, start, n - start, colour);
     };
     if (straight) {
         const std::ptrdiff_t delta = d.x + static_cast<std::ptrdiff_t>(d.y) * static_cast<std::ptrdiff_t>(stride);

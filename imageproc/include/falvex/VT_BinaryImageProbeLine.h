@@ -117,6 +117,8 @@ private:
     // Whether a parallel pixel carries colour; outsideAsBlack reads outside pixels as 0.
     bool LookAcross(const VTPoint_<int>& p, int colour, bool outsideAsBlack) const;
     SegmentInfo MakeRun(int index, int startIdx, int length, int colour) const;
+    // The same run appended to the runs.
+    void AppendRun(int index, int startIdx, int length, int colour);
     void RunsChanged();
 
     int m_arg;
