@@ -40,19 +40,6 @@ struct BinSpaceRangeThresh {
     unsigned char carried = 0;
 };
 
-// One bit per pixel, bit 31 of a word being its first column.
-class MatrixMark {
-public:
-    MatrixMark(int rows, int cols) : m_words((cols + 31) / 32), m_bits(static_cast<size_t>(rows) * m_words, 0u) {}
-    bool Test(int x, int y) const { return (m_bits[Index(x, y)] >> (31 - (x & 31))) & 1u; }
-    void Set(int x, int y) { m_bits[Index(x, y)] |= 1u << (31 - (x & 31)); }
-
-private:
-    size_t Index(int x, int y) const { return static_cast<size_t>(y) * m_words + (x >> 5); }
-    int m_words;
-    std::vector<uint32_t> m_bits;
-};
-
 // One bit per pixel in 16-bit words, bit i of a word being its i-th column,
 // the order in which SSE2 hands out byte masks.
 class BitPlane {
@@ -64,6 +51,8 @@ public:
         m_bits.assign(static_cast<size_t>(rows) * m_words, 0);
     }
     bool Test(int x, int y) const { return (Row(y)[x >> 4] >> (x & 15)) & 1u; }
+    void Set(int x, int y) { Row(y)[x >> 4] = static_cast<uint16_t>(Row(y)[x >> 4] | (1u << (x & 15))); }
+    void Clear(int x, int y) { Row(y)[x >> 4] = static_cast<uint16_t>(Row(y)[x >> 4] & ~(1u << (x & 15))); }
     uint16_t* Row(int y) { return &m_bits[static_cast<size_t>(y) * m_words]; }
     const uint16_t* Row(int y) const { return &m_bits[static_cast<size_t>(y) * m_words]; }
     int Cols() const { return m_cols; }
@@ -371,15 +360,23 @@ private:
 
     void FillBand(int first, int last, std::vector<cv::Point>& fill) const
     {
-        MatrixMark visited(m_gray.rows, m_gray.cols);
+        // Rows below the band are never visited.
+        BitPlane visited;
+        visited.Assign(last + 1, m_gray.cols);
         std::vector<cv::Point> component;
         component.reserve(4096);
+        std::vector<RowRun> runs;
+        std::vector<cv::Point> seeds;
         for (int y = first; y <= last; ++y) {
             const uint16_t* w = m_work.Row(y);
             for (int k = 0; k < m_work.Words(); ++k)
                 for (unsigned bits = w[k]; bits; bits &= bits - 1) {
                     const int x = k * 16 + __builtin_ctz(bits);
-                    if (!visited.Test(x, y))
+                    if (visited.Test(x, y))
+                        continue;
+                    if (GrowRuns(x, y, last, visited, runs, seeds))
+                        FillRuns(runs, fill);
+                    else
                         GrowAndFill(x, y, last, visited, component, fill);
                 }
         }
@@ -387,7 +384,118 @@ private:
 
     bool IsCandidate(int x, int y) const { return m_work.Test(x, y); }
 
-    void GrowAndFill(int sx, int sy, int lastRow, MatrixMark& visited, std::vector<cv::Point>& component,
+    struct RowRun {
+        int y;
+        int x0;
+        int x1;  // inclusive
+    };
+
+    // The component of unvisited candidates around (sx, sy) as row runs. A
+    // component reaching below the band is left unvisited and false returned:
+    // which of its pixels a band marks depends on the pixel order of the walk.
+    bool GrowRuns(int sx, int sy, int lastRow, BitPlane& visited, std::vector<RowRun>& runs,
+                  std::vector<cv::Point>& seeds) const
+    {
+        const int cols = m_gray.cols;
+        const int rows = m_gray.rows;
+        runs.clear();
+        seeds.clear();
+        seeds.emplace_back(sx, sy);
+        bool below = false;
+        while (!seeds.empty() && !below) {
+            const cv::Point s = seeds.back();
+            seeds.pop_back();
+            if (visited.Test(s.x, s.y))
+                continue;
+            const uint16_t* w = m_work.Row(s.y);
+            const uint16_t* v = visited.Row(s.y);
+            auto open = [&](int x) { return ((w[x >> 4] & ~v[x >> 4]) >> (x & 15)) & 1u; };
+            int x0 = s.x, x1 = s.x;
+            while (x0 > 0 && open(x0 - 1))
+                --x0;
+            while (x1 + 1 < cols && open(x1 + 1))
+                ++x1;
+            for (int x = x0; x <= x1; ++x)
+                visited.Set(x, s.y);
+            runs.push_back({s.y, x0, x1});
+            for (int ny = s.y - 1; ny <= s.y + 1; ny += 2) {
+                if (ny < 0 || ny >= rows)
+                    continue;
+                const uint16_t* nw = m_work.Row(ny);
+                if (ny > lastRow) {
+                    for (int x = x0; x <= x1 && !below; ++x)
+                        below = (nw[x >> 4] >> (x & 15)) & 1u;
+                    continue;
+                }
+                const uint16_t* nv = visited.Row(ny);
+                bool inside = false;
+                for (int x = x0; x <= x1; ++x) {
+                    const bool on = ((nw[x >> 4] & ~nv[x >> 4]) >> (x & 15)) & 1u;
+                    if (on && !inside)
+                        seeds.emplace_back(x, ny);
+                    inside = on;
+                }
+            }
+        }
+        if (!below)
+            return true;
+        for (const RowRun& r : runs)
+            for (int x = r.x0; x <= r.x1; ++x)
+                visited.Clear(x, r.y);
+        return false;
+    }
+
+    void FillRuns(const std::vector<RowRun>& runs, std::vector<cv::Point>& fill) const
+    {
+        const int cols = m_gray.cols;
+        const int rows = m_gray.rows;
+        int border = 0;
+        int similar = 0;
+        int touching = 0;
+        const int offsets[4][2] = {{-1, 0}, {0, -1}, {1, 0}, {0, 1}};
+        for (const RowRun& r : runs) {
+            const uint16_t* up = r.y > 0 ? m_work.Row(r.y - 1) : nullptr;
+            const uint16_t* down = r.y + 1 < rows ? m_work.Row(r.y + 1) : nullptr;
+            const unsigned char* g = m_gray.ptr<unsigned char>(r.y);
+            for (int x = r.x0; x <= r.x1; ++x) {
+                // Inside the run with candidates above and below: no border.
+                if (x > r.x0 && x < r.x1 && up && down && ((up[x >> 4] & down[x >> 4]) >> (x & 15)) & 1u)
+                    continue;
+                const int gp = g[x];
+                bool isBorder = false;
+                bool isSimilar = false;
+                bool isTouching = false;
+                for (const auto& o : offsets) {
+                    const int qx = x + o[0];
+                    const int qy = r.y + o[1];
+                    if (qx < 0 || qy < 0 || qx >= cols || qy >= rows) {
+                        isBorder = true;
+                        continue;
+                    }
+                    if (IsCandidate(qx, qy))
+                        continue;
+                    isBorder = true;
+                    if (std::abs(m_gray.ptr<unsigned char>(qy)[qx] - gp) <= 14)
+                        isSimilar = true;
+                    if (m_binary.ptr<unsigned char>(qy)[qx] == 255)
+                        isTouching = true;
+                }
+                border += isBorder;
+                similar += isSimilar;
+                touching += isTouching;
+            }
+        }
+        if ((border >> 1) >= similar)
+            return;
+        const bool whole = border - touching <= 2;
+        for (const RowRun& r : runs)
+            for (int x = r.x0; x <= r.x1; ++x)
+                if (whole || m_nearMean.Test(x, r.y))
+                    fill.emplace_back(x, r.y);
+    }
+
+    // The walk pixel by pixel, for components that reach below the band.
+    void GrowAndFill(int sx, int sy, int lastRow, BitPlane& visited, std::vector<cv::Point>& component,
                      std::vector<cv::Point>& fill) const
     {
         component.clear();
@@ -411,10 +519,10 @@ private:
                     continue;
                 }
                 if (IsCandidate(qx, qy)) {
-                    if (visited.Test(qx, qy))
-                        continue;
                     if (qy > lastRow)
                         return;  // decided by a lower band
+                    if (visited.Test(qx, qy))
+                        continue;
                     visited.Set(qx, qy);
                     component.emplace_back(qx, qy);
                     continue;
