@@ -40,6 +40,14 @@ struct BinSpaceRangeThresh {
     unsigned char carried = 0;
 };
 
+// The bits of word k that stand for columns x0 to x1.
+inline unsigned WordSpan(int k, int x0, int x1)
+{
+    const int lo = std::max(x0 - k * 16, 0);
+    const int hi = std::min(x1 - k * 16, 15);
+    return ((0xFFFFu >> (15 - hi)) >> lo) << lo;
+}
+
 // One bit per pixel in 16-bit words, bit i of a word being its i-th column,
 // the order in which SSE2 hands out byte masks.
 class BitPlane {
@@ -52,7 +60,26 @@ public:
     }
     bool Test(int x, int y) const { return (Row(y)[x >> 4] >> (x & 15)) & 1u; }
     void Set(int x, int y) { Row(y)[x >> 4] = static_cast<uint16_t>(Row(y)[x >> 4] | (1u << (x & 15))); }
-    void Clear(int x, int y) { Row(y)[x >> 4] = static_cast<uint16_t>(Row(y)[x >> 4] & ~(1u << (x & 15))); }
+    void SetSpan(int y, int x0, int x1)
+    {
+        uint16_t* r = Row(y);
+        for (int k = x0 >> 4; k <= x1 >> 4; ++k)
+            r[k] = static_cast<uint16_t>(r[k] | WordSpan(k, x0, x1));
+    }
+    void ClearSpan(int y, int x0, int x1)
+    {
+        uint16_t* r = Row(y);
+        for (int k = x0 >> 4; k <= x1 >> 4; ++k)
+            r[k] = static_cast<uint16_t>(r[k] & ~WordSpan(k, x0, x1));
+    }
+    bool AnyInSpan(int y, int x0, int x1) const
+    {
+        const uint16_t* r = Row(y);
+        for (int k = x0 >> 4; k <= x1 >> 4; ++k)
+            if (r[k] & WordSpan(k, x0, x1))
+                return true;
+        return false;
+    }
     uint16_t* Row(int y) { return &m_bits[static_cast<size_t>(y) * m_words]; }
     const uint16_t* Row(int y) const { return &m_bits[static_cast<size_t>(y) * m_words]; }
     int Cols() const { return m_cols; }
@@ -363,6 +390,8 @@ private:
         // Rows below the band are never visited.
         BitPlane visited;
         visited.Assign(last + 1, m_gray.cols);
+        BitPlane crossing;  // runs found joined to the rows below
+        crossing.Assign(last + 1, m_gray.cols);
         std::vector<cv::Point> component;
         component.reserve(4096);
         std::vector<RowRun> runs;
@@ -374,7 +403,7 @@ private:
                     const int x = k * 16 + __builtin_ctz(bits);
                     if (visited.Test(x, y))
                         continue;
-                    if (GrowRuns(x, y, last, visited, runs, seeds))
+                    if (!crossing.Test(x, y) && GrowRuns(x, y, last, visited, crossing, runs, seeds))
                         FillRuns(runs, fill);
                     else
                         GrowAndFill(x, y, last, visited, component, fill);
@@ -391,12 +420,13 @@ private:
     };
 
     // The component of unvisited candidates around (sx, sy) as row runs. A
-    // component reaching below the band is left unvisited and false returned:
-    // which of its pixels a band marks depends on the pixel order of the walk.
-    bool GrowRuns(int sx, int sy, int lastRow, BitPlane& visited, std::vector<RowRun>& runs,
+    // component reaching below the band, or a run found so before, is left
+    // unvisited, its runs marked crossing and false returned: which of its
+    // pixels a band visits depends on the pixel order of the walk. The marks
+    // keep later seeds from growing the same runs again.
+    bool GrowRuns(int sx, int sy, int lastRow, BitPlane& visited, BitPlane& crossing, std::vector<RowRun>& runs,
                   std::vector<cv::Point>& seeds) const
     {
-        const int cols = m_gray.cols;
         const int rows = m_gray.rows;
         runs.clear();
         seeds.clear();
@@ -407,42 +437,65 @@ private:
             seeds.pop_back();
             if (visited.Test(s.x, s.y))
                 continue;
-            const uint16_t* w = m_work.Row(s.y);
-            const uint16_t* v = visited.Row(s.y);
-            auto open = [&](int x) { return ((w[x >> 4] & ~v[x >> 4]) >> (x & 15)) & 1u; };
-            int x0 = s.x, x1 = s.x;
-            while (x0 > 0 && open(x0 - 1))
-                --x0;
-            while (x1 + 1 < cols && open(x1 + 1))
-                ++x1;
-            for (int x = x0; x <= x1; ++x)
-                visited.Set(x, s.y);
+            const int x0 = OpenStart(s.x, s.y, visited);
+            const int x1 = OpenEnd(s.x, s.y, visited);
+            visited.SetSpan(s.y, x0, x1);
+            below = crossing.AnyInSpan(s.y, x0, x1);
             runs.push_back({s.y, x0, x1});
             for (int ny = s.y - 1; ny <= s.y + 1; ny += 2) {
                 if (ny < 0 || ny >= rows)
                     continue;
-                const uint16_t* nw = m_work.Row(ny);
                 if (ny > lastRow) {
-                    for (int x = x0; x <= x1 && !below; ++x)
-                        below = (nw[x >> 4] >> (x & 15)) & 1u;
+                    below = below || m_work.AnyInSpan(ny, x0, x1);
                     continue;
                 }
+                // A seed where each stretch of open pixels next to the run starts.
+                const uint16_t* nw = m_work.Row(ny);
                 const uint16_t* nv = visited.Row(ny);
-                bool inside = false;
-                for (int x = x0; x <= x1; ++x) {
-                    const bool on = ((nw[x >> 4] & ~nv[x >> 4]) >> (x & 15)) & 1u;
-                    if (on && !inside)
-                        seeds.emplace_back(x, ny);
-                    inside = on;
+                unsigned carry = 0;
+                for (int k = x0 >> 4; k <= x1 >> 4; ++k) {
+                    const unsigned open = nw[k] & ~nv[k] & WordSpan(k, x0, x1);
+                    for (unsigned starts = open & ~((open << 1) | carry); starts; starts &= starts - 1)
+                        seeds.emplace_back(k * 16 + __builtin_ctz(starts), ny);
+                    carry = open >> 15;
                 }
             }
         }
         if (!below)
             return true;
-        for (const RowRun& r : runs)
-            for (int x = r.x0; x <= r.x1; ++x)
-                visited.Clear(x, r.y);
+        for (const RowRun& r : runs) {
+            visited.ClearSpan(r.y, r.x0, r.x1);
+            crossing.SetSpan(r.y, r.x0, r.x1);
+        }
         return false;
+    }
+
+    // First and last column of the stretch of unvisited candidates through (x, y).
+    int OpenStart(int x, int y, const BitPlane& visited) const
+    {
+        const uint16_t* w = m_work.Row(y);
+        const uint16_t* v = visited.Row(y);
+        int k = x >> 4;
+        unsigned shut = ~(w[k] & ~v[k]) & ((2u << (x & 15)) - 1);
+        while (!shut && k > 0) {
+            --k;
+            shut = ~(w[k] & ~v[k]) & 0xFFFFu;
+        }
+        return shut ? k * 16 + (31 - __builtin_clz(shut)) + 1 : 0;
+    }
+
+    int OpenEnd(int x, int y, const BitPlane& visited) const
+    {
+        // Columns past the image are never candidates: the stretch ends there.
+        const uint16_t* w = m_work.Row(y);
+        const uint16_t* v = visited.Row(y);
+        int k = x >> 4;
+        unsigned shut = ~(w[k] & ~v[k]) & (0xFFFFu << (x & 15)) & 0xFFFFu;
+        while (!shut && k + 1 < m_work.Words()) {
+            ++k;
+            shut = ~(w[k] & ~v[k]) & 0xFFFFu;
+        }
+        return shut ? k * 16 + __builtin_ctz(shut) - 1 : m_work.Cols() - 1;
     }
 
     void FillRuns(const std::vector<RowRun>& runs, std::vector<cv::Point>& fill) const
