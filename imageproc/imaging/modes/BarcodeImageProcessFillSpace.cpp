@@ -59,18 +59,11 @@ public:
         m_bits.assign(static_cast<size_t>(rows) * m_words, 0);
     }
     bool Test(int x, int y) const { return (Row(y)[x >> 4] >> (x & 15)) & 1u; }
-    void Set(int x, int y) { Row(y)[x >> 4] = static_cast<uint16_t>(Row(y)[x >> 4] | (1u << (x & 15))); }
     void SetSpan(int y, int x0, int x1)
     {
         uint16_t* r = Row(y);
         for (int k = x0 >> 4; k <= x1 >> 4; ++k)
             r[k] = static_cast<uint16_t>(r[k] | WordSpan(k, x0, x1));
-    }
-    void ClearSpan(int y, int x0, int x1)
-    {
-        uint16_t* r = Row(y);
-        for (int k = x0 >> 4; k <= x1 >> 4; ++k)
-            r[k] = static_cast<uint16_t>(r[k] & ~WordSpan(k, x0, x1));
     }
     bool AnyInSpan(int y, int x0, int x1) const
     {
@@ -390,10 +383,6 @@ private:
         // Rows below the band are never visited.
         BitPlane visited;
         visited.Assign(last + 1, m_gray.cols);
-        BitPlane crossing;  // runs found joined to the rows below
-        crossing.Assign(last + 1, m_gray.cols);
-        std::vector<cv::Point> component;
-        component.reserve(4096);
         std::vector<RowRun> runs;
         std::vector<cv::Point> seeds;
         for (int y = first; y <= last; ++y) {
@@ -403,10 +392,8 @@ private:
                     const int x = k * 16 + __builtin_ctz(bits);
                     if (visited.Test(x, y))
                         continue;
-                    if (!crossing.Test(x, y) && GrowRuns(x, y, last, visited, crossing, runs, seeds))
+                    if (GrowRuns(x, y, last, visited, runs, seeds))
                         FillRuns(runs, fill);
-                    else
-                        GrowAndFill(x, y, last, visited, component, fill);
                 }
         }
     }
@@ -419,12 +406,9 @@ private:
         int x1;  // inclusive
     };
 
-    // The component of unvisited candidates around (sx, sy) as row runs. A
-    // component reaching below the band, or a run found so before, is left
-    // unvisited, its runs marked crossing and false returned: which of its
-    // pixels a band visits depends on the pixel order of the walk. The marks
-    // keep later seeds from growing the same runs again.
-    bool GrowRuns(int sx, int sy, int lastRow, BitPlane& visited, BitPlane& crossing, std::vector<RowRun>& runs,
+    // The component around (sx, sy) as row runs, all of it visited. False
+    // when it reaches below the band: a lower band decides all of it.
+    bool GrowRuns(int sx, int sy, int lastRow, BitPlane& visited, std::vector<RowRun>& runs,
                   std::vector<cv::Point>& seeds) const
     {
         const int rows = m_gray.rows;
@@ -432,7 +416,7 @@ private:
         seeds.clear();
         seeds.emplace_back(sx, sy);
         bool below = false;
-        while (!seeds.empty() && !below) {
+        while (!seeds.empty()) {
             const cv::Point s = seeds.back();
             seeds.pop_back();
             if (visited.Test(s.x, s.y))
@@ -440,7 +424,6 @@ private:
             const int x0 = OpenStart(s.x, s.y, visited);
             const int x1 = OpenEnd(s.x, s.y, visited);
             visited.SetSpan(s.y, x0, x1);
-            below = crossing.AnyInSpan(s.y, x0, x1);
             runs.push_back({s.y, x0, x1});
             for (int ny = s.y - 1; ny <= s.y + 1; ny += 2) {
                 if (ny < 0 || ny >= rows)
@@ -461,13 +444,7 @@ private:
                 }
             }
         }
-        if (!below)
-            return true;
-        for (const RowRun& r : runs) {
-            visited.ClearSpan(r.y, r.x0, r.x1);
-            crossing.SetSpan(r.y, r.x0, r.x1);
-        }
-        return false;
+        return !below;
     }
 
     // First and last column of the stretch of unvisited candidates through (x, y).
@@ -545,57 +522,6 @@ private:
             for (int x = r.x0; x <= r.x1; ++x)
                 if (whole || m_nearMean.Test(x, r.y))
                     fill.emplace_back(x, r.y);
-    }
-
-    // The walk pixel by pixel, for components that reach below the band.
-    void GrowAndFill(int sx, int sy, int lastRow, BitPlane& visited, std::vector<cv::Point>& component,
-                     std::vector<cv::Point>& fill) const
-    {
-        component.clear();
-        component.emplace_back(sx, sy);
-        visited.Set(sx, sy);
-        int border = 0;
-        int similar = 0;
-        int touching = 0;
-        const int offsets[4][2] = {{-1, 0}, {0, -1}, {1, 0}, {0, 1}};
-        for (size_t i = 0; i < component.size(); ++i) {
-            const cv::Point p = component[i];
-            const int gp = m_gray.ptr<unsigned char>(p.y)[p.x];
-            bool isBorder = false;
-            bool isSimilar = false;
-            bool isTouching = false;
-            for (const auto& o : offsets) {
-                const int qx = p.x + o[0];
-                const int qy = p.y + o[1];
-                if (qx < 0 || qy < 0 || qx >= m_gray.cols || qy >= m_gray.rows) {
-                    isBorder = true;
-                    continue;
-                }
-                if (IsCandidate(qx, qy)) {
-                    if (qy > lastRow)
-                        return;  // decided by a lower band
-                    if (visited.Test(qx, qy))
-                        continue;
-                    visited.Set(qx, qy);
-                    component.emplace_back(qx, qy);
-                    continue;
-                }
-                isBorder = true;
-                if (std::abs(m_gray.ptr<unsigned char>(qy)[qx] - gp) <= 14)
-                    isSimilar = true;
-                if (m_binary.ptr<unsigned char>(qy)[qx] == 255)
-                    isTouching = true;
-            }
-            border += isBorder;
-            similar += isSimilar;
-            touching += isTouching;
-        }
-        if ((border >> 1) >= similar)
-            return;
-        const bool whole = border - touching <= 2;
-        for (const cv::Point& p : component)
-            if (whole || m_nearMean.Test(p.x, p.y))
-                fill.push_back(p);
     }
 
     const cv::Mat& m_gray;
