@@ -40,18 +40,13 @@ struct BinSpaceRangeThresh {
     unsigned char carried = 0;
 };
 
-// One bit per pixel, bit 31 of a word being its first column.
-class MatrixMark {
-public:
-    MatrixMark(int rows, int cols) : m_words((cols + 31) / 32), m_bits(static_cast<size_t>(rows) * m_words, 0u) {}
-    bool Test(int x, int y) const { return (m_bits[Index(x, y)] >> (31 - (x & 31))) & 1u; }
-    void Set(int x, int y) { m_bits[Index(x, y)] |= 1u << (31 - (x & 31)); }
-
-private:
-    size_t Index(int x, int y) const { return static_cast<size_t>(y) * m_words + (x >> 5); }
-    int m_words;
-    std::vector<uint32_t> m_bits;
-};
+// The bits of word k that stand for columns x0 to x1.
+inline unsigned WordSpan(int k, int x0, int x1)
+{
+    const int lo = std::max(x0 - k * 16, 0);
+    const int hi = std::min(x1 - k * 16, 15);
+    return ((0xFFFFu >> (15 - hi)) >> lo) << lo;
+}
 
 // One bit per pixel in 16-bit words, bit i of a word being its i-th column,
 // the order in which SSE2 hands out byte masks.
@@ -64,6 +59,20 @@ public:
         m_bits.assign(static_cast<size_t>(rows) * m_words, 0);
     }
     bool Test(int x, int y) const { return (Row(y)[x >> 4] >> (x & 15)) & 1u; }
+    void SetSpan(int y, int x0, int x1)
+    {
+        uint16_t* r = Row(y);
+        for (int k = x0 >> 4; k <= x1 >> 4; ++k)
+            r[k] = static_cast<uint16_t>(r[k] | WordSpan(k, x0, x1));
+    }
+    bool AnyInSpan(int y, int x0, int x1) const
+    {
+        const uint16_t* r = Row(y);
+        for (int k = x0 >> 4; k <= x1 >> 4; ++k)
+            if (r[k] & WordSpan(k, x0, x1))
+                return true;
+        return false;
+    }
     uint16_t* Row(int y) { return &m_bits[static_cast<size_t>(y) * m_words]; }
     const uint16_t* Row(int y) const { return &m_bits[static_cast<size_t>(y) * m_words]; }
     int Cols() const { return m_cols; }
@@ -371,70 +380,148 @@ private:
 
     void FillBand(int first, int last, std::vector<cv::Point>& fill) const
     {
-        MatrixMark visited(m_gray.rows, m_gray.cols);
-        std::vector<cv::Point> component;
-        component.reserve(4096);
+        // Rows below the band are never visited.
+        BitPlane visited;
+        visited.Assign(last + 1, m_gray.cols);
+        std::vector<RowRun> runs;
+        std::vector<cv::Point> seeds;
         for (int y = first; y <= last; ++y) {
             const uint16_t* w = m_work.Row(y);
             for (int k = 0; k < m_work.Words(); ++k)
                 for (unsigned bits = w[k]; bits; bits &= bits - 1) {
                     const int x = k * 16 + __builtin_ctz(bits);
-                    if (!visited.Test(x, y))
-                        GrowAndFill(x, y, last, visited, component, fill);
+                    if (visited.Test(x, y))
+                        continue;
+                    if (GrowRuns(x, y, last, visited, runs, seeds))
+                        FillRuns(runs, fill);
                 }
         }
     }
 
     bool IsCandidate(int x, int y) const { return m_work.Test(x, y); }
 
-    void GrowAndFill(int sx, int sy, int lastRow, MatrixMark& visited, std::vector<cv::Point>& component,
-                     std::vector<cv::Point>& fill) const
+    struct RowRun {
+        int y;
+        int x0;
+        int x1;  // inclusive
+    };
+
+    // The component around (sx, sy) as row runs, all of it visited. False
+    // when it reaches below the band: a lower band decides all of it.
+    bool GrowRuns(int sx, int sy, int lastRow, BitPlane& visited, std::vector<RowRun>& runs,
+                  std::vector<cv::Point>& seeds) const
     {
-        component.clear();
-        component.emplace_back(sx, sy);
-        visited.Set(sx, sy);
+        const int rows = m_gray.rows;
+        runs.clear();
+        seeds.clear();
+        seeds.emplace_back(sx, sy);
+        bool below = false;
+        while (!seeds.empty()) {
+            const cv::Point s = seeds.back();
+            seeds.pop_back();
+            if (visited.Test(s.x, s.y))
+                continue;
+            const int x0 = OpenStart(s.x, s.y, visited);
+            const int x1 = OpenEnd(s.x, s.y, visited);
+            visited.SetSpan(s.y, x0, x1);
+            runs.push_back({s.y, x0, x1});
+            for (int ny = s.y - 1; ny <= s.y + 1; ny += 2) {
+                if (ny < 0 || ny >= rows)
+                    continue;
+                if (ny > lastRow) {
+                    below = below || m_work.AnyInSpan(ny, x0, x1);
+                    continue;
+                }
+                // A seed where each stretch of open pixels next to the run starts.
+                const uint16_t* nw = m_work.Row(ny);
+                const uint16_t* nv = visited.Row(ny);
+                unsigned carry = 0;
+                for (int k = x0 >> 4; k <= x1 >> 4; ++k) {
+                    const unsigned open = nw[k] & ~nv[k] & WordSpan(k, x0, x1);
+                    for (unsigned starts = open & ~((open << 1) | carry); starts; starts &= starts - 1)
+                        seeds.emplace_back(k * 16 + __builtin_ctz(starts), ny);
+                    carry = open >> 15;
+                }
+            }
+        }
+        return !below;
+    }
+
+    // First and last column of the stretch of unvisited candidates through (x, y).
+    int OpenStart(int x, int y, const BitPlane& visited) const
+    {
+        const uint16_t* w = m_work.Row(y);
+        const uint16_t* v = visited.Row(y);
+        int k = x >> 4;
+        unsigned shut = ~(w[k] & ~v[k]) & ((2u << (x & 15)) - 1);
+        while (!shut && k > 0) {
+            --k;
+            shut = ~(w[k] & ~v[k]) & 0xFFFFu;
+        }
+        return shut ? k * 16 + (31 - __builtin_clz(shut)) + 1 : 0;
+    }
+
+    int OpenEnd(int x, int y, const BitPlane& visited) const
+    {
+        // Columns past the image are never candidates: the stretch ends there.
+        const uint16_t* w = m_work.Row(y);
+        const uint16_t* v = visited.Row(y);
+        int k = x >> 4;
+        unsigned shut = ~(w[k] & ~v[k]) & (0xFFFFu << (x & 15)) & 0xFFFFu;
+        while (!shut && k + 1 < m_work.Words()) {
+            ++k;
+            shut = ~(w[k] & ~v[k]) & 0xFFFFu;
+        }
+        return shut ? k * 16 + __builtin_ctz(shut) - 1 : m_work.Cols() - 1;
+    }
+
+    void FillRuns(const std::vector<RowRun>& runs, std::vector<cv::Point>& fill) const
+    {
+        const int cols = m_gray.cols;
+        const int rows = m_gray.rows;
         int border = 0;
         int similar = 0;
         int touching = 0;
         const int offsets[4][2] = {{-1, 0}, {0, -1}, {1, 0}, {0, 1}};
-        for (size_t i = 0; i < component.size(); ++i) {
-            const cv::Point p = component[i];
-            const int gp = m_gray.ptr<unsigned char>(p.y)[p.x];
-            bool isBorder = false;
-            bool isSimilar = false;
-            bool isTouching = false;
-            for (const auto& o : offsets) {
-                const int qx = p.x + o[0];
-                const int qy = p.y + o[1];
-                if (qx < 0 || qy < 0 || qx >= m_gray.cols || qy >= m_gray.rows) {
-                    isBorder = true;
+        for (const RowRun& r : runs) {
+            const uint16_t* up = r.y > 0 ? m_work.Row(r.y - 1) : nullptr;
+            const uint16_t* down = r.y + 1 < rows ? m_work.Row(r.y + 1) : nullptr;
+            const unsigned char* g = m_gray.ptr<unsigned char>(r.y);
+            for (int x = r.x0; x <= r.x1; ++x) {
+                // Inside the run with candidates above and below: no border.
+                if (x > r.x0 && x < r.x1 && up && down && ((up[x >> 4] & down[x >> 4]) >> (x & 15)) & 1u)
                     continue;
-                }
-                if (IsCandidate(qx, qy)) {
-                    if (visited.Test(qx, qy))
+                const int gp = g[x];
+                bool isBorder = false;
+                bool isSimilar = false;
+                bool isTouching = false;
+                for (const auto& o : offsets) {
+                    const int qx = x + o[0];
+                    const int qy = r.y + o[1];
+                    if (qx < 0 || qy < 0 || qx >= cols || qy >= rows) {
+                        isBorder = true;
                         continue;
-                    if (qy > lastRow)
-                        return;  // decided by a lower band
-                    visited.Set(qx, qy);
-                    component.emplace_back(qx, qy);
-                    continue;
+                    }
+                    if (IsCandidate(qx, qy))
+                        continue;
+                    isBorder = true;
+                    if (std::abs(m_gray.ptr<unsigned char>(qy)[qx] - gp) <= 14)
+                        isSimilar = true;
+                    if (m_binary.ptr<unsigned char>(qy)[qx] == 255)
+                        isTouching = true;
                 }
-                isBorder = true;
-                if (std::abs(m_gray.ptr<unsigned char>(qy)[qx] - gp) <= 14)
-                    isSimilar = true;
-                if (m_binary.ptr<unsigned char>(qy)[qx] == 255)
-                    isTouching = true;
+                border += isBorder;
+                similar += isSimilar;
+                touching += isTouching;
             }
-            border += isBorder;
-            similar += isSimilar;
-            touching += isTouching;
         }
         if ((border >> 1) >= similar)
             return;
         const bool whole = border - touching <= 2;
-        for (const cv::Point& p : component)
-            if (whole || m_nearMean.Test(p.x, p.y))
-                fill.push_back(p);
+        for (const RowRun& r : runs)
+            for (int x = r.x0; x <= r.x1; ++x)
+                if (whole || m_nearMean.Test(x, r.y))
+                    fill.emplace_back(x, r.y);
     }
 
     const cv::Mat& m_gray;

@@ -1,3 +1,5 @@
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "ModesTestSupport.h"
@@ -20,6 +22,51 @@ cv::Mat ThickBars(int rows, int cols, int width, int count)
 int HoleCount(const cv::Mat& binary, const cv::Rect& inside)
 {
     return inside.area() - cv::countNonZero(binary(inside));
+}
+
+// Dark ellipses on paper, some with light holes, on a noisy ground.
+cv::Mat Blobs(int rows, int cols)
+{
+    cv::Mat m(rows, cols, CV_8UC1, cv::Scalar(190));
+    cv::RNG rng(88);
+    for (int i = 0; i < 40; ++i) {
+        const cv::Point c(rng.uniform(0, cols), rng.uniform(0, rows));
+        const cv::Size axes(rng.uniform(8, 90), rng.uniform(8, 90));
+        const double angle = rng.uniform(0.0, 180.0);
+        cv::ellipse(m, c, axes, angle, 0, 360, cv::Scalar(rng.uniform(20, 90)), cv::FILLED);
+        if (i % 3 == 0)
+            cv::ellipse(m, c, axes / 3, angle, 0, 360, cv::Scalar(rng.uniform(150, 230)), cv::FILLED);
+    }
+    cv::Mat noise(rows, cols, CV_8UC1);
+    rng.fill(noise, cv::RNG::NORMAL, 0, 6);
+    return m + noise;
+}
+
+struct FillCase {
+    const char* name;
+    const char* command;  // writes %s; empty: generated blobs
+};
+
+const FillCase kFillCases[] = {
+    {"text",
+     "convert -size 640x720 xc:'gray(205)' -font DejaVu-Sans-Bold -pointsize 110 -fill 'gray(35)' "
+     "-annotate +20+160 'Hollow' -annotate +20+330 'BAND 8' -annotate +20+500 'Ooo@#' -annotate +20+670 'Wide' "
+     "-blur 0x1 '%s'"},
+    {"qrcode", "zint -b 58 -d 'fill88 hollow strokes' --scale 14 -o '%s' && mogrify -colorspace gray -blur 0x2 '%s'"},
+    {"code128", "zint -b 20 -d 'FILL-88' --height 80 --scale 8 -o '%s' && mogrify -colorspace gray -rotate 20 '%s'"},
+    {"blobs", ""},
+};
+
+cv::Mat MakeFillImage(const FillCase& c, const TempDir& dir)
+{
+    if (!*c.command)
+        return Blobs(700, 640);
+    const std::string file = dir.File(std::string(c.name) + ".png");
+    char command[512];
+    std::snprintf(command, sizeof command, c.command, file.c_str(), file.c_str());
+    bool ok = false;
+    RunCommand(command, &ok);
+    return ok ? cv::imread(file, cv::IMREAD_GRAYSCALE) : cv::Mat();
 }
 
 }  // namespace
@@ -95,4 +142,28 @@ TEST(BinImgWithFillInnerSpace, BinarySourceIsInverted)
     VTMatrix out;
     EXPECT_EQ(VT_ImageProcess::BinImgWithFillInnerSpace(&gray, &out, 0, 0, 10, 1, true, 0, -1, -1), 0);
     EXPECT_EQ(cv::countNonZero(out.GetMat()), 50 * 50 - 100);
+}
+
+TEST(BinImgWithFillInnerSpace, BandsAgreeOnTextSymbolsAndBlobs)
+{
+    // Components that cross band borders are decided by the lowest band, the
+    // others by the band they lie in: any band count must give one image.
+    if (!HasTool("zint") || !HasTool("convert") || !HasTool("mogrify"))
+        GTEST_SKIP() << "zint or ImageMagick missing";
+    TempDir dir;
+    for (const FillCase& c : kFillCases) {
+        const cv::Mat source = MakeFillImage(c, dir);
+        ASSERT_FALSE(source.empty()) << c.name;
+        VTMatrix gray(source);
+        for (int window : {9, 17}) {
+            VTMatrix one;
+            VT_ImageProcess::BinImgWithFillInnerSpace(&gray, &one, window, window, 10, 1, true, 0, -1, -1);
+            for (int threads : {2, 3, 4}) {
+                VTMatrix many;
+                VT_ImageProcess::BinImgWithFillInnerSpace(&gray, &many, window, window, 10, threads, true, 0, -1, -1);
+                EXPECT_EQ(cv::countNonZero(many.GetMat() != one.GetMat()), 0) << c.name << " " << window << " "
+                                                                                << threads;
+            }
+        }
+    }
 }
