@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
 
 #include "falvex/BarcodeFormats.h"
@@ -20,6 +21,25 @@ std::vector<int> Scaled(const std::vector<int>& modules, int factor)
     for (int m : modules)
         r.push_back(m * factor);
     return r;
+}
+
+// Every field of two run lists agrees.
+void ExpectSameRuns(const std::vector<VT_BinaryImageProbeLine::SegmentInfo>& runs,
+                    const std::vector<VT_BinaryImageProbeLine::SegmentInfo>& expected, const std::string& where)
+{
+    ASSERT_EQ(runs.size(), expected.size()) << where;
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const auto &a = runs[i], &b = expected[i];
+        EXPECT_EQ(a.index, b.index) << where << " run " << i;
+        EXPECT_EQ(a.length, b.length) << where << " run " << i;
+        EXPECT_EQ(a.startPosition, b.startPosition) << where << " run " << i;
+        EXPECT_EQ(a.endPosition, b.endPosition) << where << " run " << i;
+        EXPECT_EQ(a.startPixel, b.startPixel) << where << " run " << i;
+        EXPECT_EQ(a.endPixel, b.endPixel) << where << " run " << i;
+        EXPECT_EQ(a.color, b.color) << where << " run " << i;
+        EXPECT_EQ(a.normalizedLength, b.normalizedLength) << where << " run " << i;
+        EXPECT_EQ(a.normalizedStart, b.normalizedStart) << where << " run " << i;
+    }
 }
 
 TEST(OnedRowFromWidths, SegmentsCarryPixelAndNormalisedPositions)
@@ -143,19 +163,7 @@ TEST_F(OnedZintRows, RowRunsEqualTheProbeLines)
                                       " to " + std::to_string(line.to.x) + "," + std::to_string(line.to.y) +
                                       (intoReused ? " (reused list)" : "");
             ASSERT_GT(expected.size(), 2u) << where;
-            ASSERT_EQ(runs.size(), expected.size()) << where;
-            for (size_t i = 0; i < runs.size(); ++i) {
-                const auto &a = runs[i], &b = expected[i];
-                EXPECT_EQ(a.index, b.index) << where << " run " << i;
-                EXPECT_EQ(a.length, b.length) << where << " run " << i;
-                EXPECT_EQ(a.startPosition, b.startPosition) << where << " run " << i;
-                EXPECT_EQ(a.endPosition, b.endPosition) << where << " run " << i;
-                EXPECT_EQ(a.startPixel, b.startPixel) << where << " run " << i;
-                EXPECT_EQ(a.endPixel, b.endPixel) << where << " run " << i;
-                EXPECT_EQ(a.color, b.color) << where << " run " << i;
-                EXPECT_EQ(a.normalizedLength, b.normalizedLength) << where << " run " << i;
-                EXPECT_EQ(a.normalizedStart, b.normalizedStart) << where << " run " << i;
-            }
+            ExpectSameRuns(runs, expected, where);
         }
     }
 }
@@ -205,19 +213,7 @@ TEST_F(OnedZintRows, RowsOverDroppedRowsListsEqualFreshRows)
     for (size_t k = 0; k < n; ++k) {
         const KJQOnedRowDecoder &a = *reused[k], &b = *fresh[k];
         ASSERT_GT(b.segments.size(), 2u) << "line " << k;
-        ASSERT_EQ(a.segments.size(), b.segments.size()) << "line " << k;
-        for (size_t i = 0; i < a.segments.size(); ++i) {
-            const auto &x = a.segments[i], &y = b.segments[i];
-            EXPECT_EQ(x.index, y.index) << "line " << k << " run " << i;
-            EXPECT_EQ(x.length, y.length) << "line " << k << " run " << i;
-            EXPECT_EQ(x.startPosition, y.startPosition) << "line " << k << " run " << i;
-            EXPECT_EQ(x.endPosition, y.endPosition) << "line " << k << " run " << i;
-            EXPECT_EQ(x.startPixel, y.startPixel) << "line " << k << " run " << i;
-            EXPECT_EQ(x.endPixel, y.endPixel) << "line " << k << " run " << i;
-            EXPECT_EQ(x.color, y.color) << "line " << k << " run " << i;
-            EXPECT_EQ(x.normalizedLength, y.normalizedLength) << "line " << k << " run " << i;
-            EXPECT_EQ(x.normalizedStart, y.normalizedStart) << "line " << k << " run " << i;
-        }
+        ExpectSameRuns(a.segments, b.segments, "line " + std::to_string(k));
         EXPECT_EQ(a.unitSet.size(), 1u) << "line " << k;
         EXPECT_EQ(a.lastSeg, b.lastSeg) << "line " << k;
     }
