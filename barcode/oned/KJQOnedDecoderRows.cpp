@@ -80,8 +80,9 @@ bool CutImageRowRuns(const VT_BinaryImageProbeLine::ParameterObject& params,
     const int m = static_cast<int>(bounds.size()) - 2;
     const int* at = bounds.data();
     // Sized at once and filled in place: a record built apart, or each one
-    // appended blank, goes through a slow block move or fill.
-    runs.clear();
+    // appended blank, goes through a slow block move or fill. Every field is
+    // written below, so records runs held before are overwritten rather than
+    // cleared and filled with defaults first.
     runs.resize(static_cast<size_t>(m) + 1);
     VT_BinaryImageProbeLine::SegmentInfo* out = runs.data();
     const bool rightwards = x1 > x0;
@@ -92,6 +93,8 @@ bool CutImageRowRuns(const VT_BinaryImageProbeLine::ParameterObject& params,
         VT_BinaryImageProbeLine::SegmentInfo& run = out[k];
         run.index = k;
         run.length = to - from + 1;
+        run.normalizedLength = -1;
+        run.normalizedStart = -1;
         run.startPosition = rightwards ? from : n - 1 - to;
         run.endPosition = run.startPosition + run.length - 1;
         run.startPixel = VTPoint_<int>(leftX + (rightwards ? from : to), y);

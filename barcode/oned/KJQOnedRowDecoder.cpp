@@ -8,6 +8,7 @@
 
 #include "api/KJQ_CodeArea.h"
 #include "oned/KJQOnedDecoderBase.h"
+#include "oned/PerThread.h"
 #include "falvex/KJQ_ProbeLineInfoStatistics.h"
 #include "ostrune/MathUtils.h"
 #include "ostrune/VTLineSegmentEnhanced.h"
@@ -63,26 +64,69 @@ std::vector<int> LocalNoiseLimits(const std::vector<SegmentInfo>& runs, int minS
     return limits;
 }
 
-// Whether a run of the colour (bars: 255) can get a limit below the row's:
-// no run's neighbours have a third narrowest below the colour's own, so on
-// most rows every run keeps the row's limit and none needs working out.
-bool MayLowerNoiseLimits(const std::vector<SegmentInfo>& runs, bool bars, int rowLimit)
+// Whether a run of either colour can get a limit below the row's: no run's
+// neighbours have a third narrowest below the colour's own, so on most rows
+// every run keeps the row's limit and none needs working out. Both colours
+// are screened in one pass over the runs.
+bool MayLowerNoiseLimits(const std::vector<SegmentInfo>& runs, int minSpace, int minBar)
 {
-    int narrowest[3] = {INT_MAX, INT_MAX, INT_MAX};
-    int count = 0;
+    // Per colour (0 spaces, 1 bars) its three narrowest runs, in increasing order.
+    int narrowest[2][3] = {{INT_MAX, INT_MAX, INT_MAX}, {INT_MAX, INT_MAX, INT_MAX}};
+    int count[2] = {0, 0};
     for (const SegmentInfo& run : runs) {
-        if ((run.color == 255) != bars)
-            continue;
-        ++count;
+        const int c = run.color == 255 ? 1 : 0;
+        ++count[c];
         int v = run.length;
-        for (int& kept : narrowest)
+        // Most runs are no narrower than the third kept: nothing to place.
+        if (v >= narrowest[c][2])
+            continue;
+        for (int& kept : narrowest[c])
             if (v < kept)
                 std::swap(v, kept);
     }
-    return count > kNoiseNeighbours / 2 && NoiseLimitShownBy(narrowest[2]) < rowLimit;
+    const auto mayLower = [&](int c, int rowLimit) {
+        return count[c] > kNoiseNeighbours / 2 && NoiseLimitShownBy(narrowest[c][2]) < rowLimit;
+    };
+    return mayLower(1, minBar) || mayLower(0, minSpace);
+}
+
+// The run and unit-set lists of a thread's rows gone, storage for the rows
+// made after them: a decode probes a score of rows, and each would allocate
+// both lists otherwise. Bounded, so that a burst of rows keeps no more than
+// a decode's worth.
+struct KeptRowLists {
+    static constexpr size_t kMaxKept = 64;
+    std::vector<std::vector<SegmentInfo>> runs;
+    std::vector<std::vector<int>> unitSets;
+};
+
+// A kept list, or an empty one; its old contents are left for the caller to
+// replace.
+template <typename T>
+std::vector<T> TakeKept(std::vector<std::vector<T>>& kept)
+{
+    if (kept.empty())
+        return {};
+    std::vector<T> list = std::move(kept.back());
+    kept.pop_back();
+    return list;
+}
+
+template <typename T>
+void Keep(std::vector<std::vector<T>>& kept, std::vector<T>& list)
+{
+    if (list.capacity() != 0 && kept.size() < KeptRowLists::kMaxKept)
+        kept.push_back(std::move(list));
 }
 
 }  // namespace
+
+KJQOnedRowDecoder::~KJQOnedRowDecoder()
+{
+    KeptRowLists& kept = PerThread<KeptRowLists>();
+    Keep(kept.runs, segments);
+    Keep(kept.unitSets, unitSet);
+}
 
 KJQOnedRowDecoder::KJQOnedRowDecoder(KJQOnedDecoderBase* owner, const VTPoint_<int>* pts,
                                      std::vector<SegmentInfo> segs)
@@ -102,10 +146,13 @@ KJQOnedRowDecoder::KJQOnedRowDecoder(KJQOnedDecoderBase* owner, const VTPoint_<i
     const VTPoint_<int> from = reversed ? pts[1] : pts[0];
     const VTPoint_<int> to = reversed ? pts[0] : pts[1];
     const VTMatrix* image = decoder->GetCodeAreaBinImage();
+    segments = TakeKept(PerThread<KeptRowLists>().runs);
     if (image != nullptr && !image->empty()) {
         VT_BinaryImageProbeLine::ParameterObject params(image, from, to);
         params.expectedRuns = ExpectedRuns();
         decoder->ProbeRowRuns(params, segments);
+    } else {
+        segments.clear();
     }
     int span = std::abs(pts[0].x - pts[1].x) + 1;
     const KJQ_CodeArea* area = decoder->mCodeArea;
@@ -132,6 +179,7 @@ KJQOnedRowDecoder::KJQOnedRowDecoder(KJQOnedDecoderBase* owner, const VTMatrix* 
     : decoder(owner)
 {
     InitCommon();
+    segments = TakeKept(PerThread<KeptRowLists>().runs);
     if (area != nullptr && image != nullptr && !image->empty()) {
         const VTPoint_<int>* v = area->GetVertices();
         const VTPoint_<int> a = v[0], b = v[1], c = v[2], d = v[3];
@@ -156,6 +204,8 @@ KJQOnedRowDecoder::KJQOnedRowDecoder(KJQOnedDecoderBase* owner, const VTMatrix* 
         decoder->ProbeRowRuns(params, segments);
         startPt = params.start;
         endPt = params.end;
+    } else {
+        segments.clear();
     }
     // The code runs from its first bar to its last.
     if (segments.size() >= 2 && segments.front().color != 255)
@@ -195,6 +245,8 @@ void KJQOnedRowDecoder::InitUnits()
     unit->startIdx = 0;
     unit->endIdx = lastSeg;
     // Room for a unit every two segments: placements insert without growing.
+    if (unitSet.capacity() == 0)
+        unitSet = TakeKept(PerThread<KeptRowLists>().unitSets);
     unitSet.reserve(segments.size() / 2 + 3);
     unitSet.assign(1, index);
 }
@@ -428,8 +480,7 @@ void KJQOnedRowDecoder::ReCalculateSegments(int count, int mode)
 
 int KJQOnedRowDecoder::FilterSegmentNoise(int minSpace, int minBar)
 {
-    const bool local =
-        MayLowerNoiseLimits(segments, true, minBar) || MayLowerNoiseLimits(segments, false, minSpace);
+    const bool local = MayLowerNoiseLimits(segments, minSpace, minBar);
     const int merged =
         local ? KJQ_ProbeLineInfoStatistics::GetFilterNoiseSegment2(segments, LocalNoiseLimits(segments, minSpace, minBar))
               : KJQ_ProbeLineInfoStatistics::GetFilterNoiseSegment2(segments, minSpace, minBar);

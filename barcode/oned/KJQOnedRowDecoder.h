@@ -45,7 +45,8 @@ public:
     // Probes image across the zone at t (0..1) between its two long edges.
     KJQOnedRowDecoder(KJQOnedDecoderBase* decoder, const VTMatrix* image, const KJQ_CodeArea* area, bool reversed,
                       float t);
-    ~KJQOnedRowDecoder() override = default;
+    // Hands its run and unit-set lists to the thread's next rows.
+    ~KJQOnedRowDecoder() override;
 
     int GetRowNo() const { return rowNo; }
     void SetRowNo(int no) { rowNo = no; }

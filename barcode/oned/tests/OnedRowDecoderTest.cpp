@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <thread>
+
 #include "falvex/BarcodeFormats.h"
 #include "oned/KJQOnedDecoder.h"
 #include "oned/tests/OnedTestDecoder.h"
@@ -18,6 +21,25 @@ std::vector<int> Scaled(const std::vector<int>& modules, int factor)
     for (int m : modules)
         r.push_back(m * factor);
     return r;
+}
+
+// Every field of two run lists agrees.
+void ExpectSameRuns(const std::vector<VT_BinaryImageProbeLine::SegmentInfo>& runs,
+                    const std::vector<VT_BinaryImageProbeLine::SegmentInfo>& expected, const std::string& where)
+{
+    ASSERT_EQ(runs.size(), expected.size()) << where;
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const auto &a = runs[i], &b = expected[i];
+        EXPECT_EQ(a.index, b.index) << where << " run " << i;
+        EXPECT_EQ(a.length, b.length) << where << " run " << i;
+        EXPECT_EQ(a.startPosition, b.startPosition) << where << " run " << i;
+        EXPECT_EQ(a.endPosition, b.endPosition) << where << " run " << i;
+        EXPECT_EQ(a.startPixel, b.startPixel) << where << " run " << i;
+        EXPECT_EQ(a.endPixel, b.endPixel) << where << " run " << i;
+        EXPECT_EQ(a.color, b.color) << where << " run " << i;
+        EXPECT_EQ(a.normalizedLength, b.normalizedLength) << where << " run " << i;
+        EXPECT_EQ(a.normalizedStart, b.normalizedStart) << where << " run " << i;
+    }
 }
 
 TEST(OnedRowFromWidths, SegmentsCarryPixelAndNormalisedPositions)
@@ -124,28 +146,76 @@ TEST_F(OnedZintRows, RowRunsEqualTheProbeLines)
     }
     lines.push_back({{0, 1}, {w - 1, h - 2}});
     lines.push_back({{-5, h / 2}, {w + 4, h / 2}});
+    // Also cut into one list that still holds the runs of the line before
+    // (and, at first, records of nonsense): nothing of them may show through.
+    std::vector<VT_BinaryImageProbeLine::SegmentInfo> reused(static_cast<size_t>(w));
+    for (auto& run : reused)
+        run.index = run.length = run.normalizedLength = run.normalizedStart = run.color = 7;
     for (const Line& line : lines) {
-        const VT_BinaryImageProbeLine::ParameterObject params(symbol.binary.get(), line.from, line.to);
-        std::vector<VT_BinaryImageProbeLine::SegmentInfo> runs;
-        decoder->ProbeRowRuns(params, runs);
-        const VT_BinaryImageProbeLine probe(params, 0);
-        const auto& expected = probe.GetSegmentInfoVector();
-        const std::string where = "line " + std::to_string(line.from.x) + "," + std::to_string(line.from.y) +
-                                  " to " + std::to_string(line.to.x) + "," + std::to_string(line.to.y);
-        ASSERT_GT(expected.size(), 2u) << where;
-        ASSERT_EQ(runs.size(), expected.size()) << where;
-        for (size_t i = 0; i < runs.size(); ++i) {
-            const auto &a = runs[i], &b = expected[i];
-            EXPECT_EQ(a.index, b.index) << where << " run " << i;
-            EXPECT_EQ(a.length, b.length) << where << " run " << i;
-            EXPECT_EQ(a.startPosition, b.startPosition) << where << " run " << i;
-            EXPECT_EQ(a.endPosition, b.endPosition) << where << " run " << i;
-            EXPECT_EQ(a.startPixel, b.startPixel) << where << " run " << i;
-            EXPECT_EQ(a.endPixel, b.endPixel) << where << " run " << i;
-            EXPECT_EQ(a.color, b.color) << where << " run " << i;
-            EXPECT_EQ(a.normalizedLength, b.normalizedLength) << where << " run " << i;
-            EXPECT_EQ(a.normalizedStart, b.normalizedStart) << where << " run " << i;
+        for (bool intoReused : {false, true}) {
+            const VT_BinaryImageProbeLine::ParameterObject params(symbol.binary.get(), line.from, line.to);
+            std::vector<VT_BinaryImageProbeLine::SegmentInfo> own;
+            std::vector<VT_BinaryImageProbeLine::SegmentInfo>& runs = intoReused ? reused : own;
+            decoder->ProbeRowRuns(params, runs);
+            const VT_BinaryImageProbeLine probe(params, 0);
+            const auto& expected = probe.GetSegmentInfoVector();
+            const std::string where = "line " + std::to_string(line.from.x) + "," + std::to_string(line.from.y) +
+                                      " to " + std::to_string(line.to.x) + "," + std::to_string(line.to.y) +
+                                      (intoReused ? " (reused list)" : "");
+            ASSERT_GT(expected.size(), 2u) << where;
+            ExpectSameRuns(runs, expected, where);
         }
+    }
+}
+
+// Rows take the run lists of the rows their thread dropped. A row made after
+// longer and shorter ones were dropped must equal the row a new thread, with
+// no list kept, makes over the same line.
+TEST_F(OnedZintRows, RowsOverDroppedRowsListsEqualFreshRows)
+{
+    const onedtest::LinearSymbol symbol =
+        onedtest::RenderLinear(m_dir, 3, "12345678901234", 3, "-rotate 4 -attenuate 0.5 +noise Gaussian");
+    ASSERT_TRUE(symbol.binary);
+    VTRef<KJQOnedDecoder> decoder = DecoderOver(symbol.binary, BF_ITF);
+    const int w = symbol.binary->cols(), h = symbol.binary->rows();
+    struct Line {
+        VTPoint_<int> from, to;
+        bool reversed;
+    };
+    const Line lines[] = {{{0, h / 2}, {w - 1, h / 2}, false},
+                          {{w / 3, h / 3}, {w - 1, h / 3}, false},
+                          {{0, h / 4}, {w / 2, h / 4}, true},
+                          {{0, h - 1}, {w - 1, h - 1}, true},
+                          {{w / 3, h / 2 + 1}, {w / 3 + 40, h / 2 + 1}, false},
+                          {{0, 2 * h / 3}, {w - 1, 2 * h / 3}, false}};
+    const size_t n = sizeof(lines) / sizeof(lines[0]);
+    using Rows = std::vector<VTRef<KJQOnedRowDecoder>>;
+    const auto makeRow = [&](const Line& line) {
+        const VTPoint_<int> pts[2] = {line.from, line.to};
+        return VTRef<KJQOnedRowDecoder>(new KJQOnedRowDecoder(decoder.get(), pts, line.reversed));
+    };
+    // All alive at once on a new thread: none took a kept list.
+    Rows fresh;
+    std::thread([&] {
+        for (const Line& line : lines)
+            fresh.push_back(makeRow(line));
+    }).join();
+    // Here rows are made and dropped first, so that every row below takes a
+    // list another line filled.
+    for (int round = 0; round < 2; ++round) {
+        Rows dropped;
+        for (const Line& line : lines)
+            dropped.push_back(makeRow(line));
+    }
+    Rows reused(n);
+    for (size_t k = n; k-- > 0;)
+        reused[k] = makeRow(lines[k]);
+    for (size_t k = 0; k < n; ++k) {
+        const KJQOnedRowDecoder &a = *reused[k], &b = *fresh[k];
+        ASSERT_GT(b.segments.size(), 2u) << "line " << k;
+        ExpectSameRuns(a.segments, b.segments, "line " + std::to_string(k));
+        EXPECT_EQ(a.unitSet.size(), 1u) << "line " << k;
+        EXPECT_EQ(a.lastSeg, b.lastSeg) << "line " << k;
     }
 }
 
