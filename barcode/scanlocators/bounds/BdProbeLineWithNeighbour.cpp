@@ -1,6 +1,7 @@
 #include "scanlocators/bounds/BdProbeLineWithNeighbour.h"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace veltrosan {
 namespace kjq {
@@ -31,8 +32,6 @@ void MeasureProbeLine(int n, bool readable, const Pixel& pixel, BdParalProbeLine
     out.segmentCount = out.contentCount = 0;
     out.meanRunLength = 0.0f;
     out.runLengths.clear();
-    if (out.runLengths.capacity() < 64)
-        out.runLengths.reserve(64);
     out.firstColor = -128;
 
     // The content and colour changes before each boundary of the halves and
@@ -45,29 +44,39 @@ void MeasureProbeLine(int n, bool readable, const Pixel& pixel, BdParalProbeLine
     Mark marks[5] = {{t, 0, 0}, {c, 0, 0}, {std::min(c + 1, n), 0, 0}, {n - c, 0, 0}, {n - t, 0, 0}};
     Mark* order[5] = {&marks[0], &marks[1], &marks[2], &marks[3], &marks[4]};
     std::sort(order, order + 5, [](const Mark* a, const Mark* b) { return a->at < b->at; });
+    // A run list entry per pixel at most, written through a pointer; every
+    // run but the first starts at a colour change, so the runs add up to the
+    // pixels from the first usable one.
+    out.runLengths.resize(static_cast<size_t>(n) + 1);
+    int* const runs = out.runLengths.data();
+    int runCount = 0;
     int content = 0;
     int changes = 0;
     int runStart = -1;
-    long long runSum = 0;
+    int firstUsable = -1;
     int previous = -1;
     int i = 0;
     auto countTo = [&](int end) {
+        for (; runStart < 0 && i < end; ++i) {
+            unsigned char v = 0;
+            if (!pixel(i, v))
+                continue;
+            content += v == 255;
+            out.firstColor = static_cast<std::int8_t>(v);
+            runStart = firstUsable = i;
+            previous = v;
+        }
         for (; i < end; ++i) {
             unsigned char v = 0;
             if (!pixel(i, v))
                 continue;
             content += v == 255;
-            if (previous >= 0 && v != previous) {
+            if (v != previous) {
                 ++changes;
-                out.runLengths.push_back(i - runStart);
-                runSum += i - runStart;
+                runs[runCount++] = i - runStart;
                 runStart = i;
+                previous = v;
             }
-            if (out.firstColor == -128)
-                out.firstColor = static_cast<std::int8_t>(v);
-            if (runStart < 0)
-                runStart = i;
-            previous = v;
         }
     };
     if (readable) {
@@ -93,12 +102,12 @@ void MeasureProbeLine(int n, bool readable, const Pixel& pixel, BdParalProbeLine
     out.changesSecondHalf = changes - pastHalf.changes;
     // A line without one usable pixel has no run at all.
     if (runStart >= 0) {
-        out.runLengths.push_back(n - runStart);
-        runSum += n - runStart;
+        runs[runCount++] = n - runStart;
         ++out.changesSecondHalf;
         out.segmentCount = changes + 1;
-        out.meanRunLength = static_cast<float>(static_cast<double>(runSum) / out.segmentCount);
+        out.meanRunLength = static_cast<float>(static_cast<double>(n - firstUsable) / out.segmentCount);
     }
+    out.runLengths.resize(static_cast<size_t>(runCount));
     // A ratio over an empty part is 0.
     auto ratio = [](int count, int divisor) { return divisor > 0 ? static_cast<float>(count) / divisor : 0.0f; };
     out.ratioFirstHalf = ratio(out.contentFirstHalf, c);
@@ -243,6 +252,13 @@ void BdProbeLineWithNeighbour::SampleLine()
         return;
     pixelStep = (GetPixelLength() >> 8) + 1;
     Pixelate(linePixels, VPM_SAMPLED_LINE, pixelStep, -1);
+    lineLow = lineHigh = linePixels.empty() ? VTPoint_<int>(0, 0) : linePixels.front();
+    for (const VTPoint_<int>& p : linePixels) {
+        lineLow.x = std::min(lineLow.x, p.x);
+        lineLow.y = std::min(lineLow.y, p.y);
+        lineHigh.x = std::max(lineHigh.x, p.x);
+        lineHigh.y = std::max(lineHigh.y, p.y);
+    }
 }
 
 void BdProbeLineWithNeighbour::ProbeLine(int index)
@@ -338,19 +354,33 @@ void BdProbeLineWithNeighbour::MeasureShiftedLine(int shift, BdParalProbeLineInf
     const VTPoint_<int>* points = linePixels.data();
     const int dx = moveAxis == 1 ? 0 : shift;
     const int dy = moveAxis == 1 ? shift : 0;
-    const cv::Mat* mat = binImage ? &binImage->GetMat() : nullptr;
     const int cols = binImage ? binImage->cols() : 0;
     const int rows = binImage ? binImage->rows() : 0;
-    MeasureProbeLine(n, binImage != nullptr,
-                     [&](int i, unsigned char& v) {
-                         const int x = points[i].x + dx;
-                         const int y = points[i].y + dy;
-                         if (x < 0 || y < 0 || x >= cols || y >= rows)
-                             return false;
-                         v = mat->ptr<unsigned char>(y)[x];
-                         return true;
-                     },
-                     out);
+    const cv::Mat* mat = binImage ? &binImage->GetMat() : nullptr;
+    const unsigned char* data = mat ? mat->ptr<unsigned char>(0) : nullptr;
+    const std::ptrdiff_t stride = mat ? static_cast<std::ptrdiff_t>(mat->step[0]) : 0;
+    const bool boxInside = lineLow.x + dx >= 0 && lineLow.y + dy >= 0 && lineHigh.x + dx < cols &&
+                           lineHigh.y + dy < rows;
+    if (boxInside) {
+        const std::ptrdiff_t moved = dy * stride + dx;
+        MeasureProbeLine(n, true,
+                         [&](int i, unsigned char& v) {
+                             v = data[points[i].y * stride + points[i].x + moved];
+                             return true;
+                         },
+                         out);
+    } else {
+        MeasureProbeLine(n, binImage != nullptr,
+                         [&](int i, unsigned char& v) {
+                             const int x = points[i].x + dx;
+                             const int y = points[i].y + dy;
+                             if (x < 0 || y < 0 || x >= cols || y >= rows)
+                                 return false;
+                             v = data[y * stride + x];
+                             return true;
+                         },
+                         out);
+    }
     probedPixelTotal += n;
     ++probeCount;
 }

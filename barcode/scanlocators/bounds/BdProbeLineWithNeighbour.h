@@ -103,6 +103,10 @@ public:
 
 private:
     void SampleLine();
+    // The smallest and largest x and y of the sampled line: a shifted line
+    // whose box lies in the image is read without a test per pixel.
+    VTPoint_<int> lineLow;
+    VTPoint_<int> lineHigh;
     void StoreArguments(SearchDirection direction, int neighbour, const VTMatrix* image, int unit);
 };
 

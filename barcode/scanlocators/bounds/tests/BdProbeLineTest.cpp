@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <numeric>
+#include <string>
 #include <vector>
 
 #include "scanlocators/bounds/BdProbeLineWithNeighbour.h"
@@ -273,5 +275,78 @@ TEST(BdProbeLine, LinesMovedOffTheImageCountOnlyPixelsInside)
         for (const VTPoint_<int>& p : moved)
             inside += p.x >= 0 && p.y >= 0 && p.x < 40 && p.y < 20 && m.at<unsigned char>(p.y, p.x) == 255;
         EXPECT_EQ(inside, c.content);
+    }
+}
+
+TEST(BdProbeLine, LinesAtTheImageEdgesReadWhatTheirMovedPointsShow)
+{
+    // Slanted stripes of uneven width, so every moved line sees its own runs.
+    cv::Mat m(30, 40, CV_8UC1);
+    for (int y = 0; y < m.rows; ++y)
+        for (int x = 0; x < m.cols; ++x)
+            m.at<unsigned char>(y, x) = ((x * 7 + y * 3) / 5) % 3 == 0 ? 255 : 0;
+    const VTMatrix image(m);
+    struct Case {
+        const char* name;
+        VTPoint_<int> p1, p2;
+        SearchDirection direction;
+    };
+    // Moved by up to 8, these lines reach the first and last row or column
+    // exactly, or one past them.
+    const Case cases[] = {
+        {"rows 0 to 29 at the farthest moves", {0, 8}, {39, 21}, SD_DOWN},
+        {"one row past the bottom", {0, 9}, {39, 22}, SD_UP},
+        {"columns 0 to 39 at the farthest moves", {8, 0}, {31, 29}, SD_RIGHT},
+        {"one column past the right", {9, 0}, {32, 29}, SD_LEFT},
+        {"corner to corner", {0, 0}, {39, 29}, SD_DOWN},
+    };
+    for (const Case& c : cases) {
+        BdProbeLineWithNeighbour line(c.p1, c.p2, c.direction, 2, &image, 1);
+        for (int index = 0; index < line.GetProbeOffsetCount(); ++index) {
+            SCOPED_TRACE(std::string(c.name) + ", offset " + std::to_string(line.GetProbeOffset(index)));
+            line.ProbeLine(index);
+            const BdParalProbeLineInfo& info = line.ProbeLineInfo(index);
+            const PixelList& moved = line.GetNeighbourPixelPts(index);
+            const int n = static_cast<int>(moved.size());
+            int content = 0, firstHalf = 0, lastHalf = 0, firstThird = 0, lastThird = 0, first = -1;
+            int previous = -1, runStart = -1;
+            std::vector<int> runs;
+            for (int i = 0; i < n; ++i) {
+                const VTPoint_<int>& p = moved[static_cast<size_t>(i)];
+                if (p.x < 0 || p.y < 0 || p.x >= m.cols || p.y >= m.rows)
+                    continue;
+                const int v = m.at<unsigned char>(p.y, p.x);
+                if (first < 0)
+                    first = v;
+                if (previous >= 0 && v != previous) {
+                    runs.push_back(i - runStart);
+                    runStart = i;
+                }
+                if (runStart < 0)
+                    runStart = i;
+                previous = v;
+                if (v == 255) {
+                    ++content;
+                    firstHalf += i < (n + 1) / 2;
+                    lastHalf += i >= n - (n + 1) / 2;
+                    firstThird += i < n / 3;
+                    lastThird += i >= n - n / 3;
+                }
+            }
+            if (runStart >= 0)
+                runs.push_back(n - runStart);
+            EXPECT_EQ(info.runLengths, runs);
+            EXPECT_EQ(info.segmentCount, static_cast<int>(runs.size()));
+            EXPECT_EQ(info.contentCount, content);
+            EXPECT_EQ(info.contentFirstHalf, firstHalf);
+            EXPECT_EQ(info.contentSecondHalf, lastHalf);
+            EXPECT_EQ(info.contentByThird[0], firstThird);
+            EXPECT_EQ(info.contentByThird[2], lastThird);
+            EXPECT_EQ(info.firstColor, first < 0 ? -128 : static_cast<std::int8_t>(first));
+            if (!runs.empty()) {
+                const double total = std::accumulate(runs.begin(), runs.end(), 0);
+                EXPECT_FLOAT_EQ(info.meanRunLength, static_cast<float>(total / static_cast<double>(runs.size())));
+            }
+        }
     }
 }
