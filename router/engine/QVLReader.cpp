@@ -103,13 +103,15 @@ void QVLReader::StopLumivex(bool waitForRemainingTasks)
 {
     if (CImageSourceAdapter* adapter = m_adapter.load())
         adapter->StopFetching();
+    // Cleared before the loop is woken: a loop that wakes must see the stop,
+    // or it waits again for a count nobody gives.
+    m_running.store(false);
     if (!waitForRemainingTasks) {
         m_discard.store(true);
         // Wakes a loop that waits for busy workers; the count is dropped
         // with the rest of the work.
         m_loopSemaphore.Produce();
     }
-    m_running.store(false);
 }
 
 int QVLReader::MillisecondsSinceLastFetch() const
