@@ -147,11 +147,13 @@ bool TurnedBands(const VTMatrix& grey, double degrees, const std::vector<std::pa
                     return _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(rows, wy), half), 10);
                 };
                 // The neighbour pairs at from + offsets[k] as eight 16-bit
-                // lanes, each inserted straight from memory.
+                // lanes, each inserted straight from memory. Squares inside
+                // the image have offsets of at least 0: read unsigned, they
+                // need no sign extension.
                 const auto lanes = [](const unsigned char* from, const int* offsets) {
                     const auto pair = [&](int k) {
                         std::uint16_t v;
-                        std::memcpy(&v, from + offsets[k], 2);
+                        std::memcpy(&v, from + static_cast<unsigned>(offsets[k]), 2);
                         return static_cast<int>(v);
                     };
                     __m128i v = _mm_cvtsi32_si128(pair(0));
