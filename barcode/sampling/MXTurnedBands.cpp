@@ -146,15 +146,24 @@ bool TurnedBands(const VTMatrix& grey, double degrees, const std::vector<std::pa
                         _mm_or_si128(_mm_madd_epi16(upperPairs, wx), _mm_slli_epi32(_mm_madd_epi16(lowerPairs, wx), 16));
                     return _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(rows, wy), half), 10);
                 };
-                // The neighbour pairs at q[k] + below as eight 16-bit lanes.
-                const auto lanes = [](const unsigned char* const* q, std::ptrdiff_t below) {
-                    short v[8];
-                    for (int k = 0; k < 8; ++k) {
-                        std::uint16_t pair;
-                        std::memcpy(&pair, q[k] + below, 2);
-                        v[k] = static_cast<short>(pair);
-                    }
-                    return _mm_set_epi16(v[7], v[6], v[5], v[4], v[3], v[2], v[1], v[0]);
+                // The neighbour pairs at from + offsets[k] as eight 16-bit
+                // lanes, each inserted straight from memory. Squares inside
+                // the image have offsets of at least 0: read unsigned, they
+                // need no sign extension.
+                const auto lanes = [](const unsigned char* from, const int* offsets) {
+                    const auto pair = [&](int k) {
+                        std::uint16_t v;
+                        std::memcpy(&v, from + static_cast<unsigned>(offsets[k]), 2);
+                        return static_cast<int>(v);
+                    };
+                    __m128i v = _mm_cvtsi32_si128(pair(0));
+                    v = _mm_insert_epi16(v, pair(1), 1);
+                    v = _mm_insert_epi16(v, pair(2), 2);
+                    v = _mm_insert_epi16(v, pair(3), 3);
+                    v = _mm_insert_epi16(v, pair(4), 4);
+                    v = _mm_insert_epi16(v, pair(5), 5);
+                    v = _mm_insert_epi16(v, pair(6), 6);
+                    return _mm_insert_epi16(v, pair(7), 7);
                 };
                 // Eight pixels at a time: each neighbour pair is one 16-bit lane.
                 for (; x + 8 <= runEnd; x += 8) {
@@ -162,11 +171,8 @@ bool TurnedBands(const VTMatrix& grey, double degrees, const std::vector<std::pa
                     __m128i ax0, ay0, ax1, ay1;
                     squares(x, ax0, ay0, offsets);
                     squares(x + 4, ax1, ay1, offsets + 4);
-                    const unsigned char* q[8];
-                    for (int k = 0; k < 8; ++k)
-                        q[k] = base + offsets[k];
-                    const __m128i upper = lanes(q, 0);
-                    const __m128i lower = lanes(q, step);
+                    const __m128i upper = lanes(base, offsets);
+                    const __m128i lower = lanes(base + step, offsets);
                     const __m128i zero = _mm_setzero_si128();
                     const __m128i t0 =
                         blend(_mm_unpacklo_epi8(upper, zero), _mm_unpacklo_epi8(lower, zero), ax0, ay0);
