@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "oned/KJQOnedDecoderBase.h"
+#include "oned/KeptRowRuns.h"
 #include "ostrune/MathUtils.h"
 
 namespace veltrosan {
@@ -186,7 +187,7 @@ void KJQOnedDecoderBase::RowToSegments(const std::vector<int>& widths, std::vect
 
 VTRef<KJQOnedRowDecoder> KJQOnedDecoderBase::CreateRowDecoder(const std::vector<int>& widths, bool reverse)
 {
-    std::vector<SegmentInfo> segments;
+    std::vector<SegmentInfo> segments = TakeKeptRowRuns();
     int length = 0;
     RowToSegments(widths, segments, length);
     VTPoint_<int> pts[2] = {{0, 0}, {length - 1, 0}};

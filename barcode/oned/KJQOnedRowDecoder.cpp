@@ -8,6 +8,7 @@
 
 #include "api/KJQ_CodeArea.h"
 #include "oned/KJQOnedDecoderBase.h"
+#include "oned/KeptRowRuns.h"
 #include "oned/PerThread.h"
 #include "falvex/KJQ_ProbeLineInfoStatistics.h"
 #include "ostrune/MathUtils.h"
@@ -120,6 +121,13 @@ void Keep(std::vector<std::vector<T>>& kept, std::vector<T>& list)
 }
 
 }  // namespace
+
+std::vector<SegmentInfo> TakeKeptRowRuns()
+{
+    std::vector<SegmentInfo> runs = TakeKept(PerThread<KeptRowLists>().runs);
+    runs.clear();
+    return runs;
+}
 
 KJQOnedRowDecoder::~KJQOnedRowDecoder()
 {
