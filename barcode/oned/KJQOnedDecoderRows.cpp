@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "oned/KJQOnedDecoderBase.h"
+#include "oned/KeptRowRuns.h"
 #include "ostrune/MathUtils.h"
 
 namespace veltrosan {
@@ -15,12 +16,21 @@ namespace kjq {
 namespace {
 
 // The bounds of the runs of row's n pixels, in increasing order: 0, every
-// j where row[j] differs from row[j - 1], and n. The pixels are compared
+// j where row[j] differs from row[j - 1], and n; returns how many lead
+// bounds (bounds keeps the length of the longest row seen). The pixels are compared
 // eight at a time, so that a row costs a few operations a run rather than a
 // branch a pixel.
-void RowRunBounds(const unsigned char* row, int n, std::vector<int>& bounds)
+int RowRunBounds(const unsigned char* row, int n, std::vector<int>& bounds)
 {
-    bounds.assign(1, 0);
+    // A row has at most n runs: the list grows to the longest row once and
+    // is written through a pointer, so that no bound pays for a capacity
+    // test and a reload of the end, and no row clears it.
+    const size_t most = static_cast<size_t>(std::max(n, 1)) + 1;
+    if (bounds.size() < most)
+        bounds.resize(most);
+    int* out = bounds.data();
+    int count = 0;
+    out[count++] = 0;
     int j = 1;
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
     constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
@@ -34,15 +44,16 @@ void RowRunBounds(const unsigned char* row, int n, std::vector<int>& bounds)
         // The top bit of every byte that differs; the lowest byte is the first pixel.
         std::uint64_t mask = (((diff & kLow7) + kLow7) | diff) & ~kLow7;
         while (mask != 0) {
-            bounds.push_back(j + __builtin_ctzll(mask) / 8);
+            out[count++] = j + __builtin_ctzll(mask) / 8;
             mask &= mask - 1;
         }
     }
 #endif
     for (; j < n; ++j)
         if (row[j] != row[j - 1])
-            bounds.push_back(j);
-    bounds.push_back(n);
+            out[count++] = j;
+    out[count++] = n;
+    return count;
 }
 
 // The pixels of a plain probe line (no neighbours looked at, every run
@@ -76,8 +87,7 @@ bool CutImageRowRuns(const VT_BinaryImageProbeLine::ParameterObject& params,
         return false;
     const int y = params.start.y, x0 = params.start.x, x1 = params.end.x;
     const int leftX = std::min(x0, x1);
-    RowRunBounds(left, n, bounds);
-    const int m = static_cast<int>(bounds.size()) - 2;
+    const int m = RowRunBounds(left, n, bounds) - 2;
     const int* at = bounds.data();
     // Sized at once and filled in place: a record built apart, or each one
     // appended blank, goes through a slow block move or fill. Every field is
@@ -177,7 +187,7 @@ void KJQOnedDecoderBase::RowToSegments(const std::vector<int>& widths, std::vect
 
 VTRef<KJQOnedRowDecoder> KJQOnedDecoderBase::CreateRowDecoder(const std::vector<int>& widths, bool reverse)
 {
-    std::vector<SegmentInfo> segments;
+    std::vector<SegmentInfo> segments = TakeKeptRowRuns();
     int length = 0;
     RowToSegments(widths, segments, length);
     VTPoint_<int> pts[2] = {{0, 0}, {length - 1, 0}};
@@ -211,8 +221,7 @@ int KJQOnedDecoderBase::CountRowRuns(const VT_BinaryImageProbeLine::ParameterObj
 {
     int n = 0;
     if (const unsigned char* left = PlainImageRow(params, n)) {
-        RowRunBounds(left, n, mRowRunBounds);
-        return static_cast<int>(mRowRunBounds.size()) - 1;
+        return RowRunBounds(left, n, mRowRunBounds) - 1;
     }
     return static_cast<int>(VT_BinaryImageProbeLine(params, 0).GetSegmentInfoVector().size());
 }

@@ -35,16 +35,23 @@ bool OnlyIn(std::uint64_t format, std::uint64_t mask)
 
 // Mean of the positive values of the given fields over quarters from..to;
 // 0 when there is none.
-float QuarterAverage(const float (&quarters)[4][6], int from, int to, std::initializer_list<int> fields)
+// A second field below 0 takes the first alone; the values add up quarter
+// by quarter, the first field's before the second's.
+float QuarterAverage(const float (&quarters)[4][6], int from, int to, int field, int second = -1)
 {
     float sum = 0.0f;
     int count = 0;
-    for (int q = from; q <= to; ++q)
-        for (int field : fields)
-            if (quarters[q][field] > 0.0f) {
-                sum += quarters[q][field];
-                ++count;
-            }
+    const auto add = [&](float v) {
+        if (v > 0.0f) {
+            sum += v;
+            ++count;
+        }
+    };
+    for (int q = from; q <= to; ++q) {
+        add(quarters[q][field]);
+        if (second >= 0)
+            add(quarters[q][second]);
+    }
     return count > 0 ? sum / static_cast<float>(count) : 0.0f;
 }
 
@@ -277,14 +284,17 @@ void KJQOnedDecoderBase::StatisticOnedModuleSize(bool byColour, int* status, boo
         if (!used(row) || row->firstSeg == row->lastSeg)
             continue;
         const float q = static_cast<float>(row->lastSeg - row->firstSeg + 1) * 0.25f;
+        const VT_BinaryImageProbeLine::SegmentInfo* runs = row->segments.data();
         for (int k = 0; k < 4; ++k) {
             const float limit = std::min(static_cast<float>(row->firstSeg) + static_cast<float>(k + 1) * q,
                                          static_cast<float>(row->lastSeg));
-            for (int i = static_cast<int>(static_cast<float>(row->firstSeg) + static_cast<float>(k) * q);
-                 static_cast<float>(i) <= limit; ++i) {
-                const auto& s = row->segments[static_cast<size_t>(i)];
-                (s.color == 255 ? bars[k] : spaces[k]).Add(s.length);
-            }
+            // The limit is not negative: i <= limit holds up to its whole part.
+            const int from = static_cast<int>(static_cast<float>(row->firstSeg) + static_cast<float>(k) * q);
+            const int to = static_cast<int>(limit);
+            WidthHistogram& quarterBars = bars[k];
+            WidthHistogram& quarterSpaces = spaces[k];
+            for (int i = from; i <= to; ++i)
+                (runs[i].color == 255 ? quarterBars : quarterSpaces).Add(runs[i].length);
         }
     }
 
@@ -409,10 +419,10 @@ float KJQOnedDecoderBase::GetAverModuleSize(int selector, int) const
         }
     }
     if (selector == 0)
-        return QuarterAverage(mQuarterModuleSizes, 0, 1, {spaceField});
+        return QuarterAverage(mQuarterModuleSizes, 0, 1, spaceField);
     if (selector == 1)
-        return QuarterAverage(mQuarterModuleSizes, 2, 3, {barField});
-    return QuarterAverage(mQuarterModuleSizes, 0, 3, {spaceField, barField});
+        return QuarterAverage(mQuarterModuleSizes, 2, 3, barField);
+    return QuarterAverage(mQuarterModuleSizes, 0, 3, spaceField, barField);
 }
 
 float KJQOnedDecoderBase::GetPatternMatchModuleSize(bool normalised, int selector, int)
@@ -443,7 +453,7 @@ void KJQOnedDecoderBase::GetAmendedVal()
     const int spaceField = twoWidth ? kSpaceNarrow : kSpaceModule;
     const int barField = twoWidth ? kBarNarrow : kBarModule;
     auto average = [&](int from, int to, int field) {
-        return QuarterAverage(mQuarterModuleSizes, from, to, {field});
+        return QuarterAverage(mQuarterModuleSizes, from, to, field);
     };
     const float s1 = average(0, 1, spaceField), b1 = average(0, 1, barField);
     const float s2 = average(2, 3, spaceField), b2 = average(2, 3, barField);

@@ -25,6 +25,16 @@ struct Gathered {
     int rows = 0;
 };
 
+// A unit of a row's unit set that can vote: its status and the normalised
+// span of its runs, read once for all result units instead of through the
+// pool record and the row's runs each time.
+struct RowVoter {
+    int unit;
+    int status;
+    int start;
+    int end;
+};
+
 }  // namespace
 
 void KJQOnedDecoder::ReCalculateDecodeResultScore()
@@ -34,6 +44,26 @@ void KJQOnedDecoder::ReCalculateDecodeResultScore()
     std::vector<Gathered> gathered;
     // The voting rows with the unit each read there.
     std::vector<std::pair<KJQOnedRowDecoder*, int>> votes;
+    // Per row (in mDecodeRows order) its voters in unit-set order, rows
+    // delimited by rowEnds. Statuses and spans stay as they are below.
+    std::vector<RowVoter> voters;
+    std::vector<size_t> rowEnds;
+    rowEnds.reserve(mDecodeRows.size());
+    for (const auto& rowRef : mDecodeRows) {
+        const KJQOnedRowDecoder& row = *rowRef;
+        const int n = static_cast<int>(row.segments.size());
+        for (int u : row.unitSet) {
+            if (u < 0 || u >= poolSize)
+                continue;
+            const OnedUnit& unit = mUnitPool[static_cast<size_t>(u)];
+            if (unit.startIdx < 0 || unit.endIdx >= n)
+                continue;
+            const auto& first = row.segments[static_cast<size_t>(unit.startIdx)];
+            const auto& last = row.segments[static_cast<size_t>(unit.endIdx)];
+            voters.push_back({u, unit.status, first.normalizedStart, last.normalizedStart + last.normalizedLength});
+        }
+        rowEnds.push_back(voters.size());
+    }
     bool rightTable = false;
     for (int index : mDecodeResultUnitIndexes) {
         OnedUnit& target = mUnitPool[static_cast<size_t>(index)];
@@ -46,22 +76,17 @@ void KJQOnedDecoder::ReCalculateDecodeResultScore()
         const int tol = static_cast<int>(0.2f * static_cast<float>(target.endIdx - target.startIdx));
         gathered.clear();
         votes.clear();
-        int voters = 0;
-        for (const auto& rowRef : mDecodeRows) {
-            KJQOnedRowDecoder& row = *rowRef;
-            const int n = static_cast<int>(row.segments.size());
-            for (int u : row.unitSet) {
-                if (u < 0 || u >= poolSize)
+        int voterCount = 0;
+        size_t from = 0;
+        for (size_t r = 0; r < mDecodeRows.size(); from = rowEnds[r], ++r) {
+            KJQOnedRowDecoder& row = *mDecodeRows[r];
+            for (size_t v = from; v < rowEnds[r]; ++v) {
+                const RowVoter& voter = voters[v];
+                if (voter.status != target.status || std::abs(voter.start - target.startIdx) >= tol ||
+                    std::abs(voter.end - target.endIdx) >= tol)
                     continue;
+                const int u = voter.unit;
                 const OnedUnit& unit = mUnitPool[static_cast<size_t>(u)];
-                if (unit.status != target.status || unit.startIdx < 0 || unit.endIdx >= n)
-                    continue;
-                const auto& first = row.segments[static_cast<size_t>(unit.startIdx)];
-                const auto& last = row.segments[static_cast<size_t>(unit.endIdx)];
-                const int start = first.normalizedStart;
-                const int end = last.normalizedStart + last.normalizedLength;
-                if (std::abs(start - target.startIdx) >= tol || std::abs(end - target.endIdx) >= tol)
-                    continue;
                 for (int k = 0; k < 3 && unit.candidates[k].score > 0; ++k) {
                     const OnedPattern& c = unit.candidates[k];
                     auto it = std::find_if(gathered.begin(), gathered.end(),
@@ -74,7 +99,7 @@ void KJQOnedDecoder::ReCalculateDecodeResultScore()
                         ++it->rows;
                     }
                 }
-                ++voters;
+                ++voterCount;
                 votes.emplace_back(&row, u);
                 break;
             }
@@ -100,9 +125,9 @@ void KJQOnedDecoder::ReCalculateDecodeResultScore()
             }
         }
         // Keep the voted candidates when no row reads the unit any more.
-        if (voters == 0)
+        if (voterCount == 0)
             continue;
-        const int divisor = voters == 1 ? 3 : voters;
+        const int divisor = voterCount == 1 ? 3 : voterCount;
         for (Gathered& g : gathered) {
             if (g.score == 0)
                 continue;
@@ -110,7 +135,7 @@ void KJQOnedDecoder::ReCalculateDecodeResultScore()
                 g.second /= g.rows;
             g.score /= divisor;
             g.score = static_cast<int>(static_cast<float>(g.score) *
-                                       (0.5f + 0.5f * static_cast<float>(g.rows) / static_cast<float>(voters)));
+                                       (0.5f + 0.5f * static_cast<float>(g.rows) / static_cast<float>(voterCount)));
             if ((mBarcodeFormat & kPlainAverageMask) != 0)
                 g.score = g.second;
         }

@@ -8,6 +8,7 @@
 
 #include "api/KJQ_CodeArea.h"
 #include "oned/KJQOnedDecoderBase.h"
+#include "oned/KeptRowRuns.h"
 #include "oned/PerThread.h"
 #include "falvex/KJQ_ProbeLineInfoStatistics.h"
 #include "ostrune/MathUtils.h"
@@ -120,6 +121,13 @@ void Keep(std::vector<std::vector<T>>& kept, std::vector<T>& list)
 }
 
 }  // namespace
+
+std::vector<SegmentInfo> TakeKeptRowRuns()
+{
+    std::vector<SegmentInfo> runs = TakeKept(PerThread<KeptRowLists>().runs);
+    runs.clear();
+    return runs;
+}
 
 KJQOnedRowDecoder::~KJQOnedRowDecoder()
 {
@@ -260,6 +268,28 @@ int KJQOnedRowDecoder::ExpectedRuns() const
     return 20;
 }
 
+namespace {
+
+// The first run whose start (or, for LastSide, end) lies at x, else -1 with
+// the first run holding x in containing. The sides fixed when compiled keep
+// the walk over every run of the row free of their tests.
+template <bool LastSide, bool Reversed>
+int AnchorAt(const SegmentInfo* runs, int n, int x, int& containing)
+{
+    containing = -1;
+    for (int i = 0; i < n; ++i) {
+        const int start = runs[i].startPixel.x;
+        const int end = Reversed ? start - runs[i].length + 1 : start + runs[i].length - 1;
+        if ((LastSide ? end : start) == x)
+            return i;
+        if (containing < 0 && std::min(start, end) <= x && x <= std::max(start, end))
+            containing = i;
+    }
+    return -1;
+}
+
+}  // namespace
+
 int KJQOnedRowDecoder::FindAnchorSegment(int x, bool lastSide, bool reversed) const
 {
     const int n = static_cast<int>(segments.size());
@@ -270,15 +300,12 @@ int KJQOnedRowDecoder::FindAnchorSegment(int x, bool lastSide, bool reversed) co
         return lastSide ? CalcSegmentEndPos(s, reversed) : s.startPixel.x;
     };
     int containing = -1;
-    for (int i = 0; i < n; ++i) {
-        if (key(i) == x)
-            return i;
-        const SegmentInfo& s = segments[static_cast<size_t>(i)];
-        const int lo = std::min(s.startPixel.x, CalcSegmentEndPos(s, reversed));
-        const int hi = std::max(s.startPixel.x, CalcSegmentEndPos(s, reversed));
-        if (containing < 0 && lo <= x && x <= hi)
-            containing = i;
-    }
+    const int exact = lastSide ? (reversed ? AnchorAt<true, true>(segments.data(), n, x, containing)
+                                           : AnchorAt<true, false>(segments.data(), n, x, containing))
+                               : (reversed ? AnchorAt<false, true>(segments.data(), n, x, containing)
+                                           : AnchorAt<false, false>(segments.data(), n, x, containing));
+    if (exact >= 0)
+        return exact;
     if (containing < 0)
         return -1;
     int best = -1;
@@ -310,13 +337,16 @@ void KJQOnedRowDecoder::ResetSegment(const VTPoint_<int>* pts, int normFrom, int
         // Ends that were not refined move onto the outer bars.
         const int rowStartX = std::min(startPt.x, endPt.x);
         const int rowEndX = std::max(startPt.x, endPt.x);
-        int firstBar = -1, lastBar = -1;
-        for (int i = 0; i < static_cast<int>(segments.size()); ++i)
-            if (segments[static_cast<size_t>(i)].color == 255) {
-                if (firstBar < 0)
-                    firstBar = i;
-                lastBar = i;
-            }
+        // The outer bars, looked for from either end.
+        const int n = static_cast<int>(segments.size());
+        int firstBar = 0;
+        while (firstBar < n && segments[static_cast<size_t>(firstBar)].color != 255)
+            ++firstBar;
+        if (firstBar == n)
+            firstBar = -1;
+        int lastBar = n - 1;
+        while (lastBar >= 0 && segments[static_cast<size_t>(lastBar)].color != 255)
+            --lastBar;
         if (lastBar >= 0 && p1.x == rowEndX)
             p1 = segments[static_cast<size_t>(lastBar)].endPixel;
         if (firstBar >= 0 && p0.x == rowStartX)

@@ -1,7 +1,9 @@
 // Start, stop and middle-guard search of a row.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "api/KJQ_CodeArea.h"
 #include "falvex/BarcodeFormats.h"
@@ -71,7 +73,30 @@ struct CandidateLists {
     std::vector<int> start;
     std::vector<int> stop;
     std::vector<int> kept;
+    std::vector<int> byScore;
 };
+
+// The units of list, best first candidate score first and list order among
+// equals (indices outside the pool last), written to out.
+const std::vector<int>& ByScore(const std::vector<int>& list, const std::vector<OnedUnit>& pool,
+                                std::vector<int>& out)
+{
+    const auto score = [&pool](int idx) {
+        return idx >= 0 && idx < static_cast<int>(pool.size()) ? pool[static_cast<size_t>(idx)].candidates[0].score
+                                                               : INT_MIN;
+    };
+    out.assign(list.begin(), list.end());
+    // A handful of candidates: a stable insertion sort, no buffer.
+    for (size_t i = 1; i < out.size(); ++i) {
+        const int moving = out[i];
+        const int s = score(moving);
+        size_t j = i;
+        for (; j > 0 && score(out[j - 1]) < s; --j)
+            out[j] = out[j - 1];
+        out[j] = moving;
+    }
+    return out;
+}
 
 }  // namespace
 
@@ -193,7 +218,11 @@ void KJQOnedRowDecoder::SeekBarcodeStartEndPattern(bool seekStart, bool seekEnd,
         const float k = vectorData ? -1.0f : static_cast<float>(kQuietModules);
         // The module statistics stay as they are over the candidates.
         const float quietReach = quietTest && f != BF_INDUSTRIAL_25 ? decoder->GetAverModuleSize(-1, -1) * k : 0.0f;
-        for (int idx : list) {
+        // Unless runs rank them, only the best candidate kept is taken (the
+        // first of equals): tried best first, the first kept is that one and
+        // the rest need no quiet zone test.
+        const std::vector<int>& tried = rankByRun ? list : ByScore(list, decoder->mUnitPool, lists.byScore);
+        for (int idx : tried) {
             if (idx < 0 || idx >= static_cast<int>(decoder->mUnitPool.size()))
                 continue;
             const OnedUnit& unit = Unit(idx);
@@ -251,6 +280,8 @@ void KJQOnedRowDecoder::SeekBarcodeStartEndPattern(bool seekStart, bool seekEnd,
                 }
             }
             kept.push_back(idx);
+            if (!rankByRun)
+                break;
         }
 
         int result = -1;
