@@ -28,6 +28,7 @@ struct FragmentMatchLists {
 FragmentMatchLists& ThreadFragmentMatchLists();
 
 class ContinousOnedUnit;
+struct TwoWidthLimits;
 class KJQOnedDecoderBase;
 struct oneDIntermediateResultInfo;
 
@@ -93,6 +94,15 @@ public:
     // row of refSum modules, when it judges every element there before
     // scoring (by JudgeElements); 0 otherwise.
     static int SharedModule(const PatternFormatInfo* f, const int* widths, int count, int refSum);
+    // patternMatchVariance of a two-width format info (limits of it, valid)
+    // for count widths the caller found to fit them.
+    static int ScoreFittingTwoWidths(const DecodeFragmentInfo& info, const TwoWidthLimits& limits, const int* widths,
+                                     int count, const int* reference);
+    // patternMatchVariance for a format info that is neither two-width,
+    // deblurred nor exact, against a reference row of refSum (> 0) modules
+    // the caller summed once.
+    static int ScoreAtOwnModule(const DecodeFragmentInfo& info, const int* widths, int count, const int* reference,
+                                int refSum);
     // How that judgement takes each of count widths (at most 32) against
     // `modules` at module m: bit i of rejects set where width i is rejected,
     // of outliers where it passes only as the one outlier the format allows.

@@ -125,12 +125,18 @@ bool KJQIFragmentDecoder::SlideReference(DecodeFragmentInfo& info, int* widths, 
                 return false;
         return true;
     };
+    // Scored at each position's own module: the reference's sum is the same at all of them.
+    const int referenceSum = std::accumulate(reference, reference + k, 0);
+    const bool ownModule = !byEdges && f != nullptr && f->fixedWidthMode != 1 && !f->deblurred && !f->exactOnce &&
+                           referenceSum > 0;
     const size_t base = found.size();
     for (int p = start; p >= 0 && p <= count - k; p += step) {
         if (twoWidth && !fits(p))
             continue;
-        const int s = byEdges ? patternMatchVarianceByEdges(info, widths + p, k, pattern->refPattern)
-                              : patternMatchVariance(info, widths + p, k, pattern->refPattern);
+        const int s = byEdges     ? patternMatchVarianceByEdges(info, widths + p, k, pattern->refPattern)
+                      : twoWidth  ? ScoreFittingTwoWidths(info, limits, widths + p, k, reference)
+                      : ownModule ? ScoreAtOwnModule(info, widths + p, k, reference, referenceSum)
+                                  : patternMatchVariance(info, widths + p, k, pattern->refPattern);
         if (s <= 0)
             continue;
         OnedPattern& m = AppendMatchedPattern(found, *pattern, k, p);

@@ -266,23 +266,14 @@ int KJQIFragmentDecoder::patternMatchVariance(DecodeFragmentInfo& info, int* wid
     ElementTally tally;
 
     if (f != nullptr && f->fixedWidthMode == 1) {
-        const int coefficient = f->estimateModule ? 6 : 8;
         const TwoWidthLimits limits(*f);
         if (!limits.Valid())
             return 0;
-        const int g = limits.gap;
         // Most slid positions fail on some element: find out before scoring any.
         for (int i = 0; i < count; ++i)
             if (!limits.Fits(widths[i], reference[i]))
                 return 0;
-        for (int i = 0; i < count; ++i) {
-            int target = 0, d = 0;
-            const bool perfect = limits.Judge(widths[i], reference[i], target, d);
-            tally.deviationSum += d + 1;
-            tally.Add(perfect ? 100 : KJQCalculatorCommon::CalcuOneSegmentScore(target, d, coefficient));
-        }
-        return CacUnitMatchScore(tally.sum / count, tally.minimum, AreaWeight(info),
-                                 static_cast<float>(tally.deviationSum) / static_cast<float>(g * 10));
+        return ScoreFittingTwoWidths(info, limits, widths, count, reference);
     }
 
     // A given module needs no width sum: the reference sum alone decides,
@@ -362,6 +353,34 @@ int KJQIFragmentDecoder::SharedModule(const PatternFormatInfo* f, const int* wid
         return 0;
     const int m = f->estimateModule ? SumOf(widths, count) / refSum : f->moduleSize;
     return m > 0 ? m : 0;
+}
+
+int KJQIFragmentDecoder::ScoreFittingTwoWidths(const DecodeFragmentInfo& info, const TwoWidthLimits& limits,
+                                               const int* widths, int count, const int* reference)
+{
+    const int coefficient = info.formatInfo->estimateModule ? 6 : 8;
+    ElementTally tally;
+    for (int i = 0; i < count; ++i) {
+        int target = 0, d = 0;
+        const bool perfect = limits.Judge(widths[i], reference[i], target, d);
+        tally.deviationSum += d + 1;
+        tally.Add(perfect ? 100 : KJQCalculatorCommon::CalcuOneSegmentScore(target, d, coefficient));
+    }
+    return CacUnitMatchScore(tally.sum / count, tally.minimum, AreaWeight(info),
+                             static_cast<float>(tally.deviationSum) / static_cast<float>(limits.gap * 10));
+}
+
+int KJQIFragmentDecoder::ScoreAtOwnModule(const DecodeFragmentInfo& info, const int* widths, int count,
+                                          const int* reference, int refSum)
+{
+    const PatternFormatInfo* f = info.formatInfo;
+    int m = f->moduleSize;
+    if (f->estimateModule) {
+        m = SumOf(widths, count) / refSum;
+        if (f->moduleSize > 0 && (m > 2.5f * f->moduleSize || m < 0.3f * f->moduleSize))
+            return 0;
+    }
+    return m > 0 ? ScoreAtModule(info, widths, count, reference, m, false) : 0;
 }
 
 void KJQIFragmentDecoder::JudgeElements(const PatternFormatInfo& f, const int* widths, int count, int modules, int m,

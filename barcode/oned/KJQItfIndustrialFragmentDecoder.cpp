@@ -1,5 +1,6 @@
 #include "oned/KJQItfIndustrialFragmentDecoder.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "falvex/BarcodeFormats.h"
@@ -72,6 +73,25 @@ void TakeEveryOther(const int* from, int first, int* to)
         to[k] = from[first + 2 * k];
 }
 
+// Calls visit(p, q) with the positions of the wide pairs a digit's five
+// elements (order widest first) may have, until it returns false: the two
+// widest, or when the second and third widest are too close to call, the
+// three pairs among the three widest.
+template <typename Visit>
+void ForEachWidePair(const PatternFormatInfo& f, const int* elements, const int* order, Visit visit)
+{
+    const int second = elements[order[1]];
+    const int third = elements[order[2]];
+    if (second - third > (f.wideWidth - f.narrowWidth) * 0.5f || f.wideWidth < 3) {
+        visit(order[1], order[0]);
+        return;
+    }
+    const int pairs[3][2] = {{0, 1}, {0, 2}, {1, 2}};
+    for (const auto& pair : pairs)
+        if (!visit(order[pair[0]], order[pair[1]]))
+            return;
+}
+
 // The narrow and wide widths five elements of one digit show by themselves
 // (order widest first: its two widest are the wide ones); false unless the
 // two kinds stand clearly apart.
@@ -88,10 +108,53 @@ bool OwnTwoWidths(const int* elements, const int* order, int& narrow, int& wide)
 
 KJQItfIndustrialFragmentDecoder* const ItfIndustrialFragmentDecoder = MakeItfIndustrial();
 
+bool KJQItfIndustrialFragmentDecoder::MatchWidePairs(DecodeFragmentInfo& info, int* elements, const int* order,
+                                                     OnedUnit& unit)
+{
+    const PatternTable* table = info.table;
+    if (table == nullptr || table->patterns == nullptr || table->patternCount <= 0)
+        return false;
+    OnedPattern matches[3];
+    int found = 0;
+    bool named = true;
+    ForEachWidePair(*info.formatInfo, elements, order, [&](int p, int q) {
+        const int digit = ITF_INDUSTRY_HASH[HashIndex(p, q)];
+        if (digit < 0)
+            return named = false;
+        const int* reference = ITF_INDUSTRY25_MIDDLE_PATTERNS + digit * kTwoOfFiveElements;
+        const int s = patternMatchVariance(info, elements, kTwoOfFiveElements, reference);
+        if (s <= 0)
+            return true;
+        // Best first; a later equal score stays behind.
+        int j = found++;
+        for (; j > 0 && matches[j - 1].score < std::min(s, 100); --j)
+            matches[j] = matches[j - 1];
+        OnedPattern& m = matches[j];
+        m = OnedPattern();
+        std::copy(reference, reference + kTwoOfFiveElements, m.widths);
+        m.elementCount = kTwoOfFiveElements;
+        m.refPattern = reference;
+        m.charIdx = digit;
+        m.endIdx = kTwoOfFiveElements - 1;
+        m.score = m.matchScore = std::min(s, 100);
+        return true;
+    });
+    if (!named || found == 0)
+        return false;
+    for (int k = 0; k < found; ++k)
+        unit.candidates[k] = matches[k];
+    unit.status = OUS_CHARACTER;
+    unit.score = matches[0].score;
+    return true;
+}
+
 bool KJQItfIndustrialFragmentDecoder::MatchDigit(DecodeFragmentInfo& info, int* barWidths, int* elements,
                                                  int* order, OnedUnit& unit)
 {
-    if (PatternTableMatch(info, barWidths, elements, kTwoOfFiveElements, unit, order, 0))
+    // Without deblurred widths each pair's row scores in place, as the table match would.
+    const bool inPlace = barWidths == nullptr && !info.formatInfo->deblurred;
+    if (inPlace ? MatchWidePairs(info, elements, order, unit)
+                : PatternTableMatch(info, barWidths, elements, kTwoOfFiveElements, unit, order, 0))
         return true;
     // A row seen at a slant has a module that changes along it: where the
     // row's two widths miss a digit, the digit's own widths judge it.
@@ -104,7 +167,7 @@ bool KJQItfIndustrialFragmentDecoder::MatchDigit(DecodeFragmentInfo& info, int* 
     const int rowWide = f->wideWidth;
     f->narrowWidth = narrow;
     f->wideWidth = wide;
-    const bool matched = PatternTableMatch(info, nullptr, elements, kTwoOfFiveElements, unit, order, 0);
+    const bool matched = MatchWidePairs(info, elements, order, unit);
     f->narrowWidth = rowNarrow;
     f->wideWidth = rowWide;
     return matched;
@@ -226,27 +289,16 @@ bool KJQItfIndustrialFragmentDecoder::TableMatchInner(DecodeFragmentInfo& info, 
     const PatternFormatInfo* f = info.formatInfo;
     if (f == nullptr || widths == nullptr || order == nullptr || count < kTwoOfFiveElements)
         return false;
-    const auto matchDigit = [&](int p, int q) {
-        const int index = HashIndex(p, q);
-        const int digit = index > kTwoOfFiveHashSize - 1 ? -1 : ITF_INDUSTRY_HASH[index];
+    bool named = true;
+    ForEachWidePair(*f, widths, order, [&](int p, int q) {
+        const int digit = ITF_INDUSTRY_HASH[HashIndex(p, q)];
         if (digit < 0)
-            return false;
+            return named = false;
         AppendTableRowMatch(info, widths, barWidths, count, ITF_INDUSTRY25_MIDDLE_PATTERNS + digit * kTwoOfFiveElements,
                             kTwoOfFiveElements, digit, scratch, candidates);
         return true;
-    };
-    const int wide = f->wideWidth;
-    const int narrow = f->narrowWidth;
-    const int second = widths[order[1]];
-    const int third = widths[order[2]];
-    if (second - third > (wide - narrow) * 0.5f || wide < 3)
-        return matchDigit(order[1], order[0]);
-    // The second and third widest are too close to call: try the three pairs.
-    const int pairs[3][2] = {{0, 1}, {0, 2}, {1, 2}};
-    for (const auto& pair : pairs)
-        if (!matchDigit(order[pair[0]], order[pair[1]]))
-            return false;
-    return true;
+    });
+    return named;
 }
 
 bool KJQItfIndustrialFragmentDecoder::TryGetDecodeResultStr(void* decoderPtr, std::string& text,

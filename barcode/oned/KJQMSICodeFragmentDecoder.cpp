@@ -60,6 +60,7 @@ const unsigned* WideElementMasks()
 // wide, and a digit the variance would reject on some element is not scored.
 struct DigitScreen {
     bool all = true;            // nothing known: score every digit
+    int module = 0;             // the module a screened digit is scored at
     unsigned rejects[2] = {};   // elements rejected as narrow, as wide
     unsigned outliers[2] = {};  // elements passing only as the one outlier
     const unsigned* wide = nullptr;
@@ -84,6 +85,7 @@ DigitScreen ScreenDigits(const PatternFormatInfo& f, const int* widths)
     if (m <= 0)
         return screen;
     screen.all = false;
+    screen.module = m;
     screen.wide = WideElementMasks();
     for (int k = 0; k < 2; ++k)
         KJQIFragmentDecoder::JudgeElements(f, widths, kMsiElements, k + 1, m, screen.rejects[k], screen.outliers[k]);
@@ -130,7 +132,10 @@ bool KJQMSICodeFragmentDecoder::DecodeFragmentInner(DecodeFragmentInfo& info, in
     for (int digit = 0; digit < kMsiRows; ++digit) {
         if (!screen.May(digit))
             continue;
-        const int s = patternMatchVariance(info, widths, kMsiElements, MSI_PATTERNS + digit * kMsiElements);
+        // A screened digit passed the variance's judgement already: only its score is left.
+        const int* reference = MSI_PATTERNS + digit * kMsiElements;
+        const int s = screen.all ? patternMatchVariance(info, widths, kMsiElements, reference)
+                                 : ScoreFittingWidths(info, widths, kMsiElements, reference, screen.module);
         if (s <= 0)
             continue;
         int j = found++;

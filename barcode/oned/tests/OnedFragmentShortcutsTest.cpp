@@ -1,6 +1,7 @@
 // The quick forms the fragment decoders take on their hot paths give the
 // verdicts of the full ones: the key-feature masks, the two-width range test,
-// the Code 128 start rows slid together and its stop slid alone.
+// the Code 128 start rows slid together and its stop slid alone, the MSI
+// guards and digits scored at their own module.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include "oned/Code128Tables.h"
 #include "oned/KJQCode128FragmentDecoder.h"
 #include "oned/KJQCode93FragmentDecoder.h"
+#include "oned/KJQMSICodeFragmentDecoder.h"
 #include "oned/OnedStartStopPatterns.h"
 #include "oned/SharedGuardRows.h"
 #include "oned/StrictKeyFeatures.h"
@@ -211,6 +213,61 @@ TEST(FragmentShortcuts, Code128StopSlidAloneFindsWhatItsSlideFinds)
                     EXPECT_TRUE(found) << "seed " << seed;
                 }
             }
+        }
+    }
+}
+
+// A guard slid over a row, or a digit's row scored, at a module of its own
+// widths gives the variance's score at every position: measured widths or a
+// given module, with and without the one outlier, at several modules.
+TEST(FragmentShortcuts, OwnModuleScoresAsTheVariance)
+{
+    const std::vector<int> modules = ZintModuleRuns(47, "4096173", "--vers=1");
+    struct Reference {
+        const int* row;
+        int elements;
+    };
+    std::vector<Reference> references = {{START_PATTERNS[9], allStartPatternSize[9]},
+                                         {END_PATTERNS[7], allEndPatternSize[7]}};
+    for (int digit = 0; digit < kMsiRows; ++digit)
+        references.push_back({MSI_PATTERNS + digit * kMsiElements, kMsiElements});
+    for (unsigned seed = 1; seed <= 4; ++seed) {
+        const double module = 1.5 + 0.75 * seed;
+        const Segments segments =
+            SegmentsOf(PixelRow(modules, module, 0.1, seed, seed > 2), OnedSegmentUnit::PixelTenths);
+        std::vector<int> widths;
+        for (size_t r = 1; r + 1 < segments.size(); ++r)
+            widths.push_back(segments[r].normalizedLength);
+        // Measured widths with or without the known module, then the known module alone.
+        for (int setting = 0; setting < 5; ++setting) {
+            PatternFormatInfo f;
+            f.format = BF_MSI_CODE;
+            f.pixelScale = 10;
+            f.estimateModule = setting < 4;
+            f.moduleSize = setting % 2 == 0 ? static_cast<int>(module * 10.0) : 0;
+            f.allowOneOutlier = setting >= 2;
+            DecodeFragmentInfo info;
+            info.formatInfo = &f;
+            for (const Reference& ref : references) {
+                int sum = 0;
+                for (int e = 0; e < ref.elements; ++e)
+                    sum += ref.row[e];
+                for (size_t p = 0; p + static_cast<size_t>(ref.elements) <= widths.size(); ++p) {
+                    std::vector<int> at(widths.begin() + static_cast<long>(p),
+                                        widths.begin() + static_cast<long>(p) + ref.elements);
+                    const int variance =
+                        MSICodeFragmentDecoder->patternMatchVariance(info, at.data(), ref.elements, ref.row);
+                    EXPECT_EQ(variance, KJQIFragmentDecoder::ScoreAtOwnModule(info, at.data(), ref.elements,
+                                                                              ref.row, sum))
+                        << "seed " << seed << " setting " << setting << " position " << p;
+                }
+            }
+            // The row's own start leads it, its first digit after it.
+            const int* first = MSI_PATTERNS + 4 * kMsiElements;
+            EXPECT_GT(KJQIFragmentDecoder::ScoreAtOwnModule(info, widths.data(), 2, START_PATTERNS[9], 3), 0)
+                << "seed " << seed << " setting " << setting;
+            EXPECT_GT(KJQIFragmentDecoder::ScoreAtOwnModule(info, widths.data() + 2, kMsiElements, first, 12), 0)
+                << "seed " << seed << " setting " << setting;
         }
     }
 }
