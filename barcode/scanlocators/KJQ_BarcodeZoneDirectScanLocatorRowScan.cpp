@@ -89,9 +89,17 @@ public:
                 return CC_None;
             // A window's first run is dark and light by turns: each half of
             // the loop knows its colour and skips the tests of the other.
+            // Until the range's last run has come in, every window takes a
+            // new run and none of the range end's cases applies.
             CodeCharactersEnum found = CC_None;
             Outcome outcome;
-            while ((outcome = Once<true>(found)) == Outcome::kOn && (outcome = Once<false>(found)) == Outcome::kOn) {
+            for (;;) {
+                outcome = past == 0 ? Once<true, false>(found) : Once<true, true>(found);
+                if (outcome != Outcome::kOn)
+                    break;
+                outcome = past == 0 ? Once<false, false>(found) : Once<false, true>(found);
+                if (outcome != Outcome::kOn)
+                    break;
             }
             if (outcome != Outcome::kRestart)
                 return found;
@@ -101,20 +109,21 @@ public:
 private:
     enum class Outcome { kOn, kFound, kRestart, kDone };
 
-    // One window: its tests, then the move to the next run.
-    template <bool Dark>
+    // One window: its tests, then the move to the next run. Past is 0 and
+    // pos within the range unless Tail.
+    template <bool Dark, bool Tail>
     Outcome Once(CodeCharactersEnum& found)
     {
-        const bool haveNew = past == 0 && pos <= x1;
+        const bool haveNew = !Tail || (past == 0 && pos <= x1);
         const int incoming = haveNew ? NextRun() : 0;
         bool restarted = false;
-        if (Tests<Dark>(found, restarted))
+        if (Tests<Dark, Tail>(found, restarted))
             return Outcome::kFound;
         if (restarted)
             return Outcome::kRestart;
-        if (past > 3)
+        if (Tail && past > 3)
             return Outcome::kDone;
-        Step<Dark>(incoming);
+        Step<Tail>(incoming, Dark);
         if (pos > x1) {
             ++past;
             if (past == 1)
@@ -194,12 +203,12 @@ private:
     }
 
     int Start() const { return x0 + J; }
-    template <bool Dark>
+    template <bool Dark, bool Tail>
     bool Tests(CodeCharactersEnum& found, bool& restarted)
     {
         if (Dark)
-            return QROrMaxiCode(found) || PDF417(found) || Postal(found) || OneD<true>(found);
-        return PDF417(found) || OneD<false>(found) || EqualRuns(found, restarted);
+            return QROrMaxiCode(found) || PDF417(found) || Postal(found) || OneD<true, Tail>(found);
+        return PDF417(found) || OneD<false, Tail>(found) || EqualRuns(found, restarted);
     }
 
     bool QROrMaxiCode(CodeCharactersEnum& found)
@@ -268,12 +277,12 @@ private:
         return true;
     }
 
-    template <bool Dark>
+    template <bool Dark, bool Tail>
     bool OneD(CodeCharactersEnum& found)
     {
         if (!oneD)
             return false;
-        const bool quiet = past >= 1 || (eightWidest > 9 && static_cast<float>(eightWidest) >=
+        const bool quiet = (Tail && past >= 1) || (eightWidest > 9 && static_cast<float>(eightWidest) >=
                                                                 0.35f * static_cast<float>(eightSum));
         if (quiet) {
             if (counter >= 10 && counter <= 310) {
@@ -309,7 +318,10 @@ private:
         if (std::abs(At(runs, s + 5) - w) <= t && std::abs(At(runs, s + 6) - w) <= t &&
             std::abs(w - static_cast<int>(static_cast<float>(fiveSum) * 0.2f + 0.5f)) <= t && EqualFiveCloseness() >= 0.85f)
             return EqualSequence(found, restarted, w, t);
-        return (aztec || maxi) && Rings(found);
+        // Rings need the widest run in the middle of five or of seven.
+        if (!(aztec || maxi) || (fiveIndex != ((s + 2) & 7) && !(aztec && fiveIndex == ((s + 3) & 7))))
+            return false;
+        return Rings(found);
     }
 
     float EqualFiveCloseness() const
@@ -321,7 +333,8 @@ private:
         return sum / 5.0f;
     }
 
-    bool EqualSequence(CodeCharactersEnum& found, bool& restarted, int w, int t)
+    // The rare cases after the window's screen are kept out of the loop.
+    [[gnu::noinline]] bool EqualSequence(CodeCharactersEnum& found, bool& restarted, int w, int t)
     {
         const int end = Start() + fiveSum + At(runs, s + 5) + At(runs, s + 6) - 1;
         int extendedEnd = end;
@@ -366,7 +379,7 @@ private:
         return false;
     }
 
-    bool Rings(CodeCharactersEnum& found)
+    [[gnu::noinline]] bool Rings(CodeCharactersEnum& found)
     {
         int ring = -1;
         int sevenSum = 0;
@@ -406,8 +419,8 @@ private:
     }
 
     // Moves the window by one run; incoming is 0 past the range's end.
-    template <bool Dark>
-    void Step(int incoming)
+    template <bool Tail>
+    void Step(int incoming, bool dark)
     {
         const int dropped = runs[s];
         if (trackEight) {
@@ -418,7 +431,7 @@ private:
             fiveSum += At(runs, s + 5) - dropped;
             MoveWidest(fiveWidest, fiveIndex, s + 1, 4, At(runs, s + 5), (s + 5) & 7);
         }
-        if (Dark && postal) {
+        if (dark && postal) {
             evenSum += incoming - dropped;
             if (evenIndex == s) {
                 // The remaining dark places; the first wins ties as when filled.
@@ -438,7 +451,7 @@ private:
             }
         }
         J += dropped;
-        if (past == 0)
+        if (!Tail || past == 0)
             runs[s] = incoming;
         s = (s + 1) & 7;
     }
