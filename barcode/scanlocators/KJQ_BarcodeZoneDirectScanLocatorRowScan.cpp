@@ -203,6 +203,7 @@ private:
     }
 
     int Start() const { return x0 + J; }
+
     template <bool Dark, bool Tail>
     bool Tests(CodeCharactersEnum& found, bool& restarted)
     {
@@ -282,8 +283,8 @@ private:
     {
         if (!oneD)
             return false;
-        const bool quiet = (Tail && past >= 1) || (eightWidest > 9 && static_cast<float>(eightWidest) >=
-                                                                0.35f * static_cast<float>(eightSum));
+        const bool quiet = (Tail && past >= 1) ||
+                           (eightWidest > 9 && static_cast<float>(eightWidest) >= 0.35f * static_cast<float>(eightSum));
         if (quiet) {
             if (counter >= 10 && counter <= 310) {
                 const CodeCharactersEnum r = d.CheckIsOneDCode(runs, row, x0, J, eightSum, s, Dark, rotated);
@@ -316,7 +317,8 @@ private:
         // three-module run for one and spoil the module estimate.
         const int t = w == 1 ? 0 : w <= 5 ? 2 : std::max(3, w / 4);
         if (std::abs(At(runs, s + 5) - w) <= t && std::abs(At(runs, s + 6) - w) <= t &&
-            std::abs(w - static_cast<int>(static_cast<float>(fiveSum) * 0.2f + 0.5f)) <= t && EqualFiveCloseness() >= 0.85f)
+            std::abs(w - static_cast<int>(static_cast<float>(fiveSum) * 0.2f + 0.5f)) <= t &&
+            EqualFiveCloseness() >= 0.85f)
             return EqualSequence(found, restarted, w, t);
         // Rings need the widest run in the middle of five or of seven.
         if (!(aztec || maxi) || (fiveIndex != ((s + 2) & 7) && !(aztec && fiveIndex == ((s + 3) & 7))))
