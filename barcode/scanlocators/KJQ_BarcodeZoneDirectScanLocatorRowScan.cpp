@@ -85,32 +85,63 @@ public:
     {
         pos = firstDark;
         for (;;) {
-            bool restarted = false;
             if (!Fill())
                 return CC_None;
+            // A window's first run is dark and light by turns: each half of
+            // the loop knows its colour and skips the tests of the other.
+            // Until the range's last run has come in, every window takes a
+            // new run and none of the range end's cases applies.
+            CodeCharactersEnum found = CC_None;
+            Outcome outcome;
             for (;;) {
-                const bool haveNew = past == 0 && pos <= x1;
-                const int incoming = haveNew ? NextRun() : 0;
-                CodeCharactersEnum found = CC_None;
-                if (Tests(found, restarted))
-                    return found;
-                if (restarted)
+                outcome = past == 0 ? Once<true, false>(found) : Once<true, true>(found);
+                if (outcome != Outcome::kOn)
                     break;
-                if (past > 3)
-                    return CC_None;
-                Step(incoming);
-                if (pos > x1) {
-                    ++past;
-                    if (past == 1)
-                        postal = pdf = equal = aztec = false;
-                    else if (past == 2)
-                        oneD = pdf = false;
-                }
+                outcome = past == 0 ? Once<false, false>(found) : Once<false, true>(found);
+                if (outcome != Outcome::kOn)
+                    break;
             }
+            if (outcome != Outcome::kRestart)
+                return found;
         }
     }
 
 private:
+    enum class Outcome { kOn, kFound, kRestart, kDone };
+
+    // One window: its tests, then the move to the next run. Past is 0 and
+    // pos within the range unless Tail.
+    template <bool Dark, bool Tail>
+    Outcome Once(CodeCharactersEnum& found)
+    {
+        const bool haveNew = !Tail || (past == 0 && pos <= x1);
+        const int incoming = haveNew ? NextRun() : 0;
+        bool restarted = false;
+        if (Tests<Dark, Tail>(found, restarted))
+            return Outcome::kFound;
+        if (restarted)
+            return Outcome::kRestart;
+        if (Tail && past > 3)
+            return Outcome::kDone;
+        Step<Tail>(incoming, Dark);
+        if (pos > x1) {
+            ++past;
+            if (past == 1)
+                postal = pdf = equal = aztec = false;
+            else if (past == 2)
+                oneD = pdf = false;
+            Track();
+        }
+        return Outcome::kOn;
+    }
+
+    // Which running sums the enabled tests still read.
+    void Track()
+    {
+        trackEight = past == 0 && (pdf || oneD || postal || maxi);
+        trackFive = qr || aztec || equal || maxi;
+    }
+
     int NextRun()
     {
         const int start = pos;
@@ -123,7 +154,6 @@ private:
     {
         std::fill(runs, runs + 8, 0);
         s = 0;
-        parity = true;
         J = pos - x0;
         counter = 0;
         past = 0;
@@ -168,19 +198,23 @@ private:
             oneD = oneD && count >= 6;
             postal = equal = aztec = false;
         }
+        Track();
         return true;
     }
 
     int Start() const { return x0 + J; }
 
+    template <bool Dark, bool Tail>
     bool Tests(CodeCharactersEnum& found, bool& restarted)
     {
-        return QROrMaxiCode(found) || PDF417(found) || Postal(found) || OneD(found) || EqualRuns(found, restarted);
+        if (Dark)
+            return QROrMaxiCode(found) || PDF417(found) || Postal(found) || OneD<true, Tail>(found);
+        return PDF417(found) || OneD<false, Tail>(found) || EqualRuns(found, restarted);
     }
 
     bool QROrMaxiCode(CodeCharactersEnum& found)
     {
-        if (!(qr || maxi) || !parity || fiveIndex != ((s + 2) & 7) || fiveSum <= 0)
+        if (!(qr || maxi) || fiveIndex != ((s + 2) & 7) || fiveSum <= 0)
             return false;
         const float ratio = static_cast<float>(fiveWidest) / static_cast<float>(fiveSum);
         if (!(ratio > 0.32857144f && ratio < 0.5285714f) ||
@@ -206,9 +240,10 @@ private:
 
     bool PDF417(CodeCharactersEnum& found)
     {
-        const bool last = eightIndex == ((s + 7) & 7);
-        if (!pdf || eightSum <= 0 || !(eightIndex == s || last))
+        // The widest run is the window's last (place s - 1) or its first.
+        if (!pdf || static_cast<unsigned>((eightIndex - s + 1) & 7) > 1u || eightSum <= 0)
             return false;
+        const bool last = eightIndex != s;
         const float share = static_cast<float>(eightWidest) / static_cast<float>(eightSum);
         if (!(share > 0.3567647f && share < 0.5255882f))
             return false;
@@ -229,7 +264,7 @@ private:
 
     bool Postal(CodeCharactersEnum& found)
     {
-        if (!postal || !parity || static_cast<float>(evenWidest) > 0.3f * static_cast<float>(evenSum))
+        if (!postal || static_cast<float>(evenWidest) > 0.3f * static_cast<float>(evenSum))
             return false;
         // The spaces between text strokes differ more than the strokes: they
         // are judged first.
@@ -243,15 +278,16 @@ private:
         return true;
     }
 
+    template <bool Dark, bool Tail>
     bool OneD(CodeCharactersEnum& found)
     {
         if (!oneD)
             return false;
-        const bool quiet = past >= 1 || (eightWidest > 9 && static_cast<float>(eightWidest) >=
-                                                                0.35f * static_cast<float>(eightSum));
+        const bool quiet = (Tail && past >= 1) ||
+                           (eightWidest > 9 && static_cast<float>(eightWidest) >= 0.35f * static_cast<float>(eightSum));
         if (quiet) {
             if (counter >= 10 && counter <= 310) {
-                const CodeCharactersEnum r = d.CheckIsOneDCode(runs, row, x0, J, eightSum, s, parity, rotated);
+                const CodeCharactersEnum r = d.CheckIsOneDCode(runs, row, x0, J, eightSum, s, Dark, rotated);
                 if (r != CC_None) {
                     found = r;
                     return true;
@@ -263,7 +299,7 @@ private:
         ++counter;
         // The period is a power of two and the counter never negative.
         if ((counter & (stackedPeriod - 1)) == 0 &&
-            d.CheckIsOneDCode(runs, row, x0, J, eightSum, s, parity, rotated) == CC_OneDCode) {
+            d.CheckIsOneDCode(runs, row, x0, J, eightSum, s, Dark, rotated) == CC_OneDCode) {
             found = CC_OneDCode;
             return true;
         }
@@ -274,16 +310,20 @@ private:
     {
         // One-pixel runs are noise to every pattern but a bull's eye drawn one
         // pixel a module.
-        if (!(aztec || equal || maxi) || parity || (fiveWidest == 1 && !aztec))
+        if (!(aztec || equal || maxi) || (fiveWidest == 1 && !aztec))
             return false;
         const int w = fiveWidest;
         // Runs of one pixel allow no slack: a tolerance of 2 would take a
         // three-module run for one and spoil the module estimate.
         const int t = w == 1 ? 0 : w <= 5 ? 2 : std::max(3, w / 4);
-        if (std::abs(w - static_cast<int>(static_cast<float>(fiveSum) * 0.2f + 0.5f)) <= t &&
-            std::abs(At(runs, s + 5) - w) <= t && std::abs(At(runs, s + 6) - w) <= t && EqualFiveCloseness() >= 0.85f)
+        if (std::abs(At(runs, s + 5) - w) <= t && std::abs(At(runs, s + 6) - w) <= t &&
+            std::abs(w - static_cast<int>(static_cast<float>(fiveSum) * 0.2f + 0.5f)) <= t &&
+            EqualFiveCloseness() >= 0.85f)
             return EqualSequence(found, restarted, w, t);
-        return (aztec || maxi) && Rings(found);
+        // Rings need the widest run in the middle of five or of seven.
+        if (!(aztec || maxi) || (fiveIndex != ((s + 2) & 7) && !(aztec && fiveIndex == ((s + 3) & 7))))
+            return false;
+        return Rings(found);
     }
 
     float EqualFiveCloseness() const
@@ -295,7 +335,8 @@ private:
         return sum / 5.0f;
     }
 
-    bool EqualSequence(CodeCharactersEnum& found, bool& restarted, int w, int t)
+    // The rare cases after the window's screen are kept out of the loop.
+    [[gnu::noinline]] bool EqualSequence(CodeCharactersEnum& found, bool& restarted, int w, int t)
     {
         const int end = Start() + fiveSum + At(runs, s + 5) + At(runs, s + 6) - 1;
         int extendedEnd = end;
@@ -340,7 +381,7 @@ private:
         return false;
     }
 
-    bool Rings(CodeCharactersEnum& found)
+    [[gnu::noinline]] bool Rings(CodeCharactersEnum& found)
     {
         int ring = -1;
         int sevenSum = 0;
@@ -380,18 +421,19 @@ private:
     }
 
     // Moves the window by one run; incoming is 0 past the range's end.
-    void Step(int incoming)
+    template <bool Tail>
+    void Step(int incoming, bool dark)
     {
         const int dropped = runs[s];
-        if (past == 0 && (pdf || oneD || postal || maxi)) {
+        if (trackEight) {
             eightSum += incoming - dropped;
             MoveWidest(eightWidest, eightIndex, s + 1, 7, incoming, s);
         }
-        if (qr || aztec || equal || maxi) {
+        if (trackFive) {
             fiveSum += At(runs, s + 5) - dropped;
             MoveWidest(fiveWidest, fiveIndex, s + 1, 4, At(runs, s + 5), (s + 5) & 7);
         }
-        if (postal && parity) {
+        if (dark && postal) {
             evenSum += incoming - dropped;
             if (evenIndex == s) {
                 // The remaining dark places; the first wins ties as when filled.
@@ -411,10 +453,9 @@ private:
             }
         }
         J += dropped;
-        if (past == 0)
+        if (!Tail || past == 0)
             runs[s] = incoming;
         s = (s + 1) & 7;
-        parity = !parity;
     }
 
     // After run s left a window whose remaining places are first..first +
@@ -435,10 +476,10 @@ private:
     const unsigned char* pixels = nullptr;
     bool qr, pdf, oneD, equal, aztec, maxi, postal;
     int stackedPeriod = 16;
+    bool trackEight = false, trackFive = false;
 
     int runs[8] = {0, 0, 0, 0, 0, 0, 0, 0};
     int s = 0;
-    bool parity = true;
     int J = 0;
     int pos = 0;
     int counter = 0;
