@@ -1,6 +1,7 @@
 #include "falvex/VTMatrix.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "VTOpenCvGuard.h"
 #include "falvex/VTMatrixDIB.h"
@@ -79,10 +80,26 @@ VTMatrix& VTMatrix::operator=(const VTMatrix& other)
     return *this;
 }
 
+namespace {
+
+// cv::Mat::clone for a small continuous matrix (the 3x3 transforms every
+// stage copies) without OpenCV's generic array dispatch.
+cv::Mat cloneMat(const cv::Mat& m)
+{
+    constexpr std::size_t kSmall = 4096;
+    if (m.dims != 2 || !m.isContinuous() || m.empty() || m.total() * m.elemSize() > kSmall)
+        return m.clone();
+    cv::Mat copy(m.rows, m.cols, m.type());
+    std::memcpy(copy.data, m.data, m.total() * m.elemSize());
+    return copy;
+}
+
+}  // namespace
+
 VTMatrix VTMatrix::Clone() const
 {
     VTMatrix copy;
-    copy.m_mat = m_mat.clone();
+    copy.m_mat = cloneMat(m_mat);
     copy.m_binary = m_binary;
     copy.UpdateMatInfo();
     return copy;

@@ -1,5 +1,7 @@
 #include "falvex/DP_CommonBase.h"
 
+#include <cmath>
+
 #include <opencv2/core.hpp>
 
 #include "falvex/VTTransform.h"
@@ -11,6 +13,34 @@ namespace {
 VTRef<VTMatrix> Identity()
 {
     return VTTransform::GetIdentityMatrix();
+}
+
+// A crop's frame differs from its parent's by a shift only; its inverse is
+// the opposite shift, with the values a general inversion gives.
+bool IsShiftMatrix(const VTMatrix* m)
+{
+    if (!m || m->rows() != 3 || m->cols() != 3 || m->type() != CV_64FC1)
+        return false;
+    const cv::Mat& mat = m->GetMat();
+    const double* a = mat.ptr<double>(0);
+    const double* b = mat.ptr<double>(1);
+    const double* c = mat.ptr<double>(2);
+    return a[0] == 1.0 && a[1] == 0.0 && b[0] == 0.0 && b[1] == 1.0 && c[0] == 0.0 && c[1] == 0.0 && c[2] == 1.0 &&
+           std::isfinite(a[2]) && std::isfinite(b[2]);
+}
+
+VTRef<VTMatrix> ShiftInverse(const VTMatrix& shift)
+{
+    const cv::Mat& m = shift.GetMat();
+    cv::Mat inverse(3, 3, CV_64FC1);
+    double* d = inverse.ptr<double>();
+    for (int k = 0; k < 9; ++k)
+        d[k] = k % 4 == 0 ? 1.0 : 0.0;
+    d[2] = 0.0 - m.at<double>(0, 2);
+    d[5] = 0.0 - m.at<double>(1, 2);
+    VTRef<VTMatrix> out(new VTMatrix());
+    out->SetMat(inverse);
+    return out;
 }
 
 int ChannelsOf(VTSourceImageObject* sourceImage)
@@ -48,6 +78,10 @@ VTMatrix* DP_CommonBase::GetTransformMatToSourceImage()
         return m_inverseTransform.get();
     if (!m_transform)
         return nullptr;
+    if (IsShiftMatrix(m_transform.get())) {
+        m_inverseTransform = ShiftInverse(*m_transform);
+        return m_inverseTransform.get();
+    }
     m_inverseTransform = VTRef<VTMatrix>(new VTMatrix(m_transform->Clone()));
     // Most processes keep the source image's own frame: nothing to invert.
     if (!VTTransform::IsIdentityMatrix(m_inverseTransform.get()))

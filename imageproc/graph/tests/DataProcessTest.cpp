@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <opencv2/core.hpp>
@@ -144,6 +145,33 @@ TEST(DataProcess, TransformToSourceUndoesTheStagesMove)
     VTTransform::CalOperatePt(VTPoint_<float>(4, 32), back, stage->GetTransformMatToSourceImage());
     EXPECT_FLOAT_EQ(back.x, 3.0f);
     EXPECT_FLOAT_EQ(back.y, 5.0f);
+}
+
+// A stage moved by a shift alone (a crop) maps back by the opposite shift,
+// exactly as the general inversion gives it.
+TEST(DataProcess, ShiftedStageMapsBackByTheOppositeShift)
+{
+    VTRef<VTSourceImageObject> source = MakeSource(1);
+    VTRef<SourceStage> stage(new SourceStage(source.get()));
+    double buffer[9] = {0};
+    stage->SetTransformMatrix(buffer);
+    for (const auto& shift : {std::pair<double, double>{-37, 12}, {0.25, -5.5}, {0, 0}, {640, 0}}) {
+        const cv::Mat m = (cv::Mat_<double>(3, 3) << 1, 0, shift.first, 0, 1, shift.second, 0, 0, 1);
+        VTRef<VTMatrix> moved(new VTMatrix(m));
+        cv::Mat expected;
+        cv::invert(moved->GetMat(), expected, cv::DECOMP_LU);
+        stage->UpdateTransMatFromSrcImg(moved);
+        const VTMatrix* back = stage->GetTransformMatToSourceImage();
+        ASSERT_TRUE(back);
+        ASSERT_EQ(back->type(), CV_64FC1);
+        EXPECT_NE(back, moved.get());
+        for (int k = 0; k < 9; ++k) {
+            EXPECT_EQ(buffer[k], expected.at<double>(k / 3, k % 3)) << shift.first << " " << k;
+            EXPECT_EQ(back->GetMat().at<double>(k / 3, k % 3), buffer[k]) << k;
+        }
+        // The stage's own transform stays as it was given.
+        EXPECT_EQ(moved->GetMat().at<double>(0, 2), shift.first);
+    }
 }
 
 TEST(DataProcess, StageWithoutOutputIsNotRetried)

@@ -104,6 +104,32 @@ TEST(VTMatrix, CopiesShareClonesDoNot)
     EXPECT_FALSE(shared.HasHashId());
 }
 
+// Small matrices are copied by a short path, large ones and views into
+// other matrices by OpenCV: every kind keeps its size, type and pixels and
+// owns its storage.
+TEST(VTMatrix, ClonesOfEveryShapeOwnTheirPixels)
+{
+    cv::Mat transform = (cv::Mat_<double>(3, 3) << 1, 0, -37.5, 0, 1, 12, 0, 0, 1);
+    cv::Mat colour(5, 7, CV_8UC3);
+    cv::randu(colour, cv::Scalar::all(0), cv::Scalar::all(255));
+    const cv::Mat large = Ramp(90, 90);
+    const cv::Mat view = large(cv::Rect(3, 4, 20, 10));
+    for (const cv::Mat& source : {transform, colour, large, view}) {
+        VTMatrix original;
+        original.SetMat(source);
+        const VTMatrix copy = original.Clone();
+        ASSERT_TRUE(SameMat(copy.GetMat(), source));
+        EXPECT_TRUE(copy.GetMat().isContinuous());
+        EXPECT_NE(copy.GetMat().data, source.data);
+        EXPECT_EQ(copy.rows(), source.rows);
+        EXPECT_EQ(copy.cols(), source.cols);
+    }
+    VTMatrix shift(transform);
+    VTMatrix copy = shift.Clone();
+    copy.GetMat().at<double>(0, 2) = 4.0;
+    EXPECT_EQ(shift.GetMat().at<double>(0, 2), -37.5);
+}
+
 TEST(VTMatrix, OrientationFromExif)
 {
     VTMatrix m;
