@@ -1,8 +1,9 @@
 #include "twod/pdf417/ClusterPatternMatch.h"
 
+#include <algorithm>
 #include <array>
-#include <cmath>
-#include <cstdint>
+#include <climits>
+#include <cstdlib>
 
 #include "twod/pdf417/PDF417CodewordDecoder.h"
 
@@ -15,11 +16,13 @@ constexpr int kPairs = 7;
 constexpr int kClusters = 3;
 constexpr int kPerCluster = PDF417Common::NUMBER_OF_CODEWORDS;
 
-// A measured character is taken only within this many modules of summed
-// edge distance error of its nearest character, and a module ahead of the
-// next nearest: one edge half a module off on either side stays within it.
-constexpr float kMostError = 2.5f;
-constexpr float kLeastLead = 1.0f;
+// Widths are compared in 1/64 modules, in integers.
+constexpr int kScale = 64;
+// A measured character is taken only within two and a half modules of
+// summed edge distance error of its nearest character, and a module ahead
+// of the next nearest: one edge half a module off stays within it.
+constexpr int kMostError = 5 * kScale / 2;
+constexpr int kLeastLead = kScale;
 
 // Each cluster's characters as their seven edge-pair widths in modules.
 class ClusterPairs {
@@ -35,13 +38,13 @@ public:
                 continue;
             Character& c = m_characters[static_cast<std::size_t>(cluster * kPerCluster + value)];
             for (int i = 0; i < kPairs; ++i)
-                c.pairs[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(widths[row][i] + widths[row][i + 1]);
+                c.pairs[static_cast<std::size_t>(i)] = (widths[row][i] + widths[row][i + 1]) * kScale;
             c.pattern = PDF417Common::SYMBOL_TABLE[row];
         }
     }
 
     struct Character {
-        std::array<std::uint8_t, kPairs> pairs{};
+        std::array<int, kPairs> pairs{};
         int pattern = 0;
     };
 
@@ -61,19 +64,26 @@ int ClusterPatternMatch::Closest(const int counts[8], int total, int bucket, int
     if (total <= 0 || bucket < 0 || bucket > 6 || bucket % 3 != 0)
         return -1;
     static const ClusterPairs table;
-    const float unit = static_cast<float>(total) / PDF417Common::MODULES_IN_CODEWORD;
-    float measured[kPairs];
+    int measured[kPairs];
     for (int i = 0; i < kPairs; ++i)
-        measured[i] = static_cast<float>(counts[i] + counts[i + 1]) / unit;
+        measured[i] = static_cast<int>((static_cast<long long>(counts[i] + counts[i + 1]) *
+                                            PDF417Common::MODULES_IN_CODEWORD * kScale +
+                                        total / 2) /
+                                       total);
     const int cluster = bucket / 3;
-    float best = INFINITY;
-    float second = INFINITY;
+    int best = INT_MAX;
+    int second = INT_MAX;
     int bestValue = -1;
     for (int value = 0; value < kPerCluster; ++value) {
         const ClusterPairs::Character& c = table.At(cluster, value);
-        float error = 0;
-        for (int i = 0; i < kPairs && error < second; ++i)
-            error += std::fabs(measured[i] - static_cast<float>(c.pairs[static_cast<std::size_t>(i)]));
+        // A character this far off can neither be taken nor spoil the lead
+        // of one that can.
+        const int limit = std::min(second, kMostError + kLeastLead);
+        int error = 0;
+        for (int i = 0; i < kPairs && error < limit; ++i)
+            error += std::abs(measured[i] - c.pairs[static_cast<std::size_t>(i)]);
+        if (error >= limit)
+            continue;
         if (error < best) {
             second = best;
             best = error;

@@ -309,7 +309,11 @@ VTRef<DecoderResult> PDF417ScanningDecoder::createDecoderResult(
     if (mayGuess && (!result || spendsNearlyAllChecks(*result, ecLevel)) && !stopRequested(decodeSettings)) {
         CodewordList guessed = sampled;
         std::vector<int> remaining;
+        // More erasures left than the check codewords take fail anyway.
+        const std::size_t mostRemaining = static_cast<std::size_t>(std::max(0, getNumberOfECCodeWords(ecLevel) - 2));
         for (int k : erasures) {
+            if (remaining.size() > mostRemaining)
+                break;
             const int row = k / dataColumns;
             const BarcodeValue& cell = (*matrix)[static_cast<std::size_t>(row)][k % dataColumns + 1];
             int pattern = 0;
@@ -319,11 +323,13 @@ VTRef<DecoderResult> PDF417ScanningDecoder::createDecoderResult(
             else
                 remaining.push_back(k);
         }
+        // The guessed reading is decoded as it stands: the search over the
+        // ambiguous codewords ran in the first one, and a symbol that fails
+        // every attempt would pay for it twice.
         VTRef<DecoderResult> second;
-        if (remaining.size() < erasures.size())
-            second = createDecoderResultFromAmbiguousValues(ecLevel, maxAmbiguity - 1, guessed, remaining,
-                                                            ambiguousIndexes, infos, decodeSettings, imageParameters,
-                                                            contourImage, isComposite);
+        if (remaining.size() < erasures.size() && remaining.size() <= mostRemaining)
+            second = createDecoderResultFromAmbiguousValues(ecLevel, 0, guessed, remaining, ambiguousIndexes, infos,
+                                                            decodeSettings, imageParameters, contourImage, isComposite);
         // Two readings of different content leave the first one standing:
         // one of them was corrected into a wrong symbol.
         if (second && !spendsNearlyAllChecks(*second, ecLevel) &&
