@@ -33,12 +33,15 @@ struct Rendering {
     double blur;  // Gaussian sigma in pixels
     const char* columns;
     bool grey;  // dark grey on light grey instead of black on white
+    int security = 3;
+    const char* text = kText;
 };
 
 std::string Describe(const Rendering& c)
 {
     return std::to_string(c.percent) + "% turned " + std::to_string(c.turn) + " blur " + std::to_string(c.blur) +
-           ", " + c.columns + " columns" + (c.grey ? ", grey" : "");
+           ", " + c.columns + " columns" + (c.grey ? ", grey" : "") + ", security " + std::to_string(c.security) +
+           ", " + c.text;
 }
 
 class Pdf417TwoPixelReading : public symboltools::ScratchDirTest {
@@ -57,8 +60,9 @@ protected:
         // and the blur make the soft edges a camera gives.
         const std::string raw = m_dir + "/raw" + c.columns + ".png";
         const std::string page = m_dir + "/page.png";
-        EXPECT_TRUE(run(std::string("zint -b 55 --secure=3 --scale=0.5 --whitesp=4 --vwhitesp=4 --cols=") +
-                        c.columns + " -o " + shellQuote(raw) + " -d " + shellQuote(kText))
+        EXPECT_TRUE(run("zint -b 55 --secure=" + std::to_string(c.security) +
+                        " --scale=0.5 --whitesp=4 --vwhitesp=4 --cols=" + c.columns + " -o " + shellQuote(raw) +
+                        " -d " + shellQuote(c.text))
                         .empty());
         EXPECT_TRUE(run("convert " + shellQuote(raw) + " -colorspace Gray -resize " + std::to_string(c.percent) +
                         "% -background white -rotate " + std::to_string(c.turn) + " -blur 0x" +
@@ -79,6 +83,15 @@ protected:
         return texts;
     }
 
+    // At least one reading, and every reading the symbol's text.
+    void ExpectRead(const Rendering& c)
+    {
+        const std::vector<std::string> texts = Read(c);
+        EXPECT_FALSE(texts.empty()) << Describe(c);
+        for (const std::string& text : texts)
+            EXPECT_EQ(c.text, text) << Describe(c);
+    }
+
     std::string m_templates;
 };
 
@@ -91,12 +104,25 @@ TEST_F(Pdf417TwoPixelReading, ReadsEitherSideOfTheEnlargementBound)
         {210, 1, 0.5, "4", false},    {196, 0.5, 0.75, "4", true}, {200, -0.5, 0.75, "5", true},
         {204, 0.5, 0.75, "3", true},
     };
-    for (const Rendering& c : cases) {
-        const std::vector<std::string> texts = Read(c);
-        EXPECT_FALSE(texts.empty()) << Describe(c);
-        for (const std::string& text : texts)
-            EXPECT_EQ(kText, text) << Describe(c);
-    }
+    for (const Rendering& c : cases)
+        ExpectRead(c);
+}
+
+// With few check codewords, a cell none of whose image rows reads as a
+// character of its row's cluster must still be read: the bars of a
+// blurred module of two pixels come out a pixel wider or narrower.
+TEST_F(Pdf417TwoPixelReading, ReadsCellsNoRowReadsWholeWithFewCheckCodewords)
+{
+    constexpr char kDigits[] = "1234567890123456789012345678901234567890";
+    constexpr char kFox[] = "The quick brown fox jumps over the lazy dog 42 times!";
+    constexpr char kMixed[] = "Mixed CASE text; with punctuation: #$%&()*+,-./ and more words here";
+    const Rendering cases[] = {
+        {206, 0, 0.7, "5", false, 2},           {206, 0, 0.9, "3", false, 2, kFox},
+        {188, 0.7, 0.9, "5", false, 2, kDigits}, {206, 0, 0.9, "3", false, 2, kMixed},
+        {206, 0.7, 0.9, "3", false, 2, kMixed},  {180, 0.7, 0.7, "7", false, 2, kMixed},
+    };
+    for (const Rendering& c : cases)
+        ExpectRead(c);
 }
 
 }  // namespace

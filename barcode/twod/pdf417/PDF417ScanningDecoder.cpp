@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "twod/pdf417/AmbiguousCodewordSearch.h"
+#include "twod/pdf417/ClusterPatternMatch.h"
 #include "twod/pdf417/DecodedBitStreamParser.h"
 #include "twod/pdf417/ErrorCorrection.h"
 #include "oned/DecodeCommon.h"
@@ -31,6 +32,72 @@ int upsideDownMiddle(std::vector<int> rows, int n)
 {
     std::sort(rows.begin(), rows.end());
     return rows[static_cast<std::size_t>(n / 2)];
+}
+
+// A reading that corrected so many codewords that little check is left.
+bool spendsNearlyAllChecks(const DecoderResult& result, int ecLevel)
+{
+    const int erasures = result.getErasures();
+    const int errors = result.getErrorsCorrected() - erasures;
+    return erasures + 2 * errors > PDF417ScanningDecoder::getNumberOfECCodeWords(ecLevel) - 2 - (errors < 3 ? 1 : 0);
+}
+
+// The runs of the codeword read at (x, y), measured left to right as the
+// scoring does; false when they are incomplete.
+bool measureReading(const veltrosan::VTMatrix& image, int x, int y, bool leftMissing, int counts[8], int& total)
+{
+    if (x < 0 || y < 0)
+        return false;
+    return veltrosan::kjq::KJQ_PDF417_ModuleSampler::countModules(image, 0, image.cols(), true,
+                                                                 x + (leftMissing ? 1 : 0), y, counts, total);
+}
+
+// At most this many readings of a cell are matched: the rows of one symbol
+// row look much alike, and a tall row would cost a match per image row.
+constexpr std::size_t kMostGuessReadings = 16;
+
+// A codeword for a cell none of whose readings is a character of its row's
+// cluster: each reading matched to its nearest character of that cluster,
+// the value most readings agree on, when at least two and more than half of
+// the matched ones do. -1 when there is none.
+int guessFromCluster(const veltrosan::VTMatrix& image, const BarcodeValue& cell, int row, bool leftMissing,
+                     int& pattern)
+{
+    std::vector<std::pair<int, int>> readings;
+    for (const auto& vote : cell.votes())
+        readings.insert(readings.end(), vote.second.positions.begin(), vote.second.positions.end());
+    // Spread over the cell's height, whichever reading they came from.
+    std::sort(readings.begin(), readings.end(),
+              [](const std::pair<int, int>& a, const std::pair<int, int>& b) { return a.second < b.second; });
+    const std::size_t step = readings.size() / kMostGuessReadings + 1;
+    std::vector<std::pair<int, int>> matches;  // (value, pattern) per reading
+    for (std::size_t i = 0; i < readings.size(); i += step) {
+        int counts[8];
+        int total = 0;
+        if (!measureReading(image, readings[i].first, readings[i].second, leftMissing, counts, total))
+            continue;
+        int p = 0;
+        const int value = ClusterPatternMatch::Closest(counts, total, (row % 3) * 3, p);
+        if (value >= 0)
+            matches.push_back({value, p});
+    }
+    std::sort(matches.begin(), matches.end());
+    int best = -1;
+    int bestCount = 0;
+    for (std::size_t i = 0; i < matches.size();) {
+        std::size_t j = i;
+        while (j < matches.size() && matches[j] == matches[i])
+            ++j;
+        if (static_cast<int>(j - i) > bestCount) {
+            bestCount = static_cast<int>(j - i);
+            best = static_cast<int>(i);
+        }
+        i = j;
+    }
+    if (best < 0 || bestCount < 2 || 2 * bestCount <= static_cast<int>(matches.size()))
+        return -1;
+    pattern = matches[static_cast<std::size_t>(best)].second;
+    return matches[static_cast<std::size_t>(best)].first;
 }
 
 }  // namespace
@@ -231,9 +298,46 @@ VTRef<DecoderResult> PDF417ScanningDecoder::createDecoderResult(
     if (codewords[0].first == 0)
         codewords[0].first = static_cast<int>(codewords.size()) - getNumberOfECCodeWords(ecLevel);
     std::sort(infos.begin(), infos.end(), veltrosan::CmpByAmbiguousIndexValuesInfoConfidenceLargeToSmall);
+    // Erased cells may still be read from their readings' nearest
+    // characters of the row's cluster; that is tried when the reading
+    // without them fails or is weak.
+    const bool mayGuess = positionsMoved && image && !erasures.empty();
+    const CodewordList sampled = mayGuess ? codewords : CodewordList();
     VTRef<DecoderResult> result =
         createDecoderResultFromAmbiguousValues(ecLevel, maxAmbiguity - 1, codewords, erasures, ambiguousIndexes, infos,
                                                decodeSettings, imageParameters, contourImage, isComposite);
+    if (mayGuess && (!result || spendsNearlyAllChecks(*result, ecLevel)) && !stopRequested(decodeSettings)) {
+        CodewordList guessed = sampled;
+        std::vector<int> remaining;
+        // More erasures left than the check codewords take fail anyway.
+        const std::size_t mostRemaining = static_cast<std::size_t>(std::max(0, getNumberOfECCodeWords(ecLevel) - 2));
+        for (int k : erasures) {
+            if (remaining.size() > mostRemaining)
+                break;
+            const int row = k / dataColumns;
+            const BarcodeValue& cell = (*matrix)[static_cast<std::size_t>(row)][k % dataColumns + 1];
+            int pattern = 0;
+            const int value = guessFromCluster(*image, cell, row, leftMissing, pattern);
+            if (value >= 0)
+                guessed[static_cast<std::size_t>(k)] = {value, pattern};
+            else
+                remaining.push_back(k);
+        }
+        // The guessed reading is decoded as it stands: the search over the
+        // ambiguous codewords ran in the first one, and a symbol that fails
+        // every attempt would pay for it twice.
+        VTRef<DecoderResult> second;
+        if (remaining.size() < erasures.size() && remaining.size() <= mostRemaining)
+            second = createDecoderResultFromAmbiguousValues(ecLevel, 0, guessed, remaining, ambiguousIndexes, infos,
+                                                            decodeSettings, imageParameters, contourImage, isComposite);
+        // Two readings of different content leave the first one standing:
+        // one of them was corrected into a wrong symbol.
+        if (second && !spendsNearlyAllChecks(*second, ecLevel) &&
+            (!result || result->getText() == second->getText())) {
+            result = second;
+            codewords = guessed;
+        }
+    }
     if (!result)
         return nullptr;
 
@@ -309,8 +413,7 @@ VTRef<DecoderResult> PDF417ScanningDecoder::createDecoderResult(
                     continue;
                 int total = 0;
                 int counts[8];
-                if (!veltrosan::kjq::KJQ_PDF417_ModuleSampler::countModules(
-                        *image, 0, image->cols(), true, x + (leftMissing ? 1 : 0), y, counts, total)) {
+                if (!measureReading(*image, x, y, leftMissing, counts, total)) {
                     if (positions.size() >= 3)
                         shortMeasure = true;
                     continue;
@@ -345,10 +448,8 @@ VTRef<DecoderResult> PDF417ScanningDecoder::createDecoderResult(
     }
     const int codewordScore = veltrosan::kjq::DecodeCommon::CalOneDorPDF417ScoreByCodeWordScore(scores, 0.65f);
     int base = std::max(10, codewordScore);
-    const int erasureCount = result->getErasures();
-    const int errors = result->getErrorsCorrected() - erasureCount;
     int weight;
-    if (erasureCount + 2 * errors > getNumberOfECCodeWords(ecLevel) - 2 - (errors < 3 ? 1 : 0)) {
+    if (spendsNearlyAllChecks(*result, ecLevel)) {
         if (codewordScore > 30)
             base = static_cast<int>(base * 0.6);
         weight = base > 30 ? -1 : 0;
