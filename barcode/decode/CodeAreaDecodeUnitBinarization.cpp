@@ -8,11 +8,16 @@
 #include "falvex/VTStatisticalIndicator.h"
 #include "falvex/VT_ImageProcess.h"
 #include "ostrune/MathUtils.h"
+#include "twod/common/HybridBinarizer.h"
 
 namespace veltrosan {
 namespace kjq {
 
 namespace {
+
+// Flat blocks of a faint linear zone span at least this many grey levels:
+// photo noise alone spans about as much.
+constexpr int kLeastFlatRange = 8;
 
 bool isLinearOrPostal(int type)
 {
@@ -145,10 +150,54 @@ VTRef<VTMatrix> thresholded(const VTMatrix* gray, int level)
     return out;
 }
 
-VTRef<VTMatrix> localBlock(const VTRef<VTMatrix>& src, int level)
+// How the local blocks of a linear zone's image read blocks of nearly one
+// grey. The binarizer's own rule suits codes of ordinary contrast: a block
+// spanning up to 24 levels is flat, background, with its black point at half
+// its grey. In a faint code (bars some 30 levels below a grey page, or washed
+// out by glare) nearly every block is that flat, and half a page grey lies
+// far below the bars: the window thresholds drop under them and the zone
+// comes out blank. There a block is flat below a third of the image's own
+// grey spread (2nd to 98th percentile), and its black point lies half that
+// spread below it, which is where half its grey lies on a black-on-white page.
+zxing::FlatBlocks linearFlatBlocks(const VTMatrix& gray)
+{
+    zxing::FlatBlocks flat;
+    const cv::Mat& m = gray.GetMat();
+    if (m.empty() || m.type() != CV_8UC1)
+        return flat;
+    int histogram[256] = {};
+    const int rowStep = std::max(1, m.rows / 64);
+    int total = 0;
+    for (int y = 0; y < m.rows; y += rowStep) {
+        const unsigned char* row = m.ptr<unsigned char>(y);
+        for (int x = 0; x < m.cols; ++x)
+            ++histogram[row[x]];
+        total += m.cols;
+    }
+    const int tail = total / 50;
+    int low = 0, below = histogram[0];
+    while (low < 255 && below <= tail)
+        below += histogram[++low];
+    int high = 255, above = histogram[255];
+    while (high > low && above <= tail)
+        above += histogram[--high];
+    const int spread = high - low;
+    if (spread / 3 >= flat.range)
+        return flat;
+    flat.range = std::max(kLeastFlatRange, spread / 3);
+    flat.drop = spread / 2;
+    return flat;
+}
+
+VTRef<VTMatrix> localBlock(const VTRef<VTMatrix>& src, int level, const KJQ_CodeArea& zone)
 {
     VTRef<VTMatrix> out;
-    KJQBarcodeDecoder::GenerateLocalBlockBinaryImage(src, out, 1 << std::min(std::max(level, 0), 20));
+    const int blockSize = 1 << std::min(std::max(level, 0), 20);
+    const bool linear = (zone.formatContainer.locatedType & (LBF_ONED | LBF_GS1_DATABAR)) != 0;
+    if (linear && src && !src->IsBinaryImage())
+        KJQBarcodeDecoder::GenerateLocalBlockBinaryImage(src, out, blockSize, linearFlatBlocks(*src));
+    else
+        KJQBarcodeDecoder::GenerateLocalBlockBinaryImage(src, out, blockSize);
     return out;
 }
 
@@ -255,7 +304,7 @@ VTRef<VTMatrix> CodeAreaDecodeUnit::MakeBinImage(int binParam, DeblurMode mode, 
     if (!src || src->empty())
         return VTRef<VTMatrix>();
     if (mode != DM_THRESHOLD_BINARIZATION)
-        return localBlock(src, binParam);
+        return localBlock(src, binParam, zone);
     if (thresholdFlag) {
         VTRef<VTMatrix> out = thresholded(src.get(), binParam);
         if (!out || (morphFlag != 1 && morphFlag != 2))
@@ -269,7 +318,7 @@ VTRef<VTMatrix> CodeAreaDecodeUnit::MakeBinImage(int binParam, DeblurMode mode, 
     }
     VTRef<VTMatrix> low = thresholded(src.get(), info.firstCriticalGrey);
     VTRef<VTMatrix> high = thresholded(src.get(), info.secondCriticalGrey);
-    VTRef<VTMatrix> local = localBlock(src, binParam);
+    VTRef<VTMatrix> local = localBlock(src, binParam, zone);
     VTRef<VTMatrix> gray = src;
     if (low && high && local)
         DealWithBinDMMatrixByThresholdAndLocalBlockBinarization(gray, local, low, high, &zone, info);

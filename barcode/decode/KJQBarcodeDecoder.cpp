@@ -326,6 +326,12 @@ VTRef<VTMatrix> KJQBarcodeDecoder::UnEvenLightCompensate(VTMatrix* image, int b)
 
 void KJQBarcodeDecoder::GenerateLocalBlockBinaryImage(const VTRef<VTMatrix>& src, VTRef<VTMatrix>& dst, int b)
 {
+    GenerateLocalBlockBinaryImage(src, dst, b, zxing::FlatBlocks());
+}
+
+void KJQBarcodeDecoder::GenerateLocalBlockBinaryImage(const VTRef<VTMatrix>& src, VTRef<VTMatrix>& dst, int b,
+                                                      const zxing::FlatBlocks& flat)
+{
     dst = VTRef<VTMatrix>();
     if (!src || src->empty())
         return;
@@ -340,14 +346,14 @@ void KJQBarcodeDecoder::GenerateLocalBlockBinaryImage(const VTRef<VTMatrix>& src
         ++power;
     // The binarizer's image form writes the pixels directly; the bit
     // matrix and its conversion remain for what that form leaves out.
-    zxing::HybridBinarizer direct(src, power, false, true);
+    zxing::HybridBinarizer direct(src, power, false, true, flat);
     VTRef<VTMatrix> image = direct.GetBinVTMatrix();
     if (image && !image->empty()) {
         dst = image;
         dst->SetBinaryImage(true);
         return;
     }
-    zxing::HybridBinarizer hybrid(src, power);
+    zxing::HybridBinarizer hybrid(src, power, false, false, flat);
     VTRef<zxing::BitMatrix> bits = hybrid.getBlackMatrix();
     if (!bits)
         return;

@@ -20,6 +20,10 @@
 
 class CImageParameters;
 
+namespace zxing {
+struct FlatBlocks;
+}
+
 namespace veltrosan {
 class VTContourImg;
 class VT_LineSegmentEnhanced;
@@ -302,8 +306,11 @@ public:
     // global mean removed; empty for any other image.
     static VTRef<VTMatrix> UnEvenLightCompensate(VTMatrix* image, int blockSize);
     // dst := src binarized by local blocks of about blockSize (a binary
-    // source passes through).
+    // source passes through); flat says how blocks of nearly one grey are
+    // read, the binarizer's own rule without it.
     static void GenerateLocalBlockBinaryImage(const VTRef<VTMatrix>& src, VTRef<VTMatrix>& dst, int blockSize);
+    static void GenerateLocalBlockBinaryImage(const VTRef<VTMatrix>& src, VTRef<VTMatrix>& dst, int blockSize,
+                                              const zxing::FlatBlocks& flat);
     // Mean of the inclusive rectangle; negative bounds mean the image's own.
     static float CalcGrayImgMean(VTMatrix* image, int x0, int x1, int y0, int y1);
     // Dominant direction (0 to 179) of the segments between the points

@@ -277,6 +277,59 @@ TEST_F(BinarizationOnSymbols, FaintSymbolsOfOneGreyPeakGetThresholdsInsideTheirG
     }
 }
 
+// Faint UPC symbols, evenly grey or washed out by glare towards one side:
+// the local-block attempts of the linear zone must keep symbols zbarimg
+// reads, where blocks judged flat by the usual grey range leave them blank.
+// A symbol of ordinary contrast keeps the binarizer's usual image.
+TEST_F(BinarizationOnSymbols, LocalBlockAttemptsOfFaintSymbolsKeepTheirBars)
+{
+    const std::string glare =
+        "\\( +clone -sparse-color Barycentric '0,0 gray55 %[fx:w-1],0 black' \\) -compose screen -composite";
+    struct Case {
+        const char* options;
+        const char* data;
+        double scale;
+        std::string magick;
+        const char* peerText;  // zbarimg gives both as EAN-13
+        bool faint;
+    } const cases[] = {
+        {"-b 37", "0496580", 2, "-blur 0x0.6 +level 56%,68%", "0049000006582", true},
+        {"-b 34", "85481800011", 2, "-blur 0x0.6 +level 56%,68%", "0854818000116", true},
+        {"-b 37", "0496580", 3, glare + " -blur 0x1 +level 50%,68%", "0049000006582", true},
+        {"-b 34", "85481800011", 3, glare + " -blur 0x1 +level 50%,68%", "0854818000116", true},
+        {"-b 34", "85481800011", 2, "-blur 0x0.6", "0854818000116", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.options) + " " + c.magick);
+        VTRef<KJQ_CodeArea> zone;
+        const cv::Mat page = render(c.options, c.data, c.scale, c.magick, zone);
+        ASSERT_FALSE(page.empty());
+        VTRef<VTMatrix> gray = MakeRef<VTMatrix>(page);
+        std::vector<int> levels;
+        CodeAreaDecodeUnit::CalcBinBlockSizeInfo(DM_DIRECT_BINARIZATION, gray, zone.get(), levels, 1);
+        ASSERT_FALSE(levels.empty());
+        ThresholdBinarizationInfo info;
+        for (int level : levels) {
+            SCOPED_TRACE(level);
+            std::map<int, VTRef<VTMatrix>> images;
+            std::map<int, oneDAllDecodeRowInfo> rows;
+            DecodeUnitSettings settings;
+            VTRef<VTMatrix> bin = CodeAreaDecodeUnit::GetBinVTMatrix(level, DM_DIRECT_BINARIZATION, settings, gray,
+                                                                     images, rows, zone, info, false, 0);
+            ASSERT_TRUE(bin);
+            if (c.faint) {
+                EXPECT_TRUE(reads(bin->GetMat(), c.peerText));
+                continue;
+            }
+            VTRef<VTMatrix> usual;
+            KJQBarcodeDecoder::GenerateLocalBlockBinaryImage(gray, usual, 1 << level);
+            ASSERT_TRUE(usual);
+            EXPECT_TRUE(reads(bin->GetMat(), c.peerText));
+            EXPECT_EQ(0, cv::norm(bin->GetMat(), usual->GetMat(), cv::NORM_INF));
+        }
+    }
+}
+
 // Elements of got that have the expected width (within one pixel) at the
 // same position, counted from the first bar.
 int matchingElements(const std::vector<int>& got, const std::vector<int>& modules, int px)

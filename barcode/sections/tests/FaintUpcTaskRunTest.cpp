@@ -1,7 +1,8 @@
 // Faintly printed UPC symbols read end to end by a template's barcode task:
 // bars some 30 grey levels darker than the page, blurred, with or without a
-// dark text block beside them. The threshold attempt comes first in every
-// linear zone, and its judgement decides whether the later attempts run.
+// dark text block beside them or glare over part of them. The threshold
+// attempt comes first in every linear zone, and its judgement decides
+// whether the later attempts run.
 #include <string>
 #include <vector>
 
@@ -36,6 +37,12 @@ TEST_F(BarcodeTaskRun, FaintUpcPagesReadThroughTheTask)
         {"30 levels, enlarged", " -resize 130% -blur 0x0.8 +level 56%,68%"},
         {"30 levels, dark text beside",
          " -blur 0x0.6 +level 56%,68% -gravity northeast -fill gray30 -font DejaVu-Sans-Bold -pointsize 24"
+         " -annotate +6+4 01"},
+        // Glare rising from the left edge to halve the symbol's contrast,
+        // ending short of its right end.
+        {"enlarged, glare to 73%, dark text beside",
+         " -resize 200% \\( +clone -fx 'i<w*0.73 ? min(1,i/(w*0.44))*0.5 : 0' \\) -compose screen -composite"
+         " -blur 0x1.2 +level 50%,68% -gravity northeast -fill gray30 -font DejaVu-Sans-Bold -pointsize 24"
          " -annotate +6+4 01"},
     };
     for (const auto& s : symbols) {

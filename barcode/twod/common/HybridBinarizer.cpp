@@ -11,8 +11,6 @@ using veltrosan::VTRef;
 
 namespace {
 
-const int MIN_DYNAMIC_RANGE = 24;
-
 // Folds column statistics into those of the blocks starting at the given
 // offsets. A fixed width (the common small blocks) unrolls the inner loop;
 // Cols 0 takes the width at run time.
@@ -51,8 +49,9 @@ void foldRow(const Sum* sums, const unsigned char* minima, const unsigned char* 
 
 }  // namespace
 
-HybridBinarizer::HybridBinarizer(VTRef<VTMatrix> source, int blockSizePower, bool colorInvert, bool imageMode)
-    : GlobalHistogramBinarizer(source), m_blockSizePower(blockSizePower), m_colorInvert(colorInvert)
+HybridBinarizer::HybridBinarizer(VTRef<VTMatrix> source, int blockSizePower, bool colorInvert, bool imageMode,
+                                 FlatBlocks flat)
+    : GlobalHistogramBinarizer(source), m_blockSizePower(blockSizePower), m_flat(flat), m_colorInvert(colorInvert)
 {
     m_imageMode = imageMode;
     if (m_blockSizePower == 0)
@@ -142,10 +141,10 @@ std::vector<int> HybridBinarizer::calculateBlackPoints(int subWidth, int subHeig
             int minimum = lows[i];
             int average = countShift >= 0 ? static_cast<int>(totals[i] >> countShift)
                                           : count > 0 ? static_cast<int>(totals[i] / count) : 0;
-            if (highs[i] - minimum <= MIN_DYNAMIC_RANGE) {
+            if (highs[i] - minimum <= m_flat.range) {
                 // A flat block: assume it is background, unless the blocks
                 // around it say it lies inside a dark area.
-                average = minimum / 2;
+                average = m_flat.drop < 0 ? minimum / 2 : std::max(0, minimum - m_flat.drop);
                 if (x > 0 && above) {
                     int neighbours = (above[x] + 2 * out[x - 1] + above[x - 1]) / 4;
                     if (minimum < neighbours)

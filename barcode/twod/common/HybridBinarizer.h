@@ -6,6 +6,14 @@
 
 namespace zxing {
 
+// How blocks of nearly one grey are read: a block whose greys span no more
+// than range is flat, taken as background, and its black point lies drop
+// levels below its darkest grey (a negative drop: at half that grey).
+struct FlatBlocks {
+    int range = 24;
+    int drop = -1;
+};
+
 // Local thresholds from the black points of square blocks, averaged over a
 // 5 x 5 block window; small images fall back to the global histogram. The
 // result is computed once, at construction.
@@ -13,7 +21,7 @@ class HybridBinarizer : public GlobalHistogramBinarizer {
 public:
     // blockSizePower 0 chooses blocks of 8 (either side below 1024) or 64.
     HybridBinarizer(veltrosan::VTRef<veltrosan::VTMatrix> source, int blockSizePower = 0, bool colorInvert = false,
-                    bool imageMode = false);
+                    bool imageMode = false, FlatBlocks flat = FlatBlocks());
 
     bool getBlackRow(int y, veltrosan::VTRef<BitArray>& row) override;
     veltrosan::VTRef<BitMatrix> getBlackMatrix() override;
@@ -33,6 +41,7 @@ private:
     int m_blockSize;
     int m_blockMask;
     int m_minDimension;
+    FlatBlocks m_flat;
     bool m_colorInvert;
 };
 
