@@ -32,14 +32,10 @@ bool IsShiftMatrix(const VTMatrix* m)
 VTRef<VTMatrix> ShiftInverse(const VTMatrix& shift)
 {
     const cv::Mat& m = shift.GetMat();
-    cv::Mat inverse(3, 3, CV_64FC1);
-    double* d = inverse.ptr<double>();
-    for (int k = 0; k < 9; ++k)
-        d[k] = k % 4 == 0 ? 1.0 : 0.0;
-    d[2] = 0.0 - m.at<double>(0, 2);
-    d[5] = 0.0 - m.at<double>(1, 2);
-    VTRef<VTMatrix> out(new VTMatrix());
-    out->SetMat(inverse);
+    VTRef<VTMatrix> out = Identity();
+    cv::Mat& inverse = out->GetMat();
+    inverse.at<double>(0, 2) = 0.0 - m.at<double>(0, 2);
+    inverse.at<double>(1, 2) = 0.0 - m.at<double>(1, 2);
     return out;
 }
 
