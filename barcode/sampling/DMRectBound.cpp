@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <vector>
 
@@ -40,16 +41,22 @@ void DMSampler::detectRectBound(int& left, int& right, int& top, int& bottom, in
     float period = 0.0f;
 
     // Dark count of a row (or column) over [from, to], with the runs that a
-    // timing edge shows between a and b.
+    // timing edge shows between a and b. The pixel steps by a fixed offset.
+    const cv::Mat& mat = image->GetMat();
+    const unsigned char* const data = mat.data;
+    const std::ptrdiff_t pixel = mat.channels();
+    const std::ptrdiff_t line = static_cast<std::ptrdiff_t>(mat.step[0]);
     auto scan = [&](int fixed, bool alongRow, int from, int to, int a, int b, bool wantRuns, int& dark) {
         dark = 0;
         runs.clear();
         if (from > to)
             return;
-        int colour = alongRow ? (darkAt(from, fixed) ? 255 : 0) : (darkAt(fixed, from) ? 255 : 0);
+        const std::ptrdiff_t step = alongRow ? pixel : line;
+        std::ptrdiff_t at = alongRow ? fixed * line + from * pixel : from * line + fixed * pixel;
+        int colour = data[at] == 255 ? 255 : 0;
         int run = 0;
-        for (int v = from; v <= to; ++v) {
-            const bool d = alongRow ? darkAt(v, fixed) : darkAt(fixed, v);
+        for (int v = from; v <= to; ++v, at += step) {
+            const bool d = data[at] == 255;
             dark += d ? 1 : 0;
             const int c = d ? 255 : 0;
             if (c != colour) {

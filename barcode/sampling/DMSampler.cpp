@@ -94,12 +94,6 @@ DMSampler::DMSampler(const VTRef<VTMatrix>& binaryImage, const VTRef<VTMatrix>& 
 {
 }
 
-bool DMSampler::darkAt(int x, int y) const
-{
-    const cv::Mat& m = image->GetMat();
-    return m.ptr<unsigned char>(y)[x * m.channels()] == 255;
-}
-
 VTRef<VTMatrix> DMSampler::createTransform(const VTRef<ResultPoint>& p0, const VTRef<ResultPoint>& p1,
                                            const VTRef<ResultPoint>& p2, const VTRef<ResultPoint>& p3, int dimX,
                                            int dimY)

@@ -207,7 +207,12 @@ protected:
                                               bool allowOutside);
     int cols() const { return image ? image->cols() : 0; }
     int rows() const { return image ? image->rows() : 0; }
-    bool darkAt(int x, int y) const;
+    // Inline: the bound and timing scans read one pixel a step.
+    bool darkAt(int x, int y) const
+    {
+        const cv::Mat& m = image->GetMat();
+        return m.ptr<unsigned char>(y)[x * m.channels()] == 255;
+    }
 };
 
 // p + (q - p) * i / n in floats.
