@@ -53,20 +53,25 @@ void DMSampler::detectRectBound(int& left, int& right, int& top, int& bottom, in
             return;
         const std::ptrdiff_t step = alongRow ? pixel : line;
         std::ptrdiff_t at = alongRow ? fixed * line + from * pixel : from * line + fixed * pixel;
+        // The count and the run stay local, so no store can alias them and
+        // they live in registers across the pixels.
         int colour = data[at] == 255 ? 255 : 0;
-        int run = 0;
+        int run = 0, count = 0;
         for (int v = from; v <= to; ++v, at += step) {
             const bool d = data[at] == 255;
-            dark += d ? 1 : 0;
+            count += d ? 1 : 0;
             const int c = d ? 255 : 0;
             if (c != colour) {
-                if (wantRuns && ((a < v && v <= b) || (v > b && v - run >= a && v - run <= b)))
-                    runs.push_back(run);
+                if (wantRuns && ((a < v && v <= b) || (v > b && v - run >= a && v - run <= b))) {
+                    const int length = run;
+                    runs.push_back(length);
+                }
                 run = 0;
                 colour = c;
             }
             ++run;
         }
+        dark = count;
     };
 
     // Top edge: rows upward from inside the zone. A timing row may be the

@@ -421,8 +421,11 @@ int DMSampler::transitionsBetween(const VTRef<VTMatrix>& binary, const VTRef<Res
     const bool inside = WalkDMLine(m, fromX, fromY, toX, toY, false, [&](bool dark) {
         if (dark != colour) {
             ++transitions;
-            if (runs && transitions >= 2)
-                runs->push_back(run);
+            if (runs && transitions >= 2) {
+                // A copy: the counters' own addresses stay untaken.
+                const int length = run;
+                runs->push_back(length);
+            }
             run = 0;
             colour = dark;
         }
