@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <utility>
 
@@ -33,9 +34,16 @@ bool WalkDMLine(const cv::Mat& m, int x0, int y0, int x1, int y1, bool includeEn
         end = xstep > 0 ? std::min(x1 + 1, majorExtent) : std::max(x1, 1) - 1;
     else
         end = xstep > 0 ? std::min(x1, majorExtent) : std::max(x1, 0);
-    for (int x = x0, y = y0; x != end; x += xstep) {
-        const int px = steep ? y : x, py = steep ? x : y;
-        visit(m.ptr<unsigned char>(py)[px * m.channels()] == 255);
+    // The pixel follows the walk by offsets, so no row address is worked out
+    // per step.
+    const unsigned char* const data = m.data;
+    const std::ptrdiff_t pixel = m.channels();
+    const std::ptrdiff_t row = static_cast<std::ptrdiff_t>(m.step[0]);
+    const std::ptrdiff_t majorStep = xstep * (steep ? row : pixel);
+    const std::ptrdiff_t minorStep = ystep * (steep ? pixel : row);
+    std::ptrdiff_t at = steep ? x0 * row + y0 * pixel : y0 * row + x0 * pixel;
+    for (int x = x0, y = y0; x != end; x += xstep, at += majorStep) {
+        visit(data[at] == 255);
         error += dy;
         if (error > 0) {
             if (y == y1) {
@@ -44,6 +52,7 @@ bool WalkDMLine(const cv::Mat& m, int x0, int y0, int x1, int y1, bool includeEn
                 continue;
             }
             y += ystep;
+            at += minorStep;
             error -= dx;
             if (y < 0 || y >= minorExtent)
                 return false;

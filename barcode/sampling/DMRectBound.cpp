@@ -1,11 +1,84 @@
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "sampling/DMSampler.h"
 
 namespace veltrosan {
 namespace kjq {
+
+namespace {
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "leadingOfColour reads the first byte as the lowest");
+
+// How many of eight bytes, from the first, are 255 (dark) or, for light,
+// anything else.
+int leadingOfColour(const unsigned char* bytes, bool dark)
+{
+    std::uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    // Bit 7 of each byte of the complement that is not zero: a byte below 255.
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    const std::uint64_t complement = ~word;
+    const std::uint64_t light = (((complement & kLow7) + kLow7) | complement) & ~kLow7;
+    const std::uint64_t changed = dark ? light : light ^ ~kLow7;
+    return changed == 0 ? 8 : __builtin_ctzll(changed) >> 3;
+}
+
+}  // namespace
+
+int darkRunsAlong(const cv::Mat& binary, int fixed, bool alongRow, int from, int to, int a, int b, bool wantRuns,
+                  std::vector<int>& runs)
+{
+    runs.clear();
+    if (from > to)
+        return 0;
+    // The pixel steps by a fixed offset. The count and the run stay local,
+    // so no store can alias them and they live in registers.
+    const unsigned char* const data = binary.data;
+    const std::ptrdiff_t pixel = binary.channels();
+    const std::ptrdiff_t line = static_cast<std::ptrdiff_t>(binary.step[0]);
+    const std::ptrdiff_t step = alongRow ? pixel : line;
+    std::ptrdiff_t at = alongRow ? fixed * line + from * pixel : from * line + fixed * pixel;
+    int colour = data[at] == 255 ? 255 : 0;
+    int run = 0, count = 0;
+    auto visit = [&](int v, bool d) {
+        count += d ? 1 : 0;
+        const int c = d ? 255 : 0;
+        if (c != colour) {
+            if (wantRuns && ((a < v && v <= b) || (v > b && v - run >= a && v - run <= b))) {
+                const int length = run;
+                runs.push_back(length);
+            }
+            run = 0;
+            colour = c;
+        }
+        ++run;
+    };
+    int v = from;
+    if (step == 1) {
+        // A contiguous row passes up to eight pixels of the run's colour at
+        // once, then the one that changes it.
+        while (to - v >= 7) {
+            const int same = leadingOfColour(data + at, colour != 0);
+            run += same;
+            count += colour != 0 ? same : 0;
+            v += same;
+            at += same;
+            if (same < 8) {
+                visit(v, data[at] == 255);
+                ++v;
+                ++at;
+            }
+        }
+    }
+    for (; v <= to; ++v, at += step)
+        visit(v, data[at] == 255);
+    return count;
+}
 
 void DMSampler::detectRectBound(int& left, int& right, int& top, int& bottom, int margin, const KJQ_CodeArea* codeArea)
 {
@@ -41,25 +114,9 @@ void DMSampler::detectRectBound(int& left, int& right, int& top, int& bottom, in
 
     // Dark count of a row (or column) over [from, to], with the runs that a
     // timing edge shows between a and b.
+    const cv::Mat& mat = image->GetMat();
     auto scan = [&](int fixed, bool alongRow, int from, int to, int a, int b, bool wantRuns, int& dark) {
-        dark = 0;
-        runs.clear();
-        if (from > to)
-            return;
-        int colour = alongRow ? (darkAt(from, fixed) ? 255 : 0) : (darkAt(fixed, from) ? 255 : 0);
-        int run = 0;
-        for (int v = from; v <= to; ++v) {
-            const bool d = alongRow ? darkAt(v, fixed) : darkAt(fixed, v);
-            dark += d ? 1 : 0;
-            const int c = d ? 255 : 0;
-            if (c != colour) {
-                if (wantRuns && ((a < v && v <= b) || (v > b && v - run >= a && v - run <= b)))
-                    runs.push_back(run);
-                run = 0;
-                colour = c;
-            }
-            ++run;
-        }
+        dark = darkRunsAlong(mat, fixed, alongRow, from, to, a, b, wantRuns, runs);
     };
 
     // Top edge: rows upward from inside the zone. A timing row may be the

@@ -94,12 +94,6 @@ DMSampler::DMSampler(const VTRef<VTMatrix>& binaryImage, const VTRef<VTMatrix>& 
 {
 }
 
-bool DMSampler::darkAt(int x, int y) const
-{
-    const cv::Mat& m = image->GetMat();
-    return m.ptr<unsigned char>(y)[x * m.channels()] == 255;
-}
-
 VTRef<VTMatrix> DMSampler::createTransform(const VTRef<ResultPoint>& p0, const VTRef<ResultPoint>& p1,
                                            const VTRef<ResultPoint>& p2, const VTRef<ResultPoint>& p3, int dimX,
                                            int dimY)
@@ -427,8 +421,11 @@ int DMSampler::transitionsBetween(const VTRef<VTMatrix>& binary, const VTRef<Res
     const bool inside = WalkDMLine(m, fromX, fromY, toX, toY, false, [&](bool dark) {
         if (dark != colour) {
             ++transitions;
-            if (runs && transitions >= 2)
-                runs->push_back(run);
+            if (runs && transitions >= 2) {
+                // A copy: the counters' own addresses stay untaken.
+                const int length = run;
+                runs->push_back(length);
+            }
             run = 0;
             colour = dark;
         }

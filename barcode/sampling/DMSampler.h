@@ -207,7 +207,12 @@ protected:
                                               bool allowOutside);
     int cols() const { return image ? image->cols() : 0; }
     int rows() const { return image ? image->rows() : 0; }
-    bool darkAt(int x, int y) const;
+    // Inline: the bound and timing scans read one pixel a step.
+    bool darkAt(int x, int y) const
+    {
+        const cv::Mat& m = image->GetMat();
+        return m.ptr<unsigned char>(y)[x * m.channels()] == 255;
+    }
 };
 
 // p + (q - p) * i / n in floats.
@@ -219,6 +224,12 @@ void getBestLineInLines(std::vector<VT_LineSegmentEnhanced>& lines, std::vector<
 // Folds run index into its neighbours: the first into the second, the last
 // into its predecessor, an inner one with its successor into its predecessor.
 void deleteNoise(std::vector<int>& runs, int index);
+// Dark pixels (255) of a binary image's row (alongRow) or column fixed over
+// [from, to], both inside the image; with wantRuns, runs gets the lengths of
+// the runs that end at a change of colour inside (a, b], or that start in
+// [a, b] and end past b.
+int darkRunsAlong(const cv::Mat& binary, int fixed, bool alongRow, int from, int to, int a, int b, bool wantRuns,
+                  std::vector<int>& runs);
 // Evenness of a probe line's inner runs (smaller is more even) and its
 // module count.
 std::pair<float, int> getDashedBorderLinesScore(const VT_BinaryImageProbeLine& line);

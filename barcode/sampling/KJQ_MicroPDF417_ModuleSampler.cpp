@@ -373,10 +373,19 @@ std::vector<int> KJQ_MicroPDF417_ModuleSampler::getModuleBitCount(const VTRef<VT
     int complete = 0;
     bool dark = firstDark;
     const int step = leftToRight ? 1 : -1;
-    while ((leftToRight ? x < maxColumn : x >= minColumn) && x >= 0 && x < w && complete < elements) {
+    // x only moves away from the image side it started inside, so one bound
+    // per direction holds it in the image and the columns; a run is counted
+    // in one tight loop.
+    const int end = leftToRight ? std::min(maxColumn, w) : std::max(minColumn, 0) - 1;
+    auto inside = [&](int at) { return leftToRight ? at < end : at > end; };
+    while (inside(x) && complete < elements) {
         if ((pixels[x] != 0) == dark) {
-            ++counts[complete];
-            x += step;
+            int run = 0;
+            do {
+                ++run;
+                x += step;
+            } while (inside(x) && (pixels[x] != 0) == dark);
+            counts[complete] += run;
         } else {
             ++complete;
             dark = !dark;

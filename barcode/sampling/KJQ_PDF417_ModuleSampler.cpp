@@ -377,10 +377,18 @@ int KJQ_PDF417_ModuleSampler::getStartColumn(const ResultRef& result, int barcod
             if (recognised(c))
                 candidates[found++] = far(c);
         }
+        // The second pass drops the skew test; when the first saw no
+        // recognised codeword at all, only the own row's codeword is new to it.
+        bool anyRecognised = false;
         for (int pass = 0; pass < 2 && found == 0; ++pass) {
             const bool needSkewOk = pass == 0;
-            auto usable = [&](const Codeword* c) { return recognised(c) && (!needSkewOk || c->widthInRange); };
-            for (int i = pass == 0 ? 1 : 0; i <= range && found < kMostCandidates; ++i) {
+            auto usable = [&](const Codeword* c) {
+                const bool known = recognised(c);
+                anyRecognised = anyRecognised || known;
+                return known && (!needSkewOk || c->widthInRange);
+            };
+            const int lastOffset = pass == 1 && !anyRecognised ? 0 : range;
+            for (int i = pass == 0 ? 1 : 0; i <= lastOffset && found < kMostCandidates; ++i) {
                 if (inNeighbour(imageRow - i)) {
                     const Codeword* c = neighbour->codewordAt(imageRow - i);
                     if (usable(c))

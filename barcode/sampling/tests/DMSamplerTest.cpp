@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -165,6 +167,92 @@ TEST(DMSampler, TransitionsAlongStripesAndClampedEnds)
     EXPECT_EQ(sampler.transitionsBetween(MakeRef<zxing::ResultPoint>(2.0f, 0.0f),
                                          MakeRef<zxing::ResultPoint>(2.0f, 19.0f)),
               0);
+}
+
+TEST(DMSampler, DarkRunsAlongRowsAndColumns)
+{
+    // Light 5, dark 10, light 1, dark 2, light 12: changes at 5, 15, 16, 18.
+    cv::Mat row(1, 30, CV_8U, cv::Scalar(0));
+    row.colRange(5, 15).setTo(255);
+    row.colRange(16, 18).setTo(255);
+    std::vector<int> runs;
+    EXPECT_EQ(darkRunsAlong(row, 0, true, 0, 29, 0, 29, true, runs), 12);
+    EXPECT_EQ(runs, (std::vector<int>{5, 10, 1, 2}));
+    // Runs ending inside (6, 17], or starting in [6, 17] and ending later.
+    EXPECT_EQ(darkRunsAlong(row, 0, true, 0, 29, 6, 17, true, runs), 12);
+    EXPECT_EQ(runs, (std::vector<int>{10, 1, 2}));
+    EXPECT_EQ(darkRunsAlong(row, 0, true, 6, 16, 6, 17, false, runs), 10);
+    EXPECT_TRUE(runs.empty());
+    EXPECT_EQ(darkRunsAlong(row, 0, true, 9, 8, 0, 29, true, runs), 0);
+
+    // Random runs read eight at a time along one-channel rows, one by one
+    // along three-channel rows and down the columns of the transpose; light
+    // may be any value below 255.
+    std::mt19937 random(88);
+    const int width = 160, height = 24;
+    cv::Mat one(height, width, CV_8U);
+    const unsigned char lights[] = {0, 9, 127, 128, 254};
+    for (int y = 0; y < height; ++y) {
+        bool dark = random() % 2 == 0;
+        for (int x = 0; x < width;) {
+            const int length = 1 + static_cast<int>(random() % (y % 3 == 0 ? 3 : 20));
+            for (int k = 0; k < length && x < width; ++k, ++x)
+                one.at<unsigned char>(y, x) = dark ? 255 : lights[random() % 5];
+            dark = !dark;
+        }
+    }
+    cv::Mat three, columns;
+    cv::merge(std::vector<cv::Mat>{one, one, one}, three);
+    cv::transpose(one, columns);
+    for (int n = 0; n < 3000; ++n) {
+        const int y = static_cast<int>(random() % height);
+        const int from = static_cast<int>(random() % width);
+        const int to = std::min(width - 1, from + static_cast<int>(random() % (n % 2 ? 12 : width)));
+        const int a = from + static_cast<int>(random() % 40) - 10, b = a + static_cast<int>(random() % 80);
+        const bool wantRuns = n % 5 != 0;
+        std::vector<int> fast, byPixel, down;
+        const int dark = darkRunsAlong(one, y, true, from, to, a, b, wantRuns, fast);
+        ASSERT_EQ(darkRunsAlong(three, y, true, from, to, a, b, wantRuns, byPixel), dark) << n;
+        ASSERT_EQ(darkRunsAlong(columns, y, false, from, to, a, b, wantRuns, down), dark) << n;
+        ASSERT_EQ(fast, byPixel) << n;
+        ASSERT_EQ(fast, down) << n;
+    }
+}
+
+TEST(DMSampler, BoundsAlikeWhateverThePixelLayout)
+{
+    // Rows of a one-channel image are read eight pixels at a time, those of
+    // a three-channel copy one by one; light may be any value below 255.
+    // Upright, turned and noisy symbols, thin and wide margins.
+    Degradation turned, noisy;
+    turned.degrees = 12.0;
+    noisy.noise = true;
+    noisy.blur = true;
+    for (const Degradation& d : {Degradation(), turned, noisy}) {
+        const SymbolImage symbol = MakeDM(10, "PIXEL LAYOUT", 5, d);
+        ASSERT_TRUE(symbol.ok()) << d.describe();
+        const cv::Mat& one = symbol.binary->GetMat();
+        cv::Mat three, grey = one.clone();
+        cv::merge(std::vector<cv::Mat>{one, one, one}, three);
+        // Light as 254, and as 9 in the top third.
+        grey.setTo(cv::Scalar(254), one != 255);
+        const cv::Rect top(0, 0, grey.cols, grey.rows / 3);
+        grey(top).setTo(cv::Scalar(9), one(top) != 255);
+        const KJQ_CodeArea area = ZoneOf(symbol);
+        for (int margin : {0, 3, 9, 24}) {
+            int expected[4] = {0, 0, 0, 0};
+            DMSampler(symbol.binary, symbol.grey, nullptr, nullptr, false)
+                .detectRectBound(expected[0], expected[1], expected[2], expected[3], margin, &area);
+            for (const cv::Mat& copy : {three, grey}) {
+                int got[4] = {0, 0, 0, 0};
+                DMSampler(MakeRef<VTMatrix>(copy), symbol.grey, nullptr, nullptr, false)
+                    .detectRectBound(got[0], got[1], got[2], got[3], margin, &area);
+                for (int i = 0; i < 4; ++i)
+                    EXPECT_EQ(got[i], expected[i]) << d.describe() << ", margin " << margin << ", channels "
+                                                   << copy.channels() << ", side " << i;
+            }
+        }
+    }
 }
 
 TEST(DMSampler, EverySizeCleanGivesZintsModules)

@@ -1,5 +1,7 @@
 #include "twod/common/GenericGF.h"
 
+#include <cstddef>
+
 #include "ostrune/VTArray.h"
 #include "twod/common/GenericGFPoly.h"
 
@@ -24,12 +26,17 @@ GenericGF::GenericGF(int primitive, int size, int generatorBase)
     for (int i = 0; i < size - 1; ++i)
         m_logTable[static_cast<std::size_t>(m_expTable[static_cast<std::size_t>(i)])] = i;
 
-    const int order = size - 1;
+    // Every process builds all the fields when the library loads: the wide
+    // table is two copies of one period and a run of zeros, not a division
+    // per entry.
+    const std::size_t order = static_cast<std::size_t>(size - 1);
     m_zeroLogTable = m_logTable;
-    m_zeroLogTable[0] = 2 * order;
-    m_wideExpTable.assign(static_cast<std::size_t>(3 * order), 0);
-    for (int i = 0; i < 2 * order; ++i)
-        m_wideExpTable[static_cast<std::size_t>(i)] = m_expTable[static_cast<std::size_t>(i % order)];
+    m_zeroLogTable[0] = static_cast<int>(2 * order);
+    m_wideExpTable.reserve(3 * order);
+    for (int copy = 0; copy < 2; ++copy)
+        m_wideExpTable.insert(m_wideExpTable.end(), m_expTable.begin(),
+                               m_expTable.begin() + static_cast<std::ptrdiff_t>(order));
+    m_wideExpTable.resize(3 * order, 0);
 }
 
 VTRef<GenericGFPoly> GenericGF::getZero() const

@@ -40,9 +40,15 @@ int GenericGFPoly::evaluateAt(int a) const
             result ^= m_coefficients[i];
         return result;
     }
-    int result = m_coefficients[0];
+    // Horner's rule in the log domain: the error search evaluates every
+    // element of the field, so each step is two lookups with no test for zero.
+    const int* const zeroLog = m_field->zeroLogTable();
+    const int* const wideExp = m_field->wideExpTable();
+    const int logA = m_field->log(a);
+    const int* const c = m_coefficients->data();
+    int result = c[0];
     for (int i = 1; i < length; ++i)
-        result = m_field->multiply(a, result) ^ m_coefficients[i];
+        result = wideExp[zeroLog[result] + logA] ^ c[i];
     return result;
 }
 

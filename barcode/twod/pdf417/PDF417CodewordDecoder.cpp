@@ -29,15 +29,23 @@ public:
         for (int k = 0; k < kKeys; ++k)
             m_first[static_cast<std::size_t>(k) + 1] = m_first[static_cast<std::size_t>(k)] + counts[static_cast<std::size_t>(k)];
         std::array<int, kKeys + 1> next = m_first;
-        for (int r = 0; r < PDF417Common::NUMBER_OF_CODEWORDS_PATTERNS; ++r)
-            m_rows[static_cast<std::size_t>(next[static_cast<std::size_t>(Key(table[r]))]++)] = static_cast<std::uint16_t>(r);
+        for (int r = 0; r < PDF417Common::NUMBER_OF_CODEWORDS_PATTERNS; ++r) {
+            const std::size_t k = static_cast<std::size_t>(next[static_cast<std::size_t>(Key(table[r]))]++);
+            m_rows[k] = static_cast<std::uint16_t>(r);
+            m_packed[k] = Pack(table[r]);
+        }
     }
 
     // The first row of least distance to normalised (the sum of element
     // differences, each at most 1), or -1 when every row is further off.
     int Closest(const int normalised[8]) const
     {
-        const int (&table)[PDF417Common::NUMBER_OF_CODEWORDS_PATTERNS][8] = PDF417CodewordDecoder::MODULES_TABLE;
+        // Table widths run 1 to 6: an element outside 0 to 7 is more than a
+        // module off every row.
+        for (int i = 0; i < 8; ++i)
+            if (normalised[i] < 0 || normalised[i] > 7)
+                return -1;
+        const std::uint64_t measured = Pack(normalised);
         int best = INT_MAX;
         int bestRow = -1;
         for (int a = std::max(normalised[0] - 1, 0); a <= std::min(normalised[0] + 1, 7); ++a)
@@ -45,17 +53,11 @@ public:
                 for (int c = std::max(normalised[2] - 1, 0); c <= std::min(normalised[2] + 1, 7); ++c) {
                     const std::size_t key = static_cast<std::size_t>((a * 8 + b) * 8 + c);
                     for (int k = m_first[key]; k < m_first[key + 1]; ++k) {
+                        const int distance = Distance(m_packed[static_cast<std::size_t>(k)], measured);
+                        if (distance < 0)
+                            continue;
                         const int row = m_rows[static_cast<std::size_t>(k)];
-                        int distance = 0;
-                        for (int i = 0; i < 8 && distance <= best; ++i) {
-                            const int d = std::abs(table[row][i] - normalised[i]);
-                            if (d > 1) {
-                                distance = INT_MAX;
-                                break;
-                            }
-                            distance += d;
-                        }
-                        if (distance < best || (distance == best && distance < INT_MAX && row < bestRow)) {
+                        if (distance < best || (distance == best && row < bestRow)) {
                             best = distance;
                             bestRow = row;
                         }
@@ -67,8 +69,36 @@ public:
 private:
     static int Key(const int* row) { return (std::min(row[0], 7) * 8 + std::min(row[1], 7)) * 8 + std::min(row[2], 7); }
 
+    // Eight widths from 0 to 7, a byte each, the first lowest.
+    static std::uint64_t Pack(const int* widths)
+    {
+        std::uint64_t packed = 0;
+        for (int i = 7; i >= 0; --i)
+            packed = packed << 8 | static_cast<std::uint64_t>(widths[i]);
+        return packed;
+    }
+
+    // The summed element differences of two packed codewords, all eight
+    // bytes at once; -1 when an element is more than one module off. Each
+    // step keeps every byte below 256 and above 0, so none borrows from or
+    // carries into its neighbour.
+    static int Distance(std::uint64_t row, std::uint64_t measured)
+    {
+        constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+        constexpr std::uint64_t kHigh = 0x80 * kOnes;
+        // Per byte 0x41 + r - n, then 0, 1 or 2 for r - n of -1, 0 or 1,
+        // and 3 or more for any other difference.
+        const std::uint64_t shifted = (row + 0x41 * kOnes - measured) ^ (0x40 * kOnes);
+        if ((shifted + 0x7D * kOnes) & kHigh)
+            return -1;
+        // The bytes that are not 1 are the elements a module off.
+        const std::uint64_t off = (((shifted ^ kOnes) + 0x7F * kOnes) & kHigh) >> 7;
+        return static_cast<int>((off * kOnes) >> 56);
+    }
+
     std::array<int, kKeys + 1> m_first{};
     std::array<std::uint16_t, PDF417Common::NUMBER_OF_CODEWORDS_PATTERNS> m_rows{};
+    std::array<std::uint64_t, PDF417Common::NUMBER_OF_CODEWORDS_PATTERNS> m_packed{};
 };
 
 }  // namespace

@@ -139,6 +139,46 @@ TEST(GenericGFTest, TablesMatchShiftAndReduceArithmetic)
     EXPECT_NE(GenericGF::QR_CODE_FIELD, GenericGF::QR_CODE_FIELD_256) << "instances are distinct objects";
 }
 
+// The zero-test-free tables: wideExp(zeroLog(a) + log(b)) is a * b for every
+// a, zero included, and every nonzero b.
+TEST(GenericGFTest, WideTablesMultiplyWithoutAZeroTest)
+{
+    for (const FieldCase& f : fields()) {
+        SCOPED_TRACE(f.name);
+        const int* zeroLog = f.field->zeroLogTable();
+        const int* wideExp = f.field->wideExpTable();
+        std::mt19937 random(11);
+        for (int a = 0; a < f.size; ++a) {
+            const int b = 1 + static_cast<int>(random() % static_cast<unsigned>(f.size - 1));
+            ASSERT_EQ(wideExp[zeroLog[a] + f.field->log(b)], slowMultiply(a, b, f.primitive, f.size)) << a << "*" << b;
+        }
+        ASSERT_EQ(wideExp[zeroLog[0] + f.size - 2], 0) << "the last entry past zero's logarithm";
+    }
+}
+
+// Horner's rule by shift and reduce, with zero coefficients that make the
+// running value zero part way.
+TEST(GenericGFPolyTest, EvaluatesLikeShiftAndReduce)
+{
+    for (const FieldCase& f : fields()) {
+        SCOPED_TRACE(f.name);
+        std::mt19937 random(5);
+        for (int trial = 0; trial < 4; ++trial) {
+            std::vector<int> coefficients(static_cast<std::size_t>(3 + trial * 5));
+            for (int& c : coefficients)
+                c = random() % 3 == 0 ? 0 : static_cast<int>(random() % static_cast<unsigned>(f.size));
+            coefficients[0] = 1 + trial;
+            const VTRef<GenericGFPoly> poly = veltrosan::MakeRef<GenericGFPoly>(f.field, toArray(coefficients));
+            for (int a = 0; a < f.size; a += f.size > 256 ? 7 : 1) {
+                int expected = 0;
+                for (int c : coefficients)
+                    expected = slowMultiply(expected, a, f.primitive, f.size) ^ c;
+                ASSERT_EQ(poly->evaluateAt(a), expected) << "at " << a;
+            }
+        }
+    }
+}
+
 TEST(GenericGFPolyTest, ConstructionAndOperations)
 {
     const GenericGF* field = GenericGF::QR_CODE_FIELD;
