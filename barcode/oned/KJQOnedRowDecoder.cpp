@@ -35,16 +35,6 @@ int NoiseLimitShownBy(int third)
     return MathUtils::round(static_cast<float>(third) / 3.0f + 0.425f);
 }
 
-// The narrowest width whose noise limit is the row's limit: a run whose
-// third narrowest neighbour is at least this wide keeps the row's limit.
-int NarrowestKeepingRowLimit(int rowLimit)
-{
-    int width = 0;
-    while (NoiseLimitShownBy(width) < rowLimit)
-        ++width;
-    return width;
-}
-
 // The noise width of each run: the row's width for its colour, or less where
 // the runs of that colour nearest to it show a smaller module than the row's
 // mean, as where a slanted symbol's module shrinks along the row. The third
@@ -54,40 +44,25 @@ int NarrowestKeepingRowLimit(int rowLimit)
 std::vector<int> LocalNoiseLimits(const std::vector<SegmentInfo>& runs, int minSpace, int minBar)
 {
     const int n = static_cast<int>(runs.size());
-    const int keep[2] = {NarrowestKeepingRowLimit(minSpace), NarrowestKeepingRowLimit(minBar)};
-    // Per colour limit (0 spaces, 1 bars), the runs at j, j-2, j-4, ...
-    // narrower than it keeps: a run with fewer than three such neighbours
-    // keeps the row's limit, which spares ordering the neighbours of most.
-    std::vector<int> narrower[2] = {std::vector<int>(runs.size()), std::vector<int>(runs.size())};
-    for (int j = 0; j < n; ++j) {
-        const int length = runs[static_cast<size_t>(j)].length;
-        for (int c = 0; c < 2; ++c)
-            narrower[c][static_cast<size_t>(j)] =
-                (length < keep[c] ? 1 : 0) + (j >= 2 ? narrower[c][static_cast<size_t>(j - 2)] : 0);
-    }
-    // Of the runs from, from+2, ..., to.
-    const auto countNarrower = [&narrower](int c, int from, int to) {
-        return narrower[c][static_cast<size_t>(to)] - (from >= 2 ? narrower[c][static_cast<size_t>(from - 2)] : 0);
-    };
     std::vector<int> limits(runs.size());
     int near[kNoiseNeighbours];
     for (int k = 0; k < n; ++k) {
-        const int c = runs[static_cast<size_t>(k)].color == 255 ? 1 : 0;
-        const int rowLimit = c == 1 ? minBar : minSpace;
-        // Half the neighbours from each side, the rest from the inner side
-        // where one side has fewer.
-        const int leftRuns = k / 2, rightRuns = (n - 1 - k) / 2;
-        const int left = std::min(leftRuns, std::max(kNoiseNeighbours / 2, kNoiseNeighbours - rightRuns));
-        const int right = std::min(rightRuns, kNoiseNeighbours - left);
+        const int rowLimit = runs[static_cast<size_t>(k)].color == 255 ? minBar : minSpace;
+        // A run as wide as the row's limit is never merged, whatever its
+        // own: runs only grow as the noise next to them is merged into them.
+        if (runs[static_cast<size_t>(k)].length >= rowLimit) {
+            limits[static_cast<size_t>(k)] = rowLimit;
+            continue;
+        }
+        int count = 0;
+        for (int d = 2; count < kNoiseNeighbours && (k - d >= 0 || k + d < n); d += 2) {
+            if (k - d >= 0)
+                near[count++] = runs[static_cast<size_t>(k - d)].length;
+            if (count < kNoiseNeighbours && k + d < n)
+                near[count++] = runs[static_cast<size_t>(k + d)].length;
+        }
         int limit = rowLimit;
-        if (left + right >= kNoiseNeighbours / 2 &&
-            (left > 0 ? countNarrower(c, k - 2 * left, k - 2) : 0) +
-                    (right > 0 ? countNarrower(c, k + 2, k + 2 * right) : 0) >= 3) {
-            int count = 0;
-            for (int d = 1; d <= left; ++d)
-                near[count++] = runs[static_cast<size_t>(k - 2 * d)].length;
-            for (int d = 1; d <= right; ++d)
-                near[count++] = runs[static_cast<size_t>(k + 2 * d)].length;
+        if (count >= kNoiseNeighbours / 2) {
             std::nth_element(near, near + 2, near + count);
             limit = std::min(rowLimit, NoiseLimitShownBy(near[2]));
         }
