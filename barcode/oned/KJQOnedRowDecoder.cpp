@@ -48,6 +48,12 @@ std::vector<int> LocalNoiseLimits(const std::vector<SegmentInfo>& runs, int minS
     int near[kNoiseNeighbours];
     for (int k = 0; k < n; ++k) {
         const int rowLimit = runs[static_cast<size_t>(k)].color == 255 ? minBar : minSpace;
+        // A run as wide as the row's limit is never merged, whatever its
+        // own: runs only grow as the noise next to them is merged into them.
+        if (runs[static_cast<size_t>(k)].length >= rowLimit) {
+            limits[static_cast<size_t>(k)] = rowLimit;
+            continue;
+        }
         int count = 0;
         for (int d = 2; count < kNoiseNeighbours && (k - d >= 0 || k + d < n); d += 2) {
             if (k - d >= 0)
@@ -65,11 +71,17 @@ std::vector<int> LocalNoiseLimits(const std::vector<SegmentInfo>& runs, int minS
     return limits;
 }
 
-// Whether a run of either colour can get a limit below the row's: no run's
-// neighbours have a third narrowest below the colour's own, so on most rows
-// every run keeps the row's limit and none needs working out. Both colours
-// are screened in one pass over the runs.
-bool MayLowerNoiseLimits(const std::vector<SegmentInfo>& runs, int minSpace, int minBar)
+// What a row's widths tell of its noise, screened in one pass over the
+// runs: whether any run is narrower than its colour's limit (if none, no run
+// is merged), and whether such a run can get a limit below the row's. The
+// latter needs the third narrowest of its colour below the colour's own, so
+// on most rows every run keeps the row's limit and none needs working out.
+struct NoiseScreen {
+    bool any = false;
+    bool local = false;
+};
+
+NoiseScreen ScreenNoise(const std::vector<SegmentInfo>& runs, int minSpace, int minBar)
 {
     // Per colour (0 spaces, 1 bars) its three narrowest runs, in increasing order.
     int narrowest[2][3] = {{INT_MAX, INT_MAX, INT_MAX}, {INT_MAX, INT_MAX, INT_MAX}};
@@ -85,10 +97,14 @@ bool MayLowerNoiseLimits(const std::vector<SegmentInfo>& runs, int minSpace, int
             if (v < kept)
                 std::swap(v, kept);
     }
+    const auto any = [&](int c, int rowLimit) { return narrowest[c][0] < rowLimit; };
     const auto mayLower = [&](int c, int rowLimit) {
-        return count[c] > kNoiseNeighbours / 2 && NoiseLimitShownBy(narrowest[c][2]) < rowLimit;
+        return any(c, rowLimit) && count[c] > kNoiseNeighbours / 2 && NoiseLimitShownBy(narrowest[c][2]) < rowLimit;
     };
-    return mayLower(1, minBar) || mayLower(0, minSpace);
+    NoiseScreen screen;
+    screen.any = any(1, minBar) || any(0, minSpace);
+    screen.local = mayLower(1, minBar) || mayLower(0, minSpace);
+    return screen;
 }
 
 // The run and unit-set lists of a thread's rows gone, storage for the rows
@@ -510,10 +526,12 @@ void KJQOnedRowDecoder::ReCalculateSegments(int count, int mode)
 
 int KJQOnedRowDecoder::FilterSegmentNoise(int minSpace, int minBar)
 {
-    const bool local = MayLowerNoiseLimits(segments, minSpace, minBar);
-    const int merged =
-        local ? KJQ_ProbeLineInfoStatistics::GetFilterNoiseSegment2(segments, LocalNoiseLimits(segments, minSpace, minBar))
-              : KJQ_ProbeLineInfoStatistics::GetFilterNoiseSegment2(segments, minSpace, minBar);
+    const NoiseScreen screen = ScreenNoise(segments, minSpace, minBar);
+    int merged = 0;
+    if (screen.local)
+        merged = KJQ_ProbeLineInfoStatistics::GetFilterNoiseSegment2(segments, LocalNoiseLimits(segments, minSpace, minBar));
+    else if (screen.any)
+        merged = KJQ_ProbeLineInfoStatistics::GetFilterNoiseSegment2(segments, minSpace, minBar);
     const int n = static_cast<int>(segments.size());
     for (int i = 0; i < n; ++i)
         segments[static_cast<size_t>(i)].index = i;

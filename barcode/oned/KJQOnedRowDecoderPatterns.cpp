@@ -98,6 +98,21 @@ const std::vector<int>& ByScore(const std::vector<int>& list, const std::vector<
     return out;
 }
 
+// Whether runs from..to are together wider than r. Summed from the row's
+// end inwards (fromLast: from to down), whose outer margin is mostly wide
+// enough alone; run lengths are not negative, so a part wider than r decides.
+bool RunsWiderThan(const std::vector<VT_BinaryImageProbeLine::SegmentInfo>& runs, int from, int to, bool fromLast,
+                   float r)
+{
+    long long t = 0;
+    for (int i = 0; i <= to - from; ++i) {
+        t += runs[static_cast<size_t>(fromLast ? to - i : from + i)].length;
+        if (static_cast<float>(t) > r)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 // Start range [lo, hi] and stop range of a row, false when the fragment
@@ -238,9 +253,6 @@ void KJQOnedRowDecoder::SeekBarcodeStartEndPattern(bool seekStart, bool seekEnd,
                 const int from = isStart ? 0 : unit.endIdx + 1;
                 const int to = isStart ? unit.startIdx - 1 : static_cast<int>(segments.size()) - 1;
                 if (to - from + 1 >= 2) {
-                    long long t = 0;
-                    for (int s = from; s <= to; ++s)
-                        t += segments[static_cast<size_t>(s)].length;
                     const auto& nearest = segments[static_cast<size_t>(isStart ? to : from)];
                     float r = 0.0f;
                     if (f == BF_INDUSTRIAL_25) {
@@ -261,7 +273,8 @@ void KJQOnedRowDecoder::SeekBarcodeStartEndPattern(bool seekStart, bool seekEnd,
                         r = std::max(r, k * static_cast<float>(narrow));
                     }
                     const VTPoint_<int> point = isStart ? nearest.startPixel : nearest.endPixel;
-                    if (static_cast<float>(t) > r && static_cast<float>(nearest.length) < r &&
+                    const bool wideMargin = RunsWiderThan(segments, from, to, !isStart, r);
+                    if (wideMargin && static_cast<float>(nearest.length) < r &&
                         (area == nullptr ||
                          (f == BF_ITF ? BetweenZoneEnds(*area, point, startPt, endPt)
                                       : area->CalcPointPositionRelation(point, 1) == VT_Quad::kPositionInside)))
@@ -271,7 +284,7 @@ void KJQOnedRowDecoder::SeekBarcodeStartEndPattern(bool seekStart, bool seekEnd,
                     // zone; the bar after it, still inside the zone, shows the
                     // code goes on. ITF has no check digit to catch the
                     // shortened reading.
-                    if (f == BF_ITF && area != nullptr && quietReach > 0.0f && static_cast<float>(t) > r &&
+                    if (f == BF_ITF && area != nullptr && quietReach > 0.0f && wideMargin &&
                         static_cast<float>(nearest.length) < kWashedOutGapModules * quietReach / k) {
                         const auto& bar = segments[static_cast<size_t>(isStart ? to - 1 : from + 1)];
                         if (BetweenZoneEnds(*area, isStart ? bar.startPixel : bar.endPixel, startPt, endPt))

@@ -45,17 +45,33 @@ void GridPower(const std::vector<double>& x, double fLow, double step, int harmo
         turnIm[k] = turn.imag();
     }
     const double n2 = static_cast<double>(n) * static_cast<double>(n);
-    for (double& p : power) {
-        double sumRe = 0.0;
-        double sumIm = 0.0;
+    // Two frequencies a pass over the points: the same turns and sums in
+    // the same order, with half the loads and stores of the phases.
+    const size_t steps = power.size();
+    size_t s = 0;
+    for (; s + 2 <= steps; s += 2) {
+        double sumRe0 = 0.0, sumIm0 = 0.0, sumRe1 = 0.0, sumIm1 = 0.0;
+        for (size_t k = 0; k < n; ++k) {
+            const double re0 = re[k], im0 = im[k];
+            sumRe0 += re0;
+            sumIm0 += im0;
+            const double re1 = re0 * turnRe[k] - im0 * turnIm[k];
+            const double im1 = re0 * turnIm[k] + im0 * turnRe[k];
+            sumRe1 += re1;
+            sumIm1 += im1;
+            re[k] = re1 * turnRe[k] - im1 * turnIm[k];
+            im[k] = re1 * turnIm[k] + im1 * turnRe[k];
+        }
+        power[s] += (sumRe0 * sumRe0 + sumIm0 * sumIm0) / n2;
+        power[s + 1] += (sumRe1 * sumRe1 + sumIm1 * sumIm1) / n2;
+    }
+    if (s < steps) {
+        double sumRe = 0.0, sumIm = 0.0;
         for (size_t k = 0; k < n; ++k) {
             sumRe += re[k];
             sumIm += im[k];
-            const double r = re[k] * turnRe[k] - im[k] * turnIm[k];
-            im[k] = re[k] * turnIm[k] + im[k] * turnRe[k];
-            re[k] = r;
         }
-        p += (sumRe * sumRe + sumIm * sumIm) / n2;
+        power[s] += (sumRe * sumRe + sumIm * sumIm) / n2;
     }
 }
 

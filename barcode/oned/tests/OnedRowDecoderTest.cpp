@@ -334,6 +334,38 @@ TEST(OnedRowNoise, FilterMergesShortRunsAndKeepsTheSingleUnitAtTheEnd)
     EXPECT_EQ(row->FilterSegmentNoise(2, 2), 0);
 }
 
+// A 2-wide speck among runs 12 wide (limit 3) stays when the third narrowest
+// of its eight nearest runs of its colour is 6 wide (limit 2), and is merged
+// when it is 12. Those eight are four a side, taken from the inner side
+// where the row ends first.
+TEST(OnedRowNoise, SpeckKeptOnlyWhereThreeOfItsNearestRunsAreNarrow)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> widths;  // position, width; others 12
+        int merged;
+    };
+    const Case cases[] = {
+        {"start, two left and one right", {{0, 6}, {2, 6}, {4, 2}, {6, 6}}, 0},
+        {"start, only two near", {{0, 6}, {2, 6}, {4, 2}, {6, 12}}, 1},
+        {"start, the sixth right is near", {{0, 6}, {2, 6}, {4, 2}, {16, 6}}, 0},
+        {"start, the seventh right is not", {{0, 6}, {2, 6}, {4, 2}, {18, 6}}, 1},
+        {"middle, the fourth right is near", {{13, 6}, {15, 2}, {17, 6}, {23, 6}}, 0},
+        {"middle, the fifth right is not", {{13, 6}, {15, 2}, {17, 6}, {25, 6}}, 1},
+        {"end, the sixth left is near", {{14, 6}, {26, 2}, {28, 6}, {30, 6}}, 0},
+        {"end, the seventh left is not", {{12, 6}, {26, 2}, {28, 6}, {30, 6}}, 1},
+    };
+    for (const Case& c : cases) {
+        std::vector<int> widths(31, 12);
+        for (auto [at, width] : c.widths)
+            widths[static_cast<size_t>(at)] = width;
+        KJQOnedDecoder decoder(nullptr, nullptr);
+        VTRef<KJQOnedRowDecoder> row = decoder.CreateRowDecoder(widths, false);
+        EXPECT_EQ(row->FilterSegmentNoise(3, 3), c.merged) << c.name;
+        EXPECT_EQ(row->segments.size(), widths.size() - 2u * static_cast<size_t>(c.merged)) << c.name;
+    }
+}
+
 TEST(OnedRowWidths, QuarterValuesAveragedAndNormalised)
 {
     KJQOnedDecoder decoder(nullptr, nullptr);

@@ -133,6 +133,37 @@ TEST_F(OnedScanRows, AStartInsideTheZoneWithBarsCloseBeforeItIsNoEndOfTheCode)
     }
 }
 
+// Two bars of 2 modules, the nearer starting 2 modules after the symbol
+// whose last pixel is x1.
+std::string BarsAfter(int x1)
+{
+    return "-fill black -draw \"rectangle " + std::to_string(x1 + 7) + ",0 " + std::to_string(x1 + 12) +
+           ",400\" -draw \"rectangle " + std::to_string(x1 + 16) + ",0 " + std::to_string(x1 + 21) + ",400\"";
+}
+
+TEST_F(OnedScanRows, AStopWithBarsCloseAfterItIsNoEndOfTheCode)
+{
+    const ProbedRow clean = PrepareCode128(m_dir, "");
+    ASSERT_TRUE(clean.row);
+    const int symbolEnd = clean.firstBar + static_cast<int>(clean.zone.symbol.moduleRuns.size()) - 1;
+    const int x1 = clean.row->segments[static_cast<size_t>(symbolEnd)].endPixel.x;
+    for (const std::string& magick : {std::string(), BarsAfter(x1)}) {
+        SCOPED_TRACE(magick.empty() ? "clean margin" : "pasted bars");
+        ProbedRow r = PrepareCode128(m_dir, magick);
+        ASSERT_TRUE(r.row);
+        KJQOnedRowDecoder& row = *r.row;
+        KJQOnedDecoder& decoder = *r.zone.decoder;
+        ASSERT_EQ(row.segments[static_cast<size_t>(symbolEnd)].endPixel.x, x1);
+        ASSERT_EQ(row.segments.size(), static_cast<size_t>(symbolEnd) + (magick.empty() ? 2u : 6u));
+        int out[2] = {-2, -2};
+        row.SeekBarcodeStartEndPattern(false, true, out, decoder.mFragmentDecoder, BF_CODE_128, false, false, kNoBars,
+                                       false, 10);
+        const bool keptOnSymbol = out[1] >= 0 && decoder.mUnitPool[static_cast<size_t>(out[1])].endIdx == symbolEnd;
+        EXPECT_EQ(keptOnSymbol, magick.empty());
+        EXPECT_EQ(row.triedMarkers[3], out[1]);
+    }
+}
+
 // ITF's start (four narrow elements) recurs inside its data, and the code
 // has no fixed length: a start taken inside the symbol reads as a shorter
 // code. A probe row may run past the zone's top or bottom edge; bars beside
