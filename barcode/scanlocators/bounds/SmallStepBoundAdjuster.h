@@ -138,6 +138,7 @@ protected:
     int rotationLimit_ = 15;
     int restartThreshold_ = 10;
     std::map<std::string, int> triedRotations_;
+    ProbeLineMeasureCache measures_;
     std::string curKey_;
     int borderResets_ = 0;
     int rotatingIters_ = 0;
