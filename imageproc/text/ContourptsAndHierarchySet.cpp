@@ -150,24 +150,51 @@ void ContourptsAndHierarchySet::GetContourQuadVerticesByPointSet(const std::vect
 
     const int w = m_binImg ? m_binImg->cols() : 0;
     const int h = m_binImg ? m_binImg->rows() : 0;
-    const VTPoint_<int> corners[4] = {{0, 0}, {w - 1, 0}, {w - 1, h - 1}, {0, h - 1}};
-    long long bestDist[4];
+    // The first points nearest the image corners (city-block distance),
+    // clockwise from the top left. Inside the image the distances are
+    // x + y, w - 1 - x + y, w + h - 2 - (x + y) and h - 1 + x - y: the first
+    // smallest or largest sum or difference.
     int bestIdx[4] = {0, 0, 0, 0};
-    for (int c = 0; c < 4; ++c)
-        bestDist[c] = -1;
-
-    for (int k = 0; k < static_cast<int>(points.size()); ++k) {
+    int bestSum[2] = {first.x + first.y, first.x + first.y};  // smallest, largest
+    int bestDiff[2] = {first.y - first.x, first.y - first.x};
+    const int n = static_cast<int>(points.size());
+    for (int k = 0; k < n; ++k) {
         const VTPoint_<int>& p = points[k];
         minX.Offer(minX.value - p.x, p.x, p.y, k);
         maxX.Offer(p.x - maxX.value, p.x, p.y, k);
         minY.Offer(minY.value - p.y, p.y, p.x, k);
         maxY.Offer(p.y - maxY.value, p.y, p.x, k);
+        const int sum = p.x + p.y;
+        const int diff = p.y - p.x;
+        if (sum < bestSum[0]) {
+            bestSum[0] = sum;
+            bestIdx[0] = k;
+        }
+        if (diff < bestDiff[0]) {
+            bestDiff[0] = diff;
+            bestIdx[1] = k;
+        }
+        if (sum > bestSum[1]) {
+            bestSum[1] = sum;
+            bestIdx[2] = k;
+        }
+        if (diff > bestDiff[1]) {
+            bestDiff[1] = diff;
+            bestIdx[3] = k;
+        }
+    }
+    if (minX.value < 0 || minY.value < 0 || maxX.value >= w || maxY.value >= h) {
+        // Points off the image: the distances themselves.
+        const VTPoint_<int> corners[4] = {{0, 0}, {w - 1, 0}, {w - 1, h - 1}, {0, h - 1}};
         for (int c = 0; c < 4; ++c) {
-            const long long d = std::llabs(static_cast<long long>(p.x) - corners[c].x) +
-                                std::llabs(static_cast<long long>(p.y) - corners[c].y);
-            if (bestDist[c] < 0 || d < bestDist[c]) {
-                bestDist[c] = d;
-                bestIdx[c] = k;
+            long long best = -1;
+            for (int k = 0; k < n; ++k) {
+                const long long d = std::llabs(static_cast<long long>(points[k].x) - corners[c].x) +
+                                    std::llabs(static_cast<long long>(points[k].y) - corners[c].y);
+                if (best < 0 || d < best) {
+                    best = d;
+                    bestIdx[c] = k;
+                }
             }
         }
     }

@@ -23,6 +23,25 @@ void BdParalProbeLineInfo::Init()
     firstColor = -128;
 }
 
+void BdParalProbeLineInfo::CopyCounts(const BdParalProbeLineInfo& other)
+{
+    contentFirstHalf = other.contentFirstHalf;
+    contentSecondHalf = other.contentSecondHalf;
+    contentMiddle = other.contentMiddle;
+    for (int k = 0; k < 3; ++k) {
+        contentByThird[k] = other.contentByThird[k];
+        ratioByThird[k] = other.ratioByThird[k];
+    }
+    ratioFirstHalf = other.ratioFirstHalf;
+    ratioSecondHalf = other.ratioSecondHalf;
+    changesFirstHalf = other.changesFirstHalf;
+    changesSecondHalf = other.changesSecondHalf;
+    segmentCount = other.segmentCount;
+    contentCount = other.contentCount;
+    meanRunLength = other.meanRunLength;
+    firstColor = other.firstColor;
+}
+
 std::string GetLinePosId(const VTPoint_<int>& p1, const VTPoint_<int>& p2)
 {
     char text[64];

@@ -18,6 +18,9 @@ struct VT_API BdParalProbeLineInfo {
 
     // Forgets every measurement; the run list keeps its capacity.
     void Init();
+    // Takes the counts, ratios and first colour measured on a line from
+    // other: not the runs, the line's place nor its border mode.
+    void CopyCounts(const BdParalProbeLineInfo& other);
 
     int line[4];
     int contentFirstHalf;

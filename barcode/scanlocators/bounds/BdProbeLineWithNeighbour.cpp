@@ -359,6 +359,17 @@ void BdProbeLineWithNeighbour::MeasureShiftedLine(int shift, BdParalProbeLineInf
     const cv::Mat* mat = binImage ? &binImage->GetMat() : nullptr;
     const unsigned char* data = mat ? mat->ptr<unsigned char>(0) : nullptr;
     const std::ptrdiff_t stride = mat ? static_cast<std::ptrdiff_t>(mat->step[0]) : 0;
+    probedPixelTotal += n;
+    ++probeCount;
+    ProbeLineMeasureCache* const cache = n > 0 && binImage ? measureCache.cache : nullptr;
+    ProbeLineMeasureCache::Key key{};
+    if (cache) {
+        key.first = VTPoint_<int>(points[0].x + dx, points[0].y + dy);
+        key.last = VTPoint_<int>(points[n - 1].x + dx, points[n - 1].y + dy);
+        key.step = pixelStep;
+        if (cache->Find(binImage, key, out))
+            return;
+    }
     const bool boxInside = lineLow.x + dx >= 0 && lineLow.y + dy >= 0 && lineHigh.x + dx < cols &&
                            lineHigh.y + dy < rows;
     if (boxInside) {
@@ -381,8 +392,8 @@ void BdProbeLineWithNeighbour::MeasureShiftedLine(int shift, BdParalProbeLineInf
                          },
                          out);
     }
-    probedPixelTotal += n;
-    ++probeCount;
+    if (cache)
+        cache->Store(binImage, key, out);
 }
 
 const PixelList& BdProbeLineWithNeighbour::GetNeighbourPixelPts(int index)

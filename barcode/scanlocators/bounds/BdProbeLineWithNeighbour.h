@@ -7,6 +7,7 @@
 #include "ostrune/VTLineSegmentEnhanced.h"
 #include "scanlocators/BoundTypes.h"
 #include "scanlocators/bounds/BdParalProbeLineInfo.h"
+#include "scanlocators/bounds/ProbeLineMeasureCache.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -73,6 +74,9 @@ public:
     void StatisticProbleLineContentPixCountAndSegmentCount(const VTMatrix* image, const void* source, int lineCount,
                                                           TarPosColorFunc colour, BdParalProbeLineInfo& out);
     void MeasureShiftedLine(int shift, BdParalProbeLineInfo& out);
+    // Measurements of this line's image are looked up in and added to the
+    // cache until it is set back to null; a copy of the line does not share it.
+    void ShareMeasures(ProbeLineMeasureCache* cache) { measureCache.cache = cache; }
 
     int GetProbeOffset(int index) const { return probeOffsets[static_cast<size_t>(index)]; }
     int GetProbeOffsetCount() const { return static_cast<int>(probeOffsets.size()); }
@@ -102,12 +106,20 @@ public:
     VTArrayRef<const PixelList*> combineBuffer;
 
 private:
+    struct CacheLink {
+        CacheLink() = default;
+        CacheLink(const CacheLink&) {}
+        CacheLink& operator=(const CacheLink&) { return *this; }
+        ProbeLineMeasureCache* cache = nullptr;
+    };
+
     void SampleLine();
     // The smallest and largest x and y of the sampled line: a shifted line
     // whose box lies in the image is read without a test per pixel.
     VTPoint_<int> lineLow;
     VTPoint_<int> lineHigh;
     void StoreArguments(SearchDirection direction, int neighbour, const VTMatrix* image, int unit);
+    CacheLink measureCache;
 };
 
 }  // namespace kjq

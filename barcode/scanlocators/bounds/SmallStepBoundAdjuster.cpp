@@ -162,6 +162,13 @@ bool SmallStepBoundAdjuster::RunSearch()
 {
     const VTPoint_<int> oriMiddle((oriStart.x + oriEnd.x) >> 1, (oriStart.y + oriEnd.y) >> 1);
     VT_LineSegmentEnhanced prevLine(oriStart, oriEnd);
+    // The searches of the sides start again and again from the same lines,
+    // and their steps revisit the lines beside earlier positions.
+    curLine.ShareMeasures(&measures_);
+    struct Unshare {
+        BdProbeLineWithNeighbour& line;
+        ~Unshare() { line.ShareMeasures(nullptr); }
+    } unshare{curLine};
     while (iterCount < maxIterCount) {
         ++iterCount;
         CalCurrentIterBdLine();

@@ -138,6 +138,9 @@ protected:
     int rotationLimit_ = 15;
     int restartThreshold_ = 10;
     std::map<std::string, int> triedRotations_;
+    // Probe lines of the searches' image, read while the adjuster lives: the
+    // image does not change meanwhile.
+    ProbeLineMeasureCache measures_;
     std::string curKey_;
     int borderResets_ = 0;
     int rotatingIters_ = 0;

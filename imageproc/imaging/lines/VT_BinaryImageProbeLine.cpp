@@ -4,10 +4,15 @@
 #include <cfloat>
 #include <cstddef>
 #include <cstdlib>
+#include <type_traits>
 
 #include "ostrune/VTLineSteps.h"
 
 namespace veltrosan {
+
+// Vectors of probe lines move their lines as they grow instead of copying
+// every run list.
+static_assert(std::is_nothrow_move_constructible<VT_BinaryImageProbeLine>::value, "probe lines move");
 
 namespace {
 

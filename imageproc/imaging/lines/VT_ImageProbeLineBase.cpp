@@ -2,12 +2,23 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace veltrosan {
 
 VT_ImageProbeLineBase::VT_ImageProbeLineBase(const VTMatrix* image, const VTPoint_<int>& start,
                                              const VTPoint_<int>& end)
     : VT_LineSegmentEnhanced(start, end), m_image(image)
+{
+}
+
+VT_ImageProbeLineBase::VT_ImageProbeLineBase(VT_ImageProbeLineBase&& other) noexcept
+    : VT_LineSegmentEnhanced(other),
+      m_image(other.m_image),
+      m_firstPixelOffset(other.m_firstPixelOffset),
+      m_samplePixels(std::move(other.m_samplePixels)),
+      m_auxVectors(std::move(other.m_auxVectors)),
+      m_allInside(other.m_allInside)
 {
 }
 

@@ -17,28 +17,65 @@ VTArrayRef<double> VT_ImageProcess::GetImgGrayProjection(VTMatrix* image, int fi
         return VTArrayRef<double>();
     const cv::Mat& m = image->GetMat();
     const int count = lastRow - firstRow + 1;
-    VTArrayRef<double> out(lastColumn - firstColumn + 1);
-    std::vector<int> values(count);
+    const int width = lastColumn - firstColumn + 1;
+    VTArrayRef<double> out(width);
+    // The image is read row by row. The sums are of small whole numbers, so
+    // adding them as integers gives the very doubles a running double sum gives.
+    if (!trimmed) {
+        std::vector<int> sums(static_cast<size_t>(width), 0);
+        for (int y = firstRow; y <= lastRow; ++y) {
+            const unsigned char* row = m.ptr<unsigned char>(y) + firstColumn;
+            for (int i = 0; i < width; ++i)
+                sums[static_cast<size_t>(i)] += 255 - row[i];
+        }
+        for (int i = 0; i < width; ++i)
+            out[i] = static_cast<double>(sums[static_cast<size_t>(i)]) / count;
+        return out;
+    }
     int keep = count > 9 ? static_cast<int>(count * 0.8) : count - 2;
     const int cut = (count - keep) / 2;
     const int divisor = count - 2 * cut;
-    for (int x = firstColumn; x <= lastColumn; ++x) {
-        for (int y = firstRow; y <= lastRow; ++y)
-            values[y - firstRow] = 255 - m.at<unsigned char>(y, x);
-        double value = 0.0;
-        if (!trimmed) {
-            double sum = 0.0;
-            for (int v : values)
-                sum += v;
-            value = sum / count;
-        } else if (divisor > 0) {
-            std::sort(values.begin(), values.end());
-            double sum = 0.0;
-            for (int i = cut; i < count - cut; ++i)
-                sum += values[i];
-            value = sum / divisor;
+    if (divisor <= 0) {
+        for (int i = 0; i < width; ++i)
+            out[i] = 0.0;
+        return out;
+    }
+    // Each column's values side by side. The middle ones sum to the whole
+    // less the cut smallest and the cut largest, read off the column's
+    // histogram from both ends of its range (columns across bars are nearly
+    // flat, their ranges short).
+    std::vector<int> columns(static_cast<size_t>(width) * static_cast<size_t>(count));
+    for (int y = firstRow; y <= lastRow; ++y) {
+        const unsigned char* row = m.ptr<unsigned char>(y) + firstColumn;
+        int* at = columns.data() + (y - firstRow);
+        for (int i = 0; i < width; ++i, at += count)
+            *at = 255 - row[i];
+    }
+    int histogram[256] = {};
+    for (int i = 0; i < width; ++i) {
+        const int* const values = columns.data() + static_cast<size_t>(i) * static_cast<size_t>(count);
+        int sum = 0;
+        int low = 255;
+        int high = 0;
+        for (int k = 0; k < count; ++k) {
+            const int v = values[k];
+            ++histogram[v];
+            sum += v;
+            low = std::min(low, v);
+            high = std::max(high, v);
         }
-        out[x - firstColumn] = value;
+        for (int left = cut, b = low; left > 0; ++b) {
+            const int taken = std::min(histogram[b], left);
+            sum -= taken * b;
+            left -= taken;
+        }
+        for (int left = cut, b = high; left > 0; --b) {
+            const int taken = std::min(histogram[b], left);
+            sum -= taken * b;
+            left -= taken;
+        }
+        std::fill(histogram + low, histogram + high + 1, 0);
+        out[i] = static_cast<double>(sum) / divisor;
     }
     return out;
 }

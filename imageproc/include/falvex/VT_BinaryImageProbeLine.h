@@ -69,6 +69,7 @@ public:
     VT_BinaryImageProbeLine(const ParameterObject& params, int arg);
     VT_BinaryImageProbeLine(const VT_BinaryImageProbeLine&) = default;
     VT_BinaryImageProbeLine& operator=(const VT_BinaryImageProbeLine&) = default;
+    VT_BinaryImageProbeLine(VT_BinaryImageProbeLine&&) = default;
     ~VT_BinaryImageProbeLine() override = default;
 
     // Lays the line anew, as the constructor would, keeping its buffers:

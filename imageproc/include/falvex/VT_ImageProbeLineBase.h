@@ -14,6 +14,10 @@ public:
     VT_ImageProbeLineBase(const VTMatrix* image, const VTPoint_<int>& start, const VTPoint_<int>& end);
     VT_ImageProbeLineBase(const VT_ImageProbeLineBase&) = default;
     VT_ImageProbeLineBase& operator=(const VT_ImageProbeLineBase&) = default;
+    // Takes the pixel lists, so that vectors of lines move them as they grow;
+    // a line's identity text, the only part that may throw on copying, stays
+    // empty.
+    VT_ImageProbeLineBase(VT_ImageProbeLineBase&& other) noexcept;
     ~VT_ImageProbeLineBase() override = default;
 
     const std::vector<VTPoint_<int>>& GetSamplePixelsOnProbeLine() const { return m_samplePixels; }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <vector>
 
 #include <opencv2/imgproc.hpp>
 
@@ -137,6 +139,48 @@ TEST(ContourSet, VerdictForcesTheVertexChoiceAndThinBoxesAreCraggy)
     set->GetContourQuadVerticesByPointSet(contours[rect], thin, rect, true, nullptr);
     EXPECT_EQ(thin.quadVertices[0].x, before);
     EXPECT_EQ(thin.sideStraightness[0], 1);
+}
+
+// Corner vertices are the first points nearest the image corners, for
+// traced contours, for point lists with ties and for points off the image.
+TEST(ContourSet, CornerVerticesAreTheFirstPointsNearestTheImageCorners)
+{
+    cv::Mat img(100, 160, CV_8UC1, cv::Scalar(0));
+    const cv::Point diamond[] = {{80, 5}, {150, 50}, {80, 95}, {10, 50}};
+    cv::fillConvexPoly(img, diamond, 4, cv::Scalar(255));
+    auto set = MakeSet(img);
+    auto& contours = set->GetContourSet(true);
+    ASSERT_EQ(contours.size(), 1u);
+    const std::vector<std::vector<VTPoint_<int>>> lists = {
+        contours[0],
+        {{5, 5}, {6, 4}, {4, 6}, {150, 10}, {151, 11}, {150, 90}, {149, 91}, {10, 90}, {9, 89}},
+        {{-5, 20}, {40, -3}, {170, 40}, {60, 120}, {20, 20}, {150, 95}},
+    };
+    for (size_t l = 0; l < lists.size(); ++l) {
+        const std::vector<VTPoint_<int>>& points = lists[l];
+        const VTPoint_<int> corners[4] = {{0, 0}, {159, 0}, {159, 99}, {0, 99}};
+        int nearest[4];
+        for (int c = 0; c < 4; ++c) {
+            int best = -1;
+            for (size_t k = 0; k < points.size(); ++k) {
+                const int d = std::abs(points[k].x - corners[c].x) + std::abs(points[k].y - corners[c].y);
+                if (best < 0 || d < best) {
+                    best = d;
+                    nearest[c] = static_cast<int>(k);
+                }
+            }
+        }
+        const bool turn = points[static_cast<size_t>(nearest[0])].x > points[static_cast<size_t>(nearest[3])].x;
+        ContourInfo info;
+        bool craggy = true;
+        set->GetContourQuadVerticesByPointSet(points, info, -1, true, &craggy);
+        ASSERT_TRUE(info.quadFromCorners) << l;
+        for (int k = 0; k < 4; ++k) {
+            const int expected = nearest[turn ? (k + 3) % 4 : k];
+            EXPECT_EQ(info.quadVertices[k].x, points[static_cast<size_t>(expected)].x) << l << " " << k;
+            EXPECT_EQ(info.quadVertices[k].y, points[static_cast<size_t>(expected)].y) << l << " " << k;
+        }
+    }
 }
 
 TEST(ContourSet, ChildTraversalListsDirectChildrenOnce)

@@ -350,3 +350,59 @@ TEST(BdProbeLine, LinesAtTheImageEdgesReadWhatTheirMovedPointsShow)
         }
     }
 }
+
+// Lines sharing a cache read the same as lines measured afresh, also where
+// a moved line's probes are the earlier line's probes, and a line of another
+// image is never answered from the first image's measurements.
+TEST(BdProbeLine, SharedMeasuresEqualFreshOnes)
+{
+    cv::Mat m(120, 140, CV_8UC1, cv::Scalar(0));
+    for (int y = 0; y < m.rows; ++y)
+        for (int x = 0; x < m.cols; ++x)
+            m.at<unsigned char>(y, x) = ((x * 7 + y * 13) % 23 < 9 || (x / 5 + y / 3) % 4 == 0) ? 255 : 0;
+    const VTMatrix image(m);
+    const VTMatrix blank = boundtest::squareImage(140, 120, 0, 0, -1, -1);
+    struct Case {
+        VTPoint_<int> p1, p2;
+        SearchDirection direction;
+    };
+    const Case cases[] = {{{10, 40}, {120, 55}, SD_UP},
+                          {{10, 40}, {120, 55}, SD_DOWN},
+                          {{30, 5}, {45, 110}, SD_LEFT},
+                          {{2, 3}, {137, 8}, SD_UP},
+                          {{130, 10}, {136, 115}, SD_RIGHT}};
+    auto same = [](const BdParalProbeLineInfo& a, const BdParalProbeLineInfo& b) {
+        return a.line[1] == b.line[1] && a.contentCount == b.contentCount && a.segmentCount == b.segmentCount &&
+               a.changesFirstHalf == b.changesFirstHalf && a.changesSecondHalf == b.changesSecondHalf &&
+               a.contentByThird[1] == b.contentByThird[1] && a.ratioSecondHalf == b.ratioSecondHalf &&
+               a.meanRunLength == b.meanRunLength && a.runLengths == b.runLengths && a.firstColor == b.firstColor;
+    };
+    ProbeLineMeasureCache cache;
+    for (const Case& c : cases) {
+        const bool vertical = c.direction == SD_LEFT || c.direction == SD_RIGHT;
+        for (int move = 0; move < 4; ++move) {
+            const VTPoint_<int> d(vertical ? move : 0, vertical ? 0 : move);
+            const VTPoint_<int> p1(c.p1.x + d.x, c.p1.y + d.y), p2(c.p2.x + d.x, c.p2.y + d.y);
+            BdProbeLineWithNeighbour fresh(p1, p2, c.direction, 2, &image, 1);
+            BdProbeLineWithNeighbour shared(p1, p2, c.direction, 2, &image, 1);
+            shared.ShareMeasures(&cache);
+            const int indices[] = {0, 1, 2, 5, 8, shared.neighbourIndex};
+            fresh.ProbeLines(indices, 6);
+            shared.ProbeLines(indices, 6);
+            EXPECT_EQ(shared.probeCount, fresh.probeCount);
+            EXPECT_EQ(shared.probedPixelTotal, fresh.probedPixelTotal);
+            for (const int k : indices)
+                EXPECT_TRUE(same(shared.ProbeLineInfo(k), fresh.ProbeLineInfo(k))) << k << " moved " << move;
+            // A copy measures on its own.
+            BdProbeLineWithNeighbour copy(shared);
+            copy.Reset(p1, p2, c.direction, 2, &blank, 1);
+            copy.ProbeLine(0);
+            EXPECT_EQ(copy.ProbeLineInfo(0).contentCount, 0);
+        }
+        BdProbeLineWithNeighbour other(c.p1, c.p2, c.direction, 2, &blank, 1);
+        other.ShareMeasures(&cache);
+        other.ProbeNeighbour3Lines();
+        EXPECT_EQ(other.ProbeLineInfo(0).contentCount, 0);
+        EXPECT_EQ(other.ProbeLineInfo(1).contentCount, 0);
+    }
+}

@@ -378,3 +378,26 @@ TEST(ProbeLine, BorderCrossingsAndGrayAverages)
     VT_ScaleImageProbeLine edge(&gray, VTPoint_<int>(0, 0), VTPoint_<int>(9, 0), 1);
     EXPECT_EQ(edge.GetAverageGreyScaleArrayRef()[4], 45);  // the row above is outside
 }
+
+// Lines kept in a growing vector are moved, not copied: each keeps its runs,
+// its pixels and its place.
+TEST(ProbeLine, LinesInAGrowingVectorKeepTheirRuns)
+{
+    const VTMatrix img = RowImage({{0, 3}, {255, 5}, {0, 2}, {255, 7}, {0, 4}}, 9);
+    std::vector<Probe> lines;
+    std::vector<std::vector<int>> lengths;
+    std::vector<size_t> pixels;
+    for (int y = 0; y < 9; ++y) {
+        const int x0 = y % 3;
+        lines.emplace_back(Probe::ParameterObject(&img, VTPoint_<int>(x0, y), VTPoint_<int>(img.cols() - 1, y)), 0);
+        lengths.push_back(Lengths(lines.back()));
+        pixels.push_back(lines.back().GetSamplePixelsOnProbeLine().size());
+    }
+    for (size_t k = 0; k < lines.size(); ++k) {
+        EXPECT_EQ(Lengths(lines[k]), lengths[k]) << k;
+        EXPECT_EQ(lines[k].GetSamplePixelsOnProbeLine().size(), pixels[k]) << k;
+        EXPECT_EQ(lines[k].startPoint.x, static_cast<int>(k % 3)) << k;
+        EXPECT_EQ(lines[k].GetImage(), &img) << k;
+    }
+    EXPECT_EQ(lengths[1], (std::vector<int>{2, 5, 2, 7, 4}));
+}

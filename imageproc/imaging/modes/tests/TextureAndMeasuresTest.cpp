@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -160,6 +161,41 @@ TEST(GetImgGrayProjection, PlainAndTrimmedMeans)
     VTMatrix tenRows(ten);
     VTArrayRef<double> t = VT_ImageProcess::GetImgGrayProjection(&tenRows, 0, 0, 0, 9, true);
     EXPECT_DOUBLE_EQ(t[0], (10 + 20 + 30 + 40 + 50 + 60 + 70 + 80) / 8.0);
+}
+
+// Every window of a noisy image: the means over all rows and over the rows
+// left when a tenth (at least one) of the darkest and of the lightest go.
+TEST(GetImgGrayProjection, WindowsMatchSortedColumns)
+{
+    cv::Mat m(40, 31, CV_8UC1);
+    cv::randu(m, cv::Scalar(0), cv::Scalar(256));
+    m(cv::Rect(5, 0, 3, 40)).setTo(7);  // a column of one value, ties everywhere
+    VTMatrix image(m);
+    const int windows[][4] = {{0, 30, 0, 39}, {3, 9, 2, 2}, {0, 4, 10, 11}, {1, 1, 5, 7}, {6, 20, 0, 8},
+                              {10, 30, 3, 12}, {0, 30, 13, 35}};
+    for (const auto& w : windows) {
+        const int count = w[3] - w[2] + 1;
+        const VTArrayRef<double> plain = VT_ImageProcess::GetImgGrayProjection(&image, w[0], w[1], w[2], w[3], false);
+        const VTArrayRef<double> trimmed = VT_ImageProcess::GetImgGrayProjection(&image, w[0], w[1], w[2], w[3], true);
+        ASSERT_EQ(plain.size(), w[1] - w[0] + 1);
+        ASSERT_EQ(trimmed.size(), w[1] - w[0] + 1);
+        const int keep = count > 9 ? static_cast<int>(count * 0.8) : count - 2;
+        const int cut = (count - keep) / 2;
+        for (int x = w[0]; x <= w[1]; ++x) {
+            std::vector<int> column;
+            for (int y = w[2]; y <= w[3]; ++y)
+                column.push_back(255 - m.at<unsigned char>(y, x));
+            std::sort(column.begin(), column.end());
+            double all = 0.0, middle = 0.0;
+            for (int k = 0; k < count; ++k) {
+                all += column[static_cast<size_t>(k)];
+                if (k >= cut && k < count - cut)
+                    middle += column[static_cast<size_t>(k)];
+            }
+            EXPECT_EQ(plain[x - w[0]], all / count) << x;
+            EXPECT_EQ(trimmed[x - w[0]], count - 2 * cut > 0 ? middle / (count - 2 * cut) : 0.0) << x << " " << count;
+        }
+    }
 }
 
 TEST(CalcScoreOfContourPtsAssembledCircle, CircleScoresAndDegenerateShapesDoNot)

@@ -1,0 +1,83 @@
+#include "scanlocators/bounds/ProbeLineMeasureCache.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace veltrosan {
+namespace kjq {
+
+namespace {
+
+bool SameKey(const ProbeLineMeasureCache::Key& a, const ProbeLineMeasureCache::Key& b)
+{
+    return a.first.x == b.first.x && a.first.y == b.first.y && a.last.x == b.last.x && a.last.y == b.last.y &&
+           a.step == b.step;
+}
+
+std::uint64_t Hash(const ProbeLineMeasureCache::Key& key)
+{
+    std::uint64_t h = 0xcbf29ce484222325ULL;
+    for (const int v : {key.first.x, key.first.y, key.last.x, key.last.y, key.step})
+        h = (h ^ static_cast<std::uint32_t>(v)) * 0x100000001b3ULL;
+    return h ^ (h >> 29);
+}
+
+}  // namespace
+
+std::size_t ProbeLineMeasureCache::SlotOf(const Key& key) const
+{
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t slot = static_cast<std::size_t>(Hash(key)) & mask;
+    while (slots_[slot] >= 0 && !SameKey(entries_[static_cast<std::size_t>(slots_[slot])].key, key))
+        slot = (slot + 1) & mask;
+    return slot;
+}
+
+void ProbeLineMeasureCache::Grow()
+{
+    slots_.assign(std::max<std::size_t>(64, 2 * slots_.size()), -1);
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+        slots_[SlotOf(entries_[i].key)] = static_cast<int>(i);
+}
+
+bool ProbeLineMeasureCache::Find(const VTMatrix* image, const Key& key, BdParalProbeLineInfo& out) const
+{
+    if (image != image_ || slots_.empty())
+        return false;
+    const int index = slots_[SlotOf(key)];
+    if (index < 0)
+        return false;
+    const Entry& entry = entries_[static_cast<std::size_t>(index)];
+    out.CopyCounts(entry.counts);
+    const auto runs = runs_.begin() + static_cast<std::ptrdiff_t>(entry.runStart);
+    out.runLengths.assign(runs, runs + static_cast<std::ptrdiff_t>(entry.runCount));
+    return true;
+}
+
+void ProbeLineMeasureCache::Store(const VTMatrix* image, const Key& key, const BdParalProbeLineInfo& measured)
+{
+    if (image != image_) {
+        Clear();
+        image_ = image;
+    }
+    if (2 * (entries_.size() + 1) > slots_.size())
+        Grow();
+    const std::size_t slot = SlotOf(key);
+    if (slots_[slot] >= 0)
+        return;
+    slots_[slot] = static_cast<int>(entries_.size());
+    entries_.push_back({key, BdParalProbeLineInfo(), runs_.size(), measured.runLengths.size()});
+    entries_.back().counts.CopyCounts(measured);
+    runs_.insert(runs_.end(), measured.runLengths.begin(), measured.runLengths.end());
+}
+
+void ProbeLineMeasureCache::Clear()
+{
+    image_ = nullptr;
+    entries_.clear();
+    runs_.clear();
+    slots_.clear();
+}
+
+}  // namespace kjq
+}  // namespace veltrosan

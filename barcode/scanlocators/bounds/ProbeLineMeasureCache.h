@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "falvex/VTMatrix.h"
+#include "ostrune/VTExport.h"
+#include "ostrune/VTPoint.h"
+#include "scanlocators/bounds/BdParalProbeLineInfo.h"
+
+namespace veltrosan {
+namespace kjq {
+
+// Measurements of sampled probe lines of one binary image. The border
+// searches of a zone start again and again from the same lines and step
+// across the lines beside earlier positions: each is read once. A sampled
+// line's pixels follow from its first and last pixel and its step. The image
+// must not change while the cache is in use; a line of another image starts
+// it afresh.
+class VT_API ProbeLineMeasureCache {
+public:
+    struct Key {
+        VTPoint_<int> first;
+        VTPoint_<int> last;
+        int step;
+    };
+
+    // Copies the measurements of the line into out (not its place); false
+    // when the line of that image was not stored.
+    bool Find(const VTMatrix* image, const Key& key, BdParalProbeLineInfo& out) const;
+    void Store(const VTMatrix* image, const Key& key, const BdParalProbeLineInfo& measured);
+    void Clear();
+
+private:
+    // The counts of a line; its runs lie in runs_ from runStart on.
+    struct Entry {
+        Key key;
+        BdParalProbeLineInfo counts;
+        std::size_t runStart;
+        std::size_t runCount;
+    };
+
+    // The slot holding the key's entry index, or the empty slot (-1) where it
+    // goes: open addressing, the table at most half full.
+    std::size_t SlotOf(const Key& key) const;
+    void Grow();
+
+    const VTMatrix* image_ = nullptr;
+    std::vector<Entry> entries_;
+    std::vector<int> runs_;
+    std::vector<int> slots_;
+};
+
+}  // namespace kjq
+}  // namespace veltrosan
