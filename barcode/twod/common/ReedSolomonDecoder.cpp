@@ -1,5 +1,7 @@
 #include "twod/common/ReedSolomonDecoder.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <utility>
 #include <vector>
 
@@ -83,6 +85,52 @@ bool ReedSolomonDecoder::computeSyndromes(const VTArrayRef<int>& received, VTArr
     return true;
 }
 
+namespace {
+
+// A polynomial's coefficients, highest degree first, without leading zeros
+// (the zero polynomial is one zero). The Euclidean steps below work on
+// these in place instead of allocating a polynomial object per operation.
+using Coefficients = std::vector<int>;
+
+int degreeOf(const Coefficients& c)
+{
+    return static_cast<int>(c.size()) - 1;
+}
+
+void stripLeadingZeros(Coefficients& c)
+{
+    std::size_t first = 0;
+    while (first + 1 < c.size() && c[first] == 0)
+        ++first;
+    c.erase(c.begin(), c.begin() + static_cast<std::ptrdiff_t>(first));
+}
+
+// out = q * factor + addend.
+void multiplyAdd(const GenericGF& field, const Coefficients& q, const Coefficients& factor,
+                 const Coefficients& addend, Coefficients& out)
+{
+    out.assign(std::max(q.size() + factor.size() - 1, addend.size()), 0);
+    const std::size_t productEnd = q.size() + factor.size() - 1;
+    const std::size_t productStart = out.size() - productEnd;
+    for (std::size_t i = 0; i < q.size(); ++i)
+        for (std::size_t j = 0; j < factor.size(); ++j)
+            out[productStart + i + j] ^= field.multiply(q[i], factor[j]);
+    const std::size_t addendStart = out.size() - addend.size();
+    for (std::size_t i = 0; i < addend.size(); ++i)
+        out[addendStart + i] ^= addend[i];
+    stripLeadingZeros(out);
+}
+
+VTRef<GenericGFPoly> scaledPoly(const GenericGF* field, const Coefficients& c, int scalar)
+{
+    VTArrayRef<int> product(static_cast<int>(c.size()));
+    for (std::size_t i = 0; i < c.size(); ++i)
+        product[static_cast<int>(i)] = field->multiply(c[i], scalar);
+    return MakeRef<GenericGFPoly>(field, product);
+}
+
+}  // namespace
+
 bool ReedSolomonDecoder::runEuclideanAlgorithm(VTRef<GenericGFPoly> a, VTRef<GenericGFPoly> b, int R,
                                                VTRef<GenericGFPoly>& sigma, VTRef<GenericGFPoly>& omega) const
 {
@@ -90,52 +138,52 @@ bool ReedSolomonDecoder::runEuclideanAlgorithm(VTRef<GenericGFPoly> a, VTRef<Gen
         return false;
     if (a->getDegree() < b->getDegree())
         std::swap(a, b);
-    VTRef<GenericGFPoly> rLast = a;
-    VTRef<GenericGFPoly> r = b;
-    VTRef<GenericGFPoly> sLast = m_field->getOne();
-    VTRef<GenericGFPoly> s = m_field->getZero();
-    VTRef<GenericGFPoly> tLast = m_field->getZero();
-    VTRef<GenericGFPoly> t = m_field->getOne();
+    const GenericGF& field = *m_field;
+    auto coefficientsOf = [](const GenericGFPoly& poly) {
+        const VTArrayRef<int> c = poly.getCoefficients();
+        return Coefficients(c->begin(), c->end());
+    };
+    Coefficients rLast = coefficientsOf(*a);
+    Coefficients r = coefficientsOf(*b);
+    Coefficients sLast{1}, s{0}, tLast{0}, t{1};
+    Coefficients q, next;
 
-    while (r->getDegree() >= R / 2) {
-        VTRef<GenericGFPoly> rLastLast = rLast;
-        VTRef<GenericGFPoly> sLastLast = sLast;
-        VTRef<GenericGFPoly> tLastLast = tLast;
-        rLast = r;
-        sLast = s;
-        tLast = t;
-        if (rLast->isZero() || rLast->getCoefficient(rLast->getDegree()) == 0)
+    while (degreeOf(r) >= R / 2) {
+        // (rLastLast, rLast) <- (rLast, r); likewise for s and t.
+        std::swap(rLast, r);
+        std::swap(sLast, s);
+        std::swap(tLast, t);
+        if (rLast[0] == 0)
             return false;
 
-        r = rLastLast;
-        VTRef<GenericGFPoly> q = m_field->getZero();
-        int dltInverse = m_field->inverse(rLast->getCoefficient(rLast->getDegree()));
-        while (r->getDegree() >= rLast->getDegree() && !r->isZero()) {
-            int degreeDiff = r->getDegree() - rLast->getDegree();
-            int scale = m_field->multiply(r->getCoefficient(r->getDegree()), dltInverse);
-            q = q->addOrSubtract(m_field->buildMonomial(degreeDiff, scale));
-            if (!q)
-                return false;
-            r = r->addOrSubtract(rLast->multiplyByMonomial(degreeDiff, scale));
-            if (!r)
-                return false;
+        // r = rLastLast mod rLast, q the quotient.
+        const int dltInverse = field.inverse(rLast[0]);
+        q.assign(1, 0);
+        while (degreeOf(r) >= degreeOf(rLast) && r[0] != 0) {
+            const int degreeDiff = degreeOf(r) - degreeOf(rLast);
+            const int scale = field.multiply(r[0], dltInverse);
+            if (q[0] == 0)
+                q.assign(static_cast<std::size_t>(degreeDiff) + 1, 0);
+            q[q.size() - 1 - static_cast<std::size_t>(degreeDiff)] ^= scale;
+            for (std::size_t i = 0; i < rLast.size(); ++i)
+                r[i] ^= field.multiply(rLast[i], scale);
+            stripLeadingZeros(r);
         }
-        VTRef<GenericGFPoly> qs = q->multiply(sLast);
-        s = qs ? qs->addOrSubtract(sLastLast) : VTRef<GenericGFPoly>();
-        VTRef<GenericGFPoly> qt = q->multiply(tLast);
-        t = qt ? qt->addOrSubtract(tLastLast) : VTRef<GenericGFPoly>();
-        if (!s || !t)
-            return false;
-        if (r->getDegree() >= rLast->getDegree())
+        // s = q * sLast + sLastLast, t = q * tLast + tLastLast.
+        multiplyAdd(field, q, sLast, s, next);
+        std::swap(s, next);
+        multiplyAdd(field, q, tLast, t, next);
+        std::swap(t, next);
+        if (degreeOf(r) >= degreeOf(rLast))
             return false;
     }
 
-    int sigmaTildeAtZero = t->getCoefficient(0);
+    const int sigmaTildeAtZero = t.back();
     if (sigmaTildeAtZero == 0)
         return false;
-    int inverse = m_field->inverse(sigmaTildeAtZero);
-    sigma = t->multiply(inverse);
-    omega = r->multiply(inverse);
+    const int inverse = field.inverse(sigmaTildeAtZero);
+    sigma = scaledPoly(m_field, t, inverse);
+    omega = scaledPoly(m_field, r, inverse);
     return sigma && omega;
 }
 

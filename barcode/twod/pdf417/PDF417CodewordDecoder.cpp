@@ -46,6 +46,25 @@ public:
             if (normalised[i] < 0 || normalised[i] > 7)
                 return -1;
         const std::uint64_t measured = Pack(normalised);
+        // Neighbouring image rows mostly measure the same widths: the last
+        // answers are kept per thread, keyed by the packed widths (never all
+        // ones, so an empty slot matches nothing).
+        struct Answer {
+            std::uint64_t measured = ~0ull;
+            int row = -1;
+        };
+        thread_local std::array<Answer, 64> answers;
+        Answer& answer = answers[static_cast<std::size_t>((measured * 0x9E3779B97F4A7C15ull) >> 58)];
+        if (answer.measured != measured) {
+            answer.measured = measured;
+            answer.row = Search(normalised, measured);
+        }
+        return answer.row;
+    }
+
+private:
+    int Search(const int normalised[8], std::uint64_t measured) const
+    {
         int best = INT_MAX;
         int bestRow = -1;
         for (int a = std::max(normalised[0] - 1, 0); a <= std::min(normalised[0] + 1, 7); ++a)
@@ -66,7 +85,6 @@ public:
         return bestRow;
     }
 
-private:
     static int Key(const int* row) { return (std::min(row[0], 7) * 8 + std::min(row[1], 7)) * 8 + std::min(row[2], 7); }
 
     // Eight widths from 0 to 7, a byte each, the first lowest.

@@ -279,4 +279,54 @@ TEST(ReedSolomonTest, RoundTripThroughEveryField)
     }
 }
 
+TEST(ReedSolomonTest, EveryErrorCountCorrectsOrRefusesSoundly)
+{
+    // Up to capacity the block comes back; beyond it the decoder refuses, or
+    // lands on another codeword no further than capacity from what it read.
+    std::mt19937 random(29);
+    for (const FieldCase& f : fields()) {
+        SCOPED_TRACE(f.name);
+        ReedSolomonDecoder decoder(f.field);
+        const int capacity = f.checkLength / 2;
+        for (int trial = 0; trial < 6; ++trial) {
+            std::vector<int> data;
+            for (int i = 0; i < f.dataLength; ++i)
+                data.push_back(static_cast<int>(random() % static_cast<unsigned>(f.size)));
+            const std::vector<int> block = encode(data, f.checkLength, f.primitive, f.size, f.base);
+            for (int errors = 1; errors <= capacity + 3 && errors <= static_cast<int>(block.size()); ++errors) {
+                SCOPED_TRACE(errors);
+                std::vector<int> damaged = block;
+                std::set<int> used;
+                while (static_cast<int>(used.size()) < errors) {
+                    const int position = static_cast<int>(random() % block.size());
+                    if (!used.insert(position).second)
+                        continue;
+                    damaged[static_cast<std::size_t>(position)] ^=
+                        1 + static_cast<int>(random() % static_cast<unsigned>(f.size - 1));
+                }
+                VTArrayRef<int> received = toArray(damaged);
+                int corrected = -1;
+                const bool decoded = decoder.decode(received, f.checkLength, &corrected);
+                if (errors <= capacity) {
+                    ASSERT_TRUE(decoded);
+                    EXPECT_EQ(corrected, errors);
+                    EXPECT_EQ(toVector(received), block);
+                    continue;
+                }
+                if (!decoded)
+                    continue;
+                const std::vector<int> output = toVector(received);
+                int changed = 0;
+                for (std::size_t k = 0; k < output.size(); ++k)
+                    changed += output[k] != damaged[k];
+                EXPECT_EQ(corrected, changed);
+                EXPECT_LE(changed, capacity);
+                int again = -7;
+                EXPECT_TRUE(decoder.decode(toArray(output), f.checkLength, &again));
+                EXPECT_EQ(again, -7) << "the output is a codeword";
+            }
+        }
+    }
+}
+
 }  // namespace

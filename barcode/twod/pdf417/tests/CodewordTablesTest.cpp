@@ -186,6 +186,41 @@ TEST(PDF417CodewordDecoder, ClosestPatternOfDistortedWidthsIsTheFirstOfLeastDist
     EXPECT_GT(none, 0);
 }
 
+TEST(PDF417CodewordDecoder, ClosestPatternAskedAgainGivesTheSameAnswer)
+{
+    // Far more distinct measurements than answers kept, asked in shuffled
+    // rounds: kept answers are reused and overwritten, and every one still
+    // matches the search over every row.
+    std::mt19937 random(20261222);
+    std::uniform_int_distribution<int> pick(0, PDF417Common::NUMBER_OF_CODEWORDS_PATTERNS - 1);
+    std::uniform_int_distribution<int> shift(-1, 1);
+    std::uniform_real_distribution<float> jitter(-0.3f, 0.3f);
+    std::vector<std::vector<float>> measured;
+    for (int n = 0; n < 300; ++n) {
+        const int row = pick(random);
+        std::vector<float> widths;
+        for (int i = 0; i < 8; ++i) {
+            const int w = PDF417CodewordDecoder::MODULES_TABLE[row][i] + (n % 3 == 0 ? 0 : shift(random));
+            widths.push_back(std::max(0.0f, (static_cast<float>(w) + jitter(random)) * 3.0f));
+        }
+        measured.push_back(widths);
+    }
+    std::vector<int> expected;
+    for (const auto& widths : measured)
+        expected.push_back(ClosestByEveryRow(widths));
+    std::vector<std::size_t> order(measured.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    for (int round = 0; round < 4; ++round) {
+        std::shuffle(order.begin(), order.end(), random);
+        for (std::size_t i : order) {
+            // Twice in a row, as neighbouring image rows ask.
+            ASSERT_EQ(expected[i], PDF417CodewordDecoder::getClosestDecodedValue(measured[i], nullptr, nullptr));
+            ASSERT_EQ(expected[i], PDF417CodewordDecoder::getClosestDecodedValue(measured[i], nullptr, nullptr));
+        }
+    }
+}
+
 TEST(MicroPDF417RowAddressPatterns, TablesAndNumbers)
 {
     std::set<int> lr(MicroPDF417Common::LR_RAP_TABLE, MicroPDF417Common::LR_RAP_TABLE + 52);
