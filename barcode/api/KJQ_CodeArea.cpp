@@ -20,6 +20,27 @@ namespace {
 
 constexpr int kUnsetLength = static_cast<int>(0x80000000);
 
+// value with two decimals, as "%.2f" prints it. Module sizes are mostly
+// whole, half or quarter pixels: a float times 100 is exact in a double,
+// so when that is whole the digits need no general float formatting.
+char* putTwoDecimals(char* at, char* end, float value)
+{
+    const double hundredths = static_cast<double>(value) * 100.0;
+    if (std::fabs(hundredths) < 1e15 && hundredths == std::floor(hundredths) &&
+        !(hundredths == 0 && std::signbit(value))) {
+        const long long n = static_cast<long long>(hundredths);
+        const unsigned long long magnitude = static_cast<unsigned long long>(n < 0 ? -n : n);
+        if (n < 0)
+            *at++ = '-';
+        at = std::to_chars(at, end, magnitude / 100).ptr;
+        *at++ = '.';
+        *at++ = static_cast<char>('0' + magnitude % 100 / 10);
+        *at++ = static_cast<char>('0' + magnitude % 10);
+        return at;
+    }
+    return std::to_chars(at, end, value, std::chars_format::fixed, 2).ptr;
+}
+
 bool isNearRightAngle(int degrees, int tolerance)
 {
     return degrees >= 90 - tolerance && degrees <= 90 + tolerance;
@@ -252,7 +273,7 @@ std::string KJQ_CodeArea::toString() const
     std::string text = VT_Quad::toString();
     char number[64];  // the widest float in fixed notation is 43 characters
     text += ", ";
-    text.append(number, std::to_chars(number, number + sizeof(number), moduleSize, std::chars_format::fixed, 2).ptr);
+    text.append(number, putTwoDecimals(number, number + sizeof(number), moduleSize));
     text += ", format ";
     text.append(number, std::to_chars(number, number + sizeof(number), formatContainer.locatedType).ptr);
     return text;

@@ -247,7 +247,8 @@ void BarcodeImageProcess::TransferCodeAreaInnerPts(KJQ_CodeArea& area, const VTM
 
 bool BarcodeImageProcess::CropBarcodeRegion(const VTMatrix* image, KJQ_CodeArea& area, int scale, VTMatrix* dst,
                                             int margin, int borderValue, VTMatrix* operateMatrix,
-                                            VTRef<VTMatrix>* mask, int upscale, bool keepInnerPts)
+                                            VTRef<VTMatrix>* mask, int upscale, bool keepInnerPts,
+                                            bool shareUpright)
 {
     VTLog& log = VTLog::m_instance;
     const auto start = std::chrono::steady_clock::now();
@@ -289,7 +290,7 @@ bool BarcodeImageProcess::CropBarcodeRegion(const VTMatrix* image, KJQ_CodeArea&
     int B = std::min(box.y + box.height - 1 + m, H) * s;
 
     if (!needsRotation(area)) {
-        *dst = VTMatrix(*image, VTRect_<int>(L, T, R - L, B - T), true);
+        *dst = VTMatrix(*image, VTRect_<int>(L, T, R - L, B - T), !shareUpright || upscale > 1);
         VTTransform::AddShiftToOperateMat(M, L, T);
         if (upscale > 1)
             upscaleInPlace(dst, M, upscale);

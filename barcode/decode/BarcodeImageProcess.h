@@ -32,9 +32,11 @@ public:
     // steps; a grey rotation fills mask. The inner records follow unless
     // keepInnerPts; the vertices stay. False without an image or when the
     // rotation leaves nothing (operateMatrix then keeps the steps so far).
+    // shareUpright: an upright crop that is not enlarged stays a view of
+    // image's pixels, for callers whose readers never write into it.
     static bool CropBarcodeRegion(const VTMatrix* image, KJQ_CodeArea& area, int scale, VTMatrix* dst, int margin,
                                   int borderValue, VTMatrix* operateMatrix, VTRef<VTMatrix>* mask, int upscale,
-                                  bool keepInnerPts);
+                                  bool keepInnerPts, bool shareUpright = false);
 
     // quad := the result's first four points, less the offset, over scale;
     // grown by 3 to 5 pixels unless the result is linear; kept inside a

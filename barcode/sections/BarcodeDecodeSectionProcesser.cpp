@@ -141,10 +141,6 @@ bool BarcodeDecodeSectionProcesser::IsDuplicatedBarcodeRegion(VTRegionObject* de
 {
     if (!decoded || !quad)
         return false;
-    if (const DecodeBarcodeObject* barcode = decodedObject(decoded)) {
-        if (DecodedResultNeverHidesZone(barcode->GetFormat(), barcode->GetTextStr()))
-            return false;
-    }
     int x = 0;
     int y = 0;
     for (int k = 0; k < 4; ++k) {
@@ -152,7 +148,12 @@ bool BarcodeDecodeSectionProcesser::IsDuplicatedBarcodeRegion(VTRegionObject* de
         y += quad->GetVertex(k).y;
     }
     const VTPoint_<int> centre(x / 4, y / 4);
-    return decoded->GetRegionQuad().CalcPointPositionRelation(centre, 1) == VT_Quad::kPositionInside;
+    // Most decoded regions of a page lie elsewhere: the place decides
+    // before the kind of barcode is looked up.
+    if (decoded->GetRegionQuad().CalcPointPositionRelation(centre, 1) != VT_Quad::kPositionInside)
+        return false;
+    const DecodeBarcodeObject* barcode = decodedObject(decoded);
+    return !barcode || !DecodedResultNeverHidesZone(barcode->GetFormat(), barcode->GetTextStr());
 }
 
 bool BarcodeDecodeSectionProcesser::IsCodeAreaPostionValidAccordingToSucessDecodeResult(

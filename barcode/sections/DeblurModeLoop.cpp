@@ -314,8 +314,10 @@ void DW_DeblurModes::CalBasedOnLocBinImg(const VTLX_ScaleUpModeStruct& scaleUp, 
     VTRef<VTMatrix> crop = MakeRef<VTMatrix>();
     VTRef<VTMatrix> cropTransform = VTTransform::GetIdentityMatrix();
     const int angle = area.angle;
+    // The readers only read the localization binary image: an upright crop
+    // shares its pixels instead of copying them for every zone.
     const bool cropped = BarcodeImageProcess::CropBarcodeRegion(m_locBinRecord->image.get(), area, 1, crop.get(), -1,
-                                                                0, cropTransform.get(), nullptr, 1, false);
+                                                                0, cropTransform.get(), nullptr, 1, false, true);
     area.angle = angle;
     if (!cropped || crop->rows() < 1 || crop->cols() < 1)
         return;

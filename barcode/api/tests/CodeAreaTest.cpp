@@ -29,7 +29,8 @@ void SetSquare(KJQ_CodeArea& zone, int left, int top, int size)
 // large values included, as logs and region ids have always read it.
 TEST(CodeArea, TextPrintsTheModuleSizeAsPrintfDoes)
 {
-    const float sizes[] = {-1.0f, 0.0f, 0.125f, 0.375f, 2.005f, 2.675f, 3.999f, 1234.567f, 1e20f, -0.004f};
+    const float sizes[] = {-1.0f, 0.0f,   -0.0f,     0.125f, 0.375f, 2.005f, 2.675f, 3.999f, 1234.567f,
+                           1e20f, -0.004f, -0.25f,   4.0f,   3.5f,   12.75f, 0.05f,  -1e7f,  16777216.0f};
     for (float size : sizes) {
         KJQ_CodeArea zone(200, 100);
         SetSquare(zone, -3, 20, 30);

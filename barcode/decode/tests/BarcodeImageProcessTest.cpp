@@ -216,6 +216,37 @@ TEST_F(CropOnRealPages, QRWithItsFinderCentres)
     }
 }
 
+TEST_F(CropOnRealPages, SharedUprightCropHoldsTheCopysPixels)
+{
+    const std::string symbol = m_dir + "/qr.png";
+    ASSERT_EQ(0, std::system(("qrencode -s 4 -m 0 -l M -o " + symbol + " 'a crop that shares its page'").c_str()));
+    for (double theta : {0.0, 10.0}) {
+        Page page = makePage(symbol, theta);
+        page.module = 4;
+        const VTMatrix image(page.grey);
+        const cv::Mat& pixels = image.GetMat();
+        for (int upscale : {1, 2}) {
+            SCOPED_TRACE(std::to_string(theta) + " upscale " + std::to_string(upscale));
+            VTRef<KJQ_CodeArea> copied = zoneOn(page, LBF_QR_CODE);
+            VTRef<KJQ_CodeArea> shared = zoneOn(page, LBF_QR_CODE);
+            VTMatrix copy, view;
+            VTRef<VTMatrix> copyMatrix = VTTransform::GetIdentityMatrix();
+            VTRef<VTMatrix> viewMatrix = VTTransform::GetIdentityMatrix();
+            ASSERT_TRUE(BarcodeImageProcess::CropBarcodeRegion(&image, *copied, 1, &copy, -1, 0, copyMatrix.get(),
+                                                               nullptr, upscale, false));
+            ASSERT_TRUE(BarcodeImageProcess::CropBarcodeRegion(&image, *shared, 1, &view, -1, 0, viewMatrix.get(),
+                                                               nullptr, upscale, false, true));
+            ASSERT_EQ(copy.GetMat().size(), view.GetMat().size());
+            EXPECT_EQ(0, cv::norm(copy.GetMat(), view.GetMat(), cv::NORM_INF));
+            EXPECT_EQ(0, cv::norm(copyMatrix->GetMat(), viewMatrix->GetMat(), cv::NORM_INF));
+            // Only an upright crop at its own size lies in the page's memory.
+            const bool inPage = view.GetMat().data >= pixels.datastart && view.GetMat().data < pixels.dataend;
+            EXPECT_EQ(theta == 0.0 && upscale == 1, inPage);
+            EXPECT_FALSE(copy.GetMat().data >= pixels.datastart && copy.GetMat().data < pixels.dataend);
+        }
+    }
+}
+
 // Crops a zone of a blank 400 x 300 image; the operate matrix it leaves.
 struct BlankCrop {
     BlankCrop(KJQ_CodeArea& zone, int margin = -1, int upscale = 1)
