@@ -9,6 +9,7 @@
 #include "api/BarcodeModes.h"
 #include "falvex/BarcodeFormats.h"
 #include "localization/KJQBarcodeZoneLocatorBase.h"
+#include "scanlocators/RowRunBounds.h"
 #include "scanlocators/SampledLineSteps.h"
 
 namespace veltrosan {
@@ -165,6 +166,47 @@ VT_BinaryImageProbeLine::ParameterObject BarParameters(const VTMatrix* image, co
     return p;
 }
 
+// What the bar probe of the row from xStart to xEnd tells the verifier,
+// read off the row itself: the number of its runs, whether the last is a
+// bar, and their pitch. False when the row leaves the image; the probe is
+// laid then.
+bool RowBars(const VTMatrix* bin, int row, int xStart, int xEnd, int& runs, bool& lastIsBar, float& pitch)
+{
+    if (!bin || bin->empty() || row < 0 || row >= bin->rows() || xStart < 0 || xStart >= xEnd ||
+        xEnd >= bin->cols())
+        return false;
+    const unsigned char* pixels = bin->GetMat().ptr<unsigned char>(row);
+    runs = 0;
+    lastIsBar = false;
+    pitch = 0.0f;
+    int x = xStart;
+    while (x <= xEnd && pixels[x] != kInk)
+        ++x;
+    if (x > xEnd)
+        return true;
+    const int first = x;
+    int lastSpaceEnd = first;
+    // The run cut by the line's end is left out.
+    for (;;) {
+        const int next = RowRunEnd(pixels, x, xEnd);
+        if (next > xEnd)
+            break;
+        if (runs % 2 == 1)
+            lastSpaceEnd = next - 1;
+        ++runs;
+        x = next;
+    }
+    lastIsBar = runs % 2 == 1;
+    if (runs < 2)
+        return true;
+    // A bar on the line's first pixel is followed back to its own start.
+    const int start = first == xStart ? RowRunStart(pixels, xStart, 0) : first;
+    const int lastSpace = lastIsBar ? runs - 2 : runs - 1;
+    const float pairs = static_cast<float>(lastSpace + 1) / 2.0f;
+    pitch = static_cast<float>(VTPoint_<int>(start, row).DistanceTo(VTPoint_<int>(lastSpaceEnd, row)) + 1.0) / pairs;
+    return true;
+}
+
 }  // namespace
 
 float KJQPostCodeDirectScanLocator::ExtendProbeLineToFindBlackBarWithSameWidth(
@@ -234,14 +276,27 @@ bool KJQPostCodeDirectScanLocator::StrengthenVerificationOfCodeCharacterOfPostal
 {
     const VTMatrix* bin = BinaryImage();
     VT_LineSegmentEnhanced rowLine(VTPoint_<int>(xStart, row), VTPoint_<int>(xEnd, row));
-    // One probe line, relaid for every line judged below, keeps its buffers.
-    VT_BinaryImageProbeLine probe(BarParameters(bin, rowLine), 0);
-    const Segments& s0 = probe.GetSegmentInfoVector();
-    const int n0 = static_cast<int>(s0.size());
+    // One probe line, relaid for every line judged here and kept between
+    // calls, keeps its buffers.
+    auto lay = [this](const VT_BinaryImageProbeLine::ParameterObject& params) -> VT_BinaryImageProbeLine& {
+        if (m_probe)
+            m_probe->Relay(params);
+        else
+            m_probe.emplace(params, 0);
+        return *m_probe;
+    };
+    int n0 = 0;
+    bool lastIsBar = false;
+    float p = 0.0f;
+    if (!RowBars(bin, row, xStart, xEnd, n0, lastIsBar, p)) {
+        const Segments& s0 = lay(BarParameters(bin, rowLine)).GetSegmentInfoVector();
+        n0 = static_cast<int>(s0.size());
+        lastIsBar = n0 > 0 && s0.back().color == kInk;
+        p = Pitch(s0);
+    }
     if (n0 <= 6)
         return false;
-    int B = s0.back().color == kInk ? (n0 + 1) / 2 : n0 / 2;
-    float p = Pitch(s0);
+    int B = lastIsBar ? (n0 + 1) / 2 : n0 / 2;
     int step = static_cast<int>(p);
     VT_LineSegmentEnhanced base = Stretched(rowLine.startPoint, rowLine.endPoint);
     VT_LineSegmentEnhanced code = base;
@@ -261,6 +316,9 @@ bool KJQPostCodeDirectScanLocator::StrengthenVerificationOfCodeCharacterOfPostal
         return bars > B;
     };
 
+    // Whether the last turns about the middle found nothing: the same line,
+    // bar count and pitch turn the same way again.
+    bool turnsFruitless = false;
     for (int pass = 0; pass < 16; ++pass) {
         bool improved = false;
         // Sideways.
@@ -269,7 +327,7 @@ bool KJQPostCodeDirectScanLocator::StrengthenVerificationOfCodeCharacterOfPostal
             if (side != 0)
                 moved.TranslateBasedOnDirection(static_cast<VT_LS_Translating_Direction>(side), step);
             VT_BinaryImageProbeLine::ParameterObject params = BarParameters(bin, moved);
-            probe.Relay(params);
+            VT_BinaryImageProbeLine& probe = lay(params);
             const Measure m = Judge(probe.GetSegmentInfoVector());
             VT_LineSegmentEnhanced out;
             int bars = 0;
@@ -282,7 +340,10 @@ bool KJQPostCodeDirectScanLocator::StrengthenVerificationOfCodeCharacterOfPostal
                 break;
             }
         }
+        if (!improved && turnsFruitless)
+            break;
         // Turned about the middle.
+        bool turnedBetter = false;
         const int turn = 40 / std::max(1, B) + 1;
         for (const int sense : {1, -1}) {
             VT_LineSegmentEnhanced turned = base;
@@ -290,7 +351,7 @@ bool KJQPostCodeDirectScanLocator::StrengthenVerificationOfCodeCharacterOfPostal
                 if (!turned.Rotate(LSPA_MIDDLE_POINT, sense * turn))
                     break;
                 VT_BinaryImageProbeLine::ParameterObject params = BarParameters(bin, turned);
-                probe.Relay(params);
+                VT_BinaryImageProbeLine& probe = lay(params);
                 const Segments& s = probe.GetSegmentInfoVector();
                 const Measure m = Judge(s);
                 if (!m.similar || s.empty())
@@ -300,7 +361,7 @@ bool KJQPostCodeDirectScanLocator::StrengthenVerificationOfCodeCharacterOfPostal
                     base = Stretched(s.front().startPixel, s.back().endPixel);
                     B = m.bars;
                     p = own;
-                    improved = true;
+                    turnedBetter = true;
                     continue;
                 }
                 VT_LineSegmentEnhanced out;
@@ -311,9 +372,11 @@ bool KJQPostCodeDirectScanLocator::StrengthenVerificationOfCodeCharacterOfPostal
                 base = code = out;
                 B = bars;
                 p = pitch;
-                improved = true;
+                turnedBetter = true;
             }
         }
+        turnsFruitless = !turnedBetter;
+        improved = improved || turnedBetter;
         step = std::max(1, MathUtils::round(2.0f * p / static_cast<float>(std::max(1, B))));
         if (!improved)
             break;
@@ -378,7 +441,7 @@ bool KJQPostCodeDirectScanLocator::StrengthenVerificationOfCodeCharacterOfPostal
             if (moved.startPoint == previous)
                 continue;
             previous = moved.startPoint;
-            probe.Relay(BarParameters(bin, moved));
+            const VT_BinaryImageProbeLine& probe = lay(BarParameters(bin, moved));
             const int count = static_cast<int>(probe.GetSegmentInfoVector().size());
             if (static_cast<float>(count) > 1.8f * static_cast<float>(B))
                 continue;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "falvex/VT_BinaryImageProbeLine.h"
 #include "scanlocators/KJQDirectScanLocatorBase.h"
 
@@ -24,6 +26,11 @@ public:
                                                      float meanBar, float meanSpace);
     // The band's two bound lines around line (ends in bounds[side]).
     bool LocateBoundOfPostCodeMiddleArea(VTPoint_<int> bounds[2][2], const VTPoint_<int> line[2], int& barCount);
+
+private:
+    // The verifier's probe line, relaid for each line it judges: its buffers
+    // outlive the call.
+    std::optional<VT_BinaryImageProbeLine> m_probe;
 };
 
 namespace postalscan {
