@@ -76,7 +76,14 @@ public:
             m_whole.emplace(p, 0);
             return;
         }
-        m_line.emplace(p.start, p.end);
+        // A walk along a row finds its run ends a block of pixels at a time.
+        if (p.start.y == p.end.y && p.start.x != p.end.x) {
+            m_row = m_image->GetMat().ptr<unsigned char>(p.start.y);
+            m_step = p.end.x > p.start.x ? 1 : -1;
+            m_bound = m_step > 0 ? std::min(p.end.x, m_image->cols() - 1) : std::max(p.end.x, 0);
+        } else {
+            m_line.emplace(p.start, p.end);
+        }
         // Room for the runs of a usual walk: one allocation, not a regrowth
         // at every doubling.
         m_runs.reserve(16);
@@ -110,6 +117,8 @@ private:
     // too long to be accepted.
     bool More()
     {
+        if (m_row)
+            return MoreAlongRow();
         VTPoint_<int> q;
         while (m_line && m_line->Next(q)) {
             if (!Inside(q))
@@ -140,10 +149,37 @@ private:
         return false;
     }
 
+    // More for a walk along a row: the open run ends at m_open.endPixel.
+    bool MoreAlongRow()
+    {
+        const int x = m_open.endPixel.x;
+        // The first pixel past the open run, beyond m_bound when the run
+        // reaches it.
+        const int next = m_step > 0 ? RowRunEnd(m_row, x, m_bound) : RowRunStart(m_row, x, m_bound) - 1;
+        const int length = m_open.length + std::abs(next - x) - 1;
+        if ((m_step > 0 ? next > m_bound : next < m_bound) ||
+            (!m_runs.empty() && static_cast<float>(length) > (m_open.color == kInk ? m_longestBar : m_longestSpace))) {
+            m_row = nullptr;
+            return false;
+        }
+        VT_BinaryImageProbeLine::SegmentInfo& closed = m_runs.emplace_back();
+        closed.index = static_cast<int>(m_runs.size()) - 1;
+        closed.length = length;
+        closed.startPixel = m_open.startPixel;
+        closed.color = m_open.color;
+        closed.endPixel = VTPoint_<int>(next - m_step, m_open.endPixel.y);
+        m_open.startPixel = m_open.endPixel = VTPoint_<int>(next, m_open.endPixel.y);
+        m_open.color = m_row[next];
+        m_open.length = 1;
+        return true;
+    }
+
     const VTMatrix* m_image;
     float m_longestBar, m_longestSpace;
     std::optional<VT_BinaryImageProbeLine> m_whole;
     std::optional<SampledLineSteps> m_line;
+    const unsigned char* m_row = nullptr;
+    int m_step = 1, m_bound = 0;
     std::vector<VT_BinaryImageProbeLine::SegmentInfo> m_runs;
     VT_BinaryImageProbeLine::SegmentInfo m_open;
 };
