@@ -202,44 +202,48 @@ VT_BinaryImageProbeLine::ParameterObject BarParameters(const VTMatrix* image, co
     return p;
 }
 
-// What the bar probe of the row from xStart to xEnd tells the verifier,
-// read off the row itself: the number of its runs, whether the last is a
-// bar, and their pitch. False when the row leaves the image; the probe is
-// laid then.
-bool RowBars(const VTMatrix* bin, int row, int xStart, int xEnd, int& runs, bool& lastIsBar, float& pitch)
+// The runs the bar probe of the line from a to b cuts, read off the row
+// when the line runs along one, left to right and inside the image: most
+// lines the verifier judges do. False for any other line, which is probed.
+bool BarRunsAlongRow(const VTMatrix* bin, const VTPoint_<int>& a, const VTPoint_<int>& b, Segments& out)
 {
-    if (!bin || bin->empty() || row < 0 || row >= bin->rows() || xStart < 0 || xStart >= xEnd ||
-        xEnd >= bin->cols())
+    if (!bin || bin->empty() || a.y != b.y || a.y < 0 || a.y >= bin->rows() || a.x < 0 || a.x >= b.x ||
+        b.x >= bin->cols())
         return false;
-    const unsigned char* pixels = bin->GetMat().ptr<unsigned char>(row);
-    runs = 0;
-    lastIsBar = false;
-    pitch = 0.0f;
-    int x = xStart;
-    while (x <= xEnd && pixels[x] != kInk)
+    out.clear();
+    const unsigned char* pixels = bin->GetMat().ptr<unsigned char>(a.y);
+    int x = a.x;
+    while (x <= b.x && pixels[x] != kInk)
         ++x;
-    if (x > xEnd)
-        return true;
-    const int first = x;
-    int lastSpaceEnd = first;
     // The run cut by the line's end is left out.
-    for (;;) {
-        const int next = RowRunEnd(pixels, x, xEnd);
-        if (next > xEnd)
+    while (x <= b.x) {
+        const int next = RowRunEnd(pixels, x, b.x);
+        if (next > b.x)
             break;
-        if (runs % 2 == 1)
-            lastSpaceEnd = next - 1;
-        ++runs;
+        VT_BinaryImageProbeLine::SegmentInfo& run = out.emplace_back();
+        run.index = static_cast<int>(out.size()) - 1;
+        run.length = next - x;
+        run.startPosition = x - a.x;
+        run.startPixel = VTPoint_<int>(x, a.y);
+        run.color = pixels[x];
+        run.endPosition = next - 1 - a.x;
+        run.endPixel = VTPoint_<int>(next - 1, a.y);
         x = next;
     }
-    lastIsBar = runs % 2 == 1;
-    if (runs < 2)
-        return true;
     // A bar on the line's first pixel is followed back to its own start.
-    const int start = first == xStart ? RowRunStart(pixels, xStart, 0) : first;
-    const int lastSpace = lastIsBar ? runs - 2 : runs - 1;
-    const float pairs = static_cast<float>(lastSpace + 1) / 2.0f;
-    pitch = static_cast<float>(VTPoint_<int>(start, row).DistanceTo(VTPoint_<int>(lastSpaceEnd, row)) + 1.0) / pairs;
+    if (out.empty() || (out.size() == 1 && out[0].length == 1) || out[0].startPixel.x != a.x)
+        return true;
+    const int grown = a.x - RowRunStart(pixels, a.x, 0);
+    if (grown == 0)
+        return true;
+    for (size_t i = 0; i < out.size(); ++i) {
+        out[i].endPosition += grown;
+        if (i > 0)
+            out[i].startPosition += grown;
+    }
+    out[0].startPosition = 0;
+    out[0].startPixel.x -= grown;
+    out[0].length += grown;
     return true;
 }
 
@@ -249,11 +253,18 @@ float KJQPostCodeDirectScanLocator::ExtendProbeLineToFindBlackBarWithSameWidth(
     VT_BinaryImageProbeLine& line, VT_BinaryImageProbeLine::ParameterObject& parameters, VTPoint_<int> ends[2],
     int& barCount, int& spaceCount, float meanBar, float meanSpace)
 {
+    return ExtendOverBars(line.GetSegmentInfoVector(), parameters, ends, barCount, spaceCount, meanBar, meanSpace);
+}
+
+float KJQPostCodeDirectScanLocator::ExtendOverBars(const std::vector<VT_BinaryImageProbeLine::SegmentInfo>& s,
+                                                   const VT_BinaryImageProbeLine::ParameterObject& parameters,
+                                                   VTPoint_<int> ends[2], int& barCount, int& spaceCount,
+                                                   float meanBar, float meanSpace)
+{
     const int barLow = std::max(1, static_cast<int>(0.8f * meanBar));
     const float barHigh = 1.2f * meanBar + 1.0f;
     const int spaceLow = std::max(1, static_cast<int>(0.5f * meanSpace));
     const float spaceHigh = 1.2f * meanSpace + 1.0f;
-    const Segments& s = line.GetSegmentInfoVector();
     const int n = static_cast<int>(s.size());
     if (n < 2) {
         barCount = -1;
@@ -321,33 +332,32 @@ bool KJQPostCodeDirectScanLocator::StrengthenVerificationOfCodeCharacterOfPostal
             m_probe.emplace(params, 0);
         return *m_probe;
     };
-    int n0 = 0;
-    bool lastIsBar = false;
-    float p = 0.0f;
-    if (!RowBars(bin, row, xStart, xEnd, n0, lastIsBar, p)) {
-        const Segments& s0 = lay(BarParameters(bin, rowLine)).GetSegmentInfoVector();
-        n0 = static_cast<int>(s0.size());
-        lastIsBar = n0 > 0 && s0.back().color == kInk;
-        p = Pitch(s0);
-    }
+    // The runs of a line laid with params.
+    auto runsOf = [&](const VT_BinaryImageProbeLine::ParameterObject& params) -> const Segments& {
+        if (BarRunsAlongRow(bin, params.start, params.end, m_rowRuns))
+            return m_rowRuns;
+        return lay(params).GetSegmentInfoVector();
+    };
+    const Segments& s0 = runsOf(BarParameters(bin, rowLine));
+    const int n0 = static_cast<int>(s0.size());
     if (n0 <= 6)
         return false;
-    int B = lastIsBar ? (n0 + 1) / 2 : n0 / 2;
+    int B = s0.back().color == kInk ? (n0 + 1) / 2 : n0 / 2;
+    float p = Pitch(s0);
     int step = static_cast<int>(p);
     VT_LineSegmentEnhanced base = Stretched(rowLine.startPoint, rowLine.endPoint);
     VT_LineSegmentEnhanced code = base;
 
     // Extends a similar probe laid with params; true with its line, bars and
     // pitch when the bars are more than B.
-    auto extended = [&](VT_BinaryImageProbeLine& probe, VT_BinaryImageProbeLine::ParameterObject& params,
-                        const Measure& m, VT_LineSegmentEnhanced& out, int& bars, float& pitch) {
-        const Segments& s = probe.GetSegmentInfoVector();
+    auto extended = [&](const Segments& s, const VT_BinaryImageProbeLine::ParameterObject& params, const Measure& m,
+                        VT_LineSegmentEnhanced& out, int& bars, float& pitch) {
         if (s.empty())
             return false;
         VTPoint_<int> ends[2] = {s.front().startPixel, s.back().endPixel};
         bars = m.bars;
         int spaces = m.spaces;
-        pitch = ExtendProbeLineToFindBlackBarWithSameWidth(probe, params, ends, bars, spaces, m.meanBar, m.meanSpace);
+        pitch = ExtendOverBars(s, params, ends, bars, spaces, m.meanBar, m.meanSpace);
         out = Stretched(ends[0], ends[1]);
         return bars > B;
     };
@@ -362,13 +372,13 @@ bool KJQPostCodeDirectScanLocator::StrengthenVerificationOfCodeCharacterOfPostal
             VT_LineSegmentEnhanced moved = base;
             if (side != 0)
                 moved.TranslateBasedOnDirection(static_cast<VT_LS_Translating_Direction>(side), step);
-            VT_BinaryImageProbeLine::ParameterObject params = BarParameters(bin, moved);
-            VT_BinaryImageProbeLine& probe = lay(params);
-            const Measure m = Judge(probe.GetSegmentInfoVector());
+            const VT_BinaryImageProbeLine::ParameterObject params = BarParameters(bin, moved);
+            const Segments& s = runsOf(params);
+            const Measure m = Judge(s);
             VT_LineSegmentEnhanced out;
             int bars = 0;
             float pitch = 0.0f;
-            if (m.similar && extended(probe, params, m, out, bars, pitch)) {
+            if (m.similar && extended(s, params, m, out, bars, pitch)) {
                 base = code = out;
                 B = bars;
                 p = pitch;
@@ -386,9 +396,8 @@ bool KJQPostCodeDirectScanLocator::StrengthenVerificationOfCodeCharacterOfPostal
             for (int k = 0; k < 90 / turn; ++k) {
                 if (!turned.Rotate(LSPA_MIDDLE_POINT, sense * turn))
                     break;
-                VT_BinaryImageProbeLine::ParameterObject params = BarParameters(bin, turned);
-                VT_BinaryImageProbeLine& probe = lay(params);
-                const Segments& s = probe.GetSegmentInfoVector();
+                const VT_BinaryImageProbeLine::ParameterObject params = BarParameters(bin, turned);
+                const Segments& s = runsOf(params);
                 const Measure m = Judge(s);
                 if (!m.similar || s.empty())
                     break;
@@ -403,7 +412,7 @@ bool KJQPostCodeDirectScanLocator::StrengthenVerificationOfCodeCharacterOfPostal
                 VT_LineSegmentEnhanced out;
                 int bars = 0;
                 float pitch = 0.0f;
-                if (!extended(probe, params, m, out, bars, pitch))
+                if (!extended(s, params, m, out, bars, pitch))
                     break;
                 base = code = out;
                 B = bars;

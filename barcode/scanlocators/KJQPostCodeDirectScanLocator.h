@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include "falvex/VT_BinaryImageProbeLine.h"
 #include "scanlocators/KJQDirectScanLocatorBase.h"
@@ -28,9 +29,16 @@ public:
     bool LocateBoundOfPostCodeMiddleArea(VTPoint_<int> bounds[2][2], const VTPoint_<int> line[2], int& barCount);
 
 private:
-    // The verifier's probe line, relaid for each line it judges: its buffers
-    // outlive the call.
+    // ExtendProbeLineToFindBlackBarWithSameWidth over the runs s of a line
+    // laid with parameters.
+    static float ExtendOverBars(const std::vector<VT_BinaryImageProbeLine::SegmentInfo>& s,
+                                const VT_BinaryImageProbeLine::ParameterObject& parameters, VTPoint_<int> ends[2],
+                                int& barCount, int& spaceCount, float meanBar, float meanSpace);
+
+    // The verifier's probe line, relaid for each line it judges, and the
+    // runs of the lines it reads off a row: their buffers outlive the call.
     std::optional<VT_BinaryImageProbeLine> m_probe;
+    std::vector<VT_BinaryImageProbeLine::SegmentInfo> m_rowRuns;
 };
 
 namespace postalscan {
