@@ -66,9 +66,12 @@ VT_LineSegmentEnhanced Stretched(VTPoint_<int> a, VTPoint_<int> b)
 // runs at once.
 class RayRuns {
 public:
-    RayRuns(const VT_BinaryImageProbeLine::ParameterObject& p, float longestBar, float longestSpace)
-        : m_image(p.image), m_longestBar(longestBar), m_longestSpace(longestSpace)
+    // The runs go to buffer, which keeps its room from walk to walk.
+    RayRuns(const VT_BinaryImageProbeLine::ParameterObject& p, float longestBar, float longestSpace,
+            std::vector<VT_BinaryImageProbeLine::SegmentInfo>& buffer)
+        : m_image(p.image), m_longestBar(longestBar), m_longestSpace(longestSpace), m_runs(buffer)
     {
+        m_runs.clear();
         const bool plain = p.step == 1 && p.probeMode == 0 && p.relativeStart == 0 && p.relativeEnd == 10000 &&
                            p.firstSegmentColor == VBC_ANY && !p.completeFirstSegment && p.skipLastRun &&
                            p.maxRuns == INT_MAX;
@@ -86,7 +89,8 @@ public:
         }
         // Room for the runs of a usual walk: one allocation, not a regrowth
         // at every doubling.
-        m_runs.reserve(16);
+        if (m_runs.capacity() < 16)
+            m_runs.reserve(16);
         m_open.startPixel = m_open.endPixel = p.start;
         m_open.color = Read(p.start);
         m_open.length = 1;
@@ -180,7 +184,7 @@ private:
     std::optional<SampledLineSteps> m_line;
     const unsigned char* m_row = nullptr;
     int m_step = 1, m_bound = 0;
-    std::vector<VT_BinaryImageProbeLine::SegmentInfo> m_runs;
+    std::vector<VT_BinaryImageProbeLine::SegmentInfo>& m_runs;
     VT_BinaryImageProbeLine::SegmentInfo m_open;
 };
 
@@ -253,13 +257,15 @@ float KJQPostCodeDirectScanLocator::ExtendProbeLineToFindBlackBarWithSameWidth(
     VT_BinaryImageProbeLine& line, VT_BinaryImageProbeLine::ParameterObject& parameters, VTPoint_<int> ends[2],
     int& barCount, int& spaceCount, float meanBar, float meanSpace)
 {
-    return ExtendOverBars(line.GetSegmentInfoVector(), parameters, ends, barCount, spaceCount, meanBar, meanSpace);
+    Segments walked;
+    return ExtendOverBars(line.GetSegmentInfoVector(), parameters, ends, barCount, spaceCount, meanBar, meanSpace,
+                          walked);
 }
 
 float KJQPostCodeDirectScanLocator::ExtendOverBars(const std::vector<VT_BinaryImageProbeLine::SegmentInfo>& s,
                                                    const VT_BinaryImageProbeLine::ParameterObject& parameters,
                                                    VTPoint_<int> ends[2], int& barCount, int& spaceCount,
-                                                   float meanBar, float meanSpace)
+                                                   float meanBar, float meanSpace, Segments& walked)
 {
     const int barLow = std::max(1, static_cast<int>(0.8f * meanBar));
     const float barHigh = 1.2f * meanBar + 1.0f;
@@ -286,7 +292,7 @@ float KJQPostCodeDirectScanLocator::ExtendOverBars(const std::vector<VT_BinaryIm
         p.firstSegmentColor = VBC_ANY;
         p.completeFirstSegment = false;
         p.skipLastRun = true;
-        RayRuns runs(p, barHigh, spaceHigh);
+        RayRuns runs(p, barHigh, spaceHigh, walked);
         VTPoint_<int> spaceEnd = forward ? farRef : nearRef;
         // A line ending on a bar has counted it already, beyond its far end.
         bool counted = forward && n % 2 == 1;
@@ -357,7 +363,7 @@ bool KJQPostCodeDirectScanLocator::StrengthenVerificationOfCodeCharacterOfPostal
         VTPoint_<int> ends[2] = {s.front().startPixel, s.back().endPixel};
         bars = m.bars;
         int spaces = m.spaces;
-        pitch = ExtendOverBars(s, params, ends, bars, spaces, m.meanBar, m.meanSpace);
+        pitch = ExtendOverBars(s, params, ends, bars, spaces, m.meanBar, m.meanSpace, m_walkRuns);
         out = Stretched(ends[0], ends[1]);
         return bars > B;
     };

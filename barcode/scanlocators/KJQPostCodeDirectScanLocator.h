@@ -30,15 +30,17 @@ public:
 
 private:
     // ExtendProbeLineToFindBlackBarWithSameWidth over the runs s of a line
-    // laid with parameters.
+    // laid with parameters; the walks' runs go through walked.
     static float ExtendOverBars(const std::vector<VT_BinaryImageProbeLine::SegmentInfo>& s,
                                 const VT_BinaryImageProbeLine::ParameterObject& parameters, VTPoint_<int> ends[2],
-                                int& barCount, int& spaceCount, float meanBar, float meanSpace);
+                                int& barCount, int& spaceCount, float meanBar, float meanSpace,
+                                std::vector<VT_BinaryImageProbeLine::SegmentInfo>& walked);
 
-    // The verifier's probe line, relaid for each line it judges, and the
-    // runs of the lines it reads off a row: their buffers outlive the call.
+    // The verifier's probe line, relaid for each line it judges, the runs of
+    // the lines it reads off a row and those of its walks: their buffers
+    // outlive the call.
     std::optional<VT_BinaryImageProbeLine> m_probe;
-    std::vector<VT_BinaryImageProbeLine::SegmentInfo> m_rowRuns;
+    std::vector<VT_BinaryImageProbeLine::SegmentInfo> m_rowRuns, m_walkRuns;
 };
 
 namespace postalscan {
