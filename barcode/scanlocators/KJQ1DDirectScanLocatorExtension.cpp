@@ -66,6 +66,29 @@ bool AgreeSide(Side& a, Side& b, int t, bool& caseOne)
     return false;
 }
 
+// Sorts run widths: they are small, so counting them beats comparing them
+// (a text row gives hundreds); the order of equal ints is no matter.
+void SortWidths(std::vector<int>& widths)
+{
+    if (widths.size() < 32) {
+        std::sort(widths.begin(), widths.end());
+        return;
+    }
+    const auto [low, high] = std::minmax_element(widths.begin(), widths.end());
+    const int first = *low;
+    const long span = static_cast<long>(*high) - first + 1;
+    if (span > 512) {
+        std::sort(widths.begin(), widths.end());
+        return;
+    }
+    int counts[512] = {};
+    for (const int w : widths)
+        ++counts[w - first];
+    auto out = widths.begin();
+    for (int v = 0; v < span; ++v)
+        out = std::fill_n(out, counts[v], first + v);
+}
+
 }  // namespace
 
 void KJQ1DDirectScanLocator::PushCoreRatioRecordingIntoBlackWhiteSegmentsVec(const int widths[2][6],
@@ -101,8 +124,8 @@ bool KJQ1DDirectScanLocator::CheckIsUnNormSegmentsLength(const std::vector<int> 
 
 bool KJQ1DDirectScanLocator::RejectsUniformCandidate(std::vector<int> lists[2])
 {
-    std::sort(lists[0].begin(), lists[0].end());
-    std::sort(lists[1].begin(), lists[1].end());
+    SortWidths(lists[0]);
+    SortWidths(lists[1]);
     return lists[0].size() >= 40 && lists[1].size() >= 40 && CheckIsUnNormSegmentsLength(lists) &&
            ++uniformPatternCount >= 2;
 }
@@ -116,8 +139,10 @@ bool KJQ1DDirectScanLocator::HorizontalExtendOneDShortBoundary(int ranges[2][2],
     const int width = bin->cols(), height = bin->rows();
     const size_t stride = bin->GetMat().step[0];
     std::vector<int> lists[2];
-    lists[0].reserve(10);
-    lists[1].reserve(10);
+    // A text row taken for a code runs on for hundreds of runs: room for
+    // them at once rather than a regrowth at every doubling.
+    lists[0].reserve(256);
+    lists[1].reserve(256);
     PushCoreRatioRecordingIntoBlackWhiteSegmentsVec(widths, lists, firstRunIsBar);
     const bool noisy = threshold >= 40;
 
@@ -130,6 +155,7 @@ bool KJQ1DDirectScanLocator::HorizontalExtendOneDShortBoundary(int ranges[2][2],
         const unsigned char* below = rows[k] + 1 < height ? p + stride : nullptr;
         for (int d = 0; d < 2; ++d) {
             Side& side = sides[k][d];
+            side.runs.reserve(128);
             // The left neighbour of the core has the other colour than its first run.
             side.firstIsBar = d == 0 ? !firstRunIsBar : firstRunIsBar;
             const int step = d == 0 ? -1 : 1;

@@ -116,7 +116,16 @@ CodeCharactersEnum KJQPDF417DirectScanLocator::CalcScanRowPDF417CodeCharacter(in
 
     Run ring[8];
     int held = 0, oldest = 0;
+    const float lowest = 0.8f * static_cast<float>(widestRun), highest = 1.2f * static_cast<float>(widestRun);
+    auto fits = [&](int length) {
+        const float w = static_cast<float>(length);
+        return !(w < lowest || w > highest);
+    };
     auto classify = [&]() {
+        // The widest run is the window's first or last and fits widestRun:
+        // one of those two has to fit before the window is summed.
+        if (!fits(ring[oldest].length) && !fits(ring[(oldest + 7) & 7].length))
+            return CC_None;
         int total = 0, widest = -1, widestIndex = 0;
         int lengths[8];
         for (int k = 0; k < 8; ++k) {
@@ -131,9 +140,9 @@ CodeCharactersEnum KJQPDF417DirectScanLocator::CalcScanRowPDF417CodeCharacter(in
         const int newest = (oldest + 7) & 7;
         if ((widestIndex != oldest && widestIndex != newest) || total <= 0)
             return CC_None;
-        const float w = static_cast<float>(widest);
-        if (w < 0.8f * static_cast<float>(widestRun) || w > 1.2f * static_cast<float>(widestRun))
+        if (!fits(widest))
             return CC_None;
+        const float w = static_cast<float>(widest);
         const float share = w / static_cast<float>(total);
         if (!(share > 0.3567647f && share < 0.5255882f))
             return CC_None;

@@ -9,6 +9,7 @@
 #include "api/BarcodeModes.h"
 #include "falvex/BarcodeFormats.h"
 #include "localization/KJQBarcodeZoneLocatorBase.h"
+#include "scanlocators/RowRunBounds.h"
 #include "scanlocators/SampledLineSteps.h"
 
 namespace veltrosan {
@@ -65,9 +66,12 @@ VT_LineSegmentEnhanced Stretched(VTPoint_<int> a, VTPoint_<int> b)
 // runs at once.
 class RayRuns {
 public:
-    RayRuns(const VT_BinaryImageProbeLine::ParameterObject& p, float longestBar, float longestSpace)
-        : m_image(p.image), m_longestBar(longestBar), m_longestSpace(longestSpace)
+    // The runs go to buffer, which keeps its room from walk to walk.
+    RayRuns(const VT_BinaryImageProbeLine::ParameterObject& p, float longestBar, float longestSpace,
+            std::vector<VT_BinaryImageProbeLine::SegmentInfo>& buffer)
+        : m_image(p.image), m_longestBar(longestBar), m_longestSpace(longestSpace), m_runs(buffer)
     {
+        m_runs.clear();
         const bool plain = p.step == 1 && p.probeMode == 0 && p.relativeStart == 0 && p.relativeEnd == 10000 &&
                            p.firstSegmentColor == VBC_ANY && !p.completeFirstSegment && p.skipLastRun &&
                            p.maxRuns == INT_MAX;
@@ -75,10 +79,18 @@ public:
             m_whole.emplace(p, 0);
             return;
         }
-        m_line.emplace(p.start, p.end);
+        // A walk along a row finds its run ends a block of pixels at a time.
+        if (p.start.y == p.end.y && p.start.x != p.end.x) {
+            m_row = m_image->GetMat().ptr<unsigned char>(p.start.y);
+            m_step = p.end.x > p.start.x ? 1 : -1;
+            m_bound = m_step > 0 ? std::min(p.end.x, m_image->cols() - 1) : std::max(p.end.x, 0);
+        } else {
+            m_line.emplace(p.start, p.end);
+        }
         // Room for the runs of a usual walk: one allocation, not a regrowth
         // at every doubling.
-        m_runs.reserve(16);
+        if (m_runs.capacity() < 16)
+            m_runs.reserve(16);
         m_open.startPixel = m_open.endPixel = p.start;
         m_open.color = Read(p.start);
         m_open.length = 1;
@@ -109,6 +121,8 @@ private:
     // too long to be accepted.
     bool More()
     {
+        if (m_row)
+            return MoreAlongRow();
         VTPoint_<int> q;
         while (m_line && m_line->Next(q)) {
             if (!Inside(q))
@@ -139,11 +153,38 @@ private:
         return false;
     }
 
+    // More for a walk along a row: the open run ends at m_open.endPixel.
+    bool MoreAlongRow()
+    {
+        const int x = m_open.endPixel.x;
+        // The first pixel past the open run, beyond m_bound when the run
+        // reaches it.
+        const int next = m_step > 0 ? RowRunEnd(m_row, x, m_bound) : RowRunStart(m_row, x, m_bound) - 1;
+        const int length = m_open.length + std::abs(next - x) - 1;
+        if ((m_step > 0 ? next > m_bound : next < m_bound) ||
+            (!m_runs.empty() && static_cast<float>(length) > (m_open.color == kInk ? m_longestBar : m_longestSpace))) {
+            m_row = nullptr;
+            return false;
+        }
+        VT_BinaryImageProbeLine::SegmentInfo& closed = m_runs.emplace_back();
+        closed.index = static_cast<int>(m_runs.size()) - 1;
+        closed.length = length;
+        closed.startPixel = m_open.startPixel;
+        closed.color = m_open.color;
+        closed.endPixel = VTPoint_<int>(next - m_step, m_open.endPixel.y);
+        m_open.startPixel = m_open.endPixel = VTPoint_<int>(next, m_open.endPixel.y);
+        m_open.color = m_row[next];
+        m_open.length = 1;
+        return true;
+    }
+
     const VTMatrix* m_image;
     float m_longestBar, m_longestSpace;
     std::optional<VT_BinaryImageProbeLine> m_whole;
     std::optional<SampledLineSteps> m_line;
-    std::vector<VT_BinaryImageProbeLine::SegmentInfo> m_runs;
+    const unsigned char* m_row = nullptr;
+    int m_step = 1, m_bound = 0;
+    std::vector<VT_BinaryImageProbeLine::SegmentInfo>& m_runs;
     VT_BinaryImageProbeLine::SegmentInfo m_open;
 };
 
@@ -165,17 +206,71 @@ VT_BinaryImageProbeLine::ParameterObject BarParameters(const VTMatrix* image, co
     return p;
 }
 
+// The runs the bar probe of the line from a to b cuts, read off the row
+// when the line runs along one, left to right and inside the image: most
+// lines the verifier judges do. False for any other line, which is probed.
+bool BarRunsAlongRow(const VTMatrix* bin, const VTPoint_<int>& a, const VTPoint_<int>& b, Segments& out)
+{
+    if (!bin || bin->empty() || a.y != b.y || a.y < 0 || a.y >= bin->rows() || a.x < 0 || a.x >= b.x ||
+        b.x >= bin->cols())
+        return false;
+    out.clear();
+    const unsigned char* pixels = bin->GetMat().ptr<unsigned char>(a.y);
+    int x = a.x;
+    while (x <= b.x && pixels[x] != kInk)
+        ++x;
+    // The run cut by the line's end is left out.
+    while (x <= b.x) {
+        const int next = RowRunEnd(pixels, x, b.x);
+        if (next > b.x)
+            break;
+        VT_BinaryImageProbeLine::SegmentInfo& run = out.emplace_back();
+        run.index = static_cast<int>(out.size()) - 1;
+        run.length = next - x;
+        run.startPosition = x - a.x;
+        run.startPixel = VTPoint_<int>(x, a.y);
+        run.color = pixels[x];
+        run.endPosition = next - 1 - a.x;
+        run.endPixel = VTPoint_<int>(next - 1, a.y);
+        x = next;
+    }
+    // A bar on the line's first pixel is followed back to its own start.
+    if (out.empty() || (out.size() == 1 && out[0].length == 1) || out[0].startPixel.x != a.x)
+        return true;
+    const int grown = a.x - RowRunStart(pixels, a.x, 0);
+    if (grown == 0)
+        return true;
+    for (size_t i = 0; i < out.size(); ++i) {
+        out[i].endPosition += grown;
+        if (i > 0)
+            out[i].startPosition += grown;
+    }
+    out[0].startPosition = 0;
+    out[0].startPixel.x -= grown;
+    out[0].length += grown;
+    return true;
+}
+
 }  // namespace
 
 float KJQPostCodeDirectScanLocator::ExtendProbeLineToFindBlackBarWithSameWidth(
     VT_BinaryImageProbeLine& line, VT_BinaryImageProbeLine::ParameterObject& parameters, VTPoint_<int> ends[2],
     int& barCount, int& spaceCount, float meanBar, float meanSpace)
 {
+    Segments walked;
+    return ExtendOverBars(line.GetSegmentInfoVector(), parameters, ends, barCount, spaceCount, meanBar, meanSpace,
+                          walked);
+}
+
+float KJQPostCodeDirectScanLocator::ExtendOverBars(const std::vector<VT_BinaryImageProbeLine::SegmentInfo>& s,
+                                                   const VT_BinaryImageProbeLine::ParameterObject& parameters,
+                                                   VTPoint_<int> ends[2], int& barCount, int& spaceCount,
+                                                   float meanBar, float meanSpace, Segments& walked)
+{
     const int barLow = std::max(1, static_cast<int>(0.8f * meanBar));
     const float barHigh = 1.2f * meanBar + 1.0f;
     const int spaceLow = std::max(1, static_cast<int>(0.5f * meanSpace));
     const float spaceHigh = 1.2f * meanSpace + 1.0f;
-    const Segments& s = line.GetSegmentInfoVector();
     const int n = static_cast<int>(s.size());
     if (n < 2) {
         barCount = -1;
@@ -197,7 +292,7 @@ float KJQPostCodeDirectScanLocator::ExtendProbeLineToFindBlackBarWithSameWidth(
         p.firstSegmentColor = VBC_ANY;
         p.completeFirstSegment = false;
         p.skipLastRun = true;
-        RayRuns runs(p, barHigh, spaceHigh);
+        RayRuns runs(p, barHigh, spaceHigh, walked);
         VTPoint_<int> spaceEnd = forward ? farRef : nearRef;
         // A line ending on a bar has counted it already, beyond its far end.
         bool counted = forward && n % 2 == 1;
@@ -234,9 +329,22 @@ bool KJQPostCodeDirectScanLocator::StrengthenVerificationOfCodeCharacterOfPostal
 {
     const VTMatrix* bin = BinaryImage();
     VT_LineSegmentEnhanced rowLine(VTPoint_<int>(xStart, row), VTPoint_<int>(xEnd, row));
-    // One probe line, relaid for every line judged below, keeps its buffers.
-    VT_BinaryImageProbeLine probe(BarParameters(bin, rowLine), 0);
-    const Segments& s0 = probe.GetSegmentInfoVector();
+    // One probe line, relaid for every line judged here and kept between
+    // calls, keeps its buffers.
+    auto lay = [this](const VT_BinaryImageProbeLine::ParameterObject& params) -> VT_BinaryImageProbeLine& {
+        if (m_probe)
+            m_probe->Relay(params);
+        else
+            m_probe.emplace(params, 0);
+        return *m_probe;
+    };
+    // The runs of a line laid with params.
+    auto runsOf = [&](const VT_BinaryImageProbeLine::ParameterObject& params) -> const Segments& {
+        if (BarRunsAlongRow(bin, params.start, params.end, m_rowRuns))
+            return m_rowRuns;
+        return lay(params).GetSegmentInfoVector();
+    };
+    const Segments& s0 = runsOf(BarParameters(bin, rowLine));
     const int n0 = static_cast<int>(s0.size());
     if (n0 <= 6)
         return false;
@@ -248,19 +356,21 @@ bool KJQPostCodeDirectScanLocator::StrengthenVerificationOfCodeCharacterOfPostal
 
     // Extends a similar probe laid with params; true with its line, bars and
     // pitch when the bars are more than B.
-    auto extended = [&](VT_BinaryImageProbeLine& probe, VT_BinaryImageProbeLine::ParameterObject& params,
-                        const Measure& m, VT_LineSegmentEnhanced& out, int& bars, float& pitch) {
-        const Segments& s = probe.GetSegmentInfoVector();
+    auto extended = [&](const Segments& s, const VT_BinaryImageProbeLine::ParameterObject& params, const Measure& m,
+                        VT_LineSegmentEnhanced& out, int& bars, float& pitch) {
         if (s.empty())
             return false;
         VTPoint_<int> ends[2] = {s.front().startPixel, s.back().endPixel};
         bars = m.bars;
         int spaces = m.spaces;
-        pitch = ExtendProbeLineToFindBlackBarWithSameWidth(probe, params, ends, bars, spaces, m.meanBar, m.meanSpace);
+        pitch = ExtendOverBars(s, params, ends, bars, spaces, m.meanBar, m.meanSpace, m_walkRuns);
         out = Stretched(ends[0], ends[1]);
         return bars > B;
     };
 
+    // Whether the last turns about the middle found nothing: the same line,
+    // bar count and pitch turn the same way again.
+    bool turnsFruitless = false;
     for (int pass = 0; pass < 16; ++pass) {
         bool improved = false;
         // Sideways.
@@ -268,13 +378,13 @@ bool KJQPostCodeDirectScanLocator::StrengthenVerificationOfCodeCharacterOfPostal
             VT_LineSegmentEnhanced moved = base;
             if (side != 0)
                 moved.TranslateBasedOnDirection(static_cast<VT_LS_Translating_Direction>(side), step);
-            VT_BinaryImageProbeLine::ParameterObject params = BarParameters(bin, moved);
-            probe.Relay(params);
-            const Measure m = Judge(probe.GetSegmentInfoVector());
+            const VT_BinaryImageProbeLine::ParameterObject params = BarParameters(bin, moved);
+            const Segments& s = runsOf(params);
+            const Measure m = Judge(s);
             VT_LineSegmentEnhanced out;
             int bars = 0;
             float pitch = 0.0f;
-            if (m.similar && extended(probe, params, m, out, bars, pitch)) {
+            if (m.similar && extended(s, params, m, out, bars, pitch)) {
                 base = code = out;
                 B = bars;
                 p = pitch;
@@ -282,16 +392,18 @@ bool KJQPostCodeDirectScanLocator::StrengthenVerificationOfCodeCharacterOfPostal
                 break;
             }
         }
+        if (!improved && turnsFruitless)
+            break;
         // Turned about the middle.
+        bool turnedBetter = false;
         const int turn = 40 / std::max(1, B) + 1;
         for (const int sense : {1, -1}) {
             VT_LineSegmentEnhanced turned = base;
             for (int k = 0; k < 90 / turn; ++k) {
                 if (!turned.Rotate(LSPA_MIDDLE_POINT, sense * turn))
                     break;
-                VT_BinaryImageProbeLine::ParameterObject params = BarParameters(bin, turned);
-                probe.Relay(params);
-                const Segments& s = probe.GetSegmentInfoVector();
+                const VT_BinaryImageProbeLine::ParameterObject params = BarParameters(bin, turned);
+                const Segments& s = runsOf(params);
                 const Measure m = Judge(s);
                 if (!m.similar || s.empty())
                     break;
@@ -300,20 +412,22 @@ bool KJQPostCodeDirectScanLocator::StrengthenVerificationOfCodeCharacterOfPostal
                     base = Stretched(s.front().startPixel, s.back().endPixel);
                     B = m.bars;
                     p = own;
-                    improved = true;
+                    turnedBetter = true;
                     continue;
                 }
                 VT_LineSegmentEnhanced out;
                 int bars = 0;
                 float pitch = 0.0f;
-                if (!extended(probe, params, m, out, bars, pitch))
+                if (!extended(s, params, m, out, bars, pitch))
                     break;
                 base = code = out;
                 B = bars;
                 p = pitch;
-                improved = true;
+                turnedBetter = true;
             }
         }
+        turnsFruitless = !turnedBetter;
+        improved = improved || turnedBetter;
         step = std::max(1, MathUtils::round(2.0f * p / static_cast<float>(std::max(1, B))));
         if (!improved)
             break;
@@ -378,7 +492,7 @@ bool KJQPostCodeDirectScanLocator::StrengthenVerificationOfCodeCharacterOfPostal
             if (moved.startPoint == previous)
                 continue;
             previous = moved.startPoint;
-            probe.Relay(BarParameters(bin, moved));
+            const VT_BinaryImageProbeLine& probe = lay(BarParameters(bin, moved));
             const int count = static_cast<int>(probe.GetSegmentInfoVector().size());
             if (static_cast<float>(count) > 1.8f * static_cast<float>(B))
                 continue;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+#include <vector>
+
 #include "falvex/VT_BinaryImageProbeLine.h"
 #include "scanlocators/KJQDirectScanLocatorBase.h"
 
@@ -24,6 +27,20 @@ public:
                                                      float meanBar, float meanSpace);
     // The band's two bound lines around line (ends in bounds[side]).
     bool LocateBoundOfPostCodeMiddleArea(VTPoint_<int> bounds[2][2], const VTPoint_<int> line[2], int& barCount);
+
+private:
+    // ExtendProbeLineToFindBlackBarWithSameWidth over the runs s of a line
+    // laid with parameters; the walks' runs go through walked.
+    static float ExtendOverBars(const std::vector<VT_BinaryImageProbeLine::SegmentInfo>& s,
+                                const VT_BinaryImageProbeLine::ParameterObject& parameters, VTPoint_<int> ends[2],
+                                int& barCount, int& spaceCount, float meanBar, float meanSpace,
+                                std::vector<VT_BinaryImageProbeLine::SegmentInfo>& walked);
+
+    // The verifier's probe line, relaid for each line it judges, the runs of
+    // the lines it reads off a row and those of its walks: their buffers
+    // outlive the call.
+    std::optional<VT_BinaryImageProbeLine> m_probe;
+    std::vector<VT_BinaryImageProbeLine::SegmentInfo> m_rowRuns, m_walkRuns;
 };
 
 namespace postalscan {
