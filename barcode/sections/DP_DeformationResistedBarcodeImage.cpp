@@ -2,6 +2,7 @@
 
 #include "api/BarcodeModes.h"
 #include "falvex/ProcessLogScope.h"
+#include "scanlocators/bounds/GreyLinearEnds.h"
 #include "sections/DecodeChainDriver.h"
 
 namespace veltrosan {
@@ -58,6 +59,9 @@ void DP_DeformationResistedBarcodeImage::CalcEntityData()
     DecodeChainDriver* driver = DecodeChainDriver::Get();
     if (!area || !driver)
         return;
+    // Guard bars lost to the binary image are still edges on the grey one.
+    if (area->formatContainer.locatedType == LBF_ONED)
+        GreyLinearEnds::Extend(*gray, *area);
     VTRef<VTMatrix> image;
     VTRef<zxing::Result> result;
     driver->CalcResistDeformImgInfo(gray, image, area, m_transform.get(), m_setting, *m_mode, result, nullptr);

@@ -2,7 +2,9 @@
 // bars some 30 grey levels darker than the page, blurred, with or without a
 // dark text block beside them or glare over part of them. The threshold
 // attempt comes first in every linear zone, and its judgement decides
-// whether the later attempts run.
+// whether the later attempts run. Under glare strong enough to erase the
+// outer guard bars from the binary image, the zone's ends come from the grey
+// rows.
 #include <string>
 #include <vector>
 
@@ -17,14 +19,43 @@ namespace {
 using namespace veltrosan;
 using namespace veltrosan::kjq;
 
-TEST_F(BarcodeTaskRun, FaintUpcPagesReadThroughTheTask)
+struct UpcSymbol {
+    int zintType;
+    const char* data;
+    const char* formatId;
+    std::string text;
+};
+
+class FaintUpcRun : public BarcodeTaskRun {
+protected:
+    // The texts a task reading only the symbol's format finds on a page made
+    // by zint (zintOptions) and ImageMagick (steps after the border).
+    std::vector<std::string> ReadMadePage(const UpcSymbol& s, const std::string& zintOptions, const std::string& steps)
+    {
+        const cv::Mat gray = loctest::MadePicture(
+            m_dir, "page",
+            "zint -b " + std::to_string(s.zintType) + " " + zintOptions + " -d " + symboltools::shellQuote(s.data) +
+                " --direct --filetype=png | convert png:- -colorspace gray -bordercolor white -border 40x30" + steps +
+                " -depth 8 -type Grayscale");
+        EXPECT_FALSE(gray.empty()) << "a symbol generator failed";
+        if (gray.empty())
+            return {};
+        cv::Mat page;
+        cv::cvtColor(gray, page, cv::COLOR_GRAY2BGR);
+        entity = MakeRef<KJQImage>();
+        document = MakeRef<VT_QVLParameter>();
+        EXPECT_TRUE(Init(R"({"Name": "t", "LocalizationModes": [{"Mode": "LM_CONNECTED_BLOCKS"},
+                             {"Mode": "LM_SCAN_DIRECTLY"}, {"Mode": "LM_LINES"}], "BarcodeFormatIds": [")" +
+                         std::string(s.formatId) + "\"]}"));
+        EXPECT_EQ(0, Run(page));
+        VTDataManagerPool::GetInstance()->GetCacheManager()->CleanAllCacheMap(this);
+        return DecodedTexts();
+    }
+};
+
+TEST_F(FaintUpcRun, FaintUpcPagesReadThroughTheTask)
 {
-    const struct {
-        int zintType;
-        const char* data;
-        const char* formatId;
-        std::string text;
-    } symbols[] = {
+    const UpcSymbol symbols[] = {
         {37, "0496580", "BF_UPC_E", "04965802"},
         {34, "85481800011", "BF_UPC_A", "854818000116"},
     };
@@ -48,23 +79,33 @@ TEST_F(BarcodeTaskRun, FaintUpcPagesReadThroughTheTask)
     for (const auto& s : symbols) {
         for (const auto& c : conditions) {
             SCOPED_TRACE(std::string(s.data) + " " + c.name);
-            const cv::Mat gray = loctest::MadePicture(
-                m_dir, "page",
-                "zint -b " + std::to_string(s.zintType) + " --scale 1 --height 40 -d " +
-                    symboltools::shellQuote(s.data) +
-                    " --direct --filetype=png | convert png:- -colorspace gray -bordercolor white -border 40x30" +
-                    c.steps + " -depth 8 -type Grayscale");
-            ASSERT_FALSE(gray.empty()) << "a symbol generator failed";
-            cv::Mat page;
-            cv::cvtColor(gray, page, cv::COLOR_GRAY2BGR);
-            entity = MakeRef<KJQImage>();
-            document = MakeRef<VT_QVLParameter>();
-            ASSERT_TRUE(Init(R"({"Name": "t", "LocalizationModes": [{"Mode": "LM_CONNECTED_BLOCKS"},
-                                 {"Mode": "LM_SCAN_DIRECTLY"}, {"Mode": "LM_LINES"}], "BarcodeFormatIds": [")" +
-                             std::string(s.formatId) + "\"]}"));
-            ASSERT_EQ(0, Run(page));
-            VTDataManagerPool::GetInstance()->GetCacheManager()->CleanAllCacheMap(this);
-            EXPECT_EQ(std::vector<std::string>{s.text}, DecodedTexts());
+            EXPECT_EQ(std::vector<std::string>{s.text}, ReadMadePage(s, "--scale 1 --height 40", c.steps));
+        }
+    }
+}
+
+TEST_F(FaintUpcRun, GlaredGuardBarsReadThroughTheTask)
+{
+    const UpcSymbol symbols[] = {
+        {13, "590123412345", "BF_EAN_13", "5901234123457"},
+        {34, "85481800011", "BF_UPC_A", "854818000116"},
+    };
+    // Glare fading out toward the middle leaves the left guard bars some 12
+    // grey levels below the page, the bars beside them 20 to 30.
+    const std::string glare = " \\( +clone -fx 'min(0.93, max(0, (1-i/(w*0.6))*1.18))' \\) -compose screen -composite"
+                              " -blur 0x1 +level 35%,80%";
+    const struct {
+        const char* name;
+        std::string steps;
+    } conditions[] = {
+        {"glare", glare},
+        {"glare, text beside",
+         glare + " -gravity east -fill gray20 -font DejaVu-Sans -pointsize 16 -annotate 90x90+26+0 2007-5585"},
+    };
+    for (const auto& s : symbols) {
+        for (const auto& c : conditions) {
+            SCOPED_TRACE(std::string(s.data) + " " + c.name);
+            EXPECT_EQ(std::vector<std::string>{s.text}, ReadMadePage(s, "--scale 2 --height 60", c.steps));
         }
     }
 }
