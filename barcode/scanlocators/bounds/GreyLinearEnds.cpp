@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "ostrune/VTPoint.h"
+
 namespace veltrosan {
 namespace kjq {
 
@@ -16,14 +18,11 @@ constexpr int kAgreeingRows = 4;
 // Reaches below this are the width of the side's own edge.
 constexpr int kSmallestMove = 3;
 
-struct PointF {
-    float x = 0.0f;
-    float y = 0.0f;
-};
+using PointF = VTPoint_<float>;
 
 PointF toF(const VTPoint_<int>& p)
 {
-    return {static_cast<float>(p.x), static_cast<float>(p.y)};
+    return PointF(p);
 }
 
 PointF lerp(const PointF& a, const PointF& b, float t)
