@@ -10,39 +10,19 @@
 
 #include <gtest/gtest.h>
 
-#include "BarcodeTaskRunFixture.h"
-#include "LocalizationImages.h"
-#include "testsupport/ShellTools.h"
+#include "MadePageTaskRun.h"
 
 namespace {
 
 using namespace veltrosan;
 using namespace veltrosan::kjq;
 
-class FaintItfRun : public BarcodeTaskRun {
+class FaintItfRun : public MadePageTaskRun {
 protected:
-    // The texts a task reading only ITF finds on a page made by zint
-    // (zintOptions) and ImageMagick (steps after the border).
     std::vector<std::string> ReadMadePage(const std::string& data, const std::string& zintOptions,
                                           const std::string& steps)
     {
-        const cv::Mat gray = loctest::MadePicture(
-            m_dir, "page",
-            "zint -b 3 " + zintOptions + " -d " + symboltools::shellQuote(data) +
-                " --direct --filetype=png | convert png:- -colorspace gray -bordercolor white -border 40x30" + steps +
-                " -depth 8 -type Grayscale");
-        EXPECT_FALSE(gray.empty()) << "a symbol generator failed";
-        if (gray.empty())
-            return {};
-        cv::Mat page;
-        cv::cvtColor(gray, page, cv::COLOR_GRAY2BGR);
-        entity = MakeRef<KJQImage>();
-        document = MakeRef<VT_QVLParameter>();
-        EXPECT_TRUE(Init(R"({"Name": "t", "LocalizationModes": [{"Mode": "LM_CONNECTED_BLOCKS"},
-                             {"Mode": "LM_SCAN_DIRECTLY"}, {"Mode": "LM_LINES"}], "BarcodeFormatIds": ["BF_ITF"]})"));
-        EXPECT_EQ(0, Run(page));
-        VTDataManagerPool::GetInstance()->GetCacheManager()->CleanAllCacheMap(this);
-        return DecodedTexts();
+        return MadePageTaskRun::ReadMadePage(3, data, "BF_ITF", zintOptions, steps);
     }
 };
 
