@@ -35,6 +35,10 @@ void AddSegLengthToStatisticInfo(int length, int index, int* baseLengths, int** 
 
 namespace {
 
+// The share of spaces as narrow as the bars from which bars between wide
+// spaces are taken for a code, not a texture.
+constexpr float kNarrowSpaceShareOfCode = 0.2f;
+
 bool IsBarPixel(const VTMatrix* image, int x, int y)
 {
     if (!image || !image->isValidPoint(x, y))
@@ -234,9 +238,13 @@ int Scanner::CheckIsTexture(Stats& white, Stats& black, int n, float ms, OneDBar
         else
             result = scanner && scanner->oneDConfirmation == 0 ? 2 : 1;
     };
-    // Thin bars of one width between much wider spaces.
+    // Thin bars of one width between much wider spaces. The most frequent
+    // space may be a wide one when blur spreads the narrow spaces over
+    // several lengths: bars with many spaces as narrow as they are is a code.
     auto spacingTest = [&]() {
-        if (result != 1 && rW >= 0.5f && meanB - meanW > 2.0f * std::max(meanW, ms))
+        if (result == 1 || rW < 0.5f || meanB - meanW <= 2.0f * std::max(meanW, ms))
+            return;
+        if (GetCloseSegmentLengthRatio(black, mW, false, scratch, scanner, -1, -1) < kNarrowSpaceShareOfCode)
             markTexture();
     };
 

@@ -179,4 +179,30 @@ TEST(TextureCheck, ThinBarsBetweenWideSpacesAreTexture)
     EXPECT_EQ(scanner.oneDConfirmation, 2);
 }
 
+TEST(TextureCheck, BlurSpreadNarrowSpacesStillMakeACode)
+{
+    // Five probe lines across a blurred ITF at 4 px a module: the narrow
+    // spaces spread over 4 to 6 px, so the wide space of 12 is the most
+    // frequent, and the bars are thin beside it. With that many spaces as
+    // narrow as the bars it is a code; with a few it is still texture.
+    const struct {
+        const char* name;
+        std::vector<std::pair<int, int>> spaces;
+        int verdict;
+    } cases[] = {
+        {"narrow spaces spread", {{4, 40}, {5, 40}, {6, 40}, {12, 70}}, 0},
+        {"few narrow spaces", {{4, 10}, {6, 20}, {12, 70}, {13, 30}}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Stats white, black;
+        Count(white, {{2, 5}, {3, 20}, {4, 95}, {10, 25}, {11, 40}, {12, 10}});
+        Count(black, c.spaces);
+        Scanner scanner = MakeScanner(0);
+        scanner.isOned = true;
+        EXPECT_EQ(Scanner::CheckIsTexture(white, black, 385, 4.0f, &scanner, 0.0f, 0.0f, nullptr, false), c.verdict);
+        EXPECT_EQ(scanner.isOned, c.verdict == 0);
+    }
+}
+
 }  // namespace

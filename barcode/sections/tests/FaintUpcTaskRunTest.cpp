@@ -10,9 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "BarcodeTaskRunFixture.h"
-#include "LocalizationImages.h"
-#include "testsupport/ShellTools.h"
+#include "MadePageTaskRun.h"
 
 namespace {
 
@@ -26,30 +24,11 @@ struct UpcSymbol {
     std::string text;
 };
 
-class FaintUpcRun : public BarcodeTaskRun {
+class FaintUpcRun : public MadePageTaskRun {
 protected:
-    // The texts a task reading only the symbol's format finds on a page made
-    // by zint (zintOptions) and ImageMagick (steps after the border).
     std::vector<std::string> ReadMadePage(const UpcSymbol& s, const std::string& zintOptions, const std::string& steps)
     {
-        const cv::Mat gray = loctest::MadePicture(
-            m_dir, "page",
-            "zint -b " + std::to_string(s.zintType) + " " + zintOptions + " -d " + symboltools::shellQuote(s.data) +
-                " --direct --filetype=png | convert png:- -colorspace gray -bordercolor white -border 40x30" + steps +
-                " -depth 8 -type Grayscale");
-        EXPECT_FALSE(gray.empty()) << "a symbol generator failed";
-        if (gray.empty())
-            return {};
-        cv::Mat page;
-        cv::cvtColor(gray, page, cv::COLOR_GRAY2BGR);
-        entity = MakeRef<KJQImage>();
-        document = MakeRef<VT_QVLParameter>();
-        EXPECT_TRUE(Init(R"({"Name": "t", "LocalizationModes": [{"Mode": "LM_CONNECTED_BLOCKS"},
-                             {"Mode": "LM_SCAN_DIRECTLY"}, {"Mode": "LM_LINES"}], "BarcodeFormatIds": [")" +
-                         std::string(s.formatId) + "\"]}"));
-        EXPECT_EQ(0, Run(page));
-        VTDataManagerPool::GetInstance()->GetCacheManager()->CleanAllCacheMap(this);
-        return DecodedTexts();
+        return MadePageTaskRun::ReadMadePage(s.zintType, s.data, s.formatId, zintOptions, steps);
     }
 };
 

@@ -1,0 +1,48 @@
+#pragma once
+
+// A template's barcode task run on a page zint and ImageMagick make at test
+// time, reading one format.
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "BarcodeTaskRunFixture.h"
+#include "LocalizationImages.h"
+#include "testsupport/ShellTools.h"
+
+namespace veltrosan {
+namespace kjq {
+
+class MadePageTaskRun : public BarcodeTaskRun {
+protected:
+    // The texts a task reading only formatId finds on a page made by zint
+    // (symbology zintType, zintOptions) and ImageMagick (steps after the
+    // border).
+    std::vector<std::string> ReadMadePage(int zintType, const std::string& data, const std::string& formatId,
+                                          const std::string& zintOptions, const std::string& steps)
+    {
+        const cv::Mat gray = loctest::MadePicture(
+            m_dir, "page",
+            "zint -b " + std::to_string(zintType) + " " + zintOptions + " -d " + symboltools::shellQuote(data) +
+                " --direct --filetype=png | convert png:- -colorspace gray -bordercolor white -border 40x30" + steps +
+                " -depth 8 -type Grayscale");
+        EXPECT_FALSE(gray.empty()) << "a symbol generator failed";
+        if (gray.empty())
+            return {};
+        cv::Mat page;
+        cv::cvtColor(gray, page, cv::COLOR_GRAY2BGR);
+        entity = MakeRef<KJQImage>();
+        document = MakeRef<VT_QVLParameter>();
+        EXPECT_TRUE(Init(R"({"Name": "t", "LocalizationModes": [{"Mode": "LM_CONNECTED_BLOCKS"},
+                             {"Mode": "LM_SCAN_DIRECTLY"}, {"Mode": "LM_LINES"}], "BarcodeFormatIds": [")" +
+                         formatId + "\"]}"));
+        EXPECT_EQ(0, Run(page));
+        VTDataManagerPool::GetInstance()->GetCacheManager()->CleanAllCacheMap(this);
+        return DecodedTexts();
+    }
+};
+
+}  // namespace kjq
+}  // namespace veltrosan
