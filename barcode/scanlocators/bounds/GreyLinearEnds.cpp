@@ -82,19 +82,23 @@ std::vector<float> profileFrom(const cv::Mat& grey, const PointF& from, const Po
     return out;
 }
 
-// How far (samples) the profile's content reaches past index from, read
-// toward its end: the last edge before a quiet run of at least quiet
-// samples, or -1 when no quiet run follows inside the profile. threshold:
-// the smallest grey difference over two samples that counts as an edge.
-int reachBeforeQuietZone(const float* profile, int count, int from, int quiet, float threshold)
+// The grey difference over the two samples beside k.
+float slope(const std::vector<float>& profile, int k)
 {
-    if (!profile || from < 1 || quiet < 1)
-        return -1;
+    return std::fabs(profile[static_cast<size_t>(k + 1)] - profile[static_cast<size_t>(k - 1)]);
+}
+
+// How far (samples) the profile's content reaches past index from (at
+// least 1), read toward its end: the last edge before a quiet run of at
+// least quiet samples, or -1 when no quiet run follows inside the profile.
+// threshold: the smallest slope that counts as an edge.
+int reachBeforeQuietZone(const std::vector<float>& profile, int from, int quiet, float threshold)
+{
     int last = from;
     int run = 0;
     float runSum = 0.0f;
-    for (int k = std::max(1, from); k + 1 < count; ++k) {
-        const float g = std::fabs(profile[k + 1] - profile[k - 1]);
+    for (int k = from; k + 1 < static_cast<int>(profile.size()); ++k) {
+        const float g = slope(profile, k);
         if (g >= threshold) {
             last = k;
             run = 0;
@@ -127,21 +131,17 @@ int rowReach(const std::vector<float>& profile, int inner)
     const float threshold = std::max(4.0f, 0.12f * contrast);
     // Edge spacing inside: the quiet zone is several times wider than the
     // widest space a code of these bars holds.
-    const auto slope = [&profile](int k) {
-        return std::fabs(profile[static_cast<size_t>(k + 1)] - profile[static_cast<size_t>(k - 1)]);
-    };
     int edges = 0;
     for (int k = 2; k + 2 < inner; ++k) {
-        const float g = slope(k);
-        if (g >= threshold && g > slope(k - 1) && g >= slope(k + 1))
+        const float g = slope(profile, k);
+        if (g >= threshold && g > slope(profile, k - 1) && g >= slope(profile, k + 1))
             ++edges;
     }
     if (edges < 4)
         return -1;
     const float spacing = static_cast<float>(inner) / static_cast<float>(edges);
     const int quiet = std::max(6, static_cast<int>(std::lround(3.5f * spacing)));
-    return reachBeforeQuietZone(profile.data(), static_cast<int>(profile.size()), inner, quiet,
-                                                threshold);
+    return reachBeforeQuietZone(profile, inner, quiet, threshold);
 }
 
 struct RowReading {
