@@ -8,6 +8,45 @@
 namespace veltrosan {
 namespace kjq {
 
+namespace {
+
+// Distance from (cx, cy) to the line through a and b; -1 for a degenerate side.
+double lineDistance(const VTPoint_<int>& a, const VTPoint_<int>& b, double cx, double cy)
+{
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double length = std::hypot(dx, dy);
+    if (length < 1.0)
+        return -1.0;
+    return std::fabs(dx * (cy - a.y) - dy * (cx - a.x)) / length;
+}
+
+// Every symbol reaches at least three modules past its bull's eye (the mode
+// message ring and one layer of data), so a zone side that comes within two
+// modules of the located bull's-eye square stopped inside the symbol. The
+// square's side k faces the zone's side k.
+bool sideInsideSymbol(const KJQ_CodeArea& zone, const VTPoint_<int>* v, double cx, double cy)
+{
+    const float module = zone.aztecModuleSize > 0.0f ? zone.aztecModuleSize : zone.moduleSize;
+    if (module <= 0.0f)
+        return false;
+    const VTPoint_<int>* eye = zone.aztecCorners;
+    double eyeDistance[4];
+    for (int k = 0; k < 4; ++k) {
+        eyeDistance[k] = lineDistance(eye[k], eye[(k + 1) % 4], cx, cy);
+        // An unset or degenerate square says nothing.
+        if (eyeDistance[k] < module)
+            return false;
+    }
+    for (int k = 0; k < 4; ++k) {
+        const double side = lineDistance(v[k], v[(k + 1) % 4], cx, cy);
+        if (side >= 0.0 && side < eyeDistance[k] + 2.0 * module)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 bool SquareAztecZoneOnBullEye(KJQ_CodeArea& zone, int width, int height)
 {
     if (zone.aztecState == AZTEC_NONE || width <= 0 || height <= 0)
@@ -17,12 +56,13 @@ bool SquareAztecZoneOnBullEye(KJQ_CodeArea& zone, int width, int height)
     zone.GetVertices(v, 4);
     // Inside the image the search finds the symbol's own edges, which a
     // perspective view leaves off centre; only a zone that ran into the
-    // border is short of them.
+    // border, or one with a side stopped on a light gap among the rings
+    // round the bull's eye, is short of them.
     const int near = 2 + static_cast<int>(std::ceil(2 * std::max(0.0f, zone.moduleSize)));
     bool touches = false;
     for (const VTPoint_<int>& p : v)
         touches = touches || p.x < near || p.y < near || p.x >= width - near || p.y >= height - near;
-    if (!touches)
+    if (!touches && !sideInsideSymbol(zone, v, cx, cy))
         return false;
     // u runs along side 0, w across it towards side 2.
     double ux = v[1].x - v[0].x, uy = v[1].y - v[0].y;

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "classification/AztecLocationPattern.h"
@@ -15,6 +17,7 @@ struct Case {
     int state;
     bool squared;
     VTPoint_<int> expected[4];  // when squared
+    VTPoint_<int> eye[4];       // the located bull's-eye square, unset when all 0
 };
 
 // A 200 x 160 image, zones of 2-pixel modules.
@@ -23,19 +26,29 @@ const Case kCases[] = {
     // border: the sides move out to the left's distance from the centre, the
     // bottom one stays on the border.
     {"cut short at the border", {{40, 50}, {150, 50}, {150, 159}, {40, 159}}, {100, 100}, AZTEC_FULL_RANGE, true,
-     {{40, 40}, {160, 40}, {160, 159}, {40, 159}}},
+     {{40, 40}, {160, 40}, {160, 159}, {40, 159}}, {}},
     // The same turned by a quarter: the vertex order and direction stay.
     {"vertex order kept", {{150, 50}, {150, 159}, {40, 159}, {40, 50}}, {100, 100}, AZTEC_COMPACT, true,
-     {{160, 40}, {160, 159}, {40, 159}, {40, 40}}},
+     {{160, 40}, {160, 159}, {40, 159}, {40, 40}}, {}},
     // A perspective view puts the bull's eye off the zone's centre, with
     // every side on the symbol's edge: the zone is right as it is.
-    {"clear of the border", {{40, 30}, {150, 40}, {160, 130}, {30, 140}}, {110, 90}, AZTEC_FULL_RANGE, false, {}},
-    {"no bull's eye", {{40, 50}, {150, 50}, {150, 159}, {40, 159}}, {100, 100}, AZTEC_NONE, false, {}},
+    {"clear of the border", {{40, 30}, {150, 40}, {160, 130}, {30, 140}}, {110, 90}, AZTEC_FULL_RANGE, false, {}, {}},
+    // The same with the bull's eye's square (7 modules each way): every side
+    // lies well past the least symbol round it.
+    {"clear of the bull's eye", {{40, 30}, {150, 40}, {160, 130}, {30, 140}}, {110, 90}, AZTEC_FULL_RANGE, false, {},
+     {{96, 76}, {124, 76}, {124, 104}, {96, 104}}},
+    // Inside the image, the bottom side stopped a module past the bull's
+    // eye, where no symbol ends: it moves out with the others.
+    {"stopped on the bull's eye", {{60, 40}, {140, 40}, {140, 96}, {60, 96}}, {100, 80}, AZTEC_FULL_RANGE, true,
+     {{60, 40}, {140, 40}, {140, 120}, {60, 120}}, {{86, 66}, {114, 66}, {114, 94}, {86, 94}}},
+    {"compact, stopped on the bull's eye", {{140, 40}, {140, 96}, {60, 96}, {60, 40}}, {100, 80}, AZTEC_COMPACT, true,
+     {{140, 40}, {140, 120}, {60, 120}, {60, 40}}, {{114, 66}, {114, 94}, {86, 94}, {86, 66}}},
+    {"no bull's eye", {{40, 50}, {150, 50}, {150, 159}, {40, 159}}, {100, 100}, AZTEC_NONE, false, {}, {}},
 };
 
 }  // namespace
 
-TEST(AztecZoneSquare, SidesCutShortAtTheBorderMoveOutRoundTheBullEye)
+TEST(AztecZoneSquare, SidesCutShortMoveOutRoundTheBullEye)
 {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -45,6 +58,7 @@ TEST(AztecZoneSquare, SidesCutShortAtTheBorderMoveOutRoundTheBullEye)
         zone.aztecState = c.state;
         zone.aztecCentre[0] = c.centre[0];
         zone.aztecCentre[1] = c.centre[1];
+        std::copy(c.eye, c.eye + 4, zone.aztecCorners);
         EXPECT_EQ(SquareAztecZoneOnBullEye(zone, 200, 160), c.squared);
         VTPoint_<int> after[4];
         zone.GetVertices(after, 4);
