@@ -433,6 +433,19 @@ bool KJQ1DLineLocator::IsOneDOrPdf417(std::vector<VTRef<KJQ_CodeArea>>& zones,
             }
             StatisticPdf417StartEndCharacters(zone, leftCount, rightCount, leftBent, rightBent, nullptr, nullptr,
                                               nullptr, nullptr);
+            // Ends much narrower than a column are row address patterns (10
+            // and 11 modules against the 17 and 18 of a start and a stop
+            // pattern), however many distinct edges their rows add up to.
+            float leftWidth = 0.0f, rightWidth = 0.0f;
+            for (int m = start; m < first; ++m)
+                leftWidth += at(m).distance;
+            for (int m = last; m < end; ++m)
+                rightWidth += at(m).distance;
+            if (!(located & LBF_MICRO_PDF417) && std::min(leftWidth, rightWidth) > 0.0f &&
+                17.0f * std::max(leftWidth, rightWidth) < 14.0f * narrow) {
+                located |= LBF_MICRO_PDF417;
+                zone->formatContainer.SetFormatScore(LBF_MICRO_PDF417, 65);
+            }
             Pdf417LocationInfo& info = zone->pdf417Info;
             info.minCodewordWidth = narrow;
             info.maxCodewordWidth = wide;
