@@ -18,7 +18,8 @@ class PaperGapCheck {
 public:
     // gap: the gap's corners in source coordinates, the facing edge of the
     // first piece (its vertices 2 and 3) then that of the second (0 and 1);
-    // moduleSize in source pixels; transform maps the source into grey.
+    // moduleSize in source pixels; transform maps the source into grey,
+    // which must outlive the check.
     PaperGapCheck(const VTPoint_<int>* gap, float moduleSize, const VTMatrix& grey, const VTMatrix& transform);
 
     // Whether the line across the gap at t (0 at the first piece, 1 at the
