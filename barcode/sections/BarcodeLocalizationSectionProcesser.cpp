@@ -113,6 +113,9 @@ int BarcodeLocalizationSectionProcesser::ExecuteSection(VTRef<VTRegionObject> re
     decoder->setting = setting;
     decoder->localizationResult = VTRef<SectionResultUnitBase>(unit.get());
 
+    // The grey image of the branch that gave decoder->binaryImage.
+    VTRef<VTMatrix> binaryGrey;
+    VTRef<VTMatrix> binaryGreyTransform;
     const LocalizationBranchNodes nodes = GetLocalizationBranchNodes();
     const bool timing = AllowLogging(1, kLogModeText);
     const bool drawing = AllowLogging(1, kLogModeImage);
@@ -166,6 +169,10 @@ int BarcodeLocalizationSectionProcesser::ExecuteSection(VTRef<VTRegionObject> re
                         continue;
                     (pass == 0 ? decoder->binaryImage : decoder->boundaryImage) = image;
                     (pass == 0 ? decoder->binaryImageTransMat : decoder->boundaryImageTransMat) = transform;
+                    if (pass == 0) {
+                        binaryGrey = grayImage;
+                        binaryGreyTransform = grayTransform;
+                    }
                 }
             }
             VTRef<DW_Base> candidates = nodes.fetch(candidateNode, region.get(), decoder.get(), true);
@@ -282,7 +289,7 @@ int BarcodeLocalizationSectionProcesser::ExecuteSection(VTRef<VTRegionObject> re
         }
     }
 
-    DealResult(decoder->binaryImage, decoder->binaryImageTransMat, output);
+    DealResult(decoder->binaryImage, decoder->binaryImageTransMat, output, binaryGrey, binaryGreyTransform);
 
     if (IntermediateResultReceiverVector* receivers = m_tree->GetIntermediateResultReceivers()) {
         std::shared_lock<std::shared_mutex> guard(receivers->lock);

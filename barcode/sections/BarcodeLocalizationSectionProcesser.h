@@ -28,8 +28,10 @@ public:
 
     // Merges linear results found twice and attaches add-ons to their hosts,
     // in the decoded list of output. binaryImage and transform (source image
-    // to binaryImage) are needed only for the merging.
-    void DealResult(VTRef<VTMatrix> binaryImage, VTRef<VTMatrix> transform, SectionOutputStruct* output);
+    // to binaryImage) are needed only for the merging; the grey image the
+    // binary one was made from tells a band over a code from paper there.
+    void DealResult(VTRef<VTMatrix> binaryImage, VTRef<VTMatrix> transform, SectionOutputStruct* output,
+                    VTRef<VTMatrix> greyImage = VTRef<VTMatrix>(), VTRef<VTMatrix> greyTransform = VTRef<VTMatrix>());
 };
 
 // The log name of a localization mode; "unkown" for the modes without one.

@@ -4,13 +4,16 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "falvex/VTTransform.h"
 #include "localization/PixBoundDetector.h"
 #include "ostrune/VTQuad.h"
 #include "sections/BarcodeLocalizationSectionProcesser.h"
 #include "sections/DecodeBarcodeObject.h"
+#include "sections/PaperGapCheck.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -47,9 +50,10 @@ int angleApart(int a, int b)
 }
 
 // Whether the gap between two pieces, A's edge 2 facing B's edge 0, holds
-// bars: at most one sample line across it may be a single colour.
+// bars: at most one sample line across it may be a single colour, unless
+// paper (when given) sees a band over the code rather than paper there.
 bool barsCrossGap(const VTPoint_<int>* a, const VTPoint_<int>* b, float gapLength, float moduleSize,
-                  const VTMatrix* binaryImage)
+                  const VTMatrix* binaryImage, const PaperGapCheck* paper)
 {
     const VTPoint_<int> corners[4] = {a[2], a[3], b[0], b[1]};
     const VT_Quad gap(corners);
@@ -64,7 +68,7 @@ bool barsCrossGap(const VTPoint_<int>* a, const VTPoint_<int>* b, float gapLengt
         gap.CalcPointFromRelativeCoord(1.0f, t, to);
         const float ratio =
             PixBoundDetector::CalcLineBlackWhiteRatio(binaryImage, VT_LineSegmentEnhanced(from, to), 255, false, 1);
-        if (ratio < 0.2f || ratio > 0.9f)
+        if ((ratio < 0.2f || ratio > 0.9f) && (!paper || paper->LineIsPaper(t)))
             ++empty;
     }
     return empty <= 1;
@@ -125,7 +129,7 @@ void combianSameResultArea(DecodeBarcodeObject* keep, DecodeBarcodeObject*, cons
 }
 
 void MergeSameLinearResults(std::vector<VTRef<VTRegionObject>>& decoded, const VTMatrix* binaryImage,
-                            const VTMatrix* transform)
+                            const VTMatrix* transform, const VTMatrix* greyImage, const VTMatrix* greyTransform)
 {
     for (size_t i = 0; i < decoded.size(); ++i) {
         for (size_t j = i + 1; j < decoded.size(); ++j) {
@@ -183,8 +187,16 @@ void MergeSameLinearResults(std::vector<VTRef<VTRegionObject>>& decoded, const V
                     same = false;
             }
             if (!same && binaryImage) {
-                same = qFirst ? barsCrossGap(qPoints, rPoints, static_cast<float>(nearest), moduleSize, binaryImage)
-                              : barsCrossGap(rPoints, qPoints, static_cast<float>(nearest), moduleSize, binaryImage);
+                const VTPoint_<int>* first = qFirst ? qSource : rSource;
+                const VTPoint_<int>* second = qFirst ? rSource : qSource;
+                const VTPoint_<int> gapCorners[4] = {first[2], first[3], second[0], second[1]};
+                std::unique_ptr<PaperGapCheck> paper;
+                if (greyImage && greyTransform)
+                    paper = std::make_unique<PaperGapCheck>(gapCorners, moduleSize, *greyImage, *greyTransform);
+                same = qFirst ? barsCrossGap(qPoints, rPoints, static_cast<float>(nearest), moduleSize, binaryImage,
+                                             paper.get())
+                              : barsCrossGap(rPoints, qPoints, static_cast<float>(nearest), moduleSize, binaryImage,
+                                             paper.get());
             }
             if (!same)
                 continue;
@@ -278,16 +290,18 @@ void AttachAddOnResults(std::vector<VTRef<VTRegionObject>>& decoded)
 }
 
 void BarcodeLocalizationSectionProcesser::DealResult(VTRef<VTMatrix> binaryImage, VTRef<VTMatrix> transform,
-                                                     SectionOutputStruct* output)
+                                                     SectionOutputStruct* output, VTRef<VTMatrix> greyImage,
+                                                     VTRef<VTMatrix> greyTransform)
 {
     if (!output)
         return;
     auto found = output->sectionRegions.find(ST_BARCODE_DECODING);
     if (found == output->sectionRegions.end() || found->second.size() < 2)
         return;
-    // Only the merging looks at the image; add-ons join their hosts without it.
+    // Only the merging looks at the images; add-ons join their hosts without them.
     if (binaryImage && transform)
-        MergeSameLinearResults(found->second, binaryImage.get(), transform.get());
+        MergeSameLinearResults(found->second, binaryImage.get(), transform.get(), greyImage.get(),
+                               greyTransform.get());
     AttachAddOnResults(found->second);
 }
 

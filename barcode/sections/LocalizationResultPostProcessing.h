@@ -19,9 +19,12 @@ VT_API void combianSameResultArea(DecodeBarcodeObject* keep, DecodeBarcodeObject
 // Merges pairs of linear results that are one code found twice: the one
 // kept counts the other, takes the higher confidence and the joint outline.
 // transform maps source-image points into binaryImage, where the gap between
-// two distant pieces is looked at.
+// two distant pieces is looked at; a gap without bars keeps them apart unless
+// greyImage (with greyTransform, when given) shows a band over the code there
+// rather than paper.
 VT_API void MergeSameLinearResults(std::vector<VTRef<VTRegionObject>>& decoded, const VTMatrix* binaryImage,
-                                   const VTMatrix* transform);
+                                   const VTMatrix* transform, const VTMatrix* greyImage = nullptr,
+                                   const VTMatrix* greyTransform = nullptr);
 // Appends each two- or five-digit add-on to the EAN/UPC result on its left
 // and removes every add-on result from the list.
 VT_API void AttachAddOnResults(std::vector<VTRef<VTRegionObject>>& decoded);

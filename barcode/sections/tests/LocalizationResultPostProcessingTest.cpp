@@ -115,20 +115,29 @@ protected:
         addOn = BlackIn(image, gapStart + gapLength, all.x1);
     }
 
+    // With grey set, it goes along with the binary page.
     void Deal(bool withImage = true)
     {
         VTRef<VTMatrix> binary = withImage ? MakeRef<VTMatrix>(page) : VTRef<VTMatrix>();
         VTRef<VTMatrix> transform = withImage ? VTTransform::GetIdentityMatrix() : VTRef<VTMatrix>();
+        VTRef<VTMatrix> greyImage = withImage && !grey.empty() ? MakeRef<VTMatrix>(grey) : VTRef<VTMatrix>();
         BarcodeLocalizationSectionProcesser processor(nullptr, nullptr, nullptr, nullptr);
-        processor.DealResult(binary, transform, &output);
+        processor.DealResult(binary, transform, &output, greyImage, greyImage ? transform : VTRef<VTMatrix>());
     }
     void Add(VTRef<DecodeBarcodeObject> barcode)
     {
         output.sectionRegions[ST_BARCODE_DECODING].push_back(VTRef<VTRegionObject>(barcode.get()));
     }
     size_t Count() { return output.sectionRegions[ST_BARCODE_DECODING].size(); }
+    // Two pieces of a tall Code 128 at 4 pixels a module, above and below a gap.
+    void AddPiecesAround(const Extent& bars, int gapTop, int gapBottom)
+    {
+        Add(Decoded(BF_CODE_128, "HELLO123", RectCorners(bars.x0, bars.y0, bars.x1, gapTop), 4, 70));
+        Add(Decoded(BF_CODE_128, "HELLO123", RectCorners(bars.x0, gapBottom, bars.x1, gapBottom + 100), 4, 70));
+    }
 
     cv::Mat page;
+    cv::Mat grey;
     SectionOutputStruct output{"roi", nullptr, nullptr};
 };
 
@@ -195,8 +204,7 @@ TEST_F(ResultPostProcessing, TheGapBetweenDistantPiecesDecides)
         page = tall.clone();
         if (blank)
             page.rowRange(gapTop + 1, gapBottom).setTo(255);
-        Add(Decoded(BF_CODE_128, "HELLO123", RectCorners(bars.x0, bars.y0, bars.x1, gapTop), 4, 70));
-        Add(Decoded(BF_CODE_128, "HELLO123", RectCorners(bars.x0, gapBottom, bars.x1, gapBottom + 100), 4, 70));
+        AddPiecesAround(bars, gapTop, gapBottom);
         Deal();
         EXPECT_EQ(Count(), blank ? 2u : 1u) << (blank ? "blank paper" : "bars through");
     }
@@ -206,6 +214,58 @@ TEST_F(ResultPostProcessing, TheGapBetweenDistantPiecesDecides)
     Add(Decoded(BF_CODE_128, "HELLO123", RectCorners(bars.x0, bars.y0 + 20, bars.x1, gapTop - 20), 4, 70));
     Deal(false);
     EXPECT_EQ(Count(), 2u);
+}
+
+// The same gap, blank in the binary image; the grey image tells paper from
+// a band of shadow or glare that hid the bars of one code.
+TEST_F(ResultPostProcessing, ABandOverTheGapIsNoPaper)
+{
+    page = Render("-b 20 -d HELLO123 --height=75 --scale=2");
+    const Extent bars = BlackIn(page);
+    const int gapTop = bars.y0 + 100;
+    const int gapBottom = gapTop + 80;
+    const cv::Mat symbol = page.clone();
+    page.rowRange(gapTop + 1, gapBottom).setTo(255);
+    cv::Mat light(page.size(), CV_32F);
+    for (int y = 0; y < light.rows; ++y)
+        light.row(y).setTo(1.0 - 0.25 * y / light.rows);
+    const struct {
+        const char* name;
+        int paper;  // the spaces' level
+        int band;   // over the gap rows across the page; 0 for paper there
+        bool unevenLight;
+        size_t results;
+    } cases[] = {
+        {"paper", 255, 0, false, 2},
+        {"paper under uneven light", 255, 0, true, 2},
+        {"shadow band", 255, 215, false, 1},
+        {"glare on off-white paper", 225, 255, false, 1},
+    };
+    for (const auto& c : cases) {
+        output.sectionRegions.clear();
+        cv::Mat paper = page.clone();
+        paper.setTo(c.paper, page == 255);
+        if (c.band)
+            paper.rowRange(gapTop + 1, gapBottom).setTo(c.band);
+        if (c.unevenLight) {
+            cv::Mat lit;
+            paper.convertTo(lit, CV_32F);
+            cv::multiply(lit, light, lit);
+            lit.convertTo(paper, CV_8U);
+        }
+        grey = paper;
+        AddPiecesAround(bars, gapTop, gapBottom);
+        Deal();
+        EXPECT_EQ(Count(), c.results) << c.name;
+    }
+    // Bars through the gap merge whatever the grey image shows there.
+    output.sectionRegions.clear();
+    page = symbol;
+    grey = page.clone();
+    grey.rowRange(gapTop + 1, gapBottom).setTo(215);
+    AddPiecesAround(bars, gapTop, gapBottom);
+    Deal();
+    EXPECT_EQ(Count(), 1u);
 }
 
 TEST_F(ResultPostProcessing, AFiveDigitAddOnJoinsItsHost)
