@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "SymbolGrids.h"
+#include "testsupport/QRFormatWords.h"
 #include "twod/qr/BitMatrixParser.h"
 #include "twod/qr/DataBlock.h"
 #include "twod/qr/Decoder.h"
@@ -12,6 +13,9 @@
 namespace {
 
 using namespace symbolgrids;
+using symboltools::formatCells;
+using symboltools::readWord;
+using symboltools::writeWord;
 using veltrosan::VTRef;
 using zxing::BitMatrix;
 using zxing::DecoderResult;

@@ -1,8 +1,6 @@
 #pragma once
 
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "ostrune/VTRef.h"
 #include "testsupport/ScratchDirTest.h"
@@ -23,14 +21,5 @@ veltrosan::VTRef<zxing::BitMatrix> zintGrid(const std::string& dir, const std::s
 veltrosan::VTRef<zxing::BitMatrix> transposed(const zxing::BitMatrix& grid);
 
 bool sameGrid(const zxing::BitMatrix& a, const zxing::BitMatrix& b);
-
-// The grid cells of the two format-information copies (copy 0 beside the
-// top-left finder, 1 split under the top-right and beside the bottom-left
-// one) in reading order, the word's top bit first, as printed.
-std::vector<std::pair<int, int>> formatCells(int copy, int d);
-// Writes or reads one copy of the 15-bit format word, optionally in the
-// mirrored grid (rows and columns exchanged).
-void writeWord(zxing::BitMatrix& grid, int copy, int word, bool mirrored);
-int readWord(const zxing::BitMatrix& grid, int copy, bool mirrored);
 
 }  // namespace symbolgrids
