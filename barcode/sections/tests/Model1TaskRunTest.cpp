@@ -1,16 +1,15 @@
 #include <string>
 
 #include <opencv2/imgcodecs.hpp>
-#include <opencv2/imgproc.hpp>
 
-#include "BarcodeTaskRunFixture.h"
 #include "LocalizationImages.h"
+#include "MadePageTaskRun.h"
 #include "testsupport/Model1Symbol.h"
 
 namespace veltrosan {
 namespace kjq {
 
-class Model1TaskRun : public BarcodeTaskRun {
+class Model1TaskRun : public MadePageTaskRun {
 protected:
     // The texts a task with QR Code Model 1 enabled reads from the symbol
     // drawn at `module` pixels a module with a quiet zone of `quiet`
@@ -33,16 +32,9 @@ protected:
         EXPECT_FALSE(gray.empty()) << "ImageMagick failed";
         if (gray.empty())
             return {};
-        cv::Mat page;
-        cv::cvtColor(gray, page, cv::COLOR_GRAY2BGR);
-        entity = MakeRef<KJQImage>();
-        document = MakeRef<VT_QVLParameter>();
-        EXPECT_TRUE(Init(R"({"Name": "t", "BarcodeFormatIds": ["BF_QR_CODE"],
-                             "BarcodeFormatSpecificationNameArray": ["m1"]})",
-                         R"({"Name": "m1", "BarcodeFormatIds": ["BF_QR_CODE"], "EnableQRCodeModel1": 1})"));
-        EXPECT_EQ(0, Run(page));
-        VTDataManagerPool::GetInstance()->GetCacheManager()->CleanAllCacheMap(this);
-        return DecodedTexts();
+        return ReadGreyPage(gray, R"({"Name": "t", "BarcodeFormatIds": ["BF_QR_CODE"],
+                                     "BarcodeFormatSpecificationNameArray": ["m1"]})",
+                            R"({"Name": "m1", "BarcodeFormatIds": ["BF_QR_CODE"], "EnableQRCodeModel1": 1})");
     }
 };
 
