@@ -31,13 +31,21 @@ protected:
         EXPECT_FALSE(gray.empty()) << "a symbol generator failed";
         if (gray.empty())
             return {};
+        return ReadGreyPage(gray, R"({"Name": "t", "LocalizationModes": [{"Mode": "LM_CONNECTED_BLOCKS"},
+                                     {"Mode": "LM_SCAN_DIRECTLY"}, {"Mode": "LM_LINES"}], "BarcodeFormatIds": [")" +
+                                      formatId + "\"]}");
+    }
+
+    // The texts a fresh entity of the task (with the format specifications,
+    // when given) finds on a grey page.
+    std::vector<std::string> ReadGreyPage(const cv::Mat& gray, const std::string& task,
+                                          const std::string& specifications = std::string())
+    {
         cv::Mat page;
         cv::cvtColor(gray, page, cv::COLOR_GRAY2BGR);
         entity = MakeRef<KJQImage>();
         document = MakeRef<VT_QVLParameter>();
-        EXPECT_TRUE(Init(R"({"Name": "t", "LocalizationModes": [{"Mode": "LM_CONNECTED_BLOCKS"},
-                             {"Mode": "LM_SCAN_DIRECTLY"}, {"Mode": "LM_LINES"}], "BarcodeFormatIds": [")" +
-                         formatId + "\"]}"));
+        EXPECT_TRUE(Init(task, specifications));
         EXPECT_EQ(0, Run(page));
         VTDataManagerPool::GetInstance()->GetCacheManager()->CleanAllCacheMap(this);
         return DecodedTexts();

@@ -172,7 +172,9 @@ VTArrayRef<std::uint8_t> BitMatrixParser::readCodewords()
             x -= width;
         }
     }
-    if (resultOffset != total)
+    // A Model 1 symbol may hold a few codewords more than the blocks of
+    // any level use; they follow the blocks and are left out.
+    if (resultOffset != total && !(m_isQRM1 && resultOffset > total))
         return VTArrayRef<std::uint8_t>();
     return result;
 }

@@ -6,6 +6,32 @@ namespace qrcode {
 using veltrosan::VTArrayRef;
 using veltrosan::VTRef;
 
+namespace {
+
+// Model 1 keeps each block's codewords together: the data codewords of the
+// blocks one block after another, then their check codewords the same way.
+// Its levels need not use every codeword of the symbol; the rest are left.
+bool fillModel1Blocks(std::vector<VTRef<DataBlock>>& blocks, const VTArrayRef<std::uint8_t>& rawCodewords)
+{
+    int offset = 0;
+    const int total = rawCodewords.size();
+    for (int part = 0; part < 2; ++part)
+        for (const VTRef<DataBlock>& block : blocks) {
+            VTArrayRef<std::uint8_t> codewords = block->getCodewords();
+            const int data = block->getNumDataCodewords();
+            const int from = part == 0 ? 0 : data;
+            const int to = part == 0 ? data : codewords.size();
+            for (int i = from; i < to; ++i) {
+                if (offset >= total)
+                    return false;
+                codewords[i] = rawCodewords[offset++];
+            }
+        }
+    return true;
+}
+
+}  // namespace
+
 std::vector<VTRef<DataBlock>> DataBlock::getDataBlocks(VTArrayRef<std::uint8_t> rawCodewords, const QRVersion* version,
                                                        const ErrorCorrectionLevel& level)
 {
@@ -24,6 +50,8 @@ std::vector<VTRef<DataBlock>> DataBlock::getDataBlocks(VTArrayRef<std::uint8_t> 
     }
     if (blocks.empty())
         return blocks;
+    if (version->isModel1())
+        return fillModel1Blocks(blocks, rawCodewords) ? blocks : std::vector<VTRef<DataBlock>>();
 
     int numBlocks = static_cast<int>(blocks.size());
     int shorterSize = blocks[0]->m_codewords.size();

@@ -24,7 +24,8 @@ public:
     veltrosan::VTArrayRef<std::uint8_t> getCodewords() const { return m_codewords; }
 
     // Undoes the interleaving of a symbol's codewords; empty when the
-    // codewords do not fill the version's blocks exactly.
+    // codewords do not fill the version's blocks exactly (a Model 1 symbol
+    // may hold a few more than its level's blocks use).
     static std::vector<veltrosan::VTRef<DataBlock>> getDataBlocks(veltrosan::VTArrayRef<std::uint8_t> rawCodewords,
                                                                   const QRVersion* version,
                                                                   const ErrorCorrectionLevel& level);

@@ -92,7 +92,7 @@ const int kMicro[4][3][2] = {
     {{8, 16}, {10, 14}, {14, 10}},
 };
 
-// QR Model 1 versions 1..14 as stored: one check value and (blocks, data).
+// QR Model 1 versions 1..14: check codewords of the level, blocks, data per block.
 const int kModel1[14][4][3] = {
     {{7, 1, 19}, {10, 1, 16}, {13, 1, 13}, {17, 1, 9}},
     {{10, 1, 36}, {16, 1, 30}, {22, 1, 24}, {30, 1, 16}},
@@ -280,8 +280,10 @@ void QRVersion::buildVersions()
     }
     for (int v = 1; v <= 14; ++v) {
         std::vector<VTRef<ECBlocks>> blocks;
+        // The table holds a level's check codewords for all its blocks;
+        // they divide evenly among them.
         for (const auto& r : kModel1[v - 1])
-            blocks.push_back(makeBlocks(r[0], r[1], r[2], 0, 0));
+            blocks.push_back(makeBlocks(r[0] / r[1], r[1], r[2], 0, 0));
         VERSIONS.push_back(MakeRef<QRVersion>(40 + v, std::vector<int>(), blocks, false));
     }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "SymbolGrids.h"
+#include "testsupport/QRFormatWords.h"
 #include "twod/qr/BitMatrixParser.h"
 #include "twod/qr/DataBlock.h"
 #include "twod/qr/Decoder.h"
@@ -12,6 +13,9 @@
 namespace {
 
 using namespace symbolgrids;
+using symboltools::formatCells;
+using symboltools::readWord;
+using symboltools::writeWord;
 using veltrosan::VTRef;
 using zxing::BitMatrix;
 using zxing::DecoderResult;
@@ -405,44 +409,6 @@ TEST_F(QRDecoderTest, SkipVersionInformationTakesTheVersionFromTheDimension)
     VTRef<DecoderResult> result = decoder.decode(grid, true);
     ASSERT_TRUE(result);
     EXPECT_EQ(result->getText(), "VERSION INFO");
-}
-
-// The grid cells of the two format-information copies in reading order
-// (the word's top bit first), as printed.
-std::vector<std::pair<int, int>> formatCells(int copy, int d)
-{
-    std::vector<std::pair<int, int>> cells;
-    if (copy == 0) {
-        for (int x : {0, 1, 2, 3, 4, 5, 7, 8})
-            cells.emplace_back(x, 8);
-        for (int y : {7, 5, 4, 3, 2, 1, 0})
-            cells.emplace_back(8, y);
-    } else {
-        for (int y = d - 1; y >= d - 7; --y)
-            cells.emplace_back(8, y);
-        for (int x = d - 8; x < d; ++x)
-            cells.emplace_back(x, 8);
-    }
-    return cells;
-}
-
-void writeWord(BitMatrix& grid, int copy, int word, bool mirrored)
-{
-    const auto cells = formatCells(copy, static_cast<int>(grid.getWidth()));
-    for (std::size_t k = 0; k < cells.size(); ++k) {
-        const int x = mirrored ? cells[k].second : cells[k].first;
-        const int y = mirrored ? cells[k].first : cells[k].second;
-        if (grid.get(x, y) != (((word >> (14 - k)) & 1) != 0))
-            grid.flip(x, y);
-    }
-}
-
-int readWord(const BitMatrix& grid, int copy, bool mirrored)
-{
-    int word = 0;
-    for (const auto& c : formatCells(copy, static_cast<int>(grid.getWidth())))
-        word = (word << 1) | (grid.get(mirrored ? c.second : c.first, mirrored ? c.first : c.second) ? 1 : 0);
-    return word;
 }
 
 // Only the format and version modules of the grid, the rest light.

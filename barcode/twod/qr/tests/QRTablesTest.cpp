@@ -280,15 +280,35 @@ TEST(DataBlockTest, Version5QDeinterleaves)
     EXPECT_TRUE(DataBlock::getDataBlocks(raw, QRVersion::getVersionForNumber(1, true), ErrorCorrectionLevel::M).empty());
 }
 
-TEST(DataBlockTest, Model1MultiBlockLevelsFailCleanly)
+TEST(DataBlockTest, Model1LevelsKeepEachBlockTogether)
 {
-    // As stored, the check value of Model 1 levels with several blocks is a
-    // total, not per block: the splitter refuses rather than misreading.
+    // Model 1 stores the data codewords block after block, then the check
+    // codewords block after block; the table's check value is the level's
+    // total, divided evenly among its blocks.
     QRVersion* v5 = QRVersion::getVersionForNumber(5, false, true);
-    VTArrayRef<std::uint8_t> raw(v5->getTotalCodewords());
     EXPECT_EQ(v5->getTotalCodewords(), 134);
+    VTArrayRef<std::uint8_t> raw(v5->getTotalCodewords());
+    for (int i = 0; i < raw.size(); ++i)
+        raw[i] = static_cast<std::uint8_t>(i);
     EXPECT_FALSE(DataBlock::getDataBlocks(raw, v5, ErrorCorrectionLevel::L).empty());
-    EXPECT_TRUE(DataBlock::getDataBlocks(raw, v5, ErrorCorrectionLevel::H).empty());
+    auto blocks = DataBlock::getDataBlocks(raw, v5, ErrorCorrectionLevel::H);
+    ASSERT_EQ(blocks.size(), 2u);
+    for (int b = 0; b < 2; ++b) {
+        VTArrayRef<std::uint8_t> codewords = blocks[static_cast<std::size_t>(b)]->getCodewords();
+        ASSERT_EQ(codewords.size(), 23 + 44);
+        EXPECT_EQ(blocks[static_cast<std::size_t>(b)]->getNumDataCodewords(), 23);
+        EXPECT_EQ(codewords[0], 23 * b);
+        EXPECT_EQ(codewords[22], 23 * b + 22);
+        EXPECT_EQ(codewords[23], 46 + 44 * b);
+        EXPECT_EQ(codewords[66], 46 + 44 * b + 43);
+    }
+    VTArrayRef<std::uint8_t> shortRaw(133);
+    EXPECT_TRUE(DataBlock::getDataBlocks(shortRaw, v5, ErrorCorrectionLevel::H).empty());
+
+    // Three blocks of 24 + 46 leave two of the symbol's 212 codewords over.
+    QRVersion* v7 = QRVersion::getVersionForNumber(7, false, true);
+    VTArrayRef<std::uint8_t> raw7(v7->getTotalCodewords());
+    EXPECT_EQ(DataBlock::getDataBlocks(raw7, v7, ErrorCorrectionLevel::H).size(), 3u);
 }
 
 // A grid of the dimension with both format copies of a Model 1 word.
@@ -315,16 +335,23 @@ VTRef<BitMatrix> model1Grid(int d, int word)
     return grid;
 }
 
-TEST(BitMatrixParserTest, Model1BeyondVersion7FailsCleanly)
+TEST(BitMatrixParserTest, LargeModel1VersionsReadTheCodewordsOfLevelL)
 {
-    // Level L, mask 0 of Model 1 version 8 (49 modules): the stored table
-    // asks for more codewords than the symbol holds.
-    VTRef<BitMatrix> grid = model1Grid(49, FormatInformation::model1Lookup()[8][0]);
-    auto parser = zxing::qrcode::BitMatrixParser::createBitMatrixParser(grid, true, false);
-    ASSERT_TRUE(parser);
-    ASSERT_TRUE(parser->readFormatInformation());
-    EXPECT_TRUE(parser->isQRM1());
-    EXPECT_FALSE(parser->readCodewords());
+    // Level L, mask 0 of Model 1 versions 8 (49 modules, 256 codewords) and
+    // 13 (69 modules: level L uses 540 of the 542 codewords it holds).
+    for (int version : {8, 13}) {
+        SCOPED_TRACE(version);
+        QRVersion* v = QRVersion::getVersionForNumber(version, false, true);
+        VTRef<BitMatrix> grid = model1Grid(v->getDimensionForVersion(), FormatInformation::model1Lookup()[8][0]);
+        auto parser = zxing::qrcode::BitMatrixParser::createBitMatrixParser(grid, true, false);
+        ASSERT_TRUE(parser);
+        ASSERT_TRUE(parser->readFormatInformation());
+        EXPECT_TRUE(parser->isQRM1());
+        auto codewords = parser->readCodewords();
+        ASSERT_TRUE(codewords);
+        EXPECT_EQ(codewords.size(), v->getTotalCodewords());
+        EXPECT_EQ(codewords.size(), version == 8 ? 256 : 540);
+    }
 }
 
 TEST(BitMatrixParserTest, SizesAndModel1Codewords)
