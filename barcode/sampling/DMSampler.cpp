@@ -159,6 +159,19 @@ ResultPointList DMSampler::findCornersAndDimension(int& dimX, int& dimY, float m
     detectRectBound(left, right, top, bottom, initSize, codeArea);
     if (left >= right || top >= bottom)
         return none;
+    // The corners and counts below read the zone-only image where the
+    // rectangle cut the zone; the sampler's own image comes back after.
+    struct ImageBack {
+        VTRef<VTMatrix>& target;
+        const VTRef<VTMatrix> full;
+        ~ImageBack() { target = full; }
+    } back{image, image};
+    if (VTRef<VTMatrix> zone = zoneOnlyImage(codeArea, moduleSize, left, right, top, bottom)) {
+        image = zone;
+        detector = zxing::WhiteRectangleDetector::create(image, initSize, cols() / 2, rows() / 2);
+        if (!detector)
+            return none;
+    }
     const ResultPointList d = detector->detect(decodeUnitSettings, left, right, top, bottom, false);
     if (d.size() != 4 || !d[0] || !d[1] || !d[2] || !d[3])
         return none;

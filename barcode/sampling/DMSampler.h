@@ -94,6 +94,12 @@ public:
     // The light-bordered rectangle around the zone's symbol, searched
     // within margin of the zone's box; always writes all four bounds.
     void detectRectBound(int& left, int& right, int& top, int& bottom, int margin, const KJQ_CodeArea* codeArea);
+    // Where that rectangle leaves a zone vertex more than a module outside
+    // (a sheared or turned symbol with dark objects beside it), the image
+    // with everything outside the zone grown by a module made light, and
+    // the bounds set to the grown zone's box; null otherwise.
+    VTRef<VTMatrix> zoneOnlyImage(const KJQ_CodeArea* codeArea, float moduleSize, int& left, int& right, int& top,
+                                  int& bottom) const;
 
     // Whether runs from start, alternating from firstColor (255 dark), form
     // a timing pattern: at least four even dark runs between even light
