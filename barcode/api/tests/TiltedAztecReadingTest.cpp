@@ -55,19 +55,7 @@ protected:
                         " +repage \\( +clone -sparse-color Barycentric '0,0 gray(85%) %[w],%[h] gray(45%)' \\)"
                         " -compose Multiply -composite -blur 0x0.7 -depth 8 -type Grayscale " + shellQuote(page))
                         .empty());
-        std::vector<std::string> texts;
-        BarcodeReaderInner reader;
-        EXPECT_EQ(0, reader.LoadSettingsFromFile(m_templates.c_str(), 0, nullptr, 0));
-        EXPECT_EQ(0, reader.DecodeFile(page.c_str(), "read"));
-        readertest::ReaderTextResults results(reader);
-        EXPECT_EQ(0, results.code);
-        for (int i = 0; i < results.Count(); ++i) {
-            // Packed fields are copied out: gtest binds its arguments by reference.
-            const ALGBarcodeFormat format = results[i].format;
-            if (format == static_cast<ALGBarcodeFormat>(BF_AZTEC))
-                texts.push_back(results[i].text != nullptr ? results[i].text : "");
-        }
-        return texts;
+        return readertest::ReadFormatTexts(m_templates, page, "read", static_cast<ALGBarcodeFormat>(BF_AZTEC));
     }
 
     std::string m_templates;
