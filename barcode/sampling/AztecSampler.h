@@ -101,8 +101,8 @@ private:
     VTRef<AztecSamplerResult> borderLocation(const AztecSamplerResult& first);
     // Moves the outer corners of a dimension-module grid (up-left, up-right,
     // down-right, down-left of the grid) onto lines fitted through the
-    // symbol's outer edges; false (corners unchanged) when a side is not
-    // found or lies more than two modules off.
+    // symbol's outer edges; a side not found keeps its line. False (corners
+    // unchanged) when fewer than two sides are found.
     bool refitToBorder(std::vector<VTPoint_<float>>& corners, int dimension) const;
 };
 

@@ -9,8 +9,6 @@
 namespace veltrosan {
 namespace kjq {
 
-using zxing::ResultPoint;
-
 namespace {
 
 // Grid coordinates of the point at position u along side k and depth t
@@ -37,8 +35,8 @@ struct SideLine {
 
 // The line under the edge depths found along a side. The outer modules of a
 // side are dark at some places only: where one is light, the ink ends a module
-// or more further in. The edge is the line that most depths lie on with none
-// far outside it.
+// or more further in. The edge is the line that most depths lie on with few
+// just outside it; ink well outside belongs to something else.
 bool fitOuterLine(const std::vector<float>& us, const std::vector<float>& depths, SideLine& line)
 {
     constexpr float near = 0.35f, far = 3.0f;
