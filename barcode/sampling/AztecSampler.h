@@ -56,8 +56,10 @@ public:
 
     // detect turned into a result with the grid-to-image transform.
     VTRef<AztecSamplerResult> SupplementLocationInfo(const KJQ_CodeArea* area, const CImageParameters* params);
-    // Full range only: the transform rebuilt from the central timing row and
-    // column. A new 4-point result, or null.
+    // A second location after a failed decoding, as a new 4-point result or
+    // null: for a full-range symbol the transform rebuilt from the central
+    // timing row and column; for a compact one, or when those are not found,
+    // the corners refitted through the symbol's outer edges.
     VTRef<AztecSamplerResult> SupplementLocationInfoEx(VTRef<AztecSamplerResult>& first,
                                                        const CImageParameters* params);
     // Grid module centres onto the four corner points.
@@ -92,6 +94,16 @@ private:
     // corners unchanged) otherwise.
     bool refineBullEyeCorners(ResultPointList& bull);
     VTRef<zxing::ResultPoint> timingCentreFallback(int cx, int cy, int dx, int dy);
+    // The grid-to-image transform of corners listed up-right, down-right,
+    // down-left, up-left, turned by the mode message's orientation.
+    VTRef<VTMatrix> orientedTransform(const AztecPoints& corners, int dimension);
+    VTRef<AztecSamplerResult> timingLineLocation(const AztecSamplerResult& first);
+    VTRef<AztecSamplerResult> borderLocation(const AztecSamplerResult& first);
+    // Moves the outer corners of a dimension-module grid (up-left, up-right,
+    // down-right, down-left of the grid) onto lines fitted through the
+    // symbol's outer edges; a side not found keeps its line. False (corners
+    // unchanged) when fewer than two sides are found.
+    bool refitToBorder(std::vector<VTPoint_<float>>& corners, int dimension) const;
 };
 
 // Symbol side in modules for a layer count.

@@ -134,10 +134,8 @@ VTRef<AztecSamplerResult> AztecSampler::SupplementLocationInfo(const KJQ_CodeAre
     if (c.size() < 4)
         return VTRef<AztecSamplerResult>();
     VTRef<VTMatrix> transform;
-    if (nbLayers > 0) {
-        const int s = shift;
-        transform = createTransformEx(c[s], c[(s + 1) % 4], c[(s + 3) % 4], c[(s + 2) % 4], dimension, dimension);
-    }
+    if (nbLayers > 0)
+        transform = orientedTransform(c, dimension);
     AztecPoints points(c.size());
     points[0] = c[3];
     points[1] = c[0];
@@ -153,16 +151,65 @@ VTRef<AztecSamplerResult> AztecSampler::SupplementLocationInfo(const KJQ_CodeAre
     return result;
 }
 
+VTRef<VTMatrix> AztecSampler::orientedTransform(const AztecPoints& c, int dimension)
+{
+    const int s = shift;
+    return createTransformEx(c[s], c[(s + 1) % 4], c[(s + 3) % 4], c[(s + 2) % 4], dimension, dimension);
+}
+
 VTRef<AztecSamplerResult> AztecSampler::SupplementLocationInfoEx(VTRef<AztecSamplerResult>& first,
                                                                  const CImageParameters*)
 {
-    if (!first || first->points.size() != 8 || compact || !image || imageWidth <= 0 || imageHeight <= 0)
+    if (!first || first->points.size() < 4 || !image || imageWidth <= 0 || imageHeight <= 0)
         return VTRef<AztecSamplerResult>();
-    const ResultPointList& p = first->points;
+    VTRef<AztecSamplerResult> second;
+    if (first->points.size() == 8 && !first->isCompact())
+        second = timingLineLocation(*first);
+    return second ? second : borderLocation(*first);
+}
+
+VTRef<AztecSamplerResult> AztecSampler::borderLocation(const AztecSamplerResult& first)
+{
+    const ResultPointList& p = first.points;
+    const int dimension = first.getDimension();
+    if (first.getNBLayers() < 1)
+        return VTRef<AztecSamplerResult>();
+    std::vector<VTPoint_<float>> corners;
+    for (int i = 0; i < 4; ++i) {
+        if (!p[static_cast<std::size_t>(i)])
+            return VTRef<AztecSamplerResult>();
+        corners.emplace_back(p[static_cast<std::size_t>(i)]->getX(), p[static_cast<std::size_t>(i)]->getY());
+    }
+    // A second pass starts from the first one's edges, nearer the symbol's.
+    if (!refitToBorder(corners, dimension))
+        return VTRef<AztecSamplerResult>();
+    refitToBorder(corners, dimension);
+    // The result lists the corners up-left first, the transform up-right first.
+    AztecPoints points(4), clockwise(4);
+    for (int i = 0; i < 4; ++i) {
+        const VTPoint_<float>& q = corners[static_cast<std::size_t>(i)];
+        points[i] = MakeRef<ResultPoint>(q.x, q.y);
+    }
+    for (int i = 0; i < 4; ++i)
+        clockwise[i] = points[(i + 1) % 4];
+    VTRef<VTMatrix> transform = orientedTransform(clockwise, dimension);
+    if (!transform)
+        return VTRef<AztecSamplerResult>();
+    VTRef<AztecSamplerResult> result = MakeRef<AztecSamplerResult>(
+        points, first.isCompact(), first.getNBDatablocks(), first.getNBLayers(), first.getModuleSize());
+    result->setTransForm(transform);
+    result->setDimension(dimension, 0);
+    result->mirrored = first.mirrored;
+    return result;
+}
+
+VTRef<AztecSamplerResult> AztecSampler::timingLineLocation(const AztecSamplerResult& first)
+{
+    const ResultPointList& p = first.points;
     for (const VTRef<ResultPoint>& point : p)
         if (!point)
             return VTRef<AztecSamplerResult>();
-    const float ms = first->getModuleSize();
+    const float ms = first.getModuleSize();
     int sx = 0, sy = 0;
     for (int i = 4; i < 8; ++i) {
         sx = static_cast<int>(static_cast<float>(sx) + p[static_cast<std::size_t>(i)]->getX());
@@ -246,9 +293,9 @@ VTRef<AztecSamplerResult> AztecSampler::SupplementLocationInfoEx(VTRef<AztecSamp
     for (int i = 0; i < 4; ++i)
         corners[i] = MakeRef<ResultPoint>(static_cast<float>(q[i].x), static_cast<float>(q[i].y));
     VTRef<AztecSamplerResult> result = MakeRef<AztecSamplerResult>(
-        corners, first->isCompact(), first->getNBDatablocks(), first->getNBLayers(), first->getModuleSize());
+        corners, first.isCompact(), first.getNBDatablocks(), first.getNBLayers(), first.getModuleSize());
     result->setTransForm(transform);
-    result->setDimension(first->getDimension(), 0);
+    result->setDimension(first.getDimension(), 0);
     return result;
 }
 

@@ -77,17 +77,7 @@ protected:
                         "x1 \\) -fx " + shellQuote(fx) + " -scale 25% -blur 0x" + std::to_string(c.blur) +
                         " -colorspace Gray -depth 8 " + shellQuote(page))
                         .empty());
-        BarcodeReaderInner reader;
-        ASSERT_EQ(0, reader.LoadSettingsFromFile(m_templates.c_str(), 0, nullptr, 0));
-        ASSERT_EQ(0, reader.DecodeFile(page.c_str(), "read"));
-        readertest::ReaderTextResults results(reader);
-        ASSERT_EQ(0, results.code);
-        for (int i = 0; i < results.Count(); ++i) {
-            // Packed fields are copied out: gtest binds its arguments by reference.
-            const ALGBarcodeFormat format = results[i].format;
-            if (format == static_cast<ALGBarcodeFormat>(BF_ITF))
-                texts.push_back(results[i].text != nullptr ? results[i].text : "");
-        }
+        texts = readertest::ReadFormatTexts(m_templates, page, "read", static_cast<ALGBarcodeFormat>(BF_ITF));
     }
 
     std::string m_raw;

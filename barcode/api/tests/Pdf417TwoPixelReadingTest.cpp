@@ -55,7 +55,6 @@ protected:
     // The PDF417 texts read from the symbol drawn as c says.
     std::vector<std::string> Read(const Rendering& c)
     {
-        std::vector<std::string> texts;
         // zint's smallest scale draws a module as one pixel; the enlargement
         // and the blur make the soft edges a camera gives.
         const std::string raw = m_dir + "/raw" + c.columns + ".png";
@@ -69,18 +68,7 @@ protected:
                         std::to_string(c.blur) + (c.grey ? " -level -12%,165%" : "") + " -depth 8 " +
                         shellQuote(page))
                         .empty());
-        BarcodeReaderInner reader;
-        EXPECT_EQ(0, reader.LoadSettingsFromFile(m_templates.c_str(), 0, nullptr, 0));
-        EXPECT_EQ(0, reader.DecodeFile(page.c_str(), "read"));
-        readertest::ReaderTextResults results(reader);
-        EXPECT_EQ(0, results.code);
-        for (int i = 0; i < results.Count(); ++i) {
-            // Packed fields are copied out: gtest binds its arguments by reference.
-            const ALGBarcodeFormat format = results[i].format;
-            if (format == static_cast<ALGBarcodeFormat>(BF_PDF417))
-                texts.push_back(results[i].text != nullptr ? results[i].text : "");
-        }
-        return texts;
+        return readertest::ReadFormatTexts(m_templates, page, "read", static_cast<ALGBarcodeFormat>(BF_PDF417));
     }
 
     // At least one reading, and every reading the symbol's text.

@@ -65,7 +65,7 @@ VTRef<zxing::Result> AztecReader::decodeVTMatrix(const VTRef<VTMatrix>& binaryIm
         bool stop = false;
         VTRef<zxing::DecoderResult> decoded =
             SampleAndDecode(*sampler, candidate, samplingImage, m_contourImage, ecScore, stop);
-        if (!decoded && (stop || compact))
+        if (!decoded && stop)
             return VTRef<zxing::Result>();
         if (!decoded) {
             VTRef<AztecSamplerResult> second = sampler->SupplementLocationInfoEx(candidate, m_imageParameters);

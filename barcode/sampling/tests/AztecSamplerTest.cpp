@@ -48,8 +48,8 @@ Read ReadSymbol(const samplingtest::SymbolImage& symbol, const DecodeUnitSetting
     read.result = read.first;
     if (read.sampler->BarcodeModuleSampling(read.result, greyOut))
         read.text = DecodeText(read.result);
-    if (read.text.empty() && !read.first->isCompact()) {
-        // The reader's second try on a full-range symbol.
+    if (read.text.empty()) {
+        // The reader's second try.
         read.result = read.sampler->SupplementLocationInfoEx(read.first, nullptr);
         if (read.sampler->BarcodeModuleSampling(read.result, greyOut))
             read.text = DecodeText(read.result);
@@ -305,14 +305,25 @@ TEST(AztecSampler, SecondSupplement)
     EXPECT_EQ(second->getDimension(), 67);
     EXPECT_TRUE(second->allowOutside);
 
-    // Compact symbols and four-point results have no second supplement.
-    EXPECT_FALSE(read.sampler->SupplementLocationInfoEx(second, nullptr));
+    // A compact symbol's second supplement is fitted to its outer edges: on
+    // a clean symbol that keeps the corners on the grid's outer corners.
     const samplingtest::SymbolImage small =
         samplingtest::MakeZint("SMALL", ZintVersion(true, 2), 5, samplingtest::Degradation());
     ASSERT_TRUE(small.ok());
     Read compact = ReadSymbol(small);
     ASSERT_TRUE(compact.first);
-    EXPECT_FALSE(compact.sampler->SupplementLocationInfoEx(compact.first, nullptr));
+    VTRef<AztecSamplerResult> refit = compact.sampler->SupplementLocationInfoEx(compact.first, nullptr);
+    ASSERT_TRUE(refit);
+    ASSERT_EQ(refit->points.size(), 4u);
+    const float d = static_cast<float>(refit->getDimension());
+    const cv::Point2f outer[4] = {small.modulePoint(0.0f, 0.0f), small.modulePoint(d, 0.0f), small.modulePoint(d, d),
+                                  small.modulePoint(0.0f, d)};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(refit->points[i]->getX(), outer[i].x, 0.5f * small.pixelsPerModule) << i;
+        EXPECT_NEAR(refit->points[i]->getY(), outer[i].y, 0.5f * small.pixelsPerModule) << i;
+    }
+    ASSERT_TRUE(compact.sampler->BarcodeModuleSampling(refit, greyOut));
+    EXPECT_EQ(DecodeText(refit), "SMALL");
 }
 
 TEST(AztecSampler, SecondTransformFollowsTheOrientation)

@@ -56,7 +56,7 @@ TEST(AztecReaderTest, RunesReadTheirModeMessage)
     EXPECT_FALSE(ReadAztec(none));
 }
 
-TEST(AztecReaderTest, OnlyFullRangeSymbolsGetTheExtendedSearch)
+TEST(AztecReaderTest, ASymbolThatDoesNotDecodeGetsTheSecondLocation)
 {
     for (bool compact : {true, false}) {
         SCOPED_TRACE(compact);
@@ -66,15 +66,10 @@ TEST(AztecReaderTest, OnlyFullRangeSymbolsGetTheExtendedSearch)
         samplers.aztec.secondDecoding = Decoding("SECOND", 40, 4);
         samplers.aztec.ecScore = 80;
         VTRef<zxing::Result> r = ReadAztec(samplers);
-        if (compact) {
-            EXPECT_FALSE(r);
-            EXPECT_EQ(samplers.aztec.log, (Log{"locate", "sample first"}));
-            continue;
-        }
         ASSERT_TRUE(r);
         EXPECT_EQ(samplers.aztec.log, (Log{"locate", "sample first", "locate ex", "sample second"}));
         EXPECT_EQ(r->getText(), "SECOND");
-        EXPECT_EQ(r->getAztecDetails().layerNumber, 3);
+        EXPECT_EQ(r->getAztecDetails().layerNumber, compact ? -3 : 3);
         EXPECT_EQ(r->getAztecDetails().rows, samplers.aztec.second->getDimension());
         // GetFinalScore(80, 90 * 36 / 40 = 81, 0.6): int(48 + 0.5) + int(32.4 + 0.5).
         EXPECT_EQ(r->getConfScore(), 80);
