@@ -33,6 +33,15 @@ std::size_t AmbiguousUnitLimit(const KJQOnedDecoderBase& decoder, std::uint64_t 
     return KJQMSICodeFragmentDecoder::CheckDigitCount(mode) == 1 ? 1 : std::numeric_limits<std::size_t>::max();
 }
 
+// The Code 128 check character catches any one wrong character, so the next
+// candidate of a single doubtful unit is safe to try. A row with several
+// doubtful units has many alternative readings, and each passes the mod-103
+// check by luck about once in a hundred: there only the best reading counts.
+std::size_t AlternativeUnitLimit(std::uint64_t format)
+{
+    return format == BF_CODE_128 ? 1 : std::numeric_limits<std::size_t>::max();
+}
+
 bool IsEanUpc(std::uint64_t format)
 {
     return format != 0 && (format & ~kEanUpcMask) == 0;
@@ -243,7 +252,8 @@ bool KJQOnedDecoderBase::TryAmbiguousIndexDecode(std::vector<AmbiguousIndexValue
     std::string bestText, bestSecond;
     std::vector<int> bestWidths;
     bool bestComposite = false;
-    for (int combination = 0; combination < kMaxCombinations; ++combination) {
+    const int combinations = infos.size() > AlternativeUnitLimit(mBarcodeFormat) ? 1 : kMaxCombinations;
+    for (int combination = 0; combination < combinations; ++combination) {
         std::vector<int> choices = choicesFor(iterator.curWords);
         std::string t, t2;
         std::vector<int> w;
