@@ -7,16 +7,13 @@
 
 #include <gtest/gtest.h>
 
-#include "BarcodeTaskRunFixture.h"
-#include "LocalizationImages.h"
-#include "testsupport/ShellTools.h"
+#include "MadePageTaskRun.h"
 
 namespace {
 
-using namespace veltrosan;
 using namespace veltrosan::kjq;
 
-TEST_F(BarcodeTaskRun, BlurredSmallCode128BesideTextReadsItsOwnText)
+TEST_F(MadePageTaskRun, BlurredSmallCode128BesideTextReadsItsOwnText)
 {
     const struct {
         const char* data;
@@ -29,24 +26,13 @@ TEST_F(BarcodeTaskRun, BlurredSmallCode128BesideTextReadsItsOwnText)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.data) + " blur " + c.blur);
-        const cv::Mat gray = loctest::MadePicture(
-            m_dir, "page",
-            "zint -b 20 --scale 5 --notext -d " + symboltools::shellQuote(c.data) +
-                " --direct --filetype=png | convert png:- -colorspace gray -filter Triangle -resize 15%"
-                " -bordercolor white -border 30 -gravity east -background white -splice 240x0"
-                " -gravity northeast -font DejaVu-Sans -pointsize 14"
-                " -annotate +10+20 'Item no. 4711-B\nNet weight 250 g\nBest before 03/2027'"
-                " -blur " + std::string(c.blur) + " -depth 8 -type Grayscale");
-        ASSERT_FALSE(gray.empty()) << "a symbol generator failed";
-        cv::Mat page;
-        cv::cvtColor(gray, page, cv::COLOR_GRAY2BGR);
-        entity = MakeRef<KJQImage>();
-        document = MakeRef<VT_QVLParameter>();
-        ASSERT_TRUE(Init(R"({"Name": "t", "LocalizationModes": [{"Mode": "LM_CONNECTED_BLOCKS"},
-                             {"Mode": "LM_SCAN_DIRECTLY"}, {"Mode": "LM_LINES"}], "BarcodeFormatIds": ["BF_CODE_128"]})"));
-        ASSERT_EQ(0, Run(page));
-        VTDataManagerPool::GetInstance()->GetCacheManager()->CleanAllCacheMap(this);
-        EXPECT_EQ(std::vector<std::string>{c.data}, DecodedTexts());
+        const std::string textBeside =
+            " -gravity east -background white -splice 240x0 -gravity northeast -font DejaVu-Sans -pointsize 14"
+            " -annotate +10+20 'Item no. 4711-B\nNet weight 250 g\nBest before 03/2027' -blur " +
+            std::string(c.blur);
+        EXPECT_EQ(std::vector<std::string>{c.data},
+                  ReadMadePage(20, c.data, "BF_CODE_128", "--scale 5 --notext", textBeside,
+                               " -filter Triangle -resize 15%"));
     }
 }
 
