@@ -33,10 +33,9 @@ std::size_t AmbiguousUnitLimit(const KJQOnedDecoderBase& decoder, std::uint64_t 
     return KJQMSICodeFragmentDecoder::CheckDigitCount(mode) == 1 ? 1 : std::numeric_limits<std::size_t>::max();
 }
 
-// The Code 128 check character catches any one wrong character, so the next
-// candidate of a single doubtful unit is safe to try. A row with several
-// doubtful units has many alternative readings, and each passes the mod-103
-// check by luck about once in a hundred: there only the best reading counts.
+// Each further reading of a Code 128 row gives its mod-103 check another
+// chance, about one in a hundred, to pass a wrong text by luck. With several
+// doubtful units the readings multiply: there only the best reading counts.
 std::size_t AlternativeUnitLimit(std::uint64_t format)
 {
     return format == BF_CODE_128 ? 1 : std::numeric_limits<std::size_t>::max();
