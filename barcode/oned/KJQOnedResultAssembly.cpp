@@ -33,6 +33,14 @@ std::size_t AmbiguousUnitLimit(const KJQOnedDecoderBase& decoder, std::uint64_t 
     return KJQMSICodeFragmentDecoder::CheckDigitCount(mode) == 1 ? 1 : std::numeric_limits<std::size_t>::max();
 }
 
+// Each further reading of a Code 128 row gives its mod-103 check another
+// chance, about one in a hundred, to pass a wrong text by luck. With several
+// doubtful units the readings multiply: there only the best reading counts.
+std::size_t AlternativeUnitLimit(std::uint64_t format)
+{
+    return format == BF_CODE_128 ? 1 : std::numeric_limits<std::size_t>::max();
+}
+
 bool IsEanUpc(std::uint64_t format)
 {
     return format != 0 && (format & ~kEanUpcMask) == 0;
@@ -243,7 +251,8 @@ bool KJQOnedDecoderBase::TryAmbiguousIndexDecode(std::vector<AmbiguousIndexValue
     std::string bestText, bestSecond;
     std::vector<int> bestWidths;
     bool bestComposite = false;
-    for (int combination = 0; combination < kMaxCombinations; ++combination) {
+    const int combinations = infos.size() > AlternativeUnitLimit(mBarcodeFormat) ? 1 : kMaxCombinations;
+    for (int combination = 0; combination < combinations; ++combination) {
         std::vector<int> choices = choicesFor(iterator.curWords);
         std::string t, t2;
         std::vector<int> w;

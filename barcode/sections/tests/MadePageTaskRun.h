@@ -18,15 +18,17 @@ namespace kjq {
 class MadePageTaskRun : public BarcodeTaskRun {
 protected:
     // The texts a task reading only formatId finds on a page made by zint
-    // (symbology zintType, zintOptions) and ImageMagick (steps after the
-    // border).
+    // (symbology zintType, zintOptions) and ImageMagick (beforeBorder on the
+    // bare symbol, steps after the border).
     std::vector<std::string> ReadMadePage(int zintType, const std::string& data, const std::string& formatId,
-                                          const std::string& zintOptions, const std::string& steps)
+                                          const std::string& zintOptions, const std::string& steps,
+                                          const std::string& beforeBorder = "")
     {
         const cv::Mat gray = loctest::MadePicture(
             m_dir, "page",
             "zint -b " + std::to_string(zintType) + " " + zintOptions + " -d " + symboltools::shellQuote(data) +
-                " --direct --filetype=png | convert png:- -colorspace gray -bordercolor white -border 40x30" + steps +
+                " --direct --filetype=png | convert png:- -colorspace gray" + beforeBorder +
+                " -bordercolor white -border 40x30" + steps +
                 " -depth 8 -type Grayscale");
         EXPECT_FALSE(gray.empty()) << "a symbol generator failed";
         if (gray.empty())
