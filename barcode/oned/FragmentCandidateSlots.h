@@ -20,6 +20,12 @@ inline int UsableCandidateSlots(const OnedUnit& unit, int* slots)
     return count;
 }
 
+// The unit's best usable slot, -1 when it has none.
+inline int BestUsableSlot(const OnedUnit& unit)
+{
+    return unit.candidates[0].score > 0 ? 0 : (unit.candidates[3].score > 0 ? 3 : -1);
+}
+
 // The slot a result takes for unit: with more than one usable slot the next
 // entry of choices picks among them (an entry beyond them picks slot 0);
 // -1 when the unit has no candidate.
@@ -27,7 +33,7 @@ inline int ChooseUsableSlot(const OnedUnit& unit, const std::vector<int>* choice
 {
     // Without a choice left the first usable slot serves: no need to read them all.
     if (choices == nullptr || cursor >= choices->size())
-        return unit.candidates[0].score > 0 ? 0 : (unit.candidates[3].score > 0 ? 3 : -1);
+        return BestUsableSlot(unit);
     int slots[OnedUnit::kCandidateSlots];
     const int count = UsableCandidateSlots(unit, slots);
     if (count == 0)

@@ -115,10 +115,9 @@ bool KJQCode128FragmentDecoder::TryGetDecodeResultStr(void* decoderPtr, std::str
     for (int i = 1; i <= n - 2; ++i) {
         OnedUnit& unit = unitAt(i);
         const int slot = ChooseUsableSlot(unit, choices, cursor);
-        const int best = unit.candidates[0].score > 0 ? 0 : 3;
         // A next candidate that matches very poorly is no reading of the
         // character; taking it only gives the check one more chance to pass by luck.
-        if (slot < 0 || (slot != best && unit.candidates[slot].score < kVeryLowScore)) {
+        if (slot < 0 || (slot != BestUsableSlot(unit) && unit.candidates[slot].score < kVeryLowScore)) {
             widthsOut.clear();
             return false;
         }
