@@ -61,6 +61,22 @@ int FeatureType(const VTMatrix& image, const VT_Quad& zone, unsigned mode, float
     return info.type;
 }
 
+// The eye's quad a contour locator carried out to the symbol: set when its
+// four corners are apart and differ from the zone's own.
+bool EyeQuadIsSet(const KJQ_CodeArea& zone)
+{
+    const VTPoint_<int>* c = zone.aztecCorners;
+    const VTPoint_<int>* v = zone.GetVertices();
+    bool differs = false;
+    for (int k = 0; k < 4; ++k) {
+        const VTPoint_<int>& next = c[(k + 1) % 4];
+        if (std::abs(next.x - c[k].x) + std::abs(next.y - c[k].y) < 8)
+            return false;
+        differs = differs || c[k].x != v[k].x || c[k].y != v[k].y;
+    }
+    return differs;
+}
+
 }  // namespace
 
 Slice::PotentialAztecCodeFinderPatternSlice(StatusOfAztecCodeFinderPatternProbeLine status, bool isHorizontal,
@@ -338,7 +354,20 @@ void AztecCodeClassifier::Classify()
         confidence = 100;
         return;
     }
-    const VT_Quad zone(m_zone.GetVertices());
+    if (ScanFrame(VT_Quad(m_zone.GetVertices())))
+        return;
+    // A zone bounded as a parallelogram leans away from a tilted symbol's
+    // near side, so lines along its sides leave the eye's rings. The quad
+    // carried out from the eye's own ring follows the tilt.
+    if (EyeQuadIsSet(m_zone))
+        ScanFrame(VT_Quad(m_zone.aztecCorners));
+}
+
+bool AztecCodeClassifier::ScanFrame(const VT_Quad& zone)
+{
+    probeLines.clear();
+    slices.clear();
+    sliceGroups.clear();
     const int H = std::max(zone.GetEdge(0).GetPixelLength(), zone.GetEdge(2).GetPixelLength());
     const int V = std::max(zone.GetEdge(1).GetPixelLength(), zone.GetEdge(3).GetPixelLength());
     VT_LineSegmentEnhanced base(zone.GetEdge(3).CalcMiddlePointCoord(), zone.GetEdge(1).CalcMiddlePointCoord());
@@ -364,9 +393,10 @@ void AztecCodeClassifier::Classify()
         if (group.CheckIsValidPattern(*m_image, zone, probeLines, slices, locationPattern)) {
             const int members = static_cast<int>(group.horizontalMembers.size() + group.verticalMembers.size());
             confidence = static_cast<std::uint8_t>(group.totalScore / members);
-            return;
+            return true;
         }
     }
+    return false;
 }
 
 bool AztecCodeClassifier::ExportResult(KJQ_CodeArea& zone)

@@ -85,6 +85,9 @@ public:
     const Groups& GetSliceGroups() const { return sliceGroups; }
 
 private:
+    // Looks for the eye with lines along the sides of zone; true when found.
+    bool ScanFrame(const VT_Quad& zone);
+
     AztecLocationPattern locationPattern;
     std::uint8_t confidence = 0;
     std::vector<VT_BinaryImageProbeLine> probeLines;

@@ -284,11 +284,42 @@ bool AztecSampler::extractParameters(ResultPointList corners)
     for (int i = 0; i < 28; ++i)
         if (bits->get(static_cast<std::size_t>(i)) != (i % 2 == 0))
             rune->set(static_cast<std::size_t>(i));
-    if (!correctParameterData(rune, true))
+    if (!correctParameterData(rune, true) || !quietRingAround(corners, n))
         return false;
     nbLayers = 0;
     nbDataBlocks = readBits(*rune, 0, 8);
     return true;
+}
+
+// A rune is its core alone, so the ring of modules just outside the mode
+// message lies in the quiet zone; around a symbol with layers it holds data,
+// about half of it dark, and a rune read there is a mode message misread.
+bool AztecSampler::quietRingAround(const ResultPointList& corners, int n)
+{
+    float cx = 0.0f, cy = 0.0f;
+    for (int k = 0; k < 4; ++k) {
+        cx += corners[static_cast<std::size_t>(k)]->getX() / 4.0f;
+        cy += corners[static_cast<std::size_t>(k)]->getY() / 4.0f;
+    }
+    // The corners are module centres n - 1 modules apart; one module out.
+    const float grow = static_cast<float>(n + 1) / static_cast<float>(n - 1);
+    VTRef<ResultPoint> outer[4];
+    for (int k = 0; k < 4; ++k) {
+        const VTRef<ResultPoint>& c = corners[static_cast<std::size_t>(k)];
+        outer[k] = MakeRef<ResultPoint>(cx + (c->getX() - cx) * grow, cy + (c->getY() - cy) * grow);
+    }
+    const float savedModule = lineModuleSize;
+    int darkModules = 0;
+    for (int k = 0; k < 4; ++k) {
+        VTRef<zxing::BitArray> side = sampleLine(outer[k], outer[(k + 1) % 4], n + 2);
+        // Each corner belongs to the side it starts.
+        for (int i = 0; i < n + 1; ++i)
+            darkModules += side->get(static_cast<std::size_t>(i)) ? 1 : 0;
+    }
+    lineModuleSize = savedModule;
+    // Blur may darken a module or two of the quiet zone, never a share of
+    // the ring as large as data gives.
+    return darkModules * 8 <= 4 * (n + 1);
 }
 
 bool AztecSampler::extractParametersEX(ResultPointList& corners)

@@ -45,6 +45,8 @@ public:
     VTRef<zxing::BitArray> sampleLine(VTRef<zxing::ResultPoint> p1, VTRef<zxing::ResultPoint> p2, int size);
 
     bool extractParameters(ResultPointList corners);
+    // True when the ring one module outside the mode message is light.
+    bool quietRingAround(const ResultPointList& corners, int n);
     // Retries on corners moved onto the bull's eye's outer edge; replaces
     // the corners on success only.
     bool extractParametersEX(ResultPointList& corners);

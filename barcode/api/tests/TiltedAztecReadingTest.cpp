@@ -75,4 +75,27 @@ TEST_F(TiltedAztecReading, ReadsWithTheNearSideOutOfReach)
     }
 }
 
+// Tilted further, the zone bounded round the symbol is a parallelogram
+// leaning the other way from its near side, and lines along the zone's sides
+// leave the eye's rings; the eye is looked for again in the quad carried out
+// from its own ring. Where the symbol still cannot be sampled, its mode
+// message must not pass for a rune's.
+TEST_F(TiltedAztecReading, FindsTheEyeWhereTheZoneLeansAway)
+{
+    const Tilt read[] = {
+        {"Aztec tilt 88", 0.2, 0.3, -6},
+        {"0123456789ABCDEFGHIJ0123456789abcdefghij", 0.2, 0.45, 4},
+        {"0123456789ABCDEFGHIJ0123456789abcdefghij", 0.3, 0.3, 4},
+        {"https://example.com/a?id=4711", 0.2, 0.45, -6},
+        {"https://example.com/a?id=4711", 0.3, 0.3, -6},
+    };
+    for (const Tilt& c : read) {
+        EXPECT_EQ(std::vector<std::string>{c.text}, Read(c))
+            << c.text << ", shrink " << c.shrink << ", squash " << c.squash << ", turned " << c.degrees;
+    }
+    const Tilt beyondReach = {"0123456789ABCDEFGHIJ0123456789abcdefghij", 0.3, 0.45, 4};
+    for (const std::string& text : Read(beyondReach))
+        EXPECT_EQ(beyondReach.text, text);
+}
+
 }  // namespace
