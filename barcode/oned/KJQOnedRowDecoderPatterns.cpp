@@ -254,6 +254,13 @@ void KJQOnedRowDecoder::SeekBarcodeStartEndPattern(bool seekStart, bool seekEnd,
                 const int to = isStart ? unit.startIdx - 1 : static_cast<int>(segments.size()) - 1;
                 if (to - from + 1 >= 2) {
                     const auto& nearest = segments[static_cast<size_t>(isStart ? to : from)];
+                    // A width vector runs from the code's first bar to its
+                    // last, so what lies beside a pattern in it belongs to the
+                    // located code: with no quiet width there, the pattern is
+                    // inside the code and no end of it.
+                    if (vectorData &&
+                        static_cast<float>(nearest.length) < kQuietModules * decoder->GetAverModuleSize(-1, -1))
+                        continue;
                     float r = 0.0f;
                     if (f == BF_INDUSTRIAL_25) {
                         const auto& a = segments[static_cast<size_t>(unit.startIdx)];
