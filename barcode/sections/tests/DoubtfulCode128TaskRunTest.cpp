@@ -28,10 +28,7 @@ TEST_F(MadePageTaskRun, BlurredSmallCode128BesideTextReadsItsOwnText)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.data) + " resized " + c.resize + " blur " + c.blur);
-        const std::string textBeside =
-            " -gravity east -background white -splice 240x0 -gravity northeast -font DejaVu-Sans -pointsize 14"
-            " -annotate +10+20 'Item no. 4711-B\nNet weight 250 g\nBest before 03/2027' -blur " +
-            std::string(c.blur);
+        const std::string textBeside = TextBeside() + " -blur " + c.blur;
         EXPECT_EQ(std::vector<std::string>{c.data},
                   ReadMadePage(20, c.data, "BF_CODE_128", "--scale 5 --notext", textBeside,
                                std::string(" -filter Triangle -resize ") + c.resize));

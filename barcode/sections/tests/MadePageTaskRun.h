@@ -17,6 +17,14 @@ namespace kjq {
 
 class MadePageTaskRun : public BarcodeTaskRun {
 protected:
+    // ImageMagick steps that set three lines of a label's text beside the
+    // symbol, on white widened to the right.
+    static std::string TextBeside()
+    {
+        return " -gravity east -background white -splice 240x0 -gravity northeast -font DejaVu-Sans -pointsize 14"
+               " -annotate +10+20 'Item no. 4711-B\nNet weight 250 g\nBest before 03/2027'";
+    }
+
     // The texts a task reading only formatId finds on a page made by zint
     // (symbology zintType, zintOptions) and ImageMagick (beforeBorder on the
     // bare symbol, steps after the border).

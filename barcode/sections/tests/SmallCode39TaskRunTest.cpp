@@ -29,10 +29,7 @@ TEST_F(MadePageTaskRun, SmallCode39BesideTextReadsNoOtherFormat)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.data) + " resized " + c.resize + c.condition);
-        const std::string textBeside =
-            " -gravity east -background white -splice 240x0 -gravity northeast -font DejaVu-Sans -pointsize 14"
-            " -annotate +10+20 'Item no. 4711-B\nNet weight 250 g\nBest before 03/2027'" +
-            std::string(c.condition);
+        const std::string textBeside = TextBeside() + c.condition;
         EXPECT_EQ(std::vector<std::string>{c.data},
                   ReadMadePage(8, c.data, "BF_ONED", "--scale 5 --notext", textBeside,
                                std::string(" -filter Triangle -resize ") + c.resize));
