@@ -5,6 +5,7 @@
 #include <google/protobuf/stubs/common.h>
 #include <opencv2/dnn.hpp>
 
+#include "parameters/api/ImageProcessingVersion.h"
 #include "text/classify/ClassifierNetLibrary.h"
 
 using veltrosan::DNNInfo;
@@ -50,4 +51,11 @@ std::exception_ptr ClassifierNet_Forward(DNNInfo& net, const cv::Mat& image, int
 void ClassifierNet_Shutdown()
 {
     google::protobuf::ShutdownProtobufLibrary();
+}
+
+// A part of Falvex, shipped beside it: it answers Falvex's version, its own
+// definition found before any of the libraries it links.
+VT_EXTERN_C VT_API const char* VT_GetLibVersion()
+{
+    return veltrosan::fkw::kImageProcessingVersion;
 }

@@ -2,19 +2,12 @@
 
 #include <atomic>
 
-#include "ostrune/PlatformShims.h"
+#include "imaging/io/LibraryEntry.h"
 #include "ostrune/VTModuleLoaderBase.h"
 
 namespace veltrosan {
 
 namespace {
-
-template <typename F>
-bool Resolve(void* handle, const char* name, F& function)
-{
-    function = reinterpret_cast<F>(GetProcAddress(handle, name));
-    return function != nullptr;
-}
 
 // Loads the module at most once; a missing library is not looked for again.
 // The library stays loaded for the life of the process: networks made there
@@ -31,9 +24,9 @@ public:
             void* handle = nullptr;
             if (LoadModule("FalvexClassifierNet", handle, 0, false, nullptr) == 0) {
                 ClassifierNetLibrary& f = m_functions;
-                if (Resolve(handle, "ClassifierNet_Build", f.Build) &&
-                    Resolve(handle, "ClassifierNet_Forward", f.Forward) &&
-                    Resolve(handle, "ClassifierNet_Shutdown", f.Shutdown))
+                if (ResolveLibraryEntry(handle, "ClassifierNet_Build", f.Build) &&
+                    ResolveLibraryEntry(handle, "ClassifierNet_Forward", f.Forward) &&
+                    ResolveLibraryEntry(handle, "ClassifierNet_Shutdown", f.Shutdown))
                     m_usable.store(true, std::memory_order_release);
             }
         }
