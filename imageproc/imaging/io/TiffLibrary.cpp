@@ -2,16 +2,11 @@
 
 #include <dlfcn.h>
 
+#include "imaging/io/LibraryEntry.h"
+
 namespace veltrosan {
 
 namespace {
-
-template <typename F>
-bool Resolve(void* handle, const char* name, F& function)
-{
-    function = reinterpret_cast<F>(dlsym(handle, name));
-    return function != nullptr;
-}
 
 // The entry points, or nothing when the library cannot be used. The library
 // stays loaded for the life of the process: pages being read may hold it.
@@ -22,15 +17,19 @@ struct LoadedTiff {
         if (!handle)
             return;
         TiffLibrary& f = functions;
-        usable = Resolve(handle, "TIFFClientOpen", f.ClientOpen) && Resolve(handle, "TIFFClose", f.Close) &&
-                 Resolve(handle, "TIFFReadDirectory", f.ReadDirectory) && Resolve(handle, "TIFFGetField", f.GetField) &&
-                 Resolve(handle, "TIFFSetField", f.SetField) &&
-                 Resolve(handle, "TIFFReadRGBAImageOriented", f.ReadRGBAImageOriented) &&
-                 Resolve(handle, "TIFFIsTiled", f.IsTiled) && Resolve(handle, "TIFFStripSize", f.StripSize) &&
-                 Resolve(handle, "TIFFComputeStrip", f.ComputeStrip) &&
-                 Resolve(handle, "TIFFReadEncodedStrip", f.ReadEncodedStrip) &&
-                 Resolve(handle, "TIFFTileSize", f.TileSize) && Resolve(handle, "TIFFTileRowSize", f.TileRowSize) &&
-                 Resolve(handle, "TIFFReadTile", f.ReadTile);
+        usable = ResolveLibraryEntry(handle, "TIFFClientOpen", f.ClientOpen) &&
+                 ResolveLibraryEntry(handle, "TIFFClose", f.Close) &&
+                 ResolveLibraryEntry(handle, "TIFFReadDirectory", f.ReadDirectory) &&
+                 ResolveLibraryEntry(handle, "TIFFGetField", f.GetField) &&
+                 ResolveLibraryEntry(handle, "TIFFSetField", f.SetField) &&
+                 ResolveLibraryEntry(handle, "TIFFReadRGBAImageOriented", f.ReadRGBAImageOriented) &&
+                 ResolveLibraryEntry(handle, "TIFFIsTiled", f.IsTiled) &&
+                 ResolveLibraryEntry(handle, "TIFFStripSize", f.StripSize) &&
+                 ResolveLibraryEntry(handle, "TIFFComputeStrip", f.ComputeStrip) &&
+                 ResolveLibraryEntry(handle, "TIFFReadEncodedStrip", f.ReadEncodedStrip) &&
+                 ResolveLibraryEntry(handle, "TIFFTileSize", f.TileSize) &&
+                 ResolveLibraryEntry(handle, "TIFFTileRowSize", f.TileRowSize) &&
+                 ResolveLibraryEntry(handle, "TIFFReadTile", f.ReadTile);
         if (!usable)
             dlclose(handle);
     }

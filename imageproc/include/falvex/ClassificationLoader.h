@@ -90,6 +90,6 @@ VT_API bool ComparePredictResult(const std::pair<std::string, float>& a, const s
 
 }  // namespace veltrosan
 
-// Shuts the protocol-buffer library down and destroys the pool; no network
-// can be read in the process afterwards.
+// Shuts the protocol-buffer library down, when a network was ever built, and
+// destroys the pool; no network can be read in the process afterwards.
 VT_EXTERN_C VT_API void ReleaseClassificationLoader();

@@ -1,13 +1,10 @@
 #include "falvex/ImageProcessingModule.h"
 
 #include "falvex/FKW_Functions.h"
+#include "parameters/api/ImageProcessingVersion.h"
 
 namespace veltrosan {
 namespace fkw {
-
-namespace {
-constexpr const char kImageProcessingVersion[] = "2.0.31.5142";
-}
 
 const char* CImageProcessingModule::GetVersion()
 {

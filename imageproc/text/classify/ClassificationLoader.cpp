@@ -1,16 +1,15 @@
 #include "falvex/ClassificationLoader.h"
 
 #include <algorithm>
-#include <cctype>
 #include <fstream>
 #include <mutex>
 
-#include <google/protobuf/stubs/common.h>
-#include <opencv2/dnn.hpp>
+#include <opencv2/core.hpp>
 
 #include "falvex/DealLineFeed.h"
 #include "falvex/VTMatrix.h"
 #include "ostrune/ErrorCode.h"
+#include "text/classify/ClassifierNetLibrary.h"
 
 namespace veltrosan {
 
@@ -40,10 +39,17 @@ std::vector<std::string> splitLines(const std::string& text)
     }
 }
 
-}  // namespace
+// The network library, or the error a network that cannot be read gives, so
+// callers meet one failure path either way.
+const ClassifierNetLibrary& NetLibrary()
+{
+    const ClassifierNetLibrary* library = ClassifierNetLibrary::Get();
+    if (!library)
+        CV_Error(cv::Error::StsError, "the classifier network library FalvexClassifierNet cannot be loaded");
+    return *library;
+}
 
-DNNInfo::DNNInfo() = default;
-DNNInfo::~DNNInfo() = default;
+}  // namespace
 
 NetModelInfo::NetModelInfo() : copyCount(0) {}
 NetModelInfo::~NetModelInfo() = default;
@@ -152,22 +158,12 @@ void ClassificationLoader::GenerateNetByBuffer(VTRef<DNNInfo>& target, const std
                                                const std::string& description, const std::string& labels,
                                                const std::string& weights)
 {
-    target.reset(new DNNInfo());
+    std::exception_ptr error = NetLibrary().Build(target, description, weights);
+    if (target)
+        target->name = name;
+    if (error)
+        std::rethrow_exception(error);
     DNNInfo& info = *target;
-    info.name = name;
-    info.net = cv::dnn::readNetFromCaffe(description.data(), description.size(),
-                                         weights.empty() ? nullptr : weights.data(), weights.size());
-    std::vector<cv::String> names = info.net.getLayerNames();
-    if (!names.empty()) {
-        cv::Ptr<cv::dnn::Layer> last = info.net.getLayer(info.net.getLayerId(names.back()));
-        std::string type = last ? last->type : std::string();
-        std::transform(type.begin(), type.end(), type.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        // Read the class values in front of the softmax; a lone softmax layer
-        // keeps the net's default output.
-        if (type == "softmax" && names.size() >= 2)
-            info.outputLayerName = names[names.size() - 2];
-    }
     info.labels = splitLines(labels);
 }
 
@@ -284,10 +280,9 @@ void ClassificationLoader::DNNPredict(DNNInfo& net, VTMatrix* image, PredictResu
 {
     if (!image || image->empty())
         CV_Error(cv::Error::StsBadArg, "no image to classify");
-    cv::Mat blob = cv::dnn::blobFromImage(image->GetMat(), 1.0, cv::Size(kInputSide, kInputSide), cv::Scalar(),
-                                          false, false, CV_8U);
-    net.net.setInput(blob, "", 1.0, cv::Scalar());
-    cv::Mat output = net.net.forward(net.outputLayerName);
+    cv::Mat output;
+    if (std::exception_ptr error = NetLibrary().Forward(net, image->GetMat(), kInputSide, output))
+        std::rethrow_exception(error);
     if (output.empty() || output.depth() != CV_32F)
         CV_Error(cv::Error::StsUnmatchedFormats, "the network gives no class values");
     // One row of class values, whatever the output's shape.
@@ -357,6 +352,8 @@ bool ComparePredictResult(const std::pair<std::string, float>& a, const std::pai
 
 void ReleaseClassificationLoader()
 {
-    google::protobuf::ShutdownProtobufLibrary();
+    // A process that never built a network has no protobuf state to end.
+    if (const veltrosan::ClassifierNetLibrary* library = veltrosan::ClassifierNetLibrary::IfLoaded())
+        library->Shutdown();
     veltrosan::ClassificationLoader::ReleaseClassificationLoader();
 }

@@ -1,13 +1,11 @@
-#include <link.h>
-
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <gtest/gtest.h>
 #include "IoTestSupport.h"
 #include "falvex/VTMatrixDIB.h"
 #include "ostrune/ErrorCode.h"
+#include "testsupport/LoadedLibraries.h"
 
 using namespace veltrosan;
 
@@ -15,15 +13,7 @@ namespace {
 
 bool TiffLibraryLoaded()
 {
-    bool found = false;
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void* data) {
-            if (info->dlpi_name && std::strstr(info->dlpi_name, "/libtiff.so"))
-                *static_cast<bool*>(data) = true;
-            return 0;
-        },
-        &found);
-    return found;
+    return testsupport::LibraryMapped("/libtiff.so");
 }
 
 // Run in a fresh process: nothing has read a TIFF file there yet. Exits 0
