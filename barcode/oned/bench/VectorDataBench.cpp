@@ -1,6 +1,8 @@
 // Sixteen EAN-13 width vectors (3 pixels a module, one pixel of seeded
 // jitter per element) decoded as a fast locator hands them over, against
 // zbar's width decoder fed the same widths: at most twice zbar's time.
+// zbar gives up early on most jittered vectors, so the same pair also runs
+// on clean vectors, which it reads every one of.
 #include <benchmark/benchmark.h>
 
 #include <utility>
@@ -24,35 +26,40 @@ struct Vectors {
     std::vector<std::vector<int>> withQuietZones;  // as zbar scans them
 };
 
-const Vectors& Ean13Vectors()
+Vectors MakeEan13Vectors(bool jitter)
 {
-    static const Vectors vectors = [] {
-        Vectors v;
-        const std::vector<int> runs = onedtest::ZintModuleRuns(13, "590123412345");
-        unsigned state = 49u * 2654435761u + 977u;
-        for (int i = 0; i < kVectors && !runs.empty(); ++i) {
-            std::vector<int> widths;
-            int length = 0;
-            for (int r : runs) {
-                state = state * 1103515245u + 12345u;
-                widths.push_back(std::max(1, 3 * r + static_cast<int>((state >> 16) % 3u) - 1));
-                length += widths.back();
-            }
-            v.ends.emplace_back(VTPoint_<int>(0, 4 * i), VTPoint_<int>(length - 1, 4 * i));
-            std::vector<int> quiet = {kQuietPixels};
-            quiet.insert(quiet.end(), widths.begin(), widths.end());
-            quiet.push_back(kQuietPixels);
-            v.withQuietZones.push_back(std::move(quiet));
-            v.widths.push_back(std::move(widths));
+    Vectors v;
+    const std::vector<int> runs = onedtest::ZintModuleRuns(13, "590123412345");
+    unsigned state = 49u * 2654435761u + 977u;
+    for (int i = 0; i < kVectors && !runs.empty(); ++i) {
+        std::vector<int> widths;
+        int length = 0;
+        for (int r : runs) {
+            state = state * 1103515245u + 12345u;
+            const int shift = jitter ? static_cast<int>((state >> 16) % 3u) - 1 : 0;
+            widths.push_back(std::max(1, 3 * r + shift));
+            length += widths.back();
         }
-        return v;
-    }();
-    return vectors;
+        v.ends.emplace_back(VTPoint_<int>(0, 4 * i), VTPoint_<int>(length - 1, 4 * i));
+        std::vector<int> quiet = {kQuietPixels};
+        quiet.insert(quiet.end(), widths.begin(), widths.end());
+        quiet.push_back(kQuietPixels);
+        v.withQuietZones.push_back(std::move(quiet));
+        v.widths.push_back(std::move(widths));
+    }
+    return v;
 }
 
-void BM_DecodeVectorDataEan13(benchmark::State& state)
+const Vectors& Ean13Vectors(bool jitter)
 {
-    const Vectors& v = Ean13Vectors();
+    static const Vectors jittered = MakeEan13Vectors(true);
+    static const Vectors clean = MakeEan13Vectors(false);
+    return jitter ? jittered : clean;
+}
+
+void DecodeEan13Vectors(benchmark::State& state, bool jitter)
+{
+    const Vectors& v = Ean13Vectors(jitter);
     if (v.widths.empty()) {
         state.SkipWithError("zint missing");
         return;
@@ -68,17 +75,27 @@ void BM_DecodeVectorDataEan13(benchmark::State& state)
     if (!read)
         state.SkipWithError("the vectors did not read");
 }
-BENCHMARK(BM_DecodeVectorDataEan13);
 
-void BM_ZbarDecodeWidthEan13Vectors(benchmark::State& state)
+void ZbarDecodeEan13Vectors(benchmark::State& state, bool jitter)
 {
-    const Vectors& v = Ean13Vectors();
+    const Vectors& v = Ean13Vectors(jitter);
     if (v.widths.empty()) {
         state.SkipWithError("zint missing");
         return;
     }
     onedbench::RunZbarDecodeWidth(state, zbar::ZBAR_EAN13, v.withQuietZones, kVectors);
 }
+
+void BM_DecodeVectorDataEan13(benchmark::State& state) { DecodeEan13Vectors(state, true); }
+BENCHMARK(BM_DecodeVectorDataEan13);
+
+void BM_ZbarDecodeWidthEan13Vectors(benchmark::State& state) { ZbarDecodeEan13Vectors(state, true); }
 BENCHMARK(BM_ZbarDecodeWidthEan13Vectors);
+
+void BM_DecodeVectorDataEan13Clean(benchmark::State& state) { DecodeEan13Vectors(state, false); }
+BENCHMARK(BM_DecodeVectorDataEan13Clean);
+
+void BM_ZbarDecodeWidthEan13CleanVectors(benchmark::State& state) { ZbarDecodeEan13Vectors(state, false); }
+BENCHMARK(BM_ZbarDecodeWidthEan13CleanVectors);
 
 }  // namespace
