@@ -1,7 +1,8 @@
 #include "ostrune/VTModuleLoaderBase.h"
 
-#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +24,31 @@ bool IsBelow(const std::string& path, const std::string& directory)
     return !directory.empty() && directory[0] == '/' && path.compare(0, directory.size(), directory) == 0;
 }
 
+// Links the kit makes itself name a file beside them (libFalvex.so ->
+// libFalvex.so.1): such a hop stays in directory, which is canonical, so it
+// is followed by hand instead of realpath's look at every component of the
+// path. Any other target goes through realpath. False when path leads
+// nowhere; otherwise path is where it leads.
+bool ResolveLink(const std::string& directory, std::string& path)
+{
+    constexpr int kMaxNameHops = 8;
+    for (int hop = 0; hop < kMaxNameHops; ++hop) {
+        char target[PATH_MAX];
+        const ssize_t length = readlink(path.c_str(), target, sizeof target - 1);
+        if (length < 0)
+            return errno == EINVAL;  // not a link: the end of the chain
+        const std::string name(target, static_cast<size_t>(length));
+        if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
+            break;
+        path = directory + name;
+    }
+    char resolved[PATH_MAX];
+    if (!realpath(path.c_str(), resolved))
+        return false;
+    path = resolved;
+    return true;
+}
+
 // Opens fileName in directory. A symbolic link there (as the kit's own
 // unversioned library names are) must lead into one of the kit's two
 // directories; one leading anywhere else is refused, and an accepted one is
@@ -32,18 +58,12 @@ void* TryDirectory(const std::string& directory, const std::string& fileName, co
 {
     if (directory.empty() || directory[0] != '/')
         return nullptr;
-    const std::string candidate = directory + fileName;
-    struct stat status;
-    if (lstat(candidate.c_str(), &status) != 0)
+    std::string path = directory + fileName;
+    if (!ResolveLink(directory, path))
         return nullptr;
-    if (!S_ISLNK(status.st_mode))
-        return LoadLibrary(candidate.c_str());
-    char target[PATH_MAX];
-    if (!realpath(candidate.c_str(), target))
+    if (!IsBelow(path, libraryDirectory) && !IsBelow(path, executableDirectory))
         return nullptr;
-    if (!IsBelow(target, libraryDirectory) && !IsBelow(target, executableDirectory))
-        return nullptr;
-    return LoadLibrary(target);
+    return LoadLibrary(path.c_str());
 }
 
 }  // namespace
