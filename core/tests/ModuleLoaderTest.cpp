@@ -178,29 +178,45 @@ TEST(ModuleLoader, CoreOpenedByRelativeNameKeepsItsDirectory)
 }
 
 // Links in the kit's directories may lead into either of them (the kit's own
-// unversioned library names are links), never elsewhere.
+// unversioned library names are links), never elsewhere; a link may name
+// another link beside it, and where that one leads decides.
 TEST(ModuleLoader, LinksLeadingOutOfTheKitDirectoriesAreRefused)
 {
     const struct {
         const char* name;
         std::string target;
         const char* origin;
+        bool viaNeighbour;  // the module's link names a second link beside it, which names target
     } links[] = {
-        {"KitTestLinkOut", kPlantedDir + "/libKitTestPlanted.so", "<null>"},
-        {"KitTestLinkUp", "../testmodules/planted/libKitTestPlanted.so", "<null>"},
-        {"KitTestLinkIn", "libKitTestCoreOnly.so", "library-directory"},
-        {"KitTestLinkExe", kExecutableDir + "/libKitTestExeOnly.so", "executable-directory"},
+        {"KitTestLinkOut", kPlantedDir + "/libKitTestPlanted.so", "<null>", false},
+        {"KitTestLinkUp", "../testmodules/planted/libKitTestPlanted.so", "<null>", false},
+        {"KitTestLinkIn", "libKitTestCoreOnly.so", "library-directory", false},
+        {"KitTestLinkExe", kExecutableDir + "/libKitTestExeOnly.so", "executable-directory", false},
+        {"KitTestHopIn", "libKitTestCoreOnly.so", "library-directory", true},
+        {"KitTestHopOut", kPlantedDir + "/libKitTestPlanted.so", "<null>", true},
+        {"KitTestHopUp", "../testmodules/planted/libKitTestPlanted.so", "<null>", true},
+        {"KitTestHopMissing", "libKitTestNowhere.so", "<null>", true},
+        {"KitTestHopParent", "..", "<null>", true},
     };
     for (const auto& link : links) {
         const std::string path = kLibraryDir + "/lib" + link.name + ".so";
+        const std::string neighbour = std::string("lib") + link.name + ".so.1";
+        const std::string neighbourPath = kLibraryDir + "/" + neighbour;
         unlink(path.c_str());
-        ASSERT_EQ(symlink(link.target.c_str(), path.c_str()), 0) << path;
+        unlink(neighbourPath.c_str());
+        if (link.viaNeighbour) {
+            ASSERT_EQ(symlink(link.target.c_str(), neighbourPath.c_str()), 0) << neighbourPath;
+            ASSERT_EQ(symlink(neighbour.c_str(), path.c_str()), 0) << path;
+        } else {
+            ASSERT_EQ(symlink(link.target.c_str(), path.c_str()), 0) << path;
+        }
         VTModuleLoaderBase loader;
         void* handle = nullptr;
         const int result = loader.LoadModule(link.name, handle, 0, false, "Ostrune");
         EXPECT_EQ(result, handle ? 0 : -1) << link.name;
         EXPECT_EQ(Origin(handle ? GetProcAddress(handle, "VT_GetLibVersion") : nullptr), link.origin) << link.name;
         unlink(path.c_str());
+        unlink(neighbourPath.c_str());
     }
 }
 

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "ostrune/VTDataManagerPool.h"
+#include "pool/VTWorkerThread.h"
 
 namespace veltrosan {
 namespace zkr {
@@ -13,30 +14,39 @@ constexpr std::chrono::milliseconds kTickPeriod(10);
 
 }  // namespace
 
+// The tick thread is detached: a stop waits for it to let go of this
+// object, not for the system to tear the thread down, which costs a
+// process exit several TLB flushes on every core.
 void QVLTimeChecker::StartCheckTime()
 {
     std::lock_guard<std::mutex> hold(m_lock);
     if (!m_stopped.load())
         return;
-    if (m_thread.joinable())
-        m_thread.join();
     m_stopRequest.store(false);
     m_stopped.store(false);
-    m_thread = std::thread(&QVLTimeChecker::CheckFunc, this);
+    try {
+        VTWorkerThread::StartDetached(&QVLTimeChecker::Run, this);
+    } catch (...) {
+        m_stopped.store(true);
+        throw;
+    }
 }
 
 void QVLTimeChecker::StopCheckTime()
 {
-    std::thread ending;
-    {
-        std::lock_guard<std::mutex> hold(m_lock);
-        if (!m_thread.joinable())
-            return;
-        m_stopRequest.store(true);
-        m_wake.notify_all();
-        ending.swap(m_thread);
-    }
-    ending.join();
+    std::unique_lock<std::mutex> hold(m_lock);
+    if (m_stopped.load())
+        return;
+    m_stopRequest.store(true);
+    m_wake.notify_all();
+    m_wake.wait(hold, [this] { return m_stopped.load(); });
+    m_stopRequest.store(false);
+}
+
+void* QVLTimeChecker::Run(void* checker)
+{
+    static_cast<QVLTimeChecker*>(checker)->CheckFunc();
+    return nullptr;
 }
 
 void QVLTimeChecker::CheckFunc()
@@ -52,7 +62,10 @@ void QVLTimeChecker::CheckFunc()
             VTDataManagerPool::GetInstance()->GetActiveTaskUnitManager()->AddTimeCheckCountForActiveTaskUnit(owner);
         hold.lock();
     }
+    // The stopper may destroy this object once it holds the lock again:
+    // nothing here touches it after the unlock.
     m_stopped.store(true);
+    m_wake.notify_all();
 }
 
 }  // namespace zkr

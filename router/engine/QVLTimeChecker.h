@@ -3,7 +3,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
-#include <thread>
 
 namespace veltrosan {
 namespace zkr {
@@ -23,11 +22,13 @@ public:
     void StartCheckTime();
     // The capture whose images are aged (null: none).
     void SetOwner(const void* owner) { m_owner.store(owner); }
-    // Returns once the tick thread has ended; at once when none runs.
+    // Returns once the tick thread is done with this object; at once when
+    // none runs.
     void StopCheckTime();
     bool IsRunning() const { return !m_stopped.load(); }
 
 private:
+    static void* Run(void* checker);
     void CheckFunc();
 
     std::atomic<const void*> m_owner{nullptr};
@@ -35,7 +36,6 @@ private:
     std::atomic<bool> m_stopRequest{false};
     std::mutex m_lock;
     std::condition_variable m_wake;
-    std::thread m_thread;
 };
 
 }  // namespace zkr

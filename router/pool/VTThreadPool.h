@@ -4,10 +4,10 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "VTSafePriorityQueue.h"
+#include "VTWorkerThread.h"
 
 namespace veltrosan {
 
@@ -37,13 +37,20 @@ public:
         if (m_slots.size() < static_cast<size_t>(m_target))
             m_slots.resize(static_cast<size_t>(m_target));
         for (size_t i = 0; i < m_slots.size() && m_live.load() < m_target; ++i) {
-            if (!m_slots[i].joinable()) {
+            if (!m_slots[i].Joinable()) {
                 // Free from now on, not from when the thread first runs: a
                 // caller asking for a free worker right after Init must not
                 // see fewer than it started.
                 AddToCount(m_free, 1);
                 m_live.fetch_add(1);
-                m_slots[i] = std::thread(&VTThreadPool::WorkerLoop, this, static_cast<int>(i));
+                try {
+                    const int index = static_cast<int>(i);
+                    m_slots[i].Start([this, index] { WorkerLoop(index); });
+                } catch (...) {
+                    m_live.fetch_sub(1);
+                    AddToCount(m_free, -1);
+                    throw;
+                }
             }
         }
         if (m_target < m_live.load()) {
@@ -51,8 +58,7 @@ public:
             m_retiredCondition.wait(pool, [this] { return m_live.load() <= m_target; });
         }
         for (int index : m_retiredSlots) {
-            if (m_slots[static_cast<size_t>(index)].joinable())
-                m_slots[static_cast<size_t>(index)].join();
+            m_slots[static_cast<size_t>(index)].Join();
         }
         m_retiredSlots.clear();
     }
@@ -67,10 +73,8 @@ public:
             m_stop.store(true);
         }
         m_work.notify_all();
-        for (std::thread& slot : m_slots) {
-            if (slot.joinable())
-                slot.join();
-        }
+        for (VTWorkerThread& slot : m_slots)
+            slot.Join();
         m_queue.clear();
     }
 
@@ -152,7 +156,7 @@ public:
         std::vector<int> running;
         for (size_t i = 0; i < m_slots.size(); ++i) {
             const int index = static_cast<int>(i);
-            if (m_slots[i].joinable() &&
+            if (m_slots[i].Joinable() &&
                 std::find(m_retiredSlots.begin(), m_retiredSlots.end(), index) == m_retiredSlots.end())
                 running.push_back(index);
         }
@@ -220,7 +224,7 @@ private:
     }
 
     VTSafePriorityQueue<T> m_queue;
-    std::vector<std::thread> m_slots;
+    std::vector<VTWorkerThread> m_slots;
     mutable std::mutex m_poolLock;
     std::condition_variable m_work;
     std::condition_variable m_retiredCondition;

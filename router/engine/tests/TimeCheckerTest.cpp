@@ -1,0 +1,39 @@
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/QVLTimeChecker.h"
+
+namespace {
+
+using veltrosan::zkr::QVLTimeChecker;
+
+// The tick thread is detached: a stop must leave nothing of it behind that
+// still uses the checker, however soon the checker goes or starts again.
+TEST(TimeChecker, StartsAndStopsInAnyOrderAndMayGoAtOnce)
+{
+    const struct {
+        const char* steps;    // s start, t stop; the checker goes after the last step
+        const char* running;  // after each step: r running, - not
+    } cases[] = {
+        {"t", "-"},       {"s", "r"},         {"st", "r-"},     {"stt", "r--"},
+        {"ss", "rr"},     {"sst", "rr-"},     {"stst", "r-r-"}, {"stts", "r--r"},
+        {"tsts", "-r-r"}, {"ststststst", "r-r-r-r-r-"},
+    };
+    for (const auto& c : cases) {
+        for (int round = 0; round < 20; ++round) {
+            QVLTimeChecker checker;
+            std::string seen;
+            for (const char* step = c.steps; *step; ++step) {
+                if (*step == 's')
+                    checker.StartCheckTime();
+                else
+                    checker.StopCheckTime();
+                seen += checker.IsRunning() ? 'r' : '-';
+            }
+            ASSERT_EQ(c.running, seen) << c.steps;
+        }
+    }
+}
+
+}  // namespace
