@@ -9,6 +9,7 @@
 
 #include "api/KJQ_CodeArea.h"
 #include "decode/KJQBarcodeDecoder.h"
+#include "decode/OnedDeblurBarWidthCheck.h"
 #include "decode/OnedDeblurRows.h"
 #include "decode/OnedDeblurScore.h"
 #include "oned/OneD_Debluring.h"
@@ -23,6 +24,7 @@ constexpr int kDropAtOrBelow = 34;
 constexpr int kFinalAbove = 70;
 constexpr int kBonusAbove = 80;
 constexpr double kShortSpan = 0.6;
+constexpr int kTwinDoubt = 15;
 constexpr int kDetailLogLevel = 3;
 
 struct SplitStep {
@@ -41,6 +43,7 @@ const SplitStep kSchedule[] = {
 struct KeptRead {
     VTRef<zxing::Result> result;
     std::vector<Bar> segments;
+    bool widthsAgree = true;
 };
 
 void LogCounts(int kind, const std::vector<DeblurResultBar>& bars)
@@ -187,7 +190,9 @@ VTRef<zxing::Result> KJQBarcodeDecoder::DeblurDecode1DBarcode(VTRef<VTMatrix> im
                 const int confidence = read->getConfScore();
                 if (confidence <= kDropAtOrBelow)
                     continue;
-                kept.push_back({read, d.segments});
+                kept.push_back({read, d.segments,
+                                DeblurReadWidthsAgree(d.profile ? d.profile->data() : nullptr, d.profileLength,
+                                                      d.segments, *read)});
                 if (confidence > kFinalAbove) {
                     held = read;
                     heldConfidence = confidence;
@@ -211,6 +216,9 @@ VTRef<zxing::Result> KJQBarcodeDecoder::DeblurDecode1DBarcode(VTRef<VTMatrix> im
         int c = CalDeblurResultScoreByCenterLines(k.segments, k.result);
         if (DecodedSpan(k.segments, *k.result) < shortSpan)
             c = std::max(c, 15) - 15;
+        // The centre lines cannot tell a digit from its edge twin.
+        if (!k.widthsAgree)
+            c = std::max(c, kTwinDoubt) - kTwinDoubt;
         k.result->setConfScore(c);
         if (c > 0 && (!best || c > best->getConfScore()))
             best = k.result;

@@ -89,4 +89,43 @@ TEST_F(FaintUpcRun, GlaredGuardBarsReadThroughTheTask)
     }
 }
 
+// A slanted glare band over the right half of a UPC-A thins the lighter bars
+// there: a 1 read as its twin 7 (same centre lines) took a check digit that
+// balanced. The task must read the right text or nothing.
+TEST_F(FaintUpcRun, GlareBandOverTheRightHalfGivesNoWrongText)
+{
+    const UpcSymbol upc = {34, "85481800011", "BF_UPC_A", "854818000116"};
+    const std::string shadows = " \\( +clone -fill white -colorize 100 -fill gray45 -draw 'rectangle 262,0 270,176'"
+                                " -fill gray70 -draw 'rectangle 278,0 290,176' -blur 0x2 \\) -compose multiply -composite";
+    const struct {
+        const char* name;
+        bool shadows;
+        const char* glare;
+        int scale;
+        int seed;
+        bool mustRead;
+    } cases[] = {
+        {"faint glare, shadows, small", true, "0.40", 70, 1, true},
+        {"glare", false, "0.60", 80, 1, false},
+        {"glare, other noise", false, "0.60", 80, 2, false},
+        {"strong glare, shadows", true, "0.80", 80, 1, false},
+        {"glare, shadows, small", true, "0.60", 70, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string steps = (c.shadows ? shadows : std::string()) +
+                                  " \\( +clone -fill black -colorize 100 -fill white -draw 'polygon 208,0 232,0 244,176 220,176'"
+                                  " -blur 0x5 -evaluate multiply " + c.glare + " \\) -compose screen -composite -resize " +
+                                  std::to_string(c.scale) + "% -blur 0x0.6 -seed " + std::to_string(c.seed) +
+                                  " -attenuate 0.4 +noise Gaussian";
+        const std::vector<std::string> texts = ReadMadePage(upc, "--scale 1", steps);
+        for (const std::string& t : texts) {
+            EXPECT_EQ(upc.text, t);
+        }
+        if (c.mustRead) {
+            EXPECT_EQ(std::vector<std::string>{upc.text}, texts);
+        }
+    }
+}
+
 }  // namespace
