@@ -249,6 +249,19 @@ void KJQOnedRowDecoder::SeekBarcodeStartEndPattern(bool seekStart, bool seekEnd,
             if (!isStart && !endFree &&
                 std::abs(CalcSegmentEndPos(segments[static_cast<size_t>(unit.endIdx)], rightToLeft) - endPt.x) > q)
                 continue;
+            // A deblurred row runs from the code's first bar to its last, as
+            // a width vector does: a pattern with an element beside it and
+            // more of the code beyond, with no quiet width between, is inside
+            // the code. Glare that erased a code's far end leaves such a
+            // pattern last, and ITF has no check digit to catch the shortened
+            // reading.
+            if (pf.deblurred && (f & kQuietZoneFormats) != 0) {
+                const size_t beside = static_cast<size_t>(isStart ? unit.startIdx - 1 : unit.endIdx + 1);
+                const bool moreBeyond = isStart ? unit.startIdx >= 2 : unit.endIdx + 2 < static_cast<int>(segments.size());
+                if (moreBeyond && beside < deblurBars.size() && deblurBars[beside].barSize > 0 &&
+                    deblurBars[beside].barSize < kQuietModules)
+                    continue;
+            }
             if (quietTest) {
                 const int from = isStart ? 0 : unit.endIdx + 1;
                 const int to = isStart ? unit.startIdx - 1 : static_cast<int>(segments.size()) - 1;

@@ -66,4 +66,35 @@ TEST_F(FaintItfRun, BlurredLowContrastItfReadsWhole)
     }
 }
 
+TEST_F(FaintItfRun, GlareOverTheFarEndGivesNoShortenedText)
+{
+    // A slanted band of glare, blurred, screened over the symbol with its
+    // centre at the given share of the page width; then grain. At full
+    // strength it erases the last pair and the stop, and the bars left
+    // before it end in a stop-like wide, narrow, narrow run. Milder glare
+    // leaves the whole symbol readable.
+    const auto band = [](const char* strength, const char* centre) {
+        return std::string(" \\( +clone -fx 'abs(i - w*(") + centre + " - 0.01 + 0.02*j/h)) < w*0.04 ? 1 : 0'" +
+               " -blur 0x4 -evaluate multiply " + strength + " \\) -compose screen -composite -compose over" +
+               " -blur 0x0.6 -seed 7 -attenuate 0.4 +noise Gaussian";
+    };
+    const struct {
+        const char* data;
+        const char* zint;
+        const char* centre;
+    } symbols[] = {
+        {"123456", "--scale 2 --height 50", "0.85"},
+        {"12345678", "--scale 3 --height 50", "0.70"},
+        {"9876543210", "--scale 2 --height 50", "0.85"},
+    };
+    for (const auto& s : symbols) {
+        SCOPED_TRACE(std::string(s.data) + " " + s.zint + " glare at " + s.centre);
+        EXPECT_EQ(std::vector<std::string>{s.data}, ReadMadePage(s.data, s.zint, band("0.7", s.centre)))
+            << "mild glare";
+        // ITF has no check digit: what is read must be the whole text.
+        for (const std::string& text : ReadMadePage(s.data, s.zint, band("1.0", s.centre)))
+            EXPECT_EQ(s.data, text) << "full glare";
+    }
+}
+
 }  // namespace
