@@ -14,8 +14,6 @@ namespace kjq {
 
 namespace {
 
-constexpr std::uint64_t kEanUpc = BF_EAN_13 | BF_EAN_8 | BF_UPC_A | BF_UPC_E;
-constexpr int kMiddleGuardElements = 5;
 // Blur spreads narrow elements into their neighbours' widths: the twin must
 // fit by more than half a module a bar before the read digit is doubted.
 constexpr double kTwinMargin = 1.0;
@@ -66,19 +64,18 @@ bool DeblurReadWidthsAgree(const double* profile, int length, const std::vector<
                            const zxing::Result& read)
 {
     const std::uint64_t format = static_cast<std::uint64_t>(read.getBarcodeFormat());
-    if (!(format & kEanUpc) || !profile || length < 2)
+    if (!(format & kDeblurEanUpcFormats) || !profile || length < 2)
         return true;
-    zxing::Result& r = const_cast<zxing::Result&>(read);
-    const std::vector<int>& pattern = r.getOneDElementWidths();
+    const std::vector<int>& pattern = read.getOneDElementWidths();
     const OnedElementLayout layout = OnedElementLayoutOf(format);
     const int real = static_cast<int>(segments.size()) - 1;
-    const int first = r.getOneDDetails().firstBarIndex;
+    const int first = read.getOneDDetails().firstBarIndex;
     const int elements = static_cast<int>(pattern.size());
     if (layout.perCharacter != kUpcEanElements || first < 0 || first + elements > real)
         return true;
     const bool middleGuard = format != BF_UPC_E;
     const int characters =
-        (elements - layout.start - layout.stop - (middleGuard ? kMiddleGuardElements : 0)) / kUpcEanElements;
+        (elements - layout.start - layout.stop - (middleGuard ? kEanUpcMiddleGuardElements : 0)) / kUpcEanElements;
     const bool reversed = read.getOndDReverse();
     auto centre = [&](int j) {
         const int k = first + j;
@@ -86,7 +83,7 @@ bool DeblurReadWidthsAgree(const double* profile, int length, const std::vector<
     };
 
     for (int c = 0; c < characters; ++c) {
-        const int begin = layout.start + c * kUpcEanElements + (middleGuard && 2 * c >= characters ? kMiddleGuardElements : 0);
+        const int begin = layout.start + c * kUpcEanElements + (middleGuard && 2 * c >= characters ? kEanUpcMiddleGuardElements : 0);
         int e[kUpcEanElements];
         for (int i = 0; i < kUpcEanElements; ++i)
             e[i] = pattern[static_cast<size_t>(begin + i)];

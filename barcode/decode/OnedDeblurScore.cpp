@@ -15,9 +15,6 @@ namespace kjq {
 
 namespace {
 
-constexpr std::uint64_t kEanUpc = BF_EAN_13 | BF_EAN_8 | BF_UPC_A | BF_UPC_E;
-constexpr int kMiddleGuardElements = 5;
-
 struct Group {
     std::vector<int> measured;
     std::vector<int> expected;
@@ -97,8 +94,8 @@ int CalDeblurResultScoreByCenterLines(const std::vector<Bar>& segments, VTRef<zx
     // their halves: the right half's characters begin after it, not four
     // elements on from the last left one.
     const bool middleGuard = (format == BF_EAN_13 || format == BF_UPC_A || format == BF_EAN_8) &&
-                             (elements - layout.start - layout.stop - kMiddleGuardElements) % (2 * layout.perCharacter) == 0;
-    const int characterElements = elements - layout.start - layout.stop - (middleGuard ? kMiddleGuardElements : 0);
+                             (elements - layout.start - layout.stop - kEanUpcMiddleGuardElements) % (2 * layout.perCharacter) == 0;
+    const int characterElements = elements - layout.start - layout.stop - (middleGuard ? kEanUpcMiddleGuardElements : 0);
     const int characters = characterElements / layout.perCharacter;
     const bool reversed = result->getOndDReverse();
     auto centre = [&](int k) {
@@ -119,14 +116,14 @@ int CalDeblurResultScoreByCenterLines(const std::vector<Bar>& segments, VTRef<zx
     if (sumExpected <= 0)
         return result->getConfScore();
     const int scale = std::max(1, static_cast<int>(sumMeasured / sumExpected));
-    const bool ean = (format & kEanUpc) != 0;
+    const bool ean = (format & kDeblurEanUpcFormats) != 0;
     const bool code128 = format == BF_CODE_128;
 
     std::vector<int> scores;
     scores.push_back(Score(Slice(measured, expected, 0, layout.start - 2), scale));
     for (int c = 0; c < characters; ++c) {
         const int begin = layout.start + c * layout.perCharacter +
-                          (middleGuard && 2 * c >= characters ? kMiddleGuardElements : 0);
+                          (middleGuard && 2 * c >= characters ? kEanUpcMiddleGuardElements : 0);
         const int end = begin + layout.perCharacter - 1;  // last element of the character
         Group g = Slice(measured, expected, ean ? begin : begin - 1, end - 1);
         if (g.measured.empty())

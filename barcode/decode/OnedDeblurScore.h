@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "falvex/BarcodeFormats.h"
 #include "oned/OneD_Debluring.h"
 #include "ostrune/VTRef.h"
 #include "twod/common/Result.h"
@@ -17,6 +18,11 @@ struct OnedElementLayout {
     int stop = 0;
 };
 OnedElementLayout OnedElementLayoutOf(std::uint64_t format);
+
+// The EAN/UPC family the deblurred reads are checked digit by digit for, and
+// the elements of its middle guard (UPC-E has none).
+constexpr std::uint64_t kDeblurEanUpcFormats = BF_EAN_13 | BF_EAN_8 | BF_UPC_A | BF_UPC_E;
+constexpr int kEanUpcMiddleGuardElements = 5;
 
 // A confidence for a deblurred read from how well the centre lines of the
 // segments it was read from space out its own module pattern. A format

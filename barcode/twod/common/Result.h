@@ -116,6 +116,7 @@ public:
     void setSamplingResult(veltrosan::VTRef<BitMatrix> grid) { m_samplingResult = grid; }
 
     std::vector<int>& getOneDElementWidths() { return m_oneDElementWidths; }
+    const std::vector<int>& getOneDElementWidths() const { return m_oneDElementWidths; }
     bool getMatchChecked() const { return m_matchChecked; }
     void setMatchChecked(bool value) { m_matchChecked = value; }
     int getAttemptIndex() const { return m_attemptIndex; }
@@ -146,6 +147,7 @@ public:
     const veltrosan::kjq::CDataMatrixDetails& getDataMatrixDetails() const { return m_dataMatrixDetails; }
     const veltrosan::kjq::CAztecDetails& getAztecDetails() const { return m_aztecDetails; }
     OneDResultDetails& getOneDDetails() { return m_oneDDetails; }
+    const OneDResultDetails& getOneDDetails() const { return m_oneDDetails; }
 
 private:
     std::string m_text;
