@@ -32,7 +32,7 @@ protected:
         const std::string png = m_dir + "/qr.png", page = m_dir + "/page.png";
         symboltools::runChecked("qrencode -v 5 -l M -s 4 -m 4 -o " + png + " " +
                                 symboltools::shellQuote(kText));
-        symboltools::runChecked("convert " + png + " -colorspace gray -attenuate 0.6 +noise Gaussian " + page);
+        symboltools::runChecked("convert " + png + " -colorspace gray -seed 7 -attenuate 0.6 +noise Gaussian " + page);
         const cv::Mat grey = cv::imread(page, cv::IMREAD_GRAYSCALE);
         ASSERT_FALSE(grey.empty());
         image = MakeRef<VTMatrix>(grey);

@@ -130,7 +130,7 @@ TEST_F(OnedZintRows, ProbeRowRunsAreModuleMultiples)
 TEST_F(OnedZintRows, RowRunsEqualTheProbeLines)
 {
     const onedtest::LinearSymbol symbol =
-        onedtest::RenderLinear(m_dir, 3, "12345678901234", 3, "-rotate 5 -attenuate 0.6 +noise Gaussian");
+        onedtest::RenderLinear(m_dir, 3, "12345678901234", 3, "-rotate 5 -seed 7 -attenuate 0.6 +noise Gaussian");
     ASSERT_TRUE(symbol.binary);
     VTRef<KJQOnedDecoder> decoder = DecoderOver(symbol.binary, BF_ITF);
     const int w = symbol.binary->cols(), h = symbol.binary->rows();
@@ -174,7 +174,7 @@ TEST_F(OnedZintRows, RowRunsEqualTheProbeLines)
 TEST_F(OnedZintRows, RowsOverDroppedRowsListsEqualFreshRows)
 {
     const onedtest::LinearSymbol symbol =
-        onedtest::RenderLinear(m_dir, 3, "12345678901234", 3, "-rotate 4 -attenuate 0.5 +noise Gaussian");
+        onedtest::RenderLinear(m_dir, 3, "12345678901234", 3, "-rotate 4 -seed 7 -attenuate 0.5 +noise Gaussian");
     ASSERT_TRUE(symbol.binary);
     VTRef<KJQOnedDecoder> decoder = DecoderOver(symbol.binary, BF_ITF);
     const int w = symbol.binary->cols(), h = symbol.binary->rows();

@@ -22,9 +22,9 @@ TEST_F(MadePageTaskRun, SmallCode39BesideTextReadsNoOtherFormat)
         const char* condition;
     } cases[] = {
         {"K1T 42", "12%", ""},
-        {"K1T 42", "12%", " -attenuate 0.5 +noise Gaussian"},
+        {"K1T 42", "12%", " -seed 7 -attenuate 0.5 +noise Gaussian"},
         {"K1T 42", "12%", " -quality 30 jpg:- | convert jpg:-"},
-        {"AB-12 X", "13%", " -attenuate 0.5 +noise Gaussian"},
+        {"AB-12 X", "13%", " -seed 7 -attenuate 0.5 +noise Gaussian"},
         {"4711-B", "15%", ""},
     };
     for (const auto& c : cases) {
