@@ -211,7 +211,7 @@ bool KJQCode128FragmentDecoder::TableMatchInner(DecodeFragmentInfo& info, std::v
         const float m = static_cast<float>(f->moduleSize);
         int* edgeWidths = deblurred && barWidths != nullptr ? barWidths : widths;
         for (int i = 0; i < 4; ++i) {
-            const int* modules = candidates[top].widths;
+            const std::int8_t* modules = candidates[top].widths;
             const float expected = static_cast<float>(modules[i] + modules[i + 1]) * m;
             if (std::fabs(static_cast<float>(widths[i] + widths[i + 1]) - expected) <= 0.5f * m)
                 continue;

@@ -38,9 +38,10 @@ int DoubledDigitSum(int d)
 // printed without start/stop characters lent its first or last character.
 bool GuardIsDataCharacter(OnedPattern& guard)
 {
+    int modules[kCode39Elements];
+    std::copy(guard.widths, guard.widths + kCode39Elements, modules);
     const int row = guard.elementCount == kCode39Elements
-                        ? KJQIFragmentDecoder::TableRowOf(CODE39_MIDDLE_PATTERNS, kCode39Rows, kCode39Elements,
-                                                          guard.widths)
+                        ? KJQIFragmentDecoder::TableRowOf(CODE39_MIDDLE_PATTERNS, kCode39Rows, kCode39Elements, modules)
                         : -1;
     if (row < 0) {
         guard.ch = '*';

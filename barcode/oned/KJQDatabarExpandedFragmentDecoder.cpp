@@ -383,7 +383,9 @@ bool KJQDatabarExpandedFragmentDecoder::TryGetDecodeResultStr(void* decoderPtr, 
         const size_t k = j % 2 == 1 ? (j - 1) / 2 : j / 2;
         if (k >= finders.size())
             return false;
-        p.value = CalculateOneUnitChecksum(p.widths, unit.runId, finders[k]->candidates[0].value);
+        int elements[OnedPattern::kMaxElements];
+        std::copy(p.widths, p.widths + OnedPattern::kMaxElements, elements);
+        p.value = CalculateOneUnitChecksum(elements, unit.runId, finders[k]->candidates[0].value);
         sum += p.value;
         AppendBits(bits, p.charIdx, 12);
     }

@@ -320,8 +320,9 @@ int KJQIFragmentDecoder::ScoreInPlace(DecodeFragmentInfo& info, int* widths, con
 
 void KJQIFragmentDecoder::FillRowMatch(OnedPattern& match, const int* reference, int elements, int row, int score)
 {
-    for (int e = 0; e < elements; ++e)
-        match.widths[e] = reference[e];
+    const int copied = std::min(elements, OnedPattern::kMaxElements);
+    for (int e = 0; e < copied; ++e)
+        match.widths[e] = static_cast<std::int8_t>(reference[e]);
     match.elementCount = elements;
     match.refPattern = reference;
     match.charIdx = row;
