@@ -19,6 +19,7 @@
 #include "oned/OneDIntermediateResultInfo.h"
 #include "oned/OnedUnit.h"
 #include "oned/PatternTable.h"
+#include "oned/RowRunBoundsMemo.h"
 #include "oned/WidthHistogram.h"
 #include "ostrune/VTArray.h"
 #include "ostrune/VTObjectBase.h"
@@ -120,6 +121,14 @@ public:
     void ProbeRowRuns(const VT_BinaryImageProbeLine::ParameterObject& params, std::vector<SegmentInfo>& runs);
     // The number of those runs.
     int CountRowRuns(const VT_BinaryImageProbeLine::ParameterObject& params);
+    // The memo of the last image row cut when the line of params is an
+    // image row of the same pixels, from and to the same columns, whose runs
+    // a row decoder kept normalised; null otherwise.
+    const RowRunBoundsMemo* RepeatedImageRow(const VT_BinaryImageProbeLine::ParameterObject& params) const;
+    // Keeps a row decoder's runs normalised over span for the rows after it,
+    // when they are the last image row cut.
+    void KeepNormalisedRowRuns(const VT_BinaryImageProbeLine::ParameterObject& params, int span,
+                               const std::vector<SegmentInfo>& runs);
     static void RowToSegments(const std::vector<int>& widths, std::vector<SegmentInfo>& segments, int& position);
     int GetRowByRowNo(int rowNo) const;
     // Hands out the next pool record; refer to it by index once another may be
@@ -308,8 +317,9 @@ public:
     std::vector<OnedUnit> mUnitPool;
     int mUsedUnitCount = 0;
     std::optional<VT_BinaryImageProbeLine> mRowProbeLine;
-    // Working list of ProbeRowRuns and CountRowRuns: where a row's runs begin.
-    std::vector<int> mRowRunBounds;
+    // Working list of ProbeRowRuns and CountRowRuns, where a row's runs
+    // begin, and the last image row's runs for the rows repeating it.
+    RowRunBoundsMemo mRowRunBounds;
     int mNormalizeLength = 0;
     bool mFewWideElements = false;
     int mMinQuietZoneWidth = -1;

@@ -56,6 +56,17 @@ int RowRunBounds(const unsigned char* row, int n, std::vector<int>& bounds)
     return count;
 }
 
+// RowRunBounds of a row, taken from the memo when the row's pixels equal
+// the last row's.
+int MemoRowRunBounds(const unsigned char* row, int n, RowRunBoundsMemo& memo)
+{
+    if (memo.Holds(row, n))
+        return memo.count;
+    const int count = RowRunBounds(row, n, memo.bounds);
+    memo.Keep(row, n, count);
+    return count;
+}
+
 // The pixels of a plain probe line (no neighbours looked at, every run
 // kept) along one image row that lies inside the image: its leftmost pixel
 // and its length; null for any other line.
@@ -76,10 +87,10 @@ const unsigned char* PlainImageRow(const VT_BinaryImageProbeLine::ParameterObjec
 
 // The runs of a plain image row, cut as the probe line cuts them (positions
 // from the line's start, pixels walked from start to end), written straight
-// into runs; bounds is working space. False for any other line, which the
+// into runs; memo holds the bounds. False for any other line, which the
 // probe line cuts.
 bool CutImageRowRuns(const VT_BinaryImageProbeLine::ParameterObject& params,
-                     std::vector<VT_BinaryImageProbeLine::SegmentInfo>& runs, std::vector<int>& bounds)
+                     std::vector<VT_BinaryImageProbeLine::SegmentInfo>& runs, RowRunBoundsMemo& memo)
 {
     int n = 0;
     const unsigned char* left = PlainImageRow(params, n);
@@ -87,8 +98,8 @@ bool CutImageRowRuns(const VT_BinaryImageProbeLine::ParameterObject& params,
         return false;
     const int y = params.start.y, x0 = params.start.x, x1 = params.end.x;
     const int leftX = std::min(x0, x1);
-    const int m = RowRunBounds(left, n, bounds) - 2;
-    const int* at = bounds.data();
+    const int m = MemoRowRunBounds(left, n, memo) - 2;
+    const int* at = memo.bounds.data();
     // Sized at once and filled in place: a record built apart, or each one
     // appended blank, goes through a slow block move or fill. Every field is
     // written below, so records runs held before are overwritten rather than
@@ -217,11 +228,40 @@ void KJQOnedDecoderBase::ProbeRowRuns(const VT_BinaryImageProbeLine::ParameterOb
     runs = mRowProbeLine->GetSegmentInfoVector();
 }
 
+const RowRunBoundsMemo* KJQOnedDecoderBase::RepeatedImageRow(
+    const VT_BinaryImageProbeLine::ParameterObject& params) const
+{
+    const RowRunBoundsMemo& memo = mRowRunBounds;
+    if (!memo.normalisedValid || memo.fromX != params.start.x || memo.toX != params.end.x)
+        return nullptr;
+    int n = 0;
+    const unsigned char* left = PlainImageRow(params, n);
+    return left != nullptr && memo.Holds(left, n) ? &memo : nullptr;
+}
+
+void KJQOnedDecoderBase::KeepNormalisedRowRuns(const VT_BinaryImageProbeLine::ParameterObject& params, int span,
+                                               const std::vector<SegmentInfo>& runs)
+{
+    RowRunBoundsMemo& memo = mRowRunBounds;
+    int n = 0;
+    const unsigned char* left = PlainImageRow(params, n);
+    // Only runs cut from the pixels the memo holds.
+    if (left == nullptr || !memo.Holds(left, n)) {
+        memo.normalisedValid = false;
+        return;
+    }
+    memo.normalised = runs;
+    memo.fromX = params.start.x;
+    memo.toX = params.end.x;
+    memo.span = span;
+    memo.normalisedValid = true;
+}
+
 int KJQOnedDecoderBase::CountRowRuns(const VT_BinaryImageProbeLine::ParameterObject& params)
 {
     int n = 0;
     if (const unsigned char* left = PlainImageRow(params, n)) {
-        return RowRunBounds(left, n, mRowRunBounds) - 1;
+        return MemoRowRunBounds(left, n, mRowRunBounds) - 1;
     }
     return static_cast<int>(VT_BinaryImageProbeLine(params, 0).GetSegmentInfoVector().size());
 }

@@ -171,20 +171,29 @@ KJQOnedRowDecoder::KJQOnedRowDecoder(KJQOnedDecoderBase* owner, const VTPoint_<i
     const VTPoint_<int> to = reversed ? pts[0] : pts[1];
     const VTMatrix* image = decoder->GetCodeAreaBinImage();
     segments = TakeKept(PerThread<KeptRowLists>().runs);
-    if (image != nullptr && !image->empty()) {
-        VT_BinaryImageProbeLine::ParameterObject params(image, from, to);
-        params.expectedRuns = ExpectedRuns();
-        decoder->ProbeRowRuns(params, segments);
-    } else {
+    const int lineSpan = std::abs(pts[0].x - pts[1].x) + 1;
+    startPt = from;
+    endPt = to;
+    if (image == nullptr || image->empty()) {
         segments.clear();
+        InitUnits();
+        return;
     }
-    int span = std::abs(pts[0].x - pts[1].x) + 1;
-    const KJQ_CodeArea* area = decoder->mCodeArea;
-    if (area != nullptr && !segments.empty()) {
-        const int covered = segments.back().startPosition + segments.back().length;
-        if (std::fabs(static_cast<float>(span - covered)) < 2.0f * area->moduleSize || span < covered)
-            span = covered;
+    VT_BinaryImageProbeLine::ParameterObject params(image, from, to);
+    params.expectedRuns = ExpectedRuns();
+    // A row crossing the same pixels as the last one gets the same runs,
+    // normalised the same way: only its own row is written into them.
+    if (const RowRunBoundsMemo* repeated = decoder->RepeatedImageRow(params)) {
+        if (NormalisingSpan(lineSpan, repeated->normalised) == repeated->span) {
+            segments.assign(repeated->normalised.begin(), repeated->normalised.end());
+            for (SegmentInfo& s : segments)
+                s.startPixel.y = s.endPixel.y = params.start.y;
+            InitUnits();
+            return;
+        }
     }
+    decoder->ProbeRowRuns(params, segments);
+    const int span = NormalisingSpan(lineSpan, segments);
     // Each start follows the one before: kept in a register, not reloaded.
     int next = 0;
     for (size_t i = 0; i < segments.size(); ++i) {
@@ -193,9 +202,19 @@ KJQOnedRowDecoder::KJQOnedRowDecoder(KJQOnedDecoderBase* owner, const VTPoint_<i
         s.normalizedStart = i == 0 ? RoundDiv(static_cast<long long>(s.startPosition) * 10000, span) : next;
         next = s.normalizedStart + s.normalizedLength;
     }
-    startPt = from;
-    endPt = to;
+    decoder->KeepNormalisedRowRuns(params, span, segments);
     InitUnits();
+}
+
+int KJQOnedRowDecoder::NormalisingSpan(int lineSpan, const std::vector<SegmentInfo>& runs) const
+{
+    const KJQ_CodeArea* area = decoder->mCodeArea;
+    if (area != nullptr && !runs.empty()) {
+        const int covered = runs.back().startPosition + runs.back().length;
+        if (std::fabs(static_cast<float>(lineSpan - covered)) < 2.0f * area->moduleSize || lineSpan < covered)
+            return covered;
+    }
+    return lineSpan;
 }
 
 KJQOnedRowDecoder::KJQOnedRowDecoder(KJQOnedDecoderBase* owner, const VTMatrix* image, const KJQ_CodeArea* area,

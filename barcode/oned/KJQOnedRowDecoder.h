@@ -153,6 +153,9 @@ private:
     void InitCommon();
     void InitUnits();
     int ExpectedRuns() const;
+    // The span a row's runs are normalised over: the line's, or what the
+    // runs cover where that is about as much or more.
+    int NormalisingSpan(int lineSpan, const std::vector<SegmentInfo>& runs) const;
     float QuarterWidth(int kind, int slot, int spaceField, int barField, bool normalise, bool rawBarSlot) const;
     int FindAnchorSegment(int x, bool fromEnd, bool reversed) const;
 };

@@ -111,6 +111,67 @@ TEST(OnedProbeRows, SameBarFollowsSlantedLinesBothWays)
     }
 }
 
+// Every field of two rows' runs, in order.
+void ExpectSameRuns(const KJQOnedRowDecoder& a, const KJQOnedRowDecoder& b)
+{
+    ASSERT_EQ(a.segments.size(), b.segments.size());
+    for (size_t i = 0; i < a.segments.size(); ++i) {
+        const auto& x = a.segments[i];
+        const auto& y = b.segments[i];
+        EXPECT_TRUE(x.index == y.index && x.length == y.length && x.normalizedLength == y.normalizedLength &&
+                    x.startPosition == y.startPosition && x.normalizedStart == y.normalizedStart &&
+                    x.startPixel == y.startPixel && x.color == y.color && x.endPosition == y.endPosition &&
+                    x.endPixel == y.endPixel)
+            << "run " << i;
+    }
+}
+
+class OnedRepeatedRows : public symboltools::ScratchDirTest {};
+
+TEST_F(OnedRepeatedRows, RowsOverTheSamePixelsGetTheRunsAFreshDecoderCuts)
+{
+    // Upright, every row of the symbol crosses the same pixels; turned, none does.
+    for (const char* magick : {"", "-background white -rotate 4"}) {
+        SCOPED_TRACE(magick);
+        onedtest::LinearSymbol symbol = onedtest::RenderLinear(m_dir, 20, "Same rows 42", 3, magick);
+        ASSERT_TRUE(symbol.binary);
+        onedtest::ScanZone zone = onedtest::ZoneOver(symbol, BF_CODE_128, 3.0f);
+        KJQOnedDecoder& decoder = *zone.decoder;
+        decoder.CalcAllProbeLineRowNo();
+        for (bool reversed : {false, true}) {
+            decoder.CreateDecodeRows(reversed, 0);
+            ASSERT_EQ(decoder.mProbeRows.size(), decoder.mProbeLineRowNos.size());
+            for (const auto& row : decoder.mProbeRows) {
+                onedtest::ScanZone fresh = onedtest::ZoneOver(symbol, BF_CODE_128, 3.0f);
+                ExpectSameRuns(*row, *fresh.decoder->CreateRowDecoder(row->rowNo, reversed));
+            }
+        }
+    }
+}
+
+TEST_F(OnedRepeatedRows, ARowChangedInPlaceIsCutAgain)
+{
+    onedtest::LinearSymbol symbol = onedtest::RenderLinear(m_dir, 20, "Same rows 42", 3);
+    ASSERT_TRUE(symbol.binary);
+    onedtest::ScanZone zone = onedtest::ZoneOver(symbol, BF_CODE_128, 3.0f);
+    KJQOnedDecoder& decoder = *zone.decoder;
+    cv::Mat& m = symbol.binary->GetMat();
+    const int y = m.rows / 2;
+    ASSERT_TRUE(symbol.CrossedBy(y));
+    VTRef<KJQOnedRowDecoder> before = decoder.CreateRowDecoder(y, false);
+    // A bar pixel turned white splits its bar: the same row has two runs more.
+    int x = 0;
+    while (x < m.cols && !(m.at<unsigned char>(y, x) == 255 && x > 0 && m.at<unsigned char>(y, x - 1) == 255 &&
+                           x + 1 < m.cols && m.at<unsigned char>(y, x + 1) == 255))
+        ++x;
+    ASSERT_LT(x, m.cols);
+    m.at<unsigned char>(y, x) = 0;
+    VTRef<KJQOnedRowDecoder> after = decoder.CreateRowDecoder(y, false);
+    EXPECT_EQ(after->segments.size(), before->segments.size() + 2);
+    onedtest::ScanZone fresh = onedtest::ZoneOver(symbol, BF_CODE_128, 3.0f);
+    ExpectSameRuns(*after, *fresh.decoder->CreateRowDecoder(y, false));
+}
+
 class OnedSmallHoles : public symboltools::ScratchDirTest {
 protected:
     // Code 128 at ppm pixels a module with white holes of holeHeight pixels

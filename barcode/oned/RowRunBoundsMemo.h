@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstring>
+#include <vector>
+
+#include "falvex/VT_BinaryImageProbeLine.h"
+
+namespace veltrosan {
+namespace kjq {
+
+// Where the runs of the last image row cut begin, kept with a copy of that
+// row's pixels, and the runs a row decoder made of them once normalised.
+// The probe rows of an upright zone often cross the same pixels: a row
+// equal to the last one takes its bounds, or its normalised runs, without
+// walking its pixels again. The copy, not the image, is compared, as the
+// image may change between rows (a morphology pass works on it in place).
+struct RowRunBoundsMemo {
+    using SegmentInfo = VT_BinaryImageProbeLine::SegmentInfo;
+
+    std::vector<int> bounds;  // room for the longest row seen
+    std::vector<unsigned char> pixels;
+    int count = 0;  // bounds the pixels give, 0 for none kept
+
+    // The normalised runs of those pixels, cut from fromX to toX and scaled
+    // over span; runs of another row still hold their own row.
+    std::vector<SegmentInfo> normalised;
+    bool normalisedValid = false;
+    int fromX = 0;
+    int toX = 0;
+    int span = 0;
+
+    bool Holds(const unsigned char* row, int n) const
+    {
+        return count > 0 && static_cast<int>(pixels.size()) == n &&
+               std::memcmp(pixels.data(), row, static_cast<size_t>(n)) == 0;
+    }
+
+    void Keep(const unsigned char* row, int n, int boundCount)
+    {
+        pixels.assign(row, row + n);
+        count = boundCount;
+        normalisedValid = false;
+    }
+};
+
+}  // namespace kjq
+}  // namespace veltrosan
