@@ -12,6 +12,7 @@
 #include "oned/OnedStartStopPatterns.h"
 #include "oned/PatternFormatInfo.h"
 #include "oned/SharedGuardRows.h"
+#include "oned/ShortStableSort.h"
 #include "oned/TwoWidthLimits.h"
 
 namespace veltrosan {
@@ -64,22 +65,7 @@ FragmentMatchLists& ThreadFragmentMatchLists()
 
 void KJQIFragmentDecoder::SortPatternsByScore(std::vector<OnedPattern>& patterns, size_t from)
 {
-    if (from >= patterns.size())
-        return;
-    // Candidate lists are short: an insertion sort is stable and needs no buffer.
-    if (patterns.size() - from > 16) {
-        std::stable_sort(patterns.begin() + static_cast<std::ptrdiff_t>(from), patterns.end(), ComparePatternsScore);
-        return;
-    }
-    for (size_t i = from + 1; i < patterns.size(); ++i) {
-        if (!ComparePatternsScore(patterns[i], patterns[i - 1]))
-            continue;
-        OnedPattern moving = patterns[i];
-        size_t j = i;
-        for (; j > from && ComparePatternsScore(moving, patterns[j - 1]); --j)
-            patterns[j] = patterns[j - 1];
-        patterns[j] = moving;
-    }
+    ShortStableSort(patterns, from, ComparePatternsScore);
 }
 
 bool KJQIFragmentDecoder::ComparePatternsScore(const OnedPattern& a, const OnedPattern& b)

@@ -49,6 +49,11 @@ bool KJQOnedDecoderBase::GetHasStartOrEndRows(std::vector<int>& startRows, std::
 {
     const bool wantStart = mode == 1 || mode == -1;
     const bool wantStop = mode == 2 || mode == -1;
+    // At most one entry per row in each list.
+    if (wantStart)
+        startRows.reserve(startRows.size() + mDecodeRows.size());
+    if (wantStop)
+        stopRows.reserve(stopRows.size() + mDecodeRows.size());
     for (size_t r = 0; r < mDecodeRows.size(); ++r) {
         KJQOnedRowDecoder& row = *mDecodeRows[r];
         if (wantStart)

@@ -10,6 +10,7 @@
 #include "falvex/BarcodeFormats.h"
 #include "falvex/VTStatisticalIndicator.h"
 #include "oned/KJQOnedDecoderBase.h"
+#include "oned/PerThread.h"
 #include "ostrune/MathUtils.h"
 
 namespace veltrosan {
@@ -79,6 +80,34 @@ void RenormaliseDelimited(KJQOnedRowDecoder& row, bool chainStarts)
             s.normalizedStart = prev.normalizedStart + prev.normalizedLength;
         }
     }
+}
+
+// The quarters' width histograms of a module-size statistic, kept by the
+// thread: every decode pass takes one statistic.
+struct QuarterHistograms {
+    WidthHistogram bars[4];
+    WidthHistogram spaces[4];
+};
+
+// The sum of the given quarters of bars and, when given, spaces, sized for
+// its widest part at once.
+WidthHistogram JoinedQuarters(const WidthHistogram* bars, const WidthHistogram* spaces,
+                              std::initializer_list<int> which)
+{
+    size_t bins = 0;
+    for (int k : which) {
+        bins = std::max(bins, bars[k].counts.size());
+        if (spaces != nullptr)
+            bins = std::max(bins, spaces[k].counts.size());
+    }
+    WidthHistogram r;
+    r.counts.reserve(bins);
+    for (int k : which) {
+        r += bars[k];
+        if (spaces != nullptr)
+            r += spaces[k];
+    }
+    return r;
 }
 
 }  // namespace
@@ -279,7 +308,24 @@ void KJQOnedDecoderBase::StatisticOnedModuleSize(bool byColour, int* status, boo
         lowerBound = considered == 0 || static_cast<float>(regular) / static_cast<float>(considered) <= 0.7f;
     }
 
-    WidthHistogram bars[4], spaces[4];
+    // The quarters take their widest width's bins at once instead of
+    // growing a bin at a time.
+    int widest = 0;
+    for (const auto& row : mProbeRows) {
+        if (!used(row) || row->firstSeg == row->lastSeg)
+            continue;
+        for (int i = row->firstSeg; i <= row->lastSeg; ++i)
+            widest = std::max(widest, row->segments[static_cast<size_t>(i)].length);
+    }
+    PerThreadLoan<QuarterHistograms> quarters;
+    WidthHistogram* const bars = quarters.value.bars;
+    WidthHistogram* const spaces = quarters.value.spaces;
+    for (int k = 0; k < 4; ++k) {
+        bars[k].Clear();
+        spaces[k].Clear();
+        bars[k].counts.reserve(static_cast<size_t>(widest) + 1);
+        spaces[k].counts.reserve(static_cast<size_t>(widest) + 1);
+    }
     for (const auto& row : mProbeRows) {
         if (!used(row) || row->firstSeg == row->lastSeg)
             continue;
@@ -304,11 +350,10 @@ void KJQOnedDecoderBase::StatisticOnedModuleSize(bool byColour, int* status, boo
         return size;
     };
     auto joinQuarters = [](const WidthHistogram* parts, std::initializer_list<int> which) {
-        WidthHistogram r;
-        for (int k : which)
-            r += parts[k];
-        return r;
+        return JoinedQuarters(parts, nullptr, which);
     };
+    // Bars and spaces of the quarters in one set.
+    auto joinBoth = [&](std::initializer_list<int> which) { return JoinedQuarters(bars, spaces, which); };
     const WidthHistogram allBars = joinQuarters(bars, {0, 1, 2, 3});
     const WidthHistogram allSpaces = joinQuarters(spaces, {0, 1, 2, 3});
     // Pooled set for stored values: without spaces where the format's spaces do not count.
@@ -343,10 +388,10 @@ void KJQOnedDecoderBase::StatisticOnedModuleSize(bool byColour, int* status, boo
             }
         } else {
             float h1 = -1.0f, h2 = -1.0f, middle = -1.0f, outer = -1.0f;
-            const WidthHistogram firstHalf = joinQuarters(bars, {0, 1}) + joinQuarters(spaces, {0, 1});
-            const WidthHistogram secondHalf = joinQuarters(bars, {2, 3}) + joinQuarters(spaces, {2, 3});
-            const WidthHistogram middleSet = joinQuarters(bars, {1, 2}) + joinQuarters(spaces, {1, 2});
-            const WidthHistogram outerSet = joinQuarters(bars, {0, 3}) + joinQuarters(spaces, {0, 3});
+            const WidthHistogram firstHalf = joinBoth({0, 1});
+            const WidthHistogram secondHalf = joinBoth({2, 3});
+            const WidthHistogram middleSet = joinBoth({1, 2});
+            const WidthHistogram outerSet = joinBoth({0, 3});
             const bool halfDiff =
                 JudgeIfTwoSegmentSetHasUniformModuleSize(firstHalf, secondHalf, h1, h2, false, lowerBound);
             const bool midDiff =

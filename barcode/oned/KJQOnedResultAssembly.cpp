@@ -159,6 +159,9 @@ void KJQOnedDecoderBase::GetAmbiguousIndexValuesInfo(int& maxCandidates, std::ve
     infos.clear();
     lastCandidates.clear();
     mAmbiguousUnitPositions.clear();
+    // At most one record per result unit: sized once, not grown unit by unit.
+    infos.reserve(mDecodeResultUnitIndexes.size());
+    mAmbiguousUnitPositions.reserve(mDecodeResultUnitIndexes.size());
     const int threshold = (mBarcodeFormat & (BF_CODE_128 | BF_CODE_93)) ? 72 : 60;
     const bool eanUpc = IsEanUpc(mBarcodeFormat);
     for (size_t k = 0; k < mDecodeResultUnitIndexes.size(); ++k) {
@@ -181,9 +184,9 @@ void KJQOnedDecoderBase::GetAmbiguousIndexValuesInfo(int& maxCandidates, std::ve
             raised = (pair17 || pair28) && (c == '1' || c == '7' || c == '2' || c == '8');
         }
         if (raised || first.score < threshold) {
-            std::vector<int> values;
-            for (int k = 0; k < n; ++k)
-                values.push_back(k);
+            std::vector<int> values(static_cast<size_t>(n));
+            for (int c = 0; c < n; ++c)
+                values[static_cast<size_t>(c)] = c;
             const int priority = std::max(100 - first.score, 1) + (raised ? 100 : 0);
             lastCandidates = values;
             mAmbiguousUnitPositions.push_back(static_cast<int>(k));

@@ -2,9 +2,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "falvex/BarcodeFormats.h"
 #include "oned/KJQOnedDecoder.h"
+#include "oned/PerThread.h"
+#include "oned/ShortStableSort.h"
 #include "ostrune/MathUtils.h"
 
 namespace veltrosan {
@@ -35,19 +39,31 @@ struct RowVoter {
     int end;
 };
 
+// The working lists of a rescoring, kept by the thread: a decode rescores
+// once per pass and would grow all four from empty each time.
+struct RescoreLists {
+    std::vector<Gathered> gathered;
+    std::vector<std::pair<KJQOnedRowDecoder*, int>> votes;
+    std::vector<RowVoter> voters;
+    std::vector<size_t> rowEnds;
+};
+
 }  // namespace
 
 void KJQOnedDecoder::ReCalculateDecodeResultScore()
 {
     const int poolSize = static_cast<int>(mUnitPool.size());
     const bool crossMatch = (mBarcodeFormat & kNoCrossMatchMask) == 0;
-    std::vector<Gathered> gathered;
+    RescoreLists& lists = PerThread<RescoreLists>();
+    std::vector<Gathered>& gathered = lists.gathered;
     // The voting rows with the unit each read there.
-    std::vector<std::pair<KJQOnedRowDecoder*, int>> votes;
+    std::vector<std::pair<KJQOnedRowDecoder*, int>>& votes = lists.votes;
     // Per row (in mDecodeRows order) its voters in unit-set order, rows
     // delimited by rowEnds. Statuses and spans stay as they are below.
-    std::vector<RowVoter> voters;
-    std::vector<size_t> rowEnds;
+    std::vector<RowVoter>& voters = lists.voters;
+    std::vector<size_t>& rowEnds = lists.rowEnds;
+    voters.clear();
+    rowEnds.clear();
     rowEnds.reserve(mDecodeRows.size());
     for (const auto& rowRef : mDecodeRows) {
         const KJQOnedRowDecoder& row = *rowRef;
@@ -139,8 +155,7 @@ void KJQOnedDecoder::ReCalculateDecodeResultScore()
             if ((mBarcodeFormat & kPlainAverageMask) != 0)
                 g.score = g.second;
         }
-        std::stable_sort(gathered.begin(), gathered.end(),
-                         [](const Gathered& a, const Gathered& b) { return a.score > b.score; });
+        ShortStableSort(gathered, 0, [](const Gathered& a, const Gathered& b) { return a.score > b.score; });
         for (int k = 0; k < 3; ++k) {
             target.candidates[k] = OnedPattern();
             if (k < static_cast<int>(gathered.size())) {

@@ -13,6 +13,7 @@
 #include "oned/KJQOnedRowDecoder.h"
 #include "oned/PatternFormatInfo.h"
 #include "oned/PerThread.h"
+#include "oned/ShortStableSort.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -86,15 +87,7 @@ const std::vector<int>& ByScore(const std::vector<int>& list, const std::vector<
                                                                : INT_MIN;
     };
     out.assign(list.begin(), list.end());
-    // A handful of candidates: a stable insertion sort, no buffer.
-    for (size_t i = 1; i < out.size(); ++i) {
-        const int moving = out[i];
-        const int s = score(moving);
-        size_t j = i;
-        for (; j > 0 && score(out[j - 1]) < s; --j)
-            out[j] = out[j - 1];
-        out[j] = moving;
-    }
+    ShortStableSort(out, 0, [&score](int a, int b) { return score(a) > score(b); });
     return out;
 }
 

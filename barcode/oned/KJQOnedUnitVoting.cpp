@@ -82,6 +82,7 @@ int KJQOnedDecoderBase::UnitTolerance(int status, int startIdx, int endIdx, bool
 std::vector<OnedAlignedPtInfo> KJQOnedDecoderBase::AlignSpecialUnit(std::vector<int>& rowIndexes, int status)
 {
     std::vector<OnedAlignedPtInfo> points;
+    points.reserve(rowIndexes.size());
     for (int r : rowIndexes) {
         const KJQOnedRowDecoder& row = *mDecodeRows[static_cast<size_t>(r)];
         const int u = status == OUS_START ? row.startUnitIdx : status == OUS_STOP ? row.endUnitIdx
@@ -95,14 +96,24 @@ std::vector<OnedAlignedPtInfo> KJQOnedDecoderBase::AlignSpecialUnit(std::vector<
     for (size_t a = 0; a < points.size(); ++a) {
         const auto anchor = NormalisedRange(points[a].rowIndex, points[a].value);
         const int tol = MathUtils::round(0.2f * static_cast<float>(anchor.second - anchor.first));
-        std::vector<OnedAlignedPtInfo> group{points[a]};
-        for (size_t b = a + 1; b < points.size(); ++b) {
+        const auto near = [&](size_t b) {
             const auto other = NormalisedRange(points[b].rowIndex, points[b].value);
-            if (std::abs(other.first - anchor.first) < tol && std::abs(other.second - anchor.second) < tol)
+            return std::abs(other.first - anchor.first) < tol && std::abs(other.second - anchor.second) < tol;
+        };
+        // A group is only built for an anchor another point lines up with.
+        size_t b = a + 1;
+        while (b < points.size() && !near(b))
+            ++b;
+        if (b == points.size())
+            continue;
+        std::vector<OnedAlignedPtInfo> group;
+        group.reserve(points.size() - b + 1);
+        group.push_back(points[a]);
+        group.push_back(points[b]);
+        for (++b; b < points.size(); ++b)
+            if (near(b))
                 group.push_back(points[b]);
-        }
-        if (group.size() > 1)
-            return group;
+        return group;
     }
     return {};
 }

@@ -37,6 +37,11 @@ void KJQOnedDecoderBase::BuildVectorRows(std::vector<std::vector<int>>& widthVec
     mFromVectorData = true;
     mNormalizeLength = 0;
     mVectorLines.clear();
+    // One row per vector in each list: sized once, not grown row by row.
+    mVectorLines.reserve(std::min(widthVectors.size(), lineEnds.size()));
+    mDecodeRows.reserve(mDecodeRows.size() + widthVectors.size());
+    mProbeRows.reserve(widthVectors.size());
+    mRowsByRowNo.reserve(widthVectors.size());
     for (size_t i = 0; i < widthVectors.size(); ++i) {
         VTRef<KJQOnedRowDecoder> row =
             reverse ? CreateRowDecoder(std::vector<int>(widthVectors[i].rbegin(), widthVectors[i].rend()), false)

@@ -45,14 +45,25 @@ struct WidthHistogram {
         return *this;
     }
 
+    // Empty again, its bins' storage kept.
+    void Clear()
+    {
+        counts.clear();
+        total = 0;
+    }
+
     // Widest counted width; 0 when none is.
     int Widest() const { return counts.empty() ? 0 : static_cast<int>(counts.size()) - 1; }
 };
 
-inline WidthHistogram operator+(WidthHistogram a, const WidthHistogram& b)
+inline WidthHistogram operator+(const WidthHistogram& a, const WidthHistogram& b)
 {
-    a += b;
-    return a;
+    // Sized for the wider of the two at once.
+    WidthHistogram sum;
+    sum.counts.reserve(std::max(a.counts.size(), b.counts.size()));
+    sum += a;
+    sum += b;
+    return sum;
 }
 
 }  // namespace kjq
