@@ -125,8 +125,8 @@ public:
     // image row of the same pixels, from and to the same columns, whose runs
     // a row decoder kept normalised; null otherwise.
     const RowRunBoundsMemo* RepeatedImageRow(const VT_BinaryImageProbeLine::ParameterObject& params) const;
-    // Keeps a row decoder's runs normalised over span for the rows after it,
-    // when they are the last image row cut.
+    // Keeps a row decoder's runs normalised over span for the rows after it;
+    // called right after ProbeRowRuns cut them with the same params.
     void KeepNormalisedRowRuns(const VT_BinaryImageProbeLine::ParameterObject& params, int span,
                                const std::vector<SegmentInfo>& runs);
     static void RowToSegments(const std::vector<int>& widths, std::vector<SegmentInfo>& segments, int& position);

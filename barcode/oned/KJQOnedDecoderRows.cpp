@@ -244,9 +244,9 @@ void KJQOnedDecoderBase::KeepNormalisedRowRuns(const VT_BinaryImageProbeLine::Pa
 {
     RowRunBoundsMemo& memo = mRowRunBounds;
     int n = 0;
-    const unsigned char* left = PlainImageRow(params, n);
-    // Only runs cut from the pixels the memo holds.
-    if (left == nullptr || !memo.Holds(left, n)) {
+    // A plain row's runs were just cut through the memo, so it holds their
+    // pixels; the probe line cut any other row's.
+    if (PlainImageRow(params, n) == nullptr) {
         memo.normalisedValid = false;
         return;
     }

@@ -308,23 +308,13 @@ void KJQOnedDecoderBase::StatisticOnedModuleSize(bool byColour, int* status, boo
         lowerBound = considered == 0 || static_cast<float>(regular) / static_cast<float>(considered) <= 0.7f;
     }
 
-    // The quarters take their widest width's bins at once instead of
-    // growing a bin at a time.
-    int widest = 0;
-    for (const auto& row : mProbeRows) {
-        if (!used(row) || row->firstSeg == row->lastSeg)
-            continue;
-        for (int i = row->firstSeg; i <= row->lastSeg; ++i)
-            widest = std::max(widest, row->segments[static_cast<size_t>(i)].length);
-    }
+    // The thread's quarters keep their bins' storage from the last statistic.
     PerThreadLoan<QuarterHistograms> quarters;
     WidthHistogram* const bars = quarters.value.bars;
     WidthHistogram* const spaces = quarters.value.spaces;
     for (int k = 0; k < 4; ++k) {
         bars[k].Clear();
         spaces[k].Clear();
-        bars[k].counts.reserve(static_cast<size_t>(widest) + 1);
-        spaces[k].counts.reserve(static_cast<size_t>(widest) + 1);
     }
     for (const auto& row : mProbeRows) {
         if (!used(row) || row->firstSeg == row->lastSeg)
