@@ -180,6 +180,10 @@ float VT_LineSegmentEnhanced::CalcY(int x, bool& ok) const
 float VT_LineSegmentEnhanced::CalcDistanceToPoint(const VTPoint_<int>& p) const
 {
     CalcEquation();
+    // A segment shrunk to a point has the equation 0 = 0, which every point
+    // satisfies (see CalcPointStatusOnLineEquation): 0, not 0 / 0.
+    if (!(m_norm > 0.0f))
+        return 0.0f;
     return (m_a * p.x + m_b * p.y + m_c) / m_norm;
 }
 

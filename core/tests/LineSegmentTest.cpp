@@ -95,6 +95,13 @@ TEST(LineSegmentEnhanced, PointClassification)
     EXPECT_EQ(s.CalcPointStatusOnLineEquation(Pt(5, 4)), 1);
     EXPECT_EQ(s.CalcPointStatusOnLineEquation(Pt(5, -4)), -1);
     EXPECT_FLOAT_EQ(s.CalcDistanceToPoint(Pt(5, -4)), -4.0f);
+
+    // A segment shrunk to a point: every point satisfies its equation, and
+    // lies at distance 0 from it rather than at 0 / 0.
+    const VT_LineSegmentEnhanced point = Seg(7, 3, 7, 3);
+    EXPECT_EQ(point.CalcPointStatusOnLineEquation(Pt(20, -9)), 0);
+    EXPECT_EQ(point.CalcDistanceToPoint(Pt(20, -9)), 0.0f);
+    EXPECT_EQ(point.CalcDistanceToPoint(Pt(7, 3)), 0.0f);
 }
 
 // A point is on the line when its distance is below the tolerance: exactly

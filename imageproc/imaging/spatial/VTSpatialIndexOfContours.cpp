@@ -1,6 +1,7 @@
 #include "falvex/VTSpatialIndexOfContours.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace veltrosan {
 
@@ -122,10 +123,17 @@ void VTSpatialIndexOfContours::GetContourSetInBlock(int level, int row, int col,
     out.clear();
     if (invalid || level < 0 || level > 30)
         return;
-    const int rEnd = std::min((row + 1) << level, GetLevelRowsByLevel(0));
-    const int cEnd = std::min((col + 1) << level, GetLevelColsByLevel(0));
-    for (int r = std::max(0, row << level); r < rEnd; ++r)
-        for (int c = std::max(0, col << level); c < cEnd; ++c) {
+    // A block of the level spans 2^level base blocks each way; products, not
+    // shifts, so that a block before the first (negative) covers nothing.
+    const int64_t span = int64_t{1} << level;
+    const int64_t rows = GetLevelRowsByLevel(0);
+    const int64_t cols = GetLevelColsByLevel(0);
+    const int rEnd = static_cast<int>(std::clamp<int64_t>((row + int64_t{1}) * span, 0, rows));
+    const int cEnd = static_cast<int>(std::clamp<int64_t>((col + int64_t{1}) * span, 0, cols));
+    const int rBegin = static_cast<int>(std::clamp<int64_t>(row * span, 0, rEnd));
+    const int cBegin = static_cast<int>(std::clamp<int64_t>(col * span, 0, cEnd));
+    for (int r = rBegin; r < rEnd; ++r)
+        for (int c = cBegin; c < cEnd; ++c) {
             const auto& ids = At(r, c).ids;
             out.insert(out.end(), ids.begin(), ids.end());
         }

@@ -20,6 +20,8 @@ class OpenAdjuster : public SmallStepBoundAdjuster {
 public:
     using SmallStepBoundAdjuster::SmallStepBoundAdjuster;
     using SmallStepBoundAdjuster::CalCurrentIterBdLine;
+    using SmallStepBoundAdjuster::CalRotateStep;
+    using SmallStepBoundAdjuster::lineLength;
     using SmallStepBoundAdjuster::CalNextIterAtFeatureCodeBoundary_DM;
     using SmallStepBoundAdjuster::ChooseFinalBdResult_Maxicode;
     using SmallStepBoundAdjuster::CheckWhetherExtendTooFar;
@@ -325,6 +327,18 @@ TEST(SmallStepAdjuster, RotationSearchTriesSixteenOffsets)
         // past the range nothing farther than 8 px is tried.
         EXPECT_LE(std::abs(best.endPoint.y - c.expected), c.lift == 6 ? 1 : 0) << c.lift;
     }
+}
+
+// A side shrunk to a point measures no distance to its turned copy: its
+// rotation step stays the default (2 % of the line, at most 5).
+TEST(SmallStepAdjuster, SideShrunkToAPointKeepsTheDefaultRotationStep)
+{
+    const VTPoint_<int> v[4] = {{60, 60}, {60, 60}, {140, 140}, {60, 140}};
+    cv::Mat m(200, 200, CV_8UC1, cv::Scalar(0));
+    AdjustedZone z(VTMatrix(m), v, 0, -1.0f);
+    z.bounds->GetBdsConf()[1] = BCS_CONFIRMED;
+    z.adjuster->lineLength = 200;
+    EXPECT_EQ(z.adjuster->CalRotateStep(0), 4);
 }
 
 // The rotation score weighs the second half of the line by the weight.

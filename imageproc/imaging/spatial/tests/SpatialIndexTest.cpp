@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
 #include <vector>
 
 #include "falvex/VTSpatialIndexOfContours.h"
@@ -137,6 +138,12 @@ TEST(SpatialIndex, ContourIndexQueriesAndDeletions)
     EXPECT_EQ(ids, (std::vector<int>{5, 7}));
     index.GetContourSetInBlock(1, 0, 0, ids);  // the 2 x 2 level-0 blocks below
     EXPECT_EQ(ids, (std::vector<int>{5, 7, 5}));
+    // Blocks before the first or past the last hold nothing, at any level.
+    for (const auto& block : {std::make_tuple(0, -1, 0), std::make_tuple(2, 0, -1), std::make_tuple(1, -1, -1),
+                              std::make_tuple(30, 3, 0), std::make_tuple(0, 4, 0)}) {
+        index.GetContourSetInBlock(std::get<0>(block), std::get<1>(block), std::get<2>(block), ids);
+        EXPECT_TRUE(ids.empty()) << std::get<0>(block) << " " << std::get<1>(block) << " " << std::get<2>(block);
+    }
 
     std::vector<int> wanted{5};
     const int bounds[5] = {0, 0, 0, 0, 1};
