@@ -295,10 +295,18 @@ bool KJQOnedDecoder::ExtendOneUnit(SeekUnitStartPt& a, SeekUnitStartPt& b, SeekU
     pointsA.clear();
     pointsB.clear();
     const bool pairs = mBarcodeFormat == BF_ITF;
+    // The module is the same for every row of the step; only a length first
+    // taken from the image during the step changes it.
+    int lengthSeen = mNormalizeLength;
+    int module = NormalisedModule();
     for (size_t i = 0; i < mDecodeRows.size(); ++i) {
         int outA[2] = {-1, -1};
         int outB[2] = {-1, -1};
-        ExtendSingleRow(mDecodeRows[i], a, b, outA, outB);
+        if (mNormalizeLength != lengthSeen) {
+            lengthSeen = mNormalizeLength;
+            module = NormalisedModule();
+        }
+        ExtendSingleRowAtModule(mDecodeRows[i], a, b, outA, outB, module);
         for (int k = 0; k < (pairs ? 2 : 1); ++k) {
             if (outA[k] >= 0)
                 pointsA.push_back({static_cast<int>(i), outA[k]});
@@ -333,10 +341,15 @@ bool KJQOnedDecoder::ExtendOneUnit(SeekUnitStartPt& a, SeekUnitStartPt& b, SeekU
 bool KJQOnedDecoder::ExtendSingleRow(VTRef<KJQOnedRowDecoder>& row, SeekUnitStartPt& a, SeekUnitStartPt& b,
                                      int* outA, int* outB)
 {
+    return ExtendSingleRowAtModule(row, a, b, outA, outB, NormalisedModule());
+}
+
+bool KJQOnedDecoder::ExtendSingleRowAtModule(VTRef<KJQOnedRowDecoder>& row, SeekUnitStartPt& a, SeekUnitStartPt& b,
+                                             int* outA, int* outB, int m)
+{
     const int s = ElementsPerStep(&a, &b);
     if (s < 0 || !row)
         return false;
-    const int m = NormalisedModule();
     const auto& segs = row->segments;
     auto normStart = [&segs](int seg) { return segs[static_cast<size_t>(seg)].normalizedStart; };
     auto normEnd = [&segs](int seg) {
