@@ -307,18 +307,26 @@ namespace {
 
 // The first run whose start (or, for LastSide, end) lies at x, else -1 with
 // the first run holding x in containing. The sides fixed when compiled keep
-// the walk over every run of the row free of their tests.
+// the walk over every run of the row free of their tests; the walk looks
+// for the run at x alone, and only a row without one is walked for the run
+// holding x.
 template <bool LastSide, bool Reversed>
 int AnchorAt(const SegmentInfo* runs, int n, int x, int& containing)
 {
+    const auto endOf = [runs](int i) {
+        return Reversed ? runs[i].startPixel.x - runs[i].length + 1 : runs[i].startPixel.x + runs[i].length - 1;
+    };
+    for (int i = 0; i < n; ++i)
+        if ((LastSide ? endOf(i) : runs[i].startPixel.x) == x)
+            return i;
     containing = -1;
     for (int i = 0; i < n; ++i) {
         const int start = runs[i].startPixel.x;
-        const int end = Reversed ? start - runs[i].length + 1 : start + runs[i].length - 1;
-        if ((LastSide ? end : start) == x)
-            return i;
-        if (containing < 0 && std::min(start, end) <= x && x <= std::max(start, end))
+        const int end = endOf(i);
+        if (std::min(start, end) <= x && x <= std::max(start, end)) {
             containing = i;
+            break;
+        }
     }
     return -1;
 }
