@@ -35,12 +35,12 @@ bool Valid(const SeekUnitStartPt& s)
 // for the step and given back after it (a nested step gets a new one).
 class SpareUnitList {
 public:
-    explicit SpareUnitList(std::vector<int>& units) : mUnits(units)
+    explicit SpareUnitList(std::vector<int>& units) : mUnits(units), mKept(Kept())
     {
-        mUnits.swap(Kept());
+        mUnits.swap(mKept);
         mUnits.clear();
     }
-    ~SpareUnitList() { mUnits.swap(Kept()); }
+    ~SpareUnitList() { mUnits.swap(mKept); }
     SpareUnitList(const SpareUnitList&) = delete;
     SpareUnitList& operator=(const SpareUnitList&) = delete;
 
@@ -51,6 +51,7 @@ private:
         return kept;
     }
     std::vector<int>& mUnits;
+    std::vector<int>& mKept;
 };
 
 }  // namespace
