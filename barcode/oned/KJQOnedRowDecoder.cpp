@@ -532,10 +532,13 @@ void KJQOnedRowDecoder::ReCalculateSegments(int count, int mode)
     const float ratio = static_cast<float>(normRight - normLeft + 1) / static_cast<float>(pixRight - pixLeft + 1);
     if (ratio < 0.0f)
         return;
+    // The bounds are taken before the loops: stores to the runs would have
+    // the row's own fields read again at every run.
     if (mode == 0 || mode == 2) {
         const int baseNorm = ls ? ls->normalizedStart : 0;
         const int basePos = ls ? ls->startPosition : 0;
-        for (int i = from; i <= std::min(from + count - 1, lastSeg); ++i) {
+        const int end = std::min(from + count - 1, lastSeg);
+        for (int i = from; i <= end; ++i) {
             SegmentInfo& s = segments[static_cast<size_t>(i)];
             s.normalizedStart = baseNorm + MathUtils::round(static_cast<float>(s.startPosition - basePos) * ratio);
             s.normalizedLength = MathUtils::round(static_cast<float>(s.length) * ratio);
@@ -543,7 +546,8 @@ void KJQOnedRowDecoder::ReCalculateSegments(int count, int mode)
     } else {
         const int baseNorm = rs ? rs->normalizedStart : 10000;
         const int basePos = rs ? rs->startPosition : pixelSpan;
-        for (int i = to; i >= std::max(to - count + 1, firstSeg); --i) {
+        const int end = std::max(to - count + 1, firstSeg);
+        for (int i = to; i >= end; --i) {
             SegmentInfo& s = segments[static_cast<size_t>(i)];
             s.normalizedStart = baseNorm - MathUtils::round(static_cast<float>(basePos - s.startPosition) * ratio);
             s.normalizedLength = MathUtils::round(static_cast<float>(s.length) * ratio);
