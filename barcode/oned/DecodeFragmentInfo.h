@@ -38,6 +38,10 @@ struct DecodeFragmentInfo {
     // The character matches' scratch lists, set by DecodeFragment for its
     // characters; null: the thread's own.
     FragmentMatchLists* matchLists = nullptr;
+    // The decoder's average module, set by DecodeFragment for its
+    // characters; not known: asked of the decoder.
+    bool averModuleKnown = false;
+    float averModule = 0.0f;
 };
 
 }  // namespace kjq

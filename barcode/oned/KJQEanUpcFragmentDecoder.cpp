@@ -73,7 +73,9 @@ bool KJQEanUpcFragmentDecoder::DecodeFragmentInner(DecodeFragmentInfo& info, int
     PatternFormatInfo* f = info.formatInfo;
     if (f == nullptr || info.table == nullptr || widths == nullptr)
         return false;
-    const float averModule = info.decoder != nullptr ? info.decoder->GetAverModuleSize(-1, -1) : 0.0f;
+    const float averModule = info.averModuleKnown    ? info.averModule
+                             : info.decoder != nullptr ? info.decoder->GetAverModuleSize(-1, -1)
+                                                       : 0.0f;
     if (info.table->patternCount == kUpcEanLeftRows) {
         f->leftTable = true;
         parityFlag = true;

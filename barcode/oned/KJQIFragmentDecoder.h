@@ -23,6 +23,10 @@ struct FragmentMatchLists {
     // The pattern argument of TableMatchInner: no decoder reads or writes
     // it, so one record serves every character.
     OnedPattern pattern;
+    // The second unit of DecodeFragment's one-character steps: never kept,
+    // and no decoder of one-character steps writes it, so one blank record
+    // serves every call.
+    OnedUnit spare;
 };
 // The calling thread's lists.
 FragmentMatchLists& ThreadFragmentMatchLists();

@@ -138,29 +138,38 @@ bool KJQIFragmentDecoder::DecodeFragment(DecodeFragmentInfo& info, bool reversed
         return false;
     }
 
-    // The thread's match lists looked up once for all the characters.
+    // The thread's match lists looked up once for all the characters, and
+    // the average module, which no character changes.
     struct ListsForCall {
         DecodeFragmentInfo& info;
         FragmentMatchLists* const entry;
-        explicit ListsForCall(DecodeFragmentInfo& i) : info(i), entry(i.matchLists)
+        const bool moduleKnown;
+        const float module;
+        ListsForCall(DecodeFragmentInfo& i, float averModule)
+            : info(i), entry(i.matchLists), moduleKnown(i.averModuleKnown), module(i.averModule)
         {
             if (entry == nullptr)
                 info.matchLists = &ThreadFragmentMatchLists();
+            info.averModuleKnown = true;
+            info.averModule = averModule;
         }
-        ~ListsForCall() { info.matchLists = entry; }
+        ~ListsForCall()
+        {
+            info.matchLists = entry;
+            info.averModuleKnown = moduleKnown;
+            info.averModule = module;
+        }
         ListsForCall(const ListsForCall&) = delete;
         ListsForCall& operator=(const ListsForCall&) = delete;
-    } listsForCall(info);
+    } listsForCall(info, decoder->GetAverModuleSize(2, -1));
 
     const int entryModule = f->moduleSize;
-    const float averModule = decoder->GetAverModuleSize(2, -1);
+    const float averModule = info.averModule;
     const bool withBars = info.bars != nullptr && !info.bars->empty();
     const bool regenerates = withBars && (format == BF_CODE_128 || IsEanUpc(format));
     int previous = 100;
     int charCount = 0;
-    // The second unit of one-character steps: never kept, and no decoder of
-    // one-character steps writes it, so one blank record serves every call.
-    thread_local OnedUnit spare;
+    OnedUnit& spare = info.matchLists->spare;
     bool appended = false;
     const size_t firstAppended = run.units.size();
     std::vector<int> fallbacks;  // pool indexes of units regenerated from the bars

@@ -9,6 +9,7 @@
 #include "oned/KJQOnedDecoder.h"
 #include "oned/PerThread.h"
 #include "oned/ShortStableSort.h"
+#include "oned/UnitMatchFormat.h"
 #include "ostrune/MathUtils.h"
 
 namespace veltrosan {
@@ -43,9 +44,10 @@ struct RowVoter {
 // once per pass and would grow all four from empty each time.
 struct RescoreLists {
     std::vector<Gathered> gathered;
-    std::vector<std::pair<KJQOnedRowDecoder*, int>> votes;
+    std::vector<std::pair<size_t, int>> votes;
     std::vector<RowVoter> voters;
     std::vector<size_t> rowEnds;
+    std::vector<UnitMatchFormat> rowFormats;
 };
 
 }  // namespace
@@ -56,8 +58,8 @@ void KJQOnedDecoder::ReCalculateDecodeResultScore()
     const bool crossMatch = (mBarcodeFormat & kNoCrossMatchMask) == 0;
     RescoreLists& lists = PerThread<RescoreLists>();
     std::vector<Gathered>& gathered = lists.gathered;
-    // The voting rows with the unit each read there.
-    std::vector<std::pair<KJQOnedRowDecoder*, int>>& votes = lists.votes;
+    // The voting rows (by index) with the unit each read there.
+    std::vector<std::pair<size_t, int>>& votes = lists.votes;
     // Per row (in mDecodeRows order) its voters in unit-set order, rows
     // delimited by rowEnds. Statuses and spans stay as they are below.
     std::vector<RowVoter>& voters = lists.voters;
@@ -65,6 +67,10 @@ void KJQOnedDecoder::ReCalculateDecodeResultScore()
     voters.clear();
     rowEnds.clear();
     rowEnds.reserve(mDecodeRows.size());
+    // Nothing below changes the statistics: a row's match widths, read once,
+    // serve all its cross matches.
+    std::vector<UnitMatchFormat>& rowFormats = lists.rowFormats;
+    rowFormats.assign(mDecodeRows.size(), UnitMatchFormat());
     for (const auto& rowRef : mDecodeRows) {
         const KJQOnedRowDecoder& row = *rowRef;
         const int n = static_cast<int>(row.segments.size());
@@ -95,7 +101,6 @@ void KJQOnedDecoder::ReCalculateDecodeResultScore()
         int voterCount = 0;
         size_t from = 0;
         for (size_t r = 0; r < mDecodeRows.size(); from = rowEnds[r], ++r) {
-            KJQOnedRowDecoder& row = *mDecodeRows[r];
             for (size_t v = from; v < rowEnds[r]; ++v) {
                 const RowVoter& voter = voters[v];
                 if (voter.status != target.status || std::abs(voter.start - target.startIdx) >= tol ||
@@ -116,7 +121,7 @@ void KJQOnedDecoder::ReCalculateDecodeResultScore()
                     }
                 }
                 ++voterCount;
-                votes.emplace_back(&row, u);
+                votes.emplace_back(r, u);
                 break;
             }
         }
@@ -131,7 +136,8 @@ void KJQOnedDecoder::ReCalculateDecodeResultScore()
                         carried = unit.candidates[k].charIdx == g.pattern.charIdx;
                     if (carried)
                         continue;
-                    const int score = vote.first->MatchUnitAgainstPattern(unit, g.pattern.charIdx, rightTable);
+                    const int score = mDecodeRows[vote.first]->MatchUnitAgainstPattern(
+                        unit, g.pattern.charIdx, rightTable, &rowFormats[vote.first]);
                     if (score > 0) {
                         g.score += score;
                         g.second += score;

@@ -307,18 +307,26 @@ namespace {
 
 // The first run whose start (or, for LastSide, end) lies at x, else -1 with
 // the first run holding x in containing. The sides fixed when compiled keep
-// the walk over every run of the row free of their tests.
+// the walk over every run of the row free of their tests; the walk looks
+// for the run at x alone, and only a row without one is walked for the run
+// holding x.
 template <bool LastSide, bool Reversed>
 int AnchorAt(const SegmentInfo* runs, int n, int x, int& containing)
 {
+    const auto endOf = [runs](int i) {
+        return Reversed ? runs[i].startPixel.x - runs[i].length + 1 : runs[i].startPixel.x + runs[i].length - 1;
+    };
+    for (int i = 0; i < n; ++i)
+        if ((LastSide ? endOf(i) : runs[i].startPixel.x) == x)
+            return i;
     containing = -1;
     for (int i = 0; i < n; ++i) {
         const int start = runs[i].startPixel.x;
-        const int end = Reversed ? start - runs[i].length + 1 : start + runs[i].length - 1;
-        if ((LastSide ? end : start) == x)
-            return i;
-        if (containing < 0 && std::min(start, end) <= x && x <= std::max(start, end))
+        const int end = endOf(i);
+        if (std::min(start, end) <= x && x <= std::max(start, end)) {
             containing = i;
+            break;
+        }
     }
     return -1;
 }
@@ -524,10 +532,13 @@ void KJQOnedRowDecoder::ReCalculateSegments(int count, int mode)
     const float ratio = static_cast<float>(normRight - normLeft + 1) / static_cast<float>(pixRight - pixLeft + 1);
     if (ratio < 0.0f)
         return;
+    // The bounds are taken before the loops: stores to the runs would have
+    // the row's own fields read again at every run.
     if (mode == 0 || mode == 2) {
         const int baseNorm = ls ? ls->normalizedStart : 0;
         const int basePos = ls ? ls->startPosition : 0;
-        for (int i = from; i <= std::min(from + count - 1, lastSeg); ++i) {
+        const int end = std::min(from + count - 1, lastSeg);
+        for (int i = from; i <= end; ++i) {
             SegmentInfo& s = segments[static_cast<size_t>(i)];
             s.normalizedStart = baseNorm + MathUtils::round(static_cast<float>(s.startPosition - basePos) * ratio);
             s.normalizedLength = MathUtils::round(static_cast<float>(s.length) * ratio);
@@ -535,7 +546,8 @@ void KJQOnedRowDecoder::ReCalculateSegments(int count, int mode)
     } else {
         const int baseNorm = rs ? rs->normalizedStart : 10000;
         const int basePos = rs ? rs->startPosition : pixelSpan;
-        for (int i = to; i >= std::max(to - count + 1, firstSeg); --i) {
+        const int end = std::max(to - count + 1, firstSeg);
+        for (int i = to; i >= end; --i) {
             SegmentInfo& s = segments[static_cast<size_t>(i)];
             s.normalizedStart = baseNorm - MathUtils::round(static_cast<float>(basePos - s.startPosition) * ratio);
             s.normalizedLength = MathUtils::round(static_cast<float>(s.length) * ratio);

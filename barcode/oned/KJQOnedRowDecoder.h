@@ -24,6 +24,7 @@ class KJQIFragmentDecoder;
 struct DeblurResultBar;
 struct OneDTextInfo;
 struct PatternFormatInfo;
+struct UnitMatchFormat;
 struct PatternTable;
 
 // One scan row of a one-dimensional zone: its bar and space runs and the
@@ -100,7 +101,9 @@ public:
 
     // How well the segments of the row's unit match row patternIndex of the
     // left or right table; 0 when they do not.
-    int MatchUnitAgainstPattern(const OnedUnit& unit, int patternIndex, bool rightTable);
+    // kept, when given, carries the row's widths from one match to the next.
+    int MatchUnitAgainstPattern(const OnedUnit& unit, int patternIndex, bool rightTable,
+                                UnitMatchFormat* kept = nullptr);
 
     static bool sortByPatternScore1(const OnedPattern& a, const OnedPattern& b) { return a.score > b.score; }
 

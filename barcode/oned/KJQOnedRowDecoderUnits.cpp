@@ -10,6 +10,7 @@
 #include "oned/KJQOnedDecoderBase.h"
 #include "oned/KJQOnedRowDecoder.h"
 #include "oned/PatternFormatInfo.h"
+#include "oned/UnitMatchFormat.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -292,7 +293,8 @@ bool KJQOnedRowDecoder::DecodeStretch(int from, int to, int direction, int limit
     return run.units.size() > before;
 }
 
-int KJQOnedRowDecoder::MatchUnitAgainstPattern(const OnedUnit& unit, int patternIndex, bool rightTable)
+int KJQOnedRowDecoder::MatchUnitAgainstPattern(const OnedUnit& unit, int patternIndex, bool rightTable,
+                                               UnitMatchFormat* kept)
 {
     KJQIFragmentDecoder* fragment = decoder->mFragmentDecoder;
     PatternTable* table = decoder->GetCurrentPatternTable(rightTable, 0, -1);
@@ -301,8 +303,14 @@ int KJQOnedRowDecoder::MatchUnitAgainstPattern(const OnedUnit& unit, int pattern
         unit.endIdx >= static_cast<int>(segments.size()) || count != table->elementCount ||
         count > OnedPattern::kMaxElements)
         return 0;
-    PatternFormatInfo formatInfo;
-    FillPatternFormatInfo(formatInfo, format);
+    UnitMatchFormat fresh;
+    UnitMatchFormat& row = kept != nullptr ? *kept : fresh;
+    if (!row.filled) {
+        FillPatternFormatInfo(row.info, format);
+        row.averModule = decoder->GetAverModuleSize(2, -1);
+        row.filled = true;
+    }
+    PatternFormatInfo formatInfo = row.info;
     if (format == BF_CODE_128)
         formatInfo.moduleSize = 0;
     const SegmentInfo& first = segments[static_cast<size_t>(unit.startIdx)];
@@ -310,7 +318,7 @@ int KJQOnedRowDecoder::MatchUnitAgainstPattern(const OnedUnit& unit, int pattern
         (first.length == 0 || !KJQIFragmentDecoder::PrepareTwoWidthScoring(formatInfo, first)))
         return 0;
     // The widths as the character search measures them.
-    const float averModule = decoder->GetAverModuleSize(2, -1);
+    const float averModule = row.averModule;
     int widths[OnedPattern::kMaxElements];
     for (int k = 0; k < count; ++k) {
         widths[k] = KJQIFragmentDecoder::MatchedWidth(segments[static_cast<size_t>(unit.startIdx + k)], formatInfo,

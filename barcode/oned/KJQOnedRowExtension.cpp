@@ -35,12 +35,12 @@ bool Valid(const SeekUnitStartPt& s)
 // for the step and given back after it (a nested step gets a new one).
 class SpareUnitList {
 public:
-    explicit SpareUnitList(std::vector<int>& units) : mUnits(units)
+    explicit SpareUnitList(std::vector<int>& units) : mUnits(units), mKept(Kept())
     {
-        mUnits.swap(Kept());
+        mUnits.swap(mKept);
         mUnits.clear();
     }
-    ~SpareUnitList() { mUnits.swap(Kept()); }
+    ~SpareUnitList() { mUnits.swap(mKept); }
     SpareUnitList(const SpareUnitList&) = delete;
     SpareUnitList& operator=(const SpareUnitList&) = delete;
 
@@ -51,6 +51,7 @@ private:
         return kept;
     }
     std::vector<int>& mUnits;
+    std::vector<int>& mKept;
 };
 
 }  // namespace
@@ -295,10 +296,18 @@ bool KJQOnedDecoder::ExtendOneUnit(SeekUnitStartPt& a, SeekUnitStartPt& b, SeekU
     pointsA.clear();
     pointsB.clear();
     const bool pairs = mBarcodeFormat == BF_ITF;
+    // The module is the same for every row of the step; only a length first
+    // taken from the image during the step changes it.
+    int lengthSeen = mNormalizeLength;
+    int module = NormalisedModule();
     for (size_t i = 0; i < mDecodeRows.size(); ++i) {
         int outA[2] = {-1, -1};
         int outB[2] = {-1, -1};
-        ExtendSingleRow(mDecodeRows[i], a, b, outA, outB);
+        if (mNormalizeLength != lengthSeen) {
+            lengthSeen = mNormalizeLength;
+            module = NormalisedModule();
+        }
+        ExtendSingleRowAtModule(mDecodeRows[i], a, b, outA, outB, module);
         for (int k = 0; k < (pairs ? 2 : 1); ++k) {
             if (outA[k] >= 0)
                 pointsA.push_back({static_cast<int>(i), outA[k]});
@@ -333,10 +342,15 @@ bool KJQOnedDecoder::ExtendOneUnit(SeekUnitStartPt& a, SeekUnitStartPt& b, SeekU
 bool KJQOnedDecoder::ExtendSingleRow(VTRef<KJQOnedRowDecoder>& row, SeekUnitStartPt& a, SeekUnitStartPt& b,
                                      int* outA, int* outB)
 {
+    return ExtendSingleRowAtModule(row, a, b, outA, outB, NormalisedModule());
+}
+
+bool KJQOnedDecoder::ExtendSingleRowAtModule(VTRef<KJQOnedRowDecoder>& row, SeekUnitStartPt& a, SeekUnitStartPt& b,
+                                             int* outA, int* outB, int m)
+{
     const int s = ElementsPerStep(&a, &b);
     if (s < 0 || !row)
         return false;
-    const int m = NormalisedModule();
     const auto& segs = row->segments;
     auto normStart = [&segs](int seg) { return segs[static_cast<size_t>(seg)].normalizedStart; };
     auto normEnd = [&segs](int seg) {

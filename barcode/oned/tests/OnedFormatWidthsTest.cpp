@@ -12,6 +12,7 @@
 
 #include "falvex/BarcodeFormats.h"
 #include "oned/KJQOnedDecoder.h"
+#include "oned/UnitMatchFormat.h"
 #include "oned/tests/FragmentRowFixtures.h"
 
 namespace {
@@ -31,6 +32,20 @@ std::vector<std::vector<int>> Vectors(const std::vector<int>& runs, int scale, i
         vectors.push_back(widths);
     }
     return vectors;
+}
+
+// The end points of each vector's line, the lines 4 pixels apart.
+std::vector<std::pair<VTPoint_<int>, VTPoint_<int>>> LineEnds(const std::vector<std::vector<int>>& vectors)
+{
+    std::vector<std::pair<VTPoint_<int>, VTPoint_<int>>> ends;
+    for (size_t i = 0; i < vectors.size(); ++i) {
+        int length = 0;
+        for (int w : vectors[i])
+            length += w;
+        const int y = 4 * static_cast<int>(i);
+        ends.emplace_back(VTPoint_<int>(0, y), VTPoint_<int>(length - 1, y));
+    }
+    return ends;
 }
 
 // Every character unit of every decode row read again where it lies, with
@@ -112,16 +127,9 @@ TEST(OnedFormatWidths, SearchesFollowEveryChangeOfTheStatistics)
             const std::vector<int> runs = onedtest::ZintModuleRuns(code.type, code.data);
             ASSERT_FALSE(runs.empty()) << where;
             std::vector<std::vector<int>> vectors = Vectors(runs, 3, 4);
-            std::vector<std::pair<VTPoint_<int>, VTPoint_<int>>> ends;
-            for (size_t i = 0; i < vectors.size(); ++i) {
-                int length = 0;
-                for (int w : vectors[i])
-                    length += w;
-                const int y = 4 * static_cast<int>(i);
-                ends.emplace_back(VTPoint_<int>(0, y), VTPoint_<int>(length - 1, y));
-            }
             KJQOnedDecoder decoder(nullptr, nullptr);
-            const VTRef<zxing::Result> result = decoder.DecodeVectorData(vectors, ends, code.format, ~0ULL);
+            const VTRef<zxing::Result> result =
+                decoder.DecodeVectorData(vectors, LineEnds(vectors), code.format, ~0ULL);
             ASSERT_TRUE(result) << where;
             EXPECT_EQ(result->getText(), code.text) << where;
             const std::vector<int> before = CharacterScores(decoder);
@@ -138,6 +146,48 @@ TEST(OnedFormatWidths, SearchesFollowEveryChangeOfTheStatistics)
         }
         // Otherwise the change would show nothing kept too long.
         EXPECT_TRUE(changedSomewhere) << change.what;
+    }
+}
+
+// The rescoring reads a row's widths once for all its cross matches: each
+// character unit scored against every row of its table, with the widths kept
+// from the row's first match, scores as with the widths read afresh.
+TEST(OnedFormatWidths, WidthsKeptForARowsUnitMatchesScoreAsFreshOnes)
+{
+    const struct {
+        int type;
+        std::uint64_t format;
+        const char* data;
+    } codes[] = {
+        {25, BF_CODE_93, "WIDTH93"},
+        {13, BF_EAN_13, "590123412345"},
+        {20, BF_CODE_128, "Widths 128"},
+    };
+    for (const auto& code : codes) {
+        const std::vector<int> runs = onedtest::ZintModuleRuns(code.type, code.data);
+        ASSERT_FALSE(runs.empty()) << code.data;
+        std::vector<std::vector<int>> vectors = Vectors(runs, 3, 4);
+        KJQOnedDecoder decoder(nullptr, nullptr);
+        ASSERT_TRUE(decoder.DecodeVectorData(vectors, LineEnds(vectors), code.format, ~0ULL)) << code.data;
+        int matched = 0;
+        for (const VTRef<KJQOnedRowDecoder>& row : decoder.mDecodeRows) {
+            UnitMatchFormat kept;
+            bool right = false;
+            for (int index : std::vector<int>(row->unitSet)) {
+                const OnedUnit unit = decoder.mUnitPool[static_cast<size_t>(index)];
+                right = right || unit.status == OUS_MIDDLE;
+                if (unit.status != OUS_CHARACTER && unit.status != OUS_FURTHER_CHARACTER)
+                    continue;
+                const PatternTable* table = decoder.GetCurrentPatternTable(right, 0, -1);
+                ASSERT_NE(table, nullptr) << code.data;
+                for (int p = 0; p < table->patternCount; ++p) {
+                    const int fresh = row->MatchUnitAgainstPattern(unit, p, right);
+                    EXPECT_EQ(row->MatchUnitAgainstPattern(unit, p, right, &kept), fresh) << code.data << " row " << p;
+                    matched += fresh > 0 ? 1 : 0;
+                }
+            }
+        }
+        EXPECT_GT(matched, 0) << code.data;
     }
 }
 
