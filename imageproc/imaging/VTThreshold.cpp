@@ -76,6 +76,56 @@ cv::Ptr<VT_FilterEngine> WindowSumEngine(int windowWidth, int windowHeight, int 
     return engine;
 }
 
+// A thread's window-sum engine and strip of sums, kept from one call to the
+// next: zones binarised one after another reuse their storage instead of
+// faulting in fresh pages each time. A call takes them for its length, so a
+// nested call of the same thread builds its own.
+struct KeptWindowSums {
+    cv::Ptr<VT_FilterEngine> engine;
+    cv::Size window;
+    std::vector<int> strip;
+};
+
+class WindowSumsLoan {
+public:
+    WindowSumsLoan() : m_kept(Kept()) { std::swap(value, m_kept); }
+    ~WindowSumsLoan() { std::swap(value, m_kept); }
+    WindowSumsLoan(const WindowSumsLoan&) = delete;
+    WindowSumsLoan& operator=(const WindowSumsLoan&) = delete;
+
+    // The kept engine when it has this window, else a new one; the budget is set anew.
+    VT_FilterEngine* Engine(int windowWidth, int windowHeight, int timeBudgetMs)
+    {
+        if (!value.engine || value.window != cv::Size(windowWidth, windowHeight)) {
+            value.engine = WindowSumEngine(windowWidth, windowHeight, timeBudgetMs);
+            value.window = cv::Size(windowWidth, windowHeight);
+        }
+        if (value.engine)
+            value.engine->SetTimeBudget(timeBudgetMs);
+        return value.engine.get();
+    }
+
+    // rows x cols sums in the kept strip; earlier contents are left as they were.
+    cv::Mat Strip(int rows, int cols)
+    {
+        const size_t needed = static_cast<size_t>(rows) * cols;
+        if (value.strip.size() < needed)
+            value.strip.resize(needed);
+        return cv::Mat(rows, cols, CV_32SC1, value.strip.data());
+    }
+
+    KeptWindowSums value;
+
+private:
+    [[gnu::noinline]] static KeptWindowSums& Kept()
+    {
+        thread_local KeptWindowSums kept;
+        return kept;
+    }
+
+    KeptWindowSums& m_kept;
+};
+
 }  // namespace
 
 int VT_BoxSum(const cv::Mat& src, cv::Mat& sums, int windowWidth, int windowHeight, int timeBudgetMs)
@@ -107,7 +157,8 @@ bool AdaptiveThresholdInt(const cv::Mat& src, cv::Mat& dst, double maxValue, int
     const unsigned char maxByte = cv::saturate_cast<unsigned char>(std::lround(maxValue));
     const long long d = type == 0 ? static_cast<long long>(std::ceil(offset)) : static_cast<long long>(std::floor(offset));
     const MeanComparison compare(n, d, type == 0 ? maxByte : 0, type == 0 ? 0 : maxByte);
-    cv::Ptr<VT_FilterEngine> engine = WindowSumEngine(w, h, timeBudgetMs);
+    WindowSumsLoan kept;
+    VT_FilterEngine* engine = kept.Engine(w, h, timeBudgetMs);
     if (!engine)
         return false;
     // Every row is written below; only those the budget leaves out are
@@ -123,7 +174,7 @@ bool AdaptiveThresholdInt(const cv::Mat& src, cv::Mat& dst, double maxValue, int
     const int strip = 32;
     cv::Mat buffer;
     if (!sums)
-        buffer.create(std::min(src.rows, strip + h / 2 + 1), src.cols, CV_32SC1);
+        buffer = kept.Strip(std::min(src.rows, strip + h / 2 + 1), src.cols);
     const int first = engine->start(src, cv::Rect(0, 0, src.cols, src.rows));
     const unsigned char* in = src.ptr(first);
     int left = engine->remainingInputRows();
