@@ -4,6 +4,8 @@
 #include <climits>
 #include <cstring>
 
+#include "ClockCheckRows.h"
+
 namespace veltrosan {
 
 namespace {
@@ -14,18 +16,6 @@ void ScalarTo(const cv::Scalar& s, void* buf, int channels, int count)
     T* out = static_cast<T*>(buf);
     for (int i = 0; i < count; ++i)
         out[i] = cv::saturate_cast<T>(s[i % channels]);
-}
-
-// Output rows between two looks at the clock, by processed width.
-int RowsPerClockCheck(int width)
-{
-    if (width < 2500)
-        return 1 << 10;
-    if (width < 4500)
-        return 1 << 9;
-    if (width < 6500)
-        return 1 << 8;
-    return 1 << 7;
 }
 
 }  // namespace
