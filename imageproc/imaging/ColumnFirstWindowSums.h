@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include <opencv2/core.hpp>
@@ -12,9 +13,16 @@ namespace veltrosan {
 // one step down and one along, whatever the window.
 class ColumnFirstWindowSums {
 public:
-    // columns is storage the caller may keep between images; the sums of a
-    // window over 2^23 pixels would not fit 32 bits and are not served.
-    ColumnFirstWindowSums(const cv::Mat& src, int windowWidth, int windowHeight, std::vector<int>& columns);
+    // Storage the caller may keep between images. Column sums of a window up
+    // to kNarrowHeight rows high are kept in 16 bits, taller ones in 32. The
+    // sums of a window over 2^23 pixels would not fit 32 bits and are not served.
+    struct Columns {
+        std::vector<int> wide;
+        std::vector<std::uint16_t> narrow;
+    };
+    static constexpr int kNarrowHeight = 32;
+
+    ColumnFirstWindowSums(const cv::Mat& src, int windowWidth, int windowHeight, Columns& columns);
     ColumnFirstWindowSums(const ColumnFirstWindowSums&) = delete;
     ColumnFirstWindowSums& operator=(const ColumnFirstWindowSums&) = delete;
 
@@ -22,12 +30,19 @@ public:
     void NextRow(int* out);
 
 private:
+    template <typename T>
+    void Start(std::vector<T>& storage, T*& columns);
+    template <typename T>
+    void Next(T* columns, int* out);
+
     const cv::Mat& m_src;
     int m_halfWidth;
     int m_halfHeight;
     int m_y = 0;
-    // The column sums with m_halfWidth copies of each edge column either side.
-    int* m_columns;
+    // The column sums with m_halfWidth copies of each edge column either
+    // side, in one of the two widths.
+    int* m_wide = nullptr;
+    std::uint16_t* m_narrow = nullptr;
 };
 
 }  // namespace veltrosan

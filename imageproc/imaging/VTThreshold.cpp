@@ -84,7 +84,7 @@ cv::Ptr<VT_FilterEngine> WindowSumEngine(int windowWidth, int windowHeight, int 
 // instead of faulting in fresh pages each time. A call takes it for its
 // length, so a nested call of the same thread works in storage of its own.
 struct KeptWindowSums {
-    std::vector<int> columns;
+    ColumnFirstWindowSums::Columns columns;
     std::vector<int> row;
 };
 
