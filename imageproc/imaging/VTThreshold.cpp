@@ -1,12 +1,15 @@
 #include "falvex/VTThreshold.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <vector>
 
 #include <opencv2/imgproc.hpp>
 
+#include "ClockCheckRows.h"
+#include "ColumnFirstWindowSums.h"
 #include "VTOpenCvGuard.h"
 #include "VTWindowSumRows.h"
 #include "WindowSumLanes.h"
@@ -76,6 +79,34 @@ cv::Ptr<VT_FilterEngine> WindowSumEngine(int windowWidth, int windowHeight, int 
     return engine;
 }
 
+// A thread's storage for the column sums and a row of window sums, kept
+// from one call to the next: zones binarised one after another reuse it
+// instead of faulting in fresh pages each time. A call takes it for its
+// length, so a nested call of the same thread works in storage of its own.
+struct KeptWindowSums {
+    ColumnFirstWindowSums::Columns columns;
+    std::vector<int> row;
+};
+
+class WindowSumsLoan {
+public:
+    WindowSumsLoan() : m_kept(Kept()) { std::swap(value, m_kept); }
+    ~WindowSumsLoan() { std::swap(value, m_kept); }
+    WindowSumsLoan(const WindowSumsLoan&) = delete;
+    WindowSumsLoan& operator=(const WindowSumsLoan&) = delete;
+
+    KeptWindowSums value;
+
+private:
+    [[gnu::noinline]] static KeptWindowSums& Kept()
+    {
+        thread_local KeptWindowSums kept;
+        return kept;
+    }
+
+    KeptWindowSums& m_kept;
+};
+
 }  // namespace
 
 int VT_BoxSum(const cv::Mat& src, cv::Mat& sums, int windowWidth, int windowHeight, int timeBudgetMs)
@@ -107,9 +138,6 @@ bool AdaptiveThresholdInt(const cv::Mat& src, cv::Mat& dst, double maxValue, int
     const unsigned char maxByte = cv::saturate_cast<unsigned char>(std::lround(maxValue));
     const long long d = type == 0 ? static_cast<long long>(std::ceil(offset)) : static_cast<long long>(std::floor(offset));
     const MeanComparison compare(n, d, type == 0 ? maxByte : 0, type == 0 ? 0 : maxByte);
-    cv::Ptr<VT_FilterEngine> engine = WindowSumEngine(w, h, timeBudgetMs);
-    if (!engine)
-        return false;
     // Every row is written below; only those the budget leaves out are
     // cleared, so the page is not filled twice.
     cv::Mat out(src.rows, src.cols, CV_8UC1);
@@ -118,33 +146,26 @@ bool AdaptiveThresholdInt(const cv::Mat& src, cv::Mat& dst, double maxValue, int
         s.create(src.rows, src.cols, CV_32SC1);
         s.setTo(cv::Scalar::all(0));
     }
-    // Without sums to hand out, the sums live in a strip of rows that stays in
-    // the cache; the last source row completes up to h / 2 + 1 rows at once.
-    const int strip = 32;
-    cv::Mat buffer;
-    if (!sums)
-        buffer.create(std::min(src.rows, strip + h / 2 + 1), src.cols, CV_32SC1);
-    const int first = engine->start(src, cv::Rect(0, 0, src.cols, src.rows));
-    const unsigned char* in = src.ptr(first);
-    int left = engine->remainingInputRows();
+    WindowSumsLoan kept;
+    // Without sums to hand out, each row's sums go through one row that stays in the cache.
+    if (!sums && kept.value.row.size() < static_cast<size_t>(src.cols))
+        kept.value.row.resize(static_cast<size_t>(src.cols));
+    const auto clockStart = std::chrono::steady_clock::now();
+    const int rowsPerCheck = RowsPerClockCheck(src.cols);
     int y = 0;
-    while (engine->remainingOutputRows() > 0 && !engine->TimedOut()) {
-        const int feed = std::min(strip, left);
-        cv::Mat& target = sums ? s : buffer;
-        const int at = sums ? y : 0;
-        const int made = engine->proceed(in, static_cast<int>(src.step), feed, target.ptr(at),
-                                         static_cast<int>(target.step));
-        in += static_cast<size_t>(feed) * src.step;
-        left -= feed;
-        for (int i = 0; i < made; ++i) {
-            compare.Row(src.ptr<unsigned char>(y + i), target.ptr<int>(at + i), out.ptr<unsigned char>(y + i),
-                        src.cols);
+    if (!src.empty()) {
+        ColumnFirstWindowSums windowSums(src, w, h, kept.value.columns);
+        for (; y < src.rows; ++y) {
+            if (timeBudgetMs > 0 && y % rowsPerCheck == 0 && y > 0 &&
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - clockStart)
+                        .count() > timeBudgetMs)
+                break;
+            int* target = sums ? s.ptr<int>(y) : kept.value.row.data();
+            windowSums.NextRow(target);
+            compare.Row(src.ptr<unsigned char>(y), target, out.ptr<unsigned char>(y), src.cols);
             if (rows)
-                rows->Row(y + i, target.ptr<int>(at + i));
+                rows->Row(y, target);
         }
-        y += made;
-        if (feed == 0 && made == 0)
-            break;
     }
     // Rows the budget leaves without sums stay 0.
     if (y < src.rows)

@@ -4,6 +4,8 @@
 #include <climits>
 #include <cstring>
 
+#include "ClockCheckRows.h"
+
 namespace veltrosan {
 
 namespace {
@@ -14,18 +16,6 @@ void ScalarTo(const cv::Scalar& s, void* buf, int channels, int count)
     T* out = static_cast<T*>(buf);
     for (int i = 0; i < count; ++i)
         out[i] = cv::saturate_cast<T>(s[i % channels]);
-}
-
-// Output rows between two looks at the clock, by processed width.
-int RowsPerClockCheck(int width)
-{
-    if (width < 2500)
-        return 1 << 10;
-    if (width < 4500)
-        return 1 << 9;
-    if (width < 6500)
-        return 1 << 8;
-    return 1 << 7;
 }
 
 }  // namespace
@@ -99,7 +89,9 @@ int VT_FilterEngine::start(cv::Size wholeSize, cv::Rect roi, int maxBufRows)
     const int bsz = static_cast<int>(CV_ELEM_SIZE(m_bufType));
     m_bufRows = std::max(m_ksize.height + 1, maxBufRows);
     m_bufStep = cv::alignSize(static_cast<size_t>(roi.width) * bsz, 16);
-    m_ring.assign(static_cast<size_t>(m_bufRows) * m_bufStep, 0);
+    // A ring row is always filtered into before a window takes it, so the
+    // storage an earlier run leaves is not cleared.
+    m_ring.resize(static_cast<size_t>(m_bufRows) * m_bufStep);
     m_window.assign(static_cast<size_t>(m_ksize.height), nullptr);
 
     const int extended = roi.width + m_ksize.width - 1;
@@ -168,8 +160,12 @@ void VT_FilterEngine::FilterSourceRow(const unsigned char* src, unsigned char* o
         for (int i = 0; i < m_leftBorder + m_rightBorder; ++i) {
             const int offset = m_borderTab[static_cast<size_t>(i)];
             const int at = i < m_leftBorder ? i : x1 - x0 + i;
-            std::memcpy(e + static_cast<size_t>(at) * esz, offset < 0 ? m_constBorderValue.data() : src + offset,
-                        esz);
+            const unsigned char* from = offset < 0 ? m_constBorderValue.data() : src + offset;
+            // One-byte pixels, the common case, are stored without a call.
+            if (esz == 1)
+                e[at] = *from;
+            else
+                std::memcpy(e + static_cast<size_t>(at) * esz, from, esz);
         }
         row = e;
     }
@@ -195,14 +191,15 @@ int VT_FilterEngine::proceed(const unsigned char* src, int srcStep, int count, u
     const int kh = m_ksize.height;
     const int width = m_roi.width * CV_MAT_CN(m_bufType);
     int produced = 0;
-    std::vector<int> rows(static_cast<size_t>(kh));
     while (m_dstY < m_roi.height && !BudgetSpent()) {
         const int top = m_roi.y + m_dstY - m_anchor.y;
-        int need = -1;
-        for (int j = 0; j < kh; ++j) {
-            rows[static_cast<size_t>(j)] = MapRow(top + j);
-            need = std::max(need, rows[static_cast<size_t>(j)]);
-        }
+        // A window inside the image takes consecutive rows; only one that
+        // reaches over an edge goes through the border rule row by row.
+        const bool inside = top >= 0 && top + kh <= m_wholeSize.height;
+        int need = inside ? top + kh - 1 : -1;
+        if (!inside)
+            for (int j = 0; j < kh; ++j)
+                need = std::max(need, MapRow(top + j));
         while (m_startY + m_rowsRead <= need) {
             if (count <= 0)
                 return produced;
@@ -211,11 +208,20 @@ int VT_FilterEngine::proceed(const unsigned char* src, int srcStep, int count, u
             --count;
             ++m_rowsRead;
         }
-        for (int j = 0; j < kh; ++j) {
-            const int r = rows[static_cast<size_t>(j)];
-            m_window[static_cast<size_t>(j)] =
-                r < 0 ? m_constBorderRow.data()
-                      : m_ring.data() + static_cast<size_t>((r - m_startY) % m_bufRows) * m_bufStep;
+        if (inside) {
+            int slot = (top - m_startY) % m_bufRows;
+            for (int j = 0; j < kh; ++j) {
+                m_window[static_cast<size_t>(j)] = m_ring.data() + static_cast<size_t>(slot) * m_bufStep;
+                if (++slot == m_bufRows)
+                    slot = 0;
+            }
+        } else {
+            for (int j = 0; j < kh; ++j) {
+                const int r = MapRow(top + j);
+                m_window[static_cast<size_t>(j)] =
+                    r < 0 ? m_constBorderRow.data()
+                          : m_ring.data() + static_cast<size_t>((r - m_startY) % m_bufRows) * m_bufStep;
+            }
         }
         (*m_columnFilter)(m_window.data(), dst, dstStep, 1, width);
         dst += dstStep;

@@ -188,6 +188,45 @@ TEST(VTThreshold, RowsReceiveTheWindowSums)
     }
 }
 
+// The threshold's sums, made down the columns first, against the box-filter
+// engine's, made along the rows first: equal to the unit, on seeded noise of
+// shapes narrower than a vector, thinner than the window and ordinary, and on
+// black and white blocks whose edges give the largest steps, with windows
+// either side of the height whose column sums are kept in 16 bits.
+TEST(VTThreshold, WindowSumsEqualTheBoxFilterEngine)
+{
+    const struct {
+        int rows, cols, windowWidth, windowHeight;
+        bool blocks;
+    } cases[] = {
+        {160, 445, 21, 21, false}, {97, 131, 51, 3, false}, {5, 7, 21, 21, false},   {1, 50, 3, 3, false},
+        {40, 3, 9, 5, false},      {33, 17, 1, 1, false},   {2, 301, 301, 101, false}, {90, 120, 61, 31, true},
+        {90, 120, 61, 33, true},   {64, 200, 15, 31, false},
+    };
+    cv::RNG rng(11);
+    for (const auto& c : cases) {
+        cv::Mat src(c.rows, c.cols, CV_8UC1);
+        if (c.blocks) {
+            for (int y = 0; y < c.rows; ++y)
+                for (int x = 0; x < c.cols; ++x)
+                    src.at<unsigned char>(y, x) = (y / 40 + x / 40) % 2 == 0 ? 255 : 0;
+        } else {
+            rng.fill(src, cv::RNG::UNIFORM, 0, 256);
+        }
+        cv::Mat dst;
+        cv::Mat sums;
+        ASSERT_TRUE(VT_adaptiveThreshold_IntInsteadOfFloat(src, dst, 255, 0, 1, c.windowWidth, c.windowHeight, 10, 0,
+                                                           &sums));
+        cv::Mat expected;
+        ASSERT_EQ(VT_BoxSum(src, expected, c.windowWidth, c.windowHeight, 0), c.rows);
+        EXPECT_TRUE(SameMat(sums, expected)) << c.cols << "x" << c.rows;
+        cv::Mat unsummed;
+        ASSERT_TRUE(VT_adaptiveThreshold_IntInsteadOfFloat(src, unsummed, 255, 0, 1, c.windowWidth, c.windowHeight,
+                                                           10, 0, nullptr));
+        EXPECT_TRUE(SameMat(dst, unsummed)) << c.cols << "x" << c.rows;
+    }
+}
+
 TEST(VTThreshold, RowsBeyondTheBudgetStayClear)
 {
     // A flat page marks every pixel it reaches when inverted.
