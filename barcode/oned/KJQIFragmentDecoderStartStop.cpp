@@ -9,7 +9,7 @@
 #include "oned/OneDIntermediateResultInfo.h"
 #include "oned/OnedStartStopPatterns.h"
 #include "oned/PatternFormatInfo.h"
-#include "oned/PerThread.h"
+#include "ostrune/PerThread.h"
 
 namespace veltrosan {
 namespace kjq {

@@ -10,8 +10,8 @@
 #include "falvex/BarcodeFormats.h"
 #include "falvex/VTStatisticalIndicator.h"
 #include "oned/KJQOnedDecoderBase.h"
-#include "oned/PerThread.h"
 #include "ostrune/MathUtils.h"
+#include "ostrune/PerThread.h"
 
 namespace veltrosan {
 namespace kjq {

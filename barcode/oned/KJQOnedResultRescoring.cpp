@@ -7,10 +7,10 @@
 
 #include "falvex/BarcodeFormats.h"
 #include "oned/KJQOnedDecoder.h"
-#include "oned/PerThread.h"
 #include "oned/ShortStableSort.h"
 #include "oned/UnitMatchFormat.h"
 #include "ostrune/MathUtils.h"
+#include "ostrune/PerThread.h"
 
 namespace veltrosan {
 namespace kjq {

@@ -7,11 +7,11 @@
 #include <utility>
 
 #include "api/KJQ_CodeArea.h"
+#include "falvex/KJQ_ProbeLineInfoStatistics.h"
 #include "oned/KJQOnedDecoderBase.h"
 #include "oned/KeptRowRuns.h"
-#include "oned/PerThread.h"
-#include "falvex/KJQ_ProbeLineInfoStatistics.h"
 #include "ostrune/MathUtils.h"
+#include "ostrune/PerThread.h"
 #include "ostrune/VTLineSegmentEnhanced.h"
 
 namespace veltrosan {

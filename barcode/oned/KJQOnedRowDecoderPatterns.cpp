@@ -12,8 +12,8 @@
 #include "oned/KJQOnedDecoderBase.h"
 #include "oned/KJQOnedRowDecoder.h"
 #include "oned/PatternFormatInfo.h"
-#include "oned/PerThread.h"
 #include "oned/ShortStableSort.h"
+#include "ostrune/PerThread.h"
 
 namespace veltrosan {
 namespace kjq {

@@ -7,8 +7,8 @@
 #include "falvex/BarcodeFormats.h"
 #include "oned/KJQIFragmentDecoder.h"
 #include "oned/KJQOnedDecoder.h"
-#include "oned/PerThread.h"
 #include "ostrune/MathUtils.h"
+#include "ostrune/PerThread.h"
 
 namespace veltrosan {
 namespace kjq {

@@ -14,6 +14,7 @@
 #include "VTWindowSumRows.h"
 #include "WindowSumLanes.h"
 #include "falvex/VT_BoxFilter.h"
+#include "ostrune/PerThread.h"
 
 
 namespace veltrosan {
@@ -81,30 +82,12 @@ cv::Ptr<VT_FilterEngine> WindowSumEngine(int windowWidth, int windowHeight, int 
 
 // A thread's storage for the column sums and a row of window sums, kept
 // from one call to the next: zones binarised one after another reuse it
-// instead of faulting in fresh pages each time. A call takes it for its
-// length, so a nested call of the same thread works in storage of its own.
+// instead of faulting in fresh pages each time. A call borrows it for its
+// length (PerThreadLoan), so a nested call of the same thread works in
+// storage of its own.
 struct KeptWindowSums {
     ColumnFirstWindowSums::Columns columns;
     std::vector<int> row;
-};
-
-class WindowSumsLoan {
-public:
-    WindowSumsLoan() : m_kept(Kept()) { std::swap(value, m_kept); }
-    ~WindowSumsLoan() { std::swap(value, m_kept); }
-    WindowSumsLoan(const WindowSumsLoan&) = delete;
-    WindowSumsLoan& operator=(const WindowSumsLoan&) = delete;
-
-    KeptWindowSums value;
-
-private:
-    [[gnu::noinline]] static KeptWindowSums& Kept()
-    {
-        thread_local KeptWindowSums kept;
-        return kept;
-    }
-
-    KeptWindowSums& m_kept;
 };
 
 }  // namespace
@@ -146,7 +129,7 @@ bool AdaptiveThresholdInt(const cv::Mat& src, cv::Mat& dst, double maxValue, int
         s.create(src.rows, src.cols, CV_32SC1);
         s.setTo(cv::Scalar::all(0));
     }
-    WindowSumsLoan kept;
+    PerThreadLoan<KeptWindowSums> kept;
     // Without sums to hand out, each row's sums go through one row that stays in the cache.
     if (!sums && kept.value.row.size() < static_cast<size_t>(src.cols))
         kept.value.row.resize(static_cast<size_t>(src.cols));

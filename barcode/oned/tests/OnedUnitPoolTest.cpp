@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "oned/KJQOnedDecoder.h"
-#include "oned/PerThread.h"
+#include "ostrune/PerThread.h"
 
 using namespace veltrosan;
 using namespace veltrosan::kjq;

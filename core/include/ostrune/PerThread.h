@@ -3,7 +3,6 @@
 #include <utility>
 
 namespace veltrosan {
-namespace kjq {
 
 // One object of type T per thread, kept for the thread's life: working lists
 // that warm calls reuse instead of allocating. Out of line, so that a caller
@@ -33,5 +32,4 @@ private:
     T& mKept;
 };
 
-}  // namespace kjq
 }  // namespace veltrosan
