@@ -480,7 +480,9 @@ void KJQStatisticLocatorBasedOnMarkMatrix::ClassifyContourEnhanced(std::vector<i
             restCentres.push_back(centres[i]);
         }
     }
-    if (rest.size() >= 129 && rest.size() <= 999)
+    // When no mark found a class, the same call would repeat on the same
+    // marks until the stack runs out.
+    if (rest.size() < ids.size() && rest.size() >= 129 && rest.size() <= 999)
         ClassifyContourEnhanced(rest, restCentres);
 }
 

@@ -27,7 +27,9 @@ bool ReedSolomonDecoder::decode(VTArrayRef<int> received, int twoS, int* correct
     if (!runEuclideanAlgorithm(m_field->buildMonomial(twoS, 1), syndrome, twoS, sigma, omega))
         return false;
     std::vector<int> locations;
-    if (!findErrorLocations(*sigma, locations))
+    // Syndromes that locate no error cannot come from a correctable word;
+    // taking the word as it is would pass its damage on as data.
+    if (!findErrorLocations(*sigma, locations) || locations.empty())
         return false;
     std::vector<int> magnitudes;
     if (!findErrorMagnitudes(*omega, locations, magnitudes))

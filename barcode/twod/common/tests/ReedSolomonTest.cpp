@@ -283,4 +283,39 @@ TEST(ReedSolomonTest, EveryErrorCountCorrectsOrRefusesSoundly)
     }
 }
 
+TEST(ReedSolomonTest, SyndromesThatLocateNoErrorAreRefused)
+{
+    // Damage by the product of (x - root) over the upper half of the check
+    // roots: the upper syndromes vanish, the lower ones do not. No word
+    // within the correction capacity has such syndromes, so the block must
+    // be refused rather than taken as read.
+    std::mt19937 random(41);
+    for (const FieldCase& f : fields()) {
+        SCOPED_TRACE(f.name);
+        std::vector<int> data;
+        for (int i = 0; i < f.dataLength; ++i)
+            data.push_back(static_cast<int>(random() % static_cast<unsigned>(f.size)));
+        const std::vector<int> block = encode(data, f.checkLength, f.primitive, f.size, f.base);
+        std::vector<int> damage{1};
+        for (int i = f.checkLength / 2; i < f.checkLength; ++i) {
+            const int root = slowPower(i + f.base, f.primitive, f.size);
+            std::vector<int> next(damage.size() + 1, 0);
+            for (std::size_t k = 0; k < damage.size(); ++k) {
+                next[k] ^= damage[k];
+                next[k + 1] ^= slowMultiply(damage[k], root, f.primitive, f.size);
+            }
+            damage = next;
+        }
+        ASSERT_LE(damage.size(), block.size());
+        std::vector<int> damaged = block;
+        for (std::size_t k = 0; k < damage.size(); ++k)
+            damaged[block.size() - damage.size() + k] ^= damage[k];
+        ASSERT_NE(damaged, block);
+        ReedSolomonDecoder decoder(f.field);
+        int corrected = -3;
+        EXPECT_FALSE(decoder.decode(toArray(damaged), f.checkLength, &corrected));
+        EXPECT_EQ(corrected, -3);
+    }
+}
+
 }  // namespace

@@ -96,6 +96,28 @@ TEST_F(MicroQRDecoderTest, FourBitCodewordsLeaveTheCorrectionCapacityIntact)
     }
 }
 
+TEST_F(MicroQRDecoderTest, TwoDamagedModulesOfAnM1AreNotReadAsAnotherNumber)
+{
+    // Each pair changes two of the five codewords so that the second check
+    // sum still holds; such a block locates no error at all and once went
+    // through as it was read.
+    struct Damage {
+        int x1, y1, x2, y2;
+        const char* misread;
+    };
+    VTRef<BitMatrix> symbol = qrencodeGrid(m_dir, "73", "-M -v 1");
+    ASSERT_TRUE(symbol);
+    for (const Damage& d : {Damage{9, 1, 9, 8, "89"}, Damage{9, 1, 10, 4, "7300"}, Damage{10, 2, 9, 6, "72"},
+                            Damage{9, 2, 9, 9, "09"}}) {
+        SCOPED_TRACE(d.misread);
+        VTRef<BitMatrix> grid(new BitMatrix(*symbol));
+        grid->flip(d.x1, d.y1);
+        grid->flip(d.x2, d.y2);
+        MicroQRDecoder decoder(zxing::MM_NORMAL);
+        EXPECT_FALSE(decoder.decode(grid));
+    }
+}
+
 TEST_F(MicroQRDecoderTest, MirroredSymbolsFollowTheMirrorMode)
 {
     VTRef<BitMatrix> upright = qrencodeGrid(m_dir, "MIRROR", "-M -v 2 -l L");
