@@ -28,7 +28,14 @@ VTRef<DecoderResult> MicroQRDecoder::decode(VTRef<MicroQRBitMatrixParser> parser
     const ErrorCorrectionLevel& level = formatInfo->getErrorCorrectionLevel();
     if (!checkVersionAndECLevel(level, *version))
         return VTRef<DecoderResult>();
-    return decodeCodewords(parser->readCodewords(), version, level, &MicroQRDecodedBitStreamParser::decode);
+    VTRef<DecoderResult> result =
+        decodeCodewords(parser->readCodewords(), version, level, &MicroQRDecodedBitStreamParser::decode);
+    // M1's two check codewords only detect errors: with one codeword
+    // "corrected" nothing is left to check the result, and a damaged symbol
+    // reads as another number about as often as as its own.
+    if (result && version->getVersionNumber() == -1 && result->getErrorsCorrected() > 0)
+        return VTRef<DecoderResult>();
+    return result;
 }
 
 bool MicroQRDecoder::decodeMirrored(const VTRef<MicroQRBitMatrixParser>& parser, VTRef<DecoderResult>& result)

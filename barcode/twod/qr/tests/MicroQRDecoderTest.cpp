@@ -72,24 +72,30 @@ TEST_F(MicroQRDecoderTest, ZintMicroQRDecodes)
     }
 }
 
-TEST_F(MicroQRDecoderTest, FourBitCodewordsLeaveTheCorrectionCapacityIntact)
+TEST_F(MicroQRDecoderTest, OneDamagedCodewordIsCorrectedExceptInM1)
 {
-    // M1 and M3-L end their data with a four-bit codeword. M1 has two check
-    // codewords, so one real error is correctable only when that codeword is
-    // read the way its check codewords were computed.
+    // M3-L ends its data with a four-bit codeword; one real error is
+    // correctable only when that codeword is read the way its check
+    // codewords were computed. M1 ends the same way, but its two check
+    // codewords only detect errors: a damaged M1 is refused, not corrected.
     struct Damage {
         const char* options;
         std::string data;
         int x, y;
+        bool corrected;
     };
-    for (const Damage& d : {Damage{"-M -v 1", "12345", 10, 10}, Damage{"-M -v 1", "98765", 9, 3},
-                            Damage{"-M -v 3 -l L", "0123456789012345678", 14, 5}}) {
+    for (const Damage& d : {Damage{"-M -v 1", "12345", 10, 10, false}, Damage{"-M -v 1", "98765", 9, 3, false},
+                            Damage{"-M -v 3 -l L", "0123456789012345678", 14, 5, true}}) {
         SCOPED_TRACE(d.options);
         VTRef<BitMatrix> grid = qrencodeGrid(m_dir, d.data, d.options);
         ASSERT_TRUE(grid);
         grid->flip(d.x, d.y);
         MicroQRDecoder decoder(zxing::MM_NORMAL);
         VTRef<DecoderResult> result = decoder.decode(grid);
+        if (!d.corrected) {
+            EXPECT_FALSE(result);
+            continue;
+        }
         ASSERT_TRUE(result);
         EXPECT_EQ(result->getText(), d.data);
         EXPECT_EQ(result->getErrorsCorrected(), 1);
