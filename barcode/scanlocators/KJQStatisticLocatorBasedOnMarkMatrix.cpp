@@ -480,7 +480,9 @@ void KJQStatisticLocatorBasedOnMarkMatrix::ClassifyContourEnhanced(std::vector<i
             restCentres.push_back(centres[i]);
         }
     }
-    if (rest.size() >= 129 && rest.size() <= 999)
+    // Marks that no class of this call took would learn the same nothing
+    // again: only a smaller rest is worth another call.
+    if (rest.size() >= 129 && rest.size() <= 999 && rest.size() < ids.size())
         ClassifyContourEnhanced(rest, restCentres);
 }
 
