@@ -34,11 +34,15 @@ std::size_t AmbiguousUnitLimit(const KJQOnedDecoderBase& decoder, std::uint64_t 
 }
 
 // Each further reading of a Code 128 row gives its mod-103 check another
-// chance, about one in a hundred, to pass a wrong text by luck. With several
-// doubtful units the readings multiply: there only the best reading counts.
+// chance, about one in a hundred, to pass a wrong text by luck, and so does
+// each further reading of a DataBar Expanded symbol its mod-211 check. With
+// several doubtful units the readings multiply: there only the best reading
+// counts.
 std::size_t AlternativeUnitLimit(std::uint64_t format)
 {
-    return format == BF_CODE_128 ? 1 : std::numeric_limits<std::size_t>::max();
+    const bool weakCheck =
+        format == BF_CODE_128 || format == BF_GS1_DATABAR_EXPANDED || format == BF_GS1_DATABAR_EXPANDED_STACKED;
+    return weakCheck ? 1 : std::numeric_limits<std::size_t>::max();
 }
 
 bool IsEanUpc(std::uint64_t format)

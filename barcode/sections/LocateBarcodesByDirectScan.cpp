@@ -352,9 +352,13 @@ int DP_CandidateBarcodeZones::processDirectScanZone(DirectScanState& state, VTRe
         zone->oneDInfo.decodedRows.clear();
     }
 
-    // From here on the zone lives in the upright image.
-    if (turned)
+    // From here on the zone lives in the upright image, and so do the
+    // bounds its vertices are held within.
+    if (turned) {
         RotateZoneBack(*zone, state.inverse.get(), state.dataMatrixDirections);
+        zone->imageWidth = state.upright->cols();
+        zone->imageHeight = state.upright->rows();
+    }
     VTMatrix* binary = state.upright.get();
     bool bounds = decoded;
     if (!decoded && zone->formatContainer.locatedType == LBF_DATAMATRIX && state.dataMatrixDirections &&

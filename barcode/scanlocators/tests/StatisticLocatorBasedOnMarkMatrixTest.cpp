@@ -168,20 +168,48 @@ INSTANTIATE_TEST_SUITE_P(DotPeened, MarkSymbols,
                                            SymbolCase{"-b 71 --square --dotty --dotsize=1.1", 8, 0, TCT_DPM_MATRIX, 0, true},
                                            SymbolCase{"-b 71 --square --dotty --dotsize=1.1", 8, 15, TCT_DPM_MATRIX, 1.0, true}));
 
-TEST(StatisticMarkLocator, BlankAndRandomDotPagesGiveNoGoodZone)
+// The grey picture a shell command writes to the path appended to it; empty
+// when the command fails.
+cv::Mat MadeGreyPicture(const std::string& command)
 {
-    EXPECT_TRUE(Locate(cv::Mat::zeros(480, 640, CV_8UC1), TCT_DOTCODE).empty());
     const std::string dir = makeTempDir(std::string(), "marks");
-    ASSERT_FALSE(dir.empty());
+    if (dir.empty())
+        return cv::Mat();
     bool ok = false;
-    run("convert -size 640x480 xc:white -seed 5 -attenuate 2 +noise Impulse -colorspace Gray " + dir + "/noise.png",
-        &ok);
-    const cv::Mat grey = cv::imread(dir + "/noise.png", cv::IMREAD_GRAYSCALE);
+    run(command + " " + dir + "/picture.png", &ok);
+    const cv::Mat grey = ok ? cv::imread(dir + "/picture.png", cv::IMREAD_GRAYSCALE) : cv::Mat();
     removeTempDir(dir);
-    ASSERT_TRUE(ok && !grey.empty());
+    return grey;
+}
+
+void ExpectNoGoodZone(const cv::Mat& grey)
+{
     for (TargetCodeType type : {TCT_DOTCODE, TCT_DPM_MATRIX})
         for (const VTRef<KJQ_CodeArea>& zone : Locate(symboltools::binarize(grey), type))
             EXPECT_FALSE(IsGood(zone->markMatrixInfo)) << type;
+}
+
+TEST(StatisticMarkLocator, BlankAndRandomDotPagesGiveNoGoodZone)
+{
+    EXPECT_TRUE(Locate(cv::Mat::zeros(480, 640, CV_8UC1), TCT_DOTCODE).empty());
+    const cv::Mat grey =
+        MadeGreyPicture("convert -size 640x480 xc:white -seed 5 -attenuate 2 +noise Impulse -colorspace Gray");
+    ASSERT_FALSE(grey.empty());
+    ExpectNoGoodZone(grey);
+}
+
+// The bars of a blurred PDF417 leave a few hundred marks that no size class
+// learnt from the densest block takes; the search for classes ends there.
+TEST(StatisticMarkLocator, MarksNoClassTakesEndTheClassSearch)
+{
+    std::string data;
+    while (data.size() < 500)
+        data += "Lot 4711 packed 2027-03-01, line B; ";
+    data.resize(500);
+    const cv::Mat grey = MadeGreyPicture("zint -b 55 --secure=1 --cols=4 --scale=1.5 --direct --filetype=png -d '" +
+                                         data + "' | convert png:- -bordercolor white -border 24 -blur 0x2");
+    ASSERT_FALSE(grey.empty());
+    ExpectNoGoodZone(grey);
 }
 
 TEST(StatisticMarkLocator, SpentBudgetEndsTheCallEarly)
