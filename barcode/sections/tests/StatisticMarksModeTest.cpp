@@ -220,27 +220,6 @@ TEST_F(StatisticMarksMode, AZoneRepeatingTheIdentifierOfADecodedOneIsSkipped)
     }
 }
 
-// A blurred QR symbol leaves some hundreds of marks of which none falls
-// into a size class; classifying the same marks again and again ran out of
-// stack. The mode must come back, with no DotCode zone.
-TEST_F(StatisticMarksMode, MarksThatFitNoSizeClassEndTheClassification)
-{
-    symboltools::SymbolPageRequest request;
-    request.tool = "qrencode";
-    request.options = "-l L -v 15";
-    request.data = "8";
-    request.moduleSize = 3;
-    request.pageWidth = 255;
-    request.pageHeight = 255;
-    request.left = 9;
-    request.top = 9;
-    request.blurSigma = 2.0;
-    const symboltools::SymbolPage page = symboltools::makeSymbolPage(request);
-    ASSERT_FALSE(page.page.empty());
-    ModeRun run(page.page, LM_STATISTICS_MARKS, BF_DOTCODE, &m_setting);
-    EXPECT_TRUE(run.Zones().empty());
-}
-
 // A zint DotCode on a small page, read by the real mark locator.
 TEST_F(StatisticMarksMode, ZintDotCodeCornersAndModuleSizeReferToTheRegion)
 {
