@@ -276,6 +276,39 @@ TEST_F(DeblurDecode1D, BlurredBandsReadTheirOwnText)
     }
 }
 
+// A Code 32 symbol is a Code 39 one: asked for, the deblur road reads it as
+// Code 32, from the decode settings alone too, scored as its Code 39 reading.
+TEST_F(DeblurDecode1D, Code32BandsReadAsCode32)
+{
+    onedtest::GreyRowOptions options;
+    options.pixelsPerModule = 2.5;
+    options.blurModules = 0.8;
+    options.quietModules = 10;
+    const onedtest::GreyRow row = onedtest::RenderGreyRow(NewDir(), 129, "19479686", options);
+    ASSERT_TRUE(row.grey);
+    const auto read = [&row](std::uint64_t formats, bool withParams) {
+        CImageParameters params = ParamsFor(formats);
+        DecodeUnitSettings settings;
+        settings.formats = formats;
+        KJQ_CodeArea area(row.grey->cols(), row.grey->rows());
+        int moduleSize = 0;
+        return KJQBarcodeDecoder::DeblurDecode1DBarcode(row.grey, area, withParams ? &params : nullptr, moduleSize,
+                                                        settings, false);
+    };
+    const VTRef<zxing::Result> plain = read(BF_CODE_39, true);
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->getText(), "5TSR9Y");
+    for (std::uint64_t formats : {BF_CODE_39 | BF_CODE_32, BF_CODE_39 | BF_CODE_39_EXTENDED | BF_CODE_32}) {
+        for (bool withParams : {true, false}) {
+            const VTRef<zxing::Result> code32 = read(formats, withParams);
+            ASSERT_TRUE(code32) << std::hex << formats << " " << withParams;
+            EXPECT_EQ(code32->getText(), "A194796862") << std::hex << formats << " " << withParams;
+            EXPECT_EQ(static_cast<std::uint64_t>(code32->getBarcodeFormat()), BF_CODE_32) << withParams;
+            EXPECT_EQ(code32->getConfScore(), plain->getConfScore()) << std::hex << formats << " " << withParams;
+        }
+    }
+}
+
 // A band read backwards gives the same text, flagged reversed, with its
 // corners starting at the bottom right; both spans cover the bars.
 TEST_F(DeblurDecode1D, ReversedBandsStartAtTheBottomRight)

@@ -144,6 +144,11 @@ TEST(OnedFormatFunctions, DeblurredRowsKeepTheFormatsOfTheirKind)
         {0x401, &short49, 1, 0x401},
         {BF_CODE_39 | BF_ITF | BF_CODE_128, &short49, 1, BF_CODE_39 | BF_ITF},
         {BF_CODE_39_EXTENDED | BF_INDUSTRIAL_25, &long50, 1, BF_CODE_39_EXTENDED | BF_INDUSTRIAL_25},
+        {0x401 | BF_CODE_32 | BF_CODE_128, &short49, 1, 0x401 | BF_CODE_32},
+        {BF_CODE_39 | BF_CODE_32, &short49, 1, BF_CODE_39 | BF_CODE_32},
+        {BF_CODE_39_EXTENDED | BF_CODE_32, &long50, 1, BF_CODE_39_EXTENDED | BF_CODE_32},
+        {BF_ITF | BF_CODE_32, &short49, 1, BF_ITF},  // no Code 39 to read it from
+        {BF_ONED | BF_CODE_32, &short49, 0, BF_ONED & 0x299E6},
         {BF_ONED, &short49, 0, BF_ONED & 0x299E6},
         {BF_EAN_8 | BF_UPC_E | BF_EAN_13, &short49, 0, BF_EAN_8 | BF_UPC_E | BF_EAN_13},
         {BF_EAN_8 | BF_UPC_E | BF_EAN_13, &long50, 0, BF_EAN_13},
