@@ -2,6 +2,7 @@
 // success check the section processors call, duplicate removal and the hand
 // over to the task output.
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "api/KJQ_BarcodeReaderTaskSetting.h"
 #include "falvex/BarcodeFormats.h"
 #include "ostrune/VTLog.h"
+#include "ostrune/VTQuad.h"
 #include "ostrune/VTTaskOutput.h"
 #include "sections/DecodeBarcodeObject.h"
 
@@ -115,6 +117,34 @@ bool isPatchCode(const DecodeBarcodeObject& element)
 bool isPharmacode(const DecodeBarcodeObject& element)
 {
     return (element.GetFormat() & BF_PHARMACODE) != 0;
+}
+
+// The main symbol of an EAN/UPC reading with its add-on: the text before the
+// "-" (a UPC-A also as the EAN-13 it is, with its leading 0).
+bool readsTheMainOf(const DecodeBarcodeObject& main, const DecodeBarcodeObject& withAddOn)
+{
+    constexpr std::uint64_t kMains = BF_EAN_13 | BF_EAN_8 | BF_UPC_A | BF_UPC_E;
+    constexpr std::uint64_t kAddOns = BF_TWO_DIGIT_ADD_ON | BF_FIVE_DIGIT_ADD_ON;
+    if ((main.GetFormat() & kMains) == 0 || (withAddOn.GetFormat() & kAddOns) == 0 || !main.GetText() ||
+        !withAddOn.GetText())
+        return false;
+    const std::string part = main.GetText();
+    const std::string whole = withAddOn.GetText();
+    const std::size_t dash = whole.find('-');
+    if (part.empty() || dash == std::string::npos)
+        return false;
+    const std::string front = whole.substr(0, dash);
+    return front == part || (main.GetFormat() == BF_UPC_A && front == "0" + part);
+}
+
+// Of one symbol read with its add-on and again without it, where the two
+// readings overlap, the one without: 1 for the first, 2 for the second, else 0.
+int mainOnlyOfPair(const DecodeBarcodeObject& a, const DecodeBarcodeObject& b)
+{
+    const int which = readsTheMainOf(a, b) ? 1 : readsTheMainOf(b, a) ? 2 : 0;
+    if (which == 0 || !VT_Quad(a.GetVertices()).IsOverlapWithOtherQuad(VT_Quad(b.GetVertices()), 0.0f))
+        return 0;
+    return which;
 }
 
 bool startsAtOrigin(const DecodeBarcodeObject& element)
@@ -227,6 +257,16 @@ void KJQImage::DealResult(SectionOutputStruct* output) const
         for (std::size_t j = i + 1; j < list.size();) {
             DecodeBarcodeObject* a = decoded(list[i]);
             DecodeBarcodeObject* b = decoded(list[j]);
+            const int mainOnly = a && b ? mainOnlyOfPair(*a, *b) : 0;
+            if (mainOnly == 1) {
+                list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+                removedFirst = true;
+                break;
+            }
+            if (mainOnly == 2) {
+                list.erase(list.begin() + static_cast<std::ptrdiff_t>(j));
+                continue;
+            }
             if (!a || !b || ((isPatchCode(*a) || isPatchCode(*b)) && (startsAtOrigin(*a) || startsAtOrigin(*b))) ||
                 !IsResultsDuplicatedLoction(a->GetVertices(), b->GetVertices())) {
                 ++j;

@@ -30,8 +30,9 @@ constexpr int kDetailLogLevel = 3;
 // The decoder formats a deblur target id stands for.
 std::uint64_t TargetMask(std::uint64_t target)
 {
+    // Code 32 is read through Code 39.
     if (target == 1)
-        return BF_CODE_39 | BF_CODE_39_EXTENDED;
+        return BF_CODE_39 | BF_CODE_39_EXTENDED | BF_CODE_32;
     if (target == 2)
         return BF_CODE_128 | BF_CODE_93;
     return target;

@@ -53,6 +53,7 @@ OnedElementLayout OnedElementLayoutOf(std::uint64_t format)
     switch (format) {
     case BF_CODE_39:
     case BF_CODE_39_EXTENDED:
+    case BF_CODE_32:  // a Code 39 symbol
         return {9, 10, 9};
     case BF_CODE_128:
     case BF_CODE_93:

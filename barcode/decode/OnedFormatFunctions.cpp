@@ -69,11 +69,13 @@ std::uint64_t GetOnedDeblurPossibleFormats(std::uint64_t formats, const std::vec
     if (twoWidthKind != 0) {
         const bool code39 = (formats & BF_CODE_39) != 0;
         const bool extended = (formats & BF_CODE_39_EXTENDED) != 0;
+        // Code 32 is a reading of a Code 39 text: it goes where Code 39 goes.
+        const std::uint64_t code32 = code39 || extended ? formats & BF_CODE_32 : 0;
         if (code39 && extended)
-            return formats & 0x619;
+            return (formats & 0x619) | code32;
         if (code39)
-            return formats & 0x219;
-        return formats & (extended ? 0x618 : 0x218);
+            return (formats & 0x219) | code32;
+        return (formats & (extended ? 0x618 : 0x218)) | code32;
     }
     return formats & (widths.size() < 50 ? 0x299E6 : 0x298A6);
 }

@@ -110,6 +110,9 @@ VTRef<zxing::Result> decodeOneD(std::vector<SegmentInfo>& segments, int rowLengt
         const VTRef<KJQOnedDecoder> decoder = RowDecoderFor(f, image, params);
         decoder->mDecodeUnitSettings = &settings;
         decoder->mBarcodeFormat = settings.formats;
+        // As in the zone decode: a row asked for Code 39 Extended reads Full
+        // ASCII, also where the run-time parameters do not say so.
+        decoder->mIsCode39Extended = (settings.formats & BF_CODE_39_EXTENDED) != 0;
         decoder->mFragmentDecoder = SetFragmentDecoder2(rowFormat);
         result = decoder->DecodeSingleLine(segments, bars, reversed, rowLength, rowFormat, info, !rowFlag,
                                            dataBar ? lengthScale : 10);

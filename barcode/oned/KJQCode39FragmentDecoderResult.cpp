@@ -205,7 +205,9 @@ bool KJQCode39FragmentDecoder::TryGetDecodeResultStr(void* decoderPtr, std::stri
 void KJQCode39FragmentDecoder::CheckIsCode32(std::string& rawText, std::string& text, void* decoderPtr)
 {
     auto* decoder = static_cast<KJQOnedDecoderBase*>(decoderPtr);
-    if (decoder == nullptr || rawText.empty())
+    // Nine digits always take six base-32 characters (leading zeros kept);
+    // a shorter Code 39 text would pass the check digit one time in ten.
+    if (decoder == nullptr || rawText.size() != 6)
         return;
     std::uint64_t enabled = 0;
     if (decoder->mImageParameters != nullptr)

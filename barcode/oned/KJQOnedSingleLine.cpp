@@ -341,10 +341,9 @@ VTRef<zxing::Result> KJQOnedDecoderBase::DecodeSingleLine(std::vector<SegmentInf
         std::uint64_t reported = mBarcodeFormat;
         if (reported == BF_CODE_39 && mIsCode39Extended)
             reported = BF_CODE_39_EXTENDED;
+        // The Code 39 row is named after the reading its text took.
         if (reported == (BF_CODE_39 | BF_CODE_39_EXTENDED))
-            reported = mDecodeUnitSettings != nullptr && mDecodeUnitSettings->formats == BF_CODE_39
-                           ? BF_CODE_39
-                           : BF_CODE_39_EXTENDED;
+            reported = mDecodeUnitSettings != nullptr && !mIsCode39Extended ? BF_CODE_39 : BF_CODE_39_EXTENDED;
         const int moduleSize = mCodeArea != nullptr ? MathUtils::round(mCodeArea->moduleSize) : 1;
         VTRef<zxing::Result> result(new zxing::Result(text, rawBytes, zxing::Result::Bytes(), {}, reported,
                                                       moduleSize, rowNo, 1, 0));

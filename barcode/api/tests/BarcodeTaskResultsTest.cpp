@@ -209,6 +209,23 @@ TEST(BarcodeDuplicates, DealResultKeepsTheBetterOfEachPair)
                      {barcode(BF_QR_CODE, "x", kLeft, 50), barcode(BF_QR_CODE, "y", inside, 70),
                       barcode(BF_QR_CODE, "z", kLeft, 60), barcode(BF_QR_CODE, "apart", kBelow, 10)},
                      {"y", "apart"}});
+    // A strip across the lower right of kLeft, its centre outside.
+    const Box across{40, 30, 120, 45};
+    cases.push_back({"the reading with the add-on outlasts the same main without",
+                     {barcode(BF_UPC_E, "03903148", kLeft, 90), barcode(BF_FIVE_DIGIT_ADD_ON, "03903148-68032", across, 40)},
+                     {"03903148-68032"}});
+    cases.push_back({"in either order",
+                     {barcode(BF_TWO_DIGIT_ADD_ON, "5901234123457-12", across, 40), barcode(BF_EAN_13, "5901234123457", kLeft, 90)},
+                     {"5901234123457-12"}});
+    cases.push_back({"a UPC-A is the main of its EAN-13 reading",
+                     {barcode(BF_UPC_A, "725272730706", kLeft), barcode(BF_TWO_DIGIT_ADD_ON, "0725272730706-12", across)},
+                     {"0725272730706-12"}});
+    cases.push_back({"another main stays",
+                     {barcode(BF_EAN_13, "4006381333931", kLeft), barcode(BF_TWO_DIGIT_ADD_ON, "5901234123457-12", across)},
+                     {"4006381333931", "5901234123457-12"}});
+    cases.push_back({"the same main elsewhere stays",
+                     {barcode(BF_EAN_13, "5901234123457", kLeft), barcode(BF_TWO_DIGIT_ADD_ON, "5901234123457-12", kBelow)},
+                     {"5901234123457", "5901234123457-12"}});
     KJQImage entity;
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -60,20 +60,31 @@ CImageParameters ParamsFor(std::uint64_t formats)
     return params;
 }
 
-VTRef<zxing::Result> DeblurRead(const VTRef<VTMatrix>& band, std::uint64_t formats)
+// Without run-time parameters the decode settings alone name the formats.
+VTRef<zxing::Result> DeblurRead(const VTRef<VTMatrix>& band, std::uint64_t formats, bool withParams = true)
 {
     CImageParameters params = ParamsFor(formats);
     DecodeUnitSettings settings;
     settings.formats = formats;
     KJQ_CodeArea area(band->cols(), band->rows());
     int moduleSize = 0;
-    return KJQBarcodeDecoder::DeblurDecode1DBarcode(band, area, &params, moduleSize, settings, false);
+    return KJQBarcodeDecoder::DeblurDecode1DBarcode(band, area, withParams ? &params : nullptr, moduleSize, settings,
+                                                    false);
 }
 
 const std::uint64_t kFormats = BF_CODE_128 | BF_EAN_13 | BF_UPC_A | BF_CODE_39 | BF_CODE_93 | BF_ITF;
 
 class DeblurDecode1D : public onedtest::DeblurRowTest {
 protected:
+    // A band of the symbol blurred by 0.8 module, ten modules of quiet zone.
+    onedtest::GreyRow BlurredBand(int type, const std::string& data, double pixelsPerModule)
+    {
+        onedtest::GreyRowOptions o;
+        o.pixelsPerModule = pixelsPerModule;
+        o.blurModules = 0.8;
+        o.quietModules = 10;
+        return onedtest::RenderGreyRow(NewDir(), type, data, o);
+    }
     std::string NewDir()
     {
         const std::string dir = m_dir + "/" + std::to_string(m_next++);
@@ -276,21 +287,38 @@ TEST_F(DeblurDecode1D, BlurredBandsReadTheirOwnText)
     }
 }
 
+// A Code 32 symbol is a Code 39 one: asked for, the deblur road reads it as
+// Code 32, from the decode settings alone too, scored as its Code 39 reading.
+TEST_F(DeblurDecode1D, Code32BandsReadAsCode32)
+{
+    const onedtest::GreyRow row = BlurredBand(129, "19479686", 2.5);
+    ASSERT_TRUE(row.grey);
+    const VTRef<zxing::Result> plain = DeblurRead(row.grey, BF_CODE_39);
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->getText(), "5TSR9Y");
+    for (std::uint64_t formats : {BF_CODE_39 | BF_CODE_32, BF_CODE_39 | BF_CODE_39_EXTENDED | BF_CODE_32}) {
+        for (bool withParams : {true, false}) {
+            const VTRef<zxing::Result> code32 = DeblurRead(row.grey, formats, withParams);
+            ASSERT_TRUE(code32) << std::hex << formats << " " << withParams;
+            EXPECT_EQ(code32->getText(), "A194796862") << std::hex << formats << " " << withParams;
+            EXPECT_EQ(static_cast<std::uint64_t>(code32->getBarcodeFormat()), BF_CODE_32) << withParams;
+            EXPECT_EQ(code32->getConfScore(), plain->getConfScore()) << std::hex << formats << " " << withParams;
+        }
+    }
+}
+
 // A band read backwards gives the same text, flagged reversed, with its
 // corners starting at the bottom right; both spans cover the bars.
 TEST_F(DeblurDecode1D, ReversedBandsStartAtTheBottomRight)
 {
-    onedtest::GreyRowOptions o;
-    o.pixelsPerModule = 3.0;
-    o.blurModules = 0.8;
-    o.quietModules = 10;
-    const onedtest::GreyRow row = onedtest::RenderGreyRow(NewDir(), 20, "ABC-1234", o);
+    constexpr double kPixelsPerModule = 3.0;
+    const onedtest::GreyRow row = BlurredBand(20, "ABC-1234", kPixelsPerModule);
     ASSERT_TRUE(row.grey);
     cv::Mat flipped;
     cv::flip(row.grey->GetMat(), flipped, 1);
     const int w = row.grey->cols();
     const int h = row.grey->rows();
-    const double tolerance = 2.0 * o.pixelsPerModule;
+    const double tolerance = 2.0 * kPixelsPerModule;
     for (bool mirrored : {false, true}) {
         VTRef<VTMatrix> band = mirrored ? MakeRef<VTMatrix>(flipped) : row.grey;
         VTRef<zxing::Result> read = DeblurRead(band, kFormats);

@@ -10,6 +10,7 @@
 #include "decode/OnedSingleRow.h"
 #include "falvex/BarcodeFormats.h"
 #include "oned/FragmentDecoderFamilies.h"
+#include "oned/tests/FragmentRowFixtures.h"
 
 namespace {
 
@@ -143,6 +144,11 @@ TEST(OnedFormatFunctions, DeblurredRowsKeepTheFormatsOfTheirKind)
         {0x401, &short49, 1, 0x401},
         {BF_CODE_39 | BF_ITF | BF_CODE_128, &short49, 1, BF_CODE_39 | BF_ITF},
         {BF_CODE_39_EXTENDED | BF_INDUSTRIAL_25, &long50, 1, BF_CODE_39_EXTENDED | BF_INDUSTRIAL_25},
+        {0x401 | BF_CODE_32 | BF_CODE_128, &short49, 1, 0x401 | BF_CODE_32},
+        {BF_CODE_39 | BF_CODE_32, &short49, 1, BF_CODE_39 | BF_CODE_32},
+        {BF_CODE_39_EXTENDED | BF_CODE_32, &long50, 1, BF_CODE_39_EXTENDED | BF_CODE_32},
+        {BF_ITF | BF_CODE_32, &short49, 1, BF_ITF},  // no Code 39 to read it from
+        {BF_ONED | BF_CODE_32, &short49, 0, BF_ONED & 0x299E6},
         {BF_ONED, &short49, 0, BF_ONED & 0x299E6},
         {BF_EAN_8 | BF_UPC_E | BF_EAN_13, &short49, 0, BF_EAN_8 | BF_UPC_E | BF_EAN_13},
         {BF_EAN_8 | BF_UPC_E | BF_EAN_13, &long50, 0, BF_EAN_13},
@@ -296,6 +302,42 @@ TEST(OnedSingleRow, ScaledWidthListsSkipTheLinearFormats)
     EXPECT_EQ(candidates[0].directionScore[0], 0);
     EXPECT_EQ(candidates[0].directionScore[1], 0);
     EXPECT_EQ(candidates[1].directionScore[1], 6);
+}
+
+// A deblurred row carries no run-time formats of its own: the decode settings
+// decide between the plain and the Full ASCII reading, and the result is
+// named after the reading its text took.
+TEST(OnedSingleRow, Code39RowsReadAndNameAsTheSettingsAsk)
+{
+    const struct {
+        int zintType;
+        const char* data;
+        std::uint64_t formats;
+        const char* text;
+        std::uint64_t format;
+    } rows[] = {
+        {9, "9,R8zZ`", BF_CODE_39_EXTENDED, "9,R8zZ`", BF_CODE_39_EXTENDED},
+        {9, "9,R8zZ`", BF_CODE_39 | BF_CODE_39_EXTENDED, "9,R8zZ`", BF_CODE_39_EXTENDED},
+        {8, "9/LR8+ZZ%W", BF_CODE_39, "9/LR8+ZZ%W", BF_CODE_39},
+        {8, "9/LR8+ZZ%W", BF_CODE_39 | BF_CODE_32, "9/LR8+ZZ%W", BF_CODE_39},
+    };
+    for (const auto& r : rows) {
+        std::vector<int> widths;
+        for (int m : onedtest::ZintModuleRuns(r.zintType, r.data))
+            widths.push_back(3 * m);
+        std::vector<SegmentInfo> segments;
+        int total = 0;
+        RowToSegmentsForExtractedLines(widths, segments, total, 10);
+        DecodeUnitSettings settings;
+        settings.formats = r.formats;
+        std::vector<OnedFormatInfo> candidates;
+        const VTRef<zxing::Result> read =
+            decodeOneD(segments, total, nullptr, false, nullptr, {}, false, candidates, settings, 10);
+        ASSERT_TRUE(read) << r.data << " " << std::hex << r.formats;
+        EXPECT_EQ(read->getText(), r.text) << std::hex << r.formats;
+        EXPECT_EQ(static_cast<std::uint64_t>(read->getBarcodeFormat()), r.format) << r.data << " " << std::hex
+                                                                                 << r.formats;
+    }
 }
 
 }  // namespace

@@ -326,7 +326,10 @@ TEST(OnedCode32, ValidBase32TextBecomesCode32WhenEnabled)
         {"ZZZZZZZZZZZZZZ", "ZZZZZZZZZZZZZZ"},
         {"3PRM-N", "3PRM-N"},  // outside the base-32 digits
         {"3PAM8N", "3PAM8N"},  // A is no Code 32 digit
-        {"0", "A000000000"},
+        {"000000", "A000000000"},
+        {"0", "0"},  // the check passes, but Code 32 always has six characters
+        {"D", "D"},
+        {"03PRM8N", "03PRM8N"},
     };
     for (const auto& c : cases) {
         Code39Reader reader(BF_CODE_32);
@@ -639,6 +642,8 @@ TEST_F(OnedCode39Code93Images, BlurredAndRotatedSymbolsReadFromProbeRows)
         {kZintCode39, "CODE 39-A", "-blur 0x0.7", 3.0, BF_CODE_39, "CODE 39-A"},
         {kZintCode39Extended, "Ab$1", "-rotate 3", 4.0, BF_CODE_39_EXTENDED, "Ab$1"},
         {kZintCode32, "12345678", "-blur 0x0.8", 3.0, BF_CODE_32, "A123456788"},
+        // One character whose value passes the Code 32 check digit stays Code 39.
+        {kZintCode39, "D", "-blur 0x0.7", 3.0, BF_CODE_39 | BF_CODE_32, "D"},
         {kZintCode93, "Code 93 %x", "-blur 0x1", 3.0, BF_CODE_93, "Code 93 %x"},
         {kZintCode93, "KJQ-93", "-rotate -2 -blur 0x0.6", 4.0, BF_CODE_93, "KJQ-93"},
     };
