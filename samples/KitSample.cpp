@@ -219,12 +219,29 @@ private:
     std::mutex m_lock;
 };
 
+// The simplified record holds only the tasks whose product library made
+// their settings, and writing it back drops the others from the template: a
+// template whose product is missing would then capture nothing as a success
+// instead of failing.
+bool RecordKeepsEveryTask(zkr::CLumivexRouterEx& router, const char* templateName,
+                          const tagSimplifiedLumivexSettings& settings)
+{
+    bool barcode = false, textLine = false, document = false, codeParser = false;
+    if (router.ContainsTask(templateName, barcode, textLine, document, codeParser) != 0)
+        return false;
+    const int kinds = settings.capturedResultItemTypes;
+    return (!barcode || (kinds & CRIT_DECODED_BARCODES)) && (!textLine || (kinds & CRIT_RECOGNIZED_TEXT_LINES)) &&
+           (!document || (kinds & (CRIT_DETECTED_QUADS | CRIT_NORMALIZED_IMAGES)));
+}
+
 // The template also delivers the original image, so that an image without
 // any recognised item still shows up.
-void AskForTheOriginalImage(zkr::CLumivexRouter& router, const char* templateName)
+void AskForTheOriginalImage(zkr::CLumivexRouterEx& router, const char* templateName)
 {
     tagSimplifiedLumivexSettings settings{};
     if (router.GetSimplifiedSettings(templateName, &settings) != 0)
+        return;
+    if (!RecordKeepsEveryTask(router, templateName, settings))
         return;
     settings.capturedResultItemTypes |= CRIT_ORIGINAL_IMAGE_RESULT;
     router.UpdateSettings(templateName, &settings);
@@ -247,7 +264,7 @@ int main(int argc, char** argv)
     if (!raw)
         ReportVersions();
 
-    zkr::CLumivexRouter router;
+    zkr::CLumivexRouterEx router;
     if (!raw)
         AskForTheOriginalImage(router, templateName);
     PrintingIntermediateReceiver printer;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 #include "api/ZoneBorderMargin.h"
 #include "falvex/VTDraw.h"
@@ -81,6 +82,24 @@ double perimeter(const VTPoint_<int>* v)
     for (int k = 0; k < 4; ++k)
         sum += std::hypot(static_cast<double>(v[(k + 1) % 4].x - v[k].x), static_cast<double>(v[(k + 1) % 4].y - v[k].y));
     return sum;
+}
+
+// The geometry of an area adds and subtracts two of its coordinates in int.
+constexpr float kFarthestCoordinate = static_cast<float>(std::numeric_limits<int>::max() / 2);
+
+// The corners of an area through a perspective, truncated as a point
+// mapping truncates them; false when one lands out of reach, as corners near
+// the perspective's horizon do.
+bool MapCorners(const VTPoint_<int>* from, VTPoint_<int>* to, const VTMatrix* m)
+{
+    for (int k = 0; k < 4; ++k) {
+        VTPoint_<float> mapped;
+        VTTransform::CalOperatePt(VTPoint_<float>(from[k]), mapped, m);
+        if (!(std::fabs(mapped.x) <= kFarthestCoordinate && std::fabs(mapped.y) <= kFarthestCoordinate))
+            return false;
+        to[k] = VTPoint_<int>(mapped);
+    }
+    return true;
 }
 
 // |a - b| / min(a, b), counting a zero side as far off square.
@@ -340,13 +359,12 @@ bool KJQ_CodeArea::NeedToDoPersPective() const
 
 VTRef<KJQ_CodeArea> KJQ_CodeArea::WarpPerspective(const VTMatrix* m) const
 {
-    if (!m || m->rows() != 3 || m->cols() != 3)
+    VTPoint_<int> vertices[4];
+    if (!m || m->rows() != 3 || m->cols() != 3 || !MapCorners(m_vertices, vertices, m))
         return VTRef<KJQ_CodeArea>();
     VTRef<KJQ_CodeArea> out = Clone();
     KJQ_CodeArea& copy = *out;
 
-    VTPoint_<int> vertices[4];
-    VTTransform::CalOperatePts(m_vertices, vertices, 4, m);
     copy.SetVertices(vertices);
     copy.Init();
     copy.angle = copy.GetOrientationAngle();

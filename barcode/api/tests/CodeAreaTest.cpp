@@ -143,6 +143,23 @@ TEST(CodeArea, PerspectiveNeedAndIdentityWarp)
     EXPECT_FALSE(zone.WarpPerspective(nullptr));
 }
 
+// Near a perspective's horizon the weight is tiny and the corners of an
+// area land far out: within reach the area is carried, beyond it there is
+// no warped copy rather than corners whose sums overflow.
+TEST(CodeArea, WarpStopsShortOfTheHorizon)
+{
+    KJQ_CodeArea zone(400, 400);
+    zone.moduleSize = 4;
+    SetSquare(zone, 50, 50, 100);
+    VTMatrix nearer(cv::Mat((cv::Mat_<double>(3, 3) << 1, 0, 0, 0, 1, 0, 0, 0, 2e-7)));
+    VTRef<KJQ_CodeArea> far = zone.WarpPerspective(&nearer);
+    ASSERT_TRUE(far);
+    EXPECT_NEAR(far->GetVertex(2).x, 7.5e8, 256);
+    EXPECT_NEAR(far->GetVertex(2).y, 7.5e8, 256);
+    VTMatrix nearest(cv::Mat((cv::Mat_<double>(3, 3) << 1, 0, 0, 0, 1, 0, 0, 0, 1.25e-7)));
+    EXPECT_FALSE(zone.WarpPerspective(&nearest));
+}
+
 // Dark modules as 255, as the finder reads them.
 VTRef<VTMatrix> ReadBinary(const std::string& path)
 {
