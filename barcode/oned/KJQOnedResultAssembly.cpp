@@ -70,6 +70,30 @@ bool HasCharacter(const OnedUnit& unit, char c)
     return false;
 }
 
+// Code 39 in any of its readings (Full ASCII, Code 32) and nothing else.
+bool IsCode39Reading(std::uint64_t format)
+{
+    constexpr std::uint64_t kCode39Family = BF_CODE_39 | BF_CODE_39_EXTENDED | BF_CODE_32;
+    return (format & BF_CODE_39) != 0 && (format & ~kCode39Family) == 0;
+}
+
+// Code 39 characters are all three wide and six narrow elements long, so the
+// characters of one reading are equally long; perspective changes that only
+// gradually along the code. Characters two apart that differ by half or more
+// come from rows of different scales joined at one place: such a reading
+// repeats or drops characters, and without a check character nothing else
+// would refuse it.
+bool EvenCharacterLengths(const std::vector<int>& lengths)
+{
+    constexpr double kMaxRatio = 1.5;
+    for (size_t k = 0; k + 2 < lengths.size(); ++k) {
+        const double a = lengths[k] + 1.0, b = lengths[k + 2] + 1.0;
+        if (std::max(a, b) > kMaxRatio * std::min(a, b))
+            return false;
+    }
+    return true;
+}
+
 int Blend(int deblurScore, int score)
 {
     return static_cast<int>(0.5 * deblurScore + 0.5 * score);
@@ -112,6 +136,15 @@ bool KJQOnedDecoderBase::IsValidDecodeResult()
         const OnedUnit& last = unit(n - 1);
         if (last.status == OUS_STOP && ((mBarcodeFormat == BF_UPC_E && Length(last) > 9 * m) ||
                                         (mBarcodeFormat == BF_EAN_8 && Length(last) > 5 * m)))
+            return false;
+    }
+    if (IsCode39Reading(mBarcodeFormat)) {
+        std::vector<int> lengths;
+        lengths.reserve(n);
+        for (size_t k = 0; k < n; ++k)
+            if (!IsGuard(unit(k)))
+                lengths.push_back(Length(unit(k)));
+        if (!EvenCharacterLengths(lengths))
             return false;
     }
     if ((mBarcodeFormat & BF_CODE_128) && n >= 2 && Length(unit(0)) >= 1.4 * Length(unit(n - 1)))

@@ -126,6 +126,33 @@ TEST(OnedResultPlausibility, EanUpcNeighboursAndMsiStart)
     EXPECT_FALSE(decoder.IsValidDecodeResult());
 }
 
+TEST(OnedResultPlausibility, Code39CharactersOfOneLength)
+{
+    KJQOnedDecoder decoder(nullptr, nullptr);
+    decoder.mBarcodeFormat = BF_CODE_39;
+    decoder.mNormalizeLength = 1000;
+    // Character lengths of decoded lists: rows of two scales joined (a
+    // stretch read twice), a code in perspective, and jittered boundaries
+    // between characters of one row.
+    const struct {
+        const char* what;
+        std::vector<int> characters;
+        bool valid;
+    } cases[] = {
+        {"two scales", {301, 302, 302, 302, 303, 303, 303, 303, 477, 503, 503, 503, 503}, false},
+        {"perspective", {1510, 1411, 1295, 1178, 1106, 991}, true},
+        {"jitter", {603, 653, 605, 695, 595, 642, 608, 643, 608, 729, 503, 651, 606, 655}, true},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::pair<int, int>> units{{300, OUS_START}};
+        for (int length : c.characters)
+            units.push_back({length, OUS_CHARACTER});
+        units.push_back({300, OUS_STOP});
+        SetUnits(decoder, units);
+        EXPECT_EQ(decoder.IsValidDecodeResult(), c.valid) << c.what;
+    }
+}
+
 TEST(OnedAmbiguousUnits, AtMostSixteenCombinationsInPriorityOrder)
 {
     ChoosingDecoder fragment;
