@@ -147,6 +147,44 @@ int mainOnlyOfPair(const DecodeBarcodeObject& a, const DecodeBarcodeObject& b)
     return which;
 }
 
+// Whether two locations share area: a corner or centre of one in the other,
+// or edges that cross (two thin strips laid across each other).
+bool locationsOverlap(const DecodeBarcodeObject& a, const DecodeBarcodeObject& b)
+{
+    const VT_Quad qa(a.GetVertices());
+    const VT_Quad qb(b.GetVertices());
+    if (qa.IsOverlapWithOtherQuad(qb, 0.0f))
+        return true;
+    for (int k = 0; k < 4; ++k) {
+        for (int m = 0; m < 4; ++m) {
+            VTPoint_<int> crossing;
+            if (qa.GetEdge(k).CalcIntersectionOfTwoLinesEnhanced(qb.GetEdge(m), crossing) == LSIS_ON_BOTH)
+                return true;
+        }
+    }
+    return false;
+}
+
+// A linear reading whose text lies inside a longer text of the same format
+// read over the same place lost characters at an end: it is no symbol of its
+// own. 1 when the first is that piece, 2 for the second, else 0. Equal texts
+// are left to the location test, so twins side by side stay two.
+int partialOfPair(const DecodeBarcodeObject& a, const DecodeBarcodeObject& b)
+{
+    if (a.GetFormat() != b.GetFormat() || (a.GetFormat() & BF_ONED) == 0)
+        return 0;
+    const std::string& ta = a.GetTextStr();
+    const std::string& tb = b.GetTextStr();
+    if (ta.empty() || tb.empty() || ta.size() == tb.size())
+        return 0;
+    const bool firstShorter = ta.size() < tb.size();
+    const std::string& part = firstShorter ? ta : tb;
+    const std::string& whole = firstShorter ? tb : ta;
+    if (whole.find(part) == std::string::npos || !locationsOverlap(a, b))
+        return 0;
+    return firstShorter ? 1 : 2;
+}
+
 bool startsAtOrigin(const DecodeBarcodeObject& element)
 {
     const VTPoint_<int>& first = element.GetVertex(0);
@@ -257,13 +295,15 @@ void KJQImage::DealResult(SectionOutputStruct* output) const
         for (std::size_t j = i + 1; j < list.size();) {
             DecodeBarcodeObject* a = decoded(list[i]);
             DecodeBarcodeObject* b = decoded(list[j]);
-            const int mainOnly = a && b ? mainOnlyOfPair(*a, *b) : 0;
-            if (mainOnly == 1) {
+            int gone = a && b ? mainOnlyOfPair(*a, *b) : 0;
+            if (gone == 0 && a && b)
+                gone = partialOfPair(*a, *b);
+            if (gone == 1) {
                 list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
                 removedFirst = true;
                 break;
             }
-            if (mainOnly == 2) {
+            if (gone == 2) {
                 list.erase(list.begin() + static_cast<std::ptrdiff_t>(j));
                 continue;
             }

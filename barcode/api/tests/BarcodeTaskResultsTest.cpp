@@ -226,6 +226,24 @@ TEST(BarcodeDuplicates, DealResultKeepsTheBetterOfEachPair)
     cases.push_back({"the same main elsewhere stays",
                      {barcode(BF_EAN_13, "5901234123457", kLeft), barcode(BF_TWO_DIGIT_ADD_ON, "5901234123457-12", kBelow)},
                      {"5901234123457", "5901234123457-12"}});
+    // Two strips laid across each other, no corner of either in the other.
+    const Box along{10, 20, 150, 30};
+    const Box crossing{50, 0, 60, 100};
+    cases.push_back({"a linear reading short of a longer one over the same place goes",
+                     {barcode(BF_ITF, "05338005730667659832", along, 57), barcode(BF_ITF, "8005730667659832", crossing, 90)},
+                     {"05338005730667659832"}});
+    cases.push_back({"in either order, the piece at the front too",
+                     {barcode(BF_CODE_39, "C6B7Z", crossing), barcode(BF_CODE_39, "C6B7Z.20U.", along)},
+                     {"C6B7Z.20U."}});
+    cases.push_back({"the same text side by side stays twice",
+                     {barcode(BF_ITF, "0717192557870030", kLeft), barcode(BF_ITF, "0717192557870030", kRight)},
+                     {"0717192557870030", "0717192557870030"}});
+    cases.push_back({"a shorter text elsewhere stays",
+                     {barcode(BF_ITF, "05338005730667659832", kLeft), barcode(BF_ITF, "8005730667659832", kBelow)},
+                     {"05338005730667659832", "8005730667659832"}});
+    cases.push_back({"a shorter text of another format stays",
+                     {barcode(BF_ITF, "05338005730667659832", along), barcode(BF_CODE_128, "8005730667659832", crossing)},
+                     {"05338005730667659832", "8005730667659832"}});
     KJQImage entity;
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
