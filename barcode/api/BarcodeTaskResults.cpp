@@ -137,16 +137,6 @@ bool readsTheMainOf(const DecodeBarcodeObject& main, const DecodeBarcodeObject& 
     return front == part || (main.GetFormat() == BF_UPC_A && front == "0" + part);
 }
 
-// Of one symbol read with its add-on and again without it, where the two
-// readings overlap, the one without: 1 for the first, 2 for the second, else 0.
-int mainOnlyOfPair(const DecodeBarcodeObject& a, const DecodeBarcodeObject& b)
-{
-    const int which = readsTheMainOf(a, b) ? 1 : readsTheMainOf(b, a) ? 2 : 0;
-    if (which == 0 || !VT_Quad(a.GetVertices()).IsOverlapWithOtherQuad(VT_Quad(b.GetVertices()), 0.0f))
-        return 0;
-    return which;
-}
-
 // Whether two locations share area: a corner or centre of one in the other,
 // or edges that cross (two thin strips laid across each other).
 bool locationsOverlap(const DecodeBarcodeObject& a, const DecodeBarcodeObject& b)
@@ -163,6 +153,16 @@ bool locationsOverlap(const DecodeBarcodeObject& a, const DecodeBarcodeObject& b
         }
     }
     return false;
+}
+
+// Of one symbol read with its add-on and again without it, where the two
+// readings overlap, the one without: 1 for the first, 2 for the second, else 0.
+int mainOnlyOfPair(const DecodeBarcodeObject& a, const DecodeBarcodeObject& b)
+{
+    const int which = readsTheMainOf(a, b) ? 1 : readsTheMainOf(b, a) ? 2 : 0;
+    if (which == 0 || !locationsOverlap(a, b))
+        return 0;
+    return which;
 }
 
 // A linear reading whose text lies inside a longer text of the same format
