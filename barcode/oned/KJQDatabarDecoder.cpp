@@ -162,7 +162,7 @@ void KJQDatabarDecoder::AverageNormalizeLength()
 VTRef<zxing::Result> KJQDatabarDecoder::FinishResult(bool reverse, int minModules, std::uint64_t reportFormat)
 {
     const std::uint64_t decoded = mBarcodeFormat;
-    if (decoded != BF_GS1_DATABAR_LIMITED && LiesOnDarkGround())
+    if (decoded == BF_GS1_DATABAR_LIMITED ? LacksLimitedRightGuard() : LiesOnDarkGround())
         return {};
     VTRef<zxing::Result> result = GetResult(reverse);
     mBarcodeFormat = decoded;
@@ -382,6 +382,28 @@ bool KJQDatabarDecoder::LiesOnDarkGround() const
             ground += GroundAtRowEnd(row->segments, *last, false);
     }
     return ground < 0;
+}
+
+bool KJQDatabarDecoder::LacksLimitedRightGuard() const
+{
+    int shown = 0;
+    for (const auto& row : mDecodeRows) {
+        const auto& segs = row->segments;
+        const int n = static_cast<int>(segs.size());
+        for (int index : row->unitSet) {
+            const OnedUnit& unit = mUnitPool[static_cast<size_t>(index)];
+            if (unit.status != OUS_STOP || unit.startIdx < 0 || unit.endIdx >= n || unit.startIdx > unit.endIdx)
+                continue;
+            int sum = 0;
+            for (int i = unit.startIdx; i <= unit.endIdx; ++i)
+                sum += segs[static_cast<size_t>(i)].length;
+            // The last character is 26 modules wide.
+            const bool guard =
+                unit.endIdx + 1 < n && segs[static_cast<size_t>(unit.endIdx + 1)].length * 26 <= 2 * sum;
+            shown += guard ? 1 : -1;
+        }
+    }
+    return shown < 0;
 }
 
 void KJQDatabarDecoder::DropUndecodedEnd(bool front)
