@@ -20,6 +20,33 @@ bool HasFrontier(const SeekUnitStartPt& s)
     return s.frontierUnit >= 0 && s.number >= 0 && s.number <= 3;
 }
 
+// What a row end shows beyond the symbol's outer guard element: +1 light
+// ground, -1 dark ground, 0 nothing to tell.
+int GroundAtRowEnd(const std::vector<VT_BinaryImageProbeLine::SegmentInfo>& segs, const OnedUnit& character,
+                   bool front)
+{
+    const int n = static_cast<int>(segs.size());
+    // The guard's two elements lie beside the character, its outer one 1X wide.
+    const int outer = front ? character.startIdx - 2 : character.endIdx + 2;
+    if (outer < 0 || outer >= n || character.startIdx < 0 || character.endIdx >= n)
+        return 0;
+    int sum = 0;
+    for (int i = character.startIdx; i <= character.endIdx; ++i)
+        sum += segs[static_cast<size_t>(i)].length;
+    if (sum <= 0)
+        return 0;
+    // Outside characters are 16 modules wide, inside ones 15.
+    const int modules = character.runId == 0 || character.runId == 5 ? 16 : 15;
+    const int width = segs[static_cast<size_t>(outer)].length;
+    const bool wide = width * modules >= 2 * sum;
+    const bool beyond = front ? outer > 0 : outer < n - 1;
+    if (segs[static_cast<size_t>(outer)].color == 255)
+        // A 1X bar merges with dark ground; on light ground a space follows it.
+        return wide ? -1 : beyond ? 1 : 0;
+    // A 1X space merges with light ground; dark ground bounds it at once.
+    return wide ? 1 : beyond ? -1 : 0;
+}
+
 }  // namespace
 
 KJQDatabarDecoder::KJQDatabarDecoder(VTContourImg* contour, const KJQ_CodeArea* area, const CImageParameters* params)
@@ -135,6 +162,8 @@ void KJQDatabarDecoder::AverageNormalizeLength()
 VTRef<zxing::Result> KJQDatabarDecoder::FinishResult(bool reverse, int minModules, std::uint64_t reportFormat)
 {
     const std::uint64_t decoded = mBarcodeFormat;
+    if (decoded == BF_GS1_DATABAR_LIMITED ? LacksLimitedRightGuard() : LiesOnDarkGround())
+        return {};
     VTRef<zxing::Result> result = GetResult(reverse);
     mBarcodeFormat = decoded;
     if (!result)
@@ -327,6 +356,54 @@ void KJQDatabarDecoder::OpenRowEnd(KJQOnedRowDecoder& row, bool back)
         row.unitSet.push_back(index);
     else
         row.unitSet.insert(row.unitSet.begin(), index);
+}
+
+bool KJQDatabarDecoder::LiesOnDarkGround() const
+{
+    // A stacked row starts with the left outside or the right inside
+    // character and ends with the left inside or the right outside one.
+    const bool stacked =
+        mBarcodeFormat == BF_GS1_DATABAR_STACKED || mBarcodeFormat == BF_GS1_DATABAR_STACKED_OMNIDIRECTIONAL;
+    int ground = 0;
+    for (const auto& row : mDecodeRows) {
+        const OnedUnit* first = nullptr;
+        const OnedUnit* last = nullptr;
+        for (int index : row->unitSet) {
+            const OnedUnit& unit = mUnitPool[static_cast<size_t>(index)];
+            if (unit.status != OUS_CHARACTER || unit.endIdx - unit.startIdx != 7)
+                continue;
+            if (first == nullptr)
+                first = &unit;
+            last = &unit;
+        }
+        if (first != nullptr && (first->runId == 0 || (stacked && first->runId == 3)))
+            ground += GroundAtRowEnd(row->segments, *first, true);
+        if (last != nullptr && (last->runId == 5 || (stacked && last->runId == 2)))
+            ground += GroundAtRowEnd(row->segments, *last, false);
+    }
+    return ground < 0;
+}
+
+bool KJQDatabarDecoder::LacksLimitedRightGuard() const
+{
+    int shown = 0;
+    for (const auto& row : mDecodeRows) {
+        const auto& segs = row->segments;
+        const int n = static_cast<int>(segs.size());
+        for (int index : row->unitSet) {
+            const OnedUnit& unit = mUnitPool[static_cast<size_t>(index)];
+            if (unit.status != OUS_STOP || unit.startIdx < 0 || unit.endIdx >= n || unit.startIdx > unit.endIdx)
+                continue;
+            int sum = 0;
+            for (int i = unit.startIdx; i <= unit.endIdx; ++i)
+                sum += segs[static_cast<size_t>(i)].length;
+            // The last character is 26 modules wide.
+            const bool guard =
+                unit.endIdx + 1 < n && segs[static_cast<size_t>(unit.endIdx + 1)].length * 26 <= 2 * sum;
+            shown += guard ? 1 : -1;
+        }
+    }
+    return shown < 0;
 }
 
 void KJQDatabarDecoder::DropUndecodedEnd(bool front)

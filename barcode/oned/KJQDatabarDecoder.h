@@ -62,6 +62,13 @@ protected:
     void OpenRowEnd(KJQOnedRowDecoder& row, bool back);
     // Drops an undecoded unit at the front (or back) of the result list.
     void DropUndecodedEnd(bool front);
+    // True when the rows' ends show dark ground around the symbol more often
+    // than light: the rows were read with bars and spaces exchanged.
+    bool LiesOnDarkGround() const;
+    // True when more Limited rows lack the right guard's 1X space after the
+    // last character than show it: the characters were sought two elements
+    // late, the guard taken for the last one's end.
+    bool LacksLimitedRightGuard() const;
 };
 
 void CreateKJQDatabarDecoder(VTRef<KJQOnedDecoderBase>& decoder, VTContourImg* contour, const KJQ_CodeArea* area,
