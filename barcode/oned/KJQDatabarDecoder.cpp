@@ -162,7 +162,7 @@ void KJQDatabarDecoder::AverageNormalizeLength()
 VTRef<zxing::Result> KJQDatabarDecoder::FinishResult(bool reverse, int minModules, std::uint64_t reportFormat)
 {
     const std::uint64_t decoded = mBarcodeFormat;
-    if (decoded == BF_GS1_DATABAR_LIMITED ? LacksLimitedRightGuard() : LiesOnDarkGround())
+    if (decoded == BF_GS1_DATABAR_LIMITED ? LacksLimitedGuards() : LiesOnDarkGround())
         return {};
     VTRef<zxing::Result> result = GetResult(reverse);
     mBarcodeFormat = decoded;
@@ -384,26 +384,48 @@ bool KJQDatabarDecoder::LiesOnDarkGround() const
     return ground < 0;
 }
 
-bool KJQDatabarDecoder::LacksLimitedRightGuard() const
+bool KJQDatabarDecoder::LacksLimitedGuards() const
 {
-    int shown = 0;
+    // Tallies of rows showing (+1) or lacking (-1) the guard element next to
+    // the first character, the one next to the last, and the guards' order.
+    int shown[3] = {0, 0, 0};
     for (const auto& row : mDecodeRows) {
         const auto& segs = row->segments;
         const int n = static_cast<int>(segs.size());
+        const OnedUnit* ends[2] = {nullptr, nullptr};
         for (int index : row->unitSet) {
             const OnedUnit& unit = mUnitPool[static_cast<size_t>(index)];
-            if (unit.status != OUS_STOP || unit.startIdx < 0 || unit.endIdx >= n || unit.startIdx > unit.endIdx)
-                continue;
+            if ((unit.status == OUS_START || unit.status == OUS_STOP) && unit.startIdx >= 0 && unit.endIdx < n &&
+                unit.startIdx <= unit.endIdx)
+                ends[unit.status == OUS_START ? 0 : 1] = &unit;
+        }
+        const auto length = [&segs](int i) { return segs[static_cast<size_t>(i)].length; };
+        // The outer characters are 26 modules wide; a guard element is one.
+        const auto narrow = [n, &length](const OnedUnit& unit, int i) {
             int sum = 0;
-            for (int i = unit.startIdx; i <= unit.endIdx; ++i)
-                sum += segs[static_cast<size_t>(i)].length;
-            // The last character is 26 modules wide.
-            const bool guard =
-                unit.endIdx + 1 < n && segs[static_cast<size_t>(unit.endIdx + 1)].length * 26 <= 2 * sum;
-            shown += guard ? 1 : -1;
+            for (int k = unit.startIdx; k <= unit.endIdx; ++k)
+                sum += length(k);
+            return i >= 0 && i < n && length(i) * 26 <= 2 * sum;
+        };
+        if (ends[0] != nullptr)
+            shown[0] += narrow(*ends[0], ends[0]->startIdx - 1) ? 1 : -1;
+        if (ends[1] != nullptr)
+            shown[1] += narrow(*ends[1], ends[1]->endIdx + 1) ? 1 : -1;
+        // The left guard's space merges into the ground, so a module-wide
+        // element two before the first character, or ground right after the
+        // last one's neighbour, shows a row read mirrored. The row's own
+        // first and last elements may be cut short, so only their width
+        // counts as ground there, not their narrowness as a bar.
+        if (ends[0] != nullptr && ends[0]->startIdx >= 2) {
+            const int i = ends[0]->startIdx - 2;
+            shown[2] += !narrow(*ends[0], i) ? 1 : (i > 0 ? -1 : 0);
+        }
+        if (ends[1] != nullptr && ends[1]->endIdx + 2 < n) {
+            const int i = ends[1]->endIdx + 2;
+            shown[2] += !narrow(*ends[1], i) ? -1 : (i < n - 1 ? 1 : 0);
         }
     }
-    return shown < 0;
+    return shown[0] < 0 || shown[1] < 0 || shown[2] < 0;
 }
 
 void KJQDatabarDecoder::DropUndecodedEnd(bool front)

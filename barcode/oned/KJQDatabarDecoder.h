@@ -65,10 +65,11 @@ protected:
     // True when the rows' ends show dark ground around the symbol more often
     // than light: the rows were read with bars and spaces exchanged.
     bool LiesOnDarkGround() const;
-    // True when more Limited rows lack the right guard's 1X space after the
-    // last character than show it: the characters were sought two elements
-    // late, the guard taken for the last one's end.
-    bool LacksLimitedRightGuard() const;
+    // True when more Limited rows lack a guard's 1X element next to the first
+    // (or the last) character than show it, the characters sought one or two
+    // elements off, or show the guards in mirrored order: either reading took
+    // a guard element for a character's.
+    bool LacksLimitedGuards() const;
 };
 
 void CreateKJQDatabarDecoder(VTRef<KJQOnedDecoderBase>& decoder, VTContourImg* contour, const KJQ_CodeArea* area,
