@@ -1,8 +1,11 @@
-// DataBar Stacked symbols printed light on dark. Read with bars and spaces
-// exchanged, and so backwards, such a symbol is a valid DataBar in every
-// element and finder: the mod-79 check passing by luck gave another number.
-// Only the ground around the rows, dark instead of light, tells that reading
-// false. The symbols printed dark on light still read.
+// DataBar symbols printed light on dark. Read with bars and spaces
+// exchanged, and so backwards, a Stacked symbol is a valid DataBar in every
+// element and finder; a Limited one read one element early, or mirrored,
+// matches every character's span. The check passing by luck gave another
+// number. Only the ground around the rows (dark instead of light) and the
+// guards (a Limited symbol's left bar alone before its first character, the
+// right space and bar both after its last) tell those readings false. The
+// symbols printed dark on light still read.
 #include <string>
 #include <vector>
 
@@ -14,23 +17,27 @@ namespace {
 
 using namespace veltrosan::kjq;
 
-TEST_F(MadePageTaskRun, LightOnDarkDataBarStackedGivesNoWrongText)
+TEST_F(MadePageTaskRun, LightOnDarkDataBarGivesNoWrongText)
 {
     struct Case {
         int zintType;
         const char* data;
         const char* text;
+        const char* scale;
     };
     const Case cases[] = {
-        {79, "3216463303268", "32164633032681"},  // Stacked
-        {80, "1054813671471", "10548136714714"},  // Stacked Omnidirectional
+        {79, "3216463303268", "32164633032681", "--scale=1"},  // Stacked
+        {80, "1054813671471", "10548136714714", "--scale=1"},  // Stacked Omnidirectional
+        {30, "1110234657420", "11102346574200", "--scale=1"},  // Limited
+        {30, "1061261299374", "10612612993747", "--scale=2"},
+        {30, "1061261299374", "10612612993747", "--scale=3"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(std::vector<std::string>{c.text}, ReadMadePage(c.zintType, c.data, "BF_GS1_DATABAR", "--scale=1", ""))
-            << c.zintType;
+        SCOPED_TRACE(std::to_string(c.zintType) + " " + c.data + " " + c.scale);
+        EXPECT_EQ(std::vector<std::string>{c.text}, ReadMadePage(c.zintType, c.data, "BF_GS1_DATABAR", c.scale, ""));
         for (const char* steps : {" -negate", " -negate -rotate 180", " -negate -flop"})
-            for (const std::string& read : ReadMadePage(c.zintType, c.data, "BF_GS1_DATABAR", "--scale=1", steps))
-                EXPECT_EQ(c.text, read) << c.zintType << steps;
+            for (const std::string& read : ReadMadePage(c.zintType, c.data, "BF_GS1_DATABAR", c.scale, steps))
+                EXPECT_EQ(c.text, read) << steps;
     }
 }
 
