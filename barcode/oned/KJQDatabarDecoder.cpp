@@ -20,6 +20,15 @@ bool HasFrontier(const SeekUnitStartPt& s)
     return s.frontierUnit >= 0 && s.number >= 0 && s.number <= 3;
 }
 
+// The pixels a unit's elements span.
+int UnitSpan(const std::vector<VT_BinaryImageProbeLine::SegmentInfo>& segs, const OnedUnit& unit)
+{
+    int sum = 0;
+    for (int i = unit.startIdx; i <= unit.endIdx; ++i)
+        sum += segs[static_cast<size_t>(i)].length;
+    return sum;
+}
+
 // What a row end shows beyond the symbol's outer guard element: +1 light
 // ground, -1 dark ground, 0 nothing to tell.
 int GroundAtRowEnd(const std::vector<VT_BinaryImageProbeLine::SegmentInfo>& segs, const OnedUnit& character,
@@ -30,9 +39,7 @@ int GroundAtRowEnd(const std::vector<VT_BinaryImageProbeLine::SegmentInfo>& segs
     const int outer = front ? character.startIdx - 2 : character.endIdx + 2;
     if (outer < 0 || outer >= n || character.startIdx < 0 || character.endIdx >= n)
         return 0;
-    int sum = 0;
-    for (int i = character.startIdx; i <= character.endIdx; ++i)
-        sum += segs[static_cast<size_t>(i)].length;
+    const int sum = UnitSpan(segs, character);
     if (sum <= 0)
         return 0;
     // Outside characters are 16 modules wide, inside ones 15.
@@ -401,11 +408,8 @@ bool KJQDatabarDecoder::LacksLimitedGuards() const
         }
         const auto length = [&segs](int i) { return segs[static_cast<size_t>(i)].length; };
         // The outer characters are 26 modules wide; a guard element is one.
-        const auto narrow = [n, &length](const OnedUnit& unit, int i) {
-            int sum = 0;
-            for (int k = unit.startIdx; k <= unit.endIdx; ++k)
-                sum += length(k);
-            return i >= 0 && i < n && length(i) * 26 <= 2 * sum;
+        const auto narrow = [n, &segs, &length](const OnedUnit& unit, int i) {
+            return i >= 0 && i < n && length(i) * 26 <= 2 * UnitSpan(segs, unit);
         };
         if (ends[0] != nullptr)
             shown[0] += narrow(*ends[0], ends[0]->startIdx - 1) ? 1 : -1;
