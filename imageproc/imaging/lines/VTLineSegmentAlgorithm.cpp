@@ -1,5 +1,7 @@
 #include "falvex/VTLineSegmentAlgorithm.h"
 
+#include <algorithm>
+
 #include "falvex/VTDraw.h"
 #include "falvex/VTFitLine.h"
 #include "falvex/VTMatrix.h"
@@ -31,16 +33,23 @@ void VTLineSegmentAlgorithm::ClipLine(VT_LineSegmentEnhanced& seg, const double 
         ends[1][0] = width - 1;
         ends[1][1] = (width - 1 - x0) * k + y0;
         for (auto& e : ends) {
+            // A level line above or below the image meets no border row:
+            // it keeps its ends and is held to the nearest row.
             if (e[1] < 0) {
                 e[1] = 0;
-                e[0] = (0 - y0) / k + x0;
+                if (k != 0.0)
+                    e[0] = (0 - y0) / k + x0;
             } else if (e[1] >= height) {
                 e[1] = height - 1;
-                e[0] = (height - 1 - y0) / k + x0;
+                if (k != 0.0)
+                    e[0] = (height - 1 - y0) / k + x0;
             }
         }
     }
-    auto r = [](double v) { return MathUtils::round(static_cast<float>(v)); };
+    // A nearly level line may meet a border row far outside the image; the
+    // ends stay within the range of int.
+    constexpr double kFar = 1 << 30;
+    auto r = [&](double v) { return MathUtils::round(static_cast<float>(std::max(-kFar, std::min(v, kFar)))); };
     seg.SetVertices(VTPoint_<int>(r(ends[0][0]), r(ends[0][1])), VTPoint_<int>(r(ends[1][0]), r(ends[1][1])));
 }
 

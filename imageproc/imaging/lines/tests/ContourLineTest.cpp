@@ -112,6 +112,31 @@ TEST(ContourLine, FitLineClipsToTheImage)
     EXPECT_NEAR(seg.endPoint.x, 24, 1);
 }
 
+TEST(LineSegmentAlgorithm, LinesThatMissTheImageClipToItsNearestRow)
+{
+    struct Case {
+        double line[4];
+        VTPoint_<int> start, end;
+    };
+    const Case cases[] = {
+        {{1, 0, 30, -12}, {0, 0}, {99, 0}},    // level, above
+        {{1, 0, 30, 75}, {0, 49}, {99, 49}},   // level, below
+        {{-1, 0, 30, 50}, {0, 49}, {99, 49}},  // level, pointing left, on the row past the last
+    };
+    for (const Case& c : cases) {
+        VT_LineSegmentEnhanced seg;
+        VTLineSegmentAlgorithm::ClipLine(seg, c.line, 100, 50);
+        EXPECT_EQ(seg.startPoint, c.start) << c.line[3];
+        EXPECT_EQ(seg.endPoint, c.end) << c.line[3];
+    }
+    // Nearly level and far off: the ends are far outside but finite.
+    const double shallow[4] = {1, 1e-12, 30, -12};
+    VT_LineSegmentEnhanced seg;
+    VTLineSegmentAlgorithm::ClipLine(seg, shallow, 100, 50);
+    EXPECT_EQ(seg.startPoint.y, 0);
+    EXPECT_GT(seg.startPoint.x, 1000000);
+}
+
 TEST(LineSegmentAlgorithm, TwoPointFitMovedByWholePixelsClipsAsTheMovedPoints)
 {
     // Border searches fit a start line once and move the fit: lines across
