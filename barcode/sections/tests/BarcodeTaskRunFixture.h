@@ -53,9 +53,12 @@ protected:
         return setting && entity->InitTaskSetting(setting.get(), "roi", "t") == 0;
     }
 
-    int Run(const cv::Mat& page, bool cached = true)
+    // binary: the page holds only 0 and 255 and is flagged so, as a one-bit
+    // image file is read.
+    int Run(const cv::Mat& page, bool cached = true, bool binary = false)
     {
         VTRef<VTMatrix> image = MakeRef<VTMatrix>(page);
+        image->SetBinaryImage(binary);
         source = MakeRef<VTSourceImageObject>(image.get(), 11, 0, 1000000);
         VTRef<VTRegionObject> whole = MakeRef<VTRegionObject>(source, ROET_SOURCE_IMAGE);
         VTRef<SectionDependencyGraph> graph = MakeRef<SectionDependencyGraph>();

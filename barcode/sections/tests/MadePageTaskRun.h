@@ -47,16 +47,18 @@ protected:
     }
 
     // The texts a fresh entity of the task (with the format specifications,
-    // when given) finds on a grey page.
+    // when given) finds on a grey page; oneBit: on the page of 0 and 255 as
+    // a one-bit image file gives it, flagged binary.
     std::vector<std::string> ReadGreyPage(const cv::Mat& gray, const std::string& task,
-                                          const std::string& specifications = std::string())
+                                          const std::string& specifications = std::string(), bool oneBit = false)
     {
-        cv::Mat page;
-        cv::cvtColor(gray, page, cv::COLOR_GRAY2BGR);
+        cv::Mat page = gray;
+        if (!oneBit)
+            cv::cvtColor(gray, page, cv::COLOR_GRAY2BGR);
         entity = MakeRef<KJQImage>();
         document = MakeRef<VT_QVLParameter>();
         EXPECT_TRUE(Init(task, specifications));
-        EXPECT_EQ(0, Run(page));
+        EXPECT_EQ(0, Run(page, true, oneBit));
         VTDataManagerPool::GetInstance()->GetCacheManager()->CleanAllCacheMap(this);
         return DecodedTexts();
     }

@@ -20,6 +20,7 @@ public:
         int white = 0;
         int blackPeak = 0;
         int whitePeak = 0;
+        bool plain = false;  // no run short enough to count: uniform ground
         int Line() const
         {
             const int b = std::max(black, 0);
@@ -58,15 +59,17 @@ public:
         const int period = length <= 600 ? 90 : 135;
         const int good = std::max(1, length / period);
         Score s;
-        s.black = HistogramScore(black, period, good, s.blackPeak);
-        s.white = HistogramScore(white, period, good, s.whitePeak);
+        int blackRuns = 0;
+        int whiteRuns = 0;
+        s.black = HistogramScore(black, period, good, s.blackPeak, blackRuns);
+        s.white = HistogramScore(white, period, good, s.whitePeak, whiteRuns);
+        s.plain = blackRuns == 0 && whiteRuns == 0;
         return s;
     }
 
 private:
-    int HistogramScore(int* histogram, int period, int good, int& peak)
+    int HistogramScore(int* histogram, int period, int good, int& peak, int& total)
     {
-        int total = 0;
         float concentration = 0.0f;
         VT_ImageProcess::calSignOfDiff(histogram, peak, total, concentration, m_bins);
         const float lengthFactor =
@@ -93,17 +96,21 @@ int RunStripePass(StripeLineScorer& scorer, int extent, bool isRow, int sensitiv
 {
     const int b = static_cast<int>(extent * 0.2);
     const int lines[4] = {b >> 1, extent - (b >> 1), static_cast<int>(1.5 * b), static_cast<int>(3.5 * b)};
+    StripePassState pass = state;
     int failures = 0;
-    for (int line : lines) {
-        line = std::min(line, extent - 1);
+    int plainOuterLines = 0;
+    for (int k = 0; k < 4; ++k) {
+        const int line = std::min(lines[k], extent - 1);
         const StripeLineScorer::Score s = scorer.ScoreLine(line, isRow);
         const int score = s.Line();
         if (score < threshold) {
             ++failures;
+            if (k < 2 && s.plain)
+                ++plainOuterLines;
             continue;
         }
-        ++state.hits;
-        state.widthSum += s.blackPeak + s.whitePeak;
+        ++pass.hits;
+        pass.widthSum += s.blackPeak + s.whitePeak;
         bool failed = false;
         for (int neighbour : {line - 15, line + 15}) {
             if (!(neighbour > 0 && neighbour < extent))
@@ -120,8 +127,14 @@ int RunStripePass(StripeLineScorer& scorer, int extent, bool isRow, int sensitiv
             }
         }
         if (!failed)
-            state.best = std::max(state.best, score);
+            pass.best = std::max(pass.best, score);
     }
+    // Stripes with plain ground on both outer lines end inside the image: an
+    // object on plain ground, such as a linear symbol's bars, and not a
+    // background texture; removing them would erase its narrow elements.
+    if (plainOuterLines == 2 && pass.hits > state.hits)
+        return 4;  // every line sampled
+    state = pass;
     return failures;
 }
 

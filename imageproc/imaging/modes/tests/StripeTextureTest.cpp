@@ -22,6 +22,20 @@ VTMatrix Stripes(int rows, int cols, int black, int white, bool vertical)
     return out;
 }
 
+// Vertical stripes of 3 and 3 on the rows [top, bottom) of a 1000 x 1000
+// white image; turned, the same on columns.
+VTMatrix StripePatch(int top, int bottom, bool turned)
+{
+    cv::Mat m(1000, 1000, CV_8UC1, cv::Scalar(255));
+    for (int y = top; y < bottom; ++y)
+        for (int x = 0; x < 1000; ++x)
+            if (x % 6 < 3)
+                (turned ? m.at<unsigned char>(x, y) : m.at<unsigned char>(y, x)) = 0;
+    VTMatrix out(m);
+    out.SetBinaryImage(true);
+    return out;
+}
+
 }  // namespace
 
 TEST(isStripePhoto, StripesOfThreeAndThree)
@@ -63,6 +77,29 @@ TEST(isStripePhoto, FewRunsAndSmallImages)
     EXPECT_TRUE(VT_ImageProcess::isStripePhoto(&smallest, width, 9));  // tested at all
     VTMatrix square = Stripes(15, 15, 1, 1, true);
     EXPECT_FALSE(VT_ImageProcess::isStripePhoto(&square, width, 9));  // no histogram bin
+}
+
+// Stripes with plain ground on both outer sampled lines end inside the image,
+// as a linear symbol's bars do between its margins: no background texture.
+// Stripes reaching one side of the image still are.
+TEST(isStripePhoto, StripesEndingInsideTheImageOnBothSides)
+{
+    const struct {
+        int top;
+        int bottom;
+        bool turned;
+        bool expected;
+    } cases[] = {
+        {200, 800, false, false}, {200, 800, true, false},  // plain ground all round
+        {0, 800, false, true},    {200, 1000, true, true},  // texture reaching an edge
+    };
+    for (const auto& c : cases) {
+        VTMatrix image = StripePatch(c.top, c.bottom, c.turned);
+        int width = -1;
+        EXPECT_EQ(VT_ImageProcess::isStripePhoto(&image, width, 5), c.expected)
+            << c.top << ".." << c.bottom << (c.turned ? " turned" : "");
+        EXPECT_EQ(width, c.expected ? 6 : 0) << c.top << ".." << c.bottom << (c.turned ? " turned" : "");
+    }
 }
 
 TEST(calSignOfDiff, PeakTotalAndConcentration)
