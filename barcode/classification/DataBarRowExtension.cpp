@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -56,13 +57,14 @@ public:
     int Major(const VTPoint_<int>& p) const { return m_steep ? p.y : p.x; }
     bool At(int major, VTPoint_<int>& p) const
     {
-        if (m_steep) {
-            p.y = major;
-            p.x = MathUtils::round(m_segment.CalcX(major));
-        } else {
-            p.x = major;
-            p.y = MathUtils::round(m_segment.CalcY(major));
-        }
+        // A segment shrunk to a point has no coordinate to give: nothing of
+        // it lies in the image.
+        bool ok = false;
+        const float minor = m_steep ? m_segment.CalcX(major, ok) : m_segment.CalcY(major, ok);
+        if (!ok || !(std::fabs(minor) < static_cast<float>(INT_MAX / 2)))
+            return false;
+        (m_steep ? p.y : p.x) = major;
+        (m_steep ? p.x : p.y) = MathUtils::round(minor);
         return Inside(p);
     }
     bool Inside(const VTPoint_<int>& p) const { return p.x >= 0 && p.y >= 0 && p.x < m_image->cols() && p.y < m_image->rows(); }

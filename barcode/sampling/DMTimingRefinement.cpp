@@ -162,13 +162,15 @@ bool DMSampler::JudegDashedBorder(ResultPointList& corners, VTPoint_<int>* corne
     if (dashed.empty())
         return false;
     scores.resize(dashed.size());
+    // The scores compare with the best one's integer part, which starts at
+    // the largest int: kept as an int, as no float holds INT_MAX exactly.
     std::size_t best = 0;
-    float bestScore = static_cast<float>(INT_MAX);
+    int bestScore = INT_MAX;
     for (std::size_t k = 0; k < dashed.size(); ++k) {
         scores[k] = getDashedBorderLinesScore(probeLines[static_cast<std::size_t>(dashed[k])]);
-        if (scores[k].first < static_cast<float>(static_cast<int>(bestScore))) {
+        if (scores[k].first < static_cast<float>(bestScore)) {
             best = k;
-            bestScore = scores[k].first;
+            bestScore = static_cast<int>(scores[k].first);
         }
     }
     scores[0].second = scores[best].second;

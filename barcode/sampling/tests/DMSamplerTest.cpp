@@ -739,3 +739,35 @@ TEST(DMOrthoSampler, SymbolsReachingTheImageBorder)
         EXPECT_EQ(Decode(result->getBits()), "EDGE") << where;
     }
 }
+
+TEST(DMRefinement, DashedBorderMovesOntoTheMostEvenParallel)
+{
+    // Five rows at the edge and 4 and 8 pixels either side of it; only the
+    // row 4 below the edge is dashed evenly. Every row counts as dashed.
+    constexpr int kEdge = 40, kStep = 4, kWidth = 160;
+    cv::Mat dark(80, kWidth, CV_8UC1, cv::Scalar(0));
+    for (const int y : {kEdge - 8, kEdge - 4, kEdge, kEdge + 4, kEdge + 8}) {
+        int x = 10;
+        for (int run = 0; x < kWidth - 10; ++run) {
+            const int length = y == kEdge + 4 ? 6 : 3 + 5 * (run % 3 == 0);
+            if (run % 2 == 0)
+                dark(cv::Rect(x, y, std::min(length, kWidth - 10 - x), 1)) = 255;
+            x += length;
+        }
+    }
+    VTRef<VTMatrix> binary = MakeRef<VTMatrix>(dark);
+    VTRef<VTMatrix> grey = MakeRef<VTMatrix>(cv::Mat(255 - dark));
+    DMSampler sampler(binary, grey, nullptr, nullptr, false);
+    sampler.borderJudge = [](const VT_BinaryImageProbeLine&, float&, int&, int&, int) { return DM_BORDER_DASHED; };
+    ResultPointList corners = {MakeRef<zxing::ResultPoint>(12.0f, static_cast<float>(kEdge)),
+                               MakeRef<zxing::ResultPoint>(147.0f, static_cast<float>(kEdge)),
+                               MakeRef<zxing::ResultPoint>(147.0f, 70.0f), MakeRef<zxing::ResultPoint>(12.0f, 70.0f)};
+    VTPoint_<int> cornersInt[4] = {{12, kEdge}, {147, kEdge}, {147, 70}, {12, 70}};
+    VT_BinaryImageProbeLine::ParameterObject param(binary.get(), cornersInt[0], cornersInt[1]);
+    std::vector<VT_BinaryImageProbeLine> lines;
+    lines.emplace_back(param, 0);
+    std::vector<std::pair<float, int>> scores;
+    ASSERT_TRUE(sampler.JudegDashedBorder(corners, cornersInt, lines, param, scores, kStep, 6.0f, true));
+    EXPECT_EQ(corners[0]->getY(), kEdge + 4);
+    EXPECT_EQ(corners[1]->getY(), kEdge + 4);
+}
