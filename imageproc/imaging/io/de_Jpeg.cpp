@@ -86,12 +86,13 @@ int VT_JPEGNode::GetOrientationFromApp1(const unsigned char* data, unsigned int 
         big = true;
     else
         return -1;
-    const uint32_t ifd = U32(t + 4, big);
+    // Widened: an offset near 2^32 must not wrap past the length check.
+    const uint64_t ifd = U32(t + 4, big);
     if (ifd + 2 > n)
         return -1;
     const unsigned count = U16(t + ifd, big);
     for (unsigned i = 0; i < count; ++i) {
-        const uint64_t at = uint64_t(ifd) + 2 + 12ull * i;
+        const uint64_t at = ifd + 2 + 12ull * i;
         if (at + 12 > n)
             break;
         if (U16(t + at, big) == 274)

@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <gtest/gtest.h>
@@ -162,13 +163,16 @@ TEST_F(CodecDecode, PngLayoutsMatchImageMagick)
 
 namespace {
 
-// Inserts an EXIF block with the given orientation right after SOI.
-std::string WithExifOrientation(const std::vector<unsigned char>& jpeg, int orientation, bool bigEndian)
+// Inserts an EXIF block with the given orientation right after SOI; its
+// header names the entries' offset, which lies right behind it (8).
+std::string WithExifOrientation(const std::vector<unsigned char>& jpeg, int orientation, bool bigEndian,
+                                uint32_t entriesAt = 8)
 {
-    std::string tiff = bigEndian ? std::string("MM\0*\0\0\0\x08", 8) : std::string("II*\0\x08\0\0\0", 8);
     auto u16 = [bigEndian](int v) {
         return bigEndian ? std::string{char(v >> 8), char(v & 255)} : std::string{char(v & 255), char(v >> 8)};
     };
+    std::string tiff = bigEndian ? std::string("MM\0*", 4) + u16(int(entriesAt >> 16)) + u16(int(entriesAt & 0xFFFF))
+                                 : std::string("II*\0", 4) + u16(int(entriesAt & 0xFFFF)) + u16(int(entriesAt >> 16));
     tiff += u16(1) + u16(274) + u16(3) + (bigEndian ? std::string("\0\0\0\1", 4) : std::string("\1\0\0\0", 4)) +
             u16(orientation) + u16(0) + std::string(4, '\0');
     const std::string body = std::string("Exif\0\0", 6) + tiff;
@@ -232,6 +236,15 @@ TEST_F(CodecDecode, JpegExifOrientationAndDensity)
             ASSERT_TRUE(picture);
             EXPECT_EQ(VTImage_GetOrientation(picture.get()), orientation) << big;
             EXPECT_EQ(VTImage_GetDotsPerMeterX(picture.get()), 11811);
+        }
+    // Entry offsets past the block, near 2^32 too, name no orientation.
+    for (bool big : {false, true})
+        for (uint32_t entriesAt : {0xFFFFFFFFu, 0xFFFFFFFEu, 0xFFFFFFF8u, 4096u}) {
+            const std::string path = *dir + "exif.jpg";
+            iotest::WriteBytes(path, WithExifOrientation(bytes, 6, big, entriesAt));
+            std::unique_ptr<VTImage> picture(LoadWithNode(path));
+            ASSERT_TRUE(picture) << entriesAt;
+            EXPECT_EQ(VTImage_GetOrientation(picture.get()), -1) << entriesAt;
         }
     const std::string none = Make("u.jpg", "-density 72 -units Undefined ");
     std::unique_ptr<VTImage> picture(LoadWithNode(none));
