@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 #include <tiffio.h>
+#include "falvex/VTImage.h"
 #include "imaging/io/TiffLibrary.h"
 
 namespace veltrosan {
@@ -44,8 +45,10 @@ bool ReadTiles(TIFF* t, uint32_t w, uint32_t h, int bps,
     lib.GetField(t, TIFFTAG_TILEWIDTH, &tw);
     lib.GetField(t, TIFFTAG_TILELENGTH, &tl);
     const tmsize_t tileSize = lib.TileSize(t), tileRow = lib.TileRowSize(t);
-    // Tile widths are multiples of 16, so every tile starts on a byte.
-    if (tw == 0 || tl == 0 || tw % 16 != 0 || tileSize <= 0 || tileRow <= 0)
+    // Tile widths are multiples of 16, so every tile starts on a byte. Tiles
+    // are decoded whole: one with more pixels than a picture may hold would
+    // cost a tiny file gigabytes and minutes.
+    if (tw == 0 || tl == 0 || tw % 16 != 0 || tileSize <= 0 || tileRow <= 0 || !VTImage_IsSizeAllowed(tw, tl))
         return false;
     tl = std::min(tl, h);
     const size_t srcRow = RowBytes(w, bps);

@@ -153,3 +153,17 @@ TEST_F(TiffLayout, PackedDepthsAndTiledPagesMatchImageMagick)
         EXPECT_LE(MaxDiff(got.pixels, MagickReference(path, "", mode, *dir)), 1);
     }
 }
+
+// A tile is decoded whole, so one with more pixels than a picture may hold
+// is refused even when the page itself is small.
+TEST_F(TiffLayout, TilesBeyondThePixelLimitAreRefused)
+{
+    const std::string path = Make("small.tif", "-resize 40x30! -colorspace gray -depth 8");
+    const std::string tiled = *dir + "tiled-small.tif";
+    ASSERT_TRUE(iotest::Run("tiffcp -t -w 256 -l 256 '" + path + "' '" + tiled + "'"));
+    EXPECT_FALSE(DecodeFirstPage(tiled, VTCM_GRAY).pixels.empty());
+    VTImage_SetMaxPixelCount(40 * 30 * 2);
+    EXPECT_FALSE(DecodeFirstPage(path, VTCM_GRAY).pixels.empty());
+    EXPECT_TRUE(DecodeFirstPage(tiled, VTCM_GRAY).pixels.empty());
+    VTImage_SetMaxPixelCount(0);
+}
