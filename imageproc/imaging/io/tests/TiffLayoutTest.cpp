@@ -131,6 +131,10 @@ TEST_F(TiffLayout, PackedDepthsAndTiledPagesMatchImageMagick)
     } cases[] = {
         {"grey2.tif", "-colorspace gray -depth 2", false, false},
         {"grey12.tif", "-colorspace gray -depth 12", false, false},
+        // The gamma gives 16- and 32-bit samples whose bytes differ.
+        {"grey16.tif", "-colorspace gray -gamma 1.3 -depth 16", false, false},
+        {"grey32.tif", "-colorspace gray -gamma 1.3 -depth 32", false, false},
+        {"grey16t.tif", "-colorspace gray -gamma 1.3 -depth 16", true, false},
         {"white2.tif", "-colorspace gray -depth 2 -define tiff:photometric=min-is-white", false, false},
         {"palette2.tif", "-colors 4 -type palette -depth 2", false, true},
         {"grey8t.tif", "-colorspace gray -depth 8", true, false},
