@@ -261,6 +261,16 @@ TEST_F(CodecDecode, AnimatedGifGivesFirstFrame)
     ASSERT_EQ(error, 0);
     EXPECT_EQ(m->cols(), 30);
     EXPECT_EQ(MaxDifference(*m, GrayOf(MagickPixels(path + "[0]", "rgb", *dir))), 0);
+
+    // Later frames are never read, so a break in the last one leaves the
+    // first frame as it is.
+    std::vector<unsigned char> bytes = iotest::ReadBytes(path);
+    bytes.resize(bytes.size() - 8);
+    const std::string cut = *dir + "anim-cut.gif";
+    iotest::WriteBytes(cut, std::string(bytes.begin(), bytes.end()));
+    m = Read(cut, VTCM_GRAY, error);
+    ASSERT_EQ(error, 0);
+    EXPECT_EQ(MaxDifference(*m, GrayOf(MagickPixels(path + "[0]", "rgb", *dir))), 0);
 }
 
 TEST(ImageFileRead, ErrorsOfTheFileReader)
