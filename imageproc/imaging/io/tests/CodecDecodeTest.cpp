@@ -252,6 +252,45 @@ TEST_F(CodecDecode, JpegExifOrientationAndDensity)
     EXPECT_EQ(VTImage_GetDotsPerMeterX(picture.get()), 2835);
 }
 
+namespace {
+
+// A 64 by 64 grey progressive JPEG of `scans` identical scans, each of
+// which ends all 64 blocks with one end-of-band run.
+std::string RepeatedScansJpeg(int scans)
+{
+    auto segment = [](int marker, const std::string& body) {
+        const size_t n = body.size() + 2;
+        return std::string{char(0xFF), char(marker), char(n >> 8), char(n & 255)} + body;
+    };
+    std::string out("\xFF\xD8", 2);
+    out += segment(0xDB, std::string(1, '\0') + std::string(64, '\1'));
+    out += segment(0xC2, std::string("\x08\x00\x40\x00\x40\x01\x01\x11\x00", 9));
+    // One code each: the DC table's category 0, the AC table's run of 2^14 and more.
+    out += segment(0xC4, std::string("\x00\x01", 2) + std::string(15, '\0') + std::string(1, '\0'));
+    out += segment(0xC4, std::string("\x10\x01", 2) + std::string(15, '\0') + "\xE0");
+    const std::string scan = segment(0xDA, std::string("\x01\x01\x00\x01\x3F\x00", 6)) + "\x7F\xFE";
+    for (int i = 0; i < scans; ++i)
+        out += scan;
+    return out + "\xFF\xD9";
+}
+
+}  // namespace
+
+// Each scan passes over the whole picture, so a file of more scans than any
+// encoder writes is refused instead of read for minutes.
+TEST_F(CodecDecode, JpegOfTooManyScansIsRefused)
+{
+    for (const int scans : {10, 100, 101, 5000}) {
+        const std::string path = *dir + "scans.jpg";
+        iotest::WriteBytes(path, RepeatedScansJpeg(scans));
+        int error = -1;
+        auto m = Read(path, VTCM_GRAY, error);
+        EXPECT_EQ(error, scans <= 100 ? 0 : EC_IMAGE_READ_FAILED) << scans;
+        std::unique_ptr<VTImage> picture(LoadWithNode(path));
+        EXPECT_EQ(picture != nullptr, scans <= 100) << scans;
+    }
+}
+
 TEST_F(CodecDecode, AnimatedGifGivesFirstFrame)
 {
     const std::string path = *dir + "anim.gif";
