@@ -1,5 +1,6 @@
 #include "ostrune/PixelConversion.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -40,11 +41,12 @@ int64_t RowBytes(int bitsPerPixel, bool isYUV, int width)
     }
 }
 
-// Bytes a buffer of height rows must hold: YUV 4:2:0 adds a half-height chroma plane.
+// Bytes a buffer of height rows must hold: YUV 4:2:0 adds a half-height chroma
+// plane, and even a one-byte Y plane reads one chroma pair.
 int64_t RequiredLength(int64_t stride, int height, bool isYUV)
 {
     const int64_t rows = stride * height;
-    return isYUV ? rows + rows / 2 : rows;
+    return isYUV ? std::max<int64_t>(rows + rows / 2, 2) : rows;
 }
 
 // The source buffer holds every row the description names.

@@ -422,6 +422,7 @@ TEST(PixelConversion, InvalidBuffersAreRefused)
         {"short buffer", 10 * 9, bytes.data(), 10, 10, 10, IPF_GRAYSCALE, EC_IMAGE_DATA_INVALID},
         {"short colour buffer", 100, bytes.data(), 10, 10, 30, IPF_RGB24, EC_IMAGE_DATA_INVALID},
         {"no chroma plane", 100, bytes.data(), 10, 10, 10, IPF_NV21, EC_IMAGE_DATA_INVALID},
+        {"one pixel without its chroma pair", 1, bytes.data(), 1, 1, 1, IPF_NV12, EC_IMAGE_DATA_INVALID},
         {"stride below a row", 300, bytes.data(), 10, 10, 20, IPF_BGR24, EC_IMAGE_DATA_INVALID},
         {"negative stride", 300, bytes.data(), 10, 10, -30, IPF_BGR24, EC_IMAGE_DATA_INVALID},
         {"null bytes", 0, nullptr, 10, 10, 10, IPF_GRAYSCALE, EC_IMAGE_DATA_INVALID},

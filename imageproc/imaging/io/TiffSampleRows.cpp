@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 #include <tiffio.h>
+#include "falvex/VTImage.h"
 #include "imaging/io/TiffLibrary.h"
 
 namespace veltrosan {
@@ -44,8 +45,10 @@ bool ReadTiles(TIFF* t, uint32_t w, uint32_t h, int bps,
     lib.GetField(t, TIFFTAG_TILEWIDTH, &tw);
     lib.GetField(t, TIFFTAG_TILELENGTH, &tl);
     const tmsize_t tileSize = lib.TileSize(t), tileRow = lib.TileRowSize(t);
-    // Tile widths are multiples of 16, so every tile starts on a byte.
-    if (tw == 0 || tl == 0 || tw % 16 != 0 || tileSize <= 0 || tileRow <= 0)
+    // Tile widths are multiples of 16, so every tile starts on a byte. Tiles
+    // are decoded whole: one with more pixels than a picture may hold would
+    // cost a tiny file gigabytes and minutes.
+    if (tw == 0 || tl == 0 || tw % 16 != 0 || tileSize <= 0 || tileRow <= 0 || !VTImage_IsSizeAllowed(tw, tl))
         return false;
     tl = std::min(tl, h);
     const size_t srcRow = RowBytes(w, bps);
@@ -78,21 +81,33 @@ bool ReadTiffSampleRows(TIFF* t, uint32_t width, uint32_t height, int bitsPerSam
                           : ReadStrips(t, width, height, bitsPerSample, consume);
 }
 
-bool IsStoredTiffDepth(int bps) { return bps == 1 || bps == 4 || bps == 8 || bps == 16 || bps == 32; }
+// A picture's 16- and 32-bit pixels are colours, never one grey sample.
+bool IsStoredTiffDepth(int bps) { return bps == 1 || bps == 4 || bps == 8; }
 
 void ExpandTiffSamples(unsigned char* dst, const unsigned char* src, uint32_t pixels, int bps, bool indices,
                        bool minIsWhite)
 {
     const uint64_t top = (uint64_t(1) << bps) - 1;
+    // libtiff swaps samples of 16, 24 and 32 bits into the host's byte order.
+    const int wholeBytes = bps > 8 && bps % 8 == 0 ? bps / 8 : 0;
+    const uint16_t probe = 1;
+    const bool littleEndian = *reinterpret_cast<const unsigned char*>(&probe) == 1;
     for (uint32_t i = 0; i < pixels; ++i) {
-        // Samples are packed from the most significant bit; one spans at most five bytes.
-        const uint64_t bit = static_cast<uint64_t>(i) * bps;
-        const int offset = static_cast<int>(bit & 7);
-        const int span = (offset + bps + 7) / 8;
-        uint64_t acc = 0;
-        for (int b = 0; b < span; ++b)
-            acc = acc << 8 | src[(bit >> 3) + b];
-        const uint64_t v = acc >> (span * 8 - offset - bps) & top;
+        uint64_t v = 0;
+        if (wholeBytes) {
+            const unsigned char* sample = src + static_cast<size_t>(i) * wholeBytes;
+            for (int b = 0; b < wholeBytes; ++b)
+                v = v << 8 | sample[littleEndian ? wholeBytes - 1 - b : b];
+        } else {
+            // Other samples are packed from the most significant bit; one spans at most five bytes.
+            const uint64_t bit = static_cast<uint64_t>(i) * bps;
+            const int offset = static_cast<int>(bit & 7);
+            const int span = (offset + bps + 7) / 8;
+            uint64_t acc = 0;
+            for (int b = 0; b < span; ++b)
+                acc = acc << 8 | src[(bit >> 3) + b];
+            v = acc >> (span * 8 - offset - bps) & top;
+        }
         if (indices) {
             dst[i] = static_cast<unsigned char>(v);
         } else {

@@ -14,13 +14,15 @@ namespace veltrosan {
 bool ReadTiffSampleRows(tiff* t, uint32_t width, uint32_t height, int bitsPerSample,
                         const std::function<void(uint32_t row, const unsigned char* bytes)>& consume);
 
-// Whether a one-sample depth is stored as it is (1, 4, 8, 16 or 32 bits per
-// pixel) or has to be widened to 8 bits.
+// Whether a one-sample depth is stored as it is (1, 4 or 8 bits per pixel)
+// or has to be widened to 8 bits.
 bool IsStoredTiffDepth(int bitsPerSample);
 
-// Widens packed samples of any depth from 1 to 32 bits: with `indices` the
-// values stay (palette indices, depths up to 8); otherwise they are scaled to
-// 0..255, inverted when `minIsWhite`.
+// Widens samples of any depth from 1 to 32 bits, packed from the most
+// significant bit, or in the host's byte order at 16, 24 and 32 bits as
+// libtiff delivers them: with `indices` the values stay (palette indices,
+// depths up to 8); otherwise they are scaled to 0..255, inverted when
+// `minIsWhite`.
 void ExpandTiffSamples(unsigned char* dst, const unsigned char* src, uint32_t pixels, int bitsPerSample, bool indices,
                        bool minIsWhite);
 

@@ -489,9 +489,12 @@ void VTImage_FlipLR(VTImage* destination, const VTImage* source)
                     d[j >> 3] |= static_cast<unsigned char>(0x80 >> (j & 7));
             }
         } else if (bpp == 4) {
-            for (int j = 0; j < line; ++j) {
-                unsigned char b = tmp[line - 1 - j];
-                d[j] = static_cast<unsigned char>((b << 4) | (b >> 4));
+            // Pixel by pixel: the padding nibble of an odd width stays last.
+            std::memset(d, 0, line);
+            for (int j = 0; j < w; ++j) {
+                const int sj = w - 1 - j;
+                const unsigned v = (sj & 1) ? (tmp[sj >> 1] & 0x0Fu) : (tmp[sj >> 1] >> 4u);
+                d[j >> 1] |= static_cast<unsigned char>((j & 1) ? v : v << 4);
             }
         } else if (bpp >= 8 && bpp % 8 == 0) {
             const int unit = bpp / 8;

@@ -91,7 +91,9 @@ void MatrixFromBitmap(const unsigned char* dib, long long dibSize, const unsigne
     const long long headerBytes = compression == 3 ? 52 : 40;
     const long long afterPalette = dibSize - headerBytes - 4ll * entries;
     const long long left = rowsApart ? rowsApartLength : afterPalette;
-    if (afterPalette < 0 || left < 0 || left < rowSize * height || rowSize * height > 0x7FFFFFFF)
+    // The row limit is checked by division: the product of the largest
+    // width and height overflows even 64 bits.
+    if (afterPalette < 0 || left < 0 || rowSize > 0x7FFFFFFF / height || left < rowSize * height)
         return;
     const unsigned char* palette = dib + headerBytes;
     const unsigned char* rows = rowsApart ? rowsApart : palette + 4 * entries;

@@ -86,12 +86,13 @@ int VT_JPEGNode::GetOrientationFromApp1(const unsigned char* data, unsigned int 
         big = true;
     else
         return -1;
-    const uint32_t ifd = U32(t + 4, big);
+    // Widened: an offset near 2^32 must not wrap past the length check.
+    const uint64_t ifd = U32(t + 4, big);
     if (ifd + 2 > n)
         return -1;
     const unsigned count = U16(t + ifd, big);
     for (unsigned i = 0; i < count; ++i) {
-        const uint64_t at = uint64_t(ifd) + 2 + 12ull * i;
+        const uint64_t at = ifd + 2 + 12ull * i;
         if (at + 12 > n)
             break;
         if (U16(t + at, big) == 274)
@@ -110,11 +111,27 @@ int VT_JPEGNode::GetOrientation(jpeg_decompress_struct* d)
 
 namespace {
 
+// Every scan of a progressive file passes over all blocks of the picture,
+// so a small file repeating near-empty scans thousands of times keeps a read
+// going for minutes. Encoders write a dozen or so.
+constexpr int kMaxScans = 100;
+
+void StopAfterTooManyScans(j_common_ptr info)
+{
+    if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > kMaxScans)
+        (*info->err->error_exit)(info);
+}
+
 // Source, markers and header, shared by both readers; libjpeg errors leave
-// through the caller's jump. False for a stream kind libjpeg cannot read.
-bool ReadHeader(VTImageIO* s, jpeg_decompress_struct& d)
+// through the caller's jump, and so does a file of too many scans (watched
+// through progress, which lives as long as d). False for a stream kind
+// libjpeg cannot read.
+bool ReadHeader(VTImageIO* s, jpeg_decompress_struct& d, jpeg_progress_mgr& progress)
 {
     jpeg_create_decompress(&d);
+    progress = jpeg_progress_mgr{};
+    progress.progress_monitor = StopAfterTooManyScans;
+    d.progress = &progress;
     if (s->GetKind() == VTImageIO::kFile)
         jpeg_stdio_src(&d, static_cast<FILE*>(s->GetHandle()));
     else if (s->GetKind() == VTImageIO::kMemory)
@@ -155,6 +172,7 @@ int VT_JPEGNode::LoadRows(bool colour, bool grey, VTRowTarget target, void* cont
         return -1;
     s->SeekStream(0, SEEK_SET);
     jpeg_decompress_struct d;
+    jpeg_progress_mgr progress;
     ErrorJump err;
     d.err = jpeg_std_error(&err.mgr);
     err.mgr.error_exit = ExitOnError;
@@ -162,7 +180,7 @@ int VT_JPEGNode::LoadRows(bool colour, bool grey, VTRowTarget target, void* cont
         jpeg_destroy_decompress(&d);
         return -1;
     }
-    if (!ReadHeader(s, d)) {
+    if (!ReadHeader(s, d, progress)) {
         jpeg_destroy_decompress(&d);
         return -1;
     }
@@ -209,6 +227,7 @@ VTImage* VT_JPEGNode::Load()
         return nullptr;
     s->SeekStream(0, SEEK_SET);
     jpeg_decompress_struct d;
+    jpeg_progress_mgr progress;
     ErrorJump err;
     d.err = jpeg_std_error(&err.mgr);
     err.mgr.error_exit = ExitOnError;
@@ -219,7 +238,7 @@ VTImage* VT_JPEGNode::Load()
         VTImage_Free(image);
         return nullptr;
     }
-    if (!ReadHeader(s, d)) {
+    if (!ReadHeader(s, d, progress)) {
         jpeg_destroy_decompress(&d);
         return nullptr;
     }

@@ -207,7 +207,9 @@ VTImage* VT_TiffNode::VTReadFromTiff()
     } else {
         const int asked = hasOrientation && orientation >= 1 && orientation <= 8 ? orientation : ORIENTATION_TOPLEFT;
         std::vector<uint32_t> raster(static_cast<size_t>(w) * h);
-        if (!lib.ReadRGBAImageOriented(t, w, h, raster.data(), asked, 0))
+        // Stopping at the first damaged strip or tile fails the page as the
+        // sample path does, instead of passing it with those rows blank.
+        if (!lib.ReadRGBAImageOriented(t, w, h, raster.data(), asked, 1))
             return nullptr;
         for (int y = 0; y < H; ++y) {
             unsigned char* d = VTImage_GetLineBits(image, H - 1 - y);

@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <gtest/gtest.h>
@@ -162,13 +163,16 @@ TEST_F(CodecDecode, PngLayoutsMatchImageMagick)
 
 namespace {
 
-// Inserts an EXIF block with the given orientation right after SOI.
-std::string WithExifOrientation(const std::vector<unsigned char>& jpeg, int orientation, bool bigEndian)
+// Inserts an EXIF block with the given orientation right after SOI; its
+// header names the entries' offset, which lies right behind it (8).
+std::string WithExifOrientation(const std::vector<unsigned char>& jpeg, int orientation, bool bigEndian,
+                                uint32_t entriesAt = 8)
 {
-    std::string tiff = bigEndian ? std::string("MM\0*\0\0\0\x08", 8) : std::string("II*\0\x08\0\0\0", 8);
     auto u16 = [bigEndian](int v) {
         return bigEndian ? std::string{char(v >> 8), char(v & 255)} : std::string{char(v & 255), char(v >> 8)};
     };
+    std::string tiff = bigEndian ? std::string("MM\0*", 4) + u16(int(entriesAt >> 16)) + u16(int(entriesAt & 0xFFFF))
+                                 : std::string("II*\0", 4) + u16(int(entriesAt & 0xFFFF)) + u16(int(entriesAt >> 16));
     tiff += u16(1) + u16(274) + u16(3) + (bigEndian ? std::string("\0\0\0\1", 4) : std::string("\1\0\0\0", 4)) +
             u16(orientation) + u16(0) + std::string(4, '\0');
     const std::string body = std::string("Exif\0\0", 6) + tiff;
@@ -233,10 +237,58 @@ TEST_F(CodecDecode, JpegExifOrientationAndDensity)
             EXPECT_EQ(VTImage_GetOrientation(picture.get()), orientation) << big;
             EXPECT_EQ(VTImage_GetDotsPerMeterX(picture.get()), 11811);
         }
+    // Entry offsets past the block, near 2^32 too, name no orientation.
+    for (bool big : {false, true})
+        for (uint32_t entriesAt : {0xFFFFFFFFu, 0xFFFFFFFEu, 0xFFFFFFF8u, 4096u}) {
+            const std::string path = *dir + "exif.jpg";
+            iotest::WriteBytes(path, WithExifOrientation(bytes, 6, big, entriesAt));
+            std::unique_ptr<VTImage> picture(LoadWithNode(path));
+            ASSERT_TRUE(picture) << entriesAt;
+            EXPECT_EQ(VTImage_GetOrientation(picture.get()), -1) << entriesAt;
+        }
     const std::string none = Make("u.jpg", "-density 72 -units Undefined ");
     std::unique_ptr<VTImage> picture(LoadWithNode(none));
     ASSERT_TRUE(picture);
     EXPECT_EQ(VTImage_GetDotsPerMeterX(picture.get()), 2835);
+}
+
+namespace {
+
+// A 64 by 64 grey progressive JPEG of `scans` identical scans, each of
+// which ends all 64 blocks with one end-of-band run.
+std::string RepeatedScansJpeg(int scans)
+{
+    auto segment = [](int marker, const std::string& body) {
+        const size_t n = body.size() + 2;
+        return std::string{char(0xFF), char(marker), char(n >> 8), char(n & 255)} + body;
+    };
+    std::string out("\xFF\xD8", 2);
+    out += segment(0xDB, std::string(1, '\0') + std::string(64, '\1'));
+    out += segment(0xC2, std::string("\x08\x00\x40\x00\x40\x01\x01\x11\x00", 9));
+    // One code each: the DC table's category 0, the AC table's run of 2^14 and more.
+    out += segment(0xC4, std::string("\x00\x01", 2) + std::string(15, '\0') + std::string(1, '\0'));
+    out += segment(0xC4, std::string("\x10\x01", 2) + std::string(15, '\0') + "\xE0");
+    const std::string scan = segment(0xDA, std::string("\x01\x01\x00\x01\x3F\x00", 6)) + "\x7F\xFE";
+    for (int i = 0; i < scans; ++i)
+        out += scan;
+    return out + "\xFF\xD9";
+}
+
+}  // namespace
+
+// Each scan passes over the whole picture, so a file of more scans than any
+// encoder writes is refused instead of read for minutes.
+TEST_F(CodecDecode, JpegOfTooManyScansIsRefused)
+{
+    for (const int scans : {10, 100, 101, 5000}) {
+        const std::string path = *dir + "scans.jpg";
+        iotest::WriteBytes(path, RepeatedScansJpeg(scans));
+        int error = -1;
+        auto m = Read(path, VTCM_GRAY, error);
+        EXPECT_EQ(error, scans <= 100 ? 0 : EC_IMAGE_READ_FAILED) << scans;
+        std::unique_ptr<VTImage> picture(LoadWithNode(path));
+        EXPECT_EQ(picture != nullptr, scans <= 100) << scans;
+    }
 }
 
 TEST_F(CodecDecode, AnimatedGifGivesFirstFrame)
@@ -247,6 +299,16 @@ TEST_F(CodecDecode, AnimatedGifGivesFirstFrame)
     auto m = Read(path, VTCM_GRAY, error);
     ASSERT_EQ(error, 0);
     EXPECT_EQ(m->cols(), 30);
+    EXPECT_EQ(MaxDifference(*m, GrayOf(MagickPixels(path + "[0]", "rgb", *dir))), 0);
+
+    // Later frames are never read, so a break in the last one leaves the
+    // first frame as it is.
+    std::vector<unsigned char> bytes = iotest::ReadBytes(path);
+    bytes.resize(bytes.size() - 8);
+    const std::string cut = *dir + "anim-cut.gif";
+    iotest::WriteBytes(cut, std::string(bytes.begin(), bytes.end()));
+    m = Read(cut, VTCM_GRAY, error);
+    ASSERT_EQ(error, 0);
     EXPECT_EQ(MaxDifference(*m, GrayOf(MagickPixels(path + "[0]", "rgb", *dir))), 0);
 }
 

@@ -1,3 +1,4 @@
+#include <climits>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -189,6 +190,7 @@ TEST(MatrixFromDib, RefusesInvalidAndInconsistentBuffers)
         // Two palette entries declared but the 8-bit rows would start after 256.
         {"colours used above 2^bpp", Dib(1, 1, 1, 0, 3, {0, 0xFFFFFF, 0}, 4), -1},
         {"short palette, short buffer", Dib(4, 4, 8, 0, 2, bw, 15), -1},
+        {"rows beyond 64 bits", Dib(INT_MAX, INT_MAX, 32, 0, 0, {}, 64), -1},
     };
     for (Case& c : cases) {
         int error = 0;

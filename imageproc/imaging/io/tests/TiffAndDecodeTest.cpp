@@ -178,14 +178,19 @@ TEST_F(TiffPages, DecodeFuncWalksFilteredPagesAndPassesErrors)
     EXPECT_EQ(VTImage_DecodeFuncStream(nullptr, 8, &single, OnCount, OnPage, OnEnd, &pageCount, nullptr, 0),
               EC_NULL_POINTER);
 
-    // A one-page TIFF whose strip is damaged fails without the end callback.
-    std::vector<unsigned char> damaged = iotest::ReadBytes(*dir + "p1.tif");
-    for (size_t i = 8; i < damaged.size() / 2; ++i)
-        damaged[i] = 0xA5;
-    iotest::WriteBytes(*dir + "damaged.tif", std::string(damaged.begin(), damaged.end()));
-    Collected broken;
-    const int r = VTImage_DecodeFunc((*dir + "damaged.tif").c_str(), &broken, OnCount, OnPage, OnEnd, &pageCount, nullptr, 0);
-    EXPECT_EQ(r, EC_TIFF_READ_FAILED);
-    EXPECT_TRUE(broken.pages.empty());
-    EXPECT_EQ(broken.ends, 0);
+    // A one-page TIFF whose strip is damaged fails without the end callback,
+    // grey (the sample path) and colour (libtiff's RGBA path) alike.
+    for (const char* page : {"p1.tif", "p0.tif"}) {
+        SCOPED_TRACE(page);
+        std::vector<unsigned char> damaged = iotest::ReadBytes(*dir + page);
+        for (size_t i = 8; i < damaged.size() / 2; ++i)
+            damaged[i] = 0xA5;
+        iotest::WriteBytes(*dir + "damaged.tif", std::string(damaged.begin(), damaged.end()));
+        Collected broken;
+        const int r =
+            VTImage_DecodeFunc((*dir + "damaged.tif").c_str(), &broken, OnCount, OnPage, OnEnd, &pageCount, nullptr, 0);
+        EXPECT_EQ(r, EC_TIFF_READ_FAILED);
+        EXPECT_TRUE(broken.pages.empty());
+        EXPECT_EQ(broken.ends, 0);
+    }
 }

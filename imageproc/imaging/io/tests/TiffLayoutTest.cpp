@@ -131,6 +131,10 @@ TEST_F(TiffLayout, PackedDepthsAndTiledPagesMatchImageMagick)
     } cases[] = {
         {"grey2.tif", "-colorspace gray -depth 2", false, false},
         {"grey12.tif", "-colorspace gray -depth 12", false, false},
+        // The gamma gives 16- and 32-bit samples whose bytes differ.
+        {"grey16.tif", "-colorspace gray -gamma 1.3 -depth 16", false, false},
+        {"grey32.tif", "-colorspace gray -gamma 1.3 -depth 32", false, false},
+        {"grey16t.tif", "-colorspace gray -gamma 1.3 -depth 16", true, false},
         {"white2.tif", "-colorspace gray -depth 2 -define tiff:photometric=min-is-white", false, false},
         {"palette2.tif", "-colors 4 -type palette -depth 2", false, true},
         {"grey8t.tif", "-colorspace gray -depth 8", true, false},
@@ -152,4 +156,18 @@ TEST_F(TiffLayout, PackedDepthsAndTiledPagesMatchImageMagick)
         ASSERT_FALSE(got.pixels.empty());
         EXPECT_LE(MaxDiff(got.pixels, MagickReference(path, "", mode, *dir)), 1);
     }
+}
+
+// A tile is decoded whole, so one with more pixels than a picture may hold
+// is refused even when the page itself is small.
+TEST_F(TiffLayout, TilesBeyondThePixelLimitAreRefused)
+{
+    const std::string path = Make("small.tif", "-resize 40x30! -colorspace gray -depth 8");
+    const std::string tiled = *dir + "tiled-small.tif";
+    ASSERT_TRUE(iotest::Run("tiffcp -t -w 256 -l 256 '" + path + "' '" + tiled + "'"));
+    EXPECT_FALSE(DecodeFirstPage(tiled, VTCM_GRAY).pixels.empty());
+    VTImage_SetMaxPixelCount(40 * 30 * 2);
+    EXPECT_FALSE(DecodeFirstPage(path, VTCM_GRAY).pixels.empty());
+    EXPECT_TRUE(DecodeFirstPage(tiled, VTCM_GRAY).pixels.empty());
+    VTImage_SetMaxPixelCount(0);
 }

@@ -129,6 +129,14 @@ TEST(VTImage, MirroringAndMatrixConversion)
     VTImage_FlipLR(p4.get(), p4.get());
     EXPECT_EQ(row[0], 0x43);
     EXPECT_EQ(row[1], 0x21);
+    // An odd width keeps its padding nibble at the end.
+    ImagePtr p3(VTImage_CreateImage(3, 1, 4, 1, 0, 0, 0));
+    row = VTImage_GetBits(p3.get());
+    row[0] = 0x12;
+    row[1] = 0x30;
+    VTImage_FlipLR(p3.get(), p3.get());
+    EXPECT_EQ(row[0], 0x32);
+    EXPECT_EQ(row[1], 0x10);
 
     ImagePtr p8(VTImage_CreateImage(1, 3, 8, 1, 0, 0, 0));
     for (int y = 0; y < 3; ++y)
