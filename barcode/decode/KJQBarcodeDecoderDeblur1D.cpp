@@ -10,6 +10,7 @@
 #include "api/KJQ_CodeArea.h"
 #include "decode/KJQBarcodeDecoder.h"
 #include "decode/OnedDeblurBarWidthCheck.h"
+#include "decode/OnedDeblurGroundCheck.h"
 #include "decode/OnedDeblurRows.h"
 #include "decode/OnedDeblurScore.h"
 #include "oned/OneD_Debluring.h"
@@ -186,13 +187,14 @@ VTRef<zxing::Result> KJQBarcodeDecoder::DeblurDecode1DBarcode(VTRef<VTMatrix> im
                                            static_cast<std::uint64_t>(target), settings);
                 if (!read)
                     continue;
+                const double* profile = d.profile ? d.profile->data() : nullptr;
+                if (DeblurReadOnDarkGround(profile, d.profileLength, d.segments, *read))
+                    continue;
                 SetReadCorners(*read, d, formats.back(), height);
                 const int confidence = read->getConfScore();
                 if (confidence <= kDropAtOrBelow)
                     continue;
-                kept.push_back({read, d.segments,
-                                DeblurReadWidthsAgree(d.profile ? d.profile->data() : nullptr, d.profileLength,
-                                                      d.segments, *read)});
+                kept.push_back({read, d.segments, DeblurReadWidthsAgree(profile, d.profileLength, d.segments, *read)});
                 if (confidence > kFinalAbove) {
                     held = read;
                     heldConfidence = confidence;
