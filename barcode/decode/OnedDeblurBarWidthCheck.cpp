@@ -53,11 +53,6 @@ double Crossing(const double* p, int length, double a, double b, double level)
     return std::nan("");
 }
 
-double At(const double* p, int length, double x)
-{
-    return p[std::clamp(static_cast<int>(std::lround(x)), 0, length - 1)];
-}
-
 }  // namespace
 
 bool DeblurReadWidthsAgree(const double* profile, int length, const std::vector<Bar>& segments,
@@ -97,7 +92,7 @@ bool DeblurReadWidthsAgree(const double* profile, int length, const std::vector<
             // gradient lifts both alike.
             const double from = centre(begin + i - 1);
             const double to = centre(begin + i);
-            const double level = (At(profile, length, from) + At(profile, length, to)) / 2.0;
+            const double level = (DeblurProfileAt(profile, length, from) + DeblurProfileAt(profile, length, to)) / 2.0;
             edges[i] = Crossing(profile, length, from, to, level);
             measured = measured && !std::isnan(edges[i]);
         }

@@ -21,11 +21,6 @@ constexpr double kGroundTo = 5.0;
 // Less profile than this many modules beyond an end tells nothing.
 constexpr double kGroundMinimum = 2.0;
 
-double At(const double* p, int length, double x)
-{
-    return p[std::clamp(static_cast<int>(std::lround(x)), 0, length - 1)];
-}
-
 // What lies beyond an outer bar's edge (outwards step -1 or +1): +1 light
 // ground, -1 dark, 0 too little profile to tell.
 int Ground(const double* p, int length, double edge, int step, double module, double barLevel, double spaceLevel)
@@ -75,7 +70,7 @@ bool DeblurReadOnDarkGround(const double* profile, int length, const std::vector
     double bars = 0.0, spaces = 0.0;
     int barCount = 0, spaceCount = 0;
     for (int k = lo; k <= hi; ++k) {
-        const double level = At(profile, length, segments[static_cast<size_t>(k)].centerPos);
+        const double level = DeblurProfileAt(profile, length, segments[static_cast<size_t>(k)].centerPos);
         if (k % 2 == 0) {
             bars += level;
             ++barCount;

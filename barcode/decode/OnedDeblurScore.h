@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "falvex/BarcodeFormats.h"
@@ -28,6 +30,12 @@ constexpr int kEanUpcMiddleGuardElements = 5;
 // segments it was read from space out its own module pattern. A format
 // without a character layout keeps the result's confidence.
 int CalDeblurResultScoreByCenterLines(const std::vector<Bar>& segments, VTRef<zxing::Result>& result);
+
+// The deblur profile at the sample nearest x, held within the profile.
+inline double DeblurProfileAt(const double* profile, int length, double x)
+{
+    return profile[std::clamp(static_cast<int>(std::lround(x)), 0, length - 1)];
+}
 
 }  // namespace kjq
 }  // namespace veltrosan
