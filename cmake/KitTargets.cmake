@@ -5,8 +5,11 @@ set(KIT_WARNINGS -Wall -Wextra)
 function(kit_apply_flags target)
   target_compile_options(${target} PRIVATE ${KIT_WARNINGS})
   if(KIT_SANITIZE)
-    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+    # GCC's undefined group leaves out float-to-int conversions out of range,
+    # which image coordinates meet (an unset float sentinel, an infinite end).
+    target_compile_options(${target} PRIVATE -fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer
+                                             -fno-sanitize-recover=undefined,float-cast-overflow)
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined,float-cast-overflow)
   endif()
   if(KIT_TSAN)
     target_compile_options(${target} PRIVATE -fsanitize=thread -fno-omit-frame-pointer)
