@@ -277,8 +277,10 @@ bool VTLineImgRegion::SupplementContourStrLineBeginEndPts(VT_ContourLine& line, 
         int M = 0;
         for (int j = 0; j < K; ++j) {
             const VTPoint_<int>& p = q[j + 1];
-            const int dev = ax < ay ? static_cast<int>(std::fabs(p.x - line.CalcX(p.y)))
-                                    : static_cast<int>(std::fabs(p.y - line.CalcY(p.x)));
+            // A line shrunk to a point has no direction to deviate from.
+            bool measured = false;
+            const float onLine = ax < ay ? line.CalcX(p.y, measured) : line.CalcY(p.x, measured);
+            const int dev = measured ? static_cast<int>(std::fabs((ax < ay ? p.x : p.y) - onLine)) : 0;
             if (dev > allowance) {
                 ++allowance;
                 if (dev > allowance)
