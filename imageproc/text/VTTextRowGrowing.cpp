@@ -1,5 +1,6 @@
 // Growing seed strings of character rectangles into text rows.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "falvex/VTTextContourMarker.h"
@@ -78,7 +79,9 @@ void VTTextZoneExtractor::ExtandCurrentRow(VTRef<VTMatrix> image, float spacingR
         return;
     float maxCenterOffset = 0.0f, range[2] = {0.0f, 0.0f}, avgWidth = 0.0f, avgHeight = 0.0f;
     StatisticRowThresholds(row, maxCenterOffset, range, avgWidth, avgHeight);
-    const int extension = static_cast<int>(spacingRatio * avgHeight);
+    // Truncated; a spacing too wide for an int reaches past any image anyway.
+    const float reach = spacingRatio * avgHeight;
+    const int extension = reach < static_cast<float>(INT_MAX) ? static_cast<int>(reach) : INT_MAX;
     VT_LineSegmentEnhanced line = FitRowExtandLine(image, row, false, static_cast<int>(row.size()), 0);
     ExtandRowLeftOrRightOnce(true, false, line, row, seeds, used, maxCenterOffset, range, avgWidth, avgHeight, image,
                              allRects, charFlags, contourIndex);
