@@ -1,11 +1,11 @@
 // Growing seed strings of character rectangles into text rows.
 #include <algorithm>
-#include <climits>
 #include <cmath>
 
 #include "falvex/VTTextContourMarker.h"
 #include "falvex/VTTextZoneExtractor.h"
 #include "ostrune/MathUtils.h"
+#include "ostrune/SaturatedInt.h"
 
 namespace veltrosan {
 
@@ -79,9 +79,8 @@ void VTTextZoneExtractor::ExtandCurrentRow(VTRef<VTMatrix> image, float spacingR
         return;
     float maxCenterOffset = 0.0f, range[2] = {0.0f, 0.0f}, avgWidth = 0.0f, avgHeight = 0.0f;
     StatisticRowThresholds(row, maxCenterOffset, range, avgWidth, avgHeight);
-    // Truncated; a spacing too wide for an int reaches past any image anyway.
-    const float reach = spacingRatio * avgHeight;
-    const int extension = reach < static_cast<float>(INT_MAX) ? static_cast<int>(reach) : INT_MAX;
+    // A spacing too wide for an int reaches past any image anyway.
+    const int extension = SaturatedInt(spacingRatio * avgHeight);
     VT_LineSegmentEnhanced line = FitRowExtandLine(image, row, false, static_cast<int>(row.size()), 0);
     ExtandRowLeftOrRightOnce(true, false, line, row, seeds, used, maxCenterOffset, range, avgWidth, avgHeight, image,
                              allRects, charFlags, contourIndex);
