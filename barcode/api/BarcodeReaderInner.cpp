@@ -4,8 +4,6 @@
 #include <chrono>
 #include <cstdio>
 #include <dirent.h>
-#include <fstream>
-#include <iterator>
 #include <sys/stat.h>
 
 #include "api/KJQImage.h"
@@ -15,6 +13,7 @@
 #include "api/KJQ_BarcodeReaderTaskSetting.h"
 #include "falvex/VT_LumivexSetting.h"
 #include "ostrune/ErrorCode.h"
+#include "ostrune/FileContent.h"
 #include "ostrune/PathHelper.h"
 #include "ostrune/QVLParameterBase.h"
 #include "ostrune/VTLog.h"
@@ -62,12 +61,11 @@ BarcodeReaderInner::~BarcodeReaderInner()
 
 int BarcodeReaderInner::LoadSettingsFromFile(const char* path, int, char* message, int messageLength)
 {
-    std::ifstream file(path ? path : "", std::ios::binary);
-    if (!path || !file) {
+    std::string content;
+    if (!ReadFileContent(path, content)) {
         QVLParameterBase::CopyStringToBuffer(OQ_GetErrorString(EC_FILE_NOT_FOUND), message, messageLength);
         return EC_FILE_NOT_FOUND;
     }
-    const std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     return LoadSettings(content, message, messageLength);
 }
 

@@ -1,5 +1,6 @@
 // Direction, centre line and enclosing quadrilateral of a text row.
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include "falvex/VTCharRectTypeFilter.h"
@@ -93,9 +94,10 @@ VT_LineSegmentEnhanced VTTextZoneExtractor::FitRowExtandLine(VTRef<VTMatrix> ima
     const int lo = std::min(line.startPoint.x, line.endPoint.x);
     const int hi = std::max(line.startPoint.x, line.endPoint.x);
     int x1 = atStart ? xb : xa;
-    int x2 = atStart ? xa - extension : xb + extension;
     x1 = std::min(std::max(x1, lo), hi);
-    x2 = std::min(std::max(x2, lo), hi);
+    // 64 bits: a template's line spacing may reach far beyond the image.
+    const int64_t reach = atStart ? static_cast<int64_t>(xa) - extension : static_cast<int64_t>(xb) + extension;
+    const int x2 = static_cast<int>(std::min<int64_t>(std::max<int64_t>(reach, lo), hi));
     line.SetVertices(VTPoint_<int>(x1, static_cast<int>(line.CalcY(x1))),
                      VTPoint_<int>(x2, static_cast<int>(line.CalcY(x2))));
     return line;

@@ -5,6 +5,7 @@
 #include "falvex/VTTextContourMarker.h"
 #include "falvex/VTTextZoneExtractor.h"
 #include "ostrune/MathUtils.h"
+#include "ostrune/SaturatedInt.h"
 
 namespace veltrosan {
 
@@ -78,7 +79,8 @@ void VTTextZoneExtractor::ExtandCurrentRow(VTRef<VTMatrix> image, float spacingR
         return;
     float maxCenterOffset = 0.0f, range[2] = {0.0f, 0.0f}, avgWidth = 0.0f, avgHeight = 0.0f;
     StatisticRowThresholds(row, maxCenterOffset, range, avgWidth, avgHeight);
-    const int extension = static_cast<int>(spacingRatio * avgHeight);
+    // A spacing too wide for an int reaches past any image anyway.
+    const int extension = SaturatedInt(spacingRatio * avgHeight);
     VT_LineSegmentEnhanced line = FitRowExtandLine(image, row, false, static_cast<int>(row.size()), 0);
     ExtandRowLeftOrRightOnce(true, false, line, row, seeds, used, maxCenterOffset, range, avgWidth, avgHeight, image,
                              allRects, charFlags, contourIndex);

@@ -1,13 +1,11 @@
 #include "LumivexInner.h"
 
-#include <fstream>
-#include <iterator>
-
 #include "binding/ModuleNames.h"
 #include "binding/QVL_ProductModuleManager.h"
 #include "ostrune/FunctionLogScope.h"
 #include "marshan/PresetTemplate.h"
 #include "ostrune/ErrorCode.h"
+#include "ostrune/FileContent.h"
 #include "ostrune/VTLog.h"
 
 namespace veltrosan {
@@ -101,13 +99,8 @@ int LumivexInner::InitSettingsFromFile(const char* path, char* buffer, int lengt
     ApiLock::Scope api(m_apiLock);
     if (api.Refused() || m_capturing.load())
         return ReturnErrorCodeWithBuffer(EC_CALL_REJECTED_WHEN_CAPTURING, buffer, length);
-    std::ifstream file;
-    if (path)
-        file.open(path, std::ios::in | std::ios::binary);
-    if (!file.is_open())
-        return ReturnErrorCodeWithBuffer(EC_FILE_NOT_FOUND, buffer, length);
-    const std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad())
+    std::string content;
+    if (!ReadFileContent(path, content))
         return ReturnErrorCodeWithBuffer(EC_FILE_NOT_FOUND, buffer, length);
     return ReplaceSettings(content.c_str(), buffer, length);
 }

@@ -113,6 +113,9 @@ TEST_F(BarcodeReaderInnerTest, SettingsLoadKeepsTheLoadedSetOnFailure)
     const std::string missing = m_dir + "/none.json";
     EXPECT_EQ(EC_FILE_NOT_FOUND, reader.LoadSettingsFromFile(missing.c_str(), 0, message, sizeof message));
     EXPECT_STREQ("The file is not found.", message);
+    // A directory opens, then fails on its first read.
+    EXPECT_EQ(EC_FILE_NOT_FOUND, reader.LoadSettingsFromFile(m_dir.c_str(), 0, message, sizeof message));
+    EXPECT_STREQ("The file is not found.", message);
     const std::string broken = symboltools::writeFile(m_dir, "broken.json", "{\"LumivexTemplates\": [");
     EXPECT_NE(0, reader.LoadSettingsFromFile(broken.c_str(), 0, message, sizeof message));
     EXPECT_STRNE("", message);

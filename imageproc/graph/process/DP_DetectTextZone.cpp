@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ostrune/SaturatedInt.h"
+
 namespace veltrosan {
 
 DP_DetectTextZone::DP_DetectTextZone(DP_BinarizeTextureImage* parent, VTLX_TextDetectionModeStruct* mode,
@@ -17,8 +19,9 @@ VTTextZoneExtractParam DP_DetectTextZone::ExtractParamOf(const VTLX_TextDetectio
     const std::vector<int>& range = mode.charHeightRange;
     if (range.size() == 3) {
         if (range[2] == 1) {
-            param.minCharHeight = static_cast<int>(static_cast<float>(range[0]) / 1000.0f * imageRows);
-            param.maxCharHeight = static_cast<int>(static_cast<float>(range[1]) / 1000.0f * imageRows);
+            // A template's largest height, per mille of a tall image, passes an int.
+            param.minCharHeight = SaturatedInt(static_cast<float>(range[0]) / 1000.0f * imageRows);
+            param.maxCharHeight = SaturatedInt(static_cast<float>(range[1]) / 1000.0f * imageRows);
         } else {
             param.minCharHeight = range[0];
             param.maxCharHeight = range[1];

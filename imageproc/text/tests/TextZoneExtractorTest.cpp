@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <vector>
 
 #include "TextLinesPage.h"
@@ -180,4 +181,31 @@ TEST(TextZoneExtractor, RowQuadAndThresholds)
     EXPECT_DOUBLE_EQ(CalcVariance(none), 0.0);
     std::vector<int> spread = {1, 2, 3, 4};
     EXPECT_DOUBLE_EQ(CalcVariance(spread), 1.25);
+}
+
+TEST(TextZoneExtractor, RowGrowingFarBeyondTheImageStopsAtItsBorder)
+{
+    // A template's largest line spacing makes the extension overflow an int.
+    VTRef<VTMatrix> image(new VTMatrix(cv::Mat(300, 400, CV_8UC1, cv::Scalar(0))));
+    std::vector<VTRect_<int>> row;
+    for (int i = 0; i < 6; ++i)
+        row.emplace_back(150 + i * 30, 100, 20, 30);
+    for (bool atStart : {true, false}) {
+        const VT_LineSegmentEnhanced far = VTTextZoneExtractor::FitRowExtandLine(image, row, atStart, 8, INT_MAX);
+        const VT_LineSegmentEnhanced wide = VTTextZoneExtractor::FitRowExtandLine(image, row, atStart, 8, 400);
+        EXPECT_EQ(wide.startPoint.x, far.startPoint.x) << atStart;
+        EXPECT_EQ(wide.endPoint.x, far.endPoint.x) << atStart;
+        EXPECT_EQ(wide.endPoint.y, far.endPoint.y) << atStart;
+    }
+
+    // A seed string on the row's line at the far left joins it either way.
+    const std::vector<std::vector<VTRect_<int>>> seeds = {
+        {VTRect_<int>(10, 100, 20, 30), VTRect_<int>(40, 100, 20, 30)}};
+    for (float ratio : {2147483647 / 100.0f, 20.0f}) {
+        std::vector<VTRect_<int>> grown = row;
+        std::vector<bool> used(seeds.size(), false);
+        VTTextZoneExtractor::ExtandCurrentRow(image, ratio, grown, seeds, used, nullptr, nullptr, nullptr);
+        EXPECT_EQ(row.size() + 2, grown.size()) << ratio;
+        EXPECT_TRUE(used[0]) << ratio;
+    }
 }

@@ -134,6 +134,9 @@ TEST_F(LumivexInnerTest, SettingsFromAFile)
     EXPECT_EQ(EC_FILE_NOT_FOUND, m_inner.InitSettingsFromFile("/nonexistent/settings.json", message, sizeof(message)));
     EXPECT_STREQ("The file is not found.", message);
     EXPECT_EQ(EC_FILE_NOT_FOUND, m_inner.InitSettingsFromFile(nullptr, message, sizeof(message)));
+    // A directory opens, then fails on its first read.
+    EXPECT_EQ(EC_FILE_NOT_FOUND, m_inner.InitSettingsFromFile(testing::TempDir().c_str(), message, sizeof(message)));
+    EXPECT_STREQ("The file is not found.", message);
 
     const std::string path = "/tmp/router-settings-" + std::to_string(getpid()) + ".json";
     std::ofstream(path) << kTemplates;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <vector>
 
 #include "StageTreeFixture.h"
@@ -124,17 +125,20 @@ TEST(TextStages, ExtractParamFromTheMode)
         int spacing;
         int minHeight, maxHeight;
         float spacingRatio, capped;
+        int rows = 600;
     };
     const Case cases[] = {
         {{10, 40, 0}, -1, 10, 40, 2.0f, 2.0f},     // pixels
         {{20, 100, 1}, 300, 12, 60, 3.0f, 2.0f},   // per mille of 600 rows
         {{20, 100, 1, 5, 9, 0}, 150, -1, -1, 1.5f, 1.5f},  // two ranges: no height range
+        // The largest per mille of a tall image passes an int: no upper bound.
+        {{1, 2147483647, 1}, 2147483647, 2, INT_MAX, 21474836.0f, 2.0f, 2000},
     };
     for (const Case& c : cases) {
         VTLX_TextDetectionModeStruct mode(TTDM_LINE);
         mode.charHeightRange = c.range;
         mode.maxSpacingInALine = c.spacing;
-        const VTTextZoneExtractParam p = DP_DetectTextZone::ExtractParamOf(mode, 600);
+        const VTTextZoneExtractParam p = DP_DetectTextZone::ExtractParamOf(mode, c.rows);
         EXPECT_EQ(p.minCharHeight, c.minHeight);
         EXPECT_EQ(p.maxCharHeight, c.maxHeight);
         EXPECT_FLOAT_EQ(p.maxSpacingRatio, c.spacingRatio);
