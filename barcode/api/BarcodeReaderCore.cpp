@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <mutex>
 #include <uuid/uuid.h>
@@ -17,6 +16,7 @@
 #include "falvex/VTTransform.h"
 #include "ostrune/ErrorCode.h"
 #include "ostrune/EventOutputStruct.h"
+#include "ostrune/FileContent.h"
 #include "ostrune/PlatformShims.h"
 #include "ostrune/TaskOutputDispatch.h"
 #include "ostrune/VTDataManagerPool.h"
@@ -188,10 +188,10 @@ int MapPdfResult(int result)
 
 bool ReadWholeFile(const char* path, std::vector<unsigned char>& bytes)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    std::string content;
+    if (!ReadFileContent(path, content))
         return false;
-    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    bytes.assign(content.begin(), content.end());
     return true;
 }
 
