@@ -27,6 +27,9 @@ constexpr int kQuietModules = 4;
 // A light run inside ITF under this many mean modules, with a bar after it
 // in the zone, is no quiet zone.
 constexpr float kWashedOutGapModules = 10.0f;
+// ITF elements are narrow or wide, wide at most three modules: a guard run
+// past this many mean modules is ground beside the code, not an element.
+constexpr float kWidestItfGuardModules = 5.0f;
 constexpr int kGuardSearchReach = 50;
 constexpr int kMiddleGuardCharIdx = 1000;
 
@@ -101,6 +104,16 @@ bool RunsWiderThan(const std::vector<VT_BinaryImageProbeLine::SegmentInfo>& runs
     for (int i = 0; i <= to - from; ++i) {
         t += runs[static_cast<size_t>(fromLast ? to - i : from + i)].length;
         if (static_cast<float>(t) > r)
+            return true;
+    }
+    return false;
+}
+
+// Whether a run in [from, to] is longer than r.
+bool RunsLongerThan(const std::vector<VT_BinaryImageProbeLine::SegmentInfo>& runs, int from, int to, float r)
+{
+    for (int i = from; i <= to; ++i) {
+        if (static_cast<float>(runs[static_cast<size_t>(i)].length) > r)
             return true;
     }
     return false;
@@ -255,6 +268,12 @@ void KJQOnedRowDecoder::SeekBarcodeStartEndPattern(bool seekStart, bool seekEnd,
                     deblurBars[beside].barSize < kQuietModules)
                     continue;
             }
+            // Read with spaces for bars, a light-on-dark ITF puts its dark
+            // quiet zone into a guard, the whole reading one element off; the
+            // mod-10 check passes one such reading in ten.
+            if (f == BF_ITF && quietReach > 0.0f &&
+                RunsLongerThan(segments, unit.startIdx, unit.endIdx, kWidestItfGuardModules * quietReach / k))
+                continue;
             if (quietTest) {
                 const int from = isStart ? 0 : unit.endIdx + 1;
                 const int to = isStart ? unit.startIdx - 1 : static_cast<int>(segments.size()) - 1;
