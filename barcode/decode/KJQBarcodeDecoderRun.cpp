@@ -81,6 +81,18 @@ bool collectDecodeInfo(MultiThreadUnit& unit)
     return true;
 }
 
+// The formats a result shows the zone holds: a reading joined with its
+// add-on is also one of its host symbology, whose later attempts stay open.
+std::uint64_t recordedFormatOf(const zxing::Result& result)
+{
+    std::uint64_t format = result.getBarcodeFormat();
+    if (format & kAddOnPair)
+        for (const VTRef<zxing::Result>& part : result.getCandidateResults())
+            if (part)
+                format |= part->getBarcodeFormat();
+    return format;
+}
+
 void markRetry(std::vector<MultiThreadUnit>& units, std::size_t from, std::uint64_t format, bool& marked)
 {
     for (std::size_t k = from; k < units.size() && !marked; ++k) {
@@ -157,7 +169,7 @@ void KJQBarcodeDecoder::TryDecode(std::vector<MultiThreadUnit>& batch, int, bool
         }
         if (conf > kRecordFormatConfidence) {
             if (unit.recordedFormat)
-                *unit.recordedFormat = format;
+                *unit.recordedFormat = recordedFormatOf(result);
             if (keepGoing <= 0)
                 zoneDecoded = true;
         }

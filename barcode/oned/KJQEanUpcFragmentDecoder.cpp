@@ -35,6 +35,18 @@ std::uint64_t DecoderFormat(const DecodeFragmentInfo& info)
     return info.decoder != nullptr ? info.decoder->mBarcodeFormat : 0;
 }
 
+// Below this many modules a space is an add-on separator, not a quiet zone.
+constexpr float kSeparatorBound = 2.5f;
+
+// The summed widths of a match's elements.
+float CharacterWidth(const int* widths, const OnedPattern& p)
+{
+    int sum = 0;
+    for (int k = p.startIdx; k <= p.endIdx; ++k)
+        sum += widths[k];
+    return static_cast<float>(sum);
+}
+
 // Slots 0..2 of a table match, each row once (the better score kept).
 void Collect(const OnedUnit& trial, std::vector<OnedPattern>& collected)
 {
@@ -261,6 +273,16 @@ bool KJQEanUpcAddOnFragmentDecoder::FindStartOrEndInner(DecodeFragmentInfo& info
             OnedPattern digit = TableRowPattern(UPCEANLeftTable, row);
             PatternMatch(info, widths, count, origin, &digit, found, step);
         }
+        // Only the quiet zone follows an add-on's last digit. A narrow space
+        // after a match is a separator: the match lies on a character that is
+        // not the last one, or over the separator and half of the last digit.
+        found.erase(std::remove_if(found.begin() + static_cast<long>(base), found.end(),
+                                   [widths, count](const OnedPattern& p) {
+                                       return p.endIdx + 1 < count &&
+                                              kUpcEanModules * widths[p.endIdx + 1] <
+                                                  kSeparatorBound * CharacterWidth(widths, p);
+                                   }),
+                    found.end());
     }
     return found.size() > base;
 }

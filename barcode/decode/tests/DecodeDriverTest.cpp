@@ -182,6 +182,7 @@ struct Canned {
     std::uint64_t format;
     int confidence;
     int span;
+    std::uint64_t host = 0;  // set: the result joins a reading of this format with its add-on
 };
 std::map<std::uint64_t, Canned>* g_canned = nullptr;
 std::vector<std::uint64_t>* g_ran = nullptr;
@@ -195,9 +196,14 @@ VTRef<zxing::Result> CannedDecode(VTContourImg*, CImageParameters*, const std::v
     if (found == g_canned->end())
         return VTRef<zxing::Result>();
     zxing::Result::Points points{MakeRef<zxing::ResultPoint>(100, 140), MakeRef<zxing::ResultPoint>(100 + found->second.span, 140)};
-    auto result = MakeRef<zxing::Result>("TEXT", zxing::Result::Bytes(), zxing::Result::Bytes(), points,
-                                         found->second.format, 2);
+    const auto made = [&points](const char* text, std::uint64_t format) {
+        return MakeRef<zxing::Result>(text, zxing::Result::Bytes(), zxing::Result::Bytes(), points, format, 2);
+    };
+    const bool joined = found->second.host != 0;
+    auto result = made(joined ? "5901234123457-12" : "TEXT", found->second.format);
     result->setConfScore(found->second.confidence);
+    if (joined)
+        result->setCandidateResults({made("5901234123457", found->second.host), made("12", found->second.format)});
     return result;
 }
 
@@ -326,6 +332,25 @@ TEST_F(DecodeDriverBatch, RecordedFormatSkipsAttemptsOfOtherFormats)
     std::vector<MultiThreadUnit> all = batch;
     Run(batch, all);
     EXPECT_EQ(ran, (std::vector<std::uint64_t>{BF_CODE_39 | BF_CODE_32}));
+}
+
+TEST_F(DecodeDriverBatch, ReadingJoinedWithItsAddOnKeepsTheHostsAttemptsOpen)
+{
+    // Recorded as the add-on alone, the zone's later EAN-13 attempts were
+    // skipped, and a weak joined reading stood for the zone.
+    canned = {{BF_EAN_13, {BF_TWO_DIGIT_ADD_ON, 25, 300, BF_EAN_13}}};
+    std::vector<MultiThreadUnit> batch = Batch({BF_EAN_13});
+    std::vector<MultiThreadUnit> all = batch;
+    Run(batch, all);
+    EXPECT_EQ(recorded & (BF_TWO_DIGIT_ADD_ON | BF_EAN_13), BF_TWO_DIGIT_ADD_ON | BF_EAN_13);
+
+    canned.clear();
+    ran.clear();
+    decoded = false;
+    batch = Batch({BF_EAN_13, BF_CODE_128});
+    all = batch;
+    Run(batch, all);
+    EXPECT_EQ(ran, (std::vector<std::uint64_t>{BF_EAN_13}));
 }
 
 VTContourImg* g_budgetContour = nullptr;

@@ -97,4 +97,49 @@ TEST_F(BarcodeTaskRun, LinearPagesReadThroughTheTask)
     }
 }
 
+// EAN-13 pages with add-ons, small and soft: the add-on's last digit was
+// matched short of the symbol's end (over a separator), which gave a wrong
+// second digit, or a five-digit add-on read as its first two digits.
+TEST_F(BarcodeTaskRun, AddOnIsReadWholeOrNotAtAll)
+{
+    const struct {
+        const char* data;
+        int scale;
+        const char* canvas;  // the page's size and grey
+        const char* place;   // the symbol's offset on it
+        const char* steps;
+        std::string main;
+        std::string addOn;
+    } pages[] = {
+        {"887791378848+88", 2, "706x477 'xc:rgb(228,228,228)'", "+59+14", " -blur 0x0.8 -resize 39.4%",
+         "8877913788484", "88"},
+        {"322370351885+84111", 3, "862x456 'xc:rgb(182,182,182)'", "+33+25", " -resize 43.1%", "3223703518857",
+         "84111"},
+        {"755838599652+58466", 3, "826x499 'xc:rgb(211,211,211)'", "+9+50", " -blur 0x0.5 -resize 57.6%",
+         "7558385996522", "58466"},
+    };
+    for (const auto& p : pages) {
+        SCOPED_TRACE(p.data);
+        const std::string symbol = m_dir + "/symbol.png";
+        const cv::Mat gray = loctest::MadePicture(
+            m_dir, "page",
+            "zint -b 13 --quietzones --scale " + std::to_string(p.scale) + " -d '" + p.data + "' -o " + symbol +
+                " && convert -size " + p.canvas + " " + symbol + " -geometry " + p.place +
+                " -composite -colorspace Gray" + p.steps);
+        ASSERT_FALSE(gray.empty()) << "a symbol generator failed";
+        cv::Mat colour;
+        cv::cvtColor(gray, colour, cv::COLOR_GRAY2BGR);
+        entity = MakeRef<KJQImage>();
+        document = MakeRef<VT_QVLParameter>();
+        ASSERT_TRUE(Init(R"({"Name": "t", "BarcodeFormatIds": ["BF_ALL"],
+                             "BarcodeFormatSpecificationNameArray": ["ean"]})",
+                         R"({"Name": "ean", "BarcodeFormatIds": ["BF_ALL"], "EnableAddOnCode": 1})"));
+        ASSERT_EQ(0, Run(colour));
+        VTDataManagerPool::GetInstance()->GetCacheManager()->CleanAllCacheMap(this);
+        const std::vector<std::string> texts = DecodedTexts();
+        ASSERT_EQ(1u, texts.size());
+        EXPECT_TRUE(texts[0] == p.main + "-" + p.addOn || texts[0] == p.main) << texts[0];
+    }
+}
+
 }  // namespace
