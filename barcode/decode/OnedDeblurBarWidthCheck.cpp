@@ -71,11 +71,7 @@ bool DeblurReadWidthsAgree(const double* profile, int length, const std::vector<
     const bool middleGuard = format != BF_UPC_E;
     const int characters =
         (elements - layout.start - layout.stop - (middleGuard ? kEanUpcMiddleGuardElements : 0)) / kUpcEanElements;
-    const bool reversed = read.getOndDReverse();
-    auto centre = [&](int j) {
-        const int k = first + j;
-        return segments[static_cast<size_t>(reversed ? real - 1 - k : k)].centerPos;
-    };
+    auto centre = [&](int j) { return segments[static_cast<size_t>(DeblurReadSegment(segments, read, j))].centerPos; };
 
     for (int c = 0; c < characters; ++c) {
         const int begin = layout.start + c * kUpcEanElements + (middleGuard && 2 * c >= characters ? kEanUpcMiddleGuardElements : 0);

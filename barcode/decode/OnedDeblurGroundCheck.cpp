@@ -52,10 +52,9 @@ bool DeblurReadOnDarkGround(const double* profile, int length, const std::vector
     const int elements = static_cast<int>(pattern.size());
     if (elements < 2 || first < 0 || first + elements > real)
         return false;
-    const bool reversed = read.getOndDReverse();
-    const auto physical = [&](int j) { return reversed ? real - 1 - (first + j) : first + j; };
-    const int lo = std::min(physical(0), physical(elements - 1));
-    const int hi = std::max(physical(0), physical(elements - 1));
+    const int ends[2] = {DeblurReadSegment(segments, read, 0), DeblurReadSegment(segments, read, elements - 1)};
+    const int lo = std::min(ends[0], ends[1]);
+    const int hi = std::max(ends[0], ends[1]);
 
     int modules = 0;
     for (int w : pattern)

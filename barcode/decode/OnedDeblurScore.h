@@ -31,6 +31,15 @@ constexpr int kEanUpcMiddleGuardElements = 5;
 // without a character layout keeps the result's confidence.
 int CalDeblurResultScoreByCenterLines(const std::vector<Bar>& segments, VTRef<zxing::Result>& result);
 
+// The segment that element j of a deblurred read (counted from its first
+// bar) lies on: a read taken backwards counts from the row's far end.
+inline int DeblurReadSegment(const std::vector<Bar>& segments, const zxing::Result& read, int j)
+{
+    const int real = static_cast<int>(segments.size()) - 1;
+    const int k = read.getOneDDetails().firstBarIndex + j;
+    return read.getOndDReverse() ? real - 1 - k : k;
+}
+
 // The deblur profile at the sample nearest x, held within the profile.
 inline double DeblurProfileAt(const double* profile, int length, double x)
 {
