@@ -34,10 +34,8 @@ TEST_F(MadePageTaskRun, LightOnDarkDataBarGivesNoWrongText)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.zintType) + " " + c.data + " " + c.scale);
-        EXPECT_EQ(std::vector<std::string>{c.text}, ReadMadePage(c.zintType, c.data, "BF_GS1_DATABAR", c.scale, ""));
-        for (const char* steps : {" -negate", " -negate -rotate 180", " -negate -flop"})
-            for (const std::string& read : ReadMadePage(c.zintType, c.data, "BF_GS1_DATABAR", c.scale, steps))
-                EXPECT_EQ(c.text, read) << steps;
+        ExpectNoOtherTextLightOnDark(c.zintType, c.data, "BF_GS1_DATABAR", c.scale, c.text,
+                                     {" -negate", " -negate -rotate 180", " -negate -flop"});
     }
 }
 

@@ -32,13 +32,10 @@ TEST_F(MadePageTaskRun, LightOnDarkGreyUpcGivesNoWrongText)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.data) + " " + c.options);
-        const std::string options = std::string("--quietzones ") + c.options;
-        EXPECT_EQ(std::vector<std::string>{c.text}, ReadMadePage(c.zintType, c.data, c.formatId, options, ""));
         // The white border turns black; lifted to a dark grey it is ground
         // as dark as the symbol's own.
-        for (const char* steps : {" -negate", " -negate +level 12%,100%", " -negate -flop +level 12%,100%"})
-            for (const std::string& read : ReadMadePage(c.zintType, c.data, c.formatId, options, steps))
-                EXPECT_EQ(c.text, read) << steps;
+        ExpectNoOtherTextLightOnDark(c.zintType, c.data, c.formatId, std::string("--quietzones ") + c.options, c.text,
+                                     {" -negate", " -negate +level 12%,100%", " -negate -flop +level 12%,100%"});
     }
 }
 

@@ -46,6 +46,19 @@ protected:
                                       formatId + "\"]}");
     }
 
+    // The symbol printed dark on light reads as text; printed light on dark
+    // (each of negations, ImageMagick steps that negate the page) it reads as
+    // text or not at all, never as another text.
+    void ExpectNoOtherTextLightOnDark(int zintType, const std::string& data, const std::string& formatId,
+                                      const std::string& zintOptions, const std::string& text,
+                                      const std::vector<std::string>& negations)
+    {
+        EXPECT_EQ(std::vector<std::string>{text}, ReadMadePage(zintType, data, formatId, zintOptions, ""));
+        for (const std::string& steps : negations)
+            for (const std::string& read : ReadMadePage(zintType, data, formatId, zintOptions, steps))
+                EXPECT_EQ(text, read) << steps;
+    }
+
     // The texts a fresh entity of the task (with the format specifications,
     // when given) finds on a grey page; oneBit: on the page of 0 and 255 as
     // a one-bit image file gives it, flagged binary.
