@@ -202,7 +202,7 @@ bool SmallStepBoundAdjuster::RunSearch()
             ChooseCurrentBestBdLine();
             return true;
         }
-        curKey_ = GetLinePosId(curLine.startPoint, curLine.endPoint);
+        curKey_ = {curLine.startPoint.x, curLine.startPoint.y, curLine.endPoint.x, curLine.endPoint.y};
         auto found = triedRotations_.find(curKey_);
         if (found == triedRotations_.end()) {
             triedRotations_[curKey_] = 0;

@@ -1,7 +1,7 @@
 #pragma once
 
+#include <array>
 #include <map>
-#include <string>
 
 #include "scanlocators/bounds/BdAdjusterBase.h"
 #include "scanlocators/bounds/StepAdjustAmount.h"
@@ -137,11 +137,13 @@ protected:
     int slowDownDistance_ = 0;
     int rotationLimit_ = 15;
     int restartThreshold_ = 10;
-    std::map<std::string, int> triedRotations_;
+    // The rotations tried at each position, keyed by the line's end points.
+    using LinePosition = std::array<int, 4>;
+    std::map<LinePosition, int> triedRotations_;
     // Probe lines of the searches' image, read while the adjuster lives: the
     // image does not change meanwhile.
     ProbeLineMeasureCache measures_;
-    std::string curKey_;
+    LinePosition curKey_{};
     int borderResets_ = 0;
     int rotatingIters_ = 0;
     int denseCount_ = 0;
