@@ -409,7 +409,9 @@ bool KJQ1DLineLocator::IsOneDOrPdf417(std::vector<VTRef<KJQ_CodeArea>>& zones,
         LogZone(*zone);
         int& located = zone->formatContainer.locatedType;
         if (!pdf417) {
-            located |= LBF_ONED | LBF_PDF417 | LBF_GS1_DATABAR;
+            // No run of equal columns: a MicroPDF417 of one column, or of a
+            // few rows whose codeword edges seldom line up, shows none.
+            located |= LBF_ONED | LBF_PDF417 | LBF_GS1_DATABAR | LBF_MICRO_PDF417;
         } else {
             const int leftEnd = flip ? first : first - 1;
             const int rightStart = flip ? last : last + 1;

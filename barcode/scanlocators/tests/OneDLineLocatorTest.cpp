@@ -147,7 +147,8 @@ TEST(OneDLineLocator, LinearSymbolsGiveOneZoneHoldingTheSymbol)
             const std::vector<VTRef<KJQ_CodeArea>>& zones = located.zones;
             const std::vector<const KJQ_CodeArea*> holding = Holding(zones, page);
             ASSERT_EQ(holding.size(), 1u) << zones.size() << " zones";
-            EXPECT_EQ(holding[0]->formatContainer.locatedType, LBF_ONED | LBF_PDF417 | LBF_GS1_DATABAR);
+            EXPECT_EQ(holding[0]->formatContainer.locatedType,
+                      LBF_ONED | LBF_PDF417 | LBF_GS1_DATABAR | LBF_MICRO_PDF417);
             EXPECT_EQ(holding[0]->angle, holding[0]->GetOrientationAngle());
         }
 }

@@ -39,4 +39,26 @@ TEST_F(MadePageTaskRun, ShortMicroPdf417ReadsWithThickInkOrTurned)
     }
 }
 
+// Too few rows for their codeword edges to line up across a column, or a
+// single column: the line groups of these symbols show no run of equal
+// columns, and the zone must still be tried as a MicroPDF417.
+TEST_F(MadePageTaskRun, MicroPdf417WithoutEqualColumnsReads)
+{
+    const struct {
+        const char* name;
+        const char* data;
+        const char* zint;
+        std::string steps;
+    } cases[] = {
+        {"3 columns, 6 rows", "micro pdf", "--vers=3 --scale=2", ""},
+        {"4 columns, 4 rows", "AB", "--vers=4 --scale=1.5", ""},
+        {"1 column, 11 rows, 2 pixels a module", "V", "--vers=1 --scale=1", ""},
+        {"3 columns, 6 rows, text beside", "micro pdf", "--vers=3 --scale=1.5", TextBeside()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(std::vector<std::string>{c.data}, ReadMadePage(84, c.data, "BF_MICRO_PDF417", c.zint, c.steps));
+    }
+}
+
 }  // namespace

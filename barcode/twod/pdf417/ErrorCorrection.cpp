@@ -89,7 +89,9 @@ bool ErrorCorrection::decode(std::vector<std::pair<int, int>>& received, int num
         }
         while (c.size() > 1 && c.back() == 0)
             c.pop_back();
-        if (static_cast<int>(c.size()) - 1 != length)
+        // A locator of more errors than half the syndromes left beside the
+        // erasures is not fixed by them: its roots would be a guess.
+        if (static_cast<int>(c.size()) - 1 != length || 2 * length > usable)
             return false;
         // The error positions are the roots of the reversed connection polynomial.
         Coefficients reversed;

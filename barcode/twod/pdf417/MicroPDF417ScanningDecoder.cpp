@@ -109,6 +109,11 @@ VTRef<DecoderResult> MicroPDF417ScanningDecoder::decodeCodewords(CodewordList& c
     int errorsCorrected = 0;
     if (!PDF417ScanningDecoder::correctErrors(working, erasures, numECCodewords, errorsCorrected))
         return nullptr;
+    // Two check codewords stay for detection, as with erasures alone: a
+    // correction that spends them has nothing left to tell it is wrong.
+    const int erased = static_cast<int>(erasures.size());
+    if (erased + 2 * std::max(0, errorsCorrected - erased) > numECCodewords - 2)
+        return nullptr;
     VTRef<DecoderResult> result = DecodedBitStreamParser::decode(working, numECCodewords, length - numECCodewords,
                                                                  true, isComposite, reserved);
     if (!result)

@@ -112,6 +112,41 @@ TEST_P(PrimeFieldCorrection, CorrectsWithinCapacityAndRefusesBeyond)
 
 INSTANTIATE_TEST_SUITE_P(Levels, PrimeFieldCorrection, ::testing::Values(2, 4, 8, 16, 32));
 
+// A two-column MicroPDF417 of 14 rows (nine check codewords) read turned a
+// few degrees, with rows taken for others: six erasures and five errors.
+// Three syndromes are left beside the erasures, too few to place two errors,
+// yet a locator of two roots turned up and "corrected" the reading into
+// another codeword.
+TEST(PrimeFieldCorrectionEdges, ErrorsBeyondWhatTheSyndromesLeftCanPlaceAreRefused)
+{
+    Codewords read;
+    for (int v : {924, 408, 555, 771, 590, 652, 0, 0,   221, 843, 527, 274, 161, 440,
+                  398, 599, 900, 900, 0,   0,   574, 557, 0, 0, 900, 12,  729, 826})
+        read.push_back({v, 0});
+    const std::vector<int> erased = {6, 7, 18, 19, 22, 23};
+    Codewords received = read;
+    int corrected = 0;
+    ErrorCorrection ec(true);
+    EXPECT_FALSE(ec.decode(received, 9, erased, corrected));
+    EXPECT_EQ(read, received);
+
+    // The same six erasures with one error still fit the nine and are mended.
+    std::mt19937 rng(9);
+    std::uniform_int_distribution<int> value(0, 928);
+    std::vector<int> data(19);
+    for (int& v : data)
+        v = value(rng);
+    const Codewords original = encode(data, 9, 929);
+    received = original;
+    for (int position : erased)
+        received[static_cast<std::size_t>(position)].first = 0;
+    received[4].first = (received[4].first + 100) % 929;
+    ASSERT_TRUE(ec.decode(received, 9, erased, corrected));
+    EXPECT_EQ(7, corrected);
+    for (std::size_t i = 0; i < original.size(); ++i)
+        EXPECT_EQ(original[i].first, received[i].first) << i;
+}
+
 TEST(PrimeFieldCorrectionEdges, CodewordsAndLimits)
 {
     Codewords clean = encode({1, 2, 3, 4, 5}, 8, 929);

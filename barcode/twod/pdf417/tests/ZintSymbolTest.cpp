@@ -176,6 +176,48 @@ TEST(ZintMicroPdf417Grid, DecodesOneToFourColumnsAndRebuildsTheGrid)
     }
 }
 
+// Two of the check codewords stay for detection: erasures and twice the
+// errors may spend the others only. A 14-row symbol of two columns has nine.
+TEST(ZintMicroPdf417Grid, CorrectionsLeaveTwoCheckCodewordsForDetection)
+{
+    const std::string text = "UYRCT R WZKILDAKZWGWMVFG ";
+    Grid grid = trimMicro(zintDump("-b 84 --cols=2", text));
+    ASSERT_FALSE(grid.empty());
+    MicroDecoded clean = decodeMicro(render(grid, 1, 2, 2), gridCorners(grid, 2, 2));
+    ASSERT_TRUE(clean.result);
+    ASSERT_EQ(28u, clean.codewords.size());
+    const int positions[] = {12, 18, 19, 22, 23, 26, 27};
+    const struct {
+        int erasures;
+        int errors;
+        bool reads;
+    } cases[] = {{7, 0, true}, {5, 1, true}, {3, 2, true}, {7, 1, false}, {6, 1, false}, {5, 2, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.erasures) + " erasures, " + std::to_string(c.errors) + " errors");
+        CodewordList codewords = clean.codewords;
+        std::vector<int> erased(positions, positions + c.erasures);
+        for (int e : erased)
+            codewords[static_cast<std::size_t>(e)] = {0, 0};
+        for (int k = 0; k < c.errors; ++k) {
+            auto& cell = codewords[static_cast<std::size_t>(4 + 2 * k)];
+            cell.first = (cell.first + 7) % 929;
+        }
+        VTRef<zxing::DecoderResult> result =
+            MicroPDF417ScanningDecoder::decodeCodewords(codewords, 9, erased, false, false);
+        EXPECT_EQ(c.reads, static_cast<bool>(result));
+        if (result) {
+            EXPECT_EQ(text, result->getText());
+        }
+    }
+    // A reading of that symbol on a page, turned and blurred: seven erasures
+    // and many errors, which one correction of the nine made into another text.
+    CodewordList misread;
+    for (int v : {900, 624, 512, 596, 36, 685, 308, 299, 10, 772, 202, 381, 0, 809,
+                  904, 904, 900, 900, 0,  0,   579, 215, 0,  0,   900, 629, 0, 0})
+        misread.push_back({v, 0});
+    EXPECT_FALSE(MicroPDF417ScanningDecoder::decodeCodewords(misread, 9, {12, 18, 19, 22, 23, 26, 27}, false, false));
+}
+
 TEST(ZintMicroPdf417Grid, BinaryEciIsRecordedAndTheBytesKept)
 {
     Grid grid = trimMicro(zintDump("-b 84 --eci=899 --esc --binary", "A\\x00\\xff"));
