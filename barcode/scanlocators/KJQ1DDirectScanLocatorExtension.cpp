@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "scanlocators/GrayRunEdges.h"
 #include "scanlocators/KJQ1DDirectScanLocator.h"
 #include "scanlocators/OneDExtensionSteps.h"
 #include "scanlocators/RowRunBounds.h"
@@ -289,6 +290,10 @@ bool KJQ1DDirectScanLocator::HorizontalExtendOneDShortBoundary(int ranges[2][2],
         out.assign(sides[k][0].runs.rbegin(), sides[k][0].runs.rend());
         out.insert(out.end(), widths[k], widths[k] + 6);
         out.insert(out.end(), sides[k][1].runs.begin(), sides[k][1].runs.end());
+        if (const VTMatrix* gray = GrayImage()) {
+            const unsigned char* row = bin->data() + static_cast<size_t>(rows[k]) * stride;
+            RefineRunWidthsOnGray(*gray, rows[k], ranges[k][0], row[ranges[k][0]] == 255, out);
+        }
     }
     return true;
 }

@@ -144,6 +144,15 @@ int KJQDirectScanLocatorBase::ImageHeight() const
     return BinaryImage()->rows();
 }
 
+const VTMatrix* KJQDirectScanLocatorBase::GrayImage() const
+{
+    const VTMatrix* gray = contourImg->GetGrayImgAfterPrePro();
+    const VTMatrix* binary = BinaryImage();
+    if (gray == nullptr || binary == nullptr || gray->cols() != binary->cols() || gray->rows() != binary->rows())
+        return nullptr;
+    return gray;
+}
+
 VT_BinaryImageProbeLine KJQDirectScanLocatorBase::Probe(const VT_LineSegmentEnhanced& line, unsigned mode) const
 {
     VT_BinaryImageProbeLine::ParameterObject p(BinaryImage(), line);

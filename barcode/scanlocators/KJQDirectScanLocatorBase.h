@@ -116,6 +116,8 @@ public:
 
 protected:
     const VTMatrix* BinaryImage() const { return contourImg->GetBinImg(); }
+    // The grey image the binary one was made of, when the caller gave it.
+    const VTMatrix* GrayImage() const;
     int ImageWidth() const;
     int ImageHeight() const;
     // The window's eight runs in scan order from s, then the equal runs

@@ -197,6 +197,17 @@ void DP_CandidateBarcodeZones::LocateBarcodesByDirectScan()
     KJQModuleLoader& loader = KJQModuleLoader::m_Instance;
     state.working = MakeRef<::veltrosan::VTContourImg>(state.upright);
     ::veltrosan::VTContourImg& working = *state.working;
+    // The linear verifier measures its rows' edges on the grey image.
+    VTRef<DP_EnhanceImage> enhanced;
+    {
+        std::lock_guard<std::mutex> guard(m_preDataLock);
+        enhanced = m_enhancedGray;
+    }
+    VTRef<VTMatrix> uprightGray = enhanced ? enhanced->GetEntityData(true) : nullptr;
+    if (uprightGray && uprightGray->cols() == state.upright->cols() && uprightGray->rows() == state.upright->rows())
+        working.SetGrayImgAfterPrePro(uprightGray);
+    else
+        uprightGray.reset();
     working.SetOptionBarcodeFormat(formats);
     state.locator = entry::ObjectRef(
         MakeRef<KJQ_BarcodeZoneDirectScanLocator>(&working, formats, m_mode->isOneDStacked != 0).get());
@@ -228,6 +239,12 @@ void DP_CandidateBarcodeZones::LocateBarcodesByDirectScan()
                 break;
             state.inverse = VTTransform::GetRotateInvertedMatrix(state.rotation.get());
             working.SetBinImg(rotated);
+            if (uprightGray) {
+                VTRef<VTMatrix> rotatedGray = MakeRef<VTMatrix>();
+                VTMatrix turn;
+                VTTransform::Rotate(uprightGray.get(), rotatedGray.get(), 90, 0, &turn, 0, 0, nullptr);
+                working.SetGrayImgAfterPrePro(rotatedGray);
+            }
             working.SetBinImgWidthHeight(rotated->cols(), rotated->rows());
             for (Rect& r : state.general)
                 r = RotatedRect(r, state.rotation.get());

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <vector>
+
+#include "falvex/VTMatrix.h"
+
+namespace veltrosan {
+namespace kjq {
+
+// Re-measures the run widths of a scan row on its grey row. A local
+// binarisation moves the edges beside wide bars by up to two pixels, enough
+// to turn an EAN/UPC digit into its neighbour of the other parity; the grey
+// profile keeps them. Each edge goes to where the grey crosses halfway
+// between the row's darkest bar and lightest space, or, for a run too
+// blurred to reach that far, three quarters into its own depth; the crossing
+// is looked for between the extremes of the two runs beside the edge (for
+// an outer edge, the quiet zone's next pixels). runs start at x0 on row y,
+// the first is a bar when firstIsBar; they are left as they were, and false
+// returned, unless both outer runs are bars within the image, every edge
+// shows its crossing and no run vanishes.
+bool RefineRunWidthsOnGray(const VTMatrix& gray, int y, int x0, bool firstIsBar, std::vector<int>& runs);
+
+}  // namespace kjq
+}  // namespace veltrosan
