@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "classification/DataBarPatternTables.h"
 #include "localization/KJQCalculatorCommon.h"
@@ -74,6 +75,24 @@ void AppendBits(std::string& bits, int value, int len)
 {
     for (int b = len - 1; b >= 0; --b)
         bits.push_back(((value >> b) & 1) != 0 ? '1' : '0');
+}
+
+// A symbol of n characters (the check character included) has one finder
+// per pair, in the one order its length prescribes. Finders that break it
+// were read from elements that are no such symbol's: one element off on a
+// light-on-dark symbol, or a stretch from inside a longer one, where the
+// check character can still pass by chance.
+bool FindersFollowTheirSequence(const std::vector<const OnedUnit*>& finders, int characters)
+{
+    const int count = static_cast<int>(finders.size());
+    constexpr int kSequences = static_cast<int>(std::size(FINDER_PATTERN_SEQUNECE));
+    if (count != (characters + 1) / 2 || count < 2 || count - 2 >= kSequences)
+        return false;
+    const int* sequence = FINDER_PATTERN_SEQUNECE[count - 2];
+    for (int k = 0; k < count; ++k)
+        if (finders[static_cast<size_t>(k)]->candidates[0].value != sequence[k])
+            return false;
+    return true;
 }
 
 KJQDatabarExpandedFragmentDecoder* MakeDecoder()
@@ -390,7 +409,7 @@ bool KJQDatabarExpandedFragmentDecoder::TryGetDecodeResultStr(void* decoderPtr, 
         AppendBits(bits, p.charIdx, 12);
     }
     const int n = static_cast<int>(characters.size());
-    if (checkValue != 211 * (n - 4) + sum % 211)
+    if (checkValue != 211 * (n - 4) + sum % 211 || !FindersFollowTheirSequence(finders, n))
         return false;
     linkage = !bits.empty() && bits[0] == '1';
     widthsOut.clear();
