@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
+#include <cstdint>
 
 #include "falvex/VTTransform.h"
 #include "ostrune/VTLog.h"
@@ -15,10 +17,41 @@ using veltrosan::VTRef;
 
 namespace {
 
-bool bandHasBar(const veltrosan::VTMatrix& image, int row, int from, int to)
+// A binary image read either as it stands or as it would stand after a half
+// turn. The upside-down search reads through it instead of a turned copy:
+// most zones it is tried on hold no symbol.
+class BinaryView {
+public:
+    BinaryView(const veltrosan::VTMatrix& image, bool halfTurned) : m_rows(image.rows()), m_cols(image.cols())
+    {
+        const cv::Mat& m = image.GetMat();
+        const std::ptrdiff_t step = static_cast<std::ptrdiff_t>(m.step[0]);
+        if (!halfTurned || m.empty()) {
+            m_origin = m.data;
+            m_rowStep = step;
+            m_colStep = 1;
+        } else {
+            m_origin = m.ptr<std::uint8_t>(m_rows - 1) + (m_cols - 1);
+            m_rowStep = -step;
+            m_colStep = -1;
+        }
+    }
+    int rows() const { return m_rows; }
+    int cols() const { return m_cols; }
+    bool isBar(int row, int x) const { return m_origin[row * m_rowStep + x * m_colStep] != 0; }
+
+private:
+    const std::uint8_t* m_origin = nullptr;
+    std::ptrdiff_t m_rowStep = 0;
+    std::ptrdiff_t m_colStep = 0;
+    int m_rows = 0;
+    int m_cols = 0;
+};
+
+bool bandHasBar(const BinaryView& image, int row, int from, int to)
 {
     for (int x = from; x < to; ++x)
-        if (image.GetMat().at<std::uint8_t>(row, x) != 0)
+        if (image.isBar(row, x))
             return true;
     return false;
 }
@@ -38,11 +71,8 @@ int chooseEdge(std::array<int, 3> notes, bool left)
     return notes[0];
 }
 
-}  // namespace
-
-bool MicroPDF417Detector::findRAPGuardPattern(const veltrosan::VTMatrix& image, int result[2], int column, int row,
-                                              int limit, bool backward, int n, std::vector<int>& counters,
-                                              int* shapeCounts)
+bool findRap(const BinaryView& image, int result[2], int column, int row, int limit, bool backward, int n,
+             std::vector<int>& counters, int* shapeCounts)
 {
     if (row < 0 || row >= image.rows() || image.cols() < 2)
         return false;
@@ -50,7 +80,7 @@ bool MicroPDF417Detector::findRAPGuardPattern(const veltrosan::VTMatrix& image, 
     counters.assign(static_cast<std::size_t>(elements), 0);
     const int w = image.cols();
     int x = std::max(0, std::min(column, w - 1));
-    auto isBar = [&](int pos) { return image.GetMat().at<std::uint8_t>(row, pos) != 0; };
+    auto isBar = [&](int pos) { return image.isBar(row, pos); };
     while ((backward ? !isBar(x) : isBar(x)) && x > 0 && x > column - 3)
         --x;
     x = backward ? x : x + 1;
@@ -93,8 +123,8 @@ bool MicroPDF417Detector::findRAPGuardPattern(const veltrosan::VTMatrix& image, 
     return false;
 }
 
-bool MicroPDF417Detector::findCorners(const veltrosan::VTMatrix& image, const int bounds[4], bool samplerFlag,
-                                      int zoneMode, PDF417DetectorResult::Points& corners, int& leftRapRows)
+bool findCorners(const BinaryView& image, const int bounds[4], bool samplerFlag, int zoneMode,
+                 PDF417DetectorResult::Points& corners, int& leftRapRows)
 {
     const int* border = bounds;
     const int h = image.rows();
@@ -124,8 +154,8 @@ bool MicroPDF417Detector::findCorners(const veltrosan::VTMatrix& image, const in
     std::array<int, 3> leftNotes = {-1, -1, -1};
     for (int x = bounds[2] + span / 4; x >= first; --x) {
         for (int i = 0; i < 3; ++i)
-            if (x + 1 < w && image.GetMat().at<std::uint8_t>(probes[static_cast<std::size_t>(i)], x) == 0 &&
-                image.GetMat().at<std::uint8_t>(probes[static_cast<std::size_t>(i)], x + 1) != 0)
+            if (x + 1 < w && !image.isBar(probes[static_cast<std::size_t>(i)], x) &&
+                image.isBar(probes[static_cast<std::size_t>(i)], x + 1))
                 leftNotes[static_cast<std::size_t>(i)] = x;
         int smallest = *std::min_element(leftNotes.begin(), leftNotes.end());
         if (smallest >= 0 && smallest >= x + span / 5)
@@ -140,8 +170,8 @@ bool MicroPDF417Detector::findCorners(const veltrosan::VTMatrix& image, const in
         if (samplerFlag && zoneMode == 3)
             continue;
         int result[2];
-        if (findRAPGuardPattern(image, result, note, probes[static_cast<std::size_t>(i)], bounds[2] + span / 2, false, 6,
-                                counters, nullptr)) {
+        if (findRap(image, result, note, probes[static_cast<std::size_t>(i)], bounds[2] + span / 2, false, 6,
+                    counters, nullptr)) {
             // Only a pattern right at the edge counts as the left one.
             if (result[0] <= note + 1)
                 ++leftRapRows;
@@ -151,8 +181,8 @@ bool MicroPDF417Detector::findCorners(const veltrosan::VTMatrix& image, const in
     std::array<int, 3> rightNotes = {w, w, w};
     for (int x = bounds[2] + span / 2 + span / 4; x < w; ++x) {
         for (int i = 0; i < 3; ++i)
-            if (x > 0 && image.GetMat().at<std::uint8_t>(probes[static_cast<std::size_t>(i)], x) == 0 &&
-                image.GetMat().at<std::uint8_t>(probes[static_cast<std::size_t>(i)], x - 1) != 0)
+            if (x > 0 && !image.isBar(probes[static_cast<std::size_t>(i)], x) &&
+                image.isBar(probes[static_cast<std::size_t>(i)], x - 1))
                 rightNotes[static_cast<std::size_t>(i)] = x;
         int largest = *std::max_element(rightNotes.begin(), rightNotes.end());
         if (largest < w && x >= largest + span / 5)
@@ -163,8 +193,8 @@ bool MicroPDF417Detector::findCorners(const veltrosan::VTMatrix& image, const in
         if (note >= w)
             return false;
         int result[2];
-        if (findRAPGuardPattern(image, result, note, probes[static_cast<std::size_t>(i)], bounds[2] + span / 2, true, 6,
-                                counters, nullptr))
+        if (findRap(image, result, note, probes[static_cast<std::size_t>(i)], bounds[2] + span / 2, true, 6,
+                    counters, nullptr))
             note = result[0];
     }
     const int left = chooseEdge(leftNotes, true);
@@ -176,6 +206,15 @@ bool MicroPDF417Detector::findCorners(const veltrosan::VTMatrix& image, const in
     corners = {MakeRef<ResultPoint>(l, t), MakeRef<ResultPoint>(r, t), MakeRef<ResultPoint>(r, b),
                MakeRef<ResultPoint>(l, b)};
     return true;
+}
+
+}  // namespace
+
+bool MicroPDF417Detector::findRAPGuardPattern(const veltrosan::VTMatrix& image, int result[2], int column, int row,
+                                              int limit, bool backward, int n, std::vector<int>& counters,
+                                              int* shapeCounts)
+{
+    return findRap(BinaryView(image, false), result, column, row, limit, backward, n, counters, shapeCounts);
 }
 
 VTRef<PDF417DetectorResult> MicroPDF417Detector::detect(const VTRef<veltrosan::VTMatrix>& image, bool,
@@ -190,21 +229,22 @@ VTRef<PDF417DetectorResult> MicroPDF417Detector::detect(const VTRef<veltrosan::V
                                                   image->cols(), image->rows(), border[0], border[1]);
     PDF417DetectorResult::Points corners;
     int leftRapRows = 0;
-    bool found = findCorners(*image, bounds, samplerFlag, zoneMode, corners, leftRapRows);
+    bool found = findCorners(BinaryView(*image, false), bounds, samplerFlag, zoneMode, corners, leftRapRows);
     bool rotated = false;
     VTRef<veltrosan::VTMatrix> searched = image;
     // A symbol turned upside down shows its stop bar where the left row
-    // address pattern should be: a turned copy is searched, so the caller's
-    // image is never changed.
+    // address pattern should be: the image is searched as if turned, and only
+    // a symbol found so is given a turned copy of its own to be sampled in,
+    // so the caller's image is never changed.
     if ((!found || leftRapRows == 0) && !(samplerFlag && zoneMode == 3)) {
-        auto turnedImage = MakeRef<veltrosan::VTMatrix>();
-        veltrosan::VTTransform::Rotate(image.get(), turnedImage.get(), 180, 1, nullptr, 0, 0, nullptr);
-        turnedImage->SetBinaryImage(image->IsBinaryImage());
         const int turned[4] = {image->rows() - 1 - border[1], image->rows() - 1 - border[0],
                                image->cols() - 1 - bounds[3], image->cols() - 1 - bounds[2]};
         PDF417DetectorResult::Points again;
         int againRows = 0;
-        if (findCorners(*turnedImage, turned, samplerFlag, zoneMode, again, againRows) && againRows > 0) {
+        if (findCorners(BinaryView(*image, true), turned, samplerFlag, zoneMode, again, againRows) && againRows > 0) {
+            auto turnedImage = MakeRef<veltrosan::VTMatrix>();
+            veltrosan::VTTransform::Rotate(image.get(), turnedImage.get(), 180, 1, nullptr, 0, 0, nullptr);
+            turnedImage->SetBinaryImage(image->IsBinaryImage());
             corners = again;
             found = true;
             rotated = true;

@@ -18,17 +18,14 @@ public:
     // One list of corners:
     // (left, top), (right, top), (right, bottom), (left, bottom). A symbol
     // whose left edge carries no left row address pattern is looked for
-    // again in a copy turned by 180 degrees, which is then the result's
-    // bits. The image itself is left alone.
+    // again as the image would stand turned by 180 degrees; a symbol found
+    // so has a turned copy as the result's bits. The image itself is left
+    // alone.
     static veltrosan::VTRef<PDF417DetectorResult> detect(const veltrosan::VTRef<veltrosan::VTMatrix>& image, bool,
                                                          CImageParameters*, const int bounds[4], bool samplerFlag,
                                                          int zoneMode);
     static bool findRAPGuardPattern(const veltrosan::VTMatrix& image, int result[2], int column, int row, int limit,
                                     bool backward, int n, std::vector<int>& counters, int* shapeCounts);
-
-private:
-    static bool findCorners(const veltrosan::VTMatrix& image, const int bounds[4], bool samplerFlag, int zoneMode,
-                            PDF417DetectorResult::Points& corners, int& leftRapRows);
 };
 
 }  // namespace pdf417

@@ -8,6 +8,7 @@
 #include "testsupport/Gs1ElementString.h"
 #include "twod/pdf417/Detector.h"
 #include "twod/pdf417/MicroPDF417Common.h"
+#include "twod/pdf417/MicroPDF417Detector.h"
 #include "twod/pdf417/MicroPDF417ScanningDecoder.h"
 #include "twod/pdf417/PDF417Common.h"
 #include "twod/pdf417/PDF417ScanningDecoder.h"
@@ -340,6 +341,48 @@ TEST(ZintMicroPdf417Image, DecodesUprightAndUpsideDownAtThreePixelsPerModule)
                 EXPECT_EQ(data, result->getText());
             }
         }
+    }
+}
+
+TEST(ZintMicroPdf417Image, UpsideDownSymbolIsFoundWhereItsUprightCopyIs)
+{
+    // The margins differ on every side, so the zone of the turned search is
+    // not the zone itself.
+    const int top = 7, bottom = 13, left = 5, right = 21;
+    for (int columns = 1; columns <= 4; ++columns) {
+        SCOPED_TRACE(columns);
+        VTRef<veltrosan::VTMatrix> symbol =
+            zintPng("-b 84 --cols=" + std::to_string(columns), "MicroPDF417 image 0123456789", 180);
+        ASSERT_TRUE(symbol);
+        cv::Mat page(symbol->rows() + top + bottom, symbol->cols() + left + right, CV_8UC1, cv::Scalar(0));
+        symbol->GetMat().copyTo(page(cv::Rect(left, top, symbol->cols(), symbol->rows())));
+        cv::Mat flipped;
+        cv::flip(page, flipped, -1);
+        auto image = MakeRef<veltrosan::VTMatrix>(page);
+        auto upright = MakeRef<veltrosan::VTMatrix>(flipped);
+        image->SetBinaryImage(true);
+        upright->SetBinaryImage(true);
+        const int zone[4] = {top, top + symbol->rows() - 1, left, left + symbol->cols() - 1};
+        const int turnedZone[4] = {bottom, bottom + symbol->rows() - 1, right, right + symbol->cols() - 1};
+
+        VTRef<PDF417DetectorResult> turned = MicroPDF417Detector::detect(image, false, nullptr, zone, false, 0);
+        VTRef<PDF417DetectorResult> straight =
+            MicroPDF417Detector::detect(upright, false, nullptr, turnedZone, false, 0);
+        ASSERT_TRUE(turned);
+        ASSERT_TRUE(straight);
+        EXPECT_TRUE(turned->getIsRotated());
+        EXPECT_FALSE(straight->getIsRotated());
+        const PDF417DetectorResult::Points a = turned->getPoints().front();
+        const PDF417DetectorResult::Points b = straight->getPoints().front();
+        ASSERT_EQ(a.size(), b.size());
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            ASSERT_TRUE(a[i] && b[i]);
+            EXPECT_EQ(a[i]->getX(), b[i]->getX()) << i;
+            EXPECT_EQ(a[i]->getY(), b[i]->getY()) << i;
+        }
+        // The turned symbol is sampled in a turned copy of the image.
+        ASSERT_EQ(turned->getBits()->GetMat().size(), flipped.size());
+        EXPECT_EQ(cv::countNonZero(turned->getBits()->GetMat() != flipped), 0);
     }
 }
 
