@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "api/KJQ_CodeArea.h"
+#include "classification/DataBarPatternTables.h"
 #include "falvex/BarcodeFormats.h"
 #include "ostrune/MathUtils.h"
 
@@ -52,6 +53,49 @@ int GroundAtRowEnd(const std::vector<VT_BinaryImageProbeLine::SegmentInfo>& segs
         return wide ? -1 : beyond ? 1 : 0;
     // A 1X space merges with light ground; dark ground bounds it at once.
     return wide ? 1 : beyond ? -1 : 0;
+}
+
+// How far a finder's measured widths lie from a pattern, in modules, over
+// the four sums of neighbouring elements (these hold under ink spread);
+// the pattern is tried in both directions.
+float FinderDistance(const int* widths, float module, const int* pattern)
+{
+    float best = 0.0f;
+    for (int direction = 0; direction < 2; ++direction) {
+        float sum = 0.0f;
+        for (int i = 0; i < 4; ++i) {
+            const int a = direction == 0 ? pattern[i] + pattern[i + 1] : pattern[4 - i] + pattern[3 - i];
+            sum += std::fabs(static_cast<float>(widths[i] + widths[i + 1]) / module - static_cast<float>(a));
+        }
+        if (direction == 0 || sum < best)
+            best = sum;
+    }
+    return best;
+}
+
+// True when a finder's elements fit one of DataBar Expanded's finders better
+// than every finder of DataBar Omnidirectional: a reading of an Expanded symbol.
+bool FinderFitsExpanded(const std::vector<VT_BinaryImageProbeLine::SegmentInfo>& segs, const OnedUnit& finder)
+{
+    if (finder.endIdx - finder.startIdx != 4 || finder.startIdx < 0 ||
+        finder.endIdx >= static_cast<int>(segs.size()))
+        return false;
+    int widths[5];
+    int total = 0;
+    for (int i = 0; i < 5; ++i) {
+        widths[i] = segs[static_cast<size_t>(finder.startIdx + i)].length;
+        total += widths[i];
+    }
+    if (total <= 0)
+        return false;
+    // Every finder of either kind is 15 modules wide.
+    const float module = static_cast<float>(total) / 15.0f;
+    float own = 1e9f, expanded = 1e9f;
+    for (const auto& pattern : DATABAR_FINDER_PATTERNS)
+        own = std::min(own, FinderDistance(widths, module, pattern));
+    for (const auto& pattern : DATABAR_EXPANDED_FINDER_PATTERNS)
+        expanded = std::min(expanded, FinderDistance(widths, module, pattern));
+    return expanded < own;
 }
 
 }  // namespace
@@ -169,7 +213,7 @@ void KJQDatabarDecoder::AverageNormalizeLength()
 VTRef<zxing::Result> KJQDatabarDecoder::FinishResult(bool reverse, int minModules, std::uint64_t reportFormat)
 {
     const std::uint64_t decoded = mBarcodeFormat;
-    if (decoded == BF_GS1_DATABAR_LIMITED ? LacksLimitedGuards() : LiesOnDarkGround())
+    if (decoded == BF_GS1_DATABAR_LIMITED ? LacksLimitedGuards() : (LiesOnDarkGround() || ShowsExpandedFinders()))
         return {};
     VTRef<zxing::Result> result = GetResult(reverse);
     mBarcodeFormat = decoded;
@@ -389,6 +433,19 @@ bool KJQDatabarDecoder::LiesOnDarkGround() const
             ground += GroundAtRowEnd(row->segments, *last, false);
     }
     return ground < 0;
+}
+
+bool KJQDatabarDecoder::ShowsExpandedFinders() const
+{
+    int votes = 0;
+    for (const auto& row : mDecodeRows) {
+        for (int index : row->unitSet) {
+            const OnedUnit& unit = mUnitPool[static_cast<size_t>(index)];
+            if (unit.status == OUS_CHARACTER && (unit.runId == 1 || unit.runId == 4))
+                votes += FinderFitsExpanded(row->segments, unit) ? 1 : -1;
+        }
+    }
+    return votes > 0;
 }
 
 bool KJQDatabarDecoder::LacksLimitedGuards() const

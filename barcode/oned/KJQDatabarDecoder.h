@@ -65,6 +65,9 @@ protected:
     // True when the rows' ends show dark ground around the symbol more often
     // than light: the rows were read with bars and spaces exchanged.
     bool LiesOnDarkGround() const;
+    // True when more of the rows' finders fit DataBar Expanded's finder
+    // patterns than the Omnidirectional ones: an Expanded symbol was read.
+    bool ShowsExpandedFinders() const;
     // True when more Limited rows lack a guard's 1X element next to the first
     // (or the last) character than show it, the characters sought one or two
     // elements off, or show the guards in mirrored order: either reading took
