@@ -17,7 +17,8 @@ DecodeUnitSettings::DecodeUnitSettings(const DecodeUnitSettings& other)
       scaleRatio(other.scaleRatio),
       formatSpecification(other.formatSpecification),
       formatSpecifications(other.formatSpecifications),
-      contourImg(other.contourImg)
+      contourImg(other.contourImg),
+      grayImage(other.grayImage)
 {
 }
 
@@ -33,6 +34,7 @@ DecodeUnitSettings& DecodeUnitSettings::operator=(const DecodeUnitSettings& othe
     formatSpecification = other.formatSpecification;
     formatSpecifications = other.formatSpecifications;
     contourImg = other.contourImg;
+    grayImage = other.grayImage;
     return *this;
 }
 

@@ -10,6 +10,7 @@
 
 namespace veltrosan {
 class KJQ_BarcodeFormatSpecification;
+class VTMatrix;
 namespace kjq {
 
 // What one decode attempt hands down into the readers, samplers, decoders
@@ -35,6 +36,9 @@ struct VT_API DecodeUnitSettings {
     // object base while the barcode stages still pass contour images as an
     // opaque type.
     VTRef<VTObjectBase> contourImg;
+    // The grey image the attempt's binary image was thresholded from (same
+    // size), borrowed from the attempt; null when there is none.
+    const VTMatrix* grayImage = nullptr;
 
     // The names the decoders written before this record use.
     std::uint64_t& formats = barcodeFormat;

@@ -229,6 +229,8 @@ VTRef<zxing::Result> KJQBarcodeDecoder::DecodeOnedOrDatabar(MultiThreadUnit& uni
     DataBarInfo dataBar;
     int rowSets[2] = {unit.onedPrimaryRowSet, unit.onedSecondaryRowSet};
     VTRef<zxing::Result> result;
+    // A binary made from no grey image is its own grey image: nothing more to see.
+    unit.settings.grayImage = unit.grayImage != unit.binImage.get() ? unit.grayImage : nullptr;
     // A bound hook stands in for the linear decoders (tests, extensions).
     if (const OnedAndDatabarDecodeFunc decode = GetDecodeDriverHooks().decodeOnedAndDatabar)
         result = decode(nullptr, nullptr, unit.settings.formatSpecifications, unit.codeArea, unit.binImage.get(),

@@ -8,6 +8,7 @@
 
 #include "api/KJQ_CodeArea.h"
 #include "classification/DataBarPatternTables.h"
+#include "decode/DecodeUnitSettings.h"
 #include "falvex/BarcodeFormats.h"
 #include "ostrune/MathUtils.h"
 
@@ -53,6 +54,74 @@ int GroundAtRowEnd(const std::vector<VT_BinaryImageProbeLine::SegmentInfo>& segs
         return wide ? -1 : beyond ? 1 : 0;
     // A 1X space merges with light ground; dark ground bounds it at once.
     return wide ? 1 : beyond ? -1 : 0;
+}
+
+// The grey level at an image point, -1 outside the image.
+int GreyAt(const cv::Mat& gray, float x, float y)
+{
+    const int col = static_cast<int>(std::lround(x));
+    const int row = static_cast<int>(std::lround(y));
+    if (col < 0 || col >= gray.cols || row < 0 || row >= gray.rows)
+        return -1;
+    return gray.at<unsigned char>(row, col);
+}
+
+// True when the grey image shows dark ground beyond a row end's outer
+// guard. A quiet zone is as light as the symbol's spaces, so ground nearer
+// the character's bar level than its space level is dark, however the
+// binary image cut it.
+bool GreyShowsDarkGround(const cv::Mat& gray, const std::vector<VT_BinaryImageProbeLine::SegmentInfo>& segs,
+                       const OnedUnit& character, bool front)
+{
+    const int n = static_cast<int>(segs.size());
+    if (character.startIdx < 0 || character.endIdx >= n || character.startIdx >= character.endIdx)
+        return false;
+    const auto& head = segs[static_cast<size_t>(character.startIdx)];
+    const auto& tail = segs[static_cast<size_t>(character.endIdx)];
+    const float dx = static_cast<float>(tail.endPixel.x - head.startPixel.x);
+    const float dy = static_cast<float>(tail.endPixel.y - head.startPixel.y);
+    const float span = std::hypot(dx, dy);
+    const int modules = character.runId == 0 || character.runId == 5 ? 16 : 15;
+    const float module = span / static_cast<float>(modules);
+    if (module < 1.0f)
+        return false;
+    long levels[2] = {0, 0};
+    int counts[2] = {0, 0};
+    for (int i = character.startIdx; i <= character.endIdx; ++i) {
+        const auto& seg = segs[static_cast<size_t>(i)];
+        const int level = GreyAt(gray, 0.5f * static_cast<float>(seg.startPixel.x + seg.endPixel.x),
+                                 0.5f * static_cast<float>(seg.startPixel.y + seg.endPixel.y));
+        if (level < 0)
+            return false;
+        // The rows' bars are the 255 runs.
+        const int k = seg.color == 255 ? 0 : 1;
+        levels[k] += level;
+        ++counts[k];
+    }
+    if (counts[0] == 0 || counts[1] == 0)
+        return false;
+    const float bar = static_cast<float>(levels[0]) / static_cast<float>(counts[0]);
+    const float space = static_cast<float>(levels[1]) / static_cast<float>(counts[1]);
+    // Past the two-module guard, with half a module to spare for its edge.
+    const auto& edge = front ? head.startPixel : tail.endPixel;
+    const float step = front ? -1.0f : 1.0f;
+    const float ux = step * dx / span, uy = step * dy / span;
+    long sum = 0;
+    int samples = 0;
+    const int from = static_cast<int>(std::ceil(2.5f * module));
+    const int to = static_cast<int>(std::floor(6.0f * module));
+    for (int t = from; t <= to; ++t) {
+        const float at = static_cast<float>(t);
+        const int level = GreyAt(gray, static_cast<float>(edge.x) + at * ux, static_cast<float>(edge.y) + at * uy);
+        if (level < 0)
+            break;
+        sum += level;
+        ++samples;
+    }
+    if (static_cast<float>(samples) < 2.0f * module)
+        return false;
+    const float ground = static_cast<float>(sum) / static_cast<float>(samples);
+    return std::fabs(ground - bar) < std::fabs(ground - space);
 }
 
 // How far a finder's measured widths lie from a pattern, in modules, over
@@ -415,7 +484,21 @@ bool KJQDatabarDecoder::LiesOnDarkGround() const
     // character and ends with the left inside or the right outside one.
     const bool stacked =
         mBarcodeFormat == BF_GS1_DATABAR_STACKED || mBarcodeFormat == BF_GS1_DATABAR_STACKED_OMNIDIRECTIONAL;
+    // The attempt's grey image when it matches the rows' binary image.
+    const VTMatrix* binary = GetCodeAreaBinImage();
+    const VTMatrix* gray = mDecodeUnitSettings != nullptr && !mFromVectorData ? mDecodeUnitSettings->grayImage : nullptr;
+    if (gray != nullptr && (binary == nullptr || gray->cols() != binary->cols() || gray->rows() != binary->rows() ||
+                            gray->GetMat().type() != CV_8UC1))
+        gray = nullptr;
+    // Beside a dark guard element the binary image may turn a grey page
+    // light: where the grey image shows dark ground, that counts. Its light
+    // ground overrules nothing, as a processed grey image may lift a dark
+    // page half way.
     int ground = 0;
+    const auto atEnd = [&](const KJQOnedRowDecoder& row, const OnedUnit& unit, bool front) {
+        const bool dark = gray != nullptr && GreyShowsDarkGround(gray->GetMat(), row.segments, unit, front);
+        ground += dark ? -1 : GroundAtRowEnd(row.segments, unit, front);
+    };
     for (const auto& row : mDecodeRows) {
         const OnedUnit* first = nullptr;
         const OnedUnit* last = nullptr;
@@ -428,9 +511,9 @@ bool KJQDatabarDecoder::LiesOnDarkGround() const
             last = &unit;
         }
         if (first != nullptr && (first->runId == 0 || (stacked && first->runId == 3)))
-            ground += GroundAtRowEnd(row->segments, *first, true);
+            atEnd(*row, *first, true);
         if (last != nullptr && (last->runId == 5 || (stacked && last->runId == 2)))
-            ground += GroundAtRowEnd(row->segments, *last, false);
+            atEnd(*row, *last, false);
     }
     return ground < 0;
 }

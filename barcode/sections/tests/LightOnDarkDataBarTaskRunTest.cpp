@@ -40,30 +40,34 @@ TEST_F(MadePageTaskRun, LightOnDarkDataBarGivesNoWrongText)
     }
 }
 
+// A DataBar Omnidirectional symbol on a grey page tilted away and blurred,
+// printed light on dark: read mirrored with bars and spaces exchanged, every
+// character, finder and the check are valid. Beside the symbol's dark guard
+// space the binary image turns the grey page light, as if it were a quiet
+// zone; the grey page, nearer the bars' level than the spaces', tells the
+// ground dark. Default settings.
+TEST_F(MadePageTaskRun, TiltedLightOnDarkDataBarOnGreyPageGivesNoWrongText)
+{
+    ExpectDefaultReadsTextOrNothingNegated(
+        "zint -b 29 --quietzones --scale 2 -d 9274364204282 --direct --filetype=png | convert -size 662x447"
+        " 'xc:rgb(206,206,206)' png:- -geometry +203+76 -composite -colorspace gray -background"
+        " 'rgb(206,206,206)' -virtual-pixel background -distort Perspective '0,0 0,40.8 662,0 662,40.8"
+        " 662,447 576.9,406.2 0,447 85.1,406.2' -blur 0x1.1",
+        "92743642042823");
+}
+
 // A DataBar Expanded symbol on a grey page tilted away, printed light on
 // dark. A deblurred band read dark on light, one element off, gave six
 // characters whose check character passed by chance; their finders, B2 E1
 // E2, are no symbol's sequence (each starts with A1). Default settings.
 TEST_F(MadePageTaskRun, TiltedLightOnDarkDataBarExpandedGivesNoWrongText)
 {
-    const std::string text = "015009113691927910475CHCJTT9";
-    for (const std::string steps : {"", " -negate"}) {
-        SCOPED_TRACE(steps);
-        const cv::Mat gray = loctest::MadePicture(
-            m_dir, "page",
-            "zint -b 31 --quietzones --scale 2.5 --bg C8C8C8 -d '[01]50091136919279[10]475CHCJTT9'"
-            " --direct --filetype=png | convert -size 3030x824 'xc:rgb(211,211,211)' png:- -geometry +1535+95"
-            " -composite -colorspace gray -background 'rgb(211,211,211)' -virtual-pixel background -distort"
-            " Perspective '0,0 0,71.6 3030,0 3030,71.6 3030,824 2532.1,752.4 0,824 497.9,752.4'" +
-                steps + " -depth 8 -type Grayscale");
-        ASSERT_FALSE(gray.empty()) << "a symbol generator failed";
-        const std::vector<std::string> reads = ReadGreyPage(gray, R"({"Name": "t"})");
-        if (steps.empty()) {
-            EXPECT_EQ(std::vector<std::string>{text}, reads);
-        }
-        for (const std::string& read : reads)
-            EXPECT_EQ(text, read);
-    }
+    ExpectDefaultReadsTextOrNothingNegated(
+        "zint -b 31 --quietzones --scale 2.5 --bg C8C8C8 -d '[01]50091136919279[10]475CHCJTT9'"
+        " --direct --filetype=png | convert -size 3030x824 'xc:rgb(211,211,211)' png:- -geometry +1535+95"
+        " -composite -colorspace gray -background 'rgb(211,211,211)' -virtual-pixel background -distort"
+        " Perspective '0,0 0,71.6 3030,0 3030,71.6 3030,824 2532.1,752.4 0,824 497.9,752.4'",
+        "015009113691927910475CHCJTT9");
 }
 
 }  // namespace

@@ -59,6 +59,24 @@ protected:
                 EXPECT_EQ(text, read) << steps;
     }
 
+    // Under the default template, the page a shell command makes (ending in
+    // ImageMagick steps, to which " -negate" may be added) reads as text
+    // alone; negated it reads as text or not at all.
+    void ExpectDefaultReadsTextOrNothingNegated(const std::string& command, const std::string& text)
+    {
+        for (const std::string steps : {"", " -negate"}) {
+            SCOPED_TRACE(steps);
+            const cv::Mat gray = loctest::MadePicture(m_dir, "page", command + steps + " -depth 8 -type Grayscale");
+            ASSERT_FALSE(gray.empty()) << "a symbol generator failed";
+            const std::vector<std::string> reads = ReadGreyPage(gray, R"({"Name": "t"})");
+            if (steps.empty()) {
+                EXPECT_EQ(std::vector<std::string>{text}, reads);
+            }
+            for (const std::string& read : reads)
+                EXPECT_EQ(text, read);
+        }
+    }
+
     // The texts a fresh entity of the task (with the format specifications,
     // when given) finds on a grey page; oneBit: on the page of 0 and 255 as
     // a one-bit image file gives it, flagged binary.
