@@ -438,6 +438,10 @@ void DW_DeblurModes::runModes(DP_DeblurModes& process)
                 takeScaleUpTransform(process, scaleUpProcess);
                 area = record->codeArea->Clone();
                 image = record->image;
+                // These modes may scale or straighten the stage's image and
+                // read in theirs: the results take that step to the page.
+                if (mode != DM_DIRECT_BINARIZATION && mode != DM_THRESHOLD_BINARIZATION)
+                    auxiliary = copyOf(scaleUpProcess->GetTransformMatFromSourceImage());
             } else {
                 image = record->grayImage;
                 auxiliary = copyOf(record->transformMatrix);

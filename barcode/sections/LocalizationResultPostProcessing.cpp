@@ -49,12 +49,27 @@ int angleApart(int a, int b)
     return d > 180 ? 360 - d : d;
 }
 
+// Whether axis, carried on as a line, runs through quad from its edge 0 to
+// its edge 2: the ends of each of those edges lie on either side of it.
+bool runsThrough(const VT_LineSegmentEnhanced& axis, const VT_Quad& quad)
+{
+    const auto crosses = [&](int from, int to) {
+        return axis.CalcPointStatusOnLineEquation(quad.GetVertex(from)) *
+                   axis.CalcPointStatusOnLineEquation(quad.GetVertex(to)) <
+               0;
+    };
+    return crosses(0, 1) && crosses(3, 2);
+}
+
 // Whether the gap between two pieces, A's edge 2 facing B's edge 0, holds
-// bars: at most one sample line across it may be a single colour, unless
-// paper (when given) sees a band over the code rather than paper there.
+// bars: the grey image (through paper, when given) shows the first piece's
+// bars running through it, or at most one sample line across it is a single
+// colour unless paper sees a band over the code rather than paper there.
 bool barsCrossGap(const VTPoint_<int>* a, const VTPoint_<int>* b, float gapLength, float moduleSize,
                   const VTMatrix* binaryImage, const PaperGapCheck* paper)
 {
+    if (paper && paper->BarsRunThrough())
+        return true;
     const VTPoint_<int> corners[4] = {a[2], a[3], b[0], b[1]};
     const VT_Quad gap(corners);
     const float lines = moduleSize > 0.0f ? gapLength / (2.0f * moduleSize) : 30.0f;
@@ -161,7 +176,10 @@ void MergeSameLinearResults(std::vector<VTRef<VTRegionObject>>& decoded, const V
             const VT_LineSegmentEnhanced rAxis(ra, rb);
             const float apart = std::min(std::fabs(qAxis.CalcDistanceToPoint(rQuad.GetCentralPoint())),
                                          std::fabs(rAxis.CalcDistanceToPoint(qQuad.GetCentralPoint())));
-            if (apart > 12.0f * moduleSize)
+            // A piece read in a zone wider than its code has its centre off
+            // the code's axis; pieces whose axes each run through the other
+            // still lie on one line of bars.
+            if (apart > 12.0f * moduleSize && !(runsThrough(qAxis, rQuad) && runsThrough(rAxis, qQuad)))
                 continue;
 
             if (!outside(qQuad, ra) && !outside(qQuad, rb)) {

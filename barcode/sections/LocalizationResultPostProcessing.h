@@ -20,8 +20,8 @@ VT_API void combianSameResultArea(DecodeBarcodeObject* keep, DecodeBarcodeObject
 // kept counts the other, takes the higher confidence and the joint outline.
 // transform maps source-image points into binaryImage, where the gap between
 // two distant pieces is looked at; a gap without bars keeps them apart unless
-// greyImage (with greyTransform, when given) shows a band over the code there
-// rather than paper.
+// greyImage (with greyTransform, when given) shows a band over the code, or
+// bars too faint for the binary image, there rather than paper.
 VT_API void MergeSameLinearResults(std::vector<VTRef<VTRegionObject>>& decoded, const VTMatrix* binaryImage,
                                    const VTMatrix* transform, const VTMatrix* greyImage = nullptr,
                                    const VTMatrix* greyTransform = nullptr);

@@ -18,6 +18,17 @@ constexpr int kMinPaperSamples = 8;
 // a photo.
 constexpr double kNoiseSpan = 4.0;
 constexpr double kMinNoise = 2.0;
+// Bars whose grey deviates less than this from its mean stand no clearer
+// than paper's unevenness.
+constexpr double kMinBarDeviation = 4.0;
+// A gap line that correlates this well with the first piece's last row
+// carries its bars, however faint; text or noise there does not.
+constexpr double kBarsAlike = 0.5;
+// Bars may lean this far off the piece edge's normal (about 6 degrees).
+constexpr double kLean = 0.1;
+// Lines this many modules from either piece may show that piece's own bars
+// blurred: they tell nothing of bars across the gap.
+constexpr float kBlurModules = 2.0f;
 
 // Median and noise spread (median absolute deviation scaled to a standard
 // deviation, at least kMinNoise) of values, which the call reorders.
@@ -62,6 +73,7 @@ PaperGapCheck::PaperGapCheck(const VTPoint_<int>* gap, float moduleSize, const V
     const float module = static_cast<float>(moduleSize * m_width / sourceWidth);
     const float u = module / m_width;
     const float t = module / m_length;
+    barRow(static_cast<float>(moduleSize * distance(m_corners[0], m_corners[1]) / sourceWidth));
     double side[2] = {0.0, 0.0};
     for (int piece = 0; piece < 2; ++piece) {
         const float t0 = piece == 0 ? -4 * t : 1 + t;
@@ -98,6 +110,100 @@ bool PaperGapCheck::LineIsPaper(float t) const
     const double along = (t + m_sideOffset) / (1 + 2 * m_sideOffset);
     const double paper = m_paperAt0 + (m_paperAt1 - m_paperAt0) * along;
     return std::fabs(level - paper) <= kNoiseSpan * std::max(noise, m_paperNoise);
+}
+
+void PaperGapCheck::barRow(float module)
+{
+    const VTPoint_<float> edge(m_corners[1].x - m_corners[0].x, m_corners[1].y - m_corners[0].y);
+    const double length = std::hypot(static_cast<double>(edge.x), static_cast<double>(edge.y));
+    if (length < 1.0)
+        return;
+    m_normal = VTPoint_<float>(static_cast<float>(-edge.y / length), static_cast<float>(edge.x / length));
+    // From the first piece's edge to the middle of the second's.
+    const float dx = (m_corners[2].x + m_corners[3].x - m_corners[0].x - m_corners[1].x) / 2;
+    const float dy = (m_corners[2].y + m_corners[3].y - m_corners[0].y - m_corners[1].y) / 2;
+    m_depth = dx * m_normal.x + dy * m_normal.y;
+    if (m_depth < 0) {
+        m_depth = -m_depth;
+        m_normal = VTPoint_<float>(-m_normal.x, -m_normal.y);
+    }
+    m_module = module;
+    m_steps = std::min(kMaxSteps, static_cast<int>(length));
+    std::vector<int> row;
+    rowBeyondFirstPiece(-module, row);
+    double mean = 0.0;
+    double deviation = 0.0;
+    int count = 0;
+    for (int v : row) {
+        if (v < 0)
+            continue;
+        mean += v;
+        deviation += static_cast<double>(v) * v;
+        ++count;
+    }
+    if (count < kMinPaperSamples)
+        return;
+    mean /= count;
+    if (std::sqrt(std::max(0.0, deviation / count - mean * mean)) >= kMinBarDeviation)
+        m_barRow = row;
+}
+
+bool PaperGapCheck::BarsRunThrough() const
+{
+    const float reach = kBlurModules * m_module;
+    if (m_barRow.empty() || m_depth < 2 * reach)
+        return false;
+    const float step = std::max(1.0f, m_module);
+    for (float along = reach; along <= m_depth - reach; along += step) {
+        if (!repeatsBarRow(along))
+            return false;
+    }
+    return true;
+}
+
+bool PaperGapCheck::repeatsBarRow(float along) const
+{
+    std::vector<int> line;
+    rowBeyondFirstPiece(along, line);
+    const int n = static_cast<int>(line.size());
+    const int lean = 1 + static_cast<int>(std::ceil(kLean * along));
+    for (int shift = -lean; shift <= lean; ++shift) {
+        double sa = 0.0, sb = 0.0, saa = 0.0, sbb = 0.0, sab = 0.0;
+        int count = 0;
+        for (int k = std::max(0, -shift); k < n && k + shift < n; ++k) {
+            const int a = m_barRow[static_cast<size_t>(k)];
+            const int b = line[static_cast<size_t>(k + shift)];
+            if (a < 0 || b < 0)
+                continue;
+            sa += a;
+            sb += b;
+            saa += static_cast<double>(a) * a;
+            sbb += static_cast<double>(b) * b;
+            sab += static_cast<double>(a) * b;
+            ++count;
+        }
+        if (count < kMinPaperSamples)
+            continue;
+        const double va = saa - sa * sa / count;
+        const double vb = sbb - sb * sb / count;
+        if (va > 0.0 && vb > 0.0 && (sab - sa * sb / count) / std::sqrt(va * vb) >= kBarsAlike)
+            return true;
+    }
+    return false;
+}
+
+void PaperGapCheck::rowBeyondFirstPiece(float along, std::vector<int>& out) const
+{
+    out.assign(static_cast<size_t>(m_steps), -1);
+    for (int k = 0; k < m_steps; ++k) {
+        const float u = (static_cast<float>(k) + 0.5f) / static_cast<float>(m_steps);
+        const float x = m_corners[0].x + (m_corners[1].x - m_corners[0].x) * u + m_normal.x * along;
+        const float y = m_corners[0].y + (m_corners[1].y - m_corners[0].y) * u + m_normal.y * along;
+        const long px = std::lround(x);
+        const long py = std::lround(y);
+        if (px >= 0 && py >= 0 && px < m_grey.cols && py < m_grey.rows)
+            out[static_cast<size_t>(k)] = m_grey.at<unsigned char>(static_cast<int>(py), static_cast<int>(px));
+    }
 }
 
 void PaperGapCheck::values(float u0, float u1, float t0, float t1, std::vector<int>& out) const

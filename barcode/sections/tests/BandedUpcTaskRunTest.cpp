@@ -65,4 +65,27 @@ TEST_F(BandedUpcRun, SameTextCodesApartGiveOneResultEach)
     }
 }
 
+// Copies one above the other with their text between, faint or blurred: the
+// bars of one blur into the gap's end, yet paper and text fill its middle.
+TEST_F(BandedUpcRun, CopiesWithTheirTextBetweenGiveOneResultEach)
+{
+    const struct {
+        const char* zint;
+        const char* text;
+        const char* join;
+    } copies[] = {
+        {"-b 37 --scale 1.5 --fg 909090 -d 0126490", "01264904", "-gravity south -splice 0x12 +gravity"},
+        {"-b 8 --scale 1 -d CODE39KIT", "CODE39KIT", ""},
+    };
+    for (const auto& c : copies) {
+        SCOPED_TRACE(c.text);
+        const cv::Mat gray = loctest::MadePicture(
+            m_dir, "page",
+            std::string("zint ") + c.zint + " --direct --filetype=png | convert png:- -colorspace gray " + c.join +
+                " \\( +clone \\) -append -bordercolor white -border 30x30 -blur 0x1.2 -depth 8 -type Grayscale");
+        ASSERT_FALSE(gray.empty()) << "a symbol generator failed";
+        EXPECT_EQ((std::vector<std::string>{c.text, c.text}), ReadGreyPage(gray, R"({"Name": "t"})"));
+    }
+}
+
 }  // namespace

@@ -268,6 +268,60 @@ TEST_F(ResultPostProcessing, ABandOverTheGapIsNoPaper)
     EXPECT_EQ(Count(), 1u);
 }
 
+// A faint print whose binary image lost the bars between two pieces read
+// far apart along them; the lower piece has the outline of its zone, which
+// reaches well past the code's right end. Faint bars across the gap in the
+// grey image make the pieces one code; paper there keeps them two, also
+// when the pieces' bars blur a few rows into it.
+TEST_F(ResultPostProcessing, FaintBarsAcrossTheGapJoinAPieceReadInAWiderZone)
+{
+    cv::Mat symbol;
+    cv::copyMakeBorder(Render("-b 20 -d HELLO123 --height=75 --scale=2"), symbol, 0, 0, 0, 200,
+                       cv::BORDER_CONSTANT, cv::Scalar(255));
+    const Extent bars = BlackIn(symbol);
+    const int gapTop = bars.y0 + 100;
+    const int gapBottom = gapTop + 80;
+    page = symbol.clone();
+    page.rowRange(gapTop + 1, gapBottom).setTo(255);
+    cv::Mat faint(symbol.size(), CV_8UC1, cv::Scalar(180));
+    faint.setTo(150, symbol == 0);
+    cv::Mat paper = faint.clone();
+    paper.rowRange(gapTop + 1, gapBottom).setTo(180);
+    cv::Mat blurredEnds = faint.clone();
+    blurredEnds.rowRange(gapTop + 4, gapBottom - 3).setTo(180);
+    // Its centre lies 20 modules right of the code's axis.
+    const auto zone = RectCorners(bars.x0, gapBottom, bars.x1 + 160, gapBottom + 100);
+    const struct {
+        const char* name;
+        const cv::Mat& grey;
+        size_t results;
+    } cases[] = {
+        {"faint bars", faint, 1},
+        {"paper", paper, 2},
+        {"paper, the pieces' bars blurred into it", blurredEnds, 2},
+    };
+    for (const auto& c : cases) {
+        output.sectionRegions.clear();
+        grey = c.grey;
+        Add(Decoded(BF_CODE_128, "HELLO123", RectCorners(bars.x0, bars.y0, bars.x1, gapTop), 4, 70));
+        Add(Decoded(BF_CODE_128, "HELLO123", zone, 4, 60));
+        Deal();
+        EXPECT_EQ(Count(), c.results) << c.name;
+    }
+    ASSERT_EQ(Count(), 2u);
+
+    // Two copies side by side, both read over the same rows, stay two.
+    cv::hconcat(symbol, symbol, page);
+    cv::hconcat(faint, faint, grey);
+    output.sectionRegions.clear();
+    const auto left = RectCorners(bars.x0, bars.y0, bars.x1, bars.y1);
+    const auto right = RectCorners(bars.x0 + symbol.cols, bars.y0, bars.x1 + symbol.cols, bars.y1);
+    Add(Decoded(BF_CODE_128, "HELLO123", left, 4, 70));
+    Add(Decoded(BF_CODE_128, "HELLO123", right, 4, 70));
+    Deal();
+    EXPECT_EQ(Count(), 2u);
+}
+
 TEST_F(ResultPostProcessing, AFiveDigitAddOnJoinsItsHost)
 {
     page = Render("-b 13 -d 590123412345+12345 --scale=1");
