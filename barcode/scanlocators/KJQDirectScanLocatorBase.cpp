@@ -6,6 +6,7 @@
 
 #include "api/BarcodeModes.h"
 #include "decode/BarcodeImageProcess.h"
+#include "falvex/VTTransform.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -144,9 +145,21 @@ int KJQDirectScanLocatorBase::ImageHeight() const
     return BinaryImage()->rows();
 }
 
+void KJQDirectScanLocatorBase::SetGrayImageToTurn(VTRef<VTMatrix> upright, double degrees)
+{
+    grayToTurn = std::move(upright);
+    grayTurnDegrees = degrees;
+    turnedGray.reset();
+}
+
 const VTMatrix* KJQDirectScanLocatorBase::GrayImage() const
 {
-    const VTMatrix* gray = contourImg->GetGrayImgAfterPrePro();
+    if (grayToTurn && !turnedGray) {
+        turnedGray = MakeRef<VTMatrix>();
+        VTMatrix turn;
+        VTTransform::Rotate(grayToTurn.get(), turnedGray.get(), grayTurnDegrees, 0, &turn, 0, 0, nullptr);
+    }
+    const VTMatrix* gray = grayToTurn ? turnedGray.get() : contourImg->GetGrayImgAfterPrePro();
     const VTMatrix* binary = BinaryImage();
     if (gray == nullptr || binary == nullptr || gray->cols() != binary->cols() || gray->rows() != binary->rows())
         return nullptr;

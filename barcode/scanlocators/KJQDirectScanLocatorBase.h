@@ -50,6 +50,10 @@ public:
     ~KJQDirectScanLocatorBase() override;
 
     void SetInitCodeArea(const VTRef<KJQ_CodeArea>& zone) { initCodeArea = zone; }
+    // For a pass over the binary image turned by degrees: the grey page
+    // still upright, turned the same way only when first read. Null goes
+    // back to the contour image's own grey image.
+    void SetGrayImageToTurn(VTRef<VTMatrix> upright, double degrees);
     // False when initCodeArea repeats a reported zone; otherwise reports a copy.
     bool DealWithDetectedSuccessCodeArea();
 
@@ -142,6 +146,11 @@ protected:
     // Moves each side of an Aztec core out over its next two rings: 1 done,
     // 0 a probe did not fit (corners kept), -1 the new sides do not meet.
     int RefineAztecSides(VTPoint_<int>* corners, float mA, float mB);
+
+private:
+    VTRef<VTMatrix> grayToTurn;
+    double grayTurnDegrees = 0.0;
+    mutable VTRef<VTMatrix> turnedGray;
 };
 
 }  // namespace kjq

@@ -209,8 +209,9 @@ void DP_CandidateBarcodeZones::LocateBarcodesByDirectScan()
     else
         uprightGray.reset();
     working.SetOptionBarcodeFormat(formats);
-    state.locator = entry::ObjectRef(
-        MakeRef<KJQ_BarcodeZoneDirectScanLocator>(&working, formats, m_mode->isOneDStacked != 0).get());
+    const VTRef<KJQ_BarcodeZoneDirectScanLocator> scanner =
+        MakeRef<KJQ_BarcodeZoneDirectScanLocator>(&working, formats, m_mode->isOneDStacked != 0);
+    state.locator = entry::ObjectRef(scanner.get());
     state.oneDList = loader.KJQ_GetOneDRestrictedArea(state.locator);
     state.dataMatrixDirections = loader.KJQ_GetDMBoundarySearchDirections(state.locator);
     for (const VT_Quad& quad : decodedQuadsInEnhancedImage(state.upright->cols(), state.upright->rows()))
@@ -239,11 +240,11 @@ void DP_CandidateBarcodeZones::LocateBarcodesByDirectScan()
                 break;
             state.inverse = VTTransform::GetRotateInvertedMatrix(state.rotation.get());
             working.SetBinImg(rotated);
-            if (uprightGray) {
-                VTRef<VTMatrix> rotatedGray = MakeRef<VTMatrix>();
-                VTMatrix turn;
-                VTTransform::Rotate(uprightGray.get(), rotatedGray.get(), 90, 0, &turn, 0, 0, nullptr);
-                working.SetGrayImgAfterPrePro(rotatedGray);
+            // Few turned passes verify a linear row: the grey page turns
+            // only for one that does.
+            if (uprightGray && scanner->oneDLocator) {
+                working.SetGrayImgAfterPrePro(nullptr);
+                scanner->oneDLocator->SetGrayImageToTurn(uprightGray, 90);
             }
             working.SetBinImgWidthHeight(rotated->cols(), rotated->rows());
             for (Rect& r : state.general)
