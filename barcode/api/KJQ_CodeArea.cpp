@@ -328,12 +328,14 @@ bool KJQ_CodeArea::NeedToDoPersPective() const
 {
     const int t = formatContainer.locatedType;
     const int* a = GetInteriorAngles();
-    bool need = true;
+    // Two neighbouring right angles alone do not make a rectangle: a symbol
+    // foreshortened towards one edge is a right trapezoid.
+    bool need = (t & (LBF_ONED | LBF_PDF417)) != 0 || !std::all_of(a, a + 4, [](int angle) {
+        return isNearRightAngle(angle, 2);
+    });
     bool allSidesFound = true;
     int maxDeviation = 0;
     for (int k = 0; k < 4; ++k) {
-        if (!(t & (LBF_ONED | LBF_PDF417)) && isNearRightAngle(a[k], 2) && isNearRightAngle(a[(k + 1) % 4], 2))
-            need = false;
         maxDeviation = std::max(maxDeviation, std::abs(a[k] - 90));
         if (!sideBoundFound[k])
             allSidesFound = false;

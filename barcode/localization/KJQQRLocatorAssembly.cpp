@@ -20,6 +20,8 @@ namespace {
 // Indexed by lengthClass.
 const int c_perpectiveAngleDif[3] = {30, 40, 50};
 const float c_LengthSameTiltProtectRatio[3] = {1.5f, 1.7f, 1.9f};
+// Degrees a leg of a sheared symbol may turn from the corner pattern's sides.
+constexpr int kShearedLegTolerance = 10;
 
 int ClassIndex(std::int8_t lengthClass)
 {
@@ -29,6 +31,43 @@ int ClassIndex(std::int8_t lengthClass)
 bool CmpByValue2(const std::pair<int, float>& a, const std::pair<int, float>& b)
 {
     return a.second < b.second;
+}
+
+// Area ratio (larger / smaller, above 1) of two finder patterns with the
+// foreshortening along the line joining them allowed for. In perspective the
+// farther pattern shrinks across that line by the depth ratio and along it by
+// about its square, so the width ratio across the line, squared, is the area
+// ratio of a pair the same size. It never falls below the side ratio of two
+// squares of those areas.
+float ForeshortenedAreaRatio(const AssemblingQRPatternInfo& a, const AssemblingQRPatternInfo& b, float areaRatio)
+{
+    const float dx = static_cast<float>(b.centre.x - a.centre.x), dy = static_cast<float>(b.centre.y - a.centre.y);
+    if (dx == 0 && dy == 0)
+        return areaRatio;
+    const bool aLarger = a.area >= b.area;
+    const float wide = WidthAcross(aLarger ? a.vertices : b.vertices, dx, dy);
+    const float narrow = WidthAcross(aLarger ? b.vertices : a.vertices, dx, dy);
+    if (narrow <= 0)
+        return areaRatio;
+    const float across = wide / narrow;
+    return std::min(areaRatio, std::max(across * across, std::sqrt(areaRatio)));
+}
+
+// A sheared symbol keeps the corner pattern's sides along its edges: each leg
+// runs along one of the pattern's two side directions, the legs along
+// different ones.
+bool LegsAlongCornerSides(const AssemblingQRPatternInfo& corner, int leg1, int leg2)
+{
+    const VTPoint_<int>* v = corner.vertices;
+    const int side0 = VT_LineSegmentEnhanced(v[0], v[1]).CalcAngle();
+    const int side1 = VT_LineSegmentEnhanced(v[1], v[2]).CalcAngle();
+    const int side2 = VT_LineSegmentEnhanced(v[2], v[3]).CalcAngle();
+    const int side3 = VT_LineSegmentEnhanced(v[3], v[0]).CalcAngle();
+    const auto along = [](int leg, int a, int b) {
+        return ParallelWithin(leg, a, kShearedLegTolerance) && ParallelWithin(leg, b, kShearedLegTolerance);
+    };
+    return (along(leg1, side0, side2) && along(leg2, side1, side3)) ||
+           (along(leg1, side1, side3) && along(leg2, side0, side2));
 }
 
 bool Present(const QRTimingPatternInfo& timing)
@@ -223,7 +262,9 @@ int KJQQRLocatorBase::CalcQRPatternsMatchScore(std::vector<int>& candidates,
         if (angleScore < 0)
             continue;
         const float larger = std::max(p.area, cand.area), smaller = std::min(p.area, cand.area);
-        const float areaRatio = smaller > 0 ? larger / smaller : 1e9f;
+        float areaRatio = smaller > 0 ? larger / smaller : 1e9f;
+        if (areaRatio > 2.5f && smaller > 0)
+            areaRatio = ForeshortenedAreaRatio(p, cand, areaRatio);
         const int areaScore = areaRatio > 2.5f ? 0 : static_cast<int>(100 / areaRatio);
         const int distScore = static_cast<int>(100 - (dc - dFirst) * 210 / (dLast + 1 - dFirst));
         int score = static_cast<int>(0.35f * distScore +
@@ -282,7 +323,8 @@ int KJQQRLocatorBase::IsQRCode(std::vector<AssemblingQRPatternInfo>& patterns, i
     const AssemblingQRPatternInfo& s = patterns[static_cast<std::size_t>(second)];
     const VT_LineSegmentEnhanced l1(f.centre, c.centre), l2(s.centre, c.centre);
     const int cls = ClassIndex(c.lengthClass);
-    if (std::abs(std::abs(Mod(l1.CalcAngle(), 180) - Mod(l2.CalcAngle(), 180)) - 90) > c_perpectiveAngleDif[cls])
+    if (std::abs(std::abs(Mod(l1.CalcAngle(), 180) - Mod(l2.CalcAngle(), 180)) - 90) > c_perpectiveAngleDif[cls] &&
+        !LegsAlongCornerSides(c, l1.CalcAngle(), l2.CalcAngle()))
         return -2;
     if (f.matchedDirection < 0 || s.matchedDirection < 0 ||
         !DirectionsWithin(l1.CalcAngle(), f.sideProbes[f.matchedDirection].CalcAngle(), 45) ||

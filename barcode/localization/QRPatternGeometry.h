@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -50,6 +51,19 @@ inline float QuadArea(const VTPoint_<int>* q)
         s += static_cast<double>(a.x) * b.y - static_cast<double>(b.x) * a.y;
     }
     return static_cast<float>(std::fabs(s) / 2);
+}
+
+// Width of quadrilateral q across the direction (dx, dy): the spread of its
+// corners along the normal.
+inline float WidthAcross(const VTPoint_<int>* q, float dx, float dy)
+{
+    float lo = 0, hi = 0;
+    for (int i = 0; i < 4; ++i) {
+        const float t = static_cast<float>(q[i].y) * dx - static_cast<float>(q[i].x) * dy;
+        lo = i == 0 ? t : std::min(lo, t);
+        hi = i == 0 ? t : std::max(hi, t);
+    }
+    return (hi - lo) / std::sqrt(dx * dx + dy * dy);
 }
 
 }  // namespace qrgeometry

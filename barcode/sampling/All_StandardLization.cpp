@@ -53,6 +53,35 @@ int Interpolation(const VTMatrix* image)
     return image->IsBinaryImage() ? cv::INTER_NEAREST : cv::INTER_LINEAR;
 }
 
+// Bounds (in the warp's frame) of the zone's corners each pushed margin
+// pixels out from its centre; false when one of them lies beyond the
+// horizon or maps farther than limit.
+bool ZoneClearOfHorizon(const cv::Matx33d& t, const VTPoint_<float>* points, int margin, double limit,
+                        double& minX, double& minY, double& maxX, double& maxY)
+{
+    double cx = 0, cy = 0;
+    for (int i = 0; i < 4; ++i) {
+        cx += points[i].x / 4.0;
+        cy += points[i].y / 4.0;
+    }
+    for (int i = 0; i < 4; ++i) {
+        const double dx = points[i].x - cx, dy = points[i].y - cy, len = std::hypot(dx, dy);
+        if (!(len > 0))
+            return false;
+        const double x = points[i].x + dx / len * margin, y = points[i].y + dy / len * margin;
+        const double w = t(2, 0) * x + t(2, 1) * y + t(2, 2);
+        const double w0 = t(2, 0) * points[i].x + t(2, 1) * points[i].y + t(2, 2);
+        if (!(w * w0 > 0))
+            return false;
+        const double mx = (t(0, 0) * x + t(0, 1) * y + t(0, 2)) / w, my = (t(1, 0) * x + t(1, 1) * y + t(1, 2)) / w;
+        minX = i ? std::min(minX, mx) : mx;
+        maxX = i ? std::max(maxX, mx) : mx;
+        minY = i ? std::min(minY, my) : my;
+        maxY = i ? std::max(maxY, my) : my;
+    }
+    return std::isfinite(maxX - minX) && std::isfinite(maxY - minY) && std::max(maxX - minX, maxY - minY) <= limit;
+}
+
 }  // namespace
 
 cv::Matx33d All_StandardLization::ToMatx(const VTMatrix& m)
@@ -234,9 +263,15 @@ bool All_StandardLization::GetPerspectImgFromPts(VTMatrix* image, VTPoint_<float
         bMaxY = i ? std::max(bMaxY, double(c.y)) : c.y;
     }
     // A source corner near the horizon maps far out (or to no finite point).
+    // In strong perspective that corner can lie well off the zone, and only
+    // the zone and its margin are kept: they bound the warp then, when the
+    // horizon stays clear of them.
+    const double limit = 4.0 * std::max(width, height);
     if (!std::isfinite(bMaxX - bMinX) || !std::isfinite(bMaxY - bMinY) ||
-        std::max(bMaxX - bMinX, bMaxY - bMinY) > 4.0 * std::max(width, height))
-        return false;
+        std::max(bMaxX - bMinX, bMaxY - bMinY) > limit) {
+        if (!ZoneClearOfHorizon(t, points, margin, limit, bMinX, bMinY, bMaxX, bMaxY))
+            return false;
+    }
     const double W = bMaxX - bMinX + 0.5;
     const double H = bMaxY - bMinY + 0.5;
 

@@ -10,6 +10,47 @@ namespace veltrosan {
 
 using namespace classifier_geometry;
 
+namespace {
+
+// Hole sizes d0..d3 against the ring's sides: the hole of a finder pattern
+// is five modules of seven.
+bool HoleFitsRing(const ContourInfo& r, float f, const double d[4])
+{
+    const float* s = r.sideLengths;
+    const float A = std::max(s[0], s[2]), B = std::max(s[1], s[3]);
+    if (f >= 0.857f) {
+        const double a = std::max(d[0], d[2]) * std::max(d[1], d[3]) / (B * A);
+        return std::min(a, 0.51) / std::max(a, 0.51) > 0.8;
+    }
+    const double P = (s[0] + s[2]) / 2.0, Q = (s[1] + s[3]) / 2.0;
+    const double p = (d[0] + d[2]) / 2, q = (d[1] + d[3]) / 2;
+    const double lo = std::min(p, q) / std::min(P, Q), hi = std::max(p, q) / std::max(P, Q);
+    return lo >= 0.536 && lo <= 0.893 && hi >= 0.536 && hi <= 0.893;
+}
+
+// Vertex distances (+ 1) of the hole whose corners are its points nearest
+// the ring's corners: an inset corner is nearest its outer corner whatever
+// the shear.
+void HoleSidesInRingFrame(const ContourInfo& r, const std::vector<VTPoint_<int>>& hole, double d[4])
+{
+    VTPoint_<int> corner[4];
+    for (int k = 0; k < 4; ++k) {
+        const ContourVertex& v = r.quadVertices[k];
+        long long best = -1;
+        for (const VTPoint_<int>& pt : hole) {
+            const long long dx = pt.x - v.x, dy = pt.y - v.y, dd = dx * dx + dy * dy;
+            if (best < 0 || dd < best) {
+                best = dd;
+                corner[k] = pt;
+            }
+        }
+    }
+    for (int k = 0; k < 4; ++k)
+        d[k] = Distance(corner[k], corner[(k + 1) % 4]) + 1.0;
+}
+
+}  // namespace
+
 bool KJQQRContourClassifier::JudgePtsIsCircle(const std::vector<VTPoint_<int>>& points, const VTPoint_<int>& center)
 {
     const size_t step = std::max<size_t>(1, points.size() >> 7);
@@ -47,17 +88,11 @@ int KJQQRContourClassifier::VerifyQRBlock(std::vector<ContourInfo>& records, int
         return fail();
     double d[4];
     QuadDistances(contourImg, records, child, d);
-    const float* s = r.sideLengths;
-    const float A = std::max(s[0], s[2]), B = std::max(s[1], s[3]);
-    if (f >= 0.857f) {
-        const double a = std::max(d[0], d[2]) * std::max(d[1], d[3]) / (B * A);
-        if (std::min(a, 0.51) / std::max(a, 0.51) <= 0.8)
-            return fail();
-    } else {
-        const double P = (s[0] + s[2]) / 2.0, Q = (s[1] + s[3]) / 2.0;
-        const double p = (d[0] + d[2]) / 2, q = (d[1] + d[3]) / 2;
-        const double lo = std::min(p, q) / std::min(P, Q), hi = std::max(p, q) / std::max(P, Q);
-        if (lo < 0.536 || lo > 0.893 || hi < 0.536 || hi > 0.893)
+    // A sheared hole can put two of its axis extremes on one corner; its
+    // corners taken in the ring's own frame measure it then.
+    if (!HoleFitsRing(r, f, d)) {
+        HoleSidesInRingFrame(r, contours[child], d);
+        if (!HoleFitsRing(r, f, d))
             return fail();
     }
     if (r.grandchildCount == -1)

@@ -237,3 +237,31 @@ TEST(CornerRectification, NormalisingWarpKeepsTheOrientation)
         EXPECT_GT(bl.y, tl.y + 100.0f) << r.type;
     }
 }
+
+// A zone in strong perspective: the horizon crosses the working image, so
+// its far corners map to no useful point, but it stays clear of the zone and
+// its margin, and the zone is straightened.
+TEST(CornerRectification, HorizonAcrossTheImageButClearOfTheZoneWarps)
+{
+    VTMatrix image = Ramp(377, 377);
+    // Top right, top left, bottom left, bottom right of a sheared symbol
+    // whose bottom right corner is pulled far in.
+    std::vector<VTPoint_<float>> points = Corners({{355, 131}, {173, 110}, {22, 245}, {199, 221}});
+    VTMatrix out;
+    VTPoint_<float> corners[4];
+    ASSERT_TRUE(Rectifier().GetPerspectImgFromPts(&image, points.data(), 16, BarcodeFormatContainer(LBF_QR_CODE),
+                                                  &out, corners, nullptr, nullptr, nullptr));
+    const VTPoint_<float>& tr = corners[0];
+    const VTPoint_<float>& tl = corners[1];
+    const VTPoint_<float>& bl = corners[2];
+    const VTPoint_<float>& br = corners[3];
+    EXPECT_NEAR(333.0f, tr.x - tl.x, 1.0f);
+    EXPECT_NEAR(333.0f, bl.y - tl.y, 1.0f);
+    EXPECT_NEAR(tl.y, tr.y, 0.5f);
+    EXPECT_NEAR(tl.x, bl.x, 0.5f);
+    EXPECT_NEAR(tr.x, br.x, 0.5f);
+    EXPECT_NEAR(bl.y, br.y, 0.5f);
+    EXPECT_GE(tl.x, 0.0f);
+    EXPECT_LE(br.x, static_cast<float>(out.cols()));
+    EXPECT_LE(br.y, static_cast<float>(out.rows()));
+}

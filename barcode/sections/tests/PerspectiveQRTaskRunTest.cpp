@@ -1,0 +1,47 @@
+// QR Codes seen in strong perspective, one side of the symbol far shorter
+// than the other. Their finder patterns are sheared or squeezed: the holes
+// were measured by a quadrilateral whose corners fell together, the nearest
+// pattern's area was taken for a size mismatch, the legs of a sheared symbol
+// for a bend, and the warp that straightens the zone was refused as soon as
+// any corner of the working image lay near the horizon.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "MadePageTaskRun.h"
+
+namespace {
+
+using namespace veltrosan::kjq;
+
+TEST_F(MadePageTaskRun, QRCodesInStrongPerspectiveRead)
+{
+    const struct {
+        const char* text;
+        const char* qrencode;
+        const char* steps;
+    } cases[] = {
+        // Sheared with the far corner pulled in: the corner pattern's angle is
+        // about 40 degrees, the nearest pattern 2.7 times the area of another.
+        {"MECARD:N:SKEW;;", "-v 2 -s 6 -m 4",
+         " -virtual-pixel white -background white -define distort:viewport=350x350+0+0 -distort Perspective"
+         " '24,24 128,109 174,24 302,48 174,174 201,198 24,174 51,298' -blur 0x0.5"},
+        // One side shortened to 43 %, turned and blurred.
+        {"perspective skew", "-v 4 -l Q -s 5 -m 4",
+         " -virtual-pixel white -background white -distort Perspective"
+         " '0,0 0,-1.5 205,0 205,0 205,205 205,205 0,205 0,88.9' -rotate 20 -blur 0x0.8"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const cv::Mat gray = loctest::MadePicture(m_dir, "perspective",
+                                                  std::string("qrencode ") + c.qrencode + " -o - " +
+                                                      symboltools::shellQuote(c.text) + " | convert png:-" + c.steps +
+                                                      " -colorspace gray -depth 8 -type Grayscale");
+        ASSERT_FALSE(gray.empty()) << "a symbol generator failed";
+        EXPECT_EQ(std::vector<std::string>{c.text},
+                  ReadGreyPage(gray, R"({"Name": "t", "BarcodeFormatIds": ["BF_QR_CODE"]})"));
+    }
+}
+
+}  // namespace
