@@ -18,7 +18,8 @@ DecodeUnitSettings::DecodeUnitSettings(const DecodeUnitSettings& other)
       formatSpecification(other.formatSpecification),
       formatSpecifications(other.formatSpecifications),
       contourImg(other.contourImg),
-      grayImage(other.grayImage)
+      grayImage(other.grayImage),
+      grayTransform(other.grayTransform)
 {
 }
 
@@ -35,6 +36,7 @@ DecodeUnitSettings& DecodeUnitSettings::operator=(const DecodeUnitSettings& othe
     formatSpecifications = other.formatSpecifications;
     contourImg = other.contourImg;
     grayImage = other.grayImage;
+    grayTransform = other.grayTransform;
     return *this;
 }
 

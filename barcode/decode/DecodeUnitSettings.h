@@ -36,9 +36,12 @@ struct VT_API DecodeUnitSettings {
     // object base while the barcode stages still pass contour images as an
     // opaque type.
     VTRef<VTObjectBase> contourImg;
-    // The grey image the attempt's binary image was thresholded from (same
-    // size), borrowed from the attempt; null when there is none.
+    // The grey image the attempt's binary image was thresholded from,
+    // borrowed from the attempt; null when there is none. Of the binary
+    // image's size unless grayTransform (borrowed too) maps the binary
+    // image's points onto it.
     const VTMatrix* grayImage = nullptr;
+    const VTMatrix* grayTransform = nullptr;
 
     // The names the decoders written before this record use.
     std::uint64_t& formats = barcodeFormat;

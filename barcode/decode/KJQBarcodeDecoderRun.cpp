@@ -229,8 +229,11 @@ VTRef<zxing::Result> KJQBarcodeDecoder::DecodeOnedOrDatabar(MultiThreadUnit& uni
     DataBarInfo dataBar;
     int rowSets[2] = {unit.onedPrimaryRowSet, unit.onedSecondaryRowSet};
     VTRef<zxing::Result> result;
-    // A binary made from no grey image is its own grey image: nothing more to see.
-    unit.settings.grayImage = unit.grayImage != unit.binImage.get() ? unit.grayImage : nullptr;
+    // The grey levels the attempt was handed (the localization's grey image
+    // for its binary image, a grey image before equalizing) come first; a
+    // binary image that is its own grey image shows nothing more.
+    if (!unit.settings.grayImage && unit.grayImage != unit.binImage.get())
+        unit.settings.grayImage = unit.grayImage;
     // A bound hook stands in for the linear decoders (tests, extensions).
     if (const OnedAndDatabarDecodeFunc decode = GetDecodeDriverHooks().decodeOnedAndDatabar)
         result = decode(nullptr, nullptr, unit.settings.formatSpecifications, unit.codeArea, unit.binImage.get(),

@@ -10,6 +10,7 @@
 #include "classification/DataBarPatternTables.h"
 #include "decode/DecodeUnitSettings.h"
 #include "falvex/BarcodeFormats.h"
+#include "falvex/VTTransform.h"
 #include "ostrune/MathUtils.h"
 
 namespace veltrosan {
@@ -56,11 +57,15 @@ int GroundAtRowEnd(const std::vector<VT_BinaryImageProbeLine::SegmentInfo>& segs
     return wide ? 1 : beyond ? -1 : 0;
 }
 
-// The grey level at an image point, -1 outside the image.
-int GreyAt(const cv::Mat& gray, float x, float y)
+// The grey level at a point of the rows' image (mapped by toGray when
+// given), -1 outside the grey image.
+int GreyAt(const cv::Mat& gray, const VTMatrix* toGray, float x, float y)
 {
-    const int col = static_cast<int>(std::lround(x));
-    const int row = static_cast<int>(std::lround(y));
+    VTPoint_<float> at(x, y);
+    if (toGray != nullptr)
+        VTTransform::CalOperatePt(at, at, toGray);
+    const int col = static_cast<int>(std::lround(at.x));
+    const int row = static_cast<int>(std::lround(at.y));
     if (col < 0 || col >= gray.cols || row < 0 || row >= gray.rows)
         return -1;
     return gray.at<unsigned char>(row, col);
@@ -70,8 +75,9 @@ int GreyAt(const cv::Mat& gray, float x, float y)
 // guard. A quiet zone is as light as the symbol's spaces, so ground nearer
 // the character's bar level than its space level is dark, however the
 // binary image cut it.
-bool GreyShowsDarkGround(const cv::Mat& gray, const std::vector<VT_BinaryImageProbeLine::SegmentInfo>& segs,
-                       const OnedUnit& character, bool front)
+bool GreyShowsDarkGround(const cv::Mat& gray, const VTMatrix* toGray,
+                         const std::vector<VT_BinaryImageProbeLine::SegmentInfo>& segs, const OnedUnit& character,
+                         bool front)
 {
     const int n = static_cast<int>(segs.size());
     if (character.startIdx < 0 || character.endIdx >= n || character.startIdx >= character.endIdx)
@@ -89,7 +95,7 @@ bool GreyShowsDarkGround(const cv::Mat& gray, const std::vector<VT_BinaryImagePr
     int counts[2] = {0, 0};
     for (int i = character.startIdx; i <= character.endIdx; ++i) {
         const auto& seg = segs[static_cast<size_t>(i)];
-        const int level = GreyAt(gray, 0.5f * static_cast<float>(seg.startPixel.x + seg.endPixel.x),
+        const int level = GreyAt(gray, toGray, 0.5f * static_cast<float>(seg.startPixel.x + seg.endPixel.x),
                                  0.5f * static_cast<float>(seg.startPixel.y + seg.endPixel.y));
         if (level < 0)
             return false;
@@ -112,7 +118,8 @@ bool GreyShowsDarkGround(const cv::Mat& gray, const std::vector<VT_BinaryImagePr
     const int to = static_cast<int>(std::floor(6.0f * module));
     for (int t = from; t <= to; ++t) {
         const float at = static_cast<float>(t);
-        const int level = GreyAt(gray, static_cast<float>(edge.x) + at * ux, static_cast<float>(edge.y) + at * uy);
+        const int level =
+            GreyAt(gray, toGray, static_cast<float>(edge.x) + at * ux, static_cast<float>(edge.y) + at * uy);
         if (level < 0)
             break;
         sum += level;
@@ -484,11 +491,14 @@ bool KJQDatabarDecoder::LiesOnDarkGround() const
     // character and ends with the left inside or the right outside one.
     const bool stacked =
         mBarcodeFormat == BF_GS1_DATABAR_STACKED || mBarcodeFormat == BF_GS1_DATABAR_STACKED_OMNIDIRECTIONAL;
-    // The attempt's grey image when it matches the rows' binary image.
+    // The attempt's grey image when it matches the rows' binary image, or
+    // is mapped onto it.
     const VTMatrix* binary = GetCodeAreaBinImage();
     const VTMatrix* gray = mDecodeUnitSettings != nullptr && !mFromVectorData ? mDecodeUnitSettings->grayImage : nullptr;
-    if (gray != nullptr && (binary == nullptr || gray->cols() != binary->cols() || gray->rows() != binary->rows() ||
-                            gray->GetMat().type() != CV_8UC1))
+    const VTMatrix* toGray = gray != nullptr ? mDecodeUnitSettings->grayTransform : nullptr;
+    const bool sameSize = binary != nullptr && gray != nullptr && gray->cols() == binary->cols() &&
+                          gray->rows() == binary->rows();
+    if (gray != nullptr && (binary == nullptr || (toGray == nullptr && !sameSize) || gray->GetMat().type() != CV_8UC1))
         gray = nullptr;
     // Beside a dark guard element the binary image may turn a grey page
     // light: where the grey image shows dark ground, that counts. Its light
@@ -496,7 +506,7 @@ bool KJQDatabarDecoder::LiesOnDarkGround() const
     // page half way.
     int ground = 0;
     const auto atEnd = [&](const KJQOnedRowDecoder& row, const OnedUnit& unit, bool front) {
-        const bool dark = gray != nullptr && GreyShowsDarkGround(gray->GetMat(), row.segments, unit, front);
+        const bool dark = gray != nullptr && GreyShowsDarkGround(gray->GetMat(), toGray, row.segments, unit, front);
         ground += dark ? -1 : GroundAtRowEnd(row.segments, unit, front);
     };
     for (const auto& row : mDecodeRows) {

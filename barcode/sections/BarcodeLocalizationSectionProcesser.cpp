@@ -8,16 +8,19 @@
 #include "api/BarcodeModes.h"
 #include "api/KJQ_BarcodeReaderTaskSetting.h"
 #include "falvex/DW_ColourImageAfterScalingDown.h"
+#include "falvex/DW_EnhancedGrayscaleImage.h"
 #include "falvex/DW_TextureRemovedBinaryImage.h"
 #include "falvex/DW_TransformedGrayscaleImage.h"
 #include "falvex/DataProcessHelpers.h"
 #include "falvex/PN_ColourImageAfterScalingDown.h"
+#include "falvex/PN_EnhancedGrayscaleImage.h"
 #include "falvex/PN_TextureRemovedBinaryImage.h"
 #include "falvex/PN_TransformedGrayscaleImage.h"
 #include "falvex/SourceImagePhaseCache.h"
 #include "falvex/VTColor.h"
 #include "falvex/VTMatrixDIB.h"
 #include "falvex/VTParameterTree.h"
+#include "falvex/VTTransform.h"
 #include "ostrune/ErrorCode.h"
 #include "ostrune/VTLog.h"
 #include "ostrune/VTTaskOutputAtomResult.h"
@@ -61,6 +64,15 @@ bool processImage(DW* unit, VTRef<VTMatrix>& image, VTRef<VTMatrix>& transform)
     image = process->GetEntityData(true);
     transform = process->GetTransformMatFromSourceImage();
     return true;
+}
+
+// Whether two transforms from the source image are one; none is the identity.
+bool SameTransform(const VTMatrix* a, const VTMatrix* b)
+{
+    const VTRef<VTMatrix> identity = VTTransform::GetIdentityMatrix();
+    const cv::Mat& x = a && !a->empty() ? a->GetMat() : identity->GetMat();
+    const cv::Mat& y = b && !b->empty() ? b->GetMat() : identity->GetMat();
+    return x.size() == y.size() && x.type() == y.type() && cv::norm(x, y, cv::NORM_INF) == 0;
 }
 
 // What one branch ended with.
@@ -192,6 +204,19 @@ int BarcodeLocalizationSectionProcesser::ExecuteSection(VTRef<VTRegionObject> re
         std::vector<VTRef<LocalizedBarcodeObject>> zones;
         VTRef<VTMatrix> typedTransform;
         nodes.typedZones(typed.get(), zones, typedTransform);
+        // The branch's binary images are thresholded from its enhanced grey
+        // image: where that lies as they do, the zones take it along.
+        VTRef<VTMatrix> enhancedImage;
+        if (!zones.empty()) {
+            auto* enhancedNode = dynamic_cast<PN_EnhancedGrayscaleImage*>(
+                typedNode->GetAncestorNode(IRUT_ENHANCED_GRAYSCALE_IMAGE));
+            VTRef<DW_EnhancedGrayscaleImage> enhanced = enhancedNode ? enhancedNode->GetData(region.get(), nullptr, false)
+                                                                     : VTRef<DW_EnhancedGrayscaleImage>();
+            VTRef<VTMatrix> enhancedTransform;
+            if (enhanced && processImage(enhanced.get(), enhancedImage, enhancedTransform) &&
+                !SameTransform(enhancedTransform.get(), typedTransform.get()))
+                enhancedImage.reset();
+        }
 
         const int t1 = elapsedMark(timing);
         VTRef<VTMatrix> debug;
@@ -205,6 +230,10 @@ int BarcodeLocalizationSectionProcesser::ExecuteSection(VTRef<VTRegionObject> re
             VTRef<LocalizedBarcodeObject> localized(new LocalizedBarcodeObject(
                 source, zone.get(), zone->locatedImage, typedTransform, decoder->grayImageBeforeScale,
                 decoder->grayImageBeforeScaleTransMat));
+            const VTMatrix* located = zone->locatedImage.get();
+            if (enhancedImage && located && enhancedImage->cols() == located->cols() &&
+                enhancedImage->rows() == located->rows())
+                localized->SetLocalGrayImage(enhancedImage);
             if (debug)
                 DrawKJQCodeArea(debug.get(), *localized, 1);
             localized->SetTargetROIDefName(output->targetROIDefName);

@@ -250,12 +250,14 @@ bool DP_CandidateBarcodeZones::handOff(VTRef<KJQ_CodeArea> zone, VTRef<VTMatrix>
 VTRef<LocalizedBarcodeObject> DP_CandidateBarcodeZones::decodeZone(KJQ_CodeArea* zone, VTRef<VTMatrix> image,
                                                                    VTRef<VTMatrix> transform, bool directScan,
                                                                    const std::string& sameCodeRegionHashId,
-                                                                   VTRef<SectionResultUnitBase>& result)
+                                                                   VTRef<SectionResultUnitBase>& result,
+                                                                   VTRef<VTMatrix> gray)
 {
     if (!m_decoder || !zone)
         return VTRef<LocalizedBarcodeObject>();
     VTRef<LocalizedBarcodeObject> object = MakeRef<LocalizedBarcodeObject>(
         m_decoder->sourceImage, zone, image, transform, GetGrayImgBeforeScale(), GetGrayImgBeforeScaleTransMat());
+    object->SetLocalGrayImage(gray);
     if (directScan)
         object->directScanFlag = true;
     if (!sameCodeRegionHashId.empty())

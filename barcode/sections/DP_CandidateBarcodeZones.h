@@ -83,10 +83,12 @@ private:
     // Shared step 3: true when decoding the zone made the task complete.
     bool handOff(VTRef<KJQ_CodeArea> zone, VTRef<VTMatrix> binary);
     // One hand-off with its own transform; the object the decoder saw, and
-    // the result unit in result.
+    // the result unit in result. gray: the grey image a binary image was
+    // thresholded from, of its size, when known.
     VTRef<LocalizedBarcodeObject> decodeZone(KJQ_CodeArea* zone, VTRef<VTMatrix> image, VTRef<VTMatrix> transform,
                                              bool directScan, const std::string& sameCodeRegionHashId,
-                                             VTRef<SectionResultUnitBase>& result);
+                                             VTRef<SectionResultUnitBase>& result,
+                                             VTRef<VTMatrix> gray = VTRef<VTMatrix>());
     // Refines, records and hands off one zone the direct scan found on a
     // row; the column the row's scan resumes at. done: the task is complete.
     int processDirectScanZone(DirectScanState& state, VTRef<KJQ_CodeArea> zone, int code, bool& done);

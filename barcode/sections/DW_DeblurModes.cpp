@@ -48,9 +48,10 @@ void DW_DeblurModes::StageReceiverCallback(CIntermediateResultReceiver* receiver
         receiver->OnDecodedBarcodesReceived(this, info);
 }
 
-void DW_DeblurModes::SetCodeAreaInLocBin(VTRef<VTMatrix> image, VTRef<KJQ_CodeArea> area, VTRef<VTMatrix> transform)
+void DW_DeblurModes::SetCodeAreaInLocBin(VTRef<VTMatrix> image, VTRef<KJQ_CodeArea> area, VTRef<VTMatrix> transform,
+                                         VTRef<VTMatrix> gray)
 {
-    m_locBinRecord = MakeRef<KJQCodeAreaInfo>(image, area, VTRef<VTMatrix>(), VTRef<KJQ_CodeArea>(), VTRef<VTMatrix>());
+    m_locBinRecord = MakeRef<KJQCodeAreaInfo>(image, area, gray, VTRef<KJQ_CodeArea>(), VTRef<VTMatrix>());
     m_locBinTransform = transform;
 }
 

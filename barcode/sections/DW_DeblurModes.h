@@ -28,7 +28,9 @@ public:
 
     // The zone in its local binary image, for the mode that decodes there;
     // without area the zone's own local area is taken when the loop runs.
-    void SetCodeAreaInLocBin(VTRef<VTMatrix> image, VTRef<KJQ_CodeArea> area, VTRef<VTMatrix> transform);
+    // gray: the grey image the binary one was thresholded from, of its size.
+    void SetCodeAreaInLocBin(VTRef<VTMatrix> image, VTRef<KJQ_CodeArea> area, VTRef<VTMatrix> transform,
+                             VTRef<VTMatrix> gray = VTRef<VTMatrix>());
 
     PN_ScaleUpBarcodeImage* GetParentNode() const { return m_parentNode; }
     int GetMaxThreads() const { return m_maxThreads; }
@@ -52,11 +54,21 @@ protected:
     void CreateData() override;
 
 private:
+    // The grey levels a mode's binary images stand for, where the mode's
+    // image does not hold them itself: for a binary image taken as it is,
+    // the grey image it was thresholded from; for an equalized image, the
+    // image before equalizing. toImage maps the mode's image onto it (null:
+    // one geometry). Empty when unknown.
+    struct GreyLevels {
+        VTRef<VTMatrix> image;
+        VTRef<VTMatrix> toImage;
+    };
     // The mode's image: none skips the mode.
     void PreProcessImg(DeblurMode mode, KJQ_CodeArea& area, const VTLX_ScaleUpModeStruct& scaleUp, bool& binarize,
-                       VTRef<VTMatrix> image, VTRef<VTMatrix>& prepared, VTMatrix* auxiliary, float& scale);
-    void CalBasedOnLocBinImg(const VTLX_ScaleUpModeStruct& scaleUp, VTRef<VTMatrix>& prepared, KJQ_CodeArea& area,
-                             VTMatrix* auxiliary, float& scale);
+                       VTRef<VTMatrix> image, VTRef<VTMatrix>& prepared, GreyLevels& levels, VTMatrix* auxiliary,
+                       float& scale);
+    void CalBasedOnLocBinImg(const VTLX_ScaleUpModeStruct& scaleUp, VTRef<VTMatrix>& prepared, GreyLevels& levels,
+                             KJQ_CodeArea& area, VTMatrix* auxiliary, float& scale);
     // The shortcuts that bypass the modes; true when one applied.
     bool decodeShortcuts(DP_DeblurModes& process);
     void runModes(DP_DeblurModes& process);

@@ -307,7 +307,7 @@ bool DW_DeblurModes::decodeShortcuts(DP_DeblurModes& process)
 }
 
 void DW_DeblurModes::CalBasedOnLocBinImg(const VTLX_ScaleUpModeStruct& scaleUp, VTRef<VTMatrix>& prepared,
-                                         KJQ_CodeArea& area, VTMatrix* auxiliary, float& scale)
+                                         GreyLevels& levels, KJQ_CodeArea& area, VTMatrix* auxiliary, float& scale)
 {
     if (!m_locBinRecord || !m_locBinRecord->image)
         return;
@@ -337,11 +337,20 @@ void DW_DeblurModes::CalBasedOnLocBinImg(const VTLX_ScaleUpModeStruct& scaleUp, 
     if (auxiliary)
         VTTransform::AddPrespectiveMatToOperateMat(auxiliary, cropTransform.get());
     prepared = crop;
+    // The grey image stays whole: the few points read there are mapped back
+    // through the crop.
+    const VTRef<VTMatrix>& gray = m_locBinRecord->grayImage;
+    const VTMatrix& binary = *m_locBinRecord->image;
+    if (gray && gray->cols() == binary.cols() && gray->rows() == binary.rows()) {
+        levels.image = gray;
+        levels.toImage = MakeRef<VTMatrix>(cropTransform->Clone());
+        levels.toImage->Invert();
+    }
 }
 
 void DW_DeblurModes::PreProcessImg(DeblurMode mode, KJQ_CodeArea& area, const VTLX_ScaleUpModeStruct& scaleUp,
                                    bool& binarize, VTRef<VTMatrix> image, VTRef<VTMatrix>& prepared,
-                                   VTMatrix* auxiliary, float& scale)
+                                   GreyLevels& levels, VTMatrix* auxiliary, float& scale)
 {
     binarize = true;
     switch (mode) {
@@ -350,7 +359,7 @@ void DW_DeblurModes::PreProcessImg(DeblurMode mode, KJQ_CodeArea& area, const VT
         prepared = image;
         return;
     case DM_BASED_ON_LOC_BIN:
-        CalBasedOnLocBinImg(scaleUp, prepared, area, auxiliary, scale);
+        CalBasedOnLocBinImg(scaleUp, prepared, levels, area, auxiliary, scale);
         return;
     case DM_DEEP_ANALYSIS:
         binarize = false;
@@ -359,12 +368,25 @@ void DW_DeblurModes::PreProcessImg(DeblurMode mode, KJQ_CodeArea& area, const VT
     case DM_SMOOTHING:
     case DM_MORPHING:
     case DM_SHARPENING:
-    case DM_SHARPENING_SMOOTHING:
+    case DM_SHARPENING_SMOOTHING: {
+        const float before = scale;
         if (DecodeChainDriver* driver = DecodeChainDriver::Get()) {
             const KJQ_CodeArea* zoneArea = m_locBinArea.get();
             driver->PrepareModeImage(mode, area, zoneArea, image, prepared, scale, auxiliary);
         }
+        // Equalizing spreads levels by how many pixels hold them, so a dark
+        // page around a small symbol may come out light: the levels are the
+        // image's as it was, before the equalized one was scaled up from it.
+        if (mode == DM_GRAY_EQUALIZATION && prepared && image && !image->IsBinaryImage() && before > 0 &&
+            scale > 0) {
+            levels.image = image;
+            if (scale != before) {
+                levels.toImage = VTTransform::GetIdentityMatrix();
+                VTTransform::AddScaleTimeToOperateMat(levels.toImage.get(), before / scale, before / scale);
+            }
+        }
         return;
+    }
     default:
         return;
     }
@@ -463,7 +485,8 @@ void DW_DeblurModes::runModes(DP_DeblurModes& process)
         float modeScale = mode == DM_BASED_ON_LOC_BIN ? 1.0f : record->scale;
         bool binarize = true;
         VTRef<VTMatrix> prepared;
-        PreProcessImg(mode, *area, scaleUp, binarize, image, prepared, auxiliary.get(), modeScale);
+        GreyLevels levels;
+        PreProcessImg(mode, *area, scaleUp, binarize, image, prepared, levels, auxiliary.get(), modeScale);
         if (!prepared)
             continue;
         std::vector<VTRef<VTMatrix>> slots(static_cast<std::size_t>(threads));
@@ -511,6 +534,8 @@ void DW_DeblurModes::runModes(DP_DeblurModes& process)
                 unit.unitId = static_cast<int>(k) + 256 * static_cast<int>(i);
                 if (!unit.grayImage)
                     unit.grayImage = prepared.get();
+                unit.settings.grayImage = levels.image.get();
+                unit.settings.grayTransform = levels.toImage.get();
                 if ((!referenceImage || mode == DM_BASED_ON_LOC_BIN) && unit.grayImage) {
                     referenceImage = unit.grayImage;
                     referenceScale = modeScale;

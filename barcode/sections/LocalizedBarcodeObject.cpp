@@ -78,6 +78,7 @@ LocalizedBarcodeObject::LocalizedBarcodeObject(LocalizedBarcodeObject& other, st
     m_grayImageBeforeScale = other.m_grayImageBeforeScale;
     m_grayImageBeforeScaleTransMat = other.m_grayImageBeforeScaleTransMat;
     m_localBinImage = other.m_localBinImage;
+    m_localGrayImage = other.m_localGrayImage;
     m_transMatFromSrcImage = other.m_transMatFromSrcImage;
     m_dpmBinImage = other.m_dpmBinImage;
     m_dpmGrayImage = other.m_dpmGrayImage;

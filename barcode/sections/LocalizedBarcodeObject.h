@@ -65,6 +65,10 @@ public:
     VTRef<VTMatrix> GetGrayImageBeforeScale() const { return m_grayImageBeforeScale; }
     VTRef<VTMatrix> GetGrayImgBeforeScaleTransMat() const { return m_grayImageBeforeScaleTransMat; }
     VTRef<VTMatrix> GetLocalBinImage() const { return m_localBinImage; }
+    // The grey image the local binary image was thresholded from, of its
+    // size; null when the localization had none to give.
+    void SetLocalGrayImage(VTRef<VTMatrix> gray) { m_localGrayImage = gray; }
+    VTRef<VTMatrix> GetLocalGrayImage() const { return m_localGrayImage; }
     VTRef<VTMatrix> GetTransMatFromSrcImage() const { return m_transMatFromSrcImage; }
     VTRef<VTMatrix> GetDPMBinImg() const { return m_dpmBinImage; }
     VTRef<VTMatrix> GetDPMGrayImg() const { return m_dpmGrayImage; }
@@ -82,6 +86,7 @@ private:
     VTRef<VTMatrix> m_grayImageBeforeScale;
     VTRef<VTMatrix> m_grayImageBeforeScaleTransMat;
     VTRef<VTMatrix> m_localBinImage;
+    VTRef<VTMatrix> m_localGrayImage;
     VTRef<VTMatrix> m_transMatFromSrcImage;
     VTRef<VTMatrix> m_dpmBinImage;
     VTRef<VTMatrix> m_dpmGrayImage;

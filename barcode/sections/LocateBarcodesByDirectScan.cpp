@@ -164,6 +164,7 @@ struct DirectScanState {
     entry::ObjectRef locator;
     int pass = 0;
     VTRef<VTMatrix> upright;
+    VTRef<VTMatrix> uprightGray;  // what upright was thresholded from, or null
     VTRef<VTMatrix> scanned;    // upright, or its quarter turn in pass 1
     VTRef<VTMatrix> transform;  // source image to scanned
     VTRef<VTMatrix> rotation;   // upright to scanned (pass 1)
@@ -208,6 +209,7 @@ void DP_CandidateBarcodeZones::LocateBarcodesByDirectScan()
         working.SetGrayImgAfterPrePro(uprightGray);
     else
         uprightGray.reset();
+    state.uprightGray = uprightGray;
     working.SetOptionBarcodeFormat(formats);
     const VTRef<KJQ_BarcodeZoneDirectScanLocator> scanner =
         MakeRef<KJQ_BarcodeZoneDirectScanLocator>(&working, formats, m_mode->isOneDStacked != 0);
@@ -448,7 +450,7 @@ int DP_CandidateBarcodeZones::processDirectScanZone(DirectScanState& state, VTRe
     }
     if (!inComposite && !decoded) {
         VTRef<SectionResultUnitBase> result;
-        decodeZone(zone.get(), state.upright, m_transform, false, sameRegion, result);
+        decodeZone(zone.get(), state.upright, m_transform, false, sameRegion, result, state.uprightGray);
     }
     if (IsNeedExiting())
         return next;

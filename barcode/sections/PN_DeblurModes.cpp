@@ -31,7 +31,8 @@ VTRef<DW_Base> PN_DeblurModes::CalcData(const std::string& dataHashId, VTRegionO
                                 m_specifications, m_formats, m_maxThreads, zone, m_returnZoneClarity);
     // The zone's area in its local image is built when the loop runs.
     if (zone)
-        unit->SetCodeAreaInLocBin(zone->GetLocalBinImage(), VTRef<KJQ_CodeArea>(), zone->GetTransMatFromSrcImage());
+        unit->SetCodeAreaInLocBin(zone->GetLocalBinImage(), VTRef<KJQ_CodeArea>(), zone->GetTransMatFromSrcImage(),
+                                  zone->GetLocalGrayImage());
     return VTRef<DW_Base>(unit.get());
 }
 

@@ -56,6 +56,36 @@ TEST_F(MadePageTaskRun, TiltedLightOnDarkDataBarOnGreyPageGivesNoWrongText)
         "92743642042823");
 }
 
+// DataBar symbols on a grey page, printed light on dark, read mirrored with
+// bars and spaces exchanged. Beside the dark guard spaces the binary images
+// turn the page light; the attempts that read the localization's binary
+// image as it is, or a binary image of the equalized grey image (which
+// lifts a dark page around a small symbol towards the spaces' level), saw
+// no grey level that tells the ground dark. Default settings.
+TEST_F(MadePageTaskRun, LightOnDarkDataBarOnGreyPageGivesNoWrongTextInAnyMode)
+{
+    struct Case {
+        const char* command;
+        const char* text;
+    };
+    const Case cases[] = {
+        // Omnidirectional, tilted away: read in the localization's binary image.
+        {"zint -b 29 --quietzones --scale 2.5 -d 6842600112120 --direct --filetype=png | convert -size 776x578"
+         " 'xc:rgb(195,195,195)' png:- -geometry +254+69 -composite -colorspace gray -background"
+         " 'rgb(195,195,195)' -virtual-pixel background -distort Perspective '0,0 75.2,0 776,0 700.8,70.9"
+         " 776,578 700.8,507.1 0,578 75.2,578'",
+         "68426001121201"},
+        // Stacked, small and upright: read there and in the equalized image.
+        {"zint -b 79 --quietzones --scale 1.5 -d 4510041042355 --direct --filetype=png | convert -size 455x295"
+         " 'xc:rgb(211,211,211)' png:- -geometry +89+181 -composite -colorspace gray",
+         "45100410423550"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ExpectDefaultReadsTextOrNothingNegated(c.command, c.text);
+    }
+}
+
 // A DataBar Expanded symbol on a grey page tilted away, printed light on
 // dark. A deblurred band read dark on light, one element off, gave six
 // characters whose check character passed by chance; their finders, B2 E1
