@@ -37,6 +37,17 @@ VT_LS_Translating_Direction SideDirection(int code)
     return static_cast<VT_LS_Translating_Direction>(code);
 }
 
+// The side of p linked to pattern other; fallback when no side is.
+int SideLinkedTo(const AssemblingQRPatternInfo& p, int other, int fallback)
+{
+    if (p.linkedPatterns[fallback] == other)
+        return fallback;
+    for (int s = 0; s < 4; ++s)
+        if (p.linkedPatterns[s] == other)
+            return s;
+    return fallback;
+}
+
 }  // namespace
 
 void KJQQRLocatorBase::SupplementQRCodeByTwoPatterns(AssemblingQRPatternInfo& a, AssemblingQRPatternInfo& b,
@@ -134,6 +145,9 @@ int KJQQRLocatorBase::SupplementPatternForType1(std::vector<AssemblingQRPatternI
         AssemblingQRPatternInfo& b = patterns[static_cast<std::size_t>(j)];
         if (b.matchedDirection < 0)
             continue;
+        // The partner's last link may run on to a third pattern; its corners
+        // are taken from the side that faces this one.
+        b.matchedDirection = SideLinkedTo(b, static_cast<int>(i), b.matchedDirection);
         VT_LineSegmentEnhanced centreLine(a.centre, b.centre);
         const int side = CalcOtherPatternPositionRelatedToCentralLine(centreLine, a, b);
         const bool flipped = side == 3;

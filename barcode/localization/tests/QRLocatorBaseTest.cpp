@@ -194,6 +194,39 @@ TEST(QRLocatorBase, TwoLinkedFindersMakeAPairZone)
         EXPECT_LE(Gap(zone.GetVertex(i), page.Corner(i)), 3.0f) << "corner " << i;
 }
 
+// Links left after a refused triple: the bottom-left pattern links up to the
+// top-left one, whose last link runs on to the top-right one. The pair zone
+// of the first two takes the top-left pattern's corners from its side that
+// faces the bottom-left one, not from the side of its last link.
+TEST(QRLocatorBase, PairZoneTakesThePartnersSideFacingIt)
+{
+    const QRSymbolPage page = MakeQRPage("a pair whose partner links on", "-l M", 4);
+    ASSERT_FALSE(page.binary.empty());
+    Assembly run(page.binary, kQR);
+    run.Add(page.BottomLeft());
+    run.Add(page.TopLeft());
+    run.Add(page.TopRight());
+    for (auto& p : run.patterns)
+        std::fill(std::begin(p.linkedPatterns), std::end(p.linkedPatterns), -1);
+    // Sides: 0 top, 1 right, 2 bottom, 3 left.
+    run.patterns[0].linkedPatterns[0] = 1;
+    run.patterns[0].matchedDirection = 0;
+    run.patterns[1].linkedPatterns[2] = 0;
+    run.patterns[1].linkedPatterns[1] = 2;
+    run.patterns[1].matchedDirection = 1;
+    run.patterns[2].linkedPatterns[3] = 1;
+    run.patterns[2].matchedDirection = 3;
+    ASSERT_EQ(run.locator.SupplementPatternForType1(run.patterns, run.zones), 1);
+    const KJQ_CodeArea& zone = *run.zones[0];
+    for (int c = 0; c < 4; ++c) {
+        float nearest = 1e9f;
+        for (int i = 0; i < 4; ++i)
+            nearest = std::min(nearest, Gap(zone.GetVertex(i), page.Corner(c)));
+        EXPECT_LE(nearest, 3.0f) << "symbol corner " << c;
+    }
+    EXPECT_FALSE(run.patterns[2].assembled);
+}
+
 TEST(QRLocatorBase, PairCornersScaleByTheClampedSideRatio)
 {
     AssemblingQRPatternInfo a, b;
