@@ -83,6 +83,16 @@ inline void removeTempDir(const std::string& dir)
     std::filesystem::remove_all(dir, ignored);
 }
 
+// A directory from makeTempDir that goes, with its files, when this does.
+struct ScratchDir {
+    ScratchDir(const std::string& parent, const std::string& prefix) : path(makeTempDir(parent, prefix)) {}
+    ~ScratchDir() { removeTempDir(path); }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+
+    const std::string path;
+};
+
 // Writes bytes to a file in dir and returns its path.
 inline std::string writeFile(const std::string& dir, const std::string& name, const std::string& bytes)
 {

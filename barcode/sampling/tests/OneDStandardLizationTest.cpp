@@ -19,8 +19,8 @@ namespace {
 
 const std::string& Directory()
 {
-    static const std::string dir = symboltools::makeTempDir(testing::TempDir(), "oned-standard");
-    return dir;
+    static const symboltools::ScratchDir dir(testing::TempDir(), "oned-standard");
+    return dir.path;
 }
 
 // A zint linear symbol with a white border, turned clockwise by ImageMagick;

@@ -24,11 +24,7 @@ VTRef<VTMatrix> symbolImage(const std::string& zintOptions, const std::string& d
                             const std::string& convertOptions, std::string* png)
 {
     // One directory for the whole program, removed when it ends.
-    struct ScratchDir {
-        std::string path = symboltools::makeTempDir(testing::TempDir(), "pdf417sampling");
-        ~ScratchDir() { symboltools::removeTempDir(path); }
-    };
-    static const ScratchDir dir;
+    static const symboltools::ScratchDir dir(testing::TempDir(), "pdf417sampling");
     static int counter = 0;
     const std::string base = dir.path + "/s" + std::to_string(counter++);
     std::string path = base + ".png";

@@ -18,8 +18,8 @@ namespace {
 
 const std::string& TempDirectory()
 {
-    static const std::string dir = symboltools::makeTempDir(testing::TempDir(), "sampling");
-    return dir;
+    static const symboltools::ScratchDir dir(testing::TempDir(), "sampling");
+    return dir.path;
 }
 
 std::string NextFile(const std::string& stem)
@@ -335,8 +335,11 @@ SymbolImage MakeZintMaxiCode(const std::string& text, const std::string& options
                          "fill=\"#000000\" stroke=\"none\">/' " +
                              symboltools::shellQuote(svg),
                          &ok);
+    // The SVG reader leaves links to its input in ImageMagick's temporary
+    // folder; keep them in the scratch directory that goes at the end.
     if (ok)
-        symboltools::run("convert -density " + std::to_string(48 * pixelsPerModule) + " -background white " +
+        symboltools::run("MAGICK_TEMPORARY_PATH=" + symboltools::shellQuote(TempDirectory()) + " convert -density " +
+                             std::to_string(48 * pixelsPerModule) + " -background white " +
                              symboltools::shellQuote(svg) + " -flatten -colorspace Gray -depth 8 " +
                              symboltools::shellQuote(png),
                          &ok);

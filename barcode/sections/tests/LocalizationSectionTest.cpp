@@ -492,7 +492,7 @@ TEST_F(LocalizationSection, ZonesOfAScaledImageComeBackInSourceCoordinates)
     } placed[] = {{"-b 58 -d HELLO", {60, 80}}, {"-b 71 -d 12345678", {420, 300}}};
     std::vector<cv::Rect> symbols;
     for (const Placed& p : placed) {
-        const std::string file = m_dir + "symbol.png";
+        const std::string file = m_dir + "/symbol.png";
         symboltools::runChecked(std::string("zint ") + p.options + " --scale=3 -o " + symboltools::shellQuote(file));
         cv::Mat symbol = cv::imread(file, cv::IMREAD_GRAYSCALE);
         ASSERT_FALSE(symbol.empty());

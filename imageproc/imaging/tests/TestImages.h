@@ -11,15 +11,9 @@
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
 
-namespace imaging_test {
+#include "testsupport/TempDir.h"
 
-// A fresh directory under the test temp dir.
-inline std::string MakeTempDir()
-{
-    std::string pattern = testing::TempDir() + "imaging_XXXXXX";
-    char* dir = mkdtemp(&pattern[0]);
-    return dir ? std::string(dir) : std::string();
-}
+namespace imaging_test {
 
 // Reads a binary PGM (P5, 8-bit) as written by ImageMagick.
 inline cv::Mat ReadPgm(const std::string& path)
@@ -42,21 +36,17 @@ inline cv::Mat ReadPgm(const std::string& path)
 // ImageMagick; empty when the tools are missing.
 inline cv::Mat MakeQrPhoto(const std::string& text, int scalePercent = 400)
 {
-    const std::string dir = MakeTempDir();
-    if (dir.empty())
+    const testsupport::TempDir dir("imaging");
+    if (dir.path().empty())
         return cv::Mat();
-    const std::string png = dir + "/code.png";
-    const std::string pgm = dir + "/code.pgm";
+    const std::string png = dir.File("code.png");
+    const std::string pgm = dir.File("code.pgm");
     std::ostringstream cmd;
     cmd << "qrencode -o '" << png << "' '" << text << "' && convert '" << png << "' -scale " << scalePercent
         << "% -blur 0x2 -fill gray30 -tint 60 -seed 23 -attenuate 0.4 +noise Gaussian -colorspace gray -depth 8 '"
         << pgm << "'";
     const bool made = std::system(cmd.str().c_str()) == 0;
-    const cv::Mat image = made ? ReadPgm(pgm) : cv::Mat();
-    std::remove(png.c_str());
-    std::remove(pgm.c_str());
-    rmdir(dir.c_str());
-    return image;
+    return made ? ReadPgm(pgm) : cv::Mat();
 }
 
 }  // namespace imaging_test

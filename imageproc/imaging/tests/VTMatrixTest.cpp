@@ -296,12 +296,12 @@ TEST(VTMatrix, WrapsPublicImageWithoutCopy)
 
 TEST(VTMatrix, FileAndDibMembersReadWhatWasWritten)
 {
-    const std::string dir = imaging_test::MakeTempDir();
-    ASSERT_FALSE(dir.empty());
+    const testsupport::TempDir dir("imaging");
+    ASSERT_FALSE(dir.path().empty());
     cv::Mat colour(23, 37, CV_8UC3);
     cv::randu(colour, 0, 256);
     const VTMatrix written(colour);
-    const std::string path = dir + "/members.png";
+    const std::string path = dir.File("members.png");
     ASSERT_EQ(written.WriteToFile(path.c_str()), 0);
 
     int error = -1;
@@ -310,11 +310,11 @@ TEST(VTMatrix, FileAndDibMembersReadWhatWasWritten)
     EXPECT_EQ(error, 0);
     EXPECT_TRUE(SameMat(read->GetMat(), colour));
 
-    std::unique_ptr<VTMatrix> missing(VTMatrix::ReadVTMatrixFromFile((dir + "/none.png").c_str(), error, 2));
+    std::unique_ptr<VTMatrix> missing(VTMatrix::ReadVTMatrixFromFile(dir.File("none.png").c_str(), error, 2));
     ASSERT_NE(missing, nullptr);
     EXPECT_TRUE(missing->empty());
     EXPECT_EQ(error, EC_FILE_NOT_FOUND);
-    EXPECT_NE(written.WriteToFile((dir + "/x.gif").c_str()), 0);
+    EXPECT_NE(written.WriteToFile(dir.File("x.gif").c_str()), 0);
 
     // A 2 x 1 8-bit DIB with a two-entry palette (black, white): gray in the
     // automatic mode, the raw indexes in colour mode.

@@ -92,9 +92,9 @@ TEST(VTThreshold, NarrowStripsKeepTheirThickBarsDark)
         {20, "STRIP-0042", "2", 6},   // Code 128, four-module bars 8 pixels
         {8, "STRIP39", "2", 8},       // Code 39, wide bars 8 pixels
     };
-    const std::string dir = imaging_test::MakeTempDir();
-    ASSERT_FALSE(dir.empty());
-    const std::string pgm = dir + "/strip.pgm";
+    const testsupport::TempDir dir("imaging");
+    ASSERT_FALSE(dir.path().empty());
+    const std::string pgm = dir.File("strip.pgm");
     for (const auto& c : cases) {
         std::ostringstream cmd;
         cmd << "zint -b " << c.barcode << " --scale " << c.scale << " --height 20 --notext -d '" << c.data
@@ -115,8 +115,6 @@ TEST(VTThreshold, NarrowStripsKeepTheirThickBarsDark)
             EXPECT_TRUE(SameMat(expected, binary.GetMat())) << c.data << " " << strip.cols << "x" << strip.rows;
         }
     }
-    std::remove(pgm.c_str());
-    rmdir(dir.c_str());
 }
 
 TEST(VTThreshold, ExactMeanComparison)

@@ -14,6 +14,7 @@
 #include "ostrune/ErrorCode.h"
 #include "ostrune/VTLog.h"
 #include "stubs/StubAccess.h"
+#include "../../../imageproc/testsupport/TempDir.h"
 
 namespace {
 
@@ -38,21 +39,11 @@ void CopyFile(const std::string& from, const std::string& to)
 // Level-9 text log into a fresh directory for the test's span.
 class LogCapture {
 public:
-    LogCapture()
-    {
-        char pattern[] = "/tmp/routerlogXXXXXX";
-        m_dir = mkdtemp(pattern);
-        VTLog::m_instance.InitLogFromSetting(kLogModeText, 9, m_dir.c_str());
-    }
-    ~LogCapture()
-    {
-        VTLog::m_instance.InitLogFromSetting(0, 0, "");
-        std::remove((m_dir + "/Strigon.log").c_str());
-        rmdir(m_dir.c_str());
-    }
+    LogCapture() { VTLog::m_instance.InitLogFromSetting(kLogModeText, 9, m_dir.path().c_str()); }
+    ~LogCapture() { VTLog::m_instance.InitLogFromSetting(0, 0, ""); }
     int CountLines(const std::string& text) const
     {
-        std::ifstream file(m_dir + "/Strigon.log");
+        std::ifstream file(m_dir.File("Strigon.log"));
         int count = 0;
         for (std::string line; std::getline(file, line);)
             count += line.find(text) != std::string::npos;
@@ -60,7 +51,7 @@ public:
     }
 
 private:
-    std::string m_dir;
+    testsupport::TempDir m_dir{"routerlog"};
 };
 
 struct ProductCase {

@@ -138,7 +138,7 @@ TEST_F(LumivexInnerTest, SettingsFromAFile)
     EXPECT_EQ(EC_FILE_NOT_FOUND, m_inner.InitSettingsFromFile(testing::TempDir().c_str(), message, sizeof(message)));
     EXPECT_STREQ("The file is not found.", message);
 
-    const std::string path = "/tmp/router-settings-" + std::to_string(getpid()) + ".json";
+    const std::string path = testing::TempDir() + "router-settings-" + std::to_string(getpid()) + ".json";
     std::ofstream(path) << kTemplates;
     EXPECT_EQ(0, m_inner.InitSettingsFromFile(path.c_str(), message, sizeof(message))) << message;
     std::remove(path.c_str());
@@ -152,7 +152,7 @@ TEST_F(LumivexInnerTest, ChangingOperationsAreRefusedWhileCapturing)
     tagSimplifiedLumivexSettings simplified{};
     m_inner.MarkCaptureStarted();
 
-    const std::string path = "/tmp/router-busy-" + std::to_string(getpid()) + ".json";
+    const std::string path = testing::TempDir() + "router-busy-" + std::to_string(getpid()) + ".json";
     std::ofstream(path) << R"({"LumivexTemplates": [{"Name": "x"}]})";
     const struct {
         const char* operation;

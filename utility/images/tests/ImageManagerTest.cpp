@@ -51,8 +51,8 @@ std::vector<unsigned char> Bytes(const CImageData* image)
 
 class Saving : public testing::Test {
 protected:
-    void SetUp() override { dir = iotest::MakeTempDir(); }
-    std::string dir;
+    const iotest::TempDir temp;
+    const std::string dir = temp.Prefix();
     CImageManager manager;
 };
 

@@ -107,7 +107,8 @@ class RouterDirectorySource : public ::testing::TestWithParam<const char*> {
 protected:
     static void SetUpTestSuite()
     {
-        const std::string made = iotest::MakeTempDir();
+        static const iotest::TempDir temp;
+        const std::string made = temp.Prefix();
         ASSERT_FALSE(made.empty());
         ASSERT_TRUE(iotest::Run("mkdir '" + made + "sub'"));
         ASSERT_TRUE(iotest::Run("zint -b 20 -d 'GRELLOW-1' --scale=2 -o '" + made + "code128.png'"));

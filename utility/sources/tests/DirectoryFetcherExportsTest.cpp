@@ -104,7 +104,8 @@ TEST_F(Exports, RefusedSettings)
 // fetch thread with its file tag and ids counted from 0.
 TEST_F(Exports, FetchThreadDeliversEveryPage)
 {
-    const std::string dir = iotest::MakeTempDir();
+    const iotest::TempDir temp;
+    const std::string dir = temp.Prefix();
     ASSERT_TRUE(iotest::Run("zint -b 20 -d 'GRELLOW-1' --scale=2 -o '" + dir + "code128.png'"));
     ASSERT_TRUE(iotest::Run("qrencode -s 4 -o '" + dir + "qr.png' 'GRELLOW-2'"));
     ASSERT_TRUE(MakeImage(dir + "p0.png", "red", "5x3"));

@@ -1,3 +1,4 @@
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,8 +18,9 @@ class Listing : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        dir = new std::string(iotest::MakeTempDir());
-        const std::string& d = *dir;
+        temp = std::make_unique<iotest::TempDir>();
+        dir = temp->Prefix();
+        const std::string& d = dir;
         ASSERT_TRUE(MakeImage(d + "a.jpg"));
         ASSERT_TRUE(iotest::Run("cp '" + d + "a.jpg' '" + d + "b'"));  // no "." in its name: never listed
         iotest::WriteBytes(d + "c.txt", "not an image at all");
@@ -32,9 +34,12 @@ protected:
         for (const char* name : {"b.x", "e.x", "g.x"})
             ASSERT_TRUE(MakeImage(d + "cls/" + name + ".png"));
     }
-    static std::string* dir;
+    static void TearDownTestSuite() { temp.reset(); }
+    static std::unique_ptr<iotest::TempDir> temp;
+    static std::string dir;
 };
-std::string* Listing::dir = nullptr;
+std::unique_ptr<iotest::TempDir> Listing::temp;
+std::string Listing::dir;
 
 // Every path the source visits (delivered or reported), sorted.
 std::vector<std::string> Visit(CDirectoryFetcher& fetcher, Errors& errors)
@@ -92,7 +97,7 @@ TEST_F(Listing, Table)
         Errors errors;
         CDirectoryFetcher fetcher;
         fetcher.SetErrorListener(&errors);
-        const std::string root = dir->substr(0, dir->size() - 1);
+        const std::string root = dir.substr(0, dir.size() - 1);
         const std::string path = *c.path ? root + "/" + c.path : root;
         EXPECT_EQ(fetcher.SetDirectory(path.c_str(), c.filter, c.recursive), c.result);
         std::vector<std::string> expected;
@@ -107,7 +112,7 @@ TEST_F(Listing, UnsupportedFileIsReportedAndSkipped)
     Errors errors;
     CDirectoryFetcher fetcher;
     fetcher.SetErrorListener(&errors);
-    const std::string root = dir->substr(0, dir->size() - 1);
+    const std::string root = dir.substr(0, dir.size() - 1);
     ASSERT_EQ(fetcher.SetDirectory(root.c_str(), "*.txt;*.jpg", false), 0);
     int images = 0;
     while (fetcher.HasNextImageToFetch()) {
@@ -125,15 +130,15 @@ TEST_F(Listing, UnsupportedFileIsReportedAndSkipped)
 TEST_F(Listing, RefusedPathsAndSettings)
 {
     CDirectoryFetcher fetcher;
-    EXPECT_EQ(fetcher.SetDirectory((*dir + "missing").c_str(), "", false), EC_READ_DIRECTORY_FAILED);
+    EXPECT_EQ(fetcher.SetDirectory((dir + "missing").c_str(), "", false), EC_READ_DIRECTORY_FAILED);
     EXPECT_EQ(fetcher.SetDirectory(nullptr, "", false), EC_READ_DIRECTORY_FAILED);
     EXPECT_EQ(fetcher.SetDirectory("/dev/null", "", false), EC_READ_DIRECTORY_FAILED);  // neither file nor directory
     EXPECT_FALSE(fetcher.HasNextImageToFetch());
     EXPECT_EQ(fetcher.FetchImage(), nullptr);
 
     // A refused directory leaves the earlier list in force.
-    ASSERT_EQ(fetcher.SetDirectory((*dir + "a.jpg").c_str(), nullptr, false), 0);
-    EXPECT_EQ(fetcher.SetDirectory((*dir + "missing").c_str(), "", false), EC_READ_DIRECTORY_FAILED);
+    ASSERT_EQ(fetcher.SetDirectory((dir + "a.jpg").c_str(), nullptr, false), 0);
+    EXPECT_EQ(fetcher.SetDirectory((dir + "missing").c_str(), "", false), EC_READ_DIRECTORY_FAILED);
     EXPECT_TRUE(fetcher.HasNextImageToFetch());
 }
 

@@ -1,4 +1,5 @@
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,8 +25,9 @@ class Paging : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        dir = new std::string(iotest::MakeTempDir());
-        const std::string& d = *dir;
+        temp = std::make_unique<iotest::TempDir>();
+        dir = temp->Prefix();
+        const std::string& d = dir;
         // Pages told apart by their widths 5, 6 and 7.
         ASSERT_TRUE(MakeImage(d + "p0.png", "red", "5x3"));
         ASSERT_TRUE(MakeImage(d + "p1.png", "lime", "6x4"));
@@ -38,16 +40,19 @@ protected:
         iotest::WriteBytes(d + "bad/broken.pdf", "%PDF-1.4 nothing that parses");
         ASSERT_TRUE(MakeImage(d + "bad/good.png"));
     }
-    static std::string* dir;
+    static void TearDownTestSuite() { temp.reset(); }
+    static std::unique_ptr<iotest::TempDir> temp;
+    static std::string dir;
 
     Fetched Next(CDirectoryFetcher& f) { return Fetched{std::unique_ptr<CImageData>(f.FetchImage())}; }
 };
-std::string* Paging::dir = nullptr;
+std::unique_ptr<iotest::TempDir> Paging::temp;
+std::string Paging::dir;
 
 TEST_F(Paging, TiffPageListDropsOtherPages)
 {
     CDirectoryFetcher f;
-    const std::string path = *dir + "x.tif";
+    const std::string path = dir + "x.tif";
     ASSERT_EQ(f.SetDirectory(path.c_str(), nullptr, false), 0);
     const int pages[] = {1};
     ASSERT_EQ(f.SetPages(pages, 1), 0);
@@ -67,7 +72,7 @@ TEST_F(Paging, TiffPageListDropsOtherPages)
 TEST_F(Paging, PdfPageListReadsOnlyListedPages)
 {
     CDirectoryFetcher f;
-    ASSERT_EQ(f.SetDirectory((*dir + "three.pdf").c_str(), "", false), 0);
+    ASSERT_EQ(f.SetDirectory((dir + "three.pdf").c_str(), "", false), 0);
     const int pages[] = {0, 2};
     ASSERT_EQ(f.SetPages(pages, 2), 0);
     Fetched first = Next(f);
@@ -89,13 +94,13 @@ TEST_F(Paging, HalfReadPdfsHoldUpNoOtherReader)
 {
     CDirectoryFetcher a;
     CDirectoryFetcher b;
-    ASSERT_EQ(a.SetDirectory((*dir + "five.pdf").c_str(), "", false), 0);
-    ASSERT_EQ(b.SetDirectory((*dir + "six.pdf").c_str(), "", false), 0);
+    ASSERT_EQ(a.SetDirectory((dir + "five.pdf").c_str(), "", false), 0);
+    ASSERT_EQ(b.SetDirectory((dir + "six.pdf").c_str(), "", false), 0);
     ASSERT_TRUE(Next(a).image);
     ASSERT_TRUE(Next(b).image);
     {
         veltrosan::basic_structures::FileFetcher file(CPDFReadingParameter{});
-        ASSERT_EQ(file.SetFile((*dir + "three.pdf").c_str()), 0);
+        ASSERT_EQ(file.SetFile((dir + "three.pdf").c_str()), 0);
         int read = 0;
         while (file.HasNextImageToFetch())
             if (std::unique_ptr<CImageData>(file.GetImage()))
@@ -105,9 +110,9 @@ TEST_F(Paging, HalfReadPdfsHoldUpNoOtherReader)
     {
         // Destroyed and re-listed half-way: their documents are closed.
         CDirectoryFetcher c;
-        ASSERT_EQ(c.SetDirectory((*dir + "three.pdf").c_str(), "", false), 0);
+        ASSERT_EQ(c.SetDirectory((dir + "three.pdf").c_str(), "", false), 0);
         ASSERT_TRUE(Next(c).image);
-        ASSERT_EQ(c.SetDirectory((*dir + "three.pdf").c_str(), "", false), 0);
+        ASSERT_EQ(c.SetDirectory((dir + "three.pdf").c_str(), "", false), 0);
         ASSERT_TRUE(Next(c).image);
     }
     int restA = 0;
@@ -125,7 +130,7 @@ TEST_F(Paging, CorruptPdfIsReportedAndTheNextFileFollows)
     Errors errors;
     CDirectoryFetcher f;
     f.SetErrorListener(&errors);
-    ASSERT_EQ(f.SetDirectory((*dir + "bad").c_str(), "", false), 0);
+    ASSERT_EQ(f.SetDirectory((dir + "bad").c_str(), "", false), 0);
     std::vector<std::string> delivered;
     std::vector<size_t> errorsAtCall;
     while (f.HasNextImageToFetch()) {
@@ -134,10 +139,10 @@ TEST_F(Paging, CorruptPdfIsReportedAndTheNextFileFollows)
             delivered.push_back(got.path());
         errorsAtCall.push_back(errors.Received().size());
     }
-    EXPECT_EQ(delivered, std::vector<std::string>{*dir + "bad/good.png"});
+    EXPECT_EQ(delivered, std::vector<std::string>{dir + "bad/good.png"});
     EXPECT_EQ(errorsAtCall.size(), 2u);  // one call per file
     EXPECT_EQ(errors.Received(), (std::vector<std::pair<int, std::string>>{
-                                     {EC_PDF_READ_FAILED, FileMessage(*dir + "bad/broken.pdf", 0)}}));
+                                     {EC_PDF_READ_FAILED, FileMessage(dir + "bad/broken.pdf", 0)}}));
 }
 
 TEST_F(Paging, MissingReaderHasItsOwnCode)
@@ -146,7 +151,7 @@ TEST_F(Paging, MissingReaderHasItsOwnCode)
     Errors errors;
     CDirectoryFetcher f(missing);
     f.SetErrorListener(&errors);
-    const std::string path = *dir + "three.pdf";
+    const std::string path = dir + "three.pdf";
     ASSERT_EQ(f.SetDirectory(path.c_str(), "", false), 0);
     EXPECT_FALSE(Next(f).image);
     EXPECT_FALSE(f.HasNextImageToFetch());
@@ -158,7 +163,7 @@ TEST_F(Paging, MissingReaderHasItsOwnCode)
 TEST_F(Paging, RefusedPageListsKeepTheOldOne)
 {
     CDirectoryFetcher f;
-    ASSERT_EQ(f.SetDirectory((*dir + "x.tif").c_str(), nullptr, false), 0);
+    ASSERT_EQ(f.SetDirectory((dir + "x.tif").c_str(), nullptr, false), 0);
     const int two[] = {2};
     const int negative[] = {-1};
     ASSERT_EQ(f.SetPages(two, 1), 0);
@@ -171,7 +176,7 @@ TEST_F(Paging, RefusedPageListsKeepTheOldOne)
     EXPECT_EQ(delivered, std::vector<int>{2});
 
     // An empty list (any count of 0 or less) means every page.
-    ASSERT_EQ(f.SetDirectory((*dir + "x.tif").c_str(), nullptr, false), 0);
+    ASSERT_EQ(f.SetDirectory((dir + "x.tif").c_str(), nullptr, false), 0);
     ASSERT_EQ(f.SetPages(nullptr, 0), 0);
     delivered.clear();
     while (f.HasNextImageToFetch())
@@ -190,7 +195,7 @@ TEST_F(Paging, ReadingModes)
     EXPECT_EQ(f.SetPDFReadingParameter(vector), EC_PARAMETER_VALUE_INVALID);
 
     // Mode 1 changed nothing: pages are read.
-    ASSERT_EQ(f.SetDirectory((*dir + "three.pdf").c_str(), "", false), 0);
+    ASSERT_EQ(f.SetDirectory((dir + "three.pdf").c_str(), "", false), 0);
     EXPECT_TRUE(Next(f).image);
 
     // Mode 0 is taken, and then every page is refused.
@@ -212,7 +217,7 @@ TEST_F(Paging, SettingsWhileFetching)
 {
     CDirectoryFetcher f;
     f.SetMaxImageCount(2);
-    ASSERT_EQ(f.SetDirectory(dir->c_str(), "*.pdf;*.tif", false), 0);
+    ASSERT_EQ(f.SetDirectory(dir.c_str(), "*.pdf;*.tif", false), 0);
     f.StartFetching();
     CPDFReadingParameter fine;
     fine.dpi = 72;

@@ -27,7 +27,8 @@ std::vector<int> PagesOf(CFileFetcher& f)
 
 TEST(UtilityFileFetcher, ForwardsToTheFileFetcher)
 {
-    const std::string dir = iotest::MakeTempDir();
+    const iotest::TempDir temp;
+    const std::string dir = temp.Prefix();
     ASSERT_TRUE(MakeImage(dir + "p0.png", "red", "5x3"));
     ASSERT_TRUE(MakeImage(dir + "p1.png", "blue", "6x4"));
     ASSERT_TRUE(iotest::Run("convert '" + dir + "p0.png' '" + dir + "p1.png' '" + dir + "two.tif'"));

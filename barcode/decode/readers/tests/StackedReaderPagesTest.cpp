@@ -28,11 +28,7 @@ using namespace veltrosan::kjq;
 // One scratch directory for the program, removed when it ends.
 const std::string& ScratchDir()
 {
-    struct Dir {
-        std::string path = symboltools::makeTempDir(testing::TempDir(), "stackedreaders");
-        ~Dir() { symboltools::removeTempDir(path); }
-    };
-    static const Dir dir;
+    static const symboltools::ScratchDir dir(testing::TempDir(), "stackedreaders");
     return dir.path;
 }
 

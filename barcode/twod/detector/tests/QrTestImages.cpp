@@ -15,8 +15,8 @@ namespace {
 
 const std::string& TempDirectory()
 {
-    static const std::string dir = symboltools::makeTempDir(testing::TempDir(), "qrdetect");
-    return dir;
+    static const symboltools::ScratchDir dir(testing::TempDir(), "qrdetect");
+    return dir.path;
 }
 
 }  // namespace

@@ -11,11 +11,7 @@ namespace pdf417test {
 veltrosan::VTRef<veltrosan::VTMatrix> zintPng(const std::string& options, const std::string& data, int rotate)
 {
     // One directory for the whole program, removed when it ends.
-    struct ScratchDir {
-        std::string path = symboltools::makeTempDir(testing::TempDir(), "pdf417");
-        ~ScratchDir() { symboltools::removeTempDir(path); }
-    };
-    static const ScratchDir dir;
+    static const symboltools::ScratchDir dir(testing::TempDir(), "pdf417");
     static int counter = 0;
     std::string path = dir.path + "/symbol" + std::to_string(counter++) + ".png";
     std::string command = "zint " + options + " --quietzones --scale=1.5 --rotate=" + std::to_string(rotate) + " -o " + path +

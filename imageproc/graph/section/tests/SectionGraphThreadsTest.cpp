@@ -16,6 +16,7 @@
 
 #include "SectionTestCapture.h"
 #include "ostrune/VTLog.h"
+#include "testsupport/TempDir.h"
 
 namespace veltrosan {
 namespace {
@@ -90,10 +91,8 @@ TEST_F(SectionThreads, NestedCreationWhileAnotherThreadCreatesTheParentDatum)
 TEST_F(SectionThreads, ConcurrentPublicationsWriteWholeLogRecords)
 {
     // The process log is configured once; later runs (--gtest_repeat) reuse it.
-    static const std::string dir = [] {
-        char pattern[] = "/tmp/sectionlog_XXXXXX";
-        return std::string(mkdtemp(pattern) ? pattern : "") + "/";
-    }();
+    static const testsupport::TempDir logDir("sectionlog");
+    static const std::string dir = logDir.path() + "/";
     ASSERT_NE("/", dir);
     mkdir(dir.c_str(), 0700);
     const std::string ini = dir + "log.ini";

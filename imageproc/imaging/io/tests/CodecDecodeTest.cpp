@@ -41,27 +41,26 @@ class CodecDecode : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        dir = new std::string(iotest::MakeTempDir());
-        source = new std::string(*dir + "source.png");
-        ASSERT_TRUE(iotest::MakeSource(*source));
+        temp = std::make_unique<iotest::TempDir>();
+        dir = temp->Prefix();
+        source = dir + "source.png";
+        ASSERT_TRUE(iotest::MakeSource(source));
     }
-    static void TearDownTestSuite()
-    {
-        delete dir;
-        delete source;
-    }
+    static void TearDownTestSuite() { temp.reset(); }
     std::string Make(const std::string& name, const std::string& options)
     {
-        const std::string path = *dir + name;
+        const std::string path = dir + name;
         // Options end in a coder prefix ("BMP3:") or a space.
-        EXPECT_TRUE(iotest::Run("convert '" + *source + "' " + options + "'" + path + "'")) << name;
+        EXPECT_TRUE(iotest::Run("convert '" + source + "' " + options + "'" + path + "'")) << name;
         return path;
     }
-    static std::string* dir;
-    static std::string* source;
+    static std::unique_ptr<iotest::TempDir> temp;
+    static std::string dir;
+    static std::string source;
 };
-std::string* CodecDecode::dir = nullptr;
-std::string* CodecDecode::source = nullptr;
+std::unique_ptr<iotest::TempDir> CodecDecode::temp;
+std::string CodecDecode::dir;
+std::string CodecDecode::source;
 
 }  // namespace
 
@@ -86,7 +85,7 @@ TEST_F(CodecDecode, BmpDepthsMatchImageMagick)
         std::unique_ptr<VTImage> picture(LoadWithNode(path));
         ASSERT_TRUE(picture) << c.name;
         EXPECT_EQ(VTImage_GetBpp(picture.get()), c.bpp) << c.name;
-        const std::vector<unsigned char> ref = MagickPixels(path, "rgb", *dir);
+        const std::vector<unsigned char> ref = MagickPixels(path, "rgb", dir);
         int error = -1;
         auto m = Read(path, c.palette ? VTCM_GRAY : VTCM_COLOUR, error);
         ASSERT_EQ(error, 0) << c.name;
@@ -108,14 +107,14 @@ TEST_F(CodecDecode, TopDownBmpStoresSameRowsAndTruncationFails)
     std::memcpy(&flipped[22], &negative, 4);
     for (int r = 0; r < height; ++r)
         std::memcpy(&flipped[offset + r * pitch], &bytes[offset + (height - 1 - r) * pitch], pitch);
-    const std::string down = *dir + "down.bmp";
+    const std::string down = dir + "down.bmp";
     iotest::WriteBytes(down, std::string(flipped.begin(), flipped.end()));
     std::unique_ptr<VTImage> a(LoadWithNode(path)), b(LoadWithNode(down));
     ASSERT_TRUE(a && b);
     EXPECT_EQ(std::memcmp(VTImage_GetBits(a.get()), VTImage_GetBits(b.get()), pitch * height), 0);
 
     // A 24-bit file cut short is a failed read, not a picture with blank rows.
-    const std::string cut = *dir + "cut.bmp";
+    const std::string cut = dir + "cut.bmp";
     iotest::WriteBytes(cut, std::string(bytes.begin(), bytes.end() - 40));
     EXPECT_EQ(LoadWithNode(cut), nullptr);
     int error = 0;
@@ -153,10 +152,10 @@ TEST_F(CodecDecode, PngLayoutsMatchImageMagick)
         int error = -1;
         auto m = Read(path, c.gray ? VTCM_GRAY : VTCM_COLOUR, error);
         ASSERT_EQ(error, 0) << c.name;
-        const auto ref = MagickPixels(path, "rgb", *dir);
+        const auto ref = MagickPixels(path, "rgb", dir);
         EXPECT_LE(MaxDifference(*m, c.gray ? GrayOf(ref) : ref), c.tolerance) << c.name;
     }
-    std::unique_ptr<VTImage> trns(LoadWithNode(*dir + "trns.png"));
+    std::unique_ptr<VTImage> trns(LoadWithNode(dir + "trns.png"));
     EXPECT_GT(VTImage_GetTransparencyCount(trns.get()), 0);
     EXPECT_TRUE(VTImage_IsTransparent(trns.get()));
 }
@@ -212,13 +211,13 @@ TEST_F(CodecDecode, JpegMatchesDjpegAndCmykMatchesImageMagick)
     int error = -1;
     auto m = Read(rgb, VTCM_COLOUR, error);
     ASSERT_EQ(error, 0);
-    EXPECT_EQ(MaxDifference(*m, DjpegPixels(rgb, *dir)), 0);
+    EXPECT_EQ(MaxDifference(*m, DjpegPixels(rgb, dir)), 0);
     m = Read(gray, VTCM_GRAY, error);
     ASSERT_EQ(error, 0);
-    EXPECT_EQ(MaxDifference(*m, DjpegPixels(gray, *dir)), 0);
+    EXPECT_EQ(MaxDifference(*m, DjpegPixels(gray, dir)), 0);
     m = Read(cmyk, VTCM_COLOUR, error);
     ASSERT_EQ(error, 0);
-    EXPECT_LE(MaxDifference(*m, MagickPixels(cmyk, "rgb", *dir)), 3);
+    EXPECT_LE(MaxDifference(*m, MagickPixels(cmyk, "rgb", dir)), 3);
 
     std::unique_ptr<VTImage> picture(LoadWithNode(rgb));
     EXPECT_EQ(VTImage_GetOrientation(picture.get()), -1);  // no EXIF block
@@ -230,7 +229,7 @@ TEST_F(CodecDecode, JpegExifOrientationAndDensity)
     const std::vector<unsigned char> bytes = iotest::ReadBytes(plain);
     for (bool big : {false, true})
         for (int orientation : {3, 6, 8}) {
-            const std::string path = *dir + "exif.jpg";
+            const std::string path = dir + "exif.jpg";
             iotest::WriteBytes(path, WithExifOrientation(bytes, orientation, big));
             std::unique_ptr<VTImage> picture(LoadWithNode(path));
             ASSERT_TRUE(picture);
@@ -240,7 +239,7 @@ TEST_F(CodecDecode, JpegExifOrientationAndDensity)
     // Entry offsets past the block, near 2^32 too, name no orientation.
     for (bool big : {false, true})
         for (uint32_t entriesAt : {0xFFFFFFFFu, 0xFFFFFFFEu, 0xFFFFFFF8u, 4096u}) {
-            const std::string path = *dir + "exif.jpg";
+            const std::string path = dir + "exif.jpg";
             iotest::WriteBytes(path, WithExifOrientation(bytes, 6, big, entriesAt));
             std::unique_ptr<VTImage> picture(LoadWithNode(path));
             ASSERT_TRUE(picture) << entriesAt;
@@ -281,7 +280,7 @@ std::string RepeatedScansJpeg(int scans)
 TEST_F(CodecDecode, JpegOfTooManyScansIsRefused)
 {
     for (const int scans : {10, 100, 101, 5000}) {
-        const std::string path = *dir + "scans.jpg";
+        const std::string path = dir + "scans.jpg";
         iotest::WriteBytes(path, RepeatedScansJpeg(scans));
         int error = -1;
         auto m = Read(path, VTCM_GRAY, error);
@@ -293,28 +292,29 @@ TEST_F(CodecDecode, JpegOfTooManyScansIsRefused)
 
 TEST_F(CodecDecode, AnimatedGifGivesFirstFrame)
 {
-    const std::string path = *dir + "anim.gif";
-    ASSERT_TRUE(iotest::Run("convert -delay 10 '" + *source + "' -resize 30x20! \\( -size 30x20 xc:blue \\) \\( -size 30x20 xc:green \\) '" + path + "'"));
+    const std::string path = dir + "anim.gif";
+    ASSERT_TRUE(iotest::Run("convert -delay 10 '" + source + "' -resize 30x20! \\( -size 30x20 xc:blue \\) \\( -size 30x20 xc:green \\) '" + path + "'"));
     int error = -1;
     auto m = Read(path, VTCM_GRAY, error);
     ASSERT_EQ(error, 0);
     EXPECT_EQ(m->cols(), 30);
-    EXPECT_EQ(MaxDifference(*m, GrayOf(MagickPixels(path + "[0]", "rgb", *dir))), 0);
+    EXPECT_EQ(MaxDifference(*m, GrayOf(MagickPixels(path + "[0]", "rgb", dir))), 0);
 
     // Later frames are never read, so a break in the last one leaves the
     // first frame as it is.
     std::vector<unsigned char> bytes = iotest::ReadBytes(path);
     bytes.resize(bytes.size() - 8);
-    const std::string cut = *dir + "anim-cut.gif";
+    const std::string cut = dir + "anim-cut.gif";
     iotest::WriteBytes(cut, std::string(bytes.begin(), bytes.end()));
     m = Read(cut, VTCM_GRAY, error);
     ASSERT_EQ(error, 0);
-    EXPECT_EQ(MaxDifference(*m, GrayOf(MagickPixels(path + "[0]", "rgb", *dir))), 0);
+    EXPECT_EQ(MaxDifference(*m, GrayOf(MagickPixels(path + "[0]", "rgb", dir))), 0);
 }
 
 TEST(ImageFileRead, ErrorsOfTheFileReader)
 {
-    const std::string dir = iotest::MakeTempDir();
+    const iotest::TempDir temp;
+    const std::string dir = temp.Prefix();
     int error = 0;
     std::unique_ptr<VTMatrix> m(ReadVTMatrixFromFile((dir + "missing.png").c_str(), error, VTCM_AUTO));
     EXPECT_EQ(error, EC_FILE_NOT_FOUND);

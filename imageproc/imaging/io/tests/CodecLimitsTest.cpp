@@ -84,16 +84,19 @@ class CodecLimits : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        dir = new std::string(iotest::MakeTempDir());
-        ASSERT_TRUE(iotest::MakeSource(*dir + "source.png"));
+        temp = std::make_unique<iotest::TempDir>();
+        dir = temp->Prefix();
+        ASSERT_TRUE(iotest::MakeSource(dir + "source.png"));
         for (const char* ext : {"bmp", "png", "jpg", "gif", "tif"})
-            ASSERT_TRUE(iotest::Run("convert '" + *dir + "source.png' '" + *dir + "small." + ext + "'"));
+            ASSERT_TRUE(iotest::Run("convert '" + dir + "source.png' '" + dir + "small." + ext + "'"));
     }
-    static void TearDownTestSuite() { delete dir; }
+    static void TearDownTestSuite() { temp.reset(); }
     void TearDown() override { VTImage_SetMaxPixelCount(0); }
-    static std::string* dir;
+    static std::unique_ptr<iotest::TempDir> temp;
+    static std::string dir;
 };
-std::string* CodecLimits::dir = nullptr;
+std::unique_ptr<iotest::TempDir> CodecLimits::temp;
+std::string CodecLimits::dir;
 
 int ReadError(const std::string& path)
 {
@@ -136,34 +139,34 @@ int FailuresUnderAddressLimit(const std::string& path)
 
 TEST_F(CodecLimits, TinyFilesDeclaringHugePicturesAreRefusedBeforeAllocating)
 {
-    Bytes jpg = iotest::ReadBytes(*dir + "small.jpg");
+    Bytes jpg = iotest::ReadBytes(dir + "small.jpg");
     for (size_t i = 2; i + 9 < jpg.size(); ++i)
         if (jpg[i] == 0xFF && (jpg[i + 1] == 0xC0 || jpg[i + 1] == 0xC2)) {
             PutBE16(jpg, i + 5, 23000);
             PutBE16(jpg, i + 7, 23000);
             break;
         }
-    Save(*dir + "huge.jpg", jpg);
+    Save(dir + "huge.jpg", jpg);
 
-    Bytes png = iotest::ReadBytes(*dir + "small.png");
+    Bytes png = iotest::ReadBytes(dir + "small.png");
     PutBE32(png, 16, 30000);
     PutBE32(png, 20, 30000);
     PutBE32(png, 29, Crc32(png.data() + 12, 17));
     png.resize(33);
     const unsigned char iend[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
     png.insert(png.end(), iend, iend + 12);
-    Save(*dir + "huge.png", png);
+    Save(dir + "huge.png", png);
 
-    Bytes bmp = iotest::ReadBytes(*dir + "small.bmp");
+    Bytes bmp = iotest::ReadBytes(dir + "small.bmp");
     PutLE32(bmp, 18, 30000);
     PutLE32(bmp, 22, 30000);
-    Save(*dir + "huge.bmp", bmp);
+    Save(dir + "huge.bmp", bmp);
 
-    Save(*dir + "huge.tif", HugeTiff(30000, 30000));
+    Save(dir + "huge.tif", HugeTiff(30000, 30000));
 
     for (const char* name : {"huge.jpg", "huge.png", "huge.bmp", "huge.tif"}) {
         SCOPED_TRACE(name);
-        const std::string path = *dir + name;
+        const std::string path = dir + name;
         EXPECT_EQ(ReadError(path), EC_IMAGE_READ_FAILED);
         int size = -1, error = 0;
         unsigned char* dib = FKW_DIBReadFromFile(path.c_str(), &size, &error);
@@ -179,7 +182,7 @@ TEST_F(CodecLimits, PixelLimitIsASettingEveryDecoderHonours)
     // The source picture is 37 x 23 = 851 pixels.
     for (const char* ext : {"bmp", "png", "jpg", "gif", "tif"}) {
         SCOPED_TRACE(ext);
-        const std::string path = *dir + "small." + ext;
+        const std::string path = dir + "small." + ext;
         VTImage_SetMaxPixelCount(850);
         EXPECT_EQ(ReadError(path), EC_IMAGE_READ_FAILED);
         VTImage_SetMaxPixelCount(851);
@@ -193,10 +196,10 @@ TEST_F(CodecLimits, PixelLimitIsASettingEveryDecoderHonours)
 
 TEST_F(CodecLimits, BmpHeightOfIntMinIsRefused)
 {
-    Bytes bmp = iotest::ReadBytes(*dir + "small.bmp");
+    Bytes bmp = iotest::ReadBytes(dir + "small.bmp");
     PutLE32(bmp, 22, static_cast<uint32_t>(INT_MIN));
-    Save(*dir + "intmin.bmp", bmp);
-    EXPECT_EQ(ReadError(*dir + "intmin.bmp"), EC_IMAGE_READ_FAILED);
+    Save(dir + "intmin.bmp", bmp);
+    EXPECT_EQ(ReadError(dir + "intmin.bmp"), EC_IMAGE_READ_FAILED);
     EXPECT_EQ(VTImage_CreateImage(INT_MIN, 4, 8, 1, 0, 0, 0), nullptr);
     EXPECT_EQ(VTImage_CreateImage(4, INT_MIN, 8, 1, 0, 0, 0), nullptr);
 }
@@ -210,9 +213,17 @@ TEST_F(CodecLimits, AllocationFailuresAreReportedAsErrors)
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "address-space limits do not apply under the address sanitizer";
 #else
-    const std::string path = *dir + "deflate.tif";
+    const std::string path = dir + "deflate.tif";
     Save(path, HugeTiff(20000, 20000));
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(std::_Exit(FailuresUnderAddressLimit(path)), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(
+        {
+            const int failures = FailuresUnderAddressLimit(path);
+            // The child ran the suite set-up for itself and never reaches its
+            // tear-down.
+            temp.reset();
+            std::_Exit(failures);
+        },
+        testing::ExitedWithCode(0), "");
 #endif
 }

@@ -78,7 +78,8 @@ bool IsKnownFailure(int code) { return code <= EC_UNKNOWN && code > EC_UNKNOWN -
 // bounded by the pixel limit rather than by what a damaged header claims.
 TEST(CorruptFiles, DecodeOrFailCleanlyWithBoundedMemory)
 {
-    const std::string dir = iotest::MakeTempDir();
+    const iotest::TempDir temp;
+    const std::string dir = temp.Prefix();
     ASSERT_TRUE(iotest::MakeSource(dir + "source.png"));
     const std::vector<std::string> names = {"a.bmp", "a.png", "a.jpg", "a.gif", "a.tif", "p.tif", "a.pdf"};
     ASSERT_TRUE(iotest::Run("cd '" + dir + "' && convert source.png a.bmp && convert source.png a.png && "

@@ -42,33 +42,36 @@ class Fetcher : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        dir = new std::string(iotest::MakeTempDir());
-        const std::string src = *dir + "source.png";
+        temp = std::make_unique<iotest::TempDir>();
+        dir = temp->Prefix();
+        const std::string src = dir + "source.png";
         ASSERT_TRUE(iotest::MakeSource(src));
-        ASSERT_TRUE(iotest::Run("convert '" + src + "' -depth 8 -compress lzw '" + *dir + "a.tif'"));
-        ASSERT_TRUE(iotest::Run("convert '" + src + "' -colorspace gray -depth 8 '" + *dir + "b.tif'"));
-        ASSERT_TRUE(iotest::Run("convert '" + src + "' -monochrome -compress fax '" + *dir + "c.tif'"));
-        ASSERT_TRUE(iotest::Run("tiffcp '" + *dir + "a.tif' '" + *dir + "b.tif' '" + *dir + "c.tif' '" + *dir + "three.tif'"));
-        ASSERT_TRUE(iotest::Run("convert '" + src + "' '" + *dir + "one.jpg'"));
-        ASSERT_TRUE(iotest::Run("convert '" + src + "' '" + *dir + "one.png'"));
+        ASSERT_TRUE(iotest::Run("convert '" + src + "' -depth 8 -compress lzw '" + dir + "a.tif'"));
+        ASSERT_TRUE(iotest::Run("convert '" + src + "' -colorspace gray -depth 8 '" + dir + "b.tif'"));
+        ASSERT_TRUE(iotest::Run("convert '" + src + "' -monochrome -compress fax '" + dir + "c.tif'"));
+        ASSERT_TRUE(iotest::Run("tiffcp '" + dir + "a.tif' '" + dir + "b.tif' '" + dir + "c.tif' '" + dir + "three.tif'"));
+        ASSERT_TRUE(iotest::Run("convert '" + src + "' '" + dir + "one.jpg'"));
+        ASSERT_TRUE(iotest::Run("convert '" + src + "' '" + dir + "one.png'"));
         // A real symbol too, so the fetcher is seen to hand over barcode images intact.
-        ASSERT_TRUE(iotest::Run("zint -b 20 -d 'FETCH-1234' --scale=2 -o '" + *dir + "code.png'"));
-        iotest::WriteBytes(*dir + "five.pdf", iotest::MakePdf(5));
-        ASSERT_TRUE(iotest::Run("convert '" + src + "' -depth 8 -density 72 -units PixelsPerInch '" + *dir +
-                                "picture.tif' && tiff2pdf -o '" + *dir + "picture.pdf' '" + *dir + "picture.tif'"));
+        ASSERT_TRUE(iotest::Run("zint -b 20 -d 'FETCH-1234' --scale=2 -o '" + dir + "code.png'"));
+        iotest::WriteBytes(dir + "five.pdf", iotest::MakePdf(5));
+        ASSERT_TRUE(iotest::Run("convert '" + src + "' -depth 8 -density 72 -units PixelsPerInch '" + dir +
+                                "picture.tif' && tiff2pdf -o '" + dir + "picture.pdf' '" + dir + "picture.tif'"));
     }
-    static void TearDownTestSuite() { delete dir; }
-    static std::string* dir;
+    static void TearDownTestSuite() { temp.reset(); }
+    static std::unique_ptr<iotest::TempDir> temp;
+    static std::string dir;
     CPDFReadingParameter raster;
 };
-std::string* Fetcher::dir = nullptr;
+std::unique_ptr<iotest::TempDir> Fetcher::temp;
+std::string Fetcher::dir;
 
 }  // namespace
 
 TEST_F(Fetcher, WalksTiffPagesWithTags)
 {
     FileFetcher f(raster);
-    const std::string path = *dir + "three.tif";
+    const std::string path = dir + "three.tif";
     ASSERT_EQ(f.SetFile(path.c_str()), 0);
     EXPECT_EQ(f.GetMaxPageCount(), 3);
     for (int page = 0; page < 3; ++page) {
@@ -101,15 +104,15 @@ TEST_F(Fetcher, WalksTiffPagesWithTags)
     // The list does not apply to single-page files.
     const int three[] = {3};
     ASSERT_EQ(f.SetPages(three, 1), 0);
-    ASSERT_EQ(f.SetFile((*dir + "one.jpg").c_str()), 0);
-    ExpectTag(Next(f), *dir + "one.jpg", 0, 1);
+    ASSERT_EQ(f.SetFile((dir + "one.jpg").c_str()), 0);
+    ExpectTag(Next(f), dir + "one.jpg", 0, 1);
 }
 
 TEST_F(Fetcher, InputErrorsAndMemoryInputs)
 {
     FileFetcher f(raster);
-    EXPECT_EQ(f.SetFile(dir->c_str()), EC_FILE_TYPE_NOT_SUPPORTED);
-    EXPECT_EQ(f.SetFile((*dir + "missing.png").c_str()), EC_FILE_NOT_FOUND);
+    EXPECT_EQ(f.SetFile(dir.c_str()), EC_FILE_TYPE_NOT_SUPPORTED);
+    EXPECT_EQ(f.SetFile((dir + "missing.png").c_str()), EC_FILE_NOT_FOUND);
     EXPECT_EQ(f.SetFile(static_cast<const char*>(nullptr)), EC_FILE_TYPE_NOT_SUPPORTED);
     const unsigned char seven[7] = {'B', 'M', 1, 2, 3, 4, 5};
     EXPECT_EQ(f.SetFile(seven, 7, false), EC_FILE_TYPE_NOT_SUPPORTED);
@@ -117,12 +120,12 @@ TEST_F(Fetcher, InputErrorsAndMemoryInputs)
     EXPECT_FALSE(f.HasNextImageToFetch());
 
     // A PNG in memory, not copied: decoded from the caller's buffer.
-    const std::vector<unsigned char> png = iotest::ReadBytes(*dir + "code.png");
+    const std::vector<unsigned char> png = iotest::ReadBytes(dir + "code.png");
     ASSERT_EQ(f.SetFile(png.data(), static_cast<int>(png.size()), false), 0);
     Fetched got = Next(f);
     ExpectTag(got, "", 0, 1);
     int error = -1;
-    std::unique_ptr<VTMatrix> direct(ReadVTMatrixFromFile((*dir + "code.png").c_str(), error, 2));
+    std::unique_ptr<VTMatrix> direct(ReadVTMatrixFromFile((dir + "code.png").c_str(), error, 2));
     ASSERT_EQ(error, 0);
     EXPECT_EQ(cv::norm(got.matrix()->GetMat(), direct->GetMat(), cv::NORM_INF), 0);
     EXPECT_FALSE(f.HasNextImageToFetch());
@@ -176,7 +179,7 @@ void ExpectSameImage(const VTMatrix& got, const VTMatrix& expected)
 // picture path gives, with its tag.
 TEST_F(Fetcher, SinglePageFilesMatchTheirPictures)
 {
-    const std::string src = "'" + *dir + "source.png' ";
+    const std::string src = "'" + dir + "source.png' ";
     const struct {
         const char* name;
         std::string input;  // the convert arguments before the output file
@@ -195,7 +198,7 @@ TEST_F(Fetcher, SinglePageFilesMatchTheirPictures)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string path = *dir + c.name;
+        const std::string path = dir + c.name;
         ASSERT_TRUE(iotest::Run("convert " + c.input + " '" + c.type + path + "'"));
         const std::unique_ptr<VTMatrix> expected = ThroughPicture(path);
         ASSERT_TRUE(expected);
@@ -222,7 +225,7 @@ TEST_F(Fetcher, ReportsDecodeErrorsToTheListenerSlot)
     Errors errors;
     CImageSourceErrorListener* slot = &errors;
     FileFetcher f(&slot, raster);
-    const std::string path = *dir + "soon-broken.png";
+    const std::string path = dir + "soon-broken.png";
     ASSERT_TRUE(iotest::Run("convert -size 300x300 xc:gray -seed 23 +noise Random '" + path + "'"));
     ASSERT_EQ(f.SetFile(path.c_str()), 0);
     // The file is damaged after it was opened, well past what stdio buffered.
@@ -253,7 +256,7 @@ TEST_F(Fetcher, WalksPdfPagesWithTagsAndResolution)
     Errors errors;
     FileFetcher f(raster);
     f.SetErrorListener(&errors);
-    const std::string path = *dir + "five.pdf";
+    const std::string path = dir + "five.pdf";
     ASSERT_EQ(f.SetFile(path.c_str()), 0);
     EXPECT_EQ(f.GetMaxPageCount(), 5);
     for (int page = 0; page < 5; ++page) {
@@ -288,7 +291,7 @@ TEST_F(Fetcher, WalksPdfPagesWithTagsAndResolution)
 
 TEST_F(Fetcher, PdfFetchersDoNotWaitForEachOther)
 {
-    const std::string path = *dir + "five.pdf";
+    const std::string path = dir + "five.pdf";
     FileFetcher first(raster), second(raster);
     ASSERT_EQ(first.SetFile(path.c_str()), 0);
     ASSERT_EQ(second.SetFile(path.c_str()), 0);
@@ -296,14 +299,14 @@ TEST_F(Fetcher, PdfFetchersDoNotWaitForEachOther)
     ExpectTag(Next(second), path, 0, 5);  // first still holds its reader
     ExpectTag(Next(first), path, 1, 5);
     // A new input for the first fetcher mid-document.
-    ASSERT_EQ(first.SetFile((*dir + "one.png").c_str()), 0);
-    ExpectTag(Next(first), *dir + "one.png", 0, 1);
+    ASSERT_EQ(first.SetFile((dir + "one.png").c_str()), 0);
+    ExpectTag(Next(first), dir + "one.png", 0, 1);
     ExpectTag(Next(second), path, 1, 5);
 }
 
 TEST_F(Fetcher, PdfFetchersOnSeveralThreadsAllFinish)
 {
-    const std::string path = *dir + "five.pdf";
+    const std::string path = dir + "five.pdf";
     std::vector<int> fetched(4, 0);
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
@@ -325,7 +328,7 @@ TEST_F(Fetcher, MissingPdfReaderGivesItsOwnError)
 {
     KJQImgIOModuleLoader missing("SolvaneNotInstalled", "SolvaneCoreNotInstalled");
     FileFetcher f(raster, missing);
-    EXPECT_EQ(f.SetFile((*dir + "five.pdf").c_str()), EC_PDF_DLL_MISSING);
+    EXPECT_EQ(f.SetFile((dir + "five.pdf").c_str()), EC_PDF_DLL_MISSING);
     const std::string bytes = iotest::MakePdf(2);
     EXPECT_EQ(f.SetFile(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()), false),
               EC_PDF_DLL_MISSING);
@@ -341,9 +344,9 @@ TEST_F(Fetcher, PlainEntryPoints)
 {
     CImageSourceAdapter* adapter = FKW_CreateFileFetcher(nullptr);
     ASSERT_NE(adapter, nullptr);
-    EXPECT_EQ(FKW_FileFetcherSetPath(adapter, (*dir + "three.tif").c_str()), 0);
+    EXPECT_EQ(FKW_FileFetcherSetPath(adapter, (dir + "three.tif").c_str()), 0);
     EXPECT_EQ(FKW_FileFetcherGetMaxPageCount(adapter), 3);
-    const std::vector<unsigned char> png = iotest::ReadBytes(*dir + "one.png");
+    const std::vector<unsigned char> png = iotest::ReadBytes(dir + "one.png");
     EXPECT_EQ(FKW_FileFetcherSetFileBytes(adapter, png.data(), static_cast<int>(png.size())), 0);
     EXPECT_EQ(FKW_FileFetcherGetMaxPageCount(adapter), 1);
     std::unique_ptr<CImageData> image(adapter->GetImage());
@@ -362,7 +365,7 @@ TEST_F(Fetcher, VectorModeFromCreationIsReportedForEveryPdfPage)
 {
     CPDFReadingParameter vector;
     vector.mode = PDFRM_VECTOR;
-    const std::string path = *dir + "five.pdf";
+    const std::string path = dir + "five.pdf";
     const std::string expected = std::string("CPDFReadingParameter:Mode:") + OQ_GetErrorString(EC_PARAMETER_VALUE_INVALID);
     FileFetcher direct(vector);
     std::unique_ptr<CImageSourceAdapter> plain(FKW_CreateFileFetcher(&vector));
@@ -381,7 +384,7 @@ TEST_F(Fetcher, VectorModeFromCreationIsReportedForEveryPdfPage)
             EXPECT_EQ(e.second, expected);
         }
         // Images still come through: the mode only concerns PDF input.
-        ASSERT_EQ(FKW_FileFetcherSetPath(f, (*dir + "one.png").c_str()), 0);
+        ASSERT_EQ(FKW_FileFetcherSetPath(f, (dir + "one.png").c_str()), 0);
         EXPECT_TRUE(std::unique_ptr<CImageData>(f->GetImage()));
         f->SetErrorListener(nullptr);
     }
@@ -396,7 +399,7 @@ TEST_F(Fetcher, ExtractedImagesOfPdfPages)
     Errors errors;
     FileFetcher f(extracted);
     f.SetErrorListener(&errors);
-    const std::string picture = *dir + "picture.pdf";
+    const std::string picture = dir + "picture.pdf";
     ASSERT_EQ(f.SetFile(picture.c_str()), 0);
     Fetched got = Next(f);
     ExpectTag(got, picture, 0, 1);
@@ -404,7 +407,7 @@ TEST_F(Fetcher, ExtractedImagesOfPdfPages)
     EXPECT_EQ(got.matrix()->cols(), 37);
     EXPECT_EQ(got.matrix()->rows(), 23);
     EXPECT_TRUE(errors.received.empty());
-    ASSERT_EQ(f.SetFile((*dir + "five.pdf").c_str()), 0);
+    ASSERT_EQ(f.SetFile((dir + "five.pdf").c_str()), 0);
     while (f.HasNextImageToFetch())
         EXPECT_FALSE(Next(f).image);
     ASSERT_EQ(errors.received.size(), 5u);

@@ -41,7 +41,8 @@ std::unique_ptr<VTMatrix> ReadBack(const std::string& path, int mode, int& error
 
 TEST(ImageWrite, BmpPngJpegRoundTrip)
 {
-    const std::string dir = iotest::MakeTempDir();
+    const iotest::TempDir temp;
+    const std::string dir = temp.Prefix();
     const cv::Mat colour = Pattern();
     cv::Mat gray(17, 23, CV_8UC1);
     for (int y = 0; y < gray.rows; ++y)
@@ -78,7 +79,8 @@ TEST(ImageWrite, BmpPngJpegRoundTrip)
 
 TEST(ImageWrite, PathsExtensionsAndFolders)
 {
-    const std::string dir = iotest::MakeTempDir();
+    const iotest::TempDir temp;
+    const std::string dir = temp.Prefix();
     const cv::Mat src = Pattern();
     const std::string nested = dir + "out/result.PNG";
     ASSERT_EQ(CVMatWriteToFile(src, 6, nested.c_str()), 0);
@@ -96,7 +98,8 @@ TEST(ImageWrite, PathsExtensionsAndFolders)
 
 TEST(ImageWrite, FailedSaveKeepsTheOldFile)
 {
-    const std::string dir = iotest::MakeTempDir();
+    const iotest::TempDir temp;
+    const std::string dir = temp.Prefix();
     const std::string path = dir + "keep.png";
     ASSERT_EQ(CVMatWriteToFile(Pattern(), 6, path.c_str()), 0);
     const std::vector<unsigned char> before = iotest::ReadBytes(path);
@@ -116,7 +119,8 @@ TEST(ImageWrite, FailedSaveKeepsTheOldFile)
 
 TEST(ImageWrite, MatrixWriterReportsTheRealResult)
 {
-    const std::string dir = iotest::MakeTempDir();
+    const iotest::TempDir temp;
+    const std::string dir = temp.Prefix();
     VTMatrix m(Pattern());
     EXPECT_TRUE(VTMatrixWrite(&m, (dir + "ok.bmp").c_str()));
     EXPECT_FALSE(VTMatrixWrite(&m, (dir + "bad.gif").c_str()));
@@ -128,7 +132,8 @@ TEST(ImageWrite, MatrixWriterReportsTheRealResult)
 // finished temporary file over it: the logged image must still be private.
 TEST(ImageWrite, LoggedImagesStayPrivate)
 {
-    const std::string dir = iotest::MakeTempDir();
+    const iotest::TempDir temp;
+    const std::string dir = temp.Prefix();
     const std::string config = dir + "log.ini";
     std::ofstream(config) << "[BARCODECONFIG]\nPath=" << dir << "\nLevel=9\nMode=3\nOutputMode=0\n";
     const mode_t previous = umask(022);
@@ -247,7 +252,8 @@ TEST(MatrixFromDib, PalettesAndMasks)
 // each row first instead of reading three bytes per two-byte pixel.
 TEST(ImageWrite, SixteenBitBmpPicturesSaveAsPng)
 {
-    const std::string dir = iotest::MakeTempDir();
+    const iotest::TempDir temp;
+    const std::string dir = temp.Prefix();
     ASSERT_TRUE(iotest::MakeSource(dir + "source.png"));
     for (const char* subtype : {"RGB565", "RGB555"}) {
         SCOPED_TRACE(subtype);

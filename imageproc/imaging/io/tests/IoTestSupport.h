@@ -10,6 +10,7 @@
 #include <opencv2/core.hpp>
 #include "falvex/VTMatrix.h"
 #include "ostrune/ImageSourceErrorListener.h"
+#include "../../../testsupport/TempDir.h"
 
 namespace iotest {
 
@@ -24,35 +25,13 @@ struct Errors : veltrosan::basic_structures::CImageSourceErrorListener {
 
 inline bool Run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
 
-inline std::vector<std::string>& MadeDirs()
-{
-    static std::vector<std::string> dirs;
-    return dirs;
-}
-
-// Removes the generated files when the program ends.
-class TempDirCleanup : public testing::Environment {
+// A fresh directory for one test's generated files, removed with them.
+class TempDir : public testsupport::TempDir {
 public:
-    void TearDown() override
-    {
-        for (const std::string& dir : MadeDirs())
-            Run("rm -rf '" + dir + "'");
-    }
+    TempDir() : testsupport::TempDir("imageio") {}
+    // The path with a trailing slash, for file names to follow.
+    std::string Prefix() const { return path().empty() ? path() : path() + "/"; }
 };
-inline const bool kTempDirCleanupRegistered = (testing::AddGlobalTestEnvironment(new TempDirCleanup), true);
-
-// A fresh directory for one test's generated files.
-inline std::string MakeTempDir()
-{
-    std::string pattern = testing::TempDir() + "imageio-XXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    const char* made = mkdtemp(buf.data());
-    if (!made)
-        return std::string();
-    MadeDirs().push_back(made);
-    return std::string(made) + "/";
-}
 
 inline std::vector<unsigned char> ReadBytes(const std::string& path)
 {

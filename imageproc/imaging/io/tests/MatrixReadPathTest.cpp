@@ -76,7 +76,8 @@ void ExpectSame(const Outcome& want, const Outcome& got)
 // source so that row padding differs between the picture and the matrix.
 TEST(MatrixReadPath, EveryFormatAndModeMatchesThePackedPath)
 {
-    const std::string dir = iotest::MakeTempDir();
+    const iotest::TempDir temp;
+    const std::string dir = temp.Prefix();
     const std::string src = dir + "source.png";
     ASSERT_TRUE(iotest::MakeSource(src));
     const struct {
@@ -148,7 +149,8 @@ TEST(MatrixReadPath, EveryFormatAndModeMatchesThePackedPath)
 // Large enough for several scanline batches and a full-size matrix.
 TEST(MatrixReadPath, FullSizeFilesMatchThePackedPath)
 {
-    const std::string dir = iotest::MakeTempDir();
+    const iotest::TempDir temp;
+    const std::string dir = temp.Prefix();
     ASSERT_TRUE(iotest::Run("cd '" + dir + "' && convert -seed 3 -size 1283x517 plasma:fractal colour.jpg && "
                             "convert colour.jpg -colorspace gray grey.jpg && convert colour.jpg PNG24:colour.png && "
                             "convert grey.jpg grey.png && convert colour.jpg BMP3:colour.bmp"));

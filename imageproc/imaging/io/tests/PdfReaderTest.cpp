@@ -67,7 +67,8 @@ KJQImgIOModuleLoader& Kit() { return KJQImgIOModuleLoader::m_Instance; }
 
 TEST(PdfReader, RendersPagesAtTheRequestedResolution)
 {
-    const std::string dir = iotest::MakeTempDir();
+    const iotest::TempDir temp;
+    const std::string dir = temp.Prefix();
     const std::string path = dir + "five.pdf";
     iotest::WriteBytes(path, iotest::MakePdf(5));
     ASSERT_TRUE(Kit().HasPdfReader());
@@ -115,7 +116,8 @@ TEST(PdfReader, RendersPagesAtTheRequestedResolution)
 
 TEST(PdfReader, InstancesBelongToTheirUsers)
 {
-    const std::string dir = iotest::MakeTempDir();
+    const iotest::TempDir temp;
+    const std::string dir = temp.Prefix();
     const std::string a = iotest::MakePdf(2), b = iotest::MakePdf(4);
     Reader first(Kit()), second(Kit());
     ASSERT_TRUE(first.handle && second.handle);
@@ -159,7 +161,8 @@ TEST(PdfReader, MissingLibraryIsReportedAsMissing)
 
 TEST(PdfOutput, MergeAppendsOrLeavesEverythingAlone)
 {
-    const std::string dir = iotest::MakeTempDir();
+    const iotest::TempDir temp;
+    const std::string dir = temp.Prefix();
     const std::string existing = dir + "old.pdf";
     iotest::WriteBytes(existing, iotest::MakePdf(3));
     std::string added = iotest::MakePdf(2);
@@ -210,7 +213,8 @@ cv::Mat PlacedImagesAt72(Reader& r, int page)
 // poppler's own image extractor takes out of the files.
 TEST(PdfReader, PlacedImagesModeKeepsTheImagesWhereThePagePutsThem)
 {
-    const std::string dir = iotest::MakeTempDir();
+    const iotest::TempDir temp;
+    const std::string dir = temp.Prefix();
     ASSERT_TRUE(iotest::MakeSource(dir + "source.png"));
     ASSERT_TRUE(iotest::Run("convert '" + dir + "source.png' -resize 36x72! '" + dir + "a.png'"));
     ASSERT_TRUE(iotest::Run("convert '" + dir + "source.png' -flop -resize 144x36! '" + dir + "b.png'"));

@@ -66,25 +66,28 @@ class TiffPages : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        dir = new std::string(iotest::MakeTempDir());
-        const std::string src = *dir + "source.png";
+        temp = std::make_unique<iotest::TempDir>();
+        dir = temp->Prefix();
+        const std::string src = dir + "source.png";
         ASSERT_TRUE(iotest::MakeSource(src));
         // Three pages with different codecs and layouts, joined by tiffcp.
-        ASSERT_TRUE(iotest::Run("convert '" + src + "' -depth 8 -compress lzw '" + *dir + "p0.tif'"));
-        ASSERT_TRUE(iotest::Run("convert '" + src + "' -colorspace gray -depth 8 -compress zip '" + *dir + "p1.tif'"));
-        ASSERT_TRUE(iotest::Run("convert '" + src + "' -monochrome -compress group4 '" + *dir + "p2.tif'"));
-        ASSERT_TRUE(iotest::Run("tiffcp '" + *dir + "p0.tif' '" + *dir + "p1.tif' '" + *dir + "p2.tif' '" + *dir + "multi.tif'"));
+        ASSERT_TRUE(iotest::Run("convert '" + src + "' -depth 8 -compress lzw '" + dir + "p0.tif'"));
+        ASSERT_TRUE(iotest::Run("convert '" + src + "' -colorspace gray -depth 8 -compress zip '" + dir + "p1.tif'"));
+        ASSERT_TRUE(iotest::Run("convert '" + src + "' -monochrome -compress group4 '" + dir + "p2.tif'"));
+        ASSERT_TRUE(iotest::Run("tiffcp '" + dir + "p0.tif' '" + dir + "p1.tif' '" + dir + "p2.tif' '" + dir + "multi.tif'"));
     }
-    static void TearDownTestSuite() { delete dir; }
-    static std::string* dir;
+    static void TearDownTestSuite() { temp.reset(); }
+    static std::unique_ptr<iotest::TempDir> temp;
+    static std::string dir;
 };
-std::string* TiffPages::dir = nullptr;
+std::unique_ptr<iotest::TempDir> TiffPages::temp;
+std::string TiffPages::dir;
 
 }  // namespace
 
 TEST_F(TiffPages, PagesMatchImageMagickPageByPage)
 {
-    const std::string multi = *dir + "multi.tif";
+    const std::string multi = dir + "multi.tif";
     VTRef<VTImageNode> node;
     ASSERT_EQ(VTImage_GetImgNode(multi.c_str(), node), 0);
     EXPECT_EQ(node->GetPageCount(true), 3);
@@ -93,7 +96,7 @@ TEST_F(TiffPages, PagesMatchImageMagickPageByPage)
         ASSERT_TRUE(picture) << page;
         int size = 0;
         unsigned char* dib = VTImage_GetDIB(picture.get(), &size);
-        const auto ref = iotest::MagickPixels(multi + "[" + std::to_string(page) + "]", "rgb", *dir);
+        const auto ref = iotest::MagickPixels(multi + "[" + std::to_string(page) + "]", "rgb", dir);
         VTMatrix m = MatrixOf(dib, size, page == 0 ? VTCM_COLOUR : VTCM_GRAY);
         EXPECT_EQ(iotest::MaxDifference(m, page == 0 ? ref : GrayOf(ref)), 0) << page;
         DeleteDIB(dib);
@@ -119,12 +122,12 @@ TEST_F(TiffPages, PagesMatchImageMagickPageByPage)
 
 TEST_F(TiffPages, SixteenBitRgbPagesAndResolution)
 {
-    const std::string path = *dir + "rgb16.tif";
-    ASSERT_TRUE(iotest::Run("convert '" + *dir + "source.png' -depth 16 -density 200 -units PixelsPerInch -compress zip '" + path + "'"));
+    const std::string path = dir + "rgb16.tif";
+    ASSERT_TRUE(iotest::Run("convert '" + dir + "source.png' -depth 16 -density 200 -units PixelsPerInch -compress zip '" + path + "'"));
     int error = -1;
     std::unique_ptr<VTMatrix> m(ReadVTMatrixFromFile(path.c_str(), error, VTCM_COLOUR));
     ASSERT_EQ(error, 0);
-    EXPECT_LE(iotest::MaxDifference(*m, iotest::MagickPixels(path, "rgb", *dir)), 1);
+    EXPECT_LE(iotest::MaxDifference(*m, iotest::MagickPixels(path, "rgb", dir)), 1);
     VTRef<VTImageNode> node;
     ASSERT_EQ(VTImage_GetImgNode(path.c_str(), node), 0);
     std::unique_ptr<VTImage> picture(node->GetNextPage());
@@ -135,7 +138,7 @@ TEST_F(TiffPages, SixteenBitRgbPagesAndResolution)
 
 TEST_F(TiffPages, DecodeFuncWalksFilteredPagesAndPassesErrors)
 {
-    const std::string multi = *dir + "multi.tif";
+    const std::string multi = dir + "multi.tif";
     Collected all;
     int pageCount = 0;
     EXPECT_EQ(VTImage_DecodeFunc(multi.c_str(), &all, OnCount, OnPage, OnEnd, &pageCount, nullptr, 0), 0);
@@ -158,8 +161,8 @@ TEST_F(TiffPages, DecodeFuncWalksFilteredPagesAndPassesErrors)
               0);
     EXPECT_EQ(mem.dibs, all.dibs);
 
-    const std::string png = *dir + "one.png";
-    ASSERT_TRUE(iotest::Run("convert '" + *dir + "source.png' '" + png + "'"));
+    const std::string png = dir + "one.png";
+    ASSERT_TRUE(iotest::Run("convert '" + dir + "source.png' '" + png + "'"));
     Collected single;
     single.storeError = -7;
     EXPECT_EQ(VTImage_DecodeFunc(png.c_str(), &single, OnCount, OnPage, OnEnd, &pageCount, nullptr, 0), -7);
@@ -167,10 +170,10 @@ TEST_F(TiffPages, DecodeFuncWalksFilteredPagesAndPassesErrors)
     EXPECT_EQ(single.pages, (std::vector<unsigned>{0}));
     EXPECT_EQ(single.ends, 1);
 
-    EXPECT_EQ(VTImage_DecodeFunc((*dir + "none.png").c_str(), &single, OnCount, OnPage, OnEnd, &pageCount, nullptr, 0),
+    EXPECT_EQ(VTImage_DecodeFunc((dir + "none.png").c_str(), &single, OnCount, OnPage, OnEnd, &pageCount, nullptr, 0),
               EC_FILE_NOT_FOUND);
-    iotest::WriteBytes(*dir + "text.tif", "plain text, definitely not an image file");
-    EXPECT_EQ(VTImage_DecodeFunc((*dir + "text.tif").c_str(), &single, OnCount, OnPage, OnEnd, &pageCount, nullptr, 0),
+    iotest::WriteBytes(dir + "text.tif", "plain text, definitely not an image file");
+    EXPECT_EQ(VTImage_DecodeFunc((dir + "text.tif").c_str(), &single, OnCount, OnPage, OnEnd, &pageCount, nullptr, 0),
               EC_FILE_TYPE_NOT_SUPPORTED);
     const unsigned char shortBuffer[7] = {'B', 'M', 0, 0, 0, 0, 0};
     EXPECT_EQ(VTImage_DecodeFuncStream(shortBuffer, 7, &single, OnCount, OnPage, OnEnd, &pageCount, nullptr, 0),
@@ -182,13 +185,13 @@ TEST_F(TiffPages, DecodeFuncWalksFilteredPagesAndPassesErrors)
     // grey (the sample path) and colour (libtiff's RGBA path) alike.
     for (const char* page : {"p1.tif", "p0.tif"}) {
         SCOPED_TRACE(page);
-        std::vector<unsigned char> damaged = iotest::ReadBytes(*dir + page);
+        std::vector<unsigned char> damaged = iotest::ReadBytes(dir + page);
         for (size_t i = 8; i < damaged.size() / 2; ++i)
             damaged[i] = 0xA5;
-        iotest::WriteBytes(*dir + "damaged.tif", std::string(damaged.begin(), damaged.end()));
+        iotest::WriteBytes(dir + "damaged.tif", std::string(damaged.begin(), damaged.end()));
         Collected broken;
         const int r =
-            VTImage_DecodeFunc((*dir + "damaged.tif").c_str(), &broken, OnCount, OnPage, OnEnd, &pageCount, nullptr, 0);
+            VTImage_DecodeFunc((dir + "damaged.tif").c_str(), &broken, OnCount, OnPage, OnEnd, &pageCount, nullptr, 0);
         EXPECT_EQ(r, EC_TIFF_READ_FAILED);
         EXPECT_TRUE(broken.pages.empty());
         EXPECT_EQ(broken.ends, 0);

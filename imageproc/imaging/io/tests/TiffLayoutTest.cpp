@@ -77,19 +77,22 @@ class TiffLayout : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        dir = new std::string(iotest::MakeTempDir());
-        ASSERT_TRUE(iotest::MakeSource(*dir + "source.png"));
+        temp = std::make_unique<iotest::TempDir>();
+        dir = temp->Prefix();
+        ASSERT_TRUE(iotest::MakeSource(dir + "source.png"));
     }
-    static void TearDownTestSuite() { delete dir; }
+    static void TearDownTestSuite() { temp.reset(); }
     static std::string Make(const std::string& name, const std::string& options)
     {
-        const std::string path = *dir + name;
-        EXPECT_TRUE(iotest::Run("convert '" + *dir + "source.png' " + options + " '" + path + "'")) << name;
+        const std::string path = dir + name;
+        EXPECT_TRUE(iotest::Run("convert '" + dir + "source.png' " + options + " '" + path + "'")) << name;
         return path;
     }
-    static std::string* dir;
+    static std::unique_ptr<iotest::TempDir> temp;
+    static std::string dir;
 };
-std::string* TiffLayout::dir = nullptr;
+std::unique_ptr<iotest::TempDir> TiffLayout::temp;
+std::string TiffLayout::dir;
 
 }  // namespace
 
@@ -115,7 +118,7 @@ TEST_F(TiffLayout, EveryOrientationOfColourAndGreyPagesComesUpright)
                 cv::rotate(got.pixels, got.pixels, cv::ROTATE_90_CLOCKWISE);
             else if (got.orientation == 8)
                 cv::rotate(got.pixels, got.pixels, cv::ROTATE_90_COUNTERCLOCKWISE);
-            EXPECT_EQ(MaxDiff(got.pixels, MagickReference(path, "-auto-orient", mode, *dir)), 0);
+            EXPECT_EQ(MaxDiff(got.pixels, MagickReference(path, "-auto-orient", mode, dir)), 0);
         }
 }
 
@@ -147,14 +150,14 @@ TEST_F(TiffLayout, PackedDepthsAndTiledPagesMatchImageMagick)
         SCOPED_TRACE(c.name);
         std::string path = Make(c.name, c.options);
         if (c.tiled) {
-            const std::string tiled = *dir + "tiled-" + c.name;
+            const std::string tiled = dir + "tiled-" + c.name;
             ASSERT_TRUE(iotest::Run("tiffcp -t -w 16 -l 16 '" + path + "' '" + tiled + "'"));
             path = tiled;
         }
         const int mode = c.colour ? VTCM_COLOUR : VTCM_GRAY;
         const Decoded got = DecodeFirstPage(path, mode);
         ASSERT_FALSE(got.pixels.empty());
-        EXPECT_LE(MaxDiff(got.pixels, MagickReference(path, "", mode, *dir)), 1);
+        EXPECT_LE(MaxDiff(got.pixels, MagickReference(path, "", mode, dir)), 1);
     }
 }
 
@@ -163,7 +166,7 @@ TEST_F(TiffLayout, PackedDepthsAndTiledPagesMatchImageMagick)
 TEST_F(TiffLayout, TilesBeyondThePixelLimitAreRefused)
 {
     const std::string path = Make("small.tif", "-resize 40x30! -colorspace gray -depth 8");
-    const std::string tiled = *dir + "tiled-small.tif";
+    const std::string tiled = dir + "tiled-small.tif";
     ASSERT_TRUE(iotest::Run("tiffcp -t -w 256 -l 256 '" + path + "' '" + tiled + "'"));
     EXPECT_FALSE(DecodeFirstPage(tiled, VTCM_GRAY).pixels.empty());
     VTImage_SetMaxPixelCount(40 * 30 * 2);

@@ -16,31 +16,40 @@ bool TiffLibraryLoaded()
     return testsupport::LibraryMapped("/libtiff.so");
 }
 
-// Run in a fresh process: nothing has read a TIFF file there yet. Exits 0
-// when libtiff stays out until the first TIFF read and that read matches
-// ImageMagick's pixels; each failing step exits with its own code.
+// 0 when libtiff stays out until the first TIFF read and that read matches
+// ImageMagick's pixels; each failing step gives its own code.
+int ReadTiffSteps(const std::string& dir)
+{
+    const std::string source = dir + "source.png", png = dir + "copy.png", tiff = dir + "page.tif";
+    if (!iotest::MakeSource(source) || !iotest::Run("convert '" + source + "' -depth 8 '" + png + "'") ||
+        !iotest::Run("convert '" + source + "' -depth 8 -compress lzw '" + tiff + "'"))
+        return 3;
+    int error = -1;
+    std::unique_ptr<VTMatrix> fromPng(ReadVTMatrixFromFile(png.c_str(), error, VTCM_COLOUR));
+    if (error != 0 || !fromPng || TiffLibraryLoaded())
+        return 4;
+    std::unique_ptr<VTMatrix> fromTiff(ReadVTMatrixFromFile(tiff.c_str(), error, VTCM_COLOUR));
+    if (error != 0 || !fromTiff)
+        return 5;
+    if (!TiffLibraryLoaded())
+        return 6;
+    if (iotest::MaxDifference(*fromTiff, iotest::MagickPixels(tiff, "rgb", dir)) != 0)
+        return 7;
+    return 0;
+}
+
+// Run in a fresh process: nothing has read a TIFF file there yet. Exits
+// with the steps' code once their files are gone.
 [[noreturn]] void ReadTiffInFreshProcess()
 {
     if (TiffLibraryLoaded())
         std::_Exit(2);
-    const std::string dir = iotest::MakeTempDir();
-    const std::string source = dir + "source.png", png = dir + "copy.png", tiff = dir + "page.tif";
-    if (!iotest::MakeSource(source) || !iotest::Run("convert '" + source + "' -depth 8 '" + png + "'") ||
-        !iotest::Run("convert '" + source + "' -depth 8 -compress lzw '" + tiff + "'"))
-        std::_Exit(3);
-    int error = -1;
-    std::unique_ptr<VTMatrix> fromPng(ReadVTMatrixFromFile(png.c_str(), error, VTCM_COLOUR));
-    if (error != 0 || !fromPng || TiffLibraryLoaded())
-        std::_Exit(4);
-    std::unique_ptr<VTMatrix> fromTiff(ReadVTMatrixFromFile(tiff.c_str(), error, VTCM_COLOUR));
-    if (error != 0 || !fromTiff)
-        std::_Exit(5);
-    if (!TiffLibraryLoaded())
-        std::_Exit(6);
-    if (iotest::MaxDifference(*fromTiff, iotest::MagickPixels(tiff, "rgb", dir)) != 0)
-        std::_Exit(7);
-    iotest::Run("rm -rf '" + dir + "'");
-    std::_Exit(0);
+    int code = 0;
+    {
+        const iotest::TempDir temp;
+        code = ReadTiffSteps(temp.Prefix());
+    }
+    std::_Exit(code);
 }
 
 }  // namespace

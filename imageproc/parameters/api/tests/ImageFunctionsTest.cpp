@@ -7,6 +7,7 @@
 #include "falvex/FKW_Functions.h"
 #include "falvex/VTMatrix.h"
 #include "ostrune/ErrorCode.h"
+#include "testsupport/TempDir.h"
 
 namespace {
 
@@ -15,23 +16,17 @@ using veltrosan::basic_structures::CImageData;
 
 class ImageFiles : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/fkw_img_XXXXXX";
-        const char* dir = mkdtemp(pattern);
-        ASSERT_NE(nullptr, dir);
-        m_dir = dir;
-    }
+    void SetUp() override { ASSERT_FALSE(m_dir.path().empty()); }
     // A real PNG written by ImageMagick.
     std::string MakePng(const std::string& name, const std::string& size, const std::string& type,
                         const std::string& colour = "xc:gray50")
     {
-        const std::string path = m_dir + "/" + name;
+        const std::string path = m_dir.File(name);
         const std::string command = "convert -size " + size + " " + colour + " -type " + type + " " + path;
         return std::system(command.c_str()) == 0 ? path : std::string();
     }
 
-    std::string m_dir;
+    testsupport::TempDir m_dir{"fkw_img"};
 };
 
 TEST_F(ImageFiles, ReadFileToBufferGivesGrayUpTo8BitsAndColourAbove)
@@ -70,7 +65,7 @@ TEST_F(ImageFiles, FailedReadsReportTheirCodeAndWriteNothing)
     unsigned char* buffer = &preset;
     int width = -1, height = -1, stride = -1;
     ImagePixelFormat format = IPF_BINARY;
-    const std::string missing = m_dir + "/missing.png";
+    const std::string missing = m_dir.File("missing.png");
     EXPECT_EQ(EC_FILE_NOT_FOUND, FKW_ReadFileToBuffer(missing.c_str(), &buffer, &width, &height, &stride, &format));
     EXPECT_EQ(&preset, buffer);
     EXPECT_EQ(-1, width);

@@ -18,6 +18,7 @@
 #include "falvex/VT_ImageSourceSetting.h"
 #include "ostrune/VTDependencyGraph.h"
 #include "ostrune/VTTaskOutput.h"
+#include "testsupport/TempDir.h"
 
 namespace {
 
@@ -40,13 +41,6 @@ std::string ReadFile(const std::string& path)
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-std::string TempPath(const std::string& name)
-{
-    char pattern[] = "/tmp/fkw_api_XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    return dir ? std::string(dir) + "/" + name : name;
 }
 
 TEST(CreateQVLParameter, ReportsCodeAndMessageAndAlwaysGivesASet)
@@ -105,7 +99,9 @@ TEST(OutputQVLSettings, GivesZeroTerminatedTextOrUnknownError)
 TEST(OutputQVLSettingsToFile, WritesTheTextOrReportsWhyNot)
 {
     apitest::ParsedSet parsed = Parse(kTemplate);
-    const std::string path = TempPath("out.json");
+    const testsupport::TempDir dir("fkw_api");
+    ASSERT_FALSE(dir.path().empty());
+    const std::string path = dir.File("out.json");
     ASSERT_EQ(0, FKW_OutputQVLSettingsToFile(parsed.set.get(), "first", path.c_str()));
     EXPECT_EQ(parsed.set->GetTemplate("first"), ReadFile(path));
 
@@ -113,7 +109,7 @@ TEST(OutputQVLSettingsToFile, WritesTheTextOrReportsWhyNot)
     EXPECT_EQ(-10036, FKW_OutputQVLSettingsToFile(parsed.set.get(), "missing", path.c_str()));
     EXPECT_EQ(parsed.set->GetTemplate("first"), ReadFile(path));
 
-    const std::string missingDir = TempPath("no/such/dir/out.json");
+    const std::string missingDir = dir.File("no/such/dir/out.json");
     EXPECT_EQ(-10058, FKW_OutputQVLSettingsToFile(parsed.set.get(), "first", missingDir.c_str()));
     std::FILE* probe = std::fopen(missingDir.c_str(), "r");
     EXPECT_EQ(nullptr, probe);
