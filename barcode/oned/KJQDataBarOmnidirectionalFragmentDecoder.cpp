@@ -185,6 +185,10 @@ bool KJQDataBarOmnidirectionalFragmentDecoder::checkSuccess(const int* values, c
     linkage = value >= kLinkageValue;
     if (linkage)
         value -= kLinkageValue;
+    // Four characters reach past twice 10^13, where no symbol has data: a
+    // misread, which would print fifteen digits.
+    if (value >= kLinkageValue)
+        return false;
     text = GtinText(value);
     return true;
 }

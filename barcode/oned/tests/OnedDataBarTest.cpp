@@ -158,6 +158,14 @@ TEST(OnedDataBar, CheckValuesSkipTheFinderPairsNoEncoderWrites)
     ASSERT_TRUE(KJQDataBarOmnidirectionalFragmentDecoder::checkSuccess(below, none, text, 0, linkage));
     EXPECT_FALSE(linkage);
     EXPECT_EQ("99999999999997", text);
+    // The data digits end at 10^13 - 1 with the linkage too; beyond that
+    // the characters are a misread.
+    const int topLinked[4] = {2760, 404, 1380, 1243};
+    ASSERT_TRUE(KJQDataBarOmnidirectionalFragmentDecoder::checkSuccess(topLinked, none, text, 0, linkage));
+    EXPECT_TRUE(linkage);
+    EXPECT_EQ("99999999999997", text);
+    const int beyond[4] = {2760, 404, 1381, 1243};
+    EXPECT_FALSE(KJQDataBarOmnidirectionalFragmentDecoder::checkSuccess(beyond, none, text, 0, linkage));
 }
 
 // Outside characters measured a module long or short are corrected by one
