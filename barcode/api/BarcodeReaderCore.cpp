@@ -10,6 +10,7 @@
 
 #include "SolvaneReaderApi.h"
 #include "api/BarcodeFormatNames.h"
+#include "api/ClampConfidence.h"
 #include "api/KJQModuleLoader.h"
 #include "falvex/BarcodeFormats.h"
 #include "falvex/KJQImgIOModuleLoader.h"
@@ -42,8 +43,6 @@ char* NewText(const std::string& text)
     std::memcpy(copy, text.c_str(), text.size() + 1);
     return copy;
 }
-
-int ClampConfidence(int confidence) { return std::min(100, std::max(0, confidence)); }
 
 ALGBarcodeFormat CollapseOneD(ALGBarcodeFormat format)
 {

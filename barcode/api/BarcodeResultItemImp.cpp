@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "api/ClampConfidence.h"
+
 namespace veltrosan {
 namespace kjq {
 
@@ -29,7 +31,7 @@ BarcodeResultItemImp::BarcodeResultItemImp(const intermediate_results::CDecodedB
     const basic_structures::CQuadrilateral location = element->GetLocation();
     for (int k = 0; k < 4; ++k)
         m_location.points[k] = location.points[k];
-    m_common.confidence = element->GetConfidence();
+    m_common.confidence = ClampConfidence(element->GetConfidence());
     const char* text = element->GetText();
     m_common.text = text ? text : "";
     m_common.format = element->GetFormat();

@@ -44,7 +44,7 @@ public:
     bool IsMirrored() const override { return false; }
     int GetAngle() const override { return 91; }
     int GetModuleSize() const override { return 5; }
-    int GetConfidence() const override { return 77; }
+    int GetConfidence() const override { return confidence; }
     int GetExtendedBarcodeResultsCount() const override { return 0; }
     const kjq::intermediate_results::CExtendedBarcodeResult* GetExtendedBarcodeResult(int) const override
     {
@@ -55,6 +55,7 @@ public:
     std::string text = "TEXT";
     std::vector<unsigned char> bytes{text.begin(), text.end()};
     const CBarcodeDetails* details = nullptr;
+    int confidence = 77;
 };
 
 TEST(BarcodeResultItem, CopiesTheElement)
@@ -81,6 +82,18 @@ TEST(BarcodeResultItem, CopiesTheElement)
     BarcodeResultItemImp empty(&element);
     EXPECT_EQ(nullptr, empty.GetBytes());
     EXPECT_EQ(0, empty.GetBytesLength());
+}
+
+// Some decoders scale their scores past 100 (DataBar's single rows by two);
+// the application sees 0 to 100.
+TEST(BarcodeResultItem, ConfidenceStaysWithinZeroToHundred)
+{
+    StubElement element;
+    const int cases[][2] = {{150, 100}, {100, 100}, {0, 0}, {-5, 0}};
+    for (const auto& c : cases) {
+        element.confidence = c[0];
+        EXPECT_EQ(c[1], BarcodeResultItemImp(&element).GetConfidence()) << c[0];
+    }
 }
 
 TEST(BarcodeResultItem, DetailsOnlyOfTheKindTheFormatTakes)
