@@ -204,12 +204,12 @@ void DP_CandidateBarcodeZones::LocateBarcodesByDirectScan()
         std::lock_guard<std::mutex> guard(m_preDataLock);
         enhanced = m_enhancedGray;
     }
-    VTRef<VTMatrix> uprightGray = enhanced ? enhanced->GetEntityData(true) : nullptr;
+    VTRef<VTMatrix>& uprightGray = state.uprightGray;
+    uprightGray = enhanced ? enhanced->GetEntityData(true) : nullptr;
     if (uprightGray && uprightGray->cols() == state.upright->cols() && uprightGray->rows() == state.upright->rows())
         working.SetGrayImgAfterPrePro(uprightGray);
     else
         uprightGray.reset();
-    state.uprightGray = uprightGray;
     working.SetOptionBarcodeFormat(formats);
     const VTRef<KJQ_BarcodeZoneDirectScanLocator> scanner =
         MakeRef<KJQ_BarcodeZoneDirectScanLocator>(&working, formats, m_mode->isOneDStacked != 0);
