@@ -3,7 +3,10 @@
 // were measured by a quadrilateral whose corners fell together, the nearest
 // pattern's area was taken for a size mismatch, the legs of a sheared symbol
 // for a bend, and the warp that straightens the zone was refused as soon as
-// any corner of the working image lay near the horizon.
+// any corner of the working image lay near the horizon. Farther into the
+// depth, finder patterns on the short side stand closer than their mean edge
+// allows and legs differ in pixels, a squeezed ring was refused, and a failed
+// zone of one locator cut short the decode of another's at the same place.
 #include <string>
 #include <vector>
 
@@ -38,6 +41,39 @@ TEST_F(MadePageTaskRun, QRCodesInStrongPerspectiveRead)
                                                   std::string("qrencode ") + c.qrencode + " -o - " +
                                                       symboltools::shellQuote(c.text) + " | convert png:-" + c.steps +
                                                       " -colorspace gray -depth 8 -type Grayscale");
+        ASSERT_FALSE(gray.empty()) << "a symbol generator failed";
+        EXPECT_EQ(std::vector<std::string>{c.text},
+                  ReadGreyPage(gray, R"({"Name": "t", "BarcodeFormatIds": ["BF_QR_CODE"]})"));
+    }
+}
+
+TEST_F(MadePageTaskRun, QRCodesFarIntoTheDepthRead)
+{
+    // One side of the symbol shortened to the given share, turned and blurred.
+    const struct {
+        const char* what;
+        const char* text;
+        const char* qrencode;
+        const char* corners;  // the distortion's pairs of source and target corners
+        const char* steps;
+    } cases[] = {
+        {"patterns on the short side 1.6 edges apart", "QH:fZsJPAqy", "-v 1 -l M -s 6",
+         "0,0 0,0 174,0 174,0 174,174 130.7,174 0,174 43.3,174", " -rotate 217.3 -blur 0x0.76"},
+        {"legs 1.6 times apart in pixels", "QGmnioOZJ:", "-v 1 -l L -s 6",
+         "0,0 46.4,0 174,0 127.6,0 174,174 174,174 0,174 0,174", " -rotate 227.5 -blur 0x0.88"},
+        {"finder rings with sides below half of each other",
+         "Qp.9WbNc0kHJF/3f0.9m9zKNpwyp6/wKSC95fQc6EefXxyI0ES6zoTMaNOjArUc/jGfT0", "-v 4 -l L -s 5",
+         "0,0 0,0 205,0 205,60.9 205,205 205,144.1 0,205 0,205", " -rotate 155 -blur 0x0.37"},
+        {"the direct scan's zone where a pair zone failed", "Qq3OV6g", "-v 1 -l H -s 4",
+         "0,0 27.6,0 116,0 88.4,0 116,116 116,116 0,116 0,116", " -rotate 243.1 -blur 0x0.77"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const cv::Mat gray = loctest::MadePicture(
+            m_dir, "depth",
+            std::string("qrencode ") + c.qrencode + " -m 4 -o - -- " + symboltools::shellQuote(c.text) +
+                " | convert png:- -virtual-pixel white -background white -distort Perspective '" + c.corners + "'" +
+                c.steps + " -colorspace gray -depth 8 -type Grayscale");
         ASSERT_FALSE(gray.empty()) << "a symbol generator failed";
         EXPECT_EQ(std::vector<std::string>{c.text},
                   ReadGreyPage(gray, R"({"Name": "t", "BarcodeFormatIds": ["BF_QR_CODE"]})"));
