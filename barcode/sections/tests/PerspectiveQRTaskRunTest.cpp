@@ -57,10 +57,10 @@ TEST_F(MadePageTaskRun, QRCodesFarIntoTheDepthRead)
         const char* corners;  // the distortion's pairs of source and target corners
         const char* steps;
     } cases[] = {
-        {"patterns on the short side 1.6 edges apart", "QH:fZsJPAqy", "-v 1 -l M -s 6",
-         "0,0 0,0 174,0 174,0 174,174 130.7,174 0,174 43.3,174", " -rotate 217.3 -blur 0x0.76"},
-        {"legs 1.6 times apart in pixels", "QGmnioOZJ:", "-v 1 -l L -s 6",
-         "0,0 46.4,0 174,0 127.6,0 174,174 174,174 0,174 0,174", " -rotate 227.5 -blur 0x0.88"},
+        {"patterns on the short side less than 1.7 mean edges apart", "QkxM4JkwpE", "-v 1 -l Q -s 5",
+         "0,0 0,0 145,0 145,0 145,145 102.6,145 0,145 42.4,145", " -rotate 314.7 -blur 0x0.32"},
+        {"legs unequal in pixels", "QP0LtvRB0HEYvt710YHp", "-v 2 -l M -s 5",
+         "0,0 0,43.6 165,0 165,0 165,165 165,165 0,165 0,121.4", " -rotate 227.5 -blur 0x0.95"},
         {"finder rings with sides below half of each other",
          "Qp.9WbNc0kHJF/3f0.9m9zKNpwyp6/wKSC95fQc6EefXxyI0ES6zoTMaNOjArUc/jGfT0", "-v 4 -l L -s 5",
          "0,0 0,0 205,0 205,60.9 205,205 205,144.1 0,205 0,205", " -rotate 155 -blur 0x0.37"},
