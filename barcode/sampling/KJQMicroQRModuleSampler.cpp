@@ -174,17 +174,16 @@ bool KJQMicroQRModuleSampler::findHullCorners(const std::vector<VTRef<ResultPoin
     };
     std::vector<cv::Point> ends;
     for (int y = y0; y <= y1; ++y) {
-        int first = -1, last = -1;
-        for (int x = x0; x <= x1; ++x)
-            if (solid(x, y)) {
-                if (first < 0)
-                    first = x;
-                last = x;
-            }
-        if (first >= 0) {
-            ends.emplace_back(first, y);
-            ends.emplace_back(last, y);
-        }
+        int first = x0;
+        while (first <= x1 && !solid(first, y))
+            ++first;
+        if (first > x1)
+            continue;
+        int last = x1;
+        while (!solid(last, y))
+            --last;
+        ends.emplace_back(first, y);
+        ends.emplace_back(last, y);
     }
     if (ends.size() < 4)
         return false;
