@@ -1,6 +1,9 @@
 #include "sampling/KJQMicroQRModuleSampler.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include <opencv2/imgproc.hpp>
 
 #include "falvex/VTTransform.h"
 #include "ostrune/MathUtils.h"
@@ -14,6 +17,73 @@ namespace kjq {
 using zxing::ResultPoint;
 
 const int ALL_POSSIBLE_DIMENSION_IN_MICRO_QR[4] = {11, 13, 15, 17};
+
+namespace {
+
+// Along a convex hull from vertex `from`, stepping by `step`, the farthest
+// vertex whose chord from `from` passes within `tolerance` of every vertex on
+// the way; -1 when no such chord is at least minLength long.
+int straightRunEnd(const std::vector<cv::Point>& hull, int from, int step, float tolerance, float minLength)
+{
+    const int n = static_cast<int>(hull.size());
+    auto at = [&](int k) { return cv::Point2f(hull[((from + step * k) % n + n) % n]); };
+    const cv::Point2f a = at(0);
+    int best = -1;
+    for (int k = 1; k < n; ++k) {
+        const cv::Point2f d = at(k) - a;
+        const float length = std::sqrt(d.dot(d));
+        bool straight = true;
+        for (int i = 1; i < k && straight; ++i) {
+            const cv::Point2f p = at(i) - a;
+            straight = std::fabs(d.x * p.y - d.y * p.x) <= tolerance * length;
+        }
+        if (!straight)
+            break;
+        if (length >= minLength)
+            best = ((from + step * k) % n + n) % n;
+    }
+    return best;
+}
+
+int nearestVertex(const std::vector<cv::Point>& hull, const ResultPoint& p)
+{
+    int best = -1;
+    float bestDistance = 0;
+    for (std::size_t i = 0; i < hull.size(); ++i) {
+        const float dx = static_cast<float>(hull[i].x) - p.getX();
+        const float dy = static_cast<float>(hull[i].y) - p.getY();
+        if (best < 0 || dx * dx + dy * dy < bestDistance) {
+            best = static_cast<int>(i);
+            bestDistance = dx * dx + dy * dy;
+        }
+    }
+    return best;
+}
+
+// The step that walks the hull from `from` to `to` without passing `avoid`.
+int walkAvoiding(int n, int from, int to, int avoid)
+{
+    for (int k = 1; k < n; ++k) {
+        const int j = (from + k) % n;
+        if (j == to)
+            return 1;
+        if (j == avoid)
+            return -1;
+    }
+    return 1;
+}
+
+bool intersect(const cv::Point2f& a, const cv::Point2f& b, const cv::Point2f& c, const cv::Point2f& d, cv::Point2f& at)
+{
+    const cv::Point2f r = b - a, s = d - c;
+    const float cross = r.x * s.y - r.y * s.x;
+    if (std::fabs(cross) < 1e-3f)
+        return false;
+    at = a + r * (((c.x - a.x) * s.y - (c.y - a.y) * s.x) / cross);
+    return true;
+}
+
+}  // namespace
 
 KJQMicroQRModuleSampler::KJQMicroQRModuleSampler(const VTRef<VTMatrix>& image, const VTRef<VTMatrix>& greyImage,
                                                  const DecodeUnitSettings* settings)
@@ -84,6 +154,109 @@ void KJQMicroQRModuleSampler::findSymbolBorder(const VTRef<ResultPoint>& finder,
         ++bottom;
 }
 
+bool KJQMicroQRModuleSampler::findHullCorners(const std::vector<VTRef<ResultPoint>>& box, float moduleSize,
+                                              std::vector<VTRef<ResultPoint>>& corners) const
+{
+    const cv::Mat& m = image->GetMat();
+    if (m.cols < 3 || m.rows < 3)
+        return false;
+    const float margin = moduleSize;
+    auto clampTo = [](float v, int hi) { return std::min(std::max(static_cast<int>(v), 1), hi); };
+    const int x0 = clampTo(std::min(box[0]->getX(), box[2]->getX()) - margin, m.cols - 2);
+    const int x1 = clampTo(std::max(box[1]->getX(), box[3]->getX()) + margin, m.cols - 2);
+    const int y0 = clampTo(std::min(box[0]->getY(), box[1]->getY()) - margin, m.rows - 2);
+    const int y1 = clampTo(std::max(box[2]->getY(), box[3]->getY()) + margin, m.rows - 2);
+    const int channels = m.channels();
+    auto dark = [&](int x, int y) { return m.ptr<unsigned char>(y)[x * channels] == 255; };
+    // Lone specks of noise have a light neighbour; module pixels do not.
+    auto solid = [&](int x, int y) {
+        return dark(x, y) && dark(x - 1, y) && dark(x + 1, y) && dark(x, y - 1) && dark(x, y + 1);
+    };
+    std::vector<cv::Point> ends;
+    for (int y = y0; y <= y1; ++y) {
+        int first = x0;
+        while (first <= x1 && !solid(first, y))
+            ++first;
+        if (first > x1)
+            continue;
+        int last = x1;
+        while (!solid(last, y))
+            --last;
+        ends.emplace_back(first, y);
+        ends.emplace_back(last, y);
+    }
+    if (ends.size() < 4)
+        return false;
+    std::vector<cv::Point> hull;
+    cv::convexHull(ends, hull);
+    const int n = static_cast<int>(hull.size());
+    const int topLeft = nearestVertex(hull, *box[0]);
+    const int topRight = nearestVertex(hull, *box[1]);
+    const int bottomLeft = nearestVertex(hull, *box[2]);
+    if (n < 4 || topLeft == topRight || topLeft == bottomLeft || topRight == bottomLeft)
+        return false;
+    // The right edge from the top-right corner and the bottom edge from the
+    // bottom-left one, each walked away from the finder's corner.
+    const float tolerance = std::max(1.0f, 0.2f * moduleSize);
+    const float minLength = 2.0f * moduleSize;
+    const int rightEnd =
+        straightRunEnd(hull, topRight, walkAvoiding(n, topRight, bottomLeft, topLeft), tolerance, minLength);
+    const int bottomEnd =
+        straightRunEnd(hull, bottomLeft, walkAvoiding(n, bottomLeft, topRight, topLeft), tolerance, minLength);
+    cv::Point2f far;
+    if (rightEnd < 0 || bottomEnd < 0 ||
+        !intersect(hull[topRight], hull[rightEnd], hull[bottomLeft], hull[bottomEnd], far))
+        return false;
+    if (far.x < x0 - margin || far.x > x1 + margin || far.y < y0 - margin || far.y > y1 + margin)
+        return false;
+    // Pixel x covers x to x + 1: the outline runs along the far sides of the
+    // right and bottom pixels.
+    auto outer = [](const cv::Point2f& p, float dx, float dy) { return MakeRef<ResultPoint>(p.x + dx, p.y + dy); };
+    corners = {outer(hull[topLeft], 0.0f, 0.0f), outer(hull[topRight], 1.0f, 0.0f), outer(hull[bottomLeft], 0.0f, 1.0f),
+               outer(far, 1.0f, 1.0f)};
+    return true;
+}
+
+int KJQMicroQRModuleSampler::timingPatternDimension(const std::vector<VTRef<ResultPoint>>& corners,
+                                                    float moduleSize) const
+{
+    const cv::Mat& m = image->GetMat();
+    const int channels = m.channels();
+    // Runs of one colour on the line half a module inside the side from
+    // corner a to corner b, towards the opposite side from c to d.
+    auto runs = [&](const ResultPoint& a, const ResultPoint& b, const ResultPoint& c, const ResultPoint& d) {
+        auto inside = [&](const ResultPoint& p, const ResultPoint& q) {
+            const float side = ResultPoint::distance(p, q);
+            const float f = side > 0 ? 0.5f * moduleSize / side : 0.0f;
+            return cv::Point2f(p.getX() + (q.getX() - p.getX()) * f, p.getY() + (q.getY() - p.getY()) * f);
+        };
+        const cv::Point2f from = inside(a, c), to = inside(b, d);
+        const cv::Point2f along = to - from;
+        const int steps = static_cast<int>(std::sqrt(along.dot(along))) + 1;
+        int count = 0, previous = -1;
+        for (int i = 0; i <= steps; ++i) {
+            const cv::Point2f p = from + along * (static_cast<float>(i) / static_cast<float>(steps));
+            const int x = static_cast<int>(p.x), y = static_cast<int>(p.y);
+            if (x < 0 || y < 0 || x >= m.cols || y >= m.rows)
+                continue;
+            const int value = m.ptr<unsigned char>(y)[x * channels] == 255 ? 1 : 0;
+            if (value != previous) {
+                ++count;
+                previous = value;
+            }
+        }
+        return count;
+    };
+    // The finder pattern's dark side is one run, the separator another, and
+    // every further module one more.
+    for (int count : {runs(*corners[0], *corners[1], *corners[2], *corners[3]),
+                      runs(*corners[0], *corners[2], *corners[1], *corners[3])})
+        for (int dimension : ALL_POSSIBLE_DIMENSION_IN_MICRO_QR)
+            if (count + 6 == dimension)
+                return dimension;
+    return -1;
+}
+
 std::vector<VTRef<KJQSamplerResult>> KJQMicroQRModuleSampler::SupplementLocationInfo(const KJQ_CodeArea* area)
 {
     std::vector<VTRef<KJQSamplerResult>> results;
@@ -137,13 +310,27 @@ std::vector<VTRef<KJQSamplerResult>> KJQMicroQRModuleSampler::SupplementLocation
     }
     if (dimension < 0)
         return results;
-    VTRef<VTMatrix> transform = createTransform(L[0], L[1], L[2], L[3], dimension, dimension);
-    if (!transform)
-        return results;
-    const ResultPointList points = {L[0], L[1], L[3], L[2]};
-    auto candidate = MakeRef<KJQSamplerResult>(points, transform, ms, right - left + 1, bottom - top + 1, false);
-    candidate->setDimension(dimension, 0);
-    results.push_back(candidate);
+    auto addCandidate = [&](const std::vector<VTRef<ResultPoint>>& c, int d) {
+        VTRef<VTMatrix> transform = createTransform(c[0], c[1], c[2], c[3], d, d);
+        if (!transform)
+            return;
+        const ResultPointList points = {c[0], c[1], c[3], c[2]};
+        auto candidate = MakeRef<KJQSamplerResult>(points, transform, ms, right - left + 1, bottom - top + 1, false);
+        candidate->setDimension(d, 0);
+        results.push_back(candidate);
+    };
+    addCandidate(L, dimension);
+    // The box and the finder's module size miss a symbol in perspective:
+    // the box is no parallelogram there, and a module size a few per cent
+    // off gives the next size. The reader tries these when the box fails:
+    // the outline of the dark modules with the size its timing pattern
+    // counts, and the box with the outline's far corner.
+    std::vector<VTRef<ResultPoint>> outline;
+    if (findHullCorners(L, ms, outline)) {
+        const int counted = timingPatternDimension(outline, ms);
+        addCandidate(outline, counted > 0 ? counted : dimension);
+        addCandidate({L[0], L[1], L[2], outline[3]}, dimension);
+    }
     return results;
 }
 

@@ -14,14 +14,17 @@ extern const int ALL_POSSIBLE_DIMENSION_IN_MICRO_QR[4];
 // Micro QR sampling: the single finder pattern gives the module size, the
 // symbol's box comes from a white-rectangle search around the image centre
 // (or from growing a box out of the finder pattern), its size in modules
-// gives the version, and one transform maps the box onto the grid.
+// gives the version, and one transform maps the box onto the grid; the
+// outline of the dark modules gives further candidates for a symbol in
+// perspective.
 class KJQMicroQRModuleSampler : public KJQBarocdeModuleSampler {
 public:
     KJQMicroQRModuleSampler(const VTRef<VTMatrix>& image, const VTRef<VTMatrix>& greyImage,
                             const DecodeUnitSettings* settings);
     ~KJQMicroQRModuleSampler() override = default;
 
-    // At most one candidate.
+    // The box's candidate first, then up to two from the outline of the
+    // dark modules.
     std::vector<VTRef<KJQSamplerResult>> SupplementLocationInfo(const KJQ_CodeArea* area);
     // Samples each candidate, dropping those that fail.
     void BarcodeModuleSampling(std::vector<VTRef<KJQSamplerResult>>& results, VTRef<VTMatrix>& greyOut);
@@ -40,6 +43,16 @@ public:
     // The symbol size for measured side lengths in modules; -1 when smaller
     // than any Micro QR symbol.
     static int dimensionForMeasuredSize(float modulesX, float modulesY);
+
+private:
+    // Corners top-left, top-right, bottom-left, bottom-right of the convex
+    // hull of the dark modules near box; the far corner is where the right
+    // and the bottom edge meet, since its own module may be light.
+    bool findHullCorners(const std::vector<VTRef<zxing::ResultPoint>>& box, float moduleSize,
+                         std::vector<VTRef<zxing::ResultPoint>>& corners) const;
+    // The symbol size the top or the left timing pattern counts; -1 when
+    // neither gives a Micro QR size.
+    int timingPatternDimension(const std::vector<VTRef<zxing::ResultPoint>>& corners, float moduleSize) const;
 };
 
 // Creates a sampler, replaces results by the zone's candidate and samples it;

@@ -102,6 +102,10 @@ std::vector<KJQ_MicroPDF417_ModuleSampler::ResultRef> KJQ_MicroPDF417_ModuleSamp
         return out;
     // The detector's own image: a turned copy when the symbol stood upside down.
     const VTRef<VTMatrix> searched = detectorResult->getBits();
+    // Corners stay where the detector may have searched.
+    const int reach = zxing::pdf417::MicroPDF417Detector::edgeReach(left, right, isCompositeSymbol);
+    const int reachedLeft = std::max(0, left - reach);
+    const int reachedRight = std::min(maxX, right + reach);
     for (Points points : detectorResult->getPoints()) {
         if (stopped())
             break;
@@ -112,7 +116,7 @@ std::vector<KJQ_MicroPDF417_ModuleSampler::ResultRef> KJQ_MicroPDF417_ModuleSamp
             if (isCompositeSymbol)
                 clampPoint(p, 0, maxX, 0, maxY);
             else
-                clampPoint(p, left, right, top, bottom);
+                clampPoint(p, reachedLeft, reachedRight, top, bottom);
         ResultRef result = generateDetectionResult(searched, points, decodeInfo);
         if (!result)
             continue;

@@ -15,6 +15,12 @@ namespace {
 
 using Group = std::pair<int, float>;  // start line index, width
 
+// Share of the span the equal columns must cover. A lone column is the data
+// column of a one-column MicroPDF417, 17 of its 38 modules (0.447): against
+// the general share it would pass or fail on a pixel of the measured span.
+constexpr float kColumnCoverage = 0.45f;
+constexpr float kLoneColumnCoverage = 0.40f;
+
 bool CmpByValue2LargeToSmall(const Group& a, const Group& b)
 {
     return a.second > b.second;
@@ -176,6 +182,7 @@ int KJQ1DLineLocator::JudgeIsPdf417ByGroupDistance(std::vector<IdAndDistanceAndD
                 return 1;
             if (m >= 4)
                 m_pdf417ColumnsSeen = true;
+            int columns = run.hi - run.lo - 1;
             // Wider groups of two columns whose middle boundary was missed.
             for (int p = 0; p <= run.lo; ++p) {
                 const float h = groups[static_cast<std::size_t>(p)].second / 2;
@@ -183,8 +190,9 @@ int KJQ1DLineLocator::JudgeIsPdf417ByGroupDistance(std::vector<IdAndDistanceAndD
                     break;
                 ColumnRun::Widen(groups[static_cast<std::size_t>(p)].first, h, wide, narrow, first, last);
                 run.sum += 2 * h;
+                columns += 2;
             }
-            if (run.sum <= 0.45f * span)
+            if (run.sum <= (columns == 1 ? kLoneColumnCoverage : kColumnCoverage) * span)
                 return 1;
             for (int j = last + 1; j < n; ++j)
                 if (IsOneGoodLine(lines[static_cast<std::size_t>(j)].id, k, k + 1)) {
@@ -256,7 +264,7 @@ int KJQ1DLineLocator::CheckSuspectedPdf417Groups(const std::vector<std::pair<int
         return 1;
     ColumnRun run;
     run.Grow(regrouped, wide, narrow, first, last);
-    if (run.sum <= 0.45f * span)
+    if (run.sum <= kColumnCoverage * span)
         return 1;
     const int next = FirstGoodAfter(lines, last);
     if (next >= 0)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "falvex/VTTransform.h"
 #include "falvex/VT_ImageProcess.h"
@@ -29,6 +30,33 @@ VTRef<VTMatrix> copyOf(const VTRef<VTMatrix>& m)
 bool present(const VTRef<VTMatrix>& m)
 {
     return m && !m->empty();
+}
+
+// Whether the zone is at most kMicroQRSpan pattern sizes across in its own
+// frame, where it is a unit square: perspective leaves that measure alone.
+bool smallForPatternInZoneFrame(const KJQ_CodeArea& zone, const QRLocationPattern& pattern)
+{
+    std::vector<VTPoint_<float>> corners;
+    for (int k = 0; k < 4; ++k)
+        corners.emplace_back(static_cast<float>(zone.GetVertex(k).x), static_cast<float>(zone.GetVertex(k).y));
+    const std::vector<VTPoint_<float>> square = {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}};
+    VTRef<VTMatrix> toSquare = VTTransform::GetPerspectiveTransform(corners, square);
+    if (!toSquare)
+        return false;
+    std::vector<VTPoint_<float>> vertices, mapped;
+    for (const VTPoint_<int>& v : pattern.vertices)
+        vertices.emplace_back(static_cast<float>(v.x), static_cast<float>(v.y));
+    VTTransform::VTPerspectiveTransform(vertices, mapped, toSquare.get());
+    if (mapped.size() != 4)
+        return false;
+    auto side = [&](int k) {
+        const VTPoint_<float>& a = mapped[k];
+        const VTPoint_<float>& b = mapped[(k + 1) % 4];
+        return std::hypot(a.x - b.x, a.y - b.y);
+    };
+    const float across = (side(1) + side(3)) / 2;
+    const float along = (side(0) + side(2)) / 2;
+    return std::isfinite(across) && std::isfinite(along) && kMicroQRSpan * std::min(across, along) > 1.0f;
 }
 
 }  // namespace
@@ -142,7 +170,7 @@ bool DP_TypedBarcodeZones::DetectCodeAreaBds(VTRef<KJQCodeAreaUnit> unit, BoundS
     const int scale = ScaleFromSourceTransform(m_transform.get());
 
     if (zone.formatContainer.locatedType & kQRKinds)
-        RejudgeCodeAreaWithQRFinderPattern(zone, 50);
+        RejudgeCodeAreaWithQRFinderPattern(zone, 50, (formats & BF_MICRO_QR) != 0);
     if ((zone.formatContainer.locatedType & LBF_ONED) && zone.oneDInfo.level == 1 && !zone.sideBoundFound[0] &&
         !zone.sideBoundFound[2] && zone.oneDInfo.value1 == 2)
         zone.formatContainer.locatedType &= ~LBF_ONED;
@@ -286,7 +314,7 @@ bool DP_TypedBarcodeZones::reclassify(KJQ_CodeArea& zone, bool hiRes, int scale)
         }
     }
     if (probe.formatContainer.locatedType & kQRKinds)
-        RejudgeCodeAreaWithQRFinderPattern(probe, 60);
+        RejudgeCodeAreaWithQRFinderPattern(probe, 60, (formats & BF_MICRO_QR) != 0);
     if (detector->IsValidCodeArea()) {
         zone.moduleSize = probe.moduleSize / scale;
         zone.formatContainer = probe.formatContainer;
@@ -312,7 +340,7 @@ bool DP_TypedBarcodeZones::reclassify(KJQ_CodeArea& zone, bool hiRes, int scale)
     return zone.formatContainer.locatedType != 0;
 }
 
-void DP_TypedBarcodeZones::RejudgeCodeAreaWithQRFinderPattern(KJQ_CodeArea& zone, int minScore)
+void DP_TypedBarcodeZones::RejudgeCodeAreaWithQRFinderPattern(KJQ_CodeArea& zone, int minScore, bool microQRAsked)
 {
     int& type = zone.formatContainer.locatedType;
     if ((type & kQRKinds) == 0)
@@ -344,18 +372,24 @@ void DP_TypedBarcodeZones::RejudgeCodeAreaWithQRFinderPattern(KJQ_CodeArea& zone
         type &= ~kQRKinds;
         return;
     }
+    const QRLocationPattern* best = nullptr;
+    for (const QRLocationPattern& p : zone.qrFinderPatterns)
+        if (p.score > 0 && (!best || p.score > best->score))
+            best = &p;
     const float sa = (l[0] + l[2]) / 2;
     const float sb = (l[1] + l[3]) / 2;
-    if (std::max(sa, sb) < kMicroQRSpan * std::max(across, along) &&
-        std::min(sa, sb) < kMicroQRSpan * std::min(across, along)) {
+    bool small = std::max(sa, sb) < kMicroQRSpan * std::max(across, along) &&
+                 std::min(sa, sb) < kMicroQRSpan * std::min(across, along);
+    // A Micro QR in perspective is longer on its far side than its finder
+    // pattern's scale says, and its finder may have been taken for a QR
+    // Code's: in the zone's own frame it is small all the same.
+    if (!small && microQRAsked && best && smallForPatternInZoneFrame(zone, *best)) {
+        small = true;
+        type |= LBF_MICRO_QR;
+    }
+    if (small) {
         type &= ~LBF_QR_CODE;
-        if ((type & LBF_MICRO_QR) == 0)
-            return;
-        const QRLocationPattern* best = nullptr;
-        for (const QRLocationPattern& p : zone.qrFinderPatterns)
-            if (p.score > 0 && (!best || p.score > best->score))
-                best = &p;
-        if (!best)
+        if ((type & LBF_MICRO_QR) == 0 || !best)
             return;
         const VTPoint_<int> centre(static_cast<int>(best->centerX), static_cast<int>(best->centerY));
         int nearest = 0;

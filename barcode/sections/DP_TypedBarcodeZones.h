@@ -36,8 +36,9 @@ public:
     bool IsCodeAreaPostionValidAccordingToSucessDecodeResult(VT_Quad& quad) override;
     bool DetectCodeAreaBds(VTRef<KJQCodeAreaUnit> unit, BoundStatus& status, VTRef<VTMatrix> image) override;
     // Drops the QR kinds a zone's size does not fit with its finder
-    // patterns scoring above minScore.
-    static void RejudgeCodeAreaWithQRFinderPattern(KJQ_CodeArea& zone, int minScore);
+    // patterns scoring above minScore. With Micro QR asked for, a zone small
+    // for its best pattern in its own frame becomes a Micro QR zone.
+    static void RejudgeCodeAreaWithQRFinderPattern(KJQ_CodeArea& zone, int minScore, bool microQRAsked = false);
     // The element list without computing it (null before).
     VTRef<LocalizedBarcodeList> Elements();
 

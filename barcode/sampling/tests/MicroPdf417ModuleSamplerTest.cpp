@@ -1,6 +1,7 @@
 #include <map>
 
 #include <gtest/gtest.h>
+#include <opencv2/imgproc.hpp>
 
 #include "Pdf417SampleImages.h"
 #include "ZintSymbols.h"
@@ -231,6 +232,36 @@ TEST(MicroPdf417ModuleSamplerImages, TurnedAndBlurred)
             VTRef<VTMatrix> image = symbolImage("-b 84 --cols=" + std::to_string(columns), data, 4, convert);
             ASSERT_TRUE(image);
             Read read = readMicroPdf417(image);
+            ASSERT_TRUE(read.result);
+            EXPECT_EQ(data, read.result->getText());
+        }
+}
+
+// The line locator may cut a zone at a data column's edge and leave a row
+// address column outside it (its half with the other one tells no size):
+// the corners are still found on the symbol's own edges.
+TEST(MicroPdf417ModuleSamplerImages, ZoneShortOfARowAddressColumn)
+{
+    constexpr int kPixels = 4;
+    const std::string data = "MicroPDF417 cut zone 0123";
+    for (int columns : {1, 2, 4})
+        for (bool leftCut : {true, false}) {
+            SCOPED_TRACE(std::to_string(columns) + (leftCut ? " left" : " right"));
+            VTRef<VTMatrix> image = symbolImage("-b 84 --cols=" + std::to_string(columns), data, kPixels, "");
+            ASSERT_TRUE(image);
+            const cv::Rect ink = cv::boundingRect(image->GetMat());
+            ASSERT_GE(ink.width, 38 * kPixels);
+            int left = ink.x, right = ink.x + ink.width - 1;
+            // A row address column, and the stop bar beside the right one.
+            if (leftCut)
+                left += 10 * kPixels;
+            else
+                right -= 11 * kPixels;
+            const int top = ink.y, bottom = ink.y + ink.height - 1;
+            veltrosan::kjq::KJQ_CodeArea zone(image->cols(), image->rows());
+            const veltrosan::VTPoint_<int> v[4] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
+            zone.SetVertices(v);
+            Read read = readMicroPdf417(image, false, &zone);
             ASSERT_TRUE(read.result);
             EXPECT_EQ(data, read.result->getText());
         }

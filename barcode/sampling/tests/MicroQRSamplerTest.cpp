@@ -72,7 +72,8 @@ TEST(MicroQRSampling, GeneratorSymbolsGiveTheirModules)
             ASSERT_EQ(9 + 2 * version, symbol.dimension) << what;
             const std::vector<VTRef<KJQSamplerResult>> results =
                 SampleZone(symbol.binary, symbol.grey, symbol.zone(false));
-            ASSERT_EQ(1u, results.size()) << what;
+            // The box's candidate comes first.
+            ASSERT_FALSE(results.empty()) << what;
             const VTRef<KJQSamplerResult>& r = results.front();
             EXPECT_EQ(symbol.dimension, r->getDimension()) << what;
             EXPECT_EQ(0, r->getDimensionY()) << what;
@@ -83,6 +84,40 @@ TEST(MicroQRSampling, GeneratorSymbolsGiveTheirModules)
                 EXPECT_EQ(text, Decode(r->getBits())) << what;
             }
             EXPECT_EQ(4u, r->getPoints().size()) << what;
+        }
+    }
+}
+
+TEST(MicroQRSampling, SymbolsInPerspectiveReadFromTheirOutline)
+{
+    // One side shortened: the white-rectangle box is no parallelogram then,
+    // and its size over the finder's module size can give the next version.
+    // The reader takes the first candidate that decodes.
+    struct Case {
+        int version;
+        int pixels;
+        double perspective;
+        double degrees;
+    };
+    const Case cases[] = {{2, 8, 0.12, 0}, {3, 6, 0.15, 90}, {4, 6, 0.10, 0}, {4, 8, 0.16, 180}, {4, 5, 0.12, 270}};
+    for (const Case& c : cases) {
+        for (int generator = 0; generator < 2; ++generator) {
+            samplingtest::Degradation d;
+            d.perspective = c.perspective;
+            d.degrees = c.degrees;
+            const std::string text =
+                "80" + std::to_string(c.version) + std::to_string(generator) + std::to_string(c.pixels);
+            const samplingtest::SymbolImage symbol =
+                generator == 0 ? samplingtest::MakeQrencode(text, c.version, 'L', c.pixels, true, d)
+                               : samplingtest::MakeZint(text, "-b 97 --vers=" + std::to_string(c.version), c.pixels, d);
+            ASSERT_TRUE(symbol.ok()) << text;
+            const std::string what = std::string(generator == 0 ? "qrencode" : "zint") + " M" +
+                                     std::to_string(c.version) + ", " + d.describe();
+            std::string read;
+            for (const VTRef<KJQSamplerResult>& r : SampleZone(symbol.binary, symbol.grey, symbol.zone(false)))
+                if (read.empty())
+                    read = Decode(r->getBits());
+            EXPECT_EQ(text, read) << what;
         }
     }
 }
@@ -113,7 +148,7 @@ TEST(MicroQRSampling, LargeModulesVoteSmallOnesReadOnePixel)
         auto sampler = MakeRef<KJQMicroQRModuleSampler>(image.binary, image.grey, nullptr);
         KJQ_CodeArea area(image.binary->cols(), image.binary->rows());
         std::vector<VTRef<KJQSamplerResult>> results = sampler->SupplementLocationInfo(&area);
-        ASSERT_EQ(1u, results.size()) << pixels;
+        ASSERT_FALSE(results.empty()) << pixels;
         ASSERT_EQ(pixels >= 5, results.front()->getModuleSize() >= 5.0f) << results.front()->getModuleSize();
         const int d = results.front()->getDimension();
         ASSERT_EQ(15, d);
@@ -128,7 +163,7 @@ TEST(MicroQRSampling, LargeModulesVoteSmallOnesReadOnePixel)
             m.at<unsigned char>(static_cast<int>(p.y), static_cast<int>(p.x)) ^= 255;
         VTRef<VTMatrix> greyOut;
         sampler->BarcodeModuleSampling(results, greyOut);
-        ASSERT_EQ(1u, results.size());
+        ASSERT_FALSE(results.empty());
         const int flipped = samplingtest::DifferingModules(*results.front()->getBits(), *grid);
         EXPECT_EQ(pixels > 5 ? 0 : d * d, flipped) << pixels;
     }
@@ -185,7 +220,7 @@ TEST(MicroQRSampling, EntryTableSamplesThroughPlainPointers)
     std::vector<entry::ObjectRef> objects;
     table.KJQ_MicroQRSampling(objects, &binary, &grey, &sampling, const_cast<KJQ_CodeArea*>(&area), nullptr);
     EXPECT_EQ(1, samplingRef->GetReferenceCount());
-    ASSERT_EQ(1u, objects.size());
+    ASSERT_FALSE(objects.empty());
     auto* result = dynamic_cast<KJQSamplerResult*>(objects.front().get());
     ASSERT_NE(nullptr, result);
     ASSERT_TRUE(result->getBits());

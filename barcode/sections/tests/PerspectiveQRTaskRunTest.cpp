@@ -7,6 +7,7 @@
 // depth, finder patterns on the short side stand closer than their mean edge
 // allows and legs differ in pixels, a squeezed ring was refused, and a failed
 // zone of one locator cut short the decode of another's at the same place.
+// Micro QR symbols in perspective come last.
 #include <string>
 #include <vector>
 
@@ -77,6 +78,34 @@ TEST_F(MadePageTaskRun, QRCodesFarIntoTheDepthRead)
         ASSERT_FALSE(gray.empty()) << "a symbol generator failed";
         EXPECT_EQ(std::vector<std::string>{c.text},
                   ReadGreyPage(gray, R"({"Name": "t", "BarcodeFormatIds": ["BF_QR_CODE"]})"));
+    }
+}
+
+// A Micro QR with one side shortened: its finder pattern's scale is that of
+// the near side, so the zone's side lengths alone call it a QR Code, and the
+// white-rectangle box around it is no parallelogram.
+TEST_F(MadePageTaskRun, MicroQRCodesInPerspectiveRead)
+{
+    const struct {
+        const char* text;
+        const char* zint;
+        const char* steps;
+    } cases[] = {
+        {"WWK596MGWA", "--vers=4 --scale=4",
+         " -distort Perspective '0,0 32,0  216,0 183,0  0,216 0,216  216,216 216,216' -background white -rotate 33"},
+        {"97KB6CP64", "--vers=4 --scale=6",
+         " -distort Perspective '0,0 0,42  284,0 284,0  0,284 0,241  284,284 284,284' -background white -rotate 75"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const cv::Mat gray = loctest::MadePicture(
+            m_dir, "microperspective",
+            std::string("zint -b 97 --border=6 --direct ") + c.zint + " -d " + symboltools::shellQuote(c.text) +
+                " | convert png:- -bordercolor white -border 40 -virtual-pixel white" + c.steps +
+                " -blur 0x0.7 -colorspace gray -depth 8 -type Grayscale");
+        ASSERT_FALSE(gray.empty()) << "a symbol generator failed";
+        EXPECT_EQ(std::vector<std::string>{c.text},
+                  ReadGreyPage(gray, R"({"Name": "t", "BarcodeFormatIds": ["BF_QR_CODE", "BF_MICRO_QR"]})"));
     }
 }
 

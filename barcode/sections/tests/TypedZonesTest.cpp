@@ -1,3 +1,6 @@
+#include <initializer_list>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "falvex/VTTransform.h"
@@ -67,6 +70,52 @@ TEST(QRFinderPatternRejudge, MicroQRTurnsItsPatternCornerFirstAndOtherKindsStay)
     VTRef<KJQ_CodeArea> oneD = Box(LBF_ONED, 100, 300);
     DP_TypedBarcodeZones::RejudgeCodeAreaWithQRFinderPattern(*oneD, 50);
     EXPECT_EQ(LBF_ONED, oneD->formatContainer.locatedType);
+}
+
+// A zone foreshortened towards its left side, with square finder patterns of
+// share modules of a side at the given corners of the symbol's own frame.
+VTRef<KJQ_CodeArea> ZoneInPerspective(int type, float share, std::initializer_list<VTPoint_<float>> patternCorners)
+{
+    const std::vector<VTPoint_<float>> square = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    const std::vector<VTPoint_<float>> image = {{50, 45}, {200, 35}, {200, 175}, {50, 155}};
+    VTRef<VTMatrix> toImage = VTTransform::GetPerspectiveTransform(square, image);
+    VTRef<KJQ_CodeArea> zone = MakeRef<KJQ_CodeArea>(400, 400);
+    const VTPoint_<int> v[4] = {{50, 45}, {200, 35}, {200, 175}, {50, 155}};
+    zone->SetVertices(v);
+    zone->formatContainer.locatedType = type;
+    int k = 0;
+    for (const VTPoint_<float>& at : patternCorners) {
+        const std::vector<VTPoint_<float>> corners = {
+            at, {at.x + share, at.y}, {at.x + share, at.y + share}, {at.x, at.y + share}};
+        std::vector<VTPoint_<float>> mapped;
+        VTTransform::VTPerspectiveTransform(corners, mapped, toImage.get());
+        QRLocationPattern& p = zone->qrFinderPatterns[k++];
+        for (int c = 0; c < 4; ++c)
+            p.vertices[c] = VTPoint_<int>(static_cast<int>(mapped[c].x), static_cast<int>(mapped[c].y));
+        p.centerX = (mapped[0].x + mapped[2].x) / 2;
+        p.centerY = (mapped[0].y + mapped[2].y) / 2;
+        p.score = 80;
+    }
+    return zone;
+}
+
+TEST(QRFinderPatternRejudge, MicroQRInPerspectiveIsSmallInItsOwnFrame)
+{
+    // Micro QR M4 (finder 7 of 17 modules): the far side is long enough for
+    // the side lengths to call it a QR Code.
+    VTRef<KJQ_CodeArea> micro = ZoneInPerspective(LBF_QR_CODE, 7.0f / 17, {{0, 0}});
+    DP_TypedBarcodeZones::RejudgeCodeAreaWithQRFinderPattern(*micro, 50);
+    EXPECT_EQ(LBF_QR_CODE, micro->formatContainer.locatedType);
+    micro = ZoneInPerspective(LBF_QR_CODE, 7.0f / 17, {{0, 1 - 7.0f / 17}});
+    DP_TypedBarcodeZones::RejudgeCodeAreaWithQRFinderPattern(*micro, 50, true);
+    EXPECT_EQ(LBF_MICRO_QR, micro->formatContainer.locatedType);
+    EXPECT_EQ(VTPoint_<int>(50, 155), micro->GetVertex(0));  // the pattern's corner first
+
+    // A QR Code version 1 (7 of 21) in the same perspective stays one.
+    const float qr = 7.0f / 21;
+    VTRef<KJQ_CodeArea> code = ZoneInPerspective(LBF_QR_CODE | LBF_MICRO_QR, qr, {{0, 0}, {1 - qr, 0}, {0, 1 - qr}});
+    DP_TypedBarcodeZones::RejudgeCodeAreaWithQRFinderPattern(*code, 50, true);
+    EXPECT_EQ(LBF_QR_CODE, code->formatContainer.locatedType);
 }
 
 TEST(SourceTransformScale, RoundedScaleOfAnyTransformIsAtLeastOne)

@@ -128,13 +128,11 @@ bool findCorners(const BinaryView& image, const int bounds[4], bool samplerFlag,
 {
     const int* border = bounds;
     const int h = image.rows();
-    // The columns searched: the zone's, which a composite component shares
-    // with a wider linear symbol.
-    // The zone's edges may lie on the symbol's outer bars: the edges are
-    // searched a little beyond them.
+    // The columns searched: the zone's and a reach beyond its edges.
     const int span = std::max(1, bounds[3] - bounds[2] + 1);
-    const int first = std::max(0, std::min(bounds[2] - 2, image.cols() - 1));
-    const int w = std::max(first + 1, std::min(bounds[3] + 3, image.cols()));
+    const int reach = MicroPDF417Detector::edgeReach(bounds[2], bounds[3], samplerFlag);
+    const int first = std::max(0, std::min(bounds[2] - reach, image.cols() - 1));
+    const int w = std::max(first + 1, std::min(bounds[3] + reach + 1, image.cols()));
     const int bandFrom = bounds[2] + span / 4;
     const int bandTo = std::min(image.cols(), bounds[2] + span / 2 + span / 4);
     const int middle = std::max(0, std::min(h - 1, (border[0] + border[1]) / 2));
@@ -209,6 +207,17 @@ bool findCorners(const BinaryView& image, const int bounds[4], bool samplerFlag,
 }
 
 }  // namespace
+
+int MicroPDF417Detector::edgeReach(int left, int right, bool composite)
+{
+    // The zone's edges may also lie on the symbol's outer bars.
+    constexpr int kOnTheBars = 2;
+    if (composite)
+        return kOnTheBars;
+    // A zone cut at the data column of a one-column symbol is short by a
+    // row address column, 10 modules against its remaining 28.
+    return std::max(kOnTheBars, (right - left + 1) / 2);
+}
 
 bool MicroPDF417Detector::findRAPGuardPattern(const veltrosan::VTMatrix& image, int result[2], int column, int row,
                                               int limit, bool backward, int n, std::vector<int>& counters,

@@ -24,6 +24,11 @@ public:
     static veltrosan::VTRef<PDF417DetectorResult> detect(const veltrosan::VTRef<veltrosan::VTMatrix>& image, bool,
                                                          CImageParameters*, const int bounds[4], bool samplerFlag,
                                                          int zoneMode);
+    // Columns searched beyond either side of a zone spanning left to right.
+    // A zone cut at a data column leaves a row address column outside it;
+    // a composite component keeps to its columns, which a linear symbol
+    // shares.
+    static int edgeReach(int left, int right, bool composite);
     static bool findRAPGuardPattern(const veltrosan::VTMatrix& image, int result[2], int column, int row, int limit,
                                     bool backward, int n, std::vector<int>& counters, int* shapeCounts);
 };
