@@ -139,6 +139,11 @@ bool KJQEanUpcFragmentDecoder::TryGetDecodeResultStr(void* decoderPtr, std::stri
                 complete = false;
                 continue;
             }
+        } else if ((format & (BF_EAN_8 | BF_UPC_A)) != 0 && !addOn && even) {
+            // EAN-8 and UPC-A carry no parity: every digit is of set A. Set B
+            // digits come from a symbol read backwards or another EAN-13.
+            widthsOut.clear();
+            return false;
         }
         text.push_back(p.ch);
     }
