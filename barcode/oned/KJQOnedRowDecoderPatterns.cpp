@@ -76,7 +76,7 @@ bool BetweenZoneEnds(const KJQ_CodeArea& area, const VTPoint_<int>& p, const VTP
 
 // Whether a guard reaches past the zone's end by more than kGuardPastZoneModules
 // while its row ends before showing reach of light beyond it. The crop keeps
-// only a margin around the zone; a guard found out there, with no room left
+// only a margin around the zone; a stop found out there, with no room left
 // to see its quiet zone, is more often a pattern of data the zone cut off
 // than the code's end.
 bool GuardPastZoneUnseenQuiet(const KJQ_CodeArea& area, const std::vector<VT_BinaryImageProbeLine::SegmentInfo>& runs,
@@ -310,7 +310,9 @@ void KJQOnedRowDecoder::SeekBarcodeStartEndPattern(bool seekStart, bool seekEnd,
             if (f == BF_ITF && quietReach > 0.0f &&
                 RunsLongerThan(segments, unit.startIdx, unit.endIdx, kWidestItfGuardModules * quietReach / k))
                 continue;
-            if (f == BF_ITF && quietReach > 0.0f && area != nullptr &&
+            // Only stops: a start found in a grainy margin is left to the tests
+            // below, which rank it among the others.
+            if (f == BF_ITF && !isStart && quietReach > 0.0f && area != nullptr &&
                 GuardPastZoneUnseenQuiet(*area, segments, unit, isStart, startPt, endPt, quietReach, quietReach / k))
                 continue;
             if (quietTest) {
