@@ -88,7 +88,11 @@ bool KJQEanUpcFragmentDecoder::TryGetDecodeResultStr(void* decoderPtr, std::stri
     for (int i = 1; i <= considered - 2 && complete; ++i) {
         OnedUnit& unit = unitAt(i);
         const int slot = ChooseUsableSlot(unit, choices, cursor);
-        if (slot < 0) {
+        // A next candidate that matches very poorly is no reading of the
+        // digit: taking it only gives the check one more chance to pass by
+        // luck, and the UPC-E parity check passes one set in thirty-two.
+        if (slot < 0 || (format == BF_UPC_E && slot != BestUsableSlot(unit) &&
+                         unit.candidates[slot].score < kVeryLowScore)) {
             widthsOut.clear();
             return false;
         }
@@ -139,6 +143,11 @@ bool KJQEanUpcFragmentDecoder::TryGetDecodeResultStr(void* decoderPtr, std::stri
                 complete = false;
                 continue;
             }
+        } else if ((format & (BF_EAN_8 | BF_UPC_A)) != 0 && !addOn && even) {
+            // EAN-8 and UPC-A carry no parity: every digit is of set A. Set B
+            // digits come from a symbol read backwards or another EAN-13.
+            widthsOut.clear();
+            return false;
         }
         text.push_back(p.ch);
     }

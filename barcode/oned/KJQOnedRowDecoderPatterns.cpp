@@ -31,6 +31,9 @@ constexpr float kWashedOutGapModules = 10.0f;
 // past this many mean modules is ground beside the code, not an element.
 constexpr float kWidestItfGuardModules = 5.0f;
 constexpr int kGuardSearchReach = 50;
+// How far past the zone's end a guard may reach, in mean modules, when its
+// row cannot show its quiet zone.
+constexpr float kGuardPastZoneModules = 2.0f;
 constexpr int kMiddleGuardCharIdx = 1000;
 
 struct StartEndInfo {
@@ -71,6 +74,30 @@ bool BetweenZoneEnds(const KJQ_CodeArea& area, const VTPoint_<int>& p, const VTP
     return (sa > 0 && sb < 0) || (sa < 0 && sb > 0);
 }
 
+// Whether a guard reaches past the zone's end by more than kGuardPastZoneModules
+// while its row ends before showing reach of light beyond it. The crop keeps
+// only a margin around the zone; a stop found out there, with no room left
+// to see its quiet zone, is more often a pattern of data the zone cut off
+// than the code's end.
+bool GuardPastZoneUnseenQuiet(const KJQ_CodeArea& area, const std::vector<VT_BinaryImageProbeLine::SegmentInfo>& runs,
+                              const OnedUnit& guard, bool isStart, const VTPoint_<int>& from, const VTPoint_<int>& to,
+                              float reach, float module)
+{
+    const int first = isStart ? 0 : guard.endIdx + 1;
+    const int last = isStart ? guard.startIdx - 1 : static_cast<int>(runs.size()) - 1;
+    long long beyond = 0;
+    for (int i = first; i <= last; ++i)
+        beyond += runs[static_cast<size_t>(i)].length;
+    if (static_cast<float>(beyond) > reach)
+        return false;
+    VTPoint_<int> outer = isStart ? runs[static_cast<size_t>(guard.startIdx)].startPixel
+                                  : runs[static_cast<size_t>(guard.endIdx)].endPixel;
+    // Back towards the code by the allowance.
+    const int sense = (to.x >= from.x ? 1 : -1) * (isStart ? 1 : -1);
+    outer.x += sense * static_cast<int>(kGuardPastZoneModules * module);
+    return !BetweenZoneEnds(area, outer, from, to);
+}
+
 // Per-thread candidate lists of the start and stop search (it never
 // nests): a warm search allocates nothing.
 struct CandidateLists {
@@ -106,6 +133,15 @@ bool RunsWiderThan(const std::vector<VT_BinaryImageProbeLine::SegmentInfo>& runs
         if (static_cast<float>(t) > r)
             return true;
     }
+    return false;
+}
+
+// Whether a dark run lies in [from, to].
+bool HoldsBar(const std::vector<VT_BinaryImageProbeLine::SegmentInfo>& runs, int from, int to)
+{
+    for (int i = from; i <= to; ++i)
+        if (runs[static_cast<size_t>(i)].color == 255)
+            return true;
     return false;
 }
 
@@ -274,6 +310,11 @@ void KJQOnedRowDecoder::SeekBarcodeStartEndPattern(bool seekStart, bool seekEnd,
             if (f == BF_ITF && quietReach > 0.0f &&
                 RunsLongerThan(segments, unit.startIdx, unit.endIdx, kWidestItfGuardModules * quietReach / k))
                 continue;
+            // Only stops: a start found in a grainy margin is left to the tests
+            // below, which rank it among the others.
+            if (f == BF_ITF && !isStart && quietReach > 0.0f && area != nullptr &&
+                GuardPastZoneUnseenQuiet(*area, segments, unit, isStart, startPt, endPt, quietReach, quietReach / k))
+                continue;
             if (quietTest) {
                 const int from = isStart ? 0 : unit.endIdx + 1;
                 const int to = isStart ? unit.startIdx - 1 : static_cast<int>(segments.size()) - 1;
@@ -306,6 +347,12 @@ void KJQOnedRowDecoder::SeekBarcodeStartEndPattern(bool seekStart, bool seekEnd,
                     }
                     const VTPoint_<int> point = isStart ? nearest.startPixel : nearest.endPixel;
                     const bool wideMargin = RunsWiderThan(segments, from, to, !isStart, r);
+                    // A row that ends inside the quiet reach cannot show the
+                    // zone, but a bar in what it does show ends it: the code
+                    // runs on past the located zone, and an ITF guard recurs
+                    // inside its data.
+                    if (f == BF_ITF && !wideMargin && HoldsBar(segments, from, to))
+                        continue;
                     if (wideMargin && static_cast<float>(nearest.length) < r &&
                         (area == nullptr ||
                          (f == BF_ITF ? BetweenZoneEnds(*area, point, startPt, endPt)
