@@ -59,6 +59,14 @@ TEST_F(MadePageTaskRun, MicroQRCodesInPerspectiveRead)
          " -distort Perspective '0,0 32,0  216,0 183,0  0,216 0,216  216,216 216,216' -background white -rotate 33"},
         {"97KB6CP64", "--vers=4 --scale=6",
          " -distort Perspective '0,0 0,42  284,0 284,0  0,284 0,241  284,284 284,284' -background white -rotate 75"},
+        // Shortened by 7 to 10 %: zones of the connected blocks and the
+        // direct scan, small for their finder only in their own frame.
+        {"F6DIJH4A4QBE", "--vers=4 --scale=6",
+         " -distort Perspective '0,0 0,19.9  284,0 284,0  284,284 284,284  0,284 0,264.1' -background white -rotate 320"},
+        {"BRAVFL3AXZIG", "--vers=4 --scale=6",
+         " -distort Perspective '0,0 27.9,0  284,0 256.1,0  284,284 284,284  0,284 0,284' -background white -rotate 224"},
+        {"9BNC0IDP08SG", "--vers=4 --scale=4",
+         " -distort Perspective '0,0 20.1,0  216,0 195.9,0  216,216 216,216  0,216 0,216' -background white -rotate 232"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
