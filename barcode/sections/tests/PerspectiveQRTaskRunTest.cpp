@@ -47,7 +47,8 @@ TEST_F(MadePageTaskRun, QRCodesInStrongPerspectiveRead)
 
 // A Micro QR with one side shortened: its finder pattern's scale is that of
 // the near side, so the zone's side lengths alone call it a QR Code, and the
-// white-rectangle box around it is no parallelogram.
+// white-rectangle box around it is no parallelogram. The zones of every
+// locator must keep it a Micro QR, also when Micro QR alone is asked for.
 TEST_F(MadePageTaskRun, MicroQRCodesInPerspectiveRead)
 {
     const struct {
@@ -60,7 +61,8 @@ TEST_F(MadePageTaskRun, MicroQRCodesInPerspectiveRead)
         {"97KB6CP64", "--vers=4 --scale=6",
          " -distort Perspective '0,0 0,42  284,0 284,0  0,284 0,241  284,284 284,284' -background white -rotate 75"},
         // Shortened by 7 to 10 %: zones of the connected blocks and the
-        // direct scan, small for their finder only in their own frame.
+        // direct scan, small for their finder only in their own frame, their
+        // finder record taken along into the straightened image.
         {"F6DIJH4A4QBE", "--vers=4 --scale=6",
          " -distort Perspective '0,0 0,19.9  284,0 284,0  284,284 284,284  0,284 0,264.1' -background white -rotate 320"},
         {"BRAVFL3AXZIG", "--vers=4 --scale=6",
@@ -78,6 +80,8 @@ TEST_F(MadePageTaskRun, MicroQRCodesInPerspectiveRead)
         ASSERT_FALSE(gray.empty()) << "a symbol generator failed";
         EXPECT_EQ(std::vector<std::string>{c.text},
                   ReadGreyPage(gray, R"({"Name": "t", "BarcodeFormatIds": ["BF_QR_CODE", "BF_MICRO_QR"]})"));
+        EXPECT_EQ(std::vector<std::string>{c.text},
+                  ReadGreyPage(gray, R"({"Name": "t", "BarcodeFormatIds": ["BF_MICRO_QR"]})"));
     }
 }
 
