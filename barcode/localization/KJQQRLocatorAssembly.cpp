@@ -53,6 +53,31 @@ float ForeshortenedAreaRatio(const AssemblingQRPatternInfo& a, const AssemblingQ
     return std::min(areaRatio, std::max(across * across, std::sqrt(areaRatio)));
 }
 
+// The pattern size two linked patterns must stand 1.7 times apart by: the
+// mean of their edges, or their extent along the line joining them when that
+// is less. A pair on an edge running into the depth is squeezed along the
+// line as much as the gap between the two is, while the edges across it keep
+// their length.
+float PairSpacingUnit(const AssemblingQRPatternInfo& a, const AssemblingQRPatternInfo& b)
+{
+    float edges = 0;
+    for (int e = 0; e < 4; ++e)
+        edges += a.edgeLines[e].GetRealLength() + b.edgeLines[e].GetRealLength();
+    const float meanEdge = 0.125f * edges;
+    const float dx = static_cast<float>(b.centre.x - a.centre.x), dy = static_cast<float>(b.centre.y - a.centre.y);
+    if (dx == 0 && dy == 0)
+        return meanEdge;
+    const float along = 0.5f * (WidthAcross(a.vertices, -dy, dx) + WidthAcross(b.vertices, -dy, dx));
+    return std::min(meanEdge, along);
+}
+
+// A leg's length in the modules of the patterns at its ends.
+float LegInModules(const AssemblingQRPatternInfo& a, const AssemblingQRPatternInfo& b, float length)
+{
+    const float moduleSize = 0.5f * (a.moduleSize + b.moduleSize);
+    return moduleSize > 0 ? length / moduleSize : 0;
+}
+
 // A sheared symbol keeps the corner pattern's sides along its edges: each leg
 // runs along one of the pattern's two side directions, the legs along
 // different ones.
@@ -295,10 +320,7 @@ int KJQQRLocatorBase::CalcQRPatternsMatchScore(std::vector<int>& candidates,
         }
         if (cand.patternType == 2)
             return 0;
-        float edges = 0;
-        for (int e = 0; e < 4; ++e)
-            edges += p.edgeLines[e].GetRealLength() + cand.edgeLines[e].GetRealLength();
-        if (dc < 1.7f * 0.125f * edges)
+        if (dc < 1.7f * PairSpacingUnit(p, cand))
             return 0;
         if (score > 74) {
             cand.linkedPatterns[side] = self;
@@ -333,7 +355,12 @@ int KJQQRLocatorBase::IsQRCode(std::vector<AssemblingQRPatternInfo>& patterns, i
     const float len1 = l1.GetRealLength(), len2 = l2.GetRealLength();
     const float longer = std::max(len1, len2), shorter = std::min(len1, len2);
     const float ratio = c_LengthSameTiltProtectRatio[cls];
-    if (longer > ratio * shorter)
+    // In perspective the legs differ in pixels as the patterns at their ends
+    // differ in size; counted in those patterns' modules they stay alike.
+    const float modules1 = LegInModules(f, c, len1), modules2 = LegInModules(s, c, len2);
+    const bool alikeInModules = std::min(modules1, modules2) > 0 &&
+                                std::max(modules1, modules2) <= ratio * std::min(modules1, modules2);
+    if (longer > ratio * shorter && !alikeInModules)
         return -2;
     if (longer <= (ratio - 0.3f) * shorter)
         return 0;

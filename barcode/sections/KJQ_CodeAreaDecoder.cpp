@@ -55,6 +55,15 @@ bool covers(const VT_Quad& a, const VT_Quad& b)
     return isInside(a, b.GetCentralPoint()) || isInside(b, a.GetCentralPoint());
 }
 
+// Whether a failed zone at about the same corners leaves this zone only the
+// localization binary image to decode. Not for a QR Code zone of another
+// locator: its finder records and bounds were measured anew, and in strong
+// perspective the full decode of it reads where the earlier zone's failed.
+bool narrowedByFailedZone(const KJQ_CodeArea& zone, const KJQ_CodeArea& failed)
+{
+    return zone.formatContainer.locatedType != LBF_QR_CODE || zone.locationMode == failed.locationMode;
+}
+
 double matrixValue(const VTMatrix& m, int row, int col)
 {
     const cv::Mat& mat = m.GetMat();
@@ -149,6 +158,8 @@ bool KJQ_CodeAreaDecoder::IsDuplicatedCodearea(LocalizedBarcodeObject* element, 
         const int type = localized->formatContainer.locatedType;
         if (same && type == element->formatContainer.locatedType)
             return true;
+        if (!narrowedByFailedZone(*element, *localized))
+            continue;
         *basedOnLocBinMask |= type;
         if (localized->GetLocalBinImage().get() == element->GetLocalBinImage().get())
             *sameImageMask |= type;

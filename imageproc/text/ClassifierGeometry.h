@@ -81,12 +81,13 @@ inline bool FirstVerification(ContourInfo& r, uint32_t bit)
     return true;
 }
 
-// Neighbouring sides whose ratio is below 0.5 fail the ring tests.
-inline bool NeighbourSidesBalanced(const ContourInfo& r)
+// Neighbouring sides whose ratio is below least (0.5 by default) fail the
+// ring tests.
+inline bool NeighbourSidesBalanced(const ContourInfo& r, float least = 0.5f)
 {
     for (int k = 1; k <= 4; ++k) {
         const float a = r.sideLengths[k - 1], b = r.sideLengths[k % 4];
-        if (std::min(a, b) / std::max(a, b) < 0.5f)
+        if (std::min(a, b) / std::max(a, b) < least)
             return false;
     }
     return true;

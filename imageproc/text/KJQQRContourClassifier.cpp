@@ -12,6 +12,11 @@ using namespace classifier_geometry;
 
 namespace {
 
+// The least ratio of neighbouring ring sides. In a symbol seen in strong
+// perspective a finder pattern's sides can differ by more than half; the
+// hole and stone tests below still hold the ring to finder shape.
+constexpr float kFinderSideBalance = 0.4f;
+
 // Hole sizes d0..d3 against the ring's sides: the hole of a finder pattern
 // is five modules of seven.
 bool HoleFitsRing(const ContourInfo& r, float f, const double d[4])
@@ -75,7 +80,7 @@ int KJQQRContourClassifier::VerifyQRBlock(std::vector<ContourInfo>& records, int
         r.typeFlags &= ~CTF_QR_RING;
         return 0;
     };
-    if (!NeighbourSidesBalanced(r))
+    if (!NeighbourSidesBalanced(r, kFinderSideBalance))
         return fail();
     const float n = static_cast<float>(contours[i].size());
     if (r.childCount == -1)

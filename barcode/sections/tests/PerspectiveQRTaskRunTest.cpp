@@ -3,8 +3,11 @@
 // were measured by a quadrilateral whose corners fell together, the nearest
 // pattern's area was taken for a size mismatch, the legs of a sheared symbol
 // for a bend, and the warp that straightens the zone was refused as soon as
-// any corner of the working image lay near the horizon. Micro QR symbols in
-// perspective come last.
+// any corner of the working image lay near the horizon. Farther into the
+// depth, finder patterns on the short side stand closer than their mean edge
+// allows and legs differ in pixels, a squeezed ring was refused, and a failed
+// zone of one locator cut short the decode of another's at the same place.
+// Micro QR symbols in perspective come last.
 #include <string>
 #include <vector>
 
@@ -39,6 +42,39 @@ TEST_F(MadePageTaskRun, QRCodesInStrongPerspectiveRead)
                                                   std::string("qrencode ") + c.qrencode + " -o - " +
                                                       symboltools::shellQuote(c.text) + " | convert png:-" + c.steps +
                                                       " -colorspace gray -depth 8 -type Grayscale");
+        ASSERT_FALSE(gray.empty()) << "a symbol generator failed";
+        EXPECT_EQ(std::vector<std::string>{c.text},
+                  ReadGreyPage(gray, R"({"Name": "t", "BarcodeFormatIds": ["BF_QR_CODE"]})"));
+    }
+}
+
+TEST_F(MadePageTaskRun, QRCodesFarIntoTheDepthRead)
+{
+    // One side of the symbol shortened to the given share, turned and blurred.
+    const struct {
+        const char* what;
+        const char* text;
+        const char* qrencode;
+        const char* corners;  // the distortion's pairs of source and target corners
+        const char* steps;
+    } cases[] = {
+        {"patterns on the short side less than 1.7 mean edges apart", "QkxM4JkwpE", "-v 1 -l Q -s 5",
+         "0,0 0,0 145,0 145,0 145,145 102.6,145 0,145 42.4,145", " -rotate 314.7 -blur 0x0.32"},
+        {"legs unequal in pixels", "QP0LtvRB0HEYvt710YHp", "-v 2 -l M -s 5",
+         "0,0 0,43.6 165,0 165,0 165,165 165,165 0,165 0,121.4", " -rotate 227.5 -blur 0x0.95"},
+        {"finder rings with sides below half of each other",
+         "Qp.9WbNc0kHJF/3f0.9m9zKNpwyp6/wKSC95fQc6EefXxyI0ES6zoTMaNOjArUc/jGfT0", "-v 4 -l L -s 5",
+         "0,0 0,0 205,0 205,60.9 205,205 205,144.1 0,205 0,205", " -rotate 155 -blur 0x0.37"},
+        {"the direct scan's zone where a pair zone failed", "Qq3OV6g", "-v 1 -l H -s 4",
+         "0,0 27.6,0 116,0 88.4,0 116,116 116,116 0,116 0,116", " -rotate 243.1 -blur 0x0.77"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const cv::Mat gray = loctest::MadePicture(
+            m_dir, "depth",
+            std::string("qrencode ") + c.qrencode + " -m 4 -o - -- " + symboltools::shellQuote(c.text) +
+                " | convert png:- -virtual-pixel white -background white -distort Perspective '" + c.corners + "'" +
+                c.steps + " -colorspace gray -depth 8 -type Grayscale");
         ASSERT_FALSE(gray.empty()) << "a symbol generator failed";
         EXPECT_EQ(std::vector<std::string>{c.text},
                   ReadGreyPage(gray, R"({"Name": "t", "BarcodeFormatIds": ["BF_QR_CODE"]})"));

@@ -31,6 +31,11 @@ bool ReedSolomonDecoder::decode(VTArrayRef<int> received, int twoS, int* correct
     // taking the word as it is would pass its damage on as data.
     if (!findErrorLocations(*sigma, locations) || locations.empty())
         return false;
+    // An odd count of check words lets the search end one error past half
+    // of them; such a pattern is not the only one that fits, and taking it
+    // turns the damaged word into another valid one.
+    if (static_cast<int>(locations.size()) > twoS / 2)
+        return false;
     std::vector<int> magnitudes;
     if (!findErrorMagnitudes(*omega, locations, magnitudes))
         return false;

@@ -103,6 +103,34 @@ TEST(AztecDecoderTest, DamagedModulesAreCorrected)
     }
 }
 
+TEST(AztecDecoderTest, TwoDamagedCodewordsUnderThreeCheckWordsNeverReadAsOtherText)
+{
+    // A one-layer full symbol of 18 data and 3 check words corrects one
+    // codeword; two damaged ones must fail, not become another message.
+    const std::string message = "qGdkbjkJ/iX0S:";
+    const Grid clean = zintGrid("-b 92 --vers=5", message);
+    ASSERT_EQ(clean.size(), 19u);
+    const ModeMessage mode = readModeMessage(clean);
+    ASSERT_EQ(mode.dataCodewords, 18);
+    ASSERT_EQ(Decoder::NB_DATABLOCK[1], 21);
+    VTRef<DecoderResult> read = decodeGrid(clean);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->getText(), message);
+    // Pairs of modules of the outer data layer, top and bottom rows, in
+    // codewords apart from each other.
+    for (int a = 0; a < 19; a += 2) {
+        for (int b = 0; b < 19; b += 3) {
+            Grid damaged = clean;
+            damaged[0][a] = !damaged[0][a];
+            damaged[18][b] = !damaged[18][b];
+            VTRef<DecoderResult> result = decodeGrid(damaged);
+            if (result) {
+                EXPECT_EQ(result->getText(), message) << "top " << a << ", bottom " << b;
+            }
+        }
+    }
+}
+
 TEST(AztecDecoderTest, NoCheckCodewordsFails)
 {
     Grid grid = zintGrid("-b 92 --vers=1", "AB");

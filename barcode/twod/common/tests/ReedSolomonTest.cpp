@@ -283,6 +283,54 @@ TEST(ReedSolomonTest, EveryErrorCountCorrectsOrRefusesSoundly)
     }
 }
 
+TEST(ReedSolomonTest, OddCheckCountsCorrectNoMoreThanHalf)
+{
+    // With an odd count of check words a pattern of one error past half of
+    // them is still located often; taking it makes another codeword of the
+    // word. A decoder may land on another codeword within half the check
+    // words, never further.
+    struct OddCase {
+        const char* name;
+        const GenericGF* field;
+        int primitive;
+        int size;
+        int base;
+        int dataLength;
+        int checkLength;
+    };
+    const OddCase cases[] = {
+        {"Aztec one full layer", GenericGF::AZTEC_DATA_6, 0x43, 64, 1, 18, 3},
+        {"Aztec compact mode message", GenericGF::AZTEC_PARAM, 0x13, 16, 1, 2, 5},
+        {"DataMatrix 10x10", GenericGF::DATA_MATRIX_FIELD_256, 0x12D, 256, 1, 3, 5},
+        {"QR 1-L", GenericGF::QR_CODE_FIELD_256, 0x11D, 256, 0, 19, 7},
+    };
+    std::mt19937 random(53);
+    for (const OddCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReedSolomonDecoder decoder(c.field);
+        const int capacity = c.checkLength / 2;
+        for (int trial = 0; trial < 300; ++trial) {
+            std::vector<int> data;
+            for (int i = 0; i < c.dataLength; ++i)
+                data.push_back(static_cast<int>(random() % static_cast<unsigned>(c.size)));
+            const std::vector<int> block = encode(data, c.checkLength, c.primitive, c.size, c.base);
+            std::vector<int> damaged = block;
+            std::set<int> used;
+            while (static_cast<int>(used.size()) < capacity + 1) {
+                const int position = static_cast<int>(random() % block.size());
+                if (used.insert(position).second)
+                    damaged[static_cast<std::size_t>(position)] ^=
+                        1 + static_cast<int>(random() % static_cast<unsigned>(c.size - 1));
+            }
+            VTArrayRef<int> received = toArray(damaged);
+            int corrected = -1;
+            if (decoder.decode(received, c.checkLength, &corrected)) {
+                EXPECT_LE(corrected, capacity) << "trial " << trial;
+            }
+        }
+    }
+}
+
 TEST(ReedSolomonTest, SyndromesThatLocateNoErrorAreRefused)
 {
     // Damage by the product of (x - root) over the upper half of the check
