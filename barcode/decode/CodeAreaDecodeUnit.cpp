@@ -364,7 +364,10 @@ VTRef<VTMatrix> CodeAreaDecodeUnit::DeskewZone(KJQ_CodeArea& a, VTMatrix* src, c
             if (pdf.minCodewordWidth > pdf.maxCodewordWidth)
                 std::swap(pdf.minCodewordWidth, pdf.maxCodewordWidth);
         }
-    } else if (type == LBF_MICRO_QR && a.dataBarInfo.isClassified) {
+    } else if (type == LBF_MICRO_QR) {
+        // The finder records must follow the zone into the straightened
+        // image whichever locator made it: left in the source frame, one
+        // points the sampler's finder search at the wrong corner.
         for (QRLocationPattern& pattern : a.qrFinderPatterns) {
             if (pattern.score < 0)
                 continue;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "api/BarcodeModes.h"
+#include "api/MicroQRZoneFrame.h"
 #include "falvex/BarcodeFormats.h"
 #include "falvex/VTTransform.h"
 #include "ostrune/FunctionLogScope.h"
@@ -331,7 +332,13 @@ bool CodeAreaBoundDetector::IsValidCodeArea()
             // the area is a QR whatever the size test says: under
             // perspective the nearest pattern is much larger than the
             // others, and the largest one makes the area look small.
-            if (valid >= 2 || S >= 2.65f * std::max(pw, ph) || s >= 2.65f * std::min(pw, ph)) {
+            bool large = valid >= 2 || S >= kMicroQRSpan * std::max(pw, ph) || s >= kMicroQRSpan * std::min(pw, ph);
+            // One side shortened by perspective makes a Micro QR look large
+            // for its finder pattern; in the zone's own frame it is not.
+            if (large && valid == 1 && (f & LBF_MICRO_QR) &&
+                SmallForPatternInZoneFrame(area, area.qrFinderPatterns[best]))
+                large = false;
+            if (large) {
                 f &= ~LBF_MICRO_QR;
             } else {
                 f &= ~LBF_QR_CODE;

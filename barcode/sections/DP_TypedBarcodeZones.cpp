@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "api/MicroQRZoneFrame.h"
 #include "falvex/VTTransform.h"
 #include "falvex/VT_ImageProcess.h"
 #include "ostrune/MathUtils.h"
@@ -14,8 +15,6 @@ namespace kjq {
 namespace {
 
 constexpr int kQRKinds = LBF_QR_CODE | LBF_MICRO_QR;
-// A zone at most this many finder-pattern sizes across holds a Micro QR.
-constexpr double kMicroQRSpan = 2.65;
 
 float edge(const VT_Quad& quad, int k)
 {
@@ -30,33 +29,6 @@ VTRef<VTMatrix> copyOf(const VTRef<VTMatrix>& m)
 bool present(const VTRef<VTMatrix>& m)
 {
     return m && !m->empty();
-}
-
-// Whether the zone is at most kMicroQRSpan pattern sizes across in its own
-// frame, where it is a unit square: perspective leaves that measure alone.
-bool smallForPatternInZoneFrame(const KJQ_CodeArea& zone, const QRLocationPattern& pattern)
-{
-    std::vector<VTPoint_<float>> corners;
-    for (int k = 0; k < 4; ++k)
-        corners.emplace_back(static_cast<float>(zone.GetVertex(k).x), static_cast<float>(zone.GetVertex(k).y));
-    const std::vector<VTPoint_<float>> square = {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}};
-    VTRef<VTMatrix> toSquare = VTTransform::GetPerspectiveTransform(corners, square);
-    if (!toSquare)
-        return false;
-    std::vector<VTPoint_<float>> vertices, mapped;
-    for (const VTPoint_<int>& v : pattern.vertices)
-        vertices.emplace_back(static_cast<float>(v.x), static_cast<float>(v.y));
-    VTTransform::VTPerspectiveTransform(vertices, mapped, toSquare.get());
-    if (mapped.size() != 4)
-        return false;
-    auto side = [&](int k) {
-        const VTPoint_<float>& a = mapped[k];
-        const VTPoint_<float>& b = mapped[(k + 1) % 4];
-        return std::hypot(a.x - b.x, a.y - b.y);
-    };
-    const float across = (side(1) + side(3)) / 2;
-    const float along = (side(0) + side(2)) / 2;
-    return std::isfinite(across) && std::isfinite(along) && kMicroQRSpan * std::min(across, along) > 1.0f;
 }
 
 }  // namespace
@@ -383,7 +355,7 @@ void DP_TypedBarcodeZones::RejudgeCodeAreaWithQRFinderPattern(KJQ_CodeArea& zone
     // A Micro QR in perspective is longer on its far side than its finder
     // pattern's scale says, and its finder may have been taken for a QR
     // Code's: in the zone's own frame it is small all the same.
-    if (!small && microQRAsked && best && smallForPatternInZoneFrame(zone, *best)) {
+    if (!small && microQRAsked && best && SmallForPatternInZoneFrame(zone, *best)) {
         small = true;
         type |= LBF_MICRO_QR;
     }

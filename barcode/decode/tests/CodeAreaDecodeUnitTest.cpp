@@ -359,6 +359,49 @@ TEST_F(PreparedZones, WarpedSymbolsAreDeskewedUprightAndRead)
     }
 }
 
+// A Micro QR zone as the connected blocks and the direct scan hand it, its
+// finder record on the page: the deskew carries the record along, so that in
+// the straightened image it still lies on the finder pattern, 3.5 modules in
+// from the first corner.
+TEST_F(PreparedZones, MicroQRFinderRecordFollowsTheDeskew)
+{
+    const int module = 4;
+    const symboltools::SymbolPage page = warpedPage("zint", "UNIT58", "-b 97 --vers=4", module);
+    ASSERT_FALSE(page.page.empty());
+    const float w = static_cast<float>(page.inkSize.width), h = static_cast<float>(page.inkSize.height);
+    const cv::Point2f ink[4] = {{0.5f, 0.5f}, {w - 0.5f, 0.5f}, {w - 0.5f, h - 0.5f}, {0.5f, h - 0.5f}};
+    const cv::Mat toPage = cv::getPerspectiveTransform(ink, page.corners);
+    const float f = 7.0f * module;
+    std::vector<cv::Point2f> finder = {{f / 2, f / 2}, {0, 0}, {f, 0}, {f, f}, {0, f}}, onPage;
+    cv::perspectiveTransform(finder, onPage, toPage);
+
+    VTRef<KJQ_CodeArea> zone = zoneOn(page, LBF_MICRO_QR);
+    QRLocationPattern& record = zone->qrFinderPatterns[0];
+    record.centerX = onPage[0].x;
+    record.centerY = onPage[0].y;
+    record.moduleSize = static_cast<float>(module);
+    record.score = 80;
+    for (int k = 0; k < 4; ++k)
+        record.vertices[k] = VTPoint_<int>(static_cast<int>(onPage[k + 1].x), static_cast<int>(onPage[k + 1].y));
+    ASSERT_FALSE(zone->dataBarInfo.isClassified);
+
+    VTRef<VTMatrix> src = MakeRef<VTMatrix>(page.page);
+    VTRef<VTMatrix> m = VTTransform::GetIdentityMatrix();
+    VTRef<VTMatrix> dst = CodeAreaDecodeUnit::CalPerspectiveDeskewedImg(zone, src, m);
+    ASSERT_TRUE(dst);
+    const VTPoint_<int>& v0 = zone->GetVertex(0);
+    const float share = 3.5f / 17;
+    const float x = v0.x + share * (zone->GetVertex(1).x - v0.x) + share * (zone->GetVertex(3).x - v0.x);
+    const float y = v0.y + share * (zone->GetVertex(1).y - v0.y) + share * (zone->GetVertex(3).y - v0.y);
+    const float deskewedModule = zone->GetEdge(0).GetRealLength() / 17;
+    EXPECT_NEAR(x, zone->qrFinderPatterns[0].centerX, deskewedModule);
+    EXPECT_NEAR(y, zone->qrFinderPatterns[0].centerY, deskewedModule);
+    const int cx = static_cast<int>(zone->qrFinderPatterns[0].centerX);
+    const int cy = static_cast<int>(zone->qrFinderPatterns[0].centerY);
+    ASSERT_TRUE(cx >= 0 && cy >= 0 && cx < dst->cols() && cy < dst->rows());
+    EXPECT_LT(dst->GetMat().at<unsigned char>(cy, cx), 128);  // the finder's dark centre
+}
+
 // A UPC-A of 1.5-pixel modules, its bars leaning: thinner than the decoder
 // reads, so it is deskewed straight to the enlarged size, its vertices and
 // transform agreeing with the page, and the driver reads it.

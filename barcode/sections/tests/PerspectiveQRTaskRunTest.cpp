@@ -83,7 +83,8 @@ TEST_F(MadePageTaskRun, QRCodesFarIntoTheDepthRead)
 
 // A Micro QR with one side shortened: its finder pattern's scale is that of
 // the near side, so the zone's side lengths alone call it a QR Code, and the
-// white-rectangle box around it is no parallelogram.
+// white-rectangle box around it is no parallelogram. The zones of every
+// locator must keep it a Micro QR, also when Micro QR alone is asked for.
 TEST_F(MadePageTaskRun, MicroQRCodesInPerspectiveRead)
 {
     const struct {
@@ -95,6 +96,15 @@ TEST_F(MadePageTaskRun, MicroQRCodesInPerspectiveRead)
          " -distort Perspective '0,0 32,0  216,0 183,0  0,216 0,216  216,216 216,216' -background white -rotate 33"},
         {"97KB6CP64", "--vers=4 --scale=6",
          " -distort Perspective '0,0 0,42  284,0 284,0  0,284 0,241  284,284 284,284' -background white -rotate 75"},
+        // Shortened by 7 to 10 %: zones of the connected blocks and the
+        // direct scan, small for their finder only in their own frame, their
+        // finder record taken along into the straightened image.
+        {"F6DIJH4A4QBE", "--vers=4 --scale=6",
+         " -distort Perspective '0,0 0,19.9  284,0 284,0  284,284 284,284  0,284 0,264.1' -background white -rotate 320"},
+        {"BRAVFL3AXZIG", "--vers=4 --scale=6",
+         " -distort Perspective '0,0 27.9,0  284,0 256.1,0  284,284 284,284  0,284 0,284' -background white -rotate 224"},
+        {"9BNC0IDP08SG", "--vers=4 --scale=4",
+         " -distort Perspective '0,0 20.1,0  216,0 195.9,0  216,216 216,216  0,216 0,216' -background white -rotate 232"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -106,6 +116,8 @@ TEST_F(MadePageTaskRun, MicroQRCodesInPerspectiveRead)
         ASSERT_FALSE(gray.empty()) << "a symbol generator failed";
         EXPECT_EQ(std::vector<std::string>{c.text},
                   ReadGreyPage(gray, R"({"Name": "t", "BarcodeFormatIds": ["BF_QR_CODE", "BF_MICRO_QR"]})"));
+        EXPECT_EQ(std::vector<std::string>{c.text},
+                  ReadGreyPage(gray, R"({"Name": "t", "BarcodeFormatIds": ["BF_MICRO_QR"]})"));
     }
 }
 
