@@ -61,6 +61,19 @@ std::vector<FieldCase> fields()
     };
 }
 
+// The block with errors symbols changed at distinct random positions.
+std::vector<int> damaged(const std::vector<int>& block, int errors, int size, std::mt19937& random)
+{
+    std::vector<int> out = block;
+    std::set<int> used;
+    while (static_cast<int>(used.size()) < errors) {
+        const int position = static_cast<int>(random() % block.size());
+        if (used.insert(position).second)
+            out[static_cast<std::size_t>(position)] ^= 1 + static_cast<int>(random() % static_cast<unsigned>(size - 1));
+    }
+    return out;
+}
+
 TEST(GenericGFTest, TablesMatchShiftAndReduceArithmetic)
 {
     for (const FieldCase& f : fields()) {
@@ -249,16 +262,8 @@ TEST(ReedSolomonTest, EveryErrorCountCorrectsOrRefusesSoundly)
             const std::vector<int> block = encode(data, f.checkLength, f.primitive, f.size, f.base);
             for (int errors = 1; errors <= capacity + 3 && errors <= static_cast<int>(block.size()); ++errors) {
                 SCOPED_TRACE(errors);
-                std::vector<int> damaged = block;
-                std::set<int> used;
-                while (static_cast<int>(used.size()) < errors) {
-                    const int position = static_cast<int>(random() % block.size());
-                    if (!used.insert(position).second)
-                        continue;
-                    damaged[static_cast<std::size_t>(position)] ^=
-                        1 + static_cast<int>(random() % static_cast<unsigned>(f.size - 1));
-                }
-                VTArrayRef<int> received = toArray(damaged);
+                const std::vector<int> read = damaged(block, errors, f.size, random);
+                VTArrayRef<int> received = toArray(read);
                 int corrected = -1;
                 const bool decoded = decoder.decode(received, f.checkLength, &corrected);
                 if (errors <= capacity) {
@@ -272,7 +277,7 @@ TEST(ReedSolomonTest, EveryErrorCountCorrectsOrRefusesSoundly)
                 const std::vector<int> output = toVector(received);
                 int changed = 0;
                 for (std::size_t k = 0; k < output.size(); ++k)
-                    changed += output[k] != damaged[k];
+                    changed += output[k] != read[k];
                 EXPECT_EQ(corrected, changed);
                 EXPECT_LE(changed, capacity);
                 int again = -7;
@@ -289,23 +294,14 @@ TEST(ReedSolomonTest, OddCheckCountsCorrectNoMoreThanHalf)
     // them is still located often; taking it makes another codeword of the
     // word. A decoder may land on another codeword within half the check
     // words, never further.
-    struct OddCase {
-        const char* name;
-        const GenericGF* field;
-        int primitive;
-        int size;
-        int base;
-        int dataLength;
-        int checkLength;
-    };
-    const OddCase cases[] = {
+    const FieldCase cases[] = {
         {"Aztec one full layer", GenericGF::AZTEC_DATA_6, 0x43, 64, 1, 18, 3},
         {"Aztec compact mode message", GenericGF::AZTEC_PARAM, 0x13, 16, 1, 2, 5},
         {"DataMatrix 10x10", GenericGF::DATA_MATRIX_FIELD_256, 0x12D, 256, 1, 3, 5},
         {"QR 1-L", GenericGF::QR_CODE_FIELD_256, 0x11D, 256, 0, 19, 7},
     };
     std::mt19937 random(53);
-    for (const OddCase& c : cases) {
+    for (const FieldCase& c : cases) {
         SCOPED_TRACE(c.name);
         ReedSolomonDecoder decoder(c.field);
         const int capacity = c.checkLength / 2;
@@ -314,15 +310,7 @@ TEST(ReedSolomonTest, OddCheckCountsCorrectNoMoreThanHalf)
             for (int i = 0; i < c.dataLength; ++i)
                 data.push_back(static_cast<int>(random() % static_cast<unsigned>(c.size)));
             const std::vector<int> block = encode(data, c.checkLength, c.primitive, c.size, c.base);
-            std::vector<int> damaged = block;
-            std::set<int> used;
-            while (static_cast<int>(used.size()) < capacity + 1) {
-                const int position = static_cast<int>(random() % block.size());
-                if (used.insert(position).second)
-                    damaged[static_cast<std::size_t>(position)] ^=
-                        1 + static_cast<int>(random() % static_cast<unsigned>(c.size - 1));
-            }
-            VTArrayRef<int> received = toArray(damaged);
+            VTArrayRef<int> received = toArray(damaged(block, capacity + 1, c.size, random));
             int corrected = -1;
             if (decoder.decode(received, c.checkLength, &corrected)) {
                 EXPECT_LE(corrected, capacity) << "trial " << trial;
