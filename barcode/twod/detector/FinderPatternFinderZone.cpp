@@ -125,7 +125,9 @@ VTRef<FinderPatternInfo> FinderPatternFinder::findEx(const KJQ_CodeArea* area, b
         const int c = nearestCorner(record.centerX, record.centerY, w, h);
         if (directFlag != nullptr && record.percentage <= 39) {
             *directFlag = true;
-            takeOverRecord(slots[k], record);
+            // A pattern measured there stays: the record has no centres of its own.
+            if (!confirmed(slots[k]))
+                takeOverRecord(slots[k], record);
             continue;
         }
         if (CheckIsQRPatternByCenterPtsAndMoudleSize(slots[c], record.centerX, record.centerY, record.moduleSize,
@@ -134,7 +136,7 @@ VTRef<FinderPatternInfo> FinderPatternFinder::findEx(const KJQ_CodeArea* area, b
             sumX += slots[c].horizontal.moduleSize;
             sumY += slots[c].vertical.moduleSize;
         } else {
-            if (record.score > 74)
+            if (record.score > 74 && !confirmed(slots[c]))
                 takeOverRecord(slots[c], record);
             ++missingCount;
             missingIndex = k;
@@ -230,14 +232,18 @@ VTRef<FinderPatternInfo> FinderPatternFinder::findEx(const KJQ_CodeArea* area, b
     }
 
     if (m_isMicro) {
-        int best = 0;
+        // Only a measured pattern has the centres and module sizes the
+        // sampler builds on; a taken-over record, however confident, has none.
+        int best = -1;
         float bestScore = 0.0f;
         for (int c = 0; c < 4; ++c) {
-            if (slots[c].score > bestScore) {
+            if (confirmed(slots[c]) && slots[c].score > bestScore) {
                 bestScore = slots[c].score;
                 best = c;
             }
         }
+        if (best < 0)
+            return VTRef<FinderPatternInfo>();
         const QRPatternInfoByHorVerScan& slot = slots[best];
         auto pattern = veltrosan::MakeRef<FinderPattern>(
             slot.horizontal.centres, slot.vertical.centres,
@@ -249,12 +255,19 @@ VTRef<FinderPatternInfo> FinderPatternFinder::findEx(const KJQ_CodeArea* area, b
     if (missingCount == 1) {
         missing = missingIndex;
     } else if (missingCount == 0) {
-        missing = 0;
-        float lowest = 1.0f;
-        for (int c = 0; c < 4; ++c) {
-            if (slots[c].score < lowest) {
-                lowest = slots[c].score;
+        // Of four filled corners, one the probe lines did not confirm is the
+        // likelier one without a pattern, whatever its record's confidence.
+        for (int c = 0; c < 4; ++c)
+            if (!confirmed(slots[c]) && (missing < 0 || slots[c].score < slots[missing].score))
                 missing = c;
+        if (missing < 0) {
+            missing = 0;
+            float lowest = 1.0f;
+            for (int c = 0; c < 4; ++c) {
+                if (slots[c].score < lowest) {
+                    lowest = slots[c].score;
+                    missing = c;
+                }
             }
         }
     } else {
@@ -264,6 +277,9 @@ VTRef<FinderPatternInfo> FinderPatternFinder::findEx(const KJQ_CodeArea* area, b
     std::vector<VTRef<FinderPattern>> patterns;
     for (int step = 1; step <= 3; ++step) {
         const QRPatternInfoByHorVerScan& slot = slots[(missing + step) % 4];
+        // Two records of one corner leave another without a centre.
+        if (slot.state == 0)
+            return VTRef<FinderPatternInfo>();
         VTRef<FinderPattern> pattern;
         if (slot.state == 1)
             pattern = veltrosan::MakeRef<FinderPattern>(

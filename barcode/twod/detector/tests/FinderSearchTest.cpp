@@ -219,6 +219,37 @@ TEST(QRFinderSearch, StrongRecordFailingConfirmationStillCounts)
     ExpectFinders(symbol, finder.findEx(&area, nullptr), "one weak record");
 }
 
+TEST(QRFinderSearch, UnconfirmedRecordIsTheCornerLeftOut)
+{
+    for (const SymbolCase& c : {SymbolCase{2, 0}, SymbolCase{4, 0}, SymbolCase{7, 0}, SymbolCase{10, 0}}) {
+        qrtest::RotatedSymbol symbol = qrtest::MakeSymbol(c.version, c.degrees);
+        ASSERT_TRUE(symbol.image);
+        KJQ_CodeArea area = ZoneOf(symbol);
+        SetRecords(symbol, area, {0, 2, 3});
+        // A confident bottom-right record on no pattern is taken over; the
+        // top-right one is too weak to use and is searched. All four corners
+        // are then filled, and the record the probe lines refused, not the
+        // weakest measured pattern, is the corner without a pattern.
+        area.qrFinderPatterns[2].score = 100;
+        FinderPatternFinder finder(symbol.image, false);
+        ExpectFinders(symbol, finder.findEx(&area, nullptr), Name(c) + ", bottom-right record taken over");
+    }
+}
+
+TEST(QRFinderSearch, CornerWithoutACentreGivesNoPatterns)
+{
+    qrtest::RotatedSymbol symbol = qrtest::MakeSymbol(3, 0);
+    ASSERT_TRUE(symbol.image);
+    KJQ_CodeArea area = ZoneOf(symbol);
+    SetRecords(symbol, area, {0, 1, 3});
+    // The bottom-left record lies on the top-left pattern: both confirm the
+    // same corner and the bottom-left one has no centre to build from.
+    area.qrFinderPatterns[3].centerX = area.qrFinderPatterns[0].centerX;
+    area.qrFinderPatterns[3].centerY = area.qrFinderPatterns[0].centerY;
+    FinderPatternFinder finder(symbol.image, false);
+    EXPECT_FALSE(finder.findEx(&area, nullptr));
+}
+
 TEST(QRFinderSearch, WeakPercentageRecordIsTakenOverDirectly)
 {
     qrtest::RotatedSymbol symbol = qrtest::MakeSymbol(2, 0);
@@ -318,14 +349,66 @@ TEST(MicroQRFinderSearch, FindsTheSinglePattern)
     }
 }
 
-TEST(MicroQRFinderSearch, NothingFoundGivesAPatternOfSizeZero)
+TEST(MicroQRFinderSearch, MeasuredPatternBeatsAMisplacedRecord)
+{
+    // A record lies at another corner of the symbol, as one left in the
+    // coordinates of the picture the zone was cut from: no pattern there,
+    // so it is taken over unconfirmed, with a confidence no measured
+    // pattern can beat. The pattern measured at the true corner is the one
+    // returned, never the record without centres.
+    for (int version = 1; version <= 4; ++version) {
+        for (double degrees : {0.0, 15.0, 30.0}) {
+            qrtest::RotatedSymbol symbol = qrtest::MakeSymbol(version, degrees, "12345", true);
+            ASSERT_TRUE(symbol.image);
+            const float n = static_cast<float>(symbol.dimension);
+            const cv::Point2f truth = symbol.modulePoint(3.5f, 3.5f);
+            const float at[4][2] = {{3.5f, 3.5f}, {n - 3.5f, 3.5f}, {n - 3.5f, n - 3.5f}, {3.5f, n - 3.5f}};
+            for (int corner : {1, 2, 3}) {
+                const cv::Point2f wrong = symbol.modulePoint(at[corner][0], at[corner][1]);
+                KJQ_CodeArea area = ZoneOf(symbol);
+                QRLocationPattern& misplaced = area.qrFinderPatterns[corner];
+                misplaced.centerX = wrong.x;
+                misplaced.centerY = wrong.y;
+                misplaced.moduleSize = kPixelsPerModule;
+                misplaced.score = 100;
+                // Confirmed from a fair record of its own, or, without one,
+                // searched: that needs the whole pattern in its corner window
+                // (M3 on) and an upright symbol for the module size.
+                QRLocationPattern& real = area.qrFinderPatterns[0];
+                real.centerX = truth.x;
+                real.centerY = truth.y;
+                real.moduleSize = kPixelsPerModule;
+                for (int fair : {60, 0}) {
+                    if (fair == 0 && (version < 3 || degrees != 0.0))
+                        continue;
+                    real.score = fair;
+                    const std::string what = "M" + std::to_string(version) + " at " +
+                                             std::to_string(static_cast<int>(degrees)) + ", record at corner " +
+                                             std::to_string(corner) + (fair ? ", confirmed" : ", searched");
+                    FinderPatternFinder finder(symbol.image, true);
+                    auto info = finder.findEx(&area, nullptr);
+                    ASSERT_TRUE(info && info->getTopLeft()) << what;
+                    EXPECT_NEAR(truth.x, info->getTopLeft()->getX(), kPixelsPerModule / 2.0f) << what;
+                    EXPECT_NEAR(truth.y, info->getTopLeft()->getY(), kPixelsPerModule / 2.0f) << what;
+                    EXPECT_NEAR(kPixelsPerModule, info->getTopLeft()->getEstimatedModuleSize(), 1.5f) << what;
+                }
+            }
+        }
+    }
+}
+
+TEST(MicroQRFinderSearch, NothingFoundGivesNoPattern)
 {
     FinderPatternFinder finder(qrtest::BlankImage(100, 100), true);
     KJQ_CodeArea area(100, 100);
     const veltrosan::VTPoint_<int> corners[4] = {{20, 20}, {80, 20}, {80, 80}, {20, 80}};
     area.SetVertices(corners);
-    auto info = finder.findEx(&area, nullptr);
-    ASSERT_TRUE(info);
-    ASSERT_TRUE(info->getTopLeft());
-    EXPECT_EQ(0.0f, info->getTopLeft()->getEstimatedModuleSize());
+    EXPECT_FALSE(finder.findEx(&area, nullptr));
+
+    // A confident record where there is no pattern is no pattern either.
+    area.qrFinderPatterns[0].centerX = 30.0f;
+    area.qrFinderPatterns[0].centerY = 30.0f;
+    area.qrFinderPatterns[0].moduleSize = 4.0f;
+    area.qrFinderPatterns[0].score = 90;
+    EXPECT_FALSE(finder.findEx(&area, nullptr));
 }
