@@ -296,7 +296,9 @@ bool DataBarClassifier::ExportResult(KJQ_CodeArea& zone)
         flags &= ~LBF_ONED_UNCONFIRMED;
         if (info.isStacked && info.confidence > 75.0f)
             flags &= ~LBF_PDF417;
-        flags &= ~(LBF_DATAMATRIX | LBF_QR_CODE | LBF_AZTEC | LBF_MAXICODE | LBF_MICRO_PDF417);
+        // Micro QR goes too: a zone left with it beside DataBar is no
+        // DataBar-only zone, and its next classification would not scan it.
+        flags &= ~(LBF_DATAMATRIX | LBF_QR_CODE | LBF_AZTEC | LBF_MAXICODE | LBF_MICRO_PDF417 | LBF_MICRO_QR);
         if (!group.layers.empty()) {
             CheckExpandedStackedLayout(info);
             // The bound detection puts the sides a fixed distance beyond the

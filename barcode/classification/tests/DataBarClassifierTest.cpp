@@ -380,6 +380,27 @@ TEST_F(DataBarClassifierTest, StatisticsZonesTurnDataBarOnlyOnASureVerdict)
     }
 }
 
+// Statistics zones come with the matrix formats, Micro QR among them, beside
+// the linear ones. A sure verdict leaves DataBar alone, so the bound
+// detection's next classification of the zone scans it again and keeps it.
+TEST_F(DataBarClassifierTest, ASureVerdictLeavesDataBarAloneForTheNextClassification)
+{
+    const int others = LBF_DATAMATRIX | LBF_QR_CODE | LBF_AZTEC | LBF_MICRO_QR;
+    for (const int symbology : {29, 79, 80}) {
+        BinaryCrop crop = renderZint(m_dir, "-b " + std::to_string(symbology) + " --notext --scale=1.5", kOmniData);
+        ASSERT_TRUE(crop.ok);
+        VTMatrix image(crop.image);
+        auto zone = zoneOver(crop, LBF_ONED | LBF_GS1_DATABAR | others);
+        for (int round = 0; round < 2; ++round) {
+            const std::string what = std::to_string(symbology) + " round " + std::to_string(round);
+            EXPECT_EQ(ClassifyAlone(&image, *zone)->GetResult(), DBI_SURE_DATABAR) << what;
+            EXPECT_EQ(zone->formatContainer.locatedType, LBF_GS1_DATABAR) << what;
+            EXPECT_TRUE(zone->dataBarInfo.isDataBar) << what;
+            EXPECT_EQ(zone->dataBarInfo.isStacked, symbology != 29) << what;
+        }
+    }
+}
+
 TEST_F(DataBarClassifierTest, AZoneTenTimesWiderThanHighGetsNoWeakPass)
 {
     // Half a symbol, DataBar alone: one pattern, so the first pass ends
