@@ -16,6 +16,10 @@ constexpr int kElements = 14;
 constexpr int kCharacterModules = 26;
 constexpr int kCheckModules = 18;
 constexpr int kCheckLeadModules = 16;  // the check character's first 12 elements
+// A guard element is one module; blur may widen it. The light beyond a guard
+// holds the guard's own space and the margin.
+constexpr float kMaxGuardModules = 2.5f;
+constexpr float kMinMarginModules = 2.0f;
 constexpr long long kLeftMultiplier = 2013571;
 constexpr int kLinkageLeftValue = 1000776;
 constexpr long long kLinkageValue = 2015133531096LL;
@@ -66,6 +70,30 @@ int SpanOf(const KJQIFragmentDecoder::Segments& runs, int from, int to)
 {
     const auto& last = runs[static_cast<size_t>(to)];
     return last.normalizedStart + last.normalizedLength - runs[static_cast<size_t>(from)].normalizedStart;
+}
+
+// The symbol ends in one-module guards: a bar before the left character, a
+// space and a bar after the right one, with light beyond them. A window whose
+// bars go on past a guard lies inside another symbol; a row that ends at a
+// guard says nothing against it.
+bool GuardsEndSymbol(const KJQIFragmentDecoder::Segments& runs, int m, float x)
+{
+    const int count = static_cast<int>(runs.size());
+    const auto modules = [&](int k) { return static_cast<float>(runs[static_cast<size_t>(k)].normalizedLength) / x; };
+    const int ends[2][2] = {{m - 1, m - 2}, {m + 43, m + 44}};
+    if (m + 42 < count && modules(m + 42) > kMaxGuardModules)
+        return false;
+    for (const auto& end : ends) {
+        const int guard = end[0], margin = end[1];
+        if (guard < 0 || guard >= count)
+            continue;
+        if (modules(guard) > kMaxGuardModules)
+            return false;
+        // The row's own first and last runs may be cut short by its ends.
+        if (margin > 0 && margin < count - 1 && modules(margin) < kMinMarginModules)
+            return false;
+    }
+    return true;
 }
 
 KJQDatabarLimitedFragmentDecoder* MakeDecoder()
@@ -198,7 +226,7 @@ bool KJQDatabarLimitedFragmentDecoder::FindStartOrEnd(DecodeFragmentInfo& info, 
         if (MathUtils::round(static_cast<float>(left) / x) != kCharacterModules ||
             MathUtils::round(static_cast<float>(check) / x) != kCheckModules ||
             MathUtils::round(static_cast<float>(right) / x) != kCharacterModules ||
-            runs[static_cast<size_t>(m + 14)].color != kSpace)
+            runs[static_cast<size_t>(m + 14)].color != kSpace || !GuardsEndSymbol(runs, m, x))
             continue;
         int widths[2][kElements];
         for (int i = 0; i < kElements; ++i) {

@@ -79,10 +79,11 @@ bool IsCode39Reading(std::uint64_t format)
 
 // Code 39 characters are all three wide and six narrow elements long, so the
 // characters of one reading are equally long; perspective changes that only
-// gradually along the code. Characters two apart that differ by half or more
-// come from rows of different scales joined at one place: such a reading
-// repeats or drops characters, and without a check character nothing else
-// would refuse it.
+// gradually along the code. Codabar characters have two or three wide of
+// seven elements, a sixth longer at most. Characters two apart that differ by
+// half or more come from rows of different scales joined at one place: such
+// a reading repeats or drops characters, and without a check character
+// nothing else would refuse it.
 bool EvenCharacterLengths(const std::vector<int>& lengths)
 {
     constexpr double kMaxRatio = 1.5;
@@ -138,7 +139,7 @@ bool KJQOnedDecoderBase::IsValidDecodeResult()
                                         (mBarcodeFormat == BF_EAN_8 && Length(last) > 5 * m)))
             return false;
     }
-    if (IsCode39Reading(mBarcodeFormat)) {
+    if (IsCode39Reading(mBarcodeFormat) || mBarcodeFormat == BF_CODABAR) {
         std::vector<int> lengths;
         lengths.reserve(n);
         for (size_t k = 0; k < n; ++k)

@@ -354,4 +354,38 @@ TEST(OnedDataBar, LimitedWindowNeedsASpaceAtTheCheckCharacter)
     EXPECT_FALSE(DatabarLimitedFragmentDecoder->FindStartOrEnd(plain.info, 0, plain.Last(), left, right, false, false));
 }
 
+TEST(OnedDataBar, LimitedWindowEndsAtItsGuards)
+{
+    // zint's runs: the left guard's bar, the three characters, the right
+    // guard's space and bar; then what follows on the row.
+    const std::vector<int> runs = DataBarModuleRuns(30, "1234567890123");
+    ASSERT_EQ(45u, runs.size());
+    const struct {
+        const char* what;
+        std::vector<int> after;
+        std::vector<int> before;
+        bool found;
+    } cases[] = {
+        {"light past both guards", {}, {}, true},
+        {"another code past a wide margin", {6, 2, 1, 3}, {3, 1, 2, 6}, true},
+        {"bars right after the right guard", {1, 2, 1, 3}, {}, false},
+        {"bars right before the left guard", {}, {3, 1, 2, 1}, false},
+        {"a wide bar for the right guard", {}, {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<int> row = c.before;
+        row.insert(row.end(), runs.begin(), runs.end());
+        row.insert(row.end(), c.after.begin(), c.after.end());
+        if (c.after.empty() && c.before.empty() && !c.found)
+            row[row.size() - 1] = 4;
+        DataBarWidthRow made(BF_GS1_DATABAR_LIMITED, row, 3.0);
+        const LimitedOutcome out = DecodeLimitedRow(made);
+        EXPECT_EQ(c.found, out.found);
+        if (c.found) {
+            EXPECT_EQ("12345678901231", out.text);
+        }
+    }
+}
+
 }  // namespace

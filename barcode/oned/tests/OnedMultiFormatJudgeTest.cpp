@@ -93,8 +93,9 @@ TEST_F(OnedMultiFormatJudge, RanksTheTrueFormatFirstInTheScanDirection)
         }
 }
 
-// Limited has no finder to tell its direction, and the short UPC-E guards
-// match its edges too: it must score close to the best, both ways.
+// Limited has no finder, and the short UPC-E guards match its edges too: it
+// must score close to the best in the direction it reads in. Mirrored, its
+// windows have no guards at their ends and score nothing.
 TEST_F(OnedMultiFormatJudge, LimitedScoresCloseToTheBest)
 {
     for (const char* turn : {"", "-rotate 180"}) {
@@ -106,8 +107,9 @@ TEST_F(OnedMultiFormatJudge, LimitedScoresCloseToTheBest)
                                           [](const OnedFormatInfo& i) { return i.format == BF_GS1_DATABAR_LIMITED; });
         ASSERT_NE(limited, judged.candidates.end());
         const OnedFormatInfo best = Best(judged.candidates);
-        for (int d : {0, 1})
-            EXPECT_GE(2 * limited->directionScore[d], std::max(best.directionScore[0], best.directionScore[1]));
+        const int ahead = turn[0] == '\0' ? 0 : 1;
+        EXPECT_GE(2 * limited->directionScore[ahead], std::max(best.directionScore[0], best.directionScore[1]));
+        EXPECT_EQ(limited->directionScore[1 - ahead], 0);
     }
 }
 

@@ -126,30 +126,35 @@ TEST(OnedResultPlausibility, EanUpcNeighboursAndMsiStart)
     EXPECT_FALSE(decoder.IsValidDecodeResult());
 }
 
-TEST(OnedResultPlausibility, Code39CharactersOfOneLength)
+TEST(OnedResultPlausibility, Code39AndCodabarCharactersOfOneLength)
 {
     KJQOnedDecoder decoder(nullptr, nullptr);
-    decoder.mBarcodeFormat = BF_CODE_39;
     decoder.mNormalizeLength = 1000;
     // Character lengths of decoded lists: rows of two scales joined (a
-    // stretch read twice), a code in perspective, and jittered boundaries
-    // between characters of one row.
+    // stretch read twice or a character repeated), a code in perspective,
+    // jittered boundaries between characters of one row, and Codabar's
+    // characters of two and of three wide elements side by side.
     const struct {
+        std::uint64_t format;
         const char* what;
         std::vector<int> characters;
         bool valid;
     } cases[] = {
-        {"two scales", {301, 302, 302, 302, 303, 303, 303, 303, 477, 503, 503, 503, 503}, false},
-        {"perspective", {1510, 1411, 1295, 1178, 1106, 991}, true},
-        {"jitter", {603, 653, 605, 695, 595, 642, 608, 643, 608, 729, 503, 651, 606, 655}, true},
+        {BF_CODE_39, "two scales", {301, 302, 302, 302, 303, 303, 303, 303, 477, 503, 503, 503, 503}, false},
+        {BF_CODE_39, "perspective", {1510, 1411, 1295, 1178, 1106, 991}, true},
+        {BF_CODE_39, "jitter", {603, 653, 605, 695, 595, 642, 608, 643, 608, 729, 503, 651, 606, 655}, true},
+        {BF_CODABAR, "two scales", {1288, 1246, 2109, 1923}, false},
+        {BF_CODABAR, "one row", {1940, 1915, 1913}, true},
+        {BF_CODABAR, "two and three wide", {600, 700, 600, 700, 600, 700}, true},
     };
     for (const auto& c : cases) {
+        decoder.mBarcodeFormat = c.format;
         std::vector<std::pair<int, int>> units{{300, OUS_START}};
         for (int length : c.characters)
             units.push_back({length, OUS_CHARACTER});
         units.push_back({300, OUS_STOP});
         SetUnits(decoder, units);
-        EXPECT_EQ(decoder.IsValidDecodeResult(), c.valid) << c.what;
+        EXPECT_EQ(decoder.IsValidDecodeResult(), c.valid) << c.format << " " << c.what;
     }
 }
 
