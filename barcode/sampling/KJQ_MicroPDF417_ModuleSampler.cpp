@@ -9,6 +9,7 @@
 #include "twod/pdf417/MicroPDF417Detector.h"
 #include "twod/pdf417/PDF417CodewordDecoder.h"
 #include "twod/pdf417/PDF417Common.h"
+#include "twod/pdf417/RowRuns.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -308,8 +309,8 @@ VTRef<Codeword> KJQ_MicroPDF417_ModuleSampler::detectCodeword(const VTRef<VTMatr
         adjustCodewordStartColumn(image, minColumn, maxColumn, leftToRight, startColumn, imageRow, tolerance, true);
     const int elements = kind == kData ? 8 : 6;
     int backStep = 0;
-    std::vector<int> counts =
-        getModuleBitCount(image, minColumn, maxColumn, leftToRight, s, imageRow, elements, backStep);
+    std::vector<int> counts = getModuleBitCount(image, minColumn, maxColumn, leftToRight, s, imageRow, elements,
+                                                backStep, b != 0 ? widestCodeword(a, b) : INT_MAX);
     if (counts.empty())
         return MakeRef<Codeword>();
     const int width = PDF417Common::getBitCountSum(counts);
@@ -361,39 +362,49 @@ VTRef<Codeword> KJQ_MicroPDF417_ModuleSampler::detectCodeword(const VTRef<VTMatr
 
 std::vector<int> KJQ_MicroPDF417_ModuleSampler::getModuleBitCount(const VTRef<VTMatrix>& image, int minColumn,
                                                                   int maxColumn, bool leftToRight, int startColumn,
-                                                                  int imageRow, int elements, int& backStep) const
+                                                                  int imageRow, int elements, int& backStep,
+                                                                  int maxWidth) const
 {
+    using namespace zxing::pdf417;
     backStep = 0;
     const int w = image->cols();
     if (imageRow < 0 || imageRow >= image->rows() || elements < 1 || elements > 8)
         return {};
     const std::uint8_t* pixels = image->GetMat().ptr<std::uint8_t>(imageRow);
     const bool firstDark = leftToRight;
+    // Back to the left onto the first element's colour, at most to column 0.
     int x = clampInt(startColumn, 0, w - 1);
-    while (x > 0 && (pixels[x] != 0) != firstDark)
-        --x;
+    x = firstDark ? rowruns::backwardEnd(pixels, x, 0, rowruns::StopAtNonZero())
+                  : rowruns::backwardEnd(pixels, x, 0, rowruns::StopAtZero());
+    x = std::max(x, 0);
     backStep = startColumn - x;
     int counts[8] = {0, 0, 0, 0, 0, 0, 0, 0};
     int complete = 0;
+    int total = 0;
     bool dark = firstDark;
-    const int step = leftToRight ? 1 : -1;
     // x only moves away from the image side it started inside, so one bound
-    // per direction holds it in the image and the columns; a run is counted
-    // in one tight loop.
+    // per direction holds it in the image and the columns. Only the first
+    // run can be empty: the colour the step back found may not be there.
     const int end = leftToRight ? std::min(maxColumn, w) : std::max(minColumn, 0) - 1;
     auto inside = [&](int at) { return leftToRight ? at < end : at > end; };
     while (inside(x) && complete < elements) {
-        if ((pixels[x] != 0) == dark) {
-            int run = 0;
-            do {
-                ++run;
-                x += step;
-            } while (inside(x) && (pixels[x] != 0) == dark);
-            counts[complete] += run;
-        } else {
-            ++complete;
-            dark = !dark;
-        }
+        const int from = x;
+        if (leftToRight)
+            x = dark ? rowruns::forwardEnd(pixels, x, end, rowruns::StopAtZero())
+                     : rowruns::forwardEnd(pixels, x, end, rowruns::StopAtNonZero());
+        else
+            x = dark ? rowruns::backwardEnd(pixels, x, end + 1, rowruns::StopAtZero())
+                     : rowruns::backwardEnd(pixels, x, end + 1, rowruns::StopAtNonZero());
+        const int run = leftToRight ? x - from : from - x;
+        counts[complete] += run;
+        // Wider than any codeword the caller would keep: no need to go on.
+        total += run;
+        if (total > maxWidth)
+            return {};
+        if (!inside(x))
+            break;
+        ++complete;
+        dark = !dark;
     }
     bool done = complete == elements;
     if (!done && complete == elements - 1)

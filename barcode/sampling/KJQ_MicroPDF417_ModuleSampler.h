@@ -1,5 +1,6 @@
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -51,9 +52,11 @@ public:
                                                   bool leftToRight, int startColumn, int imageRow, int minWidth,
                                                   int maxWidth, bool scoreRow, int kind);
     // `elements` runs from startColumn after stepping back onto the first
-    // element's colour; backStep gets the pixels stepped back.
+    // element's colour; backStep gets the pixels stepped back. Runs adding up
+    // to more than maxWidth give none.
     std::vector<int> getModuleBitCount(const VTRef<VTMatrix>& image, int minColumn, int maxColumn, bool leftToRight,
-                                       int startColumn, int imageRow, int elements, int& backStep) const;
+                                       int startColumn, int imageRow, int elements, int& backStep,
+                                       int maxWidth = INT_MAX) const;
     ResultRef merge(IndicatorRef& left, const IndicatorRef& right, const VTRef<zxing::pdf417::BoundingBox>& box,
                     int minWidth, int maxWidth);
     // Drops the left column (sets it null) for a three-column CC-A.

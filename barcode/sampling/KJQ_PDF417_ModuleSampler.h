@@ -83,6 +83,8 @@ public:
                                                               std::vector<SPDF417Tag>& right, bool useLeft,
                                                               bool useRight);
     bool checkCodewordSkew(int codewordSize, int minCodewordWidth, int maxCodewordWidth) const;
+    // The widest codeword checkCodewordSkew keeps.
+    int widestCodeword(int minCodewordWidth, int maxCodewordWidth) const;
     int adjustCodewordStartColumn(const VTRef<VTMatrix>& image, int minColumn, int maxColumn, bool leftToRight,
                                   int codewordStartColumn, int imageRow, int tolerance, bool darkFirst) const;
     // Where the codeword of a column starts on a row: from read codewords of
@@ -136,6 +138,8 @@ protected:
     bool stopped() const { return StopRequested(decodeSettings); }
 
 private:
+    int codewordWidthTolerance(int minCodewordWidth, int maxCodewordWidth) const;
+
     // Where the fast sampling last looked along a row.
     struct SamplePoints {
         bool valid = false;

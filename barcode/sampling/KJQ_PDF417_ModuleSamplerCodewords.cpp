@@ -207,11 +207,21 @@ std::vector<int> KJQ_PDF417_ModuleSampler::getBitCountForCodeword(int codeword)
     return PDF417Common::getBitCountForCodeword(codeword);
 }
 
-bool KJQ_PDF417_ModuleSampler::checkCodewordSkew(int codewordSize, int minCodewordWidth, int maxCodewordWidth) const
+int KJQ_PDF417_ModuleSampler::codewordWidthTolerance(int minCodewordWidth, int maxCodewordWidth) const
 {
     const double t = (minCodewordWidth + maxCodewordWidth) * 0.5 * kWidthShare + 0.5;
-    const int tolerance = t > skewSize ? static_cast<int>(t) : skewSize;
+    return t > skewSize ? static_cast<int>(t) : skewSize;
+}
+
+bool KJQ_PDF417_ModuleSampler::checkCodewordSkew(int codewordSize, int minCodewordWidth, int maxCodewordWidth) const
+{
+    const int tolerance = codewordWidthTolerance(minCodewordWidth, maxCodewordWidth);
     return minCodewordWidth - tolerance <= codewordSize && codewordSize <= maxCodewordWidth + tolerance;
+}
+
+int KJQ_PDF417_ModuleSampler::widestCodeword(int minCodewordWidth, int maxCodewordWidth) const
+{
+    return maxCodewordWidth + codewordWidthTolerance(minCodewordWidth, maxCodewordWidth);
 }
 
 int KJQ_PDF417_ModuleSampler::adjustCodewordStartColumn(const VTRef<VTMatrix>& image, int minColumn, int maxColumn,
