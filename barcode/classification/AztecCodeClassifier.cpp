@@ -335,15 +335,10 @@ bool Group::CheckIsValidPattern(const VTMatrix& image, const VT_Quad& zone,
 void AztecCodeClassifier::GroupPotentialAztecCodeFinderPatternSlice(const Slices& slices, int horizontalLength,
                                                                     int verticalLength, Groups& groups)
 {
-    for (int i = 0; i < static_cast<int>(slices.size()); ++i) {
-        auto home = std::find_if(groups.begin(), groups.end(), [&](const Group& g) {
-            return g.IsSameGroup(slices, i, horizontalLength, verticalLength);
-        });
-        if (home != groups.end())
-            home->AddMember(slices, i);
-        else
-            groups.emplace_back(slices, i);
-    }
+    GroupSlicesInOrder(
+        slices, groups,
+        [&](const Group& g, int i) { return g.IsSameGroup(slices, i, horizontalLength, verticalLength); },
+        [&](const Slice& s) { return s.isHorizontal ? ParallelCentreReach(s, s.moduleCount, horizontalLength) : -1; });
     std::stable_sort(groups.begin(), groups.end());
 }
 

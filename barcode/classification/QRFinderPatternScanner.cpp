@@ -177,14 +177,9 @@ bool Group::operator<(const PotentialQRCodeFinderPatternSliceGroup& other) const
 
 void Scanner::GroupPotentialQRCodeFinderPatternSlice(const Slices& slices, int lenA, int lenB, Groups& groups)
 {
-    for (int i = 0; i < static_cast<int>(slices.size()); ++i) {
-        auto home = std::find_if(groups.begin(), groups.end(),
-                                 [&](const Group& g) { return g.IsSameGroup(slices, i, lenA, lenB); });
-        if (home != groups.end())
-            home->AddMember(slices, i);
-        else
-            groups.emplace_back(slices, i);
-    }
+    GroupSlicesInOrder(
+        slices, groups, [&](const Group& g, int i) { return g.IsSameGroup(slices, i, lenA, lenB); },
+        [&](const Slice& s) { return s.isPrimary ? ParallelCentreReach(s, 7, lenA) : -1; });
     for (Group& g : groups)
         g.UpdateReliabilityScore(slices, lenA, lenB);
     std::stable_sort(groups.begin(), groups.end());

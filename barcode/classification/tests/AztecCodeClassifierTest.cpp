@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -84,6 +86,57 @@ TEST(AztecGroups, AWindowOnTheLastMembersLineStartsAnotherGroup)
     EXPECT_EQ(groups[0].horizontalMembers, (std::vector<int>{0, 1}));
     EXPECT_EQ(groups[0].totalScore, 200);
     EXPECT_EQ(groups[1].horizontalMembers, (std::vector<int>{2}));
+}
+
+// A textured page gives thousands of windows: each still joins the first
+// group, in order, that takes it.
+TEST(AztecGroups, ThousandsOfWindowsJoinTheFirstGroupThatTakesThem)
+{
+    VTMatrix image(10, 120, 0, 0, true);
+    AztecCodeClassifier::Slices base;
+    AztecCodeClassifier::IdentifyAztecCodeFinderPatternSlice(PaintAndProbe(image, 2, 10, {4, 4, 12, 4, 4}), 0, true,
+                                                             5000, base, false);
+    ASSERT_EQ(base.size(), 1u);
+    std::mt19937 random(7);
+    auto uniform = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    AztecCodeClassifier::Slices slices;
+    for (int i = 0; i < 3000; ++i) {
+        Slice s = base[0];
+        s.lineIndex = i / 4;
+        s.linePosition = uniform(4000, 6000);
+        s.centerPosition = uniform(4000, 6000);
+        s.patternLength = uniform(10, 60);
+        s.moduleSize = static_cast<float>(uniform(15, 90)) / 10.0f;
+        if (i % 9 == 0) {
+            s.status = AZTEC_FULL_RANGE;
+            s.moduleCount = 11;
+        }
+        s.isHorizontal = i % 13 != 0;
+        slices.push_back(s);
+    }
+    const int H = 400, V = 300;
+    AztecCodeClassifier::Groups expected;
+    for (int i = 0; i < static_cast<int>(slices.size()); ++i) {
+        auto home = std::find_if(expected.begin(), expected.end(),
+                                 [&](const Group& g) { return g.IsSameGroup(slices, i, H, V); });
+        if (home != expected.end())
+            home->AddMember(slices, i);
+        else
+            expected.emplace_back(slices, i);
+    }
+    std::stable_sort(expected.begin(), expected.end());
+    AztecCodeClassifier::Groups groups;
+    AztecCodeClassifier::GroupPotentialAztecCodeFinderPatternSlice(slices, H, V, groups);
+    ASSERT_EQ(groups.size(), expected.size());
+    int joined = 0;
+    for (size_t k = 0; k < groups.size(); ++k) {
+        EXPECT_EQ(groups[k].horizontalMembers, expected[k].horizontalMembers) << k;
+        EXPECT_EQ(groups[k].verticalMembers, expected[k].verticalMembers) << k;
+        joined += groups[k].horizontalMembers.size() + groups[k].verticalMembers.size() > 1 ? 1 : 0;
+    }
+    // The page gives both lone windows and groups.
+    EXPECT_GT(joined, 100);
+    EXPECT_LT(groups.size(), slices.size());
 }
 
 TEST(AztecClassifier, ALocatedEyeIsTakenWithoutProbing)

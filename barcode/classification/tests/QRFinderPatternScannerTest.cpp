@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -173,6 +175,52 @@ TEST(QRFinderGroups, AddingKeepsMembersInLineOrderAndSortingIsStable)
     EXPECT_EQ(groups[1].primaryMembers.front(), 1);
     // A lone member scores 0.8 of its mean.
     EXPECT_EQ(groups[0].reliabilityScore, static_cast<int>(static_cast<int>(0.8f * 100 + 0.2f * 100) * 0.8f));
+}
+
+// A textured page gives thousands of windows: each still joins the first
+// group, in order, that takes it.
+TEST(QRFinderGroups, ThousandsOfWindowsJoinTheFirstGroupThatTakesThem)
+{
+    VTMatrix image(10, 200, 0, 0, true);
+    PaintRow(image, 2, 10, {4, 4, 12, 4, 4});
+    const Slice base = PrimarySlice(image, 2, 0, 5000);
+    std::mt19937 random(11);
+    auto uniform = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    Scanner::Slices slices;
+    for (int i = 0; i < 3000; ++i) {
+        Slice s = base;
+        s.lineIndex = i / 4;
+        s.linePosition = uniform(4000, 6000);
+        s.centerPosition = uniform(4000, 6000);
+        s.patternLength = uniform(10, 60);
+        s.isPrimary = i % 13 != 0;
+        slices.push_back(s);
+    }
+    const int lenA = 400, lenB = 300;
+    Scanner::Groups expected;
+    for (int i = 0; i < static_cast<int>(slices.size()); ++i) {
+        auto home = std::find_if(expected.begin(), expected.end(),
+                                 [&](const Group& g) { return g.IsSameGroup(slices, i, lenA, lenB); });
+        if (home != expected.end())
+            home->AddMember(slices, i);
+        else
+            expected.emplace_back(slices, i);
+    }
+    for (Group& g : expected)
+        g.UpdateReliabilityScore(slices, lenA, lenB);
+    std::stable_sort(expected.begin(), expected.end());
+    Scanner::Groups groups;
+    Scanner::GroupPotentialQRCodeFinderPatternSlice(slices, lenA, lenB, groups);
+    ASSERT_EQ(groups.size(), expected.size());
+    int joined = 0;
+    for (size_t k = 0; k < groups.size(); ++k) {
+        EXPECT_EQ(groups[k].primaryMembers, expected[k].primaryMembers) << k;
+        EXPECT_EQ(groups[k].crossMembers, expected[k].crossMembers) << k;
+        joined += groups[k].primaryMembers.size() + groups[k].crossMembers.size() > 1 ? 1 : 0;
+    }
+    // The page gives both lone windows and groups.
+    EXPECT_GT(joined, 100);
+    EXPECT_LT(groups.size(), slices.size());
 }
 
 TEST(QRFinderGroups, ALoneSliceWithoutNeighboursIsRejectedAfterFourMoreLines)
