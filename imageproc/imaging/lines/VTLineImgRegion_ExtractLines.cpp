@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "falvex/VTLineImgRegion.h"
+#include "imaging/lines/ContourLineEnds.h"
 #include "ostrune/VTLog.h"
 
 namespace veltrosan {
@@ -210,12 +211,15 @@ void VTLineImgRegion::ExtractLinesInOneContour(int c, std::vector<VT_ContourLine
         RecalcConfidenceOfSingleLine(line, contours[static_cast<size_t>(c)]);
     }
 
+    ContourLineEnds ends(C, n);
     for (size_t i = 0; i < C.size();) {
-        SupplementContourStrLineBeginEndPts(C[i], static_cast<int>(i), C, contours, c, strictLength);
-        if (C[i].startPoint == C[i].endPoint)
+        SupplementContourStrLineBeginEndPts(C[i], ends, contours, c, strictLength);
+        if (C[i].startPoint == C[i].endPoint) {
+            ends.Count(C[i], -1);
             C.erase(C.begin() + static_cast<long>(i));
-        else
+        } else {
             ++i;
+        }
     }
 
     for (auto& line : C) {
@@ -229,8 +233,7 @@ void VTLineImgRegion::ExtractLinesInOneContour(int c, std::vector<VT_ContourLine
     }
 }
 
-bool VTLineImgRegion::SupplementContourStrLineBeginEndPts(VT_ContourLine& line, int lineIndex,
-                                                          std::vector<VT_ContourLine>& lines,
+bool VTLineImgRegion::SupplementContourStrLineBeginEndPts(VT_ContourLine& line, ContourLineEnds& ends,
                                                           std::vector<std::vector<VTPoint_<int>>>& contours,
                                                           int contour, bool)
 {
@@ -242,15 +245,8 @@ bool VTLineImgRegion::SupplementContourStrLineBeginEndPts(VT_ContourLine& line, 
     for (int side = 0; side < 2; ++side) {
         const int d = side == 0 ? -1 : 1;
         const int E = side == 0 ? line.GetStartIndexOfContour() : line.GetEndIndexOfContour();
-        bool taken = false;
-        for (int k = 0; k < static_cast<int>(lines.size()) && !taken; ++k) {
-            if (k == lineIndex)
-                continue;
-            const int a = lines[static_cast<size_t>(k)].GetStartIndexOfContour();
-            const int b = lines[static_cast<size_t>(k)].GetEndIndexOfContour();
-            taken = std::abs(a - E) <= 1 || std::abs(b - E) <= 1;
-        }
-        if (taken)
+        // An end beside another line's end is a corner already.
+        if (ends.OtherEndNear(line, E))
             continue;
 
         VTPoint_<int> q[4];
@@ -294,7 +290,9 @@ bool VTLineImgRegion::SupplementContourStrLineBeginEndPts(VT_ContourLine& line, 
                 e0 = Wrap(e0 - M, n);
             else
                 e1 = Wrap(e1 + M, n);
+            ends.Count(line, -1);
             line.InitContourStrLine(P[static_cast<size_t>(e0)], P[static_cast<size_t>(e1)], e0, e1, n);
+            ends.Count(line, 1);
             RecalcConfidenceOfSingleLine(line, P);
             changed = true;
         }
