@@ -5,6 +5,7 @@
 
 #include "falvex/VTLineImgRegion.h"
 #include "imaging/lines/ContourLineEnds.h"
+#include "imaging/lines/LatestCoveringSpan.h"
 #include "ostrune/VTLog.h"
 
 namespace veltrosan {
@@ -174,28 +175,52 @@ void VTLineImgRegion::ExtractLinesInOneContour(int c, std::vector<VT_ContourLine
         }
     }
 
-    for (int i = static_cast<int>(C.size()) - 1; i >= 1; --i) {
-        int s = C[static_cast<size_t>(i)].GetStartIndexOfContour();
-        int t = C[static_cast<size_t>(i)].GetEndIndexOfContour();
+    // Each line gives way to the latest line before it in the list that
+    // holds its start (from sj up to tj) or its end (past sj up to tj). The
+    // lines before stay as they are until their own turn, so those are found
+    // in one pass down the list.
+    auto span = [&](size_t i, int& s, int& t) {
+        s = C[i].GetStartIndexOfContour();
+        t = C[i].GetEndIndexOfContour();
         if (t < s)
             t += n;
+    };
+    std::vector<int> holdsStart(C.size(), -1), holdsEnd(C.size(), -1);
+    {
+        int low = 0, high = 0;
+        for (size_t i = 0; i < C.size(); ++i) {
+            int s = 0, t = 0;
+            span(i, s, t);
+            low = std::min({low, s, t - 1, C[i].GetEndIndexOfContour()});
+            high = std::max({high, t, C[i].GetEndIndexOfContour()});
+        }
+        LatestCoveringSpan held(low, high);
+        for (size_t i = 0; i < C.size(); ++i) {
+            int s = 0, t = 0;
+            span(i, s, t);
+            holdsStart[i] = held.Latest(s);
+            holdsEnd[i] = held.Latest(t - 1);
+            held.Cover(C[i].GetStartIndexOfContour(), C[i].GetEndIndexOfContour(), static_cast<int>(i));
+        }
+    }
+    for (int i = static_cast<int>(C.size()) - 1; i >= 1; --i) {
+        int s = 0, t = 0;
+        span(static_cast<size_t>(i), s, t);
         bool removed = false;
-        for (int j = i - 1; j >= 0; --j) {
+        const int j = std::max(holdsStart[static_cast<size_t>(i)], holdsEnd[static_cast<size_t>(i)]);
+        if (j >= 0) {
             const int sj = C[static_cast<size_t>(j)].GetStartIndexOfContour();
             const int tj = C[static_cast<size_t>(j)].GetEndIndexOfContour();
-            if (sj <= s && s < tj) {
+            if (holdsStart[static_cast<size_t>(i)] == j) {
                 if (t <= tj)
                     removed = true;
                 else
                     s = tj;
-                break;
-            }
-            if (sj < t && t <= tj) {
+            } else {
                 if (sj <= s)
                     removed = true;
                 else
                     t = sj;
-                break;
             }
         }
         if (removed) {
