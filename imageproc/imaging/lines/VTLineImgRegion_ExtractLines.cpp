@@ -4,6 +4,8 @@
 #include <ctime>
 
 #include "falvex/VTLineImgRegion.h"
+#include "imaging/lines/ContourLineEnds.h"
+#include "imaging/lines/LatestCoveringSpan.h"
 #include "ostrune/VTLog.h"
 
 namespace veltrosan {
@@ -173,28 +175,52 @@ void VTLineImgRegion::ExtractLinesInOneContour(int c, std::vector<VT_ContourLine
         }
     }
 
-    for (int i = static_cast<int>(C.size()) - 1; i >= 1; --i) {
-        int s = C[static_cast<size_t>(i)].GetStartIndexOfContour();
-        int t = C[static_cast<size_t>(i)].GetEndIndexOfContour();
+    // Each line gives way to the latest line before it in the list that
+    // holds its start (from sj up to tj) or its end (past sj up to tj). The
+    // lines before stay as they are until their own turn, so those are found
+    // in one pass down the list.
+    auto span = [&](size_t i, int& s, int& t) {
+        s = C[i].GetStartIndexOfContour();
+        t = C[i].GetEndIndexOfContour();
         if (t < s)
             t += n;
+    };
+    std::vector<int> holdsStart(C.size(), -1), holdsEnd(C.size(), -1);
+    {
+        int low = 0, high = 0;
+        for (size_t i = 0; i < C.size(); ++i) {
+            int s = 0, t = 0;
+            span(i, s, t);
+            low = std::min({low, s, t - 1, C[i].GetEndIndexOfContour()});
+            high = std::max({high, t, C[i].GetEndIndexOfContour()});
+        }
+        LatestCoveringSpan held(low, high);
+        for (size_t i = 0; i < C.size(); ++i) {
+            int s = 0, t = 0;
+            span(i, s, t);
+            holdsStart[i] = held.Latest(s);
+            holdsEnd[i] = held.Latest(t - 1);
+            held.Cover(C[i].GetStartIndexOfContour(), C[i].GetEndIndexOfContour(), static_cast<int>(i));
+        }
+    }
+    for (int i = static_cast<int>(C.size()) - 1; i >= 1; --i) {
+        int s = 0, t = 0;
+        span(static_cast<size_t>(i), s, t);
         bool removed = false;
-        for (int j = i - 1; j >= 0; --j) {
+        const int j = std::max(holdsStart[static_cast<size_t>(i)], holdsEnd[static_cast<size_t>(i)]);
+        if (j >= 0) {
             const int sj = C[static_cast<size_t>(j)].GetStartIndexOfContour();
             const int tj = C[static_cast<size_t>(j)].GetEndIndexOfContour();
-            if (sj <= s && s < tj) {
+            if (holdsStart[static_cast<size_t>(i)] == j) {
                 if (t <= tj)
                     removed = true;
                 else
                     s = tj;
-                break;
-            }
-            if (sj < t && t <= tj) {
+            } else {
                 if (sj <= s)
                     removed = true;
                 else
                     t = sj;
-                break;
             }
         }
         if (removed) {
@@ -210,12 +236,15 @@ void VTLineImgRegion::ExtractLinesInOneContour(int c, std::vector<VT_ContourLine
         RecalcConfidenceOfSingleLine(line, contours[static_cast<size_t>(c)]);
     }
 
+    ContourLineEnds ends(C, n);
     for (size_t i = 0; i < C.size();) {
-        SupplementContourStrLineBeginEndPts(C[i], static_cast<int>(i), C, contours, c, strictLength);
-        if (C[i].startPoint == C[i].endPoint)
+        SupplementContourStrLineBeginEndPts(C[i], ends, contours, c, strictLength);
+        if (C[i].startPoint == C[i].endPoint) {
+            ends.Count(C[i], -1);
             C.erase(C.begin() + static_cast<long>(i));
-        else
+        } else {
             ++i;
+        }
     }
 
     for (auto& line : C) {
@@ -229,8 +258,7 @@ void VTLineImgRegion::ExtractLinesInOneContour(int c, std::vector<VT_ContourLine
     }
 }
 
-bool VTLineImgRegion::SupplementContourStrLineBeginEndPts(VT_ContourLine& line, int lineIndex,
-                                                          std::vector<VT_ContourLine>& lines,
+bool VTLineImgRegion::SupplementContourStrLineBeginEndPts(VT_ContourLine& line, ContourLineEnds& ends,
                                                           std::vector<std::vector<VTPoint_<int>>>& contours,
                                                           int contour, bool)
 {
@@ -242,15 +270,8 @@ bool VTLineImgRegion::SupplementContourStrLineBeginEndPts(VT_ContourLine& line, 
     for (int side = 0; side < 2; ++side) {
         const int d = side == 0 ? -1 : 1;
         const int E = side == 0 ? line.GetStartIndexOfContour() : line.GetEndIndexOfContour();
-        bool taken = false;
-        for (int k = 0; k < static_cast<int>(lines.size()) && !taken; ++k) {
-            if (k == lineIndex)
-                continue;
-            const int a = lines[static_cast<size_t>(k)].GetStartIndexOfContour();
-            const int b = lines[static_cast<size_t>(k)].GetEndIndexOfContour();
-            taken = std::abs(a - E) <= 1 || std::abs(b - E) <= 1;
-        }
-        if (taken)
+        // An end beside another line's end is a corner already.
+        if (ends.OtherEndNear(line, E))
             continue;
 
         VTPoint_<int> q[4];
@@ -294,7 +315,9 @@ bool VTLineImgRegion::SupplementContourStrLineBeginEndPts(VT_ContourLine& line, 
                 e0 = Wrap(e0 - M, n);
             else
                 e1 = Wrap(e1 + M, n);
+            ends.Count(line, -1);
             line.InitContourStrLine(P[static_cast<size_t>(e0)], P[static_cast<size_t>(e1)], e0, e1, n);
+            ends.Count(line, 1);
             RecalcConfidenceOfSingleLine(line, P);
             changed = true;
         }

@@ -11,6 +11,8 @@
 
 namespace veltrosan {
 
+class ContourLineEnds;
+
 // Constants of the line merging.
 class VT_API VTLineImgRegionConst {
 public:
@@ -44,7 +46,8 @@ protected:
     void ExtractLinesInOneContour(int contour, std::vector<VT_ContourLine>& work, std::vector<VT_ContourLine>& out,
                                   std::vector<std::vector<VTPoint_<int>>>& contours, std::vector<ContourInfo>& infos,
                                   bool strictLength);
-    bool SupplementContourStrLineBeginEndPts(VT_ContourLine& line, int lineIndex, std::vector<VT_ContourLine>& lines,
+    // ends counts the contour's lines, line among them, and follows its moves.
+    bool SupplementContourStrLineBeginEndPts(VT_ContourLine& line, ContourLineEnds& ends,
                                              std::vector<std::vector<VTPoint_<int>>>& contours, int contour, bool);
     void CalContourLineBlankPostionRelation(VT_ContourLine& line);
 

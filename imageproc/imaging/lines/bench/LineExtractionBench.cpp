@@ -1,5 +1,6 @@
 // Contour tracing plus line extraction and merging on a full-HD binary frame
-// of bars, boxes and tilted rectangles, the load the locators put on it.
+// of bars, boxes and tilted rectangles, the load the locators put on it, and
+// the extraction on a noise maze.
 #include <benchmark/benchmark.h>
 
 #include <opencv2/imgproc.hpp>
@@ -34,12 +35,27 @@ const cv::Mat& Frame()
     return frame;
 }
 
-void BM_TraceAndExtractLines(benchmark::State& state)
+// Blurred noise cut at its middle grey: a maze whose few contours wind over
+// the whole frame, each with thousands of lines.
+const cv::Mat& Maze()
+{
+    static const cv::Mat maze = [] {
+        cv::Mat m(1080, 1920, CV_8UC1);
+        cv::RNG rng(5);
+        rng.fill(m, cv::RNG::UNIFORM, 0, 256);
+        cv::GaussianBlur(m, m, cv::Size(0, 0), 1.0);
+        cv::threshold(m, m, 127, 255, cv::THRESH_BINARY);
+        return m;
+    }();
+    return maze;
+}
+
+void TraceAndExtract(benchmark::State& state, const cv::Mat& frame)
 {
     const bool merge = state.range(0) != 0;
     size_t lines = 0;
     for (auto _ : state) {
-        VTRef<VTMatrix> image(new VTMatrix(Frame()));
+        VTRef<VTMatrix> image(new VTMatrix(frame));
         VTRef<ContourptsAndHierarchySet> contours(new ContourptsAndHierarchySet(image.get()));
         VTRef<VTImgLineSet> set(new VTImgLineSet(contours));
         VTLineImgRegion region(contours, set, 1, 0);
@@ -51,7 +67,18 @@ void BM_TraceAndExtractLines(benchmark::State& state)
     }
     state.counters["lines"] = static_cast<double>(lines);
 }
+
+void BM_TraceAndExtractLines(benchmark::State& state)
+{
+    TraceAndExtract(state, Frame());
+}
 BENCHMARK(BM_TraceAndExtractLines)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_TraceAndExtractLinesOnNoise(benchmark::State& state)
+{
+    TraceAndExtract(state, Maze());
+}
+BENCHMARK(BM_TraceAndExtractLinesOnNoise)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void BM_TraceContoursOnly(benchmark::State& state)
 {
