@@ -2,6 +2,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <iterator>
+#include <utility>
 
 #include "falvex/VTLineImgRegion.h"
 #include "imaging/lines/ContourLineEnds.h"
@@ -99,7 +101,7 @@ void VTLineImgRegion::FindAllContourLines(bool strictLength)
         total += o.size();
     lines.reserve(total);
     for (auto& o : output)
-        lines.insert(lines.end(), o.begin(), o.end());
+        lines.insert(lines.end(), std::make_move_iterator(o.begin()), std::make_move_iterator(o.end()));
     VTLog::m_instance.WriteFuncEndLog(1, "FindAllContourLines", ProcessorMs() - start);
 }
 
@@ -254,7 +256,7 @@ void VTLineImgRegion::ExtractLinesInOneContour(int c, std::vector<VT_ContourLine
         line.SetStartEndContourIds(c, c);
         line.SetFarthestPositive(line.GetFarthestPositiveIndex(), c);
         line.SetFarthestNegative(line.GetFarthestNegativeIndex(), c);
-        out.push_back(line);
+        out.push_back(std::move(line));
     }
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <type_traits>
+#include <utility>
 
 namespace veltrosan {
 
@@ -78,6 +80,28 @@ void VT_ContourLine::DeviationAccumulator::Store(VT_ContourLine& line, bool with
         line.SetFarthestPositive(positiveCount > 0 ? maxPositiveIndex : 0, positiveCount > 0 ? maxPositiveContour : 0);
         line.SetFarthestNegative(negativeCount > 0 ? minNegativeIndex : 0, negativeCount > 0 ? minNegativeContour : 0);
     }
+}
+
+// Vectors of lines move them as they grow instead of copying every piece list.
+static_assert(std::is_nothrow_move_constructible<VT_ContourLine>::value, "contour lines move");
+
+VT_ContourLine::VT_ContourLine(VT_ContourLine&& other) noexcept
+    : VT_LineSegmentEnhanced(other),
+      m_farPosIndex(other.m_farPosIndex),
+      m_farPosContour(other.m_farPosContour),
+      m_farNegIndex(other.m_farNegIndex),
+      m_farNegContour(other.m_farNegContour),
+      m_pieces(std::move(other.m_pieces)),
+      m_startIndex(other.m_startIndex),
+      m_endIndex(other.m_endIndex),
+      m_contourPixLength(other.m_contourPixLength),
+      m_startContourId(other.m_startContourId),
+      m_endContourId(other.m_endContourId),
+      m_startOutDir(other.m_startOutDir),
+      m_endOutDir(other.m_endOutDir),
+      m_edgePtDir(other.m_edgePtDir)
+{
+    std::copy(other.m_deviation, other.m_deviation + 4, m_deviation);
 }
 
 VT_ContourLine::VT_ContourLine(const VTPoint_<int>& start, const VTPoint_<int>& end, int startIndex, int endIndex,

@@ -37,6 +37,10 @@ public:
                    int contourSize);
     VT_ContourLine(const VT_ContourLine&) = default;
     VT_ContourLine& operator=(const VT_ContourLine&) = default;
+    // Takes the piece lists, so that the line lists of a page move their
+    // lines as they grow; the identity text, the only part that may throw
+    // on copying, stays empty.
+    VT_ContourLine(VT_ContourLine&& other) noexcept;
     ~VT_ContourLine() override = default;
 
     void InitContourStrLine(const VTPoint_<int>& start, const VTPoint_<int>& end, int startIndex, int endIndex,

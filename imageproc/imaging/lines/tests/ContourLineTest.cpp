@@ -180,3 +180,43 @@ TEST(LineSegmentAlgorithm, TwoPointFitMovedByWholePixelsClipsAsTheMovedPoints)
         }
     }
 }
+
+// Lines kept in a growing vector are moved, not copied: each keeps its piece
+// list where it was, and every field it had.
+TEST(ContourLine, LinesInAGrowingVectorKeepTheirPieces)
+{
+    std::vector<VT_ContourLine> lines;
+    std::vector<const std::vector<int>*> pieces;
+    for (int k = 0; k < 40; ++k) {
+        lines.emplace_back(VTPoint_<int>(k, 0), VTPoint_<int>(k + 9, 3), k, k + 9, 100);
+        VT_ContourLine& line = lines.back();
+        line.GetContourPieces().assign(2, {k, k + 9, 10, k % 7});
+        line.SetStartEndContourIds(k % 7, k % 5);
+        line.SetFarthestPositive(k + 2, k % 3);
+        line.SetEdgePtDir(static_cast<unsigned char>(k));
+        const unsigned char stats[4] = {static_cast<unsigned char>(k), 1, 2, 3};
+        line.SetDeviationStats(stats);
+        pieces.push_back(line.GetContourPieces().data());
+    }
+    for (int k = 0; k < 40; ++k) {
+        const VT_ContourLine& line = lines[static_cast<size_t>(k)];
+        EXPECT_EQ(line.GetContourPieces().data(), pieces[static_cast<size_t>(k)]) << k;
+        ASSERT_EQ(line.GetContourPieces().size(), 2u) << k;
+        EXPECT_EQ(line.GetContourPieces()[1], (std::vector<int>{k, k + 9, 10, k % 7})) << k;
+        EXPECT_EQ(line.startPoint.x, k) << k;
+        EXPECT_EQ(line.endPoint.y, 3) << k;
+        EXPECT_EQ(line.GetStartIndexOfContour(), k) << k;
+        EXPECT_EQ(line.GetContourPixLength(), 10) << k;
+        EXPECT_EQ(line.GetStartContourId(), k % 7) << k;
+        EXPECT_EQ(line.GetEndContourId(), k % 5) << k;
+        EXPECT_EQ(line.GetFarthestPositiveIndex(), k + 2) << k;
+        EXPECT_EQ(line.GetFarthestPositiveContour(), k % 3) << k;
+        EXPECT_EQ(line.GetEdgePtDir(), k) << k;
+        EXPECT_EQ(line.GetDeviationStats()[0], k) << k;
+        EXPECT_EQ(line.GetDeviationStats()[3], 3) << k;
+        int a = 0, b = 0;
+        line.GetStartEndContourIndexOutDir(a, b);
+        EXPECT_EQ(a, -1) << k;
+        EXPECT_EQ(b, 1) << k;
+    }
+}
