@@ -8,6 +8,7 @@
 #include "classification/AztecCodeClassifier.h"
 #include "classification/BarcodeFormatClassifier.h"
 #include "classification/QRCodeClassifier.h"
+#include "FirstFitSliceGroups.h"
 #include "TurnedSymbolCrops.h"
 
 namespace {
@@ -115,15 +116,7 @@ TEST(AztecGroups, ThousandsOfWindowsJoinTheFirstGroupThatTakesThem)
         slices.push_back(s);
     }
     const int H = 400, V = 300;
-    AztecCodeClassifier::Groups expected;
-    for (int i = 0; i < static_cast<int>(slices.size()); ++i) {
-        auto home = std::find_if(expected.begin(), expected.end(),
-                                 [&](const Group& g) { return g.IsSameGroup(slices, i, H, V); });
-        if (home != expected.end())
-            home->AddMember(slices, i);
-        else
-            expected.emplace_back(slices, i);
-    }
+    auto expected = FirstFitSliceGroups<AztecCodeClassifier::Groups>(slices, H, V);
     std::stable_sort(expected.begin(), expected.end());
     AztecCodeClassifier::Groups groups;
     AztecCodeClassifier::GroupPotentialAztecCodeFinderPatternSlice(slices, H, V, groups);

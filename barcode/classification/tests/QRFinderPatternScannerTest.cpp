@@ -7,6 +7,7 @@
 
 #include "classification/ConstraintLines.h"
 #include "classification/QRCodeClassifier.h"
+#include "FirstFitSliceGroups.h"
 #include "TurnedSymbolCrops.h"
 
 namespace {
@@ -197,15 +198,7 @@ TEST(QRFinderGroups, ThousandsOfWindowsJoinTheFirstGroupThatTakesThem)
         slices.push_back(s);
     }
     const int lenA = 400, lenB = 300;
-    Scanner::Groups expected;
-    for (int i = 0; i < static_cast<int>(slices.size()); ++i) {
-        auto home = std::find_if(expected.begin(), expected.end(),
-                                 [&](const Group& g) { return g.IsSameGroup(slices, i, lenA, lenB); });
-        if (home != expected.end())
-            home->AddMember(slices, i);
-        else
-            expected.emplace_back(slices, i);
-    }
+    auto expected = FirstFitSliceGroups<Scanner::Groups>(slices, lenA, lenB);
     for (Group& g : expected)
         g.UpdateReliabilityScore(slices, lenA, lenB);
     std::stable_sort(expected.begin(), expected.end());
