@@ -32,6 +32,8 @@ protected:
     // A new binary image of the source's size, all light unless cleared is
     // false (for callers that write every pixel).
     veltrosan::VTRef<veltrosan::VTMatrix> makeBinaryImage(bool cleared = true) const;
+    // A binary image dark (255) where the source is below threshold.
+    veltrosan::VTRef<veltrosan::VTMatrix> thresholdImage(int threshold) const;
     // Checks the row index and hands back a cleared row at least width() long,
     // reusing the caller's one when it is big enough.
     bool prepareBlackRow(int y, veltrosan::VTRef<BitArray>& row) const;

@@ -10,15 +10,7 @@ BinarizerToNothing::BinarizerToNothing(VTRef<VTMatrix> source, bool imageMode) :
     m_imageMode = imageMode;
     if (!m_imageMode || !hasGreySource())
         return;
-    VTRef<VTMatrix> image = makeBinaryImage();
-    for (int y = 0; y < height(); ++y) {
-        const unsigned char* pixels = sourceRow(y);
-        unsigned char* out = image->GetMat().ptr<unsigned char>(y);
-        for (int x = 0; x < width(); ++x)
-            if (pixels[x] < THRESHOLD)
-                out[x] = 255;
-    }
-    m_binary = image;
+    m_binary = thresholdImage(THRESHOLD);
 }
 
 bool BinarizerToNothing::getBlackRow(int y, VTRef<BitArray>& row)

@@ -96,15 +96,7 @@ VTRef<BitMatrix> GlobalHistogramBinarizer::getBlackMatrix()
         return VTRef<BitMatrix>();
 
     if (m_imageMode) {
-        VTRef<VTMatrix> image = makeBinaryImage();
-        for (int y = 0; y < h; ++y) {
-            const unsigned char* pixels = sourceRow(y);
-            unsigned char* out = image->GetMat().ptr<unsigned char>(y);
-            for (int x = 0; x < w; ++x)
-                if (pixels[x] < blackPoint)
-                    out[x] = 255;
-        }
-        m_binary = image;
+        m_binary = thresholdImage(blackPoint);
         return VTRef<BitMatrix>();
     }
     VTRef<BitMatrix> matrix = veltrosan::MakeRef<BitMatrix>(w, h);
