@@ -21,7 +21,9 @@ int SideSum(const VT_Quad& quad, int a, int b)
 }  // namespace
 
 PDF417Classifier::PDF417Classifier(VTMatrix* image, const KJQ_CodeArea& zone)
-    : SingleFormatClassifier(image, zone), zoneHadPDF417((zone.formatContainer.locatedType & LBF_PDF417) != 0)
+    : SingleFormatClassifier(image, zone),
+      zoneHadPDF417((zone.formatContainer.locatedType & LBF_PDF417) != 0),
+      barAxisGuessed(zone.barAxis == 0)
 {
     if (zone.barAxis == 0)
         rowsAlongFirstEdge = zone.GetEdge(1).GetRealLength() + zone.GetEdge(3).GetRealLength() <
@@ -63,6 +65,24 @@ void PDF417Classifier::ChooseResults(std::vector<ExtendedPDF417PatternInfo>& res
 }
 
 void PDF417Classifier::Classify()
+{
+    ScanRowEnds();
+    if (!patternResults.empty() || !barAxisGuessed)
+        return;
+    // The rows were only guessed to run along the longer sides; a symbol of
+    // one or two columns is taller than wide.
+    rowsAlongFirstEdge = !rowsAlongFirstEdge;
+    scanModePending = (rowsAlongFirstEdge ? SideSum(m_zone, 1, 3) : SideSum(m_zone, 0, 2)) >= kScanModeMinAcross;
+    ScanRowEnds();
+    const VT_Quad rows = rowsAlongFirstEdge ? VT_Quad(m_zone) : VT_Quad(m_zone, VQVI_VERTEX_1);
+    for (const ExtendedPDF417PatternInfo& r : patternResults)
+        if (!StartAndStopPatternScanner::WideBarUnbroken(m_image, rows, r)) {
+            patternResults.clear();
+            break;
+        }
+}
+
+void PDF417Classifier::ScanRowEnds()
 {
     const VT_Quad quad(m_zone.GetVertices());
     const int across = rowsAlongFirstEdge ? SideSum(quad, 1, 3) : SideSum(quad, 0, 2);

@@ -86,6 +86,10 @@ public:
         bool CheckIsPatternValid(const std::vector<int>& members, TypeOfPDF417Pattern type,
                                  const VT_BinaryImageProbeLine::ParameterObject& parameters) const;
 
+        // Whether the wide bar of a pattern found over the rows quadrilateral
+        // runs unbroken across them: a space of more than four modules in it
+        // lies between two symbols.
+        static bool WideBarUnbroken(const VTMatrix* image, const VT_Quad& rows, const ExtendedPDF417PatternInfo& r);
         // The scan-line layout for an end H pixels wide.
         static int ScanMargin(int h);
         static int ScanLineCount(int h);
@@ -119,9 +123,14 @@ public:
     // Keeps one or two consistent results (exposed for the choice's tests).
     static void ChooseResults(std::vector<ExtendedPDF417PatternInfo>& results);
 
+private:
+    // Scans both ends of the rows along the axis rowsAlongFirstEdge names.
+    void ScanRowEnds();
+
 protected:
     bool zoneHadPDF417;
     bool rowsAlongFirstEdge;
+    bool barAxisGuessed;  // the zone knew no bar axis: the rows were put along its longer sides
     bool scanModePending = true;
     bool plainProbing = false;
     std::vector<ExtendedPDF417PatternInfo> patternResults;

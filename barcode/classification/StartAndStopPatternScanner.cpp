@@ -549,6 +549,22 @@ bool Scanner::ScanForPattern(bool useExtraLines, bool, bool, bool reversed, bool
     return false;
 }
 
+bool Scanner::WideBarUnbroken(const VTMatrix* image, const VT_Quad& rows, const ExtendedPDF417PatternInfo& r)
+{
+    const int length = VT_LineSegmentEnhanced(RelativePoint(rows, 0.0f, 0.5f), RelativePoint(rows, 1.0f, 0.5f))
+                           .GetPixelLength();
+    if (length <= 0)
+        return false;
+    const float a = 0.5f * static_cast<float>(r.barStart + r.barEnd) / static_cast<float>(length);
+    const VT_BinaryImageProbeLine::ParameterObject plain(image, INVALID_POINT, INVALID_POINT);
+    const VT_BinaryImageProbeLine line = Probe(plain, RelativePoint(rows, a, 0.0f), RelativePoint(rows, a, 1.0f));
+    const auto& runs = line.GetSegmentInfoVector();
+    for (std::size_t k = 1; k + 1 < runs.size(); ++k)
+        if (runs[k].color == 0 && static_cast<float>(runs[k].length) > 4.0f * r.meanModuleSize)
+            return false;
+    return true;
+}
+
 VT_BinaryImageProbeLine PDF417Classifier::DetermineScanMode(const VTMatrix* image, const VTPoint_<int>& start,
                                                             const VTPoint_<int>& end, bool& plainProbing)
 {

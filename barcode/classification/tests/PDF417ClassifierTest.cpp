@@ -268,6 +268,64 @@ TEST_F(PDF417ZintTest, SymbolsShowBothPatternsAndTheirTurn)
     }
 }
 
+// A zone that knows no bar axis gets its rows along the longer sides first;
+// symbols of one or two columns are taller than wide, and their patterns lie
+// at the ends of the shorter sides, turned or not.
+TEST_F(PDF417ZintTest, TallSymbolsShowTheirPatternsWithoutAKnownBarAxis)
+{
+    for (int columns : {1, 2}) {
+        std::string text;
+        while (static_cast<int>(text.size()) < 100 * columns)
+            text += "Tall rows of PDF417 0123456789 ";
+        for (int x : {2, 4, 6}) {
+            for (int turn : {0, 90, 180, 270}) {
+                const std::string args =
+                    "-b 55 --cols=" + std::to_string(columns) + " --scale=" + std::to_string(x / 2.0);
+                BinaryCrop crop = renderZint(m_dir, args, text, turn ? "-rotate " + std::to_string(turn) : "");
+                ASSERT_TRUE(crop.ok);
+                const int wide = crop.corners[1].x - crop.corners[0].x, tall = crop.corners[3].y - crop.corners[0].y;
+                const bool quarter = turn == 90 || turn == 270;
+                ASSERT_GT(quarter ? wide : tall, quarter ? tall : wide) << "not a tall symbol";
+                VTMatrix image(crop.image);
+                auto zone = zoneOver(crop, LBF_PDF417 | LBF_ONED | LBF_MICRO_PDF417);
+                ASSERT_EQ(zone->barAxis, 0);
+                BarcodeFormatClassifier dispatch(&image, zone.get(), ~0ULL, nullptr);
+                dispatch.Classify(BarcodeFormatContainer(LBF_PDF417));
+                const std::string what = std::to_string(columns) + " columns X=" + std::to_string(x) + " turned " +
+                                         std::to_string(turn);
+                const Pdf417LocationInfo& pdf = zone->pdf417Info;
+                EXPECT_TRUE(pdf.hasStartPattern && pdf.hasStopPattern) << what;
+                EXPECT_TRUE(zone->formatContainer.locatedType & LBF_PDF417) << what;
+                EXPECT_EQ(zone->barAxis, quarter ? 2 : 1) << what;
+                EXPECT_NEAR(zone->moduleSize, x, 0.15 * x) << what;
+            }
+        }
+    }
+}
+
+// Two symbols one above the other, their patterns in line: a zone over both
+// holds start and stop patterns broken by the light gap between the symbols,
+// and is no PDF417 (it would hide both symbols from the zones of their own).
+TEST_F(PDF417ZintTest, ZoneOverTwoStackedSymbolsIsNoPDF417)
+{
+    for (int turn : {0, 90}) {
+        std::string text;
+        while (text.size() < 120)
+            text += "Stacked labels 0123456789 ";
+        const std::string pair = "\\( +clone \\) -append" + (turn ? " -rotate " + std::to_string(turn) : std::string());
+        BinaryCrop crop = renderZint(m_dir, "-b 55 --cols=3 --scale=1", text, pair);
+        ASSERT_TRUE(crop.ok);
+        const int wide = crop.corners[1].x - crop.corners[0].x, tall = crop.corners[3].y - crop.corners[0].y;
+        ASSERT_GT(turn ? wide : tall, turn ? tall : wide) << "the pair is not taller than wide";
+        VTMatrix image(crop.image);
+        auto zone = zoneOver(crop, LBF_PDF417);
+        BarcodeFormatClassifier dispatch(&image, zone.get(), ~0ULL, nullptr);
+        dispatch.Classify(BarcodeFormatContainer(LBF_PDF417));
+        EXPECT_EQ(zone->formatContainer.locatedType & LBF_PDF417, 0) << turn;
+        EXPECT_FALSE(zone->pdf417Info.hasStartPattern || zone->pdf417Info.hasStopPattern) << turn;
+    }
+}
+
 // Turned symbols: the patterns are measured in runs of rows that count one
 // sample per pixel of their major axis, yet the zone's module size and
 // codeword widths are pixels along the rows.
