@@ -145,6 +145,30 @@ bool HoldsBar(const std::vector<VT_BinaryImageProbeLine::SegmentInfo>& runs, int
     return false;
 }
 
+// The shortest of runs from..to.
+int ShortestRun(const std::vector<VT_BinaryImageProbeLine::SegmentInfo>& runs, int from, int to)
+{
+    int shortest = runs[static_cast<size_t>(from)].length;
+    for (int i = from + 1; i <= to; ++i)
+        shortest = std::min(shortest, runs[static_cast<size_t>(i)].length);
+    return shortest;
+}
+
+// Whether, going outward from the light run at gap (step -1 or 1), a dark
+// run, a light run no longer than r and another dark run follow, none of
+// them shorter than element: bars of a code, not grain or a speck beside
+// its end.
+bool BarsGoOnPast(const std::vector<VT_BinaryImageProbeLine::SegmentInfo>& runs, int gap, int step, float r,
+                  int element)
+{
+    const int bar = gap + 3 * step;
+    if (bar < 0 || bar >= static_cast<int>(runs.size()))
+        return false;
+    const int lo = std::min(gap + step, bar), hi = std::max(gap + step, bar);
+    return static_cast<float>(runs[static_cast<size_t>(gap + 2 * step)].length) <= r &&
+           ShortestRun(runs, lo, hi) >= element;
+}
+
 // Whether a run in [from, to] is longer than r.
 bool RunsLongerThan(const std::vector<VT_BinaryImageProbeLine::SegmentInfo>& runs, int from, int to, float r)
 {
@@ -340,10 +364,7 @@ void KJQOnedRowDecoder::SeekBarcodeStartEndPattern(bool seekStart, bool seekEnd,
                     // pixel or so; the pattern's own narrow element still
                     // gives a module, so an ITF end sees the wide bar after it.
                     if (f == BF_ITF && quietReach > 0.0f) {
-                        int narrow = segments[static_cast<size_t>(unit.startIdx)].length;
-                        for (int s = unit.startIdx + 1; s <= unit.endIdx; ++s)
-                            narrow = std::min(narrow, segments[static_cast<size_t>(s)].length);
-                        r = std::max(r, k * static_cast<float>(narrow));
+                        r = std::max(r, k * static_cast<float>(ShortestRun(segments, unit.startIdx, unit.endIdx)));
                     }
                     const VTPoint_<int> point = isStart ? nearest.startPixel : nearest.endPixel;
                     const bool wideMargin = RunsWiderThan(segments, from, to, !isStart, r);
@@ -352,6 +373,15 @@ void KJQOnedRowDecoder::SeekBarcodeStartEndPattern(bool seekStart, bool seekEnd,
                     // runs on past the located zone, and an ITF guard recurs
                     // inside its data.
                     if (f == BF_ITF && !wideMargin && HoldsBar(segments, from, to))
+                        continue;
+                    // A light run no wider than an element of the pattern
+                    // itself, with more bars past it, is a gap inside a code,
+                    // wherever the located zone ends: a row whose module
+                    // narrows along it finds guard-like runs amid the data.
+                    if (wideMargin && nearest.color != 255 &&
+                        RunsLongerThan(segments, unit.startIdx, unit.endIdx, nearest.length - 0.5f) &&
+                        BarsGoOnPast(segments, isStart ? to : from, isStart ? -1 : 1, r,
+                                     ShortestRun(segments, unit.startIdx, unit.endIdx)))
                         continue;
                     if (wideMargin && static_cast<float>(nearest.length) < r &&
                         (area == nullptr ||
