@@ -267,6 +267,7 @@ bool DataBarClassifier::ExportResult(KJQ_CodeArea& zone)
     DataBarInfo& info = zone.dataBarInfo;
     int& flags = zone.formatContainer.locatedType;
     info.isClassified = true;
+    const int earlierRows = info.rowCount;
     info.rowCount = 0;
     info.confidence = confidence;
     if (!isFound) {
@@ -299,7 +300,12 @@ bool DataBarClassifier::ExportResult(KJQ_CodeArea& zone)
         // Micro QR goes too: a zone left with it beside DataBar is no
         // DataBar-only zone, and its next classification would not scan it.
         flags &= ~(LBF_DATAMATRIX | LBF_QR_CODE | LBF_AZTEC | LBF_MAXICODE | LBF_MICRO_PDF417 | LBF_MICRO_QR);
-        if (!group.layers.empty()) {
+        // A verdict carried from an earlier classification keeps the finder
+        // patterns it rests on when this pass pairs none: the sides are
+        // placed from them.
+        if (group.layers.empty() && wasDataBar) {
+            info.rowCount = earlierRows;
+        } else if (!group.layers.empty()) {
             CheckExpandedStackedLayout(info);
             // The bound detection puts the sides a fixed distance beyond the
             // outermost finder patterns: an end of a one-row Expanded symbol

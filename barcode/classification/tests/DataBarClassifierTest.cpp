@@ -48,6 +48,16 @@ std::vector<DataBarFindPattern> Exported(const KJQ_CodeArea& zone)
     return out;
 }
 
+// The recorded patterns from left to right.
+std::vector<DataBarFindPattern> ExportedInOrder(const KJQ_CodeArea& zone)
+{
+    std::vector<DataBarFindPattern> out = Exported(zone);
+    std::sort(out.begin(), out.end(), [](const DataBarFindPattern& a, const DataBarFindPattern& b) {
+        return a.startPoint.x < b.startPoint.x;
+    });
+    return out;
+}
+
 // The DataBar classifier alone on the zone, its result exported into it.
 VTRef<DataBarClassifier> ClassifyAlone(VTMatrix* image, KJQ_CodeArea& zone)
 {
@@ -399,6 +409,50 @@ TEST_F(DataBarClassifierTest, ASureVerdictLeavesDataBarAloneForTheNextClassifica
             EXPECT_EQ(zone->dataBarInfo.isStacked, symbology != 29) << what;
         }
     }
+}
+
+// A zone made sure by both finders, then narrowed to start inside the left
+// finder's first element or on its wide bar: its rows may lose that finder,
+// and the zone stays sure. Two finders stay on record all the same, the
+// left one at the zone's side or beyond it, so the sides can still be set
+// from them.
+TEST_F(DataBarClassifierTest, ASureZoneKeepsTheFindersItWasMadeSureBy)
+{
+    for (const char* data : {kOmniData, "0000000000000", "0000000000001"})
+        for (const int x : {2, 3}) {
+            const std::string what = std::string(data) + " X=" + std::to_string(x);
+            BinaryCrop crop = renderZint(m_dir, "-b 29 --notext --scale=" + std::to_string(x / 2.0), data);
+            ASSERT_TRUE(crop.ok) << what;
+            VTMatrix image(crop.image);
+            auto zone = zoneOver(crop, LBF_ONED | LBF_GS1_DATABAR);
+            ASSERT_EQ(ClassifyAlone(&image, *zone)->GetResult(), DBI_SURE_DATABAR) << what;
+            const std::vector<DataBarFindPattern> first = ExportedInOrder(*zone);
+            ASSERT_EQ(first.size(), 2u) << what;
+            // The left finder's first element, a space, runs up to its wide bar.
+            const int middle = (crop.corners[0].y + crop.corners[3].y) / 2;
+            int bar = first[0].startPoint.x;
+            while (crop.image.at<unsigned char>(middle, bar) != 255)
+                ++bar;
+            for (int edge = first[0].startPoint.x + 1; edge <= bar; ++edge) {
+                VTPoint_<int> corners[4];
+                std::copy(crop.corners, crop.corners + 4, corners);
+                corners[0].x = corners[3].x = edge;
+                zone->SetVertices(corners);
+                zone->formatContainer.locatedType = LBF_ONED | LBF_GS1_DATABAR;
+                const std::string where = what + " from " + std::to_string(edge - bar);
+                EXPECT_EQ(ClassifyAlone(&image, *zone)->GetResult(), DBI_SURE_DATABAR) << where;
+                const std::vector<DataBarFindPattern> kept = ExportedInOrder(*zone);
+                EXPECT_EQ(kept.size(), first.size()) << where;
+                if (kept.size() != first.size())
+                    continue;
+                const int left = kept[0].startPoint.x;  // packed fields
+                const int right[2] = {kept[1].startPoint.x, kept[1].endPoint.x};
+                const int before[2] = {first[1].startPoint.x, first[1].endPoint.x};
+                EXPECT_LE(left, edge) << where;
+                EXPECT_EQ(right[0], before[0]) << where;
+                EXPECT_EQ(right[1], before[1]) << where;
+            }
+        }
 }
 
 TEST_F(DataBarClassifierTest, AZoneTenTimesWiderThanHighGetsNoWeakPass)
