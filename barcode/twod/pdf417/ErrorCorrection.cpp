@@ -21,6 +21,11 @@ bool ErrorCorrection::decode(std::vector<std::pair<int, int>>& received, int num
 
     if (numECCodewords <= 0)
         return true;
+    // Positions and syndromes are powers of the generator, which repeat
+    // after size - 1 steps: a longer block or check sequence has no
+    // correction (and would index past the power table).
+    if (n >= field.getSize() || numECCodewords >= field.getSize())
+        return false;
     std::vector<int> syndromes(static_cast<std::size_t>(numECCodewords), 0);  // S_1 .. S_numEC
     bool error = false;
     for (int i = numECCodewords; i > 0; --i) {

@@ -37,6 +37,21 @@ void partitions(int total, int minPart, std::vector<int>& current, std::vector<s
     }
 }
 
+// The number of selections of k of n indices, or limit + 1 when it
+// exceeds limit.
+size_t selectionCount(int n, int k, size_t limit)
+{
+    k = std::min(k, n - k);
+    size_t count = 1;
+    for (int i = 1; i <= k; ++i) {
+        // count * (n - k + i) / i stays whole at every step.
+        count = count * static_cast<size_t>(n - k + i) / static_cast<size_t>(i);
+        if (count > limit)
+            return limit + 1;
+    }
+    return count;
+}
+
 // Selections of k of n indices, ascending lexicographic.
 void selections(int n, int k, int from, std::vector<int>& current, std::vector<std::vector<int>>& out)
 {
@@ -44,7 +59,10 @@ void selections(int n, int k, int from, std::vector<int>& current, std::vector<s
         out.push_back(current);
         return;
     }
-    for (int i = from; i < n; ++i) {
+    // Indices too late to leave room for the rest would only lead to
+    // dead ends, exponentially many of them when k is close to n.
+    const int last = n - (k - static_cast<int>(current.size()));
+    for (int i = from; i <= last; ++i) {
         current.push_back(i);
         selections(n, k, i + 1, current, out);
         current.pop_back();
@@ -401,6 +419,10 @@ int VTRegex::CheckNonFixedRegExInfoBetweenFixedRegEx(const PositionAndRankAndReg
 bool VTRegex::ReduceCharNumToMatch(int count, int position, const RegexElement& leaf, int chunk,
                                    std::vector<UnMatchRegExCharPositionInfo>& items, std::vector<int>& ignored) const
 {
+    // A long leaf has exponentially many ways to drop characters: past the
+    // combination limit the chunk is left unmatched rather than searched.
+    if (selectionCount(chunk, count, kMaxCombinations) > kMaxCombinations)
+        return false;
     std::vector<std::vector<int>> chosen;
     std::vector<int> scratch;
     selections(chunk, count, 0, scratch, chosen);

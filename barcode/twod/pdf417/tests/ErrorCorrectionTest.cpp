@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
+#include <vector>
 
 #include "twod/pdf417/ErrorCorrection.h"
 #include "twod/pdf417/ModulusGF.h"
@@ -165,6 +167,42 @@ TEST(PrimeFieldCorrectionEdges, CodewordsAndLimits)
     EXPECT_EQ(0, copy[2].second);
     EXPECT_EQ(0, ModulusGF::PDF417_GF.multiply(-3, 5));
     EXPECT_EQ(0, ModulusGF::PDF417_GF.divide(5, 0));
+}
+
+// Blocks and check sequences longer than the field's powers reach are
+// refused and left as they are; the longest blocks that fit are corrected.
+TEST(PrimeFieldCorrectionEdges, BlocksLongerThanTheFieldAreRefused)
+{
+    struct Case {
+        bool pdf417;
+        int length;
+        int numEC;
+    };
+    const Case refused[] = {{true, 1000, 8}, {true, 929, 8}, {false, 130, 120}, {false, 200, 10}, {false, 113, 4}};
+    for (const Case& c : refused) {
+        SCOPED_TRACE(std::to_string(c.length) + " codewords, " + std::to_string(c.numEC) + " check codewords");
+        Codewords received(static_cast<std::size_t>(c.length), {0, 0});
+        received[static_cast<std::size_t>(c.length / 2)].first = 7;
+        const Codewords before = received;
+        int corrected = 0;
+        ErrorCorrection ec(c.pdf417);
+        EXPECT_FALSE(ec.decode(received, c.numEC, {}, corrected));
+        EXPECT_EQ(before, received);
+    }
+    for (const int modulus : {929, 113}) {
+        SCOPED_TRACE(modulus);
+        const Codewords clean = encode(std::vector<int>(static_cast<std::size_t>(modulus - 1 - 8), 3), 8, modulus);
+        Codewords received = clean;
+        received[1].first = (received[1].first + 1) % modulus;
+        int& late = received[static_cast<std::size_t>(modulus - 3)].first;
+        late = (late + 2) % modulus;
+        int corrected = 0;
+        ErrorCorrection ec(modulus == 929);
+        ASSERT_TRUE(ec.decode(received, 8, {}, corrected));
+        EXPECT_EQ(2, corrected);
+        for (std::size_t i = 0; i < clean.size(); ++i)
+            EXPECT_EQ(clean[i].first, received[i].first) << i;
+    }
 }
 
 TEST(PrimeFieldCorrectionEdges, DotCodeFieldIgnoresErasures)

@@ -1,6 +1,7 @@
 // Cost of correcting one recognised line: a machine-readable-zone line of
-// 44 characters with two look-alike characters, and a short line of a
-// dated pattern, each against its corrector.
+// 44 characters with two look-alike characters, a short line of a dated
+// pattern, and a line whose 40-character leaf between two fixed characters
+// fits none of its strings, each against its corrector.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -53,5 +54,13 @@ void BM_CorrectDatedLine(benchmark::State& state)
     runCorrection(state, "LOT [A-Z]\\d{4} EXP \\d{4}-[(1-12)]", line);
 }
 BENCHMARK(BM_CorrectDatedLine)->Unit(benchmark::kMicrosecond);
+
+void BM_CorrectLongUnfitLeaf(benchmark::State& state)
+{
+    static const RecognitionResult line = damagedLine("1" + std::string(40, '0') + "2", {});
+    runCorrection(state,
+                  "1(ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMN|BCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNO)2", line);
+}
+BENCHMARK(BM_CorrectLongUnfitLeaf)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

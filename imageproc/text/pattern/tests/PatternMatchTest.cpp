@@ -123,6 +123,53 @@ TEST(PatternMatch, LowRankCandidatesAreCorrectedInGaps)
     EXPECT_FLOAT_EQ(score, 80.0f);
 }
 
+// A long leaf between two fixed characters is checked without trying every
+// way of leaving characters out (2^n of them for an n-character leaf): a
+// leaf that fits nowhere lists each of its characters, and one with a single
+// wrong character is still read around it. Both the matcher and the
+// corrector reach the check.
+TEST(PatternMatch, LongGapLeavesAreCheckedWithoutTryingEveryDrop)
+{
+    const std::string first = "ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMN";
+    const std::string second = "BCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNO";
+    const std::string pattern = "1(" + first + "|" + second + ")2";
+    const int n = static_cast<int>(first.size());
+    struct Case {
+        std::string leaf;
+        int wrong;  // the one character fitting neither string; -1: none fits
+    };
+    const Case cases[] = {
+        {std::string(first.size(), '0'), -1},
+        {first.substr(0, 9) + "#" + first.substr(10), 9},
+        {second.substr(0, 30) + "#" + second.substr(31), 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.leaf);
+        const RecognitionResult recognised = line("1" + c.leaf + "2");
+        VTRef<VTRegex> r = matcher(pattern);
+        ASSERT_TRUE(r->ExecuteCorrection(recognised, true));
+        std::vector<UnMatchRegExCharPositionInfo> items;
+        EXPECT_LT(r->CheckRecognitionResultUsingRegEx(r->GetRegexCharMatchPositionsAndScore()[0], items), 100.0f);
+        std::vector<int> unfit;
+        for (const auto& item : items) {
+            EXPECT_TRUE(item.ranks.empty()) << item.position;
+            unfit.push_back(item.position);
+        }
+        std::vector<int> expected;
+        for (int p = 1; p <= n; ++p)
+            if (c.wrong < 0 || p == c.wrong + 1)
+                expected.push_back(p);
+        EXPECT_EQ(unfit, expected);
+
+        VTRegExCorrector corrector;
+        std::vector<int> counts;
+        corrector.SetRegExStr(pattern, counts);
+        std::vector<UnMatchRegExCharPositionInfo> corrections;
+        EXPECT_LT(corrector.ExecuteCorrection(recognised, corrections, true), 100.0f);
+        EXPECT_EQ(corrections.size(), expected.size());
+    }
+}
+
 TEST(PatternMatch, PunctuationLeavesReachTheEngineSafely)
 {
     // A ")" leaf in a gap and a lone "\" leaf: compiled, matched, no throw.
