@@ -326,6 +326,10 @@ void MXSampler::reCropImgAndSampling(const VTPoint_<int> quad[4], const VTMatrix
     VT_ImageProcess::BinarizeImage(grey.get(), binary.get(), 0, 0, 10, -1, -1, -1, nullptr, nullptr);
     if (binary->empty())
         return;
+    // A binary source is copied as it is, light 255; the sampler reads 255
+    // as dark.
+    if (grey->IsBinaryImage())
+        binary->SetMat(binary->GetMat() == 0);
     VTRef<VTMatrix> m = VTTransform::GetIdentityMatrix();
     VTTransform::AddShiftToOperateMat(m.get(), x0, y0);
     // A zone that carries a real angle is turned by it; the unset marker

@@ -373,21 +373,40 @@ TEST(MXSampler, SymbolCutByTheImageEdgeIsReCroppedOnce)
 {
     const Symbol s = MakeSymbol(kText, "--mode=4", 8);
     ASSERT_TRUE(s.image.ok());
-    // The zone images miss the symbol's right quarter; the source has it all.
-    const int keep = s.image.grey->cols() * 3 / 4;
-    const VTRect_<int> part(0, 0, keep, s.image.grey->rows());
-    Symbol cut = s;
-    cut.image.grey = MakeRef<VTMatrix>(*s.image.grey, part, true);
-    cut.image.binary = MakeRef<VTMatrix>(*s.image.binary, part, true);
-    cut.area.maxiCodeSourceImage = s.image.grey.get();
-    const Sampled once = Sample(cut, nullptr, true);
-    EXPECT_GE(once.value, 0);
-    EXPECT_GT(once.sampler->image->cols(), keep);  // re-cropped from the source
-    EXPECT_EQ(Decode(once.result), kText);
-    // Without the permission the fixed grid stays as it is.
-    const Sampled never = Sample(cut, nullptr, false);
-    EXPECT_EQ(never.value, 0);
-    EXPECT_EQ(never.sampler->image->cols(), keep);
+    // The source is grey or, as the reader often hands it over, already
+    // binarised with 0 for dark.
+    VTMatrix binarySource(s.image.grey->GetMat() > 127);
+    binarySource.SetBinaryImage(true);
+    struct Case {
+        const char* name;
+        bool binarySource;
+        bool cutRight;  // else the bottom
+    };
+    const Case cases[] = {
+        {"grey source, right cut", false, true},
+        {"grey source, bottom cut", false, false},
+        {"binary source, right cut", true, true},
+        {"binary source, bottom cut", true, false},
+    };
+    for (const Case& c : cases) {
+        // The zone images miss a quarter of the symbol; the source has it all.
+        const int cols = s.image.grey->cols();
+        const int rows = s.image.grey->rows();
+        const VTRect_<int> part(0, 0, c.cutRight ? cols * 3 / 4 : cols, c.cutRight ? rows : rows * 3 / 4);
+        Symbol cut = s;
+        cut.image.grey = MakeRef<VTMatrix>(*s.image.grey, part, true);
+        cut.image.binary = MakeRef<VTMatrix>(*s.image.binary, part, true);
+        cut.area.maxiCodeSourceImage = c.binarySource ? &binarySource : s.image.grey.get();
+        const Sampled once = Sample(cut, nullptr, true);
+        EXPECT_GE(once.value, 0) << c.name;
+        EXPECT_NE(once.sampler->image.get(), cut.image.binary.get()) << c.name;  // re-cropped from the source
+        EXPECT_EQ(Decode(once.result), kText) << c.name;
+        // Without the permission the fixed grid stays as it is.
+        const Sampled never = Sample(cut, nullptr, false);
+        EXPECT_EQ(never.value, 0) << c.name;
+        EXPECT_EQ(never.sampler->image->cols(), part.width) << c.name;
+        EXPECT_EQ(never.sampler->image->rows(), part.height) << c.name;
+    }
 }
 
 TEST(MXSampler, RotationFromTheLineAngles)

@@ -1,0 +1,91 @@
+// MaxiCode symbols as zint draws them in PNG, read through the whole
+// reader: round dots on rows of nine pixels a ten-pixel column at scale 1.
+// Symbols whose zone comes out short of an edge are sampled again on a crop
+// of the source image.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ReaderTextResults.h"
+#include "api/BarcodeReaderInner.h"
+#include "falvex/BarcodeFormats.h"
+#include "testsupport/ScratchDirTest.h"
+
+namespace {
+
+using namespace veltrosan;
+using namespace veltrosan::kjq;
+using symboltools::run;
+using symboltools::shellQuote;
+
+constexpr char kTemplates[] = R"({
+    "LumivexTemplates": [{"Name": "read", "ImageROIProcessingNameArray": ["roi"]}],
+    "TargetROIDefOptions": [{"Name": "roi", "TaskSettingNameArray": ["maxicode"]}],
+    "BarcodeReaderTaskSettingOptions": [{"Name": "maxicode", "BarcodeFormatIds": ["BF_MAXICODE"]}]
+})";
+
+struct Rendering {
+    int mode;
+    const char* primary;  // modes 2 and 3
+    const char* scale;
+    int turn;    // zint's --rotate
+    int margin;  // --whitesp and --vwhitesp
+    const char* text;
+};
+
+std::string Describe(const Rendering& c)
+{
+    return "mode " + std::to_string(c.mode) + " scale " + c.scale + " turned " + std::to_string(c.turn) +
+           " margin " + std::to_string(c.margin) + ", " + c.text;
+}
+
+class MaxiCodeRasterReading : public symboltools::ScratchDirTest {
+protected:
+    void SetUp() override
+    {
+        ScratchDirTest::SetUp();
+        m_templates = symboltools::writeFile(m_dir, "templates.json", kTemplates);
+    }
+
+    std::vector<std::string> Read(const Rendering& c)
+    {
+        const std::string page = m_dir + "/page.png";
+        std::string args = "zint -b 57 --mode=" + std::to_string(c.mode) + " --scale=" + c.scale +
+                           " --rotate=" + std::to_string(c.turn) + " --whitesp=" + std::to_string(c.margin) +
+                           " --vwhitesp=" + std::to_string(c.margin);
+        if (c.primary)
+            args += std::string(" --primary=") + c.primary;
+        EXPECT_TRUE(run(args + " -o " + shellQuote(page) + " -d " + shellQuote(c.text)).empty()) << Describe(c);
+        return readertest::ReadFormatTexts(m_templates, page, "read", static_cast<ALGBarcodeFormat>(BF_MAXICODE));
+    }
+
+    std::string m_templates;
+};
+
+TEST_F(MaxiCodeRasterReading, ZoneShortOfAnEdgeReadsFromTheSource)
+{
+    const Rendering cases[] = {
+        {4, nullptr, "1", 0, 5, "9"},
+        {4, nullptr, "1", 180, 2, "D"},
+        {4, nullptr, "1", 90, 5, "8430255613"},
+        {5, nullptr, "1", 180, 1, "G*\"EZ)`YB"},
+        {5, nullptr, "1.5", 180, 2, "/"},
+        {2, "152382802840001", "1.5", 0, 2, "1"},
+        {3, "B1050056826001", "2", 270, 5, "3"},
+    };
+    for (const Rendering& c : cases) {
+        const std::vector<std::string> texts = Read(c);
+        EXPECT_EQ(texts.size(), 1u) << Describe(c);
+        if (texts.empty())
+            continue;
+        // Modes 2 and 3 put the primary message ahead of the text.
+        if (c.primary) {
+            EXPECT_NE(texts[0].find(c.text), std::string::npos) << Describe(c) << ": " << texts[0];
+        } else {
+            EXPECT_EQ(texts[0], c.text) << Describe(c);
+        }
+    }
+}
+
+}  // namespace
