@@ -14,7 +14,12 @@ struct TwoWidthLimits {
     explicit TwoWidthLimits(const PatternFormatInfo& f)
         : narrow(f.narrowWidth), wide(f.wideWidth), gap(f.wideWidth - f.narrowWidth)
     {
-        const int b = static_cast<int>(1.5f * f.pixelScale);
+        // A pixel and a half of slack absorbs the rounding of runs to whole
+        // pixels, but where the two widths lie closer than that (a module
+        // of a pixel or so) it would let a wide element pass for a narrow
+        // one and the reverse: the pixel allowance stops short of the gap.
+        const int pixel = static_cast<int>(1.5f * f.pixelScale);
+        const int b = pixel < 3 * gap / 4 ? pixel : 3 * gap / 4;
         slack = gap >> 1 > b ? gap >> 1 : b;
         if (f.format & BF_CODE_39)
             slack = 0.7f * gap > b ? static_cast<int>(0.7f * gap) : b;

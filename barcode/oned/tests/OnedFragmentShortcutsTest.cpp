@@ -105,6 +105,36 @@ TEST(FragmentShortcuts, TwoWidthRangeTestIsJudgeOrSlack)
     }
 }
 
+TEST(FragmentShortcuts, WidthsAPixelApartNeverFitEachOther)
+{
+    struct Case {
+        std::uint64_t format;
+        int pixelScale;  // one pixel in width units
+        int narrowTenths, wideTenths;  // of a pixel
+    };
+    // Modules of one or one and a half pixels at the formats' usual ratios:
+    // the pixel allowance is wider than the gap between the two widths.
+    const Case cases[] = {
+        {BF_CODABAR, 164, 10, 20}, {BF_CODE_11, 100, 10, 20}, {BF_CODE_39, 164, 10, 20},
+        {BF_CODE_39, 100, 10, 30}, {BF_MSI_CODE, 120, 10, 20}, {BF_CODABAR, 100, 15, 30},
+    };
+    for (const Case& c : cases) {
+        PatternFormatInfo f;
+        f.format = c.format;
+        f.pixelScale = c.pixelScale;
+        f.narrowWidth = c.narrowTenths * c.pixelScale / 10;
+        f.wideWidth = c.wideTenths * c.pixelScale / 10;
+        SCOPED_TRACE("format " + std::to_string(c.format) + " narrow " + std::to_string(f.narrowWidth) + " wide " +
+                     std::to_string(f.wideWidth));
+        const TwoWidthLimits limits(f);
+        ASSERT_TRUE(limits.Valid());
+        EXPECT_TRUE(limits.Fits(f.narrowWidth, 1));
+        EXPECT_TRUE(limits.Fits(f.wideWidth, 3));
+        EXPECT_FALSE(limits.Fits(f.wideWidth, 1));
+        EXPECT_FALSE(limits.Fits(f.narrowWidth, 3));
+    }
+}
+
 // A Code 128 decoder and the format a guard slides over bare widths with:
 // the module measured from the widths, or the given one.
 struct Code128Slide {
