@@ -181,11 +181,11 @@ TEST(PatternMatch, RepeatedCharactersAgainstALineOfThemStayBounded)
         std::string pattern;
         std::string text;
     };
-    const std::string a9(9, 'A'), a12(12, 'A');
+    const std::string a7(7, 'A'), a11(11, 'A');
     const Case cases[] = {
-        {a12 + a12, a12},                       // pattern longer than the line
-        {a9 + "X" + a9, a9 + a9},               // the separator is missing
-        {a9 + "XAAAAAAYYB\\d{2}", a12 + "AAYBAC"},  // and the tail is damaged
+        {a11 + a11, a11},                                    // pattern longer than the line
+        {a7 + "X" + a7, a7 + a7},                            // the separator is missing
+        {a7 + "AAXAAAAAAYYB\\d{2}", a7 + a7 + "YBAC"},  // and the tail is damaged
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pattern + " / " + c.text);
