@@ -105,6 +105,10 @@ private:
                                            RegexCharMatchNode* parent);
     void GetAllPossiblePositionsAndRanksByRegexTree(Results& results, const RegexCharMatchNode& first) const;
     void UpdateDiffCmpToRegExToRelativePosition(Results& results) const;
+    // The largest deviation of the positions from start on, placed in order
+    // on the unit's anchors; -1 when some position fits none. Record sorts
+    // those positions and appends their leaves.
+    int PlacedAnchorsDeviation(RegexCharMatchPositionsAndScoreInfo& result, int unit, size_t start, bool record);
     bool JudgePositionsMatchRegex(RegexCharMatchPositionsAndScoreInfo& result, int unit, size_t start, bool record);
     void computeUnitContent(int unit);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,10 @@
 #include "falvex/RegexMatchRecords.h"
 
 namespace veltrosan {
+
+// More combinations than this are not listed: lengths of a gap, ways of
+// dropping characters, assignments of a tree of units.
+inline constexpr size_t kMaxCombinations = 4096;
 
 // Distance of p from [lo, hi]; 0 inside.
 inline int rangeDistance(int p, int lo, int hi)

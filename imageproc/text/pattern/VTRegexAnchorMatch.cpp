@@ -243,8 +243,8 @@ void VTRegex::UpdateDiffCmpToRegExToRelativePosition(Results& results) const
     }
 }
 
-bool VTRegex::JudgePositionsMatchRegex(RegexCharMatchPositionsAndScoreInfo& result, int unit, size_t start,
-                                       bool record)
+int VTRegex::PlacedAnchorsDeviation(RegexCharMatchPositionsAndScoreInfo& result, int unit, size_t start,
+                                    bool record)
 {
     if (record && start < result.positions.size())
         std::stable_sort(result.positions.begin() + static_cast<long>(start), result.positions.end(), SortPositionAndRankAndDiffCmpToRegex);
@@ -293,12 +293,21 @@ bool VTRegex::JudgePositionsMatchRegex(RegexCharMatchPositionsAndScoreInfo& resu
             }
         }
         if (best < 0)
-            return false;
+            return -1;
         if (record)
             result.leafIndices.push_back(sorted[best].leafIndex);
         largest = std::max(largest, bestDev);
         nextAnchor = static_cast<size_t>(best) + 1;
     }
+    return largest;
+}
+
+bool VTRegex::JudgePositionsMatchRegex(RegexCharMatchPositionsAndScoreInfo& result, int unit, size_t start,
+                                       bool record)
+{
+    const int largest = PlacedAnchorsDeviation(result, unit, start, record);
+    if (largest < 0)
+        return false;
     const int s = shiftDown(result.combinedScore, largest);
     if (s < 5)
         return false;

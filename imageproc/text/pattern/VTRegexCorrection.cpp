@@ -12,9 +12,6 @@ namespace veltrosan {
 
 namespace {
 
-// More length combinations than this are not listed: only every
-// (count / 32)-th of them is ever evaluated.
-constexpr size_t kMaxCombinations = 4096;
 // Open repetition counts as this many repeats for the gap's length options.
 constexpr int kOpenRepeat = 10;
 
@@ -83,6 +80,8 @@ void orderings(std::vector<int>& items, size_t at, std::vector<std::vector<int>>
     }
 }
 
+// Only every (count / 32)-th combination is ever evaluated, so the listing
+// stops at the limit.
 void lengthCombinations(const std::vector<std::vector<int>>& options, size_t leaf, int remaining,
                         std::vector<int>& current, std::vector<std::vector<int>>& out)
 {

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <climits>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -167,36 +168,92 @@ void VTRegex::CalcAllPossiblePositionsAndScoreByRootNode(const Node& node, Resul
 {
     const Results& own = unitContents[node.unitIndex].results;
     const size_t m = std::max<size_t>(results.size(), 1);
-    Results combined;
-    std::vector<char> invalid;
-    combined.reserve(own.size() * m);
-    size_t start = results.empty() ? 0 : results[0].positions.size();
-    for (const auto& unitResult : own) {
+    // Where this unit's positions begin in the entries.
+    const size_t start = results.empty() ? 0 : results.back().positions.size();
+
+    // Whether pairing an entry with one of this unit's results stands
+    // depends only on that result, the entry's score and its limit, so each
+    // result is placed once and pairings are judged before any is built.
+    std::vector<RegexCharMatchPositionsAndScoreInfo> placed;
+    std::vector<int> deviations;
+    if (check) {
+        for (const auto& unitResult : own) {
+            RegexCharMatchPositionsAndScoreInfo part;
+            part.positions = unitResult.positions;
+            deviations.push_back(PlacedAnchorsDeviation(part, node.unitIndex, 0, true));
+            placed.push_back(std::move(part));
+        }
+    }
+    const size_t pairs = own.size() * m;
+    std::vector<int> scores(pairs);
+    std::vector<char> stands(pairs);
+    for (size_t j = 0; j < own.size(); ++j) {
+        const RegexCharMatchPositionsAndScoreInfo& unitResult = own[j];
         for (size_t i = 0; i < m; ++i) {
-            RegexCharMatchPositionsAndScoreInfo entry =
-                results.empty() ? RegexCharMatchPositionsAndScoreInfo() : results[i];
-            start = entry.positions.size();
-            entry.combinedScore += unitResult.combinedScore;
-            entry.positions.insert(entry.positions.end(), unitResult.positions.begin(), unitResult.positions.end());
-            entry.score = entry.combinedScore;
-            entry.maxDiff = std::max(entry.maxDiff, unitResult.maxDiff);
+            const size_t p = j * m + i;
+            int score = (results.empty() ? 0 : results[i].combinedScore) + unitResult.combinedScore;
             bool bad = false;
             if (limits && i < limits->size() && !unitResult.positions.empty()) {
                 const int limit = (*limits)[i];
                 bad = isLeft ? unitResult.positions.back().position >= limit
                              : unitResult.positions.front().position <= limit;
             }
-            entry.invalid = bad;
-            combined.push_back(std::move(entry));
+            if (!bad && check) {
+                bad = deviations[j] < 0 || shiftDown(score, deviations[j]) < 5;
+                if (!bad)
+                    score = shiftDown(score, deviations[j]);
+            }
+            scores[p] = score;
+            stands[p] = !bad;
         }
     }
-    for (size_t k = combined.size(); k-- > 0;) {
-        RegexCharMatchPositionsAndScoreInfo& entry = combined[k];
-        if (entry.invalid || (check && !JudgePositionsMatchRegex(entry, node.unitIndex, start, true))) {
-            if (k != combined.size() - 1)
-                entry = std::move(combined.back());
-            combined.pop_back();
+    // Fallen pairings leave in the order the full list would drop them.
+    std::vector<size_t> order(pairs);
+    for (size_t p = 0; p < pairs; ++p)
+        order[p] = p;
+    for (size_t k = order.size(); k-- > 0;) {
+        if (stands[order[k]])
+            continue;
+        if (k != order.size() - 1)
+            order[k] = order.back();
+        order.pop_back();
+    }
+    // Pairings multiply from unit to unit: past the limit only the
+    // best-scored go on, in their order.
+    if (order.size() > kMaxCombinations) {
+        std::vector<int> ranked;
+        for (size_t p : order)
+            ranked.push_back(scores[p]);
+        std::nth_element(ranked.begin(), ranked.begin() + static_cast<long>(kMaxCombinations - 1), ranked.end(),
+                         std::greater<int>());
+        const int threshold = ranked[kMaxCombinations - 1];
+        size_t ties = kMaxCombinations;
+        for (size_t p : order)
+            if (scores[p] > threshold)
+                --ties;
+        std::vector<size_t> best;
+        for (size_t p : order) {
+            if (scores[p] > threshold || (scores[p] == threshold && ties > 0 && ties--))
+                best.push_back(p);
         }
+        order = std::move(best);
+    }
+
+    Results combined;
+    combined.reserve(order.size());
+    for (size_t p : order) {
+        const size_t j = p / m, i = p % m;
+        const RegexCharMatchPositionsAndScoreInfo& unitResult = check ? placed[j] : own[j];
+        RegexCharMatchPositionsAndScoreInfo entry =
+            results.empty() ? RegexCharMatchPositionsAndScoreInfo() : results[i];
+        entry.positions.insert(entry.positions.end(), unitResult.positions.begin(), unitResult.positions.end());
+        if (check)
+            entry.leafIndices.insert(entry.leafIndices.end(), unitResult.leafIndices.begin(),
+                                     unitResult.leafIndices.end());
+        entry.score = entry.combinedScore = scores[p];
+        entry.maxDiff = std::max(entry.maxDiff, own[j].maxDiff);
+        entry.invalid = false;
+        combined.push_back(std::move(entry));
     }
     results = std::move(combined);
     if (results.empty())

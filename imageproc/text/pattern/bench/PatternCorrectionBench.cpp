@@ -1,7 +1,9 @@
 // Cost of correcting one recognised line: a machine-readable-zone line of
 // 44 characters with two look-alike characters, a short line of a dated
-// pattern, and a line whose 40-character leaf between two fixed characters
-// fits none of its strings, each against its corrector.
+// pattern, a line whose 40-character leaf between two fixed characters
+// fits none of its strings, and a line of one repeated character read in
+// relative mode against a pattern of that character around a separator the
+// line lacks, each against its corrector.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -26,7 +28,8 @@ RecognitionResult damagedLine(std::string text, const std::vector<std::pair<int,
     return line;
 }
 
-void runCorrection(benchmark::State& state, const char* pattern, const RecognitionResult& line)
+void runCorrection(benchmark::State& state, const std::string& pattern, const RecognitionResult& line,
+                   bool absolute = true)
 {
     VTRegExCorrector corrector;
     std::vector<int> counts;
@@ -35,7 +38,7 @@ void runCorrection(benchmark::State& state, const char* pattern, const Recogniti
     for (auto _ : state) {
         corrector.currentIndex = -1;
         items.clear();
-        benchmark::DoNotOptimize(corrector.ExecuteCorrection(line, items, true));
+        benchmark::DoNotOptimize(corrector.ExecuteCorrection(line, items, absolute));
     }
     state.SetItemsProcessed(state.iterations());
 }
@@ -62,5 +65,12 @@ void BM_CorrectLongUnfitLeaf(benchmark::State& state)
                   "1(ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMN|BCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNO)2", line);
 }
 BENCHMARK(BM_CorrectLongUnfitLeaf)->Unit(benchmark::kMicrosecond);
+
+void BM_CorrectRepeatedCharacterLine(benchmark::State& state)
+{
+    static const RecognitionResult line = damagedLine(std::string(18, 'A'), {});
+    runCorrection(state, std::string(9, 'A') + "X" + std::string(9, 'A'), line, false);
+}
+BENCHMARK(BM_CorrectRepeatedCharacterLine)->Unit(benchmark::kMillisecond);
 
 }  // namespace

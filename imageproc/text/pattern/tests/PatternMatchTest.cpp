@@ -170,6 +170,55 @@ TEST(PatternMatch, LongGapLeavesAreCheckedWithoutTryingEveryDrop)
     }
 }
 
+// A pattern of one repeated fixed character against a line full of it: each
+// anchor fits nearly every position, so the assignments of a tree of units
+// multiply from unit to unit. The line is still read, in relative mode where
+// this grows fastest, the results keep their order, and the corrector and
+// the matcher agree on the line.
+TEST(PatternMatch, RepeatedCharactersAgainstALineOfThemStayBounded)
+{
+    struct Case {
+        std::string pattern;
+        std::string text;
+    };
+    const std::string a7(7, 'A'), a11(11, 'A');
+    const Case cases[] = {
+        {a11 + a11, a11},                                    // pattern longer than the line
+        {a7 + "X" + a7, a7 + a7},                            // the separator is missing
+        {a7 + "AAXAAAAAAYYB\\d{2}", a7 + a7 + "YBAC"},  // and the tail is damaged
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern + " / " + c.text);
+        const RecognitionResult recognised = line(c.text);
+        VTRef<VTRegex> r = matcher(c.pattern);
+        ASSERT_TRUE(r->ExecuteCorrection(recognised, false));
+        const auto& results = r->GetRegexCharMatchPositionsAndScore();
+        ASSERT_FALSE(results.empty());
+        ASSERT_FALSE(results[0].positions.empty());
+        EXPECT_LE(results.size(), 4096u);
+        for (size_t i = 1; i < results.size(); ++i) {
+            EXPECT_EQ(results[i].positions.size(), results[0].positions.size()) << i;
+            EXPECT_LE(results[i].score, results[i - 1].score) << i;
+        }
+        for (const auto& pos : results[0].positions) {
+            EXPECT_GE(pos.position, 0);
+            EXPECT_LT(pos.position, static_cast<int>(c.text.size()));
+        }
+        std::vector<UnMatchRegExCharPositionInfo> items;
+        const float score = r->CheckRecognitionResultUsingRegEx(results[0], items);
+        EXPECT_GT(score, 0.0f);
+
+        VTRegExCorrector corrector;
+        std::vector<int> counts;
+        corrector.SetRegExStr(c.pattern, counts);
+        std::vector<UnMatchRegExCharPositionInfo> corrections;
+        EXPECT_FLOAT_EQ(corrector.ExecuteCorrection(recognised, corrections, false), score);
+        ASSERT_EQ(corrections.size(), items.size());
+        for (size_t i = 0; i < items.size(); ++i)
+            EXPECT_EQ(corrections[i].position, items[i].position) << i;
+    }
+}
+
 TEST(PatternMatch, PunctuationLeavesReachTheEngineSafely)
 {
     // A ")" leaf in a gap and a lone "\" leaf: compiled, matched, no throw.
