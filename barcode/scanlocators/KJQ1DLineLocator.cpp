@@ -210,6 +210,12 @@ bool KJQ1DLineLocator::IsOneDOrPdf417(std::vector<VTRef<KJQ_CodeArea>>& zones,
     if (isExtractedLines && n <= 15)
         return fallThrough();
 
+    // A one-column MicroPDF417 has straight edges only in its row address
+    // patterns, a codeword's width apart; when they break into clusters too
+    // small for a zone, the group is tried as a few-line MicroPDF417 (on the
+    // distances, which the clustering turns into gaps).
+    const std::vector<IdAndDistanceAndDirection> assembled =
+        !isExtractedLines && m_wantMicroPdf417 && seedLength > 50 ? lines : std::vector<IdAndDistanceAndDirection>();
     std::sort(lines.begin(), lines.end(), CmpByIdAndDistanceAndDirection);
     const float span = lines.back().distance - lines.front().distance;
     std::vector<float> gaps;
@@ -475,6 +481,15 @@ bool KJQ1DLineLocator::IsOneDOrPdf417(std::vector<VTRef<KJQ_CodeArea>>& zones,
             return false;
         }
         found = true;
+    }
+    if (!found && !pdf417 && !assembled.empty()) {
+        std::vector<IdAndDistanceAndDirection> group = assembled;
+        const std::size_t before = zones.size();
+        if (!DealWithSmallCountLinesOfMicroPdf417(zones, group, seed)) {
+            seedLineId = -1;
+            return false;
+        }
+        found = zones.size() > before;
     }
     return found;
 }

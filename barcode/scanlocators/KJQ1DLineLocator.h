@@ -62,8 +62,9 @@ public:
     // Whether a small candidate zone is a patch of text; the contour index
     // must exist.
     bool CheckIsChar(KJQ_CodeArea& zone, std::vector<DistanceAndTowLinesID> bars);
-    // Five or six lines: a MicroPDF417 zone when long straight row-address
-    // edges bound a wide data region. False only on a time-out.
+    // Five or six lines, or more that cluster too thinly for a zone: a
+    // MicroPDF417 zone when long straight row-address edges bound a wide data
+    // region. False only on a time-out.
     bool DealWithSmallCountLinesOfMicroPdf417(std::vector<VTRef<KJQ_CodeArea>>& zones,
                                               std::vector<IdAndDistanceAndDirection>& lines,
                                               const VT_LineSegmentEnhanced& seed);

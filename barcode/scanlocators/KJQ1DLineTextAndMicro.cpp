@@ -21,6 +21,9 @@ namespace {
 constexpr int kContourCellShift = 6;
 constexpr int kElongatedTolerated = 3;
 constexpr int kLongLinesNeeded = 15;
+// A group of more than six lines brings its own long edges; a one-column
+// symbol of eleven rows has no others than its row address patterns' ten or so.
+constexpr int kGroupLongLinesNeeded = 9;
 constexpr int kShortLinesNeeded = 60;
 
 // Parallel and perpendicular counts of one length class of lines.
@@ -219,7 +222,8 @@ bool KJQ1DLineLocator::DealWithSmallCountLinesOfMicroPdf417(std::vector<VTRef<KJ
             (length >= longLength ? longLines : shortLines).Add(difference);
         }
     }
-    if (longLines.total < kLongLinesNeeded || shortLines.total < kShortLinesNeeded)
+    const int longNeeded = n > 6 ? kGroupLongLinesNeeded : kLongLinesNeeded;
+    if (longLines.total < longNeeded || shortLines.total < kShortLinesNeeded)
         return true;
     if (longLines.AlignedPercent() <= 90 || shortLines.AlignedPercent() <= 80)
         return true;

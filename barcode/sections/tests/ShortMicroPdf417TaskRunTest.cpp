@@ -41,7 +41,10 @@ TEST_F(MadePageTaskRun, ShortMicroPdf417ReadsWithThickInkOrTurned)
 
 // Too few rows for their codeword edges to line up across a column, or a
 // single column: the line groups of these symbols show no run of equal
-// columns, and the zone must still be tried as a MicroPDF417.
+// columns, and the zone must still be tried as a MicroPDF417. At six and
+// eight pixels a module the straight edges of a single column's row address
+// patterns fall into clusters too small for a zone of their own, in any
+// quarter turn.
 TEST_F(MadePageTaskRun, MicroPdf417WithoutEqualColumnsReads)
 {
     const struct {
@@ -54,6 +57,13 @@ TEST_F(MadePageTaskRun, MicroPdf417WithoutEqualColumnsReads)
         {"4 columns, 4 rows", "AB", "--vers=4 --scale=1.5", ""},
         {"1 column, 11 rows, 2 pixels a module", "V", "--vers=1 --scale=1", ""},
         {"3 columns, 6 rows, text beside", "micro pdf", "--vers=3 --scale=1.5", TextBeside()},
+        {"1 column, 6 pixels a module", "1", "--cols=1 --scale=3", ""},
+        {"1 column, 6 pixels a module, turned 90", "1", "--cols=1 --scale=3", " -rotate 90"},
+        {"1 column, 6 pixels a module, turned 180", "1", "--cols=1 --scale=3", " -rotate 180"},
+        {"1 column, 6 pixels a module, turned 270", "1", "--cols=1 --scale=3", " -rotate 270"},
+        {"1 column, 6 pixels a module, digits", "4711", "--cols=1 --scale=3", ""},
+        {"1 column, 8 pixels a module", "1", "--cols=1 --scale=4", ""},
+        {"1 column, 8 pixels a module, turned 90", "1", "--cols=1 --scale=4", " -rotate 90"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
