@@ -214,7 +214,7 @@ bool KJQ1DLineLocator::IsOneDOrPdf417(std::vector<VTRef<KJQ_CodeArea>>& zones,
     // patterns, a codeword's width apart; when they break into clusters too
     // small for a zone, the group is tried as a few-line MicroPDF417 (on the
     // distances, which the clustering turns into gaps).
-    const std::vector<IdAndDistanceAndDirection> assembled =
+    std::vector<IdAndDistanceAndDirection> assembled =
         !isExtractedLines && m_wantMicroPdf417 && seedLength > 50 ? lines : std::vector<IdAndDistanceAndDirection>();
     std::sort(lines.begin(), lines.end(), CmpByIdAndDistanceAndDirection);
     const float span = lines.back().distance - lines.front().distance;
@@ -483,9 +483,8 @@ bool KJQ1DLineLocator::IsOneDOrPdf417(std::vector<VTRef<KJQ_CodeArea>>& zones,
         found = true;
     }
     if (!found && !pdf417 && !assembled.empty()) {
-        std::vector<IdAndDistanceAndDirection> group = assembled;
         const std::size_t before = zones.size();
-        if (!DealWithSmallCountLinesOfMicroPdf417(zones, group, seed)) {
+        if (!DealWithSmallCountLinesOfMicroPdf417(zones, assembled, seed)) {
             seedLineId = -1;
             return false;
         }
