@@ -11,7 +11,7 @@
 namespace veltrosan {
 namespace kjq {
 
-const int CODE128_MIDDLE_PATTERNS[kCode128Rows * kCode128Elements] = {
+constexpr int CODE128_MIDDLE_PATTERNS[kCode128Rows * kCode128Elements] = {
     2, 1, 2, 2, 2, 2, 2, 2, 2, 1, 2, 2, 2, 2, 2, 2, 2, 1, 1, 2, 1, 2, 2, 3, 1, 2, 1, 3, 2, 2,  //   0..4
     1, 3, 1, 2, 2, 2, 1, 2, 2, 2, 1, 3, 1, 2, 2, 3, 1, 2, 1, 3, 2, 2, 1, 2, 2, 2, 1, 2, 1, 3,  //   5..9
     2, 2, 1, 3, 1, 2, 2, 3, 1, 2, 1, 2, 1, 1, 2, 2, 3, 2, 1, 2, 2, 1, 3, 2, 1, 2, 2, 2, 3, 1,  //  10..14
@@ -81,13 +81,20 @@ constexpr Code128Lookup BuildLookup()
         KeyFeatureGroups(row, 0, k, k + 3);
         KeyFeatureGroups(row, 1, k + 6, k + 9);
     }
+    // Each row's key once: the bucket pass below visits every row per index.
+    int rowKey[kCode128Rows] = {};
+    int rowIndex[kCode128Rows] = {};
+    for (int r = 0; r < kCode128Rows; ++r) {
+        rowKey[r] = Code128Key(CODE128_MIDDLE_PATTERNS + r * kCode128Elements, 1.0f);
+        rowIndex[r] = Code128CompressedIndex(rowKey[r]);
+    }
     // Buckets in increasing compressed index, rows within a bucket in increasing row.
     for (int index = 0; index < kCode128PosHashSize; ++index) {
         t.posHash[index] = -1;
         for (int r = 0; r < kCode128Rows; ++r) {
-            const int key = Code128Key(CODE128_MIDDLE_PATTERNS + r * kCode128Elements, 1.0f);
-            if (Code128CompressedIndex(key) != index)
+            if (rowIndex[r] != index)
                 continue;
+            const int key = rowKey[r];
             if (t.posHash[index] < 0) {
                 if (t.buckets == kCode128Buckets)
                     return Code128Lookup();  // fails the checks below

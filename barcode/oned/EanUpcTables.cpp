@@ -4,14 +4,14 @@
 namespace veltrosan {
 namespace kjq {
 
-const int UPCEAN_L_G_PATTERNS[kUpcEanLeftRows * kUpcEanElements] = {
+constexpr int UPCEAN_L_G_PATTERNS[kUpcEanLeftRows * kUpcEanElements] = {
     3, 2, 1, 1, 2, 2, 2, 1, 2, 1, 2, 2, 1, 4, 1, 1, 1, 1, 3, 2,  // L 0..4
     1, 2, 3, 1, 1, 1, 1, 4, 1, 3, 1, 2, 1, 2, 1, 3, 3, 1, 1, 2,  // L 5..9
     1, 1, 2, 3, 1, 2, 2, 2, 2, 2, 1, 2, 1, 1, 4, 1, 2, 3, 1, 1,  // G 0..4
     1, 3, 2, 1, 4, 1, 1, 1, 2, 1, 3, 1, 3, 1, 2, 1, 2, 1, 1, 3,  // G 5..9
 };
 
-const int UPCEAN_R_PATTERNS[kUpcEanRightRows * kUpcEanElements] = {
+constexpr int UPCEAN_R_PATTERNS[kUpcEanRightRows * kUpcEanElements] = {
     3, 2, 1, 1, 2, 2, 2, 1, 2, 1, 2, 2, 1, 4, 1, 1, 1, 1, 3, 2,  // 0..4
     1, 2, 3, 1, 1, 1, 1, 4, 1, 3, 1, 2, 1, 2, 1, 3, 3, 1, 1, 2,  // 5..9
 };

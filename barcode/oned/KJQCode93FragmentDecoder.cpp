@@ -65,7 +65,7 @@ constexpr int CODE93_MIDDLE_PATTERNS[kCode93Rows * kCode93Elements] = {
     1, 2, 2, 2, 1, 1,  // (+)
 };
 
-const char kCode93Characters[kCode93Rows + 1] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. $/+%abcd";
+constexpr char kCode93Characters[kCode93Rows + 1] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. $/+%abcd";
 
 namespace {
 
