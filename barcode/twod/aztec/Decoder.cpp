@@ -255,8 +255,11 @@ std::size_t Decoder::readStructuredAppendHeader(const std::string& text, Structu
 bool Decoder::getEncodedData(const BitArray& correctedBits, std::string& text, ECIDesignators& designators,
                              StreamMarks* marks) const
 {
-    const int endIndex = m_codewordSize * m_samplerResult->getNBDatablocks() - m_invertedBitCount;
-    const int limit = std::min(endIndex, static_cast<int>(correctedBits.getSize()));
+    // Before any decode there is no symbol to bound the stream: read all of it.
+    const int size = static_cast<int>(correctedBits.getSize());
+    const int limit = m_samplerResult
+                          ? std::min(m_codewordSize * m_samplerResult->getNBDatablocks() - m_invertedBitCount, size)
+                          : size;
     Table latched = UPPER;
     int index = 0;
     auto available = [&](int n) { return limit - index >= n; };

@@ -278,3 +278,14 @@ TEST(AztecDecoderTest, CharacterStreamFlagsShiftsAndBinaryRuns)
     EXPECT_TRUE(marks.leadingFnc1 == zxing::Fnc1Position::Second);
     EXPECT_FALSE(marks.structuredAppend.isPresent());
 }
+
+TEST(AztecDecoderTest, StreamReadBeforeAnySymbolRunsToItsEnd)
+{
+    // A fresh decoder has no symbol to bound the stream by.
+    Decoder decoder;
+    std::string text;
+    zxing::ECIDesignators designators;
+    Stream letters{{{2, 5}, {3, 5}, {4, 5}}};
+    ASSERT_TRUE(decoder.getEncodedData(*letters.bits(), text, designators));
+    EXPECT_EQ(text, "ABC");
+}
