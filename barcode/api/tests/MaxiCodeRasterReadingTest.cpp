@@ -60,6 +60,20 @@ protected:
         return readertest::ReadFormatTexts(m_templates, page, "read", static_cast<ALGBarcodeFormat>(BF_MAXICODE));
     }
 
+    void ExpectRead(const Rendering& c)
+    {
+        const std::vector<std::string> texts = Read(c);
+        EXPECT_EQ(texts.size(), 1u) << Describe(c);
+        if (texts.empty())
+            return;
+        // Modes 2 and 3 put the primary message ahead of the text.
+        if (c.primary) {
+            EXPECT_NE(texts[0].find(c.text), std::string::npos) << Describe(c) << ": " << texts[0];
+        } else {
+            EXPECT_EQ(texts[0], c.text) << Describe(c);
+        }
+    }
+
     std::string m_templates;
 };
 
@@ -74,18 +88,25 @@ TEST_F(MaxiCodeRasterReading, ZoneShortOfAnEdgeReadsFromTheSource)
         {2, "152382802840001", "1.5", 0, 2, "1"},
         {3, "B1050056826001", "2", 270, 5, "3"},
     };
-    for (const Rendering& c : cases) {
-        const std::vector<std::string> texts = Read(c);
-        EXPECT_EQ(texts.size(), 1u) << Describe(c);
-        if (texts.empty())
-            continue;
-        // Modes 2 and 3 put the primary message ahead of the text.
-        if (c.primary) {
-            EXPECT_NE(texts[0].find(c.text), std::string::npos) << Describe(c) << ": " << texts[0];
-        } else {
-            EXPECT_EQ(texts[0], c.text) << Describe(c);
-        }
-    }
+    for (const Rendering& c : cases)
+        ExpectRead(c);
+}
+
+// At these scales a dark module above, below or beside the bull's eye
+// touches its outer ring and lengthens that ring's run along the axis.
+TEST_F(MaxiCodeRasterReading, ModuleTouchingTheOuterRingLeavesTheBullsEyeRound)
+{
+    const Rendering cases[] = {
+        {4, nullptr, "2.5", 0, 0, "A"},
+        {5, nullptr, "2.5", 90, 0, "A"},
+        {4, nullptr, "1.75", 90, 0, "HELLO"},
+        {4, nullptr, "1.75", 90, 0, "Z9"},
+        {4, nullptr, "3", 0, 0, "Z9"},
+        {4, nullptr, "2.5", 90, 0, "PARCEL 42"},
+        {5, nullptr, "2.5", 0, 0, "ABCDEFGHIJ"},
+    };
+    for (const Rendering& c : cases)
+        ExpectRead(c);
 }
 
 }  // namespace
