@@ -109,4 +109,22 @@ TEST_F(MaxiCodeRasterReading, ModuleTouchingTheOuterRingLeavesTheBullsEyeRound)
         ExpectRead(c);
 }
 
+// Around a module of twenty-five pixels and more, dozens of pixels match
+// an orientation cluster's pattern; a neighbouring module that matches it
+// better by chance is found, and the cluster's own module must still be
+// among the few combinations tried.
+TEST_F(MaxiCodeRasterReading, LargeModulesFindTheClustersOwnModule)
+{
+    const Rendering cases[] = {
+        {4, nullptr, "3", 0, 0, "NZ0MRI"},
+        {4, nullptr, "3", 90, 0, "OZHCYU"},
+        {4, nullptr, "3", 90, 0, "B3XE3HF6FN"},
+        {4, nullptr, "3", 270, 0, "HKXW2BXUIQ"},
+        {4, nullptr, "2.5", 180, 0, "IO5W359W6L"},
+        {4, nullptr, "2.5", 270, 0, "CASUJFCE55"},
+    };
+    for (const Rendering& c : cases)
+        ExpectRead(c);
+}
+
 }  // namespace
