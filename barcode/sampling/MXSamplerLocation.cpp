@@ -145,6 +145,29 @@ void perspective(const cv::Point2f* from, const cv::Point2f* to, cv::Matx33d& ma
     map = cv::Matx33d(b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7], 1.0);
 }
 
+// The candidates of a list, best first, that lie on modules of their own:
+// more than half a module (a / 20, b / 20) from every better one. The
+// pixels around a module match its pattern nearly as well; left in, they
+// fill the few combinations tried with one module.
+std::vector<int> distinctModules(const MXSampler::ModuleList& list, int a, int b)
+{
+    // A pixel or two is most of a small module: there every candidate is
+    // a position of its own.
+    const int rx = a / 20 >= 3 ? a / 20 : -1;
+    const int ry = b / 20 >= 3 ? b / 20 : -1;
+    std::vector<int> kept;
+    for (int v = 0; v < static_cast<int>(list.size()); ++v) {
+        const VTPoint_<int>& p = list[static_cast<std::size_t>(v)].points[0];
+        const bool taken = std::any_of(kept.begin(), kept.end(), [&](int k) {
+            const VTPoint_<int>& q = list[static_cast<std::size_t>(k)].points[0];
+            return std::abs(p.x - q.x) <= rx && std::abs(p.y - q.y) <= ry;
+        });
+        if (!taken)
+            kept.push_back(v);
+    }
+    return kept;
+}
+
 }  // namespace
 
 void MXSampler::initSearchAreaInner(const VTPoint_<int>& centre, int a, int b, SearchArea areas[2][6]) const
@@ -489,8 +512,7 @@ int MXSampler::findRealLocPoints(ModuleList lists[6], const VTPoint_<int>& centr
         grid[k] = cv::Point2f(static_cast<float>(g.x), static_cast<float>(g.y));
         grid10[k] = cv::Point2f(10.0f * g.x, 10.0f * g.y);
         choices[k].position = k;
-        for (int v = 0; v < static_cast<int>(lists[ranked[k]].size()); ++v)
-            choices[k].values.push_back(v);
+        choices[k].values = distinctModules(lists[ranked[k]], a, b);
     }
     VTDataPriorIterater combinations;
     combinations.Init(static_cast<int>(lists[ranked[3]].size()) - 1, &choices, true, false);

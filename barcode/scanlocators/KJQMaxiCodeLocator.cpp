@@ -27,6 +27,34 @@ bool isDark(unsigned char value)
     return value >= 128;  // ink is 255 in the contour binary image
 }
 
+// Whether a dark run is wide enough to be one of the rings (every run
+// counts at module estimates under 5).
+bool ringWide(int run, float module)
+{
+    return module < 5.0f || run > 0.3f * module;
+}
+
+// The pixels a ring walk stepped, less what a data module touching the
+// outer ring added to its run: the rings are as wide as each other, so the
+// outer one counts no wider than the widest inner one.
+int ringReach(const std::vector<int>& runs, int stepped, float module)
+{
+    if (runs.empty() || runs.back() >= 0)
+        return stepped;
+    int inner = 0;
+    int rings = 0;
+    for (std::size_t i = 0; i + 1 < runs.size(); ++i) {
+        if (runs[i] < 0 && ringWide(-runs[i], module)) {
+            inner = std::max(inner, -runs[i]);
+            ++rings;
+        }
+    }
+    const int outer = -runs.back();
+    if (rings != 2 || 2 * outer <= 3 * inner)
+        return stepped;
+    return stepped - (outer - inner);
+}
+
 // One walk's score: 100 for mirror-equal sides, falling with their width
 // difference relative to the diameter.
 int sideScore(std::vector<int>& first, std::vector<int>& second, int firstLength, int secondLength)
@@ -125,7 +153,7 @@ int KJQMaxiCodeLocator::walk(int x, int y, int dx, int dy, std::vector<int>& run
     const int acrossLength = dx ? m.rows : m.cols;
     auto push = [&](int run, bool dark) {
         runs.push_back(dark ? -run : run);
-        return dark && (module < 5.0f || run > 0.3f * module);
+        return dark && ringWide(run, module);
     };
     int run = 1, dark = 0, stepped = 0;
     while (at > 0 && at < length - 1) {
@@ -303,13 +331,15 @@ void KJQMaxiCodeLocator::calCirlce(VTPoint_<int>& centre, float module, int& hor
         return;
     }
     std::vector<int> runs;
-    horizontal = findHorizontalColorGradEx(centre.x, centre.y, runs, 3, module, true);
-    runs.clear();
-    horizontal += findHorizontalColorGradEx(centre.x, centre.y, runs, 3, module, false);
-    runs.clear();
-    vertical = findVerticalColorGradEx(centre.y, centre.x, runs, 3, module, false);
-    runs.clear();
-    vertical += findVerticalColorGradEx(centre.y, centre.x, runs, 3, module, true);
+    const auto reach = [&](int stepped) {
+        const int length = ringReach(runs, stepped, module);
+        runs.clear();
+        return length;
+    };
+    horizontal = reach(findHorizontalColorGradEx(centre.x, centre.y, runs, 3, module, true));
+    horizontal += reach(findHorizontalColorGradEx(centre.x, centre.y, runs, 3, module, false));
+    vertical = reach(findVerticalColorGradEx(centre.y, centre.x, runs, 3, module, false));
+    vertical += reach(findVerticalColorGradEx(centre.y, centre.x, runs, 3, module, true));
 }
 
 void KJQMaxiCodeLocator::expandCircle(CodeConnBlock&) {}

@@ -2,6 +2,7 @@
 // reader: round dots on rows of nine pixels a ten-pixel column at scale 1.
 // Symbols whose zone comes out short of an edge are sampled again on a crop
 // of the source image.
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -60,12 +61,28 @@ protected:
         return readertest::ReadFormatTexts(m_templates, page, "read", static_cast<ALGBarcodeFormat>(BF_MAXICODE));
     }
 
+    void ExpectReads(std::initializer_list<Rendering> cases)
+    {
+        for (const Rendering& c : cases) {
+            const std::vector<std::string> texts = Read(c);
+            EXPECT_EQ(texts.size(), 1u) << Describe(c);
+            if (texts.empty())
+                continue;
+            // Modes 2 and 3 put the primary message ahead of the text.
+            if (c.primary) {
+                EXPECT_NE(texts[0].find(c.text), std::string::npos) << Describe(c) << ": " << texts[0];
+            } else {
+                EXPECT_EQ(texts[0], c.text) << Describe(c);
+            }
+        }
+    }
+
     std::string m_templates;
 };
 
 TEST_F(MaxiCodeRasterReading, ZoneShortOfAnEdgeReadsFromTheSource)
 {
-    const Rendering cases[] = {
+    ExpectReads({
         {4, nullptr, "1", 0, 5, "9"},
         {4, nullptr, "1", 180, 2, "D"},
         {4, nullptr, "1", 90, 5, "8430255613"},
@@ -73,19 +90,38 @@ TEST_F(MaxiCodeRasterReading, ZoneShortOfAnEdgeReadsFromTheSource)
         {5, nullptr, "1.5", 180, 2, "/"},
         {2, "152382802840001", "1.5", 0, 2, "1"},
         {3, "B1050056826001", "2", 270, 5, "3"},
-    };
-    for (const Rendering& c : cases) {
-        const std::vector<std::string> texts = Read(c);
-        EXPECT_EQ(texts.size(), 1u) << Describe(c);
-        if (texts.empty())
-            continue;
-        // Modes 2 and 3 put the primary message ahead of the text.
-        if (c.primary) {
-            EXPECT_NE(texts[0].find(c.text), std::string::npos) << Describe(c) << ": " << texts[0];
-        } else {
-            EXPECT_EQ(texts[0], c.text) << Describe(c);
-        }
-    }
+    });
+}
+
+// At these scales a dark module above, below or beside the bull's eye
+// touches its outer ring and lengthens that ring's run along the axis.
+TEST_F(MaxiCodeRasterReading, ModuleTouchingTheOuterRingLeavesTheBullsEyeRound)
+{
+    ExpectReads({
+        {4, nullptr, "2.5", 0, 0, "A"},
+        {5, nullptr, "2.5", 90, 0, "A"},
+        {4, nullptr, "1.75", 90, 0, "HELLO"},
+        {4, nullptr, "1.75", 90, 0, "Z9"},
+        {4, nullptr, "3", 0, 0, "Z9"},
+        {4, nullptr, "2.5", 90, 0, "PARCEL 42"},
+        {5, nullptr, "2.5", 0, 0, "ABCDEFGHIJ"},
+    });
+}
+
+// Around a module of twenty-five pixels and more, dozens of pixels match
+// an orientation cluster's pattern; a neighbouring module that matches it
+// better by chance is found, and the cluster's own module must still be
+// among the few combinations tried.
+TEST_F(MaxiCodeRasterReading, LargeModulesFindTheClustersOwnModule)
+{
+    ExpectReads({
+        {4, nullptr, "3", 0, 0, "NZ0MRI"},
+        {4, nullptr, "3", 90, 0, "OZHCYU"},
+        {4, nullptr, "3", 90, 0, "B3XE3HF6FN"},
+        {4, nullptr, "3", 270, 0, "HKXW2BXUIQ"},
+        {4, nullptr, "2.5", 180, 0, "IO5W359W6L"},
+        {4, nullptr, "2.5", 270, 0, "CASUJFCE55"},
+    });
 }
 
 }  // namespace
