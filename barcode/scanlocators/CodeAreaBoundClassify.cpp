@@ -332,15 +332,24 @@ bool CodeAreaBoundDetector::IsValidCodeArea()
             // the area is a QR whatever the size test says: under
             // perspective the nearest pattern is much larger than the
             // others, and the largest one makes the area look small.
-            bool large = valid >= 2 || S >= kMicroQRSpan * std::max(pw, ph) || s >= kMicroQRSpan * std::min(pw, ph);
+            auto largeFor = [&](float blurred) {
+                return S >= kMicroQRSpan * (std::max(pw, ph) + blurred) ||
+                       s >= kMicroQRSpan * (std::min(pw, ph) + blurred);
+            };
+            bool large = valid >= 2 || largeFor(0.0f);
+            // Below three pixels a module blur thins the finder pattern's
+            // outer ring by about a pixel: a lone pattern within that of the
+            // Micro QR size keeps Micro QR beside QR for the readers.
+            const bool thin = std::min(pw, ph) < 3.0f * 7.0f;
+            const bool either = valid == 1 && thin && large && !largeFor(1.0f) && (f & LBF_MICRO_QR);
             // One side shortened by perspective makes a Micro QR look large
             // for its finder pattern; in the zone's own frame it is not.
             if (large && valid == 1 && (f & LBF_MICRO_QR) &&
                 SmallForPatternInZoneFrame(area, area.qrFinderPatterns[best]))
                 large = false;
-            if (large) {
+            if (large && !either) {
                 f &= ~LBF_MICRO_QR;
-            } else {
+            } else if (!large) {
                 f &= ~LBF_QR_CODE;
                 if (S < 1.14f * std::max(pw, ph) && s < 1.14f * std::min(pw, ph))
                     f &= ~LBF_MICRO_QR;

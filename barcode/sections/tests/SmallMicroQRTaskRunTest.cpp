@@ -1,0 +1,43 @@
+// M4 Micro QR symbols scaled down to two or three pixels a module. Blur
+// takes about a pixel off the finder pattern, and the zone then looked a
+// little too large for it: the bound detection called it a QR Code and no
+// Micro QR reader ever saw it. Default settings.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "MadePageTaskRun.h"
+
+namespace {
+
+using namespace veltrosan;
+using namespace veltrosan::kjq;
+
+TEST_F(MadePageTaskRun, ScaledDownMicroQRReadsAsMicroQR)
+{
+    struct Case {
+        const char* text;
+        const char* qrencode;  // the level and pixels a module
+        int border;
+        const char* resize;
+    };
+    const Case cases[] = {
+        {"WRCnh", "-l M -s 3", 8, "75.7%"},
+        {"9", "-l M -s 4", 10, "39.9%"},
+        {"awd0", "-l Q -s 6", 15, "30.7%"},
+        {"z4v2w6o", "-l Q -s 2", 8, "76.9%"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " " + c.resize);
+        const cv::Mat gray = loctest::MadePicture(
+            m_dir, "micro",
+            std::string("qrencode -M -v 4 -m 2 ") + c.qrencode + " -o - -- " + symboltools::shellQuote(c.text) +
+                " | convert png:- -colorspace gray -bordercolor white -border " + std::to_string(c.border) +
+                " -resize " + c.resize + " -depth 8 -type Grayscale");
+        ASSERT_FALSE(gray.empty()) << "a symbol generator failed";
+        EXPECT_EQ(std::vector<std::string>{c.text}, ReadGreyPage(gray, R"({"Name": "t"})"));
+    }
+}
+
+}  // namespace
