@@ -1,7 +1,8 @@
-// M4 Micro QR symbols scaled down to two or three pixels a module. Blur
-// takes about a pixel off the finder pattern, and the zone then looked a
-// little too large for it: the bound detection called it a QR Code and no
-// Micro QR reader ever saw it. Default settings.
+// Micro QR symbols of two to three pixels a module that the bound detection
+// called QR Codes, so that no Micro QR reader ever saw them: blur takes
+// about a pixel off the finder pattern and the zone then looked a little too
+// large for it, or data and timing modules next to the finder pattern looked
+// like a second one. Default settings.
 #include <string>
 #include <vector>
 
@@ -35,6 +36,33 @@ TEST_F(MadePageTaskRun, ScaledDownMicroQRReadsAsMicroQR)
             std::string("qrencode -M -v 4 -m 2 ") + c.qrencode + " -o - -- " + symboltools::shellQuote(c.text) +
                 " | convert png:- -colorspace gray -bordercolor white -border " + std::to_string(c.border) +
                 " -resize " + c.resize + " -depth 8 -type Grayscale");
+        ASSERT_FALSE(gray.empty()) << "a symbol generator failed";
+        EXPECT_EQ(std::vector<std::string>{c.text}, ReadGreyPage(gray, R"({"Name": "t"})"));
+    }
+}
+
+TEST_F(MadePageTaskRun, MicroQRWithAFinderLikeCornerReadsAsMicroQR)
+{
+    struct Case {
+        const char* text;
+        const char* qrencode;  // the version, level and pixels a module
+        int border;
+        const char* steps;
+    };
+    const Case cases[] = {
+        {"f57", "-v 4 -l Q -s 6", 15, " -resize 38.9%"},
+        {"Td", "-v 4 -l Q -s 4", 10, " -resize 48.5%"},
+        {"yP", "-v 3 -l L -s 2", 8, " +level 44.3%,61.6%"},
+        {"nmy7", "-v 4 -l Q -s 2", 8, " +level 39.6%,54.1%"},
+        {"OZDFU", "-v 4 -l M -s 2", 8, " -quality 16 jpg:- | convert jpg:-"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + c.steps);
+        const cv::Mat gray = loctest::MadePicture(
+            m_dir, "micro",
+            std::string("qrencode -M -m 2 ") + c.qrencode + " -o - -- " + symboltools::shellQuote(c.text) +
+                " | convert png:- -colorspace gray -bordercolor white -border " + std::to_string(c.border) +
+                c.steps + " -depth 8 -type Grayscale");
         ASSERT_FALSE(gray.empty()) << "a symbol generator failed";
         EXPECT_EQ(std::vector<std::string>{c.text}, ReadGreyPage(gray, R"({"Name": "t"})"));
     }
