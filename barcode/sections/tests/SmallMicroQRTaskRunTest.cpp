@@ -1,8 +1,6 @@
 // Micro QR symbols of two to three pixels a module that the bound detection
-// called QR Codes, so that no Micro QR reader ever saw them: blur takes
-// about a pixel off the finder pattern and the zone then looked a little too
-// large for it, or data and timing modules next to the finder pattern looked
-// like a second one. Default settings.
+// called QR Codes, so that no Micro QR reader ever saw them. Default
+// settings.
 #include <string>
 #include <vector>
 
@@ -15,33 +13,7 @@ namespace {
 using namespace veltrosan;
 using namespace veltrosan::kjq;
 
-TEST_F(MadePageTaskRun, ScaledDownMicroQRReadsAsMicroQR)
-{
-    struct Case {
-        const char* text;
-        const char* qrencode;  // the level and pixels a module
-        int border;
-        const char* resize;
-    };
-    const Case cases[] = {
-        {"WRCnh", "-l M -s 3", 8, "75.7%"},
-        {"9", "-l M -s 4", 10, "39.9%"},
-        {"awd0", "-l Q -s 6", 15, "30.7%"},
-        {"z4v2w6o", "-l Q -s 2", 8, "76.9%"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.text) + " " + c.resize);
-        const cv::Mat gray = loctest::MadePicture(
-            m_dir, "micro",
-            std::string("qrencode -M -v 4 -m 2 ") + c.qrencode + " -o - -- " + symboltools::shellQuote(c.text) +
-                " | convert png:- -colorspace gray -bordercolor white -border " + std::to_string(c.border) +
-                " -resize " + c.resize + " -depth 8 -type Grayscale");
-        ASSERT_FALSE(gray.empty()) << "a symbol generator failed";
-        EXPECT_EQ(std::vector<std::string>{c.text}, ReadGreyPage(gray, R"({"Name": "t"})"));
-    }
-}
-
-TEST_F(MadePageTaskRun, MicroQRWithAFinderLikeCornerReadsAsMicroQR)
+TEST_F(MadePageTaskRun, SmallMicroQRReadsAsMicroQR)
 {
     struct Case {
         const char* text;
@@ -50,6 +22,14 @@ TEST_F(MadePageTaskRun, MicroQRWithAFinderLikeCornerReadsAsMicroQR)
         const char* steps;
     };
     const Case cases[] = {
+        // Blur takes about a pixel off the finder pattern: the zone looked a
+        // little too large for it.
+        {"WRCnh", "-v 4 -l M -s 3", 8, " -resize 75.7%"},
+        {"9", "-v 4 -l M -s 4", 10, " -resize 39.9%"},
+        {"awd0", "-v 4 -l Q -s 6", 15, " -resize 30.7%"},
+        {"z4v2w6o", "-v 4 -l Q -s 2", 8, " -resize 76.9%"},
+        // Data and timing modules next to the finder pattern looked like a
+        // second one.
         {"f57", "-v 4 -l Q -s 6", 15, " -resize 38.9%"},
         {"Td", "-v 4 -l Q -s 4", 10, " -resize 48.5%"},
         {"yP", "-v 3 -l L -s 2", 8, " +level 44.3%,61.6%"},
