@@ -1,5 +1,6 @@
-// Micro QR symbols of two to three pixels a module that the bound detection
-// called QR Codes, so that no Micro QR reader ever saw them. Default
+// Micro QR symbols of two to three pixels a module: the bound detection
+// called them QR Codes, so that no Micro QR reader ever saw them, or the
+// sampling grid ended a pixel short of the symbol's far sides. Default
 // settings.
 #include <string>
 #include <vector>
@@ -35,6 +36,16 @@ TEST_F(MadePageTaskRun, SmallMicroQRReadsAsMicroQR)
         {"yP", "-v 3 -l L -s 2", 8, " +level 44.3%,61.6%"},
         {"nmy7", "-v 4 -l Q -s 2", 8, " +level 39.6%,54.1%"},
         {"OZDFU", "-v 4 -l M -s 2", 8, " -quality 16 jpg:- | convert jpg:-"},
+        // The grid spanned the located box's corner pixels instead of their
+        // outline: half a module off at the far sides.
+        {"24318", "-v 1 -l L -s 4", 8, " -resize 43.6%"},
+        {"6062", "-v 1 -l L -s 6", 11, " -resize 31.1%"},
+        {"96", "-v 1 -l L -s 4", 8, " -gaussian-blur 0x1.86"},
+        {"AC3E", "-v 2 -l L -s 6", 12, " -resize 27.4%"},
+        {"R1", "-v 3 -l L -s 3", 8, " -resize 61.3%"},
+        {"Doh", "-v 4 -l M -s 5", 13, " -resize 39.3%"},
+        // Blur grew the dark modules by a pixel: the box's pixels fit best.
+        {"277", "-v 1 -l L -s 3", 8, " -gaussian-blur 0x1.53"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text) + c.steps);
