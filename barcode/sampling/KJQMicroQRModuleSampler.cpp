@@ -83,6 +83,21 @@ bool intersect(const cv::Point2f& a, const cv::Point2f& b, const cv::Point2f& c,
     return true;
 }
 
+// Pixel x covers x to x + 1: the outline of a box of corner pixels top-left,
+// top-right, bottom-left, bottom-right runs along the far sides of its right
+// and bottom pixels.
+std::vector<VTRef<ResultPoint>> pixelOutline(const cv::Point2f& tl, const cv::Point2f& tr, const cv::Point2f& bl,
+                                             const cv::Point2f& br)
+{
+    return {MakeRef<ResultPoint>(tl.x, tl.y), MakeRef<ResultPoint>(tr.x + 1.0f, tr.y),
+            MakeRef<ResultPoint>(bl.x, bl.y + 1.0f), MakeRef<ResultPoint>(br.x + 1.0f, br.y + 1.0f)};
+}
+
+cv::Point2f at(const ResultPoint& p)
+{
+    return cv::Point2f(p.getX(), p.getY());
+}
+
 }  // namespace
 
 KJQMicroQRModuleSampler::KJQMicroQRModuleSampler(const VTRef<VTMatrix>& image, const VTRef<VTMatrix>& greyImage,
@@ -209,11 +224,7 @@ bool KJQMicroQRModuleSampler::findHullCorners(const std::vector<VTRef<ResultPoin
         return false;
     if (far.x < x0 - margin || far.x > x1 + margin || far.y < y0 - margin || far.y > y1 + margin)
         return false;
-    // Pixel x covers x to x + 1: the outline runs along the far sides of the
-    // right and bottom pixels.
-    auto outer = [](const cv::Point2f& p, float dx, float dy) { return MakeRef<ResultPoint>(p.x + dx, p.y + dy); };
-    corners = {outer(hull[topLeft], 0.0f, 0.0f), outer(hull[topRight], 1.0f, 0.0f), outer(hull[bottomLeft], 0.0f, 1.0f),
-               outer(far, 1.0f, 1.0f)};
+    corners = pixelOutline(hull[topLeft], hull[topRight], hull[bottomLeft], far);
     return true;
 }
 
@@ -310,16 +321,19 @@ std::vector<VTRef<KJQSamplerResult>> KJQMicroQRModuleSampler::SupplementLocation
     }
     if (dimension < 0)
         return results;
-    auto addCandidate = [&](const std::vector<VTRef<ResultPoint>>& c, int d) {
+    // The grid spans c; the result keeps the located corners where.
+    auto addCandidate = [&](const std::vector<VTRef<ResultPoint>>& c, int d,
+                            const std::vector<VTRef<ResultPoint>>& where) {
         VTRef<VTMatrix> transform = createTransform(c[0], c[1], c[2], c[3], d, d);
         if (!transform)
             return;
-        const ResultPointList points = {c[0], c[1], c[3], c[2]};
+        const ResultPointList points = {where[0], where[1], where[3], where[2]};
         auto candidate = MakeRef<KJQSamplerResult>(points, transform, ms, right - left + 1, bottom - top + 1, false);
         candidate->setDimension(d, 0);
         results.push_back(candidate);
     };
-    addCandidate(L, dimension);
+    const std::vector<VTRef<ResultPoint>> box = pixelOutline(at(*L[0]), at(*L[1]), at(*L[2]), at(*L[3]));
+    addCandidate(box, dimension, L);
     // The box and the finder's module size miss a symbol in perspective:
     // the box is no parallelogram there, and a module size a few per cent
     // off gives the next size. The reader tries these when the box fails:
@@ -328,9 +342,12 @@ std::vector<VTRef<KJQSamplerResult>> KJQMicroQRModuleSampler::SupplementLocation
     std::vector<VTRef<ResultPoint>> outline;
     if (findHullCorners(L, ms, outline)) {
         const int counted = timingPatternDimension(outline, ms);
-        addCandidate(outline, counted > 0 ? counted : dimension);
-        addCandidate({L[0], L[1], L[2], outline[3]}, dimension);
+        addCandidate(outline, counted > 0 ? counted : dimension, outline);
+        addCandidate({box[0], box[1], box[2], outline[3]}, dimension, {L[0], L[1], L[2], outline[3]});
     }
+    // Blur can push the binarised edge a pixel outward: last, the box's own
+    // pixels as the grid's corners.
+    addCandidate(L, dimension, L);
     return results;
 }
 

@@ -35,6 +35,30 @@ bool isDashed(int kind)
     return kind == 1 || kind == 2;
 }
 
+// The finder patterns of one QR Code stand seven modules or more apart; a
+// pattern within five modules of a stronger one is data or timing that
+// looks like one. Without module sizes every pattern counts.
+int apartPatterns(const QRLocationPattern (&patterns)[4])
+{
+    int count = 0;
+    for (int i = 0; i < 4; ++i) {
+        const QRLocationPattern& p = patterns[i];
+        if (p.score <= 0)
+            continue;
+        bool shadowed = false;
+        for (int j = 0; j < 4 && !shadowed; ++j) {
+            const QRLocationPattern& q = patterns[j];
+            if (j == i || q.score <= 0 || q.score < p.score || (q.score == p.score && j > i))
+                continue;
+            const float m = 0.5f * (p.moduleSize + q.moduleSize);
+            const float gap = std::hypot(p.centerX - q.centerX, p.centerY - q.centerY) - 7.0f * m;
+            shadowed = p.moduleSize > 0.0f && q.moduleSize > 0.0f && gap < 5.0f * m;
+        }
+        count += shadowed ? 0 : 1;
+    }
+    return count;
+}
+
 }  // namespace
 
 bool CodeAreaBoundDetector::ConvertExternalBarcodeFormat(std::uint64_t formats, BarcodeFormatContainer& out,
@@ -329,18 +353,28 @@ bool CodeAreaBoundDetector::IsValidCodeArea()
                     best = i;
             }
             // A Micro QR symbol has one finder pattern. With two or more
-            // the area is a QR whatever the size test says: under
+            // apart the area is a QR whatever the size test says: under
             // perspective the nearest pattern is much larger than the
             // others, and the largest one makes the area look small.
-            bool large = valid >= 2 || S >= kMicroQRSpan * std::max(pw, ph) || s >= kMicroQRSpan * std::min(pw, ph);
+            auto largeFor = [&](float blurred) {
+                return S >= kMicroQRSpan * (std::max(pw, ph) + blurred) ||
+                       s >= kMicroQRSpan * (std::min(pw, ph) + blurred);
+            };
+            const int apart = apartPatterns(area.qrFinderPatterns);
+            bool large = apart >= 2 || largeFor(0.0f);
+            // Below three pixels a module blur thins the finder pattern's
+            // outer ring by about a pixel: a lone pattern within that of the
+            // Micro QR size keeps Micro QR beside QR for the readers.
+            const bool thin = std::min(pw, ph) < 3.0f * 7.0f;
+            const bool either = apart == 1 && thin && large && !largeFor(1.0f) && (f & LBF_MICRO_QR);
             // One side shortened by perspective makes a Micro QR look large
             // for its finder pattern; in the zone's own frame it is not.
-            if (large && valid == 1 && (f & LBF_MICRO_QR) &&
+            if (large && apart == 1 && (f & LBF_MICRO_QR) &&
                 SmallForPatternInZoneFrame(area, area.qrFinderPatterns[best]))
                 large = false;
-            if (large) {
+            if (large && !either) {
                 f &= ~LBF_MICRO_QR;
-            } else {
+            } else if (!large) {
                 f &= ~LBF_QR_CODE;
                 if (S < 1.14f * std::max(pw, ph) && s < 1.14f * std::min(pw, ph))
                     f &= ~LBF_MICRO_QR;
