@@ -159,6 +159,11 @@ bool KJQIFragmentDecoder::TryGetDecodeResultStr(void* decoderPtr, std::string& t
 
     size_t choice = 0;
     size_t pairStart = 0;
+    // ITF digits come in pairs, a bar digit and then the space digit
+    // interleaved with it. A space digit with no bar digit before it is no
+    // pair: its widths would overwrite the last pair's spaces and its digit
+    // lengthen the text.
+    bool openPair = false;
     int sum = 0;
     int low = 0;
     char prev = '\0';
@@ -172,13 +177,20 @@ bool KJQIFragmentDecoder::TryGetDecodeResultStr(void* decoderPtr, std::string& t
         PatternToChar(chosen, 0, false, prev);
         minimum = std::min(minimum, chosen.score);
         const int count = std::min(chosen.elementCount, OnedPattern::kMaxElements);
-        if (unit.status == OUS_ITF_BAR_DIGIT) {
+        const bool barDigit = unit.status == OUS_ITF_BAR_DIGIT;
+        const bool spaceDigit = unit.status == OUS_ITF_SPACE_DIGIT;
+        if (spaceDigit != openPair) {
+            widthsOut.clear();
+            return false;
+        }
+        openPair = barDigit;
+        if (barDigit) {
             pairStart = widthsOut.size();
             for (int e = 0; e < count; ++e) {
                 widthsOut.push_back(chosen.widths[e]);
                 widthsOut.push_back(0);
             }
-        } else if (unit.status == OUS_ITF_SPACE_DIGIT) {
+        } else if (spaceDigit) {
             for (int e = 0; e < count; ++e) {
                 const size_t at = pairStart + 2 * static_cast<size_t>(e) + 1;
                 if (at < widthsOut.size())
@@ -199,7 +211,7 @@ bool KJQIFragmentDecoder::TryGetDecodeResultStr(void* decoderPtr, std::string& t
             ++low;
     }
 
-    if (!ResultCheckSuccess(decoder, text, 0)) {
+    if (openPair || !ResultCheckSuccess(decoder, text, 0)) {
         widthsOut.clear();
         return false;
     }

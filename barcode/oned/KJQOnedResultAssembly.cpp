@@ -95,6 +95,19 @@ bool EvenCharacterLengths(const std::vector<int>& lengths)
     return true;
 }
 
+// Every EAN/UPC digit is seven modules wide, so two neighbours differ by
+// little more than where their edges fell: a quarter of the shorter and two
+// pixels. A wider step comes from another code's elements cut into digits
+// (a Matrix 2 of 5 symbol read light on dark gave UPC-E digits of six and
+// nine modules side by side). Half the shorter stays the bound at any size,
+// and the only one when the pixel's length is unknown (zero).
+bool EvenNeighbourDigits(int la, int lb, double pixel)
+{
+    const double shorter = std::min(la, lb) + 1.0;
+    const double allowed = pixel > 0.0 ? std::min(0.5 * shorter, 0.25 * shorter + 2.0 * pixel) : 0.5 * shorter;
+    return std::abs(la - lb) <= allowed;
+}
+
 int Blend(int deblurScore, int score)
 {
     return static_cast<int>(0.5 * deblurScore + 0.5 * score);
@@ -113,13 +126,13 @@ bool KJQOnedDecoderBase::IsValidDecodeResult()
     if ((mBarcodeFormat & kEanUpcMask) != 0) {
         const int m =
             mNormalizeLength > 0 ? static_cast<int>(GetAverModuleSize(-1, -1) * 10000.0f / mNormalizeLength) : 0;
+        const double pixel = mNormalizeLength > 0 ? 10000.0 / mNormalizeLength : 0.0;
         for (size_t k = 0; k + 1 < n; ++k) {
             const OnedUnit& a = unit(k);
             const OnedUnit& b = unit(k + 1);
             const int la = Length(a), lb = Length(b);
             if ((a.status & 1) && (b.status & 1)) {
-                const double shorter = std::min(la, lb) + 1.0;
-                if (std::abs(la - lb) / shorter > 0.5)
+                if (!EvenNeighbourDigits(la, lb, pixel))
                     return false;
                 continue;
             }

@@ -97,15 +97,21 @@ TEST(OnedResultPlausibility, EanUpcNeighboursAndMsiStart)
     // A module of 2 pixels: 20 normalised units.
     for (auto& quarter : decoder.mQuarterModuleSizes)
         quarter[0] = quarter[1] = 2.0f;
-    // Two characters: |a - b| / (min + 1) > 0.5 rejects.
+    // Two characters differ by at most a quarter of the shorter (plus one)
+    // and two pixels, and never by more than half of it. Over 1000 pixels a
+    // pixel is 10 normalised units; over 50, 200.
     const struct {
+        int length;
         int first, second;
         bool valid;
-    } pairs[] = {{600, 900, true}, {600, 902, false}, {902, 600, false}, {700, 700, true}};
+    } pairs[] = {{1000, 600, 770, true}, {1000, 600, 771, false}, {1000, 771, 600, false}, {1000, 700, 700, true},
+                 {50, 600, 900, true},   {50, 600, 902, false},   {50, 902, 600, false}};
     for (const auto& p : pairs) {
+        decoder.mNormalizeLength = p.length;
         SetUnits(decoder, {{p.first, OUS_CHARACTER}, {p.second, OUS_CHARACTER}});
-        EXPECT_EQ(decoder.IsValidDecodeResult(), p.valid) << p.first << " " << p.second;
+        EXPECT_EQ(decoder.IsValidDecodeResult(), p.valid) << p.length << ": " << p.first << " " << p.second;
     }
+    decoder.mNormalizeLength = 1000;
     // Guards are not compared with their neighbours; a middle guard longer
     // than eight modules needs a measured guard module that allows it.
     SetUnits(decoder, {{100, OUS_MIDDLE}, {700, OUS_CHARACTER}});

@@ -33,14 +33,7 @@ TEST_F(GuardAmidDataRun, PerspectiveSymbolsReadWhole)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.data);
-        const cv::Mat gray = loctest::MadePicture(
-            m_dir, "page",
-            "zint -b " + std::to_string(c.zintType) + " --scale=1.5 --notext -d " + symboltools::shellQuote(c.data) +
-                " --direct --filetype=png | convert png:- -colorspace gray -bordercolor white -border 30"
-                " -virtual-pixel white -distort Perspective '" +
-                c.corners + "' -depth 8 -type Grayscale");
-        ASSERT_FALSE(gray.empty()) << "a symbol generator failed";
-        EXPECT_EQ(std::vector<std::string>{c.data}, ReadGreyPage(gray, R"({"Name": "t"})"));
+        EXPECT_EQ(std::vector<std::string>{c.data}, ReadPerspectivePage(c.zintType, "1.5", c.data, c.corners));
     }
 }
 

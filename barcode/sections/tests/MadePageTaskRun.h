@@ -46,6 +46,25 @@ protected:
                                       formatId + "\"]}");
     }
 
+    // The texts the default template finds on a zint symbol (zintType at
+    // scale, no human-readable text) bordered in white, its corners moved
+    // where ImageMagick's perspective distortion puts them.
+    std::vector<std::string> ReadPerspectivePage(int zintType, const std::string& scale, const std::string& data,
+                                                 const std::string& corners)
+    {
+        const cv::Mat gray = loctest::MadePicture(
+            m_dir, "page",
+            "zint -b " + std::to_string(zintType) + " --scale=" + scale + " --notext -d " +
+                symboltools::shellQuote(data) +
+                " --direct --filetype=png | convert png:- -colorspace gray -bordercolor white -border 30"
+                " -virtual-pixel white -distort Perspective '" +
+                corners + "' -depth 8 -type Grayscale");
+        EXPECT_FALSE(gray.empty()) << "a symbol generator failed";
+        if (gray.empty())
+            return {};
+        return ReadGreyPage(gray, R"({"Name": "t"})");
+    }
+
     // The symbol printed dark on light reads as text; printed light on dark
     // (each of negations, ImageMagick steps that negate the page) it reads as
     // text or not at all, never as another text.
