@@ -30,6 +30,17 @@ inline double pixelPosition(float v, bool truncate)
 // light. Stops as soon as either answer is settled.
 bool majorityDark(const cv::Mat& m, int cx, int cy)
 {
+    // Most centres lie inside: the nine pixels are read straight from
+    // their three rows and counted, the same answer as the stepwise vote.
+    if (cx >= 1 && cy >= 1 && cx + 1 < m.cols && cy + 1 < m.rows) {
+        const std::size_t ch = static_cast<std::size_t>(m.channels());
+        const std::size_t step = m.step[0];
+        const unsigned char* p = m.ptr<unsigned char>(cy - 1) + static_cast<std::size_t>(cx - 1) * ch;
+        int count = 0;
+        for (int k = 0; k < 3; ++k, p += step)
+            count += (p[0] == 255) + (p[ch] == 255) + (p[2 * ch] == 255);
+        return count >= 6;
+    }
     int dark = 0;
     int light = 0;
     for (int x = cx - 1; x <= cx + 1; ++x) {

@@ -131,6 +131,43 @@ TEST(GridSampling, MajorityVoteNeedsSixOfNine)
     }
 }
 
+TEST(GridSampling, MajorityVoteOnEveryPixelCountsTheBlockWithLightBeyondTheImage)
+{
+    // A module centred on each pixel of random images: inside and on every
+    // border the vote is whether 6 of the 3 x 3 pixels around it are dark.
+    unsigned state = 777u;
+    auto next = [&state] {
+        state = state * 1103515245u + 12345u;
+        return static_cast<int>((state >> 16) & 0x7FFF);
+    };
+    for (const auto& size : {std::pair<int, int>{1, 1}, std::pair<int, int>{2, 5}, std::pair<int, int>{7, 3},
+                             std::pair<int, int>{13, 17}}) {
+        for (int darkPercent : {30, 60, 75}) {
+            const int rows = size.first, cols = size.second;
+            auto sampler = MakeRef<PlainSampler>(Image(rows, cols, 0), VTRef<VTMatrix>(), nullptr);
+            for (int y = 0; y < rows; ++y)
+                for (int x = 0; x < cols; ++x)
+                    if (next() % 100 < darkPercent)
+                        Set(sampler->image, x, y, 255);
+            VTRef<VTMatrix> greyOut;
+            int score = 0;
+            VTRef<zxing::BitMatrix> bits = sampler->GridSampling(sampler->image, greyOut, cols, rows,
+                                                                 ScaleShift(1, 0, 0), score, true, true, false, 0, 0,
+                                                                 kNoTarget, false);
+            ASSERT_TRUE(bits);
+            for (int y = 0; y < rows; ++y)
+                for (int x = 0; x < cols; ++x) {
+                    int dark = 0;
+                    for (int v = y - 1; v <= y + 1; ++v)
+                        for (int u = x - 1; u <= x + 1; ++u)
+                            dark += u >= 0 && v >= 0 && u < cols && v < rows && Grey(sampler->image, u, v) == 255;
+                    EXPECT_EQ(dark >= 6, bits->get(x, y))
+                        << rows << "x" << cols << " " << darkPercent << "% at " << x << "," << y;
+                }
+        }
+    }
+}
+
 TEST(GridSampling, TargetReceivesBlocksAtTheirGridPlaces)
 {
     // A 4 x 4 grid of 2-pixel modules whose left half is dark; the block at
