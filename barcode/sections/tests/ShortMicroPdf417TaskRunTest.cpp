@@ -71,4 +71,27 @@ TEST_F(MadePageTaskRun, MicroPdf417WithoutEqualColumnsReads)
     }
 }
 
+// Four columns of four rows under the default template: a data codeword of
+// one row can look like a PDF417 stop pattern, but the bars of the row go on
+// beyond it, and the zone must stay a MicroPDF417.
+TEST_F(MadePageTaskRun, MicroPdf417WithStopLikeCodewordReadsUnderDefaults)
+{
+    const struct {
+        const char* data;
+        const char* zint;
+        const char* turn;
+    } cases[] = {
+        {"20384", "--cols=4 --scale=1.5", "90"}, {"X", "--cols=4 --scale=1.5", "90"},
+        {"z", "--cols=4 --scale=1.5", "180"},    {"5", "--cols=4 --scale=1.5", "180"},
+        {"88COC", "--cols=4 --scale=2", "90"},   {"59036", "--cols=4 --scale=2", "180"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.data) + " " + c.zint + " turned " + c.turn);
+        const std::string command = std::string("zint -b 84 ") + c.zint + " -d " + symboltools::shellQuote(c.data) +
+                                    " --direct --filetype=png | convert png:- -colorspace gray -bordercolor white"
+                                    " -border 40x30 -rotate " + c.turn;
+        ExpectDefaultReadsTextOrNothingNegated(command, c.data);
+    }
+}
+
 }  // namespace
