@@ -114,7 +114,11 @@ void PDF417Classifier::ScanRowEnds()
 bool PDF417Classifier::ExportResult(KJQ_CodeArea& zone)
 {
     int& flags = zone.formatContainer.locatedType;
-    if (patternResults.empty()) {
+    // Data codewords of a MicroPDF417 can look like a start or a stop
+    // pattern, but with bars of the rows beyond them.
+    const bool insideRows = std::none_of(patternResults.begin(), patternResults.end(),
+                                         [](const ExtendedPDF417PatternInfo& r) { return r.endsRows; });
+    if (patternResults.empty() || (insideRows && (flags & LBF_MICRO_PDF417))) {
         // Bars confirmed with few runs may still be a narrow PDF417.
         if (!(zone.oneDConfirmation != 2 && zone.oneDRunCount < 11))
             flags &= ~LBF_PDF417;

@@ -30,6 +30,7 @@ public:
         VTPoint_<int> innerPoint;
         bool isRotated = false;  // turned by 180 degrees against the forward scan
         int score = 0;
+        bool endsRows = true;  // no bars between the pattern and the scanned end of the rows
     };
 
     // Looks along the rows from one end (edge 3 of its quadrilateral, edge 0

@@ -73,6 +73,20 @@ int LengthBefore(const Runs& runs, int index)
     return sum;
 }
 
+// Bar pixels of the line before the given length along it.
+float InkBefore(const VT_BinaryImageProbeLine& line, float length)
+{
+    float ink = 0.0f, at = 0.0f;
+    for (const auto& run : line.GetSegmentInfoVector()) {
+        if (at >= length)
+            break;
+        if (run.color == 255)
+            ink += std::min(static_cast<float>(run.length), length - at);
+        at += static_cast<float>(run.length);
+    }
+    return ink;
+}
+
 VT_BinaryImageProbeLine Probe(VT_BinaryImageProbeLine::ParameterObject parameters, const VTPoint_<int>& start,
                               const VTPoint_<int>& end)
 {
@@ -530,6 +544,15 @@ bool Scanner::ScanForPattern(bool useExtraLines, bool, bool, bool reversed, bool
         info.type = group.type;
         info.barStart = static_cast<int>(group.meanBarStart * static_cast<float>(m));
         info.barEnd = static_cast<int>(static_cast<float>(m) * group.meanBarEnd);
+        // A start pattern's wide bar is its outer element, a stop pattern's
+        // lies 11 modules in; bars farther out belong to the rows, and the
+        // pattern is a codeword that only looks like one.
+        info.endsRows = std::any_of(group.members.begin(), group.members.end(), [&](int member) {
+            const Slice& slice = slices[member];
+            const float reach = slice.type == PDF417_REVERSE_STOP_PATTERN ? 11.0f * slice.moduleSize : 0.0f;
+            return InkBefore(probeLines[slice.lineIndex], static_cast<float>(slice.barStart) - reach) <=
+                   2.0f * slice.moduleSize;
+        });
         if (reversed) {
             info.barStart = m - 1 - info.barStart;
             info.barEnd = m - 1 - info.barEnd;

@@ -17,6 +17,7 @@ struct IdAndDistanceAndDirection {
     // toward larger distance (a bar's trailing edge).
     bool direction = false;
     bool isGoodLine = false;  // 1D line verification: a straight, full-height edge
+    bool acrossCodeword = false;  // line assembly: reached only by looking across a codeword
 };
 
 inline bool CmpByIdAndDistanceAndDirection(const IdAndDistanceAndDirection& a, const IdAndDistanceAndDirection& b)

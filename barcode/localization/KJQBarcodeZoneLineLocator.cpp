@@ -182,8 +182,9 @@ void KJQBarcodeZoneLineLocator::LineAssembleForOneDAndPostalcode(std::vector<VTR
         return;
     std::vector<IdAndDistanceAndDirection> positions;
     VTPoint_<int> corners[4];
-    const int median = KJQLineSegsLocatorBase::IteratedAssemble1DOrPostalCodeLine(m_contourImg, seed, level, positions,
-                                                                                  corners, false, false, m_lineMarks);
+    const bool acrossCodewords = (formats & BF_MICRO_PDF417) != 0;
+    const int median = KJQLineSegsLocatorBase::IteratedAssemble1DOrPostalCodeLine(
+        m_contourImg, seed, level, positions, corners, acrossCodewords, false, m_lineMarks);
     if (seed < 0)
         return;
 

@@ -13,19 +13,27 @@ using namespace linesegs;
 
 namespace {
 
+// A row address column shows four to six straight edges; a codeword of 17
+// modules is 1.42 times as wide as six rows of two modules are tall, and the
+// reach leaves a margin for the lines' ends.
+constexpr std::size_t kBridgedLinesMin = 4;
+constexpr std::size_t kBridgedLinesMax = 6;
+constexpr float kBridgeReach = 1.8f;
+
 // The group growing across the bars from one seed line: two sides, each
 // with the line it searches from and the farthest line found on it.
 class BarGroupGrowth {
 public:
     BarGroupGrowth(VTContourImg* image, int seed, int level, std::vector<IdAndDistanceAndDirection>& positions,
-                   unsigned char* marks)
+                   unsigned char* marks, bool acrossCodewords)
         : m_image(image),
           m_lines(Lines(image)),
           m_index(LineIndex(image)),
           m_seedId(seed),
           m_seed(m_lines[static_cast<std::size_t>(seed)]),
           m_positions(positions),
-          m_marks(marks)
+          m_marks(marks),
+          m_acrossCodewords(acrossCodewords)
     {
         m_length = m_seed.GetRealLength();
         m_level = std::max(level, 2) - 2;
@@ -63,6 +71,8 @@ public:
                 else
                     m_edge[side] = m_extreme[side];
             }
+            if (m_done[0] && m_done[1])
+                BridgeCodeword();
         }
         return true;
     }
@@ -93,6 +103,21 @@ public:
     int Median() const { return m_median; }
 
 private:
+    // A MicroPDF417 of a few rows is less tall than its 17-module codewords
+    // are wide, and inside them its edges step from row to row: the straight
+    // edges of one row address column end a few lines in, the next column's
+    // lie beyond the probe. A few lines look once across a codeword.
+    void BridgeCodeword()
+    {
+        const std::size_t n = m_positions.size();
+        if (!m_acrossCodewords || m_bridged || n < kBridgedLinesMin || n > kBridgedLinesMax)
+            return;
+        m_bridged = true;
+        m_probeLength = MathUtils::round(kBridgeReach * m_length);
+        m_doubledProbe = true;
+        m_done[0] = m_done[1] = false;
+    }
+
     void TryFit()
     {
         m_fitTried = true;
@@ -228,6 +253,7 @@ private:
         p.sameDirection = d360 <= 90 || d360 >= 271;
         p.paired = false;
         p.pairWidth = -1.0f;
+        p.acrossCodeword = m_bridged;
         m_positions.push_back(p);
         if (side == 0) {
             if (distance > m_maxDistance) {
@@ -282,6 +308,8 @@ private:
     bool m_fitTried = false;
     bool m_fitted = false;
     bool m_doubledProbe = false;
+    bool m_acrossCodewords = false;
+    bool m_bridged = false;
     VT_LineSegmentEnhanced m_fit;
     int m_median = -1;
     int m_examined = 0;
@@ -292,14 +320,14 @@ private:
 
 int KJQLineSegsLocatorBase::IteratedAssemble1DOrPostalCodeLine(VTContourImg* image, int& seed, int level,
                                                                std::vector<IdAndDistanceAndDirection>& positions,
-                                                               VTPoint_<int>* corners, bool, bool,
+                                                               VTPoint_<int>* corners, bool acrossCodewords, bool,
                                                                unsigned char* lineMarks)
 {
     if (!image || !lineMarks || seed < 0 || seed >= static_cast<int>(Lines(image).size()) || !LineIndex(image))
         return 0;
     if (Lines(image)[static_cast<std::size_t>(seed)].GetRealLength() < 10)
         return 0;
-    BarGroupGrowth growth(image, seed, level, positions, lineMarks);
+    BarGroupGrowth growth(image, seed, level, positions, lineMarks, acrossCodewords);
     const bool finished = growth.Grow();
     growth.RestoreMarks();
     if (!finished) {

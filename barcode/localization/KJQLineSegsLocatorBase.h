@@ -56,9 +56,12 @@ public:
     // Grows a group of parallel bar lines across the bars from the seed.
     // Returns the median-length line, -1 when the group never reached ten
     // lines, 0 for a seed under 10 pixels; seed becomes -1 on a time-out.
+    // acrossCodewords: a group of a few lines looks once as far as a
+    // MicroPDF417 codeword is wide.
     static int IteratedAssemble1DOrPostalCodeLine(VTContourImg* image, int& seed, int level,
                                                   std::vector<IdAndDistanceAndDirection>& positions,
-                                                  VTPoint_<int>* corners, bool, bool, unsigned char* lineMarks);
+                                                  VTPoint_<int>* corners, bool acrossCodewords, bool,
+                                                  unsigned char* lineMarks);
     // Sorts the positions across the bars and pairs the two edges of each bar.
     static int GetPairedRelationForAssembledContourLine(VTContourImg* image,
                                                         std::vector<IdAndDistanceAndDirection>& positions);

@@ -20,6 +20,9 @@ namespace {
 constexpr unsigned long long kPdf417Bit = 0x2000000ULL;
 constexpr unsigned long long kMicroPdf417Bit = 0x80000ULL;
 constexpr unsigned long long kDataBarBits = 0x8003F800ULL;
+// A line group grows by probes of up to twice 0.6 line lengths, farther
+// only across a MicroPDF417 codeword.
+constexpr float kGrowthReach = 1.2f;
 constexpr const char* kDebugImageName = "LineAssembleResult.png";
 
 bool SameVertices(const KJQ_CodeArea& zone, const VTPoint_<int>* p, int shift)
@@ -226,6 +229,12 @@ bool KJQ1DLineLocator::IsOneDOrPdf417(std::vector<VTRef<KJQ_CodeArea>>& zones,
         gaps.push_back(record.distance);
     }
     lines.back().distance = FLT_MAX;
+    // Codewords the group looked across: gaps wider than it grows otherwise.
+    const bool bridged = std::any_of(lines.begin(), lines.end(),
+                                     [](const IdAndDistanceAndDirection& r) { return r.acrossCodeword; });
+    const auto acrossCodewords =
+        bridged ? std::count_if(gaps.begin(), gaps.end(), [&](float gap) { return gap > kGrowthReach * seedLength; })
+                : 0;
     auto at = [&](int i) -> IdAndDistanceAndDirection& { return lines[static_cast<std::size_t>(i)]; };
 
     if (CheckEqualDistanceBewteenLines(lines)) {
@@ -443,14 +452,23 @@ bool KJQ1DLineLocator::IsOneDOrPdf417(std::vector<VTRef<KJQ_CodeArea>>& zones,
                                               nullptr, nullptr);
             // Ends much narrower than a column are row address patterns (10
             // and 11 modules against the 17 and 18 of a start and a stop
-            // pattern), however many distinct edges their rows add up to.
+            // pattern), however many distinct edges their rows add up to; so
+            // are lines reached across two or more codewords, a width a
+            // PDF417's columns fill with edges.
             float leftWidth = 0.0f, rightWidth = 0.0f;
             for (int m = start; m < first; ++m)
                 leftWidth += at(m).distance;
             for (int m = last; m < end; ++m)
                 rightWidth += at(m).distance;
-            if (!(located & LBF_MICRO_PDF417) && std::min(leftWidth, rightWidth) > 0.0f &&
-                17.0f * std::max(leftWidth, rightWidth) < 14.0f * narrow) {
+            const bool narrowEnds = std::min(leftWidth, rightWidth) > 0.0f &&
+                                    17.0f * std::max(leftWidth, rightWidth) < 14.0f * narrow;
+            if (acrossCodewords == 1) {
+                // Across one codeword the lines frame only a part of a
+                // MicroPDF417 between two row address columns; the groups at
+                // its ends frame it better.
+                continue;
+            }
+            if (!(located & LBF_MICRO_PDF417) && (narrowEnds || acrossCodewords >= 2)) {
                 located |= LBF_MICRO_PDF417;
                 zone->formatContainer.SetFormatScore(LBF_MICRO_PDF417, 65);
             }
