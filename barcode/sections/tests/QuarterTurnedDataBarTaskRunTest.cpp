@@ -42,13 +42,7 @@ TEST_F(MadePageTaskRun, QuarterTurnedDataBarSymbolsRead)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.zintType) + " " + c.data + " " + c.zint + " border " + std::to_string(c.border));
-        const cv::Mat gray = loctest::MadePicture(
-            m_dir, "page",
-            "zint -b " + std::to_string(c.zintType) + " " + c.zint + " -d " + symboltools::shellQuote(c.data) +
-                " --direct --filetype=png | convert png:- -colorspace gray -bordercolor white -border " +
-                std::to_string(c.border) + " -depth 8 -type Grayscale");
-        ASSERT_FALSE(gray.empty()) << "a symbol generator failed";
-        EXPECT_EQ(std::vector<std::string>{c.text}, ReadGreyPage(gray, R"({"Name": "t"})"));
+        EXPECT_EQ(std::vector<std::string>{c.text}, ReadBorderedPage(c.zintType, c.data, c.zint, "", c.border));
     }
 }
 
