@@ -96,6 +96,24 @@ void DataBarClassifier::Classify()
 {
     if (!(locatedAsOneD || textureMarked || dataBarOnly || statisticsZone))
         return;
+    ScanForFinderPatterns(false);
+    // Without bars confirmed along it the zone's axis is a guess: a stacked
+    // symbol turned a quarter shows runs along its bars as well as across.
+    // The other axis is scanned, and only a sure verdict there turns the zone.
+    if (result == DBI_NOT_DATABAR && !wasDataBar && m_zone.oneDConfirmation == 2) {
+        firstDirection = !firstDirection;
+        ScanForFinderPatterns(true);
+        axisTurned = result == DBI_SURE_DATABAR;
+        if (!axisTurned) {
+            firstDirection = !firstDirection;
+            result = DBI_NOT_DATABAR;
+        }
+    }
+    isFound = statisticsZone ? result == DBI_SURE_DATABAR : result != DBI_NOT_DATABAR;
+}
+
+void DataBarClassifier::ScanForFinderPatterns(bool otherAxis)
+{
     const VT_Quad zoneQuad(m_zone.GetVertices());
     const bool turn = wasDataBar && isFlipped;
     VT_Quad quad = zoneQuad;
@@ -103,7 +121,9 @@ void DataBarClassifier::Classify()
     if (firstDirection) {
         if (turn)
             quad = VT_Quad(zoneQuad, VQVI_VERTEX_2);
-        scanModule = m_zone.moduleSize;
+        // The zone's module size was measured along its own axis.
+        if (!otherAxis)
+            scanModule = m_zone.moduleSize;
     } else {
         quad = VT_Quad(zoneQuad, turn ? VQVI_VERTEX_3 : VQVI_VERTEX_1);
     }
@@ -138,7 +158,6 @@ void DataBarClassifier::Classify()
         const DataBarcodeIndicator verdict = EvaluatePass(kept, firstList, weak, weakHint);
         result = std::max(result, verdict);
     }
-    isFound = statisticsZone ? result == DBI_SURE_DATABAR : result != DBI_NOT_DATABAR;
 }
 
 DataBarcodeIndicator DataBarClassifier::EvaluatePass(std::vector<PassScanner>& kept, size_t firstList, bool weakPass,

@@ -129,6 +129,9 @@ private:
         FinderPatternScanner scanner;
         bool flipped;
     };
+    // Both passes over the zone across its bars (otherAxis: across the
+    // other pair of sides than the axis first taken).
+    void ScanForFinderPatterns(bool otherAxis);
     DataBarcodeIndicator EvaluatePass(std::vector<PassScanner>& kept, size_t firstList, bool weakPass,
                                       bool weakHint);
     void CheckExpandedStackedLayout(DataBarInfo& info);
@@ -153,6 +156,7 @@ private:
     bool zoneStacked;
     bool largeModules;
     bool sideAreaConfirmed = false;
+    bool axisTurned = false;  // found across the other axis than the zone's
     float confidence = 0.0f;
     DataBarFinderPatternGroup group;
 };

@@ -340,6 +340,8 @@ bool DataBarClassifier::ExportResult(KJQ_CodeArea& zone)
         flags &= ~(LBF_DATAMATRIX | LBF_QR_CODE | LBF_AZTEC | LBF_MAXICODE);
         flags |= LBF_GS1_DATABAR;
     }
+    if (axisTurned)
+        zone.barAxis = firstDirection ? 1 : 2;
     zone.formatContainer.SetFormatScore(LBF_GS1_DATABAR, static_cast<int>(confidence));
     return true;
 }

@@ -101,9 +101,9 @@ bool DataBarClassifier::DoubleCheckStackedDataBar(FinderPatternScanner* scanner,
         }
         if (blank)
             continue;
-        bool haveArea = false;
         VT_Quad neighbour;
-        for (int d = to; d >= from && !haveArea; d -= step) {
+        // The area reaching d beyond the near edge, when it lies in the image.
+        const auto areaAt = [&](int d) {
             VT_LineSegment nearLine, farLine;
             // Both edges move towards the area: the zone's far edge past the
             // near one, the near edge out by d.
@@ -114,21 +114,35 @@ bool DataBarClassifier::DoubleCheckStackedDataBar(FinderPatternScanner* scanner,
             edges[nearEdge] = VT_LineSegmentEnhanced(farLine);
             VT_Quad candidate(edges);
             if (!candidate.IsConvex())
-                continue;
-            bool inside = true;
+                return false;
             for (int v = 0; v < 4; ++v)
-                inside = inside && CheckIsVaildPoint(candidate.GetVertex(v).x, candidate.GetVertex(v).y);
-            if (!inside)
-                continue;
+                if (!CheckIsVaildPoint(candidate.GetVertex(v).x, candidate.GetVertex(v).y))
+                    return false;
             neighbour = area < 0 ? candidate : VT_Quad(candidate, VQVI_VERTEX_2);
-            haveArea = true;
+            return true;
+        };
+        bool haveArea = false;
+        for (int d = to; d >= from && !haveArea; d -= step)
+            haveArea = areaAt(d);
+        // A Stacked symbol near the image's border leaves less room beyond
+        // the edge: down to its five-module row past the separator, a module
+        // at a time. Only that symbol's finders are looked for there.
+        bool shortArea = false;
+        if (m > 0.0f && !haveArea) {
+            const int least = static_cast<int>(6.0f * m), fine = std::max(1, static_cast<int>(m));
+            for (int d = from - fine; d >= least && !haveArea; d -= fine)
+                haveArea = areaAt(d);
+            shortArea = haveArea;
         }
         if (!haveArea)
             continue;
 
         const int s = m <= 0.1f ? 20 : static_cast<int>(10.0f * m);
         const float areaHeight = (neighbour.GetEdge(1).GetRealLength() + neighbour.GetEdge(3).GetRealLength()) / 2.0f;
-        const int count = s > 0 ? static_cast<int>((areaHeight + 0.2f * static_cast<float>(s)) / static_cast<float>(s)) : 0;
+        // A short area is one band, though lower than most of one.
+        const int count = shortArea ? 1
+                          : s > 0   ? static_cast<int>((areaHeight + 0.2f * static_cast<float>(s)) / static_cast<float>(s))
+                                    : 0;
         for (int b = 0; b < count; ++b) {
             const float v0 = std::min(1.0f, static_cast<float>(b * s) / areaHeight);
             const float v1 = std::min(1.0f, static_cast<float>((b + 1) * s) / areaHeight);
@@ -144,6 +158,10 @@ bool DataBarClassifier::DoubleCheckStackedDataBar(FinderPatternScanner* scanner,
             VT_LineSegmentEnhanced top(band.GetEdge(0)), bottom(band.GetEdge(2));
             std::vector<DataBarFinderPattern> found;
             scanner->DoubleCheckTopBottomArea(top, bottom, found);
+            if (shortArea)
+                found.erase(std::remove_if(found.begin(), found.end(),
+                                           [](const DataBarFinderPattern& p) { return p.kind != 0; }),
+                            found.end());
             if (found.empty())
                 continue;
             std::vector<DataBarFinderPattern> all = patterns ? *patterns : std::vector<DataBarFinderPattern>();

@@ -435,6 +435,9 @@ VTRef<zxing::Result> KJQDataBarExpandedStackedDecoder::DecodeInner(bool reverse,
     if (!result && mProbeRowRatio < 1.0f && !GiveUpDecode()) {
         const float ratio = mProbeRowRatio;
         mProbeRowRatio = 1.0f;
+        // From a fresh start: the first reading's joined units would be taken
+        // as the first symbol row's.
+        ResetAllDecodeInfo(false);
         result = DecodeSymbolRows(reverse, secondFlag);
         mProbeRowRatio = ratio;
     }

@@ -30,6 +30,25 @@ VTPoint_<int> minus(const VTPoint_<int>& a, const VTPoint_<int>& b)
     return VTPoint_<int>(a.x - b.x, a.y - b.y);
 }
 
+// The renumbering (0..3) that brings vertex shift of before first and lies
+// nearest to now: a classification turns a zone so that its bars cross
+// sides 1 and 3.
+int renumberingOf(const VTPoint_<int>* before, const VTPoint_<int>* now)
+{
+    int best = 0;
+    float nearest = 0.0f;
+    for (int shift = 0; shift < 4; ++shift) {
+        float sum = 0.0f;
+        for (int k = 0; k < 4; ++k)
+            sum += distance(now[k], before[(k + shift) % 4]);
+        if (shift == 0 || sum < nearest) {
+            best = shift;
+            nearest = sum;
+        }
+    }
+    return best;
+}
+
 // Moves the end points that lie outside the image along the line onto its border.
 void clampLine(VT_LineSegmentEnhanced& line, int width, int height)
 {
@@ -374,7 +393,18 @@ void CodeAreaBoundDetector::AdjustBoundsByLargeStep()
         }
         if ((startFormats & LBF_GS1_DATABAR) && (Formats() & LBF_ONED))
             carried |= LBF_GS1_DATABAR;
+        VTPoint_<int> unclassified[4];
+        codeArea->GetVertices(unclassified, 4);
         ClassifyBarcodeFormat();
+        VTPoint_<int> classified[4];
+        codeArea->GetVertices(classified, 4);
+        // The previous round's sides, and those the search started from,
+        // follow a renumbering.
+        if (const int shift = renumberingOf(unclassified, classified)) {
+            std::rotate(prevEdges, prevEdges + shift, prevEdges + 4);
+            std::rotate(kept, kept + shift, kept + 4);
+            std::rotate(before.begin(), before.begin() + shift, before.end());
+        }
         AdjustBoundsByBarcodeFormatFeature(prevEdges);
         if (!extendedAny && Formats() == carried && r > 0)
             break;

@@ -66,7 +66,14 @@ void KJQDataBarContourLocator::GetDataBarConnBlockMainLine(const CodeConnBlock& 
     if (target > 179)
         target -= 180;
     const bool startFarther = distance2(line.startPoint, block.center) > distance2(line.endPoint, block.center);
-    line.Rotate(startFarther ? LSPA_START_POINT : LSPA_END_POINT, target - line.CalcAngle() % 180);
+    // The shorter turn: a side a few degrees short of 180 that turned the
+    // long way round to 0 would point away from the block.
+    int turn = target - line.CalcAngle() % 180;
+    if (turn > 90)
+        turn -= 180;
+    else if (turn < -90)
+        turn += 180;
+    line.Rotate(startFarther ? LSPA_START_POINT : LSPA_END_POINT, turn);
     line.StretchLength(startFarther ? LSPA_END_POINT : LSPA_START_POINT,
                        static_cast<float>(block.length) - line.GetRealLength(), LSLTM_PIXELS);
     if (referenceAngle == kNoReference)

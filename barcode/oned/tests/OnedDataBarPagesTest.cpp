@@ -196,9 +196,10 @@ TEST_F(OnedDataBarPages, DegradedSymbolsReadWherePeersRead)
 
 // Expanded Stacked symbols of many rows, and symbols whose last row holds a
 // single finder, read from a quarter of the probe lines, as a later
+// candidate's second pass reads, and from half of them, as the first
 // candidate's second pass reads: a symbol row may then be crossed by one
 // line only.
-TEST_F(OnedDataBarPages, ExpandedStackedReadsFromAQuarterOfTheProbeLines)
+TEST_F(OnedDataBarPages, ExpandedStackedReadsFromPartOfTheProbeLines)
 {
     struct Case {
         const char* data;
@@ -214,23 +215,29 @@ TEST_F(OnedDataBarPages, ExpandedStackedReadsFromAQuarterOfTheProbeLines)
         {"[10]ABCDEFGHJKLM", "--cols=4"},            // 4 + 1, the last row shifted by a space
         {"[10]ABCDEFGHJKLMNPQRS", "--cols=5"},       // 5 + 1
         {"[10]ABCDEFGHJKLMNPQRSTUV", "--cols=6"},    // 6 + 1, the last row shifted by a space
+        // Rows of 20 modules: half of the lines miss one row, and the
+        // reading from all of them keeps nothing the first one joined.
+        {"[400]UKQ6HEM7Y[21]H5W6ARU0R94", "--cols=1 --height=20 --heightperrow"},
     };
     for (const Case& c : cases) {
-        const PageSymbol s{"quarter of the probe lines", 81, c.data, nullptr, c.options,
+        const PageSymbol s{"part of the probe lines", 81, c.data, nullptr, c.options,
                            BF_GS1_DATABAR_EXPANDED_STACKED};
         SCOPED_TRACE(std::string(c.data) + " " + c.options);
         TurnedZone turned = MakeTurnedZone(m_dir, s.type, s.data, 2, Degradation(), ZintOptions(s));
         ASSERT_TRUE(turned.zone.binary);
-        ScanZone zone = DataBarZoneFor(turned.zone, turned.moduleSize, s.format);
-        DecodeUnitSettings settings;
-        settings.barcodeFormat = s.format;
-        zone.decoder->mDecodeUnitSettings = &settings;
-        int modes[2] = {0, 1};
-        const VTRef<zxing::Result> result = zone.decoder->Decode(nullptr, modes, 0.25f);
-        zone.decoder->mDecodeUnitSettings = nullptr;
-        EXPECT_TRUE(result);
-        if (result) {
-            EXPECT_EQ(ExpectedText(s), result->getText());
+        for (const float ratio : {0.25f, 0.5f}) {
+            SCOPED_TRACE(ratio);
+            ScanZone zone = DataBarZoneFor(turned.zone, turned.moduleSize, s.format);
+            DecodeUnitSettings settings;
+            settings.barcodeFormat = s.format;
+            zone.decoder->mDecodeUnitSettings = &settings;
+            int modes[2] = {0, 1};
+            const VTRef<zxing::Result> result = zone.decoder->Decode(nullptr, modes, ratio);
+            zone.decoder->mDecodeUnitSettings = nullptr;
+            EXPECT_TRUE(result);
+            if (result) {
+                EXPECT_EQ(ExpectedText(s), result->getText());
+            }
         }
     }
 }

@@ -96,6 +96,23 @@ protected:
         }
     }
 
+    // The texts the default task finds on a page made by zint (symbology
+    // zintType, zintOptions) and ImageMagick (steps on the bare symbol, then a
+    // white border of border pixels).
+    std::vector<std::string> ReadBorderedPage(int zintType, const std::string& data, const std::string& zintOptions,
+                                              const std::string& steps, int border)
+    {
+        const cv::Mat gray = loctest::MadePicture(
+            m_dir, "page",
+            "zint -b " + std::to_string(zintType) + " " + zintOptions + " -d " + symboltools::shellQuote(data) +
+                " --direct --filetype=png | convert png:- -colorspace gray" + steps + " -bordercolor white -border " +
+                std::to_string(border) + " -depth 8 -type Grayscale");
+        EXPECT_FALSE(gray.empty()) << "a symbol generator failed";
+        if (gray.empty())
+            return {};
+        return ReadGreyPage(gray, R"({"Name": "t"})");
+    }
+
     // The texts a fresh entity of the task (with the format specifications,
     // when given) finds on a grey page; oneBit: on the page of 0 and 255 as
     // a one-bit image file gives it, flagged binary.

@@ -40,4 +40,32 @@ TEST_F(MadePageTaskRun, ScaledDownStackedDataBarReads)
     }
 }
 
+// Stacked symbols tilted a little, close to the image's border. The zone
+// found covers one symbol row; the other row is looked for beyond the zone's
+// edge, in an area at least twelve modules deep, and that area did not fit
+// between the edge and the border, so the symbol's other row was never seen.
+TEST_F(MadePageTaskRun, TiltedStackedDataBarNearTheBorderReads)
+{
+    struct Case {
+        int zintType;
+        const char* data;
+        const char* zint;
+        int degrees;
+        int border;
+        const char* text;
+    };
+    const Case cases[] = {
+        {79, "3435903823056", "--scale=3", 5, 9, "34359038230567"},
+        {79, "6863938822742", "--scale=2", 12, 7, "68639388227422"},
+        {80, "6815158830355", "--scale=3 --height=5 --heightperrow", 5, 9, "68151588303558"},
+        {80, "2894001070222", "--scale=2 --height=5 --heightperrow", -15, 7, "28940010702227"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.data) + " " + c.zint + " turned " + std::to_string(c.degrees));
+        EXPECT_EQ(std::vector<std::string>{c.text},
+                  ReadBorderedPage(c.zintType, c.data, c.zint,
+                                   " -background white -rotate " + std::to_string(c.degrees), c.border));
+    }
+}
+
 }  // namespace
