@@ -32,18 +32,10 @@ protected:
                                           const std::string& zintOptions, const std::string& steps,
                                           const std::string& beforeBorder = "")
     {
-        const cv::Mat gray = loctest::MadePicture(
-            m_dir, "page",
-            "zint -b " + std::to_string(zintType) + " " + zintOptions + " -d " + symboltools::shellQuote(data) +
-                " --direct --filetype=png | convert png:- -colorspace gray" + beforeBorder +
-                " -bordercolor white -border 40x30" + steps +
-                " -depth 8 -type Grayscale");
-        EXPECT_FALSE(gray.empty()) << "a symbol generator failed";
-        if (gray.empty())
-            return {};
-        return ReadGreyPage(gray, R"({"Name": "t", "LocalizationModes": [{"Mode": "LM_CONNECTED_BLOCKS"},
-                                     {"Mode": "LM_SCAN_DIRECTLY"}, {"Mode": "LM_LINES"}], "BarcodeFormatIds": [")" +
-                                      formatId + "\"]}");
+        return ReadZintPage(zintType, data, zintOptions, beforeBorder + " -bordercolor white -border 40x30" + steps,
+                            R"({"Name": "t", "LocalizationModes": [{"Mode": "LM_CONNECTED_BLOCKS"},
+                                {"Mode": "LM_SCAN_DIRECTLY"}, {"Mode": "LM_LINES"}], "BarcodeFormatIds": [")" +
+                                formatId + "\"]}");
     }
 
     // The texts the default template finds on a zint symbol (zintType at
@@ -52,17 +44,9 @@ protected:
     std::vector<std::string> ReadPerspectivePage(int zintType, const std::string& scale, const std::string& data,
                                                  const std::string& corners)
     {
-        const cv::Mat gray = loctest::MadePicture(
-            m_dir, "page",
-            "zint -b " + std::to_string(zintType) + " --scale=" + scale + " --notext -d " +
-                symboltools::shellQuote(data) +
-                " --direct --filetype=png | convert png:- -colorspace gray -bordercolor white -border 30"
-                " -virtual-pixel white -distort Perspective '" +
-                corners + "' -depth 8 -type Grayscale");
-        EXPECT_FALSE(gray.empty()) << "a symbol generator failed";
-        if (gray.empty())
-            return {};
-        return ReadGreyPage(gray, R"({"Name": "t"})");
+        return ReadZintPage(zintType, data, "--scale=" + scale + " --notext",
+                            " -bordercolor white -border 30 -virtual-pixel white -distort Perspective '" + corners +
+                                "'");
     }
 
     // The symbol printed dark on light reads as text; printed light on dark
@@ -102,15 +86,22 @@ protected:
     std::vector<std::string> ReadBorderedPage(int zintType, const std::string& data, const std::string& zintOptions,
                                               const std::string& steps, int border)
     {
+        return ReadZintPage(zintType, data, zintOptions, steps + " -bordercolor white -border " + std::to_string(border));
+    }
+
+    // The texts task finds on zint's symbol (zintType, zintOptions) in grey
+    // after the ImageMagick steps.
+    std::vector<std::string> ReadZintPage(int zintType, const std::string& data, const std::string& zintOptions,
+                                          const std::string& steps, const std::string& task = R"({"Name": "t"})")
+    {
         const cv::Mat gray = loctest::MadePicture(
             m_dir, "page",
             "zint -b " + std::to_string(zintType) + " " + zintOptions + " -d " + symboltools::shellQuote(data) +
-                " --direct --filetype=png | convert png:- -colorspace gray" + steps + " -bordercolor white -border " +
-                std::to_string(border) + " -depth 8 -type Grayscale");
+                " --direct --filetype=png | convert png:- -colorspace gray" + steps + " -depth 8 -type Grayscale");
         EXPECT_FALSE(gray.empty()) << "a symbol generator failed";
         if (gray.empty())
             return {};
-        return ReadGreyPage(gray, R"({"Name": "t"})");
+        return ReadGreyPage(gray, task);
     }
 
     // The texts a fresh entity of the task (with the format specifications,
