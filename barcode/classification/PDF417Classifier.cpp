@@ -119,8 +119,11 @@ bool PDF417Classifier::ExportResult(KJQ_CodeArea& zone)
     const bool insideRows = std::none_of(patternResults.begin(), patternResults.end(),
                                          [](const ExtendedPDF417PatternInfo& r) { return r.endsRows; });
     if (patternResults.empty() || (insideRows && (flags & LBF_MICRO_PDF417))) {
-        // Bars confirmed with few runs may still be a narrow PDF417.
-        if (!(zone.oneDConfirmation != 2 && zone.oneDRunCount < 11))
+        // Bars confirmed with few runs may still be a narrow PDF417. A zone
+        // taken for either PDF417 that shows no pattern stays so: blur that
+        // hides the start and stop patterns hides the MicroPDF417 ones too.
+        const bool eitherPdf417 = patternResults.empty() && flags == (LBF_PDF417 | LBF_MICRO_PDF417);
+        if (!(zone.oneDConfirmation != 2 && zone.oneDRunCount < 11) && !eitherPdf417)
             flags &= ~LBF_PDF417;
         return false;
     }

@@ -262,8 +262,8 @@ bool CodeAreaBoundDetector::IsCertainLocateBarcodeFormat() const
     switch (codeArea ? codeArea->formatContainer.locatedType : 0) {
     case LBF_ONED: case LBF_PDF417: case LBF_ONED | LBF_PDF417: case LBF_DATAMATRIX: case LBF_QR_CODE:
     case LBF_DATAMATRIX | LBF_QR_CODE: case LBF_AZTEC: case LBF_GS1_DATABAR: case LBF_ONED | LBF_GS1_DATABAR:
-    case LBF_MAXICODE: case LBF_MICRO_PDF417: case LBF_ONED | LBF_MICRO_PDF417: case LBF_MICRO_QR:
-    case LBF_QR_CODE | LBF_MICRO_QR: case LBF_POSTALCODE: case LBF_DOTCODE:
+    case LBF_MAXICODE: case LBF_MICRO_PDF417: case LBF_ONED | LBF_MICRO_PDF417: case LBF_PDF417 | LBF_MICRO_PDF417:
+    case LBF_MICRO_QR: case LBF_QR_CODE | LBF_MICRO_QR: case LBF_POSTALCODE: case LBF_DOTCODE:
         return true;
     default:
         return false;
@@ -395,7 +395,9 @@ bool CodeAreaBoundDetector::IsValidCodeArea()
     }
     if (f & LBF_PDF417) {
         const Pdf417LocationInfo& pdf = area.pdf417Info;
-        if (f != LBF_PDF417 && !pdf.hasStartPattern && !pdf.hasStopPattern)
+        // Without its patterns PDF417 goes, unless the other candidate is
+        // a MicroPDF417, whose patterns were not found either: both are read.
+        if (f != LBF_PDF417 && f != (LBF_PDF417 | LBF_MICRO_PDF417) && !pdf.hasStartPattern && !pdf.hasStopPattern)
             f &= ~LBF_PDF417;
         if (f == LBF_PDF417) {
             const VTPoint_<int>* v = area.GetVertices();

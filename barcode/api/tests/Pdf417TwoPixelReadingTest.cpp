@@ -21,10 +21,14 @@ using symboltools::shellQuote;
 
 constexpr char kText[] = "Two pixels a module, PDF417 row by row 0123456789";
 
+// "read" looks for PDF417 alone, "either" for MicroPDF417 as well.
 constexpr char kTemplates[] = R"({
-    "LumivexTemplates": [{"Name": "read", "ImageROIProcessingNameArray": ["roi"]}],
-    "TargetROIDefOptions": [{"Name": "roi", "TaskSettingNameArray": ["pdf417"]}],
-    "BarcodeReaderTaskSettingOptions": [{"Name": "pdf417", "BarcodeFormatIds": ["BF_PDF417"]}]
+    "LumivexTemplates": [{"Name": "read", "ImageROIProcessingNameArray": ["roi"]},
+                         {"Name": "either", "ImageROIProcessingNameArray": ["eitherRoi"]}],
+    "TargetROIDefOptions": [{"Name": "roi", "TaskSettingNameArray": ["pdf417"]},
+                            {"Name": "eitherRoi", "TaskSettingNameArray": ["either"]}],
+    "BarcodeReaderTaskSettingOptions": [{"Name": "pdf417", "BarcodeFormatIds": ["BF_PDF417"]},
+                                        {"Name": "either", "BarcodeFormatIds": ["BF_PDF417", "BF_MICRO_PDF417"]}]
 })";
 
 struct Rendering {
@@ -53,7 +57,7 @@ protected:
     }
 
     // The PDF417 texts read from the symbol drawn as c says.
-    std::vector<std::string> Read(const Rendering& c)
+    std::vector<std::string> Read(const Rendering& c, const char* templateName)
     {
         // zint's smallest scale draws a module as one pixel; the enlargement
         // and the blur make the soft edges a camera gives.
@@ -68,14 +72,14 @@ protected:
                         std::to_string(c.blur) + (c.grey ? " -level -12%,165%" : "") + " -depth 8 " +
                         shellQuote(page))
                         .empty());
-        return readertest::ReadFormatTexts(m_templates, page, "read", static_cast<ALGBarcodeFormat>(BF_PDF417));
+        return readertest::ReadFormatTexts(m_templates, page, templateName, static_cast<ALGBarcodeFormat>(BF_PDF417));
     }
 
     // At least one reading, and every reading the symbol's text.
-    void ExpectRead(const Rendering& c)
+    void ExpectRead(const Rendering& c, const char* templateName = "read")
     {
-        const std::vector<std::string> texts = Read(c);
-        EXPECT_FALSE(texts.empty()) << Describe(c);
+        const std::vector<std::string> texts = Read(c, templateName);
+        EXPECT_FALSE(texts.empty()) << Describe(c) << ", template " << templateName;
         for (const std::string& text : texts)
             EXPECT_EQ(c.text, text) << Describe(c);
     }
@@ -111,6 +115,20 @@ TEST_F(Pdf417TwoPixelReading, ReadsCellsNoRowReadsWholeWithFewCheckCodewords)
     };
     for (const Rendering& c : cases)
         ExpectRead(c);
+}
+
+// Blur that fills the narrow bars of the start and stop patterns leaves the
+// symbol found by its rows alone, a zone that may be a PDF417 or a
+// MicroPDF417 when both are looked for; neither format's patterns are seen,
+// so both are read.
+TEST_F(Pdf417TwoPixelReading, ReadsSymbolWhosePatternsBlurredAwayAmongMicroPdf417)
+{
+    const Rendering cases[] = {
+        {200, 0, 1.1, "3", false, 3}, {200, 0, 1.1, "3", false, 4},  {200, 0, 1.15, "3", false, 4},
+        {200, 0, 1.1, "4", false, 4}, {200, 0, 1.15, "4", false, 4}, {200, 0, 1.25, "4", false, 4},
+    };
+    for (const Rendering& c : cases)
+        ExpectRead(c, "either");
 }
 
 }  // namespace
