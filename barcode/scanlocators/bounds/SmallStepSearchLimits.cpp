@@ -153,8 +153,9 @@ int SmallStepBoundAdjuster::CalRotateStep(int side)
 
 bool SmallStepBoundAdjuster::CheckIfNeedAdjust(int side)
 {
-    const int f = LocatedFormat();
-    if (f == LBF_QR_CODE || f == (LBF_QR_CODE | LBF_MICRO_QR))
+    // A Micro QR zone starts as its finder pattern, as a QR Code's does: at
+    // 15 pixels and less the length test would never let it grow.
+    if (IsQRorMicroQRBarcodeFormat(boundsInfo->GetCodeAreaLocatedFormat()))
         return CheckIfNeedAdjust_QR(side);
     return boundsInfo->GetBdsConf()[side] != BCS_CONFIRMED &&
            (boundsInfo->GetEdges()[side].GetRealLength() > 15.0f || GetLocalizationMode() == 16);

@@ -1,7 +1,8 @@
 // Micro QR symbols of two to three pixels a module: the bound detection
 // called them QR Codes, so that no Micro QR reader ever saw them, or the
 // sampling grid ended a pixel short of the symbol's far sides. Default
-// settings.
+// settings. With Micro QR alone asked for, a finder pattern of 15 pixels or
+// less was taken for the whole zone.
 #include <string>
 #include <vector>
 
@@ -14,14 +15,35 @@ namespace {
 using namespace veltrosan;
 using namespace veltrosan::kjq;
 
-TEST_F(MadePageTaskRun, SmallMicroQRReadsAsMicroQR)
+struct Case {
+    const char* text;
+    const char* qrencode;  // the version, level and pixels a module
+    int border;
+    const char* steps;
+};
+
+class SmallMicroQRTaskRun : public MadePageTaskRun {
+protected:
+    // The case's symbol made by qrencode, on a white border, after the
+    // ImageMagick steps, reads as its text under each of the templates.
+    void ExpectReadsText(const Case& c, const std::vector<std::string>& tasks)
+    {
+        SCOPED_TRACE(std::string(c.text) + c.steps);
+        const cv::Mat gray = loctest::MadePicture(
+            m_dir, "micro",
+            std::string("qrencode -M -m 2 ") + c.qrencode + " -o - -- " + symboltools::shellQuote(c.text) +
+                " | convert png:- -colorspace gray -bordercolor white -border " + std::to_string(c.border) +
+                c.steps + " -depth 8 -type Grayscale");
+        ASSERT_FALSE(gray.empty()) << "a symbol generator failed";
+        for (const std::string& task : tasks)
+            EXPECT_EQ(std::vector<std::string>{c.text}, ReadGreyPage(gray, task)) << task;
+    }
+};
+
+constexpr const char* kDefaultTask = R"({"Name": "t"})";
+
+TEST_F(SmallMicroQRTaskRun, SmallMicroQRReadsAsMicroQR)
 {
-    struct Case {
-        const char* text;
-        const char* qrencode;  // the version, level and pixels a module
-        int border;
-        const char* steps;
-    };
     const Case cases[] = {
         // Blur takes about a pixel off the finder pattern: the zone looked a
         // little too large for it.
@@ -47,16 +69,27 @@ TEST_F(MadePageTaskRun, SmallMicroQRReadsAsMicroQR)
         // Blur grew the dark modules by a pixel: the box's pixels fit best.
         {"277", "-v 1 -l L -s 3", 8, " -gaussian-blur 0x1.53"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.text) + c.steps);
-        const cv::Mat gray = loctest::MadePicture(
-            m_dir, "micro",
-            std::string("qrencode -M -m 2 ") + c.qrencode + " -o - -- " + symboltools::shellQuote(c.text) +
-                " | convert png:- -colorspace gray -bordercolor white -border " + std::to_string(c.border) +
-                c.steps + " -depth 8 -type Grayscale");
-        ASSERT_FALSE(gray.empty()) << "a symbol generator failed";
-        EXPECT_EQ(std::vector<std::string>{c.text}, ReadGreyPage(gray, R"({"Name": "t"})"));
-    }
+    for (const Case& c : cases)
+        ExpectReadsText(c, {kDefaultTask});
+}
+
+// Asking for Micro QR alone never reads less than the default formats.
+TEST_F(SmallMicroQRTaskRun, MicroQRAloneReadsWhatTheDefaultReads)
+{
+    // Finder patterns of 15 pixels or less.
+    const Case cases[] = {
+        {"9", "-v 4 -l M -s 4", 10, " -resize 39.9%"},
+        {"z4v2w6o", "-v 4 -l Q -s 2", 8, " -resize 76.9%"},
+        {"30", "-v 4 -l M -s 3", 12, " -resize 51.2%"},
+        {"NM", "-v 4 -l L -s 3", 12, " -resize 52.2%"},
+        {"nrvex8", "-v 4 -l L -s 2", 8, " -resize 68.5%"},
+        {"sU3", "-v 2 -l M -s 4", 16, " -resize 39.9%"},
+        {"TSFP9", "-v 4 -l M -s 3", 12, " -resize 54.3%"},
+        {"kYf", "-v 4 -l M -s 4", 16, " -resize 39.0%"},
+        {"ryo4Q", "-v 4 -l M -s 5", 20, " -resize 27.9%"},
+    };
+    for (const Case& c : cases)
+        ExpectReadsText(c, {kDefaultTask, R"({"Name": "t", "BarcodeFormatIds": ["BF_MICRO_QR"]})"});
 }
 
 }  // namespace
