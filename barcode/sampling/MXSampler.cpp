@@ -35,6 +35,17 @@ bool regular(const std::vector<int>& list, float pitch)
     return true;
 }
 
+// Boundaries in the list, one closer than half a pitch to the one before
+// counted with it: a boundary found twice is still one.
+int distinctCount(const std::vector<int>& list, float pitch)
+{
+    int n = list.empty() ? 0 : 1;
+    for (std::size_t i = 1; i < list.size(); ++i)
+        if (static_cast<float>(list[i] - list[i - 1]) >= 0.5f * pitch)
+            ++n;
+    return n;
+}
+
 // The 2x3 affine map of a point, truncated toward zero.
 VTPoint_<int> operator*(const VTPoint_<int>& p, const VTMatrix& m)
 {
@@ -477,9 +488,9 @@ int MXSampler::BarcodeModuleSampling(VTRef<KJQSamplerResult>& result, VTRef<VTMa
     const bool rowsFound = small ? SegRowSmall(rows, *grey, *binary, static_cast<int>(rowPitch),
                                                static_cast<int>(colPitch), kRows)
                                  : SegRows(rows, *grey, *binary, static_cast<int>(rowPitch), static_cast<int>(colPitch));
+    std::vector<int> even;
+    std::vector<int> odd;
     if (rowsFound) {
-        std::vector<int> even;
-        std::vector<int> odd;
         if (small)
             segColsSmall(*grey, *binary, rows, rowPitch, colPitch, even, odd);
         else
@@ -494,7 +505,14 @@ int MXSampler::BarcodeModuleSampling(VTRef<KJQSamplerResult>& result, VTRef<VTMa
             }
         }
     }
-    if (tight) {
+    // 33 rows of 30 columns: fewer found means the crop ends short of the
+    // symbol, however even the clusters' distances to its edges came out,
+    // and only the grid from the clusters spans it. Small rows are listed
+    // by their centres, larger ones by boundaries.
+    const int rowsSeen = small ? static_cast<int>(rows.size()) : distinctCount(rows, rowPitch) - 1;
+    const bool cutShort = rowsSeen < kRows || (rowsFound && (distinctCount(even, colPitch) - 1 < kCols ||
+                                                             distinctCount(odd, colPitch) < kCols));
+    if (tight && !cutShort) {
         SimpleSample(*binary, result);
         return 0;
     }

@@ -93,6 +93,24 @@ TEST_F(MaxiCodeRasterReading, ZoneShortOfAnEdgeReadsFromTheSource)
     });
 }
 
+// Short messages leave rows next to the edge empty; the zone and the
+// sampler's crops stop on one, most of a row inside the symbol, while the
+// clusters' distances to the crop's edges still look even. The segmentation
+// finds a row or a column fewer than the symbol has, and some boundaries
+// twice, so its list can still be full length.
+TEST_F(MaxiCodeRasterReading, CropEndingOnAnEmptyRowSamplesTheWholeSymbol)
+{
+    ExpectReads({
+        {5, nullptr, "2", 0, 5, "1"},
+        {5, nullptr, "2", 270, 5, "6"},
+        {3, "NMQYSD826222", "2", 270, 5, "U"},
+        {2, "279797966840742", "2", 0, 2, "%"},
+        {4, nullptr, "2", 0, 0, "7"},
+        {3, "4OFTVI826476", "1.25", 180, 0, "*c-4hm 3%oG@W{y"},
+        {4, nullptr, "1.25", 270, 2, "HU1S54WKWLD9NW3"},
+    });
+}
+
 // At these scales a dark module above, below or beside the bull's eye
 // touches its outer ring and lengthens that ring's run along the axis.
 TEST_F(MaxiCodeRasterReading, ModuleTouchingTheOuterRingLeavesTheBullsEyeRound)
