@@ -48,6 +48,16 @@ std::size_t AlternativeUnitLimit(std::uint64_t format)
     return weakCheck ? 1 : std::numeric_limits<std::size_t>::max();
 }
 
+// How many doubtful units one reading may take a next candidate for. Code
+// 93's two check characters pass a wrong text about once in 2200 readings,
+// but a row with more than three doubtful characters is poor throughout, and
+// readings there that take several next candidates were such luck: correct
+// ones took one (a row of characters scoring 10 to 55 read three wrong).
+std::size_t ChangedUnitLimit(std::uint64_t format, std::size_t doubtful)
+{
+    return format == BF_CODE_93 && doubtful > 3 ? 1 : std::numeric_limits<std::size_t>::max();
+}
+
 bool IsEanUpc(std::uint64_t format)
 {
     return format != 0 && (format & ~kEanUpcMask) == 0;
@@ -403,7 +413,15 @@ bool KJQOnedDecoderBase::TryAmbiguousIndexDecode(std::vector<AmbiguousIndexValue
     std::vector<int> bestWidths;
     bool bestComposite = false;
     const int combinations = infos.size() > AlternativeUnitLimit(mBarcodeFormat) ? 1 : kMaxCombinations;
+    const std::size_t changedLimit = ChangedUnitLimit(mBarcodeFormat, infos.size());
     for (int combination = 0; combination < combinations; ++combination) {
+        const auto changed = static_cast<std::size_t>(
+            std::count_if(iterator.curWords.begin(), iterator.curWords.end(), [](int word) { return word != 0; }));
+        if (changed > changedLimit) {
+            if (!iterator.UpdateCurAmbiguousWordsArray())
+                break;
+            continue;
+        }
         std::vector<int> choices = choicesFor(iterator.curWords);
         std::string t, t2;
         std::vector<int> w;

@@ -200,6 +200,33 @@ TEST(OnedAmbiguousUnits, AtMostSixteenCombinationsInPriorityOrder)
     EXPECT_LE(fragment.calls, 16);
 }
 
+TEST(OnedAmbiguousUnits, PoorCode93RowsTakeOneNextCandidate)
+{
+    // Above three doubtful characters a reading takes a next candidate for
+    // one of them only; up to three, for any of them.
+    const struct {
+        int units;
+        std::vector<int> wanted;
+        bool read;
+    } cases[] = {{4, {0, 0, 1, 0}, true},  {4, {1, 0, 1, 1}, false}, {4, {0, 1, 1, 0}, false},
+                 {6, {0, 0, 0, 0, 0, 1}, true}, {6, {1, 0, 0, 0, 1, 0}, false}, {3, {1, 1, 0}, true},
+                 {3, {1, 1, 1}, true}};
+    for (const auto& c : cases) {
+        ChoosingDecoder fragment;
+        fragment.wanted = c.wanted;
+        KJQOnedDecoder decoder(nullptr, nullptr);
+        decoder.mBarcodeFormat = BF_CODE_93;
+        decoder.mFragmentDecoder = &fragment;
+        SetAmbiguousUnits(decoder, c.units, {50, 45});
+        std::string text, second;
+        std::vector<int> widths;
+        int score = 100;
+        bool composite = false;
+        EXPECT_EQ(decoder.GetFinalResult(text, second, widths, {}, false, score, composite, false, nullptr), c.read)
+            << ::testing::PrintToString(c.wanted);
+    }
+}
+
 TEST(OnedAmbiguousUnits, SureUnitsKeepTheirBestCandidateOnly)
 {
     ChoosingDecoder fragment;
