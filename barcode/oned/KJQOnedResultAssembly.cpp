@@ -20,6 +20,9 @@ namespace {
 constexpr std::uint64_t kEanUpcMask = BF_EAN_13 | BF_EAN_8 | BF_UPC_A | BF_UPC_E;  // 0x1E0
 constexpr std::uint64_t kExpandedMask = BF_GS1_DATABAR_EXPANDED | BF_GS1_DATABAR_EXPANDED_STACKED;
 constexpr int kMaxCombinations = 16;
+// Candidates whose scores together fall short of the best by no more than
+// this are as likely a reading as it.
+constexpr int kEvenRivalMargin = 6;
 
 // A single check digit catches any one wrong digit, so one doubtful unit
 // can be settled by it; two or more wrong digits pass it by luck one time in
@@ -43,6 +46,16 @@ std::size_t AlternativeUnitLimit(std::uint64_t format)
     const bool weakCheck =
         format == BF_CODE_128 || format == BF_GS1_DATABAR_EXPANDED || format == BF_GS1_DATABAR_EXPANDED_STACKED;
     return weakCheck ? 1 : std::numeric_limits<std::size_t>::max();
+}
+
+// How many doubtful units one reading may take a next candidate for. Code
+// 93's two check characters pass a wrong text about once in 2200 readings,
+// but a row with more than three doubtful characters is poor throughout, and
+// readings there that take several next candidates were such luck: correct
+// ones took one (a row of characters scoring 10 to 55 read three wrong).
+std::size_t ChangedUnitLimit(std::uint64_t format, std::size_t doubtful)
+{
+    return format == BF_CODE_93 && doubtful > 3 ? 1 : std::numeric_limits<std::size_t>::max();
 }
 
 bool IsEanUpc(std::uint64_t format)
@@ -300,13 +313,115 @@ bool KJQOnedDecoderBase::TryAmbiguousIndexDecode(std::vector<AmbiguousIndexValue
         return choices;
     };
 
+    const auto scoreOf = [&](const std::vector<int>& choices) {
+        int sum = 0;
+        size_t cursor = 0;
+        for (int index : mDecodeResultUnitIndexes) {
+            const OnedUnit& unit = mUnitPool[static_cast<size_t>(index)];
+            if (IsGuard(unit))
+                continue;
+            const int slot = ChooseUsableSlot(unit, &choices, cursor);
+            sum += slot >= 0 ? unit.candidates[slot].score : 0;
+        }
+        return sum;
+    };
+    // Whether the reading by these choices keeps to the measured bars.
+    const auto fitsBars = [&](const std::vector<int>& choices) {
+        if (barSegments == nullptr)
+            return true;
+        int mismatches = 0, confusions = 0;
+        size_t element = 0;
+        size_t cursor = 0;
+        const size_t units = mDecodeResultUnitIndexes.size();
+        for (size_t k = 0; k < units; ++k) {
+            const OnedUnit& unit = mUnitPool[static_cast<size_t>(mDecodeResultUnitIndexes[k])];
+            int slot = 0;
+            int slots[OnedUnit::kCandidateSlots];
+            const int usable = UsableCandidateSlots(unit, slots);
+            if (!IsGuard(unit) && usable > 1 && cursor < choices.size()) {
+                const int c = choices[cursor++];
+                slot = c >= 0 && c < usable ? slots[c] : slots[0];
+            }
+            const OnedPattern& p = unit.candidates[slot];
+            const size_t first = element;
+            element += static_cast<size_t>(std::max(0, p.elementCount));
+            if (k == 0 || k + 1 == units)
+                continue;
+            bool mismatch = false, confused = false;
+            for (int e = 0; e < p.elementCount && e < OnedPattern::kMaxElements; ++e) {
+                const size_t at = first + static_cast<size_t>(e);
+                if (at >= barSegments->size())
+                    break;
+                const int measured = (*barSegments)[at].normalizedLength;
+                const int expected = p.widths[e] * 10;
+                if (measured == expected)
+                    continue;
+                mismatch = true;
+                const bool swapped = (p.widths[e] == 1 && measured == 20) || (p.widths[e] == 2 && measured == 10);
+                const bool nextMatches = e + 1 >= p.elementCount || at + 1 >= barSegments->size() ||
+                                         (*barSegments)[at + 1].normalizedLength == p.widths[e + 1] * 10;
+                if (swapped && nextMatches)
+                    confused = true;
+            }
+            mismatches += mismatch ? 1 : 0;
+            confusions += confused ? 1 : 0;
+        }
+        int allowedConfusions = 2;
+        if (mBarcodeFormat == BF_EAN_8)
+            allowedConfusions = 2;
+        else if (mBarcodeFormat == BF_CODE_128 && units < 5)
+            allowedConfusions = 1;
+        int allowedMismatches = allowedConfusions;
+        if (mBarcodeFormat == BF_EAN_13 || mBarcodeFormat == BF_UPC_A || mBarcodeFormat == BF_UPC_E)
+            allowedMismatches = 3;
+        else if (mBarcodeFormat == BF_EAN_8)
+            allowedMismatches = 2;
+        return confusions <= allowedConfusions && mismatches <= allowedMismatches;
+    };
+    // One check digit settles one doubtful digit only: with two, another
+    // pair of candidates passes it just as well, and taking the first of two
+    // even readings gives a wrong text half the time. Ends the search.
+    const auto evenRival = [&](int tried, const std::string& found) {
+        const int foundScore = scoreOf(choicesFor(iterator.curWords));
+        const std::uint64_t format = mBarcodeFormat;
+        const float factor = mScoreFactor;
+        bool rival = false;
+        for (int combination = tried; combination < kMaxCombinations && !rival; ++combination) {
+            if (!iterator.UpdateCurAmbiguousWordsArray())
+                break;
+            std::vector<int> choices = choicesFor(iterator.curWords);
+            if (scoreOf(choices) < foundScore - kEvenRivalMargin)
+                continue;
+            std::string t, t2;
+            std::vector<int> w;
+            bool composite = false;
+            int s = 0, d = 0;
+            rival = mFragmentDecoder->TryGetDecodeResultStr(this, t, t2, &choices, w, composite, s, d) &&
+                    t != found && (!checkWithBars || fitsBars(choices));
+            SetBarcodeFormat(format);
+            mScoreFactor = factor;
+        }
+        return rival;
+    };
+
     bool kept = false;
     int bestValue = -1;
+    // The texts read with the bars and their candidates' scores.
+    std::vector<std::pair<std::string, int>> readings;
+    size_t bestReading = 0;
     std::string bestText, bestSecond;
     std::vector<int> bestWidths;
     bool bestComposite = false;
     const int combinations = infos.size() > AlternativeUnitLimit(mBarcodeFormat) ? 1 : kMaxCombinations;
+    const std::size_t changedLimit = ChangedUnitLimit(mBarcodeFormat, infos.size());
     for (int combination = 0; combination < combinations; ++combination) {
+        const auto changed = static_cast<std::size_t>(
+            std::count_if(iterator.curWords.begin(), iterator.curWords.end(), [](int word) { return word != 0; }));
+        if (changed > changedLimit) {
+            if (!iterator.UpdateCurAmbiguousWordsArray())
+                break;
+            continue;
+        }
         std::vector<int> choices = choicesFor(iterator.curWords);
         std::string t, t2;
         std::vector<int> w;
@@ -316,6 +431,10 @@ bool KJQOnedDecoderBase::TryAmbiguousIndexDecode(std::vector<AmbiguousIndexValue
         const bool built = mFragmentDecoder->TryGetDecodeResultStr(this, t, t2, &choices, w, composite, s, d);
         if (!checkWithBars) {
             if (built) {
+                if (eanUpc && evenRival(combination + 1, t)) {
+                    SetBarcodeFormat(formatBefore);
+                    return false;
+                }
                 text = t;
                 secondText = t2;
                 widths = w;
@@ -325,80 +444,40 @@ bool KJQOnedDecoderBase::TryAmbiguousIndexDecode(std::vector<AmbiguousIndexValue
             }
             SetBarcodeFormat(formatBefore);
         } else if (built) {
-            if (barSegments != nullptr) {
-                int mismatches = 0, confusions = 0;
-                size_t element = 0;
-                size_t cursor = 0;
-                const size_t units = mDecodeResultUnitIndexes.size();
-                for (size_t k = 0; k < units; ++k) {
-                    const OnedUnit& unit = mUnitPool[static_cast<size_t>(mDecodeResultUnitIndexes[k])];
-                    int slot = 0;
-                    int slots[OnedUnit::kCandidateSlots];
-                    const int usable = UsableCandidateSlots(unit, slots);
-                    if (!IsGuard(unit) && usable > 1 && cursor < choices.size()) {
-                        const int c = choices[cursor++];
-                        slot = c >= 0 && c < usable ? slots[c] : slots[0];
-                    }
-                    const OnedPattern& p = unit.candidates[slot];
-                    const size_t first = element;
-                    element += static_cast<size_t>(std::max(0, p.elementCount));
-                    if (k == 0 || k + 1 == units)
-                        continue;
-                    bool mismatch = false, confused = false;
-                    for (int e = 0; e < p.elementCount && e < OnedPattern::kMaxElements; ++e) {
-                        const size_t at = first + static_cast<size_t>(e);
-                        if (at >= barSegments->size())
-                            break;
-                        const int measured = (*barSegments)[at].normalizedLength;
-                        const int expected = p.widths[e] * 10;
-                        if (measured == expected)
-                            continue;
-                        mismatch = true;
-                        const bool swapped = (p.widths[e] == 1 && measured == 20) || (p.widths[e] == 2 && measured == 10);
-                        const bool nextMatches = e + 1 >= p.elementCount || at + 1 >= barSegments->size() ||
-                                                 (*barSegments)[at + 1].normalizedLength == p.widths[e + 1] * 10;
-                        if (swapped && nextMatches)
-                            confused = true;
-                    }
-                    mismatches += mismatch ? 1 : 0;
-                    confusions += confused ? 1 : 0;
-                }
-                int allowedConfusions = 2;
-                if (mBarcodeFormat == BF_EAN_8)
-                    allowedConfusions = 2;
-                else if (mBarcodeFormat == BF_CODE_128 && units < 5)
-                    allowedConfusions = 1;
-                int allowedMismatches = allowedConfusions;
-                if (mBarcodeFormat == BF_EAN_13 || mBarcodeFormat == BF_UPC_A || mBarcodeFormat == BF_UPC_E)
-                    allowedMismatches = 3;
-                else if (mBarcodeFormat == BF_EAN_8)
-                    allowedMismatches = 2;
-                if (confusions > allowedConfusions || mismatches > allowedMismatches) {
-                    if (!iterator.UpdateCurAmbiguousWordsArray())
-                        break;
-                    continue;
-                }
+            if (!fitsBars(choices)) {
+                if (!iterator.UpdateCurAmbiguousWordsArray())
+                    break;
+                continue;
             }
             const bool fullLength = (mBarcodeFormat == BF_EAN_13 || mBarcodeFormat == BF_UPC_A) && w.size() == 59;
             if (w.size() != deblurBars.size() && !fullLength)
                 break;
             const int value = std::max(0, Blend(d, s));
+            readings.emplace_back(t, scoreOf(choices));
             if (value > bestValue) {
                 bestValue = value;
+                bestReading = readings.size() - 1;
                 bestText = t;
                 bestSecond = t2;
                 bestWidths = w;
                 bestComposite = composite;
                 kept = true;
             }
-            if (value > 60)
+            if (value > 60) {
+                if (eanUpc && evenRival(combination + 1, t))
+                    return false;
                 break;
+            }
         }
         if (!iterator.UpdateCurAmbiguousWordsArray())
             break;
     }
     if (!kept)
         return false;
+    if (eanUpc)
+        for (const auto& reading : readings)
+            if (reading.first != bestText && reading.second >= readings[bestReading].second - kEvenRivalMargin)
+                return false;
     text = bestText;
     secondText = bestSecond;
     widths = bestWidths;

@@ -1,5 +1,9 @@
 // Result assembly on hand-made result lists: unit-size plausibility, the
 // ambiguous-unit search, module rows and angles.
+#include <map>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
 
@@ -196,6 +200,33 @@ TEST(OnedAmbiguousUnits, AtMostSixteenCombinationsInPriorityOrder)
     EXPECT_LE(fragment.calls, 16);
 }
 
+TEST(OnedAmbiguousUnits, PoorCode93RowsTakeOneNextCandidate)
+{
+    // Above three doubtful characters a reading takes a next candidate for
+    // one of them only; up to three, for any of them.
+    const struct {
+        int units;
+        std::vector<int> wanted;
+        bool read;
+    } cases[] = {{4, {0, 0, 1, 0}, true},  {4, {1, 0, 1, 1}, false}, {4, {0, 1, 1, 0}, false},
+                 {6, {0, 0, 0, 0, 0, 1}, true}, {6, {1, 0, 0, 0, 1, 0}, false}, {3, {1, 1, 0}, true},
+                 {3, {1, 1, 1}, true}};
+    for (const auto& c : cases) {
+        ChoosingDecoder fragment;
+        fragment.wanted = c.wanted;
+        KJQOnedDecoder decoder(nullptr, nullptr);
+        decoder.mBarcodeFormat = BF_CODE_93;
+        decoder.mFragmentDecoder = &fragment;
+        SetAmbiguousUnits(decoder, c.units, {50, 45});
+        std::string text, second;
+        std::vector<int> widths;
+        int score = 100;
+        bool composite = false;
+        EXPECT_EQ(decoder.GetFinalResult(text, second, widths, {}, false, score, composite, false, nullptr), c.read)
+            << ::testing::PrintToString(c.wanted);
+    }
+}
+
 TEST(OnedAmbiguousUnits, SureUnitsKeepTheirBestCandidateOnly)
 {
     ChoosingDecoder fragment;
@@ -247,6 +278,72 @@ TEST(OnedAmbiguousUnits, BarCheckedSearchStopsAtAGoodValue)
     // (deblur 40 + score 80) / 2 = 60 is not above 60, so the search went on.
     EXPECT_EQ(score, 60);
     EXPECT_GT(fragment.calls, 1);
+}
+
+// Texts given for some choices; the others fail the check.
+class PassingDecoder : public onedtest::FragmentDecoderDouble {
+public:
+    bool TryGetDecodeResultStr(void*, std::string& text, std::string& raw, std::vector<int>* choices,
+                               std::vector<int>& widths, bool&, int& confidence, int& deblur) override
+    {
+        const auto found = choices != nullptr ? texts.find(*choices) : texts.end();
+        if (found == texts.end())
+            return false;
+        text = raw = found->second;
+        widths.assign(3, 1);
+        confidence = 80;
+        deblur = deblurScore;
+        return true;
+    }
+    std::map<std::vector<int>, std::string> texts;
+    int deblurScore = 40;
+};
+
+TEST(OnedAmbiguousUnits, EvenEanUpcReadingsOfTwoTextsGiveNone)
+{
+    // Two doubtful digits: the first and the check digit of a UPC-A. Taking
+    // both second candidates passes the check as well as taking both first.
+    const std::map<std::vector<int>, std::string> both = {{{0, 0}, "690189985023"}, {{1, 1}, "890189985027"}};
+    const std::map<std::vector<int>, std::string> first = {{{0, 0}, "690189985023"}};
+    const std::map<std::vector<int>, std::string> same = {{{0, 0}, "690189985023"}, {{1, 1}, "690189985023"}};
+    const struct {
+        const char* what;
+        std::uint64_t format;
+        std::vector<int> scores;
+        std::map<std::vector<int>, std::string> texts;
+        int deblur;  // 0: no deblurred bars; 40 and 60: the search goes on or stops at its value
+        const char* expected;  // nullptr: no reading
+    } cases[] = {
+        {"even rival", BF_UPC_A, {50, 48}, both, 0, nullptr},
+        {"even rival, bars, search goes on", BF_UPC_A, {50, 48}, both, 40, nullptr},
+        {"even rival, bars, search stops", BF_UPC_A, {50, 48}, both, 60, nullptr},
+        {"EAN-13 even rival", BF_EAN_13, {50, 48}, both, 0, nullptr},
+        {"weak rival", BF_UPC_A, {50, 30}, both, 0, "690189985023"},
+        {"weak rival, bars", BF_UPC_A, {50, 30}, both, 60, "690189985023"},
+        {"no rival", BF_UPC_A, {50, 48}, first, 0, "690189985023"},
+        {"no rival, bars", BF_UPC_A, {50, 48}, first, 40, "690189985023"},
+        {"rival of the same text", BF_UPC_A, {50, 48}, same, 0, "690189985023"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PassingDecoder fragment;
+        fragment.texts = c.texts;
+        fragment.deblurScore = c.deblur;
+        KJQOnedDecoder decoder(nullptr, nullptr);
+        decoder.mBarcodeFormat = c.format;
+        decoder.mFragmentDecoder = &fragment;
+        SetAmbiguousUnits(decoder, 2, c.scores);
+        const std::vector<DeblurResultBar> bars(c.deblur > 0 ? 3 : 0);
+        std::string text, second;
+        std::vector<int> widths;
+        int score = 100;
+        bool composite = false;
+        const bool read = decoder.GetFinalResult(text, second, widths, bars, false, score, composite, false, nullptr);
+        EXPECT_EQ(read, c.expected != nullptr);
+        if (read && c.expected != nullptr) {
+            EXPECT_EQ(text, c.expected);
+        }
+    }
 }
 
 TEST(OnedResultRow, ModuleRowsOfEachWidthLayout)
