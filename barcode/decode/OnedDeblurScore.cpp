@@ -15,6 +15,9 @@ namespace kjq {
 
 namespace {
 
+// Two data characters and the two check characters.
+constexpr int kShortCode93Characters = 4;
+
 struct Group {
     std::vector<int> measured;
     std::vector<int> expected;
@@ -170,7 +173,12 @@ int CalDeblurResultScoreByCenterLines(const std::vector<Bar>& segments, VTRef<zx
         scores.push_back(std::max(score, 0));
     }
     scores.push_back(Score(Slice(measured, expected, gaps - (layout.stop - 1), gaps - 1), scale));
-    if (!code128) {
+    // Code 93's start and stop are nine-module characters as Code 128's are.
+    // With no more than two data characters the check characters vouch for
+    // little, and bars of another symbology read as such a short symbol
+    // show in the guards: then they are scored too.
+    const bool shortCode93 = format == BF_CODE_93 && characters <= kShortCode93Characters;
+    if (!code128 && !shortCode93) {
         scores.erase(scores.begin());
         scores.pop_back();
     }
