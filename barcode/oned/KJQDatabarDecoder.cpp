@@ -509,6 +509,17 @@ bool KJQDatabarDecoder::LiesOnDarkGround() const
         const bool dark = gray != nullptr && GreyShowsDarkGround(gray->GetMat(), toGray, row.segments, unit, front);
         ground += dark ? -1 : GroundAtRowEnd(row.segments, unit, front);
     };
+    // Only a row end that holds the result's character there tells the
+    // ground: a line along a stacked symbol's separator can pass for a row,
+    // misread, and end on a wide bar inside the symbol.
+    const auto holdsResult = [this](const OnedUnit& unit) {
+        for (int index : mDecodeResultUnitIndexes) {
+            const OnedUnit& decoded = mUnitPool[static_cast<size_t>(index)];
+            if (decoded.status == OUS_CHARACTER && decoded.runId == unit.runId)
+                return decoded.candidates[0].value == unit.candidates[0].value;
+        }
+        return false;
+    };
     for (const auto& row : mDecodeRows) {
         const OnedUnit* first = nullptr;
         const OnedUnit* last = nullptr;
@@ -520,9 +531,9 @@ bool KJQDatabarDecoder::LiesOnDarkGround() const
                 first = &unit;
             last = &unit;
         }
-        if (first != nullptr && (first->runId == 0 || (stacked && first->runId == 3)))
+        if (first != nullptr && (first->runId == 0 || (stacked && first->runId == 3)) && holdsResult(*first))
             atEnd(*row, *first, true);
-        if (last != nullptr && (last->runId == 5 || (stacked && last->runId == 2)))
+        if (last != nullptr && (last->runId == 5 || (stacked && last->runId == 2)) && holdsResult(*last))
             atEnd(*row, *last, false);
     }
     return ground < 0;

@@ -63,7 +63,9 @@ protected:
     // Drops an undecoded unit at the front (or back) of the result list.
     void DropUndecodedEnd(bool front);
     // True when the rows' ends show dark ground around the symbol more often
-    // than light: the rows were read with bars and spaces exchanged.
+    // than light: the rows were read with bars and spaces exchanged. Only
+    // ends holding the result's outer (on a stacked row also inner)
+    // characters count.
     bool LiesOnDarkGround() const;
     // True when more of the rows' finders fit DataBar Expanded's finder
     // patterns than the Omnidirectional ones: an Expanded symbol was read.
