@@ -301,19 +301,19 @@ int KJQMaxiCodeLocator::CalMaxiCodeScore(CodeConnBlock& block, float& radius)
     const int cx = block.center.x, cy = block.center.y;
     if (!binaryImage->isValidPoint(cx, cy))
         return 0;
-    std::vector<int> first, second;
-    const int right = findHorizontalColorGrad(cx, cy, first, 3, true);
-    const int left = findHorizontalColorGrad(cx, cy, second, 3, false);
-    const int h = sideScore(first, second, right, left);
-    first.clear();
-    second.clear();
-    const int down = findVerticalColorGrad(cy, cx, first, 3, false);
-    const int up = findVerticalColorGrad(cy, cx, second, 3, true);
-    const int v = sideScore(first, second, down, up);
+    std::vector<int> rightRuns, leftRuns, downRuns, upRuns;
+    const int right = findHorizontalColorGrad(cx, cy, rightRuns, 3, true);
+    const int left = findHorizontalColorGrad(cx, cy, leftRuns, 3, false);
+    const int h = sideScore(rightRuns, leftRuns, right, left);
+    const int down = findVerticalColorGrad(cy, cx, downRuns, 3, false);
+    const int up = findVerticalColorGrad(cy, cx, upRuns, 3, true);
+    const int v = sideScore(downRuns, upRuns, down, up);
 
     if (h <= 45 && v <= 45)
         return (h + v) / 2;
-    radius = h > v ? (right + left) / 2.0f : (down + up) / 2.0f;
+    // Mirror-equal sides can both carry a data module on the outer ring.
+    radius = h > v ? (ringReach(rightRuns, right, 0.0f) + ringReach(leftRuns, left, 0.0f)) / 2.0f
+                   : (ringReach(downRuns, down, 0.0f) + ringReach(upRuns, up, 0.0f)) / 2.0f;
     if (h > 90 && v > 90)
         return (h + v) / 2;
     const int r = static_cast<int>(radius);

@@ -126,6 +126,23 @@ TEST_F(MaxiCodeRasterReading, ModuleTouchingTheOuterRingLeavesTheBullsEyeRound)
     });
 }
 
+// The same, on the axis the zone's first size estimate is taken from;
+// modules on both of its sides keep the walks mirror-equal.
+TEST_F(MaxiCodeRasterReading, ModulesOnBothSidesOfTheOuterRingLeaveItsSize)
+{
+    ExpectReads({
+        {4, nullptr, "3", 0, 0, "-=RdF"},
+        {5, nullptr, "3", 0, 3, "@My!*p"},
+        {4, nullptr, "3", 180, 5, "Bb%+mf**3&8"},
+        {5, nullptr, "3", 180, 2, "7z3O/ImiD^GBB_Jt "},
+        {3, "6G77TB826484", "3", 0, 2, "om3kSIQ9<3)fWWpB]%#f"},
+        {4, nullptr, "1.5", 0, 0, "GcYoD^P7TKd+jH0ReH@U"},
+        {4, nullptr, "1.5", 180, 4, ".-IY=%heBdG^(5A@"},
+        {5, nullptr, "1.5", 180, 5, "~4J1[^Cj9 {fC+E"},
+        {3, "95VWYV826816", "1.5", 180, 0, "PM4hs-s,DNZfWXtv]MO"},
+    });
+}
+
 // Around a module of twenty-five pixels and more, dozens of pixels match
 // an orientation cluster's pattern; a neighbouring module that matches it
 // better by chance is found, and the cluster's own module must still be
