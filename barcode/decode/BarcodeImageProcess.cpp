@@ -68,18 +68,35 @@ int defaultMargin(const KJQ_CodeArea& area, const VTRect_<int>& box, int r)
     return 10;
 }
 
+// A tilt that moves a zone's far side by less than this has not been told
+// from the error of its whole-pixel corners.
+constexpr double kMeasurableTiltPixels = 2.5;
+
+// Whether a zone standing upright is tilted by no more than its corners can
+// measure.
+bool tiltBelowCornerError(const KJQ_CodeArea& area)
+{
+    const double radians = area.angle * (CV_PI / 180.0);
+    return std::cos(radians) > 0 &&
+           area.GetOrientationLength() * std::fabs(std::sin(radians)) < kMeasurableTiltPixels;
+}
+
 // Whether the crop turns the zone upright: any tilt beyond 3 degrees off an
-// axis, and square codes and stacked codes by their own rules.
+// axis, and square codes and stacked codes by their own rules. A square
+// code's tilt its corners cannot measure stays: turning small modules by it
+// blurs them more than the tilt harms its reader.
 bool needsRotation(const KJQ_CodeArea& area)
 {
     const long long theta = area.angle;
     const long long magnitude = theta < 0 ? -theta : theta;
+    const int type = area.formatContainer.locatedType;
+    const bool square = type == LBF_DATAMATRIX || type == LBF_QR_CODE || type == LBF_MICRO_QR;
+    if (square && tiltBelowCornerError(area))
+        return false;
     const bool nearAxis = (theta >= -3 && theta <= 3) || (magnitude >= 177 && magnitude <= 183) || magnitude > 356;
     if (!nearAxis)
         return true;
-    const int type = area.formatContainer.locatedType;
-    if ((type == LBF_DATAMATRIX || type == LBF_QR_CODE || type == LBF_MICRO_QR) && theta != 0 && theta >= -359 &&
-        theta <= 359)
+    if (square && theta != 0 && theta >= -359 && theta <= 359)
         return true;
     const bool stacked = type == LBF_PDF417 || type == LBF_MICRO_PDF417 || type == LBF_AZTEC ||
                          ((type & LBF_GS1_DATABAR) && area.dataBarInfo.isClassified);

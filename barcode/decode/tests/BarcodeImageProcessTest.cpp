@@ -270,7 +270,7 @@ TEST(CropBarcodeRegion, WhichZonesAreTurnedUpright)
         bool turned;
     } const cases[] = {
         {LBF_QR_CODE, 0, false},   {LBF_QR_CODE, 2, true},    {LBF_QR_CODE, -2, true},   {LBF_QR_CODE, 180, true},
-        {LBF_MICRO_QR, 1, true},   {LBF_DATAMATRIX, 3, true}, {LBF_PDF417, -2, false},   {LBF_PDF417, 2, true},
+        {LBF_MICRO_QR, 2, true},   {LBF_DATAMATRIX, 3, true}, {LBF_PDF417, -2, false},   {LBF_PDF417, 2, true},
         {LBF_PDF417, 10, true},    {LBF_PDF417, 180, true},   {LBF_AZTEC, 1, true},      {LBF_ONED, 2, false},
         {LBF_ONED, 3, false},      {LBF_ONED, 4, true},       {LBF_ONED, 180, false},    {LBF_ONED, 184, true},
         {LBF_ONED, 357, false},    {LBF_ONED, -90, true},     {LBF_MAXICODE, 2, false},  {LBF_GS1_DATABAR, 2, false},
@@ -287,6 +287,33 @@ TEST(CropBarcodeRegion, WhichZonesAreTurnedUpright)
     dataBar->angle = 2;
     dataBar->dataBarInfo.isClassified = true;
     EXPECT_TRUE(BlankCrop(*dataBar).turned());
+}
+
+TEST(CropBarcodeRegion, SquareCodesKeepATiltTheirCornersCannotMeasure)
+{
+    // Square zones of side pixels: at 6 degrees the far side of a 20-pixel
+    // zone lies 2.1 pixels off level, at 8 degrees 2.8.
+    struct Case {
+        int type;
+        int side;
+        int angle;
+        bool turned;
+    } const cases[] = {
+        {LBF_MICRO_QR, 20, 3, false},   {LBF_MICRO_QR, 20, 6, false},   {LBF_MICRO_QR, 20, -6, false},
+        {LBF_MICRO_QR, 20, 357, false}, {LBF_MICRO_QR, 20, 8, true},    {LBF_DATAMATRIX, 40, 3, false},
+        {LBF_DATAMATRIX, 40, 4, true},  {LBF_QR_CODE, 100, 1, false},   {LBF_QR_CODE, 100, 2, true},
+        // Half turns are made however small the zone.
+        {LBF_QR_CODE, 20, 180, true},   {LBF_MICRO_QR, 20, 179, true},
+        // Other kinds keep their own rules.
+        {LBF_PDF417, 20, 2, true},      {LBF_ONED, 20, 5, true},
+    };
+    for (const Case& c : cases) {
+        VTRef<KJQ_CodeArea> zone = BoxZone(c.type, 150, 100, c.side, c.side);
+        zone->angle = c.angle;
+        BlankCrop crop(*zone);
+        EXPECT_TRUE(crop.done) << c.type << " at " << c.angle;
+        EXPECT_EQ(c.turned, crop.turned()) << c.type << " of " << c.side << " at " << c.angle;
+    }
 }
 
 TEST(CropBarcodeRegion, MarginsByKindOfZone)

@@ -76,7 +76,8 @@ TEST_F(SmallMicroQRTaskRun, SmallMicroQRReadsAsMicroQR)
 // Asking for Micro QR alone never reads less than the default formats.
 TEST_F(SmallMicroQRTaskRun, MicroQRAloneReadsWhatTheDefaultReads)
 {
-    // Finder patterns of 15 pixels or less.
+    // Finder patterns of 15 pixels or less, and upright symbols whose zone
+    // came out a pixel off level.
     const Case cases[] = {
         {"9", "-v 4 -l M -s 4", 10, " -resize 39.9%"},
         {"z4v2w6o", "-v 4 -l Q -s 2", 8, " -resize 76.9%"},
@@ -87,6 +88,9 @@ TEST_F(SmallMicroQRTaskRun, MicroQRAloneReadsWhatTheDefaultReads)
         {"TSFP9", "-v 4 -l M -s 3", 12, " -resize 54.3%"},
         {"kYf", "-v 4 -l M -s 4", 16, " -resize 39.0%"},
         {"ryo4Q", "-v 4 -l M -s 5", 20, " -resize 27.9%"},
+        // The crop was turned by the zone's slant.
+        {"6062", "-v 1 -l L -s 6", 11, " -resize 31.1%"},
+        {"277", "-v 1 -l L -s 3", 8, " -gaussian-blur 0x1.53"},
     };
     for (const Case& c : cases)
         ExpectReadsText(c, {kDefaultTask, R"({"Name": "t", "BarcodeFormatIds": ["BF_MICRO_QR"]})"});
