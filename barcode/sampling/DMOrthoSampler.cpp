@@ -65,6 +65,43 @@ VTRef<KJQSamplerResult> DMOrthoSampler::SupplementLocationInfo(const KJQ_CodeAre
     return result;
 }
 
+void DMOrthoSampler::splitMergedRuns(std::vector<int>& runs)
+{
+    // Too few runs give no module to trust.
+    if (runs.size() < 6)
+        return;
+    // A pair of neighbouring runs spans two modules however blur shifts
+    // the edge between them: their median half-sum is the module.
+    std::vector<int> pairs;
+    pairs.reserve(runs.size() - 1);
+    for (std::size_t i = 0; i + 1 < runs.size(); ++i)
+        pairs.push_back(runs[i] + runs[i + 1]);
+    std::nth_element(pairs.begin(), pairs.begin() + pairs.size() / 2, pairs.end());
+    const double module = 0.5 * pairs[pairs.size() / 2];
+    if (!(module > 0.0))
+        return;
+    // A timing edge alternates every module: a longer run is one where a
+    // stain or a damaged corner joined modules, and the edge's count would
+    // come out short. Many joined modules make no timing edge at all: those
+    // runs stay for the run test to refuse.
+    std::vector<int> modules(runs.size());
+    std::size_t added = 0;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        modules[i] = std::max(1, static_cast<int>(runs[i] / module + 0.25));
+        added += static_cast<std::size_t>(modules[i] - 1);
+    }
+    if (added == 0 || 4 * added > runs.size())
+        return;
+    std::vector<int> split;
+    split.reserve(runs.size() + added);
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const int r = runs[i], n = modules[i];
+        for (int k = 0; k < n; ++k)
+            split.push_back((r * (k + 1)) / n - (r * k) / n);
+    }
+    runs.swap(split);
+}
+
 bool DMOrthoSampler::calcVaildTransitionsBetween(int from, int to, int position, bool alongRow, bool solid,
                                                  int& count, double& period, bool keepParity)
 {
@@ -99,6 +136,7 @@ bool DMOrthoSampler::calcVaildTransitionsBetween(int from, int to, int position,
         return darkPixels > 0.8 * (std::abs(to - from) + 1);
     }
     deNoiseInFinderPattern(runs, noiseRunLimit, moduleSizeHint, 0, &startColour);
+    splitMergedRuns(runs);
     count = static_cast<int>(runs.size());
     if (count < 2)
         return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <utility>
+#include <vector>
 
 #include "sampling/DMSampler.h"
 
@@ -28,6 +29,11 @@ public:
     // exclusive: a solid edge (mostly dark) or a timing edge of even runs.
     bool calcVaildTransitionsBetween(int from, int to, int position, bool alongRow, bool solid, int& count,
                                      double& period, bool keepParity);
+
+    // Splits the runs of two or more modules (by the neighbouring pairs'
+    // module) of a timing edge into single modules; unchanged for fewer than
+    // six runs or when it would add more than a quarter as many.
+    static void splitMergedRuns(std::vector<int>& runs);
 
     // Module corners (0, 0), (dimX, 0), (0, dimY), (dimX, dimY).
     VTRef<VTMatrix> createTransform(const VTRef<zxing::ResultPoint>& p0, const VTRef<zxing::ResultPoint>& p1,

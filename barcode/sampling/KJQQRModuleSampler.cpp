@@ -186,6 +186,45 @@ VTRef<VTMatrix> KJQQRModuleSampler::createTransform(const VTRef<ResultPoint>& to
     return createTransform(topLeft.get(), topRight.get(), bottomLeft.get(), &shifted, dimA, dimB);
 }
 
+VTRef<VTMatrix> KJQQRModuleSampler::createTransformToZoneCorner(const ResultPoint& topLeft,
+                                                                const ResultPoint& topRight,
+                                                                const ResultPoint& bottomLeft,
+                                                                const KJQ_CodeArea& area, int dimension,
+                                                                float moduleSize)
+{
+    const VTRef<VTMatrix> parallelogram = createTransform(&topLeft, &topRight, &bottomLeft, nullptr, dimension,
+                                                          dimension);
+    if (!parallelogram)
+        return VTRef<VTMatrix>();
+    const float d = static_cast<float>(dimension);
+    std::vector<VTPoint_<float>> outer;
+    VTTransform::VTPerspectiveTransform(std::vector<VTPoint_<float>>{{d, d}}, outer, parallelogram.get());
+    if (outer.size() != 1)
+        return VTRef<VTMatrix>();
+    // The zone vertex nearest the parallelogram's outer corner (pixel
+    // centres); one a module or less away adds nothing, one over three
+    // modules away belongs to some other corner or a poor zone.
+    const VTPoint_<int>* vertices = area.GetVertices();
+    VTPoint_<float> nearest;
+    float best = -1.0f;
+    for (int i = 0; i < 4; ++i) {
+        const VTPoint_<float> v(static_cast<float>(vertices[i].x) + 0.5f, static_cast<float>(vertices[i].y) + 0.5f);
+        const float dist = std::hypot(v.x - outer[0].x, v.y - outer[0].y);
+        if (best < 0.0f || dist < best) {
+            best = dist;
+            nearest = v;
+        }
+    }
+    if (!(best > moduleSize) || best > 3.0f * moduleSize)
+        return VTRef<VTMatrix>();
+    const float m = d - 3.5f;
+    const VTPoint_<float> grid[4] = {{3.5f, 3.5f}, {m, 3.5f}, {d, d}, {3.5f, m}};
+    const VTPoint_<float> points[4] = {
+        {topLeft.getX(), topLeft.getY()}, {topRight.getX(), topRight.getY()}, nearest,
+        {bottomLeft.getX(), bottomLeft.getY()}};
+    return perspective(grid, points);
+}
+
 bool KJQQRModuleSampler::buildAlignmentGrid(KJQSamplerResult& candidate, const VTMatrix* transform, int dimension,
                                             float moduleSize, float minModuleSize, bool withDetails)
 {
@@ -355,9 +394,13 @@ SamplerResultList KJQQRModuleSampler::SupplementLocationInfo(const KJQ_CodeArea*
             }
             const bool twoVariants = estimateLimit == 0 && alignment &&
                                      !alignment->getPoint(0).equals(alignment->getPoint(1));
-            for (int variant = 0; variant < (twoVariants ? 2 : 1); ++variant) {
+            // Without an alignment point the zone's corner is the second try.
+            const bool zoneVariant = !alignment && area;
+            for (int variant = 0; variant < (twoVariants || zoneVariant ? 2 : 1); ++variant) {
                 const ResultPoint* ap = alignment ? &alignment->getPoint(variant) : nullptr;
-                VTRef<VTMatrix> transform = createTransform(&tlk, &trk, &blk, ap, d, d);
+                VTRef<VTMatrix> transform = variant == 1 && zoneVariant
+                                                ? createTransformToZoneCorner(tlk, trk, blk, *area, d, ms)
+                                                : createTransform(&tlk, &trk, &blk, ap, d, d);
                 if (!transform)
                     continue;
                 std::vector<VTPoint_<float>> grid = {{0.0f, 0.0f},

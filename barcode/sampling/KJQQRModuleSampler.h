@@ -45,6 +45,14 @@ public:
     VTRef<VTMatrix> createTransform(const VTRef<zxing::ResultPoint>& topLeft, const VTRef<zxing::ResultPoint>& topRight,
                                     const VTRef<zxing::ResultPoint>& bottomLeft,
                                     const VTRef<zxing::ResultPoint>& alignment, int dimA, int dimB) override;
+    // Grid (3.5, 3.5), (d - 3.5, 3.5), (d, d), (3.5, d - 3.5) onto the finder
+    // centres and the zone vertex nearest the parallelogram's outer corner,
+    // for symbols seen in perspective without an alignment point; null when
+    // that vertex lies within a module of it or over three modules off.
+    VTRef<VTMatrix> createTransformToZoneCorner(const zxing::ResultPoint& topLeft,
+                                                const zxing::ResultPoint& topRight,
+                                                const zxing::ResultPoint& bottomLeft, const KJQ_CodeArea& area,
+                                                int dimension, float moduleSize);
 
     static std::pair<float, float> calculateModuleSize(VTRef<zxing::qrcode::FinderPattern>& topLeft,
                                                        VTRef<zxing::qrcode::FinderPattern>& topRight,

@@ -740,6 +740,69 @@ TEST(DMOrthoSampler, SymbolsReachingTheImageBorder)
     }
 }
 
+TEST(DMOrthoSampler, CoveredTopRightCornerKeepsTheTimingCount)
+{
+    // A patch over the corner where the two timing edges meet joins their
+    // last modules into one run each; the edges must still count the size.
+    struct Case {
+        int index;
+        int pixels;
+        float side;  // of the square patch, in modules
+        bool dark;
+    };
+    const Case cases[] = {
+        {5, 5, 2.4f, true},    // 20 x 20
+        {5, 5, 2.2f, false},
+        {4, 4, 2.2f, true},    // 18 x 18
+        {10, 2, 4.5f, true},   // 36 x 36
+        {29, 3, 2.6f, false},  // 16 x 48
+    };
+    for (const Case& c : cases) {
+        SymbolImage symbol = MakeDM(c.index, "CORNER", c.pixels, Degradation());
+        ASSERT_TRUE(symbol.ok()) << c.index;
+        const int cols = DMSampler::SYMBOLCOLS()[c.index], rows = DMSampler::SYMBOLROWS()[c.index];
+        const cv::Point2f from = symbol.modulePoint(static_cast<float>(cols) - c.side, 0.0f);
+        const cv::Point2f to = symbol.modulePoint(static_cast<float>(cols), c.side);
+        const cv::Rect patch(cv::Point(cvRound(from.x), cvRound(from.y)), cv::Point(cvRound(to.x), cvRound(to.y)));
+        symbol.grey->GetMat()(patch).setTo(c.dark ? 0 : 255);
+        symbol.binary->GetMat()(patch).setTo(c.dark ? 255 : 0);
+        const std::string where = std::to_string(rows) + "x" + std::to_string(cols) + " at " +
+                                  std::to_string(c.pixels) + " px, " + (c.dark ? "dark" : "light") + " patch";
+        DMOrthoSampler sampler(symbol.binary, symbol.grey, nullptr, nullptr, false);
+        const KJQ_CodeArea area = ZoneOf(symbol);
+        VTRef<KJQSamplerResult> result = sampler.SupplementLocationInfo(&area, nullptr);
+        EXPECT_TRUE(result) << where;
+        if (!result)
+            continue;
+        EXPECT_EQ(result->getDimension(), cols) << where;
+        EXPECT_EQ(result->getDimensionY(), rows) << where;
+        VTRef<VTMatrix> grey;
+        EXPECT_TRUE(sampler.BarcodeModuleSampling(result, grey)) << where;
+        EXPECT_EQ(Decode(result->getBits()), "CORNER") << where;
+    }
+}
+
+TEST(DMOrthoSampler, JoinedRunsSplitOnlyOnATimingEdge)
+{
+    struct Case {
+        std::vector<int> runs;
+        std::vector<int> split;  // empty: left as it is
+    };
+    const Case cases[] = {
+        {{5, 5, 5, 5, 5, 5, 5, 5, 3, 12}, {5, 5, 5, 5, 5, 5, 5, 5, 3, 6, 6}},
+        {{5, 5, 5, 15, 5, 5, 5, 5}, {5, 5, 5, 5, 5, 5, 5, 5, 5, 5}},
+        {{7, 3, 7, 3, 7, 3, 7, 3, 7, 3}, {}},         // blur: dark grows, light shrinks
+        {{148, 6, 10, 10, 9, 11}, {}},               // a solid side beside short runs
+        {{5, 5, 5, 5, 5}, {}},                       // too few to trust the module
+        {{5, 5, 5, 5, 5, 5, 5, 5, 10, 10, 10}, {}},  // a third joined: no timing edge
+    };
+    for (const Case& c : cases) {
+        std::vector<int> runs = c.runs;
+        DMOrthoSampler::splitMergedRuns(runs);
+        EXPECT_EQ(runs, c.split.empty() ? c.runs : c.split) << ::testing::PrintToString(c.runs);
+    }
+}
+
 TEST(DMRefinement, DashedBorderMovesOntoTheMostEvenParallel)
 {
     // Five rows at the edge and 4 and 8 pixels either side of it; only the

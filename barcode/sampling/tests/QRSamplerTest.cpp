@@ -134,3 +134,33 @@ TEST(QRModuleSampling, DegradedSymbolsDecodeAtLeastAsOftenAsZXing)
     EXPECT_GE(ours, theirs) << "missed:" << missed;
     EXPECT_GE(ours * 10, cases * 7) << "missed:" << missed;
 }
+
+TEST(QRModuleSampling, NoAlignmentPatternInPerspectiveTakesTheZoneCorner)
+{
+    // Version 1 has no alignment pattern: the parallelogram of the three
+    // finders misses the far corner of a symbol seen in perspective by more
+    // than a module, while the located zone holds it.
+    struct Case {
+        int pixels;
+        double perspective;
+        double degrees;
+        char level;
+    };
+    const Case cases[] = {
+        {4, 0.20, 0.0, 'L'},
+        {5, 0.18, 0.0, 'H'},
+        {3, 0.20, 0.0, 'M'},
+        {4, 0.20, 30.0, 'Q'},
+        {6, 0.16, -60.0, 'L'},
+    };
+    for (const Case& c : cases) {
+        Degradation d;
+        d.perspective = c.perspective;
+        d.degrees = c.degrees;
+        const std::string text = "KEYSTONE";
+        const SymbolImage symbol = samplingtest::MakeQrencode(text, 1, c.level, c.pixels, false, d);
+        ASSERT_TRUE(symbol.ok());
+        EXPECT_TRUE(AnyDecodes(Sample(symbol, kQRPartitionWholeBarcode | kQRPartitionAlignment), text))
+            << c.pixels << " px, level " << c.level << ", " << d.describe();
+    }
+}
