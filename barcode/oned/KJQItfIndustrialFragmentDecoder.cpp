@@ -92,6 +92,19 @@ void ForEachWidePair(const PatternFormatInfo& f, const int* elements, const int*
             return;
 }
 
+// The wide elements of a symbol are all about one width: a digit's two wide
+// ones may differ by half the gap between the narrow and the wide width and
+// a pixel and a half of rounding. Blurred blocks of other symbols, cut into
+// fives, keep wide ones of two sizes.
+bool WidesAgree(const PatternFormatInfo& f, int first, int second)
+{
+    const int gap = f.wideWidth - f.narrowWidth;
+    if (gap <= 0)
+        return true;
+    const int pixel = f.pixelScale > 0 ? f.pixelScale : 0;
+    return 2 * std::abs(first - second) <= gap + 3 * pixel;
+}
+
 // The narrow and wide widths five elements of one digit show by themselves
 // (order widest first: its two widest are the wide ones); false unless the
 // two kinds stand clearly apart.
@@ -121,6 +134,8 @@ bool KJQItfIndustrialFragmentDecoder::MatchWidePairs(DecodeFragmentInfo& info, i
         const int digit = ITF_INDUSTRY_HASH[HashIndex(p, q)];
         if (digit < 0)
             return named = false;
+        if (!WidesAgree(*info.formatInfo, elements[p], elements[q]))
+            return true;
         const int* reference = ITF_INDUSTRY25_MIDDLE_PATTERNS + digit * kTwoOfFiveElements;
         const int s = patternMatchVariance(info, elements, kTwoOfFiveElements, reference);
         if (s <= 0)

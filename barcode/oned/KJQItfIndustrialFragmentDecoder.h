@@ -43,7 +43,8 @@ private:
     // Matches one digit's five elements (order widest first) into unit: by
     // the row's narrow and wide widths, else by the digit's own.
     bool MatchDigit(DecodeFragmentInfo& info, int* barWidths, int* elements, int* order, OnedUnit& unit);
-    // The table match of one digit's elements, each candidate row scored in place.
+    // The table match of one digit's elements, each candidate row scored in
+    // place; a row whose two wide elements differ in width is none.
     bool MatchWidePairs(DecodeFragmentInfo& info, int* elements, const int* order, OnedUnit& unit);
 };
 

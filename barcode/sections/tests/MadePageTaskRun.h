@@ -71,13 +71,20 @@ protected:
             SCOPED_TRACE(steps);
             const cv::Mat gray = loctest::MadePicture(m_dir, "page", command + steps + " -depth 8 -type Grayscale");
             ASSERT_FALSE(gray.empty()) << "a symbol generator failed";
-            const std::vector<std::string> reads = ReadGreyPage(gray, R"({"Name": "t"})");
-            if (steps.empty()) {
-                EXPECT_EQ(std::vector<std::string>{text}, reads);
-            }
-            for (const std::string& read : reads)
-                EXPECT_EQ(text, read);
+            ExpectTextAloneOrNothing(ReadGreyPage(gray, R"({"Name": "t"})"), text, steps.empty());
         }
+    }
+
+    // The texts a page read are text alone; with mustRead, text once, else
+    // text or nothing.
+    static void ExpectTextAloneOrNothing(const std::vector<std::string>& reads, const std::string& text,
+                                         bool mustRead)
+    {
+        if (mustRead) {
+            EXPECT_EQ(std::vector<std::string>{text}, reads);
+        }
+        for (const std::string& read : reads)
+            EXPECT_EQ(text, read);
     }
 
     // The texts the default task finds on a page made by zint (symbology

@@ -39,13 +39,9 @@ TEST_F(ShortCode93Run, BlurredShortSymbolsReadAndOtherBarsDoNot)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.data) + c.steps);
-        const std::vector<std::string> reads =
-            ReadZintPage(c.zintType, c.data, "--scale=" + std::string(c.scale) + " --notext", c.steps);
-        if (c.reads) {
-            EXPECT_EQ(std::vector<std::string>{c.text}, reads);
-        }
-        for (const std::string& read : reads)
-            EXPECT_EQ(c.text, read);
+        ExpectTextAloneOrNothing(
+            ReadZintPage(c.zintType, c.data, "--scale=" + std::string(c.scale) + " --notext", c.steps), c.text,
+            c.reads);
     }
 }
 

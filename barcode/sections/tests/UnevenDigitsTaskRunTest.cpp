@@ -34,13 +34,9 @@ TEST_F(UnevenDigitsRun, Matrix25GivesNoUpcEReading)
             EXPECT_EQ(std::vector<std::string>{}, ReadGreyPage(gray, R"({"Name": "t"})"));
             // With it, the symbol reads as itself; light on dark, as itself
             // or not at all.
-            const std::vector<std::string> reads =
-                ReadGreyPage(gray, R"({"Name": "t", "BarcodeFormatIds": ["BF_DEFAULT", "BF_MATRIX_25"]})");
-            if (*polarity == '\0') {
-                EXPECT_EQ(std::vector<std::string>{"7312"}, reads);
-            }
-            for (const std::string& read : reads)
-                EXPECT_EQ("7312", read);
+            ExpectTextAloneOrNothing(
+                ReadGreyPage(gray, R"({"Name": "t", "BarcodeFormatIds": ["BF_DEFAULT", "BF_MATRIX_25"]})"), "7312",
+                *polarity == '\0');
         }
     }
 }
