@@ -92,6 +92,10 @@ bool DataBarClassifier::DoubleCheckStackedDataBar(FinderPatternScanner* scanner,
         bool blank = false;
         for (int k = 1; k <= 6 && !blank; ++k) {
             q.GetTranslatedEdge(nearEdge, VQETD_OUTWARD, k * step, probe);
+            // Past the image's border there are no rows to be empty.
+            const VTPoint_<int> a = probe.GetStartPoint(), b = probe.GetEndPoint();
+            if (!CheckIsVaildPoint(a.x, a.y) || !CheckIsVaildPoint(b.x, b.y))
+                break;
             if (static_cast<float>(RunCount(m_image, probe)) < 0.1f * static_cast<float>(reference)) {
                 if (++empties > 3)
                     blank = true;
@@ -125,11 +129,12 @@ bool DataBarClassifier::DoubleCheckStackedDataBar(FinderPatternScanner* scanner,
         for (int d = to; d >= from && !haveArea; d -= step)
             haveArea = areaAt(d);
         // A Stacked symbol near the image's border leaves less room beyond
-        // the edge: down to its five-module row past the separator, a module
-        // at a time. Only that symbol's finders are looked for there.
+        // the edge: down to its five-module row, a module at a time, the
+        // zone holding the separator or not. Only that symbol's finders are
+        // looked for there.
         bool shortArea = false;
         if (m > 0.0f && !haveArea) {
-            const int least = static_cast<int>(6.0f * m), fine = std::max(1, static_cast<int>(m));
+            const int least = static_cast<int>(5.0f * m), fine = std::max(1, static_cast<int>(m));
             for (int d = from - fine; d >= least && !haveArea; d -= fine)
                 haveArea = areaAt(d);
             shortArea = haveArea;

@@ -316,11 +316,17 @@ void KJQOnedDecoderBase::StatisticOnedModuleSize(bool byColour, int* status, boo
         bars[k].Clear();
         spaces[k].Clear();
     }
+    const bool dataBar = OnlyIn(mBarcodeFormat, BF_GS1_DATABAR);
     for (const auto& row : mProbeRows) {
         if (!used(row) || row->firstSeg == row->lastSeg)
             continue;
         const float q = static_cast<float>(row->lastSeg - row->firstSeg + 1) * 0.25f;
         const VT_BinaryImageProbeLine::SegmentInfo* runs = row->segments.data();
+        // A DataBar zone is cropped to the symbol: the line's two end runs
+        // are cut where the zone ends, and their widths tell nothing of the
+        // module. Left in, a half-module run beside the short rows of a
+        // symbol on the image edge makes spaces look thinner than bars.
+        const int lineEnd = static_cast<int>(row->segments.size()) - 1;
         for (int k = 0; k < 4; ++k) {
             const float limit = std::min(static_cast<float>(row->firstSeg) + static_cast<float>(k + 1) * q,
                                          static_cast<float>(row->lastSeg));
@@ -330,7 +336,8 @@ void KJQOnedDecoderBase::StatisticOnedModuleSize(bool byColour, int* status, boo
             WidthHistogram& quarterBars = bars[k];
             WidthHistogram& quarterSpaces = spaces[k];
             for (int i = from; i <= to; ++i)
-                (runs[i].color == 255 ? quarterBars : quarterSpaces).Add(runs[i].length);
+                if (!dataBar || (i != 0 && i != lineEnd))
+                    (runs[i].color == 255 ? quarterBars : quarterSpaces).Add(runs[i].length);
         }
     }
 

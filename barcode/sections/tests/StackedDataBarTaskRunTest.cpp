@@ -68,4 +68,30 @@ TEST_F(MadePageTaskRun, TiltedStackedDataBarNearTheBorderReads)
     }
 }
 
+// A symbol whose upper row, sparse in the middle, gives no zone of its own:
+// the lower row's zone, which holds the separator, leaves only the five
+// module upper row before the image's border. Lines past the border counted
+// as empty rows gave that side up, and the shallowest area tried was six
+// modules deep; upright at one and a half times, the lower row alone read as
+// Code 11.
+TEST_F(MadePageTaskRun, StackedDataBarUpperRowAtTheImageBorderReads)
+{
+    struct Case {
+        const char* zint;
+        int border;
+    };
+    const Case cases[] = {
+        {"--scale=2", 2},
+        {"--scale=1.5", 0},
+        {"--scale=1 --rotate=90", 2},
+        {"--scale=1 --rotate=180", 1},
+        {"--scale=2 --rotate=270", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.zint) + " border " + std::to_string(c.border));
+        EXPECT_EQ(std::vector<std::string>{"48888996437853"},
+                  ReadBorderedPage(79, "4888899643785", c.zint, "", c.border));
+    }
+}
+
 }  // namespace
