@@ -52,6 +52,21 @@ bool IsOmnidirectionalSearch(std::uint64_t format)
     return format == BF_GS1_DATABAR_OMNIDIRECTIONAL || format == BF_GS1_DATABAR_STACKED_OMNIDIRECTIONAL;
 }
 
+// Whether between a row's outer bar at edge (step 1 from the row's start, -1
+// from its end) and the five runs at offset 4 lie a light run and a guard's
+// bar and space of about one module each, the light run at least twice as
+// wide: the outer bar is print beyond the symbol (a frame, a neighbour), and
+// the finder at offset 4 is the one beside the guard.
+bool GuardBeforePrint(const KJQIFragmentDecoder::Segments& runs, int edge, int step, int module)
+{
+    const auto length = [&runs, edge, step](int i) {
+        return runs[static_cast<size_t>(edge + i * step)].normalizedLength;
+    };
+    const int guard = std::max(length(2), length(3));
+    return runs[static_cast<size_t>(edge + step)].color != kBar && 2 * guard <= 3 * module &&
+           length(1) >= 2 * guard;
+}
+
 }  // namespace
 
 const int COMBINS[18][6] = {
@@ -319,8 +334,10 @@ bool KJQDatabarFragmentDecoder::FindExpandedFinder(DecodeFragmentInfo& info, int
         if (!inside)
             break;
         info.formatInfo->moduleSize = sum / 15;
-        // A long row never carries its finder among its first elements but one.
-        if (k >= 4 && k <= 7 && l - f > 12)
+        // A long row never carries its finder among its first elements but one,
+        // unless print beyond the guard put two more there.
+        if (k >= 4 && k <= 7 && l - f > 12 &&
+            !(k == 4 && GuardBeforePrint(runs, fromStart ? f : l, fromStart ? 1 : -1, sum / 15)))
             continue;
         const int firstRead = fromStart ? f + k : l - k;
         const bool firstIsSpace = runs[static_cast<size_t>(firstRead)].color != kBar;
