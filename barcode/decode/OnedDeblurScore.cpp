@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <numeric>
+#include <string>
 
 #include "falvex/BarcodeFormats.h"
 #include "oned/KJQIFragmentDecoder.h"
@@ -17,6 +18,8 @@ namespace {
 
 // Two data characters and the two check characters.
 constexpr int kShortCode93Characters = 4;
+// Centre-line score below which a character's spacing is doubtful.
+constexpr int kDoubtfulCharacter = 50;
 
 struct Group {
     std::vector<int> measured;
@@ -47,6 +50,25 @@ Group Slice(const std::vector<int>& measured, const std::vector<int>& expected, 
 bool Is(const Group& g, int a, int b, int c)
 {
     return g.expected.size() >= 3 && g.expected[0] == a && g.expected[1] == b && g.expected[2] == c;
+}
+
+// True when an element of the read's pattern in [begin, end] is neither
+// count the deblurring gave its segment: the row decoder put a digit of
+// its own there.
+bool ReadInPlaceOfCounts(const std::vector<Bar>& segments, const zxing::Result& read,
+                         const std::vector<int>& pattern, int begin, int end)
+{
+    const int real = static_cast<int>(segments.size()) - 1;
+    for (int j = begin; j <= end; ++j) {
+        const int k = DeblurReadSegment(segments, read, j);
+        if (k < 0 || k >= real)
+            return false;
+        const Bar& b = segments[static_cast<size_t>(k)];
+        const int count = pattern[static_cast<size_t>(j)];
+        if (count != b.barSize && count != b.altBarSize)
+            return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -124,6 +146,9 @@ int CalDeblurResultScoreByCenterLines(const std::vector<Bar>& segments, VTRef<zx
     const bool code128 = format == BF_CODE_128;
 
     std::vector<int> scores;
+    bool unsupportedGuess = false;
+    const std::string& text = result->getText();
+    const bool eitherSet = format == BF_EAN_13 && !text.empty() && text[0] != '0';
     scores.push_back(Score(Slice(measured, expected, 0, layout.start - 2), scale));
     for (int c = 0; c < characters; ++c) {
         const int begin = layout.start + c * layout.perCharacter +
@@ -170,8 +195,17 @@ int CalDeblurResultScoreByCenterLines(const std::vector<Bar>& segments, VTRef<zx
             }
             score = Score(g, scale);
         }
+        // A guessed digit the centre lines do not bear out leaves the check
+        // digit as its only witness, and it passes a wrong pair one time in
+        // ten: no reading. Only where the left digits may take either code
+        // set; with one set per half (UPC-A, EAN-8) the guesses are few.
+        if (eitherSet && score < kDoubtfulCharacter &&
+            ReadInPlaceOfCounts(segments, *result, pattern, begin, end))
+            unsupportedGuess = true;
         scores.push_back(std::max(score, 0));
     }
+    if (unsupportedGuess)
+        return 0;
     scores.push_back(Score(Slice(measured, expected, gaps - (layout.stop - 1), gaps - 1), scale));
     // Code 93's start and stop are nine-module characters as Code 128's are.
     // With no more than two data characters the check characters vouch for

@@ -519,4 +519,56 @@ TEST_F(DeblurDecode1D, CentreLinesMarkMisplacedBarsOnBothSidesOfTheMiddleGuard)
     }
 }
 
+// A deblurred EAN-13 whose first character's centre lines fit it badly:
+// forgiven while the deblurring gave that character's counts (or a second
+// candidate held the read's count), but not when the row decoder put a
+// digit of its own there, whose error the check digit may balance. A
+// UPC-A, one code set a half, keeps the forgiveness.
+TEST_F(DeblurDecode1D, CentreLinesRefuseAGuessedDigitTheyDoNotBearOut)
+{
+    struct Case {
+        int zintType;
+        std::string data;
+        std::uint64_t formats;
+        bool otherCount;   // the deblurring's count of element 5 differs from the read's
+        bool secondHolds;  // its second candidate is the read's count
+        bool linesFit;     // the character's centre lines fit the read
+        bool refused;
+    };
+    const Case cases[] = {
+        {13, "978044101498", BF_EAN_13, false, false, false, false},
+        {13, "978044101498", BF_EAN_13, true, false, false, true},
+        {13, "978044101498", BF_EAN_13, true, true, false, false},
+        {13, "978044101498", BF_EAN_13, true, false, true, false},
+        {34, "85481800011", BF_EAN_13 | BF_UPC_A, true, false, false, false},
+    };
+    for (const Case& c : cases) {
+        const std::vector<int> runs = ModuleRuns(c.zintType, c.data);
+        VTRef<zxing::Result> read = ReadOfRuns(runs, c.formats);
+        ASSERT_TRUE(read) << c.data;
+        std::vector<Bar> lines;
+        double x = 30.0;
+        for (size_t i = 0; i < runs.size(); ++i) {
+            Bar b;
+            // From element 6 on the lines lie a module late: the gap from
+            // element 5 to 6 inside the first character no longer fits.
+            b.centerPos = x + runs[i] * 1.5 + (!c.linesFit && i >= 6 ? 3.0 : 0.0);
+            b.peakLevel = static_cast<float>(i % 2 == 0 ? 100 + runs[i] : 0);
+            b.barSize = runs[i];
+            if (i == 5 && c.otherCount) {
+                b.barSize = runs[i] + 1;
+                b.altBarSize = c.secondHolds ? runs[i] : 0;
+            }
+            x += runs[i] * 3.0;
+            lines.push_back(b);
+        }
+        lines.push_back(Bar());  // the closing sentinel
+        const int score = CalDeblurResultScoreByCenterLines(lines, read);
+        if (c.refused)
+            EXPECT_LE(score, 0) << read->getText();
+        else
+            EXPECT_GT(score, 30) << read->getText() << " " << c.otherCount << c.secondHolds << c.linesFit;
+    }
+}
+
 }  // namespace
