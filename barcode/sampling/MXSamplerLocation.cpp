@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -26,6 +27,9 @@ namespace {
 // Expected colour of each cluster point: 0 dark, 1 light.
 const int kPointColour[6][4] = {{0, 0, 0, 1}, {1, 1, 1, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}, {1, 0, 0, 1}, {0, 1, 0, 1}};
 const int kInnerColour[6] = {0, 1, 0, 0, 1, 0};
+
+// The least combination total that locates the symbol.
+constexpr int kLocatedTotal = 700;
 
 // Row pitch over column pitch of the hexagonal module grid: sqrt(3) / 2.
 constexpr float kRowPerColumn = 0.8660254f;
@@ -767,6 +771,7 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
     }
 
     int bestTotal = 0;
+    int bestJudged = INT_MIN;
     bool bestMirrored = false;
     int bestVariant = 0;
     LocationModule winner[6];
@@ -790,7 +795,21 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
             bool found[6];
             int ranked[6];
             const int total = findRealLocPoints(lists, centre, a, b, chosen, ranked, found);
-            if (total > bestTotal) {
+            // A turn half way round can match most cluster patterns as well,
+            // on modules well away from where that turn expects them: turns
+            // are compared on pattern scores weighed with position, as each
+            // cluster's candidates were ranked.
+            int clusters = 0;
+            int misplaced = 0;
+            for (int i = 0; i < 6; ++i)
+                if (found[i])
+                    ++clusters;
+            for (int i = 0; i < 6; ++i)
+                if (found[i])
+                    misplaced += (chosen[i].baseScore - chosen[i].score) / clusters;
+            const int judged = total - misplaced / 10;
+            if (total >= kLocatedTotal && judged > bestJudged) {
+                bestJudged = judged;
                 bestTotal = total;
                 bestMirrored = pass == 1;
                 bestVariant = v;
@@ -809,7 +828,7 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
         table.cells.clear();
     }
     m_diamondRect = VTRect_<int>();
-    if (bestTotal < 700)
+    if (bestTotal < kLocatedTotal)
         return -1;
     if (bestMirrored)
         mirrored = true;

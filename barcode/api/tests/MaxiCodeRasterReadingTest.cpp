@@ -176,4 +176,15 @@ TEST_F(MaxiCodeRasterReading, ClustersSixRowsOutAreExpectedOnTheirRows)
     });
 }
 
+// The turn half way round matched these symbols' cluster patterns as well
+// as their own turn did, each cluster modules away from where that turn
+// expects it.
+TEST_F(MaxiCodeRasterReading, OppositeTurnLosesOnItsClustersPositions)
+{
+    ExpectReads({
+        {5, nullptr, "2.5", 180, 0, "EWjGN;+ IQ_ydk(TLGo"},
+        {5, nullptr, "2", 90, 1, "=txMn6g="},
+    });
+}
+
 }  // namespace
