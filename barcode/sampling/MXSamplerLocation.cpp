@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -26,6 +27,12 @@ namespace {
 // Expected colour of each cluster point: 0 dark, 1 light.
 const int kPointColour[6][4] = {{0, 0, 0, 1}, {1, 1, 1, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}, {1, 0, 0, 1}, {0, 1, 0, 1}};
 const int kInnerColour[6] = {0, 1, 0, 0, 1, 0};
+
+// The least combination total that locates the symbol.
+constexpr int kLocatedTotal = 700;
+
+// Row pitch over column pitch of the hexagonal module grid: sqrt(3) / 2.
+constexpr float kRowPerColumn = 0.8660254f;
 
 // Search-window corners in sixteenths of the bull's-eye extents.
 const int kAreaOffsets[2][6][2] = {{{-9, -14}, {3, -14}, {8, -3}, {3, 8}, {-9, 8}, {-14, -3}},
@@ -439,11 +446,17 @@ void MXSampler::addPositionScore(ModuleList& list, int cluster, int variant, con
     const int l = variant < 2 ? 1 : -1;
     const int f = mirrored ? -l : l;
     const VTPoint_<int>& g = gridPoint(cluster, 0);
+    // The bull's-eye spans nine columns and rows lie sqrt(3)/2 of a column
+    // apart: a row is extent / 10.39. A tenth put the clusters six rows out
+    // a quarter row too far, where a neighbour of the pattern could win.
+    const auto rows = [](int n, int extent) {
+        return static_cast<int>(static_cast<float>(n * extent) * kRowPerColumn / 9.0f);
+    };
     VTPoint_<int> expected;
     if ((variant & 1) == 0)
-        expected = VTPoint_<int>(centre.x + (g.x - 14) * f * a / 9, centre.y + (g.y - 16) * l * b / 10);
+        expected = VTPoint_<int>(centre.x + (g.x - 14) * f * a / 9, centre.y + rows((g.y - 16) * l, b));
     else
-        expected = VTPoint_<int>(centre.x - (g.y - 16) * l * a / 10, centre.y + (g.x - 14) * f * b / 9);
+        expected = VTPoint_<int>(centre.x - rows((g.y - 16) * l, a), centre.y + (g.x - 14) * f * b / 9);
     // The neighbours of a cluster module often match its pattern as well; at
     // a tolerance of the whole bull's-eye radius a module's offset costs 3 %
     // and they win on a pixel of pattern score. A quarter of the extents
@@ -758,6 +771,7 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
     }
 
     int bestTotal = 0;
+    int bestJudged = INT_MIN;
     bool bestMirrored = false;
     int bestVariant = 0;
     LocationModule winner[6];
@@ -781,7 +795,21 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
             bool found[6];
             int ranked[6];
             const int total = findRealLocPoints(lists, centre, a, b, chosen, ranked, found);
-            if (total > bestTotal) {
+            // A turn half way round can match most cluster patterns as well,
+            // on modules well away from where that turn expects them: turns
+            // are compared on pattern scores weighed with position, as each
+            // cluster's candidates were ranked.
+            int clusters = 0;
+            int misplaced = 0;
+            for (int i = 0; i < 6; ++i)
+                if (found[i])
+                    ++clusters;
+            for (int i = 0; i < 6; ++i)
+                if (found[i])
+                    misplaced += (chosen[i].baseScore - chosen[i].score) / clusters;
+            const int judged = total - misplaced / 10;
+            if (total >= kLocatedTotal && judged > bestJudged) {
+                bestJudged = judged;
                 bestTotal = total;
                 bestMirrored = pass == 1;
                 bestVariant = v;
@@ -800,7 +828,7 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
         table.cells.clear();
     }
     m_diamondRect = VTRect_<int>();
-    if (bestTotal < 700)
+    if (bestTotal < kLocatedTotal)
         return -1;
     if (bestMirrored)
         mirrored = true;

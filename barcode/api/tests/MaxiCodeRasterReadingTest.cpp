@@ -159,4 +159,32 @@ TEST_F(MaxiCodeRasterReading, LargeModulesFindTheClustersOwnModule)
     });
 }
 
+// At scale 2.5 a spot most of a row further out matches the bottom-left
+// cluster's pattern better than the cluster's own module; the position
+// expected six rows from the bull's eye must lie near enough to its row to
+// tell them apart.
+TEST_F(MaxiCodeRasterReading, ClustersSixRowsOutAreExpectedOnTheirRows)
+{
+    ExpectReads({
+        {2, "112379531840437", "2.5", 270, 4, "oq1osSt)na)"},
+        {2, "264305794840733", "2.5", 90, 3, "bMLlPXrKgKs){q;o"},
+        {2, "622439332840757", "2.5", 0, 1, "gbnJJL0/@5B;ll>wQ:z."},
+        {3, "UGCQJQ826765", "2.5", 0, 2, "SSZjXY3%"},
+        {3, "QLKBBL826212", "2.5", 270, 3, "*y(+?JJ"},
+        {3, "3CPS8D826613", "2.5", 270, 1, "@T*"},
+        {4, nullptr, "2.5", 0, 2, ",.+RR^!)n&T9E#- Y?Z"},
+    });
+}
+
+// The turn half way round matched these symbols' cluster patterns as well
+// as their own turn did, each cluster modules away from where that turn
+// expects it.
+TEST_F(MaxiCodeRasterReading, OppositeTurnLosesOnItsClustersPositions)
+{
+    ExpectReads({
+        {5, nullptr, "2.5", 180, 0, "EWjGN;+ IQ_ydk(TLGo"},
+        {5, nullptr, "2", 90, 1, "=txMn6g="},
+    });
+}
+
 }  // namespace
