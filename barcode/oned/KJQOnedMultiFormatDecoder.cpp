@@ -27,7 +27,6 @@ using SegmentInfo = VT_BinaryImageProbeLine::SegmentInfo;
 constexpr std::uint64_t kEanUpcAll = BF_EAN_13 | BF_EAN_8 | BF_UPC_A | BF_UPC_E;
 constexpr std::uint64_t kEanUpcGroup = BF_EAN_13 | BF_EAN_8 | BF_UPC_A;
 constexpr std::uint64_t kAddOns = BF_TWO_DIGIT_ADD_ON | BF_FIVE_DIGIT_ADD_ON;
-constexpr std::uint64_t kOnedOrDatabar = 0x33FFFFULL;
 // Add-ons are not looked for on rows this long.
 constexpr int kAddOnMaxElements = 66;
 const std::vector<DeblurResultBar> kNoBars;
