@@ -136,11 +136,11 @@ bool RunsWiderThan(const std::vector<VT_BinaryImageProbeLine::SegmentInfo>& runs
     return false;
 }
 
-// Whether a dark run lies in [from, to].
-bool HoldsBar(const std::vector<VT_BinaryImageProbeLine::SegmentInfo>& runs, int from, int to)
+// Whether a dark run of at least least pixels lies in [from, to].
+bool HoldsBar(const std::vector<VT_BinaryImageProbeLine::SegmentInfo>& runs, int from, int to, int least = 1)
 {
     for (int i = from; i <= to; ++i)
-        if (runs[static_cast<size_t>(i)].color == 255)
+        if (runs[static_cast<size_t>(i)].color == 255 && runs[static_cast<size_t>(i)].length >= least)
             return true;
     return false;
 }
@@ -370,9 +370,13 @@ void KJQOnedRowDecoder::SeekBarcodeStartEndPattern(bool seekStart, bool seekEnd,
                     const bool wideMargin = RunsWiderThan(segments, from, to, !isStart, r);
                     // A row that ends inside the quiet reach cannot show the
                     // zone, but a bar in what it does show ends it: the code
-                    // runs on past the located zone, and an ITF guard recurs
-                    // inside its data.
-                    if (f == BF_ITF && !wideMargin && HoldsBar(segments, from, to))
+                    // runs on past the located zone. An ITF guard recurs
+                    // inside its data; other patterns turn up amid the bars
+                    // where a zone's rows slant across them, and there a bar
+                    // is one no narrower than the pattern's own, not grain.
+                    if (!wideMargin &&
+                        HoldsBar(segments, from, to,
+                                 f == BF_ITF ? 1 : ShortestRun(segments, unit.startIdx, unit.endIdx)))
                         continue;
                     // A light run no wider than an element of the pattern
                     // itself, with more bars past it, is a gap inside a code,
