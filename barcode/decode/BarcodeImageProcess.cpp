@@ -91,7 +91,8 @@ bool needsRotation(const KJQ_CodeArea& area)
     const long long magnitude = theta < 0 ? -theta : theta;
     const int type = area.formatContainer.locatedType;
     const bool square = type == LBF_DATAMATRIX || type == LBF_QR_CODE || type == LBF_MICRO_QR;
-    if (square && tiltBelowCornerError(area))
+    // An Aztec zone is square as well, though it keeps the stacked codes' turns.
+    if ((square || type == LBF_AZTEC) && tiltBelowCornerError(area))
         return false;
     const bool nearAxis = (theta >= -3 && theta <= 3) || (magnitude >= 177 && magnitude <= 183) || magnitude > 356;
     if (!nearAxis)

@@ -271,7 +271,7 @@ TEST(CropBarcodeRegion, WhichZonesAreTurnedUpright)
     } const cases[] = {
         {LBF_QR_CODE, 0, false},   {LBF_QR_CODE, 2, true},    {LBF_QR_CODE, -2, true},   {LBF_QR_CODE, 180, true},
         {LBF_MICRO_QR, 2, true},   {LBF_DATAMATRIX, 3, true}, {LBF_PDF417, -2, false},   {LBF_PDF417, 2, true},
-        {LBF_PDF417, 10, true},    {LBF_PDF417, 180, true},   {LBF_AZTEC, 1, true},      {LBF_ONED, 2, false},
+        {LBF_PDF417, 10, true},    {LBF_PDF417, 180, true},   {LBF_AZTEC, 2, true},      {LBF_ONED, 2, false},
         {LBF_ONED, 3, false},      {LBF_ONED, 4, true},       {LBF_ONED, 180, false},    {LBF_ONED, 184, true},
         {LBF_ONED, 357, false},    {LBF_ONED, -90, true},     {LBF_MAXICODE, 2, false},  {LBF_GS1_DATABAR, 2, false},
     };
@@ -304,6 +304,9 @@ TEST(CropBarcodeRegion, SquareCodesKeepATiltTheirCornersCannotMeasure)
         {LBF_DATAMATRIX, 40, 4, true},  {LBF_QR_CODE, 100, 1, false},   {LBF_QR_CODE, 100, 2, true},
         // Half turns are made however small the zone.
         {LBF_QR_CODE, 20, 180, true},   {LBF_MICRO_QR, 20, 179, true},
+        // An Aztec zone of 82 pixels: 1 degree moves its far side 1.4 pixels, 3 degrees 4.3.
+        {LBF_AZTEC, 82, 1, false},      {LBF_AZTEC, 82, 359, false},    {LBF_AZTEC, 82, 3, true},
+        {LBF_AZTEC, 82, 180, true},     {LBF_AZTEC, 82, 181, true},
         // Other kinds keep their own rules.
         {LBF_PDF417, 20, 2, true},      {LBF_ONED, 20, 5, true},
     };

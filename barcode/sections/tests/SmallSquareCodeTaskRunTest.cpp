@@ -1,4 +1,4 @@
-// DataMatrix and QR Code symbols of about two pixels a module or less,
+// DataMatrix, QR Code and Aztec symbols of about two pixels a module or less,
 // upright or a few degrees off: the zone's whole-pixel corners leave its far
 // side a pixel or two off level, and the crop turned by that slant blurred
 // the small modules past reading. Default settings.
@@ -47,6 +47,20 @@ TEST_F(SmallSquareCodeTaskRun, SlightlyTurnedSmallSymbolsRead)
     };
     for (const Case& c : cases)
         ExpectReadsText(c);
+}
+
+// The zone of an upright full-range Aztec symbol at two pixels a module
+// measures a degree off level; turned by it, the outer layers misread past
+// its few check words.
+TEST_F(SmallSquareCodeTaskRun, UprightAztecAtTwoPixelsAModuleReads)
+{
+    const Case c = {
+        "v*9mny3tCoyXcUY?PZZ1RIZXCU2cY/U+LKbC;-Dm1KW.:u0FP?FUbM7Rjk?,AZFZ7xh0qR*xEVo!v:Tu?NojXhqHZkBUZ,WyScQVF "
+        "A:tZV1.f+o-uvxc/CLgzRH7yeJ5ATuVr:eOjZ",
+        "zint -b 92 --vers=10 --scale=1 --rotate=180 --direct -d 'v*9mny3tCoyXcUY?PZZ1RIZXCU2cY/U+LKbC;-Dm1KW.:u0FP?"
+        "FUbM7Rjk?,AZFZ7xh0qR*xEVo!v:Tu?NojXhqHZkBUZ,WyScQVF A:tZV1.f+o-uvxc/CLgzRH7yeJ5ATuVr:eOjZ'",
+        " -border 6"};
+    ExpectReadsText(c);
 }
 
 }  // namespace
