@@ -137,6 +137,10 @@ bool DataBarClassifier::DoubleCheckStackedDataBar(FinderPatternScanner* scanner,
             const int least = static_cast<int>(5.0f * m), fine = std::max(1, static_cast<int>(m));
             for (int d = from - fine; d >= least && !haveArea; d -= fine)
                 haveArea = areaAt(d);
+            // At the image's border the zone may reach into that row: the
+            // area then ends at the border, found a pixel at a time.
+            for (int d = least - 1; d >= static_cast<int>(4.0f * m) && !haveArea; --d)
+                haveArea = areaAt(d);
             shortArea = haveArea;
         }
         if (!haveArea)

@@ -72,8 +72,8 @@ TEST_F(MadePageTaskRun, TiltedStackedDataBarNearTheBorderReads)
 // the lower row's zone, which holds the separator, leaves only the five
 // module upper row before the image's border. Lines past the border counted
 // as empty rows gave that side up, and the shallowest area tried was six
-// modules deep; upright at one and a half times, the lower row alone read as
-// Code 11.
+// modules deep, then five, which at two pixels a module ran past the border
+// upright; there the lower row alone read as Code 11.
 TEST_F(MadePageTaskRun, StackedDataBarUpperRowAtTheImageBorderReads)
 {
     struct Case {
@@ -83,6 +83,7 @@ TEST_F(MadePageTaskRun, StackedDataBarUpperRowAtTheImageBorderReads)
     const Case cases[] = {
         {"--scale=2", 2},
         {"--scale=1.5", 0},
+        {"--scale=1", 0},
         {"--scale=1 --rotate=90", 2},
         {"--scale=1 --rotate=180", 1},
         {"--scale=2 --rotate=270", 0},
