@@ -285,7 +285,8 @@ void CodeAreaBoundDetector::CoverStackedDataBarRows(VT_LineSegmentEnhanced* edge
         for (int r = 0; r < rows; ++r)
             for (int k = 0; k < bar.rowPatterns[r].count && k < 11; ++k)
                 farthest = std::max(farthest, beyond(j, bar.rowPatterns[r].patterns[k]));
-        if (static_cast<int>(farthest) > static_cast<int>(2 * m)) {
+        // A finder line a module past the edge is in a row the edge cut off.
+        if (farthest >= m) {
             edges[j].TranslateBasedOnDirection(LSTD_LEFT_NORMAL, static_cast<int>(farthest) + margin);
             shifted = true;
         }

@@ -95,4 +95,27 @@ TEST_F(MadePageTaskRun, StackedDataBarUpperRowAtTheImageBorderReads)
     }
 }
 
+// The same symbols turned a quarter, without a border: the zone's edge runs
+// along the upper row, whose finder line lies a module or so past it. The
+// zone was widened over that row only beyond two modules, so the turned
+// crop held the lower row alone, while upright the whole image is read.
+TEST_F(MadePageTaskRun, TurnedStackedDataBarRowJustPastTheEdgeReads)
+{
+    struct Case {
+        const char* data;
+        const char* zint;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"4888899643785", "--scale=1 --rotate=90", "48888996437853"},
+        {"4888899643785", "--scale=1 --rotate=270", "48888996437853"},
+        {"2680746467585", "--scale=1 --rotate=90", "26807464675854"},
+        {"2680746467585", "--scale=1 --rotate=270", "26807464675854"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.data) + " " + c.zint);
+        EXPECT_EQ(std::vector<std::string>{c.text}, ReadBorderedPage(79, c.data, c.zint, "", 0));
+    }
+}
+
 }  // namespace
