@@ -66,8 +66,10 @@ bool DMSampler::searchTopRightByTimingEdges(const VTRef<ResultPoint>& tl, const 
     // intact timing edge changes colour an odd number of times, and a
     // square's two edges count alike: the most odd counts win, then the
     // closer square counts, then the higher total; ties the earlier one.
-    // Straight lines along bent edges can count any size: the sides of the
-    // solid L must span about the modules the pair claims.
+    // Straight lines along bent edges can count any size: each side of the
+    // solid L, averaged with the timing edge facing it, must span about the
+    // modules the pair claims (a slant shortens one of the two, lengthens
+    // the other).
     const float bottom = ResultPoint::distance(*bl, *br), left = ResultPoint::distance(*bl, *tl);
     auto spans = [moduleSize](float length, int modules) {
         return std::fabs(static_cast<float>(modules - 1) * moduleSize - length) <= 0.25f * length;
@@ -82,7 +84,9 @@ bool DMSampler::searchTopRightByTimingEdges(const VTRef<ResultPoint>& tl, const 
         int x = 0, y = 0;
         pairFromCounts(top, right, x, y);
         const std::array<int, 3> score = {(top & 1) + (right & 1), x == y ? -std::abs(top - right) : 0, top + right};
-        if ((!any || score > best) && lookUpMeasured(x, y) >= 0 && spans(bottom, x) && spans(left, y)) {
+        const float across = 0.5f * (bottom + ResultPoint::distance(*tl, *c));
+        const float down = 0.5f * (left + ResultPoint::distance(*br, *c));
+        if ((!any || score > best) && lookUpMeasured(x, y) >= 0 && spans(across, x) && spans(down, y)) {
             any = true;
             best = score;
             tr = c;

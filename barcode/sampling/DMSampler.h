@@ -145,9 +145,9 @@ public:
     int timingEdgeTransitions(const VTRef<zxing::ResultPoint>& from, const VTRef<zxing::ResultPoint>& to,
                               float outX, float outY, float moduleSize) const;
     // The top-right corner among candidates whose two timing edges count
-    // a size of the table that the solid sides span (within a quarter, at
-    // moduleSize), the one counting most like timing edges; false when
-    // none does.
+    // a size of the table that each solid side and the timing edge facing
+    // it span on average (within a quarter, at moduleSize), the one
+    // counting most like timing edges; false when none does.
     bool searchTopRightByTimingEdges(const VTRef<zxing::ResultPoint>& topLeft,
                                      const VTRef<zxing::ResultPoint>& bottomLeft,
                                      const VTRef<zxing::ResultPoint>& bottomRight, const ResultPointList& candidates,

@@ -380,9 +380,10 @@ TEST(DMSampler, CornerOffTheTimingRowsIsMeasuredAgain)
     // The detected top-right corner lies a module inside: mirrored, its
     // count line crosses into the data; blurred, the timing rows' inner
     // half merges with the data; turned back or warped, the corrected corner
-    // misses the rows; blurred dark bleeds past the light corner's centre.
-    // Each read from the corner whose timing edges count a size of the
-    // table.
+    // misses the rows; blurred dark bleeds past the light corner's centre;
+    // seen at a slant, the solid side is shorter than its modules at the
+    // zone's module size. Each read from the corner whose timing edges
+    // count a size of the table.
     struct Case {
         int index;
         int pixels;
@@ -390,11 +391,14 @@ TEST(DMSampler, CornerOffTheTimingRowsIsMeasuredAgain)
         Degradation d;
     };
     std::vector<Case> cases = {{26, 3, "365", {}}, {47, 4, "575", {}}, {24, 4, "347", {}}, {30, 4, "407", {}},
-                               {8, 6, "181", {}},  {42, 4, "526", {}}, {39, 4, "497", {}}};
+                               {8, 6, "181", {}},  {42, 4, "526", {}}, {39, 4, "497", {}}, {28, 4, "384", {}},
+                               {24, 3, "343", {}}, {9, 4, "194", {}}};
     cases[0].d.mirror = cases[1].d.mirror = true;
     cases[2].d.blur = cases[3].d.blur = cases[6].d.blur = true;
     cases[4].d.degrees = 30.0;
     cases[5].d.perspective = 0.06;
+    cases[7].d.keystone = cases[9].d.keystone = 0.34;
+    cases[8].d.keystone = 0.3;
     for (const Case& c : cases) {
         const std::string text = c.text;
         const SymbolImage symbol = MakeDM(c.index, text, c.pixels, c.d);

@@ -92,13 +92,13 @@ SymbolImage Finish(const std::string& source, veltrosan::VTRef<zxing::BitMatrix>
     cmd << "convert " << symboltools::shellQuote(source) << (d.mirror ? " -flop" : "")
         << " -colorspace Gray -bordercolor white -border "
         << symbol.margin << " -virtual-pixel white";
-    if (d.perspective > 0.0) {
-        const double w = g.size.width, h = g.size.height, p = d.perspective;
+    if (d.perspective > 0.0 || d.keystone > 0.0) {
+        const double w = g.size.width, h = g.size.height, p = d.perspective, k = 0.5 * d.keystone;
         const cv::Point2f from[4] = {{0, 0}, {float(w), 0}, {float(w), float(h)}, {0, float(h)}};
-        const cv::Point2f to[4] = {{float(p * w), float(0.3 * p * h)},
+        const cv::Point2f to[4] = {{float(p * w), float(0.3 * p * h + k * h)},
                                    {float(w - 0.4 * p * w), float(p * h)},
                                    {float(w - 0.7 * p * w), float(h - 0.2 * p * h)},
-                                   {float(0.1 * p * w), float(h - 0.9 * p * h)}};
+                                   {float(0.1 * p * w), float(h - 0.9 * p * h - k * h)}};
         g.perspective = cv::getPerspectiveTransform(from, to);
         cmd << " -distort Perspective '";
         for (int k = 0; k < 4; ++k)
@@ -186,6 +186,8 @@ std::string Degradation::describe() const
     out << "rotate " << degrees;
     if (perspective > 0)
         out << ", perspective " << perspective;
+    if (keystone > 0)
+        out << ", keystone " << keystone;
     if (barrel != 0)
         out << ", barrel " << barrel;
     if (blur)

@@ -17,6 +17,7 @@ namespace samplingtest {
 struct Degradation {
     double degrees = 0.0;      // -rotate, clockwise
     double perspective = 0.0;  // corners moved inwards by up to this share of a side
+    double keystone = 0.0;     // the left side's ends moved inwards by this share of its height, together
     double barrel = 0.0;       // -distort Barrel "0 0 barrel"
     bool blur = false;         // -blur 0x1
     bool noise = false;        // +noise Gaussian
