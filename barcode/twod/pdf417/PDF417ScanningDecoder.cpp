@@ -8,8 +8,8 @@
 #include "twod/pdf417/DecodedBitStreamParser.h"
 #include "twod/pdf417/ErrorCorrection.h"
 #include "oned/DecodeCommon.h"
+#include "oned/KJQIFragmentDecoder.h"
 #include "sampling/KJQ_PDF417_ModuleSampler.h"
-#include "twod/pdf417/PDF417ScoreHelpers.h"
 
 namespace zxing {
 namespace pdf417 {
@@ -34,12 +34,29 @@ int upsideDownMiddle(std::vector<int> rows, int n)
     return rows[static_cast<std::size_t>(n / 2)];
 }
 
-// A reading that corrected so many codewords that little check is left.
-bool spendsNearlyAllChecks(const DecoderResult& result, int ecLevel)
+// Check codewords a reading's corrections used up: one an erasure, two an error.
+int checksSpent(const DecoderResult& result)
 {
     const int erasures = result.getErasures();
-    const int errors = result.getErrorsCorrected() - erasures;
-    return erasures + 2 * errors > PDF417ScanningDecoder::getNumberOfECCodeWords(ecLevel) - 2 - (errors < 3 ? 1 : 0);
+    return erasures + 2 * (result.getErrorsCorrected() - erasures);
+}
+
+// A reading that corrected so many codewords that little check is left. One
+// that corrected none spends nothing, though a level 0 symbol has but two.
+bool spendsNearlyAllChecks(const DecoderResult& result, int ecLevel)
+{
+    if (result.getErrorsCorrected() == 0)
+        return false;
+    const int errors = result.getErrorsCorrected() - result.getErasures();
+    return checksSpent(result) > PDF417ScanningDecoder::getNumberOfECCodeWords(ecLevel) - 2 - (errors < 3 ? 1 : 0);
+}
+
+// A codeword's eight measured widths (x100) against its pattern's module
+// counts, moduleWidth in hundredths of a pixel: the linear codes' width fit,
+// whose allowance grows with the element's width.
+int matchScore(int moduleWidth, std::vector<int>& widths, const std::vector<int>& expected)
+{
+    return veltrosan::kjq::KJQIFragmentDecoder::CalculateMatchScore(moduleWidth, widths.data(), 8, expected.data(), 0);
 }
 
 // The runs of the codeword read at (x, y), measured left to right as the
@@ -420,8 +437,7 @@ VTRef<DecoderResult> PDF417ScanningDecoder::createDecoderResult(
                 }
                 for (std::size_t e = 0; e < 8; ++e)
                     widths[e] = counts[e] * 100;
-                sum += PDF417ScoreHelpers::CalculateMatchScore(static_cast<int>(total * 100 / 17.0), widths, 8,
-                                                               expected, 0);
+                sum += matchScore(static_cast<int>(total * 100 / 17.0), widths, expected);
             }
             if (shortMeasure)
                 continue;
@@ -437,8 +453,7 @@ VTRef<DecoderResult> PDF417ScanningDecoder::createDecoderResult(
             for (std::size_t i = 0; i < 8; ++i)
                 total += measured[i];
             getUnpackedVector8(measured, widths, 100.0f);
-            int match = PDF417ScoreHelpers::CalculateMatchScore(static_cast<int>(total * 100 / 17.0f), widths, 8,
-                                                                expected, 0);
+            int match = matchScore(static_cast<int>(total * 100 / 17.0f), widths, expected);
             multiRow = match != 0 ? veltrosan::kjq::DecodeCommon::CalCodeWordScoreByMultiRows(
                                         match, std::min(static_cast<int>(cell.votes().size()), 3))
                                   : 0;
@@ -450,7 +465,9 @@ VTRef<DecoderResult> PDF417ScanningDecoder::createDecoderResult(
     int base = std::max(10, codewordScore);
     int weight;
     if (spendsNearlyAllChecks(*result, ecLevel)) {
-        if (codewordScore > 30)
+        // With no check left nothing confirms the corrections, however weak
+        // the codewords read.
+        if (codewordScore > 30 || checksSpent(*result) >= getNumberOfECCodeWords(ecLevel))
             base = static_cast<int>(base * 0.6);
         weight = base > 30 ? -1 : 0;
     } else {

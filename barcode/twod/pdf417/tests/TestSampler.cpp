@@ -6,7 +6,6 @@
 #include "twod/pdf417/MicroPDF417CodewordDecoder.h"
 #include "twod/pdf417/MicroPDF417Common.h"
 #include "twod/pdf417/PDF417CodewordDecoder.h"
-#include "twod/pdf417/PDF417ScoreHelpers.h"
 
 namespace pdf417test {
 
