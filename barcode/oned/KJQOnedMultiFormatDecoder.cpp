@@ -300,6 +300,9 @@ bool KJQOnedMultiFormatDecoder::MeasureModules(int& twoWidthFlag)
 {
     int status = 0;
     StatisticOnedModuleSize(true, &status, true, &twoWidthFlag, true);
+    // Bars and spaces measured apart: the start and stop searches even them
+    // out by the gain, as the decode's rows do.
+    mModuleSizeStatus |= status & 1;
     statisticsUnusable = GetAverModuleSize(-1, -1) <= 0.0f;
     return !statisticsUnusable;
 }

@@ -211,10 +211,19 @@ void KJQOnedRowDecoder::SeekBarcodeStartEndPattern(bool seekStart, bool seekEnd,
     const bool vectorData = decoder->mFromVectorData;
     PatternFormatInfo pf;
     FillPatternFormatInfo(pf, f);
+    // Printing gain of the two halves, where the start and the stop lie.
+    // Only two-width patterns need it: their elements are told apart by the
+    // row's narrow and wide widths, which a gain moves apart for bars and
+    // spaces; the module of the other patterns is taken from their own runs.
+    float gain[2] = {0.0f, 0.0f};
     if (!vectorData) {
         const float* amend = static_cast<const float*>(decoder->GetBlackWhiteAmendedVal(false));
         pf.spaceCorrection = static_cast<int>(amend[0]);
         pf.barCorrection = static_cast<int>(amend[1]);
+        if ((f & kTwoWidthFormats) != 0) {
+            gain[0] = amend[0];
+            gain[1] = amend[1];
+        }
     }
     if (!deblurBars.empty())
         pf.barsReversed = barsReversed;
@@ -283,12 +292,24 @@ void KJQOnedRowDecoder::SeekBarcodeStartEndPattern(bool seekStart, bool seekEnd,
         info.formatInfo = &pf;
         info.table = &decoder->mPatternTable;
         decoder->SetNonStandardBarcodeInfo(info);
+        // Runs as measured first; only where they show no pattern are the
+        // bars and spaces evened out by the gain: bars grown or thinned by
+        // print or light then match their pattern again.
+        auto find = [&](std::vector<int>& found, std::vector<int>& other) {
+            fragment->FindStartOrEnd(info, lo, hi, found, other, isStart, false);
+            const float g = gain[isStart ? 0 : 1];
+            if (!found.empty() || g == 0.0f)
+                return;
+            (isStart ? pf.startSpread : pf.stopSpread) = g;
+            fragment->FindStartOrEnd(info, lo, hi, found, other, isStart, false);
+            pf.startSpread = pf.stopSpread = 0.0f;
+        };
         if (isStart) {
-            fragment->FindStartOrEnd(info, lo, hi, startList, stopList, true, false);
+            find(startList, stopList);
             if ((f & kExpandedFormats) != 0 && !startList.empty() && startList.front() == -1)
                 startList.clear();
         } else if (stopList.empty()) {
-            fragment->FindStartOrEnd(info, lo, hi, stopList, startList, false, false);
+            find(stopList, startList);
         }
         const std::vector<int>& list = isStart || !stopList.empty() ? (isStart ? startList : stopList) : startList;
 
