@@ -315,6 +315,22 @@ VTRef<zxing::Result> ReadItfLines(const LinearSymbol& symbol, ItfLines& lines)
     return decoder.DecodeVectorData(lines.vectors, lines.ends, BF_ITF, ~0ULL);
 }
 
+// A locator may measure no more than two lines across a small code: the
+// start and the stop are one unit a line, and those two lines place them.
+TEST_F(OnedVectorArea, TwoLinesAcrossACleanItfRead)
+{
+    for (const char* data : {"98", "1753", "123456", "37790709085133"})
+        for (int module : {2, 4}) {
+            const LinearSymbol symbol = RenderLinear(m_dir, 3, data, module, "", 20, 40);
+            ASSERT_TRUE(symbol.binary) << data;
+            ItfLines lines = MeasureItf(symbol, module, 2);
+            ASSERT_EQ(lines.vectors.size(), 2u) << data;
+            const VTRef<zxing::Result> result = ReadItfLines(symbol, lines);
+            ASSERT_TRUE(result) << data << " at " << module;
+            EXPECT_EQ(result->getText(), data) << module;
+        }
+}
+
 // Lines that stop short of a code's end can end on runs that pass for an
 // ITF guard with whole pairs beside it: the last pair's wide bar, narrow
 // space and narrow bar look like a stop; the start's last bar and space and
