@@ -104,6 +104,10 @@ public:
     VTRef<zxing::Result> DecodeVectorDataByFormat(std::vector<std::vector<int>>& widthVectors,
                                                   const std::vector<std::pair<VTPoint_<int>, VTPoint_<int>>>& lineEnds,
                                                   unsigned long long format, bool reverse, int* best);
+    // Whether the image shows no bar of at least bar pixels within reach
+    // pixels past the scan line of a width-vector row, beyond the row's start
+    // or its stop; true when there is no image or no line to look at.
+    bool QuietPastVectorLine(const KJQOnedRowDecoder& row, bool pastStart, int reach, int bar) const;
 
     // Decode driver. passModes: two entries, 0 forward, 1 reversed, 2+ skipped.
     VTRef<zxing::Result> Decode(CImageParameters* params, int* passModes, float probeRowRatio);
@@ -329,6 +333,7 @@ public:
     struct VectorLine {
         int rowNo;
         VTPoint_<int> first, second;
+        bool reversed;  // the row holds the widths last to first
     };
     std::vector<VectorLine> mVectorLines;
     bool mIsCode39Extended = false;

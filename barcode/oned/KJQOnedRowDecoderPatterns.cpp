@@ -31,6 +31,9 @@ constexpr float kWashedOutGapModules = 10.0f;
 // past this many mean modules is ground beside the code, not an element.
 constexpr float kWidestItfGuardModules = 5.0f;
 constexpr int kGuardSearchReach = 50;
+// How far past a width vector's line an ITF guard at its end looks for the
+// code's next bar, in the guard's narrow runs: a wide space and a bar.
+constexpr int kPastVectorLineNarrows = 6;
 // How far past the zone's end a guard may reach, in mean modules, when its
 // row cannot show its quiet zone.
 constexpr float kGuardPastZoneModules = 2.0f;
@@ -347,6 +350,15 @@ void KJQOnedRowDecoder::SeekBarcodeStartEndPattern(bool seekStart, bool seekEnd,
                 const bool moreBeyond = isStart ? unit.startIdx >= 2 : unit.endIdx + 2 < static_cast<int>(segments.size());
                 if (moreBeyond && beside < deblurBars.size() && deblurBars[beside].barSize > 0 &&
                     deblurBars[beside].barSize < kQuietModules)
+                    continue;
+            }
+            // A width vector cut inside an ITF code can end on a bar, space
+            // and bar that pass for a guard, with whole pairs beside it; past
+            // its line the image shows the code's next bars, no quiet zone.
+            if (vectorData && f == BF_ITF &&
+                (isStart ? unit.startIdx == 0 : unit.endIdx + 1 == static_cast<int>(segments.size()))) {
+                const int narrow = ShortestRun(segments, unit.startIdx, unit.endIdx);
+                if (!decoder->QuietPastVectorLine(*this, isStart, kPastVectorLineNarrows * narrow, narrow))
                     continue;
             }
             // Read with spaces for bars, a light-on-dark ITF puts its dark

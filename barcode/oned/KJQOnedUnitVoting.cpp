@@ -120,7 +120,14 @@ std::vector<OnedAlignedPtInfo> KJQOnedDecoderBase::AlignSpecialUnit(std::vector<
 
 int KJQOnedDecoderBase::GetUnitByAlignedCriticalPt(SeekUnitStartPt& seek, std::vector<OnedAlignedPtInfo>& points)
 {
-    const bool pairs = mBarcodeFormat == BF_ITF && (seek.number == 0 || seek.number == 3);
+    // Interleaved 2 of 5 digits come two units a row at seek points 0 and 3,
+    // a start or stop unit one a row. Image rows keep stepping over every
+    // other guard: neighbouring rows share the grain that forms a false one.
+    // Width vectors are lines apart, and with an image to show the quiet zone
+    // past each line's guard, every line's guard counts: two lines place it.
+    const bool guard = !points.empty() && !IsCharacter(mUnitPool[static_cast<size_t>(points.front().value)].status);
+    const bool eachGuard = guard && mFromVectorData && mVectorDataImage != nullptr;
+    const bool pairs = mBarcodeFormat == BF_ITF && (seek.number == 0 || seek.number == 3) && !eachGuard;
     const size_t step = pairs ? 2 : 1;
     const int needed = (mBarcodeFormat & kThreeRowMask) != 0 && !mFromVectorData ? 3 : 2;
     const bool bonus = mFromVectorData || (mBarcodeFormat & BF_GS1_DATABAR) != 0;

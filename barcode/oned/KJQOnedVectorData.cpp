@@ -7,6 +7,7 @@
 
 #include "api/KJQ_CodeArea.h"
 #include "falvex/BarcodeFormats.h"
+#include "falvex/VT_BinaryImageProbeLine.h"
 #include "oned/KJQIFragmentDecoder.h"
 #include "oned/KJQOnedDecoder.h"
 #include "oned/OnedResultDetails.h"
@@ -49,7 +50,7 @@ void KJQOnedDecoderBase::BuildVectorRows(std::vector<std::vector<int>>& widthVec
         if (i < lineEnds.size()) {
             row->startPt = lineEnds[i].first;
             row->endPt = lineEnds[i].second;
-            mVectorLines.push_back({row->rowNo, lineEnds[i].first, lineEnds[i].second});
+            mVectorLines.push_back({row->rowNo, lineEnds[i].first, lineEnds[i].second, reverse});
         }
         row->format = mBarcodeFormat;
         mDecodeRows.push_back(row);
@@ -61,6 +62,31 @@ void KJQOnedDecoderBase::BuildVectorRows(std::vector<std::vector<int>>& widthVec
     mModuleSizeStatus |= status;
     if (!widthVectors.empty())
         mNormalizeLength /= static_cast<int>(widthVectors.size());
+}
+
+bool KJQOnedDecoderBase::QuietPastVectorLine(const KJQOnedRowDecoder& row, bool pastStart, int reach, int bar) const
+{
+    const auto line = std::find_if(mVectorLines.begin(), mVectorLines.end(),
+                                   [&](const VectorLine& l) { return l.rowNo == row.rowNo; });
+    if (mVectorDataImage == nullptr || mVectorDataImage->empty() || line == mVectorLines.end() || reach < 1)
+        return true;
+    // The row's first width lies at the line's first end, at its second when reversed.
+    const bool atFirst = pastStart != line->reversed;
+    const VTPoint_<int>& end = atFirst ? line->first : line->second;
+    const VTPoint_<int>& other = atFirst ? line->second : line->first;
+    const float dx = static_cast<float>(end.x - other.x), dy = static_cast<float>(end.y - other.y);
+    const float length = std::sqrt(dx * dx + dy * dy);
+    if (length <= 0.0f)
+        return true;
+    const auto past = [&](int d) {
+        const float t = static_cast<float>(d) / length;
+        return VTPoint_<int>(end.x + MathUtils::round(dx * t), end.y + MathUtils::round(dy * t));
+    };
+    VT_BinaryImageProbeLine probe(VT_BinaryImageProbeLine::ParameterObject(mVectorDataImage, past(1), past(reach)), 0);
+    const auto& runs = probe.GetSegmentInfoVector();
+    return std::none_of(runs.begin(), runs.end(), [bar](const VT_BinaryImageProbeLine::SegmentInfo& run) {
+        return run.color == 255 && run.length >= bar;
+    });
 }
 
 void KJQOnedDecoderBase::CopyPatternTables()

@@ -275,6 +275,93 @@ void MeasureRow(const VTMatrix& binary, int y, std::vector<std::vector<int>>& ve
     ends.emplace_back(runs[first].startPixel, runs[last - 1].endPixel);
 }
 
+// Vectors measured on a clean ITF print at module pixels a module, each line
+// cut to its runs [front, front + keep) (keep < 0: to the last), with the
+// code area over the bars.
+struct ItfLines {
+    std::vector<std::vector<int>> vectors;
+    LineEnds ends;
+    KJQ_CodeArea area{0, 0};
+};
+
+ItfLines MeasureItf(const LinearSymbol& symbol, int module, int lines, int front = 0, int keep = -1)
+{
+    ItfLines m;
+    const std::vector<VTPoint_<int>> box = BarBox(*symbol.binary);
+    for (int k = 0; k < lines; ++k)
+        MeasureRow(*symbol.binary, box[0].y + (box[3].y - box[0].y) * (k + 1) / (lines + 1), m.vectors, m.ends);
+    for (size_t i = 0; i < m.vectors.size(); ++i) {
+        std::vector<int>& widths = m.vectors[i];
+        const size_t from = static_cast<size_t>(front);
+        const size_t to = keep < 0 ? widths.size() : std::min(widths.size(), from + static_cast<size_t>(keep));
+        for (size_t j = 0; j < from; ++j)
+            m.ends[i].first.x += widths[j];
+        for (size_t j = to; j < widths.size(); ++j)
+            m.ends[i].second.x -= widths[j];
+        widths = std::vector<int>(widths.begin() + static_cast<long>(from), widths.begin() + static_cast<long>(to));
+    }
+    m.area = KJQ_CodeArea(symbol.binary->cols(), symbol.binary->rows());
+    m.area.SetVertices(box.data());
+    m.area.moduleSize = static_cast<float>(module);
+    m.area.angle = 0;
+    return m;
+}
+
+VTRef<zxing::Result> ReadItfLines(const LinearSymbol& symbol, ItfLines& lines)
+{
+    KJQOnedDecoder decoder(nullptr, nullptr);
+    decoder.mVectorDataImage = symbol.binary.get();
+    decoder.mVectorDataCodeArea = &lines.area;
+    return decoder.DecodeVectorData(lines.vectors, lines.ends, BF_ITF, ~0ULL);
+}
+
+// A locator may measure no more than two lines across a small code: the
+// start and the stop are one unit a line, and those two lines place them.
+TEST_F(OnedVectorArea, TwoLinesAcrossACleanItfRead)
+{
+    for (const char* data : {"98", "1753", "123456", "37790709085133"})
+        for (int module : {2, 4}) {
+            const LinearSymbol symbol = RenderLinear(m_dir, 3, data, module, "", 20, 40);
+            ASSERT_TRUE(symbol.binary) << data;
+            ItfLines lines = MeasureItf(symbol, module, 2);
+            ASSERT_EQ(lines.vectors.size(), 2u) << data;
+            const VTRef<zxing::Result> result = ReadItfLines(symbol, lines);
+            ASSERT_TRUE(result) << data << " at " << module;
+            EXPECT_EQ(result->getText(), data) << module;
+        }
+}
+
+// Lines that stop short of a code's end can end on runs that pass for an
+// ITF guard with whole pairs beside it: the last pair's wide bar, narrow
+// space and narrow bar look like a stop; the start's last bar and space and
+// two narrow runs of the first pair look like a start. Past such a line the
+// image goes on with the code's bars, no quiet zone. ITF has no check digit
+// to catch the shorter or shifted reading.
+TEST_F(OnedVectorArea, ItfLinesEndingInsideTheCodeGiveNoOtherText)
+{
+    const struct {
+        const char* data;
+        int front, keep;  // runs of each line kept
+    } cases[] = {
+        // 1 and 0 interleave to wide bar, narrow space, narrow bar.
+        {"123410", 0, 4 + 2 * 10 + 3},
+        // 0 and 0, 6 and 2 interleave to narrow bar, narrow space.
+        {"00123456", 2, -1},
+        {"6292355703755480", 2, -1},
+    };
+    for (const auto& c : cases)
+        for (int lines : {2, 3, 4})
+            for (int module : {2, 4}) {
+                const LinearSymbol symbol = RenderLinear(m_dir, 3, c.data, module, "", 20, 40);
+                ASSERT_TRUE(symbol.binary) << c.data;
+                ItfLines cut = MeasureItf(symbol, module, lines, c.front, c.keep);
+                const VTRef<zxing::Result> result = ReadItfLines(symbol, cut);
+                if (result) {
+                    EXPECT_EQ(result->getText(), c.data) << lines << " lines at " << module;
+                }
+            }
+}
+
 TEST_F(OnedVectorArea, CornersReachTheBarsBeyondTheMeasuredBand)
 {
     const struct {
