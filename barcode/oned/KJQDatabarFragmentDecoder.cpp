@@ -318,21 +318,18 @@ bool KJQDatabarFragmentDecoder::FindExpandedFinder(DecodeFragmentInfo& info, int
     int bestScore = -1;
     OnedPattern best;
     int acceptedK = -1;
-    for (int k = 0; k < 20 && k <= l; ++k) {
-        int widths[5];
-        int sum = 0;
-        bool inside = true;
-        for (int i = 0; i < 5 && inside; ++i) {
-            const int s = fromStart ? f + k + i : l - k - i;
-            inside = fromStart ? s <= l : s >= f;
-            if (!inside)
-                break;
-            const auto& run = runs[static_cast<size_t>(s)];
-            widths[i] = run.normalizedLength + (run.color == kBar ? amend : -amend);
-            sum += widths[i];
-        }
-        if (!inside)
-            break;
+    // The widths of the runs the windows read, from the searched end inwards,
+    // each run's worked out once: window k is the five from k on.
+    constexpr int kOffsets = 20;
+    int runWidths[kOffsets + 4];
+    const int reach = std::min(kOffsets + 4, l - f + 1);
+    for (int t = 0; t < reach; ++t) {
+        const auto& run = runs[static_cast<size_t>(fromStart ? f + t : l - t)];
+        runWidths[t] = run.normalizedLength + (run.color == kBar ? amend : -amend);
+    }
+    for (int k = 0; k < kOffsets && k + 5 <= reach; ++k) {
+        const int* widths = runWidths + k;
+        const int sum = widths[0] + widths[1] + widths[2] + widths[3] + widths[4];
         info.formatInfo->moduleSize = sum / 15;
         // A long row never carries its finder among its first elements but one,
         // unless print beyond the guard put two more there.

@@ -6,6 +6,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "oned/KJQOnedDecoderBase.h"
 #include "oned/KeptRowRuns.h"
 #include "ostrune/MathUtils.h"
@@ -18,8 +22,8 @@ namespace {
 // The bounds of the runs of row's n pixels, in increasing order: 0, every
 // j where row[j] differs from row[j - 1], and n; returns how many lead
 // bounds (bounds keeps the length of the longest row seen). The pixels are compared
-// eight at a time, so that a row costs a few operations a run rather than a
-// branch a pixel.
+// sixteen (or eight) at a time, so that a row costs a few operations a run
+// rather than a branch a pixel.
 int RowRunBounds(const unsigned char* row, int n, std::vector<int>& bounds)
 {
     // A row has at most n runs: the list grows to the longest row once and
@@ -32,6 +36,19 @@ int RowRunBounds(const unsigned char* row, int n, std::vector<int>& bounds)
     int count = 0;
     out[count++] = 0;
     int j = 1;
+#if defined(__SSE2__)
+    // Sixteen pixels a compare, a bit of the mask for every pixel that
+    // differs from the one before it.
+    for (; j + 16 <= n; j += 16) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + j));
+        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + j - 1));
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, before))) ^ 0xFFFFu;
+        while (mask != 0) {
+            out[count++] = j + __builtin_ctz(mask);
+            mask &= mask - 1;
+        }
+    }
+#endif
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
     constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
     for (; j + 8 <= n; j += 8) {

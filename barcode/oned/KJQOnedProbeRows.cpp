@@ -204,12 +204,15 @@ void KJQOnedDecoderBase::SupplementRowStartEndPatternByNeighbourRow(bool reverse
     }
 }
 
-bool KJQOnedDecoderBase::IsSameBar(const VTPoint_<int>& a, const VTPoint_<int>& b, bool lenient) const
+namespace {
+
+// IsSameBar's walk over an image of bars (255). The line's pixels all lie
+// within the box of its ends, so where both ends lie inside the image
+// (Inside) they are read without bounds tests; a forgiving look beside a
+// pixel still tests its own.
+template <bool Inside>
+bool LineStaysOnBar(const cv::Mat& mat, const VTPoint_<int>& a, const VTPoint_<int>& b, bool lenient)
 {
-    const VTMatrix* image = GetCodeAreaBinImage();
-    if (image == nullptr || image->empty())
-        return false;
-    const cv::Mat& mat = image->GetMat();
     const unsigned char* data = mat.data;
     const size_t stride = mat.step[0];
     const int cols = mat.cols, rows = mat.rows;
@@ -226,7 +229,8 @@ bool KJQOnedDecoderBase::IsSameBar(const VTPoint_<int>& a, const VTPoint_<int>& 
     int off = 0;
     for (int i = 0; i <= line.Steps(); ++i, line.Advance()) {
         const int x = line.Point().x, y = line.Point().y;
-        if (!isBar(x, y)) {
+        const bool bar = Inside ? data[static_cast<size_t>(y) * stride + x] == 255 : isBar(x, y);
+        if (!bar) {
             const bool forgiven = lenient && i > 0 &&
                                   ((isBar(x - 1, y) && std::abs(x - 1 - previousX) <= 1) ||
                                    (isBar(x + 1, y) && std::abs(x + 1 - previousX) <= 1));
@@ -236,6 +240,21 @@ bool KJQOnedDecoderBase::IsSameBar(const VTPoint_<int>& a, const VTPoint_<int>& 
         previousX = x;
     }
     return true;
+}
+
+}  // namespace
+
+bool KJQOnedDecoderBase::IsSameBar(const VTPoint_<int>& a, const VTPoint_<int>& b, bool lenient) const
+{
+    const VTMatrix* image = GetCodeAreaBinImage();
+    if (image == nullptr || image->empty())
+        return false;
+    const cv::Mat& mat = image->GetMat();
+    const auto inside = [&mat](const VTPoint_<int>& p) {
+        return p.x >= 0 && p.x < mat.cols && p.y >= 0 && p.y < mat.rows;
+    };
+    return inside(a) && inside(b) ? LineStaysOnBar<true>(mat, a, b, lenient)
+                                  : LineStaysOnBar<false>(mat, a, b, lenient);
 }
 
 void KJQOnedDecoderBase::ChangeAlignedRowInfo(int refUnitIdx, const OnedAlignedPtInfo& aligned, int mode)

@@ -26,6 +26,42 @@ bool IsFullColumn(const cv::Mat& kernel)
            cv::countNonZero(kernel) == kernel.rows;
 }
 
+// The maximum (or minimum) of the rows from..to of src, into the n pixels
+// of out: three rows in the first pass over out and two in each pass after
+// it, where folding in one row a pass would cost a load and a store of out
+// for every row.
+template <bool Maximum>
+void WindowExtreme(const cv::Mat& src, int from, int to, unsigned char* out, size_t n)
+{
+    const auto extreme = [](unsigned char a, unsigned char b) { return Maximum ? std::max(a, b) : std::min(a, b); };
+    const unsigned char* first = src.ptr<unsigned char>(from);
+    if (from == to) {
+        std::memcpy(out, first, n);
+        return;
+    }
+    const unsigned char* second = src.ptr<unsigned char>(from + 1);
+    int r = from + 2;
+    if (r <= to) {
+        const unsigned char* third = src.ptr<unsigned char>(r++);
+        for (size_t x = 0; x < n; ++x)
+            out[x] = extreme(extreme(first[x], second[x]), third[x]);
+    } else {
+        for (size_t x = 0; x < n; ++x)
+            out[x] = extreme(first[x], second[x]);
+    }
+    for (; r + 1 <= to; r += 2) {
+        const unsigned char* a = src.ptr<unsigned char>(r);
+        const unsigned char* b = src.ptr<unsigned char>(r + 1);
+        for (size_t x = 0; x < n; ++x)
+            out[x] = extreme(out[x], extreme(a[x], b[x]));
+    }
+    if (r == to) {
+        const unsigned char* last = src.ptr<unsigned char>(r);
+        for (size_t x = 0; x < n; ++x)
+            out[x] = extreme(out[x], last[x]);
+    }
+}
+
 // Row y of dst is the maximum (or minimum) of the rows y - k / 2 to
 // y - k / 2 + k - 1 of src that lie in the image: OpenCV's erosion and
 // dilation with a k x 1 rectangle, centred anchor, outside pixels ignored.
@@ -38,13 +74,7 @@ void ColumnPass(const cv::Mat& src, cv::Mat& dst, int k)
     for (int y = 0; y < rows; ++y) {
         const int from = std::max(0, y - k / 2);
         const int to = std::min(rows - 1, y - k / 2 + k - 1);
-        unsigned char* out = dst.ptr<unsigned char>(y);
-        std::memcpy(out, src.ptr<unsigned char>(from), width);
-        for (int r = from + 1; r <= to; ++r) {
-            const unsigned char* in = src.ptr<unsigned char>(r);
-            for (size_t x = 0; x < width; ++x)
-                out[x] = Maximum ? std::max(out[x], in[x]) : std::min(out[x], in[x]);
-        }
+        WindowExtreme<Maximum>(src, from, to, dst.ptr<unsigned char>(y), width);
     }
 }
 

@@ -67,6 +67,18 @@ TEST(OnedProbeRows, SameBarForgivesATenthOfTheLineOff)
     }
     VTRef<KJQOnedDecoder> decoder = onedtest::DecoderOver(Blank(20, 30), BF_CODE_128);
     EXPECT_FALSE(decoder->IsSameBar({11, 0}, {11, 19}, true));
+
+    // Pixels off the image are off the bar: two of 22 are within a tenth, three of 23 are not.
+    VTRef<VTMatrix> bar = Blank(20, 30);
+    for (int y = 0; y < 20; ++y)
+        bar->GetMat().at<unsigned char>(y, 11) = 255;
+    VTRef<KJQOnedDecoder> over = onedtest::DecoderOver(bar, BF_CODE_128);
+    for (bool lenient : {false, true}) {
+        EXPECT_TRUE(over->IsSameBar({11, -2}, {11, 19}, lenient));
+        EXPECT_TRUE(over->IsSameBar({11, 21}, {11, 0}, lenient));
+        EXPECT_FALSE(over->IsSameBar({11, -3}, {11, 19}, lenient));
+        EXPECT_FALSE(over->IsSameBar({11, 0}, {11, 22}, lenient));
+    }
 }
 
 TEST(OnedProbeRows, SameBarFollowsSlantedLinesBothWays)
