@@ -463,7 +463,12 @@ bool AztecCodeClassifier::ExportResult(KJQ_CodeArea& zone)
         flags &= ~LBF_AZTEC;
         return false;
     }
-    flags = (flags | LBF_AZTEC) & ~LBF_QR_CODE;
+    // An eye this search found also ends a DataMatrix candidate whose border
+    // was not settled: the eye is none of its patterns, and a zone left with
+    // both formats is no certain one, so the bound detector would drop it.
+    const bool searched = !probeLines.empty();
+    const int others = searched && !zone.isFormatConfirmed ? LBF_QR_CODE | LBF_DATAMATRIX : LBF_QR_CODE;
+    flags = (flags | LBF_AZTEC) & ~others;
     zone.formatContainer.SetFormatScore(LBF_AZTEC, confidence);
     zone.aztecModuleSize = locationPattern.moduleSize;
     zone.aztecCentre[0] = locationPattern.centerX;

@@ -269,6 +269,24 @@ TEST(AztecClassifierOnSymbols, TurnedTwoPixelModulesAreTakenFromTheRingsOwnRuns)
     }
 }
 
+TEST(AztecClassifierOnSymbols, TheEyeSettlesAZoneTheDataMatrixBorderDidNot)
+{
+    // Turned small symbols may pass the DataMatrix border scans without a
+    // settled border; a zone left with both candidates is no certain format
+    // and the bound detector drops it. A settled border keeps its candidate.
+    const TurnedCrop crop = renderTurned("zint", "-b 92 --vers=2", "AZ2", 4, 0.0);
+    ASSERT_TRUE(crop.ok()) << "zint or ImageMagick missing";
+    for (bool settled : {false, true}) {
+        VTMatrix image(crop.binary);
+        auto zone = crop.zone(LBF_AZTEC | LBF_DATAMATRIX | LBF_QR_CODE);
+        zone->isFormatConfirmed = settled;
+        BarcodeFormatClassifier dispatch(&image, zone.get(), ~0ULL, nullptr);
+        dispatch.Classify(BarcodeFormatContainer(LBF_AZTEC));
+        EXPECT_EQ(zone->aztecState, AZTEC_COMPACT) << settled;
+        EXPECT_EQ(zone->formatContainer.locatedType, settled ? LBF_AZTEC | LBF_DATAMATRIX : LBF_AZTEC) << settled;
+    }
+}
+
 TEST(AztecClassifierOnSymbols, AQRCodeIsNotAztec)
 {
     for (int version : {2, 5}) {
