@@ -77,6 +77,23 @@ bool EyeQuadIsSet(const KJQ_CodeArea& zone)
     return differs;
 }
 
+// Where the dark ring k modules from the eye's centre crosses the slice's
+// line before (or after) its window: the middle of that run in 1/10000 of
+// the line, -1 when the line has no such run. The rings are one module
+// wide, so the run lies k - (window's half + 1) runs beyond the window.
+int RingRunMiddle(const std::vector<VT_BinaryImageProbeLine>& lines, const Slice& s, int k, bool before)
+{
+    const VT_BinaryImageProbeLine& line = lines[static_cast<size_t>(s.lineIndex)];
+    const Runs& runs = line.GetSegmentInfoVector();
+    const int beyond = k - (s.moduleCount + 1) / 2;
+    const int index = before ? s.firstSegment - 1 - beyond : s.endSegment + beyond;
+    const int pixels = line.GetPixelLength();
+    if (index < 0 || index >= static_cast<int>(runs.size()) || pixels <= 0)
+        return -1;
+    const VT_BinaryImageProbeLine::SegmentInfo& run = runs[static_cast<size_t>(index)];
+    return (2 * run.startPosition + run.length) * 5000 / pixels;
+}
+
 }  // namespace
 
 Slice::PotentialAztecCodeFinderPatternSlice(StatusOfAztecCodeFinderPatternProbeLine status, bool isHorizontal,
@@ -257,47 +274,34 @@ bool Group::CheckIsValidPattern(const VTMatrix& image, const VT_Quad& zone,
         }
     }
 
-    const int step = std::max(1, MathUtils::round(3.0f * meanModuleSize / 5.0f));
-    const float column = static_cast<float>(meanCenterPosition) / 10000.0f;
-    // The centre column itself crosses only single-module rings.
-    for (int offset : {-2 * step, -step, step, 2 * step}) {
-        const int found = probeAndFind(ZoneLine(zone, false, column, offset), false, VBC_BLACK, firstLinePosition, 7);
-        if (found < 0)
-            continue;
-        AddMember(slices, found);
-        const Slice& s = slices[static_cast<size_t>(found)];
-        full = full || s.status == AZTEC_FULL_RANGE;
-        const int mu = static_cast<int>(meanModuleSize * 10000.0f / static_cast<float>(minH));
-        const int mv = static_cast<int>(s.moduleSize * 10000.0f / static_cast<float>(minV));
-        const int cy = s.centerPosition;
-        const int M = meanCenterPosition;
-        // k: modules from the centre to the outer dark ring.
-        int k = full ? 6 : 4;
+    // The eye around centre (M, cy) with modules mu x mv (all in 1/10000 of
+    // the zone), its outer dark ring k modules out: the ring's top and left
+    // sides, then alternating modules through the centre. A full-range test
+    // that fails goes on as compact (full and k follow).
+    auto confirmEye = [&](int M, int cy, int mu, int mv, bool& isFull, int& k) {
         auto compactFromNowOn = [&] {
-            full = false;
+            isFull = false;
             k = 4;
         };
-
-        // The dark ring around the eye: its top and its left side.
         bool ringOk = false;
         for (int attempt = 0; attempt < 2 && !ringOk; ++attempt) {
             const float u0 = static_cast<float>(M - mu * k) / 10000.0f, u1 = static_cast<float>(M + mu * k) / 10000.0f;
             const float v0 = static_cast<float>(cy - mv * k) / 10000.0f, v1 = static_cast<float>(cy + mv * k) / 10000.0f;
             ringOk = FeatureType(image, zone, mode, u0, v0, u1, v0) == PLFT_DOMINANT_RUN &&
                      FeatureType(image, zone, mode, u0, v0, u0, v1) == PLFT_DOMINANT_RUN;
-            if (ringOk || !full)
+            if (ringOk || !isFull)
                 break;
             compactFromNowOn();
         }
         if (!ringOk)
-            continue;
+            return false;
 
-        // Alternating modules through the centre: over the whole zone for
-        // the reference grid of a full-range symbol, over the eye otherwise.
+        // Over the whole zone for the reference grid of a full-range symbol,
+        // over the eye otherwise.
         bool crossOk = false;
         for (int attempt = 0; attempt < 2 && !crossOk; ++attempt) {
             const float u = static_cast<float>(M) / 10000.0f, v = static_cast<float>(cy) / 10000.0f;
-            if (full) {
+            if (isFull) {
                 crossOk = FeatureType(image, zone, mode, u, 0.0f, u, 1.0f) == PLFT_REGULAR &&
                           FeatureType(image, zone, mode, 0.0f, v, 1.0f, v) == PLFT_REGULAR;
             } else {
@@ -305,12 +309,12 @@ bool Group::CheckIsValidPattern(const VTMatrix& image, const VT_Quad& zone,
                 crossOk = FeatureType(image, zone, mode, u, v - reachV, u, v + reachV) == PLFT_REGULAR &&
                           FeatureType(image, zone, mode, u - reachU, v, u + reachU, v) == PLFT_REGULAR;
             }
-            if (crossOk || !full)
+            if (crossOk || !isFull)
                 break;
             compactFromNowOn();
         }
         if (!crossOk)
-            continue;
+            return false;
 
         const VTPoint_<int> centre = FramePoint(zone, static_cast<float>(M) / 10000.0f, static_cast<float>(cy) / 10000.0f);
         out.centerX = static_cast<float>(centre.x);
@@ -325,8 +329,66 @@ bool Group::CheckIsValidPattern(const VTMatrix& image, const VT_Quad& zone,
         // or 11) would make the module 9/7 or 13/11 too large.
         out.moduleSize = ModuleSizeOfSquare(out.vertices, 2 * k + 1);
         out.score = totalScore;
-        out.patternType = full ? AZTEC_FULL_RANGE : AZTEC_COMPACT;
+        out.patternType = isFull ? AZTEC_FULL_RANGE : AZTEC_COMPACT;
         return true;
+    };
+
+    const bool fullOnEntry = full;
+    const int mu = static_cast<int>(meanModuleSize * 10000.0f / static_cast<float>(minH));
+    const int step = std::max(1, MathUtils::round(3.0f * meanModuleSize / 5.0f));
+    const float column = static_cast<float>(meanCenterPosition) / 10000.0f;
+    std::vector<int> columns;
+    // The centre column itself crosses only single-module rings.
+    for (int offset : {-2 * step, -step, step, 2 * step}) {
+        const int found = probeAndFind(ZoneLine(zone, false, column, offset), false, VBC_BLACK, firstLinePosition, 7);
+        if (found < 0)
+            continue;
+        AddMember(slices, found);
+        columns.push_back(found);
+        const Slice& s = slices[static_cast<size_t>(found)];
+        full = full || s.status == AZTEC_FULL_RANGE;
+        const int mv = static_cast<int>(s.moduleSize * 10000.0f / static_cast<float>(minV));
+        // k: modules from the centre to the outer dark ring.
+        int k = full ? 6 : 4;
+        if (confirmEye(meanCenterPosition, s.centerPosition, mu, mv, full, k))
+            return true;
+    }
+
+    // The ring laid k module sizes from the window's centre misses a ring of
+    // modules under three pixels by the rounding of the window's few runs.
+    // The ring's own runs lie just outside the windows: the eye is taken
+    // again from their middles, across the rows and along each column, when
+    // they lie either side of the windows' centre alike (a run merged or
+    // split by the binarisation moves one of them by a module).
+    for (int index : columns) {
+        const Slice& s = slices[static_cast<size_t>(index)];
+        const int mv = static_cast<int>(s.moduleSize * 10000.0f / static_cast<float>(minV));
+        for (int ring : {6, 4}) {
+            if (ring == 6 && !fullOnEntry && s.status != AZTEC_FULL_RANGE)
+                continue;
+            int left = 0, right = 0, rows = 0;
+            for (int h : horizontalMembers) {
+                const Slice& row = slices[static_cast<size_t>(h)];
+                const int a = RingRunMiddle(probeLines, row, ring, true), b = RingRunMiddle(probeLines, row, ring, false);
+                if (a < 0 || b <= a)
+                    continue;
+                left += a;
+                right += b;
+                ++rows;
+            }
+            const int top = RingRunMiddle(probeLines, s, ring, true), bottom = RingRunMiddle(probeLines, s, ring, false);
+            if (rows == 0 || top < 0 || bottom <= top)
+                continue;
+            left /= rows;
+            right /= rows;
+            const int M = (left + right) / 2, cy = (top + bottom) / 2;
+            if (2 * std::abs(M - meanCenterPosition) > mu || 2 * std::abs(cy - s.centerPosition) > mv)
+                continue;
+            bool isFull = ring == 6;
+            int k = ring;
+            if (confirmEye(M, cy, (right - left) / (2 * ring), (bottom - top) / (2 * ring), isFull, k))
+                return true;
+        }
     }
     status = AZTEC_NONE;
     return false;
@@ -401,7 +463,12 @@ bool AztecCodeClassifier::ExportResult(KJQ_CodeArea& zone)
         flags &= ~LBF_AZTEC;
         return false;
     }
-    flags = (flags | LBF_AZTEC) & ~LBF_QR_CODE;
+    // An eye this search found also ends a DataMatrix candidate whose border
+    // was not settled: the eye is none of its patterns, and a zone left with
+    // both formats is no certain one, so the bound detector would drop it.
+    const bool searched = !probeLines.empty();
+    const int others = searched && !zone.isFormatConfirmed ? LBF_QR_CODE | LBF_DATAMATRIX : LBF_QR_CODE;
+    flags = (flags | LBF_AZTEC) & ~others;
     zone.formatContainer.SetFormatScore(LBF_AZTEC, confidence);
     zone.aztecModuleSize = locationPattern.moduleSize;
     zone.aztecCentre[0] = locationPattern.centerX;

@@ -205,25 +205,85 @@ TEST(AztecClassifierOnSymbols, TheEyeIsFoundWithItsKind)
     }
 }
 
+// The eye the classifier finds on zint's symbol at two pixels a module,
+// turned by degrees, the locator having estimated two-pixel modules; and
+// how far its centre lies from the symbol's.
+struct TwoPixelEye {
+    bool rendered = false;
+    AztecLocationPattern eye;
+    float offCentre = 0.0f;
+};
+
+TwoPixelEye ClassifyTwoPixelSymbol(int version, double degrees)
+{
+    TwoPixelEye found;
+    const TurnedCrop crop =
+        renderTurned("zint", "-b 92 --vers=" + std::to_string(version), "AZ" + std::to_string(version), 2, degrees);
+    if (!crop.ok())
+        return found;
+    found.rendered = true;
+    VTMatrix image(crop.binary);
+    auto zone = crop.zone(LBF_AZTEC);
+    zone->moduleSize = 2.0f;
+    AztecCodeClassifier classifier(&image, *zone);
+    classifier.Classify();
+    found.eye = classifier.GetLocationPattern();
+    const cv::Point2f centre = crop.modulePoint(crop.modules / 2.0, crop.modules / 2.0);
+    found.offCentre = std::hypot(found.eye.centerX - centre.x, found.eye.centerY - centre.y);
+    return found;
+}
+
 TEST(AztecClassifierOnSymbols, TwoPixelModulesAreProbedOnEveryRowBesideTheCentre)
 {
     // The eye's pattern shows on the two module rows beside its centre; the
     // locator's module estimate sets the search step so that neither is
     // stepped over.
     for (int version : {1, 2, 3, 4, 5, 8, 12}) {
-        const TurnedCrop crop =
-            renderTurned("zint", "-b 92 --vers=" + std::to_string(version), "AZ" + std::to_string(version), 2, 0.0);
-        ASSERT_TRUE(crop.ok()) << "zint or ImageMagick missing";
+        const TwoPixelEye found = ClassifyTwoPixelSymbol(version, 0.0);
+        ASSERT_TRUE(found.rendered) << "zint or ImageMagick missing";
+        ASSERT_NE(found.eye.patternType, AZTEC_NONE) << "version " << version;
+        EXPECT_EQ(found.eye.patternType, version <= 4 ? AZTEC_COMPACT : AZTEC_FULL_RANGE) << "version " << version;
+        EXPECT_LE(found.offCentre, 2.0) << "version " << version;
+    }
+}
+
+TEST(AztecClassifierOnSymbols, TurnedTwoPixelModulesAreTakenFromTheRingsOwnRuns)
+{
+    // Turned, two-pixel modules come out of the binarisation a pixel wider
+    // or narrower here and there: the window's few runs give its module a
+    // tenth off, and the outer ring laid four of those modules from the
+    // centre misses the one-module ring. The runs flanking the windows show
+    // where the ring is.
+    const struct {
+        int version;
+        double degrees;
+    } cases[] = {{1, 9.0}, {1, 81.0}, {1, 87.0}, {4, 21.0}, {4, 87.0}};
+    for (const auto& c : cases) {
+        const std::string where =
+            "version " + std::to_string(c.version) + ", " + std::to_string(static_cast<int>(c.degrees)) + " degrees";
+        const TwoPixelEye found = ClassifyTwoPixelSymbol(c.version, c.degrees);
+        ASSERT_TRUE(found.rendered) << "zint or ImageMagick missing";
+        ASSERT_EQ(found.eye.patternType, AZTEC_COMPACT) << where;
+        EXPECT_LE(found.offCentre, 2.0) << where;
+        EXPECT_NEAR(found.eye.moduleSize, 2.0, 0.25) << where;
+    }
+}
+
+TEST(AztecClassifierOnSymbols, TheEyeSettlesAZoneTheDataMatrixBorderDidNot)
+{
+    // Turned small symbols may pass the DataMatrix border scans without a
+    // settled border; a zone left with both candidates is no certain format
+    // and the bound detector drops it. A settled border keeps its candidate.
+    const TurnedCrop crop = renderTurned("zint", "-b 92 --vers=2", "AZ2", 4, 0.0);
+    ASSERT_TRUE(crop.ok()) << "zint or ImageMagick missing";
+    for (bool settled : {false, true}) {
         VTMatrix image(crop.binary);
-        auto zone = crop.zone(LBF_AZTEC);
-        zone->moduleSize = 2.0f;
-        AztecCodeClassifier classifier(&image, *zone);
-        classifier.Classify();
-        const AztecLocationPattern& eye = classifier.GetLocationPattern();
-        ASSERT_NE(eye.patternType, AZTEC_NONE) << "version " << version;
-        EXPECT_EQ(eye.patternType, version <= 4 ? AZTEC_COMPACT : AZTEC_FULL_RANGE) << "version " << version;
-        const cv::Point2f centre = crop.modulePoint(crop.modules / 2.0, crop.modules / 2.0);
-        EXPECT_LE(std::hypot(eye.centerX - centre.x, eye.centerY - centre.y), 2.0) << "version " << version;
+        auto zone = crop.zone(LBF_AZTEC | LBF_DATAMATRIX | LBF_QR_CODE);
+        zone->isFormatConfirmed = settled;
+        BarcodeFormatClassifier dispatch(&image, zone.get(), ~0ULL, nullptr);
+        dispatch.Classify(BarcodeFormatContainer(LBF_AZTEC));
+        EXPECT_EQ(zone->aztecState, AZTEC_COMPACT) << settled;
+        EXPECT_EQ(zone->formatContainer.locatedType, settled ? LBF_AZTEC | LBF_DATAMATRIX : LBF_AZTEC) << settled;
     }
 }
 
@@ -244,3 +304,4 @@ TEST(AztecClassifierOnSymbols, AQRCodeIsNotAztec)
 }
 
 }  // namespace
+
