@@ -206,6 +206,7 @@ bool DataBarClassifier::DoubleCheckStackedDataBar(FinderPatternScanner* scanner,
             };
             VT_Quad band = whole;
             bool oned = isOned(whole);
+            bool part = false;
             // The area beyond edge 0 runs from edge 1 along its edge 0.
             const float start[2] = {area < 0 ? 0.0f : 1.0f - ends[0], area < 0 ? ends[1] : 0.0f};
             const float stop[2] = {area < 0 ? ends[0] : 1.0f, area < 0 ? 1.0f : 1.0f - ends[1]};
@@ -222,6 +223,7 @@ bool DataBarClassifier::DoubleCheckStackedDataBar(FinderPatternScanner* scanner,
                     continue;
                 band = BandPart(whole, start[e], stop[e]);
                 oned = isOned(band);
+                part = oned;
             }
             if (!oned)
                 continue;
@@ -234,6 +236,15 @@ bool DataBarClassifier::DoubleCheckStackedDataBar(FinderPatternScanner* scanner,
                             found.end());
             if (found.empty())
                 continue;
+            // A row found in a part only counts a module past the edge: the
+            // bounds cover no row nearer, and the zone's own rows may reach
+            // there at a tilt.
+            if (part) {
+                const DataBarFinderPattern& p = found.front();
+                const VTPoint_<int> middle((p.startPoint.x + p.endPoint.x) / 2, (p.startPoint.y + p.endPoint.y) / 2);
+                if (DistanceOutside(q, nearEdge, middle) < m)
+                    continue;
+            }
             std::vector<DataBarFinderPattern> all = patterns ? *patterns : std::vector<DataBarFinderPattern>();
             all.insert(all.end(), found.begin(), found.end());
             float unusedConfidence = 0.0f;
