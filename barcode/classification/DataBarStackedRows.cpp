@@ -18,6 +18,17 @@ float DistanceOutside(const VT_Quad& q, int edge, const VTPoint_<int>& p)
     return inside > 0 ? -d : d;
 }
 
+// The part of a band between the fractions from and to along its edge 0.
+VT_Quad BandPart(const VT_Quad& band, float from, float to)
+{
+    VTPoint_<int> corners[4];
+    band.CalcPointFromRelativeCoord(from, 0.0f, corners[0]);
+    band.CalcPointFromRelativeCoord(to, 0.0f, corners[1]);
+    band.CalcPointFromRelativeCoord(to, 1.0f, corners[2]);
+    band.CalcPointFromRelativeCoord(from, 1.0f, corners[3]);
+    return VT_Quad(corners);
+}
+
 int RunCount(const VTMatrix* image, const VT_LineSegment& segment)
 {
     VT_BinaryImageProbeLine::ParameterObject parameters(image, segment.GetStartPoint(), segment.GetEndPoint());
@@ -78,6 +89,34 @@ bool DataBarClassifier::DoubleCheckStackedDataBar(FinderPatternScanner* scanner,
         to = std::max(usedRowHeight, static_cast<int>(32.0f * m));
     }
     const int step = std::max(2, static_cast<int>(2.0f * m));
+
+    // The last row of an Expanded Stacked symbol may hold fewer pairs than
+    // the rows seen, from one end of the symbol: a band across the whole
+    // zone is then mostly empty. The parts of the zone from either end to a
+    // character past the Expanded finder nearest it (fractions from edge 3).
+    float ends[2] = {1.0f, 0.0f};
+    if (patterns && m > 0.0f && w > 0.0f) {
+        float first[2] = {2.0f, 2.0f}, last[2] = {-1.0f, -1.0f};  // nearest finder's span from edge 3
+        for (const auto& p : *patterns) {
+            if (p.kind != 1)
+                continue;
+            const float a = -DistanceOutside(q, 3, p.startPoint) / w, b = -DistanceOutside(q, 3, p.endPoint) / w;
+            const float lo = std::min(a, b), hi = std::max(a, b);
+            if (lo < first[0]) {
+                first[0] = lo;
+                first[1] = hi;
+            }
+            if (hi > last[1]) {
+                last[0] = lo;
+                last[1] = hi;
+            }
+        }
+        const float character = 20.0f * m / w;
+        if (first[0] <= 1.0f && last[1] >= 0.0f && first[1] + character < last[0]) {
+            ends[0] = std::min(1.0f, first[1] + character);
+            ends[1] = std::max(0.0f, last[0] - character);
+        }
+    }
 
     const bool noBounds[4] = {false, false, false, false};
     bool confirmed = false;
@@ -157,12 +196,36 @@ bool DataBarClassifier::DoubleCheckStackedDataBar(FinderPatternScanner* scanner,
             const float v1 = std::min(1.0f, static_cast<float>((b + 1) * s) / areaHeight);
             if (v1 <= v0)
                 break;
-            const VT_Quad band = FinderPatternScanner::GetBandQuad(neighbour, v0, v1);
-            OneDBarcodeScanner oned(m_image, band, formats, locatedAsOneD, noBounds);
-            oned.RoughScan();
-            if (oned.rejectedLines <= 3 && oned.CountSparseLines() <= 2)
-                oned.DoubleCheck(textureMarked);
-            if (!oned.isOned)
+            const VT_Quad whole = FinderPatternScanner::GetBandQuad(neighbour, v0, v1);
+            const auto isOned = [&](const VT_Quad& band) {
+                OneDBarcodeScanner oned(m_image, band, formats, locatedAsOneD, noBounds);
+                oned.RoughScan();
+                if (oned.rejectedLines <= 3 && oned.CountSparseLines() <= 2)
+                    oned.DoubleCheck(textureMarked);
+                return oned.isOned;
+            };
+            VT_Quad band = whole;
+            bool oned = isOned(whole);
+            bool part = false;
+            // The area beyond edge 0 runs from edge 1 along its edge 0.
+            const float start[2] = {area < 0 ? 0.0f : 1.0f - ends[0], area < 0 ? ends[1] : 0.0f};
+            const float stop[2] = {area < 0 ? ends[0] : 1.0f, area < 0 ? 1.0f : 1.0f - ends[1]};
+            for (int e = 0; e < 2 && !oned; ++e) {
+                if (stop[e] - start[e] >= 1.0f)
+                    continue;
+                // Only a row that stops there: bars or text on across the
+                // band are no short row.
+                VTPoint_<int> restFrom, restTo;
+                whole.CalcPointFromRelativeCoord(start[e] > 0.0f ? 0.0f : stop[e], 0.5f, restFrom);
+                whole.CalcPointFromRelativeCoord(start[e] > 0.0f ? start[e] : 1.0f, 0.5f, restTo);
+                const int rest = RunCount(m_image, VT_LineSegment(restFrom, restTo));
+                if (static_cast<float>(rest) >= 0.1f * static_cast<float>(reference))
+                    continue;
+                band = BandPart(whole, start[e], stop[e]);
+                oned = isOned(band);
+                part = oned;
+            }
+            if (!oned)
                 continue;
             VT_LineSegmentEnhanced top(band.GetEdge(0)), bottom(band.GetEdge(2));
             std::vector<DataBarFinderPattern> found;
@@ -173,6 +236,15 @@ bool DataBarClassifier::DoubleCheckStackedDataBar(FinderPatternScanner* scanner,
                             found.end());
             if (found.empty())
                 continue;
+            // A row found in a part only counts a module past the edge: the
+            // bounds cover no row nearer, and the zone's own rows may reach
+            // there at a tilt.
+            if (part) {
+                const DataBarFinderPattern& p = found.front();
+                const VTPoint_<int> middle((p.startPoint.x + p.endPoint.x) / 2, (p.startPoint.y + p.endPoint.y) / 2);
+                if (DistanceOutside(q, nearEdge, middle) < m)
+                    continue;
+            }
             std::vector<DataBarFinderPattern> all = patterns ? *patterns : std::vector<DataBarFinderPattern>();
             all.insert(all.end(), found.begin(), found.end());
             float unusedConfidence = 0.0f;

@@ -287,6 +287,42 @@ TEST_F(DataBarClassifierTest, AZoneOnTheShortStackedRowFindsTheOther)
             }
 }
 
+// A zone over the full rows of an Expanded Stacked symbol finds the last row
+// of one pair below them (above them turned), though most of the band beside
+// that row is empty.
+TEST_F(DataBarClassifierTest, AZoneOnTheFullExpandedRowsFindsTheShortLastRow)
+{
+    struct Case {
+        const char* cols;
+        const char* data;
+    } cases[] = {
+        {"--cols=3", "[01]06434820981234[17]950603[3202]848472[15]511204"},
+        {"--cols=4", "[01]06680991098015[17]690106[3103]555805[15]420926[21]MGP24F"},
+    };
+    for (const Case& c : cases)
+        for (int x : {2, 3, 4})
+            for (const bool turned : {false, true}) {
+                const std::string args = std::string("-b 81 --notext ") + c.cols + " --scale=" + std::to_string(x / 2.0);
+                BinaryCrop crop = renderZint(m_dir, args, c.data, turned ? "-rotate 180" : "");
+                ASSERT_TRUE(crop.ok);
+                const std::string what = args + (turned ? " turned" : "");
+                VTMatrix image(crop.image);
+                // Two rows of 34 modules and their separator of 3.
+                const int height = 71 * x;
+                const int top = turned ? crop.corners[3].y - height + 1 : crop.corners[0].y;
+                const int left = crop.corners[0].x, right = crop.corners[1].x;
+                const VTPoint_<int> corners[4] = {
+                    {left, top}, {right, top}, {right, top + height - 1}, {left, top + height - 1}};
+                auto zone = zoneOver(crop, LBF_ONED | LBF_GS1_DATABAR);
+                zone->SetVertices(corners);
+                EXPECT_EQ(ClassifyAlone(&image, *zone)->GetResult(), DBI_SURE_DATABAR) << what;
+                const DataBarInfo& info = zone->dataBarInfo;
+                EXPECT_TRUE(info.isStacked) << what;
+                EXPECT_EQ(info.rowCount, 3) << what;
+                EXPECT_TRUE(turned ? info.upperRowFound : info.lowerRowFound) << what;
+            }
+}
+
 TEST_F(DataBarClassifierTest, ASinglePatternScoresHalfAndIsOnlyPossible)
 {
     DataBarFinderPattern p;

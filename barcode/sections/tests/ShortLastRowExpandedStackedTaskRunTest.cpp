@@ -1,0 +1,48 @@
+// DataBar Expanded Stacked whose last row holds one pair under rows of three
+// or four, upright, turned and tilted. The zones found first held the full
+// rows alone, or the short row with only the first column of the rows above
+// it; neither read. Tilted, the full rows may reach past the zone's edge
+// into the band beside the short row: that symbol still reads.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "MadePageTaskRun.h"
+
+namespace {
+
+using namespace veltrosan::kjq;
+
+TEST_F(MadePageTaskRun, ExpandedStackedWithAShortLastRowReads)
+{
+    struct Case {
+        const char* data;
+        const char* zint;
+        const char* steps;
+        int border;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"[01]06434820981234[17]950603[3202]848472[15]511204", "--cols=3 --scale=2", "", 2,
+         "010643482098123417950603320284847215511204"},
+        {"[01]06434820981234[17]950603[3202]848472[15]511204", "--cols=3 --scale=1 --rotate=270", "", 1,
+         "010643482098123417950603320284847215511204"},
+        {"[01]06434820981234[17]950603[3202]848472[15]511204", "--cols=3 --scale=1.5 --rotate=180", "", 0,
+         "010643482098123417950603320284847215511204"},
+        {"[01]06680991098015[17]690106[3103]555805[15]420926[21]MGP24F", "--cols=4 --scale=2 --rotate=90", "", 1,
+         "01066809910980151769010631035558051542092621MGP24F"},
+        {"[01]06680991098015[17]690106[3103]555805[15]420926[21]MGP24F", "--cols=4 --scale=1", "", 3,
+         "01066809910980151769010631035558051542092621MGP24F"},
+        {"[01]03268229381813[3202]804433[3103]401871[11]340104", "--cols=3 --scale=1.5",
+         " -background white -rotate -3", 2, "01032682293818133202804433310340187111340104"},
+        {"[01]03268229381813[3202]804433[3103]401871[11]340104", "--cols=3 --scale=1 --rotate=270",
+         " -background white -rotate 2", 2, "01032682293818133202804433310340187111340104"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.data) + " " + c.zint + c.steps + " border " + std::to_string(c.border));
+        EXPECT_EQ(std::vector<std::string>{c.text}, ReadBorderedPage(81, c.data, c.zint, c.steps, c.border));
+    }
+}
+
+}  // namespace
