@@ -108,13 +108,15 @@ bool EvenCharacterLengths(const std::vector<int>& lengths)
     return true;
 }
 
-// Every EAN/UPC digit is seven modules wide, so two neighbours differ by
-// little more than where their edges fell: a quarter of the shorter and two
-// pixels. A wider step comes from another code's elements cut into digits
-// (a Matrix 2 of 5 symbol read light on dark gave UPC-E digits of six and
-// nine modules side by side). Half the shorter stays the bound at any size,
-// and the only one when the pixel's length is unknown (zero).
-bool EvenNeighbourDigits(int la, int lb, double pixel)
+// Every EAN/UPC digit is seven modules wide and every Code 128 character
+// eleven, so two neighbours differ by little more than where their edges
+// fell: a quarter of the shorter and two pixels. A wider step comes from
+// another code's elements cut into characters (a Matrix 2 of 5 symbol read
+// light on dark gave UPC-E digits of six and nine modules side by side; the
+// 43 elements of an EAN-8 passed as four Code 128 characters of 7 to 11 of
+// its modules). Half the shorter stays the bound at any size, and the only
+// one when the pixel's length is unknown (zero).
+bool EvenNeighbourCharacters(int la, int lb, double pixel)
 {
     const double shorter = std::min(la, lb) + 1.0;
     const double allowed = pixel > 0.0 ? std::min(0.5 * shorter, 0.25 * shorter + 2.0 * pixel) : 0.5 * shorter;
@@ -135,17 +137,17 @@ bool KJQOnedDecoderBase::IsValidDecodeResult()
         return false;
     const auto unit = [&](size_t k) -> const OnedUnit& { return mUnitPool[static_cast<size_t>(list[k])]; };
     const size_t n = list.size();
+    const double pixel = mNormalizeLength > 0 ? 10000.0 / mNormalizeLength : 0.0;
 
     if ((mBarcodeFormat & kEanUpcMask) != 0) {
         const int m =
             mNormalizeLength > 0 ? static_cast<int>(GetAverModuleSize(-1, -1) * 10000.0f / mNormalizeLength) : 0;
-        const double pixel = mNormalizeLength > 0 ? 10000.0 / mNormalizeLength : 0.0;
         for (size_t k = 0; k + 1 < n; ++k) {
             const OnedUnit& a = unit(k);
             const OnedUnit& b = unit(k + 1);
             const int la = Length(a), lb = Length(b);
             if ((a.status & 1) && (b.status & 1)) {
-                if (!EvenNeighbourDigits(la, lb, pixel))
+                if (!EvenNeighbourCharacters(la, lb, pixel))
                     return false;
                 continue;
             }
@@ -174,8 +176,17 @@ bool KJQOnedDecoderBase::IsValidDecodeResult()
         if (!EvenCharacterLengths(lengths))
             return false;
     }
-    if ((mBarcodeFormat & BF_CODE_128) && n >= 2 && Length(unit(0)) >= 1.4 * Length(unit(n - 1)))
-        return false;
+    if ((mBarcodeFormat & BF_CODE_128) && n >= 2) {
+        if (Length(unit(0)) >= 1.4 * Length(unit(n - 1)))
+            return false;
+        // The start and the characters up to the check; the stop is 13 modules.
+        // Units without a measured span (a start or stop taken as given) say nothing.
+        for (size_t k = 0; k + 2 < n; ++k) {
+            const int la = Length(unit(k)), lb = Length(unit(k + 1));
+            if (la > 0 && lb > 0 && !EvenNeighbourCharacters(la, lb, pixel))
+                return false;
+        }
+    }
     if ((mBarcodeFormat & BF_MSI_CODE) && n >= 2 && Length(unit(0)) > 0.4 * Length(unit(1)))
         return false;
     return true;

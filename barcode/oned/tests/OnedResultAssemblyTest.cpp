@@ -88,8 +88,36 @@ TEST(OnedResultPlausibility, Code128StartAgainstStop)
         bool valid;
     } cases[] = {{1400, false}, {1390, true}, {1000, true}, {2000, false}};
     for (const auto& c : cases) {
-        SetUnits(decoder, {{c.start, OUS_START}, {1000, OUS_CHARACTER}, {1000, OUS_STOP}});
+        // The character is as long as the start: both are 11 modules.
+        SetUnits(decoder, {{c.start, OUS_START}, {c.start, OUS_CHARACTER}, {1000, OUS_STOP}});
         EXPECT_EQ(decoder.IsValidDecodeResult(), c.valid) << c.start;
+    }
+}
+
+TEST(OnedResultPlausibility, Code128NeighbourCharactersOfOneLength)
+{
+    KJQOnedDecoder decoder(nullptr, nullptr);
+    decoder.mBarcodeFormat = BF_CODE_128;
+    decoder.mNormalizeLength = 100;  // a pixel is 100
+    const struct {
+        std::vector<int> lengths;  // start, characters, check; the stop is 1300
+        bool valid;
+    } cases[] = {
+        {{1100, 1100, 1100, 1100}, true},
+        {{1000, 1100, 1250, 1400}, true},  // perspective: a gradual change
+        {{1100, 1100, 1575, 1100}, true},  // a quarter and two pixels
+        {{1100, 1100, 1600, 1100}, false},
+        {{1350, 1390, 1665, 1055, 1610, 1510}, false},  // an EAN-8 cut into 11-module characters
+        {{0, 1100, 1600, 1100}, false},
+        {{0, 1100, 1100, 1100}, true},  // a start taken as given has no length
+    };
+    for (const auto& c : cases) {
+        std::vector<std::pair<int, int>> units;
+        for (size_t k = 0; k < c.lengths.size(); ++k)
+            units.push_back({c.lengths[k], k == 0 ? OUS_START : OUS_CHARACTER});
+        units.push_back({1300, OUS_STOP});
+        SetUnits(decoder, units);
+        EXPECT_EQ(decoder.IsValidDecodeResult(), c.valid) << ::testing::PrintToString(c.lengths);
     }
 }
 
