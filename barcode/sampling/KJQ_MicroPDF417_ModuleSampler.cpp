@@ -150,6 +150,23 @@ KJQ_MicroPDF417_ModuleSampler::ResultRef KJQ_MicroPDF417_ModuleSampler::generate
             b = 0;
         }
         right = getRAPColumn(image, box, points[1], false, a, b, scoreStep);
+        // A symbol seen at a slant shows its row addresses wider at one end
+        // than at the other: a right column that the left one's widths let
+        // nothing through is read again with widths of its own, and kept
+        // when it numbers about as many rows as the left one.
+        const auto& read = right->getCodewords();
+        if (!isCompositeSymbol && left && a != INT_MAX && std::none_of(read.begin(), read.end(), isRecognised)) {
+            int ownA = INT_MAX;
+            int ownB = 0;
+            IndicatorRef again = getRAPColumn(image, box, points[1], false, ownA, ownB, scoreStep);
+            int first = -1;
+            const int rows = getRowCountInRAPColumn(again, first);
+            if (ownA != INT_MAX && rows >= 2 && rows >= getRowCountInRAPColumn(left, first) - 1) {
+                right = again;
+                a = std::min(a, ownA);
+                b = std::max(b, ownB);
+            }
+        }
     }
     if (a == INT_MAX)
         return nullptr;
