@@ -36,6 +36,17 @@ float SignedDistance(const VT_LineSegmentEnhanced& line, const VTPoint_<int>& p)
            length;
 }
 
+// The L is the symbol's outermost row and column, and the bound search has
+// put the sides on its edge: a solid line found deeper in than two timing
+// modules lies inside some symbol, such as a ring of an Aztec eye.
+bool SolidSidesOnEdge(const std::vector<int>& solid, const int* found, float timingModule)
+{
+    for (int s : solid)
+        if (static_cast<float>(found[s]) > 2.0f * timingModule)
+            return false;
+    return true;
+}
+
 }  // namespace
 
 DataMatrixClassifier::DataMatrixClassifier(VTMatrix* image, KJQ_CodeArea& zone, VT_TaskSettingBase* setting)
@@ -321,7 +332,8 @@ bool DataMatrixClassifier::JudgeFormatResult(KJQ_CodeArea& zone)
     const bool oddSquare = ecc000_140 && !dashed.empty() && IsOddSquare(zone.moduleSize);
 
     int& flags = zone.formatContainer.locatedType;
-    const bool adjacentL = solid.size() == 2 && (solid[1] - solid[0] == 1 || solid[1] - solid[0] == 3);
+    const bool adjacentL = solid.size() == 2 && (solid[1] - solid[0] == 1 || solid[1] - solid[0] == 3) &&
+                           (dashed.size() != 2 || SolidSidesOnEdge(solid, found, zone.moduleSize));
     if (adjacentL) {
         if (borderScanners[static_cast<std::size_t>(solid[0])].borderScore > 90 &&
             borderScanners[static_cast<std::size_t>(solid[1])].borderScore > 90)

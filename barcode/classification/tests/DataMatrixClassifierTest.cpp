@@ -11,6 +11,7 @@
 #include "classification/BarcodeFormatClassifier.h"
 #include "classification/DataMatrixClassifier.h"
 #include "testsupport/DMM1TestEncoder.h"
+#include "TurnedSymbolCrops.h"
 
 namespace {
 
@@ -644,3 +645,32 @@ TEST(DataMatrixClassifier, DispatchRunsItInSlotTwo)
 }
 
 }  // namespace
+
+TEST(DataMatrixClassifier, TheRingsOfAnAztecEyeAreNoL)
+{
+    // Lines a few modules inside a small compact Aztec symbol cross a ring's
+    // side with dark data beside it, which looks solid, and the rings across
+    // the centre, which look like timing; neither lies on the symbol's edge.
+    struct Case {
+        int version, module;
+        double degrees;
+    };
+    const Case cases[] = {{1, 3, 0.0}, {1, 3, 90.0}, {1, 3, 20.0}, {2, 2, 30.0},
+                          {2, 2, 150.0}, {3, 2, 50.0}, {4, 2, 40.0}};
+    for (const Case& c : cases) {
+        const classificationtest::TurnedCrop crop = classificationtest::renderTurned(
+            "zint", "-b 92 --vers=" + std::to_string(c.version), "AZ" + std::to_string(c.version), c.module,
+            c.degrees);
+        ASSERT_TRUE(crop.ok()) << "zint or ImageMagick missing";
+        const std::string name = "version " + std::to_string(c.version) + " at " + std::to_string(c.module) +
+                                 " px, " + std::to_string(static_cast<int>(c.degrees)) + " degrees";
+        VTMatrix image(crop.binary);
+        auto zone = crop.zone(kTwoDFormats);
+        zone->locationMode = 4;
+        zone->moduleSize = -1.0f;
+        DataMatrixClassifier classifier(&image, *zone, nullptr);
+        classifier.Classify();
+        EXPECT_FALSE(zone->isFormatConfirmed) << name;
+        EXPECT_TRUE(zone->formatContainer.locatedType & LBF_AZTEC) << name;
+    }
+}
