@@ -35,15 +35,12 @@ int SequenceLength(const int* sequence)
     return n;
 }
 
-// Which ends of a one-row Expanded symbol its finder patterns reach: the
-// patterns are placed in finder slots 49 modules apart and fitted to every
-// sequence at every offset; an end is reached when every fit puts the
-// outermost pattern at that end of its sequence. Ends are told by position
-// along the scan (low, high); false when no sequence fits.
-bool ExpandedEndsReached(std::vector<DataBarFinderPattern> patterns, float moduleSize, bool& low, bool& high)
+// A row's finder patterns in the symbol's reading order and their finder
+// slots, 49 modules apart, counted from the first; false when one is no
+// Expanded finder or two share a slot.
+bool ReadingSlots(std::vector<DataBarFinderPattern>& patterns, float moduleSize, bool& against,
+                  std::vector<int>& slots)
 {
-    if (patterns.size() < 2 || moduleSize <= 0.0f)
-        return false;
     int backward = 0;
     for (const auto& p : patterns) {
         if (p.kind != 1 || p.value < 0)
@@ -53,14 +50,14 @@ bool ExpandedEndsReached(std::vector<DataBarFinderPattern> patterns, float modul
         // symbol's direction.
         backward += p.isReversed != ((p.value & 1) != 0) ? 1 : 0;
     }
-    const bool against = 2 * backward > static_cast<int>(patterns.size());
+    against = 2 * backward > static_cast<int>(patterns.size());
     std::sort(patterns.begin(), patterns.end(), [](const DataBarFinderPattern& a, const DataBarFinderPattern& b) {
         return a.startPosition < b.startPosition;
     });
     if (against)
         std::reverse(patterns.begin(), patterns.end());
     const float pitch = 49.0f * moduleSize;
-    std::vector<int> slots;
+    slots.clear();
     for (const auto& p : patterns) {
         const float distance = std::fabs(static_cast<float>(p.startPosition - patterns.front().startPosition));
         const int slot = static_cast<int>(std::lround(distance / pitch));
@@ -68,6 +65,22 @@ bool ExpandedEndsReached(std::vector<DataBarFinderPattern> patterns, float modul
             return false;
         slots.push_back(slot);
     }
+    return !slots.empty();
+}
+
+// Which ends of a one-row Expanded symbol its finder patterns reach: the
+// patterns are placed in their finder slots and fitted to every sequence at
+// every offset; an end is reached when every fit puts the outermost pattern
+// at that end of its sequence. Ends are told by position along the scan
+// (low, high); false when no sequence fits.
+bool ExpandedEndsReached(std::vector<DataBarFinderPattern> patterns, float moduleSize, bool& low, bool& high)
+{
+    if (patterns.size() < 2 || moduleSize <= 0.0f)
+        return false;
+    bool against = false;
+    std::vector<int> slots;
+    if (!ReadingSlots(patterns, moduleSize, against, slots))
+        return false;
     bool fitted = false, start = true, stop = true;
     for (const auto& sequence : FINDER_PATTERN_SEQUNECE) {
         const int length = SequenceLength(sequence);
@@ -86,6 +99,70 @@ bool ExpandedEndsReached(std::vector<DataBarFinderPattern> patterns, float modul
         return false;
     low = against ? stop : start;
     high = against ? start : stop;
+    return true;
+}
+
+// The same for a stacked Expanded symbol. Its rows start at one side and
+// all but the last hold the same number of finders, while the last may stop
+// short or sit a character over: a side is reached when a row other than the
+// last shows the finder at that end of it. Each sequence is cut into rows of
+// every length; a side is reached when every cut that takes all the rows
+// has such a row; false when no cut takes them.
+bool StackedEndsReached(const std::vector<DataBarLayer>& layers, float moduleSize, bool& low, bool& high)
+{
+    if (layers.size() < 2 || moduleSize <= 0.0f)
+        return false;
+    struct Row {
+        std::vector<DataBarFinderPattern> patterns;
+        bool against = false;
+        std::vector<int> slots;
+    };
+    std::vector<Row> rows(layers.size());
+    for (size_t j = 0; j < layers.size(); ++j) {
+        rows[j].patterns = layers[j].patterns;
+        if (!ReadingSlots(rows[j].patterns, moduleSize, rows[j].against, rows[j].slots))
+            return false;
+    }
+    bool fitted = false, lowAll = true, highAll = true;
+    for (const auto& sequence : FINDER_PATTERN_SEQUNECE) {
+        const int length = SequenceLength(sequence);
+        for (int k = 1; k < length; ++k) {
+            const int rowCount = (length + k - 1) / k;
+            bool all = true, lowHere = false, highHere = false;
+            for (size_t j = 0; j < rows.size() && all; ++j) {
+                const Row& row = rows[j];
+                bool fits = false, notLast = true, start = true, stop = true;
+                for (int r = 0; r < rowCount; ++r) {
+                    const int first = r * k, size = std::min(k, length - first);
+                    for (int offset = 0; offset + row.slots.back() < size; ++offset) {
+                        bool same = true;
+                        for (size_t i = 0; i < row.patterns.size() && same; ++i)
+                            same = sequence[first + offset + row.slots[i]] == row.patterns[i].value;
+                        if (!same)
+                            continue;
+                        fits = true;
+                        notLast = notLast && r + 1 < rowCount;
+                        start = start && offset == 0;
+                        stop = stop && offset + row.slots.back() == k - 1;
+                    }
+                }
+                all = fits;
+                if (fits && notLast) {
+                    lowHere = lowHere || (row.against ? stop : start);
+                    highHere = highHere || (row.against ? start : stop);
+                }
+            }
+            if (!all)
+                continue;
+            fitted = true;
+            lowAll = lowAll && lowHere;
+            highAll = highAll && highHere;
+        }
+    }
+    if (!fitted)
+        return false;
+    low = lowAll;
+    high = highAll;
     return true;
 }
 
@@ -308,11 +385,14 @@ bool DataBarClassifier::ExportResult(KJQ_CodeArea& zone)
         } else if (!group.layers.empty()) {
             CheckExpandedStackedLayout(info);
             // The bound detection puts the sides a fixed distance beyond the
-            // outermost finder patterns: an end of a one-row Expanded symbol
-            // whose last finder was not seen is left to the extension.
+            // outermost finder patterns: an end of an Expanded symbol whose
+            // last finder was not seen is left to the extension.
             bool low = true, high = true;
-            if (group.layers.size() == 1 && !info.isStacked &&
-                ExpandedEndsReached(group.layers.front().patterns, CalcPatternGroupAverModuleSize(group), low, high)) {
+            const float m = CalcPatternGroupAverModuleSize(group);
+            const bool ends = group.layers.size() == 1
+                                  ? !info.isStacked && ExpandedEndsReached(group.layers.front().patterns, m, low, high)
+                                  : StackedEndsReached(group.layers, m, low, high);
+            if (ends) {
                 zone.sideFlags[isFlipped ? 3 : 1] = high;
                 zone.sideFlags[isFlipped ? 1 : 3] = low;
             }
