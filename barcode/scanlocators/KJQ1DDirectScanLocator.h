@@ -107,6 +107,9 @@ private:
     // Sorts the colour lists; a too regular candidate is counted, and every
     // one after the first of the scan is rejected.
     bool RejectsUniformCandidate(std::vector<int> lists[2]);
+    // Whether both rows run into a space longer than threshold (or the
+    // image border) beyond both ends of their ranges.
+    bool EndsInQuietZones(const int ranges[2][2], const int rows[2], int threshold) const;
     // The zone of a tilted code: two probe lines along its long sides,
     // extended by angle; distance is the spacing of the confirming rows.
     CodeCharactersEnum FollowSlantedCode(KJQ_CodeArea& zone, const OneDBaseLineSegmentsInfo& info, int distance);

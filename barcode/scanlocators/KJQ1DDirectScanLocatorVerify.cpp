@@ -37,6 +37,15 @@ struct AgreeingLine {
     int sum = 0;
 };
 
+// Whether the two rows of extension a reach at least as far as those of b
+// at both ends of the code and cover more columns.
+bool ReachesFarther(const int a[2][2], const int b[2][2])
+{
+    const auto span = [](const int r[2][2]) { return r[0][1] - r[0][0] + r[1][1] - r[1][0]; };
+    return std::min(a[0][0], a[1][0]) <= std::min(b[0][0], b[1][0]) &&
+           std::max(a[0][1], a[1][1]) >= std::max(b[0][1], b[1][1]) && span(a) > span(b);
+}
+
 VTPoint_<int> Middle(const VTPoint_<int>& a, const VTPoint_<int>& b)
 {
     return VTPoint_<int>((a.x + b.x) / 2, (a.y + b.y) / 2);
@@ -163,18 +172,20 @@ CodeCharactersEnum KJQ1DDirectScanLocator::StrengthenVerificationOfCodeCharacter
     // Inner rows at 3/8 and 5/8, or at 1/8 and 7/8 when those fail.
     RowRange inner[2];
     int widths[2][6];
-    auto innerRows = [&](int a, int b) {
+    // Two rows at eighths a and b from the bottom, with their core ranges
+    // and widths.
+    auto rowsAt = [&](int a, int b, RowRange out[2], int outWidths[2][6]) {
         for (int k = 0; k < 2; ++k) {
             const int wt = k == 0 ? a : b, wb = 8 - wt;
-            inner[k].row = (wt * T + wb * B) >> 3;
+            out[k].row = (wt * T + wb * B) >> 3;
             const int s = (wt * ts + wb * bs) >> 3, e = (wt * te + wb * be) >> 3;
-            if (!IsScanRowSatisfyOneDCodeCharacter(inner[k].row, std::max(0, s - margin), std::min(e + margin, W - 1),
-                                                   inner[k].range, info, false, widths[k], -1, -1))
+            if (!IsScanRowSatisfyOneDCodeCharacter(out[k].row, std::max(0, s - margin), std::min(e + margin, W - 1),
+                                                   out[k].range, info, false, outWidths[k], -1, -1))
                 return false;
         }
         return true;
     };
-    if (!innerRows(5, 3) && (growth < 2 || !innerRows(7, 1)))
+    if (!rowsAt(5, 3, inner, widths) && (growth < 2 || !rowsAt(7, 1, inner, widths)))
         return CC_None;
 
     int narrow = info.runWidths[info.firstRunIndex], wide = narrow;
@@ -201,8 +212,41 @@ CodeCharactersEnum KJQ1DDirectScanLocator::StrengthenVerificationOfCodeCharacter
     int ranges[2][2] = {{inner[0].range[0], inner[0].range[1]}, {inner[1].range[0], inner[1].range[1]}};
     const int rows[2] = {inner[0].row, inner[1].row};
     bool fail = info.checkExtensionRatios;
-    const bool extended = HorizontalExtendOneDShortBoundary(ranges, rows, zone->oneDInfo.decodedRows, widths,
-                                                            threshold, fail, info.firstRunColour == 255);
+    const int uniformBefore = uniformPatternCount;
+    bool extended = HorizontalExtendOneDShortBoundary(ranges, rows, zone->oneDInfo.decodedRows, widths, threshold,
+                                                      fail, info.firstRunColour == 255);
+    if (!fail && !(extended && EndsInQuietZones(ranges, rows, threshold))) {
+        // On a curved code the rows through its middle can leave the bars
+        // before the code ends; rows nearer its top or bottom (at 1/8 and
+        // 2/8, at 6/8 and 7/8) may cross it whole. The pair reaching
+        // farthest to quiet zones at both ends is kept.
+        for (const int a : {7, 2}) {
+            RowRange other[2];
+            int otherWidths[2][6];
+            if (!rowsAt(a, a - 1, other, otherWidths))
+                continue;
+            int otherRanges[2][2] = {{other[0].range[0], other[0].range[1]}, {other[1].range[0], other[1].range[1]}};
+            const int otherRows[2] = {other[0].row, other[1].row};
+            std::vector<std::vector<int>> otherRuns;
+            // One candidate counts once as too regular, whichever rows saw it.
+            const int counted = uniformPatternCount;
+            uniformPatternCount = uniformBefore;
+            const auto ends = directDecodeRowEnds;
+            bool otherFail = info.checkExtensionRatios;
+            const bool reached = HorizontalExtendOneDShortBoundary(otherRanges, otherRows, otherRuns, otherWidths,
+                                                                   threshold, otherFail, info.firstRunColour == 255) &&
+                                 !otherFail && EndsInQuietZones(otherRanges, otherRows, threshold);
+            const bool farther = reached && ReachesFarther(otherRanges, ranges);
+            uniformPatternCount = farther ? std::max(counted, uniformPatternCount) : counted;
+            if (!farther) {
+                directDecodeRowEnds = ends;
+                continue;
+            }
+            std::copy(&otherRanges[0][0], &otherRanges[0][0] + 4, &ranges[0][0]);
+            zone->oneDInfo.decodedRows = std::move(otherRuns);
+            extended = true;
+        }
+    }
     if (fail)
         return CC_None;
     const VTPoint_<int> quad[4] = {{ranges[0][0], T}, {ranges[0][1], T}, {ranges[1][1], B}, {ranges[1][0], B}};
@@ -210,6 +254,27 @@ CodeCharactersEnum KJQ1DDirectScanLocator::StrengthenVerificationOfCodeCharacter
     if (extended)
         MarkExtended(*zone, threshold);
     return DealWithDetectedSuccessCodeArea() ? CC_OneDCode : CC_None;
+}
+
+bool KJQ1DDirectScanLocator::EndsInQuietZones(const int ranges[2][2], const int rows[2], int threshold) const
+{
+    const VTMatrix* bin = BinaryImage();
+    const int width = bin->cols();
+    const size_t stride = bin->GetMat().step[0];
+    for (int k = 0; k < 2; ++k) {
+        const unsigned char* p = bin->data() + static_cast<size_t>(rows[k]) * stride;
+        for (int d = 0; d < 2; ++d) {
+            const int step = d == 0 ? -1 : 1;
+            int x = ranges[k][d] + step, length = 0;
+            while (x >= 0 && x < width && p[x] != 255 && length <= threshold) {
+                ++length;
+                x += step;
+            }
+            if (x >= 0 && x < width && length <= threshold)
+                return false;
+        }
+    }
+    return true;
 }
 
 CodeCharactersEnum KJQ1DDirectScanLocator::FollowSlantedCode(KJQ_CodeArea& zone, const OneDBaseLineSegmentsInfo& info,

@@ -685,3 +685,84 @@ TEST(OneDDirectScanVerification, SquaringPutsTheLongSidesOnTheSymbols)
         }
     }
 }
+
+namespace {
+
+// A linear symbol bent into an arc by ImageMagick (its ends droop below its
+// middle), binarised, with a quiet margin of twelve modules all round.
+cv::Mat MakeArcPage(const char* options, const char* data, int ppm, int degrees)
+{
+    const std::string dir = symboltools::makeTempDir(std::string(), "arc");
+    if (dir.empty())
+        return cv::Mat();
+    const std::string symbol = dir + "/symbol.png", page = dir + "/page.png";
+    bool ok = false;
+    symboltools::run("zint --scale=" + std::to_string(ppm / 2.0) + " " + options + " -o " + symbol + " -d " +
+                         symboltools::shellQuote(data) + " && convert " + symbol +
+                         " -colorspace gray -bordercolor white -border " + std::to_string(12 * ppm) +
+                         " -virtual-pixel white -distort Arc " + std::to_string(degrees) + " +repage " + page,
+                     &ok);
+    const cv::Mat grey = ok ? cv::imread(page, cv::IMREAD_GRAYSCALE) : cv::Mat();
+    symboltools::removeTempDir(dir);
+    return grey.empty() ? grey : symboltools::binarize(grey);
+}
+
+}  // namespace
+
+TEST(OneDDirectScanVerification, ArcedCodeSeenInItsMiddleIsFollowedToBothEnds)
+{
+    // Bent so far that the straight rows through the middle of the bars
+    // leave the code's drooping ends, while rows lower down still cross it.
+    const char* options = "-b 20 --notext";
+    const char* data = "ARC-WARPED-CODE-128";
+    const std::vector<int> modules = DumpRuns(options, data);
+    ASSERT_FALSE(modules.empty()) << "zint failed";
+    struct Bend {
+        int ppm;
+        int degrees;
+    };
+    for (const Bend& bend : {Bend{2, 45}, Bend{3, 45}, Bend{3, 55}, Bend{4, 45}, Bend{4, 65}}) {
+        const int ppm = bend.ppm;
+        SCOPED_TRACE(std::to_string(ppm) + " px, arc " + std::to_string(bend.degrees));
+        const cv::Mat bin = MakeArcPage(options, data, ppm, bend.degrees);
+        ASSERT_FALSE(bin.empty());
+        // The scanned row halfway down the bars in the middle of the code.
+        const int middle = bin.cols / 2;
+        int top = bin.rows, bottom = -1;
+        for (int y = 0; y < bin.rows; ++y)
+            for (int x = middle - 8 * ppm; x <= middle + 8 * ppm; ++x)
+                if (bin.at<unsigned char>(y, x) == 255) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        ASSERT_LT(top, bottom);
+        const int row = (top + bottom) / 2;
+        VTContourImg image(MakeRef<VTMatrix>(bin));
+        KJQ1DDirectScanLocator locator(&image, false, false);
+        Window w = WindowFrom(bin, row, middle);
+        CodeCharactersEnum found = CC_None;
+        for (int attempt = 0; attempt < 6 && found == CC_None; ++attempt) {
+            if (attempt > 0)
+                w = WindowFrom(bin, row, w.first + w.ring[0] + w.ring[1]);
+            found = locator.VerifyIsOneD(w.ring, w.first, 0, 0, w.sum, row, true, false);
+        }
+        ASSERT_EQ(found, CC_OneDCode);
+        // Both rows handed to the decoder hold every bar and space of the
+        // symbol, with no ink beyond their ends.
+        const KJQ_CodeArea& zone = *locator.initCodeArea;
+        ASSERT_EQ(zone.oneDInfo.decodedRows.size(), 2u);
+        ASSERT_EQ(locator.directDecodeRowEnds.size(), 2u);
+        for (int k = 0; k < 2; ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_EQ(zone.oneDInfo.decodedRows[static_cast<size_t>(k)].size(), modules.size());
+            const auto& ends = locator.directDecodeRowEnds[static_cast<size_t>(k)];
+            ASSERT_EQ(ends.first.y, ends.second.y);
+            const unsigned char* p = bin.ptr<unsigned char>(ends.first.y);
+            EXPECT_EQ(std::find(p, p + ends.first.x, 255), p + ends.first.x) << "ink before the start";
+            EXPECT_EQ(std::find(p + ends.second.x + 1, p + bin.cols, 255), p + bin.cols) << "ink after the end";
+            // The zone reaches both ends.
+            EXPECT_LE(std::min(zone.GetVertex(0).x, zone.GetVertex(3).x), ends.first.x);
+            EXPECT_GE(std::max(zone.GetVertex(1).x, zone.GetVertex(2).x), ends.second.x);
+        }
+    }
+}
