@@ -213,9 +213,9 @@ ResultPointList DMSampler::findCornersAndDimension(int& dimX, int& dimY, float m
         ResultPoint::orderBestPatterns(corner);
     else if (ResultPoint::crossProductZ(*a, *bl, *b) < 0.0f)
         std::swap(corner[0], corner[2]);
-    const VTRef<ResultPoint> br = corner[0];
+    const VTRef<ResultPoint> brFound = corner[0];
     bl = corner[1];
-    const VTRef<ResultPoint> tl = corner[2];
+    const VTRef<ResultPoint> tlFound = corner[2];
 
     VTRef<ResultPoint> r, rOut;
     if (!presetCorners.empty()) {
@@ -225,7 +225,7 @@ ResultPointList DMSampler::findCornersAndDimension(int& dimX, int& dimY, float m
     } else {
         static const int signs[4][2] = {{-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
         for (int i = 0; i < 4 && !r; ++i) {
-            if (c[i]->equals(*br) || c[i]->equals(*bl) || c[i]->equals(*tl))
+            if (c[i]->equals(*brFound) || c[i]->equals(*bl) || c[i]->equals(*tlFound))
                 continue;
             r = c[i];
             const float x = c[i]->getX() + static_cast<float>(signs[i][0] * (k + 1));
@@ -235,6 +235,10 @@ ResultPointList DMSampler::findCornersAndDimension(int& dimX, int& dimY, float m
         if (!r)
             return none;
     }
+    // Centred by a nominal half module, a corner on the narrow end of a
+    // slanted symbol lands beside the L: it goes back onto the solid sides.
+    VTRef<ResultPoint> tl = tlFound, br = brFound;
+    centreOnSolidSides(tl, bl, br, k + 1, moduleSize);
     const int topCount =
         transitionsBetween(MakeRef<ResultPoint>(tl->getX(), std::max(tl->getY() - 1.0f, 0.0f)), rOut);
     const int rightCount = transitionsBetween(br, r);

@@ -161,6 +161,16 @@ public:
                                        const VTRef<zxing::ResultPoint>& first, const VTRef<zxing::ResultPoint>& r,
                                        const VTRef<zxing::ResultPoint>& rOut, float moduleSize) const;
 
+    // Pixels the solid side from a to b must move along (outX, outY), its
+    // unit outward normal, to run along the middle of the dark band within
+    // reach pixels either way; 0 when it already runs inside that band.
+    float solidSideShift(const VTRef<zxing::ResultPoint>& a, const VTRef<zxing::ResultPoint>& b, float outX,
+                         float outY, int reach) const;
+    // Moves the L's corners tl, bl and br onto the middle of its two solid
+    // sides where a side as found runs beside them.
+    void centreOnSolidSides(VTRef<zxing::ResultPoint>& tl, VTRef<zxing::ResultPoint>& bl,
+                            VTRef<zxing::ResultPoint>& br, int reach, float moduleSize) const;
+
     bool isValid(const VTRef<zxing::ResultPoint>& p) const;
     static int distance(const VTRef<zxing::ResultPoint>& a, const VTRef<zxing::ResultPoint>& b);
     static int compare(const VTRef<ResultPointsAndTransitions>& a, const VTRef<ResultPointsAndTransitions>& b)

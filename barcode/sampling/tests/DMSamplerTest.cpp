@@ -416,6 +416,46 @@ TEST(DMSampler, CornerOffTheTimingRowsIsMeasuredAgain)
     }
 }
 
+TEST(DMSampler, NarrowEndOfAKeystoneKeepsItsCornersOnTheL)
+{
+    // Keystoned, then turned: modules at the short side are well below the
+    // zone's module size, so a corner centred by half of it lands beside
+    // the solid L and the grid drifts off the rows there. The three L
+    // corners stay on their module centres and the symbol reads.
+    struct Case {
+        int index;
+        int pixels;
+        double keystone;
+        double degrees;
+    };
+    const Case cases[] = {{9, 4, 0.25, -35.0}, {9, 4, 0.25, 38.0}, {11, 3, 0.25, -35.0},
+                          {11, 3, 0.25, -20.0}, {17, 3, 0.35, -20.0}};
+    for (const Case& c : cases) {
+        Degradation d;
+        d.keystone = c.keystone;
+        d.degrees = c.degrees;
+        const std::string text = "KEYSTONE" + std::to_string(c.index * 100 + c.pixels);
+        const SymbolImage symbol = MakeDM(c.index, text, c.pixels, d);
+        ASSERT_TRUE(symbol.ok()) << c.index;
+        const std::string where = std::to_string(DMSampler::SYMBOLCOLS()[c.index]) + " modules, " +
+                                  std::to_string(c.pixels) + " px, " + d.describe();
+        const Sampled s = Sample(symbol);
+        ASSERT_TRUE(s.result) << where;
+        const float n = static_cast<float>(DMSampler::SYMBOLCOLS()[c.index]);
+        // Result corners run clockwise from the top-left; the L holds all
+        // but the top-right one.
+        const cv::Point2f lCorners[3] = {symbol.modulePoint(0.5f, 0.5f), symbol.modulePoint(n - 0.5f, n - 0.5f),
+                                         symbol.modulePoint(0.5f, n - 0.5f)};
+        const int slots[3] = {0, 2, 3};
+        for (int i = 0; i < 3; ++i) {
+            const VTRef<zxing::ResultPoint> p = s.result->getPoints()[static_cast<std::size_t>(slots[i])];
+            EXPECT_LT(std::hypot(p->getX() - lCorners[i].x, p->getY() - lCorners[i].y), 0.8f * c.pixels)
+                << where << ", corner " << slots[i];
+        }
+        EXPECT_EQ(s.text, text) << where;
+    }
+}
+
 TEST(DMSampler, ThinSymbolSeenAtASlantKeepsItsLCorner)
 {
     // Warped, the angle at the solid L's corner of an 8 x 48 symbol is no
