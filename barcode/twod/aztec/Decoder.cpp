@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "ostrune/VTArray.h"
+#include "twod/common/CorrectionRisk.h"
 #include "twod/common/GenericGF.h"
 #include "twod/common/ReedSolomonDecoder.h"
 
@@ -49,6 +50,9 @@ constexpr char kGS = 29;
 // FLG(n) is Punct code 0; n = 7 is reserved.
 constexpr int kFlagCode = 0;
 constexpr int kReservedFlag = 7;
+// A correction is trusted while fewer than one misread grid in 200 would
+// decode with one as small (see correctionRisk).
+constexpr double kTrustedCorrectionRisk = 1.0 / 200.0;
 
 bool isControl(const char* entry)
 {
@@ -195,12 +199,20 @@ VTRef<BitArray> Decoder::correctBits(const BitArray& rawbits, int* confidence, i
     VTArrayRef<int> codewords(m_numCodewords);
     for (int i = 0; i < m_numCodewords; ++i)
         codewords[i] = readCode(rawbits, skipped + i * m_codewordSize, m_codewordSize);
+    const std::vector<int> read(codewords->begin(), codewords->end());
 
     const GenericGF field = *source;
     ReedSolomonDecoder rsDecoder(&field);
     int corrected = 0;
     if (!rsDecoder.decode(codewords, checkWords, &corrected))
         return nullptr;
+    if (corrected > 0) {
+        int flipped = 0;
+        for (int i = 0; i < m_numCodewords; ++i)
+            flipped += __builtin_popcount(static_cast<unsigned>(codewords[i] ^ read[static_cast<std::size_t>(i)]));
+        if (correctionRisk(m_numCodewords, checkWords, m_codewordSize, corrected, flipped) > kTrustedCorrectionRisk)
+            return nullptr;
+    }
 
     if (confidence) {
         const double share = checkWords / (m_numCodewords * 0.23 + 3.0);
@@ -262,6 +274,8 @@ bool Decoder::getEncodedData(const BitArray& correctedBits, std::string& text, E
                           : size;
     Table latched = UPPER;
     int index = 0;
+    // Where the last character, byte run, flag or ECI ended.
+    int contentEnd = 0;
     auto available = [&](int n) { return limit - index >= n; };
     // A stream that opens with M/L then U/L carries a structured-append
     // header before its data.
@@ -296,6 +310,7 @@ bool Decoder::getEncodedData(const BitArray& correctedBits, std::string& text, E
             text += static_cast<char>(readCode(correctedBits, index, 8));
             index += 8;
         }
+        contentEnd = index;
         return true;
     };
     bool failed = false;
@@ -313,6 +328,7 @@ bool Decoder::getEncodedData(const BitArray& correctedBits, std::string& text, E
                 text += kGS;
             else
                 leadingFnc1 = at;
+            contentEnd = index;
             return true;
         }
         if (n == kReservedFlag) {
@@ -332,6 +348,7 @@ bool Decoder::getEncodedData(const BitArray& correctedBits, std::string& text, E
             eci = eci * 10 + (digit - 2);
         }
         designators.push_back({static_cast<int>(text.size()), eci});
+        contentEnd = index;
         return true;
     };
     // Reads one code in table and acts on it; shifted is true for the one
@@ -347,6 +364,7 @@ bool Decoder::getEncodedData(const BitArray& correctedBits, std::string& text, E
         const char* entry = getCharacter(table, code);
         if (!isControl(entry)) {
             text += entry;
+            contentEnd = index;
             return true;
         }
         const Table target = getTable(entry[5]);
@@ -390,6 +408,11 @@ bool Decoder::getEncodedData(const BitArray& correctedBits, std::string& text, E
     if (marks) {
         marks->structuredAppend = structuredAppend;
         marks->leadingFnc1 = leadingFnc1;
+        // An encoder fills the rest of the last data codeword with ones.
+        bool padded = limit - contentEnd < std::max(m_codewordSize, 1);
+        for (int i = contentEnd; padded && i < limit; ++i)
+            padded = correctedBits.get(static_cast<std::size_t>(i));
+        marks->padded = padded;
     }
     return true;
 }
@@ -422,6 +445,10 @@ VTRef<DecoderResult> Decoder::decode(VTRef<AztecSamplerResult> samplerResult, in
     ECIDesignators designators;
     StreamMarks marks;
     if (!getEncodedData(*corrected, text, designators, &marks) || text.empty())
+        return nullptr;
+    // A corrected stream must also end as an encoder ends it: the ones of
+    // the padding are check bits the correction did not spend.
+    if (errorsCorrected > 0 && !marks.padded)
         return nullptr;
     auto result = MakeRef<DecoderResult>(textBytes(text), text);
     result->setECIDesignators(std::move(designators));

@@ -34,6 +34,8 @@ public:
     struct StreamMarks {
         StructuredAppend structuredAppend;
         Fnc1Position leadingFnc1 = Fnc1Position::None;
+        // Nothing but the ones of the padding follows the last character.
+        bool padded = false;
     };
 
     // False when the stream holds a reserved flag or a malformed ECI. A

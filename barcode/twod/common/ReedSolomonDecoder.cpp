@@ -49,6 +49,11 @@ bool ReedSolomonDecoder::decode(VTArrayRef<int> received, int twoS, int* correct
             return false;
         received[position] ^= magnitudes[j];
     }
+    // Past the capacity the search can settle on locations and magnitudes
+    // that fit only part of the syndromes; the word it leaves is then no
+    // codeword at all, and its data are not what was written.
+    if (!computeSyndromes(received, syndromes, noError) || !noError)
+        return false;
     if (correctedCount)
         *correctedCount = static_cast<int>(locations.size());
     return true;

@@ -289,3 +289,173 @@ TEST(AztecDecoderTest, StreamReadBeforeAnySymbolRunsToItsEnd)
     ASSERT_TRUE(decoder.getEncodedData(*letters.bits(), text, designators));
     EXPECT_EQ(text, "ABC");
 }
+
+namespace {
+
+// A symbol's codewords as the decoder reads them from its layers, and the
+// module every bit of them lies on.
+struct LayerCodewords {
+    std::vector<int> values;
+    std::vector<std::vector<std::pair<int, int>>> modules;  // [codeword][bit] = (x, y)
+};
+
+LayerCodewords layerCodewords(const Grid& grid)
+{
+    const ModeMessage mode = readModeMessage(grid);
+    const int size = mode.layers <= 2 ? 6 : 8;
+    const int count = mode.compact ? Decoder::NB_DATABLOCK_COMPACT[mode.layers] : Decoder::NB_DATABLOCK[mode.layers];
+    Decoder decoder;
+    VTRef<AztecSamplerResult> sampled(
+        new AztecSamplerResult(symboltools::toBitMatrix(grid), mode.compact, mode.dataCodewords, mode.layers));
+    LayerCodewords out;
+    if (!decoder.decode(sampled))
+        return out;
+    const VTRef<BitArray> bits = decoder.extractBits(*symboltools::toBitMatrix(grid));
+    const int skipped = static_cast<int>(bits->getSize()) - count * size;
+    for (int i = 0; i < count; ++i)
+        out.values.push_back(Decoder::readCode(*bits, skipped + i * size, size));
+    using Modules = std::vector<std::pair<int, int>>;
+    out.modules.assign(static_cast<std::size_t>(count), Modules(static_cast<std::size_t>(size)));
+    // The bit a module carries is the one that changes when it is flipped.
+    const int side = static_cast<int>(grid.size());
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            Grid flipped = grid;
+            flipped[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)].flip();
+            const VTRef<BitArray> other = decoder.extractBits(*symboltools::toBitMatrix(flipped));
+            for (int k = skipped; k < static_cast<int>(bits->getSize()); ++k) {
+                const auto at = static_cast<std::size_t>(k);
+                if (other->get(at) != bits->get(at))
+                    out.modules[static_cast<std::size_t>((k - skipped) / size)]
+                               [static_cast<std::size_t>((k - skipped) % size)] = {x, y};
+            }
+        }
+    }
+    return out;
+}
+
+void flipModule(Grid& grid, const std::pair<int, int>& at)
+{
+    const auto x = static_cast<std::size_t>(at.first), y = static_cast<std::size_t>(at.second);
+    grid[y][x] = !grid[y][x];
+}
+
+}  // namespace
+
+TEST(AztecDecoderTest, HeavyCorrectionsUnderFourCheckWordsAreNoRead)
+{
+    // Two messages that differ in their last letter share the mode message
+    // of a two-layer compact symbol with 4 check words. B's grid with its two
+    // codewords of most differing bits read as A's lies two corrections from
+    // B and three or more from A, as A misread in those other codewords
+    // does. Two corrections that flip this many bits are what about one
+    // misread grid in a hundred gets: that is no read of B.
+    const std::string a = "EQ,T7t9P6Y-WOA B3:1k4zOCbc", b = "EQ,T7t9P6Y-WOA B3:1k4zOCbd";
+    const Grid gridA = zintGrid("-b 92 --vers=2", a), gridB = zintGrid("-b 92 --vers=2", b);
+    ASSERT_EQ(gridA.size(), 19u) << "zint missing";
+    ASSERT_EQ(readModeMessage(gridA).dataCodewords, 36);
+    ASSERT_EQ(readModeMessage(gridB).dataCodewords, 36);
+    const LayerCodewords wordsA = layerCodewords(gridA), wordsB = layerCodewords(gridB);
+    ASSERT_EQ(wordsA.values.size(), 40u);
+    std::vector<int> differing;
+    for (int i = 0; i < 40; ++i)
+        if (wordsA.values[static_cast<std::size_t>(i)] != wordsB.values[static_cast<std::size_t>(i)])
+            differing.push_back(i);
+    ASSERT_GE(differing.size(), 5u) << "codewords of one code";
+    auto bitsApart = [&](int i) {
+        return __builtin_popcount(static_cast<unsigned>(wordsA.values[static_cast<std::size_t>(i)] ^
+                                                        wordsB.values[static_cast<std::size_t>(i)]));
+    };
+    std::stable_sort(differing.begin(), differing.end(), [&](int i, int j) { return bitsApart(i) > bitsApart(j); });
+    const int heavy[] = {differing[0], differing[1]};
+    ASSERT_GE(bitsApart(heavy[0]) + bitsApart(heavy[1]), 4);
+
+    Grid mixed = gridB;
+    for (int i : heavy)
+        for (const auto& at : wordsB.modules[static_cast<std::size_t>(i)])
+            mixed[static_cast<std::size_t>(at.second)][static_cast<std::size_t>(at.first)] =
+                gridA[static_cast<std::size_t>(at.second)][static_cast<std::size_t>(at.first)];
+    VTRef<DecoderResult> misread = decodeGrid(mixed);
+    EXPECT_FALSE(misread) << misread->getText();
+
+    // The same two codewords one module off each are two corrections that
+    // misread grids seldom get: B is read.
+    Grid light = gridB;
+    for (int i : heavy)
+        flipModule(light, wordsB.modules[static_cast<std::size_t>(i)][0]);
+    VTRef<DecoderResult> read = decodeGrid(light);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->getText(), b);
+    EXPECT_EQ(read->getErrorsCorrected(), 2);
+}
+
+TEST(AztecDecoderTest, SingleModulesAreStillCorrectedUnderFewCheckWords)
+{
+    // One module off in as many codewords as half the check words allow,
+    // at every codeword: corrections that flip one bit each are read.
+    struct Case {
+        int version;
+        std::string message;
+        int checkWords;
+    };
+    const Case cases[] = {
+        {1, "QKJ-/x+IXt", 3},
+        {2, "A4mC,hX Y.p6jyfIDNp+l3cCk", 3},
+        {2, "EQ,T7t9P6Y-WOA B3:1k4zOCbc", 4},
+        {3, "M09bo5OGFX+HrogHqDXT4LolklZP1Fw1uPFcJnmGjrowrlL6w", 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        const Grid clean = zintGrid("-b 92 --vers=" + std::to_string(c.version), c.message);
+        ASSERT_FALSE(clean.empty()) << "zint missing";
+        const ModeMessage mode = readModeMessage(clean);
+        const int count = Decoder::NB_DATABLOCK_COMPACT[mode.layers];
+        ASSERT_EQ(count - mode.dataCodewords, c.checkWords);
+        const LayerCodewords words = layerCodewords(clean);
+        ASSERT_EQ(static_cast<int>(words.modules.size()), count);
+        for (int i = 0; i < count; ++i) {
+            Grid damaged = clean;
+            for (int k = 0; k < c.checkWords / 2; ++k)
+                flipModule(damaged, words.modules[static_cast<std::size_t>((i + k * count / 2) % count)]
+                                                 [static_cast<std::size_t>((i + k) % 6)]);
+            VTRef<DecoderResult> result = decodeGrid(damaged);
+            ASSERT_TRUE(result) << "codeword " << i;
+            EXPECT_EQ(result->getText(), c.message) << "codeword " << i;
+        }
+    }
+}
+
+TEST(AztecDecoderTest, StreamEndsInPaddingOnlyWhenOnesFillTheLastCodeword)
+{
+    // A decoder that has read a full two-layer compact symbol knows 6-bit
+    // codewords and room for the streams below.
+    const Grid grid = zintGrid("-b 92 --vers=2", "A4mC,hX Y.p6jyfIDNp+l3cCk");
+    const ModeMessage mode = readModeMessage(grid);
+    Decoder decoder;
+    VTRef<AztecSamplerResult> sampled(
+        new AztecSamplerResult(symboltools::toBitMatrix(grid), mode.compact, mode.dataCodewords, mode.layers));
+    ASSERT_TRUE(decoder.decode(sampled));
+
+    struct Case {
+        const char* name;
+        Stream stream;
+        bool padded;
+    };
+    const Case cases[] = {
+        {"letters to the end", {{{2, 5}, {3, 5}}}, true},
+        {"four ones after them", {{{2, 5}, {3, 5}, {15, 4}}}, true},
+        {"a zero among the ones", {{{2, 5}, {3, 5}, {7, 4}}}, false},
+        {"more ones than a codeword holds", {{{2, 5}, {3, 5}, {63, 6}}}, false},
+        {"a latch to Digit leading past the end", {{{2, 5}, {30, 5}}}, false},
+        {"U/S and a bit in Digit", {{{30, 5}, {3, 4}, {15, 4}, {1, 1}}}, true},
+        {"a byte run that stops short", {{{2, 5}, {31, 5}, {3, 5}, {0x41, 8}}}, false},
+        {"an ECI cut in its digits", {{{2, 5}, {0, 5}, {0, 5}, {2, 3}, {3, 4}}}, false},
+    };
+    for (const Case& c : cases) {
+        std::string text;
+        zxing::ECIDesignators designators;
+        Decoder::StreamMarks marks;
+        ASSERT_TRUE(decoder.getEncodedData(*c.stream.bits(), text, designators, &marks)) << c.name;
+        EXPECT_EQ(marks.padded, c.padded) << c.name << ": " << text;
+    }
+}

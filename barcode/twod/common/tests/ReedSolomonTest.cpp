@@ -74,6 +74,22 @@ std::vector<int> damaged(const std::vector<int>& block, int errors, int size, st
     return out;
 }
 
+// What a decoder may make of a word past its capacity: a codeword no
+// further than capacity from what it read, with that many corrections.
+void expectNearbyCodeword(const ReedSolomonDecoder& decoder, const std::vector<int>& read,
+                          const VTArrayRef<int>& received, int checkLength, int corrected)
+{
+    const std::vector<int> output = toVector(received);
+    int changed = 0;
+    for (std::size_t k = 0; k < output.size(); ++k)
+        changed += output[k] != read[k];
+    EXPECT_EQ(corrected, changed);
+    EXPECT_LE(changed, checkLength / 2);
+    int again = -7;
+    EXPECT_TRUE(decoder.decode(toArray(output), checkLength, &again));
+    EXPECT_EQ(again, -7) << "the output is a codeword";
+}
+
 TEST(GenericGFTest, TablesMatchShiftAndReduceArithmetic)
 {
     for (const FieldCase& f : fields()) {
@@ -272,30 +288,25 @@ TEST(ReedSolomonTest, EveryErrorCountCorrectsOrRefusesSoundly)
                     EXPECT_EQ(toVector(received), block);
                     continue;
                 }
-                if (!decoded)
-                    continue;
-                const std::vector<int> output = toVector(received);
-                int changed = 0;
-                for (std::size_t k = 0; k < output.size(); ++k)
-                    changed += output[k] != read[k];
-                EXPECT_EQ(corrected, changed);
-                EXPECT_LE(changed, capacity);
-                int again = -7;
-                EXPECT_TRUE(decoder.decode(toArray(output), f.checkLength, &again));
-                EXPECT_EQ(again, -7) << "the output is a codeword";
+                if (decoded)
+                    expectNearbyCodeword(decoder, read, received, f.checkLength, corrected);
             }
         }
     }
 }
 
-TEST(ReedSolomonTest, OddCheckCountsCorrectNoMoreThanHalf)
+TEST(ReedSolomonTest, FewCheckWordsPastCapacityLandOnANearbyCodewordOrFail)
 {
     // With an odd count of check words a pattern of one error past half of
     // them is still located often; taking it makes another codeword of the
-    // word. A decoder may land on another codeword within half the check
-    // words, never further.
+    // word. With few check words the search also settles on locations and
+    // magnitudes that fit only some of the syndromes, leaving no codeword at
+    // all. A decoder may land on another codeword within half the check
+    // words, never further and never on a word that is none.
     const FieldCase cases[] = {
         {"Aztec one full layer", GenericGF::AZTEC_DATA_6, 0x43, 64, 1, 18, 3},
+        {"Aztec compact one layer", GenericGF::AZTEC_DATA_6, 0x43, 64, 1, 13, 4},
+        {"Aztec compact two layers", GenericGF::AZTEC_DATA_6, 0x43, 64, 1, 36, 4},
         {"Aztec compact mode message", GenericGF::AZTEC_PARAM, 0x13, 16, 1, 2, 5},
         {"DataMatrix 10x10", GenericGF::DATA_MATRIX_FIELD_256, 0x12D, 256, 1, 3, 5},
         {"QR 1-L", GenericGF::QR_CODE_FIELD_256, 0x11D, 256, 0, 19, 7},
@@ -310,10 +321,13 @@ TEST(ReedSolomonTest, OddCheckCountsCorrectNoMoreThanHalf)
             for (int i = 0; i < c.dataLength; ++i)
                 data.push_back(static_cast<int>(random() % static_cast<unsigned>(c.size)));
             const std::vector<int> block = encode(data, c.checkLength, c.primitive, c.size, c.base);
-            VTArrayRef<int> received = toArray(damaged(block, capacity + 1, c.size, random));
-            int corrected = -1;
-            if (decoder.decode(received, c.checkLength, &corrected)) {
-                EXPECT_LE(corrected, capacity) << "trial " << trial;
+            for (int errors = capacity + 1; errors <= capacity + 3; ++errors) {
+                SCOPED_TRACE(testing::Message() << "trial " << trial << ", errors " << errors);
+                const std::vector<int> read = damaged(block, errors, c.size, random);
+                VTArrayRef<int> received = toArray(read);
+                int corrected = -1;
+                if (decoder.decode(received, c.checkLength, &corrected))
+                    expectNearbyCodeword(decoder, read, received, c.checkLength, corrected);
             }
         }
     }
