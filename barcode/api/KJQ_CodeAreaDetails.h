@@ -27,6 +27,8 @@ struct OnedFormatInfo {
     std::uint8_t markB = 0;
     int extraScore = 0;
     int expandedStartBonus[2] = {0, 0};  // 20 where a DataBar Expanded start finder was seen
+    // DataBar Expanded's first finder began a row read in that direction.
+    bool expandedFirstFinderAtStart[2] = {false, false};
     bool noStartStopBetter = false;      // scored higher without start and stop characters
 };
 

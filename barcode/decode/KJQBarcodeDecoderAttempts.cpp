@@ -205,23 +205,42 @@ bool passesRestriction(std::uint64_t f, std::uint64_t restriction)
     return (restriction & f) != 0;
 }
 
+// The zone's first format-list entry for f, or null.
+const OnedFormatInfo* firstEvidence(const std::vector<OnedFormatInfo>& infos, std::uint64_t f)
+{
+    const auto found =
+        std::find_if(infos.begin(), infos.end(), [f](const OnedFormatInfo& i) { return evidenceMatches(i, f); });
+    return found == infos.end() ? nullptr : &*found;
+}
+
+// The direction the zone's rows scored higher in is read first: the
+// decoder gives its second direction fewer rows. DataBar Expanded's score
+// saturates on long symbols; on a tie the end its first finder was seen
+// at tells the direction, when asked.
+void readBetterDirectionFirst(MultiThreadUnit& unit, const OnedFormatInfo& info, bool byFirstFinder)
+{
+    const int* score = info.directionScore;
+    const bool* first = info.expandedFirstFinderAtStart;
+    const bool tieTurned = byFirstFinder && score[1] == score[0] && first[1] && !first[0];
+    if (score[1] > score[0] || tieTurned) {
+        unit.onedPrimaryRowSet = 1;
+        unit.onedSecondaryRowSet = 0;
+    }
+}
+
 // Fills the record's linear fields from the zone's format list; false
 // when the list holds no entry for the format.
 bool takeLinearEvidence(MultiThreadUnit& unit, const std::vector<OnedFormatInfo>& infos, std::uint64_t f)
 {
-    const auto found =
-        std::find_if(infos.begin(), infos.end(), [f](const OnedFormatInfo& i) { return evidenceMatches(i, f); });
-    if (found == infos.end())
+    const OnedFormatInfo* found = firstEvidence(infos, f);
+    if (!found)
         return false;
-    unit.onedFormatInfoIndex = static_cast<int>(found - infos.begin());
+    unit.onedFormatInfoIndex = static_cast<int>(found - infos.data());
     unit.onedFormatFlag = found->noStartStopBetter;
     unit.onedMaxRowScore = largerScore(*found);
     if (isOneOf(f, {BF_EAN_13, BF_EAN_8, BF_UPC_A}))
         return true;
-    if (found->directionScore[1] > found->directionScore[0]) {
-        unit.onedPrimaryRowSet = 1;
-        unit.onedSecondaryRowSet = 0;
-    }
+    readBetterDirectionFirst(unit, *found, false);
     for (int* set : {&unit.onedPrimaryRowSet, &unit.onedSecondaryRowSet}) {
         const int score = found->directionScore[*set];
         if (score < 0 || score < 0.5 * unit.onedMaxRowScore)
@@ -287,6 +306,13 @@ void KJQBarcodeDecoder::CreateDecodeUnit(std::vector<MultiThreadUnit>& units, De
         const bool linear = isPlainLinear(f) || isMappedLinear(f) || f == kAddOnPair;
         if (linear && !takeLinearEvidence(unit, infos, f))
             continue;
+        // A DataBar symbol lying turned reads only from its far end, so the
+        // rows' better direction goes first; both are still read. In a
+        // stacked zone a single row read with all the rows may pass for a
+        // short Expanded symbol: there the tie keeps the forward order.
+        const OnedFormatInfo* dataBar = !linear && (f & BF_GS1_DATABAR) ? firstEvidence(infos, f) : nullptr;
+        if (dataBar)
+            readBetterDirectionFirst(unit, *dataBar, !zone->dataBarInfo.isStacked);
         if (f == BF_CODE_39) {
             if (requested & BF_CODE_39_EXTENDED) {
                 unit.barcodeFormat = BF_CODE_39_EXTENDED & allowedFormats;

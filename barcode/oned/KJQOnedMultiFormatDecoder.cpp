@@ -125,13 +125,18 @@ bool KJQOnedMultiFormatDecoder::TimedOut() const
     return contour != nullptr && contour->IsNeedExiting();
 }
 
-bool KJQOnedMultiFormatDecoder::FindDatabarExpandedStart(const std::vector<int>& startUnits) const
+bool KJQOnedMultiFormatDecoder::HasExpandedFirstFinder(const std::vector<int>& units) const
 {
-    for (int index : startUnits)
+    for (int index : units)
         if (index >= 0 && index < static_cast<int>(mUnitPool.size()) &&
             mUnitPool[static_cast<size_t>(index)].candidates[0].value == 0)
             return true;
-    return startUnits.size() > 3;
+    return false;
+}
+
+bool KJQOnedMultiFormatDecoder::FindDatabarExpandedStart(const std::vector<int>& startUnits) const
+{
+    return HasExpandedFirstFinder(startUnits) || startUnits.size() > 3;
 }
 
 int KJQOnedMultiFormatDecoder::MsiDataScore(KJQOnedRowDecoder& row, int startUnit, int endUnit, bool reversed)
@@ -245,6 +250,7 @@ int KJQOnedMultiFormatDecoder::CalFormatScore(bool withoutStartStop, OnedFormatI
         const int s = CalDatabarExpandedScore(expandedStarts, n);
         const int e = CalDatabarExpandedScore(expandedEnds, n);
         candidate.expandedStartBonus[d] = 0;
+        candidate.expandedFirstFinderAtStart[d] = HasExpandedFirstFinder(expandedStarts);
         int startPart = 0;
         if (FindDatabarExpandedStart(expandedStarts)) {
             candidate.expandedStartBonus[d] = 20;

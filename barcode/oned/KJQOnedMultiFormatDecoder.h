@@ -37,6 +37,8 @@ public:
     // of lines that do.
     std::pair<bool, float> CheckIfHavePharmacodeFeature() const;
     bool FindDatabarExpandedStart(const std::vector<int>& startUnits) const;
+    // Whether one of the units is DataBar Expanded's first finder.
+    bool HasExpandedFirstFinder(const std::vector<int>& units) const;
     KJQIFragmentDecoder* SetFragmentDecoder(std::uint64_t format);
 
     // The DataBar Expanded Stacked score in direction d follows the Expanded

@@ -112,6 +112,43 @@ TEST(DecodeDriverAttempts, WeakEvidenceIsDroppedBesideStrongButNotBesideTheAddOn
     }
 }
 
+TEST(DecodeDriverAttempts, DataBarAttemptsReadTheirRowsBetterDirectionFirstAndKeepBoth)
+{
+    // The decoder reads a record's second direction with half the rows; an
+    // upside-down symbol reads only reversed. Expanded scores saturate on
+    // long symbols: then the end its first finder began a row at decides,
+    // except in a stacked zone.
+    const auto expanded = [](bool forwardStart, bool reversedStart) {
+        OnedFormatInfo info = Evidence(BF_GS1_DATABAR_EXPANDED, 100, 100);
+        info.expandedFirstFinderAtStart[0] = forwardStart;
+        info.expandedFirstFinderAtStart[1] = reversedStart;
+        return info;
+    };
+    struct Case {
+        const char* name;
+        OnedFormatInfo evidence;
+        bool stacked;
+        int first;
+        int second;
+    } cases[] = {
+        {"reversed scored higher", Evidence(BF_GS1_DATABAR_OMNIDIRECTIONAL, 7, 52), false, 1, 0},
+        {"forward scored higher", Evidence(BF_GS1_DATABAR_OMNIDIRECTIONAL, 52, 7), false, 0, 1},
+        {"tie, first finder read reversed", expanded(false, true), false, 1, 0},
+        {"tie, first finder read forward", expanded(true, false), false, 0, 1},
+        {"tie, first finder read reversed in a stacked zone", expanded(false, true), true, 0, 1},
+    };
+    for (const Case& c : cases) {
+        VTRef<KJQ_CodeArea> zone = BoxZone(LBF_GS1_DATABAR, 100, 100, 300, 80);
+        zone->dataBarInfo.isStacked = c.stacked;
+        zone->oneDInfo.formats = {c.evidence};
+        const std::vector<MultiThreadUnit> units = Attempts(zone.get(), DM_DIRECT_BINARIZATION, 0, BF_ALL);
+        ASSERT_EQ(units.size(), 1u) << c.name;
+        EXPECT_EQ(units[0].barcodeFormat, c.evidence.format) << c.name;
+        EXPECT_EQ(units[0].onedPrimaryRowSet, c.first) << c.name;
+        EXPECT_EQ(units[0].onedSecondaryRowSet, c.second) << c.name;
+    }
+}
+
 TEST(DecodeDriverAttempts, TwoDimensionalZonesAreTriedAsTheirTypeOnly)
 {
     VTRef<KJQ_CodeArea> zone = BoxZone(LBF_QR_CODE, 100, 100, 200, 200);
