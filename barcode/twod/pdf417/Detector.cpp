@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "falvex/VTTransform.h"
 #include "twod/pdf417/RowRuns.h"
 
 namespace zxing {
@@ -43,7 +42,7 @@ struct Line {
 
 // counters is scratch space the caller keeps, so that the many searches of
 // one pattern do not allocate; it holds the match's runs when one is found.
-Match search(const veltrosan::VTMatrix& image, int row, int column, int limit, const int* pattern, int n, bool forward,
+Match search(const HalfTurnRows& image, int row, int column, int limit, const int* pattern, int n, bool forward,
              std::vector<int>& counters)
 {
     Match m;
@@ -102,7 +101,7 @@ void dropOutliers(std::vector<Line*>& lines, bool byWidth, bool forward)
 }
 
 // The lines whose matches confirm the pattern; empty when none do.
-std::vector<Line*> confirmPattern(const veltrosan::VTMatrix& image, std::vector<Line>& lines, int limit,
+std::vector<Line*> confirmPattern(const HalfTurnRows& image, std::vector<Line>& lines, int limit,
                                   const int* pattern, int patternLength, bool leftToRight, int delta)
 {
     // Each pass moves every line to its next match; a group of lines whose
@@ -179,22 +178,23 @@ VTRef<PDF417DetectorResult> Detector::detect(const VTRef<veltrosan::VTMatrix>& i
     float difference = 0;
     bool rotated = false;
     VTRef<veltrosan::VTMatrix> searched = image;
-    std::vector<Points> vertices = detect(multiple, image, imageParameters, area, settings, difference);
+    std::vector<Points> vertices =
+        detect(multiple, HalfTurnRows(*image, false), imageParameters, area, settings, difference);
     // A start pattern without a stop pattern may be a run of data codewords
-    // that happens to look like one in a turned symbol: a turned copy is
-    // searched as well and wins when it shows the stop pattern. The
-    // caller's image is never changed, so it need not be copied up front.
+    // that happens to look like one in a turned symbol: the image is searched
+    // as if turned as well, and that wins when it shows the stop pattern. The
+    // caller's image is never changed; a turned copy is made only for a
+    // turned symbol found.
     if (!hasStopPattern(vertices) && !StopRequested(settings)) {
-        auto turnedImage = MakeRef<veltrosan::VTMatrix>();
-        veltrosan::VTTransform::Rotate(image.get(), turnedImage.get(), 180, 1, nullptr, 0, 0, nullptr);
-        turnedImage->SetBinaryImage(image->IsBinaryImage());
+        const HalfTurnRows turnedRows(*image, true);
         float turnedDifference = 0;
-        std::vector<Points> turned = detect(multiple, turnedImage, imageParameters, area, settings, turnedDifference);
+        std::vector<Points> turned = detect(multiple, turnedRows, imageParameters, area, settings, turnedDifference);
         if (vertices.empty() || hasStopPattern(turned)) {
             vertices = std::move(turned);
             difference = turnedDifference;
             rotated = true;
-            searched = turnedImage;
+            if (!vertices.empty())
+                searched = turnedRows.TurnedImage();
         }
     }
     if (vertices.empty())
@@ -202,22 +202,22 @@ VTRef<PDF417DetectorResult> Detector::detect(const VTRef<veltrosan::VTMatrix>& i
     return MakeRef<PDF417DetectorResult>(searched, vertices, rotated, difference);
 }
 
-std::vector<Detector::Points> Detector::detect(bool, const VTRef<veltrosan::VTMatrix>& image, CImageParameters*,
+std::vector<Detector::Points> Detector::detect(bool, const HalfTurnRows& image, CImageParameters*,
                                                const KJQ_CodeArea* area, const DecodeUnitSettings* settings,
                                                float& difference)
 {
     std::vector<Points> found;
-    if (!image || image->empty() || StopRequested(settings))
+    if (image.empty() || StopRequested(settings))
         return found;
     // Only the single-symbol mode is used: the vertex search always starts
     // from the area's top.
-    Points vertices = findVertices(*image, 0, 0, area, difference);
+    Points vertices = findVertices(image, 0, 0, area, difference);
     if (vertices[0] || vertices[3])
         found.push_back(vertices);
     return found;
 }
 
-Detector::Points Detector::findVertices(const veltrosan::VTMatrix& image, int, int, const KJQ_CodeArea* area,
+Detector::Points Detector::findVertices(const HalfTurnRows& image, int, int, const KJQ_CodeArea* area,
                                         float& difference)
 {
     Points result(8);
@@ -261,7 +261,7 @@ Detector::Points Detector::findVertices(const veltrosan::VTMatrix& image, int, i
     return result;
 }
 
-Detector::Points Detector::findRowsWithPattern(const veltrosan::VTMatrix& image, int height, int width, int startRow,
+Detector::Points Detector::findRowsWithPattern(const HalfTurnRows& image, int height, int width, int startRow,
                                                int startColumn, const int* pattern, int patternLength,
                                                bool leftToRight)
 {
@@ -376,7 +376,7 @@ Detector::Points Detector::findRowsWithPattern(const veltrosan::VTMatrix& image,
     return result;
 }
 
-bool Detector::findGuardPattern(const veltrosan::VTMatrix& image, int result[2], int column, int row, int limit,
+bool Detector::findGuardPattern(const HalfTurnRows& image, int result[2], int column, int row, int limit,
                                 const int* pattern, int patternLength, std::vector<int>& counters, bool forward,
                                 int score)
 {
@@ -385,7 +385,7 @@ bool Detector::findGuardPattern(const veltrosan::VTMatrix& image, int result[2],
     counters.assign(static_cast<std::size_t>(patternLength), 0);
     const int w = image.cols();
     const int dir = forward ? 1 : -1;
-    const std::uint8_t* pixels = image.GetMat().ptr<std::uint8_t>(row);
+    const std::uint8_t* pixels = image.row(row);
     int x = std::max(0, std::min(column, w - 1));
     // Start at the beginning of a bar the column may have cut into.
     for (int back = 0; back < 3; ++back) {

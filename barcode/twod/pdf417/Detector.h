@@ -6,6 +6,7 @@
 #include "twod/common/ResultPoint.h"
 #include "falvex/VTMatrix.h"
 #include "twod/pdf417/DecodeUnitSettings.h"
+#include "twod/pdf417/HalfTurnRows.h"
 #include "api/KJQ_CodeArea.h"
 #include "twod/pdf417/PDF417DetectorResult.h"
 
@@ -25,20 +26,21 @@ public:
     static const int INDEXES_START_PATTERN[4];
     static const int INDEXES_STOP_PATTERN[4];
 
-    // Searches a copy turned by 180 degrees when the first search finds no
-    // stop pattern; the copy wins (and is the result's bits) when it shows
-    // one or the first search found nothing. The image itself is left alone.
+    // Searches the image as if turned by 180 degrees when the first search
+    // finds no stop pattern; that wins when it shows one or the first search
+    // found nothing, and a turned copy is then the result's bits. The image
+    // itself is left alone.
     static veltrosan::VTRef<PDF417DetectorResult> detect(const veltrosan::VTRef<veltrosan::VTMatrix>& image,
                                                          bool multiple, CImageParameters* imageParameters,
                                                          const KJQ_CodeArea* area, const DecodeUnitSettings* settings);
-    static std::vector<Points> detect(bool multiple, const veltrosan::VTRef<veltrosan::VTMatrix>& image,
+    static std::vector<Points> detect(bool multiple, const HalfTurnRows& image,
                                       CImageParameters* imageParameters, const KJQ_CodeArea* area,
                                       const DecodeUnitSettings* settings, float& difference);
-    static Points findVertices(const veltrosan::VTMatrix& image, int row, int column, const KJQ_CodeArea* area,
+    static Points findVertices(const HalfTurnRows& image, int row, int column, const KJQ_CodeArea* area,
                                float& difference);
-    static Points findRowsWithPattern(const veltrosan::VTMatrix& image, int height, int width, int startRow,
+    static Points findRowsWithPattern(const HalfTurnRows& image, int height, int width, int startRow,
                                       int startColumn, const int* pattern, int patternLength, bool leftToRight);
-    static bool findGuardPattern(const veltrosan::VTMatrix& image, int result[2], int column, int row, int limit,
+    static bool findGuardPattern(const HalfTurnRows& image, int result[2], int column, int row, int limit,
                                  const int* pattern, int patternLength, std::vector<int>& counters, bool forward,
                                  int score);
     static int patternMatchVariance(const std::vector<int>& counters, int n, const int* pattern,

@@ -3,6 +3,7 @@
 #include "Pdf417GridDecoding.h"
 #include "TestSampler.h"
 #include "ZintSymbols.h"
+#include "falvex/VTTransform.h"
 #include "sampling/KJQ_MicroPDF417_ModuleSampler.h"
 #include "sampling/KJQ_PDF417_ModuleSampler.h"
 #include "testsupport/Gs1ElementString.h"
@@ -236,7 +237,8 @@ namespace {
 
 // The image is read as the PDF417 reader reads it: the module sampler runs
 // the detector and samples its outline.
-Decoded decodeImage(const VTRef<veltrosan::VTMatrix>& image, bool& rotated)
+Decoded decodeImage(const VTRef<veltrosan::VTMatrix>& image, bool& rotated,
+                    VTRef<veltrosan::VTMatrix>* bits = nullptr)
 {
     Decoded d;
     veltrosan::kjq::KJQ_PDF417_ModuleSampler sampler(nullptr);
@@ -247,6 +249,8 @@ Decoded decodeImage(const VTRef<veltrosan::VTMatrix>& image, bool& rotated)
     if (!found || detections.empty())
         return d;
     rotated = found->getIsRotated();
+    if (bits)
+        *bits = found->getBits();
     d.detection = detections.front();
     d.detection->getDetectionResultColumns();
     d.info = MakeRef<zxing::PDF417DecodeInfo>();
@@ -265,10 +269,19 @@ TEST(ZintPdf417Image, DecodesUprightAndUpsideDownAtThreePixelsPerModule)
             VTRef<veltrosan::VTMatrix> image = zintPng(c.options, c.data, rotation);
             ASSERT_TRUE(image);
             bool rotated = false;
-            Decoded d = decodeImage(image, rotated);
+            VTRef<veltrosan::VTMatrix> bits;
+            Decoded d = decodeImage(image, rotated, &bits);
             ASSERT_TRUE(d.result);
             EXPECT_EQ(c.expected, d.result->getText());
             EXPECT_EQ(rotation == 180, rotated);
+            // A turned symbol is sampled in the whole image turned, not in
+            // the rows its search happened to read.
+            ASSERT_TRUE(bits);
+            veltrosan::VTMatrix turned;
+            veltrosan::VTTransform::Rotate(image.get(), &turned, rotation, 1, nullptr, 0, 0, nullptr);
+            ASSERT_EQ(turned.GetMat().size(), bits->GetMat().size());
+            EXPECT_EQ(cv::countNonZero(turned.GetMat() != bits->GetMat()), 0);
+            EXPECT_EQ(image->IsBinaryImage(), bits->IsBinaryImage());
             EXPECT_GT(d.result->getFinalScore(), 0.0f);
             if (compact)
                 continue;
