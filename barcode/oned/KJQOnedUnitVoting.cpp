@@ -55,6 +55,13 @@ std::pair<int, int> KJQOnedDecoderBase::NormalisedRange(int rowIndex, int unitId
     return {first.normalizedStart, last.normalizedStart + last.normalizedLength - 1};
 }
 
+int KJQOnedDecoderBase::NormalisedModule() const
+{
+    if (mNormalizeLength <= 0)
+        return 0;
+    return static_cast<int>(GetAverModuleSize(-1, -1) * 10000.0f / static_cast<float>(mNormalizeLength));
+}
+
 int KJQOnedDecoderBase::UnitTolerance(const OnedUnit& unit, bool forInsertion) const
 {
     return UnitTolerance(unit.status, unit.startIdx, unit.endIdx, forInsertion);
