@@ -27,6 +27,8 @@ constexpr int kPairBonus = 56;
 constexpr int kVectorBonus = 30;
 constexpr int kRetryFloor = 80;
 constexpr int kRetryScore = 116;
+// A narrow element and the rows' rounding of its edges.
+constexpr float kItfLeftoverModules = 1.25f;
 
 struct VotingLists {
     std::vector<bool> grouped;
@@ -297,6 +299,17 @@ bool KJQOnedDecoderBase::InsertOnedUnitToDecodeResult(int unitIdx, std::vector<i
         const int ads = std::abs(ds);
         const int ade = std::abs(de);
         if (ads <= a && ade <= a) {
+            // Interleaved 2 of 5 pairs tile their neighbours element to
+            // element. A pair that leaves more than a narrow element of the
+            // gap it fills was read from widths out of step with the true
+            // ones (blur shifts one side's rows by two elements), and with
+            // no check digit nothing after would refuse the text.
+            if (mBarcodeFormat == BF_ITF && e.status == OUS_UNDECODED && IsCharacter(u.status)) {
+                const int module = NormalisedModule();
+                const float leftover = static_cast<float>(std::max(ads, ade));
+                if (module > 0 && leftover > kItfLeftoverModules * static_cast<float>(module))
+                    return false;
+            }
             u.startIdx = e.startIdx;
             u.endIdx = e.endIdx;
             outcome = Outcome::Fit;
