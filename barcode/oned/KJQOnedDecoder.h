@@ -26,8 +26,6 @@ protected:
     // Row extension and result assembly; each is its own component and
     // finds nothing until that component is in.
     virtual bool ExtendAndDecode(bool reverse);
-    // One average module in normalised units.
-    int NormalisedModule() const;
     virtual void ReCalculateDecodeResultScore();
     virtual bool isBarMissing();
     virtual VTRef<zxing::Result> GetResult(bool reverse);

@@ -266,6 +266,8 @@ public:
     // Aligned unit voting and insertion into the result.
     // Normalised start and end of a row's unit.
     std::pair<int, int> NormalisedRange(int rowIndex, int unitIdx) const;
+    // One average module in normalised units.
+    int NormalisedModule() const;
     int UnitTolerance(const OnedUnit& unit, bool forInsertion) const;
     int UnitTolerance(int status, int startIdx, int endIdx, bool forInsertion) const;
     std::vector<OnedAlignedPtInfo> AlignSpecialUnit(std::vector<int>& rowIndexes, int status);

@@ -140,8 +140,7 @@ bool KJQOnedDecoderBase::IsValidDecodeResult()
     const double pixel = mNormalizeLength > 0 ? 10000.0 / mNormalizeLength : 0.0;
 
     if ((mBarcodeFormat & kEanUpcMask) != 0) {
-        const int m =
-            mNormalizeLength > 0 ? static_cast<int>(GetAverModuleSize(-1, -1) * 10000.0f / mNormalizeLength) : 0;
+        const int m = NormalisedModule();
         for (size_t k = 0; k + 1 < n; ++k) {
             const OnedUnit& a = unit(k);
             const OnedUnit& b = unit(k + 1);

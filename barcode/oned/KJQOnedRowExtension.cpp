@@ -110,13 +110,6 @@ int KJQOnedDecoder::ExpandedPositionCode(const SeekUnitStartPt& seek, bool next)
     return seek.direction == 1 ? (phase + 1) % 3 : (phase + 2) % 3;
 }
 
-int KJQOnedDecoder::NormalisedModule() const
-{
-    if (mNormalizeLength <= 0)
-        return 0;
-    return static_cast<int>(GetAverModuleSize(-1, -1) * 10000.0f / static_cast<float>(mNormalizeLength));
-}
-
 int KJQOnedDecoder::HalfDigitCount() const
 {
     if (mBarcodeFormat == BF_EAN_8)

@@ -27,6 +27,8 @@ constexpr int kPairBonus = 56;
 constexpr int kVectorBonus = 30;
 constexpr int kRetryFloor = 80;
 constexpr int kRetryScore = 116;
+// A narrow element and the rows' rounding of its edges.
+constexpr float kItfLeftoverModules = 1.25f;
 
 struct VotingLists {
     std::vector<bool> grouped;
@@ -53,6 +55,13 @@ std::pair<int, int> KJQOnedDecoderBase::NormalisedRange(int rowIndex, int unitId
     const auto& last = row.segments[static_cast<size_t>(unit.endIdx)];
     // Inclusive end, as the result's units keep it.
     return {first.normalizedStart, last.normalizedStart + last.normalizedLength - 1};
+}
+
+int KJQOnedDecoderBase::NormalisedModule() const
+{
+    if (mNormalizeLength <= 0)
+        return 0;
+    return static_cast<int>(GetAverModuleSize(-1, -1) * 10000.0f / static_cast<float>(mNormalizeLength));
 }
 
 int KJQOnedDecoderBase::UnitTolerance(const OnedUnit& unit, bool forInsertion) const
@@ -290,6 +299,17 @@ bool KJQOnedDecoderBase::InsertOnedUnitToDecodeResult(int unitIdx, std::vector<i
         const int ads = std::abs(ds);
         const int ade = std::abs(de);
         if (ads <= a && ade <= a) {
+            // Interleaved 2 of 5 pairs tile their neighbours element to
+            // element. A pair that leaves more than a narrow element of the
+            // gap it fills was read from widths out of step with the true
+            // ones (blur shifts one side's rows by two elements), and with
+            // no check digit nothing after would refuse the text.
+            if (mBarcodeFormat == BF_ITF && e.status == OUS_UNDECODED && IsCharacter(u.status)) {
+                const int module = NormalisedModule();
+                const float leftover = static_cast<float>(std::max(ads, ade));
+                if (module > 0 && leftover > kItfLeftoverModules * static_cast<float>(module))
+                    return false;
+            }
             u.startIdx = e.startIdx;
             u.endIdx = e.endIdx;
             outcome = Outcome::Fit;
