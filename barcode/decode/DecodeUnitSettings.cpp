@@ -19,7 +19,8 @@ DecodeUnitSettings::DecodeUnitSettings(const DecodeUnitSettings& other)
       formatSpecifications(other.formatSpecifications),
       contourImg(other.contourImg),
       grayImage(other.grayImage),
-      grayTransform(other.grayTransform)
+      grayTransform(other.grayTransform),
+      rowsOnGray(other.rowsOnGray)
 {
 }
 
@@ -37,6 +38,7 @@ DecodeUnitSettings& DecodeUnitSettings::operator=(const DecodeUnitSettings& othe
     contourImg = other.contourImg;
     grayImage = other.grayImage;
     grayTransform = other.grayTransform;
+    rowsOnGray = other.rowsOnGray;
     return *this;
 }
 

@@ -42,6 +42,10 @@ struct VT_API DecodeUnitSettings {
     // image's points onto it.
     const VTMatrix* grayImage = nullptr;
     const VTMatrix* grayTransform = nullptr;
+    // The binary image is the localisation's, thresholded over the whole
+    // page rather than by this attempt from the zone: the linear rows cut
+    // from it are measured again on grayImage.
+    bool rowsOnGray = false;
 
     // The names the decoders written before this record use.
     std::uint64_t& formats = barcodeFormat;

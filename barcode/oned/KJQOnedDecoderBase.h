@@ -123,6 +123,11 @@ public:
     // row inside the image is cut directly, any other line by one probe
     // line relaid for every row (its buffers allocated once per decoder).
     void ProbeRowRuns(const VT_BinaryImageProbeLine::ParameterObject& params, std::vector<SegmentInfo>& runs);
+    // EAN/UPC, add-on and ITF rows cut from the binary image are measured
+    // again on the grey image it was thresholded from when the attempt asks
+    // for it (DecodeUnitSettings::rowsOnGray; MeasureRowRunsOnGrey).
+    bool MeasuresRowsOnGrey() const;
+    void MeasureRowRunsOnGrey(std::vector<SegmentInfo>& runs) const;
     // The number of those runs.
     int CountRowRuns(const VT_BinaryImageProbeLine::ParameterObject& params);
     // The memo of the last image row cut when the line of params is an

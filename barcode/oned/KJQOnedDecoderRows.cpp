@@ -10,8 +10,11 @@
 #include <emmintrin.h>
 #endif
 
+#include "decode/DecodeUnitSettings.h"
+#include "falvex/BarcodeFormats.h"
 #include "oned/KJQOnedDecoderBase.h"
 #include "oned/KeptRowRuns.h"
+#include "oned/OnedGreyRowRuns.h"
 #include "ostrune/MathUtils.h"
 
 namespace veltrosan {
@@ -272,6 +275,28 @@ void KJQOnedDecoderBase::KeepNormalisedRowRuns(const VT_BinaryImageProbeLine::Pa
     memo.toX = params.end.x;
     memo.span = span;
     memo.normalisedValid = true;
+}
+
+bool KJQOnedDecoderBase::MeasuresRowsOnGrey() const
+{
+    // The add-on is read from the same rows' image as its EAN/UPC symbol.
+    constexpr std::uint64_t kGreyMeasured =
+        BF_EAN_13 | BF_EAN_8 | BF_UPC_A | BF_UPC_E | BF_ITF | BF_TWO_DIGIT_ADD_ON | BF_FIVE_DIGIT_ADD_ON;
+    if (mFromVectorData || mDecodeUnitSettings == nullptr || !mDecodeUnitSettings->rowsOnGray ||
+        mDecodeUnitSettings->grayImage == nullptr || (mBarcodeFormat & ~kGreyMeasured) != 0 || mBarcodeFormat == 0)
+        return false;
+    const VTMatrix* binary = GetCodeAreaBinImage();
+    const VTMatrix* gray = mDecodeUnitSettings->grayImage;
+    return binary != nullptr && binary != gray &&
+           (mDecodeUnitSettings->grayTransform != nullptr ||
+            (gray->cols() == binary->cols() && gray->rows() == binary->rows()));
+}
+
+void KJQOnedDecoderBase::MeasureRowRunsOnGrey(std::vector<SegmentInfo>& runs) const
+{
+    if (MeasuresRowsOnGrey())
+        kjq::MeasureRowRunsOnGrey(*mDecodeUnitSettings->grayImage, mDecodeUnitSettings->grayTransform,
+                                  GetCodeAreaBinImage()->cols(), runs);
 }
 
 int KJQOnedDecoderBase::CountRowRuns(const VT_BinaryImageProbeLine::ParameterObject& params)

@@ -182,8 +182,10 @@ KJQOnedRowDecoder::KJQOnedRowDecoder(KJQOnedDecoderBase* owner, const VTPoint_<i
     VT_BinaryImageProbeLine::ParameterObject params(image, from, to);
     params.expectedRuns = ExpectedRuns();
     // A row crossing the same pixels as the last one gets the same runs,
-    // normalised the same way: only its own row is written into them.
-    if (const RowRunBoundsMemo* repeated = decoder->RepeatedImageRow(params)) {
+    // normalised the same way: only its own row is written into them. Rows
+    // measured on the grey image differ where the binary ones do not.
+    const bool onGrey = decoder->MeasuresRowsOnGrey();
+    if (const RowRunBoundsMemo* repeated = onGrey ? nullptr : decoder->RepeatedImageRow(params)) {
         if (NormalisingSpan(lineSpan, repeated->normalised) == repeated->span) {
             segments.assign(repeated->normalised.begin(), repeated->normalised.end());
             for (SegmentInfo& s : segments)
@@ -193,6 +195,8 @@ KJQOnedRowDecoder::KJQOnedRowDecoder(KJQOnedDecoderBase* owner, const VTPoint_<i
         }
     }
     decoder->ProbeRowRuns(params, segments);
+    if (onGrey)
+        decoder->MeasureRowRunsOnGrey(segments);
     const int span = NormalisingSpan(lineSpan, segments);
     // Each start follows the one before: kept in a register, not reloaded.
     int next = 0;

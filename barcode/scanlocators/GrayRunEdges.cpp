@@ -16,7 +16,8 @@ constexpr float kNarrowDepth = 0.75f;
 
 }  // namespace
 
-bool RefineRunWidthsOnGray(const VTMatrix& gray, int y, int x0, bool firstIsBar, std::vector<int>& runs)
+bool RefineRunWidthsOnGray(const VTMatrix& gray, int y, int x0, bool firstIsBar, std::vector<int>& runs,
+                           int* firstEdge)
 {
     const int n = static_cast<int>(runs.size());
     const cv::Mat& mat = gray.GetMat();
@@ -99,6 +100,8 @@ bool RefineRunWidthsOnGray(const VTMatrix& gray, int y, int x0, bool firstIsBar,
             return false;
     }
     runs.swap(widths);
+    if (firstEdge != nullptr)
+        *firstEdge = moved[0];
     return true;
 }
 

@@ -17,8 +17,10 @@ namespace kjq {
 // an outer edge, the quiet zone's next pixels). runs start at x0 on row y,
 // the first is a bar when firstIsBar; they are left as they were, and false
 // returned, unless both outer runs are bars within the image, every edge
-// shows its crossing and no run vanishes.
-bool RefineRunWidthsOnGray(const VTMatrix& gray, int y, int x0, bool firstIsBar, std::vector<int>& runs);
+// shows its crossing and no run vanishes. firstEdge, when given, gets where
+// the first run now starts.
+bool RefineRunWidthsOnGray(const VTMatrix& gray, int y, int x0, bool firstIsBar, std::vector<int>& runs,
+                           int* firstEdge = nullptr);
 
 }  // namespace kjq
 }  // namespace veltrosan

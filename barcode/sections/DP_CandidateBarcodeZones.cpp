@@ -243,8 +243,21 @@ bool DP_CandidateBarcodeZones::handOff(VTRef<KJQ_CodeArea> zone, VTRef<VTMatrix>
     if (!m_decoder || !zone)
         return false;
     VTRef<SectionResultUnitBase> result;
-    decodeZone(zone.get(), binary, m_transform, false, std::string(), result);
+    decodeZone(zone.get(), binary, m_transform, false, std::string(), result, grayOf(binary.get()));
     return result && !result->GetElementsVec().empty() && CheckSuccessCodeSuitableBarocdeMatch();
+}
+
+VTRef<VTMatrix> DP_CandidateBarcodeZones::grayOf(const VTMatrix* binary)
+{
+    VTRef<DP_EnhanceImage> enhanced;
+    {
+        std::lock_guard<std::mutex> guard(m_preDataLock);
+        enhanced = m_enhancedGray;
+    }
+    VTRef<VTMatrix> gray = enhanced && binary ? enhanced->GetEntityData(true) : nullptr;
+    if (gray && gray->cols() == binary->cols() && gray->rows() == binary->rows())
+        return gray;
+    return VTRef<VTMatrix>();
 }
 
 VTRef<LocalizedBarcodeObject> DP_CandidateBarcodeZones::decodeZone(KJQ_CodeArea* zone, VTRef<VTMatrix> image,

@@ -82,6 +82,9 @@ private:
     void inheritTransforms(DP_CommonBase* process);
     // Shared step 3: true when decoding the zone made the task complete.
     bool handOff(VTRef<KJQ_CodeArea> zone, VTRef<VTMatrix> binary);
+    // The enhanced grey image when it has binary's size: the grey image the
+    // mode's binary images are thresholded from. Null otherwise.
+    VTRef<VTMatrix> grayOf(const VTMatrix* binary);
     // One hand-off with its own transform; the object the decoder saw, and
     // the result unit in result. gray: the grey image a binary image was
     // thresholded from, of its size, when known.

@@ -536,6 +536,7 @@ void DW_DeblurModes::runModes(DP_DeblurModes& process)
                     unit.grayImage = prepared.get();
                 unit.settings.grayImage = levels.image.get();
                 unit.settings.grayTransform = levels.toImage.get();
+                unit.settings.rowsOnGray = mode == DM_BASED_ON_LOC_BIN;
                 if ((!referenceImage || mode == DM_BASED_ON_LOC_BIN) && unit.grayImage) {
                     referenceImage = unit.grayImage;
                     referenceScale = modeScale;

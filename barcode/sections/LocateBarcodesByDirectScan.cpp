@@ -199,17 +199,10 @@ void DP_CandidateBarcodeZones::LocateBarcodesByDirectScan()
     state.working = MakeRef<::veltrosan::VTContourImg>(state.upright);
     ::veltrosan::VTContourImg& working = *state.working;
     // The linear verifier measures its rows' edges on the grey image.
-    VTRef<DP_EnhanceImage> enhanced;
-    {
-        std::lock_guard<std::mutex> guard(m_preDataLock);
-        enhanced = m_enhancedGray;
-    }
     VTRef<VTMatrix>& uprightGray = state.uprightGray;
-    uprightGray = enhanced ? enhanced->GetEntityData(true) : nullptr;
-    if (uprightGray && uprightGray->cols() == state.upright->cols() && uprightGray->rows() == state.upright->rows())
+    uprightGray = grayOf(state.upright.get());
+    if (uprightGray)
         working.SetGrayImgAfterPrePro(uprightGray);
-    else
-        uprightGray.reset();
     working.SetOptionBarcodeFormat(formats);
     const VTRef<KJQ_BarcodeZoneDirectScanLocator> scanner =
         MakeRef<KJQ_BarcodeZoneDirectScanLocator>(&working, formats, m_mode->isOneDStacked != 0);

@@ -2,7 +2,8 @@
 // page's local binarisation widens a narrow space beside a wide bar by up to
 // two pixels: read from those runs, two digits turned into neighbours of the
 // other parity whose changes balanced the parity pattern and the check. The
-// direct scan's rows are measured on the grey image instead.
+// direct scan's rows, and the rows a located zone's first attempt cuts from
+// that binary image, are measured on the grey image instead.
 #include <string>
 #include <vector>
 
@@ -40,6 +41,24 @@ TEST_F(BlurredEanUpcRun, NarrowSpacesBesideWideBarsGiveTheRightDigits)
         SCOPED_TRACE(c.data);
         EXPECT_EQ(std::vector<std::string>{c.text},
                   ReadMadePage(c.zintType, c.data, c.formatId, c.zintOptions, c.blur, c.beforeBorder));
+    }
+}
+
+// A zone another mode located is first read from the page's binary image,
+// whose runs read 09172136 for 09572833 at a confidence that ended the zone.
+TEST_F(BlurredEanUpcRun, LocatedZonesGiveTheRightDigits)
+{
+    const char* turns[] = {"", " -rotate 90"};
+    const char* modes[] = {"LM_LINES", "LM_STATISTICS"};
+    for (const char* turn : turns) {
+        for (const char* mode : modes) {
+            SCOPED_TRACE(std::string(mode) + turn);
+            EXPECT_EQ(std::vector<std::string>{"09572833"},
+                      ReadZintPage(37, "0957283", "--scale=1.5 --notext",
+                                   std::string(" -bordercolor white -border 40x30 -blur 0x0.8") + turn,
+                                   std::string(R"({"Name": "t", "LocalizationModes": [{"Mode": ")") + mode +
+                                       R"("}], "BarcodeFormatIds": ["BF_UPC_E"]})"));
+        }
     }
 }
 

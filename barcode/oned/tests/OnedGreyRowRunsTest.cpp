@@ -1,0 +1,173 @@
+// A binary row's runs measured again on the grey image they were thresholded
+// from: edges a local binarisation moved go back, whichever way the row is
+// read and whether the binary image lies on the grey one or is mapped there.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <numeric>
+#include <vector>
+
+#include <opencv2/imgproc.hpp>
+
+#include "falvex/VTTransform.h"
+#include "oned/OnedGreyRowRuns.h"
+
+using namespace veltrosan;
+using namespace veltrosan::kjq;
+using SegmentInfo = VT_BinaryImageProbeLine::SegmentInfo;
+
+namespace {
+
+constexpr int kMargin = 20;
+constexpr int kModule = 3;
+
+// UPC-E 09572833: guard, six digits of the L and G sets, end guard.
+const std::vector<int> kUpcE = {1, 1, 1, 2, 1, 1, 3, 1, 3, 2, 1, 1, 3, 1, 2, 2, 1,
+                                2, 2, 1, 2, 1, 3, 1, 1, 4, 1, 1, 1, 1, 1, 1, 1};
+
+// Five rows of the symbol at scale pixels a module unit between white
+// margins, blurred by 0.8 module unit.
+cv::Mat BlurredRows(int scale)
+{
+    const int module = kModule * scale;
+    const int width = 2 * kMargin * scale + module * std::accumulate(kUpcE.begin(), kUpcE.end(), 0);
+    cv::Mat rows(5, width, CV_8UC1, cv::Scalar(255));
+    int x = kMargin * scale;
+    for (size_t i = 0; i < kUpcE.size(); ++i) {
+        const int w = module * kUpcE[i];
+        if (i % 2 == 0)
+            rows.colRange(x, x + w).setTo(0);
+        x += w;
+    }
+    cv::GaussianBlur(rows, rows, cv::Size(0, 0), 0.8 * scale);
+    return rows;
+}
+
+// The runs of row y, widths from the left, as the row decoder cuts them
+// reading rightwards or leftwards; the first run from the left a space
+// unless barFirst.
+std::vector<SegmentInfo> RowRuns(const std::vector<int>& widths, int y, bool rightwards, bool barFirst = false)
+{
+    const int n = static_cast<int>(widths.size());
+    const int last = std::accumulate(widths.begin(), widths.end(), 0) - 1;
+    std::vector<SegmentInfo> runs;
+    int left = 0;
+    for (int k = 0; k < n; ++k) {
+        SegmentInfo run;
+        run.length = widths[static_cast<size_t>(k)];
+        const int right = left + run.length - 1;
+        run.startPosition = rightwards ? left : last - right;
+        run.endPosition = run.startPosition + run.length - 1;
+        run.startPixel = VTPoint_<int>(rightwards ? left : right, y);
+        run.endPixel = VTPoint_<int>(rightwards ? right : left, y);
+        run.color = (k % 2 == 0) == barFirst ? 255 : 0;
+        runs.push_back(run);
+        left = right + 1;
+    }
+    if (!rightwards)
+        std::reverse(runs.begin(), runs.end());
+    for (size_t i = 0; i < runs.size(); ++i)
+        runs[i].index = static_cast<int>(i);
+    return runs;
+}
+
+// The widths from the left of runs that tile one row from position 0.
+std::vector<int> WidthsFromLeft(const std::vector<SegmentInfo>& runs, int y)
+{
+    std::vector<int> widths;
+    int next = 0;
+    for (const SegmentInfo& run : runs) {
+        EXPECT_EQ(next, run.startPosition);
+        EXPECT_EQ(run.startPosition + run.length - 1, run.endPosition);
+        EXPECT_EQ(y, run.startPixel.y);
+        next += run.length;
+        widths.push_back(run.length);
+    }
+    if (!runs.empty() && runs.front().startPixel.x > runs.back().startPixel.x)
+        std::reverse(widths.begin(), widths.end());
+    return widths;
+}
+
+TEST(OnedGreyRowRuns, EdgesTheBinarisationMovedGoBack)
+{
+    const struct {
+        const char* name;
+        bool rightwards;
+        int scale;  // binary pixels a grey pixel
+    } cases[] = {
+        {"rightwards", true, 1},
+        {"leftwards", false, 1},
+        {"binary image twice the grey one", true, 2},
+        {"leftwards, twice the grey one", false, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const VTMatrix gray(BlurredRows(1));
+        const int cols = gray.cols() * c.scale;
+        // The true runs, quiet zones included, at the binary image's scale.
+        std::vector<int> truth{kMargin * c.scale};
+        for (int m : kUpcE)
+            truth.push_back(m * kModule * c.scale);
+        truth.push_back(cols - std::accumulate(truth.begin(), truth.end(), 0));
+        // As a local threshold cut them: the first bar one pixel early, a
+        // narrow space beside wide bars two pixels wider.
+        std::vector<int> cut = truth;
+        cut[0] -= 1;
+        cut[1] += 1;
+        cut[7] -= 1;
+        cut[8] += 2;
+        cut[9] -= 1;
+        ASSERT_EQ(cols, std::accumulate(cut.begin(), cut.end(), 0));
+
+        VTRef<VTMatrix> toGray = VTTransform::GetIdentityMatrix();
+        VTTransform::AddScaleTimeToOperateMat(toGray.get(), 1.0 / c.scale, 1.0 / c.scale);
+        std::vector<SegmentInfo> runs = RowRuns(cut, 2 * c.scale, c.rightwards);
+        ASSERT_TRUE(MeasureRowRunsOnGrey(gray, c.scale == 1 ? nullptr : toGray.get(), cols, runs));
+        const std::vector<int> measured = WidthsFromLeft(runs, 2 * c.scale);
+        ASSERT_EQ(truth.size(), measured.size());
+        // Sampled between the grey pixels, a mapped edge may land one pixel off.
+        const int slack = c.scale - 1;
+        for (size_t k = 0; k < truth.size(); ++k)
+            EXPECT_LE(std::abs(truth[k] - measured[k]), slack) << "run " << k;
+    }
+}
+
+TEST(OnedGreyRowRuns, RowsItCannotMeasureAreLeftAsTheyWere)
+{
+    const VTMatrix gray(BlurredRows(1));
+    std::vector<int> upc{kMargin};
+    for (int m : kUpcE)
+        upc.push_back(m * kModule);
+    upc.push_back(gray.cols() - std::accumulate(upc.begin(), upc.end(), 0));
+    std::vector<int> barFirst(upc.begin() + 1, upc.end());
+    barFirst.back() += upc.front();
+    VTRef<VTMatrix> away = VTTransform::GetIdentityMatrix();
+    VTTransform::AddScaleTimeToOperateMat(away.get(), 3.0, 3.0);
+    const struct {
+        const char* name;
+        std::vector<int> widths;
+        bool barFirst;
+        int y;
+        const VTMatrix* toGray;
+        int cols;
+    } cases[] = {
+        {"no quiet zone before the first bar", barFirst, true, 2, nullptr, gray.cols()},
+        {"a row beyond the grey image", upc, false, 7, nullptr, gray.cols()},
+        {"a binary image of another size", upc, false, 2, nullptr, gray.cols() + 1},
+        {"mapped outside the grey image", upc, false, 2, away.get(), gray.cols()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<SegmentInfo> runs = RowRuns(c.widths, c.y, true, c.barFirst);
+        const std::vector<SegmentInfo> before = runs;
+        EXPECT_FALSE(MeasureRowRunsOnGrey(gray, c.toGray, c.cols, runs));
+        ASSERT_EQ(before.size(), runs.size());
+        for (size_t k = 0; k < runs.size(); ++k) {
+            EXPECT_EQ(before[k].length, runs[k].length);
+            EXPECT_EQ(before[k].startPixel.x, runs[k].startPixel.x);
+        }
+    }
+}
+
+}  // namespace
