@@ -1,6 +1,9 @@
 #include "sections/CodeRangeJudgement.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include <opencv2/imgproc.hpp>
 
 namespace veltrosan {
 namespace kjq {
@@ -324,6 +327,45 @@ bool ScaleDownRangeToCodeEitherAxis(const VTMatrix* image, VTRect_<int> rect, VT
     outRect = VTRect_<int>(x0 + out.y, y0 + out.x, out.height, out.width);
     scaleLevel = level;
     return true;
+}
+
+bool IsCodeInBlock(const VTMatrix* image, const VTPoint_<int> corners[4], int pad)
+{
+    if (!image || image->rows() <= 0 || image->cols() <= 0)
+        return false;
+    VTRect_<int> rect(corners, 4);
+    rect = VTRect_<int>(std::max(rect.x - pad, 0), std::max(rect.y - pad, 0), rect.width + 2 * pad,
+                        rect.height + 2 * pad);
+    VTRect_<int> out;
+    int scaleLevel = 1;
+    if (ScaleDownRangeToCode(image, rect, out, scaleLevel, true))
+        return true;
+
+    const cv::Point2f origin(static_cast<float>(corners[3].x), static_cast<float>(corners[3].y));
+    cv::Point2f along(static_cast<float>(corners[2].x) - origin.x, static_cast<float>(corners[2].y) - origin.y);
+    cv::Point2f across(static_cast<float>(corners[0].x) - origin.x, static_cast<float>(corners[0].y) - origin.y);
+    float alongLength = std::hypot(along.x, along.y);
+    float acrossLength = std::hypot(across.x, across.y);
+    if (alongLength < acrossLength) {
+        std::swap(along, across);
+        std::swap(alongLength, acrossLength);
+    }
+    if (acrossLength < 1.0f)
+        return false;
+    along /= alongLength;
+    across /= acrossLength;
+    // Upright pixel (x, y) reads the image at origin + (x - pad) along +
+    // (y - pad) across; outside the image is background.
+    const float p = static_cast<float>(pad);
+    const cv::Matx23f toImage(along.x, across.x, origin.x - p * (along.x + across.x), along.y, across.y,
+                              origin.y - p * (along.y + across.y));
+    const int width = static_cast<int>(std::lround(alongLength)) + 2 * pad;
+    const int height = static_cast<int>(std::lround(acrossLength)) + 2 * pad;
+    cv::Mat upright;
+    cv::warpAffine(image->GetMat(), upright, cv::Mat(toImage), cv::Size(width, height),
+                   cv::INTER_NEAREST | cv::WARP_INVERSE_MAP, cv::BORDER_CONSTANT, cv::Scalar(0));
+    const VTMatrix laid(upright);
+    return ScaleDownRangeToCode(&laid, VTRect_<int>(0, 0, width, height), out, scaleLevel, true);
 }
 
 }  // namespace kjq

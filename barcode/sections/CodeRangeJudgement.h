@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "falvex/VTMatrix.h"
+#include "ostrune/VTPoint.h"
 #include "ostrune/VTRect.h"
 
 namespace veltrosan {
@@ -48,6 +49,14 @@ bool ScaleDownRangeToCode(const VTMatrix* image, VTRect_<int> rect, VTRect_<int>
 // code, the same judgement on the columns (a code turned a quarter).
 bool ScaleDownRangeToCodeEitherAxis(const VTMatrix* image, VTRect_<int> rect, VTRect_<int>& outRect,
                                     int& scaleLevel);
+// Whether the parallelogram of a connected block holds a code: its corner
+// at corners[3], its sides running to corners[0] and corners[2], pad
+// pixels of margin around it. Judged by ScaleDownRangeToCode on its
+// bounding rectangle, and when those rows find no code, on the
+// parallelogram laid upright with its longer side along the rows: a thin
+// block turned leaves most of its bounding rectangle empty, so that no row
+// there is as dense as a code's.
+bool IsCodeInBlock(const VTMatrix* image, const VTPoint_<int> corners[4], int pad);
 
 }  // namespace kjq
 }  // namespace veltrosan

@@ -188,13 +188,7 @@ void DP_CandidateBarcodeZones::blockCandidates(int group, VTContourImg& contours
             VTPoint_<int> v[4] = {block.vertices[0], block.vertices[1], block.vertices[2], block.vertices[3]};
             v[1] = VTPoint_<int>(v[0].x + v[2].x - v[3].x, v[0].y + v[2].y - v[3].y);
             zone->SetVertices(v);
-            VTRect_<int> rect(v, 4);
-            const int left = std::max(rect.x - 5, 0);
-            const int top = std::max(rect.y - 5, 0);
-            rect = VTRect_<int>(left, top, rect.width + 10, rect.height + 10);
-            VTRect_<int> out;
-            int scaleLevel = 1;
-            if (!ScaleDownRangeToCode(binary, rect, out, scaleLevel, true))
+            if (!IsCodeInBlock(binary, v, 5))
                 continue;
         } else {
             zone->formatContainer.locatedType = LBF_AZTEC;

@@ -1,3 +1,7 @@
+#include <cmath>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "LocalizationImages.h"
@@ -138,6 +142,62 @@ TEST_F(CodeRange, LinearSymbolsTurnedAQuarterAreJudgedOnTheColumns)
     VTRect_<int> out;
     int scale = 0;
     EXPECT_FALSE(ScaleDownRangeToCodeEitherAxis(&bars, VTRect_<int>(bars.cols() + 5, 0, 40, 40), out, scale));
+}
+
+// The picture turned by degrees about the middle of a white page with room
+// for any turn, binarized; corners: where its top left, top right, bottom
+// right and bottom left went.
+VTMatrix Turned(const cv::Mat& picture, double degrees, int pad, VTPoint_<int> corners[4])
+{
+    const int side = static_cast<int>(std::hypot(picture.cols, picture.rows)) + 2 * pad;
+    cv::Mat page(side, side, CV_8UC1, cv::Scalar(255));
+    const cv::Rect placed = loctest::Paste(page, picture, {(side - picture.cols) / 2, (side - picture.rows) / 2});
+    const cv::Mat turn = cv::getRotationMatrix2D(cv::Point2f(side / 2.0f, side / 2.0f), degrees, 1.0);
+    cv::Mat turned;
+    cv::warpAffine(page, turned, turn, page.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar(255));
+    const std::vector<cv::Point2f> from = {
+        cv::Point2f(static_cast<float>(placed.x), static_cast<float>(placed.y)),
+        cv::Point2f(static_cast<float>(placed.br().x), static_cast<float>(placed.y)),
+        cv::Point2f(static_cast<float>(placed.br().x), static_cast<float>(placed.br().y)),
+        cv::Point2f(static_cast<float>(placed.x), static_cast<float>(placed.br().y))};
+    std::vector<cv::Point2f> to;
+    cv::transform(from, to, turn);
+    for (int k = 0; k < 4; ++k)
+        corners[k] = VTPoint_<int>(static_cast<int>(std::lround(to[k].x)), static_cast<int>(std::lround(to[k].y)));
+    return VTMatrix(loctest::Binarized(turned));
+}
+
+// A thin symbol turned fills a small share of its bounding rectangle, whose
+// rows then look sparse; its block is judged laid upright instead. Text
+// and blank paper stay no codes in any frame.
+TEST_F(CodeRange, TurnedThinBlocksAreJudgedInTheirOwnFrame)
+{
+    struct Case {
+        const char* size;
+        int module;
+        double degrees;
+    } cases[] = {{"8x32", 3, 30.0}, {"8x32", 2, 148.0}, {"16x48", 3, 322.0}};
+    for (const Case& c : cases) {
+        const std::string m = std::to_string(c.module);
+        const cv::Mat symbol =
+            loctest::MadePicture(m_dir, std::string("dm") + c.size,
+                                 std::string("printf %s TURNED | dmtxwrite -s ") + c.size + " -d " + m + " -m " + m +
+                                     " | convert png:- -trim +repage -colorspace Gray -depth 8 -type Grayscale");
+        ASSERT_FALSE(symbol.empty()) << c.size;
+        VTPoint_<int> corners[4];
+        const VTMatrix binary = Turned(symbol, c.degrees, kPad, corners);
+        EXPECT_TRUE(IsCodeInBlock(&binary, corners, 5)) << c.size << " turned " << c.degrees;
+    }
+    const cv::Mat text = loctest::TextParagraph(m_dir, "text");
+    ASSERT_FALSE(text.empty());
+    const cv::Mat blank(60, 240, CV_8UC1, cv::Scalar(255));
+    for (const cv::Mat* picture : {&text, &blank})
+        for (double degrees : {30.0, 148.0, 322.0}) {
+            VTPoint_<int> corners[4];
+            const VTMatrix binary = Turned(*picture, degrees, kPad, corners);
+            EXPECT_FALSE(IsCodeInBlock(&binary, corners, 5)) << (picture == &text ? "text" : "blank") << " turned "
+                                                             << degrees;
+        }
 }
 
 // Vertical bars 3 pixels wide every 6 pixels over height rows: rows of
