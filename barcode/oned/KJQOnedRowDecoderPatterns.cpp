@@ -24,6 +24,10 @@ constexpr std::uint64_t kExpandedFormats = 0x18000ULL;
 constexpr std::uint64_t kQuietZoneFormats = 0x3007FFULL | BF_MATRIX_25 | BF_PHARMACODE_ONE_TRACK;
 constexpr std::uint64_t kSpaceEndedFormats = 0x10000205E3ULL;
 constexpr int kQuietModules = 4;
+// EAN/UPC: guards of one-module bars and spaces.
+constexpr std::uint64_t kGuardGainFormats = BF_EAN_13 | BF_EAN_8 | BF_UPC_A | BF_UPC_E;
+// Least score of such a guard found only with the row's gain evened out.
+constexpr int kEvenedGuardScore = 75;
 // A light run inside ITF under this many mean modules, with a bar after it
 // in the zone, is no quiet zone.
 constexpr float kWashedOutGapModules = 10.0f;
@@ -215,15 +219,16 @@ void KJQOnedRowDecoder::SeekBarcodeStartEndPattern(bool seekStart, bool seekEnd,
     PatternFormatInfo pf;
     FillPatternFormatInfo(pf, f);
     // Printing gain of the two halves, where the start and the stop lie.
-    // Only two-width patterns need it: their elements are told apart by the
-    // row's narrow and wide widths, which a gain moves apart for bars and
-    // spaces; the module of the other patterns is taken from their own runs.
+    // Two-width patterns need it: their elements are told apart by the row's
+    // narrow and wide widths, which a gain moves apart for bars and spaces.
+    // So do the EAN/UPC guards, whose one-module bars and spaces a pixel a
+    // side of gain at 3-4 px a module puts one to three modules apart.
     float gain[2] = {0.0f, 0.0f};
     if (!vectorData) {
         const float* amend = static_cast<const float*>(decoder->GetBlackWhiteAmendedVal(false));
         pf.spaceCorrection = static_cast<int>(amend[0]);
         pf.barCorrection = static_cast<int>(amend[1]);
-        if ((f & kTwoWidthFormats) != 0) {
+        if ((f & (kTwoWidthFormats | kGuardGainFormats)) != 0) {
             gain[0] = amend[0];
             gain[1] = amend[1];
         }
@@ -295,151 +300,161 @@ void KJQOnedRowDecoder::SeekBarcodeStartEndPattern(bool seekStart, bool seekEnd,
         info.formatInfo = &pf;
         info.table = &decoder->mPatternTable;
         decoder->SetNonStandardBarcodeInfo(info);
-        // Runs as measured first; only where they show no pattern are the
-        // bars and spaces evened out by the gain: bars grown or thinned by
-        // print or light then match their pattern again.
-        auto find = [&](std::vector<int>& found, std::vector<int>& other) {
-            fragment->FindStartOrEnd(info, lo, hi, found, other, isStart, false);
-            const float g = gain[isStart ? 0 : 1];
-            if (!found.empty() || g == 0.0f)
-                return;
-            (isStart ? pf.startSpread : pf.stopSpread) = g;
-            fragment->FindStartOrEnd(info, lo, hi, found, other, isStart, false);
-            pf.startSpread = pf.stopSpread = 0.0f;
-        };
-        if (isStart) {
-            find(startList, stopList);
-            if ((f & kExpandedFormats) != 0 && !startList.empty() && startList.front() == -1)
-                startList.clear();
-        } else if (stopList.empty()) {
-            find(stopList, startList);
-        }
-        const std::vector<int>& list = isStart || !stopList.empty() ? (isStart ? startList : stopList) : startList;
-
-        // Candidates that can be an end of the code.
+        // Runs as measured first; only where they show no pattern that can
+        // end the code are the bars and spaces evened out by the gain: bars
+        // grown or thinned by print or light then match their pattern again.
+        // Measured, a thinned EAN/UPC guard is missed while like runs inside
+        // the code are found, and no quiet zone lies beside those.
+        const float g = gain[isStart ? 0 : 1];
         std::vector<int>& kept = lists.kept;
-        kept.clear();
-        const bool quietTest = (f & kQuietZoneFormats) != 0 && !pf.deblurred;
-        const float k = vectorData ? -1.0f : static_cast<float>(kQuietModules);
-        // The module statistics stay as they are over the candidates.
-        const float quietReach = quietTest && f != BF_INDUSTRIAL_25 ? decoder->GetAverModuleSize(-1, -1) * k : 0.0f;
-        // Unless runs rank them, only the best candidate kept is taken (the
-        // first of equals): tried best first, the first kept is that one and
-        // the rest need no quiet zone test.
-        const std::vector<int>& tried = rankByRun ? list : ByScore(list, decoder->mUnitPool, lists.byScore);
-        for (int idx : tried) {
-            if (idx < 0 || idx >= static_cast<int>(decoder->mUnitPool.size()))
-                continue;
-            const OnedUnit& unit = Unit(idx);
-            if (unit.startIdx < 0 || unit.endIdx >= static_cast<int>(segments.size()))
-                continue;
-            if (isStart && !startFree &&
-                std::abs(segments[static_cast<size_t>(unit.startIdx)].startPixel.x - startPt.x) > q)
-                continue;
-            if (!isStart && !endFree &&
-                std::abs(CalcSegmentEndPos(segments[static_cast<size_t>(unit.endIdx)], rightToLeft) - endPt.x) > q)
-                continue;
-            // A deblurred row runs from the code's first bar to its last, as
-            // a width vector does: a pattern with an element beside it and
-            // more of the code beyond, with no quiet width between, is inside
-            // the code. Glare that erased a code's far end leaves such a
-            // pattern last, and ITF has no check digit to catch the shortened
-            // reading.
-            if (pf.deblurred && (f & kQuietZoneFormats) != 0) {
-                const size_t beside = static_cast<size_t>(isStart ? unit.startIdx - 1 : unit.endIdx + 1);
-                const bool moreBeyond = isStart ? unit.startIdx >= 2 : unit.endIdx + 2 < static_cast<int>(segments.size());
-                if (moreBeyond && beside < deblurBars.size() && deblurBars[beside].barSize > 0 &&
-                    deblurBars[beside].barSize < kQuietModules)
-                    continue;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            (isStart ? pf.startSpread : pf.stopSpread) = attempt == 0 ? 0.0f : g;
+            if (isStart) {
+                if (attempt > 0)
+                    startList.clear();
+                fragment->FindStartOrEnd(info, lo, hi, startList, stopList, true, false);
+                if ((f & kExpandedFormats) != 0 && !startList.empty() && startList.front() == -1)
+                    startList.clear();
+            } else if (stopList.empty() || attempt > 0) {
+                stopList.clear();
+                fragment->FindStartOrEnd(info, lo, hi, stopList, startList, false, false);
             }
-            // A width vector cut inside an ITF code can end on a bar, space
-            // and bar that pass for a guard, with whole pairs beside it; past
-            // its line the image shows the code's next bars, no quiet zone.
-            if (vectorData && f == BF_ITF &&
-                (isStart ? unit.startIdx == 0 : unit.endIdx + 1 == static_cast<int>(segments.size()))) {
-                const int narrow = ShortestRun(segments, unit.startIdx, unit.endIdx);
-                if (!decoder->QuietPastVectorLine(*this, isStart, kPastVectorLineNarrows * narrow, narrow))
+            pf.startSpread = pf.stopSpread = 0.0f;
+            const std::vector<int>& list = isStart || !stopList.empty() ? (isStart ? startList : stopList) : startList;
+
+            // Candidates that can be an end of the code.
+            kept.clear();
+            const bool quietTest = (f & kQuietZoneFormats) != 0 && !pf.deblurred;
+            const float k = vectorData ? -1.0f : static_cast<float>(kQuietModules);
+            // The module statistics stay as they are over the candidates.
+            const float quietReach = quietTest && f != BF_INDUSTRIAL_25 ? decoder->GetAverModuleSize(-1, -1) * k : 0.0f;
+            // Unless runs rank them, only the best candidate kept is taken (the
+            // first of equals): tried best first, the first kept is that one and
+            // the rest need no quiet zone test.
+            const std::vector<int>& tried = rankByRun ? list : ByScore(list, decoder->mUnitPool, lists.byScore);
+            for (int idx : tried) {
+                if (idx < 0 || idx >= static_cast<int>(decoder->mUnitPool.size()))
                     continue;
-            }
-            // Read with spaces for bars, a light-on-dark ITF puts its dark
-            // quiet zone into a guard, the whole reading one element off; the
-            // mod-10 check passes one such reading in ten.
-            if (f == BF_ITF && quietReach > 0.0f &&
-                RunsLongerThan(segments, unit.startIdx, unit.endIdx, kWidestItfGuardModules * quietReach / k))
-                continue;
-            // Only stops: a start found in a grainy margin is left to the tests
-            // below, which rank it among the others.
-            if (f == BF_ITF && !isStart && quietReach > 0.0f && area != nullptr &&
-                GuardPastZoneUnseenQuiet(*area, segments, unit, isStart, startPt, endPt, quietReach, quietReach / k))
-                continue;
-            if (quietTest) {
-                const int from = isStart ? 0 : unit.endIdx + 1;
-                const int to = isStart ? unit.startIdx - 1 : static_cast<int>(segments.size()) - 1;
-                if (to - from + 1 >= 2) {
-                    const auto& nearest = segments[static_cast<size_t>(isStart ? to : from)];
-                    // A width vector runs from the code's first bar to its
-                    // last, so what lies beside a pattern in it belongs to the
-                    // located code: with no quiet width there, the pattern is
-                    // inside the code and no end of it.
-                    if (vectorData &&
-                        static_cast<float>(nearest.length) < kQuietModules * decoder->GetAverModuleSize(-1, -1))
+                const OnedUnit& unit = Unit(idx);
+                if (unit.startIdx < 0 || unit.endIdx >= static_cast<int>(segments.size()))
+                    continue;
+                // The gain holds along the whole row: evened out by it, a
+                // guard's elements come back to a module each. A loose fit
+                // is runs the gain does not explain.
+                if (attempt > 0 && (f & kGuardGainFormats) != 0 && unit.candidates[0].score < kEvenedGuardScore)
+                    continue;
+                if (isStart && !startFree &&
+                    std::abs(segments[static_cast<size_t>(unit.startIdx)].startPixel.x - startPt.x) > q)
+                    continue;
+                if (!isStart && !endFree &&
+                    std::abs(CalcSegmentEndPos(segments[static_cast<size_t>(unit.endIdx)], rightToLeft) - endPt.x) > q)
+                    continue;
+                // A deblurred row runs from the code's first bar to its last, as
+                // a width vector does: a pattern with an element beside it and
+                // more of the code beyond, with no quiet width between, is inside
+                // the code. Glare that erased a code's far end leaves such a
+                // pattern last, and ITF has no check digit to catch the shortened
+                // reading.
+                if (pf.deblurred && (f & kQuietZoneFormats) != 0) {
+                    const size_t beside = static_cast<size_t>(isStart ? unit.startIdx - 1 : unit.endIdx + 1);
+                    const bool moreBeyond =
+                        isStart ? unit.startIdx >= 2 : unit.endIdx + 2 < static_cast<int>(segments.size());
+                    if (moreBeyond && beside < deblurBars.size() && deblurBars[beside].barSize > 0 &&
+                        deblurBars[beside].barSize < kQuietModules)
                         continue;
-                    float r = 0.0f;
-                    if (f == BF_INDUSTRIAL_25) {
-                        const auto& a = segments[static_cast<size_t>(unit.startIdx)];
-                        const auto& b = segments[static_cast<size_t>(unit.endIdx)];
-                        const int span = std::abs(b.startPixel.x - a.startPixel.x) + b.length - 1;
-                        r = std::max(static_cast<float>(span) * k / 14.0f, GetWideBarLength(2, -1, false));
-                    } else {
-                        r = quietReach;
-                    }
-                    // Grain in the zone drags the row's narrow width down to a
-                    // pixel or so; the pattern's own narrow element still
-                    // gives a module, so an ITF end sees the wide bar after it.
-                    if (f == BF_ITF && quietReach > 0.0f) {
-                        r = std::max(r, k * static_cast<float>(ShortestRun(segments, unit.startIdx, unit.endIdx)));
-                    }
-                    const VTPoint_<int> point = isStart ? nearest.startPixel : nearest.endPixel;
-                    const bool wideMargin = RunsWiderThan(segments, from, to, !isStart, r);
-                    // A row that ends inside the quiet reach cannot show the
-                    // zone, but a bar in what it does show ends it: the code
-                    // runs on past the located zone. An ITF guard recurs
-                    // inside its data; other patterns turn up amid the bars
-                    // where a zone's rows slant across them, and there a bar
-                    // is one no narrower than the pattern's own, not grain.
-                    if (!wideMargin &&
-                        HoldsBar(segments, from, to,
-                                 f == BF_ITF ? 1 : ShortestRun(segments, unit.startIdx, unit.endIdx)))
+                }
+                // A width vector cut inside an ITF code can end on a bar, space
+                // and bar that pass for a guard, with whole pairs beside it; past
+                // its line the image shows the code's next bars, no quiet zone.
+                if (vectorData && f == BF_ITF &&
+                    (isStart ? unit.startIdx == 0 : unit.endIdx + 1 == static_cast<int>(segments.size()))) {
+                    const int narrow = ShortestRun(segments, unit.startIdx, unit.endIdx);
+                    if (!decoder->QuietPastVectorLine(*this, isStart, kPastVectorLineNarrows * narrow, narrow))
                         continue;
-                    // A light run no wider than an element of the pattern
-                    // itself, with more bars past it, is a gap inside a code,
-                    // wherever the located zone ends: a row whose module
-                    // narrows along it finds guard-like runs amid the data.
-                    if (wideMargin && nearest.color != 255 &&
-                        RunsLongerThan(segments, unit.startIdx, unit.endIdx, nearest.length - 0.5f) &&
-                        BarsGoOnPast(segments, isStart ? to : from, isStart ? -1 : 1, r,
-                                     ShortestRun(segments, unit.startIdx, unit.endIdx)))
-                        continue;
-                    if (wideMargin && static_cast<float>(nearest.length) < r &&
-                        (area == nullptr ||
-                         (f == BF_ITF ? BetweenZoneEnds(*area, point, startPt, endPt)
-                                      : area->CalcPointPositionRelation(point, 1) == VT_Quad::kPositionInside)))
-                        continue;
-                    // Where the module narrows along the row, a few thin bars
-                    // wash out into one light run that passes for a quiet
-                    // zone; the bar after it, still inside the zone, shows the
-                    // code goes on. ITF has no check digit to catch the
-                    // shortened reading.
-                    if (f == BF_ITF && area != nullptr && quietReach > 0.0f && wideMargin &&
-                        static_cast<float>(nearest.length) < kWashedOutGapModules * quietReach / k) {
-                        const auto& bar = segments[static_cast<size_t>(isStart ? to - 1 : from + 1)];
-                        if (BetweenZoneEnds(*area, isStart ? bar.startPixel : bar.endPixel, startPt, endPt))
+                }
+                // Read with spaces for bars, a light-on-dark ITF puts its dark
+                // quiet zone into a guard, the whole reading one element off; the
+                // mod-10 check passes one such reading in ten.
+                if (f == BF_ITF && quietReach > 0.0f &&
+                    RunsLongerThan(segments, unit.startIdx, unit.endIdx, kWidestItfGuardModules * quietReach / k))
+                    continue;
+                // Only stops: a start found in a grainy margin is left to the tests
+                // below, which rank it among the others.
+                if (f == BF_ITF && !isStart && quietReach > 0.0f && area != nullptr &&
+                    GuardPastZoneUnseenQuiet(*area, segments, unit, isStart, startPt, endPt, quietReach,
+                                             quietReach / k))
+                    continue;
+                if (quietTest) {
+                    const int from = isStart ? 0 : unit.endIdx + 1;
+                    const int to = isStart ? unit.startIdx - 1 : static_cast<int>(segments.size()) - 1;
+                    if (to - from + 1 >= 2) {
+                        const auto& nearest = segments[static_cast<size_t>(isStart ? to : from)];
+                        // A width vector runs from the code's first bar to its
+                        // last, so what lies beside a pattern in it belongs to the
+                        // located code: with no quiet width there, the pattern is
+                        // inside the code and no end of it.
+                        if (vectorData &&
+                            static_cast<float>(nearest.length) < kQuietModules * decoder->GetAverModuleSize(-1, -1))
                             continue;
+                        float r = 0.0f;
+                        if (f == BF_INDUSTRIAL_25) {
+                            const auto& a = segments[static_cast<size_t>(unit.startIdx)];
+                            const auto& b = segments[static_cast<size_t>(unit.endIdx)];
+                            const int span = std::abs(b.startPixel.x - a.startPixel.x) + b.length - 1;
+                            r = std::max(static_cast<float>(span) * k / 14.0f, GetWideBarLength(2, -1, false));
+                        } else {
+                            r = quietReach;
+                        }
+                        // Grain in the zone drags the row's narrow width down to a
+                        // pixel or so; the pattern's own narrow element still
+                        // gives a module, so an ITF end sees the wide bar after it.
+                        if (f == BF_ITF && quietReach > 0.0f) {
+                            r = std::max(r, k * static_cast<float>(ShortestRun(segments, unit.startIdx, unit.endIdx)));
+                        }
+                        const VTPoint_<int> point = isStart ? nearest.startPixel : nearest.endPixel;
+                        const bool wideMargin = RunsWiderThan(segments, from, to, !isStart, r);
+                        // A row that ends inside the quiet reach cannot show the
+                        // zone, but a bar in what it does show ends it: the code
+                        // runs on past the located zone. An ITF guard recurs
+                        // inside its data; other patterns turn up amid the bars
+                        // where a zone's rows slant across them, and there a bar
+                        // is one no narrower than the pattern's own, not grain.
+                        if (!wideMargin &&
+                            HoldsBar(segments, from, to,
+                                     f == BF_ITF ? 1 : ShortestRun(segments, unit.startIdx, unit.endIdx)))
+                            continue;
+                        // A light run no wider than an element of the pattern
+                        // itself, with more bars past it, is a gap inside a code,
+                        // wherever the located zone ends: a row whose module
+                        // narrows along it finds guard-like runs amid the data.
+                        if (wideMargin && nearest.color != 255 &&
+                            RunsLongerThan(segments, unit.startIdx, unit.endIdx, nearest.length - 0.5f) &&
+                            BarsGoOnPast(segments, isStart ? to : from, isStart ? -1 : 1, r,
+                                         ShortestRun(segments, unit.startIdx, unit.endIdx)))
+                            continue;
+                        if (wideMargin && static_cast<float>(nearest.length) < r &&
+                            (area == nullptr ||
+                             (f == BF_ITF ? BetweenZoneEnds(*area, point, startPt, endPt)
+                                          : area->CalcPointPositionRelation(point, 1) == VT_Quad::kPositionInside)))
+                            continue;
+                        // Where the module narrows along the row, a few thin bars
+                        // wash out into one light run that passes for a quiet
+                        // zone; the bar after it, still inside the zone, shows the
+                        // code goes on. ITF has no check digit to catch the
+                        // shortened reading.
+                        if (f == BF_ITF && area != nullptr && quietReach > 0.0f && wideMargin &&
+                            static_cast<float>(nearest.length) < kWashedOutGapModules * quietReach / k) {
+                            const auto& bar = segments[static_cast<size_t>(isStart ? to - 1 : from + 1)];
+                            if (BetweenZoneEnds(*area, isStart ? bar.startPixel : bar.endPixel, startPt, endPt))
+                                continue;
+                        }
                     }
                 }
+                kept.push_back(idx);
+                if (!rankByRun)
+                    break;
             }
-            kept.push_back(idx);
-            if (!rankByRun)
+            if (!kept.empty() || g == 0.0f)
                 break;
         }
 
