@@ -1,6 +1,7 @@
 #include "decode/readers/PDF417Reader.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 
 #include "api/KJQ_CodeArea.h"
@@ -8,6 +9,7 @@
 #include "decode/readers/ReaderResults.h"
 #include "sections/ConnectBlockLocators.h"
 #include "sampling/KJQ_PDF417_ModuleSampler.h"
+#include "twod/pdf417/HalfTurnRows.h"
 #include "twod/pdf417/PDF417Common.h"
 #include "twod/pdf417/PDF417ScanningDecoder.h"
 
@@ -78,9 +80,10 @@ VTRef<zxing::Result> Decoded(const zxing::DecoderResult& decoded, DetectionResul
         leftLimit = std::min(area->GetVertex(0).x, area->GetVertex(3).x);
         rightLimit = std::max(area->GetVertex(1).x, area->GetVertex(2).x);
         if (turned) {
-            const int l = leftLimit;
-            leftLimit = width - 1 - rightLimit;
-            rightLimit = width - 1 - l;
+            const int given[4] = {0, 0, leftLimit, rightLimit};
+            const std::array<int, 4> limits = zxing::pdf417::HalfTurnRows::TurnedBounds(given, height, width);
+            leftLimit = limits[2];
+            rightLimit = limits[3];
         }
     }
     PixelBox box;

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <opencv2/imgproc.hpp>
+
 #include "Pdf417SampleImages.h"
 #include "ZintSymbols.h"
+#include "api/KJQ_CodeArea.h"
 #include "ostrune/VTObjectBase.h"
 #include "sampling/KJQ_PDF417_ModuleSampler.h"
 #include "testsupport/ShellTools.h"
@@ -289,6 +292,34 @@ TEST(Pdf417ModuleSamplerImages, StartOnlyAndStopOnlyOutlines)
         EXPECT_EQ(s.data, read.result->getText());
     }
 }
+TEST(Pdf417ModuleSamplerImages, UpsideDownWithOnePatternInAZoneOffTheMiddle)
+{
+    const Symbol s{"-b 55 --cols=5", "Upside down, stop pattern cropped off", 2};
+    // The stop pattern cut off as above, the symbol turned and given a page
+    // of white beside it, so that the zone lies elsewhere once turned.
+    for (const char* room : {"-gravity SouthEast -splice 900x300", "-gravity NorthWest -splice 900x300",
+                             "-gravity NorthEast -splice 60x300"}) {
+        SCOPED_TRACE(room);
+        VTRef<VTMatrix> image =
+            symbolImage(s.options, s.data, 3, "-gravity East -chop 60x0 -splice 6x0 -rotate 180 " + std::string(room));
+        ASSERT_TRUE(image);
+        std::vector<cv::Point> ink;
+        cv::findNonZero(image->GetMat(), ink);
+        const cv::Rect box = cv::boundingRect(ink);
+        veltrosan::kjq::KJQ_CodeArea zone(image->cols(), image->rows());
+        const veltrosan::VTPoint_<int> vertices[4] = {{box.x, box.y},
+                                                      {box.x + box.width - 1, box.y},
+                                                      {box.x + box.width - 1, box.y + box.height - 1},
+                                                      {box.x, box.y + box.height - 1}};
+        zone.SetVertices(vertices);
+        Read read = readPdf417(image, &zone);
+        ASSERT_TRUE(read.detector);
+        EXPECT_TRUE(read.detector->getIsRotated());
+        ASSERT_TRUE(read.result);
+        EXPECT_EQ(s.data, read.result->getText());
+    }
+}
+
 // Whether the peer reader finds the text in the PNG.
 bool peerReads(const std::string& png, const std::string& text)
 {

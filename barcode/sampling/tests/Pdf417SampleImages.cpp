@@ -55,12 +55,12 @@ VTRef<VTMatrix> symbolImage(const std::string& zintOptions, const std::string& d
     return image;
 }
 
-Read readPdf417(const VTRef<VTMatrix>& image)
+Read readPdf417(const VTRef<VTMatrix>& image, const veltrosan::kjq::KJQ_CodeArea* zone)
 {
     Read read;
     veltrosan::kjq::KJQ_PDF417_ModuleSampler sampler(nullptr);
     VTRef<zxing::PDF417DecodeInfo> info;
-    read.detections = sampler.scan(read.detector, image, nullptr, nullptr, nullptr, false, info);
+    read.detections = sampler.scan(read.detector, image, nullptr, nullptr, zone, false, info);
     for (const auto& detection : read.detections) {
         detection->getDetectionResultColumns();
         auto decodeInfo = MakeRef<zxing::PDF417DecodeInfo>();

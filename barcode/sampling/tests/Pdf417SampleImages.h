@@ -34,7 +34,8 @@ struct Read {
     zxing::pdf417::CodewordList codewords;
 };
 
-Read readPdf417(const veltrosan::VTRef<veltrosan::VTMatrix>& image);
+// zone: the code area the symbol was located in (null for the whole image).
+Read readPdf417(const veltrosan::VTRef<veltrosan::VTMatrix>& image, const veltrosan::kjq::KJQ_CodeArea* zone = nullptr);
 // zone: the code area of a composite component (null for a whole symbol).
 Read readMicroPdf417(const veltrosan::VTRef<veltrosan::VTMatrix>& image, bool composite = false,
                      const veltrosan::kjq::KJQ_CodeArea* zone = nullptr);

@@ -1,6 +1,7 @@
 #include "twod/pdf417/Detector.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -234,10 +235,14 @@ Detector::Points Detector::findVertices(const HalfTurnRows& image, int, int, con
             minY = std::min(minY, p.y);
             maxY = std::max(maxY, p.y);
         }
-        x = minX;
-        y = minY;
-        w = maxX - minX + 1;
-        h = maxY - minY + 1;
+        // The area is given in the caller's image; a turned view holds it
+        // elsewhere unless it lies in the middle.
+        const int given[4] = {minY, maxY, minX, maxX};
+        const std::array<int, 4> b = image.ViewBounds(given);
+        x = b[2];
+        y = b[0];
+        w = b[3] - b[2] + 1;
+        h = b[1] - b[0] + 1;
     }
     const int left = std::max(0, std::min(x, image.cols() - 1));
     const int top = std::max(0, std::min(y, image.rows() - 1));

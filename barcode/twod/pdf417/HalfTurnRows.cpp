@@ -76,5 +76,17 @@ VTRef<VTMatrix> HalfTurnRows::TurnedImage() const
     return turned;
 }
 
+std::array<int, 4> HalfTurnRows::ViewBounds(const int bounds[4]) const
+{
+    if (m_turned || m_whole)
+        return TurnedBounds(bounds, m_image.rows(), m_image.cols());
+    return {bounds[0], bounds[1], bounds[2], bounds[3]};
+}
+
+std::array<int, 4> HalfTurnRows::TurnedBounds(const int bounds[4], int rows, int cols)
+{
+    return {rows - 1 - bounds[1], rows - 1 - bounds[0], cols - 1 - bounds[3], cols - 1 - bounds[2]};
+}
+
 }  // namespace pdf417
 }  // namespace zxing

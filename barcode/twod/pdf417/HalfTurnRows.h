@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -26,6 +27,12 @@ public:
     const std::uint8_t* row(int y) const;
     // The turned image in full, as VTTransform::Rotate by 180 degrees makes it.
     veltrosan::VTRef<veltrosan::VTMatrix> TurnedImage() const;
+    // Bounds {top, bottom, left, right} (inclusive) of a region of the image,
+    // as the region lies in this view.
+    std::array<int, 4> ViewBounds(const int bounds[4]) const;
+    // Such bounds of a region of a rows x cols image, as the region lies in
+    // the image turned by 180 degrees: a zone off the middle moves.
+    static std::array<int, 4> TurnedBounds(const int bounds[4], int rows, int cols);
 
 private:
     const veltrosan::VTMatrix& m_image;

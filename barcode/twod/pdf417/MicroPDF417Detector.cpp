@@ -7,6 +7,7 @@
 
 #include "falvex/VTTransform.h"
 #include "ostrune/VTLog.h"
+#include "twod/pdf417/HalfTurnRows.h"
 #include "twod/pdf417/MicroPDF417CodewordDecoder.h"
 
 namespace zxing {
@@ -246,11 +247,11 @@ VTRef<PDF417DetectorResult> MicroPDF417Detector::detect(const VTRef<veltrosan::V
     // a symbol found so is given a turned copy of its own to be sampled in,
     // so the caller's image is never changed.
     if ((!found || leftRapRows == 0) && !(samplerFlag && zoneMode == 3)) {
-        const int turned[4] = {image->rows() - 1 - border[1], image->rows() - 1 - border[0],
-                               image->cols() - 1 - bounds[3], image->cols() - 1 - bounds[2]};
+        const std::array<int, 4> turned = HalfTurnRows::TurnedBounds(bounds, image->rows(), image->cols());
         PDF417DetectorResult::Points again;
         int againRows = 0;
-        if (findCorners(BinaryView(*image, true), turned, samplerFlag, zoneMode, again, againRows) && againRows > 0) {
+        if (findCorners(BinaryView(*image, true), turned.data(), samplerFlag, zoneMode, again, againRows) &&
+            againRows > 0) {
             auto turnedImage = MakeRef<veltrosan::VTMatrix>();
             veltrosan::VTTransform::Rotate(image.get(), turnedImage.get(), 180, 1, nullptr, 0, 0, nullptr);
             turnedImage->SetBinaryImage(image->IsBinaryImage());

@@ -310,6 +310,44 @@ TEST(Pdf417Detector, FindsASymbolInTheRightHalfOfAWideImage)
     EXPECT_EQ(static_cast<float>(offset + 12 + static_cast<int>(grid[0].size()) * 3), v[2]->getX());
 }
 
+TEST(Pdf417Detector, FindsAnUpsideDownSymbolWhereverItsAreaLiesOnThePage)
+{
+    Grid grid = trimPdf417(zintDump("-b 55 --cols=3", "Upside down, off the middle"), false);
+    VTRef<veltrosan::VTMatrix> symbol = render(grid, 3, 3, 4);
+    const int sw = symbol->cols();
+    const int sh = symbol->rows();
+    struct Place {
+        int x;
+        int y;
+    };
+    // Corners of a page three symbols wide and tall, and its middle.
+    for (const Place& at : {Place{0, 0}, Place{2 * sw, 2 * sh}, Place{5, 2 * sh - 3}, Place{2 * sw - 7, 4},
+                            Place{sw, sh}}) {
+        SCOPED_TRACE(testing::Message() << "symbol at " << at.x << "," << at.y);
+        auto page = MakeRef<veltrosan::VTMatrix>(3 * sh, 3 * sw, CV_8UC1, 0, true);
+        for (int y = 0; y < sh; ++y)
+            for (int x = 0; x < sw; ++x)
+                page->GetMat().at<std::uint8_t>(at.y + sh - 1 - y, at.x + sw - 1 - x) =
+                    symbol->GetMat().at<std::uint8_t>(y, x);
+        KJQ_CodeArea area(page->cols(), page->rows());
+        const veltrosan::VTPoint_<int> vertices[4] = {
+            {at.x, at.y}, {at.x + sw - 1, at.y}, {at.x + sw - 1, at.y + sh - 1}, {at.x, at.y + sh - 1}};
+        area.SetVertices(vertices);
+        VTRef<PDF417DetectorResult> found = Detector::detect(page, false, nullptr, &area, nullptr);
+        ASSERT_TRUE(found);
+        EXPECT_TRUE(found->getIsRotated());
+        Points v = found->getPoints().front();
+        ASSERT_TRUE(v[0] && v[2] && v[4] && v[6]);
+        // Where the symbol stands upright in the turned page.
+        const int left = page->cols() - at.x - sw;
+        const int top = page->rows() - at.y - sh;
+        EXPECT_EQ(static_cast<float>(left + 12), v[0]->getX());
+        EXPECT_EQ(static_cast<float>(left + 12 + static_cast<int>(grid[0].size()) * 3), v[2]->getX());
+        EXPECT_LE(static_cast<float>(top), v[0]->getY());
+        EXPECT_GE(static_cast<float>(top + sh), v[1]->getY());
+    }
+}
+
 TEST(Pdf417Detector, RejectsSymbolsTooShortToTrack)
 {
     Grid grid = trimPdf417(zintDump("-b 55 --rows=3", "Short"), false);
