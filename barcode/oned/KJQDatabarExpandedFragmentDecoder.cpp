@@ -95,6 +95,66 @@ bool FindersFollowTheirSequence(const std::vector<const OnedUnit*>& finders, int
     return true;
 }
 
+// The encodation method of the binary data (bit 0 is the linkage bit) and
+// where its parts lie; method -1 when too few bits tell it.
+struct Encodation {
+    int method = -1;
+    int compressedFrom = 0;
+    int compressedBits = 0;
+    int generalFrom = -1;
+    // First of the two bits giving the symbol's character count (its
+    // parity, then whether it exceeds 14); -1 for a fixed-length method.
+    int lengthField = -1;
+};
+
+Encodation ReadEncodation(const std::string& bits)
+{
+    Encodation e;
+    const int n = static_cast<int>(bits.size());
+    if (n < 3)
+        return e;
+    if (bits[1] == '1') {
+        e = {1, 4, 44, 48, 2};
+    } else if (bits[2] == '0') {
+        e = {0, 5, 0, 5, 3};
+    } else {
+        if (n < 8)
+            return e;
+        const int four = DecodeCommon::ReadBits(bits, 1, 4);
+        const int five = DecodeCommon::ReadBits(bits, 1, 5);
+        if (four == 0b0100 || four == 0b0101) {
+            e = {four == 0b0100 ? 100 : 101, 5, 55, -1, -1};
+        } else if (five == 0b01100 || five == 0b01101) {
+            const bool currency = five == 0b01101;
+            e = {currency ? 1101 : 1100, 8, currency ? 52 : 42, currency ? 60 : 50, 6};
+        } else {
+            // 0111xyz: the seven bits read as the decimal number 111xyz.
+            const int xyz = DecodeCommon::ReadBits(bits, 5, 3);
+            e = {111000 + (xyz >> 2) * 100 + ((xyz >> 1) & 1) * 10 + (xyz & 1), 8, 76, -1, -1};
+        }
+    }
+    return e;
+}
+
+// The data tell the symbol's length: a variable-length method by the count
+// field after it, a fixed-length one by its bits filling the characters
+// exactly. One row of a stacked symbol can pass the check character and
+// the finder sequence as a short symbol by chance; its data then still
+// claim the whole symbol's length.
+bool DataClaimTheirLength(const std::string& bits, int characters)
+{
+    const Encodation e = ReadEncodation(bits);
+    if (e.method < 0)
+        return false;
+    if (e.lengthField < 0)
+        return static_cast<int>(bits.size()) == e.compressedFrom + e.compressedBits;
+    if (e.lengthField + 1 >= static_cast<int>(bits.size()))
+        return false;
+    const bool odd = bits[static_cast<size_t>(e.lengthField)] == '1';
+    const bool over14 = bits[static_cast<size_t>(e.lengthField) + 1] == '1';
+    return odd == (characters % 2 == 1) && over14 == (characters > 14);
+}
+
 KJQDatabarExpandedFragmentDecoder* MakeDecoder()
 {
     static KJQDatabarExpandedFragmentDecoder decoder;
@@ -409,7 +469,8 @@ bool KJQDatabarExpandedFragmentDecoder::TryGetDecodeResultStr(void* decoderPtr, 
         AppendBits(bits, p.charIdx, 12);
     }
     const int n = static_cast<int>(characters.size());
-    if (checkValue != 211 * (n - 4) + sum % 211 || !FindersFollowTheirSequence(finders, n))
+    if (checkValue != 211 * (n - 4) + sum % 211 || !FindersFollowTheirSequence(finders, n) ||
+        !DataClaimTheirLength(bits, n))
         return false;
     linkage = !bits.empty() && bits[0] == '1';
     widthsOut.clear();
@@ -427,43 +488,11 @@ bool KJQDatabarExpandedFragmentDecoder::TryGetDecodeResultStr(void* decoderPtr, 
 bool KJQDatabarExpandedFragmentDecoder::GetElementString(std::string& text, const std::string& bits)
 {
     const int n = static_cast<int>(bits.size());
-    if (n < 3)
+    const Encodation e = ReadEncodation(bits);
+    if (e.method < 0)
         return false;
-    int method = -1;
-    int compressedFrom = 0;
-    int compressedBits = 0;
-    int generalFrom = -1;
-    if (bits[1] == '1') {
-        method = 1;
-        compressedFrom = 4;
-        compressedBits = 44;
-        generalFrom = 48;
-    } else if (bits[2] == '0') {
-        method = 0;
-        compressedFrom = 5;
-        generalFrom = 5;
-    } else {
-        if (n < 8)
-            return false;
-        const int four = DecodeCommon::ReadBits(bits, 1, 4);
-        if (four == 0b0100 || four == 0b0101) {
-            method = four == 0b0100 ? 100 : 101;
-            compressedFrom = 5;
-            compressedBits = 55;
-        } else if (DecodeCommon::ReadBits(bits, 1, 5) == 0b01100 || DecodeCommon::ReadBits(bits, 1, 5) == 0b01101) {
-            const bool currency = DecodeCommon::ReadBits(bits, 1, 5) == 0b01101;
-            method = currency ? 1101 : 1100;
-            compressedFrom = 8;
-            compressedBits = currency ? 52 : 42;
-            generalFrom = currency ? 60 : 50;
-        } else {
-            // 0111xyz: the seven bits read as the decimal number 111xyz.
-            const int xyz = DecodeCommon::ReadBits(bits, 5, 3);
-            method = 111000 + (xyz >> 2) * 100 + ((xyz >> 1) & 1) * 10 + (xyz & 1);
-            compressedFrom = 8;
-            compressedBits = 76;
-        }
-    }
+    const int method = e.method, compressedFrom = e.compressedFrom, compressedBits = e.compressedBits;
+    const int generalFrom = e.generalFrom;
     if (n - compressedFrom < compressedBits)
         return false;
     const std::size_t start = text.size();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "classification/DataBarPatternTables.h"
 #include "falvex/BarcodeFormats.h"
@@ -12,13 +13,15 @@ using namespace onedtest;
 
 namespace {
 
+// zint data and the encodation method bits it takes after the linkage bit.
+struct MethodCase {
+    std::string data;
+    std::string method;
+};
+
 TEST(OnedDataBarExpanded, RowsOfZintGiveTheirElementString)
 {
-    struct Case {
-        std::string data;
-        std::string method;  // the encodation method bits after the linkage bit
-    };
-    const std::vector<Case> cases = {
+    const std::vector<MethodCase> cases = {
         {"[01]12345678901231", "1"},
         {"[01]42345678901232[10]ABC123", "1"},
         {"[21]abc-123", "00"},
@@ -34,7 +37,7 @@ TEST(OnedDataBarExpanded, RowsOfZintGiveTheirElementString)
         {"[01]90012345678908[3205]000567[17]250101", "0111111"},
         {"[01]90012345678908[3102]012345", "0111000"},
     };
-    for (const Case& c : cases) {
+    for (const MethodCase& c : cases) {
         SCOPED_TRACE(c.data);
         const std::vector<int> runs = DataBarModuleRuns(31, c.data);
         ASSERT_GT(runs.size(), 20u);
@@ -68,6 +71,67 @@ TEST(OnedDataBarExpanded, TheFirstDataBitIsTheLinkage)
     // A changed check character fails the symbol.
     row.Unit(out.units[0]).candidates[0].charIdx += 1;
     EXPECT_FALSE(row.Result(*DatabarExpandedFragmentDecoder, out.units, out.text, out.linkage, out.widths));
+}
+
+// The first data character says how long the symbol is: a variable-length
+// method by its parity and over-14 bits (check character included), a
+// fixed-length one by filling its characters exactly. A symbol whose data
+// claim another length is a stretch of some other symbol, even when its
+// check character and finders pass; the checksum weighs the elements, so
+// a changed value keeps it passing.
+TEST(OnedDataBarExpanded, TheDataMustClaimTheSymbolsLength)
+{
+    const std::vector<MethodCase> cases = {
+        {"[10]12", "00"},
+        {"[21]abc-123", "00"},
+        {"[10]12345[21]XY/z", "00"},
+        {"[10]1ABCDEF;:/1234567[21]ZX-9876/ab", "00"},
+        {"[01]12345678901231", "1"},
+        {"[01]42345678901232[10]ABC123", "1"},
+        {"[01]42345678901232[21]A1B2C3D4E5F6G7H8[10]XYZ", "1"},
+        {"[01]90012345678908[3922]1234", "01100"},
+        {"[01]90012345678908[3932]978123456789012", "01101"},
+        {"[21]abcdefghijklmnopqrs", "00"},
+        {"[21]abcdefghijklmnopqrst", "00"},
+    };
+    const auto setBits = [](int value, int from, const std::string& bits) {
+        for (size_t b = 0; b < bits.size(); ++b) {
+            const int mask = 1 << (11 - from - static_cast<int>(b));
+            value = bits[b] == '1' ? value | mask : value & ~mask;
+        }
+        return value;
+    };
+    for (const MethodCase& c : cases) {
+        const std::vector<int> runs = DataBarModuleRuns(31, c.data);
+        DataBarWidthRow row(BF_GS1_DATABAR_EXPANDED, runs, 3.0, 0.1, 7);
+        ExpandedOutcome out = DecodeExpandedRow(row, RowElements(runs));
+        const size_t characters = out.units.size() - (out.units.size() + 1) / 3;
+        SCOPED_TRACE(c.data + ", " + std::to_string(characters) + " characters");
+        ASSERT_TRUE(out.assembled);
+        ASSERT_EQ("0" + c.method, out.firstBits.substr(0, c.method.size() + 1));
+        EXPECT_EQ(symboltools::gs1ElementString(c.data), out.text);
+        int& value = row.Unit(out.units[2]).candidates[0].charIdx;
+        const int kept = value;
+        const int field = static_cast<int>(c.method.size()) + 1;
+        for (const char* claim : {"00", "01", "10", "11"}) {
+            value = setBits(kept, field, claim);
+            const bool odd = claim[0] == '1', over14 = claim[1] == '1';
+            EXPECT_EQ(odd == (characters % 2 == 1) && over14 == (characters > 14),
+                      row.Result(*DatabarExpandedFragmentDecoder, out.units, out.text, out.linkage, out.widths))
+                << claim;
+        }
+        // Read as a fixed-length method, data of another length are refused.
+        const std::pair<const char*, size_t> fixedMethods[] = {
+            {"0100", 6}, {"0101", 6}, {"0111000", 8}, {"0111111", 8}};
+        for (const auto& fixed : fixedMethods) {
+            if (fixed.second == characters)
+                continue;
+            value = setBits(kept, 1, fixed.first);
+            EXPECT_FALSE(row.Result(*DatabarExpandedFragmentDecoder, out.units, out.text, out.linkage, out.widths))
+                << fixed.first;
+        }
+        value = kept;
+    }
 }
 
 TEST(OnedDataBarExpanded, CompositeRowsCarryTheLinkage)
