@@ -361,6 +361,8 @@ void CodeAreaBoundDetector::AdjustBoundsByLargeStep()
     for (int r = 0; r < maxLargeStepIter; ++r) {
         VT_LineSegmentEnhanced prevEdges[4];
         std::copy(codeArea->GetEdges(), codeArea->GetEdges() + 4, prevEdges);
+        VTPoint_<int> roundStart[4];
+        codeArea->GetVertices(roundStart, 4);
         largeDisAdjuster->ResetLargeDisExtend();
         std::fill(extended, extended + 4, false);
         largeDisAdjuster->CalcMaxInterval(r > 0);
@@ -403,11 +405,22 @@ void CodeAreaBoundDetector::AdjustBoundsByLargeStep()
         if (const int shift = renumberingOf(unclassified, classified)) {
             std::rotate(prevEdges, prevEdges + shift, prevEdges + 4);
             std::rotate(kept, kept + shift, kept + 4);
+            std::rotate(roundStart, roundStart + shift, roundStart + 4);
             std::rotate(before.begin(), before.begin() + shift, before.end());
         }
         AdjustBoundsByBarcodeFormatFeature(prevEdges);
         if (!extendedAny && Formats() == carried && r > 0)
             break;
+        // Bars the last round classified linear that look like texture once
+        // this round moved a side: the move reached past the code, into the
+        // text printed under it for one. The round is undone.
+        if (r > 0 && extendedAny && (carried & LBF_ONED) && (Formats() & LBF_ONED_UNCONFIRMED) &&
+            !(Formats() & LBF_ONED)) {
+            codeArea->SetVertices(roundStart);
+            codeArea->formatContainer = largeStepFormats;
+            ClassifyAndUpdateBoundInfo(local, allowedFormats);
+            break;
+        }
         const int op = GetNextExtendOp();
         if (op == 2) {
             largeDisAdjuster->RetractOverExtendedBoundLines();
