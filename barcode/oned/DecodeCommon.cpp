@@ -293,6 +293,12 @@ void DecodeCommon::DecodationMethod11(std::string& text, const std::string& bits
         nextAi = StartsWith(bits, pos, "10") ? "21" : "8004";
         pos += 2;
     }
+    // The digits before the data's first letter, as a number: 0 stands for
+    // none, since digits with a leading zero are not encoded this way.
+    const auto appendDigits = [&text](int number) {
+        if (number != 0)
+            text += std::to_string(number);
+    };
     const int v = DecodeCommon::ReadBits(bits, pos, 5);
     if (v < 0)
         return;
@@ -301,14 +307,14 @@ void DecodeCommon::DecodationMethod11(std::string& text, const std::string& bits
         const int letter = DecodeCommon::ReadBits(bits, pos + 15, 5);
         if (number < 0 || letter < 0)
             return;
-        text += std::to_string(number);
+        appendDigits(number);
         text.push_back(static_cast<char>('A' + letter));
         pos += 20;
     } else {
         const int letter = DecodeCommon::ReadBits(bits, pos + 5, 4);
         if (letter < 0)
             return;
-        text += std::to_string(v);
+        appendDigits(v);
         text.push_back(UPPERCASE_ALPHA_LETTERS[letter]);
         pos += 9;
     }

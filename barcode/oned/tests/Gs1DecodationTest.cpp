@@ -196,6 +196,9 @@ TEST(Gs1Decodation, CompositeMethods)
         {"method 11, upper case", 11, "11" "0" + Bits(3, 5) + Bits(15, 4) + Bits(16, 5) + Bits(59, 6) + Bits(31, 5) +
                                          Pair(4, 2),
          "90" "3Z" "Q7\x1d" "42"},
+        {"method 11: a letter with no digits before it", 11, "10" "0" + Bits(0, 5) + Bits(0, 4) + Pair(1, 2), "90" "B12"},
+        {"method 11: a letter outside the short set with no digits", 11,
+         "10" "0" + Bits(31, 5) + Bits(0, 10) + Bits(0, 5) + Pair(3, 4), "90" "A34"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

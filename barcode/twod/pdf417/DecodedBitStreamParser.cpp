@@ -247,7 +247,8 @@ void DecodedBitStreamParser::decodeTextCompaction(const std::vector<int>& textVa
     TextMode prior = TextMode::Alpha;
     for (int i = 0; i < length; ++i) {
         const int v = textValues[static_cast<std::size_t>(i)];
-        int ch = 0;
+        // No character yet: a shifted byte may be 0 and is still data.
+        int ch = -1;
         auto byteValue = [&]() { return byteValues[static_cast<std::size_t>(i)] & 0xFF; };
         switch (mode) {
         case TextMode::Alpha:
@@ -297,7 +298,7 @@ void DecodedBitStreamParser::decodeTextCompaction(const std::vector<int>& textVa
             else if (v == TEXT_COMPACTION_MODE_LATCH) mode = TextMode::Alpha;
             break;
         }
-        if (ch != 0)
+        if (ch >= 0)
             out.push_back(static_cast<char>(ch));
     }
 }

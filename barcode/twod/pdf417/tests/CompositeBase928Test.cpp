@@ -114,6 +114,12 @@ TEST(CompositeBase928, UnpacksTheComponentsOfZintCompositeSymbols)
         {137, "1234567890123", "[17]000101[10]1", 10, "", "1700010110" "1"},
         {137, "1234567890123", "[90]123ABCDEF", 11, "", "90123ABCDEF"},
         {137, "1234567890123", "[90]12ABC1[21]ZZ", 11, "", "9012ABC1\x1d" "21ZZ"},
+        // AI 90 data opening with a letter: no digits before it.
+        {134, "[01]12345678901231", "[90]B12", 11, "", "90B12"},
+        {134, "[01]12345678901231", "[90]A12345B", 11, "", "90A12345B"},
+        {137, "1234567890123", "[90]BXYZ-./[21]Q1", 11, "", "90BXYZ-./\x1d" "21Q1"},
+        // A leading zero is kept by another method.
+        {134, "[01]12345678901231", "[90]0B12", 0, "", "900B12"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.symbology) + " " + c.data);

@@ -53,6 +53,10 @@ std::vector<Case> pdf417Cases()
         {"EciUtf8", "-b 55 --eci=26", "Gr\xc3\xbc\xc3\x9f" "e", "Gr\xc3\xbc\xc3\x9f" "e", 26},
         {"EciLatin2", "-b 55 --eci=4", "\xc5\x81\xc3\xb3" "d\xc5\xba", "\xa3\xf3" "d" "\xbc", 4},
         {"EciBinary", "-b 55 --eci=899 --esc --binary", "A\\x00\\xff", std::string("A\x00\xff", 3), 899},
+        // Single bytes inside text are shifted (913) and kept, NUL included.
+        {"TextByteShift", "-b 55 --esc --binary", "ABCDEFGH\\x80IJKLMN", "ABCDEFGH\x80IJKLMN"},
+        {"TextShiftedNul", "-b 55 --esc --binary", "AAAAAAAAAA\\x00BBBBBBBBBB", std::string("AAAAAAAAAA\0BBBBBBBBBB", 21)},
+        {"CompactShiftedNul", "-b 56 --esc --binary", "abcdefgh\\x00ijklmn", std::string("abcdefgh\0ijklmn", 15)},
         {"Compact", "-b 56", "Compact PDF417", "Compact PDF417"},
         {"CompactNumeric", "-b 56", digits, digits},
     };
