@@ -74,21 +74,56 @@ void ReportVersions()
     }
 }
 
+// Length of the well-formed UTF-8 sequence at c, or 0.
+std::size_t Utf8Length(const unsigned char* c)
+{
+    const auto tail = [c](std::size_t n) {
+        for (std::size_t i = 1; i < n; ++i)
+            if ((c[i] & 0xC0) != 0x80)
+                return false;
+        return true;
+    };
+    if (c[0] < 0x80)
+        return 1;
+    if (c[0] >= 0xC2 && c[0] <= 0xDF)
+        return tail(2) ? 2 : 0;
+    if (c[0] >= 0xE0 && c[0] <= 0xEF) {
+        // No overlong forms, no surrogates.
+        if ((c[0] == 0xE0 && c[1] < 0xA0) || (c[0] == 0xED && c[1] >= 0xA0))
+            return 0;
+        return tail(3) ? 3 : 0;
+    }
+    if (c[0] >= 0xF0 && c[0] <= 0xF4) {
+        if ((c[0] == 0xF0 && c[1] < 0x90) || (c[0] == 0xF4 && c[1] >= 0x90))
+            return 0;
+        return tail(4) ? 4 : 0;
+    }
+    return 0;
+}
+
+// A result's text is the symbol's characters as decoded, which need not be
+// UTF-8 (byte data without a character set is Latin-1); a byte outside a
+// well-formed sequence is written as the Latin-1 character it stands for, so
+// every line stays valid JSON.
 std::string JsonText(const char* text)
 {
     std::string out = "\"";
-    for (const char* c = text ? text : ""; *c; ++c) {
-        const unsigned char u = static_cast<unsigned char>(*c);
-        if (u == '"' || u == '\\') {
+    const auto* c = reinterpret_cast<const unsigned char*>(text ? text : "");
+    while (*c) {
+        const std::size_t length = Utf8Length(c);
+        if (*c == '"' || *c == '\\') {
             out += '\\';
-            out += *c;
-        } else if (u < 0x20) {
+            out += static_cast<char>(*c);
+        } else if (*c < 0x20 || length == 0) {
             char escaped[8];
-            std::snprintf(escaped, sizeof(escaped), "\\u%04x", u);
+            std::snprintf(escaped, sizeof(escaped), "\\u%04x", *c);
             out += escaped;
         } else {
-            out += *c;
+            out.append(reinterpret_cast<const char*>(c), length);
+            c += length;
+            continue;
         }
+        ++c;
     }
     return out + "\"";
 }
