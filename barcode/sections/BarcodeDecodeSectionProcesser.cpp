@@ -153,7 +153,8 @@ bool BarcodeDecodeSectionProcesser::IsDuplicatedBarcodeRegion(VTRegionObject* de
     if (decoded->GetRegionQuad().CalcPointPositionRelation(centre, 1) != VT_Quad::kPositionInside)
         return false;
     const DecodeBarcodeObject* barcode = decodedObject(decoded);
-    return !barcode || !DecodedResultNeverHidesZone(barcode->GetFormat(), barcode->GetTextStr());
+    return !barcode || !(DecodedResultNeverHidesZone(barcode->GetFormat(), barcode->GetTextStr()) ||
+                         ReadEndsShortOfZone(barcode->GetFormat(), decoded->GetRegionQuad(), *quad));
 }
 
 bool BarcodeDecodeSectionProcesser::IsCodeAreaPostionValidAccordingToSucessDecodeResult(

@@ -1,6 +1,7 @@
 #include "sections/ZoneFormatChecks.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "decode/ZoneRangeTest.h"
 #include "falvex/BarcodeFormats.h"
@@ -32,6 +33,9 @@ constexpr std::uint64_t kPostalGroup = BF_POSTALCODE | BF_PHARMACODE_TWO_TRACK;
 // A linear zone is also tried as Code 32, Matrix 2 of 5 and DataBar Limited.
 constexpr std::uint64_t kOneDZoneFormats = BF_ONED | BF_CODE_32 | BF_MATRIX_25 | BF_GS1_DATABAR_LIMITED;
 constexpr int kLinearAndDataBar = LBF_ONED | LBF_GS1_DATABAR;
+// How far past a read's ends, as a share of its length, a zone may reach
+// and still be the read's own: zones of one symbol differ by their margins.
+constexpr double kZoneReachPastRead = 0.25;
 
 }  // namespace
 
@@ -118,6 +122,31 @@ bool JudgeisCodeAreaValid(VTRef<KJQ_CodeArea> zone,
     if (!fits)
         formats &= ~first.GetBarcodeFormatIds();
     return formats != 0;
+}
+
+bool ReadEndsShortOfZone(std::uint64_t format, const VT_Quad& read, const VT_Quad& zone)
+{
+    if (format != BF_ITF && format != BF_INDUSTRIAL_25)
+        return false;
+    // The read runs from the middle of its side 3-0 to the middle of side 1-2.
+    const VTPoint_<int>* v = read.GetVertices();
+    const double ax = (v[0].x + v[3].x) / 2.0, ay = (v[0].y + v[3].y) / 2.0;
+    const double dx = (v[1].x + v[2].x) / 2.0 - ax, dy = (v[1].y + v[2].y) / 2.0 - ay;
+    const double length = std::hypot(dx, dy);
+    if (length < 1.0)
+        return false;
+    double first = 0.0, last = 0.0;
+    for (int k = 0; k < 4; ++k) {
+        const VTPoint_<int>& p = zone.GetVertex(k);
+        const double along = ((p.x - ax) * dx + (p.y - ay) * dy) / length;
+        first = k == 0 ? along : std::min(first, along);
+        last = k == 0 ? along : std::max(last, along);
+    }
+    // Past one end only: the rest of a symbol cut at one end, or one of the
+    // two pieces of a symbol split in the middle. A zone past both ends is
+    // mostly something else laid across the symbol, such as a text line.
+    const double reach = kZoneReachPastRead * length;
+    return (first < -reach) != (last > length + reach);
 }
 
 bool DecodedResultNeverHidesZone(std::uint64_t format, const std::string& text)

@@ -34,6 +34,12 @@ VT_API void GetALLParameters(std::vector<KJQ_BarcodeFormatSpecification*>& out,
 // pharmacode, or an add-on of at most five characters (an EAN/UPC joined
 // with its add-on takes the add-on's format yet hides its own zones).
 VT_API bool DecodedResultNeverHidesZone(std::uint64_t format, const std::string& text);
+// Whether a read of ITF or Industrial 2 of 5 leaves the zone to be decoded
+// because the zone reaches well past one of the read's ends along it. These
+// carry no check character and their start and stop patterns recur among
+// the data bars, so the part of a symbol that glare or a shadow cuts off
+// reads as a shorter text of its own; it must not hide the whole symbol.
+VT_API bool ReadEndsShortOfZone(std::uint64_t format, const VT_Quad& read, const VT_Quad& zone);
 
 }  // namespace kjq
 }  // namespace veltrosan

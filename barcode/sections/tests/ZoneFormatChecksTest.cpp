@@ -110,4 +110,37 @@ TEST(ZoneFormatChecks, RejectedSpecificationRemovesOnlyItsOwnFormats)
     EXPECT_EQ(2u, collected.size());
 }
 
+// A read of a symbology without check characters hides a zone unless the zone
+// runs on well past one of its ends: the rest of a symbol that glare cut. A
+// zone past both ends, like a text line across the symbol, stays hidden, and
+// so does any zone under a read of a checked symbology.
+TEST(ZoneFormatChecks, ShortReadLeavesOnlyAZoneReachingPastOneEnd)
+{
+    // The read runs along its side 0-1, here 200 px from x 300 to 500.
+    const VTPoint_<int> along[4] = {{300, 100}, {500, 100}, {500, 160}, {300, 160}};
+    const VT_Quad read(along);
+    // The same read turned upright, running from y 500 up to y 300.
+    const VTPoint_<int> upright[4] = {{100, 500}, {100, 300}, {160, 300}, {160, 500}};
+    const VT_Quad turned(upright);
+    struct Case {
+        std::uint64_t format;
+        const VT_Quad* read;
+        int x0, y0, x1, y1;  // the zone, an upright rectangle
+        bool open;
+    } cases[] = {
+        {BF_ITF, &read, 100, 110, 490, 150, true},             // 200 px past the start
+        {BF_INDUSTRIAL_25, &read, 310, 110, 700, 150, true},   // 200 px past the end
+        {BF_ITF, &read, 260, 90, 540, 170, false},             // the read's own margins
+        {BF_ITF, &read, 100, 120, 700, 140, false},            // past both ends
+        {BF_CODE_128, &read, 100, 110, 490, 150, false},       // a checked symbology
+        {BF_ITF, &turned, 110, 310, 150, 700, true},           // turned: 200 px past the start
+        {BF_ITF, &turned, 90, 100, 170, 700, false},           // turned: past both ends
+    };
+    for (const Case& c : cases) {
+        const VTPoint_<int> v[4] = {{c.x0, c.y0}, {c.x1, c.y0}, {c.x1, c.y1}, {c.x0, c.y1}};
+        EXPECT_EQ(c.open, ReadEndsShortOfZone(c.format, *c.read, VT_Quad(v)))
+            << c.format << " zone " << c.x0 << "," << c.y0 << " " << c.x1 << "," << c.y1;
+    }
+}
+
 }  // namespace
