@@ -192,6 +192,26 @@ public:
     // from b = top-right down to a = bottom-right).
     bool calcDimensionPoint(const VTRef<zxing::ResultPoint>& a, const VTRef<zxing::ResultPoint>& b, int dimension,
                             bool isTop, ResultPointList& out) const;
+
+    // One cell of a symbol's fixed pattern: its grid column and row (-1 and
+    // the size itself for the quiet zone around it) and its colour.
+    struct PatternCell {
+        int x, y;
+        bool dark;
+    };
+    // The solid L, the two timing edges and the quiet zone ring of an ECC
+    // 200 symbol of columns x rows, in this sampler's frame.
+    static std::vector<PatternCell> fixedPatternCells(int columns, int rows);
+    // How many points of the cells sample their cell's colour through
+    // transform (each cell is read at its centre and at four points around
+    // it); -1 when the transform maps no points.
+    int fixedPatternScore(const VTMatrix& transform, const std::vector<PatternCell>& cells) const;
+    // The result's corners moved, a corner at a time, while the grid fits
+    // the fixed pattern of its size better: a result of its own at the
+    // corners of the best fit, or null when none fits better (ECC 000-140
+    // and sizes outside the table are not fitted).
+    VTRef<KJQSamplerResult> fitToFixedPattern(const KJQSamplerResult& result);
+
     // Probes the edge (lines[0]) and four parallels for a dashed border;
     // moves the edge's corners onto the most even one and puts its module
     // count into scores[0].second.

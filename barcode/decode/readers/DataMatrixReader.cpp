@@ -18,6 +18,18 @@ namespace {
 // ECC 200 symbols report this error-correction level.
 constexpr int kEcc200Level = 5;
 
+// The candidate with corner points of its own.
+VTRef<KJQSamplerResult> detachedCopy(const KJQSamplerResult& c)
+{
+    ResultPointList points;
+    for (const VTRef<zxing::ResultPoint>& p : c.getPoints())
+        points.push_back(p ? MakeRef<zxing::ResultPoint>(p->getX(), p->getY()) : p);
+    auto copy = MakeRef<KJQSamplerResult>(points, c.getTransform(), c.getModuleSize(), c.getWidth(), c.getHeight(),
+                                          c.allowOutside);
+    copy->setDimension(c.getDimension(), c.getDimensionY());
+    return copy;
+}
+
 }  // namespace
 
 DataMatrixReader::DataMatrixReader(const CImageParameters* imageParameters, const DecodeUnitSettings* settings,
@@ -134,6 +146,35 @@ bool DataMatrixReader::doDefaultDecode(const VTRef<VTMatrix>& binaryImage, const
         return succeed();
 
     rememberSize(*candidate);
+    // The refinement moves the corners it measures in place: the fit below
+    // starts from the corners found first.
+    const VTRef<KJQSamplerResult> found = detachedCopy(*candidate);
+    // Corners a pixel or two off (small modules at a keystone's narrow end,
+    // a light top-right module) sample the grid across the rows, and the
+    // timing edges between them do not count their modules: the corners
+    // that fit the L, the timing edges and the quiet zone best. False for a
+    // stop request.
+    auto fitted = [&] {
+        VTRef<KJQSamplerResult> fit = sampler->FitToFixedPattern(found);
+        if (!fit)
+            return true;
+        VTRef<VTMatrix> modules;
+        const bool sampled = sampler->BarcodeModuleSampling(fit, modules);
+        if (StopRequested(m_settings))
+            return false;
+        if (sampled)
+            if (VTRef<zxing::DecoderResult> d = decodeCandidate(*fit)) {
+                decoded = d;
+                candidate = fit;
+                samplingImage = modules;
+            }
+        return true;
+    };
+    auto fitOrSplit = [&] {
+        if (!fitted())
+            return false;
+        return decoded ? succeed() : splitRegions();
+    };
     sampler->SupplementLocationInfoEx(candidate);
     if (!candidate)
         return splitRegions();
@@ -141,7 +182,7 @@ bool DataMatrixReader::doDefaultDecode(const VTRef<VTMatrix>& binaryImage, const
         return false;
     const bool sampled = sampler->BarcodeModuleSamplingEx(candidate);
     if (!sampled && !candidate->dimensionReestimated)
-        return splitRegions();
+        return fitOrSplit();
     if (sampled)
         decoded = decodeCandidate(*candidate);
     if (StopRequested(m_settings)) {
@@ -158,7 +199,7 @@ bool DataMatrixReader::doDefaultDecode(const VTRef<VTMatrix>& binaryImage, const
         if (decoded)
             return succeed();
     }
-    return splitRegions();
+    return fitOrSplit();
 }
 
 void DataMatrixReader::decodeBySplitRegions(DMReaderSampler& sampler, VTRef<KJQSamplerResult>& candidate,

@@ -68,6 +68,10 @@ public:
     {
         return m_sampler->BarcodeModuleSamplingEx(candidate);
     }
+    VTRef<KJQSamplerResult> FitToFixedPattern(const VTRef<KJQSamplerResult>& candidate) override
+    {
+        return candidate ? m_sampler->fitToFixedPattern(*candidate) : VTRef<KJQSamplerResult>();
+    }
     VTRef<KJQSamplerResult> SupplementLocationInfoBySplitRegions(const KJQ_CodeArea* area,
                                                                  const CImageParameters* params,
                                                                  const DecodeUnitSettings* settings,

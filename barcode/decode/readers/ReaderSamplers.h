@@ -58,6 +58,9 @@ public:
     // refinement replaced the dimension.
     virtual void SupplementLocationInfoEx(VTRef<KJQSamplerResult> candidate) = 0;
     virtual bool BarcodeModuleSamplingEx(VTRef<KJQSamplerResult> candidate) = 0;
+    // A candidate of its own whose corners fit the symbol's fixed pattern
+    // better; null when they fit no better.
+    virtual VTRef<KJQSamplerResult> FitToFixedPattern(const VTRef<KJQSamplerResult>& candidate) = 0;
     virtual VTRef<KJQSamplerResult> SupplementLocationInfoBySplitRegions(const KJQ_CodeArea* area,
                                                                          const CImageParameters* params,
                                                                          const DecodeUnitSettings* settings,

@@ -416,6 +416,68 @@ TEST(DMSampler, CornerOffTheTimingRowsIsMeasuredAgain)
     }
 }
 
+TEST(DMSampler, CornersOffTheGridMoveOntoTheFixedPattern)
+{
+    // Corner-module centres a fraction of a module off, as the corner
+    // search leaves them on small or keystoned symbols: the fit moves them
+    // until the L, the timing edges and the quiet zone sample their own
+    // colours, and the symbol reads. Most of a module off along an edge, a
+    // corner samples the wrong timing modules everywhere near it.
+    struct Case {
+        int index;
+        int pixels;
+        double keystone;
+        int corner;    // 0 top-left, 1 top-right, 2 bottom-right, 3 bottom-left
+        float dx, dy;  // modules
+    };
+    const Case cases[] = {
+        {13, 3, 0.0, 1, -0.8f, 0.0f}, {13, 3, 0.0, 0, 0.7f, 0.7f},  {16, 3, 0.25, 1, -0.8f, 0.5f},
+        {16, 3, 0.25, 2, 0.0f, -0.8f}, {29, 3, 0.0, 3, 0.7f, -0.6f}, {29, 3, 0.3, 1, 0.7f, 0.7f},
+    };
+    for (const Case& c : cases) {
+        Degradation d;
+        d.keystone = c.keystone;
+        const std::string text = "FIT" + std::to_string(c.index * 10 + c.corner);
+        const SymbolImage symbol = MakeDM(c.index, text, c.pixels, d);
+        ASSERT_TRUE(symbol.ok()) << c.index;
+        const int cols = DMSampler::SYMBOLCOLS()[c.index], rows = DMSampler::SYMBOLROWS()[c.index];
+        const std::string where = std::to_string(rows) + "x" + std::to_string(cols) + ", " + d.describe() +
+                                  ", corner " + std::to_string(c.corner);
+        // Clockwise from the top-left, as results keep their corners.
+        const cv::Point2f truth[4] = {symbol.modulePoint(0.5f, 0.5f), symbol.modulePoint(cols - 0.5f, 0.5f),
+                                      symbol.modulePoint(cols - 0.5f, rows - 0.5f),
+                                      symbol.modulePoint(0.5f, rows - 0.5f)};
+        ResultPointList off;
+        for (int i = 0; i < 4; ++i) {
+            const float mx = i == c.corner ? c.dx * c.pixels : 0.0f, my = i == c.corner ? c.dy * c.pixels : 0.0f;
+            off.push_back(MakeRef<zxing::ResultPoint>(truth[i].x + mx, truth[i].y + my));
+        }
+        DMSampler sampler(symbol.binary, symbol.grey, nullptr, nullptr, false);
+        KJQSamplerResult start(off, sampler.createTransform(off[0], off[1], off[3], off[2], cols, rows),
+                               static_cast<float>(c.pixels), 0, 0, false);
+        start.setDimension(cols, rows);
+        const VTRef<KJQSamplerResult> fitted = sampler.fitToFixedPattern(start);
+        ASSERT_TRUE(fitted) << where;
+        for (int i = 0; i < 4; ++i) {
+            const VTRef<zxing::ResultPoint> p = fitted->getPoints()[static_cast<std::size_t>(i)];
+            EXPECT_LT(std::hypot(p->getX() - truth[i].x, p->getY() - truth[i].y), 0.5f * c.pixels)
+                << where << ", fitted corner " << i;
+        }
+        VTRef<VTMatrix> grey;
+        ASSERT_TRUE(sampler.BarcodeModuleSampling(fitted, grey)) << where;
+        EXPECT_EQ(Decode(fitted->getBits()), text) << where;
+        // Corners on the grid fit no better.
+        const VTRef<KJQSamplerResult> on = sampler.fitToFixedPattern(*fitted);
+        if (on) {
+            for (int i = 0; i < 4; ++i) {
+                const VTRef<zxing::ResultPoint> p = on->getPoints()[static_cast<std::size_t>(i)];
+                EXPECT_LT(std::hypot(p->getX() - truth[i].x, p->getY() - truth[i].y), 0.5f * c.pixels)
+                    << where << ", refitted corner " << i;
+            }
+        }
+    }
+}
+
 TEST(DMSampler, NarrowEndOfAKeystoneKeepsItsCornersOnTheL)
 {
     // Keystoned, then turned: modules at the short side are well below the

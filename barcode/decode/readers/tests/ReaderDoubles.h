@@ -143,6 +143,11 @@ public:
         candidate->setBits(Copy(m_script.refined));
         return static_cast<bool>(m_script.refined);
     }
+    // No scripted fit: the reader's steps stay those the scripts list.
+    VTRef<KJQSamplerResult> FitToFixedPattern(const VTRef<KJQSamplerResult>&) override
+    {
+        return VTRef<KJQSamplerResult>();
+    }
     VTRef<KJQSamplerResult> SupplementLocationInfoBySplitRegions(const KJQ_CodeArea*, const CImageParameters*,
                                                                  const DecodeUnitSettings*,
                                                                  VTRef<KJQSamplerResult>) override

@@ -205,6 +205,37 @@ TEST(RealImageReaderTest, SymbolsOnDegradedPagesReadLikeThePeer)
     EXPECT_GE(ours, theirs);
 }
 
+TEST(RealImageReaderTest, DataMatrixOfTwoPixelModulesUnderKeystoneAndTurnReads)
+{
+    // Keystoned, then turned back upright: at two pixels a module the narrow
+    // end's modules span a pixel and a half, the corners found there lie a
+    // pixel or two off the grid, and the rows sampled through them drift
+    // into their neighbours. Each symbol reads.
+    struct Case {
+        int version;  // zint's: 10 is 32 x 32, 12 40 x 40, 13 44 x 44, 16 64 x 64, 17 72 x 72
+        const char* text;
+        double keystone;
+        double degrees;
+    };
+    const Case cases[] = {
+        {10, "keystone turned b", 0.30, -33.0},    {12, "Keystone Turn C 1234", 0.25, 36.0},
+        {13, "KEYSTONED AND TURNED D", 0.30, -39.0}, {16, "KEYSTONE TURN A", 0.30, 30.0},
+        {17, "keystone turned b", 0.25, -33.0},    {17, "Keystone Turn C 1234", 0.34, 36.0},
+    };
+    for (const Case& c : cases) {
+        Degradation d;
+        d.keystone = c.keystone;
+        d.degrees = c.degrees;
+        const std::string where = "version " + std::to_string(c.version) + ", " + d.describe();
+        const SymbolImage symbol =
+            samplingtest::MakeZint(c.text, "-b 71 --vers=" + std::to_string(c.version), 2, d);
+        ASSERT_TRUE(symbol.ok()) << where;
+        const Crop crop = Prepare(symbol, false);
+        ASSERT_TRUE(crop.binary) << where;
+        EXPECT_EQ(Read(crop, ZoneOf(symbol, BF_DATAMATRIX), BF_DATAMATRIX), c.text) << where;
+    }
+}
+
 TEST(RealImageReaderTest, FloppedQRReadsOnlyWhenMirrorsAreAllowed)
 {
     Degradation flop;

@@ -1,0 +1,147 @@
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "falvex/VTTransform.h"
+#include "sampling/DMSampler.h"
+
+namespace veltrosan {
+namespace kjq {
+
+using zxing::ResultPoint;
+
+namespace {
+
+// Steps below this many pixels no longer change which pixel a module
+// centre falls on often enough to pay; corners move a quarter module at
+// first, then half as far each time no move helps.
+constexpr float kFinestStep = 0.25f;
+constexpr float kFirstStepModules = 0.25f;
+// A bound on the rounds of moves, each of which improved the fit.
+constexpr int kMaxRounds = 64;
+// Each cell is read at its centre and this far (in modules) towards its
+// four sides: corners anywhere in the range that reads the centres right
+// score alike, the points beside them pull the grid onto the middle.
+constexpr float kPatternReach = 0.3f;
+constexpr float kCellPoints[][2] = {
+    {0.0f, 0.0f}, {kPatternReach, 0.0f}, {-kPatternReach, 0.0f}, {0.0f, kPatternReach}, {0.0f, -kPatternReach}};
+constexpr std::size_t kPointsPerCell = sizeof kCellPoints / sizeof kCellPoints[0];
+
+}  // namespace
+
+std::vector<DMSampler::PatternCell> DMSampler::fixedPatternCells(int columns, int rows)
+{
+    // In the sampler's frame the solid L runs down the left column and along
+    // the bottom row; the top row alternates from a dark top-left module and
+    // the right column from a light top-right one, so that both end dark on
+    // the L's row and column of an even size. A light ring of quiet zone
+    // lies around them.
+    std::vector<PatternCell> cells;
+    if (columns < 2 || rows < 2)
+        return cells;
+    cells.reserve(4 * static_cast<std::size_t>(columns + rows) + 4);
+    for (int x = 0; x < columns; ++x) {
+        cells.push_back({x, 0, (x & 1) == 0});
+        cells.push_back({x, rows - 1, true});
+        cells.push_back({x, -1, false});
+        cells.push_back({x, rows, false});
+    }
+    for (int y = 1; y + 1 < rows; ++y) {
+        cells.push_back({0, y, true});
+        cells.push_back({columns - 1, y, (y & 1) == 1});
+    }
+    for (int y = -1; y <= rows; ++y) {
+        cells.push_back({-1, y, false});
+        cells.push_back({columns, y, false});
+    }
+    return cells;
+}
+
+int DMSampler::fixedPatternScore(const VTMatrix& transform, const std::vector<PatternCell>& cells) const
+{
+    std::vector<VTPoint_<float>> grid;
+    grid.reserve(cells.size() * kPointsPerCell);
+    for (const PatternCell& cell : cells)
+        for (const auto& o : kCellPoints)
+            grid.emplace_back(static_cast<float>(cell.x) + 0.5f + o[0], static_cast<float>(cell.y) + 0.5f + o[1]);
+    std::vector<VTPoint_<float>> at;
+    VTTransform::VTPerspectiveTransform(grid, at, &transform);
+    if (at.size() != grid.size())
+        return -1;
+    const int cols = this->cols(), rows = this->rows();
+    int matching = 0;
+    for (std::size_t i = 0; i < at.size(); ++i) {
+        // The pixel the point rounds to, as the grid is sampled; off the
+        // image is light.
+        const float x = at[i].x + 0.5f, y = at[i].y + 0.5f;
+        const bool inside = x >= 0.0f && y >= 0.0f && x < static_cast<float>(cols) && y < static_cast<float>(rows);
+        const bool dark = inside && darkAt(static_cast<int>(x), static_cast<int>(y));
+        matching += dark == cells[i / kPointsPerCell].dark ? 1 : 0;
+    }
+    return matching;
+}
+
+VTRef<KJQSamplerResult> DMSampler::fitToFixedPattern(const KJQSamplerResult& result)
+{
+    const int columns = result.getDimension(), rows = result.getDimensionY();
+    const ResultPointList points = result.getPoints();
+    if (isEcc000_140 || !image || image->empty() || points.size() < 4 || lookUpMeasured(columns, rows) < 0)
+        return VTRef<KJQSamplerResult>();
+    for (const VTRef<ResultPoint>& p : points)
+        if (!p)
+            return VTRef<KJQSamplerResult>();
+    // Corners TL, TR, BL, BR, the order createTransform takes them in.
+    std::array<VTPoint_<float>, 4> corners;
+    const int from[4] = {0, 1, 3, 2};
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        const ResultPoint& p = *points[static_cast<std::size_t>(from[i])];
+        corners[i] = VTPoint_<float>(p.getX(), p.getY());
+    }
+    auto pointsOf = [](const std::array<VTPoint_<float>, 4>& c) {
+        ResultPointList out;
+        for (const VTPoint_<float>& p : c)
+            out.push_back(MakeRef<ResultPoint>(p.x, p.y));
+        return out;
+    };
+    const std::vector<PatternCell> cells = fixedPatternCells(columns, rows);
+    auto score = [&](const std::array<VTPoint_<float>, 4>& c) {
+        const ResultPointList p = pointsOf(c);
+        const VTRef<VTMatrix> t = createTransform(p[0], p[1], p[2], p[3], columns, rows);
+        return t ? fixedPatternScore(*t, cells) : -1;
+    };
+    const int first = score(corners);
+    if (first < 0)
+        return VTRef<KJQSamplerResult>();
+    int best = first;
+    const int perfect = static_cast<int>(kPointsPerCell * cells.size());
+    float step = std::max(kFinestStep, kFirstStepModules * result.getModuleSize());
+    static const int moves[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    for (int round = 0; round < kMaxRounds && best < perfect; ++round) {
+        bool improved = false;
+        for (VTPoint_<float>& c : corners) {
+            for (const auto& move : moves) {
+                const VTPoint_<float> kept = c;
+                c.x += step * static_cast<float>(move[0]);
+                c.y += step * static_cast<float>(move[1]);
+                const int s = score(corners);
+                if (s > best) {
+                    best = s;
+                    improved = true;
+                } else {
+                    c = kept;
+                }
+            }
+        }
+        if (!improved) {
+            if (step <= kFinestStep)
+                break;
+            step = std::max(kFinestStep, 0.5f * step);
+        }
+    }
+    if (best <= first)
+        return VTRef<KJQSamplerResult>();
+    return resultFromCorners(pointsOf(corners), columns, rows, result.allowOutside);
+}
+
+}  // namespace kjq
+}  // namespace veltrosan
