@@ -26,23 +26,23 @@ bool IsFullColumn(const cv::Mat& kernel)
            cv::countNonZero(kernel) == kernel.rows;
 }
 
-// The maximum (or minimum) of the rows from..to of src, into the n pixels
-// of out: three rows in the first pass over out and two in each pass after
-// it, where folding in one row a pass would cost a load and a store of out
-// for every row.
-template <bool Maximum>
-void WindowExtreme(const cv::Mat& src, int from, int to, unsigned char* out, size_t n)
+// The maximum (or minimum) of the rows from..to (rowOf(r) gives row r),
+// into the n pixels of out: three rows in the first pass over out and two in
+// each pass after it, where folding in one row a pass would cost a load and a
+// store of out for every row.
+template <bool Maximum, typename RowOf>
+void WindowExtreme(const RowOf& rowOf, int from, int to, unsigned char* out, size_t n)
 {
     const auto extreme = [](unsigned char a, unsigned char b) { return Maximum ? std::max(a, b) : std::min(a, b); };
-    const unsigned char* first = src.ptr<unsigned char>(from);
+    const unsigned char* first = rowOf(from);
     if (from == to) {
         std::memcpy(out, first, n);
         return;
     }
-    const unsigned char* second = src.ptr<unsigned char>(from + 1);
+    const unsigned char* second = rowOf(from + 1);
     int r = from + 2;
     if (r <= to) {
-        const unsigned char* third = src.ptr<unsigned char>(r++);
+        const unsigned char* third = rowOf(r++);
         for (size_t x = 0; x < n; ++x)
             out[x] = extreme(extreme(first[x], second[x]), third[x]);
     } else {
@@ -50,13 +50,13 @@ void WindowExtreme(const cv::Mat& src, int from, int to, unsigned char* out, siz
             out[x] = extreme(first[x], second[x]);
     }
     for (; r + 1 <= to; r += 2) {
-        const unsigned char* a = src.ptr<unsigned char>(r);
-        const unsigned char* b = src.ptr<unsigned char>(r + 1);
+        const unsigned char* a = rowOf(r);
+        const unsigned char* b = rowOf(r + 1);
         for (size_t x = 0; x < n; ++x)
             out[x] = extreme(out[x], extreme(a[x], b[x]));
     }
     if (r == to) {
-        const unsigned char* last = src.ptr<unsigned char>(r);
+        const unsigned char* last = rowOf(r);
         for (size_t x = 0; x < n; ++x)
             out[x] = extreme(out[x], last[x]);
     }
@@ -71,10 +71,36 @@ void ColumnPass(const cv::Mat& src, cv::Mat& dst, int k)
     const int rows = src.rows;
     const size_t width = static_cast<size_t>(src.cols);
     dst.create(src.rows, src.cols, CV_8UC1);
+    const auto rowOf = [&src](int r) { return src.ptr<unsigned char>(r); };
     for (int y = 0; y < rows; ++y) {
         const int from = std::max(0, y - k / 2);
         const int to = std::min(rows - 1, y - k / 2 + k - 1);
-        WindowExtreme<Maximum>(src, from, to, dst.ptr<unsigned char>(y), width);
+        WindowExtreme<Maximum>(rowOf, from, to, dst.ptr<unsigned char>(y), width);
+    }
+}
+
+// A column pass, then the opposite pass over its result: opening (First
+// false) or closing. A row of the second reads at most k rows of the first,
+// and those move down a row at a time: they are kept in a ring of k rows,
+// not in a whole intermediate image.
+template <bool First>
+void TwoColumnPasses(const cv::Mat& src, cv::Mat& dst, int k)
+{
+    const int rows = src.rows;
+    const size_t width = static_cast<size_t>(src.cols);
+    const int span = std::min(k, rows);
+    cv::Mat ring(span, src.cols, CV_8UC1);
+    dst.create(src.rows, src.cols, CV_8UC1);
+    const auto sourceRow = [&src](int r) { return src.ptr<unsigned char>(r); };
+    const auto ringRow = [&ring, span](int r) { return ring.ptr<unsigned char>(r % span); };
+    int made = 0;  // rows of the first pass in the ring: up to made - 1
+    for (int y = 0; y < rows; ++y) {
+        const int from = std::max(0, y - k / 2);
+        const int to = std::min(rows - 1, y - k / 2 + k - 1);
+        for (; made <= to; ++made)
+            WindowExtreme<First>(sourceRow, std::max(0, made - k / 2), std::min(rows - 1, made - k / 2 + k - 1),
+                                 ring.ptr<unsigned char>(made % span), width);
+        WindowExtreme<!First>(ringRow, from, to, dst.ptr<unsigned char>(y), width);
     }
 }
 
@@ -86,7 +112,6 @@ bool MorphByColumn(const cv::Mat& src, int op, int k, cv::Mat& out)
     // OpenCV reads the pixels around a view as its border: left to it.
     if (src.type() != CV_8UC1 || src.empty() || src.isSubmatrix())
         return false;
-    cv::Mat between;
     switch (op) {
     case cv::MORPH_ERODE:
         ColumnPass<false>(src, out, k);
@@ -95,12 +120,10 @@ bool MorphByColumn(const cv::Mat& src, int op, int k, cv::Mat& out)
         ColumnPass<true>(src, out, k);
         return true;
     case cv::MORPH_OPEN:
-        ColumnPass<false>(src, between, k);
-        ColumnPass<true>(between, out, k);
+        TwoColumnPasses<false>(src, out, k);
         return true;
     case cv::MORPH_CLOSE:
-        ColumnPass<true>(src, between, k);
-        ColumnPass<false>(between, out, k);
+        TwoColumnPasses<true>(src, out, k);
         return true;
     default:
         return false;

@@ -201,8 +201,7 @@ VTRef<BitArray> Decoder::correctBits(const BitArray& rawbits, int* confidence, i
         codewords[i] = readCode(rawbits, skipped + i * m_codewordSize, m_codewordSize);
     const std::vector<int> read(codewords->begin(), codewords->end());
 
-    const GenericGF field = *source;
-    ReedSolomonDecoder rsDecoder(&field);
+    ReedSolomonDecoder rsDecoder(source);
     int corrected = 0;
     if (!rsDecoder.decode(codewords, checkWords, &corrected))
         return nullptr;
@@ -485,8 +484,7 @@ VTRef<DecoderResult> Decoder::decodeRune(const BitMatrix& bits)
         const int bit = ring[static_cast<std::size_t>(i)] ^ ((i & 1) == 0 ? 1 : 0);
         words[i / 4] = (words[i / 4] << 1) | bit;
     }
-    const GenericGF field = *GenericGF::AZTEC_PARAM;
-    ReedSolomonDecoder rsDecoder(&field);
+    ReedSolomonDecoder rsDecoder(GenericGF::AZTEC_PARAM);
     int corrected = 0;
     if (!rsDecoder.decode(words, kCheckWords, &corrected))
         return nullptr;

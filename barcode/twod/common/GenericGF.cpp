@@ -1,5 +1,6 @@
 #include "twod/common/GenericGF.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "ostrune/VTArray.h"
@@ -11,32 +12,18 @@ using veltrosan::VTArrayRef;
 using veltrosan::VTRef;
 
 GenericGF::GenericGF(int primitive, int size, int generatorBase)
-    : m_expTable(static_cast<std::size_t>(size), 0),
-      m_logTable(static_cast<std::size_t>(size), 0),
+    : m_storage(new int[static_cast<std::size_t>(6 * size - 3)]),
+      m_tables{m_storage.get(), m_storage.get() + size, m_storage.get() + 2 * size, m_storage.get() + 3 * size},
       m_size(size),
       m_generatorBase(generatorBase)
 {
-    int x = 1;
-    for (int i = 0; i < size; ++i) {
-        m_expTable[static_cast<std::size_t>(i)] = x;
-        x <<= 1;
-        if (x >= size)
-            x ^= primitive;
-    }
-    for (int i = 0; i < size - 1; ++i)
-        m_logTable[static_cast<std::size_t>(m_expTable[static_cast<std::size_t>(i)])] = i;
+    FillTables(primitive, size, m_storage.get(), m_storage.get() + size, m_storage.get() + 2 * size,
+               m_storage.get() + 3 * size);
+}
 
-    // Every process builds all the fields when the library loads: the wide
-    // table is two copies of one period and a run of zeros, not a division
-    // per entry.
-    const std::size_t order = static_cast<std::size_t>(size - 1);
-    m_zeroLogTable = m_logTable;
-    m_zeroLogTable[0] = static_cast<int>(2 * order);
-    m_wideExpTable.reserve(3 * order);
-    for (int copy = 0; copy < 2; ++copy)
-        m_wideExpTable.insert(m_wideExpTable.end(), m_expTable.begin(),
-                               m_expTable.begin() + static_cast<std::ptrdiff_t>(order));
-    m_wideExpTable.resize(3 * order, 0);
+bool GenericGF::TableView::operator==(const TableView& other) const
+{
+    return m_count == other.m_count && std::equal(begin(), end(), other.begin());
 }
 
 VTRef<GenericGFPoly> GenericGF::getZero() const
@@ -79,17 +66,39 @@ std::ostream& operator<<(std::ostream& out, const GenericGF& field)
 
 namespace {
 
-// In table order, so the instances are built in a fixed sequence at load.
-const GenericGF kAztecData12(0x1069, 4096, 1);
-const GenericGF kAztecData10(0x409, 1024, 1);
-const GenericGF kAztecData6(0x43, 64, 1);
-const GenericGF kAztecParam(0x13, 16, 1);
-const GenericGF kQrCodeField256(0x11D, 256, 0);
-const GenericGF kDataMatrixField256(0x12D, 256, 1);
-const GenericGF kAztecData8(0x12D, 256, 1);
-const GenericGF kMaxiCodeField64(0x43, 64, 1);
-const GenericGF kQrCodeField(0x11D, 256, 0);
-const GenericGF kDataMatrixField(0x12D, 256, 1);
+template <int Size>
+struct FieldTables {
+    int exp[Size] = {};
+    int log[Size] = {};
+    int zeroLog[Size] = {};
+    int wideExp[3 * (Size - 1)] = {};
+};
+
+template <int Primitive, int Size>
+constexpr FieldTables<Size> Computed()
+{
+    FieldTables<Size> t;
+    GenericGF::FillTables(Primitive, Size, t.exp, t.log, t.zeroLog, t.wideExp);
+    return t;
+}
+
+template <int Primitive, int Size>
+struct Field {
+    static constexpr FieldTables<Size> tables = Computed<Primitive, Size>();
+    static constexpr GenericGF::Tables view{tables.exp, tables.log, tables.zeroLog, tables.wideExp};
+};
+
+// Distinct objects, as callers compare fields by address.
+const GenericGF kAztecData12(Field<0x1069, 4096>::view, 4096, 1);
+const GenericGF kAztecData10(Field<0x409, 1024>::view, 1024, 1);
+const GenericGF kAztecData6(Field<0x43, 64>::view, 64, 1);
+const GenericGF kAztecParam(Field<0x13, 16>::view, 16, 1);
+const GenericGF kQrCodeField256(Field<0x11D, 256>::view, 256, 0);
+const GenericGF kDataMatrixField256(Field<0x12D, 256>::view, 256, 1);
+const GenericGF kAztecData8(Field<0x12D, 256>::view, 256, 1);
+const GenericGF kMaxiCodeField64(Field<0x43, 64>::view, 64, 1);
+const GenericGF kQrCodeField(Field<0x11D, 256>::view, 256, 0);
+const GenericGF kDataMatrixField(Field<0x12D, 256>::view, 256, 1);
 
 }  // namespace
 

@@ -1,10 +1,11 @@
-// Speed of the adaptive threshold and the rotations on a full-HD frame,
-// beside the OpenCV calls they stand in for.
+// Speed of the adaptive threshold, the rotations and the column closing on a
+// full-HD frame, beside the OpenCV calls they stand in for.
 #include <benchmark/benchmark.h>
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "falvex/VTBlur.h"
 #include "falvex/VTThreshold.h"
 #include "falvex/VTTransform.h"
 #include "testsupport/BenchRatio.h"
@@ -137,5 +138,19 @@ void BM_OpenCvWarpAffine(benchmark::State& state)
     }
 }
 BENCHMARK(BM_OpenCvWarpAffine)->Unit(benchmark::kMillisecond);
+
+// Closing a binary frame by a one-column rectangle, as the linear decoders
+// close bands of bars.
+void BM_ColumnClose(benchmark::State& state)
+{
+    cv::Mat binary;
+    cv::threshold(Frame(), binary, 127, 255, cv::THRESH_BINARY);
+    const VTMatrix src(binary);
+    const int k = static_cast<int>(state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(VTBlur::Morphology(&src, VT_MORPH_CLOSE, VT_MORPH_RECT, 1, k));
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(Frame().total()));
+}
+BENCHMARK(BM_ColumnClose)->Arg(3)->Arg(9)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -379,12 +379,15 @@ void FileFetcher::FileFetcherInner::DecodePage(int page, bool wanted, int& error
             error = EC_IMAGE_READ_FAILED;
             return;
         }
-        int size = 0;
-        const std::unique_ptr<unsigned char[]> dib(VTImage_GetDIB(picture.get(), &size));
-        if (dib)
-            GetDataFromDIB(dib.get(), size, page, VTImage_GetOrientation(picture.get()), true);
+        std::unique_ptr<VTMatrix> matrix(new VTMatrix());
+        int made = 0;
+        ReadDecodedPictureIntoMatrix(picture.get(), VTCM_AUTO, *matrix, made);
+        if (made == EC_IMAGE_READ_FAILED)
+            error = made;
+        else if (made != 0)
+            Report(made, m_source->kind == SourceData::kPath ? PageMessage(page) : std::string());
         else
-            error = EC_IMAGE_READ_FAILED;
+            KeepPage(std::move(matrix), page, VTImage_GetOrientation(picture.get()), true);
     }
 }
 

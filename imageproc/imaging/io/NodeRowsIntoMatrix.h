@@ -11,4 +11,9 @@ namespace veltrosan {
 // JPEGs are taken only when withJpeg: their rows carry no orientation.
 bool ReadNodeRowsIntoMatrix(VTImageNode& node, int colourMode, bool withJpeg, VTMatrix& matrix, int& errorCode);
 
+// Converts a decoded picture into matrix from its own rows: a packed DIB
+// copy of it would be read once and thrown away. errorCode 0, -10012 when
+// the picture has no bitmap the DIB reader takes, else as GetMatrixByDIB.
+void ReadDecodedPictureIntoMatrix(const VTImage* picture, int colourMode, VTMatrix& matrix, int& errorCode);
+
 }  // namespace veltrosan

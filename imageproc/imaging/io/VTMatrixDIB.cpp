@@ -137,35 +137,38 @@ void MatrixFromBitmap(const unsigned char* dib, long long dibSize, const unsigne
 }
 
 // The first page of the file as a picture, taken into the matrix where it
-// lies: a packed copy of it would only be read once and thrown away.
+// lies.
 void ReadPictureIntoMatrix(VTRef<VTImageNode>& node, int colourMode, VTMatrix& matrix, int& errorCode)
 {
     std::unique_ptr<VTImage, void (*)(VTImage*)> picture(nullptr, VTImage_Free);
-    std::unique_ptr<VTImage, void (*)(VTImage*)> converted(nullptr, VTImage_Free);
     try {
         picture.reset(node->GetNextPage());
         node.reset();
-        converted.reset(VTImage_ConvertForDIB(picture.get()));
     } catch (const std::exception&) {
         errorCode = EC_NO_MEMORY;
         return;
     }
-    const VTImage* source = converted ? converted.get() : picture.get();
-    if (!source || source->header.imageType != 1 || !source->info) {
-        errorCode = EC_IMAGE_READ_FAILED;
-        return;
-    }
-    const long long rowsLength = static_cast<long long>(VTImage_GetPitch(source)) * VTImage_GetHeight(source);
     try {
-        const unsigned char* head = reinterpret_cast<const unsigned char*>(source->info);
-        MatrixFromBitmap(head, source->bits - head, source->bits, rowsLength, errorCode,
-                         colourMode, &matrix);
+        ReadDecodedPictureIntoMatrix(picture.get(), colourMode, matrix, errorCode);
     } catch (const std::bad_alloc&) {
         errorCode = EC_NO_MEMORY;
     }
 }
 
 }  // namespace
+
+void ReadDecodedPictureIntoMatrix(const VTImage* picture, int colourMode, VTMatrix& matrix, int& errorCode)
+{
+    const std::unique_ptr<VTImage, void (*)(VTImage*)> converted(VTImage_ConvertForDIB(picture), VTImage_Free);
+    const VTImage* source = converted ? converted.get() : picture;
+    if (!source || source->header.imageType != 1 || !source->info) {
+        errorCode = EC_IMAGE_READ_FAILED;
+        return;
+    }
+    const long long rowsLength = static_cast<long long>(VTImage_GetPitch(source)) * VTImage_GetHeight(source);
+    const unsigned char* head = reinterpret_cast<const unsigned char*>(source->info);
+    MatrixFromBitmap(head, source->bits - head, source->bits, rowsLength, errorCode, colourMode, &matrix);
+}
 
 bool ReadNodeRowsIntoMatrix(VTImageNode& node, int colourMode, bool withJpeg, VTMatrix& matrix, int& errorCode)
 {

@@ -367,7 +367,8 @@ TEST(VTBlur, ColumnMorphologyMatchesOpenCv)
 {
     struct Case {
         int rows, cols, height;
-    } cases[] = {{1, 7, 3}, {5, 1, 1}, {9, 33, 2}, {17, 40, 3}, {24, 65, 6}, {31, 70, 9}, {6, 20, 13}, {40, 129, 14}};
+    } cases[] = {{1, 7, 3}, {5, 1, 1}, {9, 33, 2}, {17, 40, 3}, {24, 65, 6}, {31, 70, 9}, {6, 20, 13}, {40, 129, 14},
+                 {150, 9, 4}, {90, 17, 1}, {7, 12, 7}};
     cv::RNG random(88);
     for (const Case& c : cases) {
         cv::Mat grey(c.rows, c.cols, CV_8UC1);

@@ -192,6 +192,10 @@ TEST_F(Fetcher, SinglePageFilesMatchTheirPictures)
         {"palette.png", src + "-colors 5", "PNG8:"},
         {"mono.png", src + "-monochrome", "PNG:"},
         {"deep.png", src + "-depth 16", "PNG48:"},
+        {"grey-deep.png", src + "-colorspace gray -depth 16 -define png:color-type=0", "PNG:"},
+        {"grey4.png", src + "-colorspace gray -depth 4 -define png:color-type=0 -define png:bit-depth=4", "PNG:"},
+        {"grey-alpha.png", src + "-colorspace gray -depth 8 -alpha set -channel A -evaluate set 60% +channel "
+                           "-define png:color-type=4", "PNG:"},
         {"rgb.bmp", src + "-type TrueColor", "BMP3:"},
         {"palette.bmp", src + "-colors 7 -type Palette", "BMP3:"},
         {"plain.jpg", src + "-quality 90", "JPG:"},
