@@ -225,6 +225,62 @@ VTRef<VTMatrix> KJQQRModuleSampler::createTransformToZoneCorner(const ResultPoin
     return perspective(grid, points);
 }
 
+void KJQQRModuleSampler::placeBesideFinder(const VTMatrix& transform, const VTPoint_<float>& finder,
+                                           const VTPoint_<float>& position, VTPoint_<float>& place)
+{
+    if (!image || image->empty())
+        return;
+    // Per grid axis: the step from the finder centre to the position, and
+    // the pattern's own 7 modules across, as T has them.
+    const float dx = position.x - finder.x, dy = position.y - finder.y;
+    std::vector<VTPoint_<float>> mapped;
+    VTTransform::VTPerspectiveTransform({finder,
+                                         {finder.x + dx, finder.y},
+                                         {finder.x, finder.y + dy},
+                                         {finder.x + 3.5f, finder.y},
+                                         {finder.x, finder.y + 3.5f},
+                                         {finder.x - 3.5f, finder.y},
+                                         {finder.x, finder.y - 3.5f}},
+                                        mapped, &transform);
+    if (mapped.size() != 7)
+        return;
+    const VTPoint_<float>& c = mapped[0];
+    VTPoint_<float> moved = c;
+    for (int a = 0; a < 2; ++a) {
+        const VTPoint_<float>& step = mapped[static_cast<std::size_t>(1 + a)];
+        const VTPoint_<float>& plus = mapped[static_cast<std::size_t>(3 + a)];
+        const VTPoint_<float>& minus = mapped[static_cast<std::size_t>(5 + a)];
+        const float expected = std::hypot(plus.x - minus.x, plus.y - minus.y);
+        if (!(expected > 0.0f))
+            return;
+        // Measured on the binary image along the same axis, out to 7
+        // modules; the light beyond the pattern must lie in the image on
+        // both sides, a run cut by the image border tells nothing.
+        const float ox = 2.0f * (plus.x - c.x), oy = 2.0f * (plus.y - c.y);
+        const auto inside = [this, &c](float fx, float fy) {
+            const float x = c.x + fx, y = c.y + fy;
+            return x >= 0.0f && y >= 0.0f && x < static_cast<float>(image->cols()) &&
+                   y < static_cast<float>(image->rows());
+        };
+        const float light = 4.5f / 7.0f;
+        if (!inside(light * ox, light * oy) || !inside(-light * ox, -light * oy))
+            return;
+        const float across =
+            sizeOfBlackWhiteBlackRunBothWays(static_cast<int>(c.x), static_cast<int>(c.y),
+                                             static_cast<int>(c.x + ox), static_cast<int>(c.y + oy));
+        if (across < 0.0f)
+            return;
+        // Binarisation and whole-pixel runs make up to a pixel and a half of
+        // difference on any pattern: only more tells of a bend.
+        const float ratio = std::fabs(across - expected) > 1.5f ? across / expected : 1.0f;
+        if (ratio < 0.6f || ratio > 1.6f)
+            return;
+        moved.x += ratio * (step.x - c.x);
+        moved.y += ratio * (step.y - c.y);
+    }
+    place = moved;
+}
+
 bool KJQQRModuleSampler::buildAlignmentGrid(KJQSamplerResult& candidate, const VTMatrix* transform, int dimension,
                                             float moduleSize, float minModuleSize, bool withDetails)
 {
@@ -243,12 +299,18 @@ bool KJQQRModuleSampler::buildAlignmentGrid(KJQSamplerResult& candidate, const V
     VTTransform::VTPerspectiveTransform(expected, centres, transform);
     if (centres.size() != expected.size())
         return false;
+    const float far = static_cast<float>(dimension) - 3.5f;
+    placeBesideFinder(*transform, {3.5f, 3.5f}, expected[0], centres[0]);
+    placeBesideFinder(*transform, {far, 3.5f}, expected[static_cast<std::size_t>(n - 1)],
+                      centres[static_cast<std::size_t>(n - 1)]);
+    placeBesideFinder(*transform, {3.5f, far}, expected[static_cast<std::size_t>(n * (n - 1))],
+                      centres[static_cast<std::size_t>(n * (n - 1))]);
 
     const auto placeholder = MakeRef<zxing::AlignPatternRingPoints>();
     std::vector<VTRef<zxing::AlignPatternRingPoints>> rings(static_cast<std::size_t>(n * n), placeholder);
     int confirmed = 0;
     for (int index = 0; index < n * n; ++index) {
-        // The three finder corners keep their expected places.
+        // The three finder corners are placed by their patterns above.
         if (index == 0 || index == n - 1 || index == n * (n - 1))
             continue;
         VTPoint_<float>& c = centres[static_cast<std::size_t>(index)];

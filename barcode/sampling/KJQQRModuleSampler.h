@@ -111,6 +111,12 @@ private:
     // few were confirmed for block-wise sampling.
     bool buildAlignmentGrid(KJQSamplerResult& candidate, const VTMatrix* transform, int dimension, float moduleSize,
                             float minModuleSize, bool withDetails);
+    // The grid position beside a finder pattern, measured from the pattern's
+    // own module size along the grid axes: on a bent symbol one transform
+    // misplaces it by a module. place keeps T's value when the pattern's
+    // runs do not fit.
+    void placeBesideFinder(const VTMatrix& transform, const VTPoint_<float>& finder, const VTPoint_<float>& position,
+                           VTPoint_<float>& place);
 };
 
 // Module sizes (x, y) of each block between neighbouring alignment centres;
