@@ -363,11 +363,29 @@ bool KJQPDF417DirectScanLocator::CheckisPDF417Character(KJQ_CodeArea& area, Code
     if (lines[0].size() <= 5)
         return true;
     const int f = static_cast<int>((area.GetEdge(1).GetRealLength() + area.GetEdge(3).GetRealLength()) / 8.0f);
+    VT_LineSegmentEnhanced shiftedLines[2] = {line, line};
     for (int k = 0; k < 2; ++k) {
-        VT_LineSegmentEnhanced shifted = line;
-        shifted.TranslateBasedOnDirection(k == 0 ? LSTD_RIGHT_NORMAL : LSTD_LEFT_NORMAL, f);
-        lines[k + 1] = segments(shifted);
+        shiftedLines[k].TranslateBasedOnDirection(k == 0 ? LSTD_RIGHT_NORMAL : LSTD_LEFT_NORMAL, f);
+        lines[k + 1] = segments(shiftedLines[k]);
     }
+    // Bars alike on every row are also what a neighbouring PDF417 shows when
+    // its own start or stop pattern faces this one across a narrow quiet
+    // zone; that is no linear code running on. The row is searched as far
+    // out as the probe twice over, for the pattern and the gap before it.
+    const int widest = MathUtils::round(7.5f * area.moduleSize);
+    int neighbour[3] = {-1, -1, -1};
+    auto facesPattern = [&](int k) {
+        if (neighbour[k] < 0) {
+            const VT_LineSegmentEnhanced probe = k == 0 ? line : shiftedLines[k - 1];
+            const int reach = 2 * std::abs(probe.endPoint.x - probe.startPoint.x);
+            const int x = probe.startPoint.x;
+            int range[2];
+            neighbour[k] = widest > 0 && CalcScanRowPDF417CodeCharacter(probe.startPoint.y, quietBefore ? x - reach : x,
+                                                                        quietBefore ? x : x + reach, range, 255,
+                                                                        widest) != CC_None;
+        }
+        return neighbour[k] == 1;
+    };
     static const int kPairs[3][2] = {{0, 1}, {0, 2}, {1, 2}};
     for (const auto& pair : kPairs) {
         const Segments& a = lines[pair[0]];
@@ -375,7 +393,8 @@ bool KJQPDF417DirectScanLocator::CheckisPDF417Character(KJQ_CodeArea& area, Code
         if (a.size() < 5 || b.size() < 5)
             return true;
         const int n = static_cast<int>(std::min(a.size(), b.size())) - 1;
-        if (CalcOneDRatioRelationCloseRatioByProbeLine(a, b, n) > 0.64f)
+        if (CalcOneDRatioRelationCloseRatioByProbeLine(a, b, n) > 0.64f &&
+            !(facesPattern(pair[0]) && facesPattern(pair[1])))
             return false;
     }
     return true;

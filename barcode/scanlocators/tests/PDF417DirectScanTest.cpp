@@ -244,3 +244,52 @@ TEST(PDF417DirectScanLocator, SymbolPrintedUpToTheImageEdgesReachesThem)
         }
     }
 }
+
+TEST(PDF417DirectScanLocator, PatternsFacingANeighbourAcrossANarrowQuietZoneAreFound)
+{
+    // Label sheets put symbols side by side: the first one's stop pattern and
+    // the second one's start pattern face each other across the gap, the
+    // same bars on every row of it.
+    for (const int ppm : {2, 3}) {
+        for (const int gap : {2, 4, 20}) {
+            for (const int turns : {0, 2}) {
+                SCOPED_TRACE("ppm " + std::to_string(ppm) + ", gap " + std::to_string(gap) + ", turns " +
+                             std::to_string(turns));
+                symboltools::SymbolPageRequest request;
+                request.tool = "zint";
+                request.options = "-b 55 --cols=3";
+                request.moduleSize = ppm;
+                request.pageWidth = 900;
+                request.pageHeight = 200;
+                request.left = 20;
+                request.top = 30;
+                request.turns = turns;
+                request.data = "FIRST LABEL ON THE SHEET";
+                const symboltools::SymbolPage first = symboltools::makeSymbolPage(request);
+                ASSERT_FALSE(first.page.empty()) << "zint or ImageMagick failed";
+                request.left = 20 + first.inkSize.width + gap * ppm;
+                request.data = "SECOND LABEL NEXT TO IT";
+                const symboltools::SymbolPage second = symboltools::makeSymbolPage(request);
+                ASSERT_FALSE(second.page.empty());
+                cv::Mat sheet;
+                cv::min(first.page, second.page, sheet);
+                ScanImage scan(sheet);
+                KJQ_BarcodeZoneDirectScanLocator driver(&scan.image, kPDF417, false);
+                const int row = request.top + first.inkSize.height / 2;
+                const int firstRight = 20 + first.inkSize.width - 1;
+                const bool turned = turns == 2;
+                struct Pattern {
+                    CodeCharactersEnum kind;
+                    int from;
+                };
+                const Pattern patterns[2] = {
+                    {turned ? CC_PDF417ReversedStartPattern : CC_PDF417StopPattern, firstRight - 18 * ppm - 2},
+                    {turned ? CC_PDF417ReversedStopPattern : CC_PDF417StartPattern, firstRight + 2}};
+                for (const Pattern& p : patterns) {
+                    SCOPED_TRACE(p.kind);
+                    EXPECT_EQ(driver.CalcScanRowCodeCharacter(row, p.from, scan.bin.cols - 1, false), p.kind);
+                }
+            }
+        }
+    }
+}
