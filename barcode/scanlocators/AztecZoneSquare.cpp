@@ -23,7 +23,11 @@ double lineDistance(const VTPoint_<int>& a, const VTPoint_<int>& b, double cx, d
 // Every symbol reaches at least three modules past its bull's eye (the mode
 // message ring and one layer of data), so a zone side that comes within two
 // modules of the located bull's-eye square stopped inside the symbol. The
-// square's side k faces the zone's side k.
+// symbol is centred on its bull's eye too: a side more than two modules
+// nearer the centre than the opposite one, yet as long as it within two
+// modules (so not the far side of a tilted view), stopped on a light row
+// among the layers.
+// The square's side k faces the zone's side k.
 bool sideInsideSymbol(const KJQ_CodeArea& zone, const VTPoint_<int>* v, double cx, double cy)
 {
     const float module = zone.aztecModuleSize > 0.0f ? zone.aztecModuleSize : zone.moduleSize;
@@ -31,15 +35,24 @@ bool sideInsideSymbol(const KJQ_CodeArea& zone, const VTPoint_<int>* v, double c
         return false;
     const VTPoint_<int>* eye = zone.aztecCorners;
     double eyeDistance[4];
+    double sideDistance[4];
+    double sideLength[4];
     for (int k = 0; k < 4; ++k) {
         eyeDistance[k] = lineDistance(eye[k], eye[(k + 1) % 4], cx, cy);
         // An unset or degenerate square says nothing.
         if (eyeDistance[k] < module)
             return false;
+        sideDistance[k] = lineDistance(v[k], v[(k + 1) % 4], cx, cy);
+        sideLength[k] = std::hypot(v[(k + 1) % 4].x - v[k].x, v[(k + 1) % 4].y - v[k].y);
     }
     for (int k = 0; k < 4; ++k) {
-        const double side = lineDistance(v[k], v[(k + 1) % 4], cx, cy);
-        if (side >= 0.0 && side < eyeDistance[k] + 2.0 * module)
+        if (sideDistance[k] < 0.0)
+            continue;
+        if (sideDistance[k] < eyeDistance[k] + 2.0 * module)
+            return true;
+        const int opposite = (k + 2) % 4;
+        if (sideDistance[k] < sideDistance[opposite] - 2.0 * module &&
+            std::fabs(sideLength[k] - sideLength[opposite]) <= 2.0 * module)
             return true;
     }
     return false;

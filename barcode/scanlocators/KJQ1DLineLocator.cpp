@@ -249,13 +249,17 @@ bool KJQ1DLineLocator::IsOneDOrPdf417(std::vector<VTRef<KJQ_CodeArea>>& zones,
 
     std::vector<float> spaces;
     std::vector<DistanceAndTowLinesID> bars;
+    // Edges this close bound a bar whatever lies between them: 20 pixels, or
+    // in a PDF417 group six modules (its widest bar) of its codeword width,
+    // as the rows between two edges that line up need not be dark.
+    const float barReach = std::max(20.0f, pdf417 ? 6.0f * narrow / 17.0f : 0.0f);
     for (int i = 0; i + 1 < n; ++i) {
         if (at(i).direction == at(i + 1).direction)
             continue;
         const float w = gaps[static_cast<std::size_t>(i)] + 1;
         if (at(i).direction)
             spaces.push_back(w);
-        else if (isExtractedLines || w <= 20 || CalcWhiteRatioBetweenTwoLines(at(i).id, at(i + 1).id) > 0.8f)
+        else if (isExtractedLines || w <= barReach || CalcWhiteRatioBetweenTwoLines(at(i).id, at(i + 1).id) > 0.8f)
             bars.push_back({w, at(i).id, at(i + 1).id});
     }
     if (bars.size() < 2) {

@@ -139,7 +139,15 @@ VTRef<DecodeBarcodeObject> BarcodeDecodeSectionProcesser::ReadCompositeBarcodeBy
                                         GetScaleLevelFromTransformMat(toLocal.get()));
     VTPoint_<int> p[4];
     mappedVertices(linear, toLocal.get(), p);
-    AdjustPartOneDLongSideToAccuratePos(p, module, *area, binary.get());
+    // A stacked linear part gives its corners the other way round; the
+    // component side stays p0-p1.
+    if (!VT_Quad(p).IsClockwise()) {
+        std::swap(p[0], p[1]);
+        std::swap(p[2], p[3]);
+    }
+    // The rows of a stacked linear part lie inside its zone.
+    AdjustPartOneDLongSideToAccuratePos(p, module, *area, binary.get(),
+                                        (format & BF_GS1_DATABAR_EXPANDED_STACKED) != 0);
 
     const bool upc = (format & kEanUpc) != 0;
     const float zoneSide = area->GetEdge(3).GetRealLength();
@@ -236,7 +244,8 @@ VTRef<KJQDecodeResultAndTransformMat> BarcodeDecodeSectionProcesser::decodeCompo
 }
 
 bool BarcodeDecodeSectionProcesser::AdjustPartOneDLongSideToAccuratePos(VTPoint_<int>* p, int moduleSize,
-                                                                        KJQ_CodeArea& area, const VTMatrix* binary)
+                                                                        KJQ_CodeArea& area, const VTMatrix* binary,
+                                                                        bool insideZone)
 {
     if (!p || !binary || binary->empty())
         return false;
@@ -245,7 +254,7 @@ bool BarcodeDecodeSectionProcesser::AdjustPartOneDLongSideToAccuratePos(VTPoint_
     const float reach = 4.0f * static_cast<float>(moduleSize);
     const bool refine = std::fabs(near0.CalcDistanceToPoint(area.GetEdge(0).CalcMiddlePointCoord())) < reach ||
                         std::fabs(near2.CalcDistanceToPoint(area.GetEdge(2).CalcMiddlePointCoord())) < reach;
-    if (!refine || 2 * moduleSize <= 1)
+    if ((!refine && !insideZone) || 2 * moduleSize <= 1)
         return false;
     // A side over blank paper or beyond the image may keep scoring: the
     // walk also ends at the image border and after one image's length.

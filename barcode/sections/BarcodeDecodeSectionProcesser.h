@@ -55,9 +55,11 @@ public:
     VTRef<DecodeBarcodeObject> ReadCompositeBarcodeByPartOnedCode(VTRef<KJQDecodeResultAndTransformMat>& best,
                                                                   LocalizedBarcodeObject* zone);
     // Moves the long sides p0-p1 and p2-p3 of a linear part outward while
-    // their runs stay those of the bars; true when a side was refined.
+    // their runs stay those of the bars; true when a side was refined. Only
+    // sides near the zone's long sides move, unless insideZone (the rows of
+    // a stacked linear part).
     static bool AdjustPartOneDLongSideToAccuratePos(VTPoint_<int>* p, int moduleSize, KJQ_CodeArea& area,
-                                                    const VTMatrix* binary);
+                                                    const VTMatrix* binary, bool insideZone = false);
     // The band of a stacked component beyond edge 0 (or edge 2) of the
     // linear part linear: quiet gap, dense band, quiet zone.
     static bool GetPartPDF417VerticesOfUPCEANCompositeCode(const VT_Quad& linear, VT_Quad& out, bool fromEdge0,

@@ -43,6 +43,15 @@ const Case kCases[] = {
      {{60, 40}, {140, 40}, {140, 120}, {60, 120}}, {{86, 66}, {114, 66}, {114, 94}, {86, 94}}},
     {"compact, stopped on the bull's eye", {{140, 40}, {140, 96}, {60, 96}, {60, 40}}, {100, 80}, AZTEC_COMPACT, true,
      {{140, 40}, {140, 120}, {60, 120}, {60, 40}}, {{114, 66}, {114, 94}, {86, 94}, {86, 66}}},
+    // Inside the image, the top side stopped on a light row three modules
+    // into the layers: it lies nearer the centre than the bottom one, though
+    // as long, and moves out to it.
+    {"stopped on a light row", {{60, 46}, {140, 46}, {140, 120}, {60, 120}}, {100, 80}, AZTEC_COMPACT, true,
+     {{60, 40}, {140, 40}, {140, 120}, {60, 120}}, {{90, 70}, {110, 70}, {110, 90}, {90, 90}}},
+    // The side nearer the centre by as much but shorter is the far side of
+    // a tilted view.
+    {"far side of a tilted view", {{66, 46}, {134, 46}, {140, 120}, {60, 120}}, {100, 80}, AZTEC_COMPACT, false, {},
+     {{90, 70}, {110, 70}, {110, 90}, {90, 90}}},
     {"no bull's eye", {{40, 50}, {150, 50}, {150, 159}, {40, 159}}, {100, 100}, AZTEC_NONE, false, {}, {}},
 };
 
