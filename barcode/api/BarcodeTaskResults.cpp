@@ -96,17 +96,13 @@ bool isAccepted(const DecodeBarcodeObject& element, KJQ_BarcodeReaderTaskSetting
         return false;
     if (mask == BF_UPC_A && format == BF_EAN_13)
         return false;
-    const int minConfidence =
-        specification ? specification->GetMinResultConfidence() : KJQ_BarcodeFormatSpecification::kDefaultMinResultConfidence;
-    return element.GetConfidence() >= minConfidence;
+    return element.GetConfidence() >= setting.GetMinResultConfidence(format);
 }
 
 int minConfidenceOf(const DecodeBarcodeObject& element, KJQ_BarcodeReaderTaskSetting* setting)
 {
-    KJQ_BarcodeFormatSpecification* specification =
-        setting ? setting->GetBarcodeFormatSpecification(element.GetFormat()) : nullptr;
-    return specification ? specification->GetMinResultConfidence()
-                         : KJQ_BarcodeFormatSpecification::kDefaultMinResultConfidence;
+    return setting ? setting->GetMinResultConfidence(element.GetFormat())
+                   : KJQ_BarcodeFormatSpecification::kDefaultMinResultConfidence;
 }
 
 bool isPatchCode(const DecodeBarcodeObject& element)

@@ -129,6 +129,13 @@ KJQ_BarcodeFormatSpecification* KJQ_BarcodeReaderTaskSetting::GetBarcodeFormatSp
     return resolved.empty() ? nullptr : resolved.back();
 }
 
+int KJQ_BarcodeReaderTaskSetting::GetMinResultConfidence(std::uint64_t format)
+{
+    const KJQ_BarcodeFormatSpecification* specification = GetBarcodeFormatSpecification(format);
+    return specification ? specification->GetMinResultConfidence()
+                         : KJQ_BarcodeFormatSpecification::kDefaultMinResultConfidence;
+}
+
 void KJQ_BarcodeReaderTaskSetting::AddDefaultFormatSpecification(KJQ_BarcodeFormatSpecification* specification)
 {
     if (specification)

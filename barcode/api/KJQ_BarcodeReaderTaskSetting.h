@@ -42,6 +42,9 @@ public:
     // The first specification sharing a format bit, else the last one;
     // null when none resolved.
     KJQ_BarcodeFormatSpecification* GetBarcodeFormatSpecification(std::uint64_t format);
+    // The confidence a result of format needs to be reported: that
+    // specification's floor, the default floor when none resolved.
+    int GetMinResultConfidence(std::uint64_t format);
     void AddDefaultFormatSpecification(KJQ_BarcodeFormatSpecification* specification);
 
     int GetSimplifiedSettings(void* record) override;

@@ -137,7 +137,8 @@ bool BarcodeDecodeSectionProcesser::CheckSuccessCodeSuitableBarocdeMatch(Section
     return m_stop && m_stop(output, m_setting);
 }
 
-bool BarcodeDecodeSectionProcesser::IsDuplicatedBarcodeRegion(VTRegionObject* decoded, const VT_Quad* quad)
+bool BarcodeDecodeSectionProcesser::IsDuplicatedBarcodeRegion(VTRegionObject* decoded, const VT_Quad* quad,
+                                                              KJQ_BarcodeReaderTaskSetting* setting)
 {
     if (!decoded || !quad)
         return false;
@@ -153,8 +154,11 @@ bool BarcodeDecodeSectionProcesser::IsDuplicatedBarcodeRegion(VTRegionObject* de
     if (decoded->GetRegionQuad().CalcPointPositionRelation(centre, 1) != VT_Quad::kPositionInside)
         return false;
     const DecodeBarcodeObject* barcode = decodedObject(decoded);
-    return !barcode || !(DecodedResultNeverHidesZone(barcode->GetFormat(), barcode->GetTextStr()) ||
-                         ReadEndsShortOfZone(barcode->GetFormat(), decoded->GetRegionQuad(), *quad));
+    if (!barcode)
+        return true;
+    return DecodedResultIsFound(setting, barcode->GetFormat(), barcode->GetConfidence()) &&
+           !DecodedResultNeverHidesZone(barcode->GetFormat(), barcode->GetTextStr()) &&
+           !ReadEndsShortOfZone(barcode->GetFormat(), decoded->GetRegionQuad(), *quad);
 }
 
 bool BarcodeDecodeSectionProcesser::IsCodeAreaPostionValidAccordingToSucessDecodeResult(
@@ -162,8 +166,9 @@ bool BarcodeDecodeSectionProcesser::IsCodeAreaPostionValidAccordingToSucessDecod
 {
     if (!cache)
         return true;
+    auto* setting = dynamic_cast<KJQ_BarcodeReaderTaskSetting*>(m_setting);
     for (VTRef<VTRegionObject>& decoded : cache->GetRegionManager().GetCertainTypeRegions(ROET_DECODED_BARCODE)) {
-        if (IsDuplicatedBarcodeRegion(decoded.get(), quad))
+        if (IsDuplicatedBarcodeRegion(decoded.get(), quad, setting))
             return false;
     }
     return true;

@@ -10,6 +10,7 @@
 #include "sections/LocalizedBarcodeObject.h"
 
 namespace veltrosan {
+class KJQ_BarcodeReaderTaskSetting;
 namespace kjq {
 
 // The processor of a barcode task's decode section: decodes each localized
@@ -33,8 +34,10 @@ public:
     virtual bool IsCodeAreaPostionValidAccordingToSucessDecodeResult(VTRef<SourceImagePhaseCache> cache,
                                                                      VT_Quad* quad);
 
-    // Whether the centre of quad lies strictly inside the decoded region.
-    static bool IsDuplicatedBarcodeRegion(VTRegionObject* decoded, const VT_Quad* quad);
+    // Whether the centre of quad lies strictly inside the decoded region and
+    // that read counts as found under setting (the default floor when null).
+    static bool IsDuplicatedBarcodeRegion(VTRegionObject* decoded, const VT_Quad* quad,
+                                          KJQ_BarcodeReaderTaskSetting* setting = nullptr);
     // The deblur-mode nodes on zone; best receives the chosen candidate.
     // 0, or EC_TIMEOUT when the image timed out.
     int DecodeCodeArea(VTRef<LocalizedBarcodeObject> zone, VTRef<KJQDecodeResultAndTransformMat>& best, bool flag);

@@ -29,6 +29,7 @@
 #include "sections/DecodeBarcodeObject.h"
 #include "sections/KJQ_CodeAreaDecoder.h"
 #include "sections/LocalizationBranchNodes.h"
+#include "sections/ZoneFormatChecks.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -36,8 +37,6 @@ namespace kjq {
 namespace {
 
 constexpr const char* kLocatedAreasImage = "[D330]Connblock_LocatedAreas.png";
-// Below this a decoded barcode does not count for a task without an expected count.
-constexpr int kMinEnoughConfidence = 15;
 
 // Milliseconds of a steady clock when level-1 text logging is on, else 0.
 int elapsedMark(bool timing)
@@ -280,7 +279,7 @@ int BarcodeLocalizationSectionProcesser::ExecuteSection(VTRef<VTRegionObject> re
         if (decoded != output->sectionRegions.end()) {
             for (const VTRef<VTRegionObject>& element : decoded->second) {
                 auto* barcode = dynamic_cast<DecodeBarcodeObject*>(element.get());
-                if (barcode && barcode->GetConfidence() >= kMinEnoughConfidence)
+                if (barcode && DecodedResultIsFound(setting, barcode->GetFormat(), barcode->GetConfidence()))
                     ++enough;
             }
         }

@@ -121,7 +121,8 @@ bool KJQ_CodeAreaDecoder::IsDuplicatedCodearea(LocalizedBarcodeObject* element, 
     const VTPoint_<int> centre = element->GetCentralPoint();
     for (VTRef<VTRegionObject>& decoded : regions.GetCertainTypeRegions(ROET_DECODED_BARCODE)) {
         const CDecodedBarcodeElement* facts = decodedElement(decoded.get());
-        if (facts && (DecodedResultNeverHidesZone(facts->GetFormat(), facts->GetText()) ||
+        if (facts && (!DecodedResultIsFound(setting, facts->GetFormat(), facts->GetConfidence()) ||
+                      DecodedResultNeverHidesZone(facts->GetFormat(), facts->GetText()) ||
                       ReadEndsShortOfZone(facts->GetFormat(), *decoded, *element)))
             continue;
         if (decoded->GetRegionHashId() == element->GetSameCodeRegionHashId())
@@ -142,7 +143,8 @@ bool KJQ_CodeAreaDecoder::IsDuplicatedCodearea(LocalizedBarcodeObject* element, 
             const bool excluded = std::find(std::begin(kUncoveringLocalized), std::end(kUncoveringLocalized), format) !=
                                       std::end(kUncoveringLocalized) ||
                                   (format & kPharmacodes) || ReadEndsShortOfZone(format, *localized, *element);
-            if (!excluded && facts->GetConfidence() > kMinCoveringConfidence) {
+            if (!excluded && facts->GetConfidence() > kMinCoveringConfidence &&
+                DecodedResultIsFound(setting, format, facts->GetConfidence())) {
                 if (covers(*localized, *element))
                     return true;
                 continue;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "api/KJQ_BarcodeReaderTaskSetting.h"
 #include "decode/ZoneRangeTest.h"
 #include "falvex/BarcodeFormats.h"
 
@@ -10,6 +11,9 @@ namespace veltrosan {
 namespace kjq {
 
 namespace {
+
+// The least confidence of a found result, whatever the reporting floor.
+constexpr int kMinFoundConfidence = 15;
 
 const std::vector<std::uint64_t> kOneDFormats = {
     BF_CODABAR, BF_CODE_128,  BF_CODE_39, BF_CODE_39_EXTENDED,    BF_CODE_93,  BF_EAN_13,     BF_EAN_8,    BF_INDUSTRIAL_25,
@@ -122,6 +126,13 @@ bool JudgeisCodeAreaValid(VTRef<KJQ_CodeArea> zone,
     if (!fits)
         formats &= ~first.GetBarcodeFormatIds();
     return formats != 0;
+}
+
+bool DecodedResultIsFound(KJQ_BarcodeReaderTaskSetting* setting, std::uint64_t format, int confidence)
+{
+    const int floor =
+        setting ? setting->GetMinResultConfidence(format) : KJQ_BarcodeFormatSpecification::kDefaultMinResultConfidence;
+    return confidence >= std::max(floor, kMinFoundConfidence);
 }
 
 bool ReadEndsShortOfZone(std::uint64_t format, const VT_Quad& read, const VT_Quad& zone)

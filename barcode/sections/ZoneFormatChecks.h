@@ -7,6 +7,10 @@
 #include "api/KJQ_BarcodeFormatSpecification.h"
 #include "api/KJQ_CodeArea.h"
 
+namespace veltrosan {
+class KJQ_BarcodeReaderTaskSetting;
+}
+
 // Which formats a located zone stands for, which format wins a tie, and
 // whether a zone's size and angle fit the task's format specifications.
 namespace veltrosan {
@@ -40,6 +44,12 @@ VT_API bool DecodedResultNeverHidesZone(std::uint64_t format, const std::string&
 // the data bars, so the part of a symbol that glare or a shadow cuts off
 // reads as a shorter text of its own; it must not hide the whole symbol.
 VT_API bool ReadEndsShortOfZone(std::uint64_t format, const VT_Quad& read, const VT_Quad& zone);
+// Whether a decoded barcode counts as found for the zones and modes after
+// it (hides or covers them, ends the walk): only a result the task reports,
+// its confidence at its format's floor (the default floor without a setting),
+// and never one under 15 however low a floor is set. A read under the floor
+// is dropped later, and must not keep another mode from reading the symbol.
+VT_API bool DecodedResultIsFound(KJQ_BarcodeReaderTaskSetting* setting, std::uint64_t format, int confidence);
 
 }  // namespace kjq
 }  // namespace veltrosan

@@ -274,8 +274,12 @@ TEST_F(CodeAreaDecoder, DecodedRegionsCoverZonesFromArea20)
         std::uint64_t format;
         bool sameCode;
         bool duplicate;
+        int confidence = 90;
     } const cases[] = {
         {"area 20 over the centre", QuadOfArea(20), BF_CODE_128, false, true},
+        // Dropped by the task under the reporting floor: hides nothing.
+        {"read at the floor", Box(0, 0, 300, 300), BF_CODE_128, false, true, 30},
+        {"read under the floor", Box(0, 0, 300, 300), BF_CODE_128, false, false, 29},
         {"area 19 over the centre", QuadOfArea(19), BF_CODE_128, false, false},
         {"its centre inside the zone", Box(90, 70, 20, 10), BF_QR_CODE, false, true},
         {"apart", Box(300, 300, 50, 50), BF_QR_CODE, false, false},
@@ -285,7 +289,7 @@ TEST_F(CodeAreaDecoder, DecodedRegionsCoverZonesFromArea20)
     };
     for (const Case& c : cases) {
         Reset(image);
-        VTRef<FakeDecoded> decoded = MakeRef<FakeDecoded>(c.quad, c.format, 90);
+        VTRef<FakeDecoded> decoded = MakeRef<FakeDecoded>(c.quad, c.format, c.confidence);
         cache->GetRegionManager().AddRegionObject(decoded.get());
         VTRef<LocalizedBarcodeObject> element = Element(LBF_ONED);
         if (c.sameCode)
@@ -309,6 +313,9 @@ TEST_F(CodeAreaDecoder, HandedOffZonesCoverOrShareTheirBinaryImage)
         {"decoded QR, fast scan", LBF_QR_CODE, 50, LM_ONED_FAST_SCAN, false, {{0x1, 0}, {0x8, 0}}},
         {"same zone and kind", 0x9, 15, LM_LINES, false, {}},
         {"QR on another image", LBF_QR_CODE, 15, LM_LINES, false, {{0x1, 0}, {0x8, LBDF_LOC_BIN_WITH_DEEP_ANALYSIS}}},
+        // A decode the task drops under its floor covers nothing either.
+        {"QR read under the floor", LBF_QR_CODE, 29, LM_LINES, false,
+         {{0x1, 0}, {0x8, LBDF_LOC_BIN_WITH_DEEP_ANALYSIS}}},
         {"QR on the same image", LBF_QR_CODE, 0, LM_LINES, true, {{0x1, 0}, {0x8, LBDF_LOC_BIN_ONLY}}},
     };
     for (const Case& c : cases) {

@@ -118,6 +118,7 @@ TEST(DecodedRegions, HideZonesCentredStrictlyInside)
         std::uint64_t format;
         VT_Quad zone;
         bool hidden;
+        int confidence = 90;
     } const cases[] = {
         {"centred inside", "QR", BF_QR_CODE, box(40, 40, 20, 20), true},
         {"centred on the edge", "QR", BF_QR_CODE, box(100, 40, 20, 20), false},
@@ -126,9 +127,12 @@ TEST(DecodedRegions, HideZonesCentredStrictlyInside)
         {"five-digit add-on", "12345", BF_FIVE_DIGIT_ADD_ON, box(40, 40, 20, 20), false},
         {"EAN joined with its add-on", "5901234123457-12", BF_TWO_DIGIT_ADD_ON, box(40, 40, 20, 20), true},
         {"pharmacode", "1234", BF_PHARMACODE_TWO_TRACK, box(40, 40, 20, 20), false},
+        // A read the task drops under its floor leaves the zone to other modes.
+        {"at the reporting floor", "QR", BF_QR_CODE, box(40, 40, 20, 20), true, 30},
+        {"under the reporting floor", "QR", BF_QR_CODE, box(40, 40, 20, 20), false, 29},
     };
     for (const Case& c : cases) {
-        Candidates decoded = candidates({{c.text, c.format, 90, 0, false, box(0, 0, 110, 100)}});
+        Candidates decoded = candidates({{c.text, c.format, c.confidence, 0, false, box(0, 0, 110, 100)}});
         EXPECT_EQ(c.hidden, BarcodeDecodeSectionProcesser::IsDuplicatedBarcodeRegion(decoded[0]->result.get(), &c.zone))
             << c.name;
     }

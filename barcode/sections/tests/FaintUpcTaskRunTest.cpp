@@ -128,4 +128,25 @@ TEST_F(FaintUpcRun, GlareBandOverTheRightHalfGivesNoWrongText)
     }
 }
 
+// Under a fainter glare band the first modes read the symbol only under the
+// reporting floor. Such a read is dropped, so it must not end the walk or
+// hide the symbol from the modes that read it well.
+TEST_F(FaintUpcRun, AReadUnderTheFloorLeavesTheSymbolToLaterModes)
+{
+    const struct {
+        const char* glare;
+        int seed;
+    } cases[] = {{"0.40", 1}, {"0.40", 2}, {"0.50", 2}, {"0.70", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("glare ") + c.glare + " seed " + std::to_string(c.seed));
+        const std::string steps = " \\( +clone -fill black -colorize 100 -fill white"
+                                  " -draw 'polygon 208,0 232,0 244,176 220,176' -blur 0x5 -evaluate multiply " +
+                                  std::string(c.glare) +
+                                  " \\) -compose screen -composite -resize 80% -blur 0x0.6 -seed " +
+                                  std::to_string(c.seed) + " -attenuate 0.4 +noise Gaussian";
+        EXPECT_EQ(std::vector<std::string>{"854818000116"},
+                  ReadZintPage(34, "85481800011", "--scale 1", " -bordercolor white -border 40x30" + steps));
+    }
+}
+
 }  // namespace

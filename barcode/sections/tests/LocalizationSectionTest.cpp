@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -13,6 +14,7 @@
 #include "falvex/DataProcessHashIds.h"
 #include "falvex/PredetectRegionSectionTree.h"
 #include "falvex/VT_ImageParameter.h"
+#include "falvex/VT_QVLParameter.h"
 #include "falvex/SectionNode.h"
 #include "falvex/SourceImagePhaseCache.h"
 #include "falvex/VTTransform.h"
@@ -101,8 +103,8 @@ int ModeOf(const FakeCandidateNode& node)
 using Binding = LocalizationBranchNodeBinding<FakeTypedNode, FakeTypedUnit, FakeCandidateNode, FakeCandidateUnit,
                                               &ModeOf>;
 
-// Records what reaches decoding and lists a decoded barcode of the branch's
-// confidence for every zone.
+// Records what reaches decoding and lists a decoded barcode for every zone,
+// of the n-th entry of confidences for the n-th zone (the last one after).
 class FakeDecodeSection : public BarcodeDecodeSectionProcesser {
 public:
     FakeDecodeSection() : BarcodeDecodeSectionProcesser(nullptr, nullptr, nullptr, nullptr) {}
@@ -117,7 +119,8 @@ public:
         VTArrayRef<std::uint8_t> bytes(1);
         VTRef<DecodeBarcodeObject> barcode = DecodeBarcodeObject::Create(
             VTRef<VTMatrix>(), MakeRef<zxing::Result>("A", bytes, bytes, points, BF_QR_CODE, 4), 0);
-        barcode->SetConfidence(confidence);
+        const std::size_t n = std::min(decoded.size(), confidences.size()) - 1;
+        barcode->SetConfidence(confidences[n]);
         output->sectionRegions[ST_BARCODE_DECODING].push_back(VTRef<VTRegionObject>(barcode.get()));
         return 0;
     }
@@ -128,7 +131,7 @@ public:
         return true;
     }
     std::vector<VTRef<VTRegionObject>> decoded;
-    int confidence = 80;
+    std::vector<int> confidences{80};
 };
 
 struct SeenUnit {
@@ -363,17 +366,31 @@ TEST_F(LocalizationSection, SkippedZonesAreNotDecodedButCountedInTheLog)
     EXPECT_NE(log.find("[D330]Connblock_LocatedAreas.png"), std::string::npos) << log;
 }
 
-TEST_F(LocalizationSection, WithoutAnExpectedCountTheWalkStopsOnAConfidentRead)
+TEST_F(LocalizationSection, WithoutAnExpectedCountTheWalkStopsOnAReportableRead)
 {
+    // The task reports a read from its format's floor on; one under it is
+    // dropped, so the walk goes on for a later mode to read the symbol.
+    VTRef<VT_QVLParameter> document = MakeRef<VT_QVLParameter>();
+    VTRef<KJQ_BarcodeFormatSpecification> floor = MakeRef<KJQ_BarcodeFormatSpecification>();
+    floor->SetName("S");
+    floor->SetBarcodeFormatIds(BF_ALL);
+    document->GetBarcodeFormatSpecificationMap()["S"] = VTRef<VT_ParameterFieldBase>(floor.get());
+    setting.SetQVLParameter(document.get());
     struct Case {
         const char* setting;
-        int confidence;
+        int floor;
+        std::vector<int> confidences;  // of the reads of branch 1, 2, 3
         size_t branchesRun;
         bool enough;
     } cases[] = {
-        {"{}", 15, 1, true},
-        {"{}", 14, 3, false},
-        {R"({"ExpectedBarcodesCount": 1})", 80, 3, false},
+        {"{}", 30, {30}, 1, true},
+        {"{}", 30, {29}, 3, false},
+        {"{}", 30, {20, 60}, 2, true},
+        {"{}", 50, {49, 50}, 2, true},
+        // However low the floor, a read under 15 never ends the walk.
+        {"{}", 0, {15}, 1, true},
+        {"{}", 0, {14}, 3, false},
+        {R"({"ExpectedBarcodesCount": 1})", 30, {80}, 3, false},
     };
     for (const Case& c : cases) {
         Load(cv::Mat(480, 640, CV_8UC1, cv::Scalar(255)));
@@ -382,14 +399,19 @@ TEST_F(LocalizationSection, WithoutAnExpectedCountTheWalkStopsOnAConfidentRead)
         receiver.units.clear();
         for (int b = 0; b < 3; ++b)
             Branch(LM_CONNECTED_BLOCKS, {Box(20 + 200 * b, 20, 60, 60)});
+        floor->SetMinResultConfidence(c.floor);
         FakeDecodeSection decode;
-        decode.confidence = c.confidence;
-        ASSERT_EQ(Run(&decode, nullptr, c.setting), 0);
+        decode.confidences = c.confidences;
+        std::string json = c.setting;
+        json.insert(1, std::string(R"("BarcodeFormatSpecificationNameArray": ["S"])") + (json.size() > 2 ? ", " : ""));
+        ASSERT_EQ(Run(&decode, nullptr, json.c_str()), 0);
         size_t run = 0;
         for (auto& node : typed)
             run += node->fetches ? 1 : 0;
-        EXPECT_EQ(run, c.branchesRun) << c.setting << " " << c.confidence;
-        EXPECT_EQ(state->flag, c.enough) << c.setting << " " << c.confidence;
+        const std::string name = json + " floor " + std::to_string(c.floor) + " first read " +
+                                 std::to_string(c.confidences.front());
+        EXPECT_EQ(run, c.branchesRun) << name;
+        EXPECT_EQ(state->flag, c.enough) << name;
         EXPECT_EQ(receiver.units.size(), 1u);
     }
 }
