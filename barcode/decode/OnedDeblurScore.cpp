@@ -71,6 +71,36 @@ bool ReadInPlaceOfCounts(const std::vector<Bar>& segments, const zxing::Result& 
     return false;
 }
 
+// Formats each of whose characters spans the same modules, so a
+// character's width tells nothing of which one it is and may be taken as
+// its own scale: a code bent round a curve or seen at a slant keeps the
+// fit of its far characters. Codabar's characters take two widths, and
+// ITF's groups here mix the elements of two digits, so they keep the
+// symbol's one scale and its check of each character's width.
+bool CharactersOfOneWidth(std::uint64_t format)
+{
+    switch (format) {
+    case BF_CODE_39:
+    case BF_CODE_39_EXTENDED:
+    case BF_CODE_32:
+    case BF_CODE_93:
+    case BF_INDUSTRIAL_25:
+    case BF_MSI_CODE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Measured units per expected unit, at least one; `otherwise` where
+// nothing is expected.
+int ScaleOf(const std::vector<int>& measured, const std::vector<int>& expected, int otherwise)
+{
+    const long long m = std::accumulate(measured.begin(), measured.end(), 0LL);
+    const long long e = std::accumulate(expected.begin(), expected.end(), 0LL);
+    return e > 0 ? std::max(1, static_cast<int>(m / e)) : otherwise;
+}
+
 }  // namespace
 
 OnedElementLayout OnedElementLayoutOf(std::uint64_t format)
@@ -137,13 +167,12 @@ int CalDeblurResultScoreByCenterLines(const std::vector<Bar>& segments, VTRef<zx
         measured.push_back(static_cast<int>(std::fabs(centre(first + j + 1) - centre(first + j)) * 1000.0));
         expected.push_back((pattern[static_cast<size_t>(j)] + pattern[static_cast<size_t>(j + 1)]) * 5);
     }
-    const long long sumExpected = std::accumulate(expected.begin(), expected.end(), 0LL);
-    const long long sumMeasured = std::accumulate(measured.begin(), measured.end(), 0LL);
-    if (sumExpected <= 0)
+    const int scale = ScaleOf(measured, expected, 0);
+    if (scale == 0)
         return result->getConfScore();
-    const int scale = std::max(1, static_cast<int>(sumMeasured / sumExpected));
     const bool ean = (format & kDeblurEanUpcFormats) != 0;
     const bool code128 = format == BF_CODE_128;
+    const bool oneWidth = CharactersOfOneWidth(format);
 
     std::vector<int> scores;
     bool unsupportedGuess = false;
@@ -162,7 +191,7 @@ int CalDeblurResultScoreByCenterLines(const std::vector<Bar>& segments, VTRef<zx
             const int module = scale * 10;
             if (g.measured.size() >= 2 && g.measured[0] < module)
                 g.measured[1] = std::max(0, g.measured[1] - (module - g.measured[0]));
-            score = Score(g, scale);
+            score = Score(g, oneWidth ? ScaleOf(g.measured, g.expected, scale) : scale);
             // The darkest bar should be the widest one.
             int darkest = -1;
             int widest = -1;

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <future>
 #include <iterator>
 #include <map>
+#include <numeric>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -477,6 +479,67 @@ TEST_F(DeblurDecode1D, CentreLinesScoreTheRead)
         for (size_t i = 0; i < segments.size(); ++i)
             segments[i].centerPos = 3.0 * static_cast<double>(i);
         EXPECT_EQ(CalDeblurResultScoreByCenterLines(segments, r), 77) << std::hex << format;
+    }
+}
+
+// Centre lines of a symbol wrapped round a cylinder: seen square on, its
+// modules span three pixels at the middle and shrink toward both edges.
+// Where every character spans the same modules (Code 39, Code 93) each is
+// scored at its own scale and the read keeps a sound score; Codabar, whose
+// characters take two widths, keeps one scale for the symbol, so a
+// character whose lines are spread wider than its pattern stays marked.
+TEST_F(DeblurDecode1D, CentreLinesFollowTheScaleOfACurvedSymbol)
+{
+    struct Case {
+        int zintType;
+        std::string data;
+        std::uint64_t format;
+        double halfAngle;  // of the cylinder the symbol spans, in radians
+        size_t spreadFrom;  // elements from here to spreadTo lie 40% wider (0: none)
+        size_t spreadTo;
+        bool sound;
+    };
+    const Case cases[] = {
+        {8, "J2LXO2P8+VRT", BF_CODE_39, 1.1, 0, 0, true},
+        {8, "KIT-39", BF_CODE_39, 1.2, 0, 0, true},
+        {25, "KIT93QRST", BF_CODE_93, 1.1, 0, 0, true},
+        {18, "A40156B", BF_CODABAR, 0.0, 0, 0, true},
+        // The third character, elements 16 to 23.
+        {18, "A40156B", BF_CODABAR, 0.0, 16, 23, false},
+    };
+    for (const Case& c : cases) {
+        VTRef<zxing::Result> read = ReadOfRuns(ModuleRuns(c.zintType, c.data), c.format);
+        ASSERT_TRUE(read) << c.data;
+        ASSERT_EQ(static_cast<std::uint64_t>(read->getBarcodeFormat()), c.format) << c.data;
+        // The lines of the read's own pattern (its wide elements span three).
+        std::vector<double> widths;
+        for (size_t i = 0; i < read->getOneDElementWidths().size(); ++i) {
+            const bool spread = c.spreadFrom > 0 && i >= c.spreadFrom && i <= c.spreadTo;
+            widths.push_back(read->getOneDElementWidths()[i] * (spread ? 1.4 : 1.0));
+        }
+        const double modules = std::accumulate(widths.begin(), widths.end(), 0.0);
+        // Pixel of module u: the middle maps at 3 pixels a module.
+        auto pixelOf = [&](double u) {
+            if (c.halfAngle <= 0.0)
+                return 3.0 * u;
+            const double radius = 3.0 * modules / (2.0 * c.halfAngle);
+            return radius * std::sin((u / modules - 0.5) * 2.0 * c.halfAngle) + radius;
+        };
+        std::vector<Bar> lines;
+        double u = 0.0;
+        for (size_t i = 0; i < widths.size(); ++i) {
+            Bar b;
+            b.centerPos = 30.0 + pixelOf(u + widths[i] / 2.0);
+            b.peakLevel = static_cast<float>(i % 2 == 0 ? 100.0 + widths[i] : 0.0);
+            u += widths[i];
+            lines.push_back(b);
+        }
+        lines.push_back(Bar());  // the closing sentinel
+        const int score = CalDeblurResultScoreByCenterLines(lines, read);
+        if (c.sound)
+            EXPECT_GE(score, 60) << c.data << " " << c.halfAngle;
+        else
+            EXPECT_LT(score, 40) << c.data;
     }
 }
 
