@@ -163,13 +163,27 @@ bool KJQ1DLineLocator::DealWithSmallCountLinesOfMicroPdf417(std::vector<VTRef<KJ
             widest = i;
         }
     }
-    if (!(widest > 0 && widest < n - 2 && widestGap >= 0.4f * (d1 - d0)))
+    // Two data columns with no row address column between them show as
+    // adjacent gaps of one codeword width each: the data region is the run
+    // of gaps that match the widest one.
+    auto matches = [&](int k) {
+        return std::fabs(lines[static_cast<std::size_t>(k)].distance - widestGap) <= 0.1f * widestGap;
+    };
+    int low = widest, high = widest;
+    while (low > 0 && matches(low - 1))
+        --low;
+    while (high + 2 < n && matches(high + 1))
+        ++high;
+    float dataWidth = 0.0f;
+    for (int k = low; k <= high; ++k)
+        dataWidth += lines[static_cast<std::size_t>(k)].distance;
+    if (!(low > 0 && high < n - 2 && dataWidth >= 0.4f * (d1 - d0)))
         return true;
     lines.back().distance = 99999.0f;
     const bool majority = n - trailing <= trailing;
-    if (lines[static_cast<std::size_t>(widest)].direction != majority ||
-        lines[static_cast<std::size_t>(widest + 1)].direction != majority)
-        return true;
+    for (int k = low; k <= high + 1; ++k)
+        if (lines[static_cast<std::size_t>(k)].direction != majority)
+            return true;
 
     const std::vector<VT_ContourLine>& all = linesegs::Lines(m_contourImg);
     const VT_ContourLine& firstLine = all[static_cast<std::size_t>(lines.front().id)];
