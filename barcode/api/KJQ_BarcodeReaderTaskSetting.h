@@ -42,8 +42,8 @@ public:
     // The first specification sharing a format bit, else the last one;
     // null when none resolved.
     KJQ_BarcodeFormatSpecification* GetBarcodeFormatSpecification(std::uint64_t format);
-    // The confidence a result of format needs to be reported: that
-    // specification's floor, the default floor when none resolved.
+    // The confidence a result of format needs to be reported: the
+    // MinResultConfidence of its format settings, the default without them.
     int GetMinResultConfidence(std::uint64_t format);
     void AddDefaultFormatSpecification(KJQ_BarcodeFormatSpecification* specification);
 
