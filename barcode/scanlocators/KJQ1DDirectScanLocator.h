@@ -112,7 +112,8 @@ private:
     bool EndsInQuietZones(const int ranges[2][2], const int rows[2], int threshold) const;
     // The zone of a tilted code: two probe lines along its long sides,
     // extended by angle; distance is the spacing of the confirming rows.
-    CodeCharactersEnum FollowSlantedCode(KJQ_CodeArea& zone, const OneDBaseLineSegmentsInfo& info, int distance);
+    // False when no zone was built.
+    bool FollowSlantedCode(KJQ_CodeArea& zone, const OneDBaseLineSegmentsInfo& info, int distance);
     // Runs leftwards from x on row appended to the count runs of list, up to
     // kComparedRuns; the new count (the old one when the row is outside the
     // image).

@@ -167,7 +167,8 @@ CodeCharactersEnum KJQ1DDirectScanLocator::StrengthenVerificationOfCodeCharacter
         upright = zone->GetEdge(0).CalcAngle() % 180 < 2;
     }
     if (!upright)
-        return FollowSlantedCode(*zone, info, confirmedDistance);
+        return FollowSlantedCode(*zone, info, confirmedDistance) && DealWithDetectedSuccessCodeArea() ? CC_OneDCode
+                                                                                                   : CC_None;
 
     // Inner rows at 3/8 and 5/8, or at 1/8 and 7/8 when those fail.
     RowRange inner[2];
@@ -277,8 +278,7 @@ bool KJQ1DDirectScanLocator::EndsInQuietZones(const int ranges[2][2], const int 
     return true;
 }
 
-CodeCharactersEnum KJQ1DDirectScanLocator::FollowSlantedCode(KJQ_CodeArea& zone, const OneDBaseLineSegmentsInfo& info,
-                                                             int distance)
+bool KJQ1DDirectScanLocator::FollowSlantedCode(KJQ_CodeArea& zone, const OneDBaseLineSegmentsInfo& info, int distance)
 {
     const VTPoint_<int> q[4] = {zone.GetVertex(0), zone.GetVertex(1), zone.GetVertex(2), zone.GetVertex(3)};
     AgreeingLine found[2];
@@ -294,7 +294,7 @@ CodeCharactersEnum KJQ1DDirectScanLocator::FollowSlantedCode(KJQ_CodeArea& zone,
     };
     const bool agreed[2] = {agrees(found[0]), agrees(found[1])};
     if (!agreed[0] && !agreed[1])
-        return CC_None;
+        return false;
     if (agreed[0] != agreed[1]) {
         // Walk the agreeing line across the code while it keeps agreeing.
         const int k = agreed[0] ? 0 : 1;
@@ -312,7 +312,7 @@ CodeCharactersEnum KJQ1DDirectScanLocator::FollowSlantedCode(KJQ_CodeArea& zone,
         }
         const int n = static_cast<int>(positions.size());
         if (n < 2)
-            return CC_None;
+            return false;
         // Top first, as the quadrilateral runs.
         if (k == 0)
             std::reverse(positions.begin(), positions.end());
@@ -335,7 +335,7 @@ CodeCharactersEnum KJQ1DDirectScanLocator::FollowSlantedCode(KJQ_CodeArea& zone,
     const bool extended = ExtendOneDShortBoundaryByAngle(corners, zone.oneDInfo.decodedRows, widths, threshold,
                                                          info.firstRunColour == 255, realigned, fail, nullptr);
     if (fail)
-        return CC_None;
+        return false;
 
     const float shortSides =
         (VT_LineSegmentEnhanced(corners[1], corners[2]).GetRealLength() +
@@ -359,7 +359,7 @@ CodeCharactersEnum KJQ1DDirectScanLocator::FollowSlantedCode(KJQ_CodeArea& zone,
         zone.useProbeMode1 = threshold >= 40;
         zone.angle = found[0].line.CalcAngle();
     }
-    return DealWithDetectedSuccessCodeArea() ? CC_OneDCode : CC_None;
+    return true;
 }
 
 }  // namespace kjq
