@@ -110,9 +110,14 @@ private:
     // Whether both rows run into a space longer than threshold (or the
     // image border) beyond both ends of their ranges.
     bool EndsInQuietZones(const int ranges[2][2], const int rows[2], int threshold) const;
+    // The last row up (step -1) or down (+1) from (x, row) that the bar
+    // there still covers, followed perRow columns a row and a column aside
+    // where it steps.
+    int BarEndAlong(int x, int row, float perRow, int step) const;
     // The zone of a tilted code: two probe lines along its long sides,
     // extended by angle; distance is the spacing of the confirming rows.
-    CodeCharactersEnum FollowSlantedCode(KJQ_CodeArea& zone, const OneDBaseLineSegmentsInfo& info, int distance);
+    // False when no zone was built.
+    bool FollowSlantedCode(KJQ_CodeArea& zone, const OneDBaseLineSegmentsInfo& info, int distance);
     // Runs leftwards from x on row appended to the count runs of list, up to
     // kComparedRuns; the new count (the old one when the row is outside the
     // image).

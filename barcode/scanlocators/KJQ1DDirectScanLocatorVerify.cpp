@@ -159,19 +159,6 @@ CodeCharactersEnum KJQ1DDirectScanLocator::StrengthenVerificationOfCodeCharacter
 
     const int T = top.row, B = bottom.row;
     const int ts = top.range[0], te = top.range[1], bs = bottom.range[0], be = bottom.range[1];
-    bool upright = isOneDStacked || std::abs((ts + te - bs - be) / 2) <= std::max(1, (B - T) / 12);
-    if (!upright) {
-        const VTPoint_<int> quad[4] = {{ts, T}, {te, T}, {be, B}, {bs, B}};
-        zone->SetVertices(quad);
-        AdjustOneDOrPDF417InitCodeArea(*zone, &info, std::max(1, confirmedDistance / 4), CC_None);
-        upright = zone->GetEdge(0).CalcAngle() % 180 < 2;
-    }
-    if (!upright)
-        return FollowSlantedCode(*zone, info, confirmedDistance);
-
-    // Inner rows at 3/8 and 5/8, or at 1/8 and 7/8 when those fail.
-    RowRange inner[2];
-    int widths[2][6];
     // Two rows at eighths a and b from the bottom, with their core ranges
     // and widths.
     auto rowsAt = [&](int a, int b, RowRange out[2], int outWidths[2][6]) {
@@ -185,9 +172,6 @@ CodeCharactersEnum KJQ1DDirectScanLocator::StrengthenVerificationOfCodeCharacter
         }
         return true;
     };
-    if (!rowsAt(5, 3, inner, widths) && (growth < 2 || !rowsAt(7, 1, inner, widths)))
-        return CC_None;
-
     int narrow = info.runWidths[info.firstRunIndex], wide = narrow;
     for (int i = 0; i < 6; ++i) {
         const int v = info.runWidths[(info.firstRunIndex + i) % 8];
@@ -195,6 +179,114 @@ CodeCharactersEnum KJQ1DDirectScanLocator::StrengthenVerificationOfCodeCharacter
         wide = std::max(wide, v);
     }
     const int threshold = 2 * (narrow + wide);
+
+    // Two rows extended to the code's ends, with quiet zones past both.
+    auto extendsToQuietZones = [&](int ranges[2][2], const int rows[2], std::vector<std::vector<int>>& runs,
+                                   int rowWidths[2][6]) {
+        bool fail = info.checkExtensionRatios;
+        return HorizontalExtendOneDShortBoundary(ranges, rows, runs, rowWidths, threshold, fail,
+                                                 info.firstRunColour == 255) &&
+               !fail && EndsInQuietZones(ranges, rows, threshold);
+    };
+    // The bars' lean, in columns a row, at the code's first and last end.
+    const int drift[2] = {bs - ts, be - te};
+    const float lean[2] = {static_cast<float>(drift[0]) / static_cast<float>(B - T),
+                           static_cast<float>(drift[1]) / static_cast<float>(B - T)};
+    // Bars leaning under shear or perspective while the code's long sides
+    // still run along the rows: two inner rows reach quiet zones at both
+    // ends, each end drifting between them as the bars do. The rows of a
+    // turned code leave through its long sides instead, far off that drift.
+    // The two rows and their ranges to the code's ends are kept.
+    int rowEnds[2][2] = {{0, 0}, {0, 0}};
+    int endRows[2] = {0, 0};
+    auto rowsCrossLeaningBars = [&]() {
+        RowRange rows[2];
+        int rowWidths[2][6];
+        if (!rowsAt(5, 3, rows, rowWidths))
+            return false;
+        int ranges[2][2] = {{rows[0].range[0], rows[0].range[1]}, {rows[1].range[0], rows[1].range[1]}};
+        const int at[2] = {rows[0].row, rows[1].row};
+        std::vector<std::vector<int>> runs;
+        const int counted = uniformPatternCount;
+        const auto ends = directDecodeRowEnds;
+        const bool reached = extendsToQuietZones(ranges, at, runs, rowWidths);
+        uniformPatternCount = counted;
+        directDecodeRowEnds = ends;
+        if (!reached)
+            return false;
+        for (int side = 0; side < 2; ++side) {
+            const int expected = drift[side] * (at[1] - at[0]) / (B - T);
+            if (std::abs(ranges[1][side] - ranges[0][side] - expected) > std::max(2, std::abs(expected) / 2))
+                return false;
+        }
+        std::copy(&ranges[0][0], &ranges[0][0] + 4, &rowEnds[0][0]);
+        std::copy(at, at + 2, endRows);
+        // A slightly turned code's rows cross it whole too, but its long
+        // sides are square to the bars: the last bar's ends lie off the
+        // first one's by the lean times the code's length, against the rows.
+        // A sheared code's bars end about level, in perspective too; one
+        // side square is enough to take the code for turned. Bars running
+        // into the image's top or bottom show no ends there.
+        const float turned = -(lean[0] + lean[1]) / 2.0f * static_cast<float>(ranges[0][1] - ranges[0][0]);
+        const int lastRow = ImageHeight() - 1;
+        bool judged = false, square = false;
+        for (const int step : {-1, 1}) {
+            const int first = BarEndAlong(ranges[0][0], at[0], lean[0], step);
+            const int last = BarEndAlong(ranges[0][1], at[0], lean[1], step);
+            if (first == 0 || last == 0 || first == lastRow || last == lastRow)
+                continue;
+            const float off = static_cast<float>(last - first);
+            judged = true;
+            square = square || std::abs(off - turned) <= std::abs(off);
+        }
+        return judged && !square;
+    };
+    // How far inside the code's ends the rows found a zone's short sides
+    // lie, the larger of the two; the ends follow the bars' lean.
+    auto shortfall = [&](const KJQ_CodeArea& found) {
+        float most = 0.0f;
+        for (int side = 0; side < 2; ++side) {
+            const VTPoint_<int> end = Middle(found.GetVertex(side), found.GetVertex(3 - side));
+            const float middleRow = static_cast<float>(endRows[0] + endRows[1]) / 2.0f;
+            const float x = static_cast<float>(rowEnds[0][side] + rowEnds[1][side]) / 2.0f +
+                            lean[side] * (static_cast<float>(end.y) - middleRow);
+            most = std::max(most, side == 0 ? static_cast<float>(end.x) - x : x - static_cast<float>(end.x));
+        }
+        return most;
+    };
+
+    bool upright = isOneDStacked || std::abs((ts + te - bs - be) / 2) <= std::max(1, (B - T) / 12);
+    bool leaning = false;
+    if (!upright) {
+        const VTPoint_<int> quad[4] = {{ts, T}, {te, T}, {be, B}, {bs, B}};
+        zone->SetVertices(quad);
+        AdjustOneDOrPDF417InitCodeArea(*zone, &info, std::max(1, confirmedDistance / 4), CC_None);
+        upright = zone->GetEdge(0).CalcAngle() % 180 < 2;
+        leaning = !upright && rowsCrossLeaningBars();
+    }
+    // A zone squared across leaning bars is kept, as any tilted code's, while
+    // it spans the code the rows found to less than a bar and a space; where
+    // its rows leave through the bars' ends it falls short, and the rows
+    // along the code serve instead.
+    if (!upright) {
+        const int counted = uniformPatternCount;
+        const auto ends = directDecodeRowEnds;
+        VTRef<KJQ_CodeArea> slanted = leaning ? zone->Clone() : zone;
+        const bool built = FollowSlantedCode(*slanted, info, confirmedDistance);
+        if (!leaning || (built && shortfall(*slanted) <= static_cast<float>(narrow + wide))) {
+            if (leaning)
+                slanted->CopyTo(zone.get());
+            return built && DealWithDetectedSuccessCodeArea() ? CC_OneDCode : CC_None;
+        }
+        uniformPatternCount = counted;
+        directDecodeRowEnds = ends;
+    }
+
+    // Inner rows at 3/8 and 5/8, or at 1/8 and 7/8 when those fail.
+    RowRange inner[2];
+    int widths[2][6];
+    if (!rowsAt(5, 3, inner, widths) && (growth < 2 || !rowsAt(7, 1, inner, widths)))
+        return CC_None;
     zone->moduleSize = static_cast<float>(w) / 6.0f;
     if (isOneDStacked) {
         const int tilt = VT_LineSegmentEnhanced(VTPoint_<int>((ts + te) / 2, T), VTPoint_<int>((bs + be) / 2, B))
@@ -210,7 +302,7 @@ CodeCharactersEnum KJQ1DDirectScanLocator::StrengthenVerificationOfCodeCharacter
         return DealWithDetectedSuccessCodeArea() ? CC_OneDCode : CC_None;
     }
     int ranges[2][2] = {{inner[0].range[0], inner[0].range[1]}, {inner[1].range[0], inner[1].range[1]}};
-    const int rows[2] = {inner[0].row, inner[1].row};
+    int rows[2] = {inner[0].row, inner[1].row};
     bool fail = info.checkExtensionRatios;
     const int uniformBefore = uniformPatternCount;
     bool extended = HorizontalExtendOneDShortBoundary(ranges, rows, zone->oneDInfo.decodedRows, widths, threshold,
@@ -232,10 +324,7 @@ CodeCharactersEnum KJQ1DDirectScanLocator::StrengthenVerificationOfCodeCharacter
             const int counted = uniformPatternCount;
             uniformPatternCount = uniformBefore;
             const auto ends = directDecodeRowEnds;
-            bool otherFail = info.checkExtensionRatios;
-            const bool reached = HorizontalExtendOneDShortBoundary(otherRanges, otherRows, otherRuns, otherWidths,
-                                                                   threshold, otherFail, info.firstRunColour == 255) &&
-                                 !otherFail && EndsInQuietZones(otherRanges, otherRows, threshold);
+            const bool reached = extendsToQuietZones(otherRanges, otherRows, otherRuns, otherWidths);
             const bool farther = reached && ReachesFarther(otherRanges, ranges);
             uniformPatternCount = farther ? std::max(counted, uniformPatternCount) : counted;
             if (!farther) {
@@ -243,17 +332,57 @@ CodeCharactersEnum KJQ1DDirectScanLocator::StrengthenVerificationOfCodeCharacter
                 continue;
             }
             std::copy(&otherRanges[0][0], &otherRanges[0][0] + 4, &ranges[0][0]);
+            std::copy(otherRows, otherRows + 2, rows);
             zone->oneDInfo.decodedRows = std::move(otherRuns);
             extended = true;
         }
     }
     if (fail)
         return CC_None;
-    const VTPoint_<int> quad[4] = {{ranges[0][0], T}, {ranges[0][1], T}, {ranges[1][1], B}, {ranges[1][0], B}};
+    VTPoint_<int> quad[4] = {{ranges[0][0], T}, {ranges[0][1], T}, {ranges[1][1], B}, {ranges[1][0], B}};
+    if (leaning) {
+        // The ends follow the bars' lean from the two rows out to the top
+        // and bottom rows, or the corners would cut into the code.
+        for (int side = 0; side < 2; ++side) {
+            quad[side].x =
+                MathUtils::round(static_cast<float>(ranges[0][side]) - lean[side] * static_cast<float>(rows[0] - T));
+            quad[3 - side].x =
+                MathUtils::round(static_cast<float>(ranges[1][side]) + lean[side] * static_cast<float>(B - rows[1]));
+        }
+    }
     zone->SetVertices(quad);
     if (extended)
         MarkExtended(*zone, threshold);
     return DealWithDetectedSuccessCodeArea() ? CC_OneDCode : CC_None;
+}
+
+int KJQ1DDirectScanLocator::BarEndAlong(int x, int row, float perRow, int step) const
+{
+    const VTMatrix* bin = BinaryImage();
+    const int width = bin->cols(), height = bin->rows();
+    const size_t stride = bin->GetMat().step[0];
+    // The path steps a column aside where the bar does: the lean measured
+    // between two rows is rounded, and under perspective it changes along
+    // the code.
+    float column = static_cast<float>(x);
+    int y = row;
+    while (y + step >= 0 && y + step < height) {
+        const float next = column + perRow * static_cast<float>(step);
+        const int c = MathUtils::round(next);
+        const unsigned char* p = bin->data() + static_cast<size_t>(y + step) * stride;
+        bool dark = false;
+        for (const int dx : {0, -1, 1}) {
+            if (c + dx >= 0 && c + dx < width && p[c + dx] == 255) {
+                column = next + static_cast<float>(dx);
+                dark = true;
+                break;
+            }
+        }
+        if (!dark)
+            break;
+        y += step;
+    }
+    return y;
 }
 
 bool KJQ1DDirectScanLocator::EndsInQuietZones(const int ranges[2][2], const int rows[2], int threshold) const
@@ -277,8 +406,7 @@ bool KJQ1DDirectScanLocator::EndsInQuietZones(const int ranges[2][2], const int 
     return true;
 }
 
-CodeCharactersEnum KJQ1DDirectScanLocator::FollowSlantedCode(KJQ_CodeArea& zone, const OneDBaseLineSegmentsInfo& info,
-                                                             int distance)
+bool KJQ1DDirectScanLocator::FollowSlantedCode(KJQ_CodeArea& zone, const OneDBaseLineSegmentsInfo& info, int distance)
 {
     const VTPoint_<int> q[4] = {zone.GetVertex(0), zone.GetVertex(1), zone.GetVertex(2), zone.GetVertex(3)};
     AgreeingLine found[2];
@@ -294,7 +422,7 @@ CodeCharactersEnum KJQ1DDirectScanLocator::FollowSlantedCode(KJQ_CodeArea& zone,
     };
     const bool agreed[2] = {agrees(found[0]), agrees(found[1])};
     if (!agreed[0] && !agreed[1])
-        return CC_None;
+        return false;
     if (agreed[0] != agreed[1]) {
         // Walk the agreeing line across the code while it keeps agreeing.
         const int k = agreed[0] ? 0 : 1;
@@ -312,7 +440,7 @@ CodeCharactersEnum KJQ1DDirectScanLocator::FollowSlantedCode(KJQ_CodeArea& zone,
         }
         const int n = static_cast<int>(positions.size());
         if (n < 2)
-            return CC_None;
+            return false;
         // Top first, as the quadrilateral runs.
         if (k == 0)
             std::reverse(positions.begin(), positions.end());
@@ -335,7 +463,7 @@ CodeCharactersEnum KJQ1DDirectScanLocator::FollowSlantedCode(KJQ_CodeArea& zone,
     const bool extended = ExtendOneDShortBoundaryByAngle(corners, zone.oneDInfo.decodedRows, widths, threshold,
                                                          info.firstRunColour == 255, realigned, fail, nullptr);
     if (fail)
-        return CC_None;
+        return false;
 
     const float shortSides =
         (VT_LineSegmentEnhanced(corners[1], corners[2]).GetRealLength() +
@@ -359,7 +487,7 @@ CodeCharactersEnum KJQ1DDirectScanLocator::FollowSlantedCode(KJQ_CodeArea& zone,
         zone.useProbeMode1 = threshold >= 40;
         zone.angle = found[0].line.CalcAngle();
     }
-    return DealWithDetectedSuccessCodeArea() ? CC_OneDCode : CC_None;
+    return true;
 }
 
 }  // namespace kjq
