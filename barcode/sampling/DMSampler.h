@@ -206,6 +206,11 @@ public:
     // transform (each cell is read at its centre and at four points around
     // it); -1 when the transform maps no points.
     int fixedPatternScore(const VTMatrix& transform, const std::vector<PatternCell>& cells) const;
+    // The modules of a columns x rows grid judged from their sampled grey
+    // values (greyModules column x, row y, as GridSampling writes them)
+    // against the midpoint of the two colours the grid's L and timing edges
+    // show; null when those two differ too little.
+    static VTRef<zxing::BitMatrix> judgeModulesByGrey(const VTMatrix& greyModules, int columns, int rows);
     // The result's corners moved, a corner at a time, while the grid fits
     // the fixed pattern of its size better: a result of its own at the
     // corners of the best fit, or null when none fits better (ECC 000-140

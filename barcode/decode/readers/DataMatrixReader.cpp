@@ -5,6 +5,7 @@
 #include "api/KJQ_CodeArea.h"
 #include "decode/DecodeUnitSettings.h"
 #include "decode/readers/ReaderResults.h"
+#include "sampling/DMSampler.h"
 #include "twod/datamatrix/DMM1Decoder.h"
 #include "twod/datamatrix/DMVersion.h"
 #include "twod/datamatrix/DataMatrixDecodeInfo.h"
@@ -81,7 +82,7 @@ VTRef<zxing::Result> DataMatrixReader::decodeVTMatrix(const VTRef<VTMatrix>& bin
         if (!candidate->getBits())
             continue;
         WriteSampleImage(candidate->getBits().get(), "DataMatrix_SAMPLE_IMAGE.png");
-        decoded = decodeCandidate(*candidate);
+        decoded = decodeSampled(*candidate, samplingImage);
         if (decoded)
             break;
         rememberSize(*candidate);
@@ -134,7 +135,7 @@ bool DataMatrixReader::doDefaultDecode(const VTRef<VTMatrix>& binaryImage, const
         if (StopRequested(m_settings))
             return false;
         if (sampled)
-            decoded = decodeCandidate(*candidate);
+            decoded = decodeSampled(*candidate, samplingImage);
         return true;
     };
     if (!candidate)
@@ -163,7 +164,7 @@ bool DataMatrixReader::doDefaultDecode(const VTRef<VTMatrix>& binaryImage, const
         if (StopRequested(m_settings))
             return false;
         if (sampled)
-            if (VTRef<zxing::DecoderResult> d = decodeCandidate(*fit)) {
+            if (VTRef<zxing::DecoderResult> d = decodeSampled(*fit, modules)) {
                 decoded = d;
                 candidate = fit;
                 samplingImage = modules;
@@ -225,6 +226,25 @@ VTRef<zxing::DecoderResult> DataMatrixReader::decodeCandidate(const KJQSamplerRe
     if (m_ecc000Pass)
         return zxing::datamatrix::DMM1Decoder(static_cast<unsigned>(m_mirrorMode)).decode(bits);
     return zxing::datamatrix::Decoder(m_mirrorMode).decode(bits);
+}
+
+VTRef<zxing::DecoderResult> DataMatrixReader::decodeSampled(KJQSamplerResult& candidate,
+                                                            const VTRef<VTMatrix>& greyModules) const
+{
+    VTRef<zxing::DecoderResult> decoded = decodeCandidate(candidate);
+    const VTRef<zxing::BitMatrix> sampled = candidate.getBits();
+    // The fixed pattern the grey judgement reads is that of ECC 200.
+    if (decoded || m_ecc000Pass || !greyModules || !sampled)
+        return decoded;
+    VTRef<zxing::BitMatrix> judged =
+        DMSampler::judgeModulesByGrey(*greyModules, candidate.getDimension(), candidate.getDimensionY());
+    if (!judged)
+        return decoded;
+    candidate.setBits(judged);
+    decoded = decodeCandidate(candidate);
+    if (!decoded)
+        candidate.setBits(sampled);
+    return decoded;
 }
 
 void DataMatrixReader::moveCornersOut(const VTMatrix& binaryImage, KJQSamplerResult& candidate) const

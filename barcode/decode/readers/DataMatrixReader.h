@@ -40,6 +40,10 @@ private:
                               VTRef<zxing::DecoderResult>& decoded);
     // The candidate's grid through the decoder of the current pass.
     VTRef<zxing::DecoderResult> decodeCandidate(const KJQSamplerResult& candidate) const;
+    // The same for a grid just sampled through its transform; failing that,
+    // its modules judged again from their grey values (greyModules, may be
+    // null), which become the candidate's grid when they decode.
+    VTRef<zxing::DecoderResult> decodeSampled(KJQSamplerResult& candidate, const VTRef<VTMatrix>& greyModules) const;
     void moveCornersOut(const VTMatrix& binaryImage, KJQSamplerResult& candidate) const;
     void rememberSize(const KJQSamplerResult& candidate)
     {

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <opencv2/imgproc.hpp>
+
 #include "GridImages.h"
 #include "SamplingImages.h"
 #include "sampling/DMOrthoSampler.h"
@@ -414,6 +416,57 @@ TEST(DMSampler, CornerOffTheTimingRowsIsMeasuredAgain)
         EXPECT_EQ(s.result->getDimensionY(), rows) << where;
         EXPECT_EQ(s.text, text) << where;
     }
+}
+
+TEST(DMSampler, ModulesJudgedFromGreyWhereTheBinaryLosesLightOnes)
+{
+    // Two pixels a module, blurred and scaled up as small zones are: a light
+    // module between dark ones keeps only a mid grey, which a threshold set
+    // near the zone's light level calls dark. Sampled at the right corners,
+    // that binary grid misses modules; judged against the colours of its
+    // own L and timing edges, the grey grid is the symbol's, printed dark on
+    // light or light on dark.
+    struct Case {
+        int index;
+        const char* text;
+    };
+    const Case cases[] = {{3, "GREY16"}, {8, "GREY JUDGED 26"}, {11, "Grey judged, forty by forty"}, {28, "RECT36"}};
+    const float scale = 2.5f;
+    for (const Case& c : cases) {
+        const SymbolImage symbol = MakeDM(c.index, c.text, 2, Degradation());
+        ASSERT_TRUE(symbol.ok()) << c.text;
+        const int cols = DMSampler::SYMBOLCOLS()[c.index], rows = DMSampler::SYMBOLROWS()[c.index];
+        ResultPointList corners;
+        for (const cv::Point2f& p : {symbol.modulePoint(0.5f, 0.5f), symbol.modulePoint(cols - 0.5f, 0.5f),
+                                     symbol.modulePoint(cols - 0.5f, rows - 0.5f),
+                                     symbol.modulePoint(0.5f, rows - 0.5f)})
+            corners.push_back(MakeRef<zxing::ResultPoint>(scale * p.x, scale * p.y));
+        cv::Mat blurred, dark;
+        cv::GaussianBlur(symbol.grey->GetMat(), blurred, cv::Size(0, 0), 0.7);
+        cv::resize(blurred, blurred, cv::Size(), scale, scale, cv::INTER_LINEAR);
+        cv::threshold(blurred, dark, 170, 255, cv::THRESH_BINARY_INV);
+        auto binary = MakeRef<VTMatrix>(dark);
+        binary->SetBinaryImage(true);
+        for (const bool negated : {false, true}) {
+            const std::string where = std::string(c.text) + (negated ? ", light on dark" : "");
+            const cv::Mat grey = negated ? cv::Mat(255 - blurred) : blurred;
+            DMSampler sampler(binary, MakeRef<VTMatrix>(grey), nullptr, nullptr, false);
+            auto result = MakeRef<KJQSamplerResult>(
+                corners, sampler.createTransform(corners[0], corners[1], corners[3], corners[2], cols, rows), 2.0f, 0,
+                0, false);
+            result->setDimension(cols, rows);
+            VTRef<VTMatrix> greyModules;
+            ASSERT_TRUE(sampler.BarcodeModuleSampling(result, greyModules)) << where;
+            EXPECT_GT(samplingtest::DifferingModules(*result->getBits(), *symbol.modules), 0) << where;
+            const VTRef<zxing::BitMatrix> judged = DMSampler::judgeModulesByGrey(*greyModules, cols, rows);
+            ASSERT_TRUE(judged) << where;
+            EXPECT_EQ(samplingtest::DifferingModules(*judged, *symbol.modules), 0) << where;
+            EXPECT_EQ(Decode(judged), c.text) << where;
+        }
+    }
+    // Grey values that do not tell the pattern's colours apart judge nothing.
+    const VTMatrix flat(cv::Mat(16, 16, CV_8UC1, cv::Scalar(120)));
+    EXPECT_FALSE(DMSampler::judgeModulesByGrey(flat, 16, 16));
 }
 
 TEST(DMSampler, CornersOffTheGridMoveOntoTheFixedPattern)
