@@ -293,3 +293,81 @@ TEST(PDF417DirectScanLocator, PatternsFacingANeighbourAcrossANarrowQuietZoneAreF
         }
     }
 }
+
+TEST(PDF417DirectScanLocator, ZoneGrownIntoANeighbourEndsAtItsOwnOppositePattern)
+{
+    // Two symbols a module or three apart; a zone grown from one symbol's
+    // pattern on the outer side across both (as the bound detection's long
+    // steps leave it) ends at that symbol's opposite pattern. A zone already
+    // ending there stays as it is.
+    for (const int ppm : {2, 3}) {
+        for (const int gap : {1, 3}) {
+            for (const int turns : {0, 2}) {
+                symboltools::SymbolPageRequest request;
+                request.tool = "zint";
+                request.options = "-b 55 --cols=3";
+                request.moduleSize = ppm;
+                request.pageWidth = 900;
+                request.pageHeight = 200;
+                request.left = 20;
+                request.top = 30;
+                request.turns = turns;
+                request.data = "FIRST LABEL ON THE SHEET";
+                const symboltools::SymbolPage first = symboltools::makeSymbolPage(request);
+                ASSERT_FALSE(first.page.empty()) << "zint or ImageMagick failed";
+                const int firstRight = 20 + first.inkSize.width - 1;
+                request.left = firstRight + 1 + gap * ppm;
+                request.data = "SECOND LABEL NEXT TO IT";
+                const symboltools::SymbolPage second = symboltools::makeSymbolPage(request);
+                ASSERT_FALSE(second.page.empty());
+                const int secondRight = request.left + second.inkSize.width - 1;
+                cv::Mat sheet;
+                cv::min(first.page, second.page, sheet);
+                ScanImage scan(sheet);
+                KJQ_BarcodeZoneDirectScanLocator driver(&scan.image, kPDF417, false);
+                const int top = request.top, bottom = request.top + first.inkSize.height - 1;
+                const bool turned = turns == 2;
+                struct Case {
+                    CodeCharactersEnum kind;  // the pattern the zone grew from
+                    int from;                 // the zone's side on that pattern
+                    int overgrown;            // its far side, in the neighbour
+                    int end;                  // where the far side belongs
+                };
+                const Case cases[] = {
+                    {turned ? CC_PDF417ReversedStopPattern : CC_PDF417StartPattern, 20, secondRight - 10 * ppm,
+                     firstRight},
+                    {turned ? CC_PDF417ReversedStartPattern : CC_PDF417StopPattern, secondRight, 20 + 10 * ppm,
+                     request.left},
+                };
+                for (const Case& c : cases) {
+                    for (const bool grown : {true, false}) {
+                        SCOPED_TRACE("ppm " + std::to_string(ppm) + ", gap " + std::to_string(gap) + ", turns " +
+                                     std::to_string(turns) + ", kind " + std::to_string(c.kind) +
+                                     (grown ? ", grown" : ", at its end"));
+                        const int far = grown ? c.overgrown : c.end;
+                        const int left = std::min(c.from, far), right = std::max(c.from, far);
+                        const VTPoint_<int> v[4] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
+                        KJQ_CodeArea zone(sheet.cols, sheet.rows);
+                        zone.SetVertices(v);
+                        zone.moduleSize = static_cast<float>(ppm);
+                        int farEdge = -1;
+                        const std::vector<VTPoint_<int>> ends =
+                            driver.pdf417Locator->FindOppositePatternEnds(v, c.kind, zone.moduleSize, farEdge);
+                        ASSERT_GE(ends.size(), 3u);
+                        EXPECT_EQ(farEdge, c.from < far ? 1 : 3);
+                        for (const VTPoint_<int>& p : ends)
+                            EXPECT_LE(std::abs(p.x - c.end), 1) << p.y;
+                        EXPECT_EQ(KJQPDF417DirectScanLocator::TrimToOppositePatternEnds(zone, farEdge, ends), grown);
+                        for (int i = 0; i < 4; ++i) {
+                            const int x = zone.GetVertex(i).x;
+                            EXPECT_LE(std::abs(x - (std::abs(x - c.from) < std::abs(x - c.end) ? c.from : c.end)),
+                                      grown ? ppm : 0)
+                                << "vertex " << i;
+                            EXPECT_LE(std::abs(zone.GetVertex(i).y - v[i].y), ppm) << "vertex " << i;
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
