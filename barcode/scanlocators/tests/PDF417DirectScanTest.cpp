@@ -163,6 +163,33 @@ TEST(PDF417DirectScanLocator, ZintSymbolsFromRowsThroughBothPatterns)
 
 namespace {
 
+// Two zint PDF417 labels side by side on a sheet, gap modules apart, both
+// turned by turns quarter turns; request is the second one's. The sheet is
+// empty when a tool failed.
+struct TwoLabels {
+    TwoLabels(int ppm, int gap, int turns)
+    {
+        request.tool = "zint";
+        request.options = "-b 55 --cols=3";
+        request.moduleSize = ppm;
+        request.pageWidth = 900;
+        request.pageHeight = 200;
+        request.left = 20;
+        request.top = 30;
+        request.turns = turns;
+        request.data = "FIRST LABEL ON THE SHEET";
+        first = symboltools::makeSymbolPage(request);
+        request.left = 20 + first.inkSize.width + gap * ppm;
+        request.data = "SECOND LABEL NEXT TO IT";
+        second = symboltools::makeSymbolPage(request);
+        if (!first.page.empty() && !second.page.empty())
+            cv::min(first.page, second.page, sheet);
+    }
+    symboltools::SymbolPageRequest request;
+    symboltools::SymbolPage first, second;
+    cv::Mat sheet;
+};
+
 // A grey page with bars of the given module widths (bar first) drawn from
 // column x over rows top..bottom.
 void DrawBars(cv::Mat& page, int x, int top, int bottom, int module, const std::vector<int>& modules)
@@ -255,24 +282,11 @@ TEST(PDF417DirectScanLocator, PatternsFacingANeighbourAcrossANarrowQuietZoneAreF
             for (const int turns : {0, 2}) {
                 SCOPED_TRACE("ppm " + std::to_string(ppm) + ", gap " + std::to_string(gap) + ", turns " +
                              std::to_string(turns));
-                symboltools::SymbolPageRequest request;
-                request.tool = "zint";
-                request.options = "-b 55 --cols=3";
-                request.moduleSize = ppm;
-                request.pageWidth = 900;
-                request.pageHeight = 200;
-                request.left = 20;
-                request.top = 30;
-                request.turns = turns;
-                request.data = "FIRST LABEL ON THE SHEET";
-                const symboltools::SymbolPage first = symboltools::makeSymbolPage(request);
-                ASSERT_FALSE(first.page.empty()) << "zint or ImageMagick failed";
-                request.left = 20 + first.inkSize.width + gap * ppm;
-                request.data = "SECOND LABEL NEXT TO IT";
-                const symboltools::SymbolPage second = symboltools::makeSymbolPage(request);
-                ASSERT_FALSE(second.page.empty());
-                cv::Mat sheet;
-                cv::min(first.page, second.page, sheet);
+                const TwoLabels labels(ppm, gap, turns);
+                ASSERT_FALSE(labels.sheet.empty()) << "zint or ImageMagick failed";
+                const cv::Mat& sheet = labels.sheet;
+                const symboltools::SymbolPage& first = labels.first;
+                const symboltools::SymbolPageRequest& request = labels.request;
                 ScanImage scan(sheet);
                 KJQ_BarcodeZoneDirectScanLocator driver(&scan.image, kPDF417, false);
                 const int row = request.top + first.inkSize.height / 2;
@@ -303,26 +317,13 @@ TEST(PDF417DirectScanLocator, ZoneGrownIntoANeighbourEndsAtItsOwnOppositePattern
     for (const int ppm : {2, 3}) {
         for (const int gap : {1, 3}) {
             for (const int turns : {0, 2}) {
-                symboltools::SymbolPageRequest request;
-                request.tool = "zint";
-                request.options = "-b 55 --cols=3";
-                request.moduleSize = ppm;
-                request.pageWidth = 900;
-                request.pageHeight = 200;
-                request.left = 20;
-                request.top = 30;
-                request.turns = turns;
-                request.data = "FIRST LABEL ON THE SHEET";
-                const symboltools::SymbolPage first = symboltools::makeSymbolPage(request);
-                ASSERT_FALSE(first.page.empty()) << "zint or ImageMagick failed";
+                const TwoLabels labels(ppm, gap, turns);
+                ASSERT_FALSE(labels.sheet.empty()) << "zint or ImageMagick failed";
+                const cv::Mat& sheet = labels.sheet;
+                const symboltools::SymbolPage& first = labels.first;
+                const symboltools::SymbolPageRequest& request = labels.request;
                 const int firstRight = 20 + first.inkSize.width - 1;
-                request.left = firstRight + 1 + gap * ppm;
-                request.data = "SECOND LABEL NEXT TO IT";
-                const symboltools::SymbolPage second = symboltools::makeSymbolPage(request);
-                ASSERT_FALSE(second.page.empty());
-                const int secondRight = request.left + second.inkSize.width - 1;
-                cv::Mat sheet;
-                cv::min(first.page, second.page, sheet);
+                const int secondRight = request.left + labels.second.inkSize.width - 1;
                 ScanImage scan(sheet);
                 KJQ_BarcodeZoneDirectScanLocator driver(&scan.image, kPDF417, false);
                 const int top = request.top, bottom = request.top + first.inkSize.height - 1;

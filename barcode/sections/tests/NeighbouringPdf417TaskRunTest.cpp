@@ -39,26 +39,12 @@ TEST_F(MadePageTaskRun, Pdf417BesideANeighbourAFewModulesAwayReadsBoth)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.module) + " px, gap " + std::to_string(c.gap) + ", turn " +
                      std::to_string(c.turn));
-        const std::string scale = std::to_string(c.module / 2.0);
-        std::string command;
-        for (int k = 0; k < 2; ++k) {
-            const std::string symbol = symboltools::shellQuote(m_dir + "/s" + std::to_string(k) + ".png");
-            command += "zint -b 55 --scale=" + scale + " --cols=" + std::to_string(c.columns[k]) + " -d " +
-                       symboltools::shellQuote(c.data[k]) + " -o " + symbol + " && convert " + symbol +
-                       " -colorspace Gray -bordercolor white -border 1 -trim +repage " + symbol + " && ";
-        }
-        command += "convert " + symboltools::shellQuote(m_dir + "/s0.png") + " \\( -size " +
-                   std::to_string(c.gap * c.module) + "x1 xc:white \\) \\( " +
-                   symboltools::shellQuote(m_dir + "/s1.png") + " -background white -gravity north -splice 0x" +
-                   std::to_string(c.lower) + " \\) -background white -gravity north +append -bordercolor white" +
-                   " -border 40 -rotate " + std::to_string(c.turn) + " -depth 8 -type Grayscale";
-        const cv::Mat gray = loctest::MadePicture(m_dir, "page", command);
-        ASSERT_FALSE(gray.empty()) << "a symbol generator failed";
+        const std::string options[2] = {"--cols=" + std::to_string(c.columns[0]),
+                                        "--cols=" + std::to_string(c.columns[1])};
+        const std::string data[2] = {c.data[0], c.data[1]};
         std::vector<std::string> expected = {c.data[0], c.data[1]};
-        std::vector<std::string> read = ReadGreyPage(gray, R"({"Name": "t"})");
         std::sort(expected.begin(), expected.end());
-        std::sort(read.begin(), read.end());
-        EXPECT_EQ(expected, read);
+        EXPECT_EQ(expected, ReadSideBySide(55, c.module, options, data, c.gap, c.lower, c.turn));
     }
 }
 
