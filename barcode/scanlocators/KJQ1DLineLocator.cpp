@@ -188,8 +188,22 @@ bool KJQ1DLineLocator::IsOneDOrPdf417(std::vector<VTRef<KJQ_CodeArea>>& zones,
     const float seedLength = seed.GetRealLength();
     if (seedLength < 10 || (isExtractedLines && seedLength < 640))
         return false;
-    const int n = static_cast<int>(lines.size());
     AssignPolarity(lines, seed);
+    // A PDF417 beside a neighbour is examined on its own lines; a linear
+    // group stays whole, its clusters part it. The assembly's corners lie on
+    // its reference line's ends; where that is a neighbour's, the zone's
+    // cross lines come from its own lines.
+    bool ownCorners = false;
+    if (!isExtractedLines) {
+        std::vector<IdAndDistanceAndDirection> part = lines;
+        int partReference = referenceLineId;
+        if (KeepSeedSideOfBlankBands(part, seedLineId, partReference) && IsPdf417Group(part, seed)) {
+            ownCorners = referenceLineId >= 0 && partReference < 0;
+            lines.swap(part);
+            referenceLineId = partReference;
+        }
+    }
+    const int n = static_cast<int>(lines.size());
 
     auto fallThrough = [&]() {
         for (const IdAndDistanceAndDirection& record : lines)
@@ -366,7 +380,7 @@ bool KJQ1DLineLocator::IsOneDOrPdf417(std::vector<VTRef<KJQ_CodeArea>>& zones,
         VT_LineSegmentEnhanced sideA(initialCorners[0], initialCorners[1]);
         VT_LineSegmentEnhanced sideB(initialCorners[2], initialCorners[3]);
         VT_LineSegmentEnhanced orientation = all[static_cast<std::size_t>(reference)];
-        if (static_cast<int>(c) != mainCluster) {
+        if (static_cast<int>(c) != mainCluster || ownCorners) {
             const int middle = (start + end) / 2;
             int base = -1;
             for (int m = middle; m <= end && base < 0; ++m)

@@ -75,6 +75,18 @@ private:
     // Writes each line's polarity from the ink beside it.
     void AssignPolarity(std::vector<IdAndDistanceAndDirection>& lines, const VT_LineSegmentEnhanced& seed) const;
     void MarkAll(const std::vector<IdAndDistanceAndDirection>& lines, unsigned char mark);
+    // In pixels, the widest band blank over the whole length of the lines
+    // between two edges gap pixels apart.
+    float BlankBandWidth(int first, int second, float gap);
+    // Leaves out, sorted, the lines beyond the nearest band on either side of
+    // the seed that is blank and wider than any element of a code row: a
+    // neighbour's, left for a seed of their own. referenceLineId becomes -1
+    // when it is left out. False when nothing is.
+    bool KeepSeedSideOfBlankBands(std::vector<IdAndDistanceAndDirection>& lines, int seedLineId,
+                                  int& referenceLineId);
+    // Whether the column test takes the lines (a copy, in any order) for a
+    // PDF417.
+    bool IsPdf417Group(std::vector<IdAndDistanceAndDirection> lines, const VT_ContourLine& seed);
     void LogZone(const KJQ_CodeArea& zone);
 
     VTRef<VTMatrix> m_debugImage;

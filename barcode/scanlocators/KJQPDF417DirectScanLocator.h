@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "falvex/VTMatrix.h"
 #include "scanlocators/KJQDirectScanLocatorBase.h"
 
@@ -35,6 +37,14 @@ public:
     // Whether the zone's outer side is quiet rather than the bars of a
     // linear code continuing across.
     bool CheckisPDF417Character(KJQ_CodeArea& area, CodeCharactersEnum kind, VTRef<VTMatrix> image);
+    // Where the pattern opposite kind ends, on rows across a zone grown from
+    // kind (v: its vertices on this image): at least three ends that agree,
+    // listed top to bottom, and farEdge, the zone's side they face; or none.
+    std::vector<VTPoint_<int>> FindOppositePatternEnds(const VTPoint_<int>* v, CodeCharactersEnum kind,
+                                                       float moduleSize, int& farEdge) const;
+    // Moves the zone's side farEdge onto ends (in the zone's image) when it
+    // lies more than two modules past every one of them.
+    static bool TrimToOppositePatternEnds(KJQ_CodeArea& zone, int farEdge, const std::vector<VTPoint_<int>>& ends);
 
 private:
     // One row search of the verification: kind only, range widened by the

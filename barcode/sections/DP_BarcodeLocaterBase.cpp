@@ -8,6 +8,7 @@
 #include "falvex/VTTransform.h"
 #include "ostrune/VTLog.h"
 #include "scanlocators/AreaBoundsInfo.h"
+#include "sections/ZoneBlankBands.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -308,11 +309,19 @@ bool DP_BarcodeLocaterBase::DetectCodeAreaBds(VTRef<KJQCodeAreaUnit> unit, Bound
     VTRef<CodeAreaBoundDetector> detector = CodeAreaBoundDetector::Create(
         &bounds, zone.locatedImage.get(), image.get(), locaterTransform.get(), formats, setting);
     bool found = false;
+    const VTPoint_<int> located = zone.GetCentralPoint();
     // The direct scan's DataMatrix zones come with their bounds.
     if (zone.formatContainer.locatedType == LBF_DATAMATRIX && zone.locationMode == LM_SCAN_DIRECTLY)
         found = true;
     else
         found = detector && detector->DetectBound(status);
+    // The long steps of the bound detection follow texture across a quiet
+    // zone narrower than a few codewords: a line group's PDF417 side by side
+    // with another is cut back at the gap. Linear zones are left whole: an
+    // add-on lies as far off.
+    const int type = zone.formatContainer.locatedType;
+    if (found && zone.locationMode == LM_LINES && (type & (LBF_PDF417 | LBF_MICRO_PDF417)) && !(type & LBF_ONED))
+        CutAtBlankBands(zone, zone.locatedImage.get(), located);
     VTLog::m_instance.WriteTextLog(9, "DetectedCodeBound %s", zone.toString().c_str());
     return found;
 }

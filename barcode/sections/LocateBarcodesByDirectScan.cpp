@@ -170,9 +170,35 @@ struct DirectScanState {
     VTRef<VTMatrix> rotation;   // upright to scanned (pass 1)
     VTRef<VTMatrix> inverse;
     Rects* oneDList = nullptr;  // the linear verifier's own, with PDF417 wanted
+    const KJQPDF417DirectScanLocator* pdf417 = nullptr;  // with PDF417 wanted
     std::vector<int>* dataMatrixDirections = nullptr;
     VTRef<SourceImagePhaseCache> cache;
 };
+
+namespace {
+
+// A PDF417 grown from one end pattern whose far side ran on across a narrow
+// gap into a neighbour's texture ends at its own opposite pattern, so that
+// neither covers the neighbour nor reads with its columns.
+void EndAtOppositePattern(const DirectScanState& state, KJQ_CodeArea& zone, CodeCharactersEnum kind)
+{
+    if (kind < CC_PDF417StartPattern || kind > CC_PDF417ReversedStopPattern)
+        return;
+    const bool turned = state.pass == 1;
+    VTPoint_<int> v[4];
+    zone.GetVertices(v, 4);
+    if (turned)
+        for (VTPoint_<int>& p : v)
+            p = Mapped(p, state.rotation.get());
+    int farEdge = -1;
+    std::vector<VTPoint_<int>> ends = state.pdf417->FindOppositePatternEnds(v, kind, zone.moduleSize, farEdge);
+    if (turned)
+        for (VTPoint_<int>& p : ends)
+            p = Mapped(p, state.inverse.get());
+    KJQPDF417DirectScanLocator::TrimToOppositePatternEnds(zone, farEdge, ends);
+}
+
+}  // namespace
 
 void DP_CandidateBarcodeZones::LocateBarcodesByDirectScan()
 {
@@ -208,6 +234,7 @@ void DP_CandidateBarcodeZones::LocateBarcodesByDirectScan()
         MakeRef<KJQ_BarcodeZoneDirectScanLocator>(&working, formats, m_mode->isOneDStacked != 0);
     state.locator = entry::ObjectRef(scanner.get());
     state.oneDList = loader.KJQ_GetOneDRestrictedArea(state.locator);
+    state.pdf417 = scanner->pdf417Locator.get();
     state.dataMatrixDirections = loader.KJQ_GetDMBoundarySearchDirections(state.locator);
     for (const VT_Quad& quad : decodedQuadsInEnhancedImage(state.upright->cols(), state.upright->rows()))
         state.general.push_back(RectOf(quad.GetVertices()));
@@ -401,6 +428,8 @@ int DP_CandidateBarcodeZones::processDirectScanZone(DirectScanState& state, VTRe
         BoundStatus status;
         bounds = detector && detector->DetectBound(status);
         VTLog::m_instance.WriteTextLog(1, "IsFoundBoundary  %d", bounds ? 1 : 0);
+        if (bounds && state.pdf417 && (zone->formatContainer.locatedType & LBF_PDF417))
+            EndAtOppositePattern(state, *zone, static_cast<CodeCharactersEnum>(code));
     }
     zone->locationMode = LM_SCAN_DIRECTLY;
     m_entity->values().push_back(zone);

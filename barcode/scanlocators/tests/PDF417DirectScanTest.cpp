@@ -163,6 +163,33 @@ TEST(PDF417DirectScanLocator, ZintSymbolsFromRowsThroughBothPatterns)
 
 namespace {
 
+// Two zint PDF417 labels side by side on a sheet, gap modules apart, both
+// turned by turns quarter turns; request is the second one's. The sheet is
+// empty when a tool failed.
+struct TwoLabels {
+    TwoLabels(int ppm, int gap, int turns)
+    {
+        request.tool = "zint";
+        request.options = "-b 55 --cols=3";
+        request.moduleSize = ppm;
+        request.pageWidth = 900;
+        request.pageHeight = 200;
+        request.left = 20;
+        request.top = 30;
+        request.turns = turns;
+        request.data = "FIRST LABEL ON THE SHEET";
+        first = symboltools::makeSymbolPage(request);
+        request.left = 20 + first.inkSize.width + gap * ppm;
+        request.data = "SECOND LABEL NEXT TO IT";
+        second = symboltools::makeSymbolPage(request);
+        if (!first.page.empty() && !second.page.empty())
+            cv::min(first.page, second.page, sheet);
+    }
+    symboltools::SymbolPageRequest request;
+    symboltools::SymbolPage first, second;
+    cv::Mat sheet;
+};
+
 // A grey page with bars of the given module widths (bar first) drawn from
 // column x over rows top..bottom.
 void DrawBars(cv::Mat& page, int x, int top, int bottom, int module, const std::vector<int>& modules)
@@ -255,24 +282,11 @@ TEST(PDF417DirectScanLocator, PatternsFacingANeighbourAcrossANarrowQuietZoneAreF
             for (const int turns : {0, 2}) {
                 SCOPED_TRACE("ppm " + std::to_string(ppm) + ", gap " + std::to_string(gap) + ", turns " +
                              std::to_string(turns));
-                symboltools::SymbolPageRequest request;
-                request.tool = "zint";
-                request.options = "-b 55 --cols=3";
-                request.moduleSize = ppm;
-                request.pageWidth = 900;
-                request.pageHeight = 200;
-                request.left = 20;
-                request.top = 30;
-                request.turns = turns;
-                request.data = "FIRST LABEL ON THE SHEET";
-                const symboltools::SymbolPage first = symboltools::makeSymbolPage(request);
-                ASSERT_FALSE(first.page.empty()) << "zint or ImageMagick failed";
-                request.left = 20 + first.inkSize.width + gap * ppm;
-                request.data = "SECOND LABEL NEXT TO IT";
-                const symboltools::SymbolPage second = symboltools::makeSymbolPage(request);
-                ASSERT_FALSE(second.page.empty());
-                cv::Mat sheet;
-                cv::min(first.page, second.page, sheet);
+                const TwoLabels labels(ppm, gap, turns);
+                ASSERT_FALSE(labels.sheet.empty()) << "zint or ImageMagick failed";
+                const cv::Mat& sheet = labels.sheet;
+                const symboltools::SymbolPage& first = labels.first;
+                const symboltools::SymbolPageRequest& request = labels.request;
                 ScanImage scan(sheet);
                 KJQ_BarcodeZoneDirectScanLocator driver(&scan.image, kPDF417, false);
                 const int row = request.top + first.inkSize.height / 2;
@@ -288,6 +302,71 @@ TEST(PDF417DirectScanLocator, PatternsFacingANeighbourAcrossANarrowQuietZoneAreF
                 for (const Pattern& p : patterns) {
                     SCOPED_TRACE(p.kind);
                     EXPECT_EQ(driver.CalcScanRowCodeCharacter(row, p.from, scan.bin.cols - 1, false), p.kind);
+                }
+            }
+        }
+    }
+}
+
+TEST(PDF417DirectScanLocator, ZoneGrownIntoANeighbourEndsAtItsOwnOppositePattern)
+{
+    // Two symbols a module or three apart; a zone grown from one symbol's
+    // pattern on the outer side across both (as the bound detection's long
+    // steps leave it) ends at that symbol's opposite pattern. A zone already
+    // ending there stays as it is.
+    for (const int ppm : {2, 3}) {
+        for (const int gap : {1, 3}) {
+            for (const int turns : {0, 2}) {
+                const TwoLabels labels(ppm, gap, turns);
+                ASSERT_FALSE(labels.sheet.empty()) << "zint or ImageMagick failed";
+                const cv::Mat& sheet = labels.sheet;
+                const symboltools::SymbolPage& first = labels.first;
+                const symboltools::SymbolPageRequest& request = labels.request;
+                const int firstRight = 20 + first.inkSize.width - 1;
+                const int secondRight = request.left + labels.second.inkSize.width - 1;
+                ScanImage scan(sheet);
+                KJQ_BarcodeZoneDirectScanLocator driver(&scan.image, kPDF417, false);
+                const int top = request.top, bottom = request.top + first.inkSize.height - 1;
+                const bool turned = turns == 2;
+                struct Case {
+                    CodeCharactersEnum kind;  // the pattern the zone grew from
+                    int from;                 // the zone's side on that pattern
+                    int overgrown;            // its far side, in the neighbour
+                    int end;                  // where the far side belongs
+                };
+                const Case cases[] = {
+                    {turned ? CC_PDF417ReversedStopPattern : CC_PDF417StartPattern, 20, secondRight - 10 * ppm,
+                     firstRight},
+                    {turned ? CC_PDF417ReversedStartPattern : CC_PDF417StopPattern, secondRight, 20 + 10 * ppm,
+                     request.left},
+                };
+                for (const Case& c : cases) {
+                    for (const bool grown : {true, false}) {
+                        SCOPED_TRACE("ppm " + std::to_string(ppm) + ", gap " + std::to_string(gap) + ", turns " +
+                                     std::to_string(turns) + ", kind " + std::to_string(c.kind) +
+                                     (grown ? ", grown" : ", at its end"));
+                        const int far = grown ? c.overgrown : c.end;
+                        const int left = std::min(c.from, far), right = std::max(c.from, far);
+                        const VTPoint_<int> v[4] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
+                        KJQ_CodeArea zone(sheet.cols, sheet.rows);
+                        zone.SetVertices(v);
+                        zone.moduleSize = static_cast<float>(ppm);
+                        int farEdge = -1;
+                        const std::vector<VTPoint_<int>> ends =
+                            driver.pdf417Locator->FindOppositePatternEnds(v, c.kind, zone.moduleSize, farEdge);
+                        ASSERT_GE(ends.size(), 3u);
+                        EXPECT_EQ(farEdge, c.from < far ? 1 : 3);
+                        for (const VTPoint_<int>& p : ends)
+                            EXPECT_LE(std::abs(p.x - c.end), 1) << p.y;
+                        EXPECT_EQ(KJQPDF417DirectScanLocator::TrimToOppositePatternEnds(zone, farEdge, ends), grown);
+                        for (int i = 0; i < 4; ++i) {
+                            const int x = zone.GetVertex(i).x;
+                            EXPECT_LE(std::abs(x - (std::abs(x - c.from) < std::abs(x - c.end) ? c.from : c.end)),
+                                      grown ? ppm : 0)
+                                << "vertex " << i;
+                            EXPECT_LE(std::abs(zone.GetVertex(i).y - v[i].y), ppm) << "vertex " << i;
+                        }
+                    }
                 }
             }
         }

@@ -3,6 +3,7 @@
 // A template's barcode task run on a page zint and ImageMagick make at test
 // time, reading one format.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,34 @@ protected:
         }
         for (const std::string& read : reads)
             EXPECT_EQ(text, read);
+    }
+
+    // The texts, sorted, the default template finds on a page of two zint
+    // symbols (symbology zintType at module pixels, each with its options and
+    // data) side by side, gap modules apart, their tops level or the second
+    // lower by lower pixels, in a white border, turned by turn degrees.
+    std::vector<std::string> ReadSideBySide(int zintType, int module, const std::string (&options)[2],
+                                            const std::string (&data)[2], int gap, int lower, int turn)
+    {
+        std::string command;
+        for (int k = 0; k < 2; ++k) {
+            const std::string symbol = symboltools::shellQuote(m_dir + "/s" + std::to_string(k) + ".png");
+            command += "zint -b " + std::to_string(zintType) + " --scale=" + std::to_string(module / 2.0) + " " +
+                       options[k] + " -d " + symboltools::shellQuote(data[k]) + " -o " + symbol + " && convert " +
+                       symbol + " -colorspace Gray -bordercolor white -border 1 -trim +repage " + symbol + " && ";
+        }
+        command += "convert " + symboltools::shellQuote(m_dir + "/s0.png") + " \\( -size " +
+                   std::to_string(gap * module) + "x1 xc:white \\) \\( " +
+                   symboltools::shellQuote(m_dir + "/s1.png") + " -background white -gravity north -splice 0x" +
+                   std::to_string(lower) + " \\) -background white -gravity north +append -bordercolor white" +
+                   " -border 40 -rotate " + std::to_string(turn) + " -depth 8 -type Grayscale";
+        const cv::Mat gray = loctest::MadePicture(m_dir, "page", command);
+        EXPECT_FALSE(gray.empty()) << "a symbol generator failed";
+        if (gray.empty())
+            return {};
+        std::vector<std::string> read = ReadGreyPage(gray, R"({"Name": "t"})");
+        std::sort(read.begin(), read.end());
+        return read;
     }
 
     // The texts the default task finds on a page made by zint (symbology
