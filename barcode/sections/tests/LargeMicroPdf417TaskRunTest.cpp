@@ -45,4 +45,21 @@ TEST_F(LargeMicroPdf417, TallOneColumnSymbolReads)
         ExpectRead(c);
 }
 
+// With the same short edges gone, the line group of a three-column symbol of
+// many rows holds its codeword columns and the straight edges of its row
+// address columns: wide gaps beside narrow bars, no bar and space widths of
+// a table.
+TEST_F(LargeMicroPdf417, ThreeColumnSymbolReads)
+{
+    const LargeCase cases[] = {
+        {"Tall3colMicroPdf2026aBcDeFgHiJkLmN", "--cols=3 --scale=5", ""},
+        {"xQ7vLm2RtYp9WzKc4HsNb8GdFj3UeAo6Ti", "--cols=3 --scale=6 --rotate=90", ""},
+        {"Tall3colMicroPdf2026aBcDeFgHiJkLmN", "--cols=3 --scale=8 --rotate=180", ""},
+        {"xQ7vLm2RtYp9WzKc4HsNb8GdFj3UeAo6Ti", "--cols=3 --scale=9 --rotate=270", ""},
+        {"Three cols 2026 abcdefghijXYZ", "--cols=3 --scale=8 --rotate=180", ""},
+    };
+    for (const LargeCase& c : cases)
+        ExpectRead(c);
+}
+
 }  // namespace
