@@ -214,9 +214,10 @@ bool KJQ1DLineLocator::IsOneDOrPdf417(std::vector<VTRef<KJQ_CodeArea>>& zones,
         return fallThrough();
 
     // A one-column MicroPDF417 has straight edges only in its row address
-    // patterns, a codeword's width apart; when they break into clusters too
-    // small for a zone, the group is tried as a few-line MicroPDF417 (on the
-    // distances, which the clustering turns into gaps).
+    // patterns, a codeword's width apart; they break into clusters too small
+    // for a zone, or into one that frames a single row address column as a
+    // one-dimensional candidate, so the group is also tried as a few-line
+    // MicroPDF417 (on the distances, which the clustering turns into gaps).
     std::vector<IdAndDistanceAndDirection> assembled =
         !isExtractedLines && m_wantMicroPdf417 && seedLength > 50 ? lines : std::vector<IdAndDistanceAndDirection>();
     std::sort(lines.begin(), lines.end(), CmpByIdAndDistanceAndDirection);
@@ -512,13 +513,13 @@ bool KJQ1DLineLocator::IsOneDOrPdf417(std::vector<VTRef<KJQ_CodeArea>>& zones,
         }
         found = true;
     }
-    if (!found && !pdf417 && !assembled.empty()) {
+    if (!pdf417 && !assembled.empty()) {
         const std::size_t before = zones.size();
         if (!DealWithSmallCountLinesOfMicroPdf417(zones, assembled, seed)) {
             seedLineId = -1;
             return false;
         }
-        found = zones.size() > before;
+        found = found || zones.size() > before;
     }
     return found;
 }

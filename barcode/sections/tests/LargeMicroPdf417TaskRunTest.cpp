@@ -45,6 +45,21 @@ TEST_F(LargeMicroPdf417, TallOneColumnSymbolReads)
         ExpectRead(c);
 }
 
+// A one-column symbol of seventeen rows keeps enough straight edges for a
+// line group of its own, but the group's clusters frame one row address
+// column alone, as a one-dimensional candidate that reads nothing.
+TEST_F(LargeMicroPdf417, SeventeenRowOneColumnSymbolReads)
+{
+    const LargeCase cases[] = {
+        {"qR7zK2mXw", "--cols=1 --scale=7", ""},
+        {"FW9F53SKi", "--cols=1 --scale=8 --rotate=90", ""},
+        {"qR7zK2mXw", "--cols=1 --scale=10 --rotate=180", ""},
+        {"FW9F53SKi", "--cols=1 --scale=12 --rotate=270", ""},
+    };
+    for (const LargeCase& c : cases)
+        ExpectRead(c);
+}
+
 // With the same short edges gone, the line group of a three-column symbol of
 // many rows holds its codeword columns and the straight edges of its row
 // address columns: wide gaps beside narrow bars, no bar and space widths of
