@@ -228,9 +228,10 @@ bool KJQ1DLineLocator::IsOneDOrPdf417(std::vector<VTRef<KJQ_CodeArea>>& zones,
         return fallThrough();
 
     // A one-column MicroPDF417 has straight edges only in its row address
-    // patterns, a codeword's width apart; when they break into clusters too
-    // small for a zone, the group is tried as a few-line MicroPDF417 (on the
-    // distances, which the clustering turns into gaps).
+    // patterns, a codeword's width apart; they break into clusters too small
+    // for a zone, or into one that frames a single row address column as a
+    // one-dimensional candidate, so the group is also tried as a few-line
+    // MicroPDF417 (on the distances, which the clustering turns into gaps).
     std::vector<IdAndDistanceAndDirection> assembled =
         !isExtractedLines && m_wantMicroPdf417 && seedLength > 50 ? lines : std::vector<IdAndDistanceAndDirection>();
     std::sort(lines.begin(), lines.end(), CmpByIdAndDistanceAndDirection);
@@ -261,6 +262,18 @@ bool KJQ1DLineLocator::IsOneDOrPdf417(std::vector<VTRef<KJQ_CodeArea>>& zones,
         JudgeIsPdf417ByGroupDistance(lines, span, wide, narrow, first, last, seed.GetPixelLength(), seedLength);
     const bool pdf417 = column == 2 || column == -2;
 
+    // Ends much narrower than a column are row address patterns (10 and 11
+    // modules against the 17 and 18 of a start and a stop pattern), however
+    // many distinct edges their rows add up to.
+    auto addressEnds = [&](int start, int end) {
+        float leftWidth = 0.0f, rightWidth = 0.0f;
+        for (int m = start; m < first; ++m)
+            leftWidth += at(m).distance;
+        for (int m = last; m < end; ++m)
+            rightWidth += at(m).distance;
+        return std::min(leftWidth, rightWidth) > 0.0f && 17.0f * std::max(leftWidth, rightWidth) < 14.0f * narrow;
+    };
+
     std::vector<float> spaces;
     std::vector<DistanceAndTowLinesID> bars;
     // Edges this close bound a bar whatever lies between them: 20 pixels, or
@@ -287,7 +300,12 @@ bool KJQ1DLineLocator::IsOneDOrPdf417(std::vector<VTRef<KJQ_CodeArea>>& zones,
                CalcWhiteRatioBetweenTwoLines(bars.back().firstLineId, bars.back().secondLineId) < 0.2f)
             bars.pop_back();
     }
-    if (spaces.empty() || bars.size() < 2 || CheckIsTable(spaces, bars)) {
+    // Codeword columns between row address columns are a MicroPDF417: where
+    // its stepped edges are missing from the line set (text detection took
+    // its rows for characters), the row address columns' inner space and the
+    // edges left are no bar and space widths to judge a table by.
+    const bool framedColumns = pdf417 && m_wantMicroPdf417 && addressEnds(0, n - 1);
+    if (spaces.empty() || bars.size() < 2 || (!framedColumns && CheckIsTable(spaces, bars))) {
         MarkAll(lines, LINE_MARK_REJECTED);
         return false;
     }
@@ -468,18 +486,9 @@ bool KJQ1DLineLocator::IsOneDOrPdf417(std::vector<VTRef<KJQ_CodeArea>>& zones,
             }
             StatisticPdf417StartEndCharacters(zone, leftCount, rightCount, leftBent, rightBent, nullptr, nullptr,
                                               nullptr, nullptr);
-            // Ends much narrower than a column are row address patterns (10
-            // and 11 modules against the 17 and 18 of a start and a stop
-            // pattern), however many distinct edges their rows add up to; so
-            // are lines reached across two or more codewords, a width a
-            // PDF417's columns fill with edges.
-            float leftWidth = 0.0f, rightWidth = 0.0f;
-            for (int m = start; m < first; ++m)
-                leftWidth += at(m).distance;
-            for (int m = last; m < end; ++m)
-                rightWidth += at(m).distance;
-            const bool narrowEnds = std::min(leftWidth, rightWidth) > 0.0f &&
-                                    17.0f * std::max(leftWidth, rightWidth) < 14.0f * narrow;
+            // Lines reached across two or more codewords mark a MicroPDF417
+            // too: a width a PDF417's columns fill with edges.
+            const bool narrowEnds = addressEnds(start, end);
             if (acrossCodewords == 1) {
                 // Across one codeword the lines frame only a part of a
                 // MicroPDF417 between two row address columns; the groups at
@@ -518,13 +527,13 @@ bool KJQ1DLineLocator::IsOneDOrPdf417(std::vector<VTRef<KJQ_CodeArea>>& zones,
         }
         found = true;
     }
-    if (!found && !pdf417 && !assembled.empty()) {
+    if (!pdf417 && !assembled.empty()) {
         const std::size_t before = zones.size();
         if (!DealWithSmallCountLinesOfMicroPdf417(zones, assembled, seed)) {
             seedLineId = -1;
             return false;
         }
-        found = zones.size() > before;
+        found = found || zones.size() > before;
     }
     return found;
 }

@@ -25,6 +25,14 @@ constexpr int kLongLinesNeeded = 15;
 // symbol of eleven rows has no others than its row address patterns' ten or so.
 constexpr int kGroupLongLinesNeeded = 9;
 constexpr int kShortLinesNeeded = 60;
+// Row address columns are 10 modules wide, 11 beside the stop bar, against
+// a codeword's 17.
+constexpr float kAddressEndLow = 9.0f / 17.0f;
+constexpr float kAddressEndHigh = 12.0f / 17.0f;
+// Where text detection sees the rows of a tall symbol as characters, the
+// line set keeps no edge shorter than two rows; what is left of the data
+// region is then a few edges running over several rows.
+constexpr int kAddressEndsShortLinesNeeded = 12;
 
 // Parallel and perpendicular counts of one length class of lines.
 struct DirectionCount {
@@ -179,6 +187,15 @@ bool KJQ1DLineLocator::DealWithSmallCountLinesOfMicroPdf417(std::vector<VTRef<KJ
         dataWidth += lines[static_cast<std::size_t>(k)].distance;
     if (!(low > 0 && high < n - 2 && dataWidth >= 0.4f * (d1 - d0)))
         return true;
+    float leftEnd = 0.0f, rightEnd = 0.0f;
+    for (int k = 0; k < low; ++k)
+        leftEnd += lines[static_cast<std::size_t>(k)].distance;
+    for (int k = high + 1; k + 1 < n; ++k)
+        rightEnd += lines[static_cast<std::size_t>(k)].distance;
+    auto addressWide = [&](float width) {
+        return width >= kAddressEndLow * widestGap && width <= kAddressEndHigh * widestGap;
+    };
+    const bool addressEnds = addressWide(leftEnd) && addressWide(rightEnd);
     lines.back().distance = 99999.0f;
     const bool majority = n - trailing <= trailing;
     for (int k = low; k <= high + 1; ++k)
@@ -236,8 +253,11 @@ bool KJQ1DLineLocator::DealWithSmallCountLinesOfMicroPdf417(std::vector<VTRef<KJ
             (length >= longLength ? longLines : shortLines).Add(difference);
         }
     }
-    const int longNeeded = n > 6 ? kGroupLongLinesNeeded : kLongLinesNeeded;
-    if (longLines.total < longNeeded || shortLines.total < kShortLinesNeeded)
+    // Ends as wide as row address columns on both sides of the data region
+    // are a MicroPDF417's own frame; its edges then need only fill it.
+    const int longNeeded = n > 6 || addressEnds ? kGroupLongLinesNeeded : kLongLinesNeeded;
+    const int shortNeeded = addressEnds ? kAddressEndsShortLinesNeeded : kShortLinesNeeded;
+    if (longLines.total < longNeeded || shortLines.total < shortNeeded)
         return true;
     if (longLines.AlignedPercent() <= 90 || shortLines.AlignedPercent() <= 80)
         return true;
