@@ -57,26 +57,36 @@ std::vector<DMSampler::PatternCell> DMSampler::fixedPatternCells(int columns, in
     return cells;
 }
 
-int DMSampler::fixedPatternScore(const VTMatrix& transform, const std::vector<PatternCell>& cells) const
+std::vector<VTPoint_<float>> DMSampler::fixedPatternPoints(const std::vector<PatternCell>& cells)
 {
-    std::vector<VTPoint_<float>> grid;
-    grid.reserve(cells.size() * kPointsPerCell);
+    std::vector<VTPoint_<float>> points;
+    points.reserve(cells.size() * kPointsPerCell);
     for (const PatternCell& cell : cells)
         for (const auto& o : kCellPoints)
-            grid.emplace_back(static_cast<float>(cell.x) + 0.5f + o[0], static_cast<float>(cell.y) + 0.5f + o[1]);
-    std::vector<VTPoint_<float>> at;
-    VTTransform::VTPerspectiveTransform(grid, at, &transform);
-    if (at.size() != grid.size())
+            points.emplace_back(static_cast<float>(cell.x) + 0.5f + o[0], static_cast<float>(cell.y) + 0.5f + o[1]);
+    return points;
+}
+
+int DMSampler::fixedPatternScore(const VTMatrix& transform, const std::vector<PatternCell>& cells,
+                                 const std::vector<VTPoint_<float>>& points,
+                                 std::vector<VTPoint_<float>>& mapped) const
+{
+    mapped.clear();
+    VTTransform::VTPerspectiveTransform(points, mapped, &transform);
+    if (mapped.size() != points.size() || points.size() != cells.size() * kPointsPerCell)
         return -1;
-    const int cols = this->cols(), rows = this->rows();
+    const float cols = static_cast<float>(this->cols()), rows = static_cast<float>(this->rows());
     int matching = 0;
-    for (std::size_t i = 0; i < at.size(); ++i) {
-        // The pixel the point rounds to, as the grid is sampled; off the
-        // image is light.
-        const float x = at[i].x + 0.5f, y = at[i].y + 0.5f;
-        const bool inside = x >= 0.0f && y >= 0.0f && x < static_cast<float>(cols) && y < static_cast<float>(rows);
-        const bool dark = inside && darkAt(static_cast<int>(x), static_cast<int>(y));
-        matching += dark == cells[i / kPointsPerCell].dark ? 1 : 0;
+    const VTPoint_<float>* at = mapped.data();
+    for (const PatternCell& cell : cells) {
+        for (std::size_t k = 0; k < kPointsPerCell; ++k, ++at) {
+            // The pixel the point rounds to, as the grid is sampled; off the
+            // image is light.
+            const float x = at->x + 0.5f, y = at->y + 0.5f;
+            const bool inside = x >= 0.0f && y >= 0.0f && x < cols && y < rows;
+            const bool dark = inside && darkAt(static_cast<int>(x), static_cast<int>(y));
+            matching += dark == cell.dark ? 1 : 0;
+        }
     }
     return matching;
 }
@@ -103,11 +113,15 @@ VTRef<KJQSamplerResult> DMSampler::fitToFixedPattern(const KJQSamplerResult& res
             out.push_back(MakeRef<ResultPoint>(p.x, p.y));
         return out;
     };
+    // Every move is scored on the same points: laid out once, mapped into
+    // one buffer.
     const std::vector<PatternCell> cells = fixedPatternCells(columns, rows);
+    const std::vector<VTPoint_<float>> cellPoints = fixedPatternPoints(cells);
+    std::vector<VTPoint_<float>> mapped;
     auto score = [&](const std::array<VTPoint_<float>, 4>& c) {
         const ResultPointList p = pointsOf(c);
         const VTRef<VTMatrix> t = createTransform(p[0], p[1], p[2], p[3], columns, rows);
-        return t ? fixedPatternScore(*t, cells) : -1;
+        return t ? fixedPatternScore(*t, cells, cellPoints, mapped) : -1;
     };
     const int first = score(corners);
     if (first < 0)

@@ -254,15 +254,21 @@ void VTTransform::VTPerspectiveTransform(const std::vector<VTPoint_<float>>& in,
 {
     if (!m || in.empty())
         return;
-    RunOpenCvGuarded("VTPerspectiveTransform", [&] {
-        std::vector<cv::Point2f> src;
-        for (const auto& p : in)
-            src.emplace_back(p.x, p.y);
-        std::vector<cv::Point2f> mapped;
-        cv::perspectiveTransform(src, mapped, m->GetMat());
-        for (const auto& p : mapped)
-            out.emplace_back(p.x, p.y);
-    });
+    // A point is two packed floats, as OpenCV's two-channel float points:
+    // the points are mapped straight from the list onto the end of out. The
+    // typed view refuses a matrix that would map them to another kind.
+    static_assert(sizeof(VTPoint_<float>) == sizeof(cv::Point2f), "a point is two floats");
+    const std::size_t kept = out.size();
+    const int n = static_cast<int>(in.size());
+    out.resize(kept + in.size());
+    // Viewed after the resize: a list that is its own output is read from
+    // where its points now lie, before the space they are mapped onto.
+    const cv::Mat from(1, n, CV_32FC2, const_cast<VTPoint_<float>*>(in.data()));
+    cv::Mat_<cv::Point2f> onto(1, n, reinterpret_cast<cv::Point2f*>(out.data() + kept));
+    const uchar* const target = onto.data;
+    if (!RunOpenCvGuarded("VTPerspectiveTransform", [&] { cv::perspectiveTransform(from, onto, m->GetMat()); }) ||
+        onto.data != target)
+        out.resize(kept);
 }
 
 VTRef<VTMatrix> VTTransform::GetRotationMatrix(const VTPoint_<float>& centre, double angle, double scale)

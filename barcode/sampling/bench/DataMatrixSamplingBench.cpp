@@ -81,6 +81,37 @@ void BM_DataMatrixCornersSizeAndSampling64(benchmark::State& state)
 }
 BENCHMARK(BM_DataMatrixCornersSizeAndSampling64)->Unit(benchmark::kMicrosecond);
 
+// Goal: fitting the 64 x 64 symbol's corners to its fixed pattern, with one
+// corner most of a module off the grid, within one zxing-cpp ReadBarcode of
+// the image; every move of the fit maps the pattern's points anew.
+void BM_DataMatrixFitToFixedPattern64(benchmark::State& state)
+{
+    const Square64* ready = Ready(state);
+    if (!ready)
+        return;
+    const Square64& s = *ready;
+    DMSampler sampler(s.binary, s.greyImage, nullptr, nullptr, false);
+    const VTRef<KJQSamplerResult> found = sampler.SupplementLocationInfo(&s.area, nullptr, nullptr, 0, 0);
+    ResultPointList off = found ? found->getPoints() : ResultPointList();
+    if (off.size() != 4) {
+        state.SkipWithError("no corners found");
+        return;
+    }
+    // Corners run clockwise from the top-left; the top-right one moves in by
+    // 0.8 and down by 0.5 of a 4-pixel module.
+    off[1] = MakeRef<zxing::ResultPoint>(off[1]->getX() - 3.2f, off[1]->getY() + 2.0f);
+    const int size = found->getDimension();
+    KJQSamplerResult start(off, sampler.createTransform(off[0], off[1], off[3], off[2], size, size), 4.0f, 0, 0, false);
+    start.setDimension(size, size);
+    if (!sampler.fitToFixedPattern(start)) {
+        state.SkipWithError("the fit moves no corner");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(sampler.fitToFixedPattern(start));
+}
+BENCHMARK(BM_DataMatrixFitToFixedPattern64)->Unit(benchmark::kMicrosecond);
+
 void BM_ZXingReadBarcodeDataMatrix64(benchmark::State& state)
 {
     const Square64* ready = Ready(state);

@@ -294,6 +294,68 @@ TEST(VTTransform, PointsMapAsOpenCvMapsThem)
     }
 }
 
+// A list of points is mapped onto the end of the output, which keeps what
+// it held, to the bit as OpenCV maps the list; a list mapped onto itself
+// gets its images after it, and a matrix OpenCV refuses leaves the output
+// as it was.
+TEST(VTTransform, PointListsMapOntoTheEndOfTheOutput)
+{
+    cv::RNG rng(23);
+    cv::Mat doubles(3, 3, CV_64FC1);
+    rng.fill(doubles, cv::RNG::UNIFORM, -2.0, 2.0);
+    doubles.at<double>(2, 2) = 2.5;
+    cv::Mat floats;
+    doubles.convertTo(floats, CV_32FC1);
+    const cv::Mat refused = cv::Mat::eye(2, 3, CV_64FC1);
+    struct Case {
+        const char* name;
+        cv::Mat matrix;
+        int points;
+        int held;     // points in the output before the call
+        bool itself;  // the list is its own output
+        bool maps;
+    } const cases[] = {
+        {"one point, empty output", doubles, 1, 0, false, true},
+        {"list after held points", doubles, 1000, 3, false, true},
+        {"float matrix", floats, 257, 1, false, true},
+        {"onto itself", doubles, 64, 0, true, true},
+        {"refused matrix", refused, 9, 2, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<VTPoint_<float>> in;
+        std::vector<cv::Point2f> plain;
+        for (int i = 0; i < c.points; ++i) {
+            const float x = rng.uniform(-50.0f, 700.0f), y = rng.uniform(-50.0f, 500.0f);
+            in.emplace_back(x, y);
+            plain.emplace_back(x, y);
+        }
+        std::vector<VTPoint_<float>> held;
+        for (int i = 0; i < c.held; ++i)
+            held.emplace_back(static_cast<float>(i), -static_cast<float>(i));
+        std::vector<VTPoint_<float>> out = c.itself ? in : held;
+        const std::vector<VTPoint_<float>> before = out;
+        const VTMatrix m(c.matrix);
+        VTTransform::VTPerspectiveTransform(c.itself ? out : in, out, &m);
+        if (!c.maps) {
+            ASSERT_EQ(out.size(), before.size());
+            for (std::size_t i = 0; i < out.size(); ++i)
+                EXPECT_TRUE(out[i].x == before[i].x && out[i].y == before[i].y) << i;
+            continue;
+        }
+        std::vector<cv::Point2f> expected;
+        cv::perspectiveTransform(plain, expected, c.matrix);
+        ASSERT_EQ(out.size(), before.size() + expected.size());
+        for (std::size_t i = 0; i < before.size(); ++i)
+            EXPECT_TRUE(out[i].x == before[i].x && out[i].y == before[i].y) << i;
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            const VTPoint_<float>& p = out[before.size() + i];
+            EXPECT_EQ(p.x, expected[i].x) << i;
+            EXPECT_EQ(p.y, expected[i].y) << i;
+        }
+    }
+}
+
 TEST(VTTransform, PerspectiveFromFourPoints)
 {
     const VTPoint_<int> from[4] = {{0, 0}, {100, 0}, {100, 50}, {0, 50}};
