@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <climits>
 
 #include <gtest/gtest.h>
 
@@ -221,6 +222,64 @@ TEST_F(BarcodeTaskRun, CompositesReadWithTheirComponents)
                 EXPECT_NEAR(edge, corner.y, symbol.height / 5) << v;
                 EXPECT_TRUE(corner.x > symbol.x - symbol.width / 5 && corner.x < symbol.x + symbol.width * 6 / 5) << v;
             }
+        }
+    }
+}
+
+// A DataBar Stacked composite whose component reads on its own: the
+// linear part's short rows touch the component, so no zone of its own is
+// made, and the component's linkage flag sends the search beyond its last
+// row. The joined result spans both parts and ends at the bars.
+TEST_F(BarcodeTaskRun, LoneStackedComponentsFindTheirLinearParts)
+{
+    const std::string data = "[21]A12345678";
+    const std::string primary = "0123456789012";
+    // The peer reads the linear text from the plain symbol of the primary.
+    const std::string peerFile = m_dir + "/peer.png";
+    symboltools::run("zint --notext --scale=2 -b 29 -d " + primary + " -o " + symboltools::shellQuote(peerFile));
+    const std::string peer = symboltools::run("ZXingReader -1 -format DataBar " + symboltools::shellQuote(peerFile));
+    const std::size_t open = peer.find('"'), close = peer.rfind('"');
+    ASSERT_TRUE(open != std::string::npos && close > open) << peer;
+    const std::string expected = peer.substr(open + 1, close - open - 1) + "|" + symboltools::gs1ElementString(data);
+    struct Case {
+        int scale, turn;
+    } const cases[] = {{2, 90}, {2, 180}, {3, 180}, {3, 270}, {4, 0}, {4, 90}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("scale " + std::to_string(c.scale) + " turned " + std::to_string(c.turn));
+        const std::string file = m_dir + "/stacked.png";
+        symboltools::run("zint --notext --scale=" + std::to_string(c.scale) + " --rotate=" + std::to_string(c.turn) +
+                         " -b 137 --mode=2 --primary=" + primary + " -d " + symboltools::shellQuote(data) +
+                         " --direct --filetype=png | convert - -bordercolor white -border 30 -depth 8 "
+                         "-type Grayscale " + symboltools::shellQuote(file));
+        const cv::Mat gray = cv::imread(file, cv::IMREAD_GRAYSCALE);
+        ASSERT_FALSE(gray.empty()) << "a symbol generator failed";
+        ASSERT_EQ(0, RunAfresh(gray, R"({"Name": "t", "LocalizationModes": [{"Mode": "LM_CONNECTED_BLOCKS"},
+                                        {"Mode": "LM_LINES"}], "BarcodeFormatIds": ["BF_GS1_COMPOSITE",
+                                        "BF_GS1_DATABAR_STACKED", "BF_MICRO_PDF417", "BF_PDF417"]})"));
+        VTDataManagerPool::GetInstance()->GetCacheManager()->CleanAllCacheMap(this);
+        EXPECT_EQ(std::vector<std::string>{expected}, DecodedTexts());
+
+        // Each side of the joined quad's box within a few modules of the ink.
+        cv::Mat ink;
+        cv::findNonZero(gray < 128, ink);
+        const cv::Rect symbol = cv::boundingRect(ink);
+        const int slack = 4 * 2 * c.scale;
+        for (int k = 0; k < output->GetResultCount(); ++k) {
+            const VTRef<VTRegionObject>& region = output->GetTaskResult(k)->GetRegion();
+            if (!region || region->GetRegionType() != ROET_DECODED_BARCODE)
+                continue;
+            int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+            for (int v = 0; v < 4; ++v) {
+                const VTPoint_<int> corner = region->GetVertex(v);
+                left = std::min(left, corner.x);
+                right = std::max(right, corner.x);
+                top = std::min(top, corner.y);
+                bottom = std::max(bottom, corner.y);
+            }
+            EXPECT_NEAR(symbol.x, left, slack);
+            EXPECT_NEAR(symbol.y, top, slack);
+            EXPECT_NEAR(symbol.x + symbol.width - 1, right, slack);
+            EXPECT_NEAR(symbol.y + symbol.height - 1, bottom, slack);
         }
     }
 }
