@@ -92,6 +92,31 @@ struct SideRuns {
     VT_BinaryImageProbeLine line;
 };
 
+// Moves the short sides (edges 1 and 3) of area out to the linear part's
+// corners p that lie beyond them: bounds found again over a component as
+// long as its linear part may end short of both.
+void KeepLinearEnds(VT_Quad& area, const VTPoint_<int>* p)
+{
+    area.CalcCentralPoint();
+    const VTPoint_<int> centre = area.GetCentralPoint();
+    for (VT_Quad_Edge_Index end : {VQEI_EDGE_1, VQEI_EDGE_3}) {
+        const VT_LineSegmentEnhanced side = area.GetEdge(end);
+        const auto across = [&side](const VTPoint_<int>& q) {
+            return static_cast<long long>(side.endPoint.x - side.startPoint.x) * (q.y - side.startPoint.y) -
+                   static_cast<long long>(side.endPoint.y - side.startPoint.y) * (q.x - side.startPoint.x);
+        };
+        const bool inside = across(centre) > 0;
+        float beyond = 0.0f;
+        for (int k = 0; k < 4; ++k)
+            if ((across(p[k]) > 0) != inside && across(p[k]) != 0)
+                beyond = std::max(beyond, std::fabs(side.CalcDistanceToPoint(p[k])));
+        if (beyond >= 1.0f) {
+            area.TranslateEdge(end, VQETD_OUTWARD, static_cast<int>(std::ceil(beyond)));
+            area.InitQuad();
+        }
+    }
+}
+
 }  // namespace
 
 std::uint64_t BarcodeDecodeSectionProcesser::taskFormats() const
@@ -272,6 +297,7 @@ VTRef<DecodeBarcodeObject> BarcodeDecodeSectionProcesser::ReadCompositeBarcodeBy
             if (VTRef<CodeAreaBoundDetector> detector = CodeAreaBoundDetector::Create(
                     &bounds, binary.get(), nullptr, nullptr, taskFormats(), m_setting))
                 detector->DetectBound(status);
+            KeepLinearEnds(refreshed, p);
             area->SetVertices(refreshed.GetVertices());
             area->angle = refreshed.angle;
         }

@@ -226,6 +226,17 @@ TEST_F(BarcodeTaskRun, CompositesReadWithTheirComponents)
     }
 }
 
+// The linear text ZXingReader reads from a plain DataBar Omnidirectional
+// symbol of primary drawn in dir; empty when it reads none.
+std::string peerDataBarText(const std::string& dir, const std::string& primary)
+{
+    const std::string file = dir + "/peer.png";
+    symboltools::run("zint --notext --scale=2 -b 29 -d " + primary + " -o " + symboltools::shellQuote(file));
+    const std::string peer = symboltools::run("ZXingReader -1 -format DataBar " + symboltools::shellQuote(file));
+    const std::size_t open = peer.find('"'), close = peer.rfind('"');
+    return open != std::string::npos && close > open ? peer.substr(open + 1, close - open - 1) : std::string();
+}
+
 // A DataBar Stacked composite whose component reads on its own: the
 // linear part's short rows touch the component, so no zone of its own is
 // made, and the component's linkage flag sends the search beyond its last
@@ -233,14 +244,10 @@ TEST_F(BarcodeTaskRun, CompositesReadWithTheirComponents)
 TEST_F(BarcodeTaskRun, LoneStackedComponentsFindTheirLinearParts)
 {
     const std::string data = "[21]A12345678";
+    const std::string linear = peerDataBarText(m_dir, "0123456789012");
+    ASSERT_FALSE(linear.empty());
+    const std::string expected = linear + "|" + symboltools::gs1ElementString(data);
     const std::string primary = "0123456789012";
-    // The peer reads the linear text from the plain symbol of the primary.
-    const std::string peerFile = m_dir + "/peer.png";
-    symboltools::run("zint --notext --scale=2 -b 29 -d " + primary + " -o " + symboltools::shellQuote(peerFile));
-    const std::string peer = symboltools::run("ZXingReader -1 -format DataBar " + symboltools::shellQuote(peerFile));
-    const std::size_t open = peer.find('"'), close = peer.rfind('"');
-    ASSERT_TRUE(open != std::string::npos && close > open) << peer;
-    const std::string expected = peer.substr(open + 1, close - open - 1) + "|" + symboltools::gs1ElementString(data);
     struct Case {
         int scale, turn;
     } const cases[] = {{2, 90}, {2, 180}, {3, 180}, {3, 270}, {4, 0}, {4, 90}};
@@ -281,6 +288,42 @@ TEST_F(BarcodeTaskRun, LoneStackedComponentsFindTheirLinearParts)
             EXPECT_NEAR(symbol.x + symbol.width - 1, right, slack);
             EXPECT_NEAR(symbol.y + symbol.height - 1, bottom, slack);
         }
+    }
+}
+
+// A DataBar Limited composite (with its human-readable text) at 6 and 8
+// pixels a module: the direct scan finds its linear part under the
+// component's touching rows, and the component, as long as the linear part,
+// is read to its last column even where the bounds found again over it end
+// short.
+TEST_F(BarcodeTaskRun, LimitedCompositesReadWithTheirComponentsAtLargerModules)
+{
+    // The peer reads no Limited symbol, but the same primary's element
+    // string.
+    const std::string primary = "0331234567890";
+    const std::string linear = peerDataBarText(m_dir, primary);
+    ASSERT_FALSE(linear.empty());
+    struct Case {
+        int mode, scale, turn;
+        const char* data;
+    } const cases[] = {{1, 3, 0, "[21]ABC123"}, {1, 3, 90, "[90]XYZ[91]12345678"}, {1, 4, 0, "[21]ABC123"},
+                       {1, 4, 180, "[10]LOT42[17]261231"}, {2, 4, 180, "[90]XYZ[91]12345678"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("mode " + std::to_string(c.mode) + " scale " + std::to_string(c.scale) + " turned " +
+                     std::to_string(c.turn) + " " + c.data);
+        const std::string file = m_dir + "/limited.png";
+        symboltools::run("zint --scale=" + std::to_string(c.scale) + " --rotate=" + std::to_string(c.turn) +
+                         " -b 133 --mode=" + std::to_string(c.mode) + " --primary=" + primary + " -d " +
+                         symboltools::shellQuote(c.data) +
+                         " --direct --filetype=png | convert - -bordercolor white -border 40 -depth 8 "
+                         "-type Grayscale " + symboltools::shellQuote(file));
+        const cv::Mat gray = cv::imread(file, cv::IMREAD_GRAYSCALE);
+        ASSERT_FALSE(gray.empty()) << "a symbol generator failed";
+        ASSERT_EQ(0, RunAfresh(gray, R"({"Name": "t", "LocalizationModes": [{"Mode": "LM_SCAN_DIRECTLY"}],
+                                        "BarcodeFormatIds": ["BF_GS1_COMPOSITE", "BF_GS1_DATABAR_LIMITED",
+                                        "BF_MICRO_PDF417", "BF_PDF417"]})"));
+        VTDataManagerPool::GetInstance()->GetCacheManager()->CleanAllCacheMap(this);
+        EXPECT_EQ(std::vector<std::string>{linear + "|" + symboltools::gs1ElementString(c.data)}, DecodedTexts());
     }
 }
 
