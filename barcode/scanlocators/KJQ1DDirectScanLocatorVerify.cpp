@@ -132,16 +132,45 @@ CodeCharactersEnum KJQ1DDirectScanLocator::StrengthenVerificationOfCodeCharacter
     if (!isOneDStacked) {
         const int dS = top.range[0] - bottom.range[0], dE = top.range[1] - bottom.range[1];
         const int g = bottom.row - top.row < 6 ? 2 : (bottom.row - top.row) / 2;
+        // On a code upright where it was confirmed the same bars drift
+        // from row to row by little more than they did a step before; a
+        // curved code bends gradually. Rows past an abrupt shift are kept
+        // only when their last run is longer than the run before the first
+        // shift: a few such rows belong to other marks (the touching rows
+        // of a composite's component), not to the code.
+        const bool level = std::abs(dS) <= 1 && std::abs(dE) <= 1;
+        const int shift = std::max(2, w / 12);
         for (const int d : {-1, 1}) {
             RowRange& edge = d < 0 ? top : bottom;
+            RowRange unshifted;
+            int run = 2, firstRun = 0, afterShift = 0;  // a run starts with the confirming rows
+            int drift[2] = {0, 0};
             for (;;) {
                 RowRange next;
                 next.row = edge.row + d * g;
                 if (!test(next.row, edge.range[0] - d * dS - margin, edge.range[1] - d * dE + margin, next.range, true,
                           true))
                     break;
+                const int moved[2] = {next.range[0] - edge.range[0], next.range[1] - edge.range[1]};
+                const bool abrupt =
+                    level && (std::abs(moved[0] - drift[0]) > shift || std::abs(moved[1] - drift[1]) > shift);
+                if (abrupt) {
+                    if (firstRun == 0) {
+                        unshifted = edge;
+                        firstRun = run;
+                    }
+                    run = 0;
+                }
+                for (int k = 0; k < 2; ++k)
+                    drift[k] = abrupt ? 0 : moved[k];
                 edge = next;
                 ++growth;
+                ++run;
+                afterShift += firstRun > 0 ? 1 : 0;
+            }
+            if (firstRun > 0 && run <= firstRun) {
+                edge = unshifted;
+                growth -= afterShift;
             }
         }
     }

@@ -31,6 +31,13 @@ constexpr std::uint64_t kFourColumnLinear = BF_CODE_128 | BF_EAN_13 | BF_UPC_A |
 constexpr std::uint64_t kThreeColumnLinear = BF_EAN_8 | BF_GS1_DATABAR_LIMITED;
 // Below this likeness the moved side has left the bars.
 constexpr int kSameBarsScore = 74;
+// The tallest DataBar linear part with its separator, in modules.
+constexpr int kLinearPartModules = 36;
+constexpr int kLinearOverhangModules = 8;
+// Modules of a lone component's last rows kept in the areas where its
+// linear part is sought.
+constexpr int kComponentRowsKeptFirst = 2;
+constexpr int kComponentRowsKeptThen = 16;
 
 VTRef<VTMatrix> linearToLocal(const KJQDecodeResultAndTransformMat& best, const LocalizedBarcodeObject& zone)
 {
@@ -85,6 +92,31 @@ struct SideRuns {
     VT_BinaryImageProbeLine line;
 };
 
+// Moves the short sides (edges 1 and 3) of area out to the linear part's
+// corners p that lie beyond them: bounds found again over a component as
+// long as its linear part may end short of both.
+void KeepLinearEnds(VT_Quad& area, const VTPoint_<int>* p)
+{
+    area.CalcCentralPoint();
+    const VTPoint_<int> centre = area.GetCentralPoint();
+    for (VT_Quad_Edge_Index end : {VQEI_EDGE_1, VQEI_EDGE_3}) {
+        const VT_LineSegmentEnhanced side = area.GetEdge(end);
+        const auto across = [&side](const VTPoint_<int>& q) {
+            return static_cast<long long>(side.endPoint.x - side.startPoint.x) * (q.y - side.startPoint.y) -
+                   static_cast<long long>(side.endPoint.y - side.startPoint.y) * (q.x - side.startPoint.x);
+        };
+        const bool inside = across(centre) > 0;
+        float beyond = 0.0f;
+        for (int k = 0; k < 4; ++k)
+            if ((across(p[k]) > 0) != inside && across(p[k]) != 0)
+                beyond = std::max(beyond, std::fabs(side.CalcDistanceToPoint(p[k])));
+        if (beyond >= 1.0f) {
+            area.TranslateEdge(end, VQETD_OUTWARD, static_cast<int>(std::ceil(beyond)));
+            area.InitQuad();
+        }
+    }
+}
+
 }  // namespace
 
 std::uint64_t BarcodeDecodeSectionProcesser::taskFormats() const
@@ -116,11 +148,86 @@ VTRef<DecodeBarcodeObject> BarcodeDecodeSectionProcesser::ReadDatabarOrCode128Co
 VTRef<DecodeBarcodeObject> BarcodeDecodeSectionProcesser::ReadUPCEANCompositeBarcode(
     VTRef<KJQDecodeResultAndTransformMat>& best, LocalizedBarcodeObject* zone)
 {
-    // A component read on its own names no linear part to join; its plain
-    // result stands.
     const std::uint64_t format = best->result->GetFormat();
     if (format == BF_EAN_13 || format == BF_EAN_8 || format == BF_UPC_A || format == BF_UPC_E)
         return ReadCompositeBarcodeByPartOnedCode(best, zone);
+    return ReadLinearPartBesideComponent(best, zone);
+}
+
+VTRef<DecodeBarcodeObject> BarcodeDecodeSectionProcesser::ReadLinearPartBesideComponent(
+    VTRef<KJQDecodeResultAndTransformMat>& best, LocalizedBarcodeObject* zone)
+{
+    VTRef<VTMatrix> binary = zone->GetLocalBinImage();
+    if (!binary || binary->empty() || (taskFormats() & BF_GS1_DATABAR) == 0)
+        return VTRef<DecodeBarcodeObject>();
+    const DecodeBarcodeObject& component = *best->result;
+    const VTRef<VTMatrix> toLocal = linearToLocal(*best, *zone);
+    const int module = std::max(1, MathUtils::round(static_cast<float>(component.GetModuleSize()) *
+                                                    GetScaleLevelFromTransformMat(toLocal.get())));
+    VTPoint_<int> bounds[4];
+    mappedVertices(component, toLocal.get(), bounds);
+    const VT_Quad own(bounds);
+    const int height =
+        static_cast<int>(std::fabs(own.GetEdge(0).CalcDistanceToPoint(own.GetEdge(2).CalcMiddlePointCoord())));
+    VTRef<VTSourceImageObject> source = zone->GetSourceImageObject();
+    // Its rows run along edge 0 and the linear part follows the last of
+    // them; the component's bounds may end there or take in the linear
+    // rows they touch, so the area beyond it is tried first, then that area
+    // with the component's last rows.
+    for (int kept : {kComponentRowsKeptFirst, kComponentRowsKeptThen}) {
+        VT_Quad area(bounds);
+        if (height > kept * module) {
+            area.TranslateEdge(VQEI_EDGE_0, VQETD_INWARD, height - kept * module);
+            area.InitQuad();
+        }
+        area.TranslateEdge(VQEI_EDGE_2, VQETD_OUTWARD, kLinearPartModules * module);
+        area.InitQuad();
+        // A linear part may run a few modules past the component's ends.
+        for (VT_Quad_Edge_Index end : {VQEI_EDGE_1, VQEI_EDGE_3}) {
+            area.TranslateEdge(end, VQETD_OUTWARD, kLinearOverhangModules * module);
+            area.InitQuad();
+        }
+        VTPoint_<int> v[4];
+        area.GetVertices(v, 4);
+        for (VTPoint_<int>& corner : v) {
+            corner.x = std::min(std::max(corner.x, 0), binary->cols() - 1);
+            corner.y = std::min(std::max(corner.y, 0), binary->rows() - 1);
+        }
+        // The linear part's reported ends are those of its area: the area
+        // ends a quiet margin beyond the ink of its rows.
+        const int rows =
+            static_cast<int>(std::fabs(area.GetEdge(0).CalcDistanceToPoint(area.GetEdge(2).CalcMiddlePointCoord())));
+        TrimPartPdf417AreaToInk(v, module, binary.get(), std::max(1, rows / module));
+        KJQ_CodeArea linear(binary->cols(), binary->rows());
+        linear.SetVertices(v);
+        linear.formatContainer.locatedType = LBF_GS1_DATABAR;
+        linear.locationMode = LM_CONNECTED_BLOCKS;
+        linear.status = 1;
+        linear.moduleSize = static_cast<float>(module);
+        linear.angle =
+            VT_LineSegmentEnhanced(linear.GetEdge(3).CalcMiddlePointCoord(), linear.GetEdge(1).CalcMiddlePointCoord())
+                .CalcAngle();
+        BarcodeFormatClassifier classifier(binary.get(), &linear, taskFormats(), m_setting);
+        classifier.Classify(BarcodeFormatContainer(LBF_GS1_DATABAR));
+        VTRef<LocalizedBarcodeObject> attempt = MakeRef<LocalizedBarcodeObject>(
+            source, &linear, binary, zone->GetTransMatFromSrcImage(), zone->GetGrayImageBeforeScale(),
+            zone->GetGrayImgBeforeScaleTransMat());
+        VTRef<KJQDecodeResultAndTransformMat> found;
+        DecodeCodeArea(attempt, found, true);
+        // Only a linear part whose own linkage flag calls for a component
+        // is joined: any other code there is a neighbour.
+        if (!found || !found->result || (found->result->GetFormat() & BF_GS1_DATABAR) == 0 ||
+            !found->result->IsCompositeCode())
+            continue;
+        // A linear part already reported on its own is not reported again.
+        VTPoint_<int> linearCorners[4];
+        mappedVertices(*found->result, found->transform.get(), linearCorners);
+        VT_Quad where(linearCorners);
+        if (!IsCodeAreaPostionValidAccordingToSucessDecodeResult(SourceImagePhaseCache::GetFromCachePool(source.get()),
+                                                                 &where))
+            return VTRef<DecodeBarcodeObject>();
+        return GetCompositeResult(*found, *best, zone);
+    }
     return VTRef<DecodeBarcodeObject>();
 }
 
@@ -190,6 +297,7 @@ VTRef<DecodeBarcodeObject> BarcodeDecodeSectionProcesser::ReadCompositeBarcodeBy
             if (VTRef<CodeAreaBoundDetector> detector = CodeAreaBoundDetector::Create(
                     &bounds, binary.get(), nullptr, nullptr, taskFormats(), m_setting))
                 detector->DetectBound(status);
+            KeepLinearEnds(refreshed, p);
             area->SetVertices(refreshed.GetVertices());
             area->angle = refreshed.angle;
         }
@@ -409,33 +517,41 @@ void BarcodeDecodeSectionProcesser::ExtendPartPdf417Area(VTPoint_<int>* c, int w
     quad.GetVertices(c, 4);
 }
 
-void BarcodeDecodeSectionProcesser::TrimPartPdf417AreaToInk(VTPoint_<int>* c, int moduleSize, const VTMatrix* binary)
+void BarcodeDecodeSectionProcesser::TrimPartPdf417AreaToInk(VTPoint_<int>* c, int moduleSize, const VTMatrix* binary,
+                                                           int lines)
 {
-    if (!c || !binary || binary->empty())
-        return;
-    const VTPoint_<float> from((c[0].x + c[3].x) / 2.0f, (c[0].y + c[3].y) / 2.0f);
-    const VTPoint_<float> to((c[1].x + c[2].x) / 2.0f, (c[1].y + c[2].y) / 2.0f);
-    const float length = std::hypot(to.x - from.x, to.y - from.y);
-    if (length < 1.0f)
+    if (!c || !binary || binary->empty() || lines < 1)
         return;
     const cv::Mat& bits = binary->GetMat();
-    const int samples = static_cast<int>(length);
-    int first = -1, last = -1;
-    for (int k = 0; k <= samples; ++k) {
-        const float t = static_cast<float>(k) / static_cast<float>(samples);
-        const int x = MathUtils::round(from.x + t * (to.x - from.x));
-        const int y = MathUtils::round(from.y + t * (to.y - from.y));
-        if (binary->isValidPoint(x, y) && bits.at<unsigned char>(y, x) == 255) {
-            first = first < 0 ? k : first;
-            last = k;
-        }
-    }
-    if (first < 0)
-        return;
     // The quiet zone a stacked code's detector looks for beside its bars.
     const int margin = kComponentQuietModules * std::max(1, moduleSize);
-    const float t0 = static_cast<float>(std::max(0, first - margin)) / static_cast<float>(samples);
-    const float t1 = static_cast<float>(std::min(samples, last + margin)) / static_cast<float>(samples);
+    float t0 = 1.0f, t1 = 0.0f;
+    for (int line = 0; line < lines; ++line) {
+        // Lines evenly across the band; a single one runs through its middle.
+        const float across = (2.0f * static_cast<float>(line) + 1.0f) / (2.0f * static_cast<float>(lines));
+        const VTPoint_<float> from(c[0].x + across * (c[3].x - c[0].x), c[0].y + across * (c[3].y - c[0].y));
+        const VTPoint_<float> to(c[1].x + across * (c[2].x - c[1].x), c[1].y + across * (c[2].y - c[1].y));
+        const float length = std::hypot(to.x - from.x, to.y - from.y);
+        if (length < 1.0f)
+            continue;
+        const int samples = static_cast<int>(length);
+        int first = -1, last = -1;
+        for (int k = 0; k <= samples; ++k) {
+            const float t = static_cast<float>(k) / static_cast<float>(samples);
+            const int x = MathUtils::round(from.x + t * (to.x - from.x));
+            const int y = MathUtils::round(from.y + t * (to.y - from.y));
+            if (binary->isValidPoint(x, y) && bits.at<unsigned char>(y, x) == 255) {
+                first = first < 0 ? k : first;
+                last = k;
+            }
+        }
+        if (first < 0)
+            continue;
+        t0 = std::min(t0, static_cast<float>(std::max(0, first - margin)) / static_cast<float>(samples));
+        t1 = std::max(t1, static_cast<float>(std::min(samples, last + margin)) / static_cast<float>(samples));
+    }
+    if (t1 < t0)
+        return;
     const auto along = [](const VTPoint_<int>& a, const VTPoint_<int>& b, float t) {
         return VTPoint_<int>(MathUtils::round(a.x + t * (b.x - a.x)), MathUtils::round(a.y + t * (b.y - a.y)));
     };

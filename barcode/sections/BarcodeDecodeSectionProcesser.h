@@ -55,6 +55,10 @@ public:
                                                                     LocalizedBarcodeObject* zone);
     VTRef<DecodeBarcodeObject> ReadUPCEANCompositeBarcode(VTRef<KJQDecodeResultAndTransformMat>& best,
                                                           LocalizedBarcodeObject* zone);
+    // A lone component flagged as composite: the DataBar linear part its
+    // linkage calls for, read beyond its last row and joined to it.
+    VTRef<DecodeBarcodeObject> ReadLinearPartBesideComponent(VTRef<KJQDecodeResultAndTransformMat>& best,
+                                                             LocalizedBarcodeObject* zone);
     VTRef<DecodeBarcodeObject> ReadCompositeBarcodeByPartOnedCode(VTRef<KJQDecodeResultAndTransformMat>& best,
                                                                   LocalizedBarcodeObject* zone);
     // Moves the long sides p0-p1 and p2-p3 of a linear part outward while
@@ -75,7 +79,8 @@ public:
     // Narrows the band c along its edges 0 and 2 to the ink of its middle
     // line and a quiet margin: a component narrower than its linear part
     // leaves the separator's marks beside it, which no stacked code reads.
-    static void TrimPartPdf417AreaToInk(VTPoint_<int>* c, int moduleSize, const VTMatrix* binary);
+    // With more lines, to the ink of that many lines evenly across it.
+    static void TrimPartPdf417AreaToInk(VTPoint_<int>* c, int moduleSize, const VTMatrix* binary, int lines = 1);
     // The component's element, carrying both texts, in source-image
     // coordinates.
     static VTRef<DecodeBarcodeObject> GetCompositeResult(const KJQDecodeResultAndTransformMat& best,

@@ -766,3 +766,54 @@ TEST(OneDDirectScanVerification, ArcedCodeSeenInItsMiddleIsFollowedToBothEnds)
         }
     }
 }
+
+TEST(OneDDirectScanVerification, LimitedCompositeGrowsNoFartherThanItsLinearRows)
+{
+    // The separator row above a DataBar Limited composite's linear part
+    // touches it and repeats its pattern a module off; the component sits
+    // above that.
+    struct Case {
+        int mode, ppm;
+        const char* data;
+    } const cases[] = {{1, 6, "[21]ABC123"}, {1, 6, "[90]XYZ[91]12345678"}, {2, 6, "[21]ABC123"},
+                       {1, 4, "[21]ABC123"}, {2, 4, "[10]LOT42[17]261231"}, {1, 8, "[21]ABC123"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("mode " + std::to_string(c.mode) + " at " + std::to_string(c.ppm) + " " + c.data);
+        const symboltools::SymbolPage page = symboltools::makeSymbolPage(
+            {"zint", c.data, "-b 133 --notext --mode=" + std::to_string(c.mode) + " --primary=0331234567890", c.ppm,
+             700, 300, 80, 50, false, {}, 0, 0.0, 0.0});
+        ASSERT_FALSE(page.page.empty()) << "zint failed";
+        const cv::Mat bin = symboltools::binarize(page.page);
+        // The linear part: its ten modules of rows end the ink.
+        int last = -1;
+        for (int y = 0; y < bin.rows; ++y)
+            if (cv::countNonZero(bin.row(y)) > 0)
+                last = y;
+        ASSERT_GT(last, 0);
+        const int linearTop = last - 10 * c.ppm + 1;
+        const int row = last - 5 * c.ppm;
+        const unsigned char* p = bin.ptr<unsigned char>(row);
+        const int firstBar = static_cast<int>(std::find(p, p + bin.cols, 255) - p);
+        int lastBar = bin.cols - 1;
+        while (lastBar > firstBar && p[lastBar] != 255)
+            --lastBar;
+        // The row scanner's window at every bar of the row: each one that
+        // verifies gives an upright zone on the linear rows alone.
+        int zones = 0;
+        for (Window w = WindowFrom(bin, row, firstBar); w.first + w.sum <= lastBar;
+             w = WindowFrom(bin, row, w.first + w.ring[0] + w.ring[1])) {
+            VTContourImg image(MakeRef<VTMatrix>(bin));
+            KJQ1DDirectScanLocator locator(&image, false, false);
+            if (locator.VerifyIsOneD(w.ring, w.first, 0, 0, w.sum, row, true, false) != CC_OneDCode)
+                continue;
+            ++zones;
+            SCOPED_TRACE("window at " + std::to_string(w.first));
+            const KJQ_CodeArea& zone = *locator.initCodeArea;
+            EXPECT_EQ(zone.GetVertex(0).y, zone.GetVertex(1).y);
+            EXPECT_EQ(zone.GetVertex(3).y, zone.GetVertex(2).y);
+            EXPECT_GE(zone.GetVertex(0).y, linearTop);
+            EXPECT_LE(zone.GetVertex(3).y, last);
+        }
+        EXPECT_GT(zones, 0);
+    }
+}

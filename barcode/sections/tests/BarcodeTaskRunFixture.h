@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <opencv2/imgproc.hpp>
 
 #include "api/KJQImage.h"
 #include "api/KJQParameterReaders.h"
@@ -73,6 +74,17 @@ protected:
         }
         output = MakeRef<VTTaskOutput>(VTRef<VTRegionObject>(), whole);
         return entity->ExecuteTask(output.get(), &semaphore);
+    }
+
+    // A fresh entity initialised from task and run on a grey page: 0, -1
+    // when the trees could not be built, else the run's error.
+    int RunAfresh(const cv::Mat& gray, const std::string& task)
+    {
+        cv::Mat page;
+        cv::cvtColor(gray, page, cv::COLOR_GRAY2BGR);
+        entity = MakeRef<KJQImage>();
+        document = MakeRef<VT_QVLParameter>();
+        return Init(task) ? Run(page) : -1;
     }
 
     // The texts of the decoded barcodes among the task's results.

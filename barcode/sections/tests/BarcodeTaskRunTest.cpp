@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <climits>
 
 #include <gtest/gtest.h>
 
@@ -222,6 +223,107 @@ TEST_F(BarcodeTaskRun, CompositesReadWithTheirComponents)
                 EXPECT_TRUE(corner.x > symbol.x - symbol.width / 5 && corner.x < symbol.x + symbol.width * 6 / 5) << v;
             }
         }
+    }
+}
+
+// The linear text ZXingReader reads from a plain DataBar Omnidirectional
+// symbol of primary drawn in dir; empty when it reads none.
+std::string peerDataBarText(const std::string& dir, const std::string& primary)
+{
+    const std::string file = dir + "/peer.png";
+    symboltools::run("zint --notext --scale=2 -b 29 -d " + primary + " -o " + symboltools::shellQuote(file));
+    const std::string peer = symboltools::run("ZXingReader -1 -format DataBar " + symboltools::shellQuote(file));
+    const std::size_t open = peer.find('"'), close = peer.rfind('"');
+    return open != std::string::npos && close > open ? peer.substr(open + 1, close - open - 1) : std::string();
+}
+
+// A DataBar Stacked composite whose component reads on its own: the
+// linear part's short rows touch the component, so no zone of its own is
+// made, and the component's linkage flag sends the search beyond its last
+// row. The joined result spans both parts and ends at the bars.
+TEST_F(BarcodeTaskRun, LoneStackedComponentsFindTheirLinearParts)
+{
+    const std::string data = "[21]A12345678";
+    const std::string linear = peerDataBarText(m_dir, "0123456789012");
+    ASSERT_FALSE(linear.empty());
+    const std::string expected = linear + "|" + symboltools::gs1ElementString(data);
+    const std::string primary = "0123456789012";
+    struct Case {
+        int scale, turn;
+    } const cases[] = {{2, 90}, {2, 180}, {3, 180}, {3, 270}, {4, 0}, {4, 90}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("scale " + std::to_string(c.scale) + " turned " + std::to_string(c.turn));
+        const std::string file = m_dir + "/stacked.png";
+        symboltools::run("zint --notext --scale=" + std::to_string(c.scale) + " --rotate=" + std::to_string(c.turn) +
+                         " -b 137 --mode=2 --primary=" + primary + " -d " + symboltools::shellQuote(data) +
+                         " --direct --filetype=png | convert - -bordercolor white -border 30 -depth 8 "
+                         "-type Grayscale " + symboltools::shellQuote(file));
+        const cv::Mat gray = cv::imread(file, cv::IMREAD_GRAYSCALE);
+        ASSERT_FALSE(gray.empty()) << "a symbol generator failed";
+        ASSERT_EQ(0, RunAfresh(gray, R"({"Name": "t", "LocalizationModes": [{"Mode": "LM_CONNECTED_BLOCKS"},
+                                        {"Mode": "LM_LINES"}], "BarcodeFormatIds": ["BF_GS1_COMPOSITE",
+                                        "BF_GS1_DATABAR_STACKED", "BF_MICRO_PDF417", "BF_PDF417"]})"));
+        VTDataManagerPool::GetInstance()->GetCacheManager()->CleanAllCacheMap(this);
+        EXPECT_EQ(std::vector<std::string>{expected}, DecodedTexts());
+
+        // Each side of the joined quad's box within a few modules of the ink.
+        cv::Mat ink;
+        cv::findNonZero(gray < 128, ink);
+        const cv::Rect symbol = cv::boundingRect(ink);
+        const int slack = 4 * 2 * c.scale;
+        for (int k = 0; k < output->GetResultCount(); ++k) {
+            const VTRef<VTRegionObject>& region = output->GetTaskResult(k)->GetRegion();
+            if (!region || region->GetRegionType() != ROET_DECODED_BARCODE)
+                continue;
+            int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+            for (int v = 0; v < 4; ++v) {
+                const VTPoint_<int> corner = region->GetVertex(v);
+                left = std::min(left, corner.x);
+                right = std::max(right, corner.x);
+                top = std::min(top, corner.y);
+                bottom = std::max(bottom, corner.y);
+            }
+            EXPECT_NEAR(symbol.x, left, slack);
+            EXPECT_NEAR(symbol.y, top, slack);
+            EXPECT_NEAR(symbol.x + symbol.width - 1, right, slack);
+            EXPECT_NEAR(symbol.y + symbol.height - 1, bottom, slack);
+        }
+    }
+}
+
+// A DataBar Limited composite (with its human-readable text) at 6 and 8
+// pixels a module: the direct scan finds its linear part under the
+// component's touching rows, and the component, as long as the linear part,
+// is read to its last column even where the bounds found again over it end
+// short.
+TEST_F(BarcodeTaskRun, LimitedCompositesReadWithTheirComponentsAtLargerModules)
+{
+    // The peer reads no Limited symbol, but the same primary's element
+    // string.
+    const std::string primary = "0331234567890";
+    const std::string linear = peerDataBarText(m_dir, primary);
+    ASSERT_FALSE(linear.empty());
+    struct Case {
+        int mode, scale, turn;
+        const char* data;
+    } const cases[] = {{1, 3, 0, "[21]ABC123"}, {1, 3, 90, "[90]XYZ[91]12345678"}, {1, 4, 0, "[21]ABC123"},
+                       {1, 4, 180, "[10]LOT42[17]261231"}, {2, 4, 180, "[90]XYZ[91]12345678"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("mode " + std::to_string(c.mode) + " scale " + std::to_string(c.scale) + " turned " +
+                     std::to_string(c.turn) + " " + c.data);
+        const std::string file = m_dir + "/limited.png";
+        symboltools::run("zint --scale=" + std::to_string(c.scale) + " --rotate=" + std::to_string(c.turn) +
+                         " -b 133 --mode=" + std::to_string(c.mode) + " --primary=" + primary + " -d " +
+                         symboltools::shellQuote(c.data) +
+                         " --direct --filetype=png | convert - -bordercolor white -border 40 -depth 8 "
+                         "-type Grayscale " + symboltools::shellQuote(file));
+        const cv::Mat gray = cv::imread(file, cv::IMREAD_GRAYSCALE);
+        ASSERT_FALSE(gray.empty()) << "a symbol generator failed";
+        ASSERT_EQ(0, RunAfresh(gray, R"({"Name": "t", "LocalizationModes": [{"Mode": "LM_SCAN_DIRECTLY"}],
+                                        "BarcodeFormatIds": ["BF_GS1_COMPOSITE", "BF_GS1_DATABAR_LIMITED",
+                                        "BF_MICRO_PDF417", "BF_PDF417"]})"));
+        VTDataManagerPool::GetInstance()->GetCacheManager()->CleanAllCacheMap(this);
+        EXPECT_EQ(std::vector<std::string>{linear + "|" + symboltools::gs1ElementString(c.data)}, DecodedTexts());
     }
 }
 

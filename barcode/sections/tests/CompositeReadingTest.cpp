@@ -407,8 +407,8 @@ TEST_F(CompositeReading, LinearPartsJoinTheirComponents)
     }
 }
 
-// Nor does a Micro PDF417 read on its own as a composite's component: it
-// names no linear part to join.
+// Nor does a Micro PDF417 read on its own as a composite's component when
+// no DataBar lies beside it (its linear part here is a GS1-128 symbol).
 TEST_F(CompositeReading, TasksWithoutCompositesFastScanZonesAndLoneComponentsTryNothing)
 {
     const CompositePage symbol = compositePage("-b 131 --mode=1 --primary=[01]12345678901231");
@@ -443,7 +443,7 @@ TEST_F(CompositeReading, TasksWithoutCompositesFastScanZonesAndLoneComponentsTry
         {"a task without composites", dynamic_cast<BarcodeDecodeSectionProcesser*>(plain.get()), whole.get(),
          BF_CODE_128},
         {"a fast-scan zone", &section(), fastScan.get(), BF_CODE_128},
-        {"a lone component", &section(), whole.get(), BF_MICRO_PDF417},
+        {"a lone component beside no DataBar", &section(), whole.get(), BF_MICRO_PDF417},
     };
     for (const Case& c : cases) {
         driver.areasTried.clear();

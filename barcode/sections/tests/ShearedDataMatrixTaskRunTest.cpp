@@ -86,14 +86,9 @@ TEST_F(ShearedDataMatrixRun, ShearedSymbolsBesideDarkEdgesReadThroughTheTask)
                      std::to_string(s.shear));
         const cv::Mat gray = MakePage(s, "sheared" + std::to_string(n++));
         ASSERT_FALSE(gray.empty()) << "a symbol generator failed";
-        cv::Mat page;
-        cv::cvtColor(gray, page, cv::COLOR_GRAY2BGR);
-        entity = MakeRef<KJQImage>();
-        document = MakeRef<VT_QVLParameter>();
-        ASSERT_TRUE(Init(R"({"Name": "t", "LocalizationModes": [{"Mode": "LM_CONNECTED_BLOCKS"},
-                             {"Mode": "LM_SCAN_DIRECTLY"}, {"Mode": "LM_LINES"}],
-                             "BarcodeFormatIds": ["BF_DATAMATRIX"]})"));
-        ASSERT_EQ(0, Run(page));
+        ASSERT_EQ(0, RunAfresh(gray, R"({"Name": "t", "LocalizationModes": [{"Mode": "LM_CONNECTED_BLOCKS"},
+                                        {"Mode": "LM_SCAN_DIRECTLY"}, {"Mode": "LM_LINES"}],
+                                        "BarcodeFormatIds": ["BF_DATAMATRIX"]})"));
         EXPECT_EQ(std::vector<std::string>{s.data}, DecodedTexts());
         VTDataManagerPool::GetInstance()->GetCacheManager()->CleanAllCacheMap(this);
     }
