@@ -208,7 +208,9 @@ VTRef<zxing::Result> KJQBarcodeDecoder::DeblurDecode1DBarcode(VTRef<VTMatrix> im
     }
 
     if (held) {
-        int c = CalDeblurResultScoreByCenterLines(kept.back().segments, held);
+        std::uint32_t guessed = 0;
+        int c = CalDeblurResultScoreByCenterLines(kept.back().segments, held, &guessed);
+        held->getOneDDetails().guessedDigits = guessed;
         if (heldConfidence > kBonusAbove)
             c += 10;
         held->setConfScore(c);
@@ -229,6 +231,7 @@ VTRef<zxing::Result> KJQBarcodeDecoder::DeblurDecode1DBarcode(VTRef<VTMatrix> im
         // doubted one is no reading.
         if (guessed != 0 && std::bitset<32>(guessed | k.twinDigits).count() >= kDoubtedPair)
             c = 0;
+        k.result->getOneDDetails().guessedDigits = guessed;
         k.result->setConfScore(c);
         if (c > 0 && (!best || c > best->getConfScore()))
             best = k.result;

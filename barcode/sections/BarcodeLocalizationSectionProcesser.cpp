@@ -279,7 +279,7 @@ int BarcodeLocalizationSectionProcesser::ExecuteSection(VTRef<VTRegionObject> re
         if (decoded != output->sectionRegions.end()) {
             for (const VTRef<VTRegionObject>& element : decoded->second) {
                 auto* barcode = dynamic_cast<DecodeBarcodeObject*>(element.get());
-                if (barcode && DecodedResultIsFound(setting, barcode->GetFormat(), barcode->GetConfidence()))
+                if (barcode && DecodedResultIsFound(setting, *barcode))
                     ++enough;
             }
         }

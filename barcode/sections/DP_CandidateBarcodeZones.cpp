@@ -315,7 +315,7 @@ std::vector<VT_Quad> DP_CandidateBarcodeZones::decodedQuadsInEnhancedImage(int w
         // A read under its format's reporting floor leaves its place to be
         // scanned again.
         const auto* barcode = dynamic_cast<const DecodeBarcodeObject*>(region.get());
-        if (barcode && !DecodedResultIsFound(taskSetting, barcode->GetFormat(), barcode->GetConfidence()))
+        if (barcode && !DecodedResultIsFound(taskSetting, *barcode))
             continue;
         VT_Quad quad(*region);
         if (toImage && !toImage->empty())

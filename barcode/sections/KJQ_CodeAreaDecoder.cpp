@@ -131,7 +131,7 @@ bool KJQ_CodeAreaDecoder::IsDuplicatedCodearea(LocalizedBarcodeObject* element, 
     const VTPoint_<int> centre = element->GetCentralPoint();
     for (VTRef<VTRegionObject>& decoded : regions.GetCertainTypeRegions(ROET_DECODED_BARCODE)) {
         const CDecodedBarcodeElement* facts = decodedElement(decoded.get());
-        if (facts && (!DecodedResultIsFound(setting, facts->GetFormat(), facts->GetConfidence()) ||
+        if (facts && (!DecodedResultIsFound(setting, *facts) ||
                       DecodedResultNeverHidesZone(facts->GetFormat(), facts->GetText()) ||
                       ReadEndsShortOfZone(facts->GetFormat(), *decoded, *element)))
             continue;
@@ -154,7 +154,7 @@ bool KJQ_CodeAreaDecoder::IsDuplicatedCodearea(LocalizedBarcodeObject* element, 
                                       std::end(kUncoveringLocalized) ||
                                   (format & kPharmacodes) || ReadEndsShortOfZone(format, *localized, *element);
             if (!excluded && facts->GetConfidence() > kMinCoveringConfidence &&
-                DecodedResultIsFound(setting, format, facts->GetConfidence())) {
+                DecodedResultIsFound(setting, *facts)) {
                 if (covers(*localized, *element))
                     return true;
                 continue;

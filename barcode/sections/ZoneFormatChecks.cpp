@@ -6,6 +6,7 @@
 #include "api/KJQ_BarcodeReaderTaskSetting.h"
 #include "decode/ZoneRangeTest.h"
 #include "falvex/BarcodeFormats.h"
+#include "sections/DecodeBarcodeObject.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -133,6 +134,15 @@ bool DecodedResultIsFound(KJQ_BarcodeReaderTaskSetting* setting, std::uint64_t f
     const int floor =
         setting ? setting->GetMinResultConfidence(format) : KJQ_BarcodeFormatSpecification::kDefaultMinResultConfidence;
     return confidence >= std::max(floor, kMinFoundConfidence);
+}
+
+bool DecodedResultIsFound(KJQ_BarcodeReaderTaskSetting* setting,
+                          const intermediate_results::CDecodedBarcodeElement& element)
+{
+    const auto* decoded = dynamic_cast<const DecodeBarcodeObject*>(&element);
+    if (decoded && decoded->HasGuessedDigit())
+        return false;
+    return DecodedResultIsFound(setting, element.GetFormat(), element.GetConfidence());
 }
 
 bool ReadEndsShortOfZone(std::uint64_t format, const VT_Quad& read, const VT_Quad& zone)

@@ -9,7 +9,12 @@
 
 namespace veltrosan {
 class KJQ_BarcodeReaderTaskSetting;
+namespace kjq {
+namespace intermediate_results {
+class CDecodedBarcodeElement;
 }
+}  // namespace kjq
+}  // namespace veltrosan
 
 // Which formats a located zone stands for, which format wins a tie, and
 // whether a zone's size and angle fit the task's format specifications.
@@ -50,6 +55,12 @@ VT_API bool ReadEndsShortOfZone(std::uint64_t format, const VT_Quad& read, const
 // and never one under 15 however low a floor is set. A read under the floor
 // is dropped later, and must not keep another mode from reading the symbol.
 VT_API bool DecodedResultIsFound(KJQ_BarcodeReaderTaskSetting* setting, std::uint64_t format, int confidence);
+// The same for a decoded element. A deblurred EAN/UPC read with a digit
+// that only its check digit vouches for is reported when nothing better
+// reads its place, but it does not settle the place: the modes after it
+// read there too, and a better read of theirs wins on confidence.
+VT_API bool DecodedResultIsFound(KJQ_BarcodeReaderTaskSetting* setting,
+                                 const intermediate_results::CDecodedBarcodeElement& element);
 
 }  // namespace kjq
 }  // namespace veltrosan
