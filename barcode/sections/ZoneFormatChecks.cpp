@@ -145,9 +145,14 @@ bool DecodedResultIsFound(KJQ_BarcodeReaderTaskSetting* setting,
     return DecodedResultIsFound(setting, element.GetFormat(), element.GetConfidence());
 }
 
+bool PieceReadsAsSymbol(std::uint64_t format)
+{
+    return format == BF_ITF || format == BF_INDUSTRIAL_25;
+}
+
 bool ReadEndsShortOfZone(std::uint64_t format, const VT_Quad& read, const VT_Quad& zone)
 {
-    if (format != BF_ITF && format != BF_INDUSTRIAL_25)
+    if (!PieceReadsAsSymbol(format))
         return false;
     // The read runs from the middle of its side 3-0 to the middle of side 1-2.
     const VTPoint_<int>* v = read.GetVertices();
