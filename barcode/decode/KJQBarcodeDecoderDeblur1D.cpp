@@ -5,6 +5,7 @@
 #include "oned/KJQOnedDecoder.h"
 
 #include <algorithm>
+#include <bitset>
 #include <string>
 
 #include "api/KJQ_CodeArea.h"
@@ -26,6 +27,7 @@ constexpr int kFinalAbove = 70;
 constexpr int kBonusAbove = 80;
 constexpr double kShortSpan = 0.6;
 constexpr int kTwinDoubt = 15;
+constexpr std::size_t kDoubtedPair = 2;
 constexpr int kDetailLogLevel = 3;
 
 struct SplitStep {
@@ -44,7 +46,7 @@ const SplitStep kSchedule[] = {
 struct KeptRead {
     VTRef<zxing::Result> result;
     std::vector<Bar> segments;
-    bool widthsAgree = true;
+    std::uint32_t twinDigits = 0;  // digits the widths doubt
 };
 
 void LogCounts(int kind, const std::vector<DeblurResultBar>& bars)
@@ -194,7 +196,7 @@ VTRef<zxing::Result> KJQBarcodeDecoder::DeblurDecode1DBarcode(VTRef<VTMatrix> im
                 const int confidence = read->getConfScore();
                 if (confidence <= kDropAtOrBelow)
                     continue;
-                kept.push_back({read, d.segments, DeblurReadWidthsAgree(profile, d.profileLength, d.segments, *read)});
+                kept.push_back({read, d.segments, DeblurReadTwinDigits(profile, d.profileLength, d.segments, *read)});
                 if (confidence > kFinalAbove) {
                     held = read;
                     heldConfidence = confidence;
@@ -206,7 +208,9 @@ VTRef<zxing::Result> KJQBarcodeDecoder::DeblurDecode1DBarcode(VTRef<VTMatrix> im
     }
 
     if (held) {
-        int c = CalDeblurResultScoreByCenterLines(kept.back().segments, held);
+        std::uint32_t guessed = 0;
+        int c = CalDeblurResultScoreByCenterLines(kept.back().segments, held, &guessed);
+        held->getOneDDetails().guessedDigits = guessed;
         if (heldConfidence > kBonusAbove)
             c += 10;
         held->setConfScore(c);
@@ -215,12 +219,19 @@ VTRef<zxing::Result> KJQBarcodeDecoder::DeblurDecode1DBarcode(VTRef<VTMatrix> im
     VTRef<zxing::Result> best;
     const double shortSpan = kShortSpan * width * static_cast<double>(d.imageScale);
     for (KeptRead& k : kept) {
-        int c = CalDeblurResultScoreByCenterLines(k.segments, k.result);
+        std::uint32_t guessed = 0;
+        int c = CalDeblurResultScoreByCenterLines(k.segments, k.result, &guessed);
         if (DecodedSpan(k.segments, *k.result) < shortSpan)
             c = std::max(c, 15) - 15;
         // The centre lines cannot tell a digit from its edge twin.
-        if (!k.widthsAgree)
+        if (k.twinDigits != 0)
             c = std::max(c, kTwinDoubt) - kTwinDoubt;
+        // The check digit catches one wrong digit but passes a wrong pair
+        // one time in ten: a guessed digit beside another guessed or
+        // doubted one is no reading.
+        if (guessed != 0 && std::bitset<32>(guessed | k.twinDigits).count() >= kDoubtedPair)
+            c = 0;
+        k.result->getOneDDetails().guessedDigits = guessed;
         k.result->setConfScore(c);
         if (c > 0 && (!best || c > best->getConfScore()))
             best = k.result;

@@ -55,19 +55,20 @@ double Crossing(const double* p, int length, double a, double b, double level)
 
 }  // namespace
 
-bool DeblurReadWidthsAgree(const double* profile, int length, const std::vector<Bar>& segments,
-                           const zxing::Result& read)
+std::uint32_t DeblurReadTwinDigits(const double* profile, int length, const std::vector<Bar>& segments,
+                                   const zxing::Result& read)
 {
+    std::uint32_t twins = 0;
     const std::uint64_t format = static_cast<std::uint64_t>(read.getBarcodeFormat());
     if (!(format & kDeblurEanUpcFormats) || !profile || length < 2)
-        return true;
+        return twins;
     const std::vector<int>& pattern = read.getOneDElementWidths();
     const OnedElementLayout layout = OnedElementLayoutOf(format);
     const int real = static_cast<int>(segments.size()) - 1;
     const int first = read.getOneDDetails().firstBarIndex;
     const int elements = static_cast<int>(pattern.size());
     if (layout.perCharacter != kUpcEanElements || first < 0 || first + elements > real)
-        return true;
+        return twins;
     const bool middleGuard = format != BF_UPC_E;
     const int characters =
         (elements - layout.start - layout.stop - (middleGuard ? kEanUpcMiddleGuardElements : 0)) / kUpcEanElements;
@@ -103,9 +104,9 @@ bool DeblurReadWidthsAgree(const double* profile, int length, const std::vector<
         const double own = e[0] - e[1] + e[2] - e[3];
         const double twin = own + 4.0 * shift;
         if (std::fabs(m - own) - std::fabs(m - twin) > kTwinMargin)
-            return false;
+            twins |= 1u << c;
     }
-    return true;
+    return twins;
 }
 
 }  // namespace kjq

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "oned/OneD_Debluring.h"
@@ -8,14 +9,14 @@
 namespace veltrosan {
 namespace kjq {
 
-// True unless a deblurred EAN/UPC read has a digit whose edge twin (1 and 7,
-// 2 and 8: the same centre lines, bars one module wider or thinner) fits
-// the widths of the profile better than the read digit does. The widths are
-// cut at the mid level of each digit's own stretch of the profile, so a
-// brightness gradient that thins the bars under the deblur model does not
-// decide the digit. Other formats always agree.
-bool DeblurReadWidthsAgree(const double* profile, int length, const std::vector<Bar>& segments,
-                           const zxing::Result& read);
+// The digits of a deblurred EAN/UPC read (bit c for digit c) whose edge
+// twin (1 and 7, 2 and 8: the same centre lines, bars one module wider or
+// thinner) fits the widths of the profile better than the read digit does.
+// The widths are cut at the mid level of each digit's own stretch of the
+// profile, so a brightness gradient that thins the bars under the deblur
+// model does not decide the digit. Other formats have none.
+std::uint32_t DeblurReadTwinDigits(const double* profile, int length, const std::vector<Bar>& segments,
+                                   const zxing::Result& read);
 
 }  // namespace kjq
 }  // namespace veltrosan

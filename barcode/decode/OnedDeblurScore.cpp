@@ -132,8 +132,11 @@ OnedElementLayout OnedElementLayoutOf(std::uint64_t format)
     }
 }
 
-int CalDeblurResultScoreByCenterLines(const std::vector<Bar>& segments, VTRef<zxing::Result>& result)
+int CalDeblurResultScoreByCenterLines(const std::vector<Bar>& segments, VTRef<zxing::Result>& result,
+                                      std::uint32_t* guessed)
 {
+    if (guessed)
+        *guessed = 0;
     if (!result)
         return 0;
     const std::uint64_t format = static_cast<std::uint64_t>(result->getBarcodeFormat());
@@ -175,7 +178,7 @@ int CalDeblurResultScoreByCenterLines(const std::vector<Bar>& segments, VTRef<zx
     const bool oneWidth = CharactersOfOneWidth(format);
 
     std::vector<int> scores;
-    bool unsupportedGuess = false;
+    std::uint32_t guesses = 0;
     const std::string& text = result->getText();
     const bool eitherSet = format == BF_EAN_13 && !text.empty() && text[0] != '0';
     scores.push_back(Score(Slice(measured, expected, 0, layout.start - 2), scale));
@@ -224,16 +227,18 @@ int CalDeblurResultScoreByCenterLines(const std::vector<Bar>& segments, VTRef<zx
             }
             score = Score(g, scale);
         }
-        // A guessed digit the centre lines do not bear out leaves the check
-        // digit as its only witness, and it passes a wrong pair one time in
-        // ten: no reading. Only where the left digits may take either code
-        // set; with one set per half (UPC-A, EAN-8) the guesses are few.
-        if (eitherSet && score < kDoubtfulCharacter &&
-            ReadInPlaceOfCounts(segments, *result, pattern, begin, end))
-            unsupportedGuess = true;
+        // A digit the row decoder guessed and the centre lines do not bear
+        // out has the check digit as its only witness.
+        if (ean && score < kDoubtfulCharacter && ReadInPlaceOfCounts(segments, *result, pattern, begin, end))
+            guesses |= 1u << c;
         scores.push_back(std::max(score, 0));
     }
-    if (unsupportedGuess)
+    if (guessed)
+        *guessed = guesses;
+    // The check digit passes a wrong pair one time in ten, and where the
+    // left digits may take either code set a wrong digit comes paired with
+    // the first digit its set implies: no reading.
+    if (eitherSet && guesses != 0)
         return 0;
     scores.push_back(Score(Slice(measured, expected, gaps - (layout.stop - 1), gaps - 1), scale));
     // Code 93's start and stop are nine-module characters as Code 128's are.

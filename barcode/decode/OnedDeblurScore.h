@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "falvex/BarcodeFormats.h"
@@ -28,8 +29,11 @@ constexpr int kEanUpcMiddleGuardElements = 5;
 
 // A confidence for a deblurred read from how well the centre lines of the
 // segments it was read from space out its own module pattern. A format
-// without a character layout keeps the result's confidence.
-int CalDeblurResultScoreByCenterLines(const std::vector<Bar>& segments, VTRef<zxing::Result>& result);
+// without a character layout keeps the result's confidence. guessed, when
+// given, receives bit c for each EAN/UPC digit c that the row decoder put
+// in place of the deblurred counts and the centre lines do not bear out.
+int CalDeblurResultScoreByCenterLines(const std::vector<Bar>& segments, VTRef<zxing::Result>& result,
+                                      std::uint32_t* guessed = nullptr);
 
 // The segment that element j of a deblurred read (counted from its first
 // bar) lies on: a read taken backwards counts from the row's far end.

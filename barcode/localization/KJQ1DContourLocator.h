@@ -27,8 +27,9 @@ public:
 
     // Builds at most one zone from a group grown from seedId (main pass)
     // and appends it. Reorders group.positions and overwrites their
-    // distances with the gaps between neighbours; marks consumed blocks in
-    // bit 0 of usedFlags.
+    // distances with the gaps between neighbours, dropping the entries of a
+    // second PDF417 symbol beside the seed's; marks consumed blocks in bit 0
+    // of usedFlags.
     bool AssemblingOneDAndPdf417CodeArea(std::vector<VTRef<KJQ_CodeArea>>& zones, int seedId,
                                          AssembledContourGroupInfo& group, std::vector<unsigned char>& usedFlags);
     // Whether the image's contours look like a one-dimensional code (or are

@@ -156,7 +156,7 @@ bool BarcodeDecodeSectionProcesser::IsDuplicatedBarcodeRegion(VTRegionObject* de
     const DecodeBarcodeObject* barcode = decodedObject(decoded);
     if (!barcode)
         return true;
-    return DecodedResultIsFound(setting, barcode->GetFormat(), barcode->GetConfidence()) &&
+    return DecodedResultIsFound(setting, *barcode) &&
            !DecodedResultNeverHidesZone(barcode->GetFormat(), barcode->GetTextStr()) &&
            !ReadEndsShortOfZone(barcode->GetFormat(), decoded->GetRegionQuad(), *quad);
 }

@@ -274,12 +274,15 @@ int BarcodeLocalizationSectionProcesser::ExecuteSection(VTRef<VTRegionObject> re
             return BranchEnd::Stop;
         if (setting && setting->GetExpectedBarcodesCount() != 0)
             return BranchEnd::Next;
+        // A read that may be a piece of a longer symbol does not end the
+        // walk: only a later mode's zone reaching past it can tell, and a
+        // whole read there replaces it.
         int enough = 0;
         auto decoded = output->sectionRegions.find(ST_BARCODE_DECODING);
         if (decoded != output->sectionRegions.end()) {
             for (const VTRef<VTRegionObject>& element : decoded->second) {
                 auto* barcode = dynamic_cast<DecodeBarcodeObject*>(element.get());
-                if (barcode && DecodedResultIsFound(setting, barcode->GetFormat(), barcode->GetConfidence()))
+                if (barcode && DecodedResultIsFound(setting, *barcode) && !PieceReadsAsSymbol(barcode->GetFormat()))
                     ++enough;
             }
         }

@@ -226,18 +226,18 @@ void DP_CandidateBarcodeZones::ContourAssembleForBarTypeCode(VTContourImg& conto
     auto elements = [&](int block) {
         return locators.blockElementCount ? locators.blockElementCount(&contours, block) : 0;
     };
-    auto assemblePostal = [&](const std::vector<int>& group, bool notShort, bool* resultFlag) {
+    auto assemblePostal = [&](AssembledContourGroupInfo& group, bool notShort, bool* resultFlag) {
         if (postalMask && locators.assemblePostal)
             locators.assemblePostal(&contours, zones, group, used, notShort, resultFlag);
     };
-    auto isPostCode = [&](const std::vector<int>& group) {
+    auto isPostCode = [&](const AssembledContourGroupInfo& group) {
         return locators.isCodeAreaPostCode && locators.isCodeAreaPostCode(&contours, group);
     };
-    auto iterated = [&](int index, std::vector<int>& group, int flag) {
+    auto iterated = [&](int index, AssembledContourGroupInfo& group, int flag) {
         if (locators.iteratedAssemble)
             locators.iteratedAssemble(&contours, index, group, flag, used);
-        if (group.empty())
-            group.push_back(index);
+        if (group.blockIds.empty())
+            group.blockIds.push_back(index);
     };
     auto sorted = [&]() {
         if (locators.sortSuspectedArea)
@@ -247,15 +247,15 @@ void DP_CandidateBarcodeZones::ContourAssembleForBarTypeCode(VTContourImg& conto
     for (int i = 0; i < nLinear; ++i) {
         if (used[i] || elements(i) <= 9)
             continue;
-        std::vector<int> group;
+        AssembledContourGroupInfo group;
         bool isShort = false;
         bool toPostal = false;
         if (onlyFourState) {
-            group.push_back(i);
+            group.blockIds.push_back(i);
             toPostal = true;
         } else {
             iterated(i, group, 0);
-            isShort = group.size() <= 2;
+            isShort = group.blockIds.size() <= 2;
             toPostal = isShort || isPostCode(group);
         }
         bool resultFlag = false;
@@ -273,7 +273,7 @@ void DP_CandidateBarcodeZones::ContourAssembleForBarTypeCode(VTContourImg& conto
     for (int i = 0; i < nLinear; ++i) {
         if (used[i] || elements(i) < 5 || elements(i) > 9)
             continue;
-        std::vector<int> group;
+        AssembledContourGroupInfo group;
         iterated(i, group, 1);
         if (isPostCode(group))
             assemblePostal(group, true, nullptr);
@@ -283,7 +283,7 @@ void DP_CandidateBarcodeZones::ContourAssembleForBarTypeCode(VTContourImg& conto
     for (int j = 0; j < nPostal; ++j) {
         if (used[nLinear + j] || elements(nLinear + j) <= 4)
             continue;
-        std::vector<int> group;
+        AssembledContourGroupInfo group;
         iterated(nLinear + j, group, 1);
         if (isPostCode(group))
             assemblePostal(group, true, nullptr);

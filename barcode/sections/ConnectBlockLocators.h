@@ -5,6 +5,7 @@
 #include "api/KJQModuleEntryTypes.h"
 #include "falvex/CodeConnBlock.h"
 #include "falvex/VTContourImg.h"
+#include "localization/AssembledContourGroupInfo.h"
 #include "sections/EntryContours.h"
 
 namespace veltrosan {
@@ -18,16 +19,17 @@ struct ConnectBlockLocators {
     int (*blockElementCount)(VTContourImg* contours, int block) = nullptr;
     // Grows a group of linear blocks from block index (one-dimensional or
     // postal); flag 1 admits short blocks.
-    void (*iteratedAssemble)(VTContourImg* contours, int index, std::vector<int>& group, int flag,
+    void (*iteratedAssemble)(VTContourImg* contours, int index, AssembledContourGroupInfo& group, int flag,
                              std::vector<unsigned char>& used) = nullptr;
     // Whether a group of linear blocks looks like a postal code.
-    bool (*isCodeAreaPostCode)(VTContourImg* contours, const std::vector<int>& group) = nullptr;
+    bool (*isCodeAreaPostCode)(VTContourImg* contours, const AssembledContourGroupInfo& group) = nullptr;
     // Appends the postal zones of a group; resultFlag may be null.
-    void (*assemblePostal)(VTContourImg* contours, entry::ZoneList& zones, const std::vector<int>& group,
+    void (*assemblePostal)(VTContourImg* contours, entry::ZoneList& zones, AssembledContourGroupInfo& group,
                            std::vector<unsigned char>& used, bool notShort, bool* resultFlag) = nullptr;
-    // Appends the one-dimensional and PDF417 zones of a group.
+    // Appends the one-dimensional and PDF417 zones of a group; the group
+    // carries the main line and block positions the growing found.
     void (*assembleOneDAndPdf417)(VTContourImg* contours, entry::ZoneList& zones, int index,
-                                  const std::vector<int>& group, std::vector<unsigned char>& used) = nullptr;
+                                  AssembledContourGroupInfo& group, std::vector<unsigned char>& used) = nullptr;
     // Appends the assembled QR zones.
     void (*assembleQR)(VTContourImg* contours, entry::ZoneList& zones) = nullptr;
     // The DataMatrix block candidates.

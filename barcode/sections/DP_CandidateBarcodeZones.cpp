@@ -11,6 +11,7 @@
 #include "sections/CodeRangeJudgement.h"
 #include "sections/ConnectBlockLocators.h"
 #include "sections/MapQuadVertices.h"
+#include "sections/ZoneFormatChecks.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -288,6 +289,12 @@ int DP_CandidateBarcodeZones::decodedCount() const
     return it == regions.end() ? 0 : static_cast<int>(it->second.size());
 }
 
+KJQ_BarcodeReaderTaskSetting* DP_CandidateBarcodeZones::readerSetting() const
+{
+    KJQ_BarcodeReaderTaskSetting* taskSetting = m_decoder ? m_decoder->setting : nullptr;
+    return taskSetting ? taskSetting : dynamic_cast<KJQ_BarcodeReaderTaskSetting*>(setting);
+}
+
 std::vector<VT_Quad> DP_CandidateBarcodeZones::decodedQuadsInEnhancedImage(int width, int height)
 {
     std::vector<VT_Quad> quads;
@@ -301,8 +308,14 @@ std::vector<VT_Quad> DP_CandidateBarcodeZones::decodedQuadsInEnhancedImage(int w
         enhanced = m_enhancedGray;
     }
     VTRef<VTMatrix> toImage = enhanced ? enhanced->GetTransformMatFromSourceImage() : m_transform;
+    KJQ_BarcodeReaderTaskSetting* taskSetting = readerSetting();
     for (const VTRef<VTRegionObject>& region : cache->GetRegionManager().GetCertainTypeRegions(ROET_DECODED_BARCODE)) {
         if (!region)
+            continue;
+        // A read under its format's reporting floor leaves its place to be
+        // scanned again.
+        const auto* barcode = dynamic_cast<const DecodeBarcodeObject*>(region.get());
+        if (barcode && !DecodedResultIsFound(taskSetting, *barcode))
             continue;
         VT_Quad quad(*region);
         if (toImage && !toImage->empty())

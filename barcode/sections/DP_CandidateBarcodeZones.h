@@ -97,6 +97,8 @@ private:
     int processDirectScanZone(DirectScanState& state, VTRef<KJQ_CodeArea> zone, int code, bool& done);
     // Barcodes the decode section has put out so far.
     int decodedCount() const;
+    // The decoder's task setting, else the one the locator was made with.
+    KJQ_BarcodeReaderTaskSetting* readerSetting() const;
     // Decoded barcodes of the source image mapped into the enhanced image.
     std::vector<VT_Quad> decodedQuadsInEnhancedImage(int width, int height);
     VTContourImg* lineSetContours();

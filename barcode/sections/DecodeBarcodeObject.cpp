@@ -17,6 +17,7 @@ DecodeBarcodeObject::DecodeBarcodeObject(VTRef<VTMatrix> image, VTRef<zxing::Res
     m_isCompositeCode = result->getIsCompositeCode();
     // One-dimensional deblurring marks its results with a bar index.
     m_isOnedDeblurDecode = result->getOneDDetails().lastBarIndex >= 0;
+    m_hasGuessedDigit = result->getOneDDetails().guessedDigits != 0;
 
     // The standard reading is this element's own location and data.
     VTRef<ExtendedDecodeBarcodeObject> standard =
@@ -38,6 +39,7 @@ DecodeBarcodeObject::DecodeBarcodeObject(VTRef<VTSourceImageObject>& sourceImage
     : DecodedElementFace(sourceImage, other, transform),
       m_resultPriority(other->m_resultPriority),
       m_isOnedDeblurDecode(other->m_isOnedDeblurDecode),
+      m_hasGuessedDigit(other->m_hasGuessedDigit),
       m_dupliCount(other->m_dupliCount),
       m_isCompositeCode(other->m_isCompositeCode)
 {
@@ -86,6 +88,7 @@ void DecodeBarcodeObject::DefaultValue()
     m_common.SelectDetailsByFormat();
     m_resultPriority = 0;
     m_isOnedDeblurDecode = false;
+    m_hasGuessedDigit = false;
     m_dupliCount = 1;
     m_isCompositeCode = false;
 }

@@ -34,6 +34,9 @@ public:
     intermediate_results::CDecodedBarcodeElement* ConvertToCDecodedBarcodeElement();
     int GetResultPriority() const { return m_resultPriority; }
     bool IsOnedDeblurDecode() const { return m_isOnedDeblurDecode; }
+    // A deblurred EAN/UPC read with a digit that only its check digit
+    // vouches for.
+    bool HasGuessedDigit() const { return m_hasGuessedDigit; }
     bool IsCompositeCode() const { return m_isCompositeCode; }
     int GetDupliCount() const { return m_dupliCount; }
     void AddDupliCount() { ++m_dupliCount; }
@@ -56,6 +59,7 @@ private:
     std::vector<VTRef<ExtendedDecodeBarcodeObject>> m_extendedResults;
     int m_resultPriority = 0;
     bool m_isOnedDeblurDecode = false;
+    bool m_hasGuessedDigit = false;
     int m_dupliCount = 1;
     bool m_isCompositeCode = false;
     bool m_successChecked = false;

@@ -55,13 +55,23 @@ bool covers(const VT_Quad& a, const VT_Quad& b)
     return isInside(a, b.GetCentralPoint()) || isInside(b, a.GetCentralPoint());
 }
 
+// Located kinds of linear and stacked bar codes.
+constexpr int kBarKinds = LBF_ONED | LBF_GS1_DATABAR | LBF_PDF417 | LBF_MICRO_PDF417;
+
 // Whether a failed zone at about the same corners leaves this zone only the
 // localization binary image to decode. Not for a QR Code zone of another
 // locator: its finder records and bounds were measured anew, and in strong
 // perspective the full decode of it reads where the earlier zone's failed.
+// Nor for a bar code zone of another locator: its corners, their order and
+// its module size were measured anew, and a pixel or an unknown module size
+// decides whether a small or blurred symbol reads.
 bool narrowedByFailedZone(const KJQ_CodeArea& zone, const KJQ_CodeArea& failed)
 {
-    return zone.formatContainer.locatedType != LBF_QR_CODE || zone.locationMode == failed.locationMode;
+    if (zone.locationMode == failed.locationMode)
+        return true;
+    const int type = zone.formatContainer.locatedType;
+    const bool barsOnly = (type & kBarKinds) != 0 && (type & ~kBarKinds) == 0;
+    return type != LBF_QR_CODE && !barsOnly;
 }
 
 double matrixValue(const VTMatrix& m, int row, int col)
@@ -121,7 +131,7 @@ bool KJQ_CodeAreaDecoder::IsDuplicatedCodearea(LocalizedBarcodeObject* element, 
     const VTPoint_<int> centre = element->GetCentralPoint();
     for (VTRef<VTRegionObject>& decoded : regions.GetCertainTypeRegions(ROET_DECODED_BARCODE)) {
         const CDecodedBarcodeElement* facts = decodedElement(decoded.get());
-        if (facts && (!DecodedResultIsFound(setting, facts->GetFormat(), facts->GetConfidence()) ||
+        if (facts && (!DecodedResultIsFound(setting, *facts) ||
                       DecodedResultNeverHidesZone(facts->GetFormat(), facts->GetText()) ||
                       ReadEndsShortOfZone(facts->GetFormat(), *decoded, *element)))
             continue;
@@ -144,7 +154,7 @@ bool KJQ_CodeAreaDecoder::IsDuplicatedCodearea(LocalizedBarcodeObject* element, 
                                       std::end(kUncoveringLocalized) ||
                                   (format & kPharmacodes) || ReadEndsShortOfZone(format, *localized, *element);
             if (!excluded && facts->GetConfidence() > kMinCoveringConfidence &&
-                DecodedResultIsFound(setting, format, facts->GetConfidence())) {
+                DecodedResultIsFound(setting, *facts)) {
                 if (covers(*localized, *element))
                     return true;
                 continue;

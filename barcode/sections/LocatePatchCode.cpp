@@ -55,10 +55,7 @@ void DP_CandidateBarcodeZones::LocatePatchCode()
         return;
     VTRef<VTMatrix> image = MakeRef<VTMatrix>(*binary);
 
-    KJQ_BarcodeReaderTaskSetting* taskSetting = m_decoder->setting;
-    if (!taskSetting)
-        taskSetting = dynamic_cast<KJQ_BarcodeReaderTaskSetting*>(setting);
-    const KJQ_BarcodeFormatSpecification* spec = patchCodeSpecification(taskSetting);
+    const KJQ_BarcodeFormatSpecification* spec = patchCodeSpecification(readerSetting());
     DecodeUnitSettings settings;
     settings.scaleUpMode.mode = SUM_SKIP;
     settings.formatSpecification = spec;

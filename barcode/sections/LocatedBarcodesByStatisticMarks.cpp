@@ -87,9 +87,7 @@ void DP_CandidateBarcodeZones::LocatedBarcodesByStatisticMarks()
 
     VTContourImg contours(work);
     contours.ResetSourceImageObject(m_decoder ? m_decoder->sourceImage.get() : nullptr);
-    KJQ_BarcodeReaderTaskSetting* taskSetting = m_decoder ? m_decoder->setting : nullptr;
-    if (!taskSetting)
-        taskSetting = dynamic_cast<KJQ_BarcodeReaderTaskSetting*>(setting);
+    KJQ_BarcodeReaderTaskSetting* taskSetting = readerSetting();
     std::vector<VTRef<KJQ_CodeArea>>& entity = m_entity->values();
     std::vector<VTRef<KJQ_CodeArea>> zones;
 

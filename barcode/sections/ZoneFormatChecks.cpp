@@ -6,6 +6,7 @@
 #include "api/KJQ_BarcodeReaderTaskSetting.h"
 #include "decode/ZoneRangeTest.h"
 #include "falvex/BarcodeFormats.h"
+#include "sections/DecodeBarcodeObject.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -135,9 +136,23 @@ bool DecodedResultIsFound(KJQ_BarcodeReaderTaskSetting* setting, std::uint64_t f
     return confidence >= std::max(floor, kMinFoundConfidence);
 }
 
+bool DecodedResultIsFound(KJQ_BarcodeReaderTaskSetting* setting,
+                          const intermediate_results::CDecodedBarcodeElement& element)
+{
+    const auto* decoded = dynamic_cast<const DecodeBarcodeObject*>(&element);
+    if (decoded && decoded->HasGuessedDigit())
+        return false;
+    return DecodedResultIsFound(setting, element.GetFormat(), element.GetConfidence());
+}
+
+bool PieceReadsAsSymbol(std::uint64_t format)
+{
+    return format == BF_ITF || format == BF_INDUSTRIAL_25;
+}
+
 bool ReadEndsShortOfZone(std::uint64_t format, const VT_Quad& read, const VT_Quad& zone)
 {
-    if (format != BF_ITF && format != BF_INDUSTRIAL_25)
+    if (!PieceReadsAsSymbol(format))
         return false;
     // The read runs from the middle of its side 3-0 to the middle of side 1-2.
     const VTPoint_<int>* v = read.GetVertices();

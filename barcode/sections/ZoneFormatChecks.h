@@ -9,7 +9,12 @@
 
 namespace veltrosan {
 class KJQ_BarcodeReaderTaskSetting;
+namespace kjq {
+namespace intermediate_results {
+class CDecodedBarcodeElement;
 }
+}  // namespace kjq
+}  // namespace veltrosan
 
 // Which formats a located zone stands for, which format wins a tie, and
 // whether a zone's size and angle fit the task's format specifications.
@@ -38,11 +43,14 @@ VT_API void GetALLParameters(std::vector<KJQ_BarcodeFormatSpecification*>& out,
 // pharmacode, or an add-on of at most five characters (an EAN/UPC joined
 // with its add-on takes the add-on's format yet hides its own zones).
 VT_API bool DecodedResultNeverHidesZone(std::uint64_t format, const std::string& text);
-// Whether a read of ITF or Industrial 2 of 5 leaves the zone to be decoded
-// because the zone reaches well past one of the read's ends along it. These
-// carry no check character and their start and stop patterns recur among
-// the data bars, so the part of a symbol that glare or a shadow cuts off
-// reads as a shorter text of its own; it must not hide the whole symbol.
+// Whether a part of a symbol of the format, cut off by glare or a shadow,
+// reads as a shorter text of its own: ITF and Industrial 2 of 5 carry no
+// check character and their start and stop patterns recur among the data
+// bars.
+VT_API bool PieceReadsAsSymbol(std::uint64_t format);
+// Whether a read of such a format leaves the zone to be decoded because the
+// zone reaches well past one of the read's ends along it: the read must not
+// hide the whole symbol.
 VT_API bool ReadEndsShortOfZone(std::uint64_t format, const VT_Quad& read, const VT_Quad& zone);
 // Whether a decoded barcode counts as found for the zones and modes after
 // it (hides or covers them, ends the walk): only a result the task reports,
@@ -50,6 +58,12 @@ VT_API bool ReadEndsShortOfZone(std::uint64_t format, const VT_Quad& read, const
 // and never one under 15 however low a floor is set. A read under the floor
 // is dropped later, and must not keep another mode from reading the symbol.
 VT_API bool DecodedResultIsFound(KJQ_BarcodeReaderTaskSetting* setting, std::uint64_t format, int confidence);
+// The same for a decoded element. A deblurred EAN/UPC read with a digit
+// that only its check digit vouches for is reported when nothing better
+// reads its place, but it does not settle the place: the modes after it
+// read there too, and a better read of theirs wins on confidence.
+VT_API bool DecodedResultIsFound(KJQ_BarcodeReaderTaskSetting* setting,
+                                 const intermediate_results::CDecodedBarcodeElement& element);
 
 }  // namespace kjq
 }  // namespace veltrosan

@@ -80,6 +80,16 @@ protected:
         texts = readertest::ReadFormatTexts(m_templates, page, "read", static_cast<ALGBarcodeFormat>(BF_ITF));
     }
 
+    // Only the whole text is read, and it is.
+    void ExpectTheWholeText(const Narrowing& c)
+    {
+        std::vector<std::string> texts;
+        ReadNarrowed(c, texts);
+        for (const std::string& text : texts)
+            EXPECT_EQ(text, kText) << Describe(c);
+        EXPECT_NE(std::find(texts.begin(), texts.end(), kText), texts.end()) << Describe(c);
+    }
+
     std::string m_raw;
     std::string m_templates;
     double m_modules = 0;
@@ -88,13 +98,8 @@ protected:
 TEST_F(NarrowingItfReading, TheFarEndsNarrowRunsAreNotTakenForNoise)
 {
     const Narrowing cases[] = {{5.0, 1.3, 0.5, 3}, {5.0, 1.4, 0.4, 5}, {5.0, 1.5, 0.5, 5}};
-    for (const Narrowing& c : cases) {
-        std::vector<std::string> texts;
-        ReadNarrowed(c, texts);
-        for (const std::string& text : texts)
-            EXPECT_EQ(text, kText) << Describe(c);
-        EXPECT_NE(std::find(texts.begin(), texts.end(), kText), texts.end()) << Describe(c);
-    }
+    for (const Narrowing& c : cases)
+        ExpectTheWholeText(c);
 }
 
 // Thin bars at the far end wash out into one light run of a few modules with
@@ -109,6 +114,15 @@ TEST_F(NarrowingItfReading, AWashedOutGapInsideTheCodeEndsNoReading)
         for (const std::string& text : texts)
             EXPECT_EQ(text, kText) << Describe(c);
     }
+}
+
+// The connected-block mode reads these under the reporting floor; the direct
+// scan that reads them well must not skip that read's place.
+TEST_F(NarrowingItfReading, AReadUnderTheFloorLeavesItsPlaceToTheDirectScan)
+{
+    const Narrowing cases[] = {{4.5, 1.3, 0.5, 3}, {4.5, 1.5, 0.4, 3}, {4.5, 1.6, 0.5, 3}, {5.0, 1.4, 0.5, 3}};
+    for (const Narrowing& c : cases)
+        ExpectTheWholeText(c);
 }
 
 }  // namespace

@@ -339,6 +339,43 @@ TEST_F(CodeAreaDecoder, HandedOffZonesCoverOrShareTheirBinaryImage)
     }
 }
 
+// A bar code zone that another locator placed over a failed zone measured
+// its own corners and module size, and is decoded in full; a zone of the
+// same locator, or of another kind, keeps to the localization image.
+TEST_F(CodeAreaDecoder, AFailedZoneOfAnotherLocatorLeavesBarCodesTheFullDecode)
+{
+    VTRef<VTMatrix> localBin = MakeRef<VTMatrix>(400, 400, CV_8UC1, 255, true);
+    struct Case {
+        const char* name;
+        int failedType;
+        int failedMode;
+        int type;
+        int mode;
+        int locBinFlag;
+    } const cases[] = {
+        {"linear, another locator", LBF_ONED, LM_CONNECTED_BLOCKS, LBF_ONED, LM_SCAN_DIRECTLY, 0},
+        {"linear or DataBar, another locator", LBF_ONED | LBF_GS1_DATABAR, LM_CONNECTED_BLOCKS,
+         LBF_ONED | LBF_GS1_DATABAR, LM_SCAN_DIRECTLY, 0},
+        {"MicroPDF417, another locator", LBF_MICRO_PDF417, LM_CONNECTED_BLOCKS, LBF_MICRO_PDF417, LM_LINES, 0},
+        {"linear, the same locator", LBF_ONED, LM_SCAN_DIRECTLY, LBF_ONED, LM_SCAN_DIRECTLY, LBDF_LOC_BIN_ONLY},
+        {"DataMatrix, another locator", LBF_DATAMATRIX, LM_CONNECTED_BLOCKS, LBF_DATAMATRIX, LM_LINES,
+         LBDF_LOC_BIN_ONLY},
+    };
+    for (const Case& c : cases) {
+        Reset(image);
+        VTRef<LocalizedBarcodeObject> failed = Element(c.failedType, Box(22, 31, 100, 60), localBin);
+        failed->locationMode = c.failedMode;
+        cache->GetRegionManager().AddRegionObject(failed.get());
+        VTRef<LocalizedBarcodeObject> element = Element(c.type, Box(20, 30, 100, 60), localBin);
+        element->locationMode = c.mode;
+        element->oneDInfo.score = 85;
+        Decode(element);
+        ASSERT_EQ(1u, section->attempts.size()) << c.name;
+        EXPECT_EQ(c.type, section->attempts[0].type) << c.name;
+        EXPECT_EQ(c.locBinFlag, section->attempts[0].locBinFlag) << c.name;
+    }
+}
+
 TEST_F(CodeAreaDecoder, LinearZonesBelowScore75AreReJudged)
 {
     KJQ1DContourLocator::SetFactory(&MakeOneDLocator);

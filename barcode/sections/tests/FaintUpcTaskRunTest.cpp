@@ -128,6 +128,16 @@ TEST_F(FaintUpcRun, GlareBandOverTheRightHalfGivesNoWrongText)
     }
 }
 
+// A slanted glare band over the right half of the bars of a UPC-A made at
+// full size, shrunk to scale per cent and grained with the seed.
+std::string GlareBandSteps(const char* glare, int scale, int seed)
+{
+    return " -bordercolor white -border 40x30 \\( +clone -fill black -colorize 100 -fill white"
+           " -draw 'polygon 208,0 232,0 244,176 220,176' -blur 0x5 -evaluate multiply " +
+           std::string(glare) + " \\) -compose screen -composite -resize " + std::to_string(scale) +
+           "% -blur 0x0.6 -seed " + std::to_string(seed) + " -attenuate 0.4 +noise Gaussian";
+}
+
 // Under a fainter glare band the first modes read the symbol only under the
 // reporting floor. Such a read is dropped, so it must not end the walk or
 // hide the symbol from the modes that read it well.
@@ -139,13 +149,27 @@ TEST_F(FaintUpcRun, AReadUnderTheFloorLeavesTheSymbolToLaterModes)
     } cases[] = {{"0.40", 1}, {"0.40", 2}, {"0.50", 2}, {"0.70", 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("glare ") + c.glare + " seed " + std::to_string(c.seed));
-        const std::string steps = " \\( +clone -fill black -colorize 100 -fill white"
-                                  " -draw 'polygon 208,0 232,0 244,176 220,176' -blur 0x5 -evaluate multiply " +
-                                  std::string(c.glare) +
-                                  " \\) -compose screen -composite -resize 80% -blur 0x0.6 -seed " +
-                                  std::to_string(c.seed) + " -attenuate 0.4 +noise Gaussian";
         EXPECT_EQ(std::vector<std::string>{"854818000116"},
-                  ReadZintPage(34, "85481800011", "--scale 1", " -bordercolor white -border 40x30" + steps));
+                  ReadZintPage(34, "85481800011", "--scale 1", GlareBandSteps(c.glare, 80, c.seed)));
+    }
+}
+
+// Under the band the first zone's deblurred read takes a digit the row
+// decoder guessed, which the centre lines do not bear out, and a second
+// wrong digit balances the check digit. Such a read must not settle the
+// place: a later mode reads the symbol right.
+TEST_F(FaintUpcRun, AReadWithAGuessedDigitLeavesTheSymbolToLaterModes)
+{
+    const struct {
+        const char* glare;
+        int scale;
+        int seed;
+    } cases[] = {{"0.40", 65, 1}, {"0.60", 80, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("glare ") + c.glare + " at " + std::to_string(c.scale) + "% seed " +
+                     std::to_string(c.seed));
+        EXPECT_EQ(std::vector<std::string>{"854818000116"},
+                  ReadZintPage(34, "85481800011", "--scale 1", GlareBandSteps(c.glare, c.scale, c.seed)));
     }
 }
 

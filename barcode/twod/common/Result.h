@@ -26,6 +26,9 @@ struct OneDResultDetails {
     std::vector<std::vector<int>> values;
     int firstBarIndex = -1;
     int lastBarIndex = -1;  // 0 or more for a result of one-dimensional deblurring
+    // Bit c: a deblurred EAN/UPC digit that the row decoder guessed and
+    // only the check digit vouches for.
+    std::uint32_t guessedDigits = 0;
 };
 
 // The common result of every symbology, built by a format reader.
