@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "falvex/BarcodeFormats.h"
 #include "falvex/VTTransform.h"
 #include "localization/PixBoundDetector.h"
 #include "ostrune/VTQuad.h"
@@ -25,6 +26,10 @@ constexpr std::uint64_t kAddOnFormats = 0xC00000ULL;
 constexpr std::uint64_t kAddOnHosts = 0x4001E0ULL;
 constexpr std::uint64_t kTwoDigitAddOn = 0x400000ULL;
 constexpr std::uint64_t kFiveDigitAddOn = 0x800000ULL;
+// Linear formats whose length no check character proves: a row that leaves
+// the bars through their ends reads a run of the code's characters alone.
+constexpr std::uint64_t kUncheckedLengthFormats = BF_ITF | BF_INDUSTRIAL_25 | BF_CODABAR | BF_CODE_39 |
+                                                  BF_CODE_39_EXTENDED | BF_CODE_11 | BF_MSI_CODE;
 // The extended-result type of the parts of a result joined from two symbols.
 constexpr auto kJoinedPart = static_cast<ExtendedBarcodeResultType>(2);
 
@@ -107,6 +112,14 @@ bool tagOrder(const TaggedPoint& a, const TaggedPoint& b)
     return a.tag < b.tag;
 }
 
+// Whether one of the two texts is a shorter run of the other's characters.
+bool partOfOther(const std::string& a, const std::string& b)
+{
+    if (a.size() == b.size() || a.empty() || b.empty())
+        return false;
+    return a.size() < b.size() ? b.find(a) != std::string::npos : a.find(b) != std::string::npos;
+}
+
 VTPoint_<int> crossing(const VT_LineSegmentEnhanced& first, const VT_LineSegmentEnhanced& second)
 {
     VTPoint_<int> p;
@@ -152,9 +165,15 @@ void MergeSameLinearResults(std::vector<VTRef<VTRegionObject>>& decoded, const V
             DecodeBarcodeObject* r = decodedAt(decoded, j);
             if (!q || !(static_cast<std::uint64_t>(q->GetFormat()) & kMergeableFormats))
                 break;
-            if (!r || r->GetFormat() != q->GetFormat() || r->GetTextStr() != q->GetTextStr() ||
-                angleApart(q->GetAngle(), r->GetAngle()) >= 30)
+            if (!r || r->GetFormat() != q->GetFormat() || angleApart(q->GetAngle(), r->GetAngle()) >= 30)
                 continue;
+            // A piece of the same code that read only some of its characters
+            // gives way to the whole reading; it adds nothing to it.
+            const bool part = (static_cast<std::uint64_t>(q->GetFormat()) & kUncheckedLengthFormats) != 0 &&
+                              partOfOther(q->GetTextStr(), r->GetTextStr());
+            if (!part && r->GetTextStr() != q->GetTextStr())
+                continue;
+            const bool qShorter = part && q->GetTextStr().size() < r->GetTextStr().size();
 
             VTPoint_<int> qSource[4];
             VTPoint_<int> rSource[4];
@@ -182,12 +201,14 @@ void MergeSameLinearResults(std::vector<VTRef<VTRegionObject>>& decoded, const V
             if (apart > 12.0f * moduleSize && !(runsThrough(qAxis, rQuad) && runsThrough(rAxis, qQuad)))
                 continue;
 
-            if (!outside(qQuad, ra) && !outside(qQuad, rb)) {
+            const bool rInQ = !outside(qQuad, ra) && !outside(qQuad, rb);
+            const bool qInR = !outside(rQuad, qa) && !outside(rQuad, qb);
+            if (rInQ && !part) {
                 decoded.erase(decoded.begin() + static_cast<long>(j));
                 --j;
                 continue;
             }
-            if (!outside(rQuad, qa) && !outside(rQuad, qb)) {
+            if (qInR && !part) {
                 decoded.erase(decoded.begin() + static_cast<long>(i));
                 --i;
                 break;
@@ -198,7 +219,7 @@ void MergeSameLinearResults(std::vector<VTRef<VTRegionObject>>& decoded, const V
             const bool qFirst = d02 > d20;  // q's edge 2 faces r
             const double nearest = std::min(d02, d20);
             bool same = true;
-            if (nearest >= 4.0 * moduleSize) {
+            if (nearest >= 4.0 * moduleSize && !rInQ && !qInR) {
                 const VTPoint_<int>& rNear = qFirst ? ra : rb;
                 const VTPoint_<int>& qNear = qFirst ? qb : qa;
                 if (outside(qQuad, rNear) && outside(rQuad, qNear))
@@ -219,12 +240,15 @@ void MergeSameLinearResults(std::vector<VTRef<VTRegionObject>>& decoded, const V
             if (!same)
                 continue;
 
-            DecodeBarcodeObject* keep = qFirst ? q : r;
-            DecodeBarcodeObject* other = qFirst ? r : q;
-            keep->AddDupliCount();
-            combianSameResultArea(keep, other, qFirst ? qSource : rSource, qFirst ? rSource : qSource);
-            keep->SetConfidence(std::max(q->GetConfidence(), r->GetConfidence()));
-            if (qFirst) {
+            const bool keepQ = part ? !qShorter : qFirst;
+            if (!part) {
+                DecodeBarcodeObject* keep = qFirst ? q : r;
+                DecodeBarcodeObject* other = qFirst ? r : q;
+                keep->AddDupliCount();
+                combianSameResultArea(keep, other, qFirst ? qSource : rSource, qFirst ? rSource : qSource);
+                keep->SetConfidence(std::max(q->GetConfidence(), r->GetConfidence()));
+            }
+            if (keepQ) {
                 decoded.erase(decoded.begin() + static_cast<long>(j));
                 --j;
                 continue;

@@ -21,7 +21,9 @@ VT_API void combianSameResultArea(DecodeBarcodeObject* keep, DecodeBarcodeObject
 // transform maps source-image points into binaryImage, where the gap between
 // two distant pieces is looked at; a gap without bars keeps them apart unless
 // greyImage (with greyTransform, when given) shows a band over the code, or
-// bars too faint for the binary image, there rather than paper.
+// bars too faint for the binary image, there rather than paper. Of a format
+// whose length no check proves, a piece of one code that read a shorter run
+// of the other's text goes, the whole reading staying as it was.
 VT_API void MergeSameLinearResults(std::vector<VTRef<VTRegionObject>>& decoded, const VTMatrix* binaryImage,
                                    const VTMatrix* transform, const VTMatrix* greyImage = nullptr,
                                    const VTMatrix* greyTransform = nullptr);

@@ -51,4 +51,20 @@ TEST_F(GlareCutItfRun, SymbolWithItsMiddleRowsWashedOutReadsWhole)
     }
 }
 
+// A glare blob over the right half of a slightly turned 12-digit ITF: the
+// whole symbol reads in a strip along its top, and lower down, where the
+// rows leave the bars through their lower ends on the left, its last eight
+// digits read again on their own. That piece must give way to the whole.
+TEST_F(GlareCutItfRun, PieceBelowTheGlareReadsNoShorterText)
+{
+    const cv::Mat gray = loctest::MadePicture(
+        m_dir, "page",
+        "zint -b 3 --scale 2 --quietzones -d 589552391424 --direct --filetype=png | convert -seed 9 png:-"
+        " -colorspace gray -bordercolor white -border 32 \\( -size 612x296 xc:black -fill white"
+        " -draw 'circle 443.0,113.2 537.1,113.2' -blur 0x20.9 \\) -compose Screen -composite -compose Over"
+        " -background white -rotate 4.4 -attenuate 0.40 +noise Gaussian +repage -depth 8 -type Grayscale");
+    ASSERT_FALSE(gray.empty()) << "a symbol generator failed";
+    EXPECT_EQ(std::vector<std::string>{"589552391424"}, ReadGreyPage(gray, R"({"Name": "t"})"));
+}
+
 }  // namespace

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -214,6 +216,53 @@ TEST_F(ResultPostProcessing, TheGapBetweenDistantPiecesDecides)
     Add(Decoded(BF_CODE_128, "HELLO123", RectCorners(bars.x0, bars.y0 + 20, bars.x1, gapTop - 20), 4, 70));
     Deal(false);
     EXPECT_EQ(Count(), 2u);
+}
+
+// A whole reading of a tall ITF in a strip along its top, and a piece read
+// lower down where the rows left the bars through their ends on one side:
+// of a format whose length no check proves, the piece that read only a run
+// of the whole text goes, whichever comes first and over bars or paper.
+TEST_F(ResultPostProcessing, APieceReadingPartOfTheTextGivesWayToTheWhole)
+{
+    const cv::Mat tall = Render("-b 3 -d 589552391424 --height=75 --scale=2");
+    const Extent bars = BlackIn(tall);
+    const int width = bars.x1 - bars.x0;
+    const auto whole = RectCorners(bars.x0, bars.y0, bars.x1, bars.y0 + 25);
+    const auto piece = RectCorners(bars.x0 + width / 3, bars.y1 - 40, bars.x1, bars.y1);
+    const struct {
+        const char* name;
+        ALGBarcodeFormat format;
+        const char* pieceText;
+        bool pieceFirst;
+        bool blankBetween;
+        std::vector<std::string> kept;
+    } cases[] = {
+        {"ITF tail", BF_ITF, "52391424", false, false, {"589552391424"}},
+        {"ITF tail read first", BF_ITF, "52391424", true, false, {"589552391424"}},
+        {"ITF inner run", BF_ITF, "955239", false, false, {"589552391424"}},
+        {"MSI head", BF_MSI_CODE, "58955239", true, false, {"589552391424"}},
+        {"ITF, paper between", BF_ITF, "52391424", false, true, {"589552391424", "52391424"}},
+        {"ITF, another text", BF_ITF, "52391425", false, false, {"589552391424", "52391425"}},
+        {"Code 128 proves its length", BF_CODE_128, "52391424", false, false, {"589552391424", "52391424"}},
+    };
+    for (const auto& c : cases) {
+        output.sectionRegions.clear();
+        page = tall.clone();
+        if (c.blankBetween)
+            page.rowRange(bars.y0 + 26, bars.y1 - 40).setTo(255);
+        const auto wholeRead = Decoded(c.format, "589552391424", whole, 4, 40);
+        const auto pieceRead = Decoded(c.format, c.pieceText, piece, 4, 55);
+        Add(c.pieceFirst ? pieceRead : wholeRead);
+        Add(c.pieceFirst ? wholeRead : pieceRead);
+        Deal();
+        std::vector<std::string> kept;
+        for (size_t i = 0; i < Count(); ++i)
+            kept.push_back(At(output, i)->GetTextStr());
+        std::sort(kept.begin(), kept.end(), [](const std::string& a, const std::string& b) {
+            return a.size() > b.size();
+        });
+        EXPECT_EQ(c.kept, kept) << c.name;
+    }
 }
 
 // The same gap, blank in the binary image; the grey image tells paper from
