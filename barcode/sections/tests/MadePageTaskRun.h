@@ -88,12 +88,14 @@ protected:
             EXPECT_EQ(text, read);
     }
 
-    // The texts, sorted, the default template finds on a page of two zint
-    // symbols (symbology zintType at module pixels, each with its options and
-    // data) side by side, gap modules apart, their tops level or the second
-    // lower by lower pixels, in a white border, turned by turn degrees.
+    // The texts, sorted, a task (the default one unless given) finds on a
+    // page of two zint symbols (symbology zintType at module pixels, each
+    // with its options and data) side by side, gap modules apart, their tops
+    // level or the second lower by lower pixels, in a white border, turned by
+    // turn degrees.
     std::vector<std::string> ReadSideBySide(int zintType, int module, const std::string (&options)[2],
-                                            const std::string (&data)[2], int gap, int lower, int turn)
+                                            const std::string (&data)[2], int gap, int lower, int turn,
+                                            const char* task = R"({"Name": "t"})")
     {
         std::string command;
         for (int k = 0; k < 2; ++k) {
@@ -111,7 +113,7 @@ protected:
         EXPECT_FALSE(gray.empty()) << "a symbol generator failed";
         if (gray.empty())
             return {};
-        std::vector<std::string> read = ReadGreyPage(gray, R"({"Name": "t"})");
+        std::vector<std::string> read = ReadGreyPage(gray, task);
         std::sort(read.begin(), read.end());
         return read;
     }

@@ -1,6 +1,6 @@
-// Two MicroPDF417 symbols side by side, eight to twelve modules apart. Only
-// the lines mode finds them; its line groups grow across so narrow a gap,
-// so both symbols' edges made one group, whose zone spanned both or none.
+// Two MicroPDF417 symbols side by side, eight to twelve modules apart, read
+// by the lines mode alone: its line groups grow across so narrow a gap, so
+// both symbols' edges made one group, whose zone spanned both or none.
 // Parted at the blank band, each group frames its own symbol, and the bound
 // detection's long steps, which again run on across the gap, are cut back
 // at it.
@@ -41,7 +41,8 @@ TEST_F(MadePageTaskRun, MicroPdf417BesideANeighbourReadsBoth)
         const std::string data[2] = {c.data[0], c.data[1]};
         std::vector<std::string> expected = {c.data[0], c.data[1]};
         std::sort(expected.begin(), expected.end());
-        EXPECT_EQ(expected, ReadSideBySide(84, c.module, options, data, c.gap, 0, c.turn));
+        EXPECT_EQ(expected, ReadSideBySide(84, c.module, options, data, c.gap, 0, c.turn,
+                                           R"({"Name": "t", "LocalizationModes": [{"Mode": "LM_LINES"}]})"));
     }
 }
 
