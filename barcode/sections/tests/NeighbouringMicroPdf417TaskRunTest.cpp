@@ -3,7 +3,9 @@
 // both symbols' edges made one group, whose zone spanned both or none.
 // Parted at the blank band, each group frames its own symbol, and the bound
 // detection's long steps, which again run on across the gap, are cut back
-// at it.
+// at it. Under the default task the connected-block mode, first in the walk,
+// frames each symbol too, but with no module known for a MicroPDF417 zone
+// its bounds were never cut back: one symbol was read and the walk ended.
 #include <algorithm>
 #include <string>
 #include <vector>
