@@ -474,6 +474,17 @@ bool KJQ1DContourLocator::AssemblingOneDAndPdf417CodeArea(std::vector<VTRef<KJQ_
             info.maxCodewordWidth *= 17;
         }
         info.value2 = leadingMicro != 0 || trailingMicro != 0 ? 100 : 0;
+        // Without a start or stop pattern (a MicroPDF417 has none) the
+        // narrowest bar gives the module, so that bounds grown over a
+        // neighbour can be cut back at the quiet zone.
+        if (zone->moduleSize < 1.0f) {
+            int narrowest = 0;
+            for (int i = first; i <= last; ++i)
+                if (!IsEndBlock(blockAt(i)) && (narrowest == 0 || blockAt(i).width < narrowest))
+                    narrowest = blockAt(i).width;
+            if (narrowest > 0)
+                zone->moduleSize = static_cast<float>(narrowest);
+        }
         if (flipped) {
             std::swap(corners[0], corners[2]);
             std::swap(corners[1], corners[3]);

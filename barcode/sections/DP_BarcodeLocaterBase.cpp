@@ -316,11 +316,12 @@ bool DP_BarcodeLocaterBase::DetectCodeAreaBds(VTRef<KJQCodeAreaUnit> unit, Bound
     else
         found = detector && detector->DetectBound(status);
     // The long steps of the bound detection follow texture across a quiet
-    // zone narrower than a few codewords: a line group's PDF417 side by side
-    // with another is cut back at the gap. Linear zones are left whole: an
-    // add-on lies as far off.
+    // zone narrower than a few codewords: a line or block group's PDF417 side
+    // by side with another is cut back at the gap. Linear zones are left
+    // whole: an add-on lies as far off.
     const int type = zone.formatContainer.locatedType;
-    if (found && zone.locationMode == LM_LINES && (type & (LBF_PDF417 | LBF_MICRO_PDF417)) && !(type & LBF_ONED))
+    const bool grouped = zone.locationMode == LM_LINES || zone.locationMode == LM_CONNECTED_BLOCKS;
+    if (found && grouped && (type & (LBF_PDF417 | LBF_MICRO_PDF417)) && !(type & LBF_ONED))
         CutAtBlankBands(zone, zone.locatedImage.get(), located);
     VTLog::m_instance.WriteTextLog(9, "DetectedCodeBound %s", zone.toString().c_str());
     return found;
