@@ -38,6 +38,36 @@ void WindowRuns(const Runs& runs, int first, Runs& window, Runs& sorted)
     std::sort(sorted.begin(), sorted.end());
 }
 
+// Which image side (0 top, 1 right, 2 bottom, 3 left) both points lie
+// within margin of; -1 for none.
+int SideNear(const VTMatrix& image, const VTPoint_<int>& a, const VTPoint_<int>& b, float margin)
+{
+    const float last[2] = {static_cast<float>(image.cols() - 1), static_cast<float>(image.rows() - 1)};
+    const float ax = static_cast<float>(a.x), ay = static_cast<float>(a.y);
+    const float bx = static_cast<float>(b.x), by = static_cast<float>(b.y);
+    if (ay <= margin && by <= margin)
+        return 0;
+    if (ax >= last[0] - margin && bx >= last[0] - margin)
+        return 1;
+    if (ay >= last[1] - margin && by >= last[1] - margin)
+        return 2;
+    if (ax <= margin && bx <= margin)
+        return 3;
+    return -1;
+}
+
+// Whether the band's two long sides lie along opposite sides of the image:
+// a strip cut from a symbol, whose bars run out of the image, shows nothing
+// of the symbol's height.
+bool BandCrossesImage(const VTMatrix* image, const VT_Quad& quad, float margin)
+{
+    if (!image || image->empty())
+        return false;
+    const int first = SideNear(*image, quad.GetVertex(0), quad.GetVertex(1), margin);
+    const int second = SideNear(*image, quad.GetVertex(2), quad.GetVertex(3), margin);
+    return first >= 0 && second >= 0 && (first + 2) % 4 == second;
+}
+
 }  // namespace
 
 Scanner::FinderPatternScanner(const VTMatrix* image, const VT_Quad& quad, bool largeModules,
@@ -250,8 +280,9 @@ bool Scanner::AlignPossibleFinderPatterns(const std::vector<AlternativeDataBarFi
     }
     // The quad's edges lie on the band's outer pixel rows: the band is one
     // row taller than their distance, which matters for symbols only a few
-    // modules tall.
-    return count >= 3 && 3.0f * moduleSizeOut < quadHeight + 1.0f;
+    // modules tall. A band the image cuts off above and below may be shorter.
+    return count >= 3 &&
+           (3.0f * moduleSizeOut < quadHeight + 1.0f || BandCrossesImage(image, scanQuad, moduleSizeOut));
 }
 
 void Scanner::CalcScanRowLinePerpPos(ScanRowLine& row) const

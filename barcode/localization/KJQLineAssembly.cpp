@@ -19,6 +19,14 @@ namespace {
 constexpr std::size_t kBridgedLinesMin = 4;
 constexpr std::size_t kBridgedLinesMax = 6;
 constexpr float kBridgeReach = 1.8f;
+// How far, in seed lengths, the end of a broken edge's piece may lie from
+// the seed's end.
+constexpr float kPieceEndReach = 0.05f;
+// The share of the seed a piece covers at least: a notch takes a row or
+// two, the edge of a data codeword running over a few rows is shorter.
+constexpr float kPieceShare = 0.75f;
+// Pixels off an edge at which its two sides are read.
+constexpr float kEdgeSideOffset = 1.5f;
 
 // The group growing across the bars from one seed line: two sides, each
 // with the line it searches from and the farthest line found on it.
@@ -74,6 +82,7 @@ public:
             if (m_done[0] && m_done[1])
                 BridgeCodeword();
         }
+        AcceptPieces();
         return true;
     }
 
@@ -226,26 +235,118 @@ private:
                 const VTPoint_<int>& middle = line.CalcMiddlePointCoord();
                 if (!KJQBarcodeZoneLocatorBase::IsInsideFourPoints(middle, narrow))
                     continue;
-                if (!(off < 0.2f * m_length || std::fabs(length - extremeLength) < 0.12f * m_length))
+                const bool similar = off < 0.2f * m_length || std::fabs(length - extremeLength) < 0.12f * m_length;
+                if (!similar && !PieceFromSeedEnd(line))
                     continue;
                 const int offExtreme = LineAngleDifference(line.CalcAngle(), extremeAngle);
                 if (std::min(offSeed, offExtreme) > 14 - m_allowance)
                     continue;
-                Accept(side, id, line, middle);
+                if (similar)
+                    Accept(side, id, line, middle);
+                else if (std::find(m_pieces.begin(), m_pieces.end(), id) == m_pieces.end())
+                    m_pieces.push_back(id);
             }
         }
         return true;
     }
 
-    void Accept(int side, int id, const VT_ContourLine& line, const VTPoint_<int>& middle)
+    // An edge a notch breaks (a bar of the next row touching it) leaves a
+    // shorter piece running from the seed's one end, along it, part of the
+    // way to the other; past the piece its bar goes on. A shorter symbol
+    // beside the seed's ends in a quiet zone instead.
+    bool PieceFromSeedEnd(const VT_ContourLine& line) const
+    {
+        const float dx = static_cast<float>(m_seed.endPoint.x - m_seed.startPoint.x);
+        const float dy = static_cast<float>(m_seed.endPoint.y - m_seed.startPoint.y);
+        const float squared = dx * dx + dy * dy;
+        if (squared <= 0.0f)
+            return false;
+        auto along = [&](const VTPoint_<int>& p) {
+            return (static_cast<float>(p.x - m_seed.startPoint.x) * dx +
+                    static_cast<float>(p.y - m_seed.startPoint.y) * dy) /
+                   squared;
+        };
+        const float a = along(line.startPoint), b = along(line.endPoint);
+        const float low = std::min(a, b), high = std::max(a, b);
+        if (low <= -kPieceEndReach || high >= 1.0f + kPieceEndReach || high - low < kPieceShare)
+            return false;
+        // The piece's inner end and how far the edge has yet to go.
+        VTPoint_<int> inner, outer;
+        float rest = 0.0f;
+        if (low < kPieceEndReach) {
+            inner = a > b ? line.startPoint : line.endPoint;
+            outer = a > b ? line.endPoint : line.startPoint;
+            rest = 1.0f - high;
+        } else if (high > 1.0f - kPieceEndReach) {
+            inner = a < b ? line.startPoint : line.endPoint;
+            outer = a < b ? line.endPoint : line.startPoint;
+            rest = low;
+        } else {
+            return false;
+        }
+        return BarGoesOn(outer, inner, rest * m_length);
+    }
+
+    // Whether the ink beside the edge from outer to inner, on the side it
+    // lies at the edge's middle, runs on past inner for most of reach pixels.
+    bool BarGoesOn(const VTPoint_<int>& outer, const VTPoint_<int>& inner, float reach) const
+    {
+        const VTMatrix* binary = m_image->GetBinImg();
+        const float ux = static_cast<float>(inner.x - outer.x), uy = static_cast<float>(inner.y - outer.y);
+        const float length = std::sqrt(ux * ux + uy * uy);
+        if (!binary || binary->empty() || length <= 0.0f || reach < 2.0f)
+            return false;
+        const cv::Mat& m = binary->GetMat();
+        const float tx = ux / length, ty = uy / length;
+        const float nx = -ty * kEdgeSideOffset, ny = tx * kEdgeSideOffset;
+        auto ink = [&](float x, float y) {
+            const int px = static_cast<int>(std::lround(x)), py = static_cast<int>(std::lround(y));
+            if (px < 0 || py < 0 || px >= m.cols || py >= m.rows)
+                return -1;
+            return m.ptr<unsigned char>(py)[px] == 255 ? 1 : 0;
+        };
+        const float mx = 0.5f * static_cast<float>(outer.x + inner.x), my = 0.5f * static_cast<float>(outer.y + inner.y);
+        const int left = ink(mx + nx, my + ny), right = ink(mx - nx, my - ny);
+        if (left < 0 || right < 0 || left == right)
+            return false;
+        int held = 0, steps = 0;
+        for (float t = 1.0f; t < reach; t += 1.0f, ++steps) {
+            const float x = static_cast<float>(inner.x) + t * tx, y = static_cast<float>(inner.y) + t * ty;
+            held += left ? ink(x + nx, y + ny) == 1 : ink(x - nx, y - ny) == 1;
+        }
+        return steps > 0 && 2 * held > steps;
+    }
+
+    // Pieces of broken edges fill the group between its outer lines; they
+    // never widen it, or the short edges of a symbol beside would join it.
+    void AcceptPieces()
+    {
+        for (const int id : m_pieces) {
+            if (m_marks[id] == LINE_MARK_CLAIMED)
+                continue;
+            const VT_ContourLine& line = m_lines[static_cast<std::size_t>(id)];
+            const VTPoint_<int>& middle = line.CalcMiddlePointCoord();
+            const float distance = SignedDistance(middle);
+            if (distance > m_minDistance && distance < m_maxDistance)
+                Accept(0, id, line, middle);
+        }
+        m_pieces.clear();
+    }
+
+    // The distance of p from the seed, positive on its left.
+    float SignedDistance(const VTPoint_<int>& p) const
     {
         const VTPoint_<int>& s0 = m_seed.startPoint;
         const VTPoint_<int>& s1 = m_seed.endPoint;
-        float distance = std::fabs(m_seed.CalcDistanceToPoint(middle));
-        const long long cross = static_cast<long long>(middle.y - s0.y) * (s1.x - s0.x) -
-                                static_cast<long long>(middle.x - s0.x) * (s1.y - s0.y);
-        if (cross < 0)
-            distance = -distance;
+        const float distance = std::fabs(m_seed.CalcDistanceToPoint(p));
+        const long long cross = static_cast<long long>(p.y - s0.y) * (s1.x - s0.x) -
+                                static_cast<long long>(p.x - s0.x) * (s1.y - s0.y);
+        return cross < 0 ? -distance : distance;
+    }
+
+    void Accept(int side, int id, const VT_ContourLine& line, const VTPoint_<int>& middle)
+    {
+        const float distance = SignedDistance(middle);
         const int d360 = std::abs(qrgeometry::Mod(line.CalcAngle(), 360) - m_a360);
         IdAndDistanceAndDirection p;
         p.id = id;
@@ -314,6 +415,7 @@ private:
     int m_median = -1;
     int m_examined = 0;
     std::vector<std::pair<int, unsigned char>> m_saved;
+    std::vector<int> m_pieces;
 };
 
 }  // namespace

@@ -218,8 +218,15 @@ private:
                 c.maximum = std::max(c.maximum, static_cast<int>(maximum));
             }
         }
+        // The ink a cell needs is a share of its pixels: a cell cut by the
+        // image's right or bottom edge (every cell of an image only a strip
+        // high) holds fewer, and would otherwise never get a threshold.
+        const long long full = static_cast<long long>(m_side) * m_side;
         for (BinSpaceFillRange& c : m_cells) {
-            const int t = c.count > minimum ? RangeThreshold(c.value / c.count, c.maximum) : 0;
+            const long long w = std::min(m_side, m_gray.cols - c.x * m_side);
+            const long long h = std::min(m_side, m_gray.rows - c.y * m_side);
+            const long long needed = minimum * w * h / full;
+            const int t = c.count > needed ? RangeThreshold(c.value / c.count, c.maximum) : 0;
             c.value = t;
             c.threshold = static_cast<unsigned char>(t);
         }
@@ -498,10 +505,10 @@ private:
                 for (const auto& o : offsets) {
                     const int qx = x + o[0];
                     const int qy = r.y + o[1];
-                    if (qx < 0 || qy < 0 || qx >= cols || qy >= rows) {
-                        isBorder = true;
+                    // Past the image edge nothing is known: a hollow bar
+                    // the edge cuts is bordered by its ink on the other sides.
+                    if (qx < 0 || qy < 0 || qx >= cols || qy >= rows)
                         continue;
-                    }
                     if (IsCandidate(qx, qy))
                         continue;
                     isBorder = true;

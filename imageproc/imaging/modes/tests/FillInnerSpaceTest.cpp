@@ -1,4 +1,5 @@
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -91,6 +92,47 @@ TEST(BinImgWithFillInnerSpace, HollowThickBarsAreFilled)
     }
     // Paper stays paper.
     EXPECT_EQ(cv::countNonZero(filled.GetMat()(cv::Rect(0, 0, 25, 200))), 0);
+}
+
+// Bars wider than the window in a strip a few rows high cut from a symbol:
+// the bars run out of the image at its top and bottom, and every cell of
+// the strip is cut by its bottom edge. The hollow middle is as dark as the
+// ink beside it and is filled; the paper between the bars stays paper.
+TEST(BinImgWithFillInnerSpace, HollowBarsCutByTheImageEdgeAreFilled)
+{
+    struct Case {
+        int rows;
+        int cols;
+        int barX;  // first columns of the bars, 0 for none
+        int barX2;
+        int width;
+    };
+    const Case cases[] = {
+        {8, 300, 40, 150, 36},  // a strip: the ink is too little for a full cell
+        {10, 300, 40, 150, 28},
+        {14, 200, 30, 120, 40},  // enough ink: only the cut ends were held against it
+        {8, 100, 70, 0, 30},     // the bar in the cut last column of cells
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rows) + "x" + std::to_string(c.cols) + " bar " + std::to_string(c.width));
+        cv::Mat m(c.rows, c.cols, CV_8UC1, cv::Scalar(200));
+        std::vector<cv::Rect> bars;
+        for (int x : {c.barX, c.barX2})
+            if (x > 0)
+                bars.emplace_back(x, 0, c.width, c.rows);
+        for (const cv::Rect& bar : bars)
+            m(bar).setTo(30);
+        VTMatrix gray(m);
+        VTMatrix hollow;
+        VT_ImageProcess::BinImgWithFillInnerSpace(&gray, &hollow, 21, 21, 10, 1, false, 0, -1, -1);
+        ASSERT_FALSE(hollow.empty());
+        EXPECT_GT(HoleCount(hollow.GetMat(), bars.front()), 0) << "window 21 should leave the bar hollow";
+        VTMatrix filled;
+        VT_ImageProcess::BinImgWithFillInnerSpace(&gray, &filled, 21, 21, 10, 1, true, 0, -1, -1);
+        for (const cv::Rect& bar : bars)
+            EXPECT_EQ(HoleCount(filled.GetMat(), bar), 0) << "bar at " << bar.x;
+        EXPECT_EQ(cv::countNonZero(filled.GetMat()(cv::Rect(0, 0, 20, c.rows))), 0) << "paper";
+    }
 }
 
 TEST(BinImgWithFillInnerSpace, LightHoleInsideARingStaysBackground)
