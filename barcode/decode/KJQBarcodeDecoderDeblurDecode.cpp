@@ -89,17 +89,34 @@ int Confidence(const VTRef<zxing::Result>& r)
     return r ? r->getConfScore() : 0;
 }
 
+// The row of the line a-b at column x (a's row when the line stands upright).
+int RowAt(const VTPoint_<int>& a, const VTPoint_<int>& b, int x)
+{
+    if (a.x == b.x)
+        return a.y;
+    return MathUtils::round(static_cast<float>(a.y) +
+                            static_cast<float>(b.y - a.y) * static_cast<float>(x - a.x) / static_cast<float>(b.x - a.x));
+}
+
 // The read's corners from the cut back into the image, moved along its two
 // long lines onto the zone's short edges (each corner to the nearer one).
-void PlaceOnZone(zxing::Result& result, int bandTop, const cv::Mat& back, const VTPoint_<int> zone[4])
+// The band read is only a few rows of the cut: its corners on the band's top
+// and bottom go onto the zone's top and bottom edges in the cut (inZone), so
+// that the corners span the bars' height, not the band's.
+void PlaceOnZone(zxing::Result& result, const cv::Mat& back, const VTPoint_<int> zone[4],
+                 const VTPoint_<int> inZone[4])
 {
     zxing::Result::Points& points = result.getResultPoints();
     if (points.size() < 4)
         return;
     VTPoint_<int> cut[4];
-    for (int k = 0; k < 4; ++k)
-        cut[k] = VTPoint_<int>(static_cast<int>(points[static_cast<size_t>(k)]->getX()),
-                               static_cast<int>(points[static_cast<size_t>(k)]->getY()) + bandTop);
+    for (int k = 0; k < 4; ++k) {
+        // Corners 0 and 3, 1 and 2 are the two ends of one short side.
+        const float y = points[static_cast<size_t>(k)]->getY();
+        const float other = points[static_cast<size_t>(3 - k)]->getY();
+        const int x = static_cast<int>(points[static_cast<size_t>(k)]->getX());
+        cut[k] = VTPoint_<int>(x, y <= other ? RowAt(inZone[0], inZone[1], x) : RowAt(inZone[3], inZone[2], x));
+    }
     VTMatrix backMatrix(back);
     VTPoint_<int> image[4];
     VTTransform::CalOperatePts(cut, image, 4, &backMatrix);
@@ -217,7 +234,7 @@ VTRef<zxing::Result> KJQBarcodeDecoder::DeblurDecode(MultiThreadUnit& unit, cons
     result.setAngle(((angle + (result.getOndDReverse() ? 180 : 0)) % 360 + 360) % 360);
     if (best.moduleSize > 0)
         result.setModuleSize(std::max(1, MathUtils::round(static_cast<float>(best.moduleSize / g))));
-    PlaceOnZone(result, best.top, back, v);
+    PlaceOnZone(result, back, v, corners);
     return best.result;
 }
 
