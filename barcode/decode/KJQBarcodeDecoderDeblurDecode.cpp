@@ -38,6 +38,8 @@ constexpr int kTallZone = 300;
 constexpr int kStripRows = 20;
 constexpr double kUpperStrip = 0.167;
 constexpr double kLowerStrip = 0.833;
+// A read's end this near a short edge of the zone is moved onto it.
+constexpr double kSnapModules = 4.0;
 
 // Rows top..top+height-1 of image, optionally histogram-equalised.
 VTRef<VTMatrix> Rows(const VTMatrix& image, int top, int height, bool equalize)
@@ -99,12 +101,14 @@ int RowAt(const VTPoint_<int>& a, const VTPoint_<int>& b, int x)
 }
 
 // The read's corners from the cut back into the image, moved along its two
-// long lines onto the zone's short edges (each corner to the nearer one).
-// The band read is only a few rows of the cut: its corners on the band's top
-// and bottom go onto the zone's top and bottom edges in the cut (inZone), so
-// that the corners span the bars' height, not the band's.
+// long lines onto the zone's short edges when near them (within snap
+// pixels). The band read is only a few rows of the cut: its corners on the
+// band's top and bottom go onto the zone's top and bottom edges in the cut
+// (inZone), so that the corners span the bars' height, not the band's. A
+// zone longer than the read keeps the read's ends: both ends of a line
+// pulled onto one short edge would make the corners a line.
 void PlaceOnZone(zxing::Result& result, const cv::Mat& back, const VTPoint_<int> zone[4],
-                 const VTPoint_<int> inZone[4])
+                 const VTPoint_<int> inZone[4], double snap)
 {
     zxing::Result::Points& points = result.getResultPoints();
     if (points.size() < 4)
@@ -125,13 +129,19 @@ void PlaceOnZone(zxing::Result& result, const cv::Mat& back, const VTPoint_<int>
     const VT_LineSegmentEnhanced right(zone[1], zone[2]);
     const VT_LineSegmentEnhanced lines[2] = {VT_LineSegmentEnhanced(image[0], image[1]),
                                              VT_LineSegmentEnhanced(image[3], image[2])};
+    const auto toLeft = [&](int k) { return DistanceToLine(image[k], zone[3], zone[0]); };
+    const auto toRight = [&](int k) { return DistanceToLine(image[k], zone[1], zone[2]); };
     VTPoint_<int> placed[4];
     for (int k = 0; k < 4; ++k) {
         const VT_LineSegmentEnhanced& line = lines[k < 2 ? 0 : 1];
-        const bool nearerLeft =
-            DistanceToLine(image[k], zone[3], zone[0]) <= DistanceToLine(image[k], zone[1], zone[2]);
+        // The other end of the same long line.
+        const int partner = k == 0 ? 1 : k == 1 ? 0 : k == 2 ? 3 : 2;
+        const bool nearerLeft = toLeft(k) <= toRight(k);
+        const double distance = nearerLeft ? toLeft(k) : toRight(k);
+        const bool partnerNearer = nearerLeft ? toLeft(partner) < toLeft(k) : toRight(partner) < toRight(k);
         placed[k] = image[k];
-        if (!line.CalcIntersectionOfTwoLines(nearerLeft ? left : right, placed[k], -1, -1, 0.0f))
+        if (partnerNearer || distance > snap ||
+            !line.CalcIntersectionOfTwoLines(nearerLeft ? left : right, placed[k], -1, -1, 0.0f))
             placed[k] = image[k];
     }
     result.setResultPoints(placed);
@@ -234,7 +244,7 @@ VTRef<zxing::Result> KJQBarcodeDecoder::DeblurDecode(MultiThreadUnit& unit, cons
     result.setAngle(((angle + (result.getOndDReverse() ? 180 : 0)) % 360 + 360) % 360);
     if (best.moduleSize > 0)
         result.setModuleSize(std::max(1, MathUtils::round(static_cast<float>(best.moduleSize / g))));
-    PlaceOnZone(result, back, v, corners);
+    PlaceOnZone(result, back, v, corners, kSnapModules * m);
     return best.result;
 }
 

@@ -113,6 +113,52 @@ void FitToTilt(KJQ_CodeArea& zone, float tilt, int width, int height)
     zone.SetVertices(corners);
 }
 
+// Keeps in the zone's row ends two rows beside its centre square to the bars
+// (tilt: the bars' shift in x per row), each from the zone's left side to
+// its right; the reads' corners grow from them.
+void KeepRowsAcrossBars(KJQ_CodeArea& zone, float tilt)
+{
+    const VTPoint_<int>* v = zone.GetVertices();
+    VTPoint_<int> centre(0, 0);
+    for (int k = 0; k < 4; ++k) {
+        centre.x += v[k].x;
+        centre.y += v[k].y;
+    }
+    centre.x /= 4;
+    centre.y /= 4;
+    // Across the bars: (1, tilt) turned from the bars' direction (-tilt, 1).
+    const float norm = std::sqrt(tilt * tilt + 1.0f);
+    const VTPoint_<float> across(1.0f / norm, tilt / norm);
+    const VT_LineSegmentEnhanced left(v[3], v[0]);
+    const VT_LineSegmentEnhanced right(v[1], v[2]);
+    std::pair<VTPoint_<int>, VTPoint_<int>> rows[2];
+    for (int k = 0; k < 2; ++k) {
+        // One pixel above and below the centre, along the bars.
+        const float shift = k == 0 ? -1.0f : 1.0f;
+        const VTPoint_<int> through(static_cast<int>(std::lround(centre.x - shift * across.y)),
+                                    static_cast<int>(std::lround(centre.y + shift * across.x)));
+        const VT_LineSegmentEnhanced row(
+            through, VTPoint_<int>(static_cast<int>(std::lround(through.x + 100.0f * across.x)),
+                                   static_cast<int>(std::lround(through.y + 100.0f * across.y))));
+        VTPoint_<int> a, b;
+        if (!row.CalcIntersectionOfTwoLines(left, a, -1, -1, 0.0f) ||
+            !row.CalcIntersectionOfTwoLines(right, b, -1, -1, 0.0f))
+            return;
+        rows[k] = {a, b};
+    }
+    zone.oneDInfo.pointPairs = {rows[0], rows[1]};
+}
+
+void MapRowEnds(KJQ_CodeArea& zone, const VTMatrix* m)
+{
+    for (auto& ends : zone.oneDInfo.pointPairs) {
+        const VTPoint_<int> from[2] = {ends.first, ends.second};
+        VTPoint_<int> to[2];
+        VTTransform::CalOperatePts(from, to, 2, m);
+        ends = {to[0], to[1]};
+    }
+}
+
 }  // namespace
 
 void DP_CandidateBarcodeZones::LocatedBarcodesByFastScan()
@@ -196,11 +242,13 @@ void DP_CandidateBarcodeZones::LocatedBarcodesByFastScan()
             clone->locationMode = LM_ONED_FAST_SCAN;
             clone->oneDInfo.decodedRows = widths;
             clone->oneDInfo.values = totals;
+            KeepRowsAcrossBars(*clone, candidate.tilt);
             SquareToBars(*clone, candidate.tilt);
             BoundingBox(*clone);
             clone->formatContainer.locatedType = LBF_ONED;
             if (turned) {
                 MapQuadVertices(*clone, back.get());
+                MapRowEnds(*clone, back.get());
                 clone->angle = 90;
             }
             // Zones are upright whatever the pass: they go with the upright image.
@@ -209,6 +257,7 @@ void DP_CandidateBarcodeZones::LocatedBarcodesByFastScan()
                 decodeZone(clone.get(), gray, identity, false, std::string(), result);
             if (object) {
                 object->oneDInfo.decodedRows.clear();
+                object->oneDInfo.pointPairs.clear();
                 if (object->oneDInfo.level == kLinesDisagree)
                     zone.oneDInfo.level = kLinesDisagree;
             }
