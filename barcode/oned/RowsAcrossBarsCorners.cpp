@@ -18,6 +18,9 @@ namespace {
 // the bars' ends it sees a handful.
 constexpr float kFewerRuns = 0.7f;
 constexpr float kMoreRuns = 1.3f;
+// Fewer runs than any linear symbol shows: the row does not cross the bars
+// (it lies on or beyond their end already) and stays where it is.
+constexpr int kBarsRuns = 12;
 
 struct Row {
     VTPoint_<float> a, b;
@@ -38,31 +41,51 @@ bool Inside(const VTMatrix& image, const VTPoint_<int>& p)
     return p.x >= 0 && p.y >= 0 && p.x < image.cols() && p.y < image.rows();
 }
 
-// Runs along the row lengthened by reach at both ends; -1 off the image.
+// Runs along the row lengthened by reach at both ends, less where the image
+// ends first; -1 when the row itself leaves the image.
 int Runs(const VTMatrix& binary, const Row& row, const VTPoint_<float>& along, float reach)
 {
-    const VTPoint_<int> a = Pixel(Moved(row.a, along, -reach));
-    const VTPoint_<int> b = Pixel(Moved(row.b, along, reach));
-    if (!Inside(binary, a) || !Inside(binary, b))
+    if (!Inside(binary, Pixel(row.a)) || !Inside(binary, Pixel(row.b)))
         return -1;
+    const auto end = [&](const VTPoint_<float>& p, float sign) {
+        for (float r = reach; r > 0.0f; r -= 1.0f) {
+            const VTPoint_<int> q = Pixel(Moved(p, along, sign * r));
+            if (Inside(binary, q))
+                return q;
+        }
+        return Pixel(p);
+    };
+    const VTPoint_<int> a = end(row.a, -1.0f);
+    const VTPoint_<int> b = end(row.b, 1.0f);
     const VT_BinaryImageProbeLine probe(VT_BinaryImageProbeLine::ParameterObject(&binary, a, b), 0);
     return static_cast<int>(probe.GetSegmentInfoVector().size());
 }
 
-// Moves row along out while it keeps about reference runs, halving the step
-// after each miss.
+// Moves row along out a pixel at a time while it keeps about reference
+// runs; a row that does not is passed over when a row at most gap pixels
+// further does. Pixel steps: a long step could leap the blank between the
+// bars' end and a neighbouring symbol.
 void Push(const VTMatrix& binary, Row& row, const VTPoint_<float>& out, const VTPoint_<float>& along, float reach,
-          int reference, float step)
+          int reference, int gap)
 {
+    if (reference < kBarsRuns)
+        return;
     const int fewest = static_cast<int>(std::ceil(kFewerRuns * static_cast<float>(reference)));
     const int most = static_cast<int>(std::floor(kMoreRuns * static_cast<float>(reference)));
-    while (step >= 1.0f) {
+    const int longest = binary.cols() + binary.rows();
+    for (int moved = 0, missed = 0; moved < longest && missed <= gap;) {
+        const float step = static_cast<float>(missed + 1);
         const Row next{Moved(row.a, out, step), Moved(row.b, out, step)};
         const int runs = Runs(binary, next, along, reach);
-        if (runs >= fewest && runs <= most)
+        if (runs < 0)
+            return;
+        if (runs >= fewest && runs <= most) {
             row = next;
-        else
-            step /= 2.0f;
+            moved += missed + 1;
+            missed = 0;
+        } else {
+            ++missed;
+        }
     }
 }
 
@@ -86,9 +109,8 @@ bool RowsAcrossBarsCorners(const VTMatrix& binary, const std::vector<std::pair<V
     // best), on the top row's side of the bottom one.
     const float side = (top.a.x + top.b.x - bottom.a.x - bottom.b.x) * along.y -
                        (top.a.y + top.b.y - bottom.a.y - bottom.b.y) * along.x;
-    if (side == 0.0f)
-        return false;
-    const VTPoint_<float> up = side > 0.0f ? VTPoint_<float>(along.y, -along.x) : VTPoint_<float>(-along.y, along.x);
+    // Rows on one line grow both ways all the same.
+    const VTPoint_<float> up = side >= 0.0f ? VTPoint_<float>(along.y, -along.x) : VTPoint_<float>(-along.y, along.x);
     const VTPoint_<float> down(-up.x, -up.y);
     // The probes reach into the quiet zones: rows that end right on the
     // outer bars see them come and go with each pixel.
@@ -97,10 +119,11 @@ bool RowsAcrossBarsCorners(const VTMatrix& binary, const std::vector<std::pair<V
     const int bottomRuns = Runs(binary, bottom, along, reach);
     if (topRuns <= 0 || bottomRuns <= 0)
         return false;
-    // Long steps first: the bars run many times the rows' distance.
-    const float step = std::max(2.0f, 0.2f * width);
-    Push(binary, top, up, along, reach, topRuns, step);
-    Push(binary, bottom, down, along, reach, bottomRuns, step);
+    // A blurred or worn row may miss; a gap of a module or two between
+    // symbols may not be passed.
+    const int gap = std::max(1, margin / 3);
+    Push(binary, top, up, along, reach, topRuns, gap);
+    Push(binary, bottom, down, along, reach, bottomRuns, gap);
     corners[0] = Pixel(top.a);
     corners[1] = Pixel(top.b);
     corners[2] = Pixel(bottom.b);
