@@ -38,8 +38,9 @@ constexpr int kTallZone = 300;
 constexpr int kStripRows = 20;
 constexpr double kUpperStrip = 0.167;
 constexpr double kLowerStrip = 0.833;
-// A read's end this near a short edge of the zone is moved onto it.
-constexpr double kSnapModules = 4.0;
+// A read's end within this share of the read's length of a short edge of
+// the zone is moved onto it: the band's segments place the ends loosely.
+constexpr double kSnapShare = 0.25;
 
 // Rows top..top+height-1 of image, optionally histogram-equalised.
 VTRef<VTMatrix> Rows(const VTMatrix& image, int top, int height, bool equalize)
@@ -101,14 +102,13 @@ int RowAt(const VTPoint_<int>& a, const VTPoint_<int>& b, int x)
 }
 
 // The read's corners from the cut back into the image, moved along its two
-// long lines onto the zone's short edges when near them (within snap
-// pixels). The band read is only a few rows of the cut: its corners on the
+// long lines onto the zone's short edges when near them. The band read is only a few rows of the cut: its corners on the
 // band's top and bottom go onto the zone's top and bottom edges in the cut
 // (inZone), so that the corners span the bars' height, not the band's. A
 // zone longer than the read keeps the read's ends: both ends of a line
 // pulled onto one short edge would make the corners a line.
 void PlaceOnZone(zxing::Result& result, const cv::Mat& back, const VTPoint_<int> zone[4],
-                 const VTPoint_<int> inZone[4], double snap)
+                 const VTPoint_<int> inZone[4])
 {
     zxing::Result::Points& points = result.getResultPoints();
     if (points.size() < 4)
@@ -139,6 +139,7 @@ void PlaceOnZone(zxing::Result& result, const cv::Mat& back, const VTPoint_<int>
         const bool nearerLeft = toLeft(k) <= toRight(k);
         const double distance = nearerLeft ? toLeft(k) : toRight(k);
         const bool partnerNearer = nearerLeft ? toLeft(partner) < toLeft(k) : toRight(partner) < toRight(k);
+        const double snap = kSnapShare * Distance(image[k], image[partner]);
         placed[k] = image[k];
         if (partnerNearer || distance > snap ||
             !line.CalcIntersectionOfTwoLines(nearerLeft ? left : right, placed[k], -1, -1, 0.0f))
@@ -244,7 +245,7 @@ VTRef<zxing::Result> KJQBarcodeDecoder::DeblurDecode(MultiThreadUnit& unit, cons
     result.setAngle(((angle + (result.getOndDReverse() ? 180 : 0)) % 360 + 360) % 360);
     if (best.moduleSize > 0)
         result.setModuleSize(std::max(1, MathUtils::round(static_cast<float>(best.moduleSize / g))));
-    PlaceOnZone(result, back, v, corners, kSnapModules * m);
+    PlaceOnZone(result, back, v, corners);
     return best.result;
 }
 
