@@ -38,6 +38,9 @@ constexpr int kTallZone = 300;
 constexpr int kStripRows = 20;
 constexpr double kUpperStrip = 0.167;
 constexpr double kLowerStrip = 0.833;
+// A read's end within this share of the read's length of a short edge of
+// the zone is moved onto it: the band's segments place the ends loosely.
+constexpr double kSnapShare = 0.25;
 
 // Rows top..top+height-1 of image, optionally histogram-equalised.
 VTRef<VTMatrix> Rows(const VTMatrix& image, int top, int height, bool equalize)
@@ -89,17 +92,35 @@ int Confidence(const VTRef<zxing::Result>& r)
     return r ? r->getConfScore() : 0;
 }
 
+// The row of the line a-b at column x (a's row when the line stands upright).
+int RowAt(const VTPoint_<int>& a, const VTPoint_<int>& b, int x)
+{
+    if (a.x == b.x)
+        return a.y;
+    return MathUtils::round(static_cast<float>(a.y) +
+                            static_cast<float>(b.y - a.y) * static_cast<float>(x - a.x) / static_cast<float>(b.x - a.x));
+}
+
 // The read's corners from the cut back into the image, moved along its two
-// long lines onto the zone's short edges (each corner to the nearer one).
-void PlaceOnZone(zxing::Result& result, int bandTop, const cv::Mat& back, const VTPoint_<int> zone[4])
+// long lines onto the zone's short edges when near them. The band read is only a few rows of the cut: its corners on the
+// band's top and bottom go onto the zone's top and bottom edges in the cut
+// (inZone), so that the corners span the bars' height, not the band's. A
+// zone longer than the read keeps the read's ends: both ends of a line
+// pulled onto one short edge would make the corners a line.
+void PlaceOnZone(zxing::Result& result, const cv::Mat& back, const VTPoint_<int> zone[4],
+                 const VTPoint_<int> inZone[4])
 {
     zxing::Result::Points& points = result.getResultPoints();
     if (points.size() < 4)
         return;
     VTPoint_<int> cut[4];
-    for (int k = 0; k < 4; ++k)
-        cut[k] = VTPoint_<int>(static_cast<int>(points[static_cast<size_t>(k)]->getX()),
-                               static_cast<int>(points[static_cast<size_t>(k)]->getY()) + bandTop);
+    for (int k = 0; k < 4; ++k) {
+        // Corners 0 and 3, 1 and 2 are the two ends of one short side.
+        const float y = points[static_cast<size_t>(k)]->getY();
+        const float other = points[static_cast<size_t>(3 - k)]->getY();
+        const int x = static_cast<int>(points[static_cast<size_t>(k)]->getX());
+        cut[k] = VTPoint_<int>(x, y <= other ? RowAt(inZone[0], inZone[1], x) : RowAt(inZone[3], inZone[2], x));
+    }
     VTMatrix backMatrix(back);
     VTPoint_<int> image[4];
     VTTransform::CalOperatePts(cut, image, 4, &backMatrix);
@@ -108,13 +129,20 @@ void PlaceOnZone(zxing::Result& result, int bandTop, const cv::Mat& back, const 
     const VT_LineSegmentEnhanced right(zone[1], zone[2]);
     const VT_LineSegmentEnhanced lines[2] = {VT_LineSegmentEnhanced(image[0], image[1]),
                                              VT_LineSegmentEnhanced(image[3], image[2])};
+    const auto toLeft = [&](int k) { return DistanceToLine(image[k], zone[3], zone[0]); };
+    const auto toRight = [&](int k) { return DistanceToLine(image[k], zone[1], zone[2]); };
     VTPoint_<int> placed[4];
     for (int k = 0; k < 4; ++k) {
         const VT_LineSegmentEnhanced& line = lines[k < 2 ? 0 : 1];
-        const bool nearerLeft =
-            DistanceToLine(image[k], zone[3], zone[0]) <= DistanceToLine(image[k], zone[1], zone[2]);
+        // The other end of the same long line.
+        const int partner = k == 0 ? 1 : k == 1 ? 0 : k == 2 ? 3 : 2;
+        const bool nearerLeft = toLeft(k) <= toRight(k);
+        const double distance = nearerLeft ? toLeft(k) : toRight(k);
+        const bool partnerNearer = nearerLeft ? toLeft(partner) < toLeft(k) : toRight(partner) < toRight(k);
+        const double snap = kSnapShare * Distance(image[k], image[partner]);
         placed[k] = image[k];
-        if (!line.CalcIntersectionOfTwoLines(nearerLeft ? left : right, placed[k], -1, -1, 0.0f))
+        if (partnerNearer || distance > snap ||
+            !line.CalcIntersectionOfTwoLines(nearerLeft ? left : right, placed[k], -1, -1, 0.0f))
             placed[k] = image[k];
     }
     result.setResultPoints(placed);
@@ -217,7 +245,7 @@ VTRef<zxing::Result> KJQBarcodeDecoder::DeblurDecode(MultiThreadUnit& unit, cons
     result.setAngle(((angle + (result.getOndDReverse() ? 180 : 0)) % 360 + 360) % 360);
     if (best.moduleSize > 0)
         result.setModuleSize(std::max(1, MathUtils::round(static_cast<float>(best.moduleSize / g))));
-    PlaceOnZone(result, best.top, back, v);
+    PlaceOnZone(result, back, v, corners);
     return best.result;
 }
 

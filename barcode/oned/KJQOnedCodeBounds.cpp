@@ -4,12 +4,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "api/KJQ_CodeArea.h"
 #include "falvex/BarcodeFormats.h"
 #include "ostrune/MathUtils.h"
 #include "ostrune/VTQuad.h"
 #include "oned/KJQOnedDecoderBase.h"
+#include "oned/RowsAcrossBarsCorners.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -17,6 +20,8 @@ namespace kjq {
 namespace {
 
 constexpr std::uint64_t kEanUpcMask = BF_EAN_13 | BF_EAN_8 | BF_UPC_A | BF_UPC_E;
+// tan(10 degrees): long edges steeper than this are not the rows' direction.
+constexpr float kRowTilt = 0.176f;
 
 struct BoundRow {
     const KJQOnedRowDecoder* row = nullptr;
@@ -63,6 +68,21 @@ bool KJQOnedDecoderBase::FindBarcodeBound(VTPoint_<int>* corners, int minSegment
     }
     if (!mBinImage)
         return areaCorners();
+    // The rows run along the image's x axis; across the long edges of a
+    // tilted area their ends do not give the bars' corners, and the area may
+    // be no more than the strip the scan crossed: its long edges grow along
+    // the bars instead.
+    {
+        const VTPoint_<int> a = area->GetVertex(0), b = area->GetVertex(1);
+        const int dx = std::abs(b.x - a.x), dy = std::abs(b.y - a.y);
+        if (static_cast<float>(dy) > kRowTilt * static_cast<float>(dx)) {
+            const std::vector<std::pair<VTPoint_<int>, VTPoint_<int>>> rows = {
+                {area->GetVertex(0), area->GetVertex(1)}, {area->GetVertex(3), area->GetVertex(2)}};
+            if (RowsAcrossBarsCorners(*mBinImage, rows, MathUtils::round(3.0f * area->moduleSize), corners))
+                return true;
+            return areaCorners();
+        }
+    }
 
     // Segment counts of the rows that show the code.
     long long all = 0, complete = 0;

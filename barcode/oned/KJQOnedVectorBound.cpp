@@ -1,22 +1,20 @@
 // Corners of a code decoded from width vectors: the vector code area's long
-// edges cut to the code and pushed outward while they still cross the code,
-// closed at the outermost start and stop patterns the vectors show.
+// edges cut to the code and grown along the bars while they still cross the
+// code, closed at the outermost start and stop patterns the vectors show.
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "api/KJQ_CodeArea.h"
 #include "ostrune/MathUtils.h"
-#include "oned/BoundProbe.h"
 #include "oned/KJQOnedDecoderBase.h"
+#include "oned/RowsAcrossBarsCorners.h"
 
 namespace veltrosan {
 namespace kjq {
 
 namespace {
-
-constexpr int kSimilar = 75;
-// More pushes than any image needs; a line that keeps matching stops here.
-constexpr int kMaxPushes = 256;
 
 VTPoint_<float> Direction(const VT_LineSegmentEnhanced& line)
 {
@@ -40,36 +38,6 @@ void Shorten(VT_LineSegmentEnhanced& line, int atStart, int atEnd)
     const VTPoint_<float> u = Direction(line);
     line.SetVertices(Moved(line.startPoint, u, static_cast<float>(atStart)),
                      Moved(line.endPoint, u, -static_cast<float>(atEnd)));
-}
-
-bool InImage(const VTMatrix& image, const VT_LineSegmentEnhanced& line)
-{
-    const auto inside = [&](const VTPoint_<int>& p) {
-        return p.x >= 0 && p.y >= 0 && p.x < image.cols() && p.y < image.rows();
-    };
-    return inside(line.startPoint) && inside(line.endPoint);
-}
-
-// Pushes line away from the other long edge while probes along it resemble
-// the first one, halving the step after each miss.
-void PushOutward(const VTMatrix& image, VT_LineSegmentEnhanced& line, const VT_LineSegmentEnhanced& other, int step,
-                 int minStep)
-{
-    VT_LineSegmentEnhanced probe = line;
-    probe.TranslateBasedOnDirection(LSTD_LEFT_NORMAL, 1);
-    const VTPoint_<int>& far = other.CalcMiddlePointCoord();
-    const VT_LS_Translating_Direction out =
-        std::fabs(probe.CalcDistanceToPoint(far)) > std::fabs(line.CalcDistanceToPoint(far)) ? LSTD_LEFT_NORMAL
-                                                                                             : LSTD_RIGHT_NORMAL;
-    const VT_LS_Translating_Direction in = out == LSTD_LEFT_NORMAL ? LSTD_RIGHT_NORMAL : LSTD_LEFT_NORMAL;
-    const BoundProbe reference = ProbeAlong(&image, line);
-    for (int push = 0; push < kMaxPushes && step >= minStep && step > 0; ++push) {
-        line.TranslateBasedOnDirection(out, step);
-        if (!InImage(image, line) || ProbeSimilarity(reference, ProbeAlong(&image, line), 0.25f) < kSimilar) {
-            line.TranslateBasedOnDirection(in, step);
-            step /= 2;
-        }
-    }
 }
 
 VTPoint_<int> OnLine(const VT_LineSegmentEnhanced& line, const VTPoint_<int>& p)
@@ -152,20 +120,17 @@ void KJQOnedDecoderBase::FindVectorBarcodeBound(VTPoint_<int>* corners, bool rev
     Shorten(top, reversed ? quietAfter : quietBefore, reversed ? quietBefore : quietAfter);
     Shorten(bottom, reversed ? quietBefore : quietAfter, reversed ? quietAfter : quietBefore);
 
-    const int d = MathUtils::round(std::fabs(top.CalcDistanceToPoint(bottom.CalcMiddlePointCoord())));
-    int minStep = MathUtils::round(0.05f * static_cast<float>(d));
-    if (minStep == 0) {
-        const VTPoint_<int> ends[4] = {top.startPoint, top.endPoint, bottom.startPoint, bottom.endPoint};
-        for (int k = 0; k < 4; ++k)
-            corners[k] = ends[reversed ? (k + 2) % 4 : k];
-        return;
-    }
-    minStep = std::min(minStep, 2);
+    // The vectors crossed only a strip of the bars: both long edges grow
+    // along the bars while they cross about as many runs. Edge 2 runs back,
+    // so its ends go in swapped.
     if (mVectorDataImage != nullptr && !mVectorDataImage->empty()) {
-        const VT_LineSegmentEnhanced topBefore = top;
-        const int step = MathUtils::round(0.4f * static_cast<float>(d));
-        PushOutward(*mVectorDataImage, top, bottom, step, minStep);
-        PushOutward(*mVectorDataImage, bottom, topBefore, step, minStep);
+        const std::vector<std::pair<VTPoint_<int>, VTPoint_<int>>> rows = {{top.startPoint, top.endPoint},
+                                                                           {bottom.endPoint, bottom.startPoint}};
+        VTPoint_<int> grown[4];
+        if (RowsAcrossBarsCorners(*mVectorDataImage, rows, MathUtils::round(3.0f * area->moduleSize), grown)) {
+            top = VT_LineSegmentEnhanced(grown[0], grown[1]);
+            bottom = VT_LineSegmentEnhanced(grown[2], grown[3]);
+        }
     }
 
     // Geometric left is the first vertex's side: the start's, the stop's when reversed.

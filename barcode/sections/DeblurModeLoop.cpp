@@ -8,6 +8,8 @@
 #include "decode/ThresholdBinarizationInfo.h"
 #include "falvex/BarcodeFormats.h"
 #include "falvex/VTTransform.h"
+#include "oned/RowsAcrossBarsCorners.h"
+#include "ostrune/MathUtils.h"
 #include "ostrune/VTLog.h"
 #include "sections/DW_DeblurModes.h"
 #include "sections/DecodeChainDriver.h"
@@ -278,9 +280,15 @@ bool DW_DeblurModes::decodeShortcuts(DP_DeblurModes& process)
                 static const int kForward[4] = {0, 1, 2, 3};
                 static const int kReversed[4] = {2, 3, 0, 1};
                 const int* order = result->getOndDReverse() ? kReversed : kForward;
+                // The zone is the scanned strip's upright box; the bars'
+                // corners grow from its rows when the locator kept them.
+                VTPoint_<int> bars[4];
+                const VTRef<VTMatrix> binary = zone.GetLocalBinImage();
+                const bool grown = binary && RowsAcrossBarsCorners(*binary, zone.oneDInfo.pointPairs,
+                                                                     MathUtils::round(3.0f * zone.GetModuleSize()), bars);
                 VTPoint_<int> corners[4];
                 for (int k = 0; k < 4; ++k)
-                    corners[k] = zone.GetVertex(order[k]);
+                    corners[k] = grown ? bars[order[k]] : zone.GetVertex(order[k]);
                 result->setResultPoints(corners);
                 result->setModuleSize(zone.GetModuleSize());
                 result->setAngle(VT_Quad(corners).GetOrientationAngle());

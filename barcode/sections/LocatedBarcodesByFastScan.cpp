@@ -4,11 +4,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
+#include <opencv2/imgproc.hpp>
+
+#include "falvex/BarcodeFormats.h"
 #include "falvex/VTTransform.h"
+#include "oned/RowsAcrossBarsCorners.h"
+#include "ostrune/MathUtils.h"
 #include "ostrune/VTRect.h"
 #include "scanlocators/FastScanLocator.h"
 #include "sections/DP_CandidateBarcodeZones.h"
+#include "sections/DecodeBarcodeObject.h"
 #include "sections/MapQuadVertices.h"
 
 namespace veltrosan {
@@ -113,6 +121,117 @@ void FitToTilt(KJQ_CodeArea& zone, float tilt, int width, int height)
     zone.SetVertices(corners);
 }
 
+// Keeps in the zone's row ends two rows beside its centre square to the bars
+// (tilt: the bars' shift in x per row), each from the zone's left side to
+// its right; the reads' corners grow from them.
+void KeepRowsAcrossBars(KJQ_CodeArea& zone, float tilt)
+{
+    const VTPoint_<int>* v = zone.GetVertices();
+    VTPoint_<int> centre(0, 0);
+    for (int k = 0; k < 4; ++k) {
+        centre.x += v[k].x;
+        centre.y += v[k].y;
+    }
+    centre.x /= 4;
+    centre.y /= 4;
+    // Across the bars: (1, tilt) turned from the bars' direction (-tilt, 1).
+    const float norm = std::sqrt(tilt * tilt + 1.0f);
+    const VTPoint_<float> across(1.0f / norm, tilt / norm);
+    const VT_LineSegmentEnhanced left(v[3], v[0]);
+    const VT_LineSegmentEnhanced right(v[1], v[2]);
+    std::pair<VTPoint_<int>, VTPoint_<int>> rows[2];
+    for (int k = 0; k < 2; ++k) {
+        // One pixel above and below the centre, along the bars.
+        const float shift = k == 0 ? -1.0f : 1.0f;
+        const VTPoint_<int> through(static_cast<int>(std::lround(centre.x - shift * across.y)),
+                                    static_cast<int>(std::lround(centre.y + shift * across.x)));
+        const VT_LineSegmentEnhanced row(
+            through, VTPoint_<int>(static_cast<int>(std::lround(through.x + 100.0f * across.x)),
+                                   static_cast<int>(std::lround(through.y + 100.0f * across.y))));
+        VTPoint_<int> a, b;
+        if (!row.CalcIntersectionOfTwoLines(left, a, -1, -1, 0.0f) ||
+            !row.CalcIntersectionOfTwoLines(right, b, -1, -1, 0.0f))
+            return;
+        rows[k] = {a, b};
+    }
+    zone.oneDInfo.pointPairs = {rows[0], rows[1]};
+}
+
+// A read of a second-chance zone, which is no more than the scanned strip
+// turned to the tilt, gives the strip's corners: they grow along the bars
+// over the grey image (in source coordinates through toImage), binarised
+// around the read. Stacked symbols keep theirs.
+void GrowToTheBars(DecodeBarcodeObject& barcode, const VTMatrix& gray, const VTMatrix* toImage)
+{
+    constexpr std::uint64_t kStacked = 0x16000ULL;  // DataBar stacked, stacked omnidirectional, expanded stacked
+    const std::uint64_t format = barcode.GetFormat();
+    if (!(format & (BF_ONED | BF_GS1_DATABAR)) || (format & kStacked))
+        return;
+    VT_Quad quad = barcode.GetRegionQuad();
+    VTRef<VTMatrix> back;
+    if (toImage && !toImage->empty()) {
+        cv::Mat inverse;
+        if (toImage->rows() == 2 && toImage->cols() == 3)
+            cv::invertAffineTransform(toImage->GetMat(), inverse);
+        else if (toImage->rows() != 3 || toImage->cols() != 3 || cv::invert(toImage->GetMat(), inverse) == 0.0)
+            return;
+        back = MakeRef<VTMatrix>(inverse);
+        MapQuadVertices(quad, toImage);
+    }
+    VTPoint_<int> v[4];
+    quad.GetVertices(v, 4);
+    // The row through the middle of the short sides, one pixel either side.
+    const VTPoint_<float> left((v[0].x + v[3].x) / 2.0f, (v[0].y + v[3].y) / 2.0f);
+    const VTPoint_<float> right((v[1].x + v[2].x) / 2.0f, (v[1].y + v[2].y) / 2.0f);
+    const float width = std::hypot(right.x - left.x, right.y - left.y);
+    if (width < 8.0f)
+        return;
+    const VTPoint_<float> across((right.y - left.y) / width, -(right.x - left.x) / width);
+    // The bars may reach the strip's width above and below it.
+    const VTRect_<int> box(v, 4);
+    const int reach = static_cast<int>(width);
+    const cv::Rect around = cv::Rect(box.GetTLPoint().x - reach, box.GetTLPoint().y - reach,
+                                     box.GetBRPoint().x - box.GetTLPoint().x + 2 * reach + 1,
+                                     box.GetBRPoint().y - box.GetTLPoint().y + 2 * reach + 1) &
+                            cv::Rect(0, 0, gray.cols(), gray.rows());
+    if (around.width <= 0 || around.height <= 0)
+        return;
+    cv::Mat binary;
+    cv::threshold(gray.GetMat()(around), binary, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
+    const auto inCrop = [&](const VTPoint_<float>& p, float shift) {
+        return VTPoint_<int>(static_cast<int>(std::lround(p.x + shift * across.x)) - around.x,
+                             static_cast<int>(std::lround(p.y + shift * across.y)) - around.y);
+    };
+    const std::vector<std::pair<VTPoint_<int>, VTPoint_<int>>> rows = {{inCrop(left, 1.0f), inCrop(right, 1.0f)},
+                                                                       {inCrop(left, -1.0f), inCrop(right, -1.0f)}};
+    const int margin = std::max(2, MathUtils::round(3.0f * static_cast<float>(barcode.GetModuleSize())));
+    VTPoint_<int> grown[4];
+    if (!RowsAcrossBarsCorners(VTMatrix(binary), rows, margin, grown))
+        return;
+    for (VTPoint_<int>& p : grown)
+        p = VTPoint_<int>(p.x + around.x, p.y + around.y);
+    // Corners stay in the order the read gave them: the first row is on the
+    // side of edge 0.
+    VT_Quad larger(grown);
+    if (larger.GetArea() <= quad.GetArea())
+        return;
+    if (back)
+        MapQuadVertices(larger, back.get());
+    VTPoint_<int> corners[4];
+    larger.GetVertices(corners, 4);
+    barcode.GetRegionQuad().SetVertices(corners);
+}
+
+void MapRowEnds(KJQ_CodeArea& zone, const VTMatrix* m)
+{
+    for (auto& ends : zone.oneDInfo.pointPairs) {
+        const VTPoint_<int> from[2] = {ends.first, ends.second};
+        VTPoint_<int> to[2];
+        VTTransform::CalOperatePts(from, to, 2, m);
+        ends = {to[0], to[1]};
+    }
+}
+
 }  // namespace
 
 void DP_CandidateBarcodeZones::LocatedBarcodesByFastScan()
@@ -132,6 +251,7 @@ void DP_CandidateBarcodeZones::LocatedBarcodesByFastScan()
         m_binarizationMode ? *m_binarizationMode : VTLX_BinarizationModeStruct();
     const int direction = m_mode->scanDirection;
     const std::vector<VT_Quad> decodedQuads = decodedQuadsInEnhancedImage(width, height);
+    const VTRef<VTMatrix> toImage = enhanced->GetTransformMatFromSourceImage();
     // x' = y, y' = width - 1 - x, and back.
     VTRef<VTMatrix> turn;
     VTRef<VTMatrix> back;
@@ -196,11 +316,13 @@ void DP_CandidateBarcodeZones::LocatedBarcodesByFastScan()
             clone->locationMode = LM_ONED_FAST_SCAN;
             clone->oneDInfo.decodedRows = widths;
             clone->oneDInfo.values = totals;
+            KeepRowsAcrossBars(*clone, candidate.tilt);
             SquareToBars(*clone, candidate.tilt);
             BoundingBox(*clone);
             clone->formatContainer.locatedType = LBF_ONED;
             if (turned) {
                 MapQuadVertices(*clone, back.get());
+                MapRowEnds(*clone, back.get());
                 clone->angle = 90;
             }
             // Zones are upright whatever the pass: they go with the upright image.
@@ -209,6 +331,7 @@ void DP_CandidateBarcodeZones::LocatedBarcodesByFastScan()
                 decodeZone(clone.get(), gray, identity, false, std::string(), result);
             if (object) {
                 object->oneDInfo.decodedRows.clear();
+                object->oneDInfo.pointPairs.clear();
                 if (object->oneDInfo.level == kLinesDisagree)
                     zone.oneDInfo.level = kLinesDisagree;
             }
@@ -248,6 +371,10 @@ void DP_CandidateBarcodeZones::LocatedBarcodesByFastScan()
             }
             VTRef<SectionResultUnitBase> result;
             decodeZone(clone.get(), gray, identity, false, std::string(), result);
+            if (result)
+                for (VTRef<VTRegionObject>& element : result->GetElementsVec())
+                    if (auto* barcode = dynamic_cast<DecodeBarcodeObject*>(element.get()))
+                        GrowToTheBars(*barcode, *gray, toImage.get());
             if (result && !result->GetElementsVec().empty()) {
                 found[i].decoded = true;
                 locator.FillMask(scan, found[i], counter, true, false);
