@@ -58,10 +58,11 @@ bool covers(const VT_Quad& a, const VT_Quad& b)
 // Located kinds of linear and stacked bar codes.
 constexpr int kBarKinds = LBF_ONED | LBF_GS1_DATABAR | LBF_PDF417 | LBF_MICRO_PDF417;
 
-// Whether a failed zone at about the same corners leaves this zone only the
-// localization binary image to decode. Not for a QR Code zone of another
-// locator: its finder records and bounds were measured anew, and in strong
-// perspective the full decode of it reads where the earlier zone's failed.
+// Whether a failed zone at about the same corners, or holding this one as a
+// band, leaves this zone only the localization binary image to decode. Not
+// for a QR Code zone of another locator: its finder records and bounds were
+// measured anew, and in strong perspective the full decode of it reads where
+// the earlier zone's failed.
 // Nor for a bar code zone of another locator: its corners, their order and
 // its module size were measured anew, and a pixel or an unknown module size
 // decides whether a small or blurred symbol reads.
@@ -72,6 +73,66 @@ bool narrowedByFailedZone(const KJQ_CodeArea& zone, const KJQ_CodeArea& failed)
     const int type = zone.formatContainer.locatedType;
     const bool barsOnly = (type & kBarKinds) != 0 && (type & ~kBarKinds) == 0;
     return type != LBF_QR_CODE && !barsOnly;
+}
+
+// Share of [lo, hi] that [otherLo, otherHi] covers.
+double coveredShare(double lo, double hi, double otherLo, double otherHi)
+{
+    return hi > lo ? (std::min(hi, otherHi) - std::max(lo, otherLo)) / (hi - lo) : 0.0;
+}
+
+// Whether a bar code zone is a band across a failed zone of its own locator:
+// inside it, give or take two modules, and running from about the same end
+// to the same end. The failed zone's decode read rows through that band
+// already. A zone reaching past an end, or holding part of the length only,
+// may be a symbol beside another and is no band.
+bool bandOfFailedZone(const KJQ_CodeArea& zone, const KJQ_CodeArea& failed)
+{
+    const int type = zone.formatContainer.locatedType;
+    if (zone.locationMode != failed.locationMode || (type & kBarKinds) == 0 || (type & ~kBarKinds) != 0)
+        return false;
+    const VTPoint_<int>* f = failed.GetVertices();
+    const VTPoint_<int>* z = zone.GetVertices();
+    const double tolerance = std::max(3.0, 2.0 * failed.moduleSize);
+    // Distances to the edges come out positive inside on either turn.
+    const double turn =
+        static_cast<double>(f[1].x - f[0].x) * (f[2].y - f[1].y) - static_cast<double>(f[1].y - f[0].y) * (f[2].x - f[1].x);
+    const double sign = turn >= 0 ? 1.0 : -1.0;
+    for (int e = 0; e < 4; ++e) {
+        const VTPoint_<int>& a = f[e];
+        const VTPoint_<int>& b = f[(e + 1) % 4];
+        const double length = std::hypot(b.x - a.x, b.y - a.y);
+        if (length < 1)
+            return false;
+        for (int i = 0; i < 4; ++i) {
+            const double cross = static_cast<double>(b.x - a.x) * (z[i].y - a.y) -
+                                 static_cast<double>(b.y - a.y) * (z[i].x - a.x);
+            if (sign * cross / length < -tolerance)
+                return false;
+        }
+    }
+    // Extents along the failed zone, from the middle of its edge 3 to that of
+    // edge 1, whatever order the zone's corners come in.
+    const double ox = 0.5 * (f[0].x + f[3].x);
+    const double oy = 0.5 * (f[0].y + f[3].y);
+    const double ax = 0.5 * (f[1].x + f[2].x) - ox;
+    const double ay = 0.5 * (f[1].y + f[2].y) - oy;
+    const double length = std::hypot(ax, ay);
+    if (length < 1)
+        return false;
+    auto extent = [&](const VTPoint_<int>* v, double& lo, double& hi) {
+        for (int i = 0; i < 4; ++i) {
+            const double t = ((v[i].x - ox) * ax + (v[i].y - oy) * ay) / length;
+            lo = i == 0 ? t : std::min(lo, t);
+            hi = i == 0 ? t : std::max(hi, t);
+        }
+    };
+    double zoneLo = 0, zoneHi = 0, failedLo = 0, failedHi = 0;
+    extent(z, zoneLo, zoneHi);
+    extent(f, failedLo, failedHi);
+    constexpr double kSameEnds = 0.9;
+    return coveredShare(failedLo, failedHi, zoneLo, zoneHi) >= kSameEnds &&
+           coveredShare(zoneLo, zoneHi, failedLo, failedHi) >= kSameEnds;
 }
 
 double matrixValue(const VTMatrix& m, int row, int col)
@@ -166,7 +227,8 @@ bool KJQ_CodeAreaDecoder::IsDuplicatedCodearea(LocalizedBarcodeObject* element, 
         handedOff.SetVertices(localized->GetVertices());
         handedOff.formatContainer = element->formatContainer;
         bool same = false;
-        if (!BarcodeImageProcess::IsDuplicatedCodeArea(handedOff, *element, 5, 5, &same, true))
+        if (!BarcodeImageProcess::IsDuplicatedCodeArea(handedOff, *element, 5, 5, &same, true) &&
+            !bandOfFailedZone(*element, *localized))
             continue;
         const int type = localized->formatContainer.locatedType;
         if (same && type == element->formatContainer.locatedType)

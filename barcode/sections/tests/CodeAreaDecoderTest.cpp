@@ -376,6 +376,55 @@ TEST_F(CodeAreaDecoder, AFailedZoneOfAnotherLocatorLeavesBarCodesTheFullDecode)
     }
 }
 
+VT_Quad Quad(VTPoint_<int> a, VTPoint_<int> b, VTPoint_<int> c, VTPoint_<int> d)
+{
+    const VTPoint_<int> v[4] = {a, b, c, d};
+    return VT_Quad(v);
+}
+
+// A band across a failed bar code zone of the same locator, from about the
+// same end to the same end, keeps to the localization binary image: the
+// failed zone's decode read through it. A zone reaching past an end, one
+// holding part of the length (a symbol beside another), or one of another
+// locator is decoded in full.
+TEST_F(CodeAreaDecoder, ABandOfAFailedZoneOfItsLocatorKeepsToTheLocalizationImage)
+{
+    VTRef<VTMatrix> localBin = MakeRef<VTMatrix>(400, 400, CV_8UC1, 255, true);
+    const VT_Quad failedZone = Box(40, 100, 300, 60);
+    struct Case {
+        const char* name;
+        int type;
+        VT_Quad quad;
+        int mode;
+        int locBinFlag;
+    } const cases[] = {
+        {"upper band", LBF_ONED, Box(40, 100, 300, 20), LM_CONNECTED_BLOCKS, LBDF_LOC_BIN_ONLY},
+        {"slanted band", LBF_ONED, Quad({41, 130}, {339, 112}, {340, 160}, {41, 160}), LM_CONNECTED_BLOCKS,
+         LBDF_LOC_BIN_ONLY},
+        {"band corners in reverse", LBF_ONED, Quad({340, 160}, {40, 160}, {40, 140}, {340, 140}),
+         LM_CONNECTED_BLOCKS, LBDF_LOC_BIN_ONLY},
+        {"PDF417 band", LBF_PDF417, Box(42, 120, 296, 30), LM_CONNECTED_BLOCKS, LBDF_LOC_BIN_ONLY},
+        {"reaching past the end", LBF_ONED, Box(40, 110, 360, 40), LM_CONNECTED_BLOCKS, 0},
+        {"left part of the length", LBF_ONED, Box(40, 100, 150, 60), LM_CONNECTED_BLOCKS, 0},
+        {"sticking out across", LBF_ONED, Box(40, 120, 300, 60), LM_CONNECTED_BLOCKS, 0},
+        {"band of another locator", LBF_ONED, Box(40, 100, 300, 20), LM_LINES, 0},
+    };
+    for (const Case& c : cases) {
+        Reset(image);
+        VTRef<LocalizedBarcodeObject> failed = Element(c.type, failedZone, localBin);
+        failed->locationMode = LM_CONNECTED_BLOCKS;
+        failed->moduleSize = 2;
+        cache->GetRegionManager().AddRegionObject(failed.get());
+        VTRef<LocalizedBarcodeObject> element = Element(c.type, c.quad, localBin);
+        element->locationMode = c.mode;
+        element->oneDInfo.score = 85;
+        element->pdf417Info.value2 = 1;
+        Decode(element);
+        ASSERT_EQ(1u, section->attempts.size()) << c.name;
+        EXPECT_EQ(c.locBinFlag, section->attempts[0].locBinFlag) << c.name;
+    }
+}
+
 TEST_F(CodeAreaDecoder, LinearZonesBelowScore75AreReJudged)
 {
     KJQ1DContourLocator::SetFactory(&MakeOneDLocator);
