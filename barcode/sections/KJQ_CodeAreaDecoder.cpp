@@ -39,6 +39,12 @@ constexpr int kMinCoveringArea = 19;
 constexpr int kMinCoveringConfidence = 15;
 // A zone whose one-dimensional score is above this skips the re-judge.
 constexpr int kSureOneDScore = 74;
+// Linear modules under this many pixels have the zone enlarged for decoding.
+constexpr float kSmallLinearModule = 2.0f;
+// No linear symbology read here spends more modules a bar on average (bar
+// and space): EAN/UPC about 3.2, Code 128 3.7, ITF 3.6 at wide 3, DataBar
+// omnidirectional 4.2.
+constexpr double kMostModulesPerBar = 5.0;
 
 const CDecodedBarcodeElement* decodedElement(const VTObjectBase* object)
 {
@@ -299,6 +305,8 @@ void KJQ_CodeAreaDecoder::TryDecodeLocation(VTRef<LocalizedBarcodeObject> attemp
     const int type = attempt->formatContainer.locatedType;
     if ((type & (LBF_ONED | LBF_GS1_DATABAR)) && !passesOneDTests(*attempt))
         return;
+    if (type == LBF_ONED)
+        floorModuleByBars(*attempt);
     if ((attempt->formatContainer.locatedType & LBF_MICRO_PDF417) && attempt->pdf417Info.value2 == 0 &&
         !ReJudgeMicroPdf417Area(attempt.get()))
         return;
@@ -385,6 +393,32 @@ bool KJQ_CodeAreaDecoder::rejudgeOneD(LocalizedBarcodeObject& attempt, VTMatrix*
             type &= ~LBF_GS1_DATABAR;
     }
     return type != 0;
+}
+
+void KJQ_CodeAreaDecoder::floorModuleByBars(LocalizedBarcodeObject& attempt) const
+{
+    VTMatrix* image = attempt.locatedImage ? attempt.locatedImage.get() : binaryImage.get();
+    VTImageData* imageData = attempt.GetImageData();
+    // Read where the zone's own corners lie: an image at another scale
+    // merges or splits the thin bars this is about.
+    if (!(attempt.moduleSize > 0) || attempt.moduleSize >= kSmallLinearModule || !image || !imageData ||
+        scaleTo(image) > 1 || isScaledDown() || image->cols() != imageData->GetWidth())
+        return;
+    int bars = 0;
+    for (float t : {0.25f, 0.5f, 0.75f}) {
+        VTPoint_<int> from;
+        VTPoint_<int> to;
+        attempt.CalcPointFromRelativeCoord(0, t, from);
+        attempt.CalcPointFromRelativeCoord(1, t, to);
+        VT_BinaryImageProbeLine line(VT_BinaryImageProbeLine::ParameterObject(image, from, to), 0);
+        bars = std::max(bars, (static_cast<int>(line.GetSegmentInfoVector().size()) + 1) / 2);
+    }
+    if (bars == 0)
+        return;
+    const VTPoint_<int>* v = attempt.GetVertices();
+    const double along = 0.5 * std::hypot(v[1].x + v[2].x - v[0].x - v[3].x, v[1].y + v[2].y - v[0].y - v[3].y);
+    const float floor = static_cast<float>(along / (kMostModulesPerBar * bars));
+    attempt.moduleSize = std::max(attempt.moduleSize, floor);
 }
 
 bool KJQ_CodeAreaDecoder::barCountFits(LocalizedBarcodeObject& attempt, VTMatrix* image, int barMin, int barMax) const

@@ -88,6 +88,7 @@ public:
         if (!element)
             return -1;
         attempts.push_back({element->formatContainer.locatedType, element->GetBasedOnLocBinAndDeepAnalysisFlag()});
+        modules.push_back(element->moduleSize);
         if (raisesOneDLevel)
             element->oneDInfo.level = 2;
         if (element->formatContainer.locatedType == decodes) {
@@ -112,6 +113,7 @@ public:
     }
 
     std::vector<Attempt> attempts;
+    std::vector<float> modules;  // of each attempt
     int decodes = -1;
     bool raisesOneDLevel = false;
     int cleaned = 0;
@@ -552,6 +554,67 @@ TEST_F(CodeAreaDecoder, GrayImageBeforeScaleComesFromTheDecodeTree)
 
 // Code 128 "ABC" has 19 bars: start, three characters and the check
 // character of three bars each, and the four bars of the stop pattern.
+// A small module measured on noise would have a linear zone enlarged for
+// every deblur mode; the bars on the localization image give it a floor
+// that never passes a real symbol's module, and lifts it out of enlarging
+// where the bars are wide.
+TEST_F(CodeAreaDecoder, BarsOnTheLocalizationImageFloorASmallModule)
+{
+    struct Case {
+        const char* zint;  // symbology and data
+    } const cases[] = {{"-b 13 -d 590123412345"}, {"-b 34 -d 03600029145"}, {"-b 20 -d PKG-20931-X"},
+                       {"-b 3 -d 12345678"},      {"-b 8 -d A4711B"},       {"-b 18 -d A40156B"}};
+    for (const Case& c : cases) {
+        for (int pixels : {1, 2, 4}) {
+            SCOPED_TRACE(std::string(c.zint) + " at " + std::to_string(pixels) + " px");
+            const std::string file = m_dir + "/bars.png";
+            ASSERT_FALSE(symboltools::runChecked("zint " + std::string(c.zint) + " --notext --scale=" +
+                                                 std::to_string(pixels / 2.0) + " -o " +
+                                                 symboltools::shellQuote(file) + " && echo ok")
+                             .empty());
+            cv::Mat grey = cv::imread(file, cv::IMREAD_GRAYSCALE);
+            ASSERT_FALSE(grey.empty());
+            cv::Mat binary;
+            cv::threshold(grey, binary, 128, 255, cv::THRESH_BINARY);
+            cv::Mat page(binary.rows + 40, binary.cols + 40, CV_8UC1, cv::Scalar(255));
+            binary.copyTo(page(cv::Rect(20, 20, binary.cols, binary.rows)));
+            // From the first to the last bar on the middle row.
+            const int row = page.rows / 2;
+            int first = -1;
+            int last = -1;
+            for (int x = 0; x < page.cols; ++x)
+                if (page.at<unsigned char>(row, x) == 0) {
+                    last = x;
+                    if (first < 0)
+                        first = x;
+                }
+            ASSERT_GT(last, first);
+            for (float measured : {1.0f, 1.8f, 3.0f}) {
+                Reset(MakeRef<VTMatrix>(page));
+                VTRef<LocalizedBarcodeObject> element =
+                    Element(LBF_ONED, Box(first, row - 10, last - first + 1, 20));
+                element->locatedImage = image;
+                element->oneDInfo.score = 85;
+                element->moduleSize = measured;
+                Decode(element);
+                ASSERT_EQ(1u, section->attempts.size()) << measured;
+                const float module = section->modules[0];
+                EXPECT_GE(module, measured);
+                // Never above the symbol's own module, unless measured so.
+                EXPECT_LE(module, std::max(measured, static_cast<float>(pixels)) + 1e-3f) << measured;
+                // Bars of four pixels take the zone out of enlarging; a large
+                // module stays as measured.
+                if (pixels == 4) {
+                    EXPECT_GE(module, 2.0f) << measured;
+                }
+                if (measured >= 2.0f) {
+                    EXPECT_EQ(measured, module);
+                }
+            }
+        }
+    }
+}
+
 TEST_F(CodeAreaDecoder, BarCountOfARealCode128)
 {
     const std::string file = m_dir + "/abc.png";
