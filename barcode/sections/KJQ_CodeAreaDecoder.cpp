@@ -39,11 +39,12 @@ constexpr int kMinCoveringArea = 19;
 constexpr int kMinCoveringConfidence = 15;
 // A zone whose one-dimensional score is above this skips the re-judge.
 constexpr int kSureOneDScore = 74;
-// Linear modules under this many pixels have the zone enlarged for decoding.
-constexpr float kSmallLinearModule = 2.0f;
-// No linear symbology read here spends more modules a bar on average (bar
-// and space): EAN/UPC about 3.2, Code 128 3.7, ITF 3.6 at wide 3, DataBar
-// omnidirectional 4.2.
+// Linear and PDF417 modules under about this many pixels have the zone
+// enlarged for decoding.
+constexpr float kSmallBarModule = 2.0f;
+// No linear or stacked symbology read here spends more modules a bar on
+// average (bar and space): EAN/UPC about 3.2, Code 128 3.7, ITF 3.6 at wide
+// 3, PDF417 rows 4.25, DataBar omnidirectional 4.2.
 constexpr double kMostModulesPerBar = 5.0;
 
 const CDecodedBarcodeElement* decodedElement(const VTObjectBase* object)
@@ -305,7 +306,7 @@ void KJQ_CodeAreaDecoder::TryDecodeLocation(VTRef<LocalizedBarcodeObject> attemp
     const int type = attempt->formatContainer.locatedType;
     if ((type & (LBF_ONED | LBF_GS1_DATABAR)) && !passesOneDTests(*attempt))
         return;
-    if (type == LBF_ONED)
+    if (type == LBF_ONED || type == LBF_PDF417 || type == LBF_MICRO_PDF417)
         floorModuleByBars(*attempt);
     if ((attempt->formatContainer.locatedType & LBF_MICRO_PDF417) && attempt->pdf417Info.value2 == 0 &&
         !ReJudgeMicroPdf417Area(attempt.get()))
@@ -401,7 +402,7 @@ void KJQ_CodeAreaDecoder::floorModuleByBars(LocalizedBarcodeObject& attempt) con
     VTImageData* imageData = attempt.GetImageData();
     // Read where the zone's own corners lie: an image at another scale
     // merges or splits the thin bars this is about.
-    if (!(attempt.moduleSize > 0) || attempt.moduleSize >= kSmallLinearModule || !image || !imageData ||
+    if (!(attempt.moduleSize > 0) || attempt.moduleSize >= kSmallBarModule || !image || !imageData ||
         scaleTo(image) > 1 || isScaledDown() || image->cols() != imageData->GetWidth())
         return;
     int bars = 0;

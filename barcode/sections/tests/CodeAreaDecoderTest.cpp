@@ -554,16 +554,23 @@ TEST_F(CodeAreaDecoder, GrayImageBeforeScaleComesFromTheDecodeTree)
 
 // Code 128 "ABC" has 19 bars: start, three characters and the check
 // character of three bars each, and the four bars of the stop pattern.
-// A small module measured on noise would have a linear zone enlarged for
-// every deblur mode; the bars on the localization image give it a floor
-// that never passes a real symbol's module, and lifts it out of enlarging
-// where the bars are wide.
+// A small module measured on noise would have a linear or PDF417 zone
+// enlarged for every deblur mode; the bars on the localization image give
+// it a floor that never passes a real symbol's module, and lifts it out of
+// enlarging where the bars are wide.
 TEST_F(CodeAreaDecoder, BarsOnTheLocalizationImageFloorASmallModule)
 {
     struct Case {
+        int type;
         const char* zint;  // symbology and data
-    } const cases[] = {{"-b 13 -d 590123412345"}, {"-b 34 -d 03600029145"}, {"-b 20 -d PKG-20931-X"},
-                       {"-b 3 -d 12345678"},      {"-b 8 -d A4711B"},       {"-b 18 -d A40156B"}};
+    } const cases[] = {{LBF_ONED, "-b 13 -d 590123412345"},
+                       {LBF_ONED, "-b 34 -d 03600029145"},
+                       {LBF_ONED, "-b 20 -d PKG-20931-X"},
+                       {LBF_ONED, "-b 3 -d 12345678"},
+                       {LBF_ONED, "-b 8 -d A4711B"},
+                       {LBF_ONED, "-b 18 -d A40156B"},
+                       {LBF_PDF417, "-b 55 --cols=3 -d 'PDF417 small module 0001'"},
+                       {LBF_MICRO_PDF417, "-b 84 --cols=2 -d 'Serial 0042-77-19'"}};
     for (const Case& c : cases) {
         for (int pixels : {1, 2, 4}) {
             SCOPED_TRACE(std::string(c.zint) + " at " + std::to_string(pixels) + " px");
@@ -592,9 +599,10 @@ TEST_F(CodeAreaDecoder, BarsOnTheLocalizationImageFloorASmallModule)
             for (float measured : {1.0f, 1.8f, 3.0f}) {
                 Reset(MakeRef<VTMatrix>(page));
                 VTRef<LocalizedBarcodeObject> element =
-                    Element(LBF_ONED, Box(first, row - 10, last - first + 1, 20));
+                    Element(c.type, Box(first, row - 10, last - first + 1, 20));
                 element->locatedImage = image;
                 element->oneDInfo.score = 85;
+                element->pdf417Info.value2 = 1;
                 element->moduleSize = measured;
                 Decode(element);
                 ASSERT_EQ(1u, section->attempts.size()) << measured;
