@@ -102,8 +102,8 @@ bool bandOfFailedZone(const KJQ_CodeArea& zone, const KJQ_CodeArea& failed)
     const VTPoint_<int>* z = zone.GetVertices();
     const double tolerance = std::max(3.0, 2.0 * failed.moduleSize);
     // Distances to the edges come out positive inside on either turn.
-    const double turn =
-        static_cast<double>(f[1].x - f[0].x) * (f[2].y - f[1].y) - static_cast<double>(f[1].y - f[0].y) * (f[2].x - f[1].x);
+    const double turn = static_cast<double>(f[1].x - f[0].x) * (f[2].y - f[1].y) -
+                        static_cast<double>(f[1].y - f[0].y) * (f[2].x - f[1].x);
     const double sign = turn >= 0 ? 1.0 : -1.0;
     for (int e = 0; e < 4; ++e) {
         const VTPoint_<int>& a = f[e];
@@ -416,10 +416,11 @@ void KJQ_CodeAreaDecoder::floorModuleByBars(LocalizedBarcodeObject& attempt) con
     }
     if (bars == 0)
         return;
+    // From the middle of edge 3 to that of edge 1.
     const VTPoint_<int>* v = attempt.GetVertices();
     const double along = 0.5 * std::hypot(v[1].x + v[2].x - v[0].x - v[3].x, v[1].y + v[2].y - v[0].y - v[3].y);
-    const float floor = static_cast<float>(along / (kMostModulesPerBar * bars));
-    attempt.moduleSize = std::max(attempt.moduleSize, floor);
+    const float least = static_cast<float>(along / (kMostModulesPerBar * bars));
+    attempt.moduleSize = std::max(attempt.moduleSize, least);
 }
 
 bool KJQ_CodeAreaDecoder::barCountFits(LocalizedBarcodeObject& attempt, VTMatrix* image, int barMin, int barMax) const
