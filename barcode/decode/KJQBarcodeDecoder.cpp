@@ -74,8 +74,11 @@ void KJQBarcodeDecoder::CalEqualizedGrayImg(KJQ_CodeArea* area, VTRef<KJQ_CodeAr
         const float m = locatedArea->moduleSize;
         if (m > 0 && m < 5) {
             const double modules = zonegeometry::BoundingWidth(*locatedArea) / m;
-            if (modules > 20 && modules < 200)
-                d = 6.0 / m;
+            // The straightening may have enlarged the image already without
+            // counting in the ratio: the work area's module tells by how much.
+            const float inImage = area && area->moduleSize > m ? area->moduleSize : m;
+            if (modules > 20 && modules < 200 && inImage < 6)
+                d = 6.0 / inImage;
         }
     }
     if (d > 0 && d < 1024) {

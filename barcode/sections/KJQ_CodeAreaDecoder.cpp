@@ -39,6 +39,13 @@ constexpr int kMinCoveringArea = 19;
 constexpr int kMinCoveringConfidence = 15;
 // A zone whose one-dimensional score is above this skips the re-judge.
 constexpr int kSureOneDScore = 74;
+// Linear and PDF417 modules under about this many pixels have the zone
+// enlarged for decoding.
+constexpr float kSmallBarModule = 2.0f;
+// No linear or stacked symbology read here spends more modules a bar on
+// average (bar and space): EAN/UPC about 3.2, Code 128 3.7, ITF 3.6 at wide
+// 3, PDF417 rows 4.25, DataBar omnidirectional 4.2.
+constexpr double kMostModulesPerBar = 5.0;
 
 const CDecodedBarcodeElement* decodedElement(const VTObjectBase* object)
 {
@@ -58,10 +65,11 @@ bool covers(const VT_Quad& a, const VT_Quad& b)
 // Located kinds of linear and stacked bar codes.
 constexpr int kBarKinds = LBF_ONED | LBF_GS1_DATABAR | LBF_PDF417 | LBF_MICRO_PDF417;
 
-// Whether a failed zone at about the same corners leaves this zone only the
-// localization binary image to decode. Not for a QR Code zone of another
-// locator: its finder records and bounds were measured anew, and in strong
-// perspective the full decode of it reads where the earlier zone's failed.
+// Whether a failed zone at about the same corners, or holding this one as a
+// band, leaves this zone only the localization binary image to decode. Not
+// for a QR Code zone of another locator: its finder records and bounds were
+// measured anew, and in strong perspective the full decode of it reads where
+// the earlier zone's failed.
 // Nor for a bar code zone of another locator: its corners, their order and
 // its module size were measured anew, and a pixel or an unknown module size
 // decides whether a small or blurred symbol reads.
@@ -72,6 +80,66 @@ bool narrowedByFailedZone(const KJQ_CodeArea& zone, const KJQ_CodeArea& failed)
     const int type = zone.formatContainer.locatedType;
     const bool barsOnly = (type & kBarKinds) != 0 && (type & ~kBarKinds) == 0;
     return type != LBF_QR_CODE && !barsOnly;
+}
+
+// Share of [lo, hi] that [otherLo, otherHi] covers.
+double coveredShare(double lo, double hi, double otherLo, double otherHi)
+{
+    return hi > lo ? (std::min(hi, otherHi) - std::max(lo, otherLo)) / (hi - lo) : 0.0;
+}
+
+// Whether a bar code zone is a band across a failed zone of its own locator:
+// inside it, give or take two modules, and running from about the same end
+// to the same end. The failed zone's decode read rows through that band
+// already. A zone reaching past an end, or holding part of the length only,
+// may be a symbol beside another and is no band.
+bool bandOfFailedZone(const KJQ_CodeArea& zone, const KJQ_CodeArea& failed)
+{
+    const int type = zone.formatContainer.locatedType;
+    if (zone.locationMode != failed.locationMode || (type & kBarKinds) == 0 || (type & ~kBarKinds) != 0)
+        return false;
+    const VTPoint_<int>* f = failed.GetVertices();
+    const VTPoint_<int>* z = zone.GetVertices();
+    const double tolerance = std::max(3.0, 2.0 * failed.moduleSize);
+    // Distances to the edges come out positive inside on either turn.
+    const double turn = static_cast<double>(f[1].x - f[0].x) * (f[2].y - f[1].y) -
+                        static_cast<double>(f[1].y - f[0].y) * (f[2].x - f[1].x);
+    const double sign = turn >= 0 ? 1.0 : -1.0;
+    for (int e = 0; e < 4; ++e) {
+        const VTPoint_<int>& a = f[e];
+        const VTPoint_<int>& b = f[(e + 1) % 4];
+        const double length = std::hypot(b.x - a.x, b.y - a.y);
+        if (length < 1)
+            return false;
+        for (int i = 0; i < 4; ++i) {
+            const double cross = static_cast<double>(b.x - a.x) * (z[i].y - a.y) -
+                                 static_cast<double>(b.y - a.y) * (z[i].x - a.x);
+            if (sign * cross / length < -tolerance)
+                return false;
+        }
+    }
+    // Extents along the failed zone, from the middle of its edge 3 to that of
+    // edge 1, whatever order the zone's corners come in.
+    const double ox = 0.5 * (f[0].x + f[3].x);
+    const double oy = 0.5 * (f[0].y + f[3].y);
+    const double ax = 0.5 * (f[1].x + f[2].x) - ox;
+    const double ay = 0.5 * (f[1].y + f[2].y) - oy;
+    const double length = std::hypot(ax, ay);
+    if (length < 1)
+        return false;
+    auto extent = [&](const VTPoint_<int>* v, double& lo, double& hi) {
+        for (int i = 0; i < 4; ++i) {
+            const double t = ((v[i].x - ox) * ax + (v[i].y - oy) * ay) / length;
+            lo = i == 0 ? t : std::min(lo, t);
+            hi = i == 0 ? t : std::max(hi, t);
+        }
+    };
+    double zoneLo = 0, zoneHi = 0, failedLo = 0, failedHi = 0;
+    extent(z, zoneLo, zoneHi);
+    extent(f, failedLo, failedHi);
+    constexpr double kSameEnds = 0.9;
+    return coveredShare(failedLo, failedHi, zoneLo, zoneHi) >= kSameEnds &&
+           coveredShare(zoneLo, zoneHi, failedLo, failedHi) >= kSameEnds;
 }
 
 double matrixValue(const VTMatrix& m, int row, int col)
@@ -166,7 +234,8 @@ bool KJQ_CodeAreaDecoder::IsDuplicatedCodearea(LocalizedBarcodeObject* element, 
         handedOff.SetVertices(localized->GetVertices());
         handedOff.formatContainer = element->formatContainer;
         bool same = false;
-        if (!BarcodeImageProcess::IsDuplicatedCodeArea(handedOff, *element, 5, 5, &same, true))
+        if (!BarcodeImageProcess::IsDuplicatedCodeArea(handedOff, *element, 5, 5, &same, true) &&
+            !bandOfFailedZone(*element, *localized))
             continue;
         const int type = localized->formatContainer.locatedType;
         if (same && type == element->formatContainer.locatedType)
@@ -237,6 +306,8 @@ void KJQ_CodeAreaDecoder::TryDecodeLocation(VTRef<LocalizedBarcodeObject> attemp
     const int type = attempt->formatContainer.locatedType;
     if ((type & (LBF_ONED | LBF_GS1_DATABAR)) && !passesOneDTests(*attempt))
         return;
+    if (type == LBF_ONED || type == LBF_PDF417 || type == LBF_MICRO_PDF417)
+        floorModuleByBars(*attempt);
     if ((attempt->formatContainer.locatedType & LBF_MICRO_PDF417) && attempt->pdf417Info.value2 == 0 &&
         !ReJudgeMicroPdf417Area(attempt.get()))
         return;
@@ -323,6 +394,33 @@ bool KJQ_CodeAreaDecoder::rejudgeOneD(LocalizedBarcodeObject& attempt, VTMatrix*
             type &= ~LBF_GS1_DATABAR;
     }
     return type != 0;
+}
+
+void KJQ_CodeAreaDecoder::floorModuleByBars(LocalizedBarcodeObject& attempt) const
+{
+    VTMatrix* image = attempt.locatedImage ? attempt.locatedImage.get() : binaryImage.get();
+    VTImageData* imageData = attempt.GetImageData();
+    // Read where the zone's own corners lie: an image at another scale
+    // merges or splits the thin bars this is about.
+    if (!(attempt.moduleSize > 0) || attempt.moduleSize >= kSmallBarModule || !image || !imageData ||
+        scaleTo(image) > 1 || isScaledDown() || image->cols() != imageData->GetWidth())
+        return;
+    int bars = 0;
+    for (float t : {0.25f, 0.5f, 0.75f}) {
+        VTPoint_<int> from;
+        VTPoint_<int> to;
+        attempt.CalcPointFromRelativeCoord(0, t, from);
+        attempt.CalcPointFromRelativeCoord(1, t, to);
+        VT_BinaryImageProbeLine line(VT_BinaryImageProbeLine::ParameterObject(image, from, to), 0);
+        bars = std::max(bars, (static_cast<int>(line.GetSegmentInfoVector().size()) + 1) / 2);
+    }
+    if (bars == 0)
+        return;
+    // From the middle of edge 3 to that of edge 1.
+    const VTPoint_<int>* v = attempt.GetVertices();
+    const double along = 0.5 * std::hypot(v[1].x + v[2].x - v[0].x - v[3].x, v[1].y + v[2].y - v[0].y - v[3].y);
+    const float least = static_cast<float>(along / (kMostModulesPerBar * bars));
+    attempt.moduleSize = std::max(attempt.moduleSize, least);
 }
 
 bool KJQ_CodeAreaDecoder::barCountFits(LocalizedBarcodeObject& attempt, VTMatrix* image, int barMin, int barMax) const

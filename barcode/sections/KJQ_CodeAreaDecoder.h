@@ -63,6 +63,10 @@ private:
     bool passesOneDTests(LocalizedBarcodeObject& attempt);
     bool rejudgeOneD(LocalizedBarcodeObject& attempt, VTMatrix* image);
     bool barCountFits(LocalizedBarcodeObject& attempt, VTMatrix* image, int barMin, int barMax) const;
+    // A small module of a linear or PDF417 zone under what its bars on the
+    // localization image allow is raised to that: measured on noise it
+    // would have the zone enlarged for every deblur mode to binarise.
+    void floorModuleByBars(LocalizedBarcodeObject& attempt) const;
     // How much larger grayImageBeforeScale is than image, and whether the
     // region was scaled down.
     int scaleTo(const VTMatrix* image) const;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -39,6 +40,35 @@ TEST(AttemptImages, EqualizationEnlargesSmallLinearModulesOnce)
         cv::minMaxLoc(dst->GetMat(), &lo, &hi);
         EXPECT_LE(lo, 5);
         EXPECT_GE(hi, 250);
+    }
+}
+
+// A straightened linear zone may come enlarged already while the ratio
+// still says 1: the work area's module says by how much, and the equalized
+// image is enlarged only up to the same module as an unscaled one.
+TEST(AttemptImages, EqualizationCountsAnEnlargementTheStraighteningMade)
+{
+    struct Case {
+        float workModule;  // module of the work area in the image handed in
+        double factor;     // expected enlargement of that image
+    } const cases[] = {{1, 6}, {2, 3}, {4, 1.5}, {6, 1}, {9, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.workModule);
+        VTRef<KJQ_CodeArea> located = BoxZone(LBF_ONED, 10, 10, 100, 30);
+        located->moduleSize = 1;
+        VTRef<KJQ_CodeArea> area = located->Clone();
+        area->moduleSize = c.workModule;
+        VTRef<VTMatrix> src = NoiseImage(120, 50), dst;
+        VTRef<VTMatrix> m = VTTransform::GetIdentityMatrix();
+        float ratio = 1;
+        KJQBarcodeDecoder::CalEqualizedGrayImg(area.get(), located, src, dst, ratio, m);
+        ASSERT_TRUE(dst);
+        EXPECT_FLOAT_EQ(static_cast<float>(c.factor), ratio);
+        EXPECT_EQ(static_cast<int>(120 * c.factor), dst->cols());
+        EXPECT_EQ(static_cast<int>(50 * c.factor), dst->rows());
+        EXPECT_DOUBLE_EQ(c.factor, m->GetMat().at<double>(0, 0));
+        // The work module follows the image up to the target and no further.
+        EXPECT_FLOAT_EQ(std::max(c.workModule, 6.0f), area->moduleSize);
     }
 }
 

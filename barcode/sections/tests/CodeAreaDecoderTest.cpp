@@ -88,6 +88,7 @@ public:
         if (!element)
             return -1;
         attempts.push_back({element->formatContainer.locatedType, element->GetBasedOnLocBinAndDeepAnalysisFlag()});
+        modules.push_back(element->moduleSize);
         if (raisesOneDLevel)
             element->oneDInfo.level = 2;
         if (element->formatContainer.locatedType == decodes) {
@@ -112,6 +113,7 @@ public:
     }
 
     std::vector<Attempt> attempts;
+    std::vector<float> modules;  // of each attempt
     int decodes = -1;
     bool raisesOneDLevel = false;
     int cleaned = 0;
@@ -376,6 +378,55 @@ TEST_F(CodeAreaDecoder, AFailedZoneOfAnotherLocatorLeavesBarCodesTheFullDecode)
     }
 }
 
+VT_Quad Quad(VTPoint_<int> a, VTPoint_<int> b, VTPoint_<int> c, VTPoint_<int> d)
+{
+    const VTPoint_<int> v[4] = {a, b, c, d};
+    return VT_Quad(v);
+}
+
+// A band across a failed bar code zone of the same locator, from about the
+// same end to the same end, keeps to the localization binary image: the
+// failed zone's decode read through it. A zone reaching past an end, one
+// holding part of the length (a symbol beside another), or one of another
+// locator is decoded in full.
+TEST_F(CodeAreaDecoder, ABandOfAFailedZoneOfItsLocatorKeepsToTheLocalizationImage)
+{
+    VTRef<VTMatrix> localBin = MakeRef<VTMatrix>(400, 400, CV_8UC1, 255, true);
+    const VT_Quad failedZone = Box(40, 100, 300, 60);
+    struct Case {
+        const char* name;
+        int type;
+        VT_Quad quad;
+        int mode;
+        int locBinFlag;
+    } const cases[] = {
+        {"upper band", LBF_ONED, Box(40, 100, 300, 20), LM_CONNECTED_BLOCKS, LBDF_LOC_BIN_ONLY},
+        {"slanted band", LBF_ONED, Quad({41, 130}, {339, 112}, {340, 160}, {41, 160}), LM_CONNECTED_BLOCKS,
+         LBDF_LOC_BIN_ONLY},
+        {"band corners in reverse", LBF_ONED, Quad({340, 160}, {40, 160}, {40, 140}, {340, 140}),
+         LM_CONNECTED_BLOCKS, LBDF_LOC_BIN_ONLY},
+        {"PDF417 band", LBF_PDF417, Box(42, 120, 296, 30), LM_CONNECTED_BLOCKS, LBDF_LOC_BIN_ONLY},
+        {"reaching past the end", LBF_ONED, Box(40, 110, 360, 40), LM_CONNECTED_BLOCKS, 0},
+        {"left part of the length", LBF_ONED, Box(40, 100, 150, 60), LM_CONNECTED_BLOCKS, 0},
+        {"sticking out across", LBF_ONED, Box(40, 120, 300, 60), LM_CONNECTED_BLOCKS, 0},
+        {"band of another locator", LBF_ONED, Box(40, 100, 300, 20), LM_LINES, 0},
+    };
+    for (const Case& c : cases) {
+        Reset(image);
+        VTRef<LocalizedBarcodeObject> failed = Element(c.type, failedZone, localBin);
+        failed->locationMode = LM_CONNECTED_BLOCKS;
+        failed->moduleSize = 2;
+        cache->GetRegionManager().AddRegionObject(failed.get());
+        VTRef<LocalizedBarcodeObject> element = Element(c.type, c.quad, localBin);
+        element->locationMode = c.mode;
+        element->oneDInfo.score = 85;
+        element->pdf417Info.value2 = 1;
+        Decode(element);
+        ASSERT_EQ(1u, section->attempts.size()) << c.name;
+        EXPECT_EQ(c.locBinFlag, section->attempts[0].locBinFlag) << c.name;
+    }
+}
+
 TEST_F(CodeAreaDecoder, LinearZonesBelowScore75AreReJudged)
 {
     KJQ1DContourLocator::SetFactory(&MakeOneDLocator);
@@ -503,6 +554,75 @@ TEST_F(CodeAreaDecoder, GrayImageBeforeScaleComesFromTheDecodeTree)
 
 // Code 128 "ABC" has 19 bars: start, three characters and the check
 // character of three bars each, and the four bars of the stop pattern.
+// A small module measured on noise would have a linear or PDF417 zone
+// enlarged for every deblur mode; the bars on the localization image give
+// it a floor that never passes a real symbol's module, and lifts it out of
+// enlarging where the bars are wide.
+TEST_F(CodeAreaDecoder, BarsOnTheLocalizationImageFloorASmallModule)
+{
+    struct Case {
+        int type;
+        const char* zint;  // symbology and data
+    } const cases[] = {{LBF_ONED, "-b 13 -d 590123412345"},
+                       {LBF_ONED, "-b 34 -d 03600029145"},
+                       {LBF_ONED, "-b 20 -d PKG-20931-X"},
+                       {LBF_ONED, "-b 3 -d 12345678"},
+                       {LBF_ONED, "-b 8 -d A4711B"},
+                       {LBF_ONED, "-b 18 -d A40156B"},
+                       {LBF_PDF417, "-b 55 --cols=3 -d 'PDF417 small module 0001'"},
+                       {LBF_MICRO_PDF417, "-b 84 --cols=2 -d 'Serial 0042-77-19'"}};
+    for (const Case& c : cases) {
+        for (int pixels : {1, 2, 4}) {
+            SCOPED_TRACE(std::string(c.zint) + " at " + std::to_string(pixels) + " px");
+            const std::string file = m_dir + "/bars.png";
+            ASSERT_FALSE(symboltools::runChecked("zint " + std::string(c.zint) + " --notext --scale=" +
+                                                 std::to_string(pixels / 2.0) + " -o " +
+                                                 symboltools::shellQuote(file) + " && echo ok")
+                             .empty());
+            cv::Mat grey = cv::imread(file, cv::IMREAD_GRAYSCALE);
+            ASSERT_FALSE(grey.empty());
+            cv::Mat binary;
+            cv::threshold(grey, binary, 128, 255, cv::THRESH_BINARY);
+            cv::Mat page(binary.rows + 40, binary.cols + 40, CV_8UC1, cv::Scalar(255));
+            binary.copyTo(page(cv::Rect(20, 20, binary.cols, binary.rows)));
+            // From the first to the last bar on the middle row.
+            const int row = page.rows / 2;
+            int first = -1;
+            int last = -1;
+            for (int x = 0; x < page.cols; ++x)
+                if (page.at<unsigned char>(row, x) == 0) {
+                    last = x;
+                    if (first < 0)
+                        first = x;
+                }
+            ASSERT_GT(last, first);
+            for (float measured : {1.0f, 1.8f, 3.0f}) {
+                Reset(MakeRef<VTMatrix>(page));
+                VTRef<LocalizedBarcodeObject> element =
+                    Element(c.type, Box(first, row - 10, last - first + 1, 20));
+                element->locatedImage = image;
+                element->oneDInfo.score = 85;
+                element->pdf417Info.value2 = 1;
+                element->moduleSize = measured;
+                Decode(element);
+                ASSERT_EQ(1u, section->attempts.size()) << measured;
+                const float module = section->modules[0];
+                EXPECT_GE(module, measured);
+                // Never above the symbol's own module, unless measured so.
+                EXPECT_LE(module, std::max(measured, static_cast<float>(pixels)) + 1e-3f) << measured;
+                // Bars of four pixels take the zone out of enlarging; a large
+                // module stays as measured.
+                if (pixels == 4) {
+                    EXPECT_GE(module, 2.0f) << measured;
+                }
+                if (measured >= 2.0f) {
+                    EXPECT_EQ(measured, module);
+                }
+            }
+        }
+    }
+}
+
 TEST_F(CodeAreaDecoder, BarCountOfARealCode128)
 {
     const std::string file = m_dir + "/abc.png";
