@@ -6,18 +6,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <ZXing/ReadBarcode.h>
-#include <opencv2/core.hpp>
-#include <opencv2/imgcodecs.hpp>
-
-#include "api/BarcodeReaderInner.h"
-#include "testsupport/BenchRatio.h"
+#include "DirectReaderVsZXing.h"
 #include "testsupport/ShellTools.h"
 
 using namespace veltrosan;
 using namespace veltrosan::kjq;
 using symboltools::shellQuote;
-using testsupport::ReportRatio;
 
 namespace {
 
@@ -74,42 +68,17 @@ const std::string& LinearRowPage()
     return page;
 }
 
-std::size_t ZXingRead(const std::string& path)
-{
-    const cv::Mat gray = cv::imread(path, cv::IMREAD_GRAYSCALE);
-    const ZXing::ImageView view(gray.data, gray.cols, gray.rows, ZXing::ImageFormat::Lum,
-                                static_cast<int>(gray.step[0]));
-    return ZXing::ReadBarcodes(view, ZXing::DecodeHints().setTryDownscale(false)).size();
-}
-
-void DecodeVsZXingReader(benchmark::State& state, const std::string& page)
-{
-    BarcodeReaderInner reader;
-    if (reader.LoadSettingsFromString(kTemplates, 0, nullptr, 0) != 0) {
-        state.SkipWithError("settings");
-        return;
-    }
-    ReportRatio(
-        state, [&] { benchmark::DoNotOptimize(reader.DecodeFile(page.c_str(), "read")); },
-        [&] { benchmark::DoNotOptimize(ZXingRead(page)); });
-    tagTextResultArray* results = nullptr;
-    reader.GetAllTextResults(&results);
-    state.counters["ours_read"] = results ? results->count : 0;
-    state.counters["peer_read"] = static_cast<double>(ZXingRead(page));
-    BarcodeReaderInner::FreeTextResults(&results);
-}
-
 // Nothing to read: the time goes to zones that hold no code.
 void BM_SpeckledTelepenVsZXingReader(benchmark::State& state)
 {
-    DecodeVsZXingReader(state, SpeckledTelepenPage());
+    bench::DecodeVsZXingReader(state, kTemplates, SpeckledTelepenPage());
 }
 BENCHMARK(BM_SpeckledTelepenVsZXingReader)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // Four symbols to read ("ours_read").
 void BM_LinearRowVsZXingReader(benchmark::State& state)
 {
-    DecodeVsZXingReader(state, LinearRowPage());
+    bench::DecodeVsZXingReader(state, kTemplates, LinearRowPage());
 }
 BENCHMARK(BM_LinearRowVsZXingReader)->Iterations(5)->Unit(benchmark::kMillisecond);
 

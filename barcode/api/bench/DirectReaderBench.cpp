@@ -6,12 +6,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <ZXing/ReadBarcode.h>
 #include <opencv2/core.hpp>
-#include <opencv2/imgcodecs.hpp>
 
-#include "api/BarcodeReaderInner.h"
-#include "testsupport/BenchRatio.h"
+#include "DirectReaderVsZXing.h"
 #include "testsupport/ShellTools.h"
 
 using namespace veltrosan;
@@ -54,31 +51,10 @@ const std::string& SixCodePage()
     return path;
 }
 
-std::size_t ZXingRead(const std::string& path)
-{
-    const cv::Mat gray = cv::imread(path, cv::IMREAD_GRAYSCALE);
-    const ZXing::ImageView view(gray.data, gray.cols, gray.rows, ZXing::ImageFormat::Lum,
-                                static_cast<int>(gray.step[0]));
-    return ZXing::ReadBarcodes(view, ZXing::DecodeHints().setTryDownscale(false)).size();
-}
-
 // Goal: ratio at most 1.0.
 void BM_DecodeFileVsZXingReader(benchmark::State& state)
 {
-    const std::string& page = SixCodePage();
-    BarcodeReaderInner reader;
-    if (reader.LoadSettingsFromString(kTemplates, 0, nullptr, 0) != 0) {
-        state.SkipWithError("settings");
-        return;
-    }
-    ReportRatio(
-        state, [&] { benchmark::DoNotOptimize(reader.DecodeFile(page.c_str(), "read")); },
-        [&] { benchmark::DoNotOptimize(ZXingRead(page)); });
-    tagTextResultArray* results = nullptr;
-    reader.GetAllTextResults(&results);
-    state.counters["ours_read"] = results ? results->count : 0;
-    state.counters["peer_read"] = static_cast<double>(ZXingRead(page));
-    BarcodeReaderInner::FreeTextResults(&results);
+    bench::DecodeVsZXingReader(state, kTemplates, SixCodePage());
 }
 BENCHMARK(BM_DecodeFileVsZXingReader)->Iterations(5)->Unit(benchmark::kMillisecond);
 
@@ -131,7 +107,7 @@ void BM_DirectScanLocalizationVsZXingReader(benchmark::State& state)
     }
     ReportRatio(
         state, [&] { benchmark::DoNotOptimize(reader.DecodeFile(page.c_str(), "locate")); },
-        [&] { benchmark::DoNotOptimize(ZXingRead(page)); });
+        [&] { benchmark::DoNotOptimize(bench::ZXingRead(page)); });
 }
 BENCHMARK(BM_DirectScanLocalizationVsZXingReader)->Iterations(5)->Unit(benchmark::kMillisecond);
 
