@@ -47,7 +47,22 @@ struct KeptRead {
     VTRef<zxing::Result> result;
     std::vector<Bar> segments;
     std::uint32_t twinDigits = 0;  // digits the widths doubt
+    std::uint32_t guessed = 0;     // digits the row decoder put in place of the counts
 };
+
+// A guessed digit has only the check digit for its witness, and the check
+// digit passes a wrong pair one time in ten: another standing read of the
+// band with a different text, every digit of it taken from the counts,
+// leaves the guessing read no reading.
+bool GuessGainsaidByCounts(const std::vector<KeptRead>& kept, const zxing::Result& read, std::uint32_t guessed)
+{
+    if (guessed == 0)
+        return false;
+    return std::any_of(kept.begin(), kept.end(), [&](const KeptRead& k) {
+        return k.guessed == 0 && k.result->getConfScore() > 0 &&
+               k.result->getBarcodeFormat() == read.getBarcodeFormat() && k.result->getText() != read.getText();
+    });
+}
 
 void LogCounts(int kind, const std::vector<DeblurResultBar>& bars)
 {
@@ -232,10 +247,13 @@ VTRef<zxing::Result> KJQBarcodeDecoder::DeblurDecode1DBarcode(VTRef<VTMatrix> im
         if (guessed != 0 && std::bitset<32>(guessed | k.twinDigits).count() >= kDoubtedPair)
             c = 0;
         k.result->getOneDDetails().guessedDigits = guessed;
+        k.guessed = guessed;
         k.result->setConfScore(c);
         if (c > 0 && (!best || c > best->getConfScore()))
             best = k.result;
     }
+    if (best && GuessGainsaidByCounts(kept, *best, best->getOneDDetails().guessedDigits))
+        return {};
     return best;
 }
 
