@@ -2,8 +2,16 @@
 
 set(KIT_WARNINGS -Wall -Wextra)
 
+# Relative relocations packed into a bitmap (DT_RELR): the loader reads a few
+# hundred bytes per library instead of one 24-byte entry per pointer.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-Wl,-z,pack-relative-relocs" KIT_LINKER_PACKS_RELOCS)
+
 function(kit_apply_flags target)
   target_compile_options(${target} PRIVATE ${KIT_WARNINGS})
+  if(KIT_LINKER_PACKS_RELOCS)
+    target_link_options(${target} PRIVATE -Wl,-z,pack-relative-relocs)
+  endif()
   if(KIT_SANITIZE)
     # GCC's undefined group leaves out float-to-int conversions out of range,
     # which image coordinates meet (an unset float sentinel, an infinite end).
@@ -62,6 +70,13 @@ function(kit_add_library name)
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR} VERBATIM)
   target_link_options(${name} PRIVATE -Wl,--dynamic-list=${dynamic_list})
   target_compile_options(${name} PRIVATE -fno-semantic-interposition)
+  # Every user compiles its own copy of an inline function, so the
+  # library's copies need no entry in its dynamic symbol table; the tables
+  # the loader reads and hashes at every start stay smaller. Code no export
+  # and no other section reaches is dropped, and the hash table is laid out
+  # for short chains.
+  target_compile_options(${name} PRIVATE -fvisibility-inlines-hidden -ffunction-sections -fdata-sections)
+  target_link_options(${name} PRIVATE -Wl,--gc-sections -Wl,-O1)
   target_link_options(${name} PRIVATE -Wl,--version-script=${CMAKE_SOURCE_DIR}/cmake/KitLibrary.map)
   set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/cmake/KitLibrary.map)
   set_target_properties(${name} PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})

@@ -1,6 +1,8 @@
 #include "twod/qr/QRVersion.h"
 
+#include <algorithm>
 #include <climits>
+#include <utility>
 
 #include "twod/qr/FormatInformation.h"
 
@@ -113,10 +115,11 @@ const int kModel1[14][4][3] = {
 VTRef<ECBlocks> makeBlocks(int ec, int count1, int data1, int count2, int data2)
 {
     std::vector<VTRef<ECB>> groups;
+    groups.reserve(count2 > 0 ? 2 : 1);
     groups.push_back(MakeRef<ECB>(count1, data1));
     if (count2 > 0)
         groups.push_back(MakeRef<ECB>(count2, data2));
-    return MakeRef<ECBlocks>(ec, groups);
+    return MakeRef<ECBlocks>(ec, std::move(groups));
 }
 
 // BCH(18,6) code of a version number, generator x^12+x^11+x^10+x^9+x^8+x^5+x^2+1.
@@ -257,34 +260,39 @@ VTRef<BitMatrix> QRVersion::buildFunctionPattern() const
     return ok ? bits : VTRef<BitMatrix>();
 }
 
+// Runs at every load of the library, so each vector is sized once and
+// handed on rather than copied.
 void QRVersion::buildVersions()
 {
     VERSIONS.clear();
+    VERSIONS.reserve(4 + 40 + 14);
     for (int m = 0; m < 4; ++m) {
         std::vector<VTRef<ECBlocks>> blocks(4);
         for (int k = 0; k < 3; ++k)
             if (kMicro[m][k][0] > 0)
                 blocks[static_cast<std::size_t>(k)] = makeBlocks(kMicro[m][k][0], 1, kMicro[m][k][1], 0, 0);
-        VERSIONS.push_back(MakeRef<QRVersion>(-(m + 1), std::vector<int>(), blocks, true));
+        VERSIONS.push_back(MakeRef<QRVersion>(-(m + 1), std::vector<int>(), std::move(blocks), true));
     }
     for (int v = 1; v <= 40; ++v) {
         std::vector<int> centers;
-        if (v >= 2)
-            for (int c : kAlignmentCenters[v - 2])
-                if (c > 0)
-                    centers.push_back(c);
+        if (v >= 2) {
+            const int* row = kAlignmentCenters[v - 2];
+            centers.assign(row, std::find(row, row + 7, 0));
+        }
         std::vector<VTRef<ECBlocks>> blocks;
+        blocks.reserve(4);
         for (const LevelRow& r : kModel2[v - 1].levels)
             blocks.push_back(makeBlocks(r.ec, r.count1, r.data1, r.count2, r.data2));
-        VERSIONS.push_back(MakeRef<QRVersion>(v, centers, blocks, false));
+        VERSIONS.push_back(MakeRef<QRVersion>(v, std::move(centers), std::move(blocks), false));
     }
     for (int v = 1; v <= 14; ++v) {
         std::vector<VTRef<ECBlocks>> blocks;
+        blocks.reserve(4);
         // The table holds a level's check codewords for all its blocks;
         // they divide evenly among them.
         for (const auto& r : kModel1[v - 1])
             blocks.push_back(makeBlocks(r[0] / r[1], r[1], r[2], 0, 0));
-        VERSIONS.push_back(MakeRef<QRVersion>(40 + v, std::vector<int>(), blocks, false));
+        VERSIONS.push_back(MakeRef<QRVersion>(40 + v, std::vector<int>(), std::move(blocks), false));
     }
 }
 
