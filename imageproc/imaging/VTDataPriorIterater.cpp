@@ -18,7 +18,6 @@ VTDataPriorIterater::VTDataPriorIterater()
       m_levelCount(0),
       m_deepLevel(0),
       m_scanIndex(0),
-      m_levelSetUsable(true),
       m_done(false),
       m_track(false),
       m_infoCount(0)
@@ -44,7 +43,6 @@ void VTDataPriorIterater::Init(int levelCount, std::vector<AmbiguousIndexValuesI
     m_curLevel = 0;
     m_deepLevel = 0;
     m_scanIndex = 0;
-    m_levelSetUsable = true;
     m_done = false;
     m_changes.clear();
     if (infos) {
@@ -63,12 +61,12 @@ bool VTDataPriorIterater::Usable(int info, int candidate) const
     return static_cast<int>((*m_infos)[static_cast<size_t>(info)].values.size()) > candidate;
 }
 
-bool VTDataPriorIterater::SetUsable(const std::vector<int>& set, int candidate) const
+int VTDataPriorIterater::FirstUnusable(const std::vector<int>& set, int candidate, bool outsideDeepSet) const
 {
-    for (int i : set)
-        if (!Usable(i, candidate))
-            return false;
-    return true;
+    for (size_t k = 0; k < set.size(); ++k)
+        if (!Usable(set[k], candidate) || (outsideDeepSet && InDeepSet(set[k])))
+            return static_cast<int>(k);
+    return -1;
 }
 
 bool VTDataPriorIterater::InDeepSet(int info) const
@@ -126,9 +124,15 @@ bool VTDataPriorIterater::AdvanceDeepSet()
     for (;;) {
         if (m_deepLevel > m_curLevel) {
             VTDataPriorSelector& deep = m_selectors[static_cast<size_t>(m_deepLevel)];
-            while (!deep.UpdateFixedIndex())
-                if (SetUsable(deep.GetFixIndex(), m_deepLevel + 1))
+            // Most sets hold an info without that many candidates: the sets
+            // after it sharing the prefix up to that info go in one step.
+            bool used = deep.UpdateFixedIndex();
+            while (!used) {
+                const int bad = FirstUnusable(deep.GetFixIndex(), m_deepLevel + 1, false);
+                if (bad < 0)
                     return true;
+                used = deep.SkipSetsWithPrefix(bad);
+            }
             deep.RenewFullFixedIndexMark();
         }
         ++m_deepLevel;
@@ -155,30 +159,30 @@ bool VTDataPriorIterater::UpdateCurAmbiguousWordsArray()
     for (;;) {
         const int candidate = m_curLevel + 1;
         VTDataPriorSelector& level = m_selectors[static_cast<size_t>(m_curLevel)];
-        if (m_levelSetUsable) {
-            while (m_scanIndex < m_infoCount) {
-                const int j = m_scanIndex++;
-                if (!Usable(j, candidate) || InDeepSet(j))
-                    continue;
-                if (m_deepLevel > m_curLevel)
-                    for (int i : m_selectors[static_cast<size_t>(m_deepLevel)].GetFixIndex())
-                        Write(i, m_deepLevel + 1);
-                for (int i : level.GetFixIndex())
-                    Write(i, candidate);
-                Write(j, candidate);
-                FinishChangeList();
-                return true;
-            }
+        while (m_scanIndex < m_infoCount) {
+            const int j = m_scanIndex++;
+            if (!Usable(j, candidate) || InDeepSet(j))
+                continue;
+            if (m_deepLevel > m_curLevel)
+                for (int i : m_selectors[static_cast<size_t>(m_deepLevel)].GetFixIndex())
+                    Write(i, m_deepLevel + 1);
+            for (int i : level.GetFixIndex())
+                Write(i, candidate);
+            Write(j, candidate);
+            FinishChangeList();
+            return true;
         }
-        if (!level.UpdateFixedIndex()) {
-            const std::vector<int>& set = level.GetFixIndex();
-            m_levelSetUsable = SetUsable(set, candidate) &&
-                               std::none_of(set.begin(), set.end(), [this](int i) { return InDeepSet(i); });
+        // A set that cannot be written is passed with all its followers
+        // sharing the prefix up to the info that rules it out.
+        bool used = level.UpdateFixedIndex();
+        for (int bad = used ? -1 : FirstUnusable(level.GetFixIndex(), candidate, true); !used && bad >= 0;
+             bad = used ? -1 : FirstUnusable(level.GetFixIndex(), candidate, true))
+            used = level.SkipSetsWithPrefix(bad);
+        if (!used) {
             m_scanIndex = level.GetBeginIterateIndex();
             continue;
         }
         level.RenewFullFixedIndexMark();
-        m_levelSetUsable = true;
         m_scanIndex = 0;
         if (!AdvanceDeepSet()) {
             m_done = true;

@@ -69,6 +69,14 @@ bool VTDataPriorSelector::FixedIndexRecurse(int i)
     return false;
 }
 
+bool VTDataPriorSelector::SkipSetsWithPrefix(int position)
+{
+    if (m_full || m_fixedSize == 0 || position < 0 || position >= m_fixedSize)
+        return UpdateFixedIndex();
+    m_work = m_fixedSize - 1 - position;
+    return FixedIndexRecurse(position);
+}
+
 bool VTDataPriorSelector::IsContainedFixedIndex(int v) const
 {
     return std::find(m_fixedIndex.begin(), m_fixedIndex.end(), v) != m_fixedIndex.end();

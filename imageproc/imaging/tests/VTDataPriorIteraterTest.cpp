@@ -142,3 +142,77 @@ TEST(VTScoreCalculator, SumsTruncatedPercentagesOnce)
     s.AddSubScore(1, 1);
     EXPECT_EQ(s.GetScore(), 100);
 }
+
+TEST(VTDataPriorSelector, SkippingAPrefixGivesTheUsableSetsInOrder)
+{
+    // usable[i] false rules out every set holding i: skipping at the first
+    // such element must give exactly the usable sets of the plain walk.
+    const std::vector<std::vector<bool>> cases{
+        {true, false, true, true},
+        {false, true, true, false, true, true},
+        {false, false, false, true, false, true},
+        {true, true, true, true, true},
+        {false, false, false, false},
+        {true, false, true, false, true, false, true},
+    };
+    for (const std::vector<bool>& usable : cases) {
+        const int n = static_cast<int>(usable.size());
+        const auto firstBad = [&](const std::vector<int>& set) {
+            for (size_t k = 0; k < set.size(); ++k)
+                if (!usable[static_cast<size_t>(set[k])])
+                    return static_cast<int>(k);
+            return -1;
+        };
+        std::vector<std::vector<int>> plain;
+        VTDataPriorSelector walk(n);
+        while (!walk.UpdateFixedIndex())
+            if (firstBad(walk.GetFixIndex()) < 0)
+                plain.push_back(walk.GetFixIndex());
+        std::vector<std::vector<int>> skipped;
+        VTDataPriorSelector skip(n);
+        bool used = skip.UpdateFixedIndex();
+        while (!used) {
+            const int bad = firstBad(skip.GetFixIndex());
+            if (bad < 0) {
+                skipped.push_back(skip.GetFixIndex());
+                used = skip.UpdateFixedIndex();
+            } else {
+                used = skip.SkipSetsWithPrefix(bad);
+            }
+        }
+        EXPECT_EQ(skipped, plain) << "n " << n;
+        EXPECT_TRUE(skip.IsFixedIndexFull());
+    }
+}
+
+TEST(VTDataPriorIterater, MixedCandidateCountsStayWithinEachPosition)
+{
+    // Positions with fewer candidates than the levels are left out of the
+    // deeper sets: no step asks a position for a candidate it lacks or
+    // repeats an earlier step, and the second candidates alone come first.
+    struct Case {
+        std::vector<int> counts;
+        int levels;
+    };
+    const std::vector<Case> cases{
+        {{2, 4, 2, 3}, 3},
+        {{4, 2, 2, 2, 4}, 3},
+        {{3, 2, 3, 2}, 2},
+        {{2, 2, 4}, 3},
+    };
+    for (const Case& c : cases) {
+        auto infos = MakeInfos(c.counts);
+        const auto steps = RunAll(c.levels, infos);
+        const std::set<std::vector<int>> distinct(steps.begin(), steps.end());
+        EXPECT_EQ(distinct.size(), steps.size());
+        for (const std::vector<int>& s : steps)
+            for (size_t p = 0; p < s.size(); ++p)
+                EXPECT_LT(s[p], c.counts[p]);
+        ASSERT_GE(steps.size(), c.counts.size());
+        for (size_t p = 0; p < c.counts.size(); ++p) {
+            std::vector<int> single(c.counts.size(), 0);
+            single[p] = 1;
+            EXPECT_EQ(steps[p], single);
+        }
+    }
+}

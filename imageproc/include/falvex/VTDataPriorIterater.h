@@ -28,8 +28,8 @@ public:
 
 private:
     bool Usable(int info, int candidate) const;
-    bool SetUsable(const std::vector<int>& set, int candidate) const;
     bool InDeepSet(int info) const;
+    int FirstUnusable(const std::vector<int>& set, int candidate, bool outsideDeepSet) const;
     bool AdvanceDeepSet();
     void Write(int info, int candidate);
     void RestoreAll();
@@ -44,7 +44,6 @@ private:
     int m_levelCount;
     int m_deepLevel;
     int m_scanIndex;
-    bool m_levelSetUsable;
     bool m_done;
     bool m_track;
     int m_infoCount;

@@ -17,6 +17,11 @@ public:
     // Advances to the next set; true when the sets are used up.
     bool UpdateFixedIndex();
     bool FixedIndexRecurse(int i);
+    // Advances past every set that keeps the current one's first `position`+1
+    // elements, as a run of UpdateFixedIndex would; true when the sets are
+    // used up. A caller whose element at `position` rules a set out skips
+    // all its followers sharing that prefix at once.
+    bool SkipSetsWithPrefix(int position);
     bool IsContainedFixedIndex(int v) const;
 
     const std::vector<int>& GetFixIndex() const { return m_fixedIndex; }
