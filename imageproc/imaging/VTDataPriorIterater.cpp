@@ -61,12 +61,12 @@ bool VTDataPriorIterater::Usable(int info, int candidate) const
     return static_cast<int>((*m_infos)[static_cast<size_t>(info)].values.size()) > candidate;
 }
 
-int VTDataPriorIterater::FirstUnusable(const std::vector<int>& set, int candidate, bool outsideDeepSet) const
+const std::vector<char>& VTDataPriorIterater::AllowedInfos(int candidate, bool outsideDeepSet)
 {
-    for (size_t k = 0; k < set.size(); ++k)
-        if (!Usable(set[k], candidate) || (outsideDeepSet && InDeepSet(set[k])))
-            return static_cast<int>(k);
-    return -1;
+    m_allowed.resize(static_cast<size_t>(m_infoCount));
+    for (int i = 0; i < m_infoCount; ++i)
+        m_allowed[static_cast<size_t>(i)] = Usable(i, candidate) && !(outsideDeepSet && InDeepSet(i));
+    return m_allowed;
 }
 
 bool VTDataPriorIterater::InDeepSet(int info) const
@@ -124,15 +124,10 @@ bool VTDataPriorIterater::AdvanceDeepSet()
     for (;;) {
         if (m_deepLevel > m_curLevel) {
             VTDataPriorSelector& deep = m_selectors[static_cast<size_t>(m_deepLevel)];
-            // Most sets hold an info without that many candidates: the sets
-            // after it sharing the prefix up to that info go in one step.
-            bool used = deep.UpdateFixedIndex();
-            while (!used) {
-                const int bad = FirstUnusable(deep.GetFixIndex(), m_deepLevel + 1, false);
-                if (bad < 0)
-                    return true;
-                used = deep.SkipSetsWithPrefix(bad);
-            }
+            // Most sets hold an info without that many candidates: they are
+            // passed over, not built one by one.
+            if (!deep.NextSetWithin(AllowedInfos(m_deepLevel + 1, false)))
+                return true;
             deep.RenewFullFixedIndexMark();
         }
         ++m_deepLevel;
@@ -172,13 +167,8 @@ bool VTDataPriorIterater::UpdateCurAmbiguousWordsArray()
             FinishChangeList();
             return true;
         }
-        // A set that cannot be written is passed with all its followers
-        // sharing the prefix up to the info that rules it out.
-        bool used = level.UpdateFixedIndex();
-        for (int bad = used ? -1 : FirstUnusable(level.GetFixIndex(), candidate, true); !used && bad >= 0;
-             bad = used ? -1 : FirstUnusable(level.GetFixIndex(), candidate, true))
-            used = level.SkipSetsWithPrefix(bad);
-        if (!used) {
+        // Sets that cannot be written are passed over, not built one by one.
+        if (!level.NextSetWithin(AllowedInfos(candidate, true))) {
             m_scanIndex = level.GetBeginIterateIndex();
             continue;
         }

@@ -1,5 +1,6 @@
-// Walking the variations of a reading: many positions with only a second
-// candidate and a few with more, the shape a module sampler hands over.
+// Walking the variations of a reading: positions without a second
+// candidate, many with only a second one and a few with more, the shape a
+// module sampler hands over.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -14,7 +15,7 @@ std::vector<AmbiguousIndexValuesInfo> Reading(int positions, int every)
 {
     std::vector<AmbiguousIndexValuesInfo> infos;
     for (int p = 0; p < positions; ++p) {
-        const int count = p % every == 0 ? 4 : 2;
+        const int count = p % every == 0 ? 4 : 1 + p % 2;
         std::vector<int> values;
         for (int c = 0; c < count; ++c)
             values.push_back(p * 10 + c);
@@ -28,7 +29,7 @@ void BM_DataPriorWalk(benchmark::State& state)
     const int positions = static_cast<int>(state.range(0));
     long long steps = 0;
     for (auto _ : state) {
-        std::vector<AmbiguousIndexValuesInfo> infos = Reading(positions, 7);
+        std::vector<AmbiguousIndexValuesInfo> infos = Reading(positions, 5);
         VTDataPriorIterater it(3, &infos);
         while (it.UpdateCurAmbiguousWordsArray())
             ++steps;
@@ -36,6 +37,6 @@ void BM_DataPriorWalk(benchmark::State& state)
     }
     state.counters["steps"] = benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_DataPriorWalk)->Arg(16)->Arg(24)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DataPriorWalk)->Arg(16)->Arg(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -143,44 +144,33 @@ TEST(VTScoreCalculator, SumsTruncatedPercentagesOnce)
     EXPECT_EQ(s.GetScore(), 100);
 }
 
-TEST(VTDataPriorSelector, SkippingAPrefixGivesTheUsableSetsInOrder)
+TEST(VTDataPriorSelector, AllowedSetsComeInTheOrderOfThePlainWalk)
 {
-    // usable[i] false rules out every set holding i: skipping at the first
-    // such element must give exactly the usable sets of the plain walk.
-    const std::vector<std::vector<bool>> cases{
-        {true, false, true, true},
-        {false, true, true, false, true, true},
-        {false, false, false, true, false, true},
-        {true, true, true, true, true},
-        {false, false, false, false},
-        {true, false, true, false, true, false, true},
+    // A set holding an index that is not allowed is passed over: the sets
+    // met must be exactly the allowed ones of the plain walk, in its order.
+    const std::vector<std::vector<char>> cases{
+        {1, 0, 1, 1},
+        {0, 1, 1, 0, 1, 1},
+        {0, 0, 0, 1, 0, 1},
+        {1, 1, 1, 1, 1},
+        {0, 0, 0, 0},
+        {1, 0, 1, 0, 1, 0, 1},
+        {0, 1, 0, 0, 0, 0, 0, 1, 1},
+        {1},
     };
-    for (const std::vector<bool>& usable : cases) {
-        const int n = static_cast<int>(usable.size());
-        const auto firstBad = [&](const std::vector<int>& set) {
-            for (size_t k = 0; k < set.size(); ++k)
-                if (!usable[static_cast<size_t>(set[k])])
-                    return static_cast<int>(k);
-            return -1;
-        };
+    for (const std::vector<char>& allowed : cases) {
+        const int n = static_cast<int>(allowed.size());
         std::vector<std::vector<int>> plain;
         VTDataPriorSelector walk(n);
         while (!walk.UpdateFixedIndex())
-            if (firstBad(walk.GetFixIndex()) < 0)
+            if (std::all_of(walk.GetFixIndex().begin(), walk.GetFixIndex().end(),
+                            [&](int i) { return allowed[static_cast<size_t>(i)] != 0; }))
                 plain.push_back(walk.GetFixIndex());
-        std::vector<std::vector<int>> skipped;
+        std::vector<std::vector<int>> passed;
         VTDataPriorSelector skip(n);
-        bool used = skip.UpdateFixedIndex();
-        while (!used) {
-            const int bad = firstBad(skip.GetFixIndex());
-            if (bad < 0) {
-                skipped.push_back(skip.GetFixIndex());
-                used = skip.UpdateFixedIndex();
-            } else {
-                used = skip.SkipSetsWithPrefix(bad);
-            }
-        }
-        EXPECT_EQ(skipped, plain) << "n " << n;
+        while (!skip.NextSetWithin(allowed))
+            passed.push_back(skip.GetFixIndex());
+        EXPECT_EQ(passed, plain) << "n " << n;
         EXPECT_TRUE(skip.IsFixedIndexFull());
     }
 }

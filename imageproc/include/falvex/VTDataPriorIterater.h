@@ -29,7 +29,7 @@ public:
 private:
     bool Usable(int info, int candidate) const;
     bool InDeepSet(int info) const;
-    int FirstUnusable(const std::vector<int>& set, int candidate, bool outsideDeepSet) const;
+    const std::vector<char>& AllowedInfos(int candidate, bool outsideDeepSet);
     bool AdvanceDeepSet();
     void Write(int info, int candidate);
     void RestoreAll();
@@ -40,6 +40,7 @@ private:
     std::vector<int> m_baseWords;
     std::vector<int> m_applied;  // infos currently away from their first candidate
     std::vector<int> m_changes;
+    std::vector<char> m_allowed;  // infos a set may hold, rebuilt per walk
     int m_curLevel;
     int m_levelCount;
     int m_deepLevel;
