@@ -18,7 +18,6 @@ VTDataPriorIterater::VTDataPriorIterater()
       m_levelCount(0),
       m_deepLevel(0),
       m_scanIndex(0),
-      m_levelSetUsable(true),
       m_done(false),
       m_track(false),
       m_infoCount(0)
@@ -44,7 +43,6 @@ void VTDataPriorIterater::Init(int levelCount, std::vector<AmbiguousIndexValuesI
     m_curLevel = 0;
     m_deepLevel = 0;
     m_scanIndex = 0;
-    m_levelSetUsable = true;
     m_done = false;
     m_changes.clear();
     if (infos) {
@@ -63,12 +61,12 @@ bool VTDataPriorIterater::Usable(int info, int candidate) const
     return static_cast<int>((*m_infos)[static_cast<size_t>(info)].values.size()) > candidate;
 }
 
-bool VTDataPriorIterater::SetUsable(const std::vector<int>& set, int candidate) const
+const std::vector<char>& VTDataPriorIterater::AllowedInfos(int candidate, bool outsideDeepSet)
 {
-    for (int i : set)
-        if (!Usable(i, candidate))
-            return false;
-    return true;
+    m_allowed.resize(static_cast<size_t>(m_infoCount));
+    for (int i = 0; i < m_infoCount; ++i)
+        m_allowed[static_cast<size_t>(i)] = Usable(i, candidate) && !(outsideDeepSet && InDeepSet(i));
+    return m_allowed;
 }
 
 bool VTDataPriorIterater::InDeepSet(int info) const
@@ -126,9 +124,10 @@ bool VTDataPriorIterater::AdvanceDeepSet()
     for (;;) {
         if (m_deepLevel > m_curLevel) {
             VTDataPriorSelector& deep = m_selectors[static_cast<size_t>(m_deepLevel)];
-            while (!deep.UpdateFixedIndex())
-                if (SetUsable(deep.GetFixIndex(), m_deepLevel + 1))
-                    return true;
+            // Most sets hold an info without that many candidates: they are
+            // passed over, not built one by one.
+            if (!deep.NextSetWithin(AllowedInfos(m_deepLevel + 1, false)))
+                return true;
             deep.RenewFullFixedIndexMark();
         }
         ++m_deepLevel;
@@ -155,30 +154,25 @@ bool VTDataPriorIterater::UpdateCurAmbiguousWordsArray()
     for (;;) {
         const int candidate = m_curLevel + 1;
         VTDataPriorSelector& level = m_selectors[static_cast<size_t>(m_curLevel)];
-        if (m_levelSetUsable) {
-            while (m_scanIndex < m_infoCount) {
-                const int j = m_scanIndex++;
-                if (!Usable(j, candidate) || InDeepSet(j))
-                    continue;
-                if (m_deepLevel > m_curLevel)
-                    for (int i : m_selectors[static_cast<size_t>(m_deepLevel)].GetFixIndex())
-                        Write(i, m_deepLevel + 1);
-                for (int i : level.GetFixIndex())
-                    Write(i, candidate);
-                Write(j, candidate);
-                FinishChangeList();
-                return true;
-            }
+        while (m_scanIndex < m_infoCount) {
+            const int j = m_scanIndex++;
+            if (!Usable(j, candidate) || InDeepSet(j))
+                continue;
+            if (m_deepLevel > m_curLevel)
+                for (int i : m_selectors[static_cast<size_t>(m_deepLevel)].GetFixIndex())
+                    Write(i, m_deepLevel + 1);
+            for (int i : level.GetFixIndex())
+                Write(i, candidate);
+            Write(j, candidate);
+            FinishChangeList();
+            return true;
         }
-        if (!level.UpdateFixedIndex()) {
-            const std::vector<int>& set = level.GetFixIndex();
-            m_levelSetUsable = SetUsable(set, candidate) &&
-                               std::none_of(set.begin(), set.end(), [this](int i) { return InDeepSet(i); });
+        // Sets that cannot be written are passed over, not built one by one.
+        if (!level.NextSetWithin(AllowedInfos(candidate, true))) {
             m_scanIndex = level.GetBeginIterateIndex();
             continue;
         }
         level.RenewFullFixedIndexMark();
-        m_levelSetUsable = true;
         m_scanIndex = 0;
         if (!AdvanceDeepSet()) {
             m_done = true;

@@ -69,6 +69,50 @@ bool VTDataPriorSelector::FixedIndexRecurse(int i)
     return false;
 }
 
+bool VTDataPriorSelector::FillAllowedFrom(int position, int from, const std::vector<char>& allowed)
+{
+    // The smallest allowed indexes from `from` on, one for each place from
+    // `position` to the end.
+    int next = from;
+    for (int k = position; k < m_fixedSize; ++k) {
+        while (next < m_n && !allowed[static_cast<size_t>(next)])
+            ++next;
+        if (next >= m_n)
+            return false;
+        m_fixedIndex[static_cast<size_t>(k)] = next++;
+    }
+    return true;
+}
+
+bool VTDataPriorSelector::NextSetWithin(const std::vector<char>& allowed)
+{
+    if (UpdateFixedIndex())
+        return true;
+    for (;;) {
+        int bad = 0;
+        while (bad < m_fixedSize && allowed[static_cast<size_t>(m_fixedIndex[static_cast<size_t>(bad)])])
+            ++bad;
+        if (bad == m_fixedSize)
+            return false;
+        // Every set keeping the elements up to the first ruled-out one is
+        // ruled out too: the next candidate raises one of those places and
+        // fills the rest with the smallest allowed indexes.
+        for (int q = bad; q >= 0; --q)
+            if (FillAllowedFrom(q, m_fixedIndex[static_cast<size_t>(q)] + 1, allowed))
+                return false;
+        ++m_fixedSize;
+        if (m_fixedSize >= m_n) {
+            m_full = true;
+            m_fixedIndex.clear();
+            return true;
+        }
+        m_fixedIndex.resize(static_cast<size_t>(m_fixedSize));
+        if (FillAllowedFrom(0, 0, allowed))
+            return false;
+        std::iota(m_fixedIndex.begin(), m_fixedIndex.end(), 0);
+    }
+}
+
 bool VTDataPriorSelector::IsContainedFixedIndex(int v) const
 {
     return std::find(m_fixedIndex.begin(), m_fixedIndex.end(), v) != m_fixedIndex.end();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -141,4 +142,67 @@ TEST(VTScoreCalculator, SumsTruncatedPercentagesOnce)
     s.Init();
     s.AddSubScore(1, 1);
     EXPECT_EQ(s.GetScore(), 100);
+}
+
+TEST(VTDataPriorSelector, AllowedSetsComeInTheOrderOfThePlainWalk)
+{
+    // A set holding an index that is not allowed is passed over: the sets
+    // met must be exactly the allowed ones of the plain walk, in its order.
+    const std::vector<std::vector<char>> cases{
+        {1, 0, 1, 1},
+        {0, 1, 1, 0, 1, 1},
+        {0, 0, 0, 1, 0, 1},
+        {1, 1, 1, 1, 1},
+        {0, 0, 0, 0},
+        {1, 0, 1, 0, 1, 0, 1},
+        {0, 1, 0, 0, 0, 0, 0, 1, 1},
+        {1},
+    };
+    for (const std::vector<char>& allowed : cases) {
+        const int n = static_cast<int>(allowed.size());
+        std::vector<std::vector<int>> plain;
+        VTDataPriorSelector walk(n);
+        while (!walk.UpdateFixedIndex())
+            if (std::all_of(walk.GetFixIndex().begin(), walk.GetFixIndex().end(),
+                            [&](int i) { return allowed[static_cast<size_t>(i)] != 0; }))
+                plain.push_back(walk.GetFixIndex());
+        std::vector<std::vector<int>> passed;
+        VTDataPriorSelector skip(n);
+        while (!skip.NextSetWithin(allowed))
+            passed.push_back(skip.GetFixIndex());
+        EXPECT_EQ(passed, plain) << "n " << n;
+        EXPECT_TRUE(skip.IsFixedIndexFull());
+    }
+}
+
+TEST(VTDataPriorIterater, MixedCandidateCountsStayWithinEachPosition)
+{
+    // Positions with fewer candidates than the levels are left out of the
+    // deeper sets: no step asks a position for a candidate it lacks or
+    // repeats an earlier step, and the second candidates alone come first.
+    struct Case {
+        std::vector<int> counts;
+        int levels;
+    };
+    const std::vector<Case> cases{
+        {{2, 4, 2, 3}, 3},
+        {{4, 2, 2, 2, 4}, 3},
+        {{3, 2, 3, 2}, 2},
+        {{2, 2, 4}, 3},
+    };
+    for (const Case& c : cases) {
+        auto infos = MakeInfos(c.counts);
+        const auto steps = RunAll(c.levels, infos);
+        const std::set<std::vector<int>> distinct(steps.begin(), steps.end());
+        EXPECT_EQ(distinct.size(), steps.size());
+        for (const std::vector<int>& s : steps)
+            for (size_t p = 0; p < s.size(); ++p)
+                EXPECT_LT(s[p], c.counts[p]);
+        ASSERT_GE(steps.size(), c.counts.size());
+        for (size_t p = 0; p < c.counts.size(); ++p) {
+            std::vector<int> single(c.counts.size(), 0);
+            single[p] = 1;
+            EXPECT_EQ(steps[p], single);
+        }
+    }
 }

@@ -28,8 +28,8 @@ public:
 
 private:
     bool Usable(int info, int candidate) const;
-    bool SetUsable(const std::vector<int>& set, int candidate) const;
     bool InDeepSet(int info) const;
+    const std::vector<char>& AllowedInfos(int candidate, bool outsideDeepSet);
     bool AdvanceDeepSet();
     void Write(int info, int candidate);
     void RestoreAll();
@@ -40,11 +40,11 @@ private:
     std::vector<int> m_baseWords;
     std::vector<int> m_applied;  // infos currently away from their first candidate
     std::vector<int> m_changes;
+    std::vector<char> m_allowed;  // infos a set may hold, rebuilt per walk
     int m_curLevel;
     int m_levelCount;
     int m_deepLevel;
     int m_scanIndex;
-    bool m_levelSetUsable;
     bool m_done;
     bool m_track;
     int m_infoCount;

@@ -17,6 +17,10 @@ public:
     // Advances to the next set; true when the sets are used up.
     bool UpdateFixedIndex();
     bool FixedIndexRecurse(int i);
+    // Advances to the next set whose elements are all allowed (allowed[i]
+    // for index i), the one a run of UpdateFixedIndex would stop at, without
+    // stepping through the sets in between; true when the sets are used up.
+    bool NextSetWithin(const std::vector<char>& allowed);
     bool IsContainedFixedIndex(int v) const;
 
     const std::vector<int>& GetFixIndex() const { return m_fixedIndex; }
@@ -28,6 +32,8 @@ public:
     void DeleteThisSelector() { m_deleted = true; }
 
 private:
+    bool FillAllowedFrom(int position, int from, const std::vector<char>& allowed);
+
     int m_n;
     int m_fixedSize;
     int m_work;
