@@ -58,6 +58,11 @@ bool VTDataPriorSelector::FixedIndexRecurse(int i)
         ++m_work;
     }
     // The set was the last of its size: go on with the next size.
+    return NextSize();
+}
+
+bool VTDataPriorSelector::NextSize()
+{
     ++m_fixedSize;
     if (m_fixedSize >= m_n) {
         m_full = true;
@@ -100,13 +105,8 @@ bool VTDataPriorSelector::NextSetWithin(const std::vector<char>& allowed)
         for (int q = bad; q >= 0; --q)
             if (FillAllowedFrom(q, m_fixedIndex[static_cast<size_t>(q)] + 1, allowed))
                 return false;
-        ++m_fixedSize;
-        if (m_fixedSize >= m_n) {
-            m_full = true;
-            m_fixedIndex.clear();
+        if (NextSize())
             return true;
-        }
-        m_fixedIndex.resize(static_cast<size_t>(m_fixedSize));
         if (FillAllowedFrom(0, 0, allowed))
             return false;
         std::iota(m_fixedIndex.begin(), m_fixedIndex.end(), 0);

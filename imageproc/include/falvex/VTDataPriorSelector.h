@@ -33,6 +33,8 @@ public:
 
 private:
     bool FillAllowedFrom(int position, int from, const std::vector<char>& allowed);
+    // Moves on to the first set of the next size; true when none is left.
+    bool NextSize();
 
     int m_n;
     int m_fixedSize;
