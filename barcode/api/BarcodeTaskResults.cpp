@@ -1,18 +1,22 @@
 // What the barcode task does with the decoded barcodes of one run: the
 // success check the section processors call, duplicate removal and the hand
 // over to the task output.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "api/KJQImage.h"
 #include "api/KJQ_BarcodeReaderTaskSetting.h"
 #include "falvex/BarcodeFormats.h"
+#include "falvex/SourceImagePhaseCache.h"
 #include "ostrune/VTLog.h"
 #include "ostrune/VTQuad.h"
 #include "ostrune/VTTaskOutput.h"
 #include "sections/DecodeBarcodeObject.h"
+#include "sections/EanUpcRivalReadings.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -213,6 +217,38 @@ bool removeFirstOfPair(const DecodeBarcodeObject& i, const DecodeBarcodeObject& 
     return j.GetConfidence() + j.GetDupliCount() >= i.GetConfidence() + i.GetDupliCount();
 }
 
+EanUpcReading readingOf(const DecodeBarcodeObject& element)
+{
+    return {element.GetFormat(), element.GetTextStr(), element.GetConfidence()};
+}
+
+// The readings another reading of the run gainsays over their place. The
+// rivals are the kept readings and every zone's reading the run turned
+// away for its low confidence.
+std::vector<bool> gainsaidReadings(const RegionList& list)
+{
+    std::vector<bool> gainsaid(list.size(), false);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const DecodeBarcodeObject* element = decoded(list[i]);
+        if (!element || EanUpcNumber(element->GetFormat(), element->GetTextStr()).empty())
+            continue;
+        RegionList rivals = list;
+        VTRef<SourceImagePhaseCache> cache =
+            SourceImagePhaseCache::GetFromCachePool(element->GetSourceImageObject().get());
+        if (cache) {
+            for (VTRef<VTRegionObject>& r : cache->GetRegionManager().GetCertainTypeRegions(ROET_DECODED_BARCODE))
+                rivals.push_back(r);
+        }
+        const EanUpcReading reading = readingOf(*element);
+        gainsaid[i] = std::any_of(rivals.begin(), rivals.end(), [&](const VTRef<VTRegionObject>& r) {
+            const DecodeBarcodeObject* rival = decoded(r);
+            return rival && rival != element && GainsaidByRival(reading, readingOf(*rival)) &&
+                   locationsOverlap(*rival, *element);
+        });
+    }
+    return gainsaid;
+}
+
 long long sizeMeasure(const VTPoint_<int>* four)
 {
     auto distance = [](const VTPoint_<int>& a, const VTPoint_<int>& b) {
@@ -285,6 +321,13 @@ void KJQImage::DealResult(SectionOutputStruct* output) const
     if (found == output->sectionRegions.end())
         return;
     RegionList& list = found->second;
+    const std::vector<bool> gainsaid = gainsaidReadings(list);
+    RegionList standing;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (!gainsaid[i])
+            standing.push_back(list[i]);
+    }
+    list.swap(standing);
     auto* setting = dynamic_cast<KJQ_BarcodeReaderTaskSetting*>(GetTaskSetting());
     for (std::size_t i = 0; i + 1 < list.size();) {
         bool removedFirst = false;

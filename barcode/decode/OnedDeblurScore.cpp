@@ -20,6 +20,10 @@ namespace {
 constexpr int kShortCode93Characters = 4;
 // Centre-line score below which a character's spacing is doubtful.
 constexpr int kDoubtfulCharacter = 50;
+// A spacing off its expected value by more than this many tenths of a
+// module, and the share of its score a digit so strained keeps.
+constexpr double kStrainUnits = 4.0;
+constexpr double kStrainedDigitShare = 0.8;
 
 struct Group {
     std::vector<int> measured;
@@ -50,6 +54,23 @@ Group Slice(const std::vector<int>& measured, const std::vector<int>& expected, 
 bool Is(const Group& g, int a, int b, int c)
 {
     return g.expected.size() >= 3 && g.expected[0] == a && g.expected[1] == b && g.expected[2] == c;
+}
+
+// Digits of the spacings 10 20 25, 15 20 20 and 15 25 20 (1132; 1222 and
+// 2131; 1231) are where a fit bends the widths of a symbol most readily: a
+// gap after the digit wider than its pattern allows, or a second spacing
+// short of its own, shows the fit strained there.
+bool FitLooksStrained(const Group& g, const std::vector<int>& measured, const std::vector<int>& expected,
+                           int second, int following, int scale)
+{
+    if (!Is(g, 10, 20, 25) && !Is(g, 15, 20, 20) && !Is(g, 15, 25, 20))
+        return false;
+    auto over = [&](int j) {
+        return static_cast<double>(measured[static_cast<size_t>(j)]) / scale - expected[static_cast<size_t>(j)];
+    };
+    const bool wideAfter = following < static_cast<int>(measured.size()) && over(following) > kStrainUnits;
+    const bool shortSecond = second < static_cast<int>(measured.size()) && -over(second) > kStrainUnits;
+    return wideAfter || shortSecond;
 }
 
 // True when an element of the read's pattern in [begin, end] is neither
@@ -219,6 +240,7 @@ int CalDeblurResultScoreByCenterLines(const std::vector<Bar>& segments, VTRef<zx
             if (Score(firstTwo, scale) <= 44)
                 score -= 5;
         } else {
+            const bool strained = ean && FitLooksStrained(g, measured, expected, begin + 1, end, scale);
             if (g.measured.size() >= 3) {
                 g.measured.push_back(g.measured[0] + g.measured[1]);
                 g.expected.push_back(g.expected[0] + g.expected[1]);
@@ -226,6 +248,8 @@ int CalDeblurResultScoreByCenterLines(const std::vector<Bar>& segments, VTRef<zx
                 g.expected.push_back(g.expected[1] + g.expected[2]);
             }
             score = Score(g, scale);
+            if (strained)
+                score = static_cast<int>(score * kStrainedDigitShare);
         }
         // A digit the row decoder guessed and the centre lines do not bear
         // out has the check digit as its only witness.

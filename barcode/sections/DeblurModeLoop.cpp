@@ -13,6 +13,7 @@
 #include "ostrune/VTLog.h"
 #include "sections/DW_DeblurModes.h"
 #include "sections/DecodeChainDriver.h"
+#include "sections/EanUpcRivalReadings.h"
 #include "sections/LocBinDecodeFlag.h"
 #include "sections/PN_ScaleUpBarcodeImage.h"
 #include "sections/ZoneFormatChecks.h"
@@ -110,6 +111,20 @@ void finishPacks(std::vector<ResultPack>& packs)
                                    }),
                     packs.end());
     }
+}
+
+// Whether another attempt on the zone gainsays its best reading.
+bool bestGainsaidByAnotherAttempt(const std::vector<ResultPack>& packs)
+{
+    if (packs.empty())
+        return false;
+    const zxing::Result& best = *packs.front().result;
+    const EanUpcReading reading{best.getBarcodeFormat(), best.getText(), best.getConfScore()};
+    return std::any_of(packs.begin() + 1, packs.end(), [&](const ResultPack& p) {
+        const zxing::Result& r = *p.result;
+        return !r.GetIsOnlyDecodeInfo() &&
+               GainsaidByRival(reading, EanUpcReading{r.getBarcodeFormat(), r.getText(), r.getConfScore()});
+    });
 }
 
 // Whether a mode after modes[i] runs: each may read the zone's area in the
@@ -571,6 +586,8 @@ void DW_DeblurModes::runModes(DP_DeblurModes& process)
     }
 
     finishPacks(packs);
+    if (bestGainsaidByAnotherAttempt(packs))
+        return;
     if (!packs.empty() && !packs.front().result->GetIsOnlyDecodeInfo())
         keep(process, packs.front().image, packs.front().result, packs.front().transformMatrix);
 }

@@ -634,4 +634,47 @@ TEST_F(DeblurDecode1D, CentreLinesRefuseAGuessedDigitTheyDoNotBearOut)
     }
 }
 
+// The gap after a digit is no part of any digit's own spacings, so moving
+// every later centre line out leaves the read's score alone, unless the
+// digit is one of the patterns (1132, 1231 here) whose fit a wider gap
+// after it shows to be strained: two such digits bring the score down.
+TEST_F(DeblurDecode1D, AWideGapAfterAStrainProneDigitCostsItsScore)
+{
+    // Right half 4 5 5 0 0 and the check digit: R4 is 1132, R5 1231, R0 3211.
+    const std::vector<int> runs = ModuleRuns(13, "123456445500");
+    VTRef<zxing::Result> read = ReadOfRuns(runs, BF_EAN_13);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->getText().substr(7, 5), "45500");
+    constexpr double kModule = 3.0;
+    auto scoreWithGapsAfter = [&](std::initializer_list<int> digits) {
+        std::vector<Bar> lines;
+        double x = 30.0;
+        for (size_t i = 0; i < runs.size(); ++i) {
+            Bar b;
+            b.centerPos = x + runs[i] * kModule / 2.0;
+            for (int c : digits) {
+                // Last element of digit c (0..11), past the start guard and,
+                // on the right, the middle guard.
+                const size_t last = static_cast<size_t>(3 + 4 * c + 3 + (c >= 6 ? 5 : 0));
+                if (i > last)
+                    b.centerPos += 0.6 * kModule;
+            }
+            b.peakLevel = static_cast<float>(i % 2 == 0 ? 100 + runs[i] : 0);
+            b.barSize = runs[i];
+            x += runs[i] * kModule;
+            lines.push_back(b);
+        }
+        lines.push_back(Bar());  // the closing sentinel
+        VTRef<zxing::Result> copy = read;
+        return CalDeblurResultScoreByCenterLines(lines, copy);
+    };
+    const int exact = scoreWithGapsAfter({});
+    const int afterZeros = scoreWithGapsAfter({9, 10});  // R0 R0
+    const int afterProne = scoreWithGapsAfter({6, 7});   // R4 R5
+    EXPECT_GE(exact, 60);
+    // The wider gaps stretch the scale a little for both.
+    EXPECT_GE(afterZeros + 10, exact);
+    EXPECT_LT(afterProne + 10, afterZeros);
+}
+
 }  // namespace

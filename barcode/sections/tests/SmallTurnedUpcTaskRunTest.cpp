@@ -63,4 +63,54 @@ TEST_F(SmallTurnedUpcRun, GuessingReadsLeaveAReadFromTheCounts)
         "1091511051352", true);
 }
 
+// Crisp symbols of a pixel and a half a module or less, turned: bars that
+// fall between pixels let one attempt read another number whose check
+// digit passes by chance, while another attempt on the zone, or a reading
+// of another zone over the symbol, gives a second number with no less
+// than half the confidence. Nothing tells which is the symbol, so neither
+// may come out.
+TEST_F(SmallTurnedUpcRun, TwoNumbersOverOneSymbolGiveNoOtherText)
+{
+    const struct {
+        int zintType;
+        const char* data;
+        const char* text;
+        const char* scale;
+        const char* turn;
+        const char* blur;
+    } symbols[] = {
+        // Read 9974451910731: the band taken the wrong way round, six
+        // digits bent to a parity the first digit allows; rows of the
+        // zone read the symbol.
+        {13, "653708245347", "6537082453478", "0.765", "-15.4", ""},
+        // Read 2505065695003: one digit of the other code set, the first
+        // digit following it; two other zones read the symbol.
+        {13, "656506569500", "6565065695003", "0.76", "16.6", ""},
+        // Read 3138456748935 against another wrong number of a second zone.
+        {13, "313825674893", "3138256748937", "0.59", "25.7", ""},
+        // Read 581068707266 beside another number read over the symbol.
+        {34, "58106870896", "581068708966", "0.565", "-11.1", ""},
+        // Read 817273705941 beside two readings of the symbol.
+        {34, "81527370594", "815273705947", "0.75", "-23.5", " -blur 0x0.8"},
+    };
+    for (const auto& s : symbols) {
+        SCOPED_TRACE(s.data);
+        ExpectTextAloneOrNothing(ReadZintPage(s.zintType, s.data, std::string("--scale=") + s.scale + " --notext",
+                                              std::string(" -bordercolor white -border 30 -background white -rotate ") +
+                                                  s.turn + s.blur + " +repage"),
+                                 s.text, false);
+    }
+}
+
+// At 1.3 pixels a module one deblurred read of the band bends two digits
+// into others of the other code set, and the first digit follows them
+// (5615815853472); digits whose spacings the fit strained lose a share of
+// their score, and the read falls below what is given out.
+TEST_F(SmallTurnedUpcRun, StrainedDigitsKeepABentReadOut)
+{
+    ExpectTextAloneOrNothing(ReadZintPage(13, "162582585347", "--scale=0.65 --notext",
+                                          " -bordercolor white -border 30 -background white -rotate -17.9 +repage"),
+                             "1625825853472", false);
+}
+
 }  // namespace
