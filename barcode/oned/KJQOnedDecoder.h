@@ -34,9 +34,6 @@ protected:
     // false when no final result holds.
     bool AssembleResultText(std::string& text, std::string& secondText, std::vector<int>& widths, int& score,
                             bool& isComposite, zxing::Result::Bytes& rawBytes);
-    // False for a short ITF or Code 11 read whose rows of its element count
-    // all fail to show its narrow and wide elements as two widths.
-    bool ShortReadShownByRows(const std::string& text, const std::vector<int>& widths) const;
     // Width and height of a result's corners: the means of opposite edges.
     static void CornerSpan(const VTPoint_<int>* corners, int& width, int& height);
     // Score, direction, module row, composite flag, widths and details of

@@ -32,7 +32,7 @@ bool KJQOnedDecoder::AssembleResultText(std::string& text, std::string& secondTe
     score = 100;
     isComposite = false;
     if (!GetFinalResult(text, secondText, widths, {}, false, score, isComposite, false, nullptr) ||
-        !ShortReadShownByRows(text, widths))
+        !ShortReadShownByRows(text, widths, true))
         return false;
     GetRawBytes((mBarcodeFormat & kTextBytesMask) ? text : secondText, rawBytes);
     return true;

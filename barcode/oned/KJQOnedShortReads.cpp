@@ -2,13 +2,19 @@
 // one or two ITF digit pairs, a few Code 11 characters. Nothing but the
 // widths of a few elements stands behind such a read, so the rows it was
 // read from must show those widths as two.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include <opencv2/core.hpp>
+
+#include "decode/DecodeUnitSettings.h"
 #include "falvex/BarcodeFormats.h"
+#include "falvex/VTMatrix.h"
+#include "falvex/VTTransform.h"
 #include "oned/KJQOnedDecoder.h"
 #include "oned/TwoWidthRows.h"
 
@@ -45,27 +51,86 @@ std::vector<int> ReadModules(std::uint64_t format, std::size_t textLength, const
     return modules;
 }
 
+// The extreme grey level of a run of the binary image (a bar's darkest, a
+// space's lightest) on the grey image it was thresholded from; -1 when a
+// pixel of the run lies outside that image.
+int RunExtremeOnGrey(const VT_BinaryImageProbeLine::SegmentInfo& run, const cv::Mat& grey, const VTMatrix* toGrey)
+{
+    const bool bar = run.color == 255;
+    int extreme = bar ? 255 : 0;
+    const int n = std::max(1, run.length);
+    const float x0 = static_cast<float>(run.startPixel.x), y0 = static_cast<float>(run.startPixel.y);
+    const float dx = static_cast<float>(run.endPixel.x - run.startPixel.x);
+    const float dy = static_cast<float>(run.endPixel.y - run.startPixel.y);
+    for (int i = 0; i < n; ++i) {
+        // Pixel centres from the run's first pixel to its last.
+        const float t = n == 1 ? 0.0f : static_cast<float>(i) / static_cast<float>(n - 1);
+        VTPoint_<float> at(x0 + t * dx + 0.5f, y0 + t * dy + 0.5f);
+        if (toGrey != nullptr)
+            VTTransform::CalOperatePt(at, at, toGrey);
+        const int x = static_cast<int>(at.x), y = static_cast<int>(at.y);
+        if (at.x < 0.0f || at.y < 0.0f || x >= grey.cols || y >= grey.rows)
+            return -1;
+        const int level = grey.at<unsigned char>(y, x);
+        extreme = bar ? std::min(extreme, level) : std::max(extreme, level);
+    }
+    return extreme;
+}
+
 }  // namespace
 
-bool KJQOnedDecoder::ShortReadShownByRows(const std::string& text, const std::vector<int>& widths) const
+bool KJQOnedDecoderBase::ReadRunsOfRow(const KJQOnedRowDecoder& row, std::size_t count, int& first, int& last) const
+{
+    // The runs from the row's start unit to its stop unit, else the row's
+    // span; either must hold the read's elements, a bar first.
+    const auto fits = [&](int a, int b) {
+        return a >= 0 && b >= a && static_cast<std::size_t>(b) < row.segments.size() &&
+               static_cast<std::size_t>(b - a + 1) == count && row.segments[static_cast<std::size_t>(a)].color == 255;
+    };
+    const int pool = static_cast<int>(mUnitPool.size());
+    if (row.startUnitIdx >= 0 && row.startUnitIdx < pool && row.endUnitIdx >= 0 && row.endUnitIdx < pool) {
+        first = mUnitPool[static_cast<std::size_t>(row.startUnitIdx)].startIdx;
+        last = mUnitPool[static_cast<std::size_t>(row.endUnitIdx)].endIdx;
+        if (fits(first, last))
+            return true;
+    }
+    first = row.firstSeg;
+    last = row.lastSeg;
+    return fits(first, last);
+}
+
+bool KJQOnedDecoderBase::ShortReadShownByRows(const std::string& text, const std::vector<int>& widths,
+                                               bool onGrey) const
 {
     if ((mBarcodeFormat != BF_ITF && mBarcodeFormat != BF_CODE_11) || text.size() > kShortTextLength)
         return true;
     const std::vector<int> modules = ReadModules(mBarcodeFormat, text.size(), widths);
     if (modules.empty())
         return true;
-    std::vector<std::vector<int>> rows;
+    // The grey image the rows' binary image was thresholded from, when at hand.
+    const VTMatrix* binary = GetCodeAreaBinImage();
+    const VTMatrix* grey = mDecodeUnitSettings != nullptr ? mDecodeUnitSettings->grayImage : nullptr;
+    const VTMatrix* toGrey = grey != nullptr ? mDecodeUnitSettings->grayTransform : nullptr;
+    if (!onGrey || grey == nullptr || mFromVectorData || binary == nullptr || grey == binary ||
+        grey->GetMat().type() != CV_8UC1 ||
+        (toGrey == nullptr && (grey->cols() != binary->cols() || grey->rows() != binary->rows())))
+        grey = nullptr;
+    std::vector<TwoWidthRow> rows;
     for (const auto* list : {&mProbeRows, &mDecodeRows}) {
         for (const VTRef<KJQOnedRowDecoder>& row : *list) {
-            const int first = row->firstSeg, last = row->lastSeg;
-            if (first < 0 || last < first || static_cast<std::size_t>(last) >= row->segments.size() ||
-                static_cast<std::size_t>(last - first + 1) != modules.size() ||
-                row->segments[static_cast<std::size_t>(first)].color != 255)
+            int first = 0, last = -1;
+            if (!ReadRunsOfRow(*row, modules.size(), first, last))
                 continue;
-            std::vector<int> lengths;
-            for (int k = first; k <= last; ++k)
-                lengths.push_back(row->segments[static_cast<std::size_t>(k)].length);
-            rows.push_back(lengths);
+            TwoWidthRow cut;
+            for (int k = first; k <= last; ++k) {
+                const VT_BinaryImageProbeLine::SegmentInfo& run = row->segments[static_cast<std::size_t>(k)];
+                cut.widths.push_back(run.length);
+                if (grey != nullptr)
+                    cut.extremes.push_back(RunExtremeOnGrey(run, grey->GetMat(), toGrey));
+            }
+            if (std::find(cut.extremes.begin(), cut.extremes.end(), -1) != cut.extremes.end())
+                cut.extremes.clear();
+            rows.push_back(cut);
         }
     }
     // Rows that cut the symbol into other runs cannot tell.

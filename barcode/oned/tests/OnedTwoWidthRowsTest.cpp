@@ -1,6 +1,8 @@
 // Rows behind a short wide/narrow read: a row of a printed symbol keeps its
-// narrow elements below its wide ones, bars and spaces apart; a row cut from
-// a blurred symbol of finer bars calls narrow a blob as wide as a wide one.
+// narrow elements below its wide ones, bars and spaces apart, and its wide
+// elements at least as dark (bars) or light (spaces) as its narrow ones; a
+// row cut from a blurred symbol of finer bars calls narrow a blob as wide as
+// a wide one, or calls wide a grey blob fainter than a narrow bar.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -14,6 +16,11 @@ namespace {
 // Two ITF digits: start, one pair of digits (bars and spaces interleaved), stop.
 const std::vector<int> kItfPair = {1, 1, 1, 1, 3, 1, 3, 3, 1, 1, 1, 1, 1, 3, 3, 1, 1};
 
+TwoWidthRow Widths(const std::vector<int>& widths)
+{
+    return TwoWidthRow{widths, {}};
+}
+
 TEST(OnedTwoWidthRows, OneRowWithTwoWidthsPerColourCarriesTheRead)
 {
     // Rows of kItfPair in pixels: a printed symbol 2.6 pixels a module as
@@ -25,24 +32,53 @@ TEST(OnedTwoWidthRows, OneRowWithTwoWidthsPerColourCarriesTheRead)
     const std::vector<int> spaceGrown = {2, 3, 2, 3, 8, 2, 8, 8, 3, 9, 3, 2, 3, 8, 8, 2, 3};
     const std::vector<int> inkSpread = {5, 1, 5, 1, 10, 1, 10, 4, 5, 1, 5, 1, 5, 4, 10, 1, 5};
     const struct {
-        std::vector<std::vector<int>> rows;
+        std::vector<TwoWidthRow> rows;
         bool shown;
     } cases[] = {
-        {{printed}, true},
-        {{inkSpread}, true},
-        {{barGrown}, false},
-        {{spaceGrown}, false},
-        {{barGrown, spaceGrown}, false},
+        {{Widths(printed)}, true},
+        {{Widths(inkSpread)}, true},
+        {{Widths(barGrown)}, false},
+        {{Widths(spaceGrown)}, false},
+        {{Widths(barGrown), Widths(spaceGrown)}, false},
         // One row of the symbol's own widths is enough.
-        {{barGrown, printed, spaceGrown}, true},
+        {{Widths(barGrown), Widths(printed), Widths(spaceGrown)}, true},
         // Rows that cut the symbol into another number of runs say nothing.
-        {{{2, 3, 2, 3, 8}}, false},
-        {{{2, 3, 2, 3, 8}, printed}, true},
+        {{Widths({2, 3, 2, 3, 8})}, false},
+        {{Widths({2, 3, 2, 3, 8}), Widths(printed)}, true},
         {{}, false},
     };
     for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(cases[i].shown, AnyRowShowsTwoWidths(kItfPair, cases[i].rows));
+    }
+}
+
+TEST(OnedTwoWidthRows, WideElementsAreNoFainterThanNarrowOnes)
+{
+    const std::vector<int> widths = {2, 3, 2, 3, 8, 2, 8, 8, 3, 2, 3, 2, 3, 8, 8, 2, 3};
+    // Grey extremes along the row: blurred print, where the narrow elements
+    // lose contrast and the wide ones keep it; the same with noise of a few
+    // levels; a row whose second wide bar is a grey blob (merged finer bars)
+    // lighter than the narrow bars; one whose first wide space is a blob
+    // darker than the narrow spaces.
+    const std::vector<int> blurred = {40, 174, 40, 174, 0, 174, 0, 254, 81, 226, 80, 228, 81, 254, 0, 174, 80};
+    const std::vector<int> noisy = {44, 178, 37, 171, 6, 170, 3, 250, 85, 229, 77, 232, 84, 251, 2, 178, 77};
+    const std::vector<int> greyWideBar = {40, 174, 40, 174, 0, 174, 120, 254, 81, 226, 80, 228, 81, 254, 0, 174, 80};
+    const std::vector<int> darkWideSpace = {40, 174, 40, 174, 0, 174, 0, 150, 81, 226, 80, 228, 81, 254, 0, 174, 80};
+    const struct {
+        std::vector<int> extremes;
+        bool shown;
+    } cases[] = {
+        {blurred, true},
+        {noisy, true},
+        {greyWideBar, false},
+        {darkWideSpace, false},
+        // Without grey levels the widths alone decide.
+        {{}, true},
+    };
+    for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(cases[i].shown, AnyRowShowsTwoWidths(kItfPair, {TwoWidthRow{widths, cases[i].extremes}}));
     }
 }
 
@@ -53,8 +89,8 @@ TEST(OnedTwoWidthRows, ElementsOfNoWidthClassAreLeftOut)
     const std::vector<int> modules = {1, 1, 3, 3, 1, 0, 3, 1, 1, 1, 3, 0, 1, 1, 3, 3, 1};
     const std::vector<int> wideGap = {3, 2, 8, 8, 3, 9, 8, 2, 3, 2, 8, 8, 3, 2, 8, 8, 3};
     const std::vector<int> wideNarrowSpace = {3, 2, 8, 8, 3, 2, 8, 9, 3, 2, 8, 2, 3, 2, 8, 8, 3};
-    EXPECT_TRUE(AnyRowShowsTwoWidths(modules, {wideGap}));
-    EXPECT_FALSE(AnyRowShowsTwoWidths(modules, {wideNarrowSpace}));
+    EXPECT_TRUE(AnyRowShowsTwoWidths(modules, {Widths(wideGap)}));
+    EXPECT_FALSE(AnyRowShowsTwoWidths(modules, {Widths(wideNarrowSpace)}));
 }
 
 }  // namespace

@@ -14,69 +14,72 @@ namespace {
 
 using namespace veltrosan::kjq;
 
-class ShortTwoWidthReadsRun : public MadePageTaskRun {};
+struct MadeSymbol {
+    int zintType;
+    const char* data;
+    const char* zintOptions;
+    const char* resize;  // ImageMagick steps on the bare symbol
+    const char* turn;    // degrees
+    const char* blur;    // sigma in pixels
+    bool jpeg;           // the page passes through a JPEG file of quality 72
+    const char* text;
+};
+
+class ShortTwoWidthReadsRun : public MadePageTaskRun {
+protected:
+    std::vector<std::string> Read(const MadeSymbol& s)
+    {
+        std::string steps = std::string(s.resize) + " -bordercolor white -border 30 -background white -rotate " +
+                            s.turn + " -blur 0x" + s.blur;
+        if (s.jpeg)
+            steps += " -quality 72 jpg:- | convert jpg:-";
+        return ReadZintPage(s.zintType, s.data, s.zintOptions, steps);
+    }
+};
 
 TEST_F(ShortTwoWidthReadsRun, BlurredEanUpcSymbolsGiveNoShortTwoWidthText)
 {
-    const struct {
-        int zintType;
-        const char* data;
-        const char* zintOptions;
-        const char* steps;
-        const char* text;
-    } cases[] = {
-        // Read as ITF "38".
-        {13, "5964017", "--scale=5", " -resize 14.1% -bordercolor white -border 30 -background white -rotate 2.8 -blur 0x1.37",
-         "59640172"},
-        // Read as ITF "04".
-        {13, "6246561", "--scale=5 --notext",
-         " -resize 16% -bordercolor white -border 30 -background white -rotate -6.1 -blur 0x1.28", "62465618"},
-        // Read as ITF "31".
-        {37, "0222640", "--scale=5", " -resize 17.8% -bordercolor white -border 30 -background white -rotate 6.5 -blur 0x1.45",
-         "02226408"},
-        // Read as ITF "12".
-        {13, "9012187", "--scale=0.52", " -bordercolor white -border 30 -background white -rotate 5.2 -blur 0x1.01", "90121876"},
-        // Read as ITF "5484".
-        {34, "94592303320", "--scale=0.805", " -bordercolor white -border 30 -background white -rotate 6.1 -blur 0x1.2",
-         "945923033202"},
+    const MadeSymbol cases[] = {
+        // Read as ITF "38", "04", "31", "12" and "5484": rows whose narrow
+        // elements are as wide as their wide ones.
+        {13, "5964017", "--scale=5", " -resize 14.1%", "2.8", "1.37", false, "59640172"},
+        {13, "6246561", "--scale=5 --notext", " -resize 16%", "-6.1", "1.28", false, "62465618"},
+        {37, "0222640", "--scale=5", " -resize 17.8%", "6.5", "1.45", false, "02226408"},
+        {13, "9012187", "--scale=0.52", "", "5.2", "1.01", false, "90121876"},
+        {34, "94592303320", "--scale=0.805", "", "6.1", "1.2", false, "945923033202"},
+        // Read as ITF "79" and "86": rows of two clean widths, but the wide
+        // elements are grey blobs fainter than the narrow ones.
+        {13, "8739683", "--scale=0.595", "", "-7.7", "0.94", false, "87396836"},
+        {13, "1352360", "--scale=5", " -resize 14.6%", "-6.3", "1.2", true, "13523602"},
         // Read as Code 11 "05-".
-        {13, "639699216483", "--scale=0.505", " -bordercolor white -border 30 -background white -rotate -7.1 -blur 0x0.66",
-         "6396992164832"},
+        {13, "639699216483", "--scale=0.505", "", "-7.1", "0.66", false, "6396992164832"},
     };
-    for (const auto& c : cases) {
+    for (const MadeSymbol& c : cases) {
         SCOPED_TRACE(c.data);
-        ExpectTextAloneOrNothing(ReadZintPage(c.zintType, c.data, c.zintOptions, c.steps), c.text, false);
+        ExpectTextAloneOrNothing(Read(c), c.text, false);
     }
 }
 
 TEST_F(ShortTwoWidthReadsRun, PrintedShortSymbolsRead)
 {
-    const struct {
-        int zintType;
-        const char* data;
-        const char* zintOptions;
-        const char* steps;
-        const char* text;
-    } cases[] = {
-        // ITF of one and two digit pairs, 2.4 to 2.7 pixels a module, blurred and turned.
-        {3, "68", "--scale=1.19 --notext", " -bordercolor white -border 30 -background white -rotate -4.9 -blur 0x0.86", "68"},
-        {3, "32", "--scale=1.3 --notext", " -bordercolor white -border 30 -background white -rotate -9.3 -blur 0x0.6", "32"},
-        {3, "9801", "--scale=1.33 --notext", " -bordercolor white -border 30 -background white -rotate -26 -blur 0x0.72", "9801"},
-        {3, "123456", "--scale=1 --notext", " -bordercolor white -border 30 -background white -rotate 12 -blur 0x0.6", "123456"},
-        {89, "1234567890123", "--scale=1", " -bordercolor white -border 30 -background white -rotate -20 -blur 0x0.7",
-         "12345678901231"},
-        // Code 11 of two to four characters, 1.6 to 3 pixels a module; the
+    const MadeSymbol cases[] = {
+        // ITF of one to three digit pairs and ITF-14, 2 to 2.7 pixels a
+        // module, blurred and turned.
+        {3, "68", "--scale=1.19 --notext", "", "-4.9", "0.86", false, "68"},
+        {3, "32", "--scale=1.3 --notext", "", "-9.3", "0.6", false, "32"},
+        {3, "9801", "--scale=1.33 --notext", "", "-26", "0.72", false, "9801"},
+        {3, "123456", "--scale=1 --notext", "", "12", "0.6", false, "123456"},
+        {89, "1234567890123", "--scale=1", "", "-20", "0.7", false, "12345678901231"},
+        // Code 11 of two to four characters, 1.6 to 3 pixels a module; a
         // check digit stays in the text.
-        {1, "33", "--scale=0.78 --notext --vers=2", " -bordercolor white -border 30 -background white -rotate 24.8 -blur 0x0.68",
-         "33"},
-        {1, "12", "--scale=1.25 --notext --vers=2", " -bordercolor white -border 30 -background white -rotate 8 -blur 0x0.9", "12"},
-        {1, "3-1", "--scale=1.5 --notext --vers=2", " -bordercolor white -border 30 -background white -rotate 22 -blur 0x1", "3-1"},
-        {1, "5-7", "--scale=1 --notext --vers=1", " -bordercolor white -border 30 -background white -rotate -15 -blur 0x0.7",
-         "5-79"},
+        {1, "33", "--scale=0.78 --notext --vers=2", "", "24.8", "0.68", false, "33"},
+        {1, "12", "--scale=1.25 --notext --vers=2", "", "8", "0.9", false, "12"},
+        {1, "3-1", "--scale=1.5 --notext --vers=2", "", "22", "1", false, "3-1"},
+        {1, "5-7", "--scale=1 --notext --vers=1", "", "-15", "0.7", false, "5-79"},
     };
-    for (const auto& c : cases) {
+    for (const MadeSymbol& c : cases) {
         SCOPED_TRACE(c.data);
-        EXPECT_EQ(std::vector<std::string>{c.text}, ReadZintPage(c.zintType, c.data, c.zintOptions, c.steps));
+        EXPECT_EQ(std::vector<std::string>{c.text}, Read(c));
     }
 }
 
