@@ -1,7 +1,10 @@
 // Short reads of the wide/narrow symbologies without a check character:
 // one or two ITF digit pairs, a few Code 11 characters. Nothing but the
-// widths of a few elements stands behind such a read, so the rows it was
-// read from must show those widths as two.
+// widths of a few elements stands behind such a read, so some row it was
+// read from must cut the symbol into just those elements and show them as
+// two widths: ITF by their pixel widths and grey strengths, Code 11 (wide
+// elements twice the narrow ones, too close at two pixels a module to part
+// by width) by its grey strengths.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -133,8 +136,9 @@ bool KJQOnedDecoderBase::ShortReadShownByRows(const std::string& text, const std
             rows.push_back(cut);
         }
     }
-    // Rows that cut the symbol into other runs cannot tell.
-    return rows.empty() || AnyRowShowsTwoWidths(modules, rows);
+    // Units voted from rows none of which holds the read's elements are
+    // no read of any one row.
+    return AnyRowShowsTwoWidths(modules, rows, mBarcodeFormat == BF_ITF);
 }
 
 }  // namespace kjq

@@ -63,10 +63,11 @@ bool GreyShowsTwoWidths(const std::vector<int>& modules, const std::vector<int>&
 
 }  // namespace
 
-bool AnyRowShowsTwoWidths(const std::vector<int>& modules, const std::vector<TwoWidthRow>& rows)
+bool AnyRowShowsTwoWidths(const std::vector<int>& modules, const std::vector<TwoWidthRow>& rows, bool byWidths)
 {
     return std::any_of(rows.begin(), rows.end(), [&](const TwoWidthRow& row) {
-        if (row.widths.empty() || row.widths.size() != modules.size() || !WidthsShowTwoWidths(modules, row.widths))
+        if (row.widths.empty() || row.widths.size() != modules.size() ||
+            (byWidths && !WidthsShowTwoWidths(modules, row.widths)))
             return false;
         return row.extremes.size() != modules.size() || GreyShowsTwoWidths(modules, row.extremes);
     });

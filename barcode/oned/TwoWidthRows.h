@@ -19,12 +19,12 @@ struct TwoWidthRow {
 // wide, 0 for an element that is neither, such as the loose gap between
 // two characters), bar first. A row shows them when, bars and spaces apart
 // (ink spread moves the two the other way), every element the read calls
-// narrow is narrower than every one it calls wide, and, with grey levels,
-// no wide element is of a fainter grey than the narrow ones of its colour:
-// blur takes contrast from narrow elements first, never from wide ones
-// alone. Rows of another element count say nothing; false when no row has
-// the read's count.
-bool AnyRowShowsTwoWidths(const std::vector<int>& modules, const std::vector<TwoWidthRow>& rows);
+// narrow is narrower than every one it calls wide (unless byWidths is
+// false), and, with grey levels, no wide element is of a fainter grey than
+// the narrow ones of its colour: blur takes contrast from narrow elements
+// first, never from wide ones alone. Rows of another element count say
+// nothing; false when no row has the read's count.
+bool AnyRowShowsTwoWidths(const std::vector<int>& modules, const std::vector<TwoWidthRow>& rows, bool byWidths = true);
 
 }  // namespace kjq
 }  // namespace veltrosan

@@ -80,6 +80,12 @@ TEST(OnedTwoWidthRows, WideElementsAreNoFainterThanNarrowOnes)
         SCOPED_TRACE(i);
         EXPECT_EQ(cases[i].shown, AnyRowShowsTwoWidths(kItfPair, {TwoWidthRow{widths, cases[i].extremes}}));
     }
+    // Left to the grey levels alone, a row whose narrow bar grew to a wide
+    // bar's width still shows the read; its grey blob does not.
+    const std::vector<int> barGrown = {2, 3, 8, 3, 8, 2, 8, 8, 3, 2, 3, 2, 3, 8, 8, 2, 3};
+    EXPECT_TRUE(AnyRowShowsTwoWidths(kItfPair, {TwoWidthRow{barGrown, blurred}}, false));
+    EXPECT_FALSE(AnyRowShowsTwoWidths(kItfPair, {TwoWidthRow{barGrown, blurred}}));
+    EXPECT_FALSE(AnyRowShowsTwoWidths(kItfPair, {TwoWidthRow{barGrown, greyWideBar}}, false));
 }
 
 TEST(OnedTwoWidthRows, ElementsOfNoWidthClassAreLeftOut)

@@ -21,7 +21,7 @@ struct MadeSymbol {
     const char* resize;  // ImageMagick steps on the bare symbol
     const char* turn;    // degrees
     const char* blur;    // sigma in pixels
-    bool jpeg;           // the page passes through a JPEG file of quality 72
+    int jpegQuality;     // the page passes through a JPEG file of this quality; 0: not
     const char* text;
 };
 
@@ -31,8 +31,8 @@ protected:
     {
         std::string steps = std::string(s.resize) + " -bordercolor white -border 30 -background white -rotate " +
                             s.turn + " -blur 0x" + s.blur;
-        if (s.jpeg)
-            steps += " -quality 72 jpg:- | convert jpg:-";
+        if (s.jpegQuality > 0)
+            steps += " -quality " + std::to_string(s.jpegQuality) + " jpg:- | convert jpg:-";
         return ReadZintPage(s.zintType, s.data, s.zintOptions, steps);
     }
 };
@@ -42,17 +42,19 @@ TEST_F(ShortTwoWidthReadsRun, BlurredEanUpcSymbolsGiveNoShortTwoWidthText)
     const MadeSymbol cases[] = {
         // Read as ITF "38", "04", "31", "12" and "5484": rows whose narrow
         // elements are as wide as their wide ones.
-        {13, "5964017", "--scale=5", " -resize 14.1%", "2.8", "1.37", false, "59640172"},
-        {13, "6246561", "--scale=5 --notext", " -resize 16%", "-6.1", "1.28", false, "62465618"},
-        {37, "0222640", "--scale=5", " -resize 17.8%", "6.5", "1.45", false, "02226408"},
-        {13, "9012187", "--scale=0.52", "", "5.2", "1.01", false, "90121876"},
-        {34, "94592303320", "--scale=0.805", "", "6.1", "1.2", false, "945923033202"},
+        {13, "5964017", "--scale=5", " -resize 14.1%", "2.8", "1.37", 0, "59640172"},
+        {13, "6246561", "--scale=5 --notext", " -resize 16%", "-6.1", "1.28", 0, "62465618"},
+        {37, "0222640", "--scale=5", " -resize 17.8%", "6.5", "1.45", 0, "02226408"},
+        {13, "9012187", "--scale=0.52", "", "5.2", "1.01", 0, "90121876"},
+        {34, "94592303320", "--scale=0.805", "", "6.1", "1.2", 0, "945923033202"},
         // Read as ITF "79" and "86": rows of two clean widths, but the wide
         // elements are grey blobs fainter than the narrow ones.
-        {13, "8739683", "--scale=0.595", "", "-7.7", "0.94", false, "87396836"},
-        {13, "1352360", "--scale=5", " -resize 14.6%", "-6.3", "1.2", true, "13523602"},
-        // Read as Code 11 "05-".
-        {13, "639699216483", "--scale=0.505", "", "-7.1", "0.66", false, "6396992164832"},
+        {13, "8739683", "--scale=0.595", "", "-7.7", "0.94", 0, "87396836"},
+        {13, "1352360", "--scale=5", " -resize 14.6%", "-6.3", "1.2", 72, "13523602"},
+        // Read as Code 11 "05-", and as "--" from units that no single row
+        // cuts the symbol into.
+        {13, "639699216483", "--scale=0.505", "", "-7.1", "0.66", 0, "6396992164832"},
+        {13, "795953562290", "--scale=0.585", "", "-1.4", "1.1", 71, "7959535622900"},
     };
     for (const MadeSymbol& c : cases) {
         SCOPED_TRACE(c.data);
@@ -65,17 +67,19 @@ TEST_F(ShortTwoWidthReadsRun, PrintedShortSymbolsRead)
     const MadeSymbol cases[] = {
         // ITF of one to three digit pairs and ITF-14, 2 to 2.7 pixels a
         // module, blurred and turned.
-        {3, "68", "--scale=1.19 --notext", "", "-4.9", "0.86", false, "68"},
-        {3, "32", "--scale=1.3 --notext", "", "-9.3", "0.6", false, "32"},
-        {3, "9801", "--scale=1.33 --notext", "", "-26", "0.72", false, "9801"},
-        {3, "123456", "--scale=1 --notext", "", "12", "0.6", false, "123456"},
-        {89, "1234567890123", "--scale=1", "", "-20", "0.7", false, "12345678901231"},
+        {3, "68", "--scale=1.19 --notext", "", "-4.9", "0.86", 0, "68"},
+        {3, "32", "--scale=1.3 --notext", "", "-9.3", "0.6", 0, "32"},
+        {3, "9801", "--scale=1.33 --notext", "", "-26", "0.72", 0, "9801"},
+        {3, "123456", "--scale=1 --notext", "", "12", "0.6", 0, "123456"},
+        {89, "1234567890123", "--scale=1", "", "-20", "0.7", 0, "12345678901231"},
         // Code 11 of two to four characters, 1.6 to 3 pixels a module; a
-        // check digit stays in the text.
-        {1, "33", "--scale=0.78 --notext --vers=2", "", "24.8", "0.68", false, "33"},
-        {1, "12", "--scale=1.25 --notext --vers=2", "", "8", "0.9", false, "12"},
-        {1, "3-1", "--scale=1.5 --notext --vers=2", "", "22", "1", false, "3-1"},
-        {1, "5-7", "--scale=1 --notext --vers=1", "", "-15", "0.7", false, "5-79"},
+        // check digit stays in the text. At 1.74 pixels a module ("425") its
+        // narrow and wide runs overlap by a pixel; its grey does not.
+        {1, "33", "--scale=0.78 --notext --vers=2", "", "24.8", "0.68", 0, "33"},
+        {1, "12", "--scale=1.25 --notext --vers=2", "", "8", "0.9", 0, "12"},
+        {1, "3-1", "--scale=1.5 --notext --vers=2", "", "22", "1", 0, "3-1"},
+        {1, "425", "--scale=5 --notext --vers=2", " -resize 17.4%", "-17.9", "0.69", 0, "425"},
+        {1, "5-7", "--scale=1 --notext --vers=1", "", "-15", "0.7", 0, "5-79"},
     };
     for (const MadeSymbol& c : cases) {
         SCOPED_TRACE(c.data);
