@@ -1,10 +1,11 @@
 // Short reads of the wide/narrow symbologies without a check character:
-// one or two ITF digit pairs, a few Code 11 characters. Nothing but the
-// widths of a few elements stands behind such a read, so some row it was
-// read from must cut the symbol into just those elements and show them as
-// two widths: ITF by their pixel widths and grey strengths, Code 11 (wide
-// elements twice the narrow ones, too close at two pixels a module to part
-// by width) by its grey strengths.
+// one or two ITF digit pairs, a few Code 11 characters or Industrial 2 of 5
+// digits. Nothing but the widths of a few elements stands behind such a
+// read, so some row it was read from must cut the symbol into just those
+// elements and show them as two widths: ITF and Industrial 2 of 5 by their
+// pixel widths and grey strengths, Code 11 (wide elements twice the narrow
+// ones, too close at two pixels a module to part by width) by its grey
+// strengths.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -33,14 +34,28 @@ constexpr std::size_t kShortTextLength = 4;
 constexpr int kCode11Ends[] = {1, 1, 3, 3, 1};
 constexpr std::size_t kCode11Elements = 5;
 constexpr int kGap = 0;
+constexpr std::size_t kTwoOfFiveBars = 5;
 
 // The read's elements in modules, bar first; empty when the widths do not
-// hold the text's elements. ITF widths hold every element; Code 11's hold
-// two of the start's, five a character's and three of the stop's, no gaps.
+// hold the text's elements. ITF widths hold every element; Industrial 2 of
+// 5's its bars; Code 11's two of the start's, five a character's and three
+// of the stop's, no gaps.
 std::vector<int> ReadModules(std::uint64_t format, std::size_t textLength, const std::vector<int>& widths)
 {
     if (format == BF_ITF)
         return widths.size() == 4 + 5 * textLength + 3 ? widths : std::vector<int>();
+    if (format == BF_INDUSTRIAL_25) {
+        // Bars only: start, five a digit, stop; every space between is narrow.
+        if (widths.size() != 3 + kTwoOfFiveBars * textLength + 3)
+            return {};
+        std::vector<int> modules;
+        for (std::size_t k = 0; k < widths.size(); ++k) {
+            if (k > 0)
+                modules.push_back(1);
+            modules.push_back(widths[k]);
+        }
+        return modules;
+    }
     if (widths.size() != 2 + kCode11Elements * textLength + 3)
         return {};
     std::vector<int> modules(std::begin(kCode11Ends), std::end(kCode11Ends));
@@ -105,7 +120,8 @@ bool KJQOnedDecoderBase::ReadRunsOfRow(const KJQOnedRowDecoder& row, std::size_t
 bool KJQOnedDecoderBase::ShortReadShownByRows(const std::string& text, const std::vector<int>& widths,
                                                bool onGrey) const
 {
-    if ((mBarcodeFormat != BF_ITF && mBarcodeFormat != BF_CODE_11) || text.size() > kShortTextLength)
+    if ((mBarcodeFormat != BF_ITF && mBarcodeFormat != BF_CODE_11 && mBarcodeFormat != BF_INDUSTRIAL_25) ||
+        text.size() > kShortTextLength)
         return true;
     const std::vector<int> modules = ReadModules(mBarcodeFormat, text.size(), widths);
     if (modules.empty())
@@ -138,7 +154,7 @@ bool KJQOnedDecoderBase::ShortReadShownByRows(const std::string& text, const std
     }
     // Units voted from rows none of which holds the read's elements are
     // no read of any one row.
-    return AnyRowShowsTwoWidths(modules, rows, mBarcodeFormat == BF_ITF);
+    return AnyRowShowsTwoWidths(modules, rows, mBarcodeFormat != BF_CODE_11);
 }
 
 }  // namespace kjq

@@ -32,6 +32,11 @@ bool WidthsShowTwoWidths(const std::vector<int>& modules, const std::vector<int>
         else if (modules[k] == 1)
             widestNarrow[colour] = std::max(widestNarrow[colour], widths[k]);
     }
+    // A colour without wide elements (the spaces of a code that keeps its
+    // digits in the bars) must stay below the other colour's wide ones.
+    for (int colour = 0; colour < 2; ++colour)
+        if (narrowestWide[colour] == INT_MAX)
+            narrowestWide[colour] = narrowestWide[1 - colour];
     return widestNarrow[0] < narrowestWide[0] && widestNarrow[1] < narrowestWide[1];
 }
 

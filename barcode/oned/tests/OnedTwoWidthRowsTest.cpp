@@ -99,4 +99,26 @@ TEST(OnedTwoWidthRows, ElementsOfNoWidthClassAreLeftOut)
     EXPECT_FALSE(AnyRowShowsTwoWidths(modules, {Widths(wideNarrowSpace)}));
 }
 
+TEST(OnedTwoWidthRows, SpacesOfABarsOnlyCodeStayBelowItsWideBars)
+{
+    // Industrial 2 of 5 "4": start bars 3 3 1, the digit's bars, stop bars
+    // 3 1 3, a narrow space between every two bars. Ink spread may leave
+    // the spaces as wide as the narrow bars or a little wider; a space as
+    // wide as a wide bar (a Codabar wide space, say) breaks the row.
+    std::vector<int> modules;
+    for (int bar : {3, 3, 1, 1, 1, 3, 1, 3, 3, 1, 3}) {
+        if (!modules.empty())
+            modules.push_back(1);
+        modules.push_back(bar);
+    }
+    std::vector<int> printed, wideSpace;
+    for (size_t k = 0; k < modules.size(); ++k) {
+        printed.push_back(k % 2 == 0 ? (modules[k] == 3 ? 8 : 3) : 4);
+        wideSpace.push_back(printed.back());
+    }
+    wideSpace[7] = 8;
+    EXPECT_TRUE(AnyRowShowsTwoWidths(modules, {Widths(printed)}));
+    EXPECT_FALSE(AnyRowShowsTwoWidths(modules, {Widths(wideSpace)}));
+}
+
 }  // namespace

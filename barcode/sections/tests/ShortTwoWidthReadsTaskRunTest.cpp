@@ -1,8 +1,8 @@
-// Short ITF and Code 11 reads under the default task. Blurred small EAN/UPC
-// symbols binarise into blobs whose ranking still names one or two ITF digit
-// pairs or a few Code 11 characters, which carry no check character: those
-// texts came out at confidences of 30 to 46. Printed short symbols of the two
-// symbologies still read.
+// Short ITF, Code 11 and Industrial 2 of 5 reads under the default task.
+// Blurred small EAN/UPC symbols binarise into blobs whose ranking still names
+// one or two ITF digit pairs or a few Code 11 characters, which carry no
+// check character: those texts came out at confidences of 30 to 46. Printed
+// short symbols of the three symbologies still read.
 #include <string>
 #include <vector>
 
@@ -62,6 +62,23 @@ TEST_F(ShortTwoWidthReadsRun, BlurredEanUpcSymbolsGiveNoShortTwoWidthText)
     }
 }
 
+// Industrial 2 of 5 keeps its digits in the bars; a Codabar symbol's wide
+// spaces, called narrow, let its bars read as two Industrial digits.
+TEST_F(ShortTwoWidthReadsRun, CodabarSymbolsGiveNoIndustrialText)
+{
+    const MadeSymbol cases[] = {
+        // Read as "29", "19", "91" and "91", 2.6 pixels a module.
+        {18, "A62A", "--scale=1.295", "", "-24.6", "0.7", 0, "62"},
+        {18, "B62A", "--scale=1.295 --notext", "", "-24.6", "0.7", 0, "62"},
+        {18, "C62B", "--scale=1.295", "", "-24.6", "0.7", 0, "62"},
+        {18, "C62D", "--scale=1.295 --notext", "", "-24.6", "0.7", 0, "62"},
+    };
+    for (const MadeSymbol& c : cases) {
+        SCOPED_TRACE(c.data);
+        ExpectTextAloneOrNothing(Read(c), c.text, false);
+    }
+}
+
 TEST_F(ShortTwoWidthReadsRun, PrintedShortSymbolsRead)
 {
     const MadeSymbol cases[] = {
@@ -80,6 +97,9 @@ TEST_F(ShortTwoWidthReadsRun, PrintedShortSymbolsRead)
         {1, "3-1", "--scale=1.5 --notext --vers=2", "", "22", "1", 0, "3-1"},
         {1, "425", "--scale=5 --notext --vers=2", " -resize 17.4%", "-17.9", "0.69", 0, "425"},
         {1, "5-7", "--scale=1 --notext --vers=1", "", "-15", "0.7", 0, "5-79"},
+        // Industrial 2 of 5 of two and three digits.
+        {7, "96", "--scale=1.2", "", "-21.5", "0.5", 0, "96"},
+        {7, "665", "--scale=1.315 --notext", "", "16.5", "0.52", 0, "665"},
     };
     for (const MadeSymbol& c : cases) {
         SCOPED_TRACE(c.data);
