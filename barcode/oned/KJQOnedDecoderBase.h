@@ -119,6 +119,13 @@ public:
     VTRef<KJQOnedRowDecoder> CreateRowDecoder(int rowNo, bool reverse);
     VTRef<KJQOnedRowDecoder> CreateRowDecoder(const std::vector<int>& widths, bool reverse);
     VTRef<KJQOnedRowDecoder> CreateRowDecoderForDeblur(int length, std::vector<SegmentInfo>& segments);
+    // False for a short ITF, Code 11 or Industrial 2 of 5 read that no row
+    // cuts into its elements, or whose rows that do all fail to show its
+    // narrow and wide elements as two widths (not Code 11) and, with onGrey
+    // and the grey image at hand, as two grey strengths.
+    bool ShortReadShownByRows(const std::string& text, const std::vector<int>& widths, bool onGrey) const;
+    // The runs first..last of row that hold a read of count elements.
+    bool ReadRunsOfRow(const KJQOnedRowDecoder& row, std::size_t count, int& first, int& last) const;
     // The runs of the binary image along the line of params into runs: a
     // row inside the image is cut directly, any other line by one probe
     // line relaid for every row (its buffers allocated once per decoder).

@@ -31,7 +31,8 @@ bool KJQOnedDecoder::AssembleResultText(std::string& text, std::string& secondTe
     ParseDecodeUnitsToChar(0, false);
     score = 100;
     isComposite = false;
-    if (!GetFinalResult(text, secondText, widths, {}, false, score, isComposite, false, nullptr))
+    if (!GetFinalResult(text, secondText, widths, {}, false, score, isComposite, false, nullptr) ||
+        !ShortReadShownByRows(text, widths, true))
         return false;
     GetRawBytes((mBarcodeFormat & kTextBytesMask) ? text : secondText, rawBytes);
     return true;

@@ -332,8 +332,10 @@ VTRef<zxing::Result> KJQOnedDecoderBase::DecodeSingleLine(std::vector<SegmentInf
         bool isComposite = false;
         ParseDecodeUnitsToChar(0, false);
         const bool deblurCode128 = mBarcodeFormat == BF_CODE_128 && !bars.empty();
+        // Lines of module counts carry no pixels to look up on the grey image.
         if (!GetFinalResult(text, secondText, widths, bars, false, score, isComposite, deblurCode128,
-                            deblurCode128 ? &row->segments : nullptr))
+                            deblurCode128 ? &row->segments : nullptr) ||
+            !ShortReadShownByRows(text, widths, bars.empty()))
             continue;
 
         zxing::Result::Bytes rawBytes;
