@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include <opencv2/imgproc.hpp>
 
@@ -24,15 +25,20 @@ using SegmentInfo = VT_BinaryImageProbeLine::SegmentInfo;
 // maps outside the grey image.
 cv::Mat GreyAlongRow(const cv::Mat& gray, const VTMatrix& toGray, int cols, int y)
 {
+    std::vector<VTPoint_<float>> centres(static_cast<size_t>(cols));
+    for (int x = 0; x < cols; ++x)
+        centres[static_cast<size_t>(x)] = VTPoint_<float>(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
+    VTTransform::CalOperatePts(centres.data(), centres.data(), cols, &toGray);
     cv::Mat mapX(1, cols, CV_32FC1), mapY(1, cols, CV_32FC1);
+    float* toX = mapX.ptr<float>(0);
+    float* toY = mapY.ptr<float>(0);
     for (int x = 0; x < cols; ++x) {
-        VTPoint_<float> at(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
-        VTTransform::CalOperatePt(at, at, &toGray);
+        const VTPoint_<float>& at = centres[static_cast<size_t>(x)];
         if (at.x < 0.0f || at.y < 0.0f || at.x > static_cast<float>(gray.cols) || at.y > static_cast<float>(gray.rows))
             return cv::Mat();
         // Grey pixel i has its centre at i + 0.5.
-        mapX.at<float>(0, x) = at.x - 0.5f;
-        mapY.at<float>(0, x) = at.y - 0.5f;
+        toX[x] = at.x - 0.5f;
+        toY[x] = at.y - 0.5f;
     }
     cv::Mat row;
     cv::remap(gray, row, mapX, mapY, cv::INTER_LINEAR, cv::BORDER_REPLICATE);

@@ -170,18 +170,68 @@ void VTTransform::AddPrespectiveMatToOperateMat(VTMatrix* m, VTMatrix* p)
     LeftMultiply(m, p->GetMat());
 }
 
+namespace {
+
+// The six coefficients of an affine 2x3 matrix of doubles.
+bool AffineCoefficients(const VTMatrix* m, double a[6])
+{
+    if (!m || m->rows() < 2 || m->cols() < 3 || m->type() != CV_64FC1)
+        return false;
+    const cv::Mat& t = m->GetMat();
+    for (int k = 0; k < 6; ++k)
+        a[k] = t.at<double>(k / 3, k % 3);
+    return true;
+}
+
+template <typename P>
+void AffinePoint(const double a[6], const P& p, P& out)
+{
+    const float x = static_cast<float>(p.x);
+    const float y = static_cast<float>(p.y);
+    const float nx = static_cast<float>(a[0] * x + a[1] * y + a[2]);
+    const float ny = static_cast<float>(a[3] * x + a[4] * y + a[5]);
+    out.x = static_cast<decltype(out.x)>(nx);
+    out.y = static_cast<decltype(out.y)>(ny);
+}
+
+// The nine coefficients of a 3x3 matrix of doubles or floats, as doubles.
+bool PerspectiveCoefficients(const VTMatrix* m, double a[9])
+{
+    const cv::Mat& t = m->GetMat();
+    if (t.rows != 3 || t.cols != 3 || t.channels() != 1 || (t.depth() != CV_64F && t.depth() != CV_32F))
+        return false;
+    for (int k = 0; k < 9; ++k)
+        a[k] = t.depth() == CV_64F ? t.at<double>(k / 3, k % 3) : t.at<float>(k / 3, k % 3);
+    return true;
+}
+
+// One point through a 3x3 matrix is a homogeneous divide: done here, as
+// OpenCV does it (in double, no divide by a weight of FLT_EPSILON or less),
+// without its two vectors and dispatch per point.
+template <typename P>
+void PerspectivePoint(const double a[9], const P& p, P& out)
+{
+    const float x = static_cast<float>(p.x);
+    const float y = static_cast<float>(p.y);
+    double w = x * a[6] + y * a[7] + a[8];
+    float nx = 0.0f, ny = 0.0f;
+    if (std::fabs(w) > FLT_EPSILON) {
+        w = 1.0 / w;
+        nx = static_cast<float>((x * a[0] + y * a[1] + a[2]) * w);
+        ny = static_cast<float>((x * a[3] + y * a[4] + a[5]) * w);
+    }
+    out.x = static_cast<decltype(out.x)>(nx);
+    out.y = static_cast<decltype(out.y)>(ny);
+}
+
+}  // namespace
+
 template <typename P>
 void VTTransform::CalRotatePt(const P& p, P& out, const VTMatrix* m)
 {
-    if (!m || m->rows() < 2 || m->cols() < 3 || m->type() != CV_64FC1)
-        return;
-    const cv::Mat& t = m->GetMat();
-    const float x = static_cast<float>(p.x);
-    const float y = static_cast<float>(p.y);
-    const float nx = static_cast<float>(t.at<double>(0, 0) * x + t.at<double>(0, 1) * y + t.at<double>(0, 2));
-    const float ny = static_cast<float>(t.at<double>(1, 0) * x + t.at<double>(1, 1) * y + t.at<double>(1, 2));
-    out.x = static_cast<decltype(out.x)>(nx);
-    out.y = static_cast<decltype(out.y)>(ny);
+    double a[6];
+    if (AffineCoefficients(m, a))
+        AffinePoint(a, p, out);
 }
 
 template <typename P>
@@ -193,25 +243,9 @@ void VTTransform::CalOperatePt(const P& p, P& out, const VTMatrix* m)
         CalRotatePt(p, out, m);
         return;
     }
-    // One point through a 3x3 matrix is a homogeneous divide: done here, as
-    // OpenCV does it (in double, no divide by a weight of FLT_EPSILON or
-    // less), without its two vectors and dispatch per point.
-    const cv::Mat& t = m->GetMat();
-    if (t.rows == 3 && t.cols == 3 && t.channels() == 1 && (t.depth() == CV_64F || t.depth() == CV_32F)) {
-        double a[9];
-        for (int k = 0; k < 9; ++k)
-            a[k] = t.depth() == CV_64F ? t.at<double>(k / 3, k % 3) : t.at<float>(k / 3, k % 3);
-        const float x = static_cast<float>(p.x);
-        const float y = static_cast<float>(p.y);
-        double w = x * a[6] + y * a[7] + a[8];
-        float nx = 0.0f, ny = 0.0f;
-        if (std::fabs(w) > FLT_EPSILON) {
-            w = 1.0 / w;
-            nx = static_cast<float>((x * a[0] + y * a[1] + a[2]) * w);
-            ny = static_cast<float>((x * a[3] + y * a[4] + a[5]) * w);
-        }
-        out.x = static_cast<decltype(out.x)>(nx);
-        out.y = static_cast<decltype(out.y)>(ny);
+    double a[9];
+    if (PerspectiveCoefficients(m, a)) {
+        PerspectivePoint(a, p, out);
         return;
     }
     RunOpenCvGuarded("CalOperatePt", [&] {
@@ -222,6 +256,33 @@ void VTTransform::CalOperatePt(const P& p, P& out, const VTMatrix* m)
         out.y = static_cast<decltype(out.y)>(mapped[0].y);
     });
 }
+
+namespace {
+
+// Many points through one matrix, read once: each point comes out as
+// CalOperatePt maps it.
+template <typename P>
+void OperatePoints(const P* in, P* out, int n, const VTMatrix* m)
+{
+    if (!in || !out || !m)
+        return;
+    double a[9];
+    if (m->rows() == 2) {
+        if (AffineCoefficients(m, a))
+            for (int i = 0; i < n; ++i)
+                AffinePoint(a, in[i], out[i]);
+        return;
+    }
+    if (PerspectiveCoefficients(m, a)) {
+        for (int i = 0; i < n; ++i)
+            PerspectivePoint(a, in[i], out[i]);
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+        VTTransform::CalOperatePt(in[i], out[i], m);
+}
+
+}  // namespace
 
 template void VTTransform::CalOperatePt<VTPoint_<int>>(const VTPoint_<int>&, VTPoint_<int>&, const VTMatrix*);
 template void VTTransform::CalOperatePt<VTPoint_<float>>(const VTPoint_<float>&, VTPoint_<float>&, const VTMatrix*);
@@ -238,10 +299,12 @@ void VTTransform::CalRotatePts(const VTPoint_<int>* in, VTPoint_<int>* out, int 
 
 void VTTransform::CalOperatePts(const VTPoint_<int>* in, VTPoint_<int>* out, int n, const VTMatrix* m)
 {
-    if (!in || !out)
-        return;
-    for (int i = 0; i < n; ++i)
-        CalOperatePt(in[i], out[i], m);
+    OperatePoints(in, out, n, m);
+}
+
+void VTTransform::CalOperatePts(const VTPoint_<float>* in, VTPoint_<float>* out, int n, const VTMatrix* m)
+{
+    OperatePoints(in, out, n, m);
 }
 
 void VTTransform::VTPerspectiveTransform(const VTPoint_<int>& p, VTPoint_<int>& out, const VTMatrix* m)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -290,6 +292,73 @@ TEST(VTTransform, PointsMapAsOpenCvMapsThem)
             VTTransform::CalOperatePt(VTPoint_<float>(p.x, p.y), out, &m);
             EXPECT_EQ(expected[0].x, out.x) << k << " " << p;
             EXPECT_EQ(expected[0].y, out.y) << k << " " << p;
+        }
+    }
+}
+
+// A row of points mapped at once, in place, comes out as each point mapped
+// alone, and as OpenCV maps it (to the bit through perspective matrices of
+// doubles): perspective matrices of doubles and floats, one whose weight
+// vanishes on the row, and affine ones; integer points truncate.
+TEST(VTTransform, PointRowsMapAsOpenCvMapsEachPoint)
+{
+    cv::RNG rng(23);
+    std::vector<cv::Mat> matrices;
+    for (int k = 0; k < 6; ++k) {
+        cv::Mat m(3, 3, CV_64FC1);
+        rng.fill(m, cv::RNG::UNIFORM, -2.0, 2.0);
+        m.at<double>(2, 2) = rng.uniform(0.5, 3.0);
+        matrices.push_back(m);
+        cv::Mat f;
+        m.convertTo(f, CV_32FC1);
+        matrices.push_back(f);
+    }
+    const double vanishing[9] = {1, 0, 0, 0, 1, 0, 0.01, 0, -0.3};  // weight 0 at x = 30
+    matrices.push_back(cv::Mat(3, 3, CV_64FC1, const_cast<double*>(vanishing)).clone());
+    for (int k = 0; k < 3; ++k) {
+        cv::Mat a(2, 3, CV_64FC1);
+        rng.fill(a, cv::RNG::UNIFORM, -3.0, 3.0);
+        matrices.push_back(a);
+    }
+    for (const cv::Mat& matrix : matrices) {
+        VTMatrix m(matrix);
+        std::vector<cv::Point2f> row;
+        for (int x = 0; x < 64; ++x)
+            row.emplace_back(static_cast<float>(x) + 0.5f, 17.5f);
+        std::vector<cv::Point2f> expected;
+        if (matrix.rows == 3)
+            cv::perspectiveTransform(row, expected, matrix);
+        else
+            cv::transform(row, expected, matrix);
+        std::vector<VTPoint_<float>> points;
+        std::vector<VTPoint_<int>> whole;
+        for (const cv::Point2f& p : row) {
+            points.emplace_back(p.x, p.y);
+            whole.emplace_back(static_cast<int>(p.x), 17);
+        }
+        VTTransform::CalOperatePts(points.data(), points.data(), static_cast<int>(points.size()), &m);
+        std::vector<VTPoint_<int>> wholeOut(whole.size());
+        VTTransform::CalOperatePts(whole.data(), wholeOut.data(), static_cast<int>(whole.size()), &m);
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            const bool flat = matrix.rows == 3 && std::fabs(matrix.at<double>(2, 0) * row[i].x +
+                                                                matrix.at<double>(2, 1) * row[i].y +
+                                                                matrix.at<double>(2, 2)) <= FLT_EPSILON;
+            if (matrix.rows == 2) {
+                // OpenCV works an affine map out in single precision.
+                EXPECT_NEAR(expected[i].x, points[i].x, 1e-3) << matrix << " " << i;
+                EXPECT_NEAR(expected[i].y, points[i].y, 1e-3) << matrix << " " << i;
+            } else if (matrix.depth() == CV_64F && !flat) {
+                EXPECT_EQ(expected[i].x, points[i].x) << matrix << " " << i;
+                EXPECT_EQ(expected[i].y, points[i].y) << matrix << " " << i;
+            }
+            VTPoint_<float> one;
+            VTTransform::CalOperatePt(VTPoint_<float>(row[i].x, row[i].y), one, &m);
+            EXPECT_EQ(one.x, points[i].x) << matrix << " " << i;
+            EXPECT_EQ(one.y, points[i].y) << matrix << " " << i;
+            VTPoint_<int> oneWhole;
+            VTTransform::CalOperatePt(whole[i], oneWhole, &m);
+            EXPECT_EQ(oneWhole.x, wholeOut[i].x) << matrix << " " << i;
+            EXPECT_EQ(oneWhole.y, wholeOut[i].y) << matrix << " " << i;
         }
     }
 }

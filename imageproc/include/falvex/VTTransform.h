@@ -31,7 +31,9 @@ public:
     template <typename P>
     static void CalRotatePt(const P& p, P& out, const VTMatrix* m);
     static void CalRotatePts(const VTPoint_<int>* in, VTPoint_<int>* out, int n, const VTMatrix* m);
+    // Many points through one matrix; in may be out.
     static void CalOperatePts(const VTPoint_<int>* in, VTPoint_<int>* out, int n, const VTMatrix* m);
+    static void CalOperatePts(const VTPoint_<float>* in, VTPoint_<float>* out, int n, const VTMatrix* m);
     static void VTPerspectiveTransform(const VTPoint_<int>& p, VTPoint_<int>& out, const VTMatrix* m);
     // Appends the mapped points to out.
     static void VTPerspectiveTransform(const std::vector<VTPoint_<float>>& in, std::vector<VTPoint_<float>>& out,
