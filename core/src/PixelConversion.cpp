@@ -128,10 +128,19 @@ void GrayRow(const ConvertData& data, const unsigned char* src, unsigned char* d
     const int width = data.width;
     const int usage = data.channelUsage;
     switch (data.bitsPerPixel) {
-    case 1:
-        for (int j = 0; j < width; ++j)
-            dst[j] = PaletteValue(data.palette, (src[j >> 3] >> (7 - (j & 7))) & 1u);
+    case 1: {
+        // Two levels, looked up once a row; a byte gives eight pixels.
+        const unsigned char level[2] = {PaletteValue(data.palette, 0), PaletteValue(data.palette, 1)};
+        int j = 0;
+        for (; j + 8 <= width; j += 8) {
+            const unsigned bits = src[j >> 3];
+            for (int k = 0; k < 8; ++k)
+                dst[j + k] = level[(bits >> (7 - k)) & 1u];
+        }
+        for (; j < width; ++j)
+            dst[j] = level[(src[j >> 3] >> (7 - (j & 7))) & 1u];
         break;
+    }
     case 4:
         for (int j = 0; j < width; ++j)
             dst[j] = PaletteValue(data.palette, (j & 1) ? (src[j >> 1] & 0x0Fu) : (src[j >> 1] >> 4));
