@@ -33,6 +33,9 @@ const PatternTable kCode11Table = {CODE11_PATTERNS, kCode11Rows, kCode11Elements
 constexpr int kStartRow = 10;
 constexpr int kStopRow = 8;
 constexpr int kCandidateFloor = 55;
+// An element whose width lies more than this share of the narrow-to-wide gap
+// away from both widths (the middle fifth of the gap) is unclear.
+constexpr float kUnclearShare = 0.4f;
 
 KJQCode11FragmentDecoder* MakeCode11()
 {
@@ -56,6 +59,41 @@ int CheckValue(const std::string& text, size_t count, int maxWeight)
         weight = weight == maxWeight ? 1 : weight + 1;
     }
     return sum % 11;
+}
+
+// Whether the widths leave the pattern as their only reading. An element
+// near the middle between the measured narrow and wide widths could be
+// either; most Code 11 characters (and the stop) are one element away from
+// another one, and the scores lean to the wide reading of such a width (its
+// deviation counts against the larger width), so where flipping the unclear
+// elements reaches another pattern the character is a toss.
+bool OnlyReading(const int* widths, const int* pattern, int narrow, int wide)
+{
+    static const int kStop[kCode11Elements] = {1, 1, 3, 3, 1};
+    const float gap = static_cast<float>(wide - narrow);
+    const float narrowTop = narrow + kUnclearShare * gap;
+    const float wideBottom = wide - kUnclearShare * gap;
+    const auto fits = [&](const int* row) {
+        for (int e = 0; e < kCode11Elements; ++e)
+            if (row[e] <= 1 ? widths[e] >= wideBottom : widths[e] <= narrowTop)
+                return false;
+        return true;
+    };
+    if (!fits(pattern))
+        return false;
+    for (int row = 0; row <= kCode11Rows; ++row) {
+        const int* other = row < kCode11Rows ? CODE11_PATTERNS + row * kCode11Elements : kStop;
+        if (!std::equal(other, other + kCode11Elements, pattern) && fits(other))
+            return false;
+    }
+    return true;
+}
+
+bool ChecksVerified(const DecodeFragmentInfo& info)
+{
+    const KJQ_BarcodeFormatSpecification* spec =
+        info.decoder != nullptr ? info.decoder->GetBarcodeFormatSpecification() : nullptr;
+    return spec != nullptr && spec->GetVerifyCheckDigit();
 }
 
 OnedPattern RowCandidate(int row, int score, const int* widths)
@@ -116,6 +154,13 @@ bool KJQCode11FragmentDecoder::DecodeFragmentInner(DecodeFragmentInfo& info, int
     if (candidates.empty())
         return false;
     SortPatternsByScore(candidates);
+    // Without a verified check digit nothing catches a toss, so an unclear
+    // character fails here rather than giving the row a guessed one (judged
+    // on the measured widths, the retry's included). A verified check digit
+    // catches any one wrong character. Deblurred widths are module counts.
+    if (!f->deblurred && !ChecksVerified(info) &&
+        !OnlyReading(widths, candidates[0].refPattern, f->narrowWidth, f->wideWidth))
+        return false;
     KeepCandidatesAboveHalf(candidates.data(), candidates.size(), unit);
     ++charCount;
     return true;

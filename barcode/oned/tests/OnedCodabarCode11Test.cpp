@@ -283,6 +283,42 @@ TEST(OnedCode11Characters, ZeroAndDashAreRetriedAgainstThreeNarrowWide)
     }
 }
 
+TEST(OnedCode11Characters, AnElementBetweenTheWidthsReadsOnlyWithoutARival)
+{
+    // Narrow 30, wide 60: 43 to 47 lie in the middle, 40 and 50 on either side.
+    const struct {
+        std::vector<int> widths;
+        int charIdx;  // -1: unread
+    } cases[] = {
+        {{30, 30, 60, 30, 30}, 10},  // '-'
+        {{30, 40, 60, 30, 30}, 10},
+        {{30, 45, 60, 30, 30}, -1},  // '-' or '6'
+        {{30, 50, 60, 30, 30}, 6},
+        {{60, 30, 45, 30, 30}, -1},  // '5' or '9'
+        {{30, 30, 45, 30, 60}, -1},  // '0' or '4'
+        {{30, 30, 60, 43, 60}, 4},   // the other reading (1 1 3 3 3) is no character
+        {{30, 30, 60, 60, 45}, -1},  // '7' or the stop
+    };
+    for (bool verify : {false, true}) {
+        VerifyingSettings settings(verify);
+        StepFixture step(*Code11FragmentDecoder, BF_CODE_11, 60);
+        step.decoder.mFormatSpecifications = &settings.list;
+        for (const auto& c : cases) {
+            const bool read = step.Decode(c.widths);
+            const std::string where = ::testing::PrintToString(c.widths) + (verify ? " verified" : "");
+            // A verified check digit catches one wrong character: the scores decide.
+            if (verify && c.charIdx < 0) {
+                EXPECT_TRUE(read) << where;
+                continue;
+            }
+            EXPECT_EQ(read, c.charIdx >= 0) << where;
+            if (read && c.charIdx >= 0) {
+                EXPECT_EQ(step.unit.candidates[0].charIdx, c.charIdx) << where;
+            }
+        }
+    }
+}
+
 TEST(OnedCodabarCharacters, WidestSpaceMustStandOutByHalfANarrow)
 {
     // '0' (narrow except the last space and bar) with the widest space barely wider than the next.

@@ -79,6 +79,24 @@ TEST_F(ShortTwoWidthReadsRun, CodabarSymbolsGiveNoIndustrialText)
     }
 }
 
+// Without a check digit nothing catches a Code 11 character read from an
+// element halfway between the narrow and wide widths; most characters are
+// one element away from another one. These read wrong at confidences of 42
+// to 95 ("80-267", "202610", "328-8-9831", "2-30740").
+TEST_F(ShortTwoWidthReadsRun, UncheckedCode11GivesNoTossedCharacter)
+{
+    const MadeSymbol cases[] = {
+        {1, "80-2-7", "--scale=5 --notext --vers=2", " -resize 27.4%", "-1.4", "0.44", 0, "80-2-7"},
+        {1, "212610", "--scale=5 --notext --vers=2", " -resize 18.6%", "-27.6", "0.89", 0, "212610"},
+        {1, "328-8-993", "--scale=5 --notext --vers=1", " -resize 19%", "27.1", "0.97", 0, "328-8-9931"},
+        {1, "2-30742", "--scale=1.32 --vers=2", "", "-22.7", "0.48", 0, "2-30742"},
+    };
+    for (const MadeSymbol& c : cases) {
+        SCOPED_TRACE(std::string(c.data) + " " + c.zintOptions);
+        ExpectTextAloneOrNothing(Read(c), c.text, false);
+    }
+}
+
 TEST_F(ShortTwoWidthReadsRun, PrintedShortSymbolsRead)
 {
     const MadeSymbol cases[] = {
