@@ -51,6 +51,10 @@ TEST_F(ShortTwoWidthReadsRun, BlurredEanUpcSymbolsGiveNoShortTwoWidthText)
         // elements are grey blobs fainter than the narrow ones.
         {13, "8739683", "--scale=0.595", "", "-7.7", "0.94", 0, "87396836"},
         {13, "1352360", "--scale=5", " -resize 14.6%", "-6.3", "1.2", 72, "13523602"},
+        // Read as ITF "46" from the width vectors of the direct scan's two
+        // rows, of clean binary widths; on the grey page a bar it calls
+        // narrow is the darkest of all.
+        {13, "0612310", "--scale=5", " -resize 10.6%", "-0.8", "1.06", 93, "06123109"},
         // Read as Code 11 "05-", and as "--" from units that no single row
         // cuts the symbol into.
         {13, "639699216483", "--scale=0.505", "", "-7.1", "0.66", 0, "6396992164832"},
