@@ -232,10 +232,12 @@ public:
                                                 std::uint64_t formatGroup, std::vector<std::uint64_t> lists[2]);
 
     // The scan rows a fast locator recorded on area, read as width vectors
-    // of formats over binImage (the area's corners become the code's).
+    // of formats over binImage (the area's corners become the code's);
+    // gray, when given, is what binImage was thresholded from.
     static VTRef<zxing::Result> DecodeOneDForFastLocation(VTMatrix* binImage, KJQ_CodeArea* area,
                                                           std::uint64_t formats,
-                                                          const std::vector<KJQ_BarcodeFormatSpecification*>* specs);
+                                                          const std::vector<KJQ_BarcodeFormatSpecification*>* specs,
+                                                          const VTMatrix* gray = nullptr);
     // Rows the caller is sure of, each format of formats in turn in one
     // direction; best: see KJQOnedDecoderBase::DecodeVectorDataByFormat.
     static VTRef<zxing::Result> Decode1DByVecDataForSure(std::vector<std::vector<int>>& rows,

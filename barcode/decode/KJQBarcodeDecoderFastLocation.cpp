@@ -27,12 +27,15 @@ void UseFormats(DecodeUnitSettings& settings, std::uint64_t formats,
 
 VTRef<zxing::Result> KJQBarcodeDecoder::DecodeOneDForFastLocation(
     VTMatrix* binImage, KJQ_CodeArea* area, std::uint64_t formats,
-    const std::vector<KJQ_BarcodeFormatSpecification*>* specifications)
+    const std::vector<KJQ_BarcodeFormatSpecification*>* specifications, const VTMatrix* gray)
 {
     if (area == nullptr)
         return {};
     DecodeUnitSettings settings;
     UseFormats(settings, formats, specifications);
+    // Short reads of two-width codes look their runs up on the grey image.
+    if (gray != nullptr && binImage != nullptr && gray->cols() == binImage->cols() && gray->rows() == binImage->rows())
+        settings.grayImage = gray;
     KJQOnedDecoder decoder(nullptr, nullptr);
     decoder.mDecodeUnitSettings = &settings;
     decoder.mFormatSpecifications = specifications;

@@ -184,14 +184,15 @@ VTRef<zxing::Result> ZoneDecodeChainDriver::Decode1DByVecDataForSure(
 }
 
 VTRef<zxing::Result> ZoneDecodeChainDriver::DecodeOneDForFastLocation(
-    VTRef<VTMatrix> binary, const KJQ_CodeArea& area, std::uint64_t formats,
+    VTRef<VTMatrix> binary, VTRef<VTMatrix> gray, const KJQ_CodeArea& area, std::uint64_t formats,
     const std::vector<KJQ_BarcodeFormatSpecification*>* specifications)
 {
     if (!binary)
         return VTRef<zxing::Result>();
     // The reader moves the area's corners onto the code: it gets a copy.
     VTRef<KJQ_CodeArea> copy = area.Clone();
-    return KJQBarcodeDecoder::DecodeOneDForFastLocation(binary.get(), copy.get(), formats, specifications);
+    return KJQBarcodeDecoder::DecodeOneDForFastLocation(binary.get(), copy.get(), formats, specifications,
+                                                        gray.get());
 }
 
 }  // namespace kjq

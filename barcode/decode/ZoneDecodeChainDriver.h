@@ -67,8 +67,8 @@ public:
                                                   const std::vector<std::uint64_t>& formats, int reversed,
                                                   const std::vector<KJQ_BarcodeFormatSpecification*>* specifications,
                                                   int& count) override;
-    VTRef<zxing::Result> DecodeOneDForFastLocation(VTRef<VTMatrix> binary, const KJQ_CodeArea& area,
-                                                   std::uint64_t formats,
+    VTRef<zxing::Result> DecodeOneDForFastLocation(VTRef<VTMatrix> binary, VTRef<VTMatrix> gray,
+                                                   const KJQ_CodeArea& area, std::uint64_t formats,
                                                    const std::vector<KJQ_BarcodeFormatSpecification*>* specifications)
         override;
 };

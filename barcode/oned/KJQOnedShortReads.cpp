@@ -69,17 +69,43 @@ std::vector<int> ReadModules(std::uint64_t format, std::size_t textLength, const
     return modules;
 }
 
+// Where a run's first and last pixels lie on the binary image: a row cut
+// from the image holds them; a width vector holds offsets along the line
+// the locator measured it on (line, the vector's total length in pixels).
+struct RunPixels {
+    VTPoint_<float> first, last;
+};
+
+RunPixels PixelsOfRun(const VT_BinaryImageProbeLine::SegmentInfo& run, const KJQOnedDecoderBase::VectorLine* line,
+                      int total)
+{
+    const auto point = [](const VTPoint_<int>& p) {
+        return VTPoint_<float>(static_cast<float>(p.x), static_cast<float>(p.y));
+    };
+    if (line == nullptr)
+        return {point(run.startPixel), point(run.endPixel)};
+    const VTPoint_<float> a = point(line->first), b = point(line->second);
+    const float span = static_cast<float>(std::max(1, total - 1));
+    const auto along = [&](int offset) {
+        // A reversed row holds the widths from the line's second end.
+        const float t = static_cast<float>(line->reversed ? total - 1 - offset : offset) / span;
+        return VTPoint_<float>(a.x + t * (b.x - a.x), a.y + t * (b.y - a.y));
+    };
+    return {along(run.startPixel.x), along(run.endPixel.x)};
+}
+
 // The extreme grey level of a run of the binary image (a bar's darkest, a
 // space's lightest) on the grey image it was thresholded from; -1 when a
 // pixel of the run lies outside that image.
-int RunExtremeOnGrey(const VT_BinaryImageProbeLine::SegmentInfo& run, const cv::Mat& grey, const VTMatrix* toGrey)
+int RunExtremeOnGrey(const VT_BinaryImageProbeLine::SegmentInfo& run, const RunPixels& pixels, const cv::Mat& grey,
+                     const VTMatrix* toGrey)
 {
     const bool bar = run.color == 255;
     int extreme = bar ? 255 : 0;
     const int n = std::max(1, run.length);
-    const float x0 = static_cast<float>(run.startPixel.x), y0 = static_cast<float>(run.startPixel.y);
-    const float dx = static_cast<float>(run.endPixel.x - run.startPixel.x);
-    const float dy = static_cast<float>(run.endPixel.y - run.startPixel.y);
+    const float x0 = pixels.first.x, y0 = pixels.first.y;
+    const float dx = pixels.last.x - pixels.first.x;
+    const float dy = pixels.last.y - pixels.first.y;
     for (int i = 0; i < n; ++i) {
         // Pixel centres from the run's first pixel to its last.
         const float t = n == 1 ? 0.0f : static_cast<float>(i) / static_cast<float>(n - 1);
@@ -126,12 +152,12 @@ bool KJQOnedDecoderBase::ShortReadShownByRows(const std::string& text, const std
     const std::vector<int> modules = ReadModules(mBarcodeFormat, text.size(), widths);
     if (modules.empty())
         return true;
-    // The grey image the rows' binary image was thresholded from, when at hand.
-    const VTMatrix* binary = GetCodeAreaBinImage();
+    // The grey image the rows' binary image was thresholded from, when at
+    // hand; width vectors are looked up on the image of their lines.
+    const VTMatrix* binary = mFromVectorData ? mVectorDataImage : GetCodeAreaBinImage();
     const VTMatrix* grey = mDecodeUnitSettings != nullptr ? mDecodeUnitSettings->grayImage : nullptr;
-    const VTMatrix* toGrey = grey != nullptr ? mDecodeUnitSettings->grayTransform : nullptr;
-    if (!onGrey || grey == nullptr || mFromVectorData || binary == nullptr || grey == binary ||
-        grey->GetMat().type() != CV_8UC1 ||
+    const VTMatrix* toGrey = grey != nullptr && !mFromVectorData ? mDecodeUnitSettings->grayTransform : nullptr;
+    if (!onGrey || grey == nullptr || binary == nullptr || grey == binary || grey->GetMat().type() != CV_8UC1 ||
         (toGrey == nullptr && (grey->cols() != binary->cols() || grey->rows() != binary->rows())))
         grey = nullptr;
     std::vector<TwoWidthRow> rows;
@@ -140,12 +166,20 @@ bool KJQOnedDecoderBase::ShortReadShownByRows(const std::string& text, const std
             int first = 0, last = -1;
             if (!ReadRunsOfRow(*row, modules.size(), first, last))
                 continue;
+            const VectorLine* line = nullptr;
+            if (mFromVectorData) {
+                const auto found = std::find_if(mVectorLines.begin(), mVectorLines.end(),
+                                                [&](const VectorLine& l) { return l.rowNo == row->rowNo; });
+                line = found != mVectorLines.end() ? &*found : nullptr;
+            }
+            const int total = row->segments.empty() ? 0 : row->segments.back().endPixel.x + 1;
             TwoWidthRow cut;
             for (int k = first; k <= last; ++k) {
                 const VT_BinaryImageProbeLine::SegmentInfo& run = row->segments[static_cast<std::size_t>(k)];
                 cut.widths.push_back(run.length);
                 if (grey != nullptr)
-                    cut.extremes.push_back(RunExtremeOnGrey(run, grey->GetMat(), toGrey));
+                    cut.extremes.push_back(
+                        RunExtremeOnGrey(run, PixelsOfRun(run, line, total), grey->GetMat(), toGrey));
             }
             if (std::find(cut.extremes.begin(), cut.extremes.end(), -1) != cut.extremes.end())
                 cut.extremes.clear();

@@ -95,6 +95,9 @@ private:
     // Refines, records and hands off one zone the direct scan found on a
     // row; the column the row's scan resumes at. done: the task is complete.
     int processDirectScanZone(DirectScanState& state, VTRef<KJQ_CodeArea> zone, int code, bool& done);
+    // The grey image the direct scan's current image was thresholded from,
+    // of its size, or null.
+    static VTRef<VTMatrix> scannedGray(DirectScanState& state);
     // Barcodes the decode section has put out so far.
     int decodedCount() const;
     // The decoder's task setting, else the one the locator was made with.

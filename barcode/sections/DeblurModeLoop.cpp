@@ -309,8 +309,8 @@ bool DW_DeblurModes::decodeShortcuts(DP_DeblurModes& process)
                 result->setAngle(VT_Quad(corners).GetOrientationAngle());
             }
         } else if (driver && locBinArea) {
-            result = driver->DecodeOneDForFastLocation(zone.GetLocalBinImage(), *locBinArea, m_formats,
-                                                       m_specifications);
+            result = driver->DecodeOneDForFastLocation(zone.GetLocalBinImage(), zone.GetLocalGrayImage(), *locBinArea,
+                                                       m_formats, m_specifications);
         }
         if (result)
             keep(process, zone.GetLocalBinImage(), result, toSource);

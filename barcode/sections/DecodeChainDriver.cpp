@@ -62,8 +62,8 @@ VTRef<zxing::Result> DecodeChainDriver::Decode1DByVecDataForSure(
     return VTRef<zxing::Result>();
 }
 
-VTRef<zxing::Result> DecodeChainDriver::DecodeOneDForFastLocation(VTRef<VTMatrix>, const KJQ_CodeArea&,
-                                                                  std::uint64_t,
+VTRef<zxing::Result> DecodeChainDriver::DecodeOneDForFastLocation(VTRef<VTMatrix>, VTRef<VTMatrix>,
+                                                                  const KJQ_CodeArea&, std::uint64_t,
                                                                   const std::vector<KJQ_BarcodeFormatSpecification*>*)
 {
     return VTRef<zxing::Result>();

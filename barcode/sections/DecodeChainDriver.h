@@ -124,9 +124,10 @@ public:
                                                           const std::vector<std::uint64_t>& formats, int pass,
                                                           const std::vector<KJQ_BarcodeFormatSpecification*>* specifications,
                                                           int& count);
-    // Linear zones read along the rows of another fast locator.
-    virtual VTRef<zxing::Result> DecodeOneDForFastLocation(VTRef<VTMatrix> binary, const KJQ_CodeArea& area,
-                                                           std::uint64_t formats,
+    // Linear zones read along the rows of another fast locator; gray is
+    // what binary was thresholded from, or null.
+    virtual VTRef<zxing::Result> DecodeOneDForFastLocation(VTRef<VTMatrix> binary, VTRef<VTMatrix> gray,
+                                                           const KJQ_CodeArea& area, std::uint64_t formats,
                                                            const std::vector<KJQ_BarcodeFormatSpecification*>* specifications);
     // Postal codes read from the rows of the postal fast location.
     virtual VTRef<zxing::Result> DecodePostBarcodeByFastLocation(VTRef<VTMatrix> binary, const KJQ_CodeArea& area,

@@ -166,6 +166,7 @@ struct DirectScanState {
     VTRef<VTMatrix> upright;
     VTRef<VTMatrix> uprightGray;  // what upright was thresholded from, or null
     VTRef<VTMatrix> scanned;    // upright, or its quarter turn in pass 1
+    VTRef<VTMatrix> scannedGray;  // uprightGray as scanned; turned when first asked for
     VTRef<VTMatrix> transform;  // source image to scanned
     VTRef<VTMatrix> rotation;   // upright to scanned (pass 1)
     VTRef<VTMatrix> inverse;
@@ -253,6 +254,7 @@ void DP_CandidateBarcodeZones::LocateBarcodesByDirectScan()
             continue;
         state.pass = pass;
         state.scanned = state.upright;
+        state.scannedGray = pass == 0 ? uprightGray : VTRef<VTMatrix>();
         state.transform = m_transform;
         if (pass == 1) {
             VTRef<VTMatrix> rotated = MakeRef<VTMatrix>();
@@ -337,6 +339,22 @@ void DP_CandidateBarcodeZones::LocateBarcodesByDirectScan()
     finish();
 }
 
+VTRef<VTMatrix> DP_CandidateBarcodeZones::scannedGray(DirectScanState& state)
+{
+    // Only a zone read from its row widths needs the grey: the turned pass
+    // turns it once, for the first such zone.
+    if (!state.scannedGray && state.pass == 1 && state.uprightGray) {
+        VTRef<VTMatrix> turned = MakeRef<VTMatrix>();
+        VTMatrix rotation;
+        VTTransform::Rotate(state.uprightGray.get(), turned.get(), 90, 0, &rotation, 0, 0, nullptr);
+        state.scannedGray = turned;
+    }
+    const VTRef<VTMatrix>& gray = state.scannedGray;
+    if (gray && (gray->cols() != state.scanned->cols() || gray->rows() != state.scanned->rows()))
+        return VTRef<VTMatrix>();
+    return gray;
+}
+
 int DP_CandidateBarcodeZones::processDirectScanZone(DirectScanState& state, VTRef<KJQ_CodeArea> zone, int code,
                                                     bool& done)
 {
@@ -365,7 +383,7 @@ int DP_CandidateBarcodeZones::processDirectScanZone(DirectScanState& state, VTRe
         if (entry::PointPairs* rowEnds = loader.KJQ_GetOneDDecodeDirectlyStartAndEndPts(state.locator))
             zone->oneDInfo.pointPairs = *rowEnds;
         VTRef<SectionResultUnitBase> result;
-        decodeZone(zone.get(), state.scanned, state.transform, true, std::string(), result);
+        decodeZone(zone.get(), state.scanned, state.transform, true, std::string(), result, scannedGray(state));
         if (!HasElements(result)) {
             zone->directScanFlag = false;
         } else {

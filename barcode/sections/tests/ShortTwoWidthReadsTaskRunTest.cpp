@@ -23,6 +23,7 @@ struct MadeSymbol {
     const char* blur;    // sigma in pixels
     int jpegQuality;     // the page passes through a JPEG file of this quality; 0: not
     const char* text;
+    const char* quarterTurns = "";  // degrees the finished page is turned by, losslessly
 };
 
 class ShortTwoWidthReadsRun : public MadePageTaskRun {
@@ -33,6 +34,8 @@ protected:
                             s.turn + " -blur 0x" + s.blur;
         if (s.jpegQuality > 0)
             steps += " -quality " + std::to_string(s.jpegQuality) + " jpg:- | convert jpg:-";
+        if (*s.quarterTurns != '\0')
+            steps += std::string(" -rotate ") + s.quarterTurns;
         return ReadZintPage(s.zintType, s.data, s.zintOptions, steps);
     }
 };
@@ -51,13 +54,21 @@ TEST_F(ShortTwoWidthReadsRun, BlurredEanUpcSymbolsGiveNoShortTwoWidthText)
         // elements are grey blobs fainter than the narrow ones.
         {13, "8739683", "--scale=0.595", "", "-7.7", "0.94", 0, "87396836"},
         {13, "1352360", "--scale=5", " -resize 14.6%", "-6.3", "1.2", 72, "13523602"},
+        // Read as ITF "46" from the width vectors of the direct scan's two
+        // rows, of clean binary widths; on the grey page a bar it calls
+        // narrow is the darkest of all.
+        {13, "0612310", "--scale=5", " -resize 10.6%", "-0.8", "1.06", 93, "06123109"},
+        // The same page a quarter turn round, read in the direct scan's
+        // turned pass.
+        {13, "0612310", "--scale=5", " -resize 10.6%", "-0.8", "1.06", 93, "06123109", "90"},
+        {13, "0612310", "--scale=5", " -resize 10.6%", "-0.8", "1.06", 93, "06123109", "270"},
         // Read as Code 11 "05-", and as "--" from units that no single row
         // cuts the symbol into.
         {13, "639699216483", "--scale=0.505", "", "-7.1", "0.66", 0, "6396992164832"},
         {13, "795953562290", "--scale=0.585", "", "-1.4", "1.1", 71, "7959535622900"},
     };
     for (const MadeSymbol& c : cases) {
-        SCOPED_TRACE(c.data);
+        SCOPED_TRACE(std::string(c.data) + " turned " + c.quarterTurns);
         ExpectTextAloneOrNothing(Read(c), c.text, false);
     }
 }
