@@ -3,6 +3,7 @@
 // one or two ITF digit pairs or a few Code 11 characters, which carry no
 // check character: those texts came out at confidences of 30 to 46. Printed
 // short symbols of the three symbologies still read.
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,16 @@ protected:
             steps += std::string(" -rotate ") + s.quarterTurns;
         return ReadZintPage(s.zintType, s.data, s.zintOptions, steps);
     }
+
+    // Each page gives its own text or nothing.
+    template <std::size_t N>
+    void ExpectNoOtherText(const MadeSymbol (&cases)[N])
+    {
+        for (const MadeSymbol& c : cases) {
+            SCOPED_TRACE(std::string(c.data) + " " + c.zintOptions + " turned " + c.quarterTurns);
+            ExpectTextAloneOrNothing(Read(c), c.text, false);
+        }
+    }
 };
 
 TEST_F(ShortTwoWidthReadsRun, BlurredEanUpcSymbolsGiveNoShortTwoWidthText)
@@ -67,10 +78,7 @@ TEST_F(ShortTwoWidthReadsRun, BlurredEanUpcSymbolsGiveNoShortTwoWidthText)
         {13, "639699216483", "--scale=0.505", "", "-7.1", "0.66", 0, "6396992164832"},
         {13, "795953562290", "--scale=0.585", "", "-1.4", "1.1", 71, "7959535622900"},
     };
-    for (const MadeSymbol& c : cases) {
-        SCOPED_TRACE(std::string(c.data) + " turned " + c.quarterTurns);
-        ExpectTextAloneOrNothing(Read(c), c.text, false);
-    }
+    ExpectNoOtherText(cases);
 }
 
 // Industrial 2 of 5 keeps its digits in the bars; a Codabar symbol's wide
@@ -84,10 +92,7 @@ TEST_F(ShortTwoWidthReadsRun, CodabarSymbolsGiveNoIndustrialText)
         {18, "C62B", "--scale=1.295", "", "-24.6", "0.7", 0, "62"},
         {18, "C62D", "--scale=1.295 --notext", "", "-24.6", "0.7", 0, "62"},
     };
-    for (const MadeSymbol& c : cases) {
-        SCOPED_TRACE(c.data);
-        ExpectTextAloneOrNothing(Read(c), c.text, false);
-    }
+    ExpectNoOtherText(cases);
 }
 
 // Without a check digit nothing catches a Code 11 character read from an
@@ -102,10 +107,7 @@ TEST_F(ShortTwoWidthReadsRun, UncheckedCode11GivesNoTossedCharacter)
         {1, "328-8-993", "--scale=5 --notext --vers=1", " -resize 19%", "27.1", "0.97", 0, "328-8-9931"},
         {1, "2-30742", "--scale=1.32 --vers=2", "", "-22.7", "0.48", 0, "2-30742"},
     };
-    for (const MadeSymbol& c : cases) {
-        SCOPED_TRACE(std::string(c.data) + " " + c.zintOptions);
-        ExpectTextAloneOrNothing(Read(c), c.text, false);
-    }
+    ExpectNoOtherText(cases);
 }
 
 TEST_F(ShortTwoWidthReadsRun, PrintedShortSymbolsRead)
