@@ -338,6 +338,11 @@ void KJQOnedRowDecoder::SeekBarcodeStartEndPattern(bool seekStart, bool seekEnd,
                 const OnedUnit& unit = Unit(idx);
                 if (unit.startIdx < 0 || unit.endIdx >= static_cast<int>(segments.size()))
                     continue;
+                // A stop taken from the start list is never the row's own start
+                // pattern: cut down to it, the row and the stops its neighbours
+                // take from it would end the code at its start.
+                if (!isStart && stopList.empty() && idx == startUnitIdx && (f & kTwoWidthFormats) != 0)
+                    continue;
                 // The gain holds along the whole row: evened out by it, a
                 // guard's elements come back to a module each. A loose fit
                 // is runs the gain does not explain.

@@ -110,6 +110,18 @@ TEST_F(ShortTwoWidthReadsRun, UncheckedCode11GivesNoTossedCharacter)
     ExpectNoOtherText(cases);
 }
 
+// Rows whose stop search finds nothing in the stop range must not take the
+// row's own start pattern as its stop: such a row is cut down to its start,
+// and the stops its neighbours take from it misplace the code's end, so the
+// units of one stretch are read twice ("1094" read "10994").
+TEST_F(ShortTwoWidthReadsRun, RowStartIsNoStop)
+{
+    const MadeSymbol cases[] = {
+        {7, "1094", "--scale=5", " -resize 21.4%", "-18.5", "0", 0, "1094"},
+    };
+    ExpectNoOtherText(cases);
+}
+
 TEST_F(ShortTwoWidthReadsRun, PrintedShortSymbolsRead)
 {
     const MadeSymbol cases[] = {
