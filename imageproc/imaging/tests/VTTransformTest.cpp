@@ -340,9 +340,10 @@ TEST(VTTransform, PointRowsMapAsOpenCvMapsEachPoint)
         std::vector<VTPoint_<int>> wholeOut(whole.size());
         VTTransform::CalOperatePts(whole.data(), wholeOut.data(), static_cast<int>(whole.size()), &m);
         for (std::size_t i = 0; i < row.size(); ++i) {
-            const bool flat = matrix.rows == 3 && std::fabs(matrix.at<double>(2, 0) * row[i].x +
-                                                                matrix.at<double>(2, 1) * row[i].y +
-                                                                matrix.at<double>(2, 2)) <= FLT_EPSILON;
+            // Only a matrix of doubles is compared to the bit, so only its weight is read.
+            const bool flat = matrix.rows == 3 && matrix.depth() == CV_64F &&
+                              std::fabs(matrix.at<double>(2, 0) * row[i].x + matrix.at<double>(2, 1) * row[i].y +
+                                        matrix.at<double>(2, 2)) <= FLT_EPSILON;
             if (matrix.rows == 2) {
                 // OpenCV works an affine map out in single precision.
                 EXPECT_NEAR(expected[i].x, points[i].x, 1e-3) << matrix << " " << i;
