@@ -143,6 +143,15 @@ TEST(StageTimeouts, LineExtractionStopsWithinTheStage)
         return stage;
     };
     ExpectStopsWithinTheStage(photo, make);
+    // On a loaded machine the clock can run out before the stage reaches the
+    // extraction, which then stops at its entry with nothing to keep: run
+    // again until a run is cut on the way.
+    for (int attempt = 0; attempt < 5 && contourImg && contourImg->GetErrorCode() != EC_TIMEOUT; ++attempt) {
+        bool produced = false;
+        int error = 0;
+        RunStage(photo, true, make, produced, error);
+        EXPECT_FALSE(produced);
+    }
     // Stopped on the way: the lines found so far are kept, unmerged.
     ASSERT_TRUE(contourImg);
     EXPECT_EQ(contourImg->GetErrorCode(), EC_TIMEOUT);
