@@ -97,9 +97,12 @@ float zoneScale(const VTMatrix* transform)
 // Drops the short add-on readings once a joined one is there.
 void finishPacks(std::vector<ResultPack>& packs)
 {
-    std::stable_sort(packs.begin(), packs.end(), [](const ResultPack& a, const ResultPack& b) {
-        return a.result->getConfScore() > b.result->getConfScore();
-    });
+    // One pack needs no sort (nor the sort's buffer).
+    if (packs.size() > 1) {
+        std::stable_sort(packs.begin(), packs.end(), [](const ResultPack& a, const ResultPack& b) {
+            return a.result->getConfScore() > b.result->getConfScore();
+        });
+    }
     const auto joined = [](const ResultPack& p) {
         return (p.result->getBarcodeFormat() & kAddOns) && p.result->getText().size() > kAddOnMaxLength;
     };
