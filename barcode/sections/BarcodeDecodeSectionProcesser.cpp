@@ -204,8 +204,8 @@ int BarcodeDecodeSectionProcesser::DecodeCodeArea(VTRef<LocalizedBarcodeObject> 
     // Looked up, never inserted: other task runs read the same tree.
     const auto& byStage = m_tree->GetNodesMap();
     const auto entry = byStage.find(IRUT_DECODED_BARCODES);
-    const std::vector<ParameterNodeBase*> nodes =
-        entry == byStage.end() ? std::vector<ParameterNodeBase*>() : entry->second;
+    static const std::vector<ParameterNodeBase*> kNoNodes;
+    const std::vector<ParameterNodeBase*>& nodes = entry == byStage.end() ? kNoNodes : entry->second;
     const std::string zoneId = zone->GetRegionHashId();
     VTSourceImageObject* source = zone->GetSourceImageObject().get();
     const bool fastScan = zone->locationMode == LM_ONED_FAST_SCAN;

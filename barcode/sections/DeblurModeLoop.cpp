@@ -97,9 +97,12 @@ float zoneScale(const VTMatrix* transform)
 // Drops the short add-on readings once a joined one is there.
 void finishPacks(std::vector<ResultPack>& packs)
 {
-    std::stable_sort(packs.begin(), packs.end(), [](const ResultPack& a, const ResultPack& b) {
-        return a.result->getConfScore() > b.result->getConfScore();
-    });
+    // One pack needs no sort (nor the sort's buffer).
+    if (packs.size() > 1) {
+        std::stable_sort(packs.begin(), packs.end(), [](const ResultPack& a, const ResultPack& b) {
+            return a.result->getConfScore() > b.result->getConfScore();
+        });
+    }
     const auto joined = [](const ResultPack& p) {
         return (p.result->getBarcodeFormat() & kAddOns) && p.result->getText().size() > kAddOnMaxLength;
     };
@@ -190,7 +193,8 @@ void DW_DeblurModes::ModeList(std::vector<DeblurModeStruct>& modes) const
 {
     const int flag = m_zone ? m_zone->GetBasedOnLocBinAndDeepAnalysisFlag() : LBDF_NONE;
     if (flag == LBDF_LOC_BIN_ONLY || flag == LBDF_LOC_BIN_WITH_DEEP_ANALYSIS) {
-        modes.assign(1, DeblurModeStruct(DM_BASED_ON_LOC_BIN));
+        modes.clear();
+        modes.emplace_back(DM_BASED_ON_LOC_BIN);
         if (flag == LBDF_LOC_BIN_WITH_DEEP_ANALYSIS)
             modes.emplace_back(DM_DEEP_ANALYSIS);
         return;
@@ -537,6 +541,7 @@ void DW_DeblurModes::runModes(DP_DeblurModes& process)
 
         bool stop = false;
         std::vector<MultiThreadUnit> batch;
+        batch.reserve(std::min(units.size(), static_cast<std::size_t>(batchSize)));
         for (std::size_t k = 0; k < units.size();) {
             batch.clear();
             const std::size_t first = k;

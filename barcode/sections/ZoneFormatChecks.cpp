@@ -85,8 +85,6 @@ bool JudgeisCodeAreaValid(VTRef<KJQ_CodeArea> zone,
 {
     if (!zone)
         return false;
-    const ZoneRangeMeasure measure = MeasureZoneForRanges(*zone, scale);
-
     static const std::vector<KJQ_BarcodeFormatSpecification*> none;
     const std::vector<KJQ_BarcodeFormatSpecification*>& all = specifications ? *specifications : none;
     std::vector<KJQ_BarcodeFormatSpecification*> collected;
@@ -121,6 +119,8 @@ bool JudgeisCodeAreaValid(VTRef<KJQ_CodeArea> zone,
     if (collected.empty())
         return formats != 0;
 
+    // Measured only when a specification's ranges are to be checked.
+    const ZoneRangeMeasure measure = MeasureZoneForRanges(*zone, scale);
     const KJQ_BarcodeFormatSpecification& first = *collected.front();
     const bool fits = ZoneFitsRanges(measure, first.GetBarcodeAngleRangeArray(), first.GetBarcodeWidthRangeArray(),
                                      first.GetBarcodeHeightRangeArray());
