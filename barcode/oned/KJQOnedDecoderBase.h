@@ -14,6 +14,7 @@
 #include "oned/DeblurResultBar.h"
 #include "oned/DecodeFragmentInfo.h"
 #include "oned/FormatWidthsMemo.h"
+#include "oned/GreyRowsAlongBinary.h"
 #include "oned/KJQOnedDecoderRecords.h"
 #include "oned/KJQOnedRowDecoder.h"
 #include "oned/OneDIntermediateResultInfo.h"
@@ -134,7 +135,7 @@ public:
     // again on the grey image it was thresholded from when the attempt asks
     // for it (DecodeUnitSettings::rowsOnGray; MeasureRowRunsOnGrey).
     bool MeasuresRowsOnGrey() const;
-    void MeasureRowRunsOnGrey(std::vector<SegmentInfo>& runs) const;
+    void MeasureRowRunsOnGrey(std::vector<SegmentInfo>& runs);
     // The number of those runs.
     int CountRowRuns(const VT_BinaryImageProbeLine::ParameterObject& params);
     // The memo of the last image row cut when the line of params is an
@@ -338,6 +339,9 @@ public:
     // Working list of ProbeRowRuns and CountRowRuns, where a row's runs
     // begin, and the last image row's runs for the rows repeating it.
     RowRunBoundsMemo mRowRunBounds;
+    // The grey rows the rows' runs were measured on, for the same rows cut
+    // again by a later pass.
+    GreyRowsAlongBinary mGreyRows;
     int mNormalizeLength = 0;
     bool mFewWideElements = false;
     int mMinQuietZoneWidth = -1;

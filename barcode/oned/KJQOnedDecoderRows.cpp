@@ -292,11 +292,11 @@ bool KJQOnedDecoderBase::MeasuresRowsOnGrey() const
             (gray->cols() == binary->cols() && gray->rows() == binary->rows()));
 }
 
-void KJQOnedDecoderBase::MeasureRowRunsOnGrey(std::vector<SegmentInfo>& runs) const
+void KJQOnedDecoderBase::MeasureRowRunsOnGrey(std::vector<SegmentInfo>& runs)
 {
     if (MeasuresRowsOnGrey())
         kjq::MeasureRowRunsOnGrey(*mDecodeUnitSettings->grayImage, mDecodeUnitSettings->grayTransform,
-                                  GetCodeAreaBinImage()->cols(), runs);
+                                  GetCodeAreaBinImage()->cols(), runs, &mGreyRows);
 }
 
 int KJQOnedDecoderBase::CountRowRuns(const VT_BinaryImageProbeLine::ParameterObject& params)

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "oned/OneD_Debluring.h"
+#include "ostrune/PerThread.h"
 
 // The local rules that tell one-, two- and three-module segments apart from
 // widths, centre-line distances, grey levels and gradient shapes.
@@ -21,6 +22,12 @@ void SetCount(Bar& b, int count, bool fix)
     b.rightEdge = b.centerPos + count * b.moduleSize / 2.0;
 }
 
+// Peak levels of the one-module and wider bars near a bar, kept by the
+// thread: the gradient judgement runs for many bars of every row.
+struct NeighbourLevels {
+    std::vector<float> ones, reserve, many;
+};
+
 }  // namespace
 
 int OneD_Debluring::JudgeBarSize1or2ByGrayGrad(int i, float ratio) const
@@ -30,7 +37,13 @@ int OneD_Debluring::JudgeBarSize1or2ByGrayGrad(int i, float ratio) const
         return 0;
     int hi = std::min(i < 15 ? 30 : i + 15, last);
     int lo = std::max(hi - 30, 0);
-    std::vector<float> ones, reserve, many;
+    PerThreadLoan<NeighbourLevels> levels;
+    std::vector<float>& ones = levels.value.ones;
+    std::vector<float>& reserve = levels.value.reserve;
+    std::vector<float>& many = levels.value.many;
+    ones.clear();
+    reserve.clear();
+    many.clear();
     for (int k = lo + (lo + i) % 2; k <= hi; k += 2) {
         const Bar& b = segments[static_cast<size_t>(k)];
         if (k == i || b.splitPiece)

@@ -7,47 +7,17 @@
 #include <cstdlib>
 #include <vector>
 
-#include <opencv2/imgproc.hpp>
-
 #include "falvex/VTMatrix.h"
-#include "falvex/VTTransform.h"
+#include "oned/GreyRowsAlongBinary.h"
 #include "scanlocators/GrayRunEdges.h"
 
 namespace veltrosan {
 namespace kjq {
 
-namespace {
-
 using SegmentInfo = VT_BinaryImageProbeLine::SegmentInfo;
 
-// Row y of the binary image as the grey image shows it, one grey level per
-// binary pixel (sampled at the pixel's centre); empty when a pixel centre
-// maps outside the grey image.
-cv::Mat GreyAlongRow(const cv::Mat& gray, const VTMatrix& toGray, int cols, int y)
-{
-    std::vector<VTPoint_<float>> centres(static_cast<size_t>(cols));
-    for (int x = 0; x < cols; ++x)
-        centres[static_cast<size_t>(x)] = VTPoint_<float>(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
-    VTTransform::CalOperatePts(centres.data(), centres.data(), cols, &toGray);
-    cv::Mat mapX(1, cols, CV_32FC1), mapY(1, cols, CV_32FC1);
-    float* toX = mapX.ptr<float>(0);
-    float* toY = mapY.ptr<float>(0);
-    for (int x = 0; x < cols; ++x) {
-        const VTPoint_<float>& at = centres[static_cast<size_t>(x)];
-        if (at.x < 0.0f || at.y < 0.0f || at.x > static_cast<float>(gray.cols) || at.y > static_cast<float>(gray.rows))
-            return cv::Mat();
-        // Grey pixel i has its centre at i + 0.5.
-        toX[x] = at.x - 0.5f;
-        toY[x] = at.y - 0.5f;
-    }
-    cv::Mat row;
-    cv::remap(gray, row, mapX, mapY, cv::INTER_LINEAR, cv::BORDER_REPLICATE);
-    return row;
-}
-
-}  // namespace
-
-bool MeasureRowRunsOnGrey(const VTMatrix& gray, const VTMatrix* toGray, int binaryCols, std::vector<SegmentInfo>& runs)
+bool MeasureRowRunsOnGrey(const VTMatrix& gray, const VTMatrix* toGray, int binaryCols, std::vector<SegmentInfo>& runs,
+                          GreyRowsAlongBinary* mappedRows)
 {
     const int n = static_cast<int>(runs.size());
     const cv::Mat& grey = gray.GetMat();
@@ -79,21 +49,23 @@ bool MeasureRowRunsOnGrey(const VTMatrix& gray, const VTMatrix* toGray, int bina
     if (firstBar < 1 || lastBar > n - 2 || firstBar >= lastBar || bounds[static_cast<size_t>(n)] > binaryCols)
         return false;
 
-    cv::Mat along;
+    // The grey image itself when the two share a size, read in place.
+    const VTMatrix* along = nullptr;
     int row = y;
+    GreyRowsAlongBinary once;
     if (toGray != nullptr) {
-        along = GreyAlongRow(grey, *toGray, binaryCols, y);
+        along = (mappedRows != nullptr ? *mappedRows : once).Row(grey, *toGray, binaryCols, y);
         row = 0;
     } else if (grey.cols == binaryCols && y >= 0 && y < grey.rows) {
-        along = grey;
+        along = &gray;
     }
-    if (along.empty())
+    if (along == nullptr)
         return false;
     std::vector<int> widths;
     for (int k = firstBar; k <= lastBar; ++k)
         widths.push_back(leftToRight(k).length);
     int start = 0;
-    if (!RefineRunWidthsOnGray(VTMatrix(along), row, bounds[static_cast<size_t>(firstBar)], true, widths, &start))
+    if (!RefineRunWidthsOnGray(*along, row, bounds[static_cast<size_t>(firstBar)], true, widths, &start))
         return false;
     std::vector<int> moved(bounds);
     moved[static_cast<size_t>(firstBar)] = start;

@@ -11,6 +11,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "falvex/VTTransform.h"
+#include "oned/GreyRowsAlongBinary.h"
 #include "oned/OnedGreyRowRuns.h"
 
 using namespace veltrosan;
@@ -166,6 +167,57 @@ TEST(OnedGreyRowRuns, RowsItCannotMeasureAreLeftAsTheyWere)
         for (size_t k = 0; k < runs.size(); ++k) {
             EXPECT_EQ(before[k].length, runs[k].length);
             EXPECT_EQ(before[k].startPixel.x, runs[k].startPixel.x);
+        }
+    }
+}
+
+// Rows mapped once and kept give every later row of the same images the runs
+// a fresh mapping gives; another transform or binary width is mapped anew.
+TEST(OnedGreyRowRuns, KeptGreyRowsMeasureAsFreshOnes)
+{
+    const VTMatrix gray(BlurredRows(1));
+    const auto scaled = [](double s) {
+        VTRef<VTMatrix> t = VTTransform::GetIdentityMatrix();
+        VTTransform::AddScaleTimeToOperateMat(t.get(), 1.0 / s, 1.0 / s);
+        return t;
+    };
+    const VTRef<VTMatrix> twice = scaled(2.0), thrice = scaled(3.0), away = scaled(1.0 / 3.0);
+    const struct {
+        const char* name;
+        const VTMatrix* toGray;
+        int scale;  // binary pixels a grey pixel
+        int y;
+        bool rightwards;
+        bool measured;
+    } steps[] = {
+        {"first row", twice.get(), 2, 4, true, true},
+        {"the same row read leftwards", twice.get(), 2, 4, false, true},
+        {"another row", twice.get(), 2, 7, true, true},
+        {"the first row again", twice.get(), 2, 4, true, true},
+        {"a wider binary image", thrice.get(), 3, 4, true, true},
+        {"mapped outside the grey image", away.get(), 2, 4, true, false},
+        {"back to the first transform", twice.get(), 2, 4, false, true},
+    };
+    GreyRowsAlongBinary kept;
+    for (const auto& c : steps) {
+        SCOPED_TRACE(c.name);
+        const int cols = gray.cols() * c.scale;
+        // Runs cut a pixel off the true edges, so that measuring moves them.
+        std::vector<int> cut{kMargin * c.scale - 1};
+        for (int m : kUpcE)
+            cut.push_back(m * kModule * c.scale);
+        cut[1] += 1;
+        cut.push_back(cols - std::accumulate(cut.begin(), cut.end(), 0));
+        std::vector<SegmentInfo> fresh = RowRuns(cut, c.y, c.rightwards);
+        std::vector<SegmentInfo> reused = fresh;
+        EXPECT_EQ(c.measured, MeasureRowRunsOnGrey(gray, c.toGray, cols, fresh));
+        EXPECT_EQ(c.measured, MeasureRowRunsOnGrey(gray, c.toGray, cols, reused, &kept));
+        ASSERT_EQ(fresh.size(), reused.size());
+        for (size_t k = 0; k < fresh.size(); ++k) {
+            EXPECT_EQ(fresh[k].length, reused[k].length) << "run " << k;
+            EXPECT_EQ(fresh[k].startPosition, reused[k].startPosition) << "run " << k;
+            EXPECT_EQ(fresh[k].startPixel.x, reused[k].startPixel.x) << "run " << k;
+            EXPECT_EQ(fresh[k].endPixel.x, reused[k].endPixel.x) << "run " << k;
         }
     }
 }
