@@ -779,13 +779,16 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
     const bool passes[2] = {mirrorMode == MM_NORMAL || mirrorMode == MM_BOTH,
                             mirrorMode == MM_MIRROR || mirrorMode == MM_BOTH};
     const bool wasMirrored = mirrored;
+    // One set of candidate lists for every turn: cleared, they keep their
+    // storage.
+    ModuleList lists[6];
     for (int pass = 0; pass < 2; ++pass) {
         if (!passes[pass])
             continue;
         mirrored = pass == 1;
         for (int v = 0; v < 4; ++v) {
-            ModuleList lists[6];
             for (int i = 0; i < 6; ++i) {
+                lists[i].clear();
                 const SearchArea& area = areas[v & 1][kAreaIndex[pass][(v >> 1) & 1][i]];
                 getPossibleLocModule(i == 1 ? *dilated : *eroded, i, v, area, c, d, lists[i]);
                 addPositionScore(lists[i], i, v, centre, a, b);

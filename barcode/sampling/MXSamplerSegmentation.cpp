@@ -32,25 +32,51 @@ std::vector<int> byValueDescending(const std::vector<long long>& values)
     return order;
 }
 
+// Positions kept apart: each kept one rules out those nearer to it than
+// reach, so a candidate is tested once instead of against every kept one.
+class Spacing {
+public:
+    Spacing(std::size_t size, int reach, const std::vector<int>& kept) : m_near(size, 0), m_reach(reach)
+    {
+        for (int at : kept)
+            keep(at);
+    }
+
+    bool apart(int at) const { return m_near[static_cast<std::size_t>(at)] == 0; }
+
+    void keep(int at)
+    {
+        const long long from = std::max(0LL, static_cast<long long>(at) - m_reach + 1);
+        const long long to = std::min(static_cast<long long>(m_near.size()), static_cast<long long>(at) + m_reach);
+        for (long long x = from; x < to; ++x)
+            m_near[static_cast<std::size_t>(x)] = 1;
+    }
+
+private:
+    std::vector<unsigned char> m_near;
+    long long m_reach;
+};
+
 // Row candidates taken brightest first, at least minSep apart.
 template <typename Take>
 void takeRowCandidates(const VTMatrix& binary, const std::vector<long long>& sum, int width, int colPitch, int minSep,
                        std::vector<int>& taken, std::size_t limit, Take take)
 {
+    Spacing spacing(sum.size(), minSep, taken);
     for (int y : byValueDescending(sum)) {
         if (taken.size() >= limit)
             break;
         const long long s = sum[static_cast<std::size_t>(y)];
         if (s == 0)
             break;
-        if (s > 235LL * width || MXSampler::IsWhiteRow(binary, y, colPitch) ||
+        // The cheap test first: a row too near a taken one is skipped either way.
+        if (!spacing.apart(y) || s > 235LL * width || MXSampler::IsWhiteRow(binary, y, colPitch) ||
             MXSampler::IsBlackRow(binary, y, colPitch))
             continue;
-        bool apart = true;
-        for (std::size_t i = 0; i < taken.size() && apart; ++i)
-            apart = std::abs(y - taken[i]) >= minSep;
-        if (apart && take(y))
+        if (take(y)) {
             taken.push_back(y);
+            spacing.keep(y);
+        }
     }
 }
 
@@ -98,14 +124,19 @@ void columnBoundaries(const std::vector<long long>& grad, int rows, White white,
                       float p)
 {
     const std::size_t target = isEven ? 31 : 30;
+    // The least whole distance that counts as apart (beyond every distance
+    // in the list when the pitch is no number).
+    int reach = 0;
+    while (!(static_cast<float>(reach) >= 0.8f * p) && static_cast<std::size_t>(reach) <= grad.size())
+        ++reach;
+    Spacing spacing(grad.size(), reach, cols);
     for (int r : byValueDescending(grad)) {
         if (cols.size() >= target || grad[static_cast<std::size_t>(r)] < 255)
             break;
-        bool apart = true;
-        for (std::size_t i = 0; i < cols.size() && apart; ++i)
-            apart = static_cast<float>(std::abs(r - cols[i])) >= 0.8f * p;
-        if (apart)
+        if (spacing.apart(r)) {
             cols.push_back(r);
+            spacing.keep(r);
+        }
     }
     if (cols.size() <= 4)
         return;
