@@ -17,8 +17,16 @@ namespace {
 using onedext::ListCloseness;
 using onedext::RunsMatch;
 
+// Room for a text row's runs on first use, not a regrowth at every doubling.
+void ClearWithRoom(std::vector<int>& buffer, size_t room)
+{
+    buffer.clear();
+    if (buffer.capacity() < room)
+        buffer.reserve(room);
+}
+
 struct Side {
-    explicit Side(std::vector<int>& buffer) : runs(buffer) { runs.clear(); }
+    explicit Side(std::vector<int>& buffer) : runs(buffer) { ClearWithRoom(runs, 256); }
 
     std::vector<int>& runs;  // nearest to the core first
     int total = 0;
@@ -147,8 +155,8 @@ bool KJQ1DDirectScanLocator::HorizontalExtendOneDShortBoundary(int ranges[2][2],
     // A text row taken for a code runs on for hundreds of runs: the lists
     // keep their room from candidate to candidate.
     std::vector<int>* lists = m_extensionLists;
-    lists[0].clear();
-    lists[1].clear();
+    ClearWithRoom(lists[0], 512);
+    ClearWithRoom(lists[1], 512);
     PushCoreRatioRecordingIntoBlackWhiteSegmentsVec(widths, lists, firstRunIsBar);
     const bool noisy = threshold >= 40;
 
