@@ -160,8 +160,9 @@ bool KJQ1DDirectScanLocator::HorizontalExtendOneDShortBoundary(int ranges[2][2],
     PushCoreRatioRecordingIntoBlackWhiteSegmentsVec(widths, lists, firstRunIsBar);
     const bool noisy = threshold >= 40;
 
+    // [row][0 left, 1 right]
     Side sides[2][2] = {{Side(m_extensionRuns[0][0]), Side(m_extensionRuns[0][1])},
-                        {Side(m_extensionRuns[1][0]), Side(m_extensionRuns[1][1])}};  // [row][0 left, 1 right]
+                        {Side(m_extensionRuns[1][0]), Side(m_extensionRuns[1][1])}};
     for (int k = 0; k < 2; ++k) {
         if (rows[k] < 0 || rows[k] >= height)
             return false;
