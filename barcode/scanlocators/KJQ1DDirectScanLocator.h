@@ -123,6 +123,11 @@ private:
     // image).
     static constexpr int kComparedRuns = 18;
     int CollectLeftRuns(int row, int x, int windowTotal, int list[kComparedRuns], int count, int& total) const;
+
+    // Room of the horizontal extension, kept between candidates: the runs of
+    // each row's two sides and the bar and space lists.
+    std::vector<int> m_extensionRuns[2][2];
+    std::vector<int> m_extensionLists[2];
 };
 
 }  // namespace kjq

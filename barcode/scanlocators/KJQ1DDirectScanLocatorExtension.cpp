@@ -17,8 +17,18 @@ namespace {
 using onedext::ListCloseness;
 using onedext::RunsMatch;
 
+// Room for a text row's runs on first use, not a regrowth at every doubling.
+void ClearWithRoom(std::vector<int>& buffer, size_t room)
+{
+    buffer.clear();
+    if (buffer.capacity() < room)
+        buffer.reserve(room);
+}
+
 struct Side {
-    std::vector<int> runs;  // nearest to the core first
+    explicit Side(std::vector<int>& buffer) : runs(buffer) { ClearWithRoom(runs, 256); }
+
+    std::vector<int>& runs;  // nearest to the core first
     int total = 0;
     bool firstIsBar = false;
 
@@ -51,19 +61,22 @@ bool AgreeSide(Side& a, Side& b, int t, bool& caseOne)
     }
     Side& smaller = a.total < b.total ? a : b;
     Side& other = &smaller == &a ? b : a;
-    auto cutTotal = [](const Side& s, size_t cut) {
-        int total = s.total;
-        for (size_t i = s.runs.size() - cut; i < s.runs.size(); ++i)
-            total -= s.runs[i];
-        return total;
-    };
-    for (size_t cs = 0; cs + 2 <= smaller.runs.size(); cs += 2)
-        for (size_t co = 0; co + 2 <= other.runs.size(); co += 2)
-            if (std::abs(cutTotal(smaller, cs) - cutTotal(other, co)) <= t) {
-                smaller.Resize(smaller.runs.size() - cs);
-                other.Resize(other.runs.size() - co);
+    // The totals left after cutting the outermost pairs, kept as the cuts
+    // grow: text rows give sides of hundreds of runs.
+    const size_t ns = smaller.runs.size(), no = other.runs.size();
+    int smallerLeft = smaller.total;
+    for (size_t cs = 0; cs + 2 <= ns; cs += 2) {
+        int otherLeft = other.total;
+        for (size_t co = 0; co + 2 <= no; co += 2) {
+            if (std::abs(smallerLeft - otherLeft) <= t) {
+                smaller.Resize(ns - cs);
+                other.Resize(no - co);
                 return true;
             }
+            otherLeft -= other.runs[no - co - 1] + other.runs[no - co - 2];
+        }
+        smallerLeft -= smaller.runs[ns - cs - 1] + smaller.runs[ns - cs - 2];
+    }
     return false;
 }
 
@@ -139,15 +152,17 @@ bool KJQ1DDirectScanLocator::HorizontalExtendOneDShortBoundary(int ranges[2][2],
     const VTMatrix* bin = BinaryImage();
     const int width = bin->cols(), height = bin->rows();
     const size_t stride = bin->GetMat().step[0];
-    std::vector<int> lists[2];
-    // A text row taken for a code runs on for hundreds of runs: room for
-    // them at once rather than a regrowth at every doubling.
-    lists[0].reserve(256);
-    lists[1].reserve(256);
+    // A text row taken for a code runs on for hundreds of runs: the lists
+    // keep their room from candidate to candidate.
+    std::vector<int>* lists = m_extensionLists;
+    ClearWithRoom(lists[0], 512);
+    ClearWithRoom(lists[1], 512);
     PushCoreRatioRecordingIntoBlackWhiteSegmentsVec(widths, lists, firstRunIsBar);
     const bool noisy = threshold >= 40;
 
-    Side sides[2][2];  // [row][0 left, 1 right]
+    // [row][0 left, 1 right]
+    Side sides[2][2] = {{Side(m_extensionRuns[0][0]), Side(m_extensionRuns[0][1])},
+                        {Side(m_extensionRuns[1][0]), Side(m_extensionRuns[1][1])}};
     for (int k = 0; k < 2; ++k) {
         if (rows[k] < 0 || rows[k] >= height)
             return false;
@@ -156,7 +171,6 @@ bool KJQ1DDirectScanLocator::HorizontalExtendOneDShortBoundary(int ranges[2][2],
         const unsigned char* below = rows[k] + 1 < height ? p + stride : nullptr;
         for (int d = 0; d < 2; ++d) {
             Side& side = sides[k][d];
-            side.runs.reserve(128);
             // The left neighbour of the core has the other colour than its first run.
             side.firstIsBar = d == 0 ? !firstRunIsBar : firstRunIsBar;
             const int step = d == 0 ? -1 : 1;

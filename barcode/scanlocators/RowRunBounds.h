@@ -30,6 +30,16 @@ inline int RowRunEnd(const unsigned char* pixels, int from, int last)
             return x + __builtin_ctz(other);
         x += 16;
     }
+    // The last block ends on last and starts within the run, whose pixels
+    // all equal the pixel before them: the short ranges of the probes end
+    // without a pixel-by-pixel tail.
+    if (x <= last && last - 16 >= from) {
+        const int block = last - 15;
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + block));
+        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + block - 1));
+        const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, before))) & 0xFFFFu;
+        return other != 0 ? block + __builtin_ctz(other) : last + 1;
+    }
     const unsigned char colour = pixels[from];
 #else
     const unsigned char colour = pixels[from];
@@ -61,6 +71,13 @@ inline int RowRunStart(const unsigned char* pixels, int from, int first)
         if (other != 0)
             return x - 16 + (32 - __builtin_clz(other));
         x -= 16;
+    }
+    // The first block starts on first and ends within the run.
+    if (x > first && from - 16 >= first) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + first));
+        const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + first + 1));
+        const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, after))) & 0xFFFFu;
+        return other != 0 ? first + (32 - __builtin_clz(other)) : first;
     }
 #endif
     const unsigned char colour = pixels[from];
