@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "twod/qr/BitMatrixParser.h"
@@ -251,6 +253,39 @@ TEST(DataMaskTest, UnmaskingTwiceRestoresAndReferencesAreChecked)
     EXPECT_TRUE(DataMask::forReference(4).isMasked(2, 3));
     EXPECT_TRUE(DataMask::forReference(2).isMasked(5, 3));
     EXPECT_FALSE(DataMask::forReference(1).isMasked(1, 0));
+}
+
+TEST(DataMaskTest, UnmaskingFlipsExactlyTheMaskedModulesOfTheSquare)
+{
+    // Square sizes around word edges and the largest symbol; a matrix wider
+    // or taller than the square keeps everything outside it, and a square
+    // larger than the matrix is cut to it.
+    struct Case {
+        int width, height, dimension;
+    };
+    const Case cases[] = {{21, 21, 21}, {32, 32, 32}, {33, 33, 33}, {97, 97, 97},
+                          {177, 177, 177}, {70, 40, 37}, {40, 70, 64}};
+    for (const Case& c : cases) {
+        for (int m = 0; m < 8; ++m) {
+            SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " square " << c.dimension << " mask " << m);
+            BitMatrix grid(c.width, c.height);
+            for (int y = 0; y < c.height; ++y)
+                for (int x = 0; x < c.width; ++x)
+                    if ((x * 7 + y * 13) % 5 < 2)
+                        grid.set(x, y);
+            const BitMatrix before(grid);
+            const int square = std::min({c.width, c.height, c.dimension});
+            const DataMask& mask = DataMask::forReference(m);
+            mask.unmaskBitMatrix(grid, static_cast<std::size_t>(c.dimension));
+            int wrong = 0;
+            for (int y = 0; y < c.height; ++y)
+                for (int x = 0; x < c.width; ++x) {
+                    const bool flipped = x < square && y < square && mask.isMasked(y, x);
+                    wrong += grid.get(x, y) != (before.get(x, y) != flipped);
+                }
+            EXPECT_EQ(wrong, 0);
+        }
+    }
 }
 
 TEST(DataBlockTest, Version5QDeinterleaves)
