@@ -235,13 +235,17 @@ bool ReedSolomonDecoder::findErrorLocations(const GenericGFPoly& sigma, int leng
     int* const term = terms.data();
     const int* const step = stepLogs.data();
     const int constant = sigma.getCoefficient(0);
+    // The walk ends once the positions left cannot hold the roots missing.
     const int count = std::min(length, order);
-    for (int k = 0; k < count && static_cast<int>(locations.size()) < numErrors; ++k) {
+    int missing = numErrors;
+    for (int k = 0; missing > 0 && count - k >= missing; ++k) {
         int value = constant;
         for (int j = 0; j < numErrors; ++j)
             value ^= term[j];
-        if (value == 0)
+        if (value == 0) {
             locations.push_back(m_field->exp(k));
+            --missing;
+        }
         for (int j = 0; j < numErrors; ++j)
             term[j] = wideExp[zeroLog[term[j]] + step[j]];
     }
