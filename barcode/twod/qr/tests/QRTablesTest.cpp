@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -166,6 +168,27 @@ TEST(QRVersionTest, FunctionPatterns)
     ASSERT_TRUE(model1);
     EXPECT_TRUE(model1->get(19, 19)) << "Model 1 corner";
     EXPECT_FALSE(model1->get(18, 19));
+
+    // The shared pattern of every version, first asked for from several
+    // threads at once, is the one built afresh.
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 4; ++t)
+        readers.emplace_back([] {
+            for (const VTRef<QRVersion>& v : QRVersion::VERSIONS)
+                v->functionPattern();
+        });
+    for (std::thread& t : readers)
+        t.join();
+    for (const VTRef<QRVersion>& v : QRVersion::VERSIONS) {
+        SCOPED_TRACE(v->getVersionNumber());
+        const VTRef<BitMatrix> built = v->buildFunctionPattern();
+        const BitMatrix* shared = v->functionPattern();
+        ASSERT_EQ(!built, !shared);
+        if (shared) {
+            EXPECT_EQ(shared->description(), built->description());
+        }
+        EXPECT_EQ(shared, v->functionPattern());
+    }
 }
 
 TEST(FormatInformationTest, QRAndModel1Words)
