@@ -12,9 +12,11 @@
 
 namespace {
 
+using veltrosan::MakeRef;
 using veltrosan::VTArrayRef;
 using veltrosan::VTRef;
 using zxing::BitMatrix;
+using zxing::qrcode::BitMatrixParser;
 using zxing::qrcode::DataBlock;
 using zxing::qrcode::DataMask;
 using zxing::qrcode::ErrorCorrectionLevel;
@@ -308,6 +310,30 @@ TEST(DataMaskTest, UnmaskingFlipsExactlyTheMaskedModulesOfTheSquare)
                 }
             EXPECT_EQ(wrong, 0);
         }
+    }
+}
+
+TEST(BitMatrixParserTest, MirroringTransposesTheGridAndTwiceRestoresIt)
+{
+    // Sizes within one word, across word edges and the largest symbol.
+    for (const int d : {21, 33, 65, 97, 177}) {
+        SCOPED_TRACE(d);
+        auto grid = MakeRef<BitMatrix>(d);
+        for (int y = 0; y < d; ++y)
+            for (int x = 0; x < d; ++x)
+                if ((x * 5 + y * y * 3 + x * y) % 7 < 3)
+                    grid->set(x, y);
+        const BitMatrix before(*grid);
+        VTRef<BitMatrixParser> parser = BitMatrixParser::createBitMatrixParser(grid, false, false);
+        ASSERT_TRUE(parser);
+        parser->mirror();
+        int wrong = 0;
+        for (int y = 0; y < d; ++y)
+            for (int x = 0; x < d; ++x)
+                wrong += grid->get(x, y) != before.get(y, x);
+        EXPECT_EQ(wrong, 0);
+        parser->mirror();
+        EXPECT_EQ(grid->description(), before.description());
     }
 }
 
