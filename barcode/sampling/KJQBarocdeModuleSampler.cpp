@@ -159,7 +159,7 @@ VTRef<zxing::BitMatrix> KJQBarocdeModuleSampler::GridSampling(const VTRef<VTMatr
                                                               VTRef<VTMatrix> transform, int& score,
                                                               bool majorityVote, bool truncate, bool tolerateOutside,
                                                               int startX, int startY, VTRef<zxing::BitMatrix> target,
-                                                              bool keepTarget)
+                                                              bool keepTarget, bool scored)
 {
     score = 100;
     if (width < 1 || height < 1 || !binary || binary->empty() || !transform)
@@ -250,7 +250,8 @@ VTRef<zxing::BitMatrix> KJQBarocdeModuleSampler::GridSampling(const VTRef<VTMatr
     if (greyOut) {
         if (keepTarget && target)
             result = target;
-        score = getSamplingScore(greyOut, result);
+        if (scored)
+            score = getSamplingScore(greyOut, result);
     }
     return result;
 }

@@ -37,11 +37,12 @@ public:
     // bits land at their absolute grid positions in it (or, with keepTarget,
     // the target is scored and returned unchanged). Null when the size is
     // empty or a centre lies over a pixel outside the image (unless
-    // tolerateOutside: such modules are light).
+    // tolerateOutside: such modules are light). Without scored the score is
+    // left to the caller (getSamplingScore of greyOut and the grid).
     VTRef<zxing::BitMatrix> GridSampling(const VTRef<VTMatrix>& binary, VTRef<VTMatrix>& greyOut, int width,
                                          int height, VTRef<VTMatrix> transform, int& score, bool majorityVote,
                                          bool truncate, bool tolerateOutside, int startX, int startY,
-                                         VTRef<zxing::BitMatrix> target, bool keepTarget);
+                                         VTRef<zxing::BitMatrix> target, bool keepTarget, bool scored = true);
     // The given cells of the whole width x height grid (no target) as
     // GridSampling reads them, in a grid that is light elsewhere; cells come
     // row by row. greyOut is sized as GridSampling sizes it; its values are

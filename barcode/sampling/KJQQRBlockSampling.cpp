@@ -25,25 +25,39 @@ struct Block {
 }  // namespace
 
 void KJQQRModuleSampler::BarcodeModuleSampling(VTRef<KJQSamplerResult>& result, VTRef<VTMatrix>& greyOut,
-                                               bool keepOnFail)
+                                               bool keepOnFail, bool scored)
 {
     if (!result)
         return;
-    int score = 0;
     VTRef<zxing::BitMatrix> bits;
     if (result->alignTableIndex < 0) {
         const int d = result->dimension;
-        bits = GridSampling(image, greyOut, d, d, result->transform, score, result->moduleSize >= 5.0f, true,
-                            result->allowOutside, 0, 0, VTRef<zxing::BitMatrix>(), false);
+        int unused = 0;
+        bits = GridSampling(image, greyOut, d, d, result->transform, unused, result->moduleSize >= 5.0f, true,
+                            result->allowOutside, 0, 0, VTRef<zxing::BitMatrix>(), false, false);
     } else {
-        bits = QRGridSamplingEx(image, greyOut, result, score);
+        bits = QRGridSamplingEx(image, greyOut, result);
     }
     if (bits) {
         result->setBits(bits);
-        result->setConfScore(score);
+        if (scored)
+            result->setConfScore(SamplingScore(*result, greyOut, bits));
     } else if (!keepOnFail) {
         result.reset();
     }
+}
+
+int KJQQRModuleSampler::SamplingScore(const KJQSamplerResult& result, VTRef<VTMatrix>& greyOut,
+                                      VTRef<zxing::BitMatrix>& bits)
+{
+    // Without grey values a whole grid keeps full marks, a block-wise one none.
+    const bool whole = result.alignTableIndex < 0;
+    if (!greyOut || !bits)
+        return whole ? 100 : 0;
+    if (whole)
+        return getSamplingScore(greyOut, bits);
+    const int d = result.dimension;
+    return std::min(100, contrastScore(*greyOut, *bits, d, d));
 }
 
 bool KJQQRModuleSampler::FormatVersionSampling(const KJQSamplerResult& candidate, VTRef<VTMatrix>& greyOut,
@@ -174,7 +188,7 @@ void KJQQRModuleSampler::getUsefullBlocks(const VTRef<KJQSamplerResult>& result,
 
 VTRef<zxing::BitMatrix> KJQQRModuleSampler::QRGridSamplingEx(const VTRef<VTMatrix>& binary,
                                                              VTRef<VTMatrix>& greyOut,
-                                                             VTRef<KJQSamplerResult>& result, int& score)
+                                                             VTRef<KJQSamplerResult>& result)
 {
     if (!result || result->alignTableIndex < 0 || !binary || binary->empty())
         return VTRef<zxing::BitMatrix>();
@@ -285,8 +299,6 @@ VTRef<zxing::BitMatrix> KJQQRModuleSampler::QRGridSamplingEx(const VTRef<VTMatri
             current.swap(next);
         }
     }
-    if (greyOut)
-        score = std::min(100, contrastScore(*greyOut, *bits, d, d));
     return bits;
 }
 

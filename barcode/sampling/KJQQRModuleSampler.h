@@ -71,8 +71,14 @@ public:
                                                                  float allowanceFactor);
 
     // Samples one candidate (block-wise when it has an alignment grid);
-    // without bits the reference is reset unless keepOnFail.
-    void BarcodeModuleSampling(VTRef<KJQSamplerResult>& result, VTRef<VTMatrix>& greyOut, bool keepOnFail);
+    // without bits the reference is reset unless keepOnFail. Without scored
+    // the candidate's score is left to SamplingScore.
+    void BarcodeModuleSampling(VTRef<KJQSamplerResult>& result, VTRef<VTMatrix>& greyOut, bool keepOnFail,
+                               bool scored = true);
+    // The score BarcodeModuleSampling gives a candidate sampled into greyOut
+    // and bits.
+    static int SamplingScore(const KJQSamplerResult& result, VTRef<VTMatrix>& greyOut,
+                             VTRef<zxing::BitMatrix>& bits);
     // The format and version modules of a candidate sampled as a whole, as
     // the single-candidate BarcodeModuleSampling reads them, in a grid light
     // elsewhere; null when that sampling would fail on them. False, and no
@@ -81,8 +87,9 @@ public:
                               VTRef<zxing::BitMatrix>& modules);
     // Samples every candidate as a whole, dropping those that fail.
     void BarcodeModuleSampling(SamplerResultList& results, VTRef<VTMatrix>& greyOut);
+    // Block by block between the alignment centres; greyOut is not scored.
     VTRef<zxing::BitMatrix> QRGridSamplingEx(const VTRef<VTMatrix>& binary, VTRef<VTMatrix>& greyOut,
-                                             VTRef<KJQSamplerResult>& result, int& score);
+                                             VTRef<KJQSamplerResult>& result);
     // Blocks (r0, r1, c0, c1, kind) covering the alignment grid's cells.
     void getUsefullBlocks(const VTRef<KJQSamplerResult>& result, std::vector<std::vector<int>>& blocks);
     // The best block around cell (row, column) of an n x n alignment grid,

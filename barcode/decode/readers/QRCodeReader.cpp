@@ -70,8 +70,12 @@ VTRef<zxing::Result> QRCodeReader::decodeVTMatrix(const VTRef<VTMatrix>& binaryI
         // A stop request ends the search only once the first grid is read.
         if (StopRequested(m_settings))
             break;
+        // Only the grid that reads is scored, as it was sampled: decoding
+        // may leave it mirrored.
+        VTRef<zxing::BitMatrix> sampled = MakeRef<zxing::BitMatrix>(*candidate->getBits());
         decoded = decoder.decode(candidate->getBits(), false);
         if (decoded) {
+            sampler->ScoreSampling(*candidate, samplingImage, sampled);
             found = candidate;
             model1 = decoder.isQRM1();
             break;

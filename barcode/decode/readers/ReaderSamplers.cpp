@@ -24,7 +24,12 @@ public:
     }
     void BarcodeModuleSampling(VTRef<KJQSamplerResult>& candidate, VTRef<VTMatrix>& samplingImage) override
     {
-        m_sampler->BarcodeModuleSampling(candidate, samplingImage, false);
+        m_sampler->BarcodeModuleSampling(candidate, samplingImage, false, false);
+    }
+    void ScoreSampling(KJQSamplerResult& candidate, VTRef<VTMatrix>& samplingImage,
+                       VTRef<zxing::BitMatrix>& sampled) override
+    {
+        candidate.setConfScore(KJQQRModuleSampler::SamplingScore(candidate, samplingImage, sampled));
     }
     bool FormatVersionSampling(const VTRef<KJQSamplerResult>& candidate, VTRef<VTMatrix>& samplingImage,
                               VTRef<zxing::BitMatrix>& modules) override

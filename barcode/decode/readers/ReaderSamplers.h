@@ -32,8 +32,13 @@ public:
     ~QRReaderSampler() override = default;
     // The zone's candidates in the order to try.
     virtual SamplerCandidates SupplementLocationInfo(const KJQ_CodeArea* area, int partitionModes) = 0;
-    // Samples one candidate into its grid; a candidate without one becomes null.
+    // Samples one candidate into its grid; a candidate without one becomes
+    // null. The grid's score is left to ScoreSampling.
     virtual void BarcodeModuleSampling(VTRef<KJQSamplerResult>& candidate, VTRef<VTMatrix>& samplingImage) = 0;
+    // Scores a candidate from the grid BarcodeModuleSampling gave it (as
+    // sampled, before any decoding) and the sampling image it left; by
+    // default the candidate keeps the score it was located with.
+    virtual void ScoreSampling(KJQSamplerResult&, VTRef<VTMatrix>&, VTRef<zxing::BitMatrix>&) {}
     // Only the format and version modules of a candidate, as
     // BarcodeModuleSampling would read them, in a grid light elsewhere (null
     // when that sampling would fail on them). False when this candidate has

@@ -132,6 +132,57 @@ TEST(QRBlockSampling, WithoutGreyOnlyWholeSamplingScores)
     EXPECT_EQ(0, samplingtest::DifferingModules(*blockWise->getBits(), *whole->getBits()));
 }
 
+TEST(QRBlockSampling, ScoringAfterSamplingGivesTheScoreOfSampling)
+{
+    // A reader samples unscored and scores only the grid that reads: the
+    // later score must be the one sampling would have given, whole or
+    // block-wise, with grey values or without, on clean and rough photos.
+    struct Case {
+        const char* name;
+        int version;
+        int pixelsPerModule;
+        bool rough;
+        bool grey;
+    };
+    const Case cases[] = {
+        {"small clean", 3, 5, false, true},
+        {"small rough", 4, 3, true, true},
+        {"large rough", 9, 4, true, true},
+        {"large without grey", 9, 5, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        samplingtest::Degradation d;
+        d.degrees = c.rough ? 11.0 : 0.0;
+        d.blur = c.rough;
+        d.noise = c.rough;
+        const samplingtest::SymbolImage symbol = samplingtest::MakeQrencode(c.name, c.version, 'M', c.pixelsPerModule, false, d);
+        ASSERT_TRUE(symbol.ok());
+        auto sampler = MakeRef<KJQQRModuleSampler>(symbol.binary, c.grey ? symbol.grey : VTRef<VTMatrix>(), nullptr,
+                                                   false);
+        const KJQ_CodeArea area = symbol.zone(true);
+        SamplerResultList candidates = sampler->SupplementLocationInfo(&area, false, kQRPartitionAlignment);
+        ASSERT_FALSE(candidates.empty());
+        const KJQSamplerResult& located = *candidates.front();
+        VTRef<KJQSamplerResult> asWhole = Copy(located, located.transform);
+        for (VTRef<KJQSamplerResult> candidate : {candidates.front(), asWhole}) {
+            VTRef<KJQSamplerResult> scored = candidate;
+            VTRef<KJQSamplerResult> later = Copy(*candidate, candidate->transform);
+            later->alignTableIndex = candidate->alignTableIndex;
+            later->alignmentCentres = candidate->alignmentCentres;
+            later->setConfScore(-1);
+            VTRef<VTMatrix> scoredGrey, laterGrey;
+            sampler->BarcodeModuleSampling(scored, scoredGrey, false);
+            sampler->BarcodeModuleSampling(later, laterGrey, false, false);
+            ASSERT_TRUE(scored && later);
+            EXPECT_EQ(-1, later->getConfScore()) << "left unscored";
+            VTRef<zxing::BitMatrix> bits = later->getBits();
+            EXPECT_EQ(scored->getConfScore(), KJQQRModuleSampler::SamplingScore(*later, laterGrey, bits))
+                << "align table " << candidate->alignTableIndex;
+        }
+    }
+}
+
 TEST(QRBlockSampling, ListFormDropsFailedCandidatesAndSingleFormResetsThem)
 {
     VTRef<zxing::BitMatrix> grid = samplingtest::QrencodeGrid("LIST", 3, 'M', false);

@@ -29,7 +29,7 @@ bool ReedSolomonDecoder::decode(VTArrayRef<int> received, int twoS, int* correct
     std::vector<int> locations;
     // Syndromes that locate no error cannot come from a correctable word;
     // taking the word as it is would pass its damage on as data.
-    if (!findErrorLocations(*sigma, locations) || locations.empty())
+    if (!findErrorLocations(*sigma, received.size(), locations) || locations.empty())
         return false;
     // An odd count of check words lets the search end one error past half
     // of them; such a pattern is not the only one that fits, and taking it
@@ -124,9 +124,16 @@ void multiplyAdd(const GenericGF& field, const Coefficients& q, const Coefficien
     out.assign(std::max(q.size() + factor.size() - 1, addend.size()), 0);
     const std::size_t productEnd = q.size() + factor.size() - 1;
     const std::size_t productStart = out.size() - productEnd;
-    for (std::size_t i = 0; i < q.size(); ++i)
+    const int* const zeroLog = field.zeroLogTable();
+    const int* const wideExp = field.wideExpTable();
+    for (std::size_t i = 0; i < q.size(); ++i) {
+        if (q[i] == 0)
+            continue;
+        const int logQ = field.log(q[i]);
+        int* const row = out.data() + productStart + i;
         for (std::size_t j = 0; j < factor.size(); ++j)
-            out[productStart + i + j] ^= field.multiply(q[i], factor[j]);
+            row[j] ^= wideExp[zeroLog[factor[j]] + logQ];
+    }
     const std::size_t addendStart = out.size() - addend.size();
     for (std::size_t i = 0; i < addend.size(); ++i)
         out[addendStart + i] ^= addend[i];
@@ -157,13 +164,16 @@ bool ReedSolomonDecoder::runEuclideanAlgorithm(VTRef<GenericGFPoly> a, VTRef<Gen
     };
     Coefficients rLast = coefficientsOf(*a);
     Coefficients r = coefficientsOf(*b);
-    Coefficients sLast{1}, s{0}, tLast{0}, t{1};
+    // Only the cofactor of b, t, is wanted (it becomes sigma); the one of a
+    // is never formed.
+    Coefficients tLast{0}, t{1};
     Coefficients q, next;
+    const int* const zeroLog = field.zeroLogTable();
+    const int* const wideExp = field.wideExpTable();
 
     while (degreeOf(r) >= R / 2) {
-        // (rLastLast, rLast) <- (rLast, r); likewise for s and t.
+        // (rLastLast, rLast) <- (rLast, r); likewise for t.
         std::swap(rLast, r);
-        std::swap(sLast, s);
         std::swap(tLast, t);
         if (rLast[0] == 0)
             return false;
@@ -177,13 +187,12 @@ bool ReedSolomonDecoder::runEuclideanAlgorithm(VTRef<GenericGFPoly> a, VTRef<Gen
             if (q[0] == 0)
                 q.assign(static_cast<std::size_t>(degreeDiff) + 1, 0);
             q[q.size() - 1 - static_cast<std::size_t>(degreeDiff)] ^= scale;
+            const int logScale = field.log(scale);
             for (std::size_t i = 0; i < rLast.size(); ++i)
-                r[i] ^= field.multiply(rLast[i], scale);
+                r[i] ^= wideExp[zeroLog[rLast[i]] + logScale];
             stripLeadingZeros(r);
         }
-        // s = q * sLast + sLastLast, t = q * tLast + tLastLast.
-        multiplyAdd(field, q, sLast, s, next);
-        std::swap(s, next);
+        // t = q * tLast + tLastLast.
         multiplyAdd(field, q, tLast, t, next);
         std::swap(t, next);
         if (degreeOf(r) >= degreeOf(rLast))
@@ -199,17 +208,47 @@ bool ReedSolomonDecoder::runEuclideanAlgorithm(VTRef<GenericGFPoly> a, VTRef<Gen
     return sigma && omega;
 }
 
-bool ReedSolomonDecoder::findErrorLocations(const GenericGFPoly& sigma, std::vector<int>& locations) const
+bool ReedSolomonDecoder::findErrorLocations(const GenericGFPoly& sigma, int length,
+                                            std::vector<int>& locations) const
 {
-    int numErrors = sigma.getDegree();
+    const int numErrors = sigma.getDegree();
     if (numErrors == 1) {
         locations.assign(1, sigma.getCoefficient(1));
         return true;
     }
     locations.clear();
-    for (int i = 1; i < m_field->getSize() && static_cast<int>(locations.size()) < numErrors; ++i)
-        if (sigma.evaluateAt(i) == 0)
-            locations.push_back(m_field->inverse(i));
+    // A root names the error at the position whose location is its inverse,
+    // alpha^k; only k < length lies in the word, and a root elsewhere fails
+    // the word whatever the other roots are. So the search walks alpha^-k
+    // for those k alone (a Chien search): term j of sigma there is
+    // c_j alpha^(-jk), one product by alpha^-j from the step before, and
+    // the terms advance independently of each other.
+    const int order = m_field->getSize() - 1;
+    const int* const zeroLog = m_field->zeroLogTable();
+    const int* const wideExp = m_field->wideExpTable();
+    std::vector<int> terms(static_cast<std::size_t>(numErrors));
+    std::vector<int> stepLogs(static_cast<std::size_t>(numErrors));
+    for (int j = 1; j <= numErrors; ++j) {
+        terms[static_cast<std::size_t>(j - 1)] = sigma.getCoefficient(j);
+        stepLogs[static_cast<std::size_t>(j - 1)] = (order - j % order) % order;
+    }
+    int* const term = terms.data();
+    const int* const step = stepLogs.data();
+    const int constant = sigma.getCoefficient(0);
+    // The walk ends once the positions left cannot hold the roots missing.
+    const int count = std::min(length, order);
+    int missing = numErrors;
+    for (int k = 0; missing > 0 && count - k >= missing; ++k) {
+        int value = constant;
+        for (int j = 0; j < numErrors; ++j)
+            value ^= term[j];
+        if (value == 0) {
+            locations.push_back(m_field->exp(k));
+            --missing;
+        }
+        for (int j = 0; j < numErrors; ++j)
+            term[j] = wideExp[zeroLog[term[j]] + step[j]];
+    }
     return static_cast<int>(locations.size()) == numErrors;
 }
 

@@ -24,7 +24,8 @@ private:
                           bool& noError) const;
     bool runEuclideanAlgorithm(veltrosan::VTRef<GenericGFPoly> a, veltrosan::VTRef<GenericGFPoly> b, int R,
                                veltrosan::VTRef<GenericGFPoly>& sigma, veltrosan::VTRef<GenericGFPoly>& omega) const;
-    bool findErrorLocations(const GenericGFPoly& sigma, std::vector<int>& locations) const;
+    // The error locators of the positions 0 .. length - 1 of the word.
+    bool findErrorLocations(const GenericGFPoly& sigma, int length, std::vector<int>& locations) const;
     bool findErrorMagnitudes(const GenericGFPoly& omega, const std::vector<int>& locations,
                              std::vector<int>& magnitudes) const;
 

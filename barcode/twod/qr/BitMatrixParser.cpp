@@ -1,5 +1,8 @@
 #include "twod/qr/BitMatrixParser.h"
 
+#include <cstdint>
+#include <vector>
+
 #include "twod/qr/DataMask.h"
 
 namespace zxing {
@@ -105,7 +108,7 @@ VTArrayRef<std::uint8_t> BitMatrixParser::readCodewords()
     int d = static_cast<int>(m_bitMatrix->getHeight());
     unmask(reference);
 
-    VTRef<BitMatrix> functionPattern = version->buildFunctionPattern();
+    const BitMatrix* functionPattern = version->functionPattern();
     if (!functionPattern || static_cast<int>(functionPattern->getHeight()) != d)
         return VTArrayRef<std::uint8_t>();
     int total = version->getTotalCodewords();
@@ -204,14 +207,35 @@ void BitMatrixParser::setMirror(bool mirror)
 
 void BitMatrixParser::mirror()
 {
-    int width = static_cast<int>(m_bitMatrix->getWidth());
-    int height = static_cast<int>(m_bitMatrix->getHeight());
-    for (int x = 0; x < width; ++x)
-        for (int y = x + 1; y < height && y < width; ++y)
-            if (m_bitMatrix->get(x, y) != m_bitMatrix->get(y, x)) {
-                m_bitMatrix->flip(y, x);
-                m_bitMatrix->flip(x, y);
+    // The grid is square (see createBitMatrixParser): its transpose is
+    // gathered row by row from the set bits into words of its own, and the
+    // words' unused high bits stay as they were.
+    const std::size_t d = m_bitMatrix->getWidth();
+    const std::size_t rowSize = m_bitMatrix->getRowSize();
+    if (d == 0 || m_bitMatrix->getHeight() != d)
+        return;
+    std::uint32_t* const words = m_bitMatrix->getBits()->data();
+    std::vector<std::uint32_t> transposed(rowSize * d, 0u);
+    for (std::size_t y = 0; y < d; ++y) {
+        const std::uint32_t* row = words + y * rowSize;
+        const std::uint32_t bit = 1u << (y & 31);
+        const std::size_t column = y >> 5;
+        for (std::size_t w = 0; w < rowSize; ++w)
+            for (std::uint32_t set = row[w]; set != 0; set &= set - 1) {
+                const std::size_t x = w * 32 + static_cast<std::size_t>(__builtin_ctz(set));
+                if (x < d)
+                    transposed[x * rowSize + column] |= bit;
             }
+    }
+    const std::size_t last = rowSize - 1;
+    const std::uint32_t inside = (d & 31) == 0 ? ~0u : (1u << (d & 31)) - 1u;
+    for (std::size_t y = 0; y < d; ++y) {
+        std::uint32_t* row = words + y * rowSize;
+        const std::uint32_t* from = transposed.data() + y * rowSize;
+        for (std::size_t w = 0; w < last; ++w)
+            row[w] = from[w];
+        row[last] = (row[last] & ~inside) | (from[last] & inside);
+    }
 }
 
 }  // namespace qrcode

@@ -11,6 +11,8 @@ std::vector<veltrosan::VTRef<DataMask>> DataMask::DATA_MASKS;
 namespace {
 
 constexpr int kRowPeriod = 12;
+constexpr int kColumnPeriod = 6;
+constexpr int kTileWords = 3;  // 96 columns, a multiple of both 6 and 32
 
 class DataMask000 : public DataMask {
     bool isMasked(int i, int j) const override { return ((i + j) & 1) == 0; }
@@ -49,20 +51,31 @@ void DataMask::unmaskBitMatrix(BitMatrix& bits, std::size_t dimension) const
     const int d = static_cast<int>(std::min({dimension, bits.getWidth(), bits.getHeight()}));
     if (d <= 0)
         return;
-    // Every mask repeats after 12 rows (its terms depend on i mod 2, 3 or 4),
-    // so 12 packed row patterns flip the whole square word by word.
+    // Every mask repeats after 12 rows and 6 columns (its terms depend on i
+    // mod 2, 3 or 4 and on j mod 2, 3 or 6). Six columns tile three words
+    // exactly, so each of the 12 row patterns is three words repeated,
+    // cut off at the square's edge; they flip the square word by word.
     const std::size_t rowSize = bits.getRowSize();
+    const std::size_t usedWords = (static_cast<std::size_t>(d) + 31) / 32;
+    const std::uint32_t lastWordBits = (d & 31) == 0 ? ~0u : (1u << (d & 31)) - 1u;
     const int period = std::min(d, kRowPeriod);
-    std::vector<std::uint32_t> patterns(rowSize * static_cast<std::size_t>(period), 0u);
-    for (int i = 0; i < period; ++i)
-        for (int j = 0; j < d; ++j)
+    std::vector<std::uint32_t> patterns(usedWords * static_cast<std::size_t>(period), 0u);
+    for (int i = 0; i < period; ++i) {
+        std::uint32_t tile[kTileWords] = {};
+        for (int j = 0; j < kColumnPeriod; ++j)
             if (isMasked(i, j))
-                patterns[static_cast<std::size_t>(i) * rowSize + static_cast<std::size_t>(j >> 5)] |= 1u << (j & 31);
+                for (int k = j; k < 32 * kTileWords; k += kColumnPeriod)
+                    tile[k >> 5] |= 1u << (k & 31);
+        std::uint32_t* pattern = &patterns[static_cast<std::size_t>(i) * usedWords];
+        for (std::size_t w = 0; w < usedWords; ++w)
+            pattern[w] = tile[w % kTileWords];
+        pattern[usedWords - 1] &= lastWordBits;
+    }
     std::uint32_t* words = bits.getBits()->data();
     for (int i = 0; i < d; ++i) {
-        const std::uint32_t* pattern = &patterns[static_cast<std::size_t>(i % kRowPeriod) * rowSize];
+        const std::uint32_t* pattern = &patterns[static_cast<std::size_t>(i % kRowPeriod) * usedWords];
         std::uint32_t* row = words + static_cast<std::size_t>(i) * rowSize;
-        for (std::size_t w = 0; w < rowSize; ++w)
+        for (std::size_t w = 0; w < usedWords; ++w)
             row[w] ^= pattern[w];
     }
 }

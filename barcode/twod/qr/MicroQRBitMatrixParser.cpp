@@ -57,7 +57,7 @@ VTArrayRef<std::uint8_t> MicroQRBitMatrixParser::readCodewords()
         return VTArrayRef<std::uint8_t>();
     int d = static_cast<int>(m_bitMatrix->getHeight());
     unmask(reference);
-    VTRef<BitMatrix> functionPattern = version->buildFunctionPattern();
+    const BitMatrix* functionPattern = version->functionPattern();
     if (!functionPattern || static_cast<int>(functionPattern->getHeight()) != d)
         return VTArrayRef<std::uint8_t>();
 

@@ -260,6 +260,12 @@ VTRef<BitMatrix> QRVersion::buildFunctionPattern() const
     return ok ? bits : VTRef<BitMatrix>();
 }
 
+const BitMatrix* QRVersion::functionPattern() const
+{
+    std::call_once(m_functionPatternBuilt, [this] { m_functionPattern = buildFunctionPattern(); });
+    return m_functionPattern.get();
+}
+
 // Runs at every load of the library, so each vector is sized once and
 // handed on rather than copied.
 void QRVersion::buildVersions()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <mutex>
 #include <vector>
 
 #include "ostrune/VTObjectBase.h"
@@ -29,6 +30,9 @@ public:
 
     // Every function-pattern module set; null when a region does not fit.
     veltrosan::VTRef<BitMatrix> buildFunctionPattern() const;
+    // The same, built on first use and shared by every reader of the
+    // version (codeword reads run once per candidate grid).
+    const BitMatrix* functionPattern() const;
 
     static QRVersion* getVersionForNumber(int number, bool isMicro = false, bool isModel1 = false);
     static QRVersion* getProvisionalVersionForDimension(int dimension);
@@ -48,6 +52,8 @@ private:
     std::vector<veltrosan::VTRef<ECBlocks>> m_ecBlocks;
     int m_totalCodewords;
     bool m_isMicro;
+    mutable std::once_flag m_functionPatternBuilt;
+    mutable veltrosan::VTRef<BitMatrix> m_functionPattern;
 };
 
 }  // namespace qrcode

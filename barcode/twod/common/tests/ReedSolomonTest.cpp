@@ -262,6 +262,40 @@ TEST(ReedSolomonTest, RoundTripThroughEveryField)
     }
 }
 
+TEST(ReedSolomonTest, ErrorsAtTheEndsOfShortAndFullLengthWordsAreCorrected)
+{
+    // The first and last positions are the ends of the error search; a word
+    // as long as the field allows leaves it no position unvisited.
+    std::mt19937 random(17);
+    for (const FieldCase& f : fields()) {
+        for (const int length : {f.checkLength + 2, f.size - 1}) {
+            SCOPED_TRACE(testing::Message() << f.name << ", length " << length);
+            std::vector<int> data;
+            for (int i = 0; i < length - f.checkLength; ++i)
+                data.push_back(static_cast<int>(random() % static_cast<unsigned>(f.size)));
+            const std::vector<int> block = encode(data, f.checkLength, f.primitive, f.size, f.base);
+            ReedSolomonDecoder decoder(f.field);
+            const int capacity = f.checkLength / 2;
+            const std::vector<std::vector<int>> patterns = {{0}, {length - 1}, {0, length - 1}};
+            for (const std::vector<int>& ends : patterns) {
+                if (static_cast<int>(ends.size()) > capacity)
+                    continue;
+                std::vector<int> read = damaged(block, capacity - static_cast<int>(ends.size()), f.size, random);
+                for (int position : ends)
+                    read[static_cast<std::size_t>(position)] = block[static_cast<std::size_t>(position)] ^ 1;
+                int expected = 0;
+                for (std::size_t k = 0; k < read.size(); ++k)
+                    expected += read[k] != block[k];
+                VTArrayRef<int> received = toArray(read);
+                int corrected = -1;
+                ASSERT_TRUE(decoder.decode(received, f.checkLength, &corrected)) << ends.size();
+                EXPECT_EQ(corrected, expected);
+                EXPECT_EQ(toVector(received), block);
+            }
+        }
+    }
+}
+
 TEST(ReedSolomonTest, EveryErrorCountCorrectsOrRefusesSoundly)
 {
     // Up to capacity the block comes back; beyond it the decoder refuses, or

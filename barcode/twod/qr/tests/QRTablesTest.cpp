@@ -1,3 +1,7 @@
+#include <algorithm>
+#include <thread>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "twod/qr/BitMatrixParser.h"
@@ -8,9 +12,11 @@
 
 namespace {
 
+using veltrosan::MakeRef;
 using veltrosan::VTArrayRef;
 using veltrosan::VTRef;
 using zxing::BitMatrix;
+using zxing::qrcode::BitMatrixParser;
 using zxing::qrcode::DataBlock;
 using zxing::qrcode::DataMask;
 using zxing::qrcode::ErrorCorrectionLevel;
@@ -164,6 +170,27 @@ TEST(QRVersionTest, FunctionPatterns)
     ASSERT_TRUE(model1);
     EXPECT_TRUE(model1->get(19, 19)) << "Model 1 corner";
     EXPECT_FALSE(model1->get(18, 19));
+
+    // The shared pattern of every version, first asked for from several
+    // threads at once, is the one built afresh.
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 4; ++t)
+        readers.emplace_back([] {
+            for (const VTRef<QRVersion>& v : QRVersion::VERSIONS)
+                v->functionPattern();
+        });
+    for (std::thread& t : readers)
+        t.join();
+    for (const VTRef<QRVersion>& v : QRVersion::VERSIONS) {
+        SCOPED_TRACE(v->getVersionNumber());
+        const VTRef<BitMatrix> built = v->buildFunctionPattern();
+        const BitMatrix* shared = v->functionPattern();
+        ASSERT_EQ(!built, !shared);
+        if (shared) {
+            EXPECT_EQ(shared->description(), built->description());
+        }
+        EXPECT_EQ(shared, v->functionPattern());
+    }
 }
 
 TEST(FormatInformationTest, QRAndModel1Words)
@@ -251,6 +278,63 @@ TEST(DataMaskTest, UnmaskingTwiceRestoresAndReferencesAreChecked)
     EXPECT_TRUE(DataMask::forReference(4).isMasked(2, 3));
     EXPECT_TRUE(DataMask::forReference(2).isMasked(5, 3));
     EXPECT_FALSE(DataMask::forReference(1).isMasked(1, 0));
+}
+
+TEST(DataMaskTest, UnmaskingFlipsExactlyTheMaskedModulesOfTheSquare)
+{
+    // Square sizes around word edges and the largest symbol; a matrix wider
+    // or taller than the square keeps everything outside it, and a square
+    // larger than the matrix is cut to it.
+    struct Case {
+        int width, height, dimension;
+    };
+    const Case cases[] = {{21, 21, 21}, {32, 32, 32}, {33, 33, 33}, {97, 97, 97},
+                          {177, 177, 177}, {70, 40, 37}, {40, 70, 64}};
+    for (const Case& c : cases) {
+        for (int m = 0; m < 8; ++m) {
+            SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " square " << c.dimension << " mask " << m);
+            BitMatrix grid(c.width, c.height);
+            for (int y = 0; y < c.height; ++y)
+                for (int x = 0; x < c.width; ++x)
+                    if ((x * 7 + y * 13) % 5 < 2)
+                        grid.set(x, y);
+            const BitMatrix before(grid);
+            const int square = std::min({c.width, c.height, c.dimension});
+            const DataMask& mask = DataMask::forReference(m);
+            mask.unmaskBitMatrix(grid, static_cast<std::size_t>(c.dimension));
+            int wrong = 0;
+            for (int y = 0; y < c.height; ++y)
+                for (int x = 0; x < c.width; ++x) {
+                    const bool flipped = x < square && y < square && mask.isMasked(y, x);
+                    wrong += grid.get(x, y) != (before.get(x, y) != flipped);
+                }
+            EXPECT_EQ(wrong, 0);
+        }
+    }
+}
+
+TEST(BitMatrixParserTest, MirroringTransposesTheGridAndTwiceRestoresIt)
+{
+    // Sizes within one word, across word edges and the largest symbol.
+    for (const int d : {21, 33, 65, 97, 177}) {
+        SCOPED_TRACE(d);
+        auto grid = MakeRef<BitMatrix>(d);
+        for (int y = 0; y < d; ++y)
+            for (int x = 0; x < d; ++x)
+                if ((x * 5 + y * y * 3 + x * y) % 7 < 3)
+                    grid->set(x, y);
+        const BitMatrix before(*grid);
+        VTRef<BitMatrixParser> parser = BitMatrixParser::createBitMatrixParser(grid, false, false);
+        ASSERT_TRUE(parser);
+        parser->mirror();
+        int wrong = 0;
+        for (int y = 0; y < d; ++y)
+            for (int x = 0; x < d; ++x)
+                wrong += grid->get(x, y) != before.get(y, x);
+        EXPECT_EQ(wrong, 0);
+        parser->mirror();
+        EXPECT_EQ(grid->description(), before.description());
+    }
 }
 
 TEST(DataBlockTest, Version5QDeinterleaves)
