@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <utility>
 
 #include "api/KJQ_CodeArea.h"
@@ -25,6 +26,33 @@ int RoundDiv(long long numerator, double denominator)
 {
     return MathUtils::round(static_cast<float>(static_cast<double>(numerator) / denominator));
 }
+
+// RoundDiv(length * factor, denominator) for the runs of a row: a row's run
+// widths repeat, so each narrow width is divided once.
+class ScaledLengths {
+public:
+    ScaledLengths(long long factor, double denominator) : factor_(factor), denominator_(denominator)
+    {
+        std::fill(std::begin(memo_), std::end(memo_), kUnknown);
+    }
+
+    int operator()(int length)
+    {
+        if (length < 0 || length >= kMemoWidths)
+            return RoundDiv(length * factor_, denominator_);
+        int& scaled = memo_[length];
+        if (scaled == kUnknown)
+            scaled = RoundDiv(length * factor_, denominator_);
+        return scaled;
+    }
+
+private:
+    static constexpr int kMemoWidths = 64;
+    static constexpr int kUnknown = INT_MIN;
+    long long factor_;
+    double denominator_;
+    int memo_[kMemoWidths];
+};
 
 // Runs of a run's colour nearest to it that show the module there.
 constexpr int kNoiseNeighbours = 8;
@@ -200,9 +228,10 @@ KJQOnedRowDecoder::KJQOnedRowDecoder(KJQOnedDecoderBase* owner, const VTPoint_<i
     const int span = NormalisingSpan(lineSpan, segments);
     // Each start follows the one before: kept in a register, not reloaded.
     int next = 0;
+    ScaledLengths normalised(10000, span);
     for (size_t i = 0; i < segments.size(); ++i) {
         SegmentInfo& s = segments[i];
-        s.normalizedLength = RoundDiv(static_cast<long long>(s.length) * 10000, span);
+        s.normalizedLength = normalised(s.length);
         s.normalizedStart = i == 0 ? RoundDiv(static_cast<long long>(s.startPosition) * 10000, span) : next;
         next = s.normalizedStart + s.normalizedLength;
     }
@@ -414,6 +443,7 @@ void KJQOnedRowDecoder::ResetSegment(const VTPoint_<int>* pts, int normFrom, int
             f.startPosition = full ? std::abs(f.startPixel.x - anchorX)
                                    : RoundDiv(static_cast<long long>(normFrom) * p, range);
         }
+        ScaledLengths normalised(range, p);
         for (int i = first; i <= last; ++i) {
             SegmentInfo& s = segments[static_cast<size_t>(i)];
             if (i > first) {
@@ -423,7 +453,7 @@ void KJQOnedRowDecoder::ResetSegment(const VTPoint_<int>* pts, int normFrom, int
             } else {
                 s.normalizedStart = full ? RoundDiv(static_cast<long long>(s.startPosition) * 10000, p) : normFrom;
             }
-            s.normalizedLength = RoundDiv(static_cast<long long>(s.length) * range, p);
+            s.normalizedLength = normalised(s.length);
         }
         int newFirst = first;
         int newLast = last;
