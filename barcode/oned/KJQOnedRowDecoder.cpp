@@ -109,29 +109,44 @@ struct NoiseScreen {
     bool local = false;
 };
 
-NoiseScreen ScreenNoise(const std::vector<SegmentInfo>& runs, int minSpace, int minBar)
-{
-    // Per colour (0 spaces, 1 bars) its three narrowest runs, in increasing order.
-    int narrowest[2][3] = {{INT_MAX, INT_MAX, INT_MAX}, {INT_MAX, INT_MAX, INT_MAX}};
-    int count[2] = {0, 0};
-    for (const SegmentInfo& run : runs) {
-        const int c = run.color == 255 ? 1 : 0;
-        ++count[c];
-        int v = run.length;
+// The three narrowest runs of one colour, in increasing order, and its count.
+struct NarrowestRuns {
+    int widths[3] = {INT_MAX, INT_MAX, INT_MAX};
+    int count = 0;
+
+    void Add(int v)
+    {
+        ++count;
         // Most runs are no narrower than the third kept: nothing to place.
-        if (v >= narrowest[c][2])
-            continue;
-        for (int& kept : narrowest[c])
+        if (v >= widths[2])
+            return;
+        for (int& kept : widths)
             if (v < kept)
                 std::swap(v, kept);
     }
-    const auto any = [&](int c, int rowLimit) { return narrowest[c][0] < rowLimit; };
-    const auto mayLower = [&](int c, int rowLimit) {
-        return any(c, rowLimit) && count[c] > kNoiseNeighbours / 2 && NoiseLimitShownBy(narrowest[c][2]) < rowLimit;
-    };
+
+    bool Any(int rowLimit) const { return widths[0] < rowLimit; }
+    bool MayLower(int rowLimit) const
+    {
+        return Any(rowLimit) && count > kNoiseNeighbours / 2 && NoiseLimitShownBy(widths[2]) < rowLimit;
+    }
+};
+
+NoiseScreen ScreenNoise(const std::vector<SegmentInfo>& runs, int minSpace, int minBar)
+{
+    // A branch on the colour, not an index: the colours alternate, and each
+    // colour's record stays in registers.
+    NarrowestRuns spaces;
+    NarrowestRuns bars;
+    for (const SegmentInfo& run : runs) {
+        if (run.color == 255)
+            bars.Add(run.length);
+        else
+            spaces.Add(run.length);
+    }
     NoiseScreen screen;
-    screen.any = any(1, minBar) || any(0, minSpace);
-    screen.local = mayLower(1, minBar) || mayLower(0, minSpace);
+    screen.any = bars.Any(minBar) || spaces.Any(minSpace);
+    screen.local = bars.MayLower(minBar) || spaces.MayLower(minSpace);
     return screen;
 }
 
