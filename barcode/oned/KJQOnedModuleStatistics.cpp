@@ -89,6 +89,46 @@ struct QuarterHistograms {
     WidthHistogram spaces[4];
 };
 
+// Counts the widths of runs from..to into the bars' or the spaces' histogram
+// by colour; a lineEnd of 0 or more leaves out the line's first and last runs.
+void AddRunWidths(const VT_BinaryImageProbeLine::SegmentInfo* runs, int from, int to, int lineEnd,
+                  WidthHistogram& bars, WidthHistogram& spaces)
+{
+    // The bins are grown first, so that the counting loop calls nothing and
+    // keeps its index and counts in registers.
+    const auto counted = [&](int i) { return lineEnd < 0 || (i != 0 && i != lineEnd); };
+    int widestBar = -1;
+    int widestSpace = -1;
+    for (int i = from; i <= to; ++i) {
+        if (!counted(i))
+            continue;
+        if (runs[i].color == 255)
+            widestBar = std::max(widestBar, runs[i].length);
+        else
+            widestSpace = std::max(widestSpace, runs[i].length);
+    }
+    int* const barBins = bars.BinsUpTo(widestBar);
+    int* const spaceBins = spaces.BinsUpTo(widestSpace);
+    int barCount = 0;
+    int spaceCount = 0;
+    for (int i = from; i <= to; ++i) {
+        if (!counted(i))
+            continue;
+        const int w = runs[i].length;
+        if (runs[i].color == 255) {
+            ++barCount;
+            if (w >= 0)
+                ++barBins[w];
+        } else {
+            ++spaceCount;
+            if (w >= 0)
+                ++spaceBins[w];
+        }
+    }
+    bars.total += barCount;
+    spaces.total += spaceCount;
+}
+
 // The sum of the given quarters of bars and, when given, spaces, sized for
 // its widest part at once.
 WidthHistogram JoinedQuarters(const WidthHistogram* bars, const WidthHistogram* spaces,
@@ -333,11 +373,7 @@ void KJQOnedDecoderBase::StatisticOnedModuleSize(bool byColour, int* status, boo
             // The limit is not negative: i <= limit holds up to its whole part.
             const int from = static_cast<int>(static_cast<float>(row->firstSeg) + static_cast<float>(k) * q);
             const int to = static_cast<int>(limit);
-            WidthHistogram& quarterBars = bars[k];
-            WidthHistogram& quarterSpaces = spaces[k];
-            for (int i = from; i <= to; ++i)
-                if (!dataBar || (i != 0 && i != lineEnd))
-                    (runs[i].color == 255 ? quarterBars : quarterSpaces).Add(runs[i].length);
+            AddRunWidths(runs, from, to, dataBar ? lineEnd : -1, bars[k], spaces[k]);
         }
     }
 

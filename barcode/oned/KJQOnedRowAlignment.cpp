@@ -136,18 +136,30 @@ bool KJQOnedDecoderBase::AlignRowsByPeakPos(int side, bool reversed, std::vector
     const float a = GetAverModuleSize(-1, -1);
     const int w = image->cols();
     std::vector<int> histogram(static_cast<size_t>(w), 0);
+    int lowest = w;
+    int highest = -1;
     for (const auto& row : mProbeRows) {
         const int x = row->SidePoint(side).x;
-        if (row->SideKnown(side) && x >= 0 && x < w)
+        if (row->SideKnown(side) && x >= 0 && x < w) {
             ++histogram[static_cast<size_t>(x)];
+            lowest = std::min(lowest, x);
+            highest = std::max(highest, x);
+        }
     }
+    if (highest < 0)
+        return false;
     const int half = MathUtils::round(0.5f * a);
-    VTStatisticalIndicator indicator(histogram.data(), w, half, false, false);
+    // Only the bins the ends fall in are smoothed and searched, with a margin
+    // of twice the window: the zeros beyond smooth to zeros and hold no extreme.
+    const int margin = 2 * std::max(half, 0) + 1;
+    const int from = std::max(0, lowest - margin);
+    const int to = std::min(w - 1, highest + margin);
+    VTStatisticalIndicator indicator(histogram.data() + from, to - from + 1, half, false, false);
     indicator.CalcPeaksOrValleys(-1, 3, PVCM_PEAK_AND_VALLEY);
     indicator.SortPeaksOrValleysInfoByValue(PVCM_PEAK, true);
     const size_t before = groups.size();
     for (const std::pair<int, int>& peak : indicator.peaks) {
-        const int at = peak.first;
+        const int at = from + peak.first;
         if (peak.second < minRows)
             continue;
         long long weighted = 0, count = 0;

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <utility>
 
 #include "api/KJQ_CodeArea.h"
@@ -25,6 +26,33 @@ int RoundDiv(long long numerator, double denominator)
 {
     return MathUtils::round(static_cast<float>(static_cast<double>(numerator) / denominator));
 }
+
+// RoundDiv(length * factor, denominator) for the runs of a row: a row's run
+// widths repeat, so each narrow width is divided once.
+class ScaledLengths {
+public:
+    ScaledLengths(long long factor, double denominator) : factor_(factor), denominator_(denominator)
+    {
+        std::fill(std::begin(memo_), std::end(memo_), kUnknown);
+    }
+
+    int operator()(int length)
+    {
+        if (length < 0 || length >= kMemoWidths)
+            return RoundDiv(length * factor_, denominator_);
+        int& scaled = memo_[length];
+        if (scaled == kUnknown)
+            scaled = RoundDiv(length * factor_, denominator_);
+        return scaled;
+    }
+
+private:
+    static constexpr int kMemoWidths = 64;
+    static constexpr int kUnknown = INT_MIN;
+    long long factor_;
+    double denominator_;
+    int memo_[kMemoWidths];
+};
 
 // Runs of a run's colour nearest to it that show the module there.
 constexpr int kNoiseNeighbours = 8;
@@ -81,29 +109,44 @@ struct NoiseScreen {
     bool local = false;
 };
 
-NoiseScreen ScreenNoise(const std::vector<SegmentInfo>& runs, int minSpace, int minBar)
-{
-    // Per colour (0 spaces, 1 bars) its three narrowest runs, in increasing order.
-    int narrowest[2][3] = {{INT_MAX, INT_MAX, INT_MAX}, {INT_MAX, INT_MAX, INT_MAX}};
-    int count[2] = {0, 0};
-    for (const SegmentInfo& run : runs) {
-        const int c = run.color == 255 ? 1 : 0;
-        ++count[c];
-        int v = run.length;
+// The three narrowest runs of one colour, in increasing order, and its count.
+struct NarrowestRuns {
+    int widths[3] = {INT_MAX, INT_MAX, INT_MAX};
+    int count = 0;
+
+    void Add(int v)
+    {
+        ++count;
         // Most runs are no narrower than the third kept: nothing to place.
-        if (v >= narrowest[c][2])
-            continue;
-        for (int& kept : narrowest[c])
+        if (v >= widths[2])
+            return;
+        for (int& kept : widths)
             if (v < kept)
                 std::swap(v, kept);
     }
-    const auto any = [&](int c, int rowLimit) { return narrowest[c][0] < rowLimit; };
-    const auto mayLower = [&](int c, int rowLimit) {
-        return any(c, rowLimit) && count[c] > kNoiseNeighbours / 2 && NoiseLimitShownBy(narrowest[c][2]) < rowLimit;
-    };
+
+    bool Any(int rowLimit) const { return widths[0] < rowLimit; }
+    bool MayLower(int rowLimit) const
+    {
+        return Any(rowLimit) && count > kNoiseNeighbours / 2 && NoiseLimitShownBy(widths[2]) < rowLimit;
+    }
+};
+
+NoiseScreen ScreenNoise(const std::vector<SegmentInfo>& runs, int minSpace, int minBar)
+{
+    // A branch on the colour, not an index: the colours alternate, and each
+    // colour's record stays in registers.
+    NarrowestRuns spaces;
+    NarrowestRuns bars;
+    for (const SegmentInfo& run : runs) {
+        if (run.color == 255)
+            bars.Add(run.length);
+        else
+            spaces.Add(run.length);
+    }
     NoiseScreen screen;
-    screen.any = any(1, minBar) || any(0, minSpace);
-    screen.local = mayLower(1, minBar) || mayLower(0, minSpace);
+    screen.any = bars.Any(minBar) || spaces.Any(minSpace);
+    screen.local = bars.MayLower(minBar) || spaces.MayLower(minSpace);
     return screen;
 }
 
@@ -200,9 +243,10 @@ KJQOnedRowDecoder::KJQOnedRowDecoder(KJQOnedDecoderBase* owner, const VTPoint_<i
     const int span = NormalisingSpan(lineSpan, segments);
     // Each start follows the one before: kept in a register, not reloaded.
     int next = 0;
+    ScaledLengths normalised(10000, span);
     for (size_t i = 0; i < segments.size(); ++i) {
         SegmentInfo& s = segments[i];
-        s.normalizedLength = RoundDiv(static_cast<long long>(s.length) * 10000, span);
+        s.normalizedLength = normalised(s.length);
         s.normalizedStart = i == 0 ? RoundDiv(static_cast<long long>(s.startPosition) * 10000, span) : next;
         next = s.normalizedStart + s.normalizedLength;
     }
@@ -414,6 +458,7 @@ void KJQOnedRowDecoder::ResetSegment(const VTPoint_<int>* pts, int normFrom, int
             f.startPosition = full ? std::abs(f.startPixel.x - anchorX)
                                    : RoundDiv(static_cast<long long>(normFrom) * p, range);
         }
+        ScaledLengths normalised(range, p);
         for (int i = first; i <= last; ++i) {
             SegmentInfo& s = segments[static_cast<size_t>(i)];
             if (i > first) {
@@ -423,7 +468,7 @@ void KJQOnedRowDecoder::ResetSegment(const VTPoint_<int>* pts, int normFrom, int
             } else {
                 s.normalizedStart = full ? RoundDiv(static_cast<long long>(s.startPosition) * 10000, p) : normFrom;
             }
-            s.normalizedLength = RoundDiv(static_cast<long long>(s.length) * range, p);
+            s.normalizedLength = normalised(s.length);
         }
         int newFirst = first;
         int newLast = last;

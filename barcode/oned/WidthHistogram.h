@@ -45,6 +45,15 @@ struct WidthHistogram {
         return *this;
     }
 
+    // The bins, grown to hold widest, for a caller that counts many widths
+    // at once and adds them to total itself.
+    int* BinsUpTo(int widest)
+    {
+        if (widest >= 0 && static_cast<std::size_t>(widest) >= counts.size())
+            counts.resize(static_cast<std::size_t>(widest) + 1, 0);
+        return counts.data();
+    }
+
     // Empty again, its bins' storage kept.
     void Clear()
     {
