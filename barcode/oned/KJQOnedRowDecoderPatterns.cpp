@@ -114,6 +114,11 @@ struct CandidateLists {
     std::vector<int> byScore;
 };
 
+// The middle guard's matches, tried on every row at every half's end.
+struct MiddleGuardMatches {
+    std::vector<OnedPattern> found;
+};
+
 // The units of list, best first candidate score first and list order among
 // equals (indices outside the pool last), written to out.
 const std::vector<int>& ByScore(const std::vector<int>& list, const std::vector<OnedUnit>& pool,
@@ -620,7 +625,9 @@ bool KJQOnedRowDecoder::FindMiddleGuardPattern(const std::vector<OneDTextInfo>*,
     OnedPattern guard;
     guard.refPattern = KJQIFragmentDecoder::getMIDDLE_PATTERN();
     guard.elementCount = 5;
-    std::vector<OnedPattern> found;
+    PerThreadLoan<MiddleGuardMatches> loan;
+    std::vector<OnedPattern>& found = loan.value.found;
+    found.clear();
     int matchAt = -1;
     for (int offset = 0; offset < (to - from) - 3 && from + offset + 4 <= to; offset += 2) {
         int widths[5];

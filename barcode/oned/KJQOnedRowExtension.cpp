@@ -545,6 +545,7 @@ bool KJQOnedDecoder::ExtendRowFromMid()
 int KJQOnedDecoder::GetMidUnit(int seekPtNo)
 {
     std::vector<int> rows;
+    rows.reserve(mDecodeRows.size());
     for (size_t i = 0; i < mDecodeRows.size(); ++i) {
         KJQOnedRowDecoder& row = *mDecodeRows[i];
         if (seekPtNo == -1) {
