@@ -426,7 +426,9 @@ void DW_DeblurModes::runModes(DP_DeblurModes& process)
     std::vector<DeblurModeStruct> modes;
     ModeList(modes);
     const float scaleOfZone = zoneScale(m_locBinTransform.get());
-    const VTLX_ScaleUpModeStruct scaleUp = m_parentNode ? m_parentNode->GetScaleUpMode() : VTLX_ScaleUpModeStruct();
+    // The node's mode is read, not copied: nodes are not changed while zones decode.
+    static const VTLX_ScaleUpModeStruct kNoScaleUp;
+    const VTLX_ScaleUpModeStruct& scaleUp = m_parentNode ? m_parentNode->GetScaleUpMode() : kNoScaleUp;
     DecodeChainDriver* driver = DecodeChainDriver::Get();
     std::vector<ResultPack> packs;
     std::vector<OnedFormatInfo> savedOneD;
