@@ -70,15 +70,21 @@ struct GuardMatchesMemo {
         return kept;
     }
 
-    static void Finish(Search& kept, const std::vector<OnedPattern>& found, bool hit, const PatternFormatInfo& after)
+    // Takes the search's matches over, found keeping the storage of the
+    // ones they replace.
+    static void Finish(Search& kept, std::vector<OnedPattern>& found, bool hit, const PatternFormatInfo& after)
     {
-        kept.found = found;
+        kept.found.swap(found);
         kept.hit = hit;
         kept.formatAfter = after;
         kept.valid = true;
     }
 
     Search searches[2];  // start, stop
+    // Set once a row of the decoder repeats the pixels of the one before;
+    // searches are kept only then, as on other zones the same widths seldom
+    // come again and keeping them costs more than the few repeats save.
+    bool rowsRepeat = false;
 };
 
 }  // namespace kjq

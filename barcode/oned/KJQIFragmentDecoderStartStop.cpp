@@ -326,7 +326,8 @@ bool KJQIFragmentDecoder::FindStartOrEnd(DecodeFragmentInfo& info, int first, in
     // A search over the runs alone, none of them deblurred, depends on
     // nothing but the state kept with it; the UPC-E search also raises the
     // decoder's score factor, so it always runs.
-    const bool reusable = !withBars && !f->deblurred && !info.useCustomPatterns && format != BF_UPC_E;
+    const bool reusable = decoder->mGuardMatches.rowsRepeat && !withBars && !f->deblurred &&
+                          !info.useCustomPatterns && format != BF_UPC_E;
     GuardMatchesMemo::State state;
     if (reusable) {
         state.fragment = this;
@@ -335,24 +336,28 @@ bool KJQIFragmentDecoder::FindStartOrEnd(DecodeFragmentInfo& info, int first, in
         state.areaModule = decoder->mCodeArea != nullptr ? decoder->mCodeArea->moduleSize : -1.0f;
         state.format = *f;
     }
+    // The matches are read where they are kept, not copied.
+    const std::vector<OnedPattern>* matches = &found;
     bool hit = false;
     if (const GuardMatchesMemo::Search* kept =
             reusable ? decoder->mGuardMatches.Find(isStart, state, widths) : nullptr) {
-        found = kept->found;
+        matches = &kept->found;
         hit = kept->hit;
         *f = kept->formatAfter;
     } else {
         GuardMatchesMemo::Search* keeping = reusable ? &decoder->mGuardMatches.Begin(isStart, state, widths) : nullptr;
         hit = FindGuardMatches(*this, info, widths, withBars ? barWidths.data() : nullptr, isStart, found);
-        if (keeping != nullptr)
+        if (keeping != nullptr) {
             GuardMatchesMemo::Finish(*keeping, found, hit, *f);
+            matches = &keeping->found;
+        }
     }
     if (!hit)
         return false;
 
     const bool gap = (format & kGapFormats) != 0;
     bool any = false;
-    for (const OnedPattern& match : found) {
+    for (const OnedPattern& match : *matches) {
         const int lastElement = isStart && gap ? match.endIdx + 1 : match.endIdx;
         if (match.startIdx < 0 || lastElement >= count)
             continue;

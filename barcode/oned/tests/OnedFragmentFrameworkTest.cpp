@@ -526,7 +526,11 @@ TEST(OnedFindStartOrEnd, SearchAgainGivesWhatAFreshDecoderFinds)
             PatternFormatInfo f;
             if (c.format == BF_CODE_39)
                 NarrowAndWide(row, modules, 1, f.narrowWidth, f.wideWidth);
-            const auto decoderFor = [&c](KJQOnedDecoder& d) { d.mBarcodeFormat = c.format; };
+            // Decoders whose rows repeat keep their searches.
+            const auto decoderFor = [&c](KJQOnedDecoder& d) {
+                d.mBarcodeFormat = c.format;
+                d.mGuardMatches.rowsRepeat = true;
+            };
             KJQOnedDecoder decoder(nullptr, nullptr);
             decoderFor(decoder);
             Segments first = row;
