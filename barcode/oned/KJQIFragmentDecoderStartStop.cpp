@@ -1,6 +1,7 @@
 // Start and stop search of the fragment framework.
 #include <algorithm>
 
+#include "api/KJQ_CodeArea.h"
 #include "falvex/BarcodeFormats.h"
 #include "oned/ContinousOnedUnit.h"
 #include "oned/DeblurResultBar.h"
@@ -96,6 +97,49 @@ struct StartStopLists {
     std::vector<int> barWidths;
     std::vector<OnedPattern> found;
 };
+
+// The guard matches among a row's widths, best first; false for none. Some
+// searches rework the widths in place.
+bool FindGuardMatches(KJQIFragmentDecoder& fragment, DecodeFragmentInfo& info, std::vector<int>& widths,
+                      int* barWidths, bool isStart, std::vector<OnedPattern>& found)
+{
+    PatternFormatInfo* f = info.formatInfo;
+    const int count = static_cast<int>(widths.size());
+    OnedPattern pattern;
+    pattern.refPattern = isStart ? &START_PATTERNS[0][0] : &END_PATTERNS[0][0];
+    fragment.SetStartOrEndPattern(info, pattern, isStart);
+    // The size tables are only read.
+    int* sizes = const_cast<int*>(isStart ? allStartPatternSize : allEndPatternSize);
+    int* rows = const_cast<int*>(isStart ? &START_PATTERNS[0][0] : &END_PATTERNS[0][0]);
+    OnedPattern guard = pattern;
+    bool hit = fragment.FindStartOrEndInner(info, widths.data(), barWidths, count, pattern, found,
+                                            isStart ? 1 : -1, isStart, sizes, rows);
+    // A row seen at a slant has a module that changes along it: at its narrow
+    // end the row's two widths miss the guard (or find a false one further
+    // in), so the runs next to the end judge it as well.
+    int narrow = 0, wide = 0;
+    if ((info.decoder->mBarcodeFormat & kTwoWidthFormats) != 0 && !f->deblurred &&
+        LocalTwoWidths(widths, isStart, narrow, wide) && 4 * std::abs(narrow - f->narrowWidth) > f->narrowWidth) {
+        const int rowNarrow = f->narrowWidth;
+        const int rowWide = f->wideWidth;
+        const size_t rowMatches = found.size();
+        f->narrowWidth = narrow;
+        f->wideWidth = wide;
+        fragment.FindStartOrEndInner(info, widths.data(), barWidths, count, guard, found, isStart ? 1 : -1, isStart,
+                                     sizes, rows);
+        f->narrowWidth = rowNarrow;
+        f->wideWidth = rowWide;
+        const auto repeats = [&](const OnedPattern& m) {
+            return std::any_of(found.begin(), found.begin() + static_cast<long>(rowMatches),
+                               [&](const OnedPattern& r) { return r.startIdx == m.startIdx; });
+        };
+        found.erase(std::remove_if(found.begin() + static_cast<long>(rowMatches), found.end(), repeats), found.end());
+        hit = hit || found.size() > rowMatches;
+        // Best first over both searches, as each search gives its own.
+        KJQIFragmentDecoder::SortPatternsByScore(found);
+    }
+    return hit;
+}
 
 }  // namespace
 
@@ -279,45 +323,41 @@ bool KJQIFragmentDecoder::FindStartOrEnd(DecodeFragmentInfo& info, int first, in
         }
     }
 
-    OnedPattern pattern;
-    pattern.refPattern = isStart ? &START_PATTERNS[0][0] : &END_PATTERNS[0][0];
-    SetStartOrEndPattern(info, pattern, isStart);
-    // The size tables are only read.
-    int* sizes = const_cast<int*>(isStart ? allStartPatternSize : allEndPatternSize);
-    int* rows = const_cast<int*>(isStart ? &START_PATTERNS[0][0] : &END_PATTERNS[0][0]);
-    OnedPattern guard = pattern;
-    bool hit = FindStartOrEndInner(info, widths.data(), withBars ? barWidths.data() : nullptr, count, pattern, found,
-                                   isStart ? 1 : -1, isStart, sizes, rows);
-    // A row seen at a slant has a module that changes along it: at its narrow
-    // end the row's two widths miss the guard (or find a false one further
-    // in), so the runs next to the end judge it as well.
-    int narrow = 0, wide = 0;
-    if ((format & kTwoWidthFormats) != 0 && !f->deblurred && LocalTwoWidths(widths, isStart, narrow, wide) &&
-        4 * std::abs(narrow - f->narrowWidth) > f->narrowWidth) {
-        const int rowNarrow = f->narrowWidth;
-        const int rowWide = f->wideWidth;
-        const size_t rowMatches = found.size();
-        f->narrowWidth = narrow;
-        f->wideWidth = wide;
-        FindStartOrEndInner(info, widths.data(), withBars ? barWidths.data() : nullptr, count, guard, found,
-                            isStart ? 1 : -1, isStart, sizes, rows);
-        f->narrowWidth = rowNarrow;
-        f->wideWidth = rowWide;
-        const auto repeats = [&](const OnedPattern& m) {
-            return std::any_of(found.begin(), found.begin() + static_cast<long>(rowMatches),
-                               [&](const OnedPattern& r) { return r.startIdx == m.startIdx; });
-        };
-        found.erase(std::remove_if(found.begin() + static_cast<long>(rowMatches), found.end(), repeats), found.end());
-        hit = hit || found.size() > rowMatches;
-        // Best first over both searches, as each search gives its own.
-        SortPatternsByScore(found);
+    // A search over the runs alone, none of them deblurred, depends on
+    // nothing but the state kept with it; the UPC-E search also raises the
+    // decoder's score factor, so it always runs.
+    const bool reusable = decoder->mGuardMatches.rowsRepeat && !withBars && !f->deblurred &&
+                          !info.useCustomPatterns && format != BF_UPC_E;
+    GuardMatchesMemo::State state;
+    if (reusable) {
+        state.fragment = this;
+        state.decoderFormat = format;
+        state.fromVectorData = decoder->mFromVectorData;
+        state.areaModule = decoder->mCodeArea != nullptr ? decoder->mCodeArea->moduleSize : -1.0f;
+        state.format = *f;
+    }
+    // The matches are read where they are kept, not copied.
+    const std::vector<OnedPattern>* matches = &found;
+    bool hit = false;
+    if (const GuardMatchesMemo::Search* kept =
+            reusable ? decoder->mGuardMatches.Find(isStart, state, widths) : nullptr) {
+        matches = &kept->found;
+        hit = kept->hit;
+        *f = kept->formatAfter;
+    } else {
+        GuardMatchesMemo::Search* keeping = reusable ? &decoder->mGuardMatches.Begin(isStart, state, widths) : nullptr;
+        hit = FindGuardMatches(*this, info, widths, withBars ? barWidths.data() : nullptr, isStart, found);
+        if (keeping != nullptr) {
+            GuardMatchesMemo::Finish(*keeping, found, hit, *f);
+            matches = &keeping->found;
+        }
     }
     if (!hit)
         return false;
 
     const bool gap = (format & kGapFormats) != 0;
     bool any = false;
-    for (const OnedPattern& match : found) {
+    for (const OnedPattern& match : *matches) {
         const int lastElement = isStart && gap ? match.endIdx + 1 : match.endIdx;
         if (match.startIdx < 0 || lastElement >= count)
             continue;

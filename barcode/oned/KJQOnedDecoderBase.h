@@ -15,6 +15,7 @@
 #include "oned/DecodeFragmentInfo.h"
 #include "oned/FormatWidthsMemo.h"
 #include "oned/GreyRowsAlongBinary.h"
+#include "oned/GuardMatchesMemo.h"
 #include "oned/KJQOnedDecoderRecords.h"
 #include "oned/KJQOnedRowDecoder.h"
 #include "oned/OneDIntermediateResultInfo.h"
@@ -342,6 +343,8 @@ public:
     // The grey rows the rows' runs were measured on, for the same rows cut
     // again by a later pass.
     GreyRowsAlongBinary mGreyRows;
+    // The last start and stop searches, for rows repeating their widths.
+    GuardMatchesMemo mGuardMatches;
     int mNormalizeLength = 0;
     bool mFewWideElements = false;
     int mMinQuietZoneWidth = -1;

@@ -230,6 +230,7 @@ KJQOnedRowDecoder::KJQOnedRowDecoder(KJQOnedDecoderBase* owner, const VTPoint_<i
     const bool onGrey = decoder->MeasuresRowsOnGrey();
     if (const RowRunBoundsMemo* repeated = onGrey ? nullptr : decoder->RepeatedImageRow(params)) {
         if (NormalisingSpan(lineSpan, repeated->normalised) == repeated->span) {
+            decoder->mGuardMatches.rowsRepeat = true;
             segments.assign(repeated->normalised.begin(), repeated->normalised.end());
             for (SegmentInfo& s : segments)
                 s.startPixel.y = s.endPixel.y = params.start.y;

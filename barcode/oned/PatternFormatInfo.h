@@ -8,6 +8,7 @@ namespace kjq {
 // The parameters one finder search or fragment decode runs with. Every width
 // here is in the unit of the segments it is used with (see
 // DecodeFragmentInfo.h): the matchers compare widths only as ratios.
+// GuardMatchesMemo::Same compares every field: a new field belongs there too.
 struct PatternFormatInfo {
     int fixedWidthMode = 0;  // 1: two-width scoring against narrowWidth and wideWidth
     int reserved = 0;

@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
 #include "falvex/BarcodeFormats.h"
 #include "localization/KJQCalculatorCommon.h"
 #include "oned/Code128Tables.h"
+#include "oned/GuardMatchesMemo.h"
 #include "oned/KJQCodaBarFragmentDecoder.h"
 #include "oned/KJQCode11FragmentDecoder.h"
+#include "oned/KJQCode128FragmentDecoder.h"
 #include "oned/KJQCode39FragmentDecoder.h"
 #include "oned/KJQCode93FragmentDecoder.h"
 #include "oned/OnedStartStopPatterns.h"
@@ -450,6 +453,110 @@ TEST(OnedFindStartOrEnd, WithoutStartStopTheFirstCharactersServe)
     EXPECT_EQ(first.status, OUS_START);
     EXPECT_EQ(first.candidates[0].charIdx, 1);
     EXPECT_EQ(info.table, &none);
+}
+
+// What a guard search gives: the pool slots and, for each, its place,
+// status, scores, guard row and module; and the format record it leaves.
+struct GuardSearch {
+    std::vector<int> slots;
+    std::vector<std::vector<int>> units;
+    PatternFormatInfo format;
+};
+
+GuardSearch SearchGuards(KJQIFragmentDecoder& fragment, KJQOnedDecoder& decoder, Segments& segments,
+                         PatternFormatInfo format, bool isStart)
+{
+    PatternTable table;
+    fragment.GetPatternTab(table, false, false);
+    DecodeFragmentInfo info;
+    info.decoder = &decoder;
+    info.segments = &segments;
+    info.table = &table;
+    info.formatInfo = &format;
+    GuardSearch out;
+    std::vector<int> extra;
+    fragment.FindStartOrEnd(info, 0, static_cast<int>(segments.size()) - 1, out.slots, extra, isStart, false);
+    for (int slot : out.slots) {
+        const OnedUnit& u = decoder.mUnitPool[static_cast<size_t>(slot)];
+        out.units.push_back({u.startIdx, u.endIdx, u.status, u.score, u.candidates[0].score,
+                             u.candidates[0].matchScore, u.candidates[0].charIdx, u.candidates[0].moduleSize});
+    }
+    out.format = format;
+    return out;
+}
+
+TEST(OnedFindStartOrEnd, SearchAgainGivesWhatAFreshDecoderFinds)
+{
+    // A decoder searching the widths it searched last takes its matches
+    // again; anything the search depends on changed, it finds what a decoder
+    // that never searched finds.
+    using Change = void (*)(KJQOnedDecoder&, Segments&, PatternFormatInfo&);
+    const struct {
+        const char* name;
+        int zintType;
+        const char* data;
+        std::uint64_t format;
+        KJQIFragmentDecoder* fragment;
+        Change change;
+        bool changes;
+    } cases[] = {
+        {"same Code 128 row", 20, "Ab1234", BF_CODE_128, Code128FragmentDecoder,
+         [](KJQOnedDecoder&, Segments&, PatternFormatInfo&) {}, false},
+        {"Code 128 guard bars widened", 20, "Ab1234", BF_CODE_128, Code128FragmentDecoder,
+         [](KJQOnedDecoder&, Segments& s, PatternFormatInfo&) {
+             for (size_t i = 1; i < s.size(); i += 2)
+                 if (i < 4 || i + 4 > s.size())
+                     s[i].normalizedLength += s[i].normalizedLength / 2;
+         },
+         true},
+        {"Code 128 row from a width vector", 20, "Ab1234", BF_CODE_128, Code128FragmentDecoder,
+         [](KJQOnedDecoder& d, Segments&, PatternFormatInfo&) { d.mFromVectorData = true; }, true},
+        {"Code 128 under another format", 20, "Ab1234", BF_CODE_128, Code128FragmentDecoder,
+         [](KJQOnedDecoder& d, Segments&, PatternFormatInfo&) { d.mBarcodeFormat = BF_CODE_93; }, true},
+        {"same Code 39 row", 8, "AB12", BF_CODE_39, Code39FragmentDecoder,
+         [](KJQOnedDecoder&, Segments&, PatternFormatInfo&) {}, false},
+        {"Code 39 narrow width halved", 8, "AB12", BF_CODE_39, Code39FragmentDecoder,
+         [](KJQOnedDecoder&, Segments&, PatternFormatInfo& f) { f.narrowWidth /= 2; }, true},
+    };
+    for (const auto& c : cases) {
+        bool changed = false;  // on either side
+        for (const bool isStart : {true, false}) {
+            const std::vector<int> modules = ZintModuleRuns(c.zintType, c.data);
+            const Segments row = SegmentsOf(PixelRow(modules, 3.0, 0.05, 3), OnedSegmentUnit::PixelTenths);
+            PatternFormatInfo f;
+            if (c.format == BF_CODE_39)
+                NarrowAndWide(row, modules, 1, f.narrowWidth, f.wideWidth);
+            // Decoders whose rows repeat keep their searches.
+            const auto decoderFor = [&c](KJQOnedDecoder& d) {
+                d.mBarcodeFormat = c.format;
+                d.mGuardMatches.rowsRepeat = true;
+            };
+            KJQOnedDecoder decoder(nullptr, nullptr);
+            decoderFor(decoder);
+            Segments first = row;
+            const GuardSearch before = SearchGuards(*c.fragment, decoder, first, f, isStart);
+            ASSERT_FALSE(before.slots.empty()) << c.name << " " << isStart;
+
+            Segments second = row;
+            PatternFormatInfo g = f;
+            c.change(decoder, second, g);
+            const GuardSearch again = SearchGuards(*c.fragment, decoder, second, g, isStart);
+            KJQOnedDecoder fresh(nullptr, nullptr);
+            decoderFor(fresh);
+            Segments third = row;
+            PatternFormatInfo h = f;
+            c.change(fresh, third, h);
+            const GuardSearch expected = SearchGuards(*c.fragment, fresh, third, h, isStart);
+
+            EXPECT_EQ(again.units, expected.units) << c.name << " " << isStart;
+            EXPECT_TRUE(GuardMatchesMemo::Same(again.format, expected.format)) << c.name << " " << isStart;
+            changed = changed || again.units != before.units;
+            // Every search gives its matches units of their own.
+            for (int slot : again.slots)
+                EXPECT_EQ(std::count(before.slots.begin(), before.slots.end(), slot), 0) << c.name;
+        }
+        EXPECT_EQ(changed, c.changes) << c.name;
+    }
 }
 
 TEST(OnedWidthUnits, Code128RowMatchesAlikeInTenthsAndSpanUnits)

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "oned/OnedPattern.h"
+#include "oned/PatternFormatInfo.h"
+
+namespace veltrosan {
+namespace kjq {
+
+// The guard matches a row's start or stop search found last, kept with what
+// they were found from. The probe rows of an upright zone often cross the
+// same pixels, so the next row slides the same guards over the same widths:
+// it takes the matches instead. A search reads nothing but its widths, its
+// format record and the few decoder values kept here; the matches are kept
+// as positions among the widths, and each search gives them units of its own.
+struct GuardMatchesMemo {
+    // What a search depends on besides its widths.
+    struct State {
+        const void* fragment = nullptr;  // the fragment decoder searching
+        std::uint64_t decoderFormat = 0;
+        bool fromVectorData = false;
+        float areaModule = 0.0f;
+        PatternFormatInfo format;  // as the search starts
+    };
+
+    struct Search {
+        State state;
+        std::vector<int> widths;
+        std::vector<OnedPattern> found;
+        bool hit = false;
+        PatternFormatInfo formatAfter;  // as the search left it
+        bool valid = false;
+    };
+
+    static bool Same(const PatternFormatInfo& a, const PatternFormatInfo& b)
+    {
+        return a.fixedWidthMode == b.fixedWidthMode && a.reserved == b.reserved && a.format == b.format &&
+               a.estimateModule == b.estimateModule && a.moduleSize == b.moduleSize &&
+               a.deblurModuleSize == b.deblurModuleSize && a.rowNo == b.rowNo && a.narrowWidth == b.narrowWidth &&
+               a.wideWidth == b.wideWidth && a.spaceCorrection == b.spaceCorrection &&
+               a.barCorrection == b.barCorrection && a.pixelScale == b.pixelScale && a.deblurLevel == b.deblurLevel &&
+               a.startSpread == b.startSpread && a.stopSpread == b.stopSpread && a.deblurred == b.deblurred &&
+               a.barsReversed == b.barsReversed && a.allowOneOutlier == b.allowOneOutlier &&
+               a.leftTable == b.leftTable && a.exactOnce == b.exactOnce;
+    }
+
+    static bool Same(const State& a, const State& b)
+    {
+        return a.fragment == b.fragment && a.decoderFormat == b.decoderFormat &&
+               a.fromVectorData == b.fromVectorData && a.areaModule == b.areaModule && Same(a.format, b.format);
+    }
+
+    // The search kept for this side when it was made from the same state and widths.
+    const Search* Find(bool isStart, const State& state, const std::vector<int>& widths) const
+    {
+        const Search& kept = searches[isStart ? 0 : 1];
+        return kept.valid && kept.widths == widths && Same(kept.state, state) ? &kept : nullptr;
+    }
+
+    // Starts keeping a search of this side; the widths are taken before it
+    // runs, as some searches rework them in place.
+    Search& Begin(bool isStart, const State& state, const std::vector<int>& widths)
+    {
+        Search& kept = searches[isStart ? 0 : 1];
+        kept.state = state;
+        kept.widths = widths;
+        kept.valid = false;
+        return kept;
+    }
+
+    // Takes the search's matches over, found keeping the storage of the
+    // ones they replace.
+    static void Finish(Search& kept, std::vector<OnedPattern>& found, bool hit, const PatternFormatInfo& after)
+    {
+        kept.found.swap(found);
+        kept.hit = hit;
+        kept.formatAfter = after;
+        kept.valid = true;
+    }
+
+    Search searches[2];  // start, stop
+    // Set once a row of the decoder repeats the pixels of the one before;
+    // searches are kept only then, as on other zones the same widths seldom
+    // come again and keeping them costs more than the few repeats save.
+    bool rowsRepeat = false;
+};
+
+}  // namespace kjq
+}  // namespace veltrosan
