@@ -375,6 +375,32 @@ struct StepSum {
     int value;
 };
 
+// The sums of a run over pixel rows [z0, z1) added to the cells of an angle
+// at z + offset, and of its mirror at z - offset when it has one. The cells
+// and the tables of sums never overlap; told so, the compiler drops the
+// overlap tests it would make before every run's loop.
+void addRunSums(const StepSum* __restrict fallFirst, const StepSum* __restrict fallLast,
+                const StepSum* __restrict riseFirst, const StepSum* __restrict riseLast, int* __restrict fall,
+                int* __restrict rise, int* __restrict fallMirror, int* __restrict riseMirror, int offset, int z0,
+                int z1)
+{
+    if (!fallMirror) {
+        for (int z = z0; z < z1; ++z) {
+            fall[z + offset] += fallLast[z].value - fallFirst[z].value;
+            rise[z + offset] += riseLast[z].value - riseFirst[z].value;
+        }
+        return;
+    }
+    for (int z = z0; z < z1; ++z) {
+        const int f = fallLast[z].value - fallFirst[z].value;
+        const int r = riseLast[z].value - riseFirst[z].value;
+        fall[z + offset] += f;
+        rise[z + offset] += r;
+        fallMirror[z - offset] += f;
+        riseMirror[z - offset] += r;
+    }
+}
+
 void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, float spacing,
                const std::vector<int>& leftSpan, const std::vector<int>& rightSpan, MXSampler::EdgeSlots& strengths,
                MXSampler::EdgeSlots& rows, int m, int mode)
@@ -453,12 +479,8 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
     // offsets. Rows that both reach read their sums once for the two.
     const auto addRun = [&](int k, int offset, int z0, int z1, const StepSum* fallFirst, const StepSum* fallLast,
                             const StepSum* riseFirst, const StepSum* riseLast) {
-        int* fall = cell(k, 0);
-        int* rise = cell(k, 1);
-        for (int z = z0; z < z1; ++z) {
-            fall[z + offset] += fallLast[z].value - fallFirst[z].value;
-            rise[z + offset] += riseLast[z].value - riseFirst[z].value;
-        }
+        addRunSums(fallFirst, fallLast, riseFirst, riseLast, cell(k, 0), cell(k, 1), nullptr, nullptr, offset, z0,
+                   z1);
     };
     for (int k = 0; k <= m; ++k) {
         const int mirror = 2 * m - k;
@@ -477,18 +499,8 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
             }
             // Rows [|o|, bins - |o|) reach cells of both; the rest one each.
             const int a = std::abs(o);
-            int* fall = cell(k, 0);
-            int* rise = cell(k, 1);
-            int* fallMirror = cell(mirror, 0);
-            int* riseMirror = cell(mirror, 1);
-            for (int z = a; z < bins - a; ++z) {
-                const int f = fallLast[z].value - fallFirst[z].value;
-                const int r = riseLast[z].value - riseFirst[z].value;
-                fall[z + o] += f;
-                rise[z + o] += r;
-                fallMirror[z - o] += f;
-                riseMirror[z - o] += r;
-            }
+            addRunSums(fallFirst, fallLast, riseFirst, riseLast, cell(k, 0), cell(k, 1), cell(mirror, 0),
+                       cell(mirror, 1), o, a, bins - a);
             if (o > 0) {
                 addRun(k, o, 0, a, fallFirst, fallLast, riseFirst, riseLast);
                 addRun(mirror, -o, bins - a, bins, fallFirst, fallLast, riseFirst, riseLast);
