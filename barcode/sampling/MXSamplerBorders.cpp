@@ -375,6 +375,32 @@ struct StepSum {
     int value;
 };
 
+// The sums of a run over pixel rows [z0, z1) added to the cells of an angle
+// at z + offset, and of its mirror at z - offset when it has one. The cells
+// and the tables of sums never overlap; told so, the compiler drops the
+// overlap tests it would make before every run's loop.
+void addRunSums(const StepSum* __restrict fallFirst, const StepSum* __restrict fallLast,
+                const StepSum* __restrict riseFirst, const StepSum* __restrict riseLast, int* __restrict fall,
+                int* __restrict rise, int* __restrict fallMirror, int* __restrict riseMirror, int offset, int z0,
+                int z1)
+{
+    if (!fallMirror) {
+        for (int z = z0; z < z1; ++z) {
+            fall[z + offset] += fallLast[z].value - fallFirst[z].value;
+            rise[z + offset] += riseLast[z].value - riseFirst[z].value;
+        }
+        return;
+    }
+    for (int z = z0; z < z1; ++z) {
+        const int f = fallLast[z].value - fallFirst[z].value;
+        const int r = riseLast[z].value - riseFirst[z].value;
+        fall[z + offset] += f;
+        rise[z + offset] += r;
+        fallMirror[z - offset] += f;
+        riseMirror[z - offset] += r;
+    }
+}
+
 void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, float spacing,
                const std::vector<int>& leftSpan, const std::vector<int>& rightSpan, MXSampler::EdgeSlots& strengths,
                MXSampler::EdgeSlots& rows, int m, int mode)
@@ -424,8 +450,9 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
                 falling[i * stride + column].value = rising[i * stride + column].value = 0;
             continue;
         }
-        // The rising steps are the falling ones of the other sign.
-        stepPrefixes(up + x0, down + x0, x1 - x0, fallSums.data(), riseSums.data());
+        // The rising steps are the falling ones of the other sign. The sums
+        // of the span are kept at their columns: sum x covers [x0, x).
+        stepPrefixes(up + x0, down + x0, x1 - x0, fallSums.data() + x0, riseSums.data() + x0);
         // The cuts are sorted: those left of the span read nothing, those
         // right of it the whole span.
         const std::size_t inFrom =
@@ -436,12 +463,12 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
         for (; i < inFrom; ++i)
             falling[i * stride + column].value = rising[i * stride + column].value = 0;
         for (; i < inTo; ++i) {
-            const std::size_t at = static_cast<std::size_t>(cuts[i] - x0);
+            const std::size_t at = static_cast<std::size_t>(cuts[i]);
             falling[i * stride + column].value = fallSums[at];
             rising[i * stride + column].value = riseSums[at];
         }
-        const int fallAll = fallSums[static_cast<std::size_t>(x1 - x0)];
-        const int riseAll = riseSums[static_cast<std::size_t>(x1 - x0)];
+        const int fallAll = fallSums[static_cast<std::size_t>(x1)];
+        const int riseAll = riseSums[static_cast<std::size_t>(x1)];
         for (; i < pieces; ++i) {
             falling[i * stride + column].value = fallAll;
             rising[i * stride + column].value = riseAll;
@@ -449,17 +476,11 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
     }
     // A run at offset o adds pixel row z to cell row z + o; angle indices k
     // and 2m - k slant alike the other way and share the runs with opposite
-    // offsets.
-    const auto addRun = [&](int k, int offset, const StepSum* fallFirst, const StepSum* fallLast,
+    // offsets. Rows that both reach read their sums once for the two.
+    const auto addRun = [&](int k, int offset, int z0, int z1, const StepSum* fallFirst, const StepSum* fallLast,
                             const StepSum* riseFirst, const StepSum* riseLast) {
-        const int z0 = std::max(0, -offset);
-        const int z1 = std::min(bins, bins - offset);
-        int* fall = cell(k, 0);
-        int* rise = cell(k, 1);
-        for (int z = z0; z < z1; ++z) {
-            fall[z + offset] += fallLast[z].value - fallFirst[z].value;
-            rise[z + offset] += riseLast[z].value - riseFirst[z].value;
-        }
+        addRunSums(fallFirst, fallLast, riseFirst, riseLast, cell(k, 0), cell(k, 1), nullptr, nullptr, offset, z0,
+                   z1);
     };
     for (int k = 0; k <= m; ++k) {
         const int mirror = 2 * m - k;
@@ -468,9 +489,25 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
             const StepSum* fallLast = falling.data() + static_cast<std::size_t>(run.last) * stride;
             const StepSum* riseFirst = rising.data() + static_cast<std::size_t>(run.first) * stride;
             const StepSum* riseLast = rising.data() + static_cast<std::size_t>(run.last) * stride;
-            addRun(k, run.offset, fallFirst, fallLast, riseFirst, riseLast);
-            if (mirror != k)
-                addRun(mirror, -run.offset, fallFirst, fallLast, riseFirst, riseLast);
+            const int o = run.offset;
+            if (mirror == k || 2 * std::abs(o) >= bins) {
+                addRun(k, o, std::max(0, -o), std::min(bins, bins - o), fallFirst, fallLast, riseFirst, riseLast);
+                if (mirror != k)
+                    addRun(mirror, -o, std::max(0, o), std::min(bins, bins + o), fallFirst, fallLast, riseFirst,
+                           riseLast);
+                continue;
+            }
+            // Rows [|o|, bins - |o|) reach cells of both; the rest one each.
+            const int a = std::abs(o);
+            addRunSums(fallFirst, fallLast, riseFirst, riseLast, cell(k, 0), cell(k, 1), cell(mirror, 0),
+                       cell(mirror, 1), o, a, bins - a);
+            if (o > 0) {
+                addRun(k, o, 0, a, fallFirst, fallLast, riseFirst, riseLast);
+                addRun(mirror, -o, bins - a, bins, fallFirst, fallLast, riseFirst, riseLast);
+            } else if (o < 0) {
+                addRun(k, o, bins - a, bins, fallFirst, fallLast, riseFirst, riseLast);
+                addRun(mirror, -o, 0, a, fallFirst, fallLast, riseFirst, riseLast);
+            }
         }
     }
     // Per angle and polarity the five strongest rows more than half a

@@ -42,6 +42,17 @@ const int kAreaIndex[2][2][6] = {{{0, 1, 2, 3, 4, 5}, {3, 4, 5, 0, 1, 2}}, {{1, 
 
 int pixelValue(int colour) { return 255 - 255 * colour; }
 
+// Adds the dark pixels of one diamond row, span to either side, to the
+// counts of columns [from, to). The counts and the running dark counts
+// never overlap; told so, the compiler drops the overlap tests it would
+// make before every row.
+void addDiamondRow(std::int16_t* __restrict counts, const std::uint16_t* __restrict prefix, int span, int from, int to)
+{
+    for (int lx = from; lx < to; ++lx)
+        counts[lx] = static_cast<std::int16_t>(counts[lx] +
+                                               static_cast<std::uint16_t>(prefix[lx + span + 1] - prefix[lx - span]));
+}
+
 // Half widths of the scoring diamond's rows, top to bottom.
 std::vector<int> diamondSpans(int halfC, int halfD)
 {
@@ -748,9 +759,7 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
             const int span = m_diamondSpans[static_cast<std::size_t>(dy + hd)];
             const std::uint16_t* prefix =
                 darkPrefix() + static_cast<std::size_t>(ly + dy) * (static_cast<std::size_t>(rw) + 1);
-            for (int lx = hc; lx < rw - hc; ++lx)
-                out[lx] = static_cast<std::int16_t>(
-                    out[lx] + static_cast<std::uint16_t>(prefix[lx + span + 1] - prefix[lx - span]));
+            addDiamondRow(out, prefix, span, hc, rw - hc);
         }
     }
 

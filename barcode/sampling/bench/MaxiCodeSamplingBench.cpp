@@ -90,6 +90,36 @@ void BM_MaxiCodeSampling(benchmark::State& state)
 }
 BENCHMARK(BM_MaxiCodeSampling);
 
+// The border tilt search alone, about half of the sampling: the symbol
+// is upright, so the search runs on the whole image around the located
+// bull's eye.
+void BM_MaxiCodeTiltSearch(benchmark::State& state)
+{
+    const Maxi* ready = Ready(state);
+    if (!ready)
+        return;
+    const Maxi& s = *ready;
+    const MaxiCodeInfo& maxi = s.area.maxiCodeInfo;
+    auto sampler =
+        MakeRef<MXSampler>(s.image.greyImage, s.image.binary, s.image.binary, s.image.greyImage, nullptr, nullptr);
+    VTPoint_<int> points[6];
+    int order[6];
+    if (sampler->checkLocations(maxi.point1, maxi.value2, maxi.value1, points, order) != 0) {
+        state.SkipWithError("the symbol is not upright");
+        return;
+    }
+    float colPitch = 0.0f;
+    float rowPitch = 0.0f;
+    sampler->calModuleSize(points, order, colPitch, rowPitch);
+    for (auto _ : state) {
+        int tilts[4] = {0, 0, 0, 0};
+        sampler->checkAngle(*s.image.greyImage, maxi.point1, colPitch, rowPitch, tilts[0], tilts[1], tilts[2],
+                            tilts[3], 5);
+        benchmark::DoNotOptimize(tilts);
+    }
+}
+BENCHMARK(BM_MaxiCodeTiltSearch);
+
 void BM_ZXingReadBarcodeMaxiCode(benchmark::State& state)
 {
     const Maxi* ready = Ready(state);

@@ -478,7 +478,6 @@ TEST(MXSampler, EdgeStrengthsAreThePlainSumsAlongEachSlantedLine)
     MXSampler::calSegmentInfo(nodes, half, steps, w, m);
     ASSERT_FALSE(nodes.empty());
     const int cy = s.area.maxiCodeInfo.point1.y;
-    const float spacing = 7.0f * 0.866f;
     // Row spans that narrow down the image, as a turned image has them.
     std::vector<int> left(static_cast<std::size_t>(h));
     std::vector<int> right(static_cast<std::size_t>(h));
@@ -488,18 +487,26 @@ TEST(MXSampler, EdgeStrengthsAreThePlainSumsAlongEachSlantedLine)
     }
     struct Case {
         int mode;
-        int start;  // the band's first pixel row
-        int count;
+        float spacing;
         bool spans;
+        int start = 0;  // the band's first pixel row
+        int count = 0;
     };
-    const int above = std::max(0, static_cast<int>(cy - 17.0f * spacing));
-    const int below = std::min(h - 1, static_cast<int>(cy + 9.0f * spacing));
-    const Case cases[] = {
-        {3, above, static_cast<int>(cy - 9.0f * spacing) - above, false},
-        {4, below, std::min(static_cast<int>(8.0f * spacing), h - 1 - below), false},
-        {3, above, static_cast<int>(cy - 9.0f * spacing) - above, true},
-    };
+    const float pitch = 7.0f * 0.866f;
+    // A spacing of one pixel gives bands fewer rows high than the slanted
+    // lines climb across the image.
+    Case cases[] = {{3, pitch, false}, {4, pitch, false}, {3, pitch, true}, {3, 1.0f, false}, {4, 1.0f, true}};
+    for (Case& c : cases) {
+        if (c.mode == 3) {
+            c.start = std::max(0, static_cast<int>(cy - 17.0f * c.spacing));
+            c.count = static_cast<int>(cy - 9.0f * c.spacing) - c.start;
+        } else {
+            c.start = std::min(h - 1, static_cast<int>(cy + 9.0f * c.spacing));
+            c.count = std::min(static_cast<int>(8.0f * c.spacing), h - 1 - c.start);
+        }
+    }
     for (const Case& c : cases) {
+        const float spacing = c.spacing;
         ASSERT_GE(c.count, 5) << c.mode;
         MXSampler::EdgeSlots strengths;
         MXSampler::EdgeSlots rows;
@@ -539,12 +546,14 @@ TEST(MXSampler, EdgeStrengthsAreThePlainSumsAlongEachSlantedLine)
                     const int t = at[static_cast<std::size_t>(slot)] - c.start;
                     ASSERT_TRUE(t >= 0 && t < bins) << c.mode << " " << k << " " << p;
                     EXPECT_EQ(got[static_cast<std::size_t>(slot)], want[static_cast<std::size_t>(t)])
-                        << "mode " << c.mode << " spans " << c.spans << " angle " << k << " polarity " << p;
+                        << "mode " << c.mode << " spacing " << c.spacing << " spans " << c.spans << " angle " << k
+                        << " polarity " << p;
                 }
                 // The first slot is the first strongest row.
                 const auto strongest = std::max_element(want.begin(), want.end());
                 EXPECT_EQ(at[0] - c.start, static_cast<int>(strongest - want.begin()))
-                    << "mode " << c.mode << " spans " << c.spans << " angle " << k << " polarity " << p;
+                    << "mode " << c.mode << " spacing " << c.spacing << " spans " << c.spans << " angle " << k
+                    << " polarity " << p;
             }
         }
     }
