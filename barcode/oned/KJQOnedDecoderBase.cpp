@@ -219,8 +219,10 @@ VTRef<zxing::Result> KJQOnedDecoderBase::Decode(CImageParameters* params, int* p
             ResetAllDecodeInfo(false);
             result = DecodeInner(reverse, false);
             if (result) {
+                // The bar region is narrowed only for an add-on to be read
+                // beside the symbol.
                 bool reverseOut = false;
-                if ((mBarcodeFormat & kAddOnHostMask) &&
+                if ((mBarcodeFormat & kAddOnHostMask) && AddOnCodeEnabled() &&
                     JudgeLargeIntervalInBarRegion(mBarRegionRange, reverseOut, (mBarcodeFormat >> 22) & 1))
                     result = DecodeEanUpcAddOnCode(result, reverseOut);
                 return result;

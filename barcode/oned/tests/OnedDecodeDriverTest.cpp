@@ -193,14 +193,27 @@ TEST(OnedDecodeDriver, EanUpcGetsTheSecondTableAndOneRetryOverALargeInterval)
             EXPECT_EQ(f.decoder->addOnDecodes, 1);
         }
     }
-    // A first-pass result looks for an add-on only beside a large interval.
-    Fixture hit(BF_UPC_E);
-    hit.decoder->succeedAt = 1;
-    hit.decoder->hasInterval = true;
-    int modes[2] = {0, 1};
-    EXPECT_TRUE(hit.decoder->Decode(nullptr, modes, 1.0f));
-    EXPECT_EQ(hit.decoder->addOnDecodes, 1);
-    EXPECT_EQ(hit.decoder->calls.size(), 1u);
+    // A first-pass result looks for an add-on only when add-ons are read,
+    // and then beside a large interval.
+    for (bool addOns : {false, true}) {
+        SCOPED_TRACE(addOns);
+        Json::Value json;
+        json["Name"] = "upce";
+        json["BarcodeFormatIds"].append("BF_UPC_E");
+        json["EnableAddOnCode"] = addOns ? 1 : 0;
+        KJQ_BarcodeFormatSpecification spec;
+        std::string error;
+        ASSERT_EQ(spec.ReadJson(json, error), 0) << error;
+        Fixture hit(BF_UPC_E);
+        hit.settings.formatSpecification = &spec;
+        hit.decoder->succeedAt = 1;
+        hit.decoder->hasInterval = true;
+        int modes[2] = {0, 1};
+        EXPECT_TRUE(hit.decoder->Decode(nullptr, modes, 1.0f));
+        EXPECT_EQ(hit.decoder->intervalJudgements, addOns ? 1 : 0);
+        EXPECT_EQ(hit.decoder->addOnDecodes, addOns ? 1 : 0);
+        EXPECT_EQ(hit.decoder->calls.size(), 1u);
+    }
 }
 
 TEST(OnedDecodeDriver, StopRequestEndsThePasses)
