@@ -4,12 +4,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <vector>
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "api/KJQ_CodeArea.h"
 #include "decode/CodeAreaDecodeUnit.h"
+#include "decode/DeblurBandCut.h"
 #include "decode/DeblurDecodePlan.h"
 #include "decode/KJQBarcodeDecoder.h"
 #include "decode/OnedDeblurStdVertices.h"
@@ -42,22 +44,6 @@ constexpr double kLowerStrip = 0.833;
 // the zone is moved onto it: the band's segments place the ends loosely.
 constexpr double kSnapShare = 0.25;
 
-// Rows top..top+height-1 of image, optionally histogram-equalised.
-VTRef<VTMatrix> Rows(const VTMatrix& image, int top, int height, bool equalize)
-{
-    top = std::clamp(top, 0, image.rows());
-    height = std::clamp(height, 0, image.rows() - top);
-    if (height <= 0)
-        return {};
-    cv::Mat band = image.GetMat().rowRange(top, top + height);
-    cv::Mat out;
-    if (equalize)
-        cv::equalizeHist(band, out);
-    else
-        out = band.clone();
-    return MakeRef<VTMatrix>(out);
-}
-
 double DistanceToLine(const VTPoint_<int>& p, const VTPoint_<int>& a, const VTPoint_<int>& b)
 {
     const double dx = b.x - a.x, dy = b.y - a.y;
@@ -75,12 +61,12 @@ struct BandRead {
     int moduleSize = 0;
 };
 
-BandRead ReadBand(const VTMatrix& cut, int top, int height, bool equalize, KJQ_CodeArea& area,
+BandRead ReadBand(DeblurBandCut& cut, int top, int height, bool equalize, KJQ_CodeArea& area,
                   const CImageParameters* params, DecodeUnitSettings& settings)
 {
     BandRead read;
     read.top = std::clamp(top, 0, cut.rows());
-    VTRef<VTMatrix> band = Rows(cut, read.top, height, equalize);
+    VTRef<VTMatrix> band = cut.Band(read.top, height, equalize);
     if (band)
         read.result = KJQBarcodeDecoder::DeblurDecode1DBarcode(band, area, params, read.moduleSize, settings,
                                                                equalize);
@@ -204,14 +190,23 @@ VTRef<zxing::Result> KJQBarcodeDecoder::DeblurDecode(MultiThreadUnit& unit, cons
     const int margin = static_cast<int>(2.0 * m * g);
     if (width <= 0 || height <= 0)
         return {};
-    VTMatrix cut;
-    VTMatrix transform;
-    VTPoint_<int> corners[4];
-    VT_ImageProcess::BarcodeImgNormalized(image, v, &cut, width, height, &transform, corners, margin, margin);
-    if (cut.empty() || transform.empty())
+    // The zone upright inside a margin; only the bands read are resampled.
+    std::vector<VTPoint_<float>> from;
+    for (const VTPoint_<int>& p : v)
+        from.emplace_back(static_cast<float>(p.x), static_cast<float>(p.y));
+    const float low = static_cast<float>(margin);
+    const float right = static_cast<float>(margin + width - 1);
+    const float bottom = static_cast<float>(margin + height - 1);
+    const std::vector<VTPoint_<float>> to = {{low, low}, {right, low}, {right, bottom}, {low, bottom}};
+    const VTRef<VTMatrix> transform = VTTransform::GetPerspectiveTransform(from, to);
+    if (!transform || transform->empty())
         return {};
+    VTPoint_<int> corners[4];
+    for (size_t k = 0; k < 4; ++k)
+        corners[k] = VTPoint_<int>(to[k]);
+    DeblurBandCut cut(image, transform->GetMat(), width + 2 * margin, height + 2 * margin);
     cv::Mat back;
-    if (cv::invert(transform.GetMat(), back, cv::DECOMP_LU) == 0.0)
+    if (cv::invert(transform->GetMat(), back, cv::DECOMP_LU) == 0.0)
         return {};
     area.SetVertices(corners);
     area.moduleSize = static_cast<float>(m * g);
@@ -219,7 +214,8 @@ VTRef<zxing::Result> KJQBarcodeDecoder::DeblurDecode(MultiThreadUnit& unit, cons
     const int rows = cut.rows();
     const DeblurBand first = DeblurFirstBand(rows);
     BandRead best = ReadBand(cut, first.top, first.height, equalize, area, params, settings);
-    if (Confidence(best.result) <= kFinalAbove && VT_ImageProcess::IsImgNeedGrayEqualized(&cut, kEqualizeSensitivity)) {
+    if (Confidence(best.result) <= kFinalAbove &&
+        VT_ImageProcess::IsImgNeedGrayEqualized(cut.Whole(), kEqualizeSensitivity)) {
         const int k = std::max(2, rows / kRowsPerEqualizedBand);
         const int top = static_cast<int>((0.5 - 1.0 / (2.0 * k)) * rows);
         BandRead again = ReadBand(cut, top, rows / k, true, area, params, settings);
