@@ -253,13 +253,20 @@ bool KJQ1DDirectScanLocator::HorizontalExtendOneDShortBoundary(int ranges[2][2],
         consistent = true;
     } else if (ext0 >= 40 && ext1 >= 40) {
         size_t matched[2] = {0, 0};
-        std::vector<int> runs[2];
-        int sums[2] = {0, 0};
         for (int d = 0; d < 2; ++d) {
             const std::vector<int>& a = sides[0][d].runs;
             const std::vector<int>& b = sides[1][d].runs;
             while (matched[d] < std::min(a.size(), b.size()) && RunsMatch(a[matched[d]], b[matched[d]]))
                 ++matched[d];
+        }
+        // Text rows match over hundreds of runs: room for them at once.
+        std::vector<int> runs[2];
+        for (std::vector<int>& r : runs)
+            r.reserve(matched[0] + matched[1]);
+        int sums[2] = {0, 0};
+        for (int d = 0; d < 2; ++d) {
+            const std::vector<int>& a = sides[0][d].runs;
+            const std::vector<int>& b = sides[1][d].runs;
             for (size_t i = 0; i < matched[d]; ++i) {
                 runs[0].push_back(a[i]);
                 runs[1].push_back(b[i]);
