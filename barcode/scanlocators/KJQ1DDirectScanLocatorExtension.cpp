@@ -95,7 +95,10 @@ void SortWidths(std::vector<int>& widths)
         std::sort(widths.begin(), widths.end());
         return;
     }
-    int counts[512] = {};
+    // Only the counts of the span are cleared: a text row's widths span a
+    // few dozen values.
+    int counts[512];
+    std::fill_n(counts, span, 0);
     for (const int w : widths)
         ++counts[w - first];
     auto out = widths.begin();
