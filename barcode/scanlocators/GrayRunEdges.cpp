@@ -26,8 +26,13 @@ bool RefineRunWidthsOnGray(const VTMatrix& gray, int y, int x0, bool firstIsBar,
     const auto isBar = [firstIsBar](int i) { return (i % 2 == 0) == firstIsBar; };
     if (!isBar(0) || !isBar(n - 1))
         return false;
-    std::vector<int> edgeStore(static_cast<size_t>(n) + 1);
-    int* edges = edgeStore.data();
+    // One block for the edges (n + 1), the slots' levels and peaks (n + 2
+    // each) and the moved edges (n + 1): rows are refined by the thousand.
+    std::vector<int> store(4 * static_cast<size_t>(n) + 6);
+    int* edges = store.data();
+    int* level = edges + n + 1;
+    int* peak = level + n + 2;
+    int* moved = peak + n + 2;
     edges[0] = x0;
     for (int i = 0; i < n; ++i) {
         if (runs[static_cast<size_t>(i)] <= 0)
@@ -42,10 +47,6 @@ bool RefineRunWidthsOnGray(const VTMatrix& gray, int y, int x0, bool firstIsBar,
     // extreme of each and where it lies: the darkest pixel of a bar, the
     // lightest of a space, looked for a pixel past the run's ends as the
     // binarisation may have moved them.
-    std::vector<int> levelStore(static_cast<size_t>(n) + 2);
-    std::vector<int> peakStore(static_cast<size_t>(n) + 2);
-    int* level = levelStore.data();
-    int* peak = peakStore.data();
     int dark = 255;
     int light = 0;
     for (int s = 0; s <= n + 1; ++s) {
@@ -62,8 +63,6 @@ bool RefineRunWidthsOnGray(const VTMatrix& gray, int y, int x0, bool firstIsBar,
     }
     const float middle = 0.5f * static_cast<float>(dark + light);
 
-    std::vector<int> movedStore(static_cast<size_t>(n) + 1);
-    int* moved = movedStore.data();
     for (int e = 0; e <= n; ++e) {
         // Edge e lies between slots e and e + 1.
         const bool darkBefore = e > 0 && isBar(e - 1);
@@ -93,13 +92,11 @@ bool RefineRunWidthsOnGray(const VTMatrix& gray, int y, int x0, bool firstIsBar,
             return false;
         moved[e] = static_cast<int>(std::floor(best + 0.5f));
     }
-    std::vector<int> widths(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        widths[static_cast<size_t>(i)] = moved[i + 1] - moved[i];
+    for (int i = 0; i < n; ++i)
         if (moved[i + 1] <= moved[i])
             return false;
-    }
-    runs.swap(widths);
+    for (int i = 0; i < n; ++i)
+        runs[static_cast<size_t>(i)] = moved[i + 1] - moved[i];
     if (firstEdge != nullptr)
         *firstEdge = moved[0];
     return true;

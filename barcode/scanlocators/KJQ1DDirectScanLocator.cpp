@@ -48,17 +48,19 @@ int KJQ1DDirectScanLocator::CollectLeftRuns(int row, int x, int windowTotal, int
     if (row < 0 || row >= bin->rows())
         return count;
     const unsigned char* p = bin->GetMat().ptr<unsigned char>(row);
-    while (x >= 0 && count < kComparedRuns) {
-        const int start = RowRunStart(p, x, 0);
+    if (x < 0 || count >= kComparedRuns)
+        return count;
+    VisitRowRunStarts(p, x, 0, [&](int start) {
         if (start == 0)
-            break;  // cut by the left border
+            return false;  // cut by the left border
         const int run = x - start + 1;
         if (run > 9 && run > 0.6f * static_cast<float>(windowTotal))
-            break;  // a quiet zone
+            return false;  // a quiet zone
         list[count++] = run;
         total += run;
         x = start - 1;
-    }
+        return count < kComparedRuns;
+    });
     return count;
 }
 
@@ -153,10 +155,13 @@ bool KJQ1DDirectScanLocator::IsScanRowSatisfyOneDCodeCharacter(int row, int xFro
             judge(held & 7);
     };
 
-    while (x <= last) {
-        const int start = x;
-        x = RowRunEnd(p, x, last);
-        push(x - start, start);
+    if (x <= last) {
+        int start = x;
+        VisitRowRunEnds(p, x, last, [&](int end) {
+            push(end - start, start);
+            start = end;
+            return true;
+        });
     }
     if (held <= 5)
         return false;

@@ -95,7 +95,10 @@ void SortWidths(std::vector<int>& widths)
         std::sort(widths.begin(), widths.end());
         return;
     }
-    int counts[512] = {};
+    // Only the counts of the span are cleared: a text row's widths span a
+    // few dozen values.
+    int counts[512];
+    std::fill_n(counts, span, 0);
     for (const int w : widths)
         ++counts[w - first];
     auto out = widths.begin();
@@ -175,33 +178,50 @@ bool KJQ1DDirectScanLocator::HorizontalExtendOneDShortBoundary(int ranges[2][2],
             side.firstIsBar = d == 0 ? !firstRunIsBar : firstRunIsBar;
             const int step = d == 0 ? -1 : 1;
             int x = d == 0 ? ranges[k][0] - 1 : ranges[k][1] + 1;
-            while (x >= 0 && x < width) {
-                const unsigned char colour = p[x];
-                int length = 0;
-                if (!noisy) {
-                    // Plain runs: their ends found a block of pixels at a time.
-                    const int end = d == 0 ? RowRunStart(p, x, 0) - 1 : RowRunEnd(p, x, width - 1);
-                    length = std::abs(end - x);
-                    x = end;
-                }
-                while (noisy && x >= 0 && x < width) {
-                    // Wide modules: a pixel the rows beside keep in colour is noise.
-                    const bool same = p[x] == colour || (noisy && ((below && below[x] == colour) ||
-                                                                   (above && above[x] == colour)));
-                    if (!same)
-                        break;
-                    ++length;
-                    x += step;
-                }
-                const bool cut = x < 0 || x >= width;
+            // Takes the next run outward; false when it ends the side: cut
+            // by the image border or longer than a module run.
+            const auto take = [&](unsigned char colour, int length, bool cut) {
                 if (cut || length > threshold) {
                     if (colour == 255)
                         side.EndOnBar();
-                    break;
+                    return false;
                 }
                 side.runs.push_back(length);
                 side.total += length;
                 lists[colour == 255 ? 0 : 1].push_back(length);
+                return true;
+            };
+            if (x < 0 || x >= width)
+                continue;
+            if (!noisy) {
+                // Plain runs: a text row gives hundreds, their ends taken
+                // from the colour changes of a block of pixels at a time.
+                int near = x;
+                if (d == 0)
+                    VisitRowRunStarts(p, x, 0, [&](int start) {
+                        const bool more = take(p[near], near - start + 1, start == 0);
+                        near = start - 1;
+                        return more;
+                    });
+                else
+                    VisitRowRunEnds(p, x, width - 1, [&](int end) {
+                        const bool more = take(p[near], end - near, end >= width);
+                        near = end;
+                        return more;
+                    });
+                continue;
+            }
+            while (x >= 0 && x < width) {
+                // Wide modules: a pixel the rows beside keep in colour is noise.
+                const unsigned char colour = p[x];
+                int length = 0;
+                while (x >= 0 && x < width &&
+                       (p[x] == colour || (below && below[x] == colour) || (above && above[x] == colour))) {
+                    ++length;
+                    x += step;
+                }
+                if (!take(colour, length, x < 0 || x >= width))
+                    break;
             }
         }
     }
@@ -253,13 +273,20 @@ bool KJQ1DDirectScanLocator::HorizontalExtendOneDShortBoundary(int ranges[2][2],
         consistent = true;
     } else if (ext0 >= 40 && ext1 >= 40) {
         size_t matched[2] = {0, 0};
-        std::vector<int> runs[2];
-        int sums[2] = {0, 0};
         for (int d = 0; d < 2; ++d) {
             const std::vector<int>& a = sides[0][d].runs;
             const std::vector<int>& b = sides[1][d].runs;
             while (matched[d] < std::min(a.size(), b.size()) && RunsMatch(a[matched[d]], b[matched[d]]))
                 ++matched[d];
+        }
+        // Text rows match over hundreds of runs: room for them at once.
+        std::vector<int> runs[2];
+        for (std::vector<int>& r : runs)
+            r.reserve(matched[0] + matched[1]);
+        int sums[2] = {0, 0};
+        for (int d = 0; d < 2; ++d) {
+            const std::vector<int>& a = sides[0][d].runs;
+            const std::vector<int>& b = sides[1][d].runs;
             for (size_t i = 0; i < matched[d]; ++i) {
                 runs[0].push_back(a[i]);
                 runs[1].push_back(b[i]);

@@ -160,20 +160,25 @@ CodeCharactersEnum KJQPDF417DirectScanLocator::CalcScanRowPDF417CodeCharacter(in
             range[1] -= last.length;
         return kind;
     };
-    int x = from;
-    while (x <= to) {
-        const int start = x;
-        x = RowRunEnd(p, x, to);
-        if (held == 8) {
-            const CodeCharactersEnum kind = classify();
-            if (kind != CC_None)
-                return kind;
-            ring[oldest] = Run{start, x - start};
-            oldest = (oldest + 1) & 7;
-        } else {
-            ring[held++] = Run{start, x - start};
-        }
-    }
+    // Each window of eight is judged before the next run comes in.
+    CodeCharactersEnum found = CC_None;
+    int start = from;
+    if (from <= to)
+        VisitRowRunEnds(p, from, to, [&](int end) {
+            if (held == 8) {
+                found = classify();
+                if (found != CC_None)
+                    return false;
+                ring[oldest] = Run{start, end - start};
+                oldest = (oldest + 1) & 7;
+            } else {
+                ring[held++] = Run{start, end - start};
+            }
+            start = end;
+            return true;
+        });
+    if (found != CC_None)
+        return found;
     return held == 8 ? classify() : CC_None;
 }
 

@@ -220,20 +220,21 @@ bool BarRunsAlongRow(const VTMatrix* bin, const VTPoint_<int>& a, const VTPoint_
     while (x <= b.x && pixels[x] != kInk)
         ++x;
     // The run cut by the line's end is left out.
-    while (x <= b.x) {
-        const int next = RowRunEnd(pixels, x, b.x);
-        if (next > b.x)
-            break;
-        VT_BinaryImageProbeLine::SegmentInfo& run = out.emplace_back();
-        run.index = static_cast<int>(out.size()) - 1;
-        run.length = next - x;
-        run.startPosition = x - a.x;
-        run.startPixel = VTPoint_<int>(x, a.y);
-        run.color = pixels[x];
-        run.endPosition = next - 1 - a.x;
-        run.endPixel = VTPoint_<int>(next - 1, a.y);
-        x = next;
-    }
+    if (x <= b.x)
+        VisitRowRunEnds(pixels, x, b.x, [&](int next) {
+            if (next > b.x)
+                return false;
+            VT_BinaryImageProbeLine::SegmentInfo& run = out.emplace_back();
+            run.index = static_cast<int>(out.size()) - 1;
+            run.length = next - x;
+            run.startPosition = x - a.x;
+            run.startPixel = VTPoint_<int>(x, a.y);
+            run.color = pixels[x];
+            run.endPosition = next - 1 - a.x;
+            run.endPixel = VTPoint_<int>(next - 1, a.y);
+            x = next;
+            return true;
+        });
     // A bar on the line's first pixel is followed back to its own start.
     if (out.empty() || (out.size() == 1 && out[0].length == 1) || out[0].startPixel.x != a.x)
         return true;

@@ -86,5 +86,74 @@ inline int RowRunStart(const unsigned char* pixels, int from, int first)
     return x;
 }
 
+// The ends of the runs of pixels[from..last] from left to right: visit(end)
+// gets for each run the first x past it, last + 1 for the run reaching last,
+// and returns whether to go on. The colour changes of sixteen pixels are
+// found by one compare and taken from its mask a bit at a time: on a text
+// row the next end does not wait for a compare from the one before.
+template <typename Visit>
+inline void VisitRowRunEnds(const unsigned char* pixels, int from, int last, Visit visit)
+{
+    int x = from + 1;
+#if defined(__SSE2__)
+    // Bit i of a block from b tells pixel b + i from the one before it.
+    const auto changes = [pixels](int b) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + b));
+        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + b - 1));
+        return ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, before))) & 0xFFFFu;
+    };
+    for (; x + 16 <= last + 1; x += 16)
+        for (unsigned other = changes(x); other != 0; other &= other - 1)
+            if (!visit(x + __builtin_ctz(other)))
+                return;
+    // The last block ends on last; its pixels before x are behind.
+    if (x <= last && last - 16 >= from) {
+        const int block = last - 15;
+        for (unsigned other = changes(block) & (~0u << (x - block)); other != 0; other &= other - 1)
+            if (!visit(block + __builtin_ctz(other)))
+                return;
+        x = last + 1;
+    }
+#endif
+    for (; x <= last; ++x)
+        if (pixels[x] != pixels[x - 1] && !visit(x))
+            return;
+    visit(last + 1);
+}
+
+// The starts of the runs of pixels[first..from] from right to left:
+// visit(start) gets for each run its leftmost x, first for the run reaching
+// first, and returns whether to go on; the blocks as in VisitRowRunEnds.
+template <typename Visit>
+inline void VisitRowRunStarts(const unsigned char* pixels, int from, int first, Visit visit)
+{
+    int x = from;  // the pixels x..from are behind
+#if defined(__SSE2__)
+    // Bit i of a block from b tells pixel b + i from the one after it: a run
+    // starts at b + i + 1.
+    const auto changes = [pixels](int b) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + b));
+        const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + b + 1));
+        return ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, after))) & 0xFFFFu;
+    };
+    for (; x - 16 >= first; x -= 16)
+        for (unsigned other = changes(x - 16); other != 0; other &= ~(0x80000000u >> __builtin_clz(other)))
+            if (!visit(x - 16 + (32 - __builtin_clz(other))))
+                return;
+    // The first block starts on first; its pixels from x on are behind.
+    if (x > first && from - 16 >= first) {
+        const unsigned ahead = x - first >= 16 ? 0xFFFFu : (1u << (x - first)) - 1u;
+        for (unsigned other = changes(first) & ahead; other != 0; other &= ~(0x80000000u >> __builtin_clz(other)))
+            if (!visit(first + (32 - __builtin_clz(other))))
+                return;
+        x = first;
+    }
+#endif
+    for (; x > first; --x)
+        if (pixels[x - 1] != pixels[x] && !visit(x))
+            return;
+    visit(first);
+}
+
 }  // namespace kjq
 }  // namespace veltrosan

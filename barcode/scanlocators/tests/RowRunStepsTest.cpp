@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "ostrune/VTLineSegmentEnhanced.h"
@@ -73,6 +74,43 @@ TEST(RowRunBounds, WalkEveryRunOfARowBothWaysAndStopAtTheRangeEnds)
                 while (start > from && row[static_cast<size_t>(start - 1)] == row[static_cast<size_t>(cut)])
                     --start;
                 ASSERT_EQ(RowRunStart(row.data(), cut, from), start) << "from " << cut << " first " << from;
+            }
+    }
+}
+
+TEST(RowRunBounds, VisitedRunEndsAreThoseOfARunByRunWalkAndStopWhenAsked)
+{
+    for (const RunCase& c : kRunCases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<unsigned char> row = RowOf(c.runs, c.a, c.b);
+        const int last = static_cast<int>(row.size()) - 1;
+        for (int from = 0; from <= last; ++from)
+            for (int cut = from; cut <= last; ++cut) {
+                std::vector<int> ends, starts;
+                for (int x = from; x <= cut;)
+                    ends.push_back(x = RowRunEnd(row.data(), x, cut));
+                for (int x = cut; x >= from; x = starts.back() - 1)
+                    starts.push_back(RowRunStart(row.data(), x, from));
+                // Every one in turn, then only up to the second.
+                for (const size_t wanted : {ends.size(), size_t{2}}) {
+                    std::vector<int> visited;
+                    VisitRowRunEnds(row.data(), from, cut, [&](int end) {
+                        visited.push_back(end);
+                        return visited.size() < wanted;
+                    });
+                    ASSERT_EQ(visited, std::vector<int>(ends.begin(), ends.begin() + std::min(wanted, ends.size())))
+                        << "ends from " << from << " to " << cut;
+                }
+                for (const size_t wanted : {starts.size(), size_t{2}}) {
+                    std::vector<int> visited;
+                    VisitRowRunStarts(row.data(), cut, from, [&](int start) {
+                        visited.push_back(start);
+                        return visited.size() < wanted;
+                    });
+                    ASSERT_EQ(visited,
+                              std::vector<int>(starts.begin(), starts.begin() + std::min(wanted, starts.size())))
+                        << "starts from " << cut << " down to " << from;
+                }
             }
     }
 }
