@@ -394,11 +394,13 @@ private:
         std::vector<cv::Point> seeds;
         for (int y = first; y <= last; ++y) {
             const uint16_t* w = m_work.Row(y);
+            const uint16_t* v = visited.Row(y);
+            // Candidates not visited yet, a word at a time: a component
+            // grown from one of them may visit the rest of the word.
             for (int k = 0; k < m_work.Words(); ++k)
-                for (unsigned bits = w[k]; bits; bits &= bits - 1) {
+                for (unsigned bits = w[k] & ~v[k] & 0xFFFFu; bits; bits &= ~static_cast<unsigned>(v[k])) {
                     const int x = k * 16 + __builtin_ctz(bits);
-                    if (visited.Test(x, y))
-                        continue;
+                    bits &= bits - 1;
                     if (GrowRuns(x, y, last, visited, runs, seeds))
                         FillRuns(runs, fill);
                 }
