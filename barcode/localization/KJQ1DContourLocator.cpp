@@ -571,10 +571,11 @@ bool KJQ1DContourLocator::RejudgeOneDCodeBlock(int minContourLength)
             info.pointCount = static_cast<int>(contours[at].size());
             info.pointsWithChildren = info.pointCount;
         }
-        if (!info.quadReady)
-            image->GetContourQuadVertices(i);
+        // Only the contours long enough to count need their quad.
         if (1.2f * static_cast<float>(minContourLength) > static_cast<float>(info.pointCount))
             continue;
+        if (!info.quadReady)
+            image->GetContourQuadVertices(i);
         ++slot.outerSum;
         classifier.VerifyOneDBlock(infos, i, contours, hierarchy, nullptr);
         const VTRect_<int>& box = info.boundBox;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <set>
 #include <string>
 #include <utility>
@@ -71,6 +72,24 @@ TEST(BKDRHash, LongInputsAreSampled)
     EXPECT_EQ(VTHashAlgorithm::Generate_BKDRHash(large.data(), 65536), base);
     large[65535] = 9;
     EXPECT_NE(VTHashAlgorithm::Generate_BKDRHash(large.data(), 65536), base);
+}
+
+// The hash of lengths around the sampling steps and the rounds of four
+// against hash * 31 + v taken one sample at a time.
+TEST(BKDRHash, MatchesOneSampleAtATime)
+{
+    std::vector<unsigned char> bytes(200003);
+    for (size_t k = 0; k < bytes.size(); ++k)
+        bytes[k] = static_cast<unsigned char>((k * 2654435761u) >> 13);
+    for (unsigned length : {1u, 2u, 3u, 4u, 5u, 7u, 8u, 9u, 32767u, 32768u, 32769u, 65535u, 65536u, 98304u, 200003u}) {
+        const unsigned step = length / 32768 + 1;
+        uint32_t hash = 0;
+        for (unsigned position = 0; position < length; position += step)
+            hash = hash * 31u + static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(bytes[position])));
+        EXPECT_EQ(VTHashAlgorithm::Generate_BKDRHash(bytes.data(), length),
+                  "BKDR_" + std::to_string(hash & 0x7FFFFFFFu))
+            << length;
+    }
 }
 
 TEST(Quad, SquareGeometry)

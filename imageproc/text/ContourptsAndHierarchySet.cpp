@@ -12,34 +12,28 @@ namespace veltrosan {
 
 namespace {
 
-// Extreme line of the points: its value and the range of the other coordinate.
+// Extreme line of the points: its value and the range of the other
+// coordinate, each end at the first point that reaches it.
 struct Extreme {
     int value = 0;
     int lo = 0;
     int hi = 0;
     int loIdx = 0;
     int hiIdx = 0;
+    bool met = false;
 
-    void Start(int v, int other)
+    void Meet(int other, int k)
     {
-        value = v;
-        lo = hi = other;
-    }
-    // d is how far the point lies beyond the current extreme.
-    void Offer(int d, int v, int other, int k)
-    {
-        if (d > 0) {
-            value = v;
+        if (!met) {
+            met = true;
             lo = hi = other;
             loIdx = hiIdx = k;
-        } else if (d == 0) {
-            if (other < lo) {
-                lo = other;
-                loIdx = k;
-            } else if (other > hi) {
-                hi = other;
-                hiIdx = k;
-            }
+        } else if (other < lo) {
+            lo = other;
+            loIdx = k;
+        } else if (other > hi) {
+            hi = other;
+            hiIdx = k;
         }
     }
 };
@@ -142,46 +136,52 @@ void ContourptsAndHierarchySet::GetContourQuadVerticesByPointSet(const std::vect
     const VTPoint_<int>& first = points[0];
     for (auto& v : info.quadVertices)
         v = ContourVertex{first.x, first.y, 0};
-    Extreme minX, minY, maxX, maxY;
-    minX.Start(first.x, first.y);
-    maxX.Start(first.x, first.y);
-    minY.Start(first.y, first.x);
-    maxY.Start(first.y, first.x);
 
     const int w = m_binImg ? m_binImg->cols() : 0;
     const int h = m_binImg ? m_binImg->rows() : 0;
     // The first points nearest the image corners (city-block distance),
     // clockwise from the top left. Inside the image the distances are
     // x + y, w - 1 - x + y, w + h - 2 - (x + y) and h - 1 + x - y: the first
-    // smallest or largest sum or difference.
-    int bestIdx[4] = {0, 0, 0, 0};
+    // smallest or largest sum or difference. The extremes come from a
+    // branch-free pass (it vectorises), the points that reach them from a second.
+    int loX = first.x, hiX = first.x, loY = first.y, hiY = first.y;
     int bestSum[2] = {first.x + first.y, first.x + first.y};  // smallest, largest
     int bestDiff[2] = {first.y - first.x, first.y - first.x};
+    for (const VTPoint_<int>& p : points) {
+        loX = std::min(loX, p.x);
+        hiX = std::max(hiX, p.x);
+        loY = std::min(loY, p.y);
+        hiY = std::max(hiY, p.y);
+        bestSum[0] = std::min(bestSum[0], p.x + p.y);
+        bestSum[1] = std::max(bestSum[1], p.x + p.y);
+        bestDiff[0] = std::min(bestDiff[0], p.y - p.x);
+        bestDiff[1] = std::max(bestDiff[1], p.y - p.x);
+    }
+    Extreme minX, minY, maxX, maxY;
+    minX.value = loX;
+    maxX.value = hiX;
+    minY.value = loY;
+    maxY.value = hiY;
+    int bestIdx[4] = {-1, -1, -1, -1};
     const int n = static_cast<int>(points.size());
     for (int k = 0; k < n; ++k) {
         const VTPoint_<int>& p = points[k];
-        minX.Offer(minX.value - p.x, p.x, p.y, k);
-        maxX.Offer(p.x - maxX.value, p.x, p.y, k);
-        minY.Offer(minY.value - p.y, p.y, p.x, k);
-        maxY.Offer(p.y - maxY.value, p.y, p.x, k);
-        const int sum = p.x + p.y;
-        const int diff = p.y - p.x;
-        if (sum < bestSum[0]) {
-            bestSum[0] = sum;
+        if (p.x == loX)
+            minX.Meet(p.y, k);
+        if (p.x == hiX)
+            maxX.Meet(p.y, k);
+        if (p.y == loY)
+            minY.Meet(p.x, k);
+        if (p.y == hiY)
+            maxY.Meet(p.x, k);
+        if (bestIdx[0] < 0 && p.x + p.y == bestSum[0])
             bestIdx[0] = k;
-        }
-        if (diff < bestDiff[0]) {
-            bestDiff[0] = diff;
+        if (bestIdx[1] < 0 && p.y - p.x == bestDiff[0])
             bestIdx[1] = k;
-        }
-        if (sum > bestSum[1]) {
-            bestSum[1] = sum;
+        if (bestIdx[2] < 0 && p.x + p.y == bestSum[1])
             bestIdx[2] = k;
-        }
-        if (diff > bestDiff[1]) {
-            bestDiff[1] = diff;
+        if (bestIdx[3] < 0 && p.y - p.x == bestDiff[1])
             bestIdx[3] = k;
-        }
     }
     if (minX.value < 0 || minY.value < 0 || maxX.value >= w || maxY.value >= h) {
         // Points off the image: the distances themselves.

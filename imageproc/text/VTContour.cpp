@@ -2,10 +2,25 @@
 #include "TextLogClock.h"
 
 
+#include <cstddef>
+#include <type_traits>
+
 #include <opencv2/imgproc.hpp>
 
 #include "falvex/VTMatrix.h"
 #include "ostrune/VTLog.h"
+
+// The kit's integer point is laid out as OpenCV's: two ints, x first. Known
+// to OpenCV as such, traced contours are written straight into the kit's
+// point lists instead of into OpenCV's and copied over point by point.
+static_assert(sizeof(veltrosan::VTPoint_<int>) == sizeof(cv::Point) && offsetof(veltrosan::VTPoint_<int>, x) == 0 &&
+                  offsetof(veltrosan::VTPoint_<int>, y) == sizeof(int) &&
+                  std::is_standard_layout<veltrosan::VTPoint_<int>>::value,
+              "VTPoint_<int> must match cv::Point");
+template <>
+struct cv::traits::Type<veltrosan::VTPoint_<int>> {
+    enum { value = CV_32SC2 };
+};
 
 namespace veltrosan {
 
@@ -26,20 +41,8 @@ bool VTContour::FindContours(const VTMatrix* binImg, int mode, int method,
         return false;
     VTLog::m_instance.WriteFuncStartLog(1, kFindContoursName);
     const long long start = TextLogMs();
-    {
-        // OpenCV traces a bordered copy of its own and leaves the image as it is.
-        std::vector<std::vector<cv::Point>> found;
-        cv::findContours(binImg->GetMat(), found, hierarchy, mode, method, cv::Point(0, 0));
-        contours.resize(found.size());
-        for (size_t i = 0; i < found.size(); ++i) {
-            auto& out = contours[i];
-            out.resize(found[i].size());
-            for (size_t k = 0; k < found[i].size(); ++k) {
-                out[k].x = found[i][k].x;
-                out[k].y = found[i][k].y;
-            }
-        }
-    }
+    // OpenCV traces a bordered copy of its own and leaves the image as it is.
+    cv::findContours(binImg->GetMat(), contours, hierarchy, mode, method, cv::Point(0, 0));
     VTLog::m_instance.WriteFuncEndLog(1, kFindContoursName, static_cast<int>(TextLogMs() - start));
     return true;
 }

@@ -479,7 +479,9 @@ void VT_BinaryImageProbeLine::ExtendRuns(VTPoint_<int>& target, int count, bool 
     const int base = e - off;
     if (base < 0 || base >= static_cast<int>(m_samplePixels.size()) || !m_binImg)
         return;
-    std::vector<VTPoint_<int>> seen;
+    // The walk appends its pixels to the line as it goes.
+    const size_t first = m_samplePixels.size();
+    const VTPoint_<int> from = m_samplePixels[static_cast<size_t>(base)];
     SegmentInfo run;
     bool open = false;
     int closed = 0;
@@ -487,14 +489,14 @@ void VT_BinaryImageProbeLine::ExtendRuns(VTPoint_<int>& target, int count, bool 
     NoisePixelInfo pending;
     auto closeRun = [&]() {
         run.endPosition = run.startPosition + run.length - 1;
-        run.endPixel = seen[static_cast<size_t>(run.endPosition - e - 1)];
+        run.endPixel = m_samplePixels[first + static_cast<size_t>(run.endPosition - e - 1)];
         m_segments.push_back(run);
     };
-    WalkTowards(m_samplePixels[static_cast<size_t>(base)], target, m_step, m_binImg->cols(), m_binImg->rows(),
+    WalkTowards(from, target, m_step, m_binImg->cols(), m_binImg->rows(),
                 [&](const VTPoint_<int>& q, int s) {
                     bool outside = false;
                     const int v = GetPixelColorSafe(q, outside);
-                    seen.push_back(q);
+                    m_samplePixels.push_back(q);
                     if (s == 1) {
                         run = OpenRun(static_cast<int>(m_segments.size()), e + 1, q, v);
                         open = true;
@@ -516,18 +518,17 @@ void VT_BinaryImageProbeLine::ExtendRuns(VTPoint_<int>& target, int count, bool 
                     closeRun();
                     bridged = 0;
                     if (++closed >= count) {
-                        seen.pop_back();
+                        m_samplePixels.pop_back();
                         open = false;
                         return false;
                     }
                     run = OpenRun(static_cast<int>(m_segments.size()), e + s, q, v);
                     return true;
                 });
-    if (open && !seen.empty())
+    if (open && m_samplePixels.size() > first)
         closeRun();
-    if (seen.empty())
+    if (m_samplePixels.size() == first)
         return;
-    m_samplePixels.insert(m_samplePixels.end(), seen.begin(), seen.end());
     SetVertices(startPoint, m_samplePixels.back());
 }
 
@@ -541,19 +542,21 @@ void VT_BinaryImageProbeLine::MultiLineProbeForExtend(VTPoint_<int>& target, int
     m_allInside = false;
     const size_t oldCount = m_segments.size();
     const int lastColour = m_segments.back().color;
-    std::vector<VTPoint_<int>> seen;
+    // The walk appends its pixels to the line as it goes.
+    const size_t first = m_samplePixels.size();
+    const VTPoint_<int> from = m_samplePixels[static_cast<size_t>(base)];
     SegmentInfo run;
     bool open = false;
     int counted = 0;
     auto closeRun = [&]() {
         run.endPosition = run.startPosition + run.length - 1;
-        run.endPixel = seen[static_cast<size_t>(run.endPosition - e - 1)];
+        run.endPixel = m_samplePixels[first + static_cast<size_t>(run.endPosition - e - 1)];
         m_segments.push_back(run);
     };
-    WalkTowards(m_samplePixels[static_cast<size_t>(base)], target, m_step, m_binImg->cols(), m_binImg->rows(),
+    WalkTowards(from, target, m_step, m_binImg->cols(), m_binImg->rows(),
                 [&](const VTPoint_<int>& q, int s) {
                     const int v = GetTargetPixColor(q, nullptr);
-                    seen.push_back(q);
+                    m_samplePixels.push_back(q);
                     if (s == 1 || !open) {
                         run = OpenRun(static_cast<int>(m_segments.size()), e + s, q, v);
                         open = true;
@@ -567,14 +570,14 @@ void VT_BinaryImageProbeLine::MultiLineProbeForExtend(VTPoint_<int>& target, int
                     if (counted > 0 || run.color != lastColour)
                         ++counted;
                     if (counted >= count) {
-                        seen.pop_back();
+                        m_samplePixels.pop_back();
                         open = false;
                         return false;
                     }
                     run = OpenRun(static_cast<int>(m_segments.size()), e + s, q, v);
                     return true;
                 });
-    if (open && !seen.empty())
+    if (open && m_samplePixels.size() > first)
         closeRun();
     if (m_segments.size() > oldCount && m_segments[oldCount].color == lastColour) {
         SegmentInfo& last = m_segments[oldCount - 1];
@@ -585,9 +588,8 @@ void VT_BinaryImageProbeLine::MultiLineProbeForExtend(VTPoint_<int>& target, int
         for (size_t i = oldCount; i < m_segments.size(); ++i)
             m_segments[i].index = static_cast<int>(i);
     }
-    if (seen.empty())
+    if (m_samplePixels.size() == first)
         return;
-    m_samplePixels.insert(m_samplePixels.end(), seen.begin(), seen.end());
     SetVertices(startPoint, m_samplePixels.back());
 }
 

@@ -256,15 +256,15 @@ private:
     }
 
     // Former foreground is cleared; background as dark as ink becomes a
-    // candidate. Returns the candidates marked.
-    int Mark(int cx, int cy, int t)
+    // candidate. Returns whether any candidate was marked.
+    bool Mark(int cx, int cy, int t)
     {
         const int x0 = cx * m_side;  // a multiple of 16: cells start on a word
         const int x1 = std::min((cx + 1) * m_side, m_gray.cols);
         const int y1 = std::min((cy + 1) * m_side, m_gray.rows);
         // Thresholds are gray levels, 0 to 255.
         const unsigned char limit = static_cast<unsigned char>(std::min(std::max(t, 0), 255));
-        int marked = 0;
+        unsigned marked = 0;  // the bits marked, or-ed together
         for (int y = cy * m_side; y < y1; ++y) {
             const unsigned char* g = m_gray.ptr<unsigned char>(y);
             uint16_t* w = m_work.Row(y);
@@ -277,17 +277,17 @@ private:
                     static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(px, top), top)));
                 const unsigned now = ~static_cast<unsigned>(w[x >> 4]) & dark & 0xFFFFu;
                 w[x >> 4] = static_cast<uint16_t>(now);
-                marked += __builtin_popcount(now);
+                marked |= now;
             }
 #endif
             for (; x < x1; ++x) {
                 const unsigned bit = 1u << (x & 15);
                 const bool on = !(w[x >> 4] & bit) && g[x] <= limit;
                 w[x >> 4] = static_cast<uint16_t>(on ? (w[x >> 4] | bit) : (w[x >> 4] & ~bit));
-                marked += on;
+                marked |= on ? 1u : 0u;
             }
         }
-        return marked;
+        return marked != 0;
     }
 
     void Extend(int cx, int cy, int t)
@@ -332,9 +332,9 @@ private:
             const int t = seed.value;
             if (t == 0 || t == 255)
                 continue;
-            const int marked = Mark(r.x, r.y, t);
+            const bool marked = Mark(r.x, r.y, t);
             seed.value = 255;
-            if (marked == 0)
+            if (!marked)
                 continue;
             m_queue.clear();
             Extend(r.x, r.y, t);
@@ -343,9 +343,9 @@ private:
                 BinSpaceFillRange& c = Cell(entry.x, entry.y);
                 if (c.value >= 1)
                     continue;
-                const int m = Mark(entry.x, entry.y, entry.carried);
+                const bool any = Mark(entry.x, entry.y, entry.carried);
                 c.value = 255;
-                if (m > 0)
+                if (any)
                     Extend(entry.x, entry.y, t);
             }
         }
@@ -394,11 +394,13 @@ private:
         std::vector<cv::Point> seeds;
         for (int y = first; y <= last; ++y) {
             const uint16_t* w = m_work.Row(y);
+            const uint16_t* v = visited.Row(y);
+            // Candidates not visited yet, a word at a time: a component
+            // grown from one of them may visit the rest of the word.
             for (int k = 0; k < m_work.Words(); ++k)
-                for (unsigned bits = w[k]; bits; bits &= bits - 1) {
+                for (unsigned bits = w[k] & ~v[k] & 0xFFFFu; bits; bits &= ~static_cast<unsigned>(v[k])) {
                     const int x = k * 16 + __builtin_ctz(bits);
-                    if (visited.Test(x, y))
-                        continue;
+                    bits &= bits - 1;
                     if (GrowRuns(x, y, last, visited, runs, seeds))
                         FillRuns(runs, fill);
                 }

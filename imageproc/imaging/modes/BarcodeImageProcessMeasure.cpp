@@ -19,8 +19,8 @@ VTArrayRef<double> VT_ImageProcess::GetImgGrayProjection(VTMatrix* image, int fi
     const int count = lastRow - firstRow + 1;
     const int width = lastColumn - firstColumn + 1;
     VTArrayRef<double> out(width);
-    // The image is read row by row. The sums are of small whole numbers, so
-    // adding them as integers gives the very doubles a running double sum gives.
+    // The sums are of small whole numbers, so adding them as integers gives
+    // the very doubles a running double sum gives.
     if (!trimmed) {
         std::vector<int> sums(static_cast<size_t>(width), 0);
         for (int y = firstRow; y <= lastRow; ++y) {
@@ -40,41 +40,52 @@ VTArrayRef<double> VT_ImageProcess::GetImgGrayProjection(VTMatrix* image, int fi
             out[i] = 0.0;
         return out;
     }
-    // Each column's values side by side. The middle ones sum to the whole
-    // less the cut smallest and the cut largest, read off the column's
-    // histogram from both ends of its range (columns across bars are nearly
-    // flat, their ranges short).
-    std::vector<int> columns(static_cast<size_t>(width) * static_cast<size_t>(count));
-    for (int y = firstRow; y <= lastRow; ++y) {
-        const unsigned char* row = m.ptr<unsigned char>(y) + firstColumn;
-        int* at = columns.data() + (y - firstRow);
-        for (int i = 0; i < width; ++i, at += count)
-            *at = 255 - row[i];
-    }
-    int histogram[256] = {};
+    // The middle values of a column sum to the whole less the cut smallest
+    // and the cut largest, read off the column's histogram from both ends of
+    // its range (columns across bars are nearly flat, their ranges short).
+    // A column is read down the image, its rows counted into kLanes
+    // histograms in turn: a flat column counts into one bin again and again,
+    // and a single histogram would wait on every count.
+    constexpr int kLanes = 4;
+    int histogram[kLanes][256] = {};
+    const size_t step = m.step[0];
+    const unsigned char* const top = m.ptr<unsigned char>(firstRow) + firstColumn;
     for (int i = 0; i < width; ++i) {
-        const int* const values = columns.data() + static_cast<size_t>(i) * static_cast<size_t>(count);
+        const unsigned char* p = top + i;
         int sum = 0;
         int low = 255;
         int high = 0;
-        for (int k = 0; k < count; ++k) {
-            const int v = values[k];
-            ++histogram[v];
+        auto add = [&](int lane, const unsigned char* at) {
+            const int v = 255 - *at;
+            ++histogram[lane][v];
             sum += v;
             low = std::min(low, v);
             high = std::max(high, v);
-        }
+        };
+        int k = 0;
+        for (; k + kLanes <= count; k += kLanes, p += kLanes * step)
+            for (int lane = 0; lane < kLanes; ++lane)
+                add(lane, p + lane * step);
+        for (int lane = 0; k < count; ++k, ++lane, p += step)
+            add(lane, p);
+        auto inBin = [&](int b) {
+            int n = 0;
+            for (const auto& lane : histogram)
+                n += lane[b];
+            return n;
+        };
         for (int left = cut, b = low; left > 0; ++b) {
-            const int taken = std::min(histogram[b], left);
+            const int taken = std::min(inBin(b), left);
             sum -= taken * b;
             left -= taken;
         }
         for (int left = cut, b = high; left > 0; --b) {
-            const int taken = std::min(histogram[b], left);
+            const int taken = std::min(inBin(b), left);
             sum -= taken * b;
             left -= taken;
         }
-        std::fill(histogram + low, histogram + high + 1, 0);
+        for (auto& lane : histogram)
+            std::fill(lane + low, lane + high + 1, 0);
         out[i] = static_cast<double>(sum) / divisor;
     }
     return out;

@@ -12,6 +12,7 @@
 
 #include "falvex/BarcodeFormats.h"
 #include "falvex/ContourCalculation.h"
+#include "falvex/VTContour.h"
 #include "falvex/VTContourImg.h"
 
 using namespace veltrosan;
@@ -77,6 +78,21 @@ void BM_OpenCVFindContours(benchmark::State& state)
     state.counters["contours"] = static_cast<double>(count);
 }
 
+// The kit's tracing of the same page, into its own point lists.
+void BM_TraceContours(benchmark::State& state)
+{
+    const VTMatrix page(Page());
+    size_t count = 0;
+    for (auto _ : state) {
+        std::vector<std::vector<VTPoint_<int>>> contours;
+        std::vector<cv::Vec4i> hierarchy;
+        VTContour::FindContours(&page, cv::RETR_TREE, cv::CHAIN_APPROX_NONE, contours, hierarchy, false);
+        count = contours.size();
+        benchmark::DoNotOptimize(contours.data());
+    }
+    state.counters["contours"] = static_cast<double>(count);
+}
+
 VTRef<VTContourImg> Traced(const cv::Mat& page)
 {
     VTRef<VTContourImg> img(new VTContourImg(VTRef<VTMatrix>(new VTMatrix(page))));
@@ -129,6 +145,7 @@ void BM_ContourCalculation(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_OpenCVFindContours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TraceContours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClassifyContours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TraceAndClassify)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ContourCalculation)->Unit(benchmark::kMillisecond);

@@ -1,12 +1,13 @@
 // Contour tracing plus line extraction and merging on a full-HD binary frame
-// of bars, boxes and tilted rectangles, the load the locators put on it, and
-// the extraction on a noise maze.
+// of bars, boxes and tilted rectangles, the load the locators put on it, the
+// extraction on a noise maze, and the runs of probe lines across the bars.
 #include <benchmark/benchmark.h>
 
 #include <opencv2/imgproc.hpp>
 
 #include "falvex/ContourptsAndHierarchySet.h"
 #include "falvex/VTLineImgRegion.h"
+#include "falvex/VT_BinaryImageProbeLine.h"
 
 using namespace veltrosan;
 
@@ -89,5 +90,29 @@ void BM_TraceContoursOnly(benchmark::State& state)
     }
 }
 BENCHMARK(BM_TraceContoursOnly)->Unit(benchmark::kMillisecond);
+
+// Every row of the frame's bar code probed into runs, left to right (arg 0)
+// or right to left (arg 1), the one line relaid as the row decoders do.
+void BM_ProbeBarRows(benchmark::State& state)
+{
+    const VTMatrix image(Frame());
+    const bool backwards = state.range(0) != 0;
+    auto row = [&](int y) {
+        const VTPoint_<int> left(90, y), right(710, y);
+        return VT_BinaryImageProbeLine::ParameterObject(&image, backwards ? right : left, backwards ? left : right);
+    };
+    VT_BinaryImageProbeLine line(row(100), 0);
+    size_t runs = 0;
+    for (auto _ : state) {
+        runs = 0;
+        for (int y = 100; y < 400; ++y) {
+            line.Relay(row(y));
+            runs += line.GetSegmentInfoVector().size();
+        }
+        benchmark::DoNotOptimize(runs);
+    }
+    state.counters["runs"] = static_cast<double>(runs);
+}
+BENCHMARK(BM_ProbeBarRows)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

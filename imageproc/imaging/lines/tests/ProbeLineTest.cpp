@@ -287,6 +287,33 @@ TEST(ProbeLine, ExtensionRefreshesTheSortedCopyAndRatio)
     EXPECT_FLOAT_EQ(line.CalcWhitePixelRatio(), 8.0f / 32.0f);
 }
 
+// Every probing mode extends a row over clean stripes alike, and each run
+// it adds starts and ends on the line's own samples.
+TEST(ProbeLine, ExtendedRunsLieOnTheLinesSamples)
+{
+    VTMatrix img = RowImage({{255, 3}, {0, 5}, {255, 2}, {0, 7}, {255, 4}, {0, 3}, {255, 9}}, 5);
+    for (int mode : {0, 2, 3}) {
+        SCOPED_TRACE(testing::Message() << "mode " << mode);
+        auto params = Probe::ParameterObject(&img, VTPoint_<int>(0, 2), VTPoint_<int>(9, 2));
+        params.probeMode = mode;
+        Probe line(params, 0);
+        line.ExtendProbeLine(2);
+        EXPECT_EQ(Lengths(line), (std::vector<int>{3, 5, 2, 7, 4})) << "two runs past the open one";
+        std::vector<VTPoint_<int>> row;
+        VT_LineSegmentEnhanced(line.startPoint, line.endPoint).Pixelate(row, VPM_SAMPLED_LINE, 1, -1);
+        const std::vector<VTPoint_<int>>& samples = line.GetSamplePixelsOnProbeLine();
+        EXPECT_EQ(samples, row);
+        for (const auto& run : line.GetSegmentInfoVector()) {
+            const int first = run.startPosition - line.GetFirstPixelOffset();
+            const int last = run.endPosition - line.GetFirstPixelOffset();
+            ASSERT_GE(first, 0);
+            ASSERT_LT(last, static_cast<int>(samples.size()));
+            EXPECT_EQ(run.startPixel, samples[static_cast<size_t>(first)]) << run.index;
+            EXPECT_EQ(run.endPixel, samples[static_cast<size_t>(last)]) << run.index;
+        }
+    }
+}
+
 TEST(ProbeLine, RelaidLineMatchesAFreshOne)
 {
     // The first line leaves runs, noise, a sorted copy, a ratio and an

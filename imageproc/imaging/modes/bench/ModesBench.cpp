@@ -94,4 +94,22 @@ void BM_isStripePhoto(benchmark::State& state)
 }
 BENCHMARK(BM_isStripePhoto)->Unit(benchmark::kMicrosecond);
 
+// Column means of a linear code's upright crop, as the deblurring profiles
+// take them: a range of heights, all rows and the middle four fifths.
+void BM_GetImgGrayProjection(benchmark::State& state)
+{
+    const int rows = static_cast<int>(state.range(0));
+    const bool trimmed = state.range(1) != 0;
+    cv::Mat m(rows, 640, CV_8UC1);
+    for (int x = 0; x < m.cols; ++x)
+        m.col(x).setTo((x / 3) % 3 == 0 ? 40 : 215);
+    cv::Mat noise(m.size(), CV_8UC1);
+    cv::RNG(13).fill(noise, cv::RNG::NORMAL, 0, 8);
+    m += noise;
+    VTMatrix crop(m);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(VT_ImageProcess::GetImgGrayProjection(&crop, 0, m.cols - 1, 0, rows - 1, trimmed));
+}
+BENCHMARK(BM_GetImgGrayProjection)->ArgsProduct({{24, 96, 400}, {0, 1}})->Unit(benchmark::kMicrosecond);
+
 }  // namespace
