@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <vector>
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
@@ -191,22 +190,14 @@ VTRef<zxing::Result> KJQBarcodeDecoder::DeblurDecode(MultiThreadUnit& unit, cons
     if (width <= 0 || height <= 0)
         return {};
     // The zone upright inside a margin; only the bands read are resampled.
-    std::vector<VTPoint_<float>> from;
-    for (const VTPoint_<int>& p : v)
-        from.emplace_back(static_cast<float>(p.x), static_cast<float>(p.y));
-    const float low = static_cast<float>(margin);
-    const float right = static_cast<float>(margin + width - 1);
-    const float bottom = static_cast<float>(margin + height - 1);
-    const std::vector<VTPoint_<float>> to = {{low, low}, {right, low}, {right, bottom}, {low, bottom}};
-    const VTRef<VTMatrix> transform = VTTransform::GetPerspectiveTransform(from, to);
-    if (!transform || transform->empty())
-        return {};
+    VTMatrix transform;
     VTPoint_<int> corners[4];
-    for (size_t k = 0; k < 4; ++k)
-        corners[k] = VTPoint_<int>(to[k]);
-    DeblurBandCut cut(image, transform->GetMat(), width + 2 * margin, height + 2 * margin);
+    VT_ImageProcess::BarcodeImgNormalized(image, v, nullptr, width, height, &transform, corners, margin, margin);
+    if (transform.empty())
+        return {};
+    DeblurBandCut cut(image, transform.GetMat(), width + 2 * margin, height + 2 * margin);
     cv::Mat back;
-    if (cv::invert(transform->GetMat(), back, cv::DECOMP_LU) == 0.0)
+    if (cv::invert(transform.GetMat(), back, cv::DECOMP_LU) == 0.0)
         return {};
     area.SetVertices(corners);
     area.moduleSize = static_cast<float>(m * g);

@@ -27,7 +27,7 @@ void VT_ImageProcess::BarcodeImgNormalized(VTMatrix* image, const VTPoint_<int>*
                                            int width, int height, VTMatrix* transform, VTPoint_<int>* targetCorners,
                                            int marginX, int marginY)
 {
-    if (!image || !corners || !rectified || image->empty())
+    if (!image || !corners || image->empty())
         return;
     std::vector<VTPoint_<float>> from;
     for (int i = 0; i < 4; ++i)
@@ -46,8 +46,9 @@ void VT_ImageProcess::BarcodeImgNormalized(VTMatrix* image, const VTPoint_<int>*
     VTRef<VTMatrix> m = VTTransform::GetPerspectiveTransform(from, to);
     if (!m)
         return;
-    VTTransform::VTWarpPerspective(image, rectified, m.get(), width + 2 * mx, height + 2 * my,
-                                   image->IsBinaryImage() ? 0 : 1, 0);
+    if (rectified)
+        VTTransform::VTWarpPerspective(image, rectified, m.get(), width + 2 * mx, height + 2 * my,
+                                       image->IsBinaryImage() ? 0 : 1, 0);
     if (transform)
         m->CopyTo(transform);
     if (targetCorners)

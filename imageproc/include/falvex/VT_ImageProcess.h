@@ -80,7 +80,8 @@ public:
 
     // --- code-area rectification and region clearing ---
     // corners: top-left, top-right, bottom-right, bottom-left. Negative
-    // margins (both) are chosen from the room the image leaves.
+    // margins (both) are chosen from the room the image leaves. Without
+    // rectified only the transform and the target corners are made.
     static void BarcodeImgNormalized(VTMatrix* image, const VTPoint_<int>* corners, VTMatrix* rectified, int width,
                                      int height, VTMatrix* transform, VTPoint_<int>* targetCorners, int marginX,
                                      int marginY);

@@ -42,6 +42,14 @@ TEST(BarcodeImgNormalized, PerspectiveWarpedQrDecodesAfterRectification)
     EXPECT_EQ(landed[0].x, 10);
     EXPECT_EQ(landed[2].x, 209);
     EXPECT_EQ(transform.rows(), 3);
+    // Without an output image the same transform and corners are made.
+    VTMatrix transformOnly;
+    VTPoint_<int> landedOnly[4];
+    VT_ImageProcess::BarcodeImgNormalized(image.get(), corners, nullptr, 200, 200, &transformOnly, landedOnly, -1, -1);
+    ASSERT_EQ(transformOnly.rows(), 3);
+    EXPECT_EQ(cv::norm(transformOnly.GetMat(), transform.GetMat(), cv::NORM_INF), 0.0);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(landedOnly[i], landed[i]) << i;
     // The warped page itself is rectified back into a square code.
     const std::string decoded = DecodeWithZbar(rectified.GetMat(), dir, "rectified");
     EXPECT_NE(decoded.find("QR-Code:rectify me 12345"), std::string::npos) << decoded;
