@@ -125,13 +125,8 @@ inline EanUpcOutcome DecodeAddOnRow(veltrosan::kjq::KJQOnedDecoder& decoder, Seg
     using namespace veltrosan::kjq;
     EanUpcOutcome out;
     KJQIFragmentDecoder& fragment = *EanUpcAddOnFragmentDecoder;
-    PatternTable table;
-    fragment.GetPatternTab(table, false, false);
-    DecodeFragmentInfo info;
-    info.decoder = &decoder;
-    info.segments = &segments;
-    info.table = &table;
-    info.formatInfo = &format;
+    FragmentCall call(fragment, decoder, segments, format);
+    DecodeFragmentInfo& info = call.info;
     const int last = static_cast<int>(segments.size()) - 1;
     const long long range = fragment.GetStartOrEndPatternRange(segments, first, last, true, decoder.mBarcodeFormat, 4);
     std::vector<int> starts, extra;

@@ -30,6 +30,25 @@ inline std::vector<int> ZintModuleRuns(int barcodeType, const std::string& data,
                                                       " --notext --dump -d " + symboltools::shellQuote(data)));
 }
 
+// A fragment decoder's own pattern table and the call info that reads it
+// over segments for decoder, in format: what a row decoder hands a fragment.
+struct FragmentCall {
+    FragmentCall(veltrosan::kjq::KJQIFragmentDecoder& fragment, veltrosan::kjq::KJQOnedDecoder& decoder,
+                 Segments& segments, veltrosan::kjq::PatternFormatInfo& format)
+    {
+        fragment.GetPatternTab(table, false, false);
+        info.decoder = &decoder;
+        info.segments = &segments;
+        info.table = &table;
+        info.formatInfo = &format;
+    }
+    FragmentCall(const FragmentCall&) = delete;
+    FragmentCall& operator=(const FragmentCall&) = delete;
+
+    veltrosan::kjq::PatternTable table;
+    veltrosan::kjq::DecodeFragmentInfo info;
+};
+
 // Pixel widths of quiet zone, runs, quiet zone at pixelsPerModule. Each bar
 // grows by spread modules (spaces shrink alike) and every edge is sampled at
 // a seeded sub-pixel phase (up to a quarter pixel) before rounding; with
@@ -149,13 +168,8 @@ inline RowOutcome DecodeRow(veltrosan::kjq::KJQIFragmentDecoder& fragment, veltr
 {
     using namespace veltrosan::kjq;
     RowOutcome out;
-    PatternTable table;
-    fragment.GetPatternTab(table, false, false);
-    DecodeFragmentInfo info;
-    info.decoder = &decoder;
-    info.segments = &segments;
-    info.table = &table;
-    info.formatInfo = &format;
+    FragmentCall call(fragment, decoder, segments, format);
+    DecodeFragmentInfo& info = call.info;
     const int last = static_cast<int>(segments.size()) - 1;
     const long long startRange = fragment.GetStartOrEndPatternRange(segments, 0, last, true, decoder.mBarcodeFormat, 4);
     const long long stopRange = fragment.GetStartOrEndPatternRange(segments, 0, last, false, decoder.mBarcodeFormat, 4);

@@ -466,13 +466,8 @@ struct GuardSearch {
 GuardSearch SearchGuards(KJQIFragmentDecoder& fragment, KJQOnedDecoder& decoder, Segments& segments,
                          PatternFormatInfo format, bool isStart)
 {
-    PatternTable table;
-    fragment.GetPatternTab(table, false, false);
-    DecodeFragmentInfo info;
-    info.decoder = &decoder;
-    info.segments = &segments;
-    info.table = &table;
-    info.formatInfo = &format;
+    FragmentCall call(fragment, decoder, segments, format);
+    DecodeFragmentInfo& info = call.info;
     GuardSearch out;
     std::vector<int> extra;
     fragment.FindStartOrEnd(info, 0, static_cast<int>(segments.size()) - 1, out.slots, extra, isStart, false);
@@ -580,13 +575,8 @@ TEST(OnedWidthUnits, Code128RowMatchesAlikeInTenthsAndSpanUnits)
         KJQOnedDecoder decoder(nullptr, nullptr);
         decoder.mBarcodeFormat = BF_CODE_128;
         PatternFormatInfo f;
-        PatternTable table;
-        guards.GetPatternTab(table, false, false);
-        DecodeFragmentInfo info;
-        info.decoder = &decoder;
-        info.segments = &segments;
-        info.table = &table;
-        info.formatInfo = &f;
+        FragmentCall call(guards, decoder, segments, f);
+        DecodeFragmentInfo& info = call.info;
         const int last = static_cast<int>(segments.size()) - 1;
         std::vector<int> starts, stops, extra;
         ASSERT_TRUE(guards.FindStartOrEnd(info, 0, 12, starts, extra, true, false));
