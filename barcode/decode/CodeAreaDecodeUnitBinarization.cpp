@@ -165,15 +165,27 @@ zxing::FlatBlocks linearFlatBlocks(const VTMatrix& gray)
     const cv::Mat& m = gray.GetMat();
     if (m.empty() || m.type() != CV_8UC1)
         return flat;
-    int histogram[256] = {};
+    // Neighbouring pixels of a zone mostly share a grey: four histograms
+    // taken in turn keep their counts from waiting on one another.
+    int lanes[4][256] = {};
     const int rowStep = std::max(1, m.rows / 64);
     int total = 0;
     for (int y = 0; y < m.rows; y += rowStep) {
         const unsigned char* row = m.ptr<unsigned char>(y);
-        for (int x = 0; x < m.cols; ++x)
-            ++histogram[row[x]];
+        int x = 0;
+        for (; x + 4 <= m.cols; x += 4) {
+            ++lanes[0][row[x]];
+            ++lanes[1][row[x + 1]];
+            ++lanes[2][row[x + 2]];
+            ++lanes[3][row[x + 3]];
+        }
+        for (; x < m.cols; ++x)
+            ++lanes[0][row[x]];
         total += m.cols;
     }
+    int histogram[256];
+    for (int g = 0; g < 256; ++g)
+        histogram[g] = lanes[0][g] + lanes[1][g] + lanes[2][g] + lanes[3][g];
     const int tail = total / 50;
     int low = 0, below = histogram[0];
     while (low < 255 && below <= tail)

@@ -1,6 +1,6 @@
 // Speed of choosing the block-size levels of a zone and binarizing it by
-// local blocks once, beside OpenCV's mean adaptive threshold with the same
-// block on the same crop.
+// local blocks once, also as a linear zone's attempt, beside OpenCV's mean
+// adaptive threshold with the same block on the same crop.
 #include <benchmark/benchmark.h>
 
 #include <opencv2/core.hpp>
@@ -9,6 +9,7 @@
 #include "BenchZones.h"
 #include "decode/CodeAreaDecodeUnit.h"
 #include "decode/KJQBarcodeDecoder.h"
+#include "oned/bench/ZintZone.h"
 #include "testsupport/BenchRatio.h"
 
 using namespace veltrosan;
@@ -66,6 +67,31 @@ void BM_AttemptBinarization(benchmark::State& state)
         BinarizeOurs(crop, zone.get());
 }
 BENCHMARK(BM_AttemptBinarization)->Unit(benchmark::kMicrosecond);
+
+// A linear zone's attempt, which first reads its crop's grey spread to
+// choose how flat blocks are taken: on the page crop, and on a zint ITF
+// crop whose bars and gaps are runs of one grey.
+void BM_LinearAttemptBinarization(benchmark::State& state, bool zint)
+{
+    static const onedbench::Zone itf = onedbench::MakeZintZone(
+        "-b 3 --notext --height=40 --scale=1.5 -d 12345678901234", "-colorspace Gray -bordercolor white -border 20");
+    if (zint && itf.grey.empty()) {
+        state.SkipWithError("zint or ImageMagick missing");
+        return;
+    }
+    VTRef<VTMatrix> crop = MakeRef<VTMatrix>(zint ? itf.grey : Crop());
+    VTRef<KJQ_CodeArea> zone = CropZone();
+    ThresholdBinarizationInfo info;
+    std::vector<int> levels;
+    CodeAreaDecodeUnit::CalcBinBlockSizeInfo(DM_DIRECT_BINARIZATION, crop, zone.get(), levels, 1);
+    for (auto _ : state) {
+        VTRef<VTMatrix> bin =
+            CodeAreaDecodeUnit::MakeBinImage(levels.front(), DM_DIRECT_BINARIZATION, crop, *zone, info, false, 0);
+        benchmark::DoNotOptimize(bin.get());
+    }
+}
+BENCHMARK_CAPTURE(BM_LinearAttemptBinarization, Page, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_LinearAttemptBinarization, ZintItf, true)->Unit(benchmark::kMicrosecond);
 
 void BM_AttemptBinarizationOpenCv(benchmark::State& state)
 {
