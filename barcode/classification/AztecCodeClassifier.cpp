@@ -252,7 +252,8 @@ bool Group::CheckIsValidPattern(const VTMatrix& image, const VT_Quad& zone,
                             int halfSpanModules) {
         const int half = static_cast<int>(halfSpanModules * 10000.0f * meanModuleSize /
                                           static_cast<float>(line.GetPixelLength()));
-        probeLines.push_back(Probe(&image, line, mode, firstRunValue, centre - half, centre + half));
+        probeLines.emplace_back(ProbeParameters(&image, line, mode, firstRunValue, centre - half, centre + half),
+                                0);
         const size_t before = slices.size();
         const bool found = IdentifyAztecCodeFinderPatternSlice(probeLines.back(), static_cast<int>(probeLines.size()) - 1,
                                                                horizontal, LinePosition(zone, horizontal, line),
@@ -433,13 +434,15 @@ bool AztecCodeClassifier::ScanFrame(const VT_Quad& zone)
     const float m = m_zone.moduleSize;
     // A locator's estimate below one pixel still means rows of one pixel.
     const int step = m > 0.0f && m < 3.0f ? std::max(1, static_cast<int>(m)) : 3;
+    // Lines stay in the list for their slices: room for all of them up front.
+    probeLines.reserve(static_cast<size_t>(2 * ((V / 6 + step - 1) / step)));
     for (int d = 0; d < V / 6; d += step) {
         for (int sign : {-1, 1}) {
             if (sign > 0 && d == 0)
                 continue;
             VT_LineSegmentEnhanced line = base;
             TranslateLineWithinTwoConstraintLines(line, zone.GetEdge(3), zone.GetEdge(1), LSTD_RIGHT_NORMAL, sign * d);
-            probeLines.push_back(Probe(m_image, line, 1, VBC_BLACK));
+            probeLines.emplace_back(ProbeParameters(m_image, line, 1, VBC_BLACK), 0);
             IdentifyAztecCodeFinderPatternSlice(probeLines.back(), static_cast<int>(probeLines.size()) - 1, true,
                                                 PositionAlongEdge3(zone, line), slices, false);
         }

@@ -97,6 +97,9 @@ public:
         float moduleSize;
 
     private:
+        VT_BinaryImageProbeLine::ParameterObject RowParameters(const VTPoint_<int>& start, const VTPoint_<int>& end,
+                                                               unsigned mode) const;
+        // A row's runs, normalised for the pattern tables.
         VTRef<VT_BinaryImageProbeLine> ProbeRow(const VTPoint_<int>& start, const VTPoint_<int>& end,
                                                 unsigned mode) const;
     };

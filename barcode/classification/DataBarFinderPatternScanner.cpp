@@ -77,14 +77,20 @@ Scanner::FinderPatternScanner(const VTMatrix* image, const VT_Quad& quad, bool l
 {
 }
 
-VTRef<VT_BinaryImageProbeLine> Scanner::ProbeRow(const VTPoint_<int>& start, const VTPoint_<int>& end,
-                                                 unsigned mode) const
+VT_BinaryImageProbeLine::ParameterObject Scanner::RowParameters(const VTPoint_<int>& start, const VTPoint_<int>& end,
+                                                                unsigned mode) const
 {
     VT_BinaryImageProbeLine::ParameterObject parameters(image, start, end);
     parameters.probeMode = mode;
     parameters.maxRuns = kMaxRowRuns;
     parameters.firstSegmentColor = VBC_ANY;
-    auto line = MakeRef<VT_BinaryImageProbeLine>(parameters, 0);
+    return parameters;
+}
+
+VTRef<VT_BinaryImageProbeLine> Scanner::ProbeRow(const VTPoint_<int>& start, const VTPoint_<int>& end,
+                                                 unsigned mode) const
+{
+    auto line = MakeRef<VT_BinaryImageProbeLine>(RowParameters(start, end, mode), 0);
     line->CalcNormalizedValueInSegmentInfoForOneDClassifier(false);
     return line;
 }
@@ -200,9 +206,11 @@ void Scanner::GetNeedAlignPatterns(std::vector<ScanRowLine>& rows, int lineType,
         }
         const int used = std::min(runCount / 5, c);
         std::vector<char> proposed(static_cast<size_t>(runCount), 0);
+        std::vector<int> starts;  // one buffer for every wide run
+        starts.reserve(3);
         for (int j = 0; j < used; ++j) {
             const int w = sorted[static_cast<size_t>(j)].index;
-            std::vector<int> starts;
+            starts.clear();
             for (int start = w - 3; start <= w - 1; ++start)
                 if (start >= 0 && start + 4 < runCount && !proposed[static_cast<size_t>(start)]) {
                     proposed[static_cast<size_t>(start)] = 1;

@@ -197,6 +197,8 @@ bool Scanner::ExtendProbeLineSetLeftRight(std::vector<ScanRowLine>& rows, bool r
 {
     std::vector<RowExtension> ext(rows.size());
     std::vector<int> as, bs;
+    as.reserve(rows.size());
+    bs.reserve(rows.size());
     for (size_t i = 0; i < rows.size(); ++i) {
         RowExtension& e = ext[i];
         if (!rows[i].line) {
@@ -212,8 +214,8 @@ bool Scanner::ExtendProbeLineSetLeftRight(std::vector<ScanRowLine>& rows, bool r
             continue;
         }
         const VTPoint_<int> from = right ? s : t, to = right ? t : s;
-        const auto probeRef = ProbeRow(from, to, largeModules ? 1u : 0u);
-        VT_BinaryImageProbeLine& probe = *probeRef;
+        // Only its run ends are measured: no normalising, no shared copy.
+        VT_BinaryImageProbeLine probe(RowParameters(from, to, largeModules ? 1u : 0u), 0);
         const auto& runs = probe.GetSegmentInfoVector();
         const int r = static_cast<int>(runs.size());
         if (r > 0)
@@ -265,15 +267,15 @@ bool Scanner::ExtendProbeLineSetLeftRight(std::vector<ScanRowLine>& rows, bool r
         if (nearEnd.x == farEnd.x && nearEnd.y == farEnd.y)
             continue;
         const VTPoint_<int> start = right ? nearEnd : farEnd, end = right ? farEnd : nearEnd;
-        auto line = ProbeRow(start, end, largeModules ? 1u : 0u);
         const VTPoint_<int> rowStart = rows[i].line->GetStartPoint();
         const VTPoint_<int> from = right ? rowStart : start, to = right ? start : rowStart;
         if (from.x == to.x && from.y == to.y)
             continue;
-        const auto offsetLine = ProbeRow(from, to, largeModules ? 1u : 0u);
-        const auto& offsetRuns = offsetLine->GetSegmentInfoVector();
+        const VT_BinaryImageProbeLine offsetLine(RowParameters(from, to, largeModules ? 1u : 0u), 0);
+        const auto& offsetRuns = offsetLine.GetSegmentInfoVector();
         if (offsetRuns.empty())
             continue;
+        auto line = ProbeRow(start, end, largeModules ? 1u : 0u);
         if (right) {
             rows[i].rightLine = line;
             rows[i].rightOffset = offsetRuns.back().endPosition;

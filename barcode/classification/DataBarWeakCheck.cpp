@@ -29,7 +29,8 @@ bool Scanner::DoubleCheckWeaklyDataBar(std::vector<DataBarFinderPattern>& out, b
         VTPoint_<int> start, end;
         scanQuad.CalcPointFromRelativeCoord(0.0f, v, start);
         scanQuad.CalcPointFromRelativeCoord(1.0f, v, end);
-        auto line = ProbeRow(start, end, largeModules ? 1u : 0u);
+        // Normalised once, without the black ends.
+        auto line = MakeRef<VT_BinaryImageProbeLine>(RowParameters(start, end, largeModules ? 1u : 0u), 0);
         line->CalcNormalizedValueInSegmentInfoForOneDClassifier(true);
         return line;
     };

@@ -204,8 +204,9 @@ bool Group::CheckIsValidPattern(const VTMatrix& image, const VT_Quad& quad, bool
             VT_LineSegmentEnhanced line = base;
             TranslateLineWithinTwoConstraintLines(line, quad.GetEdge(3), quad.GetEdge(1), LSTD_RIGHT_NORMAL, d);
             const int unit = static_cast<int>(10000.0f * meanModuleSize / static_cast<float>(line.GetPixelLength()));
-            probeLines.push_back(
-                Probe(&image, line, mode, VBC_WHITE, meanCenterPosition - 5 * unit, meanCenterPosition + 5 * unit));
+            probeLines.emplace_back(ProbeParameters(&image, line, mode, VBC_WHITE, meanCenterPosition - 5 * unit,
+                                                    meanCenterPosition + 5 * unit),
+                                    0);
             const size_t before = slices.size();
             if (IdentifyQRCodeFinderPatternSlice(probeLines.back(), static_cast<int>(probeLines.size()) - 1, true,
                                                  PositionAlongEdge3(quad, line), slices))
@@ -225,7 +226,7 @@ bool Group::CheckIsValidPattern(const VTMatrix& image, const VT_Quad& quad, bool
         VT_LineSegmentEnhanced line = base;
         TranslateLineWithinTwoConstraintLines(line, quad.GetEdge(0), quad.GetEdge(2), LSTD_RIGHT_NORMAL, o);
         const int unit = static_cast<int>(10000.0f * M / static_cast<float>(line.GetPixelLength()));
-        probeLines.push_back(Probe(&image, line, mode, VBC_WHITE, -3 * unit, 14 * unit));
+        probeLines.emplace_back(ProbeParameters(&image, line, mode, VBC_WHITE, -3 * unit, 14 * unit), 0);
         const size_t before = slices.size();
         IdentifyQRCodeFinderPatternSlice(probeLines.back(), static_cast<int>(probeLines.size()) - 1, false,
                                          PositionAlongEdge0(quad, line), slices);
@@ -260,6 +261,10 @@ bool Scanner::ScanForQRCodeFinderPattern(int maxLineIndex, bool centredCrossProb
     const int lenA = std::max(searchQuad.GetEdge(0).GetPixelLength(), searchQuad.GetEdge(2).GetPixelLength());
     const int lenB = std::max(searchQuad.GetEdge(1).GetPixelLength(), searchQuad.GetEdge(3).GetPixelLength());
     int limit = maxLineIndex;
+    // Every line is kept for its slices: room for the corner's lines and one
+    // group's check lines saves moving them all as the list grows.
+    const int planned = std::min(limit, static_cast<int>(0.4f * static_cast<float>(lenB) / 3.0f)) + 1;
+    probeLines.reserve(probeLines.size() + static_cast<size_t>(std::max(0, planned)) + 9);
     for (int k = 0;; ++k) {
         const int d = 3 * k + 1;
         if (!(static_cast<float>(d) < 0.4f * static_cast<float>(lenB) && k <= limit))
@@ -269,7 +274,7 @@ bool Scanner::ScanForQRCodeFinderPattern(int maxLineIndex, bool centredCrossProb
                                               d);
         // From ten pixels before the first vertex over the first 40 % of
         // the line: the pattern sits at the corner.
-        probeLines.push_back(Probe(image, line, 1, VBC_WHITE, -100000 / line.GetPixelLength(), 4000));
+        probeLines.emplace_back(ProbeParameters(image, line, 1, VBC_WHITE, -100000 / line.GetPixelLength(), 4000), 0);
         const VT_BinaryImageProbeLine& probed = probeLines.back();
         const bool anyBefore = !slices.empty();
         if (IdentifyQRCodeFinderPatternSlice(probed, static_cast<int>(probeLines.size()) - 1, true,

@@ -40,16 +40,25 @@ inline float ModuleSizeOfSquare(const VTPoint_<int>* corners, int modules)
     return (sides * 0.25f + 1.0f) / static_cast<float>(modules);
 }
 
-// The runs of image along line over [spanStart, spanEnd] (1/10000 of it).
-inline VT_BinaryImageProbeLine Probe(const VTMatrix* image, const VT_LineSegmentEnhanced& line, unsigned mode,
-                                     int firstRunValue, int spanStart = 0, int spanEnd = 10000)
+// Probing image along line over [spanStart, spanEnd] (1/10000 of it).
+inline VT_BinaryImageProbeLine::ParameterObject ProbeParameters(const VTMatrix* image,
+                                                                const VT_LineSegmentEnhanced& line, unsigned mode,
+                                                                int firstRunValue, int spanStart = 0,
+                                                                int spanEnd = 10000)
 {
     VT_BinaryImageProbeLine::ParameterObject parameters(image, line.startPoint, line.endPoint);
     parameters.probeMode = mode;
     parameters.firstSegmentColor = firstRunValue;
     parameters.relativeStart = spanStart;
     parameters.relativeEnd = spanEnd;
-    return VT_BinaryImageProbeLine(parameters, 0);
+    return parameters;
+}
+
+// The runs of image along line over [spanStart, spanEnd] (1/10000 of it).
+inline VT_BinaryImageProbeLine Probe(const VTMatrix* image, const VT_LineSegmentEnhanced& line, unsigned mode,
+                                     int firstRunValue, int spanStart = 0, int spanEnd = 10000)
+{
+    return VT_BinaryImageProbeLine(ProbeParameters(image, line, mode, firstRunValue, spanStart, spanEnd), 0);
 }
 
 // The b position of a line laid from edge 3 to edge 1.

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <utility>
 
 #include "classification/ConnectedComponentThin.h"
 #include "classification/PDF417Classifier.h"
@@ -464,11 +465,13 @@ bool Scanner::ScanForPattern(bool useExtraLines, bool, bool, bool reversed, bool
     record.probeMode = plainProbing ? 0 : 1;
 
     int middleLine = -1;
+    // The five scan lines and the four extra ones.
+    probeLines.reserve(probeLines.size() + 9);
     for (int k = 0; k < 5; ++k) {
         if (starts[k] == INVALID_POINT)
             continue;
         if (k == middleSlot && !plainProbing && !middleProbe.empty())
-            probeLines.push_back(middleProbe.front());
+            probeLines.push_back(std::move(middleProbe.front()));
         else
             probeLines.push_back(Probe(record, starts[k], ends[k]));
         const int index = static_cast<int>(probeLines.size()) - 1;
