@@ -252,13 +252,12 @@ void BdProbeLineWithNeighbour::SampleLine()
         return;
     pixelStep = (GetPixelLength() >> 8) + 1;
     Pixelate(linePixels, VPM_SAMPLED_LINE, pixelStep, -1);
-    lineLow = lineHigh = linePixels.empty() ? VTPoint_<int>(0, 0) : linePixels.front();
-    for (const VTPoint_<int>& p : linePixels) {
-        lineLow.x = std::min(lineLow.x, p.x);
-        lineLow.y = std::min(lineLow.y, p.y);
-        lineHigh.x = std::max(lineHigh.x, p.x);
-        lineHigh.y = std::max(lineHigh.y, p.y);
-    }
+    // A sampled line steps monotonically from its first pixel to its last:
+    // the two span its box.
+    const VTPoint_<int> first = linePixels.empty() ? VTPoint_<int>(0, 0) : linePixels.front();
+    const VTPoint_<int> last = linePixels.empty() ? first : linePixels.back();
+    lineLow = VTPoint_<int>(std::min(first.x, last.x), std::min(first.y, last.y));
+    lineHigh = VTPoint_<int>(std::max(first.x, last.x), std::max(first.y, last.y));
 }
 
 void BdProbeLineWithNeighbour::ProbeLine(int index)

@@ -66,8 +66,12 @@ void ProbeLineMeasureCache::Store(const VTMatrix* image, const Key& key, const B
     if (slots_[slot] >= 0)
         return;
     slots_[slot] = static_cast<int>(entries_.size());
-    entries_.push_back({key, BdParalProbeLineInfo(), runs_.size(), measured.runLengths.size()});
-    entries_.back().counts.CopyCounts(measured);
+    // Built in place rather than moved in from a temporary record.
+    Entry& entry = entries_.emplace_back();
+    entry.key = key;
+    entry.counts.CopyCounts(measured);
+    entry.runStart = runs_.size();
+    entry.runCount = measured.runLengths.size();
     runs_.insert(runs_.end(), measured.runLengths.begin(), measured.runLengths.end());
 }
 

@@ -110,6 +110,8 @@ float SmallStepBoundAdjuster::SearchForBestBoundLineByRotation(BdProbeLineWithNe
                                            binImage, 1);
         if (pulled && candidate.GetRealLength() < 0.95f * length)
             continue;
+        // Turns about the same end come back on later steps of the search.
+        candidate.ShareMeasures(&measures_);
         const float score = CalcProbeLineScore(candidate, weight);
         if (score > bestScore) {
             bestScore = score;
