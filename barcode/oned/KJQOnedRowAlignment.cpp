@@ -188,6 +188,7 @@ bool KJQOnedDecoderBase::AlignRowsByPeakPos(int side, bool reversed, std::vector
 void KJQOnedDecoderBase::FindRowsInPeak(Group& rows, int x, int side)
 {
     const int t = std::max(1, MathUtils::round(0.5f * GetAverModuleSize(-1, -1)));
+    rows.reserve(rows.size() + mProbeRows.size());
     for (const auto& row : mProbeRows)
         if (std::abs(row->SidePoint(side).x - x) <= t) {
             RowAlignmentInfo info;
@@ -394,6 +395,7 @@ void KJQOnedDecoderBase::AdjustOtherRowsNormalizedPosByAlignedRows(Group& group,
     const int farLimit = a <= 3.0f ? MathUtils::round(a + 3.0f) : std::max(2, MathUtils::round(a));
 
     std::vector<ToSortRowInfo> others;
+    others.reserve(mProbeRows.size());
     for (auto& row : mProbeRows)
         if (!InGroup(group, row.get()))
             others.push_back({row, std::abs(row->SidePoint(side).y - meanY)});
