@@ -56,6 +56,18 @@ void KeepSparePool(std::vector<OnedUnit>& pool)
     spare.push_back(std::move(pool));
 }
 
+// The run bounds of a decoder's rows are sized once for its widest row, and
+// a fresh list is zero-filled only to be overwritten: a finished decoder's
+// list is kept per thread for the next one, its size and stale values kept,
+// as bounds are always written before they are read.
+constexpr std::size_t kLargestKeptBounds = 1 << 16;
+
+std::vector<int>& SpareRowBounds()
+{
+    thread_local std::vector<int> spare;
+    return spare;
+}
+
 }  // namespace
 
 KJQOnedDecoderBase::KJQOnedDecoderBase(VTContourImg* contour, const KJQ_CodeArea* area,
@@ -76,6 +88,10 @@ KJQOnedDecoderBase::KJQOnedDecoderBase(VTContourImg* contour, const CImageParame
 KJQOnedDecoderBase::~KJQOnedDecoderBase()
 {
     KeepSparePool(mUnitPool);
+    std::vector<int>& bounds = mRowRunBounds.bounds;
+    std::vector<int>& spare = SpareRowBounds();
+    if (bounds.size() > spare.size() && bounds.size() <= kLargestKeptBounds)
+        spare.swap(bounds);
 }
 
 void KJQOnedDecoderBase::Init(const KJQ_CodeArea* area, const CImageParameters* params,
@@ -83,6 +99,7 @@ void KJQOnedDecoderBase::Init(const KJQ_CodeArea* area, const CImageParameters* 
 {
     ClearModuleStatistics();
     mUnitPool = TakeSparePool();
+    mRowRunBounds.bounds.swap(SpareRowBounds());
     mSeekPts.resize(4);
     for (int i = 0; i < 4; ++i)
         mSeekPts[static_cast<size_t>(i)].number = i;

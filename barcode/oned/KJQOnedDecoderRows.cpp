@@ -151,6 +151,10 @@ void KJQOnedDecoderBase::CreateDecodeRows(bool reverse, int maxRows)
 {
     mProbeRows.clear();
     mRowsByRowNo.clear();
+    const size_t rows = maxRows > 0 ? std::min(mProbeLineRowNos.size(), static_cast<size_t>(maxRows))
+                                    : mProbeLineRowNos.size();
+    mProbeRows.reserve(rows);
+    mRowsByRowNo.reserve(rows);
     for (int rowNo : mProbeLineRowNos) {
         if (maxRows > 0 && static_cast<int>(mProbeRows.size()) >= maxRows)
             break;

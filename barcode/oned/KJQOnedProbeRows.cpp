@@ -48,9 +48,14 @@ void KJQOnedDecoderBase::CalcAllProbeLineRowNo()
         div *= 2;
         step = std::max(1, h / div);
     }
+    const float limit = std::max(2.0f, 1.5f * static_cast<float>(step));
+    // A gap wider than the limit is halved, so the rows stay below about
+    // twice the height over the limit: reserved once, not grown row by row.
+    const size_t rows = static_cast<size_t>(2.0f * static_cast<float>(h) / limit) + 3;
+    mProbeLineRowNos.reserve(rows);
+    mProbeLinePositions.reserve(rows);
     mProbeLineRowNos = {step, h - step};
     mProbeLinePositions = {std::min(step, h - step), std::max(step, h - step)};
-    const float limit = std::max(2.0f, 1.5f * static_cast<float>(step));
     for (;;) {
         int widest = 0;
         size_t at = 0;

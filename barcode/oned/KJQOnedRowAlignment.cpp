@@ -135,26 +135,31 @@ bool KJQOnedDecoderBase::AlignRowsByPeakPos(int side, bool reversed, std::vector
     const int minRows = static_cast<int>(0.2f * static_cast<float>(mProbeRows.size()));
     const float a = GetAverModuleSize(-1, -1);
     const int w = image->cols();
-    std::vector<int> histogram(static_cast<size_t>(w), 0);
+    const auto counted = [side, w](const VTRef<KJQOnedRowDecoder>& row) {
+        const int x = row->SidePoint(side).x;
+        return row->SideKnown(side) && x >= 0 && x < w;
+    };
     int lowest = w;
     int highest = -1;
-    for (const auto& row : mProbeRows) {
-        const int x = row->SidePoint(side).x;
-        if (row->SideKnown(side) && x >= 0 && x < w) {
-            ++histogram[static_cast<size_t>(x)];
-            lowest = std::min(lowest, x);
-            highest = std::max(highest, x);
+    for (const auto& row : mProbeRows)
+        if (counted(row)) {
+            lowest = std::min(lowest, row->SidePoint(side).x);
+            highest = std::max(highest, row->SidePoint(side).x);
         }
-    }
     if (highest < 0)
         return false;
     const int half = MathUtils::round(0.5f * a);
     // Only the bins the ends fall in are smoothed and searched, with a margin
-    // of twice the window: the zeros beyond smooth to zeros and hold no extreme.
+    // of twice the window: the zeros beyond smooth to zeros and hold no
+    // extreme, so the histogram holds those bins alone.
     const int margin = 2 * std::max(half, 0) + 1;
     const int from = std::max(0, lowest - margin);
     const int to = std::min(w - 1, highest + margin);
-    VTStatisticalIndicator indicator(histogram.data() + from, to - from + 1, half, false, false);
+    std::vector<int> histogram(static_cast<size_t>(to - from + 1), 0);
+    for (const auto& row : mProbeRows)
+        if (counted(row))
+            ++histogram[static_cast<size_t>(row->SidePoint(side).x - from)];
+    VTStatisticalIndicator indicator(histogram.data(), to - from + 1, half, false, false);
     indicator.CalcPeaksOrValleys(-1, 3, PVCM_PEAK_AND_VALLEY);
     indicator.SortPeaksOrValleysInfoByValue(PVCM_PEAK, true);
     const size_t before = groups.size();
@@ -163,9 +168,9 @@ bool KJQOnedDecoderBase::AlignRowsByPeakPos(int side, bool reversed, std::vector
         if (peak.second < minRows)
             continue;
         long long weighted = 0, count = 0;
-        for (int x = std::max(0, at - half); x <= std::min(w - 1, at + half); ++x) {
-            weighted += static_cast<long long>(x) * histogram[static_cast<size_t>(x)];
-            count += histogram[static_cast<size_t>(x)];
+        for (int x = std::max(from, at - half); x <= std::min(to, at + half); ++x) {
+            weighted += static_cast<long long>(x) * histogram[static_cast<size_t>(x - from)];
+            count += histogram[static_cast<size_t>(x - from)];
         }
         const float centre = count > 0 ? static_cast<float>(weighted) / static_cast<float>(count)
                                        : static_cast<float>(at);
@@ -188,6 +193,7 @@ bool KJQOnedDecoderBase::AlignRowsByPeakPos(int side, bool reversed, std::vector
 void KJQOnedDecoderBase::FindRowsInPeak(Group& rows, int x, int side)
 {
     const int t = std::max(1, MathUtils::round(0.5f * GetAverModuleSize(-1, -1)));
+    rows.reserve(rows.size() + mProbeRows.size());
     for (const auto& row : mProbeRows)
         if (std::abs(row->SidePoint(side).x - x) <= t) {
             RowAlignmentInfo info;
@@ -394,6 +400,7 @@ void KJQOnedDecoderBase::AdjustOtherRowsNormalizedPosByAlignedRows(Group& group,
     const int farLimit = a <= 3.0f ? MathUtils::round(a + 3.0f) : std::max(2, MathUtils::round(a));
 
     std::vector<ToSortRowInfo> others;
+    others.reserve(mProbeRows.size());
     for (auto& row : mProbeRows)
         if (!InGroup(group, row.get()))
             others.push_back({row, std::abs(row->SidePoint(side).y - meanY)});

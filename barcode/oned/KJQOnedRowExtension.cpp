@@ -585,6 +585,7 @@ bool KJQOnedDecoder::isBarMissing()
     // Code 128 characters are all 11 modules wide: a unit spanning far more
     // has swallowed a bar. (The matching module size is 0 for Code 128.)
     std::vector<int> sizes;
+    sizes.reserve(mDecodeResultUnitIndexes.size());
     for (int index : mDecodeResultUnitIndexes) {
         const OnedUnit& u = mUnitPool[static_cast<size_t>(index)];
         sizes.push_back(u.endIdx - u.startIdx + 1);

@@ -122,9 +122,11 @@ void KJQOnedDecoderBase::MorphologySmallHoleImage(bool reversed, int rowLimit)
                 break;
         }
     }
-    if (k > 0)
+    // A band as tall as the image was the whole image: its last closing is
+    // the whole image's already.
+    if (k > 0 && band < height)
         mBinImage = VTBlur::Morphology(kept.get(), VT_MORPH_CLOSE, VT_MORPH_RECT, 1, k);
-    else
+    else if (k <= 0)
         mBinImage = kept;
     CreateDecodeRows(reversed, limit);
     if (smallHoles)

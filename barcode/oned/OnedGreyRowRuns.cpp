@@ -9,12 +9,23 @@
 
 #include "falvex/VTMatrix.h"
 #include "oned/GreyRowsAlongBinary.h"
+#include "ostrune/PerThread.h"
 #include "scanlocators/GrayRunEdges.h"
 
 namespace veltrosan {
 namespace kjq {
 
 using SegmentInfo = VT_BinaryImageProbeLine::SegmentInfo;
+
+namespace {
+
+// A decode re-measures every probe row: the lists live with the thread.
+struct GreyRowLists {
+    std::vector<int> bounds;
+    std::vector<int> widths;
+};
+
+}  // namespace
 
 bool MeasureRowRunsOnGrey(const VTMatrix& gray, const VTMatrix* toGray, int binaryCols, std::vector<SegmentInfo>& runs,
                           GreyRowsAlongBinary* mappedRows)
@@ -30,7 +41,9 @@ bool MeasureRowRunsOnGrey(const VTMatrix& gray, const VTMatrix* toGray, int bina
     };
     // bounds[k] is where run k (from the left) starts; the runs must tile
     // one image row.
-    std::vector<int> bounds(static_cast<size_t>(n) + 1);
+    GreyRowLists& lists = PerThread<GreyRowLists>();
+    std::vector<int>& bounds = lists.bounds;
+    bounds.resize(static_cast<size_t>(n) + 1);
     bounds[0] = std::min(leftToRight(0).startPixel.x, leftToRight(0).endPixel.x);
     int firstBar = -1, lastBar = -1;
     for (int k = 0; k < n; ++k) {
@@ -61,13 +74,17 @@ bool MeasureRowRunsOnGrey(const VTMatrix& gray, const VTMatrix* toGray, int bina
     }
     if (along == nullptr)
         return false;
-    std::vector<int> widths;
+    std::vector<int>& widths = lists.widths;
+    widths.clear();
     for (int k = firstBar; k <= lastBar; ++k)
         widths.push_back(leftToRight(k).length);
     int start = 0;
     if (!RefineRunWidthsOnGray(*along, row, bounds[static_cast<size_t>(firstBar)], true, widths, &start))
         return false;
-    std::vector<int> moved(bounds);
+    // The bounds move in place: only the row's two ends are read from them after.
+    const int first = bounds[0];
+    const int last = bounds[static_cast<size_t>(n)] - 1;
+    std::vector<int>& moved = bounds;
     moved[static_cast<size_t>(firstBar)] = start;
     for (int k = firstBar; k <= lastBar; ++k)
         moved[static_cast<size_t>(k) + 1] = moved[static_cast<size_t>(k)] + widths[static_cast<size_t>(k - firstBar)];
@@ -77,13 +94,12 @@ bool MeasureRowRunsOnGrey(const VTMatrix& gray, const VTMatrix* toGray, int bina
 
     // Positions run from the row's start pixel, its rightmost one for a row
     // read leftwards.
-    const int last = bounds[static_cast<size_t>(n)] - 1;
     for (int k = 0; k < n; ++k) {
         SegmentInfo& run = leftToRight(k);
         const int left = moved[static_cast<size_t>(k)];
         const int right = moved[static_cast<size_t>(k) + 1] - 1;
         run.length = right - left + 1;
-        run.startPosition = rightwards ? left - bounds[0] : last - right;
+        run.startPosition = rightwards ? left - first : last - right;
         run.endPosition = run.startPosition + run.length - 1;
         run.startPixel = VTPoint_<int>(rightwards ? left : right, y);
         run.endPixel = VTPoint_<int>(rightwards ? right : left, y);
