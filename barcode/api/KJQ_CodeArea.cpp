@@ -158,101 +158,38 @@ void BarcodeFormatContainer::SetFormatScore(int format, int score)
         formatScores[slot] = static_cast<std::int8_t>(score);
 }
 
-KJQ_CodeArea::KJQ_CodeArea(int width, int height) : imageWidth(width), imageHeight(height) {}
-
-KJQ_CodeArea::KJQ_CodeArea(const KJQ_CodeArea& other) : VTRegionObject(other), imageWidth(0), imageHeight(0)
+KJQ_CodeArea::KJQ_CodeArea(int width, int height)
 {
-    copyCodeArea(*this, other);
+    imageWidth = width;
+    imageHeight = height;
+}
+
+KJQ_CodeArea::KJQ_CodeArea(const KJQ_CodeArea& other)
+    : VTRegionObject(other), KJQ_CodeAreaMembers(other), m_longestBorderLength(other.m_longestBorderLength)
+{
+}
+
+KJQ_CodeArea::KJQ_CodeArea(const KJQ_CodeArea& other, AsAssigned)
+    : KJQ_CodeAreaMembers(other), m_longestBorderLength(other.m_longestBorderLength)
+{
+    AssignRegion(other);
 }
 
 KJQ_CodeArea& KJQ_CodeArea::operator=(const KJQ_CodeArea& other)
 {
     if (this != &other) {
         AssignRegion(other);
-        copyCodeArea(*this, other);
+        KJQ_CodeAreaMembers::operator=(other);
+        m_longestBorderLength = other.m_longestBorderLength;
     }
     return *this;
 }
 
 KJQ_CodeArea::~KJQ_CodeArea() = default;
 
-// Every member after the region part; lists are copied, references shared.
-void copyCodeArea(KJQ_CodeArea& to, const KJQ_CodeArea& from)
-{
-    to.formatContainer = from.formatContainer;
-    to.isFormatConfirmed = from.isFormatConfirmed;
-    to.orientation = from.orientation;
-    to.oneDInfo = from.oneDInfo;
-    to.pdf417Info = from.pdf417Info;
-    to.maxiCodeInfo = from.maxiCodeInfo;
-    to.postalBarPoints = from.postalBarPoints;
-    to.postalBarStates = from.postalBarStates;
-    to.detailFlag1 = from.detailFlag1;
-    std::copy(from.sideModules, from.sideModules + 4, to.sideModules);
-    std::copy(from.sideValues, from.sideValues + 4, to.sideValues);
-    std::copy(from.sideFlags, from.sideFlags + 4, to.sideFlags);
-    to.detailValue1 = from.detailValue1;
-    to.detailValue2 = from.detailValue2;
-    to.detailFlag2 = from.detailFlag2;
-    to.dataMatrixEcc000To140Enabled = from.dataMatrixEcc000To140Enabled;
-    to.qrModel1Enabled = from.qrModel1Enabled;
-    to.aztecModuleSize = from.aztecModuleSize;
-    std::copy(from.aztecCentre, from.aztecCentre + 2, to.aztecCentre);
-    std::copy(from.aztecCorners, from.aztecCorners + 4, to.aztecCorners);
-    to.aztecValue = from.aztecValue;
-    to.aztecState = from.aztecState;
-    to.aztecSidesUnrefined = from.aztecSidesUnrefined;
-    std::copy(from.qrFinderPatterns, from.qrFinderPatterns + 4, to.qrFinderPatterns);
-    std::copy(from.qrTimingPatterns, from.qrTimingPatterns + 8, to.qrTimingPatterns);
-    to.markMatrixInfo = from.markMatrixInfo;
-    to.dataBarInfo = from.dataBarInfo;
-    to.oneDReferencePoint = from.oneDReferencePoint;
-    to.oneDValues1 = from.oneDValues1;
-    to.oneDValues2 = from.oneDValues2;
-    to.locationMode = from.locationMode;
-    to.directScanFlag = from.directScanFlag;
-    to.locatorValue1 = from.locatorValue1;
-    to.locatorValue2 = from.locatorValue2;
-    std::copy(from.sideBoundFound, from.sideBoundFound + 4, to.sideBoundFound);
-    std::copy(from.boundStates, from.boundStates + 8, to.boundStates);
-    to.isBoundFound = from.isBoundFound;
-    to.pdf417DecodeInfos = from.pdf417DecodeInfos;
-    to.dataMatrixDecodeInfos = from.dataMatrixDecodeInfos;
-    to.locatedImage = from.locatedImage;
-    to.bestDecodeConfidence = from.bestDecodeConfidence;
-    to.formatFilter = from.formatFilter;
-    to.imageWidth = from.imageWidth;
-    to.imageHeight = from.imageHeight;
-    to.moduleSize = from.moduleSize;
-    to.angle = from.angle;
-    to.isDeformationResisted = from.isDeformationResisted;
-    to.barAxis = from.barAxis;
-    to.blockIds = from.blockIds;
-    to.isRectified = from.isRectified;
-    to.status = from.status;
-    to.isCompositeComponent = from.isCompositeComponent;
-    to.compositeColumnCount = from.compositeColumnCount;
-    to.oneDConfirmation = from.oneDConfirmation;
-    to.textureVerdict = from.textureVerdict;
-    to.oneDRunCount = from.oneDRunCount;
-    to.assemblyScore = from.assemblyScore;
-    to.unevenEnds = from.unevenEnds;
-    to.polarityFlag = from.polarityFlag;
-    to.useProbeMode1 = from.useProbeMode1;
-    to.postalCodeCharacter = from.postalCodeCharacter;
-    to.maxiCodeSourceImage = from.maxiCodeSourceImage;
-    for (int i = 0; i < 2; ++i)
-        to.dataMatrixModuleCounts[i] = from.dataMatrixModuleCounts[i];
-    for (int i = 0; i < 4; ++i)
-        to.dataMatrixEdgeCompleted[i] = from.dataMatrixEdgeCompleted[i];
-    to.m_longestBorderLength = from.m_longestBorderLength;
-}
-
 VTRef<KJQ_CodeArea> KJQ_CodeArea::Clone() const
 {
-    VTRef<KJQ_CodeArea> copy = MakeRef<KJQ_CodeArea>(imageWidth, imageHeight);
-    *copy = *this;
-    return copy;
+    return VTRef<KJQ_CodeArea>(new KJQ_CodeArea(*this, AsAssigned()));
 }
 
 void KJQ_CodeArea::CopyTo(KJQ_CodeArea* destination) const

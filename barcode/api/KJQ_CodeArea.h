@@ -57,43 +57,9 @@ public:
     std::int8_t formatScores[kScoreSlots] = {};
 };
 
-// One located barcode zone as every barcode stage passes it: its
-// quadrilateral (clockwise), the kinds of code it may hold, the image its
-// coordinates refer to, and one block of details per symbology.
-class VT_API KJQ_CodeArea : public VTRegionObject {
-public:
-    KJQ_CodeArea(int width, int height);
-    KJQ_CodeArea(const KJQ_CodeArea& other);
-    KJQ_CodeArea& operator=(const KJQ_CodeArea& other);
-    ~KJQ_CodeArea() override;
-
-    // A copy held only by the returned reference.
-    VTRef<KJQ_CodeArea> Clone() const;
-    // Assigns this record to destination, keeping destination's count.
-    void CopyTo(KJQ_CodeArea* destination) const;
-
-    // Forgets the cached longest side after the vertices moved.
-    void Init() override;
-    // Recomputes the vertices from the edge lines, kept ZoneBorderMargin
-    // pixels inside the image.
-    void CalcIntersectionsOfEdges() override;
-    // "(x0,y0) (x1,y1) (x2,y2) (x3,y3), <module size>, format <located type>".
-    std::string toString() const override;
-
-    int GetLongestBorderLength();
-    // The edges for the bound adjusters to move; vertices follow through
-    // CalcIntersectionsOfEdges.
-    VT_LineSegmentEnhanced* GetEdges() { return m_edges; }
-    // Finder-pattern records with a confidence of 0 or more.
-    int GetValidQRPatternNumber() const;
-    bool IsVerticesInImage() const;
-    // Whether the zone must be rectified by a perspective transform before
-    // its modules are sampled.
-    bool NeedToDoPersPective() const;
-    // A copy mapped through the 3x3 matrix m with every inner feature point;
-    // null for a missing or malformed matrix.
-    VTRef<KJQ_CodeArea> WarpPerspective(const VTMatrix* m) const;
-
+// The members of a code area beyond its region, in one block: a copy
+// takes them as they are, with no default state built first.
+struct KJQ_CodeAreaMembers {
     BarcodeFormatContainer formatContainer;
     bool isFormatConfirmed = false;
     int orientation = 0;  // 1 within 45 degrees of horizontal, 2 of vertical
@@ -143,8 +109,8 @@ public:
     VTRef<VTMatrix> locatedImage;
     int bestDecodeConfidence = 0;
     std::uint64_t formatFilter = 0;  // 0: no restriction
-    int imageWidth;
-    int imageHeight;
+    int imageWidth = 0;
+    int imageHeight = 0;
     float moduleSize = -1.0f;
     int angle = static_cast<int>(0x80000000);
     bool isDeformationResisted = false;
@@ -182,11 +148,52 @@ public:
     // than found.
     int dataMatrixModuleCounts[2] = {0, 0};
     bool dataMatrixEdgeCompleted[4] = {false, false, false, false};
+};
+
+// One located barcode zone as every barcode stage passes it: its
+// quadrilateral (clockwise), the kinds of code it may hold, the image its
+// coordinates refer to, and one block of details per symbology.
+class VT_API KJQ_CodeArea : public VTRegionObject, public KJQ_CodeAreaMembers {
+public:
+    KJQ_CodeArea(int width, int height);
+    KJQ_CodeArea(const KJQ_CodeArea& other);
+    KJQ_CodeArea& operator=(const KJQ_CodeArea& other);
+    ~KJQ_CodeArea() override;
+
+    // A copy held only by the returned reference.
+    VTRef<KJQ_CodeArea> Clone() const;
+    // Assigns this record to destination, keeping destination's count.
+    void CopyTo(KJQ_CodeArea* destination) const;
+
+    // Forgets the cached longest side after the vertices moved.
+    void Init() override;
+    // Recomputes the vertices from the edge lines, kept ZoneBorderMargin
+    // pixels inside the image.
+    void CalcIntersectionsOfEdges() override;
+    // "(x0,y0) (x1,y1) (x2,y2) (x3,y3), <module size>, format <located type>".
+    std::string toString() const override;
+
+    int GetLongestBorderLength();
+    // The edges for the bound adjusters to move; vertices follow through
+    // CalcIntersectionsOfEdges.
+    VT_LineSegmentEnhanced* GetEdges() { return m_edges; }
+    // Finder-pattern records with a confidence of 0 or more.
+    int GetValidQRPatternNumber() const;
+    bool IsVerticesInImage() const;
+    // Whether the zone must be rectified by a perspective transform before
+    // its modules are sampled.
+    bool NeedToDoPersPective() const;
+    // A copy mapped through the 3x3 matrix m with every inner feature point;
+    // null for a missing or malformed matrix.
+    VTRef<KJQ_CodeArea> WarpPerspective(const VTMatrix* m) const;
 
 private:
-    int m_longestBorderLength = static_cast<int>(0x80000000);
+    struct AsAssigned {};
+    // Clone's copy: the members copied, the region part as an assignment
+    // leaves it (an empty region id stays empty).
+    KJQ_CodeArea(const KJQ_CodeArea& other, AsAssigned);
 
-    friend void copyCodeArea(KJQ_CodeArea& to, const KJQ_CodeArea& from);
+    int m_longestBorderLength = static_cast<int>(0x80000000);
 };
 
 // Located-type tests, with t the container's located type.
