@@ -307,9 +307,10 @@ bool KJQOnedDecoderBase::TryAmbiguousIndexDecode(std::vector<AmbiguousIndexValue
         checkWithBars = true;
     const std::uint64_t formatBefore = mBarcodeFormat;
 
-    // Each unit with a choice takes one entry, in list order.
-    const auto choicesFor = [&](const std::vector<int>& words) {
-        std::vector<int> choices;
+    // Each unit with a choice takes one entry, in list order. Written into
+    // a list the search keeps, not a new one per combination.
+    const auto choicesFor = [&](const std::vector<int>& words, std::vector<int>& choices) -> std::vector<int>& {
+        choices.clear();
         for (size_t k = 0; k < mDecodeResultUnitIndexes.size(); ++k) {
             const OnedUnit& unit = mUnitPool[static_cast<size_t>(mDecodeResultUnitIndexes[k])];
             int slots[OnedUnit::kCandidateSlots];
@@ -392,18 +393,21 @@ bool KJQOnedDecoderBase::TryAmbiguousIndexDecode(std::vector<AmbiguousIndexValue
     // pair of candidates passes it just as well, and taking the first of two
     // even readings gives a wrong text half the time. Ends the search.
     const auto evenRival = [&](int tried, const std::string& found) {
-        const int foundScore = scoreOf(choicesFor(iterator.curWords));
+        // Lists kept over the combinations, emptied before each reading.
+        std::vector<int> choices, w;
+        std::string t, t2;
+        const int foundScore = scoreOf(choicesFor(iterator.curWords, choices));
         const std::uint64_t format = mBarcodeFormat;
         const float factor = mScoreFactor;
         bool rival = false;
         for (int combination = tried; combination < kMaxCombinations && !rival; ++combination) {
             if (!iterator.UpdateCurAmbiguousWordsArray())
                 break;
-            std::vector<int> choices = choicesFor(iterator.curWords);
-            if (scoreOf(choices) < foundScore - kEvenRivalMargin)
+            if (scoreOf(choicesFor(iterator.curWords, choices)) < foundScore - kEvenRivalMargin)
                 continue;
-            std::string t, t2;
-            std::vector<int> w;
+            t.clear();
+            t2.clear();
+            w.clear();
             bool composite = false;
             int s = 0, d = 0;
             rival = mFragmentDecoder->TryGetDecodeResultStr(this, t, t2, &choices, w, composite, s, d) &&
@@ -422,6 +426,7 @@ bool KJQOnedDecoderBase::TryAmbiguousIndexDecode(std::vector<AmbiguousIndexValue
     std::string bestText, bestSecond;
     std::vector<int> bestWidths;
     bool bestComposite = false;
+    std::vector<int> tryChoices, tryWidths;
     const int combinations = infos.size() > AlternativeUnitLimit(mBarcodeFormat) ? 1 : kMaxCombinations;
     const std::size_t changedLimit = ChangedUnitLimit(mBarcodeFormat, infos.size());
     for (int combination = 0; combination < combinations; ++combination) {
@@ -432,9 +437,10 @@ bool KJQOnedDecoderBase::TryAmbiguousIndexDecode(std::vector<AmbiguousIndexValue
                 break;
             continue;
         }
-        std::vector<int> choices = choicesFor(iterator.curWords);
+        std::vector<int>& choices = choicesFor(iterator.curWords, tryChoices);
         std::string t, t2;
-        std::vector<int> w;
+        std::vector<int>& w = tryWidths;
+        w.clear();
         bool composite = false;
         int s = score;
         int d = 0;

@@ -43,10 +43,12 @@ void KJQOnedDecoderBase::BuildVectorRows(std::vector<std::vector<int>>& widthVec
     mDecodeRows.reserve(mDecodeRows.size() + widthVectors.size());
     mProbeRows.reserve(widthVectors.size());
     mRowsByRowNo.reserve(widthVectors.size());
+    // Reversed widths go through one list for all vectors.
+    std::vector<int> reversed;
     for (size_t i = 0; i < widthVectors.size(); ++i) {
-        VTRef<KJQOnedRowDecoder> row =
-            reverse ? CreateRowDecoder(std::vector<int>(widthVectors[i].rbegin(), widthVectors[i].rend()), false)
-                    : CreateRowDecoder(widthVectors[i], false);
+        if (reverse)
+            reversed.assign(widthVectors[i].rbegin(), widthVectors[i].rend());
+        VTRef<KJQOnedRowDecoder> row = CreateRowDecoder(reverse ? reversed : widthVectors[i], false);
         if (i < lineEnds.size()) {
             row->startPt = lineEnds[i].first;
             row->endPt = lineEnds[i].second;

@@ -5,6 +5,7 @@
 // on clean vectors, which it reads every one of.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -57,7 +58,7 @@ const Vectors& Ean13Vectors(bool jitter)
     return jitter ? jittered : clean;
 }
 
-void DecodeEan13Vectors(benchmark::State& state, bool jitter)
+void DecodeEan13Vectors(benchmark::State& state, bool jitter, std::uint64_t formats = BF_EAN_13)
 {
     const Vectors& v = Ean13Vectors(jitter);
     if (v.widths.empty()) {
@@ -68,7 +69,7 @@ void DecodeEan13Vectors(benchmark::State& state, bool jitter)
     bool read = true;
     for (auto _ : state) {
         KJQOnedDecoder decoder(nullptr, nullptr);
-        const VTRef<zxing::Result> result = decoder.DecodeVectorData(widths, v.ends, BF_EAN_13, ~0ULL);
+        const VTRef<zxing::Result> result = decoder.DecodeVectorData(widths, v.ends, formats, ~0ULL);
         read = read && result && result->getText() == "5901234123457";
         benchmark::DoNotOptimize(result.get());
     }
@@ -97,5 +98,15 @@ BENCHMARK(BM_DecodeVectorDataEan13Clean);
 
 void BM_ZbarDecodeWidthEan13CleanVectors(benchmark::State& state) { ZbarDecodeEan13Vectors(state, false); }
 BENCHMARK(BM_ZbarDecodeWidthEan13CleanVectors);
+
+// Every symbology a fast locator may ask for: the ones tried before EAN-13
+// build their rows and search both directions before giving up.
+void BM_DecodeVectorDataEan13AnyFormat(benchmark::State& state)
+{
+    DecodeEan13Vectors(state, true,
+                       BF_CODE_39 | BF_EAN_13 | BF_CODE_128 | BF_CODE_93 | BF_CODABAR | BF_UPC_E | BF_EAN_8 | BF_ITF |
+                           BF_INDUSTRIAL_25 | BF_MSI_CODE | BF_CODE_11 | BF_MATRIX_25);
+}
+BENCHMARK(BM_DecodeVectorDataEan13AnyFormat);
 
 }  // namespace

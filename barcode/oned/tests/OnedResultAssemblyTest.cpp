@@ -374,6 +374,62 @@ TEST(OnedAmbiguousUnits, EvenEanUpcReadingsOfTwoTextsGiveNone)
     }
 }
 
+// Appends what it reads to the lists it is handed, a width per call and a
+// mark for a failed reading: lists not handed over empty show through.
+class AppendingDecoder : public onedtest::FragmentDecoderDouble {
+public:
+    bool TryGetDecodeResultStr(void*, std::string& text, std::string& raw, std::vector<int>* choices,
+                               std::vector<int>& widths, bool&, int& confidence, int& deblur) override
+    {
+        widths.push_back(1);
+        const auto found = choices != nullptr ? texts.find(*choices) : texts.end();
+        if (found == texts.end()) {
+            text += "x";
+            raw += "x";
+            return false;
+        }
+        text += found->second;
+        raw += found->second;
+        confidence = 80;
+        deblur = 0;
+        return true;
+    }
+    std::map<std::vector<int>, std::string> texts;
+};
+
+TEST(OnedAmbiguousUnits, EachCombinationReadsIntoEmptyLists)
+{
+    // Failed combinations come before the reading, and for EAN/UPC between
+    // it and a rival of the same text: neither leaves text or widths behind.
+    const struct {
+        const char* what;
+        std::uint64_t format;
+        std::map<std::vector<int>, std::string> texts;
+        const char* expected;
+    } cases[] = {
+        {"reading after a failed one", BF_CODE_39, {{{0, 1}, "CODE"}}, "CODE"},
+        {"rival of the same text after failed ones", BF_EAN_13,
+         {{{0, 0}, "5901234123457"}, {{1, 1}, "5901234123457"}}, "5901234123457"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        AppendingDecoder fragment;
+        fragment.texts = c.texts;
+        KJQOnedDecoder decoder(nullptr, nullptr);
+        decoder.mBarcodeFormat = c.format;
+        decoder.mFragmentDecoder = &fragment;
+        SetAmbiguousUnits(decoder, 2, {50, 48});
+        std::string text, second;
+        std::vector<int> widths;
+        int score = 100;
+        bool composite = false;
+        ASSERT_TRUE(decoder.GetFinalResult(text, second, widths, {}, false, score, composite, false, nullptr));
+        EXPECT_EQ(text, c.expected);
+        EXPECT_EQ(second, c.expected);
+        EXPECT_EQ(widths, std::vector<int>(1, 1));
+    }
+}
+
 TEST(OnedResultRow, ModuleRowsOfEachWidthLayout)
 {
     KJQOnedDecoder decoder(nullptr, nullptr);
