@@ -270,13 +270,13 @@ bool KJQIFragmentDecoder::FindStartOrEnd(DecodeFragmentInfo& info, int first, in
     std::vector<int>& distance = lists.distance;
     std::vector<int>& barWidths = lists.barWidths;
     std::vector<OnedPattern>& found = lists.found;
-    widths.clear();
-    distance.clear();
     barWidths.clear();
     found.clear();
     const int total = i - j + 1;
     // Filled through raw pointers: push_back on the per-thread lists reloads
-    // their ends on every run.
+    // their ends on every run. Resized from the last search's size, not
+    // cleared first: every entry kept is written below, so only growth is
+    // zero-filled.
     widths.resize(static_cast<size_t>(std::max(total, 0)));
     distance.resize(widths.size());
     int* widthOut = widths.data();

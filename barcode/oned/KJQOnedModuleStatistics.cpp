@@ -89,44 +89,55 @@ struct QuarterHistograms {
     WidthHistogram spaces[4];
 };
 
+// A histogram's bins as a counting loop holds them, in locals: a width
+// past them grows them, which few widths do, so one pass over the runs
+// counts them all.
+class BinCounter {
+public:
+    explicit BinCounter(WidthHistogram& histogram)
+        : histogram_(histogram), bins_(histogram.counts.data()), size_(histogram.counts.size())
+    {
+    }
+
+    void Count(int w)
+    {
+        ++count_;
+        if (w < 0)
+            return;
+        if (static_cast<size_t>(w) >= size_) {
+            bins_ = histogram_.BinsUpTo(w);
+            size_ = static_cast<size_t>(w) + 1;
+        }
+        ++bins_[w];
+    }
+
+    // Adds the widths counted to the histogram's total.
+    void Finish() { histogram_.total += count_; }
+
+private:
+    WidthHistogram& histogram_;
+    int* bins_;
+    size_t size_;
+    int count_ = 0;
+};
+
 // Counts the widths of runs from..to into the bars' or the spaces' histogram
 // by colour; a lineEnd of 0 or more leaves out the line's first and last runs.
 void AddRunWidths(const VT_BinaryImageProbeLine::SegmentInfo* runs, int from, int to, int lineEnd,
                   WidthHistogram& bars, WidthHistogram& spaces)
 {
-    // The bins are grown first, so that the counting loop calls nothing and
-    // keeps its index and counts in registers.
-    const auto counted = [&](int i) { return lineEnd < 0 || (i != 0 && i != lineEnd); };
-    int widestBar = -1;
-    int widestSpace = -1;
+    BinCounter barBins(bars);
+    BinCounter spaceBins(spaces);
     for (int i = from; i <= to; ++i) {
-        if (!counted(i))
+        if (lineEnd >= 0 && (i == 0 || i == lineEnd))
             continue;
         if (runs[i].color == 255)
-            widestBar = std::max(widestBar, runs[i].length);
+            barBins.Count(runs[i].length);
         else
-            widestSpace = std::max(widestSpace, runs[i].length);
+            spaceBins.Count(runs[i].length);
     }
-    int* const barBins = bars.BinsUpTo(widestBar);
-    int* const spaceBins = spaces.BinsUpTo(widestSpace);
-    int barCount = 0;
-    int spaceCount = 0;
-    for (int i = from; i <= to; ++i) {
-        if (!counted(i))
-            continue;
-        const int w = runs[i].length;
-        if (runs[i].color == 255) {
-            ++barCount;
-            if (w >= 0)
-                ++barBins[w];
-        } else {
-            ++spaceCount;
-            if (w >= 0)
-                ++spaceBins[w];
-        }
-    }
-    bars.total += barCount;
-    spaces.total += spaceCount;
+    barBins.Finish();
+    spaceBins.Finish();
 }
 
 // The sum of the given quarters of bars and, when given, spaces, sized for

@@ -132,13 +132,17 @@ struct NarrowestRuns {
     }
 };
 
-NoiseScreen ScreenNoise(const std::vector<SegmentInfo>& runs, int minSpace, int minBar)
+// The runs are numbered in the same pass: a row with nothing to merge,
+// most of them, is then walked once.
+NoiseScreen ScreenNoise(std::vector<SegmentInfo>& runs, int minSpace, int minBar)
 {
     // A branch on the colour, not an index: the colours alternate, and each
     // colour's record stays in registers.
     NarrowestRuns spaces;
     NarrowestRuns bars;
-    for (const SegmentInfo& run : runs) {
+    int number = 0;
+    for (SegmentInfo& run : runs) {
+        run.index = number++;
         if (run.color == 255)
             bars.Add(run.length);
         else
@@ -460,16 +464,19 @@ void KJQOnedRowDecoder::ResetSegment(const VTPoint_<int>* pts, int normFrom, int
                                    : RoundDiv(static_cast<long long>(normFrom) * p, range);
         }
         ScaledLengths normalised(range, p);
-        for (int i = first; i <= last; ++i) {
+        f.normalizedStart = full ? RoundDiv(static_cast<long long>(f.startPosition) * 10000, p) : normFrom;
+        f.normalizedLength = normalised(f.length);
+        // Each run starts where the one before it ends: both starts are
+        // carried along in registers rather than read back from that run.
+        int position = f.startPosition + f.length;
+        int normalisedStart = f.normalizedStart + f.normalizedLength;
+        for (int i = first + 1; i <= last; ++i) {
             SegmentInfo& s = segments[static_cast<size_t>(i)];
-            if (i > first) {
-                const SegmentInfo& prev = segments[static_cast<size_t>(i - 1)];
-                s.startPosition = prev.startPosition + prev.length;
-                s.normalizedStart = prev.normalizedStart + prev.normalizedLength;
-            } else {
-                s.normalizedStart = full ? RoundDiv(static_cast<long long>(s.startPosition) * 10000, p) : normFrom;
-            }
+            s.startPosition = position;
+            s.normalizedStart = normalisedStart;
             s.normalizedLength = normalised(s.length);
+            position += s.length;
+            normalisedStart += s.normalizedLength;
         }
         int newFirst = first;
         int newLast = last;
@@ -614,8 +621,10 @@ int KJQOnedRowDecoder::FilterSegmentNoise(int minSpace, int minBar)
     else if (screen.any)
         merged = KJQ_ProbeLineInfoStatistics::GetFilterNoiseSegment2(segments, minSpace, minBar);
     const int n = static_cast<int>(segments.size());
-    for (int i = 0; i < n; ++i)
-        segments[static_cast<size_t>(i)].index = i;
+    // Merges move the runs after them down.
+    if (screen.any)
+        for (int i = 0; i < n; ++i)
+            segments[static_cast<size_t>(i)].index = i;
     lastSeg = n - 1;
     if (unitSet.size() == 1 && unitSet[0] >= 0 && unitSet[0] < static_cast<int>(decoder->mUnitPool.size()))
         decoder->mUnitPool[static_cast<size_t>(unitSet[0])].endIdx = n - 1;

@@ -334,6 +334,32 @@ TEST(OnedRowNoise, FilterMergesShortRunsAndKeepsTheSingleUnitAtTheEnd)
     EXPECT_EQ(row->FilterSegmentNoise(2, 2), 0);
 }
 
+// Runs handed in with numbers of their own (a deblurred row's) leave the
+// noise pass numbered by position, whether a speck was merged or none was:
+// later searches address runs by that number.
+TEST(OnedRowNoise, RunsNumberedByPositionWhetherOrNotAnyIsMerged)
+{
+    struct Case {
+        int limit;
+        int merged;
+    };
+    const std::vector<int> widths = {6, 1, 6, 6, 6, 1, 6};
+    for (const Case& c : {Case{2, 2}, Case{1, 0}}) {
+        std::vector<VT_BinaryImageProbeLine::SegmentInfo> runs;
+        int length = 0;
+        KJQOnedDecoderBase::RowToSegments(widths, runs, length);
+        for (auto& run : runs)
+            run.index = 7;
+        KJQOnedDecoder decoder(nullptr, nullptr);
+        VTRef<KJQOnedRowDecoder> row = decoder.CreateRowDecoderForDeblur(length, runs);
+        EXPECT_EQ(row->FilterSegmentNoise(c.limit, c.limit), c.merged) << c.limit;
+        ASSERT_EQ(row->segments.size(), widths.size() - 2u * static_cast<size_t>(c.merged)) << c.limit;
+        for (size_t i = 0; i < row->segments.size(); ++i)
+            EXPECT_EQ(row->segments[i].index, static_cast<int>(i)) << "limit " << c.limit << " run " << i;
+        EXPECT_EQ(row->lastSeg, static_cast<int>(row->segments.size()) - 1) << c.limit;
+    }
+}
+
 // A 2-wide speck among runs 12 wide (limit 3) stays when the third narrowest
 // of its eight nearest runs of its colour is 6 wide (limit 2), and is merged
 // when it is 12. Those eight are four a side, taken from the inner side
