@@ -409,7 +409,9 @@ void TraverseChildContour(std::vector<ContourInfo>& infos, int i,
         info.childPointSum = 0;
         return;
     }
-    std::vector<int> queue{firstChild};
+    // Kept per thread: contours are traversed by the thousand.
+    thread_local std::vector<int> queue;
+    queue.assign(1, firstChild);
     size_t head = 0;
     int largest = firstChild;
     size_t largestCount = contours[firstChild].size();
