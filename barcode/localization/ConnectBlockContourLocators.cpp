@@ -1,3 +1,5 @@
+#include <utility>
+
 #include "localization/KJQ1DContourLocator.h"
 #include "localization/KJQDMContourLocator.h"
 #include "localization/KJQQRContourLocator.h"
@@ -21,8 +23,8 @@ void DataMatrixBlocks(VTContourImg* contours, std::vector<CodeConnBlock>& blocks
     if (!contours)
         return;
     KJQDMContourLocator locator(contours);
-    if (const std::vector<CodeConnBlock>* found = locator.GetAllDatamatrixContour())
-        blocks = *found;
+    if (std::vector<CodeConnBlock>* found = locator.GetAllDatamatrixContour())
+        blocks = std::move(*found);  // the locator ends here
 }
 
 // Postal-only blocks are numbered after the linear ones.

@@ -151,6 +151,9 @@ void KJQBarcodeZoneContourLocator::IteratedAssemble1DOrPostalCodeContour(
         iterLen = static_cast<int>(5.5f * group.presetBarWidth);
     int dir = group.presetAngle >= 0 ? (group.presetAngle + 90) % 360 : 0;
     float refLen = -1.0f;
+    // The probe quads' grid cells and the ids in each, kept over all steps.
+    std::vector<VTPoint_<int>> cells;
+    std::vector<int> ids;
 
     for (int side = 0; side < 2; ++side) {
         int current = postal ? (side == 0 ? group.blockIds.back() : group.blockIds.front()) : seedId;
@@ -254,9 +257,8 @@ void KJQBarcodeZoneContourLocator::IteratedAssemble1DOrPostalCodeContour(
                     return length > 0.1f * maxLen && length < 10.0f * minLen;
                 };
 
-                std::vector<VTPoint_<int>> cells;
+                cells.clear();
                 VT_Quad(quad).GetAllPixels(cells, VPM_CONNECTED_LINE, index->blockExp, imageWidth, imageHeight);
-                std::vector<int> ids;
                 for (const VTPoint_<int>& cell : cells) {
                     if (cell.x < 0 || cell.y < 0 || cell.y >= index->GetLevelRowsByLevel(0) ||
                         cell.x >= index->GetLevelColsByLevel(0))

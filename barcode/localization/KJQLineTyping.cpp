@@ -152,7 +152,9 @@ bool GetOtherPerpendicularLinesInNineNeighborhoodsOfMainLine(VTContourImg* image
     const VT_ContourLine& main = lines[static_cast<std::size_t>(lineId)];
     const int rows = index->GetLevelRowsByLevel(0), cols = index->GetLevelColsByLevel(0);
 
-    std::vector<VTPoint_<int>> cells{cell};
+    std::vector<VTPoint_<int>> cells;
+    cells.reserve(9);  // the cell and its eight neighbours
+    cells.push_back(cell);
     if (const LinesInfoForSpatialIndex* home = Cell(index, 0, cell)) {
         for (const LineInfoContainedInBlock& entry : home->lines) {
             if (entry.lineId != lineId)

@@ -29,9 +29,12 @@ int binSum(const std::vector<int>& histogram, int from, int to)
     return sum;
 }
 
-RowRunStatistics scanRow(const unsigned char* row, int x0, int x1, int width)
+// The runs are gathered in scratch first, so that each row's list is
+// allocated once, at its size.
+RowRunStatistics scanRow(const unsigned char* row, int x0, int x1, int width, std::vector<int>& scratch)
 {
     RowRunStatistics s;
+    scratch.clear();
     int run = 0;
     for (int x = x0; x < x1; ++x) {
         if (x == x0 || row[x] != row[x - 1])
@@ -39,12 +42,13 @@ RowRunStatistics scanRow(const unsigned char* row, int x0, int x1, int width)
         if (row[x] == 255) {
             ++run;
         } else if (run > 0) {
-            s.runs.push_back(run);
+            scratch.push_back(run);
             s.total += run;
             s.longest = std::max(s.longest, run);
             run = 0;
         }
     }
+    s.runs.assign(scratch.begin(), scratch.end());
     s.density = static_cast<int>(60.0 / (width * 0.3) * s.total);
     return s;
 }
@@ -55,6 +59,7 @@ void trimColumns(const VTMatrix& image, int& x0, int& x1, int y0, int y1)
 {
     const cv::Mat& m = image.GetMat();
     std::vector<int> cols;
+    cols.reserve(static_cast<std::size_t>((x1 - x0) / kColumnStep + 1));
     for (int x = x0; x <= x1; x += kColumnStep) {
         int count = 0;
         for (int y = y0; y <= y1; ++y)
@@ -149,6 +154,7 @@ void CalBlackRationScore(const std::vector<RowRunStatistics>& rows, int width, i
 void CalBlackWhiteChangeCountScore(const std::vector<RowRunStatistics>& rows, int scores[5])
 {
     std::vector<int> counts;
+    counts.reserve(rows.size());
     for (const RowRunStatistics& r : rows)
         if (r.transitions > 1)
             counts.push_back(r.transitions);
@@ -241,9 +247,11 @@ bool ScaleDownRangeToCode(const VTMatrix* image, VTRect_<int> rect, VTRect_<int>
     const int height = y1 - y0 + 1;
     const int step = height <= 49 ? 1 : (height <= 99 ? 2 : 4);
     std::vector<RowRunStatistics> sampled;
+    sampled.reserve(static_cast<std::size_t>((y1 - y0 + step - 1) / step));
+    std::vector<int> scratch;
     const cv::Mat& m = image->GetMat();
     for (int y = y0; y < y1; y += step)
-        sampled.push_back(scanRow(m.ptr<unsigned char>(y), x0, x1, width));
+        sampled.push_back(scanRow(m.ptr<unsigned char>(y), x0, x1, width, scratch));
     const int count = static_cast<int>(sampled.size());
 
     int core = -1;
@@ -272,7 +280,10 @@ bool ScaleDownRangeToCode(const VTMatrix* image, VTRect_<int> rect, VTRect_<int>
             b = p;
     }
 
-    const std::vector<RowRunStatistics> range(sampled.begin() + a, sampled.begin() + b + 1);
+    // Only the code's rows are scored; they are kept in place, not copied.
+    sampled.erase(sampled.begin() + b + 1, sampled.end());
+    sampled.erase(sampled.begin(), sampled.begin() + a);
+    const std::vector<RowRunStatistics>& range = sampled;
     int scores[5] = {0, 0, 0, 0, 0};
     std::vector<int> histogram;
     CalBlackRationScore(range, width, scores);

@@ -165,12 +165,12 @@ void DP_CandidateBarcodeZones::LocateBarcodesByConnectBlock()
 
 void DP_CandidateBarcodeZones::blockCandidates(int group, VTContourImg& contours, VTMatrix* binary, ZoneList& zones)
 {
-    std::vector<CodeConnBlock> blocks;
+    // The Aztec blocks are read where the classification left them.
+    std::vector<CodeConnBlock> dataMatrixBlocks;
+    const std::vector<CodeConnBlock>& blocks = group == 2 ? dataMatrixBlocks : contours.GetAztecConnBlockSet();
     if (group == 2) {
         if (auto dataMatrix = GetConnectBlockLocators().dataMatrixBlocks)
-            dataMatrix(&contours, blocks);
-    } else {
-        blocks = contours.GetAztecConnBlockSet();
+            dataMatrix(&contours, dataMatrixBlocks);
     }
     VTLog::m_instance.WriteTextLog(6, "Connblock blocks count %d", static_cast<int>(blocks.size()));
     if (!binary)

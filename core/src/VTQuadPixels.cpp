@@ -73,9 +73,12 @@ int VT_Quad::GetAllPixels(std::vector<VTPoint_<int>>& out, VT_Pixelate_Mode mode
 
     int longest = 0;
     bool firstLine = true;
-    std::vector<float> crossings;
-    std::vector<float> nextCrossings;
-    std::vector<int> values;
+    // A few entries a scan line (each of the four edges crosses once, and
+    // up to twice before the next line); kept per thread, as quads are
+    // pixelated by the thousand.
+    thread_local std::vector<float> crossings;
+    thread_local std::vector<float> nextCrossings;
+    thread_local std::vector<int> values;
     for (long long hh = (static_cast<long long>(lower) >> shift) << shift; hh <= upper; hh += stepSize) {
         const int h = static_cast<int>(hh);
         const int line = h >> shift;

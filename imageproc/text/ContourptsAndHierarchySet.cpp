@@ -108,18 +108,21 @@ void ContourptsAndHierarchySet::GetContourLevelIdx(int contour)
         infos[contour].levelIdx = 0;
         return;
     }
-    std::vector<int> chain{contour};
+    // Up to the first ancestor whose level is known (or past the root),
+    // counting the contours without one on the way.
+    int unknown = 1;
     int level = -1;
     for (int p = m_hierarchy[contour][3]; p >= 0; p = m_hierarchy[p][3]) {
         if (infos[p].levelIdx >= 0) {
             level = infos[p].levelIdx;
             break;
         }
-        chain.push_back(p);
+        ++unknown;
     }
-    // Going back down the chain, each contour is one deeper than its parent.
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-        infos[*it].levelIdx = ++level;
+    // Going up the same way again, each contour is one deeper than its parent.
+    level += unknown;
+    for (int c = contour; unknown > 0; c = m_hierarchy[c][3], --unknown)
+        infos[c].levelIdx = level--;
 }
 
 void ContourptsAndHierarchySet::GetContourQuadVertices(int contour)
@@ -406,7 +409,9 @@ void TraverseChildContour(std::vector<ContourInfo>& infos, int i,
         info.childPointSum = 0;
         return;
     }
-    std::vector<int> queue{firstChild};
+    // Kept per thread: contours are traversed by the thousand.
+    thread_local std::vector<int> queue;
+    queue.assign(1, firstChild);
     size_t head = 0;
     int largest = firstChild;
     size_t largestCount = contours[firstChild].size();

@@ -120,8 +120,10 @@ void VTLineImgRegion::ExtractLinesInOneContour(int c, std::vector<VT_ContourLine
         work.emplace_back(VTPoint_<int>(a.x, a.y), VTPoint_<int>(b.x, b.y), a.pointIdx, b.pointIdx, n);
     }
 
-    std::vector<VT_ContourLine> C;
-    // Most contours give a handful of lines; growing copies each one.
+    // The lists are kept per thread from one contour to the next: most
+    // contours give a handful of lines, each moved out at the end.
+    thread_local std::vector<VT_ContourLine> C;
+    C.clear();
     C.reserve(8);
     for (size_t k = 0; k < work.size(); ++k) {
         VT_ContourLine e = work[k];
@@ -187,7 +189,9 @@ void VTLineImgRegion::ExtractLinesInOneContour(int c, std::vector<VT_ContourLine
         if (t < s)
             t += n;
     };
-    std::vector<int> holdsStart(C.size(), -1), holdsEnd(C.size(), -1);
+    thread_local std::vector<int> holdsStart, holdsEnd;
+    holdsStart.assign(C.size(), -1);
+    holdsEnd.assign(C.size(), -1);
     {
         int low = 0, high = 0;
         for (size_t i = 0; i < C.size(); ++i) {

@@ -316,6 +316,7 @@ void VTLineImgRegion::SearchGoodLine(VT_ContourLine& L, int side, bool& changed,
     }
     std::vector<VTPoint_<int>> raw, path;
     VT_LineSegmentEnhanced(F, T).Pixelate(raw, VPM_SAMPLED_LINE, 1, -1);
+    path.reserve(2 * raw.size());  // a diagonal step adds its corner
     for (size_t i = 0; i < raw.size(); ++i) {
         if (diagonal && i > 0 && raw[i].x != raw[i - 1].x && raw[i].y != raw[i - 1].y)
             path.emplace_back(raw[i].x, raw[i - 1].y);

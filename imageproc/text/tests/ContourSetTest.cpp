@@ -111,6 +111,55 @@ TEST(ContourSet, NestedFigureGivesLevelsByDepth)
     EXPECT_EQ(parent, outer);
 }
 
+// Six nested squares, ink and paper in turn: whichever contour is asked
+// first, and whatever is already known above it, each contour ends up one
+// deeper than the one around it.
+TEST(ContourSet, LevelsDoNotDependOnTheOrderTheyAreAskedIn)
+{
+    cv::Mat img(260, 260, CV_8UC1, cv::Scalar(0));
+    for (int k = 0; k < 6; ++k)
+        cv::rectangle(img, cv::Rect(10 + 20 * k, 10 + 20 * k, 240 - 40 * k, 240 - 40 * k),
+                      cv::Scalar(k % 2 == 0 ? 255 : 0), cv::FILLED);
+    struct Case {
+        const char* name;
+        std::vector<int> order;  // depths asked, in turn
+    };
+    const Case cases[] = {
+        {"deepest first", {5}},
+        {"outermost first", {0, 5}},
+        {"a middle one first", {2, 5}},
+        {"two apart first", {1, 3, 5}},
+        {"top down", {0, 1, 2, 3, 4, 5}},
+        {"a shallow one after a deep one", {4, 1}},
+    };
+    for (const Case& c : cases) {
+        auto set = MakeSet(img);
+        const auto& contours = set->GetContourSet(true);
+        ASSERT_EQ(contours.size(), 6u) << c.name;
+        const auto& hierarchy = set->GetContourHierarchySet();
+        auto& infos = set->GetContourInfoSet();
+        // Depth by walking the parents, independently of the set's own walk.
+        std::vector<int> byDepth(6, -1);
+        for (int i = 0; i < 6; ++i) {
+            int depth = 0;
+            for (int p = hierarchy[i][3]; p >= 0; p = hierarchy[p][3])
+                ++depth;
+            ASSERT_LT(depth, 6) << c.name;
+            byDepth[depth] = i;
+        }
+        for (int depth : c.order)
+            set->GetContourLevelIdx(byDepth[depth]);
+        const int deepestAsked = *std::max_element(c.order.begin(), c.order.end());
+        for (int depth = 0; depth < 6; ++depth) {
+            const int level = infos[byDepth[depth]].levelIdx;
+            if (depth <= deepestAsked)
+                EXPECT_EQ(level, depth) << c.name << " depth " << depth;
+            else
+                EXPECT_EQ(level, -1) << c.name << " depth " << depth << " was never asked";
+        }
+    }
+}
+
 TEST(ContourSet, VerdictForcesTheVertexChoiceAndThinBoxesAreCraggy)
 {
     cv::Mat img(100, 160, CV_8UC1, cv::Scalar(0));
