@@ -66,6 +66,37 @@ TEST(ProbeLine, Code128RowGivesTheModulePatternTimesTheScale)
               100);
 }
 
+// The sorted copy holds every run once, longest first and runs of one length
+// in line order, over rows long enough for the sort to partition them.
+TEST(ProbeLine, SortedRunsAreLongestFirstThenInLineOrder)
+{
+    const std::vector<int> modules = lines_test::ZintModules(20, "SORTED-RUNS-0123456789");
+    ASSERT_GT(modules.size(), 100u) << "zint is needed";
+    for (const int scale : {1, 2, 3}) {
+        VTMatrix img(lines_test::RenderRow(modules, scale, 10, 20));
+        Probe row(Row(img, 10), 0);
+        const auto& runs = row.GetSegmentInfoVector();
+        const auto& sorted = row.GetSortedSegmentInfoVector();
+        ASSERT_GT(runs.size(), 32u);
+        ASSERT_EQ(sorted.size(), runs.size());
+        std::vector<bool> seen(runs.size(), false);
+        for (size_t i = 0; i < sorted.size(); ++i) {
+            const auto& s = sorted[i];
+            ASSERT_GE(s.index, 0);
+            ASSERT_LT(static_cast<size_t>(s.index), runs.size());
+            EXPECT_FALSE(seen[static_cast<size_t>(s.index)]) << "run " << s.index << " twice";
+            seen[static_cast<size_t>(s.index)] = true;
+            EXPECT_EQ(s.startPosition, runs[static_cast<size_t>(s.index)].startPosition);
+            EXPECT_EQ(s.length, runs[static_cast<size_t>(s.index)].length);
+            if (i > 0) {
+                const auto& p = sorted[i - 1];
+                EXPECT_TRUE(p.length > s.length || (p.length == s.length && p.index < s.index))
+                    << "scale " << scale << " at " << i;
+            }
+        }
+    }
+}
+
 TEST(ProbeLine, FeatureTypesOfRealAndRegularRows)
 {
     const std::vector<int> modules = lines_test::ZintModules(20, "FALVEX-10");
