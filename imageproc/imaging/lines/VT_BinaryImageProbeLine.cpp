@@ -202,7 +202,7 @@ void VT_BinaryImageProbeLine::ProbeRuns(int maxRuns, bool skipLast, bool logNois
         }
     }
     m_firstSegmentColor = c;
-    if (m_allInside && m_auxVectors.empty()) {
+    if (m_allInside && !logNoise) {
         ProbeRunsInside(i, c, maxRuns, skipLast);
         return;
     }
@@ -255,11 +255,13 @@ void VT_BinaryImageProbeLine::ProbeRunsInside(int first, int colour, int maxRuns
                                    : VTPoint_<int>(0, 0);
     const bool straight = std::abs(d.x) + std::abs(d.y) == 1 && pixels[n - 1].x == pixels[0].x + (n - 1) * d.x &&
                           pixels[n - 1].y == pixels[0].y + (n - 1) * d.y;
-    // Cuts the runs of pixels read(j) for j after first.
-    auto cut = [&](auto read) {
+    // Cuts the runs of pixels read(j) for j after first; with bridging
+    // (a type, so that lines without neighbours keep a loop of their own) a
+    // pixel whose neighbours across carry the run's colour stays in the run.
+    auto cutRuns = [&](auto read, auto bridging) {
         for (int j = first + 1; j < n; ++j) {
             const int v = read(j);
-            if (v == colour)
+            if (v == colour || (bridging && LookAcross(pixels[j], colour, false)))
                 continue;
             AppendRun(k, start, j - start, colour);
             if (++k >= maxRuns)
@@ -269,6 +271,12 @@ void VT_BinaryImageProbeLine::ProbeRunsInside(int first, int colour, int maxRuns
         }
         if (!skipLast)
             AppendRun(k, start, n - start, colour);
+    };
+    auto cut = [&](auto read) {
+        if (m_auxVectors.empty())
+            cutRuns(read, std::false_type());
+        else
+            cutRuns(read, std::true_type());
     };
     if (straight) {
         const std::ptrdiff_t delta = d.x + static_cast<std::ptrdiff_t>(d.y) * static_cast<std::ptrdiff_t>(stride);
@@ -619,12 +627,14 @@ const std::vector<VT_BinaryImageProbeLine::SegmentInfo>& VT_BinaryImageProbeLine
             std::uint64_t key;
             size_t at;
         };
-        thread_local std::vector<Ranked> ranked;
-        ranked.clear();
-        for (size_t i = 0; i < m_segments.size(); ++i)
-            ranked.push_back({RankKey(m_segments[i]), i});
+        thread_local std::vector<Ranked> spare;
+        std::vector<Ranked>& ranked = spare;
+        const size_t n = m_segments.size();
+        ranked.resize(n);
+        for (size_t i = 0; i < n; ++i)
+            ranked[i] = Ranked{RankKey(m_segments[i]), i};
         std::sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) { return a.key < b.key; });
-        m_sorted.reserve(ranked.size());
+        m_sorted.reserve(n);
         for (const Ranked& r : ranked)
             m_sorted.push_back(m_segments[r.at]);
     }
