@@ -109,4 +109,14 @@ void VT_LineSegmentEnhanced::Pixelate(std::vector<VTPoint_<int>>& out, VT_Pixela
         PixelateSampled(startPoint, endPoint, step, maxCount, out);
 }
 
+int VT_LineSegmentEnhanced::SampledPixelCount(int step) const
+{
+    if (step <= 0)
+        return 0;
+    // The walk takes one step per pixel of the longer axis; the end follows
+    // the last step-th pixel when that falls short of it.
+    const int steps = std::max(std::abs(endPoint.x - startPoint.x), std::abs(endPoint.y - startPoint.y));
+    return steps / step + 1 + (steps % step != 0 ? 1 : 0);
+}
+
 }  // namespace veltrosan

@@ -259,6 +259,35 @@ TEST(LineSegmentEnhanced, Pixelate)
     EXPECT_EQ(out, (Points{{9, 9}, {0, 0}, {1, 0}}));
 }
 
+// The count stands in for a walk of the line where only the count is needed:
+// it must agree with the walk for every direction, length and step, and the
+// walk must run from the start to the end.
+TEST(LineSegmentEnhanced, SampledPixelCountMatchesTheWalk)
+{
+    const Pt from(7, -3);
+    for (int dx = -23; dx <= 23; ++dx)
+        for (int dy = -23; dy <= 23; dy += 2)
+            for (int step = 0; step <= 5; ++step) {
+                const VT_LineSegmentEnhanced line(from, Pt(from.x + dx, from.y + dy));
+                Points out;
+                line.Pixelate(out, VPM_SAMPLED_LINE, step, -1);
+                ASSERT_EQ(line.SampledPixelCount(step), static_cast<int>(out.size()))
+                    << dx << "," << dy << " step " << step;
+                if (!out.empty()) {
+                    EXPECT_EQ(out.front(), line.startPoint);
+                    EXPECT_EQ(out.back(), line.endPoint);
+                }
+            }
+    // Long lines take the step of the bounds stage (one per 256 pixels).
+    for (const int length : {255, 256, 511, 512, 1099}) {
+        const VT_LineSegmentEnhanced line(Pt(0, 0), Pt(length, length / 3));
+        const int step = (line.GetPixelLength() >> 8) + 1;
+        Points out;
+        line.Pixelate(out, VPM_SAMPLED_LINE, step, -1);
+        EXPECT_EQ(line.SampledPixelCount(step), static_cast<int>(out.size())) << length;
+    }
+}
+
 TEST(LineSegmentEnhanced, BoundsRelativeCoordinatesAndProjection)
 {
     EXPECT_FALSE(Seg(0, 0, 39, 19).IsOutOfBounds(40, 20));

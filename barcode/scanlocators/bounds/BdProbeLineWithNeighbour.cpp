@@ -200,6 +200,7 @@ void BdProbeLineWithNeighbour::InitProbeInfo(SearchDirection direction)
         slope = dy != 0.0 ? dx / dy : 0.0;
     imageWidth = binImage ? binImage->cols() : 0;
     imageHeight = binImage ? binImage->rows() : 0;
+    laid = false;
     linePixels.clear();
 
     boundInfo.featureSpacing = -1.0f;
@@ -246,18 +247,30 @@ void BdProbeLineWithNeighbour::InitProbeInfo(SearchDirection direction)
     probedPixelTotal = 0;
 }
 
+void BdProbeLineWithNeighbour::LayLine()
+{
+    if (laid)
+        return;
+    laid = true;
+    laidStart = startPoint;
+    laidEnd = endPoint;
+    pixelStep = (GetPixelLength() >> 8) + 1;
+    laidCount = SampledPixelCount(pixelStep);
+    // A sampled line steps monotonically from its start to its end: the two
+    // span its box.
+    lineLow = VTPoint_<int>(std::min(laidStart.x, laidEnd.x), std::min(laidStart.y, laidEnd.y));
+    lineHigh = VTPoint_<int>(std::max(laidStart.x, laidEnd.x), std::max(laidStart.y, laidEnd.y));
+}
+
 void BdProbeLineWithNeighbour::SampleLine()
 {
+    LayLine();
     if (!linePixels.empty())
         return;
-    pixelStep = (GetPixelLength() >> 8) + 1;
-    Pixelate(linePixels, VPM_SAMPLED_LINE, pixelStep, -1);
-    // A sampled line steps monotonically from its first pixel to its last:
-    // the two span its box.
-    const VTPoint_<int> first = linePixels.empty() ? VTPoint_<int>(0, 0) : linePixels.front();
-    const VTPoint_<int> last = linePixels.empty() ? first : linePixels.back();
-    lineLow = VTPoint_<int>(std::min(first.x, last.x), std::min(first.y, last.y));
-    lineHigh = VTPoint_<int>(std::max(first.x, last.x), std::max(first.y, last.y));
+    if (laidStart == startPoint && laidEnd == endPoint)
+        Pixelate(linePixels, VPM_SAMPLED_LINE, pixelStep, -1);
+    else
+        VT_LineSegmentEnhanced(laidStart, laidEnd).Pixelate(linePixels, VPM_SAMPLED_LINE, pixelStep, -1);
 }
 
 void BdProbeLineWithNeighbour::ProbeLine(int index)
@@ -316,8 +329,8 @@ int BdProbeLineWithNeighbour::ProbeCustomPos(int offset)
 
 void BdProbeLineWithNeighbour::ProbeNeighbourLines()
 {
-    SampleLine();
-    const int n = static_cast<int>(linePixels.size());
+    LayLine();
+    const int n = laidCount;
     pixelCount = n;
     halfLength = n / 2;
     restHalfLength = n - n / 2;
@@ -349,8 +362,8 @@ void BdProbeLineWithNeighbour::ProbeNeighbourLines()
 // it lies: a shifted copy of its points would be read once here.
 void BdProbeLineWithNeighbour::MeasureShiftedLine(int shift, BdParalProbeLineInfo& out)
 {
-    const int n = static_cast<int>(linePixels.size());
-    const VTPoint_<int>* points = linePixels.data();
+    LayLine();
+    const int n = laidCount;
     const int dx = moveAxis == 1 ? 0 : shift;
     const int dy = moveAxis == 1 ? shift : 0;
     const int cols = binImage ? binImage->cols() : 0;
@@ -363,12 +376,14 @@ void BdProbeLineWithNeighbour::MeasureShiftedLine(int shift, BdParalProbeLineInf
     ProbeLineMeasureCache* const cache = n > 0 && binImage ? measureCache.cache : nullptr;
     ProbeLineMeasureCache::Key key{};
     if (cache) {
-        key.first = VTPoint_<int>(points[0].x + dx, points[0].y + dy);
-        key.last = VTPoint_<int>(points[n - 1].x + dx, points[n - 1].y + dy);
+        key.first = VTPoint_<int>(laidStart.x + dx, laidStart.y + dy);
+        key.last = VTPoint_<int>(laidEnd.x + dx, laidEnd.y + dy);
         key.step = pixelStep;
         if (cache->Find(binImage, key, out))
             return;
     }
+    SampleLine();
+    const VTPoint_<int>* points = linePixels.data();
     const bool boxInside = lineLow.x + dx >= 0 && lineLow.y + dy >= 0 && lineHigh.x + dx < cols &&
                            lineHigh.y + dy < rows;
     if (boxInside) {

@@ -113,7 +113,16 @@ private:
         ProbeLineMeasureCache* cache = nullptr;
     };
 
+    // Fixes the sampled line where the line lies now, its step and its pixel
+    // count, without reading its pixels: a line whose probe lines all come
+    // from the measure cache is never sampled.
+    void LayLine();
+    // The pixels of the laid line.
     void SampleLine();
+    bool laid = false;
+    VTPoint_<int> laidStart;
+    VTPoint_<int> laidEnd;
+    int laidCount = 0;
     // The smallest and largest x and y of the sampled line: a shifted line
     // whose box lies in the image is read without a test per pixel.
     VTPoint_<int> lineLow;

@@ -128,6 +128,10 @@ public:
     void StretchLength(VT_LS_Point_Alignment side, float amount, VT_LS_Length_Transform_Mode mode);
     // Appends the segment's pixels to out (not cleared); maxCount -1 is no limit.
     void Pixelate(std::vector<VTPoint_<int>>& out, VT_Pixelate_Mode mode, int step, int maxCount) const;
+    // How many pixels Pixelate appends in VPM_SAMPLED_LINE mode without a
+    // limit, found without walking the line. They run from the start point
+    // to the end point.
+    int SampledPixelCount(int step) const;
 
     // Pulls the ends onto the image along the line, or clamps them when that
     // fails or loses most of the segment.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <type_traits>
 
@@ -64,6 +65,16 @@ void FillRun(VT_BinaryImageProbeLine::SegmentInfo& run, int index, int first, in
     run.endPixel = samples[static_cast<size_t>(first + length - 1)];
 }
 
+// A key ordered as SegmentInfo::operator< orders runs: longer first, then
+// by index. The ints are shifted by 2^31 so that their order survives as
+// unsigned values.
+std::uint64_t RankKey(const VT_BinaryImageProbeLine::SegmentInfo& run)
+{
+    const std::uint32_t length = static_cast<std::uint32_t>(run.length) ^ 0x80000000u;
+    const std::uint32_t index = static_cast<std::uint32_t>(run.index) ^ 0x80000000u;
+    return static_cast<std::uint64_t>(~length) << 32 | index;
+}
+
 }  // namespace
 
 VT_BinaryImageProbeLine::VT_BinaryImageProbeLine(const ParameterObject& params, int arg)
@@ -107,9 +118,14 @@ void VT_BinaryImageProbeLine::Lay(const ParameterObject& params)
     GenerateAuxiliaryVectors(m_step, aux, params.relativeStart, params.relativeEnd);
     if (!params.probeNow)
         return;
-    // Without a hint, room for a few runs saves the early regrowths.
-    m_segments.reserve(params.expectedRuns > 0 ? static_cast<size_t>(params.expectedRuns)
-                                               : std::min<size_t>(16, m_samplePixels.size()));
+    // Without a hint, room for runs of two pixels on average: the runs over
+    // bars and spaces are rarely shorter, and growing the list run by run
+    // copies it again and again on long rows.
+    const size_t n = m_samplePixels.size();
+    const size_t guess = std::min(n, std::max<size_t>(16, n / 2));
+    m_segments.reserve(params.expectedRuns > 0
+                           ? static_cast<size_t>(params.expectedRuns)
+                           : std::min(guess, static_cast<size_t>(std::max(1, params.maxRuns))));
     if (m_probeMode == 2)
         ProbeAndLogNoise(params.maxRuns, params.skipLastRun);
     else if (m_probeMode <= 1)
@@ -186,7 +202,7 @@ void VT_BinaryImageProbeLine::ProbeRuns(int maxRuns, bool skipLast, bool logNois
         }
     }
     m_firstSegmentColor = c;
-    if (m_allInside && m_auxVectors.empty()) {
+    if (m_allInside && !logNoise) {
         ProbeRunsInside(i, c, maxRuns, skipLast);
         return;
     }
@@ -239,11 +255,13 @@ void VT_BinaryImageProbeLine::ProbeRunsInside(int first, int colour, int maxRuns
                                    : VTPoint_<int>(0, 0);
     const bool straight = std::abs(d.x) + std::abs(d.y) == 1 && pixels[n - 1].x == pixels[0].x + (n - 1) * d.x &&
                           pixels[n - 1].y == pixels[0].y + (n - 1) * d.y;
-    // Cuts the runs of pixels read(j) for j after first.
-    auto cut = [&](auto read) {
+    // Cuts the runs of pixels read(j) for j after first; with bridging
+    // (a type, so that lines without neighbours keep a loop of their own) a
+    // pixel whose neighbours across carry the run's colour stays in the run.
+    auto cutRuns = [&](auto read, auto bridging) {
         for (int j = first + 1; j < n; ++j) {
             const int v = read(j);
-            if (v == colour)
+            if (v == colour || (bridging && LookAcross(pixels[j], colour, false)))
                 continue;
             AppendRun(k, start, j - start, colour);
             if (++k >= maxRuns)
@@ -253,6 +271,12 @@ void VT_BinaryImageProbeLine::ProbeRunsInside(int first, int colour, int maxRuns
         }
         if (!skipLast)
             AppendRun(k, start, n - start, colour);
+    };
+    auto cut = [&](auto read) {
+        if (m_auxVectors.empty())
+            cutRuns(read, std::false_type());
+        else
+            cutRuns(read, std::true_type());
     };
     if (straight) {
         const std::ptrdiff_t delta = d.x + static_cast<std::ptrdiff_t>(d.y) * static_cast<std::ptrdiff_t>(stride);
@@ -596,8 +620,23 @@ void VT_BinaryImageProbeLine::MultiLineProbeForExtend(VTPoint_<int>& target, int
 const std::vector<VT_BinaryImageProbeLine::SegmentInfo>& VT_BinaryImageProbeLine::GetSortedSegmentInfoVector() const
 {
     if (m_sorted.empty() && !m_segments.empty()) {
-        m_sorted = m_segments;
-        std::sort(m_sorted.begin(), m_sorted.end());
+        // Sorting small keys that compare as their runs do moves the same
+        // way the runs would, without carrying whole runs around; the runs
+        // are copied once into the order found.
+        struct Ranked {
+            std::uint64_t key;
+            size_t at;
+        };
+        thread_local std::vector<Ranked> spare;
+        std::vector<Ranked>& ranked = spare;
+        const size_t n = m_segments.size();
+        ranked.resize(n);
+        for (size_t i = 0; i < n; ++i)
+            ranked[i] = Ranked{RankKey(m_segments[i]), i};
+        std::sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) { return a.key < b.key; });
+        m_sorted.reserve(n);
+        for (const Ranked& r : ranked)
+            m_sorted.push_back(m_segments[r.at]);
     }
     return m_sorted;
 }

@@ -109,8 +109,8 @@ private:
     // The constructor's work after the fields are set.
     void Lay(const ParameterObject& params);
     void ProbeRuns(int maxRuns, bool skipLast, bool logNoise);
-    // ProbeRuns for a line that lies inside the image and looks at no
-    // neighbours: nothing to bridge, nothing to bound-check.
+    // ProbeRuns for a line that lies inside the image and logs no noise:
+    // its pixels are read without a bound check.
     void ProbeRunsInside(int first, int colour, int maxRuns, bool skipLast);
     void ExtendRuns(VTPoint_<int>& target, int count, bool logNoise);
     void MultiLineAntiNoiseProbe(int maxRuns, bool skipLast);

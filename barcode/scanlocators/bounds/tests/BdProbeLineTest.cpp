@@ -393,6 +393,20 @@ TEST(BdProbeLine, SharedMeasuresEqualFreshOnes)
             EXPECT_EQ(shared.probedPixelTotal, fresh.probedPixelTotal);
             for (const int k : indices)
                 EXPECT_TRUE(same(shared.ProbeLineInfo(k), fresh.ProbeLineInfo(k))) << k << " moved " << move;
+            // A twin finds every probe line in the cache: its counts, step
+            // and pixels are still the line's own.
+            BdProbeLineWithNeighbour twin(p1, p2, c.direction, 2, &image, 1);
+            twin.ShareMeasures(&cache);
+            twin.ProbeLines(indices, 6);
+            EXPECT_EQ(twin.pixelCount, fresh.pixelCount);
+            EXPECT_EQ(twin.halfLength, fresh.halfLength);
+            EXPECT_EQ(twin.lastThirdLength, fresh.lastThirdLength);
+            EXPECT_EQ(twin.pixelStep, fresh.pixelStep);
+            EXPECT_EQ(twin.probedPixelTotal, fresh.probedPixelTotal);
+            for (const int k : indices) {
+                EXPECT_TRUE(same(twin.ProbeLineInfo(k), fresh.ProbeLineInfo(k))) << k << " moved " << move;
+                EXPECT_EQ(twin.GetNeighbourPixelPts(k), fresh.GetNeighbourPixelPts(k)) << k << " moved " << move;
+            }
             // A copy measures on its own.
             BdProbeLineWithNeighbour copy(shared);
             copy.Reset(p1, p2, c.direction, 2, &blank, 1);

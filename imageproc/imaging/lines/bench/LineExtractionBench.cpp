@@ -115,4 +115,25 @@ void BM_ProbeBarRows(benchmark::State& state)
 }
 BENCHMARK(BM_ProbeBarRows)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// Slanted lines across the bars, each a line of its own looking at its
+// neighbours (mode 1, as the classifiers scan), with its runs sorted by
+// length.
+void BM_ProbeFreshSlantedRowsSorted(benchmark::State& state)
+{
+    const VTMatrix image(Frame());
+    size_t runs = 0;
+    for (auto _ : state) {
+        runs = 0;
+        for (int y = 110; y < 390; y += 2) {
+            VT_BinaryImageProbeLine::ParameterObject params(&image, VTPoint_<int>(90, y), VTPoint_<int>(710, y + 9));
+            params.probeMode = 1;
+            const VT_BinaryImageProbeLine line(params, 0);
+            runs += line.GetSortedSegmentInfoVector().size();
+        }
+        benchmark::DoNotOptimize(runs);
+    }
+    state.counters["runs"] = static_cast<double>(runs);
+}
+BENCHMARK(BM_ProbeFreshSlantedRowsSorted)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

@@ -66,6 +66,37 @@ TEST(ProbeLine, Code128RowGivesTheModulePatternTimesTheScale)
               100);
 }
 
+// The sorted copy holds every run once, longest first and runs of one length
+// in line order, over rows long enough for the sort to partition them.
+TEST(ProbeLine, SortedRunsAreLongestFirstThenInLineOrder)
+{
+    const std::vector<int> modules = lines_test::ZintModules(20, "SORTED-RUNS-0123456789");
+    ASSERT_GT(modules.size(), 100u) << "zint is needed";
+    for (const int scale : {1, 2, 3}) {
+        VTMatrix img(lines_test::RenderRow(modules, scale, 10, 20));
+        Probe row(Row(img, 10), 0);
+        const auto& runs = row.GetSegmentInfoVector();
+        const auto& sorted = row.GetSortedSegmentInfoVector();
+        ASSERT_GT(runs.size(), 32u);
+        ASSERT_EQ(sorted.size(), runs.size());
+        std::vector<bool> seen(runs.size(), false);
+        for (size_t i = 0; i < sorted.size(); ++i) {
+            const auto& s = sorted[i];
+            ASSERT_GE(s.index, 0);
+            ASSERT_LT(static_cast<size_t>(s.index), runs.size());
+            EXPECT_FALSE(seen[static_cast<size_t>(s.index)]) << "run " << s.index << " twice";
+            seen[static_cast<size_t>(s.index)] = true;
+            EXPECT_EQ(s.startPosition, runs[static_cast<size_t>(s.index)].startPosition);
+            EXPECT_EQ(s.length, runs[static_cast<size_t>(s.index)].length);
+            if (i > 0) {
+                const auto& p = sorted[i - 1];
+                EXPECT_TRUE(p.length > s.length || (p.length == s.length && p.index < s.index))
+                    << "scale " << scale << " at " << i;
+            }
+        }
+    }
+}
+
 TEST(ProbeLine, FeatureTypesOfRealAndRegularRows)
 {
     const std::vector<int> modules = lines_test::ZintModules(20, "FALVEX-10");
@@ -185,6 +216,57 @@ TEST(ProbeLine, RunSegmentationRules)
     auto flat = Probe::ParameterObject(&canvas, VTPoint_<int>(0, 5), VTPoint_<int>(30, 5));
     flat.step = 3;
     EXPECT_EQ(Probe(flat, 0).GetSamplePixelsOnProbeLine().size(), 31u);
+}
+
+// Modes 1 and 2 bridge alike; mode 2 also logs the noise. Over a noisy bar
+// code, lines inside the image, lines reaching past it and lines from outside
+// cut the same runs in both, and the bridging does remove runs.
+TEST(ProbeLine, BridgingModesCutTheSameRunsInsideAndAcrossTheBorder)
+{
+    const std::vector<int> modules = lines_test::ZintModules(20, "BRIDGE-42");
+    ASSERT_GT(modules.size(), 100u) << "zint is needed";
+    cv::Mat m = lines_test::RenderRow(modules, 3, 10, 60);
+    cv::RNG rng(7);
+    for (int i = 0; i < m.rows * m.cols / 40; ++i) {
+        uint8_t& p = m.at<uint8_t>(rng.uniform(0, m.rows), rng.uniform(0, m.cols));
+        p = static_cast<uint8_t>(255 - p);
+    }
+    const VTMatrix img(m);
+    const int w = img.cols(), h = img.rows();
+    const struct {
+        const char* name;
+        VTPoint_<int> from, to;
+    } lines[] = {
+        {"row", {2, 30}, {w - 3, 30}},
+        {"row backwards", {w - 3, 20}, {2, 20}},
+        {"slanted", {5, 10}, {w - 6, 50}},
+        {"column", {40, 1}, {40, h - 2}},
+        {"from outside", {-20, 25}, {w - 3, 35}},
+        {"past the border", {3, 40}, {w + 30, 40}},
+        {"along the edge", {0, 0}, {w - 1, 0}},
+    };
+    size_t bridgedAway = 0;
+    for (const auto& l : lines) {
+        SCOPED_TRACE(l.name);
+        Probe::ParameterObject params(&img, l.from, l.to);
+        const Probe plain(params, 0);
+        params.probeMode = 1;
+        const Probe one(params, 0);
+        params.probeMode = 2;
+        const Probe two(params, 0);
+        ASSERT_EQ(one.GetSegmentInfoVector().size(), two.GetSegmentInfoVector().size());
+        for (size_t i = 0; i < one.GetSegmentInfoVector().size(); ++i) {
+            const auto& a = one.GetSegmentInfoVector()[i];
+            const auto& b = two.GetSegmentInfoVector()[i];
+            EXPECT_EQ(a.startPosition, b.startPosition) << i;
+            EXPECT_EQ(a.length, b.length) << i;
+            EXPECT_EQ(a.color, b.color) << i;
+            EXPECT_EQ(a.endPixel, b.endPixel) << i;
+        }
+        EXPECT_EQ(one.GetFirstSegmentColor(), two.GetFirstSegmentColor());
+        bridgedAway += plain.GetSegmentInfoVector().size() - one.GetSegmentInfoVector().size();
+    }
+    EXPECT_GT(bridgedAway, 20u);
 }
 
 TEST(ProbeLine, NoiseLoggingAndMultiLineMerging)
