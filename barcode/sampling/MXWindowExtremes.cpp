@@ -1,0 +1,137 @@
+#include "sampling/MXWindowExtremes.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace veltrosan {
+namespace kjq {
+
+namespace {
+
+// lows[x] and highs[x] for x in [0, n): the minimum of lowSources[i][x]
+// and the maximum of highSources[i][x] over i in [0, k). Sixteen pixels at
+// a time; a rest of a row of sixteen or more as its last sixteen, rows
+// under sixteen one by one.
+void extremes(const unsigned char* const* lowSources, const unsigned char* const* highSources, int k, int n,
+              unsigned char* lows, unsigned char* highs)
+{
+    int x = 0;
+#if defined(__SSE2__)
+    const auto sixteen = [&](int at) {
+        const auto load = [at](const unsigned char* p) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+        };
+        __m128i lo = load(lowSources[0]);
+        __m128i hi = load(highSources[0]);
+        for (int i = 1; i < k; ++i) {
+            lo = _mm_min_epu8(lo, load(lowSources[i]));
+            hi = _mm_max_epu8(hi, load(highSources[i]));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(lows + at), lo);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(highs + at), hi);
+    };
+    for (; x + 16 <= n; x += 16)
+        sixteen(x);
+    if (x < n && n >= 16) {
+        sixteen(n - 16);
+        return;
+    }
+#endif
+    for (; x < n; ++x) {
+        unsigned char lo = lowSources[0][x];
+        unsigned char hi = highSources[0][x];
+        for (int i = 1; i < k; ++i) {
+            lo = std::min(lo, lowSources[i][x]);
+            hi = std::max(hi, highSources[i][x]);
+        }
+        lows[x] = lo;
+        highs[x] = hi;
+    }
+}
+
+// The minima and maxima of windows [x - anchor, x - anchor + k) of one row
+// for x in [0, n), clipped to the readable columns [left, right).
+void rowExtremes(const unsigned char* row, int n, int k, int anchor, int left, int right,
+                 std::vector<const unsigned char*>& shifted, unsigned char* lows, unsigned char* highs)
+{
+    const auto clipped = [&](int x) {
+        const int from = std::max(left, x - anchor);
+        const int to = std::min(right, x - anchor + k);
+        unsigned char lo = 255;
+        unsigned char hi = 0;
+        for (int at = from; at < to; ++at) {
+            lo = std::min(lo, row[at]);
+            hi = std::max(hi, row[at]);
+        }
+        lows[x] = lo;
+        highs[x] = hi;
+    };
+    // Columns whose whole window is readable read the row shifted by each
+    // offset in the window.
+    const int inFrom = std::min(n, std::max(0, left + anchor));
+    const int inTo = std::max(inFrom, std::min(n, right - k + anchor + 1));
+    for (int x = 0; x < inFrom; ++x)
+        clipped(x);
+    if (inFrom < inTo) {
+        shifted.resize(static_cast<std::size_t>(k));
+        for (int d = 0; d < k; ++d)
+            shifted[static_cast<std::size_t>(d)] = row - anchor + inFrom + d;
+        extremes(shifted.data(), shifted.data(), k, inTo - inFrom, lows + inFrom, highs + inFrom);
+    }
+    for (int x = inTo; x < n; ++x)
+        clipped(x);
+}
+
+}  // namespace
+
+bool WindowExtremes(const cv::Mat& src, int kx, int ky, cv::Mat& eroded, cv::Mat& dilated)
+{
+    if (src.empty() || src.type() != CV_8UC1 || kx < 1 || ky < 1)
+        return false;
+    // The readable pixels in the view's coordinates: all of the image its
+    // data lies in.
+    cv::Size whole;
+    cv::Point offset;
+    src.locateROI(whole, offset);
+    const int left = -offset.x;
+    const int right = whole.width - offset.x;
+    const int top = -offset.y;
+    const int bottom = whole.height - offset.y;
+    const int ax = kx / 2;
+    const int ay = ky / 2;
+    const int cols = src.cols;
+    const int rows = src.rows;
+    // The row extremes of every source row a window reads: rows [y0, y1).
+    const int y0 = std::max(top, -ay);
+    const int y1 = std::min(bottom, rows - ay + ky - 1);
+    cv::Mat lows(y1 - y0, cols, CV_8UC1);
+    cv::Mat highs(y1 - y0, cols, CV_8UC1);
+    const std::ptrdiff_t step = static_cast<std::ptrdiff_t>(src.step[0]);
+    std::vector<const unsigned char*> sources;
+    for (int y = y0; y < y1; ++y)
+        rowExtremes(src.data + static_cast<std::ptrdiff_t>(y) * step, cols, kx, ax, left, right, sources,
+                    lows.ptr<unsigned char>(y - y0), highs.ptr<unsigned char>(y - y0));
+    // Then the extremes of the rows of each window.
+    eroded.create(rows, cols, CV_8UC1);
+    dilated.create(rows, cols, CV_8UC1);
+    for (int y = 0; y < rows; ++y) {
+        const int from = std::max(y0, y - ay);
+        const int to = std::min(y1, y - ay + ky);
+        sources.clear();
+        for (int r = from; r < to; ++r)
+            sources.push_back(lows.ptr<unsigned char>(r - y0));
+        for (int r = from; r < to; ++r)
+            sources.push_back(highs.ptr<unsigned char>(r - y0));
+        extremes(sources.data(), sources.data() + (to - from), to - from, cols, eroded.ptr<unsigned char>(y),
+                 dilated.ptr<unsigned char>(y));
+    }
+    return true;
+}
+
+}  // namespace kjq
+}  // namespace veltrosan
