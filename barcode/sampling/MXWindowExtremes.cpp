@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -13,24 +12,24 @@ namespace kjq {
 
 namespace {
 
-// lows[x] and highs[x] for x in [0, n): the minimum of lowSources[i][x]
-// and the maximum of highSources[i][x] over i in [0, k). Sixteen pixels at
-// a time; a rest of a row of sixteen or more as its last sixteen, rows
-// under sixteen one by one.
-void extremes(const unsigned char* const* lowSources, const unsigned char* const* highSources, int k, int n,
+// lows[x] and highs[x] for x in [0, n): the minimum and the maximum over i
+// in [0, k) of first[i * stride + x], the maximum read at highOffset from
+// there. Sixteen pixels at a time; a rest of a row of sixteen or more as
+// its last sixteen, rows under sixteen one by one.
+void extremes(const unsigned char* first, std::ptrdiff_t stride, std::ptrdiff_t highOffset, int k, int n,
               unsigned char* lows, unsigned char* highs)
 {
     int x = 0;
 #if defined(__SSE2__)
     const auto sixteen = [&](int at) {
-        const auto load = [at](const unsigned char* p) {
-            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
-        };
-        __m128i lo = load(lowSources[0]);
-        __m128i hi = load(highSources[0]);
+        const unsigned char* p = first + at;
+        const auto load = [](const unsigned char* q) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(q)); };
+        __m128i lo = load(p);
+        __m128i hi = load(p + highOffset);
         for (int i = 1; i < k; ++i) {
-            lo = _mm_min_epu8(lo, load(lowSources[i]));
-            hi = _mm_max_epu8(hi, load(highSources[i]));
+            p += stride;
+            lo = _mm_min_epu8(lo, load(p));
+            hi = _mm_max_epu8(hi, load(p + highOffset));
         }
         _mm_storeu_si128(reinterpret_cast<__m128i*>(lows + at), lo);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(highs + at), hi);
@@ -43,11 +42,13 @@ void extremes(const unsigned char* const* lowSources, const unsigned char* const
     }
 #endif
     for (; x < n; ++x) {
-        unsigned char lo = lowSources[0][x];
-        unsigned char hi = highSources[0][x];
+        const unsigned char* p = first + x;
+        unsigned char lo = p[0];
+        unsigned char hi = p[highOffset];
         for (int i = 1; i < k; ++i) {
-            lo = std::min(lo, lowSources[i][x]);
-            hi = std::max(hi, highSources[i][x]);
+            p += stride;
+            lo = std::min(lo, p[0]);
+            hi = std::max(hi, p[highOffset]);
         }
         lows[x] = lo;
         highs[x] = hi;
@@ -56,8 +57,8 @@ void extremes(const unsigned char* const* lowSources, const unsigned char* const
 
 // The minima and maxima of windows [x - anchor, x - anchor + k) of one row
 // for x in [0, n), clipped to the readable columns [left, right).
-void rowExtremes(const unsigned char* row, int n, int k, int anchor, int left, int right,
-                 std::vector<const unsigned char*>& shifted, unsigned char* lows, unsigned char* highs)
+void rowExtremes(const unsigned char* row, int n, int k, int anchor, int left, int right, unsigned char* lows,
+                 unsigned char* highs)
 {
     const auto clipped = [&](int x) {
         const int from = std::max(left, x - anchor);
@@ -77,12 +78,8 @@ void rowExtremes(const unsigned char* row, int n, int k, int anchor, int left, i
     const int inTo = std::max(inFrom, std::min(n, right - k + anchor + 1));
     for (int x = 0; x < inFrom; ++x)
         clipped(x);
-    if (inFrom < inTo) {
-        shifted.resize(static_cast<std::size_t>(k));
-        for (int d = 0; d < k; ++d)
-            shifted[static_cast<std::size_t>(d)] = row - anchor + inFrom + d;
-        extremes(shifted.data(), shifted.data(), k, inTo - inFrom, lows + inFrom, highs + inFrom);
-    }
+    if (inFrom < inTo)
+        extremes(row - anchor + inFrom, 1, 0, k, inTo - inFrom, lows + inFrom, highs + inFrom);
     for (int x = inTo; x < n; ++x)
         clipped(x);
 }
@@ -106,29 +103,25 @@ bool WindowExtremes(const cv::Mat& src, int kx, int ky, cv::Mat& eroded, cv::Mat
     const int ay = ky / 2;
     const int cols = src.cols;
     const int rows = src.rows;
-    // The row extremes of every source row a window reads: rows [y0, y1).
+    // The row extremes of every source row a window reads, rows [y0, y1):
+    // the minima in the upper half of one table, the maxima in the lower.
     const int y0 = std::max(top, -ay);
     const int y1 = std::min(bottom, rows - ay + ky - 1);
-    cv::Mat lows(y1 - y0, cols, CV_8UC1);
-    cv::Mat highs(y1 - y0, cols, CV_8UC1);
+    const int count = y1 - y0;
+    cv::Mat rowTable(2 * count, cols, CV_8UC1);
     const std::ptrdiff_t step = static_cast<std::ptrdiff_t>(src.step[0]);
-    std::vector<const unsigned char*> sources;
     for (int y = y0; y < y1; ++y)
-        rowExtremes(src.data + static_cast<std::ptrdiff_t>(y) * step, cols, kx, ax, left, right, sources,
-                    lows.ptr<unsigned char>(y - y0), highs.ptr<unsigned char>(y - y0));
+        rowExtremes(src.data + static_cast<std::ptrdiff_t>(y) * step, cols, kx, ax, left, right,
+                    rowTable.ptr<unsigned char>(y - y0), rowTable.ptr<unsigned char>(count + y - y0));
     // Then the extremes of the rows of each window.
+    const std::ptrdiff_t tableStep = static_cast<std::ptrdiff_t>(rowTable.step[0]);
     eroded.create(rows, cols, CV_8UC1);
     dilated.create(rows, cols, CV_8UC1);
     for (int y = 0; y < rows; ++y) {
         const int from = std::max(y0, y - ay);
         const int to = std::min(y1, y - ay + ky);
-        sources.clear();
-        for (int r = from; r < to; ++r)
-            sources.push_back(lows.ptr<unsigned char>(r - y0));
-        for (int r = from; r < to; ++r)
-            sources.push_back(highs.ptr<unsigned char>(r - y0));
-        extremes(sources.data(), sources.data() + (to - from), to - from, cols, eroded.ptr<unsigned char>(y),
-                 dilated.ptr<unsigned char>(y));
+        extremes(rowTable.ptr<unsigned char>(from - y0), tableStep, count * tableStep, to - from, cols,
+                 eroded.ptr<unsigned char>(y), dilated.ptr<unsigned char>(y));
     }
     return true;
 }
