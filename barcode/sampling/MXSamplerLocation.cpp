@@ -711,8 +711,11 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
     VTRef<VTMatrix> eroded;
     VTRef<VTMatrix> dilated;
     if (WindowExtremes(filterSource->GetMat(), kx, ky, erodedPixels, dilatedPixels)) {
-        eroded = MakeRef<VTMatrix>(erodedPixels);
-        dilated = MakeRef<VTMatrix>(dilatedPixels);
+        // Held, not copied.
+        eroded = MakeRef<VTMatrix>();
+        eroded->SetMat(erodedPixels);
+        dilated = MakeRef<VTMatrix>();
+        dilated->SetMat(dilatedPixels);
     }
     if (!eroded || !dilated) {
         m_work = nullptr;

@@ -92,7 +92,9 @@ VTMatrix stripOf(const VTMatrix& grey, const std::vector<int>& imageRows)
         g.row(imageRows[static_cast<std::size_t>(r)]).copyTo(gathered.row(r));
     cv::Mat strip;
     cv::transpose(gathered, strip);
-    return VTMatrix(strip);
+    VTMatrix held;
+    held.SetMat(strip);  // held, not copied again
+    return held;
 }
 
 // The sum of |a[x] - b[x]| over n pixels (b null: of a[x]).
