@@ -260,6 +260,7 @@ void MXSampler::calSegmentInfo(std::vector<SegNode>& nodes, int half[6], int ste
         half[i] = length[i] / 2;
     }
     std::vector<std::pair<int, int>> breaks;
+    breaks.reserve(static_cast<std::size_t>(std::accumulate(length, length + std::min(6, std::max(0, m + 1)), 0)));
     for (int i = 0; i <= m; ++i)
         for (int j = 1; j <= length[i]; ++j)
             breaks.emplace_back(j * width / length[i], i);
@@ -302,7 +303,10 @@ DiffLayout diffLayout(const std::vector<MXSampler::SegNode>& nodes, int width, i
     struct Run {
         int x0, x1, offset;
     };
+    // An angle index starts at most one run per node.
     std::vector<std::vector<Run>> runs(static_cast<std::size_t>(m) + 1);
+    for (auto& list : runs)
+        list.reserve(nodes.size() + 1);
     // Column x reads the first node at or right of it (the last beyond
     // them all): one span of columns per node.
     std::size_t node = 0;
@@ -327,6 +331,7 @@ DiffLayout diffLayout(const std::vector<MXSampler::SegNode>& nodes, int width, i
         for (const Run& run : list)
             isCut[static_cast<std::size_t>(run.x0)] = isCut[static_cast<std::size_t>(run.x1)] = 1;
     std::vector<int>& cuts = layout.cuts;
+    cuts.reserve(static_cast<std::size_t>(std::count(isCut.begin(), isCut.end(), 1)));
     std::vector<int> pieceAt(isCut.size());
     for (std::size_t x = 0; x < isCut.size(); ++x) {
         pieceAt[x] = static_cast<int>(cuts.size());
@@ -338,9 +343,11 @@ DiffLayout diffLayout(const std::vector<MXSampler::SegNode>& nodes, int width, i
     // indices past m mirror those below.
     std::vector<std::vector<PieceRun>>& pieceRuns = layout.pieceRuns;
     pieceRuns.assign(static_cast<std::size_t>(m) + 1, {});
-    for (int k = 0; k <= m; ++k)
+    for (int k = 0; k <= m; ++k) {
+        pieceRuns[static_cast<std::size_t>(k)].reserve(runs[static_cast<std::size_t>(k)].size());
         for (const Run& run : runs[static_cast<std::size_t>(k)])
             pieceRuns[static_cast<std::size_t>(k)].push_back({piece(run.x0), piece(run.x1), run.offset});
+    }
     return layout;
 }
 

@@ -11,11 +11,11 @@
 #include <opencv2/core.hpp>
 #include <opencv2/core/hal/hal.hpp>
 
-#include "falvex/VTBlur.h"
 #include "falvex/VTDataPriorIterater.h"
 #include "ostrune/MathUtils.h"
 #include "ostrune/VTLineSegmentEnhanced.h"
 #include "sampling/MXSampler.h"
+#include "sampling/MXWindowExtremes.h"
 #include "sampling/MaxiCodeReferencePoints.h"
 #include "twod/common/MirrorMode.h"
 
@@ -705,8 +705,18 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
     const VTMatrix part = inRect ? VTMatrix(binary, m_diamondRect, false) : VTMatrix();
     const VTMatrix* filterSource = inRect ? &part : &binary;
     m_filteredOrigin = inRect ? VTPoint_<int>(rx0, ry0) : VTPoint_<int>(0, 0);
-    VTRef<VTMatrix> eroded = VTBlur::Morphology(filterSource, VT_MORPH_ERODE, VT_MORPH_RECT, kx, ky);
-    VTRef<VTMatrix> dilated = VTBlur::Morphology(filterSource, VT_MORPH_DILATE, VT_MORPH_RECT, kx, ky);
+    // Eroded and dilated by one pass over the rectangle.
+    cv::Mat erodedPixels;
+    cv::Mat dilatedPixels;
+    VTRef<VTMatrix> eroded;
+    VTRef<VTMatrix> dilated;
+    if (WindowExtremes(filterSource->GetMat(), kx, ky, erodedPixels, dilatedPixels)) {
+        // Held, not copied.
+        eroded = MakeRef<VTMatrix>();
+        eroded->SetMat(erodedPixels);
+        dilated = MakeRef<VTMatrix>();
+        dilated->SetMat(dilatedPixels);
+    }
     if (!eroded || !dilated) {
         m_work = nullptr;
         m_diamondRect = VTRect_<int>();

@@ -92,7 +92,9 @@ VTMatrix stripOf(const VTMatrix& grey, const std::vector<int>& imageRows)
         g.row(imageRows[static_cast<std::size_t>(r)]).copyTo(gathered.row(r));
     cv::Mat strip;
     cv::transpose(gathered, strip);
-    return VTMatrix(strip);
+    VTMatrix held;
+    held.SetMat(strip);  // held, not copied again
+    return held;
 }
 
 // The sum of |a[x] - b[x]| over n pixels (b null: of a[x]).
@@ -647,6 +649,13 @@ void MXSampler::calBits(const VTMatrix& binary, const VTMatrix* grey, VTRef<VTMa
             for (std::size_t x = 0; x < columnDark.size(); ++x)
                 darkLeft[x + 1] = darkLeft[x] + columnDark[x];
         }
+        // The grey row at the module row's middle, and the grid row it fills.
+        const unsigned char* greyRow = nullptr;
+        unsigned char* gridRow = nullptr;
+        if (withGrey) {
+            greyRow = grey->GetMat().ptr<unsigned char>(std::min(std::max((y0 + y1) / 2, 0), grey->rows() - 1));
+            gridRow = greyGrid->GetMat().ptr<unsigned char>(i);
+        }
         for (int j = 0; j < kCols; ++j) {
             if (i % 2 == 1 && j == kCols - 1)
                 continue;
@@ -654,11 +663,8 @@ void MXSampler::calBits(const VTMatrix& binary, const VTMatrix* grey, VTRef<VTMa
             int x1 = list[static_cast<std::size_t>(j + 1)];
             if (x0 > x1)
                 std::swap(x0, x1);
-            if (withGrey) {
-                const int gy = std::min(std::max((y0 + y1) / 2, 0), grey->rows() - 1);
-                const int gx = std::min(std::max((x0 + x1) / 2, 0), grey->cols() - 1);
-                greyGrid->GetMat().ptr<unsigned char>(i)[j] = grey->GetMat().ptr<unsigned char>(gy)[gx];
-            }
+            if (withGrey)
+                gridRow[j] = greyRow[std::min(std::max((x0 + x1) / 2, 0), grey->cols() - 1)];
             bool dark = false;
             if (counted) {
                 const int from = std::max(0, x0 + 1);

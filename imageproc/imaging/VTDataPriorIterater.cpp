@@ -34,11 +34,19 @@ void VTDataPriorIterater::Init(int levelCount, std::vector<AmbiguousIndexValuesI
                                bool trackChanges)
 {
     m_infoCount = infos ? static_cast<int>(infos->size()) : 0;
+    // Level L switches positions to their candidate L + 1: the levels past
+    // the most candidates of any position write nothing, and are left out.
+    std::size_t mostCandidates = 0;
+    if (infos)
+        for (const AmbiguousIndexValuesInfo& info : *infos)
+            mostCandidates = std::max(mostCandidates, info.values.size());
+    const int usefulLevels = std::min(levelCount, static_cast<int>(mostCandidates) - 1);
     VTDataPriorSelector prototype(m_infoCount);
-    for (int i = 0; i < levelCount; ++i)
+    m_selectors.reserve(m_selectors.size() + static_cast<std::size_t>(std::max(0, usefulLevels)));
+    for (int i = 0; i < usefulLevels; ++i)
         m_selectors.push_back(prototype);
     m_infos = infos;
-    m_levelCount = std::max(0, levelCount);
+    m_levelCount = std::max(0, usefulLevels);
     m_track = trackChanges;
     m_curLevel = 0;
     m_deepLevel = 0;

@@ -9,10 +9,12 @@
 #include "SamplingImages.h"
 #include "api/KJQ_BarcodeFormatSpecification.h"
 #include "api/KJQModuleLoader.h"
+#include "falvex/VTBlur.h"
 #include "falvex/VTTransform.h"
 #include "sampling/MXRowLattice.h"
 #include "sampling/MXSampler.h"
 #include "sampling/MXTurnedBands.h"
+#include "sampling/MXWindowExtremes.h"
 #include "sampling/MaxiCodeReferencePoints.h"
 #include "twod/maxicode/Decoder.h"
 
@@ -763,6 +765,53 @@ TEST(MXSampler, ClustersFittedToTheirGrid)
         EXPECT_EQ(few[i].x, kept[i].x);
         EXPECT_EQ(few[i].y, kept[i].y);
     }
+}
+
+TEST(MXSampler, WindowExtremesEqualTheMorphology)
+{
+    // A turned, noisy symbol: the grey image has every value, the binary
+    // one the runs the cluster search filters.
+    samplingtest::Degradation d;
+    d.degrees = 37.0;
+    d.noise = true;
+    d.blur = true;
+    const Symbol s = MakeSymbol(kText, "--mode=4", 4, d);
+    ASSERT_TRUE(s.image.ok());
+    const int w = s.image.grey->cols();
+    const int h = s.image.grey->rows();
+    // Views inside the image, on each of its edges and corners, the whole
+    // image, and a view of a view: windows read the pixels around a view.
+    const std::vector<VTRect_<int>> rects{{w / 4, h / 5, w / 2, h / 3},  {0, h / 3, w / 3, h / 3},
+                                          {w - w / 3, 0, w / 3, h / 4},  {w / 3, h - h / 4, w / 3, h / 4},
+                                          {0, 0, 5, 3},                  {w - 2, h - 3, 2, 3},
+                                          {0, 0, w, h}};
+    const std::vector<std::pair<int, int>> kernels{{1, 1}, {1, 3}, {3, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 2}, {4, 7}};
+    for (const VTRef<VTMatrix>& image : {s.image.grey, s.image.binary}) {
+        std::vector<VTMatrix> views;
+        for (const VTRect_<int>& r : rects)
+            views.emplace_back(*image, r, false);
+        const VTMatrix outer(*image, VTRect_<int>(w / 6, h / 6, 2 * w / 3, 2 * h / 3), false);
+        views.emplace_back(outer, VTRect_<int>(w / 8, h / 8, w / 3, h / 3), false);
+        for (const VTMatrix& view : views)
+            for (const auto& k : kernels) {
+                cv::Mat eroded, dilated;
+                ASSERT_TRUE(WindowExtremes(view.GetMat(), k.first, k.second, eroded, dilated));
+                const VTRef<VTMatrix> wantEroded =
+                    VTBlur::Morphology(&view, VT_MORPH_ERODE, VT_MORPH_RECT, k.first, k.second);
+                const VTRef<VTMatrix> wantDilated =
+                    VTBlur::Morphology(&view, VT_MORPH_DILATE, VT_MORPH_RECT, k.first, k.second);
+                ASSERT_TRUE(wantEroded && wantDilated);
+                ASSERT_EQ(eroded.size(), wantEroded->GetMat().size());
+                ASSERT_EQ(dilated.size(), wantDilated->GetMat().size());
+                EXPECT_EQ(cv::countNonZero(eroded != wantEroded->GetMat()), 0)
+                    << view.cols() << "x" << view.rows() << " kernel " << k.first << "x" << k.second;
+                EXPECT_EQ(cv::countNonZero(dilated != wantDilated->GetMat()), 0)
+                    << view.cols() << "x" << view.rows() << " kernel " << k.first << "x" << k.second;
+            }
+    }
+    cv::Mat eroded, dilated;
+    EXPECT_FALSE(WindowExtremes(cv::Mat(4, 4, CV_8UC3, cv::Scalar::all(0)), 3, 3, eroded, dilated));
+    EXPECT_FALSE(WindowExtremes(s.image.grey->GetMat(), 0, 3, eroded, dilated));
 }
 
 TEST(MXSampler, TurnedBandsEqualTheWholeTurn)

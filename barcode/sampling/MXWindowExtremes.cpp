@@ -1,0 +1,130 @@
+#include "sampling/MXWindowExtremes.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace veltrosan {
+namespace kjq {
+
+namespace {
+
+// lows[x] and highs[x] for x in [0, n): the minimum and the maximum over i
+// in [0, k) of first[i * stride + x], the maximum read at highOffset from
+// there. Sixteen pixels at a time; a rest of a row of sixteen or more as
+// its last sixteen, rows under sixteen one by one.
+void extremes(const unsigned char* first, std::ptrdiff_t stride, std::ptrdiff_t highOffset, int k, int n,
+              unsigned char* lows, unsigned char* highs)
+{
+    int x = 0;
+#if defined(__SSE2__)
+    const auto sixteen = [&](int at) {
+        const unsigned char* p = first + at;
+        const auto load = [](const unsigned char* q) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(q)); };
+        __m128i lo = load(p);
+        __m128i hi = load(p + highOffset);
+        for (int i = 1; i < k; ++i) {
+            p += stride;
+            lo = _mm_min_epu8(lo, load(p));
+            hi = _mm_max_epu8(hi, load(p + highOffset));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(lows + at), lo);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(highs + at), hi);
+    };
+    for (; x + 16 <= n; x += 16)
+        sixteen(x);
+    if (x < n && n >= 16) {
+        sixteen(n - 16);
+        return;
+    }
+#endif
+    for (; x < n; ++x) {
+        const unsigned char* p = first + x;
+        unsigned char lo = p[0];
+        unsigned char hi = p[highOffset];
+        for (int i = 1; i < k; ++i) {
+            p += stride;
+            lo = std::min(lo, p[0]);
+            hi = std::max(hi, p[highOffset]);
+        }
+        lows[x] = lo;
+        highs[x] = hi;
+    }
+}
+
+// The minima and maxima of windows [x - anchor, x - anchor + k) of one row
+// for x in [0, n), clipped to the readable columns [left, right).
+void rowExtremes(const unsigned char* row, int n, int k, int anchor, int left, int right, unsigned char* lows,
+                 unsigned char* highs)
+{
+    const auto clipped = [&](int x) {
+        const int from = std::max(left, x - anchor);
+        const int to = std::min(right, x - anchor + k);
+        unsigned char lo = 255;
+        unsigned char hi = 0;
+        for (int at = from; at < to; ++at) {
+            lo = std::min(lo, row[at]);
+            hi = std::max(hi, row[at]);
+        }
+        lows[x] = lo;
+        highs[x] = hi;
+    };
+    // Columns whose whole window is readable read the row shifted by each
+    // offset in the window.
+    const int inFrom = std::min(n, std::max(0, left + anchor));
+    const int inTo = std::max(inFrom, std::min(n, right - k + anchor + 1));
+    for (int x = 0; x < inFrom; ++x)
+        clipped(x);
+    if (inFrom < inTo)
+        extremes(row - anchor + inFrom, 1, 0, k, inTo - inFrom, lows + inFrom, highs + inFrom);
+    for (int x = inTo; x < n; ++x)
+        clipped(x);
+}
+
+}  // namespace
+
+bool WindowExtremes(const cv::Mat& src, int kx, int ky, cv::Mat& eroded, cv::Mat& dilated)
+{
+    if (src.empty() || src.type() != CV_8UC1 || kx < 1 || ky < 1)
+        return false;
+    // The readable pixels in the view's coordinates: all of the image its
+    // data lies in.
+    cv::Size whole;
+    cv::Point offset;
+    src.locateROI(whole, offset);
+    const int left = -offset.x;
+    const int right = whole.width - offset.x;
+    const int top = -offset.y;
+    const int bottom = whole.height - offset.y;
+    const int ax = kx / 2;
+    const int ay = ky / 2;
+    const int cols = src.cols;
+    const int rows = src.rows;
+    // The row extremes of every source row a window reads, rows [y0, y1):
+    // the minima in the upper half of one table, the maxima in the lower.
+    const int y0 = std::max(top, -ay);
+    const int y1 = std::min(bottom, rows - ay + ky - 1);
+    const int count = y1 - y0;
+    cv::Mat rowTable(2 * count, cols, CV_8UC1);
+    const std::ptrdiff_t step = static_cast<std::ptrdiff_t>(src.step[0]);
+    for (int y = y0; y < y1; ++y)
+        rowExtremes(src.data + static_cast<std::ptrdiff_t>(y) * step, cols, kx, ax, left, right,
+                    rowTable.ptr<unsigned char>(y - y0), rowTable.ptr<unsigned char>(count + y - y0));
+    // Then the extremes of the rows of each window.
+    const std::ptrdiff_t tableStep = static_cast<std::ptrdiff_t>(rowTable.step[0]);
+    eroded.create(rows, cols, CV_8UC1);
+    dilated.create(rows, cols, CV_8UC1);
+    for (int y = 0; y < rows; ++y) {
+        const int from = std::max(y0, y - ay);
+        const int to = std::min(y1, y - ay + ky);
+        extremes(rowTable.ptr<unsigned char>(from - y0), tableStep, count * tableStep, to - from, cols,
+                 eroded.ptr<unsigned char>(y), dilated.ptr<unsigned char>(y));
+    }
+    return true;
+}
+
+}  // namespace kjq
+}  // namespace veltrosan
