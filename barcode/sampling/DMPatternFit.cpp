@@ -1,5 +1,8 @@
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
+#include <map>
 #include <vector>
 
 #include "falvex/VTTransform.h"
@@ -84,6 +87,12 @@ int DMSampler::fixedPatternScore(const VTMatrix& transform, const std::vector<Pa
     if (unread != cells.size() * kPointsPerCell)
         return -1;
     const float cols = static_cast<float>(this->cols()), rows = static_cast<float>(this->rows());
+    // The image's layout read once: through darkAt it is read again for
+    // every point.
+    const cv::Mat& m = image->GetMat();
+    const unsigned char* const pixels = m.data;
+    const std::size_t stride = m.step[0];
+    const std::size_t channels = static_cast<std::size_t>(m.channels());
     int matching = 0;
     const PatternCell* cell = cells.data();
     for (const std::vector<VTPoint_<float>>& batch : batches) {
@@ -101,7 +110,8 @@ int DMSampler::fixedPatternScore(const VTMatrix& transform, const std::vector<Pa
                 // image is light.
                 const float x = at->x + 0.5f, y = at->y + 0.5f;
                 const bool inside = x >= 0.0f && y >= 0.0f && x < cols && y < rows;
-                const bool dark = inside && darkAt(static_cast<int>(x), static_cast<int>(y));
+                const bool dark = inside && pixels[static_cast<std::size_t>(static_cast<int>(y)) * stride +
+                                                   static_cast<std::size_t>(static_cast<int>(x)) * channels] == 255;
                 matching += dark == cell->dark ? 1 : 0;
             }
         }
@@ -137,10 +147,23 @@ VTRef<KJQSamplerResult> DMSampler::fitToFixedPattern(const KJQSamplerResult& res
     const std::vector<PatternCell> cells = fixedPatternCells(columns, rows);
     const std::vector<std::vector<VTPoint_<float>>> cellPoints = fixedPatternPoints(cells);
     std::vector<VTPoint_<float>> mapped;
+    // The search often comes back to corners it has scored (a move undone
+    // by the opposite one): their score is kept by the corners' exact bits.
+    // A count that stopped short stays below every later best, as the best
+    // only grows.
+    std::map<std::array<std::uint32_t, 8>, int> scored;
     auto score = [&](const std::array<VTPoint_<float>, 4>& c, int toBeat) {
+        static_assert(sizeof(c) == sizeof(std::array<std::uint32_t, 8>), "four points of two floats");
+        std::array<std::uint32_t, 8> bits;
+        std::memcpy(bits.data(), c.data(), sizeof bits);
+        const auto known = scored.find(bits);
+        if (known != scored.end())
+            return known->second;
         const ResultPointList p = pointsOf(c);
         const VTRef<VTMatrix> t = createTransform(p[0], p[1], p[2], p[3], columns, rows);
-        return t ? fixedPatternScore(*t, cells, cellPoints, mapped, toBeat) : -1;
+        const int s = t ? fixedPatternScore(*t, cells, cellPoints, mapped, toBeat) : -1;
+        scored.emplace(bits, s);
+        return s;
     };
     const int first = score(corners, -1);
     if (first < 0)
