@@ -237,9 +237,17 @@ bool ErrorCorrection::findErrorLocations(std::vector<int>& locations, const Modu
 {
     locations.clear();
     const int degree = errorLocator->getDegree();
-    for (int j = 1; j < m_field->getSize() && static_cast<int>(locations.size()) < degree; ++j)
-        if (errorLocator->evaluateAt(j) == 0)
-            locations.push_back(m_field->inverse(j));
+    if (degree < 1)
+        return degree == 0;
+    // The roots among all non-zero elements, in their order.
+    std::vector<int> elements(static_cast<std::size_t>(m_field->getSize() - 1));
+    for (std::size_t j = 0; j < elements.size(); ++j)
+        elements[j] = static_cast<int>(j) + 1;
+    std::vector<int> values;
+    errorLocator->evaluateAtEach(elements, values);
+    for (std::size_t j = 0; j < elements.size() && static_cast<int>(locations.size()) < degree; ++j)
+        if (values[j] == 0)
+            locations.push_back(m_field->inverse(elements[j]));
     return static_cast<int>(locations.size()) == degree;
 }
 
