@@ -1,5 +1,8 @@
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
+#include <map>
 #include <vector>
 
 #include "falvex/VTTransform.h"
@@ -26,6 +29,9 @@ constexpr float kPatternReach = 0.3f;
 constexpr float kCellPoints[][2] = {
     {0.0f, 0.0f}, {kPatternReach, 0.0f}, {-kPatternReach, 0.0f}, {0.0f, kPatternReach}, {0.0f, -kPatternReach}};
 constexpr std::size_t kPointsPerCell = sizeof kCellPoints / sizeof kCellPoints[0];
+// Cells are mapped this many at a time, so that a move which can no longer
+// beat the best fit stops after the batch that shows it.
+constexpr std::size_t kCellsPerBatch = 32;
 
 }  // namespace
 
@@ -57,36 +63,59 @@ std::vector<DMSampler::PatternCell> DMSampler::fixedPatternCells(int columns, in
     return cells;
 }
 
-std::vector<VTPoint_<float>> DMSampler::fixedPatternPoints(const std::vector<PatternCell>& cells)
+std::vector<std::vector<VTPoint_<float>>> DMSampler::fixedPatternPoints(const std::vector<PatternCell>& cells)
 {
-    std::vector<VTPoint_<float>> points;
-    points.reserve(cells.size() * kPointsPerCell);
-    for (const PatternCell& cell : cells)
+    std::vector<std::vector<VTPoint_<float>>> batches((cells.size() + kCellsPerBatch - 1) / kCellsPerBatch);
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const PatternCell& cell = cells[i];
+        std::vector<VTPoint_<float>>& points = batches[i / kCellsPerBatch];
+        if (points.empty())
+            points.reserve(kCellsPerBatch * kPointsPerCell);
         for (const auto& o : kCellPoints)
             points.emplace_back(static_cast<float>(cell.x) + 0.5f + o[0], static_cast<float>(cell.y) + 0.5f + o[1]);
-    return points;
+    }
+    return batches;
 }
 
 int DMSampler::fixedPatternScore(const VTMatrix& transform, const std::vector<PatternCell>& cells,
-                                 const std::vector<VTPoint_<float>>& points,
-                                 std::vector<VTPoint_<float>>& mapped) const
+                                 const std::vector<std::vector<VTPoint_<float>>>& batches,
+                                 std::vector<VTPoint_<float>>& mapped, int toBeat) const
 {
-    mapped.clear();
-    VTTransform::VTPerspectiveTransform(points, mapped, &transform);
-    if (mapped.size() != points.size() || points.size() != cells.size() * kPointsPerCell)
+    std::size_t unread = 0;
+    for (const std::vector<VTPoint_<float>>& batch : batches)
+        unread += batch.size();
+    if (unread != cells.size() * kPointsPerCell)
         return -1;
     const float cols = static_cast<float>(this->cols()), rows = static_cast<float>(this->rows());
+    // The image's layout read once: through darkAt it is read again for
+    // every point.
+    const cv::Mat& m = image->GetMat();
+    const unsigned char* const pixels = m.data;
+    const std::size_t stride = m.step[0];
+    const std::size_t channels = static_cast<std::size_t>(m.channels());
     int matching = 0;
-    const VTPoint_<float>* at = mapped.data();
-    for (const PatternCell& cell : cells) {
-        for (std::size_t k = 0; k < kPointsPerCell; ++k, ++at) {
-            // The pixel the point rounds to, as the grid is sampled; off the
-            // image is light.
-            const float x = at->x + 0.5f, y = at->y + 0.5f;
-            const bool inside = x >= 0.0f && y >= 0.0f && x < cols && y < rows;
-            const bool dark = inside && darkAt(static_cast<int>(x), static_cast<int>(y));
-            matching += dark == cell.dark ? 1 : 0;
+    const PatternCell* cell = cells.data();
+    for (const std::vector<VTPoint_<float>>& batch : batches) {
+        // Even if every point left matched, the score would not beat toBeat.
+        if (matching + static_cast<int>(unread) <= toBeat)
+            return matching;
+        mapped.clear();
+        VTTransform::VTPerspectiveTransform(batch, mapped, &transform);
+        if (mapped.size() != batch.size())
+            return -1;
+        const VTPoint_<float>* at = mapped.data();
+        for (std::size_t n = 0; n < batch.size(); n += kPointsPerCell, ++cell) {
+            for (std::size_t k = 0; k < kPointsPerCell; ++k, ++at) {
+                // The pixel the point rounds to, as the grid is sampled; off the
+                // image is light.
+                const float x = at->x + 0.5f, y = at->y + 0.5f;
+                const bool inside = x >= 0.0f && y >= 0.0f && x < cols && y < rows;
+                const bool dark = inside && pixels[static_cast<std::size_t>(static_cast<int>(y)) * stride +
+                                                   static_cast<std::size_t>(static_cast<int>(x)) * channels] == 255;
+                matching += dark == cell->dark ? 1 : 0;
+            }
         }
+        unread -= batch.size();
     }
     return matching;
 }
@@ -114,16 +143,29 @@ VTRef<KJQSamplerResult> DMSampler::fitToFixedPattern(const KJQSamplerResult& res
         return out;
     };
     // Every move is scored on the same points: laid out once, mapped into
-    // one buffer.
+    // one buffer. A move counts only when it beats the best so far.
     const std::vector<PatternCell> cells = fixedPatternCells(columns, rows);
-    const std::vector<VTPoint_<float>> cellPoints = fixedPatternPoints(cells);
+    const std::vector<std::vector<VTPoint_<float>>> cellPoints = fixedPatternPoints(cells);
     std::vector<VTPoint_<float>> mapped;
-    auto score = [&](const std::array<VTPoint_<float>, 4>& c) {
+    // The search often comes back to corners it has scored (a move undone
+    // by the opposite one): their score is kept by the corners' exact bits.
+    // A count that stopped short stays below every later best, as the best
+    // only grows.
+    std::map<std::array<std::uint32_t, 8>, int> scored;
+    auto score = [&](const std::array<VTPoint_<float>, 4>& c, int toBeat) {
+        static_assert(sizeof(c) == sizeof(std::array<std::uint32_t, 8>), "four points of two floats");
+        std::array<std::uint32_t, 8> bits;
+        std::memcpy(bits.data(), c.data(), sizeof bits);
+        const auto known = scored.find(bits);
+        if (known != scored.end())
+            return known->second;
         const ResultPointList p = pointsOf(c);
         const VTRef<VTMatrix> t = createTransform(p[0], p[1], p[2], p[3], columns, rows);
-        return t ? fixedPatternScore(*t, cells, cellPoints, mapped) : -1;
+        const int s = t ? fixedPatternScore(*t, cells, cellPoints, mapped, toBeat) : -1;
+        scored.emplace(bits, s);
+        return s;
     };
-    const int first = score(corners);
+    const int first = score(corners, -1);
     if (first < 0)
         return VTRef<KJQSamplerResult>();
     int best = first;
@@ -137,7 +179,7 @@ VTRef<KJQSamplerResult> DMSampler::fitToFixedPattern(const KJQSamplerResult& res
                 const VTPoint_<float> kept = c;
                 c.x += step * static_cast<float>(move[0]);
                 c.y += step * static_cast<float>(move[1]);
-                const int s = score(corners);
+                const int s = score(corners, best);
                 if (s > best) {
                     best = s;
                     improved = true;

@@ -202,14 +202,18 @@ public:
     // The solid L, the two timing edges and the quiet zone ring of an ECC
     // 200 symbol of columns x rows, in this sampler's frame.
     static std::vector<PatternCell> fixedPatternCells(int columns, int rows);
-    // The points the cells are read at, in grid units, in cell order: each
-    // cell at its centre and at four points around it.
-    static std::vector<VTPoint_<float>> fixedPatternPoints(const std::vector<PatternCell>& cells);
+    // The points the cells are read at, in grid units, in cell order and in
+    // batches of whole cells: each cell at its centre and at four points
+    // around it.
+    static std::vector<std::vector<VTPoint_<float>>> fixedPatternPoints(const std::vector<PatternCell>& cells);
     // How many of the cells' points (fixedPatternPoints) sample their cell's
-    // colour through transform; -1 when the transform maps no points. mapped
-    // is the caller's scratch, kept across the calls of a fit.
+    // colour through transform; -1 when the transform maps no points. The
+    // count stops once it can no longer exceed toBeat (a count not above
+    // toBeat is then returned). mapped is the caller's scratch, kept across
+    // the calls of a fit.
     int fixedPatternScore(const VTMatrix& transform, const std::vector<PatternCell>& cells,
-                          const std::vector<VTPoint_<float>>& points, std::vector<VTPoint_<float>>& mapped) const;
+                          const std::vector<std::vector<VTPoint_<float>>>& batches,
+                          std::vector<VTPoint_<float>>& mapped, int toBeat) const;
     // The modules of a columns x rows grid judged from their sampled grey
     // values (greyModules column x, row y, as GridSampling writes them)
     // against the midpoint of the two colours the grid's L and timing edges

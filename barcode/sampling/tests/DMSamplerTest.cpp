@@ -531,6 +531,51 @@ TEST(DMSampler, CornersOffTheGridMoveOntoTheFixedPattern)
     }
 }
 
+TEST(DMSampler, FixedPatternScoreStopsOnlyWhereItCannotWin)
+{
+    // A count told the score to beat gives the whole count whenever that
+    // beats it, and otherwise a count that does not: on the grid, a module
+    // off it, and on a blurred, noisy symbol whose pattern reads only in part.
+    struct Case {
+        int index;
+        int pixels;
+        float shift;  // modules, of the top-right corner
+        bool degraded;
+    };
+    const Case cases[] = {{13, 3, 0.0f, false}, {16, 4, 1.0f, false}, {18, 3, 0.6f, true}};
+    for (const Case& c : cases) {
+        Degradation d;
+        d.blur = d.noise = c.degraded;
+        const SymbolImage symbol = MakeDM(c.index, "SCORE" + std::to_string(c.index), c.pixels, d);
+        ASSERT_TRUE(symbol.ok()) << c.index;
+        const int cols = DMSampler::SYMBOLCOLS()[c.index], rows = DMSampler::SYMBOLROWS()[c.index];
+        const cv::Point2f tr = symbol.modulePoint(cols - 0.5f + c.shift, 0.5f + c.shift);
+        const ResultPointList corners = {MakeRef<zxing::ResultPoint>(symbol.modulePoint(0.5f, 0.5f).x,
+                                                                     symbol.modulePoint(0.5f, 0.5f).y),
+                                         MakeRef<zxing::ResultPoint>(tr.x, tr.y),
+                                         MakeRef<zxing::ResultPoint>(symbol.modulePoint(0.5f, rows - 0.5f).x,
+                                                                     symbol.modulePoint(0.5f, rows - 0.5f).y),
+                                         MakeRef<zxing::ResultPoint>(symbol.modulePoint(cols - 0.5f, rows - 0.5f).x,
+                                                                     symbol.modulePoint(cols - 0.5f, rows - 0.5f).y)};
+        DMSampler sampler(symbol.binary, symbol.grey, nullptr, nullptr, false);
+        const VTRef<VTMatrix> transform =
+            sampler.createTransform(corners[0], corners[1], corners[2], corners[3], cols, rows);
+        ASSERT_TRUE(transform) << c.index;
+        const std::vector<DMSampler::PatternCell> cells = DMSampler::fixedPatternCells(cols, rows);
+        const auto points = DMSampler::fixedPatternPoints(cells);
+        std::vector<VTPoint_<float>> mapped;
+        const int whole = sampler.fixedPatternScore(*transform, cells, points, mapped, -1);
+        ASSERT_GT(whole, 0) << c.index;
+        for (int toBeat : {0, whole / 2, whole - 1, whole, whole + 1, 5 * static_cast<int>(cells.size())}) {
+            const int score = sampler.fixedPatternScore(*transform, cells, points, mapped, toBeat);
+            if (whole > toBeat)
+                EXPECT_EQ(whole, score) << c.index << ", to beat " << toBeat;
+            else
+                EXPECT_LE(score, toBeat) << c.index << ", to beat " << toBeat;
+        }
+    }
+}
+
 TEST(DMSampler, NarrowEndOfAKeystoneKeepsItsCornersOnTheL)
 {
     // Keystoned, then turned: modules at the short side are well below the

@@ -1,5 +1,7 @@
 #include "twod/pdf417/ErrorCorrection.h"
 
+#include <algorithm>
+
 #include "twod/pdf417/ModulusGF.h"
 
 namespace zxing {
@@ -26,15 +28,14 @@ bool ErrorCorrection::decode(std::vector<std::pair<int, int>>& received, int num
     // correction (and would index past the power table).
     if (n >= field.getSize() || numECCodewords >= field.getSize())
         return false;
-    std::vector<int> syndromes(static_cast<std::size_t>(numECCodewords), 0);  // S_1 .. S_numEC
-    bool error = false;
-    for (int i = numECCodewords; i > 0; --i) {
-        int s = poly->evaluateAt(field.exp(i));
-        syndromes[static_cast<std::size_t>(i - 1)] = s;
-        if (s != 0)
-            error = true;
-    }
-    if (!error)
+    // The syndromes S_1 .. S_numEC, the received word at the first powers
+    // of the generator.
+    std::vector<int> powers(static_cast<std::size_t>(numECCodewords));
+    for (int i = 1; i <= numECCodewords; ++i)
+        powers[static_cast<std::size_t>(i - 1)] = field.exp(i);
+    std::vector<int> syndromes;
+    poly->evaluateAtEach(powers, syndromes);
+    if (std::all_of(syndromes.begin(), syndromes.end(), [](int s) { return s == 0; }))
         return true;
     errorsCorrected = 0;
 
@@ -104,9 +105,16 @@ bool ErrorCorrection::decode(std::vector<std::pair<int, int>>& received, int num
             reversed.push_back({v, 0});
         ModulusPoly::Ref search = MakeRef<ModulusPoly>(m_field, reversed);
         std::vector<int> errata = erasures;
-        for (int k = 0; k < n && length > 0; ++k)
-            if (search->evaluateAt(field.exp(k)) == 0)
-                errata.push_back(n - 1 - k);
+        if (length > 0) {
+            std::vector<int> positions(static_cast<std::size_t>(n));
+            for (int k = 0; k < n; ++k)
+                positions[static_cast<std::size_t>(k)] = field.exp(k);
+            std::vector<int> values;
+            search->evaluateAtEach(positions, values);
+            for (int k = 0; k < n; ++k)
+                if (values[static_cast<std::size_t>(k)] == 0)
+                    errata.push_back(n - 1 - k);
+        }
         if (static_cast<int>(errata.size()) - nErasures != length)
             return false;
         locator = field.getOne();
@@ -159,12 +167,12 @@ bool ErrorCorrection::decode(std::vector<std::pair<int, int>>& received, int num
 
     if (m_field == &ModulusGF::PDF417_GF) {
         ModulusPoly::Ref corrected = MakeRef<ModulusPoly>(m_field, received);
-        for (int i = numECCodewords; i > 0; --i) {
-            if (corrected->evaluateAt(field.exp(i)) != 0) {
-                for (const auto& s : saved)
-                    received[static_cast<std::size_t>(s.first)].first = s.second;
-                return false;
-            }
+        std::vector<int> left;
+        corrected->evaluateAtEach(powers, left);
+        if (!std::all_of(left.begin(), left.end(), [](int s) { return s == 0; })) {
+            for (const auto& s : saved)
+                received[static_cast<std::size_t>(s.first)].first = s.second;
+            return false;
         }
     }
     return true;
@@ -229,9 +237,17 @@ bool ErrorCorrection::findErrorLocations(std::vector<int>& locations, const Modu
 {
     locations.clear();
     const int degree = errorLocator->getDegree();
-    for (int j = 1; j < m_field->getSize() && static_cast<int>(locations.size()) < degree; ++j)
-        if (errorLocator->evaluateAt(j) == 0)
-            locations.push_back(m_field->inverse(j));
+    if (degree < 1)
+        return degree == 0;
+    // The roots among all non-zero elements, in their order.
+    std::vector<int> elements(static_cast<std::size_t>(m_field->getSize() - 1));
+    for (std::size_t j = 0; j < elements.size(); ++j)
+        elements[j] = static_cast<int>(j) + 1;
+    std::vector<int> values;
+    errorLocator->evaluateAtEach(elements, values);
+    for (std::size_t j = 0; j < elements.size() && static_cast<int>(locations.size()) < degree; ++j)
+        if (values[j] == 0)
+            locations.push_back(m_field->inverse(elements[j]));
     return static_cast<int>(locations.size()) == degree;
 }
 

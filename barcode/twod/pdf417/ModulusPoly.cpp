@@ -47,7 +47,39 @@ int horner(const ModulusPoly::Coefficients& coefficients, int a, int modulus)
     return result;
 }
 
+// horner at each of count points in one pass over the coefficients: the
+// points' steps do not wait on each other.
+template <int Known>
+void hornerEach(const ModulusPoly::Coefficients& coefficients, const int* points, int* values, std::size_t count,
+                int modulus)
+{
+    const int m = Known != 0 ? Known : modulus;
+    for (std::size_t j = 0; j < count; ++j)
+        values[j] = coefficients[0].first;
+    for (std::size_t i = 1; i < coefficients.size(); ++i) {
+        const int c = coefficients[i].first;
+        for (std::size_t j = 0; j < count; ++j)
+            values[j] = (points[j] * values[j] + c) % m;
+    }
+}
+
 }  // namespace
+
+void ModulusPoly::evaluateAtEach(const std::vector<int>& points, std::vector<int>& values) const
+{
+    values.assign(points.size(), 0);
+    if (m_coefficients.empty() || points.empty())
+        return;
+    const int modulus = m_field->getSize();
+    if (modulus == 929)
+        hornerEach<929>(m_coefficients, points.data(), values.data(), points.size(), modulus);
+    else
+        hornerEach<0>(m_coefficients, points.data(), values.data(), points.size(), modulus);
+    // 0 and 1 are evaluated evaluateAt's own way.
+    for (std::size_t j = 0; j < points.size(); ++j)
+        if (points[j] == 0 || points[j] == 1)
+            values[j] = evaluateAt(points[j]);
+}
 
 int ModulusPoly::evaluateAt(int a) const
 {

@@ -32,6 +32,8 @@ public:
     bool isZero() const { return m_coefficients.empty() || m_coefficients[0].first == 0; }
     int getCoefficient(int degree) const;
     int evaluateAt(int a) const;
+    // values[j] = evaluateAt(points[j]) for every point, in one pass.
+    void evaluateAtEach(const std::vector<int>& points, std::vector<int>& values) const;
 
     Ref add(const Ref& other);
     Ref subtract(const Ref& other);

@@ -6,6 +6,7 @@
 
 #include "twod/pdf417/ErrorCorrection.h"
 #include "twod/pdf417/ModulusGF.h"
+#include "twod/pdf417/ModulusPoly.h"
 
 using namespace zxing::pdf417;
 
@@ -222,6 +223,53 @@ TEST(PrimeFieldCorrectionEdges, DotCodeFieldIgnoresErasures)
         EXPECT_EQ(2, ca);
         for (std::size_t i = 0; i < clean.size(); ++i)
             EXPECT_EQ(clean[i].first, a[i].first);
+    }
+}
+
+TEST(ModulusPolyEvaluation, EveryPointAtOnceMatchesThePowerSum)
+{
+    struct Case {
+        int modulus;
+        std::vector<int> coefficients;  // highest degree first
+    };
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> value(0, 928);
+    std::vector<int> long929(300);
+    for (int& v : long929)
+        v = value(rng);
+    const Case cases[] = {
+        {929, {5}},
+        {929, {0, 0, 7, 1}},
+        {929, {928, 928, 928, 928, 928}},
+        {929, long929},
+        {113, {1, 0, 112, 3}},
+        {113, {0}},
+    };
+    for (const Case& c : cases) {
+        ModulusGF& field = c.modulus == 929 ? ModulusGF::PDF417_GF : ModulusGF::DotCode_GF;
+        ModulusPoly::Coefficients coefficients;
+        for (int v : c.coefficients)
+            coefficients.push_back({v, 0});
+        const ModulusPoly poly(&field, coefficients);
+        // Every element of the field, 0 and 1 included, some twice.
+        std::vector<int> points;
+        for (int a = 0; a < c.modulus; ++a)
+            points.push_back(a);
+        points.push_back(1);
+        points.push_back(0);
+        std::vector<int> values;
+        poly.evaluateAtEach(points, values);
+        ASSERT_EQ(points.size(), values.size());
+        for (std::size_t j = 0; j < points.size(); ++j) {
+            long long sum = 0, power = 1;
+            for (std::size_t i = c.coefficients.size(); i-- > 0;) {
+                sum = (sum + c.coefficients[i] * power) % c.modulus;
+                power = power * points[j] % c.modulus;
+            }
+            EXPECT_EQ(sum, values[j]) << "modulus " << c.modulus << ", degree " << poly.getDegree() << ", at "
+                                      << points[j];
+            EXPECT_EQ(poly.evaluateAt(points[j]), values[j]) << "at " << points[j];
+        }
     }
 }
 
