@@ -335,11 +335,17 @@ void SectionDependencyGraph::CacheData(ParameterNodeBase* node, const std::strin
     if (shared == m_sharedNodes.end() || !unit)
         return;
     const std::string dataId = unit->GetDataHashID();
+    // The id's holders and the paths counted between them are the same for
+    // every section the unit goes to: one counter serves them all.
+    const std::set<SectionNode*> holders = SectionsHoldingNodes(shared->second, m_sections);
+    SectionPathCounter counter(holders);
     for (ParameterNodeBase* holder : shared->second) {
         SectionNode* section = holder->GetTree() ? Find(holder->GetTree()->GetTreeName()) : nullptr;
         if (!section || *section->GetIsFinished())
             continue;
-        const std::size_t n = CountReferences(section, shared->first);
+        // As CountReferences counts them.
+        const std::size_t n =
+            section->GetParaIdInPath().count(shared->first) != 0 ? counter.CountPrefixes(section) : 1;
         if (n >= 1)
             section->AddData(regionHashId, dataId, static_cast<int>(n), unit);
     }
