@@ -132,19 +132,22 @@ VTRef<DW_Base> ParameterNodeBase::GetDataBase(DataUnitSourceType& source, VTRegi
     }
     if (!calculate)
         return VTRef<DW_Base>();
+    // The region's id may be worked out again while its data are made: the
+    // unit is stored under the id it was asked for.
+    const std::string key = regionId;
     const std::string dataId = CalcDataHashId(region);
     VTSourceImageObject* sourceImage = region->GetSourceImageObject().get();
     if (dataId.empty() || !sourceImage || sourceImage->IsTimeOut())
         return VTRef<DW_Base>();
     VTRef<DW_Base> unit;
-    if (!GetDataUnitFromCache(this, sourceImage, regionId, dataId, unit, region, context, &source) || !unit)
+    if (!GetDataUnitFromCache(this, sourceImage, key, dataId, unit, region, context, &source) || !unit)
         return VTRef<DW_Base>();
     if (unit->GetType() != m_stage)
         return VTRef<DW_Base>();
     SetRequiredData(region, context, unit.get());
     if (!unit->IsRequiredDataAvailable())
         return VTRef<DW_Base>();  // stays in the section cache; a later request retries from there
-    m_dataStore.emplace_hint(place, regionId, unit);
+    m_dataStore.emplace_hint(place, key, unit);
     return unit;
 }
 
