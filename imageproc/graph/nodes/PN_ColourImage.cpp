@@ -1,6 +1,8 @@
 #include "falvex/PN_ColourImage.h"
 
-#include <cstdio>
+#include <algorithm>
+#include <charconv>
+#include <cstddef>
 
 #include "falvex/DataProcessHashIds.h"
 #include "falvex/VTTransform.h"
@@ -26,16 +28,22 @@ std::string PN_ColourImage::CalcDataHashId(VTRegionObject* region)
     int width = image->GetWidth();
     int height = image->GetHeight();
     region->GetCropROITransMat(transform.get(), width, height);
-    std::string text;
-    char value[64];
+    // Each entry as printf's "%f," writes it, cut at 63 characters (only
+    // values past 1e55 get there); to_chars gives the same digits cheaper.
+    constexpr std::size_t kEntryWidth = 63;
+    std::string text = imageId;
+    char value[512];
     for (int r = 0; r < 3; ++r) {
         for (int c = 0; c < 3; ++c) {
-            std::snprintf(value, sizeof(value), "%f,", transform->GetMat().at<double>(r, c));
-            text += value;
+            char* end = std::to_chars(value, value + sizeof(value) - 1, transform->GetMat().at<double>(r, c),
+                                      std::chars_format::fixed, 6)
+                            .ptr;
+            *end++ = ',';
+            text.append(value, std::min(static_cast<std::size_t>(end - value), kEntryWidth));
         }
     }
     text += "," + std::to_string(width) + "," + std::to_string(height);
-    return GenerateHashId(imageId + text);
+    return GenerateHashId(text);
 }
 
 VTRef<DW_Base> PN_ColourImage::CalcData(const std::string& dataHashId, VTRegionObject* region, void*)

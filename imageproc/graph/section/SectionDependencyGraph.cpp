@@ -258,10 +258,12 @@ VTRef<DW_Base> SectionDependencyGraph::GetData(ParameterNodeBase* node, const st
 {
     if (!node || !node->GetTree())
         return VTRef<DW_Base>();
-    const std::string sectionId = node->GetTree()->GetTreeName();
-    const auto key = std::make_pair(regionHashId, dataId);
+    const std::string& sectionId = node->GetTree()->GetTreeName();
     const std::thread::id self = std::this_thread::get_id();
     std::unique_lock<std::mutex> guard(m_lock);
+    // A hit needs no key: it is made on the first miss, for the wait and the claim.
+    std::pair<std::string, std::string> key;
+    bool keyMade = false;
     for (;;) {
         SectionNode* section = Find(sectionId);
         if (!section)
@@ -270,6 +272,10 @@ VTRef<DW_Base> SectionDependencyGraph::GetData(ParameterNodeBase* node, const st
             source = DUST_SECTION_CACHE;
             return cached;
         }
+        if (!keyMade) {
+            key = std::make_pair(regionHashId, dataId);
+            keyMade = true;
+        }
         auto busy = m_inFlight.find(key);
         if (busy == m_inFlight.end() || busy->second == self)
             break;
@@ -277,23 +283,29 @@ VTRef<DW_Base> SectionDependencyGraph::GetData(ParameterNodeBase* node, const st
         // needs the locks of nodes above it, so the wait always ends.
         m_created.wait(guard);
     }
-    const bool claimed = m_inFlight.emplace(key, self).second;
+    const auto claimed = m_inFlight.emplace(std::move(key), self);
     guard.unlock();
 
-    // Given up however the creation ends, so that waiters never hang.
+    // Given up however the creation ends, so that waiters never hang. Only
+    // its claimer erases an entry, so the position stays valid until then.
     struct Claim {
         SectionDependencyGraph* graph;
-        const std::pair<std::string, std::string>& key;
+        decltype(m_inFlight)::iterator entry;
         bool held;
+        void release()
+        {
+            graph->m_inFlight.erase(entry);
+            graph->m_created.notify_all();
+            held = false;
+        }
         ~Claim()
         {
             if (!held)
                 return;
             std::lock_guard<std::mutex> relock(graph->m_lock);
-            graph->m_inFlight.erase(key);
-            graph->m_created.notify_all();
+            release();
         }
-    } claim{this, key, claimed};
+    } claim{this, claimed.first, claimed.second};
 
     // Created without our lock: the node's creation may look up other data of
     // this image, and other threads keep using the cache meanwhile.
@@ -301,11 +313,8 @@ VTRef<DW_Base> SectionDependencyGraph::GetData(ParameterNodeBase* node, const st
     if (unit)
         unit->TransToCIntermediateResultUnitPtr();
     guard.lock();
-    if (claim.held) {
-        m_inFlight.erase(key);
-        m_created.notify_all();
-        claim.held = false;
-    }
+    if (claim.held)
+        claim.release();
     if (!unit)
         return VTRef<DW_Base>();
     if (SectionNode* section = Find(sectionId)) {
@@ -326,11 +335,17 @@ void SectionDependencyGraph::CacheData(ParameterNodeBase* node, const std::strin
     if (shared == m_sharedNodes.end() || !unit)
         return;
     const std::string dataId = unit->GetDataHashID();
+    // The id's holders and the paths counted between them are the same for
+    // every section the unit goes to: one counter serves them all.
+    const std::set<SectionNode*> holders = SectionsHoldingNodes(shared->second, m_sections);
+    SectionPathCounter counter(holders);
     for (ParameterNodeBase* holder : shared->second) {
         SectionNode* section = holder->GetTree() ? Find(holder->GetTree()->GetTreeName()) : nullptr;
         if (!section || *section->GetIsFinished())
             continue;
-        const std::size_t n = CountReferences(section, shared->first);
+        // As CountReferences counts them.
+        const std::size_t n =
+            section->GetParaIdInPath().count(shared->first) != 0 ? counter.CountPrefixes(section) : 1;
         if (n >= 1)
             section->AddData(regionHashId, dataId, static_cast<int>(n), unit);
     }

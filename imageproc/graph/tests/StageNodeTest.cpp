@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <future>
 #include <mutex>
+#include <set>
 #include <thread>
+#include <vector>
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
@@ -12,6 +15,8 @@
 #include "falvex/PN_TextureRemovedBinaryImage.h"
 #include "falvex/SectionDependencyGraph.h"
 #include "falvex/SourceImagePhaseCache.h"
+#include "falvex/TargetRoiObject.h"
+#include "falvex/VTTransform.h"
 #include "ostrune/VTDataManagerPool.h"
 
 using namespace veltrosan;
@@ -116,6 +121,38 @@ TEST_F(StageNodes, ColourIdDependsOnImageAndCrop)
     VTRef<VTSourceImageObject> otherSource(new VTSourceImageObject(otherImage.get(), 2, 0, 100));
     VTRef<VTRegionObject> otherRegion(new VTRegionObject(otherSource, ROET_SOURCE_IMAGE));
     EXPECT_NE(first.colour->CalcDataHashId(otherRegion.get()), id);
+}
+
+// A crop's transform enters the id as printf's "%f," text of each entry:
+// shifts, turned and tilted quads give fractions and negative values.
+TEST_F(StageNodes, ColourIdOfACropCarriesItsTransformAsPrinted)
+{
+    const std::vector<std::vector<VTPoint_<int>>> quads = {
+        {{100, 80}, {249, 80}, {249, 199}, {100, 199}},
+        {{120, 60}, {270, 86}, {249, 204}, {99, 178}},
+        {{90, 70}, {300, 95}, {280, 230}, {110, 190}},
+    };
+    std::set<std::string> ids;
+    for (const auto& corners : quads) {
+        VTRef<VTRegionObject> crop(new TargetRoiObject(source, VT_Quad(corners.data())));
+        VTRef<VTMatrix> transform = VTTransform::GetIdentityMatrix();
+        int width = 400, height = 300;
+        crop->GetCropROITransMat(transform.get(), width, height);
+        std::string text;
+        for (int r = 0; r < 3; ++r) {
+            for (int c = 0; c < 3; ++c) {
+                char cell[64];
+                std::snprintf(cell, sizeof(cell), "%f,", transform->GetMat().at<double>(r, c));
+                text += cell;
+            }
+        }
+        const std::string id = first.colour->CalcDataHashId(crop.get());
+        EXPECT_EQ(id, GenerateHashId(source->GetHashID() + text + "," + std::to_string(width) + "," +
+                                     std::to_string(height)))
+            << text;
+        ids.insert(id);
+    }
+    EXPECT_EQ(ids.size(), quads.size());
 }
 
 TEST_F(StageNodes, LastStageComputesTheChainAndPublishesObservedUnits)

@@ -13,9 +13,17 @@ namespace veltrosan {
 
 namespace {
 
-std::string StageText(IntermediateResultUnitType stage)
+// The hash of first + second, then separator and the stage number. Ids are
+// made for every datum: the joined text and the id share one buffer.
+std::string HashedId(const std::string& first, const std::string& second, char separator,
+                     IntermediateResultUnitType stage)
 {
-    return std::to_string(static_cast<int>(stage));
+    std::string id;
+    id.reserve(first.size() + second.size() + 16);
+    id.append(first).append(second);
+    const std::string hash = GenerateHashId(id);
+    id.assign(hash).append(1, separator).append(std::to_string(static_cast<int>(stage)));
+    return id;
 }
 
 }  // namespace
@@ -30,10 +38,6 @@ ParameterNodeBase::ParameterNodeBase(IntermediateResultUnitType stage, VTParamet
     : ParameterNodeBase(stage, tree)
 {
     m_parent = parent;
-    if (parent) {
-        m_ancestors = parent->m_ancestors;
-        m_ancestors[parent->m_stage] = parent;
-    }
 }
 
 ParameterNodeBase::~ParameterNodeBase()
@@ -48,17 +52,17 @@ void ParameterNodeBase::CommonFillAllHashId()
 {
     if (!m_parent || m_modeHash.empty())
         return;
-    m_sectionUUID = GenerateHashId(m_parent->m_sectionUUID + m_modeHash) + "+" + StageText(m_stage);
+    m_sectionUUID = HashedId(m_parent->m_sectionUUID, m_modeHash, '+', m_stage);
 }
 
 std::string ParameterNodeBase::CalcDataHashId(VTRegionObject* region)
 {
     if (!region)
         return std::string();
-    const std::string regionId = region->GetRegionHashId();
+    const std::string& regionId = region->GetRegionHashId();
     if (regionId.empty() || m_sectionUUID.empty())
         return std::string();
-    return GenerateHashId(regionId + m_sectionUUID) + "-" + StageText(m_stage);
+    return HashedId(regionId, m_sectionUUID, '-', m_stage);
 }
 
 VTRef<DW_Base> ParameterNodeBase::CalcData(const std::string&, VTRegionObject*, void*)
@@ -77,8 +81,11 @@ void ParameterNodeBase::SetRequiredData(VTRegionObject*, void*, DW_Base* unit)
 
 ParameterNodeBase* ParameterNodeBase::GetAncestorNode(IntermediateResultUnitType stage) const
 {
-    auto it = m_ancestors.find(stage);
-    return it == m_ancestors.end() ? nullptr : it->second;
+    for (ParameterNodeBase* node = m_parent; node; node = node->m_parent) {
+        if (node->m_stage == stage)
+            return node;
+    }
+    return nullptr;
 }
 
 void ParameterNodeBase::RemoveData(const std::string& regionHashId)
@@ -115,27 +122,32 @@ VTRef<DW_Base> ParameterNodeBase::GetDataBase(DataUnitSourceType& source, VTRegi
     if (!region)
         return VTRef<DW_Base>();
     std::lock_guard<std::mutex> guard(m_storeLock);
-    const std::string regionId = region->GetRegionHashId();
-    auto stored = m_dataStore.find(regionId);
-    if (stored != m_dataStore.end()) {
+    const std::string& regionId = region->GetRegionHashId();
+    // Found or not, the place is the one a new unit goes to: the store is
+    // searched once, and no one else changes it while the lock is held.
+    const auto place = m_dataStore.lower_bound(regionId);
+    if (place != m_dataStore.end() && place->first == regionId) {
         source = DUST_NODE_STORE;
-        return stored->second;
+        return place->second;
     }
     if (!calculate)
         return VTRef<DW_Base>();
+    // The region's id may be worked out again while its data are made: the
+    // unit is stored under the id it was asked for.
+    const std::string key = regionId;
     const std::string dataId = CalcDataHashId(region);
     VTSourceImageObject* sourceImage = region->GetSourceImageObject().get();
     if (dataId.empty() || !sourceImage || sourceImage->IsTimeOut())
         return VTRef<DW_Base>();
     VTRef<DW_Base> unit;
-    if (!GetDataUnitFromCache(this, sourceImage, regionId, dataId, unit, region, context, &source) || !unit)
+    if (!GetDataUnitFromCache(this, sourceImage, key, dataId, unit, region, context, &source) || !unit)
         return VTRef<DW_Base>();
     if (unit->GetType() != m_stage)
         return VTRef<DW_Base>();
     SetRequiredData(region, context, unit.get());
     if (!unit->IsRequiredDataAvailable())
         return VTRef<DW_Base>();  // stays in the section cache; a later request retries from there
-    m_dataStore[regionId] = unit;
+    m_dataStore.emplace_hint(place, key, unit);
     return unit;
 }
 

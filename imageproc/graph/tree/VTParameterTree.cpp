@@ -1,6 +1,7 @@
 #include "falvex/VTParameterTree.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace veltrosan {
 
@@ -33,10 +34,12 @@ VTParameterTree::~VTParameterTree() = default;
 
 bool VTParameterTree::PushBackNode(VTRef<ParameterNodeBase> node)
 {
-    if (!node || node->GetSectionUUID().empty() || m_nodeMap.count(node->GetSectionUUID()) != 0)
+    if (!node || node->GetSectionUUID().empty())
         return false;
     ParameterNodeBase* raw = node.get();
-    m_nodeMap.emplace(raw->GetSectionUUID(), node);
+    // One search: a node whose id the tree holds already is refused untouched.
+    if (!m_nodeMap.try_emplace(raw->GetSectionUUID(), std::move(node)).second)
+        return false;
     const IntermediateResultUnitType stage = raw->GetNodeStageType();
     m_nodesByStage[stage].push_back(raw);
     if (std::find(m_stageOrder.begin(), m_stageOrder.end(), stage) == m_stageOrder.end())

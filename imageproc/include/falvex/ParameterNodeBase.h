@@ -20,8 +20,8 @@ class VTParameterTree;
 class VT_API ParameterNodeBase : public VTObjectBase {
 public:
     ParameterNodeBase(IntermediateResultUnitType stage, VTParameterTree* tree);
-    // Inherits the parent's ancestors; it becomes the parent's child only
-    // once its tree accepts it (VTParameterTree::PushBackNode).
+    // It becomes the parent's child only once its tree accepts it
+    // (VTParameterTree::PushBackNode).
     ParameterNodeBase(IntermediateResultUnitType stage, VTParameterTree* tree, ParameterNodeBase* parent);
     ~ParameterNodeBase() override;
     ParameterNodeBase(const ParameterNodeBase&) = delete;
@@ -37,6 +37,7 @@ public:
     // Links the unit to what it needs and marks it ready.
     virtual void SetRequiredData(VTRegionObject* region, void* context, DW_Base* unit);
 
+    // The nearest node of that stage above this one.
     ParameterNodeBase* GetAncestorNode(IntermediateResultUnitType stage) const;
     void AddChildNode(ParameterNodeBase* child) { m_children.push_back(child); }
     void RemoveData(const std::string& regionHashId);
@@ -64,7 +65,6 @@ protected:
     ParameterNodeBase* m_parent = nullptr;
     std::vector<ParameterNodeBase*> m_children;
     std::map<std::string, VTRef<DW_Base>> m_dataStore;  // by region hash id
-    std::map<IntermediateResultUnitType, ParameterNodeBase*> m_ancestors;
     std::mutex m_storeLock;
     IntermediateResultUnitType m_stage;
     std::string m_stageName;

@@ -45,15 +45,20 @@ TEST(SectionReferences, CountedCountsEqualEnumeratedOnesOnRandomGraphs)
     std::mt19937 random(20261219);
     std::bernoulli_distribution coin(0.4);
     int compared = 0;
+    int cachedIn = 0;
     for (int round = 0; round < 150; ++round) {
         SectionDependencyGraph graph;
         std::vector<VTRef<SectionNode>> sections;
         std::vector<VTRef<VTParameterTree>> trees;
         std::set<SectionNode*> holders;
+        FixedNode* maker = nullptr;
         for (int i = 0; i < 9; ++i) {
             VTRef<VTParameterTree> tree(new VTParameterTree("d" + std::to_string(i), "t", ST_BARCODE_LOCALIZATION));
             const bool holds = coin(random) || i == 0;
-            tree->PushBackNode(VTRef<ParameterNodeBase>(new FixedNode(tree.get(), holds ? "shared" : "own")));
+            auto* node = new FixedNode(tree.get(), holds ? "shared" : "own");
+            tree->PushBackNode(VTRef<ParameterNodeBase>(node));
+            if (i == 0)
+                maker = node;
             VTRef<SectionNode> section(new SectionNode(tree->GetTreeName(), tree));
             graph.addVertex(section);
             if (holds)
@@ -78,7 +83,23 @@ TEST(SectionReferences, CountedCountsEqualEnumeratedOnesOnRandomGraphs)
             ASSERT_EQ(graph.CountReferences(holder, "shared"), CountByEnumeration(holder, holders)) << round;
             ++compared;
         }
+        // A unit made through the graph goes to each unfinished holder with
+        // that many references, and to no finished one; an id only one
+        // section holds is not kept at all.
+        const std::string region = "region" + std::to_string(round);
+        DataUnitSourceType source = DUST_NOT_FOUND;
+        VTRef<DW_Base> unit = graph.GetData(maker, region, "datum", nullptr, nullptr, source);
+        ASSERT_TRUE(unit);
+        EXPECT_EQ(source, DUST_CREATED);
+        for (SectionNode* holder : holders) {
+            const bool kept = holders.size() >= 2 && !*holder->GetIsFinished();
+            ASSERT_EQ(holder->GetDataCount(region, unit->GetDataHashID()),
+                      kept ? CountByEnumeration(holder, holders) : 0u)
+                << round;
+            cachedIn += kept ? 1 : 0;
+        }
     }
+    EXPECT_GT(cachedIn, 150);
     EXPECT_GT(compared, 150);
 }
 
