@@ -68,6 +68,27 @@ bool BandCrossesImage(const VTMatrix* image, const VT_Quad& quad, float margin)
     return first >= 0 && second >= 0 && (first + 2) % 4 == second;
 }
 
+// A run's place in the order of the line's sorted runs: the longer first,
+// the earlier of equals first.
+struct WidthRank {
+    int length;
+    int index;
+};
+
+// The first count runs of that order; only they are put in order, as a
+// row rarely looks at more than a few of its widest runs.
+void WidestRuns(const Runs& runs, int count, std::vector<WidthRank>& widest)
+{
+    widest.clear();
+    for (const auto& run : runs)
+        widest.push_back({run.length, run.index});
+    const auto wider = [](const WidthRank& a, const WidthRank& b) {
+        return a.length != b.length ? a.length > b.length : a.index < b.index;
+    };
+    const size_t first = std::min(static_cast<size_t>(count), widest.size());
+    std::partial_sort(widest.begin(), widest.begin() + static_cast<std::ptrdiff_t>(first), widest.end(), wider);
+}
+
 }  // namespace
 
 Scanner::FinderPatternScanner(const VTMatrix* image, const VT_Quad& quad, bool largeModules,
@@ -191,25 +212,28 @@ void Scanner::GetNeedAlignPatterns(std::vector<ScanRowLine>& rows, int lineType,
                                    std::vector<std::vector<AlternativeDataBarFinderPattern>>& sets) const
 {
     std::vector<std::vector<AlternativeDataBarFinderPattern>> candidates(rows.size());
+    std::vector<char> proposed;  // window starts already tried on the row
+    std::vector<int> starts;     // one buffer for every wide run
+    starts.reserve(3);
+    std::vector<WidthRank> widest;
     for (size_t i = 0; i < rows.size(); ++i) {
         const VT_BinaryImageProbeLine* line = rows[i].GetTargetProbleLine(lineType);
         if (!line || line->GetSegmentInfoVector().size() <= 4)
             continue;
-        const int runCount = static_cast<int>(line->GetSegmentInfoVector().size());
-        const Runs& sorted = line->GetSortedSegmentInfoVector();
+        const Runs& runs = line->GetSegmentInfoVector();
+        const int runCount = static_cast<int>(runs.size());
         int c = 5;
         if (moduleSize > 0.0f) {
             int wide = 0;
-            while (wide < runCount && static_cast<float>(sorted[static_cast<size_t>(wide)].length) > 4.5f * moduleSize)
-                ++wide;
+            for (const auto& run : runs)
+                wide += static_cast<float>(run.length) > 4.5f * moduleSize ? 1 : 0;
             c = std::max(5, wide);
         }
         const int used = std::min(runCount / 5, c);
-        std::vector<char> proposed(static_cast<size_t>(runCount), 0);
-        std::vector<int> starts;  // one buffer for every wide run
-        starts.reserve(3);
+        WidestRuns(runs, used, widest);
+        proposed.assign(static_cast<size_t>(runCount), 0);
         for (int j = 0; j < used; ++j) {
-            const int w = sorted[static_cast<size_t>(j)].index;
+            const int w = widest[static_cast<size_t>(j)].index;
             starts.clear();
             for (int start = w - 3; start <= w - 1; ++start)
                 if (start >= 0 && start + 4 < runCount && !proposed[static_cast<size_t>(start)]) {

@@ -145,15 +145,16 @@ bool DataBarClassifier::DoubleCheckStackedDataBar(FinderPatternScanner* scanner,
         if (blank)
             continue;
         VT_Quad neighbour;
+        // Both edges move towards the area: the zone's far edge past the
+        // near one (the same for every d), the near edge out by d.
+        VT_LineSegment nearLine;
+        q.GetTranslatedEdge(farEdge, VQETD_INWARD, nearOffset, nearLine);
+        VT_LineSegmentEnhanced edges[4] = {q.GetEdge(0), q.GetEdge(1), q.GetEdge(2), q.GetEdge(3)};
+        edges[farEdge] = VT_LineSegmentEnhanced(nearLine);
         // The area reaching d beyond the near edge, when it lies in the image.
         const auto areaAt = [&](int d) {
-            VT_LineSegment nearLine, farLine;
-            // Both edges move towards the area: the zone's far edge past the
-            // near one, the near edge out by d.
-            q.GetTranslatedEdge(farEdge, VQETD_INWARD, nearOffset, nearLine);
+            VT_LineSegment farLine;
             q.GetTranslatedEdge(nearEdge, VQETD_OUTWARD, d, farLine);
-            VT_LineSegmentEnhanced edges[4] = {q.GetEdge(0), q.GetEdge(1), q.GetEdge(2), q.GetEdge(3)};
-            edges[farEdge] = VT_LineSegmentEnhanced(nearLine);
             edges[nearEdge] = VT_LineSegmentEnhanced(farLine);
             VT_Quad candidate(edges);
             if (!candidate.IsConvex())

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 
@@ -113,6 +115,57 @@ TEST_F(FinderPatternScannerTest, SetsTakeOneCandidateARowAndOneKindEach)
     for (const auto& window : kindZero)
         shared = shared || kindOne.count(window) > 0;
     EXPECT_TRUE(shared);
+}
+
+// A row opens finder windows only around its widest runs: five of them, or
+// with a module size known every run over 4.5 modules (at most a fifth of the
+// runs). Of equally wide runs the earlier go first. A long Expanded symbol at
+// whole-pixel modules has many runs of the same width, more than are taken.
+TEST_F(FinderPatternScannerTest, WindowsOpenOnlyAroundTheWidestRunsTheEarlierOfEqualsFirst)
+{
+    BinaryCrop crop = renderZint(m_dir, "-b 31 --notext --scale=1", "[01]98898765432106[3202]012345[15]991231[10]ABCD123456");
+    ASSERT_TRUE(crop.ok);
+    VTMatrix image(crop.image);
+    const float module = 2.0f;  // zint's pixels at scale 1
+    for (const float moduleSize : {-1.0f, module}) {
+        Scanner scanner(&image, QuadOf(crop.corners), false, nullptr, moduleSize);
+        std::vector<ScanRowLine> rows;
+        scanner.GetProbeLinesInRange(rows, scanner.GetScanQuad());
+        std::vector<std::vector<AlternativeDataBarFinderPattern>> sets;
+        scanner.GetNeedAlignPatterns(rows, 0, sets);
+        ASSERT_FALSE(sets.empty()) << moduleSize;
+        std::map<const void*, std::set<int>> allowed;  // window starts each row may try
+        bool tied = false;
+        for (const auto& row : rows) {
+            const auto& runs = row.line->GetSegmentInfoVector();
+            std::vector<size_t> order(runs.size());
+            for (size_t k = 0; k < order.size(); ++k)
+                order[k] = k;
+            std::stable_sort(order.begin(), order.end(),
+                             [&](size_t a, size_t b) { return runs[a].length > runs[b].length; });
+            size_t take = 5;
+            if (moduleSize > 0.0f) {
+                size_t wide = 0;
+                for (const auto& run : runs)
+                    wide += static_cast<float>(run.length) > 4.5f * moduleSize ? 1 : 0;
+                take = std::max(take, wide);
+            }
+            take = std::min(take, runs.size() / 5);
+            ASSERT_LT(take, order.size());
+            if (moduleSize < 0.0f)
+                tied = tied || runs[order[take - 1]].length == runs[order[take]].length;
+            for (size_t k = 0; k < take; ++k)
+                for (int start = runs[order[k]].index - 3; start < runs[order[k]].index; ++start)
+                    allowed[row.line.get()].insert(start);
+        }
+        if (moduleSize < 0.0f) {
+            EXPECT_TRUE(tied) << "no row has more runs of its widest widths than it takes";
+        }
+        for (const auto& set : sets)
+            for (const auto& member : set)
+                EXPECT_EQ(allowed[member.line.get()].count(member.firstSegment), 1u)
+                    << "a window at " << member.firstSegment << " outside the widest runs, module " << moduleSize;
+    }
 }
 
 TEST_F(FinderPatternScannerTest, AStartMovingByFourElementWidthsBreaksTheAlignment)
