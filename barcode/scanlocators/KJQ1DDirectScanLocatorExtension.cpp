@@ -280,9 +280,9 @@ bool KJQ1DDirectScanLocator::HorizontalExtendOneDShortBoundary(int ranges[2][2],
                 ++matched[d];
         }
         // Text rows match over hundreds of runs: room for them at once.
-        std::vector<int> runs[2];
-        for (std::vector<int>& r : runs)
-            r.reserve(matched[0] + matched[1]);
+        std::vector<int>* runs = m_matchedRuns;
+        for (int k = 0; k < 2; ++k)
+            ClearWithRoom(runs[k], matched[0] + matched[1]);
         int sums[2] = {0, 0};
         for (int d = 0; d < 2; ++d) {
             const std::vector<int>& a = sides[0][d].runs;
