@@ -125,9 +125,11 @@ private:
     int CollectLeftRuns(int row, int x, int windowTotal, int list[kComparedRuns], int count, int& total) const;
 
     // Room of the horizontal extension, kept between candidates: the runs of
-    // each row's two sides and the bar and space lists.
+    // each row's two sides, the bar and space lists and the runs on which
+    // the two rows match.
     std::vector<int> m_extensionRuns[2][2];
     std::vector<int> m_extensionLists[2];
+    std::vector<int> m_matchedRuns[2];
 };
 
 }  // namespace kjq

@@ -61,19 +61,24 @@ bool AgreeSide(Side& a, Side& b, int t, bool& caseOne)
     }
     Side& smaller = a.total < b.total ? a : b;
     Side& other = &smaller == &a ? b : a;
-    // The totals left after cutting the outermost pairs, kept as the cuts
-    // grow: text rows give sides of hundreds of runs.
+    // The fewest outermost pairs to cut, the smaller side's first, that
+    // leave totals within t. The totals left shrink as the cuts grow, so
+    // the other side's cut for the next smaller cut starts where this one
+    // stopped: text rows give sides of hundreds of runs.
     const size_t ns = smaller.runs.size(), no = other.runs.size();
-    int smallerLeft = smaller.total;
+    int smallerLeft = smaller.total, otherLeft = other.total;
+    size_t co = 0;
     for (size_t cs = 0; cs + 2 <= ns; cs += 2) {
-        int otherLeft = other.total;
-        for (size_t co = 0; co + 2 <= no; co += 2) {
-            if (std::abs(smallerLeft - otherLeft) <= t) {
-                smaller.Resize(ns - cs);
-                other.Resize(no - co);
-                return true;
-            }
+        while (co + 2 <= no && otherLeft > smallerLeft + t) {
             otherLeft -= other.runs[no - co - 1] + other.runs[no - co - 2];
+            co += 2;
+        }
+        if (co + 2 > no)
+            return false;
+        if (otherLeft >= smallerLeft - t) {
+            smaller.Resize(ns - cs);
+            other.Resize(no - co);
+            return true;
         }
         smallerLeft -= smaller.runs[ns - cs - 1] + smaller.runs[ns - cs - 2];
     }
@@ -280,9 +285,9 @@ bool KJQ1DDirectScanLocator::HorizontalExtendOneDShortBoundary(int ranges[2][2],
                 ++matched[d];
         }
         // Text rows match over hundreds of runs: room for them at once.
-        std::vector<int> runs[2];
-        for (std::vector<int>& r : runs)
-            r.reserve(matched[0] + matched[1]);
+        std::vector<int>* runs = m_matchedRuns;
+        for (int k = 0; k < 2; ++k)
+            ClearWithRoom(runs[k], matched[0] + matched[1]);
         int sums[2] = {0, 0};
         for (int d = 0; d < 2; ++d) {
             const std::vector<int>& a = sides[0][d].runs;

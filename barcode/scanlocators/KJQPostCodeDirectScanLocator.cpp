@@ -356,7 +356,7 @@ bool KJQPostCodeDirectScanLocator::StrengthenVerificationOfCodeCharacterOfPostal
     VT_LineSegmentEnhanced code = base;
 
     // Extends a similar probe laid with params; true with its line, bars and
-    // pitch when the bars are more than B.
+    // pitch when the bars are more than B (the line is left alone otherwise).
     auto extended = [&](const Segments& s, const VT_BinaryImageProbeLine::ParameterObject& params, const Measure& m,
                         VT_LineSegmentEnhanced& out, int& bars, float& pitch) {
         if (s.empty())
@@ -365,12 +365,15 @@ bool KJQPostCodeDirectScanLocator::StrengthenVerificationOfCodeCharacterOfPostal
         bars = m.bars;
         int spaces = m.spaces;
         pitch = ExtendOverBars(s, params, ends, bars, spaces, m.meanBar, m.meanSpace, m_walkRuns);
+        if (bars <= B)
+            return false;
         out = Stretched(ends[0], ends[1]);
-        return bars > B;
+        return true;
     };
 
     // Whether the last turns about the middle found nothing: the same line,
-    // bar count and pitch turn the same way again.
+    // bar count and pitch turn the same way again. The bar count only grows,
+    // so past 80 bars, too many for the code, no pass is worth its probes.
     bool turnsFruitless = false;
     for (int pass = 0; pass < 16; ++pass) {
         bool improved = false;
@@ -393,7 +396,7 @@ bool KJQPostCodeDirectScanLocator::StrengthenVerificationOfCodeCharacterOfPostal
                 break;
             }
         }
-        if (!improved && turnsFruitless)
+        if ((!improved && turnsFruitless) || B > 80)
             break;
         // Turned about the middle.
         bool turnedBetter = false;
@@ -430,7 +433,7 @@ bool KJQPostCodeDirectScanLocator::StrengthenVerificationOfCodeCharacterOfPostal
         turnsFruitless = !turnedBetter;
         improved = improved || turnedBetter;
         step = std::max(1, MathUtils::round(2.0f * p / static_cast<float>(std::max(1, B))));
-        if (!improved)
+        if (!improved || B > 80)
             break;
     }
     if (B < 20 || B > 80)

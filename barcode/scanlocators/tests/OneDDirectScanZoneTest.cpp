@@ -396,6 +396,44 @@ TEST(OneDDirectScanExtension, DisagreeingLeftSidesEndAtTheCore)
     EXPECT_EQ(s.ranges[1][0], starts[1]);
 }
 
+TEST(OneDDirectScanExtension, SidesOfDifferentLengthAgreeAfterTheFewestCuts)
+{
+    // Right sides whose totals differ by more than a quarter of the
+    // threshold (3): the outermost pairs are cut, the shorter row's first,
+    // fewest first, until the totals left lie within it; or the side is not
+    // taken at all.
+    const std::vector<int> left = Repeat({2, 4}, 3);
+    struct Case {
+        const char* name;
+        std::vector<int> right[2];
+        int grown[2];  // pixels taken on the right of each row
+    };
+    // Bar first, ending on a bar before the quiet zone.
+    const Case cases[] = {{"alike", {{2, 2, 4, 2, 2}, {2, 2, 4, 2, 2}}, {12, 12}},
+                          {"a pair more on the first row", {{2, 2, 4, 2, 2, 3, 3}, {2, 2, 4, 2, 2}}, {12, 12}},
+                          {"a pair more on the second row", {{2, 2, 4, 2, 2}, {2, 2, 4, 2, 2, 3, 3}}, {12, 12}},
+                          {"two pairs more", {{2, 2, 4, 2, 2, 3, 3, 2, 2}, {2, 2, 4, 2, 2}}, {12, 12}},
+                          {"the shorter row cut too", {{2, 2, 4, 2, 2, 6, 6}, {2, 2, 4, 2, 2, 2, 2}}, {12, 12}},
+                          {"no cut agrees", {{12, 2, 12}, {2, 1, 2}}, {0, 0}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SyntheticRow rows[2] = {{left, c.right[0]}, {left, c.right[1]}};
+        Synthetic s(rows);
+        VTContourImg image(MakeRef<VTMatrix>(s.bin));
+        KJQ1DDirectScanLocator locator(&image, false, false);
+        const int coreEnds[2] = {s.ranges[0][1], s.ranges[1][1]};
+        std::vector<std::vector<int>> rowRuns;
+        bool fail = false;
+        locator.HorizontalExtendOneDShortBoundary(s.ranges, s.rows, rowRuns, s.widths, 12, fail, true);
+        EXPECT_FALSE(fail);
+        EXPECT_EQ(s.ranges[0][1] - coreEnds[0], c.grown[0]);
+        EXPECT_EQ(s.ranges[1][1] - coreEnds[1], c.grown[1]);
+        // The left sides agree as found.
+        EXPECT_EQ(s.ranges[0][0], 20);
+        EXPECT_EQ(s.ranges[1][0], 20);
+    }
+}
+
 TEST(OneDDirectScanVerification, ScannedRowGivesAZoneOverTheCode)
 {
     for (const Case& c : kLinearCases) {
