@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "falvex/BarcodeFormats.h"
 #include "falvex/VTStatisticalIndicator.h"
@@ -107,18 +108,21 @@ void KJQOnedDecoderBase::AlginRowsStartEndPattern(int side, bool reversed)
             merged.insert(merged.end(), groups[g].begin(), groups[g].end());
             ++accepted;
         }
-        groups[best] = merged;
-        if (static_cast<float>(accepted) > 0.6f * static_cast<float>(groups.size() - 1))
-            groups = {groups[best]};
+        groups[best] = std::move(merged);
+        if (static_cast<float>(accepted) > 0.6f * static_cast<float>(groups.size() - 1)) {
+            std::swap(groups.front(), groups[best]);
+            groups.resize(1);
+        }
     }
     if (groups.size() > 1 && RowSpanPeriod().first != 0) {
         int passing = 0;
-        for (const Group& group : groups) {
+        for (Group& group : groups) {
             for (const RowAlignmentInfo& info : group)
                 if (PassesRowSpanCheck(info.row))
                     ++passing;
             if (static_cast<float>(passing) > 0.35f * static_cast<float>(group.size())) {
-                groups = {group};
+                std::swap(groups.front(), group);
+                groups.resize(1);
                 break;
             }
         }
@@ -180,12 +184,12 @@ bool KJQOnedDecoderBase::AlignRowsByPeakPos(int side, bool reversed, std::vector
             continue;
         std::vector<Group> split;
         if (ConfirmPeakPosIsSameBar(rows, side, reversed, split)) {
-            groups.push_back(rows);
+            groups.push_back(std::move(rows));
             continue;
         }
         for (Group& g : split)
             if (static_cast<int>(g.size()) >= minRows)
-                groups.push_back(g);
+                groups.push_back(std::move(g));
     }
     return groups.size() > before;
 }
@@ -223,6 +227,7 @@ bool KJQOnedDecoderBase::ConfirmPeakPosIsSameBar(Group& rows, int side, bool rev
     if (breaks.empty())
         return true;
     breaks.push_back(rows.size());
+    groups.reserve(groups.size() + breaks.size());
     size_t from = 0;
     for (size_t cut : breaks) {
         groups.emplace_back(rows.begin() + static_cast<long>(from), rows.begin() + static_cast<long>(cut));
