@@ -27,6 +27,12 @@ struct ExtensionPoints {
     std::vector<OnedAlignedPtInfo> b;
 };
 
+// The rows with a middle guard, and the guards of theirs that line up.
+struct MiddleGuardLists {
+    std::vector<int> rows;
+    std::vector<OnedAlignedPtInfo> points;
+};
+
 bool Valid(const SeekUnitStartPt& s)
 {
     return s.number >= 0 && s.number <= 3;
@@ -522,7 +528,11 @@ bool KJQOnedDecoder::ExtendRowFromMid()
 
 int KJQOnedDecoder::GetMidUnit(int seekPtNo)
 {
-    std::vector<int> rows;
+    // Kept per thread: the middle guard is looked for at every step from the middle.
+    PerThreadLoan<MiddleGuardLists> loan;
+    std::vector<int>& rows = loan.value.rows;
+    std::vector<OnedAlignedPtInfo>& points = loan.value.points;
+    rows.clear();
     rows.reserve(mDecodeRows.size());
     for (size_t i = 0; i < mDecodeRows.size(); ++i) {
         KJQOnedRowDecoder& row = *mDecodeRows[i];
@@ -550,7 +560,6 @@ int KJQOnedDecoder::GetMidUnit(int seekPtNo)
             row.triedMarkers[seekPtNo] = -1;
         }
     }
-    std::vector<OnedAlignedPtInfo> points;
     AlignSpecialUnit(rows, OUS_MIDDLE, points);
     if (points.size() < 2)
         return -1;
