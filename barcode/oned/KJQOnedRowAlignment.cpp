@@ -7,6 +7,7 @@
 #include "falvex/BarcodeFormats.h"
 #include "falvex/VTStatisticalIndicator.h"
 #include "oned/KJQOnedDecoderBase.h"
+#include "oned/ShortStableSort.h"
 #include "ostrune/MathUtils.h"
 
 namespace veltrosan {
@@ -409,7 +410,7 @@ void KJQOnedDecoderBase::AdjustOtherRowsNormalizedPosByAlignedRows(Group& group,
     for (auto& row : mProbeRows)
         if (!InGroup(group, row.get()))
             others.push_back({row, std::abs(row->SidePoint(side).y - meanY)});
-    std::stable_sort(others.begin(), others.end(), CompareRowSortVal);
+    ShortStableSort(others, 0, CompareRowSortVal);
     for (ToSortRowInfo& entry : others) {
         VTRef<KJQOnedRowDecoder>& row = entry.row;
         VTRef<KJQOnedRowDecoder> first = SeekNeighbourNormalizedRefRow(row->rowNo, true, side);
