@@ -210,7 +210,7 @@ void KJQOnedDecoderBase::FindRowsInPeak(Group& rows, int x, int side)
 
 bool KJQOnedDecoderBase::ConfirmPeakPosIsSameBar(Group& rows, int side, bool reversed, std::vector<Group>& groups)
 {
-    std::stable_sort(rows.begin(), rows.end(), [](const RowAlignmentInfo& a, const RowAlignmentInfo& b) {
+    ShortStableSort(rows, 0, [](const RowAlignmentInfo& a, const RowAlignmentInfo& b) {
         return a.row->rowNo < b.row->rowNo;
     });
     std::vector<size_t> breaks;
@@ -288,7 +288,7 @@ bool KJQOnedDecoderBase::AlignRowsNormalizedPosBySimilarity(int side, bool rever
             group.push_back(first);
             for (RowAlignmentInfo& info : group)
                 info.second = side;
-            groups.push_back(group);
+            groups.push_back(std::move(group));
         }
     }
     return groups.size() > before;
