@@ -9,6 +9,7 @@
 #include "oned/KJQOnedDecoderBase.h"
 #include "oned/ShortStableSort.h"
 #include "ostrune/MathUtils.h"
+#include "ostrune/PerThread.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -16,6 +17,15 @@ namespace kjq {
 namespace {
 
 using Group = std::vector<RowAlignmentInfo>;
+
+// Work lists of the peak search, kept per thread: it runs for both sides of
+// every zone's rows.
+struct PeakHistogramList {
+    std::vector<int> histogram;
+};
+struct BarBreakList {
+    std::vector<size_t> breaks;
+};
 
 bool InGroup(const Group& group, const KJQOnedRowDecoder* row)
 {
@@ -160,7 +170,9 @@ bool KJQOnedDecoderBase::AlignRowsByPeakPos(int side, bool reversed, std::vector
     const int margin = 2 * std::max(half, 0) + 1;
     const int from = std::max(0, lowest - margin);
     const int to = std::min(w - 1, highest + margin);
-    std::vector<int> histogram(static_cast<size_t>(to - from + 1), 0);
+    PerThreadLoan<PeakHistogramList> loan;
+    std::vector<int>& histogram = loan.value.histogram;
+    histogram.assign(static_cast<size_t>(to - from + 1), 0);
     for (const auto& row : mProbeRows)
         if (counted(row))
             ++histogram[static_cast<size_t>(row->SidePoint(side).x - from)];
@@ -213,7 +225,9 @@ bool KJQOnedDecoderBase::ConfirmPeakPosIsSameBar(Group& rows, int side, bool rev
     ShortStableSort(rows, 0, [](const RowAlignmentInfo& a, const RowAlignmentInfo& b) {
         return a.row->rowNo < b.row->rowNo;
     });
-    std::vector<size_t> breaks;
+    PerThreadLoan<BarBreakList> loan;
+    std::vector<size_t>& breaks = loan.value.breaks;
+    breaks.clear();
     VTPoint_<int> previous;
     int previousLength = GetStartEndPatternFirstSegmentCenterPt(this, rows.front().row, side == 1, reversed, previous);
     for (size_t i = 1; i < rows.size(); ++i) {
