@@ -394,6 +394,9 @@ float KJQBarcodeDecoder::CalcGrayImgMean(VTMatrix* image, int x0, int x1, int y0
 int KJQBarcodeDecoder::CalcAngleByPoints(VTPoint_<int>* points, int n, bool& reliable, bool prune)
 {
     std::vector<int> angles;
+    // One angle per pair at most.
+    if (n > 1)
+        angles.reserve(static_cast<size_t>(n) * static_cast<size_t>(n - 1) / 2);
     for (int i = 0; i < n; ++i)
         for (int j = i + 1; j < n; ++j)
             if (points[i].x != -1 && points[j].x != -1)

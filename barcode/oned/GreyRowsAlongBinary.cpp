@@ -38,13 +38,15 @@ const VTMatrix* GreyRowsAlongBinary::Row(const cv::Mat& gray, const VTMatrix& to
         return mStates[at] == State::kMapped ? &mRows[at] : nullptr;
 
     mStates[at] = State::kOutside;
-    std::vector<VTPoint_<float>> centres(static_cast<size_t>(cols));
+    std::vector<VTPoint_<float>>& centres = mCentres;
+    centres.resize(static_cast<size_t>(cols));
     for (int x = 0; x < cols; ++x)
         centres[static_cast<size_t>(x)] = VTPoint_<float>(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f);
     VTTransform::CalOperatePts(centres.data(), centres.data(), cols, &toGray);
-    cv::Mat mapX(1, cols, CV_32FC1), mapY(1, cols, CV_32FC1);
-    float* toX = mapX.ptr<float>(0);
-    float* toY = mapY.ptr<float>(0);
+    mMapX.create(1, cols, CV_32FC1);
+    mMapY.create(1, cols, CV_32FC1);
+    float* toX = mMapX.ptr<float>(0);
+    float* toY = mMapY.ptr<float>(0);
     for (int x = 0; x < cols; ++x) {
         const VTPoint_<float>& p = centres[static_cast<size_t>(x)];
         if (p.x < 0.0f || p.y < 0.0f || p.x > static_cast<float>(gray.cols) || p.y > static_cast<float>(gray.rows))
@@ -54,7 +56,7 @@ const VTMatrix* GreyRowsAlongBinary::Row(const cv::Mat& gray, const VTMatrix& to
         toY[x] = p.y - 0.5f;
     }
     cv::Mat row;
-    cv::remap(gray, row, mapX, mapY, cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+    cv::remap(gray, row, mMapX, mMapY, cv::INTER_LINEAR, cv::BORDER_REPLICATE);
     mRows[at].SetMat(row);
     mStates[at] = State::kMapped;
     return &mRows[at];

@@ -5,6 +5,7 @@
 #include <opencv2/core.hpp>
 
 #include "falvex/VTMatrix.h"
+#include "ostrune/VTPoint.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -33,6 +34,10 @@ private:
     int mCols = 0;
     std::vector<State> mStates;
     std::vector<VTMatrix> mRows;
+    // Work lists of one row's mapping, kept from row to row.
+    std::vector<VTPoint_<float>> mCentres;
+    cv::Mat mMapX;
+    cv::Mat mMapY;
 };
 
 }  // namespace kjq

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 #include "oned/KJQOnedDecoderBase.h"
 
 namespace veltrosan {
@@ -69,7 +71,7 @@ public:
     bool AlignNewAddRow(bool fromMid, bool finished01, bool finished23);
     bool ExtendRowFromMid();
     int GetMidUnit(int seekPtNo);
-    bool NeedToExtendMid(std::vector<bool>& halfDone);
+    bool NeedToExtendMid(std::array<bool, 2>& halfDone);
     // Characters of one EAN/UPC half, 0 for other formats.
     int HalfDigitCount() const;
     // DataBar Expanded: the position code (0 finder, 1 right, 2 left

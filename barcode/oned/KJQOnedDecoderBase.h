@@ -284,7 +284,9 @@ public:
     int NormalisedModule() const;
     int UnitTolerance(const OnedUnit& unit, bool forInsertion) const;
     int UnitTolerance(int status, int startIdx, int endIdx, bool forInsertion) const;
-    std::vector<OnedAlignedPtInfo> AlignSpecialUnit(std::vector<int>& rowIndexes, int status);
+    // The units of the given status of those rows that line up with one
+    // another, as (row, unit) pairs; empty when no two do.
+    void AlignSpecialUnit(const std::vector<int>& rowIndexes, int status, std::vector<OnedAlignedPtInfo>& points);
     int GetUnitByAlignedCriticalPt(SeekUnitStartPt& seek, std::vector<OnedAlignedPtInfo>& points);
     bool AddCriticalPtToDecodeResult(std::vector<int>& unitIndexes);
     bool InsertOnedUnitToDecodeResult(int unitIdx, std::vector<int>& replaced, int tolerance);

@@ -18,6 +18,8 @@ bool KJQOnedDecoderBase::AddOneMoreRow(bool)
         VTRef<KJQOnedRowDecoder>& row = mProbeRows[static_cast<size_t>(mLastAddedRowIndex)];
         if (!row || row->unitSet.empty())
             continue;
+        // Room for every probe row still to come, taken once.
+        mDecodeRows.reserve(mDecodeRows.size() + static_cast<size_t>(n - mLastAddedRowIndex));
         mDecodeRows.push_back(row);
         return true;
     }

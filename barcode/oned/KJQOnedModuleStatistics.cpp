@@ -87,6 +87,14 @@ void RenormaliseDelimited(KJQOnedRowDecoder& row, bool chainStarts)
 struct QuarterHistograms {
     WidthHistogram bars[4];
     WidthHistogram spaces[4];
+    // Sets pooled from them.
+    WidthHistogram allBars;
+    WidthHistogram allSpaces;
+    WidthHistogram firstHalf;
+    WidthHistogram secondHalf;
+    WidthHistogram middle;
+    WidthHistogram outer;
+    WidthHistogram pooled;
 };
 
 // A histogram's bins as a counting loop holds them, in locals: a width
@@ -140,10 +148,10 @@ void AddRunWidths(const VT_BinaryImageProbeLine::SegmentInfo* runs, int from, in
     spaceBins.Finish();
 }
 
-// The sum of the given quarters of bars and, when given, spaces, sized for
-// its widest part at once.
-WidthHistogram JoinedQuarters(const WidthHistogram* bars, const WidthHistogram* spaces,
-                              std::initializer_list<int> which)
+// The sum of the given quarters of bars and, when given, spaces, into sum
+// (its storage kept), sized for its widest part at once.
+void JoinQuarters(WidthHistogram& sum, const WidthHistogram* bars, const WidthHistogram* spaces,
+                  std::initializer_list<int> which)
 {
     size_t bins = 0;
     for (int k : which) {
@@ -151,13 +159,20 @@ WidthHistogram JoinedQuarters(const WidthHistogram* bars, const WidthHistogram* 
         if (spaces != nullptr)
             bins = std::max(bins, spaces[k].counts.size());
     }
-    WidthHistogram r;
-    r.counts.reserve(bins);
+    sum.Clear();
+    sum.counts.reserve(bins);
     for (int k : which) {
-        r += bars[k];
+        sum += bars[k];
         if (spaces != nullptr)
-            r += spaces[k];
+            sum += spaces[k];
     }
+}
+
+WidthHistogram JoinedQuarters(const WidthHistogram* bars, const WidthHistogram* spaces,
+                              std::initializer_list<int> which)
+{
+    WidthHistogram r;
+    JoinQuarters(r, bars, spaces, which);
     return r;
 }
 
@@ -397,13 +412,25 @@ void KJQOnedDecoderBase::StatisticOnedModuleSize(bool byColour, int* status, boo
         return JoinedQuarters(parts, nullptr, which);
     };
     // Bars and spaces of the quarters in one set.
-    auto joinBoth = [&](std::initializer_list<int> which) { return JoinedQuarters(bars, spaces, which); };
-    const WidthHistogram allBars = joinQuarters(bars, {0, 1, 2, 3});
-    const WidthHistogram allSpaces = joinQuarters(spaces, {0, 1, 2, 3});
-    // Pooled set for stored values: without spaces where the format's spaces do not count.
-    auto pooled = [&](const WidthHistogram& b, const WidthHistogram& s) { return industrial ? b : b + s; };
+    auto joinBoth = [&](WidthHistogram& sum, std::initializer_list<int> which) -> const WidthHistogram& {
+        JoinQuarters(sum, bars, spaces, which);
+        return sum;
+    };
+    WidthHistogram& allBars = quarters.value.allBars;
+    WidthHistogram& allSpaces = quarters.value.allSpaces;
+    JoinQuarters(allBars, bars, nullptr, {0, 1, 2, 3});
+    JoinQuarters(allSpaces, spaces, nullptr, {0, 1, 2, 3});
+    // Pooled set for stored values: without spaces where the format's spaces
+    // do not count. One kept set, rewritten for each use.
+    auto pooled = [&](const WidthHistogram& b, const WidthHistogram& s, bool withSpaces) -> const WidthHistogram& {
+        WidthHistogram& set = quarters.value.pooled;
+        set = b;
+        if (withSpaces)
+            set += s;
+        return set;
+    };
     auto writePooled = [&](int from, int to, const WidthHistogram& b, const WidthHistogram& s, bool hint) {
-        const WidthHistogram set = pooled(b, s);
+        const WidthHistogram& set = pooled(b, s, !industrial);
         const float size = M(set, hint);
         WriteModule(from, to, size, size);
         WriteTwoWidth(from, to, set, set);
@@ -415,7 +442,7 @@ void KJQOnedDecoderBase::StatisticOnedModuleSize(bool byColour, int* status, boo
 
     if (!byColour) {
         const bool pharmacode = mBarcodeFormat == BF_PHARMACODE_ONE_TRACK;
-        const WidthHistogram set = pharmacode || industrial ? allBars : allBars + allSpaces;
+        const WidthHistogram& set = pooled(allBars, allSpaces, !pharmacode && !industrial);
         const float size = M(set, false);
         WriteModule(0, 4, size, size);
         WriteTwoWidth(0, 4, set, set, kTwoWidthPooledFormats);
@@ -432,10 +459,10 @@ void KJQOnedDecoderBase::StatisticOnedModuleSize(bool byColour, int* status, boo
             }
         } else {
             float h1 = -1.0f, h2 = -1.0f, middle = -1.0f, outer = -1.0f;
-            const WidthHistogram firstHalf = joinBoth({0, 1});
-            const WidthHistogram secondHalf = joinBoth({2, 3});
-            const WidthHistogram middleSet = joinBoth({1, 2});
-            const WidthHistogram outerSet = joinBoth({0, 3});
+            const WidthHistogram& firstHalf = joinBoth(quarters.value.firstHalf, {0, 1});
+            const WidthHistogram& secondHalf = joinBoth(quarters.value.secondHalf, {2, 3});
+            const WidthHistogram& middleSet = joinBoth(quarters.value.middle, {1, 2});
+            const WidthHistogram& outerSet = joinBoth(quarters.value.outer, {0, 3});
             const bool halfDiff =
                 JudgeIfTwoSegmentSetHasUniformModuleSize(firstHalf, secondHalf, h1, h2, false, lowerBound);
             const bool midDiff =

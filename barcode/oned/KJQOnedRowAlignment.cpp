@@ -2,11 +2,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "falvex/BarcodeFormats.h"
 #include "falvex/VTStatisticalIndicator.h"
 #include "oned/KJQOnedDecoderBase.h"
+#include "oned/ShortStableSort.h"
 #include "ostrune/MathUtils.h"
+#include "ostrune/PerThread.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -14,6 +17,15 @@ namespace kjq {
 namespace {
 
 using Group = std::vector<RowAlignmentInfo>;
+
+// Work lists of the peak search, kept per thread: it runs for both sides of
+// every zone's rows.
+struct PeakHistogramList {
+    std::vector<int> histogram;
+};
+struct BarBreakList {
+    std::vector<size_t> breaks;
+};
 
 bool InGroup(const Group& group, const KJQOnedRowDecoder* row)
 {
@@ -107,18 +119,21 @@ void KJQOnedDecoderBase::AlginRowsStartEndPattern(int side, bool reversed)
             merged.insert(merged.end(), groups[g].begin(), groups[g].end());
             ++accepted;
         }
-        groups[best] = merged;
-        if (static_cast<float>(accepted) > 0.6f * static_cast<float>(groups.size() - 1))
-            groups = {groups[best]};
+        groups[best] = std::move(merged);
+        if (static_cast<float>(accepted) > 0.6f * static_cast<float>(groups.size() - 1)) {
+            std::swap(groups.front(), groups[best]);
+            groups.resize(1);
+        }
     }
     if (groups.size() > 1 && RowSpanPeriod().first != 0) {
         int passing = 0;
-        for (const Group& group : groups) {
+        for (Group& group : groups) {
             for (const RowAlignmentInfo& info : group)
                 if (PassesRowSpanCheck(info.row))
                     ++passing;
             if (static_cast<float>(passing) > 0.35f * static_cast<float>(group.size())) {
-                groups = {group};
+                std::swap(groups.front(), group);
+                groups.resize(1);
                 break;
             }
         }
@@ -155,7 +170,9 @@ bool KJQOnedDecoderBase::AlignRowsByPeakPos(int side, bool reversed, std::vector
     const int margin = 2 * std::max(half, 0) + 1;
     const int from = std::max(0, lowest - margin);
     const int to = std::min(w - 1, highest + margin);
-    std::vector<int> histogram(static_cast<size_t>(to - from + 1), 0);
+    PerThreadLoan<PeakHistogramList> loan;
+    std::vector<int>& histogram = loan.value.histogram;
+    histogram.assign(static_cast<size_t>(to - from + 1), 0);
     for (const auto& row : mProbeRows)
         if (counted(row))
             ++histogram[static_cast<size_t>(row->SidePoint(side).x - from)];
@@ -180,12 +197,12 @@ bool KJQOnedDecoderBase::AlignRowsByPeakPos(int side, bool reversed, std::vector
             continue;
         std::vector<Group> split;
         if (ConfirmPeakPosIsSameBar(rows, side, reversed, split)) {
-            groups.push_back(rows);
+            groups.push_back(std::move(rows));
             continue;
         }
         for (Group& g : split)
             if (static_cast<int>(g.size()) >= minRows)
-                groups.push_back(g);
+                groups.push_back(std::move(g));
     }
     return groups.size() > before;
 }
@@ -205,10 +222,12 @@ void KJQOnedDecoderBase::FindRowsInPeak(Group& rows, int x, int side)
 
 bool KJQOnedDecoderBase::ConfirmPeakPosIsSameBar(Group& rows, int side, bool reversed, std::vector<Group>& groups)
 {
-    std::stable_sort(rows.begin(), rows.end(), [](const RowAlignmentInfo& a, const RowAlignmentInfo& b) {
+    ShortStableSort(rows, 0, [](const RowAlignmentInfo& a, const RowAlignmentInfo& b) {
         return a.row->rowNo < b.row->rowNo;
     });
-    std::vector<size_t> breaks;
+    PerThreadLoan<BarBreakList> loan;
+    std::vector<size_t>& breaks = loan.value.breaks;
+    breaks.clear();
     VTPoint_<int> previous;
     int previousLength = GetStartEndPatternFirstSegmentCenterPt(this, rows.front().row, side == 1, reversed, previous);
     for (size_t i = 1; i < rows.size(); ++i) {
@@ -223,6 +242,7 @@ bool KJQOnedDecoderBase::ConfirmPeakPosIsSameBar(Group& rows, int side, bool rev
     if (breaks.empty())
         return true;
     breaks.push_back(rows.size());
+    groups.reserve(groups.size() + breaks.size());
     size_t from = 0;
     for (size_t cut : breaks) {
         groups.emplace_back(rows.begin() + static_cast<long>(from), rows.begin() + static_cast<long>(cut));
@@ -282,7 +302,7 @@ bool KJQOnedDecoderBase::AlignRowsNormalizedPosBySimilarity(int side, bool rever
             group.push_back(first);
             for (RowAlignmentInfo& info : group)
                 info.second = side;
-            groups.push_back(group);
+            groups.push_back(std::move(group));
         }
     }
     return groups.size() > before;
@@ -404,7 +424,7 @@ void KJQOnedDecoderBase::AdjustOtherRowsNormalizedPosByAlignedRows(Group& group,
     for (auto& row : mProbeRows)
         if (!InGroup(group, row.get()))
             others.push_back({row, std::abs(row->SidePoint(side).y - meanY)});
-    std::stable_sort(others.begin(), others.end(), CompareRowSortVal);
+    ShortStableSort(others, 0, CompareRowSortVal);
     for (ToSortRowInfo& entry : others) {
         VTRef<KJQOnedRowDecoder>& row = entry.row;
         VTRef<KJQOnedRowDecoder> first = SeekNeighbourNormalizedRefRow(row->rowNo, true, side);

@@ -54,6 +54,14 @@ bool compareStartEndScore(const StartEndInfo& a, const StartEndInfo& b)
     return a.score > b.score;
 }
 
+// The guards an EAN/UPC line search finds and the pairs of them a symbol's
+// width apart, kept per thread: the search runs on every deblurred line.
+struct GuardPairLists {
+    std::vector<int> starts;
+    std::vector<int> stops;
+    std::vector<StartEndInfo> found;
+};
+
 // Whether p lies strictly between the two edges of the zone a row from
 // `from` to `to` crosses, however far it is above or below the zone. A probe
 // row may run past the zone's top or bottom edge; for ITF, whose guards recur
@@ -551,10 +559,15 @@ void KJQOnedRowDecoder::SeekEanUpcStartEndPosition(KJQIFragmentDecoder* fragment
     int startRange[2], stopRange[2];
     if (!GuardRanges(fragment, *this, BF_EAN_13, startRange, stopRange))
         return;
-    std::vector<int> starts, stops;
+    PerThreadLoan<GuardPairLists> loan;
+    std::vector<int>& starts = loan.value.starts;
+    std::vector<int>& stops = loan.value.stops;
+    std::vector<StartEndInfo>& found = loan.value.found;
+    starts.clear();
+    stops.clear();
+    found.clear();
     fragment->FindAllstartOrEnd(segments, decoder, startRange[0], startRange[1], starts, true);
     fragment->FindAllstartOrEnd(segments, decoder, stopRange[0], stopRange[1], stops, false);
-    std::vector<StartEndInfo> found;
     for (int s : starts)
         for (int e : stops) {
             const OnedUnit& a = Unit(s);
@@ -566,7 +579,7 @@ void KJQOnedRowDecoder::SeekEanUpcStartEndPosition(KJQIFragmentDecoder* fragment
                 continue;
             found.push_back({s, e, score});
         }
-    std::stable_sort(found.begin(), found.end(), compareStartEndScore);
+    ShortStableSort(found, 0, compareStartEndScore);
     for (const StartEndInfo& p : found)
         pairs.emplace_back(p.startUnit, p.endUnit);
 }

@@ -10,6 +10,7 @@
 #include "oned/KJQOnedDecoderBase.h"
 #include "oned/KJQOnedRowDecoder.h"
 #include "oned/PatternFormatInfo.h"
+#include "oned/SpareUnitList.h"
 #include "oned/UnitMatchFormat.h"
 
 namespace veltrosan {
@@ -408,6 +409,7 @@ int KJQOnedRowDecoder::SeekContinousUnits(SeekUnitStartPt& pt, bool insert)
         return 0;
 
     ContinousOnedUnit run;
+    const SpareUnitList spare(run.units);
     DecodeStretch(std::min(from, to), std::max(from, to), direction, limit, rightTable, true, run);
     if (insert)
         PlaceAll(run);
@@ -442,6 +444,7 @@ int KJQOnedRowDecoder::SeekContinousUnits(SeekUnitStartPt& pt, bool insert)
             hi = std::min(hi, rangeHi);
             if (lo <= hi) {
                 ContinousOnedUnit other;
+                const SpareUnitList otherSpare(other.units);
                 DecodeStretch(lo, hi, direction, perHalf, afterLeft, true, other);
                 if (insert)
                     PlaceAll(other);
@@ -477,6 +480,7 @@ bool KJQOnedRowDecoder::FindEqualIntervalOneDUnit(int from, int to, int, bool ri
     if (begin > end)
         return false;
     ContinousOnedUnit run;
+    const SpareUnitList spare(run.units);
     if (!DecodeStretch(begin, end, 1, 1, rightHalf, false, run))
         return false;
     return InsertOnedUnitToCurDecodeUnitSet(decoder, run.units.front(), 0);

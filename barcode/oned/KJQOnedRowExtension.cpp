@@ -1,12 +1,14 @@
 // Growing the result from its two ends (and for EAN/UPC from the middle
 // guard) one character at a time, asking every decode row for it.
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <vector>
 
 #include "falvex/BarcodeFormats.h"
 #include "oned/KJQIFragmentDecoder.h"
 #include "oned/KJQOnedDecoder.h"
+#include "oned/SpareUnitList.h"
 #include "ostrune/MathUtils.h"
 #include "ostrune/PerThread.h"
 
@@ -25,34 +27,16 @@ struct ExtensionPoints {
     std::vector<OnedAlignedPtInfo> b;
 };
 
+// The rows with a middle guard, and the guards of theirs that line up.
+struct MiddleGuardLists {
+    std::vector<int> rows;
+    std::vector<OnedAlignedPtInfo> points;
+};
+
 bool Valid(const SeekUnitStartPt& s)
 {
     return s.number >= 0 && s.number <= 3;
 }
-
-// A one-character step decodes into a unit list of its own, asked for
-// every row and character: the list's storage is kept per thread, taken
-// for the step and given back after it (a nested step gets a new one).
-class SpareUnitList {
-public:
-    explicit SpareUnitList(std::vector<int>& units) : mUnits(units), mKept(Kept())
-    {
-        mUnits.swap(mKept);
-        mUnits.clear();
-    }
-    ~SpareUnitList() { mUnits.swap(mKept); }
-    SpareUnitList(const SpareUnitList&) = delete;
-    SpareUnitList& operator=(const SpareUnitList&) = delete;
-
-private:
-    static std::vector<int>& Kept()
-    {
-        thread_local std::vector<int> kept;
-        return kept;
-    }
-    std::vector<int>& mUnits;
-    std::vector<int>& mKept;
-};
 
 }  // namespace
 
@@ -194,10 +178,10 @@ bool KJQOnedDecoder::ExtendAndDecode(bool reverse)
     return false;
 }
 
-bool KJQOnedDecoder::NeedToExtendMid(std::vector<bool>& halfDone)
+bool KJQOnedDecoder::NeedToExtendMid(std::array<bool, 2>& halfDone)
 {
     const int half = HalfDigitCount();
-    halfDone.assign(2, false);
+    halfDone = {false, false};
     if (half == 0)
         return false;
     halfDone[0] = mHalfCharCounts[0] >= half;
@@ -211,7 +195,7 @@ bool KJQOnedDecoder::ExtendTwoSeekPt(SeekUnitStartPt& a, SeekUnitStartPt& b)
     bool moved = true;
     bool any = false;
     // Filled afresh by every NeedToExtendMid.
-    std::vector<bool> halfDone;
+    std::array<bool, 2> halfDone = {false, false};
     while (moved) {
         if (GiveUpDecode())
             break;
@@ -235,7 +219,7 @@ bool KJQOnedDecoder::ExtendTwoSeekPt(SeekUnitStartPt& a, SeekUnitStartPt& b)
                     replaced = fresh;
                 }
             }
-            if (halfDone.size() == 2 && halfDone[0] && halfDone[1] && mMidUnitIndex < 0)
+            if (halfDone[0] && halfDone[1] && mMidUnitIndex < 0)
                 break;
         }
         NeedToExtendMid(halfDone);
@@ -544,7 +528,11 @@ bool KJQOnedDecoder::ExtendRowFromMid()
 
 int KJQOnedDecoder::GetMidUnit(int seekPtNo)
 {
-    std::vector<int> rows;
+    // Kept per thread: the middle guard is looked for at every step from the middle.
+    PerThreadLoan<MiddleGuardLists> loan;
+    std::vector<int>& rows = loan.value.rows;
+    std::vector<OnedAlignedPtInfo>& points = loan.value.points;
+    rows.clear();
     rows.reserve(mDecodeRows.size());
     for (size_t i = 0; i < mDecodeRows.size(); ++i) {
         KJQOnedRowDecoder& row = *mDecodeRows[i];
@@ -572,7 +560,7 @@ int KJQOnedDecoder::GetMidUnit(int seekPtNo)
             row.triedMarkers[seekPtNo] = -1;
         }
     }
-    std::vector<OnedAlignedPtInfo> points = AlignSpecialUnit(rows, OUS_MIDDLE);
+    AlignSpecialUnit(rows, OUS_MIDDLE, points);
     if (points.size() < 2)
         return -1;
     SeekUnitStartPt fresh;

@@ -5,6 +5,7 @@
 
 #include "falvex/BarcodeFormats.h"
 #include "oned/KJQOnedDecoder.h"
+#include "oned/SpareUnitList.h"
 #include "ostrune/MathUtils.h"
 
 namespace veltrosan {
@@ -117,6 +118,7 @@ bool KJQOnedDecoder::AlignSeekPtUnitInRow(SeekUnitStartPt& seek, VTRef<KJQOnedRo
         if (taken[0] < 0 && taken[1] < 0) {
             const bool second = (mBarcodeFormat & kEanUpcFullMask) != 0 && (F.status & 0x80) == 0;
             ContinousOnedUnit run;
+            const SpareUnitList spare(run.units);
             run.positionCode = ExpandedPositionCode(seek, false);
             PatternTable* table = run.positionCode >= 0 ? GetCurrentPatternTable(false, seek.phase, -1) : nullptr;
             if (!row->DecodeStretch(best, last, own.direction == 0 ? -1 : 1, 1, second, false, run, table) ||

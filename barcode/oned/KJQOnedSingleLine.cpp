@@ -12,6 +12,7 @@
 #include "oned/KJQIFragmentDecoder.h"
 #include "oned/KJQOnedDecoderBase.h"
 #include "oned/PatternFormatInfo.h"
+#include "oned/SpareUnitList.h"
 #include "ostrune/MathUtils.h"
 
 namespace veltrosan {
@@ -201,6 +202,7 @@ bool SingleLine::Assemble(int startUnit, int stopUnit, oneDIntermediateResultInf
     const std::uint64_t f = d_.mBarcodeFormat;
     const int half = HalfLength(f);
     ContinousOnedUnit run;
+    const SpareUnitList spare(run.units);
     DecodeRun(from, to, direction, half, false, pf, run);
     if ((f & kHalvedFormats) != 0 && (f & ~kHalvedFormats) == 0) {
         // A full half must end before the guard; anything else is no EAN/UPC line.

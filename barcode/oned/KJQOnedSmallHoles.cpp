@@ -67,25 +67,25 @@ bool KJQOnedDecoderBase::JudgeIfSmallHoleImage()
     int over = 0;
     int largest = 0;
     int smallest = -1;
-    std::vector<int> counts;
-    counts.reserve(mProbeRows.size());
+    const auto segmentCount = [](const KJQOnedRowDecoder& row) { return std::max(0, row.lastSeg - row.firstSeg + 1); };
     for (const auto& row : mProbeRows) {
-        const int count = std::max(0, row->lastSeg - row->firstSeg + 1);
-        counts.push_back(count);
+        const int count = segmentCount(*row);
         if (count > limit)
             ++over;
         largest = std::max(largest, count);
         smallest = smallest < 0 ? count : std::min(smallest, count);
     }
-    std::vector<int> histogram(static_cast<size_t>(largest) + 1, 0);
-    for (int count : counts)
-        ++histogram[static_cast<size_t>(count)];
+    // The histogram and its smoothed copy side by side in one list.
+    const size_t bins = static_cast<size_t>(largest) + 1;
+    std::vector<int> lists(2 * bins, 0);
+    int* histogram = lists.data();
+    int* smoothed = histogram + bins;
+    for (const auto& row : mProbeRows)
+        ++histogram[segmentCount(*row)];
     const int window = rows < 6 ? MathUtils::round(0.01f * static_cast<float>(largest - smallest))
                                 : std::max(2, MathUtils::round(0.01f * static_cast<float>(largest)));
-    std::vector<int> smoothed(histogram.size(), 0);
-    VTStatisticalIndicator::EnhanceArray(histogram.data(), smoothed.data(), static_cast<int>(histogram.size()), window,
-                                         false);
-    const int highest = *std::max_element(smoothed.begin(), smoothed.end());
+    VTStatisticalIndicator::EnhanceArray(histogram, smoothed, static_cast<int>(bins), window, false);
+    const int highest = *std::max_element(smoothed, smoothed + bins);
     if (static_cast<float>(over) / static_cast<float>(rows) > 0.6f &&
         static_cast<float>(highest) / static_cast<float>(rows) < 0.7f) {
         mModuleSizeStatus |= kSmallHoleImageStatus;

@@ -30,6 +30,13 @@ constexpr int kRetryScore = 116;
 // A narrow element and the rows' rounding of its edges.
 constexpr float kItfLeftoverModules = 1.25f;
 
+// The rows with a start or stop unit, and the units of theirs that line up.
+struct GuardPlacementLists {
+    std::vector<int> startRows;
+    std::vector<int> stopRows;
+    std::vector<OnedAlignedPtInfo> points;
+};
+
 struct VotingLists {
     std::vector<bool> grouped;
     std::vector<size_t> members;
@@ -88,9 +95,10 @@ int KJQOnedDecoderBase::UnitTolerance(int status, int startIdx, int endIdx, bool
     return t;
 }
 
-std::vector<OnedAlignedPtInfo> KJQOnedDecoderBase::AlignSpecialUnit(std::vector<int>& rowIndexes, int status)
+void KJQOnedDecoderBase::AlignSpecialUnit(const std::vector<int>& rowIndexes, int status,
+                                          std::vector<OnedAlignedPtInfo>& points)
 {
-    std::vector<OnedAlignedPtInfo> points;
+    points.clear();
     points.reserve(rowIndexes.size());
     for (int r : rowIndexes) {
         const KJQOnedRowDecoder& row = *mDecodeRows[static_cast<size_t>(r)];
@@ -115,16 +123,18 @@ std::vector<OnedAlignedPtInfo> KJQOnedDecoderBase::AlignSpecialUnit(std::vector<
             ++b;
         if (b == points.size())
             continue;
-        std::vector<OnedAlignedPtInfo> group;
-        group.reserve(points.size() - b + 1);
-        group.push_back(points[a]);
-        group.push_back(points[b]);
+        // Gathered to the front in place: every member comes from at or
+        // past the slot it is written to.
+        points[0] = points[a];
+        points[1] = points[b];
+        size_t n = 2;
         for (++b; b < points.size(); ++b)
             if (near(b))
-                group.push_back(points[b]);
-        return group;
+                points[n++] = points[b];
+        points.resize(n);
+        return;
     }
-    return {};
+    points.clear();
 }
 
 int KJQOnedDecoderBase::GetUnitByAlignedCriticalPt(SeekUnitStartPt& seek, std::vector<OnedAlignedPtInfo>& points)
@@ -454,11 +464,18 @@ bool KJQOnedDecoderBase::NeedToExtendLowScoreUnit()
 
 std::vector<int> KJQOnedDecoderBase::DealStartAndEnd(int which)
 {
-    std::vector<int> startRows, stopRows;
+    // Kept per thread: the guards are placed again at every extension step.
+    PerThreadLoan<GuardPlacementLists> loan;
+    GuardPlacementLists& lists = loan.value;
+    std::vector<int>& startRows = lists.startRows;
+    std::vector<int>& stopRows = lists.stopRows;
+    std::vector<OnedAlignedPtInfo>& points = lists.points;
+    startRows.clear();
+    stopRows.clear();
     GetHasStartOrEndRows(startRows, stopRows, which);
     std::vector<int> placed{-1, -1};
-    auto place = [this](std::vector<int>& rows, int status, int number, int direction) {
-        std::vector<OnedAlignedPtInfo> points = AlignSpecialUnit(rows, status);
+    auto place = [this, &points](const std::vector<int>& rows, int status, int number, int direction) {
+        AlignSpecialUnit(rows, status, points);
         if (points.size() < 2)
             return -1;
         SeekUnitStartPt& seek = mSeekPts[static_cast<size_t>(number)];

@@ -77,4 +77,68 @@ TEST(OnedRowGroups, RepeatedStartListingsLeaveTheStartAsTheFirstLeftIt)
     }
 }
 
+// The start units of the rows that line up with one another: the first row
+// whose start another row's start lines up with anchors the group, and
+// every later row lined up with it joins, in row order. Rows whose start
+// sits elsewhere (a guard found in the data) stay out. One output list
+// serves all the cases, as the guard placement reuses its own.
+TEST(OnedRowGroups, AlignedStartUnitsGroupAroundTheFirstLinedUpRow)
+{
+    const std::vector<int> runs = onedtest::ZintModuleRuns(3, "0053611912");
+    ASSERT_GT(runs.size(), 24u);
+    std::vector<int> widths;
+    for (int r : runs)
+        widths.push_back(3 * r);
+    // Each case: the first segment of every row's start unit; 0 is the
+    // symbol's own start.
+    struct Case {
+        const char* name;
+        std::vector<int> startAt;
+    };
+    const Case cases[] = {
+        {"all lined up", {0, 0, 0, 0}},
+        {"first row astray", {12, 0, 0, 0}},
+        {"strays between", {0, 8, 0, 16, 0}},
+        {"two groups, the earlier anchor wins", {8, 0, 8, 0, 0}},
+        {"a lone row at each place", {0, 8, 16}},
+    };
+    std::vector<OnedAlignedPtInfo> points;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KJQOnedDecoder decoder(nullptr, nullptr);
+        decoder.mBarcodeFormat = BF_ITF;
+        decoder.ResetAllDecodeInfo(false);
+        std::vector<int> rows;
+        std::vector<int> units;
+        for (size_t r = 0; r < c.startAt.size(); ++r) {
+            VTRef<KJQOnedRowDecoder> row = decoder.CreateRowDecoder(widths, false);
+            decoder.mDecodeRows.push_back(row);
+            int idx = -1;
+            OnedUnit* start = decoder.GetFirstFreeOnedUnit(idx);
+            start->status = OUS_START;
+            start->startIdx = c.startAt[r];
+            start->endIdx = c.startAt[r] + 3;
+            row->startUnitIdx = idx;
+            rows.push_back(static_cast<int>(r));
+            units.push_back(idx);
+        }
+        // Expected: the first row with a later partner at its place, then
+        // every later row at that place.
+        std::vector<std::pair<int, int>> expected;
+        for (size_t a = 0; a < c.startAt.size() && expected.empty(); ++a)
+            for (size_t b = a + 1; b < c.startAt.size(); ++b)
+                if (c.startAt[b] == c.startAt[a]) {
+                    if (expected.empty())
+                        expected.emplace_back(static_cast<int>(a), units[a]);
+                    expected.emplace_back(static_cast<int>(b), units[b]);
+                }
+
+        decoder.AlignSpecialUnit(rows, OUS_START, points);
+        std::vector<std::pair<int, int>> got;
+        for (const OnedAlignedPtInfo& p : points)
+            got.emplace_back(p.rowIndex, p.value);
+        EXPECT_EQ(got, expected);
+    }
+}
+
 }  // namespace
