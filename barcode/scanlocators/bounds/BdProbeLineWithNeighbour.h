@@ -119,7 +119,8 @@ private:
     void LayLine();
     // The pixels of the laid line.
     void SampleLine();
-    bool laid = false;
+    // The points are packed: they come before the flag to keep their
+    // coordinates aligned.
     VTPoint_<int> laidStart;
     VTPoint_<int> laidEnd;
     int laidCount = 0;
@@ -127,6 +128,7 @@ private:
     // whose box lies in the image is read without a test per pixel.
     VTPoint_<int> lineLow;
     VTPoint_<int> lineHigh;
+    bool laid = false;
     void StoreArguments(SearchDirection direction, int neighbour, const VTMatrix* image, int unit);
     CacheLink measureCache;
 };
