@@ -269,13 +269,15 @@ bool BarcodeImageProcess::CropBarcodeRegion(const VTMatrix* image, KJQ_CodeArea&
                                             bool shareUpright)
 {
     VTLog& log = VTLog::m_instance;
-    const auto start = std::chrono::steady_clock::now();
+    // Timed only for the end log line: every zone and attempt is cropped.
+    const bool timing = AllowLogging(1, kLogModeText);
+    const auto start = timing ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point();
     log.WriteFuncStartLog(1, kCropName);
     const auto finish = [&](bool done) {
+        const auto elapsed =
+            timing ? std::chrono::steady_clock::now() - start : std::chrono::steady_clock::duration::zero();
         log.WriteFuncEndLog(1, kCropName,
-                            static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                 std::chrono::steady_clock::now() - start)
-                                                 .count()));
+                            static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()));
         return done;
     };
     if (AllowLogging(9, kLogModeText)) {

@@ -425,7 +425,10 @@ void DW_DeblurModes::runModes(DP_DeblurModes& process)
     ::VTContourImg* contour = nullptr;
     std::vector<DeblurModeStruct> modes;
     ModeList(modes);
-    const float scaleOfZone = zoneScale(m_locBinTransform.get());
+    // Only deep-analysis attempts compare their image's scale with the zone's.
+    const bool deepAnalysis = std::any_of(modes.begin(), modes.end(),
+                                          [](const DeblurModeStruct& m) { return m.GetMode() == DM_DEEP_ANALYSIS; });
+    const float scaleOfZone = deepAnalysis ? zoneScale(m_locBinTransform.get()) : 1.0f;
     // The node's mode is read, not copied: nodes are not changed while zones decode.
     static const VTLX_ScaleUpModeStruct kNoScaleUp;
     const VTLX_ScaleUpModeStruct& scaleUp = m_parentNode ? m_parentNode->GetScaleUpMode() : kNoScaleUp;
