@@ -7,8 +7,20 @@ set(KIT_WARNINGS -Wall -Wextra)
 include(CheckLinkerFlag)
 check_linker_flag(CXX "-Wl,-z,pack-relative-relocs" KIT_LINKER_PACKS_RELOCS)
 
+# Release builds optimise across files at link time. The link then also
+# compares the definitions of every type across the kit's files: one name
+# defined two ways fails the build instead of leaving the linker to pick one.
+if(CMAKE_BUILD_TYPE STREQUAL "Release" AND NOT KIT_SANITIZE AND NOT KIT_TSAN)
+  include(CheckIPOSupported)
+  check_ipo_supported(RESULT KIT_LINK_TIME_OPTIMISATION LANGUAGES CXX)
+endif()
+
 function(kit_apply_flags target)
   target_compile_options(${target} PRIVATE ${KIT_WARNINGS})
+  if(KIT_LINK_TIME_OPTIMISATION)
+    set_property(TARGET ${target} PROPERTY INTERPROCEDURAL_OPTIMIZATION ON)
+    target_link_options(${target} PRIVATE -Werror=odr -Werror=lto-type-mismatch)
+  endif()
   if(KIT_LINKER_PACKS_RELOCS)
     target_link_options(${target} PRIVATE -Wl,-z,pack-relative-relocs)
   endif()

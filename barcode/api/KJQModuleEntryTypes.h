@@ -14,9 +14,9 @@
 #include "twod/pdf417/PDF417Common.h"
 
 class CImageParameters;
-class VTContourImg;
 
 namespace veltrosan {
+class VTContourImg;
 class VTMatrix;
 class VT_LineSegmentEnhanced;
 class VT_TaskSettingBase;

@@ -84,19 +84,19 @@ public:
 
     // Name of the function an extension library exports to add zones.
     static constexpr const char* kExtendModuleFunction = "KJQ_LocatedCodeAreaByExtendModule";
-    using ExtendModuleFunction = void (*)(::VTContourImg* contourImage, entry::ZoneList& zones,
+    using ExtendModuleFunction = void (*)(VTContourImg* contourImage, entry::ZoneList& zones,
                                           const LocalizationModeStruct& mode);
 
     // Appends the zones the mode's "LibraryFileName" library locates; nothing
     // when the name is empty, not a bare module name, or the library or its
     // function is missing.
-    void KJQ_LocatedCodeAreaByExtendModule(::VTContourImg* contourImage, entry::ZoneList& zones,
+    void KJQ_LocatedCodeAreaByExtendModule(VTContourImg* contourImage, entry::ZoneList& zones,
                                            const LocalizationModeStruct& mode);
 
-    void KJQ_GetDataBarAreasByConnectBlock(entry::ZoneList& zones, ::VTContourImg* contourImage);
-    void KJQ_GetMaxicodeAreasByConnectBlock(entry::ZoneList& zones, ::VTContourImg* contourImage,
+    void KJQ_GetDataBarAreasByConnectBlock(entry::ZoneList& zones, VTContourImg* contourImage);
+    void KJQ_GetMaxicodeAreasByConnectBlock(entry::ZoneList& zones, VTContourImg* contourImage,
                                             entry::ZoneUnitList& units);
-    void KJQ_StatisticMarkArea(VTMatrix* binary, ::VTContourImg* contourImage, entry::ZoneList& zones, int kind,
+    void KJQ_StatisticMarkArea(VTMatrix* binary, VTContourImg* contourImage, entry::ZoneList& zones, int kind,
                                VT_TaskSettingBase* setting);
     void KJQ_SetRestrictedArea(entry::ObjectRef locator, const entry::IntRuns& area);
     entry::IntRuns* KJQ_GetOneDRestrictedArea(entry::ObjectRef locator);
@@ -106,21 +106,21 @@ public:
     entry::PointPairs* KJQ_GetOneDDecodeDirectlyStartAndEndPts(entry::ObjectRef locator);
     std::vector<int>* KJQ_GetDMBoundarySearchDirections(entry::ObjectRef locator);
 
-    void KJQ_AssembleLinesToCodeArea(::VTContourImg* contourImage, entry::ZoneList& zones, int formats, bool flag);
+    void KJQ_AssembleLinesToCodeArea(VTContourImg* contourImage, entry::ZoneList& zones, int formats, bool flag);
 
     void KJQ_GetOneDAllDecodeRowInfo(std::vector<int>& rows, std::vector<int>& decodeRows, int& count,
-                                     VTMatrix* image, ::VTContourImg* contourImage, CImageParameters* imageParameters);
-    entry::ResultRef KJQ_DecodeOneDForFastLocation(::VTContourImg* contourImage, CImageParameters* imageParameters,
+                                     VTMatrix* image, VTContourImg* contourImage, CImageParameters* imageParameters);
+    entry::ResultRef KJQ_DecodeOneDForFastLocation(VTContourImg* contourImage, CImageParameters* imageParameters,
                                                    VTMatrix* image, KJQ_CodeArea* zone, entry::PointPairs& points);
-    entry::ResultRef KJQ_DecodeDatabarDeblurResult(int first, int second, ::VTContourImg* contourImage,
+    entry::ResultRef KJQ_DecodeDatabarDeblurResult(int first, int second, VTContourImg* contourImage,
                                                    CImageParameters* imageParameters,
                                                    std::vector<entry::ObjectRef>& deblurUnits,
                                                    std::vector<entry::ObjectRef>& candidateUnits, int flags);
 
-    entry::ResultRef KJQ_DecodePostBarcode(::VTContourImg* contourImage, KJQ_CodeArea* zone,
+    entry::ResultRef KJQ_DecodePostBarcode(VTContourImg* contourImage, KJQ_CodeArea* zone,
                                            CImageParameters* imageParameters, VTMatrix* image,
                                            const DecodeUnitSettings* settings);
-    void KJQ_GetDecodeRowsInfo(std::vector<int>& rows, int count, VTMatrix* image, ::VTContourImg* contourImage,
+    void KJQ_GetDecodeRowsInfo(std::vector<int>& rows, int count, VTMatrix* image, VTContourImg* contourImage,
                                CImageParameters* imageParameters, KJQ_CodeArea* zone,
                                const DecodeUnitSettings* settings);
     entry::ResultRef KJQ_DecodeDPM(entry::ObjectRef detector);
@@ -137,7 +137,7 @@ public:
                                                   const entry::DetectionResultRef& detectionResult,
                                                   const entry::DecodeInfoRef& decodeInfo,
                                                   CImageParameters* imageParameters,
-                                                  const DecodeUnitSettings* settings, ::VTContourImg* contourImage);
+                                                  const DecodeUnitSettings* settings, VTContourImg* contourImage);
     entry::BitMatrixRef KJQ_GenMicroPDF417BitMatrixByCodewords(zxing::pdf417::DetectionResult* detectionResult,
                                                                const zxing::pdf417::CandidateRows* candidates,
                                                                const zxing::pdf417::CodewordList* codewords,
@@ -160,7 +160,7 @@ public:
                              VTMatrix* sampling, KJQ_CodeArea* zone, const DecodeUnitSettings* settings);
     void KJQ_MicroPdf417Sampling(std::vector<entry::DetectionResultRef>& detectionResults,
                                  entry::ObjectRef& detectorResult, VTMatrix* image, CImageParameters* imageParameters,
-                                 const DecodeUnitSettings* settings, ::VTContourImg* contourImage, KJQ_CodeArea* zone,
+                                 const DecodeUnitSettings* settings, VTContourImg* contourImage, KJQ_CodeArea* zone,
                                  bool first, entry::DecodeInfoRef& decodeInfo, bool second);
     int KJQ_MicroPdf417getRAPStartValue(int first, int second, bool flag);
     entry::MatrixRef KJQ_standardlizedImage(VTMatrix* image, std::vector<VT_LineSegmentEnhanced>& lines,
@@ -175,24 +175,24 @@ public:
 
     entry::ResultRef KJQ_DeblurQRCode(VTMatrix* image, int* confidence, float moduleSize, int flags,
                                       CImageParameters* imageParameters, const DecodeUnitSettings* settings,
-                                      ::VTContourImg* contourImage);
+                                      VTContourImg* contourImage);
     entry::ResultRef KJQ_DeblurMicroQRCode(VTMatrix* image, int* confidence, float moduleSize, int flags,
                                            CImageParameters* imageParameters, const DecodeUnitSettings* settings,
-                                           ::VTContourImg* contourImage);
+                                           VTContourImg* contourImage);
     entry::ResultRef KJQ_DeblurDataMatrix(VTMatrix* image, int* confidence, float moduleSize, int flags,
                                           CImageParameters* imageParameters, const DecodeUnitSettings* settings,
-                                          ::VTContourImg* contourImage, std::pair<int, int> size);
+                                          VTContourImg* contourImage, std::pair<int, int> size);
     entry::ResultRef KJQ_DeblurAztecCode(VTMatrix* image, int* confidence, float moduleSize, int flags,
                                          CImageParameters* imageParameters, const DecodeUnitSettings* settings,
-                                         ::VTContourImg* contourImage, VTPoint_<int> centre);
+                                         VTContourImg* contourImage, VTPoint_<int> centre);
     // The entry's own answer goes to decoded.
     entry::DecoderResultRef KJQ_DeblurMircoP417(CImageParameters* imageParameters, const DecodeUnitSettings* settings,
-                                                ::VTContourImg* contourImage, entry::DecodeInfoRef decodeInfo,
+                                                VTContourImg* contourImage, entry::DecodeInfoRef decodeInfo,
                                                 VTMatrix* image, KJQ_CodeArea* zone, int mode, bool flag,
                                                 zxing::pdf417::CodewordList& codewords,
                                                 std::vector<std::pair<int, int>>& pairs, bool& decoded);
     entry::ObjectRef KJQ_InitPdf417Deblur(CImageParameters* imageParameters, const DecodeUnitSettings* settings,
-                                          ::VTContourImg* contourImage);
+                                          VTContourImg* contourImage);
     entry::DecoderResultRef KJQ_PDF417DeblurDecode(entry::ObjectRef instance, VTMatrix* image, KJQ_CodeArea* zone);
     void KJQ_SetFinalCodeWordMatUsedToDeblur(entry::ObjectRef instance, const entry::IntRuns& codewords);
     void KJQ_CalcDecodeInfo(entry::ObjectRef instance, int score);

@@ -301,11 +301,11 @@ void CodeAreaDecodeUnit::CollectDecodeRows(VTRef<VTMatrix>& binImage, int type, 
     if (located & LBF_ONED)
         // The entry appends element counts first, then bar lengths.
         KJQModuleLoader::m_Instance.KJQ_GetOneDAllDecodeRowInfo(record.decodeRows, record.rows, record.count,
-                                                                binImage.get(), EntryContours(contourImg), params);
+                                                                binImage.get(), contourImg, params);
     if (located & LBF_POSTALCODE) {
         record.count = 4;
         KJQModuleLoader::m_Instance.KJQ_GetDecodeRowsInfo(record.decodeRows, record.count, binImage.get(),
-                                                          EntryContours(contourImg), params, area, &settings);
+                                                          contourImg, params, area, &settings);
     }
     infos.emplace(key, record);
     for (const auto& entry : infos) {

@@ -105,12 +105,12 @@ bool straighten(KJQ_CodeArea& area, StraightenRun& run)
             run.straightened = out;
         };
         if (dataMatrix) {
-            ResistDeformationDataMatrix resister(run.crop, m, &area, g, run.mode, EntryContours(run.contour), run.params);
+            ResistDeformationDataMatrix resister(run.crop, m, &area, g, run.mode, run.contour, run.params);
             resist(resister, [&](ResistDeformationDataMatrix& r, VTRef<VTMatrix>& out) {
                 return r.Straighten(&area, out, g, 10);
             });
         } else {
-            ResistDeformationQRCode resister(run.crop, m, &area, g, run.mode, EntryContours(run.contour), run.params);
+            ResistDeformationQRCode resister(run.crop, m, &area, g, run.mode, run.contour, run.params);
             resist(resister, [&](ResistDeformationQRCode& r, VTRef<VTMatrix>& out) { return r.Straighten(&area, out, g); });
         }
     }
@@ -143,11 +143,11 @@ bool straighten(KJQ_CodeArea& area, StraightenRun& run)
         };
         if (dataMatrix) {
             VTModuleSplitter splitter(run.crop, m, enlarged, run.cropTransform.get(), run.settings,
-                                      EntryContours(run.contour), run.params);
+                                      run.contour, run.params);
             split(splitter);
         } else {
             QRModuleSplitter splitter(run.crop, m, enlarged, run.cropTransform.get(), run.settings,
-                                      EntryContours(run.contour), run.params);
+                                      run.contour, run.params);
             split(splitter);
         }
     }

@@ -65,7 +65,7 @@ int FinderValue(const KJQOnedDecoderBase& decoder, int unit)
     return decoder.mUnitPool[static_cast<size_t>(unit)].candidates[0].value;
 }
 
-void DecodeStackedOmni(VTRef<zxing::Result>& result, std::vector<int>& widths, ::VTContourImg* image,
+void DecodeStackedOmni(VTRef<zxing::Result>& result, std::vector<int>& widths, VTContourImg* image,
                        const CImageParameters* params, std::vector<std::vector<DeblurResultUnit>>& rows,
                        std::vector<std::vector<DeblurResultCandidateUnit>>& candidates)
 {
@@ -90,7 +90,7 @@ void DecodeStackedOmni(VTRef<zxing::Result>& result, std::vector<int>& widths, :
     }
 }
 
-void DecodeExpandedStacked(VTRef<zxing::Result>& result, std::vector<int>& widths, ::VTContourImg* image,
+void DecodeExpandedStacked(VTRef<zxing::Result>& result, std::vector<int>& widths, VTContourImg* image,
                            const CImageParameters* params, std::vector<std::vector<DeblurResultUnit>>& rows,
                            std::vector<std::vector<DeblurResultCandidateUnit>>& candidates)
 {
@@ -218,7 +218,7 @@ std::vector<int> DecodeDatabarOneRow(std::vector<std::vector<DeblurResultUnit>>&
     return {};
 }
 
-void DecodeDatabarDeblurResult(VTRef<zxing::Result>& result, std::vector<int>& widths, ::VTContourImg* image,
+void DecodeDatabarDeblurResult(VTRef<zxing::Result>& result, std::vector<int>& widths, VTContourImg* image,
                                const CImageParameters* params, std::vector<std::vector<DeblurResultUnit>>& rows,
                                std::vector<std::vector<DeblurResultCandidateUnit>>& candidates, int format)
 {
@@ -229,7 +229,7 @@ void DecodeDatabarDeblurResult(VTRef<zxing::Result>& result, std::vector<int>& w
         DecodeExpandedStacked(result, widths, image, params, rows, candidates);
 }
 
-void DecodeDatabarDeblurResultEntry(entry::ResultRef& result, int, int, ::VTContourImg* image,
+void DecodeDatabarDeblurResultEntry(entry::ResultRef& result, int, int, VTContourImg* image,
                                     CImageParameters* params, std::vector<entry::ObjectRef>& rows,
                                     std::vector<entry::ObjectRef>&, int format)
 {

@@ -11,9 +11,9 @@
 #include "twod/common/Result.h"
 
 class CImageParameters;
-class VTContourImg;
 
 namespace veltrosan {
+class VTContourImg;
 namespace kjq {
 
 class KJQOnedDecoderBase;
@@ -37,12 +37,12 @@ std::vector<int> DecodeDatabarOneRow(std::vector<std::vector<DeblurResultUnit>>&
 // A stacked DataBar symbol (format 0x4000 or 0x10000, anything else reads
 // nothing) from the deblurred counts of its rows; widths receives the
 // decoded units of the last attempt.
-void DecodeDatabarDeblurResult(VTRef<zxing::Result>& result, std::vector<int>& widths, ::VTContourImg* image,
+void DecodeDatabarDeblurResult(VTRef<zxing::Result>& result, std::vector<int>& widths, VTContourImg* image,
                                const CImageParameters* params, std::vector<std::vector<DeblurResultUnit>>& rows,
                                std::vector<std::vector<DeblurResultCandidateUnit>>& candidates, int format);
 
 // The entry-table form: rows as DeblurRowGroup objects.
-void DecodeDatabarDeblurResultEntry(entry::ResultRef& result, int first, int second, ::VTContourImg* image,
+void DecodeDatabarDeblurResultEntry(entry::ResultRef& result, int first, int second, VTContourImg* image,
                                     CImageParameters* params, std::vector<entry::ObjectRef>& rows,
                                     std::vector<entry::ObjectRef>& candidates, int format);
 

@@ -8,7 +8,6 @@
 #include "decode/KJQBarcodeDecoder.h"
 #include "falvex/VTContourImg.h"
 #include "postal/DeblurDotCode.h"
-#include "sections/EntryContours.h"
 #include "sections/MultiThreadUnit.h"
 #include "twod/datamatrix/DataMatrixDecodeInfo.h"
 
@@ -64,7 +63,7 @@ VTRef<zxing::Result> KJQBarcodeDecoder::DeblurAttemptDecode(MultiThreadUnit& uni
         return VTRef<zxing::Result>();
     KJQ_CodeArea zone(*unit.codeArea);
     VTContourImg* contour = dynamic_cast<VTContourImg*>(unit.settings.contourImg.get());
-    ::VTContourImg* entryContour = EntryContours(contour);
+    VTContourImg* entryContour = contour;
     KJQModuleLoader& loader = KJQModuleLoader::m_Instance;
     const int located = zone.formatContainer.locatedType;
     if (located == LBF_PDF417 || located == LBF_MICRO_PDF417) {

@@ -22,7 +22,6 @@
 #include "ostrune/FunctionLogScope.h"
 #include "ostrune/VTLog.h"
 #include "sections/DeblurModeOperations.h"
-#include "sections/EntryContours.h"
 #include "sections/MapQuadVertices.h"
 #include "sections/ZoneBinaryCrops.h"
 #include "sections/ZoneFormatChecks.h"
@@ -499,7 +498,7 @@ void KJQBarcodeDecoder::InitBinParam(DeblurMode mode, std::vector<MultiThreadUni
         VTRef<KJQ_CodeArea> judged = zone.Clone();
         oneDAllDecodeRowInfo rowInfo = unit->rowInfo;
         if (image && !DeblurModeOperations::JudgeOnedPossibleFormats(
-                         EntryContours(m_contourImg), mode, unit->blockSizes, unit->thresholds, image, judged,
+                         m_contourImg, mode, unit->blockSizes, unit->thresholds, image, judged,
                          unit->binImages, unit->rowInfos, rowInfo, unit->thresholdInfo, imageFormats(m_imageParameters),
                          unit->useThresholdValues, nullptr))
             unit->notDecodable = true;
@@ -566,7 +565,7 @@ VTRef<zxing::Result> KJQBarcodeDecoder::DecodeOnedOrDatabar(MultiThreadUnit& att
     DataBarInfo dataBar;
     int rowSets[2] = {attempt.onedPrimaryRowSet, attempt.onedSecondaryRowSet};
     VTRef<zxing::Result> result;
-    DecodeOneDAndDatabarNormal(result, EntryContours(m_contourImg), m_imageParameters,
+    DecodeOneDAndDatabarNormal(result, m_contourImg, m_imageParameters,
                                attempt.settings.formatSpecifications, attempt.codeArea, attempt.binImage.get(),
                                attempt.onedFormatFlag != 0, dataBar, attempt.onedMaxRowScore, 100,
                                attempt.onedFormatInfoIndex, rowSets, attempt.settings);

@@ -15,7 +15,6 @@
 #include "falvex/BarcodeFormats.h"
 #include "falvex/VTContourImg.h"
 #include "falvex/VT_ImageProcess.h"
-#include "sections/EntryContours.h"
 #include "sections/MultiThreadUnit.h"
 #include "twod/common/DecoderResult.h"
 #include "twod/common/ResultPoint.h"
@@ -100,7 +99,7 @@ VTRef<zxing::Result> DeblurPdf417Zone(const VTMatrix* grayImage, const CImagePar
     if (located == LBF_MICRO_PDF417) {
         std::vector<std::pair<int, int>> pairs;
         const entry::DecodeInfoRef first = infos.empty() ? entry::DecodeInfoRef() : infos.front();
-        decoded = loader.KJQ_DeblurMircoP417(params, settings, EntryContours(contourImage), first, gray, &zone, scale,
+        decoded = loader.KJQ_DeblurMircoP417(params, settings, contourImage, first, gray, &zone, scale,
                                              locatedByLines, codewords, pairs, rowAddressFlag);
         format = BF_MICRO_PDF417;
         if (first) {
@@ -111,7 +110,7 @@ VTRef<zxing::Result> DeblurPdf417Zone(const VTMatrix* grayImage, const CImagePar
         std::stable_sort(infos.begin(), infos.end(), [](const VTRef<PDF417DecodeInfo>& a, const VTRef<PDF417DecodeInfo>& b) {
             return a->attemptIndex < b->attemptIndex;
         });
-        entry::ObjectRef deblurrer = loader.KJQ_InitPdf417Deblur(params, settings, EntryContours(contourImage));
+        entry::ObjectRef deblurrer = loader.KJQ_InitPdf417Deblur(params, settings, contourImage);
         for (const VTRef<PDF417DecodeInfo>& info : infos)
             loader.KJQ_SetPDF417DecodeInfo(deblurrer, info);
         loader.KJQ_CalcDecodeInfo(deblurrer, 0);
@@ -125,7 +124,7 @@ VTRef<zxing::Result> DeblurPdf417Zone(const VTMatrix* grayImage, const CImagePar
             zxing::pdf417::PDF417ScanningDecoder::Matrix matrix(rowPtrs->begin(), rowPtrs->end());
             const VTRef<VTMatrix> image = combinedImage();
             decoded = zxing::pdf417::PDF417ScanningDecoder::createDecoderResult(
-                image, table, codewords, rows, columns, level, nullptr, fourth, nullptr, &matrix, params, EntryContours(contourImage),
+                image, table, codewords, rows, columns, level, nullptr, fourth, nullptr, &matrix, params, contourImage,
                 false, nullptr);
             if (decoded) {
                 decoded->setScore(static_cast<float>(static_cast<int>(decoded->getScore())));

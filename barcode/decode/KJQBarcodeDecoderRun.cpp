@@ -15,7 +15,6 @@
 #include "ostrune/FunctionLogScope.h"
 #include "ostrune/VTLineSegmentEnhanced.h"
 #include "ostrune/VTLog.h"
-#include "sections/EntryContours.h"
 #include "twod/common/ResultPoint.h"
 
 namespace veltrosan {
@@ -197,7 +196,7 @@ void KJQBarcodeDecoder::HandleDecodeUnit(MultiThreadUnit& unit, VTRef<VTMatrix>&
         }
     } else if (located & LBF_POSTALCODE) {
         result = KJQModuleLoader::m_Instance.KJQ_DecodePostBarcode(
-            EntryContours(contourOf(unit.settings)), unit.codeArea, nullptr,
+            contourOf(unit.settings), unit.codeArea, nullptr,
             unit.binImage.get(), &unit.settings);
     } else if (unit.codeArea) {
         KJQ_CodeArea zone(*unit.codeArea);

@@ -87,7 +87,7 @@ VTRef<zxing::Result> MostAgreedRead(const std::vector<VTRef<zxing::Result>>& rea
 }  // namespace
 
 VTRef<zxing::Result> DecodeDeblurOnedRow(const CImageParameters* params, std::vector<SegmentInfo>& segments,
-                                         int rowLength, bool deblurred, ::VTContourImg* image,
+                                         int rowLength, bool deblurred, VTContourImg* image,
                                          const std::vector<DeblurResultBar>& bars,
                                          std::vector<OnedFormatInfo>& formats, int direction,
                                          DecodeUnitSettings& settings, int lengthScale)
@@ -114,7 +114,7 @@ VTRef<zxing::Result> DecodeDeblurOnedRow(const CImageParameters* params, std::ve
 VTRef<zxing::Result> DecodeOnedDeblurResult(std::vector<DeblurResultUnit>& units,
                                             std::vector<DeblurResultCandidateUnit>& candidates,
                                             std::vector<DeblurResultBar>& bars, int wideNarrow,
-                                            const CImageParameters* params, ::VTContourImg* image,
+                                            const CImageParameters* params, VTContourImg* image,
                                             std::vector<OnedFormatInfo>& formats, int direction,
                                             std::uint64_t targetFormat, DecodeUnitSettings& settings)
 {

@@ -13,16 +13,16 @@
 #include "twod/common/Result.h"
 
 class CImageParameters;
-class VTContourImg;
 
 namespace veltrosan {
+class VTContourImg;
 namespace kjq {
 
 // Decodes one row forward (direction >= 0) and, without a read, reversed in
 // place (direction <= 0); the result's reverse flag tells which read.
 VTRef<zxing::Result> DecodeDeblurOnedRow(const CImageParameters* params,
                                          std::vector<VT_BinaryImageProbeLine::SegmentInfo>& segments, int rowLength,
-                                         bool deblurred, ::VTContourImg* image,
+                                         bool deblurred, VTContourImg* image,
                                          const std::vector<DeblurResultBar>& bars,
                                          std::vector<OnedFormatInfo>& formats, int direction,
                                          DecodeUnitSettings& settings, int lengthScale);
@@ -34,7 +34,7 @@ VTRef<zxing::Result> DecodeDeblurOnedRow(const CImageParameters* params,
 VTRef<zxing::Result> DecodeOnedDeblurResult(std::vector<DeblurResultUnit>& units,
                                             std::vector<DeblurResultCandidateUnit>& candidates,
                                             std::vector<DeblurResultBar>& bars, int wideNarrow,
-                                            const CImageParameters* params, ::VTContourImg* image,
+                                            const CImageParameters* params, VTContourImg* image,
                                             std::vector<OnedFormatInfo>& formats, int direction,
                                             std::uint64_t targetFormat, DecodeUnitSettings& settings);
 

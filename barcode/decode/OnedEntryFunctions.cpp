@@ -24,7 +24,7 @@ bool ReadByLinearDecoder(std::uint64_t f)
 // The decoder of a format and the format it reads with: the DataBar
 // decoders read Truncated as Omnidirectional (and Stacked as Stacked
 // Omnidirectional) and tell them apart by the measured height.
-VTRef<KJQOnedDecoder> CreateDecoderFor(std::uint64_t& f, ::VTContourImg* contour, const KJQ_CodeArea* area,
+VTRef<KJQOnedDecoder> CreateDecoderFor(std::uint64_t& f, VTContourImg* contour, const KJQ_CodeArea* area,
                                        const CImageParameters* params)
 {
     switch (f) {
@@ -56,7 +56,7 @@ constexpr int kJudgeRows = 8;
 
 }  // namespace
 
-void JudgeMultiFormatOneDandDatabar(std::vector<OnedFormatInfo>& candidates, ::VTContourImg* contour,
+void JudgeMultiFormatOneDandDatabar(std::vector<OnedFormatInfo>& candidates, VTContourImg* contour,
                                     const KJQ_CodeArea* area, const CImageParameters* params,
                                     const std::vector<KJQ_BarcodeFormatSpecification*>* specifications,
                                     VTRef<VTMatrix>& binImage, const BarcodeFormatContainer& container,
@@ -81,7 +81,7 @@ void JudgeMultiFormatOneDandDatabar(std::vector<OnedFormatInfo>& candidates, ::V
     statisticsUnusable = judge.statisticsUnusable;
 }
 
-void DecodeOneDAndDatabarNormal(VTRef<zxing::Result>& result, ::VTContourImg* contour, CImageParameters* params,
+void DecodeOneDAndDatabarNormal(VTRef<zxing::Result>& result, VTContourImg* contour, CImageParameters* params,
                                 const std::vector<KJQ_BarcodeFormatSpecification*>* specifications,
                                 const KJQ_CodeArea* area, VTMatrix* binImage, bool withoutStartStop,
                                 DataBarInfo& dataBarState, int /*groupScoreBonus*/, int bestGroupScore,
@@ -113,7 +113,7 @@ void DecodeOneDAndDatabarNormal(VTRef<zxing::Result>& result, ::VTContourImg* co
 }
 
 void GetOneDAllDecodeRowInfo(std::vector<int>& elementCounts, std::vector<int>& foregroundLengths, int& rowCount,
-                             VTMatrix* image, ::VTContourImg* contour, CImageParameters* params)
+                             VTMatrix* image, VTContourImg* contour, CImageParameters* params)
 {
     KJQOnedDecoderBase rows(contour, params, nullptr);
     if (image != nullptr)
@@ -127,7 +127,7 @@ void GetOneDAllDecodeRowInfo(std::vector<int>& elementCounts, std::vector<int>& 
     rowCount = static_cast<int>(rows.mProbeRows.size());
 }
 
-void DecodeOneDForFastLocation(entry::ResultRef&, ::VTContourImg* contour, CImageParameters* params, VTMatrix* image,
+void DecodeOneDForFastLocation(entry::ResultRef&, VTContourImg* contour, CImageParameters* params, VTMatrix* image,
                                KJQ_CodeArea* area, entry::PointPairs&)
 {
     KJQOnedDecoder decoder(contour, area, params);

@@ -23,7 +23,7 @@ namespace kjq {
 // Scores the linear formats of area on binImage into candidates (the group
 // follows the container's located type). statisticsUnusable: the module
 // sizes could not be measured, candidates keep their initial scores.
-void JudgeMultiFormatOneDandDatabar(std::vector<OnedFormatInfo>& candidates, ::VTContourImg* contour,
+void JudgeMultiFormatOneDandDatabar(std::vector<OnedFormatInfo>& candidates, VTContourImg* contour,
                                     const KJQ_CodeArea* area, const CImageParameters* params,
                                     const std::vector<KJQ_BarcodeFormatSpecification*>* specifications,
                                     VTRef<VTMatrix>& binImage, const BarcodeFormatContainer& container,
@@ -33,7 +33,7 @@ void JudgeMultiFormatOneDandDatabar(std::vector<OnedFormatInfo>& candidates, ::V
 // candidate the attempt follows (later ones probe fewer rows); passModes:
 // the two scan passes (0 forward, 1 reversed). dataBarState receives the
 // decoder's DataBar state, found or not.
-void DecodeOneDAndDatabarNormal(VTRef<zxing::Result>& result, ::VTContourImg* contour, CImageParameters* params,
+void DecodeOneDAndDatabarNormal(VTRef<zxing::Result>& result, VTContourImg* contour, CImageParameters* params,
                                 const std::vector<KJQ_BarcodeFormatSpecification*>* specifications,
                                 const KJQ_CodeArea* area, VTMatrix* binImage, bool withoutStartStop,
                                 DataBarInfo& dataBarState, int groupScoreBonus, int bestGroupScore,
@@ -41,11 +41,11 @@ void DecodeOneDAndDatabarNormal(VTRef<zxing::Result>& result, ::VTContourImg* co
 
 // Element count and summed bar length of each of up to 8 probe rows of image.
 void GetOneDAllDecodeRowInfo(std::vector<int>& elementCounts, std::vector<int>& foregroundLengths, int& rowCount,
-                             VTMatrix* image, ::VTContourImg* contour, CImageParameters* params);
+                             VTMatrix* image, VTContourImg* contour, CImageParameters* params);
 
 // Kept for the entry table; the fast-location decode in use is the
 // driver's. Leaves result empty.
-void DecodeOneDForFastLocation(entry::ResultRef& result, ::VTContourImg* contour, CImageParameters* params,
+void DecodeOneDForFastLocation(entry::ResultRef& result, VTContourImg* contour, CImageParameters* params,
                                VTMatrix* image, KJQ_CodeArea* area, entry::PointPairs& points);
 
 // One-track pharmacode of area on binImage, read along the zone as
@@ -55,7 +55,7 @@ VTRef<zxing::Result> DecodePharmacodeZone(VTMatrix* binImage, const KJQ_CodeArea
 
 // The patch-code mark of a page's binary image (bars 255) into result;
 // result stays empty without an image or a mark.
-void ReadPatchCode(VTRef<zxing::Result>& result, ::VTContourImg* contour, CImageParameters* params,
+void ReadPatchCode(VTRef<zxing::Result>& result, VTContourImg* contour, CImageParameters* params,
                    VTMatrix* binImage);
 
 }  // namespace kjq

@@ -56,7 +56,7 @@ VTRef<zxing::Result> DecodePharmacodeZone(VTMatrix* binImage, const KJQ_CodeArea
     return decoder.DecodeInner(false, false);
 }
 
-void ReadPatchCode(VTRef<zxing::Result>& result, ::VTContourImg* contour, CImageParameters* params,
+void ReadPatchCode(VTRef<zxing::Result>& result, VTContourImg* contour, CImageParameters* params,
                    VTMatrix* binImage)
 {
     FunctionLogScope scope(1, "ReadPatchCode");

@@ -38,7 +38,7 @@ std::uint64_t RowFormatOf(std::uint64_t f)
 
 }  // namespace
 
-VTRef<KJQOnedDecoder> RowDecoderFor(std::uint64_t format, ::VTContourImg* image, const CImageParameters* params)
+VTRef<KJQOnedDecoder> RowDecoderFor(std::uint64_t format, VTContourImg* image, const CImageParameters* params)
 {
     if ((format & kDataBarOmni) != 0)
         return MakeRef<KJQDatabarDecoder>(image, params);
@@ -53,7 +53,7 @@ std::uint64_t RunTimeFormats(const CImageParameters* params)
 }
 
 int JudgeOneD(std::vector<SegmentInfo>& segments, int rowLength, const CImageParameters* params,
-              ::VTContourImg* image, int lengthScale)
+              VTContourImg* image, int lengthScale)
 {
     if (segments.size() < static_cast<std::size_t>(kMinSegments))
         return -1;
@@ -72,7 +72,7 @@ int JudgeOneD(std::vector<SegmentInfo>& segments, int rowLength, const CImagePar
 }
 
 int JudgeOneRow(const CImageParameters* params, std::vector<SegmentInfo>& segments, int rowLength,
-                ::VTContourImg* image, bool& reversed, int lengthScale)
+                VTContourImg* image, bool& reversed, int lengthScale)
 {
     int format = JudgeOneD(segments, rowLength, params, image, lengthScale);
     if (format != -1) {
@@ -87,7 +87,7 @@ int JudgeOneRow(const CImageParameters* params, std::vector<SegmentInfo>& segmen
 }
 
 VTRef<zxing::Result> decodeOneD(std::vector<SegmentInfo>& segments, int rowLength, const CImageParameters* params,
-                                bool rowFlag, ::VTContourImg* image, const std::vector<DeblurResultBar>& bars,
+                                bool rowFlag, VTContourImg* image, const std::vector<DeblurResultBar>& bars,
                                 bool reversed, std::vector<OnedFormatInfo>& candidates, DecodeUnitSettings& settings,
                                 int lengthScale)
 {
@@ -133,7 +133,7 @@ VTRef<zxing::Result> decodeOneD(std::vector<SegmentInfo>& segments, int rowLengt
 
 void DecodeSingleLineOneD(VTRef<zxing::Result>& result, std::vector<SegmentInfo>& segments,
                           const std::vector<DeblurResultBar>& bars, bool reversed, int rowLength,
-                          CImageParameters* params, bool rowFlag, ::VTContourImg* image, std::uint64_t format,
+                          CImageParameters* params, bool rowFlag, VTContourImg* image, std::uint64_t format,
                           oneDIntermediateResultInfo& info)
 {
     info.startEndScore = 0;

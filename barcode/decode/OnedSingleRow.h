@@ -12,9 +12,9 @@
 #include "twod/common/Result.h"
 
 class CImageParameters;
-class VTContourImg;
 
 namespace veltrosan {
+class VTContourImg;
 namespace kjq {
 
 class KJQOnedDecoder;
@@ -31,23 +31,23 @@ std::uint64_t RunTimeFormats(const CImageParameters* params);
 // A fresh decoder for one trial of format: the DataBar Omnidirectional
 // (and Truncated) and Expanded decoders read their own finders, the rest
 // the common linear decoder.
-VTRef<KJQOnedDecoder> RowDecoderFor(std::uint64_t format, ::VTContourImg* image, const CImageParameters* params);
+VTRef<KJQOnedDecoder> RowDecoderFor(std::uint64_t format, VTContourImg* image, const CImageParameters* params);
 
 // The first format the row passes, or -1.
 int JudgeOneD(std::vector<VT_BinaryImageProbeLine::SegmentInfo>& segments, int rowLength,
-              const CImageParameters* params, ::VTContourImg* image, int lengthScale);
+              const CImageParameters* params, VTContourImg* image, int lengthScale);
 
 // JudgeOneD forward, then on the row reversed in place (reversed set on
 // success); reversed is left alone when neither passes.
 int JudgeOneRow(const CImageParameters* params, std::vector<VT_BinaryImageProbeLine::SegmentInfo>& segments,
-                int rowLength, ::VTContourImg* image, bool& reversed, int lengthScale);
+                int rowLength, VTContourImg* image, bool& reversed, int lengthScale);
 
 // Decodes the row with each enabled format until one reads. The first
 // candidate sharing a bit with a tried format keeps the best row score of
 // the direction; a read appends an entry with the row's start and end
 // elements.
 VTRef<zxing::Result> decodeOneD(std::vector<VT_BinaryImageProbeLine::SegmentInfo>& segments, int rowLength,
-                                const CImageParameters* params, bool rowFlag, ::VTContourImg* image,
+                                const CImageParameters* params, bool rowFlag, VTContourImg* image,
                                 const std::vector<DeblurResultBar>& bars, bool reversed,
                                 std::vector<OnedFormatInfo>& candidates, DecodeUnitSettings& settings,
                                 int lengthScale);
@@ -55,7 +55,7 @@ VTRef<zxing::Result> decodeOneD(std::vector<VT_BinaryImageProbeLine::SegmentInfo
 // One row with one format (no settings attached).
 void DecodeSingleLineOneD(VTRef<zxing::Result>& result, std::vector<VT_BinaryImageProbeLine::SegmentInfo>& segments,
                           const std::vector<DeblurResultBar>& bars, bool reversed, int rowLength,
-                          CImageParameters* params, bool rowFlag, ::VTContourImg* image, std::uint64_t format,
+                          CImageParameters* params, bool rowFlag, VTContourImg* image, std::uint64_t format,
                           oneDIntermediateResultInfo& info);
 
 }  // namespace kjq

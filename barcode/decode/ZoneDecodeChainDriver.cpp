@@ -6,7 +6,6 @@
 #include "decode/OnedFormatFunctions.h"
 #include "decode/ThresholdBinarizationInfo.h"
 #include "falvex/VTTransform.h"
-#include "sections/EntryContours.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -30,10 +29,10 @@ void ZoneDecodeChainDriver::CalcResistDeformImgInfo(VTRef<VTMatrix> gray, VTRef<
                                                     VTRef<KJQ_CodeArea>& area, VTMatrix* transform,
                                                     KJQ_BarcodeReaderTaskSetting* setting,
                                                     const DeformationResistingModeStruct& mode,
-                                                    VTRef<zxing::Result>& result, ::VTContourImg* contour)
+                                                    VTRef<zxing::Result>& result, VTContourImg* contour)
 {
     CodeAreaDecodeUnit::CalcResistDeformImgInfo(gray, image, area, transform, setting, mode, result,
-                                                ContoursOfEntry(contour));
+                                                contour);
 }
 
 bool ZoneDecodeChainDriver::ReCropStdImg(VTRef<KJQ_CodeArea>& area, VTRef<VTMatrix>& gray, VTRef<VTMatrix>& image,
@@ -68,7 +67,7 @@ bool ZoneDecodeChainDriver::CheckBinImgProbeInfoSimilarity(const oneDAllDecodeRo
 }
 
 void ZoneDecodeChainDriver::JudgeMultiFormatOneDandDatabar(std::vector<OnedFormatInfo>& out,
-                                                           ::VTContourImg* contour, KJQ_CodeArea* zone,
+                                                           VTContourImg* contour, KJQ_CodeArea* zone,
                                                            const std::vector<KJQ_BarcodeFormatSpecification*>* specs,
                                                            VTRef<VTMatrix>& binImage,
                                                            BarcodeFormatContainer container, std::uint64_t formats,
@@ -157,10 +156,10 @@ void ZoneDecodeChainDriver::SetBinairizeImg(DeblurMode mode, MultiThreadUnit& un
 }
 
 VTRef<zxing::Result> ZoneDecodeChainDriver::TryDecodeDPM(VTRef<VTMatrix> binary, VTRef<VTMatrix> gray,
-                                                         ::VTContourImg* contour, KJQ_CodeArea& area)
+                                                         VTContourImg* contour, KJQ_CodeArea& area)
 {
     VTRef<zxing::Result> result;
-    KJQBarcodeDecoder::TryDecodeDPM(gray, binary, ContoursOfEntry(contour), &area, result);
+    KJQBarcodeDecoder::TryDecodeDPM(gray, binary, contour, &area, result);
     return result;
 }
 

@@ -16,7 +16,7 @@ public:
     void CalcResistDeformImgInfo(VTRef<VTMatrix> gray, VTRef<VTMatrix>& image, VTRef<KJQ_CodeArea>& area,
                                  VTMatrix* transform, KJQ_BarcodeReaderTaskSetting* setting,
                                  const DeformationResistingModeStruct& mode, VTRef<zxing::Result>& result,
-                                 ::VTContourImg* contour) override;
+                                 VTContourImg* contour) override;
     bool ReCropStdImg(VTRef<KJQ_CodeArea>& area, VTRef<VTMatrix>& gray, VTRef<VTMatrix>& image,
                       VTRef<VTMatrix>& transform) override;
     void ScaleUpImage(const VTLX_ScaleUpModeStruct& mode, VTRef<VTMatrix>& source, VTRef<VTMatrix>& image,
@@ -32,7 +32,7 @@ public:
                                         VTRef<KJQ_CodeArea> zone) override;
     // Linear format judging is its own stage; until it binds, no linear
     // candidates are judged.
-    void JudgeMultiFormatOneDandDatabar(std::vector<OnedFormatInfo>& out, ::VTContourImg* contour,
+    void JudgeMultiFormatOneDandDatabar(std::vector<OnedFormatInfo>& out, VTContourImg* contour,
                                         KJQ_CodeArea* zone,
                                         const std::vector<KJQ_BarcodeFormatSpecification*>* specifications,
                                         VTRef<VTMatrix>& binImage, BarcodeFormatContainer container,
@@ -58,7 +58,7 @@ public:
     void SetBinairizeImg(DeblurMode mode, MultiThreadUnit& unit, ThresholdBinarizationInfo& thresholdInfo,
                          std::map<int, VTRef<VTMatrix>>& binImages,
                          std::map<int, oneDAllDecodeRowInfo>& rowInfos) override;
-    VTRef<zxing::Result> TryDecodeDPM(VTRef<VTMatrix> binary, VTRef<VTMatrix> gray, ::VTContourImg* contour,
+    VTRef<zxing::Result> TryDecodeDPM(VTRef<VTMatrix> binary, VTRef<VTMatrix> gray, VTContourImg* contour,
                                       KJQ_CodeArea& area) override;
     void JudgeOnedBarcodeFormatByVecData(const std::vector<std::vector<int>>& rows,
                                          const std::vector<KJQ_BarcodeFormatSpecification*>* specifications,

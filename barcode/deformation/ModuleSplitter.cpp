@@ -4,7 +4,7 @@ namespace veltrosan {
 namespace kjq {
 
 VTModuleSplitter::VTModuleSplitter(VTRef<VTMatrix>& image, float, VTRef<KJQ_CodeArea>& area, VTMatrix*,
-                                   DecodeUnitSettings&, ::VTContourImg*, CImageParameters*)
+                                   DecodeUnitSettings&, VTContourImg*, CImageParameters*)
     : m_image(image), m_area(area)
 {
 }

@@ -10,9 +10,9 @@
 #include "twod/common/Result.h"
 
 class CImageParameters;
-class VTContourImg;
 
 namespace veltrosan {
+class VTContourImg;
 namespace kjq {
 
 // Splits a deformed code into modules and decodes it; success leaves the
@@ -20,7 +20,7 @@ namespace kjq {
 class VT_API VTModuleSplitter {
 public:
     VTModuleSplitter(VTRef<VTMatrix>& image, float moduleSize, VTRef<KJQ_CodeArea>& area, VTMatrix* operateMatrix,
-                     DecodeUnitSettings& settings, ::VTContourImg* contourImg, CImageParameters* params);
+                     DecodeUnitSettings& settings, VTContourImg* contourImg, CImageParameters* params);
     virtual ~VTModuleSplitter() = default;
 
     virtual bool Split(KJQ_CodeArea* area, VTRef<VTMatrix>& dst, int scale);

@@ -4,7 +4,7 @@ namespace veltrosan {
 namespace kjq {
 
 ResistDeformationDataMatrix::ResistDeformationDataMatrix(VTRef<VTMatrix>, float, KJQ_CodeArea*, int, int,
-                                                         ::VTContourImg*, CImageParameters*)
+                                                         VTContourImg*, CImageParameters*)
 {
 }
 
@@ -14,7 +14,7 @@ bool ResistDeformationDataMatrix::Straighten(KJQ_CodeArea*, VTRef<VTMatrix>&, in
     return false;
 }
 
-ResistDeformationQRCode::ResistDeformationQRCode(VTRef<VTMatrix>, float, KJQ_CodeArea*, int, int, ::VTContourImg*,
+ResistDeformationQRCode::ResistDeformationQRCode(VTRef<VTMatrix>, float, KJQ_CodeArea*, int, int, VTContourImg*,
                                                  CImageParameters*)
 {
 }

@@ -9,9 +9,9 @@
 #include "ostrune/VTRef.h"
 
 class CImageParameters;
-class VTContourImg;
 
 namespace veltrosan {
+class VTContourImg;
 namespace kjq {
 
 // Straightens a deformed DataMatrix or QR code into an upright image.
@@ -36,14 +36,14 @@ protected:
 class VT_API ResistDeformationDataMatrix : public ResistDeformationBase {
 public:
     ResistDeformationDataMatrix(VTRef<VTMatrix> image, float moduleSize, KJQ_CodeArea* area, int scale, int mode,
-                                ::VTContourImg* contourImg, CImageParameters* params);
+                                VTContourImg* contourImg, CImageParameters* params);
     bool Straighten(KJQ_CodeArea* area, VTRef<VTMatrix>& dst, int scale, int iterations);
 };
 
 class VT_API ResistDeformationQRCode : public ResistDeformationBase {
 public:
     ResistDeformationQRCode(VTRef<VTMatrix> image, float moduleSize, KJQ_CodeArea* area, int scale, int mode,
-                            ::VTContourImg* contourImg, CImageParameters* params);
+                            VTContourImg* contourImg, CImageParameters* params);
     bool Straighten(KJQ_CodeArea* area, VTRef<VTMatrix>& dst, int scale);
 };
 

@@ -331,11 +331,10 @@ void IterateLinesToAssembleCodeArea(VTContourImg* image, std::vector<VTRef<KJQ_C
     locator.IterateLinesToAssembleCode(zones, mask, false);
 }
 
-void IterateLinesToAssembleCodeAreaEntry(::VTContourImg* contourImage, entry::ZoneList& zones, int formats,
+void IterateLinesToAssembleCodeAreaEntry(VTContourImg* contourImage, entry::ZoneList& zones, int formats,
                                          bool vectorLine)
 {
-    // The table's handle names this library's contour image.
-    IterateLinesToAssembleCodeArea(reinterpret_cast<VTContourImg*>(contourImage), zones, formats, vectorLine);
+    IterateLinesToAssembleCodeArea(contourImage, zones, formats, vectorLine);
 }
 
 }  // namespace kjq

@@ -15,7 +15,6 @@
 #include "oned/KJQIFragmentDecoder.h"
 #include "oned/PatternFormatInfo.h"
 #include "ostrune/MathUtils.h"
-#include "sections/EntryContours.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -83,13 +82,13 @@ int PatternScore(const std::vector<OnedUnit>& pool, int index)
 
 }  // namespace
 
-KJQOnedMultiFormatDecoder::KJQOnedMultiFormatDecoder(::VTContourImg* contour, const CImageParameters* params,
+KJQOnedMultiFormatDecoder::KJQOnedMultiFormatDecoder(VTContourImg* contour, const CImageParameters* params,
                                                      int rowLimit)
     : KJQOnedDecoderBase(contour, params, nullptr), mRowLimit(rowLimit)
 {
 }
 
-KJQOnedMultiFormatDecoder::KJQOnedMultiFormatDecoder(::VTContourImg* contour, const KJQ_CodeArea* area,
+KJQOnedMultiFormatDecoder::KJQOnedMultiFormatDecoder(VTContourImg* contour, const KJQ_CodeArea* area,
                                                      const CImageParameters* params, int rowLimit)
     : KJQOnedDecoderBase(contour, area, params, nullptr), mRowLimit(rowLimit)
 {
@@ -119,7 +118,7 @@ KJQIFragmentDecoder* KJQOnedMultiFormatDecoder::SetFragmentDecoder(std::uint64_t
 
 bool KJQOnedMultiFormatDecoder::TimedOut() const
 {
-    VTContourImg* contour = ContoursOfEntry(mContourImg);
+    VTContourImg* contour = mContourImg;
     if (contour == nullptr && mDecodeUnitSettings != nullptr)
         contour = dynamic_cast<VTContourImg*>(mDecodeUnitSettings->contourImg.get());
     return contour != nullptr && contour->IsNeedExiting();

@@ -15,8 +15,8 @@ namespace kjq {
 // few probe rows. It never decodes a symbol.
 class KJQOnedMultiFormatDecoder : public KJQOnedDecoderBase {
 public:
-    KJQOnedMultiFormatDecoder(::VTContourImg* contour, const CImageParameters* params, int rowLimit);
-    KJQOnedMultiFormatDecoder(::VTContourImg* contour, const KJQ_CodeArea* area, const CImageParameters* params,
+    KJQOnedMultiFormatDecoder(VTContourImg* contour, const CImageParameters* params, int rowLimit);
+    KJQOnedMultiFormatDecoder(VTContourImg* contour, const KJQ_CodeArea* area, const CImageParameters* params,
                               int rowLimit);
     ~KJQOnedMultiFormatDecoder() override = default;
 

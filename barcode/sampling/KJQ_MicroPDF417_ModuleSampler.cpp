@@ -511,7 +511,7 @@ VTRef<BarcodeMetadata> KJQ_MicroPDF417_ModuleSampler::getBarcodeMetadata(Indicat
 void MicroPdf417Sampling(std::vector<veltrosan::VTRef<zxing::pdf417::DetectionResult>>& out,
                          veltrosan::VTRef<zxing::pdf417::PDF417DetectorResult>& detectorResult,
                          const veltrosan::VTRef<veltrosan::VTMatrix>& image, CImageParameters* imageParameters,
-                         const veltrosan::kjq::DecodeUnitSettings* settings, const VTContourImg* contours,
+                         const veltrosan::kjq::DecodeUnitSettings* settings, const veltrosan::VTContourImg* contours,
                          const veltrosan::kjq::KJQ_CodeArea* area, bool detectorFlag,
                          veltrosan::VTRef<zxing::PDF417DecodeInfo>& decodeInfo, bool isComposite)
 {

@@ -93,7 +93,7 @@ private:
 void MicroPdf417Sampling(std::vector<veltrosan::VTRef<zxing::pdf417::DetectionResult>>& out,
                          veltrosan::VTRef<zxing::pdf417::PDF417DetectorResult>& detectorResult,
                          const veltrosan::VTRef<veltrosan::VTMatrix>& image, CImageParameters* imageParameters,
-                         const veltrosan::kjq::DecodeUnitSettings* settings, const VTContourImg* contours,
+                         const veltrosan::kjq::DecodeUnitSettings* settings, const veltrosan::VTContourImg* contours,
                          const veltrosan::kjq::KJQ_CodeArea* area, bool detectorFlag,
                          veltrosan::VTRef<zxing::PDF417DecodeInfo>& decodeInfo, bool isComposite);
 std::int32_t MicroPdf417getRAPStartValue(int columnCount, int rowCount, bool isCCA);

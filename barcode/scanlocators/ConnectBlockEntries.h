@@ -4,7 +4,7 @@
 
 // The connected-block locators as the decoder entry table calls them.
 extern "C" {
-VT_API void GetMaxicodeAreasByConnectBlock(veltrosan::kjq::entry::ZoneList& zones, ::VTContourImg* contourImage,
+VT_API void GetMaxicodeAreasByConnectBlock(veltrosan::kjq::entry::ZoneList& zones, veltrosan::VTContourImg* contourImage,
                                            veltrosan::kjq::entry::ZoneUnitList& units);
-VT_API void GetDataBarAreasByConnectBlock(veltrosan::kjq::entry::ZoneList& zones, ::VTContourImg* contourImage);
+VT_API void GetDataBarAreasByConnectBlock(veltrosan::kjq::entry::ZoneList& zones, veltrosan::VTContourImg* contourImage);
 }

@@ -248,9 +248,8 @@ bool KJQDataBarContourLocator::AssemblingDataBarCodeArea(std::vector<VTRef<KJQ_C
 }  // namespace kjq
 }  // namespace veltrosan
 
-void GetDataBarAreasByConnectBlock(veltrosan::kjq::entry::ZoneList& zones, ::VTContourImg* contourImage)
+void GetDataBarAreasByConnectBlock(veltrosan::kjq::entry::ZoneList& zones, veltrosan::VTContourImg* contourImage)
 {
-    // The table's handle names this library's contour image.
-    veltrosan::kjq::KJQDataBarContourLocator locator(reinterpret_cast<veltrosan::VTContourImg*>(contourImage));
+    veltrosan::kjq::KJQDataBarContourLocator locator(contourImage);
     locator.CalcAssembledDataBarCodeArea(zones);
 }

@@ -347,12 +347,10 @@ void KJQMaxiCodeLocator::expandCircle(CodeConnBlock&) {}
 }  // namespace kjq
 }  // namespace veltrosan
 
-void GetMaxicodeAreasByConnectBlock(veltrosan::kjq::entry::ZoneList& zones, ::VTContourImg* contourImage,
+void GetMaxicodeAreasByConnectBlock(veltrosan::kjq::entry::ZoneList& zones, veltrosan::VTContourImg* contourImage,
                                     veltrosan::kjq::entry::ZoneUnitList& units)
 {
     using namespace veltrosan;
-    // The table's handle names this library's contour image.
-    auto* image = reinterpret_cast<veltrosan::VTContourImg*>(contourImage);
-    VTRef<kjq::KJQMaxiCodeLocator> locator = MakeRef<kjq::KJQMaxiCodeLocator>(image, units);
+    VTRef<kjq::KJQMaxiCodeLocator> locator = MakeRef<kjq::KJQMaxiCodeLocator>(contourImage, units);
     zones = locator->GetResultAreas();
 }

@@ -654,7 +654,7 @@ void KJQStatisticLocatorBasedOnMarkMatrix::CodeAreaListFilter(std::vector<VTRef<
 }  // namespace kjq
 }  // namespace veltrosan
 
-void StatisticCandidateMarkMatrixCodeArea(veltrosan::VTMatrix* binaryImage, ::VTContourImg* contourImg,
+void StatisticCandidateMarkMatrixCodeArea(veltrosan::VTMatrix* binaryImage, veltrosan::VTContourImg* contourImg,
                                           veltrosan::kjq::entry::ZoneList& zones, int targetType,
                                           veltrosan::VT_TaskSettingBase* settings)
 {
@@ -663,8 +663,7 @@ void StatisticCandidateMarkMatrixCodeArea(veltrosan::VTMatrix* binaryImage, ::VT
     zones.clear();
     if (!binaryImage || binaryImage->rows() <= 0 || binaryImage->cols() <= 0)
         return;
-    // The table's handle names this library's contour image.
-    veltrosan::VTContourImg* caller = reinterpret_cast<veltrosan::VTContourImg*>(contourImg);
+    veltrosan::VTContourImg* caller = contourImg;
     KJQStatisticLocatorBasedOnMarkMatrix locator(binaryImage, caller, static_cast<TargetCodeType>(targetType),
                                                  dynamic_cast<KJQ_BarcodeReaderTaskSetting*>(settings));
     auto exiting = [caller] { return caller && caller->IsNeedExiting(); };

@@ -93,7 +93,7 @@ void DP_CandidateBarcodeZones::LocateBarcodesByConnectBlock()
                 break;
             case 4: {
                 std::vector<VTRef<KJQCodeAreaUnit>> units;
-                KJQModuleLoader::m_Instance.KJQ_GetMaxicodeAreasByConnectBlock(zones, EntryContours(contours.get()), units);
+                KJQModuleLoader::m_Instance.KJQ_GetMaxicodeAreasByConnectBlock(zones, contours.get(), units);
                 break;
             }
             default:
@@ -102,7 +102,7 @@ void DP_CandidateBarcodeZones::LocateBarcodesByConnectBlock()
                     index->InsertBlocksToSpatialIndex(contours->GetDataBarConnBlockSet(),
                                                       contours->GetContourInfoSet(), RPT_CENTRE_POINT, nullptr);
                 }
-                KJQModuleLoader::m_Instance.KJQ_GetDataBarAreasByConnectBlock(zones, EntryContours(contours.get()));
+                KJQModuleLoader::m_Instance.KJQ_GetDataBarAreasByConnectBlock(zones, contours.get());
                 break;
             }
         }

@@ -6,7 +6,6 @@
 #include "falvex/CodeConnBlock.h"
 #include "falvex/VTContourImg.h"
 #include "localization/AssembledContourGroupInfo.h"
-#include "sections/EntryContours.h"
 
 namespace veltrosan {
 namespace kjq {

@@ -390,7 +390,7 @@ void DP_CandidateBarcodeZones::LocateBarcodesByLines()
     contours->SetOptionBarcodeFormat(formats);
     std::vector<VTRef<KJQ_CodeArea>>& zones = m_entity->values();
     const std::size_t before = zones.size();
-    KJQModuleLoader::m_Instance.KJQ_AssembleLinesToCodeArea(EntryContours(contours), zones, static_cast<int>(formats), false);
+    KJQModuleLoader::m_Instance.KJQ_AssembleLinesToCodeArea(contours, zones, static_cast<int>(formats), false);
     for (std::size_t i = before; i < zones.size(); ++i)
         if (zones[i])
             zones[i]->locatedImage = binary;

@@ -257,7 +257,7 @@ bool DW_DeblurModes::decodeShortcuts(DP_DeblurModes& process)
     LocalizedBarcodeObject& zone = *m_zone;
     DecodeChainDriver* driver = DecodeChainDriver::Get();
     // Contour images of zones are not built yet: the readers go without.
-    ::VTContourImg* contour = nullptr;
+    VTContourImg* contour = nullptr;
     VTRef<VTMatrix> toSource = zone.GetTransMatFromSrcImage();
     if (VTRef<VTMatrix> dpm = zone.GetDPMBinImg()) {
         VTRef<KJQ_CodeArea> local = zone.GetLocalCodeArea();
@@ -422,7 +422,7 @@ void DW_DeblurModes::PreProcessImg(DeblurMode mode, KJQ_CodeArea& area, const VT
 void DW_DeblurModes::runModes(DP_DeblurModes& process)
 {
     LocalizedBarcodeObject& zone = *m_zone;
-    ::VTContourImg* contour = nullptr;
+    VTContourImg* contour = nullptr;
     std::vector<DeblurModeStruct> modes;
     ModeList(modes);
     // Only deep-analysis attempts compare their image's scale with the zone's.

@@ -8,9 +8,8 @@
 #include "api/KJQ_BarcodeFormatSpecification.h"
 #include "sections/MultiThreadUnit.h"
 
-class VTContourImg;
-
 namespace veltrosan {
+class VTContourImg;
 namespace kjq {
 
 struct ThresholdBinarizationInfo;
@@ -33,7 +32,7 @@ public:
     // Judges the one-dimensional candidates of the zone for the first
     // binarization of the mode; false only when the judge asks to stop.
     // Missing inputs (no parameter, no binary image) go on.
-    static bool JudgeOnedPossibleFormats(::VTContourImg* contour, DeblurMode mode, std::vector<int>& blockSizes,
+    static bool JudgeOnedPossibleFormats(VTContourImg* contour, DeblurMode mode, std::vector<int>& blockSizes,
                                          std::vector<int>& thresholds, VTRef<VTMatrix>& image,
                                          VTRef<KJQ_CodeArea> zone, std::map<int, VTRef<VTMatrix>>& binImages,
                                          std::map<int, oneDAllDecodeRowInfo>& rowInfos,
@@ -43,7 +42,7 @@ public:
     // Makes the mode's decode attempts on the zone, one binarization after
     // the other, in the order they are tried. scale: how much the image is
     // enlarged against the zone's module size.
-    static void InitBinParam(::VTContourImg* contour, DeblurMode mode, std::vector<MultiThreadUnit>& units,
+    static void InitBinParam(VTContourImg* contour, DeblurMode mode, std::vector<MultiThreadUnit>& units,
                              std::vector<int>& blockSizes, std::vector<int>& thresholds, std::vector<char>& flags,
                              KJQ_CodeArea* zone, VTRef<VTMatrix> image, std::map<int, VTRef<VTMatrix>>& binImages,
                              std::map<int, oneDAllDecodeRowInfo>& rowInfos, oneDAllDecodeRowInfo& rowInfo,

@@ -5,7 +5,6 @@
 
 #include "decode/DMComplement.h"
 #include "decode/QRComplement.h"
-#include "sections/EntryContours.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -21,16 +20,16 @@ DecodeChainDriver* DecodeChainDriver::Get()
     return g_driver.load(std::memory_order_acquire);
 }
 
-void DecodeChainDriver::QRComplement(VTRef<VTMatrix> image, KJQ_CodeArea* area, ::VTContourImg* contour,
+void DecodeChainDriver::QRComplement(VTRef<VTMatrix> image, KJQ_CodeArea* area, VTContourImg* contour,
                                      float moduleSize)
 {
-    kjq::QRComplement(std::move(image), area, ContoursOfEntry(contour), moduleSize).ComplementCode();
+    kjq::QRComplement(std::move(image), area, contour, moduleSize).ComplementCode();
 }
 
-void DecodeChainDriver::DMComplement(VTRef<VTMatrix> image, KJQ_CodeArea* area, ::VTContourImg* contour,
+void DecodeChainDriver::DMComplement(VTRef<VTMatrix> image, KJQ_CodeArea* area, VTContourImg* contour,
                                      float moduleSize)
 {
-    kjq::DMComplement(std::move(image), area, ContoursOfEntry(contour), moduleSize).ComplementCode();
+    kjq::DMComplement(std::move(image), area, contour, moduleSize).ComplementCode();
 }
 
 void DecodeChainDriver::PrepareModeImage(DeblurMode, KJQ_CodeArea&, const KJQ_CodeArea*, VTRef<VTMatrix>,
@@ -43,7 +42,7 @@ void DecodeChainDriver::SetBinairizeImg(DeblurMode, MultiThreadUnit&, ThresholdB
 {
 }
 
-VTRef<zxing::Result> DecodeChainDriver::TryDecodeDPM(VTRef<VTMatrix>, VTRef<VTMatrix>, ::VTContourImg*, KJQ_CodeArea&)
+VTRef<zxing::Result> DecodeChainDriver::TryDecodeDPM(VTRef<VTMatrix>, VTRef<VTMatrix>, VTContourImg*, KJQ_CodeArea&)
 {
     return VTRef<zxing::Result>();
 }

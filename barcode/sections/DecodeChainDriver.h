@@ -13,9 +13,8 @@
 #include "sections/MultiThreadUnit.h"
 #include "twod/common/Result.h"
 
-class VTContourImg;
-
 namespace veltrosan {
+class VTContourImg;
 namespace kjq {
 struct ThresholdBinarizationInfo;
 }  // namespace kjq
@@ -37,7 +36,7 @@ public:
     virtual void CalcResistDeformImgInfo(VTRef<VTMatrix> gray, VTRef<VTMatrix>& image, VTRef<KJQ_CodeArea>& area,
                                          VTMatrix* transform, KJQ_BarcodeReaderTaskSetting* setting,
                                          const DeformationResistingModeStruct& mode, VTRef<zxing::Result>& result,
-                                         ::VTContourImg* contour) = 0;
+                                         VTContourImg* contour) = 0;
     // Crops the zone out of gray into image; false when none can be made.
     virtual bool ReCropStdImg(VTRef<KJQ_CodeArea>& area, VTRef<VTMatrix>& gray, VTRef<VTMatrix>& image,
                               VTRef<VTMatrix>& transform) = 0;
@@ -49,9 +48,9 @@ public:
     // Completes the finder and timing patterns (QR) or border parts
     // (DataMatrix) of the zone, writing them into the zone. By default the
     // decode library's complement of that format.
-    virtual void QRComplement(VTRef<VTMatrix> image, KJQ_CodeArea* area, ::VTContourImg* contour,
+    virtual void QRComplement(VTRef<VTMatrix> image, KJQ_CodeArea* area, VTContourImg* contour,
                               float moduleSize);
-    virtual void DMComplement(VTRef<VTMatrix> image, KJQ_CodeArea* area, ::VTContourImg* contour,
+    virtual void DMComplement(VTRef<VTMatrix> image, KJQ_CodeArea* area, VTContourImg* contour,
                               float moduleSize);
 
     // The binary image of the zone for one binarization parameter, cached
@@ -66,7 +65,7 @@ public:
                                                 VTRef<KJQ_CodeArea> zone) = 0;
     // The candidate one-dimensional formats of the zone into out; stop
     // when the judge asks to stop.
-    virtual void JudgeMultiFormatOneDandDatabar(std::vector<OnedFormatInfo>& out, ::VTContourImg* contour,
+    virtual void JudgeMultiFormatOneDandDatabar(std::vector<OnedFormatInfo>& out, VTContourImg* contour,
                                                 KJQ_CodeArea* zone,
                                                 const std::vector<KJQ_BarcodeFormatSpecification*>* specifications,
                                                 VTRef<VTMatrix>& binImage, BarcodeFormatContainer container,
@@ -111,7 +110,7 @@ public:
                                  std::map<int, VTRef<VTMatrix>>& binImages,
                                  std::map<int, oneDAllDecodeRowInfo>& rowInfos);
     // Direct part marks: a result or null.
-    virtual VTRef<zxing::Result> TryDecodeDPM(VTRef<VTMatrix> binary, VTRef<VTMatrix> gray, ::VTContourImg* contour,
+    virtual VTRef<zxing::Result> TryDecodeDPM(VTRef<VTMatrix> binary, VTRef<VTMatrix> gray, VTContourImg* contour,
                                               KJQ_CodeArea& area);
     // The two candidate-format lists of fast-scan rows.
     virtual void JudgeOnedBarcodeFormatByVecData(const std::vector<std::vector<int>>& rows,

@@ -6,9 +6,8 @@
 #include "falvex/VTMatrix.h"
 #include "twod/common/Result.h"
 
-class VTContourImg;
-
 namespace veltrosan {
+class VTContourImg;
 namespace kjq {
 
 // One zone on its way down the decode chain: the image it is read in next,

@@ -12,7 +12,6 @@
 #include "scanlocators/KJQMarkMatrixBoundDetector.h"
 #include "sections/DP_CandidateBarcodeZones.h"
 #include "sections/DotCodeZoneRules.h"
-#include "sections/EntryContours.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -92,7 +91,7 @@ void DP_CandidateBarcodeZones::LocatedBarcodesByStatisticMarks()
     std::vector<VTRef<KJQ_CodeArea>> zones;
 
     if (formats & BF_DOTCODE) {
-        KJQModuleLoader::m_Instance.KJQ_StatisticMarkArea(work.get(), EntryContours(&contours), zones, kDotCodeMarks,
+        KJQModuleLoader::m_Instance.KJQ_StatisticMarkArea(work.get(), &contours, zones, kDotCodeMarks,
                                                           taskSetting);
         std::vector<int> decodedIds;
         CImageParameters noParameters;
@@ -141,7 +140,7 @@ void DP_CandidateBarcodeZones::LocatedBarcodesByStatisticMarks()
     }
 
     if (readsGeneralDpm(taskSetting)) {
-        KJQModuleLoader::m_Instance.KJQ_StatisticMarkArea(work.get(), EntryContours(&contours), zones,
+        KJQModuleLoader::m_Instance.KJQ_StatisticMarkArea(work.get(), &contours, zones,
                                                           kDirectPartMarks, taskSetting);
         if (IsNeedExiting())
             return;

@@ -29,12 +29,12 @@ bool CmpByValueTwoInt(const std::pair<int, int>& a, const std::pair<int, int>& b
 
 bool sortVTPointByX(const IdxRectCenterPointStruct& a, const IdxRectCenterPointStruct& b)
 {
-    return a.x < b.x;
+    return a.cx < b.cx;
 }
 
 bool sortVTPointByY(const IdxRectCenterPointStruct& a, const IdxRectCenterPointStruct& b)
 {
-    return a.y < b.y;
+    return a.cy < b.cy;
 }
 
 bool sortVpUnit(const IdxDisUint& a, const IdxDisUint& b)

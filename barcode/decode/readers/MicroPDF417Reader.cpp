@@ -86,7 +86,7 @@ std::vector<VTRef<zxing::Result>> MicroPDF417Reader::decode(const VTRef<VTMatrix
     KJQModuleLoader::m_Instance.Init();
     // The table takes the zone as its other entries do; sampling only reads it.
     KJQModuleLoader::m_Instance.KJQ_MicroPdf417Sampling(detections, found, image.get(), params, settings,
-                                                        EntryContours(contourImage), const_cast<KJQ_CodeArea*>(codeArea),
+                                                        contourImage, const_cast<KJQ_CodeArea*>(codeArea),
                                                         detectorFlag, info, codeArea && codeArea->isCompositeComponent);
     auto* detector = dynamic_cast<zxing::pdf417::PDF417DetectorResult*>(found.get());
     if (!detector || detections.empty())
@@ -101,7 +101,7 @@ std::vector<VTRef<zxing::Result>> MicroPDF417Reader::decode(const VTRef<VTMatrix
         detections[i]->getDetectionResultColumns();
         zxing::pdf417::CodewordList codewords;
         VTRef<zxing::DecoderResult> decoded = zxing::pdf417::MicroPDF417ScanningDecoder::decode(
-            pointLists[i], detections[i], codewords, own, params, settings, EntryContours(contourImage));
+            pointLists[i], detections[i], codewords, own, params, settings, contourImage);
         if (decoded)
             results.push_back(Decoded(*decoded, *detections[i], pointLists[i], *own, codewords,
                                       detector->getIsRotated() ? searched.get() : nullptr));

@@ -137,9 +137,7 @@ std::vector<VTRef<zxing::Result>> PDF417Reader::decode(const VTRef<VTMatrix>& bi
     VTRef<zxing::pdf417::PDF417DetectorResult> detector;
     VTRef<zxing::PDF417DecodeInfo> shared;
     std::vector<VTRef<DetectionResult>> detections;
-    // The codeword sampler's plain entry names the contour image by the
-    // table's handle type.
-    Pdf417Sampling(detections, detector, image, params, settings, EntryContours(contourImage), codeArea,
+    Pdf417Sampling(detections, detector, image, params, settings, contourImage, codeArea,
                    detectorFlag, shared);
     if (!detector || detections.empty())
         return results;
@@ -157,7 +155,7 @@ std::vector<VTRef<zxing::Result>> PDF417Reader::decode(const VTRef<VTMatrix>& bi
         detection->getDetectionResultColumns();
         zxing::pdf417::CodewordList codewords;
         VTRef<zxing::DecoderResult> decoded = zxing::pdf417::PDF417ScanningDecoder::decode(
-            searched, points, detection, codewords, info, params, settings, EntryContours(contourImage));
+            searched, points, detection, codewords, info, params, settings, contourImage);
         if (decoded)
             results.push_back(Decoded(*decoded, *detection, points, *info, codewords, *searched, turned, codeArea));
         else

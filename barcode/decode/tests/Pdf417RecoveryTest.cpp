@@ -129,7 +129,7 @@ int MostFrequent(const InfoList& infos, F field)
 void BindConsensusDouble(KJQModuleEntries& e)
 {
     e.InitPdf417Deblur = [](entry::ObjectRef& instance, CImageParameters*, const DecodeUnitSettings*,
-                            ::VTContourImg*) { instance = MakeRef<ConsensusDouble>(); };
+                            VTContourImg*) { instance = MakeRef<ConsensusDouble>(); };
     e.SetPDF417DecodeInfoInstance = [](entry::ObjectRef instance, entry::DecodeInfoRef info) {
         static_cast<ConsensusDouble*>(instance.get())->infos.push_back(info);
     };
@@ -278,7 +278,7 @@ TEST(DeblurAttempt, TwoDimensionalZoneReachesItsEntry)
 
     g_qrCall = QrCall();
     EntryScope::table().deblurQRCode = [](entry::ResultRef& result, VTMatrix*, int* box, float moduleSize, int flags,
-                                          CImageParameters*, const DecodeUnitSettings*, ::VTContourImg*) {
+                                          CImageParameters*, const DecodeUnitSettings*, VTContourImg*) {
         g_qrCall.called = true;
         std::copy(box, box + 4, g_qrCall.box);
         g_qrCall.moduleSize = moduleSize;

@@ -43,7 +43,7 @@ const Zone& DotCodeZone()
         VTMatrix image(out.binary);
         VTRef<veltrosan::VTContourImg> contours = MakeRef<veltrosan::VTContourImg>(MakeRef<VTMatrix>(out.binary));
         std::vector<VTRef<KJQ_CodeArea>> found;
-        StatisticCandidateMarkMatrixCodeArea(&image, reinterpret_cast<::VTContourImg*>(contours.get()), found,
+        StatisticCandidateMarkMatrixCodeArea(&image, contours.get(), found,
                                              TCT_DOTCODE, nullptr);
         if (!found.empty())
             out.area = found.front();

@@ -47,7 +47,7 @@ void BM_StatisticMarkLocator(benchmark::State& state)
     for (auto _ : state) {
         VTRef<veltrosan::VTContourImg> caller = MakeRef<veltrosan::VTContourImg>(MakeRef<VTMatrix>(binary));
         std::vector<VTRef<KJQ_CodeArea>> found;
-        StatisticCandidateMarkMatrixCodeArea(&image, reinterpret_cast<::VTContourImg*>(caller.get()), found,
+        StatisticCandidateMarkMatrixCodeArea(&image, caller.get(), found,
                                              TCT_DOTCODE, nullptr);
         zones = found.size();
         benchmark::DoNotOptimize(found.data());

@@ -46,7 +46,7 @@ std::vector<VTRef<KJQ_CodeArea>> LocateThroughTable(veltrosan::VTContourImg& con
     KJQModuleLoader::m_Instance.Init();
     std::vector<VTRef<KJQ_CodeArea>> zones;
     KJQModuleLoader::m_Instance.KJQ_GetDataBarAreasByConnectBlock(zones,
-                                                                  reinterpret_cast<::VTContourImg*>(&contours));
+                                                                  &contours);
     return zones;
 }
 

@@ -70,7 +70,7 @@ inline VTRef<KJQ_CodeArea> LocatedZone(const Page& page, TargetCodeType type)
     VTRef<VTMatrix> image = MakeRef<VTMatrix>(page.binary);
     VTRef<veltrosan::VTContourImg> contours = MakeRef<veltrosan::VTContourImg>(MakeRef<VTMatrix>(page.binary));
     std::vector<VTRef<KJQ_CodeArea>> zones;
-    KJQModuleLoader::m_Instance.KJQ_StatisticMarkArea(image.get(), reinterpret_cast<::VTContourImg*>(contours.get()),
+    KJQModuleLoader::m_Instance.KJQ_StatisticMarkArea(image.get(), contours.get(),
                                                       zones, type, nullptr);
     const cv::Point2f centre = (page.corners[0] + page.corners[2]) * 0.5f;
     for (const VTRef<KJQ_CodeArea>& z : zones) {

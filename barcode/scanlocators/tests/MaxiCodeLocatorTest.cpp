@@ -327,7 +327,7 @@ TEST(MaxiCodeLocator, EntryTableLocatesThroughTheLocator)
     std::vector<VTRef<KJQ_CodeArea>> zones;
     std::vector<VTRef<KJQCodeAreaUnit>> units;
     KJQModuleLoader::m_Instance.KJQ_GetMaxicodeAreasByConnectBlock(
-        zones, reinterpret_cast<::VTContourImg*>(&contours), units);
+        zones, &contours, units);
     ASSERT_EQ(zones.size(), 1u);
     EXPECT_EQ(zones[0]->formatContainer.locatedType, LBF_MAXICODE);
 }

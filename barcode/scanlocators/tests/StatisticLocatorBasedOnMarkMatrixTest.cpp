@@ -67,7 +67,7 @@ Zones Locate(const cv::Mat& binary, TargetCodeType type, veltrosan::VTContourImg
     if (contoursOut)
         *contoursOut = contours.get();
     Zones zones;
-    KJQModuleLoader::m_Instance.KJQ_StatisticMarkArea(image.get(), reinterpret_cast<::VTContourImg*>(contours.get()),
+    KJQModuleLoader::m_Instance.KJQ_StatisticMarkArea(image.get(), contours.get(),
                                                       zones, type, nullptr);
     return zones;
 }
@@ -223,7 +223,7 @@ TEST(StatisticMarkLocator, SpentBudgetEndsTheCallEarly)
     contours->SetTimeOutVal(1);
     std::this_thread::sleep_for(std::chrono::milliseconds(3));
     Zones zones;
-    KJQModuleLoader::m_Instance.KJQ_StatisticMarkArea(image.get(), reinterpret_cast<::VTContourImg*>(contours.get()),
+    KJQModuleLoader::m_Instance.KJQ_StatisticMarkArea(image.get(), contours.get(),
                                                       zones, TCT_DOTCODE, nullptr);
     EXPECT_TRUE(zones.empty());
     EXPECT_EQ(-10026, contours->GetErrorCode());

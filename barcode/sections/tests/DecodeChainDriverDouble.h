@@ -20,7 +20,7 @@ public:
 
     void CalcResistDeformImgInfo(VTRef<VTMatrix>, VTRef<VTMatrix>& image, VTRef<KJQ_CodeArea>& area, VTMatrix*,
                                  KJQ_BarcodeReaderTaskSetting*, const DeformationResistingModeStruct&,
-                                 VTRef<zxing::Result>& result, ::VTContourImg*) override
+                                 VTRef<zxing::Result>& result, VTContourImg*) override
     {
         resistedArea = area->GetVertex(0);
         if (straighten)
@@ -44,8 +44,8 @@ public:
             scale = 2.0f;
         }
     }
-    void QRComplement(VTRef<VTMatrix>, KJQ_CodeArea*, ::VTContourImg*, float) override { complemented.push_back(8); }
-    void DMComplement(VTRef<VTMatrix>, KJQ_CodeArea*, ::VTContourImg*, float moduleSize) override
+    void QRComplement(VTRef<VTMatrix>, KJQ_CodeArea*, VTContourImg*, float) override { complemented.push_back(8); }
+    void DMComplement(VTRef<VTMatrix>, KJQ_CodeArea*, VTContourImg*, float moduleSize) override
     {
         complemented.push_back(4);
         dmModuleSize = moduleSize;
@@ -76,7 +76,7 @@ public:
     {
         return similar;
     }
-    void JudgeMultiFormatOneDandDatabar(std::vector<OnedFormatInfo>& out, ::VTContourImg*, KJQ_CodeArea*,
+    void JudgeMultiFormatOneDandDatabar(std::vector<OnedFormatInfo>& out, VTContourImg*, KJQ_CodeArea*,
                                         const std::vector<KJQ_BarcodeFormatSpecification*>*, VTRef<VTMatrix>&,
                                         BarcodeFormatContainer container, std::uint64_t, bool* stop) override
     {

@@ -29,7 +29,7 @@ public:
     // Any pointer may be null. The mirror mode starts as MM_BOTH and the
     // partition modes as both; TakeModesFromSpecification replaces them.
     explicit Reader(const CImageParameters* imageParameters = nullptr, const DecodeUnitSettings* settings = nullptr,
-                    const KJQ_CodeArea* codeArea = nullptr, VTContourImg* contourImage = nullptr)
+                    const KJQ_CodeArea* codeArea = nullptr, veltrosan::VTContourImg* contourImage = nullptr)
         : m_imageParameters(imageParameters), m_contourImage(contourImage), m_codeArea(codeArea),
           m_settings(settings)
     {
@@ -53,7 +53,7 @@ protected:
     void TakeModesFromSpecification(MirrorMode fallback);
 
     const CImageParameters* m_imageParameters;
-    VTContourImg* m_contourImage;
+    veltrosan::VTContourImg* m_contourImage;
     const KJQ_CodeArea* m_codeArea;
     MirrorMode m_mirrorMode = MM_BOTH;
     const DecodeUnitSettings* m_settings;

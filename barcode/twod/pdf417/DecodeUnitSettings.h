@@ -5,4 +5,7 @@
 
 // Run-time image parameters and contour images are passed through untouched.
 class CImageParameters;
+
+namespace veltrosan {
 class VTContourImg;
+}  // namespace veltrosan

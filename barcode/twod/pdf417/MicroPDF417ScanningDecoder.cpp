@@ -17,7 +17,7 @@ VTRef<DecoderResult> MicroPDF417ScanningDecoder::decode(const Points&, const VTR
                                                         const VTRef<PDF417DecodeInfo>& decodeInfo,
                                                         CImageParameters* imageParameters,
                                                         const DecodeUnitSettings* decodeSettings,
-                                                        VTContourImg* contourImage)
+                                                        veltrosan::VTContourImg* contourImage)
 {
     if (!detectionResult || !decodeInfo)
         return nullptr;
@@ -30,7 +30,7 @@ VTRef<DecoderResult> MicroPDF417ScanningDecoder::decode(const Points&, const VTR
 VTRef<DecoderResult> MicroPDF417ScanningDecoder::createDecoderResult(
     PDF417DecodeInfo& decodeInfo, CodewordList& codewords, int rowCount, int columnCount, int numECCodewords,
     const DecodeUnitSettings* decodeSettings, const VTRef<DetectionResult>* detectionResult, Matrix* matrix,
-    CImageParameters* imageParameters, VTContourImg* contourImage, bool isComposite)
+    CImageParameters* imageParameters, veltrosan::VTContourImg* contourImage, bool isComposite)
 {
     Matrix ownRows;
     std::vector<BarcodeValue> ownStore;
@@ -83,7 +83,7 @@ VTRef<DecoderResult> MicroPDF417ScanningDecoder::createDecoderResult(
 VTRef<DecoderResult> MicroPDF417ScanningDecoder::createDecoderResultFromAmbiguousValues(
     int numECCodewords, int maxAmbiguity, CodewordList& codewords, const std::vector<int>& erasures,
     const std::vector<int>& ambiguousIndexes, const std::vector<AmbiguousIndexValuesInfo>& ambiguousInfos,
-    const DecodeUnitSettings* decodeSettings, CImageParameters* imageParameters, VTContourImg*, bool isComposite,
+    const DecodeUnitSettings* decodeSettings, CImageParameters* imageParameters, veltrosan::VTContourImg*, bool isComposite,
     bool reserved)
 {
     if (static_cast<int>(erasures.size()) > numECCodewords - 2 || numECCodewords >= static_cast<int>(codewords.size()))
@@ -132,7 +132,7 @@ VTRef<DecoderResult> MicroPDF417ScanningDecoder::decodeCodewords(CodewordList& c
 void MicroPdf417Decode(veltrosan::VTRef<zxing::DecoderResult>& result, const zxing::pdf417::MicroPDF417ScanningDecoder::Points& points,
                        const veltrosan::VTRef<zxing::pdf417::DetectionResult>& detectionResult,
                        const veltrosan::VTRef<zxing::PDF417DecodeInfo>& decodeInfo, CImageParameters* imageParameters,
-                       const veltrosan::kjq::DecodeUnitSettings* decodeSettings, VTContourImg* contourImage)
+                       const veltrosan::kjq::DecodeUnitSettings* decodeSettings, veltrosan::VTContourImg* contourImage)
 {
     zxing::pdf417::CodewordList codewords;
     result = zxing::pdf417::MicroPDF417ScanningDecoder::decode(points, detectionResult, codewords, decodeInfo,
@@ -143,7 +143,7 @@ void decodeMicroPDF417(const zxing::pdf417::MicroPDF417ScanningDecoder::Points& 
                        const veltrosan::VTRef<zxing::pdf417::DetectionResult>& detectionResult,
                        zxing::pdf417::CodewordList& codewords, const veltrosan::VTRef<zxing::PDF417DecodeInfo>& decodeInfo,
                        CImageParameters* imageParameters, const veltrosan::kjq::DecodeUnitSettings* decodeSettings,
-                       VTContourImg* contourImage, veltrosan::VTRef<zxing::DecoderResult>& result)
+                       veltrosan::VTContourImg* contourImage, veltrosan::VTRef<zxing::DecoderResult>& result)
 {
     result = zxing::pdf417::MicroPDF417ScanningDecoder::decode(points, detectionResult, codewords, decodeInfo,
                                                                imageParameters, decodeSettings, contourImage);

@@ -25,18 +25,18 @@ public:
                                                   CodewordList& codewords,
                                                   const veltrosan::VTRef<PDF417DecodeInfo>& decodeInfo,
                                                   CImageParameters* imageParameters,
-                                                  const DecodeUnitSettings* decodeSettings, VTContourImg* contourImage);
+                                                  const DecodeUnitSettings* decodeSettings, veltrosan::VTContourImg* contourImage);
     // columnCount counts the two outer row address columns and the slots.
     static veltrosan::VTRef<DecoderResult> createDecoderResult(PDF417DecodeInfo& decodeInfo, CodewordList& codewords,
                                                                int rowCount, int columnCount, int numECCodewords,
                                                                const DecodeUnitSettings* decodeSettings,
                                                                const veltrosan::VTRef<DetectionResult>* detectionResult,
                                                                Matrix* matrix, CImageParameters* imageParameters,
-                                                               VTContourImg* contourImage, bool isComposite);
+                                                               veltrosan::VTContourImg* contourImage, bool isComposite);
     static veltrosan::VTRef<DecoderResult> createDecoderResultFromAmbiguousValues(
         int numECCodewords, int maxAmbiguity, CodewordList& codewords, const std::vector<int>& erasures,
         const std::vector<int>& ambiguousIndexes, const std::vector<veltrosan::AmbiguousIndexValuesInfo>& ambiguousInfos,
-        const DecodeUnitSettings* decodeSettings, CImageParameters* imageParameters, VTContourImg* contourImage,
+        const DecodeUnitSettings* decodeSettings, CImageParameters* imageParameters, veltrosan::VTContourImg* contourImage,
         bool isComposite, bool reserved);
     static veltrosan::VTRef<DecoderResult> decodeCodewords(CodewordList& codewords, int numECCodewords,
                                                            const std::vector<int>& erasures, bool isComposite,
@@ -50,9 +50,9 @@ public:
 void MicroPdf417Decode(veltrosan::VTRef<zxing::DecoderResult>& result, const zxing::pdf417::MicroPDF417ScanningDecoder::Points& points,
                        const veltrosan::VTRef<zxing::pdf417::DetectionResult>& detectionResult,
                        const veltrosan::VTRef<zxing::PDF417DecodeInfo>& decodeInfo, CImageParameters* imageParameters,
-                       const veltrosan::kjq::DecodeUnitSettings* decodeSettings, VTContourImg* contourImage);
+                       const veltrosan::kjq::DecodeUnitSettings* decodeSettings, veltrosan::VTContourImg* contourImage);
 void decodeMicroPDF417(const zxing::pdf417::MicroPDF417ScanningDecoder::Points& points,
                        const veltrosan::VTRef<zxing::pdf417::DetectionResult>& detectionResult,
                        zxing::pdf417::CodewordList& codewords, const veltrosan::VTRef<zxing::PDF417DecodeInfo>& decodeInfo,
                        CImageParameters* imageParameters, const veltrosan::kjq::DecodeUnitSettings* decodeSettings,
-                       VTContourImg* contourImage, veltrosan::VTRef<zxing::DecoderResult>& result);
+                       veltrosan::VTContourImg* contourImage, veltrosan::VTRef<zxing::DecoderResult>& result);

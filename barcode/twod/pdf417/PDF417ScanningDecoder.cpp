@@ -123,7 +123,7 @@ VTRef<DecoderResult> PDF417ScanningDecoder::decode(const VTRef<veltrosan::VTMatr
                                                    const VTRef<DetectionResult>& detectionResult,
                                                    CodewordList& codewords, const VTRef<PDF417DecodeInfo>& decodeInfo,
                                                    CImageParameters* imageParameters,
-                                                   const DecodeUnitSettings* decodeSettings, VTContourImg* contourImage)
+                                                   const DecodeUnitSettings* decodeSettings, veltrosan::VTContourImg* contourImage)
 {
     if (!detectionResult || !decodeInfo)
         return nullptr;
@@ -251,7 +251,7 @@ VTRef<DecoderResult> PDF417ScanningDecoder::createDecoderResult(
     const VTRef<veltrosan::VTMatrix>& image, PDF417DecodeInfo& decodeInfo, CodewordList& codewords, int rowCount,
     int columnCount, int ecLevel, const DecodeUnitSettings* decodeSettings, int sampledRows,
     const VTRef<DetectionResult>* detectionResult, Matrix* matrix, CImageParameters* imageParameters,
-    VTContourImg* contourImage, bool isComposite, const std::vector<std::vector<float>>* moduleWidths)
+    veltrosan::VTContourImg* contourImage, bool isComposite, const std::vector<std::vector<float>>* moduleWidths)
 {
     Matrix ownRows;
     // The vote cells of the thread's last symbol are reused: a fresh table
@@ -482,7 +482,7 @@ VTRef<DecoderResult> PDF417ScanningDecoder::createDecoderResult(
 VTRef<DecoderResult> PDF417ScanningDecoder::createDecoderResultFromAmbiguousValues(
     int ecLevel, int maxAmbiguity, CodewordList& codewords, const std::vector<int>& erasures,
     const std::vector<int>& ambiguousIndexes, const std::vector<AmbiguousIndexValuesInfo>& ambiguousInfos,
-    const DecodeUnitSettings* decodeSettings, CImageParameters*, VTContourImg*, bool isComposite)
+    const DecodeUnitSettings* decodeSettings, CImageParameters*, veltrosan::VTContourImg*, bool isComposite)
 {
     // A symbol needs more codewords than error-correction codewords; a
     // misread level that says otherwise cannot be corrected, however the
@@ -557,7 +557,7 @@ void PDF417ScanningDecoder::getUnpackedVector8(const std::vector<float>& widths,
 void decodePDF417(const VTRef<veltrosan::VTMatrix>& image, const PDF417ScanningDecoder::Points& points,
                   const VTRef<DetectionResult>& detectionResult, CodewordList& codewords,
                   const VTRef<PDF417DecodeInfo>& decodeInfo, CImageParameters* imageParameters,
-                  const DecodeUnitSettings* decodeSettings, VTContourImg* contourImage, VTRef<DecoderResult>& result)
+                  const DecodeUnitSettings* decodeSettings, veltrosan::VTContourImg* contourImage, VTRef<DecoderResult>& result)
 {
     result = PDF417ScanningDecoder::decode(image, points, detectionResult, codewords, decodeInfo, imageParameters,
                                            decodeSettings, contourImage);

@@ -28,14 +28,14 @@ public:
     decode(const veltrosan::VTRef<veltrosan::VTMatrix>& image, const Points& points,
            const veltrosan::VTRef<DetectionResult>& detectionResult, CodewordList& codewords,
            const veltrosan::VTRef<PDF417DecodeInfo>& decodeInfo, CImageParameters* imageParameters,
-           const DecodeUnitSettings* decodeSettings, VTContourImg* contourImage);
+           const DecodeUnitSettings* decodeSettings, veltrosan::VTContourImg* contourImage);
 
     // Votes come from detectionResult when given, else from matrix.
     static veltrosan::VTRef<DecoderResult> createDecoderResult(
         const veltrosan::VTRef<veltrosan::VTMatrix>& image, PDF417DecodeInfo& decodeInfo, CodewordList& codewords,
         int rowCount, int columnCount, int ecLevel, const DecodeUnitSettings* decodeSettings, int sampledRows,
         const veltrosan::VTRef<DetectionResult>* detectionResult, Matrix* matrix, CImageParameters* imageParameters,
-        VTContourImg* contourImage, bool isComposite, const std::vector<std::vector<float>>* moduleWidths);
+        veltrosan::VTContourImg* contourImage, bool isComposite, const std::vector<std::vector<float>>* moduleWidths);
 
     static bool createBarcodeMatrix(DetectionResult& detectionResult, Matrix& matrixRows,
                                     std::vector<BarcodeValue>& matrixStore, const DecodeUnitSettings* decodeSettings);
@@ -48,7 +48,7 @@ public:
     static veltrosan::VTRef<DecoderResult> createDecoderResultFromAmbiguousValues(
         int ecLevel, int maxAmbiguity, CodewordList& codewords, const std::vector<int>& erasures,
         const std::vector<int>& ambiguousIndexes, const std::vector<veltrosan::AmbiguousIndexValuesInfo>& ambiguousInfos,
-        const DecodeUnitSettings* decodeSettings, CImageParameters* imageParameters, VTContourImg* contourImage,
+        const DecodeUnitSettings* decodeSettings, CImageParameters* imageParameters, veltrosan::VTContourImg* contourImage,
         bool isComposite);
     static int getNumberOfECCodeWords(int ecLevel) { return 2 << ecLevel; }
     static void getUnpackedVector8(const std::vector<float>& widths, std::vector<int>& out, float factor);
@@ -58,7 +58,7 @@ public:
 void decodePDF417(const veltrosan::VTRef<veltrosan::VTMatrix>& image, const PDF417ScanningDecoder::Points& points,
                   const veltrosan::VTRef<DetectionResult>& detectionResult, CodewordList& codewords,
                   const veltrosan::VTRef<PDF417DecodeInfo>& decodeInfo, CImageParameters* imageParameters,
-                  const DecodeUnitSettings* decodeSettings, VTContourImg* contourImage,
+                  const DecodeUnitSettings* decodeSettings, veltrosan::VTContourImg* contourImage,
                   veltrosan::VTRef<DecoderResult>& result);
 
 }  // namespace pdf417

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "falvex/VTSortCompare.h"
 #include "ostrune/VTPoint.h"
 
 namespace veltrosan {
@@ -17,19 +18,6 @@ struct CenterPointSetStruct {
     std::vector<VTPoint_<int>> centre;
     std::vector<VTPoint_<int>> start;
     std::vector<VTPoint_<int>> end;
-};
-
-// A candidate position with a distance and a position along a searched line.
-struct IdxDisUint {
-    int idx = 0;
-    int distance = 0;
-    int position = 0;
-};
-
-struct IdxRectCenterPointStruct {
-    int idx = 0;
-    int cx = 0;
-    int cy = 0;
 };
 
 struct fatherIdxCountUnit {

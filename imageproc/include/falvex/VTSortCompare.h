@@ -6,15 +6,18 @@
 
 namespace veltrosan {
 
+// A candidate's position in its list and its centre.
 struct IdxRectCenterPointStruct {
-    int index;
-    int x;
-    int y;
+    int idx = 0;
+    int cx = 0;
+    int cy = 0;
 };
 
+// A candidate position with a distance and a position along a searched line.
 struct IdxDisUint {
-    int index;
-    int distance;
+    int idx = 0;
+    int distance = 0;
+    int position = 0;
 };
 
 // Strict orderings used with std::sort across the imaging and text code.

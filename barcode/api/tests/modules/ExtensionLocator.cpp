@@ -11,7 +11,7 @@
 #include "api/LocalizationModeStruct.h"
 
 extern "C" __attribute__((visibility("default"))) void KJQ_LocatedCodeAreaByExtendModule(
-    VTContourImg*, std::vector<veltrosan::VTRef<veltrosan::kjq::KJQ_CodeArea>>& zones,
+    veltrosan::VTContourImg*, std::vector<veltrosan::VTRef<veltrosan::kjq::KJQ_CodeArea>>& zones,
     const veltrosan::LocalizationModeStruct&)
 {
     veltrosan::VTRef<veltrosan::kjq::KJQ_CodeArea> zone(new veltrosan::kjq::KJQ_CodeArea(64, 48));
