@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "ostrune/ErrorCode.h"
 #include "ostrune/VTLog.h"
@@ -123,24 +124,39 @@ unsigned char Gray16(unsigned w, bool isRGB565, int usage)
     }
 }
 
+// Two-level rows through their two palette levels. The eight pixels of every
+// byte value are laid out once an image, so a row is a copy of eight bytes
+// per source byte rather than a lookup per pixel.
+class BinaryRows {
+public:
+    explicit BinaryRows(const std::vector<unsigned char>& palette)
+        : m_level{PaletteValue(palette, 0), PaletteValue(palette, 1)}
+    {
+        for (unsigned bits = 0; bits < 256; ++bits)
+            for (unsigned k = 0; k < 8; ++k)
+                m_pixels[bits][k] = m_level[(bits >> (7 - k)) & 1u];
+    }
+
+    void Row(const unsigned char* src, unsigned char* dst, int width) const
+    {
+        int j = 0;
+        for (; j + 8 <= width; j += 8)
+            std::memcpy(dst + j, m_pixels[src[j >> 3]], 8);
+        for (; j < width; ++j)
+            dst[j] = m_level[(src[j >> 3] >> (7 - (j & 7))) & 1u];
+    }
+
+private:
+    unsigned char m_level[2];
+    unsigned char m_pixels[256][8];
+};
+
+// One row of a depth other than 1 (BinaryRows) to gray.
 void GrayRow(const ConvertData& data, const unsigned char* src, unsigned char* dst)
 {
     const int width = data.width;
     const int usage = data.channelUsage;
     switch (data.bitsPerPixel) {
-    case 1: {
-        // Two levels, looked up once a row; a byte gives eight pixels.
-        const unsigned char level[2] = {PaletteValue(data.palette, 0), PaletteValue(data.palette, 1)};
-        int j = 0;
-        for (; j + 8 <= width; j += 8) {
-            const unsigned bits = src[j >> 3];
-            for (int k = 0; k < 8; ++k)
-                dst[j + k] = level[(bits >> (7 - k)) & 1u];
-        }
-        for (; j < width; ++j)
-            dst[j] = level[(src[j >> 3] >> (7 - (j & 7))) & 1u];
-        break;
-    }
     case 4:
         for (int j = 0; j < width; ++j)
             dst[j] = PaletteValue(data.palette, (j & 1) ? (src[j >> 1] & 0x0Fu) : (src[j >> 1] >> 4));
@@ -310,10 +326,15 @@ VTImageDataInner* VT_ConvertToGrayscale(ConvertData* data)
         std::memcpy(out, data->bytes, static_cast<std::size_t>(result->GetBytesLength()));
         return result.release();
     }
+    std::optional<BinaryRows> binary;
+    if (bpp == 1)
+        binary.emplace(data->palette);
     for (int i = 0; i < data->height; ++i) {
         unsigned char* row = out + static_cast<int64_t>(i) * data->width;
         if (plain)
             std::memcpy(row, SourceRow(*data, i), static_cast<std::size_t>(data->width));
+        else if (binary)
+            binary->Row(SourceRow(*data, i), row, data->width);
         else
             GrayRow(*data, SourceRow(*data, i), row);
     }

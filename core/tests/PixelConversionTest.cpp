@@ -545,6 +545,29 @@ TEST(PixelConversion, BottomUpRowsAndPalettes)
     }
 }
 
+// Two-level rows at widths around whole bytes, through palettes of two, one
+// and no entries (a missing level reads 0); bits past the width are set and
+// must not show.
+TEST(PixelConversion, TwoLevelRowsAtEveryByteBoundary)
+{
+    const unsigned char rows[] = {0xA5, 0x3C, 0xFF, 0xFF, 0x96, 0x0F, 0xFF, 0xFF};
+    const std::vector<unsigned char> palettes[] = {{30, 220}, {250, 5}, {200}, {}};
+    for (const std::vector<unsigned char>& palette : palettes) {
+        for (int width : {1, 7, 8, 9, 15, 16}) {
+            SCOPED_TRACE(testing::Message() << "width " << width << ", palette of " << palette.size());
+            ConvertData data = BottomUpRows(rows, width, 4, 1, palette);
+            std::unique_ptr<VTImageDataInner> gray(VT_ConvertToGrayscale(&data));
+            ASSERT_TRUE(gray);
+            for (int r = 0; r < 2; ++r)
+                for (int c = 0; c < width; ++c) {
+                    const unsigned bit = (rows[(1 - r) * 4 + c / 8] >> (7 - c % 8)) & 1u;
+                    const unsigned char level = bit < palette.size() ? palette[bit] : 0;
+                    EXPECT_EQ(gray->GetBytes()[r * width + c], level) << "row " << r << ", column " << c;
+                }
+        }
+    }
+}
+
 // The plain-C form a caller built against the two-argument declaration uses.
 using PlainConvert = VTImageDataInner* (*)(const CImageData*, ColourChannelUsageType);
 using ConvertWithCode = VTImageDataInner* (*)(const CImageData*, ColourChannelUsageType, int*);

@@ -33,16 +33,23 @@ cv::Mat Frame()
 const std::string& FileOf(const char* extension)
 {
     static const cv::Mat frame = Frame();
-    static std::string paths[4];
-    static const char* names[4] = {"jpg", "png", "bmp", "gray.jpg"};
-    for (int i = 0; i < 4; ++i)
+    static std::string paths[5];
+    static const char* names[5] = {"jpg", "png", "bmp", "gray.jpg", "bilevel.png"};
+    for (int i = 0; i < 5; ++i)
         if (std::string(extension) == names[i]) {
             if (paths[i].empty()) {
                 paths[i] = "/tmp/falvex-read-bench." + std::string(names[i]);
-                if (i == 3) {
+                if (i >= 3) {
                     cv::Mat gray;
                     cv::cvtColor(frame, gray, cv::COLOR_BGR2GRAY);
-                    cv::imwrite(paths[i], gray);
+                    if (i == 4) {
+                        // One bit a pixel, as scanned and generated symbols
+                        // often come: the picture path and its conversion.
+                        cv::threshold(gray, gray, 0, 255, cv::THRESH_BINARY | cv::THRESH_OTSU);
+                        cv::imwrite(paths[i], gray, {cv::IMWRITE_PNG_BILEVEL, 1});
+                    } else {
+                        cv::imwrite(paths[i], gray);
+                    }
                 } else {
                     cv::imwrite(paths[i], frame);
                 }
@@ -53,13 +60,21 @@ const std::string& FileOf(const char* extension)
     return none;
 }
 
-const char* const kFiles[] = {"jpg", "gray.jpg", "png", "bmp"};
+const char* const kFiles[] = {"jpg", "gray.jpg", "png", "bmp", "bilevel.png"};
+
+// The mode a capture reads with: gray for a gray or two-level file.
+int ModeOf(const std::string& kind)
+{
+    if (kind == "bilevel.png")
+        return VTCM_AUTO;
+    return kind == "gray.jpg" ? VTCM_GRAY : VTCM_COLOUR;
+}
 
 void BM_ReadVTMatrixFromFile(benchmark::State& state)
 {
     const char* kind = kFiles[state.range(0)];
     const std::string& path = FileOf(kind);
-    const int mode = std::string(kind) == "gray.jpg" ? VTCM_GRAY : VTCM_COLOUR;
+    const int mode = ModeOf(kind);
     for (auto _ : state) {
         int error = 0;
         std::unique_ptr<VTMatrix> m(ReadVTMatrixFromFile(path.c_str(), error, mode));
@@ -69,7 +84,7 @@ void BM_ReadVTMatrixFromFile(benchmark::State& state)
     }
     state.SetLabel(kind);
 }
-BENCHMARK(BM_ReadVTMatrixFromFile)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadVTMatrixFromFile)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 // The decoder alone: the file into a picture, without the DIB and the matrix.
 void BM_DecodePicture(benchmark::State& state)
@@ -85,13 +100,13 @@ void BM_DecodePicture(benchmark::State& state)
     }
     state.SetLabel(kind);
 }
-BENCHMARK(BM_DecodePicture)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodePicture)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 void BM_OpenCvImread(benchmark::State& state)
 {
     const char* kind = kFiles[state.range(0)];
     const std::string& path = FileOf(kind);
-    const int flags = std::string(kind) == "gray.jpg" ? cv::IMREAD_GRAYSCALE : cv::IMREAD_COLOR;
+    const int flags = ModeOf(kind) == VTCM_COLOUR ? cv::IMREAD_COLOR : cv::IMREAD_GRAYSCALE;
     for (auto _ : state) {
         cv::Mat m = cv::imread(path, flags);
         if (m.empty())
@@ -100,6 +115,6 @@ void BM_OpenCvImread(benchmark::State& state)
     }
     state.SetLabel(kind);
 }
-BENCHMARK(BM_OpenCvImread)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenCvImread)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 }  // namespace
