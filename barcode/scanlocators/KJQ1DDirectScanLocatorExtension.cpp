@@ -133,11 +133,12 @@ bool KJQ1DDirectScanLocator::CheckIsUnNormSegmentsLength(const std::vector<int> 
         const int m = l[static_cast<size_t>(n / 2)];
         const float t = std::max(1.0f, 0.1f * static_cast<float>(m));
         const int low = static_cast<int>(static_cast<float>(m) - t), high = static_cast<int>(static_cast<float>(m) + t);
-        int equal = 0, close = 0;
-        for (int w : l) {
-            equal += w == m;
-            close += w >= low && w <= high;
-        }
+        // The lists are sorted: the widths equal to and near the median
+        // are ranges found by bisection, not by a pass over hundreds.
+        const auto count = [&l](int from, int to) {
+            return static_cast<int>(std::upper_bound(l.begin(), l.end(), to) - std::lower_bound(l.begin(), l.end(), from));
+        };
+        const int equal = count(m, m), close = count(low, high);
         score += std::min(1.0f, static_cast<float>(equal) / (0.7f * static_cast<float>(n))) +
                  std::min(1.0f, static_cast<float>(close) / (0.9f * static_cast<float>(n)));
     }

@@ -268,12 +268,13 @@ bool KJQDirectScanLocatorBase::DealWithDetectedSuccessCodeArea()
 float KJQDirectScanLocatorBase::CalcQROrAztecPatternCloseRatio(const int* runs, int total, int start)
 {
     const float unit = static_cast<float>(total) / 7.0f;
-    const float middle = KJQDirectScanLocatorBase::CalcCloseness(static_cast<float>(runs[(start + 2) % 8]), 3.0f * unit);
+    // Places in the ring are never negative: a mask finds them.
+    const float middle = KJQDirectScanLocatorBase::CalcCloseness(static_cast<float>(runs[(start + 2) & 7]), 3.0f * unit);
     if (middle < 0.74f)
         return 0.0f;
     float sum = middle;
     for (int i : {0, 1, 3, 4})
-        sum += KJQDirectScanLocatorBase::CalcCloseness(static_cast<float>(runs[(start + i) % 8]), unit);
+        sum += KJQDirectScanLocatorBase::CalcCloseness(static_cast<float>(runs[(start + i) & 7]), unit);
     return sum / 5.0f;
 }
 

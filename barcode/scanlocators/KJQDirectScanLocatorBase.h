@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -62,7 +63,9 @@ public:
     {
         if (w <= 0.0f || e <= 0.0f)
             return 0.0f;
-        return w < e ? w / e : e / w;
+        // Whether a run is shorter or longer than expected is a coin toss:
+        // the smaller over the larger takes no branch on it.
+        return std::min(w, e) / std::max(w, e);
     }
     // Closeness of runs start..start+4 (ring of 8) to 1:1:3:1:1 of total; 0
     // when the middle run is far off.

@@ -58,6 +58,27 @@ void DrawFinder(cv::Mat& m, int x, int y, int module)
 
 }  // namespace
 
+TEST(DirectScanLocatorBase, ClosenessIsTheSmallerOverTheLarger)
+{
+    struct Case {
+        float width, expected, closeness;
+    };
+    for (const Case& c : {Case{2.0f, 4.0f, 0.5f}, Case{4.0f, 2.0f, 0.5f}, Case{3.0f, 3.0f, 1.0f},
+                          Case{1.0f, 3.0f, 1.0f / 3.0f}, Case{7.5f, 2.5f, 1.0f / 3.0f}, Case{0.0f, 5.0f, 0.0f},
+                          Case{5.0f, 0.0f, 0.0f}, Case{-1.0f, 2.0f, 0.0f}, Case{2.0f, -1.0f, 0.0f}}) {
+        SCOPED_TRACE(testing::Message() << c.width << " against " << c.expected);
+        EXPECT_FLOAT_EQ(KJQDirectScanLocatorBase::CalcCloseness(c.width, c.expected), c.closeness);
+    }
+    // Symmetric and at most one for every pair of run widths.
+    for (int a = 1; a <= 40; ++a)
+        for (int b = 1; b <= 40; ++b) {
+            const float ab = KJQDirectScanLocatorBase::CalcCloseness(static_cast<float>(a), static_cast<float>(b));
+            EXPECT_EQ(ab, KJQDirectScanLocatorBase::CalcCloseness(static_cast<float>(b), static_cast<float>(a)));
+            EXPECT_LE(ab, 1.0f);
+            EXPECT_EQ(ab == 1.0f, a == b);
+        }
+}
+
 TEST(DirectScanLocatorBase, FinderRatioCloseness)
 {
     struct Case {

@@ -380,6 +380,36 @@ TEST(OneDDirectScanExtension, UniformTextureIsLetThroughOnce)
     }
 }
 
+TEST(OneDDirectScanExtension, RegularListsCountWidthsWithinATenthOfTheMedian)
+{
+    // Sorted lists of 40 widths with a median of 10 (a tenth of it is one):
+    // the widths 9 and 11 are near it, 8 and 12 are not, and the nearest
+    // and the equal shares settle the judgement.
+    const auto widths = [](std::initializer_list<std::pair<int, int>> counts) {
+        std::vector<int> list;
+        for (const auto& [width, times] : counts)
+            list.insert(list.end(), static_cast<size_t>(times), width);
+        return list;
+    };
+    struct Case {
+        const char* name;
+        std::vector<int> list;
+        bool regular;
+    };
+    const Case cases[] = {
+        {"all equal", widths({{10, 40}}), true},
+        {"nines and elevens beside", widths({{9, 12}, {10, 16}, {11, 12}}), true},
+        {"eights and twelves beside", widths({{8, 12}, {10, 16}, {12, 12}}), false},
+        {"eights below, elevens above", widths({{8, 12}, {10, 16}, {11, 12}}), false},
+        {"spread", widths({{3, 8}, {6, 8}, {10, 8}, {15, 8}, {21, 8}}), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<int> lists[2] = {c.list, c.list};
+        EXPECT_EQ(KJQ1DDirectScanLocator::CheckIsUnNormSegmentsLength(lists), c.regular);
+    }
+}
+
 TEST(OneDDirectScanExtension, DisagreeingLeftSidesEndAtTheCore)
 {
     const std::vector<int> left = Repeat({2, 4}, 3), right = {2, 2, 4, 2, 2, 2, 4, 2, 2, 2, 4};
