@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <numeric>
@@ -102,7 +103,10 @@ private:
     std::vector<VTPoint_<int>> m_pixels;  // one buffer for every probe
 };
 
-int pixelValue(const VTMatrix& binary, const std::vector<VTPoint_<int>>& pixels)
+// The sum of the line's dark values; with a limit, the first partial sum
+// above it once there is one. Values only add: either tells on which side
+// of the limit the whole sum lies.
+int pixelValue(const VTMatrix& binary, const std::vector<VTPoint_<int>>& pixels, int limit = INT_MAX)
 {
     if (pixels.size() < 2)
         return 0;
@@ -110,6 +114,8 @@ int pixelValue(const VTMatrix& binary, const std::vector<VTPoint_<int>>& pixels)
     for (const VTPoint_<int>& p : pixels) {
         const int v = at(binary, p);
         sum += v > 100 ? v : 0;
+        if (sum > limit)
+            break;
     }
     return sum;
 }
@@ -754,13 +760,14 @@ bool MXSampler::moveLineToBorder(const VTMatrix& binary, VTPoint_<int> line[2], 
     // the probes ahead of one step are the lines of the next: each offset is
     // read once.
     MovedLines probes(binary, line, side);
-    // The few offsets read so far and their values.
+    // The few offsets read so far and their values. A value is only
+    // compared with the threshold: it is summed until it passes it.
     std::vector<std::pair<int, int>> values;
     const auto valueAt = [&](int offset) {
         for (const auto& known : values)
             if (known.first == offset)
                 return known.second;
-        const int v = pixelValue(binary, probes.pixels(offset));
+        const int v = pixelValue(binary, probes.pixels(offset), threshold);
         values.emplace_back(offset, v);
         return v;
     };
