@@ -12,6 +12,7 @@
 #include "falvex/VTTransform.h"
 #include "ostrune/MathUtils.h"
 #include "ostrune/VTLineSegmentEnhanced.h"
+#include "ostrune/VTLineSteps.h"
 #include "sampling/MXSampler.h"
 #include "sampling/MXTurnedBands.h"
 
@@ -76,21 +77,53 @@ public:
         m_fitted = VTFitLine::FitLine({origin[0], origin[1]}, m_fit, 6, 0, 0.01, 0.01);
     }
 
-    // The pixels of the line moved by offset, valid until the next call.
-    const std::vector<VTPoint_<int>>& pixels(int offset)
+    // The line moved by offset, clipped to the image.
+    VT_LineSegmentEnhanced segment(int offset) const
     {
+        VT_LineSegmentEnhanced moved;
         if (!m_fitted) {
             VTPoint_<int> probe[2] = {m_origin[0], m_origin[1]};
             shift(probe, m_side, offset);
-            linePixels(m_binary, probe, m_pixels);
-            return m_pixels;
+            VTLineSegmentAlgorithm::FitLine(moved, {probe[0], probe[1]}, m_binary.cols() - 1, m_binary.rows() - 1);
+            return moved;
         }
-        const double moved[4] = {m_fit[0], m_fit[1], m_fit[2] + kDirection[m_side][0] * offset,
-                                 m_fit[3] + kDirection[m_side][1] * offset};
-        VT_LineSegmentEnhanced segment;
-        VTLineSegmentAlgorithm::ClipLine(segment, moved, m_binary.cols() - 1, m_binary.rows() - 1);
-        fittedPixels(m_binary, segment, m_pixels);
+        const double fit[4] = {m_fit[0], m_fit[1], m_fit[2] + kDirection[m_side][0] * offset,
+                               m_fit[3] + kDirection[m_side][1] * offset};
+        VTLineSegmentAlgorithm::ClipLine(moved, fit, m_binary.cols() - 1, m_binary.rows() - 1);
+        return moved;
+    }
+
+    // The pixels of the line moved by offset, valid until the next call.
+    const std::vector<VTPoint_<int>>& pixels(int offset)
+    {
+        fittedPixels(m_binary, segment(offset), m_pixels);
         return m_pixels;
+    }
+
+    // The dark value of the line moved by offset, as pixelValue sums it
+    // from the line's pixels; with a limit, the first partial sum above it
+    // once there is one (values only add: either tells on which side of the
+    // limit the whole sum lies). The pixels are walked as they are laid,
+    // from the start to the end, and not stored.
+    int value(int offset, int limit) const
+    {
+        const VT_LineSegmentEnhanced moved = segment(offset);
+        // A line that misses the image has no pixels, one of a single pixel
+        // no value.
+        if (!m_binary.isValidPoint(moved.startPoint.x, moved.startPoint.y) ||
+            !m_binary.isValidPoint(moved.endPoint.x, moved.endPoint.y))
+            return 0;
+        VTLineSteps walk(moved.startPoint, moved.endPoint);
+        if (walk.Steps() == 0)
+            return 0;
+        const cv::Mat& m = m_binary.GetMat();
+        int sum = 0;
+        for (int k = 0; k <= walk.Steps() && sum <= limit; ++k, walk.Advance()) {
+            const VTPoint_<int> p = walk.Point();
+            const int v = m.ptr<unsigned char>(p.y)[p.x];
+            sum += v > 100 ? v : 0;
+        }
+        return sum;
     }
 
 private:
@@ -754,13 +787,14 @@ bool MXSampler::moveLineToBorder(const VTMatrix& binary, VTPoint_<int> line[2], 
     // the probes ahead of one step are the lines of the next: each offset is
     // read once.
     MovedLines probes(binary, line, side);
-    // The few offsets read so far and their values.
+    // The few offsets read so far and their values. A value is only
+    // compared with the threshold: it is summed until it passes it.
     std::vector<std::pair<int, int>> values;
     const auto valueAt = [&](int offset) {
         for (const auto& known : values)
             if (known.first == offset)
                 return known.second;
-        const int v = pixelValue(binary, probes.pixels(offset));
+        const int v = probes.value(offset, threshold);
         values.emplace_back(offset, v);
         return v;
     };

@@ -347,11 +347,12 @@ void MXSampler::getPossibleLocModule(const VTMatrix& filtered, int cluster, int 
     const auto score = [&](int x, int y, const VTPoint_<int>* points) {
         if (!counted || x < countedX0 || x >= countedX1 || y < countedY0 || y >= countedY1)
             return calModuleScore(cluster, points, c / 2, d / 2, 680);
+        // Each point adds at most 1000: a sum that can no longer reach
+        // 4 * 680 ends under it all the same, and reading the four counted
+        // diamonds costs less than a branch on the running sum.
         const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(y) * r.width + x;
         int sum = 0;
         for (int k = 0; k < 4; ++k) {
-            if (sum + 1000 * (4 - k) < 4 * 680)
-                return (sum + 1000 * (4 - k)) / 4;
             const std::int16_t dark = m_diamonds[static_cast<std::size_t>(countedAt[k] + at)];
             const float share = m_darkShares[static_cast<std::size_t>(dark)];
             sum = static_cast<int>(static_cast<float>(sum) + (kPointColour[cluster][k] == 1 ? 1000.0f - share : share));

@@ -461,6 +461,61 @@ TEST(MXSampler, UprightSymbolsMeasureNoTilt)
     EXPECT_EQ(MXSampler::chooseTilt(blank, 5), 0);
 }
 
+TEST(MXSampler, BorderLinesStopJustOutsideTheDarkModules)
+{
+    for (int pixels : {6, 8, 11}) {
+        SCOPED_TRACE(pixels);
+        const Symbol s = MakeSymbol(kText, "--mode=4", pixels);
+        ASSERT_TRUE(s.image.ok());
+        MXSampler m(s.image.grey, s.image.binary, s.image.binary, s.image.grey, nullptr, nullptr);
+        const MaxiCodeInfo& maxi = s.area.maxiCodeInfo;
+        VTPoint_<int> points[6];
+        int order[6];
+        ASSERT_EQ(m.checkLocations(maxi.point1, maxi.value2, maxi.value1, points, order), 0);
+        float colPitch = 0.0f;
+        float rowPitch = 0.0f;
+        m.calModuleSize(points, order, colPitch, rowPitch);
+        const VTMatrix& binary = *s.image.binary;
+        const int w = binary.cols();
+        const int h = binary.rows();
+        const cv::Rect dark = cv::boundingRect(binary.GetMat() == 255);
+        const VTPoint_<int>& c = maxi.point1;
+        // Level start lines inside the symbol, where the correction lays them.
+        const int top = static_cast<int>(static_cast<float>(c.y) - 7.0f * rowPitch);
+        const int bottom = static_cast<int>(static_cast<float>(c.y) + 7.0f * rowPitch);
+        const int left = static_cast<int>(static_cast<float>(c.x) - 5.0f * colPitch);
+        const int right = static_cast<int>(static_cast<float>(c.x) + 6.0f * colPitch);
+        struct Case {
+            int side;
+            VTPoint_<int> line[2];
+            VTPoint_<int> inward;  // one pixel back toward the centre
+            int edge;              // the line's coordinate just outside the dark pixels
+        };
+        const Case cases[] = {{0, {{0, top}, {w - 1, top}}, {0, 1}, dark.y - 1},
+                              {1, {{0, bottom}, {w - 1, bottom}}, {0, -1}, dark.y + dark.height},
+                              {2, {{left, 0}, {left, h - 1}}, {1, 0}, dark.x - 1},
+                              {3, {{right, 0}, {right, h - 1}}, {-1, 0}, dark.x + dark.width}};
+        for (const Case& t : cases) {
+            SCOPED_TRACE(t.side);
+            const bool horizontal = t.side < 2;
+            const float pitch = horizontal ? rowPitch : colPitch;
+            const int step = static_cast<int>(pitch);
+            VTPoint_<int> line[2] = {t.line[0], t.line[1]};
+            ASSERT_TRUE(MXSampler::moveLineToBorder(binary, line, t.side, step, static_cast<int>(10.0f * pitch),
+                                                    horizontal ? colPitch : rowPitch));
+            // The line holds at most a quarter step of dark pixels, the one
+            // inside it more.
+            const int threshold = (255 * step) >> 2;
+            EXPECT_LE(MXSampler::getLinePixVal(binary, line), threshold);
+            VTPoint_<int> inside[2] = {line[0], line[1]};
+            for (VTPoint_<int>& p : inside)
+                p = VTPoint_<int>(p.x + t.inward.x, p.y + t.inward.y);
+            EXPECT_GT(MXSampler::getLinePixVal(binary, inside), threshold);
+            EXPECT_NEAR(horizontal ? line[0].y : line[0].x, t.edge, 1);
+        }
+    }
+}
+
 TEST(MXSampler, EdgeStrengthsAreThePlainSumsAlongEachSlantedLine)
 {
     // Soft edges and noise, so that every step of every pixel counts.
