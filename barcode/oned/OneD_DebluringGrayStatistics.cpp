@@ -236,6 +236,7 @@ bool OneD_Debluring::IsBarSize234GraySimilary(std::vector<Bar>& bars)
 {
     barSizes234Similar = false;
     std::vector<float> wide;
+    wide.reserve(bars.size() / 2);
     float oneLevel = -1.0f;
     for (size_t i = 0; i + 1 < bars.size(); i += 2) {
         const Bar& b = bars[i];
@@ -281,6 +282,10 @@ void OneD_Debluring::AdjustSegBarSizeByStatisticGrayHeight(std::vector<Bar>& bar
     for (int pass = 1; pass <= 2; ++pass) {
         const int target = pass == 2 && wideNarrow ? 3 : pass;
         Levels lv[2], sums[2];
+        for (int s = 0; s < 2; ++s) {
+            lv[s].reserve((bars.size() + 1) / 2);
+            sums[s].reserve((bars.size() + 1) / 2);
+        }
         for (size_t i = 0; i < bars.size(); ++i) {
             if (!HasCount(bars[i], target))
                 continue;
@@ -288,6 +293,7 @@ void OneD_Debluring::AdjustSegBarSizeByStatisticGrayHeight(std::vector<Bar>& bar
             sums[i % 2].emplace_back(static_cast<int>(i), bars[i].levelSum);
         }
         std::vector<std::vector<float>> gapLists;
+        gapLists.reserve(4);
         for (int s = 0; s < 2; ++s) {
             std::stable_sort(lv[s].begin(), lv[s].end(), ByValue);
             std::stable_sort(sums[s].begin(), sums[s].end(), ByValue);

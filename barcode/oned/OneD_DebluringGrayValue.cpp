@@ -54,6 +54,7 @@ bool OneD_Debluring::DiffPartBarSize1or234ByGrayVal(bool isBar, int first, int l
                                                      std::vector<std::pair<int, float>>& collected)
 {
     std::vector<std::pair<int, float>> levels;
+    levels.reserve(static_cast<size_t>(std::max(last - first + 2, 0)) / 2);
     for (int k = first; k <= last; ++k)
         if ((k % 2 == 0) == isBar)
             levels.emplace_back(k, segments[static_cast<size_t>(k)].peakLevel);
@@ -110,6 +111,7 @@ bool OneD_Debluring::DiffBarSize1234or13ByGrayVal()
     bool split = false;
     for (bool isBar : {true, false}) {
         std::vector<std::pair<int, float>> collected;
+        collected.reserve(static_cast<size_t>(std::max(n, 0)) / 2);
         for (int first = 0; first <= n - 2; first += 30)
             split = DiffPartBarSize1or234ByGrayVal(isBar, first, std::min(first + 29, n - 2), collected) || split;
         std::stable_sort(collected.begin(), collected.end(), ByLevel);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "oned/OneD_Debluring.h"
+#include "ostrune/PerThread.h"
 
 // Blur pushes the edges of a narrow element apart, so the narrowest widths
 // overstate the module; the edges and the element centres still sit near
@@ -27,15 +28,34 @@ double EdgePosition(const double* g, int length, int e)
     return offset > -0.5 && offset < 0.5 ? pos + offset : pos;
 }
 
+// Working lists of one grid search, kept per thread.
+struct GridLists {
+    std::vector<double> edges;
+    std::vector<double> centres;
+    std::vector<double> power;
+    std::vector<double> re;
+    std::vector<double> im;
+    std::vector<double> turnRe;
+    std::vector<double> turnIm;
+};
+
 // Normalised grid power of points x at the frequencies fLow + s * step,
 // times harmonic: the phases are turned step by step instead of recomputed,
 // in plain real arithmetic (a complex product goes through the library's
 // special-value handling, which dominated the deblur decode).
-void GridPower(const std::vector<double>& x, double fLow, double step, int harmonic, std::vector<double>& power)
+void GridPower(const std::vector<double>& x, double fLow, double step, int harmonic, std::vector<double>& power,
+               GridLists& lists)
 {
     const double twoPi = 6.283185307179586;
     const size_t n = x.size();
-    std::vector<double> re(n), im(n), turnRe(n), turnIm(n);
+    std::vector<double>& re = lists.re;
+    std::vector<double>& im = lists.im;
+    std::vector<double>& turnRe = lists.turnRe;
+    std::vector<double>& turnIm = lists.turnIm;
+    re.resize(n);
+    im.resize(n);
+    turnRe.resize(n);
+    turnIm.resize(n);
     for (size_t k = 0; k < n; ++k) {
         const std::complex<double> phase = std::polar(1.0, twoPi * harmonic * x[k] * fLow);
         const std::complex<double> turn = std::polar(1.0, twoPi * harmonic * x[k] * step);
@@ -45,33 +65,31 @@ void GridPower(const std::vector<double>& x, double fLow, double step, int harmo
         turnIm[k] = turn.imag();
     }
     const double n2 = static_cast<double>(n) * static_cast<double>(n);
-    // Two frequencies a pass over the points: the same turns and sums in
-    // the same order, with half the loads and stores of the phases.
+    // Four frequencies a pass over the points: each point's phase is turned
+    // through them in registers, and each sum still adds the points in
+    // order. A last short pass turns past the end; those sums are unused.
+    constexpr size_t kPass = 4;
     const size_t steps = power.size();
-    size_t s = 0;
-    for (; s + 2 <= steps; s += 2) {
-        double sumRe0 = 0.0, sumIm0 = 0.0, sumRe1 = 0.0, sumIm1 = 0.0;
+    for (size_t s = 0; s < steps; s += kPass) {
+        double sumRe[kPass] = {};
+        double sumIm[kPass] = {};
         for (size_t k = 0; k < n; ++k) {
-            const double re0 = re[k], im0 = im[k];
-            sumRe0 += re0;
-            sumIm0 += im0;
-            const double re1 = re0 * turnRe[k] - im0 * turnIm[k];
-            const double im1 = re0 * turnIm[k] + im0 * turnRe[k];
-            sumRe1 += re1;
-            sumIm1 += im1;
-            re[k] = re1 * turnRe[k] - im1 * turnIm[k];
-            im[k] = re1 * turnIm[k] + im1 * turnRe[k];
+            double r = re[k];
+            double i = im[k];
+            const double tr = turnRe[k];
+            const double ti = turnIm[k];
+            for (size_t j = 0; j < kPass; ++j) {
+                sumRe[j] += r;
+                sumIm[j] += i;
+                const double turned = r * tr - i * ti;
+                i = r * ti + i * tr;
+                r = turned;
+            }
+            re[k] = r;
+            im[k] = i;
         }
-        power[s] += (sumRe0 * sumRe0 + sumIm0 * sumIm0) / n2;
-        power[s + 1] += (sumRe1 * sumRe1 + sumIm1 * sumIm1) / n2;
-    }
-    if (s < steps) {
-        double sumRe = 0.0, sumIm = 0.0;
-        for (size_t k = 0; k < n; ++k) {
-            sumRe += re[k];
-            sumIm += im[k];
-        }
-        power[s] += (sumRe * sumRe + sumIm * sumIm) / n2;
+        for (size_t j = 0; j < kPass && s + j < steps; ++j)
+            power[s + j] += (sumRe[j] * sumRe[j] + sumIm[j] * sumIm[j]) / n2;
     }
 }
 
@@ -82,9 +100,10 @@ float OneD_Debluring::RefineModuleSizeByEdgeGrid(float moduleSize, float lowestR
     const int real = RealSegmentCount();
     if (moduleSize <= 0.0f || real < 9 || !gradient)
         return moduleSize;
+    GridLists& lists = PerThread<GridLists>();
     // Transitions lie between a segment's first column and the one before.
-    std::vector<double> edges;
-    edges.reserve(static_cast<size_t>(real) + 1);
+    std::vector<double>& edges = lists.edges;
+    edges.clear();
     for (int i = 0; i < real; ++i)
         edges.push_back(EdgePosition(gradient->data(), gradientLength, segments[static_cast<size_t>(i)].startPos - 1) -
                         segments[0].startPos);
@@ -94,7 +113,8 @@ float OneD_Debluring::RefineModuleSizeByEdgeGrid(float moduleSize, float lowestR
     if (span <= 0.0)
         return moduleSize;
     // Element centres lie on the grid of half modules.
-    std::vector<double> centres(static_cast<size_t>(real));
+    std::vector<double>& centres = lists.centres;
+    centres.resize(static_cast<size_t>(real));
     for (size_t i = 0; i < centres.size(); ++i)
         centres[i] = 0.5 * (edges[i] + edges[i + 1]);
 
@@ -105,9 +125,10 @@ float OneD_Debluring::RefineModuleSizeByEdgeGrid(float moduleSize, float lowestR
     const double fHigh = 1.0 / (lowestRatio * moduleSize);
     const double step = 0.25 / span;
     const int steps = static_cast<int>((fHigh - fLow) / step) + 1;
-    std::vector<double> power(static_cast<size_t>(steps), 0.0);
-    GridPower(edges, fLow, step, 1, power);
-    GridPower(centres, fLow, step, 2, power);
+    std::vector<double>& power = lists.power;
+    power.assign(static_cast<size_t>(steps), 0.0);
+    GridPower(edges, fLow, step, 1, power, lists);
+    GridPower(centres, fLow, step, 2, power, lists);
     int best = 0;
     for (int s = 1; s < steps; ++s)
         if (power[static_cast<size_t>(s)] > power[static_cast<size_t>(best)])

@@ -80,6 +80,8 @@ float OneD_Debluring::StatisticModuleSizeBySegment(std::vector<Bar>& bars, bool 
     }
     std::vector<float> barWidths;
     std::vector<float> spaceWidths;
+    barWidths.reserve(static_cast<size_t>(Real(bars) + 1) / 2);
+    spaceWidths.reserve(static_cast<size_t>(Real(bars) + 1) / 2);
     for (int i = 0; i < Real(bars); ++i) {
         if (onlyOneModule && bars[i].computedBarSize != 1)
             continue;
@@ -241,6 +243,7 @@ void OneD_Debluring::FilterInvalidWidthSegment(float moduleSize)
     const bool dataBar = codeArea && (codeArea->formatContainer.locatedType & LBF_GS1_DATABAR);
     const float limit = dataBar ? 16.0f : 7.5f;
     std::vector<float> widths;
+    widths.reserve(static_cast<size_t>(real));
     for (int i = 0; i < real; ++i)
         widths.push_back(static_cast<float>(segments[i].endPos - segments[i].startPos));
     std::sort(widths.begin(), widths.end());

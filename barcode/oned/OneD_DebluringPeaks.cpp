@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "oned/OneD_Debluring.h"
+#include "ostrune/PerThread.h"
 
 // Hysteresis extremum search over profiles and gradients, and the small
 // statistics the segmentation builds on.
@@ -10,6 +11,11 @@ namespace veltrosan {
 namespace kjq {
 
 namespace {
+
+// The edge deltas near one edge; asked for once per weak edge of a row.
+struct GradDeltaList {
+    std::vector<float> deltas;
+};
 
 void InsertLeadingPeaks(const double* values, float threshold, std::vector<int>& peaks,
                         const std::vector<int>& valleys)
@@ -185,7 +191,8 @@ float CalcLocalGradDeltaThresh(const std::vector<PeakValleyInfo>& edges, int ind
     const int last = std::min(index + 20, count - 1);
     int first = std::max(0, last - 40);
     first += first & 1;
-    std::vector<float> deltas;
+    std::vector<float>& deltas = PerThread<GradDeltaList>().deltas;
+    deltas.clear();
     for (int j = first; j <= last && j + 1 < count; ++j)
         if (j != index)
             deltas.push_back(static_cast<float>(

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "falvex/AmbiguousIndexValuesInfo.h"
@@ -152,7 +153,9 @@ void OneD_Debluring::CalCandiUnitResult(DeblurResultCandidateUnit& unit, bool wi
         return;
     }
     const int m = a + (b - a) / 2;
+    const size_t elements = static_cast<size_t>(b - a + 1);
     std::vector<int> first;
+    first.reserve(elements);
     int worst = 0;
     for (int s = a; s <= b; ++s) {
         first.push_back(at(s).barSize);
@@ -160,12 +163,14 @@ void OneD_Debluring::CalCandiUnitResult(DeblurResultCandidateUnit& unit, bool wi
     }
     std::vector<AmbiguousIndexValuesInfo> infos;
     std::vector<int> segmentOf;
+    infos.reserve(elements);
+    segmentOf.reserve(elements);
     for (int s = a; s <= b; ++s) {
         if (s == m)
             continue;
         // A segment without a second candidate has nothing to offer.
         std::vector<int> values = at(s).altBarSize > 0 ? std::vector<int>{0, 1} : std::vector<int>{0};
-        infos.emplace_back(values, RunPriority(a, b, s), static_cast<int>(segmentOf.size()));
+        infos.emplace_back(std::move(values), RunPriority(a, b, s), static_cast<int>(segmentOf.size()));
         segmentOf.push_back(s);
     }
     if (infos.empty())
@@ -179,6 +184,7 @@ void OneD_Debluring::CalCandiUnitResult(DeblurResultCandidateUnit& unit, bool wi
                 at(segmentOf[k]).computedBarSize = at(segmentOf[k]).altBarSize;
     };
     std::vector<int> counts;
+    counts.reserve(elements);
     if (deblurType == 3) {
         std::vector<int> widths;
         for (int visited = 0; visited < kMaxGroups; ++visited) {
@@ -233,14 +239,17 @@ void OneD_Debluring::CalCharacterUnitResult(DeblurResultCandidateUnit& unit, boo
     const int own = DeblurUnitModuleSum(targetFormat, elements);
 
     std::vector<AmbiguousIndexValuesInfo> infos;
+    infos.reserve(static_cast<size_t>(elements));
     for (int s = a; s <= b; ++s) {
         std::vector<int> values = at(s).altBarSize > 0 ? std::vector<int>{0, 1} : std::vector<int>{0};
-        infos.emplace_back(values, RunPriority(a, b, s), s - a);
+        infos.emplace_back(std::move(values), RunPriority(a, b, s), s - a);
     }
     // The trial layouts must not leave a collapsed segment in the result bars.
     const std::vector<Bar> saved(segments.begin() + a, segments.begin() + b + 1);
     VTDataPriorIterater iterator(2, &infos);
     std::vector<int> counts;
+    std::vector<int> lookup;
+    counts.reserve(static_cast<size_t>(elements));
     for (int visited = 0; visited < kMaxGroups && unit.groupCount < kMaxGroups; ++visited) {
         counts.clear();
         for (int s = a; s <= b; ++s) {
@@ -251,7 +260,7 @@ void OneD_Debluring::CalCharacterUnitResult(DeblurResultCandidateUnit& unit, boo
         }
         bool matched = false;
         if (inner) {
-            std::vector<int> lookup = counts;
+            lookup.assign(counts.begin(), counts.end());
             if (direction < 0)
                 std::reverse(lookup.begin(), lookup.end());
             const int row = DeblurPatternRow(targetFormat, lookup.data());
@@ -358,7 +367,12 @@ void OneD_Debluring::FillCandidateUnits(bool wideNarrow, std::vector<DeblurResul
         std::stable_sort(unit.groups, unit.groups + unit.groupCount, CompareDeblurCandiResult);
     }
     // A run with a single alternative is certain after all.
+    const bool anySingle = std::any_of(candidateUnits.begin(), candidateUnits.end(),
+                                       [](const DeblurResultCandidateUnit& unit) { return unit.groupCount == 1; });
+    if (!anySingle)
+        return;
     std::vector<DeblurResultUnit> expanded;
+    expanded.reserve(std::max(resultUnits.size(), static_cast<size_t>(std::max(RealSegmentCount(), 0))));
     for (const DeblurResultUnit& u : resultUnits) {
         if (u.candidateIndex < 0 || candidateUnits[static_cast<size_t>(u.candidateIndex)].groupCount != 1) {
             expanded.push_back(u);

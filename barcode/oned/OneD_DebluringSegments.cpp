@@ -237,6 +237,7 @@ int OneD_Debluring::SegmentImgByGradientHist(double& moduleSize)
 
     // 4. Alternating edges and the typical edge strength.
     std::vector<PeakValleyInfo> edges;
+    edges.reserve(2 * std::min(peaks.size(), valleys.size()));
     for (size_t i = 0; i < peaks.size() && i < valleys.size(); ++i) {
         edges.push_back({peaks[i], 0, 0, 0, 0});
         edges.push_back({valleys[i], 1, 0, 0, 0});
@@ -244,6 +245,7 @@ int OneD_Debluring::SegmentImgByGradientHist(double& moduleSize)
     if (edges.size() < 2)
         return 2;
     std::vector<double> strengths;
+    strengths.reserve(edges.size() - 1);
     for (size_t k = 0; k + 1 < edges.size(); ++k)
         strengths.push_back(std::fabs(g[edges[k].position] - g[edges[k + 1].position]));
     std::sort(strengths.begin(), strengths.end());
@@ -261,6 +263,7 @@ int OneD_Debluring::SegmentImgByGradientHist(double& moduleSize)
         minimum = std::min(0.3 * typical, 15.0);
 
     // 6. One segment per pair of neighbouring edges.
+    segments.reserve(edges.size());
     for (size_t k = 0; k + 1 < edges.size(); ++k) {
         Bar b;
         b.startPos = edges[k].position;

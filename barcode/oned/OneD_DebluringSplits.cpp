@@ -75,6 +75,9 @@ void OneD_Debluring::StatsticBlackWhiteSegmentPeakVals()
 {
     barLevels.clear();
     spaceLevels.clear();
+    const size_t half = static_cast<size_t>(std::max(RealSegmentCount(), 0) + 1) / 2;
+    barLevels.reserve(half);
+    spaceLevels.reserve(half);
     for (int i = 0; i < RealSegmentCount(); ++i)
         (i % 2 == 0 ? barLevels : spaceLevels).emplace_back(i, segments[i].peakLevel);
     auto byLevel = [](const std::pair<int, float>& a, const std::pair<int, float>& b) { return a.second < b.second; };

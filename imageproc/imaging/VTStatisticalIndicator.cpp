@@ -11,6 +11,7 @@ VTStatisticalIndicator::VTStatisticalIndicator(int* data, int count, int window,
     : m_data(data),
       m_count(count),
       m_smoothedCount((padEnd && !circular) ? count + 3 : count),
+      m_hasSmoothed(false),
       m_peaksSorted(false),
       m_valleysSorted(false),
       m_circular(circular),
@@ -20,8 +21,9 @@ VTStatisticalIndicator::VTStatisticalIndicator(int* data, int count, int window,
 {
     if (window < 0 || count < 0)
         return;
-    m_smoothed = VTArrayRef<int>(m_smoothedCount);
-    EnhanceArray<int>(m_data, m_smoothed->data(), count, window, circular);
+    m_smoothed.assign(static_cast<size_t>(m_smoothedCount), 0);
+    m_hasSmoothed = true;
+    EnhanceArray<int>(m_data, m_smoothed.data(), count, window, circular);
 }
 
 VTStatisticalIndicator::~VTStatisticalIndicator() = default;

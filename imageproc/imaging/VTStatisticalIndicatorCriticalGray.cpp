@@ -94,10 +94,11 @@ void VTStatisticalIndicator::identifyCriticalGreyScale(int& lowLevel, int& highL
     FindTwoPeaksInPixelValueDistribution(peakBins, second, main, secondValue, mainValue, 30, false);
     if (peakBins.size() > 3) {
         // Too many peaks: smooth once more and search again.
-        VTArrayRef<int> stronger(GetAnalysisCount());
-        EnhanceArray<int>(const_cast<int*>(GetAnalysisArray()), stronger->data(), GetAnalysisCount(), 5, false);
+        std::vector<int> stronger(static_cast<size_t>(GetAnalysisCount()));
+        EnhanceArray<int>(const_cast<int*>(GetAnalysisArray()), stronger.data(), GetAnalysisCount(), 5, false);
         m_smoothedCount = GetAnalysisCount();
-        m_smoothed = stronger;
+        m_smoothed.swap(stronger);
+        m_hasSmoothed = true;
         peakBins.clear();
         second = main = -1;
         secondValue = mainValue = 0;

@@ -191,7 +191,7 @@ bool VTStatisticalIndicator::FindTwoPeaksInPixelValueDistribution(std::vector<in
             result = false;
     }
 
-    if (refine && m_smoothed) {
+    if (refine && m_hasSmoothed) {
         auto refineBin = [this](int& bin, int& value) {
             const int from = std::max(bin, 5) - 5;
             const int to = std::min(std::min(bin, 250) + 5, m_count - 1);

@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -184,6 +186,45 @@ TEST_F(OnedDeblurBarSizes, EdgeGridGivesTheModuleOfBlurredRows)
             EXPECT_FLOAT_EQ(d.RefineModuleSizeByEdgeGrid(0.0f), 0.0f);
         }
     }
+}
+
+// The grid search works in lists its thread keeps: a search right after one
+// over a longer or a shorter row finds what it finds on a thread of its own.
+TEST_F(OnedDeblurBarSizes, EdgeGridDoesNotDependOnTheRowSearchedBefore)
+{
+    struct Case {
+        int type;
+        const char* data;
+        double pixels;
+    };
+    const Case cases[] = {{13, "501234567890", 4.0}, {37, "0123456", 3.0}, {20, "DEBLUR-42", 5.0},
+                          {13, "501234567890", 3.0}};
+    std::vector<std::unique_ptr<OneD_Debluring>> rows;
+    std::vector<float> estimates;
+    for (const Case& c : cases) {
+        GreyRowOptions options;
+        options.pixelsPerModule = c.pixels;
+        options.blurModules = 0.8;
+        options.noise = 0.3;
+        const GreyRow row = Render(c.type, c.data, options);
+        ASSERT_TRUE(row.grey) << c.data;
+        rows.push_back(std::make_unique<OneD_Debluring>(row.grey));
+        OneD_Debluring& d = *rows.back();
+        d.SplitBarSegments(false);
+        d.SplitBarSegments(true);
+        ASSERT_GE(RealSegments(d), 9) << c.data;
+        estimates.push_back(d.StatisticModuleSizeBySegment(d.segments, false, false, -1.0f, -1.0f));
+    }
+    std::vector<float> alone(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+        std::thread([&, i] { alone[i] = rows[i]->RefineModuleSizeByEdgeGrid(estimates[i]); }).join();
+    // Long, short, long, short on one thread, then in the other order.
+    for (int pass = 0; pass < 2; ++pass)
+        for (size_t k = 0; k < rows.size(); ++k) {
+            const size_t i = pass == 0 ? k : rows.size() - 1 - k;
+            EXPECT_EQ(rows[i]->RefineModuleSizeByEdgeGrid(estimates[i]), alone[i])
+                << cases[i].data << " at " << cases[i].pixels << " px, pass " << pass;
+        }
 }
 
 // A row halved for its wide modules reports its module size in the row's

@@ -21,7 +21,7 @@ public:
     // as many as there are runs): a merged run keeps the limit of the run it
     // grew from.
     static int GetFilterNoiseSegment2(std::vector<VT_BinaryImageProbeLine::SegmentInfo>& runs,
-                                      std::vector<int> limits);
+                                      const std::vector<int>& limits);
 };
 
 }  // namespace kjq

@@ -96,8 +96,8 @@ public:
     static int ClusterDistribution(int* values, std::vector<std::vector<int>>& clusters, int count,
                                    int maxClusters, int level, bool circular);
 
-    const int* GetAnalysisArray() const { return m_smoothed ? m_smoothed->data() : m_data; }
-    int GetAnalysisCount() const { return m_smoothed ? m_smoothedCount : m_count; }
+    const int* GetAnalysisArray() const { return m_hasSmoothed ? m_smoothed.data() : m_data; }
+    int GetAnalysisCount() const { return m_hasSmoothed ? m_smoothedCount : m_count; }
 
     // Callers read the extremes directly after CalcPeaksOrValleys.
     std::vector<std::pair<int, int>> peaks;
@@ -115,9 +115,11 @@ protected:
 
 private:
     int* m_data;
-    VTArrayRef<int> m_smoothed;
+    // The indicator's own copy, not shared: a plain list, one allocation.
+    std::vector<int> m_smoothed;
     int m_count;
     int m_smoothedCount;
+    bool m_hasSmoothed;
     bool m_peaksSorted;
     bool m_valleysSorted;
     bool m_circular;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "falvex/KJQ_ProbeLineInfoStatistics.h"
@@ -97,6 +98,86 @@ TEST(NoiseSegmentFilter, EachRunIsJudgedByItsOwnLimit)
         }
         EXPECT_EQ(lengths, c.expected) << c.name;
         EXPECT_EQ(normalized, c.expected) << c.name;
+    }
+}
+
+// The rule told one merge at a time, erasing the merged runs as it goes:
+// the model the filter must agree with on every row.
+int MergeOneAtATime(std::vector<Segment>& runs, std::vector<int>& limits)
+{
+    int noise = 0;
+    size_t i = 0;
+    while (i < runs.size()) {
+        if (runs[i].length >= limits[i]) {
+            ++i;
+            continue;
+        }
+        ++noise;
+        const size_t into = i == 0 ? 1 : i - 1;
+        const size_t from = i;
+        const size_t count = i == 0 ? 1 : (i + 1 < runs.size() ? 2 : 1);
+        for (size_t k = from; k < from + count; ++k)
+            if (into < runs.size()) {
+                runs[into].length += runs[k].length;
+                runs[into].normalizedLength += runs[k].normalizedLength;
+            }
+        runs.erase(runs.begin() + static_cast<long>(from), runs.begin() + static_cast<long>(from + count));
+        limits.erase(limits.begin() + static_cast<long>(from), limits.begin() + static_cast<long>(from + count));
+    }
+    return noise;
+}
+
+std::vector<int> Field(const std::vector<Segment>& runs, int Segment::*field)
+{
+    std::vector<int> values;
+    for (const Segment& run : runs)
+        values.push_back(run.*field);
+    return values;
+}
+
+// Every row of up to seven runs of widths 1, 2, 3 and 6: noise runs at the
+// start, at the end, in a row and alone, under colour limits and under
+// limits of their own.
+TEST(NoiseSegmentFilter, AgreesWithMergingOneRunAtATime)
+{
+    const int widths[] = {1, 2, 3, 6};
+    for (int count = 1; count <= 7; ++count) {
+        int combinations = 1;
+        for (int k = 0; k < count; ++k)
+            combinations *= 4;
+        for (int code = 0; code < combinations; ++code) {
+            std::vector<int> lengths;
+            for (int k = 0, c = code; k < count; ++k, c /= 4)
+                lengths.push_back(widths[c % 4]);
+            for (int first : {0, 255}) {
+                const std::vector<Segment> row = Runs(lengths, first);
+                // Bars (colour 0) noise below 2, spaces below 3.
+                std::vector<int> colourLimits;
+                for (const Segment& run : row)
+                    colourLimits.push_back(run.color == 255 ? 3 : 2);
+                // Limits of their own, varying along the row.
+                std::vector<int> ownLimits;
+                for (int k = 0; k < count; ++k)
+                    ownLimits.push_back(2 + (k * 5 + code) % 3);
+                for (const std::vector<int>* limits : {&colourLimits, &ownLimits}) {
+                    std::vector<Segment> expected = row;
+                    std::vector<int> expectedLimits = *limits;
+                    const int expectedNoise = MergeOneAtATime(expected, expectedLimits);
+                    std::vector<Segment> runs = row;
+                    const int noise = limits == &colourLimits
+                                          ? KJQ_ProbeLineInfoStatistics::GetFilterNoiseSegment2(runs, 2, 3)
+                                          : KJQ_ProbeLineInfoStatistics::GetFilterNoiseSegment2(runs, *limits);
+                    const std::string name = "row " + std::to_string(code) + " of " + std::to_string(count) +
+                                             (limits == &colourLimits ? " by colour" : " by own limits");
+                    ASSERT_EQ(noise, expectedNoise) << name;
+                    ASSERT_EQ(Field(runs, &Segment::length), Field(expected, &Segment::length)) << name;
+                    ASSERT_EQ(Field(runs, &Segment::normalizedLength), Field(expected, &Segment::normalizedLength))
+                        << name;
+                    ASSERT_EQ(Field(runs, &Segment::index), Field(expected, &Segment::index)) << name;
+                    ASSERT_EQ(Field(runs, &Segment::color), Field(expected, &Segment::color)) << name;
+                }
+            }
+        }
     }
 }
 
