@@ -157,6 +157,8 @@ public:
     // Takes the next record as a copy of unit (not a record of the pool) and
     // returns its index: one write instead of a blank one and the copy.
     int AddOnedUnit(const OnedUnit& unit);
+    // The same for a copy of pool record from, which may be any record.
+    int AddOnedUnit(int from);
     void ResetAllUnitInfoAtGivenCrticalPt(SeekUnitStartPt& seekPt);
     void ResetAllLastExtendUnitInfoAtGivenCriticalPt(SeekUnitStartPt& seekPt);
 

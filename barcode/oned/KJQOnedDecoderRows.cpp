@@ -160,10 +160,11 @@ void KJQOnedDecoderBase::CreateDecodeRows(bool reverse, int maxRows)
             break;
         VTRef<KJQOnedRowDecoder> row = CreateRowDecoder(rowNo, reverse);
         row->segmentCount = static_cast<int>(row->segments.size());
+        // Added as a select, not a branch: a branch on the colour of every
+        // run was mispredicted on rows whose noise breaks the alternation.
         int bars = 0;
         for (const auto& s : row->segments)
-            if (s.color == 255)
-                bars += s.length;
+            bars += s.color == 255 ? s.length : 0;
         row->barLengthSum = bars;
         mProbeRows.push_back(row);
         mRowsByRowNo.push_back(row);
@@ -350,6 +351,21 @@ int KJQOnedDecoderBase::AddOnedUnit(const OnedUnit& unit)
         mUnitPool.push_back(unit);
     else
         mUnitPool[static_cast<size_t>(index)] = unit;
+    mUnitPool[static_cast<size_t>(index)].poolIndex = index;
+    return index;
+}
+
+int KJQOnedDecoderBase::AddOnedUnit(int from)
+{
+    // Reserved before the record is read: a growing pool would move it.
+    if (mUnitPool.capacity() < kOnedUnitPoolReserve)
+        mUnitPool.reserve(kOnedUnitPoolReserve);
+    const int index = mUsedUnitCount++;
+    // A push of one of its own records is safe for the vector, should it grow.
+    if (index >= static_cast<int>(mUnitPool.size()))
+        mUnitPool.push_back(mUnitPool[static_cast<size_t>(from)]);
+    else if (index != from)
+        mUnitPool[static_cast<size_t>(index)] = mUnitPool[static_cast<size_t>(from)];
     mUnitPool[static_cast<size_t>(index)].poolIndex = index;
     return index;
 }

@@ -131,7 +131,9 @@ private:
 
 // Counts the widths of runs from..to into the bars' or the spaces' histogram
 // by colour; a lineEnd of 0 or more leaves out the line's first and last runs.
-void AddRunWidths(const VT_BinaryImageProbeLine::SegmentInfo* runs, int from, int to, int lineEnd,
+// Kept out of line: inlined into the statistic, the loop found no registers
+// left for its index and counters, and each run waited on their stores.
+[[gnu::noinline]] void AddRunWidths(const VT_BinaryImageProbeLine::SegmentInfo* runs, int from, int to, int lineEnd,
                   WidthHistogram& bars, WidthHistogram& spaces)
 {
     BinCounter barBins(bars);
@@ -202,15 +204,22 @@ void KJQOnedDecoderBase::StatisticModuleSizeForSingleSegmentSet(const WidthHisto
     // Scratch per thread: asked several times for every decode.
     thread_local std::vector<int> cumulativeList;
     thread_local std::vector<char> takenList;
-    cumulativeList.assign(histogram.size(), 0);
+    // Every cumulative share is written below: only the taken marks start cleared.
+    cumulativeList.resize(histogram.size());
     takenList.assign(histogram.size(), 0);
     // Read through their data: each use of a per-thread list looks it up anew.
     int* const cumulative = cumulativeList.data();
     char* const taken = takenList.data();
+    // Most bins between the narrow and the wide widths are empty and keep
+    // the share before them: only a bin that adds widths pays the division.
     long long running = 0;
+    int share = 0;
     for (size_t w = 0; w < histogram.size(); ++w) {
-        running += histogram[w];
-        cumulative[w] = static_cast<int>(100 * running / n);
+        if (histogram[w] != 0) {
+            running += histogram[w];
+            share = static_cast<int>(100 * running / n);
+        }
+        cumulative[w] = share;
     }
     if (fromTop)
         percent = 100 - percent;

@@ -198,7 +198,10 @@ int KJQOnedDecoderBase::GetUnitByAlignedCriticalPt(SeekUnitStartPt& seek, std::v
             sizes += u.candidates[0].moduleSize;
             scores += u.score;
         }
-        OnedUnit voted = anchorUnit;
+        // Copied in the pool, record to record; it may move as it grows, so
+        // the anchor is not read past here.
+        const int index = AddOnedUnit(points[a].value);
+        OnedUnit& voted = mUnitPool[static_cast<size_t>(index)];
         voted.startIdx = static_cast<int>(starts / n);
         voted.endIdx = static_cast<int>(ends / n);
         voted.candidates[0].moduleSize = static_cast<int>(sizes / n);
@@ -209,14 +212,13 @@ int KJQOnedDecoderBase::GetUnitByAlignedCriticalPt(SeekUnitStartPt& seek, std::v
             voted.score = static_cast<int>(scores / n) + kRowBonus * n + (bonus ? kVectorBonus : 0);
             pending = voted.score < kInsertScore;
         }
-        // The pool may move when it grows: copy first, then take the record.
-        const int index = AddOnedUnit(voted);
+        const int votedScore = voted.score;
+        const int votedStatus = voted.status;
         // An Interleaved 2 of 5 pair: the space digit is voted beside its bar
         // digit, into the next pool record, and goes in with it.
         list.assign(1, index);
-        if (pairs && a + 1 < points.size() && voted.status == OUS_ITF_BAR_DIGIT &&
+        if (pairs && a + 1 < points.size() && votedStatus == OUS_ITF_BAR_DIGIT &&
             mUnitPool[static_cast<size_t>(points[a + 1].value)].status == OUS_ITF_SPACE_DIGIT) {
-            OnedUnit partner = mUnitPool[static_cast<size_t>(points[a + 1].value)];
             long partnerStarts = 0, partnerEnds = 0;
             int partners = 0;
             for (size_t m : members) {
@@ -227,10 +229,12 @@ int KJQOnedDecoderBase::GetUnitByAlignedCriticalPt(SeekUnitStartPt& seek, std::v
                 partnerEnds += range.second;
                 ++partners;
             }
+            const int partnerIndex = AddOnedUnit(points[a + 1].value);
+            OnedUnit& partner = mUnitPool[static_cast<size_t>(partnerIndex)];
             partner.startIdx = static_cast<int>(partnerStarts / partners);
             partner.endIdx = static_cast<int>(partnerEnds / partners);
-            partner.score = voted.score;
-            list.push_back(AddOnedUnit(partner));
+            partner.score = votedScore;
+            list.push_back(partnerIndex);
         }
 
         memberPoints.clear();

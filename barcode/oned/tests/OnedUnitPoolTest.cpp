@@ -81,6 +81,61 @@ TEST(OnedUnitPool, IndexesStayValidPastTheReservedSize)
     }
 }
 
+// A record copied from another record of the pool is that record under a
+// new index: when there is room, when the copy makes the pool grow (its
+// source lies in the storage that moves) and when it fills a freed record.
+TEST(OnedUnitPool, CopyOfARecordOfThePool)
+{
+    enum class Next { Room, Growth, Freed };
+    for (Next next : {Next::Room, Next::Growth, Next::Freed}) {
+        KJQOnedDecoder decoder(nullptr, nullptr);
+        const auto fill = [](OnedUnit& unit, int i) {
+            unit.status = OUS_ITF_BAR_DIGIT;
+            unit.score = 60 + i % 40;
+            unit.startIdx = 3 * i;
+            unit.endIdx = 3 * i + 2;
+            unit.rowValues[1] = i;
+            unit.runId = i % 5;
+            for (int k = 0; k < OnedUnit::kCandidateSlots; ++k) {
+                unit.candidates[k].charIdx = (i + k) % 10;
+                unit.candidates[k].score = 90 - k;
+            }
+        };
+        do {
+            int index = -1;
+            OnedUnit* unit = decoder.GetFirstFreeOnedUnit(index);
+            fill(*unit, index);
+        } while (next == Next::Growth ? decoder.mUnitPool.size() < decoder.mUnitPool.capacity()
+                                      : decoder.mUnitPool.size() < 4);
+        if (next == Next::Freed) {
+            ASSERT_TRUE(decoder.FreeOnedUnit());
+        }
+        const size_t sizeBefore = decoder.mUnitPool.size();
+        const int from = next == Next::Growth ? 0 : 1;
+        const OnedUnit source = decoder.mUnitPool[static_cast<size_t>(from)];
+
+        const int copy = decoder.AddOnedUnit(from);
+        EXPECT_EQ(copy, static_cast<int>(next == Next::Freed ? sizeBefore - 1 : sizeBefore));
+        EXPECT_EQ(decoder.mUsedUnitCount, copy + 1);
+        if (next == Next::Growth) {
+            EXPECT_GT(decoder.mUnitPool.capacity(), sizeBefore);
+        }
+        const OnedUnit& unit = decoder.mUnitPool[static_cast<size_t>(copy)];
+        EXPECT_EQ(unit.poolIndex, copy);
+        EXPECT_EQ(decoder.mUnitPool[static_cast<size_t>(from)].poolIndex, from);
+        EXPECT_EQ(unit.status, source.status);
+        EXPECT_EQ(unit.score, source.score);
+        EXPECT_EQ(unit.startIdx, source.startIdx);
+        EXPECT_EQ(unit.endIdx, source.endIdx);
+        EXPECT_EQ(unit.rowValues[1], source.rowValues[1]);
+        EXPECT_EQ(unit.runId, source.runId);
+        for (int k = 0; k < OnedUnit::kCandidateSlots; ++k) {
+            EXPECT_EQ(unit.candidates[k].charIdx, source.candidates[k].charIdx) << k;
+            EXPECT_EQ(unit.candidates[k].score, source.candidates[k].score) << k;
+        }
+    }
+}
+
 // A decoder may start on the storage a finished one left behind: it must
 // see none of that decoder's records, however many it took, and its own
 // records must not show through to the next one.
