@@ -110,7 +110,10 @@ bool BdAdjusterBase::IsLineOutsideContentPixHighRatio(BdProbeLineWithNeighbour& 
 
 void BdAdjusterBase::CalLineBoundStatus(BdProbeLineWithNeighbour& line, int side)
 {
-    line.ProbeNeighbour3Lines();
+    // The neighbour line is measured where the outside test asks for it:
+    // most lines are judged before it comes to that.
+    const int nearLines[2] = {kInner, kOuter};
+    line.ProbeLines(nearLines, 2);
     VtBoundLineInfo& state = line.boundInfo;
     state.rotateHint = 0;
     state.unevenInside = false;

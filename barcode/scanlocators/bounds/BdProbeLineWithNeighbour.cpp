@@ -273,17 +273,22 @@ void BdProbeLineWithNeighbour::SampleLine()
         VT_LineSegmentEnhanced(laidStart, laidEnd).Pixelate(linePixels, VPM_SAMPLED_LINE, pixelStep, -1);
 }
 
+// Every requested line is measured before a request returns, so a request
+// only looks at its own entries.
 void BdProbeLineWithNeighbour::ProbeLine(int index)
 {
-    toProbe[static_cast<size_t>(index)] = true;
-    ProbeNeighbourLines();
+    ProbeLines(&index, 1);
 }
 
 void BdProbeLineWithNeighbour::ProbeLines(const int* indices, int count)
 {
-    for (int k = 0; k < count; ++k)
-        toProbe[static_cast<size_t>(indices[k])] = true;
-    ProbeNeighbourLines();
+    SetLengths();
+    for (int k = 0; k < count; ++k) {
+        const size_t i = static_cast<size_t>(indices[k]);
+        toProbe[i] = true;
+        if (!probed[i])
+            MeasureEntry(i);
+    }
 }
 
 void BdProbeLineWithNeighbour::ProbeNeighbour3Lines()
@@ -329,33 +334,41 @@ int BdProbeLineWithNeighbour::ProbeCustomPos(int offset)
 
 void BdProbeLineWithNeighbour::ProbeNeighbourLines()
 {
+    SetLengths();
+    for (size_t i = 0; i < probeOffsets.size(); ++i)
+        if (toProbe[i] && !probed[i])
+            MeasureEntry(i);
+}
+
+void BdProbeLineWithNeighbour::SetLengths()
+{
     LayLine();
     const int n = laidCount;
     pixelCount = n;
     halfLength = n / 2;
     restHalfLength = n - n / 2;
     lastThirdLength = n - 2 * (n / 3);
-    for (size_t i = 0; i < probeOffsets.size(); ++i) {
-        if (!toProbe[i] || probed[i])
-            continue;
-        BdParalProbeLineInfo& info = boundInfo.paralInfos[i];
-        const double f = static_cast<double>(probeOffsets[i]) * outwardSign;
-        const int along = static_cast<int>(f);
-        const int across = static_cast<int>(-slope * f);
-        if (moveAxis == 1) {
-            info.line[0] = startPoint.x + across;
-            info.line[1] = startPoint.y + along;
-            info.line[2] = endPoint.x + across;
-            info.line[3] = endPoint.y + along;
-        } else {
-            info.line[0] = startPoint.x + along;
-            info.line[1] = startPoint.y + across;
-            info.line[2] = endPoint.x + along;
-            info.line[3] = endPoint.y + across;
-        }
-        MeasureShiftedLine(probeOffsets[i] * outwardSign, info);
-        probed[i] = true;
+}
+
+void BdProbeLineWithNeighbour::MeasureEntry(size_t i)
+{
+    BdParalProbeLineInfo& info = boundInfo.paralInfos[i];
+    const double f = static_cast<double>(probeOffsets[i]) * outwardSign;
+    const int along = static_cast<int>(f);
+    const int across = static_cast<int>(-slope * f);
+    if (moveAxis == 1) {
+        info.line[0] = startPoint.x + across;
+        info.line[1] = startPoint.y + along;
+        info.line[2] = endPoint.x + across;
+        info.line[3] = endPoint.y + along;
+    } else {
+        info.line[0] = startPoint.x + along;
+        info.line[1] = startPoint.y + across;
+        info.line[2] = endPoint.x + along;
+        info.line[3] = endPoint.y + across;
     }
+    MeasureShiftedLine(probeOffsets[i] * outwardSign, info);
+    probed[i] = true;
 }
 
 // The sampled line moved by shift pixels along the moving axis, read where

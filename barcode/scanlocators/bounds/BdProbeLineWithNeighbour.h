@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "falvex/VTMatrix.h"
@@ -119,6 +120,10 @@ private:
     void LayLine();
     // The pixels of the laid line.
     void SampleLine();
+    // The laid line's pixel count and the lengths of its parts.
+    void SetLengths();
+    // Places and measures the probe line of entry i.
+    void MeasureEntry(size_t i);
     // The points are packed: they come before the flag to keep their
     // coordinates aligned.
     VTPoint_<int> laidStart;

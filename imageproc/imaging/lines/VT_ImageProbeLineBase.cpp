@@ -33,23 +33,23 @@ void VT_ImageProbeLineBase::GenerateAuxiliaryVectors(int step, int auxCount, int
     if (p1.x == p2.x || p1.y == p2.y) {
         // A row or a column: every pixel from p1 to p2, written in place over
         // the points of the line laid before (the rows of a linear decode are
-        // relaid by the thousand); a longer line appends the rest instead of
-        // clearing it first.
+        // relaid by the thousand). A new or longer line is sized first: points
+        // appended one by one update the list's end at every point. A list
+        // already of the length is left as it is, which the relaid rows of
+        // one length measure faster than a resize to the same size.
         const int dx = (p2.x > p1.x) - (p2.x < p1.x);
         const int dy = (p2.y > p1.y) - (p2.y < p1.y);
         const size_t n = static_cast<size_t>(std::abs(p2.x - p1.x) + std::abs(p2.y - p1.y)) + 1;
-        const size_t kept = std::min(n, m_samplePixels.size());
-        m_samplePixels.resize(kept);
         if (m_samplePixels.capacity() < n)
             m_samplePixels.reserve(n);
+        if (m_samplePixels.size() != n)
+            m_samplePixels.resize(n);
         VTPoint_<int>* out = m_samplePixels.data();
         int x = p1.x, y = p1.y;
-        for (size_t i = 0; i < kept; ++i, x += dx, y += dy) {
+        for (size_t i = 0; i < n; ++i, x += dx, y += dy) {
             out[i].x = x;
             out[i].y = y;
         }
-        for (size_t i = kept; i < n; ++i, x += dx, y += dy)
-            m_samplePixels.emplace_back(x, y);
     } else {
         m_samplePixels.clear();
         // A probe line is pixelated for every attempt: grow the buffer once.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -418,5 +419,67 @@ TEST(BdProbeLine, SharedMeasuresEqualFreshOnes)
         other.ProbeNeighbour3Lines();
         EXPECT_EQ(other.ProbeLineInfo(0).contentCount, 0);
         EXPECT_EQ(other.ProbeLineInfo(1).contentCount, 0);
+    }
+}
+
+// Requests one at a time, in another order, repeated or through the
+// neighbour lines measure every line once and the same as one request for
+// all of them, appended offsets included.
+TEST(BdProbeLine, RequestsInAnyOrderMeasureTheSame)
+{
+    cv::Mat m(90, 110, CV_8UC1);
+    for (int y = 0; y < m.rows; ++y)
+        for (int x = 0; x < m.cols; ++x)
+            m.at<unsigned char>(y, x) = ((x * 5 + y * 11) % 17 < 7 || (x / 4 + y / 6) % 3 == 0) ? 255 : 0;
+    const VTMatrix image(m);
+    struct Case {
+        VTPoint_<int> p1, p2;
+        SearchDirection direction;
+        int neighbour;
+    };
+    const Case cases[] = {{{10, 30}, {100, 42}, SD_UP, 2},
+                          {{25, 5}, {31, 85}, SD_RIGHT, 3},
+                          {{3, 84}, {106, 80}, SD_DOWN, 5},
+                          {{104, 8}, {98, 70}, SD_LEFT, 1}};
+    auto same = [](const BdParalProbeLineInfo& a, const BdParalProbeLineInfo& b) {
+        return std::equal(a.line, a.line + 4, b.line) && a.contentCount == b.contentCount &&
+               a.contentFirstHalf == b.contentFirstHalf && a.contentSecondHalf == b.contentSecondHalf &&
+               std::equal(a.contentByThird, a.contentByThird + 3, b.contentByThird) &&
+               a.changesFirstHalf == b.changesFirstHalf && a.changesSecondHalf == b.changesSecondHalf &&
+               a.segmentCount == b.segmentCount && a.runLengths == b.runLengths && a.firstColor == b.firstColor;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.p1.x) + "," + std::to_string(c.p1.y));
+        BdProbeLineWithNeighbour all(c.p1, c.p2, c.direction, c.neighbour, &image, 1);
+        BdProbeLineWithNeighbour single(c.p1, c.p2, c.direction, c.neighbour, &image, 1);
+        BdProbeLineWithNeighbour marked(c.p1, c.p2, c.direction, c.neighbour, &image, 1);
+        const int custom[2] = {all.ProbeCustomPos(-3), all.ProbeCustomPos(6)};
+        std::vector<int> indices(static_cast<size_t>(all.GetProbeOffsetCount()));
+        std::iota(indices.begin(), indices.end(), 0);
+        all.ProbeLines(indices.data(), static_cast<int>(indices.size()));
+        EXPECT_EQ(single.ProbeCustomPos(-3), custom[0]);
+        EXPECT_EQ(single.ProbeCustomPos(6), custom[1]);
+        for (auto k = indices.rbegin(); k != indices.rend(); ++k) {
+            single.ProbeLine(*k);
+            single.ProbeLine(*k);
+        }
+        marked.ProbeNeighbour3Lines();
+        EXPECT_EQ(marked.ProbeCustomPos(-3), custom[0]);
+        EXPECT_EQ(marked.ProbeCustomPos(6), custom[1]);
+        marked.ProbeLines(indices.data(), static_cast<int>(indices.size()));
+        marked.ProbeNeighbourLines();
+        // Each entry is measured once.
+        for (const BdProbeLineWithNeighbour* line : {&all, &single, &marked}) {
+            EXPECT_EQ(line->GetProbeOffsetCount(), all.GetProbeOffsetCount());
+            EXPECT_EQ(line->probeCount, all.GetProbeOffsetCount());
+            EXPECT_EQ(line->probedPixelTotal, all.probeCount * all.pixelCount);
+            EXPECT_EQ(line->pixelCount, all.pixelCount);
+            EXPECT_EQ(line->lastThirdLength, all.lastThirdLength);
+        }
+        for (const int k : indices) {
+            EXPECT_TRUE(all.AlreadyProbe(k)) << k;
+            EXPECT_TRUE(same(single.ProbeLineInfo(k), all.ProbeLineInfo(k))) << k;
+            EXPECT_TRUE(same(marked.ProbeLineInfo(k), all.ProbeLineInfo(k))) << k;
+        }
     }
 }

@@ -136,4 +136,24 @@ void BM_ProbeFreshSlantedRowsSorted(benchmark::State& state)
 }
 BENCHMARK(BM_ProbeFreshSlantedRowsSorted)->Unit(benchmark::kMicrosecond);
 
+// Rows across the bars, each a line of its own (mode 0, as the scans of the
+// classifiers and the border extension lay them): the laying of a new row
+// weighs as much as its runs.
+void BM_ProbeFreshRows(benchmark::State& state)
+{
+    const VTMatrix image(Frame());
+    size_t runs = 0;
+    for (auto _ : state) {
+        runs = 0;
+        for (int y = 110; y < 390; y += 2) {
+            const VT_BinaryImageProbeLine line(
+                VT_BinaryImageProbeLine::ParameterObject(&image, VTPoint_<int>(90, y), VTPoint_<int>(710, y)), 0);
+            runs += line.GetSegmentInfoVector().size();
+        }
+        benchmark::DoNotOptimize(runs);
+    }
+    state.counters["runs"] = static_cast<double>(runs);
+}
+BENCHMARK(BM_ProbeFreshRows)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
