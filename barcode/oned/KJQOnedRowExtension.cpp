@@ -453,7 +453,9 @@ bool KJQOnedDecoder::CalNextUnitSegments(SeekUnitStartPt& seek, VTRef<KJQOnedRow
     if (!row->DecodeStretch(std::min(p, reached), std::max(p, reached), direction, 1, second, false, run, table))
         return false;
     std::vector<int>& units = run.units;
-    std::sort(units.begin(), units.end());
+    // A stretch nearly always reads a single unit: nothing to order then.
+    if (units.size() > 1)
+        std::sort(units.begin(), units.end());
     if (units.size() > (pairs ? 2u : 1u))
         units.resize(pairs ? 2 : 1);
     for (int idx : units)
