@@ -67,8 +67,7 @@ bool ProfileStrip(VTMatrix* image, const VTPoint_<int> strip[4], float imageScal
     if (width < 3 || height < 1)
         return false;
     VTMatrix upright;
-    VTMatrix transform;
-    VT_ImageProcess::BarcodeImgNormalized(image, strip, &upright, width, height, &transform, nullptr, 0, 0);
+    VT_ImageProcess::BarcodeImgNormalized(image, strip, &upright, width, height, nullptr, nullptr, 0, 0);
     if (upright.empty())
         return false;
     out.profile = VT_ImageProcess::GetImgGrayProjection(&upright, 0, upright.cols() - 1, 0, upright.rows() - 1, true);

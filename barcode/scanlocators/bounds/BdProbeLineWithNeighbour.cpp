@@ -207,20 +207,23 @@ void BdProbeLineWithNeighbour::InitProbeInfo(SearchDirection direction)
     boundInfo.pixScore = 0;
     boundInfo.featureScore = -1;
 
-    if (boundInfo.paralInfos.size() < kTableSize)
-        boundInfo.paralInfos.resize(kTableSize);
+    // Each list keeps its length, at least the table's; what a resize adds
+    // starts blank.
+    const size_t table = kTableSize;
     for (BdParalProbeLineInfo& info : boundInfo.paralInfos)
         info.Init();
-    if (probed.size() < kTableSize)
-        probed.resize(kTableSize);
-    if (toProbe.size() < kTableSize)
-        toProbe.resize(kTableSize);
+    if (boundInfo.paralInfos.size() < table)
+        boundInfo.paralInfos.resize(table);
+    if (probed.size() < table)
+        probed.resize(table);
+    if (toProbe.size() < table)
+        toProbe.resize(table);
     std::fill(probed.begin(), probed.end(), false);
     std::fill(toProbe.begin(), toProbe.end(), false);
-    if (neighbourPixels.size() < kTableSize)
-        neighbourPixels.resize(kTableSize);
     for (PixelList& pixels : neighbourPixels)
         pixels.clear();
+    if (neighbourPixels.size() < table)
+        neighbourPixels.resize(table);
 
     const int limit = moveAxis == 1 ? imageHeight : imageWidth;
     const int shift = neighbourOffset * outwardSign;
@@ -229,6 +232,7 @@ void BdProbeLineWithNeighbour::InitProbeInfo(SearchDirection direction)
     if (a < 0 || b < 0 || a >= limit || b >= limit)
         neighbourOffset = 1;
 
+    probeOffsets.reserve(table);
     probeOffsets.assign(kBaseOffsets, kBaseOffsets + kTableSize - 1);
     probeOffsets.push_back(0);
     neighbourIndex = kTableSize - 1;

@@ -147,6 +147,68 @@ TEST(BdProbeLine, AlternatingPixelsGiveRunsOfOne)
     EXPECT_FLOAT_EQ(self.ratioByThird[0], 2.0f / 3.0f);
 }
 
+bool SameRecord(const BdParalProbeLineInfo& a, const BdParalProbeLineInfo& b)
+{
+    return std::equal(a.line, a.line + 4, b.line) && a.contentFirstHalf == b.contentFirstHalf &&
+           a.contentSecondHalf == b.contentSecondHalf && a.contentMiddle == b.contentMiddle &&
+           std::equal(a.contentByThird, a.contentByThird + 3, b.contentByThird) &&
+           a.ratioFirstHalf == b.ratioFirstHalf && a.ratioSecondHalf == b.ratioSecondHalf &&
+           std::equal(a.ratioByThird, a.ratioByThird + 3, b.ratioByThird) &&
+           a.changesFirstHalf == b.changesFirstHalf && a.changesSecondHalf == b.changesSecondHalf &&
+           a.segmentCount == b.segmentCount && a.contentCount == b.contentCount &&
+           a.borderModeFlag == b.borderModeFlag && a.meanRunLength == b.meanRunLength &&
+           a.runLengths == b.runLengths && a.firstColor == b.firstColor;
+}
+
+// A line measured with offsets of its own and then reset to another place
+// holds blank records until it measures again, and then the records of a
+// line made there afresh, appended entries included.
+TEST(BdProbeLine, ResetLineMeasuresAsAFreshOne)
+{
+    cv::Mat m(120, 140, CV_8UC1, cv::Scalar(0));
+    for (int y = 0; y < m.rows; ++y)
+        for (int x = 0; x < m.cols; ++x)
+            m.at<unsigned char>(y, x) = ((x * 5 + y * 11) % 19 < 7 || (x / 4 + y / 6) % 3 == 0) ? 255 : 0;
+    const VTMatrix image(m);
+    struct Case {
+        VTPoint_<int> p1, p2;
+        SearchDirection direction;
+        int neighbour;
+        int unit;
+    };
+    const Case cases[] = {{{12, 50}, {118, 62}, SD_UP, 2, 1},
+                          {{12, 50}, {118, 62}, SD_DOWN, 3, 1},
+                          {{40, 8}, {52, 108}, SD_LEFT, 5, 2},
+                          {{128, 6}, {134, 112}, SD_RIGHT, 2, 1}};
+    const BdParalProbeLineInfo blank;
+    BdProbeLineWithNeighbour reused(VTPoint_<int>(20, 30), VTPoint_<int>(110, 34), SD_DOWN, 2, &image, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.p1.x) + "," + std::to_string(c.p1.y) + " unit " + std::to_string(c.unit));
+        // Everything the previous place measured, two appended offsets too.
+        for (int i = 0; i < reused.GetProbeOffsetCount(); ++i)
+            reused.ProbeLine(i);
+        reused.ProbeCustomPos(3 * c.unit);
+        reused.ProbeCustomPos(-5 * c.unit);
+        reused.Reset(c.p1, c.p2, c.direction, c.neighbour, &image, c.unit);
+        BdProbeLineWithNeighbour fresh(c.p1, c.p2, c.direction, c.neighbour, &image, c.unit);
+        ASSERT_EQ(Offsets(reused), Offsets(fresh));
+        for (int i = 0; i < reused.GetProbeOffsetCount(); ++i) {
+            EXPECT_FALSE(reused.AlreadyProbe(i)) << i;
+            EXPECT_TRUE(SameRecord(reused.ProbeLineInfo(i), blank)) << i;
+        }
+        const int custom[2] = {reused.ProbeCustomPos(-3 * c.unit), reused.ProbeCustomPos(6 * c.unit)};
+        EXPECT_EQ(fresh.ProbeCustomPos(-3 * c.unit), custom[0]);
+        EXPECT_EQ(fresh.ProbeCustomPos(6 * c.unit), custom[1]);
+        for (int i = 0; i < fresh.GetProbeOffsetCount(); ++i) {
+            reused.ProbeLine(i);
+            fresh.ProbeLine(i);
+            EXPECT_TRUE(SameRecord(reused.ProbeLineInfo(i), fresh.ProbeLineInfo(i))) << i;
+        }
+        EXPECT_EQ(reused.probeCount, fresh.probeCount);
+        EXPECT_EQ(reused.probedPixelTotal, fresh.probedPixelTotal);
+    }
+}
+
 TEST(BdProbeLine, MeasuredIndexIsNotMeasuredAgain)
 {
     const VTMatrix image = boundtest::squareImage(100, 100, 10, 10, 60, 60);
