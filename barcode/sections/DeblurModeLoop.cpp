@@ -191,15 +191,28 @@ void DW_DeblurModes::InitDecodePrecess(int zoneClass, std::vector<DeblurModeStru
 
 void DW_DeblurModes::ModeList(std::vector<DeblurModeStruct>& modes) const
 {
+    std::vector<DeblurModeStruct> built;
+    modes = zoneModes(built);
+}
+
+const std::vector<DeblurModeStruct>& DW_DeblurModes::zoneModes(std::vector<DeblurModeStruct>& built) const
+{
     const int flag = m_zone ? m_zone->GetBasedOnLocBinAndDeepAnalysisFlag() : LBDF_NONE;
-    if (flag == LBDF_LOC_BIN_ONLY || flag == LBDF_LOC_BIN_WITH_DEEP_ANALYSIS) {
-        modes.clear();
-        modes.emplace_back(DM_BASED_ON_LOC_BIN);
-        if (flag == LBDF_LOC_BIN_WITH_DEEP_ANALYSIS)
-            modes.emplace_back(DM_DEEP_ANALYSIS);
-        return;
+    if (flag == LBDF_LOC_BIN_ONLY) {
+        static const std::vector<DeblurModeStruct> kLocBinOnly{DeblurModeStruct(DM_BASED_ON_LOC_BIN)};
+        return kLocBinOnly;
     }
-    InitDecodePrecess(m_zone ? m_zone->formatContainer.locatedType : 0, modes);
+    if (flag == LBDF_LOC_BIN_WITH_DEEP_ANALYSIS) {
+        static const std::vector<DeblurModeStruct> kLocBinAndDeepAnalysis{DeblurModeStruct(DM_BASED_ON_LOC_BIN),
+                                                                          DeblurModeStruct(DM_DEEP_ANALYSIS)};
+        return kLocBinAndDeepAnalysis;
+    }
+    // The node's list is read, not copied: nodes are not changed while
+    // zones decode.
+    if (m_modes && !m_modes->empty())
+        return *m_modes;
+    InitDecodePrecess(m_zone ? m_zone->formatContainer.locatedType : 0, built);
+    return built;
 }
 
 bool DW_DeblurModes::ModeRunsOn(DeblurMode mode, int located, bool pendingThreshold, std::uint64_t formats)
@@ -423,8 +436,8 @@ void DW_DeblurModes::runModes(DP_DeblurModes& process)
 {
     LocalizedBarcodeObject& zone = *m_zone;
     VTContourImg* contour = nullptr;
-    std::vector<DeblurModeStruct> modes;
-    ModeList(modes);
+    std::vector<DeblurModeStruct> builtModes;
+    const std::vector<DeblurModeStruct>& modes = zoneModes(builtModes);
     // Only deep-analysis attempts compare their image's scale with the zone's.
     const bool deepAnalysis = std::any_of(modes.begin(), modes.end(),
                                           [](const DeblurModeStruct& m) { return m.GetMode() == DM_DEEP_ANALYSIS; });
