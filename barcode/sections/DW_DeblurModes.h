@@ -69,6 +69,9 @@ private:
                        float& scale);
     void CalBasedOnLocBinImg(const VTLX_ScaleUpModeStruct& scaleUp, VTRef<VTMatrix>& prepared, GreyLevels& levels,
                              KJQ_CodeArea& area, VTMatrix* auxiliary, float& scale);
+    // The zone's modes as ModeList gives them, read where they are kept
+    // (the node's list or a list made once) rather than copied.
+    const std::vector<DeblurModeStruct>& zoneModes() const;
     // The shortcuts that bypass the modes; true when one applied.
     bool decodeShortcuts(DP_DeblurModes& process);
     void runModes(DP_DeblurModes& process);

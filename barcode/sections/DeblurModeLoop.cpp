@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <mutex>
 
 #include "decode/BarcodeImageProcess.h"
 #include "decode/ThresholdBinarizationInfo.h"
@@ -138,28 +139,10 @@ bool laterModeRuns(const std::vector<DeblurModeStruct>& modes, std::size_t i)
                        [](const DeblurModeStruct& m) { return m.GetMode() != DM_SKIP; });
 }
 
-}  // namespace
-
-KJQ_BarcodeFormatSpecification* DW_DeblurModes::GetBarcodeFormatSpecification(std::uint64_t formats) const
+// The default list of a zone of located class zoneClass at a deblur level.
+void addDefaultModes(int zoneClass, int level, std::vector<DeblurModeStruct>& modes)
 {
-    if (!formats || !m_specifications)
-        return nullptr;
-    for (KJQ_BarcodeFormatSpecification* specification : *m_specifications) {
-        if (specification && (specification->GetBarcodeFormatIds() & formats))
-            return specification;
-    }
-    return nullptr;
-}
-
-void DW_DeblurModes::InitDecodePrecess(int zoneClass, std::vector<DeblurModeStruct>& modes) const
-{
-    if (m_modes && !m_modes->empty()) {
-        modes = *m_modes;
-        return;
-    }
-    modes.clear();
     const auto add = [&modes](DeblurMode mode) { modes.emplace_back(mode); };
-    const int level = m_deblurLevel;
     add(DM_BASED_ON_LOC_BIN);
     add(DM_THRESHOLD_BINARIZATION);
     if (zoneClass == LBF_PDF417) {
@@ -189,17 +172,70 @@ void DW_DeblurModes::InitDecodePrecess(int zoneClass, std::vector<DeblurModeStru
         add(DM_MORPHING);
 }
 
+// The default lists differ only by three kinds of zone and the five bands
+// of levels the builder tells apart: each is made once, when a zone first
+// needs it, not for every zone.
+const std::vector<DeblurModeStruct>& defaultModes(int zoneClass, int level)
+{
+    constexpr int kKinds = 3;
+    constexpr int kBands = 5;
+    constexpr int kKindClasses[kKinds] = {LBF_PDF417, LBF_ONED, 0};
+    // The lowest level of each band.
+    constexpr int kBandLevels[kBands] = {0, 1, 4, 7, 9};
+    static std::once_flag made[kKinds][kBands];
+    static std::vector<DeblurModeStruct> lists[kKinds][kBands];
+    const int kind = zoneClass == LBF_PDF417 ? 0 : (zoneClass & LBF_ONED) ? 1 : 2;
+    int band = 0;
+    while (band + 1 < kBands && level >= kBandLevels[band + 1])
+        ++band;
+    std::vector<DeblurModeStruct>& list = lists[kind][band];
+    std::call_once(made[kind][band], [&] { addDefaultModes(kKindClasses[kind], kBandLevels[band], list); });
+    return list;
+}
+
+}  // namespace
+
+KJQ_BarcodeFormatSpecification* DW_DeblurModes::GetBarcodeFormatSpecification(std::uint64_t formats) const
+{
+    if (!formats || !m_specifications)
+        return nullptr;
+    for (KJQ_BarcodeFormatSpecification* specification : *m_specifications) {
+        if (specification && (specification->GetBarcodeFormatIds() & formats))
+            return specification;
+    }
+    return nullptr;
+}
+
+void DW_DeblurModes::InitDecodePrecess(int zoneClass, std::vector<DeblurModeStruct>& modes) const
+{
+    if (m_modes && !m_modes->empty())
+        modes = *m_modes;
+    else
+        modes = defaultModes(zoneClass, m_deblurLevel);
+}
+
 void DW_DeblurModes::ModeList(std::vector<DeblurModeStruct>& modes) const
 {
+    modes = zoneModes();
+}
+
+const std::vector<DeblurModeStruct>& DW_DeblurModes::zoneModes() const
+{
     const int flag = m_zone ? m_zone->GetBasedOnLocBinAndDeepAnalysisFlag() : LBDF_NONE;
-    if (flag == LBDF_LOC_BIN_ONLY || flag == LBDF_LOC_BIN_WITH_DEEP_ANALYSIS) {
-        modes.clear();
-        modes.emplace_back(DM_BASED_ON_LOC_BIN);
-        if (flag == LBDF_LOC_BIN_WITH_DEEP_ANALYSIS)
-            modes.emplace_back(DM_DEEP_ANALYSIS);
-        return;
+    if (flag == LBDF_LOC_BIN_ONLY) {
+        static const std::vector<DeblurModeStruct> kLocBinOnly{DeblurModeStruct(DM_BASED_ON_LOC_BIN)};
+        return kLocBinOnly;
     }
-    InitDecodePrecess(m_zone ? m_zone->formatContainer.locatedType : 0, modes);
+    if (flag == LBDF_LOC_BIN_WITH_DEEP_ANALYSIS) {
+        static const std::vector<DeblurModeStruct> kLocBinAndDeepAnalysis{DeblurModeStruct(DM_BASED_ON_LOC_BIN),
+                                                                          DeblurModeStruct(DM_DEEP_ANALYSIS)};
+        return kLocBinAndDeepAnalysis;
+    }
+    // The node's list is read, not copied: nodes are not changed while
+    // zones decode.
+    if (m_modes && !m_modes->empty())
+        return *m_modes;
+    return defaultModes(m_zone ? m_zone->formatContainer.locatedType : 0, m_deblurLevel);
 }
 
 bool DW_DeblurModes::ModeRunsOn(DeblurMode mode, int located, bool pendingThreshold, std::uint64_t formats)
@@ -423,8 +459,7 @@ void DW_DeblurModes::runModes(DP_DeblurModes& process)
 {
     LocalizedBarcodeObject& zone = *m_zone;
     VTContourImg* contour = nullptr;
-    std::vector<DeblurModeStruct> modes;
-    ModeList(modes);
+    const std::vector<DeblurModeStruct>& modes = zoneModes();
     // Only deep-analysis attempts compare their image's scale with the zone's.
     const bool deepAnalysis = std::any_of(modes.begin(), modes.end(),
                                           [](const DeblurModeStruct& m) { return m.GetMode() == DM_DEEP_ANALYSIS; });

@@ -420,6 +420,44 @@ TEST_F(DeblurLoop, ModeListsByFlagClassAndLevel)
     }
 }
 
+// Default lists change only where a level passes 0, 3, 6 or 8, and a zone
+// counts as PDF417 only when that is its one class: levels between and
+// beyond those, and mixed classes, get the lists their neighbours get, in
+// the loop as well as from the builder.
+TEST_F(DeblurLoop, DefaultModeListsBetweenAndBeyondTheLevels)
+{
+    start();
+    VTRef<LocalizedBarcodeObject> z = zone(box(100, 80, 84, 84));
+    z->SetBasedOnLocBinAndDeepAnalysisFlag(LBDF_NONE);
+    modes.clear();
+    struct Case {
+        int located;
+        int level;
+        std::vector<int> list;
+    } const cases[] = {
+        {LBF_PDF417, -1, {128, 2}},
+        {LBF_PDF417, 3, {128, 2, 1}},
+        {LBF_PDF417, 6, {128, 2, 1, 8}},
+        {LBF_PDF417, 8, {128, 2, 1, 8, 4}},
+        {LBF_PDF417, 12, {128, 2, 1, 8, 4, 16, 32}},
+        {LBF_ONED, 1, {128, 2, 2, 1}},
+        {LBF_ONED | LBF_GS1_DATABAR, 5, {128, 2, 2, 1, 8}},
+        {LBF_PDF417 | LBF_ONED, 0, {128, 2, 2}},
+        {LBF_QR_CODE, 8, {128, 2, 1, 8, 4}},
+        {LBF_QR_CODE, 10, {128, 2, 1, 32, 8, 4, 16}},
+    };
+    std::vector<DeblurModeStruct> built, looped;
+    for (const Case& c : cases) {
+        z->formatContainer.locatedType = c.located;
+        VTRef<DW_DeblurModes> unit =
+            MakeRef<DW_DeblurModes>("l", nullptr, image.get(), c.level, &modes, nullptr, ~0ULL, 1, z, 0);
+        unit->InitDecodePrecess(c.located, built);
+        unit->ModeList(looped);
+        EXPECT_EQ(c.list, values(built)) << c.located << " at " << c.level;
+        EXPECT_EQ(c.list, values(looped)) << c.located << " at " << c.level;
+    }
+}
+
 TEST_F(DeblurLoop, ModesThatApplyToAZone)
 {
     for (DeblurMode mode : {DM_DIRECT_BINARIZATION, DM_THRESHOLD_BINARIZATION, DM_GRAY_EQUALIZATION, DM_SMOOTHING,
