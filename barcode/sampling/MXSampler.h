@@ -202,10 +202,19 @@ private:
     static VTRef<KJQSamplerResult> makeResult(VTRef<zxing::BitMatrix> bits, const ResultPointList& points);
 
     const VTMatrix* m_work = nullptr;  // the binary image the location reads
+    // One count of m_diamonds, left unset when made.
+    struct DiamondCount {
+        DiamondCount() {}
+        std::int16_t value;
+    };
+    static_assert(sizeof(DiamondCount) == sizeof(std::int16_t), "diamond counts are read as 16-bit words");
     // Dark pixels of the scoring diamond round each pixel of m_diamondRect
-    // in m_work (-1 not yet counted), for the half extents m_diamondC and
-    // m_diamondD.
-    mutable std::vector<std::int16_t> m_diamonds;
+    // in m_work, for the half extents m_diamondC and m_diamondD: counted
+    // for every diamond that lies wholly inside the rectangle, the only ones
+    // read (the cells nearer its edge are left unset).
+    std::vector<DiamondCount> m_diamonds;
+    std::int16_t* diamonds() { return reinterpret_cast<std::int16_t*>(m_diamonds.data()); }
+    const std::int16_t* diamonds() const { return reinterpret_cast<const std::int16_t*>(m_diamonds.data()); }
     std::vector<int> m_diamondSpans;
     std::vector<float> m_darkShares;  // per mille of the diamond, by its dark pixels
     // One count of m_darkPrefix, left unset when made.

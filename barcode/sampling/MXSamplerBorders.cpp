@@ -269,6 +269,18 @@ void stepPrefixes(const unsigned char* up, const unsigned char* down, int n, int
         store(_mm_subs_epu8(u, d), fallCarry, falls + x + 1);
         store(_mm_subs_epu8(d, u), riseCarry, rises + x + 1);
     }
+    // The rest of a row of sixteen or more as its last sixteen, carried on
+    // from the sums before them: the sums written twice get the same values.
+    if (x < n && n >= 16) {
+        const int last = n - 16;
+        const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(up + last));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(down + last));
+        fallCarry = _mm_set1_epi32(falls[last]);
+        riseCarry = _mm_set1_epi32(rises[last]);
+        store(_mm_subs_epu8(u, d), fallCarry, falls + last + 1);
+        store(_mm_subs_epu8(d, u), riseCarry, rises + last + 1);
+        x = n;
+    }
 #endif
     for (; x < n; ++x) {
         const int u = up[x];

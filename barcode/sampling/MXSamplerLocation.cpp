@@ -186,6 +186,26 @@ std::vector<int> distinctModules(const MXSampler::ModuleList& list, int a, int b
     return kept;
 }
 
+// The list ordered by score, best first, equal scores in list order. The
+// scores are sorted with their places and the candidates moved once: a
+// stable sort of the candidates themselves moves each many times.
+void byScoreDescending(MXSampler::ModuleList& list)
+{
+    struct Key {
+        int score;
+        int index;
+    };
+    std::vector<Key> keys(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i)
+        keys[i] = {list[i].score, static_cast<int>(i)};
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        return a.score > b.score || (a.score == b.score && a.index < b.index);
+    });
+    const MXSampler::ModuleList unsorted = list;
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        list[i] = unsorted[static_cast<std::size_t>(keys[i].index)];
+}
+
 }  // namespace
 
 void MXSampler::initSearchAreaInner(const VTPoint_<int>& centre, int a, int b, SearchArea areas[2][6]) const
@@ -250,7 +270,6 @@ int MXSampler::calModuleScore(int cluster, const VTPoint_<int>* points, int half
     if (!cached)
         for (int span : spans)
             count += 2 * span + 1;
-    const std::size_t stride = static_cast<std::size_t>(r.width) + 1;
     int sum = 0;
     for (int k = 0; k < 4; ++k) {
         // Each point adds at most 1000 to the sum of four.
@@ -263,19 +282,11 @@ int MXSampler::calModuleScore(int cluster, const VTPoint_<int>* points, int half
                             p.y + halfD < r.y + r.height;
         int dark = 0;
         if (inside) {
+            // A diamond wholly inside the rectangle was counted up front.
             const int lx = p.x - r.x;
             const int ly = p.y - r.y;
-            std::int16_t& slot = m_diamonds[static_cast<std::size_t>(ly) * static_cast<std::size_t>(r.width) +
-                                            static_cast<std::size_t>(lx)];
-            if (slot < 0) {
-                const std::uint16_t* prefix = darkPrefix() + static_cast<std::size_t>(ly - halfD) * stride;
-                for (int dy = -halfD; dy <= halfD; ++dy, prefix += stride) {
-                    const int span = spans[static_cast<std::size_t>(dy + halfD)];
-                    dark += prefix[lx + span + 1] - prefix[lx - span];
-                }
-                slot = static_cast<std::int16_t>(dark);
-            }
-            dark = slot;
+            dark = diamonds()[static_cast<std::size_t>(ly) * static_cast<std::size_t>(r.width) +
+                              static_cast<std::size_t>(lx)];
         } else {
             for (int dy = -halfD; dy <= halfD; ++dy) {
                 const int span = spans[static_cast<std::size_t>(dy + halfD)];
@@ -344,30 +355,38 @@ void MXSampler::getPossibleLocModule(const VTMatrix& filtered, int cluster, int 
         countedY1 = std::min(countedY1, r.y + r.height - m_diamondD - offsets[k].y);
         countedAt[k] = static_cast<std::ptrdiff_t>(offsets[k].y - r.y) * r.width + offsets[k].x - r.x;
     }
-    const auto score = [&](int x, int y, const VTPoint_<int>* points) {
-        if (!counted || x < countedX0 || x >= countedX1 || y < countedY0 || y >= countedY1)
+    // The four points of the candidate at (x, y).
+    const auto place = [&](int x, int y, VTPoint_<int>* points) {
+        for (int k = 0; k < 4; ++k)
+            points[k] = VTPoint_<int>(x + offsets[k].x, y + offsets[k].y);
+    };
+    const auto score = [&](int x, int y) {
+        if (!counted || x < countedX0 || x >= countedX1 || y < countedY0 || y >= countedY1) {
+            VTPoint_<int> points[4];
+            place(x, y, points);
             return calModuleScore(cluster, points, c / 2, d / 2, 680);
+        }
         // Each point adds at most 1000: a sum that can no longer reach
         // 4 * 680 ends under it all the same, and reading the four counted
         // diamonds costs less than a branch on the running sum.
         const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(y) * r.width + x;
         int sum = 0;
         for (int k = 0; k < 4; ++k) {
-            const std::int16_t dark = m_diamonds[static_cast<std::size_t>(countedAt[k] + at)];
+            const std::int16_t dark = diamonds()[static_cast<std::size_t>(countedAt[k] + at)];
             const float share = m_darkShares[static_cast<std::size_t>(dark)];
             sum = static_cast<int>(static_cast<float>(sum) + (kPointColour[cluster][k] == 1 ? 1000.0f - share : share));
         }
         return sum / 4;
     };
     const auto consider = [&](int x, int y) {
-        LocationModule m;
-        for (int k = 0; k < 4; ++k)
-            m.points[k] = VTPoint_<int>(x + offsets[k].x, y + offsets[k].y);
         // Scores under 680 are neither kept nor displace any that are:
-        // their diamonds need not all be counted.
-        m.score = m.baseScore = score(x, y, m.points);
-        if (m.score < 680)
+        // their diamonds need not all be counted, nor a candidate made.
+        const int s = score(x, y);
+        if (s < 680)
             return;
+        LocationModule m;
+        place(x, y, m.points);
+        m.score = m.baseScore = s;
         if (m.score > 800)
             list.push_back(m);
         // The three best seen, best first; a tie keeps the earlier one.
@@ -502,8 +521,7 @@ int MXSampler::findRealLocPoints(ModuleList lists[6], const VTPoint_<int>& centr
 {
     int n = 0;
     for (int i = 0; i < 6; ++i) {
-        std::stable_sort(lists[i].begin(), lists[i].end(),
-                         [](const LocationModule& x, const LocationModule& y) { return x.score > y.score; });
+        byScoreDescending(lists[i]);
         found[i] = false;
         n += lists[i].empty() ? 0 : 1;
     }
@@ -723,7 +741,8 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
         m_diamondRect = VTRect_<int>();
         return -1;
     }
-    m_diamonds.assign(static_cast<std::size_t>(rw) * static_cast<std::size_t>(rh), -1);
+    // Every cell read is written below: the table starts uncleared.
+    m_diamonds.resize(static_cast<std::size_t>(rw) * static_cast<std::size_t>(rh));
     // Dark pixels left of each column of the rectangle, row by row.
     const cv::Mat& work = binary.GetMat();
     // Every count is written below: the table starts uncleared.
@@ -764,7 +783,7 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
     for (int ly = hd; ly < rh - hd; ++ly) {
         if (rw <= 2 * hc)
             break;
-        std::int16_t* out = m_diamonds.data() + static_cast<std::size_t>(ly) * static_cast<std::size_t>(rw);
+        std::int16_t* out = diamonds() + static_cast<std::size_t>(ly) * static_cast<std::size_t>(rw);
         std::fill(out + hc, out + rw - hc, std::int16_t(0));
         for (int dy = -hd; dy <= hd; ++dy) {
             const int span = m_diamondSpans[static_cast<std::size_t>(dy + hd)];

@@ -1,8 +1,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <iterator>
 #include <map>
-#include <numeric>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -21,14 +22,24 @@ namespace {
 const int kRows = 33;
 const int kCols = 30;
 
-// Row indices ordered by value, largest first.
+// Row indices ordered by value, largest first; equal values keep the order
+// of their indices. The values are sorted along with their indices: a sort
+// that looks each value up through its index misses the cache.
 std::vector<int> byValueDescending(const std::vector<long long>& values)
 {
-    std::vector<int> order(values.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        return values[static_cast<std::size_t>(a)] > values[static_cast<std::size_t>(b)];
+    struct Entry {
+        long long value;
+        int index;
+    };
+    std::vector<Entry> entries(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i)
+        entries[i] = {values[i], static_cast<int>(i)};
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        return a.value > b.value || (a.value == b.value && a.index < b.index);
     });
+    std::vector<int> order(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        order[i] = entries[i].index;
     return order;
 }
 
@@ -201,14 +212,25 @@ void imageColumnBoundaries(const VTMatrix& grey, const std::vector<int>& imageRo
             std::size_t x = 0;
 #if defined(__SSE2__)
             const __m128i zero = _mm_setzero_si128();
-            for (; x + 16 <= n; x += 16) {
-                const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
-                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x + 1));
-                const __m128i d = _mm_or_si128(_mm_subs_epu8(a, b), _mm_subs_epu8(b, a));
-                __m128i* lo = reinterpret_cast<__m128i*>(out + x);
-                __m128i* hi = reinterpret_cast<__m128i*>(out + x + 8);
+            // Adds the steps of the sixteen columns from at on, in the lanes keep sets.
+            const auto add = [&](std::size_t at, __m128i keep) {
+                const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + at));
+                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + at + 1));
+                const __m128i d = _mm_and_si128(_mm_or_si128(_mm_subs_epu8(a, b), _mm_subs_epu8(b, a)), keep);
+                __m128i* lo = reinterpret_cast<__m128i*>(out + at);
+                __m128i* hi = reinterpret_cast<__m128i*>(out + at + 8);
                 _mm_storeu_si128(lo, _mm_add_epi16(_mm_loadu_si128(lo), _mm_unpacklo_epi8(d, zero)));
                 _mm_storeu_si128(hi, _mm_add_epi16(_mm_loadu_si128(hi), _mm_unpackhi_epi8(d, zero)));
+            };
+            for (; x + 16 <= n; x += 16)
+                add(x, _mm_set1_epi8(-1));
+            // The rest of a row of sixteen steps or more as its last sixteen,
+            // less the lanes already added.
+            if (x < n && n >= 16) {
+                const std::size_t last = n - 16;
+                const __m128i lanes = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+                add(last, _mm_cmpgt_epi8(lanes, _mm_set1_epi8(static_cast<char>(x - last - 1))));
+                x = n;
             }
 #endif
             for (; x < n; ++x)
@@ -471,15 +493,20 @@ bool MXSampler::SegRows(std::vector<int>& rows, const VTMatrix& grey, const VTMa
         return false;
     const std::vector<long long> sum = getGrayCount(grey, 0, w - 1, 0, h - 1);
     const std::vector<long long> grad = findGradStep(grey, 0, w - 1, 0, h - 1);
-    std::vector<long long> sorted = grad;
-    std::sort(sorted.begin(), sorted.end(), std::greater<long long>());
-    while (!sorted.empty() && sorted.back() == 0)
-        sorted.pop_back();
+    // The steps at 30 % and 70 % of the non-zero ones, largest first: two
+    // selections give the values a full sort would put there.
+    std::vector<long long> sorted;
+    sorted.reserve(grad.size());
+    std::copy_if(grad.begin(), grad.end(), std::back_inserter(sorted), [](long long g) { return g != 0; });
     const std::size_t n = sorted.size();
     if (n < 3)
         return false;
-    const long long hi = sorted[static_cast<std::size_t>(0.3 * static_cast<double>(n))] / w;
-    const long long lo = sorted[static_cast<std::size_t>(0.7 * static_cast<double>(n))] / w;
+    const auto upper = sorted.begin() + static_cast<std::ptrdiff_t>(0.3 * static_cast<double>(n));
+    const auto lower = sorted.begin() + static_cast<std::ptrdiff_t>(0.7 * static_cast<double>(n));
+    std::nth_element(sorted.begin(), upper, sorted.end(), std::greater<long long>());
+    const long long hi = *upper / w;
+    std::nth_element(upper, lower, sorted.end(), std::greater<long long>());
+    const long long lo = *lower / w;
     const int minSep = std::max(1, MathUtils::round(0.7f * static_cast<float>(rowPitch)));
     std::vector<RowMark> marks;
     std::vector<int> taken;

@@ -166,11 +166,11 @@ bool TurnedBands(const VTMatrix& grey, double degrees, const std::vector<std::pa
                     return _mm_insert_epi16(v, pair(7), 7);
                 };
                 // Eight pixels at a time: each neighbour pair is one 16-bit lane.
-                for (; x + 8 <= runEnd; x += 8) {
+                const auto eight = [&](int at) {
                     alignas(16) int offsets[8];
                     __m128i ax0, ay0, ax1, ay1;
-                    squares(x, ax0, ay0, offsets);
-                    squares(x + 4, ax1, ay1, offsets + 4);
+                    squares(at, ax0, ay0, offsets);
+                    squares(at + 4, ax1, ay1, offsets + 4);
                     const __m128i upper = lanes(base, offsets);
                     const __m128i lower = lanes(base + step, offsets);
                     const __m128i zero = _mm_setzero_si128();
@@ -178,8 +178,17 @@ bool TurnedBands(const VTMatrix& grey, double degrees, const std::vector<std::pa
                         blend(_mm_unpacklo_epi8(upper, zero), _mm_unpacklo_epi8(lower, zero), ax0, ay0);
                     const __m128i t1 =
                         blend(_mm_unpackhi_epi8(upper, zero), _mm_unpackhi_epi8(lower, zero), ax1, ay1);
-                    _mm_storel_epi64(reinterpret_cast<__m128i*>(row + x),
+                    _mm_storel_epi64(reinterpret_cast<__m128i*>(row + at),
                                      _mm_packus_epi16(_mm_packs_epi32(t0, t1), zero));
+                };
+                const int runStart = x;
+                for (; x + 8 <= runEnd; x += 8)
+                    eight(x);
+                // The rest of a run of eight or more as its last eight: the
+                // pixels written twice get the same values.
+                if (x < runEnd && runEnd - 8 >= runStart) {
+                    eight(runEnd - 8);
+                    x = runEnd;
                 }
             }
 #endif

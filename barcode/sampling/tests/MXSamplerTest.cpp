@@ -263,6 +263,47 @@ TEST(MXSampler, SegmentationOfCleanModules)
     EXPECT_GT(bits->getConfScore(), 0);
 }
 
+TEST(MXSampler, ColumnBoundariesOfImageRowsEqualThoseOfTheirStrip)
+{
+    // Noise, so that steps tie rarely and every column's sum counts. The
+    // images end in the symbol's last modules, one column shorter each
+    // time: the last part of a row under sixteen columns takes every
+    // length and holds steps.
+    samplingtest::Degradation d;
+    d.noise = true;
+    const Symbol s = MakeSymbol(kText, "--mode=4", 10, d);
+    ASSERT_TRUE(s.image.ok());
+    MXSampler m(s.image.grey, s.image.binary, s.image.binary, s.image.grey, nullptr, nullptr);
+    std::vector<int> rows;
+    ASSERT_TRUE(m.SegRows(rows, *s.image.grey, *s.image.binary, 8, 10));
+    const cv::Mat& whole = s.image.grey->GetMat();
+    cv::Mat darkColumns;
+    cv::reduce(whole < 128, darkColumns, 0, cv::REDUCE_MAX);
+    std::vector<cv::Point> dark;
+    cv::findNonZero(darkColumns, dark);
+    ASSERT_FALSE(dark.empty());
+    const int symbolEnd = dark.back().x + 1;
+    for (int cut = 0; cut < 16; ++cut) {
+        const VTMatrix grey(whole(cv::Rect(0, 0, symbolEnd - cut, whole.rows)));
+        std::vector<int> even, odd;
+        m.segCols(grey, rows, 10.0f, even, odd);
+        // The strip of a row parity: the image rows of its module rows,
+        // strip row x holding image column x.
+        for (int parity = 0; parity < 2; ++parity) {
+            cv::Mat gathered;
+            for (int i = parity; i < 33; i += 2)
+                for (int y = rows[static_cast<std::size_t>(i)]; y < rows[static_cast<std::size_t>(i + 1)]; ++y)
+                    gathered.push_back(grey.GetMat().row(y));
+            cv::Mat strip;
+            cv::transpose(gathered, strip);
+            std::vector<int> want;
+            MXSampler::segImageCols(VTMatrix(strip), want, parity == 0, 10.0f);
+            EXPECT_FALSE(want.empty()) << "width " << grey.cols() << " parity " << parity;
+            EXPECT_EQ(parity == 0 ? even : odd, want) << "width " << grey.cols() << " parity " << parity;
+        }
+    }
+}
+
 TEST(MXSampler, SmallModulesUseRowCentres)
 {
     const Symbol s = MakeSymbol(kText, "--mode=4", 4);
