@@ -2,6 +2,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 #include "classification/DataBarClassifier.h"
 #include "ostrune/MathUtils.h"
@@ -199,6 +200,8 @@ bool Scanner::ExtendProbeLineSetLeftRight(std::vector<ScanRowLine>& rows, bool r
     std::vector<int> as, bs;
     as.reserve(rows.size());
     bs.reserve(rows.size());
+    // One probe line relaid for every row keeps its buffers.
+    std::optional<VT_BinaryImageProbeLine> probeLine;
     for (size_t i = 0; i < rows.size(); ++i) {
         RowExtension& e = ext[i];
         if (!rows[i].line) {
@@ -215,7 +218,12 @@ bool Scanner::ExtendProbeLineSetLeftRight(std::vector<ScanRowLine>& rows, bool r
         }
         const VTPoint_<int> from = right ? s : t, to = right ? t : s;
         // Only its run ends are measured: no normalising, no shared copy.
-        VT_BinaryImageProbeLine probe(RowParameters(from, to, largeModules ? 1u : 0u), 0);
+        const VT_BinaryImageProbeLine::ParameterObject params = RowParameters(from, to, largeModules ? 1u : 0u);
+        if (probeLine)
+            probeLine->Relay(params);
+        else
+            probeLine.emplace(params, 0);
+        VT_BinaryImageProbeLine& probe = *probeLine;
         const auto& runs = probe.GetSegmentInfoVector();
         const int r = static_cast<int>(runs.size());
         if (r > 0)

@@ -326,9 +326,9 @@ VTRef<Codeword> KJQ_MicroPDF417_ModuleSampler::detectCodeword(const VTRef<VTMatr
         adjustCodewordStartColumn(image, minColumn, maxColumn, leftToRight, startColumn, imageRow, tolerance, true);
     const int elements = kind == kData ? 8 : 6;
     int backStep = 0;
-    std::vector<int> counts = getModuleBitCount(image, minColumn, maxColumn, leftToRight, s, imageRow, elements,
-                                                backStep, b != 0 ? widestCodeword(a, b) : INT_MAX);
-    if (counts.empty())
+    std::vector<int>& counts = m_counts;
+    if (!getModuleBitCount(image, minColumn, maxColumn, leftToRight, s, imageRow, elements, counts, backStep,
+                           b != 0 ? widestCodeword(a, b) : INT_MAX))
         return MakeRef<Codeword>();
     const int width = PDF417Common::getBitCountSum(counts);
     const int modules = kind == kData ? 17 : 10;
@@ -350,7 +350,8 @@ VTRef<Codeword> KJQ_MicroPDF417_ModuleSampler::detectCodeword(const VTRef<VTMatr
             endX -= shift;
         }
     }
-    std::vector<float> widths(counts.begin(), counts.end());
+    std::vector<float>& widths = m_codewordWidths;
+    widths.assign(counts.begin(), counts.end());
     int value = -1;
     int pattern = -1;
     int decoderScore = 0;
@@ -377,16 +378,15 @@ VTRef<Codeword> KJQ_MicroPDF417_ModuleSampler::detectCodeword(const VTRef<VTMatr
     return MakeRef<Codeword>(startX, endX, bucket, value, imageRow, score, skewOk, pattern);
 }
 
-std::vector<int> KJQ_MicroPDF417_ModuleSampler::getModuleBitCount(const VTRef<VTMatrix>& image, int minColumn,
-                                                                  int maxColumn, bool leftToRight, int startColumn,
-                                                                  int imageRow, int elements, int& backStep,
-                                                                  int maxWidth) const
+bool KJQ_MicroPDF417_ModuleSampler::getModuleBitCount(const VTRef<VTMatrix>& image, int minColumn, int maxColumn,
+                                                      bool leftToRight, int startColumn, int imageRow, int elements,
+                                                      std::vector<int>& counts, int& backStep, int maxWidth) const
 {
     using namespace zxing::pdf417;
     backStep = 0;
     const int w = image->cols();
     if (imageRow < 0 || imageRow >= image->rows() || elements < 1 || elements > 8)
-        return {};
+        return false;
     const std::uint8_t* pixels = image->GetMat().ptr<std::uint8_t>(imageRow);
     const bool firstDark = leftToRight;
     // Back to the left onto the first element's colour, at most to column 0.
@@ -395,7 +395,7 @@ std::vector<int> KJQ_MicroPDF417_ModuleSampler::getModuleBitCount(const VTRef<VT
                   : rowruns::backwardEnd(pixels, x, 0, rowruns::StopAtZero());
     x = std::max(x, 0);
     backStep = startColumn - x;
-    int counts[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    int runs[8] = {0, 0, 0, 0, 0, 0, 0, 0};
     int complete = 0;
     int total = 0;
     bool dark = firstDark;
@@ -413,11 +413,11 @@ std::vector<int> KJQ_MicroPDF417_ModuleSampler::getModuleBitCount(const VTRef<VT
             x = dark ? rowruns::backwardEnd(pixels, x, end + 1, rowruns::StopAtZero())
                      : rowruns::backwardEnd(pixels, x, end + 1, rowruns::StopAtNonZero());
         const int run = leftToRight ? x - from : from - x;
-        counts[complete] += run;
+        runs[complete] += run;
         // Wider than any codeword the caller would keep: no need to go on.
         total += run;
         if (total > maxWidth)
-            return {};
+            return false;
         if (!inside(x))
             break;
         ++complete;
@@ -427,8 +427,9 @@ std::vector<int> KJQ_MicroPDF417_ModuleSampler::getModuleBitCount(const VTRef<VT
     if (!done && complete == elements - 1)
         done = leftToRight ? x >= maxColumn || x >= w : (x < minColumn || x < 0) && isCompositeSymbol;
     if (!done)
-        return {};
-    return std::vector<int>(counts, counts + elements);
+        return false;
+    counts.assign(runs, runs + elements);
+    return true;
 }
 
 KJQ_MicroPDF417_ModuleSampler::ResultRef KJQ_MicroPDF417_ModuleSampler::merge(IndicatorRef& left,

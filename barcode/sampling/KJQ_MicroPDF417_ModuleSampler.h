@@ -52,11 +52,12 @@ public:
                                                   bool leftToRight, int startColumn, int imageRow, int minWidth,
                                                   int maxWidth, bool scoreRow, int kind);
     // `elements` runs from startColumn after stepping back onto the first
-    // element's colour; backStep gets the pixels stepped back. Runs adding up
-    // to more than maxWidth give none.
-    std::vector<int> getModuleBitCount(const VTRef<VTMatrix>& image, int minColumn, int maxColumn, bool leftToRight,
-                                       int startColumn, int imageRow, int elements, int& backStep,
-                                       int maxWidth = INT_MAX) const;
+    // element's colour, into counts; backStep gets the pixels stepped back.
+    // False, counts left undefined, where there are not that many runs or
+    // they add up to more than maxWidth.
+    bool getModuleBitCount(const VTRef<VTMatrix>& image, int minColumn, int maxColumn, bool leftToRight,
+                           int startColumn, int imageRow, int elements, std::vector<int>& counts, int& backStep,
+                           int maxWidth = INT_MAX) const;
     ResultRef merge(IndicatorRef& left, const IndicatorRef& right, const VTRef<zxing::pdf417::BoundingBox>& box,
                     int minWidth, int maxWidth);
     // Drops the left column (sets it null) for a three-column CC-A.
@@ -80,6 +81,10 @@ public:
     std::int32_t rapStartValue = 0;
 
 private:
+    // The runs of the codeword being read, kept across calls like the
+    // widths they become.
+    std::vector<int> m_counts;
+
     // The table rows of a data-column count, null where there is none.
     static const std::int32_t* rowTable(int dataColumns, bool cca);
     static const std::int32_t* startTable(int dataColumns, bool cca);

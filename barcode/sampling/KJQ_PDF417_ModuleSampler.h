@@ -137,6 +137,10 @@ public:
 protected:
     bool stopped() const { return StopRequested(decodeSettings); }
 
+    // The run widths of the codeword being decoded, kept across calls: a
+    // codeword is read for every row of every column.
+    std::vector<float> m_codewordWidths;
+
 private:
     int codewordWidthTolerance(int minCodewordWidth, int maxCodewordWidth) const;
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <numeric>
 
 #include "ostrune/MathUtils.h"
 #include "sampling/KJQ_PDF417_ModuleSampler.h"
@@ -49,8 +50,8 @@ VTRef<Codeword> KJQ_PDF417_ModuleSampler::detectCodeword(const VTRef<VTMatrix>& 
     int bucket = -1;
     if (!GetCodewordValueByFastSample(*image, minColumn, maxColumn, leftToRight, s, imageRow, a, b, value, pattern,
                                       width, bucket)) {
-        std::vector<int> counts = getModuleBitCount(image, minColumn, maxColumn, leftToRight, s, imageRow, width);
-        if (counts.empty() || counts[7] == 0)
+        int counts[8];
+        if (!countModules(*image, minColumn, maxColumn, leftToRight, s, imageRow, counts, width) || counts[7] == 0)
             return MakeRef<Codeword>();
         if (isLastColumn) {
             const int tolerance = std::max(skewSize, static_cast<int>((a + b) * 0.5 * kWidthShare + 0.5));
@@ -60,12 +61,13 @@ VTRef<Codeword> KJQ_PDF417_ModuleSampler::detectCodeword(const VTRef<VTMatrix>& 
                     return MakeRef<Codeword>();
             }
         }
-        width = PDF417Common::getBitCountSum(counts);
+        width = std::accumulate(counts, counts + 8, 0);
         if (!checkCodewordSkew(width, a, b))
             return MakeRef<Codeword>();
         if (!leftToRight)
-            std::reverse(counts.begin(), counts.end());
-        std::vector<float> widths(counts.begin(), counts.end());
+            std::reverse(counts, counts + 8);
+        std::vector<float>& widths = m_codewordWidths;
+        widths.assign(counts, counts + 8);
         std::pair<int, int> found =
             zxing::pdf417::PDF417CodewordDecoder::getCodeword(widths, bucket, nullptr, isRowIndicator);
         value = found.first;
