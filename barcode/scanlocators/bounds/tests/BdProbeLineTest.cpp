@@ -22,6 +22,17 @@ std::vector<int> Offsets(const BdProbeLineWithNeighbour& line)
     return offsets;
 }
 
+// Slanted stripes crossed by a coarse checker: runs of many lengths in
+// every direction.
+VTMatrix MixedRunsImage(int rows, int cols, int period)
+{
+    cv::Mat m(rows, cols, CV_8UC1);
+    for (int y = 0; y < m.rows; ++y)
+        for (int x = 0; x < m.cols; ++x)
+            m.at<unsigned char>(y, x) = ((x * 5 + y * 11) % period < 7 || (x / 4 + y / 6) % 3 == 0) ? 255 : 0;
+    return VTMatrix(m);
+}
+
 struct TableCase {
     const char* name;
     VTPoint_<int> p1, p2;
@@ -165,11 +176,7 @@ bool SameRecord(const BdParalProbeLineInfo& a, const BdParalProbeLineInfo& b)
 // line made there afresh, appended entries included.
 TEST(BdProbeLine, ResetLineMeasuresAsAFreshOne)
 {
-    cv::Mat m(120, 140, CV_8UC1, cv::Scalar(0));
-    for (int y = 0; y < m.rows; ++y)
-        for (int x = 0; x < m.cols; ++x)
-            m.at<unsigned char>(y, x) = ((x * 5 + y * 11) % 19 < 7 || (x / 4 + y / 6) % 3 == 0) ? 255 : 0;
-    const VTMatrix image(m);
+    const VTMatrix image = MixedRunsImage(120, 140, 19);
     struct Case {
         VTPoint_<int> p1, p2;
         SearchDirection direction;
@@ -489,11 +496,7 @@ TEST(BdProbeLine, SharedMeasuresEqualFreshOnes)
 // all of them, appended offsets included.
 TEST(BdProbeLine, RequestsInAnyOrderMeasureTheSame)
 {
-    cv::Mat m(90, 110, CV_8UC1);
-    for (int y = 0; y < m.rows; ++y)
-        for (int x = 0; x < m.cols; ++x)
-            m.at<unsigned char>(y, x) = ((x * 5 + y * 11) % 17 < 7 || (x / 4 + y / 6) % 3 == 0) ? 255 : 0;
-    const VTMatrix image(m);
+    const VTMatrix image = MixedRunsImage(90, 110, 17);
     struct Case {
         VTPoint_<int> p1, p2;
         SearchDirection direction;
