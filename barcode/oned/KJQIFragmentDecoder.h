@@ -47,6 +47,14 @@ public:
 
     virtual bool FindStartOrEnd(DecodeFragmentInfo& info, int first, int last, std::vector<int>& unitsOut,
                                 std::vector<int>& extra, bool isStart, bool reversed);
+    // FindStartOrEnd's guard search without the pool records: its matches,
+    // turned into runs, go to matches, for a caller that makes a record
+    // (AddGuardUnit) only for the one it takes. In the no-start/stop mode the
+    // fragment's decoded units still go to unitsOut.
+    bool FindStartOrEndMatches(DecodeFragmentInfo& info, int first, int last, std::vector<int>& unitsOut,
+                               bool isStart, bool reversed, std::vector<OnedPattern>& matches);
+    // A pool record of the decoder for a start or stop match; its index.
+    static int AddGuardUnit(KJQOnedDecoderBase& decoder, const OnedPattern& match, bool isStart);
     virtual bool FindAllstartOrEnd(const Segments& runs, void* decoder, int first, int last,
                                    std::vector<int>& unitsOut, bool isStart);
     virtual bool FindStartOrEndInner(DecodeFragmentInfo& info, int* widths, int* barWidths, int count,

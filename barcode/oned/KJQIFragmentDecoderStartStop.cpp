@@ -96,6 +96,7 @@ struct StartStopLists {
     std::vector<int> distance;
     std::vector<int> barWidths;
     std::vector<OnedPattern> found;
+    std::vector<OnedPattern> mapped;
 };
 
 // The guard matches among a row's widths, best first; false for none. Some
@@ -229,8 +230,36 @@ void KJQIFragmentDecoder::CalculateStartAndEndScore(Segments& runs, oneDIntermed
                          1;
 }
 
+int KJQIFragmentDecoder::AddGuardUnit(KJQOnedDecoderBase& decoder, const OnedPattern& match, bool isStart)
+{
+    int index = -1;
+    OnedUnit* unit = decoder.GetFirstFreeOnedUnit(index);
+    unit->candidates[0] = match;
+    unit->poolIndex = index;
+    unit->status = isStart ? OUS_START : OUS_STOP;
+    unit->score = match.matchScore;
+    unit->startIdx = match.startIdx;
+    unit->endIdx = match.endIdx;
+    return index;
+}
+
 bool KJQIFragmentDecoder::FindStartOrEnd(DecodeFragmentInfo& info, int first, int last, std::vector<int>& unitsOut,
                                          std::vector<int>&, bool isStart, bool reversed)
+{
+    std::vector<OnedPattern>& matches = PerThread<StartStopLists>().mapped;
+    matches.clear();
+    if (!FindStartOrEndMatches(info, first, last, unitsOut, isStart, reversed, matches))
+        return false;
+    if (info.decoder->mIgnoreStartStop)
+        return true;
+    for (const OnedPattern& match : matches)
+        unitsOut.push_back(AddGuardUnit(*info.decoder, match, isStart));
+    return true;
+}
+
+bool KJQIFragmentDecoder::FindStartOrEndMatches(DecodeFragmentInfo& info, int first, int last,
+                                                std::vector<int>& unitsOut, bool isStart, bool reversed,
+                                                std::vector<OnedPattern>& mapped)
 {
     Segments* runs = info.segments;
     PatternFormatInfo* f = info.formatInfo;
@@ -356,27 +385,17 @@ bool KJQIFragmentDecoder::FindStartOrEnd(DecodeFragmentInfo& info, int first, in
         return false;
 
     const bool gap = (format & kGapFormats) != 0;
-    bool any = false;
+    const size_t before = mapped.size();
     for (const OnedPattern& match : *matches) {
         const int lastElement = isStart && gap ? match.endIdx + 1 : match.endIdx;
         if (match.startIdx < 0 || lastElement >= count)
             continue;
-        int index = -1;
-        OnedUnit* unit = decoder->GetFirstFreeOnedUnit(index);
-        // The match goes to its unit once, its elements turned into runs there.
-        OnedPattern& candidate = unit->candidates[0];
-        candidate = match;
+        // Its elements turned into runs.
+        OnedPattern& candidate = mapped.emplace_back(match);
         candidate.startIdx = j + distance[static_cast<size_t>(match.startIdx)];
         candidate.endIdx = j + distance[static_cast<size_t>(lastElement)];
-        unit->poolIndex = index;
-        unit->status = isStart ? OUS_START : OUS_STOP;
-        unit->score = candidate.matchScore;
-        unit->startIdx = candidate.startIdx;
-        unit->endIdx = candidate.endIdx;
-        unitsOut.push_back(index);
-        any = true;
     }
-    return any;
+    return mapped.size() > before;
 }
 
 bool KJQIFragmentDecoder::ResolveGuardPattern(const DecodeFragmentInfo& info, OnedPattern& pattern, bool isStart,

@@ -95,18 +95,18 @@ bool BetweenZoneEnds(const KJQ_CodeArea& area, const VTPoint_<int>& p, const VTP
 // to see its quiet zone, is more often a pattern of data the zone cut off
 // than the code's end.
 bool GuardPastZoneUnseenQuiet(const KJQ_CodeArea& area, const std::vector<VT_BinaryImageProbeLine::SegmentInfo>& runs,
-                              const OnedUnit& guard, bool isStart, const VTPoint_<int>& from, const VTPoint_<int>& to,
-                              float reach, float module)
+                              int guardStart, int guardEnd, bool isStart, const VTPoint_<int>& from,
+                              const VTPoint_<int>& to, float reach, float module)
 {
-    const int first = isStart ? 0 : guard.endIdx + 1;
-    const int last = isStart ? guard.startIdx - 1 : static_cast<int>(runs.size()) - 1;
+    const int first = isStart ? 0 : guardEnd + 1;
+    const int last = isStart ? guardStart - 1 : static_cast<int>(runs.size()) - 1;
     long long beyond = 0;
     for (int i = first; i <= last; ++i)
         beyond += runs[static_cast<size_t>(i)].length;
     if (static_cast<float>(beyond) > reach)
         return false;
-    VTPoint_<int> outer = isStart ? runs[static_cast<size_t>(guard.startIdx)].startPixel
-                                  : runs[static_cast<size_t>(guard.endIdx)].endPixel;
+    VTPoint_<int> outer = isStart ? runs[static_cast<size_t>(guardStart)].startPixel
+                                  : runs[static_cast<size_t>(guardEnd)].endPixel;
     // Back towards the code by the allowance.
     const int sense = (to.x >= from.x ? 1 : -1) * (isStart ? 1 : -1);
     outer.x += sense * static_cast<int>(kGuardPastZoneModules * module);
@@ -120,6 +120,7 @@ struct CandidateLists {
     std::vector<int> stop;
     std::vector<int> kept;
     std::vector<int> byScore;
+    std::vector<OnedPattern> stops;  // stop matches not yet made records
 };
 
 // The middle guard's matches, tried on every row at every half's end.
@@ -138,6 +139,18 @@ const std::vector<int>& ByScore(const std::vector<int>& list, const std::vector<
     };
     out.assign(list.begin(), list.end());
     ShortStableSort(out, 0, [&score](int a, int b) { return score(a) > score(b); });
+    return out;
+}
+
+// The places of matches, best score first and in their order among equals.
+const std::vector<int>& ByScore(const std::vector<OnedPattern>& matches, std::vector<int>& out)
+{
+    out.resize(matches.size());
+    for (size_t k = 0; k < matches.size(); ++k)
+        out[k] = static_cast<int>(k);
+    ShortStableSort(out, 0, [&matches](int a, int b) {
+        return matches[static_cast<size_t>(a)].score > matches[static_cast<size_t>(b)].score;
+    });
     return out;
 }
 
@@ -277,8 +290,16 @@ void KJQOnedRowDecoder::SeekBarcodeStartEndPattern(bool seekStart, bool seekEnd,
     CandidateLists& lists = PerThread<CandidateLists>();
     std::vector<int>& startList = lists.start;
     std::vector<int>& stopList = lists.stop;
+    std::vector<OnedPattern>& stops = lists.stops;
     startList.clear();
     stopList.clear();
+    stops.clear();
+    // Only the best stop that passes is taken: the others need no records.
+    // Starts keep theirs, which stand in for stops when none is found; so do
+    // the searches that rank by runs, that decode in place of the guards, and
+    // the DataBar ones, whose fragments search in their own way.
+    const bool stopsAsMatches = !rankByRun && !decoder->mIgnoreStartStop &&
+                                ((f | decoder->mBarcodeFormat) & BF_GS1_DATABAR) == 0;
     for (int pass = 0; pass < 2; ++pass) {
         const bool isStart = pass == 0;
         if (isStart ? !seekStart : !seekEnd)
@@ -330,9 +351,16 @@ void KJQOnedRowDecoder::SeekBarcodeStartEndPattern(bool seekStart, bool seekEnd,
                     startList.clear();
             } else if (stopList.empty() || attempt > 0) {
                 stopList.clear();
-                fragment->FindStartOrEnd(info, lo, hi, stopList, startList, false, false);
+                stops.clear();
+                if (stopsAsMatches)
+                    fragment->FindStartOrEndMatches(info, lo, hi, stopList, false, false, stops);
+                else
+                    fragment->FindStartOrEnd(info, lo, hi, stopList, startList, false, false);
             }
             pf.startSpread = pf.stopSpread = 0.0f;
+            // Stops not yet made records are tried by their place in stops.
+            const bool asMatches = !isStart && !stops.empty();
+            const bool fromStarts = !isStart && stopList.empty() && stops.empty();
             const std::vector<int>& list = isStart || !stopList.empty() ? (isStart ? startList : stopList) : startList;
 
             // Candidates that can be an end of the code.
@@ -344,28 +372,33 @@ void KJQOnedRowDecoder::SeekBarcodeStartEndPattern(bool seekStart, bool seekEnd,
             // Unless runs rank them, only the best candidate kept is taken (the
             // first of equals): tried best first, the first kept is that one and
             // the rest need no quiet zone test.
-            const std::vector<int>& tried = rankByRun ? list : ByScore(list, decoder->mUnitPool, lists.byScore);
+            const std::vector<int>& tried = asMatches ? ByScore(stops, lists.byScore)
+                                            : rankByRun ? list
+                                                        : ByScore(list, decoder->mUnitPool, lists.byScore);
             for (int idx : tried) {
-                if (idx < 0 || idx >= static_cast<int>(decoder->mUnitPool.size()))
+                if (!asMatches && (idx < 0 || idx >= static_cast<int>(decoder->mUnitPool.size())))
                     continue;
-                const OnedUnit& unit = Unit(idx);
-                if (unit.startIdx < 0 || unit.endIdx >= static_cast<int>(segments.size()))
+                const OnedPattern* match = asMatches ? &stops[static_cast<size_t>(idx)] : nullptr;
+                const int guardStart = match != nullptr ? match->startIdx : Unit(idx).startIdx;
+                const int guardEnd = match != nullptr ? match->endIdx : Unit(idx).endIdx;
+                const int guardScore = match != nullptr ? match->score : Unit(idx).candidates[0].score;
+                if (guardStart < 0 || guardEnd >= static_cast<int>(segments.size()))
                     continue;
                 // A stop taken from the start list is never the row's own start
                 // pattern: cut down to it, the row and the stops its neighbours
                 // take from it would end the code at its start.
-                if (!isStart && stopList.empty() && idx == startUnitIdx && (f & kTwoWidthFormats) != 0)
+                if (fromStarts && idx == startUnitIdx && (f & kTwoWidthFormats) != 0)
                     continue;
                 // The gain holds along the whole row: evened out by it, a
                 // guard's elements come back to a module each. A loose fit
                 // is runs the gain does not explain.
-                if (attempt > 0 && (f & kGuardGainFormats) != 0 && unit.candidates[0].score < kEvenedGuardScore)
+                if (attempt > 0 && (f & kGuardGainFormats) != 0 && guardScore < kEvenedGuardScore)
                     continue;
                 if (isStart && !startFree &&
-                    std::abs(segments[static_cast<size_t>(unit.startIdx)].startPixel.x - startPt.x) > q)
+                    std::abs(segments[static_cast<size_t>(guardStart)].startPixel.x - startPt.x) > q)
                     continue;
                 if (!isStart && !endFree &&
-                    std::abs(CalcSegmentEndPos(segments[static_cast<size_t>(unit.endIdx)], rightToLeft) - endPt.x) > q)
+                    std::abs(CalcSegmentEndPos(segments[static_cast<size_t>(guardEnd)], rightToLeft) - endPt.x) > q)
                     continue;
                 // A deblurred row runs from the code's first bar to its last, as
                 // a width vector does: a pattern with an element beside it and
@@ -374,9 +407,9 @@ void KJQOnedRowDecoder::SeekBarcodeStartEndPattern(bool seekStart, bool seekEnd,
                 // pattern last, and ITF has no check digit to catch the shortened
                 // reading.
                 if (pf.deblurred && (f & kQuietZoneFormats) != 0) {
-                    const size_t beside = static_cast<size_t>(isStart ? unit.startIdx - 1 : unit.endIdx + 1);
+                    const size_t beside = static_cast<size_t>(isStart ? guardStart - 1 : guardEnd + 1);
                     const bool moreBeyond =
-                        isStart ? unit.startIdx >= 2 : unit.endIdx + 2 < static_cast<int>(segments.size());
+                        isStart ? guardStart >= 2 : guardEnd + 2 < static_cast<int>(segments.size());
                     if (moreBeyond && beside < deblurBars.size() && deblurBars[beside].barSize > 0 &&
                         deblurBars[beside].barSize < kQuietModules)
                         continue;
@@ -385,8 +418,8 @@ void KJQOnedRowDecoder::SeekBarcodeStartEndPattern(bool seekStart, bool seekEnd,
                 // and bar that pass for a guard, with whole pairs beside it; past
                 // its line the image shows the code's next bars, no quiet zone.
                 if (vectorData && f == BF_ITF &&
-                    (isStart ? unit.startIdx == 0 : unit.endIdx + 1 == static_cast<int>(segments.size()))) {
-                    const int narrow = ShortestRun(segments, unit.startIdx, unit.endIdx);
+                    (isStart ? guardStart == 0 : guardEnd + 1 == static_cast<int>(segments.size()))) {
+                    const int narrow = ShortestRun(segments, guardStart, guardEnd);
                     if (!decoder->QuietPastVectorLine(*this, isStart, kPastVectorLineNarrows * narrow, narrow))
                         continue;
                 }
@@ -394,17 +427,17 @@ void KJQOnedRowDecoder::SeekBarcodeStartEndPattern(bool seekStart, bool seekEnd,
                 // quiet zone into a guard, the whole reading one element off; the
                 // mod-10 check passes one such reading in ten.
                 if (f == BF_ITF && quietReach > 0.0f &&
-                    RunsLongerThan(segments, unit.startIdx, unit.endIdx, kWidestItfGuardModules * quietReach / k))
+                    RunsLongerThan(segments, guardStart, guardEnd, kWidestItfGuardModules * quietReach / k))
                     continue;
                 // Only stops: a start found in a grainy margin is left to the tests
                 // below, which rank it among the others.
                 if (f == BF_ITF && !isStart && quietReach > 0.0f && area != nullptr &&
-                    GuardPastZoneUnseenQuiet(*area, segments, unit, isStart, startPt, endPt, quietReach,
+                    GuardPastZoneUnseenQuiet(*area, segments, guardStart, guardEnd, isStart, startPt, endPt, quietReach,
                                              quietReach / k))
                     continue;
                 if (quietTest) {
-                    const int from = isStart ? 0 : unit.endIdx + 1;
-                    const int to = isStart ? unit.startIdx - 1 : static_cast<int>(segments.size()) - 1;
+                    const int from = isStart ? 0 : guardEnd + 1;
+                    const int to = isStart ? guardStart - 1 : static_cast<int>(segments.size()) - 1;
                     if (to - from + 1 >= 2) {
                         const auto& nearest = segments[static_cast<size_t>(isStart ? to : from)];
                         // A width vector runs from the code's first bar to its
@@ -416,8 +449,8 @@ void KJQOnedRowDecoder::SeekBarcodeStartEndPattern(bool seekStart, bool seekEnd,
                             continue;
                         float r = 0.0f;
                         if (f == BF_INDUSTRIAL_25) {
-                            const auto& a = segments[static_cast<size_t>(unit.startIdx)];
-                            const auto& b = segments[static_cast<size_t>(unit.endIdx)];
+                            const auto& a = segments[static_cast<size_t>(guardStart)];
+                            const auto& b = segments[static_cast<size_t>(guardEnd)];
                             const int span = std::abs(b.startPixel.x - a.startPixel.x) + b.length - 1;
                             r = std::max(static_cast<float>(span) * k / 14.0f, GetWideBarLength(2, -1, false));
                         } else {
@@ -427,7 +460,7 @@ void KJQOnedRowDecoder::SeekBarcodeStartEndPattern(bool seekStart, bool seekEnd,
                         // pixel or so; the pattern's own narrow element still
                         // gives a module, so an ITF end sees the wide bar after it.
                         if (f == BF_ITF && quietReach > 0.0f) {
-                            r = std::max(r, k * static_cast<float>(ShortestRun(segments, unit.startIdx, unit.endIdx)));
+                            r = std::max(r, k * static_cast<float>(ShortestRun(segments, guardStart, guardEnd)));
                         }
                         const VTPoint_<int> point = isStart ? nearest.startPixel : nearest.endPixel;
                         const bool wideMargin = RunsWiderThan(segments, from, to, !isStart, r);
@@ -439,16 +472,16 @@ void KJQOnedRowDecoder::SeekBarcodeStartEndPattern(bool seekStart, bool seekEnd,
                         // is one no narrower than the pattern's own, not grain.
                         if (!wideMargin &&
                             HoldsBar(segments, from, to,
-                                     f == BF_ITF ? 1 : ShortestRun(segments, unit.startIdx, unit.endIdx)))
+                                     f == BF_ITF ? 1 : ShortestRun(segments, guardStart, guardEnd)))
                             continue;
                         // A light run no wider than an element of the pattern
                         // itself, with more bars past it, is a gap inside a code,
                         // wherever the located zone ends: a row whose module
                         // narrows along it finds guard-like runs amid the data.
                         if (wideMargin && nearest.color != 255 &&
-                            RunsLongerThan(segments, unit.startIdx, unit.endIdx, nearest.length - 0.5f) &&
+                            RunsLongerThan(segments, guardStart, guardEnd, nearest.length - 0.5f) &&
                             BarsGoOnPast(segments, isStart ? to : from, isStart ? -1 : 1, r,
-                                         ShortestRun(segments, unit.startIdx, unit.endIdx)))
+                                         ShortestRun(segments, guardStart, guardEnd)))
                             continue;
                         if (wideMargin && static_cast<float>(nearest.length) < r &&
                             (area == nullptr ||
@@ -468,7 +501,8 @@ void KJQOnedRowDecoder::SeekBarcodeStartEndPattern(bool seekStart, bool seekEnd,
                         }
                     }
                 }
-                kept.push_back(idx);
+                // The match taken is made a record now, as it would have been.
+                kept.push_back(match != nullptr ? KJQIFragmentDecoder::AddGuardUnit(*decoder, *match, false) : idx);
                 if (!rankByRun)
                     break;
             }

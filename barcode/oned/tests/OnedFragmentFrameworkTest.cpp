@@ -554,6 +554,58 @@ TEST(OnedFindStartOrEnd, SearchAgainGivesWhatAFreshDecoderFinds)
     }
 }
 
+TEST(OnedFindStartOrEnd, MatchesWithoutRecordsAreTheRecordsASearchMakes)
+{
+    // The record-free search gives the guard search's matches in its order,
+    // and a record made of each is the one the search itself makes.
+    const struct {
+        int zintType;
+        const char* data;
+        std::uint64_t format;
+        KJQIFragmentDecoder* fragment;
+    } cases[] = {
+        {20, "Ab1234", BF_CODE_128, Code128FragmentDecoder},
+        {8, "AB12", BF_CODE_39, Code39FragmentDecoder},
+        {25, "XY93", BF_CODE_93, Code93FragmentDecoder},
+        {1, "12-34", BF_CODE_11, Code11FragmentDecoder},
+    };
+    for (const auto& c : cases) {
+        for (const bool isStart : {true, false}) {
+            const std::vector<int> modules = ZintModuleRuns(c.zintType, c.data);
+            const Segments row = SegmentsOf(PixelRow(modules, 3.0, 0.05, 3), OnedSegmentUnit::PixelTenths);
+            PatternFormatInfo f;
+            if ((c.format & kTwoWidthFormats) != 0)
+                NarrowAndWide(row, modules, 1, f.narrowWidth, f.wideWidth);
+            KJQOnedDecoder searched(nullptr, nullptr);
+            searched.mBarcodeFormat = c.format;
+            Segments first = row;
+            const GuardSearch expected = SearchGuards(*c.fragment, searched, first, f, isStart);
+            ASSERT_FALSE(expected.slots.empty()) << c.data << " " << isStart;
+
+            KJQOnedDecoder staged(nullptr, nullptr);
+            staged.mBarcodeFormat = c.format;
+            Segments second = row;
+            PatternFormatInfo g = f;
+            FragmentCall call(*c.fragment, staged, second, g);
+            std::vector<int> none;
+            std::vector<OnedPattern> matches;
+            ASSERT_TRUE(c.fragment->FindStartOrEndMatches(call.info, 0, static_cast<int>(second.size()) - 1, none,
+                                                          isStart, false, matches));
+            EXPECT_TRUE(none.empty());
+            EXPECT_EQ(staged.mUsedUnitCount, 0) << c.data;
+            EXPECT_TRUE(GuardMatchesMemo::Same(g, expected.format)) << c.data << " " << isStart;
+            std::vector<std::vector<int>> units;
+            for (const OnedPattern& m : matches) {
+                const OnedUnit& u =
+                    staged.mUnitPool[static_cast<size_t>(KJQIFragmentDecoder::AddGuardUnit(staged, m, isStart))];
+                units.push_back({u.startIdx, u.endIdx, u.status, u.score, u.candidates[0].score,
+                                 u.candidates[0].matchScore, u.candidates[0].charIdx, u.candidates[0].moduleSize});
+            }
+            EXPECT_EQ(units, expected.units) << c.data << " " << isStart;
+        }
+    }
+}
+
 TEST(OnedWidthUnits, Code128RowMatchesAlikeInTenthsAndSpanUnits)
 {
     // Code 128 start B and stop found through the framework's guard search,
