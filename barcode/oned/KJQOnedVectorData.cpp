@@ -258,7 +258,11 @@ VTRef<zxing::Result> KJQOnedDecoder::DecodeInnerForFastLocation(bool reverse, in
         }
     }
     ExtendOutside(saved0, saved3, reverse);
-    if (mDecodeRows.size() >= 2)
+    // The rescoring changes candidates and scores, not whether every unit
+    // is read: with no best pair to fill, an unfinished decode is given up
+    // below and its scores are never read.
+    const bool scoresRead = best != nullptr || IsDecodeComplete();
+    if (scoresRead && mDecodeRows.size() >= 2)
         ReCalculateDecodeResultScore();
     if (GiveUpDecode())
         return {};

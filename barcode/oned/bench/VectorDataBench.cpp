@@ -5,6 +5,7 @@
 // on clean vectors, which it reads every one of.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -27,10 +28,21 @@ struct Vectors {
     std::vector<std::vector<int>> withQuietZones;  // as zbar scans them
 };
 
-Vectors MakeEan13Vectors(bool jitter)
+// The fifth digit's runs (elements 19 to 22: the start guard has three,
+// each digit four) become four single modules. Every EAN digit spans seven
+// modules, so no row reads that digit.
+void SpoilFifthDigit(std::vector<int>& runs)
+{
+    if (runs.size() > 22)
+        std::fill(runs.begin() + 19, runs.begin() + 23, 1);
+}
+
+Vectors MakeEan13Vectors(bool jitter, bool spoiled = false)
 {
     Vectors v;
-    const std::vector<int> runs = onedtest::ZintModuleRuns(13, "590123412345");
+    std::vector<int> runs = onedtest::ZintModuleRuns(13, "590123412345");
+    if (spoiled)
+        SpoilFifthDigit(runs);
     unsigned state = 49u * 2654435761u + 977u;
     for (int i = 0; i < kVectors && !runs.empty(); ++i) {
         std::vector<int> widths;
@@ -98,6 +110,28 @@ BENCHMARK(BM_DecodeVectorDataEan13Clean);
 
 void BM_ZbarDecodeWidthEan13CleanVectors(benchmark::State& state) { ZbarDecodeEan13Vectors(state, false); }
 BENCHMARK(BM_ZbarDecodeWidthEan13CleanVectors);
+
+// What an unreadable vector set costs: both directions read from the guards
+// towards the spoilt digit, and neither ends in a reading that passes.
+void BM_DecodeVectorDataEan13Unreadable(benchmark::State& state)
+{
+    static const Vectors v = MakeEan13Vectors(true, true);
+    if (v.widths.empty()) {
+        state.SkipWithError("zint missing");
+        return;
+    }
+    std::vector<std::vector<int>> widths = v.widths;
+    bool read = false;
+    for (auto _ : state) {
+        KJQOnedDecoder decoder(nullptr, nullptr);
+        const VTRef<zxing::Result> result = decoder.DecodeVectorData(widths, v.ends, BF_EAN_13, ~0ULL);
+        read = read || result;
+        benchmark::DoNotOptimize(result.get());
+    }
+    if (read)
+        state.SkipWithError("the spoilt vectors read");
+}
+BENCHMARK(BM_DecodeVectorDataEan13Unreadable);
 
 // Every symbology a fast locator may ask for: the ones tried before EAN-13
 // build their rows and search both directions before giving up.
