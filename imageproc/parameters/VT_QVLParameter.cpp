@@ -22,15 +22,25 @@ const std::string& key(VT_TemplateJsonKey id)
     return keys[id];
 }
 
+// The reader configuration, set up once: building it fills a settings
+// object of its own, which costs more than reading a small template.
+// Readers are made from it through const calls only.
+struct ReaderSettings {
+    ReaderSettings()
+    {
+        builder["allowComments"] = true;
+        builder["failIfExtra"] = true;
+    }
+    Json::CharReaderBuilder builder;
+};
+
 // Parses with comments allowed and nothing but blanks after the value; the
 // reader's messages go to errors. The reader throws on nesting deeper than
 // its limit, which counts as a failed parse.
 bool parseJson(const char* content, Json::Value& value, std::string& errors)
 {
-    Json::CharReaderBuilder builder;
-    builder["allowComments"] = true;
-    builder["failIfExtra"] = true;
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    static const ReaderSettings settings;
+    std::unique_ptr<Json::CharReader> reader(settings.builder.newCharReader());
     const std::string text(content);
     try {
         return reader->parse(text.data(), text.data() + text.size(), &value, &errors);
@@ -73,14 +83,15 @@ int VT_QVLParameter::AppendParameterContent(const char* content)
 {
     if (!content)
         return EC_NULL_POINTER;
-    Json::Value text;
+    Json::Value parsed;
     std::string errors;
-    if (!parseJson(content, text, errors))
+    if (!parseJson(content, parsed, errors))
         return EC_JSON_PARSE_FAILED;
-    if (!text.isObject())
+    if (!parsed.isObject())
         return EC_JSON_VALUE_INVALID;
-    // Check everything before changing anything; read the root through a
-    // const reference so that looking does not add members.
+    // Check everything before changing anything; read the text and the root
+    // through const references so that looking does not add members.
+    const Json::Value& text = parsed;
     const Json::Value& root = m_root;
     for (int i = 0; i < PARAEXPORT_TEMPLATE_JSON_KEY_COUNT; ++i) {
         const std::string& k = PARAEXPORT_sVTTemplateJsonKeys[i];
