@@ -7,6 +7,8 @@
 #include <emmintrin.h>
 #endif
 
+#include <opencv2/imgproc.hpp>
+
 #include "falvex/VTFitLine.h"
 #include "falvex/VTLineSegmentAlgorithm.h"
 #include "falvex/VTTransform.h"
@@ -74,7 +76,11 @@ public:
     MovedLines(const VTMatrix& binary, const VTPoint_<int> origin[2], int side)
         : m_binary(binary), m_side(side), m_origin{origin[0], origin[1]}
     {
-        m_fitted = VTFitLine::FitLine({origin[0], origin[1]}, m_fit, 6, 0, 0.01, 0.01);
+        // The robust fit of two points starts from the least-squares line
+        // through them; their residuals are rounding alone, too small to
+        // move a weight off one, and every reweighted round repeats that
+        // line. The least-squares fit gives it without the rounds.
+        m_fitted = VTFitLine::FitLine({origin[0], origin[1]}, m_fit, cv::DIST_L2, 0, 0.01, 0.01);
     }
 
     // The line moved by offset, clipped to the image.

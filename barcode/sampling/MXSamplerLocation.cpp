@@ -53,6 +53,17 @@ void addDiamondRow(std::int16_t* __restrict counts, const std::uint16_t* __restr
                                                static_cast<std::uint16_t>(prefix[lx + span + 1] - prefix[lx - span]));
 }
 
+// Adds two diamond rows at once, each read as addDiamondRow reads it: the
+// counts are loaded and stored once for the two.
+void addDiamondRows(std::int16_t* __restrict counts, const std::uint16_t* __restrict first, int firstSpan,
+                    const std::uint16_t* __restrict second, int secondSpan, int from, int to)
+{
+    for (int lx = from; lx < to; ++lx)
+        counts[lx] = static_cast<std::int16_t>(
+            counts[lx] + static_cast<std::uint16_t>(first[lx + firstSpan + 1] - first[lx - firstSpan]) +
+            static_cast<std::uint16_t>(second[lx + secondSpan + 1] - second[lx - secondSpan]));
+}
+
 // Half widths of the scoring diamond's rows, top to bottom.
 std::vector<int> diamondSpans(int halfC, int halfD)
 {
@@ -785,12 +796,15 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
             break;
         std::int16_t* out = diamonds() + static_cast<std::size_t>(ly) * static_cast<std::size_t>(rw);
         std::fill(out + hc, out + rw - hc, std::int16_t(0));
-        for (int dy = -hd; dy <= hd; ++dy) {
-            const int span = m_diamondSpans[static_cast<std::size_t>(dy + hd)];
-            const std::uint16_t* prefix =
-                darkPrefix() + static_cast<std::size_t>(ly + dy) * (static_cast<std::size_t>(rw) + 1);
-            addDiamondRow(out, prefix, span, hc, rw - hc);
-        }
+        const auto prefixRow = [&](int dy) {
+            return darkPrefix() + static_cast<std::size_t>(ly + dy) * (static_cast<std::size_t>(rw) + 1);
+        };
+        const auto spanAt = [&](int dy) { return m_diamondSpans[static_cast<std::size_t>(dy + hd)]; };
+        int dy = -hd;
+        for (; dy + 1 <= hd; dy += 2)
+            addDiamondRows(out, prefixRow(dy), spanAt(dy), prefixRow(dy + 1), spanAt(dy + 1), hc, rw - hc);
+        if (dy <= hd)
+            addDiamondRow(out, prefixRow(dy), spanAt(dy), hc, rw - hc);
     }
 
     // Cross tests: light and dark in the eroded image, light in the dilated one.

@@ -90,6 +90,25 @@ void BM_MaxiCodeSampling(benchmark::State& state)
 }
 BENCHMARK(BM_MaxiCodeSampling);
 
+// The orientation cluster search alone, about a quarter of the sampling.
+void BM_MaxiCodeLocation(benchmark::State& state)
+{
+    const Maxi* ready = Ready(state);
+    if (!ready)
+        return;
+    const Maxi& s = *ready;
+    const MaxiCodeInfo& maxi = s.area.maxiCodeInfo;
+    auto sampler =
+        MakeRef<MXSampler>(s.image.greyImage, s.image.binary, s.image.binary, s.image.greyImage, nullptr, nullptr);
+    for (auto _ : state) {
+        VTPoint_<int> points[6];
+        int order[6];
+        benchmark::DoNotOptimize(sampler->checkLocations(maxi.point1, maxi.value2, maxi.value1, points, order));
+        benchmark::DoNotOptimize(points);
+    }
+}
+BENCHMARK(BM_MaxiCodeLocation);
+
 // The border tilt search alone, about half of the sampling: the symbol
 // is upright, so the search runs on the whole image around the located
 // bull's eye.

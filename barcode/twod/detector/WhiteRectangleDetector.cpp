@@ -67,19 +67,29 @@ VTRef<WhiteRectangleDetector> WhiteRectangleDetector::create(const VTRef<veltros
 
 bool WhiteRectangleDetector::containsBlackPoint(int a, int b, int fixed, bool horizontal) const
 {
+    // The rectangle grows a pixel at a time and its sides are scanned
+    // again each time: the scans walk a pointer rather than look each
+    // pixel up.
+    const cv::Mat& m = m_image->GetMat();
     if (horizontal) {
         if (fixed < 0 || fixed >= m_height)
             return false;
-        for (int x = std::max(a, 0); x <= b && x < m_width; ++x)
-            if (dark(x, fixed))
-                return true;
-    } else {
-        if (fixed < 0 || fixed >= m_width)
-            return false;
-        for (int y = std::max(a, 0); y <= b && y < m_height; ++y)
-            if (dark(fixed, y))
-                return true;
+        const unsigned char* row = m.ptr<unsigned char>(fixed);
+        const int from = std::max(a, 0);
+        const int to = std::min(b, m_width - 1);
+        return from <= to && std::any_of(row + from, row + to + 1, [](unsigned char v) { return v != 0; });
     }
+    if (fixed < 0 || fixed >= m_width)
+        return false;
+    const int from = std::max(a, 0);
+    const int to = std::min(b, m_height - 1);
+    if (from > to)
+        return false;
+    const std::size_t step = m.step[0];
+    const unsigned char* p = m.ptr<unsigned char>(from) + fixed;
+    for (int y = from; y <= to; ++y, p += step)
+        if (*p != 0)
+            return true;
     return false;
 }
 
