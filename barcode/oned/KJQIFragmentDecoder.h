@@ -57,6 +57,11 @@ public:
     static int AddGuardUnit(KJQOnedDecoderBase& decoder, const OnedPattern& match, bool isStart);
     virtual bool FindAllstartOrEnd(const Segments& runs, void* decoder, int first, int last,
                                    std::vector<int>& unitsOut, bool isStart);
+    // FindAllstartOrEnd's search without the pool records: its matches, each
+    // what a record's first candidate would hold, appended to matches for a
+    // caller that makes records (AddGuardUnit) only for those it takes.
+    bool FindAllStartOrEndMatches(const Segments& runs, const KJQOnedDecoderBase& decoder, int first, int last,
+                                  std::vector<OnedPattern>& matches, bool isStart);
     virtual bool FindStartOrEndInner(DecodeFragmentInfo& info, int* widths, int* barWidths, int count,
                                      OnedPattern& pattern, std::vector<OnedPattern>& found, int direction,
                                      bool isStart, int* sizes, int* startRows);

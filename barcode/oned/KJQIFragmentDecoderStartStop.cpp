@@ -99,6 +99,11 @@ struct StartStopLists {
     std::vector<OnedPattern> mapped;
 };
 
+// The matches of a search for every guard of a line, made records after.
+struct AllGuardMatches {
+    std::vector<OnedPattern> found;
+};
+
 // The guard matches among a row's widths, best first; false for none. Some
 // searches rework the widths in place.
 bool FindGuardMatches(KJQIFragmentDecoder& fragment, DecodeFragmentInfo& info, std::vector<int>& widths,
@@ -434,13 +439,26 @@ bool KJQIFragmentDecoder::FindAllstartOrEnd(const Segments& runs, void* decoderP
                                             std::vector<int>& unitsOut, bool isStart)
 {
     auto* decoder = static_cast<KJQOnedDecoderBase*>(decoderPtr);
-    if (decoder == nullptr || first < 0 || last >= static_cast<int>(runs.size()) || first > last)
+    PerThreadLoan<AllGuardMatches> loan;
+    std::vector<OnedPattern>& matches = loan.value.found;
+    matches.clear();
+    if (decoder == nullptr || !FindAllStartOrEndMatches(runs, *decoder, first, last, matches, isStart))
         return false;
-    const bool upcEStop = !isStart && decoder->mBarcodeFormat == BF_UPC_E;
+    for (const OnedPattern& match : matches)
+        unitsOut.push_back(AddGuardUnit(*decoder, match, isStart));
+    return true;
+}
+
+bool KJQIFragmentDecoder::FindAllStartOrEndMatches(const Segments& runs, const KJQOnedDecoderBase& decoder, int first,
+                                                   int last, std::vector<OnedPattern>& matches, bool isStart)
+{
+    if (first < 0 || last >= static_cast<int>(runs.size()) || first > last)
+        return false;
+    const bool upcEStop = !isStart && decoder.mBarcodeFormat == BF_UPC_E;
     const int k = upcEStop ? 6 : 3;
     const int* guard = upcEStop ? END_PATTERNS[1] : START_PATTERNS[0];
     const int n = last - first + 1;
-    bool any = false;
+    const size_t before = matches.size();
     for (int l = 0; l <= n - k; l += 2) {
         const int from = first + (isStart ? l : n - k - l);
         int widths[6];
@@ -449,11 +467,11 @@ bool KJQIFragmentDecoder::FindAllstartOrEnd(const Segments& runs, void* decoderP
             widths[e] = runs[static_cast<size_t>(from + e)].normalizedLength;
             sum += widths[e];
         }
-        const int module = decoder->mFromVectorData ? sum / k : 10;
+        const int module = decoder.mFromVectorData ? sum / k : 10;
         const int s = CalculateMatchScore(module, widths, k, guard, 1);
         if (s <= 0)
             continue;
-        OnedPattern p;
+        OnedPattern& p = matches.emplace_back();
         const int m = std::min(s, 100);
         p.matchScore = m;
         p.score = static_cast<int>((m - m * l / n) * 0.9 + m * 0.1);
@@ -464,18 +482,8 @@ bool KJQIFragmentDecoder::FindAllstartOrEnd(const Segments& runs, void* decoderP
         p.charIdx = 0;
         p.startIdx = from;
         p.endIdx = from + k - 1;
-        int index = -1;
-        OnedUnit* unit = decoder->GetFirstFreeOnedUnit(index);
-        unit->poolIndex = index;
-        unit->status = isStart ? OUS_START : OUS_STOP;
-        unit->score = p.matchScore;
-        unit->startIdx = p.startIdx;
-        unit->endIdx = p.endIdx;
-        unit->candidates[0] = p;
-        unitsOut.push_back(index);
-        any = true;
     }
-    return any;
+    return matches.size() > before;
 }
 
 }  // namespace kjq

@@ -68,11 +68,11 @@ int NoiseLimitShownBy(int third)
 // mean, as where a slanted symbol's module shrinks along the row. The third
 // narrowest of those runs stands for the module there, so that a speck or two
 // of noise nearby does not lower it; at the row's ends they come from its
-// inner side.
-std::vector<int> LocalNoiseLimits(const std::vector<SegmentInfo>& runs, int minSpace, int minBar)
+// inner side. Every run's limit is written into limits, sized to the runs.
+void LocalNoiseLimits(const std::vector<SegmentInfo>& runs, int minSpace, int minBar, std::vector<int>& limits)
 {
     const int n = static_cast<int>(runs.size());
-    std::vector<int> limits(runs.size());
+    limits.resize(runs.size());
     int near[kNoiseNeighbours];
     for (int k = 0; k < n; ++k) {
         const int rowLimit = runs[static_cast<size_t>(k)].color == 255 ? minBar : minSpace;
@@ -96,8 +96,13 @@ std::vector<int> LocalNoiseLimits(const std::vector<SegmentInfo>& runs, int minS
         }
         limits[static_cast<size_t>(k)] = limit;
     }
-    return limits;
 }
+
+// The run limits of a noisy row, kept by the thread: a noisy image has
+// many such rows.
+struct NoiseLimitList {
+    std::vector<int> limits;
+};
 
 // What a row's widths tell of its noise, screened in one pass over the
 // runs: whether any run is narrower than its colour's limit (if none, no run
@@ -616,9 +621,11 @@ int KJQOnedRowDecoder::FilterSegmentNoise(int minSpace, int minBar)
 {
     const NoiseScreen screen = ScreenNoise(segments, minSpace, minBar);
     int merged = 0;
-    if (screen.local)
-        merged = KJQ_ProbeLineInfoStatistics::GetFilterNoiseSegment2(segments, LocalNoiseLimits(segments, minSpace, minBar));
-    else if (screen.any)
+    if (screen.local) {
+        std::vector<int>& limits = PerThread<NoiseLimitList>().limits;
+        LocalNoiseLimits(segments, minSpace, minBar, limits);
+        merged = KJQ_ProbeLineInfoStatistics::GetFilterNoiseSegment2(segments, limits);
+    } else if (screen.any)
         merged = KJQ_ProbeLineInfoStatistics::GetFilterNoiseSegment2(segments, minSpace, minBar);
     const int n = static_cast<int>(segments.size());
     // Merges move the runs after them down.

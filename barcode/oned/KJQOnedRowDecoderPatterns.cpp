@@ -57,8 +57,10 @@ bool compareStartEndScore(const StartEndInfo& a, const StartEndInfo& b)
 // The guards an EAN/UPC line search finds and the pairs of them a symbol's
 // width apart, kept per thread: the search runs on every deblurred line.
 struct GuardPairLists {
-    std::vector<int> starts;
-    std::vector<int> stops;
+    std::vector<OnedPattern> starts;
+    std::vector<OnedPattern> stops;
+    std::vector<int> startRecords;  // -1 where none is made yet
+    std::vector<int> stopRecords;
     std::vector<StartEndInfo> found;
 };
 
@@ -120,7 +122,9 @@ struct CandidateLists {
     std::vector<int> stop;
     std::vector<int> kept;
     std::vector<int> byScore;
-    std::vector<OnedPattern> stops;  // stop matches not yet made records
+    std::vector<OnedPattern> starts;  // start matches, made records when taken
+    std::vector<int> startRecords;    // their records, -1 where none is made yet
+    std::vector<OnedPattern> stops;   // stop matches not yet made records
 };
 
 // The middle guard's matches, tried on every row at every half's end.
@@ -290,16 +294,27 @@ void KJQOnedRowDecoder::SeekBarcodeStartEndPattern(bool seekStart, bool seekEnd,
     CandidateLists& lists = PerThread<CandidateLists>();
     std::vector<int>& startList = lists.start;
     std::vector<int>& stopList = lists.stop;
+    std::vector<OnedPattern>& starts = lists.starts;
+    std::vector<int>& startRecords = lists.startRecords;
     std::vector<OnedPattern>& stops = lists.stops;
     startList.clear();
     stopList.clear();
+    starts.clear();
+    startRecords.clear();
     stops.clear();
-    // Only the best stop that passes is taken: the others need no records.
-    // Starts keep theirs, which stand in for stops when none is found; so do
-    // the searches that rank by runs, that decode in place of the guards, and
-    // the DataBar ones, whose fragments search in their own way.
-    const bool stopsAsMatches = !rankByRun && !decoder->mIgnoreStartStop &&
-                                ((f | decoder->mBarcodeFormat) & BF_GS1_DATABAR) == 0;
+    // Only the best start and the best stop that pass are taken: the others
+    // need no records, unless the starts stand in for stops when none is
+    // found. The searches that rank by runs keep a record for every match;
+    // so do those that decode in place of the guards, and the DataBar ones,
+    // whose fragments search in their own way.
+    const bool guardsAsMatches = !rankByRun && !decoder->mIgnoreStartStop &&
+                                 ((f | decoder->mBarcodeFormat) & BF_GS1_DATABAR) == 0;
+    // The record of start match k, made once when first needed.
+    const auto startRecord = [&](size_t k) {
+        if (startRecords[k] < 0)
+            startRecords[k] = KJQIFragmentDecoder::AddGuardUnit(*decoder, starts[k], true);
+        return startRecords[k];
+    };
     for (int pass = 0; pass < 2; ++pass) {
         const bool isStart = pass == 0;
         if (isStart ? !seekStart : !seekEnd)
@@ -344,23 +359,36 @@ void KJQOnedRowDecoder::SeekBarcodeStartEndPattern(bool seekStart, bool seekEnd,
         for (int attempt = 0; attempt < 2; ++attempt) {
             (isStart ? pf.startSpread : pf.stopSpread) = attempt == 0 ? 0.0f : g;
             if (isStart) {
-                if (attempt > 0)
+                if (attempt > 0) {
                     startList.clear();
-                fragment->FindStartOrEnd(info, lo, hi, startList, stopList, true, false);
+                    starts.clear();
+                }
+                if (guardsAsMatches) {
+                    fragment->FindStartOrEndMatches(info, lo, hi, startList, true, false, starts);
+                    startRecords.assign(starts.size(), -1);
+                } else {
+                    fragment->FindStartOrEnd(info, lo, hi, startList, stopList, true, false);
+                }
                 if ((f & kExpandedFormats) != 0 && !startList.empty() && startList.front() == -1)
                     startList.clear();
             } else if (stopList.empty() || attempt > 0) {
                 stopList.clear();
                 stops.clear();
-                if (stopsAsMatches)
+                if (guardsAsMatches)
                     fragment->FindStartOrEndMatches(info, lo, hi, stopList, false, false, stops);
                 else
                     fragment->FindStartOrEnd(info, lo, hi, stopList, startList, false, false);
             }
             pf.startSpread = pf.stopSpread = 0.0f;
-            // Stops not yet made records are tried by their place in stops.
-            const bool asMatches = !isStart && !stops.empty();
             const bool fromStarts = !isStart && stopList.empty() && stops.empty();
+            // Starts standing in for stops are tried as records, all made in
+            // the order of their matches, as the starts found them.
+            if (fromStarts && startList.empty())
+                for (size_t k = 0; k < starts.size(); ++k)
+                    startList.push_back(startRecord(k));
+            // Matches not yet made records are tried by their place in their list.
+            const std::vector<OnedPattern>& pending = isStart ? starts : stops;
+            const bool asMatches = !pending.empty() && (isStart || !fromStarts);
             const std::vector<int>& list = isStart || !stopList.empty() ? (isStart ? startList : stopList) : startList;
 
             // Candidates that can be an end of the code.
@@ -372,13 +400,13 @@ void KJQOnedRowDecoder::SeekBarcodeStartEndPattern(bool seekStart, bool seekEnd,
             // Unless runs rank them, only the best candidate kept is taken (the
             // first of equals): tried best first, the first kept is that one and
             // the rest need no quiet zone test.
-            const std::vector<int>& tried = asMatches ? ByScore(stops, lists.byScore)
+            const std::vector<int>& tried = asMatches ? ByScore(pending, lists.byScore)
                                             : rankByRun ? list
                                                         : ByScore(list, decoder->mUnitPool, lists.byScore);
             for (int idx : tried) {
                 if (!asMatches && (idx < 0 || idx >= static_cast<int>(decoder->mUnitPool.size())))
                     continue;
-                const OnedPattern* match = asMatches ? &stops[static_cast<size_t>(idx)] : nullptr;
+                const OnedPattern* match = asMatches ? &pending[static_cast<size_t>(idx)] : nullptr;
                 const int guardStart = match != nullptr ? match->startIdx : Unit(idx).startIdx;
                 const int guardEnd = match != nullptr ? match->endIdx : Unit(idx).endIdx;
                 const int guardScore = match != nullptr ? match->score : Unit(idx).candidates[0].score;
@@ -502,7 +530,9 @@ void KJQOnedRowDecoder::SeekBarcodeStartEndPattern(bool seekStart, bool seekEnd,
                     }
                 }
                 // The match taken is made a record now, as it would have been.
-                kept.push_back(match != nullptr ? KJQIFragmentDecoder::AddGuardUnit(*decoder, *match, false) : idx);
+                kept.push_back(match == nullptr ? idx
+                               : isStart ? startRecord(static_cast<size_t>(idx))
+                                         : KJQIFragmentDecoder::AddGuardUnit(*decoder, *match, false));
                 if (!rankByRun)
                     break;
             }
@@ -594,24 +624,36 @@ void KJQOnedRowDecoder::SeekEanUpcStartEndPosition(KJQIFragmentDecoder* fragment
     if (!GuardRanges(fragment, *this, BF_EAN_13, startRange, stopRange))
         return;
     PerThreadLoan<GuardPairLists> loan;
-    std::vector<int>& starts = loan.value.starts;
-    std::vector<int>& stops = loan.value.stops;
+    std::vector<OnedPattern>& starts = loan.value.starts;
+    std::vector<OnedPattern>& stops = loan.value.stops;
     std::vector<StartEndInfo>& found = loan.value.found;
     starts.clear();
     stops.clear();
     found.clear();
-    fragment->FindAllstartOrEnd(segments, decoder, startRange[0], startRange[1], starts, true);
-    fragment->FindAllstartOrEnd(segments, decoder, stopRange[0], stopRange[1], stops, false);
-    for (int s : starts)
-        for (int e : stops) {
-            const OnedUnit& a = Unit(s);
-            const OnedUnit& b = Unit(e);
+    fragment->FindAllStartOrEndMatches(segments, *decoder, startRange[0], startRange[1], starts, true);
+    fragment->FindAllStartOrEndMatches(segments, *decoder, stopRange[0], stopRange[1], stops, false);
+    // Only the guards of a pair are made records, each once; a record's
+    // score is its match score.
+    std::vector<int>& startRecords = loan.value.startRecords;
+    std::vector<int>& stopRecords = loan.value.stopRecords;
+    startRecords.assign(starts.size(), -1);
+    stopRecords.assign(stops.size(), -1);
+    const auto record = [this](const std::vector<OnedPattern>& matches, std::vector<int>& records, size_t k,
+                               bool isStart) {
+        if (records[k] < 0)
+            records[k] = KJQIFragmentDecoder::AddGuardUnit(*decoder, matches[k], isStart);
+        return records[k];
+    };
+    for (size_t s = 0; s < starts.size(); ++s)
+        for (size_t e = 0; e < stops.size(); ++e) {
+            const OnedPattern& a = starts[s];
+            const OnedPattern& b = stops[e];
             if (b.endIdx - a.startIdx != d)
                 continue;
-            const int score = a.score + b.score;
+            const int score = a.matchScore + b.matchScore;
             if (decoder->mFromVectorData && a.startIdx != 0 && score < 100)
                 continue;
-            found.push_back({s, e, score});
+            found.push_back({record(starts, startRecords, s, true), record(stops, stopRecords, e, false), score});
         }
     ShortStableSort(found, 0, compareStartEndScore);
     for (const StartEndInfo& p : found)

@@ -392,6 +392,37 @@ TEST(OnedRowNoise, SpeckKeptOnlyWhereThreeOfItsNearestRunsAreNarrow)
     }
 }
 
+// The run limits of a noisy row are its own: a row filtered after a longer
+// one whose runs got other limits merges the same runs as before it.
+TEST(OnedRowNoise, ARowMergesTheSameRunsAfterALongerNoisyOne)
+{
+    const auto filtered = [](const std::vector<int>& widths, int limit) {
+        KJQOnedDecoder decoder(nullptr, nullptr);
+        VTRef<KJQOnedRowDecoder> row = decoder.CreateRowDecoder(widths, false);
+        const int merged = row->FilterSegmentNoise(limit, limit);
+        std::vector<int> lengths{merged};
+        for (const auto& run : row->segments)
+            lengths.push_back(run.length);
+        return lengths;
+    };
+    // Specks among narrow runs, which lower their limit, and among wide ones.
+    std::vector<int> longRow(61, 6);
+    for (size_t at = 3; at < longRow.size(); at += 8)
+        longRow[at] = 1;
+    std::vector<int> shortRow(21, 12);
+    shortRow[4] = 2;
+    shortRow[9] = 2;
+    shortRow[11] = 6;
+    shortRow[13] = 6;
+    shortRow[15] = 2;
+    for (const int limit : {3, 4}) {
+        const std::vector<int> alone = filtered(shortRow, limit);
+        ASSERT_GT(alone.front(), 0) << limit;
+        filtered(longRow, limit);
+        EXPECT_EQ(filtered(shortRow, limit), alone) << limit;
+    }
+}
+
 TEST(OnedRowWidths, QuarterValuesAveragedAndNormalised)
 {
     KJQOnedDecoder decoder(nullptr, nullptr);

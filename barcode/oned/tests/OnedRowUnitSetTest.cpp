@@ -214,6 +214,56 @@ TEST(OnedRowUnitSet, EanGuardsPairOnlyAtTheSymbolsSegmentDistance)
     }
 }
 
+// What a guard record holds for the row's decoding, beside the position
+// score its search range gives.
+std::vector<int> GuardFields(const OnedUnit& u)
+{
+    std::vector<int> fields = {u.startIdx, u.endIdx, u.status, u.score, u.candidates[0].matchScore,
+                               u.candidates[0].charIdx, u.candidates[0].elementCount, u.candidates[1].score};
+    fields.insert(fields.end(), u.candidates[0].widths, u.candidates[0].widths + u.candidates[0].elementCount);
+    return fields;
+}
+
+TEST(OnedRowUnitSet, EanGuardPairsHoldTheRecordsTheGuardSearchMakesAtTheirPlace)
+{
+    struct Case {
+        int zintType;
+        const char* data;
+        std::uint64_t format;
+        size_t runs;
+    };
+    for (const Case& c : {Case{13, "590123412345", BF_EAN_13, 59}, Case{37, "0123456", BF_UPC_E, 33}}) {
+        const std::vector<int> runs = onedtest::ZintModuleRuns(c.zintType, c.data);
+        ASSERT_EQ(runs.size(), c.runs) << c.data;
+        VTRef<KJQOnedDecoder> decoder = onedtest::DecoderOver({}, c.format);
+        decoder->mFromVectorData = true;
+        decoder->mFragmentDecoder = decoder->GetFragmentDecoder(1);
+        VTRef<KJQOnedRowDecoder> row = EanRow(*decoder, runs);
+        std::vector<std::pair<int, int>> pairs;
+        row->SeekEanUpcStartEndPosition(decoder->mFragmentDecoder, pairs);
+        ASSERT_EQ(pairs.size(), 1u) << c.data;
+        const OnedUnit& start = decoder->mUnitPool[static_cast<size_t>(pairs[0].first)];
+        const OnedUnit& stop = decoder->mUnitPool[static_cast<size_t>(pairs[0].second)];
+
+        // The guard search over each guard's own runs, with its records.
+        VTRef<KJQOnedDecoder> searched = onedtest::DecoderOver({}, c.format);
+        searched->mFromVectorData = true;
+        searched->mFragmentDecoder = searched->GetFragmentDecoder(1);
+        VTRef<KJQOnedRowDecoder> same = EanRow(*searched, runs);
+        std::vector<int> starts, stops;
+        ASSERT_TRUE(searched->mFragmentDecoder->FindAllstartOrEnd(same->segments, searched.get(), start.startIdx,
+                                                                  start.endIdx, starts, true));
+        ASSERT_TRUE(searched->mFragmentDecoder->FindAllstartOrEnd(same->segments, searched.get(), stop.startIdx,
+                                                                  stop.endIdx, stops, false));
+        ASSERT_EQ(starts.size(), 1u);
+        ASSERT_EQ(stops.size(), 1u);
+        EXPECT_EQ(GuardFields(start), GuardFields(searched->mUnitPool[static_cast<size_t>(starts[0])])) << c.data;
+        EXPECT_EQ(GuardFields(stop), GuardFields(searched->mUnitPool[static_cast<size_t>(stops[0])])) << c.data;
+        EXPECT_EQ(start.status, OUS_START);
+        EXPECT_EQ(stop.status, OUS_STOP);
+    }
+}
+
 TEST(OnedRowUnitSet, MiddleGuardIsPlacedOnlyWhenItsWindowHoldsOneMatch)
 {
     const std::vector<int> runs = onedtest::ZintModuleRuns(13, "590123412345");

@@ -204,6 +204,72 @@ TEST_F(OnedScanRows, AnItfStartWithBarsCloseBeforeItIsNoEndOfTheCodeInRowsBeyond
         }
 }
 
+// White from pixel x on: over a symbol's last modules and its quiet zone.
+std::string WhiteFrom(int x)
+{
+    return "-fill white -draw \"rectangle " + std::to_string(x) + ",0 " + std::to_string(x + 400) + ",400\"";
+}
+
+// A guard record's place and match, as the row's decoding reads it.
+std::vector<int> GuardRecord(const KJQOnedDecoder& decoder, int index)
+{
+    if (index < 0)
+        return {};
+    const OnedUnit& u = decoder.mUnitPool[static_cast<size_t>(index)];
+    return {u.startIdx, u.endIdx, u.status, u.score, u.candidates[0].score, u.candidates[0].charIdx};
+}
+
+TEST_F(OnedScanRows, TheStartTakenWithTheStopIsTheOneFoundAloneAndAnErasedStopIsNotTakenFromTheStarts)
+{
+    struct Case {
+        int type;
+        std::uint64_t format;
+        const char* data;
+        int stopModules;  // the stop's width, erased with the quiet zone after it
+    };
+    const Case cases[] = {
+        {8, BF_CODE_39, "AB12", 13},
+        {20, BF_CODE_128, "Quiet 42", 13},
+        {3, BF_ITF, "3312345678", 5},
+        {25, BF_CODE_93, "CODE93", 10},
+    };
+    for (const Case& c : cases) {
+        const ProbedRow clean = PrepareRow(m_dir, c.type, c.data, c.format, "");
+        ASSERT_TRUE(clean.row);
+        const int symbolEnd = clean.firstBar + static_cast<int>(clean.zone.symbol.moduleRuns.size()) - 1;
+        const int x1 = clean.row->segments[static_cast<size_t>(symbolEnd)].endPixel.x;
+        for (const bool erased : {false, true}) {
+            SCOPED_TRACE(std::string(c.data) + (erased ? ", stop erased" : ""));
+            const std::string magick = erased ? WhiteFrom(x1 - 3 * c.stopModules + 1) : "";
+            ProbedRow alone = PrepareRow(m_dir, c.type, c.data, c.format, magick);
+            ProbedRow both = PrepareRow(m_dir, c.type, c.data, c.format, magick);
+            ASSERT_TRUE(alone.row && both.row);
+            int startOnly[2] = {-2, -2};
+            alone.row->SeekBarcodeStartEndPattern(true, false, startOnly, alone.zone.decoder->mFragmentDecoder,
+                                                  c.format, false, false, kNoBars, false, 10);
+            int out[2] = {-2, -2};
+            both.row->SeekBarcodeStartEndPattern(true, true, out, both.zone.decoder->mFragmentDecoder, c.format,
+                                                 false, false, kNoBars, false, 10);
+            const std::vector<int> start = GuardRecord(*both.zone.decoder, out[0]);
+            ASSERT_FALSE(start.empty());
+            EXPECT_EQ(start[0], both.firstBar);
+            EXPECT_EQ(start[2], OUS_START);
+            EXPECT_EQ(start, GuardRecord(*alone.zone.decoder, startOnly[0]));
+            EXPECT_EQ(both.row->startUnitIdx, out[0]);
+            // Whole, the stop ends the symbol; erased, no start match stands
+            // in for it: each lies amid the symbol's bars.
+            const std::vector<int> stop = GuardRecord(*both.zone.decoder, out[1]);
+            if (erased) {
+                EXPECT_TRUE(stop.empty());
+            } else {
+                ASSERT_FALSE(stop.empty());
+                EXPECT_EQ(stop[1], symbolEnd);
+                EXPECT_EQ(stop[2], OUS_STOP);
+            }
+        }
+    }
+}
+
 TEST_F(OnedScanRows, AnAnchoredStartMustTouchTheRowsStartPoint)
 {
     struct Case {
