@@ -20,10 +20,15 @@ bool DW_Base::TransToCIntermediateResultUnitPtr()
         VTLog::m_instance.WriteTextLog(9, "DW_Base::TransToCIntermediateResultUnitPtr Type %d", static_cast<int>(GetType()));
         VTLog::m_instance.WriteTextLog(9, "DW_Base this Ptr %p", static_cast<void*>(this));
     }
-    m_unitView = dynamic_cast<CIntermediateResultUnit*>(this);
+    m_unitView = OwnUnitView();
     if (logging)
         VTLog::m_instance.WriteTextLog(9, "DW_Base Ptr after cast %p", static_cast<void*>(m_unitView));
     return m_unitView != nullptr;
+}
+
+CIntermediateResultUnit* DW_Base::OwnUnitView()
+{
+    return dynamic_cast<CIntermediateResultUnit*>(this);
 }
 
 std::string DW_Base::GetDataHashID() const

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <optional>
 
 #include "falvex/SourceImagePhaseCache.h"
 #include "falvex/TargetROIDefWalk.h"
@@ -140,6 +141,7 @@ void SectionDependencyGraph::addVertex(VTRef<SectionNode> section)
 {
     if (!section)
         return;
+    m_holders.clear();
     m_sections[section->GetSectionID()] = section;
     if (VTParameterTree* tree = section->GetTree()) {
         for (const auto& node : tree->GetNodeMap())
@@ -188,6 +190,15 @@ std::size_t SectionDependencyGraph::CountReferences(SectionNode* section, const 
         return 1;
     const std::set<SectionNode*> holders = SectionsHoldingNodes(shared->second, m_sections);
     return SectionPathCounter(holders).CountPrefixes(section);
+}
+
+const std::set<SectionNode*>& SectionDependencyGraph::HoldersOf(const std::string& parameterId,
+                                                                 const std::set<ParameterNodeBase*>& nodes)
+{
+    auto it = m_holders.find(parameterId);
+    if (it == m_holders.end())
+        it = m_holders.emplace(parameterId, SectionsHoldingNodes(nodes, m_sections)).first;
+    return it->second;
 }
 
 SectionNode* SectionDependencyGraph::Find(const std::string& sectionId) const
@@ -281,7 +292,9 @@ VTRef<DW_Base> SectionDependencyGraph::GetData(ParameterNodeBase* node, const st
             break;
         // Waiting holds only locks of nodes below this datum; its creator
         // needs the locks of nodes above it, so the wait always ends.
+        ++m_waiting;
         m_created.wait(guard);
+        --m_waiting;
     }
     const auto claimed = m_inFlight.emplace(std::move(key), self);
     guard.unlock();
@@ -295,7 +308,9 @@ VTRef<DW_Base> SectionDependencyGraph::GetData(ParameterNodeBase* node, const st
         void release()
         {
             graph->m_inFlight.erase(entry);
-            graph->m_created.notify_all();
+            // Almost every datum is made with nobody waiting for it.
+            if (graph->m_waiting != 0)
+                graph->m_created.notify_all();
             held = false;
         }
         ~Claim()
@@ -335,17 +350,21 @@ void SectionDependencyGraph::CacheData(ParameterNodeBase* node, const std::strin
     if (shared == m_sharedNodes.end() || !unit)
         return;
     const std::string dataId = unit->GetDataHashID();
-    // The id's holders and the paths counted between them are the same for
-    // every section the unit goes to: one counter serves them all.
-    const std::set<SectionNode*> holders = SectionsHoldingNodes(shared->second, m_sections);
-    SectionPathCounter counter(holders);
+    // The paths counted between the id's holders are the same for every
+    // section the unit goes to: one counter serves them all, made only for
+    // a section on whose paths the id occurs twice.
+    std::optional<SectionPathCounter> counter;
     for (ParameterNodeBase* holder : shared->second) {
         SectionNode* section = holder->GetTree() ? Find(holder->GetTree()->GetTreeName()) : nullptr;
         if (!section || *section->GetIsFinished())
             continue;
         // As CountReferences counts them.
-        const std::size_t n =
-            section->GetParaIdInPath().count(shared->first) != 0 ? counter.CountPrefixes(section) : 1;
+        std::size_t n = 1;
+        if (section->GetParaIdInPath().count(shared->first) != 0) {
+            if (!counter)
+                counter.emplace(HoldersOf(shared->first, shared->second));
+            n = counter->CountPrefixes(section);
+        }
         if (n >= 1)
             section->AddData(regionHashId, dataId, static_cast<int>(n), unit);
     }

@@ -234,7 +234,8 @@ TEST(ReceiverFilter, TypesAndTasks)
     ASSERT_EQ(receiver.colour.size(), 1u);
     EXPECT_EQ(receiver.colour[0], static_cast<CColourImageUnit*>(unit.get()));
 
-    unit->TransToCIntermediateResultUnitPtr();
+    ASSERT_TRUE(unit->TransToCIntermediateResultUnitPtr());
+    EXPECT_EQ(unit->GetUnitView(), dynamic_cast<CIntermediateResultUnit*>(static_cast<DW_Base*>(unit.get())));
     Json::Value record;
     unit->OutputLogInfoToJSON(record);
     EXPECT_EQ(record["Stage"].asString(), "IRUT_COLOUR_IMAGE");

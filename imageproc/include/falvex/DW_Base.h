@@ -76,6 +76,10 @@ public:
     void ReleaseCache(const char* key);
 
 protected:
+    // This object's public unit part, found by a cast; a unit that knows its
+    // own type gives it without one.
+    virtual CIntermediateResultUnit* OwnUnitView();
+
     std::mutex m_linkLock;  // taken by every link step (LinkStep)
     DW_Base* m_parentData = nullptr;
     std::mutex m_generationLock;

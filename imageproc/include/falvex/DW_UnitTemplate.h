@@ -36,6 +36,8 @@ public:
     void Release() override { this->ReleaseCache(this->GetHashId()); }
 
 protected:
+    // The Unit part, known here without a cast across the hierarchy.
+    intermediate_results::CIntermediateResultUnit* OwnUnitView() override { return this; }
     // Hands the process the buffer that receives its transform to the source image.
     void AttachProcess(DP* process)
     {

@@ -86,16 +86,22 @@ public:
 
 private:
     SectionNode* Find(const std::string& sectionId) const;
+    // The sections holding nodes of parameterId, worked out once while the
+    // graph's sections stay as they are.
+    const std::set<SectionNode*>& HoldersOf(const std::string& parameterId,
+                                            const std::set<ParameterNodeBase*>& nodes);
     void CacheData(ParameterNodeBase* node, const std::string& regionHashId, VTRef<DW_Base> unit);
     void LogLine(const char* what, const std::string& sectionId, const std::string& suffix = std::string()) const;
 
     std::map<std::string, VTRef<SectionNode>> m_sections;
     std::map<std::string, std::vector<std::vector<VTRef<SectionNode>>>> m_taskChains;
     std::map<std::string, std::set<ParameterNodeBase*>> m_sharedNodes;
+    std::map<std::string, std::set<SectionNode*>> m_holders;  // HoldersOf's, under m_lock
     SourceImagePhaseCache* m_owner = nullptr;
     // Data being created, by region hash id and data id, with the creating thread.
     std::map<std::pair<std::string, std::string>, std::thread::id> m_inFlight;
     std::condition_variable m_created;
+    int m_waiting = 0;  // threads waiting on m_created, under m_lock
     mutable std::mutex m_lock;
 };
 

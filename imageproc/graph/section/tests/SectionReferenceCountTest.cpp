@@ -103,6 +103,51 @@ TEST(SectionReferences, CountedCountsEqualEnumeratedOnesOnRandomGraphs)
     EXPECT_GT(compared, 150);
 }
 
+// A section added after units were cached counts as a holder of its
+// parameter id for the units made after it.
+TEST(SectionReferences, SectionAddedLaterHoldsLaterUnits)
+{
+    SectionDependencyGraph graph;
+    std::vector<VTRef<VTParameterTree>> trees;
+    std::vector<VTRef<SectionNode>> sections;
+    std::set<SectionNode*> holders;
+    FixedNode* maker = nullptr;
+    const auto addHolder = [&](const std::string& name) {
+        VTRef<VTParameterTree> tree(new VTParameterTree(name, "t", ST_BARCODE_LOCALIZATION));
+        auto* node = new FixedNode(tree.get(), "shared");
+        tree->PushBackNode(VTRef<ParameterNodeBase>(node));
+        if (!maker)
+            maker = node;
+        VTRef<SectionNode> section(new SectionNode(tree->GetTreeName(), tree));
+        graph.addVertex(section);
+        for (const VTRef<SectionNode>& above : sections)
+            graph.addEdge(above, section);
+        holders.insert(section.get());
+        trees.push_back(tree);
+        sections.push_back(section);
+    };
+    addHolder("a");
+    addHolder("b");
+    graph.FinishSharedDataNodes();
+    for (const char* round : {"before", "after"}) {
+        if (std::string(round) == "after") {
+            addHolder("c");
+            graph.FinishSharedDataNodes();
+        }
+        DataUnitSourceType source = DUST_NOT_FOUND;
+        VTRef<DW_Base> unit = graph.GetData(maker, round, std::string("datum-") + round, nullptr, nullptr, source);
+        ASSERT_TRUE(unit);
+        EXPECT_EQ(source, DUST_CREATED);
+        for (const VTRef<SectionNode>& section : sections) {
+            EXPECT_EQ(section->GetDataCount(round, unit->GetDataHashID()),
+                      CountByEnumeration(section.get(), holders))
+                << round << " " << section->GetSectionID();
+        }
+    }
+    // c is below a and b and directly below a: two prefixes lead to it.
+    EXPECT_GT(CountByEnumeration(sections.back().get(), holders), 1u);
+}
+
 // top, then levels of two definitions each referencing both of the level
 // above, then bottom: 2^levels paths from bottom to top. Only top and
 // bottom hold the shared id.
