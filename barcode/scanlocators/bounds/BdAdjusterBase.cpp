@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 
+#include "ostrune/VTLineSteps.h"
 #include "ostrune/VTLog.h"
 
 namespace veltrosan {
@@ -276,25 +278,26 @@ float BdAdjusterBase::CalcSimilar1DModuleSize(const int sides[2], int* maxRunLen
         return -1.0f;
 
     const int mode = boundsInfo->GetLocalizationMode();
+    const cv::Mat& m = binImage->GetMat();
     std::vector<int> runs;
-    std::vector<VTPoint_<int>> pixels;
     for (int i = 1; i <= 3; ++i) {
         const VTPoint_<int> from(as.x + (ae.x - as.x) * i / 4, as.y + (ae.y - as.y) * i / 4);
         const VTPoint_<int> to(be.x + (bs.x - be.x) * i / 4, be.y + (bs.y - be.y) * i / 4);
-        pixels.clear();
-        VT_LineSegmentEnhanced(from, to).Pixelate(pixels, VPM_SAMPLED_LINE, 1, -1);
         const size_t before = runs.size();
-        if (!pixels.empty() && binImage->isValidPoint(pixels[0].x, pixels[0].y)) {
-            const cv::Mat& m = binImage->GetMat();
-            unsigned char last = m.ptr<unsigned char>(pixels[0].y)[pixels[0].x];
+        // The runs are read as the walk passes the pixels: no pixel list.
+        VTLineSteps walk(from, to);
+        if (binImage->isValidPoint(from.x, from.y)) {
+            unsigned char last = m.ptr<unsigned char>(from.y)[from.x];
             int lastChange = 0;
-            for (size_t k = 1; k < pixels.size(); ++k) {
-                if (!binImage->isValidPoint(pixels[k].x, pixels[k].y))
+            for (int k = 1; k <= walk.Steps(); ++k) {
+                walk.Advance();
+                const VTPoint_<int> p = walk.Point();
+                if (!binImage->isValidPoint(p.x, p.y))
                     break;
-                const unsigned char v = m.ptr<unsigned char>(pixels[k].y)[pixels[k].x];
+                const unsigned char v = m.ptr<unsigned char>(p.y)[p.x];
                 if (v != last) {
-                    runs.push_back(static_cast<int>(k) - lastChange);
-                    lastChange = static_cast<int>(k);
+                    runs.push_back(k - lastChange);
+                    lastChange = k;
                     last = v;
                 }
             }
@@ -304,12 +307,15 @@ float BdAdjusterBase::CalcSimilar1DModuleSize(const int sides[2], int* maxRunLen
     }
     if (runs.empty())
         return -1.0f;
-    std::sort(runs.begin(), runs.end());
+    // Only the longest run and one rank are read: no full sort.
     if (maxRunLength)
-        *maxRunLength = runs.back();
+        *maxRunLength = *std::max_element(runs.begin(), runs.end());
     const size_t n = runs.size();
-    if (n > 10)
-        return static_cast<float>(runs[static_cast<size_t>(n * 0.6 + 1)] + 1);
+    if (n > 10) {
+        const auto rank = runs.begin() + static_cast<std::ptrdiff_t>(n * 0.6 + 1);
+        std::nth_element(runs.begin(), rank, runs.end());
+        return static_cast<float>(*rank + 1);
+    }
     if (mode == 4)
         return 0.0f;
     long long sum = 0;

@@ -66,17 +66,20 @@ void MeasureProbeLine(int n, bool readable, const Pixel& pixel, BdParalProbeLine
             runStart = firstUsable = i;
             previous = v;
         }
+        // Colours change every few pixels across code: a change is added in
+        // rather than branched on. The slot past the last run takes the
+        // current length on every pixel and is kept only at a change.
         for (; i < end; ++i) {
             unsigned char v = 0;
             if (!pixel(i, v))
                 continue;
             content += v == 255;
-            if (v != previous) {
-                ++changes;
-                runs[runCount++] = i - runStart;
-                runStart = i;
-                previous = v;
-            }
+            const int changed = v != previous;
+            changes += changed;
+            runs[runCount] = i - runStart;
+            runCount += changed;
+            runStart = changed ? i : runStart;
+            previous = v;
         }
     };
     if (readable) {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "ostrune/VTLineSteps.h"
 #include "ostrune/VTLog.h"
 
 namespace veltrosan {
@@ -152,8 +153,23 @@ VTRef<VT_BinaryImageProbeLine> LargeDisBdExtendProbeLines::ProbeSegment(const VT
 
 float LargeDisBdExtendProbeLines::InkRatio(const VTPoint_<int>& a, const VTPoint_<int>& b) const
 {
-    const float r = VT_BinaryImageProbeLine(VT_BinaryImageProbeLine::ParameterObject(image, a, b), 0).CalcWhitePixelRatio();
-    return r > 1.0f ? 0.0f : r;
+    // Only the share is wanted: the pixels are counted as the walk passes
+    // them, with no pixel list and no runs. A probe line's runs cover its
+    // pixels from the first one inside the image to the next one outside.
+    const cv::Mat& m = image->GetMat();
+    VTLineSteps walk(a, b);
+    long long ink = 0, total = 0;
+    for (int s = 0; s <= walk.Steps(); ++s, walk.Advance()) {
+        const VTPoint_<int> p = walk.Point();
+        if (!InImage(p.x, p.y)) {
+            if (total > 0)
+                break;
+            continue;
+        }
+        ++total;
+        ink += m.ptr<unsigned char>(p.y)[p.x] == kInk ? 1 : 0;
+    }
+    return total > 0 ? static_cast<float>(ink) / static_cast<float>(total) : 0.0f;
 }
 
 bool LargeDisBdExtendProbeLines::CalculateIntersectionPointWithImageBound(const VTPoint_<int>* pair,
@@ -467,9 +483,8 @@ bool LargeDisBdExtendProbeLines::isExtendCheckLineValid(int lineA, int lineB, in
         segment.StretchLength(LSPA_END_POINT, 1.05f * distance - segment.GetRealLength(), LSLTM_PIXELS);
         segment.Rotate(line.start, 180);
         line.end = segment.endPoint;
+        // Their ink share is never weighed: the check takes no ink test.
         line.probe = ProbeSegment(line.start, line.end);
-        const float ink = line.probe->CalcWhitePixelRatio();
-        line.whiteRatio = ink > 1.0f ? 0.0f : ink;
         line.extInfo.lineIndex = j;
         infos[j] = &line.extInfo;
     }

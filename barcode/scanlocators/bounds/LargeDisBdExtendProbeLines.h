@@ -98,6 +98,8 @@ private:
     // The start on the border and the far point on the opposite border at t.
     void LineEnds(float t, VTPoint_<int>& start, VTPoint_<int>& far) const;
     VTRef<VT_BinaryImageProbeLine> ProbeSegment(const VTPoint_<int>& a, const VTPoint_<int>& b) const;
+    // The ink share of the line from a to b, counted from its first pixel
+    // inside the image up to the next one outside; 0 when none is inside.
     float InkRatio(const VTPoint_<int>& a, const VTPoint_<int>& b) const;
     void ExtendGroup(const int* lines, ExtensionDisInfo** infos, const char* logFormat);
     int LocatedFormat() const { return codeArea ? codeArea->formatContainer.locatedType : 0; }

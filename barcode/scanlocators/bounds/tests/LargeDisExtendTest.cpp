@@ -8,6 +8,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "api/BarcodeModes.h"
 #include "scanlocators/bounds/LargeDisExtendBdAdjuster.h"
 #include "testsupport/SymbolPage.h"
 
@@ -413,6 +414,69 @@ TEST(LargeDisExtend, WhiteStartAndUnbalancedInk)
     LargeDisBdExtendProbeLines control(thin.zone.get(), 1, edges, &thinImage, SD_RIGHT, 4, 2, nullptr);
     control.ExtendCommonProbeLines();
     EXPECT_GT(control.GetCommonExtendDisInfo()[0]->distance, 380);
+}
+
+// Each line's ink share is that of the pixels between its start on the
+// border and its far point on the opposite border, as a probe line's runs
+// over the same pixels give it; a far point beyond the image edge ends the
+// count there.
+TEST(LargeDisExtend, InkShareOfEachLineAcrossTheZone)
+{
+    cv::Mat noise(140, 320, CV_8UC1);
+    cv::RNG rng(88);
+    rng.fill(noise, cv::RNG::UNIFORM, 0, 2);
+    const VTMatrix noiseImage{noise * 255};
+    const LinearPage page = MakeLinearPage("-b 20", "INK 4711", false);
+    ASSERT_FALSE(page.image.empty());
+    const cv::Rect& b = page.bars;
+    struct Case {
+        const char* name;
+        const VTMatrix* image;
+        VTPoint_<int> four[4];
+        int side;
+        SearchDirection dir;
+        int locationMode;
+        VTPoint_<int> margin;  // the shift of both ends that the mode gives
+        bool farOutside;       // some far point lies beyond the image
+    };
+    const Case cases[] = {
+        {"rows", &noiseImage, {{60, 20}, {200, 20}, {200, 120}, {60, 120}}, 1, SD_RIGHT, 0, {0, 0}, false},
+        {"slanted", &noiseImage, {{60, 20}, {200, 10}, {220, 120}, {80, 130}}, 1, SD_RIGHT, 0, {0, 0}, false},
+        {"past the edge", &noiseImage, {{100, 10}, {260, 10}, {319, 110}, {299, 110}}, 0, SD_UP, LM_LINES, {4, 0},
+         true},
+        {"bars", &page.image,
+         {{b.x + b.width / 3, b.y + 5}, {b.x + 2 * b.width / 3, b.y + 5}, {b.x + 2 * b.width / 3, b.y + b.height - 5},
+          {b.x + b.width / 3, b.y + b.height - 5}},
+         1, SD_RIGHT, 0, {0, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExtendedZone zone(*c.image, c.four, LBF_ONED, 2.0f);
+        zone.zone->locationMode = c.locationMode;
+        VT_LineSegmentEnhanced edges[4];
+        std::copy(zone.zone->GetEdges(), zone.zone->GetEdges() + 4, edges);
+        LargeDisBdExtendProbeLines probes(zone.zone.get(), c.side, edges, c.image, c.dir, 3, 2, nullptr);
+        const bool all[LargeDisBdExtendProbeLines::kLineCount] = {true, true, true, true, true};
+        ASSERT_TRUE(probes.ExtendProbeLines(all));
+        // The opposite side runs the other way round the zone.
+        const VT_LineSegmentEnhanced& opposite = edges[(c.side + 2) % 4];
+        const VTPoint_<int> o0 = opposite.endPoint, o1 = opposite.startPoint;
+        bool farOutside = false;
+        for (int i = 0; i < LargeDisBdExtendProbeLines::kLineCount; ++i) {
+            ASSERT_TRUE(probes.lineCreated[i]) << i;
+            const float t = LargeDisBdExtendProbeLines::kPositions[i];
+            const VTPoint_<int> far(static_cast<int>(o0.x + t * (o1.x - o0.x) + c.margin.x),
+                                    static_cast<int>(o0.y + t * (o1.y - o0.y) + c.margin.y));
+            farOutside = farOutside || far.x >= c.image->cols() || far.y >= c.image->rows();
+            const VT_BinaryImageProbeLine line(
+                VT_BinaryImageProbeLine::ParameterObject(c.image, probes.perpLines[i].start, far), 0);
+            const float share = line.CalcWhitePixelRatio();
+            ASSERT_GT(share, 0.0f) << i;
+            ASSERT_LT(share, 1.0f) << i;
+            EXPECT_EQ(probes.perpLines[i].whiteRatio, share) << i;
+        }
+        EXPECT_EQ(farOutside, c.farOutside);
+    }
 }
 
 // A gap wider than six times the widest black run, at the same place on
