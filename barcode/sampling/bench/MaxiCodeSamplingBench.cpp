@@ -23,6 +23,12 @@ struct Maxi {
     bool ok = false;
 };
 
+// A sampler over the symbol's grey and binary images.
+VTRef<MXSampler> MakeSampler(const Maxi& s)
+{
+    return MakeRef<MXSampler>(s.image.greyImage, s.image.binary, s.image.binary, s.image.greyImage, nullptr, nullptr);
+}
+
 const Maxi& Symbol()
 {
     static const Maxi symbol = [] {
@@ -53,8 +59,7 @@ const Maxi& Symbol()
         maxi.value1 = h;
         maxi.value2 = w;
         maxi.size = (w + h) / 4.0f;
-        auto sampler = MakeRef<MXSampler>(s.image.greyImage, s.image.binary, s.image.binary, s.image.greyImage,
-                                          nullptr, nullptr);
+        auto sampler = MakeSampler(s);
         VTRef<KJQSamplerResult> result;
         VTRef<VTMatrix> grid;
         // The whole path: a segmented grid, not a fallback.
@@ -81,8 +86,7 @@ void BM_MaxiCodeSampling(benchmark::State& state)
         return;
     const Maxi& s = *ready;
     for (auto _ : state) {
-        auto sampler = MakeRef<MXSampler>(s.image.greyImage, s.image.binary, s.image.binary, s.image.greyImage,
-                                          nullptr, nullptr);
+        auto sampler = MakeSampler(s);
         VTRef<KJQSamplerResult> result;
         VTRef<VTMatrix> grid;
         benchmark::DoNotOptimize(sampler->BarcodeModuleSampling(result, grid, &s.area, nullptr, false, true));
@@ -98,8 +102,7 @@ void BM_MaxiCodeLocation(benchmark::State& state)
         return;
     const Maxi& s = *ready;
     const MaxiCodeInfo& maxi = s.area.maxiCodeInfo;
-    auto sampler =
-        MakeRef<MXSampler>(s.image.greyImage, s.image.binary, s.image.binary, s.image.greyImage, nullptr, nullptr);
+    auto sampler = MakeSampler(s);
     for (auto _ : state) {
         VTPoint_<int> points[6];
         int order[6];
@@ -119,8 +122,7 @@ void BM_MaxiCodeTiltSearch(benchmark::State& state)
         return;
     const Maxi& s = *ready;
     const MaxiCodeInfo& maxi = s.area.maxiCodeInfo;
-    auto sampler =
-        MakeRef<MXSampler>(s.image.greyImage, s.image.binary, s.image.binary, s.image.greyImage, nullptr, nullptr);
+    auto sampler = MakeSampler(s);
     VTPoint_<int> points[6];
     int order[6];
     if (sampler->checkLocations(maxi.point1, maxi.value2, maxi.value1, points, order) != 0) {
