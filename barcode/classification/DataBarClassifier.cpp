@@ -135,7 +135,7 @@ void DataBarClassifier::ScanForFinderPatterns(bool otherAxis)
         if (weak && (result == DBI_SURE_DATABAR || !(dataBarOnly || (notYetClassified && !isFound) || zoneStacked) || w > 10.0f * h))
             break;
         std::vector<PassScanner> kept;
-        kept.push_back({FinderPatternScanner(m_image, quad, largeModules, nullptr, scanModule), turn});
+        kept.push_back({FinderPatternScanner(m_image, quad, largeModules, nullptr, scanModule), turn, {}});
         FinderPatternScanner& scanner = kept.back().scanner;
         std::vector<DataBarFinderPattern> list;
         bool weakHint = false;
@@ -143,8 +143,11 @@ void DataBarClassifier::ScanForFinderPatterns(bool otherAxis)
         bool keep = true;
         if (!weak) {
             const bool scanned = scanner.ScanForFinderPattern(list);
-            scanner.DoubleCheckLeftRightArea(false, list);
-            scanner.DoubleCheckLeftRightArea(true, list);
+            for (const bool right : {false, true}) {
+                const size_t before = list.size();
+                scanner.DoubleCheckLeftRightArea(right, list);
+                kept.back().sidePatterns[right].assign(list.begin() + static_cast<std::ptrdiff_t>(before), list.end());
+            }
             keep = scanned || !list.empty();
             weakHint = !scanned && !list.empty();
         } else {
@@ -192,13 +195,15 @@ DataBarcodeIndicator DataBarClassifier::EvaluatePass(std::vector<PassScanner>& k
             const int wMean = MathUtils::round(QuadWidth(q));
             const int hMean = MathUtils::round(QuadHeight(q));
             if (wMean > 0 && static_cast<float>(hMean) / static_cast<float>(wMean) > 0.05f) {
+                // The pass scanned both side areas of these rows already:
+                // their patterns are taken again instead of scanned anew, the
+                // side the best pattern's direction names first.
                 const bool r = list.front().isReversed;
-                size_t before = list.size();
-                bool added = kept[j].scanner.DoubleCheckLeftRightArea(!r, list) && list.size() > before;
-                if (!added) {
-                    before = list.size();
-                    added = kept[j].scanner.DoubleCheckLeftRightArea(r, list) && list.size() > before;
-                }
+                const std::vector<DataBarFinderPattern>* side = &kept[j].sidePatterns[!r];
+                if (side->empty())
+                    side = &kept[j].sidePatterns[r];
+                const bool added = !side->empty();
+                list.insert(list.end(), side->begin(), side->end());
                 bool localStacked2 = false;
                 if (added && CheckIsSameCodeFinderPatterns(list, confidence, localStacked2, &group)) {
                     sideAreaConfirmed = true;

@@ -131,6 +131,8 @@ private:
     struct PassScanner {
         FinderPatternScanner scanner;
         bool flipped;
+        // The patterns the scan's left and right neighbour areas gave.
+        std::vector<DataBarFinderPattern> sidePatterns[2];
     };
     // Both passes over the zone across its bars (otherAxis: across the
     // other pair of sides than the axis first taken).
