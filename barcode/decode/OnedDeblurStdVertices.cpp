@@ -48,10 +48,14 @@ void StripAlong(const VT_LineSegmentEnhanced& line, int side, double outward, do
     }
 }
 
+// One strip's profile with its extrema; kept across the turns of a side so
+// that the lists keep their room.
 struct StripProfile {
     VTArrayRef<double> profile;
     std::vector<int> peaks;
     std::vector<int> valleys;
+    std::vector<int> smallPeaks;  // unfiltered, so left empty
+    std::vector<int> smallValleys;
 };
 
 // False when the strip leaves the image or is too small to profile.
@@ -73,9 +77,8 @@ bool ProfileStrip(VTMatrix* image, const VTPoint_<int> strip[4], float imageScal
     out.profile = VT_ImageProcess::GetImgGrayProjection(&upright, 0, upright.cols() - 1, 0, upright.rows() - 1, true);
     if (!out.profile || out.profile->size() < 3)
         return false;
-    std::vector<int> smallPeaks, smallValleys;
-    SeekGrayImgPeakValleys(out.profile->data(), out.profile->size(), out.peaks, out.valleys, smallPeaks, smallValleys,
-                           false, 2);
+    SeekGrayImgPeakValleys(out.profile->data(), out.profile->size(), out.peaks, out.valleys, out.smallPeaks,
+                           out.smallValleys, false, 2);
     return true;
 }
 
@@ -137,11 +140,15 @@ int SeekMaxProjectPos(VTMatrix* image, int side, const VT_LineSegmentEnhanced& s
     auto valueOf = [&](const StripProfile& s) {
         return CalcImgProjVal(kSamples, samples, s.peaks, s.valleys, s.profile->data(), s.profile->size());
     };
-    double best = valueOf(base);
+    const double baseValue = valueOf(base);
+    double best = baseValue;
     int bestTurn = 0;
 
+    StripProfile profiled;
+    std::vector<double> values;
+    values.reserve(kMaxSteps + 1);
     for (int direction : {1, -1}) {
-        std::vector<double> values = {valueOf(base)};
+        values.assign(1, baseValue);
         VT_LineSegmentEnhanced previous(sideLine);
         int skipsInRow = 0;
         for (int step = 1; step <= kMaxSteps; ++step) {
@@ -155,7 +162,6 @@ int SeekMaxProjectPos(VTMatrix* image, int side, const VT_LineSegmentEnhanced& s
             skipsInRow = 0;
             previous = turned;
             StripAlong(turned, side, widen, inward, strip);
-            StripProfile profiled;
             if (!ProfileStrip(image, strip, imageScale, profiled))
                 break;
             const double value = valueOf(profiled);

@@ -391,6 +391,8 @@ VTRef<VTMatrix> VTTransform::GetPerspectiveTransform(const std::vector<VTPoint_<
     RunOpenCvGuarded("GetPerspectiveTransform", [&] {
         std::vector<cv::Point2f> a;
         std::vector<cv::Point2f> b;
+        a.reserve(4);
+        b.reserve(4);
         for (size_t i = 0; i < 4; ++i) {
             a.emplace_back(from[i].x, from[i].y);
             b.emplace_back(to[i].x, to[i].y);

@@ -30,6 +30,7 @@ void VT_ImageProcess::BarcodeImgNormalized(VTMatrix* image, const VTPoint_<int>*
     if (!image || !corners || image->empty())
         return;
     std::vector<VTPoint_<float>> from;
+    from.reserve(4);
     for (int i = 0; i < 4; ++i)
         from.emplace_back(static_cast<float>(corners[i].x), static_cast<float>(corners[i].y));
     int mx = marginX;
