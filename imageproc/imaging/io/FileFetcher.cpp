@@ -181,12 +181,17 @@ int FileFetcher::FileFetcherInner::SetFile(const char* path)
     m_source.reset(new SourceData());
     m_source->kind = SourceData::kPath;
     m_source->path = path;
-    m_isPdf = PathHelper::IsPDFFile(path);
     FILE* file = std::fopen(path, "rb");
     if (!file) {
         FreeData();
         return EC_FILE_NOT_FOUND;
     }
+    // A PDF is told from the file already open: a second open would read
+    // the same first bytes again.
+    unsigned char head[4];
+    const size_t got = std::fread(head, 1, sizeof(head), file);
+    m_isPdf = PathHelper::IsPDFFile(head, static_cast<int>(got));
+    std::rewind(file);
     int r = 0;
     if (m_isPdf) {
         std::fclose(file);

@@ -62,7 +62,10 @@ void ConvertLine16To24(unsigned char* dst, const unsigned char* src, int pixels,
 }
 
 // Requests the transforms for the file's layout; 0 refuses the file.
-int Configure(png_structp png, png_infop info)
+// Without alpha, 8-bit colour comes out as blue-green-red with any alpha
+// or transparent colour dropped: the bytes a colour matrix keeps of the
+// picture that has them.
+int Configure(png_structp png, png_infop info, bool withoutAlpha)
 {
     const int colour = png_get_color_type(png, info);
     const int depth = png_get_bit_depth(png, info);
@@ -88,7 +91,7 @@ int Configure(png_structp png, png_infop info)
         break;
     case PNG_COLOR_TYPE_RGB:
         if (depth == 8) {
-            if (trns)
+            if (trns && !withoutAlpha)
                 png_set_tRNS_to_alpha(png);
             png_set_bgr(png);
             type = 1;
@@ -115,6 +118,8 @@ int Configure(png_structp png, png_infop info)
     case PNG_COLOR_TYPE_RGB_ALPHA:
         if (depth == 8) {
             png_set_bgr(png);
+            if (withoutAlpha)
+                png_set_strip_alpha(png);
             type = 1;
         } else if (depth == 16) {
             png_set_swap(png);
@@ -135,13 +140,14 @@ int Configure(png_structp png, png_infop info)
 
 // Signature, header and transforms, shared by both readers; libpng errors
 // leave through the caller's jump. The image type, 0 for a refused file.
-int ReadHeader(png_structp png, png_infop info, VTImageIO* s)
+int ReadHeader(png_structp png, png_infop info, VTImageIO* s, bool withoutAlpha)
 {
     png_set_read_fn(png, s, ReadFromStream);
     png_set_sig_bytes(png, 8);
     png_read_info(png, info);
-    return VTImage_IsSizeAllowed(png_get_image_width(png, info), png_get_image_height(png, info)) ? Configure(png, info)
-                                                                                                 : 0;
+    return VTImage_IsSizeAllowed(png_get_image_width(png, info), png_get_image_height(png, info))
+               ? Configure(png, info, withoutAlpha)
+               : 0;
 }
 
 bool HasSignature(VTImageIO* s)
@@ -169,7 +175,8 @@ int VT_PNGNode::LoadRows(bool colour, bool grey, VTRowTarget target, void* conte
         png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
         return -1;
     }
-    const int type = ReadHeader(png, info, s);
+    // Colour rows are wanted without alpha: a matrix keeps none.
+    const int type = ReadHeader(png, info, s, colour);
     const long long w = png_get_image_width(png, info), h = png_get_image_height(png, info);
     if (type == 0) {
         png_destroy_read_struct(&png, &info, nullptr);
@@ -224,7 +231,7 @@ VTImage* VT_PNGNode::Load()
         VTImage_Free(image);
         return nullptr;
     }
-    const int type = ReadHeader(png, info, s);
+    const int type = ReadHeader(png, info, s, false);
     if (type == 0) {
         png_destroy_read_struct(&png, &info, nullptr);
         return nullptr;

@@ -33,13 +33,19 @@ cv::Mat Frame()
 const std::string& FileOf(const char* extension)
 {
     static const cv::Mat frame = Frame();
-    static std::string paths[5];
-    static const char* names[5] = {"jpg", "png", "bmp", "gray.jpg", "bilevel.png"};
-    for (int i = 0; i < 5; ++i)
+    static std::string paths[6];
+    static const char* names[6] = {"jpg", "png", "bmp", "gray.jpg", "bilevel.png", "alpha.png"};
+    for (int i = 0; i < 6; ++i)
         if (std::string(extension) == names[i]) {
             if (paths[i].empty()) {
                 paths[i] = "/tmp/falvex-read-bench." + std::string(names[i]);
-                if (i >= 3) {
+                if (i == 5) {
+                    // Colour with an alpha channel, as screenshots and
+                    // exported graphics come.
+                    cv::Mat alpha;
+                    cv::cvtColor(frame, alpha, cv::COLOR_BGR2BGRA);
+                    cv::imwrite(paths[i], alpha);
+                } else if (i >= 3) {
                     cv::Mat gray;
                     cv::cvtColor(frame, gray, cv::COLOR_BGR2GRAY);
                     if (i == 4) {
@@ -60,7 +66,7 @@ const std::string& FileOf(const char* extension)
     return none;
 }
 
-const char* const kFiles[] = {"jpg", "gray.jpg", "png", "bmp", "bilevel.png"};
+const char* const kFiles[] = {"jpg", "gray.jpg", "png", "bmp", "bilevel.png", "alpha.png"};
 
 // The mode a capture reads with: gray for a gray or two-level file.
 int ModeOf(const std::string& kind)
@@ -84,7 +90,7 @@ void BM_ReadVTMatrixFromFile(benchmark::State& state)
     }
     state.SetLabel(kind);
 }
-BENCHMARK(BM_ReadVTMatrixFromFile)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadVTMatrixFromFile)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 
 // The decoder alone: the file into a picture, without the DIB and the matrix.
 void BM_DecodePicture(benchmark::State& state)
@@ -100,7 +106,7 @@ void BM_DecodePicture(benchmark::State& state)
     }
     state.SetLabel(kind);
 }
-BENCHMARK(BM_DecodePicture)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodePicture)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 
 void BM_OpenCvImread(benchmark::State& state)
 {
@@ -115,6 +121,6 @@ void BM_OpenCvImread(benchmark::State& state)
     }
     state.SetLabel(kind);
 }
-BENCHMARK(BM_OpenCvImread)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenCvImread)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 
 }  // namespace

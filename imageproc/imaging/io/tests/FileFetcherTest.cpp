@@ -118,6 +118,13 @@ TEST_F(Fetcher, InputErrorsAndMemoryInputs)
     EXPECT_EQ(f.SetFile(seven, 7, false), EC_FILE_TYPE_NOT_SUPPORTED);
     EXPECT_EQ(f.SetFile(static_cast<const unsigned char*>(nullptr), 10, false), EC_NULL_POINTER);
     EXPECT_FALSE(f.HasNextImageToFetch());
+    // Files shorter than any kind's first bytes, a PDF's among them.
+    for (const char* head : {"", "%P", "%PD", "\x89PNG"}) {
+        SCOPED_TRACE(head);
+        iotest::WriteBytes(dir + "short.bin", head);
+        EXPECT_EQ(f.SetFile((dir + "short.bin").c_str()), EC_FILE_TYPE_NOT_SUPPORTED);
+        EXPECT_FALSE(f.HasNextImageToFetch());
+    }
 
     // A PNG in memory, not copied: decoded from the caller's buffer.
     const std::vector<unsigned char> png = iotest::ReadBytes(dir + "code.png");

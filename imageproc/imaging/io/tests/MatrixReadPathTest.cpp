@@ -99,6 +99,10 @@ TEST(MatrixReadPath, EveryFormatAndModeMatchesThePackedPath)
         {"deep.png", "-depth 16"},
         {"palette.png", "-colors 7 PNG8:"},
         {"alpha.png", "-alpha set -channel A -evaluate set 50% +channel"},
+        {"alpha-gamma.png", "-alpha set -channel A -fx 'u.r' +channel -gamma 0.6 -define png:include-chunk=gAMA PNG32:"},
+        {"grey-alpha.png", "-colorspace gray -alpha set -channel A -fx 'u.g' +channel -define png:color-type=4 "
+                           "-depth 8"},
+        {"colour-trns.png", "-gamma 0.7 -transparent white PNG24:"},
         {"colour.bmp", "BMP3:"},
         {"palette.bmp", "-colors 12 -type palette BMP3:"},
         {"colour.tif", "-depth 8 -compress lzw"},
@@ -153,8 +157,9 @@ TEST(MatrixReadPath, FullSizeFilesMatchThePackedPath)
     const std::string dir = temp.Prefix();
     ASSERT_TRUE(iotest::Run("cd '" + dir + "' && convert -seed 3 -size 1283x517 plasma:fractal colour.jpg && "
                             "convert colour.jpg -colorspace gray grey.jpg && convert colour.jpg PNG24:colour.png && "
-                            "convert grey.jpg grey.png && convert colour.jpg BMP3:colour.bmp"));
-    for (const char* name : {"colour.jpg", "grey.jpg", "colour.png", "grey.png", "colour.bmp"})
+                            "convert grey.jpg grey.png && convert colour.jpg BMP3:colour.bmp && "
+                            "convert colour.jpg -alpha set -channel A -fx 'u.b' +channel PNG32:alpha.png"));
+    for (const char* name : {"colour.jpg", "grey.jpg", "colour.png", "grey.png", "colour.bmp", "alpha.png"})
         for (int mode : {VTCM_GRAY, VTCM_COLOUR, VTCM_AUTO}) {
             SCOPED_TRACE(std::string(name) + " mode " + std::to_string(mode));
             const Outcome want = ThroughDib(dir + name, mode);
