@@ -28,11 +28,14 @@ inline VTRef<KJQ_CodeArea> BoxZone(int type, int x, int y, int w, int h)
     return Zone(type, {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}});
 }
 
-// A w x h grey image of uniform noise.
+// A w x h grey image of uniform noise, the same on every call: drawn from
+// a generator of its own, not the process-wide one, whose state depends on
+// which tests ran before.
 inline VTRef<VTMatrix> NoiseImage(int w, int h)
 {
     cv::Mat m(h, w, CV_8UC1);
-    cv::randu(m, 0, 255);
+    cv::RNG generator;
+    generator.fill(m, cv::RNG::UNIFORM, 0, 255);
     return MakeRef<VTMatrix>(m);
 }
 
