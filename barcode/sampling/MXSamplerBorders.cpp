@@ -426,32 +426,33 @@ int firstMaximumOf16(const int* values)
 }
 #endif
 
-// A prefix of steps at a cut; left unset when made, as a table of them is
-// filled whole right after.
+// The prefixes of the falling and rising steps at a cut, side by side: a
+// row writes one place per cut instead of one in each of two tables. Left
+// unset when made, as a table of them is filled whole right after.
 struct StepSum {
     StepSum() {}
-    int value;
+    int fall;
+    int rise;
 };
 
 // The sums of a run over pixel rows [z0, z1) added to the cells of an angle
 // at z + offset, and of its mirror at z - offset when it has one. The cells
 // and the tables of sums never overlap; told so, the compiler drops the
 // overlap tests it would make before every run's loop.
-void addRunSums(const StepSum* __restrict fallFirst, const StepSum* __restrict fallLast,
-                const StepSum* __restrict riseFirst, const StepSum* __restrict riseLast, int* __restrict fall,
+void addRunSums(const StepSum* __restrict first, const StepSum* __restrict last, int* __restrict fall,
                 int* __restrict rise, int* __restrict fallMirror, int* __restrict riseMirror, int offset, int z0,
                 int z1)
 {
     if (!fallMirror) {
         for (int z = z0; z < z1; ++z) {
-            fall[z + offset] += fallLast[z].value - fallFirst[z].value;
-            rise[z + offset] += riseLast[z].value - riseFirst[z].value;
+            fall[z + offset] += last[z].fall - first[z].fall;
+            rise[z + offset] += last[z].rise - first[z].rise;
         }
         return;
     }
     for (int z = z0; z < z1; ++z) {
-        const int f = fallLast[z].value - fallFirst[z].value;
-        const int r = riseLast[z].value - riseFirst[z].value;
+        const int f = last[z].fall - first[z].fall;
+        const int r = last[z].rise - first[z].rise;
         fall[z + offset] += f;
         rise[z + offset] += r;
         fallMirror[z - offset] += f;
@@ -484,12 +485,11 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
                                 static_cast<std::size_t>(bins);
     };
     // Prefix sums over the pieces of the falling (polarity 0) and rising
-    // steps, piece-major: each run then adds one contiguous row vector.
+    // steps, piece-major: each run then adds one contiguous run of rows.
     const std::size_t pieces = cuts.size();
     const std::size_t stride = static_cast<std::size_t>(bins);
-    // Every cell is written below: the tables start uncleared.
-    std::vector<StepSum> falling(pieces * stride);
-    std::vector<StepSum> rising(pieces * stride);
+    // Every cell is written below: the table starts uncleared.
+    std::vector<StepSum> sums(pieces * stride);
     const cv::Mat& img = image.GetMat();
     std::vector<int> fallSums(static_cast<std::size_t>(width) + 1);
     std::vector<int> riseSums(fallSums.size());
@@ -505,7 +505,7 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
         const std::size_t column = static_cast<std::size_t>(z);
         if (x0 >= x1) {
             for (std::size_t i = 0; i < pieces; ++i)
-                falling[i * stride + column].value = rising[i * stride + column].value = 0;
+                sums[i * stride + column].fall = sums[i * stride + column].rise = 0;
             continue;
         }
         // The rising steps are the falling ones of the other sign. The sums
@@ -519,52 +519,46 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
             static_cast<std::size_t>(std::lower_bound(cuts.begin() + inFrom, cuts.end(), x1) - cuts.begin());
         std::size_t i = 0;
         for (; i < inFrom; ++i)
-            falling[i * stride + column].value = rising[i * stride + column].value = 0;
+            sums[i * stride + column].fall = sums[i * stride + column].rise = 0;
         for (; i < inTo; ++i) {
             const std::size_t at = static_cast<std::size_t>(cuts[i]);
-            falling[i * stride + column].value = fallSums[at];
-            rising[i * stride + column].value = riseSums[at];
+            sums[i * stride + column].fall = fallSums[at];
+            sums[i * stride + column].rise = riseSums[at];
         }
         const int fallAll = fallSums[static_cast<std::size_t>(x1)];
         const int riseAll = riseSums[static_cast<std::size_t>(x1)];
         for (; i < pieces; ++i) {
-            falling[i * stride + column].value = fallAll;
-            rising[i * stride + column].value = riseAll;
+            sums[i * stride + column].fall = fallAll;
+            sums[i * stride + column].rise = riseAll;
         }
     }
     // A run at offset o adds pixel row z to cell row z + o; angle indices k
     // and 2m - k slant alike the other way and share the runs with opposite
     // offsets. Rows that both reach read their sums once for the two.
-    const auto addRun = [&](int k, int offset, int z0, int z1, const StepSum* fallFirst, const StepSum* fallLast,
-                            const StepSum* riseFirst, const StepSum* riseLast) {
-        addRunSums(fallFirst, fallLast, riseFirst, riseLast, cell(k, 0), cell(k, 1), nullptr, nullptr, offset, z0,
-                   z1);
+    const auto addRun = [&](int k, int offset, int z0, int z1, const StepSum* first, const StepSum* last) {
+        addRunSums(first, last, cell(k, 0), cell(k, 1), nullptr, nullptr, offset, z0, z1);
     };
     for (int k = 0; k <= m; ++k) {
         const int mirror = 2 * m - k;
         for (const PieceRun& run : pieceRuns[static_cast<std::size_t>(k)]) {
-            const StepSum* fallFirst = falling.data() + static_cast<std::size_t>(run.first) * stride;
-            const StepSum* fallLast = falling.data() + static_cast<std::size_t>(run.last) * stride;
-            const StepSum* riseFirst = rising.data() + static_cast<std::size_t>(run.first) * stride;
-            const StepSum* riseLast = rising.data() + static_cast<std::size_t>(run.last) * stride;
+            const StepSum* first = sums.data() + static_cast<std::size_t>(run.first) * stride;
+            const StepSum* last = sums.data() + static_cast<std::size_t>(run.last) * stride;
             const int o = run.offset;
             if (mirror == k || 2 * std::abs(o) >= bins) {
-                addRun(k, o, std::max(0, -o), std::min(bins, bins - o), fallFirst, fallLast, riseFirst, riseLast);
+                addRun(k, o, std::max(0, -o), std::min(bins, bins - o), first, last);
                 if (mirror != k)
-                    addRun(mirror, -o, std::max(0, o), std::min(bins, bins + o), fallFirst, fallLast, riseFirst,
-                           riseLast);
+                    addRun(mirror, -o, std::max(0, o), std::min(bins, bins + o), first, last);
                 continue;
             }
             // Rows [|o|, bins - |o|) reach cells of both; the rest one each.
             const int a = std::abs(o);
-            addRunSums(fallFirst, fallLast, riseFirst, riseLast, cell(k, 0), cell(k, 1), cell(mirror, 0),
-                       cell(mirror, 1), o, a, bins - a);
+            addRunSums(first, last, cell(k, 0), cell(k, 1), cell(mirror, 0), cell(mirror, 1), o, a, bins - a);
             if (o > 0) {
-                addRun(k, o, 0, a, fallFirst, fallLast, riseFirst, riseLast);
-                addRun(mirror, -o, bins - a, bins, fallFirst, fallLast, riseFirst, riseLast);
+                addRun(k, o, 0, a, first, last);
+                addRun(mirror, -o, bins - a, bins, first, last);
             } else if (o < 0) {
-                addRun(k, o, bins - a, bins, fallFirst, fallLast, riseFirst, riseLast);
-                addRun(mirror, -o, 0, a, fallFirst, fallLast, riseFirst, riseLast);
+                addRun(k, o, bins - a, bins, first, last);
+                addRun(mirror, -o, 0, a, first, last);
             }
         }
     }
