@@ -75,7 +75,8 @@ private:
     // The shortcuts that bypass the modes; true when one applied.
     bool decodeShortcuts(DP_DeblurModes& process);
     void runModes(DP_DeblurModes& process);
-    void keep(DP_DeblurModes& process, VTRef<VTMatrix> image, VTRef<zxing::Result> result, VTRef<VTMatrix> transform);
+    void keep(DP_DeblurModes& process, const VTRef<VTMatrix>& image, const VTRef<zxing::Result>& result,
+              const VTRef<VTMatrix>& transform);
 
     PN_ScaleUpBarcodeImage* m_parentNode;
     int m_deblurLevel;

@@ -249,8 +249,8 @@ bool DW_DeblurModes::ModeRunsOn(DeblurMode mode, int located, bool pendingThresh
              (formats & BF_PHARMACODE_ONE_TRACK));
 }
 
-void DW_DeblurModes::keep(DP_DeblurModes& process, VTRef<VTMatrix> image, VTRef<zxing::Result> result,
-                          VTRef<VTMatrix> transform)
+void DW_DeblurModes::keep(DP_DeblurModes& process, const VTRef<VTMatrix>& image, const VTRef<zxing::Result>& result,
+                          const VTRef<VTMatrix>& transform)
 {
     VTRef<DecodeBarcodeObject> barcode = DecodeBarcodeObject::Create(image, result, m_returnZoneClarity);
     if (!barcode)
