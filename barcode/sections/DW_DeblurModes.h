@@ -65,8 +65,8 @@ private:
     };
     // The mode's image: none skips the mode.
     void PreProcessImg(DeblurMode mode, KJQ_CodeArea& area, const VTLX_ScaleUpModeStruct& scaleUp, bool& binarize,
-                       VTRef<VTMatrix> image, VTRef<VTMatrix>& prepared, GreyLevels& levels, VTMatrix* auxiliary,
-                       float& scale);
+                       const VTRef<VTMatrix>& image, VTRef<VTMatrix>& prepared, GreyLevels& levels,
+                       VTMatrix* auxiliary, float& scale);
     void CalBasedOnLocBinImg(const VTLX_ScaleUpModeStruct& scaleUp, VTRef<VTMatrix>& prepared, GreyLevels& levels,
                              KJQ_CodeArea& area, VTMatrix* auxiliary, float& scale);
     // The zone's modes as ModeList gives them, read where they are kept
