@@ -44,7 +44,7 @@ void CopyOneDResultDetails(zxing::Result& result, COneDCodeDetails& details)
     details = copy;
 }
 
-BarcodeResultCommonInfo::BarcodeResultCommonInfo(VTRef<VTMatrix> image, VTRef<zxing::Result> result)
+BarcodeResultCommonInfo::BarcodeResultCommonInfo(const VTRef<VTMatrix>& image, const VTRef<zxing::Result>& result)
 {
     VTPoint_<int> vertices[4];
     if (result) {

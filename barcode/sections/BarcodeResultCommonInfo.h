@@ -21,7 +21,7 @@ class VT_API BarcodeResultCommonInfo : public VTRegionObject {
 public:
     // From a decoder result on the image it was decoded in. The location
     // takes the result's first four points (see HasLocation).
-    BarcodeResultCommonInfo(VTRef<VTMatrix> image, VTRef<zxing::Result> result);
+    BarcodeResultCommonInfo(const VTRef<VTMatrix>& image, const VTRef<zxing::Result>& result);
     // other re-based onto the source image through transform (other's image
     // to the source image).
     BarcodeResultCommonInfo(VTRef<VTSourceImageObject>& sourceImage, const BarcodeResultCommonInfo* other,

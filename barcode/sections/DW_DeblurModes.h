@@ -65,8 +65,8 @@ private:
     };
     // The mode's image: none skips the mode.
     void PreProcessImg(DeblurMode mode, KJQ_CodeArea& area, const VTLX_ScaleUpModeStruct& scaleUp, bool& binarize,
-                       VTRef<VTMatrix> image, VTRef<VTMatrix>& prepared, GreyLevels& levels, VTMatrix* auxiliary,
-                       float& scale);
+                       const VTRef<VTMatrix>& image, VTRef<VTMatrix>& prepared, GreyLevels& levels,
+                       VTMatrix* auxiliary, float& scale);
     void CalBasedOnLocBinImg(const VTLX_ScaleUpModeStruct& scaleUp, VTRef<VTMatrix>& prepared, GreyLevels& levels,
                              KJQ_CodeArea& area, VTMatrix* auxiliary, float& scale);
     // The zone's modes as ModeList gives them, read where they are kept
@@ -75,7 +75,8 @@ private:
     // The shortcuts that bypass the modes; true when one applied.
     bool decodeShortcuts(DP_DeblurModes& process);
     void runModes(DP_DeblurModes& process);
-    void keep(DP_DeblurModes& process, VTRef<VTMatrix> image, VTRef<zxing::Result> result, VTRef<VTMatrix> transform);
+    void keep(DP_DeblurModes& process, const VTRef<VTMatrix>& image, const VTRef<zxing::Result>& result,
+              const VTRef<VTMatrix>& transform);
 
     PN_ScaleUpBarcodeImage* m_parentNode;
     int m_deblurLevel;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <mutex>
+#include <utility>
 
 #include "decode/BarcodeImageProcess.h"
 #include "decode/ThresholdBinarizationInfo.h"
@@ -249,8 +250,8 @@ bool DW_DeblurModes::ModeRunsOn(DeblurMode mode, int located, bool pendingThresh
              (formats & BF_PHARMACODE_ONE_TRACK));
 }
 
-void DW_DeblurModes::keep(DP_DeblurModes& process, VTRef<VTMatrix> image, VTRef<zxing::Result> result,
-                          VTRef<VTMatrix> transform)
+void DW_DeblurModes::keep(DP_DeblurModes& process, const VTRef<VTMatrix>& image, const VTRef<zxing::Result>& result,
+                          const VTRef<VTMatrix>& transform)
 {
     VTRef<DecodeBarcodeObject> barcode = DecodeBarcodeObject::Create(image, result, m_returnZoneClarity);
     if (!barcode)
@@ -412,7 +413,7 @@ void DW_DeblurModes::CalBasedOnLocBinImg(const VTLX_ScaleUpModeStruct& scaleUp, 
 }
 
 void DW_DeblurModes::PreProcessImg(DeblurMode mode, KJQ_CodeArea& area, const VTLX_ScaleUpModeStruct& scaleUp,
-                                   bool& binarize, VTRef<VTMatrix> image, VTRef<VTMatrix>& prepared,
+                                   bool& binarize, const VTRef<VTMatrix>& image, VTRef<VTMatrix>& prepared,
                                    GreyLevels& levels, VTMatrix* auxiliary, float& scale)
 {
     binarize = true;
@@ -613,7 +614,9 @@ void DW_DeblurModes::runModes(DP_DeblurModes& process)
                     unit.referenceImage = referenceImage;
                     unit.referenceScale = scaleOfZone * modeScale / referenceScale;
                 }
-                batch.push_back(unit);
+                // The batch takes the unit: nothing reads it in the list again
+                // (a mark the driver leaves there went unread with a copy too).
+                batch.push_back(std::move(unit));
             }
             if (driver)
                 driver->TryDecode(batch, threads, stop, kStopWord, static_cast<int>(first), units, slots.data());

@@ -1,6 +1,7 @@
 #include "sections/DeblurModeOperations.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "decode/ResultZonePoints.h"
 #include "falvex/BarcodeFormats.h"
@@ -143,8 +144,7 @@ void DeblurModeOperations::AdjustResult(DeblurMode mode, std::vector<MultiThread
         }
         result.setResultPriority(unit.binIndex);
         VTRef<VTMatrix> ownTransform = transform ? MakeRef<VTMatrix>(transform->Clone()) : VTRef<VTMatrix>();
-        VTRef<VTMatrix> image(unit.grayImage);
-        packs.push_back(ResultPack{unit.result, image, ownTransform});
+        packs.push_back(ResultPack{unit.result, VTRef<VTMatrix>(unit.grayImage), std::move(ownTransform)});
         if (result.getBarcodeFormat() & kPackedFormats)
             result.setPackIndex(static_cast<int>(packs.size()) - 1);
     }

@@ -6,7 +6,8 @@
 namespace veltrosan {
 namespace kjq {
 
-DecodeBarcodeObject::DecodeBarcodeObject(VTRef<VTMatrix> image, VTRef<zxing::Result> result, int calcClarity)
+DecodeBarcodeObject::DecodeBarcodeObject(const VTRef<VTMatrix>& image, const VTRef<zxing::Result>& result,
+                                         int calcClarity)
     : DecodedElementFace(image, result)
 {
     setPublicElement(this);
@@ -50,8 +51,8 @@ DecodeBarcodeObject::DecodeBarcodeObject(VTRef<VTSourceImageObject>& sourceImage
 
 DecodeBarcodeObject::~DecodeBarcodeObject() = default;
 
-VTRef<DecodeBarcodeObject> DecodeBarcodeObject::Create(VTRef<VTMatrix> image, VTRef<zxing::Result> result,
-                                                       int calcClarity)
+VTRef<DecodeBarcodeObject> DecodeBarcodeObject::Create(const VTRef<VTMatrix>& image,
+                                                       const VTRef<zxing::Result>& result, int calcClarity)
 {
     if (!HasLocation(result.get()))
         return VTRef<DecodeBarcodeObject>();

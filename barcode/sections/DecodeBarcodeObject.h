@@ -16,7 +16,7 @@ public:
     // calcClarity != 0 measures the standard reading's clarity when the
     // result has a sampled grid. Call only for results with a location
     // (Create checks that).
-    DecodeBarcodeObject(VTRef<VTMatrix> image, VTRef<zxing::Result> result, int calcClarity);
+    DecodeBarcodeObject(const VTRef<VTMatrix>& image, const VTRef<zxing::Result>& result, int calcClarity);
     // other re-based onto the source image through transform (other's image
     // to the source image), extended results included.
     DecodeBarcodeObject(VTRef<VTSourceImageObject>& sourceImage, const DecodeBarcodeObject* other,
@@ -24,7 +24,8 @@ public:
     ~DecodeBarcodeObject() override;
 
     // Null for a result without four location points: it cannot be placed.
-    static VTRef<DecodeBarcodeObject> Create(VTRef<VTMatrix> image, VTRef<zxing::Result> result, int calcClarity);
+    static VTRef<DecodeBarcodeObject> Create(const VTRef<VTMatrix>& image, const VTRef<zxing::Result>& result,
+                                             int calcClarity);
 
     const veltrosan::intermediate_results::CRegionObjectElement* GetReferencedElement() const override;
     int GetExtendedBarcodeResultsCount() const override { return static_cast<int>(m_extendedResults.size()); }

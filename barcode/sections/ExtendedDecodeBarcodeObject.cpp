@@ -5,7 +5,8 @@
 namespace veltrosan {
 namespace kjq {
 
-ExtendedDecodeBarcodeObject::ExtendedDecodeBarcodeObject(VTRef<VTMatrix> image, VTRef<zxing::Result> result,
+ExtendedDecodeBarcodeObject::ExtendedDecodeBarcodeObject(const VTRef<VTMatrix>& image,
+                                                         const VTRef<zxing::Result>& result,
                                                          ExtendedBarcodeResultType type)
     : DecodedElementFace(image, result), m_type(type)
 {

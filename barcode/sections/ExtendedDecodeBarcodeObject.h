@@ -13,7 +13,8 @@ namespace kjq {
 // One reading of a decoded barcode: the standard one or a candidate.
 class VT_API ExtendedDecodeBarcodeObject : public DecodedElementFace<intermediate_results::CExtendedBarcodeResult> {
 public:
-    ExtendedDecodeBarcodeObject(VTRef<VTMatrix> image, VTRef<zxing::Result> result, ExtendedBarcodeResultType type);
+    ExtendedDecodeBarcodeObject(const VTRef<VTMatrix>& image, const VTRef<zxing::Result>& result,
+                                ExtendedBarcodeResultType type);
     // reading's location and data on its image, as read from the same
     // result: nothing is taken from the result again.
     ExtendedDecodeBarcodeObject(const BarcodeResultCommonInfo& reading, ExtendedBarcodeResultType type);

@@ -80,6 +80,10 @@ void SectionNode::DeleteData()
 
 void SectionNode::DeleteData(const std::string& regionHashId)
 {
+    // Only later sections lose references: a last section has nothing to
+    // walk, and its own data stay.
+    if (m_children.empty())
+        return;
     auto region = m_dataCache.find(regionHashId);
     if (region == m_dataCache.end())
         return;

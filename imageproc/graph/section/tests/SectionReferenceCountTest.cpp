@@ -195,6 +195,11 @@ TEST(SectionReferences, EveryPathHoldsAndReleasesItsReference)
     SectionNode* bottom = capture.Section("zbottom", ST_BARCODE_LOCALIZATION);
     EXPECT_EQ(bottom->GetDataCount(region, unit->GetDataHashID()), 4096u);
 
+    // The last section releases only in later sections: there are none, and
+    // its own references stay for the sections above to give back.
+    capture.sections->ClearSection(SectionId("zbottom", ST_BARCODE_LOCALIZATION), capture.region);
+    EXPECT_EQ(bottom->GetDataCount(region, unit->GetDataHashID()), 4096u);
+
     // The top section is done with the region: each of the 4096 paths gives one back.
     capture.sections->ClearSection(SectionId("top", ST_BARCODE_LOCALIZATION), capture.region);
     EXPECT_EQ(bottom->GetDataCount(region, unit->GetDataHashID()), 0u);
