@@ -35,10 +35,38 @@ void foldBlocks(const Sum* sums, const unsigned char* minima, const unsigned cha
     }
 }
 
+// Column x takes the statistics of columns x to x + span - 1 by halving:
+// after the pass of step s each column covers 2s columns, all of them still
+// inside the row. Each pass is a plain loop over the row, which vectorises
+// where a walk through each block does not; sums must not overflow Sum.
 template <typename Sum>
-void foldRow(const Sum* sums, const unsigned char* minima, const unsigned char* maxima, const int* offsets, int blocks,
-             int cols, long long* totals, int* lows, int* highs)
+void foldInPlace(Sum* sums, unsigned char* minima, unsigned char* maxima, int count, int span)
 {
+    for (int step = 1; step < span; step *= 2) {
+        // Upwards, each column reads a later one before the pass reaches it.
+        const int last = count - step;
+        for (int x = 0; x < last; ++x)
+            sums[x] = static_cast<Sum>(sums[x] + sums[x + step]);
+        for (int x = 0; x < last; ++x)
+            minima[x] = std::min(minima[x], minima[x + step]);
+        for (int x = 0; x < last; ++x)
+            maxima[x] = std::max(maxima[x], maxima[x + step]);
+    }
+}
+
+template <typename Sum>
+void foldRow(Sum* sums, unsigned char* minima, unsigned char* maxima, const int* offsets, int blocks, int cols,
+             long long* totals, int* lows, int* highs, bool halve)
+{
+    if (halve) {
+        foldInPlace(sums, minima, maxima, offsets[blocks - 1] + cols, cols);
+        for (int b = 0; b < blocks; ++b) {
+            totals[b] = sums[offsets[b]];
+            lows[b] = minima[offsets[b]];
+            highs[b] = maxima[offsets[b]];
+        }
+        return;
+    }
     switch (cols) {
     case 4: foldBlocks<4>(sums, minima, maxima, offsets, blocks, cols, totals, lows, highs); break;
     case 8: foldBlocks<8>(sums, minima, maxima, offsets, blocks, cols, totals, lows, highs); break;
@@ -99,6 +127,9 @@ std::vector<int> HybridBinarizer::calculateBlackPoints(int subWidth, int subHeig
     // at a time, then folded into blocks.
     // Up to 257 rows of 255 fit 16 bits: half the lanes' work per pixel.
     const bool narrow = rows <= 257;
+    // So do whole blocks of up to 257 pixels. Blocks of 2 to 8 columns fold
+    // by halving; from 16 the unrolled walk through each block is faster.
+    const bool halve = narrow && count <= 257 && (cols == 2 || cols == 4 || cols == 8);
     std::vector<int> sums(narrow ? 0 : static_cast<std::size_t>(w));
     std::vector<std::uint16_t> narrowSums(narrow ? static_cast<std::size_t>(w) : 0);
     std::vector<unsigned char> minima(static_cast<std::size_t>(w));
@@ -126,7 +157,7 @@ std::vector<int> HybridBinarizer::calculateBlackPoints(int subWidth, int subHeig
                 high[x] = std::max(high[x], row[x]);
             }
         }
-        foldRow(sum, low, high, xoffsets.data(), subWidth, cols, totals.data(), lows.data(), highs.data());
+        foldRow(sum, low, high, xoffsets.data(), subWidth, cols, totals.data(), lows.data(), highs.data(), halve);
     };
     for (int y = 0; y < subHeight; ++y) {
         int yoffset = std::min(y << m_blockSizePower, std::max(0, h - m_blockSize));

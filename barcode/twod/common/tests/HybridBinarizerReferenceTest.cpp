@@ -128,7 +128,7 @@ TEST(HybridBinarizerReferenceTest, MatchesThePlainFormOnRealCrops)
     const std::vector<Crop> crops = makeCrops();
     ASSERT_EQ(crops.size(), 4u) << "a symbol generator failed";
     for (const Crop& crop : crops)
-        for (int power : {3, 4})
+        for (int power : {2, 3, 4, 5})
             for (bool invert : {false, true}) {
                 SCOPED_TRACE(crop.name + ", block power " + std::to_string(power) + (invert ? ", inverted" : ""));
                 const cv::Mat expected = referenceBinary(crop.grey, power, invert);
