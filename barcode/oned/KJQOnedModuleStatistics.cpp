@@ -110,9 +110,11 @@ public:
     void Count(int w)
     {
         ++count_;
-        if (w < 0)
-            return;
+        // A negative width, made unsigned, lies past the bins too: one test
+        // serves both rare cases.
         if (static_cast<size_t>(w) >= size_) {
+            if (w < 0)
+                return;
             bins_ = histogram_.BinsUpTo(w);
             size_ = static_cast<size_t>(w) + 1;
         }
@@ -129,18 +131,23 @@ private:
     int count_ = 0;
 };
 
-// Counts the widths of runs from..to into the bars' or the spaces' histogram
-// by colour; a lineEnd of 0 or more leaves out the line's first and last runs.
+// Counts the widths of runs from..to (within 0..lineEnd) into the bars' or
+// the spaces' histogram by colour; a lineEnd of 0 or more leaves out the
+// line's first and last runs, which only the range's ends can be.
 // Kept out of line: inlined into the statistic, the loop found no registers
 // left for its index and counters, and each run waited on their stores.
 [[gnu::noinline]] void AddRunWidths(const VT_BinaryImageProbeLine::SegmentInfo* runs, int from, int to, int lineEnd,
                   WidthHistogram& bars, WidthHistogram& spaces)
 {
+    if (lineEnd >= 0) {
+        if (from == 0)
+            from = 1;
+        if (to == lineEnd)
+            to = lineEnd - 1;
+    }
     BinCounter barBins(bars);
     BinCounter spaceBins(spaces);
     for (int i = from; i <= to; ++i) {
-        if (lineEnd >= 0 && (i == 0 || i == lineEnd))
-            continue;
         if (runs[i].color == 255)
             barBins.Count(runs[i].length);
         else

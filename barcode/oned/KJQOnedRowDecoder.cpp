@@ -374,9 +374,18 @@ int AnchorAt(const SegmentInfo* runs, int n, int x, int& containing)
     const auto endOf = [runs](int i) {
         return Reversed ? runs[i].startPixel.x - runs[i].length + 1 : runs[i].startPixel.x + runs[i].length - 1;
     };
-    for (int i = 0; i < n; ++i)
-        if ((LastSide ? endOf(i) : runs[i].startPixel.x) == x)
-            return i;
+    // An end at x is a start and length summing to x moved by one, and the
+    // walk steps a pointer alone: the row's every run costs a load or two,
+    // a sum and a test.
+    const int key = !LastSide ? x : Reversed ? x - 1 : x + 1;
+    const SegmentInfo* const last = runs + n;
+    for (const SegmentInfo* run = runs; run != last; ++run) {
+        const int at = !LastSide ? run->startPixel.x
+                       : Reversed ? run->startPixel.x - run->length
+                                  : run->startPixel.x + run->length;
+        if (at == key)
+            return static_cast<int>(run - runs);
+    }
     containing = -1;
     for (int i = 0; i < n; ++i) {
         const int start = runs[i].startPixel.x;

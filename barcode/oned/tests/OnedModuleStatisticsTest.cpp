@@ -1,4 +1,6 @@
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <tuple>
 #include <vector>
 
@@ -170,6 +172,43 @@ TEST(OnedQuarterStatistics, IndustrialFillsNoSpaceFields)
         }
         EXPECT_FLOAT_EQ(decoder.GetAverModuleSize(0, -1), 0.0f);
         EXPECT_NEAR(decoder.GetAverModuleSize(1, -1), 3.0f, 0.01f);
+    }
+}
+
+// A DataBar zone is cropped to its symbol, so a row's first and last runs
+// are cut by the crop: whatever their widths, the quarters measure the same.
+// Other formats count them like any run.
+TEST(OnedQuarterStatistics, DataBarLeavesTheRowsEndRunsOut)
+{
+    struct Case {
+        std::uint64_t format;
+        bool endsCount;
+    };
+    for (const Case c : {Case{BF_GS1_DATABAR_EXPANDED_STACKED, false}, Case{BF_CODE_128, true}}) {
+        for (bool byColour : {false, true}) {
+            // Ten runs of 3 and 6 pixels between end runs of the given width:
+            // a short row, where the end runs are a sixth of each end quarter.
+            const auto quarters = [&](int endWidth) {
+                KJQOnedDecoder decoder(nullptr, nullptr);
+                decoder.mBarcodeFormat = c.format;
+                std::vector<int> widths = {endWidth};
+                for (int i = 0; i < 10; ++i)
+                    widths.push_back(i % 3 == 0 ? 6 : 3);
+                widths.push_back(endWidth);
+                for (int r = 0; r < 6; ++r)
+                    decoder.mProbeRows.push_back(decoder.CreateRowDecoder(widths, false));
+                decoder.StatisticOnedModuleSize(byColour, nullptr, false, nullptr, false);
+                std::vector<float> values;
+                for (const auto& q : decoder.mQuarterModuleSizes)
+                    values.insert(values.end(), std::begin(q), std::end(q));
+                return values;
+            };
+            const std::vector<float> thin = quarters(1), wide = quarters(40);
+            if (c.endsCount)
+                EXPECT_NE(thin, wide) << c.format << " " << byColour;
+            else
+                EXPECT_EQ(thin, wide) << c.format << " " << byColour;
+        }
     }
 }
 

@@ -320,6 +320,64 @@ TEST_F(OnedZintRows, ResetSegmentKeepsBoundariesAndPicksNearestBar)
     }
 }
 
+// A row probed right to left starts each run at its right pixel: the
+// re-anchoring finds the start bar by that pixel and the stop bar by its
+// left end, on exact boundaries and from points inside the bars alike.
+TEST_F(OnedZintRows, ReversedRowResetFindsItsOuterBars)
+{
+    const onedtest::LinearSymbol symbol = onedtest::RenderLinear(m_dir, 20, "ABC123", 3);
+    ASSERT_TRUE(symbol.binary);
+    const int w = symbol.binary->cols(), h = symbol.binary->rows();
+    VTRef<KJQOnedDecoder> decoder = DecoderOver(symbol.binary, BF_CODE_128);
+    const VTPoint_<int> pts[2] = {{0, h / 2}, {w - 1, h / 2}};
+    const int n = static_cast<int>(symbol.moduleRuns.size());
+
+    struct Case {
+        int dxRight, dxLeft;  // offsets into the rightmost and leftmost bar
+    };
+    for (const Case c : {Case{0, 0}, Case{-1, 1}, Case{-2, 0}}) {
+        KJQOnedRowDecoder row(decoder.get(), pts, true);
+        ASSERT_EQ(static_cast<int>(row.segments.size()), n + 2);
+        const int rightBarX = row.segments[1].startPixel.x;
+        const auto& leftBar = row.segments[static_cast<size_t>(n)];
+        const int leftBarX = leftBar.startPixel.x - leftBar.length + 1;
+        ASSERT_GT(rightBarX, leftBarX);
+        const VTPoint_<int> anchors[2] = {{leftBarX + c.dxLeft, h / 2}, {rightBarX + c.dxRight, h / 2}};
+        row.ResetSegment(anchors, 0, 10000, false, true);
+        EXPECT_EQ(row.firstSeg, 1) << c.dxRight << " " << c.dxLeft;
+        EXPECT_EQ(row.lastSeg, n) << c.dxRight << " " << c.dxLeft;
+        EXPECT_EQ(row.startPt.x, rightBarX + c.dxRight);
+        EXPECT_EQ(row.endPt.x, leftBarX + c.dxLeft);
+        ASSERT_EQ(row.unitSet.size(), 1u);
+        const OnedUnit& gap = decoder->mUnitPool[static_cast<size_t>(row.unitSet[0])];
+        EXPECT_EQ(gap.startIdx, 1);
+        EXPECT_EQ(gap.endIdx, n);
+    }
+}
+
+// Where two runs end at the same pixel (an empty run follows a bar), the
+// first of them is the anchor, in either direction of the row.
+TEST(OnedRowReset, FirstOfTwoRunsEndingAtAPointIsTheAnchor)
+{
+    // Runs 1 and 2 both end at x 5 (run 2 is empty, from x 6).
+    const std::vector<int> widths = {4, 2, 0, 3, 5, 2, 4};
+    for (const bool reversed : {false, true}) {
+        KJQOnedDecoder decoder(nullptr, nullptr);
+        VTRef<KJQOnedRowDecoder> row = decoder.CreateRowDecoder(widths, false);
+        if (reversed) {
+            // The same runs read from the right: each starts at its right pixel.
+            for (auto& s : row->segments)
+                s.startPixel.x = 19 - s.startPixel.x;
+        }
+        const VTPoint_<int> pts[2] = {{reversed ? 14 : 0, 0}, {reversed ? 19 : 5, 0}};
+        // Run 0 starts at the near point; runs 1 and 2 end at the far one
+        // (x 5, or x 14 read from the right).
+        row->ResetSegment(pts, 0, 10000, false, reversed);
+        EXPECT_EQ(row->firstSeg, 0) << reversed;
+        EXPECT_EQ(row->lastSeg, 1) << reversed;
+    }
+}
+
 TEST(OnedRowNoise, FilterMergesShortRunsAndKeepsTheSingleUnitAtTheEnd)
 {
     KJQOnedDecoder decoder(nullptr, nullptr);
