@@ -236,10 +236,10 @@ void BdProbeLineWithNeighbour::InitProbeInfo(SearchDirection direction)
         toProbe.resize(table);
     std::fill(probed.begin(), probed.end(), false);
     std::fill(toProbe.begin(), toProbe.end(), false);
+    // Shifted pixel lists serve combined lines alone: their table grows
+    // when one is asked for.
     for (PixelList& pixels : neighbourPixels)
         pixels.clear();
-    if (neighbourPixels.size() < table)
-        neighbourPixels.resize(table);
 
     const int limit = moveAxis == 1 ? imageHeight : imageWidth;
     const int shift = neighbourOffset * outwardSign;
@@ -339,9 +339,7 @@ int BdProbeLineWithNeighbour::ProbeCustomPos(int offset)
             probed[n - 1] = false;
             toProbe[n - 1] = false;
         }
-        if (neighbourPixels.size() < n)
-            neighbourPixels.emplace_back();
-        else
+        if (neighbourPixels.size() >= n)
             neighbourPixels[n - 1].clear();
         if (boundInfo.paralInfos.size() < n)
             boundInfo.paralInfos.emplace_back();
@@ -449,6 +447,8 @@ const PixelList& BdProbeLineWithNeighbour::GetNeighbourPixelPts(int index)
     const int d = probeOffsets[static_cast<size_t>(index)];
     if (d == 0)
         return linePixels;
+    if (neighbourPixels.size() <= static_cast<size_t>(index))
+        neighbourPixels.resize(probeOffsets.size());
     PixelList& pixels = neighbourPixels[static_cast<size_t>(index)];
     if (pixels.empty()) {
         const int shift = d * outwardSign;
@@ -465,6 +465,9 @@ void BdProbeLineWithNeighbour::ProbeCombineLines(const int* indices, int count, 
         return;
     if (combineBuffer.size() < count)
         combineBuffer = VTArrayRef<const PixelList*>(count);
+    // Sized before the lists are pointed at: no later one moves them.
+    if (neighbourPixels.size() < probeOffsets.size())
+        neighbourPixels.resize(probeOffsets.size());
     for (int k = 0; k < count; ++k)
         combineBuffer[k] = &GetNeighbourPixelPts(indices[k]);
     StatisticProbleLineContentPixCountAndSegmentCount(binImage, combineBuffer.get()->data(), count,
