@@ -59,6 +59,7 @@ int EvennessPenalty(int a, int b, int c, double m)
 std::vector<int> RunsByLength(const Runs& runs, int from, int to, int colour)
 {
     std::vector<int> indices;
+    indices.reserve(static_cast<std::size_t>(std::max(to - std::max(from, 0), 0)));
     for (int r = std::max(from, 0); r < to; ++r)
         if (runs[r].color == colour)
             indices.push_back(r);

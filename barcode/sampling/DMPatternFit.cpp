@@ -138,6 +138,7 @@ VTRef<KJQSamplerResult> DMSampler::fitToFixedPattern(const KJQSamplerResult& res
     }
     auto pointsOf = [](const std::array<VTPoint_<float>, 4>& c) {
         ResultPointList out;
+        out.reserve(c.size());
         for (const VTPoint_<float>& p : c)
             out.push_back(MakeRef<ResultPoint>(p.x, p.y));
         return out;
@@ -152,6 +153,9 @@ VTRef<KJQSamplerResult> DMSampler::fitToFixedPattern(const KJQSamplerResult& res
     // A count that stopped short stays below every later best, as the best
     // only grows.
     std::map<std::array<std::uint32_t, 8>, int> scored;
+    // The moves are scored through one set of points, placed anew each time
+    // as pointsOf would make them.
+    const ResultPointList p = pointsOf(corners);
     auto score = [&](const std::array<VTPoint_<float>, 4>& c, int toBeat) {
         static_assert(sizeof(c) == sizeof(std::array<std::uint32_t, 8>), "four points of two floats");
         std::array<std::uint32_t, 8> bits;
@@ -159,7 +163,11 @@ VTRef<KJQSamplerResult> DMSampler::fitToFixedPattern(const KJQSamplerResult& res
         const auto known = scored.find(bits);
         if (known != scored.end())
             return known->second;
-        const ResultPointList p = pointsOf(c);
+        for (std::size_t i = 0; i < c.size(); ++i) {
+            const ResultPoint placed(c[i].x, c[i].y);
+            p[i]->setX(placed.getX());
+            p[i]->setY(placed.getY());
+        }
         const VTRef<VTMatrix> t = createTransform(p[0], p[1], p[2], p[3], columns, rows);
         const int s = t ? fixedPatternScore(*t, cells, cellPoints, mapped, toBeat) : -1;
         scored.emplace(bits, s);

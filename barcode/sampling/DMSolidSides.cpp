@@ -52,6 +52,7 @@ float DMSampler::solidSideShift(const VTRef<ResultPoint>& a, const VTRef<ResultP
         return CalcWhitePixelRatio(image, ends, false);
     };
     std::vector<float> shares;
+    shares.reserve(static_cast<std::size_t>(2 * std::max(reach, 0) + 1));
     int best = 0;
     for (int s = -reach; s <= reach; ++s) {
         shares.push_back(share(s));

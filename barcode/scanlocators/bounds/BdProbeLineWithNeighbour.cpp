@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <vector>
+
+#include "ostrune/PerThread.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -10,6 +13,11 @@ namespace {
 
 constexpr int kTableSize = 10;
 constexpr int kBaseOffsets[kTableSize - 1] = {-1, 1, -2, -4, -8, 2, 4, 8, 0};
+
+// The run entries of one measurement before they are copied out.
+struct RunScratch {
+    std::vector<int> runs;
+};
 
 inline bool ReadInside(const VTMatrix* image, const VTPoint_<int>& p, unsigned char& out)
 {
@@ -46,9 +54,14 @@ void MeasureProbeLine(int n, bool readable, const Pixel& pixel, BdParalProbeLine
     std::sort(order, order + 5, [](const Mark* a, const Mark* b) { return a->at < b->at; });
     // A run list entry per pixel at most, written through a pointer; every
     // run but the first starts at a colour change, so the runs add up to the
-    // pixels from the first usable one.
-    out.runLengths.resize(static_cast<size_t>(n) + 1);
-    int* const runs = out.runLengths.data();
+    // pixels from the first usable one. The entries go to the thread's
+    // scratch list, which keeps its length: only the runs found are copied
+    // out, not a cleared entry per pixel.
+    PerThreadLoan<RunScratch> scratch;
+    std::vector<int>& slots = scratch.value.runs;
+    if (slots.size() < static_cast<size_t>(n) + 1)
+        slots.resize(static_cast<size_t>(n) + 1);
+    int* const runs = slots.data();
     int runCount = 0;
     int content = 0;
     int changes = 0;
@@ -110,7 +123,7 @@ void MeasureProbeLine(int n, bool readable, const Pixel& pixel, BdParalProbeLine
         out.segmentCount = changes + 1;
         out.meanRunLength = static_cast<float>(static_cast<double>(n - firstUsable) / out.segmentCount);
     }
-    out.runLengths.resize(static_cast<size_t>(runCount));
+    out.runLengths.assign(runs, runs + runCount);
     // A ratio over an empty part is 0.
     auto ratio = [](int count, int divisor) { return divisor > 0 ? static_cast<float>(count) / divisor : 0.0f; };
     out.ratioFirstHalf = ratio(out.contentFirstHalf, c);
@@ -223,10 +236,10 @@ void BdProbeLineWithNeighbour::InitProbeInfo(SearchDirection direction)
         toProbe.resize(table);
     std::fill(probed.begin(), probed.end(), false);
     std::fill(toProbe.begin(), toProbe.end(), false);
+    // Shifted pixel lists serve combined lines alone: their table grows
+    // when one is asked for.
     for (PixelList& pixels : neighbourPixels)
         pixels.clear();
-    if (neighbourPixels.size() < table)
-        neighbourPixels.resize(table);
 
     const int limit = moveAxis == 1 ? imageHeight : imageWidth;
     const int shift = neighbourOffset * outwardSign;
@@ -326,9 +339,7 @@ int BdProbeLineWithNeighbour::ProbeCustomPos(int offset)
             probed[n - 1] = false;
             toProbe[n - 1] = false;
         }
-        if (neighbourPixels.size() < n)
-            neighbourPixels.emplace_back();
-        else
+        if (neighbourPixels.size() >= n)
             neighbourPixels[n - 1].clear();
         if (boundInfo.paralInfos.size() < n)
             boundInfo.paralInfos.emplace_back();
@@ -436,6 +447,8 @@ const PixelList& BdProbeLineWithNeighbour::GetNeighbourPixelPts(int index)
     const int d = probeOffsets[static_cast<size_t>(index)];
     if (d == 0)
         return linePixels;
+    if (neighbourPixels.size() <= static_cast<size_t>(index))
+        neighbourPixels.resize(probeOffsets.size());
     PixelList& pixels = neighbourPixels[static_cast<size_t>(index)];
     if (pixels.empty()) {
         const int shift = d * outwardSign;
@@ -452,6 +465,9 @@ void BdProbeLineWithNeighbour::ProbeCombineLines(const int* indices, int count, 
         return;
     if (combineBuffer.size() < count)
         combineBuffer = VTArrayRef<const PixelList*>(count);
+    // Sized before the lists are pointed at: no later one moves them.
+    if (neighbourPixels.size() < probeOffsets.size())
+        neighbourPixels.resize(probeOffsets.size());
     for (int k = 0; k < count; ++k)
         combineBuffer[k] = &GetNeighbourPixelPts(indices[k]);
     StatisticProbleLineContentPixCountAndSegmentCount(binImage, combineBuffer.get()->data(), count,

@@ -67,6 +67,8 @@ int EraseNoise(const std::vector<ProbeRun>& segments, std::vector<std::pair<int,
 {
     runs.clear();
     merged.clear();
+    // At most one merged run per run: the lists grow once.
+    merged.reserve(segments.size());
     for (size_t i = 0; i < segments.size(); ++i) {
         if (i == 0 || segments[i].length > noise) {
             merged.push_back(segments[i]);
@@ -83,6 +85,7 @@ int EraseNoise(const std::vector<ProbeRun>& segments, std::vector<std::pair<int,
             last.endPixel = segments[i].endPixel;
         }
     }
+    runs.reserve(merged.size());
     for (size_t i = 0; i < merged.size(); ++i) {
         merged[i].index = static_cast<int>(i);
         runs.emplace_back(merged[i].length, merged[i].startPosition);

@@ -203,9 +203,9 @@ bool SmallStepBoundAdjuster::RunSearch()
             return true;
         }
         curKey_ = {curLine.startPoint.x, curLine.startPoint.y, curLine.endPoint.x, curLine.endPoint.y};
-        auto found = triedRotations_.find(curKey_);
-        if (found == triedRotations_.end()) {
-            triedRotations_[curKey_] = 0;
+        bool added = false;
+        const int tried = TriedRotationsAt(curKey_, added).second;
+        if (added) {
             repeatCount = 0;
             visitedRotations = 0;
         } else {
@@ -213,7 +213,7 @@ bool SmallStepBoundAdjuster::RunSearch()
                 ChooseCurrentBestBdLine();
                 return true;
             }
-            visitedRotations = found->second;
+            visitedRotations = tried;
         }
         if (PointDistance(curLine.CalcMiddlePointCoord(), oriMiddle) > 2.0)
             movedFar = true;
@@ -270,7 +270,8 @@ bool SmallStepBoundAdjuster::RunSearch()
             ++rotatingIters_;
             if (curAmount.rotate == 1 || curAmount.rotate == -1) {
                 const int bit = (curAmount.moveStart && curAmount.moveEnd) ? 1 : (curAmount.moveStart ? 2 : 4);
-                triedRotations_[curKey_] |= bit;
+                bool added = false;
+                TriedRotationsAt(curKey_, added).second |= bit;
             }
         }
         if (curAmount.step >= 1) {
@@ -289,6 +290,15 @@ bool SmallStepBoundAdjuster::RunSearch()
     }
     ChooseCurrentBestBdLine();
     return true;
+}
+
+SmallStepBoundAdjuster::TriedRotations& SmallStepBoundAdjuster::TriedRotationsAt(const LinePosition& position,
+                                                                                  bool& added)
+{
+    const auto before = [](const TriedRotations& entry, const LinePosition& key) { return entry.first < key; };
+    const auto at = std::lower_bound(triedRotations_.begin(), triedRotations_.end(), position, before);
+    added = at == triedRotations_.end() || at->first != position;
+    return added ? *triedRotations_.insert(at, {position, 0}) : *at;
 }
 
 void SmallStepBoundAdjuster::JumpToLine(const VT_LineSegmentEnhanced& line)

@@ -1,7 +1,8 @@
 #pragma once
 
 #include <array>
-#include <map>
+#include <utility>
+#include <vector>
 
 #include "scanlocators/bounds/BdAdjusterBase.h"
 #include "scanlocators/bounds/StepAdjustAmount.h"
@@ -137,9 +138,13 @@ protected:
     int slowDownDistance_ = 0;
     int rotationLimit_ = 15;
     int restartThreshold_ = 10;
-    // The rotations tried at each position, keyed by the line's end points.
+    // The rotations tried at each position, keyed by the line's end points:
+    // kept sorted by key in one list rather than a node per position.
     using LinePosition = std::array<int, 4>;
-    std::map<LinePosition, int> triedRotations_;
+    using TriedRotations = std::pair<LinePosition, int>;
+    std::vector<TriedRotations> triedRotations_;
+    // The entry of the position, added with no rotation tried when absent.
+    TriedRotations& TriedRotationsAt(const LinePosition& position, bool& added);
     // Probe lines of the searches' image, read while the adjuster lives: the
     // image does not change meanwhile.
     ProbeLineMeasureCache measures_;

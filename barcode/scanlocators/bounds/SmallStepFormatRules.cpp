@@ -78,6 +78,10 @@ float SmallStepBoundAdjuster::SearchForBestBoundLineByRotation(BdProbeLineWithNe
     const VTPoint_<int> fixed = fixedEnd == 0 ? line.startPoint : line.endPoint;
     const VTPoint_<int> free = fixedEnd == 0 ? line.endPoint : line.startPoint;
     const bool alongY = dir == SD_UP || dir == SD_DOWN;
+    // One candidate is laid at each turn in turn: its tables are reused.
+    BdProbeLineWithNeighbour candidate;
+    // Turns about the same end come back on later steps of the search.
+    candidate.ShareMeasures(&measures_);
     for (int o = -range * s; o <= range * s; o += s) {
         if (o == 0)
             continue;
@@ -106,17 +110,13 @@ float SmallStepBoundAdjuster::SearchForBestBoundLineByRotation(BdProbeLineWithNe
             moved = VTPoint_<int>(x, static_cast<int>(y));
             pulled = true;
         }
-        BdProbeLineWithNeighbour candidate(fixedEnd == 0 ? fixed : moved, fixedEnd == 0 ? moved : fixed, dir, 0,
-                                           binImage, 1);
+        candidate.Reset(fixedEnd == 0 ? fixed : moved, fixedEnd == 0 ? moved : fixed, dir, 0, binImage, 1);
         if (pulled && candidate.GetRealLength() < 0.95f * length)
             continue;
-        // Turns about the same end come back on later steps of the search.
-        candidate.ShareMeasures(&measures_);
         const float score = CalcProbeLineScore(candidate, weight);
         if (score > bestScore) {
             bestScore = score;
-            // The candidate is rebuilt on the next step: its probe tables move.
-            best = std::move(candidate);
+            best = candidate;
         }
     }
     return bestScore;

@@ -119,20 +119,22 @@ private:
     std::array<std::uint64_t, PDF417Common::NUMBER_OF_CODEWORDS_PATTERNS> m_packed{};
 };
 
-}  // namespace
+int CodewordScore(const std::vector<float>& measured, const int* counts, std::size_t n, float moduleWidth);
 
-std::vector<int> PDF417CodewordDecoder::sampleBitCounts(const std::vector<float>& widths, bool isRAP, int* score)
+// The module counts of sampleBitCounts in a fixed array: their number, 0
+// (score untouched) when the widths cannot be sampled.
+std::size_t SampleCounts(const std::vector<float>& widths, bool isRAP, int* score, std::array<int, 8>& counts)
 {
     float sum = 0;
     for (float w : widths)
         sum += w;
     if (sum <= 0)
-        return {};
+        return 0;
     const int modules = isRAP ? 10 : PDF417Common::MODULES_IN_CODEWORD;
     const std::size_t elements = isRAP ? 6 : 8;
     if (widths.size() < elements)
-        return {};
-    std::vector<int> counts(elements, 0);
+        return 0;
+    counts.fill(0);
     float x = sum / modules;
     std::size_t j = 0;
     float before = 0;
@@ -144,14 +146,12 @@ std::vector<int> PDF417CodewordDecoder::sampleBitCounts(const std::vector<float>
         ++counts[j];
     }
     if (score)
-        *score = getCodewordScore(widths, counts, x);
-    return counts;
+        *score = CodewordScore(widths, counts.data(), std::min(widths.size(), elements), x);
+    return elements;
 }
 
-int PDF417CodewordDecoder::getCodewordScore(const std::vector<float>& measured, const std::vector<int>& counts,
-                                            float moduleWidth)
+int CodewordScore(const std::vector<float>& measured, const int* counts, std::size_t n, float moduleWidth)
 {
-    const std::size_t n = std::min(measured.size(), counts.size());
     if (n == 0)
         return 0;
     long long sumD = 0;
@@ -177,18 +177,38 @@ int PDF417CodewordDecoder::getCodewordScore(const std::vector<float>& measured, 
     return static_cast<int>(base - std::min(penalty, 0.5f * base));
 }
 
+int BitValue(const int* counts, std::size_t n)
+{
+    long long result = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        for (int bit = 0; bit < counts[i]; ++bit)
+            result = (result << 1) | (i % 2 == 0 ? 1 : 0);
+    return static_cast<int>(result);
+}
+
+}  // namespace
+
+std::vector<int> PDF417CodewordDecoder::sampleBitCounts(const std::vector<float>& widths, bool isRAP, int* score)
+{
+    std::array<int, 8> counts;
+    const std::size_t n = SampleCounts(widths, isRAP, score, counts);
+    return std::vector<int>(counts.begin(), counts.begin() + static_cast<std::ptrdiff_t>(n));
+}
+
+int PDF417CodewordDecoder::getCodewordScore(const std::vector<float>& measured, const std::vector<int>& counts,
+                                            float moduleWidth)
+{
+    return CodewordScore(measured, counts.data(), std::min(measured.size(), counts.size()), moduleWidth);
+}
+
 int PDF417CodewordDecoder::getCodewordScore(const std::vector<float>& measured, const int* counts, float moduleWidth)
 {
-    return getCodewordScore(measured, std::vector<int>(counts, counts + 8), moduleWidth);
+    return CodewordScore(measured, counts, std::min<std::size_t>(measured.size(), 8), moduleWidth);
 }
 
 int PDF417CodewordDecoder::getBitValue(const std::vector<int>& counts)
 {
-    long long result = 0;
-    for (std::size_t i = 0; i < counts.size(); ++i)
-        for (int bit = 0; bit < counts[i]; ++bit)
-            result = (result << 1) | (i % 2 == 0 ? 1 : 0);
-    return static_cast<int>(result);
+    return BitValue(counts.data(), counts.size());
 }
 
 int PDF417CodewordDecoder::getDecodedCodewordValue(const std::vector<int>& counts)
@@ -228,11 +248,12 @@ int PDF417CodewordDecoder::getClosestDecodedValue(const std::vector<float>& widt
 
 int PDF417CodewordDecoder::getDecodedValue(const std::vector<float>& widths, int* score)
 {
-    std::vector<int> counts = sampleBitCounts(widths, false, score);
-    if (counts.empty())
+    std::array<int, 8> counts;
+    const std::size_t n = SampleCounts(widths, false, score, counts);
+    if (n == 0)
         return -1;
-    int pattern = getDecodedCodewordValue(counts);
-    if (pattern != -1)
+    const int pattern = BitValue(counts.data(), n);
+    if (PDF417Common::getCodeword(pattern).first != -1)
         return pattern;
     return getClosestDecodedValue(widths, score, nullptr);
 }
@@ -240,11 +261,11 @@ int PDF417CodewordDecoder::getDecodedValue(const std::vector<float>& widths, int
 std::pair<int, int> PDF417CodewordDecoder::getCodeword(const std::vector<float>& widths, int& cluster, int* score,
                                                        bool useClosest)
 {
-    std::vector<int> counts = sampleBitCounts(widths, false, score);
+    std::array<int, 8> counts;
     // Guarded here so callers need not prove that the widths were usable.
-    if (counts.size() < 8)
+    if (SampleCounts(widths, false, score, counts) < 8)
         return {-1, -1};
-    int pattern = getBitValue(counts);
+    int pattern = BitValue(counts.data(), counts.size());
     cluster = (counts[0] - counts[2] + counts[4] - counts[6] + 9) % 9;
     std::pair<int, int> found = PDF417Common::getCodeword(pattern);
     if (found.first != -1)

@@ -291,6 +291,61 @@ TEST(BdProbeLine, CombinedLinesCountContentOfAnyLine)
     EXPECT_EQ(line.ProbeLineInfo(indices[1]).contentCount, 40);
 }
 
+// Combined lines of offsets from the table and appended ones read the same
+// on a line reset from another place as on a line made there afresh,
+// whichever entries the earlier place had shifted.
+TEST(BdProbeLine, CombinedLinesOfAResetLineMatchAFreshOne)
+{
+    // Sparse slanted dashes: the union of a few lines still misses pixels.
+    cv::Mat m(120, 140, CV_8UC1);
+    for (int y = 0; y < m.rows; ++y)
+        for (int x = 0; x < m.cols; ++x)
+            m.at<unsigned char>(y, x) = (x * 7 + y * 13) % 41 < 3 ? 255 : 0;
+    const VTMatrix image(m);
+    struct Case {
+        VTPoint_<int> p1, p2;
+        SearchDirection direction;
+        std::vector<int> offsets;  // custom offsets, combined in this order
+    };
+    const Case cases[] = {{{12, 50}, {118, 62}, SD_UP, {1, 3, 5, 7, -5}},
+                          {{12, 50}, {118, 62}, SD_DOWN, {-2, 6, -7, 2}},
+                          {{40, 8}, {52, 108}, SD_LEFT, {9, -1, 4}},
+                          {{128, 6}, {134, 112}, SD_RIGHT, {-3, -6}}};
+    BdProbeLineWithNeighbour reused(VTPoint_<int>(20, 30), VTPoint_<int>(110, 34), SD_DOWN, 2, &image, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.p1.x) + "," + std::to_string(c.p1.y));
+        // The earlier place combines a table line with appended ones.
+        const int earlier[3] = {reused.ProbeCustomPos(2), reused.ProbeCustomPos(11), reused.ProbeCustomPos(-9)};
+        BdParalProbeLineInfo ignored;
+        reused.ProbeCombineLines(earlier, 3, ignored);
+        reused.Reset(c.p1, c.p2, c.direction, 2, &image, 1);
+        BdProbeLineWithNeighbour fresh(c.p1, c.p2, c.direction, 2, &image, 1);
+        std::vector<int> a, b;
+        for (int offset : c.offsets) {
+            a.push_back(reused.ProbeCustomPos(offset));
+            b.push_back(fresh.ProbeCustomPos(offset));
+        }
+        ASSERT_EQ(a, b);
+        BdParalProbeLineInfo fromReused, fromFresh;
+        reused.ProbeCombineLines(a.data(), static_cast<int>(a.size()), fromReused);
+        fresh.ProbeCombineLines(b.data(), static_cast<int>(b.size()), fromFresh);
+        EXPECT_TRUE(SameRecord(fromReused, fromFresh));
+        // Only content counts on combined lines: some of the pixels.
+        EXPECT_GT(fromFresh.contentCount, 0);
+        EXPECT_LT(fromFresh.contentCount, fresh.pixelCount);
+        // Each combined list is its offset's line, shifted from the line.
+        for (size_t k = 0; k < a.size(); ++k) {
+            const PixelList& pixels = reused.GetNeighbourPixelPts(a[k]);
+            const PixelList& self = reused.GetNeighbourPixelPts(8);
+            ASSERT_EQ(pixels.size(), self.size());
+            const int shift = reused.GetProbeOffset(a[k]) * reused.outwardSign;
+            const bool alongY = c.direction == SD_UP || c.direction == SD_DOWN;
+            for (size_t i = 0; i < pixels.size(); ++i)
+                ASSERT_EQ(pixels[i], VTPoint_<int>(self[i].x + (alongY ? 0 : shift), self[i].y + (alongY ? shift : 0)));
+        }
+    }
+}
+
 TEST(BdProbeLine, PositionKey)
 {
     EXPECT_EQ(GetLinePosId(VTPoint_<int>(3, -4), VTPoint_<int>(120, 7)), "3,-4,120,7");

@@ -221,6 +221,64 @@ TEST(PDF417CodewordDecoder, ClosestPatternAskedAgainGivesTheSameAnswer)
     }
 }
 
+// A codeword read from widths is what their sampled module counts say: the
+// counts' pattern and cluster when the table knows the pattern, else the
+// closest pattern (or the bare pattern when no closest one is asked for).
+TEST(PDF417CodewordDecoder, CodewordReadsFollowTheSampledCounts)
+{
+    std::mt19937 random(88);
+    std::uniform_real_distribution<float> jitter(-0.6f, 0.6f);
+    int known = 0, unknown = 0;
+    for (int i = 0; i < PDF417Common::NUMBER_OF_CODEWORDS_PATTERNS; i += 7) {
+        const std::vector<int> exact = PDF417Common::getBitCountForCodeword(PDF417Common::SYMBOL_TABLE[i]);
+        for (const float unit : {1.0f, 2.3f, 4.0f}) {
+            std::vector<float> widths = asFloats(exact, unit);
+            for (float& w : widths)
+                w = std::max(0.2f, w + jitter(random) * unit);
+            int sampledScore = -1;
+            const std::vector<int> counts = PDF417CodewordDecoder::sampleBitCounts(widths, false, &sampledScore);
+            ASSERT_EQ(8u, counts.size());
+            const int pattern = PDF417CodewordDecoder::getBitValue(counts);
+            const bool inTable = PDF417Common::getCodeword(pattern).first != -1;
+            (inTable ? known : unknown) += 1;
+
+            for (const bool useClosest : {false, true}) {
+                int cluster = -1, score = -1;
+                const std::pair<int, int> read = PDF417CodewordDecoder::getCodeword(widths, cluster, &score, useClosest);
+                if (inTable) {
+                    EXPECT_EQ(PDF417Common::getCodeword(pattern), read);
+                    EXPECT_EQ((counts[0] - counts[2] + counts[4] - counts[6] + 9) % 9, cluster);
+                    EXPECT_EQ(sampledScore, score);
+                } else if (!useClosest) {
+                    EXPECT_EQ(std::make_pair(pattern, -1), read);
+                } else {
+                    int closestCluster = -1, closestScore = -1;
+                    const int closest =
+                        PDF417CodewordDecoder::getClosestDecodedValue(widths, &closestScore, &closestCluster);
+                    EXPECT_EQ(PDF417Common::getCodeword(closest), read);
+                    EXPECT_EQ(closestCluster, cluster);
+                    EXPECT_EQ(closestScore, score);
+                }
+            }
+            int score = -1;
+            const int value = PDF417CodewordDecoder::getDecodedValue(widths, &score);
+            EXPECT_EQ(inTable ? pattern : PDF417CodewordDecoder::getClosestDecodedValue(widths, nullptr, nullptr),
+                      value);
+        }
+    }
+    // The jitter leaves some widths on patterns of no symbol character.
+    EXPECT_GT(known, 0);
+    EXPECT_GT(unknown, 0);
+
+    // Widths that cannot be sampled read as nothing and leave the score.
+    for (const std::vector<float>& unusable : {std::vector<float>(8, 0.0f), std::vector<float>(7, 2.0f)}) {
+        int cluster = -1, score = -7;
+        EXPECT_EQ(std::make_pair(-1, -1), PDF417CodewordDecoder::getCodeword(unusable, cluster, &score, true));
+        EXPECT_EQ(-1, PDF417CodewordDecoder::getDecodedValue(unusable, &score));
+        EXPECT_EQ(-7, score);
+    }
+}
+
 TEST(MicroPDF417RowAddressPatterns, TablesAndNumbers)
 {
     std::set<int> lr(MicroPDF417Common::LR_RAP_TABLE, MicroPDF417Common::LR_RAP_TABLE + 52);
