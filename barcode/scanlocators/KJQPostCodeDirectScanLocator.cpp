@@ -194,6 +194,22 @@ KJQPostCodeDirectScanLocator::KJQPostCodeDirectScanLocator(VTContourImg* image) 
 
 KJQPostCodeDirectScanLocator::~KJQPostCodeDirectScanLocator() = default;
 
+KJQPostCodeDirectScanLocator::RowScan::RowScan(KJQPostCodeDirectScanLocator* locator) : m_locator(locator)
+{
+    if (m_locator) {
+        m_locator->m_failedSearch.reset();
+        m_locator->m_inRowScan = true;
+    }
+}
+
+KJQPostCodeDirectScanLocator::RowScan::~RowScan()
+{
+    if (m_locator) {
+        m_locator->m_inRowScan = false;
+        m_locator->m_failedSearch.reset();
+    }
+}
+
 namespace {
 
 // Bars start every probe; the run cut by the line's end is left out.
@@ -355,6 +371,8 @@ bool KJQPostCodeDirectScanLocator::StrengthenVerificationOfCodeCharacterOfPostal
     VT_LineSegmentEnhanced base = Stretched(rowLine.startPoint, rowLine.endPoint);
     VT_LineSegmentEnhanced code = base;
 
+    // The ends the last widened line was stretched from.
+    VTPoint_<int> outEnds[2];
     // Extends a similar probe laid with params; true with its line, bars and
     // pitch when the bars are more than B (the line is left alone otherwise).
     auto extended = [&](const Segments& s, const VT_BinaryImageProbeLine::ParameterObject& params, const Measure& m,
@@ -368,6 +386,8 @@ bool KJQPostCodeDirectScanLocator::StrengthenVerificationOfCodeCharacterOfPostal
         if (bars <= B)
             return false;
         out = Stretched(ends[0], ends[1]);
+        outEnds[0] = ends[0];
+        outEnds[1] = ends[1];
         return true;
     };
 
@@ -398,6 +418,14 @@ bool KJQPostCodeDirectScanLocator::StrengthenVerificationOfCodeCharacterOfPostal
         }
         if ((!improved && turnsFruitless) || B > 80)
             break;
+        // From the first widening on, the search follows the line, bars and
+        // pitch alone (and the image, fixed within the row scan).
+        if (pass == 0 && improved && m_inRowScan) {
+            const Widened here{{outEnds[0], outEnds[1]}, B, p};
+            if (m_failedSearch && *m_failedSearch == here)
+                return false;
+            m_failedSearch = here;  // cleared again if the search succeeds
+        }
         // Turned about the middle.
         bool turnedBetter = false;
         const int turn = 40 / std::max(1, B) + 1;
@@ -545,6 +573,7 @@ bool KJQPostCodeDirectScanLocator::StrengthenVerificationOfCodeCharacterOfPostal
                       VTPoint_<int>((e1.startPoint.x + e1.endPoint.x) / 2, (e1.startPoint.y + e1.endPoint.y) / 2))
                       .CalcAngle();
     initCodeArea = zone;
+    m_failedSearch.reset();
     return true;
 }
 

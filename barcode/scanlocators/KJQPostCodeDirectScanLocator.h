@@ -28,7 +28,34 @@ public:
     // The band's two bound lines around line (ends in bounds[side]).
     bool LocateBoundOfPostCodeMiddleArea(VTPoint_<int> bounds[2][2], const VTPoint_<int> line[2], int& barCount);
 
+    // One row scan of the driver. Windows side by side on a row often reach
+    // the same bars at the first widening; from there the search depends on
+    // those bars alone, so a search that failed is not run again. Nothing is
+    // kept past the scan: the image may change between scans.
+    class RowScan {
+    public:
+        explicit RowScan(KJQPostCodeDirectScanLocator* locator);
+        ~RowScan();
+        RowScan(const RowScan&) = delete;
+        RowScan& operator=(const RowScan&) = delete;
+
+    private:
+        KJQPostCodeDirectScanLocator* m_locator;
+    };
+
 private:
+    // Where a search stood after its first widening: the ends the line was
+    // stretched from, the bars and the pitch.
+    struct Widened {
+        VTPoint_<int> ends[2];
+        int bars = 0;
+        float pitch = 0.0f;
+        bool operator==(const Widened& other) const
+        {
+            return ends[0] == other.ends[0] && ends[1] == other.ends[1] && bars == other.bars &&
+                   pitch == other.pitch;
+        }
+    };
     // ExtendProbeLineToFindBlackBarWithSameWidth over the runs s of a line
     // laid with parameters; the walks' runs go through walked.
     static float ExtendOverBars(const std::vector<VT_BinaryImageProbeLine::SegmentInfo>& s,
@@ -41,6 +68,9 @@ private:
     // outlive the call.
     std::optional<VT_BinaryImageProbeLine> m_probe;
     std::vector<VT_BinaryImageProbeLine::SegmentInfo> m_rowRuns, m_walkRuns;
+    // The last search of the row scan that failed after its first widening.
+    std::optional<Widened> m_failedSearch;
+    bool m_inRowScan = false;
 };
 
 namespace postalscan {

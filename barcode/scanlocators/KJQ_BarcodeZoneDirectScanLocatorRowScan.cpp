@@ -505,6 +505,7 @@ CodeCharactersEnum KJQ_BarcodeZoneDirectScanLocator::CalcScanRowCodeCharacter(in
     const int x = FirstDark(bin->GetMat().ptr<unsigned char>(row), x0, x1);
     if (x - x0 >= (x1 - x0) - 15)
         return CC_None;
+    const KJQPostCodeDirectScanLocator::RowScan postalScan(postCodeLocator.get());
     DirectScanRow scan(*this, row, x0, x1, isRotatedPass);
     return scan.Run(x);
 }

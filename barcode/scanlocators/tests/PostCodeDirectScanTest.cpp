@@ -3,14 +3,17 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "DirectScanPages.h"
 #include "falvex/BarcodeFormats.h"
 #include "scanlocators/KJQPostCodeDirectScanLocator.h"
 #include "scanlocators/KJQ_BarcodeZoneDirectScanLocator.h"
+#include "testsupport/ShellTools.h"
 
 using namespace veltrosan;
 using namespace veltrosan::kjq;
@@ -163,4 +166,92 @@ TEST(PostCodeDirectScanLocator, BarsWithinTheBandOnlyGiveNoZone)
     KJQPostCodeDirectScanLocator locator(&scan.image);
     EXPECT_FALSE(locator.StrengthenVerificationOfCodeCharacterOfPostalCode(kTrackerRow, 24, 24 + 4 * 8 - 1));
     EXPECT_FALSE(locator.initCodeArea);
+}
+
+namespace {
+
+// A line of text by ImageMagick, empty when convert failed.
+cv::Mat TextLine()
+{
+    const std::string dir = symboltools::makeTempDir(std::string(), "text");
+    const std::string out = dir + "/line.png";
+    bool ok = false;
+    symboltools::run("convert -size 900x80 xc:white -font DejaVu-Sans -pointsize 26 -fill black -annotate +20+50 " +
+                         symboltools::shellQuote("The quick brown fox jumps over the lazy dog 0123456789") +
+                         " -colorspace Gray -depth 8 " + out,
+                     &ok);
+    cv::Mat grey = ok ? cv::imread(out, cv::IMREAD_GRAYSCALE) : cv::Mat();
+    symboltools::removeTempDir(dir);
+    return grey;
+}
+
+// The row with the most ink runs.
+int BusiestRow(const cv::Mat& bin)
+{
+    int best = 0;
+    size_t most = 0;
+    for (int y = 0; y < bin.rows; ++y) {
+        const size_t n = Bars(bin, y).size();
+        if (n > most) {
+            most = n;
+            best = y;
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+TEST(PostCodeDirectScanLocator, WindowsOfOneRowScanAnswerAsAlone)
+{
+    // Windows side by side on a row often reach the same bars when first
+    // widened; within a row scan such a search that failed is not run again.
+    // Every window must still get the answer and zone of a fresh locator.
+    struct Case {
+        const char* name;
+        cv::Mat page;
+        int row;  // -1: the busiest row
+        bool anyFound;
+    };
+    std::vector<Case> cases;
+    for (const double degrees : {0.0, 4.0}) {
+        const symboltools::SymbolPage symbol = TurnedSymbol("zint", "-b 70", "LE28HS9Z", 2, degrees, 700, 200);
+        ASSERT_FALSE(symbol.page.empty()) << "zint or ImageMagick failed";
+        cases.push_back({degrees == 0.0 ? "RM4SCC" : "RM4SCC turned by 4 degrees", symbol.page,
+                         static_cast<int>(std::lround(At(symbol, 0.5f, 0.5f).y)), true});
+    }
+    const cv::Mat text = TextLine();
+    ASSERT_FALSE(text.empty()) << "convert failed";
+    cases.push_back({"a line of text", text, -1, false});
+    cases.push_back({"nineteen drawn bars", DrawnFourState(19), kTrackerRow, false});
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScanImage scan(c.page);
+        scan.image.SetOptionBarcodeFormat(kPostal);
+        const int row = c.row >= 0 ? c.row : BusiestRow(scan.bin);
+        const std::vector<std::pair<int, int>> bars = Bars(scan.bin, row);
+        // Windows of eight runs from every bar's start and every space's.
+        std::vector<std::pair<int, int>> windows;
+        for (size_t i = 0; i + 4 < bars.size(); ++i) {
+            windows.emplace_back(bars[i].first, bars[i + 4].first - 1);
+            windows.emplace_back(bars[i].second + 1, bars[i + 4].second);
+        }
+        ASSERT_GE(windows.size(), 8u);
+        KJQPostCodeDirectScanLocator scanned(&scan.image);
+        const KJQPostCodeDirectScanLocator::RowScan rowScan(&scanned);
+        int found = 0;
+        for (const auto& [from, to] : windows) {
+            SCOPED_TRACE(from);
+            KJQPostCodeDirectScanLocator alone(&scan.image);
+            const bool expected = alone.StrengthenVerificationOfCodeCharacterOfPostalCode(row, from, to);
+            ASSERT_EQ(scanned.StrengthenVerificationOfCodeCharacterOfPostalCode(row, from, to), expected);
+            if (!expected)
+                continue;
+            ++found;
+            for (int i = 0; i < 4; ++i)
+                EXPECT_EQ(scanned.initCodeArea->GetVertex(i), alone.initCodeArea->GetVertex(i));
+        }
+        EXPECT_EQ(found > 0, c.anyFound);
+    }
 }
