@@ -186,7 +186,7 @@ VTRef<KJQOnedRowDecoder> KJQOnedDecoderBase::CreateRowDecoder(int rowNo, bool re
         x1 = mBinImage->cols() - 1;
     }
     const VTPoint_<int> pts[2] = {{x0, rowNo}, {x1, rowNo}};
-    VTRef<KJQOnedRowDecoder> row(new KJQOnedRowDecoder(this, pts, reverse));
+    VTRef<KJQOnedRowDecoder> row = MakeRef<KJQOnedRowDecoder>(this, pts, reverse);
     row->SetRowNo(rowNo);
     return row;
 }
@@ -230,7 +230,7 @@ VTRef<KJQOnedRowDecoder> KJQOnedDecoderBase::CreateRowDecoder(const std::vector<
     if (reverse)
         std::swap(pts[0], pts[1]);
     mNormalizeLength += length;
-    VTRef<KJQOnedRowDecoder> row(new KJQOnedRowDecoder(this, pts, std::move(segments)));
+    VTRef<KJQOnedRowDecoder> row = MakeRef<KJQOnedRowDecoder>(this, pts, std::move(segments));
     row->SetRowNo(mNextVectorRowNo++);
     return row;
 }
@@ -238,7 +238,7 @@ VTRef<KJQOnedRowDecoder> KJQOnedDecoderBase::CreateRowDecoder(const std::vector<
 VTRef<KJQOnedRowDecoder> KJQOnedDecoderBase::CreateRowDecoderForDeblur(int length, std::vector<SegmentInfo>& segments)
 {
     const VTPoint_<int> pts[2] = {{0, 0}, {length, 0}};
-    return VTRef<KJQOnedRowDecoder>(new KJQOnedRowDecoder(this, pts, segments));
+    return MakeRef<KJQOnedRowDecoder>(this, pts, segments);
 }
 
 void KJQOnedDecoderBase::ProbeRowRuns(const VT_BinaryImageProbeLine::ParameterObject& params,
