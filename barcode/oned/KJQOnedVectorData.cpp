@@ -195,7 +195,8 @@ void KJQOnedDecoder::AddImageRowsOfVectorArea(bool reverse, bool& fromMid)
         return;
     const int rows = GetAverModuleSize(-1, -1) <= 3.0f ? 1 : 3;
     for (int k = 0; k < rows && !IsDecodeComplete() && !GiveUpDecode(); ++k) {
-        VTRef<KJQOnedRowDecoder> row = MakeRef<KJQOnedRowDecoder>(this, mVectorDataImage, area, reverse, kImageRowPlaces[k]);
+        VTRef<KJQOnedRowDecoder> row =
+            MakeRef<KJQOnedRowDecoder>(this, mVectorDataImage, area, reverse, kImageRowPlaces[k]);
         row->SetRowNo(mNextVectorRowNo++);
         if (row->segments.empty())
             continue;
