@@ -18,7 +18,9 @@ VTRef<VTMatrix> DeblurBandCut::Warp(const cv::Mat& forward, int rows) const
 {
     if (mImage == nullptr || mImage->empty() || mCols <= 0 || rows <= 0)
         return {};
-    VTMatrix transform(forward);
+    // Only read by the warp: shared, not copied.
+    VTMatrix transform;
+    transform.SetMat(forward);
     auto out = MakeRef<VTMatrix>();
     VTTransform::VTWarpPerspective(mImage, out.get(), &transform, mCols, rows, mImage->IsBinaryImage() ? 0 : 1, 0);
     return out->empty() ? VTRef<VTMatrix>() : out;
@@ -51,7 +53,10 @@ VTRef<VTMatrix> DeblurBandCut::Band(int top, int height, bool equalize)
         cv::equalizeHist(band, out);
     else
         out = mWhole ? band.clone() : band;
-    return MakeRef<VTMatrix>(out);
+    // The band's pixels are its own already: taken over, not copied again.
+    auto result = MakeRef<VTMatrix>();
+    result->SetMat(out);
+    return result;
 }
 
 VTMatrix* DeblurBandCut::Whole()

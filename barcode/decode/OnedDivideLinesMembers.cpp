@@ -62,20 +62,24 @@ struct WindowRuns {
     bool any = false;
 };
 
-WindowRuns scanWindow(const VTMatrix& image, const DivideScanWindow& window, int m)
+// runs is overwritten; its list keeps its storage from one window to the next.
+void scanWindow(const VTMatrix& image, const DivideScanWindow& window, int m, WindowRuns& runs)
 {
-    WindowRuns runs;
+    runs.blacks.clear();
+    runs.leadingWhite = -1;
+    runs.trailingWhite = 0;
+    runs.any = false;
     const cv::Mat& img = image.GetMat();
     const int y = window.row;
     if (y < 0 || y >= img.rows || window.width <= 0)
-        return runs;
+        return;
     int a = window.x, b = std::min(window.x + window.width, img.cols);
     while (a < b && pixel(img, y, a) == kDivideBlack)
         ++a;
     while (b > a && pixel(img, y, b - 1) == kDivideBlack)
         --b;
     if (a >= b)
-        return runs;
+        return;
     runs.any = true;
     int colour = kDivideWhite;
     int start = a;
@@ -96,7 +100,6 @@ WindowRuns scanWindow(const VTMatrix& image, const DivideScanWindow& window, int
     }
     if (colour == kDivideWhite)
         runs.trailingWhite = b - start;
-    return runs;
 }
 
 // More than 80 % black in the len pixels of row y from column from.
@@ -172,9 +175,12 @@ void CodeAreaDecodeUnit::CalcDivideLinesVecThroughThresholdImg(const VTMatrix& g
     std::vector<int> leadingWhite(n, 0), trailingWhite(n, 0);
     long total = 0;
     int number = 0;
+    WindowRuns scan;
+    WindowRuns block;
     for (int i = 0; i < n; ++i) {
         records[i].first = windows[i].row;
-        const WindowRuns scan = scanWindow(scanImage, windows[i], m);
+        scanWindow(scanImage, windows[i], m, scan);
+        records[i].second.reserve(2 * scan.blacks.size());
         for (const auto& run : scan.blacks) {
             records[i].second.push_back(run.first);
             records[i].second.push_back(run.second);
@@ -184,7 +190,7 @@ void CodeAreaDecodeUnit::CalcDivideLinesVecThroughThresholdImg(const VTMatrix& g
             total += run.second - run.first;
             ++number;
         }
-        const WindowRuns block = scanWindow(localBlock, windows[i], m);
+        scanWindow(localBlock, windows[i], m, block);
         const int y = windows[i].row;
         for (const auto& run : block.blacks) {
             ++localCounts[i];
@@ -263,8 +269,12 @@ void CodeAreaDecodeUnit::GenerateDividiLinesByPts(const VTMatrix& bin, std::vect
             ++hi;
         const int block = v > 0 ? hi - lo + 1 : 0;
         if (block >= 4) {
+            std::vector<VTPoint_<int>> points;
+            std::vector<VTPoint_<int>> kept;
+            points.reserve(static_cast<size_t>(block));
+            kept.reserve(static_cast<size_t>(block));
             for (size_t j = 0; j < v; ++j) {
-                std::vector<VTPoint_<int>> points;
+                points.clear();
                 for (int r = lo; r <= hi; ++r)
                     points.emplace_back(records[r].second[j], records[r].first);
                 bool sure = false;
@@ -273,7 +283,7 @@ void CodeAreaDecodeUnit::GenerateDividiLinesByPts(const VTMatrix& bin, std::vect
                 const int diff = std::abs(a - angle);
                 if (a == -1 || (diff >= 10 && diff <= 170))
                     continue;
-                std::vector<VTPoint_<int>> kept;
+                kept.clear();
                 for (const VTPoint_<int>& p : points)
                     if (p.x != -1)
                         kept.push_back(p);
@@ -328,9 +338,12 @@ void CodeAreaDecodeUnit::CalcStartDividLineInSpecify(const VTMatrix& bin, const 
         return;
     std::vector<DivideRowRecord> records(n);
     std::vector<int> counts(n, 0);
+    WindowRuns runs;
     for (int i = 0; i < n; ++i) {
         records[i].first = windows[i].row;
-        for (const auto& run : scanWindow(bin, windows[i], m).blacks) {
+        scanWindow(bin, windows[i], m, runs);
+        records[i].second.reserve(2 * runs.blacks.size());
+        for (const auto& run : runs.blacks) {
             records[i].second.push_back(run.first);
             records[i].second.push_back(run.second);
             ++counts[i];

@@ -1,6 +1,7 @@
 // The deblur decode's upright cut made a band at a time: a zint symbol,
 // blurred and turned by ImageMagick, cut through a skewed zone at the
-// deblur scales; each band must hold the rows the whole cut has there.
+// deblur scales; each band must hold the rows the whole cut has there, in
+// pixels of its own.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -64,6 +65,7 @@ TEST_F(DeblurBandCutTest, BandsHoldTheWholeCutsRows)
         const cv::Mat& all = whole.Whole()->GetMat();
         ASSERT_EQ(all.rows, rows);
         ASSERT_EQ(all.cols, cols);
+        const cv::Mat before = all.clone();
         const BandCase kCases[] = {
             {rows / 2 - 15, 30, false},  // the first band of a tall cut
             {rows / 2 - 25, 50, true},   // the equalised band
@@ -88,6 +90,11 @@ TEST_F(DeblurBandCutTest, BandsHoldTheWholeCutsRows)
             ASSERT_EQ(band->cols(), cols);
             EXPECT_EQ(cv::norm(band->GetMat(), expected, cv::NORM_INF), 0.0);
             EXPECT_EQ(cv::norm(fromWhole->GetMat(), expected, cv::NORM_INF), 0.0);
+            // A band is the caller's to change: the cut it came from keeps its rows.
+            cv::bitwise_not(band->GetMat(), band->GetMat());
+            cv::bitwise_not(fromWhole->GetMat(), fromWhole->GetMat());
+            EXPECT_EQ(cv::norm(all, before, cv::NORM_INF), 0.0);
+            EXPECT_EQ(cv::norm(bands.Whole()->GetMat(), before, cv::NORM_INF), 0.0);
         }
         DeblurBandCut none(&image, forward, cols, rows);
         EXPECT_FALSE(none.Band(rows, 10, false));
