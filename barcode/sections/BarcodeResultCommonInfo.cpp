@@ -54,7 +54,7 @@ BarcodeResultCommonInfo::BarcodeResultCommonInfo(const VTRef<VTMatrix>& image, c
                 vertices[k] = VTPoint_<int>(static_cast<int>(points[k]->getX()), static_cast<int>(points[k]->getY()));
         }
     }
-    InitVTRegionObject(ROET_DECODED_BARCODE, image.get(), VT_Quad(vertices));
+    InitVTRegionObject(ROET_DECODED_BARCODE, image.get(), vertices);
     if (!result)
         return;
     m_common.format = result->getBarcodeFormat();
@@ -88,7 +88,7 @@ BarcodeResultCommonInfo::BarcodeResultCommonInfo(VTRef<VTSourceImageObject>& sou
     for (int k = 0; k < 4; ++k)
         from[k] = other->GetVertex(k);
     VTTransform::CalOperatePts(from, to, 4, transform);
-    InitVTRegionObject(ROET_DECODED_BARCODE, sourceImage ? sourceImage->GetImage() : nullptr, VT_Quad(to));
+    InitVTRegionObject(ROET_DECODED_BARCODE, sourceImage ? sourceImage->GetImage() : nullptr, to);
     SetSourceImageObject(sourceImage);
     m_common.moduleSize =
         MathUtils::round(GetScaleLevelFromTransformMat(transform) * static_cast<float>(other->m_common.moduleSize));

@@ -75,13 +75,18 @@ bool VTRegionObject::GetCropROITransMat(VTImageData*, int&, int&)
     return false;
 }
 
-void VTRegionObject::InitVTRegionObject(RegionObjectElementType type, VTImageData* image)
+void VTRegionObject::ResetRegion(RegionObjectElementType type, VTImageData* image)
 {
     m_elementType = type;
     m_image = image;
     m_regionHashId.clear();  // new geometry: any earlier id is stale
     m_regionHashIdReady.store(false, std::memory_order_release);
     ClearHashId();
+}
+
+void VTRegionObject::InitVTRegionObject(RegionObjectElementType type, VTImageData* image)
+{
+    ResetRegion(type, image);
     m_isWholeImage = true;
     const int right = image ? image->GetWidth() - 1 : -1;
     const int bottom = image ? image->GetHeight() - 1 : -1;
@@ -93,12 +98,17 @@ void VTRegionObject::InitVTRegionObject(RegionObjectElementType type, VTImageDat
 
 void VTRegionObject::InitVTRegionObject(RegionObjectElementType type, VTImageData* image, const VT_Quad& quad)
 {
-    m_elementType = type;
-    m_image = image;
-    m_regionHashId.clear();
-    m_regionHashIdReady.store(false, std::memory_order_release);
-    ClearHashId();
+    ResetRegion(type, image);
     CloneQuad(quad);
+    m_isWholeImage = IsImageBorder(image, m_vertices);
+    if (m_sourceImage && m_image)
+        CalcRegionHashId();
+}
+
+void VTRegionObject::InitVTRegionObject(RegionObjectElementType type, VTImageData* image, const VTPoint_<int>* four)
+{
+    ResetRegion(type, image);
+    SetVertices(four);
     m_isWholeImage = IsImageBorder(image, m_vertices);
     if (m_sourceImage && m_image)
         CalcRegionHashId();

@@ -103,6 +103,52 @@ TEST(RegionObject, BorderQuadCountsAsWholeImageOnlyInOrder)
     EXPECT_FALSE(IsImageBorder(nullptr, rotated.GetVertices()));
 }
 
+// Vertices set in place leave the region as a quad of the same vertices
+// does, also over a region that had other geometry and an id before.
+TEST(RegionObject, InitFromVerticesMatchesInitFromQuad)
+{
+    VTRef<PixelImage> image(new PixelImage(100, 50, 5));
+    VTRef<VTSourceImageObject> source(new VTSourceImageObject(image.get(), 0, 0, 10));
+    const Pt cases[][4] = {
+        {{0, 0}, {99, 0}, {99, 49}, {0, 49}},     // the image border
+        {{12, 7}, {61, 11}, {58, 40}, {9, 33}},   // clockwise, slanted
+        {{9, 33}, {58, 40}, {61, 11}, {12, 7}},   // the same, counter-clockwise
+        {{20, 20}, {80, 5}, {30, 25}, {70, 45}},  // self-crossing
+    };
+    for (const auto& four : cases) {
+        VTRegionObject byQuad(ROET_LOCALIZED_BARCODE, image.get(), Quad({1, 2}, {30, 2}, {30, 20}, {1, 20}));
+        VTRegionObject inPlace(ROET_LOCALIZED_BARCODE, image.get(), Quad({1, 2}, {30, 2}, {30, 20}, {1, 20}));
+        for (VTRegionObject* region : {&byQuad, &inPlace}) {
+            region->SetSourceImageObject(source);
+            region->GetArea();
+            region->GetInteriorAngles();
+            region->GetRegionHashId();
+        }
+        byQuad.InitVTRegionObject(ROET_DECODED_BARCODE, image.get(), VT_Quad(four));
+        inPlace.InitVTRegionObject(ROET_DECODED_BARCODE, image.get(), four);
+        SCOPED_TRACE(byQuad.toString());
+        EXPECT_TRUE(inPlace.IsTotSamePoints(four));
+        EXPECT_EQ(inPlace.GetRegionType(), ROET_DECODED_BARCODE);
+        EXPECT_EQ(inPlace.RegionIsWholeImage(), byQuad.RegionIsWholeImage());
+        EXPECT_EQ(inPlace.IsClockwise(), byQuad.IsClockwise());
+        EXPECT_EQ(inPlace.GetArea(), byQuad.GetArea());
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(inPlace.GetInteriorAngles()[k], byQuad.GetInteriorAngles()[k]);
+        EXPECT_EQ(inPlace.IsConvex(), byQuad.IsConvex());
+        // Points on and near each edge exercise the edges themselves.
+        for (int k = 0; k < 4; ++k) {
+            const Pt a = four[k];
+            const Pt b = four[(k + 1) % 4];
+            const Pt middle((a.x + b.x) / 2, (a.y + b.y) / 2);
+            const Pt nearby(middle.x + 2, middle.y + 1);
+            EXPECT_EQ(inPlace.CalcPointPositionRelation(middle, 1), byQuad.CalcPointPositionRelation(middle, 1));
+            EXPECT_EQ(inPlace.CalcPointPositionRelation(nearby, 1), byQuad.CalcPointPositionRelation(nearby, 1));
+        }
+        EXPECT_FALSE(inPlace.GetRegionHashId().empty());
+        EXPECT_EQ(inPlace.GetRegionHashId(), byQuad.GetRegionHashId());
+    }
+}
+
 TEST(RegionObject, ReferenceRegionElement)
 {
     VTRef<PixelImage> image(new PixelImage(20, 20, 1));

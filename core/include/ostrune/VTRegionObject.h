@@ -46,6 +46,8 @@ public:
     // Whole-image region of image.
     void InitVTRegionObject(RegionObjectElementType type, VTImageData* image);
     void InitVTRegionObject(RegionObjectElementType type, VTImageData* image, const VT_Quad& quad);
+    // As above from the four vertices, set in place rather than through a quad of their own.
+    void InitVTRegionObject(RegionObjectElementType type, VTImageData* image, const VTPoint_<int>* four);
 
     // Computed on first use; safe to call from several threads at once.
     const std::string& GetRegionHashId();
@@ -72,6 +74,8 @@ protected:
     // names this object's own public element. For derived records that are
     // assigned as a whole.
     void AssignRegion(const VTRegionObject& other);
+    // The start of every Init: kind, image and a stale id cleared.
+    void ResetRegion(RegionObjectElementType type, VTImageData* image);
 
     RegionObjectElementType m_elementType;
     std::string m_targetROIDefName;
