@@ -49,46 +49,54 @@ void PixelateConnected(const VTPoint_<int>& start, const VTPoint_<int>& end, std
     }
 }
 
+// Writes every step-th pixel of the Bresenham line, then the end point when
+// the last of them falls short of it: as many points as SampledPixelCount.
+void WriteSampled(VTLineSteps line, const VTPoint_<int>& end, int step, VTPoint_<int>* points)
+{
+    const int blocks = line.Steps() / step + 1;
+    if (step == 1) {
+        // Every pixel (the probe lines' walk): one step per point. A walk
+        // of its own stays in registers; the shared one lives in memory,
+        // where reading each point whole just after its halves were
+        // written stalls.
+        VTLineSteps walk(line);
+        for (int block = 0; block < blocks; ++block) {
+            points[block] = walk.Point();
+            walk.Advance();
+        }
+        return;
+    }
+    for (int block = 0; block < blocks; ++block) {
+        points[block] = line.Point();
+        for (int s = 0; s < step; ++s)
+            line.Advance();
+    }
+    if (!(points[blocks - 1] == end))
+        points[blocks] = end;
+}
+
 // Every step-th pixel of the Bresenham line, then the end point.
-void PixelateSampled(const VTPoint_<int>& start, const VTPoint_<int>& end, int step, int maxCount,
-                     std::vector<VTPoint_<int>>& out)
+void PixelateSampled(const VT_LineSegmentEnhanced& segment, int step, int maxCount, std::vector<VTPoint_<int>>& out)
 {
     if (step <= 0)
         return;
+    const VTPoint_<int>& start = segment.startPoint;
+    const VTPoint_<int>& end = segment.endPoint;
     VTLineSteps line(start, end);
-    const auto advance = [&line, step] {
-        for (int s = 0; s < step; ++s)
-            line.Advance();
-    };
-    const int blocks = line.Steps() / step + 1;
     if (maxCount == -1) {
         // Without a limit the count is known: the points are written in place.
         const std::size_t first = out.size();
-        out.resize(first + static_cast<std::size_t>(blocks));
-        VTPoint_<int>* points = out.data() + first;
-        if (step == 1) {
-            // Every pixel (the probe lines' walk): one step per point. A walk
-            // of its own stays in registers; the shared one lives in memory,
-            // where reading each point whole just after its halves were
-            // written stalls.
-            VTLineSteps walk(line);
-            for (int block = 0; block < blocks; ++block) {
-                points[block] = walk.Point();
-                walk.Advance();
-            }
-        } else {
-            for (int block = 0; block < blocks; ++block) {
-                points[block] = line.Point();
-                advance();
-            }
-        }
-    } else {
-        for (int block = 0; block < blocks; ++block) {
-            out.push_back(line.Point());
-            if (static_cast<int>(out.size()) >= maxCount)
-                return;
-            advance();
-        }
+        out.resize(first + static_cast<std::size_t>(segment.SampledPixelCount(step)));
+        WriteSampled(line, end, step, out.data() + first);
+        return;
+    }
+    const int blocks = line.Steps() / step + 1;
+    for (int block = 0; block < blocks; ++block) {
+        out.push_back(line.Point());
+        if (static_cast<int>(out.size()) >= maxCount)
+            return;
+        for (int s = 0; s < step; ++s)
+            line.Advance();
     }
     if (out.empty() || !(out.back() == end))
         out.push_back(end);
@@ -106,7 +114,16 @@ void VT_LineSegmentEnhanced::Pixelate(std::vector<VTPoint_<int>>& out, VT_Pixela
     if (mode == VPM_CONNECTED_LINE)
         PixelateConnected(startPoint, endPoint, out);
     else if (mode == VPM_SAMPLED_LINE)
-        PixelateSampled(startPoint, endPoint, step, maxCount, out);
+        PixelateSampled(*this, step, maxCount, out);
+}
+
+void VT_LineSegmentEnhanced::PixelateOver(std::vector<VTPoint_<int>>& out, int step) const
+{
+    const int count = SampledPixelCount(step);
+    if (out.size() != static_cast<std::size_t>(count))
+        out.resize(static_cast<std::size_t>(count));
+    if (count > 0)
+        WriteSampled(VTLineSteps(startPoint, endPoint), endPoint, step, out.data());
 }
 
 int VT_LineSegmentEnhanced::SampledPixelCount(int step) const

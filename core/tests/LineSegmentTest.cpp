@@ -288,6 +288,28 @@ TEST(LineSegmentEnhanced, SampledPixelCountMatchesTheWalk)
     }
 }
 
+// Written over a list left by other lines, longer, shorter or of the same
+// length, the points are those a walk appends to an empty list.
+TEST(LineSegmentEnhanced, PixelateOverMatchesTheWalk)
+{
+    const Pt from(4, 9);
+    const Points leftovers[] = {{}, Points(3, Pt(-7, -7)), Points(40, Pt(-7, -7))};
+    for (int dx = -19; dx <= 19; dx += 3)
+        for (int dy = -19; dy <= 19; dy += 4)
+            for (int step = 0; step <= 4; ++step)
+                for (const Points& before : leftovers) {
+                    const VT_LineSegmentEnhanced line(from, Pt(from.x + dx, from.y + dy));
+                    Points walked;
+                    line.Pixelate(walked, VPM_SAMPLED_LINE, step, -1);
+                    Points over = before;
+                    line.PixelateOver(over, step);
+                    ASSERT_EQ(over, walked) << dx << "," << dy << " step " << step << " over " << before.size();
+                    // Relaid with the same line, the list holds the same points.
+                    line.PixelateOver(over, step);
+                    EXPECT_EQ(over, walked);
+                }
+}
+
 TEST(LineSegmentEnhanced, BoundsRelativeCoordinatesAndProjection)
 {
     EXPECT_FALSE(Seg(0, 0, 39, 19).IsOutOfBounds(40, 20));

@@ -132,6 +132,10 @@ public:
     // limit, found without walking the line. They run from the start point
     // to the end point.
     int SampledPixelCount(int step) const;
+    // out holds just what Pixelate appends in VPM_SAMPLED_LINE mode without a
+    // limit, written over its points: a list relaid with lines of one length
+    // is not filled with zeros first.
+    void PixelateOver(std::vector<VTPoint_<int>>& out, int step) const;
 
     // Pulls the ends onto the image along the line, or clamps them when that
     // fails or loses most of the segment.

@@ -51,13 +51,11 @@ void VT_ImageProbeLineBase::GenerateAuxiliaryVectors(int step, int auxCount, int
             out[i].y = y;
         }
     } else {
-        m_samplePixels.clear();
-        // A probe line is pixelated for every attempt: grow the buffer once.
-        m_samplePixels.reserve(static_cast<size_t>(std::max(std::abs(p2.x - p1.x), std::abs(p2.y - p1.y))) + 1);
+        // Written over the points of the line laid before, as for rows.
         if (p1 == startPoint && p2 == endPoint)
-            Pixelate(m_samplePixels, VPM_SAMPLED_LINE, step, -1);
+            PixelateOver(m_samplePixels, step);
         else
-            VT_LineSegmentEnhanced(p1, p2).Pixelate(m_samplePixels, VPM_SAMPLED_LINE, step, -1);
+            VT_LineSegmentEnhanced(p1, p2).PixelateOver(m_samplePixels, step);
     }
     const bool steep = GetLineDirectionStatus();
     const int delta = steep ? p1.y - startPoint.y : p1.x - startPoint.x;

@@ -427,13 +427,17 @@ TEST(ProbeLine, RelaidLineMatchesAFreshOne)
     auto longColumn = Probe::ParameterObject(&canvas, VTPoint_<int>(30, 39), VTPoint_<int>(30, 0));
     auto completed = Probe::ParameterObject(&canvas, VTPoint_<int>(14, 3), VTPoint_<int>(39, 20));
     completed.completeFirstSegment = true;
+    // Slanted lines written over the samples of longer and shorter ones.
+    auto steep = Probe::ParameterObject(&canvas, VTPoint_<int>(11, 2), VTPoint_<int>(24, 37));
+    auto shallow = Probe::ParameterObject(&canvas, VTPoint_<int>(2, 30), VTPoint_<int>(36, 21));
 
     Probe reused(logged, 0);
     reused.GetSortedSegmentInfoVector();
     reused.CalcWhitePixelRatio();
     reused.ExtendProbeLine(2);
     for (const auto& params :
-         {white, multi, sloped, logged, partial, unprobed, Row(img, 4), shortRow, longColumn, completed, shortRow}) {
+         {white, multi, sloped, logged, partial, unprobed, Row(img, 4), shortRow, longColumn, completed, shortRow, steep,
+          shallow, steep, completed, shallow}) {
         reused.Relay(params);
         const Probe fresh(params, 0);
         SCOPED_TRACE(testing::Message() << "from (" << params.start.x << "," << params.start.y << ") mode "
