@@ -187,9 +187,22 @@ bool KJQDirectScanLocatorBase::ColumnHasFewerRuns(const VT_LineSegmentEnhanced& 
     const size_t stride = m.step[0];
     const unsigned char* p = m.ptr<unsigned char>(top) + x;
     // A probe's run starts only where the colour changes between pixels.
+    // The pixel above stays in a register, and four rows go per turn: a
+    // column is read a row stride apart and gives nothing to vectorise.
     int changes = 0;
-    for (int y = top; y < bottom; ++y, p += stride)
-        changes += p[stride] != p[0];
+    unsigned char above = *p;
+    int y = top;
+    for (; y + 4 <= bottom; y += 4) {
+        const unsigned char a = p[stride], b = p[2 * stride], c = p[3 * stride], d = p[4 * stride];
+        changes += (a != above) + (b != a) + (c != b) + (d != c);
+        above = d;
+        p += 4 * stride;
+    }
+    for (; y < bottom; ++y) {
+        p += stride;
+        changes += *p != above;
+        above = *p;
+    }
     return changes + 1 < runs;
 }
 

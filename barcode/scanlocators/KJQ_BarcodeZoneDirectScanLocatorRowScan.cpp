@@ -64,7 +64,8 @@ float CalcAztecOuterRatioStatusCloseRatio(const int* runs, int total, int first,
 }
 
 // The state of one row scan: a window of eight runs with the running sums
-// and widest runs of its first five, of all eight and of its dark four.
+// and widest runs of its first five, of all eight and of its dark four, and
+// the widest of its light four.
 class DirectScanRow {
 public:
     DirectScanRow(KJQ_BarcodeZoneDirectScanLocator& d, int row, int x0, int x1, bool rotated)
@@ -157,8 +158,8 @@ private:
         J = pos - x0;
         counter = 0;
         past = 0;
-        fiveSum = fiveWidest = eightSum = eightWidest = evenSum = evenWidest = 0;
-        fiveIndex = eightIndex = evenIndex = 0;
+        fiveSum = fiveWidest = eightSum = eightWidest = evenSum = evenWidest = oddWidest = 0;
+        fiveIndex = eightIndex = evenIndex = oddIndex = 0;
         int count = 0;
         while (count < 8 && pos <= x1) {
             const int r = NextRun();
@@ -185,12 +186,17 @@ private:
             return false;
         if (postal) {
             evenSum = runs[0] + runs[2] + runs[4] + runs[6];
-            evenWidest = -1;
-            for (int k = 0; k < 8; k += 2)
+            evenWidest = oddWidest = -1;
+            for (int k = 0; k < 8; k += 2) {
                 if (runs[k] > evenWidest) {
                     evenWidest = runs[k];
                     evenIndex = k;
                 }
+                if (runs[k + 1] > oddWidest) {
+                    oddWidest = runs[k + 1];
+                    oddIndex = k + 1;
+                }
+            }
         }
         if (pos > x1) {
             past = 9 - count;
@@ -266,9 +272,16 @@ private:
     {
         if (!postal || static_cast<float>(evenWidest) > 0.3f * static_cast<float>(evenSum))
             return false;
+        // Four runs whose widest is a times their mean fall short of
+        // closeness 1 by (a * a - 1) / a at least, all four together: past
+        // a = 1.36 their mean closeness stays below 0.844, and the spaces'
+        // closeness need not be worked out.
+        const int spaces = eightSum - evenSum;
+        if (50 * oddWidest > 17 * spaces)
+            return false;
         // The spaces between text strokes differ more than the strokes: they
         // are judged first.
-        if (CalcEqualBlackSegmentCloseRatio(runs, eightSum - evenSum, s + 1) < 0.85f ||
+        if (CalcEqualBlackSegmentCloseRatio(runs, spaces, s + 1) < 0.85f ||
             CalcEqualBlackSegmentCloseRatio(runs, evenSum, s) < 0.85f)
             return false;
         if (!d.postCodeLocator->StrengthenVerificationOfCodeCharacterOfPostalCode(row, Start(),
@@ -433,29 +446,37 @@ private:
             fiveSum += At(runs, s + 5) - dropped;
             MoveWidest(fiveWidest, fiveIndex, s + 1, 4, At(runs, s + 5), (s + 5) & 7);
         }
-        if (dark && postal) {
-            evenSum += incoming - dropped;
-            if (evenIndex == s) {
-                // The remaining dark places; the first wins ties as when filled.
-                evenWidest = -1;
-                for (int k = 2; k < 8; k += 2)
-                    if (At(runs, s + k) > evenWidest) {
-                        evenWidest = At(runs, s + k);
-                        evenIndex = (s + k) & 7;
-                    }
-                if (incoming >= evenWidest) {
-                    evenWidest = incoming;
-                    evenIndex = s;
-                }
-            } else if (incoming >= evenWidest) {
-                evenWidest = incoming;
-                evenIndex = s;
+        if (postal) {
+            if (dark) {
+                evenSum += incoming - dropped;
+                MoveColourWidest(evenWidest, evenIndex, incoming);
+            } else {
+                MoveColourWidest(oddWidest, oddIndex, incoming);
             }
         }
         J += dropped;
         if (!Tail || past == 0)
             runs[s] = incoming;
         s = (s + 1) & 7;
+    }
+
+    // After run s left its colour's places s, s + 2, ... and incoming took
+    // place s: the widest of them.
+    void MoveColourWidest(int& widest, int& index, int incoming) const
+    {
+        if (index == s) {
+            // The remaining places; the first wins ties as when filled.
+            widest = -1;
+            for (int k = 2; k < 8; k += 2)
+                if (At(runs, s + k) > widest) {
+                    widest = At(runs, s + k);
+                    index = (s + k) & 7;
+                }
+        }
+        if (incoming >= widest) {
+            widest = incoming;
+            index = s;
+        }
     }
 
     // After run s left a window whose remaining places are first..first +
@@ -486,7 +507,10 @@ private:
     int past = 0;
     int fiveSum = 0, fiveWidest = 0, fiveIndex = 0;
     int eightSum = 0, eightWidest = 0, eightIndex = 0;
+    // The sum and widest of the dark runs (even places), the widest of the
+    // light ones (odd places).
     int evenSum = 0, evenWidest = 0, evenIndex = 0;
+    int oddWidest = 0, oddIndex = 0;
     std::vector<int> extraRuns;
 };
 
