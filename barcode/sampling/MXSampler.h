@@ -210,8 +210,9 @@ private:
     static_assert(sizeof(DiamondCount) == sizeof(std::int16_t), "diamond counts are read as 16-bit words");
     // Dark pixels of the scoring diamond round each pixel of m_diamondRect
     // in m_work, for the half extents m_diamondC and m_diamondD: counted
-    // for every diamond that lies wholly inside the rectangle, the only ones
-    // read (the cells nearer its edge are left unset).
+    // for the diamonds that lie wholly inside the rectangle round the
+    // points the candidates read, the only ones read (the other cells are
+    // left unset).
     std::vector<DiamondCount> m_diamonds;
     std::int16_t* diamonds() { return reinterpret_cast<std::int16_t*>(m_diamonds.data()); }
     const std::int16_t* diamonds() const { return reinterpret_cast<const std::int16_t*>(m_diamonds.data()); }
@@ -231,8 +232,10 @@ private:
         unsigned char value;
     };
     static_assert(sizeof(CrossCell) == 1, "cross tables are read as bytes");
-    // Per pixel of m_diamondRect, 1 where it or a neighbour in source has
-    // the value want (cells on the rectangle's edge 0: tested directly).
+    // Per pixel of m_diamondRect that the candidates' cross tests read, 1
+    // where it or a neighbour in source has the value want (the other
+    // cells are left unset; those on the rectangle's edge are tested
+    // directly).
     struct CrossTable {
         const VTMatrix* source = nullptr;
         unsigned char want = 0;

@@ -436,27 +436,28 @@ struct StepSum {
 };
 
 // The sums of a run over pixel rows [z0, z1) added to the cells of an angle
-// at z + offset, and of its mirror at z - offset when it has one. The cells
-// and the tables of sums never overlap; told so, the compiler drops the
-// overlap tests it would make before every run's loop.
-void addRunSums(const StepSum* __restrict first, const StepSum* __restrict last, int* __restrict fall,
-                int* __restrict rise, int* __restrict fallMirror, int* __restrict riseMirror, int offset, int z0,
-                int z1)
+// at z + offset, and of its mirror at z - offset when it has one. A cell
+// keeps its falling and rising sums side by side, as the tables of sums
+// do: a run adds them without sorting them apart. The cells and the tables
+// of sums never overlap; told so, the compiler drops the overlap tests it
+// would make before every run's loop.
+void addRunSums(const StepSum* __restrict first, const StepSum* __restrict last, StepSum* __restrict cells,
+                StepSum* __restrict mirrorCells, int offset, int z0, int z1)
 {
-    if (!fallMirror) {
+    if (!mirrorCells) {
         for (int z = z0; z < z1; ++z) {
-            fall[z + offset] += last[z].fall - first[z].fall;
-            rise[z + offset] += last[z].rise - first[z].rise;
+            cells[z + offset].fall += last[z].fall - first[z].fall;
+            cells[z + offset].rise += last[z].rise - first[z].rise;
         }
         return;
     }
     for (int z = z0; z < z1; ++z) {
-        const int f = last[z].fall - first[z].fall;
-        const int r = last[z].rise - first[z].rise;
-        fall[z + offset] += f;
-        rise[z + offset] += r;
-        fallMirror[z - offset] += f;
-        riseMirror[z - offset] += r;
+        const int fall = last[z].fall - first[z].fall;
+        const int rise = last[z].rise - first[z].rise;
+        cells[z + offset].fall += fall;
+        cells[z + offset].rise += rise;
+        mirrorCells[z - offset].fall += fall;
+        mirrorCells[z - offset].rise += rise;
     }
 }
 
@@ -479,11 +480,10 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
     const std::vector<int>& cuts = layout.cuts;
     const std::vector<std::vector<PieceRun>>& pieceRuns = layout.pieceRuns;
     // A cell sums the steps of one pixel row at most: it fits an int.
-    std::vector<int> acc(static_cast<std::size_t>(angles) * 2 * static_cast<std::size_t>(bins), 0);
-    auto cell = [&](int k, int polarity) {
-        return acc.data() + (static_cast<std::size_t>(k) * 2 + static_cast<std::size_t>(polarity)) *
-                                static_cast<std::size_t>(bins);
-    };
+    StepSum none;
+    none.fall = none.rise = 0;
+    std::vector<StepSum> acc(static_cast<std::size_t>(angles) * static_cast<std::size_t>(bins), none);
+    auto cell = [&](int k) { return acc.data() + static_cast<std::size_t>(k) * static_cast<std::size_t>(bins); };
     // Prefix sums over the pieces of the falling (polarity 0) and rising
     // steps, piece-major: each run then adds one contiguous run of rows.
     const std::size_t pieces = cuts.size();
@@ -536,7 +536,7 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
     // and 2m - k slant alike the other way and share the runs with opposite
     // offsets. Rows that both reach read their sums once for the two.
     const auto addRun = [&](int k, int offset, int z0, int z1, const StepSum* first, const StepSum* last) {
-        addRunSums(first, last, cell(k, 0), cell(k, 1), nullptr, nullptr, offset, z0, z1);
+        addRunSums(first, last, cell(k), nullptr, offset, z0, z1);
     };
     for (int k = 0; k <= m; ++k) {
         const int mirror = 2 * m - k;
@@ -552,7 +552,7 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
             }
             // Rows [|o|, bins - |o|) reach cells of both; the rest one each.
             const int a = std::abs(o);
-            addRunSums(first, last, cell(k, 0), cell(k, 1), cell(mirror, 0), cell(mirror, 1), o, a, bins - a);
+            addRunSums(first, last, cell(k), cell(mirror), o, a, bins - a);
             if (o > 0) {
                 addRun(k, o, 0, a, first, last);
                 addRun(mirror, -o, bins - a, bins, first, last);
@@ -594,8 +594,12 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
     };
     for (int k = 0; k < angles; ++k) {
         for (int polarity = 0; polarity < 2; ++polarity) {
-            const int* strength = cell(k, polarity);
-            std::copy(strength, strength + bins, open.begin());
+            const StepSum* cells = cell(k);
+            const auto strength = [&](int row) {
+                return polarity == 0 ? cells[row].fall : cells[row].rise;
+            };
+            for (int row = 0; row < bins; ++row)
+                open[static_cast<std::size_t>(row)] = strength(row);
             for (int b = 0; b < blocks; ++b)
                 rescan(b);
             std::array<int, 5> slots{};
@@ -629,7 +633,7 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
                 slots[static_cast<std::size_t>(s)] = slots[0];
             for (int s = 0; s < 5; ++s) {
                 strengths[static_cast<std::size_t>(k)][static_cast<std::size_t>(polarity)][static_cast<std::size_t>(s)] =
-                    strength[slots[static_cast<std::size_t>(s)]];
+                    strength(slots[static_cast<std::size_t>(s)]);
                 rows[static_cast<std::size_t>(k)][static_cast<std::size_t>(polarity)][static_cast<std::size_t>(s)] =
                     slots[static_cast<std::size_t>(s)] + start;
             }

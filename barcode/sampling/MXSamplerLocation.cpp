@@ -95,36 +95,35 @@ bool crossHas(const cv::Mat& f, const VTPoint_<int>& p, unsigned char want)
     return false;
 }
 
-// The cross test of every pixel of the rectangle whose cross lies inside
-// it (the others 0): 1 where the pixel or a neighbour has the value want.
-void crossTable(const cv::Mat& f, const VTRect_<int>& r, unsigned char want, unsigned char* hits)
+// The cross test of the pixels of the rectangle whose cross lies inside
+// it, in each row ly the columns [from[ly], to[ly]): 1 where the pixel or a
+// neighbour has the value want. The rest is left unset.
+void crossTable(const cv::Mat& f, const VTRect_<int>& r, unsigned char want, const int* from, const int* to,
+                unsigned char* hits)
 {
     const std::size_t width = static_cast<std::size_t>(r.width);
-    if (r.height > 0) {
-        std::fill(hits, hits + width, 0);
-        std::fill(hits + (static_cast<std::size_t>(r.height) - 1) * width,
-                  hits + static_cast<std::size_t>(r.height) * width, 0);
-    }
     for (int ly = 1; ly + 1 < r.height; ++ly) {
+        const int end = std::min(r.width - 1, to[ly]);
+        int lx = std::max(1, from[ly]);
+        if (lx >= end)
+            continue;
         const unsigned char* up = f.ptr<unsigned char>(r.y + ly - 1) + r.x;
         const unsigned char* row = f.ptr<unsigned char>(r.y + ly) + r.x;
         const unsigned char* down = f.ptr<unsigned char>(r.y + ly + 1) + r.x;
         unsigned char* out = hits + static_cast<std::size_t>(ly) * width;
-        out[0] = out[width - 1] = 0;
-        int lx = 1;
 #if defined(__SSE2__)
         const __m128i value = _mm_set1_epi8(static_cast<char>(want));
         const __m128i one = _mm_set1_epi8(1);
         const auto same = [&](const unsigned char* p) {
             return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), value);
         };
-        for (; lx + 17 < r.width; lx += 16) {
+        for (; lx + 16 <= end; lx += 16) {
             const __m128i across = _mm_or_si128(_mm_or_si128(same(row + lx), same(row + lx - 1)), same(row + lx + 1));
             const __m128i any = _mm_or_si128(across, _mm_or_si128(same(up + lx), same(down + lx)));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out + lx), _mm_and_si128(any, one));
         }
 #endif
-        for (; lx + 1 < r.width; ++lx)
+        for (; lx < end; ++lx)
             out[lx] = static_cast<unsigned char>((row[lx] == want) | (row[lx - 1] == want) | (row[lx + 1] == want) |
                                                  (up[lx] == want) | (down[lx] == want));
     }
@@ -293,7 +292,8 @@ int MXSampler::calModuleScore(int cluster, const VTPoint_<int>* points, int half
                             p.y + halfD < r.y + r.height;
         int dark = 0;
         if (inside) {
-            // A diamond wholly inside the rectangle was counted up front.
+            // A candidate's diamond wholly inside the rectangle was counted
+            // up front.
             const int lx = p.x - r.x;
             const int ly = p.y - r.y;
             dark = diamonds()[static_cast<std::size_t>(ly) * static_cast<std::size_t>(r.width) +
@@ -752,6 +752,61 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
         m_diamondRect = VTRect_<int>();
         return -1;
     }
+    const bool passes[2] = {mirrorMode == MM_NORMAL || mirrorMode == MM_BOTH,
+                            mirrorMode == MM_MIRROR || mirrorMode == MM_BOTH};
+    // Cross tests: light and dark in the eroded image, light in the dilated one.
+    const std::pair<const VTMatrix*, unsigned char> crossKinds[3] = {
+        {eroded.get(), 0}, {eroded.get(), 255}, {dilated.get(), 0}};
+    // The candidates read the diamonds round their four points and the
+    // cross tests of their next two alone: per rectangle row, the columns
+    // [from, to) that the windows cover shifted by those points of their
+    // turns and clusters.
+    struct Needed {
+        std::vector<int> from, to;
+    };
+    const std::size_t rows = static_cast<std::size_t>(rh);
+    Needed diamondNeed{std::vector<int>(rows, rw), std::vector<int>(rows, 0)};
+    Needed crossNeed[3];
+    for (Needed& need : crossNeed)
+        need = diamondNeed;
+    {
+        const auto widen = [&](Needed& need, const SearchArea& area, const VTPoint_<int>& o) {
+            const int from = std::max(0, area.x0 + o.x - rx0);
+            const int to = std::min(rw, area.x1 + o.x - rx0);
+            const int y0 = std::max(0, area.y0 + o.y - ry0);
+            const int y1 = std::min(rh, area.y1 + o.y - ry0);
+            // Two plain loops, which the compiler does in vectors.
+            int* lo = need.from.data();
+            int* hi = need.to.data();
+            for (int ly = y0; ly < y1; ++ly)
+                lo[ly] = std::min(lo[ly], from);
+            for (int ly = y0; ly < y1; ++ly)
+                hi[ly] = std::max(hi[ly], to);
+        };
+        const bool before = mirrored;
+        for (int pass = 0; pass < 2; ++pass) {
+            if (!passes[pass])
+                continue;
+            mirrored = pass == 1;
+            for (int v = 0; v < 4; ++v)
+                for (int i = 0; i < 6; ++i) {
+                    const SearchArea& area = areas[v & 1][kAreaIndex[pass][(v >> 1) & 1][i]];
+                    if (area.x0 >= area.x1)
+                        continue;
+                    VTPoint_<int> offsets[4];
+                    CalLocPoints(i, v, 0, 0, c, d, offsets);
+                    for (int k = 0; k < 4; ++k)
+                        widen(diamondNeed, area, offsets[k]);
+                    const VTMatrix* source = i == 1 ? dilated.get() : eroded.get();
+                    for (int k = 1; k < 3; ++k)
+                        for (int t = 0; t < 3; ++t)
+                            if (crossKinds[t].first == source &&
+                                crossKinds[t].second == pixelValue(kPointColour[i][k]))
+                                widen(crossNeed[t], area, offsets[k]);
+                }
+        }
+        mirrored = before;
+    }
     // Every cell read is written below: the table starts uncleared.
     m_diamonds.resize(static_cast<std::size_t>(rw) * static_cast<std::size_t>(rh));
     // Dark pixels left of each column of the rectangle, row by row.
@@ -788,39 +843,42 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
         }
     }
     // The candidates read most diamonds that lie wholly inside the
-    // rectangle: they are all counted up front, a row of them at a time.
+    // rectangle: those round their points are counted up front, a row of
+    // them at a time.
     const int hc = m_diamondC;
     const int hd = m_diamondD;
     for (int ly = hd; ly < rh - hd; ++ly) {
         if (rw <= 2 * hc)
             break;
+        const int from = std::max(hc, diamondNeed.from[static_cast<std::size_t>(ly)]);
+        const int to = std::min(rw - hc, diamondNeed.to[static_cast<std::size_t>(ly)]);
+        if (from >= to)
+            continue;
         std::int16_t* out = diamonds() + static_cast<std::size_t>(ly) * static_cast<std::size_t>(rw);
-        std::fill(out + hc, out + rw - hc, std::int16_t(0));
+        std::fill(out + from, out + to, std::int16_t(0));
         const auto prefixRow = [&](int dy) {
             return darkPrefix() + static_cast<std::size_t>(ly + dy) * (static_cast<std::size_t>(rw) + 1);
         };
         const auto spanAt = [&](int dy) { return m_diamondSpans[static_cast<std::size_t>(dy + hd)]; };
         int dy = -hd;
         for (; dy + 1 <= hd; dy += 2)
-            addDiamondRows(out, prefixRow(dy), spanAt(dy), prefixRow(dy + 1), spanAt(dy + 1), hc, rw - hc);
+            addDiamondRows(out, prefixRow(dy), spanAt(dy), prefixRow(dy + 1), spanAt(dy + 1), from, to);
         if (dy <= hd)
-            addDiamondRow(out, prefixRow(dy), spanAt(dy), hc, rw - hc);
+            addDiamondRow(out, prefixRow(dy), spanAt(dy), from, to);
     }
 
-    // Cross tests: light and dark in the eroded image, light in the dilated one.
-    const std::pair<const VTMatrix*, unsigned char> crossKinds[3] = {
-        {eroded.get(), 0}, {eroded.get(), 255}, {dilated.get(), 0}};
     for (int t = 0; t < 3; ++t) {
         CrossTable& table = m_crosses[static_cast<std::size_t>(t)];
         table.source = crossKinds[t].first;
         table.want = crossKinds[t].second;
-        // Every cell is written: the table starts uncleared.
+        // Every cell read is written: the table starts uncleared.
         table.cells.resize(static_cast<std::size_t>(m_diamondRect.width) *
                            static_cast<std::size_t>(m_diamondRect.height));
         crossTable(table.source->GetMat(),
                    VTRect_<int>(m_diamondRect.x - m_filteredOrigin.x, m_diamondRect.y - m_filteredOrigin.y,
                                 m_diamondRect.width, m_diamondRect.height),
-                   table.want, reinterpret_cast<unsigned char*>(table.cells.data()));
+                   table.want, crossNeed[t].from.data(), crossNeed[t].to.data(),
+                   reinterpret_cast<unsigned char*>(table.cells.data()));
     }
 
     int bestTotal = 0;
@@ -829,8 +887,6 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
     int bestVariant = 0;
     LocationModule winner[6];
     bool winnerFound[6] = {false, false, false, false, false, false};
-    const bool passes[2] = {mirrorMode == MM_NORMAL || mirrorMode == MM_BOTH,
-                            mirrorMode == MM_MIRROR || mirrorMode == MM_BOTH};
     const bool wasMirrored = mirrored;
     // One set of candidate lists for every turn: cleared, they keep their
     // storage.
