@@ -6,6 +6,7 @@
 #include "falvex/BarcodeFormats.h"
 #include "oned/FragmentDecoderFamilies.h"
 #include "oned/KJQOnedDecoderBase.h"
+#include "oned/KeptFragmentStep.h"
 #include "oned/PatternFormatInfo.h"
 
 namespace veltrosan {
@@ -117,17 +118,45 @@ bool OwnTwoWidths(const int* elements, const int* order, int& narrow, int& wide)
     return narrow > 0 && 2 * smallestWide >= 3 * widestNarrow;
 }
 
+constexpr int kStepElements = 2 * kTwoOfFiveElements;
+
+// What a step read in place gives: how many digits matched (placed into the
+// step's units in turn), the characters it counts and whether it was read.
+struct StepReading {
+    bool read = false;
+    int placed = 0;
+    int counted = 0;
+    KJQItfIndustrialFragmentDecoder::DigitMatch digits[2];
+};
+
+// Kept with whether the table can be matched against as its own value.
+using KeptStep = KeptFragmentStep<kStepElements, StepReading>;
+
+bool TableUsable(const PatternTable* table)
+{
+    return table != nullptr && table->patterns != nullptr && table->patternCount > 0;
+}
+
 }  // namespace
+
+void KJQItfIndustrialFragmentDecoder::DigitMatch::PlaceInto(OnedUnit& unit) const
+{
+    for (int k = 0; k < found; ++k)
+        unit.candidates[k] = matches[k];
+    unit.status = OUS_CHARACTER;
+    unit.score = matches[0].score;
+}
 
 KJQItfIndustrialFragmentDecoder* const ItfIndustrialFragmentDecoder = MakeItfIndustrial();
 
 bool KJQItfIndustrialFragmentDecoder::MatchWidePairs(DecodeFragmentInfo& info, int* elements, const int* order,
-                                                     OnedUnit& unit)
+                                                     DigitMatch& match)
 {
-    const PatternTable* table = info.table;
-    if (table == nullptr || table->patterns == nullptr || table->patternCount <= 0)
+    match.found = 0;
+    if (!TableUsable(info.table))
         return false;
-    OnedPattern matches[3];
+    // Every entry up to found is written whole here.
+    OnedPattern* matches = match.matches;
     int found = 0;
     bool named = true;
     ForEachWidePair(*info.formatInfo, elements, order, [&](int p, int q) {
@@ -156,33 +185,26 @@ bool KJQItfIndustrialFragmentDecoder::MatchWidePairs(DecodeFragmentInfo& info, i
     });
     if (!named || found == 0)
         return false;
-    for (int k = 0; k < found; ++k)
-        unit.candidates[k] = matches[k];
-    unit.status = OUS_CHARACTER;
-    unit.score = matches[0].score;
+    match.found = found;
     return true;
 }
 
-bool KJQItfIndustrialFragmentDecoder::MatchDigit(DecodeFragmentInfo& info, int* barWidths, int* elements,
-                                                 int* order, OnedUnit& unit)
+bool KJQItfIndustrialFragmentDecoder::MatchDigit(DecodeFragmentInfo& info, int* elements, int* order,
+                                                 DigitMatch& match)
 {
-    // Without deblurred widths each pair's row scores in place, as the table match would.
-    const bool inPlace = barWidths == nullptr && !info.formatInfo->deblurred;
-    if (inPlace ? MatchWidePairs(info, elements, order, unit)
-                : PatternTableMatch(info, barWidths, elements, kTwoOfFiveElements, unit, order, 0))
+    if (MatchWidePairs(info, elements, order, match))
         return true;
     // A row seen at a slant has a module that changes along it: where the
     // row's two widths miss a digit, the digit's own widths judge it.
     PatternFormatInfo* f = info.formatInfo;
     int narrow = 0, wide = 0;
-    if (barWidths != nullptr || f->deblurred || !OwnTwoWidths(elements, order, narrow, wide) ||
-        4 * std::abs(narrow - f->narrowWidth) <= f->narrowWidth)
+    if (!OwnTwoWidths(elements, order, narrow, wide) || 4 * std::abs(narrow - f->narrowWidth) <= f->narrowWidth)
         return false;
     const int rowNarrow = f->narrowWidth;
     const int rowWide = f->wideWidth;
     f->narrowWidth = narrow;
     f->wideWidth = wide;
-    const bool matched = MatchWidePairs(info, elements, order, unit);
+    const bool matched = MatchWidePairs(info, elements, order, match);
     f->narrowWidth = rowNarrow;
     f->wideWidth = rowWide;
     return matched;
@@ -261,6 +283,9 @@ bool KJQItfIndustrialFragmentDecoder::DecodeFragmentInner(DecodeFragmentInfo& in
     if (f == nullptr || widths == nullptr)
         return false;
     int order[kTwoOfFiveElements];
+    // Without deblurred widths each pair's row scores in place, as the table match would.
+    if ((f->format == BF_ITF || f->format == BF_INDUSTRIAL_25) && barWidths == nullptr && !f->deblurred)
+        return DecodeStepInPlace(info, widths, charCount, unit, secondUnit);
     if (f->format == BF_ITF || f->format == BF_INDUSTRIAL_25) {
         if (f->format == BF_INDUSTRIAL_25)
             for (int k = 1; k < 2 * kTwoOfFiveElements; k += 2)
@@ -272,7 +297,8 @@ bool KJQItfIndustrialFragmentDecoder::DecodeFragmentInner(DecodeFragmentInfo& in
         if (barWidths != nullptr)
             TakeEveryOther(barWidths, 0, deblurred);
         SortIdx(elements, kTwoOfFiveElements, order);
-        if (!MatchDigit(info, barWidths != nullptr ? deblurred : nullptr, elements, order, unit))
+        if (!PatternTableMatch(info, barWidths != nullptr ? deblurred : nullptr, elements, kTwoOfFiveElements, unit,
+                               order, 0))
             return false;
         if (f->format == BF_INDUSTRIAL_25) {
             ++charCount;
@@ -283,7 +309,8 @@ bool KJQItfIndustrialFragmentDecoder::DecodeFragmentInner(DecodeFragmentInfo& in
         if (barWidths != nullptr)
             TakeEveryOther(barWidths, 1, deblurred);
         SortIdx(elements, kTwoOfFiveElements, order);
-        if (!MatchDigit(info, barWidths != nullptr ? deblurred : nullptr, elements, order, secondUnit))
+        if (!PatternTableMatch(info, barWidths != nullptr ? deblurred : nullptr, elements, kTwoOfFiveElements,
+                               secondUnit, order, 0))
             return false;
         charCount += 2;
         return true;
@@ -293,6 +320,47 @@ bool KJQItfIndustrialFragmentDecoder::DecodeFragmentInner(DecodeFragmentInfo& in
         return false;
     ++charCount;
     return true;
+}
+
+bool KJQItfIndustrialFragmentDecoder::DecodeStepInPlace(DecodeFragmentInfo& info, const int* widths, int& charCount,
+                                                        OnedUnit& unit, OnedUnit& second)
+{
+    PatternFormatInfo* f = info.formatInfo;
+    const bool industrial = f->format == BF_INDUSTRIAL_25;
+    const auto readStep = [&](StepReading& reading) {
+        reading.read = false;
+        reading.placed = reading.counted = 0;
+        if (industrial)
+            for (int k = 1; k < kStepElements; k += 2)
+                if (widths[k] > kIndustrialSpaceLimit * f->narrowWidth)
+                    return;
+        int elements[kTwoOfFiveElements];
+        int order[kTwoOfFiveElements];
+        // The bars carry the first digit, the spaces ITF's second; the first
+        // is not kept without it.
+        for (int side = 0; side < (industrial ? 1 : 2); ++side) {
+            TakeEveryOther(widths, side, elements);
+            SortIdx(elements, kTwoOfFiveElements, order);
+            if (!MatchDigit(info, elements, order, reading.digits[side]))
+                return;
+            ++reading.placed;
+        }
+        reading.counted = reading.placed;
+        reading.read = true;
+    };
+    StepReading local;
+    const StepReading* reading = &local;
+    if (KeptStep* kept = KeptStep::For(info)) {
+        if (!kept->Holds(widths, info, TableUsable(info.table) ? 1 : 0))
+            readStep(kept->reading);
+        reading = &kept->reading;
+    } else {
+        readStep(local);
+    }
+    for (int k = 0; k < reading->placed; ++k)
+        reading->digits[k].PlaceInto(k == 0 ? unit : second);
+    charCount += reading->counted;
+    return reading->read;
 }
 
 bool KJQItfIndustrialFragmentDecoder::TableMatchInner(DecodeFragmentInfo& info, std::vector<OnedPattern>& candidates,

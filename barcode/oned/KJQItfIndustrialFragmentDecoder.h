@@ -39,13 +39,26 @@ public:
     // The digit whose wide elements sit at positions p and q, -1 for none.
     static int DigitOfWidePair(int p, int q);
 
+    // A digit's candidates, best first, as a match puts them into its unit.
+    struct DigitMatch {
+        int found = 0;
+        OnedPattern matches[3];
+
+        void PlaceInto(OnedUnit& unit) const;
+    };
+
 private:
-    // Matches one digit's five elements (order widest first) into unit: by
-    // the row's narrow and wide widths, else by the digit's own.
-    bool MatchDigit(DecodeFragmentInfo& info, int* barWidths, int* elements, int* order, OnedUnit& unit);
+    // Matches one digit's five elements (order widest first) into match,
+    // each candidate row scored in place: by the row's narrow and wide
+    // widths, else by the digit's own.
+    bool MatchDigit(DecodeFragmentInfo& info, int* elements, int* order, DigitMatch& match);
     // The table match of one digit's elements, each candidate row scored in
     // place; a row whose two wide elements differ in width is none.
-    bool MatchWidePairs(DecodeFragmentInfo& info, int* elements, const int* order, OnedUnit& unit);
+    bool MatchWidePairs(DecodeFragmentInfo& info, int* elements, const int* order, DigitMatch& match);
+    // DecodeFragmentInner of a step read in place: ITF's two digits or an
+    // Industrial one, placed into unit and second as they match.
+    bool DecodeStepInPlace(DecodeFragmentInfo& info, const int* widths, int& charCount, OnedUnit& unit,
+                           OnedUnit& second);
 };
 
 extern KJQItfIndustrialFragmentDecoder* const ItfIndustrialFragmentDecoder;

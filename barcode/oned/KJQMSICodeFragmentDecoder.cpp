@@ -6,6 +6,7 @@
 #include "api/KJQ_BarcodeFormatSpecification.h"
 #include "oned/FragmentDecoderFamilies.h"
 #include "oned/KJQOnedDecoderBase.h"
+#include "oned/KeptFragmentStep.h"
 #include "oned/PatternFormatInfo.h"
 
 namespace veltrosan {
@@ -92,6 +93,16 @@ DigitScreen ScreenDigits(const PatternFormatInfo& f, const int* widths)
     return screen;
 }
 
+// What a character's widths score as: its best candidates, best first, and
+// how many of them are kept (none where no digit matches).
+struct CharacterReading {
+    static constexpr int kKept = 3;
+    int kept = 0;
+    OnedPattern candidates[kKept];
+};
+
+using KeptCharacter = KeptFragmentStep<kMsiElements, CharacterReading>;
+
 bool AllZero(const std::string& text)
 {
     return std::all_of(text.begin(), text.end(), [](char c) { return c == '0'; });
@@ -124,43 +135,54 @@ bool KJQMSICodeFragmentDecoder::DecodeFragmentInner(DecodeFragmentInfo& info, in
         f->moduleSize = sum / kModulesPerCharacter;
         moduleEstimated = true;
     }
-    // The matching digits by score, best first (the lower digit first on
-    // ties); only the best three can be kept, so only they become patterns.
-    int digits[kMsiRows], scores[kMsiRows];
-    int found = 0;
-    const DigitScreen screen = ScreenDigits(*f, widths);
-    for (int digit = 0; digit < kMsiRows; ++digit) {
-        if (!screen.May(digit))
-            continue;
-        // A screened digit passed the variance's judgement already: only its score is left.
-        const int* reference = MSI_PATTERNS + digit * kMsiElements;
-        const int s = screen.all ? patternMatchVariance(info, widths, kMsiElements, reference)
-                                 : ScoreFittingWidths(info, widths, kMsiElements, reference, screen.module);
-        if (s <= 0)
-            continue;
-        int j = found++;
-        for (; j > 0 && scores[j - 1] < s; --j) {
-            scores[j] = scores[j - 1];
-            digits[j] = digits[j - 1];
+    const auto readCharacter = [&](CharacterReading& reading) {
+        // The matching digits by score, best first (the lower digit first on
+        // ties); only the best three can be kept, so only they become patterns.
+        int digits[kMsiRows], scores[kMsiRows];
+        int found = 0;
+        const DigitScreen screen = ScreenDigits(*f, widths);
+        for (int digit = 0; digit < kMsiRows; ++digit) {
+            if (!screen.May(digit))
+                continue;
+            // A screened digit passed the variance's judgement already: only its score is left.
+            const int* reference = MSI_PATTERNS + digit * kMsiElements;
+            const int s = screen.all ? patternMatchVariance(info, widths, kMsiElements, reference)
+                                     : ScoreFittingWidths(info, widths, kMsiElements, reference, screen.module);
+            if (s <= 0)
+                continue;
+            int j = found++;
+            for (; j > 0 && scores[j - 1] < s; --j) {
+                scores[j] = scores[j - 1];
+                digits[j] = digits[j - 1];
+            }
+            scores[j] = s;
+            digits[j] = digit;
         }
-        scores[j] = s;
-        digits[j] = digit;
+        reading.kept = std::min(found, CharacterReading::kKept);
+        for (int k = 0; k < reading.kept; ++k) {
+            const int* reference = MSI_PATTERNS + digits[k] * kMsiElements;
+            OnedPattern& p = reading.candidates[k];
+            p = OnedPattern();
+            std::copy(reference, reference + kMsiElements, p.widths);
+            p.elementCount = kMsiElements;
+            p.refPattern = reference;
+            p.score = p.matchScore = scores[k];
+            p.charIdx = digits[k];
+        }
+    };
+    // Deblurred widths may be clamped as they are scored: read each time.
+    CharacterReading local;
+    const CharacterReading* reading = &local;
+    if (KeptCharacter* kept = f->deblurred ? nullptr : KeptCharacter::For(info)) {
+        if (!kept->Holds(widths, info, 0))
+            readCharacter(kept->reading);
+        reading = &kept->reading;
+    } else {
+        readCharacter(local);
     }
-    if (found == 0)
+    if (reading->kept == 0)
         return false;
-    constexpr int kKept = 3;
-    OnedPattern candidates[kKept];
-    const int kept = std::min(found, kKept);
-    for (int k = 0; k < kept; ++k) {
-        const int* reference = MSI_PATTERNS + digits[k] * kMsiElements;
-        OnedPattern& p = candidates[k];
-        std::copy(reference, reference + kMsiElements, p.widths);
-        p.elementCount = kMsiElements;
-        p.refPattern = reference;
-        p.score = p.matchScore = scores[k];
-        p.charIdx = digits[k];
-    }
-    KeepCandidatesAboveHalf(candidates, static_cast<size_t>(kept), unit);
+    KeepCandidatesAboveHalf(reading->candidates, static_cast<size_t>(reading->kept), unit);
     ++charCount;
     return true;
 }

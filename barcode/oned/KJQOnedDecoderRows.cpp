@@ -166,13 +166,13 @@ void KJQOnedDecoderBase::CreateDecodeRows(bool reverse, int maxRows)
         for (const auto& s : row->segments)
             bars += s.color == 255 ? s.length : 0;
         row->barLengthSum = bars;
-        mProbeRows.push_back(row);
-        mRowsByRowNo.push_back(row);
+        // Placed after every row of a lower or the same number: the order a
+        // stable sort gives, without the buffer it allocates on each call.
+        const auto at = std::upper_bound(mRowsByRowNo.begin(), mRowsByRowNo.end(), row->rowNo,
+                                         [](int no, const VTRef<KJQOnedRowDecoder>& r) { return no < r->rowNo; });
+        mRowsByRowNo.insert(at, row);
+        mProbeRows.push_back(std::move(row));
     }
-    std::stable_sort(mRowsByRowNo.begin(), mRowsByRowNo.end(),
-                     [](const VTRef<KJQOnedRowDecoder>& a, const VTRef<KJQOnedRowDecoder>& b) {
-                         return a->rowNo < b->rowNo;
-                     });
 }
 
 VTRef<KJQOnedRowDecoder> KJQOnedDecoderBase::CreateRowDecoder(int rowNo, bool reverse)

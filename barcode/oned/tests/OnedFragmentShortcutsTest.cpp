@@ -1,17 +1,20 @@
 // The quick forms the fragment decoders take on their hot paths give the
 // verdicts of the full ones: the key-feature masks, the two-width range test,
 // the Code 128 start rows slid together and its stop slid alone, the MSI
-// guards and digits scored at their own module.
+// guards and digits scored at their own module, and a step read again taken
+// from the one kept.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <vector>
 
+#include "api/KJQ_CodeArea.h"
 #include "falvex/BarcodeFormats.h"
 #include "oned/Code128Tables.h"
 #include "oned/KJQCode128FragmentDecoder.h"
 #include "oned/KJQCode93FragmentDecoder.h"
+#include "oned/KJQItfIndustrialFragmentDecoder.h"
 #include "oned/KJQMSICodeFragmentDecoder.h"
 #include "oned/OnedStartStopPatterns.h"
 #include "oned/SharedGuardRows.h"
@@ -299,6 +302,68 @@ TEST(FragmentShortcuts, OwnModuleScoresAsTheVariance)
             EXPECT_GT(KJQIFragmentDecoder::ScoreAtOwnModule(info, widths.data() + 2, kMsiElements, first, 12), 0)
                 << "seed " << seed << " setting " << setting;
         }
+    }
+}
+
+// A step read again is taken from the one the thread kept only when all it
+// is read from is the same: under a changed record or code area it reads as
+// on a decoder that keeps no step.
+TEST(OnedKeptFragmentStep, ChangedInputsAreReadAfresh)
+{
+    struct Case {
+        const char* name;
+        KJQIFragmentDecoder* fragment;
+        std::uint64_t format;
+        std::vector<int> elements;
+        void (*change)(StepFixture&, KJQ_CodeArea&);
+    };
+    // ITF: bars 3 (W W N N N), spaces 8 (W N N W N); MSI: 5 (1 2 2 1 1 2 2 1); none of them exact.
+    const std::vector<int> itf = {105, 84, 78, 30, 42, 33, 30, 92, 22, 34};
+    const std::vector<int> msi = {33, 57, 64, 28, 30, 61, 55, 32};
+    const auto smallModules = [](StepFixture& step, KJQ_CodeArea& area) {
+        area.moduleSize = 2.0f;
+        step.decoder.mCodeArea = &area;
+    };
+    const Case cases[] = {
+        {"ITF wide width", ItfIndustrialFragmentDecoder, BF_ITF, itf,
+         [](StepFixture& step, KJQ_CodeArea&) { step.f.wideWidth = 75; }},
+        {"ITF zone of small modules", ItfIndustrialFragmentDecoder, BF_ITF, itf, smallModules},
+        {"ITF read as Industrial", ItfIndustrialFragmentDecoder, BF_ITF, itf,
+         [](StepFixture& step, KJQ_CodeArea&) { step.f.format = BF_INDUSTRIAL_25; }},
+        {"MSI module per character", MSICodeFragmentDecoder, BF_MSI_CODE, msi,
+         [](StepFixture& step, KJQ_CodeArea&) { step.f.estimateModule = true; }},
+        {"MSI zone of small modules", MSICodeFragmentDecoder, BF_MSI_CODE, msi, smallModules},
+    };
+    const auto sameUnits = [](const OnedUnit& a, const OnedUnit& b) {
+        bool same = a.status == b.status && a.score == b.score;
+        for (int k = 0; k < OnedUnit::kCandidateSlots; ++k)
+            same = same && a.candidates[k].score == b.candidates[k].score &&
+                   a.candidates[k].charIdx == b.candidates[k].charIdx;
+        return same;
+    };
+    for (const Case& c : cases) {
+        KJQ_CodeArea area(200, 60);
+        const auto prepare = [&c](StepFixture& step) {
+            if (c.format == BF_MSI_CODE)
+                step.f.fixedWidthMode = 0;
+        };
+        StepFixture kept(*c.fragment, c.format, 90, c.format == BF_ITF);
+        prepare(kept);
+        kept.decoder.mGuardMatches.rowsRepeat = true;
+        ASSERT_TRUE(kept.Decode(c.elements)) << c.name;
+        const OnedUnit before = kept.unit;
+        c.change(kept, area);
+        const bool again = kept.Decode(c.elements);
+
+        StepFixture fresh(*c.fragment, c.format, 90, c.format == BF_ITF);
+        prepare(fresh);
+        c.change(fresh, area);
+        EXPECT_EQ(again, fresh.Decode(c.elements)) << c.name;
+        EXPECT_EQ(kept.count, fresh.count) << c.name;
+        EXPECT_TRUE(sameUnits(kept.unit, fresh.unit)) << c.name;
+        EXPECT_TRUE(sameUnits(kept.second, fresh.second)) << c.name;
+        // The change matters: the reading kept before it would not do.
+        EXPECT_FALSE(sameUnits(before, fresh.unit)) << c.name;
     }
 }
 

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <algorithm>
+
+#include "api/KJQ_CodeArea.h"
+#include "oned/DecodeFragmentInfo.h"
+#include "oned/GuardMatchesMemo.h"
+#include "oned/KJQOnedDecoderBase.h"
+#include "oned/PatternFormatInfo.h"
+#include "ostrune/PerThread.h"
+
+namespace veltrosan {
+namespace kjq {
+
+// The step of a row a thread's fragment decoder read last, kept with all it
+// was read from: its widths, the format record, the code area's module (the
+// scores weigh by it) and one value of the fragment decoder's own. The probe
+// rows of an upright zone often cross the same pixels, and the rows are
+// extended a step each in turn, so the next step read is often the same one
+// again. Kept only on zones whose rows repeat, as elsewhere the same step
+// seldom comes again, and never where a score may clear the record's
+// exact-widths mark. Reading is a type of the fragment decoder's own.
+template <int Elements, typename Reading>
+struct KeptFragmentStep {
+    bool valid = false;
+    int widths[Elements] = {};
+    PatternFormatInfo format;
+    float areaModule = 0.0f;
+    int own = 0;
+    Reading reading;
+
+    // The thread's kept step, or null where info's step may not be kept.
+    static KeptFragmentStep* For(const DecodeFragmentInfo& info)
+    {
+        if (info.decoder == nullptr || !info.decoder->mGuardMatches.rowsRepeat || info.formatInfo->exactOnce)
+            return nullptr;
+        return &PerThread<KeptFragmentStep>();
+    }
+
+    // Whether the reading kept was read from these; if not, they become
+    // the step's, and the caller makes its reading next.
+    bool Holds(const int* stepWidths, const DecodeFragmentInfo& info, int ownValue)
+    {
+        const float area = info.decoder->mCodeArea != nullptr ? info.decoder->mCodeArea->moduleSize : -1.0f;
+        if (valid && std::equal(stepWidths, stepWidths + Elements, widths) && areaModule == area &&
+            own == ownValue && GuardMatchesMemo::Same(format, *info.formatInfo))
+            return true;
+        std::copy(stepWidths, stepWidths + Elements, widths);
+        format = *info.formatInfo;
+        areaModule = area;
+        own = ownValue;
+        valid = true;
+        return false;
+    }
+};
+
+}  // namespace kjq
+}  // namespace veltrosan
