@@ -620,7 +620,7 @@ void DW_DeblurModes::runModes(DP_DeblurModes& process)
             }
             if (driver)
                 driver->TryDecode(batch, threads, stop, kStopWord, static_cast<int>(first), units, slots.data());
-            DeblurModeOperations::AdjustResult(mode, batch, packs, (m_formats & BF_UPC_A) != 0, auxiliary.get());
+            DeblurModeOperations::AdjustResult(mode, batch, packs, (m_formats & BF_UPC_A) != 0, auxiliary);
             if (!packs.empty() && zone.bestDecodeConfidence > kConfidentResult)
                 break;
         }

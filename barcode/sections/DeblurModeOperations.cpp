@@ -124,7 +124,8 @@ bool DeblurModeOperations::IsOriginalCodeAreaBinImg(VTRef<VTMatrix> image, VTRef
 }
 
 void DeblurModeOperations::AdjustResult(DeblurMode mode, std::vector<MultiThreadUnit>& units,
-                                        std::vector<ResultPack>& packs, bool eanToUpcA, const VTMatrix* transform)
+                                        std::vector<ResultPack>& packs, bool eanToUpcA,
+                                        const VTRef<VTMatrix>& transform)
 {
     for (MultiThreadUnit& unit : units) {
         if (!unit.isDecoded || !unit.result)
@@ -143,8 +144,7 @@ void DeblurModeOperations::AdjustResult(DeblurMode mode, std::vector<MultiThread
                 PlaceResultOnZone(result, *unit.codeArea, 1, unit.codeArea->moduleSize);
         }
         result.setResultPriority(unit.binIndex);
-        VTRef<VTMatrix> ownTransform = transform ? MakeRef<VTMatrix>(transform->Clone()) : VTRef<VTMatrix>();
-        packs.push_back(ResultPack{unit.result, VTRef<VTMatrix>(unit.grayImage), std::move(ownTransform)});
+        packs.push_back(ResultPack{unit.result, VTRef<VTMatrix>(unit.grayImage), transform});
         if (result.getBarcodeFormat() & kPackedFormats)
             result.setPackIndex(static_cast<int>(packs.size()) - 1);
     }

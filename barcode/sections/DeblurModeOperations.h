@@ -26,9 +26,10 @@ public:
     // For each decoded attempt: EAN-13 "0..." as UPC-A when eanToUpcA, the
     // zone's corners for deep-analysis results of two-dimensional zones,
     // the priority from the binarization index, and one pack per result
-    // (with a copy of transform).
+    // holding transform itself: the mode's transform is made for its
+    // attempts and nothing writes into it once they run.
     static void AdjustResult(DeblurMode mode, std::vector<MultiThreadUnit>& units, std::vector<ResultPack>& packs,
-                             bool eanToUpcA, const VTMatrix* transform);
+                             bool eanToUpcA, const VTRef<VTMatrix>& transform);
     // Judges the one-dimensional candidates of the zone for the first
     // binarization of the mode; false only when the judge asks to stop.
     // Missing inputs (no parameter, no binary image) go on.

@@ -119,7 +119,7 @@ TEST(DeblurModes, AdjustedResults)
     }
     units[2].isDecoded = false;
     std::vector<ResultPack> packs;
-    DeblurModeOperations::AdjustResult(DM_DEEP_ANALYSIS, units, packs, true, transform.get());
+    DeblurModeOperations::AdjustResult(DM_DEEP_ANALYSIS, units, packs, true, transform);
 
     ASSERT_EQ(2u, packs.size());
     zxing::Result& upc = *units[0].result;
@@ -129,7 +129,7 @@ TEST(DeblurModes, AdjustedResults)
     EXPECT_EQ('5', upc.getRawBytes()[11]);
     EXPECT_EQ(4, upc.getResultPriority());
     EXPECT_EQ(0, upc.getPackIndex());
-    EXPECT_NE(transform.get(), packs[0].transformMatrix.get());
+    EXPECT_EQ(transform.get(), packs[0].transformMatrix.get());
     EXPECT_EQ(image.get(), packs[0].image.get());
 
     zxing::Result& qr = *units[1].result;
@@ -145,7 +145,7 @@ TEST(DeblurModes, AdjustedResults)
     // Without eanToUpcA the EAN-13 stays.
     std::vector<MultiThreadUnit> kept = {MultiThreadUnit(zone.get(), true, 0, false, DM_SMOOTHING)};
     kept[0].result = decodedResult("0012345678905", BF_EAN_13);
-    DeblurModeOperations::AdjustResult(DM_SMOOTHING, kept, packs, false, nullptr);
+    DeblurModeOperations::AdjustResult(DM_SMOOTHING, kept, packs, false, VTRef<VTMatrix>());
     EXPECT_EQ(BF_EAN_13, kept[0].result->getBarcodeFormat());
     EXPECT_EQ(13, kept[0].result->getRawBytes().size());
     EXPECT_EQ(1.0f, kept[0].result->getResultPoints()[1]->getY());
