@@ -122,7 +122,7 @@ void GetOneDAllDecodeRowInfo(std::vector<int>& elementCounts, std::vector<int>& 
     rows.CreateDecodeRows(false, kJudgeRows);
     for (const VTRef<KJQOnedRowDecoder>& row : rows.mProbeRows) {
         elementCounts.push_back(row->segmentCount);
-        foregroundLengths.push_back(row->barLengthSum);
+        foregroundLengths.push_back(row->BarLengthSum());
     }
     rowCount = static_cast<int>(rows.mProbeRows.size());
 }

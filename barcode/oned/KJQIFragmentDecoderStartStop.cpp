@@ -308,24 +308,30 @@ bool KJQIFragmentDecoder::FindStartOrEndMatches(DecodeFragmentInfo& info, int fi
     found.clear();
     const int total = i - j + 1;
     // Filled through raw pointers: push_back on the per-thread lists reloads
-    // their ends on every run. Resized from the last search's size, not
-    // cleared first: every entry kept is written below, so only growth is
-    // zero-filled.
-    widths.resize(static_cast<size_t>(std::max(total, 0)));
-    distance.resize(widths.size());
+    // their ends on every run. Grown to the runs from the last search's size,
+    // not cleared first: every entry kept is written below, so only growth
+    // is zero-filled.
+    const size_t room = static_cast<size_t>(std::max(total, 0));
+    if (widths.size() < room)
+        widths.resize(room);
+    if (distance.size() < room)
+        distance.resize(room);
     int* widthOut = widths.data();
     int* distanceOut = distance.data();
+    const VT_BinaryImageProbeLine::SegmentInfo* runData = runs->data();
     int kept = 0;
+    // Every run is written at the next free entry, which is never past its
+    // own place, and a width too narrow is not counted: the next run
+    // overwrites it, or the lists are cut before it.
     for (int r = j; r <= i; ++r) {
-        const int w = run(r).color == kBar ? run(r).normalizedLength + spread : run(r).normalizedLength - spread;
-        if (w < 1)
-            continue;
+        const VT_BinaryImageProbeLine::SegmentInfo& s = runData[r];
+        const int w = s.normalizedLength + (s.color == kBar ? spread : -spread);
         widthOut[kept] = w;
         distanceOut[kept] = r - j;
-        ++kept;
+        kept += w >= 1 ? 1 : 0;
     }
-    widths.resize(static_cast<size_t>(kept));
-    distance.resize(static_cast<size_t>(kept));
+    widths.erase(widths.begin() + kept, widths.end());
+    distance.erase(distance.begin() + kept, distance.end());
     if ((isStart && static_cast<int>(widths.size()) < total) || widths.empty())
         return false;
     const int count = static_cast<int>(widths.size());

@@ -160,12 +160,6 @@ void KJQOnedDecoderBase::CreateDecodeRows(bool reverse, int maxRows)
             break;
         VTRef<KJQOnedRowDecoder> row = CreateRowDecoder(rowNo, reverse);
         row->segmentCount = static_cast<int>(row->segments.size());
-        // Added as a select, not a branch: a branch on the colour of every
-        // run was mispredicted on rows whose noise breaks the alternation.
-        int bars = 0;
-        for (const auto& s : row->segments)
-            bars += s.color == 255 ? s.length : 0;
-        row->barLengthSum = bars;
         // Placed after every row of a lower or the same number: the order a
         // stable sort gives, without the buffer it allocates on each call.
         const auto at = std::upper_bound(mRowsByRowNo.begin(), mRowsByRowNo.end(), row->rowNo,

@@ -352,6 +352,16 @@ void KJQOnedRowDecoder::InitUnits()
     unitSet.assign(1, index);
 }
 
+int KJQOnedRowDecoder::BarLengthSum() const
+{
+    // Added as a select, not a branch: a branch on the colour of every run
+    // was mispredicted on rows whose noise breaks the alternation.
+    int bars = 0;
+    for (const auto& s : segments)
+        bars += s.color == 255 ? s.length : 0;
+    return bars;
+}
+
 int KJQOnedRowDecoder::ExpectedRuns() const
 {
     const KJQ_CodeArea* area = decoder->mCodeArea;

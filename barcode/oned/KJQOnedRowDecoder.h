@@ -143,7 +143,9 @@ public:
 
     // Filled by the decoder when the row becomes a probe row.
     int segmentCount = 0;
-    int barLengthSum = 0;
+    // Pixels of the row's bar runs as they are now; the decode itself never
+    // asks, so a probe row does not sum them when made.
+    int BarLengthSum() const;
 
 private:
     // The pattern-format record every search of the row starts from.

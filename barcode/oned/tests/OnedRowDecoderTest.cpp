@@ -109,7 +109,7 @@ TEST_F(OnedZintRows, ProbeRowRunsAreModuleMultiples)
         int bars = 0;
         for (size_t i = 0; i < symbol.moduleRuns.size(); i += 2)
             bars += 3 * symbol.moduleRuns[i];
-        EXPECT_EQ(row->barLengthSum, bars);
+        EXPECT_EQ(row->BarLengthSum(), bars);
         // The whole image width is the span.
         int sum = 0;
         for (const auto& s : row->segments)
