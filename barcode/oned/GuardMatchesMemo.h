@@ -52,18 +52,28 @@ struct GuardMatchesMemo {
                a.fromVectorData == b.fromVectorData && a.areaModule == b.areaModule && Same(a.format, b.format);
     }
 
-    // The search kept for this side when it was made from the same state and widths.
-    const Search* Find(bool isStart, const State& state, const std::vector<int>& widths) const
+    // The search kept for this side when it was made from the same state and
+    // widths; it becomes the side's newer one.
+    const Search* Find(bool isStart, const State& state, const std::vector<int>& widths)
     {
-        const Search& kept = searches[isStart ? 0 : 1];
-        return kept.valid && kept.widths == widths && Same(kept.state, state) ? &kept : nullptr;
+        const int side = isStart ? 0 : 1;
+        for (int k : {newer[side], 1 - newer[side]}) {
+            const Search& kept = searches[side][k];
+            if (kept.valid && kept.widths == widths && Same(kept.state, state)) {
+                newer[side] = k;
+                return &kept;
+            }
+        }
+        return nullptr;
     }
 
-    // Starts keeping a search of this side; the widths are taken before it
-    // runs, as some searches rework them in place.
+    // Starts keeping a search of this side in place of its older one; the
+    // widths are taken before it runs, as some searches rework them in place.
     Search& Begin(bool isStart, const State& state, const std::vector<int>& widths)
     {
-        Search& kept = searches[isStart ? 0 : 1];
+        const int side = isStart ? 0 : 1;
+        newer[side] = 1 - newer[side];
+        Search& kept = searches[side][newer[side]];
         kept.state = state;
         kept.widths = widths;
         kept.valid = false;
@@ -80,7 +90,11 @@ struct GuardMatchesMemo {
         kept.valid = true;
     }
 
-    Search searches[2];  // start, stop
+    // Per side (start, stop) the two searched last: a zone's rows are
+    // searched over their whole length and, between them, over the few runs
+    // beside a guard.
+    Search searches[2][2];
+    int newer[2] = {0, 0};  // per side, the one searched or found last
     // Set once a row of the decoder repeats the pixels of the one before;
     // searches are kept only then, as on other zones the same widths seldom
     // come again and keeping them costs more than the few repeats save.

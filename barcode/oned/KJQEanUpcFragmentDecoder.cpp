@@ -5,6 +5,7 @@
 #include "falvex/BarcodeFormats.h"
 #include "oned/FragmentDecoderFamilies.h"
 #include "oned/KJQOnedDecoderBase.h"
+#include "oned/KeptFragmentStep.h"
 #include "oned/OnedStartStopPatterns.h"
 #include "oned/PatternFormatInfo.h"
 #include "oned/RegeneratedCandidates.h"
@@ -63,6 +64,35 @@ void Collect(const OnedUnit& trial, std::vector<OnedPattern>& collected)
     }
 }
 
+// A digit's best candidates, best first, and whether it was read.
+struct DigitReading {
+    static constexpr int kKept = 3;
+    bool read = false;
+    int kept = 0;
+    OnedPattern candidates[kKept];
+};
+
+// What a digit is read with besides its widths and record: the decoder
+// reading it, its table (rows and keys in constant storage) and whether one
+// key decides (the search splits on no borderline element).
+struct DigitTable {
+    const void* fragment = nullptr;
+    PatternTable table;
+    bool oneKey = false;
+
+    bool operator==(const DigitTable& o) const
+    {
+        const PatternTable& a = table;
+        const PatternTable& b = o.table;
+        return fragment == o.fragment && oneKey == o.oneKey && a.patterns == b.patterns &&
+               a.patternCount == b.patternCount && a.elementCount == b.elementCount &&
+               a.tableFormat == b.tableFormat && a.keyFeature == b.keyFeature && a.posHash == b.posHash &&
+               a.hash == b.hash && a.hexHash == b.hexHash;
+    }
+};
+
+using KeptDigit = KeptFragmentStep<kUpcEanElements, DigitReading, DigitTable>;
+
 }  // namespace
 
 KJQEanUpcFragmentDecoder* const EanUpcFragmentDecoder = MakeEanUpc();
@@ -120,13 +150,46 @@ bool KJQEanUpcFragmentDecoder::DecodeFragmentInner(DecodeFragmentInfo& info, int
             bound = s;
         }
     }
-    if (borderline < 0 || averModule > 3.0f || f->deblurred) {
-        // One key: the table match ranks the unit's slots itself.
-        if (!PatternTableMatch(info, barWidths, widths, kUpcEanElements, unit, nullptr, key))
+    const int split = borderline < 0 || averModule > 3.0f || f->deblurred ? -1 : borderline;
+    // Deblurred widths score by the bars' widths: read each time. Only a
+    // table of four-element rows scores the widths in place, which gives
+    // every match a score.
+    KeptDigit* kept = barWidths == nullptr && !f->deblurred && info.table->elementCount == kUpcEanElements
+                          ? KeptDigit::For(info)
+                          : nullptr;
+    if (kept == nullptr) {
+        if (!MatchDigit(info, barWidths, widths, key, split, unit))
             return false;
         ++charCount;
         return true;
     }
+    DigitReading& reading = kept->reading;
+    if (!kept->Holds(widths, info, DigitTable{this, *info.table, split < 0})) {
+        OnedUnit read;
+        reading.read = MatchDigit(info, barWidths, widths, key, split, read);
+        // The slots a match fills come first.
+        reading.kept = 0;
+        while (reading.read && reading.kept < DigitReading::kKept && read.candidates[reading.kept].score > 0) {
+            reading.candidates[reading.kept] = read.candidates[reading.kept];
+            ++reading.kept;
+        }
+    }
+    if (!reading.read)
+        return false;
+    for (int s = 0; s < reading.kept; ++s)
+        unit.candidates[s] = reading.candidates[s];
+    unit.status = OUS_CHARACTER;
+    unit.score = reading.candidates[0].score;
+    ++charCount;
+    return true;
+}
+
+bool KJQEanUpcFragmentDecoder::MatchDigit(DecodeFragmentInfo& info, int* barWidths, int* widths, int key,
+                                          int borderline, OnedUnit& unit)
+{
+    // One key: the table match ranks the unit's slots itself.
+    if (borderline < 0)
+        return PatternTableMatch(info, barWidths, widths, kUpcEanElements, unit, nullptr, key);
     thread_local std::vector<OnedPattern> collected;
     collected.clear();
     for (int k : {key, key | (1 << borderline)}) {
@@ -141,7 +204,6 @@ bool KJQEanUpcFragmentDecoder::DecodeFragmentInner(DecodeFragmentInfo& info, int
         unit.candidates[s] = collected[s];
     unit.status = OUS_CHARACTER;
     unit.score = collected.front().score;
-    ++charCount;
     return true;
 }
 

@@ -44,6 +44,12 @@ public:
     static bool UPCENumSysAndCheckSum(std::string& digits, int parity);
     // The UPC-A form of an 8-digit UPC-E text; empty for another length.
     static std::string convertUPCEtoUPCA(const std::string& upce);
+
+private:
+    // Matches a digit's four widths into unit: by the key alone, or where an
+    // element lies borderline (at that position) by the key with and
+    // without it, each row's better score kept.
+    bool MatchDigit(DecodeFragmentInfo& info, int* barWidths, int* widths, int key, int borderline, OnedUnit& unit);
 };
 
 // Reads two- and five-digit add-ons: a 1 1 2 guard, digits of the left table

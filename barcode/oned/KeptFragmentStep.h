@@ -19,14 +19,15 @@ namespace kjq {
 // extended a step each in turn, so the next step read is often the same one
 // again. Kept only on zones whose rows repeat, as elsewhere the same step
 // seldom comes again, and never where a score may clear the record's
-// exact-widths mark. Reading is a type of the fragment decoder's own.
-template <int Elements, typename Reading>
+// exact-widths mark. Reading and Own (compared with ==) are types of the
+// fragment decoder's own.
+template <int Elements, typename Reading, typename Own = int>
 struct KeptFragmentStep {
     bool valid = false;
     int widths[Elements] = {};
     PatternFormatInfo format;
     float areaModule = 0.0f;
-    int own = 0;
+    Own own{};
     Reading reading;
 
     // The thread's kept step, or null where info's step may not be kept.
@@ -39,7 +40,7 @@ struct KeptFragmentStep {
 
     // Whether the reading kept was read from these; if not, they become
     // the step's, and the caller makes its reading next.
-    bool Holds(const int* stepWidths, const DecodeFragmentInfo& info, int ownValue)
+    bool Holds(const int* stepWidths, const DecodeFragmentInfo& info, const Own& ownValue)
     {
         const float area = info.decoder->mCodeArea != nullptr ? info.decoder->mCodeArea->moduleSize : -1.0f;
         if (valid && std::equal(stepWidths, stepWidths + Elements, widths) && areaModule == area &&

@@ -554,6 +554,36 @@ TEST(OnedFindStartOrEnd, SearchAgainGivesWhatAFreshDecoderFinds)
     }
 }
 
+TEST(OnedFindStartOrEnd, RowsSearchedInTurnFindWhatAFreshDecoderFinds)
+{
+    // A decoder keeps the two searches of each side made last: rows searched
+    // in turn, each finds its own matches, whichever of them were kept.
+    std::vector<Segments> rows;
+    for (const char* data : {"Ab1234", "Zq987", "Mid 55"})
+        rows.push_back(SegmentsOf(PixelRow(ZintModuleRuns(20, data), 3.0, 0.05, 3), OnedSegmentUnit::PixelTenths));
+    const auto decoderFor = [](KJQOnedDecoder& d) {
+        d.mBarcodeFormat = BF_CODE_128;
+        d.mGuardMatches.rowsRepeat = true;
+    };
+    for (const bool isStart : {true, false}) {
+        KJQOnedDecoder decoder(nullptr, nullptr);
+        decoderFor(decoder);
+        for (const size_t r : {0, 1, 0, 1, 2, 0, 2, 1}) {
+            Segments searched = rows[r];
+            const GuardSearch again =
+                SearchGuards(*Code128FragmentDecoder, decoder, searched, PatternFormatInfo(), isStart);
+            KJQOnedDecoder fresh(nullptr, nullptr);
+            decoderFor(fresh);
+            Segments first = rows[r];
+            const GuardSearch expected =
+                SearchGuards(*Code128FragmentDecoder, fresh, first, PatternFormatInfo(), isStart);
+            ASSERT_FALSE(expected.units.empty()) << r << " " << isStart;
+            EXPECT_EQ(again.units, expected.units) << r << " " << isStart;
+            EXPECT_TRUE(GuardMatchesMemo::Same(again.format, expected.format)) << r << " " << isStart;
+        }
+    }
+}
+
 TEST(OnedFindStartOrEnd, MatchesWithoutRecordsAreTheRecordsASearchMakes)
 {
     // The record-free search gives the guard search's matches in its order,

@@ -14,6 +14,7 @@
 #include "oned/Code128Tables.h"
 #include "oned/KJQCode128FragmentDecoder.h"
 #include "oned/KJQCode93FragmentDecoder.h"
+#include "oned/KJQEanUpcFragmentDecoder.h"
 #include "oned/KJQItfIndustrialFragmentDecoder.h"
 #include "oned/KJQMSICodeFragmentDecoder.h"
 #include "oned/OnedStartStopPatterns.h"
@@ -317,9 +318,13 @@ TEST(OnedKeptFragmentStep, ChangedInputsAreReadAfresh)
         std::vector<int> elements;
         void (*change)(StepFixture&, KJQ_CodeArea&);
     };
-    // ITF: bars 3 (W W N N N), spaces 8 (W N N W N); MSI: 5 (1 2 2 1 1 2 2 1); none of them exact.
+    // ITF: bars 3 (W W N N N), spaces 8 (W N N W N); MSI: 5 (1 2 2 1 1 2 2 1); EAN: G0 (1 1 2 3), a
+    // left-table digit only, and L2 (2 1 2 2) with its first bar borderline at 2 px a module; none of
+    // them exact.
     const std::vector<int> itf = {105, 84, 78, 30, 42, 33, 30, 92, 22, 34};
     const std::vector<int> msi = {33, 57, 64, 28, 30, 61, 55, 32};
+    const std::vector<int> ean = {11, 9, 21, 29};
+    const std::vector<int> borderline = {31, 20, 40, 49};
     const auto smallModules = [](StepFixture& step, KJQ_CodeArea& area) {
         area.moduleSize = 2.0f;
         step.decoder.mCodeArea = &area;
@@ -333,6 +338,14 @@ TEST(OnedKeptFragmentStep, ChangedInputsAreReadAfresh)
         {"MSI module per character", MSICodeFragmentDecoder, BF_MSI_CODE, msi,
          [](StepFixture& step, KJQ_CodeArea&) { step.f.estimateModule = true; }},
         {"MSI zone of small modules", MSICodeFragmentDecoder, BF_MSI_CODE, msi, smallModules},
+        {"EAN right table", EanUpcFragmentDecoder, BF_EAN_13, ean,
+         [](StepFixture& step, KJQ_CodeArea&) { step.fragment.GetPatternTab(step.table, true, false); }},
+        {"EAN zone of small modules", EanUpcFragmentDecoder, BF_EAN_13, ean, smallModules},
+        {"EAN borderline element on large modules", EanUpcFragmentDecoder, BF_EAN_13, borderline,
+         [](StepFixture& step, KJQ_CodeArea&) {
+             for (auto& quarter : step.decoder.mQuarterModuleSizes)
+                 std::fill(quarter, quarter + 6, 4.0f);
+         }},
     };
     const auto sameUnits = [](const OnedUnit& a, const OnedUnit& b) {
         bool same = a.status == b.status && a.score == b.score;
@@ -344,7 +357,7 @@ TEST(OnedKeptFragmentStep, ChangedInputsAreReadAfresh)
     for (const Case& c : cases) {
         KJQ_CodeArea area(200, 60);
         const auto prepare = [&c](StepFixture& step) {
-            if (c.format == BF_MSI_CODE)
+            if (c.format != BF_ITF)
                 step.f.fixedWidthMode = 0;
         };
         StepFixture kept(*c.fragment, c.format, 90, c.format == BF_ITF);
