@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <vector>
 
 #include "api/KJQ_CodeArea.h"
 #include "falvex/BarcodeFormats.h"
@@ -72,6 +73,59 @@ bool IsGuard(const OnedUnit& unit)
 {
     return unit.status == OUS_START || unit.status == OUS_STOP;
 }
+
+// The candidate scores a reading sums over the result units, read from the
+// units once: the search for an even rival sums them for every combination.
+// A unit with one usable slot or none always adds the same; a unit with a
+// choice adds the score of the slot its word picks (its first for a word
+// out of range), as ChooseUsableSlot picks it.
+class ChoiceScores {
+public:
+    void Read(const std::vector<OnedUnit>& pool, const std::vector<int>& resultUnits,
+              const std::vector<int>& ordinalOf)
+    {
+        mFixed = 0;
+        mChoices.clear();
+        for (size_t k = 0; k < resultUnits.size(); ++k) {
+            const OnedUnit& unit = pool[static_cast<size_t>(resultUnits[k])];
+            if (IsGuard(unit))
+                continue;
+            int slots[OnedUnit::kCandidateSlots];
+            const int count = UsableCandidateSlots(unit, slots);
+            if (count < 2) {
+                const int slot = BestUsableSlot(unit);
+                mFixed += slot >= 0 ? unit.candidates[slot].score : 0;
+                continue;
+            }
+            Choice& choice = mChoices.emplace_back();
+            choice.ordinal = ordinalOf[k];
+            choice.count = count;
+            for (int c = 0; c < count; ++c)
+                choice.scores[c] = unit.candidates[slots[c]].score;
+        }
+    }
+
+    int Of(const std::vector<int>& words) const
+    {
+        int sum = mFixed;
+        for (const Choice& choice : mChoices) {
+            const int word = choice.ordinal >= 0 && choice.ordinal < static_cast<int>(words.size())
+                                 ? words[static_cast<size_t>(choice.ordinal)]
+                                 : 0;
+            sum += choice.scores[word >= 0 && word < choice.count ? word : 0];
+        }
+        return sum;
+    }
+
+private:
+    struct Choice {
+        int ordinal = -1;
+        int count = 0;
+        int scores[OnedUnit::kCandidateSlots] = {};
+    };
+    int mFixed = 0;
+    std::vector<Choice> mChoices;
+};
 
 bool HasCharacter(const OnedUnit& unit, char c)
 {
@@ -396,15 +450,19 @@ bool KJQOnedDecoderBase::TryAmbiguousIndexDecode(std::vector<AmbiguousIndexValue
         // Lists kept over the combinations, emptied before each reading.
         std::vector<int> choices, w;
         std::string t, t2;
-        const int foundScore = scoreOf(choicesFor(iterator.curWords, choices));
+        // Read again after every reading, which may change the units.
+        ChoiceScores scores;
+        scores.Read(mUnitPool, mDecodeResultUnitIndexes, ordinalOf);
+        const int foundScore = scores.Of(iterator.curWords);
         const std::uint64_t format = mBarcodeFormat;
         const float factor = mScoreFactor;
         bool rival = false;
         for (int combination = tried; combination < kMaxCombinations && !rival; ++combination) {
             if (!iterator.UpdateCurAmbiguousWordsArray())
                 break;
-            if (scoreOf(choicesFor(iterator.curWords, choices)) < foundScore - kEvenRivalMargin)
+            if (scores.Of(iterator.curWords) < foundScore - kEvenRivalMargin)
                 continue;
+            choicesFor(iterator.curWords, choices);
             t.clear();
             t2.clear();
             w.clear();
@@ -414,6 +472,7 @@ bool KJQOnedDecoderBase::TryAmbiguousIndexDecode(std::vector<AmbiguousIndexValue
                     t != found && (!checkWithBars || fitsBars(choices));
             SetBarcodeFormat(format);
             mScoreFactor = factor;
+            scores.Read(mUnitPool, mDecodeResultUnitIndexes, ordinalOf);
         }
         return rival;
     };
