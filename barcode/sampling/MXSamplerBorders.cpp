@@ -350,6 +350,14 @@ DiffLayout diffLayout(const std::vector<MXSampler::SegNode>& nodes, int width, i
     for (const auto& list : runs)
         for (const Run& run : list)
             isCut[static_cast<std::size_t>(run.x0)] = isCut[static_cast<std::size_t>(run.x1)] = 1;
+    // A row's steps are summed from cut to cut, eight columns at a time: the
+    // ends of the row are cuts, and so is every eighth column of a longer gap.
+    isCut.front() = isCut.back() = 1;
+    for (std::size_t x = 0, last = 0; x < isCut.size(); ++x)
+        if (isCut[x] || x - last == 8) {
+            isCut[x] = 1;
+            last = x;
+        }
     std::vector<int>& cuts = layout.cuts;
     cuts.reserve(static_cast<std::size_t>(std::count(isCut.begin(), isCut.end(), 1)));
     std::vector<int> pieceAt(isCut.size());
@@ -405,18 +413,19 @@ struct StepSum {
 };
 
 // The sums of a row's falling and rising steps, a span of columns at a
-// time. Both rows of steps are readable seven bytes past every span.
+// time. Both rows of steps are readable seven bytes past the start of every
+// span.
 class StepRun {
 public:
     StepRun(const unsigned char* falls, const unsigned char* rises) : falls_(falls), rises_(rises) {}
 
-    // Adds the steps of columns [a, b), a < b.
+    // Adds the steps of columns [a, b), a < b <= a + 8.
     void add(int a, int b)
     {
 #if defined(__SSE2__)
-        // Eight falling steps in the low half and eight rising ones in the
-        // high, less those at b and past it: one sum of absolute differences
-        // from zero adds both.
+        // The falling steps in the low half and the rising ones in the high,
+        // less those from b on: one sum of absolute differences from zero
+        // adds both.
         alignas(16) static const std::uint64_t kFirst[9][2] = {
             {0, 0},
             {0xFFull, 0xFFull},
@@ -427,13 +436,10 @@ public:
             {0xFFFFFFFFFFFFull, 0xFFFFFFFFFFFFull},
             {0xFFFFFFFFFFFFFFull, 0xFFFFFFFFFFFFFFull},
             {~0ull, ~0ull}};
-        do {
-            const __m128i steps = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(falls_ + a)),
-                                                     _mm_loadl_epi64(reinterpret_cast<const __m128i*>(rises_ + a)));
-            const __m128i first = _mm_load_si128(reinterpret_cast<const __m128i*>(kFirst[std::min(8, b - a)]));
-            sums_ = _mm_add_epi32(sums_, _mm_sad_epu8(_mm_and_si128(steps, first), _mm_setzero_si128()));
-            a += 8;
-        } while (a < b);
+        const __m128i steps = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(falls_ + a)),
+                                                 _mm_loadl_epi64(reinterpret_cast<const __m128i*>(rises_ + a)));
+        const __m128i first = _mm_load_si128(reinterpret_cast<const __m128i*>(kFirst[b - a]));
+        sums_ = _mm_add_epi32(sums_, _mm_sad_epu8(_mm_and_si128(steps, first), _mm_setzero_si128()));
 #else
         for (; a < b; ++a) {
             sums_.fall += falls_[a];
@@ -547,7 +553,8 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
         stepBytes(up + x0, down + x0, x1 - x0, fallBytes.data() + x0, riseBytes.data() + x0);
         // The cuts are sorted: those left of the span read nothing, those
         // right of it the whole span, and each one inside adds the steps
-        // since the one before.
+        // since the one before. The span ends lie within pieces, so every
+        // step of the way spans eight columns at most.
         const std::size_t inFrom =
             static_cast<std::size_t>(std::upper_bound(cuts.begin(), cuts.end(), x0) - cuts.begin());
         const std::size_t inTo =
