@@ -490,6 +490,8 @@ void addRunSums(const StepSum* __restrict first, const StepSum* __restrict last,
         }
         return;
     }
+    // Two vectors of cells a turn: the loop runs for every run of every band.
+#pragma GCC unroll 2
     for (int z = z0; z < z1; ++z) {
         const int fall = last[z].fall - first[z].fall;
         const int rise = last[z].rise - first[z].rise;
