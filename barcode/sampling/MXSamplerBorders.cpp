@@ -236,63 +236,32 @@ void diffBand(int mode, int centreY, float spacing, int height, int& start, int&
     }
 }
 
-// Running sums of the falling (up - down) and rising (down - up) steps of
-// n pixels: falls[j] and rises[j] cover pixels [0, j).
-void stepPrefixes(const unsigned char* up, const unsigned char* down, int n, int* falls, int* rises)
+// The falling (up - down) and rising (down - up) steps of n pixels, each
+// a byte.
+void stepBytes(const unsigned char* up, const unsigned char* down, int n, unsigned char* falls, unsigned char* rises)
 {
-    falls[0] = 0;
-    rises[0] = 0;
     int x = 0;
 #if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    __m128i fallCarry = zero;
-    __m128i riseCarry = zero;
-    // Prefix sums of eight 16-bit lanes (sixteen steps fit 16 bits), and the
-    // last 32-bit lane in every lane.
-    const auto prefix = [](__m128i v) {
-        v = _mm_add_epi16(v, _mm_slli_si128(v, 2));
-        v = _mm_add_epi16(v, _mm_slli_si128(v, 4));
-        return _mm_add_epi16(v, _mm_slli_si128(v, 8));
-    };
-    const auto last = [](__m128i v) { return _mm_shuffle_epi32(v, 0xFF); };
-    const auto store = [&](__m128i steps, __m128i& carry, int* out) {
-        const __m128i low = prefix(_mm_unpacklo_epi8(steps, zero));
-        const __m128i lowLast = _mm_shufflehi_epi16(low, 0xFF);
-        const __m128i high = _mm_add_epi16(prefix(_mm_unpackhi_epi8(steps, zero)), _mm_unpackhi_epi64(lowLast, lowLast));
-        const __m128i q0 = _mm_add_epi32(_mm_unpacklo_epi16(low, zero), carry);
-        const __m128i q1 = _mm_add_epi32(_mm_unpackhi_epi16(low, zero), carry);
-        const __m128i q2 = _mm_add_epi32(_mm_unpacklo_epi16(high, zero), carry);
-        const __m128i q3 = _mm_add_epi32(_mm_unpackhi_epi16(high, zero), carry);
-        carry = last(q3);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), q0);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4), q1);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), q2);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 12), q3);
-    };
     for (; x + 16 <= n; x += 16) {
         const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(up + x));
         const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(down + x));
-        store(_mm_subs_epu8(u, d), fallCarry, falls + x + 1);
-        store(_mm_subs_epu8(d, u), riseCarry, rises + x + 1);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(falls + x), _mm_subs_epu8(u, d));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(rises + x), _mm_subs_epu8(d, u));
     }
-    // The rest of a row of sixteen or more as its last sixteen, carried on
-    // from the sums before them: the sums written twice get the same values.
+    // The rest of a row of sixteen or more as its last sixteen: the steps
+    // written twice get the same values.
     if (x < n && n >= 16) {
-        const int last = n - 16;
-        const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(up + last));
-        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(down + last));
-        fallCarry = _mm_set1_epi32(falls[last]);
-        riseCarry = _mm_set1_epi32(rises[last]);
-        store(_mm_subs_epu8(u, d), fallCarry, falls + last + 1);
-        store(_mm_subs_epu8(d, u), riseCarry, rises + last + 1);
+        x = n - 16;
+        const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(up + x));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(down + x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(falls + x), _mm_subs_epu8(u, d));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(rises + x), _mm_subs_epu8(d, u));
         x = n;
     }
 #endif
     for (; x < n; ++x) {
-        const int u = up[x];
-        const int d = down[x];
-        falls[x + 1] = falls[x] + (u > d ? u - d : 0);
-        rises[x + 1] = rises[x] + (d > u ? d - u : 0);
+        falls[x] = static_cast<unsigned char>(up[x] > down[x] ? up[x] - down[x] : 0);
+        rises[x] = static_cast<unsigned char>(down[x] > up[x] ? down[x] - up[x] : 0);
     }
 }
 
@@ -381,6 +350,14 @@ DiffLayout diffLayout(const std::vector<MXSampler::SegNode>& nodes, int width, i
     for (const auto& list : runs)
         for (const Run& run : list)
             isCut[static_cast<std::size_t>(run.x0)] = isCut[static_cast<std::size_t>(run.x1)] = 1;
+    // A row's steps are summed from cut to cut, eight columns at a time: the
+    // ends of the row are cuts, and so is every eighth column of a longer gap.
+    isCut.front() = isCut.back() = 1;
+    for (std::size_t x = 0, last = 0; x < isCut.size(); ++x)
+        if (isCut[x] || x - last == 8) {
+            isCut[x] = 1;
+            last = x;
+        }
     std::vector<int>& cuts = layout.cuts;
     cuts.reserve(static_cast<std::size_t>(std::count(isCut.begin(), isCut.end(), 1)));
     std::vector<int> pieceAt(isCut.size());
@@ -435,6 +412,68 @@ struct StepSum {
     int rise;
 };
 
+// The sums of a row's falling and rising steps, a span of columns at a
+// time. Both rows of steps are readable seven bytes past the start of every
+// span.
+class StepRun {
+public:
+    StepRun(const unsigned char* falls, const unsigned char* rises) : falls_(falls), rises_(rises) {}
+
+    // Adds the steps of columns [a, b), a < b <= a + 8.
+    void add(int a, int b)
+    {
+#if defined(__SSE2__)
+        // The falling steps in the low half and the rising ones in the high,
+        // less those from b on: one sum of absolute differences from zero
+        // adds both.
+        alignas(16) static const std::uint64_t kFirst[9][2] = {
+            {0, 0},
+            {0xFFull, 0xFFull},
+            {0xFFFFull, 0xFFFFull},
+            {0xFFFFFFull, 0xFFFFFFull},
+            {0xFFFFFFFFull, 0xFFFFFFFFull},
+            {0xFFFFFFFFFFull, 0xFFFFFFFFFFull},
+            {0xFFFFFFFFFFFFull, 0xFFFFFFFFFFFFull},
+            {0xFFFFFFFFFFFFFFull, 0xFFFFFFFFFFFFFFull},
+            {~0ull, ~0ull}};
+        const __m128i steps = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(falls_ + a)),
+                                                 _mm_loadl_epi64(reinterpret_cast<const __m128i*>(rises_ + a)));
+        const __m128i first = _mm_load_si128(reinterpret_cast<const __m128i*>(kFirst[b - a]));
+        sums_ = _mm_add_epi32(sums_, _mm_sad_epu8(_mm_and_si128(steps, first), _mm_setzero_si128()));
+#else
+        for (; a < b; ++a) {
+            sums_.fall += falls_[a];
+            sums_.rise += rises_[a];
+        }
+#endif
+    }
+
+    void put(StepSum& at) const
+    {
+#if defined(__SSE2__)
+        // The falling sum is lane 0, the rising one lane 2.
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(&at), _mm_shuffle_epi32(sums_, 0x08));
+#else
+        at = sums_;
+#endif
+    }
+
+private:
+    const unsigned char* falls_;
+    const unsigned char* rises_;
+#if defined(__SSE2__)
+    __m128i sums_ = _mm_setzero_si128();
+#else
+    StepSum sums_ = zeroSum();
+    static StepSum zeroSum()
+    {
+        StepSum sum;
+        sum.fall = sum.rise = 0;
+        return sum;
+    }
+#endif
+};
+
 // The sums of a run over pixel rows [z0, z1) added to the cells of an angle
 // at z + offset, and of its mirror at z - offset when it has one. A cell
 // keeps its falling and rising sums side by side, as the tables of sums
@@ -451,6 +490,8 @@ void addRunSums(const StepSum* __restrict first, const StepSum* __restrict last,
         }
         return;
     }
+    // Two vectors of cells a turn: the loop runs for every run of every band.
+#pragma GCC unroll 2
     for (int z = z0; z < z1; ++z) {
         const int fall = last[z].fall - first[z].fall;
         const int rise = last[z].rise - first[z].rise;
@@ -491,8 +532,11 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
     // Every cell is written below: the table starts uncleared.
     std::vector<StepSum> sums(pieces * stride);
     const cv::Mat& img = image.GetMat();
-    std::vector<int> fallSums(static_cast<std::size_t>(width) + 1);
-    std::vector<int> riseSums(fallSums.size());
+    // The steps of a row as bytes at their columns, readable past the last
+    // column as the sums read them; the bytes outside a row's span are never
+    // added.
+    std::vector<unsigned char> fallBytes(static_cast<std::size_t>(width) + 8);
+    std::vector<unsigned char> riseBytes(fallBytes.size());
     for (int z = 0; z < bins; ++z) {
         const unsigned char* up = img.ptr<unsigned char>(start + z);
         const unsigned char* down = img.ptr<unsigned char>(start + z + 1);
@@ -508,11 +552,11 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
                 sums[i * stride + column].fall = sums[i * stride + column].rise = 0;
             continue;
         }
-        // The rising steps are the falling ones of the other sign. The sums
-        // of the span are kept at their columns: sum x covers [x0, x).
-        stepPrefixes(up + x0, down + x0, x1 - x0, fallSums.data() + x0, riseSums.data() + x0);
+        stepBytes(up + x0, down + x0, x1 - x0, fallBytes.data() + x0, riseBytes.data() + x0);
         // The cuts are sorted: those left of the span read nothing, those
-        // right of it the whole span.
+        // right of it the whole span, and each one inside adds the steps
+        // since the one before. The span ends lie within pieces, so every
+        // step of the way spans eight columns at most.
         const std::size_t inFrom =
             static_cast<std::size_t>(std::upper_bound(cuts.begin(), cuts.end(), x0) - cuts.begin());
         const std::size_t inTo =
@@ -520,17 +564,16 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
         std::size_t i = 0;
         for (; i < inFrom; ++i)
             sums[i * stride + column].fall = sums[i * stride + column].rise = 0;
+        StepRun run(fallBytes.data(), riseBytes.data());
+        int from = x0;
         for (; i < inTo; ++i) {
-            const std::size_t at = static_cast<std::size_t>(cuts[i]);
-            sums[i * stride + column].fall = fallSums[at];
-            sums[i * stride + column].rise = riseSums[at];
+            run.add(from, cuts[i]);
+            run.put(sums[i * stride + column]);
+            from = cuts[i];
         }
-        const int fallAll = fallSums[static_cast<std::size_t>(x1)];
-        const int riseAll = riseSums[static_cast<std::size_t>(x1)];
-        for (; i < pieces; ++i) {
-            sums[i * stride + column].fall = fallAll;
-            sums[i * stride + column].rise = riseAll;
-        }
+        run.add(from, x1);
+        for (; i < pieces; ++i)
+            run.put(sums[i * stride + column]);
     }
     // A run at offset o adds pixel row z to cell row z + o; angle indices k
     // and 2m - k slant alike the other way and share the runs with opposite
