@@ -93,9 +93,14 @@ void SortWidths(std::vector<int>& widths)
         std::sort(widths.begin(), widths.end());
         return;
     }
-    const auto [low, high] = std::minmax_element(widths.begin(), widths.end());
-    const int first = *low;
-    const long span = static_cast<long>(*high) - first + 1;
+    // A plain pass for the extremes: it takes four widths a compare, where
+    // minmax_element branches on each pair.
+    int first = widths[0], most = widths[0];
+    for (const int w : widths) {
+        first = std::min(first, w);
+        most = std::max(most, w);
+    }
+    const long span = static_cast<long>(most) - first + 1;
     if (span > 512) {
         std::sort(widths.begin(), widths.end());
         return;
