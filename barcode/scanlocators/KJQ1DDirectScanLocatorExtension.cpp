@@ -110,8 +110,10 @@ void SortWidths(std::vector<int>& widths)
     // few dozen values.
     int counts[512];
     std::fill_n(counts, span, 0);
+    // The offsets are within the span: as unsigned they index without a
+    // widening.
     for (const int w : widths)
-        ++counts[w - first];
+        ++counts[static_cast<unsigned>(w - first)];
     auto out = widths.begin();
     for (int v = 0; v < span; ++v)
         out = std::fill_n(out, counts[v], first + v);
