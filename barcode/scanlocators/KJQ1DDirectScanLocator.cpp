@@ -13,6 +13,81 @@ namespace {
 // Relaxed matches reach down to 0.54 in single precision.
 constexpr float kRelaxedScore = 0.53999996f;
 
+// The runs of a probe row taken into a ring of eight, the six oldest judged
+// against the reference window at every second run; the best match is kept.
+// One object, not lambdas: a probe row between text lines takes few runs,
+// and the state is set up at a call's cost.
+struct RingJudge {
+    RingJudge(const OneDBaseLineSegmentsInfo& info, bool relaxed, int refStart, int refEnd)
+        : info(info),
+          relaxed(relaxed),
+          refStart(refStart),
+          refEnd(refEnd),
+          tolerance(std::max(2, info.windowWidth / 16)),
+          floor(relaxed ? kRelaxedScore : 0.64f)
+    {
+    }
+
+    // Takes one run into the ring; judges the six oldest at every second run.
+    void Push(int width, int start)
+    {
+        const int slot = held & 7;
+        eight += width - ring[slot];
+        ring[slot] = width;
+        starts[slot] = start;
+        ++held;
+        if (held >= 8 && (held & 1) == 0)
+            Judge(held & 7);
+    }
+
+    void Judge(int first)
+    {
+        // The six runs' width, the cheaper refusal, first.
+        const int total = eight - ring[(first + 6) & 7] - ring[(first + 7) & 7];
+        if (std::abs(total - info.windowWidth) > tolerance)
+            return;
+        int widest = 0;
+        for (int i = 0; i < 8; ++i)
+            widest = std::max(widest, ring[i]);
+        if (static_cast<float>(widest) >= 0.6f * static_cast<float>(eight))
+            return;
+        float score = KJQDirectScanLocatorBase::CalcOneDRatioRelationCloseRatio(
+            ring, 6, total, first, info.runWidths, info.windowWidth, info.firstRunIndex, true, true);
+        const int start = starts[first];
+        const int end = start + total - 1;
+        if (score >= 0.85f && refStart >= 0 && refEnd >= 0) {
+            const int d = std::abs(start - refStart) + std::abs(end - refEnd);
+            const float f = 0.1f - static_cast<float>(d) / static_cast<float>(refEnd - refStart + 1);
+            if (f > 0.0f)
+                score *= 1.0f + f;
+        }
+        if (score <= best || score < floor)
+            return;
+        best = score;
+        bestStart = start;
+        bestEnd = end;
+        for (int i = 0; i < 6; ++i)
+            bestWidths[i] = ring[(first + i) % 8];
+        if (!relaxed) {
+            std::copy(ring, ring + 8, bestRing);
+            bestTotal = total;
+            bestFirst = first;
+        }
+    }
+
+    const OneDBaseLineSegmentsInfo& info;
+    const bool relaxed;
+    const int refStart, refEnd;
+    const int tolerance;
+    const float floor;
+    int ring[8] = {}, starts[8] = {};
+    int held = 0;   // runs taken into the ring so far
+    int eight = 0;  // the ring's total
+    float best = -1.0f;
+    int bestStart = -1, bestEnd = -1, bestWidths[6] = {};
+    int bestRing[8] = {}, bestTotal = 0, bestFirst = 0;
+};
+
 }  // namespace
 
 KJQ1DDirectScanLocator::KJQ1DDirectScanLocator(VTContourImg* image, bool pdf417, bool dataBar)
@@ -101,87 +176,37 @@ bool KJQ1DDirectScanLocator::IsScanRowSatisfyOneDCodeCharacter(int row, int xFro
     const int last = x <= xTo ? RowRunStart(p, xTo, x) - 1 : xTo;
     while (x <= last && p[x] != info.firstRunColour)
         ++x;
+    // Probe rows often fall between text lines: a range of one colour takes
+    // no run and is refused before the ring is set up.
+    if (x > last)
+        return false;
 
-    int ring[8] = {}, starts[8] = {};
-    int held = 0;  // runs taken into the ring so far
-    float best = -1.0f;
-    int bestStart = -1, bestEnd = -1, bestWidths[6] = {};
-    int bestRing[8] = {}, bestTotal = 0, bestFirst = 0;
-    const int tolerance = std::max(2, info.windowWidth / 16);
-    const float floor = relaxed ? kRelaxedScore : 0.64f;
-
-    int eight = 0;  // the ring's total
-    auto judge = [&](int first) {
-        // The six runs' width, the cheaper refusal, first.
-        const int total = eight - ring[(first + 6) & 7] - ring[(first + 7) & 7];
-        if (std::abs(total - info.windowWidth) > tolerance)
-            return;
-        int widest = 0;
-        for (int i = 0; i < 8; ++i)
-            widest = std::max(widest, ring[i]);
-        if (static_cast<float>(widest) >= 0.6f * static_cast<float>(eight))
-            return;
-        float score = CalcOneDRatioRelationCloseRatio(ring, 6, total, first, info.runWidths, info.windowWidth,
-                                                      info.firstRunIndex, true, true);
-        const int start = starts[first];
-        const int end = start + total - 1;
-        if (score >= 0.85f && refStart >= 0 && refEnd >= 0) {
-            const int d = std::abs(start - refStart) + std::abs(end - refEnd);
-            const float f = 0.1f - static_cast<float>(d) / static_cast<float>(refEnd - refStart + 1);
-            if (f > 0.0f)
-                score *= 1.0f + f;
-        }
-        if (score <= best || score < floor)
-            return;
-        best = score;
-        bestStart = start;
-        bestEnd = end;
-        for (int i = 0; i < 6; ++i)
-            bestWidths[i] = ring[(first + i) % 8];
-        if (!relaxed) {
-            std::copy(ring, ring + 8, bestRing);
-            bestTotal = total;
-            bestFirst = first;
-        }
-    };
-    // Takes one run into the ring; judges the six oldest at every second run.
-    auto push = [&](int width, int start) {
-        const int slot = held & 7;
-        eight += width - ring[slot];
-        ring[slot] = width;
-        starts[slot] = start;
-        ++held;
-        if (held >= 8 && (held & 1) == 0)
-            judge(held & 7);
-    };
-
-    if (x <= last) {
-        int start = x;
-        VisitRowRunEnds(p, x, last, [&](int end) {
-            push(end - start, start);
-            start = end;
-            return true;
-        });
-    }
-    if (held <= 5)
+    RingJudge judge(info, relaxed, refStart, refEnd);
+    int start = x;
+    VisitRowRunEnds(p, x, last, [&](int end) {
+        judge.Push(end - start, start);
+        start = end;
+        return true;
+    });
+    if (judge.held <= 5)
         return false;
     // A short row counts as a full ring; then the window slides over the
     // last runs still held.
     const int end = last + 1;
-    while (held < 8)
-        push(0, end);
-    push(0, end);
-    push(0, end);
+    while (judge.held < 8)
+        judge.Push(0, end);
+    judge.Push(0, end);
+    judge.Push(0, end);
 
-    if (bestStart < 0)
+    if (judge.bestStart < 0)
         return false;
-    if (!relaxed && best < 0.85f &&
-        !ExpandOneDComparedScope(info, row, bestStart - 1, bestRing, bestTotal, bestFirst))
+    if (!relaxed && judge.best < 0.85f &&
+        !ExpandOneDComparedScope(info, row, judge.bestStart - 1, judge.bestRing, judge.bestTotal, judge.bestFirst))
         return false;
-    range[0] = bestStart;
-    range[1] = bestEnd;
+    range[0] = judge.bestStart;
+    range[1] = judge.bestEnd;
     if (widths)
-        std::copy(bestWidths, bestWidths + 6, widths);
+        std::copy(judge.bestWidths, judge.bestWidths + 6, widths);
     return true;
 }
 

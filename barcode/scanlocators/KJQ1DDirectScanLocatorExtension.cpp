@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <numeric>
 
 #include "scanlocators/GrayRunEdges.h"
 #include "scanlocators/KJQ1DDirectScanLocator.h"
@@ -93,9 +94,14 @@ void SortWidths(std::vector<int>& widths)
         std::sort(widths.begin(), widths.end());
         return;
     }
-    const auto [low, high] = std::minmax_element(widths.begin(), widths.end());
-    const int first = *low;
-    const long span = static_cast<long>(*high) - first + 1;
+    // A plain pass for the extremes: it takes four widths a compare, where
+    // minmax_element branches on each pair.
+    int first = widths[0], most = widths[0];
+    for (const int w : widths) {
+        first = std::min(first, w);
+        most = std::max(most, w);
+    }
+    const long span = static_cast<long>(most) - first + 1;
     if (span > 512) {
         std::sort(widths.begin(), widths.end());
         return;
@@ -104,8 +110,10 @@ void SortWidths(std::vector<int>& widths)
     // few dozen values.
     int counts[512];
     std::fill_n(counts, span, 0);
+    // The offsets are within the span: as unsigned they index without a
+    // widening.
     for (const int w : widths)
-        ++counts[w - first];
+        ++counts[static_cast<unsigned>(w - first)];
     auto out = widths.begin();
     for (int v = 0; v < span; ++v)
         out = std::fill_n(out, counts[v], first + v);
@@ -290,16 +298,13 @@ bool KJQ1DDirectScanLocator::HorizontalExtendOneDShortBoundary(int ranges[2][2],
         for (int k = 0; k < 2; ++k)
             ClearWithRoom(runs[k], matched[0] + matched[1]);
         int sums[2] = {0, 0};
-        for (int d = 0; d < 2; ++d) {
-            const std::vector<int>& a = sides[0][d].runs;
-            const std::vector<int>& b = sides[1][d].runs;
-            for (size_t i = 0; i < matched[d]; ++i) {
-                runs[0].push_back(a[i]);
-                runs[1].push_back(b[i]);
-                sums[0] += a[i];
-                sums[1] += b[i];
+        for (int d = 0; d < 2; ++d)
+            for (int k = 0; k < 2; ++k) {
+                const std::vector<int>& side = sides[k][d].runs;
+                const auto end = side.begin() + static_cast<std::ptrdiff_t>(matched[d]);
+                runs[k].insert(runs[k].end(), side.begin(), end);
+                sums[k] = std::accumulate(side.begin(), end, sums[k]);
             }
-        }
         const size_t good = matched[0] + matched[1];
         const size_t rest = std::max(ext0, ext1) - good;
         if (good > 39 && rest * 5 < good && ListCloseness(runs[0], sums[0], runs[1], sums[1]) > 0.85f) {

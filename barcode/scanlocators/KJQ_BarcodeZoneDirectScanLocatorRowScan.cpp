@@ -565,11 +565,13 @@ CodeCharactersEnum KJQ_BarcodeZoneDirectScanLocator::CheckIsOneDCode(int* runs, 
         const VTMatrix* bin = contourImg->GetBinImg();
         const unsigned char* pixels = bin->GetMat().ptr<unsigned char>(row);
         int x = x0 + J - 1;
-        for (int k = 0; k < 6 && x >= 0; ++k) {
-            const int start = RowRunStart(pixels, x, 0);
-            (pixels[x] == kInk ? bars : spaces) += x - start + 1;
-            x = start - 1;
-        }
+        int k = 0;
+        if (x >= 0)
+            VisitRowRunStarts(pixels, x, 0, [&](int start) {
+                (pixels[x] == kInk ? bars : spaces) += x - start + 1;
+                x = start - 1;
+                return ++k < 6;
+            });
         r = ratio();
         if (r > 4.0f || r < (isRotatedPass ? 0.49999998807907137f : 0.37037036382939437f))
             return CC_None;

@@ -22,23 +22,27 @@ inline int RowRunEnd(const unsigned char* pixels, int from, int last)
 {
     int x = from + 1;
 #if defined(__SSE2__)
-    while (x + 16 <= last + 1) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + x));
-        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + x - 1));
-        const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, before))) & 0xFFFFu;
-        if (other != 0)
-            return x + __builtin_ctz(other);
-        x += 16;
+    const auto other = [pixels](int b) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + b));
+        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + b - 1));
+        return ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, before))) & 0xFFFFu;
+    };
+    // Most runs end within their first block: it is looked at before the
+    // loop over the rest is set up.
+    if (x + 16 <= last + 1) {
+        if (const unsigned first = other(x))
+            return x + __builtin_ctz(first);
+        for (x += 16; x + 16 <= last + 1; x += 16)
+            if (const unsigned next = other(x))
+                return x + __builtin_ctz(next);
     }
     // The last block ends on last and starts within the run, whose pixels
     // all equal the pixel before them: the short ranges of the probes end
     // without a pixel-by-pixel tail.
     if (x <= last && last - 16 >= from) {
         const int block = last - 15;
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + block));
-        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + block - 1));
-        const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, before))) & 0xFFFFu;
-        return other != 0 ? block + __builtin_ctz(other) : last + 1;
+        const unsigned changes = other(block);
+        return changes != 0 ? block + __builtin_ctz(changes) : last + 1;
     }
     const unsigned char colour = pixels[from];
 #else
