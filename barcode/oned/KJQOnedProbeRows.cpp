@@ -91,11 +91,12 @@ void KJQOnedDecoderBase::StatisticProbeLineStartEndPattern(bool reversed, bool s
         return;
     }
     CreateDecodeRows(reversed, n);
-    if (JudgeIfSmallHoleImage())
+    const bool smallHoles = JudgeIfSmallHoleImage();
+    if (smallHoles)
         MorphologySmallHoleImage(reversed, n);
 
     int status = 0;
-    StatisticOnedModuleSize(true, &status, false, nullptr, false);
+    StatisticOnedModuleSize(true, &status, false, nullptr, false, !smallHoles);
     if (mDecodeUnitSettings != nullptr && (mDecodeUnitSettings->formats & BF_NONSTANDARD_BARCODE) != 0 &&
         mModuleDeviation != 0 && SetNonStandardModuleDeviation())
         StatisticOnedModuleSize(true, &status, false, nullptr, false);

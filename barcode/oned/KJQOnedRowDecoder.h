@@ -143,6 +143,10 @@ public:
 
     // Filled by the decoder when the row becomes a probe row.
     int segmentCount = 0;
+    // The decoder's keeping of normalised runs this row's runs were made
+    // equal to (its row aside), 0 for none: rows of one serial had the same
+    // runs when made.
+    unsigned keptRunsSerial = 0;
     // Pixels of the row's bar runs as they are now; the decode itself never
     // asks, so a probe row does not sum them when made.
     int BarLengthSum() const;
