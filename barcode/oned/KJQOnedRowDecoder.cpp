@@ -637,9 +637,18 @@ void KJQOnedRowDecoder::ReCalculateSegments(int count, int mode)
     }
 }
 
-int KJQOnedRowDecoder::FilterSegmentNoise(int minSpace, int minBar)
+int KJQOnedRowDecoder::FilterSegmentNoise(int minSpace, int minBar, bool knownClean)
 {
-    const NoiseScreen screen = ScreenNoise(segments, minSpace, minBar);
+    NoiseScreen screen;
+    if (knownClean) {
+        // The screen reads lengths and colours alone, and numbers the runs.
+        int number = 0;
+        for (SegmentInfo& run : segments)
+            run.index = number++;
+    } else {
+        screen = ScreenNoise(segments, minSpace, minBar);
+    }
+    screenedClean = !screen.any;
     int merged = 0;
     if (screen.local) {
         std::vector<int>& limits = PerThread<NoiseLimitList>().limits;

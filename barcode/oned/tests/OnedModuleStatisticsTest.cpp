@@ -12,6 +12,7 @@
 #include "oned/WidthHistogram.h"
 #include "oned/tests/OnedTestDecoder.h"
 #include "oned/tests/ZintLinearSymbols.h"
+#include "ostrune/MathUtils.h"
 #include "testsupport/ScratchDirTest.h"
 
 using namespace veltrosan;
@@ -464,6 +465,48 @@ TEST_F(OnedZintStatistics, RowsOfOneKeepingMeasureAsEachCounted)
         for (int q = 0; q < 4; ++q)
             for (int f = 0; f < 6; ++f)
                 EXPECT_EQ(made[0]->mQuarterModuleSizes[q][f], made[1]->mQuarterModuleSizes[q][f]) << q << " " << f;
+    }
+}
+
+// The probe rows' noise screen, taken over from the row before where both
+// are made of one keeping of runs, leaves every row as its own screen does:
+// on a clean symbol and on one whose every row holds the same speck.
+TEST_F(OnedZintStatistics, ProbeRowsScreenNoiseAsEachAlone)
+{
+    const char* cases[] = {"", "-fill white -draw \"line 22,0 22,1000\""};
+    for (const char* magick : cases) {
+        SCOPED_TRACE(magick);
+        const onedtest::LinearSymbol symbol = onedtest::RenderLinear(m_dir, 3, "1234567890", 6, magick);
+        ASSERT_TRUE(symbol.binary);
+        const int h = symbol.binary->rows();
+        VTRef<KJQOnedDecoder> made[2];
+        for (VTRef<KJQOnedDecoder>& decoder : made) {
+            decoder = onedtest::DecoderOver(symbol.binary, BF_ITF);
+            for (int i = 0; i < 12; ++i)
+                decoder->mProbeLineRowNos.push_back(i == 4 ? 2 : h / 4 + i * (h / 2) / 12);
+        }
+        made[0]->StatisticProbeLineStartEndPattern(false, true);
+        // Each row screened alone, with the limits the probe rows take.
+        made[1]->CreateDecodeRows(false, 0);
+        made[1]->StatisticOnedModuleSize(true, &made[1]->mModuleSizeStatus, false, nullptr, false);
+        const int minSpace = MathUtils::round(made[1]->GetAverModuleSize(0, -1) / 3.0f + 0.425f);
+        const int minBar = MathUtils::round(made[1]->GetAverModuleSize(1, -1) / 3.0f + 0.425f);
+        int merged = 0;
+        for (const VTRef<KJQOnedRowDecoder>& row : made[1]->mProbeRows)
+            merged += row->FilterSegmentNoise(minSpace, minBar);
+        EXPECT_EQ(merged > 0, magick[0] != '\0');
+        ASSERT_EQ(made[0]->mProbeRows.size(), made[1]->mProbeRows.size());
+        for (size_t i = 0; i < made[0]->mProbeRows.size(); ++i) {
+            const KJQOnedRowDecoder& a = *made[0]->mProbeRows[i];
+            const KJQOnedRowDecoder& b = *made[1]->mProbeRows[i];
+            EXPECT_EQ(a.lastSeg, b.lastSeg) << i;
+            ASSERT_EQ(a.segments.size(), b.segments.size()) << i;
+            for (size_t j = 0; j < a.segments.size(); ++j) {
+                EXPECT_EQ(a.segments[j].index, b.segments[j].index) << i << " " << j;
+                EXPECT_EQ(a.segments[j].length, b.segments[j].length) << i << " " << j;
+                EXPECT_EQ(a.segments[j].color, b.segments[j].color) << i << " " << j;
+            }
+        }
     }
 }
 
