@@ -144,8 +144,9 @@ public:
     // a row decoder kept normalised; null otherwise.
     const RowRunBoundsMemo* RepeatedImageRow(const VT_BinaryImageProbeLine::ParameterObject& params) const;
     // Keeps a row decoder's runs normalised over span for the rows after it;
-    // called right after ProbeRowRuns cut them with the same params.
-    void KeepNormalisedRowRuns(const VT_BinaryImageProbeLine::ParameterObject& params, int span,
+    // called right after ProbeRowRuns cut them with the same params. Returns
+    // the keeping's serial, 0 when nothing was kept.
+    unsigned KeepNormalisedRowRuns(const VT_BinaryImageProbeLine::ParameterObject& params, int span,
                                const std::vector<SegmentInfo>& runs);
     static void RowToSegments(const std::vector<int>& widths, std::vector<SegmentInfo>& segments, int& position);
     int GetRowByRowNo(int rowNo) const;
@@ -218,8 +219,9 @@ public:
                                                   float& sizeB, bool updateHint, bool useLowerBound);
     bool StatisticWideAndNarrowPeekLength(const WidthHistogram& widths, float& narrow, float& wide,
                                           bool updateHint);
+    // rowsAsMade: the probe rows' runs are as CreateDecodeRows made them.
     void StatisticOnedModuleSize(bool byColour, int* status, bool checkOneModuleBars, int* oneModuleResult,
-                                 bool quick);
+                                 bool quick, bool rowsAsMade = false);
     float GetAverModuleSize(int selector, int) const;
     float GetPatternMatchModuleSize(bool normalised, int selector, int);
     bool IsBlackWhiteModuleSizeDiff() const { return (mModuleSizeStatus & 1) != 0; }

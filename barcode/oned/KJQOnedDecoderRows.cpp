@@ -258,8 +258,8 @@ const RowRunBoundsMemo* KJQOnedDecoderBase::RepeatedImageRow(
     return left != nullptr && memo.Holds(left, n) ? &memo : nullptr;
 }
 
-void KJQOnedDecoderBase::KeepNormalisedRowRuns(const VT_BinaryImageProbeLine::ParameterObject& params, int span,
-                                               const std::vector<SegmentInfo>& runs)
+unsigned KJQOnedDecoderBase::KeepNormalisedRowRuns(const VT_BinaryImageProbeLine::ParameterObject& params, int span,
+                                                   const std::vector<SegmentInfo>& runs)
 {
     RowRunBoundsMemo& memo = mRowRunBounds;
     int n = 0;
@@ -267,13 +267,17 @@ void KJQOnedDecoderBase::KeepNormalisedRowRuns(const VT_BinaryImageProbeLine::Pa
     // pixels; the probe line cut any other row's.
     if (PlainImageRow(params, n) == nullptr) {
         memo.normalisedValid = false;
-        return;
+        return 0;
     }
     memo.normalised = runs;
     memo.fromX = params.start.x;
     memo.toX = params.end.x;
     memo.span = span;
     memo.normalisedValid = true;
+    // Never 0, which no keeping has.
+    if (++memo.serial == 0)
+        ++memo.serial;
+    return memo.serial;
 }
 
 bool KJQOnedDecoderBase::MeasuresRowsOnGrey() const

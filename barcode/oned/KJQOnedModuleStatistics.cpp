@@ -102,14 +102,15 @@ struct QuarterHistograms {
 // counts them all.
 class BinCounter {
 public:
-    explicit BinCounter(WidthHistogram& histogram)
-        : histogram_(histogram), bins_(histogram.counts.data()), size_(histogram.counts.size())
+    // Each width counts weight times.
+    BinCounter(WidthHistogram& histogram, int weight)
+        : histogram_(histogram), bins_(histogram.counts.data()), size_(histogram.counts.size()), weight_(weight)
     {
     }
 
     void Count(int w)
     {
-        ++count_;
+        count_ += weight_;
         // A negative width, made unsigned, lies past the bins too: one test
         // serves both rare cases.
         if (static_cast<size_t>(w) >= size_) {
@@ -118,7 +119,7 @@ public:
             bins_ = histogram_.BinsUpTo(w);
             size_ = static_cast<size_t>(w) + 1;
         }
-        ++bins_[w];
+        bins_[w] += weight_;
     }
 
     // Adds the widths counted to the histogram's total.
@@ -128,6 +129,7 @@ private:
     WidthHistogram& histogram_;
     int* bins_;
     size_t size_;
+    const int weight_;
     int count_ = 0;
 };
 
@@ -137,7 +139,7 @@ private:
 // Kept out of line: inlined into the statistic, the loop found no registers
 // left for its index and counters, and each run waited on their stores.
 [[gnu::noinline]] void AddRunWidths(const VT_BinaryImageProbeLine::SegmentInfo* runs, int from, int to, int lineEnd,
-                  WidthHistogram& bars, WidthHistogram& spaces)
+                  int weight, WidthHistogram& bars, WidthHistogram& spaces)
 {
     if (lineEnd >= 0) {
         if (from == 0)
@@ -145,8 +147,8 @@ private:
         if (to == lineEnd)
             to = lineEnd - 1;
     }
-    BinCounter barBins(bars);
-    BinCounter spaceBins(spaces);
+    BinCounter barBins(bars, weight);
+    BinCounter spaceBins(spaces, weight);
     for (int i = from; i <= to; ++i) {
         if (runs[i].color == 255)
             barBins.Count(runs[i].length);
@@ -355,7 +357,7 @@ void KJQOnedDecoderBase::WriteTwoWidth(int from, int to, const WidthHistogram& b
 }
 
 void KJQOnedDecoderBase::StatisticOnedModuleSize(bool byColour, int* status, bool checkOneModuleBars,
-                                                 int* oneModuleResult, bool quick)
+                                                 int* oneModuleResult, bool quick, bool rowsAsMade)
 {
     if (mProbeRows.empty())
         return;
@@ -399,7 +401,20 @@ void KJQOnedDecoderBase::StatisticOnedModuleSize(bool byColour, int* status, boo
         spaces[k].Clear();
     }
     const bool dataBar = OnlyIn(mBarcodeFormat, BF_GS1_DATABAR);
-    for (const auto& row : mProbeRows) {
+    // Rows still as made, of one keeping of runs, hold the same runs: the
+    // first of a sequence of them counts its widths for all. The histograms
+    // are counts alone, so the order the widths come in does not matter.
+    const size_t rowCount = mProbeRows.size();
+    for (size_t r = 0; r < rowCount;) {
+        const VTRef<KJQOnedRowDecoder>& row = mProbeRows[r];
+        size_t next = r + 1;
+        if (rowsAsMade && row->keptRunsSerial != 0)
+            while (next < rowCount && mProbeRows[next]->keptRunsSerial == row->keptRunsSerial &&
+                   mProbeRows[next]->firstSeg == row->firstSeg && mProbeRows[next]->lastSeg == row->lastSeg &&
+                   mProbeRows[next]->segments.size() == row->segments.size())
+                ++next;
+        const int weight = static_cast<int>(next - r);
+        r = next;
         if (!used(row) || row->firstSeg == row->lastSeg)
             continue;
         const float q = static_cast<float>(row->lastSeg - row->firstSeg + 1) * 0.25f;
@@ -415,7 +430,7 @@ void KJQOnedDecoderBase::StatisticOnedModuleSize(bool byColour, int* status, boo
             // The limit is not negative: i <= limit holds up to its whole part.
             const int from = static_cast<int>(static_cast<float>(row->firstSeg) + static_cast<float>(k) * q);
             const int to = static_cast<int>(limit);
-            AddRunWidths(runs, from, to, dataBar ? lineEnd : -1, bars[k], spaces[k]);
+            AddRunWidths(runs, from, to, dataBar ? lineEnd : -1, weight, bars[k], spaces[k]);
         }
     }
 

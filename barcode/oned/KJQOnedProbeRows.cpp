@@ -91,24 +91,35 @@ void KJQOnedDecoderBase::StatisticProbeLineStartEndPattern(bool reversed, bool s
         return;
     }
     CreateDecodeRows(reversed, n);
-    if (JudgeIfSmallHoleImage())
+    const bool smallHoles = JudgeIfSmallHoleImage();
+    if (smallHoles)
         MorphologySmallHoleImage(reversed, n);
 
     int status = 0;
-    StatisticOnedModuleSize(true, &status, false, nullptr, false);
+    StatisticOnedModuleSize(true, &status, false, nullptr, false, !smallHoles);
+    bool asMade = !smallHoles;
     if (mDecodeUnitSettings != nullptr && (mDecodeUnitSettings->formats & BF_NONSTANDARD_BARCODE) != 0 &&
-        mModuleDeviation != 0 && SetNonStandardModuleDeviation())
-        StatisticOnedModuleSize(true, &status, false, nullptr, false);
+        mModuleDeviation != 0) {
+        asMade = false;
+        if (SetNonStandardModuleDeviation())
+            StatisticOnedModuleSize(true, &status, false, nullptr, false);
+    }
     mModuleSizeStatus |= status;
 
     const float s = GetAverModuleSize(0, -1);
     const float b = GetAverModuleSize(1, -1);
     const int minSpace = MathUtils::round(s / 3.0f + 0.425f);
     const int minBar = MathUtils::round(b / 3.0f + 0.425f);
+    // A row is screened before anything of the loop changes its runs, so a
+    // row made of the same keeping of runs as the one before screens as it.
+    const KJQOnedRowDecoder* before = nullptr;
     for (auto& row : mProbeRows) {
         if (GiveUpDecode())
             break;
-        row->FilterSegmentNoise(minSpace, minBar);
+        const bool clean = asMade && before != nullptr && before->screenedClean && row->keptRunsSerial != 0 &&
+                           row->keptRunsSerial == before->keptRunsSerial;
+        row->FilterSegmentNoise(minSpace, minBar, clean);
+        before = row.get();
         if (skipPoints)
             continue;
         VTPoint_<int> pts[2];

@@ -240,6 +240,7 @@ KJQOnedRowDecoder::KJQOnedRowDecoder(KJQOnedDecoderBase* owner, const VTPoint_<i
     if (const RowRunBoundsMemo* repeated = onGrey ? nullptr : decoder->RepeatedImageRow(params)) {
         if (NormalisingSpan(lineSpan, repeated->normalised) == repeated->span) {
             decoder->mGuardMatches.rowsRepeat = true;
+            keptRunsSerial = repeated->serial;
             segments.assign(repeated->normalised.begin(), repeated->normalised.end());
             for (SegmentInfo& s : segments)
                 s.startPixel.y = s.endPixel.y = params.start.y;
@@ -260,7 +261,7 @@ KJQOnedRowDecoder::KJQOnedRowDecoder(KJQOnedDecoderBase* owner, const VTPoint_<i
         s.normalizedStart = i == 0 ? RoundDiv(static_cast<long long>(s.startPosition) * 10000, span) : next;
         next = s.normalizedStart + s.normalizedLength;
     }
-    decoder->KeepNormalisedRowRuns(params, span, segments);
+    keptRunsSerial = decoder->KeepNormalisedRowRuns(params, span, segments);
     InitUnits();
 }
 
@@ -636,9 +637,18 @@ void KJQOnedRowDecoder::ReCalculateSegments(int count, int mode)
     }
 }
 
-int KJQOnedRowDecoder::FilterSegmentNoise(int minSpace, int minBar)
+int KJQOnedRowDecoder::FilterSegmentNoise(int minSpace, int minBar, bool knownClean)
 {
-    const NoiseScreen screen = ScreenNoise(segments, minSpace, minBar);
+    NoiseScreen screen;
+    if (knownClean) {
+        // The screen reads lengths and colours alone, and numbers the runs.
+        int number = 0;
+        for (SegmentInfo& run : segments)
+            run.index = number++;
+    } else {
+        screen = ScreenNoise(segments, minSpace, minBar);
+    }
+    screenedClean = !screen.any;
     int merged = 0;
     if (screen.local) {
         std::vector<int>& limits = PerThread<NoiseLimitList>().limits;

@@ -56,8 +56,10 @@ public:
     void ResetSegment(const VTPoint_<int>* pts, int normFrom, int normTo, bool keepUnits, bool reversed);
     // Re-normalises count segments between the reference units of mode.
     void ReCalculateSegments(int count, int mode);
-    // Merges too-short runs away; returns the number of merges.
-    int FilterSegmentNoise(int minSpace, int minBar);
+    // Merges too-short runs away; returns the number of merges. knownClean:
+    // the runs equal those of a row whose screen against the same limits
+    // found none too short, so they are only numbered.
+    int FilterSegmentNoise(int minSpace, int minBar, bool knownClean = false);
     // Expected element widths: kind 0 spaces, 1 bars, 2 both; slot -1 all quarters.
     float GetWideBarLength(int kind, int slot, bool normalise) const;
     float GetNarrowBarLength(int kind, int slot, bool normalise) const;
@@ -143,6 +145,12 @@ public:
 
     // Filled by the decoder when the row becomes a probe row.
     int segmentCount = 0;
+    // The decoder's keeping of normalised runs this row's runs were made
+    // equal to (its row aside), 0 for none: rows of one serial had the same
+    // runs when made.
+    unsigned keptRunsSerial = 0;
+    // The last noise screen of the row found no run too short.
+    bool screenedClean = false;
     // Pixels of the row's bar runs as they are now; the decode itself never
     // asks, so a probe row does not sum them when made.
     int BarLengthSum() const;

@@ -28,6 +28,9 @@ struct RowRunBoundsMemo {
     int fromX = 0;
     int toX = 0;
     int span = 0;
+    // Counts the normalised runs kept: rows made of one keeping share its
+    // number, so they held equal runs when made.
+    unsigned serial = 0;
 
     bool Holds(const unsigned char* row, int n) const
     {

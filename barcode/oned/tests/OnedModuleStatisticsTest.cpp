@@ -12,6 +12,7 @@
 #include "oned/WidthHistogram.h"
 #include "oned/tests/OnedTestDecoder.h"
 #include "oned/tests/ZintLinearSymbols.h"
+#include "ostrune/MathUtils.h"
 #include "testsupport/ScratchDirTest.h"
 
 using namespace veltrosan;
@@ -400,6 +401,111 @@ TEST_F(OnedZintStatistics, RenderedModuleSizesWithAndWithoutGain)
             const float t = 0.2f * a + 0.2f;
             const float threshold = t < 0.2f ? 0.12f : (t > 1.0f ? 0.6f : 0.6f * t);
             EXPECT_EQ(oneModule, static_cast<float>(ones) / static_cast<float>(bars) >= threshold ? 1 : 0);
+        }
+    }
+}
+
+// Probe rows made of one keeping of runs share it: the statistic counts the
+// first of a sequence of them for all, and must measure as it does counting
+// each. The stacked symbols pair a plain half with one of print gain, so the
+// two kinds of rows weigh by how many of each there are.
+TEST_F(OnedZintStatistics, RowsOfOneKeepingMeasureAsEachCounted)
+{
+    struct Case {
+        int type;
+        const char* data;
+        std::uint64_t format;
+        const char* magick;
+    };
+    const char* stacked = "\\( +clone -morphology Erode Rectangle:3x1 \\) -append";
+    const std::vector<Case> cases = {
+        {3, "1234567890", BF_ITF, ""},
+        {3, "1234567890", BF_ITF, stacked},
+        {47, "1234567", BF_MSI_CODE, stacked},
+        {13, "5901234123457", BF_EAN_13, ""},
+        {20, "HELLO WORLD", BF_CODE_128, stacked},
+        {20, "HELLO WORLD", BF_CODE_128, "-rotate 2 -blur 0x0.7"},
+        {29, "0123456789012", BF_GS1_DATABAR_OMNIDIRECTIONAL, stacked},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.data) + " " + c.magick);
+        const onedtest::LinearSymbol symbol = onedtest::RenderLinear(m_dir, c.type, c.data, 3, c.magick);
+        ASSERT_TRUE(symbol.binary);
+        const int h = symbol.binary->rows();
+        VTRef<KJQOnedDecoder> made[2];
+        int status[2] = {0, 0};
+        for (int k = 0; k < 2; ++k) {
+            made[k] = onedtest::DecoderOver(symbol.binary, c.format);
+            // A row of the border between bar rows breaks their sequence.
+            for (int i = 0; i < 16; ++i)
+                made[k]->mProbeLineRowNos.push_back(i == 5 ? 2 : h / 8 + i * (3 * h / 4) / 16);
+            made[k]->CreateDecodeRows(false, 0);
+            made[k]->StatisticOnedModuleSize(true, &status[k], false, nullptr, false, k == 1);
+        }
+        const std::vector<VTRef<KJQOnedRowDecoder>>& rows = made[1]->mProbeRows;
+        bool shared = false;
+        for (size_t i = 1; i < rows.size(); ++i) {
+            const KJQOnedRowDecoder& a = *rows[i - 1];
+            const KJQOnedRowDecoder& b = *rows[i];
+            if (a.keptRunsSerial == 0 || a.keptRunsSerial != b.keptRunsSerial)
+                continue;
+            shared = true;
+            ASSERT_EQ(a.segments.size(), b.segments.size()) << i;
+            for (size_t j = 0; j < a.segments.size(); ++j) {
+                EXPECT_EQ(a.segments[j].length, b.segments[j].length) << i << " " << j;
+                EXPECT_EQ(a.segments[j].color, b.segments[j].color) << i << " " << j;
+            }
+        }
+        // Upright rows cross the same pixels.
+        if (std::string(c.magick).find("rotate") == std::string::npos) {
+            EXPECT_TRUE(shared);
+        }
+        EXPECT_EQ(status[0], status[1]);
+        EXPECT_EQ(made[0]->mModuleSizeStatus, made[1]->mModuleSizeStatus);
+        for (int q = 0; q < 4; ++q)
+            for (int f = 0; f < 6; ++f)
+                EXPECT_EQ(made[0]->mQuarterModuleSizes[q][f], made[1]->mQuarterModuleSizes[q][f]) << q << " " << f;
+    }
+}
+
+// The probe rows' noise screen, taken over from the row before where both
+// are made of one keeping of runs, leaves every row as its own screen does:
+// on a clean symbol and on one whose every row holds the same speck.
+TEST_F(OnedZintStatistics, ProbeRowsScreenNoiseAsEachAlone)
+{
+    const char* cases[] = {"", "-fill white -draw \"line 22,0 22,1000\""};
+    for (const char* magick : cases) {
+        SCOPED_TRACE(magick);
+        const onedtest::LinearSymbol symbol = onedtest::RenderLinear(m_dir, 3, "1234567890", 6, magick);
+        ASSERT_TRUE(symbol.binary);
+        const int h = symbol.binary->rows();
+        VTRef<KJQOnedDecoder> made[2];
+        for (VTRef<KJQOnedDecoder>& decoder : made) {
+            decoder = onedtest::DecoderOver(symbol.binary, BF_ITF);
+            for (int i = 0; i < 12; ++i)
+                decoder->mProbeLineRowNos.push_back(i == 4 ? 2 : h / 4 + i * (h / 2) / 12);
+        }
+        made[0]->StatisticProbeLineStartEndPattern(false, true);
+        // Each row screened alone, with the limits the probe rows take.
+        made[1]->CreateDecodeRows(false, 0);
+        made[1]->StatisticOnedModuleSize(true, &made[1]->mModuleSizeStatus, false, nullptr, false);
+        const int minSpace = MathUtils::round(made[1]->GetAverModuleSize(0, -1) / 3.0f + 0.425f);
+        const int minBar = MathUtils::round(made[1]->GetAverModuleSize(1, -1) / 3.0f + 0.425f);
+        int merged = 0;
+        for (const VTRef<KJQOnedRowDecoder>& row : made[1]->mProbeRows)
+            merged += row->FilterSegmentNoise(minSpace, minBar);
+        EXPECT_EQ(merged > 0, magick[0] != '\0');
+        ASSERT_EQ(made[0]->mProbeRows.size(), made[1]->mProbeRows.size());
+        for (size_t i = 0; i < made[0]->mProbeRows.size(); ++i) {
+            const KJQOnedRowDecoder& a = *made[0]->mProbeRows[i];
+            const KJQOnedRowDecoder& b = *made[1]->mProbeRows[i];
+            EXPECT_EQ(a.lastSeg, b.lastSeg) << i;
+            ASSERT_EQ(a.segments.size(), b.segments.size()) << i;
+            for (size_t j = 0; j < a.segments.size(); ++j) {
+                EXPECT_EQ(a.segments[j].index, b.segments[j].index) << i << " " << j;
+                EXPECT_EQ(a.segments[j].length, b.segments[j].length) << i << " " << j;
+                EXPECT_EQ(a.segments[j].color, b.segments[j].color) << i << " " << j;
+            }
         }
     }
 }
