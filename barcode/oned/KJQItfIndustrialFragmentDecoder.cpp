@@ -349,18 +349,12 @@ bool KJQItfIndustrialFragmentDecoder::DecodeStepInPlace(DecodeFragmentInfo& info
         reading.read = true;
     };
     StepReading local;
-    const StepReading* reading = &local;
-    if (KeptStep* kept = KeptStep::For(info)) {
-        if (!kept->Holds(widths, info, TableUsable(info.table) ? 1 : 0))
-            readStep(kept->reading);
-        reading = &kept->reading;
-    } else {
-        readStep(local);
-    }
-    for (int k = 0; k < reading->placed; ++k)
-        reading->digits[k].PlaceInto(k == 0 ? unit : second);
-    charCount += reading->counted;
-    return reading->read;
+    const StepReading& reading =
+        KeptStep::ReadOrKept(true, widths, info, TableUsable(info.table) ? 1 : 0, local, readStep);
+    for (int k = 0; k < reading.placed; ++k)
+        reading.digits[k].PlaceInto(k == 0 ? unit : second);
+    charCount += reading.counted;
+    return reading.read;
 }
 
 bool KJQItfIndustrialFragmentDecoder::TableMatchInner(DecodeFragmentInfo& info, std::vector<OnedPattern>& candidates,

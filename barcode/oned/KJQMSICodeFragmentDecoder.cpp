@@ -172,17 +172,10 @@ bool KJQMSICodeFragmentDecoder::DecodeFragmentInner(DecodeFragmentInfo& info, in
     };
     // Deblurred widths may be clamped as they are scored: read each time.
     CharacterReading local;
-    const CharacterReading* reading = &local;
-    if (KeptCharacter* kept = f->deblurred ? nullptr : KeptCharacter::For(info)) {
-        if (!kept->Holds(widths, info, 0))
-            readCharacter(kept->reading);
-        reading = &kept->reading;
-    } else {
-        readCharacter(local);
-    }
-    if (reading->kept == 0)
+    const CharacterReading& reading = KeptCharacter::ReadOrKept(!f->deblurred, widths, info, 0, local, readCharacter);
+    if (reading.kept == 0)
         return false;
-    KeepCandidatesAboveHalf(reading->candidates, static_cast<size_t>(reading->kept), unit);
+    KeepCandidatesAboveHalf(reading.candidates, static_cast<size_t>(reading.kept), unit);
     ++charCount;
     return true;
 }

@@ -53,6 +53,23 @@ struct KeptFragmentStep {
         valid = true;
         return false;
     }
+
+    // The reading of a step: the thread's kept one where it was read from
+    // the same, else made by read, into the kept step or, where the step may
+    // not be kept, into local.
+    template <typename Read>
+    static const Reading& ReadOrKept(bool mayKeep, const int* stepWidths, const DecodeFragmentInfo& info,
+                                     const Own& ownValue, Reading& local, Read read)
+    {
+        KeptFragmentStep* kept = mayKeep ? For(info) : nullptr;
+        if (kept == nullptr) {
+            read(local);
+            return local;
+        }
+        if (!kept->Holds(stepWidths, info, ownValue))
+            read(kept->reading);
+        return kept->reading;
+    }
 };
 
 }  // namespace kjq
