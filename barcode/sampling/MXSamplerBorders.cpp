@@ -412,20 +412,25 @@ struct StepSum {
     int rise;
 };
 
-// The sums of a row's falling and rising steps, a span of columns at a
-// time. Both rows of steps are readable seven bytes past the start of every
-// span.
+// The sums of the falling and rising steps of two pixel rows, a span of
+// columns at a time. Each row of steps is readable seven bytes past the
+// start of every span.
 class StepRun {
 public:
-    StepRun(const unsigned char* falls, const unsigned char* rises) : falls_(falls), rises_(rises) {}
+    // The falling and rising steps of the first row and of the second.
+    StepRun(const unsigned char* falls0, const unsigned char* rises0, const unsigned char* falls1,
+            const unsigned char* rises1)
+        : falls0_(falls0), rises0_(rises0), falls1_(falls1), rises1_(rises1)
+    {
+    }
 
     // Adds the steps of columns [a, b), a < b <= a + 8.
     void add(int a, int b)
     {
 #if defined(__SSE2__)
-        // The falling steps in the low half and the rising ones in the high,
-        // less those from b on: one sum of absolute differences from zero
-        // adds both.
+        // The first row's steps in the low half and the second row's in the
+        // high, less those from b on: one sum of absolute differences from
+        // zero adds the two rows.
         alignas(16) static const std::uint64_t kFirst[9][2] = {
             {0, 0},
             {0xFFull, 0xFFull},
@@ -436,35 +441,47 @@ public:
             {0xFFFFFFFFFFFFull, 0xFFFFFFFFFFFFull},
             {0xFFFFFFFFFFFFFFull, 0xFFFFFFFFFFFFFFull},
             {~0ull, ~0ull}};
-        const __m128i steps = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(falls_ + a)),
-                                                 _mm_loadl_epi64(reinterpret_cast<const __m128i*>(rises_ + a)));
         const __m128i first = _mm_load_si128(reinterpret_cast<const __m128i*>(kFirst[b - a]));
-        sums_ = _mm_add_epi32(sums_, _mm_sad_epu8(_mm_and_si128(steps, first), _mm_setzero_si128()));
+        const auto rows = [&](const unsigned char* row0, const unsigned char* row1) {
+            const __m128i steps = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row0 + a)),
+                                                     _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row1 + a)));
+            return _mm_sad_epu8(_mm_and_si128(steps, first), _mm_setzero_si128());
+        };
+        falls_ = _mm_add_epi32(falls_, rows(falls0_, falls1_));
+        rises_ = _mm_add_epi32(rises_, rows(rises0_, rises1_));
 #else
         for (; a < b; ++a) {
-            sums_.fall += falls_[a];
-            sums_.rise += rises_[a];
+            sums_[0].fall += falls0_[a];
+            sums_[0].rise += rises0_[a];
+            sums_[1].fall += falls1_[a];
+            sums_[1].rise += rises1_[a];
         }
 #endif
     }
 
-    void put(StepSum& at) const
+    // Puts the sums of the first row at at[0] and those of the second at at[1].
+    void put(StepSum* at) const
     {
 #if defined(__SSE2__)
-        // The falling sum is lane 0, the rising one lane 2.
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(&at), _mm_shuffle_epi32(sums_, 0x08));
+        // The sums of a row are lanes 0 and 2 of each: the rising ones move
+        // up one lane beside the falling ones.
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_or_si128(falls_, _mm_slli_epi64(rises_, 32)));
 #else
-        at = sums_;
+        at[0] = sums_[0];
+        at[1] = sums_[1];
 #endif
     }
 
 private:
-    const unsigned char* falls_;
-    const unsigned char* rises_;
+    const unsigned char* falls0_;
+    const unsigned char* rises0_;
+    const unsigned char* falls1_;
+    const unsigned char* rises1_;
 #if defined(__SSE2__)
-    __m128i sums_ = _mm_setzero_si128();
+    __m128i falls_ = _mm_setzero_si128();
+    __m128i rises_ = _mm_setzero_si128();
 #else
-    StepSum sums_ = zeroSum();
+    StepSum sums_[2] = {zeroSum(), zeroSum()};
     static StepSum zeroSum()
     {
         StepSum sum;
@@ -526,36 +543,62 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
     std::vector<StepSum> acc(static_cast<std::size_t>(angles) * static_cast<std::size_t>(bins), none);
     auto cell = [&](int k) { return acc.data() + static_cast<std::size_t>(k) * static_cast<std::size_t>(bins); };
     // Prefix sums over the pieces of the falling (polarity 0) and rising
-    // steps, piece-major: each run then adds one contiguous run of rows.
+    // steps, piece-major: each run then adds one contiguous run of rows. Rows
+    // are summed four at a time, so a piece has room for a multiple of four.
+    const int group = 4;
     const std::size_t pieces = cuts.size();
-    const std::size_t stride = static_cast<std::size_t>(bins);
+    const std::size_t stride = static_cast<std::size_t>((bins + group - 1) / group * group);
     // Every cell is written below: the table starts uncleared.
     std::vector<StepSum> sums(pieces * stride);
     const cv::Mat& img = image.GetMat();
-    // The steps of a row as bytes at their columns, readable past the last
-    // column as the sums read them; the bytes outside a row's span are never
-    // added.
-    std::vector<unsigned char> fallBytes(static_cast<std::size_t>(width) + 8);
-    std::vector<unsigned char> riseBytes(fallBytes.size());
-    for (int z = 0; z < bins; ++z) {
-        const unsigned char* up = img.ptr<unsigned char>(start + z);
-        const unsigned char* down = img.ptr<unsigned char>(start + z + 1);
-        int x0 = 0;
-        int x1 = width;
-        if (spans) {
-            x0 = std::max(0, leftSpan[static_cast<std::size_t>(start + z)] + 1);
-            x1 = std::min(width, rightSpan[static_cast<std::size_t>(start + z)]);
+    // The falling and rising steps of a group of rows as bytes at their
+    // columns, readable past the last column as the sums read them. The rows
+    // are summed over the columns any of them reads: a row's steps outside
+    // its own span are zero there.
+    const std::size_t rowBytes = static_cast<std::size_t>(width) + 8;
+    std::vector<unsigned char> bytes(2 * group * rowBytes);
+    const auto falls = [&](int r) { return bytes.data() + static_cast<std::size_t>(2 * r) * rowBytes; };
+    const auto rises = [&](int r) { return bytes.data() + static_cast<std::size_t>(2 * r + 1) * rowBytes; };
+    for (int z = 0; z < bins; z += group) {
+        // The rows of the group past the last one have empty spans.
+        int from[group];
+        int to[group];
+        int x0 = width;
+        int x1 = 0;
+        for (int r = 0; r < group; ++r) {
+            from[r] = 0;
+            to[r] = z + r < bins ? width : 0;
+            if (spans && z + r < bins) {
+                from[r] = std::max(0, leftSpan[static_cast<std::size_t>(start + z + r)] + 1);
+                to[r] = std::min(width, rightSpan[static_cast<std::size_t>(start + z + r)]);
+            }
+            if (from[r] < to[r]) {
+                x0 = std::min(x0, from[r]);
+                x1 = std::max(x1, to[r]);
+            }
         }
-        const std::size_t column = static_cast<std::size_t>(z);
+        StepSum* const column = sums.data() + z;
         if (x0 >= x1) {
             for (std::size_t i = 0; i < pieces; ++i)
-                sums[i * stride + column].fall = sums[i * stride + column].rise = 0;
+                std::fill(column + i * stride, column + i * stride + group, none);
             continue;
         }
-        stepBytes(up + x0, down + x0, x1 - x0, fallBytes.data() + x0, riseBytes.data() + x0);
-        // The cuts are sorted: those left of the span read nothing, those
-        // right of it the whole span, and each one inside adds the steps
-        // since the one before. The span ends lie within pieces, so every
+        for (int r = 0; r < group; ++r) {
+            if (from[r] >= to[r]) {
+                from[r] = to[r] = x0;
+            } else {
+                const unsigned char* up = img.ptr<unsigned char>(start + z + r);
+                const unsigned char* down = img.ptr<unsigned char>(start + z + r + 1);
+                stepBytes(up + from[r], down + from[r], to[r] - from[r], falls(r) + from[r], rises(r) + from[r]);
+            }
+            for (unsigned char* steps : {falls(r), rises(r)}) {
+                std::fill(steps + x0, steps + from[r], static_cast<unsigned char>(0));
+                std::fill(steps + to[r], steps + x1, static_cast<unsigned char>(0));
+            }
+        }
+        // The cuts are sorted: those left of the columns read nothing, those
+        // right of them all, and each one inside adds the steps since the
+        // one before. The ends of the columns lie within pieces, so every
         // step of the way spans eight columns at most.
         const std::size_t inFrom =
             static_cast<std::size_t>(std::upper_bound(cuts.begin(), cuts.end(), x0) - cuts.begin());
@@ -563,17 +606,23 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
             static_cast<std::size_t>(std::lower_bound(cuts.begin() + inFrom, cuts.end(), x1) - cuts.begin());
         std::size_t i = 0;
         for (; i < inFrom; ++i)
-            sums[i * stride + column].fall = sums[i * stride + column].rise = 0;
-        StepRun run(fallBytes.data(), riseBytes.data());
-        int from = x0;
+            std::fill(column + i * stride, column + i * stride + group, none);
+        StepRun low(falls(0), rises(0), falls(1), rises(1));
+        StepRun high(falls(2), rises(2), falls(3), rises(3));
+        int at = x0;
         for (; i < inTo; ++i) {
-            run.add(from, cuts[i]);
-            run.put(sums[i * stride + column]);
-            from = cuts[i];
+            low.add(at, cuts[i]);
+            high.add(at, cuts[i]);
+            low.put(column + i * stride);
+            high.put(column + i * stride + 2);
+            at = cuts[i];
         }
-        run.add(from, x1);
-        for (; i < pieces; ++i)
-            run.put(sums[i * stride + column]);
+        low.add(at, x1);
+        high.add(at, x1);
+        for (; i < pieces; ++i) {
+            low.put(column + i * stride);
+            high.put(column + i * stride + 2);
+        }
     }
     // A run at offset o adds pixel row z to cell row z + o; angle indices k
     // and 2m - k slant alike the other way and share the runs with opposite

@@ -119,7 +119,7 @@ bool TurnedBands(const VTMatrix& grey, double degrees, const std::vector<std::pa
                 const __m128i ox = _mm_shuffle_epi32(origin, 0x00);
                 const __m128i oy = _mm_shuffle_epi32(origin, 0x55);
                 const __m128i low5 = _mm_set1_epi32(31);
-                const __m128i full = _mm_set1_epi32(32);
+                const __m128i full = _mm_set1_epi16(32);
                 const __m128i rowAndOne = _mm_set1_epi32(static_cast<int>((static_cast<unsigned>(step) << 16) | 1u));
                 const __m128i half = _mm_set1_epi32(512);
                 // Source squares of four pixels: their fractions and the
@@ -138,10 +138,9 @@ bool TurnedBands(const VTMatrix& grey, double degrees, const std::vector<std::pa
                                      _mm_madd_epi16(_mm_or_si128(sx, _mm_slli_epi32(sy, 16)), rowAndOne));
                 };
                 // The bilinear sums of four pixels from their neighbour pairs
-                // as 16-bit lanes (left, right).
-                const auto blend = [&](__m128i upperPairs, __m128i lowerPairs, __m128i ax, __m128i ay) {
-                    const __m128i wx = _mm_or_si128(_mm_sub_epi32(full, ax), _mm_slli_epi32(ax, 16));
-                    const __m128i wy = _mm_or_si128(_mm_sub_epi32(full, ay), _mm_slli_epi32(ay, 16));
+                // as 16-bit lanes (left, right) and their weights as 16-bit
+                // pairs (32 - fraction, fraction).
+                const auto blend = [&](__m128i upperPairs, __m128i lowerPairs, __m128i wx, __m128i wy) {
                     const __m128i rows =
                         _mm_or_si128(_mm_madd_epi16(upperPairs, wx), _mm_slli_epi32(_mm_madd_epi16(lowerPairs, wx), 16));
                     return _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(rows, wy), half), 10);
@@ -174,10 +173,16 @@ bool TurnedBands(const VTMatrix& grey, double degrees, const std::vector<std::pa
                     const __m128i upper = lanes(base, offsets);
                     const __m128i lower = lanes(base + step, offsets);
                     const __m128i zero = _mm_setzero_si128();
-                    const __m128i t0 =
-                        blend(_mm_unpacklo_epi8(upper, zero), _mm_unpacklo_epi8(lower, zero), ax0, ay0);
-                    const __m128i t1 =
-                        blend(_mm_unpackhi_epi8(upper, zero), _mm_unpackhi_epi8(lower, zero), ax1, ay1);
+                    // The fractions of the eight as 16-bit lanes, then each
+                    // beside 32 less it.
+                    const __m128i ax = _mm_packs_epi32(ax0, ax1);
+                    const __m128i ay = _mm_packs_epi32(ay0, ay1);
+                    const __m128i rx = _mm_sub_epi16(full, ax);
+                    const __m128i ry = _mm_sub_epi16(full, ay);
+                    const __m128i t0 = blend(_mm_unpacklo_epi8(upper, zero), _mm_unpacklo_epi8(lower, zero),
+                                             _mm_unpacklo_epi16(rx, ax), _mm_unpacklo_epi16(ry, ay));
+                    const __m128i t1 = blend(_mm_unpackhi_epi8(upper, zero), _mm_unpackhi_epi8(lower, zero),
+                                             _mm_unpackhi_epi16(rx, ax), _mm_unpackhi_epi16(ry, ay));
                     _mm_storel_epi64(reinterpret_cast<__m128i*>(row + at),
                                      _mm_packus_epi16(_mm_packs_epi32(t0, t1), zero));
                 };

@@ -576,24 +576,32 @@ TEST(MXSampler, EdgeStrengthsAreThePlainSumsAlongEachSlantedLine)
     MXSampler::calSegmentInfo(nodes, half, steps, w, m);
     ASSERT_FALSE(nodes.empty());
     const int cy = s.area.maxiCodeInfo.point1.y;
-    // Row spans that narrow down the image, as a turned image has them.
-    std::vector<int> left(static_cast<std::size_t>(h));
-    std::vector<int> right(static_cast<std::size_t>(h));
+    // No row spans; spans that narrow down the image, as a turned image has
+    // them; and the same with every fifth row empty, so that rows summed
+    // together have spans of every kind.
+    std::vector<int> spanSets[3][2];
+    for (int set = 1; set < 3; ++set)
+        for (auto& ends : spanSets[set])
+            ends.resize(static_cast<std::size_t>(h));
     for (int y = 0; y < h; ++y) {
-        left[static_cast<std::size_t>(y)] = y / 3;
-        right[static_cast<std::size_t>(y)] = w - 1 - y / 4;
+        for (int set = 1; set < 3; ++set) {
+            spanSets[set][0][static_cast<std::size_t>(y)] = y / 3;
+            spanSets[set][1][static_cast<std::size_t>(y)] = w - 1 - y / 4;
+        }
+        if (y % 5 == 0)
+            spanSets[2][1][static_cast<std::size_t>(y)] = y / 3 - 2;
     }
     struct Case {
         int mode;
         float spacing;
-        bool spans;
+        int spans;  // none, narrowing, narrowing with empty rows
         int start = 0;  // the band's first pixel row
         int count = 0;
     };
     const float pitch = 7.0f * 0.866f;
     // A spacing of one pixel gives bands fewer rows high than the slanted
     // lines climb across the image.
-    Case cases[] = {{3, pitch, false}, {4, pitch, false}, {3, pitch, true}, {3, 1.0f, false}, {4, 1.0f, true}};
+    Case cases[] = {{3, pitch, 0}, {4, pitch, 0}, {3, pitch, 1}, {3, 1.0f, 0}, {4, 1.0f, 1}, {4, pitch, 2}};
     for (Case& c : cases) {
         if (c.mode == 3) {
             c.start = std::max(0, static_cast<int>(cy - 17.0f * c.spacing));
@@ -608,9 +616,9 @@ TEST(MXSampler, EdgeStrengthsAreThePlainSumsAlongEachSlantedLine)
         ASSERT_GE(c.count, 5) << c.mode;
         MXSampler::EdgeSlots strengths;
         MXSampler::EdgeSlots rows;
-        const std::vector<int> none;
-        MXSampler::getDiffLine(*s.image.grey, cy, spacing, nodes, c.spans ? left : none, c.spans ? right : none,
-                               strengths, rows, m, c.mode);
+        const std::vector<int>& left = spanSets[c.spans][0];
+        const std::vector<int>& right = spanSets[c.spans][1];
+        MXSampler::getDiffLine(*s.image.grey, cy, spacing, nodes, left, right, strengths, rows, m, c.mode);
         ASSERT_EQ(strengths.size(), static_cast<std::size_t>(2 * m + 1));
         const int bins = c.count - 1;
         for (int k = 0; k <= 2 * m; ++k) {
