@@ -1,6 +1,7 @@
 // Probe rows of a linear zone: their order, preparation, start and stop
 // points, and the renormalisation of a row onto an aligned unit.
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "falvex/BarcodeFormats.h"
 #include "oned/DeblurResultBar.h"
 #include "oned/KJQOnedDecoderBase.h"
+#include "oned/KJQOnedRowDecoder.h"
 #include "ostrune/MathUtils.h"
 #include "ostrune/VTLineSteps.h"
 
@@ -17,6 +19,145 @@ namespace kjq {
 namespace {
 
 const std::vector<DeblurResultBar> kNoDeblurBars;
+
+// A probe row's start and stop search, kept for the rows after it made of
+// the same runs. Before the loop's first changes to a row, the search reads
+// the runs, their ends along the line, the row's one gap and statistics the
+// loop leaves as they are; it writes only the records it takes from the
+// pool, the gap's range and the row's unit set and guard indexes. So where
+// it took only new records and tested no point of the row (they lie on the
+// row's own line) against the zone, it takes the same course on such a row:
+// its records are copied to the next ones of the pool, and what the row
+// holds of them moved along.
+class KeptRowSeek {
+public:
+    // Whether the search may be kept for the row, about to be searched.
+    void Begin(const KJQOnedDecoderBase& decoder, const KJQOnedRowDecoder& row)
+    {
+        valid_ = Searchable(decoder, row);
+        if (!valid_)
+            return;
+        first_ = decoder.mUsedUnitCount;
+        gap_ = row.unitSet.front();
+        gapBefore_ = GapOf(decoder.mUnitPool[static_cast<size_t>(gap_)]);
+        startX_ = row.startPt.x;
+        endX_ = row.endPt.x;
+        runs_ = row.segments.size();
+        zoneTests_ = row.zoneTests;
+    }
+
+    // Keeps what the row's search left, if it may be kept.
+    void End(const KJQOnedDecoderBase& decoder, const KJQOnedRowDecoder& row)
+    {
+        if (!valid_)
+            return;
+        end_ = decoder.mUsedUnitCount;
+        valid_ = row.zoneTests == zoneTests_ && static_cast<int>(decoder.mUnitPool.size()) == end_;
+        gapAfter_ = GapOf(decoder.mUnitPool[static_cast<size_t>(gap_)]);
+        unitSet_ = row.unitSet;
+        held_[0] = row.startUnitIdx;
+        held_[1] = row.endUnitIdx;
+        held_[2] = row.triedMarkers[0];
+        held_[3] = row.triedMarkers[3];
+        for (int index : unitSet_)
+            valid_ = valid_ && Moves(index);
+        for (int index : held_)
+            valid_ = valid_ && (index < 0 || Moves(index));
+    }
+
+    // Gives the row the kept search's outcome, where the row's runs are
+    // those of the row it was kept from.
+    bool Replay(KJQOnedDecoderBase& decoder, KJQOnedRowDecoder& row) const
+    {
+        if (!valid_ || !Searchable(decoder, row) || row.startPt.x != startX_ || row.endPt.x != endX_ ||
+            row.segments.size() != runs_)
+            return false;
+        const int gap = row.unitSet.front();
+        if (!(GapOf(decoder.mUnitPool[static_cast<size_t>(gap)]) == gapBefore_))
+            return false;
+        const int shift = decoder.mUsedUnitCount - first_;
+        for (int k = first_; k < end_; ++k) {
+            int index = -1;
+            decoder.GetFirstFreeOnedUnit(index);
+            decoder.mUnitPool[static_cast<size_t>(index)] = decoder.mUnitPool[static_cast<size_t>(k)];
+            decoder.mUnitPool[static_cast<size_t>(index)].poolIndex = index;
+        }
+        gapAfter_.WriteTo(decoder.mUnitPool[static_cast<size_t>(gap)]);
+        const auto moved = [&](int index) { return index == gap_ ? gap : index < 0 ? index : index + shift; };
+        row.unitSet.clear();
+        for (int index : unitSet_)
+            row.unitSet.push_back(moved(index));
+        row.startUnitIdx = moved(held_[0]);
+        row.endUnitIdx = moved(held_[1]);
+        row.triedMarkers[0] = moved(held_[2]);
+        row.triedMarkers[3] = moved(held_[3]);
+        return true;
+    }
+
+private:
+    // What the search reads and writes of the row's gap.
+    struct Gap {
+        int startIdx, endIdx, status, score;
+        bool operator==(const Gap& o) const
+        {
+            return startIdx == o.startIdx && endIdx == o.endIdx && status == o.status && score == o.score;
+        }
+        void WriteTo(OnedUnit& unit) const
+        {
+            unit.startIdx = startIdx;
+            unit.endIdx = endIdx;
+            unit.status = status;
+            unit.score = score;
+        }
+    };
+    static Gap GapOf(const OnedUnit& unit) { return {unit.startIdx, unit.endIdx, unit.status, unit.score}; }
+
+    // A row as made, of a format whose search was followed through as above,
+    // on statistics complete (their lookups change nothing), every record
+    // past the ones handed out new.
+    static bool Searchable(const KJQOnedDecoderBase& decoder, const KJQOnedRowDecoder& row)
+    {
+        const std::uint64_t f = decoder.mBarcodeFormat;
+        return (f == BF_ITF || f == BF_MSI_CODE || f == BF_INDUSTRIAL_25) && row.format == f &&
+               !decoder.mFromVectorData && !decoder.mIgnoreStartStop && decoder.mNormalizeLength >= 1 &&
+               static_cast<int>(decoder.mUnitPool.size()) == decoder.mUsedUnitCount && row.unitSet.size() == 1 &&
+               row.unitSet.front() >= 0 && row.unitSet.front() < decoder.mUsedUnitCount && row.startUnitIdx < 0 &&
+               row.endUnitIdx < 0 && row.startFree && row.endFree && row.triedMarkers[0] == -2 &&
+               row.triedMarkers[3] == -2 && row.firstSeg == 0 &&
+               row.lastSeg == static_cast<int>(row.segments.size()) - 1;
+    }
+
+    bool Moves(int index) const { return index == gap_ || (index >= first_ && index < end_); }
+
+    bool valid_ = false;
+    int first_ = 0, end_ = 0;  // the records the search took
+    int gap_ = -1;
+    Gap gapBefore_{}, gapAfter_{};
+    int startX_ = 0, endX_ = 0;
+    size_t runs_ = 0;
+    int zoneTests_ = 0;
+    std::vector<int> unitSet_;
+    int held_[4] = {-1, -1, -1, -1};  // start and stop units, their tried markers
+};
+
+// The row's start and stop points: its ends, or those of its guards.
+void GuardPoints(const KJQOnedDecoderBase& decoder, const KJQOnedRowDecoder& row, VTPoint_<int>& start,
+                 VTPoint_<int>& stop, bool reversed)
+{
+    const int poolSize = static_cast<int>(decoder.mUnitPool.size());
+    start = row.startPt;
+    stop = row.endPt;
+    if (row.startUnitIdx >= 0 && row.startUnitIdx < poolSize)
+        start = row.segments[static_cast<size_t>(decoder.mUnitPool[static_cast<size_t>(row.startUnitIdx)].startIdx)]
+                    .startPixel;
+    if (row.endUnitIdx >= 0 && row.endUnitIdx < poolSize) {
+        const auto& s =
+            row.segments[static_cast<size_t>(decoder.mUnitPool[static_cast<size_t>(row.endUnitIdx)].endIdx)];
+        stop = VTPoint_<int>(CalcSegmentEndPos(s, reversed), s.startPixel.y);
+    }
+    if (reversed)
+        std::swap(start, stop);
+}
 
 }  // namespace
 
@@ -113,6 +254,7 @@ void KJQOnedDecoderBase::StatisticProbeLineStartEndPattern(bool reversed, bool s
     // A row is screened before anything of the loop changes its runs, so a
     // row made of the same keeping of runs as the one before screens as it.
     const KJQOnedRowDecoder* before = nullptr;
+    KeptRowSeek kept;
     for (auto& row : mProbeRows) {
         if (GiveUpDecode())
             break;
@@ -122,8 +264,15 @@ void KJQOnedDecoderBase::StatisticProbeLineStartEndPattern(bool reversed, bool s
         before = row.get();
         if (skipPoints)
             continue;
+        // A clean row has the runs of the one before, as that had them when
+        // searched or given the search of one before it.
+        if (!clean || !kept.Replay(*this, *row)) {
+            kept.Begin(*this, *row);
+            SeekRowStartEndPattern(*row);
+            kept.End(*this, *row);
+        }
         VTPoint_<int> pts[2];
-        FindStartAndEndPoint(row, pts[0], pts[1], reversed);
+        GuardPoints(*this, *row, pts[0], pts[1], reversed);
         if (pts[0].x >= pts[1].x)
             continue;
         const bool hadStart = row->startUnitIdx >= 0;
@@ -140,18 +289,7 @@ bool KJQOnedDecoderBase::FindStartAndEndPoint(VTRef<KJQOnedRowDecoder>& row, VTP
                                               VTPoint_<int>& stop, bool reversed)
 {
     SeekRowStartEndPattern(*row);
-    const int poolSize = static_cast<int>(mUnitPool.size());
-    start = row->startPt;
-    stop = row->endPt;
-    if (row->startUnitIdx >= 0 && row->startUnitIdx < poolSize)
-        start = row->segments[static_cast<size_t>(mUnitPool[static_cast<size_t>(row->startUnitIdx)].startIdx)]
-                    .startPixel;
-    if (row->endUnitIdx >= 0 && row->endUnitIdx < poolSize) {
-        const auto& s = row->segments[static_cast<size_t>(mUnitPool[static_cast<size_t>(row->endUnitIdx)].endIdx)];
-        stop = VTPoint_<int>(CalcSegmentEndPos(s, reversed), s.startPixel.y);
-    }
-    if (reversed)
-        std::swap(start, stop);
+    GuardPoints(*this, *row, start, stop, reversed);
     return true;
 }
 

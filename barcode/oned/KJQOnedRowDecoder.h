@@ -151,6 +151,9 @@ public:
     unsigned keptRunsSerial = 0;
     // The last noise screen of the row found no run too short.
     bool screenedClean = false;
+    // Tests of the row's points against the zone its start and stop searches
+    // made: the points lie on the row's own line, unlike its runs.
+    int zoneTests = 0;
     // Pixels of the row's bar runs as they are now; the decode itself never
     // asks, so a probe row does not sum them when made.
     int BarLengthSum() const;

@@ -98,7 +98,7 @@ bool BetweenZoneEnds(const KJQ_CodeArea& area, const VTPoint_<int>& p, const VTP
 // than the code's end.
 bool GuardPastZoneUnseenQuiet(const KJQ_CodeArea& area, const std::vector<VT_BinaryImageProbeLine::SegmentInfo>& runs,
                               int guardStart, int guardEnd, bool isStart, const VTPoint_<int>& from,
-                              const VTPoint_<int>& to, float reach, float module)
+                              const VTPoint_<int>& to, float reach, float module, int& zoneTests)
 {
     const int first = isStart ? 0 : guardEnd + 1;
     const int last = isStart ? guardStart - 1 : static_cast<int>(runs.size()) - 1;
@@ -112,6 +112,7 @@ bool GuardPastZoneUnseenQuiet(const KJQ_CodeArea& area, const std::vector<VT_Bin
     // Back towards the code by the allowance.
     const int sense = (to.x >= from.x ? 1 : -1) * (isStart ? 1 : -1);
     outer.x += sense * static_cast<int>(kGuardPastZoneModules * module);
+    ++zoneTests;
     return !BetweenZoneEnds(area, outer, from, to);
 }
 
@@ -448,6 +449,7 @@ void KJQOnedRowDecoder::SeekBarcodeStartEndPattern(bool seekStart, bool seekEnd,
                 if (vectorData && f == BF_ITF &&
                     (isStart ? guardStart == 0 : guardEnd + 1 == static_cast<int>(segments.size()))) {
                     const int narrow = ShortestRun(segments, guardStart, guardEnd);
+                    ++zoneTests;
                     if (!decoder->QuietPastVectorLine(*this, isStart, kPastVectorLineNarrows * narrow, narrow))
                         continue;
                 }
@@ -461,7 +463,7 @@ void KJQOnedRowDecoder::SeekBarcodeStartEndPattern(bool seekStart, bool seekEnd,
                 // below, which rank it among the others.
                 if (f == BF_ITF && !isStart && quietReach > 0.0f && area != nullptr &&
                     GuardPastZoneUnseenQuiet(*area, segments, guardStart, guardEnd, isStart, startPt, endPt, quietReach,
-                                             quietReach / k))
+                                             quietReach / k, zoneTests))
                     continue;
                 if (quietTest) {
                     const int from = isStart ? 0 : guardEnd + 1;
@@ -511,11 +513,14 @@ void KJQOnedRowDecoder::SeekBarcodeStartEndPattern(bool seekStart, bool seekEnd,
                             BarsGoOnPast(segments, isStart ? to : from, isStart ? -1 : 1, r,
                                          ShortestRun(segments, guardStart, guardEnd)))
                             continue;
-                        if (wideMargin && static_cast<float>(nearest.length) < r &&
-                            (area == nullptr ||
-                             (f == BF_ITF ? BetweenZoneEnds(*area, point, startPt, endPt)
-                                          : area->CalcPointPositionRelation(point, 1) == VT_Quad::kPositionInside)))
-                            continue;
+                        if (wideMargin && static_cast<float>(nearest.length) < r) {
+                            if (area == nullptr)
+                                continue;
+                            ++zoneTests;
+                            if (f == BF_ITF ? BetweenZoneEnds(*area, point, startPt, endPt)
+                                            : area->CalcPointPositionRelation(point, 1) == VT_Quad::kPositionInside)
+                                continue;
+                        }
                         // Where the module narrows along the row, a few thin bars
                         // wash out into one light run that passes for a quiet
                         // zone; the bar after it, still inside the zone, shows the
@@ -524,6 +529,7 @@ void KJQOnedRowDecoder::SeekBarcodeStartEndPattern(bool seekStart, bool seekEnd,
                         if (f == BF_ITF && area != nullptr && quietReach > 0.0f && wideMargin &&
                             static_cast<float>(nearest.length) < kWashedOutGapModules * quietReach / k) {
                             const auto& bar = segments[static_cast<size_t>(isStart ? to - 1 : from + 1)];
+                            ++zoneTests;
                             if (BetweenZoneEnds(*area, isStart ? bar.startPixel : bar.endPixel, startPt, endPt))
                                 continue;
                         }

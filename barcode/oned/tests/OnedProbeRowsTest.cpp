@@ -184,6 +184,90 @@ TEST_F(OnedRepeatedRows, ARowChangedInPlaceIsCutAgain)
     ExpectSameRuns(*after, *fresh.decoder->CreateRowDecoder(y, false));
 }
 
+// The probe rows' guard search made row by row, as the loop over them
+// makes it where no row repeats the runs of the one before.
+void SearchEveryRow(KJQOnedDecoder& decoder, bool reversed)
+{
+    decoder.StatisticProbeLineStartEndPattern(reversed, true);
+    for (auto& row : decoder.mProbeRows) {
+        VTPoint_<int> pts[2];
+        decoder.FindStartAndEndPoint(row, pts[0], pts[1], reversed);
+        if (pts[0].x >= pts[1].x)
+            continue;
+        const bool hadStart = row->startUnitIdx >= 0;
+        const bool hadStop = row->endUnitIdx >= 0;
+        row->ResetSegment(pts, decoder.mStartPatternBound, decoder.mEndPatternBound, true, reversed);
+        if (hadStart)
+            row->startFree = false;
+        if (hadStop)
+            row->endFree = false;
+    }
+}
+
+void ExpectSameUnit(const OnedUnit& a, const OnedUnit& b)
+{
+    const OnedPattern& x = a.candidates[0];
+    const OnedPattern& y = b.candidates[0];
+    EXPECT_TRUE(a.startIdx == b.startIdx && a.endIdx == b.endIdx && a.score == b.score && a.status == b.status &&
+                a.poolIndex == b.poolIndex && a.insertOutcome == b.insertOutcome && x.charIdx == y.charIdx &&
+                x.score == y.score && x.matchScore == y.matchScore && x.startIdx == y.startIdx &&
+                x.endIdx == y.endIdx && x.moduleSize == y.moduleSize)
+        << "unit " << a.poolIndex;
+}
+
+TEST_F(OnedRepeatedRows, RowsOfOneKeepingOfRunsFindTheGuardsASearchOfEachRowFinds)
+{
+    struct Case {
+        int zintType;
+        const char* data;
+        std::uint64_t format;
+    };
+    const Case cases[] = {
+        {3, "12345678901234", BF_ITF},
+        {47, "1234567890123", BF_MSI_CODE},
+        {7, "1234567", BF_INDUSTRIAL_25},
+    };
+    for (const Case& c : cases) {
+        // Upright, every row repeats the runs of the one before; turned, a few do.
+        for (const char* magick : {"", "-background white -rotate 3"}) {
+            SCOPED_TRACE(std::to_string(c.zintType) + magick);
+            onedtest::LinearSymbol symbol = onedtest::RenderLinear(m_dir, c.zintType, c.data, 2, magick);
+            ASSERT_TRUE(symbol.binary);
+            for (bool reversed : {false, true}) {
+                onedtest::ScanZone looped = onedtest::ZoneOver(symbol, c.format, 2.0f);
+                onedtest::ScanZone searched = onedtest::ZoneOver(symbol, c.format, 2.0f);
+                looped.decoder->CalcAllProbeLineRowNo();
+                searched.decoder->CalcAllProbeLineRowNo();
+                looped.decoder->StatisticProbeLineStartEndPattern(reversed, false);
+                SearchEveryRow(*searched.decoder, reversed);
+
+                const auto& rows = looped.decoder->mProbeRows;
+                const auto& expected = searched.decoder->mProbeRows;
+                ASSERT_EQ(rows.size(), expected.size());
+                int repeats = 0;
+                for (size_t i = 0; i < rows.size(); ++i) {
+                    const KJQOnedRowDecoder& a = *rows[i];
+                    const KJQOnedRowDecoder& b = *expected[i];
+                    repeats += i > 0 && a.keptRunsSerial != 0 && a.keptRunsSerial == rows[i - 1]->keptRunsSerial;
+                    ExpectSameRuns(a, b);
+                    EXPECT_EQ(a.unitSet, b.unitSet) << "row " << i;
+                    EXPECT_TRUE(a.startUnitIdx == b.startUnitIdx && a.endUnitIdx == b.endUnitIdx &&
+                                a.triedMarkers[0] == b.triedMarkers[0] && a.triedMarkers[3] == b.triedMarkers[3] &&
+                                a.firstSeg == b.firstSeg && a.lastSeg == b.lastSeg && a.startPt == b.startPt &&
+                                a.endPt == b.endPt && a.startFree == b.startFree && a.endFree == b.endFree)
+                        << "row " << i;
+                }
+                if (magick[0] == '\0')
+                    EXPECT_GT(repeats, 0);
+                ASSERT_EQ(looped.decoder->mUsedUnitCount, searched.decoder->mUsedUnitCount);
+                for (int u = 0; u < looped.decoder->mUsedUnitCount; ++u)
+                    ExpectSameUnit(looped.decoder->mUnitPool[static_cast<size_t>(u)],
+                                   searched.decoder->mUnitPool[static_cast<size_t>(u)]);
+            }
+        }
+    }
+}
+
 class OnedSmallHoles : public symboltools::ScratchDirTest {
 protected:
     // Code 128 at ppm pixels a module with white holes of holeHeight pixels
