@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -155,6 +156,12 @@ struct KJQ_CodeAreaMembers {
 // coordinates refer to, and one block of details per symbology.
 class VT_API KJQ_CodeArea : public VTRegionObject, public KJQ_CodeAreaMembers {
 public:
+    // Blocks are kept per thread and taken in batches: zones are cloned for
+    // every attempt, and a request this large has the heap sort all its small
+    // free blocks first.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size) noexcept;
+
     KJQ_CodeArea(int width, int height);
     KJQ_CodeArea(const KJQ_CodeArea& other);
     KJQ_CodeArea& operator=(const KJQ_CodeArea& other);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,12 @@ namespace kjq {
 // and the candidates the decoder kept (its extended results).
 class VT_API DecodeBarcodeObject : public DecodedElementFace<intermediate_results::CDecodedBarcodeElement> {
 public:
+    // Blocks are kept per thread and taken in batches: each read zone makes
+    // two, and a request this large has the heap sort all its small free
+    // blocks first.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size) noexcept;
+
     // calcClarity != 0 measures the standard reading's clarity when the
     // result has a sampled grid. Call only for results with a location
     // (Create checks that).

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <mutex>
 
@@ -13,6 +14,11 @@ namespace kjq {
 // One reading of a decoded barcode: the standard one or a candidate.
 class VT_API ExtendedDecodeBarcodeObject : public DecodedElementFace<intermediate_results::CExtendedBarcodeResult> {
 public:
+    // Blocks are kept per thread and taken in batches, as for
+    // DecodeBarcodeObject, which makes one of these per reading it keeps.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size) noexcept;
+
     ExtendedDecodeBarcodeObject(const VTRef<VTMatrix>& image, const VTRef<zxing::Result>& result,
                                 ExtendedBarcodeResultType type);
     // reading's location and data on its image, as read from the same
