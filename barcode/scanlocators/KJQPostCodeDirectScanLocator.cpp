@@ -9,6 +9,7 @@
 #include "api/BarcodeModes.h"
 #include "falvex/BarcodeFormats.h"
 #include "localization/KJQBarcodeZoneLocatorBase.h"
+#include "ostrune/VTLineSteps.h"
 #include "scanlocators/RowRunBounds.h"
 #include "scanlocators/SampledLineSteps.h"
 
@@ -222,50 +223,103 @@ VT_BinaryImageProbeLine::ParameterObject BarParameters(const VTMatrix* image, co
     return p;
 }
 
-// The runs the bar probe of the line from a to b cuts, read off the row
-// when the line runs along one, left to right and inside the image: most
-// lines the verifier judges do. False for any other line, which is probed.
-bool BarRunsAlongRow(const VTMatrix* bin, const VTPoint_<int>& a, const VTPoint_<int>& b, Segments& out)
+// Writes a line's runs over those of the line read before and grows the
+// list only past them: emplace_back sets a run up whole before its fields
+// are written.
+class RunWriter {
+public:
+    explicit RunWriter(Segments& out) : m_out(out), m_room(out.size()) {}
+
+    void Add(int first, int last, const VTPoint_<int>& firstPixel, const VTPoint_<int>& lastPixel, int colour)
+    {
+        VT_BinaryImageProbeLine::SegmentInfo& run = m_count < m_room ? m_out[m_count] : m_out.emplace_back();
+        run.index = static_cast<int>(m_count);
+        run.length = last - first + 1;
+        run.normalizedLength = -1;
+        run.startPosition = first;
+        run.normalizedStart = -1;
+        run.startPixel = firstPixel;
+        run.color = colour;
+        run.endPosition = last;
+        run.endPixel = lastPixel;
+        ++m_count;
+    }
+    // The runs written are all the line has.
+    void Close() { m_out.resize(m_count); }
+
+private:
+    Segments& m_out;
+    size_t m_room;
+    size_t m_count = 0;
+};
+
+// The runs of a bar probe along a row from a to b, left to right: the
+// first starts on a bar, the one cut by b is left out.
+void BarRunsAlongRow(const unsigned char* pixels, const VTPoint_<int>& a, const VTPoint_<int>& b, RunWriter& out)
 {
-    if (!bin || bin->empty() || a.y != b.y || a.y < 0 || a.y >= bin->rows() || a.x < 0 || a.x >= b.x ||
-        b.x >= bin->cols())
-        return false;
-    out.clear();
-    const unsigned char* pixels = bin->GetMat().ptr<unsigned char>(a.y);
     int x = a.x;
     while (x <= b.x && pixels[x] != kInk)
         ++x;
-    // The run cut by the line's end is left out.
     if (x <= b.x)
         VisitRowRunEnds(pixels, x, b.x, [&](int next) {
             if (next > b.x)
                 return false;
-            VT_BinaryImageProbeLine::SegmentInfo& run = out.emplace_back();
-            run.index = static_cast<int>(out.size()) - 1;
-            run.length = next - x;
-            run.startPosition = x - a.x;
-            run.startPixel = VTPoint_<int>(x, a.y);
-            run.color = pixels[x];
-            run.endPosition = next - 1 - a.x;
-            run.endPixel = VTPoint_<int>(next - 1, a.y);
+            out.Add(x - a.x, next - 1 - a.x, VTPoint_<int>(x, a.y), VTPoint_<int>(next - 1, a.y), pixels[x]);
             x = next;
             return true;
         });
-    // A bar on the line's first pixel is followed back to its own start.
-    if (out.empty() || (out.size() == 1 && out[0].length == 1) || out[0].startPixel.x != a.x)
-        return true;
-    const int grown = a.x - RowRunStart(pixels, a.x, 0);
-    if (grown == 0)
-        return true;
-    for (size_t i = 0; i < out.size(); ++i) {
-        out[i].endPosition += grown;
-        if (i > 0)
-            out[i].startPosition += grown;
+}
+
+// The same along any other line, over the pixels of the probe's
+// pixelation: the walk of VTLineSteps, X the longer axis when MajorIsX,
+// with the pixel's address stepped along.
+template <bool MajorIsX>
+void BarRunsAcross(const unsigned char* data, size_t stride, const VTPoint_<int>& a, const VTPoint_<int>& b,
+                   RunWriter& out)
+{
+    const int adx = std::abs(b.x - a.x), ady = std::abs(b.y - a.y);
+    const int major = MajorIsX ? adx : ady, minor = MajorIsX ? ady : adx;
+    const int down = 2 * major, up = 2 * minor;
+    const int majorSign = MajorIsX ? (a.x < b.x ? 1 : -1) : (a.y < b.y ? 1 : -1);
+    const int minorSign = MajorIsX ? (a.y < b.y ? 1 : -1) : (a.x < b.x ? 1 : -1);
+    const std::ptrdiff_t row = static_cast<std::ptrdiff_t>(stride);
+    const std::ptrdiff_t majorStep = MajorIsX ? majorSign : majorSign * row;
+    const std::ptrdiff_t minorStep = MajorIsX ? minorSign * row : minorSign;
+    // The walk's coordinates along its axes.
+    int along = MajorIsX ? a.x : a.y, across = MajorIsX ? a.y : a.x, error = up - major;
+    const unsigned char* pixel = data + static_cast<size_t>(a.y) * stride + static_cast<size_t>(a.x);
+    const auto advance = [&] {
+        if (error > 0) {
+            across += minorSign;
+            pixel += minorStep;
+            error -= down;
+        }
+        along += majorSign;
+        pixel += majorStep;
+        error += up;
+    };
+    const auto point = [](int u, int v) { return MajorIsX ? VTPoint_<int>(u, v) : VTPoint_<int>(v, u); };
+    int j = 0;
+    while (*pixel != kInk) {
+        if (++j > major)
+            return;
+        advance();
     }
-    out[0].startPosition = 0;
-    out[0].startPixel.x -= grown;
-    out[0].length += grown;
-    return true;
+    int start = j, colour = kInk;
+    int startAlong = along, startAcross = across, lastAlong = along, lastAcross = across;
+    for (++j; j <= major; ++j) {
+        advance();
+        const int v = *pixel;
+        if (v != colour) {
+            out.Add(start, j - 1, point(startAlong, startAcross), point(lastAlong, lastAcross), colour);
+            start = j;
+            startAlong = along;
+            startAcross = across;
+            colour = v;
+        }
+        lastAlong = along;
+        lastAcross = across;
+    }
 }
 
 }  // namespace
@@ -357,7 +411,7 @@ bool KJQPostCodeDirectScanLocator::StrengthenVerificationOfCodeCharacterOfPostal
     };
     // The runs of a line laid with params.
     auto runsOf = [&](const VT_BinaryImageProbeLine::ParameterObject& params) -> const Segments& {
-        if (BarRunsAlongRow(bin, params.start, params.end, m_rowRuns))
+        if (postalscan::BarRuns(bin, params.start, params.end, m_rowRuns))
             return m_rowRuns;
         return lay(params).GetSegmentInfoVector();
     };
@@ -633,6 +687,71 @@ bool KJQPostCodeDirectScanLocator::LocateBoundOfPostCodeMiddleArea(VTPoint_<int>
 }
 
 namespace postalscan {
+
+bool BarRuns(const VTMatrix* bin, const VTPoint_<int>& a, const VTPoint_<int>& b, Segments& out)
+{
+    if (!bin || bin->empty())
+        return false;
+    const int width = bin->cols(), height = bin->rows();
+    const auto inside = [width, height](const VTPoint_<int>& q) {
+        return q.x >= 0 && q.y >= 0 && q.x < width && q.y < height;
+    };
+    if (!inside(a) || !inside(b) || a == b)
+        return false;
+    const cv::Mat& mat = bin->GetMat();
+    const bool rightwards = a.y == b.y && a.x < b.x;
+    RunWriter writer(out);
+    if (rightwards)
+        BarRunsAlongRow(mat.ptr<unsigned char>(a.y), a, b, writer);
+    else if (std::abs(b.x - a.x) >= std::abs(b.y - a.y))
+        BarRunsAcross<true>(mat.data, mat.step[0], a, b, writer);
+    else
+        BarRunsAcross<false>(mat.data, mat.step[0], a, b, writer);
+    writer.Close();
+    // A bar on the line's first pixel is followed back while it lasts:
+    // along a row or a column straight to the border, along another line
+    // towards its crossing with the border on the side of its start.
+    if (out.empty() || (out.size() == 1 && out[0].length == 1) || !(out[0].startPixel == a))
+        return true;
+    int grown = 0;
+    VTPoint_<int> outermost = a;
+    if (rightwards) {
+        outermost.x = RowRunStart(mat.ptr<unsigned char>(a.y), a.x, 0);
+        grown = a.x - outermost.x;
+    } else {
+        VTPoint_<int> border[2];
+        if (a.y == b.y) {
+            border[0] = VTPoint_<int>(b.x > a.x ? 0 : width - 1, a.y);
+        } else if (a.x == b.x) {
+            border[0] = VTPoint_<int>(a.x, b.y > a.y ? 0 : height - 1);
+        } else {
+            VT_LineSegmentEnhanced line(a, b);
+            CalcIntersectionWithImg(line, bin, border);
+        }
+        const auto read = [&mat](const VTPoint_<int>& q) { return mat.ptr<unsigned char>(q.y)[q.x]; };
+        const unsigned char colour = read(a);
+        VTLineSteps back(a, border[0]);
+        for (int k = 0; k < back.Steps(); ++k) {
+            back.Advance();
+            const VTPoint_<int> q = back.Point();
+            if (!inside(q) || read(q) != colour)
+                break;
+            outermost = q;
+            ++grown;
+        }
+    }
+    if (grown == 0)
+        return true;
+    for (size_t i = 0; i < out.size(); ++i) {
+        out[i].endPosition += grown;
+        if (i > 0)
+            out[i].startPosition += grown;
+    }
+    out[0].startPosition = 0;
+    out[0].startPixel = outermost;
+    out[0].length += grown;
+    return true;
+}
 
 bool AreBoundsParallel(int first, int second)
 {

@@ -74,6 +74,12 @@ private:
 };
 
 namespace postalscan {
+// The runs the verifier's bar probe of the line from a to b cuts (the first
+// a bar followed back to its start, the one cut at b left out), read off
+// the image when both ends lie inside it and written over those in out;
+// false, with out left alone, for other lines, which are probed.
+bool BarRuns(const VTMatrix* bin, const VTPoint_<int>& a, const VTPoint_<int>& b,
+             std::vector<VT_BinaryImageProbeLine::SegmentInfo>& out);
 // Whether the tracker band's two bound lines, by their angles 0 to 359, run
 // the same way (the same direction across 0 included).
 bool AreBoundsParallel(int first, int second);

@@ -255,3 +255,69 @@ TEST(PostCodeDirectScanLocator, WindowsOfOneRowScanAnswerAsAlone)
         EXPECT_EQ(found > 0, c.anyFound);
     }
 }
+
+TEST(PostCodeDirectScanLocator, BarRunsReadOffTheImageAreTheBarProbes)
+{
+    // The verifier reads the runs of its bar probes (first run a bar followed
+    // back to its start, the run cut at the line's end left out) straight off
+    // the image. They must be the probe line's, field for field, for lines
+    // of every direction and length; lines leaving the image are probed.
+    const symboltools::SymbolPage symbol = TurnedSymbol("zint", "-b 70", "LE28HS9Z", 2, 4.0, 300, 120);
+    ASSERT_FALSE(symbol.page.empty()) << "zint or ImageMagick failed";
+    const cv::Mat text = TextLine();
+    ASSERT_FALSE(text.empty()) << "convert failed";
+    // Strokes into the borders, slanted and straight: bars followed back
+    // reach the border there.
+    cv::Mat strokes(60, 90, CV_8UC1, cv::Scalar(255));
+    cv::line(strokes, {0, 0}, {89, 59}, cv::Scalar(0), 3);
+    cv::line(strokes, {89, 0}, {0, 59}, cv::Scalar(0), 2);
+    cv::rectangle(strokes, {20, 0}, {24, 59}, cv::Scalar(0), cv::FILLED);
+    cv::rectangle(strokes, {0, 28}, {89, 31}, cv::Scalar(0), cv::FILLED);
+    bool grewAlongRow = false, grewAcross = false;
+    for (const cv::Mat& page : {symbol.page, text, strokes}) {
+        ScanImage scan(page);
+        const VTMatrix* bin = scan.image.GetBinImg();
+        // One buffer for all lines, as the verifier keeps: runs are written
+        // over those of the line before.
+        std::vector<VT_BinaryImageProbeLine::SegmentInfo> runs;
+        for (int cy = 3; cy < page.rows; cy += 9)
+            for (int cx = 2; cx < page.cols; cx += 11)
+                for (int degrees = 0; degrees < 360; degrees += 5)
+                    for (const int half : {0, 3, 17, 60}) {
+                        const double t = degrees * M_PI / 180.0;
+                        const VTPoint_<int> a(static_cast<int>(std::lround(cx - half * std::cos(t))),
+                                              static_cast<int>(std::lround(cy - half * std::sin(t))));
+                        const VTPoint_<int> b(static_cast<int>(std::lround(cx + half * std::cos(t))),
+                                              static_cast<int>(std::lround(cy + half * std::sin(t))));
+                        const bool inside = a.x >= 0 && a.y >= 0 && a.x < page.cols && a.y < page.rows &&
+                                            b.x >= 0 && b.y >= 0 && b.x < page.cols && b.y < page.rows;
+                        const bool read = postalscan::BarRuns(bin, a, b, runs);
+                        ASSERT_EQ(read, inside && !(a == b)) << a.x << "," << a.y << " " << b.x << "," << b.y;
+                        if (!read)
+                            continue;
+                        VT_BinaryImageProbeLine::ParameterObject p(bin, a, b);
+                        p.firstSegmentColor = VBC_WHITE;
+                        p.completeFirstSegment = true;
+                        p.skipLastRun = true;
+                        const VT_BinaryImageProbeLine probe(p, 0);
+                        const auto& expected = probe.GetSegmentInfoVector();
+                        ASSERT_EQ(runs.size(), expected.size()) << a.x << "," << a.y << " " << b.x << "," << b.y;
+                        for (size_t i = 0; i < runs.size(); ++i) {
+                            const auto& r = runs[i];
+                            const auto& e = expected[i];
+                            ASSERT_TRUE(r.index == e.index && r.length == e.length &&
+                                        r.normalizedLength == e.normalizedLength &&
+                                        r.startPosition == e.startPosition && r.normalizedStart == e.normalizedStart &&
+                                        r.startPixel == e.startPixel && r.color == e.color &&
+                                        r.endPosition == e.endPosition && r.endPixel == e.endPixel)
+                                << a.x << "," << a.y << " " << b.x << "," << b.y << " run " << i;
+                        }
+                        // A first bar followed back starts the runs before a.
+                        if (!runs.empty() && runs[0].startPosition == 0 && !(runs[0].startPixel == a))
+                            (a.y == b.y && a.x < b.x ? grewAlongRow : grewAcross) = true;
+                    }
+    }
+    // The lines cover first bars followed back both ways the runs are read.
+    EXPECT_TRUE(grewAlongRow);
+    EXPECT_TRUE(grewAcross);
+}
