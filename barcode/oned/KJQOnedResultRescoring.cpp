@@ -163,8 +163,9 @@ void KJQOnedDecoder::ReCalculateDecodeResultScore()
         }
         ShortStableSort(gathered, 0, [](const Gathered& a, const Gathered& b) { return a.score > b.score; });
         for (int k = 0; k < 3; ++k) {
-            target.candidates[k] = OnedPattern();
-            if (k < static_cast<int>(gathered.size())) {
+            if (k >= static_cast<int>(gathered.size())) {
+                target.candidates[k] = OnedPattern();
+            } else {
                 target.candidates[k] = gathered[static_cast<size_t>(k)].pattern;
                 target.candidates[k].score = gathered[static_cast<size_t>(k)].score;
                 target.candidates[k].matchScore = gathered[static_cast<size_t>(k)].second;
