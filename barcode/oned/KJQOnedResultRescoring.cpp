@@ -50,6 +50,13 @@ struct RescoreLists {
     std::vector<UnitMatchFormat> rowFormats;
 };
 
+// The statuses of the units rescored: a row's unit of any other status
+// votes for none, and is left out of the voters.
+bool Rescored(int status)
+{
+    return status != OUS_UNDECODED && status != OUS_START && status != OUS_STOP && status != OUS_MIDDLE;
+}
+
 }  // namespace
 
 void KJQOnedDecoder::ReCalculateDecodeResultScore()
@@ -78,7 +85,7 @@ void KJQOnedDecoder::ReCalculateDecodeResultScore()
             if (u < 0 || u >= poolSize)
                 continue;
             const OnedUnit& unit = mUnitPool[static_cast<size_t>(u)];
-            if (unit.startIdx < 0 || unit.endIdx >= n)
+            if (unit.startIdx < 0 || unit.endIdx >= n || !Rescored(unit.status))
                 continue;
             const auto& first = row.segments[static_cast<size_t>(unit.startIdx)];
             const auto& last = row.segments[static_cast<size_t>(unit.endIdx)];
@@ -92,8 +99,7 @@ void KJQOnedDecoder::ReCalculateDecodeResultScore()
         // Past the middle guard the characters come from the second table.
         if (target.status == OUS_MIDDLE)
             rightTable = true;
-        if (target.status == OUS_UNDECODED || target.status == OUS_START || target.status == OUS_STOP ||
-            target.status == OUS_MIDDLE)
+        if (!Rescored(target.status))
             continue;
         const int tol = static_cast<int>(0.2f * static_cast<float>(target.endIdx - target.startIdx));
         gathered.clear();
