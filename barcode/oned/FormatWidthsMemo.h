@@ -38,11 +38,16 @@ struct FormatWidthsMemo {
         kept = state;
         widths = w;
         valid = true;
+        averModuleKnown = false;
     }
 
     State kept{};
     Widths widths{};
     bool valid = false;
+    // The decoder's average module of spaces and bars, which the state also
+    // fixes: taken when a search first asks for it under the state.
+    bool averModuleKnown = false;
+    float averModule = 0.0f;
 };
 
 }  // namespace kjq

@@ -161,7 +161,7 @@ bool KJQIFragmentDecoder::DecodeFragment(DecodeFragmentInfo& info, bool reversed
         }
         ListsForCall(const ListsForCall&) = delete;
         ListsForCall& operator=(const ListsForCall&) = delete;
-    } listsForCall(info, decoder->GetAverModuleSize(2, -1));
+    } listsForCall(info, info.averModuleKnown ? info.averModule : decoder->GetAverModuleSize(2, -1));
 
     const int entryModule = f->moduleSize;
     const float averModule = info.averModule;

@@ -11,6 +11,7 @@
 #include "oned/KJQOnedDecoderBase.h"
 #include "oned/OnedStartStopPatterns.h"
 #include "oned/PatternFormatInfo.h"
+#include "ostrune/PerThread.h"
 #include "oned/SharedGuardRows.h"
 #include "oned/ShortStableSort.h"
 #include "oned/TwoWidthLimits.h"
@@ -59,8 +60,7 @@ int BarSpan(const std::vector<DeblurResultBar>* bars, int from, int to, bool fli
 
 FragmentMatchLists& ThreadFragmentMatchLists()
 {
-    thread_local FragmentMatchLists lists;
-    return lists;
+    return PerThread<FragmentMatchLists>();
 }
 
 void KJQIFragmentDecoder::SortPatternsByScore(std::vector<OnedPattern>& patterns, size_t from)

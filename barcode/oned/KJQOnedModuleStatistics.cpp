@@ -97,6 +97,13 @@ struct QuarterHistograms {
     WidthHistogram pooled;
 };
 
+// The running shares of a histogram's widths and the widths taken from them,
+// kept by the thread: asked several times for every decode.
+struct ShareLists {
+    std::vector<int> cumulative;
+    std::vector<char> taken;
+};
+
 // A histogram's bins as a counting loop holds them, in locals: a width
 // past them grows them, which few widths do, so one pass over the runs
 // counts them all.
@@ -210,15 +217,12 @@ void KJQOnedDecoderBase::StatisticModuleSizeForSingleSegmentSet(const WidthHisto
     static const std::vector<int> kNoWidths(1, 0);
     const std::vector<int>& histogram = widths.counts.empty() ? kNoWidths : widths.counts;
     const int maxWidth = widths.Widest();
-    // Scratch per thread: asked several times for every decode.
-    thread_local std::vector<int> cumulativeList;
-    thread_local std::vector<char> takenList;
+    ShareLists& lists = PerThread<ShareLists>();
     // Every cumulative share is written below: only the taken marks start cleared.
-    cumulativeList.resize(histogram.size());
-    takenList.assign(histogram.size(), 0);
-    // Read through their data: each use of a per-thread list looks it up anew.
-    int* const cumulative = cumulativeList.data();
-    char* const taken = takenList.data();
+    lists.cumulative.resize(histogram.size());
+    lists.taken.assign(histogram.size(), 0);
+    int* const cumulative = lists.cumulative.data();
+    char* const taken = lists.taken.data();
     // Most bins between the narrow and the wide widths are empty and keep
     // the share before them: only a bin that adds widths pays the division.
     long long running = 0;

@@ -377,6 +377,24 @@ bool LineStaysOnBar(const cv::Mat& mat, const VTPoint_<int>& a, const VTPoint_<i
     // apart: the line's pixels (one a step along its longer axis, Bresenham,
     // ending on b) are walked as they are checked, and the count of pixels
     // off the bar, which only grows, decides once past its tolerance.
+    // A line down one column, as between the rows of an upright symbol,
+    // steps its y alone: each pixel beside it lies one off the one before.
+    if (a.x == b.x) {
+        const int x = a.x;
+        const int steps = std::abs(b.y - a.y);
+        const int sy = a.y < b.y ? 1 : -1;
+        const float tolerance = 0.1f * static_cast<float>(steps + 1);
+        int off = 0;
+        for (int i = 0, y = a.y; i <= steps; ++i, y += sy) {
+            const bool bar = Inside ? data[static_cast<size_t>(y) * stride + x] == 255 : isBar(x, y);
+            if (!bar) {
+                const bool forgiven = lenient && i > 0 && (isBar(x - 1, y) || isBar(x + 1, y));
+                if (!forgiven && static_cast<float>(++off) > tolerance)
+                    return false;
+            }
+        }
+        return true;
+    }
     VTLineSteps line(a, b);
     const float tolerance = 0.1f * static_cast<float>(line.Steps() + 1);
     int previousX = a.x;

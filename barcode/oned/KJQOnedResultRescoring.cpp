@@ -50,6 +50,13 @@ struct RescoreLists {
     std::vector<UnitMatchFormat> rowFormats;
 };
 
+// The statuses of the units rescored: a row's unit of any other status
+// votes for none, and is left out of the voters.
+bool Rescored(int status)
+{
+    return status != OUS_UNDECODED && status != OUS_START && status != OUS_STOP && status != OUS_MIDDLE;
+}
+
 }  // namespace
 
 void KJQOnedDecoder::ReCalculateDecodeResultScore()
@@ -78,7 +85,7 @@ void KJQOnedDecoder::ReCalculateDecodeResultScore()
             if (u < 0 || u >= poolSize)
                 continue;
             const OnedUnit& unit = mUnitPool[static_cast<size_t>(u)];
-            if (unit.startIdx < 0 || unit.endIdx >= n)
+            if (unit.startIdx < 0 || unit.endIdx >= n || !Rescored(unit.status))
                 continue;
             const auto& first = row.segments[static_cast<size_t>(unit.startIdx)];
             const auto& last = row.segments[static_cast<size_t>(unit.endIdx)];
@@ -92,8 +99,7 @@ void KJQOnedDecoder::ReCalculateDecodeResultScore()
         // Past the middle guard the characters come from the second table.
         if (target.status == OUS_MIDDLE)
             rightTable = true;
-        if (target.status == OUS_UNDECODED || target.status == OUS_START || target.status == OUS_STOP ||
-            target.status == OUS_MIDDLE)
+        if (!Rescored(target.status))
             continue;
         const int tol = static_cast<int>(0.2f * static_cast<float>(target.endIdx - target.startIdx));
         gathered.clear();
@@ -163,8 +169,9 @@ void KJQOnedDecoder::ReCalculateDecodeResultScore()
         }
         ShortStableSort(gathered, 0, [](const Gathered& a, const Gathered& b) { return a.score > b.score; });
         for (int k = 0; k < 3; ++k) {
-            target.candidates[k] = OnedPattern();
-            if (k < static_cast<int>(gathered.size())) {
+            if (k >= static_cast<int>(gathered.size())) {
+                target.candidates[k] = OnedPattern();
+            } else {
                 target.candidates[k] = gathered[static_cast<size_t>(k)].pattern;
                 target.candidates[k].score = gathered[static_cast<size_t>(k)].score;
                 target.candidates[k].matchScore = gathered[static_cast<size_t>(k)].second;

@@ -159,8 +159,9 @@ public:
     int BarLengthSum() const;
 
 private:
-    // The pattern-format record every search of the row starts from.
-    void FillPatternFormatInfo(PatternFormatInfo& info, std::uint64_t f) const;
+    // The pattern-format record every search of the row starts from, and on
+    // request the decoder's average module of spaces and bars.
+    void FillPatternFormatInfo(PatternFormatInfo& info, std::uint64_t f, float* averModule = nullptr) const;
     void PlaceAll(const ContinousOnedUnit& run);
     OnedUnit& Unit(int index) const;
     // Replaces every middle guard but the row's own, with its neighbours, by one gap.

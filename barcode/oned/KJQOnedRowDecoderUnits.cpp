@@ -239,12 +239,25 @@ int KJQOnedRowDecoder::GetConflitUnitBeginEndIdx(KJQOnedDecoderBase* owner, int 
     return looked;
 }
 
-void KJQOnedRowDecoder::FillPatternFormatInfo(PatternFormatInfo& info, std::uint64_t f) const
+void KJQOnedRowDecoder::FillPatternFormatInfo(PatternFormatInfo& info, std::uint64_t f, float* averModule) const
 {
     info.format = f;
     FormatWidthsMemo& memo = decoder->mFormatWidthsMemo;
     FormatWidthsMemo::Widths fresh;
     const FormatWidthsMemo::Widths* w = memo.valid && SameWidthsState(*decoder, f, memo.kept) ? &memo.widths : nullptr;
+    if (averModule != nullptr) {
+        // The lookups below change no quarter: the average is that of the
+        // statistics as they are now, kept with them when they are.
+        if (w == nullptr) {
+            *averModule = decoder->GetAverModuleSize(2, -1);
+        } else {
+            if (!memo.averModuleKnown) {
+                memo.averModule = decoder->GetAverModuleSize(2, -1);
+                memo.averModuleKnown = true;
+            }
+            *averModule = memo.averModule;
+        }
+    }
     if (w == nullptr) {
         fresh.narrow = GetNarrowBarLength(2, -1, false);
         fresh.wide = GetWideBarLength(2, -1, false);
@@ -280,11 +293,14 @@ bool KJQOnedRowDecoder::DecodeStretch(int from, int to, int direction, int limit
     if (fragment == nullptr || from > to)
         return false;
     PatternFormatInfo formatInfo;
-    FillPatternFormatInfo(formatInfo, format);
+    float averModule = 0.0f;
+    FillPatternFormatInfo(formatInfo, format, &averModule);
     DecodeFragmentInfo info;
     info.decoder = decoder;
     info.segments = &segments;
     info.formatInfo = &formatInfo;
+    info.averModuleKnown = true;
+    info.averModule = averModule;
     info.table = table != nullptr ? table : decoder->GetCurrentPatternTable(rightTable, 0, -1);
     decoder->SetNonStandardBarcodeInfo(info);
     const size_t before = run.units.size();
@@ -307,8 +323,7 @@ int KJQOnedRowDecoder::MatchUnitAgainstPattern(const OnedUnit& unit, int pattern
     UnitMatchFormat fresh;
     UnitMatchFormat& row = kept != nullptr ? *kept : fresh;
     if (!row.filled) {
-        FillPatternFormatInfo(row.info, format);
-        row.averModule = decoder->GetAverModuleSize(2, -1);
+        FillPatternFormatInfo(row.info, format, &row.averModule);
         row.filled = true;
     }
     PatternFormatInfo formatInfo = row.info;

@@ -38,7 +38,7 @@ struct GuardPlacementLists {
 };
 
 struct VotingLists {
-    std::vector<bool> grouped;
+    std::vector<char> grouped;  // a byte a point: tested and set without bit masks
     std::vector<size_t> members;
     std::vector<int> list;
     std::vector<OnedAlignedPtInfo> memberPoints;
@@ -154,8 +154,8 @@ int KJQOnedDecoderBase::GetUnitByAlignedCriticalPt(SeekUnitStartPt& seek, std::v
     // calls: the vote runs for every character of every extension step.
     PerThreadLoan<VotingLists> loan;
     VotingLists& lists = loan.value;
-    std::vector<bool>& grouped = lists.grouped;
-    grouped.assign(points.size(), false);
+    std::vector<char>& grouped = lists.grouped;
+    grouped.assign(points.size(), 0);
     std::vector<size_t>& members = lists.members;
     std::vector<int>& list = lists.list;
     std::vector<OnedAlignedPtInfo>& memberPoints = lists.memberPoints;
@@ -170,7 +170,7 @@ int KJQOnedDecoderBase::GetUnitByAlignedCriticalPt(SeekUnitStartPt& seek, std::v
         members.clear();
         members.reserve((points.size() - a + step - 1) / step);
         members.push_back(a);
-        grouped[a] = true;
+        grouped[a] = 1;
         for (size_t b = a + step; b < points.size(); b += step) {
             if (grouped[b])
                 continue;
@@ -182,7 +182,7 @@ int KJQOnedDecoderBase::GetUnitByAlignedCriticalPt(SeekUnitStartPt& seek, std::v
                 continue;
             if (IsCharacter(u.status) && u.candidates[0].charIdx != anchorUnit.candidates[0].charIdx)
                 continue;
-            grouped[b] = true;
+            grouped[b] = 1;
             members.push_back(b);
         }
         const int n = static_cast<int>(members.size());

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace veltrosan {
 namespace kjq {
@@ -13,12 +15,13 @@ struct OnedPattern {
     static constexpr int kMaxElements = 14;
 
     // Provided, so that a record built in place gets its fields' own values
-    // only, without clearing the whole record first.
-    OnedPattern() {}
+    // only, without clearing the whole record first. The widths and the two
+    // characters fill the first 16 bytes: one store of their blank values.
+    OnedPattern() { std::memcpy(static_cast<void*>(this), kBlankHead, sizeof kBlankHead); }
 
-    std::int8_t widths[kMaxElements] = {};  // modules, or tenths of one: small values
-    char ch = '\n';     // '\n': no character
-    char rawCh = '\n';  // raw Code 39 character, second digit of a Code C pair
+    std::int8_t widths[kMaxElements];  // modules, or tenths of one: small values
+    char ch;     // '\n': no character
+    char rawCh;  // raw Code 39 character, second digit of a Code C pair
     int startIdx = 0;  // first run covered
     int endIdx = 0;    // last run covered
     int score = 0;     // 0..100, 0 = empty slot
@@ -30,7 +33,15 @@ struct OnedPattern {
     int value = -1;    // matched finder-pattern value
     int moduleSize = 0;  // element width the match was made at
     int charKind = 9;   // Code 128 function code; 9 = ordinary character
+
+private:
+    static constexpr char kBlankHead[kMaxElements + 2] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, '\n', '\n'};
 };
+
+static_assert(offsetof(OnedPattern, ch) == OnedPattern::kMaxElements &&
+                  offsetof(OnedPattern, rawCh) == OnedPattern::kMaxElements + 1 &&
+                  offsetof(OnedPattern, startIdx) == OnedPattern::kMaxElements + 2,
+              "the blank head covers the widths and both characters");
 
 }  // namespace kjq
 }  // namespace veltrosan

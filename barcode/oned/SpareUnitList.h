@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "ostrune/PerThread.h"
+
 namespace veltrosan {
 namespace kjq {
 
@@ -10,7 +12,7 @@ namespace kjq {
 // for the step and given back after it (a nested step gets a new one).
 class SpareUnitList {
 public:
-    explicit SpareUnitList(std::vector<int>& units) : mUnits(units), mKept(Kept())
+    explicit SpareUnitList(std::vector<int>& units) : mUnits(units), mKept(PerThread<Kept>().units)
     {
         mUnits.swap(mKept);
         mUnits.clear();
@@ -20,11 +22,9 @@ public:
     SpareUnitList& operator=(const SpareUnitList&) = delete;
 
 private:
-    static std::vector<int>& Kept()
-    {
-        thread_local std::vector<int> kept;
-        return kept;
-    }
+    struct Kept {
+        std::vector<int> units;
+    };
     std::vector<int>& mUnits;
     std::vector<int>& mKept;
 };
