@@ -42,6 +42,13 @@ struct DecodeFragmentInfo {
     // characters; not known: asked of the decoder.
     bool averModuleKnown = false;
     float averModule = 0.0f;
+    // A guard search over a width vector: a guard with a run shorter than
+    // this (in pixels) outside it and more runs beyond is inside the code
+    // and refused; 0: no such bound. Set by the row's start and stop search.
+    float guardQuietFloor = 0.0f;
+    // The widths indexes a start match may begin at and a stop match end
+    // at; null: all of them.
+    const std::vector<char>* guardPlaces = nullptr;
 };
 
 }  // namespace kjq

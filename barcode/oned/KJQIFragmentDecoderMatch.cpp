@@ -115,9 +115,14 @@ bool KJQIFragmentDecoder::SlideReference(DecodeFragmentInfo& info, int* widths, 
     const int referenceSum = std::accumulate(reference, reference + k, 0);
     const bool ownModule = !byEdges && f != nullptr && f->fixedWidthMode != 1 && !f->deblurred && !f->exactOnce &&
                            referenceSum > 0;
+    // A start's place is its first element, a stop's (searched backwards) its last.
+    const std::vector<char>* places = guard ? info.guardPlaces : nullptr;
+    const int placeOffset = step > 0 ? 0 : k - 1;
     const size_t base = found.size();
     for (int p = start; p >= 0 && p <= count - k; p += step) {
         if (twoWidth && !fits(p))
+            continue;
+        if (places != nullptr && (*places)[static_cast<size_t>(p + placeOffset)] == 0)
             continue;
         const int s = byEdges     ? patternMatchVarianceByEdges(info, widths + p, k, pattern->refPattern)
                       : twoWidth  ? ScoreFittingTwoWidths(info, limits, widths + p, k, reference)

@@ -97,6 +97,7 @@ struct StartStopLists {
     std::vector<int> barWidths;
     std::vector<OnedPattern> found;
     std::vector<OnedPattern> mapped;
+    std::vector<char> places;
 };
 
 // The matches of a search for every guard of a line, made records after.
@@ -384,6 +385,33 @@ bool KJQIFragmentDecoder::FindStartOrEndMatches(DecodeFragmentInfo& info, int fi
         matches = &kept->found;
         hit = kept->hit;
         *f = kept->formatAfter;
+    } else if (info.guardQuietFloor > 0.0f && !reusable && !withBars && !f->deblurred && !f->exactOnce &&
+               (format & kTwoWidthFormats) == 0) {
+        // Only the guards that can pass the quiet test are scored; their
+        // order among themselves stays, and the first that passes the
+        // row's tests is the same. Where none is found, every place is.
+        // The searches step two elements at a time from their end of the
+        // widths: only every other place is asked for, the rest stay open.
+        std::vector<char>& places = lists.places;
+        places.assign(static_cast<size_t>(count), 1);
+        const int runCount = static_cast<int>(runs->size());
+        for (int q = isStart ? 0 : (count - 1) % 2; q < count; q += 2) {
+            const int at = j + distance[static_cast<size_t>(q)];
+            // The run outside the guard, and how many runs lie out there.
+            const int outside = isStart ? at - 1 : at + 1;
+            const int beyond = isStart ? at : runCount - outside;
+            places[static_cast<size_t>(q)] =
+                beyond < 2 || !(static_cast<float>(run(outside).length) < info.guardQuietFloor);
+        }
+        const PatternFormatInfo entry = *f;
+        info.guardPlaces = &places;
+        hit = FindGuardMatches(*this, info, widths, nullptr, isStart, found);
+        info.guardPlaces = nullptr;
+        if (!hit) {
+            *f = entry;
+            found.clear();
+            hit = FindGuardMatches(*this, info, widths, nullptr, isStart, found);
+        }
     } else {
         GuardMatchesMemo::Search* keeping = reusable ? &decoder->mGuardMatches.Begin(isStart, state, widths) : nullptr;
         hit = FindGuardMatches(*this, info, widths, withBars ? barWidths.data() : nullptr, isStart, found);

@@ -24,6 +24,7 @@ constexpr std::uint64_t kExpandedFormats = 0x18000ULL;
 constexpr std::uint64_t kQuietZoneFormats = 0x3007FFULL | BF_MATRIX_25 | BF_PHARMACODE_ONE_TRACK;
 constexpr std::uint64_t kSpaceEndedFormats = 0x10000205E3ULL;
 constexpr int kQuietModules = 4;
+constexpr std::uint64_t kFullEanUpcFormats = BF_EAN_13 | BF_EAN_8 | BF_UPC_A;
 // EAN/UPC: guards of one-module bars and spaces.
 constexpr std::uint64_t kGuardGainFormats = BF_EAN_13 | BF_EAN_8 | BF_UPC_A | BF_UPC_E;
 // Least score of such a guard found only with the row's gain evened out.
@@ -237,6 +238,42 @@ static bool GuardRanges(KJQIFragmentDecoder* fragment, const KJQOnedRowDecoder& 
     return true;
 }
 
+// The start search run again over every place, from the format record it
+// began with, for starts that stand in for stops: a width vector's search
+// left out the places the quiet test refuses. A start made a record keeps it.
+static void FindAllStarts(KJQIFragmentDecoder* fragment, KJQOnedRowDecoder& row,
+                          const std::vector<DeblurResultBar>& bars, const PatternFormatInfo& entry,
+                          PatternFormatInfo& pf, const int* range, std::vector<OnedPattern>& starts,
+                          std::vector<int>& records)
+{
+    const PatternFormatInfo now = pf;
+    pf = entry;
+    DecodeFragmentInfo info;
+    info.decoder = row.decoder;
+    info.segments = &row.segments;
+    info.bars = &bars;
+    info.formatInfo = &pf;
+    info.table = &row.decoder->mPatternTable;
+    row.decoder->SetNonStandardBarcodeInfo(info);
+    std::vector<int> units;
+    std::vector<OnedPattern> all;
+    fragment->FindStartOrEndMatches(info, range[0], range[1], units, true, false, all);
+    pf = now;
+    std::vector<int> kept(all.size(), -1);
+    for (size_t k = 0; k < starts.size(); ++k) {
+        if (records[k] < 0)
+            continue;
+        const OnedPattern& m = starts[k];
+        for (size_t a = 0; a < all.size(); ++a)
+            if (all[a].startIdx == m.startIdx && all[a].endIdx == m.endIdx && all[a].charIdx == m.charIdx) {
+                kept[a] = records[k];
+                break;
+            }
+    }
+    starts = std::move(all);
+    records = std::move(kept);
+}
+
 void KJQOnedRowDecoder::SeekBarcodeStartEndPattern(bool seekStart, bool seekEnd, int* out,
                                                    KJQIFragmentDecoder* fragment, unsigned long long askedFormat,
                                                    bool rankByRun, bool tolerateOneElement,
@@ -316,6 +353,16 @@ void KJQOnedRowDecoder::SeekBarcodeStartEndPattern(bool seekStart, bool seekEnd,
             startRecords[k] = KJQIFragmentDecoder::AddGuardUnit(*decoder, starts[k], true);
         return startRecords[k];
     };
+    // Searches kept for rows that repeat are kept whole. (A UPC-E search
+    // raises the score factor at the places it scores.)
+    const bool screenGuards = vectorData && guardsAsMatches && (f & kQuietZoneFormats) != 0 && !pf.deblurred &&
+                              (f & ~kFullEanUpcFormats) == 0 && decoder->mBarcodeFormat == f &&
+                              !decoder->mGuardMatches.rowsRepeat;
+    // The module statistics stay as they are over both searches.
+    const float quietFloor = screenGuards ? kQuietModules * decoder->GetAverModuleSize(-1, -1) : 0.0f;
+    // The start search's format record as it began: the starts it left out
+    // are found again from it when they stand in for stops.
+    PatternFormatInfo startEntry;
     for (int pass = 0; pass < 2; ++pass) {
         const bool isStart = pass == 0;
         if (isStart ? !seekStart : !seekEnd)
@@ -350,6 +397,9 @@ void KJQOnedRowDecoder::SeekBarcodeStartEndPattern(bool seekStart, bool seekEnd,
         info.formatInfo = &pf;
         info.table = &decoder->mPatternTable;
         decoder->SetNonStandardBarcodeInfo(info);
+        // The quiet test below refuses a guard of a width vector with a short
+        // run outside it: the search leaves those places out.
+        info.guardQuietFloor = quietFloor;
         // Runs as measured first; only where they show no pattern that can
         // end the code are the bars and spaces evened out by the gain: bars
         // grown or thinned by print or light then match their pattern again.
@@ -365,6 +415,7 @@ void KJQOnedRowDecoder::SeekBarcodeStartEndPattern(bool seekStart, bool seekEnd,
                     starts.clear();
                 }
                 if (guardsAsMatches) {
+                    startEntry = pf;
                     fragment->FindStartOrEndMatches(info, lo, hi, startList, true, false, starts);
                     startRecords.assign(starts.size(), -1);
                 } else {
@@ -382,6 +433,8 @@ void KJQOnedRowDecoder::SeekBarcodeStartEndPattern(bool seekStart, bool seekEnd,
             }
             pf.startSpread = pf.stopSpread = 0.0f;
             const bool fromStarts = !isStart && stopList.empty() && stops.empty();
+            if (fromStarts && startList.empty() && screenGuards && seekStart)
+                FindAllStarts(fragment, *this, deblurBars, startEntry, pf, startRange, starts, startRecords);
             // Starts standing in for stops are tried as records, all made in
             // the order of their matches, as the starts found them.
             if (fromStarts && startList.empty())
