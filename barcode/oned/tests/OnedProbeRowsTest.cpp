@@ -257,8 +257,9 @@ TEST_F(OnedRepeatedRows, RowsOfOneKeepingOfRunsFindTheGuardsASearchOfEachRowFind
                                 a.endPt == b.endPt && a.startFree == b.startFree && a.endFree == b.endFree)
                         << "row " << i;
                 }
-                if (magick[0] == '\0')
+                if (magick[0] == '\0') {
                     EXPECT_GT(repeats, 0);
+                }
                 ASSERT_EQ(looped.decoder->mUsedUnitCount, searched.decoder->mUsedUnitCount);
                 for (int u = 0; u < looped.decoder->mUsedUnitCount; ++u)
                     ExpectSameUnit(looped.decoder->mUnitPool[static_cast<size_t>(u)],
