@@ -10,7 +10,6 @@
 #include "api/ZoneBorderMargin.h"
 #include "falvex/VTDraw.h"
 #include "falvex/VTTransform.h"
-#include "ostrune/ThreadKeptBlocks.h"
 #include "twod/common/Result.h"
 #include "twod/datamatrix/DataMatrixDecodeInfo.h"
 #include "twod/pdf417/PDF417DecodeInfo.h"
@@ -187,22 +186,6 @@ KJQ_CodeArea& KJQ_CodeArea::operator=(const KJQ_CodeArea& other)
 }
 
 KJQ_CodeArea::~KJQ_CodeArea() = default;
-
-namespace {
-
-using KeptAreas = ThreadKeptBlocks<sizeof(KJQ_CodeArea), 16, 8>;
-
-}  // namespace
-
-void* KJQ_CodeArea::operator new(std::size_t size)
-{
-    return KeptAreas::take(size);
-}
-
-void KJQ_CodeArea::operator delete(void* block, std::size_t size) noexcept
-{
-    KeptAreas::give(block, size);
-}
 
 VTRef<KJQ_CodeArea> KJQ_CodeArea::Clone() const
 {

@@ -8,6 +8,7 @@
 #include "api/KJQ_CodeAreaDetails.h"
 #include "oned/DataBarInfo.h"
 #include "falvex/VTMatrix.h"
+#include "ostrune/ThreadKeptBlocks.h"
 #include "ostrune/VTRegionObject.h"
 #include "twod/common/QRLocationPattern.h"
 
@@ -154,14 +155,14 @@ struct KJQ_CodeAreaMembers {
 // One located barcode zone as every barcode stage passes it: its
 // quadrilateral (clockwise), the kinds of code it may hold, the image its
 // coordinates refer to, and one block of details per symbology.
-class VT_API KJQ_CodeArea : public VTRegionObject, public KJQ_CodeAreaMembers {
+//
+// Blocks are kept per thread and taken in batches: zones are cloned for every
+// attempt, and a request this large has the heap sort all its small free
+// blocks first.
+class VT_API KJQ_CodeArea : public VTRegionObject,
+                            public KJQ_CodeAreaMembers,
+                            public ThreadKeptAllocation<KJQ_CodeArea, 16, 8> {
 public:
-    // Blocks are kept per thread and taken in batches: zones are cloned for
-    // every attempt, and a request this large has the heap sort all its small
-    // free blocks first.
-    static void* operator new(std::size_t size);
-    static void operator delete(void* block, std::size_t size) noexcept;
-
     KJQ_CodeArea(int width, int height);
     KJQ_CodeArea(const KJQ_CodeArea& other);
     KJQ_CodeArea& operator=(const KJQ_CodeArea& other);

@@ -1,7 +1,6 @@
 #include "sections/DecodeBarcodeObject.h"
 
 #include "api/BarcodeFormatNames.h"
-#include "ostrune/ThreadKeptBlocks.h"
 #include "sections/BarcodeResultClarity.h"
 
 namespace veltrosan {
@@ -51,22 +50,6 @@ DecodeBarcodeObject::DecodeBarcodeObject(VTRef<VTSourceImageObject>& sourceImage
 }
 
 DecodeBarcodeObject::~DecodeBarcodeObject() = default;
-
-namespace {
-
-using KeptBarcodes = ThreadKeptBlocks<sizeof(DecodeBarcodeObject), 16, 8>;
-
-}  // namespace
-
-void* DecodeBarcodeObject::operator new(std::size_t size)
-{
-    return KeptBarcodes::take(size);
-}
-
-void DecodeBarcodeObject::operator delete(void* block, std::size_t size) noexcept
-{
-    KeptBarcodes::give(block, size);
-}
 
 VTRef<DecodeBarcodeObject> DecodeBarcodeObject::Create(const VTRef<VTMatrix>& image,
                                                        const VTRef<zxing::Result>& result, int calcClarity)

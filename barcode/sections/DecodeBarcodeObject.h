@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "ostrune/ThreadKeptBlocks.h"
 #include "sections/ExtendedDecodeBarcodeObject.h"
 #include "strigon/DecodedBarcodeElement.h"
 
@@ -11,15 +12,12 @@ namespace veltrosan {
 namespace kjq {
 
 // A decoded barcode as it leaves the decode tree, with its standard reading
-// and the candidates the decoder kept (its extended results).
-class VT_API DecodeBarcodeObject : public DecodedElementFace<intermediate_results::CDecodedBarcodeElement> {
+// and the candidates the decoder kept (its extended results). Blocks are kept
+// per thread and taken in batches: each read zone makes two, and a request
+// this large has the heap sort all its small free blocks first.
+class VT_API DecodeBarcodeObject : public DecodedElementFace<intermediate_results::CDecodedBarcodeElement>,
+                                   public ThreadKeptAllocation<DecodeBarcodeObject, 16, 8> {
 public:
-    // Blocks are kept per thread and taken in batches: each read zone makes
-    // two, and a request this large has the heap sort all its small free
-    // blocks first.
-    static void* operator new(std::size_t size);
-    static void operator delete(void* block, std::size_t size) noexcept;
-
     // calcClarity != 0 measures the standard reading's clarity when the
     // result has a sampled grid. Call only for results with a location
     // (Create checks that).

@@ -1,6 +1,5 @@
 #include "sections/ExtendedDecodeBarcodeObject.h"
 
-#include "ostrune/ThreadKeptBlocks.h"
 #include "twod/common/BitMatrixConversion.h"
 
 namespace veltrosan {
@@ -46,22 +45,6 @@ ExtendedDecodeBarcodeObject::ExtendedDecodeBarcodeObject(VTRef<VTSourceImageObje
 }
 
 ExtendedDecodeBarcodeObject::~ExtendedDecodeBarcodeObject() = default;
-
-namespace {
-
-using KeptResults = ThreadKeptBlocks<sizeof(ExtendedDecodeBarcodeObject), 16, 8>;
-
-}  // namespace
-
-void* ExtendedDecodeBarcodeObject::operator new(std::size_t size)
-{
-    return KeptResults::take(size);
-}
-
-void ExtendedDecodeBarcodeObject::operator delete(void* block, std::size_t size) noexcept
-{
-    KeptResults::give(block, size);
-}
 
 VTRef<VTMatrix> ExtendedDecodeBarcodeObject::Sampling::Image()
 {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 
+#include "ostrune/ThreadKeptBlocks.h"
 #include "sections/DecodedElementFace.h"
 #include "strigon/ExtendedBarcodeResult.h"
 #include "twod/common/BitMatrix.h"
@@ -11,14 +12,12 @@
 namespace veltrosan {
 namespace kjq {
 
-// One reading of a decoded barcode: the standard one or a candidate.
-class VT_API ExtendedDecodeBarcodeObject : public DecodedElementFace<intermediate_results::CExtendedBarcodeResult> {
+// One reading of a decoded barcode: the standard one or a candidate. Blocks
+// are kept per thread and taken in batches, as for DecodeBarcodeObject, which
+// makes one of these per reading it keeps.
+class VT_API ExtendedDecodeBarcodeObject : public DecodedElementFace<intermediate_results::CExtendedBarcodeResult>,
+                                           public ThreadKeptAllocation<ExtendedDecodeBarcodeObject, 16, 8> {
 public:
-    // Blocks are kept per thread and taken in batches, as for
-    // DecodeBarcodeObject, which makes one of these per reading it keeps.
-    static void* operator new(std::size_t size);
-    static void operator delete(void* block, std::size_t size) noexcept;
-
     ExtendedDecodeBarcodeObject(const VTRef<VTMatrix>& image, const VTRef<zxing::Result>& result,
                                 ExtendedBarcodeResultType type);
     // reading's location and data on its image, as read from the same

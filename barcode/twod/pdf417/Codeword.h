@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "ostrune/ThreadKeptBlocks.h"
 #include "ostrune/VTObjectBase.h"
 
 namespace zxing {
@@ -10,13 +11,11 @@ namespace pdf417 {
 // One sampled codeword. While pattern is negative, value holds the raw
 // sampled pattern instead of a codeword value. A symbol's codewords stay
 // with the thread that samples and decodes it, so their count is a plain one.
-class Codeword : public veltrosan::VTSingleThreadObjectBase {
+// Blocks are kept per thread for reuse: the sampler makes and drops one
+// codeword per image row and column.
+class Codeword : public veltrosan::VTSingleThreadObjectBase,
+                 public veltrosan::ThreadKeptAllocation<Codeword, 4096> {
 public:
-    // Blocks are kept per thread for reuse: the sampler makes and drops
-    // one codeword per image row and column.
-    static void* operator new(std::size_t size);
-    static void operator delete(void* block, std::size_t size) noexcept;
-
     Codeword() = default;
     Codeword(int startX, int endX, int bucket, int value, int imageRow, float score, bool widthInRange, int pattern)
         : value(value), pattern(pattern), bucket(bucket), startX(startX), endX(endX), imageRow(imageRow),

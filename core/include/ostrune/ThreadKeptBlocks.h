@@ -107,4 +107,16 @@ template <std::size_t Size, int Most, int Batch>
 thread_local typename ThreadKeptBlocks<Size, Most, Batch>::Kept ThreadKeptBlocks<Size, Most, Batch>::t_kept = {
     nullptr, 0, false, false};
 
+// Named as a base of T, gives T its operator new and delete through the kept
+// blocks of T's size.
+template <typename T, int Most, int Batch = 1>
+class ThreadKeptAllocation {
+public:
+    static void* operator new(std::size_t size) { return ThreadKeptBlocks<sizeof(T), Most, Batch>::take(size); }
+    static void operator delete(void* block, std::size_t size) noexcept
+    {
+        ThreadKeptBlocks<sizeof(T), Most, Batch>::give(block, size);
+    }
+};
+
 }  // namespace veltrosan
