@@ -740,16 +740,8 @@ bool BarRuns(const VTMatrix* bin, const VTPoint_<int>& a, const VTPoint_<int>& b
             ++grown;
         }
     }
-    if (grown == 0)
-        return true;
-    for (size_t i = 0; i < out.size(); ++i) {
-        out[i].endPosition += grown;
-        if (i > 0)
-            out[i].startPosition += grown;
-    }
-    out[0].startPosition = 0;
-    out[0].startPixel = outermost;
-    out[0].length += grown;
+    if (grown > 0)
+        VT_BinaryImageProbeLine::GrowFirstRun(out, grown, outermost);
     return true;
 }
 

@@ -448,15 +448,20 @@ void VT_BinaryImageProbeLine::CompleteFirstSegment()
     std::reverse(walked, m_samplePixels.end());
     std::rotate(m_samplePixels.begin(), walked, m_samplePixels.end());
     SetVertices(outermost, endPoint);
-    for (size_t i = 0; i < m_segments.size(); ++i) {
-        m_segments[i].endPosition += m;
-        if (i > 0)
-            m_segments[i].startPosition += m;
-    }
-    m_segments[0].startPosition = 0;
-    m_segments[0].startPixel = outermost;
-    m_segments[0].length += m;
+    GrowFirstRun(m_segments, m, outermost);
     RunsChanged();
+}
+
+void VT_BinaryImageProbeLine::GrowFirstRun(std::vector<SegmentInfo>& runs, int grown, const VTPoint_<int>& outermost)
+{
+    for (size_t i = 0; i < runs.size(); ++i) {
+        runs[i].endPosition += grown;
+        if (i > 0)
+            runs[i].startPosition += grown;
+    }
+    runs[0].startPosition = 0;
+    runs[0].startPixel = outermost;
+    runs[0].length += grown;
 }
 
 void VT_BinaryImageProbeLine::ExtendProbeLine(int count)

@@ -91,6 +91,9 @@ public:
     void ExtendProbeLine(int count);
     void CalcNormalizedValueInSegmentInfoForOneDClassifier(bool dropBlackEnds);
     static void MergeSegmentPreAndNext(std::vector<SegmentInfo>& runs, int i);
+    // The first run followed back by grown more pixels to outermost: every
+    // position after it moves on by as many.
+    static void GrowFirstRun(std::vector<SegmentInfo>& runs, int grown, const VTPoint_<int>& outermost);
 
     static int GetSimilarityScoreForSegmet(const std::vector<SegmentInfo>& runs, const std::vector<SegmentInfo>& other,
                                            const std::vector<SegmentInfo>& order,
