@@ -4,6 +4,10 @@
 #include <cstddef>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "ostrune/PerThread.h"
 
 namespace veltrosan {
@@ -14,9 +18,11 @@ namespace {
 constexpr int kTableSize = 10;
 constexpr int kBaseOffsets[kTableSize - 1] = {-1, 1, -2, -4, -8, 2, 4, 8, 0};
 
-// The run entries of one measurement before they are copied out.
+// The run entries of one measurement before they are copied out, and the
+// pixels of a line read ahead of counting them.
 struct RunScratch {
     std::vector<int> runs;
+    std::vector<unsigned char> pixels;
 };
 
 inline bool ReadInside(const VTMatrix* image, const VTPoint_<int>& p, unsigned char& out)
@@ -27,13 +33,44 @@ inline bool ReadInside(const VTMatrix* image, const VTPoint_<int>& p, unsigned c
     return true;
 }
 
-// The statistics of one probe line of n pixels; pixel(i, v) reads the i-th
-// into v and is false for a pixel that cannot be read.
-template <typename Pixel>
-void MeasureProbeLine(int n, bool readable, const Pixel& pixel, BdParalProbeLineInfo& out)
+// The content and colour changes before a boundary of the halves and
+// thirds: they give every part's counts, so the pixels are only counted.
+struct Mark {
+    int at;
+    int content;
+    int changes;
+};
+
+// A measurement of n pixels under way. Every run but the first starts at a
+// colour change, so the runs add up to the pixels from the first usable
+// one. The run list has an entry per pixel and one more; it is the
+// thread's scratch list, which keeps its length: only the runs found are
+// copied out, not a cleared entry per pixel.
+struct Tally {
+    Tally(int n, std::vector<int>& slots)
+        : marks{{n / 3, 0, 0}, {(n + 1) / 2, 0, 0}, {std::min((n + 1) / 2 + 1, n), 0, 0}, {n - (n + 1) / 2, 0, 0},
+                {n - n / 3, 0, 0}},
+          order{&marks[0], &marks[1], &marks[2], &marks[3], &marks[4]}
+    {
+        std::sort(order, order + 5, [](const Mark* a, const Mark* b) { return a->at < b->at; });
+        if (slots.size() < static_cast<size_t>(n) + 1)
+            slots.resize(static_cast<size_t>(n) + 1);
+        runs = slots.data();
+    }
+
+    // Third, half, past the half, last half, last third.
+    Mark marks[5];
+    Mark* order[5];
+    int* runs = nullptr;
+    int runCount = 0;
+    int content = 0;
+    int changes = 0;
+    int runStart = -1;
+    int firstUsable = -1;
+};
+
+void StartMeasure(BdParalProbeLineInfo& out)
 {
-    const int c = (n + 1) / 2;
-    const int t = n / 3;
     out.contentFirstHalf = out.contentSecondHalf = out.contentMiddle = 0;
     out.contentByThird[0] = out.contentByThird[1] = out.contentByThird[2] = 0;
     out.changesFirstHalf = out.changesSecondHalf = 0;
@@ -41,32 +78,57 @@ void MeasureProbeLine(int n, bool readable, const Pixel& pixel, BdParalProbeLine
     out.meanRunLength = 0.0f;
     out.runLengths.clear();
     out.firstColor = -128;
+}
 
-    // The content and colour changes before each boundary of the halves and
-    // thirds give every part's counts, so the pixels are only counted.
-    struct Mark {
-        int at;
-        int content;
-        int changes;
-    };
-    Mark marks[5] = {{t, 0, 0}, {c, 0, 0}, {std::min(c + 1, n), 0, 0}, {n - c, 0, 0}, {n - t, 0, 0}};
-    Mark* order[5] = {&marks[0], &marks[1], &marks[2], &marks[3], &marks[4]};
-    std::sort(order, order + 5, [](const Mark* a, const Mark* b) { return a->at < b->at; });
-    // A run list entry per pixel at most, written through a pointer; every
-    // run but the first starts at a colour change, so the runs add up to the
-    // pixels from the first usable one. The entries go to the thread's
-    // scratch list, which keeps its length: only the runs found are copied
-    // out, not a cleared entry per pixel.
+// The statistics of n pixels from their tally.
+void FinishMeasure(int n, Tally& tally, BdParalProbeLineInfo& out)
+{
+    const int c = (n + 1) / 2;
+    const int t = n / 3;
+    const int content = tally.content;
+    const int changes = tally.changes;
+    const Mark& third = tally.marks[0];
+    const Mark& half = tally.marks[1];
+    const Mark& pastHalf = tally.marks[2];
+    const Mark& lastHalf = tally.marks[3];
+    const Mark& lastThird = tally.marks[4];
+    out.contentCount = content;
+    out.contentFirstHalf = half.content;
+    out.contentSecondHalf = content - lastHalf.content;
+    out.contentByThird[0] = third.content;
+    out.contentByThird[1] = out.contentMiddle = lastThird.content - third.content;
+    out.contentByThird[2] = content - lastThird.content;
+    out.changesFirstHalf = half.changes;
+    out.changesSecondHalf = changes - pastHalf.changes;
+    // A line without one usable pixel has no run at all.
+    if (tally.runStart >= 0) {
+        tally.runs[tally.runCount++] = n - tally.runStart;
+        ++out.changesSecondHalf;
+        out.segmentCount = changes + 1;
+        out.meanRunLength = static_cast<float>(static_cast<double>(n - tally.firstUsable) / out.segmentCount);
+    }
+    out.runLengths.assign(tally.runs, tally.runs + tally.runCount);
+    // A ratio over an empty part is 0.
+    auto ratio = [](int count, int divisor) { return divisor > 0 ? static_cast<float>(count) / divisor : 0.0f; };
+    out.ratioFirstHalf = ratio(out.contentFirstHalf, c);
+    out.ratioSecondHalf = ratio(out.contentSecondHalf, c);
+    for (int k = 0; k < 3; ++k)
+        out.ratioByThird[k] = ratio(out.contentByThird[k], t);
+}
+
+// The statistics of one probe line of n pixels; pixel(i, v) reads the i-th
+// into v and is false for a pixel that cannot be read.
+template <typename Pixel>
+void MeasureProbeLine(int n, bool readable, const Pixel& pixel, BdParalProbeLineInfo& out)
+{
+    StartMeasure(out);
     PerThreadLoan<RunScratch> scratch;
-    std::vector<int>& slots = scratch.value.runs;
-    if (slots.size() < static_cast<size_t>(n) + 1)
-        slots.resize(static_cast<size_t>(n) + 1);
-    int* const runs = slots.data();
+    Tally tally(n, scratch.value.runs);
+    int* const runs = tally.runs;
     int runCount = 0;
     int content = 0;
     int changes = 0;
     int runStart = -1;
-    int firstUsable = -1;
     int previous = -1;
     int i = 0;
     auto countTo = [&](int end) {
@@ -76,7 +138,7 @@ void MeasureProbeLine(int n, bool readable, const Pixel& pixel, BdParalProbeLine
                 continue;
             content += v == 255;
             out.firstColor = static_cast<std::int8_t>(v);
-            runStart = firstUsable = i;
+            runStart = tally.firstUsable = i;
             previous = v;
         }
         // Colours change every few pixels across code: a change is added in
@@ -96,40 +158,118 @@ void MeasureProbeLine(int n, bool readable, const Pixel& pixel, BdParalProbeLine
         }
     };
     if (readable) {
-        for (Mark* mark : order) {
+        for (Mark* mark : tally.order) {
             countTo(mark->at);
             mark->content = content;
             mark->changes = changes;
         }
         countTo(n);
     }
-    const Mark& third = marks[0];
-    const Mark& half = marks[1];
-    const Mark& pastHalf = marks[2];
-    const Mark& lastHalf = marks[3];
-    const Mark& lastThird = marks[4];
-    out.contentCount = content;
-    out.contentFirstHalf = half.content;
-    out.contentSecondHalf = content - lastHalf.content;
-    out.contentByThird[0] = third.content;
-    out.contentByThird[1] = out.contentMiddle = lastThird.content - third.content;
-    out.contentByThird[2] = content - lastThird.content;
-    out.changesFirstHalf = half.changes;
-    out.changesSecondHalf = changes - pastHalf.changes;
-    // A line without one usable pixel has no run at all.
-    if (runStart >= 0) {
-        runs[runCount++] = n - runStart;
-        ++out.changesSecondHalf;
-        out.segmentCount = changes + 1;
-        out.meanRunLength = static_cast<float>(static_cast<double>(n - firstUsable) / out.segmentCount);
+    tally.runCount = runCount;
+    tally.content = content;
+    tally.changes = changes;
+    tally.runStart = runStart;
+    FinishMeasure(n, tally, out);
+}
+
+// Population count of a sixteen-bit mask.
+inline int BitCount(unsigned m)
+{
+    m = m - ((m >> 1) & 0x5555u);
+    m = (m & 0x3333u) + ((m >> 2) & 0x3333u);
+    m = (m + (m >> 4)) & 0x0F0Fu;
+    return static_cast<int>((m + (m >> 8)) & 0x1Fu);
+}
+
+// The statistics of a line of n > 0 pixels that all lie in the image;
+// read(p) writes them to p[0..n-1]. They are read into a list first and
+// then counted sixteen at a time: a change is a pixel unlike the one before
+// it, and only the changes are walked one by one, for the runs.
+template <typename Read>
+void MeasureReadableLine(int n, const Read& read, BdParalProbeLineInfo& out)
+{
+    StartMeasure(out);
+    PerThreadLoan<RunScratch> scratch;
+    Tally tally(n, scratch.value.runs);
+    // One pixel before the line repeats its first, so that it is no change;
+    // the block past the end is blank, neither content nor read as changes.
+    std::vector<unsigned char>& list = scratch.value.pixels;
+    if (list.size() < static_cast<size_t>(n) + 17)
+        list.resize(static_cast<size_t>(n) + 17);
+    unsigned char* const v = list.data() + 1;
+    read(v);
+    v[-1] = v[0];
+    std::fill(v + n, v + n + 16, static_cast<unsigned char>(0));
+    out.firstColor = static_cast<std::int8_t>(v[0]);
+    tally.firstUsable = 0;
+
+    int* const runs = tally.runs;
+    int runCount = 0;
+    int runStart = 0;
+    Mark* const* nextMark = tally.order;
+    Mark* const* const lastMark = tally.order + 5;
+    // The counts before a boundary in the block at b: those before the
+    // block and those of the block's pixels before the boundary.
+    const auto placeMarks = [&](int b, int contentBefore, unsigned full, unsigned changed) {
+        for (; nextMark != lastMark && (*nextMark)->at < b + 16; ++nextMark) {
+            const unsigned before = (1u << ((*nextMark)->at - b)) - 1u;
+            (*nextMark)->content = contentBefore + BitCount(full & before);
+            (*nextMark)->changes = runCount + BitCount(changed & before);
+        }
+    };
+    const auto walkRuns = [&](int b, unsigned changed) {
+        for (; changed != 0; changed &= changed - 1) {
+            const int at = b + __builtin_ctz(changed);
+            runs[runCount++] = at - runStart;
+            runStart = at;
+        }
+    };
+    const auto validIn = [n](int b) { return n - b >= 16 ? 0xFFFFu : (1u << (n - b)) - 1u; };
+#if defined(__SSE2__)
+    // Content adds up as 255 a pixel in two lanes, summed only for a
+    // boundary and at the end.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i ink = _mm_set1_epi8(-1);
+    __m128i inkSums = zero;
+    const auto contentSoFar = [&inkSums] {
+        return (_mm_cvtsi128_si32(inkSums) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(inkSums, inkSums))) / 255;
+    };
+    for (int b = 0; b < n; b += 16) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + b));
+        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + b - 1));
+        const unsigned changed =
+            ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, before))) & validIn(b);
+        const __m128i full = _mm_cmpeq_epi8(here, ink);
+        if (nextMark != lastMark && (*nextMark)->at < b + 16)
+            placeMarks(b, contentSoFar(), static_cast<unsigned>(_mm_movemask_epi8(full)), changed);
+        inkSums = _mm_add_epi64(inkSums, _mm_sad_epu8(full, zero));
+        walkRuns(b, changed);
     }
-    out.runLengths.assign(runs, runs + runCount);
-    // A ratio over an empty part is 0.
-    auto ratio = [](int count, int divisor) { return divisor > 0 ? static_cast<float>(count) / divisor : 0.0f; };
-    out.ratioFirstHalf = ratio(out.contentFirstHalf, c);
-    out.ratioSecondHalf = ratio(out.contentSecondHalf, c);
-    for (int k = 0; k < 3; ++k)
-        out.ratioByThird[k] = ratio(out.contentByThird[k], t);
+    const int content = contentSoFar();
+#else
+    int content = 0;
+    for (int b = 0; b < n; b += 16) {
+        unsigned changed = 0;
+        unsigned full = 0;
+        for (int k = 0; k < 16; ++k) {
+            changed |= static_cast<unsigned>(v[b + k] != v[b + k - 1]) << k;
+            full |= static_cast<unsigned>(v[b + k] == 255) << k;
+        }
+        changed &= validIn(b);
+        placeMarks(b, content, full, changed);
+        content += BitCount(full);
+        walkRuns(b, changed);
+    }
+#endif
+    for (; nextMark != lastMark; ++nextMark) {
+        (*nextMark)->content = content;
+        (*nextMark)->changes = runCount;
+    }
+    tally.runCount = runCount;
+    tally.content = content;
+    tally.changes = runCount;
+    tally.runStart = runStart;
+    FinishMeasure(n, tally, out);
 }
 
 }  // namespace
@@ -417,14 +557,15 @@ void BdProbeLineWithNeighbour::MeasureShiftedLine(int shift, BdParalProbeLineInf
     const VTPoint_<int>* points = linePixels.data();
     const bool boxInside = lineLow.x + dx >= 0 && lineLow.y + dy >= 0 && lineHigh.x + dx < cols &&
                            lineHigh.y + dy < rows;
-    if (boxInside) {
-        const std::ptrdiff_t moved = dy * stride + dx;
-        MeasureProbeLine(n, true,
-                         [&](int i, unsigned char& v) {
-                             v = data[points[i].y * stride + points[i].x + moved];
-                             return true;
-                         },
-                         out);
+    if (boxInside && n > 0) {
+        const unsigned char* const moved = data + dy * stride + dx;
+        MeasureReadableLine(n,
+                            [&](unsigned char* v) {
+#pragma GCC unroll 4
+                                for (int i = 0; i < n; ++i)
+                                    v[i] = moved[points[i].y * stride + points[i].x];
+                            },
+                            out);
     } else {
         MeasureProbeLine(n, binImage != nullptr,
                          [&](int i, unsigned char& v) {
