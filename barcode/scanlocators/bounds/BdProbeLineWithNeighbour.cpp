@@ -181,31 +181,43 @@ inline int BitCount(unsigned m)
     return static_cast<int>((m + (m >> 8)) & 0x1Fu);
 }
 
-// The statistics of a line of n > 0 pixels that all lie in the image;
-// read(p) writes them to p[0..n-1]. They are read into a list first and
-// then counted sixteen at a time: a change is a pixel unlike the one before
-// it, and only the changes are walked one by one, for the runs.
-template <typename Read>
-void MeasureReadableLine(int n, const Read& read, BdParalProbeLineInfo& out)
+// The statistics of a line of n > 0 pixels, read into lists first and then
+// counted sixteen at a time: a change is a pixel unlike the one before it,
+// and only the changes are walked one by one, for the runs. read(colours,
+// ink) writes the pixels' colours and returns the first usable one, -1 for
+// none; a pixel that cannot be read takes the colour before it, so it is no
+// change, and with SeparateInk it is no content either: ink holds the usable
+// pixels' colours and 0 for the others. Without, colours are all usable and
+// count as content themselves.
+template <bool SeparateInk, typename Read>
+void MeasureListedLine(int n, const Read& read, BdParalProbeLineInfo& out)
 {
     StartMeasure(out);
     PerThreadLoan<RunScratch> scratch;
     Tally tally(n, scratch.value.runs);
-    // One pixel before the line repeats its first, so that it is no change;
+    // One colour before the line repeats its first, so that it is no change;
     // the block past the end is blank, neither content nor read as changes.
     std::vector<unsigned char>& list = scratch.value.pixels;
-    if (list.size() < static_cast<size_t>(n) + 17)
-        list.resize(static_cast<size_t>(n) + 17);
+    const size_t span = static_cast<size_t>(n) + 17;
+    if (list.size() < 2 * span)
+        list.resize(2 * span);
     unsigned char* const v = list.data() + 1;
-    read(v);
-    v[-1] = v[0];
+    unsigned char* const ink = SeparateInk ? v + span : v;
+    const int firstUsable = read(v, ink);
+    if (firstUsable < 0) {
+        FinishMeasure(n, tally, out);
+        return;
+    }
+    std::fill(v - 1, v + firstUsable, v[firstUsable]);
     std::fill(v + n, v + n + 16, static_cast<unsigned char>(0));
-    out.firstColor = static_cast<std::int8_t>(v[0]);
-    tally.firstUsable = 0;
+    if (SeparateInk)
+        std::fill(ink + n, ink + n + 16, static_cast<unsigned char>(0));
+    out.firstColor = static_cast<std::int8_t>(v[firstUsable]);
+    tally.firstUsable = firstUsable;
 
     int* const runs = tally.runs;
     int runCount = 0;
-    int runStart = 0;
+    int runStart = firstUsable;
     Mark* const* nextMark = tally.order;
     Mark* const* const lastMark = tally.order + 5;
     // The counts before a boundary in the block at b: those before the
@@ -229,7 +241,7 @@ void MeasureReadableLine(int n, const Read& read, BdParalProbeLineInfo& out)
     // Content adds up as 255 a pixel in two lanes, summed only for a
     // boundary and at the end.
     const __m128i zero = _mm_setzero_si128();
-    const __m128i ink = _mm_set1_epi8(-1);
+    const __m128i content255 = _mm_set1_epi8(-1);
     __m128i inkSums = zero;
     const auto contentSoFar = [&inkSums] {
         return (_mm_cvtsi128_si32(inkSums) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(inkSums, inkSums))) / 255;
@@ -239,7 +251,8 @@ void MeasureReadableLine(int n, const Read& read, BdParalProbeLineInfo& out)
         const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + b - 1));
         const unsigned changed =
             ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, before))) & validIn(b);
-        const __m128i full = _mm_cmpeq_epi8(here, ink);
+        const __m128i full =
+            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ink + b)), content255);
         if (nextMark != lastMark && (*nextMark)->at < b + 16)
             placeMarks(b, contentSoFar(), static_cast<unsigned>(_mm_movemask_epi8(full)), changed);
         inkSums = _mm_add_epi64(inkSums, _mm_sad_epu8(full, zero));
@@ -253,7 +266,7 @@ void MeasureReadableLine(int n, const Read& read, BdParalProbeLineInfo& out)
         unsigned full = 0;
         for (int k = 0; k < 16; ++k) {
             changed |= static_cast<unsigned>(v[b + k] != v[b + k - 1]) << k;
-            full |= static_cast<unsigned>(v[b + k] == 255) << k;
+            full |= static_cast<unsigned>(ink[b + k] == 255) << k;
         }
         changed &= validIn(b);
         placeMarks(b, content, full, changed);
@@ -557,26 +570,45 @@ void BdProbeLineWithNeighbour::MeasureShiftedLine(int shift, BdParalProbeLineInf
     const VTPoint_<int>* points = linePixels.data();
     const bool boxInside = lineLow.x + dx >= 0 && lineLow.y + dy >= 0 && lineHigh.x + dx < cols &&
                            lineHigh.y + dy < rows;
-    if (boxInside && n > 0) {
+    if (n > 0 && binImage != nullptr && boxInside) {
         const unsigned char* const moved = data + dy * stride + dx;
-        MeasureReadableLine(n,
-                            [&](unsigned char* v) {
+        MeasureListedLine<false>(n,
+                                 [&](unsigned char* v, unsigned char*) {
 #pragma GCC unroll 4
-                                for (int i = 0; i < n; ++i)
-                                    v[i] = moved[points[i].y * stride + points[i].x];
-                            },
-                            out);
+                                     for (int i = 0; i < n; ++i)
+                                         v[i] = moved[points[i].y * stride + points[i].x];
+                                     return 0;
+                                 },
+                                 out);
+    } else if (n > 0 && binImage != nullptr) {
+        // The points step monotonically, so those inside the image form one
+        // stretch: it is read without a test per pixel.
+        const auto inside = [&](int i) {
+            const int x = points[i].x + dx;
+            const int y = points[i].y + dy;
+            return x >= 0 && y >= 0 && x < cols && y < rows;
+        };
+        MeasureListedLine<true>(n,
+                                [&](unsigned char* v, unsigned char* ink) {
+                                    int first = 0;
+                                    while (first < n && !inside(first))
+                                        ++first;
+                                    if (first == n)
+                                        return -1;
+                                    int last = n - 1;
+                                    while (!inside(last))
+                                        --last;
+                                    const unsigned char* const moved = data + dy * stride + dx;
+                                    std::fill(ink, ink + first, static_cast<unsigned char>(0));
+                                    for (int i = first; i <= last; ++i)
+                                        v[i] = ink[i] = moved[points[i].y * stride + points[i].x];
+                                    std::fill(v + last + 1, v + n, v[last]);
+                                    std::fill(ink + last + 1, ink + n, static_cast<unsigned char>(0));
+                                    return first;
+                                },
+                                out);
     } else {
-        MeasureProbeLine(n, binImage != nullptr,
-                         [&](int i, unsigned char& v) {
-                             const int x = points[i].x + dx;
-                             const int y = points[i].y + dy;
-                             if (x < 0 || y < 0 || x >= cols || y >= rows)
-                                 return false;
-                             v = data[y * stride + x];
-                             return true;
-                         },
-                         out);
+        MeasureProbeLine(n, false, [](int, unsigned char&) { return false; }, out);
     }
     if (cache)
         cache->Store(binImage, key, out);

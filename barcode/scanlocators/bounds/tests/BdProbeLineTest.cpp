@@ -171,11 +171,11 @@ bool SameRecord(const BdParalProbeLineInfo& a, const BdParalProbeLineInfo& b)
            a.runLengths == b.runLengths && a.firstColor == b.firstColor;
 }
 
-// Lines inside the image are counted sixteen pixels at a time: every count,
-// run and ratio equals the pixel-by-pixel measure of the same moved points,
-// for lengths of every remainder by sixteen and for a grey level, which
-// changes colour without being content.
-TEST(BdProbeLine, LinesInsideTheImageMeasureAsPixelByPixel)
+// Probe lines are counted sixteen pixels at a time: every count, run and
+// ratio equals the pixel-by-pixel measure of the same moved points, for
+// lengths of every remainder by sixteen, inside the image and across its
+// edges, and for a grey level, which changes colour without being content.
+TEST(BdProbeLine, LinesMeasureAsPixelByPixel)
 {
     cv::Mat m(320, 320, CV_8UC1);
     cv::RNG rng(17);
@@ -190,26 +190,36 @@ TEST(BdProbeLine, LinesInsideTheImageMeasureAsPixelByPixel)
     std::vector<int> lengths(80);
     std::iota(lengths.begin(), lengths.end(), 1);
     lengths.insert(lengths.end(), {150, 241, 300});
+    struct Place {
+        const char* name;
+        VTPoint_<int> start;
+    };
+    // The moves of up to 8 take a line near the first row past it; a line
+    // from near the last column runs past that.
+    const Place places[] = {{"inside", {10, 100}}, {"by the first row", {10, 3}}, {"to the last column", {280, 200}}};
     for (const bool columns : {false, true}) {
-        for (const int length : lengths) {
-            const int slant = length % 5 - 2;
-            const VTPoint_<int> p1(10, 100), p2(10 + length - 1, 100 + slant);
-            BdProbeLineWithNeighbour line(columns ? VTPoint_<int>(p1.y, p1.x) : p1,
-                                          columns ? VTPoint_<int>(p2.y, p2.x) : p2, columns ? SD_RIGHT : SD_DOWN, 2,
-                                          &image, 1);
-            for (int index = 0; index < line.GetProbeOffsetCount(); ++index) {
-                SCOPED_TRACE((columns ? "column of " : "row of ") + std::to_string(length) + ", offset " +
-                             std::to_string(line.GetProbeOffset(index)));
-                line.ProbeLine(index);
-                const BdParalProbeLineInfo& info = line.ProbeLineInfo(index);
-                const PixelList& moved = line.GetNeighbourPixelPts(index);
-                BdParalProbeLineInfo expected;
-                line.StatisticProbleLineContentPixCountAndSegmentCount(&image, &moved, 1, GetTarPosColor_SingleLine,
-                                                                      expected);
-                std::copy(info.line, info.line + 4, expected.line);
-                expected.borderModeFlag = info.borderModeFlag;
-                EXPECT_TRUE(SameRecord(info, expected));
-                EXPECT_EQ(info.runLengths, expected.runLengths);
+        for (const Place& place : places) {
+            for (const int length : lengths) {
+                const int slant = length % 5 - 2;
+                const VTPoint_<int> p1 = place.start;
+                const VTPoint_<int> p2(p1.x + length - 1, p1.y + slant);
+                BdProbeLineWithNeighbour line(columns ? VTPoint_<int>(p1.y, p1.x) : p1,
+                                              columns ? VTPoint_<int>(p2.y, p2.x) : p2, columns ? SD_RIGHT : SD_DOWN,
+                                              2, &image, 1);
+                for (int index = 0; index < line.GetProbeOffsetCount(); ++index) {
+                    SCOPED_TRACE(std::string(columns ? "column " : "row ") + place.name + " of " +
+                                 std::to_string(length) + ", offset " + std::to_string(line.GetProbeOffset(index)));
+                    line.ProbeLine(index);
+                    const BdParalProbeLineInfo& info = line.ProbeLineInfo(index);
+                    const PixelList& moved = line.GetNeighbourPixelPts(index);
+                    BdParalProbeLineInfo expected;
+                    line.StatisticProbleLineContentPixCountAndSegmentCount(&image, &moved, 1,
+                                                                          GetTarPosColor_SingleLine, expected);
+                    std::copy(info.line, info.line + 4, expected.line);
+                    expected.borderModeFlag = info.borderModeFlag;
+                    EXPECT_TRUE(SameRecord(info, expected));
+                    EXPECT_EQ(info.runLengths, expected.runLengths);
+                }
             }
         }
     }
