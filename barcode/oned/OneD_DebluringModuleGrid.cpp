@@ -101,10 +101,11 @@ void GridPower(const std::vector<double>& x, double fLow, double step, int harmo
         turnImag[2 * k + 1] = turn.imag();
     }
     const double n2 = static_cast<double>(n) * static_cast<double>(n);
-    // Eight frequencies a pass over the points: each point's phase is turned
+    // Twelve frequencies a pass over the points, as many sums as registers
+    // allow beside a phase and its turn: each point's phase is turned
     // through them in registers, and each sum still adds the points in
     // order. A last short pass turns past the end; those sums are unused.
-    constexpr size_t kPass = 8;
+    constexpr size_t kPass = 12;
     const size_t steps = power.size();
     double* const phase = phases.data();
     const double* const turnR = turnReal.data();
