@@ -643,8 +643,35 @@ void BdProbeLineWithNeighbour::ProbeCombineLines(const int* indices, int count, 
         neighbourPixels.resize(probeOffsets.size());
     for (int k = 0; k < count; ++k)
         combineBuffer[k] = &GetNeighbourPixelPts(indices[k]);
-    StatisticProbleLineContentPixCountAndSegmentCount(binImage, combineBuffer.get()->data(), count,
-                                                      GetTarPosColor_MultiLines, out);
+    const PixelList* const* lists = combineBuffer.get()->data();
+    const int n = static_cast<int>(lists[0]->size());
+    if (count < 2 || binImage == nullptr || n == 0) {
+        StatisticProbleLineContentPixCountAndSegmentCount(binImage, lists, count, GetTarPosColor_MultiLines, out);
+        return;
+    }
+    // A position is usable where some line holds content, and reads as
+    // content: the lines mark theirs in one list, and the colour never
+    // changes.
+    MeasureListedLine<true>(n,
+                            [&](unsigned char* v, unsigned char* ink) {
+                                std::fill(ink, ink + n, static_cast<unsigned char>(0));
+                                for (int k = 0; k < count; ++k) {
+                                    const PixelList& pixels = *lists[k];
+                                    const int m = std::min(n, static_cast<int>(pixels.size()));
+                                    for (int i = 0; i < m; ++i) {
+                                        unsigned char value = 0;
+                                        if (ReadInside(binImage, pixels[static_cast<size_t>(i)], value) &&
+                                            value == 255)
+                                            ink[i] = 255;
+                                    }
+                                }
+                                std::fill(v, v + n, static_cast<unsigned char>(255));
+                                const unsigned char* first = std::find(ink, ink + n, static_cast<unsigned char>(255));
+                                return first == ink + n ? -1 : static_cast<int>(first - ink);
+                            },
+                            out);
+    probedPixelTotal += n;
+    ++probeCount;
 }
 
 void BdProbeLineWithNeighbour::StatisticProbleLineContentPixCountAndSegmentCount(const VTMatrix* image,

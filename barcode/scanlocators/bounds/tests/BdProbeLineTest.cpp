@@ -220,6 +220,23 @@ TEST(BdProbeLine, LinesMeasureAsPixelByPixel)
                     EXPECT_TRUE(SameRecord(info, expected));
                     EXPECT_EQ(info.runLengths, expected.runLengths);
                 }
+                // Combined lines: content of any of them.
+                const int combined[3][3] = {{0, 1, 5}, {2, 7, 8}, {4, 3, 0}};
+                for (const auto& indices : combined) {
+                    SCOPED_TRACE(std::string(columns ? "combined column " : "combined row ") + place.name + " of " +
+                                 std::to_string(length) + " from " + std::to_string(indices[0]));
+                    BdParalProbeLineInfo info;
+                    line.ProbeCombineLines(indices, 3, info);
+                    const PixelList* lists[3];
+                    for (int k = 0; k < 3; ++k)
+                        lists[k] = &line.GetNeighbourPixelPts(indices[k]);
+                    BdParalProbeLineInfo expected;
+                    line.StatisticProbleLineContentPixCountAndSegmentCount(&image, lists, 3,
+                                                                          GetTarPosColor_MultiLines, expected);
+                    std::copy(info.line, info.line + 4, expected.line);
+                    EXPECT_TRUE(SameRecord(info, expected));
+                    EXPECT_EQ(info.runLengths, expected.runLengths);
+                }
             }
         }
     }
